@@ -1,0 +1,30 @@
+# Compiler, linker and cache choices shared by every target.
+
+find_program(HALYARD_CCACHE ccache)
+if(HALYARD_CCACHE)
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${HALYARD_CCACHE})
+endif()
+
+# A fast linker matters more than anything else for the edit-test loop on two cores.
+find_program(HALYARD_MOLD mold)
+find_program(HALYARD_LLD ld.lld)
+if(HALYARD_MOLD)
+  add_link_options(-fuse-ld=mold)
+elseif(HALYARD_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+set(CMAKE_CXX_FLAGS_DEBUG "-O0 -g1")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
+
+if(HALYARD_TSAN)
+  add_compile_options(-fsanitize=thread)
+  add_link_options(-fsanitize=thread)
+endif()
+if(HALYARD_ASAN)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+find_package(Threads REQUIRED)

@@ -1,0 +1,1 @@
+// Linux implementations of the operating-system facilities the program uses.

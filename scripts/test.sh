@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds the Debug configuration and runs every test through CTest.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/scripts/setup.sh"
+bash "$root/scripts/build.sh" Debug
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir "$root/build/debug" --output-on-failure -j"$(nproc)" --timeout 600
