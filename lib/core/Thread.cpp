@@ -1,0 +1,214 @@
+// The class library's thread class over std::thread, and the process-wide small thread ids.
+#include "core/Thread.h"
+
+#include <pthread.h>
+
+#include <chrono>
+#include <map>
+#include <system_error>
+
+namespace halyard {
+namespace {
+
+constexpr const char* kStartError = "Cannot call Start on a running or suspended thread";
+constexpr const char* kWaitForSelfError = "Cannot call WaitFor on the current thread";
+constexpr const char* kWaitForNotStartedError =
+    "Cannot call WaitFor on a thread that was not started";
+constexpr const char* kWaitForFreeOnTerminateError =
+    "Cannot call WaitFor on a thread that frees itself on terminate";
+// The kernel keeps 16 bytes of a thread's name, the last being the terminating zero.
+constexpr std::size_t kMaxThreadNameBytes = 15;
+
+std::atomic<std::uint32_t> gLastThreadId{0};
+thread_local std::uint32_t tThreadId = 0;
+
+std::uint32_t NextThreadId() {
+  std::uint32_t id;
+  do {
+    id = gLastThreadId.fetch_add(1) + 1;
+  } while (id == 0);  // 0 means "no thread" after the counter wraps
+  return id;
+}
+
+// Live thread objects by id, so that a thread can be named by id before or while it runs.
+struct TThreadDirectory {
+  std::mutex lock;
+  std::map<std::uint32_t, TThread*> threads;
+};
+
+TThreadDirectory& Directory() {
+  static TThreadDirectory directory;
+  return directory;
+}
+
+// The name cut to what the kernel keeps, without splitting a UTF-8 sequence.
+std::string KernelThreadName(const std::string& name) {
+  if (name.size() <= kMaxThreadNameBytes) return name;
+  std::size_t cut = kMaxThreadNameBytes;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  return name.substr(0, cut);
+}
+
+}  // namespace
+
+std::uint32_t CurrentThreadId() {
+  if (tThreadId == 0) tThreadId = NextThreadId();
+  return tThreadId;
+}
+
+TThread::TThread(bool createSuspended)
+    : FCreateSuspended(createSuspended), FThreadID(NextThreadId()) {
+  TThreadDirectory& directory = Directory();
+  std::lock_guard<std::mutex> guard(directory.lock);
+  directory.threads[FThreadID] = this;
+}
+
+TThread::~TThread() {
+  {
+    TThreadDirectory& directory = Directory();
+    std::lock_guard<std::mutex> guard(directory.lock);
+    directory.threads.erase(FThreadID);
+  }
+  if (!FStarted) return;
+  if (CurrentThreadId() == FThreadID) {
+    // Deleted on its own thread (free on terminate): the thread is already detached.
+    std::lock_guard<std::mutex> guard(FLock);
+    if (FThread.joinable()) FThread.detach();
+    return;
+  }
+  Terminate();
+  std::lock_guard<std::mutex> joinGuard(FJoinLock);
+  if (FThread.joinable()) FThread.join();
+}
+
+void TThread::TerminateAndWait() {
+  if (!FStarted || FFreeOnTerminate || CurrentThreadId() == FThreadID) return;
+  Terminate();
+  WaitFor();
+}
+
+void TThread::AfterConstruction() {
+  if (!FCreateSuspended && !FStarted) Start();
+}
+
+void TThread::Start() {
+  std::lock_guard<std::mutex> guard(FLock);
+  if (FStarted) throw EThread(kStartError);
+  FStarted = true;
+  try {
+    FThread = std::thread([this] { Run(); });
+  } catch (const std::system_error& e) {
+    FStarted = false;
+    throw EThread(std::string("Thread creation error: ") + e.what());
+  }
+}
+
+void TThread::Terminate() {
+  FTerminated = true;
+  TerminatedSet();
+}
+
+void TThread::TerminatedSet() {}
+
+int TThread::WaitFor() {
+  if (CurrentThreadId() == FThreadID) throw EThread(kWaitForSelfError);
+  if (!FStarted) throw EThread(kWaitForNotStartedError);
+  if (FFreeOnTerminate) throw EThread(kWaitForFreeOnTerminateError);
+  std::lock_guard<std::mutex> joinGuard(FJoinLock);
+  std::thread running;
+  {
+    std::lock_guard<std::mutex> guard(FLock);
+    running.swap(FThread);
+  }
+  if (running.joinable()) running.join();
+  return FReturnValue;
+}
+
+void TThread::SetOnTerminate(TThreadNotifyEvent handler) {
+  std::lock_guard<std::mutex> guard(FLock);
+  FOnTerminate = std::move(handler);
+}
+
+std::shared_ptr<const Exception> TThread::FatalException() const {
+  std::lock_guard<std::mutex> guard(FLock);
+  return FFatalException;
+}
+
+void TThread::DoTerminate() {
+  TThreadNotifyEvent handler;
+  {
+    std::lock_guard<std::mutex> guard(FLock);
+    handler = FOnTerminate;
+  }
+  if (handler) handler(*this);
+}
+
+void TThread::Run() {
+  tThreadId = FThreadID;
+  ApplyDebugName();
+  // A thread terminated before it got going does not run its work at all.
+  if (!FTerminated) {
+    try {
+      Execute();
+    } catch (...) {
+      std::shared_ptr<const Exception> error = CurrentException();
+      std::lock_guard<std::mutex> guard(FLock);
+      FFatalException = std::move(error);
+    }
+  }
+  bool freeThread = FFreeOnTerminate;
+  FFinished = true;
+  try {
+    DoTerminate();
+  } catch (...) {
+    std::shared_ptr<const Exception> error = CurrentException();
+    std::lock_guard<std::mutex> guard(FLock);
+    if (!FFatalException) FFatalException = std::move(error);
+  }
+  if (freeThread) {
+    {
+      // Start holds this lock until FThread is assigned, so the detach never races with it.
+      std::lock_guard<std::mutex> guard(FLock);
+      FThread.detach();
+    }
+    delete this;
+  }
+}
+
+void TThread::ApplyDebugName() {
+  std::lock_guard<std::mutex> guard(FLock);
+  if (!FDebugName.empty()) pthread_setname_np(pthread_self(), FDebugName.c_str());
+}
+
+void TThread::NameThreadForDebugging(const std::string& name) {
+  NameThreadForDebugging(name, CurrentThreadId());
+}
+
+void TThread::NameThreadForDebugging(const std::string& name, std::uint32_t threadId) {
+  std::string kernelName = KernelThreadName(name);
+  bool isCaller = threadId == CurrentThreadId();
+  {
+    TThreadDirectory& directory = Directory();
+    std::lock_guard<std::mutex> guard(directory.lock);
+    auto found = directory.threads.find(threadId);
+    if (found != directory.threads.end()) {
+      TThread& thread = *found->second;
+      std::lock_guard<std::mutex> threadGuard(thread.FLock);
+      thread.FDebugName = kernelName;
+      // A thread that is still starting picks the name up itself in Run.
+      if (!isCaller && thread.FThread.joinable())
+        pthread_setname_np(thread.FThread.native_handle(), kernelName.c_str());
+    }
+  }
+  if (isCaller) pthread_setname_np(pthread_self(), kernelName.c_str());
+}
+
+void TThread::Sleep(int milliseconds) {
+  if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void TThread::Yield() {
+  std::this_thread::yield();
+}
+
+}  // namespace halyard

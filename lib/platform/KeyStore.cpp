@@ -1,0 +1,640 @@
+// The key store's text files: parsing, the in-memory key tree, and writes that lock the store,
+// re-read it and replace the file atomically.
+//
+// File layout (UTF-8), one section per key that has values or no subkeys:
+//   # comment
+//   [SOFTWARE\Quandrel\WinLog]
+//   MaxLogLevel=sz:Details
+//   Count=dword:0000002a
+//   Blob=hex:00ff10
+// Key path parts, value names and texts are %-escaped (control bytes, DEL, '%', '=', '[', ']',
+// '#'), so no name or value can end a line, start a section or comment, or move the '='.
+#include "platform/KeyStore.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "core/StrCase.h"
+#include "platform/Paths.h"
+
+namespace halyard {
+namespace {
+
+constexpr const char* kMachineFile = "/etc/halyard/registry";
+constexpr const char* kMachineFileVariable = "HALYARD_MACHINE_KEYSTORE";
+constexpr const char* kUserFileUnderConfig = "halyard/registry";
+constexpr const char* kFileHeader = "# Halyard key store (UTF-8). Names and texts are %-escaped.\n";
+constexpr const char* kTypeString = "sz";
+constexpr const char* kTypeInteger = "dword";
+constexpr const char* kTypeBinary = "hex";
+constexpr char kKeyDelimiter = '\\';
+// How long a writer waits for another process to finish its write.
+constexpr std::chrono::milliseconds kLockTimeout{10000};
+constexpr std::chrono::milliseconds kLockPollInterval{5};
+
+// ---- Overrides of the file names
+
+struct TKeyStoreOverrides {
+  std::mutex lock;
+  std::string userFile;
+  std::string machineFile;
+};
+
+TKeyStoreOverrides& Overrides() {
+  static TKeyStoreOverrides overrides;
+  return overrides;
+}
+
+std::string SystemMessage(int error) {
+  return std::error_code(error, std::generic_category()).message();
+}
+
+// ---- Escaping
+
+bool NeedsEscape(unsigned char c) {
+  return c < 0x20 || c == 0x7F || c == '%' || c == '=' || c == '[' || c == ']' || c == '#';
+}
+
+const char kHexDigits[] = "0123456789abcdef";
+
+std::string Escape(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    if (NeedsEscape(c)) {
+      escaped += '%';
+      escaped += kHexDigits[c >> 4];
+      escaped += kHexDigits[c & 0xF];
+    } else {
+      escaped += ch;
+    }
+  }
+  return escaped;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool Unescape(std::string_view text, std::string& out) {
+  out.clear();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out += text[i];
+      continue;
+    }
+    if (i + 2 >= text.size()) return false;
+    int high = HexValue(text[i + 1]), low = HexValue(text[i + 2]);
+    if (high < 0 || low < 0) return false;
+    out += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return true;
+}
+
+std::string HexBytes(std::string_view bytes) {
+  std::string hex;
+  hex.reserve(bytes.size() * 2);
+  for (char ch : bytes) {
+    auto c = static_cast<unsigned char>(ch);
+    hex += kHexDigits[c >> 4];
+    hex += kHexDigits[c & 0xF];
+  }
+  return hex;
+}
+
+bool ParseHexBytes(std::string_view hex, std::string& out) {
+  if (hex.size() % 2 != 0) return false;
+  out.clear();
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    int high = HexValue(hex[i]), low = HexValue(hex[i + 1]);
+    if (high < 0 || low < 0) return false;
+    out += static_cast<char>(high * 16 + low);
+  }
+  return true;
+}
+
+// ---- The key tree
+
+struct TKeyValue {
+  std::string name;
+  TKeyDataType type = kdUnknown;
+  // Text bytes, binary bytes, or the 4 little-endian bytes of an integer.
+  std::string data;
+};
+
+struct TKeyNode {
+  std::string name;
+  std::vector<TKeyValue> values;
+  std::map<std::string, std::unique_ptr<TKeyNode>, TextLess> children;
+
+  TKeyValue* FindValue(std::string_view valueName) {
+    for (TKeyValue& value : values)
+      if (SameText(value.name, valueName)) return &value;
+    return nullptr;
+  }
+
+  void SetValue(std::string_view valueName, TKeyDataType type, std::string data) {
+    TKeyValue* value = FindValue(valueName);
+    if (value == nullptr) {
+      values.push_back(TKeyValue{std::string(valueName), type, {}});
+      value = &values.back();
+    }
+    value->type = type;
+    value->data = std::move(data);
+  }
+
+  TKeyNode* Child(std::string_view childName) {
+    auto found = children.find(childName);
+    return found == children.end() ? nullptr : found->second.get();
+  }
+
+  TKeyNode& EnsureChild(std::string_view childName) {
+    if (TKeyNode* child = Child(childName)) return *child;
+    auto node = std::make_unique<TKeyNode>();
+    node->name = std::string(childName);
+    TKeyNode& added = *node;
+    children.emplace(node->name, std::move(node));
+    return added;
+  }
+};
+
+std::vector<std::string_view> SplitKey(std::string_view key) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  while (start <= key.size()) {
+    std::size_t end = key.find(kKeyDelimiter, start);
+    if (end == std::string_view::npos) end = key.size();
+    if (end > start) parts.push_back(key.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+TKeyNode* FindKey(TKeyNode& root, std::string_view key) {
+  TKeyNode* node = &root;
+  for (std::string_view part : SplitKey(key)) {
+    node = node->Child(part);
+    if (node == nullptr) return nullptr;
+  }
+  return node;
+}
+
+TKeyNode& EnsureKey(TKeyNode& root, std::string_view key) {
+  TKeyNode* node = &root;
+  for (std::string_view part : SplitKey(key)) node = &node->EnsureChild(part);
+  return *node;
+}
+
+// ---- Reading and writing the text
+
+std::string EncodeInteger(std::int32_t value) {
+  auto bits = static_cast<std::uint32_t>(value);
+  std::string data(4, '\0');
+  for (int i = 0; i < 4; ++i) data[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+  return data;
+}
+
+std::int32_t DecodeInteger(const std::string& data) {
+  std::uint32_t bits = 0;
+  for (int i = 0; i < 4; ++i) bits |= std::uint32_t(static_cast<unsigned char>(data[i])) << (8 * i);
+  return static_cast<std::int32_t>(bits);
+}
+
+// One "name=type:data" line into the node; false when the line is not well formed.
+bool ParseValueLine(std::string_view line, TKeyNode& node) {
+  std::size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return false;
+  std::string name;
+  if (!Unescape(line.substr(0, equals), name)) return false;
+  std::string_view typed = line.substr(equals + 1);
+  std::size_t colon = typed.find(':');
+  if (colon == std::string_view::npos) return false;
+  std::string_view type = typed.substr(0, colon);
+  std::string_view payload = typed.substr(colon + 1);
+  std::string data;
+  if (type == kTypeString) {
+    if (!Unescape(payload, data)) return false;
+    node.SetValue(name, kdString, std::move(data));
+  } else if (type == kTypeInteger) {
+    if (payload.size() != 8 || !ParseHexBytes(payload, data)) return false;
+    std::uint32_t bits = 0;
+    for (char c : data) bits = (bits << 8) | static_cast<unsigned char>(c);
+    node.SetValue(name, kdInteger, EncodeInteger(static_cast<std::int32_t>(bits)));
+  } else if (type == kTypeBinary) {
+    if (!ParseHexBytes(payload, data)) return false;
+    node.SetValue(name, kdBinary, std::move(data));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Lines that are not well formed (hand edits gone wrong) are skipped, so one bad line does not
+// hide the rest of the store.
+std::unique_ptr<TKeyNode> ParseStore(std::string_view text) {
+  auto root = std::make_unique<TKeyNode>();
+  TKeyNode* current = nullptr;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') continue;
+    if (line.front() == '[') {
+      current = nullptr;
+      if (line.back() != ']') continue;
+      TKeyNode* node = root.get();
+      bool wellFormed = true;
+      std::string part;
+      for (std::string_view escapedPart : SplitKey(line.substr(1, line.size() - 2))) {
+        if (!Unescape(escapedPart, part)) {
+          wellFormed = false;
+          break;
+        }
+        node = &node->EnsureChild(part);
+      }
+      if (wellFormed) current = node;
+      continue;
+    }
+    if (current != nullptr) ParseValueLine(line, *current);
+  }
+  return root;
+}
+
+void WriteValue(const TKeyValue& value, std::string& text) {
+  text += Escape(value.name);
+  text += '=';
+  switch (value.type) {
+    case kdString:
+      text += std::string(kTypeString) + ':' + Escape(value.data);
+      break;
+    case kdInteger: {
+      auto bits = static_cast<std::uint32_t>(DecodeInteger(value.data));
+      std::string bigEndian;
+      for (int shift = 24; shift >= 0; shift -= 8) bigEndian += static_cast<char>(bits >> shift);
+      text += std::string(kTypeInteger) + ':' + HexBytes(bigEndian);
+      break;
+    }
+    default:
+      text += std::string(kTypeBinary) + ':' + HexBytes(value.data);
+      break;
+  }
+  text += '\n';
+}
+
+void WriteNode(const TKeyNode& node, const std::string& path, bool isRoot, std::string& text) {
+  // A key with subkeys but no values is implied by its subkeys' sections.
+  bool needsSection = isRoot ? !node.values.empty() : !node.values.empty() || node.children.empty();
+  if (needsSection) {
+    text += '[' + path + "]\n";
+    for (const TKeyValue& value : node.values) WriteValue(value, text);
+  }
+  for (const auto& [name, child] : node.children) {
+    std::string childPath = isRoot ? Escape(name) : path + kKeyDelimiter + Escape(name);
+    WriteNode(*child, childPath, false, text);
+  }
+}
+
+std::string FormatStore(const TKeyNode& root) {
+  std::string text = kFileHeader;
+  WriteNode(root, "", true, text);
+  return text;
+}
+
+// ---- Files
+
+class TFileDescriptor {
+ public:
+  explicit TFileDescriptor(int fd = -1) : FFd(fd) {}
+  TFileDescriptor(const TFileDescriptor&) = delete;
+  TFileDescriptor& operator=(const TFileDescriptor&) = delete;
+  ~TFileDescriptor() { Close(); }
+  int Get() const { return FFd; }
+  int Close() {
+    int result = FFd >= 0 ? ::close(FFd) : 0;
+    FFd = -1;
+    return result;
+  }
+
+ private:
+  int FFd;
+};
+
+// The whole file; false with the error number when it cannot be read.
+bool ReadStoreFile(const std::string& fileName, std::string& content, int& error) {
+  content.clear();
+  TFileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.Get() < 0) {
+    error = errno;
+    return false;
+  }
+  char buffer[16 * 1024];
+  for (;;) {
+    ssize_t got = ::read(file.Get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      error = errno;
+      return false;
+    }
+    if (got == 0) return true;
+    content.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+// The store as a reader sees it: a store that is missing or that the process may not open
+// (another user's file, a folder it may not enter) reads as empty, as a registry key that cannot
+// be opened does.
+std::unique_ptr<TKeyNode> LoadForRead(TKeyRoot root) {
+  std::string fileName = KeyStoreFileName(root);
+  std::string content;
+  int error = 0;
+  if (!ReadStoreFile(fileName, content, error)) {
+    if (error == ENOENT || error == ENOTDIR || error == EACCES || error == EPERM)
+      return std::make_unique<TKeyNode>();
+    throw EOSError("Cannot read key store \"" + fileName + "\". " + SystemMessage(error));
+  }
+  return ParseStore(content);
+}
+
+[[noreturn]] void RaiseWriteError(const std::string& fileName, int error) {
+  throw EOSError("Cannot write key store \"" + fileName + "\". " + SystemMessage(error));
+}
+
+std::string FolderOf(const std::string& fileName) {
+  std::size_t slash = fileName.rfind(PathDelim);
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : fileName.substr(0, slash);
+}
+
+// Makes the store's folder when missing: private for the user, readable by all for the machine.
+void EnsureStoreFolder(const std::string& fileName, TKeyRoot root) {
+  std::string folder = FolderOf(fileName);
+  if (DirectoryExists(folder)) return;
+  mode_t mode = root == krCurrentUser ? 0700 : 0755;
+  std::string parent = FolderOf(folder);
+  errno = 0;
+  if (!ForceDirectories(parent)) RaiseWriteError(fileName, errno != 0 ? errno : EACCES);
+  if (::mkdir(folder.c_str(), mode) == 0) {
+    ::chmod(folder.c_str(), mode);  // the umask must not narrow a machine folder
+  } else if (errno != EEXIST || !DirectoryExists(folder)) {
+    RaiseWriteError(fileName, errno);
+  }
+}
+
+// Holds an exclusive lock on the store's lock file, waiting a bounded time for other writers.
+class TStoreLock {
+ public:
+  TStoreLock(const std::string& fileName, mode_t mode)
+      : FFile(::open((fileName + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode)) {
+    if (FFile.Get() < 0) RaiseWriteError(fileName, errno);
+    auto deadline = std::chrono::steady_clock::now() + kLockTimeout;
+    while (::flock(FFile.Get(), LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK && errno != EINTR) RaiseWriteError(fileName, errno);
+      if (std::chrono::steady_clock::now() >= deadline)
+        throw EOSError("Cannot write key store \"" + fileName +
+                       "\". Another process holds its lock too long");
+      std::this_thread::sleep_for(kLockPollInterval);
+    }
+  }
+  // Closing the descriptor releases the lock.
+
+ private:
+  TFileDescriptor FFile;
+};
+
+// Writes the text beside the store, flushes it and renames it over the store.
+void ReplaceStoreFile(const std::string& fileName, const std::string& text, mode_t mode) {
+  std::string tempName = fileName + ".XXXXXX";
+  TFileDescriptor temp(::mkstemp(tempName.data()));
+  if (temp.Get() < 0) RaiseWriteError(fileName, errno);
+  auto fail = [&](int error) {
+    temp.Close();
+    ::unlink(tempName.c_str());
+    RaiseWriteError(fileName, error);
+  };
+  if (::fchmod(temp.Get(), mode) != 0) fail(errno);
+  std::size_t written = 0;
+  while (written < text.size()) {
+    ssize_t put = ::write(temp.Get(), text.data() + written, text.size() - written);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) fail(put < 0 ? errno : EIO);
+    written += static_cast<std::size_t>(put);
+  }
+  if (::fsync(temp.Get()) != 0) fail(errno);
+  if (temp.Close() != 0) fail(errno);
+  if (::rename(tempName.c_str(), fileName.c_str()) != 0) fail(errno);
+  // Make the rename itself durable.
+  TFileDescriptor folder(::open(FolderOf(fileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.Get() >= 0) ::fsync(folder.Get());
+}
+
+// Applies `change` to the current content of the store under the store's lock. `change` returns
+// false when it changed nothing; the file is then left as it is.
+void ModifyStore(TKeyRoot root, const std::function<bool(TKeyNode&)>& change) {
+  static std::mutex processLock;  // threads of this process queue here before the file lock
+  std::lock_guard<std::mutex> guard(processLock);
+  std::string fileName = KeyStoreFileName(root);
+  mode_t mode = root == krCurrentUser ? 0600 : 0644;
+  EnsureStoreFolder(fileName, root);
+  TStoreLock lock(fileName, mode);
+  std::string content;
+  int error = 0;
+  if (!ReadStoreFile(fileName, content, error) && error != ENOENT) RaiseWriteError(fileName, error);
+  std::unique_ptr<TKeyNode> tree = ParseStore(content);
+  if (!change(*tree)) return;
+  ReplaceStoreFile(fileName, FormatStore(*tree), mode);
+}
+
+[[noreturn]] void RaiseInvalidType(std::string_view name) {
+  throw ERegistryException("Invalid data type for '" + std::string(name) + "'");
+}
+
+// The value's data when it exists with the wanted type; raises for another type.
+std::optional<std::string> FindTyped(TKeyRoot root, std::string_view key, std::string_view name,
+                                     TKeyDataType type) {
+  std::unique_ptr<TKeyNode> tree = LoadForRead(root);
+  TKeyNode* node = FindKey(*tree, key);
+  TKeyValue* value = node ? node->FindValue(name) : nullptr;
+  if (value == nullptr) return std::nullopt;
+  if (value->type != type) RaiseInvalidType(name);
+  return value->data;
+}
+
+}  // namespace
+
+// ---- File names
+
+void SetKeyStoreFiles(const std::string& userFile, const std::string& machineFile) {
+  TKeyStoreOverrides& overrides = Overrides();
+  std::lock_guard<std::mutex> guard(overrides.lock);
+  overrides.userFile = userFile;
+  overrides.machineFile = machineFile;
+}
+
+std::string KeyStoreFileName(TKeyRoot root) {
+  {
+    TKeyStoreOverrides& overrides = Overrides();
+    std::lock_guard<std::mutex> guard(overrides.lock);
+    const std::string& overridden =
+        root == krCurrentUser ? overrides.userFile : overrides.machineFile;
+    if (!overridden.empty()) return overridden;
+  }
+  if (root == krCurrentUser)
+    return IncludeTrailingPathDelimiter(ConfigHome()) + kUserFileUnderConfig;
+  const char* machineFile = std::getenv(kMachineFileVariable);
+  if (machineFile != nullptr && machineFile[0] != '\0') return machineFile;
+  return kMachineFile;
+}
+
+// ---- Reads
+
+bool TKeyStore::KeyExists(std::string_view key) const {
+  std::unique_ptr<TKeyNode> tree = LoadForRead(FRoot);
+  return FindKey(*tree, key) != nullptr;
+}
+
+bool TKeyStore::ValueExists(std::string_view key, std::string_view name) const {
+  return GetDataType(key, name) != kdUnknown;
+}
+
+TKeyDataType TKeyStore::GetDataType(std::string_view key, std::string_view name) const {
+  std::unique_ptr<TKeyNode> tree = LoadForRead(FRoot);
+  TKeyNode* node = FindKey(*tree, key);
+  TKeyValue* value = node ? node->FindValue(name) : nullptr;
+  return value ? value->type : kdUnknown;
+}
+
+std::vector<std::string> TKeyStore::GetKeyNames(std::string_view key) const {
+  std::vector<std::string> names;
+  std::unique_ptr<TKeyNode> tree = LoadForRead(FRoot);
+  if (TKeyNode* node = FindKey(*tree, key))
+    for (const auto& [name, child] : node->children) names.push_back(name);
+  return names;
+}
+
+std::vector<std::string> TKeyStore::GetValueNames(std::string_view key) const {
+  std::vector<std::string> names;
+  std::unique_ptr<TKeyNode> tree = LoadForRead(FRoot);
+  if (TKeyNode* node = FindKey(*tree, key))
+    for (const TKeyValue& value : node->values) names.push_back(value.name);
+  return names;
+}
+
+std::optional<std::string> TKeyStore::FindString(std::string_view key,
+                                                 std::string_view name) const {
+  return FindTyped(FRoot, key, name, kdString);
+}
+
+std::optional<std::int32_t> TKeyStore::FindInteger(std::string_view key,
+                                                   std::string_view name) const {
+  std::optional<std::string> data = FindTyped(FRoot, key, name, kdInteger);
+  if (!data) return std::nullopt;
+  return DecodeInteger(*data);
+}
+
+std::optional<TKeyBytes> TKeyStore::FindBinary(std::string_view key, std::string_view name) const {
+  std::optional<std::string> data = FindTyped(FRoot, key, name, kdBinary);
+  if (!data) return std::nullopt;
+  return TKeyBytes(data->begin(), data->end());
+}
+
+std::string TKeyStore::ReadString(std::string_view key, std::string_view name,
+                                  const std::string& defaultValue) const {
+  return FindString(key, name).value_or(defaultValue);
+}
+
+std::int32_t TKeyStore::ReadInteger(std::string_view key, std::string_view name,
+                                    std::int32_t defaultValue) const {
+  return FindInteger(key, name).value_or(defaultValue);
+}
+
+TKeyBytes TKeyStore::ReadBinary(std::string_view key, std::string_view name) const {
+  return FindBinary(key, name).value_or(TKeyBytes());
+}
+
+// ---- Writes
+
+void TKeyStore::CreateKey(std::string_view key) {
+  ModifyStore(FRoot, [&](TKeyNode& root) {
+    if (FindKey(root, key) != nullptr) return false;
+    EnsureKey(root, key);
+    return true;
+  });
+}
+
+void TKeyStore::WriteString(std::string_view key, std::string_view name, std::string_view value) {
+  ModifyStore(FRoot, [&](TKeyNode& root) {
+    EnsureKey(root, key).SetValue(name, kdString, std::string(value));
+    return true;
+  });
+}
+
+void TKeyStore::WriteInteger(std::string_view key, std::string_view name, std::int32_t value) {
+  ModifyStore(FRoot, [&](TKeyNode& root) {
+    EnsureKey(root, key).SetValue(name, kdInteger, EncodeInteger(value));
+    return true;
+  });
+}
+
+void TKeyStore::WriteBinary(std::string_view key, std::string_view name, const TKeyBytes& value) {
+  ModifyStore(FRoot, [&](TKeyNode& root) {
+    EnsureKey(root, key).SetValue(name, kdBinary, std::string(value.begin(), value.end()));
+    return true;
+  });
+}
+
+bool TKeyStore::DeleteValue(std::string_view key, std::string_view name) {
+  bool deleted = false;
+  ModifyStore(FRoot, [&](TKeyNode& root) {
+    TKeyNode* node = FindKey(root, key);
+    if (node == nullptr) return false;
+    for (auto it = node->values.begin(); it != node->values.end(); ++it) {
+      if (SameText(it->name, name)) {
+        node->values.erase(it);
+        deleted = true;
+        break;
+      }
+    }
+    return deleted;
+  });
+  return deleted;
+}
+
+bool TKeyStore::DeleteKey(std::string_view key) {
+  std::vector<std::string_view> parts = SplitKey(key);
+  if (parts.empty()) return false;  // the root itself cannot be deleted
+  bool deleted = false;
+  ModifyStore(FRoot, [&](TKeyNode& root) {
+    TKeyNode* parent = &root;
+    for (std::size_t i = 0; i + 1 < parts.size() && parent != nullptr; ++i)
+      parent = parent->Child(parts[i]);
+    if (parent == nullptr) return false;
+    auto found = parent->children.find(parts.back());
+    if (found == parent->children.end()) return false;
+    parent->children.erase(found);
+    deleted = true;
+    return true;
+  });
+  return deleted;
+}
+
+}  // namespace halyard

@@ -1,0 +1,126 @@
+// Linux implementation of the user's folders, the executable path and basic file-system checks.
+#include "platform/Paths.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+#include <vector>
+
+#include "core/Exception.h"
+
+namespace halyard {
+namespace {
+
+std::string SystemMessage(int error) {
+  return std::error_code(error, std::generic_category()).message();
+}
+
+// An absolute path from the environment, or empty.
+std::string AbsoluteEnv(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || value[0] != PathDelim) return {};
+  return ExcludeTrailingPathDelimiter(value);
+}
+
+std::string XdgFolder(const char* variable, const char* underHome) {
+  std::string folder = AbsoluteEnv(variable);
+  if (!folder.empty()) return folder;
+  return IncludeTrailingPathDelimiter(HomeDir()) + underHome;
+}
+
+}  // namespace
+
+std::string HomeDir() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] != '\0') return ExcludeTrailingPathDelimiter(home);
+  long bufferSize = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(bufferSize > 0 ? static_cast<std::size_t>(bufferSize) : 16384);
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      found->pw_dir != nullptr)
+    return ExcludeTrailingPathDelimiter(found->pw_dir);
+  return "/";
+}
+
+std::string ConfigHome() {
+  return XdgFolder("XDG_CONFIG_HOME", ".config");
+}
+
+std::string DataHome() {
+  return XdgFolder("XDG_DATA_HOME", ".local/share");
+}
+
+std::string CacheHome() {
+  return XdgFolder("XDG_CACHE_HOME", ".cache");
+}
+
+std::string RuntimeDir() {
+  std::string folder = AbsoluteEnv("XDG_RUNTIME_DIR");
+  if (!folder.empty()) return folder;
+  uid_t uid = getuid();
+  folder = "/tmp/halyard-runtime-" + std::to_string(uid);
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    throw EOSError("Cannot create folder \"" + folder + "\". " + SystemMessage(errno));
+  struct stat info;
+  if (lstat(folder.c_str(), &info) != 0)
+    throw EOSError("Cannot create folder \"" + folder + "\". " + SystemMessage(errno));
+  if (!S_ISDIR(info.st_mode) || info.st_uid != uid)
+    throw EOSError("Folder \"" + folder + "\" is not a private folder of this user");
+  if ((info.st_mode & 0777) != 0700 && chmod(folder.c_str(), 0700) != 0)
+    throw EOSError("Cannot protect folder \"" + folder + "\". " + SystemMessage(errno));
+  return folder;
+}
+
+std::string ExecutablePath() {
+  std::vector<char> buffer(4096);
+  for (;;) {
+    ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length < 0) throw EOSError("Cannot find the program's file. " + SystemMessage(errno));
+    if (static_cast<std::size_t>(length) < buffer.size())
+      return std::string(buffer.data(), static_cast<std::size_t>(length));
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string ExecutableName() {
+  std::string path = ExecutablePath();
+  return path.substr(path.rfind(PathDelim) + 1);
+}
+
+std::string IncludeTrailingPathDelimiter(const std::string& path) {
+  if (!path.empty() && path.back() == PathDelim) return path;
+  return path + PathDelim;
+}
+
+std::string ExcludeTrailingPathDelimiter(const std::string& path) {
+  if (!path.empty() && path.back() == PathDelim) return path.substr(0, path.size() - 1);
+  return path;
+}
+
+bool ForceDirectories(const std::string& path) {
+  if (path.empty()) return false;
+  std::string folder = ExcludeTrailingPathDelimiter(path);
+  if (folder.empty() || DirectoryExists(folder)) return true;
+  std::size_t slash = folder.rfind(PathDelim);
+  if (slash != std::string::npos && slash > 0 && !ForceDirectories(folder.substr(0, slash)))
+    return false;
+  // Another process may make the same folder at the same moment.
+  return mkdir(folder.c_str(), 0777) == 0 || (errno == EEXIST && DirectoryExists(folder));
+}
+
+bool FileExists(const std::string& path) {
+  struct stat info;
+  return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+  struct stat info;
+  return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace halyard

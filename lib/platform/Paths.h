@@ -1,0 +1,41 @@
+// Where the program finds the user's folders (XDG base directories), its own executable and its
+// runtime folder, and the few file-system questions the platform layer itself needs.
+#pragma once
+
+#include <string>
+
+namespace halyard {
+
+constexpr char PathDelim = '/';
+
+// $HOME, else the home folder of the user's account entry.
+std::string HomeDir();
+// $XDG_CONFIG_HOME, else ~/.config. Like the other XDG folders, a relative value in the
+// environment is ignored, as the base-directory rules require. No trailing delimiter.
+std::string ConfigHome();
+// $XDG_DATA_HOME, else ~/.local/share.
+std::string DataHome();
+// $XDG_CACHE_HOME, else ~/.cache.
+std::string CacheHome();
+// $XDG_RUNTIME_DIR, else the private folder /tmp/halyard-runtime-<uid>, made with mode 0700 when
+// missing. Raises EOSError when that folder cannot be made or is not a folder of this user (a
+// link, or someone else's), since another user could then read or plant files in it.
+std::string RuntimeDir();
+
+// The full path of the running program and its file name without the folder.
+std::string ExecutablePath();
+std::string ExecutableName();
+
+// "" gives "/", as the class library does.
+std::string IncludeTrailingPathDelimiter(const std::string& path);
+// Removes one trailing delimiter: "/" gives "".
+std::string ExcludeTrailingPathDelimiter(const std::string& path);
+
+// Makes the folder and every missing parent (new folders get mode 0777 less the umask). True when
+// the folder exists afterwards; false for an empty path or when a part cannot be made.
+bool ForceDirectories(const std::string& path);
+// A regular file (after following links); folders are not files.
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+
+}  // namespace halyard

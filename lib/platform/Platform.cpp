@@ -1,1 +1,0 @@
-// Linux implementations of the operating-system facilities the program uses.

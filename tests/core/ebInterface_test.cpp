@@ -1,0 +1,361 @@
+// Reference counting, container delegation, the class registrar and creation locks.
+#include "core/ebInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "core/ebHaltHandler.h"
+
+namespace halyard {
+namespace {
+
+class IProbe : public virtual IInterface {
+ public:
+  virtual int Value() = 0;
+};
+
+std::atomic<int> gDestroyed{0};
+
+class TProbe : public TebInterfacedObject, public virtual IProbe {
+ public:
+  ~TProbe() override { ++gDestroyed; }
+  int Value() override { return 7; }
+};
+
+class TOuter : public TebInterfacedObject {
+ public:
+  TOuter() { FInner = CreateContained<TProbe>(this); }
+  ~TOuter() override { delete FInner; }
+  TProbe* FInner;
+};
+
+class TProbeComponent : public TInterfacedComponent, public virtual IProbe {
+ public:
+  using TInterfacedComponent::TInterfacedComponent;
+  ~TProbeComponent() override { ++gDestroyed; }
+  int Value() override { return 9; }
+};
+
+TEST(InterfacedObject, CountStartsAtZeroAndLastReleaseDestroys) {
+  gDestroyed = 0;
+  TProbe* probe = new TProbe;
+  EXPECT_EQ(probe->Refcount(), 0);
+  {
+    TRef<IProbe> ref(probe);
+    EXPECT_EQ(probe->Refcount(), 1);
+    TRef<IInterface> second = ref;
+    EXPECT_EQ(probe->Refcount(), 2);
+    TRef<IebObjectInfo> info = Supports<IebObjectInfo>(ref);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->MyClassname(), "TProbe");
+    EXPECT_EQ(info->ObjectRef(), static_cast<TObject*>(probe));
+  }
+  EXPECT_EQ(gDestroyed, 1);
+}
+
+TEST(InterfacedObject, ContainedObjectCountsOnItsContainer) {
+  gDestroyed = 0;
+  TRef<IInterface> outer(static_cast<TebInterfacedObject*>(new TOuter));
+  auto* outerObject = dynamic_cast<TOuter*>(outer.get());
+  EXPECT_EQ(outerObject->Refcount(), 1);
+  {
+    TRef<IProbe> inner(outerObject->FInner);
+    EXPECT_EQ(outerObject->Refcount(), 2);
+    EXPECT_EQ(outerObject->FInner->Refcount(), 0);
+    EXPECT_EQ(inner->Value(), 7);
+  }
+  EXPECT_EQ(outerObject->Refcount(), 1);
+  EXPECT_EQ(gDestroyed, 0);
+  outer.reset();
+  EXPECT_EQ(gDestroyed, 1);  // the inner part went with its container
+}
+
+TEST(InterfacedObject, SupportsAnswersNullForMissingInterface) {
+  TRef<IInterface> plain(static_cast<TebInterfacedObject*>(new TOuter));
+  EXPECT_FALSE(Supports<IProbe>(plain));
+  TRef<IProbe> probe;
+  EXPECT_FALSE(Supports(plain, probe));
+}
+
+TEST(InterfacedComponent, OwnReferenceKeepsItAliveUntilFreed) {
+  gDestroyed = 0;
+  auto* component = new TProbeComponent(nullptr);
+  EXPECT_EQ(component->RefCount(), 1);
+  { TRef<IProbe> ref(component); }
+  EXPECT_EQ(component->RefCount(), 1);
+  EXPECT_EQ(gDestroyed, 0);
+  delete component;
+  EXPECT_EQ(gDestroyed, 1);
+}
+
+TEST(InterfacedComponent, OwnerFreesIt) {
+  gDestroyed = 0;
+  {
+    TComponent owner;
+    new TProbeComponent(&owner);
+    EXPECT_EQ(owner.ComponentCount(), 1);
+  }
+  EXPECT_EQ(gDestroyed, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+class TebCSLogFramework : public TebInterfacedObject {};
+class TebWinEventLogFramework : public TebInterfacedObject {};
+class TMultiLogFramework : public TebInterfacedObject {};
+class TFailingService : public TebInterfacedObject {
+ public:
+  TFailingService() { throw Exception("no disk"); }
+};
+
+class RegistrarTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterCreatableObject<TebCSLogFramework>("TebCSLogFramework");
+    RegisterCreatableObject<TebWinEventLogFramework>("TebWinEventLogFramework");
+    RegisterCreatableObject<TMultiLogFramework>("TMultiLogFramework");
+    RegisterCreatableObject<TFailingService>("TFailingService");
+    RegisterCreatableComponent<TProbeComponent>("TProbeComponent");
+    Registrar().RegisterObject("IebLog", "TebWinEventLogFramework", "ANY", TBaseClass::bcebObject);
+    Registrar().RegisterObject("IebLog", "TebCSLogFramework", "ANY", TBaseClass::bcebObject);
+    Registrar().RegisterObject("IebLog", "TMultiLogFramework", "MULTI", TBaseClass::bcebObject);
+  }
+  static std::string NameOf(const TRef<IInterface>& ref) {
+    return ref ? Supports<IebObjectInfo>(ref)->MyClassname() : "<null>";
+  }
+};
+
+TEST_F(RegistrarTest, ModeMatchingFallsBackToAnyAndTheAlphabeticallyFirstClass) {
+  struct Case {
+    const char* interfaceName;
+    const char* mode;
+    const char* expected;
+  } cases[] = {
+      {"IebLog", "MULTI", "TMultiLogFramework"},
+      {"ieblog", "multi", "TMultiLogFramework"},
+      {"IebLog", "ANY", "TebCSLogFramework"},
+      {"IebLog", "FULL", "TebCSLogFramework"},
+      {"IebLog", "", "TebCSLogFramework"},
+      {"IUnknownThing", "ANY", "<null>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.interfaceName) + "/" + c.mode);
+    EXPECT_EQ(NameOf(Registrar().CreateObject(c.interfaceName, c.mode, false)), c.expected);
+  }
+  EXPECT_TRUE(Registrar().HaveObject("IebLog", "FULL"));
+  EXPECT_FALSE(Registrar().HaveObject("IUnknownThing", "ANY"));
+}
+
+TEST_F(RegistrarTest, NoAnyFallbackMeansNothing) {
+  Registrar().RegisterObject("IebLogin", "TLoginTCP", "RUNTIME", TBaseClass::bcebObject);
+  EXPECT_FALSE(Registrar().CreateObject("IebLogin", "PGP", false));
+  EXPECT_FALSE(Registrar().HaveObject("IebLogin", "PGP"));
+  EXPECT_TRUE(Registrar().CreateObjects("IebLogin", "PGP", false).empty());
+}
+
+TEST_F(RegistrarTest, CreateObjectsMakesEveryClassInSortedOrder) {
+  TInterfaceList list = Registrar().CreateObjects("IebLog", "ANY", false);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(NameOf(list[0]), "TebCSLogFramework");
+  EXPECT_EQ(NameOf(list[1]), "TebWinEventLogFramework");
+}
+
+TEST_F(RegistrarTest, KeptAliveInstanceIsReusedUntilUnregistered) {
+  TRef<IInterface> first = Registrar().CreateObject("IebLog", "MULTI", true);
+  TRef<IInterface> second = Registrar().CreateObject("IebLog", "MULTI", true);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(Registrar().CreateObject("IebLog", "MULTI", false), first)
+      << "a kept-alive instance is handed out for its key even without keep-alive";
+  Registrar().UnRegisterObject("IebLog", "TMultiLogFramework", "MULTI", TBaseClass::bcebObject);
+  Registrar().RegisterObject("IebLog", "TMultiLogFramework", "MULTI", TBaseClass::bcebObject);
+  TRef<IInterface> third = Registrar().CreateObject("IebLog", "MULTI", true);
+  EXPECT_NE(third, first);
+}
+
+TEST_F(RegistrarTest, KeptAliveListsAreFreedByPrepareForClose) {
+  gDestroyed = 0;
+  Registrar().RegisterObject("IProbe", "TProbeComponent", "ANY", TBaseClass::bcComponent);
+  Registrar().CreateObject("IProbe", "ANY", true);
+  EXPECT_EQ(gDestroyed, 0);
+  Registrar().PrepareForClose();
+  EXPECT_EQ(gDestroyed, 1) << "a component made by the registrar belongs to its references";
+}
+
+TEST_F(RegistrarTest, DuplicateRegistrationKeepsOneEntryAndUnknownRemovalRaises) {
+  Registrar().RegisterObject("IebLog", "TMultiLogFramework", "MULTI", TBaseClass::bcebObject);
+  EXPECT_EQ(Registrar().ClassesFor("IebLog", "MULTI").size(), 1u);
+  try {
+    Registrar().UnRegisterObject("IebLog", "TNotThere", "Full", TBaseClass::bcebObject);
+    FAIL();
+  } catch (const EQDException& e) {
+    EXPECT_STREQ(e.what(),
+                 "RemoveObject failed. Cannot find class/mode pair. ClassName=\"TNotThere\", "
+                 "Mode=\"Full\"");
+  }
+}
+
+TEST_F(RegistrarTest, CreationFailureInCreateObjectsIsWrapped) {
+  Registrar().RegisterObject("IBroken", "TFailingService", "ANY", TBaseClass::bcebObject);
+  try {
+    Registrar().CreateObjects("IBroken", "ANY", false);
+    FAIL();
+  } catch (const EebInterfaceException& e) {
+    EXPECT_STREQ(e.what(), "Error creating IBroken: no disk");
+    ASSERT_NE(e.InnerException(), nullptr);
+    EXPECT_EQ(e.InnerException()->Message(), "no disk");
+  }
+  EXPECT_THROW(Registrar().CreateObject("IBroken", "ANY", false), Exception);
+}
+
+TEST_F(RegistrarTest, MissingOrPersistentClassFailsAnAssertion) {
+  Registrar().RegisterObject("IGhost", "TGhost", "ANY", TBaseClass::bcebObject);
+  try {
+    Registrar().CreateObject("IGhost", "ANY", false);
+    FAIL();
+  } catch (const EAssertionFailed& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Class TGhost Not found (lib/core/ebInterface.cpp", 0), 0u)
+        << e.what();
+  }
+  Registrar().RegisterObject("IOld", "TebCSLogFramework", "ANY", TBaseClass::bcPersistent);
+  EXPECT_THROW(Registrar().CreateObject("IOld", "ANY", false), EAssertionFailed);
+}
+
+TEST_F(RegistrarTest, ModeDefaultsToRuntimeAndSecondRegistrarIsRefused) {
+  EXPECT_EQ(Registrar().Mode(), "RUNTIME");
+  Registrar().SetMode("FULL");
+  EXPECT_EQ(Registrar().Mode(), "FULL");
+  EXPECT_EQ(Registrar().CountryCode(), "AUS");
+  try {
+    TebRegistrar another;
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "Singleton Class TebRegistrar already created");
+  }
+}
+
+TEST(RegistrarLifetime, UnavailableAfterFinalize) {
+  Registrar();
+  FinalizeRegistrar();
+  EXPECT_THROW(Registrar(), EAssertionFailed);
+  try {
+    TebRegistrar another;
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(),
+                 "Singleton Class TebRegistrar cannot be created this way - Call Registrar");
+  }
+}
+
+class TListener : public TObject {
+ public:
+  void Dispatch(TMessage& message) override { received.push_back(message.Msg); }
+  std::vector<int> received;
+};
+
+TEST(RegistrarMessages, CustomMessagesReachListenersInOrder) {
+  TListener a, b;
+  Registrar().RegisterForMessages(&a);
+  Registrar().RegisterForMessages(&b);
+  Registrar().RegisterForMessages(&a);
+  Registrar().SendCustomMessage(42, 1, 2);
+  EXPECT_EQ(a.received, (std::vector<int>{42, 42}));
+  EXPECT_EQ(b.received, (std::vector<int>{42}));
+  EXPECT_EQ(Registrar().MSG_WParam(), 1);
+  EXPECT_EQ(Registrar().MSG_LParam(), 2);
+  Registrar().UnRegisterForMessages(&a);
+  Registrar().SendCustomMessage(43, 0, 0);
+  EXPECT_EQ(a.received.size(), 2u);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(CreationLock, EnterLeaveRestoresAFreeLock) {
+  TebCreationLock lock;
+  lock.Enter();
+  EXPECT_EQ(lock._state.load(), 1);
+  lock.Leave();
+  EXPECT_EQ(lock._state.load(), 0);
+  EXPECT_EQ(lock._owner.load(), 0u);
+}
+
+TEST(CreationLock, MisuseTexts) {
+  TebCreationLock lock;
+  try {
+    lock.Shutdown();
+    FAIL();
+  } catch (const ECreationLockError& e) {
+    EXPECT_STREQ(e.what(), "singleton is not acquired.");
+  }
+  EXPECT_EQ(lock._state.load(), 0);
+
+  lock.Enter();
+  std::string otherThreadError;
+  std::thread([&] {
+    try {
+      lock.Leave();
+    } catch (const ECreationLockLeaveWithoutEntry& e) {
+      otherThreadError = e.what();
+    }
+  }).join();
+  EXPECT_EQ(otherThreadError, "TebCreationLock.Leave attempted by non owner");
+
+  EXPECT_EQ(lock.Shutdown(), 1);
+  try {
+    lock.Enter();
+    FAIL();
+  } catch (const ECreationLockError& e) {
+    EXPECT_STREQ(e.what(), "singleton is shut down.");
+  }
+  std::string enterError;
+  std::thread([&] {
+    try {
+      lock.Enter();
+    } catch (const ECreationLockError& e) {
+      enterError = e.what();
+    }
+  }).join();
+  EXPECT_EQ(enterError, "singleton is shut down.");
+  EXPECT_EQ(lock._state.load(), 2);
+}
+
+TEST(CreationLock, ManyThreadsMakeExactlyOneInstance) {
+  TebCreationLock lock;
+  std::atomic<int> made{0};
+  std::atomic<int*> instance{nullptr};
+  static int storage = 0;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i) {
+    threads.emplace_back([&] {
+      for (int round = 0; round < 50; ++round) {
+        if (!instance.load()) {
+          TCreationLockGuard guard(lock);
+          if (!instance.load()) {
+            ++made;
+            std::this_thread::yield();
+            instance.store(&storage);
+          }
+        }
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(made.load(), 1);
+  EXPECT_EQ(lock._state.load(), 0);
+}
+
+TEST(CreationLockDeathTest, ReentryByTheHolderEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        SetFatalReportFolder(::testing::TempDir());
+        TebCreationLock lock;
+        lock.Enter();
+        lock.Enter();
+      },
+      ::testing::ExitedWithCode(255), "TebCreationLock.Enter reentry in same thread");
+}
+
+}  // namespace
+}  // namespace halyard

@@ -1,0 +1,330 @@
+// The key store: typed values, case-insensitive keys, escaping, deletion, the file locations, two
+// writing processes, and a machine store that may not be written.
+#include "platform/KeyStore.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+namespace halyard {
+namespace {
+
+std::string FileText(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void PutFile(const std::string& name, const std::string& text) {
+  std::filesystem::create_directories(std::filesystem::path(name).parent_path());
+  std::ofstream(name, std::ios::binary) << text;
+}
+
+mode_t ModeOf(const std::string& name) {
+  struct stat info;
+  return stat(name.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value) : FName(name) {
+    if (const char* old = std::getenv(name)) FOld = old;
+    if (value)
+      setenv(name, value->c_str(), 1);
+    else
+      unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (FOld)
+      setenv(FName, FOld->c_str(), 1);
+    else
+      unsetenv(FName);
+  }
+
+ private:
+  const char* FName;
+  std::optional<std::string> FOld;
+};
+
+// Both roots redirected into a fresh temp folder.
+class KeyStore : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = testing::TempDir() + "keystore-XXXXXX";
+    folder = mkdtemp(pattern.data());
+    userFile = folder + "/home/.config/halyard/registry";
+    machineFile = folder + "/etc/halyard/registry";
+    SetKeyStoreFiles(userFile, machineFile);
+  }
+  void TearDown() override {
+    SetKeyStoreFiles("", "");
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+      if (entry.is_directory())
+        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add);
+    std::filesystem::remove_all(folder);
+  }
+
+  std::string folder, userFile, machineFile;
+  TKeyStore user{krCurrentUser};
+  TKeyStore machine{krLocalMachine};
+};
+
+TEST_F(KeyStore, ValuesOfEveryTypeRoundTripWithTheirTypes) {
+  const TKeyBytes blob{0x00, 0xFF, 0x0A, 0x3D};
+  user.WriteString("Software\\Quandrel", "developermode", "wqz");
+  user.WriteInteger("Software\\Quandrel", "Lowest", INT32_MIN);
+  user.WriteInteger("Software\\Quandrel", "Count", 42);
+  user.WriteBinary("Software\\Quandrel", "When", blob);
+  user.WriteString("Software\\Quandrel", "", "default value");
+
+  TKeyStore reader(krCurrentUser);
+  EXPECT_EQ(reader.ReadString("Software\\Quandrel", "developermode"), "wqz");
+  EXPECT_EQ(reader.ReadInteger("Software\\Quandrel", "Lowest"), INT32_MIN);
+  EXPECT_EQ(reader.FindInteger("Software\\Quandrel", "Count"), 42);
+  EXPECT_EQ(reader.ReadBinary("Software\\Quandrel", "When"), blob);
+  EXPECT_EQ(reader.ReadString("Software\\Quandrel", ""), "default value");
+  EXPECT_EQ(reader.GetValueNames("Software\\Quandrel"),
+            (std::vector<std::string>{"developermode", "Lowest", "Count", "When", ""}));
+
+  struct Case {
+    const char* name;
+    TKeyDataType type;
+  };
+  const Case types[] = {{"developermode", kdString},
+                        {"Count", kdInteger},
+                        {"When", kdBinary},
+                        {"Missing", kdUnknown}};
+  for (const Case& c : types) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(reader.GetDataType("Software\\Quandrel", c.name), c.type);
+    EXPECT_EQ(reader.ValueExists("Software\\Quandrel", c.name), c.type != kdUnknown);
+  }
+
+  EXPECT_EQ(reader.ReadString("Software\\Quandrel", "Missing", "fallback"), "fallback");
+  EXPECT_EQ(reader.ReadInteger("Software\\Nowhere", "Count", -5), -5);
+  EXPECT_FALSE(reader.FindString("Software\\Nowhere", "x").has_value());
+  try {
+    reader.ReadString("Software\\Quandrel", "Count");
+    ADD_FAILURE() << "a text read of an integer did not raise";
+  } catch (const ERegistryException& e) {
+    EXPECT_EQ(e.Message(), "Invalid data type for 'Count'");
+  }
+  EXPECT_THROW(reader.ReadInteger("Software\\Quandrel", "developermode"), ERegistryException);
+
+  // Writing another type replaces the value in place.
+  user.WriteString("Software\\Quandrel", "Count", "now text");
+  EXPECT_EQ(reader.GetDataType("Software\\Quandrel", "Count"), kdString);
+  EXPECT_EQ(reader.GetValueNames("Software\\Quandrel").size(), 5u);
+}
+
+TEST_F(KeyStore, KeysAndNamesCompareWithoutCaseAndKeepTheFirstSpelling) {
+  user.WriteString("Software\\Quandrel", "DeveloperMode", "no");
+  user.WriteString("SOFTWARE\\QUANDREL\\WinLog", "MaxLogLevel", "Details");
+  user.WriteString("\\software\\\\quandrel\\", "DEVELOPERMODE", "wqz");
+  user.CreateKey("software\\Archive");
+
+  EXPECT_EQ(user.GetKeyNames(""), std::vector<std::string>{"Software"});
+  EXPECT_EQ(user.GetKeyNames("SOFTWARE"), (std::vector<std::string>{"Archive", "Quandrel"}));
+  EXPECT_EQ(user.GetKeyNames("Software\\quandrel"), std::vector<std::string>{"WinLog"});
+  EXPECT_EQ(user.GetValueNames("software\\quandrel"), std::vector<std::string>{"DeveloperMode"});
+  EXPECT_EQ(user.ReadString("Software\\Quandrel", "developermode"), "wqz");
+  EXPECT_EQ(user.ReadString("software\\quandrel\\winlog", "maxloglevel"), "Details");
+  EXPECT_TRUE(user.KeyExists("SOFTWARE\\ARCHIVE"));
+  EXPECT_TRUE(FileText(userFile).find("[Software\\Quandrel\\WinLog]\n") != std::string::npos);
+}
+
+TEST_F(KeyStore, NamesAndTextsWithLineBreaksAndMarkupRoundTrip) {
+  const std::string awkward[] = {
+      "line one\r\nline two",
+      "a=b",
+      "[Section]",
+      "# not a comment",
+      "%41 stays %41",
+      "",
+      "\t",
+      "caf\xC3\xA9",
+      std::string("nul\0inside", 10),
+  };
+  for (const std::string& text : awkward) {
+    SCOPED_TRACE(text);
+    user.WriteString("Odd\\[key]=#1", text + "name", text);
+  }
+  TKeyStore reader(krCurrentUser);
+  EXPECT_EQ(reader.GetKeyNames("Odd"), std::vector<std::string>{"[key]=#1"});
+  for (const std::string& text : awkward) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(reader.ReadString("Odd\\[key]=#1", text + "name", "missing"), text);
+  }
+  EXPECT_EQ(reader.GetValueNames("Odd\\[key]=#1").size(), std::size(awkward));
+
+  // The layout itself: one section, one line per value, escapes where needed.
+  PutFile(userFile, "");
+  user.WriteString("A\\B", "x=y", "1\r\n2");
+  user.WriteInteger("A\\B", "n", -1);
+  user.WriteBinary("A\\B", "b", {0x01, 0xAB});
+  EXPECT_EQ(FileText(userFile),
+            "# Halyard key store (UTF-8). Names and texts are %-escaped.\n"
+            "[A\\B]\n"
+            "x%3dy=sz:1%0d%0a2\n"
+            "n=dword:ffffffff\n"
+            "b=hex:01ab\n");
+}
+
+TEST_F(KeyStore, HandEditedFilesReadDespiteBadLinesAndWindowsLineEnds) {
+  PutFile(userFile,
+          "# edited by hand\r\n"
+          "stray=sz:before any section\r\n"
+          "[Software\\Quandrel]\r\n"
+          "good=sz:yes\r\n"
+          "broken line\r\n"
+          "badhex=dword:12\r\n"
+          "badescape=sz:%zz\r\n"
+          "unknown=qword:00\r\n"
+          "[Software\\Quandrel\\WinLog]\r\n"
+          "MaxLogLevel=sz:Details\r\n");
+  EXPECT_EQ(user.GetValueNames("Software\\Quandrel"), std::vector<std::string>{"good"});
+  EXPECT_EQ(user.ReadString("Software\\Quandrel\\WinLog", "MaxLogLevel"), "Details");
+  EXPECT_EQ(user.GetValueNames(""), std::vector<std::string>{});
+}
+
+TEST_F(KeyStore, DeletingValuesAndKeys) {
+  user.WriteString("Root\\Kept", "a", "1");
+  user.WriteString("Root\\Kept", "b", "2");
+  user.WriteString("Root\\Gone\\Deeper", "c", "3");
+
+  EXPECT_TRUE(user.DeleteValue("root\\kept", "A"));
+  EXPECT_FALSE(user.DeleteValue("root\\kept", "a"));
+  EXPECT_FALSE(user.DeleteValue("Root\\Missing", "a"));
+  EXPECT_EQ(user.GetValueNames("Root\\Kept"), std::vector<std::string>{"b"});
+
+  EXPECT_TRUE(user.DeleteKey("ROOT\\GONE"));
+  EXPECT_FALSE(user.KeyExists("Root\\Gone\\Deeper"));
+  EXPECT_FALSE(user.DeleteKey("Root\\Gone"));
+  EXPECT_FALSE(user.DeleteKey(""));
+
+  // A key left without values or subkeys still exists.
+  EXPECT_TRUE(user.DeleteValue("Root\\Kept", "b"));
+  EXPECT_TRUE(user.KeyExists("Root\\Kept"));
+  EXPECT_EQ(user.GetKeyNames("Root"), std::vector<std::string>{"Kept"});
+}
+
+TEST_F(KeyStore, FilesLiveInTheConfigFolderAndUnderEtcUnlessRedirected) {
+  SetKeyStoreFiles("", "");
+  ScopedEnv config("XDG_CONFIG_HOME", folder + "/xdg");
+  {
+    ScopedEnv machineUnset("HALYARD_MACHINE_KEYSTORE", std::nullopt);
+    EXPECT_EQ(KeyStoreFileName(krLocalMachine), "/etc/halyard/registry");
+  }
+  ScopedEnv machineSet("HALYARD_MACHINE_KEYSTORE", folder + "/machine/registry");
+  EXPECT_EQ(KeyStoreFileName(krCurrentUser), folder + "/xdg/halyard/registry");
+  EXPECT_EQ(KeyStoreFileName(krLocalMachine), folder + "/machine/registry");
+
+  user.WriteString("Software\\Quandrel", "developermode", "wqz");
+  machine.WriteString("SOFTWARE\\Quandrel", "CommonDir", "/srv/common");
+  // The user's store is private; the machine's is readable by everyone.
+  EXPECT_EQ(ModeOf(folder + "/xdg/halyard"), 0700u);
+  EXPECT_EQ(ModeOf(folder + "/xdg/halyard/registry"), 0600u);
+  EXPECT_EQ(ModeOf(folder + "/machine"), 0755u);
+  EXPECT_EQ(ModeOf(folder + "/machine/registry"), 0644u);
+  EXPECT_EQ(TKeyStore(krLocalMachine).ReadString("software\\quandrel", "commondir"), "/srv/common");
+  EXPECT_FALSE(TKeyStore(krCurrentUser).KeyExists("Software\\Quandrel\\CommonDir"));
+  EXPECT_FALSE(TKeyStore(krCurrentUser).ValueExists("Software\\Quandrel", "CommonDir"));
+}
+
+TEST_F(KeyStore, TwoProcessesWritingAtOnceKeepEachOthersValues) {
+  constexpr int kWritesEach = 15;
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  auto writeMany = [](const std::string& prefix) {
+    TKeyStore store(krCurrentUser);
+    for (int i = 0; i < kWritesEach; ++i)
+      store.WriteInteger("Shared", prefix + std::to_string(i), i);
+  };
+  if (child == 0) {
+    close(go[1]);
+    char signal;
+    int exitCode = read(go[0], &signal, 1) == 1 ? 0 : 2;
+    try {
+      writeMany("child");
+    } catch (...) {
+      exitCode = 1;
+    }
+    _exit(exitCode);
+  }
+  close(go[0]);
+  ASSERT_EQ(write(go[1], "g", 1), 1);
+  close(go[1]);
+  writeMany("parent");
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  EXPECT_EQ(user.GetValueNames("Shared").size(), 2u * kWritesEach);
+  for (int i = 0; i < kWritesEach; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(user.ReadInteger("Shared", "child" + std::to_string(i), -1), i);
+    EXPECT_EQ(user.ReadInteger("Shared", "parent" + std::to_string(i), -1), i);
+  }
+}
+
+TEST_F(KeyStore, MachineStoreThatMayNotBeWrittenRaisesAndLeavesTheUserStoreAlone) {
+  struct Case {
+    const char* what;
+    bool needsNonRoot;
+    std::function<void()> prepare;  // makes machineFile unwritable
+  };
+  const Case cases[] = {
+      {"a file where the folder should be", false,
+       [&] {
+         PutFile(folder + "/blocker", "not a folder");
+         machineFile = folder + "/blocker/halyard/registry";
+       }},
+      {"a folder only administrators may write", true,
+       [&] {
+         machineFile = folder + "/etc/halyard/registry";
+         PutFile(machineFile, "[SOFTWARE\\Quandrel]\nCommonDir=sz:/srv/common\n");
+         chmod((folder + "/etc/halyard").c_str(), 0555);
+         chmod(machineFile.c_str(), 0444);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsNonRoot && geteuid() == 0) continue;  // root may write anywhere
+    c.prepare();
+    SetKeyStoreFiles(userFile, machineFile);
+    user.WriteString("SOFTWARE\\Quandrel", "CommonDir", "user value");
+    std::string userBefore = FileText(userFile);
+    std::string machineBefore = FileText(machineFile);
+    try {
+      machine.WriteString("SOFTWARE\\Quandrel", "CommonDir", "/elsewhere");
+      ADD_FAILURE() << "the write did not raise";
+    } catch (const EOSError& e) {
+      std::string prefix = "Cannot write key store \"" + machineFile + "\". ";
+      EXPECT_EQ(e.Message().substr(0, prefix.size()), prefix) << e.Message();
+    }
+    EXPECT_EQ(FileText(userFile), userBefore);
+    EXPECT_EQ(FileText(machineFile), machineBefore);
+    EXPECT_EQ(user.ReadString("SOFTWARE\\Quandrel", "CommonDir"), "user value");
+    if (!machineBefore.empty()) {
+      EXPECT_EQ(machine.ReadString("SOFTWARE\\Quandrel", "CommonDir"), "/srv/common");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace halyard
