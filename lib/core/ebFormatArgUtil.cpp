@@ -56,7 +56,9 @@ void TFormatParams::AppendArgs(const TArgs& args) {
   FArgs = ConcatArgs(FArgs, KeepArgsAlive(args));
 }
 
-void TFormatParams::AppendStringArg(std::string text) { AppendArgs({TVarRec(std::move(text))}); }
+void TFormatParams::AppendStringArg(std::string text) {
+  AppendArgs({TVarRec(std::move(text))});
+}
 
 const std::string& TFormatParams::Text() const {
   if (FMessage.empty() && !FFmt.empty()) FMessage = Format(FFmt, FArgs);

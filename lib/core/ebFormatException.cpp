@@ -23,6 +23,8 @@ std::unique_ptr<Exception> EFormattedException::Clone() const {
   return std::make_unique<EFormattedException>(*this);
 }
 
-void EFormattedException::Raise() const { throw *this; }
+void EFormattedException::Raise() const {
+  throw *this;
+}
 
 }  // namespace halyard

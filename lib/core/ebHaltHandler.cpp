@@ -106,6 +106,8 @@ void FatalErrorHandler(const Exception& error) {
   std::_Exit(kFatalExitCode);
 }
 
-void RaiseAsFatal(const Exception& error) { FatalErrorHandler(error); }
+void RaiseAsFatal(const Exception& error) {
+  FatalErrorHandler(error);
+}
 
 }  // namespace halyard

@@ -30,14 +30,22 @@ std::int32_t TebInterfacedObject::_Release() {
   return count;
 }
 
-std::string TebInterfacedObject::MyClassname() { return ClassName(); }
-TObject* TebInterfacedObject::ObjectRef() { return this; }
-TRef<IInterface> TebInterfacedObject::Container() const { return TRef<IInterface>(FContainer); }
+std::string TebInterfacedObject::MyClassname() {
+  return ClassName();
+}
+TObject* TebInterfacedObject::ObjectRef() {
+  return this;
+}
+TRef<IInterface> TebInterfacedObject::Container() const {
+  return TRef<IInterface>(FContainer);
+}
 
 TInterfacedComponent::TInterfacedComponent(TComponent* owner) : TComponent(owner) {}
 TInterfacedComponent::~TInterfacedComponent() = default;
 
-std::int32_t TInterfacedComponent::_AddRef() { return ++FRefCount; }
+std::int32_t TInterfacedComponent::_AddRef() {
+  return ++FRefCount;
+}
 
 std::int32_t TInterfacedComponent::_Release() {
   std::int32_t count = --FRefCount;
@@ -49,8 +57,12 @@ std::int32_t TInterfacedComponent::_Release() {
   return count;
 }
 
-std::string TInterfacedComponent::MyClassname() { return ClassName(); }
-TObject* TInterfacedComponent::ObjectRef() { return this; }
+std::string TInterfacedComponent::MyClassname() {
+  return ClassName();
+}
+TObject* TInterfacedComponent::ObjectRef() {
+  return this;
+}
 
 void TInterfacedComponent::ReleaseOwnReference() {
   if (!FOwnReferenceHeld) return;
@@ -117,19 +129,18 @@ void TebRegistrar::RegisterObject(const std::string& interfaceName, const std::s
   TKnownObject& known = FKnownObjects[UpperCase(interfaceName)];
   TKnownEntry entry{UpperCase(mode), className, baseClass};
   std::string key = entry.UpperMode + "=" + className;
-  auto position = std::lower_bound(
-      known.Modes.begin(), known.Modes.end(), key, [](const TKnownEntry& e, const std::string& k) {
-        return CompareText(e.UpperMode + "=" + e.ClassName, k) < 0;
-      });
+  auto position = std::lower_bound(known.Modes.begin(), known.Modes.end(), key,
+                                   [](const TKnownEntry& e, const std::string& k) {
+                                     return CompareText(e.UpperMode + "=" + e.ClassName, k) < 0;
+                                   });
   if (position != known.Modes.end() &&
       CompareText(position->UpperMode + "=" + position->ClassName, key) == 0)
     return;  // the same class under the same mode: one entry is enough
   known.Modes.insert(position, entry);
 }
 
-void TebRegistrar::UnRegisterObject(const std::string& interfaceName,
-                                    const std::string& className, const std::string& mode,
-                                    TBaseClass baseClass) {
+void TebRegistrar::UnRegisterObject(const std::string& interfaceName, const std::string& className,
+                                    const std::string& mode, TBaseClass baseClass) {
   std::lock_guard<std::recursive_mutex> guard(RegistrarLock());
   FKeepAlive.erase(KeepAliveKey(interfaceName, mode));
   auto known = FKnownObjects.find(UpperCase(interfaceName));
@@ -202,7 +213,8 @@ TInterfaceList TebRegistrar::CreateObjects(const std::string& interfaceName,
     for (const TKnownEntry* entry : SupportsMode(known->second, mode))
       made.push_back(Construct(*entry));
   } catch (const Exception& e) {
-    RaiseOuterException(EebInterfaceException("Error creating %s: %s", {interfaceName, e.Message()}));
+    RaiseOuterException(
+        EebInterfaceException("Error creating %s: %s", {interfaceName, e.Message()}));
   }
   result = made;
   if (keepAlive && !made.empty()) {

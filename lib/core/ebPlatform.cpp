@@ -3,6 +3,8 @@
 
 namespace halyard {
 
-const TFormatSettings& LocaleFormatSettings() { return FormatSettings(); }
+const TFormatSettings& LocaleFormatSettings() {
+  return FormatSettings();
+}
 
 }  // namespace halyard

@@ -133,12 +133,9 @@ TEST_F(RegistrarTest, ModeMatchingFallsBackToAnyAndTheAlphabeticallyFirstClass) 
     const char* mode;
     const char* expected;
   } cases[] = {
-      {"IebLog", "MULTI", "TMultiLogFramework"},
-      {"ieblog", "multi", "TMultiLogFramework"},
-      {"IebLog", "ANY", "TebCSLogFramework"},
-      {"IebLog", "FULL", "TebCSLogFramework"},
-      {"IebLog", "", "TebCSLogFramework"},
-      {"IUnknownThing", "ANY", "<null>"},
+      {"IebLog", "MULTI", "TMultiLogFramework"}, {"ieblog", "multi", "TMultiLogFramework"},
+      {"IebLog", "ANY", "TebCSLogFramework"},    {"IebLog", "FULL", "TebCSLogFramework"},
+      {"IebLog", "", "TebCSLogFramework"},       {"IUnknownThing", "ANY", "<null>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.interfaceName) + "/" + c.mode);
@@ -215,7 +212,8 @@ TEST_F(RegistrarTest, MissingOrPersistentClassFailsAnAssertion) {
     Registrar().CreateObject("IGhost", "ANY", false);
     FAIL();
   } catch (const EAssertionFailed& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("Class TGhost Not found (lib/core/ebInterface.cpp", 0), 0u)
+    EXPECT_EQ(std::string(e.what()).rfind("Class TGhost Not found (lib/core/ebInterface.cpp", 0),
+              0u)
         << e.what();
   }
   Registrar().RegisterObject("IOld", "TebCSLogFramework", "ANY", TBaseClass::bcPersistent);

@@ -1,0 +1,72 @@
+// A small ordered map from text tokens (or integers written as decimal text) to interface
+// references. Not thread-safe: owners that share a map between threads lock it themselves.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/Component.h"
+#include "core/StringList.h"
+#include "core/ebInterface.h"
+
+namespace halyard {
+
+// Maps tokens to interfaces and holds one reference on every interface it holds, given up when
+// the entry is removed or replaced or the map is destroyed. Put and the look-ups upper-case the
+// token (ASCII letters only), so look-ups ignore ASCII case even on a case-sensitive map. Index
+// errors raise EListError.
+class TInterfaceMap : public TObject {
+ public:
+  // An empty, unsorted map that accepts duplicate tokens and compares without regard to case.
+  TInterfaceMap();
+  ~TInterfaceMap() override;
+  TInterfaceMap(const TInterfaceMap&) = delete;
+  TInterfaceMap& operator=(const TInterfaceMap&) = delete;
+
+  // Adds an entry with the upper-cased token and returns its index; never replaces an entry of
+  // the same token. A nil interface fails an assertion.
+  int Put(const std::string& Token, const TRef<IInterface>& AInterface);
+  int Put(std::int32_t Token, const TRef<IInterface>& AInterface);
+  // Takes the first entry of the token out; AInterface receives the map's reference, or nil
+  // when the token is not present.
+  bool Remove(const std::string& Token, TRef<IInterface>& AInterface);
+  // Takes the first entry of the token out and drops its interface.
+  bool Remove(std::int32_t Token);
+  // The interface of the first entry of the token, or nil.
+  TRef<IInterface> Indexof(const std::string& Token) const;
+  TRef<IInterface> Indexof(std::int32_t Token) const;
+  // Index of the first entry of the token, or -1.
+  int MapIndex(const std::string& Token) const;
+
+  TRef<IInterface> Item(int Index) const;
+  // Replaces the interface and the token text at Index; the token is stored as given.
+  void SetItem(int Index, const std::string& Token, const TRef<IInterface>& AInterface);
+  // Inserts an entry at Index; the token is stored as given.
+  void InsertItem(int Index, const std::string& Token, const TRef<IInterface>& AInterface);
+  void Delete(int Index);
+  void Exchange(int i, int j);
+  void Clear();
+  int Count() const { return FStringList.Count(); }
+  // Sorts the entries by token with the map's comparison.
+  void Sort();
+
+  std::string GetStrings(int Index) const { return FStringList.Get(Index); }
+  void SetStrings(int Index, const std::string& Value);
+  // The part of the token text before and after its first "=".
+  std::string GetNames(int Index) const;
+  std::string GetValueFromIndex(int Index) const;
+
+  bool CaseSensitive() const { return FStringList.CaseSensitive(); }
+  void SetCaseSensitive(bool Value) { FStringList.SetCaseSensitive(Value); }
+  TDuplicates Duplicates() const { return FStringList.Duplicates(); }
+  void SetDuplicates(TDuplicates Value) { FStringList.SetDuplicates(Value); }
+  bool Sorted() const { return FStringList.Sorted(); }
+  void SetSorted(bool Value) { FStringList.SetSorted(Value); }
+
+ private:
+  IInterface* InterfaceAt(int Index) const;
+
+  TStringList FStringList;  // token per line, the interface pointer as its object
+};
+
+}  // namespace halyard

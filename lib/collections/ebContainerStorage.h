@@ -1,0 +1,129 @@
+// Element storage of the thread-safe containers: a double-ended queue and a doubly linked list
+// of untyped items with cursors, optionally owning their items through a dispose procedure and
+// kept sorted by a compare function. Not locked; the containers lock around it.
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <functional>
+
+#include "core/Component.h"
+#include "core/Exception.h"
+
+namespace halyard {
+
+// Frees or releases one item of a container that owns its data.
+using TDisposeDataProc = std::function<void(void* aData)>;
+// <0, 0 or >0 ordering two items.
+using TCompareFunc = std::function<int(void* Data1, void* Data2)>;
+
+// Misuse of the storage: taking from an empty container, a head or tail put on a sorted list, a
+// sorted insert into an unsorted list, a search without a compare function, a bad cursor.
+HALYARD_EXCEPTION_CLASS(EEZAssertionError, EAssertionFailed);
+
+// What every storage container shares: its count, data ownership, dispose procedure, compare
+// function and sorted flag.
+class TAbstractContainer : public TObject {
+ public:
+  explicit TAbstractContainer(bool DataOwner) : FDataOwner(DataOwner) {}
+  ~TAbstractContainer() override;
+  TAbstractContainer(const TAbstractContainer&) = delete;
+  TAbstractContainer& operator=(const TAbstractContainer&) = delete;
+
+  // Safe to read without the container's lock.
+  int Count() const { return FCount.load(); }
+  bool IsEmpty() const { return Count() == 0; }
+  bool IsDataOwner() const { return FDataOwner; }
+  const TDisposeDataProc& DisposeData() const { return FDisposeData; }
+  void SetDisposeData(TDisposeDataProc Value) { FDisposeData = std::move(Value); }
+  const TCompareFunc& Compare() const { return FCompare; }
+  void SetCompare(TCompareFunc Value) { FCompare = std::move(Value); }
+  bool IsSorted() const { return FIsSorted; }
+  void SetIsSorted(bool Value) { FIsSorted = Value; }
+
+  // Removes every item, disposing it when the container owns its data.
+  virtual void Empty() = 0;
+  // Disposes one item when the container owns its data; otherwise does nothing.
+  void DisposeItem(void* aData) const;
+
+ protected:
+  std::atomic<int> FCount{0};
+
+ private:
+  bool FDataOwner;
+  bool FIsSorted = false;
+  TDisposeDataProc FDisposeData;
+  TCompareFunc FCompare;
+};
+
+// Items taken from the head; put at the tail (Append) or the head (Push).
+class TDeque : public TAbstractContainer {
+ public:
+  explicit TDeque(bool DataOwner) : TAbstractContainer(DataOwner) {}
+  ~TDeque() override;
+
+  void Append(void* aData);
+  void Push(void* aData);
+  // Both raise EEZAssertionError on an empty queue.
+  void* Pop();
+  void* Examine() const;
+  void Empty() override;
+  const std::deque<void*>& Items() const { return FItems; }
+
+ private:
+  std::deque<void*> FItems;
+};
+
+struct TDListNode;
+// A position in a TDList: an item, or one of the two ends (before the first, after the last).
+using TListCursor = TDListNode*;
+
+// A doubly linked list with cursors. Cursors stay valid until their own item is deleted.
+class TDList : public TAbstractContainer {
+ public:
+  explicit TDList(bool DataOwner);
+  ~TDList() override;
+
+  TListCursor SetBeforeFirst() const { return FHead; }
+  TListCursor SetAfterLast() const { return FTail; }
+  bool IsBeforeFirst(TListCursor Cursor) const { return Cursor == FHead; }
+  bool IsAfterLast(TListCursor Cursor) const { return Cursor == FTail; }
+  // Moving past either end stays at that end.
+  TListCursor Next(TListCursor Cursor) const;
+  TListCursor Prev(TListCursor Cursor) const;
+  // The item at the cursor; an end raises EEZAssertionError.
+  void* Examine(TListCursor Cursor) const;
+
+  // Insert next to an item or an end and return the new item's cursor; inserting outside the
+  // ends raises EEZAssertionError, as does any insert at a cursor on a sorted list.
+  TListCursor InsertBefore(TListCursor Cursor, void* aData);
+  TListCursor InsertAfter(TListCursor Cursor, void* aData);
+  // Inserts at its sorted position after any equal items and returns its cursor; raises
+  // EEZAssertionError on an unsorted list or without a compare function.
+  TListCursor InsertSorted(void* aData);
+  // Remove the item at the cursor without disposing it (Delete) or disposing it when the list
+  // owns its data (Erase).
+  void Delete(TListCursor Cursor);
+  void Erase(TListCursor Cursor);
+  // Looks for an item that compares equal to aData. Found: Cursor is the first such item. Not
+  // found: Cursor is where the search stopped (on a sorted list the first greater item, else
+  // after the last). Raises EEZAssertionError without a compare function.
+  bool Search(TListCursor& Cursor, void* aData) const;
+  void Empty() override;
+
+ private:
+  void CheckItem(TListCursor Cursor, const char* what) const;
+  void CheckUnsorted() const;
+  TListCursor Link(TListCursor before, void* aData);
+
+  TDListNode* FHead;
+  TDListNode* FTail;
+};
+
+// The list type the containers use.
+class TebDList : public TDList {
+ public:
+  using TDList::TDList;
+};
+
+}  // namespace halyard

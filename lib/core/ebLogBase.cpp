@@ -1,0 +1,306 @@
+// Logger base and the bootstrap sink on standard error.
+#include "core/ebLogBase.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "core/DateUtils.h"
+#include "core/StringList.h"
+#include "core/SysUtils.h"
+
+namespace halyard {
+
+namespace {
+
+const char* const kLevelNames[kLogLevelCount] = {"None",  "Security", "Error",  "Info",
+                                                 "Debug", "Creation", "Details"};
+
+const char* const kMessageTypeNames[kMessageTypeCount] = {"Info",
+                                                          "Warning",
+                                                          "Error",
+                                                          "CheckPoint",
+                                                          "Object",
+                                                          "CompAsText",
+                                                          "StringList",
+                                                          "Text",
+                                                          "Note",
+                                                          "Enter",
+                                                          "Exit",
+                                                          "Separator",
+                                                          "InactSep",
+                                                          "Clear",
+                                                          "ScratchPad",
+                                                          "SaveLog",
+                                                          "Bitmap",
+                                                          "TextFile",
+                                                          "Window",
+                                                          "Memory",
+                                                          "MemStatus",
+                                                          "Text",
+                                                          "Properties",
+                                                          "Reminder",
+                                                          "Level1",
+                                                          "Level2",
+                                                          "Level3",
+                                                          "Level4",
+                                                          "Level5",
+                                                          "Level6",
+                                                          "Level7",
+                                                          "Color",
+                                                          "Registry",
+                                                          "SysInfo",
+                                                          "VerInfo",
+                                                          "XmlData",
+                                                          "StackTrace",
+                                                          "Exception",
+                                                          "Table",
+                                                          "ResetSep",
+                                                          "AppStrtSep",
+                                                          "Collection",
+                                                          "CollapsedMethod",
+                                                          "ExitMethodCollapse",
+                                                          "Hierarchy",
+                                                          "Timing"};
+
+std::string ObjectName(const TObject* obj) {
+  return obj ? obj->ClassName() + "." : std::string();
+}
+
+// Logs the method exit when the last reference goes.
+class TConsoleAutoExit : public TebInterfacedObject {
+ public:
+  TConsoleAutoExit(TRef<IebLog> log, const TObject* obj, std::string methodName)
+      : FLog(std::move(log)), FObj(obj), FMethodName(std::move(methodName)) {}
+  ~TConsoleAutoExit() override {
+    try {
+      FLog->ExitMethod(FObj, FMethodName);
+    } catch (...) {
+    }
+  }
+
+ private:
+  TRef<IebLog> FLog;
+  const TObject* FObj;
+  std::string FMethodName;
+};
+
+}  // namespace
+
+std::string LogLevelName(int level) {
+  return (level >= 0 && level < kLogLevelCount) ? kLevelNames[level] : std::string();
+}
+
+std::string MessageTypeName(int msgType) {
+  return (msgType >= 0 && msgType < kMessageTypeCount) ? kMessageTypeNames[msgType] : std::string();
+}
+
+IQDLogger& QDLogger() {
+  // Never freed, so calls made while the process ends still find it.
+  static TQDLoggerStub* stub = [] {
+    auto* made = new TQDLoggerStub;
+    made->_AddRef();
+    return made;
+  }();
+  return *stub;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TebLogBase::TebLogBase(int logLevel) : FLogLevel(logLevel) {}
+
+std::string TebLogBase::ConnectionString() {
+  std::lock_guard<std::mutex> guard(FConnectionLock);
+  return FConnectionString;
+}
+
+void TebLogBase::SetConnectionString(const std::string& value) {
+  std::lock_guard<std::mutex> guard(FConnectionLock);
+  FConnectionString = value;
+}
+
+std::string TebLogBase::SafeFormat(const std::string& fmt, const TArgs& args) {
+  try {
+    return Format(fmt, args);
+  } catch (const Exception& e) {
+    return fmt + " [" + e.Message() + "]";
+  }
+}
+
+void TebLogBase::EnterMethod(const TObject* obj, const std::string& methodNameFmt,
+                             const TArgs& methodNameArgs) {
+  EnterMethod(obj, SafeFormat(methodNameFmt, methodNameArgs));
+}
+
+TRef<IInterface> TebLogBase::EnterMethodAutoExit(const TObject* obj,
+                                                 const std::string& methodNameFmt,
+                                                 const TArgs& methodNameArgs) {
+  return EnterMethodAutoExit(obj, SafeFormat(methodNameFmt, methodNameArgs));
+}
+
+void TebLogBase::ExitMethod(const TObject* obj, const std::string& methodNameFmt,
+                            const TArgs& methodNameArgs) {
+  ExitMethod(obj, SafeFormat(methodNameFmt, methodNameArgs));
+}
+
+void TebLogBase::SendException(const Exception& e, const std::string& locationFmt,
+                               const TArgs& locationArgs, bool includeBackTrace) {
+  SendException(e, SafeFormat(locationFmt, locationArgs), includeBackTrace);
+}
+
+void TebLogBase::SendExceptionBacktrace(const Exception& e, const std::string& locationFmt,
+                                        const TArgs& locationArgs, const std::string& backTrace,
+                                        int depth, const TGUID& exceptionChainId) {
+  SendExceptionBacktrace(e, SafeFormat(locationFmt, locationArgs), backTrace, depth,
+                         exceptionChainId);
+}
+
+void TebLogBase::SendFmtMsg(int level, int msgType, const std::string& fmtMsg, const TArgs& args) {
+  if (Passes(level)) SendMsg(level, msgType, SafeFormat(fmtMsg, args));
+}
+
+void TebLogBase::SendInteger(int level, const std::string& msgFmt, const TArgs& msgArgs,
+                             int value) {
+  if (Passes(level)) SendInteger(level, SafeFormat(msgFmt, msgArgs), value);
+}
+
+void TebLogBase::SendStackTrace(int level, const std::string& msgFmt, const TArgs& msgArgs) {
+  if (Passes(level)) SendStackTrace(level, SafeFormat(msgFmt, msgArgs));
+}
+
+void TebLogBase::SendString(int level, const std::string& msg, const std::string& valueFmt,
+                            const TArgs& valueArgs) {
+  if (Passes(level)) SendString(level, msg, SafeFormat(valueFmt, valueArgs));
+}
+
+void TebLogBase::SendString(int level, const std::string& msgFmt, const TArgs& msgArgs,
+                            const std::string& value) {
+  if (Passes(level)) SendString(level, SafeFormat(msgFmt, msgArgs), value);
+}
+
+void TebLogBase::SendString(int level, const std::string& msgFmt, const TArgs& msgArgs,
+                            const std::string& valueFmt, const TArgs& valueArgs) {
+  if (Passes(level))
+    SendString(level, SafeFormat(msgFmt, msgArgs), SafeFormat(valueFmt, valueArgs));
+}
+
+void TebLogBase::SendString(int level, const std::string& msg, const TFormatParams& value) {
+  if (Passes(level)) SendString(level, msg, SafeFormat(value.Fmt(), value.Args()));
+}
+
+void TebLogBase::SendStringList(int level, const std::string& msgFmt, const TArgs& msgArgs,
+                                const TStringList& list) {
+  if (Passes(level)) SendStringList(level, SafeFormat(msgFmt, msgArgs), list);
+}
+
+void TebLogBase::SendXMLData(int level, const std::string& msgFmt, const TArgs& msgArgs,
+                             const std::string& xmlData) {
+  if (Passes(level)) SendXMLData(level, SafeFormat(msgFmt, msgArgs), xmlData);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TebConsoleLog::TebConsoleLog(int logLevel) : TebLogBase(logLevel) {}
+
+void TebConsoleLog::WriteLine(int level, const std::string& line) {
+  std::string text = "[" + LogLevelName(level) + "] " + line + "\n";
+  // One write per line keeps lines of different threads apart.
+  ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
+  (void)ignored;
+}
+
+void TebConsoleLog::AddCheckPoint() {
+  WriteLine(llNone, "Check point " + std::to_string(++FCheckPoint));
+}
+
+void TebConsoleLog::AddSeparator() {
+  WriteLine(llNone, "----------------------------------------");
+}
+
+void TebConsoleLog::SendInteger(int level, const std::string& msg, int value) {
+  if (Passes(level)) WriteLine(level, msg + " = " + std::to_string(value));
+}
+
+void TebConsoleLog::SendMemoryStatus(int level) {
+  if (Passes(level)) WriteLine(level, "Memory status");
+}
+
+void TebConsoleLog::SendString(int level, const std::string& msg, const std::string& value) {
+  if (Passes(level)) WriteLine(level, msg + " = " + value);
+}
+
+void TebConsoleLog::EnterMethod(const TObject* obj, const std::string& methodName) {
+  if (Passes(llDebug)) WriteLine(llDebug, "Enter " + ObjectName(obj) + methodName);
+}
+
+TRef<IInterface> TebConsoleLog::EnterMethodAutoExit(const TObject* obj,
+                                                    const std::string& methodName) {
+  if (!Passes(llDebug)) return nullptr;
+  EnterMethod(obj, methodName);
+  return TRef<IInterface>(new TConsoleAutoExit(TRef<IebLog>(this), obj, methodName));
+}
+
+void TebConsoleLog::ExitMethod(const TObject* obj, const std::string& methodName) {
+  if (Passes(llDebug)) WriteLine(llDebug, "Exit " + ObjectName(obj) + methodName);
+}
+
+void TebConsoleLog::SendException(const Exception& e, const std::string& location,
+                                  bool includeBackTrace) {
+  int depth = 0;
+  for (const Exception* current = &e; current; current = current->InnerException(), ++depth)
+    SendExceptionBacktrace(*current, location, std::string(), depth, TGUID());
+}
+
+void TebConsoleLog::SendStringList(int level, const std::string& msg, const TStringList& list) {
+  if (!Passes(level)) return;
+  std::string text = msg;
+  for (int i = 0; i < list.Count(); ++i) text += "\n  " + list[i];
+  WriteLine(level, text);
+}
+
+void TebConsoleLog::ResetCheckPoint() {
+  FCheckPoint = 0;
+}
+
+void TebConsoleLog::Send(int level, int msgType, const std::string& msg) {
+  if (Passes(level)) WriteLine(level, MessageTypeName(msgType) + ": " + msg);
+}
+
+void TebConsoleLog::Send(int level, int msgType, const std::string& description, bool value) {
+  Send(level, msgType, description + " = " + (value ? "True" : "False"));
+}
+
+void TebConsoleLog::Send(int level, int msgType, const std::string& description, double value) {
+  if (Passes(level)) Send(level, msgType, description + " = " + FloatToStr(value));
+}
+
+void TebConsoleLog::Send(int level, int msgType, const std::string& description, int value) {
+  Send(level, msgType, description + " = " + std::to_string(value));
+}
+
+void TebConsoleLog::SendDateTime(int level, int msgType, const std::string& msg, TDateTime value) {
+  if (Passes(level)) Send(level, msgType, msg + " = " + DateTimeToStr(value));
+}
+
+void TebConsoleLog::SendExceptionBacktrace(const Exception& e, const std::string& location,
+                                           const std::string& backTrace, int depth,
+                                           const TGUID& exceptionChainId) {
+  std::string line = "Exception " + e.ClassName() + " at " + location + ": " + e.Message();
+  if (depth > 0) line = "  inner (" + std::to_string(depth) + ") " + line;
+  if (!backTrace.empty()) line += "\n" + backTrace;
+  WriteLine(llError, line);
+}
+
+void TebConsoleLog::SendMsg(int level, int msgType, const std::string& msg) {
+  Send(level, msgType, msg);
+}
+
+void TebConsoleLog::SendStackTrace(int level, const std::string& msg) {
+  if (Passes(level)) WriteLine(level, "Stack trace: " + msg);
+}
+
+void TebConsoleLog::SendXMLData(int level, const std::string& msg, const std::string& xmlData) {
+  if (Passes(level)) WriteLine(level, msg + "\n" + xmlData);
+}
+
+}  // namespace halyard

@@ -1,0 +1,281 @@
+// Call stacks as text, from glibc's backtrace(), dladdr() and the C++ demangler. Another
+// thread's stack is taken by that thread itself, in a signal handler that the report routine
+// sends it.
+#include "core/ebStackTrace.h"
+
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <gnu/libc-version.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <thread>
+
+namespace halyard {
+
+namespace {
+
+constexpr const char* kLineBreak = "\r\n";
+constexpr int kLabelWidth = 19;
+// The most frames a report of the calling or another thread shows.
+constexpr int kReportFrames = 64;
+// How long a report waits for another thread to record its stack.
+constexpr std::chrono::milliseconds kRemoteCaptureWait{1000};
+
+std::string TrimSpaces(const std::string& text) {
+  std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return "";
+  std::size_t last = text.find_last_not_of(" \t\r\n");
+  return text.substr(first, last - first + 1);
+}
+
+void AddReportLine(std::string& report, const std::string& label, const std::string& value) {
+  char padded[64];
+  std::snprintf(padded, sizeof padded, "%-*s", kLabelWidth, TrimSpaces(label).c_str());
+  report += padded;
+  report += ": ";
+  report += value;
+  report += kLineBreak;
+}
+
+// "yyyy-mm-dd, hh:nn:ss, zzz" followed by "ms", in local time.
+std::string ReportTimestamp() {
+  auto now = std::chrono::system_clock::now();
+  std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  auto millis =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d, %02d:%02d:%02d, %03dms", local.tm_year + 1900,
+                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                static_cast<int>(millis.count()));
+  return text;
+}
+
+std::string TracerVersion() {
+  return std::string("glibc backtrace ") + gnu_get_libc_version();
+}
+
+std::string BaseName(const char* path) {
+  if (!path || !*path) return "?";
+  const char* slash = std::strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
+
+// One line of stack text for a return address.
+std::string AddressLine(void* address) {
+  char head[32];
+  std::snprintf(head, sizeof head, "0x%016" PRIxPTR " ", reinterpret_cast<std::uintptr_t>(address));
+  std::string line = head;
+  Dl_info info{};
+  if (!dladdr(address, &info)) return line + "?";
+  line += BaseName(info.dli_fname);
+  auto at = reinterpret_cast<std::uintptr_t>(address);
+  char offset[32];
+  if (info.dli_sname && info.dli_saddr) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+    line += " ";
+    line += (status == 0 && demangled) ? demangled : info.dli_sname;
+    std::free(demangled);
+    std::snprintf(offset, sizeof offset, " + 0x%" PRIxPTR,
+                  at - reinterpret_cast<std::uintptr_t>(info.dli_saddr));
+  } else {
+    // Without a symbol the offset into the module lets addr2line find the place.
+    std::snprintf(offset, sizeof offset, " + 0x%" PRIxPTR,
+                  at - reinterpret_cast<std::uintptr_t>(info.dli_fbase));
+  }
+  return line + offset;
+}
+
+std::string ResolveToText(void* const* addresses, int count) {
+  std::vector<char> buffer(kStackTextBufferSize);
+  std::vector<std::string> nameList;
+  std::size_t end = StackAddressesToText(addresses, count, buffer.data(), buffer.size(), nameList);
+  return FormatStackReport(std::string(buffer.data(), end), nameList);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stacks of other threads
+
+// One request to another thread. A request that times out is left allocated, since the thread
+// may still write into it later.
+struct TRemoteCapture {
+  void* frames[kReportFrames];
+  std::atomic<int> count{-1};
+};
+
+std::atomic<TRemoteCapture*> gPendingCapture{nullptr};
+std::mutex gRemoteLock;  // one request at a time
+
+int CaptureSignal() {
+  return SIGRTMIN + 4;
+}
+
+void OnCaptureSignal(int) {
+  int savedErrno = errno;
+  TRemoteCapture* capture = gPendingCapture.exchange(nullptr);
+  if (capture) {
+    int captured = backtrace(capture->frames, kReportFrames);
+    capture->count.store(captured, std::memory_order_release);
+  }
+  errno = savedErrno;
+}
+
+void InstallCaptureHandler() {
+  static std::once_flag installed;
+  std::call_once(installed, [] {
+    // The first backtrace() loads the unwinder, which must not happen inside a signal handler.
+    void* warmUp[2];
+    backtrace(warmUp, 2);
+    struct sigaction action {};
+    action.sa_handler = OnCaptureSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(CaptureSignal(), &action, nullptr);
+  });
+}
+
+std::string RemoteThreadReport(std::uint32_t threadID) {
+  InstallCaptureHandler();
+  std::lock_guard<std::mutex> guard(gRemoteLock);
+  auto* capture = new TRemoteCapture;
+  gPendingCapture.store(capture);
+  if (syscall(SYS_tgkill, getpid(), static_cast<pid_t>(threadID), CaptureSignal()) != 0) {
+    gPendingCapture.store(nullptr);
+    delete capture;
+    return FormatStackReport("Thread " + std::to_string(threadID) + " not found", {});
+  }
+  auto deadline = std::chrono::steady_clock::now() + kRemoteCaptureWait;
+  while (capture->count.load(std::memory_order_acquire) < 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      // Withdraw the request; if the thread took it already, the record stays for it to write.
+      if (gPendingCapture.exchange(nullptr) == capture) delete capture;
+      return FormatStackReport("Thread " + std::to_string(threadID) + " did not report its stack",
+                               {});
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // The frames of the signal handler itself are of no interest: skip them.
+  int count = capture->count.load(std::memory_order_acquire);
+  int first = std::min(count, 2);
+  std::string report = ResolveToText(capture->frames + first, count - first);
+  delete capture;
+  return report;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Capture and resolution
+
+__attribute__((noinline)) int CaptureStack(void** buffer, int framesToCapture, int framesToSkip) {
+  if (!buffer || framesToCapture <= 0) return 0;
+  framesToSkip = std::max(framesToSkip, 0);
+  // This routine's own frame is skipped too.
+  std::vector<void*> frames(static_cast<std::size_t>(framesToCapture + framesToSkip + 1));
+  int captured = backtrace(frames.data(), static_cast<int>(frames.size()));
+  int first = framesToSkip + 1;
+  int recorded = std::clamp(captured - first, 0, framesToCapture);
+  std::copy_n(frames.begin() + first, recorded, buffer);
+  return recorded;
+}
+
+std::size_t StackAddressesToText(void* const* addresses, int count, char* buffer,
+                                 std::size_t bufferSize, std::vector<std::string>& nameList) {
+  nameList.clear();
+  if (!buffer || bufferSize == 0) return 0;
+  std::size_t position = 0;
+  for (int index = 0; index < count; ++index) {
+    if (!addresses[index]) continue;
+    std::string line = AddressLine(addresses[index]) + kLineBreak;
+    // Whole lines only, with room for the terminating NUL.
+    if (position + line.size() + 1 > bufferSize) break;
+    std::memcpy(buffer + position, line.data(), line.size());
+    position += line.size();
+  }
+  buffer[position] = '\0';
+  return position;
+}
+
+std::string FormatStackReport(const std::string& stackText,
+                              const std::vector<std::string>& nameList) {
+  if (stackText.empty()) return "";
+  std::string report;
+  AddReportLine(report, "date/time", ReportTimestamp());
+  AddReportLine(report, "madExcept version", TracerVersion());
+  for (const std::string& entry : nameList) {
+    std::size_t bar = entry.find('|');
+    if (bar == std::string::npos) continue;
+    std::string value = entry.substr(bar + 1);
+    if (value.empty()) continue;
+    AddReportLine(report, entry.substr(0, bar) + ".mad", value);
+  }
+  report += kLineBreak;
+  report += stackText;
+  return report;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Snapshots
+
+TCallStackSnapshot::TCallStackSnapshot(std::uint32_t depth, std::uint32_t skipFrameLevels)
+    : FDepth(depth), FSkipFrameLevels(skipFrameLevels) {}
+
+__attribute__((noinline)) void TCallStackSnapshot::Record(std::uint32_t depth,
+                                                          std::uint32_t skipFrameLevels) {
+  FStackBuffer.assign(static_cast<std::size_t>(depth) + 1, nullptr);
+  // Record and the public SnapshotStack that called it are not part of the caller's stack.
+  CaptureStack(FStackBuffer.data(), static_cast<int>(depth), static_cast<int>(skipFrameLevels) + 2);
+}
+
+__attribute__((noinline)) void TCallStackSnapshot::SnapshotStack() {
+  Record(FDepth, FSkipFrameLevels);
+}
+
+__attribute__((noinline)) void TCallStackSnapshot::SnapshotStack(std::uint32_t depth,
+                                                                 std::uint32_t skipFrameLevels) {
+  FDepth = depth;
+  Record(depth, skipFrameLevels);
+}
+
+std::string TCallStackSnapshot::StackTraceAsString() {
+  if (FStackBuffer.empty()) return "";
+  int count = static_cast<int>(std::min<std::size_t>(FDepth, FStackBuffer.size()));
+  return ResolveToText(FStackBuffer.data(), count);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reports
+
+std::uint32_t SystemThreadId() {
+  return static_cast<std::uint32_t>(gettid());
+}
+
+__attribute__((noinline)) std::string StackTraceReport(bool dumbTrace) {
+  void* frames[kReportFrames];
+  int count = CaptureStack(frames, kReportFrames, 0);
+  return ResolveToText(frames, count);
+}
+
+__attribute__((noinline)) std::string ThreadStackReport(bool dumbTrace, std::uint32_t threadID) {
+  if (threadID != 0 && threadID != SystemThreadId()) return RemoteThreadReport(threadID);
+  void* frames[kReportFrames];
+  int count = CaptureStack(frames, kReportFrames, 0);
+  return ResolveToText(frames, count);
+}
+
+}  // namespace halyard

@@ -1,0 +1,145 @@
+// Interfaces of the settings stores: one store of sections and keys (IebStorage) and its scope
+// variants, the installation's store that hands out one store per scope (IebStore), the
+// read/write brackets (ISync), form and option settings (IebSettings) and the shared store.
+// The stores themselves live in lib/store.
+#pragma once
+
+#include <string>
+
+#include "core/ebInterface.h"
+
+namespace halyard {
+
+class TStringList;
+class IebObservers;
+using TDateTime = double;
+
+// Decides which sections and keys of a store are protected; the protection layer of the settings
+// stores implements it.
+class IebStorageProtection : public virtual IInterface {};
+
+// One store of named sections holding named keys with text values, read and written with typed
+// operations that take a default. Failures of the underlying store raise to the caller.
+class IebStorage : public virtual IInterface {
+ public:
+  static constexpr const char* kGuid = "{799EE5C0-F7CD-11D4-88D3-0010A497C634}";
+
+  virtual void CheckSectionKey(const std::string& section, const std::string& key) = 0;
+  virtual bool IsSectionKeyProtected(const std::string& section, const std::string& key) = 0;
+  virtual void CheckSection(const std::string& section) = 0;
+  virtual bool IsSectionProtected(const std::string& section) = 0;
+  virtual void CheckSections(const TStringList& sections) = 0;
+  virtual bool SectionExists(const std::string& section) = 0;
+  virtual std::string ReadString(const std::string& section, const std::string& ident,
+                                 const std::string& defaultValue) = 0;
+  virtual void WriteString(const std::string& section, const std::string& ident,
+                           const std::string& value) = 0;
+  virtual int ReadInteger(const std::string& section, const std::string& ident,
+                          int defaultValue) = 0;
+  virtual void WriteInteger(const std::string& section, const std::string& ident, int value) = 0;
+  virtual bool ReadBool(const std::string& section, const std::string& ident,
+                        bool defaultValue) = 0;
+  virtual void WriteBool(const std::string& section, const std::string& ident, bool value) = 0;
+  virtual TDateTime ReadDate(const std::string& section, const std::string& name,
+                             TDateTime defaultValue) = 0;
+  virtual TDateTime ReadDateTime(const std::string& section, const std::string& name,
+                                 TDateTime defaultValue) = 0;
+  virtual double ReadFloat(const std::string& section, const std::string& name,
+                           double defaultValue) = 0;
+  virtual TDateTime ReadTime(const std::string& section, const std::string& name,
+                             TDateTime defaultValue) = 0;
+  virtual void WriteDate(const std::string& section, const std::string& name, TDateTime value) = 0;
+  virtual void WriteDateTime(const std::string& section, const std::string& name,
+                             TDateTime value) = 0;
+  virtual void WriteFloat(const std::string& section, const std::string& name, double value) = 0;
+  virtual void WriteTime(const std::string& section, const std::string& name, TDateTime value) = 0;
+  // Adds the section's key names to `strings`.
+  virtual void ReadSection(const std::string& section, TStringList& strings) = 0;
+  virtual void ReadSections(TStringList& strings) = 0;
+  // Adds one "key=value" line per key of the section.
+  virtual void ReadSectionValues(const std::string& section, TStringList& strings) = 0;
+  virtual void EraseSection(const std::string& section) = 0;
+  virtual void DeleteKey(const std::string& section, const std::string& ident) = 0;
+  virtual std::string GetFileName() = 0;
+  virtual TRef<IebObservers> GetObservers() = 0;
+  virtual TRef<IebStorageProtection> GetProtection() = 0;
+  virtual void SetProtection(const TRef<IebStorageProtection>& value) = 0;
+  // Makes pending changes durable, then tells the observers.
+  virtual void UpdateFile() = 0;
+  virtual bool ValueExists(const std::string& section, const std::string& ident) = 0;
+};
+
+// The scope variants add nothing; they tell the scopes apart.
+class IebGlobalStorage : public virtual IebStorage {
+ public:
+  static constexpr const char* kGuid = "{B25B7C31-2F8F-4665-A1EC-7C2DF19F94FF}";
+};
+class iebUserStorage : public virtual IebStorage {
+ public:
+  static constexpr const char* kGuid = "{01C54761-FA2F-11D4-88D3-0010A497C634}";
+};
+class IebCounterStorage : public virtual IebStorage {
+ public:
+  static constexpr const char* kGuid = "{4BC3F4C7-3548-4BE4-BDA6-7D00E7C2FB7E}";
+};
+class IebStateStorage : public virtual IebStorage {
+ public:
+  static constexpr const char* kGuid = "{778041C9-68EF-4225-9510-DD573BB60739}";
+};
+
+// The machine-wide shared store.
+class IebSharedStorage : public virtual IebStorage {
+ public:
+  static constexpr const char* kGuid = "{47C2A636-662A-4F49-84CB-A6915D49C789}";
+};
+
+// Read and write brackets around groups of settings reads and writes.
+class ISync : public virtual IInterface {
+ public:
+  static constexpr const char* kGuid = "{F8AC5101-68A6-11D5-88D7-009A4FC1010B}";
+  virtual void BeginRead() = 0;
+  virtual void BeginWrite() = 0;
+  virtual void EndRead() = 0;
+  virtual void EndWrite() = 0;
+};
+
+// Size and position of forms and small option values kept in the user scope.
+class IebSettings : public virtual IInterface {
+ public:
+  static constexpr const char* kGuid = "{02D0B2C1-C404-11D1-9376-0080C7ABAE92}";
+  virtual bool RestoreForm(TComponent& form) = 0;
+  virtual void GetGlobalStrings(TStringList& list, bool includeProtectedItems) = 0;
+  virtual int RetrieveComponentSetting(TComponent& comp) = 0;
+  virtual int RetrieveInteger(const std::string& key) = 0;
+  virtual std::string RetrieveString(const std::string& key) = 0;
+  virtual bool RetrieveBoolean(const std::string& key, bool defaultValue) = 0;
+  virtual void SaveComponentSetting(TComponent& comp, int setting) = 0;
+  virtual void SaveForm(TComponent& form) = 0;
+  virtual void SaveInteger(const std::string& key, int value) = 0;
+  virtual void SaveString(const std::string& key, const std::string& value) = 0;
+  virtual void SaveBoolean(const std::string& key, bool value) = 0;
+};
+
+enum class TebStoragetype { stUser = 0, stGlobal = 1 };
+
+// The installation's settings store: one store per scope, file names, brackets and Reload.
+class IebStore : public virtual IInterface {
+ public:
+  static constexpr const char* kGuid = "{76E37EA1-F9E3-11D4-88D3-0010A497C634}";
+  virtual void SetStorageType(TebStoragetype value) = 0;
+  virtual TebStoragetype GetStorageType() = 0;
+  virtual TRef<IebSettings> Settings() = 0;
+  virtual std::string Globalfilename() = 0;
+  virtual std::string UserFilename() = 0;
+  virtual TRef<iebUserStorage> UserStore() = 0;
+  virtual TRef<IebGlobalStorage> GlobalStore() = 0;
+  virtual TRef<IebCounterStorage> CounterStore() = 0;
+  virtual void BeginRead() = 0;
+  virtual void EndRead() = 0;
+  virtual void BeginWrite() = 0;
+  virtual void EndWrite() = 0;
+  virtual void Reload() = 0;
+  virtual TRef<IebStateStorage> StateStore() = 0;
+};
+
+}  // namespace halyard

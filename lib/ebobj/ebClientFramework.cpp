@@ -1,0 +1,338 @@
+// The client framework: data folder, cluster id and services made on first use.
+#include "ebobj/ebClientFramework.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/StrCase.h"
+#include "core/SysUtils.h"
+#include "core/ebAppClusterID.h"
+#include "core/ebLogBase.h"
+#include "ebobj/ebFrameUtil.h"
+#include "platform/Paths.h"
+#include "store/ebMemoryStore.h"
+#include "util/ebString.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr const char* kClusterIdFile = "QDAppClusterID.guid";
+
+std::string ExecutableBaseName() {
+  return ExtractFileNameWithoutExt(ExecutableName());
+}
+
+// Collapses runs of "/" into one; a path that begins with two separators (a network path) keeps
+// them.
+std::string CollapseSeparators(const std::string& path) {
+  std::string result = CollapseDoubledChar(path, '/');
+  if (path.rfind("//", 0) == 0) result.insert(0, "/");
+  return result;
+}
+
+}  // namespace
+
+TQDApplication ProductKindOf(const std::string& executableName) {
+  std::string name = ExtractFileNameWithoutExt(executableName);
+  if (SameText(name, "Halyard")) return TQDApplication::qaHalyard;
+  if (SameText(name, "halyardsetup")) return TQDApplication::qaHalyardSetup;
+  return TQDApplication::qaUnknown;
+}
+
+TClientFramework::TClientFramework(const TFrameworkReg& reg)
+    : TFrameworkBase(reg), FQDApplication(ProductKindOf(ExecutableName())) {
+  LoadOrCreateClusterId();
+}
+
+TClientFramework::~TClientFramework() = default;
+
+void TClientFramework::LoadOrCreateClusterId() {
+  std::string folder = Base_Directory();
+  if (!ForceDirectories(folder))
+    throw EQDException("Base directory could not be created \"%s\"", {folder});
+  std::string file = folder + kClusterIdFile;
+  TGUID id;
+  if (FileExists(file)) {
+    id = StringToGUID(Trim(LoadFileToString(file, TTextEncoding::teUTF8)));
+  } else {
+    id = NewGUID();
+    SaveStringToFile(file, GUIDToString(id), TTextEncoding::teUTF8);
+    ::chmod(file.c_str(), S_IRUSR | S_IRGRP | S_IROTH);
+  }
+  SetAppClusterID(id);
+}
+
+void TClientFramework::ResolveDataFolder() {
+  FUseUserProfileAppDataDir = true;
+  // Older installations kept their data under the program folder on Windows; no such folder
+  // exists on this platform, so there is nothing to migrate.
+  std::string target;
+  if (GetTargetSwitch(target)) {
+    FStorePath = IncludeTrailingChar(CollapseSeparators(ExtractFilePath(target)), '/');
+  } else {
+    FStorePath = CollapseSeparators(DataHome() + "/Quandrel/" + ExecutableBaseName() + "/");
+    ForceDirectories(FStorePath);  // a failure shows when the cluster id is written
+  }
+  FStorePathSet = true;
+}
+
+std::string TClientFramework::Base_Directory() {
+  std::lock_guard<std::mutex> guard(FFieldsLock);
+  if (!FStorePathSet) ResolveDataFolder();
+  return FStorePath;
+}
+
+template <class I>
+TRef<I> TClientFramework::Once(TRef<I>& member, TebCreationLock& lock, const char* interfaceName,
+                               const std::string& mode, bool keepAlive, const char* failure) {
+  {
+    std::lock_guard<std::mutex> guard(FFieldsLock);
+    if (member) return member;
+  }
+  TCreationLockGuard creation(lock);
+  {
+    std::lock_guard<std::mutex> guard(FFieldsLock);
+    if (member) return member;
+  }
+  TRef<I> made = Supports<I>(Registrar().CreateObject(interfaceName, mode, keepAlive));
+  if (!made) throw Exception(failure);
+  std::lock_guard<std::mutex> guard(FFieldsLock);
+  member = made;
+  return member;
+}
+
+TRef<IebStore> TClientFramework::Store() {
+  {
+    std::lock_guard<std::mutex> guard(FFieldsLock);
+    if (FStore) return FStore;
+  }
+  std::lock_guard<std::recursive_mutex> registrar(RegistrarLock());
+  TCreationLockGuard creation(_StorageCreationLock);
+  {
+    std::lock_guard<std::mutex> guard(FFieldsLock);
+    if (FStore) return FStore;
+  }
+  TRef<IebStore> store = Supports<IebStore>(Registrar().CreateObject("IebStore", Mode(), true));
+  if (!store && SameText(Mode(), "DESIGN")) store = new TebIniStore;
+  std::lock_guard<std::mutex> guard(FFieldsLock);
+  FStore = store;
+  return FStore;
+}
+
+TRef<IebStore> TClientFramework::StoreIfAvailable() {
+  if (_StorageCreationLock._state.load() == 1 &&
+      _StorageCreationLock._owner.load() == CurrentThreadId())
+    return nullptr;
+  return Store();
+}
+
+TRef<IebStorage> TClientFramework::GlobalStorage() {
+  TRef<IebStore> store = Store();
+  return store ? TRef<IebStorage>(store->GlobalStore()) : nullptr;
+}
+
+TRef<IebStorage> TClientFramework::UserStorage() {
+  TRef<IebStore> store = Store();
+  return store ? TRef<IebStorage>(store->UserStore()) : nullptr;
+}
+
+TRef<ISync> TClientFramework::StorageSync() {
+  {
+    std::lock_guard<std::mutex> guard(FFieldsLock);
+    if (FStorageSync) return FStorageSync;
+  }
+  TRef<ISync> sync = Supports<ISync>(Store());
+  std::lock_guard<std::mutex> guard(FFieldsLock);
+  FStorageSync = sync;
+  return FStorageSync;
+}
+
+TRef<IebSettings> TClientFramework::Settings() {
+  TRef<IebStore> store = Store();
+  return store ? store->Settings() : nullptr;
+}
+
+TRef<IebLog> TClientFramework::Log() {
+  {
+    std::lock_guard<std::mutex> guard(FFieldsLock);
+    if (FLog) return FLog;
+  }
+  TRef<IebLog> log;
+  {
+    TCreationLockGuard creation(_CreationLock_Log);
+    {
+      std::lock_guard<std::mutex> guard(FFieldsLock);
+      if (FLog) return FLog;
+    }
+    log = Supports<IebLog>(Registrar().CreateObject("IebLog", "MULTI", true));
+    if (!log) log = Supports<IebLog>(Registrar().CreateObject("IebLog", "ANY", true));
+    if (!log) throw Exception("Nothing to implement logging with");
+    std::lock_guard<std::mutex> guard(FFieldsLock);
+    FLog = log;
+  }
+  // The level is set outside the log's creation lock, so reading the settings may log.
+  if (TRef<IebStore> store = StoreIfAvailable()) {
+    TRef<ISync> sync = Supports<ISync>(store);
+    if (sync) sync->BeginRead();
+    try {
+      log->SetLogLevel(store->GlobalStore()->ReadInteger("GENERAL", "LOGLEVEL", llError));
+    } catch (...) {
+      if (sync) sync->EndRead();
+      throw;
+    }
+    if (sync) sync->EndRead();
+  }
+  return log;
+}
+
+TRef<IThreadManager> TClientFramework::ThreadManager() {
+  return Once(Fthreadmanager, _CreationLock, "IThreadManager", "ANY", true, "No threadmanager!");
+}
+
+TRef<IebSharedStorage> TClientFramework::SharedStorage() {
+  {
+    std::lock_guard<std::mutex> guard(FFieldsLock);
+    if (FSharedStorage) return FSharedStorage;
+  }
+  std::lock_guard<std::recursive_mutex> registrar(RegistrarLock());
+  TCreationLockGuard creation(_StorageCreationLock);
+  std::lock_guard<std::mutex> guard(FFieldsLock);
+  if (!FSharedStorage) {
+    FSharedStorage =
+        Supports<IebSharedStorage>(Registrar().CreateObject("IebSharedStorage", "ANY", true));
+    if (!FSharedStorage) throw Exception("Nothing to implement Shared Storage");
+  }
+  return FSharedStorage;
+}
+
+TRef<IebFileFinder> TClientFramework::FileFinder() {
+  return Once(FFileFinder, _CreationLock, "IebFileFinder", Mode(), false,
+              "Nothing to implement IFileFinder With");
+}
+
+TRef<IebPopup> TClientFramework::Popup() {
+  TRef<IebPopup> popup = Supports<IebPopup>(Registrar().CreateObject("IebPopup", Mode(), false));
+  if (!popup) throw Exception("Nothing to implement Popup with");
+  return popup;
+}
+
+TRef<IebResource> TClientFramework::Resource() {
+  return Once(FResource, _CreationLock, "IebResource", Mode(), true,
+              "Nothing to implement Resource with");
+}
+
+TRef<IebLogin> TClientFramework::Security() {
+  TCreationLockGuard creation(_CreationLock_Security);
+  HL7Registrar();  // the login service reads whether the registrar is on the local network
+  TRef<IebLogin> login = Supports<IebLogin>(Registrar().CreateObject("IebLogin", Mode(), true));
+  if (!login) throw Exception("Nothing to implement Security with");
+  return login;
+}
+
+TRef<IebEditor> TClientFramework::SecurityEditor() {
+  return Supports<IebEditor>(Security());
+}
+
+TRef<IStatusManager> TClientFramework::StatusManager() {
+  return Once(FStatusManager, _CreationLock, "IStatusManager", Mode(), true,
+              "Nothing to implement IStatusManager with");
+}
+
+TRef<IEditConfig> TClientFramework::Config() {
+  return Once(FConfig, _CreationLock, "IEditConfig", "ANY", false,
+              "Nothing to implement IEditconfig with");
+}
+
+TRef<IProvideHelp> TClientFramework::Help() {
+  return Supports<IProvideHelp>(Registrar().CreateObject("IProvideHelp", "ANY", false));
+}
+
+TRef<IHL7Registrar> TClientFramework::HL7Registrar() {
+  return Once(FHL7Registrar, _CreationLock, "IHL7Registrar", "FULL", true,
+              "Nothing to implement HL7Registrar with");
+}
+
+TRef<IPostCode> TClientFramework::PostCode() {
+  TRef<IPostCode> postCode =
+      Supports<IPostCode>(Registrar().CreateObject("IPostCode", Mode(), true));
+  if (!postCode) throw Exception("Nothing to implement IPOSTCODES with");
+  return postCode;
+}
+
+TRef<IUserConfiguration> TClientFramework::UserConfiguration() {
+  // The user configuration database comes with the SQLite settings stores; until then there is
+  // none to hand out.
+  std::lock_guard<std::mutex> guard(FFieldsLock);
+  return FUserConfiguration;
+}
+
+std::string TClientFramework::Mode() {
+  return Registrar().Mode();
+}
+void TClientFramework::SetMode(const std::string& mode) {
+  Registrar().SetMode(mode);
+}
+std::string TClientFramework::CountryCode() {
+  return Registrar().CountryCode();
+}
+void TClientFramework::SetCountryCode(const std::string& countryCode) {
+  Registrar().SetCountryCode(countryCode);
+}
+
+void TClientFramework::SendSecurityMessage(const std::string& message) {
+  Log()->SendString(llSecurity, "Security", message);
+}
+
+void TClientFramework::SendSecurityMessage(const std::string& fmt, const TArgs& args) {
+  Log()->SendString(llSecurity, "Security", fmt, args);
+}
+
+const TStringList& TClientFramework::SecurityStrings() {
+  std::lock_guard<std::recursive_mutex> guard(RegistrarLock());
+  return FSecurityStrings;
+}
+
+void TClientFramework::RegisterSecurityStrings(const TStringList& strings) {
+  std::lock_guard<std::recursive_mutex> guard(RegistrarLock());
+  FSecurityStrings.Assign(strings);
+}
+
+std::string TClientFramework::CurrentProcessID() {
+  return std::to_string(::getpid());
+}
+
+bool TClientFramework::DirectoryExists(const std::string& folder) {
+  return halyard::DirectoryExists(folder);
+}
+
+std::string TClientFramework::CurrentPKITokenName() {
+  std::lock_guard<std::mutex> guard(FFieldsLock);
+  return FCurrentPKITokenName;
+}
+
+void TClientFramework::SetCurrentPKITokenName(const std::string& name) {
+  std::lock_guard<std::mutex> guard(FFieldsLock);
+  FCurrentPKITokenName = name;
+}
+
+std::string TClientFramework::TrailingPathDelim(const std::string& path) {
+  return IncludeTrailingChar(path, '/');
+}
+
+void RegisterClientFramework() {
+  SetFrameworkClass(
+      [](const TFrameworkReg& reg) { return TRef<IFramework>(new TClientFramework(reg)); });
+}
+
+void RegisterBootstrapLog() {
+  RegisterCreatableObject<TebConsoleLog>("TebConsoleLog");
+  Registrar().RegisterObject("IebLog", "TebConsoleLog", "ANY", TBaseClass::bcebObject);
+}
+
+void UnregisterBootstrapLog() {
+  Registrar().UnRegisterObject("IebLog", "TebConsoleLog", "ANY", TBaseClass::bcebObject);
+  UnregisterCreatableClass("TebConsoleLog");
+}
+
+}  // namespace halyard

@@ -1,0 +1,108 @@
+// The program's framework object: it hands out the process-wide services, each made on first
+// use through the class registrar under a creation lock.
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include "core/StringList.h"
+#include "core/ebFrame.h"
+
+namespace halyard {
+
+// The client framework: it works out the data folder and the cluster id at construction and
+// makes each service on first use through the registrar under a creation lock. A service with
+// nothing registered raises "Nothing to implement ... with", except Store and Help (null).
+class TClientFramework : public TFrameworkBase {
+ public:
+  explicit TClientFramework(const TFrameworkReg& reg);
+  ~TClientFramework() override;
+
+  std::string FriendlyName() override { return "Client Framework"; }
+
+  TRef<IebFileFinder> FileFinder() override;
+  TRef<IebStorage> GlobalStorage() override;
+  std::string Mode() override;
+  TRef<IebPopup> Popup() override;
+  TRef<IebResource> Resource() override;
+  TRef<IebLogin> Security() override;
+  TRef<IStatusManager> StatusManager() override;
+  TRef<IebStore> Store() override;
+  TRef<IebStorage> UserStorage() override;
+  void SetMode(const std::string& mode) override;
+  std::string CountryCode() override;
+  void SetCountryCode(const std::string& countryCode) override;
+  TRef<ISync> StorageSync() override;
+  TRef<IebEditor> SecurityEditor() override;
+  TRef<IebSettings> Settings() override;
+  TRef<IebLog> Log() override;
+  TRef<IEditConfig> Config() override;
+  TRef<IProvideHelp> Help() override;
+  void SendSecurityMessage(const std::string& message) override;
+  TRef<IThreadManager> ThreadManager() override;
+  // The framework's own list, read under the registrar lock.
+  const TStringList& SecurityStrings() override;
+  void RegisterSecurityStrings(const TStringList& strings) override;
+  void Reload() override {}
+  TRef<IebSharedStorage> SharedStorage() override;
+  std::string Base_Directory() override;
+  std::string CurrentProcessID() override;
+  bool DirectoryExists(const std::string& folder) override;
+  std::string CurrentPKITokenName() override;
+  TFrameworkType FrameworkType() override { return TFrameworkType::ftClientFramework; }
+  TRef<IHL7Registrar> HL7Registrar() override;
+  TQDApplication QDApplication() override { return FQDApplication; }
+  TRef<IOfflineDatabase> OfflineDatabase() override { return nullptr; }
+  char PathDelim() override { return '/'; }
+  TRef<IPostCode> PostCode() override;
+  TRef<IUserConfiguration> UserConfiguration() override;
+  void SendSecurityMessage(const std::string& fmt, const TArgs& args) override;
+  void SetCurrentPKITokenName(const std::string& name) override;
+  // The text with "/" appended unless it is empty or already ends with one.
+  std::string TrailingPathDelim(const std::string& path) override;
+
+ private:
+  template <class I>
+  TRef<I> Once(TRef<I>& member, TebCreationLock& lock, const char* interfaceName,
+               const std::string& mode, bool keepAlive, const char* failure);
+  void ResolveDataFolder();
+  void LoadOrCreateClusterId();
+  // The store when it exists or can be made now; null while this thread is making it, so that a
+  // store that logs while it is made does not re-enter its own creation lock.
+  TRef<IebStore> StoreIfAvailable();
+
+  TebCreationLock _CreationLock;
+  TebCreationLock _CreationLock_Log;
+  TebCreationLock _CreationLock_Security;
+  TebCreationLock _StorageCreationLock;
+  std::mutex FFieldsLock;
+  TRef<IebStore> FStore;
+  TRef<IebResource> FResource;
+  TRef<IStatusManager> FStatusManager;
+  TRef<ISync> FStorageSync;
+  TRef<IebFileFinder> FFileFinder;
+  TRef<IebLog> FLog;
+  TRef<IEditConfig> FConfig;
+  TRef<IHL7Registrar> FHL7Registrar;
+  TRef<IThreadManager> Fthreadmanager;
+  TRef<IebSharedStorage> FSharedStorage;
+  TRef<IUserConfiguration> FUserConfiguration;
+  TStringList FSecurityStrings;
+  std::string FCurrentPKITokenName;
+  TQDApplication FQDApplication;
+  std::string FStorePath;
+  bool FStorePathSet = false;
+  bool FUseUserProfileAppDataDir = true;
+};
+
+// The product kind of an executable name: "Halyard" and "halyardsetup" are known.
+TQDApplication ProductKindOf(const std::string& executableName);
+
+// Makes TClientFramework the class of the default framework.
+void RegisterClientFramework();
+// Registers the console log as the "IebLog" of the framework for a program that has no log
+// classes registered (the bootstrap sink).
+void RegisterBootstrapLog();
+void UnregisterBootstrapLog();
+
+}  // namespace halyard

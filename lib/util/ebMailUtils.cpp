@@ -1,0 +1,79 @@
+// RFC 822 dates, address plausibility and host-name resolution for the mail senders.
+#include "util/ebMailUtils.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
+
+#include <cstdlib>
+
+#include "core/SysUtils.h"
+#include "util/ebTimeZone.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr const char* kRFC822DateFormat = "ddd, dd mmm yyyy hh:nn:ss ";
+constexpr const char* kHostNameToAddrError = "HostNameToAddr (%s)";
+constexpr std::size_t kMaxDomainLength = 255;
+constexpr std::size_t kMinDomainLength = 4;
+
+bool IsAsciiLetterOrDigit(char ch) {
+  return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
+}
+
+bool IsAddressCharacter(char ch) {
+  return IsAsciiLetterOrDigit(ch) || ch == '&' || ch == '-' || ch == '.' || ch == '_' ||
+         ch == '~' || ch == '@';
+}
+
+// "+hhmm" or "-hhmm" for an offset east of UTC in seconds.
+std::string ZoneText(int offsetSeconds) {
+  int minutes = std::abs(offsetSeconds) / SecsPerMin;
+  return Format("%s%.2d%.2d",
+                {offsetSeconds < 0 ? "-" : "+", minutes / MinsPerHour, minutes % MinsPerHour});
+}
+
+}  // namespace
+
+std::string RFC822DateTime(TDateTime utcTime) {
+  int offset = UTCOffsetAt(utcTime);
+  return FormatDateTime(kRFC822DateFormat, IncSecond(utcTime, offset)) + ZoneText(offset);
+}
+
+std::string RFC822DateTimeNow() {
+  return RFC822DateTime(NowUTC());
+}
+
+bool IsPlausibleEmailAddress(std::string_view address) {
+  std::size_t at = address.find('@');
+  if (at == std::string_view::npos || at == 0) return false;
+  for (char ch : address)
+    if (!IsAddressCharacter(ch)) return false;
+  if (address.find("..") != std::string_view::npos ||
+      address.find(".@") != std::string_view::npos || address.find("@.") != std::string_view::npos)
+    return false;
+  char last = address.back();
+  if (last == '.' || (last >= '0' && last <= '9')) return false;
+  if (address.front() == '-' || address.front() == '.') return false;
+  std::string_view domain = address.substr(at + 1, kMaxDomainLength);
+  return domain.size() >= kMinDomainLength && domain.find('.', 1) != std::string_view::npos;
+}
+
+std::string ResolveHostAddress(const std::string& hostName) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  int status = getaddrinfo(hostName.c_str(), nullptr, &hints, &found);
+  if (status != 0 || found == nullptr)
+    throw EHostResolveError(Format(kHostNameToAddrError, {hostName}), status);
+  std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> owner(found, &freeaddrinfo);
+  char text[INET_ADDRSTRLEN] = {};
+  const auto* address = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+  inet_ntop(AF_INET, &address->sin_addr, text, sizeof text);
+  return text;
+}
+
+}  // namespace halyard

@@ -1,0 +1,189 @@
+// The client framework: data folder, cluster id, and services made through the registrar.
+#include "ebobj/ebClientFramework.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "core/ebAppClusterID.h"
+#include "store/ebMemoryStore.h"
+#include "util/ebCmdLine.h"
+
+namespace halyard {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ClientFrameworkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FRoot = fs::path(::testing::TempDir()) /
+            ("clientfw-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(FRoot);
+    fs::create_directories(FRoot);
+    setenv("XDG_DATA_HOME", (FRoot / "data").c_str(), 1);
+    SetCmdLineParams(std::vector<std::string>{});
+    RegisterStoreClasses();
+    RegisterBootstrapLog();
+    RegisterClientFramework();
+  }
+  void TearDown() override {
+    if (!IsFrameworkStopped()) StopFramework();
+    FinalizeFramework();
+    fs::permissions(FRoot, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(FRoot);
+  }
+  fs::path FRoot;
+};
+
+TEST_F(ClientFrameworkTest, DataFolderIsUnderTheUsersDataHomeWithAReadOnlyClusterId) {
+  StartFramework();
+  std::string folder = Framework()->Base_Directory();
+  std::string expected = (FRoot / "data" / "Quandrel").string() + "/";
+  EXPECT_EQ(folder.rfind(expected, 0), 0u) << folder;
+  EXPECT_EQ(folder.back(), '/');
+  fs::path idFile = fs::path(folder) / "QDAppClusterID.guid";
+  ASSERT_TRUE(fs::exists(idFile));
+  EXPECT_EQ(fs::status(idFile).permissions() & fs::perms::owner_write, fs::perms::none);
+  std::ifstream in(idFile);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(text, GUIDToString(AppClusterID()));
+  EXPECT_EQ(text.size(), 38u);
+}
+
+TEST_F(ClientFrameworkTest, ClusterIdIsReadBackIgnoringBlanks) {
+  fs::path target = FRoot / "target";
+  fs::create_directories(target);
+  std::ofstream(target / "QDAppClusterID.guid") << "  {0A529690-3CF4-4FAC-B5ED-A594453503BA}\r\n";
+  SetCmdLineParams(std::vector<std::string>{"-target=" + target.string() + "/"});
+  StartFramework();
+  EXPECT_EQ(Framework()->Base_Directory(), target.string() + "/");
+  EXPECT_EQ(GUIDToString(AppClusterID()), "{0A529690-3CF4-4FAC-B5ED-A594453503BA}");
+}
+
+TEST_F(ClientFrameworkTest, TargetNamesTheFolderPartOfItsValue) {
+  fs::path target = FRoot / "site";
+  SetCmdLineParams(std::vector<std::string>{"-target", (target / "Halyard.exe").string()});
+  StartFramework();
+  EXPECT_EQ(Framework()->Base_Directory(), target.string() + "/");
+  EXPECT_TRUE(fs::exists(target / "QDAppClusterID.guid"));
+}
+
+TEST_F(ClientFrameworkTest, FolderThatCannotBeMadeStopsTheFramework) {
+  fs::path blocked = FRoot / "blocked";
+  std::ofstream(blocked) << "a file, not a folder";
+  SetCmdLineParams(std::vector<std::string>{"-target=" + (blocked / "sub").string() + "/"});
+  try {
+    StartFramework();
+    FAIL();
+  } catch (const EQDException& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Base directory could not be created \"" + (blocked / "sub").string() + "/\"");
+  }
+}
+
+TEST_F(ClientFrameworkTest, ServicesWithNothingRegistered) {
+  StartFramework();
+  TRef<IFramework> framework = Framework();
+  struct Case {
+    std::function<void()> call;
+    const char* message;
+  } cases[] = {
+      {[&] { framework->FileFinder(); }, "Nothing to implement IFileFinder With"},
+      {[&] { framework->Popup(); }, "Nothing to implement Popup with"},
+      {[&] { framework->Resource(); }, "Nothing to implement Resource with"},
+      {[&] { framework->Security(); }, "Nothing to implement HL7Registrar with"},
+      {[&] { framework->StatusManager(); }, "Nothing to implement IStatusManager with"},
+      {[&] { framework->Config(); }, "Nothing to implement IEditconfig with"},
+      {[&] { framework->ThreadManager(); }, "No threadmanager!"},
+      {[&] { framework->SharedStorage(); }, "Nothing to implement Shared Storage"},
+      {[&] { framework->HL7Registrar(); }, "Nothing to implement HL7Registrar with"},
+      {[&] { framework->PostCode(); }, "Nothing to implement IPOSTCODES with"},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << "no failure for " << c.message;
+    } catch (const Exception& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+  EXPECT_FALSE(framework->Help());
+  EXPECT_FALSE(framework->OfflineDatabase());
+}
+
+TEST_F(ClientFrameworkTest, LoggingNeedsARegisteredLog) {
+  UnregisterBootstrapLog();
+  StartFramework();
+  try {
+    Framework()->Log();
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "Nothing to implement logging with");
+  }
+}
+
+TEST_F(ClientFrameworkTest, LogTakesItsLevelFromTheSettings) {
+  StartFramework();
+  TRef<IFramework> framework = Framework();
+  framework->GlobalStorage()->WriteInteger("GENERAL", "LOGLEVEL", 4);
+  EXPECT_EQ(framework->Log()->LogLevel(), 4);
+  EXPECT_EQ(framework->Log(), framework->Log());
+  EXPECT_EQ(framework->Store(), framework->Store());
+  EXPECT_TRUE(framework->StorageSync());
+}
+
+class TCountingThreadManager : public TebInterfacedObject, public virtual IThreadManager {
+ public:
+  TCountingThreadManager() { ++Made; }
+  static std::atomic<int> Made;
+  int GetThreadCount() override { return 0; }
+  void TerminateAll() override {}
+  bool CanShutDown() override { return true; }
+  void RegisterThread(TThread*, const std::string&) override {}
+  void UnRegisterThread(TThread*, bool, const std::string&) override {}
+  void UpdateThreadStatus(TThread*, const std::string&, TThreadStatus) override {}
+  std::string CurrentThreadStatus() override { return ""; }
+  void AddThreadStatus(THL7Translator&) override {}
+  bool ShutdownAllThreadsAndRestart() override { return true; }
+  void Restart() override {}
+};
+std::atomic<int> TCountingThreadManager::Made{0};
+
+TEST_F(ClientFrameworkTest, TwoThreadsGetTheSameThreadManager) {
+  RegisterCreatableObject<TCountingThreadManager>("TThreadManager");
+  Registrar().RegisterObject("IThreadManager", "TThreadManager", "ANY", TBaseClass::bcebObject);
+  StartFramework();
+  IThreadManager* seen[2] = {};
+  std::thread a([&] { seen[0] = Framework()->ThreadManager().get(); });
+  std::thread b([&] { seen[1] = Framework()->ThreadManager().get(); });
+  a.join();
+  b.join();
+  EXPECT_EQ(seen[0], seen[1]);
+  EXPECT_EQ(TCountingThreadManager::Made.load(), 1);
+}
+
+TEST_F(ClientFrameworkTest, SmallAnswers) {
+  StartFramework();
+  TRef<IFramework> framework = Framework();
+  EXPECT_EQ(framework->TrailingPathDelim(""), "");
+  EXPECT_EQ(framework->TrailingPathDelim("/a"), "/a/");
+  EXPECT_EQ(framework->TrailingPathDelim("/a/"), "/a/");
+  EXPECT_EQ(framework->FrameworkType(), TFrameworkType::ftClientFramework);
+  EXPECT_EQ(framework->CountryCode(), "AUS");
+  EXPECT_EQ(framework->ID(), "");
+  TStringList strings;
+  strings.Add("one");
+  framework->RegisterSecurityStrings(strings);
+  EXPECT_EQ(framework->SecurityStrings().Text(), "one\r\n");
+  EXPECT_EQ(ProductKindOf("Halyard"), TQDApplication::qaHalyard);
+  EXPECT_EQ(ProductKindOf("halyardsetup.exe"), TQDApplication::qaHalyardSetup);
+  EXPECT_EQ(ProductKindOf("core_tests"), TQDApplication::qaUnknown);
+}
+
+}  // namespace
+}  // namespace halyard

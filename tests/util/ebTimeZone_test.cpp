@@ -1,0 +1,81 @@
+// Time zones: the offset in force at the instant converted (winter and summer dates converted in
+// the same run), half-hour zones, zones west of UTC, and the current bias.
+#include "util/ebTimeZone.h"
+
+#include <gtest/gtest.h>
+
+#include "TimeZoneFixture.h"
+
+namespace halyard {
+namespace {
+
+TEST(TimeZone, ConvertsWithTheOffsetInForceAtTheInstant) {
+  struct Case {
+    const char* zone;
+    TDateTime local;
+    TDateTime utc;
+    int offsetSeconds;
+  };
+  const Case cases[] = {
+      // Sydney: daylight saving (+11) in January, standard time (+10) in July.
+      {"Australia/Sydney", EncodeDateTime(2024, 1, 15, 12, 0, 0, 250),
+       EncodeDateTime(2024, 1, 15, 1, 0, 0, 250), 39600},
+      {"Australia/Sydney", EncodeDateTime(2024, 7, 15, 12, 0, 0, 0),
+       EncodeDateTime(2024, 7, 15, 2, 0, 0, 0), 36000},
+      {"Australia/Adelaide", EncodeDateTime(2024, 1, 15, 0, 15, 0, 0),
+       EncodeDateTime(2024, 1, 14, 13, 45, 0, 0), 37800},
+      {"Australia/Darwin", EncodeDateTime(2024, 7, 1, 9, 30, 0, 0),
+       EncodeDateTime(2024, 7, 1, 0, 0, 0, 0), 34200},
+      {"America/St_Johns", EncodeDateTime(2024, 1, 15, 12, 0, 0, 0),
+       EncodeDateTime(2024, 1, 15, 15, 30, 0, 0), -12600},
+      {"UTC", EncodeDateTime(2024, 1, 15, 12, 0, 0, 0), EncodeDateTime(2024, 1, 15, 12, 0, 0, 0),
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + " " + FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", c.local));
+    TScopedTimeZone zone(c.zone);
+    EXPECT_EQ(UTCOffsetAt(c.utc), c.offsetSeconds);
+    EXPECT_EQ(CompareDateTime(LocalTimeToUTC(c.local), c.utc), 0)
+        << FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", LocalTimeToUTC(c.local));
+    EXPECT_EQ(CompareDateTime(UTCToLocalTime(c.utc), c.local), 0)
+        << FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", UTCToLocalTime(c.utc));
+  }
+}
+
+TEST(TimeZone, ConvertsAcrossTheDaylightSavingChange) {
+  TScopedTimeZone zone("Australia/Sydney");
+  // Daylight saving ended at 03:00 local (16:00 UTC) on 6 April 2024.
+  EXPECT_EQ(CompareDateTime(UTCToLocalTime(EncodeDateTime(2024, 4, 6, 15, 59, 0, 0)),
+                            EncodeDateTime(2024, 4, 7, 2, 59, 0, 0)),
+            0);
+  EXPECT_EQ(CompareDateTime(UTCToLocalTime(EncodeDateTime(2024, 4, 6, 16, 0, 0, 0)),
+                            EncodeDateTime(2024, 4, 7, 2, 0, 0, 0)),
+            0);
+}
+
+TEST(CurrentTimeZoneBias, IsUtcMinusLocalInMinutes) {
+  struct Case {
+    const char* zone;
+    int bias;
+  };
+  // Zones without daylight saving, so the answer does not depend on today's date.
+  const Case cases[] = {{"UTC", 0},
+                        {"Australia/Brisbane", -600},
+                        {"Australia/Darwin", -570},
+                        {"Asia/Kolkata", -330},
+                        {"America/Phoenix", 420}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zone);
+    TScopedTimeZone zone(c.zone);
+    EXPECT_EQ(CurrentTimeZoneBias(), c.bias);
+  }
+}
+
+TEST(NowUTC, DiffersFromLocalNowByTheBias) {
+  TScopedTimeZone zone("Australia/Brisbane");
+  double hours = (Now() - NowUTC()) * HoursPerDay;
+  EXPECT_NEAR(hours, 10.0, 0.01);
+}
+
+}  // namespace
+}  // namespace halyard
