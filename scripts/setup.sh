@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache mold lld
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsqlite3-dev libxml2-dev libxslt1-dev libtidy-dev zlib1g-dev libpcre2-dev libjpeg-dev
-  libssl-dev libsystemd-dev
+  libssl-dev libsystemd-dev qt6-base-dev
 )
 
 missing=()

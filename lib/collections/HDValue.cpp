@@ -58,12 +58,13 @@ class THDList : public TebInterfacedObject, public virtual IHL7HDList {
 
 }  // namespace
 
-TRef<IHL7HDList> NewHDList() { return TRef<IHL7HDList>(new THDList); }
+TRef<IHL7HDList> NewHDList() {
+  return TRef<IHL7HDList>(new THDList);
+}
 
 bool SameHD(const TRef<IHL7HD>& A, const TRef<IHL7HD>& B) {
   if (!A || !B) return !A && !B;
-  return A->GetNameSpaceID() == B->GetNameSpaceID() &&
-         A->GetUniversalID() == B->GetUniversalID() &&
+  return A->GetNameSpaceID() == B->GetNameSpaceID() && A->GetUniversalID() == B->GetUniversalID() &&
          A->GetUniversalIDType() == B->GetUniversalIDType();
 }
 

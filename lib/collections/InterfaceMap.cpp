@@ -13,7 +13,9 @@ TInterfaceMap::TInterfaceMap() {
   FStringList.SetCaseSensitive(false);
 }
 
-TInterfaceMap::~TInterfaceMap() { Clear(); }
+TInterfaceMap::~TInterfaceMap() {
+  Clear();
+}
 
 IInterface* TInterfaceMap::InterfaceAt(int Index) const {
   return static_cast<IInterface*>(FStringList.Objects(Index));
@@ -63,7 +65,9 @@ int TInterfaceMap::MapIndex(const std::string& Token) const {
   return FStringList.IndexOf(UpperCase(Token));
 }
 
-TRef<IInterface> TInterfaceMap::Item(int Index) const { return TRef<IInterface>(InterfaceAt(Index)); }
+TRef<IInterface> TInterfaceMap::Item(int Index) const {
+  return TRef<IInterface>(InterfaceAt(Index));
+}
 
 void TInterfaceMap::SetItem(int Index, const std::string& Token,
                             const TRef<IInterface>& AInterface) {
@@ -90,7 +94,9 @@ void TInterfaceMap::Delete(int Index) {
   if (held) held->_Release();
 }
 
-void TInterfaceMap::Exchange(int i, int j) { FStringList.Exchange(i, j); }
+void TInterfaceMap::Exchange(int i, int j) {
+  FStringList.Exchange(i, j);
+}
 
 void TInterfaceMap::Clear() {
   // Take the lines out first: an interface whose last reference goes may call back into code
@@ -112,7 +118,9 @@ void TInterfaceMap::SetStrings(int Index, const std::string& Value) {
   FStringList.Put(Index, Value);
 }
 
-std::string TInterfaceMap::GetNames(int Index) const { return FStringList.Names(Index); }
+std::string TInterfaceMap::GetNames(int Index) const {
+  return FStringList.Names(Index);
+}
 
 std::string TInterfaceMap::GetValueFromIndex(int Index) const {
   return FStringList.ValueFromIndex(Index);

@@ -59,7 +59,9 @@ int TIntegerList::Indexof(std::int32_t AValue) const {
 }
 
 // Compared with < and >, never by subtraction, which wraps for values more than 2^31 apart.
-void TIntegerList::SortAscending() { std::sort(FItems.begin(), FItems.end()); }
+void TIntegerList::SortAscending() {
+  std::sort(FItems.begin(), FItems.end());
+}
 
 void TIntegerList::SortDescending() {
   std::sort(FItems.begin(), FItems.end(), std::greater<std::int32_t>());
@@ -78,9 +80,13 @@ void TIntegerList::SetInteger(int Index, std::int32_t Value) {
 TIntList::TIntList() = default;
 TIntList::~TIntList() = default;
 
-std::int32_t TIntList::GetCount() { return FList.Count(); }
+std::int32_t TIntList::GetCount() {
+  return FList.Count();
+}
 
-std::int32_t TIntList::GetItem(std::int32_t AIndex) { return FList.GetInteger(AIndex); }
+std::int32_t TIntList::GetItem(std::int32_t AIndex) {
+  return FList.GetInteger(AIndex);
+}
 
 TRef<IIntegerList> TIntList::Delete(std::int32_t AIndex) {
   FList.Delete(AIndex);

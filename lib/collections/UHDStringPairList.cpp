@@ -10,7 +10,9 @@ THDStringPairList::THDStringPairList() : FHDList(NewHDList()) {}
 
 THDStringPairList::~THDStringPairList() = default;
 
-TRef<IHL7HD> THDStringPairList::GetHD(std::int32_t AIndex) { return FHDList->GetItem(AIndex); }
+TRef<IHL7HD> THDStringPairList::GetHD(std::int32_t AIndex) {
+  return FHDList->GetItem(AIndex);
+}
 
 std::string THDStringPairList::GetStringValue(std::int32_t AIndex) {
   return FStringList.Get(AIndex);

@@ -28,8 +28,7 @@ class IHDStringPairList : public virtual IInterface {
   // First index whose text equals AString exactly and whose namespace ID equals ANamespace,
   // exactly or ignoring ASCII case; -1 when none.
   virtual std::int32_t IndexOfFirstHDComponent(const std::string& ANamespace,
-                                               const std::string& AString,
-                                               bool ACaseSensitive) = 0;
+                                               const std::string& AString, bool ACaseSensitive) = 0;
   std::int32_t Count() { return GetCount(); }
 };
 

@@ -27,7 +27,9 @@ void TAbstractContainer::DisposeItem(void* aData) const {
   if (FDataOwner && FDisposeData) FDisposeData(aData);
 }
 
-TDeque::~TDeque() { TDeque::Empty(); }
+TDeque::~TDeque() {
+  TDeque::Empty();
+}
 
 void TDeque::Append(void* aData) {
   FItems.push_back(aData);

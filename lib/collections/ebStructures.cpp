@@ -17,7 +17,9 @@ constexpr const char* kDataNoLongerExists = "Data No Longer Exists";
 constexpr const char* kNoItemSelected = "No Item Selected";
 constexpr const char* kNoCompare = "Must assign a compare function for a sorted list";
 
-IInterface* AsInterface(void* Data) { return static_cast<IInterface*>(Data); }
+IInterface* AsInterface(void* Data) {
+  return static_cast<IInterface*>(Data);
+}
 
 // Makes a stored reference the caller's: the out value ends up holding exactly that one.
 void HandOver(void* Data, TRef<IInterface>& Target) {
@@ -56,8 +58,7 @@ bool TThreadSafeContainer::DisposeFor(TebDataType DataType, TDisposeDataProc& Di
 }
 
 void TThreadSafeContainer::AdoptClonedItems(const TAbstractContainer& Source, bool DataOwner,
-                                            TebDataType DataType,
-                                            const std::vector<void*>& Items) {
+                                            TebDataType DataType, const std::vector<void*>& Items) {
   if (!DataOwner) return;
   if (DataType == TebDataType::dtInterface) {
     for (void* item : Items)
@@ -106,8 +107,7 @@ TThreadSafeQueue::TThreadSafeQueue(bool DataOwner, TebDataType DataType)
   FContainer = FezDeQueue.get();
 }
 
-TThreadSafeQueue::TThreadSafeQueue(TThreadSafeQueue& Source, bool DataOwner,
-                                   TebDataType DataType)
+TThreadSafeQueue::TThreadSafeQueue(TThreadSafeQueue& Source, bool DataOwner, TebDataType DataType)
     : TThreadSafeQueue(DataOwner, DataType) {
   TRef<IInterface> lock = AutoLock(Source.FCritSec);
   const std::vector<void*> items(Source.FezDeQueue->Items().begin(),
@@ -119,8 +119,12 @@ TThreadSafeQueue::TThreadSafeQueue(TThreadSafeQueue& Source, bool DataOwner,
 
 TThreadSafeQueue::~TThreadSafeQueue() = default;
 
-void* TThreadSafeQueue::ExamineHead() { return FezDeQueue->Examine(); }
-void* TThreadSafeQueue::RemoveHead() { return FezDeQueue->Pop(); }
+void* TThreadSafeQueue::ExamineHead() {
+  return FezDeQueue->Examine();
+}
+void* TThreadSafeQueue::RemoveHead() {
+  return FezDeQueue->Pop();
+}
 
 void TThreadSafeQueue::Empty() {
   TRef<IInterface> lock = AutoLock(FCritSec);
@@ -133,7 +137,9 @@ bool TThreadSafeQueue::IsEmpty() {
   return FezDeQueue->IsEmpty();
 }
 
-std::int32_t TThreadSafeQueue::Count() { return FezDeQueue->Count(); }
+std::int32_t TThreadSafeQueue::Count() {
+  return FezDeQueue->Count();
+}
 
 bool TThreadSafeQueue::PutOnTail(void* Data) {
   TRef<IInterface> lock = AutoLock(FCritSec);
@@ -157,10 +163,11 @@ bool TThreadSafeQueue::Pop(void*& Data, std::uint32_t TimeOut, TPxaEvent* Interr
   return TakeHead(Data, TimeOut, Interrupt, true, false);
 }
 
-bool TThreadSafeQueue::Put(void* Data) { return PutOnTail(Data); }
+bool TThreadSafeQueue::Put(void* Data) {
+  return PutOnTail(Data);
+}
 
-bool TThreadSafeQueue::Peek(TRef<IInterface>& Data, std::uint32_t TimeOut,
-                            TPxaEvent* Interrupt) {
+bool TThreadSafeQueue::Peek(TRef<IInterface>& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt) {
   void* item = nullptr;
   Data = nullptr;
   if (!TakeHead(item, TimeOut, Interrupt, false, true)) return false;
@@ -168,8 +175,7 @@ bool TThreadSafeQueue::Peek(TRef<IInterface>& Data, std::uint32_t TimeOut,
   return true;
 }
 
-bool TThreadSafeQueue::Pop(TRef<IInterface>& Data, std::uint32_t TimeOut,
-                           TPxaEvent* Interrupt) {
+bool TThreadSafeQueue::Pop(TRef<IInterface>& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt) {
   void* item = nullptr;
   Data = nullptr;
   if (!TakeHead(item, TimeOut, Interrupt, true, false)) return false;
@@ -198,7 +204,9 @@ bool TThreadSafeQueue::Put(const TRef<IInterface>& Data) {
 
 TThreadsafeDeQueue::~TThreadsafeDeQueue() = default;
 
-void TThreadsafeDeQueue::Push(void* Data) { PutOnHead(Data); }
+void TThreadsafeDeQueue::Push(void* Data) {
+  PutOnHead(Data);
+}
 
 void TThreadsafeDeQueue::Push(const TRef<IInterface>& Data) {
   if (!Data) return;
@@ -268,7 +276,9 @@ void TThreadSafeLinkedList::DeleteAt(TListCursor Cursor, bool Dispose) {
     FezList->Delete(Cursor);
 }
 
-void TThreadSafeLinkedList::ItemAdded() { FNotEmpty.Signal(); }
+void TThreadSafeLinkedList::ItemAdded() {
+  FNotEmpty.Signal();
+}
 
 void TThreadSafeLinkedList::ItemRemoved() {
   if (FezList->IsEmpty()) FNotEmpty.Reset();
@@ -283,7 +293,9 @@ void TThreadSafeLinkedList::Unregister(TThreadSafeListIterator* Iterator) {
                       FIteratorList.end());
 }
 
-std::int32_t TThreadSafeLinkedList::Count() { return FezList->Count(); }
+std::int32_t TThreadSafeLinkedList::Count() {
+  return FezList->Count();
+}
 
 void TThreadSafeLinkedList::Empty() {
   TRef<IInterface> lock = AutoLock(FCritSec);
@@ -349,9 +361,15 @@ bool TThreadSafeLinkedList::Pop(void*& Data, std::uint32_t TimeOut, TPxaEvent* I
   return TakeHead(Data, TimeOut, Interrupt, true, false);
 }
 
-bool TThreadSafeLinkedList::PutonHeadofList(void* Data) { return PutHead(Data); }
-bool TThreadSafeLinkedList::PutOnTailofList(void* Data) { return PutTail(Data); }
-void TThreadSafeLinkedList::InsertSorted(void* Data) { PutSorted(Data); }
+bool TThreadSafeLinkedList::PutonHeadofList(void* Data) {
+  return PutHead(Data);
+}
+bool TThreadSafeLinkedList::PutOnTailofList(void* Data) {
+  return PutTail(Data);
+}
+void TThreadSafeLinkedList::InsertSorted(void* Data) {
+  PutSorted(Data);
+}
 
 bool TThreadSafeLinkedList::Remove(void* ThisOne, void*& Data) {
   return RemoveItem(ThisOne, Data);
@@ -375,9 +393,15 @@ bool TThreadSafeLinkedList::Pop(TObject*& Data, std::uint32_t TimeOut, TPxaEvent
   return result;
 }
 
-bool TThreadSafeLinkedList::PutonHeadofList(TObject* Data) { return PutHead(Data); }
-bool TThreadSafeLinkedList::PutOnTailofList(TObject* Data) { return PutTail(Data); }
-void TThreadSafeLinkedList::InsertSorted(TObject* Data) { PutSorted(Data); }
+bool TThreadSafeLinkedList::PutonHeadofList(TObject* Data) {
+  return PutHead(Data);
+}
+bool TThreadSafeLinkedList::PutOnTailofList(TObject* Data) {
+  return PutTail(Data);
+}
+void TThreadSafeLinkedList::InsertSorted(TObject* Data) {
+  PutSorted(Data);
+}
 
 bool TThreadSafeLinkedList::Remove(TObject* ThisOne, TObject*& Data) {
   void* item = nullptr;
@@ -429,9 +453,11 @@ void TThreadSafeLinkedList::InsertSorted(const TRef<IInterface>& Data) {
 }
 
 bool TThreadSafeLinkedList::Remove(const TRef<IInterface>& ThisOne, TRef<IInterface>& Data) {
+  // Kept before Data is cleared: callers may pass one variable for both.
+  const TRef<IInterface> thisOne = ThisOne;
   void* item = nullptr;
   Data = nullptr;
-  if (!RemoveItem(ThisOne.get(), item)) return false;
+  if (!RemoveItem(thisOne.get(), item)) return false;
   HandOver(item, Data);
   return true;
 }
@@ -454,7 +480,9 @@ TThreadSafeListIterator::TThreadSafeListIterator(TThreadSafeLinkedList& List)
   }
 }
 
-TThreadSafeListIterator::~TThreadSafeListIterator() { ReleaseIterator(); }
+TThreadSafeListIterator::~TThreadSafeListIterator() {
+  ReleaseIterator();
+}
 
 void TThreadSafeListIterator::Start() {
   FCursor = StartPosition();
@@ -515,7 +543,9 @@ void TThreadSafeListIterator::Delete() {
   FList->ItemRemoved();
 }
 
-void TThreadSafeListIterator::DeleteInterface() { Delete(); }
+void TThreadSafeListIterator::DeleteInterface() {
+  Delete();
+}
 
 void TThreadSafeListIterator::Insert(bool Before, void* Data) {
   CheckValid();
@@ -523,10 +553,18 @@ void TThreadSafeListIterator::Insert(bool Before, void* Data) {
   FList->ItemAdded();
 }
 
-void TThreadSafeListIterator::InsertBefore(void* Data) { Insert(true, Data); }
-void TThreadSafeListIterator::InsertAfter(void* Data) { Insert(false, Data); }
-void TThreadSafeListIterator::InsertBefore(TObject* Data) { Insert(true, Data); }
-void TThreadSafeListIterator::InsertAfter(TObject* Data) { Insert(false, Data); }
+void TThreadSafeListIterator::InsertBefore(void* Data) {
+  Insert(true, Data);
+}
+void TThreadSafeListIterator::InsertAfter(void* Data) {
+  Insert(false, Data);
+}
+void TThreadSafeListIterator::InsertBefore(TObject* Data) {
+  Insert(true, Data);
+}
+void TThreadSafeListIterator::InsertAfter(TObject* Data) {
+  Insert(false, Data);
+}
 
 void TThreadSafeListIterator::InsertBefore(const TRef<IInterface>& Data) {
   if (!Data) return;

@@ -236,8 +236,7 @@ class IStructureFactory : public virtual IInterface {
   // Always owns its references.
   virtual TRef<IInterfacedLinkedList> InterfaceList() = 0;
   // A sorted list needs a compare function (assertion otherwise).
-  virtual TRef<ISortedPointerList> SortedPointerList(TCompareFunc CompareFunction,
-                                                     bool DataOwner,
+  virtual TRef<ISortedPointerList> SortedPointerList(TCompareFunc CompareFunction, bool DataOwner,
                                                      TDisposeDataProc DisposeProcedure) = 0;
   virtual TRef<ISortedInterfacedList> SortedInterfacedlist(TCompareFunc CompareFunction) = 0;
   virtual TRef<ISortedObjectList> SortedObjectList(TCompareFunc CompareFunction,
@@ -299,10 +298,8 @@ class TThreadSafeQueue : public TThreadSafeContainer,
   bool Peek(void*& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt = nullptr) override;
   bool Pop(void*& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt = nullptr) override;
   bool Put(void* Data) override;
-  bool Peek(TRef<IInterface>& Data, std::uint32_t TimeOut,
-            TPxaEvent* Interrupt = nullptr) override;
-  bool Pop(TRef<IInterface>& Data, std::uint32_t TimeOut,
-           TPxaEvent* Interrupt = nullptr) override;
+  bool Peek(TRef<IInterface>& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt = nullptr) override;
+  bool Pop(TRef<IInterface>& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt = nullptr) override;
   bool Put(const TRef<IInterface>& Data) override;
 
  protected:
@@ -367,10 +364,8 @@ class TThreadSafeLinkedList : public TThreadSafeContainer,
   bool Remove(TObject* ThisOne, TObject*& Data) override;
   TRef<IObjectIterator> Iterator(TOIteratorType Direction) override;
 
-  bool Peek(TRef<IInterface>& Data, std::uint32_t TimeOut,
-            TPxaEvent* Interrupt = nullptr) override;
-  bool Pop(TRef<IInterface>& Data, std::uint32_t TimeOut,
-           TPxaEvent* Interrupt = nullptr) override;
+  bool Peek(TRef<IInterface>& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt = nullptr) override;
+  bool Pop(TRef<IInterface>& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt = nullptr) override;
   bool PutonHeadofList(const TRef<IInterface>& Data) override;
   bool PutOnTailofList(const TRef<IInterface>& Data) override;
   void InsertSorted(const TRef<IInterface>& Data) override;

@@ -121,6 +121,8 @@ TRef<IFramework> Framework(const std::string& id) {
   return nullptr;  // the program registers no further frameworks
 }
 
+TRef<IHL7Registrar> HL7Registrar() { return Framework()->HL7Registrar(); }
+
 void StartFramework() {
   {
     std::lock_guard<std::recursive_mutex> guard(RegistrarLock());

@@ -33,7 +33,9 @@ std::string StartShutKey(const TFrameworkStartShutProc& proc);
 // The registrations made while units initialise, in registration order.
 class TFrameworkReg {
  public:
-  // Raises EFrameworkAlreadyRunning once the framework has started.
+  // The framework's HL7 registrar service; raises as Framework() does outside its life.
+TRef<IHL7Registrar> HL7Registrar();
+// Raises EFrameworkAlreadyRunning once the framework has started.
   void RegisterStartupShutDownProcedure(std::int32_t priority, const std::string& unitName,
                                         TStartupShutDownProcedure startup,
                                         TStartupShutDownProcedure shutdown);
@@ -85,6 +87,8 @@ void SetFrameworkClass(TFrameworkFactory factory);
 TRef<IFramework> Framework();
 // A further framework by id (compared without regard to case); the program registers none.
 TRef<IFramework> Framework(const std::string& id);
+// The framework's HL7 registrar service; raises as Framework() does outside its life.
+TRef<IHL7Registrar> HL7Registrar();
 // Raises EFrameworkAlreadyRunning "Application default framework already running" when running.
 void StartFramework();
 void StopFramework();

@@ -185,10 +185,17 @@ std::string RemoteThreadReport(std::uint32_t threadID) {
 __attribute__((noinline)) int CaptureStack(void** buffer, int framesToCapture, int framesToSkip) {
   if (!buffer || framesToCapture <= 0) return 0;
   framesToSkip = std::max(framesToSkip, 0);
-  // This routine's own frame is skipped too.
-  std::vector<void*> frames(static_cast<std::size_t>(framesToCapture + framesToSkip + 1));
+  // The caller's frame is found by its return address rather than counted, since an
+  // instrumented build (ThreadSanitizer) puts frames of its own between backtrace() and here.
+  constexpr int kSpareFrames = 4;
+  std::vector<void*> frames(
+      static_cast<std::size_t>(framesToCapture + framesToSkip + kSpareFrames));
   int captured = backtrace(frames.data(), static_cast<int>(frames.size()));
-  int first = framesToSkip + 1;
+  void* const callerReturn = __builtin_return_address(0);
+  int callerIndex = 1;
+  for (int index = 0; index < std::min(captured, kSpareFrames); ++index)
+    if (frames[index] == callerReturn) callerIndex = index;
+  int first = callerIndex + framesToSkip;
   int recorded = std::clamp(captured - first, 0, framesToCapture);
   std::copy_n(frames.begin() + first, recorded, buffer);
   return recorded;
@@ -267,14 +274,14 @@ std::uint32_t SystemThreadId() {
 
 __attribute__((noinline)) std::string StackTraceReport(bool dumbTrace) {
   void* frames[kReportFrames];
-  int count = CaptureStack(frames, kReportFrames, 0);
+  int count = CaptureStack(frames, kReportFrames, 1);  // from the caller on
   return ResolveToText(frames, count);
 }
 
 __attribute__((noinline)) std::string ThreadStackReport(bool dumbTrace, std::uint32_t threadID) {
   if (threadID != 0 && threadID != SystemThreadId()) return RemoteThreadReport(threadID);
   void* frames[kReportFrames];
-  int count = CaptureStack(frames, kReportFrames, 0);
+  int count = CaptureStack(frames, kReportFrames, 1);  // from the caller on
   return ResolveToText(frames, count);
 }
 

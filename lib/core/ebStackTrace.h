@@ -60,8 +60,11 @@ inline constexpr std::size_t kStackTextBufferSize = 32768;
 std::string FormatStackReport(const std::string& stackText,
                               const std::vector<std::string>& nameList);
 
-// The report of the calling thread's stack where it handles an exception. The stack of the
-// throw itself is gone by then; the handler's frames show where it was caught.
+// `dumbTrace` is the log's tracing-mode setting; this stack walker has one mode only and ignores
+// it.
+//
+// The report of the calling thread's stack, from its caller on, where it handles an exception. The
+// stack of the throw itself is gone by then; the handler's frames show where it was caught.
 std::string StackTraceReport(bool dumbTrace);
 // The report of a thread's current stack: 0 (or the calling thread's system id) for the calling
 // thread, otherwise the system thread id (gettid) of another thread of this process. A thread

@@ -19,7 +19,6 @@ struct TWaiter;
 // The kernel's record of a thread: the mutexes it owns, which it abandons when it ends.
 struct TThreadRecord {
   std::vector<std::shared_ptr<TKernelObject>> owned;
-  ~TThreadRecord();
 };
 
 // One thread's wait in progress.
@@ -41,9 +40,25 @@ std::mutex& KernelLock() {
   return *lock;
 }
 
+// Abandons what the thread still owns when the thread ends (see ~TThreadExit).
+struct TThreadExit {
+  ~TThreadExit();
+};
+
+// Plain pointers, so that objects destroyed late in a thread's (or the process's) end may still
+// wait and release: they get a fresh record, which is then never freed.
+thread_local TThreadRecord* tRecord = nullptr;
+thread_local bool tExitDone = false;
+
 TThreadRecord& ThisThread() {
-  static thread_local TThreadRecord record;
-  return record;
+  if (!tRecord) {
+    tRecord = new TThreadRecord;
+    if (!tExitDone) {
+      static thread_local TThreadExit exitHook;
+      (void)exitHook;
+    }
+  }
+  return *tRecord;
 }
 
 // How often a wait that includes a gated mutex looks at the gate again; other processes that
@@ -277,11 +292,18 @@ TKernelObject* ObjectOfKind(const THandle& handle, TKind kind) {
 
 }  // namespace
 
-TThreadRecord::~TThreadRecord() {
+TThreadExit::~TThreadExit() {
+  TThreadRecord* record = tRecord;
+  tRecord = nullptr;
+  tExitDone = true;
+  if (!record) return;
   std::vector<std::shared_ptr<TKernelObject>> abandoned;
-  std::lock_guard<std::mutex> guard(KernelLock());
-  abandoned.swap(owned);
-  for (const auto& mutex : abandoned) ReleaseOwnership(*mutex, true);
+  {
+    std::lock_guard<std::mutex> guard(KernelLock());
+    abandoned.swap(record->owned);
+    for (const auto& mutex : abandoned) ReleaseOwnership(*mutex, true);
+  }
+  delete record;
 }
 
 }  // namespace kernel

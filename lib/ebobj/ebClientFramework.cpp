@@ -10,6 +10,7 @@
 #include "core/ebLogBase.h"
 #include "ebobj/ebFrameUtil.h"
 #include "platform/Paths.h"
+#include "platform/TempFiles.h"
 #include "store/ebMemoryStore.h"
 #include "util/ebString.h"
 
@@ -42,10 +43,22 @@ TQDApplication ProductKindOf(const std::string& executableName) {
 
 TClientFramework::TClientFramework(const TFrameworkReg& reg)
     : TFrameworkBase(reg), FQDApplication(ProductKindOf(ExecutableName())) {
-  LoadOrCreateClusterId();
+  // The temporary-files service keeps its folders under the data folder.
+  RegisterTempBaseDirectoryFunction([] { return Framework()->Base_Directory(); });
+  try {
+    LoadOrCreateClusterId();
+  } catch (...) {
+    UnregisterTempBaseDirectoryFunction();
+    throw;
+  }
 }
 
-TClientFramework::~TClientFramework() = default;
+TClientFramework::~TClientFramework() {
+  try {
+    UnregisterTempBaseDirectoryFunction();
+  } catch (...) {
+  }
+}
 
 void TClientFramework::LoadOrCreateClusterId() {
   std::string folder = Base_Directory();

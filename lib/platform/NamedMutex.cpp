@@ -56,22 +56,22 @@ std::string EncodeName(const std::string& name) {
   }
   if (encoded.size() > kMaxEncodedName) {
     char hash[24];
-    std::snprintf(hash, sizeof hash, "~%016llx",
-                  static_cast<unsigned long long>(Fnv1a64(name)));
+    std::snprintf(hash, sizeof hash, "~%016llx", static_cast<unsigned long long>(Fnv1a64(name)));
     encoded = encoded.substr(0, kMaxEncodedName - 17) + hash;
   }
   return encoded;
 }
 
-std::string ErrnoText(int error) { return std::strerror(error); }
+std::string ErrnoText(int error) {
+  return std::strerror(error);
+}
 
 // The lock file held with an OFD write lock over the whole file.
 class TLockFileGate : public IProcessGate {
  public:
   explicit TLockFileGate(const std::string& path)
       : FFile(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
-    if (FFile < 0)
-      throw EOSError("Cannot open lock file \"" + path + "\". " + ErrnoText(errno));
+    if (FFile < 0) throw EOSError("Cannot open lock file \"" + path + "\". " + ErrnoText(errno));
   }
   ~TLockFileGate() override { close(FFile); }
   TLockFileGate(const TLockFileGate&) = delete;
@@ -111,8 +111,8 @@ class TLockFileGate : public IProcessGate {
   int FFile;
 };
 
-THandle CreateNamedMutexHandle(const std::string& name, const std::string& path,
-                               bool initialOwner, std::uint32_t& status) {
+THandle CreateNamedMutexHandle(const std::string& name, const std::string& path, bool initialOwner,
+                               std::uint32_t& status) {
   return CreateGatedMutex(
       initialOwner, name, [&path] { return std::make_unique<TLockFileGate>(path); }, status);
 }

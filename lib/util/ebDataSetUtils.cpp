@@ -1,6 +1,8 @@
 // Settings-filled data sets, SQL equality clauses and SQLite date-time text.
 #include "util/ebDataSetUtils.h"
 
+#include "core/ebFrame.h"
+
 #include <algorithm>
 #include <cctype>
 #include <memory>
@@ -45,10 +47,15 @@ bool AllDigits(std::string_view text) {
 
 }  // namespace
 
-void LoadDatasetFromINI(TebDataSet& dataSet, const std::string& section,
-                        IebSectionValuesReader& settings, IebLog* log) {
+void LoadDatasetFromINI(TebDataSet& dataSet, const std::string& section) {
+  TRef<IFramework> framework = Framework();
   TStringList lines;
-  settings.ReadSectionValues(section, lines);
+  framework->GlobalStorage()->ReadSectionValues(section, lines);
+  TRef<IebLog> log = framework->Log();
+  LoadDatasetFromINI(dataSet, lines, log.get());
+}
+
+void LoadDatasetFromINI(TebDataSet& dataSet, const TStringList& lines, IebLog* log) {
   TStringList items;
   for (int lineIndex = lines.Count() - 1; lineIndex >= 0; --lineIndex) {
     try {

@@ -14,24 +14,15 @@ class IebLog;
 class TStringList;
 class TebDataSet;
 
-// Where LoadDatasetFromINI reads a section from: every key of `section` as one name=value line
-// added to `values` (none for a missing section). The settings stores provide it.
-class IebSectionValuesReader {
- public:
-  virtual void ReadSectionValues(const std::string& section, TStringList& values) = 0;
-
- protected:
-  ~IebSectionValuesReader() = default;
-};
-
-// Fills `dataSet` with one record per key of `section`, taken from the last key to the first and
-// each inserted before the previous, so the records end up in the keys' order. A key's value is
-// read as comma text (commas, and outside double quotes also blanks, separate items; double
-// quotes group) and item n goes to field n; items beyond the field count are dropped. A record
-// that fails is cancelled and its error logged to `log` (when given) at "LoadDatasetFromINI";
-// the next key follows.
-void LoadDatasetFromINI(TebDataSet& dataSet, const std::string& section,
-                        IebSectionValuesReader& settings, IebLog* log);
+// Fills `dataSet` with one record per key of `section` of the framework's global settings, taken
+// from the last key to the first and each inserted before the previous, so the records end up in
+// the keys' order. A key's value is read as comma text (commas, and outside double quotes also
+// blanks, separate items; double quotes group) and item n goes to field n; items beyond the field
+// count are dropped. A record that fails is cancelled and its error logged through the framework
+// log at "LoadDatasetFromINI"; the next key follows.
+void LoadDatasetFromINI(TebDataSet& dataSet, const std::string& section);
+// The same over a section already read as name=value lines, logging to `log` when given.
+void LoadDatasetFromINI(TebDataSet& dataSet, const TStringList& sectionValues, IebLog* log);
 
 // "(<field> = '<value>')" with the value as an SQL string literal (quotes doubled). The field name
 // is spliced into the SQL, so only identifiers (letters, digits and "_", optionally joined by

@@ -21,9 +21,9 @@ TEST(HDValue, SameHDComparesAllThreeComponentsCaseSensitively) {
     bool same;
   };
   const Case cases[] = {
-      {HD("LAB", "1.2.3", "ISO"), true},   {HD("lab", "1.2.3", "ISO"), false},
-      {HD("LAB", "1.2.4", "ISO"), false},  {HD("LAB", "1.2.3", "iso"), false},
-      {HD("LAB", "1.2.3", ""), false},     {nullptr, false},
+      {HD("LAB", "1.2.3", "ISO"), true},  {HD("lab", "1.2.3", "ISO"), false},
+      {HD("LAB", "1.2.4", "ISO"), false}, {HD("LAB", "1.2.3", "iso"), false},
+      {HD("LAB", "1.2.3", ""), false},    {nullptr, false},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.other ? test.other->GetNameSpaceID() + "^" + test.other->GetUniversalID() +
@@ -106,10 +106,8 @@ TEST_F(HDStringPairListTest, IndexOfNeedsTheSameHDAndTheExactText) {
     int expected;
   };
   const Case cases[] = {
-      {HD("LabOne", "1.2.3", "ISO"), "MSG1", 0},
-      {HD("LabOne", "1.2.3", "ISO"), "MSG2", 2},
-      {HD("LabOne", "1.2.3", "ISO"), "msg2", -1},
-      {HD("LABONE", "1.2.3", "ISO"), "MSG1", -1},
+      {HD("LabOne", "1.2.3", "ISO"), "MSG1", 0},  {HD("LabOne", "1.2.3", "ISO"), "MSG2", 2},
+      {HD("LabOne", "1.2.3", "ISO"), "msg2", -1}, {HD("LABONE", "1.2.3", "ISO"), "MSG1", -1},
       {HD("LABTWO", "", ""), "MSG2", 1},
   };
   for (const Case& test : cases) {
@@ -126,7 +124,7 @@ TEST_F(HDStringPairListTest, IndexOfFirstHDComponentFoldsOnlyTheNamespaceCase) {
     int expected;
   };
   const Case cases[] = {
-      {"LabOne", "MSG2", true, 2},  {"LABONE", "MSG2", true, -1}, {"LABONE", "MSG2", false, 2},
+      {"LabOne", "MSG2", true, 2},  {"LABONE", "MSG2", true, -1},  {"LABONE", "MSG2", false, 2},
       {"labtwo", "MSG2", false, 1}, {"labtwo", "msg2", false, -1}, {"LabOne", "MSG3", false, -1},
   };
   for (const Case& test : cases) {
@@ -141,7 +139,9 @@ TEST_F(HDStringPairListTest, NilHDFailsAnAssertionAndAddsNothing) {
     FList->Add(nullptr, "MSG9");
     FAIL() << "no exception";
   } catch (const EAssertionFailed& error) {
-    EXPECT_EQ(std::string(error.what()).rfind("Assertion failure (lib/collections/UHDStringPairList", 0), 0u)
+    EXPECT_EQ(
+        std::string(error.what()).rfind("Assertion failure (lib/collections/UHDStringPairList", 0),
+        0u)
         << error.what();
   }
   EXPECT_EQ(FList->GetCount(), 3);

@@ -42,9 +42,9 @@ TEST(ebSyncObjsWaitCodes, WaitCodeToResultClassifiesInTheDocumentedOrder) {
     TPxaWaitResult expected;
   };
   const Case cases[] = {
-      {0, 0, TPxaWaitResult::pxaNoWait},      {128, 0, TPxaWaitResult::pxaNoWait},
-      {1, 2, TPxaWaitResult::pxaSignaled},    {0, 1, TPxaWaitResult::pxaSignaled},
-      {258, 1, TPxaWaitResult::pxaTimeout},   {129, 2, TPxaWaitResult::pxaAbandoned},
+      {0, 0, TPxaWaitResult::pxaNoWait},          {128, 0, TPxaWaitResult::pxaNoWait},
+      {1, 2, TPxaWaitResult::pxaSignaled},        {0, 1, TPxaWaitResult::pxaSignaled},
+      {258, 1, TPxaWaitResult::pxaTimeout},       {129, 2, TPxaWaitResult::pxaAbandoned},
       {WAIT_FAILED, 3, TPxaWaitResult::pxaError},
   };
   for (const Case& c : cases) {
@@ -58,7 +58,8 @@ TEST(ebSyncObjsWaitCodes, UndecodableCodeRaisesWithTheCodeButTheClassFunctionSay
     WaitCodeToResult(192, 1);
     FAIL() << "no exception";
   } catch (const EWaitableException& e) {
-    EXPECT_STREQ(e.what(), "Invalid Call to GetWaitResult - no waits have occurred, WaitResult=192");
+    EXPECT_STREQ(e.what(),
+                 "Invalid Call to GetWaitResult - no waits have occurred, WaitResult=192");
   }
   EXPECT_EQ(TPxaSyncClass::WaitResult(192, 1), TPxaWaitResult::pxaError);
   EXPECT_EQ(TPxaSyncClass::WaitResult(0, 0), TPxaWaitResult::pxaError);  // count 0 not special
@@ -160,7 +161,8 @@ TEST(ebSyncObjsKernel, WaitAllTakesEverythingTogetherOrNothing) {
   EXPECT_EQ(event.Wait(0), WAIT_OBJECT_0);
   event.Signal();
 
-  auto waitAll = std::async(std::launch::async, [&] { return event.WaitforTwo(semaphore, true, kBoundMs); });
+  auto waitAll =
+      std::async(std::launch::async, [&] { return event.WaitforTwo(semaphore, true, kBoundMs); });
   semaphore.Release(1);
   EXPECT_EQ(waitAll.get(), WAIT_OBJECT_0);
   EXPECT_EQ(event.Wait(0), WAIT_TIMEOUT);
@@ -241,11 +243,13 @@ TEST(ebSyncObjsKernel, AWaiterBlockedOnAMutexGetsItWhenTheOwnerEnds) {
 TEST(ebSyncObjsAutoLock, NestedGuardsInOneThreadHoldUntilTheLastIsDropped) {
   TPxaCriticalSection cs;
   auto otherCanEnter = [&] {
-    return std::async(std::launch::async, [&] {
-      bool entered = cs.CS().TryEnter();
-      if (entered) cs.Leave();
-      return entered;
-    }).get();
+    return std::async(std::launch::async,
+                      [&] {
+                        bool entered = cs.CS().TryEnter();
+                        if (entered) cs.Leave();
+                        return entered;
+                      })
+        .get();
   };
   TRef<IInterface> outer = AutoLock(cs);
   {
@@ -351,8 +355,12 @@ TEST(ebSyncObjsCollection, EmptyOrUnwaitedCollectionReportsNoWait) {
 
   TPxaEvent event(true, false);
   collection.AddObject(event);
-  EXPECT_EQ(collection.GetWaitResult(), TPxaWaitResult::pxaNoWait);
-  EXPECT_THROW(collection.Succeeded_Position(), EAssertionFailed);
+  EXPECT_EQ(collection.GetWaitResult(), TPxaWaitResult::pxaError);  // the failed empty wait
+
+  TPxaWaitableCollection unwaited;
+  unwaited.AddObject(event);
+  EXPECT_EQ(unwaited.GetWaitResult(), TPxaWaitResult::pxaNoWait);
+  EXPECT_THROW(unwaited.Succeeded_Position(), EAssertionFailed);
   EXPECT_EQ(collection.Wait(true, 0), WAIT_TIMEOUT);
   EXPECT_EQ(collection.GetWaitResult(), TPxaWaitResult::pxaTimeout);
   EXPECT_THROW(collection.Succeeded_Position(), EAssertionFailed);
@@ -465,7 +473,8 @@ TEST(ebSyncObjsMonitor, HandsTheLockByPriorityThenArrival) {
   std::atomic<bool> ready{false};
   std::vector<std::string> order;  // written only while holding the monitor
   std::vector<std::thread> waiters;
-  const std::pair<const char*, std::int32_t> arrivals[] = {{"first 0", 0}, {"5", 5}, {"second 0", 0}};
+  const std::pair<const char*, std::int32_t> arrivals[] = {
+      {"first 0", 0}, {"5", 5}, {"second 0", 0}};
   for (const auto& [name, priority] : arrivals) {
     TRef<TFlagCondition> condition(new TFlagCondition(ready, priority));
     waiters.emplace_back([&monitor, &order, condition, label = std::string(name)] {
@@ -549,8 +558,12 @@ TEST(ebSyncObjsMonitor, SentinelsRefuseData) {
 // ---------------------------------------------------------------------------------------------
 // Linked list and queue
 
-void* Item(char name) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(name)); }
-char Name(void* data) { return static_cast<char>(reinterpret_cast<std::uintptr_t>(data)); }
+void* Item(char name) {
+  return reinterpret_cast<void*>(static_cast<std::uintptr_t>(name));
+}
+char Name(void* data) {
+  return static_cast<char>(reinterpret_cast<std::uintptr_t>(data));
+}
 
 TEST(ebSyncObjsLinkedList, HeadAndTailOrder) {
   struct Case {

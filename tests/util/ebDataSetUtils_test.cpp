@@ -16,11 +16,14 @@ namespace halyard {
 namespace {
 
 // Settings sections held in memory as name=value lines.
-class TFakeSettings : public IebSectionValuesReader {
+// Name=value lines of settings sections, as the global settings store hands them out.
+class TFakeSettings {
  public:
   std::map<std::string, std::vector<std::string>> Sections;
-  void ReadSectionValues(const std::string& section, TStringList& values) override {
-    for (const std::string& line : Sections[section]) values.Add(line);
+  TStringList Lines(const std::string& section) {
+    TStringList lines;
+    for (const std::string& line : Sections[section]) lines.Add(line);
+    return lines;
   }
 };
 
@@ -56,7 +59,7 @@ TEST(LoadDatasetFromINI, AddsOneRecordPerKeyInTheKeysOrder) {
   TFakeSettings settings;
   settings.Sections["CX_DEFAULTS"] = {"A=1,two,\"three four\"", "B=x y", "C=p,q,r,s,t", "D="};
   TebMemDataSet dataSet({"Code", "Name", "Extra"});
-  LoadDatasetFromINI(dataSet, "CX_DEFAULTS", settings, nullptr);
+  LoadDatasetFromINI(dataSet, settings.Lines("CX_DEFAULTS"), nullptr);
   ASSERT_EQ(dataSet.RecordCount(), 4);
   EXPECT_EQ(Row(dataSet, 0), (std::vector<std::string>{"1", "two", "three four"}));
   EXPECT_EQ(Row(dataSet, 1), (std::vector<std::string>{"x", "y", ""}));
@@ -68,7 +71,7 @@ TEST(LoadDatasetFromINI, AddsOneRecordPerKeyInTheKeysOrder) {
 TEST(LoadDatasetFromINI, MissingSectionAddsNothing) {
   TFakeSettings settings;
   TebMemDataSet dataSet({"Code"});
-  LoadDatasetFromINI(dataSet, "NONE", settings, nullptr);
+  LoadDatasetFromINI(dataSet, settings.Lines("NONE"), nullptr);
   EXPECT_EQ(dataSet.RecordCount(), 0);
 }
 
@@ -77,7 +80,7 @@ TEST(LoadDatasetFromINI, LogsAFailingRecordAndGoesOn) {
   settings.Sections["S"] = {"A=good1", "B=bad,x", "C=good2"};
   TPickyDataSet dataSet({"Code", "Name"});
   TRef<TRecordingLog> log(new TRecordingLog);
-  EXPECT_NO_THROW(LoadDatasetFromINI(dataSet, "S", settings, log.get()));
+  EXPECT_NO_THROW(LoadDatasetFromINI(dataSet, settings.Lines("S"), log.get()));
   ASSERT_EQ(dataSet.RecordCount(), 2);
   EXPECT_EQ(dataSet.Value(0, "Code"), "good1");
   EXPECT_EQ(dataSet.Value(1, "Code"), "good2");

@@ -1,0 +1,168 @@
+// Temporary and junk folders under the registered base folder, and the system's temporary folder.
+#include "platform/TempFiles.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <random>
+#include <vector>
+
+#include "core/ebException.h"
+#include "platform/Paths.h"
+#include "platform/WinTempFiles.h"
+#include "platform/ebSystemInfo.h"
+
+namespace halyard {
+namespace {
+
+constexpr const char* kCannotCreateDirectory = "Cannot create directory '%s'";
+constexpr const char* kFunctionAlreadyAssigned =
+    "TempFiles Base directory function is already assigned";
+constexpr const char* kFunctionNotAssigned =
+    "TempFiles Base directory function is not assigned or has already been registered";
+constexpr int kNumberedFolders = 1000;
+
+// The registered function and the last base folder, shared by every thread.
+struct TTempFilesState {
+  std::mutex Lock;
+  TTempBaseDirectoryFunction BaseFunction;
+  std::string BaseDirectory;
+};
+
+TTempFilesState& State() {
+  static TTempFilesState state;
+  return state;
+}
+
+std::string EnvValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+std::string CurrentDirectory() {
+  std::vector<char> buffer(4096);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
+}
+
+// Makes one folder level. True when it was made or already is a folder, so that threads or
+// processes making the same folder at once all succeed.
+bool MakeFolder(const std::string& folder) {
+  if (mkdir(folder.c_str(), 0777) == 0) return true;
+  return errno == EEXIST && DirectoryExists(folder);
+}
+
+int RandomFolderNumber() {
+  thread_local std::mt19937 generator(std::random_device{}());
+  return std::uniform_int_distribution<int>(0, kNumberedFolders - 1)(generator);
+}
+
+}  // namespace
+
+void RegisterTempBaseDirectoryFunction(TTempBaseDirectoryFunction function) {
+  TTempFilesState& state = State();
+  std::lock_guard<std::mutex> guard(state.Lock);
+  if (state.BaseFunction) throw EQDException(kFunctionAlreadyAssigned);
+  state.BaseFunction = std::move(function);
+}
+
+void UnregisterTempBaseDirectoryFunction() {
+  TTempFilesState& state = State();
+  std::lock_guard<std::mutex> guard(state.Lock);
+  if (!state.BaseFunction) throw EQDException(kFunctionNotAssigned);
+  state.BaseFunction = nullptr;
+}
+
+void FinalizeTempFiles() {
+  TTempFilesState& state = State();
+  std::lock_guard<std::mutex> guard(state.Lock);
+  state.BaseFunction = nullptr;
+  state.BaseDirectory.clear();
+}
+
+std::string GetTempBaseDirectory() {
+  TTempFilesState& state = State();
+  TTempBaseDirectoryFunction function;
+  {
+    std::lock_guard<std::mutex> guard(state.Lock);
+    if (!state.BaseFunction) {
+      if (!state.BaseDirectory.empty()) return state.BaseDirectory;
+      return CurrentDirectory();
+    }
+    function = state.BaseFunction;
+  }
+  // Called outside the lock: the function may itself ask for a folder of this unit.
+  std::string folder = function();
+  std::lock_guard<std::mutex> guard(state.Lock);
+  state.BaseDirectory = folder;
+  return folder;
+}
+
+std::string GetTempDirectory() {
+  std::string folder = IncludeTrailingPathDelimiter(GetTempBaseDirectory()) + "Temp";
+  if (!DirectoryExists(folder) && !MakeFolder(folder))
+    throw EQDException(kCannotCreateDirectory, {folder});
+  return folder;
+}
+
+std::string CreateUniqueTempSubdirectory() {
+  std::string parent = IncludeTrailingPathDelimiter(GetTempDirectory());
+  // mkdir itself decides whether a name is free, so two threads never get the same folder. The
+  // numbers are tried from a random start and at most once each, so the search ends even when
+  // every name is taken.
+  int start = RandomFolderNumber();
+  std::string folder;
+  for (int attempt = 0; attempt < kNumberedFolders; ++attempt) {
+    folder = parent + std::to_string((start + attempt) % kNumberedFolders);
+    if (mkdir(folder.c_str(), 0777) == 0) return folder;
+    if (errno != EEXIST) break;
+  }
+  throw EQDException(kCannotCreateDirectory, {folder});
+}
+
+std::string GetSystemTempDirectory() {
+  std::string folder = EnvValue("TEMP");
+  if (folder.empty()) folder = EnvValue("TMP");
+  if (!folder.empty()) return folder;
+  // On this platform TEMP and TMP are seldom set; the system's own temporary folder stands in
+  // for them rather than the program's folder.
+  folder = ExcludeTrailingPathDelimiter(GetWindowsTempPath());
+  return folder.empty() ? std::string(1, PathDelim) : folder;
+}
+
+std::string GetLocalTempDirectory() {
+  return GetLocalTempDirectory(IsOnRemovableDrive);
+}
+
+std::string GetLocalTempDirectory(bool (*isRemovable)(const std::string& path)) {
+  std::string folder = GetTempDirectory();
+  if (isRemovable(folder)) return GetSystemTempDirectory();
+  return folder;
+}
+
+std::string GetJunkDirectory(bool create) {
+  std::string junk = EnvValue("JUNK");
+  if (!junk.empty()) return junk;
+  std::string folder = IncludeTrailingPathDelimiter(GetTempBaseDirectory()) + "junk" + PathDelim;
+  if (create && !DirectoryExists(folder) && !MakeFolder(ExcludeTrailingPathDelimiter(folder)))
+    throw EQDException(kCannotCreateDirectory, {folder});
+  return folder;
+}
+
+std::string NewTempFileName(const std::string& prefix) {
+  return CreateTempFileName(prefix);
+}
+
+std::string GetWindowsTempPath() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  if (tmpdir != nullptr && tmpdir[0] == PathDelim) return IncludeTrailingPathDelimiter(tmpdir);
+  return "/tmp/";
+}
+
+}  // namespace halyard

@@ -1,0 +1,135 @@
+// Stack snapshots and stack reports: the report layout, snapshots near the top of a thread, the
+// skip count, and the stack of another thread.
+#include "core/ebStackTrace.h"
+
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <future>
+#include <regex>
+#include <thread>
+
+namespace halyard {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+std::string AddressText(void* address) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%016" PRIxPTR, reinterpret_cast<std::uintptr_t>(address));
+  return text;
+}
+
+TEST(ebStackTrace, ReportHeaderLayout) {
+  EXPECT_EQ(FormatStackReport("", {"alpha|1.2"}), "");
+  const std::string report =
+      FormatStackReport("frame one\r\nframe two\r\n", {"alpha|1.2", "beta|", "nobar", "gamma|x|y"});
+  const std::vector<std::string> lines = Lines(report);
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_TRUE(std::regex_match(
+      lines[0], std::regex(R"(date/time          : \d{4}-\d\d-\d\d, \d\d:\d\d:\d\d, \d{3}ms)")))
+      << lines[0];
+  EXPECT_EQ(lines[1].rfind("madExcept version  : ", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2], "alpha.mad          : 1.2");
+  EXPECT_EQ(lines[3], "gamma.mad          : x|y");
+  EXPECT_EQ(lines[4], "");
+  EXPECT_EQ(lines[5], "frame one");
+  EXPECT_EQ(lines[6], "frame two");
+}
+
+TEST(ebStackTrace, SnapshotIsEmptyUntilTakenAndAfterClearing) {
+  TRef<TCallStackSnapshot> snapshot(new TCallStackSnapshot(10, 0));
+  EXPECT_EQ(snapshot->StackTraceAsString(), "");
+  snapshot->SnapshotStack();
+  const std::string report = snapshot->StackTraceAsString();
+  EXPECT_EQ(report.rfind("date/time", 0), 0u);
+  EXPECT_GT(Lines(report).size(), 4u);
+  snapshot->ClearSnapshot();
+  EXPECT_EQ(snapshot->StackTraceAsString(), "");
+}
+
+TEST(ebStackTrace, DeepSnapshotNearTheTopOfAThreadPadsWithNulls) {
+  std::thread([] {
+    TRef<TCallStackSnapshot> snapshot(new TCallStackSnapshot(5, 0));
+    snapshot->SnapshotStack(200, 0);
+    const TStackTrace& buffer = snapshot->StackBuffer();
+    ASSERT_EQ(buffer.size(), 201u);
+    EXPECT_NE(buffer.front(), nullptr);
+    EXPECT_EQ(buffer.back(), nullptr);
+    EXPECT_EQ(buffer[150], nullptr);  // a new thread is not that deep
+    EXPECT_NE(snapshot->StackTraceAsString(), "");
+  }).join();
+}
+
+__attribute__((noinline)) int CaptureFromHere(void** buffer, int skip) {
+  return CaptureStack(buffer, 8, skip);
+}
+
+TEST(ebStackTrace, SkipCountDropsFramesAboveTheCaller) {
+  void* all[8] = {};
+  void* skipped[8] = {};
+  ASSERT_GE(CaptureFromHere(all, 0), 4);
+  ASSERT_GE(CaptureFromHere(skipped, 1), 3);
+  // Different call sites in this test, but the same frames above it.
+  EXPECT_EQ(skipped[1], all[2]);
+  EXPECT_EQ(skipped[2], all[3]);
+  EXPECT_NE(skipped[0], all[1]);
+}
+
+__attribute__((noinline)) void ParkUntil(std::promise<void*>& parked, std::future<void>& release) {
+  void* frames[2] = {};
+  CaptureStack(frames, 2, 0);
+  parked.set_value(frames[1]);  // the return address into whoever called this routine
+  release.wait();
+}
+
+TEST(ebStackTrace, ThreadReportShowsTheOtherThreadsStack) {
+#if defined(__SANITIZE_THREAD__)
+  // ThreadSanitizer holds signals back until the thread reaches one of its interceptors, which a
+  // thread parked in a futex never does.
+  GTEST_SKIP() << "signals to parked threads are deferred under ThreadSanitizer";
+#endif
+  std::promise<void*> parked;
+  std::promise<std::uint32_t> threadId;
+  std::promise<void> releaseSignal;
+  std::future<void> release = releaseSignal.get_future();
+  std::thread other([&] {
+    threadId.set_value(SystemThreadId());
+    ParkUntil(parked, release);
+  });
+  void* callerFrame = parked.get_future().get();
+  const std::string report = ThreadStackReport(false, threadId.get_future().get());
+  releaseSignal.set_value();
+  other.join();
+  EXPECT_EQ(report.rfind("date/time", 0), 0u);
+  EXPECT_NE(report.find(AddressText(callerFrame)), std::string::npos) << report;
+
+  const std::string missing = ThreadStackReport(false, 0x7FFFFFF0u);
+  EXPECT_NE(missing.find("Thread 2147483632 not found"), std::string::npos) << missing;
+  EXPECT_EQ(ThreadStackReport(false, 0).rfind("date/time", 0), 0u);
+  EXPECT_EQ(StackTraceReport(false).rfind("date/time", 0), 0u);
+}
+
+TEST(ebStackTrace, ResolvedTextIsCutAfterTheLastWholeLine) {
+  void* frames[8] = {};
+  int count = CaptureStack(frames, 8, 0);
+  char buffer[100];
+  std::vector<std::string> names{"stale"};
+  std::size_t end = StackAddressesToText(frames, count, buffer, sizeof buffer, names);
+  EXPECT_TRUE(names.empty());
+  EXPECT_LT(end, sizeof buffer);
+  EXPECT_EQ(buffer[end], '\0');
+  std::string text(buffer, end);
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+  EXPECT_EQ(text.rfind(AddressText(frames[0]), 0), 0u);
+}
+
+}  // namespace
+}  // namespace halyard

@@ -1,0 +1,239 @@
+// The program's temporary and junk folders under the registered base folder, and the system's
+// temporary folder and files.
+#include "platform/TempFiles.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "PlatformTestSupport.h"
+#include "core/ebException.h"
+#include "platform/Paths.h"
+#include "platform/WinTempFiles.h"
+
+namespace halyard {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A base folder made for the test and registered as the base-folder function.
+class TempFilesTest : public testing::Test {
+ protected:
+  void SetUp() override { FinalizeTempFiles(); }
+  void TearDown() override { FinalizeTempFiles(); }
+
+  void RegisterBase(const std::string& folder) {
+    RegisterTempBaseDirectoryFunction([folder] { return folder; });
+  }
+
+  ScopedFolder FBase;
+};
+
+template <typename Body>
+void ExpectQDMessage(Body body, const std::string& message) {
+  try {
+    body();
+    ADD_FAILURE() << "no exception, expected: " << message;
+  } catch (const EQDException& e) {
+    EXPECT_EQ(e.Message(), message);
+  }
+}
+
+TEST_F(TempFilesTest, RegistersOneFunctionAtATime) {
+  RegisterBase(FBase.Path());
+  ExpectQDMessage([] { RegisterTempBaseDirectoryFunction([] { return std::string("/x"); }); },
+                  "TempFiles Base directory function is already assigned");
+  EXPECT_EQ(GetTempBaseDirectory(), FBase.Path());
+
+  UnregisterTempBaseDirectoryFunction();
+  ExpectQDMessage([] { UnregisterTempBaseDirectoryFunction(); },
+                  "TempFiles Base directory function is not assigned or has already been "
+                  "registered");
+  // A new function may be registered once the old one is gone.
+  RegisterTempBaseDirectoryFunction([] { return std::string("/second"); });
+  EXPECT_EQ(GetTempBaseDirectory(), "/second");
+}
+
+TEST_F(TempFilesTest, KeepsTheLastBaseFolderAfterTheFunctionIsUnregistered) {
+  RegisterBase(FBase.Path());
+  EXPECT_EQ(GetTempBaseDirectory(), FBase.Path());
+  UnregisterTempBaseDirectoryFunction();
+  EXPECT_EQ(GetTempBaseDirectory(), FBase.Path());
+  EXPECT_EQ(GetTempDirectory(), FBase.Path() + "/Temp");
+}
+
+TEST_F(TempFilesTest, WithoutABaseFolderUsesTheCurrentDirectory) {
+  ScopedCurrentDirectory inBase(FBase.Path());
+  std::string current = fs::current_path().string();
+  EXPECT_EQ(GetTempBaseDirectory(), current);
+  EXPECT_EQ(GetTempDirectory(), current + "/Temp");
+  EXPECT_TRUE(DirectoryExists(current + "/Temp"));
+}
+
+TEST_F(TempFilesTest, MakesTheTempFolderOneLevelDeepOnly) {
+  RegisterBase(FBase.Path() + "/");
+  EXPECT_EQ(GetTempDirectory(), FBase.Path() + "/Temp");
+  EXPECT_TRUE(DirectoryExists(FBase.Path() + "/Temp"));
+  EXPECT_EQ(GetTempDirectory(), FBase.Path() + "/Temp");  // an existing folder is fine
+
+  FinalizeTempFiles();
+  std::string missingBase = FBase.Path() + "/missing";
+  RegisterBase(missingBase);
+  ExpectQDMessage([] { GetTempDirectory(); }, "Cannot create directory '" + missingBase + "/Temp'");
+  EXPECT_FALSE(DirectoryExists(missingBase));
+}
+
+TEST_F(TempFilesTest, NumberedFoldersAreNewAndDistinctAcrossThreads) {
+  RegisterBase(FBase.Path());
+  constexpr int kThreads = 8;
+  constexpr int kPerThread = 25;
+  std::mutex lock;
+  std::set<std::string> made;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < kPerThread; ++i) {
+        std::string folder = CreateUniqueTempSubdirectory();
+        std::lock_guard<std::mutex> guard(lock);
+        made.insert(folder);
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+
+  ASSERT_EQ(made.size(), static_cast<std::size_t>(kThreads * kPerThread));
+  for (const std::string& folder : made) {
+    std::string prefix = FBase.Path() + "/Temp/";
+    ASSERT_EQ(folder.rfind(prefix, 0), 0u) << folder;
+    int number = std::stoi(folder.substr(prefix.size()));
+    EXPECT_GE(number, 0);
+    EXPECT_LE(number, 999);
+    EXPECT_EQ(folder, prefix + std::to_string(number));
+    EXPECT_TRUE(DirectoryExists(folder));
+  }
+}
+
+TEST_F(TempFilesTest, NumberedFolderSearchEndsWhenEveryNameIsTaken) {
+  RegisterBase(FBase.Path());
+  std::string temp = GetTempDirectory();
+  for (int number = 0; number < 999; ++number)
+    ASSERT_EQ(mkdir((temp + "/" + std::to_string(number)).c_str(), 0777), 0);
+  // The one free name is found however the search starts.
+  EXPECT_EQ(CreateUniqueTempSubdirectory(), temp + "/999");
+  try {
+    CreateUniqueTempSubdirectory();
+    FAIL() << "expected EQDException";
+  } catch (const EQDException& e) {
+    EXPECT_EQ(e.Message().rfind("Cannot create directory '" + temp + "/", 0), 0u) << e.Message();
+  }
+}
+
+TEST_F(TempFilesTest, SystemTempFolderComesFromTheEnvironment) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> temp, tmp, tmpdir;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"TEMP first", "/from/temp", "/from/tmp", "/from/tmpdir", "/from/temp"},
+      {"TMP when TEMP is empty", "", "/from/tmp", "/from/tmpdir", "/from/tmp"},
+      {"TMP when TEMP is unset", std::nullopt, "/from/tmp", std::nullopt, "/from/tmp"},
+      {"TMPDIR after both", std::nullopt, std::nullopt, "/from/tmpdir/", "/from/tmpdir"},
+      {"relative TMPDIR ignored", std::nullopt, std::nullopt, "relative", "/tmp"},
+      {"/tmp at last", std::nullopt, std::nullopt, std::nullopt, "/tmp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEnv temp("TEMP", c.temp), tmp("TMP", c.tmp), tmpdir("TMPDIR", c.tmpdir);
+    EXPECT_EQ(GetSystemTempDirectory(), c.expected);
+  }
+}
+
+TEST_F(TempFilesTest, WindowsTempPathEndsWithADelimiter) {
+  struct Case {
+    std::optional<std::string> tmpdir;
+    std::string expected;
+  };
+  const Case cases[] = {{"/var/tmp", "/var/tmp/"},
+                        {"/var/tmp/", "/var/tmp/"},
+                        {"tmp", "/tmp/"},
+                        {std::nullopt, "/tmp/"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tmpdir.value_or("(unset)"));
+    ScopedEnv tmpdir("TMPDIR", c.tmpdir);
+    EXPECT_EQ(GetWindowsTempPath(), c.expected);
+  }
+}
+
+bool AlwaysRemovable(const std::string&) {
+  return true;
+}
+bool NeverRemovable(const std::string&) {
+  return false;
+}
+
+TEST_F(TempFilesTest, LocalTempFolderAvoidsRemovableDrives) {
+  RegisterBase(FBase.Path());
+  ScopedEnv temp("TEMP", "/system/temp");
+  EXPECT_EQ(GetLocalTempDirectory(NeverRemovable), FBase.Path() + "/Temp");
+  EXPECT_EQ(GetLocalTempDirectory(AlwaysRemovable), "/system/temp");
+  // The folder on the removable drive is still made and given by GetTempDirectory.
+  EXPECT_EQ(GetTempDirectory(), FBase.Path() + "/Temp");
+  EXPECT_FALSE(GetLocalTempDirectory().empty());
+}
+
+TEST_F(TempFilesTest, JunkFolderFromTheEnvironmentIsNeverMade) {
+  RegisterBase(FBase.Path());
+  std::string junk = FBase.Path() + "/elsewhere/junk";
+  ScopedEnv env("JUNK", junk);
+  EXPECT_EQ(GetJunkDirectory(true), junk);
+  EXPECT_FALSE(fs::exists(junk));
+}
+
+TEST_F(TempFilesTest, JunkFolderUnderTheBaseIsMadeOnRequest) {
+  RegisterBase(FBase.Path());
+  ScopedEnv env("JUNK", std::nullopt);
+  std::string expected = FBase.Path() + "/junk/";
+  EXPECT_EQ(GetJunkDirectory(false), expected);
+  EXPECT_FALSE(fs::exists(expected));
+  EXPECT_EQ(GetJunkDirectory(true), expected);
+  EXPECT_TRUE(DirectoryExists(expected));
+
+  FinalizeTempFiles();
+  std::string missingBase = FBase.Path() + "/missing";
+  RegisterBase(missingBase);
+  ExpectQDMessage([] { GetJunkDirectory(true); },
+                  "Cannot create directory '" + missingBase + "/junk/'");
+}
+
+TEST_F(TempFilesTest, TempFilesAreNewEmptyPrivateFilesInTheSystemFolder) {
+  ScopedEnv tmpdir("TMPDIR", FBase.Path());
+  std::string first = NewTempFileName("hl7");
+  std::string second = CreateTempFileName("hl7");
+  std::string unsafe = CreateTempFileName("../up/");
+  EXPECT_NE(first, second);
+  for (const std::string& file : {first, second, unsafe}) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(fs::path(file).parent_path().string(), FBase.Path());
+    EXPECT_EQ(fs::path(file).extension().string(), ".tmp");
+    struct stat info;
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_size, 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+  }
+  EXPECT_EQ(fs::path(first).filename().string().rfind("hl7", 0), 0u);
+  EXPECT_EQ(fs::path(unsafe).filename().string().rfind(".._up_", 0), 0u);
+}
+
+TEST_F(TempFilesTest, TempFileInAMissingFolderRaisesTheSystemError) {
+  ScopedEnv tmpdir("TMPDIR", FBase.Path() + "/missing");
+  EXPECT_THROW(CreateTempFileName("x"), EOSError);
+}
+
+}  // namespace
+}  // namespace halyard
