@@ -28,5 +28,5 @@ function(halyard_tests name)
   # Each test runs in its own process, so process-wide state (framework, registrar) never leaks
   # between tests and CTest can spread them over the cores.
   gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Australia/Sydney")
+                       PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Australia/Sydney")
 endfunction()

@@ -171,6 +171,56 @@ void FinalizeFramework() {
 
 // ---------------------------------------------------------------------------------------------
 
+TSyncBracket::TSyncBracket(const TRef<ISync>& sync, bool write) : FSync(sync), FWrite(write) {
+  if (!FSync) return;
+  if (FWrite)
+    FSync->BeginWrite();
+  else
+    FSync->BeginRead();
+}
+
+TSyncBracket::~TSyncBracket() {
+  if (!FSync) return;
+  try {
+    if (FWrite)
+      FSync->EndWrite();
+    else
+      FSync->EndRead();
+  } catch (...) {
+  }
+}
+
+namespace {
+template <class Write>
+void EnsureSetting(const std::string& section, const std::string& key, Write write) {
+  TRef<IFramework> framework = Framework();
+  TRef<IebStorage> storage = framework->GlobalStorage();
+  TRef<ISync> sync = framework->StorageSync();
+  {
+    TSyncBracket bracket(sync, false);
+    if (storage->ValueExists(section, key)) return;
+  }
+  TSyncBracket bracket(sync, true);
+  if (storage->ValueExists(section, key)) return;
+  write(*storage);
+  storage->UpdateFile();
+}
+}  // namespace
+
+void EnsureGlobalSetting(const std::string& section, const std::string& key,
+                         const std::string& defaultValue) {
+  EnsureSetting(section, key,
+                [&](IebStorage& storage) { storage.WriteString(section, key, defaultValue); });
+}
+
+void EnsureGlobalIntegerSetting(const std::string& section, const std::string& key,
+                                int defaultValue) {
+  EnsureSetting(section, key,
+                [&](IebStorage& storage) { storage.WriteInteger(section, key, defaultValue); });
+}
+
+// ---------------------------------------------------------------------------------------------
+
 TebThread::TebThread(bool createSuspended) : TThread(createSuspended) {}
 
 void TebThread::SendStatusMessage(const std::string& text) {

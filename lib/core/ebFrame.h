@@ -97,6 +97,27 @@ bool IsFrameworkStopped();
 // forgets the registrations.
 void FinalizeFramework();
 
+// A read or write bracket of a settings store (ISync), ended when the bracket goes out of scope.
+// A null ISync makes an empty bracket.
+class TSyncBracket {
+ public:
+  TSyncBracket(const TRef<ISync>& sync, bool write);
+  ~TSyncBracket();
+  TSyncBracket(const TSyncBracket&) = delete;
+  TSyncBracket& operator=(const TSyncBracket&) = delete;
+
+ private:
+  TRef<ISync> FSync;
+  bool FWrite;
+};
+
+// Write the default into the framework's global settings when the key is missing (tested inside
+// the read bracket, then again inside the write bracket), then flush the settings.
+void EnsureGlobalSetting(const std::string& section, const std::string& key,
+                         const std::string& defaultValue);
+void EnsureGlobalIntegerSetting(const std::string& section, const std::string& key,
+                                int defaultValue);
+
 // Base of the program's background threads: it registers with the thread manager, runs DoIt,
 // logs the outcome and always reports it to the thread manager. An ordinary exception of DoIt
 // never escapes the thread.

@@ -1,7 +1,6 @@
-// Interfaces of the settings stores: one store of sections and keys (IebStorage) and its scope
-// variants, the installation's store that hands out one store per scope (IebStore), the
-// read/write brackets (ISync), form and option settings (IebSettings) and the shared store.
-// The stores themselves live in lib/store.
+// Interfaces of the settings stores (implemented in lib/store): sections and keys (IebStorage) and
+// its scopes, the installation's store (IebStore), brackets (ISync), form and option settings
+// (IebSettings), the shared store, protection of secrets and the audit log's view of a scope.
 #pragma once
 
 #include <string>
@@ -14,9 +13,32 @@ class TStringList;
 class IebObservers;
 using TDateTime = double;
 
-// Decides which sections and keys of a store are protected; the protection layer of the settings
-// stores implements it.
-class IebStorageProtection : public virtual IInterface {};
+class IebStorage;
+
+// Predicates that a protection object asks, with the store that asks (so one predicate may answer
+// differently per store); true when the section, or the section/key pair, is protected.
+using TIsSectionProtected = bool (*)(const std::string& Section, IebStorage* Storage);
+using TIsSectionKeyProtected = bool (*)(const std::string& Section, const std::string& Name,
+                                        IebStorage* Storage);
+
+// Which sections and section/key pairs of a store hold secrets. Entries and predicates are only
+// ever added; the checks raise EHL7AccessException "Access Denied" for a protected one.
+class IebStorageProtection : public virtual IInterface {
+ public:
+  static constexpr const char* kGuid = "{3B413CCB-0CB5-410C-AB71-750E2151D380}";
+  virtual void CheckSectionKey(const std::string& section, const std::string& key,
+                               IebStorage* storage) = 0;
+  virtual void CheckSection(const std::string& section, IebStorage* storage) = 0;
+  // CheckSection for each entry, first to last; the first protected one raises.
+  virtual void CheckSections(const TStringList& sections, IebStorage* storage) = 0;
+  virtual bool IsSectionKeyProtected(const std::string& section, const std::string& key,
+                                     IebStorage* storage) = 0;
+  virtual bool IsSectionProtected(const std::string& section, IebStorage* storage) = 0;
+  virtual void AddProtectedSectionKey(const std::string& section, const std::string& key) = 0;
+  virtual void AddSectionKeyProtectionFunc(TIsSectionKeyProtected func) = 0;
+  virtual void AddProtectedSection(const std::string& section) = 0;
+  virtual void AddSectionProtectionFunc(TIsSectionProtected func) = 0;
+};
 
 // One store of named sections holding named keys with text values, read and written with typed
 // operations that take a default. Failures of the underlying store raise to the caller.
@@ -121,6 +143,20 @@ class IebSettings : public virtual IInterface {
 };
 
 enum class TebStoragetype { stUser = 0, stGlobal = 1 };
+
+// What a scope store tells its configuration audit log.
+class IebLoggableStorage : public virtual IInterface {
+ public:
+  static constexpr const char* kGuid = "{9079D689-87AF-4C10-BD9F-050453577A42}";
+  // Full path of the scope's audit log file.
+  virtual std::string GetConfigLogFileName() = 0;
+  // The audit name of the scope ("Global Storage" ...).
+  virtual std::string GetScopeName() = 0;
+  // How many log files the audit log keeps.
+  virtual int GetConfigLogMaxParts() = 0;
+  // Size limit of one audit log file, in kilobytes.
+  virtual int GetConfigLogMaxSize() = 0;
+};
 
 // The installation's settings store: one store per scope, file names, brackets and Reload.
 class IebStore : public virtual IInterface {

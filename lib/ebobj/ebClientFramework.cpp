@@ -11,7 +11,7 @@
 #include "ebobj/ebFrameUtil.h"
 #include "platform/Paths.h"
 #include "platform/TempFiles.h"
-#include "store/ebMemoryStore.h"
+#include "store/ebIniStore.h"
 #include "util/ebString.h"
 
 namespace halyard {
@@ -19,6 +19,12 @@ namespace halyard {
 namespace {
 
 constexpr const char* kClusterIdFile = "QDAppClusterID.guid";
+
+// The log handed out while the framework log is being made on the asking thread.
+TRef<IebLog> BootstrapLog() {
+  static TRef<IebLog> log(new TebConsoleLog(llError));
+  return log;
+}
 
 std::string ExecutableBaseName() {
   return ExtractFileNameWithoutExt(ExecutableName());
@@ -171,6 +177,11 @@ TRef<IebLog> TClientFramework::Log() {
     std::lock_guard<std::mutex> guard(FFieldsLock);
     if (FLog) return FLog;
   }
+  // A log that logs, or changes a setting that is audited, while it is being made asks for the
+  // framework log again on this thread; it gets the bootstrap log rather than re-entering the
+  // creation lock it holds.
+  if (_CreationLock_Log._state.load() == 1 && _CreationLock_Log._owner.load() == CurrentThreadId())
+    return BootstrapLog();
   TRef<IebLog> log;
   {
     TCreationLockGuard creation(_CreationLock_Log);

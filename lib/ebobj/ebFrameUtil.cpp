@@ -22,25 +22,6 @@ constexpr const char* kDeveloperUnlockKey = "SOFTWARE\\Quandrel";
 constexpr const char* kDeveloperUnlockValue = "developermodekey";
 constexpr const char* kDefaultDeveloperUnlock = "wqz";
 
-// Read and write brackets of the installation's store.
-class TReadBracket {
- public:
-  explicit TReadBracket(TRef<IebStore> store) : FStore(std::move(store)) { FStore->BeginRead(); }
-  ~TReadBracket() { FStore->EndRead(); }
-
- private:
-  TRef<IebStore> FStore;
-};
-
-class TWriteBracket {
- public:
-  explicit TWriteBracket(TRef<IebStore> store) : FStore(std::move(store)) { FStore->BeginWrite(); }
-  ~TWriteBracket() { FStore->EndWrite(); }
-
- private:
-  TRef<IebStore> FStore;
-};
-
 bool IsWrongFormatKind(const std::string& key, const std::string& value) {
   if (key == "DateFormat" || key == "DateFormatWithShortMonthName")
     return value.find('n') != std::string::npos;
@@ -52,11 +33,11 @@ std::string ReadHTMLFormatSetting(const std::string& key, const std::string& def
   TRef<IFramework> framework = Framework();
   std::string value;
   {
-    TReadBracket bracket(framework->Store());
+    TSyncBracket bracket(framework->StorageSync(), false);
     value = framework->GlobalStorage()->ReadString(kHTMLSection, key, "");
   }
   if (!value.empty() && IsWrongFormatKind(key, value)) {
-    TWriteBracket bracket(framework->Store());
+    TSyncBracket bracket(framework->StorageSync(), true);
     framework->GlobalStorage()->DeleteKey(kHTMLSection, key);
     value.clear();
   }
@@ -67,27 +48,13 @@ char ReadHTMLCharSetting(const std::string& key, char defaultValue) {
   TRef<IFramework> framework = Framework();
   std::string value;
   {
-    TReadBracket bracket(framework->Store());
+    TSyncBracket bracket(framework->StorageSync(), false);
     value = framework->GlobalStorage()->ReadString(kHTMLSection, key, "");
   }
   if (!value.empty()) return value[0];
-  TWriteBracket bracket(framework->Store());
+  TSyncBracket bracket(framework->StorageSync(), true);
   framework->GlobalStorage()->WriteString(kHTMLSection, key, std::string(1, defaultValue));
   return defaultValue;
-}
-
-template <class Write>
-void EnsureSetting(const std::string& section, const std::string& key, Write write) {
-  TRef<IFramework> framework = Framework();
-  TRef<IebStorage> storage = framework->GlobalStorage();
-  {
-    TReadBracket bracket(framework->Store());
-    if (storage->ValueExists(section, key)) return;
-  }
-  TWriteBracket bracket(framework->Store());
-  if (storage->ValueExists(section, key)) return;
-  write(*storage);
-  storage->UpdateFile();
 }
 
 }  // namespace
@@ -120,27 +87,6 @@ char HTMLDateSeparator() {
 
 std::string ShortMonthDateFormat(const std::string& format) {
   return StringReplace(CollapseDoubledChar(format, 'm'), "m", "mmm", rfReplaceAll);
-}
-
-void EnsureGlobalSetting(const std::string& section, const std::string& key,
-                         const std::string& defaultValue) {
-  EnsureSetting(section, key,
-                [&](IebStorage& storage) { storage.WriteString(section, key, defaultValue); });
-}
-
-void EnsureGlobalIntegerSetting(const std::string& section, const std::string& key,
-                                int defaultValue) {
-  EnsureSetting(section, key,
-                [&](IebStorage& storage) { storage.WriteInteger(section, key, defaultValue); });
-}
-
-bool GetTargetSwitch(std::string& value) {
-  std::string found;
-  if (!FindSwitchValue("target", found)) return false;
-  value = CollapseDoubledBackslashes(found);
-  // A network path keeps the double separator it begins with.
-  if (found.rfind("\\\\", 0) == 0) value.insert(0, "\\");
-  return true;
 }
 
 bool IsDeveloperMode() {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "util/ebCmdLine.h"
+
 namespace halyard {
 
 // Formats of the "HTML" section of the global settings. A stored date format holding "n"
@@ -19,16 +21,6 @@ char HTMLDateSeparator();
 
 // Collapses each run of "m" into one, then writes every "m" as "mmm" ("M" is left alone).
 std::string ShortMonthDateFormat(const std::string& format);
-
-// Writes the default into the global settings when the key is missing, then flushes them.
-void EnsureGlobalSetting(const std::string& section, const std::string& key,
-                         const std::string& defaultValue);
-void EnsureGlobalIntegerSetting(const std::string& section, const std::string& key,
-                                int defaultValue);
-
-// The value of the "target" switch ("-target=<v>", "/target=<v>" or "-target <v>") with runs of
-// backslashes collapsed into one.
-bool GetTargetSwitch(std::string& value);
 
 // The per-user key "Software\Quandrel" value "developermode" compared without regard to case with
 // the unlock value. The unlock value is a machine-wide setting ("SOFTWARE\Quandrel" value

@@ -17,9 +17,8 @@ constexpr const char* kSectionTookFormat = "%s took %1.6f secs";
 
 TSectionTimerReading ReadSectionTimerClock() {
   TSectionTimerReading reading;
-  reading.Seconds = std::chrono::duration<double>(
-                        std::chrono::steady_clock::now().time_since_epoch())
-                        .count();
+  reading.Seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   timespec cpu{};
   if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu) == 0)
     reading.Cycles = static_cast<std::int64_t>(cpu.tv_sec) * 1000000000 + cpu.tv_nsec;

@@ -23,8 +23,8 @@ class ISectionTimer : public virtual IInterface {
 
 // One reading of the two counters a section timer compares.
 struct TSectionTimerReading {
-  double Seconds = 0;        // a monotonic clock
-  std::int64_t Cycles = 0;   // the calling thread's processor time, nanoseconds
+  double Seconds = 0;       // a monotonic clock
+  std::int64_t Cycles = 0;  // the calling thread's processor time, nanoseconds
 };
 using TSectionTimerClock = std::function<TSectionTimerReading()>;
 

@@ -56,8 +56,8 @@ class TMultiLog : public TebInterfacedObject, public virtual IebLog {
   // id when `e` has an inner exception, the all-zero id otherwise.
   void SendException(const Exception& e, const std::string& location,
                      bool includeBackTrace) override;
-  void SendException(const Exception& e, const std::string& locationFmt,
-                     const TArgs& locationArgs, bool includeBackTrace) override;
+  void SendException(const Exception& e, const std::string& locationFmt, const TArgs& locationArgs,
+                     bool includeBackTrace) override;
   void SendStringList(int level, const std::string& msg, const TStringList& list) override;
   void ResetCheckPoint() override;
   void Send(int level, int msgType, const std::string& msg) override;
@@ -72,8 +72,7 @@ class TMultiLog : public TebInterfacedObject, public virtual IebLog {
                               const TArgs& locationArgs, const std::string& backTrace, int depth,
                               const TGUID& exceptionChainId) override;
   void SendFmtMsg(int level, int msgType, const std::string& fmtMsg, const TArgs& args) override;
-  void SendInteger(int level, const std::string& msgFmt, const TArgs& msgArgs,
-                   int value) override;
+  void SendInteger(int level, const std::string& msgFmt, const TArgs& msgArgs, int value) override;
   void SendMsg(int level, int msgType, const std::string& msg) override;
   void SendStackTrace(int level, const std::string& msg) override;
   void SendStackTrace(int level, const std::string& msgFmt, const TArgs& msgArgs) override;
@@ -112,9 +111,5 @@ class TMultiLogMethodAutoExit : public TebInterfacedObject {
   std::mutex FLock;
   std::vector<TRef<IInterface>> FInterfaceList;
 };
-
-// The stack-trace text an exception recorded where it was raised. Exceptions of this program
-// record none, so the text is empty; the sinks make their own stack reports where they want one.
-std::string RecordedStackTrace(const Exception& e);
 
 }  // namespace halyard

@@ -2,6 +2,8 @@
 // also start with '/', a parameter that holds a further '/' before any '=' counts as a value.
 #include "util/ebCmdLine.h"
 
+#include "util/ebString.h"
+
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -149,6 +151,14 @@ bool GetCmdLineSwitchValue(std::string_view name, std::string& value) {
 
 bool FindSwitchValue(std::string_view name, std::string& value) {
   return FindSwitchValue(CmdLineParams(), name, value);
+}
+
+bool GetTargetSwitch(std::string& value) {
+  std::string found;
+  if (!FindSwitchValue("target", found)) return false;
+  value = CollapseDoubledBackslashes(found);
+  if (found.rfind("\\\\", 0) == 0) value.insert(0, "\\");
+  return true;
 }
 
 }  // namespace halyard

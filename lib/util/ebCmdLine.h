@@ -26,6 +26,10 @@ bool GetCmdLineSwitchValue(std::string_view name, std::string& value);
 // value in the next parameter when that is no switch; false and "" when absent.
 bool FindSwitchValue(std::string_view name, std::string& value);
 
+// The value of the switch "target" ("-target=<v>", "/target=<v>" or "-target <v>") with runs of
+// backslashes collapsed into one; a value that begins with two (a network path) keeps them.
+bool GetTargetSwitch(std::string& value);
+
 // The same look-ups over a given parameter list.
 bool GetCmdLineValue(const std::vector<std::string>& params, std::string_view name,
                      std::string& value);

@@ -1,37 +1,70 @@
-// Halyard's entry point. Until the application shell exists it reads the start-up switches,
-// starts the framework and stops it again.
+// Halyard's entry point. Until the application shell exists it answers the start-up switches,
+// registers the framework's services, starts the framework and stops it again.
 #include <cstdio>
 
+#include "collections/ebPxaPool.h"
 #include "core/CheckCompilerInterfaceRefCountSemantics.h"
 #include "core/ebFrame.h"
+#include "core/ebHaltHandler.h"
+#include "ebobj/SignalProcessReport.h"
 #include "ebobj/ebClientFramework.h"
+#include "ebobj/ebMadExceptLogger.h"
+#include "ebobj/ebThread.h"
+#include "logging/ebFormatDeconstruction.h"
+#include "logging/ebMultiLogFramework.h"
+#include "logging/ebStatusManager.h"
 #include "platform/ebMM.h"
-#include "store/ebMemoryStore.h"
+#include "store/ebIniStore.h"
 #include "util/ebCmdLine.h"
 
 using namespace halyard;
 
+namespace {
+
+void RegisterServices() {
+  RegisterStoreClasses();
+  RegisterLoggingClasses();
+  RegisterStatusManagerClasses();
+  RegisterThreadManagerClasses();
+  RegisterGlobalThreadPool();
+  RegisterRunTimeLibraryMessageFormats();
+  RegisterClientFramework();
+}
+
+void Finish() {
+  StopMadExceptLogger();
+  FinalizeSignalProcessReport();
+  UnRegisterRunTimeLibraryMessageFormats();
+  FinalizeFramework();
+  FinalizeRegistrar();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   SetCmdLineParams(argc, argv);
+  // "-signalprocessreport_pid=" asks a running copy for a state report and ends this process.
+  InitializeSignalProcessReport();
   ApplyMemoryManagerSwitches(ParseMemoryManagerSwitches(CmdLineParams()));
   try {
     CheckCompilerInterfaceRefCountSemantics();
-    RegisterStoreClasses();
-    RegisterBootstrapLog();
-    RegisterClientFramework();
+    InstallCrashReportHandlers();
+    StartMadExceptLogger();
+    RegisterServices();
     StartFramework();
-    Framework()->Log()->SendString(llNone, "Halyard", "framework started in %s",
-                                   {Framework()->Base_Directory()});
-    std::printf("Halyard started; data folder %s\n", Framework()->Base_Directory().c_str());
+    std::string dataFolder = Framework()->Base_Directory();
+    // From here on crash reports go to the log folder.
+    SetFatalReportFolder(dataFolder + "LOG");
+    InstallCrashReportHandlers();
+    Framework()->Log()->SendString(llNone, "Halyard", "framework started in %s", {dataFolder});
+    std::printf("Halyard started; data folder %s\n", dataFolder.c_str());
     StopFramework();
     std::printf("Halyard stopped\n");
   } catch (const Exception& e) {
     std::fprintf(stderr, "Halyard could not start: %s: %s\n", e.ClassName().c_str(), e.what());
-    FinalizeFramework();
-    FinalizeRegistrar();
+    Finish();
     return 1;
   }
-  FinalizeFramework();
-  FinalizeRegistrar();
+  Finish();
   return 0;
 }

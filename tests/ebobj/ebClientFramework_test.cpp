@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "core/ebAppClusterID.h"
-#include "store/ebMemoryStore.h"
+#include "store/ebIniStore.h"
 #include "util/ebCmdLine.h"
 
 namespace halyard {

@@ -9,7 +9,7 @@
 
 #include "ebobj/ebClientFramework.h"
 #include "platform/KeyStore.h"
-#include "store/ebMemoryStore.h"
+#include "store/ebIniStore.h"
 #include "util/ebCmdLine.h"
 
 namespace halyard {

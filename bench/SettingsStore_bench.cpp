@@ -1,0 +1,85 @@
+// Throughput of the installation's settings store: reads from a warm store and audited writes,
+// from one and from four threads.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/ebFrame.h"
+#include "core/ebLogBase.h"
+#include "ebobj/ebClientFramework.h"
+#include "store/ebIniStore.h"
+#include "util/ebCmdLine.h"
+
+namespace halyard {
+namespace {
+
+// The framework log of the benchmark keeps nothing, so that the audit records cost only their
+// making and their own .csl file.
+class TQuietLog : public TebConsoleLog {
+ public:
+  TQuietLog() : TebConsoleLog(llNone) {}
+  void SetLogLevel(int) override {}
+};
+
+std::filesystem::path& ScratchFolder() {
+  static std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                        ("halyard-settings-bench-" + std::to_string(::getpid()));
+  return folder;
+}
+
+void RemoveScratchFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(ScratchFolder(), ignored);
+}
+
+// One framework for the whole run, with its settings files in a scratch folder removed at exit.
+TRef<IebGlobalStorage> GlobalStore() {
+  static TRef<IebGlobalStorage> store = [] {
+    const std::filesystem::path& folder = ScratchFolder();
+    std::filesystem::remove_all(folder);
+    std::atexit(&RemoveScratchFolder);
+    std::filesystem::create_directories(folder);
+    SetCmdLineParams(std::vector<std::string>{"-target=" + (folder / "Halyard.ini").string()});
+    RegisterCreatableObject<TQuietLog>("TQuietLog");
+    Registrar().RegisterObject("IebLog", "TQuietLog", "ANY", TBaseClass::bcebObject);
+    RegisterStoreClasses();
+    RegisterClientFramework();
+    StartFramework();
+    TRef<IebGlobalStorage> global = Framework()->Store()->GlobalStore();
+    global->WriteString("GENERAL", "NAME", "Halyard");
+    global->WriteInteger("GENERAL", "LOGLEVEL", 2);
+    return global;
+  }();
+  return store;
+}
+
+void BM_ReadString(benchmark::State& state) {
+  TRef<IebGlobalStorage> store = GlobalStore();
+  for (auto _ : state) benchmark::DoNotOptimize(store->ReadString("general", "name", ""));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReadString)->Threads(1)->Threads(4)->UseRealTime();
+
+void BM_ReadInteger(benchmark::State& state) {
+  TRef<IebGlobalStorage> store = GlobalStore();
+  for (auto _ : state) benchmark::DoNotOptimize(store->ReadInteger("GENERAL", "LOGLEVEL", 0));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReadInteger)->Threads(1)->Threads(4)->UseRealTime();
+
+// Every write changes the value, so each makes an audit record.
+void BM_WriteStringAudited(benchmark::State& state) {
+  TRef<IebGlobalStorage> store = GlobalStore();
+  const std::string key = "KEY" + std::to_string(state.thread_index());
+  std::int64_t counter = 0;
+  for (auto _ : state) store->WriteString("BENCH", key, std::to_string(++counter));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WriteStringAudited)->Threads(1)->Threads(4)->UseRealTime();
+
+}  // namespace
+}  // namespace halyard

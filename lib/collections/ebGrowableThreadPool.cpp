@@ -1,0 +1,382 @@
+// The growable thread pool: the engine's worker loop, dispatch and shut-down, and the container
+// that clients hold.
+#include "collections/ebGrowableThreadPool.h"
+
+#include <typeinfo>
+
+#include "core/SysUtils.h"
+#include "core/ebFrame.h"
+#include "core/ebStackTrace.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr const char* kWorkerFinished = "ThreadID: %s finished - Jobs Handled";
+constexpr const char* kThreadsStillAlive = "Threads still alive";
+constexpr const char* kThreadsStillAliveStatus = "Threads still alive! %d";
+constexpr const char* kJobRaised = "Thread pool job %s raised an exception";
+
+std::atomic<std::int32_t> gLiveEngines{0};
+
+// The framework log, or null when no framework is running (a pool may be used without one).
+TRef<IebLog> FrameworkLog() {
+  try {
+    return Framework()->Log();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+// Logs the exception being handled, raised by a job of class `jobClass`. Call it only inside a
+// catch block.
+void LogJobFailure(const std::string& jobClass) {
+  try {
+    TRef<IebLog> log = FrameworkLog();
+    if (!log) return;
+    try {
+      throw;
+    } catch (const Exception& e) {
+      log->SendException(e, kJobRaised, {jobClass}, false);
+    } catch (const std::exception& e) {
+      log->SendException(Exception(ClassNameOf(typeid(e)) + ": " + e.what()), kJobRaised,
+                         {jobClass}, false);
+    } catch (...) {
+      log->SendException(Exception("Unknown exception"), kJobRaised, {jobClass}, false);
+    }
+  } catch (...) {
+    // A failing log must not take the worker down.
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Thread list and dispatch queue
+
+bool TPxaThreadList::GetFromHeadofList(TThread*& Thread, std::uint32_t TimeOut) {
+  void* data = nullptr;
+  bool found = FList.GetFromHeadofList(data, TimeOut);
+  Thread = found ? static_cast<TThread*>(data) : nullptr;
+  return found;
+}
+
+bool TPxaThreadList::GetFromTailofList(TThread*& Thread, std::uint32_t TimeOut) {
+  void* data = nullptr;
+  bool found = FList.GetFromTailofList(data, TimeOut);
+  Thread = found ? static_cast<TThread*>(data) : nullptr;
+  return found;
+}
+
+bool TPxaThreadList::Remove(TThread* ThisOne) {
+  void* removed = nullptr;
+  return FList.Remove(
+      ThisOne, [](void* wanted, void* nodeData) { return wanted == nodeData; }, removed);
+}
+
+TPxaSuperDispatchQueue::~TPxaSuperDispatchQueue() {
+  void* data = nullptr;
+  while (FQueue.Get(data, 0)) static_cast<IInterface*>(data)->_Release();
+}
+
+bool TPxaSuperDispatchQueue::Put(const TRef<IPxaThreadHandler>& ADispatchItem) {
+  HALYARD_ASSERT(ADispatchItem != nullptr, "TPxaSuperDispatchQueue.Put - AdispatchItem is nil");
+  // The queue keeps the job's single IInterface identity with a reference of its own.
+  IInterface* identity = ADispatchItem.get();
+  identity->_AddRef();
+  if (FQueue.Put(identity)) return true;
+  identity->_Release();
+  return false;
+}
+
+bool TPxaSuperDispatchQueue::Get(TRef<IPxaThreadHandler>& ADispatchItem, std::uint32_t dwTimeout,
+                                 TPxaEvent* Interrupt) {
+  ADispatchItem = nullptr;
+  void* data = nullptr;
+  if (!FQueue.Get(data, dwTimeout, Interrupt)) return false;
+  IInterface* identity = static_cast<IInterface*>(data);
+  ADispatchItem = TRef<IPxaThreadHandler>(dynamic_cast<IPxaThreadHandler*>(identity));
+  identity->_Release();
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Engine
+
+_TPxaGrowableThreadPool::_TPxaGrowableThreadPool(std::int32_t MinimumThreads,
+                                                 std::int32_t MaximumThreads,
+                                                 std::uint32_t ThreadLifeTime,
+                                                 TPxaThreadCreationEvent ThreadCreate,
+                                                 const TThreadPoolTimings& Timings)
+    : FdwThreadLifetime(ThreadLifeTime),
+      FMinThreads(MinimumThreads),
+      FMaxThreads(MaximumThreads),
+      FOnNeedThread(std::move(ThreadCreate)),
+      FTimings(Timings) {}
+
+_TPxaGrowableThreadPool::TLiveEngine::TLiveEngine() {
+  ++gLiveEngines;
+}
+
+_TPxaGrowableThreadPool::TLiveEngine::~TLiveEngine() {
+  --gLiveEngines;
+}
+
+TRef<_TPxaGrowableThreadPool> _TPxaGrowableThreadPool::Create(std::int32_t MinimumThreads,
+                                                              std::int32_t MaximumThreads,
+                                                              std::uint32_t ThreadLifeTime,
+                                                              TPxaThreadCreationEvent ThreadCreate,
+                                                              const TThreadPoolTimings& Timings) {
+  // The caller's reference exists before any worker takes one, so a worker that ends early can
+  // never free a half-made engine.
+  TRef<_TPxaGrowableThreadPool> engine(new _TPxaGrowableThreadPool(
+      MinimumThreads, MaximumThreads, ThreadLifeTime, std::move(ThreadCreate), Timings));
+  engine->StartMinimumThreads();
+  return engine;
+}
+
+_TPxaGrowableThreadPool::~_TPxaGrowableThreadPool() {
+  FShuttingDown = true;
+  // The members go in reverse order; the dispatch queue drops the jobs still queued.
+}
+
+std::int32_t _TPxaGrowableThreadPool::LiveEngineCount() {
+  return gLiveEngines.load();
+}
+
+TPxaThread* _TPxaGrowableThreadPool::CreateWorkerThread(const TRef<IPxaThreadHandler>& handler) {
+  if (FOnNeedThread) return FOnNeedThread(handler);
+  return new TPxaThread(handler, true);
+}
+
+bool _TPxaGrowableThreadPool::StartWorker() {
+  TPxaThread* thread = CreateWorkerThread(TRef<IPxaThreadHandler>(this));
+  if (!thread) return false;
+  HALYARD_ASSERT(thread->CreatedSuspended() && !thread->Started(),
+                 "Worker threads must be created suspended");
+  thread->SetFreeOnTerminate(true);
+  // Listed before it starts, so that a worker always finds itself in the list when it leaves.
+  if (!FThreadsInPool.PutonTailofList(thread)) {
+    delete thread;
+    return false;
+  }
+  ++FCurrentThreads;
+  try {
+    thread->Start();
+  } catch (...) {
+    FThreadsInPool.Remove(thread);
+    --FCurrentThreads;
+    delete thread;
+    throw;
+  }
+  return true;
+}
+
+void _TPxaGrowableThreadPool::StartMinimumThreads() {
+  std::int32_t started = 0;
+  {
+    TRef<IInterface> lock = AutoLock(FcsPool);
+    while (FCurrentThreads < FMinThreads && StartWorker()) ++started;
+  }
+  if (started > 0) FThreadsFree.Release(started);
+}
+
+bool _TPxaGrowableThreadPool::DispatchThread(const TRef<IPxaThreadHandler>& AThreadhandler) {
+  if (FShuttingDown) return false;
+  // A token means an idle worker will take the job; without one a new worker is needed.
+  if (FThreadsFree.Wait(0) != WAIT_OBJECT_0) {
+    TRef<IInterface> lock = AutoLock(FcsPool);
+    if (FCurrentThreads >= FMaxThreads) return false;
+    if (!StartWorker()) return false;
+  }
+  TRef<IInterface> lock = AutoLock(FcsPool);
+  if (!FDispatchQ.Put(AThreadhandler)) return false;
+  FJobsPending.Release(1);
+  return true;
+}
+
+void _TPxaGrowableThreadPool::Restart(std::int32_t, std::int32_t, std::uint32_t) {
+  throw EPxaPoolError("Should only be called on container");
+}
+
+bool _TPxaGrowableThreadPool::Active() {
+  throw EPxaPoolError("Active Designed to run on the container");
+}
+
+void _TPxaGrowableThreadPool::WorkerLeaves(bool& running) {
+  --FCurrentThreads;
+  running = false;
+}
+
+void _TPxaGrowableThreadPool::ExecuteInThread(TPxaThread& AThread) {
+  const std::string threadId = std::to_string(SystemThreadId());
+  std::int32_t jobsHandled = 0;
+  bool running = true;
+  {
+    TPxaWaitableCollection waits;
+    waits.AddObject(FExitEvent);  // index 0: wins over pending jobs
+    waits.AddObject(FJobsPending);
+    while (running) {
+      const std::uint32_t code = waits.Wait(false, FdwThreadLifetime);
+      if (code == WAIT_OBJECT_0) {
+        AThread.Terminate();
+        TRef<IInterface> lock = AutoLock(FcsPool);
+        WorkerLeaves(running);
+      } else if (code == WAIT_OBJECT_0 + 1) {
+        if (AThread.Terminated()) {
+          // Someone asked this worker to stop: hand the job signal on to another worker, and
+          // take back a token if one is there, as this idle worker no longer counts.
+          TRef<IInterface> lock = AutoLock(FcsPool);
+          WorkerLeaves(running);
+          FJobsPending.Release(1);
+          FThreadsFree.Wait(0);
+          break;
+        }
+        TRef<IPxaThreadHandler> job;
+        // The job is queued before its signal; only the exit event stops this wait.
+        if (!FDispatchQ.Get(job, INFINITE, &FExitEvent)) {
+          AThread.Terminate();
+          TRef<IInterface> lock = AutoLock(FcsPool);
+          WorkerLeaves(running);
+          continue;
+        }
+        try {
+          job->ExecuteInThread(AThread);
+          ++jobsHandled;
+        } catch (...) {
+          LogJobFailure(job->MyClassname());
+          // The worker retires; a later dispatch starts a replacement.
+          TRef<IInterface> lock = AutoLock(FcsPool);
+          WorkerLeaves(running);
+        }
+        job = nullptr;
+        if (running) FThreadsFree.Release(1);
+      } else if (code == WAIT_TIMEOUT) {
+        TRef<IInterface> lock = AutoLock(FcsPool);
+        // A worker above the minimum retires, unless every token is already promised to a
+        // dispatched job that is on its way to it.
+        if (FCurrentThreads > FMinThreads && FThreadsFree.Wait(0) == WAIT_OBJECT_0)
+          WorkerLeaves(running);
+      } else {
+        TRef<IInterface> lock = AutoLock(FcsPool);
+        WorkerLeaves(running);
+      }
+    }
+  }
+  try {
+    if (TRef<IebLog> log = FrameworkLog())
+      log->SendInteger(llInfo, kWorkerFinished, {threadId}, jobsHandled);
+  } catch (...) {
+  }
+  // The last touch of the engine's state: Shutdown waits for this list to empty.
+  FThreadsInPool.Remove(&AThread);
+}
+
+void _TPxaGrowableThreadPool::Shutdown() {
+  FShuttingDown = true;
+  FExitEvent.Signal();
+  for (std::int32_t round = 0; FThreadsInPool.Count() > 0 && round < FTimings.ShutdownPollRounds;
+       ++round)
+    TThread::Sleep(static_cast<int>(FTimings.ShutdownPollInterval));
+  const std::int32_t alive = FThreadsInPool.Count();
+  if (alive == 0) return;
+  // Shut-down goes on whatever the reports do.
+  try {
+    if (TRef<IebLog> log = FrameworkLog()) log->SendInteger(llError, kThreadsStillAlive, alive);
+  } catch (...) {
+  }
+  try {
+    if (TRef<IStatusManager> status = Framework()->StatusManager())
+      status->SetStatusText(kThreadsStillAliveStatus, {alive}, 0);
+  } catch (...) {
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Container
+
+TPxaGrowableThreadPool::TPxaGrowableThreadPool(std::int32_t MinimumThreads,
+                                               std::int32_t MaximumThreads,
+                                               std::uint32_t ThreadLifeTime, bool Active,
+                                               const TThreadPoolTimings& Timings)
+    : FMinimumThreads(MinimumThreads),
+      FMaximumThreads(MaximumThreads),
+      FThreadLifeTime(0),
+      FActive(Active),
+      FTimings(Timings) {
+  FThreadLifeTime = FlooredLifetime(ThreadLifeTime);
+}
+
+TPxaGrowableThreadPool::~TPxaGrowableThreadPool() {
+  try {
+    Shutdown();
+  } catch (...) {
+  }
+}
+
+std::uint32_t TPxaGrowableThreadPool::FlooredLifetime(std::uint32_t lifetime) const {
+  return lifetime < FTimings.MinimumThreadLifetime ? FTimings.MinimumThreadLifetime : lifetime;
+}
+
+void TPxaGrowableThreadPool::AfterConstruction() {
+  if (FActive && !Active()) StartEngine(FMinimumThreads, FMaximumThreads, FThreadLifeTime);
+}
+
+void TPxaGrowableThreadPool::StartEngine(std::int32_t minimumThreads, std::int32_t maximumThreads,
+                                         std::uint32_t threadLifeTime) {
+  // The engine calls back into this container for threads; it does so only while starting and
+  // while dispatching, and both happen only while the container is alive.
+  TRef<_TPxaGrowableThreadPool> engine = _TPxaGrowableThreadPool::Create(
+      minimumThreads, maximumThreads, threadLifeTime,
+      [this](const TRef<IPxaThreadHandler>& handler) { return CreateWorkerThread(handler); },
+      FTimings);
+  std::lock_guard<std::mutex> guard(FPoolLock);
+  FPool = std::move(engine);
+}
+
+TRef<_TPxaGrowableThreadPool> TPxaGrowableThreadPool::Engine() {
+  std::lock_guard<std::mutex> guard(FPoolLock);
+  return FPool;
+}
+
+TPxaThread* TPxaGrowableThreadPool::CreateWorkerThread(const TRef<IPxaThreadHandler>& handler) {
+  return new TPxaThread(handler, true);
+}
+
+void TPxaGrowableThreadPool::Shutdown() {
+  TRef<_TPxaGrowableThreadPool> engine;
+  {
+    std::lock_guard<std::mutex> guard(FPoolLock);
+    engine = std::move(FPool);
+    FPool = nullptr;
+  }
+  if (engine) engine->Shutdown();
+}
+
+bool TPxaGrowableThreadPool::DispatchThread(const TRef<IPxaThreadHandler>& AThreadhandler) {
+  TRef<_TPxaGrowableThreadPool> engine = Engine();
+  HALYARD_ASSERT(engine != nullptr, "Assertion failure");
+  return engine->DispatchThread(AThreadhandler);
+}
+
+void TPxaGrowableThreadPool::Restart(std::int32_t MinimumThreads, std::int32_t MaximumThreads,
+                                     std::uint32_t ThreadLifeTime) {
+  Shutdown();
+  StartEngine(MinimumThreads, MaximumThreads, FlooredLifetime(ThreadLifeTime));
+}
+
+bool TPxaGrowableThreadPool::Active() {
+  return Engine() != nullptr;
+}
+
+std::int32_t TPxaGrowableThreadPool::PendingJobCount() {
+  TRef<_TPxaGrowableThreadPool> engine = Engine();
+  return engine ? engine->PendingJobCount() : 0;
+}
+
+std::int32_t TPxaGrowableThreadPool::ThreadCount() {
+  TRef<_TPxaGrowableThreadPool> engine = Engine();
+  return engine ? engine->ThreadCount() : 0;
+}
+
+}  // namespace halyard

@@ -1,0 +1,387 @@
+// Fixed pools of reusable items: lending with versions, purging after broken items, the
+// semaphore queue in front of a pool and its write-locked variant.
+#include "collections/ebPoolMan.h"
+
+#include "core/StringList.h"
+#include "core/SysUtils.h"
+#include "platform/NamedMutex.h"
+#include "util/ebCommon.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr const char* kLineBreak = "\r\n";
+// The lock and unlock stacks keep 21 frames above the pool's own.
+constexpr std::uint32_t kSnapshotDepth = 21;
+constexpr std::uint32_t kSnapshotSkip = 1;
+
+constexpr const char* kPoolShuttingDown = "Database pool shutting down, cannot lock pool item";
+constexpr const char* kPoolFull = "Pool is at maximum size";
+constexpr const char* kServerBusy = "Server still busy - try again later";
+constexpr const char* kPoolSizeTooSmall =
+    "Cannot reset poolsize to smaller than number of locked items";
+constexpr const char* kQueueShuttingDown = "Server shutting down! - no new connections available";
+constexpr const char* kNoWriteLock = "Unable to get write lock";
+constexpr const char* kWriteLockFailed = "Could not acquire write lock: %s; Error: %s";
+constexpr const char* kItemSeparator = "  - - - - - - - - - - - - - - - - -";
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Items
+
+TPooledItem::TPooledItem(std::int32_t)
+    : FLockStackSnapShot(new TCallStackSnapshot(kSnapshotDepth, kSnapshotSkip)),
+      FUnLockStackSnapShot(new TCallStackSnapshot(kSnapshotDepth, kSnapshotSkip)) {
+  FCreateTime = Now();
+  FLastUse = FCreateTime;
+}
+
+TPooledItem::~TPooledItem() = default;
+
+void TPooledItem::SetInuse(bool Value) {
+  const TDateTime now = Now();
+  if (Value && !fInUse) {
+    FLockStackSnapShot->SnapshotStack();
+    ++FLockCounter;
+    FLockTime = now;
+    FLastLockThreadId = SystemThreadId();
+  } else if (!Value && fInUse) {
+    FUnLockStackSnapShot->SnapshotStack();
+    FUnlockTime = now;
+    FLastUnlockThreadId = SystemThreadId();
+  }
+  FLastUse = now;
+  fInUse = Value;
+}
+
+std::int32_t TPooledItem::LockDurationMilliSeconds() const {
+  const TDateTime until = Inuse() ? Now() : FUnlockTime;
+  return static_cast<std::int32_t>(MilliSecondsBetween(until, FLockTime));
+}
+
+std::string TPooledItem::GetDebugStatus() {
+  const bool inUse = Inuse();
+  std::string status = inUse ? "In Use" : "Available";
+  if (Broken()) status += ", Broken";
+  status += ", Last Used: " + DateTimeToStr(FLastUse);
+  status += Format(", Lock Duration: %d msecs", {LockDurationMilliSeconds()});
+  status += Format(", Lock counter: %d", {FLockCounter});
+  status += kLineBreak;
+  if (inUse)
+    status += Format("Locking Thread Id: $%x (%d)", {FLastLockThreadId, FLastLockThreadId});
+  else
+    status += Format("Last locking Thread Id: $%x (%d) at %s",
+                     {FLastLockThreadId, FLastLockThreadId, DateTimeToStr(FLockTime)});
+  const std::string lockStack = FLockStackSnapShot->StackTraceAsString();
+  if (!Trim(lockStack).empty()) {
+    status += kLineBreak;
+    status += inUse ? "  Lock stack: " : "  Last lock stack: ";
+    status += kLineBreak + lockStack;
+  }
+  status += kLineBreak;
+  if (FLastUse > FCreateTime) {
+    status += kLineBreak;
+    status += Format("Last unlocking Thread Id: $%x (%d) at %s",
+                     {FLastUnlockThreadId, FLastUnlockThreadId, DateTimeToStr(FUnlockTime)});
+    const std::string unlockStack = FUnLockStackSnapShot->StackTraceAsString();
+    if (!unlockStack.empty()) {
+      status += kLineBreak;
+      status += "  Last unlock stack: ";
+      status += kLineBreak + unlockStack;
+    }
+  }
+  return status;
+}
+
+void TPooledItem::ResetCounters() {
+  FLockCounter = 0;
+  FLockTime = Now();
+  FUnlockTime = FLockTime;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pool
+
+TFixedPoolMgr::TFixedPoolMgr(TPoolClassRef pItemType, std::int32_t StartSize, bool CreateAllItems)
+    : fPoolSize(StartSize), fItemType(pItemType) {
+  HALYARD_ASSERT(pItemType != nullptr, "No  type for Pool to create");
+  if (CreateAllItems) StartAllServers();
+}
+
+TFixedPoolMgr::~TFixedPoolMgr() {
+  FDestroying = true;
+  TRef<IInterface> lock = AutoLock(FLock);
+  FLockList.clear();
+}
+
+std::unique_ptr<TPooledItem> TFixedPoolMgr::NewItem(std::int32_t position) {
+  std::unique_ptr<TPooledItem> item = fItemType->Create(position);
+  item->FItemVersion = FItemVersion;
+  return item;
+}
+
+TPooledItem* TFixedPoolMgr::LockItem() {
+  if (FDestroying) throw EHL7PoolUnableToLockConnectionShuttingDown(kPoolShuttingDown);
+  TRef<IInterface> lock = AutoLock(FLock);
+  if (FPooledItemBroken) PurgeIdleItems();
+  for (std::size_t index = 0; index < FLockList.size(); ++index) {
+    TPooledItem* item = FLockList[index].get();
+    if (item->Broken() || item->Inuse()) continue;
+    if (item->ItemVersion() == FItemVersion) {
+      item->SetInuse(true);
+      return item;
+    }
+    // An item of an older version is replaced. The new one is made first, so that an item that
+    // cannot be made leaves the old one in its place.
+    std::unique_ptr<TPooledItem> fresh = NewItem(static_cast<std::int32_t>(index));
+    FLockList[index] = std::move(fresh);
+    FLockList[index]->SetInuse(true);
+    return FLockList[index].get();
+  }
+  if (FPooledItemBroken) PurgeIdleItems();
+  if (static_cast<std::int32_t>(FLockList.size()) >= fPoolSize)
+    ExceptionFactory().RaiseException(this, ExceptionClass<EHL7PoolOverflow>(), kPoolFull);
+  FLockList.push_back(NewItem(static_cast<std::int32_t>(FLockList.size())));
+  FLockList.back()->SetInuse(true);
+  return FLockList.back().get();
+}
+
+void TFixedPoolMgr::UnlockItem(TPooledItem* Item) {
+  if (FDestroying) return;
+  TRef<IInterface> lock = AutoLock(FLock);
+  for (const std::unique_ptr<TPooledItem>& held : FLockList) {
+    if (held.get() != Item) continue;
+    held->SetInuse(false);
+    if (held->Broken()) FPooledItemBroken = true;
+    break;
+  }
+  if (FPooledItemBroken) PurgeIdleItems();
+}
+
+void TFixedPoolMgr::FreeIdleItems() {
+  for (std::size_t index = FLockList.size(); index-- > 0;)
+    if (!FLockList[index]->Inuse()) FLockList.erase(FLockList.begin() + index);
+}
+
+void TFixedPoolMgr::PurgeIdleItems() {
+  FPooledItemBroken = false;
+  ++FItemVersion;
+  FreeIdleItems();
+}
+
+std::int32_t TFixedPoolMgr::LockCountLocked() const {
+  std::int32_t count = 0;
+  for (const std::unique_ptr<TPooledItem>& item : FLockList)
+    if (item->Inuse()) ++count;
+  return count;
+}
+
+std::int32_t TFixedPoolMgr::LockCount() {
+  TRef<IInterface> lock = AutoLock(FLock);
+  return LockCountLocked();
+}
+
+void TFixedPoolMgr::Shutdown() {
+  TRef<IInterface> lock = AutoLock(FLock);
+  while (!FLockList.empty()) {
+    if (FLockList.back()->Inuse())
+      ExceptionFactory().RaiseException(
+          this, ExceptionClass<EHL7PoolShutdownErorrConnectionInUse>(), kServerBusy);
+    FLockList.pop_back();
+    --fPoolSize;
+  }
+  fPoolSize = 0;
+}
+
+void TFixedPoolMgr::StartAllServers() {
+  TRef<IInterface> lock = AutoLock(FLock);
+  // Items already held count towards the size, so the pool never holds more than PoolSize.
+  while (static_cast<std::int32_t>(FLockList.size()) < fPoolSize) {
+    FLockList.push_back(NewItem(static_cast<std::int32_t>(FLockList.size())));
+    FLockList.back()->SetInuse(false);
+  }
+}
+
+void TFixedPoolMgr::RecreatePooledItemsWhenPossible() {
+  TRef<IInterface> lock = AutoLock(FLock);
+  ++FItemVersion;
+  FreeIdleItems();
+}
+
+void TFixedPoolMgr::DestroyItemsNotUsedForXSeconds(std::int32_t ASeconds) {
+  TRef<IInterface> lock = AutoLock(FLock);
+  const TDateTime now = Now();
+  for (std::size_t index = FLockList.size(); index-- > 0;) {
+    const TPooledItem& item = *FLockList[index];
+    if (item.Inuse()) continue;
+    if (ASeconds == 0 || SecondsBetween(now, item.LastUse()) > ASeconds)
+      FLockList.erase(FLockList.begin() + index);
+  }
+}
+
+void TFixedPoolMgr::GetPoolItemsState(TStringList& StringList) {
+  TRef<IInterface> lock = AutoLock(FLock);
+  StringList.Add(Format("Pool type = %s", {fItemType->ClassName()}));
+  StringList.Add(Format("Maximum pool size = %d", {fPoolSize}));
+  StringList.Add(Format("Pooled Items in Use %d/%d (current pool size).",
+                        {LockCountLocked(), static_cast<std::int32_t>(FLockList.size())}));
+  StringList.Add("");
+  for (std::size_t index = 0; index < FLockList.size(); ++index) {
+    StringList.Add(kItemSeparator);
+    StringList.Add(Format("Item %d: %s\r\n",
+                          {static_cast<std::int32_t>(index), FLockList[index]->GetDebugStatus()}));
+  }
+}
+
+std::int32_t TFixedPoolMgr::PoolSize() {
+  TRef<IInterface> lock = AutoLock(FLock);
+  return fPoolSize;
+}
+
+void TFixedPoolMgr::SetPoolSize(std::int32_t Value) {
+  TRef<IInterface> lock = AutoLock(FLock);
+  if (Value < LockCountLocked())
+    ExceptionFactory().RaiseException(this, ExceptionClass<EHL7PoolError>(), kPoolSizeTooSmall);
+  fPoolSize = Value;
+}
+
+std::int32_t TFixedPoolMgr::ItemVersion() {
+  TRef<IInterface> lock = AutoLock(FLock);
+  return FItemVersion;
+}
+
+std::int32_t TFixedPoolMgr::ItemCount() {
+  TRef<IInterface> lock = AutoLock(FLock);
+  return static_cast<std::int32_t>(FLockList.size());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Semaphore queue
+
+TSemaphoreQueue::TSemaphoreQueue(TPoolClassRef PooledItemClass, std::int32_t PoolSize,
+                                 std::int32_t TimeoutMilliseconds)
+    : Fsemaphore(PoolSize, static_cast<std::uint32_t>(TimeoutMilliseconds)),
+      FPool(std::make_unique<TFixedPoolMgr>(PooledItemClass, PoolSize, false)) {}
+
+TSemaphoreQueue::~TSemaphoreQueue() {
+  FDestroying = true;
+}
+
+void TSemaphoreQueue::RaiseShuttingDown() {
+  ExceptionFactory().RaiseException(this, ExceptionClass<EHL7PoolShutdownError>(),
+                                    kQueueShuttingDown);
+}
+
+TPooledItem* TSemaphoreQueue::LockItem() {
+  if (Closed()) RaiseShuttingDown();
+  bool acquired = false;
+  try {
+    Fsemaphore.AcquireResource();
+    acquired = true;
+    return FPool->LockItem();
+  } catch (const Exception& e) {
+    // The place taken is given back when no item came with it; otherwise every failure of the
+    // pool would shrink the queue's capacity for good.
+    if (acquired) Fsemaphore.ReleaseResource();
+    ExceptionFactory().RaiseException(this, ExceptionClass<EHL7PoolOverflow>(), e.Message());
+  } catch (...) {
+    if (acquired) Fsemaphore.ReleaseResource();
+    throw;
+  }
+}
+
+void TSemaphoreQueue::UnLockItem(TPooledItem* PooledItem) {
+  if (FDestroying) return;
+  try {
+    FPool->UnlockItem(PooledItem);
+  } catch (...) {
+    Fsemaphore.ReleaseResource();
+    throw;
+  }
+  Fsemaphore.ReleaseResource();
+}
+
+void TSemaphoreQueue::GetPoolItemsState(TStringList& StringList) {
+  FPool->GetPoolItemsState(StringList);
+}
+
+void TSemaphoreQueue::Shutdown() {
+  FShutdown = true;
+  FPool->Shutdown();
+}
+
+void TSemaphoreQueue::RecreatePooledItemsWhenPossible() {
+  FPool->RecreatePooledItemsWhenPossible();
+}
+
+void TSemaphoreQueue::StartAllServers() {
+  FPool->StartAllServers();
+}
+
+void TSemaphoreQueue::ResetTimeout(std::uint32_t NewTimeOut) {
+  Fsemaphore.ResetTimeout(NewTimeOut);
+}
+
+std::int32_t TSemaphoreQueue::PoolSize() {
+  HALYARD_ASSERT(FPool != nullptr, "Assertion failure");
+  return FPool->PoolSize();
+}
+
+void TSemaphoreQueue::SetPoolSize(std::int32_t Value) {
+  FPool->SetPoolSize(Value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Semaphore queue with write lock
+
+TSemaphoreQueueWithWriteLock::TSemaphoreQueueWithWriteLock(TPoolClassRef PooledItemClass,
+                                                           std::int32_t PoolSize,
+                                                           std::int32_t TimeoutMilliseconds,
+                                                           const std::string& AWriteLockName)
+    : TSemaphoreQueue(PooledItemClass, PoolSize, TimeoutMilliseconds),
+      FWriteLock(std::make_unique<TNamedMutex>(AWriteLockName, false)),
+      FWriteLockName(AWriteLockName) {}
+
+TSemaphoreQueueWithWriteLock::~TSemaphoreQueueWithWriteLock() = default;
+
+bool TSemaphoreQueueWithWriteLock::AcquireWriteLock() {
+  const std::uint32_t code = FWriteLock->Wait(FWriteLockTimeout);
+  if (code == WAIT_OBJECT_0) return true;
+  if (code == WAIT_TIMEOUT) return false;
+  std::uint32_t error = ERROR_INVALID_HANDLE;
+  if (code == WAIT_ABANDONED_0) {
+    // An abandoned wait hands the lock over to this thread; it is given back at once rather
+    // than held for good by a thread that is about to raise.
+    FWriteLock->Release();
+    error = ERROR_SUCCESS;
+  }
+  ExceptionFactory().RaiseException(this, ExceptionClass<EHL7PoolError>(), kWriteLockFailed,
+                                    {FWriteLockName, SysErrorMessage(error)});
+}
+
+TPooledItem* TSemaphoreQueueWithWriteLock::WriteLockItem() {
+  if (Closed()) RaiseShuttingDown();
+  if (!AcquireWriteLock())
+    ExceptionFactory().RaiseException(this, ExceptionClass<EHL7PoolOverflow>(), kNoWriteLock);
+  try {
+    return LockItem();
+  } catch (...) {
+    FWriteLock->Release();
+    throw;
+  }
+}
+
+void TSemaphoreQueueWithWriteLock::UnLockWriteItem(TPooledItem* PooledItem) {
+  if (Destroying()) return;
+  try {
+    UnLockItem(PooledItem);
+  } catch (...) {
+    FWriteLock->Release();
+    throw;
+  }
+  FWriteLock->Release();
+}
+
+}  // namespace halyard

@@ -1,0 +1,53 @@
+// What the framework uses of the network transport and e-mail services: the connection manager,
+// the administrator e-mail and the transport's exception classes. The transport subsystem sits
+// above this library, so it installs its services here when it is linked in; until then there
+// are none.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core/ebException.h"
+#include "core/ebInterface.h"
+
+namespace halyard {
+
+class TStringList;
+
+// Base of the transport library's exceptions.
+HALYARD_EXCEPTION_CLASS(EwltException, EQDException);
+// A transport exception for conditions that are not shown to the user.
+HALYARD_EXCEPTION_CLASS(EidSilentException, EwltException);
+
+// The process-wide manager of server connections.
+class IConnectionManager : public virtual IInterface {
+ public:
+  // Makes the socket pool drop its pooled server connections and forgets the known servers.
+  virtual void DisconnectAll() = 0;
+};
+
+// The process-wide e-mail manager.
+class IEMailSender : public virtual IInterface {
+ public:
+  static constexpr const char* kGuid = "{D0B54B0D-8BE1-4C8B-AB1C-7580AE0D11EE}";
+  // Queues a message to the administrator (or `primaryRecipient`) when administrator e-mail
+  // notification is enabled; errors while preparing the message reach the caller.
+  virtual void SendAdminMessage(const std::string& body, const std::string& attachment,
+                                const std::string& subject, const TStringList* extraRecipients,
+                                bool attachmentIsXMLReport,
+                                const std::string& primaryRecipient) = 0;
+};
+
+using TConnectionManagerAccessor = std::function<TRef<IConnectionManager>()>;
+using TEMailSenderAccessor = std::function<TRef<IEMailSender>()>;
+
+// The transport subsystem installs its accessors; an empty accessor removes one.
+void SetConnectionManagerAccessor(TConnectionManagerAccessor accessor);
+void SetEMailSenderAccessor(TEMailSenderAccessor accessor);
+
+// The connection manager, or null when no transport is installed.
+TRef<IConnectionManager> GetConnectionManager();
+// The e-mail manager, or null when no transport is installed.
+TRef<IEMailSender> EMailSender();
+
+}  // namespace halyard

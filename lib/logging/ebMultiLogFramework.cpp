@@ -1,0 +1,42 @@
+// The framework's log.
+#include "logging/ebMultiLogFramework.h"
+
+#include "logging/ebCSDirectLogFramework.h"
+#include "logging/ebWinEventLogFramework.h"
+
+namespace halyard {
+
+namespace {
+constexpr const char* kClassName = "TMultiLogFramework";
+constexpr const char* kNothingToLogWith = "Nothing to implement logging with";
+}  // namespace
+
+TMultiLogFramework::TMultiLogFramework() {
+  TInterfaceList sinks = Registrar().CreateObjects("IebLog", "ANY", false);
+  if (sinks.empty()) throw Exception(kNothingToLogWith);
+  for (const TRef<IInterface>& sink : sinks) AddLogger(Supports<IebLog>(sink));
+}
+
+void RegisterMultiLogFramework() {
+  RegisterCreatableObject<TMultiLogFramework>(kClassName);
+  Registrar().RegisterObject("IebLog", kClassName, "MULTI", TBaseClass::bcebObject);
+}
+
+void UnregisterMultiLogFramework() {
+  Registrar().UnRegisterObject("IebLog", kClassName, "MULTI", TBaseClass::bcebObject);
+  UnregisterCreatableClass(kClassName);
+}
+
+void RegisterLoggingClasses() {
+  RegisterMultiLogFramework();
+  RegisterWinEventLogFramework();
+  RegisterCSLogFramework();
+}
+
+void UnregisterLoggingClasses() {
+  UnregisterCSLogFramework();
+  UnregisterWinEventLogFramework();
+  UnregisterMultiLogFramework();
+}
+
+}  // namespace halyard

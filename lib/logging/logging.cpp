@@ -1,1 +1,0 @@
-// Logging chain: the logging API object, fan-out, .csl files and the system-log sink.

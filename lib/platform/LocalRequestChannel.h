@@ -1,0 +1,54 @@
+// A named rendezvous through which another local process asks this one to do something: an
+// abstract-namespace Unix socket that answers only processes of the same user (or root).
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+namespace halyard {
+
+// Replies of the listener.
+inline constexpr const char* kLocalRequestAccepted = "ACCEPTED\n";
+inline constexpr const char* kLocalRequestRefused = "REFUSED\n";
+
+// Whether a peer running as `peerUid` may ask a process running as `ownUid`: the same user or
+// root.
+bool LocalPeerAllowed(uid_t peerUid, uid_t ownUid);
+
+// Listens under a name in the abstract socket namespace, which needs no file and vanishes with the
+// process. Every connecting process is checked by its kernel-reported credentials; allowed ones
+// are told "ACCEPTED", others "REFUSED", and each connection is closed at once.
+class TLocalRequestListener {
+ public:
+  // Raises EOSError when the name is taken or the socket cannot be made.
+  explicit TLocalRequestListener(const std::string& name);
+  ~TLocalRequestListener();
+  TLocalRequestListener(const TLocalRequestListener&) = delete;
+  TLocalRequestListener& operator=(const TLocalRequestListener&) = delete;
+
+  // Waits until at least one allowed request has come (true) or Wake has been called (false, now
+  // and on every later call). All connections waiting when it returns have been answered, so
+  // requests that arrive together count as one.
+  bool WaitForRequests();
+  // Ends the waits; callable from any thread.
+  void Wake();
+  // Requests refused so far.
+  int RefusedCount() const { return FRefused; }
+
+ private:
+  // Answers every waiting connection; true when one of them was allowed.
+  bool AnswerPending();
+
+  int FSocket = -1;
+  int FWake = -1;  // eventfd
+  int FRefused = 0;
+};
+
+// Asks the listener `name`, which must belong to process `pid`, and waits up to `timeoutMs` for
+// its answer. Raises EOSError when no such listener exists, when it belongs to another process,
+// when it refuses, or when it does not answer in time.
+void SendLocalRequest(const std::string& name, pid_t pid, int timeoutMs);
+
+}  // namespace halyard

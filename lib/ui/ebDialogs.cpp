@@ -1,0 +1,60 @@
+// Modal results and message boxes of the user-interface services.
+#include "ui/ebDialogs.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QString>
+#include <QWidget>
+#include <mutex>
+#include <utility>
+
+namespace halyard {
+
+namespace {
+
+std::mutex& HookLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+TMessageBoxHook& Hook() {
+  static TMessageBoxHook hook;
+  return hook;
+}
+
+}  // namespace
+
+void SetMessageBoxHook(TMessageBoxHook hook) {
+  std::lock_guard<std::mutex> guard(HookLock());
+  Hook() = std::move(hook);
+}
+
+std::string ApplicationTitle() {
+  QString name = QCoreApplication::applicationName();
+  return name.isEmpty() ? std::string("Halyard") : name.toStdString();
+}
+
+void ShowMessageBox(TMsgDlgType kind, const std::string& text) {
+  TMessageBoxHook hook;
+  {
+    std::lock_guard<std::mutex> guard(HookLock());
+    hook = Hook();
+  }
+  if (hook) {
+    hook(kind, text);
+    return;
+  }
+  QMessageBox::Icon icon = kind == TMsgDlgType::mtInformation ? QMessageBox::Information
+                           : kind == TMsgDlgType::mtWarning   ? QMessageBox::Warning
+                                                              : QMessageBox::Critical;
+  QMessageBox box(icon, QString::fromStdString(ApplicationTitle()), QString::fromStdString(text),
+                  QMessageBox::Ok);
+  box.exec();
+}
+
+void ProcessEventsWhileVisible(const QWidget& widget, int maxRounds) {
+  for (int round = 0; round < maxRounds && widget.isVisible(); ++round)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+}  // namespace halyard

@@ -1,0 +1,35 @@
+// The framework's help service: fetches help pages through the HL7 client and shows them in the
+// help form; failures are shown to the user, never raised.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core/ebCommon.h"
+
+namespace halyard {
+
+// The kinds of message the HL7 client's general data request can be sent as; help asks for
+// master-file data.
+enum class TUnspecifiedDataMessageType { mtMASTER };
+
+// The HL7 client's general data request: fetches what `url` names from the server into `out`
+// and gives its content type; failures raise. The network subsystem installs it; until then a
+// request raises Exception "No HL7 client is available to fetch data".
+using TGetUnspecifiedData =
+    std::function<void(const std::string& url, TStream& out, std::string& contentType,
+                       TUnspecifiedDataMessageType messageType)>;
+void SetGetUnspecifiedData(TGetUnspecifiedData request);
+void GetUnspecifiedData(const std::string& url, TStream& out, std::string& contentType,
+                        TUnspecifiedDataMessageType messageType);
+
+// Shows help pages in the help form.
+class TebHTMLHelp : public TebInterfacedObject, public virtual IProvideHelp {
+ public:
+  // Fetches the page when a file of that name exists; shows "No Help Available" otherwise.
+  void ShowHTMLHelp(const std::string& url) override;
+  void ShowLocalHTML(const TStringList* list) override;
+  void LoadImage(const std::string& url, TStream& stream) override;
+};
+
+}  // namespace halyard

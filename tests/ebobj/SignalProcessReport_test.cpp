@@ -1,0 +1,204 @@
+// The process state report on request: names, the report folder, the switch of the requesting
+// copy, and reports written when another process asks.
+#include "ebobj/SignalProcessReport.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "core/DateUtils.h"
+#include "core/ebException.h"
+#include "util/ebCmdLine.h"
+
+namespace halyard {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Pid() {
+  return std::to_string(::getpid());
+}
+
+class SignalProcessReportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FRoot = fs::path(::testing::TempDir()) /
+            ("statereport-" + Pid() + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(FRoot);
+    fs::create_directories(FRoot / "Data" / "Log");
+    SetCmdLineParams(std::vector<std::string>{"-target=" + (FRoot / "Data").string() + "/"});
+  }
+  void TearDown() override {
+    SetCmdLineParams(std::vector<std::string>{});
+    fs::remove_all(FRoot);
+  }
+
+  // The reports in the folder, sorted by name.
+  std::vector<fs::path> Reports(const fs::path& folder) {
+    std::vector<fs::path> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+      if (entry.path().filename().string().rfind(TSignalProcessReport::EventName() + "-", 0) == 0)
+        found.push_back(entry.path());
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+  std::vector<fs::path> WaitForReports(const fs::path& folder, std::size_t count) {
+    for (int i = 0; i < 5000 && Reports(folder).size() < count; ++i) TThread::Sleep(1);
+    return Reports(folder);
+  }
+  static std::string Read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  fs::path FRoot;
+};
+
+TEST_F(SignalProcessReportTest, NamesCarryTheProcessIdAndTheFileTheTimeToTheMillisecond) {
+  EXPECT_EQ(TSignalProcessReport::EventName(4711), "signalprocessreport_pid=4711");
+  EXPECT_EQ(TSignalProcessReport::EventName(), "signalprocessreport_pid=" + Pid());
+  EXPECT_EQ(TSignalProcessReport::LogFileName(EncodeDateTime(2024, 1, 2, 3, 4, 5, 678)),
+            "signalprocessreport_pid=" + Pid() + "-20240102030405678.txt");
+}
+
+TEST_F(SignalProcessReportTest, TheReportFolderIsTheTargetsFolderOrItsLogFolder) {
+  fs::create_directories(FRoot / "Bare");
+  fs::create_directories(FRoot / "Upper" / "LOG");
+  std::string root = FRoot.string() + "/";
+  struct Case {
+    const char* name;
+    std::string target;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"folder with a Log folder", root + "Data/", root + "Data/Log/"},
+      {"folder without one", root + "Bare/", root + "Bare/"},
+      {"a log folder in other letters", root + "Upper/", root + "Upper/LOG/"},
+      {"the folder part of a value without a trailing delimiter", root + "Data", root},
+      {"a program file named as target", root + "Data/Halyard", root + "Data/Log/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetCmdLineParams(std::vector<std::string>{"-target", c.target});
+    EXPECT_EQ(TSignalProcessReport::LogPath(), c.expected);
+  }
+}
+
+TEST_F(SignalProcessReportTest, TheSwitchPrintsUsageOrReportsFailureWithANonZeroExitCode) {
+  std::string own = Pid();  // no report thread runs in this test, so nothing listens
+  struct Case {
+    const char* name;
+    std::vector<std::string> params;
+    bool requested;
+    int exitCode;
+    std::string output;
+    std::string errorStart;
+  };
+  const Case cases[] = {
+      {"absent", {"-target=x"}, false, 0, "", ""},
+      {"zero", {"-signalprocessreport_pid=0"}, true, 0, kSignalProcessReportUsage, ""},
+      {"not a number", {"-signalprocessreport_pid=abc"}, true, 0, kSignalProcessReportUsage, ""},
+      {"value in the next parameter, nobody listening",
+       {"-signalprocessreport_pid", own},
+       true,
+       1,
+       "",
+       "Could not signal event signalprocessreport_pid=" + own + ": No process " + own +
+           " is listening"},
+      {"negative",
+       {"/signalprocessreport_pid=-5"},
+       true,
+       1,
+       "",
+       "Could not signal event signalprocessreport_pid=-5: Invalid process id -5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSignalSwitchOutcome outcome = TSignalProcessReport::RunSignalSwitch(c.params);
+    EXPECT_EQ(outcome.Requested, c.requested);
+    EXPECT_EQ(outcome.ExitCode, c.exitCode);
+    EXPECT_EQ(outcome.Output, c.output);
+    EXPECT_EQ(outcome.ErrorOutput.rfind(c.errorStart, 0), 0u) << outcome.ErrorOutput;
+  }
+}
+
+TEST_F(SignalProcessReportTest, ARequestFromASecondProcessWritesAReportIntoTheLogFolder) {
+  TSignalProcessReport reporter(false);
+  reporter.Start();
+  std::string parent = Pid();
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The second copy: only the switch, as the program would run it.
+    TSignalSwitchOutcome outcome =
+        TSignalProcessReport::RunSignalSwitch({"-signalprocessreport_pid=" + parent});
+    bool printed = outcome.Output == "Signalled event signalprocessreport_pid=" + parent +
+                                         " to generate process state report\n";
+    ::_exit(outcome.ExitCode == 0 && printed ? 0 : 1 + outcome.ExitCode);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  std::vector<fs::path> reports = WaitForReports(FRoot / "Data" / "Log", 1);
+  ASSERT_EQ(reports.size(), 1u);
+  std::string text = Read(reports[0]);
+  EXPECT_EQ(text.rfind("Process state report\r\n", 0), 0u);
+  EXPECT_NE(text.find("process id         : " + parent + "\r\n"), std::string::npos);
+  EXPECT_NE(text.find("thread " + parent + " \""), std::string::npos) << text;
+  EXPECT_NE(text.find("(main thread)"), std::string::npos);
+  EXPECT_NE(text.find("(reporting thread)"), std::string::npos);
+  EXPECT_EQ(std::distance(fs::directory_iterator(FRoot / "Data" / "Log"), fs::directory_iterator()),
+            1)
+      << "no partial file is left behind";
+}
+
+TEST_F(SignalProcessReportTest, AFailedReportLeavesALineAndTheNextRequestIsServed) {
+  TSignalProcessReport reporter(true);
+  int calls = 0;
+  reporter.SetReportBuilder([&]() -> std::string {
+    if (++calls == 1) throw EQDException("disk full");
+    return "second report";
+  });
+  reporter.Start();
+  ::testing::internal::CaptureStderr();
+  TSignalProcessReport::Signal(::getpid());
+  for (int i = 0; i < 5000 && calls < 1; ++i) TThread::Sleep(1);
+  TSignalProcessReport::Signal(::getpid());
+  std::vector<fs::path> reports = WaitForReports(FRoot / "Data" / "Log", 1);
+  std::string errors = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(Read(reports[0]), "second report");
+  EXPECT_NE(errors.find("Failed to output signalprocessreport_pid=" + Pid() +
+                        ": EQDException : disk full"),
+            std::string::npos)
+      << errors;
+}
+
+TEST_F(SignalProcessReportTest, ReportsWrittenInQuickSuccessionGetDifferentNames) {
+  TSignalProcessReport reporter(true);
+  reporter.SetReportBuilder([] { return std::string("short"); });
+  std::string first = reporter.WriteReport();
+  std::string second = reporter.WriteReport();
+  EXPECT_NE(first, second);
+  EXPECT_EQ(Reports(FRoot / "Data" / "Log").size(), 2u);
+  EXPECT_EQ(reporter.ReportsWritten(), 2);
+}
+
+TEST_F(SignalProcessReportTest, ASecondListenerForTheSameProcessCannotStart) {
+  TSignalProcessReport reporter(true);
+  EXPECT_THROW(TSignalProcessReport(true), EOSError);
+}
+
+}  // namespace
+}  // namespace halyard

@@ -1,0 +1,330 @@
+// The file log: which calls become which records, who and when each record names, the file
+// closed after idle time, stopping that still writes what was queued (within a bound), and
+// starting and stopping.
+#include "logging/ebCSDirectLog.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include "core/StringList.h"
+#include "core/ebLogDataThreadElements.h"
+#include "logging/CSFileDirectIntf.h"
+#include "logging/CslReader.h"
+
+namespace halyard {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Lets the test hold the writer thread inside a write until it opens the gate.
+struct TWriteGate {
+  std::mutex Lock;
+  std::condition_variable Changed;
+  bool Open = true;
+  int Waiting = 0;
+  int Writes = 0;
+  std::chrono::milliseconds DelayPerWrite{0};
+
+  void Close() {
+    std::lock_guard<std::mutex> guard(Lock);
+    Open = false;
+  }
+  void Release() {
+    std::lock_guard<std::mutex> guard(Lock);
+    Open = true;
+    Changed.notify_all();
+  }
+  // Blocks the calling writer while the gate is closed (never longer than five seconds).
+  void Pass() {
+    std::unique_lock<std::mutex> guard(Lock);
+    ++Waiting;
+    Changed.notify_all();
+    Changed.wait_for(guard, std::chrono::seconds(5), [this] { return Open; });
+    --Waiting;
+    ++Writes;
+  }
+  bool WaitForWaiter() {
+    std::unique_lock<std::mutex> guard(Lock);
+    return Changed.wait_for(guard, std::chrono::seconds(5), [this] { return Waiting > 0; });
+  }
+};
+
+class TGatedWriter : public TebCSFileDirect {
+ public:
+  explicit TGatedWriter(std::shared_ptr<TWriteGate> gate) : FGate(std::move(gate)) {}
+
+ protected:
+  std::int64_t WriteToLogFile(const void* buffer, std::int64_t count) override {
+    FGate->Pass();
+    if (FGate->DelayPerWrite.count() > 0) std::this_thread::sleep_for(FGate->DelayPerWrite);
+    return TebCSFileDirect::WriteToLogFile(buffer, count);
+  }
+
+ private:
+  std::shared_ptr<TWriteGate> FGate;
+};
+
+class Traced : public TObject {};
+
+class CSLogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "cslog_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    Folder = pattern;
+    TLoggingThreadVars::Clear();
+    Log = new TebCSLog(true);
+    Log->SetLogFileName(Folder + "/LOG/Site");
+    Log->SetMaxLogSize(0);
+    Log->SetMaxLogParts(1);
+  }
+  void TearDown() override {
+    Log.reset();
+    std::error_code ignored;
+    fs::remove_all(Folder, ignored);
+  }
+
+  std::string FileName() const { return Folder + "/LOG/Site.csl"; }
+  std::vector<TCslRecord> Records() const { return ReadCslFile(FileName()); }
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> texts;
+    for (const TCslRecord& record : Records())
+      texts.push_back(record.Value("MsgType") + ":" + record.Value("MsgText"));
+    return texts;
+  }
+  // True when this process holds the file open.
+  bool FileIsOpen() const {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd", error)) {
+      std::error_code linkError;
+      if (fs::read_symlink(entry.path(), linkError) == fs::path(FileName())) return true;
+    }
+    return false;
+  }
+  template <typename Predicate>
+  static bool WaitUntil(Predicate predicate) {
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (Clock::now() < deadline) {
+      if (predicate()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return predicate();
+  }
+  std::shared_ptr<TWriteGate> UseGatedWriter() {
+    auto gate = std::make_shared<TWriteGate>();
+    Log->SetFileWriterFactory([gate] { return std::make_unique<TGatedWriter>(gate); });
+    return gate;
+  }
+
+  std::string Folder;
+  TRef<TebCSLog> Log;
+};
+
+TEST(CSLogLevels, LevelsShowAsLevelMessageTypes) {
+  struct Case {
+    int level;
+    int type;
+  } cases[] = {{0, 0}, {1, 24}, {4, 27}, {6, 29}, {7, 30}, {-1, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    EXPECT_EQ(TebCSLog::LeveltoColour(c.level), c.type);
+  }
+}
+
+TEST_F(CSLogTest, AcceptedCallsBecomeRecordsAfterTheStartSeparator) {
+  Log->SetLogLevel(4);
+  Log->Start();
+  TStringList list;
+  list.Add("a");
+  Log->SendString(3, "Name", "Value");
+  Log->SendInteger(5, "dropped", 1);
+  Log->SendInteger(4, "Count", 12);
+  Log->SendMsg(2, mtWarning, "careful");
+  Log->SendFmtMsg(1, mtNote, "%d items", {3});
+  Log->Send(0, mtInfo, "ok", true);
+  Log->SendStringList(2, "Lines", list);
+  Log->SendXMLData(4, "Doc", "<x/>");
+  Log->SendDateTime(0, mtInfo, "ignored", 1.0);
+  Log->AddCheckPoint();
+  Log->AddSeparator();
+  Log->Stop();
+  EXPECT_EQ(Texts(), (std::vector<std::string>{
+                         "11:", "26:Name = 'Value'", "27:Count = 12", "1:careful",
+                         "8:3 items", "0:ok = True", "25:Lines = 'a\r\n'", "27:Doc"}));
+  EXPECT_EQ(Records()[7].Value("Details"), "<x/>");
+}
+
+TEST_F(CSLogTest, MethodsAreLoggedOnlyAboveInfo) {
+  Traced traced;
+  Log->SetLogLevel(3);
+  Log->Start();
+  Log->EnterMethod(&traced, "Quiet");
+  EXPECT_FALSE(Log->EnterMethodAutoExit(nullptr, "Quiet"));
+  Log->SetLogLevel(4);
+  Log->EnterMethod(&traced, "Open");
+  {
+    TRef<IInterface> exit = Log->EnterMethodAutoExit(nullptr, "Run %d", {2});
+    EXPECT_TRUE(exit);
+  }
+  Log->Stop();
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"11:", "9:Traced:Open", "9:Nil:Run 2",
+                                               "10:Nil:Run 2"}));
+}
+
+TEST_F(CSLogTest, ExceptionsIgnoreTheLevelAndKeepOnlyGivenBackTraces) {
+  Log->SetLogLevel(0);
+  Log->Start();
+  EQDException e("disk %s", {"full"});
+  Log->SendException(e, "Save", true);  // back traces are off
+  Log->SendExceptionBacktrace(e, "Load", "frame 1", 2, NewGUID());
+  Log->Stop();
+  auto records = Records();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[1].Value("MsgType"), "37");
+  EXPECT_EQ(records[1].Value("MsgText"), "Exception = 'Save:EQDException:disk full'");
+  EXPECT_EQ(records[2].Value("MsgText"),
+            "Exception = 'Load:EQDException:disk full\r\nframe 1'");
+}
+
+TEST_F(CSLogTest, RecordsKeepTheCallersThreadIdAndContext) {
+  Log->Start();
+  std::uint32_t ids[2] = {};
+  std::thread first([&] {
+    ids[0] = CurrentThreadId();
+    TLoggingThreadVars::UseRequestID("req-A");
+    TLoggingThreadVars::PushAndUseAuthActor("alice");
+    Log->SendMsg(2, mtInfo, "from-A");
+  });
+  first.join();
+  std::thread second([&] {
+    ids[1] = CurrentThreadId();
+    Log->SendMsg(2, mtInfo, "from-B");
+  });
+  second.join();
+  Log->Stop();
+  auto records = Records();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[1].Value("ThreadName"), std::to_string(ids[0]));
+  EXPECT_EQ(records[1].Value("RequestID"), "req-A");
+  EXPECT_EQ(records[1].Value("Category"), "req-A");
+  EXPECT_EQ(records[1].Value("Actor"), "alice");
+  EXPECT_EQ(records[2].Value("ThreadName"), std::to_string(ids[1]));
+  EXPECT_FALSE(records[2].Has("RequestID"));
+  EXPECT_FALSE(records[2].Has("Actor"));
+  EXPECT_NE(ids[0], ids[1]);
+}
+
+TEST_F(CSLogTest, FileIsClosedAfterIdleTimeAndReopenedForTheNextRecord) {
+  Log->SetMaxFileOpenMilliSecs(20);
+  Log->Start();
+  Log->SendMsg(2, mtInfo, "burst");
+  ASSERT_TRUE(WaitUntil([&] { return Texts().size() == 2; }));
+  EXPECT_TRUE(WaitUntil([&] { return !FileIsOpen(); }));
+  Log->SendMsg(2, mtInfo, "again");
+  ASSERT_TRUE(WaitUntil([&] { return Texts().size() == 3; }));
+  EXPECT_TRUE(WaitUntil([&] { return !FileIsOpen(); }));
+  Log->Stop();
+  EXPECT_EQ(Texts().back(), "0:again");
+}
+
+TEST_F(CSLogTest, FileStaysOpenWhileRecordsKeepComing) {
+  Log->SetMaxFileOpenMilliSecs(60000);
+  Log->Start();
+  Log->SendMsg(2, mtInfo, "one");
+  ASSERT_TRUE(WaitUntil([&] { return Texts().size() == 2; }));
+  EXPECT_TRUE(FileIsOpen());
+  Log->Stop();
+  EXPECT_FALSE(FileIsOpen());
+}
+
+TEST_F(CSLogTest, StopWritesEverythingStillQueued) {
+  auto gate = UseGatedWriter();
+  Log->Start();  // the separator passes the open gate
+  gate->Close();
+  Log->SendMsg(2, mtInfo, "first");
+  ASSERT_TRUE(gate->WaitForWaiter());  // the writer is held inside the first record
+  for (int i = 0; i < 10; ++i) Log->SendMsg(2, mtInfo, "queued " + std::to_string(i));
+  EXPECT_EQ(Log->QueuedCount(), 10);
+
+  auto stopped = std::async(std::launch::async, [&] { Log->Stop(); });
+  ASSERT_TRUE(WaitUntil([&] { return !Log->Started(); }));
+  Log->SendMsg(2, mtInfo, "after stop");  // dropped
+  gate->Release();
+  stopped.get();
+
+  auto texts = Texts();
+  ASSERT_EQ(texts.size(), 12u);
+  EXPECT_EQ(texts[1], "0:first");
+  EXPECT_EQ(texts[11], "0:queued 9");
+  EXPECT_EQ(Log->QueuedCount(), 0);
+}
+
+TEST_F(CSLogTest, StopDrainsOnlyForItsBoundedTime) {
+  auto gate = UseGatedWriter();
+  Log->SetMaxStopDrainMilliSecs(30);
+  Log->Start();
+  gate->Close();
+  Log->SendMsg(2, mtInfo, "first");
+  ASSERT_TRUE(gate->WaitForWaiter());
+  for (int i = 0; i < 50; ++i) Log->SendMsg(2, mtInfo, "queued");
+  gate->DelayPerWrite = std::chrono::milliseconds(10);
+  auto began = Clock::now();
+  auto stopped = std::async(std::launch::async, [&] { Log->Stop(); });
+  ASSERT_TRUE(WaitUntil([&] { return !Log->Started(); }));
+  gate->Release();
+  stopped.get();
+  EXPECT_LT(Clock::now() - began, std::chrono::seconds(2));
+  std::size_t written = Texts().size();
+  EXPECT_GT(written, 2u);
+  EXPECT_LT(written, 52u);
+  // What was not written is released with the queue, not written later.
+  Log.reset();
+}
+
+TEST_F(CSLogTest, StartTwiceFailsAndRestartContinuesTheFile) {
+  Log->Start();
+  try {
+    Log->Start();
+    FAIL() << "second Start accepted";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "TebCSLog already started");
+  }
+  Log->SendMsg(2, mtInfo, "one");
+  Log->Stop();
+  Log->SendMsg(2, mtInfo, "while stopped");
+  Log->Start();
+  Log->SendMsg(2, mtInfo, "two");
+  Log->Stop();
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"11:", "0:one", "11:", "0:two"}));
+}
+
+TEST_F(CSLogTest, NothingIsQueuedBeforeStart) {
+  Log->SendMsg(0, mtInfo, "early");
+  Log->SendException(Exception("early"), "x", false);
+  EXPECT_EQ(Log->QueuedCount(), 0);
+  EXPECT_FALSE(fs::exists(FileName()));
+}
+
+TEST(CSLogDefaults, DefaultSettingsAndConnectionString) {
+  TRef<TebCSLog> log(new TebCSLog(true));
+  EXPECT_EQ(log->LogLevel(), 4);
+  EXPECT_EQ(log->MaxLogSize(), 50000u);
+  EXPECT_EQ(log->MaxLogParts(), 10u);
+  EXPECT_EQ(log->ConnectionString(), log->LogFileName());
+  EXPECT_EQ(log->LogFileName().substr(log->LogFileName().size() - 4), "/Log");
+  EXPECT_FALSE(log->LogExceptionBackTraces());
+  EXPECT_FALSE(log->DumbTrace());
+  log->SetConnectionString("ignored");
+  EXPECT_NE(log->ConnectionString(), "ignored");
+}
+
+}  // namespace
+}  // namespace halyard

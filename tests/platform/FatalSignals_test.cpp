@@ -1,0 +1,55 @@
+// Fatal signals leave a report and still end the process by the signal.
+#include "platform/FatalSignals.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace halyard {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FatalSignals, ACrashWritesItsReportAndTheProcessStillEndsByTheSignal) {
+  fs::path folder = fs::path(::testing::TempDir()) / ("fatalsignals-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  struct Case {
+    int signal;
+    const char* text;
+  };
+  const Case cases[] = {{SIGSEGV, "Fatal signal 11 SIGSEGV (invalid memory access)"},
+                        {SIGABRT, "Fatal signal 6 SIGABRT (abort)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      InstallFatalSignalHandlers("/nonexistent-first");
+      InstallFatalSignalHandlers(folder.string());  // a second call only moves the folder
+      ::raise(c.signal);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), c.signal);
+    fs::path report = folder / FatalSignalReportName(child, c.signal);
+    ASSERT_TRUE(fs::exists(report)) << report;
+    std::ifstream in(report);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str().rfind(c.text, 0), 0u) << text.str();
+    EXPECT_NE(text.str().find("process id: " + std::to_string(child)), std::string::npos);
+    EXPECT_NE(text.str().find("call stack:\n"), std::string::npos);
+  }
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace halyard

@@ -1,0 +1,133 @@
+// The local request channel: who may ask, how requests are answered and coalesced, and how the
+// asking side learns of every failure.
+#include "platform/LocalRequestChannel.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstring>
+#include <thread>
+
+#include "core/Exception.h"
+
+namespace halyard {
+namespace {
+
+std::string UniqueName(const char* tag) {
+  return std::string("halyard-test/") + tag + "-" + std::to_string(::getpid());
+}
+
+// Connects without waiting for the answer; the caller reads it later.
+int ConnectRaw(const std::string& name) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path + 1, name.data(), name.size());
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+std::string ReadAnswer(int fd) {
+  char buffer[32];
+  ssize_t got = ::recv(fd, buffer, sizeof(buffer), 0);
+  ::close(fd);
+  return got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string();
+}
+
+TEST(LocalRequestChannel, OnlyTheSameUserOrRootMayAsk) {
+  struct Case {
+    uid_t peer;
+    uid_t own;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {1000, 1000, true}, {0, 1000, true}, {1001, 1000, false}, {0, 0, true}, {1000, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.peer) + " asks " + std::to_string(c.own));
+    EXPECT_EQ(LocalPeerAllowed(c.peer, c.own), c.allowed);
+  }
+}
+
+TEST(LocalRequestChannel, ARequestOfTheSameUserIsAcceptedAndWakesTheListener) {
+  std::string name = UniqueName("accept");
+  TLocalRequestListener listener(name);
+  std::thread asker([&] { SendLocalRequest(name, ::getpid(), 5000); });
+  EXPECT_TRUE(listener.WaitForRequests());
+  asker.join();
+  EXPECT_EQ(listener.RefusedCount(), 0);
+}
+
+TEST(LocalRequestChannel, RequestsWaitingTogetherAreAnsweredAndCountAsOne) {
+  std::string name = UniqueName("coalesce");
+  TLocalRequestListener listener(name);
+  int clients[3];
+  for (int& fd : clients) ASSERT_GE(fd = ConnectRaw(name), 0);
+  EXPECT_TRUE(listener.WaitForRequests());
+  for (int fd : clients) EXPECT_EQ(ReadAnswer(fd), kLocalRequestAccepted);
+  listener.Wake();
+  EXPECT_FALSE(listener.WaitForRequests());
+  EXPECT_FALSE(listener.WaitForRequests()) << "a woken listener stays woken";
+}
+
+TEST(LocalRequestChannel, TheAskingSideLearnsOfEveryFailure) {
+  std::string name = UniqueName("failures");
+  try {
+    SendLocalRequest(name, ::getpid(), 1000);
+    FAIL() << "no listener, no exception";
+  } catch (const EOSError& e) {
+    EXPECT_EQ(e.Message(),
+              "No process " + std::to_string(::getpid()) + " is listening as \"" + name + "\"");
+  }
+  TLocalRequestListener listener(name);
+  try {
+    SendLocalRequest(name, ::getpid() + 1, 1000);
+    FAIL() << "a listener of another process was accepted";
+  } catch (const EOSError& e) {
+    EXPECT_NE(e.Message().find("belongs to process " + std::to_string(::getpid())),
+              std::string::npos)
+        << e.Message();
+  }
+  try {
+    SendLocalRequest(name, ::getpid(), 20);  // nobody answers: the listener is not waiting
+    FAIL() << "no answer, no exception";
+  } catch (const EOSError& e) {
+    EXPECT_NE(e.Message().find("did not answer within 20 ms"), std::string::npos) << e.Message();
+  }
+  EXPECT_THROW(TLocalRequestListener{name}, EOSError) << "the name is taken";
+}
+
+TEST(LocalRequestChannel, AnotherUserIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to ask as another user";
+  std::string name = UniqueName("refuse");
+  TLocalRequestListener listener(name);
+  std::thread serve([&] { listener.WaitForRequests(); });
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    try {
+      SendLocalRequest(name, ::getppid(), 5000);
+    } catch (const EOSError& e) {
+      ::_exit(std::string(e.Message()).find("refused") != std::string::npos ? 0 : 3);
+    }
+    ::_exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  listener.Wake();
+  serve.join();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(listener.RefusedCount(), 1);
+}
+
+}  // namespace
+}  // namespace halyard

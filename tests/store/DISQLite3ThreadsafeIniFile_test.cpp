@@ -1,0 +1,211 @@
+// The pooled settings file: connections shared by threads, the write lock shared by objects and
+// processes, and transactions that end before each write returns.
+#include "store/DISQLite3ThreadsafeIniFile.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "core/StringList.h"
+#include "store/StoreFixture.h"
+#include "util/ebCommon.h"
+
+namespace halyard {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class PooledIniFileTest : public ScratchFolderTest {
+ protected:
+  std::string DbFile() const { return Path("pooled.db3"); }
+  static constexpr TSQLiteIniPoolTimeouts kShortWaits{3000, 150};
+};
+
+// Holds an object's write lock on a thread of its own until told to let go.
+class WriteLockHolder {
+ public:
+  explicit WriteLockHolder(TDISQLite3ThreadsafeIniFile& ini) {
+    std::promise<void> held;
+    std::future<void> heldFuture = held.get_future();
+    FThread = std::thread([&ini, &held, this] {
+      TSQLiteIniPooledItem& item = ini.Pool().WriteLockItem();
+      held.set_value();
+      FRelease.get_future().wait();
+      ini.Pool().UnLockWriteItem(item);
+    });
+    heldFuture.wait();
+  }
+  ~WriteLockHolder() {
+    FRelease.set_value();
+    FThread.join();
+  }
+
+ private:
+  std::promise<void> FRelease;
+  std::thread FThread;
+};
+
+bool WaitForByte(int fd, int milliseconds) {
+  pollfd entry{fd, POLLIN, 0};
+  char byte;
+  return poll(&entry, 1, milliseconds) == 1 && read(fd, &byte, 1) == 1;
+}
+
+TEST_F(PooledIniFileTest, WriteLockNameDropsCharactersFileNamesMayNotHold) {
+  EXPECT_EQ(TDISQLite3ThreadsafeIniFile::WriteLockNameFor("C:\\Data\\Halyard.mshared.db3"),
+            "QD_MUTEX_CDataHalyard.mshared.db3");
+  EXPECT_EQ(TDISQLite3ThreadsafeIniFile::WriteLockNameFor("/srv/qd/Halyard.db3"),
+            "QD_MUTEX_srvqdHalyard.db3");
+  EXPECT_THROW(TDISQLite3ThreadsafeIniFile empty(""), EAssertionFailed);
+}
+
+TEST_F(PooledIniFileTest, WriteIsCommittedBeforeItReturns) {
+  TDISQLite3ThreadsafeIniFile ini(DbFile(), kShortWaits);
+  TDISQLite3ThreadsafeIniFile other(DbFile(), kShortWaits);
+  ini.WriteString("Server", "Port", "12abc");
+  ini.UpdateFile();
+  EXPECT_EQ(other.ReadString("SERVER", "PORT", ""), "12abc");
+  EXPECT_EQ(other.ReadInteger("server", "port", -1), 12);
+  ini.DeleteKey("Server", "Port");
+  EXPECT_FALSE(other.SectionExists("Server"));
+  EXPECT_EQ(ini.Pool().LockedCount(), 0);
+}
+
+TEST_F(PooledIniFileTest, SecondObjectOnThePathWaitsForTheWriteLockThenFails) {
+  TDISQLite3ThreadsafeIniFile holder(DbFile(), kShortWaits);
+  TDISQLite3ThreadsafeIniFile writer(DbFile(), kShortWaits);
+  {
+    WriteLockHolder held(holder);
+    Clock::time_point started = Clock::now();
+    try {
+      writer.WriteString("S", "K", "v");
+      FAIL() << "the write went through";
+    } catch (const EHL7PoolOverflow& e) {
+      EXPECT_EQ(std::string(e.what()), "Unable to get write lock");
+    }
+    EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(kShortWaits.WriteLockWaitMs));
+    EXPECT_EQ(writer.Pool().LockedCount(), 0);
+  }
+  writer.WriteString("S", "K", "v");
+  EXPECT_EQ(holder.ReadString("S", "K", ""), "v");
+}
+
+TEST_F(PooledIniFileTest, WriterInAnotherProcessFailsAfterTheWait) {
+  int held[2], release[2];
+  ASSERT_EQ(pipe(held), 0);
+  ASSERT_EQ(pipe(release), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(20);  // never outlive a parent that failed
+    TDISQLite3ThreadsafeIniFile ini(DbFile(), kShortWaits);
+    TSQLiteIniPooledItem& item = ini.Pool().WriteLockItem();
+    item.DB(DbFile()).WriteString("S", "Child", "1");
+    (void)!write(held[1], "h", 1);
+    WaitForByte(release[0], 15000);
+    ini.Pool().UnLockWriteItem(item);
+    _exit(0);
+  }
+  ASSERT_TRUE(WaitForByte(held[0], 10000));
+
+  TDISQLite3ThreadsafeIniFile ini(DbFile(), kShortWaits);
+  Clock::time_point started = Clock::now();
+  std::string failure;
+  try {
+    ini.WriteString("S", "Parent", "1");
+  } catch (const EHL7PoolOverflow& e) {
+    failure = e.what();
+  }
+  auto waited = Clock::now() - started;
+  (void)!write(release[1], "r", 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+
+  EXPECT_EQ(failure, "Unable to get write lock");
+  EXPECT_GE(waited, std::chrono::milliseconds(kShortWaits.WriteLockWaitMs));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ini.WriteString("S", "Parent", "1");
+  EXPECT_EQ(ini.ReadString("S", "Parent", ""), "1");
+  EXPECT_EQ(ini.ReadString("S", "Child", ""), "1");
+}
+
+TEST_F(PooledIniFileTest, EleventhReaderWaitsForAFreeConnection) {
+  TDISQLite3ThreadsafeIniFile ini(DbFile(), kShortWaits);
+  ini.WriteString("S", "K", "v");
+  std::vector<TSQLiteIniPooledItem*> lent;
+  for (int index = 0; index < kSettingsPoolSize; ++index) lent.push_back(&ini.Pool().LockItem());
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    EXPECT_EQ(ini.ReadString("S", "K", ""), "v");
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(done.load());
+  ini.Pool().UnLockItem(*lent.back());
+  reader.join();
+  EXPECT_TRUE(done.load());
+  for (std::size_t index = 0; index + 1 < lent.size(); ++index) ini.Pool().UnLockItem(*lent[index]);
+  EXPECT_EQ(ini.Pool().ItemCount(), kSettingsPoolSize);
+}
+
+TEST_F(PooledIniFileTest, PoolRefusesBorrowersAfterShutdownAndOnTimeOut) {
+  TDISQLite3ThreadsafeIniFile ini(DbFile(), TSQLiteIniPoolTimeouts{30, 30});
+  std::vector<TSQLiteIniPooledItem*> lent;
+  for (int index = 0; index < kSettingsPoolSize; ++index) lent.push_back(&ini.Pool().LockItem());
+  try {
+    ini.ReadString("S", "K", "");
+    FAIL() << "a connection was lent beyond the pool";
+  } catch (const EHL7PoolOverflow& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "The time out was reached while waiting for a semaphore resource.");
+  }
+  for (TSQLiteIniPooledItem* item : lent) ini.Pool().UnLockItem(*item);
+  ini.Pool().Shutdown();
+  try {
+    ini.WriteString("S", "K", "v");
+    FAIL() << "the shut-down pool lent a connection";
+  } catch (const EHL7PoolShutdownError& e) {
+    EXPECT_EQ(std::string(e.what()), "Server shutting down! - no new connections available");
+  }
+}
+
+TEST_F(PooledIniFileTest, FailedImportRollsBackAndTheConnectionWritesAgain) {
+  TDISQLite3ThreadsafeIniFile ini(DbFile(), kShortWaits);
+  ini.WriteString("A", "Old", "kept");
+
+  struct TFailingSource : TMemIniFile {
+    std::string ReadString(const std::string& section, const std::string& ident,
+                           const std::string& defaultValue) override {
+      if (section == "B") throw EReadError("source unreadable");
+      return TMemIniFile::ReadString(section, ident, defaultValue);
+    }
+  } failing;
+  failing.WriteString("A", "Old", "replaced");
+  failing.WriteString("B", "X", "1");
+  EXPECT_THROW(ini.Import(failing), EReadError);
+  EXPECT_EQ(ini.ReadString("A", "Old", ""), "kept");
+
+  ini.WriteString("A", "After", "1");
+  TDISQLite3IniFile direct(DbFile());
+  EXPECT_EQ(direct.ReadString("A", "After", ""), "1");
+  EXPECT_FALSE(direct.DB().Database().InTransaction());
+
+  TMemIniFile empty;
+  ini.Import(empty);
+  TMemIniFile replacing;
+  replacing.WriteString("A", "Old", "new");
+  ini.Import(replacing);
+  TStringList values;
+  ini.ReadSectionValues("A", values);
+  values.Sort();
+  EXPECT_EQ(values.CommaText(), "After=1,Old=new");
+}
+
+}  // namespace
+}  // namespace halyard

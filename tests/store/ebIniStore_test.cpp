@@ -1,0 +1,210 @@
+// The installation's store: file names, the one-time import of old ini files (with its retry and
+// the kept copy without secrets), the scopes' files, Reload and the registration.
+#include "store/ebIniStore.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/StringList.h"
+#include "core/ebFrame.h"
+#include "store/DISQLite3IniFile.h"
+#include "store/StoreFixture.h"
+#include "util/ebCmdLine.h"
+
+namespace halyard {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The installation's store with the account name of the test's choosing.
+class TTestIniStore : public TebIniStore {
+ public:
+  explicit TTestIniStore(std::string account) : FAccount(std::move(account)) {}
+  using TebIniStore::CreateCounterIniFile;
+
+ protected:
+  std::string AccountName() override { return FAccount; }
+
+ private:
+  std::string FAccount;
+};
+
+class IniStoreTest : public StoreFrameworkTest {
+ protected:
+  void TearDown() override {
+    SetUserConfigurationImporter(nullptr);
+    StoreFrameworkTest::TearDown();
+  }
+  std::vector<std::string> FolderEntries() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(FRoot))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(IniStoreTest, FileNamesFollowTargetInstallAndTheAccount) {
+  StartWith({}, false);
+  const std::string base = Framework()->Base_Directory();
+  TRef<TTestIniStore> store(new TTestIniStore("jsmith"));
+  struct Case {
+    std::vector<std::string> params;
+    std::string global;
+  } cases[] = {
+      {{}, base + "store_tests.ini"},
+      {{"INSTALL=/opt/apps/Other.exe"}, base + "Other.ini"},
+      {{"-target", Path("site/Halyard.ini")}, Path("site/Halyard.ini")},
+      {{"-target=" + Path("site/Halyard.ini"), "install=/opt/apps/Other.exe"},
+       Path("site/Halyard.ini")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.global);
+    SetCmdLineParams(c.params);
+    EXPECT_EQ(store->GetGlobalIniFileName(), c.global);
+    EXPECT_EQ(store->GetUserIniFileName(), base + "jsmith.ini");  // the user's file stays put
+  }
+  SetCmdLineParams({"install=/opt/apps/Other.exe"});
+  EXPECT_EQ(store->Globalfilename(), base + "Other.db3");
+  EXPECT_TRUE(fs::exists(base + "Other.db3"));
+
+  TRef<TTestIniStore> nameless(new TTestIniStore(""));
+  EXPECT_EQ(nameless->GetUserIniFileName(), base + "Default.ini");
+  Registrar().SetMode("DESIGN");
+  EXPECT_EQ(store->GetUserIniFileName(), base + "Default.ini");
+  Registrar().SetMode("design");
+  EXPECT_EQ(store->GetUserIniFileName(), base + "jsmith.ini");
+  Registrar().SetMode("");
+}
+
+TEST_F(IniStoreTest, GlobalStateAndCounterScopesShareTheInstallationFile) {
+  Start();
+  TRef<IebStore> store = Framework()->Store();
+  ASSERT_TRUE(Supports<TebIniStore>(store));
+  const std::string installation = Path("Halyard.db3");
+  EXPECT_EQ(store->Globalfilename(), installation);
+  EXPECT_EQ(store->CounterStore()->GetFileName(), installation);
+  EXPECT_EQ(store->StateStore()->GetFileName(), installation);
+  store->CounterStore()->WriteInteger("COUNTERS", "Next", 7);
+  EXPECT_EQ(store->GlobalStore()->ReadInteger("counters", "next", 0), 7);
+  EXPECT_NE(store->UserFilename(), installation);
+  EXPECT_EQ(fs::path(store->UserFilename()).parent_path(), FRoot);
+}
+
+TEST_F(IniStoreTest, OldIniIsImportedOnceAndItsCopyLosesProtectedValues) {
+  WriteTextFile(Path("Halyard.ini"),
+                "[GENERAL]\r\nLOGLEVEL=4\r\n[DATABASE]\r\nuser=sa\r\npassword=s3cret\r\n"
+                "[PKI]\r\nPASSWORD=k3y\r\n");
+  Start();
+  TRef<IebStore> store = Framework()->Store();
+  TRef<IebStorage> global(store->GlobalStore());
+  EXPECT_EQ(global->ReadInteger("General", "LogLevel", 0), 4);
+  EXPECT_EQ(global->ReadString("database", "PASSWORD", ""), "s3cret");
+  EXPECT_FALSE(fs::exists(Path("Halyard.ini")));
+  const std::string copy = Path("Halyard.ini.imported");
+  ASSERT_TRUE(fs::exists(copy));
+
+  // Protection registered after the import still reaches the kept copy.
+  global->GetProtection()->AddProtectedSectionKey("DATABASE", "password");
+  global->GetProtection()->AddProtectedSection("PKI");
+  TMemIniFile kept(copy);
+  EXPECT_EQ(kept.ReadString("DATABASE", "user", ""), "sa");
+  EXPECT_FALSE(kept.ValueExists("DATABASE", "password"));
+  EXPECT_FALSE(kept.ValueExists("PKI", "PASSWORD"));
+  EXPECT_EQ(ReadTextFile(copy).find("s3cret"), std::string::npos);
+
+  // A new ini beside the existing database is left alone, also when the file is opened anew.
+  WriteTextFile(Path("Halyard.ini"), "[GENERAL]\r\nLOGLEVEL=6\r\n");
+  store->Reload();
+  EXPECT_EQ(store->GlobalStore()->ReadInteger("GENERAL", "LOGLEVEL", 0), 4);
+  EXPECT_TRUE(fs::exists(Path("Halyard.ini")));
+}
+
+TEST_F(IniStoreTest, OldIniWhoseImportedNameIsTakenStaysAndLosesItsSecrets) {
+  WriteTextFile(Path("Halyard.ini"), "[DATABASE]\r\nuser=sa\r\npassword=s3cret\r\n");
+  WriteTextFile(Path("Halyard.ini.imported"), "[OLDER]\r\nK=1\r\n");
+  Start();
+  TRef<IebStorage> global(Framework()->Store()->GlobalStore());
+  EXPECT_EQ(global->ReadString("DATABASE", "password", ""), "s3cret");
+  EXPECT_EQ(ReadTextFile(Path("Halyard.ini.imported")), "[OLDER]\r\nK=1\r\n");
+  global->GetProtection()->AddProtectedSectionKey("DATABASE", "password");
+  TMemIniFile left(Path("Halyard.ini"));
+  EXPECT_EQ(left.ReadString("DATABASE", "user", ""), "sa");
+  EXPECT_FALSE(left.ValueExists("DATABASE", "password"));
+}
+
+TEST_F(IniStoreTest, FailedImportLeavesNoDatabaseAndIsRetried) {
+  WriteTextFile(Path("Halyard.ini"), "[GENERAL]\r\nLOGLEVEL=4\r\n");
+  WriteTextFile(Path("UserConfiguration.ini"), "[UserConfiguration.Users]\r\n1.Name=jo\r\n");
+  int attempts = 0;
+  std::vector<std::string> importedInto;
+  SetUserConfigurationImporter([&](const std::string& databaseFile, const std::string& text) {
+    ++attempts;
+    EXPECT_EQ(TDISQLite3IniFile(databaseFile).ReadString("GENERAL", "LOGLEVEL", ""), "4");
+    EXPECT_NE(text.find("1.Name=jo"), std::string::npos);
+    if (attempts == 1) throw EQDException("user configuration unreadable");
+    importedInto.push_back(databaseFile);
+  });
+  Start();
+  TRef<IebStore> store = Framework()->Store();
+  EXPECT_THROW(store->GlobalStore(), EQDException);
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"Halyard.ini", "QDAppClusterID.guid",
+                                                       "UserConfiguration.ini"}));
+
+  EXPECT_EQ(store->GlobalStore()->ReadInteger("GENERAL", "LOGLEVEL", 0), 4);
+  EXPECT_EQ(attempts, 2);
+  ASSERT_EQ(importedInto.size(), 1u);
+  EXPECT_EQ(importedInto[0].rfind(Path("Halyard.db3."), 0), 0u) << importedInto[0];
+  EXPECT_EQ(FolderEntries(),
+            (std::vector<std::string>{"Halyard.db3", "Halyard.ini.imported", "QDAppClusterID.guid",
+                                      "UserConfiguration.ini.imported"}));
+}
+
+TEST_F(IniStoreTest, UserConfigurationGoesIntoTheInstallationFileOnly) {
+  Start();
+  fs::create_directories(Path("site"));
+  WriteTextFile(Path("site/UserConfiguration.ini"), "[UserConfiguration.Users]\r\n1.Name=jo\r\n");
+  std::vector<std::string> importedInto;
+  SetUserConfigurationImporter([&](const std::string& databaseFile, const std::string&) {
+    importedInto.push_back(databaseFile);
+  });
+  SetCmdLineParams({"-target=" + Path("site/Halyard.ini")});
+  TRef<TTestIniStore> store(new TTestIniStore("jsmith"));
+  // Another settings file made first in that folder takes nothing of the user configuration.
+  store->OpenSettingsFile(Path("site/jsmith.ini"));
+  EXPECT_TRUE(importedInto.empty());
+  EXPECT_TRUE(fs::exists(Path("site/UserConfiguration.ini")));
+  store->OpenSettingsFile(store->GetGlobalIniFileName());
+  ASSERT_EQ(importedInto.size(), 1u);
+  EXPECT_EQ(importedInto[0].rfind(Path("site/Halyard.db3."), 0), 0u) << importedInto[0];
+  EXPECT_TRUE(fs::exists(Path("site/UserConfiguration.ini.imported")));
+}
+
+TEST_F(IniStoreTest, ReloadRenewsOnlyTheGlobalAndUserScopes) {
+  Start();
+  TRef<IebStore> store = Framework()->Store();
+  TRef<IebGlobalStorage> global = store->GlobalStore();
+  TRef<iebUserStorage> user = store->UserStore();
+  TRef<IebCounterStorage> counter = store->CounterStore();
+  TRef<IebStateStorage> state = store->StateStore();
+  store->Reload();
+  EXPECT_NE(store->GlobalStore(), global);
+  EXPECT_NE(store->UserStore(), user);
+  EXPECT_EQ(store->CounterStore(), counter);
+  EXPECT_EQ(store->StateStore(), state);
+  // The old global scope store still works for whoever holds it.
+  global->WriteString("S", "K", "old");
+  EXPECT_EQ(store->GlobalStore()->ReadString("S", "K", ""), "old");
+}
+
+TEST_F(IniStoreTest, RegisteredAsTheInstallationStoreForEveryMode) {
+  EXPECT_TRUE(Registrar().HaveObject("IebStore", "RUNTIME"));
+  UnregisterStoreClasses();
+  EXPECT_FALSE(Registrar().HaveObject("IebStore", "ANY"));
+  RegisterStoreClasses();
+  EXPECT_TRUE(Supports<TebIniStore>(Registrar().CreateObject("IebStore", "FULL", false)));
+}
+
+}  // namespace
+}  // namespace halyard

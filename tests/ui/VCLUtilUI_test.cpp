@@ -1,0 +1,172 @@
+// Window helpers: the cursor stack, fitting rectangles, restored window rectangles and filling
+// the last list column.
+#include "ui/VCLUtilUI.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeWidget>
+#include <thread>
+
+#include "UiTestSupport.h"
+#include "core/Exception.h"
+#include "core/StrCase.h"
+
+namespace halyard {
+namespace {
+
+bool SameRect(const TRect& a, const TRect& b) {
+  return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
+}
+
+std::string RectText(const TRect& r) {
+  return "(" + std::to_string(r.Left) + "," + std::to_string(r.Top) + "," +
+         std::to_string(r.Right) + "," + std::to_string(r.Bottom) + ")";
+}
+
+Qt::CursorShape OverrideShape() {
+  const QCursor* cursor = QGuiApplication::overrideCursor();
+  return cursor ? cursor->shape() : Qt::BitmapCursor;  // BitmapCursor: no override
+}
+
+class WindowHelpersTest : public ::testing::Test {
+ protected:
+  void SetUp() override { EnsureApplication(); }
+};
+
+TEST_F(WindowHelpersTest, NestedWaitCursorsRestoreInReverseOrder) {
+  EXPECT_EQ(ScreenCursor(), crDefault);
+  {
+    TRef<IInterface> outer = AutoWaitCursor();
+    EXPECT_EQ(ScreenCursor(), crHourGlass);
+    EXPECT_EQ(OverrideShape(), Qt::WaitCursor);
+    {
+      TAutoCursor* inner = new TAutoCursor(crHandPoint);
+      TRef<IInterface> innerRef(static_cast<IInterface*>(inner));
+      EXPECT_EQ(OverrideShape(), Qt::PointingHandCursor);
+    }
+    EXPECT_EQ(ScreenCursor(), crHourGlass);
+    EXPECT_EQ(OverrideShape(), Qt::WaitCursor);
+  }
+  EXPECT_EQ(ScreenCursor(), crDefault);
+  EXPECT_EQ(OverrideShape(), Qt::BitmapCursor);
+
+  try {
+    PopCursor();
+    FAIL() << "expected EListError";
+  } catch (const EListError& e) {
+    EXPECT_EQ(e.Message(), "List index out of bounds (-1)");
+  }
+
+  // Other threads leave the cursor alone.
+  std::thread worker([] {
+    PushCursor(crHourGlass);
+    TRef<IInterface> waiting = AutoWaitCursor();
+  });
+  worker.join();
+  EXPECT_EQ(ScreenCursor(), crDefault);
+  EXPECT_EQ(OverrideShape(), Qt::BitmapCursor);
+}
+
+TEST_F(WindowHelpersTest, CursorNamesAndShapes) {
+  struct Case {
+    TCursor cursor;
+    const char* ident;
+    Qt::CursorShape shape;
+  };
+  const Case cases[] = {{crDefault, "crDefault", Qt::ArrowCursor},
+                        {crHourGlass, "crHourGlass", Qt::WaitCursor},
+                        {crIBeam, "crIBeam", Qt::IBeamCursor},
+                        {crHandPoint, "crHandPoint", Qt::PointingHandCursor},
+                        {crSizeAll, "crSizeAll", Qt::SizeAllCursor}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ident);
+    std::string ident;
+    ASSERT_TRUE(CursorToIdent(c.cursor, ident));
+    EXPECT_EQ(ident, c.ident);
+    TCursor back = 99;
+    ASSERT_TRUE(IdentToCursor(UpperCase(c.ident), back));
+    EXPECT_EQ(back, c.cursor);
+    EXPECT_EQ(CursorShapeOf(c.cursor), c.shape);
+    EXPECT_EQ(CursorOfShape(c.shape), c.cursor);
+  }
+  std::string ident;
+  EXPECT_FALSE(CursorToIdent(-5, ident));
+  TCursor cursor = 0;
+  EXPECT_FALSE(IdentToCursor("crNothing", cursor));
+}
+
+TEST_F(WindowHelpersTest, RectanglesAreMovedInsideAndThenCut) {
+  const TRect bounds{0, 0, 1000, 800};
+  struct Case {
+    const char* name;
+    TRect r;
+    TRect expected;
+  };
+  const Case cases[] = {
+      {"inside stays", {10, 20, 110, 220}, {10, 20, 110, 220}},
+      {"off the right edge moves left", {950, 100, 1150, 300}, {800, 100, 1000, 300}},
+      {"off the top left moves in", {-50, -30, 50, 70}, {0, 0, 100, 100}},
+      {"off the bottom moves up", {100, 700, 200, 900}, {100, 600, 200, 800}},
+      {"wider than bounds starts left and is cut", {300, 10, 1500, 110}, {0, 10, 1000, 110}},
+      {"larger both ways", {-100, -100, 2000, 2000}, {0, 0, 1000, 800}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TRect fitted = FitRectInside(bounds, c.r);
+    EXPECT_TRUE(SameRect(fitted, c.expected)) << RectText(fitted);
+  }
+
+  const TRect desktop = DesktopRect();
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  EXPECT_TRUE(SameRect(desktop, ToTRect(screen))) << RectText(desktop);
+  const TRect hanging{desktop.Right - 50, desktop.Top + 10, desktop.Right + 150, desktop.Top + 110};
+  EXPECT_TRUE(SameRect(KeepRectOnDesktop(hanging),
+                       {desktop.Right - 200, desktop.Top + 10, desktop.Right, desktop.Top + 110}));
+  EXPECT_TRUE(SameRect(ToTRect(ToQRect(hanging)), hanging));
+}
+
+TEST_F(WindowHelpersTest, NormalWindowRectOfWindowsOnly) {
+  TRect r;
+  EXPECT_FALSE(GetNormalWindowRect(nullptr, r));
+  QWidget window;
+  QWidget child(&window);
+  EXPECT_FALSE(GetNormalWindowRect(&child, r));
+  window.setGeometry(40, 50, 300, 200);
+  ASSERT_TRUE(GetNormalWindowRect(&window, r));
+  EXPECT_TRUE(SameRect(r, {40, 50, 340, 250})) << RectText(r);
+}
+
+TEST_F(WindowHelpersTest, LastColumnFillsTheView) {
+  QTreeWidget view;
+  view.setColumnCount(3);
+  view.resize(500, 200);
+  view.show();
+  QCoreApplication::processEvents();
+  view.header()->resizeSection(0, 100);
+  view.header()->resizeSection(1, 150);
+  const int clientWidth = view.viewport()->width();
+
+  FitLastListColumn(view, -1, 50);
+  EXPECT_EQ(view.header()->sectionSize(2), clientWidth - 250);
+
+  view.header()->resizeSection(1, clientWidth);
+  FitLastListColumn(view, -1, 50);
+  EXPECT_EQ(view.header()->sectionSize(2), 50);
+
+  try {
+    FitLastListColumn(view, 3, 50);
+    FAIL() << "expected an assertion";
+  } catch (const EAssertionFailed& e) {
+    EXPECT_EQ(e.Message().rfind("Column out of range", 0), 0u) << e.Message();
+  }
+  QTreeWidget empty;
+  empty.setColumnCount(0);
+  EXPECT_THROW(FitLastListColumn(empty, -1, 50), EAssertionFailed);
+}
+
+}  // namespace
+}  // namespace halyard
