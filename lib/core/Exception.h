@@ -75,6 +75,18 @@ HALYARD_EXCEPTION_CLASS(EWriteError, EStreamError);
 HALYARD_EXCEPTION_CLASS(EOSError, Exception);
 // A text that is not valid in the encoding it was read in.
 HALYARD_EXCEPTION_CLASS(EEncodingError, Exception);
+// A value outside the range a routine can take.
+HALYARD_EXCEPTION_CLASS(ERangeError, Exception);
+// An operation a class does not offer.
+HALYARD_EXCEPTION_CLASS(ENotSupportedException, Exception);
+// An object that is not of the class an operation needs ("Invalid class typecast").
+HALYARD_EXCEPTION_CLASS(EInvalidCast, Exception);
+// The silent exception: it ends an operation without any message to the user.
+HALYARD_EXCEPTION_CLASS(EAbort, Exception);
+// A printer error.
+HALYARD_EXCEPTION_CLASS(EPrinter, Exception);
+// The graphics layer ran out of drawing resources.
+HALYARD_EXCEPTION_CLASS(EOutOfResources, Exception);
 
 // The exception being handled, as an Exception: a foreign std::exception becomes a plain
 // Exception with its what() text; anything else becomes "Unknown exception". Null outside a

@@ -14,11 +14,6 @@
 
 namespace halyard {
 
-// The class library's printer error.
-HALYARD_EXCEPTION_CLASS(EPrinter, Exception);
-// The graphics layer's error when the system runs out of drawing resources.
-HALYARD_EXCEPTION_CLASS(EOutOfResources, Exception);
-
 inline constexpr const char* kUnhandledExceptionLogText = "Unhandled exception";
 inline constexpr const char* kOutOfResourcesText =
     "Your PC does not have enough resources to display this";

@@ -15,9 +15,6 @@
 
 namespace halyard {
 
-// The class library's silent exception: it ends an operation without any message to the user.
-HALYARD_EXCEPTION_CLASS(EAbort, Exception);
-
 inline constexpr const char* kOperationAborted = "Operation aborted";
 inline constexpr const char* kTasksActiveFormat = "%d Tasks Active";
 // The status-bar target of the task count.

@@ -18,9 +18,6 @@ namespace halyard {
 
 class TStringList;
 
-// A value outside the range a routine can take.
-HALYARD_EXCEPTION_CLASS(ERangeError, Exception);
-
 // ---- Graphics values the API object logs ------------------------------------------------------
 
 // A colour: $00BBGGRR, or a system colour with the top byte $FF and its index in the low byte.

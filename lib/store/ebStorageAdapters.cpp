@@ -8,7 +8,7 @@
 #include "store/ebIniFiles.h"
 #include "store/ebStorageBase.h"
 #include "store/ebStorageProtection.h"
-#include "store/ebStoreExceptions.h"
+#include "core/Exception.h"
 #include "util/ebString.h"
 
 namespace halyard {

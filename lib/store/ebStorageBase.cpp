@@ -5,7 +5,7 @@
 #include "core/SysUtils.h"
 #include "store/ebStorageAdapters.h"
 #include "store/ebStorageProtection.h"
-#include "store/ebStoreExceptions.h"
+#include "core/Exception.h"
 #include "util/ebCommon.h"
 
 namespace halyard {

@@ -13,7 +13,7 @@
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
-#include "store/ebStoreExceptions.h"
+#include "core/Exception.h"
 #include "ui/VCLUtilUI.h"
 
 namespace halyard {

@@ -7,7 +7,7 @@
 #include "core/StringList.h"
 #include "core/ebFrame.h"
 #include "store/StoreFixture.h"
-#include "store/ebStoreExceptions.h"
+#include "core/Exception.h"
 #include "util/ebCommon.h"
 
 namespace halyard {

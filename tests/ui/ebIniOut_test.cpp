@@ -11,7 +11,7 @@
 
 #include "UiTestSupport.h"
 #include "core/ebFrame.h"
-#include "store/ebStoreExceptions.h"
+#include "core/Exception.h"
 
 namespace halyard {
 
