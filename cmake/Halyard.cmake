@@ -4,8 +4,8 @@
 #     builds lib/<folder>/*.cpp into the static library halyard_<name>; its public include root is
 #     lib/, so code includes "core/ebInterface.h".
 #   halyard_tests(core LIBS halyard_core)
-#     builds tests/<name>/*_test.cpp into one executable <name>_tests and registers each test
-#     with CTest.
+#     builds tests/<name>/*_test.cpp into one executable <name>_tests, linked with the shared test
+#     helpers (halyard_testsupport, tests/support), and registers each test with CTest.
 
 function(halyard_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;SOURCES" ${ARGN})
@@ -24,7 +24,8 @@ function(halyard_tests name)
        ${CMAKE_CURRENT_SOURCE_DIR}/*_support.cpp)
   add_executable(${name}_tests ${sources})
   target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name}_tests PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name}_tests PRIVATE ${ARG_LIBS} halyard_testsupport
+                        GTest::gtest GTest::gmock GTest::gtest_main)
   # Each test runs in its own process, so process-wide state (framework, registrar) never leaks
   # between tests and CTest can spread them over the cores.
   gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST

@@ -2,6 +2,7 @@
 #include "collections/ebPxaPool.h"
 
 #include <mutex>
+#include <atomic>
 #include <shared_mutex>
 #include <string>
 
@@ -28,6 +29,9 @@ struct TGlobalPoolState {
   // Held shared by dispatches and exclusively by shut-down, so that no dispatch is under way
   // once the shut-down flag is set.
   std::shared_mutex DispatchLock;
+  // Set before shut-down waits for DispatchLock: new dispatches turn back at once, so a stream of
+  // dispatches cannot keep the exclusive lock from the shut-down (readers are preferred).
+  std::atomic<bool> Closing{false};
   std::mutex Lock;  // guards Pool and ShutDown
   TRef<IPoolController> Pool;
   bool ShutDown = false;
@@ -153,6 +157,7 @@ TRef<IPoolController> GlobalThreadPool() {
 
 bool DispatchToGlobalThreadPool(const TRef<IPxaThreadHandler>& AThreadhandler) {
   TGlobalPoolState& state = State();
+  if (state.Closing.load()) return false;
   std::shared_lock<std::shared_mutex> dispatching(state.DispatchLock);
   {
     std::lock_guard<std::mutex> guard(state.Lock);
@@ -164,6 +169,7 @@ bool DispatchToGlobalThreadPool(const TRef<IPxaThreadHandler>& AThreadhandler) {
 void ShutdownGlobalThreadPool() {
   TGlobalPoolState& state = State();
   TRef<IPoolController> pool;
+  state.Closing = true;
   {
     std::unique_lock<std::shared_mutex> dispatching(state.DispatchLock);
     std::lock_guard<std::mutex> guard(state.Lock);
@@ -183,6 +189,7 @@ void RegisterGlobalThreadPool() {
     previous = std::move(state.Pool);
     state.Pool = nullptr;
     state.ShutDown = false;
+    state.Closing = false;
   }
   if (previous) previous->Shutdown();
   FrameworkReg().RegisterStartupShutDownProcedure(kShutdownPriority, kUnitName, nullptr,

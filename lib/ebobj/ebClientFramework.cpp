@@ -126,6 +126,11 @@ TRef<IebStore> TClientFramework::Store() {
     std::lock_guard<std::mutex> guard(FFieldsLock);
     if (FStore) return FStore;
   }
+  // The store's own making may ask for the store again on this thread (through the log it
+  // makes); it is not there yet.
+  if (_StorageCreationLock._state.load() == 1 &&
+      _StorageCreationLock._owner.load() == CurrentThreadId())
+    return nullptr;
   std::lock_guard<std::recursive_mutex> registrar(RegistrarLock());
   TCreationLockGuard creation(_StorageCreationLock);
   {
@@ -137,13 +142,6 @@ TRef<IebStore> TClientFramework::Store() {
   std::lock_guard<std::mutex> guard(FFieldsLock);
   FStore = store;
   return FStore;
-}
-
-TRef<IebStore> TClientFramework::StoreIfAvailable() {
-  if (_StorageCreationLock._state.load() == 1 &&
-      _StorageCreationLock._owner.load() == CurrentThreadId())
-    return nullptr;
-  return Store();
 }
 
 TRef<IebStorage> TClientFramework::GlobalStorage() {
@@ -196,7 +194,7 @@ TRef<IebLog> TClientFramework::Log() {
     FLog = log;
   }
   // The level is set outside the log's creation lock, so reading the settings may log.
-  if (TRef<IebStore> store = StoreIfAvailable()) {
+  if (TRef<IebStore> store = Store()) {
     TRef<ISync> sync = Supports<ISync>(store);
     if (sync) sync->BeginRead();
     try {

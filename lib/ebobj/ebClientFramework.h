@@ -27,6 +27,8 @@ class TClientFramework : public TFrameworkBase {
   TRef<IebResource> Resource() override;
   TRef<IebLogin> Security() override;
   TRef<IStatusManager> StatusManager() override;
+  // Null while nothing is registered, and on the thread that is making the store, so that a store
+  // that logs while it is made does not re-enter its own creation lock.
   TRef<IebStore> Store() override;
   TRef<IebStorage> UserStorage() override;
   void SetMode(const std::string& mode) override;
@@ -67,9 +69,6 @@ class TClientFramework : public TFrameworkBase {
                const std::string& mode, bool keepAlive, const char* failure);
   void ResolveDataFolder();
   void LoadOrCreateClusterId();
-  // The store when it exists or can be made now; null while this thread is making it, so that a
-  // store that logs while it is made does not re-enter its own creation lock.
-  TRef<IebStore> StoreIfAvailable();
 
   TebCreationLock _CreationLock;
   TebCreationLock _CreationLock_Log;

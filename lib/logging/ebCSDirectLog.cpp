@@ -329,7 +329,8 @@ bool TCodesiteQueue::StopSignalled() {
 
 bool TCodesiteQueue::WaitForStop(std::uint32_t timeout) {
   std::unique_lock<std::mutex> guard(FLock);
-  return FChanged.wait_for(guard, std::chrono::milliseconds(timeout), [this] { return FStop.load(); });
+  return FChanged.wait_for(guard, std::chrono::milliseconds(timeout),
+                           [this] { return FStop.load(); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -486,6 +487,9 @@ void TebCSLog::SetFileWriterFactory(TCSFileWriterFactory factory) {
 void TebCSLog::Start() {
   std::lock_guard<std::mutex> guard(FStartStopLock);
   if (FStarted.load()) throw Exception(kAlreadyStarted);
+  // The stopped thread goes first: its destruction signals the stop, which the new thread must
+  // not see.
+  FLoggingThread.reset();
   FQueue.ResetStop();
   std::string fileName;
   TCSFileWriterFactory factory;
@@ -494,7 +498,6 @@ void TebCSLog::Start() {
     fileName = FLogFileName;
     factory = FWriterFactory;
   }
-  FLoggingThread.reset();
   FLoggingThread.reset(TLoggingThread::CreateForQueue(
       FQueue, fileName, FMaxLogSize.load(), FMaxLogParts.load(), FMaxFileOpenMilliSecs.load(),
       FMaxStopDrainMilliSecs.load(), factory));

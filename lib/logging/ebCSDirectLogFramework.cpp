@@ -22,18 +22,6 @@ constexpr const char* kEnableBackTracesSwitch = "enable_exceptionbacktraceloggin
 constexpr const char* kDisableBackTracesSwitch = "disable_exceptionbacktracelogging";
 constexpr const char* kDisableDumbTraceSwitch = "disable_dumbtrace";
 
-// Runs `body` between the store's bracket calls, ending the bracket also when it raises.
-template <typename Begin, typename End, typename Body>
-void Bracketed(Begin begin, End end, Body body) {
-  begin();
-  try {
-    body();
-  } catch (...) {
-    end();
-    throw;
-  }
-  end();
-}
 
 }  // namespace
 
@@ -51,19 +39,17 @@ void TebCSLogFramework::InitLogSettings() {
   int maxSize = kDefaultLogMaxSize;
   int maxParts = kDefaultLogMaxParts;
   if (store && global) {
-    Bracketed([&] { store->BeginWrite(); }, [&] { store->EndWrite(); },
-              [&] {
-                if (global->ReadInteger(kLogSettingsSection, kLogLevelKey, llError) < llError)
-                  global->WriteInteger(kLogSettingsSection, kLogLevelKey, llError);
-              });
-    Bracketed(
-        [&] { store->BeginRead(); }, [&] { store->EndRead(); },
-        [&] {
-          facility = global->ReadString(kIdentitySection, kFacilityNamespaceIdKey, "");
-          logLevel = global->ReadInteger(kLogSettingsSection, kLogLevelKey, llError);
-          maxSize = global->ReadInteger(kLogSettingsSection, kLogMaxSizeKey, kDefaultLogMaxSize);
-          maxParts = global->ReadInteger(kLogSettingsSection, kLogMaxPartsKey, kDefaultLogMaxParts);
-        });
+    TRef<ISync> sync = Supports<ISync>(store);
+    {
+      TSyncBracket bracket(sync, true);
+      if (global->ReadInteger(kLogSettingsSection, kLogLevelKey, llError) < llError)
+        global->WriteInteger(kLogSettingsSection, kLogLevelKey, llError);
+    }
+    TSyncBracket bracket(sync, false);
+    facility = global->ReadString(kIdentitySection, kFacilityNamespaceIdKey, "");
+    logLevel = global->ReadInteger(kLogSettingsSection, kLogLevelKey, llError);
+    maxSize = global->ReadInteger(kLogSettingsSection, kLogMaxSizeKey, kDefaultLogMaxSize);
+    maxParts = global->ReadInteger(kLogSettingsSection, kLogMaxPartsKey, kDefaultLogMaxParts);
   }
   SetLogLevel(logLevel);
   SetLogFileName(IncludeTrailingPathDelimiter(framework->Base_Directory() + kLogFolder) +

@@ -253,92 +253,45 @@ std::vector<std::string> ArgStrings(const std::string& fmt, const TArgs& args, s
 }
 
 std::uint32_t HashLittle(const void* key, std::size_t length, std::uint32_t initval) {
-  auto rot = [](std::uint32_t x, int k) { return (x << k) | (x >> (32 - k)); };
-  std::uint32_t a, b, c;
-  a = b = c = 0xdeadbeef + static_cast<std::uint32_t>(length) + initval;
+  auto rot = [](std::uint32_t x, int bits) { return (x << bits) | (x >> (32 - bits)); };
+  // Up to four bytes as a little-endian word.
+  auto word = [](const std::uint8_t* bytes, std::size_t count) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < count && i < 4; ++i)
+      value |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
+    return value;
+  };
+  std::uint32_t a = 0xdeadbeef + static_cast<std::uint32_t>(length) + initval;
+  std::uint32_t b = a;
+  std::uint32_t c = a;
   const auto* k = static_cast<const std::uint8_t*>(key);
   while (length > 12) {
-    a += k[0] + (static_cast<std::uint32_t>(k[1]) << 8) + (static_cast<std::uint32_t>(k[2]) << 16) +
-         (static_cast<std::uint32_t>(k[3]) << 24);
-    b += k[4] + (static_cast<std::uint32_t>(k[5]) << 8) + (static_cast<std::uint32_t>(k[6]) << 16) +
-         (static_cast<std::uint32_t>(k[7]) << 24);
-    c += k[8] + (static_cast<std::uint32_t>(k[9]) << 8) +
-         (static_cast<std::uint32_t>(k[10]) << 16) + (static_cast<std::uint32_t>(k[11]) << 24);
-    a -= c;
-    a ^= rot(c, 4);
-    c += b;
-    b -= a;
-    b ^= rot(a, 6);
-    a += c;
-    c -= b;
-    c ^= rot(b, 8);
-    b += a;
-    a -= c;
-    a ^= rot(c, 16);
-    c += b;
-    b -= a;
-    b ^= rot(a, 19);
-    a += c;
-    c -= b;
-    c ^= rot(b, 4);
-    b += a;
+    a += word(k, 4);
+    b += word(k + 4, 4);
+    c += word(k + 8, 4);
+    // mix(a, b, c)
+    a -= c, a ^= rot(c, 4), c += b;
+    b -= a, b ^= rot(a, 6), a += c;
+    c -= b, c ^= rot(b, 8), b += a;
+    a -= c, a ^= rot(c, 16), c += b;
+    b -= a, b ^= rot(a, 19), a += c;
+    c -= b, c ^= rot(b, 4), b += a;
     length -= 12;
     k += 12;
   }
-  switch (length) {
-    case 12:
-      c += static_cast<std::uint32_t>(k[11]) << 24;
-      [[fallthrough]];
-    case 11:
-      c += static_cast<std::uint32_t>(k[10]) << 16;
-      [[fallthrough]];
-    case 10:
-      c += static_cast<std::uint32_t>(k[9]) << 8;
-      [[fallthrough]];
-    case 9:
-      c += k[8];
-      [[fallthrough]];
-    case 8:
-      b += static_cast<std::uint32_t>(k[7]) << 24;
-      [[fallthrough]];
-    case 7:
-      b += static_cast<std::uint32_t>(k[6]) << 16;
-      [[fallthrough]];
-    case 6:
-      b += static_cast<std::uint32_t>(k[5]) << 8;
-      [[fallthrough]];
-    case 5:
-      b += k[4];
-      [[fallthrough]];
-    case 4:
-      a += static_cast<std::uint32_t>(k[3]) << 24;
-      [[fallthrough]];
-    case 3:
-      a += static_cast<std::uint32_t>(k[2]) << 16;
-      [[fallthrough]];
-    case 2:
-      a += static_cast<std::uint32_t>(k[1]) << 8;
-      [[fallthrough]];
-    case 1:
-      a += k[0];
-      break;
-    case 0:
-      return c;
-  }
-  c ^= b;
-  c -= rot(b, 14);
-  a ^= c;
-  a -= rot(c, 11);
-  b ^= a;
-  b -= rot(a, 25);
-  c ^= b;
-  c -= rot(b, 16);
-  a ^= c;
-  a -= rot(c, 4);
-  b ^= a;
-  b -= rot(a, 14);
-  c ^= b;
-  c -= rot(b, 24);
+  if (length == 0) return c;
+  // The last 1 to 12 bytes; missing bytes count as zero.
+  a += word(k, length);
+  if (length > 4) b += word(k + 4, length - 4);
+  if (length > 8) c += word(k + 8, length - 8);
+  // final(a, b, c)
+  c ^= b, c -= rot(b, 14);
+  a ^= c, a -= rot(c, 11);
+  b ^= a, b -= rot(a, 25);
+  c ^= b, c -= rot(b, 16);
+  a ^= c, a -= rot(c, 4);
+  b ^= a, b -= rot(a, 14);
+  c ^= b, c -= rot(b, 24);
   return c;
 }
 

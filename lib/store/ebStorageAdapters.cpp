@@ -23,22 +23,6 @@ constexpr const char* kDeletionValue = "-\"%s\"";
 constexpr const char* kSectionSummaryMessage = "%s [%s] section deleted. Previous config";
 constexpr const char* kLineBreak = "\r\n";
 
-// The read bracket of the framework's store sync, closed also when an error leaves the scope.
-class TStorageReadBracket {
- public:
-  explicit TStorageReadBracket(TRef<ISync> sync) : FSync(std::move(sync)) {
-    if (FSync) FSync->BeginRead();
-  }
-  ~TStorageReadBracket() {
-    if (FSync) FSync->EndRead();
-  }
-  TStorageReadBracket(const TStorageReadBracket&) = delete;
-  TStorageReadBracket& operator=(const TStorageReadBracket&) = delete;
-
- private:
-  TRef<ISync> FSync;
-};
-
 std::string AuditFolder(const std::string& scopeName) {
   return Framework()->Base_Directory() + kConfigAuditFolder + PathDelim + scopeName + PathDelim;
 }
@@ -473,7 +457,7 @@ std::string TebStorageInterfaceAdapterLoggable::ConfigAuditSection() {
 }
 
 int TebStorageInterfaceAdapterLoggable::ReadLogSize(const char* key, int defaultValue) {
-  TStorageReadBracket bracket(Framework()->StorageSync());
+  TSyncBracket bracket(Framework()->StorageSync(), false);
   const std::string section = ConfigAuditSection();
   int result = Framework()->GlobalStorage()->ReadInteger(section, key, -1);
   if (result < 0) {
@@ -509,7 +493,7 @@ TebCSConfigLog::TebCSConfigLog(IebLoggableStorage& loggableStorage) : TebCSLog(T
 }
 
 void TebCSConfigLog::InitLogSettings() {
-  TStorageReadBracket bracket(Supports<ISync>(Framework()->Store()));
+  TSyncBracket bracket(Supports<ISync>(Framework()->Store()), false);
   SetLogLevel(kAuditLevel);
   SetLogFileName(AuditFolder(FFriendlyName) + ExtractFileNameWithoutExt(LogFileName()) + ".csl");
 }

@@ -11,7 +11,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "PoolTestFramework.h"
+#include "support/FakeStorage.h"
+#include "support/LinesLog.h"
+#include "support/TestFramework.h"
 
 namespace halyard {
 namespace {
@@ -98,17 +100,19 @@ TThreadPoolTimings FastTimings() {
 
 class GrowableThreadPool : public ::testing::Test {
  protected:
-  void SetUp() override { StartPoolTestFramework(FLog, FStorage, FStatus); }
+  void SetUp() override {
+    StartTestFramework({.Log = FLog, .GlobalStorage = FStorage, .StatusManager = FStatus});
+  }
   void TearDown() override {
     // Every engine goes once its workers have left; only then do the jobs it dropped go. The
     // gates stay until then, as jobs and workers wait on them.
     for (TPxaEvent* gate : {&FGate, &FFirstGate, &FWorkersGate}) gate->Signal();
     EXPECT_TRUE(WaitUntil([] { return _TPxaGrowableThreadPool::LiveEngineCount() == 0; }));
-    StopPoolTestFramework();
+    StopTestFramework();
   }
 
   TRef<TLinesLog> FLog{new TLinesLog};
-  TRef<TMapStorage> FStorage{new TMapStorage};
+  TRef<TFakeStorage> FStorage{new TFakeStorage};
   TRef<TStatusTexts> FStatus{new TStatusTexts};
   TPxaEvent FGate{true, false};
   TPxaEvent FFirstGate{true, false};

@@ -9,7 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "PoolTestFramework.h"
+#include "support/FakeStorage.h"
+#include "support/LinesLog.h"
+#include "support/TestFramework.h"
 
 namespace halyard {
 namespace {
@@ -37,19 +39,19 @@ class GlobalThreadPoolTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterGlobalThreadPool();
-    StartPoolTestFramework(FLog, FStorage);
+    StartTestFramework({.Log = FLog, .GlobalStorage = FStorage});
   }
   void TearDown() override {
-    if (!FStopped) StopPoolTestFramework();
+    if (!FStopped) StopTestFramework();
     EXPECT_TRUE(WaitUntil([] { return _TPxaGrowableThreadPool::LiveEngineCount() == 0; }));
   }
   void Stop() {
-    StopPoolTestFramework();
+    StopTestFramework();
     FStopped = true;
   }
 
   TRef<TLinesLog> FLog{new TLinesLog};
-  TRef<TMapStorage> FStorage{new TMapStorage};
+  TRef<TFakeStorage> FStorage{new TFakeStorage};
   bool FStopped = false;
 };
 

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <optional>
 
 #include "core/Exception.h"
+#include "support/ScopedEnv.h"
 
 namespace halyard {
 namespace {
@@ -625,27 +625,6 @@ TEST(DateUtils, NowIsALocalTimeToTheMillisecond) {
   EXPECT_LT(time, 1);
   EXPECT_EQ(CurrentYear(), YearOf(today));
 }
-
-// Sets TZ for the scope of a test and puts the previous value back.
-class TScopedTimeZone {
- public:
-  explicit TScopedTimeZone(const char* zone) {
-    if (const char* previous = std::getenv("TZ")) FPrevious = previous;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~TScopedTimeZone() {
-    if (FPrevious) {
-      setenv("TZ", FPrevious->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
- private:
-  std::optional<std::string> FPrevious;
-};
 
 TEST(DateUtils, NowFollowsTheLocalZoneOffset) {
   // POSIX zone texts need no zone database: "AEST-10" is ten hours ahead of UTC.

@@ -4,30 +4,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 
 #include "core/Exception.h"
+#include "support/ScopedFolder.h"
 
 namespace halyard {
 namespace {
-
-// A fresh folder under the test temp folder, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = testing::TempDir() + "streams-XXXXXX";
-    FPath = mkdtemp(pattern.data());
-  }
-  ~TempFolder() { std::filesystem::remove_all(FPath); }
-  std::string File(const std::string& name) const { return FPath + "/" + name; }
-
- private:
-  std::string FPath;
-};
 
 std::string ReadAll(TStream& stream) {
   std::string text(static_cast<std::size_t>(stream.Size()), '\0');
@@ -39,22 +24,24 @@ std::string ReadAll(TStream& stream) {
 // Every kind of stream holding "0123456789" at position 0.
 struct StreamKind {
   const char* name;
-  std::function<std::unique_ptr<TStream>(const TempFolder&)> make;
+  std::function<std::unique_ptr<TStream>(const ScopedFolder&)> make;
 };
 
 std::vector<StreamKind> StreamKinds() {
   return {
       {"memory",
-       [](const TempFolder&) {
+       [](const ScopedFolder&) {
          auto stream = std::make_unique<TMemoryStream>();
          stream->WriteBuffer("0123456789", 10);
          stream->SetPosition(0);
          return std::unique_ptr<TStream>(std::move(stream));
        }},
       {"string",
-       [](const TempFolder&) { return std::unique_ptr<TStream>(new TStringStream("0123456789")); }},
+       [](const ScopedFolder&) {
+         return std::unique_ptr<TStream>(new TStringStream("0123456789"));
+       }},
       {"file",
-       [](const TempFolder& folder) {
+       [](const ScopedFolder& folder) {
          auto stream = std::make_unique<TFileStream>(folder.File("digits"), fmCreate);
          stream->WriteBuffer("0123456789", 10);
          stream->SetPosition(0);
@@ -75,7 +62,7 @@ TEST(Streams, SeekOriginsAndShortReadsBehaveAlikeOnEveryStream) {
       {5, 2, soBeginning, 2, "2345"}, {5, 2, soCurrent, 7, "789"}, {5, -3, soEnd, 7, "789"},
       {5, -5, soCurrent, 0, "0123"},  {0, 0, soEnd, 10, ""},       {0, 14, soBeginning, 14, ""},
   };
-  TempFolder folder;
+  ScopedFolder folder("streams");
   for (const StreamKind& kind : StreamKinds()) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(kind.name) + " from " + std::to_string(c.start) + " offset " +
@@ -93,7 +80,7 @@ TEST(Streams, SeekOriginsAndShortReadsBehaveAlikeOnEveryStream) {
 }
 
 TEST(Streams, SeekBeforeStartAndReadBufferPastEndRaise) {
-  TempFolder folder;
+  ScopedFolder folder("streams");
   for (const StreamKind& kind : StreamKinds()) {
     SCOPED_TRACE(kind.name);
     std::unique_ptr<TStream> stream = kind.make(folder);
@@ -154,7 +141,7 @@ TEST(Streams, StringStreamOverwritesInPlaceAndKeepsTheRest) {
 }
 
 TEST(Streams, FileModesCreateTruncateAndKeepContent) {
-  TempFolder folder;
+  ScopedFolder folder("streams");
   std::string name = folder.File("data.bin");
   WriteStringToFile(name, std::string("old content\0x", 13));
   {
@@ -181,7 +168,7 @@ TEST(Streams, FileModesCreateTruncateAndKeepContent) {
 }
 
 TEST(Streams, FileOpenAndCreateErrorsNameTheFileAndTheSystemReason) {
-  TempFolder folder;
+  ScopedFolder folder("streams");
   std::string missing = folder.File("missing.txt");
   std::string inMissingFolder = folder.File("no/such.txt");
   std::string aFolder = folder.File("");
@@ -218,7 +205,7 @@ TEST(Streams, FileOpenAndCreateErrorsNameTheFileAndTheSystemReason) {
 }
 
 TEST(Streams, MemoryStreamRoundTripsThroughFilesAndStreams) {
-  TempFolder folder;
+  ScopedFolder folder("streams");
   std::string name = folder.File("blob");
   std::string bytes("\x00\x01\xFF\r\n=", 6);
   TMemoryStream saved;

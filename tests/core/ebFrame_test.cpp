@@ -3,78 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ebLogBase.h"
+#include "support/LinesLog.h"
+#include "support/TestFramework.h"
 
 namespace halyard {
 namespace {
 
 std::vector<std::string> gCalls;
 
-// Collects the lines the framework logs.
-class TRecordingLog : public TebConsoleLog {
- public:
-  TRecordingLog() : TebConsoleLog(llDetails) {}
-  std::vector<std::string> Lines;
-
- protected:
-  void WriteLine(int, const std::string& line) override { Lines.push_back(line); }
-};
-
-class TTestFramework : public TFrameworkBase {
- public:
-  explicit TTestFramework(const TFrameworkReg& reg)
-      : TFrameworkBase(reg), FLog(new TRecordingLog) {}
-  std::string FriendlyName() override { return "Test"; }
-  TRef<IebFileFinder> FileFinder() override { return nullptr; }
-  TRef<IebStorage> GlobalStorage() override { return nullptr; }
-  std::string Mode() override { return "RUNTIME"; }
-  TRef<IebPopup> Popup() override { return nullptr; }
-  TRef<IebResource> Resource() override { return nullptr; }
-  TRef<IebLogin> Security() override { return nullptr; }
-  TRef<IStatusManager> StatusManager() override { return nullptr; }
-  TRef<IebStore> Store() override { return nullptr; }
-  TRef<IebStorage> UserStorage() override { return nullptr; }
-  void SetMode(const std::string&) override {}
-  std::string CountryCode() override { return "AUS"; }
-  void SetCountryCode(const std::string&) override {}
-  TRef<ISync> StorageSync() override { return nullptr; }
-  TRef<IebEditor> SecurityEditor() override { return nullptr; }
-  TRef<IebSettings> Settings() override { return nullptr; }
-  TRef<IebLog> Log() override { return FLog; }
-  TRef<IEditConfig> Config() override { return nullptr; }
-  TRef<IProvideHelp> Help() override { return nullptr; }
-  void SendSecurityMessage(const std::string&) override {}
-  TRef<IThreadManager> ThreadManager() override { return FThreadManager; }
-  const TStringList& SecurityStrings() override { throw Exception("unused"); }
-  void RegisterSecurityStrings(const TStringList&) override {}
-  void Reload() override {}
-  TRef<IebSharedStorage> SharedStorage() override { return nullptr; }
-  std::string Base_Directory() override { return "/tmp/"; }
-  std::string CurrentProcessID() override { return "1"; }
-  bool DirectoryExists(const std::string&) override { return true; }
-  std::string CurrentPKITokenName() override { return ""; }
-  TFrameworkType FrameworkType() override { return TFrameworkType::ftSimpleFramework; }
-  TRef<IHL7Registrar> HL7Registrar() override { return nullptr; }
-  TQDApplication QDApplication() override { return TQDApplication::qaUnknown; }
-  TRef<IOfflineDatabase> OfflineDatabase() override { return nullptr; }
-  char PathDelim() override { return '/'; }
-  TRef<IPostCode> PostCode() override { return nullptr; }
-  TRef<IUserConfiguration> UserConfiguration() override { return nullptr; }
-  void SendSecurityMessage(const std::string&, const TArgs&) override {}
-  void SetCurrentPKITokenName(const std::string&) override {}
-  std::string TrailingPathDelim(const std::string& path) override { return path + "/"; }
-
-  TRef<TRecordingLog> FLog;
-  TRef<IThreadManager> FThreadManager;
-};
-
-TRecordingLog& LogOf(const TRef<IFramework>& framework) {
-  return *dynamic_cast<TTestFramework*>(framework.get())->FLog;
-}
-
-void UseTestFramework() {
-  SetFrameworkClass(
-      [](const TFrameworkReg& reg) { return TRef<IFramework>(new TTestFramework(reg)); });
+TLinesLog& LogOf(const TRef<IFramework>& framework) {
+  return dynamic_cast<TLinesLog&>(*dynamic_cast<TTestFramework*>(framework.get())->FLog);
 }
 
 void Register(int priority, const std::string& unit) {
@@ -128,7 +66,7 @@ TEST(FrameworkProcedures, FailingStartupIsLoggedWithItsLabelAndTheNextRuns) {
   Register(7, "C");
   StartFramework();
   EXPECT_EQ(gCalls, (std::vector<std::string>{"start B", "start C"}));
-  const auto& lines = LogOf(Framework()).Lines;
+  const auto lines = LogOf(Framework()).Lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "Exception EQDException at Error in Startup of \"5-A\": disk full");
   StopFramework();

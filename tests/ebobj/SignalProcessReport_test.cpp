@@ -13,6 +13,7 @@
 
 #include "core/DateUtils.h"
 #include "core/ebException.h"
+#include "support/ScopedFolder.h"
 #include "util/ebCmdLine.h"
 
 namespace halyard {
@@ -27,10 +28,7 @@ std::string Pid() {
 class SignalProcessReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    FRoot = fs::path(::testing::TempDir()) /
-            ("statereport-" + Pid() + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(FRoot);
+    FRoot = MakeTestFolder("statereport");
     fs::create_directories(FRoot / "Data" / "Log");
     SetCmdLineParams(std::vector<std::string>{"-target=" + (FRoot / "Data").string() + "/"});
   }

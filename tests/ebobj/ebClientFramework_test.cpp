@@ -10,6 +10,7 @@
 
 #include "core/ebAppClusterID.h"
 #include "store/ebIniStore.h"
+#include "support/ScopedFolder.h"
 #include "util/ebCmdLine.h"
 
 namespace halyard {
@@ -20,11 +21,7 @@ namespace fs = std::filesystem;
 class ClientFrameworkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    FRoot = fs::path(::testing::TempDir()) /
-            ("clientfw-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(FRoot);
-    fs::create_directories(FRoot);
+    FRoot = MakeTestFolder("clientfw");
     setenv("XDG_DATA_HOME", (FRoot / "data").c_str(), 1);
     SetCmdLineParams(std::vector<std::string>{});
     RegisterStoreClasses();

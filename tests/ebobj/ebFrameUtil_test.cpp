@@ -10,6 +10,7 @@
 #include "ebobj/ebClientFramework.h"
 #include "platform/KeyStore.h"
 #include "store/ebIniStore.h"
+#include "support/ScopedFolder.h"
 #include "util/ebCmdLine.h"
 
 namespace halyard {
@@ -18,10 +19,7 @@ namespace {
 class RunningFramework : public ::testing::Test {
  protected:
   void SetUp() override {
-    FFolder = std::filesystem::path(::testing::TempDir()) /
-              ("frameutil-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(FFolder);
+    FFolder = MakeTestFolder("frameutil");
     SetKeyStoreFiles((FFolder / "user-registry").string(), (FFolder / "machine-registry").string());
     SetCmdLineParams(std::vector<std::string>{"-target=" + (FFolder / "data").string() + "/"});
     RegisterStoreClasses();

@@ -18,6 +18,7 @@
 #include "ebobj/ebClientFramework.h"
 #include "ebobj/ebTransportServices.h"
 #include "store/ebIniStore.h"
+#include "support/ScopedFolder.h"
 #include "util/ebCmdLine.h"
 #include "util/ebCommon.h"
 
@@ -182,11 +183,7 @@ class TCrashTestLog : public TebConsoleLog {
 class MadExceptLoggerFramework : public ::testing::Test {
  protected:
   void SetUp() override {
-    FRoot = fs::path(::testing::TempDir()) /
-            ("crashbridge-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(FRoot);
-    fs::create_directories(FRoot);
+    FRoot = MakeTestFolder("crashbridge");
     SetCmdLineParams(std::vector<std::string>{"-target=" + (FRoot / "data").string() + "/"});
     SetFatalReportFolder(FRoot.string());
     ExceptionFactory().SetUsername("jsmith");

@@ -15,6 +15,7 @@
 #include "ebobj/ebTransportServices.h"
 #include "logging/ebStatusManager.h"
 #include "store/ebIniStore.h"
+#include "support/ScopedFolder.h"
 #include "util/ebCmdLine.h"
 
 namespace halyard {
@@ -390,10 +391,7 @@ class TGlyphClient : public TebInterfacedObject, public virtual IStatusClient {
 class ThreadShutdownTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    FRoot = fs::path(::testing::TempDir()) /
-            ("threadmgr-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(FRoot);
+    FRoot = MakeTestFolder("threadmgr");
     SetCmdLineParams(std::vector<std::string>{"-target=" + (FRoot / "data").string() + "/"});
     RegisterStoreClasses();
     RegisterBootstrapLog();

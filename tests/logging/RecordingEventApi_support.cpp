@@ -30,7 +30,9 @@ std::uint64_t TRecordingEventApi::EventRegister(const TGUID& providerId) {
   return static_cast<std::uint64_t>(++FRegistrations) + 100;
 }
 
-void TRecordingEventApi::EventUnregister(std::uint64_t) { ++FUnregistrations; }
+void TRecordingEventApi::EventUnregister(std::uint64_t) {
+  ++FUnregistrations;
+}
 
 void TRecordingEventApi::EventWrite(std::uint64_t, const TEventDescriptor& descriptor,
                                     const std::string& message, const TEventData& data) {

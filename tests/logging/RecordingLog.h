@@ -56,8 +56,8 @@ class TRecordingLog : public TebInterfacedObject, public virtual IebLog {
                   const TArgs& methodNameArgs) override;
   void SendException(const Exception& e, const std::string& location,
                      bool includeBackTrace) override;
-  void SendException(const Exception& e, const std::string& locationFmt,
-                     const TArgs& locationArgs, bool includeBackTrace) override;
+  void SendException(const Exception& e, const std::string& locationFmt, const TArgs& locationArgs,
+                     bool includeBackTrace) override;
   void SendStringList(int level, const std::string& msg, const TStringList& list) override;
   void ResetCheckPoint() override;
   void Send(int level, int msgType, const std::string& msg) override;
@@ -72,8 +72,7 @@ class TRecordingLog : public TebInterfacedObject, public virtual IebLog {
                               const TArgs& locationArgs, const std::string& backTrace, int depth,
                               const TGUID& exceptionChainId) override;
   void SendFmtMsg(int level, int msgType, const std::string& fmtMsg, const TArgs& args) override;
-  void SendInteger(int level, const std::string& msgFmt, const TArgs& msgArgs,
-                   int value) override;
+  void SendInteger(int level, const std::string& msgFmt, const TArgs& msgArgs, int value) override;
   void SendMsg(int level, int msgType, const std::string& msg) override;
   void SendStackTrace(int level, const std::string& msg) override;
   void SendStackTrace(int level, const std::string& msgFmt, const TArgs& msgArgs) override;

@@ -8,7 +8,9 @@ namespace halyard {
 
 namespace {
 
-std::string ObjText(const TObject* obj) { return obj ? obj->ClassName() : "nil"; }
+std::string ObjText(const TObject* obj) {
+  return obj ? obj->ClassName() : "nil";
+}
 
 std::string ArgText(const TVarRec& arg) {
   if (arg.IsText()) return arg.AsText();
@@ -64,8 +66,12 @@ void TRecordingLog::SetLogExceptionBackTraces(bool value) {
   Record("SetLogExceptionBackTraces", value ? "true" : "false");
 }
 
-void TRecordingLog::AddCheckPoint() { Record("AddCheckPoint", ""); }
-void TRecordingLog::AddSeparator() { Record("AddSeparator", ""); }
+void TRecordingLog::AddCheckPoint() {
+  Record("AddCheckPoint", "");
+}
+void TRecordingLog::AddSeparator() {
+  Record("AddSeparator", "");
+}
 void TRecordingLog::SendInteger(int level, const std::string& msg, int value) {
   Record("SendInteger", std::to_string(level) + "," + msg + "," + std::to_string(value));
 }
@@ -114,7 +120,9 @@ void TRecordingLog::SendException(const Exception& e, const std::string& locatio
 void TRecordingLog::SendStringList(int level, const std::string& msg, const TStringList& list) {
   Record("SendStringList", std::to_string(level) + "," + msg + "," + list.CommaText());
 }
-void TRecordingLog::ResetCheckPoint() { Record("ResetCheckPoint", ""); }
+void TRecordingLog::ResetCheckPoint() {
+  Record("ResetCheckPoint", "");
+}
 void TRecordingLog::Send(int level, int msgType, const std::string& msg) {
   Record("Send", std::to_string(level) + "," + std::to_string(msgType) + "," + msg);
 }
@@ -130,8 +138,7 @@ void TRecordingLog::Send(int level, int msgType, const std::string& description,
   Record("SendInt", std::to_string(level) + "," + std::to_string(msgType) + "," + description +
                         "," + std::to_string(value));
 }
-void TRecordingLog::SendDateTime(int level, int msgType, const std::string& msg,
-                                 TDateTime value) {
+void TRecordingLog::SendDateTime(int level, int msgType, const std::string& msg, TDateTime value) {
   Record("SendDateTime", std::to_string(level) + "," + std::to_string(msgType) + "," + msg + "," +
                              std::to_string(value));
 }
@@ -153,8 +160,8 @@ void TRecordingLog::SendExceptionBacktrace(const Exception& e, const std::string
 }
 void TRecordingLog::SendFmtMsg(int level, int msgType, const std::string& fmtMsg,
                                const TArgs& args) {
-  Record("SendFmtMsg", std::to_string(level) + "," + std::to_string(msgType) + "," + fmtMsg +
-                           "," + ArgsText(args));
+  Record("SendFmtMsg", std::to_string(level) + "," + std::to_string(msgType) + "," + fmtMsg + "," +
+                           ArgsText(args));
 }
 void TRecordingLog::SendInteger(int level, const std::string& msgFmt, const TArgs& msgArgs,
                                 int value) {
@@ -182,8 +189,8 @@ void TRecordingLog::SendString(int level, const std::string& msgFmt, const TArgs
 }
 void TRecordingLog::SendString(int level, const std::string& msgFmt, const TArgs& msgArgs,
                                const std::string& valueFmt, const TArgs& valueArgs) {
-  Record("SendStringBothFmt", std::to_string(level) + "," + msgFmt + "," + ArgsText(msgArgs) +
-                                  "," + valueFmt + "," + ArgsText(valueArgs));
+  Record("SendStringBothFmt", std::to_string(level) + "," + msgFmt + "," + ArgsText(msgArgs) + "," +
+                                  valueFmt + "," + ArgsText(valueArgs));
 }
 void TRecordingLog::SendString(int level, const std::string& msg, const TFormatParams& value) {
   Record("SendStringParams",
@@ -191,8 +198,8 @@ void TRecordingLog::SendString(int level, const std::string& msg, const TFormatP
 }
 void TRecordingLog::SendStringList(int level, const std::string& msgFmt, const TArgs& msgArgs,
                                    const TStringList& list) {
-  Record("SendStringListFmt", std::to_string(level) + "," + msgFmt + "," + ArgsText(msgArgs) +
-                                  "," + list.CommaText());
+  Record("SendStringListFmt",
+         std::to_string(level) + "," + msgFmt + "," + ArgsText(msgArgs) + "," + list.CommaText());
 }
 void TRecordingLog::SendXMLData(int level, const std::string& msg, const std::string& xmlData) {
   Record("SendXMLData", std::to_string(level) + "," + msg + "," + xmlData);

@@ -156,9 +156,9 @@ TEST_F(CSLogTest, AcceptedCallsBecomeRecordsAfterTheStartSeparator) {
   Log->AddCheckPoint();
   Log->AddSeparator();
   Log->Stop();
-  EXPECT_EQ(Texts(), (std::vector<std::string>{
-                         "11:", "26:Name = 'Value'", "27:Count = 12", "1:careful",
-                         "8:3 items", "0:ok = True", "25:Lines = 'a\r\n'", "27:Doc"}));
+  EXPECT_EQ(Texts(),
+            (std::vector<std::string>{"11:", "26:Name = 'Value'", "27:Count = 12", "1:careful",
+                                      "8:3 items", "0:ok = True", "25:Lines = 'a\r\n'", "27:Doc"}));
   EXPECT_EQ(Records()[7].Value("Details"), "<x/>");
 }
 
@@ -175,8 +175,8 @@ TEST_F(CSLogTest, MethodsAreLoggedOnlyAboveInfo) {
     EXPECT_TRUE(exit);
   }
   Log->Stop();
-  EXPECT_EQ(Texts(), (std::vector<std::string>{"11:", "9:Traced:Open", "9:Nil:Run 2",
-                                               "10:Nil:Run 2"}));
+  EXPECT_EQ(Texts(),
+            (std::vector<std::string>{"11:", "9:Traced:Open", "9:Nil:Run 2", "10:Nil:Run 2"}));
 }
 
 TEST_F(CSLogTest, ExceptionsIgnoreTheLevelAndKeepOnlyGivenBackTraces) {
@@ -190,8 +190,7 @@ TEST_F(CSLogTest, ExceptionsIgnoreTheLevelAndKeepOnlyGivenBackTraces) {
   ASSERT_EQ(records.size(), 3u);
   EXPECT_EQ(records[1].Value("MsgType"), "37");
   EXPECT_EQ(records[1].Value("MsgText"), "Exception = 'Save:EQDException:disk full'");
-  EXPECT_EQ(records[2].Value("MsgText"),
-            "Exception = 'Load:EQDException:disk full\r\nframe 1'");
+  EXPECT_EQ(records[2].Value("MsgText"), "Exception = 'Load:EQDException:disk full\r\nframe 1'");
 }
 
 TEST_F(CSLogTest, RecordsKeepTheCallersThreadIdAndContext) {
@@ -302,8 +301,12 @@ TEST_F(CSLogTest, StartTwiceFailsAndRestartContinuesTheFile) {
   Log->SendMsg(2, mtInfo, "while stopped");
   Log->Start();
   Log->SendMsg(2, mtInfo, "two");
+  ASSERT_TRUE(WaitUntil([&] { return Texts().size() == 4; }));
+  // The restarted writer keeps running: a later record is written without a stop.
+  Log->SendMsg(2, mtInfo, "three");
+  EXPECT_TRUE(WaitUntil([&] { return Texts().size() == 5; }));
   Log->Stop();
-  EXPECT_EQ(Texts(), (std::vector<std::string>{"11:", "0:one", "11:", "0:two"}));
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"11:", "0:one", "11:", "0:two", "0:three"}));
 }
 
 TEST_F(CSLogTest, NothingIsQueuedBeforeStart) {

@@ -18,7 +18,8 @@ TEST(AutoExitLogEnterMethod, RecordsExitWithTheObjectOrNilOnRelease) {
   {
     TRef<IInterface> withObject(
         new TAutoExitLogEnterMethod(&traced, "Open", TRef<IebLog>(sink.get())));
-    TRef<IInterface> withNil(new TAutoExitLogEnterMethod(nullptr, "Close", TRef<IebLog>(sink.get())));
+    TRef<IInterface> withNil(
+        new TAutoExitLogEnterMethod(nullptr, "Close", TRef<IebLog>(sink.get())));
     EXPECT_TRUE(sink->Calls().empty());
   }
   // Locals go in reverse order of construction.

@@ -122,7 +122,8 @@ TEST_F(FrameworkLogTest, FileIsNamedAfterTheFacilityMadeSafe) {
   struct Case {
     const char* facility;
     const char* fileName;
-  } cases[] = {{"A<1>", "A[1].csl"}, {"X/Y", "XY.csl"}, {"", ".csl"}, {"St Mary's", "St Mary's.csl"}};
+  } cases[] = {
+      {"A<1>", "A[1].csl"}, {"X/Y", "XY.csl"}, {"", ".csl"}, {"St Mary's", "St Mary's.csl"}};
   StartWith({}, "");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.facility);
@@ -189,10 +190,9 @@ TEST_F(FrameworkLogTest, MessagesReachTheFileAndTheSystemLogAndSurviveTheShutDow
 
   std::vector<std::string> texts;
   for (const TCslRecord& record : ReadCslFile(fileName)) texts.push_back(record.Value("MsgText"));
-  EXPECT_EQ(texts, (std::vector<std::string>{"", "Templates = 'loaded'",
-                                             "Exception = 'Save:Exception:save failed'",
-                                             "Exception = 'Save:Exception:disk full'",
-                                             "Shutting down"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "", "Templates = 'loaded'", "Exception = 'Save:Exception:save failed'",
+                       "Exception = 'Save:Exception:disk full'", "Shutting down"}));
   // The system-log sink keeps only levels up to 2: the two exception events and level 0.
   auto events = FEvents->Events();
   ASSERT_EQ(events.size(), 3u);

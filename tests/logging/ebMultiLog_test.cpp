@@ -39,15 +39,14 @@ TEST_F(MultiLogTest, RepeatsEveryCallOnEachSinkInOrderWithFormatsUntouched) {
   FLog->Send(1, mtNote, "flag", true);
   FLog->SendMemoryStatus(6);
   FLog->SendStackTrace(2, "st");
-  EXPECT_EQ(FJournal, (Lines{"A:AddCheckPoint()", "B:AddCheckPoint()",
-                             "A:SendString(3,msg,value)", "B:SendString(3,msg,value)",
-                             "A:SendStringBothFmt(2,m%s,[1],v%d,[7])",
-                             "B:SendStringBothFmt(2,m%s,[1],v%d,[7])",
-                             "A:SendFmtMsg(4,1,n=%d,[5])", "B:SendFmtMsg(4,1,n=%d,[5])",
-                             "A:SendStringListFmt(2,L%s,[z],x)", "B:SendStringListFmt(2,L%s,[z],x)",
-                             "A:SendBool(1,8,flag,true)", "B:SendBool(1,8,flag,true)",
-                             "A:SendMemoryStatus(6)", "B:SendMemoryStatus(6)",
-                             "A:SendStackTrace(2,st)", "B:SendStackTrace(2,st)"}));
+  EXPECT_EQ(FJournal,
+            (Lines{"A:AddCheckPoint()", "B:AddCheckPoint()", "A:SendString(3,msg,value)",
+                   "B:SendString(3,msg,value)", "A:SendStringBothFmt(2,m%s,[1],v%d,[7])",
+                   "B:SendStringBothFmt(2,m%s,[1],v%d,[7])", "A:SendFmtMsg(4,1,n=%d,[5])",
+                   "B:SendFmtMsg(4,1,n=%d,[5])", "A:SendStringListFmt(2,L%s,[z],x)",
+                   "B:SendStringListFmt(2,L%s,[z],x)", "A:SendBool(1,8,flag,true)",
+                   "B:SendBool(1,8,flag,true)", "A:SendMemoryStatus(6)", "B:SendMemoryStatus(6)",
+                   "A:SendStackTrace(2,st)", "B:SendStackTrace(2,st)"}));
 }
 
 TEST_F(MultiLogTest, PropertiesAreItsOwnAndReachOnlySinksPresentWhenWritten) {

@@ -59,12 +59,12 @@ TEST_F(WinEventLogTest, ThresholdIsCappedByTheMachineWideSetting) {
     int written;
     int expected;
   } cases[] = {
-      {nullptr, nullptr, 6, 2},      // no key: cap 2
-      {"Details", nullptr, 6, 6},    // default value
-      {"details", "Info", 6, 3},     // the cluster's own value wins
-      {"Details", "Bogus", 5, 5},    // an unknown name counts as absent
-      {"Nonsense", nullptr, 6, 2},   // nothing usable: 2
-      {"Details", nullptr, 1, 1},    // lower levels stay
+      {nullptr, nullptr, 6, 2},     // no key: cap 2
+      {"Details", nullptr, 6, 6},   // default value
+      {"details", "Info", 6, 3},    // the cluster's own value wins
+      {"Details", "Bogus", 5, 5},   // an unknown name counts as absent
+      {"Nonsense", nullptr, 6, 2},  // nothing usable: 2
+      {"Details", nullptr, 1, 1},   // lower levels stay
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.defaultValue ? c.defaultValue : "-") + "/" +
@@ -298,8 +298,8 @@ TEST_F(WinEventLogTest, ExceptionBacktraceEventKeepsItsTraceHashAndLowerCaseChai
 TEST_F(WinEventLogTest, PlainExceptionMessageIsTakenApartByTheRegisteredFormats) {
   TFormatStringDeconstructor::RegisterFormatString("'%s' is not a valid integer value");
   TRef<TebWinEventLog> sink = MakeSink();
-  sink->SendExceptionBacktrace(EConvertError("'abc' is not a valid integer value"), "Parse", "",
-                               0, TGUID{});
+  sink->SendExceptionBacktrace(EConvertError("'abc' is not a valid integer value"), "Parse", "", 0,
+                               TGUID{});
   sink->SendExceptionBacktrace(Exception("no format here"), "Parse", "", 0, TGUID{});
   auto events = FApi->Events();
   ASSERT_EQ(events.size(), 2u);

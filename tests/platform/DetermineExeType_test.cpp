@@ -2,32 +2,12 @@
 #include "platform/DetermineExeType.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
 
 #include "core/Exception.h"
-#include "core/Streams.h"
+#include "support/ScopedFolder.h"
 
 namespace halyard {
 namespace {
-
-class TFixtureFolder {
- public:
-  TFixtureFolder() {
-    std::string pattern = testing::TempDir() + "exetype-XXXXXX";
-    FPath = mkdtemp(pattern.data());
-  }
-  ~TFixtureFolder() { std::filesystem::remove_all(FPath); }
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    std::string fileName = FPath + "/" + name;
-    WriteStringToFile(fileName, bytes);
-    return fileName;
-  }
-
- private:
-  std::string FPath;
-};
 
 std::string LE32(std::uint32_t value) {
   std::string bytes(4, '\0');
@@ -93,7 +73,7 @@ TEST(DetermineExeType, EachFormatNamesItsPlatform) {
       {"text", "#!/bin/sh\necho hello\n", ""},
       {"empty", "", ""},
   };
-  TFixtureFolder folder;
+  ScopedFolder folder("exetype");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(GetExeTargetPlatform(folder.Write("program", c.bytes)), c.platform);
@@ -101,7 +81,7 @@ TEST(DetermineExeType, EachFormatNamesItsPlatform) {
 }
 
 TEST(DetermineExeType, ErrorsOfTheReadersPropagate) {
-  TFixtureFolder folder;
+  ScopedFolder folder("exetype");
   std::string noSignature = PeFile(0x8664);
   noSignature[0x40] = 'X';
   try {

@@ -3,34 +3,16 @@
 #include "platform/ElfUtil.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <vector>
 
 #include "core/Exception.h"
 #include "core/Streams.h"
 #include "platform/VersionRecord.h"
+#include "support/ScopedFolder.h"
 
 namespace halyard {
 namespace {
-
-class TFixtureFolder {
- public:
-  TFixtureFolder() {
-    std::string pattern = testing::TempDir() + "elfutil-XXXXXX";
-    FPath = mkdtemp(pattern.data());
-  }
-  ~TFixtureFolder() { std::filesystem::remove_all(FPath); }
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    std::string fileName = FPath + "/" + name;
-    WriteStringToFile(fileName, bytes);
-    return fileName;
-  }
-
- private:
-  std::string FPath;
-};
 
 // Writes integers in the byte order of the image being built.
 struct TImageWriter {
@@ -244,7 +226,7 @@ TEST(ElfUtil, InvalidIdentificationIsRefused) {
       {"header cut short", ElfImage({}).substr(0, 6)},
       {"empty", ""},
   };
-  TFixtureFolder folder;
+  ScopedFolder folder("elfutil");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TStringStream stream(c.bytes);

@@ -14,6 +14,9 @@
 #include <optional>
 #include <sstream>
 
+#include "support/ScopedEnv.h"
+#include "support/ScopedFolder.h"
+
 namespace halyard {
 namespace {
 
@@ -34,49 +37,16 @@ mode_t ModeOf(const std::string& name) {
   return stat(name.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
 }
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : FName(name) {
-    if (const char* old = std::getenv(name)) FOld = old;
-    if (value)
-      setenv(name, value->c_str(), 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (FOld)
-      setenv(FName, FOld->c_str(), 1);
-    else
-      unsetenv(FName);
-  }
-
- private:
-  const char* FName;
-  std::optional<std::string> FOld;
-};
-
 // Both roots redirected into a fresh temp folder.
 class KeyStore : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = testing::TempDir() + "keystore-XXXXXX";
-    folder = mkdtemp(pattern.data());
-    userFile = folder + "/home/.config/halyard/registry";
-    machineFile = folder + "/etc/halyard/registry";
-    SetKeyStoreFiles(userFile, machineFile);
-  }
-  void TearDown() override {
-    SetKeyStoreFiles("", "");
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-      if (entry.is_directory())
-        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add);
-    std::filesystem::remove_all(folder);
-  }
+  void SetUp() override { SetKeyStoreFiles(userFile, machineFile); }
+  void TearDown() override { SetKeyStoreFiles("", ""); }
 
-  std::string folder, userFile, machineFile;
+  ScopedFolder FFolder{"keystore"};
+  std::string folder = FFolder.Path();
+  std::string userFile = folder + "/home/.config/halyard/registry";
+  std::string machineFile = folder + "/etc/halyard/registry";
   TKeyStore user{krCurrentUser};
   TKeyStore machine{krLocalMachine};
 };

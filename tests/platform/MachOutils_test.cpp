@@ -3,33 +3,15 @@
 #include "platform/MachOutils.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <vector>
 
 #include "core/Exception.h"
 #include "core/Streams.h"
+#include "support/ScopedFolder.h"
 
 namespace halyard {
 namespace {
-
-class TFixtureFolder {
- public:
-  TFixtureFolder() {
-    std::string pattern = testing::TempDir() + "macho-XXXXXX";
-    FPath = mkdtemp(pattern.data());
-  }
-  ~TFixtureFolder() { std::filesystem::remove_all(FPath); }
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    std::string fileName = FPath + "/" + name;
-    WriteStringToFile(fileName, bytes);
-    return fileName;
-  }
-
- private:
-  std::string FPath;
-};
 
 constexpr std::uint32_t kCpuI386 = 7;
 constexpr std::uint32_t kCpuX86_64 = 0x01000007;
@@ -144,7 +126,7 @@ TEST(MachOutils, UnrecognisedHeaderGivesFalseAndClearsTheReader) {
 }
 
 TEST(MachOutils, TargetPlatformOfAFile) {
-  TFixtureFolder folder;
+  ScopedFolder folder("macho");
   EXPECT_EQ(TMachOFile::TargetPlatformAsStringForExe(
                 folder.Write("app", MachHeader(true, kCpuX86_64, 2, false))),
             "darwin64-x86_64");
@@ -170,7 +152,7 @@ TEST(FATFile, ListsEverySliceSortedAndJoinedBySlash) {
        "-unknown/darwin32-ppc/darwin64-arm64"},
       {"no slices", FatFile({}), ""},
   };
-  TFixtureFolder folder;
+  ScopedFolder folder("macho");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string fileName = folder.Write("universal", c.bytes);
@@ -188,7 +170,7 @@ TEST(FATFile, SliceCountBeyondTheFileReadsOnlyTheRecordsInIt) {
   Put(classFile, 4, 52, true);
   std::string hugeCount = classFile;
   Put(hugeCount, 4, 0xFFFFFFFF, true);
-  TFixtureFolder folder;
+  ScopedFolder folder("macho");
   for (const std::string& bytes : {classFile, hugeCount}) {
     TFATFile reader;
     ASSERT_TRUE(reader.LoadFile(folder.Write("class", bytes)));
@@ -199,7 +181,7 @@ TEST(FATFile, SliceCountBeyondTheFileReadsOnlyTheRecordsInIt) {
 }
 
 TEST(FATFile, OtherFilesAreNotFat) {
-  TFixtureFolder folder;
+  ScopedFolder folder("macho");
   for (const std::string& bytes :
        {MachHeader(true, kCpuARM64, 2, false), std::string("\xCA\xFE"), std::string()}) {
     std::string fileName = folder.Write("file", bytes);

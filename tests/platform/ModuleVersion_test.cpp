@@ -13,30 +13,14 @@
 #include <optional>
 
 #include "core/Exception.h"
-#include "core/Streams.h"
 #include "platform/Paths.h"
+#include "support/ScopedEnv.h"
+#include "support/ScopedFolder.h"
 
 namespace halyard {
 namespace {
 
 using namespace std::string_literals;
-
-class TFixtureFolder {
- public:
-  TFixtureFolder() {
-    std::string pattern = testing::TempDir() + "modver-XXXXXX";
-    FPath = mkdtemp(pattern.data());
-  }
-  ~TFixtureFolder() { std::filesystem::remove_all(FPath); }
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    std::string fileName = FPath + "/" + name;
-    WriteStringToFile(fileName, bytes);
-    return fileName;
-  }
-
- private:
-  std::string FPath;
-};
 
 void PutLE(std::string& bytes, std::size_t offset, std::uint64_t value, int size) {
   if (bytes.size() < offset + size) bytes.resize(offset + size, '\0');
@@ -218,7 +202,7 @@ TEST(ModuleVersion, ComparisonsAndTheZeroRule) {
 }
 
 TEST(ModuleVersion, ReadsTheVersionRecordOfAProgramFile) {
-  TFixtureFolder folder;
+  ScopedFolder folder("modver");
   std::string program =
       folder.Write("client", ElfProgram("[VersionInfo]\r\nFILEVERSION=2.20.2.3805\r\n"
                                         "PRODUCTVERSION=9.9.9.9\r\nBuildProfile=release\r\n\0"
@@ -251,7 +235,7 @@ TEST(ModuleVersion, VersionInfoIsIniTextWithCaseInsensitiveNames) {
        "0.0.0.0", "caf\xC3\xA9"},
       {"no description part", "[VersionInfo]\nFILEVERSION=4.5\n", "4.5.0.0", ""},
   };
-  TFixtureFolder folder;
+  ScopedFolder folder("modver");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string program = folder.Write("client", ElfProgram(c.record));
@@ -264,7 +248,7 @@ TEST(ModuleVersion, VersionInfoIsIniTextWithCaseInsensitiveNames) {
 }
 
 TEST(ModuleVersion, FileWithoutRecordGivesZeroAndEmptyTexts) {
-  TFixtureFolder folder;
+  ScopedFolder folder("modver");
   struct Case {
     const char* name;
     std::string bytes;
@@ -289,7 +273,7 @@ TEST(ModuleVersion, FileWithoutRecordGivesZeroAndEmptyTexts) {
 }
 
 TEST(ModuleVersion, ModuleThatCannotBeLoadedGivesEmptyLookups) {
-  TFixtureFolder folder;
+  ScopedFolder folder("modver");
   std::string program =
       folder.Write("client", ElfProgram("[VersionInfo]\nBuildProfile=x\n\0desc"s));
   TModuleVersion version(program);
@@ -319,29 +303,9 @@ TEST(ModuleVersion, RunningProgramReadsItsOwnRecord) {
   EXPECT_EQ(TModuleVersion(1, 2, 3, 4).BuildDescription(), fromMemory.BuildDescription());
 }
 
-// Sets TZ for the scope and restores it afterwards.
-class TScopedTimeZone {
- public:
-  explicit TScopedTimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) FOld = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~TScopedTimeZone() {
-    if (FOld)
-      setenv("TZ", FOld->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::optional<std::string> FOld;
-};
-
 TEST(ModuleVersion, FileLastWriteTimeIsLocal) {
   TScopedTimeZone zone("Australia/Sydney");
-  TFixtureFolder folder;
+  ScopedFolder folder("modver");
   std::string fileName = folder.Write("stamp", "x");
   struct Case {
     std::time_t unixSeconds;

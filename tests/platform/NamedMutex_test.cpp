@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
-#include <optional>
 #include <thread>
+
+#include "support/ScopedEnv.h"
+#include "support/ScopedFolder.h"
 
 namespace halyard {
 namespace {
@@ -22,31 +24,17 @@ constexpr std::uint32_t kShortMs = 20;
 // A private runtime folder for the test, removed afterwards.
 class NamedMutex : public testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) FOldRuntime = old;
-    char folder[] = "/tmp/halyard-namedmutex-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    FFolder = folder;
-    setenv("XDG_RUNTIME_DIR", FFolder.c_str(), 1);
-  }
-  void TearDown() override {
-    if (FOldRuntime)
-      setenv("XDG_RUNTIME_DIR", FOldRuntime->c_str(), 1);
-    else
-      unsetenv("XDG_RUNTIME_DIR");
-    std::filesystem::remove_all(FFolder);
-  }
-
   // A name no other test run uses.
   static std::string Unique(const std::string& name) {
     return name + "." + std::to_string(getpid()) + "." +
            testing::UnitTest::GetInstance()->current_test_info()->name();
   }
 
-  std::string FFolder;
+  ScopedFolder FRuntimeFolder{"halyard-namedmutex"};
+  std::string FFolder = FRuntimeFolder.Path();
 
  private:
-  std::optional<std::string> FOldRuntime;
+  ScopedEnv FRuntime{"XDG_RUNTIME_DIR", FFolder};
 };
 
 // Another process that takes the lock file the way a holder does (lock, then its mark), tells

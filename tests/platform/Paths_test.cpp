@@ -11,43 +11,11 @@
 #include <functional>
 #include <optional>
 
+#include "support/ScopedEnv.h"
+#include "support/ScopedFolder.h"
+
 namespace halyard {
 namespace {
-
-// Sets or clears an environment variable for the scope and restores it afterwards.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : FName(name) {
-    if (const char* old = std::getenv(name)) FOld = old;
-    if (value)
-      setenv(name, value->c_str(), 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (FOld)
-      setenv(FName, FOld->c_str(), 1);
-    else
-      unsetenv(FName);
-  }
-
- private:
-  const char* FName;
-  std::optional<std::string> FOld;
-};
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = testing::TempDir() + "paths-XXXXXX";
-    FPath = mkdtemp(pattern.data());
-  }
-  ~TempFolder() { std::filesystem::remove_all(FPath); }
-  const std::string& Path() const { return FPath; }
-
- private:
-  std::string FPath;
-};
 
 TEST(Paths, XdgFoldersFollowTheEnvironmentElseTheHomeFolder) {
   ScopedEnv home("HOME", "/home/tester/");
@@ -118,7 +86,7 @@ TEST(Paths, TrailingDelimiters) {
 }
 
 TEST(Paths, ForceDirectoriesAndExistenceChecks) {
-  TempFolder temp;
+  ScopedFolder temp("paths");
   std::string file = temp.Path() + "/plain";
   std::FILE* created = std::fopen(file.c_str(), "w");
   ASSERT_NE(created, nullptr);

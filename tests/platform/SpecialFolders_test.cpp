@@ -5,7 +5,8 @@
 
 #include <fstream>
 
-#include "PlatformTestSupport.h"
+#include "support/ScopedEnv.h"
+#include "support/ScopedFolder.h"
 
 namespace halyard {
 namespace {

@@ -11,10 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "PlatformTestSupport.h"
 #include "core/ebException.h"
 #include "platform/Paths.h"
 #include "platform/WinTempFiles.h"
+#include "support/ScopedEnv.h"
+#include "support/ScopedFolder.h"
 
 namespace halyard {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "PlatformTestSupport.h"
+#include "support/ScopedFolder.h"
 
 namespace halyard {
 namespace {

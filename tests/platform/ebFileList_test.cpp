@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "PlatformTestSupport.h"
+#include "support/ScopedFolder.h"
 
 namespace halyard {
 namespace {

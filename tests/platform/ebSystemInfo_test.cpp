@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "PlatformTestSupport.h"
 #include "platform/WinComputerName.h"
 #include "platform/WinSecurityUtils.h"
+#include "support/ScopedFolder.h"
 
 namespace halyard {
 namespace {

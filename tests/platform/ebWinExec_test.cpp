@@ -11,9 +11,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "PlatformTestSupport.h"
 #include "core/StrCase.h"
 #include "platform/TempFiles.h"
+#include "support/ScopedEnv.h"
+#include "support/ScopedFolder.h"
 
 namespace halyard {
 namespace {

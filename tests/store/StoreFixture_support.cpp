@@ -1,8 +1,6 @@
 // Test support for the settings stores.
 #include "store/StoreFixture.h"
 
-#include <unistd.h>
-
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -12,6 +10,7 @@
 #include "ebobj/ebClientFramework.h"
 #include "store/DISQLite3ThreadsafeIniFile.h"
 #include "store/ebIniStore.h"
+#include "support/ScopedFolder.h"
 #include "util/ebCmdLine.h"
 
 namespace halyard {
@@ -65,11 +64,7 @@ std::string ReadTextFile(const std::string& path) {
 }
 
 void ScratchFolderTest::SetUp() {
-  FRoot = std::filesystem::path(::testing::TempDir()) /
-          ("store-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::filesystem::remove_all(FRoot);
-  std::filesystem::create_directories(FRoot);
+  FRoot = MakeTestFolder("store");
 }
 
 void ScratchFolderTest::TearDown() {

@@ -2,13 +2,10 @@
 #include "UiTestSupport.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QTimer>
 
-#include "core/StrCase.h"
-#include "core/ebObserverPattern.h"
 #include "ebobj/ebClientFramework.h"
 #include "store/ebIniStore.h"
 #include "ui/ebUiServices.h"
@@ -27,88 +24,17 @@ void EnsureApplication() {
   new QApplication(argc, argv);
 }
 
-void TUiTestLog::SendString(int level, const std::string& msg, const std::string& value) {
-  FCalls.push_back({level, msg, value});
-}
-
-void TUiTestLog::SendException(const Exception& e, const std::string& location, bool) {
-  FCalls.push_back({llError, location, e.ClassName() + ": " + e.Message()});
-}
-
-fs::path MakeTestFolder(const std::string& tag) {
-  fs::path folder = fs::path(::testing::TempDir()) /
-                    ("ui-" + tag + "-" + std::to_string(::getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return folder;
-}
-
-std::string TFakeStorage::KeyOf(const std::string& section, const std::string& ident) const {
-  if (!FailSection.empty() && SameText(section, FailSection))
-    throw Exception("settings store failed");
-  return UpperCase(section) + "/" + UpperCase(ident);
-}
-
-bool TFakeStorage::SectionExists(const std::string& section) {
-  const std::string prefix = UpperCase(section) + "/";
-  for (const auto& [key, value] : Values)
-    if (key.rfind(prefix, 0) == 0) return true;
-  return false;
-}
-
-std::string TFakeStorage::ReadString(const std::string& section, const std::string& ident,
-                                     const std::string& defaultValue) {
-  auto found = Values.find(KeyOf(section, ident));
-  return found == Values.end() ? defaultValue : found->second;
-}
-
-void TFakeStorage::WriteString(const std::string& section, const std::string& ident,
-                               const std::string& value) {
-  Values[KeyOf(section, ident)] = value;
-}
-
-int TFakeStorage::ReadInteger(const std::string& section, const std::string& ident,
-                              int defaultValue) {
-  auto found = Values.find(KeyOf(section, ident));
-  return found == Values.end() ? defaultValue : std::stoi(found->second);
-}
-
-void TFakeStorage::WriteInteger(const std::string& section, const std::string& ident, int value) {
-  WriteString(section, ident, std::to_string(value));
-}
-
-bool TFakeStorage::ReadBool(const std::string& section, const std::string& ident,
-                            bool defaultValue) {
-  auto found = Values.find(KeyOf(section, ident));
-  return found == Values.end() ? defaultValue : found->second == "1";
-}
-
-void TFakeStorage::WriteBool(const std::string& section, const std::string& ident, bool value) {
-  WriteString(section, ident, value ? "1" : "0");
-}
-
-TRef<IebObservers> TFakeStorage::GetObservers() {
-  return nullptr;
-}
-
-TRef<IebStorageProtection> TFakeStorage::GetProtection() {
-  return nullptr;
-}
-
-bool TFakeStorage::ValueExists(const std::string& section, const std::string& ident) {
-  return Values.count(KeyOf(section, ident)) != 0;
-}
-
-TUiFramework::TUiFramework() : FRoot(MakeTestFolder("fw")), FLog(new TUiTestLog) {
+// The log passes formatted calls at llError and above; it keeps every plain call whatever its
+// level.
+TUiFramework::TUiFramework() : FRoot(MakeTestFolder("fw")), FLog(new TLinesLog(llError)) {
   EnsureApplication();
   setenv("XDG_DATA_HOME", (FRoot / "data").c_str(), 1);
   SetCmdLineParams(std::vector<std::string>{});
   RegisterStoreClasses();
-  TUiTestLog* log = FLog.get();
-  RegisterCreatableClass("TUiTestLog",
+  TLinesLog* log = FLog.get();
+  RegisterCreatableClass("TLinesLog",
                          [log] { return TRef<IInterface>(static_cast<IInterface*>(log)); });
-  Registrar().RegisterObject("IebLog", "TUiTestLog", "ANY", TBaseClass::bcebObject);
+  Registrar().RegisterObject("IebLog", "TLinesLog", "ANY", TBaseClass::bcebObject);
   RegisterClientFramework();
   RegisterUiServices();
   StartFramework();

@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "UiTestSupport.h"
-#include "core/ebFrame.h"
 #include "core/Exception.h"
+#include "core/ebFrame.h"
 
 namespace halyard {
 
@@ -290,7 +290,7 @@ TEST_F(IniOutTest, LinesThatCannotBeServedAreSkippedAndMethodsNeverRun) {
   fixture.Storage->FailSection = "Broken";
   fixture.Form.Panel->Position = 5;
   fixture.IniOut->Save();
-  EXPECT_EQ(fixture.Storage->Values.size(), 1u);
+  EXPECT_EQ(fixture.Storage->Values().size(), 1u);
   EXPECT_EQ(fixture.Storage->ReadString("S", "F", ""), "5");
   EXPECT_EQ(fixture.Storage->UpdateCount, 1);
 

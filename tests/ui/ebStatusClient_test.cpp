@@ -13,6 +13,7 @@
 #include "core/ebFrame.h"
 #include "ebobj/ebClientFramework.h"
 #include "store/ebIniStore.h"
+#include "support/ScopedFolder.h"
 #include "ui/ebMainThreadDispatcher.h"
 #include "util/ebCmdLine.h"
 
@@ -86,10 +87,7 @@ class StatusClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
     MakeApplication();
-    FRoot = fs::path(::testing::TempDir()) /
-            ("statusclient-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(FRoot);
+    FRoot = MakeTestFolder("statusclient");
     SetCmdLineParams(std::vector<std::string>{"-target=" + (FRoot / "data").string() + "/"});
     RegisterStoreClasses();
     RegisterBootstrapLog();

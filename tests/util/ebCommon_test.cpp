@@ -7,12 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <stdexcept>
 #include <vector>
 
-#include "core/ebObserverPattern.h"
 #include "platform/Paths.h"
+#include "support/FakeStorage.h"
 #include "util/ebString.h"
 
 namespace halyard {
@@ -614,57 +613,16 @@ TEST(ExceptionFactoryVersion, TheProcessHasOneFactory) {
 // ---- Settings text ----------------------------------------------------------------------------
 
 // A settings store of fixed sections with one protected section and one protected key.
-class TFakeStorage : public TebInterfacedObject, public virtual IebStorage {
- public:
-  std::map<std::string, std::vector<std::pair<std::string, std::string>>> sections{
-      {"GENERAL", {{"LOGLEVEL", "3"}, {"PASSWORD", "secret"}}},
-      {"PRIVATE", {{"TOKEN", "t"}}},
-      {"THREADING", {}}};
-
-  bool IsSectionProtected(const std::string& s) override { return s == "PRIVATE"; }
-  bool IsSectionKeyProtected(const std::string&, const std::string& k) override {
-    return k == "PASSWORD";
-  }
-  void ReadSections(TStringList& strings) override {
-    for (const auto& section : sections) strings.Add(section.first);
-  }
-  void ReadSection(const std::string& s, TStringList& strings) override {
-    for (const auto& entry : sections.at(s)) strings.Add(entry.first);
-  }
-  std::string ReadString(const std::string& s, const std::string& k,
-                         const std::string& d) override {
-    for (const auto& entry : sections.at(s))
-      if (entry.first == k) return entry.second;
-    return d;
-  }
-
-  void CheckSectionKey(const std::string&, const std::string&) override {}
-  void CheckSection(const std::string&) override {}
-  void CheckSections(const TStringList&) override {}
-  bool SectionExists(const std::string&) override { return false; }
-  void WriteString(const std::string&, const std::string&, const std::string&) override {}
-  int ReadInteger(const std::string&, const std::string&, int d) override { return d; }
-  void WriteInteger(const std::string&, const std::string&, int) override {}
-  bool ReadBool(const std::string&, const std::string&, bool d) override { return d; }
-  void WriteBool(const std::string&, const std::string&, bool) override {}
-  TDateTime ReadDate(const std::string&, const std::string&, TDateTime d) override { return d; }
-  TDateTime ReadDateTime(const std::string&, const std::string&, TDateTime d) override { return d; }
-  double ReadFloat(const std::string&, const std::string&, double d) override { return d; }
-  TDateTime ReadTime(const std::string&, const std::string&, TDateTime d) override { return d; }
-  void WriteDate(const std::string&, const std::string&, TDateTime) override {}
-  void WriteDateTime(const std::string&, const std::string&, TDateTime) override {}
-  void WriteFloat(const std::string&, const std::string&, double) override {}
-  void WriteTime(const std::string&, const std::string&, TDateTime) override {}
-  void ReadSectionValues(const std::string&, TStringList&) override {}
-  void EraseSection(const std::string&) override {}
-  void DeleteKey(const std::string&, const std::string&) override {}
-  std::string GetFileName() override { return ""; }
-  TRef<IebObservers> GetObservers() override { return nullptr; }
-  TRef<IebStorageProtection> GetProtection() override { return nullptr; }
-  void SetProtection(const TRef<IebStorageProtection>&) override {}
-  void UpdateFile() override {}
-  bool ValueExists(const std::string&, const std::string&) override { return false; }
-};
+TRef<TFakeStorage> ProtectedSettings() {
+  TRef<TFakeStorage> storage(new TFakeStorage);
+  storage->Set("GENERAL", "LOGLEVEL", "3");
+  storage->Set("GENERAL", "PASSWORD", "secret");
+  storage->Set("PRIVATE", "TOKEN", "t");
+  storage->AddSection("THREADING");
+  storage->ProtectSection("PRIVATE");
+  storage->ProtectKey("GENERAL", "PASSWORD");
+  return storage;
+}
 
 TEST(AddStorageContent, WritesSectionsWithAndWithoutProtectedItems) {
   struct Case {
@@ -679,7 +637,7 @@ TEST(AddStorageContent, WritesSectionsWithAndWithoutProtectedItems) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.includeProtected);
-    TRef<TFakeStorage> storage(new TFakeStorage);
+    TRef<TFakeStorage> storage = ProtectedSettings();
     TStringList list;
     list.Add("[earlier]");
     AddStorageContent(list, *storage, c.includeProtected);

@@ -6,7 +6,7 @@
 
 #include <regex>
 
-#include "TimeZoneFixture.h"
+#include "support/ScopedEnv.h"
 
 namespace halyard {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TimeZoneFixture.h"
+#include "support/ScopedEnv.h"
 
 namespace halyard {
 namespace {

@@ -1,0 +1,61 @@
+// The framework double and its service doubles.
+#include "support/TestFramework.h"
+
+#include "core/Exception.h"
+#include "core/SysUtils.h"
+#include "support/LinesLog.h"
+
+namespace halyard {
+
+std::vector<std::string> TStatusTexts::Texts() {
+  std::lock_guard<std::mutex> guard(FLock);
+  return FTexts;
+}
+
+void TStatusTexts::SetStatusText(const std::string& newMessage, int panel) {
+  std::lock_guard<std::mutex> guard(FLock);
+  FTexts.push_back(std::to_string(panel) + ": " + newMessage);
+}
+
+void TStatusTexts::SetStatusText(const std::string& newMessageFmt, const TArgs& newMessageArgs,
+                                 int panel) {
+  SetStatusText(Format(newMessageFmt, newMessageArgs), panel);
+}
+
+TTestFramework::TTestFramework(const TFrameworkReg& reg, const TTestServices& services)
+    : TFrameworkBase(reg),
+      FLog(services.Log ? services.Log : TRef<IebLog>(new TLinesLog)),
+      FGlobalStorage(services.GlobalStorage),
+      FUserStorage(services.UserStorage),
+      FStatusManager(services.StatusManager),
+      FThreadManager(services.ThreadManager),
+      FStorageSync(services.StorageSync ? services.StorageSync : TRef<ISync>(new TCountingSync)),
+      FFriendlyName(services.FriendlyName) {}
+
+void TTestFramework::RegisterSecurityStrings(const TStringList& strings) {
+  FSecurityStrings.Assign(strings);
+}
+
+void UseTestFramework(const TTestServices& services) {
+  SetFrameworkClass([services](const TFrameworkReg& reg) {
+    return TRef<IFramework>(new TTestFramework(reg, services));
+  });
+}
+
+void StartTestFramework(const TTestServices& services) {
+  UseTestFramework(services);
+  StartFramework();
+}
+
+void StopTestFramework() {
+  StopFramework();
+  FinalizeFramework();
+}
+
+TTestFramework& RunningTestFramework() {
+  auto* framework = dynamic_cast<TTestFramework*>(Framework().get());
+  if (!framework) throw Exception("the running framework is not the test framework");
+  return *framework;
+}
+
+}  // namespace halyard

@@ -1,0 +1,130 @@
+// A framework double for tests below the client framework: the services a test gives it (log,
+// stores, status manager, thread manager, storage brackets), nothing for the rest, and the calls
+// that start and stop it around a test.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/StringList.h"
+#include "core/ebFrame.h"
+
+namespace halyard {
+
+// Read and write brackets that only count how deep they are.
+class TCountingSync : public TebInterfacedObject, public virtual ISync {
+ public:
+  void BeginRead() override { ++FDepth; }
+  void BeginWrite() override { ++FDepth; }
+  void EndRead() override { --FDepth; }
+  void EndWrite() override { --FDepth; }
+  int Depth() const { return FDepth.load(); }
+
+ private:
+  std::atomic<int> FDepth{0};
+};
+
+// Keeps the status texts it is given as "<panel>: <text>"; the other operations do nothing.
+class TStatusTexts : public TebInterfacedObject, public virtual IStatusManager {
+ public:
+  std::vector<std::string> Texts();
+
+  void SetStatusText(const std::string& newMessage, int panel) override;
+  void SetStatusText(const std::string& newMessageFmt, const TArgs& newMessageArgs,
+                     int panel) override;
+  void SetText(const std::string&) override {}
+  void SetStatusGylph(const std::string&, int, int) override {}
+  void SetStatusGylph(const std::string&, const TArgs&, int, int) override {}
+  void RegisterStatusClient(const TRef<IStatusClient>&) override {}
+  void UnregisterStatusClient(const TRef<IStatusClient>&) override {}
+  void TriggerStatusEvent(int, const std::string&, int, TObject*) override {}
+  void TriggerStatusEvent(int, const std::string&, const TArgs&, int, TObject*) override {}
+
+ private:
+  std::mutex FLock;
+  std::vector<std::string> FTexts;
+};
+
+// The services a test framework starts with. An empty log becomes a fresh TLinesLog and empty
+// brackets a fresh TCountingSync; any other empty service is answered with nothing.
+struct TTestServices {
+  TRef<IebLog> Log;
+  TRef<IebStorage> GlobalStorage;
+  TRef<IebStorage> UserStorage;
+  TRef<IStatusManager> StatusManager;
+  TRef<IThreadManager> ThreadManager;
+  TRef<ISync> StorageSync;
+  std::string FriendlyName = "Test";
+};
+
+// A framework that hands out the services in its public members; a test may replace them while
+// the framework runs. Mode "RUNTIME", country "AUS", base directory "/tmp/", process id "1".
+class TTestFramework : public TFrameworkBase {
+ public:
+  TTestFramework(const TFrameworkReg& reg, const TTestServices& services);
+
+  std::string FriendlyName() override { return FFriendlyName; }
+  TRef<IebFileFinder> FileFinder() override { return nullptr; }
+  TRef<IebStorage> GlobalStorage() override { return FGlobalStorage; }
+  std::string Mode() override { return FMode; }
+  TRef<IebPopup> Popup() override { return nullptr; }
+  TRef<IebResource> Resource() override { return nullptr; }
+  TRef<IebLogin> Security() override { return nullptr; }
+  TRef<IStatusManager> StatusManager() override { return FStatusManager; }
+  TRef<IebStore> Store() override { return nullptr; }
+  TRef<IebStorage> UserStorage() override { return FUserStorage; }
+  void SetMode(const std::string& mode) override { FMode = mode; }
+  std::string CountryCode() override { return FCountryCode; }
+  void SetCountryCode(const std::string& countryCode) override { FCountryCode = countryCode; }
+  TRef<ISync> StorageSync() override { return FStorageSync; }
+  TRef<IebEditor> SecurityEditor() override { return nullptr; }
+  TRef<IebSettings> Settings() override { return nullptr; }
+  TRef<IebLog> Log() override { return FLog; }
+  TRef<IEditConfig> Config() override { return nullptr; }
+  TRef<IProvideHelp> Help() override { return nullptr; }
+  void SendSecurityMessage(const std::string&) override {}
+  TRef<IThreadManager> ThreadManager() override { return FThreadManager; }
+  const TStringList& SecurityStrings() override { return FSecurityStrings; }
+  void RegisterSecurityStrings(const TStringList& strings) override;
+  void Reload() override {}
+  TRef<IebSharedStorage> SharedStorage() override { return nullptr; }
+  std::string Base_Directory() override { return "/tmp/"; }
+  std::string CurrentProcessID() override { return "1"; }
+  bool DirectoryExists(const std::string&) override { return true; }
+  std::string CurrentPKITokenName() override { return FPKITokenName; }
+  TFrameworkType FrameworkType() override { return TFrameworkType::ftSimpleFramework; }
+  TRef<IHL7Registrar> HL7Registrar() override { return nullptr; }
+  TQDApplication QDApplication() override { return TQDApplication::qaUnknown; }
+  TRef<IOfflineDatabase> OfflineDatabase() override { return nullptr; }
+  char PathDelim() override { return '/'; }
+  TRef<IPostCode> PostCode() override { return nullptr; }
+  TRef<IUserConfiguration> UserConfiguration() override { return nullptr; }
+  void SendSecurityMessage(const std::string&, const TArgs&) override {}
+  void SetCurrentPKITokenName(const std::string& name) override { FPKITokenName = name; }
+  std::string TrailingPathDelim(const std::string& path) override { return path + "/"; }
+
+  TRef<IebLog> FLog;
+  TRef<IebStorage> FGlobalStorage;
+  TRef<IebStorage> FUserStorage;
+  TRef<IStatusManager> FStatusManager;
+  TRef<IThreadManager> FThreadManager;
+  TRef<ISync> FStorageSync;
+  std::string FFriendlyName;
+  std::string FMode = "RUNTIME";
+  std::string FCountryCode = "AUS";
+  std::string FPKITokenName;
+  TStringList FSecurityStrings;
+};
+
+// Makes TTestFramework with `services` the default framework for the next StartFramework.
+void UseTestFramework(const TTestServices& services = {});
+// UseTestFramework, then StartFramework.
+void StartTestFramework(const TTestServices& services = {});
+// StopFramework, then FinalizeFramework.
+void StopTestFramework();
+// The running default framework as the test framework; raises when it is another kind.
+TTestFramework& RunningTestFramework();
+
+}  // namespace halyard
