@@ -41,7 +41,8 @@ class IebFileFinder : public virtual IInterface {
   virtual bool Execute(const std::string& baseFolder) = 0;
   virtual bool AskUser() = 0;
   virtual std::string DialogCaption() = 0;
-  // The full paths found by the last Execute, sorted without regard to case, no duplicates.
+  // The full paths found by the last Execute, sorted, no duplicates; paths compare with their
+  // case, as the file system does.
   virtual const TStringList& FileMatches() = 0;
   virtual std::string Filename() = 0;
   virtual bool Found() = 0;

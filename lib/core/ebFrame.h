@@ -33,9 +33,7 @@ std::string StartShutKey(const TFrameworkStartShutProc& proc);
 // The registrations made while units initialise, in registration order.
 class TFrameworkReg {
  public:
-  // The framework's HL7 registrar service; raises as Framework() does outside its life.
-TRef<IHL7Registrar> HL7Registrar();
-// Raises EFrameworkAlreadyRunning once the framework has started.
+  // Raises EFrameworkAlreadyRunning once the framework has started.
   void RegisterStartupShutDownProcedure(std::int32_t priority, const std::string& unitName,
                                         TStartupShutDownProcedure startup,
                                         TStartupShutDownProcedure shutdown);

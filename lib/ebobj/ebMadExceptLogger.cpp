@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <memory>
 #include <typeinfo>
 
@@ -23,9 +23,12 @@
 
 namespace halyard {
 
+namespace fs = std::filesystem;
+
 namespace {
 
 constexpr const char* kForeignAbortClassName = "EAbort";
+constexpr int kMaxReportNameAttempts = 10;
 
 std::mutex gBoxLock;
 TInformationBoxProc gInformationBox;
@@ -189,13 +192,15 @@ std::string TCrashReporter::WriteReportFile(const std::string& text) {
   auto stamp = std::chrono::duration_cast<std::chrono::milliseconds>(
                    std::chrono::system_clock::now().time_since_epoch())
                    .count();
-  std::string path = FatalReportFolder() + "/exception-" + std::to_string(CurrentProcessId()) +
-                     "-" + std::to_string(stamp) + ".txt";
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return std::string();
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  return out ? path : std::string();
+  std::string stem = FatalReportFolder() + "/exception-" + std::to_string(CurrentProcessId()) +
+                     "-" + std::to_string(stamp);
+  // Reports of two threads within one millisecond get a counter after the stamp.
+  for (int attempt = 0; attempt < kMaxReportNameAttempts; ++attempt) {
+    std::string path = stem + (attempt == 0 ? "" : "-" + std::to_string(attempt)) + ".txt";
+    if (WriteOwnerOnlyFile(path, text)) return path;
+    if (!fs::exists(fs::symlink_status(path))) return std::string();  // not a name clash
+  }
+  return std::string();
 }
 
 TCrashReporter& CrashReporter() {

@@ -67,8 +67,9 @@ class TCrashReporter {
   // The report text of an exception: time, process and thread, the exception chain and the
   // calling thread's stack.
   static std::string BuildReport(const std::exception_ptr& exception);
-  // Writes the report to "<FatalReportFolder>/exception-<pid>-<ms>.txt"; returns the path, or
-  // empty text when it could not be written.
+  // Writes the report to a new owner-only file "<FatalReportFolder>/exception-<pid>-<ms>.txt"
+  // ("-<n>" after the stamp when that name is taken); returns the path, or empty text when it
+  // could not be written.
   static std::string WriteReportFile(const std::string& text);
 
  private:

@@ -453,6 +453,16 @@ std::string TebCodeSite::FormatDateTimeValue(TDateTime value) const {
   return FDateTimeFormat.empty() ? DateTimeToStr(value) : FormatDateTime(FDateTimeFormat, value);
 }
 
+bool TebCodeSite::TryFormatDateTime(TDateTime value, std::string& result) {
+  try {
+    result = FormatDateTimeValue(value);
+    return true;
+  } catch (const EConvertError&) {
+    SendException();
+    return false;
+  }
+}
+
 std::string TebCodeSite::BooleanText(const std::string& msg, bool value) const {
   std::string text = msg;
   if (!msg.empty() && msg.back() != ':' && msg.back() != '=') text += " =";
@@ -604,13 +614,7 @@ void TebCodeSite::SendDateTime(const std::string& msg, TDateTime value) {
 void TebCodeSite::SendDateTime(int msgType, const std::string& msg, TDateTime value) {
   if (!FEnabled) return;
   std::string valueText;
-  try {
-    valueText = FormatDateTimeValue(value);
-  } catch (const EConvertError&) {
-    SendException();
-    return;
-  }
-  SendText(msgType, msg + " = " + valueText);
+  if (TryFormatDateTime(value, valueText)) SendText(msgType, msg + " = " + valueText);
 }
 
 void TebCodeSite::SendDWord(const std::string& msg, std::uint32_t value) {
@@ -974,12 +978,14 @@ void TebCodeSite::WriteCurrency(const std::string& lineId, double value) {
 void TebCodeSite::WriteDateTime(const std::string& lineId, const std::string& msg,
                                 TDateTime value) {
   if (!FEnabled) return;
-  WriteMsg(lineId, msg + " = " + FormatDateTimeValue(value));
+  std::string valueText;
+  if (TryFormatDateTime(value, valueText)) WriteMsg(lineId, msg + " = " + valueText);
 }
 
 void TebCodeSite::WriteDateTime(const std::string& lineId, TDateTime value) {
   if (!FEnabled) return;
-  WriteMsg(lineId, FormatDateTimeValue(value));
+  std::string valueText;
+  if (TryFormatDateTime(value, valueText)) WriteMsg(lineId, valueText);
 }
 
 void TebCodeSite::WriteDWord(const std::string& lineId, const std::string& msg,

@@ -336,6 +336,56 @@ class TebCodeSite : public TComponent {
   void SendVariant(const std::string& msg, const TVariant& value);
   void SendVariant(int msgType, const std::string& msg, const TVariant& value);
 
+  // The "Ex" names of the forms that take a message type first.
+  void SendAssignedEx(int msgType, const std::string& msg, bool assigned) {
+    SendAssigned(msgType, msg, assigned);
+  }
+  void SendBooleanEx(int msgType, const std::string& msg, bool value) {
+    SendBoolean(msgType, msg, value);
+  }
+  void SendCharEx(int msgType, const std::string& msg, char32_t value) {
+    SendChar(msgType, msg, value);
+  }
+  void SendCurrencyEx(int msgType, const std::string& msg, double value) {
+    SendCurrency(msgType, msg, value);
+  }
+  void SendDateTimeEx(int msgType, const std::string& msg, TDateTime value) {
+    SendDateTime(msgType, msg, value);
+  }
+  void SendDWordEx(int msgType, const std::string& msg, std::uint32_t value) {
+    SendDWord(msgType, msg, value);
+  }
+  void SendEnumEx(int msgType, const std::string& msg, const TEnumTypeInfo& type, int value) {
+    SendEnum(msgType, msg, type, value);
+  }
+  void SendFloatEx(int msgType, const std::string& msg, double value) {
+    SendFloat(msgType, msg, value);
+  }
+  void SendIntegerEx(int msgType, const std::string& msg, int value) {
+    SendInteger(msgType, msg, value);
+  }
+  void SendNumAsHexEx(int msgType, const std::string& msg, std::uint32_t value) {
+    SendNumAsHex(msgType, msg, value);
+  }
+  void SendPointerEx(int msgType, const std::string& msg, const void* value) {
+    SendPointer(msgType, msg, value);
+  }
+  void SendPointEx(int msgType, const std::string& msg, const TPoint& value) {
+    SendPoint(msgType, msg, value);
+  }
+  void SendRectEx(int msgType, const std::string& msg, const TRect& value) {
+    SendRect(msgType, msg, value);
+  }
+  void SendPCharEx(int msgType, const std::string& msg, const char* value) {
+    SendPChar(msgType, msg, value);
+  }
+  void SendColorEx(int msgType, const std::string& msg, TColor value) {
+    SendColor(msgType, msg, value);
+  }
+  void SendVariantEx(int msgType, const std::string& msg, const TVariant& value) {
+    SendVariant(msgType, msg, value);
+  }
+
   // -- Check points, separators, method entry and exceptions
   void AddCheckPoint();
   void ResetCheckPoint();
@@ -420,6 +470,8 @@ class TebCodeSite : public TComponent {
   // Formats, or sends the conversion error in place of the message and reports false.
   bool TryFormat(const std::string& fmt, const TArgs& args, std::string& result);
   std::string FormatDateTimeValue(TDateTime value) const;
+  // As TryFormat, for a date-time value in DateTimeFormat.
+  bool TryFormatDateTime(TDateTime value, std::string& result);
   std::string BooleanText(const std::string& msg, bool value) const;
   std::string ColorText(TColor value) const;
   std::string QuotedName(const std::string& fileName) const;

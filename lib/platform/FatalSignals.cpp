@@ -120,7 +120,10 @@ void OnFatalSignal(int signal, siginfo_t* info, void*) {
 
   void* frames[64];
   int count = ::backtrace(frames, 64);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // A stale report of an earlier process with the same id is replaced; a file or link that
+  // someone else placed under the name cannot be removed and is never written through.
+  ::unlink(path.c_str());
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd >= 0) {
     WriteAll(fd, header.c_str(), header.size());
     ::backtrace_symbols_fd(frames, count, fd);
@@ -165,6 +168,24 @@ void InstallFatalSignalHandlers(const std::string& folder) {
     ::sigaction(signal, &action, nullptr);
   }
   gInstalled = true;
+}
+
+bool WriteOwnerOnlyFile(const std::string& path, const std::string& text) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const char* data = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    ssize_t written = ::write(fd, data, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  bool complete = left == 0 && ::close(fd) == 0;
+  if (left != 0) ::close(fd);
+  if (!complete) ::unlink(path.c_str());
+  return complete;
 }
 
 std::string FatalSignalReportName(int pid, int signal) {

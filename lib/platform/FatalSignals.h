@@ -16,4 +16,10 @@ void InstallFatalSignalHandlers(const std::string& folder);
 // "crash-<pid>-signal-<signal>.txt".
 std::string FatalSignalReportName(int pid, int signal);
 
+// Writes `text` to a new file at `path` that only its owner may read or write. Reports carry
+// exception messages and may go to a shared folder such as /tmp, so an existing file or symbolic
+// link at `path` is never written through. False when the file could not be made or written
+// (a partly written file is removed).
+bool WriteOwnerOnlyFile(const std::string& path, const std::string& text);
+
 }  // namespace halyard

@@ -53,11 +53,8 @@ TMemoryManagerSwitches ParseMemoryManagerSwitches(const std::vector<std::string>
 void ApplyMemoryManagerSwitches(const TMemoryManagerSwitches& switches) {
   if (switches.EraseOnFree) mallopt(M_PERTURB, 0xA5);
   if (switches.MemoryUsageLimit) {
+    // A limit of 0 means "no limit": the soft limit goes back up to the hard one.
     rlimit limit{};
-    limit.rlim_cur = *switches.MemoryUsageLimit == 0
-                         ? RLIM_INFINITY
-                         : static_cast<rlim_t>(*switches.MemoryUsageLimit);
-    limit.rlim_max = RLIM_INFINITY;
     if (getrlimit(RLIMIT_AS, &limit) == 0) {
       limit.rlim_cur = *switches.MemoryUsageLimit == 0
                            ? limit.rlim_max

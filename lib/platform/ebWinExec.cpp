@@ -326,6 +326,7 @@ void TebLauncher::LaunchCapture() {
       parameter = ExpandReferences(parameter, FEnvironmentStrings);
   request.Arguments.push_back(FFileName);
   request.Arguments.insert(request.Arguments.end(), FParameters.begin(), FParameters.end());
+  // Console programs here read lines ended by a line feed, in UTF-8 like all text here.
   for (const std::string& line : FKeyboard_Input) request.Input += line + "\n";
 
   std::unique_ptr<TChildProcess> child;

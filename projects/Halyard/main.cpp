@@ -43,10 +43,10 @@ void Finish() {
 
 int main(int argc, char** argv) {
   SetCmdLineParams(argc, argv);
-  // "-signalprocessreport_pid=" asks a running copy for a state report and ends this process.
-  InitializeSignalProcessReport();
   ApplyMemoryManagerSwitches(ParseMemoryManagerSwitches(CmdLineParams()));
   try {
+    // "-signalprocessreport_pid=" asks a running copy for a state report and ends this process.
+    InitializeSignalProcessReport();
     CheckCompilerInterfaceRefCountSemantics();
     InstallCrashReportHandlers();
     StartMadExceptLogger();

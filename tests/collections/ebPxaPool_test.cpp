@@ -67,6 +67,22 @@ TEST_F(GlobalThreadPoolTest, RegistersItsShutdownAtPriorityTwo) {
   EXPECT_EQ(found, 1);
 }
 
+TEST_F(GlobalThreadPoolTest, FreshInstallationRunsOnReadDefaultsAndStoresInstallationValues) {
+  TRef<IPoolController> pool = GlobalThreadPool();
+  auto* container = dynamic_cast<TPxaGrowableThreadPool*>(pool.get());
+  ASSERT_NE(container, nullptr);
+  EXPECT_EQ(container->MinimumThreads(), 2);
+  EXPECT_EQ(container->MaximumThreads(), 30);
+  EXPECT_EQ(container->ThreadLifeTime(), 100000u);  // the read 10000 raised to the floor
+  EXPECT_EQ(container->ThreadCount(), 2);
+  // The next run reads these rather than the defaults the pool was made from.
+  EXPECT_EQ(FStorage->Values(), (std::map<std::string, std::string>{
+                                    {"THREADING/MAXIMUMTHREADS", "30"},
+                                    {"THREADING/MINIMUMTHREADS", "5"},
+                                    {"THREADING/THREADTIMEOUT", "20000"},
+                                }));
+}
+
 TEST_F(GlobalThreadPoolTest, FirstUseMakesThePoolFromDefaultsAndStoresTheInstallationValues) {
   FStorage->Set(kThreadingSection, kMinimumThreadsKey, "3");
   // Stored values are read, not replaced; a stored 3 minimum stays.

@@ -3,8 +3,14 @@
 #include "ebobj/SignalProcessReport.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +19,9 @@
 
 #include "core/DateUtils.h"
 #include "core/ebException.h"
+#include "core/ebSyncObjs.h"
+#include "platform/LocalRequestChannel.h"
+#include "support/RawLocalSocket.h"
 #include "support/ScopedFolder.h"
 #include "util/ebCmdLine.h"
 
@@ -23,6 +32,12 @@ namespace fs = std::filesystem;
 
 std::string Pid() {
   return std::to_string(::getpid());
+}
+
+// A request to this process's report thread that is queued at once; its answer is read later.
+int QueueRequest() {
+  return ConnectAbstractSocket(kSignalProcessReportListenerPrefix +
+                               TSignalProcessReport::EventName());
 }
 
 class SignalProcessReportTest : public ::testing::Test {
@@ -196,6 +211,87 @@ TEST_F(SignalProcessReportTest, ReportsWrittenInQuickSuccessionGetDifferentNames
 TEST_F(SignalProcessReportTest, ASecondListenerForTheSameProcessCannotStart) {
   TSignalProcessReport reporter(true);
   EXPECT_THROW(TSignalProcessReport(true), EOSError);
+}
+
+TEST_F(SignalProcessReportTest, RequestsArrivingDuringAReportLeadToOneFurtherReport) {
+  TSignalProcessReport reporter(true);
+  TPxaEvent release(true, false);
+  std::atomic<int> started{0};
+  reporter.SetReportBuilder([&] {
+    if (++started == 1) WaitForSingleObject(release.Handle(), 10000);
+    return std::string("report");
+  });
+  reporter.Start();
+  TSignalProcessReport::Signal(::getpid());
+  for (int i = 0; i < 5000 && started < 1; ++i) TThread::Sleep(1);
+  ASSERT_EQ(started.load(), 1);
+  // Two requests wait while the first report is still being written.
+  int queued[2];
+  for (int& fd : queued) ASSERT_GE(fd = QueueRequest(), 0);
+  release.Signal();
+  for (int fd : queued) EXPECT_EQ(ReadAnswerAndClose(fd), kLocalRequestAccepted);
+  // A later request is answered only once the thread waits again, so every report the two
+  // waiting requests caused has been written by the time the third one is done.
+  for (int i = 0; i < 5000 && reporter.ReportsWritten() < 2; ++i) TThread::Sleep(1);
+  TSignalProcessReport::Signal(::getpid());
+  std::vector<fs::path> reports = WaitForReports(FRoot / "Data" / "Log", 3);
+  for (int i = 0; i < 5000 && reporter.ReportsWritten() < 3; ++i) TThread::Sleep(1);
+  EXPECT_EQ(reporter.ReportsWritten(), 3);
+  ASSERT_EQ(reports.size(), 3u);
+  EXPECT_NE(reports[0], reports[1]) << "each report has its own millisecond stamp";
+}
+
+TEST_F(SignalProcessReportTest, ClosingWithoutARequestEndsTheThreadAndStopsListening) {
+  {
+    TSignalProcessReport reporter(false);
+    reporter.Start();
+  }
+  EXPECT_THROW(TSignalProcessReport::Signal(::getpid()), EOSError);
+  EXPECT_TRUE(Reports(FRoot / "Data" / "Log").empty());
+}
+
+TEST_F(SignalProcessReportTest, WithTheSwitchTheProgramPrintsItsOutcomeAndEndsWithoutStarting) {
+  constexpr int kStartedNormally = 7;
+  struct Case {
+    const char* name;
+    std::vector<std::string> params;
+    int exitCode;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"usage for zero", {"-signalprocessreport_pid=0"}, 0, kSignalProcessReportUsage},
+      {"usage for a value that is not a number",
+       {"-signalprocessreport_pid", "abc"},
+       0,
+       kSignalProcessReportUsage},
+      {"no switch: the program starts", {"-target=x"}, kStartedNormally, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int output[2];
+    ASSERT_EQ(::pipe(output), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::dup2(output[1], STDOUT_FILENO);
+      ::close(output[0]);
+      SetCmdLineParams(c.params);
+      TSignalProcessReport::SignalEventAndExit();
+      std::fflush(stdout);
+      ::_exit(kStartedNormally);
+    }
+    ::close(output[1]);
+    std::string printed;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(output[0], buffer, sizeof(buffer))) > 0;)
+      printed.append(buffer, static_cast<std::size_t>(got));
+    ::close(output[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+    EXPECT_EQ(printed, c.output);
+  }
 }
 
 }  // namespace

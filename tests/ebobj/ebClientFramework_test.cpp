@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/ebAppClusterID.h"
+#include "core/ebLogBase.h"
 #include "store/ebIniStore.h"
 #include "support/ScopedFolder.h"
 #include "util/ebCmdLine.h"
@@ -162,6 +163,48 @@ TEST_F(ClientFrameworkTest, TwoThreadsGetTheSameThreadManager) {
   b.join();
   EXPECT_EQ(seen[0], seen[1]);
   EXPECT_EQ(TCountingThreadManager::Made.load(), 1);
+}
+
+// A log and a store that ask the framework for themselves while they are made, as a log that
+// logs or a store that audits during construction does.
+class TSelfSeekingLog : public TebConsoleLog {
+ public:
+  TSelfSeekingLog() { SeenWhileMade = Framework()->Log(); }
+  static TRef<IebLog> SeenWhileMade;
+};
+TRef<IebLog> TSelfSeekingLog::SeenWhileMade;
+
+class TSelfSeekingStore : public TebIniStore {
+ public:
+  TSelfSeekingStore() {
+    Asked = true;
+    SeenWhileMade = Framework()->Store();
+  }
+  static bool Asked;
+  static TRef<IebStore> SeenWhileMade;
+};
+bool TSelfSeekingStore::Asked = false;
+TRef<IebStore> TSelfSeekingStore::SeenWhileMade;
+
+TEST_F(ClientFrameworkTest, ServicesAskedForThemselvesWhileMadeGetABootstrapAnswer) {
+  RegisterCreatableObject<TSelfSeekingLog>("TSelfSeekingLog");
+  Registrar().RegisterObject("IebLog", "TSelfSeekingLog", "MULTI", TBaseClass::bcebObject);
+  RegisterCreatableObject<TSelfSeekingStore>("TSelfSeekingStore");
+  Registrar().RegisterObject("IebStore", "TSelfSeekingStore", "RUNTIME", TBaseClass::bcebObject);
+  StartFramework();
+  TRef<IFramework> framework = Framework();
+
+  TRef<IebLog> log = framework->Log();
+  ASSERT_TRUE(TSelfSeekingLog::SeenWhileMade) << "the maker's thread gets the bootstrap log";
+  EXPECT_NE(TSelfSeekingLog::SeenWhileMade, log);
+  EXPECT_EQ(framework->Log(), log) << "once made, every caller gets the framework log";
+
+  TRef<IebStore> store = framework->Store();
+  EXPECT_TRUE(TSelfSeekingStore::Asked);
+  EXPECT_FALSE(TSelfSeekingStore::SeenWhileMade) << "the store is not there while it is made";
+  ASSERT_TRUE(store);
+  EXPECT_EQ(framework->Store(), store);
+  TSelfSeekingLog::SeenWhileMade = nullptr;
 }
 
 TEST_F(ClientFrameworkTest, SmallAnswers) {

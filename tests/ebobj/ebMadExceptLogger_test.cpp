@@ -302,6 +302,26 @@ TEST_F(MadExceptLoggerFramework, AnUnhandledReportIsWrittenAndShownAHandledOneIs
   StopMadExceptLogger();
 }
 
+TEST_F(MadExceptLoggerFramework, ReportFilesAreOwnerOnlyAndNeverReplaceOneAnother) {
+  std::string first = TCrashReporter::WriteReportFile("first");
+  std::string second = TCrashReporter::WriteReportFile("second");
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  EXPECT_NE(first, second);
+  for (const std::string& path : {first, second}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+  }
+  std::ifstream in(first);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "first");
+
+  SetFatalReportFolder((FRoot / "missing").string());
+  EXPECT_EQ(TCrashReporter::WriteReportFile("lost"), "");
+}
+
 TEST_F(MadExceptLoggerFramework, AnExceptionReachingTerminateIsReportedAndEndsTheProcessWith255) {
   pid_t child = ::fork();
   ASSERT_GE(child, 0);

@@ -143,6 +143,12 @@ TEST(TebCodeSite, SendsTheTextOfEachFamily) {
        "Col: $00123456( 86, 52, 18 )", "86\r\n52\r\n18\r\n", "TColor"},
       {"xml", [](TebCodeSite& cs) { cs.SendXMLData("Doc", "<a/>"); }, 0, 35, "Doc", "<a/>",
        "Xml Data"},
+      {"color ex", [](TebCodeSite& cs) { cs.SendColorEx(5, "Col", 0x00FF00); }, 5, 6,
+       "Col: clLime( 0, 255, 0 )", "0\r\n255\r\n0\r\n", "TColor"},
+      {"boolean ex", [](TebCodeSite& cs) { cs.SendBooleanEx(26, "On:", false); }, 26, 7,
+       "On: False", "", ""},
+      {"variant ex", [](TebCodeSite& cs) { cs.SendVariantEx(3, "V", TVariant::OfInteger(9)); }, 3,
+       7, "V = 9", "", ""},
       {"check", [](TebCodeSite& cs) { cs.Assert(false, "broken"); }, 2, 7, "broken", "", ""},
       {"separator", [](TebCodeSite& cs) { cs.AddSeparator(); }, 11, 7, "", "", ""},
       {"clear", [](TebCodeSite& cs) { cs.Clear(); }, 13, 7, "", "", ""},
@@ -272,13 +278,29 @@ TEST(TebCodeSite, NamesMethodsByObject) {
 }
 
 TEST(TebCodeSite, FormatErrorSendsTheExceptionInstead) {
-  TRecordingCodeSite cs;
-  cs.SendFmtMsg("%d", {"text"});
-  ASSERT_EQ(cs.Packets.size(), 1u);
-  EXPECT_EQ(cs.Last().MsgType, 2);
-  EXPECT_NE(cs.Last().MsgText.find("EConvertError"), std::string::npos);
-  EXPECT_NE(cs.Last().MsgText.find("Format '%d' invalid or incompatible with argument"),
-            std::string::npos);
+  struct Case {
+    const char* name;
+    std::function<void(TebCodeSite&)> send;
+    const char* message;
+  };
+  // A date-time far outside the calendar cannot be formatted.
+  const TDateTime outOfRange = 1e12;
+  const Case cases[] = {
+      {"format", [](TebCodeSite& cs) { cs.SendFmtMsg("%d", {"text"}); },
+       "Format '%d' invalid or incompatible with argument"},
+      {"date time", [&](TebCodeSite& cs) { cs.SendDateTime("When", outOfRange); }, ""},
+      {"write date time", [&](TebCodeSite& cs) { cs.WriteDateTime("L", "When", outOfRange); }, ""},
+      {"write bare date time", [&](TebCodeSite& cs) { cs.WriteDateTime("L", outOfRange); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRecordingCodeSite cs;
+    ASSERT_NO_THROW(c.send(cs));
+    ASSERT_EQ(cs.Packets.size(), 1u);
+    EXPECT_EQ(cs.Last().MsgType, 2);
+    EXPECT_NE(cs.Last().MsgText.find("EConvertError"), std::string::npos);
+    EXPECT_NE(cs.Last().MsgText.find(c.message), std::string::npos);
+  }
 }
 
 TEST(TebCodeSite, SendsVariantsByKind) {

@@ -47,7 +47,45 @@ TEST(FatalSignals, ACrashWritesItsReportAndTheProcessStillEndsByTheSignal) {
     EXPECT_EQ(text.str().rfind(c.text, 0), 0u) << text.str();
     EXPECT_NE(text.str().find("process id: " + std::to_string(child)), std::string::npos);
     EXPECT_NE(text.str().find("call stack:\n"), std::string::npos);
+    EXPECT_EQ(fs::status(report).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
   }
+  fs::remove_all(folder);
+}
+
+TEST(FatalSignals, ReportFilesAreNewOwnerOnlyFilesAndNothingIsWrittenThroughALink) {
+  fs::path folder = fs::path(::testing::TempDir()) / ("ownerfile-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  auto read = [](const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  { std::ofstream(folder / "taken.txt") << "earlier"; }
+  { std::ofstream(folder / "victim.txt") << "precious"; }
+  fs::create_symlink(folder / "victim.txt", folder / "link.txt");
+  struct Case {
+    const char* name;
+    fs::path path;
+    bool written;
+  };
+  const Case cases[] = {
+      {"a new file", folder / "report.txt", true},
+      {"a name that is taken", folder / "taken.txt", false},
+      {"a symbolic link", folder / "link.txt", false},
+      {"a folder that does not exist", folder / "missing" / "report.txt", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(WriteOwnerOnlyFile(c.path.string(), "report text"), c.written);
+  }
+  EXPECT_EQ(read(folder / "report.txt"), "report text");
+  EXPECT_EQ(fs::status(folder / "report.txt").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(read(folder / "taken.txt"), "earlier");
+  EXPECT_EQ(read(folder / "victim.txt"), "precious");
   fs::remove_all(folder);
 }
 

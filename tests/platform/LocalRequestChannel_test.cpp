@@ -2,6 +2,8 @@
 // asking side learns of every failure.
 #include "platform/LocalRequestChannel.h"
 
+#include "support/RawLocalSocket.h"
+
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -19,27 +21,6 @@ namespace {
 
 std::string UniqueName(const char* tag) {
   return std::string("halyard-test/") + tag + "-" + std::to_string(::getpid());
-}
-
-// Connects without waiting for the answer; the caller reads it later.
-int ConnectRaw(const std::string& name) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path + 1, name.data(), name.size());
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-std::string ReadAnswer(int fd) {
-  char buffer[32];
-  ssize_t got = ::recv(fd, buffer, sizeof(buffer), 0);
-  ::close(fd);
-  return got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string();
 }
 
 TEST(LocalRequestChannel, OnlyTheSameUserOrRootMayAsk) {
@@ -69,9 +50,9 @@ TEST(LocalRequestChannel, RequestsWaitingTogetherAreAnsweredAndCountAsOne) {
   std::string name = UniqueName("coalesce");
   TLocalRequestListener listener(name);
   int clients[3];
-  for (int& fd : clients) ASSERT_GE(fd = ConnectRaw(name), 0);
+  for (int& fd : clients) ASSERT_GE(fd = ConnectAbstractSocket(name), 0);
   EXPECT_TRUE(listener.WaitForRequests());
-  for (int fd : clients) EXPECT_EQ(ReadAnswer(fd), kLocalRequestAccepted);
+  for (int fd : clients) EXPECT_EQ(ReadAnswerAndClose(fd), kLocalRequestAccepted);
   listener.Wake();
   EXPECT_FALSE(listener.WaitForRequests());
   EXPECT_FALSE(listener.WaitForRequests()) << "a woken listener stays woken";

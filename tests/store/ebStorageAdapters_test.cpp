@@ -128,6 +128,28 @@ TEST_F(StorageAdapterTest, EachScopeWritesItsOwnLogFileWithItsSizes) {
   EXPECT_NE(written.find("Counter Storage [COUNTERS] Next"), std::string::npos);
 }
 
+TEST_F(StorageAdapterTest, LogSizesFallBackToEachScopesOwnDefaults) {
+  TRef<IebStore> store = Framework()->Store();
+  FGlobal->WriteInteger("CONFIG_AUDIT_User_Storage", "LOGMAXPARTS", 7);
+  struct Case {
+    TRef<IebStorage> scope;
+    int maxParts;
+    int maxSize;
+  } cases[] = {
+      {TRef<IebStorage>(FGlobal), 3, 4000},
+      {TRef<IebStorage>(store->UserStore()), 7, 1000},  // set in the global scope
+      {TRef<IebStorage>(store->CounterStore()), 2, 500},
+      {TRef<IebStorage>(store->StateStore()), 2, 1000},
+  };
+  for (const Case& c : cases) {
+    auto* loggable = dynamic_cast<IebLoggableStorage*>(c.scope.get());
+    ASSERT_NE(loggable, nullptr);
+    SCOPED_TRACE(loggable->GetScopeName());
+    EXPECT_EQ(loggable->GetConfigLogMaxParts(), c.maxParts);
+    EXPECT_EQ(loggable->GetConfigLogMaxSize(), c.maxSize);
+  }
+}
+
 // A framework log that changes a setting while it is being made, as the file log does when the
 // stored level is too low.
 class TSettingLog : public TebConsoleLog {

@@ -4,10 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Exception.h"
 #include "core/StringList.h"
 #include "core/ebFrame.h"
 #include "store/StoreFixture.h"
-#include "core/Exception.h"
+#include "store/ebStorageProtection.h"
 #include "util/ebCommon.h"
 
 namespace halyard {
@@ -113,6 +114,37 @@ TEST_F(StorageBaseTest, NamesAndValuesAreCheckedBeforeAnyChange) {
   EXPECT_THROW(FStorage->EraseSection(" "), EHL7ValidationError);
   EXPECT_THROW(FSettings->SaveString("K", "a\nb"), EHL7ValidationError);
   EXPECT_THROW(FSettings->SaveInteger("K=", 1), EHL7ValidationError);
+}
+
+int gStoreNotified = 0;
+int gScopeNotified = 0;
+void CountStoreNotification() {
+  ++gStoreNotified;
+}
+void CountScopeNotification() {
+  ++gScopeNotified;
+}
+
+// The store keeps its own observers and protection beside those of its scope stores.
+TEST_F(StorageBaseTest, StoreObserversAndProtectionAreItsOwn) {
+  TRef<IebStorage> global(FStore->GlobalStore());
+  FStorage->GetObservers()->Add(&CountStoreNotification);
+  global->GetObservers()->Add(&CountScopeNotification);
+  FStorage->UpdateFile();
+  EXPECT_EQ(gStoreNotified, 1);
+  EXPECT_EQ(gScopeNotified, 1);
+  global->UpdateFile();
+  EXPECT_EQ(gStoreNotified, 1);
+  EXPECT_EQ(gScopeNotified, 2);
+
+  TRef<IebStorageProtection> replaced(new TebStorageProtection);
+  replaced->AddProtectedSection("PKI");
+  FStorage->SetProtection(replaced);
+  EXPECT_EQ(FStorage->GetProtection(), replaced);
+  EXPECT_TRUE(FStorage->IsSectionProtected("pki"));
+  EXPECT_THROW(FStorage->CheckSection("PKI"), EHL7AccessException);
+  EXPECT_FALSE(global->IsSectionProtected("PKI"));
+  EXPECT_NO_THROW(global->CheckSection("PKI"));
 }
 
 TEST_F(StorageBaseTest, SettingsOperationsMoveTheStoreToTheUserScope) {

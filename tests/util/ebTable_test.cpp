@@ -152,6 +152,23 @@ TEST(TextTable, DeletedRowsAndClearedCellsStayUsableWhileReferenced) {
   EXPECT_EQ(table->GetasText(80), "");
 }
 
+TEST(TextTable, DeletedRowLivesUntilTheLastReferenceToTheTableGoes) {
+  TRef<ITextCell> cell;
+  {
+    TRef<ITextTable> table = CreateTextTable();
+    AddRow(table, {"gone"});
+    AddRow(table, {"kept"});
+    cell = table->GetRow(0)->GetCell(0);
+    table->DeleteRow(0);
+    // The cell of the deleted row still counts on the table.
+    EXPECT_EQ(dynamic_cast<TebTextTable*>(table.get())->Refcount(), 2);
+    table->Clear();  // referenced elsewhere: the deleted rows are kept
+    EXPECT_EQ(table->RowCount(), 0);
+  }
+  EXPECT_EQ(cell->GetValue(), "gone");
+  cell = TRef<ITextCell>();  // the table and its deleted rows go with the last reference
+}
+
 TEST(TextTable, DeleteCellTakesOutOneCell) {
   TRef<ITextTable> table = CreateTextTable();
   AddRow(table, {"a", "b", "c"});
