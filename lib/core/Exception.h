@@ -71,6 +71,8 @@ HALYARD_EXCEPTION_CLASS(EFOpenError, EStreamError);
 HALYARD_EXCEPTION_CLASS(EFCreateError, EStreamError);
 HALYARD_EXCEPTION_CLASS(EReadError, EStreamError);
 HALYARD_EXCEPTION_CLASS(EWriteError, EStreamError);
+// A file-system operation that failed (folders that cannot be made, moved or removed).
+HALYARD_EXCEPTION_CLASS(EInOutError, Exception);
 // An operating-system call that failed; the message carries the system's error text.
 HALYARD_EXCEPTION_CLASS(EOSError, Exception);
 // A text that is not valid in the encoding it was read in.
