@@ -36,9 +36,11 @@ struct TThreadDirectory {
   std::map<std::uint32_t, TThread*> threads;
 };
 
+// Never destroyed: a self-freeing thread may still leave the directory while the process's
+// statics are being destroyed.
 TThreadDirectory& Directory() {
-  static TThreadDirectory directory;
-  return directory;
+  static TThreadDirectory* directory = new TThreadDirectory;
+  return *directory;
 }
 
 // The name cut to what the kernel keeps, without splitting a UTF-8 sequence.

@@ -178,7 +178,7 @@ TEST_F(SignalProcessReportTest, ARequestFromASecondProcessWritesAReportIntoTheLo
 
 TEST_F(SignalProcessReportTest, AFailedReportLeavesALineAndTheNextRequestIsServed) {
   TSignalProcessReport reporter(true);
-  int calls = 0;
+  std::atomic<int> calls{0};
   reporter.SetReportBuilder([&]() -> std::string {
     if (++calls == 1) throw EQDException("disk full");
     return "second report";
