@@ -119,7 +119,7 @@ void TebLogBase::SetConnectionString(const std::string& value) {
   FConnectionString = value;
 }
 
-std::string TebLogBase::SafeFormat(const std::string& fmt, const TArgs& args) {
+std::string SafeFormat(const std::string& fmt, const TArgs& args) {
   try {
     return Format(fmt, args);
   } catch (const Exception& e) {

@@ -11,6 +11,10 @@
 
 namespace halyard {
 
+// `fmt` formatted with `args`; on a format error the format text and the error, so that a log
+// call never raises for its text.
+std::string SafeFormat(const std::string& fmt, const TArgs& args);
+
 // Implements the properties and the formatted variants of IebLog. A formatted variant whose level
 // is above the threshold returns before formatting. A format error in a log call never escapes:
 // the format text is logged as it stands with the error appended.
@@ -66,8 +70,6 @@ class TebLogBase : public TebInterfacedObject, public virtual IebLog {
 
  protected:
   bool Passes(int level) const { return LevelPasses(level, FLogLevel.load()); }
-  // `fmt` formatted with `args`; on a format error the format text and the error.
-  static std::string SafeFormat(const std::string& fmt, const TArgs& args);
 
  private:
   std::atomic<int> FLogLevel;

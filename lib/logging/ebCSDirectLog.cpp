@@ -10,6 +10,7 @@
 
 #include "core/StringList.h"
 #include "core/SysUtils.h"
+#include "core/ebLogBase.h"
 #include "core/ebLogDataThreadElements.h"
 #include "core/ebStackTrace.h"
 #include "logging/CSFileDirectIntf.h"
@@ -52,14 +53,6 @@ enum : int {
   kCallSendNumber = 13,
   kCallSendFmtMsg = 14,
 };
-
-std::string SafeFormat(const std::string& fmt, const TArgs& args) {
-  try {
-    return Format(fmt, args);
-  } catch (const Exception& e) {
-    return fmt + " [" + e.Message() + "]";
-  }
-}
 
 // The local date and time of a log call as a time stamp. Working out the local time asks the
 // system for the time-zone rules, a file look-up that would cost a caller more than the rest of

@@ -10,6 +10,7 @@
 #include "core/StrCase.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
+#include "core/ebLogBase.h"
 #include "logging/ebFormatDeconstruction.h"
 #include "logging/ebLogMethodAutoExit.h"
 #include "platform/KeyStore.h"
@@ -54,14 +55,6 @@ TEventDescriptor Descriptor(std::uint16_t id, std::uint8_t version) {
   descriptor.Id = id;
   descriptor.Version = version;
   return descriptor;
-}
-
-std::string SafeFormat(const std::string& fmt, const TArgs& args) {
-  try {
-    return Format(fmt, args);
-  } catch (const Exception& e) {
-    return fmt + " [" + e.Message() + "]";
-  }
 }
 
 std::string SafeText(const TFormatParams& params) {

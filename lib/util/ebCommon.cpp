@@ -2,6 +2,8 @@
 // mementos in and out, and the translation of a reply's ERR segment.
 #include "util/ebCommon.h"
 
+#include "util/ebGUIDText.h"
+
 #include "platform/ModuleVersion.h"
 
 #include <cstdint>
@@ -23,14 +25,6 @@ constexpr const char* kMementoLineBreak = "\r\n";
 constexpr const char* kForeignRaisedBy = "UNKNOWN";
 constexpr const char* kForeignErrorCode = "-1";
 constexpr const char* kUnknownFrameworkType = "Unknown Framework Type";
-
-// A new GUID as text without blanks, braces or square brackets.
-std::string NewInstanceIdText() {
-  std::string text;
-  for (char c : GUIDToString(NewGUID()))
-    if (c != ' ' && c != '{' && c != '[' && c != ']' && c != '}') text += c;
-  return text;
-}
 
 // "Unknown Error (Type: <class>)" stands in for the empty message of a wrapped exception.
 std::string ForeignMessage(const std::string& message, const std::string& className) {
@@ -493,7 +487,7 @@ std::string TE_Factory::Create_Memento(const std::exception& e) {
     writer.Add(kMementoForeignClassName, ClassNameOf(typeid(e)));
     writer.Add(kMementoClassName, ClassNameOf(typeid(EForeignError)));
   }
-  writer.Add(kMementoInstanceId, NewInstanceIdText());
+  writer.Add(kMementoInstanceId, NewGUIDText());
   return writer.Text();
 }
 
@@ -507,7 +501,7 @@ std::string TE_Factory::Create_Memento(const std::string& className, const std::
   writer.Add(kMementoErrorCode, errorCode);
   writer.Add(kMementoClassName, className);
   writer.Add(kMementoVersion, VersionInfo());
-  writer.Add(kMementoInstanceId, NewInstanceIdText());
+  writer.Add(kMementoInstanceId, NewGUIDText());
   return writer.Text();
 }
 

@@ -137,16 +137,7 @@ bool SplitInFour(std::string_view s, std::string_view sep, std::string& a, std::
 }
 
 std::string FetchToken(std::string& s, char delim) {
-  const std::size_t found = s.find(delim);
-  std::string token;
-  if (found == std::string::npos) {
-    token = std::move(s);
-    s.clear();
-  } else {
-    token = s.substr(0, found);
-    s.erase(0, found + 1);
-  }
-  return token;
+  return FetchTokenText(s, std::string_view(&delim, 1));
 }
 
 std::string FetchTokenText(std::string& s, std::string_view sep) {
