@@ -31,3 +31,61 @@ function(halyard_tests name)
   gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
                        PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Australia/Sydney")
 endfunction()
+
+# Generated code. Tables live in lib/<lib>/tables/, generators in tools/gen/ (Python 3 standard
+# library, sharing tools/gen/halyard_tables.py). Output goes to <build>/gen/<lib>/, which is on the
+# library's include path as <build>/gen, so code includes "hl7/MSHGen.h".
+#
+#   halyard_generate(halyard_hl7 GENERATOR tools/gen/segments.py
+#                    TABLES tables/segments.tsv OUTPUTS SegmentsGen.h SegmentsGen.cpp [NAME x])
+#     runs `python3 <generator> --out <build>/gen/<lib> [--name x] <tables…>` whenever the
+#     generator, the shared reader or a table changes, and adds the outputs to the target.
+#   halyard_embed(halyard_XML data/xhtml1.ent XHTMLEntities)
+#     compiles the file's bytes in; declare `std::string_view XHTMLEntities();` (namespace halyard)
+#     where it is used.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+function(_halyard_gen_dir out)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/lib ${CMAKE_CURRENT_SOURCE_DIR})
+  set(${out} ${PROJECT_BINARY_DIR}/gen/${rel} PARENT_SCOPE)
+endfunction()
+
+function(halyard_generate target)
+  cmake_parse_arguments(ARG "" "GENERATOR;NAME" "TABLES;OUTPUTS" ${ARGN})
+  _halyard_gen_dir(outdir)
+  set(generator ${PROJECT_SOURCE_DIR}/${ARG_GENERATOR})
+  set(tables)
+  foreach(table ${ARG_TABLES})
+    get_filename_component(abs ${table} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND tables ${abs})
+  endforeach()
+  set(outputs)
+  foreach(name ${ARG_OUTPUTS})
+    list(APPEND outputs ${outdir}/${name})
+  endforeach()
+  set(name_args)
+  if(ARG_NAME)
+    set(name_args --name ${ARG_NAME})
+  endif()
+  add_custom_command(
+    OUTPUT ${outputs}
+    COMMAND ${Python3_EXECUTABLE} ${generator} --out ${outdir} ${name_args} ${tables}
+    DEPENDS ${generator} ${PROJECT_SOURCE_DIR}/tools/gen/halyard_tables.py ${tables}
+    COMMENT "Generating ${ARG_OUTPUTS}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${outputs})
+  target_include_directories(${target} PUBLIC ${PROJECT_BINARY_DIR}/gen)
+endfunction()
+
+function(halyard_embed target file symbol)
+  _halyard_gen_dir(outdir)
+  get_filename_component(abs ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  set(output ${outdir}/${symbol}Embed.cpp)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/gen/embed.py ${abs} ${output} ${symbol}
+    DEPENDS ${abs} ${PROJECT_SOURCE_DIR}/tools/gen/embed.py
+    COMMENT "Embedding ${file}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${output})
+endfunction()

@@ -26,6 +26,7 @@ std::int32_t TebInterfacedObject::_AddRef() {
 std::int32_t TebInterfacedObject::_Release() {
   if (FContainer) return FContainer->_Release();
   std::int32_t count = --FRefcount;
+  HALYARD_ASSERT(count >= 0, "Reference count below zero");
   if (count == 0) delete this;
   return count;
 }
@@ -49,6 +50,7 @@ std::int32_t TInterfacedComponent::_AddRef() {
 
 std::int32_t TInterfacedComponent::_Release() {
   std::int32_t count = --FRefCount;
+  HALYARD_ASSERT(count >= 0, "Reference count below zero");
   if (count == 0) {
     // Only reachable once the own reference was given up; an owner no longer frees it then.
     if (Owner()) Owner()->RemoveComponent(this);

@@ -70,6 +70,13 @@ class TRef {
   void swap(TRef& other) noexcept { std::swap(FPtr, other.FPtr); }
   // Gives up the reference without dropping it; the caller owns it now.
   T* release() { return std::exchange(FPtr, nullptr); }
+  // Takes over a reference the caller already holds (a count the object started with, or one
+  // given up by release()) without adding another.
+  static TRef Adopt(T* raw) {
+    TRef ref;
+    ref.FPtr = raw;
+    return ref;
+  }
 
   friend bool operator==(const TRef& a, const TRef& b) { return a.FPtr == b.FPtr; }
   friend bool operator==(const TRef& a, std::nullptr_t) { return a.FPtr == nullptr; }
@@ -77,6 +84,24 @@ class TRef {
  private:
   T* FPtr = nullptr;
 };
+
+// Classes whose count starts at 1 (their own reference) say so by offering to hand it over.
+template <class T>
+concept StartsWithOwnReference = requires(T* object) { object->HandOverOwnReference(); };
+
+// Makes a reference-counted object and the first reference to it. An object that starts with its
+// own reference hands that reference to the result; one that starts at 0 gets its first reference
+// from it. Either way the returned reference is the only one, and dropping it frees the object.
+template <class T, class... Args>
+TRef<T> MakeRef(Args&&... args) {
+  T* object = new T(std::forward<Args>(args)...);
+  if constexpr (StartsWithOwnReference<T>) {
+    object->HandOverOwnReference();
+    return TRef<T>::Adopt(object);
+  } else {
+    return TRef<T>(object);
+  }
+}
 
 // QueryInterface: the interface `I` of `source`, or null when it does not implement it.
 template <class I, class T>
@@ -151,6 +176,8 @@ class TInterfacedComponent : public TComponent, public virtual IebObjectInfo {
   std::int32_t RefCount() const { return FRefCount.load(); }
   // Drops the reference taken at construction; the last interface reference then frees it.
   void ReleaseOwnReference();
+  // Gives the reference taken at construction to a caller who will drop it (MakeRef).
+  void HandOverOwnReference() { FOwnReferenceHeld = false; }
 
  private:
   std::atomic<std::int32_t> FRefCount{1};

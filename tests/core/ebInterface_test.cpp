@@ -90,6 +90,35 @@ TEST(InterfacedComponent, OwnReferenceKeepsItAliveUntilFreed) {
   EXPECT_EQ(gDestroyed, 1);
 }
 
+// MakeRef gives the only reference for both kinds of object: the one that starts at 0 gets its
+// first reference, the component that starts at 1 hands its own over. Either way the reference
+// frees the object, and no count is left over.
+TEST(MakeRef, ReturnsTheOnlyReferenceForObjectsAndComponents) {
+  gDestroyed = 0;
+  {
+    TRef<TProbe> probe = MakeRef<TProbe>();
+    EXPECT_EQ(probe->Refcount(), 1);
+    TRef<TProbeComponent> component = MakeRef<TProbeComponent>(nullptr);
+    EXPECT_EQ(component->RefCount(), 1);
+    TRef<IProbe> asInterface = component;
+    EXPECT_EQ(component->RefCount(), 2);
+    EXPECT_EQ(asInterface->Value(), 9);
+  }
+  EXPECT_EQ(gDestroyed, 2);
+}
+
+TEST(MakeRef, AdoptTakesOverAReleasedReference) {
+  gDestroyed = 0;
+  TRef<TProbe> first = MakeRef<TProbe>();
+  TProbe* raw = first.release();
+  EXPECT_EQ(raw->Refcount(), 1);
+  {
+    TRef<IProbe> adopted = TRef<IProbe>::Adopt(raw);
+    EXPECT_EQ(raw->Refcount(), 1);
+  }
+  EXPECT_EQ(gDestroyed, 1);
+}
+
 TEST(InterfacedComponent, OwnerFreesIt) {
   gDestroyed = 0;
   {

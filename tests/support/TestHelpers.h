@@ -1,0 +1,44 @@
+// Helpers every test executable shares: checking that a call raises one exception class with an
+// exact message, and waiting for a condition with the suite's one set of time-outs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <typeinfo>
+
+#include "core/Exception.h"
+
+namespace halyard {
+
+// The suite's time-outs. Sanitizer builds run several times slower, so every bound is scaled up
+// there instead of each test guessing its own margin.
+struct TestTimeouts {
+  static int Scale();
+  // A condition that should hold almost at once (a thread starting, a queue draining).
+  static std::chrono::milliseconds Short() { return std::chrono::milliseconds(2000) * Scale(); }
+  // Work that takes real time (a pool filling up, a child process answering).
+  static std::chrono::milliseconds Long() { return std::chrono::milliseconds(10000) * Scale(); }
+};
+
+// Polls `condition` until it holds or `timeout` passes; answers whether it held.
+bool WaitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = TestTimeouts::Short());
+
+// Expects `call` to raise exactly class E (or a descendant) with message `message`.
+template <class E>
+void ExpectRaises(const std::function<void()>& call, const std::string& message) {
+  try {
+    call();
+    ADD_FAILURE() << "nothing raised, expected " << typeid(E).name() << " \"" << message << "\"";
+  } catch (const E& e) {
+    EXPECT_EQ(e.Message(), message);
+  } catch (const Exception& e) {
+    ADD_FAILURE() << "raised " << e.ClassName() << " \"" << e.Message() << "\", expected \""
+                  << message << "\"";
+  }
+}
+
+}  // namespace halyard
