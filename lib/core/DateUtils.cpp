@@ -10,6 +10,7 @@
 #include <limits>
 #include <string_view>
 
+#include "core/CharClass.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
 
@@ -175,8 +176,8 @@ class TDateTimeFormatter {
     while (pos < format.size()) {
       const char starter = format[pos++];
       char token = starter;
-      if (token >= 'a' && token <= 'z') token = static_cast<char>(token - 'a' + 'A');
-      if (token >= 'A' && token <= 'Z') {
+      token = AsciiToUpper(token);
+      if (IsAsciiUpper(token)) {
         // "m" right after an hour, with only separators or quoted text between, is the minute.
         if (token == 'M' && lastToken == 'H') token = 'N';
         lastToken = token;
@@ -359,7 +360,7 @@ class TDateTimeScanner {
     SkipBlanks();
     std::size_t at = FPos;
     int value = 0;
-    while (at < FText.size() && FText[at] >= '0' && FText[at] <= '9' && value < 1000) {
+    while (at < FText.size() && IsAsciiDigit(FText[at]) && value < 1000) {
       value = value * 10 + (FText[at] - '0');
       ++at;
     }
@@ -375,7 +376,7 @@ class TDateTimeScanner {
     std::size_t at = FPos;
     int value = 0;
     int digitCount = 0;
-    while (at < FText.size() && FText[at] >= '0' && FText[at] <= '9' && digitCount < 3) {
+    while (at < FText.size() && IsAsciiDigit(FText[at]) && digitCount < 3) {
       value = value * 10 + (FText[at] - '0');
       ++at;
       ++digitCount;
@@ -1000,7 +1001,7 @@ bool TryISO8601ToDate(const std::string& text, TDateTime& value) {
       if (!ReadDigits(view, pos, 2, second)) return false;
       if (ReadChar(view, pos, '.')) {
         int digitCount = 0;
-        for (; pos < view.size() && view[pos] >= '0' && view[pos] <= '9'; ++pos, ++digitCount) {
+        for (; pos < view.size() && IsAsciiDigit(view[pos]); ++pos, ++digitCount) {
           if (digitCount < 3) milliSecond = milliSecond * 10 + (view[pos] - '0');
         }
         if (digitCount == 0) return false;

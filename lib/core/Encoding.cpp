@@ -2,6 +2,7 @@
 // forms substitute, the strict forms raise EEncodingError naming the 1-based byte position.
 #include "core/Encoding.h"
 
+#include "core/CharClass.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
 #include "core/Utf8.h"
@@ -19,10 +20,9 @@ constexpr char16_t kWindows1252High[32] = {
 };
 
 std::string CodePointText(char32_t codePoint) {
-  static const char kHex[] = "0123456789ABCDEF";
   std::string digits;
   for (char32_t rest = codePoint; rest != 0 || digits.size() < 4; rest >>= 4)
-    digits.insert(digits.begin(), kHex[rest & 0xF]);
+    digits.insert(digits.begin(), HexDigit(static_cast<unsigned>(rest)));
   return "U+" + digits;
 }
 

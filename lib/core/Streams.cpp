@@ -12,6 +12,7 @@
 #include <typeinfo>
 
 #include "core/Exception.h"
+#include "core/RetryOnEintr.h"
 
 namespace halyard {
 namespace {
@@ -193,8 +194,8 @@ std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
   std::int64_t total = 0;
   char* target = static_cast<char*>(buffer);
   while (total < count) {
-    ssize_t got = ::read(FHandle, target + total, static_cast<std::size_t>(count - total));
-    if (got < 0 && errno == EINTR) continue;
+    const ssize_t got = RetryOnEintr(
+        [&] { return ::read(FHandle, target + total, static_cast<std::size_t>(count - total)); });
     if (got <= 0) break;
     total += got;
   }
@@ -205,8 +206,8 @@ std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
   std::int64_t total = 0;
   const char* source = static_cast<const char*>(buffer);
   while (total < count) {
-    ssize_t put = ::write(FHandle, source + total, static_cast<std::size_t>(count - total));
-    if (put < 0 && errno == EINTR) continue;
+    const ssize_t put = RetryOnEintr(
+        [&] { return ::write(FHandle, source + total, static_cast<std::size_t>(count - total)); });
     if (put <= 0) break;
     total += put;
   }
@@ -242,8 +243,7 @@ std::string ReadFileToString(const std::string& fileName) {
   std::string content;
   char buffer[64 * 1024];
   for (;;) {
-    ssize_t got = ::read(file.Handle(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
+    const ssize_t got = RetryOnEintr([&] { return ::read(file.Handle(), buffer, sizeof buffer); });
     if (got < 0) throw EReadError(kReadError);
     if (got == 0) break;
     content.append(buffer, static_cast<std::size_t>(got));

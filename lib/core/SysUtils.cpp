@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/CharClass.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
 
@@ -495,10 +496,9 @@ std::size_t CodePointPrefix(std::string_view text, std::size_t count) {
 }
 
 std::string HexDigits(std::uint64_t value, int minDigits) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string text;
   do {
-    text.insert(text.begin(), kHex[value & 0xF]);
+    text.insert(text.begin(), HexDigit(static_cast<unsigned>(value)));
     value >>= 4;
   } while (value != 0);
   if (static_cast<int>(text.size()) < minDigits)
@@ -558,9 +558,9 @@ class TFormatter {
       value = static_cast<long>(arg.AsInt64());
       return true;
     }
-    if (Peek() < '0' || Peek() > '9') return false;
+    if (!IsAsciiDigit(Peek())) return false;
     value = 0;
-    while (Peek() >= '0' && Peek() <= '9') {
+    while (IsAsciiDigit(Peek())) {
       value = value * 10 + (Peek() - '0');
       if (value > INT_MAX) Invalid();
       ++FPos;
@@ -714,16 +714,9 @@ bool ParseInteger(std::string_view text, std::uint64_t maxPositive, std::uint64_
   const unsigned base = hex ? 16 : 10;
   std::uint64_t value = 0;
   for (; i < text.size(); ++i) {
-    const char ch = text[i];
-    unsigned digit = 0;
-    if (ch >= '0' && ch <= '9')
-      digit = static_cast<unsigned>(ch - '0');
-    else if (hex && ch >= 'a' && ch <= 'f')
-      digit = static_cast<unsigned>(ch - 'a' + 10);
-    else if (hex && ch >= 'A' && ch <= 'F')
-      digit = static_cast<unsigned>(ch - 'A' + 10);
-    else
-      return false;
+    const int digitValue = hex ? HexDigitValue(text[i]) : DigitValue(text[i]);
+    if (digitValue < 0) return false;
+    const auto digit = static_cast<unsigned>(digitValue);
     if (value > (limit - digit) / base) return false;
     value = value * base + digit;
   }
@@ -732,11 +725,11 @@ bool ParseInteger(std::string_view text, std::uint64_t maxPositive, std::uint64_
 }
 
 bool IsIdentStart(char ch) {
-  return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch == '_';
+  return IsAsciiLetter(ch) || ch == '_';
 }
 
 bool IsIdentChar(char ch) {
-  return IsIdentStart(ch) || (ch >= '0' && ch <= '9');
+  return IsIdentStart(ch) || IsAsciiDigit(ch);
 }
 
 void CheckRoundable(double value) {
@@ -895,7 +888,7 @@ bool TryStrToFloat(std::string_view text, double& value, const TFormatSettings& 
   std::string number;
   std::size_t i = begin;
   if (i < end && (text[i] == '+' || text[i] == '-')) number += text[i++];
-  auto isDigit = [&](std::size_t at) { return at < end && text[at] >= '0' && text[at] <= '9'; };
+  auto isDigit = [&](std::size_t at) { return at < end && IsAsciiDigit(text[at]); };
   std::string mantissa;  // the digits alone, for judging an out-of-range result
   int integerDigits = 0;
   while (isDigit(i)) {

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "core/RetryOnEintr.h"
+#include "core/ScopedFd.h"
 #include "core/Thread.h"
 
 namespace halyard {
@@ -44,7 +46,7 @@ void WriteAll(int fd, const std::string& text) {
   const char* data = text.data();
   std::size_t left = text.size();
   while (left > 0) {
-    ssize_t written = ::write(fd, data, left);
+    const ssize_t written = RetryOnEintr([&] { return ::write(fd, data, left); });
     if (written <= 0) return;
     data += written;
     left -= static_cast<std::size_t>(written);
@@ -97,11 +99,9 @@ void FatalErrorHandler(const Exception& error) {
                    .count();
   std::string path = FatalReportFolder() + "/crash-" + std::to_string(::getpid()) + "-" +
                      std::to_string(stamp) + ".txt";
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd >= 0) {
-    WriteAll(fd, report);
-    ::fsync(fd);
-    ::close(fd);
+  if (TScopedFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)); file) {
+    WriteAll(file.Get(), report);
+    ::fsync(file.Get());
   }
   std::_Exit(kFatalExitCode);
 }

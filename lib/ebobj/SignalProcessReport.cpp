@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <typeinfo>
 
 #include "core/DateUtils.h"
@@ -12,6 +11,7 @@
 #include "core/SysUtils.h"
 #include "core/ebStackTrace.h"
 #include "ebobj/ebFrameUtil.h"
+#include "platform/AtomicFile.h"
 #include "platform/LocalRequestChannel.h"
 #include "platform/Paths.h"
 #include "platform/ProcessInfo.h"
@@ -191,23 +191,8 @@ std::string TSignalProcessReport::WriteReport() {
     name = LogFileName();
   }
   std::string path = folder + name;
-  // Written aside and renamed into place, so readers never see a half-written report and a file
-  // of the same name is replaced whole.
-  // The partial file is hidden, so that nothing looking for reports takes it for one.
-  std::string partial = folder + "." + name + ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    if (!out) throw EFCreateError("Cannot create file \"" + partial + "\"");
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) throw EWriteError("Cannot write file \"" + partial + "\"");
-  }
-  std::error_code error;
-  fs::rename(partial, path, error);
-  if (error) {
-    fs::remove(partial, error);
-    throw EWriteError("Cannot write file \"" + path + "\"");
-  }
+  // Readers never see a half-written report, and a file of the same name is replaced whole.
+  WriteFileAtomically(path, text);
   FLastFileName = name;
   ++FReportsWritten;
   return path;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 
+#include "core/CharClass.h"
 #include "core/Encoding.h"
 #include "core/StrCase.h"
 #include "core/StringList.h"
@@ -144,8 +145,7 @@ std::string EnumName(const TEnumTypeInfo* type, std::int64_t value) {
 }
 
 std::string HexByte(unsigned char byte) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  return {kDigits[byte >> 4], kDigits[byte & 0x0F]};
+  return {HexDigit(byte >> 4), HexDigit(byte)};
 }
 
 std::vector<TPropertyInfo> SortedProperties(const IPublishedProperties& source) {

@@ -1,10 +1,10 @@
 // The system-log sink.
 #include "logging/ebWinEventLog.h"
 
-#include <cctype>
 #include <cinttypes>
 #include <cstdio>
 
+#include "core/CharClass.h"
 #include "core/DateUtils.h"
 #include "core/Encoding.h"
 #include "core/StrCase.h"
@@ -198,7 +198,7 @@ std::vector<std::string> SplitFormatSpecifiers(const std::string& fmt) {
       continue;
     }
     std::size_t end = pos + 1;
-    while (end < fmt.size() && !std::isalpha(static_cast<unsigned char>(fmt[end]))) ++end;
+    while (end < fmt.size() && !IsAsciiLetter(fmt[end])) ++end;
     if (end < fmt.size()) ++end;  // the letter belongs to the specifier
     specifiers.push_back(fmt.substr(pos, end - pos));
     pos = end;
@@ -219,7 +219,7 @@ std::vector<std::string> ArgStrings(const std::string& fmt, const TArgs& args, s
     if (spec.empty() || spec[0] != '%') throw EFormattedException(kNotAFormatSpecifier, {spec});
     long index = lastUsed + 1;
     std::size_t digits = 1;
-    while (digits < spec.size() && std::isdigit(static_cast<unsigned char>(spec[digits]))) ++digits;
+    while (digits < spec.size() && IsAsciiDigit(spec[digits])) ++digits;
     if (digits > 1 && digits < spec.size() && spec[digits] == ':') {
       index = std::stol(spec.substr(1, digits - 1));
       spec.erase(1, digits);

@@ -17,6 +17,8 @@
 #include <system_error>
 #include <thread>
 
+#include "core/RetryOnEintr.h"
+
 extern char** environ;
 
 namespace halyard {
@@ -53,11 +55,6 @@ class TSpawnAttributes {
   posix_spawnattr_t FAttributes;
 };
 
-void CloseFd(int& fd) {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
-}
-
 // The texts as a null-terminated array of C strings; the texts must outlive it.
 std::vector<char*> CStringArray(const std::vector<std::string>& texts) {
   std::vector<char*> array;
@@ -76,8 +73,7 @@ int ExitStatus(int status) {
 void ReapInBackground(pid_t pid) {
   std::thread([pid] {
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    RetryOnEintr([&] { return ::waitpid(pid, &status, 0); });
   }).detach();
 }
 
@@ -185,30 +181,18 @@ TChildProcess::TChildProcess(const TSpawnRequest& request) {
   int inputPipe[2];
   int outputPipe[2];
   if (::pipe2(inputPipe, O_CLOEXEC) != 0) throw ESpawnError(errno);
-  if (::pipe2(outputPipe, O_CLOEXEC) != 0) {
-    const int error = errno;
-    ::close(inputPipe[0]);
-    ::close(inputPipe[1]);
-    throw ESpawnError(error);
-  }
-  FInputFd = inputPipe[1];
-  FOutputFd = outputPipe[0];
-  int childInput = inputPipe[0];
-  int childOutput = outputPipe[1];
-  try {
-    FPid = Spawn(request, childInput, childOutput);
-  } catch (...) {
-    CloseFd(childInput);
-    CloseFd(childOutput);
-    ClosePipes();
-    throw;
-  }
-  CloseFd(childInput);
-  CloseFd(childOutput);
-  SetNonBlocking(FInputFd);
-  SetNonBlocking(FOutputFd);
+  TScopedFd childInput(inputPipe[0]);
+  FInputFd.Reset(inputPipe[1]);
+  if (::pipe2(outputPipe, O_CLOEXEC) != 0) throw ESpawnError(errno);
+  FOutputFd.Reset(outputPipe[0]);
+  TScopedFd childOutput(outputPipe[1]);
+  FPid = Spawn(request, childInput.Get(), childOutput.Get());
+  // The child's ends close as the constructor returns, so the output pipe ends when the child
+  // (and its children) do.
+  SetNonBlocking(FInputFd.Get());
+  SetNonBlocking(FOutputFd.Get());
   FInput = request.Input;
-  if (FInput.empty()) CloseFd(FInputFd);
+  if (FInput.empty()) FInputFd.Close();
 }
 
 TChildProcess::~TChildProcess() {
@@ -217,8 +201,8 @@ TChildProcess::~TChildProcess() {
 }
 
 void TChildProcess::ClosePipes() {
-  CloseFd(FInputFd);
-  CloseFd(FOutputFd);
+  FInputFd.Close();
+  FOutputFd.Close();
 }
 
 TWaitOutcome TChildProcess::Wait(std::uint32_t timeoutMs) {
@@ -228,45 +212,44 @@ TWaitOutcome TChildProcess::Wait(std::uint32_t timeoutMs) {
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
 
   // Becomes readable when the child ends; without it the loop polls in short slices.
-  int processFd = static_cast<int>(::syscall(SYS_pidfd_open, FPid, 0));
+  TScopedFd processFd(static_cast<int>(::syscall(SYS_pidfd_open, FPid, 0)));
   TSigPipeGuard sigPipeGuard;
 
   auto readOutput = [this] {
     char buffer[kReadChunk];
-    while (FOutputFd >= 0) {
-      const ssize_t count = ::read(FOutputFd, buffer, sizeof buffer);
+    while (FOutputFd) {
+      const ssize_t count =
+          RetryOnEintr([&] { return ::read(FOutputFd.Get(), buffer, sizeof buffer); });
       if (count > 0) {
         FOutput.append(buffer, static_cast<std::size_t>(count));
       } else if (count == 0) {
-        CloseFd(FOutputFd);
-      } else if (errno == EINTR) {
-        continue;
+        FOutputFd.Close();
       } else {
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
           FOutputFailed = true;
-          CloseFd(FOutputFd);
+          FOutputFd.Close();
         }
         return;
       }
     }
   };
   auto writeInput = [this, &sigPipeGuard] {
-    while (FInputFd >= 0 && FInputWritten < FInput.size()) {
-      const ssize_t count =
-          ::write(FInputFd, FInput.data() + FInputWritten, FInput.size() - FInputWritten);
+    while (FInputFd && FInputWritten < FInput.size()) {
+      const ssize_t count = RetryOnEintr([&] {
+        return ::write(FInputFd.Get(), FInput.data() + FInputWritten,
+                       FInput.size() - FInputWritten);
+      });
       if (count >= 0) {
         FInputWritten += static_cast<std::size_t>(count);
-      } else if (errno == EINTR) {
-        continue;
       } else {
         if (errno == EAGAIN || errno == EWOULDBLOCK) return;
         // The child closed its input or ended: the rest of the input has no reader.
         if (errno == EPIPE) sigPipeGuard.NoteBrokenPipe();
-        CloseFd(FInputFd);
+        FInputFd.Close();
         return;
       }
     }
-    if (FInputWritten >= FInput.size()) CloseFd(FInputFd);
+    if (FInputWritten >= FInput.size()) FInputFd.Close();
   };
 
   TWaitOutcome outcome = TWaitOutcome::Failed;
@@ -287,7 +270,7 @@ TWaitOutcome TChildProcess::Wait(std::uint32_t timeoutMs) {
       break;
     }
 
-    int sliceMs = processFd >= 0 ? 1000 : kPollSliceMs;
+    int sliceMs = processFd ? 1000 : kPollSliceMs;
     if (!unlimited) {
       const auto remaining =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -300,20 +283,20 @@ TWaitOutcome TChildProcess::Wait(std::uint32_t timeoutMs) {
 
     pollfd watched[3];
     nfds_t watchedCount = 0;
-    if (processFd >= 0) watched[watchedCount++] = {processFd, POLLIN, 0};
-    if (FInputFd >= 0) watched[watchedCount++] = {FInputFd, POLLOUT, 0};
-    if (FOutputFd >= 0) watched[watchedCount++] = {FOutputFd, POLLIN, 0};
+    if (processFd) watched[watchedCount++] = {processFd.Get(), POLLIN, 0};
+    if (FInputFd) watched[watchedCount++] = {FInputFd.Get(), POLLOUT, 0};
+    if (FOutputFd) watched[watchedCount++] = {FOutputFd.Get(), POLLIN, 0};
+    // An interrupted poll just ends this slice; the loop works out the time left.
     if (::poll(watched, watchedCount, sliceMs) < 0 && errno != EINTR) {
       outcome = TWaitOutcome::Failed;
       break;
     }
     for (nfds_t index = 0; index < watchedCount; ++index) {
       if (watched[index].revents == 0) continue;
-      if (watched[index].fd == FInputFd) writeInput();
-      if (watched[index].fd == FOutputFd) readOutput();
+      if (watched[index].fd == FInputFd.Get()) writeInput();
+      if (watched[index].fd == FOutputFd.Get()) readOutput();
     }
   }
-  CloseFd(processFd);
   return outcome;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Exception.h"
+#include "core/ScopedFd.h"
 
 namespace halyard {
 
@@ -77,8 +78,8 @@ class TChildProcess {
   pid_t FPid = -1;
   bool FReaped = false;
   int FExitCode = 0;
-  int FInputFd = -1;   // our end of the child's standard input
-  int FOutputFd = -1;  // our end of the child's standard output and error
+  TScopedFd FInputFd;   // our end of the child's standard input
+  TScopedFd FOutputFd;  // our end of the child's standard output and error
   std::string FInput;
   std::size_t FInputWritten = 0;
   std::string FOutput;

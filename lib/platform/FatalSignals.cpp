@@ -15,6 +15,10 @@
 #include <cstring>
 #include <mutex>
 
+#include "core/CharClass.h"
+#include "core/RetryOnEintr.h"
+#include "core/ScopedFd.h"
+
 namespace halyard {
 
 namespace {
@@ -55,7 +59,8 @@ class TFixedText {
   void AddHex(std::uintptr_t value) {
     char text[2 + 2 * sizeof(value) + 1] = "0x";
     for (std::size_t i = 0; i < 2 * sizeof(value); ++i)
-      text[2 + i] = "0123456789abcdef"[(value >> (4 * (2 * sizeof(value) - 1 - i))) & 0xF];
+      text[2 + i] = HexDigit(static_cast<unsigned>(value >> (4 * (2 * sizeof(value) - 1 - i))),
+                             THexCase::Lower);
     text[sizeof(text) - 1] = '\0';
     Add(text);
   }
@@ -86,7 +91,7 @@ const char* SignalName(int signal) {
 
 void WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
-    ssize_t written = ::write(fd, data, size);
+    const ssize_t written = RetryOnEintr([&] { return ::write(fd, data, size); });
     if (written <= 0) return;
     data += written;
     size -= static_cast<std::size_t>(written);
@@ -171,19 +176,17 @@ void InstallFatalSignalHandlers(const std::string& folder) {
 }
 
 bool WriteOwnerOnlyFile(const std::string& path, const std::string& text) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
+  TScopedFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!file) return false;
   const char* data = text.data();
   std::size_t left = text.size();
   while (left > 0) {
-    ssize_t written = ::write(fd, data, left);
-    if (written < 0 && errno == EINTR) continue;
+    const ssize_t written = RetryOnEintr([&] { return ::write(file.Get(), data, left); });
     if (written <= 0) break;
     data += written;
     left -= static_cast<std::size_t>(written);
   }
-  bool complete = left == 0 && ::close(fd) == 0;
-  if (left != 0) ::close(fd);
+  const bool complete = file.Close() == 0 && left == 0;
   if (!complete) ::unlink(path.c_str());
   return complete;
 }

@@ -26,7 +26,11 @@
 #include <system_error>
 #include <thread>
 
+#include "core/CharClass.h"
+#include "core/RetryOnEintr.h"
+#include "core/ScopedFd.h"
 #include "core/StrCase.h"
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 
 namespace halyard {
@@ -67,67 +71,21 @@ bool NeedsEscape(unsigned char c) {
   return c < 0x20 || c == 0x7F || c == '%' || c == '=' || c == '[' || c == ']' || c == '#';
 }
 
-const char kHexDigits[] = "0123456789abcdef";
-
+// Lower-case hex digits, as the store has always been written.
 std::string Escape(std::string_view text) {
-  std::string escaped;
-  escaped.reserve(text.size());
-  for (char ch : text) {
-    auto c = static_cast<unsigned char>(ch);
-    if (NeedsEscape(c)) {
-      escaped += '%';
-      escaped += kHexDigits[c >> 4];
-      escaped += kHexDigits[c & 0xF];
-    } else {
-      escaped += ch;
-    }
-  }
-  return escaped;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+  return PercentEncode(text, NeedsEscape, THexCase::Lower);
 }
 
 bool Unescape(std::string_view text, std::string& out) {
-  out.clear();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      out += text[i];
-      continue;
-    }
-    if (i + 2 >= text.size()) return false;
-    int high = HexValue(text[i + 1]), low = HexValue(text[i + 2]);
-    if (high < 0 || low < 0) return false;
-    out += static_cast<char>(high * 16 + low);
-    i += 2;
-  }
-  return true;
+  return PercentDecode(text, out);
 }
 
 std::string HexBytes(std::string_view bytes) {
-  std::string hex;
-  hex.reserve(bytes.size() * 2);
-  for (char ch : bytes) {
-    auto c = static_cast<unsigned char>(ch);
-    hex += kHexDigits[c >> 4];
-    hex += kHexDigits[c & 0xF];
-  }
-  return hex;
+  return HexEncode(bytes, THexCase::Lower);
 }
 
 bool ParseHexBytes(std::string_view hex, std::string& out) {
-  if (hex.size() % 2 != 0) return false;
-  out.clear();
-  for (std::size_t i = 0; i < hex.size(); i += 2) {
-    int high = HexValue(hex[i]), low = HexValue(hex[i + 1]);
-    if (high < 0 || low < 0) return false;
-    out += static_cast<char>(high * 16 + low);
-  }
-  return true;
+  return HexDecode(hex, out);
 }
 
 // ---- The key tree
@@ -322,35 +280,17 @@ std::string FormatStore(const TKeyNode& root) {
 
 // ---- Files
 
-class TFileDescriptor {
- public:
-  explicit TFileDescriptor(int fd = -1) : FFd(fd) {}
-  TFileDescriptor(const TFileDescriptor&) = delete;
-  TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-  ~TFileDescriptor() { Close(); }
-  int Get() const { return FFd; }
-  int Close() {
-    int result = FFd >= 0 ? ::close(FFd) : 0;
-    FFd = -1;
-    return result;
-  }
-
- private:
-  int FFd;
-};
-
 // The whole file; false with the error number when it cannot be read.
 bool ReadStoreFile(const std::string& fileName, std::string& content, int& error) {
   content.clear();
-  TFileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.Get() < 0) {
+  TScopedFd file(RetryOnEintr([&] { return ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC); }));
+  if (!file) {
     error = errno;
     return false;
   }
   char buffer[16 * 1024];
   for (;;) {
-    ssize_t got = ::read(file.Get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
+    const ssize_t got = RetryOnEintr([&] { return ::read(file.Get(), buffer, sizeof buffer); });
     if (got < 0) {
       error = errno;
       return false;
@@ -405,7 +345,7 @@ class TStoreLock {
  public:
   TStoreLock(const std::string& fileName, mode_t mode)
       : FFile(::open((fileName + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode)) {
-    if (FFile.Get() < 0) RaiseWriteError(fileName, errno);
+    if (!FFile) RaiseWriteError(fileName, errno);
     auto deadline = std::chrono::steady_clock::now() + kLockTimeout;
     while (::flock(FFile.Get(), LOCK_EX | LOCK_NB) != 0) {
       if (errno != EWOULDBLOCK && errno != EINTR) RaiseWriteError(fileName, errno);
@@ -418,34 +358,8 @@ class TStoreLock {
   // Closing the descriptor releases the lock.
 
  private:
-  TFileDescriptor FFile;
+  TScopedFd FFile;
 };
-
-// Writes the text beside the store, flushes it and renames it over the store.
-void ReplaceStoreFile(const std::string& fileName, const std::string& text, mode_t mode) {
-  std::string tempName = fileName + ".XXXXXX";
-  TFileDescriptor temp(::mkstemp(tempName.data()));
-  if (temp.Get() < 0) RaiseWriteError(fileName, errno);
-  auto fail = [&](int error) {
-    temp.Close();
-    ::unlink(tempName.c_str());
-    RaiseWriteError(fileName, error);
-  };
-  if (::fchmod(temp.Get(), mode) != 0) fail(errno);
-  std::size_t written = 0;
-  while (written < text.size()) {
-    ssize_t put = ::write(temp.Get(), text.data() + written, text.size() - written);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) fail(put < 0 ? errno : EIO);
-    written += static_cast<std::size_t>(put);
-  }
-  if (::fsync(temp.Get()) != 0) fail(errno);
-  if (temp.Close() != 0) fail(errno);
-  if (::rename(tempName.c_str(), fileName.c_str()) != 0) fail(errno);
-  // Make the rename itself durable.
-  TFileDescriptor folder(::open(FolderOf(fileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.Get() >= 0) ::fsync(folder.Get());
-}
 
 // Applies `change` to the current content of the store under the store's lock. `change` returns
 // false when it changed nothing; the file is then left as it is.
@@ -461,7 +375,7 @@ void ModifyStore(TKeyRoot root, const std::function<bool(TKeyNode&)>& change) {
   if (!ReadStoreFile(fileName, content, error) && error != ENOENT) RaiseWriteError(fileName, error);
   std::unique_ptr<TKeyNode> tree = ParseStore(content);
   if (!change(*tree)) return;
-  ReplaceStoreFile(fileName, FormatStore(*tree), mode);
+  WriteFileAtomically(fileName, FormatStore(*tree), mode, RaiseWriteError);
 }
 
 [[noreturn]] void RaiseInvalidType(std::string_view name) {

@@ -7,11 +7,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
 
 #include "core/Exception.h"
+#include "core/RetryOnEintr.h"
 
 namespace halyard {
 
@@ -32,20 +35,6 @@ socklen_t AbstractAddress(const std::string& name, sockaddr_un& address) {
   std::memcpy(address.sun_path + 1, name.data(), name.size());
   return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
 }
-
-// Closes the descriptor when it goes out of scope.
-class TFdCloser {
- public:
-  explicit TFdCloser(int fd) : FFd(fd) {}
-  ~TFdCloser() {
-    if (FFd >= 0) ::close(FFd);
-  }
-  TFdCloser(const TFdCloser&) = delete;
-  TFdCloser& operator=(const TFdCloser&) = delete;
-
- private:
-  int FFd;
-};
 
 bool PeerCredentials(int fd, ucred& credentials) {
   socklen_t length = sizeof(credentials);
@@ -68,35 +57,23 @@ bool LocalPeerAllowed(uid_t peerUid, uid_t ownUid) {
 TLocalRequestListener::TLocalRequestListener(const std::string& name) {
   sockaddr_un address;
   socklen_t length = AbstractAddress(name, address);
-  FSocket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (FSocket < 0) RaiseErrno("Cannot make the socket of \"" + name + "\"", errno);
-  if (::bind(FSocket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      ::listen(FSocket, 16) != 0) {
-    int error = errno;
-    ::close(FSocket);
-    RaiseErrno("Cannot listen as \"" + name + "\"", error);
-  }
-  FWake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (FWake < 0) {
-    int error = errno;
-    ::close(FSocket);
-    RaiseErrno("Cannot make the wake-up descriptor of \"" + name + "\"", error);
-  }
+  FSocket.Reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!FSocket) RaiseErrno("Cannot make the socket of \"" + name + "\"", errno);
+  if (::bind(FSocket.Get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+      ::listen(FSocket.Get(), 16) != 0)
+    RaiseErrno("Cannot listen as \"" + name + "\"", errno);
+  FWake.Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  if (!FWake) RaiseErrno("Cannot make the wake-up descriptor of \"" + name + "\"", errno);
 }
 
-TLocalRequestListener::~TLocalRequestListener() {
-  ::close(FSocket);
-  ::close(FWake);
-}
+TLocalRequestListener::~TLocalRequestListener() = default;
 
 bool TLocalRequestListener::WaitForRequests() {
   for (;;) {
-    pollfd fds[2] = {{FWake, POLLIN, 0}, {FSocket, POLLIN, 0}};
-    int ready = ::poll(fds, 2, -1);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      RaiseErrno("Waiting for local requests failed", errno);
-    }
+    pollfd fds[2] = {{FWake.Get(), POLLIN, 0}, {FSocket.Get(), POLLIN, 0}};
+    // No deadline to keep: the wait ends on a request or a wake-up.
+    const int ready = RetryOnEintr([&] { return ::poll(fds, 2, -1); });
+    if (ready < 0) RaiseErrno("Waiting for local requests failed", errno);
     // The wake-up is never consumed, so every later wait ends at once too.
     if (fds[0].revents != 0) return false;
     if ((fds[1].revents & POLLIN) && AnswerPending()) return true;
@@ -107,18 +84,19 @@ bool TLocalRequestListener::AnswerPending() {
   bool allowed = false;
   uid_t ownUid = ::geteuid();
   for (;;) {
-    int connection = ::accept4(FSocket, nullptr, nullptr, SOCK_CLOEXEC);
-    if (connection < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
+    TScopedFd connection(RetryOnEintr(
+        [&] { return ::accept4(FSocket.Get(), nullptr, nullptr, SOCK_CLOEXEC); }));
+    if (!connection) {
+      if (errno == ECONNABORTED) continue;
       return allowed;  // EAGAIN: nothing more waiting
     }
-    TFdCloser closer(connection);
     ucred credentials{};
-    if (PeerCredentials(connection, credentials) && LocalPeerAllowed(credentials.uid, ownUid)) {
-      SendReply(connection, kLocalRequestAccepted);
+    if (PeerCredentials(connection.Get(), credentials) &&
+        LocalPeerAllowed(credentials.uid, ownUid)) {
+      SendReply(connection.Get(), kLocalRequestAccepted);
       allowed = true;
     } else {
-      SendReply(connection, kLocalRequestRefused);
+      SendReply(connection.Get(), kLocalRequestRefused);
       ++FRefused;
     }
   }
@@ -126,7 +104,7 @@ bool TLocalRequestListener::AnswerPending() {
 
 void TLocalRequestListener::Wake() {
   std::uint64_t one = 1;
-  ssize_t ignored = ::write(FWake, &one, sizeof(one));
+  ssize_t ignored = ::write(FWake.Get(), &one, sizeof(one));
   (void)ignored;
 }
 
@@ -134,9 +112,9 @@ void SendLocalRequest(const std::string& name, pid_t pid, int timeoutMs) {
   sockaddr_un address;
   socklen_t length = AbstractAddress(name, address);
   std::string process = "process " + std::to_string(pid);
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) RaiseErrno("Cannot make a socket", errno);
-  TFdCloser closer(fd);
+  TScopedFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!socket) RaiseErrno("Cannot make a socket", errno);
+  const int fd = socket.Get();
   // A listener with a full backlog makes connect wait; the send time-out bounds that wait.
   timeval timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
   ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
@@ -154,15 +132,19 @@ void SendLocalRequest(const std::string& name, pid_t pid, int timeoutMs) {
                    std::to_string(credentials.pid) + ", not to " + process);
   std::string reply;
   char buffer[32];
+  // One deadline for the whole answer, so neither signals nor a peer that answers a byte at a
+  // time stretch the wait.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd readable{fd, POLLIN, 0};
-    int ready = ::poll(&readable, 1, timeoutMs);
+    const int ready = ::poll(&readable, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0)
       throw EOSError("The " + process + " did not answer within " + std::to_string(timeoutMs) +
                      " ms");
-    ssize_t got = ::recv(fd, buffer, sizeof(buffer), 0);
-    if (got < 0 && errno == EINTR) continue;
+    const ssize_t got = RetryOnEintr([&] { return ::recv(fd, buffer, sizeof(buffer), 0); });
     if (got <= 0) break;
     reply.append(buffer, static_cast<std::size_t>(got));
     if (reply.find('\n') != std::string::npos) break;

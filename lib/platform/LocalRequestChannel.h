@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/ScopedFd.h"
+
 namespace halyard {
 
 // Replies of the listener.
@@ -41,8 +43,8 @@ class TLocalRequestListener {
   // Answers every waiting connection; true when one of them was allowed.
   bool AnswerPending();
 
-  int FSocket = -1;
-  int FWake = -1;  // eventfd
+  TScopedFd FSocket;
+  TScopedFd FWake;  // eventfd
   int FRefused = 0;
 };
 

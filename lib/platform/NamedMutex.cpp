@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/CharClass.h"
+#include "core/ScopedFd.h"
 #include "platform/Paths.h"
 
 namespace halyard {
@@ -27,9 +29,9 @@ constexpr const char* kLockFileSuffix = ".lock";
 // limit of 255 bytes.
 constexpr std::size_t kMaxEncodedName = 200;
 
-bool IsSafeNameByte(unsigned char byte) {
-  return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-         (byte >= '0' && byte <= '9') || byte == '.' || byte == '_' || byte == '-';
+bool NeedsEscape(unsigned char byte) {
+  const char c = static_cast<char>(byte);
+  return !(IsAsciiAlnum(c) || c == '.' || c == '_' || c == '-');
 }
 
 std::uint64_t Fnv1a64(const std::string& text) {
@@ -44,16 +46,7 @@ std::uint64_t Fnv1a64(const std::string& text) {
 // The name as a file name: bytes outside the safe set are written %XX, so distinct names never
 // share a file and no name can reach outside the runtime folder.
 std::string EncodeName(const std::string& name) {
-  std::string encoded;
-  for (unsigned char byte : name) {
-    if (IsSafeNameByte(byte)) {
-      encoded += static_cast<char>(byte);
-    } else {
-      char escape[4];
-      std::snprintf(escape, sizeof escape, "%%%02X", byte);
-      encoded += escape;
-    }
-  }
+  std::string encoded = PercentEncode(name, NeedsEscape);
   if (encoded.size() > kMaxEncodedName) {
     char hash[24];
     std::snprintf(hash, sizeof hash, "~%016llx", static_cast<unsigned long long>(Fnv1a64(name)));
@@ -71,26 +64,23 @@ class TLockFileGate : public IProcessGate {
  public:
   explicit TLockFileGate(const std::string& path)
       : FFile(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
-    if (FFile < 0) throw EOSError("Cannot open lock file \"" + path + "\". " + ErrnoText(errno));
+    if (!FFile) throw EOSError("Cannot open lock file \"" + path + "\". " + ErrnoText(errno));
   }
-  ~TLockFileGate() override { close(FFile); }
-  TLockFileGate(const TLockFileGate&) = delete;
-  TLockFileGate& operator=(const TLockFileGate&) = delete;
 
   bool TryEnter(bool& abandoned) override {
     if (!SetLock(F_WRLCK)) return false;
     struct stat info {};
-    abandoned = fstat(FFile, &info) == 0 && info.st_size > 0;
+    abandoned = fstat(FFile.Get(), &info) == 0 && info.st_size > 0;
     const std::string mark = std::to_string(getpid()) + "\n";
-    if (ftruncate(FFile, 0) != 0 ||
-        pwrite(FFile, mark.data(), mark.size(), 0) != static_cast<ssize_t>(mark.size())) {
+    if (ftruncate(FFile.Get(), 0) != 0 ||
+        pwrite(FFile.Get(), mark.data(), mark.size(), 0) != static_cast<ssize_t>(mark.size())) {
       // Without the mark a later abandonment would go unnoticed; the lock itself still holds.
     }
     return true;
   }
 
   void Leave(bool abandoned) override {
-    if (!abandoned && ftruncate(FFile, 0) != 0) {
+    if (!abandoned && ftruncate(FFile.Get(), 0) != 0) {
       // The mark stays; the next holder is then told of an abandonment that did not happen,
       // which is the safe side.
     }
@@ -105,10 +95,10 @@ class TLockFileGate : public IProcessGate {
     lock.l_start = 0;
     lock.l_len = 0;  // the whole file
     // Never F_OFD_SETLKW: the kernel lock is held here, and waits poll instead.
-    return fcntl(FFile, F_OFD_SETLK, &lock) == 0;
+    return fcntl(FFile.Get(), F_OFD_SETLK, &lock) == 0;
   }
 
-  int FFile;
+  TScopedFd FFile;
 };
 
 THandle CreateNamedMutexHandle(const std::string& name, const std::string& path, bool initialOwner,

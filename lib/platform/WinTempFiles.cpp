@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/Exception.h"
+#include "core/ScopedFd.h"
 #include "platform/TempFiles.h"
 
 namespace halyard {
@@ -19,13 +20,12 @@ std::string CreateTempFileName(const std::string& prefix) {
   constexpr const char* kSuffix = ".tmp";
   std::string path = GetWindowsTempPath() + safePrefix + "XXXXXX" + kSuffix;
   // mkstemps makes the file with mode 0600 and never reuses an existing name.
-  int handle = mkstemps(path.data(), 4);
-  if (handle < 0) {
+  TScopedFd handle(mkstemps(path.data(), 4));
+  if (!handle) {
     int error = errno;
     throw EOSError("Cannot create a temporary file in \"" + GetWindowsTempPath() + "\". " +
                    std::error_code(error, std::generic_category()).message());
   }
-  close(handle);
   return path;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string_view>
 
+#include "core/CharClass.h"
 #include "core/SysUtils.h"
 #include "platform/Paths.h"
 
@@ -51,8 +52,7 @@ std::uint32_t FileDateOf(const struct timespec& modified) {
 }
 
 bool SameLetter(char a, char b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  return lower(a) == lower(b);
+  return AsciiToLower(a) == AsciiToLower(b);
 }
 
 // "*" matches any run of characters, "?" one character; letters match in either case.

@@ -4,8 +4,7 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
-#include <cctype>
-
+#include "core/CharClass.h"
 #include "core/StrCase.h"
 
 namespace halyard {
@@ -22,7 +21,7 @@ std::optional<std::uint64_t> ParseLimit(const std::string& text) {
   if (text.empty() || text.size() > 10) return std::nullopt;
   std::uint64_t value = 0;
   for (char c : text) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    if (!IsAsciiDigit(c)) return std::nullopt;
     value = value * 10 + static_cast<std::uint64_t>(c - '0');
   }
   if (value > 4294967295ull) return std::nullopt;

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "core/CharClass.h"
 #include "core/Encoding.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
@@ -63,12 +64,10 @@ std::string NotAnOption(const std::string& target) {
 std::string UrlScheme(const std::string& text) {
   const std::size_t colon = text.find(':');
   if (colon == std::string::npos || colon == 0) return std::string();
-  auto isAlpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-  if (!isAlpha(text[0])) return std::string();
+  if (!IsAsciiLetter(text[0])) return std::string();
   for (std::size_t index = 1; index < colon; ++index) {
     const char c = text[index];
-    if (!isAlpha(c) && !isDigit(c) && c != '+' && c != '-' && c != '.') return std::string();
+    if (!IsAsciiAlnum(c) && c != '+' && c != '-' && c != '.') return std::string();
   }
   return text.substr(0, colon);
 }

@@ -41,9 +41,4 @@ class TSafeMemIniFile : public TMemIniFile {
   void UpdateFile() override;
 };
 
-// Writes `bytes` to a temporary file beside `fileName` and renames it into place, keeping the
-// permissions of a file that is replaced. Raises EFCreateError or EWriteError with the system's
-// message; the temporary file never stays behind.
-void ReplaceFileContents(const std::string& fileName, const std::string& bytes);
-
 }  // namespace halyard

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/Guid.h"
+#include "core/IoFaultInjection.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
@@ -48,6 +49,10 @@ TUserConfigurationImporter CurrentImporter() {
 
 // Renames `source` to `target` unless `target` exists; false when it exists or the rename fails.
 bool RenameNoReplace(const std::string& source, const std::string& target) {
+  if (IoFaultDue()) {
+    errno = EIO;
+    return false;
+  }
   if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
     return true;
   if (errno != EINVAL && errno != ENOSYS) return false;

@@ -8,6 +8,7 @@
 #include "core/Encoding.h"
 #include "core/Exception.h"
 #include "core/Streams.h"
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 
 namespace halyard {
@@ -64,8 +65,9 @@ void TebBinaryFile::SaveToStream(TStream& stream) const {
 }
 
 void TebBinaryFile::SaveToFile(const std::string& fileName) const {
-  TFileStream stream(fileName, fmCreate);
+  TAtomicFileWriter stream(fileName);
   SaveToStream(stream);
+  stream.Commit();
 }
 
 std::string TebBinaryFile::asString() const {

@@ -4,9 +4,9 @@
 #include "core/ebFrame.h"
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 
+#include "core/CharClass.h"
 #include "core/Exception.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
@@ -41,7 +41,7 @@ int FixedPart(std::string_view text, int first, int length, std::size_t needed) 
 bool AllDigits(std::string_view text) {
   if (text.empty()) return false;
   for (char ch : text)
-    if (!std::isdigit(static_cast<unsigned char>(ch))) return false;
+    if (!IsAsciiDigit(ch)) return false;
   return true;
 }
 

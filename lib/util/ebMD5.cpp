@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "core/CharClass.h"
 #include "core/Streams.h"
 
 namespace halyard {
@@ -60,14 +61,8 @@ void MD5OfStream(TStream& stream, TMD5Digest& digest) {
 }
 
 std::string MD5DigestToHex(const TMD5Digest& digest) {
-  static constexpr char kHexDigits[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(digest.size() * 2);
-  for (std::uint8_t byte : digest) {
-    hex += kHexDigits[byte >> 4];
-    hex += kHexDigits[byte & 15];
-  }
-  return hex;
+  return HexEncode(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()),
+                   THexCase::Lower);
 }
 
 std::string MD5HexOfBytes(const std::vector<std::uint8_t>& bytes) {

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "core/CharClass.h"
 #include "core/SysUtils.h"
 #include "util/ebTimeZone.h"
 
@@ -19,12 +20,8 @@ constexpr const char* kHostNameToAddrError = "HostNameToAddr (%s)";
 constexpr std::size_t kMaxDomainLength = 255;
 constexpr std::size_t kMinDomainLength = 4;
 
-bool IsAsciiLetterOrDigit(char ch) {
-  return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
-}
-
 bool IsAddressCharacter(char ch) {
-  return IsAsciiLetterOrDigit(ch) || ch == '&' || ch == '-' || ch == '.' || ch == '_' ||
+  return IsAsciiAlnum(ch) || ch == '&' || ch == '-' || ch == '.' || ch == '_' ||
          ch == '~' || ch == '@';
 }
 
@@ -55,7 +52,7 @@ bool IsPlausibleEmailAddress(std::string_view address) {
       address.find(".@") != std::string_view::npos || address.find("@.") != std::string_view::npos)
     return false;
   char last = address.back();
-  if (last == '.' || (last >= '0' && last <= '9')) return false;
+  if (last == '.' || IsAsciiDigit(last)) return false;
   if (address.front() == '-' || address.front() == '.') return false;
   std::string_view domain = address.substr(at + 1, kMaxDomainLength);
   return domain.size() >= kMinDomainLength && domain.find('.', 1) != std::string_view::npos;

@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/CharClass.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
 #include "core/Streams.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "core/Utf8.h"
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 
 namespace halyard {
@@ -26,18 +28,6 @@ constexpr const char* kIntegerWordsRange =
     "ConvertIntegerToWords: Integer \"%d\" not within range \"%d - %d\".";
 constexpr int kIntegerWordsMax = 999999;
 
-bool IsLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-bool IsUpperLetter(char c) {
-  return c >= 'A' && c <= 'Z';
-}
-bool IsLowerLetter(char c) {
-  return c >= 'a' && c <= 'z';
-}
 bool IsLineBreak(char c) {
   return c == '\r' || c == '\n';
 }
@@ -309,7 +299,7 @@ bool ContainsAnyChar(std::string_view s, std::string_view chars) {
 }
 
 bool ContainsAsciiLetter(std::string_view s) {
-  return std::any_of(s.begin(), s.end(), IsLetter);
+  return std::any_of(s.begin(), s.end(), IsAsciiLetter);
 }
 
 bool AllCharsInSet(std::string_view s, const TCharSet& charSet, char32_t& badChar) {
@@ -323,21 +313,21 @@ bool AllCharsInSet(std::string_view s, const TCharSet& charSet, char32_t& badCha
 }
 
 bool IsAllLetters(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), IsLetter);
+  return std::all_of(s.begin(), s.end(), IsAsciiLetter);
 }
 
 bool IsAllDigits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), IsDigit);
+  return !s.empty() && std::all_of(s.begin(), s.end(), IsAsciiDigit);
 }
 
 bool IsNumericText(std::string_view s, bool allowEmpty) {
   if (s.empty()) return allowEmpty;
   return std::all_of(s.begin(), s.end(),
-                     [](char c) { return IsDigit(c) || c == '+' || c == '-' || c == '.'; });
+                     [](char c) { return IsAsciiDigit(c) || c == '+' || c == '-' || c == '.'; });
 }
 
 bool IsDigitsDotsSpaces(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return IsDigit(c) || c == '.' || c == ' '; });
+  return std::all_of(s.begin(), s.end(), [](char c) { return IsAsciiDigit(c) || c == '.' || c == ' '; });
 }
 
 bool IsTrueText(std::string_view s) {
@@ -348,14 +338,14 @@ bool IsTrueText(std::string_view s) {
 
 bool HasInvalidNameChars(std::string_view s) {
   return std::any_of(s.begin(), s.end(),
-                     [](char c) { return !(IsLetter(c) || c == ' ' || c == '\'' || c == '-'); });
+                     [](char c) { return !(IsAsciiLetter(c) || c == ' ' || c == '\'' || c == '-'); });
 }
 
 // ---------------------------------------------------------------------------------------------
 // Character filters
 
 std::string DigitsOnly(std::string_view s) {
-  return KeepBytes(s, IsDigit);
+  return KeepBytes(s, IsAsciiDigit);
 }
 
 std::string NumericCharsOnly(std::string_view s) {
@@ -363,7 +353,7 @@ std::string NumericCharsOnly(std::string_view s) {
 }
 
 std::string DialableCharsOnly(std::string_view s) {
-  return KeepBytes(s, [](char c) { return IsDigit(c) || c == '#' || c == '*'; });
+  return KeepBytes(s, [](char c) { return IsAsciiDigit(c) || c == '#' || c == '*'; });
 }
 
 std::string ExtractSignedDigits(std::string_view s) {
@@ -373,19 +363,18 @@ std::string ExtractSignedDigits(std::string_view s) {
 }
 
 std::string ExtractLetters(std::string_view s) {
-  return KeepBytes(s, IsLetter);
+  return KeepBytes(s, IsAsciiLetter);
 }
 
 std::string HexDigitsOnly(std::string_view s) {
-  return KeepBytes(
-      s, [](char c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); });
+  return KeepBytes(s, IsHexDigit);
 }
 
 std::string AlphaNumericOnly(std::string_view s, bool keepSpaces, char spaceChar) {
   std::string result;
   result.reserve(s.size());
   for (char c : s) {
-    if (IsLetter(c) || IsDigit(c)) {
+    if (IsAsciiLetter(c) || IsAsciiDigit(c)) {
       result.push_back(c);
     } else if (c == ' ' && keepSpaces) {
       result.push_back(spaceChar);
@@ -407,7 +396,7 @@ std::string KeepCharsInSet(std::string_view s, const TCharSet& charSet) {
 
 std::string KeepEmailAddressChars(std::string_view s) {
   return KeepBytes(s, [](char c) {
-    return IsLetter(c) || IsDigit(c) || c == '-' || c == '.' || c == '_' || c == '@';
+    return IsAsciiLetter(c) || IsAsciiDigit(c) || c == '-' || c == '.' || c == '_' || c == '@';
   });
 }
 
@@ -462,11 +451,11 @@ std::string CollapseWhitespace(std::string_view s) {
 // Case
 
 char UpperCaseAsciiChar(char c) {
-  return IsLowerLetter(c) ? static_cast<char>(c - 32) : c;
+  return AsciiToUpper(c);
 }
 
 char LowerCaseAsciiChar(char c) {
-  return IsUpperLetter(c) ? static_cast<char>(c + 32) : c;
+  return AsciiToLower(c);
 }
 
 std::string ProperCase(std::string_view s) {
@@ -498,10 +487,10 @@ std::string CleanTitleCase(std::string_view s) {
     if (kSeparators.find(c) != std::string_view::npos) {
       result.push_back(c);
       wordStart = true;
-    } else if (IsLetter(c)) {
+    } else if (IsAsciiLetter(c)) {
       result.push_back(wordStart ? UpperCaseAsciiChar(c) : c);
       wordStart = false;
-    } else if (IsDigit(c)) {
+    } else if (IsAsciiDigit(c)) {
       result.push_back(c);
       wordStart = false;
     }
@@ -539,7 +528,7 @@ std::string SplitCamelCase(std::string_view s) {
       sb.AddChar(c);
       continue;
     }
-    const TRunKind charKind = IsUpperLetter(c) ? rkUpper : IsLowerLetter(c) ? rkLower : rkOther;
+    const TRunKind charKind = IsAsciiUpper(c) ? rkUpper : IsAsciiLower(c) ? rkLower : rkOther;
     if (charKind == rkUpper && kind == rkLower &&
         (currentRun > 1 || (currentRun == 1 && previousRun > 1))) {
       sb.AddChar(' ');
@@ -711,19 +700,9 @@ std::string RemoveFirstTextIgnoreCase(std::string_view s, std::string_view sub, 
 }
 
 std::string PercentEscapeKey(std::string_view s) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  TStringBuffer sb(static_cast<int>(s.size()) * 2, 1024);
-  for (char c : s) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || c == '%' || c == '=' || c == '[' || c == ']') {
-      sb.AddChar('%');
-      sb.AddChar(kHex[byte >> 4]);
-      sb.AddChar(kHex[byte & 0x0F]);
-    } else {
-      sb.AddChar(c);
-    }
-  }
-  return sb.Peek();
+  return PercentEncode(s, [](unsigned char byte) {
+    return byte < 32 || byte == '%' || byte == '=' || byte == '[' || byte == ']';
+  });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1013,18 +992,18 @@ std::string LoadFileToAnsiString(const std::string& fileName) {
 
 void SaveStringToFile(const std::string& fileName, std::string_view s,
                       std::optional<TTextEncoding> encoding) {
-  TFileStream stream(fileName, fmCreate | fmShareExclusive);
+  TAtomicFileWriter stream(fileName);
   StringToStream(s, stream, encoding);
+  stream.Commit();
 }
 
 void WriteAnsiStringToFile(const std::string& fileName, std::string_view s) {
-  TFileStream stream(fileName, fmCreate | fmShareExclusive);
-  if (!s.empty()) stream.WriteBuffer(s.data(), static_cast<std::int64_t>(s.size()));
+  WriteFileAtomically(fileName, s);
 }
 
 void SaveBytesToFile(const std::string& fileName, const std::vector<std::uint8_t>& bytes) {
-  TFileStream stream(fileName, fmCreate | fmShareExclusive);
-  if (!bytes.empty()) stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  WriteFileAtomically(fileName, std::string_view(reinterpret_cast<const char*>(bytes.data()),
+                                                 bytes.size()));
 }
 
 // ---------------------------------------------------------------------------------------------

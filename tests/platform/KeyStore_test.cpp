@@ -7,13 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <vector>
 
+#include "support/IoFaultLoop.h"
 #include "support/ScopedEnv.h"
 #include "support/ScopedFolder.h"
 
@@ -293,6 +296,37 @@ TEST_F(KeyStore, MachineStoreThatMayNotBeWrittenRaisesAndLeavesTheUserStoreAlone
     if (!machineBefore.empty()) {
       EXPECT_EQ(machine.ReadString("SOFTWARE\\Quandrel", "CommonDir"), "/srv/common");
     }
+  }
+}
+
+TEST_F(KeyStore, WriteThatFailsPartWayLeavesTheWholeOldStoreOrTheWholeNewOne) {
+  user.WriteString("SOFTWARE\\Quandrel", "Kept", "old");
+  const std::string before = FileText(userFile);
+  const std::string storeFolder = std::filesystem::path(userFile).parent_path();
+  for (bool persistent : {false, true}) {
+    SCOPED_TRACE(persistent ? "every call after the failing one fails too" : "one call fails");
+    int faults = ForEachIoFault(
+        [&] {
+          TKeyStore writer(krCurrentUser);
+          writer.WriteString("SOFTWARE\\Quandrel", "Added", std::string(70000, 'x'));
+        },
+        [&](int) {
+          const std::string after = FileText(userFile);
+          const bool added = after != before;
+          EXPECT_EQ(user.ReadString("SOFTWARE\\Quandrel", "Kept"), "old");
+          EXPECT_EQ(user.ReadString("SOFTWARE\\Quandrel", "Added"),
+                    added ? std::string(70000, 'x') : "");
+          EXPECT_EQ(ModeOf(userFile), 0600u);
+          std::vector<std::string> names;
+          for (const auto& entry : std::filesystem::directory_iterator(storeFolder))
+            names.push_back(entry.path().filename().string());
+          std::sort(names.begin(), names.end());
+          EXPECT_EQ(names, (std::vector<std::string>{"registry", "registry.lock"}));
+          // Back to the old store for the next round.
+          if (added) PutFile(userFile, before);
+        },
+        persistent);
+    EXPECT_GT(faults, 3);
   }
 }
 

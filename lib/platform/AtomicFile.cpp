@@ -1,0 +1,172 @@
+// Files replaced whole through a temporary file beside the target.
+#include "platform/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <system_error>
+
+#include "core/CharClass.h"
+#include "core/Exception.h"
+#include "core/IoFaultInjection.h"
+#include "core/RetryOnEintr.h"
+
+namespace halyard {
+
+namespace {
+
+// Attempts at a free temporary name before giving up (another writer would have to take each).
+constexpr int kNameAttempts = 100;
+
+std::string SystemMessage(int error) {
+  return std::error_code(error, std::generic_category()).message();
+}
+
+std::string RandomSuffix() {
+  thread_local std::mt19937_64 generator{std::random_device{}()};
+  std::uint64_t bits = generator();
+  std::string suffix;
+  for (int digit = 0; digit < 12; ++digit, bits >>= 4)
+    suffix += HexDigit(static_cast<unsigned>(bits), THexCase::Lower);
+  return suffix;
+}
+
+std::string FolderOf(const std::string& fileName) {
+  const std::size_t slash = fileName.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : fileName.substr(0, slash);
+}
+
+// "<folder>/.<name>.<random>.tmp": in the target's folder, so the rename stays on one file
+// system, and hidden, so that nothing looking for such files takes a half-written one for one.
+std::string TempNameBeside(const std::string& fileName) {
+  const std::size_t slash = fileName.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : fileName.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+  return folder + "." + name + "." + RandomSuffix() + ".tmp";
+}
+
+// A hooked call that the fault injection fails: errno EIO and the caller's failure value.
+bool FaultFires() {
+  if (!IoFaultDue()) return false;
+  errno = EIO;
+  return true;
+}
+
+}  // namespace
+
+TAtomicFileWriter::TAtomicFileWriter(const std::string& fileName, std::optional<unsigned> mode,
+                                     TAtomicFileErrorRaiser raiser)
+    : FFileName(fileName), FRaiser(raiser) {
+  std::optional<unsigned> wanted = mode;
+  struct stat existing {};
+  if (!wanted && ::stat(fileName.c_str(), &existing) == 0) wanted = existing.st_mode & 07777;
+  // Created with 0666 less the umask, as any new file; fchmod then sets an explicit or kept mode.
+  for (int attempt = 0; attempt < kNameAttempts && !FFile; ++attempt) {
+    FTempName = TempNameBeside(fileName);
+    if (FaultFires()) Raise(errno, true);
+    FFile.Reset(RetryOnEintr([&] {
+      return ::open(FTempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    }));
+    if (!FFile && errno != EEXIST) Raise(errno, true);
+  }
+  if (!FFile) Raise(EEXIST, true);
+  if (wanted && ::fchmod(FFile.Get(), *wanted) != 0) {
+    const int error = errno;
+    FFile.Close();
+    ::unlink(FTempName.c_str());
+    Raise(error, true);
+  }
+}
+
+TAtomicFileWriter::~TAtomicFileWriter() {
+  if (FCommitted) return;
+  FFile.Close();
+  ::unlink(FTempName.c_str());
+}
+
+void TAtomicFileWriter::Raise(int error, bool creating) {
+  if (FRaiser) FRaiser(FFileName, error);
+  const std::string text = "file \"" + FFileName + "\". " + SystemMessage(error);
+  if (creating) throw EFCreateError("Cannot create " + text);
+  throw EWriteError("Cannot write " + text);
+}
+
+std::int64_t TAtomicFileWriter::Read(void* buffer, std::int64_t count) {
+  if (!FFile) return 0;
+  std::int64_t total = 0;
+  char* target = static_cast<char*>(buffer);
+  while (total < count) {
+    const ssize_t got = RetryOnEintr([&] {
+      return ::read(FFile.Get(), target + total, static_cast<std::size_t>(count - total));
+    });
+    if (got <= 0) break;
+    total += got;
+  }
+  return total;
+}
+
+std::int64_t TAtomicFileWriter::Write(const void* buffer, std::int64_t count) {
+  if (!FFile || FCommitted) return 0;
+  std::int64_t total = 0;
+  const char* source = static_cast<const char*>(buffer);
+  while (total < count) {
+    const ssize_t put = FaultFires() ? -1 : RetryOnEintr([&] {
+      return ::write(FFile.Get(), source + total, static_cast<std::size_t>(count - total));
+    });
+    if (put <= 0) {
+      if (FWriteError == 0) FWriteError = put < 0 ? errno : EIO;
+      break;
+    }
+    total += put;
+  }
+  return total;
+}
+
+std::int64_t TAtomicFileWriter::Seek(std::int64_t offset, TSeekOrigin origin) {
+  const int whence = origin == soBeginning ? SEEK_SET : origin == soCurrent ? SEEK_CUR : SEEK_END;
+  const off_t position = FFile ? ::lseek(FFile.Get(), offset, whence) : -1;
+  if (position < 0) throw EStreamError("Invalid stream position");
+  return position;
+}
+
+std::int64_t TAtomicFileWriter::Size() {
+  struct stat info {};
+  if (!FFile || ::fstat(FFile.Get(), &info) != 0) return TStream::Size();
+  return info.st_size;
+}
+
+void TAtomicFileWriter::SetSize(std::int64_t newSize) {
+  if (!FFile || FCommitted) Raise(EBADF, false);
+  if (newSize < 0) Raise(EINVAL, false);
+  if (FaultFires() || RetryOnEintr([&] { return ::ftruncate(FFile.Get(), newSize); }) != 0)
+    Raise(errno, false);
+  if (Position() > newSize) Seek(0, soEnd);
+}
+
+void TAtomicFileWriter::Commit() {
+  if (FCommitted) return;
+  if (!FFile) Raise(EBADF, false);
+  if (FWriteError != 0) Raise(FWriteError, false);
+  if (FaultFires() || ::fsync(FFile.Get()) != 0) Raise(errno, false);
+  if (FaultFires() || FFile.Close() != 0) Raise(errno, false);
+  if (FaultFires() || ::rename(FTempName.c_str(), FFileName.c_str()) != 0) Raise(errno, false);
+  FCommitted = true;
+  // Makes the rename itself durable; the new content is in place whatever this gives.
+  TScopedFd folder(::open(FolderOf(FFileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder) ::fsync(folder.Get());
+}
+
+void WriteFileAtomically(const std::string& fileName, std::string_view bytes,
+                         std::optional<unsigned> mode, TAtomicFileErrorRaiser raiser) {
+  TAtomicFileWriter writer(fileName, mode, raiser);
+  // A short write is remembered, and Commit raises it with the system's message.
+  writer.Write(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  writer.Commit();
+}
+
+}  // namespace halyard

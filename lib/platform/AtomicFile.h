@@ -1,0 +1,65 @@
+// Files replaced whole: the new content goes to a temporary file beside the target, reaches the
+// disk, and is renamed over the target, so a reader (or a crash) sees either the old file or the
+// whole new one, never a mixture.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/ScopedFd.h"
+#include "core/Streams.h"
+
+namespace halyard {
+
+// Raises the failure of a step (the system's error number); a writer may carry its own, so that
+// its users see the exception class and message their callers expect. It must not return.
+using TAtomicFileErrorRaiser = void (*)(const std::string& fileName, int error);
+
+// A stream onto the temporary file. Commit makes it the target; a writer destroyed without a
+// successful Commit removes the temporary file and leaves the target as it was.
+//
+// The new file gets `mode` when given (exactly, whatever the umask); otherwise the mode of the
+// file it replaces, or 0666 less the umask for a new file. Failures raise EFCreateError "Cannot
+// create file "<target>". <system message>" or EWriteError "Cannot write file "<target>".
+// <system message>" unless the writer has its own raiser. Write (of TStream) reports a failure by
+// its count; Commit then refuses.
+class TAtomicFileWriter : public TStream {
+ public:
+  explicit TAtomicFileWriter(const std::string& fileName,
+                             std::optional<unsigned> mode = std::nullopt,
+                             TAtomicFileErrorRaiser raiser = nullptr);
+  ~TAtomicFileWriter() override;
+
+  std::int64_t Read(void* buffer, std::int64_t count) override;
+  std::int64_t Write(const void* buffer, std::int64_t count) override;
+  std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+  std::int64_t Size() override;
+  void SetSize(std::int64_t newSize) override;
+
+  // Flushes the content to the disk, renames the temporary file over the target and makes the
+  // rename durable. Raises when any step (or an earlier write) failed; the target is then
+  // unchanged.
+  void Commit();
+
+  const std::string& FileName() const { return FFileName; }
+  const std::string& TempFileName() const { return FTempName; }
+  bool Committed() const { return FCommitted; }
+
+ private:
+  [[noreturn]] void Raise(int error, bool creating);
+
+  std::string FFileName;
+  std::string FTempName;
+  TAtomicFileErrorRaiser FRaiser;
+  TScopedFd FFile;
+  int FWriteError = 0;  // the first failed write's error number
+  bool FCommitted = false;
+};
+
+// Replaces the file with `bytes` through a TAtomicFileWriter.
+void WriteFileAtomically(const std::string& fileName, std::string_view bytes,
+                         std::optional<unsigned> mode = std::nullopt,
+                         TAtomicFileErrorRaiser raiser = nullptr);
+
+}  // namespace halyard

@@ -1,0 +1,186 @@
+// Files replaced whole: the target is the old file or the whole new one, whatever fails, with the
+// mode the caller asked for or the replaced file had, and no temporary file left behind.
+#include "platform/AtomicFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "core/Exception.h"
+#include "support/IoFaultLoop.h"
+#include "support/ScopedFolder.h"
+#include "support/TestHelpers.h"
+
+namespace halyard {
+namespace {
+
+std::string FileText(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+unsigned ModeOf(const std::string& name) {
+  struct stat info {};
+  return ::stat(name.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Sets the process's umask for the scope.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : FPrevious(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(FPrevious); }
+
+ private:
+  mode_t FPrevious;
+};
+
+class AtomicFileTest : public testing::Test {
+ protected:
+  ScopedFolder FFolder{"atomicfile"};
+  std::string target = FFolder.File("settings.txt");
+};
+
+TEST_F(AtomicFileTest, StreamedContentReplacesTheTargetOnlyOnCommit) {
+  FFolder.Write("settings.txt", "old content that is longer than the new");
+  {
+    TAtomicFileWriter writer(target);
+    writer.WriteBuffer("new ", 4);
+    writer.WriteBuffer("content", 7);
+    EXPECT_EQ(FileText(target), "old content that is longer than the new");
+    EXPECT_EQ(Entries(FFolder.Path()).size(), 2u);  // the target and the hidden temporary file
+    EXPECT_EQ(std::filesystem::path(writer.TempFileName()).parent_path(), FFolder.Path());
+    EXPECT_EQ(std::filesystem::path(writer.TempFileName()).filename().string()[0], '.');
+    writer.Commit();
+    EXPECT_TRUE(writer.Committed());
+  }
+  EXPECT_EQ(FileText(target), "new content");
+  EXPECT_EQ(Entries(FFolder.Path()), std::vector<std::string>{"settings.txt"});
+}
+
+TEST_F(AtomicFileTest, WriterGoneWithoutCommitLeavesTheTargetAndNoTemporaryFile) {
+  struct Case {
+    const char* what;
+    bool targetExists;
+  } cases[] = {{"existing target", true}, {"no target yet", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(target);
+    if (c.targetExists) FFolder.Write("settings.txt", "old");
+    {
+      TAtomicFileWriter writer(target);
+      writer.WriteBuffer("half of it", 10);
+    }
+    EXPECT_EQ(std::filesystem::exists(target), c.targetExists);
+    if (c.targetExists) {
+      EXPECT_EQ(FileText(target), "old");
+    }
+    EXPECT_EQ(Entries(FFolder.Path()).size(), c.targetExists ? 1u : 0u);
+  }
+}
+
+TEST_F(AtomicFileTest, StreamPositionAndSizeWorkOnTheTemporaryFile) {
+  TAtomicFileWriter writer(target);
+  writer.WriteBuffer("abcdef", 6);
+  writer.SetSize(3);
+  EXPECT_EQ(writer.Size(), 3);
+  EXPECT_EQ(writer.Position(), 3);
+  writer.SetPosition(1);
+  writer.WriteBuffer("X", 1);
+  writer.SetPosition(0);
+  char back[3];
+  writer.ReadBuffer(back, 3);
+  EXPECT_EQ(std::string(back, 3), "aXc");
+  writer.Commit();
+  EXPECT_EQ(FileText(target), "aXc");
+}
+
+TEST_F(AtomicFileTest, ModeIsTheAskedOneOrTheReplacedFilesOrTheUmasksDefault) {
+  ScopedUmask umask(022);
+  struct Case {
+    const char* what;
+    unsigned existingMode;  // 0: no file to replace
+    std::optional<unsigned> asked;
+    unsigned expected;
+  } cases[] = {
+      {"new file", 0, std::nullopt, 0644},
+      {"replaced file keeps its mode", 0640, std::nullopt, 0640},
+      {"replaced private file stays private", 0600, std::nullopt, 0600},
+      {"asked mode is exact despite the umask", 0600, 0666u, 0666},
+      {"asked mode for a new file", 0, 0600u, 0600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(target);
+    if (c.existingMode != 0) {
+      FFolder.Write("settings.txt", "old");
+      ASSERT_EQ(::chmod(target.c_str(), c.existingMode), 0);
+    }
+    WriteFileAtomically(target, "new", c.asked);
+    EXPECT_EQ(FileText(target), "new");
+    EXPECT_EQ(ModeOf(target), c.expected);
+  }
+}
+
+TEST_F(AtomicFileTest, FailuresRaiseNamingTheTargetAndChangeNothing) {
+  const std::string inMissingFolder = FFolder.File("missing/settings.txt");
+  ExpectRaises<EFCreateError>(
+      [&] { WriteFileAtomically(inMissingFolder, "x"); },
+      "Cannot create file \"" + inMissingFolder + "\". No such file or directory");
+
+  // A folder in the target's place cannot be renamed over.
+  std::filesystem::create_directory(target);
+  ExpectRaises<EWriteError>([&] { WriteFileAtomically(target, "x"); },
+                            "Cannot write file \"" + target + "\". Is a directory");
+  EXPECT_EQ(Entries(FFolder.Path()), std::vector<std::string>{"settings.txt"});
+  EXPECT_TRUE(std::filesystem::is_directory(target));
+}
+
+[[noreturn]] void RaiseAsOSError(const std::string& fileName, int error) {
+  throw EOSError("Cannot save \"" + fileName + "\" (" + std::to_string(error) + ")");
+}
+
+TEST_F(AtomicFileTest, WriterWithItsOwnRaiserReportsTheCallersWay) {
+  const std::string inMissingFolder = FFolder.File("missing/settings.txt");
+  ExpectRaises<EOSError>([&] { WriteFileAtomically(inMissingFolder, "x", 0600u, RaiseAsOSError); },
+                         "Cannot save \"" + inMissingFolder + "\" (2)");
+}
+
+TEST_F(AtomicFileTest, EveryFailingCallLeavesTheOldFileOrTheWholeNewOne) {
+  const std::string oldText = "old";
+  const std::string newText(200000, 'n');
+  for (bool persistent : {false, true}) {
+    SCOPED_TRACE(persistent ? "every call after the failing one fails too" : "one call fails");
+    FFolder.Write("settings.txt", oldText);
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    const int faults = ForEachIoFault(
+        [&] { WriteFileAtomically(target, newText); },
+        [&](int) {
+          const std::string now = FileText(target);
+          EXPECT_TRUE(now == oldText || now == newText) << now.size() << " bytes";
+          EXPECT_EQ(ModeOf(target), 0640u);
+          EXPECT_EQ(Entries(FFolder.Path()), std::vector<std::string>{"settings.txt"});
+          if (now == newText) FFolder.Write("settings.txt", oldText);
+        },
+        persistent);
+    // Creating, writing, flushing, closing and renaming can each fail.
+    EXPECT_GE(faults, 5);
+  }
+}
+
+}  // namespace
+}  // namespace halyard
