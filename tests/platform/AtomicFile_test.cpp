@@ -7,24 +7,16 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "core/Exception.h"
+#include "core/Streams.h"
 #include "support/IoFaultLoop.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
 namespace {
-
-std::string FileText(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 unsigned ModeOf(const std::string& name) {
   struct stat info {};
@@ -61,14 +53,14 @@ TEST_F(AtomicFileTest, StreamedContentReplacesTheTargetOnlyOnCommit) {
     TAtomicFileWriter writer(target);
     writer.WriteBuffer("new ", 4);
     writer.WriteBuffer("content", 7);
-    EXPECT_EQ(FileText(target), "old content that is longer than the new");
+    EXPECT_EQ(ReadFileToString(target), "old content that is longer than the new");
     EXPECT_EQ(Entries(FFolder.Path()).size(), 2u);  // the target and the hidden temporary file
     EXPECT_EQ(std::filesystem::path(writer.TempFileName()).parent_path(), FFolder.Path());
     EXPECT_EQ(std::filesystem::path(writer.TempFileName()).filename().string()[0], '.');
     writer.Commit();
     EXPECT_TRUE(writer.Committed());
   }
-  EXPECT_EQ(FileText(target), "new content");
+  EXPECT_EQ(ReadFileToString(target), "new content");
   EXPECT_EQ(Entries(FFolder.Path()), std::vector<std::string>{"settings.txt"});
 }
 
@@ -87,7 +79,7 @@ TEST_F(AtomicFileTest, WriterGoneWithoutCommitLeavesTheTargetAndNoTemporaryFile)
     }
     EXPECT_EQ(std::filesystem::exists(target), c.targetExists);
     if (c.targetExists) {
-      EXPECT_EQ(FileText(target), "old");
+      EXPECT_EQ(ReadFileToString(target), "old");
     }
     EXPECT_EQ(Entries(FFolder.Path()).size(), c.targetExists ? 1u : 0u);
   }
@@ -106,7 +98,7 @@ TEST_F(AtomicFileTest, StreamPositionAndSizeWorkOnTheTemporaryFile) {
   writer.ReadBuffer(back, 3);
   EXPECT_EQ(std::string(back, 3), "aXc");
   writer.Commit();
-  EXPECT_EQ(FileText(target), "aXc");
+  EXPECT_EQ(ReadFileToString(target), "aXc");
 }
 
 TEST_F(AtomicFileTest, ModeIsTheAskedOneOrTheReplacedFilesOrTheUmasksDefault) {
@@ -131,7 +123,7 @@ TEST_F(AtomicFileTest, ModeIsTheAskedOneOrTheReplacedFilesOrTheUmasksDefault) {
       ASSERT_EQ(::chmod(target.c_str(), c.existingMode), 0);
     }
     WriteFileAtomically(target, "new", c.asked);
-    EXPECT_EQ(FileText(target), "new");
+    EXPECT_EQ(ReadFileToString(target), "new");
     EXPECT_EQ(ModeOf(target), c.expected);
   }
 }
@@ -170,7 +162,7 @@ TEST_F(AtomicFileTest, EveryFailingCallLeavesTheOldFileOrTheWholeNewOne) {
     const int faults = ForEachIoFault(
         [&] { WriteFileAtomically(target, newText); },
         [&](int) {
-          const std::string now = FileText(target);
+          const std::string now = ReadFileToString(target);
           EXPECT_TRUE(now == oldText || now == newText) << now.size() << " bytes";
           EXPECT_EQ(ModeOf(target), 0640u);
           EXPECT_EQ(Entries(FFolder.Path()), std::vector<std::string>{"settings.txt"});
