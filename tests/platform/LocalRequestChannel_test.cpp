@@ -12,9 +12,12 @@
 
 #include <cstddef>
 #include <cstring>
+#include <chrono>
 #include <thread>
 
 #include "core/Exception.h"
+#include "core/ScopedFd.h"
+#include "support/TestHelpers.h"
 
 namespace halyard {
 namespace {
@@ -83,6 +86,35 @@ TEST(LocalRequestChannel, TheAskingSideLearnsOfEveryFailure) {
     EXPECT_NE(e.Message().find("did not answer within 20 ms"), std::string::npos) << e.Message();
   }
   EXPECT_THROW(TLocalRequestListener{name}, EOSError) << "the name is taken";
+}
+
+TEST(LocalRequestChannel, AnAnswerThatTricklesInStillEndsAtTheTimeOut) {
+  // A listener of this process that answers one byte every 50 ms and never ends the line.
+  const std::string name = UniqueName("trickle");
+  TScopedFd listening(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  ASSERT_TRUE(listening.Valid());
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path + 1, name.data(), name.size());
+  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  ASSERT_EQ(::bind(listening.Get(), reinterpret_cast<sockaddr*>(&address), length), 0);
+  ASSERT_EQ(::listen(listening.Get(), 1), 0);
+  std::thread trickle([&] {
+    TScopedFd connection(::accept4(listening.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+    for (int round = 0; round < 100 && connection.Valid(); ++round) {
+      if (::send(connection.Get(), "A", 1, MSG_NOSIGNAL) != 1) break;  // the asker is gone
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  const auto start = std::chrono::steady_clock::now();
+  ExpectRaises<EOSError>([&] { SendLocalRequest(name, ::getpid(), 200); },
+                         "The process " + std::to_string(::getpid()) +
+                             " did not answer within 200 ms");
+  const auto waited = std::chrono::steady_clock::now() - start;
+  trickle.join();
+  // Each byte used to start the whole time-out again, which kept the asker for the 5 s the
+  // listener trickles.
+  EXPECT_LT(waited, std::chrono::milliseconds(200) + TestTimeouts::Short());
 }
 
 TEST(LocalRequestChannel, AnotherUserIsRefused) {
