@@ -21,7 +21,7 @@ namespace {
 TEST(RetryOnEintrTest, RepeatsOnlyWhileTheCallIsInterrupted) {
   struct Case {
     const char* name;
-    int interruptions;      // EINTR failures before the final answer
+    int interruptions;  // EINTR failures before the final answer
     int finalResult;
     int finalErrno;
   } cases[] = {

@@ -9,8 +9,7 @@
 namespace halyard {
 
 int ForEachIoFault(const std::function<void()>& attempt,
-                   const std::function<void(int callNumber)>& check, bool persistent,
-                   int limit) {
+                   const std::function<void(int callNumber)>& check, bool persistent, int limit) {
   for (int callNumber = 1; callNumber <= limit; ++callNumber) {
     SCOPED_TRACE("I/O call " + std::to_string(callNumber) + " fails" +
                  (persistent ? ", and every later one" : ""));
