@@ -8,6 +8,7 @@
 
 #include "core/DateUtils.h"
 #include "core/StrCase.h"
+#include "core/ebFrame.h"
 #include "core/SysUtils.h"
 #include "core/ebStackTrace.h"
 #include "ebobj/ebFrameUtil.h"
@@ -58,6 +59,18 @@ std::string DataFolder() {
          ExtractFileNameWithoutExt(ExecutableName()) + "/";
 }
 
+// The program runs on without state reports; the log says why.
+void LogNoListener(const std::string& reason) {
+  try {
+    if (!IsFrameworkStopped()) {
+      Framework()->Log()->SendString(llError, kSignalProcessReportNoListener, reason);
+      return;
+    }
+  } catch (...) {
+  }
+  DebugOutput(kSignalProcessReportNoListener + reason);
+}
+
 }  // namespace
 
 std::string ProcessStateReport() {
@@ -88,9 +101,12 @@ std::string ProcessStateReport() {
 
 // ---------------------------------------------------------------------------------------------
 
-TSignalProcessReport::TSignalProcessReport(bool createSuspended)
-    : TThread(createSuspended),
-      FEvent(std::make_unique<TLocalRequestListener>(ListenerName(CurrentProcessId()))) {
+TSignalProcessReport::TSignalProcessReport(bool createSuspended) : TThread(createSuspended) {
+  try {
+    FEvent = std::make_unique<TLocalRequestListener>(ListenerName(CurrentProcessId()));
+  } catch (const Exception& e) {
+    FListenError = e.Message();
+  }
   NameThreadForDebugging("StateReport", ThreadID());
 }
 
@@ -199,6 +215,7 @@ std::string TSignalProcessReport::WriteReport() {
 }
 
 void TSignalProcessReport::Execute() {
+  if (!FEvent) return;
   while (!Terminated() && FEvent->WaitForRequests()) {
     try {
       WriteReport();
@@ -210,7 +227,7 @@ void TSignalProcessReport::Execute() {
 }
 
 void TSignalProcessReport::TerminatedSet() {
-  FEvent->Wake();
+  if (FEvent) FEvent->Wake();
 }
 
 void InitializeSignalProcessReport() {
@@ -218,6 +235,7 @@ void InitializeSignalProcessReport() {
   std::lock_guard<std::mutex> guard(gInstanceLock);
   if (gInstance) return;
   gInstance.reset(new TSignalProcessReport(true));
+  if (!gInstance->Listening()) LogNoListener(gInstance->ListenError());
   gInstance->Start();
 }
 

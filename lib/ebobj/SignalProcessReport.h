@@ -24,6 +24,8 @@ inline constexpr const char* kSignalProcessReportEventPrefix = "signalprocessrep
 inline constexpr const char* kSignalProcessReportListenerPrefix = "halyard/";
 // How long the requesting copy waits for the running copy's answer.
 inline constexpr int kSignalProcessReportAnswerMs = 10000;
+inline constexpr const char* kSignalProcessReportNoListener =
+    "Process state reports are not available: ";
 inline constexpr const char* kSignalProcessReportUsage =
     "Signalled PID to generate process state report usage:\n"
     "  -signalprocessreport_pid=PID\n";
@@ -46,8 +48,10 @@ struct TSignalSwitchOutcome {
 // The thread that waits for report requests and writes the reports.
 class TSignalProcessReport : public TThread {
  public:
-  // Starts listening at once (raises EOSError when that fails); the thread runs from Start (or
-  // at once unless createSuspended, through NewThread).
+  // Starts listening at once; the thread runs from Start (or at once unless createSuspended,
+  // through NewThread). The report is a diagnostic extra: when the listener cannot be made (its
+  // name may be taken by another local user), the object is made all the same, does not listen,
+  // and ListenError says why.
   explicit TSignalProcessReport(bool createSuspended);
   // Stops listening and waits for the thread.
   ~TSignalProcessReport() override;
@@ -76,13 +80,17 @@ class TSignalProcessReport : public TThread {
   // Replaces the report text (for tests); empty restores the process report.
   void SetReportBuilder(TProcessStateReportBuilder builder);
   int ReportsWritten() const { return FReportsWritten.load(); }
+  bool Listening() const { return FEvent != nullptr; }
+  // Why the listener could not be made; empty while listening.
+  const std::string& ListenError() const { return FListenError; }
 
  protected:
   void Execute() override;
   void TerminatedSet() override;
 
  private:
-  std::unique_ptr<TLocalRequestListener> FEvent;
+  std::unique_ptr<TLocalRequestListener> FEvent;  // null when it could not be made
+  std::string FListenError;
   std::mutex FBuilderLock;
   TProcessStateReportBuilder FBuilder;
   std::string FLastFileName;
@@ -90,7 +98,9 @@ class TSignalProcessReport : public TThread {
 };
 
 // The program's start: handles the switch (which may end the process), then starts the report
-// thread. FinalizeSignalProcessReport stops and frees it.
+// thread. A listener that cannot be made is logged at level 2 (llError) through the framework's
+// log (standard error while no framework runs) and the program goes on without state reports.
+// FinalizeSignalProcessReport stops and frees it.
 void InitializeSignalProcessReport();
 void FinalizeSignalProcessReport();
 

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "core/Exception.h"
 #include "core/RetryOnEintr.h"
@@ -54,7 +55,12 @@ bool LocalPeerAllowed(uid_t peerUid, uid_t ownUid) {
   return peerUid == ownUid || peerUid == 0;
 }
 
-TLocalRequestListener::TLocalRequestListener(const std::string& name) {
+bool SameUserOrRoot(const TLocalPeer& peer) {
+  return LocalPeerAllowed(peer.Uid, ::geteuid());
+}
+
+TLocalRequestListener::TLocalRequestListener(const std::string& name, TLocalPeerCheck allowed)
+    : FAllowed(std::move(allowed)) {
   sockaddr_un address;
   socklen_t length = AbstractAddress(name, address);
   FSocket.Reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
@@ -82,7 +88,6 @@ bool TLocalRequestListener::WaitForRequests() {
 
 bool TLocalRequestListener::AnswerPending() {
   bool allowed = false;
-  uid_t ownUid = ::geteuid();
   for (;;) {
     TScopedFd connection(RetryOnEintr(
         [&] { return ::accept4(FSocket.Get(), nullptr, nullptr, SOCK_CLOEXEC); }));
@@ -92,7 +97,7 @@ bool TLocalRequestListener::AnswerPending() {
     }
     ucred credentials{};
     if (PeerCredentials(connection.Get(), credentials) &&
-        LocalPeerAllowed(credentials.uid, ownUid)) {
+        FAllowed(TLocalPeer{credentials.pid, credentials.uid})) {
       SendReply(connection.Get(), kLocalRequestAccepted);
       allowed = true;
     } else {
@@ -108,7 +113,8 @@ void TLocalRequestListener::Wake() {
   (void)ignored;
 }
 
-void SendLocalRequest(const std::string& name, pid_t pid, int timeoutMs) {
+void SendLocalRequest(const std::string& name, pid_t pid, int timeoutMs,
+                      const TLocalPeerCheck& trusted) {
   sockaddr_un address;
   socklen_t length = AbstractAddress(name, address);
   std::string process = "process " + std::to_string(pid);
@@ -130,6 +136,9 @@ void SendLocalRequest(const std::string& name, pid_t pid, int timeoutMs) {
   if (credentials.pid != pid)
     throw EOSError("The listener \"" + name + "\" belongs to process " +
                    std::to_string(credentials.pid) + ", not to " + process);
+  if (!trusted(TLocalPeer{credentials.pid, credentials.uid}))
+    throw EOSError("The listener \"" + name + "\" of " + process + " runs as user " +
+                   std::to_string(credentials.uid) + ", who may not answer this request");
   std::string reply;
   char buffer[32];
   // One deadline for the whole answer, so neither signals nor a peer that answers a byte at a

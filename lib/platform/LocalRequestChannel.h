@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/ScopedFd.h"
@@ -19,13 +20,25 @@ inline constexpr const char* kLocalRequestRefused = "REFUSED\n";
 // root.
 bool LocalPeerAllowed(uid_t peerUid, uid_t ownUid);
 
+// The other end of a connection as the kernel reports it.
+struct TLocalPeer {
+  pid_t Pid = 0;
+  uid_t Uid = 0;
+};
+// Decides whether the other end may be dealt with.
+using TLocalPeerCheck = std::function<bool(const TLocalPeer& peer)>;
+// The check both ends use unless told otherwise: the peer runs as this process's effective user
+// or as root.
+bool SameUserOrRoot(const TLocalPeer& peer);
+
 // Listens under a name in the abstract socket namespace, which needs no file and vanishes with the
 // process. Every connecting process is checked by its kernel-reported credentials; allowed ones
 // are told "ACCEPTED", others "REFUSED", and each connection is closed at once.
 class TLocalRequestListener {
  public:
-  // Raises EOSError when the name is taken or the socket cannot be made.
-  explicit TLocalRequestListener(const std::string& name);
+  // Raises EOSError when the name is taken or the socket cannot be made. `allowed` decides which
+  // peers are answered "ACCEPTED".
+  explicit TLocalRequestListener(const std::string& name, TLocalPeerCheck allowed = SameUserOrRoot);
   ~TLocalRequestListener();
   TLocalRequestListener(const TLocalRequestListener&) = delete;
   TLocalRequestListener& operator=(const TLocalRequestListener&) = delete;
@@ -43,14 +56,17 @@ class TLocalRequestListener {
   // Answers every waiting connection; true when one of them was allowed.
   bool AnswerPending();
 
+  TLocalPeerCheck FAllowed;
   TScopedFd FSocket;
   TScopedFd FWake;  // eventfd
   int FRefused = 0;
 };
 
-// Asks the listener `name`, which must belong to process `pid`, and waits up to `timeoutMs` for
-// its answer. Raises EOSError when no such listener exists, when it belongs to another process,
-// when it refuses, or when it does not answer in time.
-void SendLocalRequest(const std::string& name, pid_t pid, int timeoutMs);
+// Asks the listener `name`, which must belong to process `pid` and pass `trusted`, and waits up to
+// `timeoutMs` for its answer. Raises EOSError when no such listener exists, when it belongs to
+// another process or runs as a user `trusted` refuses (a name squatted by someone else is never
+// asked), when it refuses, or when it does not answer in time.
+void SendLocalRequest(const std::string& name, pid_t pid, int timeoutMs,
+                      const TLocalPeerCheck& trusted = SameUserOrRoot);
 
 }  // namespace halyard

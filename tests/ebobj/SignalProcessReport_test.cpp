@@ -22,7 +22,9 @@
 #include "core/ebSyncObjs.h"
 #include "platform/LocalRequestChannel.h"
 #include "support/RawLocalSocket.h"
+#include "support/LinesLog.h"
 #include "support/ScopedFolder.h"
+#include "support/TestFramework.h"
 #include "util/ebCmdLine.h"
 
 namespace halyard {
@@ -208,9 +210,36 @@ TEST_F(SignalProcessReportTest, ReportsWrittenInQuickSuccessionGetDifferentNames
   EXPECT_EQ(reporter.ReportsWritten(), 2);
 }
 
-TEST_F(SignalProcessReportTest, ASecondListenerForTheSameProcessCannotStart) {
+TEST_F(SignalProcessReportTest, ASquattedListenerNameIsLoggedAndTheProgramStartsAnyway) {
+  // Another local user can bind the name of this process before it starts.
+  const std::string name = "halyard/signalprocessreport_pid=" + Pid();
+  TLocalRequestListener squatter(name);
+  const std::string reason = "Cannot listen as \"" + name + "\": Address already in use";
+  {
+    TSignalProcessReport reporter(false);
+    EXPECT_FALSE(reporter.Listening());
+    EXPECT_EQ(reporter.ListenError(), reason);
+    reporter.Start();
+  }
+
+  TRef<TLinesLog> log(new TLinesLog);
+  StartTestFramework({.Log = log});
+  EXPECT_NO_THROW(InitializeSignalProcessReport());
+  FinalizeSignalProcessReport();
+  StopTestFramework();
+  std::vector<TLoggedCall> logged;
+  for (const TLoggedCall& call : log->Calls())
+    if (call.Message == "Process state reports are not available: ") logged.push_back(call);
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0].Level, 2);
+  EXPECT_EQ(logged[0].Value, reason);
+}
+
+TEST_F(SignalProcessReportTest, ASecondListenerForTheSameProcessDoesNotListen) {
   TSignalProcessReport reporter(true);
-  EXPECT_THROW(TSignalProcessReport(true), EOSError);
+  TSignalProcessReport second(true);
+  EXPECT_TRUE(reporter.Listening());
+  EXPECT_FALSE(second.Listening());
 }
 
 TEST_F(SignalProcessReportTest, RequestsArrivingDuringAReportLeadToOneFurtherReport) {

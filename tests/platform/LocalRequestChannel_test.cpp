@@ -10,10 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
-#include <chrono>
 #include <thread>
+#include <vector>
 
 #include "core/Exception.h"
 #include "core/ScopedFd.h"
@@ -115,6 +117,47 @@ TEST(LocalRequestChannel, AnAnswerThatTricklesInStillEndsAtTheTimeOut) {
   // Each byte used to start the whole time-out again, which kept the asker for the 5 s the
   // listener trickles.
   EXPECT_LT(waited, std::chrono::milliseconds(200) + TestTimeouts::Short());
+}
+
+// The cross-user case below needs root; with an injected check the refusal path runs as any
+// user, and the check is shown who asks.
+TEST(LocalRequestChannel, APeerTheCheckRefusesIsToldSoAndNeverWakesTheListener) {
+  std::string name = UniqueName("refuse-check");
+  std::vector<TLocalPeer> asked;
+  TLocalRequestListener listener(name, [&](const TLocalPeer& peer) {
+    asked.push_back(peer);
+    return false;
+  });
+  std::atomic<bool> woken{false};
+  std::thread serve([&] { woken = listener.WaitForRequests(); });
+  ExpectRaises<EOSError>([&] { SendLocalRequest(name, ::getpid(), 5000); },
+                         "The process " + std::to_string(::getpid()) + " refused the request");
+  listener.Wake();
+  serve.join();
+  EXPECT_FALSE(woken.load()) << "a refused request is no request";
+  EXPECT_EQ(listener.RefusedCount(), 1);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].Pid, ::getpid());
+  EXPECT_EQ(asked[0].Uid, ::geteuid());
+}
+
+// A name squatted by a process of another user: the asking side checks who answers before it
+// trusts the answer.
+TEST(LocalRequestChannel, AListenerOfAnUntrustedUserIsNeverAsked) {
+  std::string name = UniqueName("untrusted");
+  TLocalRequestListener listener(name);
+  std::vector<TLocalPeer> checked;
+  ExpectRaises<EOSError>(
+      [&] {
+        SendLocalRequest(name, ::getpid(), 1000, [&](const TLocalPeer& peer) {
+          checked.push_back(peer);
+          return false;
+        });
+      },
+      "The listener \"" + name + "\" of process " + std::to_string(::getpid()) +
+          " runs as user " + std::to_string(::geteuid()) + ", who may not answer this request");
+  ASSERT_EQ(checked.size(), 1u);
+  EXPECT_EQ(checked[0].Pid, ::getpid());
 }
 
 TEST(LocalRequestChannel, AnotherUserIsRefused) {
