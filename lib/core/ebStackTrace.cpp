@@ -111,26 +111,41 @@ std::string ResolveToText(void* const* addresses, int count) {
 // ---------------------------------------------------------------------------------------------
 // Stacks of other threads
 
-// One request to another thread. A request that times out is left allocated, since the thread
-// may still write into it later.
+// One request to another thread, tagged with the thread it is meant for. A request that times
+// out is left allocated, since the thread may still write into it later.
 struct TRemoteCapture {
+  pid_t target = 0;
   void* frames[kReportFrames];
   std::atomic<int> count{-1};
 };
 
 std::atomic<TRemoteCapture*> gPendingCapture{nullptr};
+// The thread the pending request is meant for, readable without touching the request itself.
+std::atomic<pid_t> gPendingTarget{0};
 std::mutex gRemoteLock;  // one request at a time
 
 int CaptureSignal() {
   return SIGRTMIN + 4;
 }
 
+// A signal of an earlier request that timed out can arrive while a request for another thread
+// is pending; that thread's stack must not be recorded under the other's name.
 void OnCaptureSignal(int) {
   int savedErrno = errno;
-  TRemoteCapture* capture = gPendingCapture.exchange(nullptr);
-  if (capture) {
-    int captured = backtrace(capture->frames, kReportFrames);
-    capture->count.store(captured, std::memory_order_release);
+  const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
+  if (gPendingTarget.load() == self) {
+    TRemoteCapture* capture = gPendingCapture.exchange(nullptr);
+    if (capture && capture->target != self) {
+      // Withdrawn and replaced in between: hand the other thread's request back. Should the
+      // requester have given up on it meanwhile, it stays unanswered (and allocated).
+      TRemoteCapture* expected = nullptr;
+      gPendingCapture.compare_exchange_strong(expected, capture);
+      capture = nullptr;
+    }
+    if (capture) {
+      int captured = backtrace(capture->frames, kReportFrames);
+      capture->count.store(captured, std::memory_order_release);
+    }
   }
   errno = savedErrno;
 }
@@ -153,6 +168,8 @@ std::string RemoteThreadReport(std::uint32_t threadID) {
   InstallCaptureHandler();
   std::lock_guard<std::mutex> guard(gRemoteLock);
   auto* capture = new TRemoteCapture;
+  capture->target = static_cast<pid_t>(threadID);
+  gPendingTarget.store(capture->target);
   gPendingCapture.store(capture);
   if (syscall(SYS_tgkill, getpid(), static_cast<pid_t>(threadID), CaptureSignal()) != 0) {
     gPendingCapture.store(nullptr);

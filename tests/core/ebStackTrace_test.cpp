@@ -3,7 +3,10 @@
 #include "core/ebStackTrace.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 
+#include <chrono>
 #include <cinttypes>
 #include <future>
 #include <regex>
@@ -115,6 +118,61 @@ TEST(ebStackTrace, ThreadReportShowsTheOtherThreadsStack) {
   EXPECT_NE(missing.find("Thread 2147483632 not found"), std::string::npos) << missing;
   EXPECT_EQ(ThreadStackReport(false, 0).rfind("date/time", 0), 0u);
   EXPECT_EQ(StackTraceReport(false).rfind("date/time", 0), 0u);
+}
+
+// A thread that holds the real-time signals back until told, then parks: a stack request sent to
+// it meanwhile is answered late, when it lets them through.
+struct TLateThread {
+  std::promise<void*> parked;
+  std::promise<std::uint32_t> threadId;
+  std::promise<void> unblock;
+  std::promise<void> release;
+};
+
+__attribute__((noinline)) void ParkHoldingSignals(TLateThread& state) {
+  sigset_t realTime;
+  sigemptyset(&realTime);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&realTime, signal);
+  pthread_sigmask(SIG_BLOCK, &realTime, nullptr);
+  void* frames[2] = {};
+  CaptureStack(frames, 2, 0);
+  state.threadId.set_value(SystemThreadId());
+  state.parked.set_value(frames[1]);
+  state.unblock.get_future().wait();
+  pthread_sigmask(SIG_UNBLOCK, &realTime, nullptr);  // a held request is answered here
+  state.release.get_future().wait();
+}
+
+TEST(ebStackTrace, ALateAnswerIsNeverTakenForAnotherThreadsStack) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "signals to parked threads are deferred under ThreadSanitizer";
+#endif
+  TLateThread first;
+  TLateThread second;
+  std::thread firstThread([&] { ParkHoldingSignals(first); });
+  std::thread secondThread([&] { ParkHoldingSignals(second); });
+  void* firstFrame = first.parked.get_future().get();
+  void* secondFrame = second.parked.get_future().get();
+  const std::uint32_t firstId = first.threadId.get_future().get();
+  const std::uint32_t secondId = second.threadId.get_future().get();
+  ASSERT_NE(firstFrame, secondFrame);
+
+  const std::string timedOut = ThreadStackReport(false, firstId);
+  EXPECT_NE(timedOut.find("did not report its stack"), std::string::npos) << timedOut;
+  // The request for the second thread is pending when the first one's late signal arrives.
+  std::future<std::string> secondReport =
+      std::async(std::launch::async, [&] { return ThreadStackReport(false, secondId); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  first.unblock.set_value();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  second.unblock.set_value();
+  const std::string report = secondReport.get();
+  first.release.set_value();
+  second.release.set_value();
+  firstThread.join();
+  secondThread.join();
+  EXPECT_NE(report.find(AddressText(secondFrame)), std::string::npos) << report;
+  EXPECT_EQ(report.find(AddressText(firstFrame)), std::string::npos) << report;
 }
 
 TEST(ebStackTrace, ResolvedTextIsCutAfterTheLastWholeLine) {
