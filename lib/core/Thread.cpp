@@ -2,9 +2,12 @@
 #include "core/Thread.h"
 
 #include <pthread.h>
+#include <signal.h>
 
 #include <chrono>
+#include <cstddef>
 #include <map>
+#include <memory>
 #include <system_error>
 
 namespace halyard {
@@ -21,6 +24,34 @@ constexpr std::size_t kMaxThreadNameBytes = 15;
 
 std::atomic<std::uint32_t> gLastThreadId{0};
 thread_local std::uint32_t tThreadId = 0;
+
+// The signal stack of a thread of ours. A crash handler needs a stack to run on; after a stack
+// overflow the thread's own stack has none left, so every thread gets one of its own for as long
+// as it runs (a thread that has one already keeps it).
+class TAlternateSignalStack {
+ public:
+  TAlternateSignalStack() {
+    stack_t current{};
+    if (::sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE)) return;
+    FMemory = std::make_unique<char[]>(kSize);
+    stack_t alternate{};
+    alternate.ss_sp = FMemory.get();
+    alternate.ss_size = kSize;
+    if (::sigaltstack(&alternate, nullptr) != 0) FMemory.reset();
+  }
+  ~TAlternateSignalStack() {
+    if (!FMemory) return;
+    stack_t disabled{};
+    disabled.ss_flags = SS_DISABLE;
+    ::sigaltstack(&disabled, nullptr);
+  }
+  TAlternateSignalStack(const TAlternateSignalStack&) = delete;
+  TAlternateSignalStack& operator=(const TAlternateSignalStack&) = delete;
+
+ private:
+  static constexpr std::size_t kSize = 64 * 1024;
+  std::unique_ptr<char[]> FMemory;
+};
 
 std::uint32_t NextThreadId() {
   std::uint32_t id;
@@ -146,6 +177,7 @@ void TThread::DoTerminate() {
 }
 
 void TThread::Run() {
+  TAlternateSignalStack signalStack;
   tThreadId = FThreadID;
   ApplyDebugName();
   // A thread terminated before it got going does not run its work at all.

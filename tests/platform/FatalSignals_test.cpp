@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/Thread.h"
+
 namespace halyard {
 namespace {
 
@@ -50,6 +52,51 @@ TEST(FatalSignals, ACrashWritesItsReportAndTheProcessStillEndsByTheSignal) {
     EXPECT_EQ(fs::status(report).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
   }
+  fs::remove_all(folder);
+}
+
+__attribute__((noinline)) int Recurse(volatile char* previous, int depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(previous ? previous[0] + 1 : 0);
+  if (depth < 0) return frame[0];  // never: keeps the recursion from being seen as endless
+  return Recurse(frame, depth + 1) + frame[1];
+}
+
+class TOverflowingThread : public TThread {
+ public:
+  TOverflowingThread() : TThread(true) {}
+
+ protected:
+  void Execute() override { Recurse(nullptr, 0); }
+};
+
+// A handler needs a stack to run on, and an overflowed thread has none left of its own.
+TEST(FatalSignals, AStackOverflowOnAThreadOfOursIsReported) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reports stack overflows itself";
+#endif
+  fs::path folder = fs::path(::testing::TempDir()) / ("overflow-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    InstallFatalSignalHandlers(folder.string());
+    TOverflowingThread thread;
+    thread.Start();
+    thread.WaitFor();
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+  fs::path report = folder / FatalSignalReportName(child, SIGSEGV);
+  ASSERT_TRUE(fs::exists(report)) << "no report from the overflowed thread";
+  std::ifstream in(report);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str().rfind("Fatal signal 11 SIGSEGV (invalid memory access)", 0), 0u);
   fs::remove_all(folder);
 }
 
