@@ -78,33 +78,79 @@ bool HasControlCharacters(const std::string& text) {
   return false;
 }
 
+// The mail link parameters a mail program only puts into a new message; anything else (such as
+// "attach", which some attach a local file with) is refused.
+constexpr const char* kMailParameters[] = {"subject", "body", "cc", "bcc"};
+
+// The text after "mailto:": not empty, and with only the parameters above.
+bool IsSafeMailLink(const std::string& rest) {
+  if (rest.empty()) return false;
+  const std::size_t question = rest.find('?');
+  if (question == std::string::npos) return true;
+  std::size_t start = question + 1;
+  for (;;) {
+    const std::size_t end = rest.find('&', start);
+    const std::string item = rest.substr(start, end == std::string::npos ? end : end - start);
+    const std::string name = item.substr(0, item.find('='));
+    bool known = false;
+    for (const char* allowed : kMailParameters) known = known || SameText(name, allowed);
+    if (!known) return false;
+    if (end == std::string::npos) return true;
+    start = end + 1;
+  }
+}
+
+// Documents and pictures; never programs, scripts, launchers or archives.
+constexpr const char* kDocumentExtensions[] = {
+    ".pdf", ".txt", ".rtf", ".htm", ".html", ".xml", ".csv", ".doc", ".docx", ".odt", ".xls",
+    ".xlsx", ".ods", ".png", ".jpg", ".jpeg", ".gif", ".bmp", ".tif", ".tiff"};
+
+bool IsDocumentType(const std::string& path) {
+  const std::string extension = std::filesystem::path(path).extension().string();
+  for (const char* allowed : kDocumentExtensions)
+    if (SameText(extension, allowed)) return true;
+  return false;
+}
+
 bool IsSafeLink(const std::string& link, const std::string& scheme) {
   const std::string rest = link.substr(scheme.size() + 1);
-  if (SameText(scheme, "mailto")) return !rest.empty();
+  if (SameText(scheme, "mailto")) return IsSafeMailLink(rest);
   if (SameText(scheme, "http") || SameText(scheme, "https"))
     return rest.size() > 2 && rest.compare(0, 2, "//") == 0 && rest[2] != '/';
   return false;
 }
 
-// An existing file whose real path (links and ".." resolved) lies inside the program's
-// temporary folder.
-bool IsTemporaryDocument(const std::string& path) {
+// The real path (links and ".." resolved) of an existing document or picture inside the
+// program's temporary folder; empty when `path` is no such file. The opener is given this path,
+// so what is opened is what was checked.
+std::string TemporaryDocument(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code error;
   std::string tempFolder;
   try {
     tempFolder = GetTempDirectory();
   } catch (const Exception&) {
-    return false;
+    return {};
   }
   const fs::path realFolder = fs::canonical(tempFolder, error);
-  if (error) return false;
+  if (error) return {};
   const fs::path realFile = fs::canonical(path, error);
-  if (error || !fs::is_regular_file(realFile, error)) return false;
+  if (error || !fs::is_regular_file(realFile, error)) return {};
   const std::string folderText = IncludeTrailingPathDelimiter(realFolder.string());
   const std::string fileText = realFile.string();
-  return fileText.size() > folderText.size() &&
-         fileText.compare(0, folderText.size(), folderText) == 0;
+  if (fileText.size() <= folderText.size() ||
+      fileText.compare(0, folderText.size(), folderText) != 0 || !IsDocumentType(fileText))
+    return {};
+  return fileText;
+}
+
+// What the opener is given for an accepted target (the link itself, or the checked file's real
+// path); empty when the target is refused.
+std::string CheckedShellTarget(const std::string& fileOrAddress) {
+  if (fileOrAddress.empty() || HasControlCharacters(fileOrAddress)) return {};
+  const std::string scheme = UrlScheme(fileOrAddress);
+  if (!scheme.empty()) return IsSafeLink(fileOrAddress, scheme) ? fileOrAddress : std::string();
+  return TemporaryDocument(fileOrAddress);
 }
 
 // The name part of an environment line: the text before the first "=", trimmed.
@@ -151,20 +197,12 @@ void RunProgram(const std::string& exeName, const std::vector<std::string>& para
 }
 
 bool IsSafeShellOpenTarget(const std::string& fileOrAddress) {
-  if (fileOrAddress.empty() || HasControlCharacters(fileOrAddress)) return false;
-  const std::string scheme = UrlScheme(fileOrAddress);
-  if (!scheme.empty()) return IsSafeLink(fileOrAddress, scheme);
-  return IsTemporaryDocument(fileOrAddress);
+  return !CheckedShellTarget(fileOrAddress).empty();
 }
 
 void ShellOpen(const std::string& fileOrAddress) {
-  if (!IsSafeShellOpenTarget(fileOrAddress))
-    throw EWinExError(std::string(kRefusedShellTarget) + fileOrAddress);
-  std::string target = fileOrAddress;
-  if (UrlScheme(target).empty()) {
-    std::error_code ignored;
-    target = std::filesystem::canonical(target, ignored).string();
-  }
+  const std::string target = CheckedShellTarget(fileOrAddress);
+  if (target.empty()) throw EWinExError(std::string(kRefusedShellTarget) + fileOrAddress);
   TSpawnRequest request;
   request.Arguments = ShellCommands().Opener;
   request.Arguments.push_back(target);

@@ -54,10 +54,12 @@ void SetShellCommands(const TShellCommands& commands);
 // once. Raises ESpawnError (an EOSError) when it cannot be started.
 void RunProgram(const std::string& exeName, const std::vector<std::string>& params);
 
-// Opens a link or document that may come from message content, without waiting: only http,
-// https and mailto links, and existing files inside the program's temporary folder
-// (GetTempDirectory). Any other target raises EWinExError with kRefusedShellTarget and the
-// target; a failure to start the opener raises ESpawnError.
+// Opens a link or document that may come from message content, without waiting: only http and
+// https links, mailto links whose parameters are among "subject", "body", "cc" and "bcc", and
+// existing documents and pictures (by their extension) inside the program's temporary folder
+// (GetTempDirectory), opened by the real path that was checked. Any other target raises
+// EWinExError with kRefusedShellTarget and the target; a failure to start the opener raises
+// ESpawnError.
 void ShellOpen(const std::string& fileOrAddress);
 // Whether ShellOpen accepts the target.
 bool IsSafeShellOpenTarget(const std::string& fileOrAddress);

@@ -377,6 +377,8 @@ TEST_F(ShellOpenTest, AcceptsOnlyWebAndMailLinksAndTemporaryDocuments) {
   std::ofstream(outside) << "%PDF";
   fs::create_symlink(outside, FTemp + "/link.pdf");
   fs::create_directories(FTemp + "/sub");
+  for (const char* name : {"/picture.PNG", "/run.sh", "/launcher.desktop", "/noextension"})
+    std::ofstream(FTemp + name) << "x";
 
   struct Case {
     std::string target;
@@ -386,6 +388,18 @@ TEST_F(ShellOpenTest, AcceptsOnlyWebAndMailLinksAndTemporaryDocuments) {
       {"http://example.invalid/a", true},
       {"HTTPS://example.invalid/a?b=c d", true},
       {"mailto:someone@example.invalid?subject=Hi", true},
+      {"mailto:a@example.invalid?Subject=Hi&body=Text&cc=b@example.invalid&BCC=c@x.invalid",
+       true},
+      {"mailto:a@example.invalid", true},
+      {"mailto:a@example.invalid?attach=/home/user/.ssh/id_rsa", false},
+      {"mailto:a@example.invalid?subject=Hi&attachment=/etc/shadow", false},
+      {"mailto:a@example.invalid?subject=Hi&%61ttach=/etc/shadow", false},
+      {"mailto:a@example.invalid?to=b@example.invalid", false},
+      {"mailto:a@example.invalid?subject=Hi&", false},
+      {FTemp + "/picture.PNG", true},
+      {FTemp + "/run.sh", false},
+      {FTemp + "/launcher.desktop", false},
+      {FTemp + "/noextension", false},
       {document, true},
       {FTemp + "/sub/../report.pdf", true},
       {"file:///etc/passwd", false},
