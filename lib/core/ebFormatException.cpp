@@ -19,6 +19,14 @@ EFormattedException::EFormattedException(const TFormatParams& params)
 EFormattedException::EFormattedException(std::string_view fmt, const TArgs& args, int helpContext)
     : Exception(Format(fmt, args), helpContext), FFormatParams(fmt, args) {}
 
+EFormattedException::EFormattedException(TResStringId identifier, const TArgs& args,
+                                         int helpContext)
+    : EFormattedException(LoadResString(identifier), args, helpContext) {}
+
+EFormattedException::EFormattedException(const TResStringRec& record, const TArgs& args,
+                                         int helpContext)
+    : EFormattedException(LoadResString(record), args, helpContext) {}
+
 std::unique_ptr<Exception> EFormattedException::Clone() const {
   return std::make_unique<EFormattedException>(*this);
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/Exception.h"
+#include "core/ResString.h"
 #include "core/ebFormatArgUtil.h"
 
 namespace halyard {
@@ -22,6 +23,10 @@ class EFormattedException : public Exception {
   // The message is `fmt` formatted with `args`; a directive that does not match its argument
   // raises EConvertError instead of making the exception.
   EFormattedException(std::string_view fmt, const TArgs& args, int helpContext = 0);
+  // As above with the text registered under `identifier` (LoadResString) as the format.
+  EFormattedException(TResStringId identifier, const TArgs& args, int helpContext = 0);
+  // As above with the record's text as the format.
+  EFormattedException(const TResStringRec& record, const TArgs& args, int helpContext = 0);
 
   const TFormatParams& FormatParams() const { return FFormatParams; }
 

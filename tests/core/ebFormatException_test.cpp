@@ -49,6 +49,37 @@ TEST(FormattedException, CloneKeepsClassAndParams) {
   EXPECT_EQ(typed->FormatParams().Fmt(), "code %d");
 }
 
+TEST(FormattedException, ResourceTextsMadeByNumberOrRecordKeepTheTextAsFormat) {
+  const TResStringRec missingFile{64101, "Cannot find %s (%d)"};
+  RegisterResString(missingFile);
+  struct Case {
+    const char* name;
+    ETestFailure error;
+    const char* message;
+    const char* fmt;
+    int helpContext;
+  };
+  const Case cases[] = {
+      {"by number", ETestFailure(TResStringId{64101}, TArgs{"a.hl7", 2}),
+       "Cannot find a.hl7 (2)", "Cannot find %s (%d)", 0},
+      {"by record", ETestFailure(missingFile, TArgs{"b.hl7", 3}), "Cannot find b.hl7 (3)",
+       "Cannot find %s (%d)", 0},
+      {"by number with help", ETestFailure(TResStringId{64101}, TArgs{"c.hl7", 4}, 77),
+       "Cannot find c.hl7 (4)", "Cannot find %s (%d)", 77},
+      {"by record with help", ETestFailure(missingFile, TArgs{"d.hl7", 5}, 78),
+       "Cannot find d.hl7 (5)", "Cannot find %s (%d)", 78},
+      {"a number never registered", ETestFailure(TResStringId{64102}, TArgs{}), "", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_STREQ(c.error.what(), c.message);
+    EXPECT_EQ(c.error.FormatParams().Fmt(), c.fmt);
+    EXPECT_EQ(c.error.HelpContext(), c.helpContext);
+    EXPECT_EQ(c.error.ClassName(), "ETestFailure");
+  }
+  EXPECT_THROW(ETestFailure(missingFile, TArgs{1, 2}), EConvertError);
+}
+
 TEST(FormatParams, PrependPutsNewTextAndArgumentsFirst) {
   TFormatParams params("T2 %d", {5});
   params.Prepend("T1 %s ", {"x"});
