@@ -16,6 +16,8 @@ constexpr const char* kUnitName = "ebPxaPool";
 constexpr std::int32_t kShutdownPriority = 2;
 constexpr const char* kBadSetting = "Thread pool setting %s out of range; default %d used";
 constexpr const char* kSettingNotWritten = "Thread pool setting %s not written";
+constexpr const char* kMinimumAboveMaximum =
+    "Thread pool setting MINIMUMTHREADS %d is above MAXIMUMTHREADS %d";
 
 // What a fresh installation stores once the pool has been made.
 constexpr std::int32_t kInstalledMinimumThreads = 5;
@@ -106,6 +108,10 @@ TThreadPoolSettings ReadGlobalThreadPoolSettings() {
 
 TRef<IPoolController> CreateGlobalThreadPool() {
   const TThreadPoolSettings settings = ReadGlobalThreadPoolSettings();
+  // The pool class itself would keep the minimum and never grow; for the program's one pool that
+  // is a mistake in the settings, and the program says so.
+  if (settings.MinimumThreads > settings.MaximumThreads)
+    throw EPxaPoolError(kMinimumAboveMaximum, {settings.MinimumThreads, settings.MaximumThreads});
   TRef<IPoolController> pool(NewGrowableThreadPool<TPxaGrowableThreadPool>(
       settings.MinimumThreads, settings.MaximumThreads, settings.ThreadTimeout, true));
 

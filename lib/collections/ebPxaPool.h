@@ -26,7 +26,8 @@ struct TThreadPoolSettings {
 // defaults apply.
 TThreadPoolSettings ReadGlobalThreadPoolSettings();
 
-// Makes a pool from the settings, then writes the installation's values ("MINIMUMTHREADS" 5,
+// Makes a pool from the settings (a minimum above the maximum raises EPxaPoolError "Thread pool
+// setting MINIMUMTHREADS <n> is above MAXIMUMTHREADS <m>"), then writes the installation's values ("MINIMUMTHREADS" 5,
 // "MAXIMUMTHREADS" 30, "THREADTIMEOUT" 20000) for each key that is not stored yet.
 TRef<IPoolController> CreateGlobalThreadPool();
 

@@ -12,18 +12,10 @@
 #include "support/FakeStorage.h"
 #include "support/LinesLog.h"
 #include "support/TestFramework.h"
+#include "support/TestHelpers.h"
 
 namespace halyard {
 namespace {
-
-bool WaitUntil(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 // A job that counts its runs.
 class TCountingJob : public TPxaThreadHandler {
@@ -43,7 +35,8 @@ class GlobalThreadPoolTest : public ::testing::Test {
   }
   void TearDown() override {
     if (!FStopped) StopTestFramework();
-    EXPECT_TRUE(WaitUntil([] { return _TPxaGrowableThreadPool::LiveEngineCount() == 0; }));
+    EXPECT_TRUE(WaitUntil([] { return _TPxaGrowableThreadPool::LiveEngineCount() == 0; },
+                          TestTimeouts::Long()));
   }
   void Stop() {
     StopTestFramework();
@@ -154,6 +147,17 @@ TEST_F(GlobalThreadPoolTest, ABadSettingStillGivesAWorkingPool) {
   std::atomic<int> runs{0};
   ASSERT_TRUE(DispatchToGlobalThreadPool(TRef<IPxaThreadHandler>(new TCountingJob(runs))));
   EXPECT_TRUE(WaitUntil([&] { return runs == 1; }));
+}
+
+TEST_F(GlobalThreadPoolTest, AMinimumAboveTheMaximumIsRefusedWithAClearText) {
+  FStorage->Set(kThreadingSection, kMinimumThreadsKey, "8");
+  FStorage->Set(kThreadingSection, kMaximumThreadsKey, "4");
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SCOPED_TRACE(attempt == 0 ? "first use" : "a later use tries again");
+    ExpectRaises<EPxaPoolError>([] { GlobalThreadPool(); },
+                                "Thread pool setting MINIMUMTHREADS 8 is above MAXIMUMTHREADS 4");
+  }
+  EXPECT_EQ(_TPxaGrowableThreadPool::LiveEngineCount(), 0) << "no pool was started";
 }
 
 TEST_F(GlobalThreadPoolTest, AfterShutdownDispatchIsRefusedAndNoPoolIsMade) {
