@@ -24,6 +24,7 @@ constexpr const char* kFunctionAlreadyAssigned =
 constexpr const char* kFunctionNotAssigned =
     "TempFiles Base directory function is not assigned or has already been registered";
 constexpr int kNumberedFolders = 1000;
+constexpr const char* kSystemTempFolderPrefix = "halyard-";
 
 // The registered function and the last base folder, shared by every thread.
 struct TTempFilesState {
@@ -56,6 +57,23 @@ std::string CurrentDirectory() {
 bool MakeFolder(const std::string& folder) {
   if (mkdir(folder.c_str(), 0777) == 0) return true;
   return errno == EEXIST && DirectoryExists(folder);
+}
+
+// The program's own folder in the system's temporary folder, which every local user may write
+// into: made only for this user (0700), and refused when someone else placed a file, a link or a
+// folder of theirs under its name.
+std::string OwnFolderInSystemTemp() {
+  const std::string folder = IncludeTrailingPathDelimiter(GetSystemTempDirectory()) +
+                             kSystemTempFolderPrefix + std::to_string(::geteuid());
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    throw EQDException(kCannotCreateDirectory, {folder});
+  struct stat status {};
+  if (lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+      status.st_uid != ::geteuid())
+    throw EQDException(kCannotCreateDirectory, {folder});
+  if ((status.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0)
+    throw EQDException(kCannotCreateDirectory, {folder});
+  return folder;
 }
 
 int RandomFolderNumber() {
@@ -142,7 +160,7 @@ std::string GetLocalTempDirectory() {
 
 std::string GetLocalTempDirectory(bool (*isRemovable)(const std::string& path)) {
   std::string folder = GetTempDirectory();
-  if (isRemovable(folder)) return GetSystemTempDirectory();
+  if (isRemovable(folder)) return OwnFolderInSystemTemp();
   return folder;
 }
 

@@ -30,8 +30,10 @@ std::string CreateUniqueTempSubdirectory();
 // $TEMP, else $TMP, else the system's temporary folder ($TMPDIR or /tmp), without a trailing
 // delimiter.
 std::string GetSystemTempDirectory();
-// GetTempDirectory, or GetSystemTempDirectory when that folder lies on a removable drive as
-// `isRemovable` (IsOnRemovableDrive by default) judges it.
+// GetTempDirectory; when that folder lies on a removable drive as `isRemovable`
+// (IsOnRemovableDrive by default) judges it, the folder "halyard-<user id>" inside
+// GetSystemTempDirectory instead, made for this user only (0700). Raises EQDException "Cannot
+// create directory '<path>'" when that name is taken by anything but a folder of this user.
 std::string GetLocalTempDirectory();
 std::string GetLocalTempDirectory(bool (*isRemovable)(const std::string& path));
 // $JUNK unchanged when set (never made), else the base folder's "junk/" folder with a trailing

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -178,13 +180,49 @@ bool NeverRemovable(const std::string&) {
 }
 
 TEST_F(TempFilesTest, LocalTempFolderAvoidsRemovableDrives) {
-  RegisterBase(FBase.Path());
-  ScopedEnv temp("TEMP", "/system/temp");
-  EXPECT_EQ(GetLocalTempDirectory(NeverRemovable), FBase.Path() + "/Temp");
-  EXPECT_EQ(GetLocalTempDirectory(AlwaysRemovable), "/system/temp");
+  fs::create_directories(FBase.Path() + "/removable");
+  RegisterBase(FBase.Path() + "/removable");
+  const std::string systemTemp = FBase.Path() + "/systemtemp";
+  fs::create_directories(systemTemp);
+  ScopedEnv temp("TEMP", systemTemp);
+  EXPECT_EQ(GetLocalTempDirectory(NeverRemovable), FBase.Path() + "/removable/Temp");
+  // Never the shared system folder itself, but a folder of ours in it that only we can enter.
+  const std::string own = systemTemp + "/halyard-" + std::to_string(::geteuid());
+  EXPECT_EQ(GetLocalTempDirectory(AlwaysRemovable), own);
+  EXPECT_EQ(fs::status(own).permissions() & fs::perms::all, fs::perms::owner_all);
+  ::chmod(own.c_str(), 0777);
+  EXPECT_EQ(GetLocalTempDirectory(AlwaysRemovable), own) << "an existing folder of ours is used";
+  EXPECT_EQ(fs::status(own).permissions() & fs::perms::all, fs::perms::owner_all);
   // The folder on the removable drive is still made and given by GetTempDirectory.
-  EXPECT_EQ(GetTempDirectory(), FBase.Path() + "/Temp");
+  EXPECT_EQ(GetTempDirectory(), FBase.Path() + "/removable/Temp");
   EXPECT_FALSE(GetLocalTempDirectory().empty());
+}
+
+TEST_F(TempFilesTest, ALocalTempNamePlacedBySomeoneElseIsRefused) {
+  fs::create_directories(FBase.Path() + "/removable");
+  RegisterBase(FBase.Path() + "/removable");
+  const std::string systemTemp = FBase.Path() + "/systemtemp";
+  const std::string own = systemTemp + "/halyard-" + std::to_string(::geteuid());
+  fs::create_directories(systemTemp);
+  fs::create_directories(FBase.Path() + "/elsewhere");
+  ScopedEnv temp("TEMP", systemTemp);
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+  };
+  const Case cases[] = {
+      {"a link to another folder",
+       [&] { fs::create_directory_symlink(FBase.Path() + "/elsewhere", own); }},
+      {"a file", [&] { std::ofstream(own) << "x"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(own);
+    c.plant();
+    ExpectQDMessage([] { GetLocalTempDirectory(AlwaysRemovable); },
+                    "Cannot create directory '" + own + "'");
+  }
+  fs::remove_all(own);
 }
 
 TEST_F(TempFilesTest, JunkFolderFromTheEnvironmentIsNeverMade) {
