@@ -597,6 +597,9 @@ class TFormatter {
       precision = ReadNumber(value) ? value : 0;
       if (precision < 0) precision = -1;
     }
+    // A width or precision is padding the caller asked for; one of gigabytes is a bad format,
+    // not a reason to run out of memory.
+    if (width > kMaxFormatWidth || precision > kMaxFormatWidth) Invalid();
     if (FPos >= FFmt.size()) Invalid();
     const char type = static_cast<char>(UpperCase(FFmt.substr(FPos, 1))[0]);
     ++FPos;

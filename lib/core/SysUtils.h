@@ -17,7 +17,9 @@ namespace halyard {
 // Formats `args` by the directives "%[index:][-][width][.precision]type" of `fmt` (types d u e f
 // g n m p s x, any case; "*" takes a width or precision from the arguments; "%%" is a "%").
 // Raises EConvertError "Format '<fmt>' invalid or incompatible with argument" or "No argument for
-// format '<fmt>'". Widths and %s precisions count code points.
+// format '<fmt>'". Widths and %s precisions count code points; a width or precision above
+// kMaxFormatWidth is refused as an invalid format rather than padded out.
+inline constexpr long kMaxFormatWidth = 1000000;
 std::string Format(std::string_view fmt, const TArgs& args);
 std::string Format(std::string_view fmt, const TArgs& args, const TFormatSettings& settings);
 

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "core/Exception.h"
+#include "support/TestHelpers.h"
 
 namespace halyard {
 namespace {
@@ -166,6 +167,32 @@ TEST(SysUtilsFormat, MismatchedOrMissingArgumentsRaiseWithTheWholeFormat) {
     } catch (const EConvertError& e) {
       EXPECT_EQ(e.Message(), c.message);
     }
+  }
+}
+
+TEST(SysUtilsFormat, WidthsAndPrecisionsAboveAMillionAreRefusedNotBuilt) {
+  EXPECT_EQ(Format("%1000000d", {7}).size(), 1000000u);
+  EXPECT_EQ(Format("%.1000000d", {7}).size(), 1000000u);
+  struct Case {
+    const char* fmt;
+    TArgs args;
+  };
+  const Case cases[] = {
+      {"%1000001d", {7}},
+      {"%1888888888d", {7}},
+      {"%*d", {2000000000, 7}},
+      {"%-*d", {-2000000000, 7}},
+      {"%*s", {-2147483647 - 1, "a"}},
+      {"%.2000000000d", {7}},
+      {"%.*x", {1000001, 255}},
+      {"%.*s", {2000000000, "a"}},
+      {"%0:1500000000s", {"a"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fmt);
+    ExpectRaises<EConvertError>([&] { Format(c.fmt, c.args); },
+                                std::string("Format '") + c.fmt +
+                                    "' invalid or incompatible with argument");
   }
 }
 
