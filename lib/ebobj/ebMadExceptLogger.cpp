@@ -203,9 +203,11 @@ std::string TCrashReporter::WriteReportFile(const std::string& text) {
   return std::string();
 }
 
+// Never destroyed: the bridge, a terminate or a crash on another thread may reach it while the
+// process's statics are going, whatever the order in which they go.
 TCrashReporter& CrashReporter() {
-  static TCrashReporter reporter;
-  return reporter;
+  static TCrashReporter* reporter = new TCrashReporter;
+  return *reporter;
 }
 
 void InstallCrashReportHandlers() {

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 
@@ -344,6 +345,26 @@ TEST_F(MadExceptLoggerFramework, AnExceptionReachingTerminateIsReportedAndEndsTh
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_NE(text.str().find("Escaped to terminate"), std::string::npos) << text.str();
+}
+
+// Runs after the statics made later than its registration are gone, as a late crash would.
+void UseTheReporterLate() {
+  CrashReporter().UnregisterExceptionHandler(
+      CrashReporter().RegisterExceptionHandler([](TCrashReport&, bool&) {}));
+}
+
+// The program may end by any path without stopping the bridge first; the bridge then goes with
+// the statics, after the reporter it unregisters from was made.
+TEST(MadExceptLoggerDeathTest, EndingWithTheBridgeStillStartedIsClean) {
+  // A fresh process, so that the reporter is made inside the statement below.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::atexit(UseTheReporterLate);
+        StartMadExceptLogger();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
