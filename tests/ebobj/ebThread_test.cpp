@@ -214,7 +214,7 @@ TEST_F(ThreadRegistryTest, TheTwentyFirstFinishedThreadPushesOutTheOldest) {
     FManager->UnRegisterThread(threads.back().get(), true, "ok");
   }
   std::vector<TRef<IThreadInfo>> old = FManager->OldTasks();
-  ASSERT_EQ(old.size(), kMaxOldTasks);
+  ASSERT_EQ(old.size(), 20u);
   EXPECT_EQ(old.front()->GetTask(), "Task 2");
   EXPECT_EQ(old.back()->GetTask(), "Task 21");
 }
@@ -490,7 +490,7 @@ TEST_F(ThreadShutdownTest, AThreadStartedAfterTheDecisionEndsWithoutBeingRecorde
   late->Start();
   late->WaitFor();
   EXPECT_FALSE(late->Success());
-  EXPECT_EQ(late->ErrorMessage(), kOperationAborted);
+  EXPECT_EQ(late->ErrorMessage(), "Operation aborted");
   EXPECT_EQ(FManager->GetThreadCount(), 0);
   EXPECT_TRUE(FManager->OldTasks().empty());
 

@@ -25,6 +25,8 @@ class PooledIniFileTest : public ScratchFolderTest {
  protected:
   std::string DbFile() const { return Path("pooled.db3"); }
   static constexpr TSQLiteIniPoolTimeouts kShortWaits{3000, 150};
+  // The connections one settings file lends at most.
+  static constexpr int kConnections = 10;
 };
 
 // Holds an object's write lock on a thread of its own until told to let go.
@@ -139,7 +141,7 @@ TEST_F(PooledIniFileTest, EleventhReaderWaitsForAFreeConnection) {
   TDISQLite3ThreadsafeIniFile ini(DbFile(), kShortWaits);
   ini.WriteString("S", "K", "v");
   std::vector<TSQLiteIniPooledItem*> lent;
-  for (int index = 0; index < kSettingsPoolSize; ++index) lent.push_back(&ini.Pool().LockItem());
+  for (int index = 0; index < kConnections; ++index) lent.push_back(&ini.Pool().LockItem());
   std::atomic<bool> done{false};
   std::thread reader([&] {
     EXPECT_EQ(ini.ReadString("S", "K", ""), "v");
@@ -151,13 +153,13 @@ TEST_F(PooledIniFileTest, EleventhReaderWaitsForAFreeConnection) {
   reader.join();
   EXPECT_TRUE(done.load());
   for (std::size_t index = 0; index + 1 < lent.size(); ++index) ini.Pool().UnLockItem(*lent[index]);
-  EXPECT_EQ(ini.Pool().ItemCount(), kSettingsPoolSize);
+  EXPECT_EQ(ini.Pool().ItemCount(), kConnections);
 }
 
 TEST_F(PooledIniFileTest, PoolRefusesBorrowersAfterShutdownAndOnTimeOut) {
   TDISQLite3ThreadsafeIniFile ini(DbFile(), TSQLiteIniPoolTimeouts{30, 30});
   std::vector<TSQLiteIniPooledItem*> lent;
-  for (int index = 0; index < kSettingsPoolSize; ++index) lent.push_back(&ini.Pool().LockItem());
+  for (int index = 0; index < kConnections; ++index) lent.push_back(&ini.Pool().LockItem());
   try {
     ini.ReadString("S", "K", "");
     FAIL() << "a connection was lent beyond the pool";

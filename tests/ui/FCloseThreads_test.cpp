@@ -49,13 +49,14 @@ TEST(CloseThreadsWindow, OpensOffscreenAndItsProgressMovesWhileItWaits) {
   TCloseThreadsWindow window;
   TfrmCloseThreads& form = window.Form();
   EXPECT_TRUE(form.isVisible());
-  EXPECT_EQ(form.windowTitle().toStdString(), kCloseThreadsCaption);
+  EXPECT_EQ(form.windowTitle().toStdString(), "Closing Background Processes");
 
   TPxaEvent never(false, false);
   // About a dozen steps: enough for the first block to appear.
-  for (int i = 0; i < 200 && form.Progress() <= kCloseThreadsBlockWidth; ++i)
+  constexpr int kBlockWidth = 10;
+  for (int i = 0; i < 200 && form.Progress() <= kBlockWidth; ++i)
     EXPECT_FALSE(window.WaitFor(never.Handle(), 5));
-  ASSERT_GT(form.Progress(), kCloseThreadsBlockWidth);
+  ASSERT_GT(form.Progress(), kBlockWidth);
   QImage image = form.grab().toImage();
   EXPECT_EQ(QColor(image.pixel(1, image.height() / 2)), QColor(Qt::blue));
   EXPECT_NE(QColor(image.pixel(image.width() - 2, image.height() / 2)), QColor(Qt::blue));

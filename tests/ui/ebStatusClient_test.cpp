@@ -208,10 +208,18 @@ TEST_F(StatusClientTest, FormattedReportsAreFormattedBeforeTheyAreQueued) {
 
 TEST_F(StatusClientTest, UnassignedEventsAreSkipped) {
   UseManualDispatcher();
-  TStatusClient bare;
-  bare.SetActive(true);
-  Manager()->SetText("Nobody listens");
-  EXPECT_NO_THROW(Pump());
+  TStatusClient textOnly;
+  std::vector<std::string> shown;
+  textOnly.SetOnNewStatusText([&](TObject*, const std::string& message, int panel) {
+    shown.push_back(message + ":" + std::to_string(panel));
+  });
+  textOnly.SetActive(true);
+  Manager()->SetStatusGylph("No glyph handler", 1, 2);
+  Manager()->TriggerStatusEvent(4, "No event handler", 5, nullptr);
+  Manager()->SetText("Shown");
+  Pump();
+  EXPECT_EQ(shown, std::vector<std::string>{"Shown:1"});
+  EXPECT_EQ(textOnly.QueuedCount(), 0) << "skipped reports are not kept either";
 }
 
 TEST(TebStatusClient, AssertsThatAComponentIsGiven) {
