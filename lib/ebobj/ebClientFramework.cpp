@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "core/ebAppClusterID.h"
@@ -68,8 +71,11 @@ TClientFramework::~TClientFramework() {
 
 void TClientFramework::LoadOrCreateClusterId() {
   std::string folder = Base_Directory();
-  if (!ForceDirectories(folder))
-    throw EQDException("Base directory could not be created \"%s\"", {folder});
+  if (!ForceDirectories(folder)) {
+    const int reason = errno;  // kept by ForceDirectories from the step that failed
+    throw EQDException("Base directory could not be created \"%s\": %s",
+                       {folder, std::strerror(reason)});
+  }
   std::string file = folder + kClusterIdFile;
   TGUID id;
   if (FileExists(file)) {

@@ -7,6 +7,7 @@
 #include "core/ebFrame.h"
 #include "core/ebHaltHandler.h"
 #include "ebobj/SignalProcessReport.h"
+#include "ebobj/StartupChecks.h"
 #include "ebobj/ebClientFramework.h"
 #include "ebobj/ebMadExceptLogger.h"
 #include "ebobj/ebThread.h"
@@ -46,16 +47,20 @@ int main(int argc, char** argv) {
   ApplyMemoryManagerSwitches(ParseMemoryManagerSwitches(CmdLineParams()));
   try {
     // "-signalprocessreport_pid=" asks a running copy for a state report and ends this process.
-    InitializeSignalProcessReport();
+    TSignalProcessReport::SignalEventAndExit();
+    CheckTargetSwitch();
     CheckCompilerInterfaceRefCountSemantics();
     InstallCrashReportHandlers();
     StartMadExceptLogger();
     RegisterServices();
     StartFramework();
     std::string dataFolder = Framework()->Base_Directory();
+    EnsureLogFolder(dataFolder + "LOG");
     // From here on crash reports go to the log folder.
     SetFatalReportFolder(dataFolder + "LOG");
     InstallCrashReportHandlers();
+    // Started once the log runs, so that a listener that cannot be made is logged.
+    InitializeSignalProcessReport();
     Framework()->Log()->SendString(llNone, "Halyard", "framework started in %s", {dataFolder});
     std::printf("Halyard started; data folder %s\n", dataFolder.c_str());
     StopFramework();

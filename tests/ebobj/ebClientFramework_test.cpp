@@ -80,7 +80,8 @@ TEST_F(ClientFrameworkTest, FolderThatCannotBeMadeStopsTheFramework) {
     FAIL();
   } catch (const EQDException& e) {
     EXPECT_EQ(std::string(e.what()),
-              "Base directory could not be created \"" + (blocked / "sub").string() + "/\"");
+              "Base directory could not be created \"" + (blocked / "sub").string() +
+                  "/\": File exists");
   }
 }
 
