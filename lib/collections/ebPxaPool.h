@@ -27,8 +27,9 @@ struct TThreadPoolSettings {
 TThreadPoolSettings ReadGlobalThreadPoolSettings();
 
 // Makes a pool from the settings (a minimum above the maximum raises EPxaPoolError "Thread pool
-// setting MINIMUMTHREADS <n> is above MAXIMUMTHREADS <m>"), then writes the installation's values ("MINIMUMTHREADS" 5,
-// "MAXIMUMTHREADS" 30, "THREADTIMEOUT" 20000) for each key that is not stored yet.
+// setting MINIMUMTHREADS <n> is above MAXIMUMTHREADS <m>"), then writes the installation's values
+// ("MINIMUMTHREADS" 5, "MAXIMUMTHREADS" 30, "THREADTIMEOUT" 20000) for each key that is not stored
+// yet.
 TRef<IPoolController> CreateGlobalThreadPool();
 
 // The process-wide pool, made on first use. Asserts "Pool is nil and may be shutdown" once the

@@ -8,8 +8,8 @@
 
 #include "core/DateUtils.h"
 #include "core/StrCase.h"
-#include "core/ebFrame.h"
 #include "core/SysUtils.h"
+#include "core/ebFrame.h"
 #include "core/ebStackTrace.h"
 #include "ebobj/ebFrameUtil.h"
 #include "platform/AtomicFile.h"

@@ -34,8 +34,7 @@ std::vector<std::string> CheckedTargetParams(const std::vector<std::string>& par
   // next parameter.
   for (std::string& param : checked) {
     std::string found;
-    if (param.find('=') == std::string::npos ||
-        !FindSwitchValue({param}, kTargetSwitch, found))
+    if (param.find('=') == std::string::npos || !FindSwitchValue({param}, kTargetSwitch, found))
       continue;
     param = param.substr(0, param.size() - found.size()) + absolute;
     return checked;

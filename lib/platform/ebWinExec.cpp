@@ -102,8 +102,8 @@ bool IsSafeMailLink(const std::string& rest) {
 
 // Documents and pictures; never programs, scripts, launchers or archives.
 constexpr const char* kDocumentExtensions[] = {
-    ".pdf", ".txt", ".rtf", ".htm", ".html", ".xml", ".csv", ".doc", ".docx", ".odt", ".xls",
-    ".xlsx", ".ods", ".png", ".jpg", ".jpeg", ".gif", ".bmp", ".tif", ".tiff"};
+    ".pdf", ".txt",  ".rtf", ".htm", ".html", ".xml",  ".csv", ".doc", ".docx", ".odt",
+    ".xls", ".xlsx", ".ods", ".png", ".jpg",  ".jpeg", ".gif", ".bmp", ".tif",  ".tiff"};
 
 bool IsDocumentType(const std::string& path) {
   const std::string extension = std::filesystem::path(path).extension().string();

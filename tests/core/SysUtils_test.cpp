@@ -178,21 +178,15 @@ TEST(SysUtilsFormat, WidthsAndPrecisionsAboveAMillionAreRefusedNotBuilt) {
     TArgs args;
   };
   const Case cases[] = {
-      {"%1000001d", {7}},
-      {"%1888888888d", {7}},
-      {"%*d", {2000000000, 7}},
-      {"%-*d", {-2000000000, 7}},
-      {"%*s", {-2147483647 - 1, "a"}},
-      {"%.2000000000d", {7}},
-      {"%.*x", {1000001, 255}},
-      {"%.*s", {2000000000, "a"}},
-      {"%0:1500000000s", {"a"}},
+      {"%1000001d", {7}},         {"%1888888888d", {7}},           {"%*d", {2000000000, 7}},
+      {"%-*d", {-2000000000, 7}}, {"%*s", {-2147483647 - 1, "a"}}, {"%.2000000000d", {7}},
+      {"%.*x", {1000001, 255}},   {"%.*s", {2000000000, "a"}},     {"%0:1500000000s", {"a"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fmt);
-    ExpectRaises<EConvertError>([&] { Format(c.fmt, c.args); },
-                                std::string("Format '") + c.fmt +
-                                    "' invalid or incompatible with argument");
+    ExpectRaises<EConvertError>(
+        [&] { Format(c.fmt, c.args); },
+        std::string("Format '") + c.fmt + "' invalid or incompatible with argument");
   }
 }
 

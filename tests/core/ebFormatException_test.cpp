@@ -60,8 +60,8 @@ TEST(FormattedException, ResourceTextsMadeByNumberOrRecordKeepTheTextAsFormat) {
     int helpContext;
   };
   const Case cases[] = {
-      {"by number", ETestFailure(TResStringId{64101}, TArgs{"a.hl7", 2}),
-       "Cannot find a.hl7 (2)", "Cannot find %s (%d)", 0},
+      {"by number", ETestFailure(TResStringId{64101}, TArgs{"a.hl7", 2}), "Cannot find a.hl7 (2)",
+       "Cannot find %s (%d)", 0},
       {"by record", ETestFailure(missingFile, TArgs{"b.hl7", 3}), "Cannot find b.hl7 (3)",
        "Cannot find %s (%d)", 0},
       {"by number with help", ETestFailure(TResStringId{64101}, TArgs{"c.hl7", 4}, 77),

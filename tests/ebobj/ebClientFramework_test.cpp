@@ -79,9 +79,8 @@ TEST_F(ClientFrameworkTest, FolderThatCannotBeMadeStopsTheFramework) {
     StartFramework();
     FAIL();
   } catch (const EQDException& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "Base directory could not be created \"" + (blocked / "sub").string() +
-                  "/\": File exists");
+    EXPECT_EQ(std::string(e.what()), "Base directory could not be created \"" +
+                                         (blocked / "sub").string() + "/\": File exists");
   }
 }
 

@@ -154,8 +154,8 @@ TEST(LocalRequestChannel, AListenerOfAnUntrustedUserIsNeverAsked) {
           return false;
         });
       },
-      "The listener \"" + name + "\" of process " + std::to_string(::getpid()) +
-          " runs as user " + std::to_string(::geteuid()) + ", who may not answer this request");
+      "The listener \"" + name + "\" of process " + std::to_string(::getpid()) + " runs as user " +
+          std::to_string(::geteuid()) + ", who may not answer this request");
   ASSERT_EQ(checked.size(), 1u);
   EXPECT_EQ(checked[0].Pid, ::getpid());
 }
