@@ -6,6 +6,7 @@ Writes, into DIR:
   HL7EnumsGen.h/.cpp      the enumerations, their counts and sets, their code-text arrays and the
                           text look-ups (enums.tsv, lookups.tsv)
   HL7DataTypesGen.h       the data-type, list and base interfaces (datatypes.tsv)
+  HL7ProbesGen.h          FillTexts/DumpTexts over the value interfaces, for tests
   HL7ValuesGen.h          value bases: T<X>FieldsGen (stores every component), TImmutable<X>Gen
                           (setters raise), THL7Null<X>Gen (reads empty, drops writes)
   HL7AssignGen.h/.cpp     the copy routines: every routine declared, the table-driven ones with
@@ -368,6 +369,40 @@ def gen_values(interfaces, order, types, out):
     write_if_changed(os.path.join(out, "HL7ValuesGen.h"), "".join(h))
 
 
+def gen_probes(interfaces, order, types, out):
+    """Test probes: FillTexts writes a distinct text into every text component, DumpTexts reads
+    every text component into one line; both go into the composite components present."""
+    probed = [i for i in order if "fields" in i.gen or "immutable" in i.gen or "null" in i.gen]
+    h = [BANNER, "// Test probes over the value interfaces; used by tests, not by the library.\n",
+         "#pragma once\n\n#include <string>\n\n#include \"hl7/HL7DataTypesGen.h\"\n\n",
+         "namespace halyard {\n\n"]
+    for interface in probed:
+        h.append(f"inline std::string DumpTexts({interface.name}& value);\n")
+        h.append(f"inline void FillTexts({interface.name}& value, const std::string& seed);\n")
+    h.append("\n")
+    names = {i.name for i in probed}
+    for interface in probed:
+        members = props(interfaces, interface)
+        h.append(f"inline void FillTexts({interface.name}& value, const std::string& seed) {{\n")
+        for m in members:
+            if m.type == "text" and not m.custom:
+                h.append(f"  value.Set{m.name}(seed + \".{m.name}\");\n")
+            elif m.type in names:
+                h.append(f"  if (TRef<{m.type}> part = value.Get{m.name}()) "
+                         f"FillTexts(*part, seed + \".{m.name}\");\n")
+        h.append("}\n\n")
+        h.append(f"inline std::string DumpTexts({interface.name}& value) {{\n  std::string out;\n")
+        for m in members:
+            if m.type == "text":
+                h.append(f"  out += \"{m.name}=\" + value.Get{m.name}() + \"|\";\n")
+            elif m.type in names:
+                h.append(f"  if (TRef<{m.type}> part = value.Get{m.name}()) "
+                         f"out += \"{m.name}=(\" + DumpTexts(*part) + \")|\";\n")
+        h.append("  return out;\n}\n\n")
+    h.append("}  // namespace halyard\n")
+    write_if_changed(os.path.join(out, "HL7ProbesGen.h"), "".join(h))
+
+
 # ---- Copy routines --------------------------------------------------------------------------
 
 class Routine:
@@ -531,6 +566,7 @@ def generate(args):
     gen_enums(enums, lookups, args.out)
     gen_interfaces(interfaces, order, types, args.out)
     gen_values(interfaces, order, types, args.out)
+    gen_probes(interfaces, order, types, args.out)
     gen_assign(routines, interfaces, types, args.out)
 
 

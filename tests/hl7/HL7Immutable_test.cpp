@@ -1,0 +1,104 @@
+#include "hl7/HL7Immutable.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "HL7Fakes.h"
+#include "hl7/HL7Contrns.h"
+#include "hl7/HL7DTImmutable.h"
+#include "support/TestHelpers.h"
+#include "util/ebCommon.h"
+
+namespace halyard {
+namespace {
+
+TEST(ImmutableValues, EverySetterRaisesEvenWithTheHeldValue) {
+  TRef<IHL7XCN> source = MakeRef<TDefaultXCN>();
+  FillTexts(*source, "s");
+  TRef<IHL7XCN> xcn = MakeRef<TImmutableXCN>(source);
+  TRef<IHL7HD> hd = MakeRef<TImmutableHD>("NS", "", "");
+  TRef<IHL7CE> ce = MakeRef<TImmutableCE>("a", "b", "c", "", "", "");
+  struct Case {
+    const char* setter;
+    std::function<void()> call;
+  };
+  const Case cases[] = {
+      {"HD.NameSpaceID", [&] { hd->SetNameSpaceID(hd->GetNameSpaceID()); }},
+      {"HD.UniversalIDType", [&] { hd->SetUniversalIDType("ISO"); }},
+      {"CE.Text", [&] { ce->SetText(ce->GetText()); }},
+      {"CE.OriginalText", [&] { ce->SetOriginalText("x"); }},
+      {"XCN.FamilyName", [&] { xcn->SetFamilyName(xcn->GetFamilyName()); }},
+      {"XCN.IDNumber", [&] { xcn->SetIDNumber("x"); }},
+      {"XCN.NameRepresentationCode", [&] { xcn->SetNameRepresentationCode("x"); }},
+      {"XCN.AssigningAuthority", [&] { xcn->SetAssigningAuthority(hd); }},
+      {"XCN.NameContext", [&] { xcn->SetNameContext(nullptr); }},
+      {"XCN.NameValidityRange", [&] { xcn->SetNameValidityRange(nullptr); }},
+      {"FN.Surname", [&] { xcn->GetFamilyNameEx()->SetSurname("x"); }},
+      {"DR.RangeStartDate", [&] { xcn->GetNameValidityRange()->SetRangeStartDate("x"); }},
+      {"XCN's HD", [&] { xcn->GetAssigningFacility()->SetUniversalID("x"); }},
+  };
+  const std::string before = DumpTexts(*xcn);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setter);
+    ExpectRaises<EHL7ImmutableViolationAttempt>(c.call, "Cannot set property on immutable object.");
+  }
+  EXPECT_EQ(DumpTexts(*xcn), before);
+  EXPECT_EQ(hd->GetNameSpaceID(), "NS");
+}
+
+TEST(TImmutableXCN, IsASnapshotSharingNothingWithItsSource) {
+  TRef<IHL7XCN> source = MakeRef<TDefaultXCN>();
+  FillTexts(*source, "s");
+  TRef<IHL7XCN> snapshot = MakeRef<TImmutableXCN>(source);
+  EXPECT_EQ(DumpTexts(*snapshot), DumpTexts(*source));
+  EXPECT_EQ(snapshot->GetFamilyName(), "s.FamilyNameEx.Surname");
+  EXPECT_EQ(snapshot->GetNameRepresentationCode(), "s.NameRepresentationCode");
+
+  source->GetAssigningAuthority()->SetNameSpaceID("changed");
+  source->GetNameContext()->SetText("changed");
+  EXPECT_EQ(snapshot->GetAssigningAuthority()->GetNameSpaceID(),
+            "s.AssigningAuthority.NameSpaceID");
+  EXPECT_EQ(snapshot->GetNameContext()->GetText(), "s.NameContext.Text");
+}
+
+TEST(TImmutableXCN, NewValueHasEmptyPresentComponents) {
+  TRef<IHL7XCN> xcn = MakeRef<TImmutableXCN>();
+  EXPECT_TRUE(xcn->GetAssigningAuthority() && xcn->GetAssigningFacility() &&
+              xcn->GetFamilyNameEx() && xcn->GetNameContext() && xcn->GetNameValidityRange());
+  EXPECT_EQ(DumpTexts(*xcn), DumpTexts(*MakeRef<TImmutableXCN>(nullptr)));
+  EXPECT_EQ(xcn->GetFamilyName(), "");
+  TRef<IHL7CE> ce = MakeRef<TImmutableCE>("a", "b", "c", "d", "e", "f");
+  EXPECT_EQ(ce->GetOriginalText() + ce->GetCodingSystemVersionID() +
+                ce->GetAlternateCodingSystemVersionID(),
+            "");
+}
+
+TEST(THDImmutableList, CopiesItemsAndRefusesEveryChange) {
+  TRef<IHL7HDList> source = NewHDList();
+  source->Add(MakeRef<TDefaultHD>("A", "", ""));
+  source->Add(MakeRef<TDefaultHD>("B", "", ""));
+  TRef<THDImmutableList> list =
+      MakeRef<THDImmutableList>(source, MakeRef<TDefaultHD>("C", "1.2", "ISO"));
+  ASSERT_EQ(list->GetCount(), 3);
+  EXPECT_EQ(list->GetItem(2)->GetUniversalIDType(), "ISO");
+  source->GetItem(0)->SetNameSpaceID("changed");
+  EXPECT_EQ(list->GetItem(0)->GetNameSpaceID(), "A");
+  EXPECT_THROW(list->GetItem(3), EListError);
+  EXPECT_EQ(MakeRef<THDImmutableList>(NewHDList())->GetCount(), 0);
+
+  ExpectRaises<EHL7ImmutableViolationAttempt>([&] { list->Add(nullptr); },
+                                              "Cannot Add to immutable object");
+  ExpectRaises<EHL7ImmutableViolationAttempt>([&] { list->Delete(0); },
+                                              "Cannot Delete to immutable object");
+  ExpectRaises<EHL7ImmutableViolationAttempt>(
+      [&] { list->Delete_Invalid_Items(); }, "Cannot Delete_Invalid_Items to immutable object");
+  ExpectRaises<EHL7ImmutableViolationAttempt>([&] { list->Swap(0, 1); },
+                                              "Cannot Swap to immutable object");
+  ExpectRaises<EHL7ImmutableViolationAttempt>([&] { list->GetItem(0)->SetNameSpaceID("x"); },
+                                              "Cannot set property on immutable object.");
+  EXPECT_EQ(list->GetCount(), 3);
+}
+
+}  // namespace
+}  // namespace halyard
