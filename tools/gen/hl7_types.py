@@ -456,11 +456,13 @@ def find_prop(interfaces, interface_name, component, row):
     row.fail(f"{interface_name} has no component '{component}'")
 
 
-def nested_call(spec, routines, row, source_expr, dest_expr):
+def nested_call(spec, routines, row, source_expr, dest_expr, component_type):
     parts = spec.split(":")
     nested = routines.get(parts[1]) if len(parts) > 1 else None
     if nested is None or len(parts) > 3:
         row.fail(f"'{spec}' must be nest:<routine>[:<version>] naming a listed routine")
+    if nested.dest != component_type:
+        row.fail(f"{nested.name} copies into {nested.dest}, not {component_type}")
     if nested.version != (len(parts) == 3):
         row.fail(f"{nested.name} {'takes' if nested.version else 'takes no'} version")
     version = f", THL7Version::{parts[2]}" if len(parts) == 3 else ""
@@ -483,7 +485,7 @@ def copy_lines(routine, routines, interfaces, types):
         elif how == "hand":
             copy.append(f"dest->Set{component}({getter});")
         elif how.startswith("nest:"):
-            copy.append(nested_call(how, routines, row, getter, target))
+            copy.append(nested_call(how, routines, row, getter, target, dest_member.type))
         elif how == "empty":
             copy.append(f"dest->Set{component}({types.empty(dest_member.type)});")
         elif how != "skip":
@@ -501,10 +503,12 @@ def copy_lines(routine, routines, interfaces, types):
         elif rule == "nil":
             clear.append(f"dest->Set{component}(nullptr);")
         elif rule.startswith("nest:"):
-            clear.append(nested_call(rule, routines, row, "nullptr", target))
+            clear.append(nested_call(rule, routines, row, "nullptr", target, dest_member.type))
         elif rule.startswith("call:"):
             clear.append(f"{rule[5:]}({target});")
         elif rule.startswith("sub:"):
+            for name in rule[4:].split(","):
+                find_prop(interfaces, dest_member.type, name, row)
             sets = " ".join(f"part->Set{name}({{}});" for name in rule[4:].split(","))
             clear.append(f"if (TRef<{dest_member.type}> part = {target}) {{ {sets} }}")
         elif rule != "keep":
@@ -514,14 +518,17 @@ def copy_lines(routine, routines, interfaces, types):
 
 def gen_assign(routines, interfaces, types, out):
     h = [BANNER, "#pragma once\n\n#include \"core/ebInterface.h\"\n#include \"hl7/HL7DataTypesGen.h\"\n\n",
-         "namespace halyard {\n\n"]
+         "namespace halyard {\n\n",
+         "// Copy routines, source first. Guards: A copies, or empties the destination for a null\n"
+         "// source; B copies only when both are assigned; C copies or empties whenever the destination\n"
+         "// is assigned and writes a value copied onto itself back unchanged; A and B leave a value\n"
+         "// copied onto itself alone. Routines without a guard are written by hand.\n\n"]
     cpp = [BANNER, "#include \"hl7/HL7AssignGen.h\"\n\n#include \"hl7/HL7TypesAssign.h\"\n\n",
            "namespace halyard {\n"]
     for routine in routines.values():
-        guard = "" if routine.custom else f" (guard {routine.guard})"
+        guard = "" if routine.custom else f", guard {routine.guard}"
         note = f": {routine.note}" if routine.note else ""
-        h.append(f"// Copies a {routine.source}{' into a ' + routine.dest if routine.dest != routine.source else ''}"
-                 f"{guard}{note}.\n{routine.signature()};\n")
+        h.append(f"// {routine.source} into {routine.dest}{guard}{note}.\n{routine.signature()};\n")
         if routine.custom:
             continue
         copy, clear = copy_lines(routine, routines, interfaces, types)
