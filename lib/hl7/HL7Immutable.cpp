@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "hl7/HL7Contrns.h"
 #include "util/ebCommon.h"
 
 namespace halyard {
@@ -12,11 +13,10 @@ void RaiseImmutableViolation() {
 }
 
 TImmutableHD::TImmutableHD(std::string nameSpaceID, std::string universalID,
-                           std::string universalIDType) {
-  FNameSpaceID = std::move(nameSpaceID);
-  FUniversalID = std::move(universalID);
-  FUniversalIDType = std::move(universalIDType);
-}
+                           std::string universalIDType)
+    : TImmutableHD(TRef<IHL7HD>(MakeRef<TDefaultHD>(std::move(nameSpaceID),
+                                                    std::move(universalID),
+                                                    std::move(universalIDType)))) {}
 
 TImmutableHD::TImmutableHD(const TRef<IHL7HD>& hd) {
   if (!hd) return;
@@ -36,14 +36,10 @@ TImmutableFN::TImmutableFN(const TRef<IHL7FN>& fn) {
 
 TImmutableCE::TImmutableCE(std::string identifier, std::string text,
                            std::string nameOfCodingSystem, std::string altIdentifier,
-                           std::string altText, std::string altCodingSystem) {
-  FIdentifier = std::move(identifier);
-  FText = std::move(text);
-  FNameOfCodingSystem = std::move(nameOfCodingSystem);
-  FAlternateIdentifier = std::move(altIdentifier);
-  FAlternateText = std::move(altText);
-  FNameOfAlternateCodingSystem = std::move(altCodingSystem);
-}
+                           std::string altText, std::string altCodingSystem)
+    : TImmutableCE(TRef<IHL7CE>(MakeRef<TDefaultCE>(
+          std::move(identifier), std::move(text), std::move(nameOfCodingSystem),
+          std::move(altIdentifier), std::move(altText), std::move(altCodingSystem)))) {}
 
 TImmutableCE::TImmutableCE(const TRef<IHL7CE>& ce) {
   if (!ce) return;

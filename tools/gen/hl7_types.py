@@ -316,6 +316,22 @@ def gen_interfaces(interfaces, order, types, out):
     write_if_changed(os.path.join(out, "HL7DataTypesGen.h"), "".join(h))
 
 
+def stored_class(class_name, interface, members, types, setter_body, all_setters=False):
+    """A value base keeping each non-custom component in a field F<name>: getters return the
+    field, setters run `setter_body` (for every component when `all_setters`)."""
+    out = [f"class {class_name} : public TebInterfacedObject, public virtual {interface} {{\n public:\n"]
+    for m in members:
+        if not m.custom:
+            out.append(f"  {types.value(m.row, m.type)} Get{m.name}() override {{ return F{m.name}; }}\n")
+        if not m.custom or all_setters:
+            out.append(f"  void Set{m.name}({types.param(m.row, m.type)} value) override "
+                       f"{setter_body(m)}\n")
+    out.append("\n protected:\n")
+    out.extend(f"  {types.value(m.row, m.type)} F{m.name};\n" for m in members if not m.custom)
+    out.append("};\n\n")
+    return out
+
+
 def gen_values(interfaces, order, types, out):
     h = [BANNER, "#pragma once\n\n#include <string>\n\n#include \"core/ebInterface.h\"\n",
          "#include \"hl7/HL7DataTypesGen.h\"\n\nnamespace halyard {\n\n",
@@ -327,35 +343,13 @@ def gen_values(interfaces, order, types, out):
         if "fields" in interface.gen:
             h.append(f"// {name} over fields of its own: a getter returns the stored component, a setter "
                      "stores the\n// given one (a component object by reference).\n")
-            h.append(f"class T{interface.short}FieldsGen : public TebInterfacedObject, "
-                     f"public virtual {name} {{\n public:\n")
-            for m in members:
-                if m.custom:
-                    continue
-                h.append(f"  {types.value(m.row, m.type)} Get{m.name}() override {{ return F{m.name}; }}\n")
-                h.append(f"  void Set{m.name}({types.param(m.row, m.type)} value) override "
-                         f"{{ F{m.name} = value; }}\n")
-            h.append("\n protected:\n")
-            for m in members:
-                if not m.custom:
-                    h.append(f"  {types.value(m.row, m.type)} F{m.name};\n")
-            h.append("};\n\n")
+            h.extend(stored_class(f"T{interface.short}FieldsGen", name, members, types,
+                                  lambda m: f"{{ F{m.name} = value; }}"))
         if "immutable" in interface.gen:
             h.append(f"// A read-only {name}: getters answer the fields its constructor filled; every "
                      "setter raises.\n")
-            h.append(f"class TImmutable{interface.short}Gen : public TebInterfacedObject, "
-                     f"public virtual {name} {{\n public:\n")
-            for m in members:
-                if not m.custom:
-                    h.append(f"  {types.value(m.row, m.type)} Get{m.name}() override "
-                             f"{{ return F{m.name}; }}\n")
-                h.append(f"  void Set{m.name}({types.param(m.row, m.type)}) override "
-                         "{ RaiseImmutableViolation(); }\n")
-            h.append("\n protected:\n")
-            for m in members:
-                if not m.custom:
-                    h.append(f"  {types.value(m.row, m.type)} F{m.name};\n")
-            h.append("};\n\n")
+            h.extend(stored_class(f"TImmutable{interface.short}Gen", name, members, types,
+                                  lambda m: "{ RaiseImmutableViolation(); }", all_setters=True))
         if "null" in interface.gen:
             h.append(f"// A {name} that reads empty and drops every write.\n")
             h.append(f"class THL7Null{interface.short}Gen : public TebInterfacedObject, "
