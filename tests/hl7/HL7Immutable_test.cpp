@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <string>
 
 #include "HL7Fakes.h"
 #include "hl7/HL7Contrns.h"
@@ -17,34 +17,30 @@ TEST(ImmutableValues, EverySetterRaisesEvenWithTheHeldValue) {
   TRef<IHL7XCN> source = MakeRef<TDefaultXCN>();
   FillTexts(*source, "s");
   TRef<IHL7XCN> xcn = MakeRef<TImmutableXCN>(source);
-  TRef<IHL7HD> hd = MakeRef<TImmutableHD>("NS", "", "");
+  TRef<IHL7HD> hd = MakeRef<TImmutableHD>("NS", "1.2.36", "ISO");
   TRef<IHL7CE> ce = MakeRef<TImmutableCE>("a", "b", "c", "", "", "");
   struct Case {
-    const char* setter;
-    std::function<void()> call;
+    const char* wrapper;
+    TSetterCalls calls;
   };
   const Case cases[] = {
-      {"HD.NameSpaceID", [&] { hd->SetNameSpaceID(hd->GetNameSpaceID()); }},
-      {"HD.UniversalIDType", [&] { hd->SetUniversalIDType("ISO"); }},
-      {"CE.Text", [&] { ce->SetText(ce->GetText()); }},
-      {"CE.OriginalText", [&] { ce->SetOriginalText("x"); }},
-      {"XCN.FamilyName", [&] { xcn->SetFamilyName(xcn->GetFamilyName()); }},
-      {"XCN.IDNumber", [&] { xcn->SetIDNumber("x"); }},
-      {"XCN.NameRepresentationCode", [&] { xcn->SetNameRepresentationCode("x"); }},
-      {"XCN.AssigningAuthority", [&] { xcn->SetAssigningAuthority(hd); }},
-      {"XCN.NameContext", [&] { xcn->SetNameContext(nullptr); }},
-      {"XCN.NameValidityRange", [&] { xcn->SetNameValidityRange(nullptr); }},
-      {"FN.Surname", [&] { xcn->GetFamilyNameEx()->SetSurname("x"); }},
-      {"DR.RangeStartDate", [&] { xcn->GetNameValidityRange()->SetRangeStartDate("x"); }},
-      {"XCN's HD", [&] { xcn->GetAssigningFacility()->SetUniversalID("x"); }},
+      {"HD", SetterCalls(*hd)},
+      {"CE", SetterCalls(*ce)},
+      {"XCN", SetterCalls(*xcn)},
+      {"FN", SetterCalls(*xcn->GetFamilyNameEx())},
+      {"DR", SetterCalls(*xcn->GetNameValidityRange())},
+      {"XCN's HD", SetterCalls(*xcn->GetAssigningFacility())},
+      {"XCN's CE", SetterCalls(*xcn->GetNameContext())},
   };
   const std::string before = DumpTexts(*xcn);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.setter);
-    ExpectRaises<EHL7ImmutableViolationAttempt>(c.call, "Cannot set property on immutable object.");
+    for (const auto& [setter, call] : c.calls) {
+      SCOPED_TRACE(std::string(c.wrapper) + "." + setter);
+      ExpectRaises<EHL7ImmutableViolationAttempt>(call, "Cannot set property on immutable object.");
+    }
   }
   EXPECT_EQ(DumpTexts(*xcn), before);
-  EXPECT_EQ(hd->GetNameSpaceID(), "NS");
+  EXPECT_EQ(DumpTexts(*hd), "NameSpaceID=NS|UniversalID=1.2.36|UniversalIDType=ISO|");
 }
 
 TEST(TImmutableXCN, IsASnapshotSharingNothingWithItsSource) {

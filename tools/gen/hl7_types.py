@@ -365,11 +365,13 @@ def gen_values(interfaces, order, types, out):
 
 def gen_probes(interfaces, order, types, out):
     """Test probes: FillTexts writes a distinct text into every text component, DumpTexts reads
-    every text component into one line; both go into the composite components present."""
+    every text component into one line, both going into the composite components present;
+    SetterCalls lists a call of every setter that writes back the value its getter reads."""
     probed = [i for i in order if "fields" in i.gen or "immutable" in i.gen or "null" in i.gen]
     h = [BANNER, "// Test probes over the value interfaces; used by tests, not by the library.\n",
-         "#pragma once\n\n#include <string>\n\n#include \"hl7/HL7DataTypesGen.h\"\n\n",
-         "namespace halyard {\n\n"]
+         "#pragma once\n\n#include <functional>\n#include <string>\n#include <utility>\n#include <vector>\n\n",
+         "#include \"hl7/HL7DataTypesGen.h\"\n\nnamespace halyard {\n\n",
+         "using TSetterCalls = std::vector<std::pair<std::string, std::function<void()>>>;\n\n"]
     for interface in probed:
         h.append(f"inline std::string DumpTexts({interface.name}& value);\n")
         h.append(f"inline void FillTexts({interface.name}& value, const std::string& seed);\n")
@@ -393,6 +395,10 @@ def gen_probes(interfaces, order, types, out):
                 h.append(f"  if (TRef<{m.type}> part = value.Get{m.name}()) "
                          f"out += \"{m.name}=(\" + DumpTexts(*part) + \")|\";\n")
         h.append("  return out;\n}\n\n")
+        h.append(f"inline TSetterCalls SetterCalls({interface.name}& value) {{\n  return {{\n")
+        for m in members:
+            h.append(f"      {{\"Set{m.name}\", [&value] {{ value.Set{m.name}(value.Get{m.name}()); }}}},\n")
+        h.append("  };\n}\n\n")
     h.append("}  // namespace halyard\n")
     write_if_changed(os.path.join(out, "HL7ProbesGen.h"), "".join(h))
 
