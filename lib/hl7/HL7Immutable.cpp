@@ -14,8 +14,7 @@ void RaiseImmutableViolation() {
 
 TImmutableHD::TImmutableHD(std::string nameSpaceID, std::string universalID,
                            std::string universalIDType)
-    : TImmutableHD(TRef<IHL7HD>(MakeRef<TDefaultHD>(std::move(nameSpaceID),
-                                                    std::move(universalID),
+    : TImmutableHD(TRef<IHL7HD>(MakeRef<TDefaultHD>(std::move(nameSpaceID), std::move(universalID),
                                                     std::move(universalIDType)))) {}
 
 TImmutableHD::TImmutableHD(const TRef<IHL7HD>& hd) {
@@ -34,9 +33,9 @@ TImmutableFN::TImmutableFN(const TRef<IHL7FN>& fn) {
   FSurnamePrefixFromPartner = fn->GetSurnamePrefixFromPartner();
 }
 
-TImmutableCE::TImmutableCE(std::string identifier, std::string text,
-                           std::string nameOfCodingSystem, std::string altIdentifier,
-                           std::string altText, std::string altCodingSystem)
+TImmutableCE::TImmutableCE(std::string identifier, std::string text, std::string nameOfCodingSystem,
+                           std::string altIdentifier, std::string altText,
+                           std::string altCodingSystem)
     : TImmutableCE(TRef<IHL7CE>(MakeRef<TDefaultCE>(
           std::move(identifier), std::move(text), std::move(nameOfCodingSystem),
           std::move(altIdentifier), std::move(altText), std::move(altCodingSystem)))) {}

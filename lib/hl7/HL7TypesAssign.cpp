@@ -117,8 +117,7 @@ void AssignCM(const TRef<IHL7CM>& source, const TRef<IHL7CM>& dest) {
     dest->setcomponent(index, source->getcomponent(index));
 }
 
-void AssignCM_OBR29(const TRef<IHL7CM_ORC8_OBR29>& source,
-                    const TRef<IHL7CM_ORC8_OBR29>& dest) {
+void AssignCM_OBR29(const TRef<IHL7CM_ORC8_OBR29>& source, const TRef<IHL7CM_ORC8_OBR29>& dest) {
   AssignCM_ORC8_OBR29(source, dest);
 }
 
@@ -272,14 +271,12 @@ void AssignCWEList(const TRef<IHL7CWEList>& source, const TRef<IHL7CWEList>& des
 }
 
 void AssignStringList(const TRef<IHL7StringList>& source, const TRef<IHL7StringList>& dest) {
-  ReplaceItems(source, dest, CountOf<IHL7StringList>,
-               [](IHL7StringList& from, IHL7StringList& to, int i) {
-                 to.SetItem(i, from.GetItem(i));
-               });
+  ReplaceItems(
+      source, dest, CountOf<IHL7StringList>,
+      [](IHL7StringList& from, IHL7StringList& to, int i) { to.SetItem(i, from.GetItem(i)); });
 }
 
-void AssignStringListField(const TRef<IHL7StringList>& source,
-                           const TRef<IHL7StringList>& dest) {
+void AssignStringListField(const TRef<IHL7StringList>& source, const TRef<IHL7StringList>& dest) {
   AssignStringList(source, dest);
 }
 

@@ -34,8 +34,7 @@ void AssignCEList(const TRef<IHL7CEList>& source, const TRef<IHL7CEList>& dest);
 void AssignCWEList(const TRef<IHL7CWEList>& source, const TRef<IHL7CWEList>& dest);
 void AssignStringList(const TRef<IHL7StringList>& source, const TRef<IHL7StringList>& dest);
 // The entry the segment metadata's field writes use; runs AssignStringList.
-void AssignStringListField(const TRef<IHL7StringList>& source,
-                           const TRef<IHL7StringList>& dest);
+void AssignStringListField(const TRef<IHL7StringList>& source, const TRef<IHL7StringList>& dest);
 
 // Empty one value in place; each asserts that its argument is assigned.
 // ClearHD: all three components.

@@ -25,8 +25,7 @@ class THL7Object : public TPersistent, public virtual IHL7Assign, public virtual
   std::string MyClassname() override;
   TObject* ObjectRef() override;
   // Does nothing here; segment classes that can be copied override it.
-  void HL7Assign(const TRef<IInterface>& source, bool customWrite,
-                 THL7Version hl7Version) override;
+  void HL7Assign(const TRef<IInterface>& source, bool customWrite, THL7Version hl7Version) override;
 };
 
 // The contract of every translator: a message seen segment by segment as typed objects.

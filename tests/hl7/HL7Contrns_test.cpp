@@ -83,8 +83,8 @@ TEST(TDefaultXAD, StreetAddressIsThePartOfStreetAddressEx) {
 }
 
 TEST(DefaultValues, StoreTextsUnchangedAndAnswerTheirInterfaces) {
-  TRef<TDefaultCE> ce = MakeRef<TDefaultCE>("S100", "Section 100 Highly Specialised Drugs", "L",
-                                            "", "", "");
+  TRef<TDefaultCE> ce =
+      MakeRef<TDefaultCE>("S100", "Section 100 Highly Specialised Drugs", "L", "", "", "");
   EXPECT_EQ(ce->GetCodingSystemVersionID() + ce->GetAlternateCodingSystemVersionID() +
                 ce->GetOriginalText(),
             "");

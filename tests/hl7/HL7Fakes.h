@@ -268,13 +268,19 @@ class TGrowingItems {
   throw ENotSupportedException("not used by the copies");
 }
 
-#define HALYARD_FAKE_LIST_COMMON(IItem)                                                   \
-  TRef<IItem> GetItem(std::int32_t index) override { return FItems.At(index); }           \
-  void Delete(std::int32_t index) override { FItems.Erase(index); }                       \
-  void Swap(std::int32_t index1, std::int32_t index2) override {                          \
-    FItems.Exchange(index1, index2);                                                      \
-  }                                                                                       \
-  std::string Dump() { return FItems.Dump(); }
+#define HALYARD_FAKE_LIST_COMMON(IItem)                          \
+  TRef<IItem> GetItem(std::int32_t index) override {             \
+    return FItems.At(index);                                     \
+  }                                                              \
+  void Delete(std::int32_t index) override {                     \
+    FItems.Erase(index);                                         \
+  }                                                              \
+  void Swap(std::int32_t index1, std::int32_t index2) override { \
+    FItems.Exchange(index1, index2);                             \
+  }                                                              \
+  std::string Dump() {                                           \
+    return FItems.Dump();                                        \
+  }
 
 class TFakeXTNList : public TebInterfacedObject, public virtual IHL7XTNList {
  public:
@@ -402,7 +408,9 @@ class TFakeCWEList : public TebInterfacedObject, public virtual IHL7CWEList {
 class TFakeStringList : public TebInterfacedObject, public virtual IHL7StringList {
  public:
   std::int32_t GetCount() override { return static_cast<std::int32_t>(FItems.size()); }
-  std::string GetItem(std::int32_t index) override { return index < GetCount() ? FItems[index] : ""; }
+  std::string GetItem(std::int32_t index) override {
+    return index < GetCount() ? FItems[index] : "";
+  }
   void SetItem(std::int32_t index, const std::string& value) override {
     if (index >= GetCount()) FItems.resize(index + 1);
     FItems[index] = value;

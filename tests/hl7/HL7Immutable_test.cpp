@@ -87,8 +87,8 @@ TEST(THDImmutableList, CopiesItemsAndRefusesEveryChange) {
                                               "Cannot Add to immutable object");
   ExpectRaises<EHL7ImmutableViolationAttempt>([&] { list->Delete(0); },
                                               "Cannot Delete to immutable object");
-  ExpectRaises<EHL7ImmutableViolationAttempt>(
-      [&] { list->Delete_Invalid_Items(); }, "Cannot Delete_Invalid_Items to immutable object");
+  ExpectRaises<EHL7ImmutableViolationAttempt>([&] { list->Delete_Invalid_Items(); },
+                                              "Cannot Delete_Invalid_Items to immutable object");
   ExpectRaises<EHL7ImmutableViolationAttempt>([&] { list->Swap(0, 1); },
                                               "Cannot Swap to immutable object");
   ExpectRaises<EHL7ImmutableViolationAttempt>([&] { list->GetItem(0)->SetNameSpaceID("x"); },

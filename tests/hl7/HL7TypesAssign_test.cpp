@@ -27,12 +27,9 @@ TEST(AssignHD, VersionDecidesWhetherUniversalIDTravels) {
     const char* expected;
   };
   const Case cases[] = {
-      {THL7Version::hl7v2_1, "NS^^"},
-      {THL7Version::hl7v2_2, "NS^^"},
-      {THL7Version::hl7v2_3, "NS^1.2.36^ISO"},
-      {THL7Version::hl7v2_3_1, "NS^1.2.36^ISO"},
-      {THL7Version::hl7v_2_8, "NS^1.2.36^ISO"},
-      {THL7Version::hl7v_unknown, "NS^1.2.36^ISO"},
+      {THL7Version::hl7v2_1, "NS^^"},           {THL7Version::hl7v2_2, "NS^^"},
+      {THL7Version::hl7v2_3, "NS^1.2.36^ISO"},  {THL7Version::hl7v2_3_1, "NS^1.2.36^ISO"},
+      {THL7Version::hl7v_2_8, "NS^1.2.36^ISO"}, {THL7Version::hl7v_unknown, "NS^1.2.36^ISO"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(HL7VersionText[static_cast<int>(c.version)]);
@@ -388,7 +385,8 @@ TEST(AssignLists, XCNItemsCarryTheirNestedValuesAsCopies) {
   TRef<TFakeXCNList> dest = MakeRef<TFakeXCNList>();
   AssignXCNList(TRef<IHL7XCNList>(source), TRef<IHL7XCNList>(dest));
   ASSERT_EQ(dest->GetCount(), 1);
-  EXPECT_EQ(DumpTexts(*dest->GetItem(0)).find("NameRepresentationCode=|") != std::string::npos, true);
+  EXPECT_EQ(DumpTexts(*dest->GetItem(0)).find("NameRepresentationCode=|") != std::string::npos,
+            true);
   source->GetItem(0)->GetNameContext()->SetText("changed");
   EXPECT_EQ(dest->GetItem(0)->GetNameContext()->GetText(), "s.NameContext.Text");
 }

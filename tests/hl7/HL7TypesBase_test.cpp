@@ -18,8 +18,7 @@ TEST(THL7Object, ServesAssignWithoutCountingAndItsAssignDoesNothing) {
     EXPECT_FALSE(Supports<IHL7Segment>(ref));
     EXPECT_FALSE(Supports<IHL7HD>(ref));
   }
-  object.HL7Assign(TRef<IInterface>(MakeRef<TDefaultHD>("NS", "", "")), true,
-                   THL7Version::hl7v2_2);
+  object.HL7Assign(TRef<IInterface>(MakeRef<TDefaultHD>("NS", "", "")), true, THL7Version::hl7v2_2);
   object.HL7Assign(nullptr, false, THL7Version::hl7v_unknown);
   EXPECT_EQ(object.MyClassname(), "THL7Object");
   EXPECT_EQ(object.ObjectRef(), &object);

@@ -52,8 +52,7 @@ TEST(EDTypeCodes, WriteHL7AndMimeCodesAndReadThemBackIgnoringCase) {
   }
   EXPECT_EQ(EDTypeToStr(THL7ED_Type::edMachineReadableText), "TEXT");
   EXPECT_EQ(EDTypeToStr(THL7ED_Type::edMimeMultipart), "multipart");
-  ExpectRaises<EHL7ParameterError>([] { EDTypeToStr(THL7ED_Type::edNone); },
-                                   "Unknown ED Datatype");
+  ExpectRaises<EHL7ParameterError>([] { EDTypeToStr(THL7ED_Type::edNone); }, "Unknown ED Datatype");
   ExpectRaises<EHL7ParameterError>([] { EDTypeToStr(static_cast<THL7ED_Type>(200)); },
                                    "Unknown ED Datatype");
 }
