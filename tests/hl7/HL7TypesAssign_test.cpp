@@ -61,9 +61,10 @@ TEST(AssignHDToInterface, CopiesIntoAnyObjectServingHDAndRefusesOthers) {
 TEST(AssignRoutines, NullSourceFollowsEachRoutinesGuard) {
   struct Case {
     const char* behaviour;
-    std::function<std::pair<std::string, std::string>()> run;  // {before, after}
+    std::function<void()> check;
   };
-  auto run = [](auto dest, auto copy) {
+  // Runs `copy` on a filled destination and gives its components before and after.
+  auto nullCopy = [](auto dest, auto copy) {
     FillTexts(*dest, "d");
     const std::string before = DumpTexts(*dest);
     copy(dest);
@@ -72,30 +73,31 @@ TEST(AssignRoutines, NullSourceFollowsEachRoutinesGuard) {
   const Case cases[] = {
       {"CENullSourceEmptiesAllNineComponents",
        [&] {
-         auto result = run(TRef<IHL7CE>(MakeRef<TDefaultCE>()), [](const TRef<IHL7CE>& dest) {
-           AssignCE(nullptr, dest, THL7Version::hl7v_unknown);
-         });
-         EXPECT_EQ(result.second,
+         auto [before, after] = nullCopy(
+             TRef<IHL7CE>(MakeRef<TDefaultCE>()),
+             [](const TRef<IHL7CE>& dest) { AssignCE(nullptr, dest, THL7Version::hl7v_unknown); });
+         EXPECT_EQ(after,
                    "Identifier=|Text=|NameOfCodingSystem=|AlternateIdentifier=|AlternateText=|"
                    "NameOfAlternateCodingSystem=|CodingSystemVersionID=|"
                    "AlternateCodingSystemVersionID=|OriginalText=|");
-         return std::make_pair(result.second, result.second);
        }},
       {"XTNNullSourceLeavesDestination",
        [&] {
-         return run(TRef<IHL7XTN>(MakeRef<TDefaultXTN>()),
-                    [](const TRef<IHL7XTN>& dest) { AssignXTN(nullptr, dest); });
+         auto [before, after] =
+             nullCopy(TRef<IHL7XTN>(MakeRef<TDefaultXTN>()),
+                      [](const TRef<IHL7XTN>& dest) { AssignXTN(nullptr, dest); });
+         EXPECT_EQ(after, before);
        }},
       {"DRNullSourceLeavesDestination",
        [&] {
-         return run(TRef<IHL7DR>(MakeRef<TDefaultDR>()),
-                    [](const TRef<IHL7DR>& dest) { AssignDR(nullptr, dest); });
+         auto [before, after] = nullCopy(TRef<IHL7DR>(MakeRef<TDefaultDR>()),
+                                         [](const TRef<IHL7DR>& dest) { AssignDR(nullptr, dest); });
+         EXPECT_EQ(after, before);
        }},
       {"XCNNullSourceEmptiesNameAndRangeButKeepsRepresentationCode",
        [&] {
          TRef<IHL7XCN> dest = MakeRef<TDefaultXCN>();
          FillTexts(*dest, "d");
-         dest->GetAssigningAuthority()->SetNameSpaceID("AUSHIC");
          AssignXCN(nullptr, dest, THL7Version::hl7v_unknown);
          EXPECT_EQ(dest->GetNameRepresentationCode(), "d.NameRepresentationCode");
          EXPECT_EQ(dest->GetNameValidityRange()->GetRangeStartDate(), "");
@@ -104,23 +106,21 @@ TEST(AssignRoutines, NullSourceFollowsEachRoutinesGuard) {
          EXPECT_EQ(dest->GetNameContext()->GetOriginalText(), "");
          EXPECT_EQ(HDText(dest->GetAssigningAuthority()), "^^");
          dest->SetNameRepresentationCode("");
-         TRef<IHL7XCN> empty = MakeRef<TDefaultXCN>();
-         return std::make_pair(DumpTexts(*empty), DumpTexts(*dest));
+         EXPECT_EQ(DumpTexts(*dest), DumpTexts(*MakeRef<TDefaultXCN>()));
        }},
       {"CXIntoXCNNullSourceEmptiesTheWholeName",
        [&] {
          TRef<IHL7XCN> dest = MakeRef<TDefaultXCN>();
          FillTexts(*dest, "d");
          AssignCXToXCN(nullptr, dest);
-         EXPECT_EQ(dest->GetFamilyName(), "");
-         EXPECT_EQ(dest->GetGivenName(), "");
-         EXPECT_EQ(dest->GetNameTypeCode(), "");
-         EXPECT_EQ(dest->GetIdentifierCheckDigit(), "");
-         // Components the CX has no counterpart for, beyond the name, are left.
+         EXPECT_EQ(dest->GetFamilyName() + dest->GetGivenName() + dest->GetNameTypeCode() +
+                       dest->GetIdentifierCheckDigit() + dest->GetIDNumber(),
+                   "");
+         EXPECT_EQ(HDText(dest->GetAssigningFacility()), "^^");
+         // Components with no counterpart in a CX, beyond the name, are left.
          EXPECT_EQ(dest->GetNameAssemblyOrder(), "d.NameAssemblyOrder");
-         return std::make_pair(std::string(), std::string());
        }},
-      {"XPNNullSourceEmptiesFamilyNameParts",
+      {"XPNNullSourceEmptiesFamilyNamePartsAndValidityDates",
        [&] {
          TRef<IHL7XPN> dest = MakeRef<TDefaultXPN>();
          FillTexts(*dest, "d");
@@ -128,7 +128,6 @@ TEST(AssignRoutines, NullSourceFollowsEachRoutinesGuard) {
          EXPECT_EQ(dest->GetFamilyNameEx()->GetSurnameFromPartner(), "");
          EXPECT_EQ(dest->GetNameValidityRange()->GetRangeEndDate(), "");
          EXPECT_EQ(dest->GetNameRepresentationCode(), "d.NameRepresentationCode");
-         return std::make_pair(std::string(), std::string());
        }},
       {"VIDNullSourceEmptiesVersionAndDropsCodes",
        [&] {
@@ -138,13 +137,19 @@ TEST(AssignRoutines, NullSourceFollowsEachRoutinesGuard) {
          AssignVID(nullptr, dest, THL7Version::hl7v_unknown);
          EXPECT_EQ(dest->GetVersionID(), "");
          EXPECT_FALSE(dest->GetInternationalization_Code());
-         return std::make_pair(std::string(), std::string());
+       }},
+      {"PRD_IDNullSourceEmptiesAndNullDestinationAsserts",
+       [&] {
+         TRef<IHL7PRD_ID> dest = MakeRef<TPRD_IDFieldsGen>();
+         FillTexts(*dest, "d");
+         AssignPRD_ID(nullptr, dest);
+         EXPECT_EQ(DumpTexts(*dest), "IDNumber=|TypeOfIDNumber=|OtherQualifyingInfo=|");
+         EXPECT_THROW(AssignPRD_ID(dest, nullptr), EAssertionFailed);
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.behaviour);
-    auto [before, after] = c.run();
-    EXPECT_EQ(before, after);
+    c.check();
   }
 }
 
