@@ -4,6 +4,8 @@
 
 #include "core/StringList.h"
 #include "core/SysUtils.h"
+#include "core/ebFrame.h"
+#include "core/ebLogIntf.h"
 #include "platform/NamedMutex.h"
 #include "util/ebCommon.h"
 
@@ -24,6 +26,8 @@ constexpr const char* kPoolSizeTooSmall =
 constexpr const char* kQueueShuttingDown = "Server shutting down! - no new connections available";
 constexpr const char* kNoWriteLock = "Unable to get write lock";
 constexpr const char* kWriteLockFailed = "Could not acquire write lock: %s; Error: %s";
+constexpr const char* kWriteLockAbandoned =
+    "Write lock %s was abandoned by a holder that ended without releasing it; taken over";
 constexpr const char* kItemSeparator = "  - - - - - - - - - - - - - - - - -";
 
 }  // namespace
@@ -266,7 +270,24 @@ TSemaphoreQueue::TSemaphoreQueue(TPoolClassRef PooledItemClass, std::int32_t Poo
       FPool(std::make_unique<TFixedPoolMgr>(PooledItemClass, PoolSize, false)) {}
 
 TSemaphoreQueue::~TSemaphoreQueue() {
+  // Freeing an item under its borrower would crash the borrower; one that does not come back in
+  // time is left to it.
+  if (!CloseAndWait()) FPool.release();
   FDestroying = true;
+}
+
+bool TSemaphoreQueue::CloseAndWait() {
+  FShutdown = true;
+  std::unique_lock<std::mutex> guard(FReturnLock);
+  return FItemReturned.wait_for(guard, FShutdownTimeout.load(), [this] { return FLent == 0; });
+}
+
+std::int32_t TSemaphoreQueue::LockCount() {
+  return FPool->LockCount();
+}
+
+std::int32_t TSemaphoreQueue::ItemCount() {
+  return FPool->ItemCount();
 }
 
 void TSemaphoreQueue::RaiseShuttingDown() {
@@ -280,7 +301,10 @@ TPooledItem* TSemaphoreQueue::LockItem() {
   try {
     Fsemaphore.AcquireResource();
     acquired = true;
-    return FPool->LockItem();
+    TPooledItem* item = FPool->LockItem();
+    std::lock_guard<std::mutex> guard(FReturnLock);
+    ++FLent;
+    return item;
   } catch (const Exception& e) {
     // The place taken is given back when no item came with it; otherwise every failure of the
     // pool would shrink the queue's capacity for good.
@@ -298,9 +322,19 @@ void TSemaphoreQueue::UnLockItem(TPooledItem* PooledItem) {
     FPool->UnlockItem(PooledItem);
   } catch (...) {
     Fsemaphore.ReleaseResource();
+    NotifyItemReturned();
     throw;
   }
   Fsemaphore.ReleaseResource();
+  NotifyItemReturned();
+}
+
+// The last thing a borrower does with the queue: once the count reaches 0 a waiting destructor
+// may free it.
+void TSemaphoreQueue::NotifyItemReturned() {
+  std::lock_guard<std::mutex> guard(FReturnLock);
+  if (FLent > 0) --FLent;
+  FItemReturned.notify_all();
 }
 
 void TSemaphoreQueue::GetPoolItemsState(TStringList& StringList) {
@@ -308,7 +342,7 @@ void TSemaphoreQueue::GetPoolItemsState(TStringList& StringList) {
 }
 
 void TSemaphoreQueue::Shutdown() {
-  FShutdown = true;
+  CloseAndWait();
   FPool->Shutdown();
 }
 
@@ -350,15 +384,18 @@ bool TSemaphoreQueueWithWriteLock::AcquireWriteLock() {
   const std::uint32_t code = FWriteLock->Wait(FWriteLockTimeout);
   if (code == WAIT_OBJECT_0) return true;
   if (code == WAIT_TIMEOUT) return false;
-  std::uint32_t error = ERROR_INVALID_HANDLE;
   if (code == WAIT_ABANDONED_0) {
-    // An abandoned wait hands the lock over to this thread; it is given back at once rather
-    // than held for good by a thread that is about to raise.
-    FWriteLock->Release();
-    error = ERROR_SUCCESS;
+    // The wait made this thread the owner. Refusing the write would lock the caller out although
+    // nothing is wrong with the resource, so the lock is kept and the take-over logged.
+    try {
+      if (TRef<IebLog> log = Framework()->Log())
+        log->SendFmtMsg(llError, mtWarning, kWriteLockAbandoned, {FWriteLockName});
+    } catch (...) {
+    }
+    return true;
   }
   ExceptionFactory().RaiseException(this, ExceptionClass<EHL7PoolError>(), kWriteLockFailed,
-                                    {FWriteLockName, SysErrorMessage(error)});
+                                    {FWriteLockName, SysErrorMessage(ERROR_INVALID_HANDLE)});
 }
 
 TPooledItem* TSemaphoreQueueWithWriteLock::WriteLockItem() {
@@ -375,13 +412,9 @@ TPooledItem* TSemaphoreQueueWithWriteLock::WriteLockItem() {
 
 void TSemaphoreQueueWithWriteLock::UnLockWriteItem(TPooledItem* PooledItem) {
   if (Destroying()) return;
-  try {
-    UnLockItem(PooledItem);
-  } catch (...) {
-    FWriteLock->Release();
-    throw;
-  }
+  // The lock goes first: returning the item may let a waiting destructor free the queue.
   FWriteLock->Release();
+  UnLockItem(PooledItem);
 }
 
 }  // namespace halyard

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -152,6 +155,10 @@ class TFixedPoolMgr : public TObject {
 
 // A pool behind a counting semaphore: up to PoolSize borrowers hold items, and further ones
 // wait up to the time-out for one to come back.
+//
+// Shutting the queue down, and destroying it, first refuses new loans and waits (up to the
+// shut-down time-out) for lent items to come back, so no item is freed under its borrower. Items
+// still lent when the time runs out are left to their borrowers rather than freed.
 class TSemaphoreQueue : public TObject {
  public:
   // Makes no items yet.
@@ -168,8 +175,17 @@ class TSemaphoreQueue : public TObject {
   virtual void UnLockItem(TPooledItem* PooledItem);
 
   void GetPoolItemsState(TStringList& StringList);
-  // Refuses further borrowers, then shuts the pool down.
+  // Refuses further borrowers, waits for lent items to come back, then shuts the pool down; an
+  // item still lent then raises EHL7PoolShutdownErorrConnectionInUse "Server still busy - try
+  // again later".
   void Shutdown();
+  // Refuses further borrowers and waits up to the shut-down time-out for lent items to come
+  // back; true when none is lent.
+  bool CloseAndWait();
+  void SetShutdownTimeout(std::chrono::milliseconds timeout) { FShutdownTimeout = timeout; }
+  // Items lent out, and items held (lent or idle).
+  std::int32_t LockCount();
+  std::int32_t ItemCount();
   void RecreatePooledItemsWhenPossible();
   void StartAllServers();
   // How long later borrowers wait for a free item.
@@ -185,10 +201,16 @@ class TSemaphoreQueue : public TObject {
   [[noreturn]] void RaiseShuttingDown();
 
  private:
+  void NotifyItemReturned();
+
   TebSemaphore Fsemaphore;
   std::unique_ptr<TFixedPoolMgr> FPool;
   std::atomic<bool> FShutdown{false};
   std::atomic<bool> FDestroying{false};
+  std::atomic<std::chrono::milliseconds> FShutdownTimeout{std::chrono::seconds(10)};
+  std::mutex FReturnLock;  // guards FLent
+  std::condition_variable FItemReturned;
+  std::int32_t FLent = 0;
 };
 
 // A semaphore queue whose writers also hold a named mutex that every process of the user shares,
@@ -201,8 +223,10 @@ class TSemaphoreQueueWithWriteLock : public TSemaphoreQueue {
   ~TSemaphoreQueueWithWriteLock() override;
 
   // Raises EHL7PoolShutdownError after Shutdown, EHL7PoolOverflow "Unable to get write lock" when
-  // the lock stays taken for the write-lock time-out, EHL7PoolError when the lock was abandoned
-  // or failed; what LockItem raises, with the write lock given back.
+  // the lock stays taken for the write-lock time-out, EHL7PoolError when the wait failed; what
+  // LockItem raises, with the write lock given back. A lock whose holder ended without releasing
+  // it is taken as acquired and logged at level 2: what the holder left half done is the
+  // protected resource's to undo (a database's journal rolls an unfinished transaction back).
   TPooledItem* WriteLockItem();
   void UnLockWriteItem(TPooledItem* PooledItem);
 

@@ -1,9 +1,11 @@
 // The .csl log file writer: record encoding, opening, size check and rotation into parts.
 #include "logging/CSFileDirectIntf.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <string_view>
 #include <system_error>
 
 #include "core/Streams.h"
@@ -62,6 +64,83 @@ bool RenameFile(const std::string& from, const std::string& to) {
   std::error_code error;
   std::filesystem::rename(from, to, error);
   return !error;
+}
+
+std::uint32_t GetLittleEndian32(const char* bytes) {
+  std::uint32_t value = 0;
+  for (int index = 3; index >= 0; --index)
+    value = (value << 8) | static_cast<unsigned char>(bytes[index]);
+  return value;
+}
+
+// Reads a file front to back through a window of 1 MB, so that walking its records costs a few
+// large reads instead of two small ones per record.
+class TWindowedReader {
+ public:
+  explicit TWindowedReader(const std::string& fileName)
+      : FFile(fileName, fmOpenRead | fmShareDenyNone), FSize(FFile.Size()) {}
+  std::int64_t Size() const { return FSize; }
+  // `count` bytes at `offset` (fewer at the end of the file).
+  std::string_view At(std::int64_t offset, std::int64_t count) {
+    if (offset < FStart || offset + count > FStart + static_cast<std::int64_t>(FWindow.size())) {
+      FStart = offset;
+      FWindow.resize(static_cast<std::size_t>(std::min(std::max(count, kWindow), FSize - offset)));
+      FFile.Seek(offset, soBeginning);
+      FWindow.resize(static_cast<std::size_t>(
+          FFile.Read(FWindow.data(), static_cast<std::int64_t>(FWindow.size()))));
+    }
+    const std::size_t from = static_cast<std::size_t>(offset - FStart);
+    return std::string_view(FWindow).substr(from, static_cast<std::size_t>(count));
+  }
+
+ private:
+  static constexpr std::int64_t kWindow = 1 << 20;
+  TFileStream FFile;
+  std::int64_t FSize;
+  std::int64_t FStart = 0;
+  std::string FWindow;
+};
+
+// True when the record marker occurs anywhere from `offset` on.
+bool MarkerFollows(TWindowedReader& reader, std::int64_t offset) {
+  std::string marker;
+  PutLittleEndian32(marker, kCslRecordMarker);
+  constexpr std::int64_t kChunk = 1 << 20;
+  for (std::int64_t start = offset; start < reader.Size(); start += kChunk) {
+    // Chunks overlap by the marker's length less one, so no marker is split between two.
+    std::string_view chunk = reader.At(start, kChunk + 3);
+    if (chunk.find(marker) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+// Where the file's last whole record ends when the file ends in a torn one; -1 when it does not.
+// A record is whole when it starts with the marker, its length stays inside the file and its
+// payload ends with "<EOM>". What follows the last whole record is a torn tail only when it
+// starts like a record and no marker follows it: bytes that are not a record of ours, and
+// damage further up with records after it, are not cut.
+std::int64_t TornTailStart(const std::string& fileName) {
+  TWindowedReader reader(fileName);
+  const std::string_view endOfMessage = kEndOfMessage;
+  const auto endLength = static_cast<std::int64_t>(endOfMessage.size());
+  std::int64_t position = 0;
+  while (position < reader.Size()) {
+    if (reader.Size() - position >= 8) {
+      const std::string_view header = reader.At(position, 8);
+      const std::int64_t end = position + 8 + GetLittleEndian32(header.data() + 4);
+      if (GetLittleEndian32(header.data()) == kCslRecordMarker && end <= reader.Size() &&
+          end - position - 8 >= endLength && reader.At(end - endLength, endLength) == endOfMessage) {
+        position = end;
+        continue;
+      }
+    }
+    std::string marker;
+    PutLittleEndian32(marker, kCslRecordMarker);
+    const std::string_view start = reader.At(position, 4);
+    if (marker.compare(0, start.size(), start) != 0) return -1;
+    return MarkerFollows(reader, position + 1) ? -1 : position;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -177,12 +256,13 @@ bool TebCSFileDirect::AcceptsMsgType(int msgType) const {
 
 int TebCSFileDirect::WritePacket(int msgType, std::int64_t, const TCodeSitePacket& packet) {
   if (!AcceptsMsgType(msgType)) return 1;
+  ++FFailedWrites;  // taken back once the record is written
   if (!FKeepOpen || !FLogFileCreated) {
     CloseLogFile();
     FCurrLogFileName = PartFileName(1);
     if (!OpenLogFile(FCurrLogFileName)) return 1;
   }
-  if (JumpToEndOfFile() && CheckLogSize()) WriteLogRecord(packet);
+  if (JumpToEndOfFile() && CheckLogSize() && WriteLogRecord(packet)) --FFailedWrites;
   if (!FKeepOpen) CloseLogFile();
   return 1;
 }
@@ -206,6 +286,10 @@ bool TebCSFileDirect::OpenLogFile(const std::string& fileName) {
   try {
     if (FileExists(fileName)) {
       FLogFile = std::make_unique<TFileStream>(fileName, fmOpenWrite | fmShareDenyWrite);
+      if (FTailCheckedFile != fileName) {
+        CutTornTail(fileName);
+        FTailCheckedFile = fileName;
+      }
     } else if (!FolderOf(fileName).empty() && DirectoryExists(FolderOf(fileName))) {
       FLogFile =
           std::make_unique<TFileStream>(fileName, fmCreate | fmShareDenyWrite, kLogFileRights);
@@ -267,16 +351,25 @@ bool TebCSFileDirect::CheckLogSize() {
   return OpenLogFile(FCurrLogFileName) && JumpToEndOfFile();
 }
 
+void TebCSFileDirect::CutTornTail(const std::string& fileName) {
+  try {
+    const std::int64_t tornStart = TornTailStart(fileName);
+    if (tornStart >= 0) FLogFile->SetSize(tornStart);
+  } catch (const std::exception&) {
+    // A file that cannot be read back is appended to as it is.
+  }
+}
+
 std::int64_t TebCSFileDirect::WriteToLogFile(const void* buffer, std::int64_t count) {
   return FLogFile->Write(buffer, count);
 }
 
-void TebCSFileDirect::WriteLogRecord(const TCodeSitePacket& packet) {
+bool TebCSFileDirect::WriteLogRecord(const TCodeSitePacket& packet) {
   const std::string record = CslRecordBytes(packet);
   const std::int64_t recordStart = FLogFile->Position();
   const std::int64_t written =
       WriteToLogFile(record.data(), static_cast<std::int64_t>(record.size()));
-  if (written >= static_cast<std::int64_t>(record.size())) return;
+  if (written >= static_cast<std::int64_t>(record.size())) return true;
   // A partial record would make every reader lose step for the rest of the file: cut it off
   // again, and reopen the file for the next packet.
   try {
@@ -284,7 +377,9 @@ void TebCSFileDirect::WriteLogRecord(const TCodeSitePacket& packet) {
   } catch (const std::exception&) {
   }
   CloseLogFile();
-  throw ECSFileDirect("Incomplete messages written to log file: %s", {FCurrLogFileName});
+  if (!FSilentErrors)
+    throw ECSFileDirect("Incomplete messages written to log file: %s", {FCurrLogFileName});
+  return false;
 }
 
 }  // namespace halyard

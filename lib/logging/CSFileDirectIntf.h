@@ -51,8 +51,13 @@ class TebCSFileDirect : public TebCodeSite {
   void SetSilentErrors(bool value) { FSilentErrors = value; }
   const std::string& CurrLogFileName() const { return FCurrLogFileName; }
   bool LogFileCreated() const { return FLogFileCreated; }
+  // Packets of a kept message type that did not become a record (the file could not be opened
+  // or written); with SilentErrors this is the only sign of the failure.
+  std::uint64_t FailedWrites() const { return FFailedWrites; }
 
-  // Writes the packet as one record when its message type is one the file keeps; returns 1.
+  // Writes the packet as one record when its message type is one the file keeps; returns 1. A
+  // record that cannot be written whole is cut off again and, unless SilentErrors, raises
+  // ECSFileDirect "Incomplete messages written to log file: %s".
   int WritePacket(int msgType, std::int64_t size, const TCodeSitePacket& packet) override;
   void CloseLogFile();
   // Closes the file and deletes Path, or every part of it.
@@ -70,7 +75,11 @@ class TebCSFileDirect : public TebCodeSite {
   bool OpenLogFile(const std::string& fileName);
   bool JumpToEndOfFile();
   bool CheckLogSize();
-  void WriteLogRecord(const TCodeSitePacket& packet);
+  bool WriteLogRecord(const TCodeSitePacket& packet);
+  // A writer killed in the middle of a record leaves it torn at the end of the file, and every
+  // record appended after it would be lost to a reader that walks records by their lengths: the
+  // first time this writer opens an existing file, a torn last record is cut off.
+  void CutTornTail(const std::string& fileName);
 
   bool FLogFileCreated = false;
   std::unique_ptr<TFileStream> FLogFile;
@@ -80,6 +89,8 @@ class TebCSFileDirect : public TebCodeSite {
   bool FKeepOpen = false;
   std::string FCurrLogFileName;
   bool FSilentErrors = true;
+  std::uint64_t FFailedWrites = 0;
+  std::string FTailCheckedFile;
 };
 
 }  // namespace halyard

@@ -31,6 +31,9 @@ constexpr const char* kBacktraceCrashed =
     "TebCSLog.SendException crashed while performing backtrace. ClassName: %s, Message: %s";
 constexpr const char* kStackTraceError = "Error Retrieving Stack trace:";
 constexpr const char* kLoggingThreadError = "Error with logging thread";
+constexpr const char* kLogFileNotWritten = "the log file could not be written";
+constexpr const char* kRecordsLost = "%s log records were lost: the log file could not be written "
+                                     "or could not keep up";
 
 constexpr std::uint32_t kDefaultMaxFileOpenMilliSecs = 1000;
 constexpr std::uint32_t kErrorPauseMilliSecs = 1000;
@@ -85,10 +88,9 @@ TTimeStamp LocalTimeStampNow() {
 }
 
 // The writer thread's failures go to standard error: the log itself is what failed.
-void ReportLoggingThreadError(const Exception* e) {
+void ReportLoggingThreadError(const std::string& failure) {
   try {
-    std::string line = kLoggingThreadError;
-    if (e) line += ": " + e->ClassName() + ": " + e->Message();
+    const std::string line = std::string(kLoggingThreadError) + ": " + failure;
     std::fprintf(stderr, "%s\n", line.c_str());
   } catch (...) {
   }
@@ -262,15 +264,28 @@ void TCodesiteObject::SendLogMessage(TebCodeSite& ACodesiteObject) {
 // ---------------------------------------------------------------------------------------------
 // TCodesiteQueue
 
+TCodesiteQueue::TCodesiteQueue(std::size_t capacity) : FCapacity(capacity > 0 ? capacity : 1) {}
+
 void TCodesiteQueue::Put(TRef<ICodesiteSender> item) {
   if (!item) return;
   bool wake = false;
+  TRef<ICodesiteSender> dropped;  // released outside the lock
   {
     std::lock_guard<std::mutex> guard(FLock);
+    if (FItems.size() >= FCapacity) {
+      dropped = std::move(FItems.front());
+      FItems.pop_front();
+      ++FDropped;
+    }
     FItems.push_back(std::move(item));
     wake = FWriterWaiting;
   }
   if (wake) FChanged.notify_all();
+}
+
+std::uint64_t TCodesiteQueue::TakeDroppedCount() {
+  std::lock_guard<std::mutex> guard(FLock);
+  return std::exchange(FDropped, 0);
 }
 
 bool TCodesiteQueue::TakeAll(TBatch& batch, std::uint32_t timeout) {
@@ -369,17 +384,62 @@ TLoggingThread::~TLoggingThread() {
   TerminateAndWait();
 }
 
-void TLoggingThread::Replay(const TRef<ICodesiteSender>& item, bool pauseOnFailure) {
+bool TLoggingThread::Replay(const TRef<ICodesiteSender>& item) {
+  const std::uint64_t failedBefore = FCodesiteObj->FailedWrites();
   try {
     item->SendLogMessage(*FCodesiteObj);
-    return;
+    if (FCodesiteObj->FailedWrites() == failedBefore) return true;
+    FFailure = kLogFileNotWritten;
   } catch (const Exception& e) {
-    ReportLoggingThreadError(&e);
+    FFailure = e.ClassName() + ": " + e.Message();
   } catch (...) {
-    ReportLoggingThreadError(nullptr);
+    FFailure = kLogFileNotWritten;
   }
-  // A failing disk is given a moment before the next record; a stop ends the pause.
-  if (pauseOnFailure) FQueue.WaitForStop(kErrorPauseMilliSecs);
+  return false;
+}
+
+bool TLoggingThread::WriteLostRecord() {
+  const std::uint64_t failedBefore = FCodesiteObj->FailedWrites();
+  try {
+    TebCSFileDirect& writer = *FCodesiteObj;
+    writer.SetThreadID(CurrentThreadId());
+    writer.SetTimeStamp(LocalTimeStampNow());
+    // The record is the writer's own: no caller's context.
+    writer.SetRequestId("");
+    writer.SetCorrelationId("");
+    writer.SetSessionID("");
+    writer.SetActor("");
+    writer.SetCategory("");
+    writer.SendMsg(mtWarning, Format(kRecordsLost, {std::to_string(FLost)}));
+    if (FCodesiteObj->FailedWrites() == failedBefore) {
+      FLost = 0;
+      return true;
+    }
+    FFailure = kLogFileNotWritten;
+  } catch (const Exception& e) {
+    FFailure = e.ClassName() + ": " + e.Message();
+  } catch (...) {
+    FFailure = kLogFileNotWritten;
+  }
+  return false;
+}
+
+void TLoggingThread::Failed(bool stopping) {
+  ++FLost;
+  if (FFailing) return;
+  FFailing = true;
+  ReportLoggingThreadError(FFailure);
+  // A failing disk is given a moment once per episode; a stop ends the pause.
+  if (!stopping) FQueue.WaitForStop(kErrorPauseMilliSecs);
+}
+
+void TLoggingThread::Handle(const TRef<ICodesiteSender>& item, bool stopping) {
+  FLost += FQueue.TakeDroppedCount();
+  if ((FLost > 0 && !WriteLostRecord()) || !Replay(item)) {
+    Failed(stopping);
+    return;
+  }
+  FFailing = false;
 }
 
 void TLoggingThread::Execute() {
@@ -401,7 +461,7 @@ void TLoggingThread::Execute() {
       }
       wait = FMaxFileOpenMilliSecs;
     }
-    Replay(batch[next++], true);
+    Handle(batch[next++], false);
   }
   // Stopping: what is in hand and what is still queued is written, for a bounded time, since
   // the last records before a stop are often those that explain it.
@@ -415,9 +475,15 @@ void TLoggingThread::Execute() {
       FQueue.TakeAllNow(batch);
       if (batch.empty()) break;
     }
-    Replay(batch[next++], false);
+    Handle(batch[next++], true);
   }
+  // What the bounded drain had no time for is lost as well: say so, if the file takes it.
+  FLost += batch.size() - next + FQueue.TakeDroppedCount();
   batch.clear();
+  FQueue.TakeAllNow(batch);
+  FLost += batch.size();
+  batch.clear();
+  if (FLost > 0) WriteLostRecord();
   try {
     FCodesiteObj->CloseLogFile();
   } catch (...) {
@@ -427,12 +493,14 @@ void TLoggingThread::Execute() {
 // ---------------------------------------------------------------------------------------------
 // TebCSLog
 
-TebCSLog::TebCSLog(bool Suspended) : TebLogBase(llDebug) {
+TebCSLog::TebCSLog(bool Suspended, std::size_t queueCapacity)
+    : TebLogBase(llDebug), FQueue(queueCapacity) {
   SetLogExceptionBackTraces(false);
   Initialize(Suspended);
 }
 
-TebCSLog::TebCSLog(TDeferredInit) : TebLogBase(llDebug) {
+TebCSLog::TebCSLog(TDeferredInit, std::size_t queueCapacity)
+    : TebLogBase(llDebug), FQueue(queueCapacity) {
   SetLogExceptionBackTraces(false);
 }
 

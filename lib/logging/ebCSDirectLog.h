@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -94,15 +96,21 @@ class TCodesiteObject : public TebInterfacedObject, public virtual ICodesiteSend
 // Makes the .csl writer the writer thread owns (tests pass one that can be slowed down).
 using TCSFileWriterFactory = std::function<std::unique_ptr<TebCSFileDirect>()>;
 
+// How many captured calls a file log keeps queued for its writer unless told otherwise.
+inline constexpr std::size_t kDefaultLogQueueCapacity = 50000;
+
 // The first-in first-out queue of captured calls between the callers and the writer thread,
 // with the log's stop signal. A caller's Put holds the lock only to append and wakes the writer
 // only when it waits; the writer takes everything queued in one go, so callers and writer rarely
 // meet on the lock. Calls never taken are released when the queue goes.
+//
+// The queue holds at most `capacity` calls: a caller never waits for a slow or failing disk, so
+// when the queue is full the oldest call is dropped and counted instead.
 class TCodesiteQueue {
  public:
-  using TBatch = std::vector<TRef<ICodesiteSender>>;
+  using TBatch = std::deque<TRef<ICodesiteSender>>;
 
-  TCodesiteQueue() = default;
+  explicit TCodesiteQueue(std::size_t capacity = kDefaultLogQueueCapacity);
   TCodesiteQueue(const TCodesiteQueue&) = delete;
   TCodesiteQueue& operator=(const TCodesiteQueue&) = delete;
 
@@ -114,6 +122,9 @@ class TCodesiteQueue {
   // Appends whatever is queued, without waiting and whatever the stop signal says.
   void TakeAllNow(TBatch& batch);
   std::int32_t Count();
+  std::size_t Capacity() const { return FCapacity; }
+  // Calls dropped since the last call of this function.
+  std::uint64_t TakeDroppedCount();
 
   void SignalStop();
   void ResetStop();
@@ -125,6 +136,8 @@ class TCodesiteQueue {
   std::mutex FLock;
   std::condition_variable FChanged;
   TBatch FItems;
+  const std::size_t FCapacity;
+  std::uint64_t FDropped = 0;
   std::atomic<bool> FStop{false};  // changed under FLock, read without it
   bool FWriterWaiting = false;
 };
@@ -133,6 +146,11 @@ class TCodesiteQueue {
 // them into its own writer, keeps the file open while calls keep coming and closes it after an
 // idle interval. When the log stops, it writes what is still queued, for at most a bounded time,
 // before it ends: those are often the messages that explain why the program is stopping.
+//
+// Calls that could not be written, or that the full queue dropped, are counted; once a record
+// can be written again, one record saying how many were lost comes first. When writing starts
+// failing the thread pauses once, to give the disk a moment, and then goes on without pausing
+// until a record is written again.
 class TLoggingThread : public TThread {
  public:
   // Makes the log file's folders and the writer, writes a separator record from the calling
@@ -153,13 +171,23 @@ class TLoggingThread : public TThread {
   void Execute() override;
 
  private:
-  // Replays one call; a failure is reported and, unless stopping, followed by a pause.
-  void Replay(const TRef<ICodesiteSender>& item, bool pauseOnFailure);
+  // Writes one call (after the record of lost calls, when there are any).
+  void Handle(const TRef<ICodesiteSender>& item, bool stopping);
+  // Replays one call; false when it did not become a record.
+  bool Replay(const TRef<ICodesiteSender>& item);
+  // Writes the record of lost calls; false when it could not be written.
+  bool WriteLostRecord();
+  // A write failed: counts the lost call and, at the start of a failure episode, reports it and,
+  // unless stopping, pauses.
+  void Failed(bool stopping);
 
   TCodesiteQueue& FQueue;
   std::unique_ptr<TebCSFileDirect> FCodesiteObj;
   std::uint32_t FMaxFileOpenMilliSecs;
   std::uint32_t FMaxStopDrainMilliSecs;
+  std::uint64_t FLost = 0;  // calls not written and not yet reported in a record
+  bool FFailing = false;
+  std::string FFailure;  // what the last failed write raised
 };
 
 // The file log sink. Any thread may call it: an accepted call costs the level test, one small
@@ -167,8 +195,10 @@ class TLoggingThread : public TThread {
 // and after Stop every call does nothing.
 class TebCSLog : public TebLogBase {
  public:
-  // InitLogSettings of this class, then Start unless `Suspended`.
-  explicit TebCSLog(bool Suspended = false);
+  // InitLogSettings of this class, then Start unless `Suspended`. At most `queueCapacity` calls
+  // wait for the writer; beyond that the oldest are dropped (and counted in the file).
+  explicit TebCSLog(bool Suspended = false,
+                    std::size_t queueCapacity = kDefaultLogQueueCapacity);
   ~TebCSLog() override;
 
   // Raises Exception "TebCSLog already started" when started. The file name, size, parts and
@@ -248,7 +278,7 @@ class TebCSLog : public TebLogBase {
   // For descendants whose InitLogSettings must run: their constructor calls Initialize itself,
   // since a base constructor cannot reach a descendant's override.
   struct TDeferredInit {};
-  explicit TebCSLog(TDeferredInit);
+  explicit TebCSLog(TDeferredInit, std::size_t queueCapacity = kDefaultLogQueueCapacity);
   void Initialize(bool Suspended);
 
   // Sets the level, file name, size and parts: here "Debug", "Log.csl" beside the program,

@@ -37,7 +37,6 @@ namespace halyard {
 namespace {
 
 constexpr const char* kMachineFile = "/etc/halyard/registry";
-constexpr const char* kMachineFileVariable = "HALYARD_MACHINE_KEYSTORE";
 constexpr const char* kUserFileUnderConfig = "halyard/registry";
 constexpr const char* kFileHeader = "# Halyard key store (UTF-8). Names and texts are %-escaped.\n";
 constexpr const char* kTypeString = "sz";
@@ -414,8 +413,9 @@ std::string KeyStoreFileName(TKeyRoot root) {
   }
   if (root == krCurrentUser)
     return IncludeTrailingPathDelimiter(ConfigHome()) + kUserFileUnderConfig;
-  const char* machineFile = std::getenv(kMachineFileVariable);
-  if (machineFile != nullptr && machineFile[0] != '\0') return machineFile;
+  // The machine-wide store holds values that unlock things (the developer-mode key, the
+  // system-log cap): the program reads it only from its fixed place, never from a place the
+  // user's environment names.
   return kMachineFile;
 }
 

@@ -22,9 +22,9 @@ enum TKeyDataType { kdUnknown, kdString, kdInteger, kdBinary };
 
 using TKeyBytes = std::vector<std::uint8_t>;
 
-// Overrides the files behind the two roots (tests); an empty name restores the default. Without an
-// override the user file follows $XDG_CONFIG_HOME and the machine file $HALYARD_MACHINE_KEYSTORE,
-// else /etc/halyard/registry.
+// Overrides the files behind the two roots; an empty name restores the default. Only tests call
+// it: the program never does. Without an override the user file follows $XDG_CONFIG_HOME and the
+// machine file is always /etc/halyard/registry.
 void SetKeyStoreFiles(const std::string& userFile, const std::string& machineFile);
 std::string KeyStoreFileName(TKeyRoot root);
 

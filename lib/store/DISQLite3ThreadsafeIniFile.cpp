@@ -2,24 +2,15 @@
 #include "store/DISQLite3ThreadsafeIniFile.h"
 
 #include <chrono>
+#include <mutex>
 
 #include "core/SysUtils.h"
-#include "core/ebSyncObjs.h"
-#include "platform/NamedMutex.h"
 #include "util/ebCommon.h"
 #include "util/ebString.h"
 
 namespace halyard {
 
 namespace {
-
-constexpr const char* kShutdownMessage = "Server shutting down! - no new connections available";
-constexpr const char* kItemTimeoutMessage =
-    "The time out was reached while waiting for a semaphore resource.";
-constexpr const char* kWriteLockTimeoutMessage = "Unable to get write lock";
-constexpr const char* kWriteLockFailedFormat = "Could not acquire write lock: %s; Error: %s";
-constexpr const char* kAbandonedText =
-    "The mutex was abandoned: its previous holder ended without releasing it.";
 
 std::mutex& DefaultTimeoutsLock() {
   static std::mutex lock;
@@ -50,98 +41,6 @@ TDISQLite3IniFileDb& TSQLiteIniPooledItem::DB(const std::string& fileName) {
 
 // ---------------------------------------------------------------------------------------------
 
-TSQLiteIniPool::TSQLiteIniPool(int poolSize, const std::string& writeLockName,
-                               const TSQLiteIniPoolTimeouts& timeouts)
-    : FPoolSize(poolSize),
-      FTimeouts(timeouts),
-      FWriteLockName(writeLockName),
-      FWriteLock(std::make_unique<TNamedMutex>(writeLockName)) {}
-
-TSQLiteIniPool::~TSQLiteIniPool() {
-  Shutdown();
-}
-
-TSQLiteIniPooledItem& TSQLiteIniPool::LockItem() {
-  std::unique_lock<std::mutex> guard(FLock);
-  if (FShutdown) throw EHL7PoolShutdownError(kShutdownMessage);
-  auto available = [this] {
-    return FShutdown || !FIdle.empty() || static_cast<int>(FItems.size()) < FPoolSize;
-  };
-  if (!FItemFreed.wait_for(guard, std::chrono::milliseconds(FTimeouts.ConnectionWaitMs), available))
-    throw EHL7PoolOverflow(kItemTimeoutMessage);
-  if (FShutdown) throw EHL7PoolShutdownError(kShutdownMessage);
-  TSQLiteIniPooledItem* item;
-  if (!FIdle.empty()) {
-    item = FIdle.back();
-    FIdle.pop_back();
-  } else {
-    FItems.push_back(std::make_unique<TSQLiteIniPooledItem>(static_cast<int>(FItems.size())));
-    item = FItems.back().get();
-  }
-  ++FLocked;
-  return *item;
-}
-
-void TSQLiteIniPool::UnLockItem(TSQLiteIniPooledItem& item) {
-  {
-    std::lock_guard<std::mutex> guard(FLock);
-    FIdle.push_back(&item);
-    --FLocked;
-  }
-  FItemFreed.notify_one();
-}
-
-TSQLiteIniPooledItem& TSQLiteIniPool::WriteLockItem() {
-  {
-    std::lock_guard<std::mutex> guard(FLock);
-    if (FShutdown) throw EHL7PoolShutdownError(kShutdownMessage);
-  }
-  const THandle& mutex = FWriteLock->Handle();
-  std::uint32_t waited = WaitForSingleObject(mutex, FTimeouts.WriteLockWaitMs);
-  if (waited == WAIT_TIMEOUT) throw EHL7PoolOverflow(kWriteLockTimeoutMessage);
-  if (waited != WAIT_OBJECT_0) {
-    std::string reason = SysErrorMessage(ERROR_INVALID_HANDLE);
-    if (waited == WAIT_ABANDONED_0) {
-      // The wait made this thread the owner. Give the lock back, so that the next writer is not
-      // locked out for good by a holder that has gone.
-      ReleaseMutex(mutex);
-      reason = kAbandonedText;
-    }
-    throw EHL7PoolError(kWriteLockFailedFormat, {FWriteLockName, reason});
-  }
-  try {
-    return LockItem();
-  } catch (...) {
-    ReleaseMutex(mutex);
-    throw;
-  }
-}
-
-void TSQLiteIniPool::UnLockWriteItem(TSQLiteIniPooledItem& item) {
-  UnLockItem(item);
-  ReleaseMutex(FWriteLock->Handle());
-}
-
-void TSQLiteIniPool::Shutdown() {
-  {
-    std::lock_guard<std::mutex> guard(FLock);
-    FShutdown = true;
-  }
-  FItemFreed.notify_all();
-}
-
-int TSQLiteIniPool::LockedCount() {
-  std::lock_guard<std::mutex> guard(FLock);
-  return FLocked;
-}
-
-int TSQLiteIniPool::ItemCount() {
-  std::lock_guard<std::mutex> guard(FLock);
-  return static_cast<int>(FItems.size());
-}
-
-// ---------------------------------------------------------------------------------------------
-
 TDISQLite3ThreadsafeIniFile::TDISQLite3ThreadsafeIniFile(const std::string& fileName)
     : TDISQLite3ThreadsafeIniFile(fileName, DefaultSQLiteIniPoolTimeouts()) {}
 
@@ -149,10 +48,18 @@ TDISQLite3ThreadsafeIniFile::TDISQLite3ThreadsafeIniFile(const std::string& file
                                                          const TSQLiteIniPoolTimeouts& timeouts)
     : TebCustomIniFile(fileName), FFilename(fileName) {
   HALYARD_ASSERT(!fileName.empty(), "Assertion failure");
-  FPool = std::make_unique<TSQLiteIniPool>(kSettingsPoolSize, WriteLockNameFor(fileName), timeouts);
+  FPool = std::make_unique<TSemaphoreQueueWithWriteLock>(
+      PooledItemClass<TSQLiteIniPooledItem>(), kSettingsPoolSize,
+      static_cast<std::int32_t>(timeouts.ConnectionWaitMs), WriteLockNameFor(fileName));
+  FPool->SetWriteLockTimeout(timeouts.WriteLockWaitMs);
+  FPool->SetShutdownTimeout(std::chrono::milliseconds(timeouts.ShutdownWaitMs));
 }
 
-TDISQLite3ThreadsafeIniFile::~TDISQLite3ThreadsafeIniFile() = default;
+TDISQLite3ThreadsafeIniFile::~TDISQLite3ThreadsafeIniFile() {
+  // A connection still lent to a reader or writer that does not give it back in time is left to
+  // it, pool and all: freeing it under its user would crash the program.
+  if (!FPool->CloseAndWait()) static_cast<void>(FPool.release());
+}
 
 std::string TDISQLite3ThreadsafeIniFile::WriteLockNameFor(const std::string& fileName) {
   return kSettingsWriteLockPrefix + RemoveInvalidFileNameChars(fileName);
@@ -160,9 +67,9 @@ std::string TDISQLite3ThreadsafeIniFile::WriteLockNameFor(const std::string& fil
 
 template <class Action>
 auto TDISQLite3ThreadsafeIniFile::Read(Action&& action) {
-  TSQLiteIniPooledItem& item = FPool->LockItem();
+  TPooledItem* item = FPool->LockItem();
   try {
-    auto result = action(item.DB(FFilename));
+    auto result = action(static_cast<TSQLiteIniPooledItem*>(item)->DB(FFilename));
     FPool->UnLockItem(item);
     return result;
   } catch (...) {
@@ -173,9 +80,9 @@ auto TDISQLite3ThreadsafeIniFile::Read(Action&& action) {
 
 template <class Action>
 void TDISQLite3ThreadsafeIniFile::Write(Action&& action) {
-  TSQLiteIniPooledItem& item = FPool->WriteLockItem();
+  TPooledItem* item = FPool->WriteLockItem();
   try {
-    TDISQLite3IniFileDb& db = item.DB(FFilename);
+    TDISQLite3IniFileDb& db = static_cast<TSQLiteIniPooledItem*>(item)->DB(FFilename);
     db.BeginUpdate();
     try {
       action(db);

@@ -3,27 +3,25 @@
 // immediate transaction before the call returns.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <vector>
 
+#include "collections/ebPoolMan.h"
 #include "store/DISQLite3IniFile.h"
 #include "store/ebIniFiles.h"
 
 namespace halyard {
 
-class TNamedMutex;
-
 inline constexpr int kSettingsPoolSize = 10;
 inline constexpr const char* kSettingsWriteLockPrefix = "QD_MUTEX_";
 
-// How long a pooled settings file waits for a free connection and for the write lock.
+// How long a pooled settings file waits for a free connection and for the write lock, and, when
+// it goes, for connections still lent to come back.
 struct TSQLiteIniPoolTimeouts {
   std::uint32_t ConnectionWaitMs = 360000;
   std::uint32_t WriteLockWaitMs = 5000;
+  std::uint32_t ShutdownWaitMs = 10000;
 };
 
 // The waits new pooled settings files take; tests shorten them.
@@ -32,58 +30,13 @@ void SetDefaultSQLiteIniPoolTimeouts(const TSQLiteIniPoolTimeouts& timeouts);
 
 // One item of the pool: a connection to the settings file, opened on its first use and closed
 // with the item. The thread that holds the item is the only one using the connection.
-class TSQLiteIniPooledItem {
+class TSQLiteIniPooledItem : public TPooledItem {
  public:
-  explicit TSQLiteIniPooledItem(int position) : FPosition(position) {}
+  explicit TSQLiteIniPooledItem(std::int32_t position) : TPooledItem(position) {}
   TDISQLite3IniFileDb& DB(const std::string& fileName);
-  int Position() const { return FPosition; }
 
  private:
-  int FPosition;
   std::unique_ptr<TDISQLite3IniFileDb> FDB;
-};
-
-// Lends up to `poolSize` items, one thread per item; a borrower waits for a free one. Writers
-// first take the named write lock, which every pool of the same name shares in this process and
-// in the user's other processes.
-class TSQLiteIniPool {
- public:
-  TSQLiteIniPool(int poolSize, const std::string& writeLockName,
-                 const TSQLiteIniPoolTimeouts& timeouts);
-  ~TSQLiteIniPool();
-  TSQLiteIniPool(const TSQLiteIniPool&) = delete;
-  TSQLiteIniPool& operator=(const TSQLiteIniPool&) = delete;
-
-  // Raises EHL7PoolShutdownError "Server shutting down! - no new connections available" after
-  // Shutdown, and EHL7PoolOverflow "The time out was reached while waiting for a semaphore
-  // resource." when no item comes free in time.
-  TSQLiteIniPooledItem& LockItem();
-  void UnLockItem(TSQLiteIniPooledItem& item);
-  // Takes the write lock, then an item. Raises EHL7PoolOverflow "Unable to get write lock" when
-  // the lock stays held by another writer for the whole wait, and EHL7PoolError "Could not
-  // acquire write lock: <name>; Error: <text>" when the wait ends otherwise. Hand the item back
-  // with UnLockWriteItem on the same thread.
-  TSQLiteIniPooledItem& WriteLockItem();
-  void UnLockWriteItem(TSQLiteIniPooledItem& item);
-  // Refuses further borrowing and wakes the waiting borrowers, who then fail.
-  void Shutdown();
-
-  const std::string& WriteLockName() const { return FWriteLockName; }
-  int LockedCount();
-  // Items made so far (each with its connection once used).
-  int ItemCount();
-
- private:
-  std::mutex FLock;
-  std::condition_variable FItemFreed;
-  std::vector<std::unique_ptr<TSQLiteIniPooledItem>> FItems;
-  std::vector<TSQLiteIniPooledItem*> FIdle;  // most recently returned last
-  int FPoolSize;
-  int FLocked = 0;
-  bool FShutdown = false;
-  TSQLiteIniPoolTimeouts FTimeouts;
-  std::string FWriteLockName;
-  std::unique_ptr<TNamedMutex> FWriteLock;
 };
 
 // An ini file over one settings database that any number of threads, and several processes, use
@@ -119,7 +72,10 @@ class TDISQLite3ThreadsafeIniFile : public TebCustomIniFile {
   // nothing.
   void Import(TCustomIniFile& source);
 
-  TSQLiteIniPool& Pool() { return *FPool; }
+  // Lends TSQLiteIniPooledItem items, up to kSettingsPoolSize; a borrower waits for a free one.
+  // Writers first take the named write lock, which every pool of the same file shares in this
+  // process and in the user's other processes.
+  TSemaphoreQueueWithWriteLock& Pool() { return *FPool; }
 
  private:
   template <class Action>
@@ -127,7 +83,7 @@ class TDISQLite3ThreadsafeIniFile : public TebCustomIniFile {
   template <class Action>
   void Write(Action&& action);
 
-  std::unique_ptr<TSQLiteIniPool> FPool;
+  std::unique_ptr<TSemaphoreQueueWithWriteLock> FPool;
   std::string FFilename;
 };
 

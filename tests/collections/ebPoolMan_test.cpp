@@ -7,10 +7,13 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "core/StringList.h"
+#include "support/LinesLog.h"
+#include "support/TestFramework.h"
 #include "util/ebCommon.h"
 
 namespace halyard {
@@ -320,17 +323,67 @@ TEST_F(FixedPool, AWriterThatGetsNoItemGivesTheWriteLockBack) {
   queue.UnLockItem(reading);
 }
 
-TEST_F(FixedPool, AnAbandonedWriteLockIsReportedAndNotKept) {
+TEST_F(FixedPool, AnAbandonedWriteLockIsTakenOverAndLogged) {
+  TRef<TLinesLog> log(new TLinesLog(llError));
+  TTestServices services;
+  services.Log = log;
+  StartTestFramework(services);
   const std::string name = UniqueLockName();
-  TSemaphoreQueueWithWriteLock queue(PooledItemClass<TTestItem>(), 2, 20, name);
-  queue.SetWriteLockTimeout(20);
-  // This writer's thread ends holding the lock.
-  OnOtherThread([&] { queue.WriteLockItem(); });
+  const std::string report = "Write lock " + name +
+                             " was abandoned by a holder that ended without releasing it; taken "
+                             "over";
+  {
+    TSemaphoreQueueWithWriteLock queue(PooledItemClass<TTestItem>(), 2, 20, name);
+    queue.SetWriteLockTimeout(20);
+    TPooledItem* abandoned = nullptr;
+    // This writer's thread ends holding the lock.
+    OnOtherThread([&] { abandoned = queue.WriteLockItem(); });
 
-  ExpectRaises<EHL7PoolError>(
-      [&] { queue.WriteLockItem(); },
-      "Could not acquire write lock: " + name + "; Error: The operation completed successfully.");
-  OnOtherThread([&] { queue.UnLockWriteItem(queue.WriteLockItem()); });
+    TPooledItem* writing = queue.WriteLockItem();
+    EXPECT_NE(writing, nullptr);
+    EXPECT_EQ(log->LinesWith(report).size(), 1u);
+    queue.UnLockWriteItem(writing);
+    queue.UnLockItem(abandoned);
+    // Given back properly, the lock passes on without a report.
+    OnOtherThread([&] { queue.UnLockWriteItem(queue.WriteLockItem()); });
+    EXPECT_EQ(log->LinesWith(report).size(), 1u);
+  }
+  StopTestFramework();
+}
+
+TEST_F(FixedPool, AQueueGoingAwayWaitsForItsLentItems) {
+  for (bool shutdownFirst : {false, true}) {
+    SCOPED_TRACE(shutdownFirst ? "Shutdown, then destroyed" : "destroyed");
+    auto queue = std::make_unique<TSemaphoreQueue>(PooledItemClass<TTestItem>(), 2, 20);
+    TPooledItem* lent = queue->LockItem();
+    std::atomic<bool> returned{false};
+    std::thread borrower([&, pool = queue.get()] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      EXPECT_EQ(AsTest(lent)->Position, 0);  // still alive under its borrower
+      returned = true;
+      pool->UnLockItem(lent);
+    });
+    if (shutdownFirst) {
+      queue->Shutdown();
+      EXPECT_TRUE(returned.load());
+      ExpectRaises<EHL7PoolShutdownError>(
+          [&] { queue->LockItem(); }, "Server shutting down! - no new connections available");
+    }
+    queue.reset();
+    EXPECT_TRUE(returned.load());
+    borrower.join();
+    EXPECT_EQ(gItemsFreed.load(), gItemsMade.load());
+  }
+}
+
+TEST_F(FixedPool, AnItemThatDoesNotComeBackInTimeIsLeftToItsBorrower) {
+  TSemaphoreQueue queue(PooledItemClass<TTestItem>(), 2, 20);
+  queue.SetShutdownTimeout(std::chrono::milliseconds(20));
+  TPooledItem* lent = queue.LockItem();
+  ExpectRaises<EHL7PoolShutdownErorrConnectionInUse>([&] { queue.Shutdown(); },
+                                                     "Server still busy - try again later");
+  EXPECT_EQ(gItemsFreed.load(), 0);
+  queue.UnLockItem(lent);
 }
 
 }  // namespace

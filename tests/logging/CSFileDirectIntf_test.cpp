@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 
 #include "core/Streams.h"
 #include "logging/CslReader.h"
+#include "support/TestHelpers.h"
 
 namespace halyard {
 namespace {
@@ -353,27 +358,126 @@ TEST_F(CSFileDirectTest, KeepsPartOneWhenItCannotBeRenamed) {
   EXPECT_EQ(Texts(InFolder("Site1.csl")), (std::vector<std::string>{big, "after"}));
 }
 
-TEST_F(CSFileDirectTest, ShortWriteRaisesAndLeavesNoPartialRecord) {
-  TTestWriter writer;
-  writer.SetPath(InFolder("Site.csl"));
-  writer.SetKeepOpen(true);
-  writer.SendMsg("first");
-  const std::string before = Bytes(InFolder("Site.csl"));
+TEST_F(CSFileDirectTest, ShortWriteLeavesNoPartialRecordAndRaisesOnlyWithoutSilentErrors) {
+  for (bool silent : {true, false}) {
+    SCOPED_TRACE(silent ? "silent" : "strict");
+    const std::string file = InFolder(silent ? "Silent.csl" : "Strict.csl");
+    TTestWriter writer;
+    writer.SetSilentErrors(silent);
+    writer.SetPath(file);
+    writer.SetKeepOpen(true);
+    writer.SendMsg("first");
+    const std::string before = Bytes(file);
 
-  writer.ShortWriteBytes = 10;
-  try {
-    writer.SendMsg("second");
-    FAIL() << "no exception";
-  } catch (const ECSFileDirect& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "Incomplete messages written to log file: " + InFolder("Site.csl"));
+    writer.ShortWriteBytes = 10;
+    if (silent) {
+      writer.SendMsg("second");
+    } else {
+      ExpectRaises<ECSFileDirect>([&] { writer.SendMsg("second"); },
+                                  "Incomplete messages written to log file: " + file);
+    }
+    EXPECT_EQ(writer.FailedWrites(), 1u);
+    EXPECT_FALSE(writer.LogFileCreated());
+    EXPECT_EQ(Bytes(file), before);
+
+    writer.SendMsg("third");
+    writer.CloseLogFile();
+    EXPECT_EQ(writer.FailedWrites(), 1u);
+    EXPECT_EQ(Texts(file), (std::vector<std::string>{"first", "third"}));
   }
-  EXPECT_FALSE(writer.LogFileCreated());
-  EXPECT_EQ(Bytes(InFolder("Site.csl")), before);
+}
 
-  writer.SendMsg("third");
+TEST_F(CSFileDirectTest, TornLastRecordIsCutOffBeforeTheNextRecord) {
+  const std::string file = InFolder("Site.csl");
+  std::string whole;
+  std::string next;
+  {
+    TTestWriter writer;
+    writer.SetPath(file);
+    writer.SendMsg("first");
+    whole = Bytes(file);
+    writer.SendMsg("second");
+    next = Bytes(file).substr(whole.size());
+  }
+  struct Case {
+    const char* name;
+    std::string tail;  // after the whole first record
+    bool cut;
+  };
+  const Case cases[] = {
+      {"nothing after", "", false},
+      {"part of a header", next.substr(0, 5), true},
+      {"header and part of the payload", next.substr(0, next.size() / 2), true},
+      {"payload without its end", next.substr(0, next.size() - 5) + "<EOX>", true},
+      {"a length running past the end", next.substr(0, 4) + LittleEndian32(100000) + next.substr(8),
+       true},
+      // Damage followed by a record: what comes after it may still be read, so nothing is cut.
+      {"a torn record followed by a whole one", next.substr(0, next.size() / 2) + next, false},
+      {"bytes that are no record of ours", "garbage", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteStringToFile(file, whole + c.tail);
+    TTestWriter writer;
+    writer.SetPath(file);
+    writer.SendMsg("after");
+    writer.CloseLogFile();
+    const std::string bytes = Bytes(file);
+    const std::string kept = c.cut ? whole : whole + c.tail;
+    EXPECT_EQ(bytes.substr(0, kept.size()), kept);
+    if (c.cut) EXPECT_EQ(Texts(file), (std::vector<std::string>{"first", "after"}));
+    // Only the first opening looks at the tail: the writer's own records are whole.
+    writer.SendMsg("again");
+    writer.CloseLogFile();
+    EXPECT_EQ(Bytes(file).substr(0, bytes.size()), bytes);
+  }
+}
+
+TEST_F(CSFileDirectTest, RecordTornByAKilledWriterIsCutOffAtTheNextStart) {
+  const std::string file = InFolder("Site.csl");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(20);  // never outlive a parent that failed
+    // Writes half of every record after the first, then waits to be killed.
+    class THalfWriter : public TTestWriter {
+     public:
+      int Ready = -1;
+      int Records = 0;
+
+     protected:
+      std::int64_t WriteToLogFile(const void* buffer, std::int64_t count) override {
+        if (++Records == 1) return TTestWriter::WriteToLogFile(buffer, count);
+        TTestWriter::WriteToLogFile(buffer, count / 2);
+        (void)!write(Ready, "k", 1);
+        for (;;) pause();
+      }
+    } writer;
+    writer.Ready = ready[1];
+    writer.SetPath(file);
+    writer.SetKeepOpen(true);
+    writer.SendMsg("first");
+    writer.SendMsg(std::string(60000, 'x'));
+    _exit(1);
+  }
+  char byte = 0;
+  const bool childReady = read(ready[0], &byte, 1) == 1;
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(ready[0]);
+  close(ready[1]);
+  ASSERT_TRUE(childReady);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_THROW(ReadCslFile(file), std::runtime_error) << "the child left no torn record";
+
+  TTestWriter writer;
+  writer.SetPath(file);
+  writer.SendMsg("after");
   writer.CloseLogFile();
-  EXPECT_EQ(Texts(InFolder("Site.csl")), (std::vector<std::string>{"first", "third"}));
+  EXPECT_EQ(Texts(file), (std::vector<std::string>{"first", "after"}));
 }
 
 TEST_F(CSFileDirectTest, ClearLogFileDeletesEveryPart) {

@@ -7,6 +7,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -24,6 +26,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+constexpr const char* kLostRecordsText =
+    " log records were lost: the log file could not be written or could not keep up";
+
 // Lets the test hold the writer thread inside a write until it opens the gate.
 struct TWriteGate {
   std::mutex Lock;
@@ -32,6 +37,9 @@ struct TWriteGate {
   int Waiting = 0;
   int Writes = 0;
   std::chrono::milliseconds DelayPerWrite{0};
+  // While set, every write that passes the gate writes nothing, as on a full disk.
+  std::atomic<bool> Failing{false};
+  std::atomic<int> FailedWrites{0};
 
   void Close() {
     std::lock_guard<std::mutex> guard(Lock);
@@ -65,6 +73,10 @@ class TGatedWriter : public TebCSFileDirect {
   std::int64_t WriteToLogFile(const void* buffer, std::int64_t count) override {
     FGate->Pass();
     if (FGate->DelayPerWrite.count() > 0) std::this_thread::sleep_for(FGate->DelayPerWrite);
+    if (FGate->Failing) {
+      ++FGate->FailedWrites;
+      return 0;
+    }
     return TebCSFileDirect::WriteToLogFile(buffer, count);
   }
 
@@ -282,10 +294,42 @@ TEST_F(CSLogTest, StopDrainsOnlyForItsBoundedTime) {
   stopped.get();
   EXPECT_LT(Clock::now() - began, std::chrono::seconds(2));
   std::size_t written = Texts().size();
-  EXPECT_GT(written, 2u);
+  EXPECT_GT(written, 3u);
   EXPECT_LT(written, 52u);
+  // The last record counts what the drain had no time for: 50 queued, written - 3 of them written.
+  EXPECT_EQ(Texts().back(), "1:" + std::to_string(53 - written) + kLostRecordsText);
   // What was not written is released with the queue, not written later.
   Log.reset();
+}
+
+TEST_F(CSLogTest, FailingDiskKeepsTheQueueBoundedAndThenCountsTheLostRecords) {
+  constexpr std::size_t kCapacity = 50;
+  constexpr int kCalls = 1000;
+  Log = new TebCSLog(true, kCapacity);
+  Log->SetLogFileName(Folder + "/LOG/Site");
+  Log->SetMaxLogSize(0);
+  Log->SetMaxLogParts(1);
+  auto gate = UseGatedWriter();
+  Log->Start();
+  gate->Close();
+  gate->Failing = true;
+  Log->SendMsg(2, mtInfo, "lost 0");
+  ASSERT_TRUE(gate->WaitForWaiter());  // the writer holds nothing else in hand
+  std::size_t mostQueued = 0;
+  for (int i = 1; i < kCalls; ++i) {
+    Log->SendMsg(2, mtInfo, "lost " + std::to_string(i));
+    mostQueued = std::max(mostQueued, static_cast<std::size_t>(Log->QueuedCount()));
+  }
+  EXPECT_EQ(mostQueued, kCapacity);
+  gate->Release();
+  // One pause for the whole episode: the first failed write and the 50 still queued are tried
+  // well within the wait, which one pause per record could not manage.
+  ASSERT_TRUE(WaitUntil([&] { return gate->FailedWrites == 1 + static_cast<int>(kCapacity); }));
+  gate->Failing = false;
+  Log->SendMsg(2, mtInfo, "after");
+  ASSERT_TRUE(WaitUntil([&] { return Texts().size() == 3; }));
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"11:", "1:1000" + std::string(kLostRecordsText),
+                                               "0:after"}));
 }
 
 TEST_F(CSLogTest, StartTwiceFailsAndRestartContinuesTheFile) {

@@ -17,6 +17,7 @@
 #include "logging/ebCodeSiteLogging.h"
 #include "logging/ebFormatDeconstruction.h"
 #include "platform/KeyStore.h"
+#include "support/ScopedEnv.h"
 #include "util/ebCmdLine.h"
 
 namespace halyard {
@@ -81,6 +82,16 @@ TEST_F(WinEventLogTest, ThresholdIsCappedByTheMachineWideSetting) {
 
 TEST_F(WinEventLogTest, IntegerValueInTheKeyCountsAsAbsent) {
   TKeyStore(krLocalMachine).WriteInteger(kWinLogMaxLogLevelKey, "", 6);
+  TRef<TebWinEventLog> sink = MakeSink();
+  sink->SetLogLevel(6);
+  EXPECT_EQ(sink->LogLevel(), 2);
+}
+
+TEST_F(WinEventLogTest, CapIsNotTakenFromAStoreTheEnvironmentNames) {
+  SetCap("", "Details");
+  const std::string userMachineFile = (FRoot / "machine").string();
+  SetKeyStoreFiles((FRoot / "user").string(), "");
+  ScopedEnv redirect("HALYARD_MACHINE_KEYSTORE", userMachineFile);
   TRef<TebWinEventLog> sink = MakeSink();
   sink->SetLogLevel(6);
   EXPECT_EQ(sink->LogLevel(), 2);

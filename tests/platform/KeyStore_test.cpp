@@ -200,7 +200,12 @@ TEST_F(KeyStore, FilesLiveInTheConfigFolderAndUnderEtcUnlessRedirected) {
     ScopedEnv machineUnset("HALYARD_MACHINE_KEYSTORE", std::nullopt);
     EXPECT_EQ(KeyStoreFileName(krLocalMachine), "/etc/halyard/registry");
   }
-  ScopedEnv machineSet("HALYARD_MACHINE_KEYSTORE", folder + "/machine/registry");
+  {
+    // Any user could point a variable at a file holding their own unlock values.
+    ScopedEnv machineSet("HALYARD_MACHINE_KEYSTORE", folder + "/machine/registry");
+    EXPECT_EQ(KeyStoreFileName(krLocalMachine), "/etc/halyard/registry");
+  }
+  SetKeyStoreFiles("", folder + "/machine/registry");
   EXPECT_EQ(KeyStoreFileName(krCurrentUser), folder + "/xdg/halyard/registry");
   EXPECT_EQ(KeyStoreFileName(krLocalMachine), folder + "/machine/registry");
 

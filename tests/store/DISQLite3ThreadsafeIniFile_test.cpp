@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <thread>
 
 #include "core/StringList.h"
@@ -36,7 +38,7 @@ class WriteLockHolder {
     std::promise<void> held;
     std::future<void> heldFuture = held.get_future();
     FThread = std::thread([&ini, &held, this] {
-      TSQLiteIniPooledItem& item = ini.Pool().WriteLockItem();
+      TPooledItem* item = ini.Pool().WriteLockItem();
       held.set_value();
       FRelease.get_future().wait();
       ini.Pool().UnLockWriteItem(item);
@@ -76,7 +78,7 @@ TEST_F(PooledIniFileTest, WriteIsCommittedBeforeItReturns) {
   EXPECT_EQ(other.ReadInteger("server", "port", -1), 12);
   ini.DeleteKey("Server", "Port");
   EXPECT_FALSE(other.SectionExists("Server"));
-  EXPECT_EQ(ini.Pool().LockedCount(), 0);
+  EXPECT_EQ(ini.Pool().LockCount(), 0);
 }
 
 TEST_F(PooledIniFileTest, SecondObjectOnThePathWaitsForTheWriteLockThenFails) {
@@ -92,7 +94,7 @@ TEST_F(PooledIniFileTest, SecondObjectOnThePathWaitsForTheWriteLockThenFails) {
       EXPECT_EQ(std::string(e.what()), "Unable to get write lock");
     }
     EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(kShortWaits.WriteLockWaitMs));
-    EXPECT_EQ(writer.Pool().LockedCount(), 0);
+    EXPECT_EQ(writer.Pool().LockCount(), 0);
   }
   writer.WriteString("S", "K", "v");
   EXPECT_EQ(holder.ReadString("S", "K", ""), "v");
@@ -107,8 +109,8 @@ TEST_F(PooledIniFileTest, WriterInAnotherProcessFailsAfterTheWait) {
   if (child == 0) {
     alarm(20);  // never outlive a parent that failed
     TDISQLite3ThreadsafeIniFile ini(DbFile(), kShortWaits);
-    TSQLiteIniPooledItem& item = ini.Pool().WriteLockItem();
-    item.DB(DbFile()).WriteString("S", "Child", "1");
+    TPooledItem* item = ini.Pool().WriteLockItem();
+    static_cast<TSQLiteIniPooledItem*>(item)->DB(DbFile()).WriteString("S", "Child", "1");
     (void)!write(held[1], "h", 1);
     WaitForByte(release[0], 15000);
     ini.Pool().UnLockWriteItem(item);
@@ -137,11 +139,66 @@ TEST_F(PooledIniFileTest, WriterInAnotherProcessFailsAfterTheWait) {
   EXPECT_EQ(ini.ReadString("S", "Child", ""), "1");
 }
 
+TEST_F(PooledIniFileTest, WriteAfterAWriterWasKilledHoldingTheLockGoesThrough) {
+  int held[2];
+  ASSERT_EQ(pipe(held), 0);
+  {
+    TDISQLite3ThreadsafeIniFile ini(DbFile(), kShortWaits);
+    ini.WriteString("S", "Kept", "1");
+  }
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(20);  // never outlive a parent that failed
+    TDISQLite3ThreadsafeIniFile ini(DbFile(), kShortWaits);
+    TPooledItem* item = ini.Pool().WriteLockItem();
+    TDISQLite3IniFileDb& db = static_cast<TSQLiteIniPooledItem*>(item)->DB(DbFile());
+    db.BeginUpdate();
+    db.WriteString("S", "HalfDone", "1");
+    (void)!write(held[1], "h", 1);
+    for (;;) pause();
+  }
+  const bool childHolds = WaitForByte(held[0], 10000);
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(childHolds);
+
+  TDISQLite3ThreadsafeIniFile ini(DbFile(), kShortWaits);
+  ini.WriteString("S", "After", "1");
+  EXPECT_EQ(ini.ReadString("S", "After", ""), "1");
+  EXPECT_EQ(ini.ReadString("S", "Kept", ""), "1");
+  EXPECT_FALSE(ini.ValueExists("S", "HalfDone")) << "the journal rolls the killed write back";
+  // The lock taken over is given back like any other.
+  TDISQLite3ThreadsafeIniFile other(DbFile(), kShortWaits);
+  other.WriteString("S", "Other", "1");
+  EXPECT_EQ(ini.ReadString("S", "Other", ""), "1");
+}
+
+TEST_F(PooledIniFileTest, ReleasingTheFileWaitsForAThreadStillReadingOnAConnection) {
+  auto ini = std::make_unique<TDISQLite3ThreadsafeIniFile>(DbFile(), kShortWaits);
+  ini->WriteString("S", "K", "v");
+  TSemaphoreQueueWithWriteLock& pool = ini->Pool();
+  TPooledItem* item = pool.LockItem();
+  std::atomic<bool> returned{false};
+  std::string read;
+  std::thread reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    read = static_cast<TSQLiteIniPooledItem*>(item)->DB(DbFile()).ReadString("S", "K", "");
+    returned = true;
+    pool.UnLockItem(item);
+  });
+  ini.reset();
+  EXPECT_TRUE(returned.load());
+  reader.join();
+  EXPECT_EQ(read, "v");
+}
+
 TEST_F(PooledIniFileTest, EleventhReaderWaitsForAFreeConnection) {
   TDISQLite3ThreadsafeIniFile ini(DbFile(), kShortWaits);
   ini.WriteString("S", "K", "v");
-  std::vector<TSQLiteIniPooledItem*> lent;
-  for (int index = 0; index < kConnections; ++index) lent.push_back(&ini.Pool().LockItem());
+  std::vector<TPooledItem*> lent;
+  for (int index = 0; index < kConnections; ++index) lent.push_back(ini.Pool().LockItem());
   std::atomic<bool> done{false};
   std::thread reader([&] {
     EXPECT_EQ(ini.ReadString("S", "K", ""), "v");
@@ -149,17 +206,17 @@ TEST_F(PooledIniFileTest, EleventhReaderWaitsForAFreeConnection) {
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(done.load());
-  ini.Pool().UnLockItem(*lent.back());
+  ini.Pool().UnLockItem(lent.back());
   reader.join();
   EXPECT_TRUE(done.load());
-  for (std::size_t index = 0; index + 1 < lent.size(); ++index) ini.Pool().UnLockItem(*lent[index]);
+  for (std::size_t index = 0; index + 1 < lent.size(); ++index) ini.Pool().UnLockItem(lent[index]);
   EXPECT_EQ(ini.Pool().ItemCount(), kConnections);
 }
 
 TEST_F(PooledIniFileTest, PoolRefusesBorrowersAfterShutdownAndOnTimeOut) {
   TDISQLite3ThreadsafeIniFile ini(DbFile(), TSQLiteIniPoolTimeouts{30, 30});
-  std::vector<TSQLiteIniPooledItem*> lent;
-  for (int index = 0; index < kConnections; ++index) lent.push_back(&ini.Pool().LockItem());
+  std::vector<TPooledItem*> lent;
+  for (int index = 0; index < kConnections; ++index) lent.push_back(ini.Pool().LockItem());
   try {
     ini.ReadString("S", "K", "");
     FAIL() << "a connection was lent beyond the pool";
@@ -167,7 +224,7 @@ TEST_F(PooledIniFileTest, PoolRefusesBorrowersAfterShutdownAndOnTimeOut) {
     EXPECT_EQ(std::string(e.what()),
               "The time out was reached while waiting for a semaphore resource.");
   }
-  for (TSQLiteIniPooledItem* item : lent) ini.Pool().UnLockItem(*item);
+  for (TPooledItem* item : lent) ini.Pool().UnLockItem(item);
   ini.Pool().Shutdown();
   try {
     ini.WriteString("S", "K", "v");
