@@ -7,12 +7,20 @@
 #include <thread>
 #include <utility>
 
+#include "platform/Paths.h"
+#include "store/StoreFiles.h"
+
 namespace halyard {
 
 namespace {
 
 [[noreturn]] void RaiseSQLite3(int code, const std::string& message) {
   throw ESQLite3(code, message);
+}
+
+// A name SQLite takes as a file's path, not as an in-memory or temporary database or a URI.
+bool IsPlainFileName(const std::string& fileName) {
+  return !fileName.empty() && fileName != ":memory:" && fileName.rfind("file:", 0) != 0;
 }
 
 bool IsBusy(int code) {
@@ -54,6 +62,9 @@ TSQLiteDatabase::~TSQLiteDatabase() {
 
 void TSQLiteDatabase::Open(const std::string& fileName, bool create) {
   Close();
+  // SQLite would make a missing file readable by every user; it is made here with the stores'
+  // mode instead, and SQLite gives its journals the mode of the database.
+  if (create && IsPlainFileName(fileName) && !FileExists(fileName)) CreateStoreFile(fileName);
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
   sqlite3* db = nullptr;
   int code = sqlite3_open_v2(fileName.c_str(), &db, flags, nullptr);

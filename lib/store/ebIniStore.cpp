@@ -8,19 +8,22 @@
 
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <vector>
 
-#include "core/Guid.h"
 #include "core/IoFaultInjection.h"
 #include "core/StrCase.h"
+#include "core/Streams.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
 #include "platform/Paths.h"
 #include "store/DISQLite3IniFile.h"
 #include "store/DISQLite3ThreadsafeIniFile.h"
+#include "store/SQLiteDB.h"
+#include "store/StoreFiles.h"
 #include "store/ebStorageAdapters.h"
 #include "util/ebCmdLine.h"
-#include "util/ebGUIDText.h"
+#include "util/ebMD5.h"
 #include "util/ebString.h"
 
 namespace halyard {
@@ -72,21 +75,61 @@ bool MoveIntoPlace(const std::string& source, const std::string& target) {
                  std::strerror(errno));
 }
 
-// Removes a half-made database (and a journal SQLite may have left) when an import fails.
-class TScratchDatabase {
- public:
-  explicit TScratchDatabase(std::string path) : FPath(std::move(path)) {}
-  ~TScratchDatabase() {
-    unlink(FPath.c_str());
-    unlink((FPath + "-journal").c_str());
-  }
-  TScratchDatabase(const TScratchDatabase&) = delete;
-  TScratchDatabase& operator=(const TScratchDatabase&) = delete;
-  const std::string& Path() const { return FPath; }
+// A database made from old ini files records each of them, by name and by a digest of its bytes,
+// so that a start after a crash between moving the database into place and renaming the old
+// files can tell the very file it imported from a new one of the same name.
+constexpr const char* kCreateImportsTable =
+    "CREATE TABLE IF NOT EXISTS ImportedIniFiles (Name TEXT PRIMARY KEY, Digest TEXT NOT NULL)";
+constexpr const char* kRecordImport =
+    "INSERT OR REPLACE INTO ImportedIniFiles (Name, Digest) VALUES (?1, ?2)";
+constexpr const char* kFindImport = "SELECT Digest FROM ImportedIniFiles WHERE Name = ?1";
+constexpr int kImportRecordBusyMs = 5000;
 
- private:
-  std::string FPath;
-};
+std::string FileDigest(const std::string& fileName) {
+  return MD5HexOfString(ReadFileToString(fileName));
+}
+
+void RecordImport(const std::string& databaseFile, const std::string& iniFile) {
+  TSQLiteDatabase db(databaseFile);
+  db.SetBusyTimeout(kImportRecordBusyMs);
+  db.Execute(kCreateImportsTable);
+  TSQLiteStatement record(db, kRecordImport);
+  record.BindText(1, ExtractFileName(iniFile));
+  record.BindText(2, FileDigest(iniFile));
+  record.Step();
+}
+
+// True when the database was made from this very file (same name, same bytes).
+bool RecordsImportOf(const std::string& databaseFile, const std::string& iniFile) {
+  try {
+    TSQLiteDatabase db;
+    db.Open(databaseFile, false);
+    db.SetBusyTimeout(kImportRecordBusyMs);
+    TSQLiteStatement find(db, kFindImport);  // raises when the database records no import
+    find.BindText(1, ExtractFileName(iniFile));
+    return find.Step() && find.ColumnText(0) == FileDigest(iniFile);
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+// Renames an imported file to its ".imported" name, unless that name is taken; answers the name
+// the file has now, which only its owner may read.
+std::string KeepImportedFile(const std::string& fileName) {
+  std::string keptCopy = fileName + kImportedSuffix;
+  if (!RenameNoReplace(fileName, keptCopy)) keptCopy = fileName;
+  ApplyStoreFileMode(keptCopy);
+  return keptCopy;
+}
+
+// The clean-up of what killed imports left runs once per folder and process, before the store
+// first uses the folder.
+void RemoveAbandonedImportsOnce(const std::string& folder) {
+  static std::mutex lock;
+  static std::set<std::string> swept;
+  std::lock_guard<std::mutex> guard(lock);
+  if (swept.insert(folder).second) RemoveAbandonedImports(folder);
+}
 
 }  // namespace
 
@@ -141,8 +184,30 @@ std::unique_ptr<TCustomIniFile> TebIniStore::CreateCounterIniFile() {
 
 std::unique_ptr<TCustomIniFile> TebIniStore::OpenSettingsFile(const std::string& name) {
   const std::string databaseFile = SetFileExtension(name, "db3");
-  if (!FileExists(databaseFile)) CreateSettingsDatabase(name, databaseFile);
+  RemoveAbandonedImportsOnce(ExtractFilePath(databaseFile));
+  if (!FileExists(databaseFile))
+    CreateSettingsDatabase(name, databaseFile);
+  else
+    FinishImport(name, databaseFile);
   return std::make_unique<TDISQLite3ThreadsafeIniFile>(databaseFile);
+}
+
+std::string TebIniStore::UserConfigurationFileFor(const std::string& name,
+                                                  const std::string& databaseFile) {
+  // The old user configuration belongs to the installation's file only.
+  if (SetFileExtension(GetGlobalIniFileName(), "db3") != databaseFile) return std::string();
+  return ExtractFilePath(name) + kUserConfigurationIni;
+}
+
+// A process that ended between moving the database into place and renaming the old files left
+// them under their own names: they are renamed now, not imported again. A file of the same name
+// that the database was not made from is left alone.
+void TebIniStore::FinishImport(const std::string& name, const std::string& databaseFile) {
+  for (const std::string& imported :
+       {SetFileExtension(name, "ini"), UserConfigurationFileFor(name, databaseFile)}) {
+    if (!imported.empty() && FileExists(imported) && RecordsImportOf(databaseFile, imported))
+      KeepImportedFile(imported);
+  }
 }
 
 // The database is built under a scratch name and moved into place only when every import has
@@ -152,19 +217,16 @@ void TebIniStore::CreateSettingsDatabase(const std::string& name, const std::str
   const std::string oldIni = SetFileExtension(name, "ini");
   const bool haveOldIni = FileExists(oldIni);
 
-  // The old user configuration belongs to the installation's file only.
-  const std::string userConfiguration = ExtractFilePath(name) + kUserConfigurationIni;
+  const std::string userConfiguration = UserConfigurationFileFor(name, databaseFile);
   TUserConfigurationImporter importer;
-  if (SetFileExtension(GetGlobalIniFileName(), "db3") == databaseFile &&
-      FileExists(userConfiguration))
-    importer = CurrentImporter();
+  if (!userConfiguration.empty() && FileExists(userConfiguration)) importer = CurrentImporter();
 
   if (!haveOldIni && !importer) {
     TDISQLite3IniFile created(databaseFile);
     return;
   }
 
-  TScratchDatabase scratch(databaseFile + "." + NewGUIDText() + ".importing");
+  TImportScratchFile scratch(databaseFile);
   {
     TDISQLite3IniFile created(scratch.Path());
     if (haveOldIni) {
@@ -173,28 +235,39 @@ void TebIniStore::CreateSettingsDatabase(const std::string& name, const std::str
     }
   }
   if (importer) importer(scratch.Path(), LoadFileToString(userConfiguration));
+  if (haveOldIni) RecordImport(scratch.Path(), oldIni);
+  if (importer) RecordImport(scratch.Path(), userConfiguration);
   if (!MoveIntoPlace(scratch.Path(), databaseFile)) return;
 
   // An old file whose ".imported" name is taken stays where it is; it is never imported again,
   // since the database exists now, and is kept without secrets all the same.
   if (haveOldIni) {
-    std::string keptCopy = oldIni + kImportedSuffix;
-    if (!RenameNoReplace(oldIni, keptCopy)) keptCopy = oldIni;
+    const std::string keptCopy = KeepImportedFile(oldIni);
     std::lock_guard<std::mutex> guard(FImportedLock);
-    FImportedCopies[databaseFile] = keptCopy;
+    FKeptUnderOwnName[databaseFile] = keptCopy == oldIni;
   }
-  if (importer) RenameNoReplace(userConfiguration, userConfiguration + kImportedSuffix);
+  if (importer) KeepImportedFile(userConfiguration);
 }
 
+// The copies of imported settings beside a settings file lose their protected values whenever
+// the store opens, whichever process imported them: the ".imported" copy, and an old file that
+// stayed under its own name because that name was taken.
 void TebIniStore::ScopeStoreMade(TebStorageInterfaceAdapter& scopeStore) {
-  std::string keptCopy;
+  const std::string databaseFile = scopeStore.GetFileName();
+  const std::string oldIni = SetFileExtension(databaseFile, "ini");
+  const std::string copy = oldIni + kImportedSuffix;
+  if (FileExists(copy)) {
+    ApplyStoreFileMode(copy);
+    scopeStore.SetImportedCopy(copy);
+  }
+  bool keptUnderOwnName = false;
   {
     std::lock_guard<std::mutex> guard(FImportedLock);
-    auto found = FImportedCopies.find(scopeStore.GetFileName());
-    if (found == FImportedCopies.end()) return;
-    keptCopy = found->second;
+    auto found = FKeptUnderOwnName.find(databaseFile);
+    keptUnderOwnName = found != FKeptUnderOwnName.end() && found->second;
   }
-  scopeStore.SetImportedCopy(keptCopy);
+  if (FileExists(oldIni) && (keptUnderOwnName || RecordsImportOf(databaseFile, oldIni)))
+    scopeStore.SetImportedCopy(oldIni);
 }
 
 void RegisterStoreClasses() {

@@ -53,9 +53,14 @@ class TebIniStore : public TebStorageBase {
 
  private:
   void CreateSettingsDatabase(const std::string& name, const std::string& databaseFile);
+  void FinishImport(const std::string& name, const std::string& databaseFile);
+  // The old user configuration file that goes into this database; empty for all but the
+  // installation's file.
+  std::string UserConfigurationFileFor(const std::string& name, const std::string& databaseFile);
 
   std::mutex FImportedLock;
-  std::map<std::string, std::string> FImportedCopies;  // database file -> kept old ini file
+  // Databases imported by this store whose old file stayed under its own name.
+  std::map<std::string, bool> FKeptUnderOwnName;
 };
 
 // Registers the store classes with the class registrar ("IebStore" for every mode).

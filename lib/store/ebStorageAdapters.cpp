@@ -27,6 +27,9 @@ std::string AuditFolder(const std::string& scopeName) {
   return Framework()->Base_Directory() + kConfigAuditFolder + PathDelim + scopeName + PathDelim;
 }
 
+constexpr const char* kCopyNotCleaned =
+    "Protected settings could not be removed from the imported copy %s: %s";
+
 }  // namespace
 
 TebStorageInterfaceAdapter::TebStorageInterfaceAdapter(std::unique_ptr<TCustomIniFile> storage)
@@ -35,7 +38,7 @@ TebStorageInterfaceAdapter::TebStorageInterfaceAdapter(std::unique_ptr<TCustomIn
       FStorage(std::move(storage)) {}
 
 TebStorageInterfaceAdapter::~TebStorageInterfaceAdapter() {
-  if (!FImportedCopy.empty()) WatchProtection(FProtection, false);
+  if (!FImportedCopies.empty()) WatchProtection(FProtection, false);
 }
 
 // ---- Protection
@@ -52,7 +55,7 @@ void TebStorageInterfaceAdapter::SetProtection(const TRef<IebStorageProtection>&
     std::lock_guard<std::mutex> guard(FLock);
     old = FProtection;
     FProtection = value;
-    watching = !FImportedCopy.empty();
+    watching = !FImportedCopies.empty();
   }
   if (watching) {
     WatchProtection(old, false);
@@ -387,13 +390,16 @@ void TebStorageInterfaceAdapter::SendRecord(const TRecord& record) {
 
 void TebStorageInterfaceAdapter::SetImportedCopy(const std::string& fileName) {
   TRef<IebStorageProtection> protection;
+  bool firstCopy = false;
   {
     std::lock_guard<std::mutex> guard(FLock);
-    if (!FImportedCopy.empty()) return;
-    FImportedCopy = fileName;
+    for (const std::string& copy : FImportedCopies)
+      if (copy == fileName) return;
+    firstCopy = FImportedCopies.empty();
+    FImportedCopies.push_back(fileName);
     protection = FProtection;
   }
-  WatchProtection(protection, true);
+  if (firstCopy) WatchProtection(protection, true);
   RemoveProtectedFromImportedCopy();
 }
 
@@ -413,14 +419,18 @@ void TebStorageInterfaceAdapter::ProtectionChanged(TObject*) {
 }
 
 void TebStorageInterfaceAdapter::RemoveProtectedFromImportedCopy() {
-  std::string fileName;
+  std::vector<std::string> fileNames;
   {
     std::lock_guard<std::mutex> guard(FLock);
-    fileName = FImportedCopy;
+    fileNames = FImportedCopies;
   }
-  if (fileName.empty()) return;
-  // The settings are in the database already; the copy is only kept for reference, so a copy
-  // that cannot be read or written is left as it is rather than failing the caller.
+  for (const std::string& fileName : fileNames) RemoveProtectedFrom(fileName);
+}
+
+// The settings are in the database already; the copy is only kept for reference, so a copy that
+// cannot be read or written does not fail the caller. It may still hold secrets in clear,
+// though, which the log must say.
+void TebStorageInterfaceAdapter::RemoveProtectedFrom(const std::string& fileName) {
   try {
     if (!FileExists(fileName)) return;
     TSafeMemIniFile copy(fileName);
@@ -442,7 +452,12 @@ void TebStorageInterfaceAdapter::RemoveProtectedFromImportedCopy() {
         }
     }
     if (changed) copy.UpdateFile();
-  } catch (const Exception&) {
+  } catch (const Exception& e) {
+    try {
+      if (TRef<IebLog> log = Framework()->Log())
+        log->SendFmtMsg(llError, mtWarning, kCopyNotCleaned, {fileName, e.Message()});
+    } catch (...) {
+    }
   }
 }
 

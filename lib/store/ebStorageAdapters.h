@@ -86,9 +86,10 @@ class TebStorageInterfaceAdapter : public TebInterfacedObject, public virtual Ie
   TRef<IebLog> GetLog();
   TCustomIniFile& Storage() { return *FStorage; }
 
-  // A copy of old settings kept beside the database after an import: its protected sections and
-  // keys are removed now, and again whenever protection is added to this store, so that secrets
-  // do not stay in clear outside the database.
+  // Adds a copy of old settings kept beside the database after an import: its protected sections
+  // and keys are removed now, and again whenever protection is added to this store, so that
+  // secrets do not stay in clear outside the database. A copy that cannot be cleaned is logged
+  // at level 2.
   void SetImportedCopy(const std::string& fileName);
 
  private:
@@ -102,9 +103,10 @@ class TebStorageInterfaceAdapter : public TebInterfacedObject, public virtual Ie
   TRef<IebLog> AcquireLog(const TRecord* firstRecord, bool& sent);
   void ProtectionChanged(TObject* sender);
   void RemoveProtectedFromImportedCopy();
+  void RemoveProtectedFrom(const std::string& fileName);
   void WatchProtection(const TRef<IebStorageProtection>& protection, bool watch);
 
-  std::mutex FLock;     // guards FProtection and FImportedCopy
+  std::mutex FLock;     // guards FProtection and FImportedCopies
   std::mutex FLogLock;  // guards the five log fields
   std::condition_variable FLogMade;
   TRef<IebLog> FLog;
@@ -114,7 +116,7 @@ class TebStorageInterfaceAdapter : public TebInterfacedObject, public virtual Ie
   TRef<IebObservers> FObservers;
   TRef<IebStorageProtection> FProtection;
   std::unique_ptr<TCustomIniFile> FStorage;
-  std::string FImportedCopy;
+  std::vector<std::string> FImportedCopies;
 };
 
 // An adapter that tells its audit log where to write and how much to keep.

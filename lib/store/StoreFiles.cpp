@@ -1,0 +1,138 @@
+// Modes of the stores' files and the clean-up of abandoned import scratch files.
+#include "store/StoreFiles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "core/Exception.h"
+#include "core/SysUtils.h"
+#include "platform/Paths.h"
+#include "util/ebGUIDText.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr const char* kJournalSuffix = "-journal";
+constexpr mode_t kPrivateFileMode = 0600;
+constexpr mode_t kGroupFileMode = 0660;
+// The byte a scratch file's builder locks. SQLite locks only bytes from 1 GiB on, so this lock
+// never meets the database's own.
+constexpr off_t kScratchLockByte = 0;
+
+std::string FolderOf(const std::string& fileName) {
+  const std::size_t slash = fileName.rfind('/');
+  return slash == std::string::npos ? std::string(".") : fileName.substr(0, slash + 1);
+}
+
+bool EndsWith(const std::string& text, const std::string& suffix) {
+  return text.size() >= suffix.size() &&
+         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// "<database>.<GUID>" as TImportScratchFile names it: a GUID of 8-4-4-4-12 hex digits after the
+// last dot, and a database name before it.
+bool IsScratchStem(const std::string& stem) {
+  constexpr std::size_t kGuidLength = 36;
+  if (stem.size() < kGuidLength + 2 || stem[stem.size() - kGuidLength - 1] != '.') return false;
+  const std::string guid = stem.substr(stem.size() - kGuidLength);
+  for (std::size_t index = 0; index < guid.size(); ++index) {
+    const bool hyphen = index == 8 || index == 13 || index == 18 || index == 23;
+    if (hyphen ? guid[index] != '-' : !IsHexDigit(guid[index])) return false;
+  }
+  return true;
+}
+
+bool LockScratchByte(int file) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = kScratchLockByte;
+  lock.l_len = 1;
+  return fcntl(file, F_OFD_SETLK, &lock) == 0;
+}
+
+// Removes the scratch file unless a live process holds its lock.
+void RemoveIfAbandoned(const std::string& path) {
+  const int file = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (file < 0) return;
+  // Our lock, once taken, keeps a process that is just starting the same name (it cannot: the
+  // GUID is new) or still finishing from removing it under us.
+  if (LockScratchByte(file)) {
+    unlink(path.c_str());
+    unlink((path + kJournalSuffix).c_str());
+  }
+  close(file);
+}
+
+}  // namespace
+
+mode_t StoreFileMode(const std::string& folder) {
+  struct stat info {};
+  if (stat(folder.empty() ? "." : folder.c_str(), &info) == 0 && (info.st_mode & S_IWGRP) != 0)
+    return kGroupFileMode;
+  return kPrivateFileMode;
+}
+
+bool CreateStoreFile(const std::string& fileName) {
+  const mode_t mode = StoreFileMode(FolderOf(fileName));
+  const int file = open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (file < 0) return errno == EEXIST;
+  const bool moded = fchmod(file, mode) == 0;  // the umask must not narrow a group's file
+  close(file);
+  return moded;
+}
+
+bool ApplyStoreFileMode(const std::string& fileName) {
+  return chmod(fileName.c_str(), StoreFileMode(FolderOf(fileName))) == 0;
+}
+
+TImportScratchFile::TImportScratchFile(const std::string& databaseFile)
+    : FPath(databaseFile + "." + NewGUIDText() + kImportingSuffix) {
+  const mode_t mode = StoreFileMode(FolderOf(FPath));
+  FFile = open(FPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (FFile < 0)
+    throw EOSError("Cannot create settings database \"" + FPath + "\". " + std::strerror(errno));
+  fchmod(FFile, mode);
+  LockScratchByte(FFile);
+}
+
+TImportScratchFile::~TImportScratchFile() {
+  unlink(FPath.c_str());
+  unlink((FPath + kJournalSuffix).c_str());
+  // Closed last: the lock keeps other processes' clean-up away until the file is gone.
+  if (FFile >= 0) close(FFile);
+}
+
+void RemoveAbandonedImports(const std::string& folder) {
+  std::unique_ptr<DIR, int (*)(DIR*)> entries(opendir(folder.empty() ? "." : folder.c_str()),
+                                              closedir);
+  if (!entries) return;
+  const std::string prefix = IncludeTrailingPathDelimiter(folder);
+  const std::string importing = kImportingSuffix;
+  const std::string journal = importing + kJournalSuffix;
+  while (const dirent* entry = readdir(entries.get())) {
+    const std::string name = entry->d_name;
+    if (EndsWith(name, importing)) {
+      if (IsScratchStem(name.substr(0, name.size() - importing.size())))
+        RemoveIfAbandoned(prefix + name);
+    } else if (EndsWith(name, journal)) {
+      const std::string scratch = name.substr(0, name.size() - std::string(kJournalSuffix).size());
+      if (IsScratchStem(scratch.substr(0, scratch.size() - importing.size())) &&
+          !FileExists(prefix + scratch))
+        unlink((prefix + name).c_str());
+    }
+  }
+}
+
+}  // namespace halyard
