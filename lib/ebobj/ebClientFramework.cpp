@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
@@ -31,6 +32,19 @@ TRef<IebLog> BootstrapLog() {
 
 std::string ExecutableBaseName() {
   return ExtractFileNameWithoutExt(ExecutableName());
+}
+
+// Makes the data folder with the folders above it that are missing; those from `ownRoot` down
+// are the program's own and open to this user only: they hold the settings databases and logs,
+// with their protected values.
+void ForcePrivateDirectories(const std::string& path, const std::string& ownRoot) {
+  std::vector<std::string> missing;
+  for (std::string folder = ExcludeTrailingPathDelimiter(path);
+       folder.size() >= ownRoot.size() && !DirectoryExists(folder);
+       folder = ExcludeTrailingPathDelimiter(ExtractFilePath(folder)))
+    missing.push_back(folder);
+  if (!ForceDirectories(path)) return;  // a failure shows when the cluster id is written
+  for (const std::string& made : missing) ::chmod(made.c_str(), S_IRWXU);
 }
 
 // Collapses runs of "/" into one; a path that begins with two separators (a network path) keeps
@@ -96,8 +110,10 @@ void TClientFramework::ResolveDataFolder() {
   if (GetTargetSwitch(target)) {
     FStorePath = IncludeTrailingChar(CollapseSeparators(ExtractFilePath(target)), '/');
   } else {
-    FStorePath = CollapseSeparators(DataHome() + "/Quandrel/" + ExecutableBaseName() + "/");
-    ForceDirectories(FStorePath);  // a failure shows when the cluster id is written
+    const std::string ownRoot = CollapseSeparators(DataHome() + "/Quandrel");
+    FStorePath = IncludeTrailingChar(ownRoot, '/') + ExecutableBaseName() + "/";
+    // A folder the target switch names keeps the modes its administrator gave it.
+    ForcePrivateDirectories(FStorePath, ownRoot);
   }
   FStorePathSet = true;
 }

@@ -11,6 +11,7 @@
 // '#'), so no name or value can end a line, start a section or comment, or move the '='.
 #include "platform/KeyStore.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -23,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -360,6 +362,45 @@ class TStoreLock {
   TScopedFd FFile;
 };
 
+// A writer killed between making its temporary file and renaming it leaves the file beside the
+// store, some holding partial copies: "<store>.XXXXXX" (mkstemp's six letters and digits, as
+// earlier versions wrote it) or ".<store>.<12 hex digits>.tmp" (the atomic writer's). Temporary
+// files exist only while their writer holds the store's lock, so whoever holds it may remove
+// every one; the first writer of each store in a process does.
+bool IsAbandonedTempName(const std::string& name, const std::string& storeName) {
+  auto allOf = [&](std::size_t from, std::size_t count, bool (*test)(char)) {
+    for (std::size_t index = from; index < from + count; ++index)
+      if (!test(name[index])) return false;
+    return true;
+  };
+  const std::string legacyPrefix = storeName + ".";
+  if (name.size() == legacyPrefix.size() + 6 && name.compare(0, legacyPrefix.size(), legacyPrefix) == 0)
+    return allOf(legacyPrefix.size(), 6, IsAsciiAlnum);
+  const std::string prefix = "." + storeName + ".";
+  const std::string suffix = ".tmp";
+  if (name.size() == prefix.size() + 12 + suffix.size() &&
+      name.compare(0, prefix.size(), prefix) == 0 &&
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+    return allOf(prefix.size(), 12, IsHexDigit);
+  return false;
+}
+
+void RemoveAbandonedTempFiles(const std::string& fileName) {
+  static std::mutex lock;
+  static std::set<std::string> swept;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (!swept.insert(fileName).second) return;
+  }
+  const std::string storeName = fileName.substr(fileName.rfind(PathDelim) + 1);
+  std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(FolderOf(fileName).c_str()), ::closedir);
+  if (!entries) return;
+  while (const dirent* entry = ::readdir(entries.get())) {
+    if (IsAbandonedTempName(entry->d_name, storeName))
+      ::unlinkat(::dirfd(entries.get()), entry->d_name, 0);
+  }
+}
+
 // Applies `change` to the current content of the store under the store's lock. `change` returns
 // false when it changed nothing; the file is then left as it is.
 void ModifyStore(TKeyRoot root, const std::function<bool(TKeyNode&)>& change) {
@@ -369,6 +410,7 @@ void ModifyStore(TKeyRoot root, const std::function<bool(TKeyNode&)>& change) {
   mode_t mode = root == krCurrentUser ? 0600 : 0644;
   EnsureStoreFolder(fileName, root);
   TStoreLock lock(fileName, mode);
+  RemoveAbandonedTempFiles(fileName);
   std::string content;
   int error = 0;
   if (!ReadStoreFile(fileName, content, error) && error != ENOENT) RaiseWriteError(fileName, error);

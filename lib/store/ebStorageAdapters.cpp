@@ -28,7 +28,7 @@ std::string AuditFolder(const std::string& scopeName) {
 }
 
 constexpr const char* kCopyNotCleaned =
-    "Protected settings could not be removed from the imported copy %s: %s";
+    "Protected settings could not be removed from the imported copy";
 
 }  // namespace
 
@@ -455,7 +455,7 @@ void TebStorageInterfaceAdapter::RemoveProtectedFrom(const std::string& fileName
   } catch (const Exception& e) {
     try {
       if (TRef<IebLog> log = Framework()->Log())
-        log->SendFmtMsg(llError, mtWarning, kCopyNotCleaned, {fileName, e.Message()});
+        log->SendString(llError, kCopyNotCleaned, fileName + ": " + e.Message());
     } catch (...) {
     }
   }

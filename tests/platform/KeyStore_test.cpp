@@ -193,6 +193,18 @@ TEST_F(KeyStore, DeletingValuesAndKeys) {
   EXPECT_EQ(user.GetKeyNames("Root"), std::vector<std::string>{"Kept"});
 }
 
+TEST_F(KeyStore, FirstWriteRemovesTemporaryFilesThatKilledWritersLeft) {
+  const std::string leftover = userFile + ".a1B2c3";
+  const std::string kept[] = {userFile + ".lock", userFile + ".a1B2c", userFile + ".a1B2c3d",
+                              userFile + ".a1-2c3", folder + "/home/.config/halyard/other.a1B2c3"};
+  PutFile(leftover, "[Software\\Quan");
+  for (const std::string& name : kept) PutFile(name, "mine");
+  user.WriteString("Software\\Quandrel", "developermode", "wqz");
+  EXPECT_FALSE(std::filesystem::exists(leftover));
+  for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(name)) << name;
+  EXPECT_EQ(user.ReadString("Software\\Quandrel", "developermode"), "wqz");
+}
+
 TEST_F(KeyStore, FilesLiveInTheConfigFolderAndUnderEtcUnlessRedirected) {
   SetKeyStoreFiles("", "");
   ScopedEnv config("XDG_CONFIG_HOME", folder + "/xdg");

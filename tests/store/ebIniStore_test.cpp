@@ -5,12 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "core/StringList.h"
 #include "core/ebFrame.h"
 #include "store/DISQLite3IniFile.h"
 #include "store/SQLiteIoFaults.h"
+#include "store/StoreFiles.h"
 #include "store/StoreFixture.h"
 #include "support/IoFaultLoop.h"
 #include "util/ebCmdLine.h"
@@ -211,6 +217,168 @@ TEST_F(IniStoreTest, UserConfigurationGoesIntoTheInstallationFileOnly) {
   ASSERT_EQ(importedInto.size(), 1u);
   EXPECT_EQ(importedInto[0].rfind(Path("site/Halyard.db3."), 0), 0u) << importedInto[0];
   EXPECT_TRUE(fs::exists(Path("site/UserConfiguration.ini.imported")));
+}
+
+// ---- Modes, interrupted imports, kept copies and leftovers ------------------------------------
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// Sets the process's umask for the scope of a test.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : FOld(umask(mask)) {}
+  ~ScopedUmask() { umask(FOld); }
+
+ private:
+  mode_t FOld;
+};
+
+constexpr const char* kOldSettings =
+    "[DATABASE]\r\nuser=sa\r\npassword=s3cret\r\n[GENERAL]\r\nLOGLEVEL=4\r\n";
+
+TEST_F(IniStoreTest, FirstStartMakesTheDataFolderAndSettingsForTheUserOnly) {
+  ScopedUmask usual(022);
+  StartWith({}, false);
+  TRef<IebStore> store = Framework()->Store();
+  store->GlobalStore()->WriteString("S", "K", "v");
+  store->UserStore()->WriteString("S", "K", "v");
+  const std::string folder = Framework()->Base_Directory();
+  EXPECT_EQ(ModeOf(folder), 0700u);
+  EXPECT_EQ(ModeOf((FRoot / "data" / "Quandrel").string()), 0700u);
+  EXPECT_EQ(ModeOf(store->Globalfilename()), 0600u);
+  EXPECT_EQ(ModeOf(store->UserFilename()), 0600u);
+}
+
+TEST_F(IniStoreTest, SettingsFilesTakeTheirModeFromTheFolderTheAdministratorSet) {
+  ScopedUmask usual(022);
+  Start();
+  TRef<TTestIniStore> store(new TTestIniStore("jsmith"));
+  struct Case {
+    const char* folder;
+    mode_t folderMode;
+    mode_t fileMode;
+  } cases[] = {
+      {"private", 0700, 0600},
+      {"readable", 0755, 0600},
+      {"group", 0770, 0660},      // shared through its group
+      {"setgid", 02770, 0660},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const std::string folder = Path(c.folder);
+    fs::create_directories(folder);
+    ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+    WriteTextFile(folder + "/Site.ini", kOldSettings);
+    store->OpenSettingsFile(folder + "/Site.ini");
+    store->OpenSettingsFile(folder + "/Fresh.ini");
+    EXPECT_EQ(ModeOf(folder), c.folderMode);
+    EXPECT_EQ(ModeOf(folder + "/Site.db3"), c.fileMode);
+    EXPECT_EQ(ModeOf(folder + "/Site.ini.imported"), c.fileMode);
+    EXPECT_EQ(ModeOf(folder + "/Fresh.db3"), c.fileMode);
+  }
+}
+
+TEST_F(IniStoreTest, ImportCutShortBeforeTheRenameIsFinishedAtTheNextStart) {
+  ScopedUmask usual(022);
+  WriteTextFile(Path("Halyard.ini"), kOldSettings);
+  Start();
+  TRef<IebStore> store = Framework()->Store();
+  store->GlobalStore()->WriteString("GENERAL", "LOGLEVEL", "5");
+  // The state a process leaves when it ends between moving the database into place and renaming
+  // the old file.
+  fs::rename(Path("Halyard.ini.imported"), Path("Halyard.ini"));
+  ASSERT_EQ(chmod(Path("Halyard.ini").c_str(), 0644), 0);
+
+  TRef<TTestIniStore> restarted(new TTestIniStore("jsmith"));
+  TRef<IebStorage> global(restarted->GlobalStore());
+  EXPECT_FALSE(fs::exists(Path("Halyard.ini")));
+  const std::string copy = Path("Halyard.ini.imported");
+  ASSERT_TRUE(fs::exists(copy));
+  EXPECT_EQ(ModeOf(copy), 0600u);
+  EXPECT_EQ(global->ReadString("GENERAL", "LOGLEVEL", ""), "5") << "imported again";
+  global->GetProtection()->AddProtectedSectionKey("DATABASE", "password");
+  EXPECT_EQ(ReadTextFile(copy).find("s3cret"), std::string::npos);
+}
+
+TEST_F(IniStoreTest, EveryOpeningCleansTheImportedCopiesBesideTheStore) {
+  ScopedUmask usual(022);
+  WriteTextFile(Path("Halyard.ini"), kOldSettings);
+  Start();
+  Framework()->Store()->GlobalStore();
+  const std::string copy = Path("Halyard.ini.imported");
+  ASSERT_TRUE(fs::exists(copy));
+  ASSERT_EQ(chmod(copy.c_str(), 0644), 0);  // as an older version kept it
+
+  // Another process, which did not import, registers the protection.
+  TRef<TTestIniStore> later(new TTestIniStore("jsmith"));
+  TRef<IebStorage> global(later->GlobalStore());
+  EXPECT_EQ(ModeOf(copy), 0600u);
+  global->GetProtection()->AddProtectedSectionKey("DATABASE", "password");
+  EXPECT_EQ(ReadTextFile(copy).find("s3cret"), std::string::npos);
+  EXPECT_NE(ReadTextFile(copy).find("user=sa"), std::string::npos);
+}
+
+TEST_F(IniStoreTest, FailedCleaningOfACopyIsLogged) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write any folder";
+  WriteTextFile(Path("Halyard.ini"), kOldSettings);
+  Start();
+  TRef<IebStorage> global(Framework()->Store()->GlobalStore());
+  ASSERT_EQ(chmod(FRoot.c_str(), 0500), 0);  // the copy can no longer be replaced
+  ClearCapturedRecords();
+  global->GetProtection()->AddProtectedSectionKey("DATABASE", "password");
+  chmod(FRoot.c_str(), 0700);
+  std::vector<std::string> reports;
+  for (const std::string& record : CapturedRecords())
+    if (record.rfind("Protected settings could not be removed from the imported copy = '" +
+                         Path("Halyard.ini.imported") + ": ",
+                     0) == 0)
+      reports.push_back(record);
+  EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST_F(IniStoreTest, ScratchFilesOfKilledImportsAreRemovedBeforeTheFolderIsUsed) {
+  const std::string guid = "0A529690-3CF4-4FAC-B5ED-A594453503BA";
+  const std::string otherGuid = "1B529690-3CF4-4FAC-B5ED-A594453503BA";
+  const std::string abandoned = Path("Halyard.db3." + guid + ".importing");
+  const std::string journal = abandoned + "-journal";
+  const std::string orphanJournal = Path("jsmith.db3." + otherGuid + ".importing-journal");
+  const std::vector<std::string> kept = {Path("notes.importing"), Path("Halyard.db3.importing"),
+                                         Path("Halyard.db3.backup"),
+                                         Path("Halyard.db3.not-a-guid.importing")};
+  for (const std::string& name : {abandoned, journal, orphanJournal}) WriteTextFile(name, "half");
+  for (const std::string& name : kept) WriteTextFile(name, "mine");
+
+  // A live import in another process keeps its scratch file.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(20);  // never outlive a parent that failed
+    TImportScratchFile live(Path("Other.db3"));
+    (void)!write(ready[1], live.Path().c_str(), live.Path().size());
+    for (;;) pause();
+  }
+  char name[4096] = {};
+  const ssize_t length = read(ready[0], name, sizeof name - 1);
+  ASSERT_GT(length, 0);
+  const std::string live(name, static_cast<std::size_t>(length));
+
+  Start();
+  Framework()->Store()->GlobalStore();
+  const bool liveKept = fs::exists(live);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+
+  EXPECT_TRUE(liveKept);
+  for (const std::string& removed : {abandoned, journal, orphanJournal})
+    EXPECT_FALSE(fs::exists(removed)) << removed;
+  for (const std::string& other : kept) EXPECT_TRUE(fs::exists(other)) << other;
 }
 
 TEST_F(IniStoreTest, ReloadRenewsOnlyTheGlobalAndUserScopes) {
