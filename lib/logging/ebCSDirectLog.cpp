@@ -581,6 +581,14 @@ void TebCSLog::Queue(const TRef<TCodesiteObject>& call) {
   FQueue.Put(TRef<ICodesiteSender>(call));
 }
 
+void TebCSLog::AddCheckPoint() {}
+
+void TebCSLog::AddSeparator() {}
+
+void TebCSLog::ResetCheckPoint() {}
+
+void TebCSLog::SendDateTime(int, int, const std::string&, TDateTime) {}
+
 void TebCSLog::SendInteger(int level, const std::string& msg, int value) {
   if (!Accepts(level)) return;
   TRef<TCodesiteObject> call = NewLogCall();

@@ -243,36 +243,19 @@ class TebCSLog : public TebLogBase {
   using TebLogBase::SendStringList;
   using TebLogBase::SendXMLData;
 
-  void AddCheckPoint() override {}
-  void AddSeparator() override {}
-  void ResetCheckPoint() override {}
-  void SendInteger(int level, const std::string& msg, int value) override;
-  void SendMemoryStatus(int level) override;
-  void SendString(int level, const std::string& msg, const std::string& value) override;
-  // Method entry and exit are kept only while LogLevel is above 3.
-  void EnterMethod(const TObject* obj, const std::string& methodName) override;
-  TRef<IInterface> EnterMethodAutoExit(const TObject* obj, const std::string& methodName) override;
+  // The plain operations of IebLog. Method entry and exit are kept only while LogLevel is above
+  // 3. SendException is not filtered by level; its back trace is a stack report only when both
+  // `includeBackTrace` and LogExceptionBackTraces are set. SendExceptionBacktrace keeps the back
+  // trace it is given; depth and chain id are not kept. Check points, separators and date-times
+  // are not written.
+#define HALYARD_LOG_OPERATION(result, name, parameters) result name parameters override;
+#define HALYARD_LOG_FORMATTED_OPERATION(result, name, parameters)
+#include "logging/IebLogOperations.def"
+#undef HALYARD_LOG_FORMATTED_OPERATION
+#undef HALYARD_LOG_OPERATION
   TRef<IInterface> EnterMethodAutoExit(const TObject* obj, const std::string& methodNameFmt,
                                        const TArgs& methodNameArgs) override;
-  void ExitMethod(const TObject* obj, const std::string& methodName) override;
-  // Not filtered by level. The back trace is a stack report only when both `includeBackTrace`
-  // and LogExceptionBackTraces are set.
-  void SendException(const Exception& e, const std::string& location,
-                     bool includeBackTrace) override;
-  void SendStringList(int level, const std::string& msg, const TStringList& list) override;
-  void Send(int level, int msgType, const std::string& msg) override;
-  void Send(int level, int msgType, const std::string& description, bool value) override;
-  void Send(int level, int msgType, const std::string& description, double value) override;
-  void Send(int level, int msgType, const std::string& description, int value) override;
-  void SendDateTime(int, int, const std::string&, TDateTime) override {}
-  // Keeps the back trace it is given; depth and chain id are not kept.
-  void SendExceptionBacktrace(const Exception& e, const std::string& location,
-                              const std::string& backTrace, int depth,
-                              const TGUID& exceptionChainId) override;
   void SendFmtMsg(int level, int msgType, const std::string& fmtMsg, const TArgs& args) override;
-  void SendMsg(int level, int msgType, const std::string& msg) override;
-  void SendStackTrace(int level, const std::string& msg) override;
-  void SendXMLData(int level, const std::string& msg, const std::string& xmlData) override;
 
  protected:
   // For descendants whose InitLogSettings must run: their constructor calls Initialize itself,

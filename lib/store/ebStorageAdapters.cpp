@@ -41,6 +41,14 @@ TebStorageInterfaceAdapter::~TebStorageInterfaceAdapter() {
   if (!FImportedCopies.empty()) WatchProtection(FProtection, false);
 }
 
+std::string TebStorageInterfaceAdapter::GetFileName() {
+  return FStorage->FileName();
+}
+
+TRef<IebObservers> TebStorageInterfaceAdapter::GetObservers() {
+  return FObservers;
+}
+
 // ---- Protection
 
 TRef<IebStorageProtection> TebStorageInterfaceAdapter::GetProtection() {

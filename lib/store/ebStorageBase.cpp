@@ -315,6 +315,10 @@ void TebStorageBase::DeleteKey(const std::string& section, const std::string& id
   CurrentStorage()->DeleteKey(section, ident);
 }
 
+TRef<IebObservers> TebStorageBase::GetObservers() {
+  return FObservers;
+}
+
 std::string TebStorageBase::GetFileName() {
   return CurrentStorage()->GetFileName();
 }

@@ -40,54 +40,11 @@ class TRecordingLog : public TebInterfacedObject, public virtual IebLog {
   bool LogExceptionBackTraces() override { return FLogExceptionBackTraces; }
   void SetLogExceptionBackTraces(bool value) override;
 
-  void AddCheckPoint() override;
-  void AddSeparator() override;
-  void SendInteger(int level, const std::string& msg, int value) override;
-  void SendMemoryStatus(int level) override;
-  void SendString(int level, const std::string& msg, const std::string& value) override;
-  void EnterMethod(const TObject* obj, const std::string& methodName) override;
-  void EnterMethod(const TObject* obj, const std::string& methodNameFmt,
-                   const TArgs& methodNameArgs) override;
-  TRef<IInterface> EnterMethodAutoExit(const TObject* obj, const std::string& methodName) override;
-  TRef<IInterface> EnterMethodAutoExit(const TObject* obj, const std::string& methodNameFmt,
-                                       const TArgs& methodNameArgs) override;
-  void ExitMethod(const TObject* obj, const std::string& methodName) override;
-  void ExitMethod(const TObject* obj, const std::string& methodNameFmt,
-                  const TArgs& methodNameArgs) override;
-  void SendException(const Exception& e, const std::string& location,
-                     bool includeBackTrace) override;
-  void SendException(const Exception& e, const std::string& locationFmt, const TArgs& locationArgs,
-                     bool includeBackTrace) override;
-  void SendStringList(int level, const std::string& msg, const TStringList& list) override;
-  void ResetCheckPoint() override;
-  void Send(int level, int msgType, const std::string& msg) override;
-  void Send(int level, int msgType, const std::string& description, bool value) override;
-  void Send(int level, int msgType, const std::string& description, double value) override;
-  void Send(int level, int msgType, const std::string& description, int value) override;
-  void SendDateTime(int level, int msgType, const std::string& msg, TDateTime value) override;
-  void SendExceptionBacktrace(const Exception& e, const std::string& location,
-                              const std::string& backTrace, int depth,
-                              const TGUID& exceptionChainId) override;
-  void SendExceptionBacktrace(const Exception& e, const std::string& locationFmt,
-                              const TArgs& locationArgs, const std::string& backTrace, int depth,
-                              const TGUID& exceptionChainId) override;
-  void SendFmtMsg(int level, int msgType, const std::string& fmtMsg, const TArgs& args) override;
-  void SendInteger(int level, const std::string& msgFmt, const TArgs& msgArgs, int value) override;
-  void SendMsg(int level, int msgType, const std::string& msg) override;
-  void SendStackTrace(int level, const std::string& msg) override;
-  void SendStackTrace(int level, const std::string& msgFmt, const TArgs& msgArgs) override;
-  void SendString(int level, const std::string& msg, const std::string& valueFmt,
-                  const TArgs& valueArgs) override;
-  void SendString(int level, const std::string& msgFmt, const TArgs& msgArgs,
-                  const std::string& value) override;
-  void SendString(int level, const std::string& msgFmt, const TArgs& msgArgs,
-                  const std::string& valueFmt, const TArgs& valueArgs) override;
-  void SendString(int level, const std::string& msg, const TFormatParams& value) override;
-  void SendStringList(int level, const std::string& msgFmt, const TArgs& msgArgs,
-                      const TStringList& list) override;
-  void SendXMLData(int level, const std::string& msg, const std::string& xmlData) override;
-  void SendXMLData(int level, const std::string& msgFmt, const TArgs& msgArgs,
-                   const std::string& xmlData) override;
+#define HALYARD_LOG_OPERATION(result, name, parameters) result name parameters override;
+#define HALYARD_LOG_FORMATTED_OPERATION(result, name, parameters) result name parameters override;
+#include "logging/IebLogOperations.def"
+#undef HALYARD_LOG_FORMATTED_OPERATION
+#undef HALYARD_LOG_OPERATION
 
  private:
   void Record(const std::string& operation, const std::string& arguments);
