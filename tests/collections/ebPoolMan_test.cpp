@@ -280,6 +280,8 @@ TEST_F(FixedPool, AFailingPoolGivesTheQueuePlaceBack) {
     TPooledItem* first = queue.LockItem();
     TPooledItem* second = queue.LockItem();
     EXPECT_NE(first, second);
+    queue.UnLockItem(first);
+    queue.UnLockItem(second);
   }
 }
 
