@@ -384,10 +384,10 @@ TLoggingThread::~TLoggingThread() {
   TerminateAndWait();
 }
 
-bool TLoggingThread::Replay(const TRef<ICodesiteSender>& item) {
+bool TLoggingThread::Attempt(const std::function<void(TebCSFileDirect&)>& write) {
   const std::uint64_t failedBefore = FCodesiteObj->FailedWrites();
   try {
-    item->SendLogMessage(*FCodesiteObj);
+    write(*FCodesiteObj);
     if (FCodesiteObj->FailedWrites() == failedBefore) return true;
     FFailure = kLogFileNotWritten;
   } catch (const Exception& e) {
@@ -398,10 +398,12 @@ bool TLoggingThread::Replay(const TRef<ICodesiteSender>& item) {
   return false;
 }
 
+bool TLoggingThread::Replay(const TRef<ICodesiteSender>& item) {
+  return Attempt([&](TebCSFileDirect& writer) { item->SendLogMessage(writer); });
+}
+
 bool TLoggingThread::WriteLostRecord() {
-  const std::uint64_t failedBefore = FCodesiteObj->FailedWrites();
-  try {
-    TebCSFileDirect& writer = *FCodesiteObj;
+  const bool written = Attempt([&](TebCSFileDirect& writer) {
     writer.SetThreadID(CurrentThreadId());
     writer.SetTimeStamp(LocalTimeStampNow());
     // The record is the writer's own: no caller's context.
@@ -411,17 +413,9 @@ bool TLoggingThread::WriteLostRecord() {
     writer.SetActor("");
     writer.SetCategory("");
     writer.SendMsg(mtWarning, Format(kRecordsLost, {std::to_string(FLost)}));
-    if (FCodesiteObj->FailedWrites() == failedBefore) {
-      FLost = 0;
-      return true;
-    }
-    FFailure = kLogFileNotWritten;
-  } catch (const Exception& e) {
-    FFailure = e.ClassName() + ": " + e.Message();
-  } catch (...) {
-    FFailure = kLogFileNotWritten;
-  }
-  return false;
+  });
+  if (written) FLost = 0;
+  return written;
 }
 
 void TLoggingThread::Failed(bool stopping) {

@@ -173,6 +173,9 @@ class TLoggingThread : public TThread {
  private:
   // Writes one call (after the record of lost calls, when there are any).
   void Handle(const TRef<ICodesiteSender>& item, bool stopping);
+  // Runs one write on the writer; false, with the failure kept for the report, when it did not
+  // become a record.
+  bool Attempt(const std::function<void(TebCSFileDirect&)>& write);
   // Replays one call; false when it did not become a record.
   bool Replay(const TRef<ICodesiteSender>& item);
   // Writes the record of lost calls; false when it could not be written.

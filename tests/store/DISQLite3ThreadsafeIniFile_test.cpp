@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <thread>
@@ -24,9 +25,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 class PooledIniFileTest : public ScratchFolderTest {
+ public:
+  static constexpr TSQLiteIniPoolTimeouts kShortWaits{3000, 150};
+
  protected:
   std::string DbFile() const { return Path("pooled.db3"); }
-  static constexpr TSQLiteIniPoolTimeouts kShortWaits{3000, 150};
   // The connections one settings file lends at most.
   static constexpr int kConnections = 10;
 };
@@ -59,6 +62,21 @@ bool WaitForByte(int fd, int milliseconds) {
   pollfd entry{fd, POLLIN, 0};
   char byte;
   return poll(&entry, 1, milliseconds) == 1 && read(fd, &byte, 1) == 1;
+}
+
+// In a child process: takes the file's write lock, changes the database with `write`, tells the
+// parent through `heldFd`, waits with `wait`, gives the lock back and ends.
+[[noreturn]] void HoldWriteLockInChild(const std::string& dbFile, int heldFd,
+                                       const std::function<void(TDISQLite3IniFileDb&)>& write,
+                                       const std::function<void()>& wait) {
+  alarm(20);  // never outlive a parent that failed
+  TDISQLite3ThreadsafeIniFile ini(dbFile, PooledIniFileTest::kShortWaits);
+  TPooledItem* item = ini.Pool().WriteLockItem();
+  write(static_cast<TSQLiteIniPooledItem*>(item)->DB(dbFile));
+  (void)!::write(heldFd, "h", 1);
+  wait();
+  ini.Pool().UnLockWriteItem(item);
+  _exit(0);
 }
 
 TEST_F(PooledIniFileTest, WriteLockNameDropsCharactersFileNamesMayNotHold) {
@@ -106,16 +124,10 @@ TEST_F(PooledIniFileTest, WriterInAnotherProcessFailsAfterTheWait) {
   ASSERT_EQ(pipe(release), 0);
   pid_t child = fork();
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    alarm(20);  // never outlive a parent that failed
-    TDISQLite3ThreadsafeIniFile ini(DbFile(), kShortWaits);
-    TPooledItem* item = ini.Pool().WriteLockItem();
-    static_cast<TSQLiteIniPooledItem*>(item)->DB(DbFile()).WriteString("S", "Child", "1");
-    (void)!write(held[1], "h", 1);
-    WaitForByte(release[0], 15000);
-    ini.Pool().UnLockWriteItem(item);
-    _exit(0);
-  }
+  if (child == 0)
+    HoldWriteLockInChild(
+        DbFile(), held[1], [](TDISQLite3IniFileDb& db) { db.WriteString("S", "Child", "1"); },
+        [&] { WaitForByte(release[0], 15000); });
   ASSERT_TRUE(WaitForByte(held[0], 10000));
 
   TDISQLite3ThreadsafeIniFile ini(DbFile(), kShortWaits);
@@ -148,16 +160,16 @@ TEST_F(PooledIniFileTest, WriteAfterAWriterWasKilledHoldingTheLockGoesThrough) {
   }
   pid_t child = fork();
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    alarm(20);  // never outlive a parent that failed
-    TDISQLite3ThreadsafeIniFile ini(DbFile(), kShortWaits);
-    TPooledItem* item = ini.Pool().WriteLockItem();
-    TDISQLite3IniFileDb& db = static_cast<TSQLiteIniPooledItem*>(item)->DB(DbFile());
-    db.BeginUpdate();
-    db.WriteString("S", "HalfDone", "1");
-    (void)!write(held[1], "h", 1);
-    for (;;) pause();
-  }
+  if (child == 0)
+    HoldWriteLockInChild(
+        DbFile(), held[1],
+        [](TDISQLite3IniFileDb& db) {
+          db.BeginUpdate();
+          db.WriteString("S", "HalfDone", "1");
+        },
+        [] {
+          for (;;) pause();  // until killed
+        });
   const bool childHolds = WaitForByte(held[0], 10000);
   kill(child, SIGKILL);
   int status = 0;
