@@ -194,13 +194,17 @@ TEST_F(KeyStore, DeletingValuesAndKeys) {
 }
 
 TEST_F(KeyStore, FirstWriteRemovesTemporaryFilesThatKilledWritersLeft) {
-  const std::string leftover = userFile + ".a1B2c3";
-  const std::string kept[] = {userFile + ".lock", userFile + ".a1B2c", userFile + ".a1B2c3d",
-                              userFile + ".a1-2c3", folder + "/home/.config/halyard/other.a1B2c3"};
-  PutFile(leftover, "[Software\\Quan");
+  const std::string storeFolder = folder + "/home/.config/halyard/";
+  const std::string leftovers[] = {userFile + ".a1B2c3",  // as earlier versions named them
+                                   storeFolder + ".registry.0123456789ab.tmp"};
+  const std::string kept[] = {userFile + ".lock",         userFile + ".a1B2c",
+                              userFile + ".a1B2c3d",      userFile + ".a1-2c3",
+                              storeFolder + "other.a1B2c3", storeFolder + ".registry.0123.tmp",
+                              storeFolder + ".registry.0123456789xy.tmp"};
+  for (const std::string& name : leftovers) PutFile(name, "[Software\\Quan");
   for (const std::string& name : kept) PutFile(name, "mine");
   user.WriteString("Software\\Quandrel", "developermode", "wqz");
-  EXPECT_FALSE(std::filesystem::exists(leftover));
+  for (const std::string& name : leftovers) EXPECT_FALSE(std::filesystem::exists(name)) << name;
   for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(name)) << name;
   EXPECT_EQ(user.ReadString("Software\\Quandrel", "developermode"), "wqz");
 }
