@@ -10,7 +10,9 @@
 #include <cstring>
 #include <memory>
 
+#include "core/CharClass.h"
 #include "core/Exception.h"
+#include "core/RetryOnEintr.h"
 #include "core/SysUtils.h"
 #include "platform/Paths.h"
 #include "util/ebGUIDText.h"
@@ -34,10 +36,6 @@ std::string FolderOf(const std::string& fileName) {
 bool EndsWith(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() &&
          text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-bool IsHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
 // "<database>.<GUID>" as TImportScratchFile names it: a GUID of 8-4-4-4-12 hex digits after the
@@ -64,15 +62,10 @@ bool LockScratchByte(int file) {
 
 // Removes the scratch file unless a live process holds its lock.
 void RemoveIfAbandoned(const std::string& path) {
-  const int file = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-  if (file < 0) return;
-  // Our lock, once taken, keeps a process that is just starting the same name (it cannot: the
-  // GUID is new) or still finishing from removing it under us.
-  if (LockScratchByte(file)) {
-    unlink(path.c_str());
-    unlink((path + kJournalSuffix).c_str());
-  }
-  close(file);
+  TScopedFd file(RetryOnEintr([&] { return open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW); }));
+  if (!file || !LockScratchByte(file.Get())) return;
+  unlink(path.c_str());
+  unlink((path + kJournalSuffix).c_str());
 }
 
 }  // namespace
@@ -86,11 +79,10 @@ mode_t StoreFileMode(const std::string& folder) {
 
 bool CreateStoreFile(const std::string& fileName) {
   const mode_t mode = StoreFileMode(FolderOf(fileName));
-  const int file = open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (file < 0) return errno == EEXIST;
-  const bool moded = fchmod(file, mode) == 0;  // the umask must not narrow a group's file
-  close(file);
-  return moded;
+  TScopedFd file(RetryOnEintr(
+      [&] { return open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode); }));
+  if (!file) return errno == EEXIST;
+  return fchmod(file.Get(), mode) == 0;  // the umask must not narrow a group's file
 }
 
 bool ApplyStoreFileMode(const std::string& fileName) {
@@ -100,18 +92,19 @@ bool ApplyStoreFileMode(const std::string& fileName) {
 TImportScratchFile::TImportScratchFile(const std::string& databaseFile)
     : FPath(databaseFile + "." + NewGUIDText() + kImportingSuffix) {
   const mode_t mode = StoreFileMode(FolderOf(FPath));
-  FFile = open(FPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (FFile < 0)
+  FFile.Reset(RetryOnEintr(
+      [&] { return open(FPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode); }));
+  if (!FFile)
     throw EOSError("Cannot create settings database \"" + FPath + "\". " + std::strerror(errno));
-  fchmod(FFile, mode);
-  LockScratchByte(FFile);
+  fchmod(FFile.Get(), mode);
+  LockScratchByte(FFile.Get());
 }
 
 TImportScratchFile::~TImportScratchFile() {
   unlink(FPath.c_str());
   unlink((FPath + kJournalSuffix).c_str());
   // Closed last: the lock keeps other processes' clean-up away until the file is gone.
-  if (FFile >= 0) close(FFile);
+  FFile.Close();
 }
 
 void RemoveAbandonedImports(const std::string& folder) {

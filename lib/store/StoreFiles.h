@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "core/ScopedFd.h"
+
 namespace halyard {
 
 inline constexpr const char* kImportingSuffix = ".importing";
@@ -35,7 +37,7 @@ class TImportScratchFile {
 
  private:
   std::string FPath;
-  int FFile = -1;
+  TScopedFd FFile;
 };
 
 // Removes what imports that were killed left in `folder`: scratch databases that no live process
