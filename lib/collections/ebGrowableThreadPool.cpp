@@ -6,7 +6,9 @@
 
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
+#include "core/ebLogIntf.h"
 #include "core/ebStackTrace.h"
+#include "core/ebStatusIntf.h"
 
 namespace halyard {
 

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "core/ebFrame.h"
+#include "core/ebLogIntf.h"
+#include "core/ebStorageIntf.h"
 
 namespace halyard {
 

@@ -163,6 +163,33 @@ void TStringStream::WriteString(std::string_view text) {
   Write(text.data(), static_cast<std::int64_t>(text.size()));
 }
 
+// ---- TMemStream
+
+TMemStream::TMemStream(const void* buffer, std::int64_t size)
+    : FBuffer(static_cast<const char*>(buffer)), FSize(buffer ? size : 0) {}
+
+std::int64_t TMemStream::Read(void* buffer, std::int64_t count) {
+  const std::int64_t available = std::max<std::int64_t>(FSize - FPosition, 0);
+  const std::int64_t moved = std::min(std::max<std::int64_t>(count, 0), available);
+  if (moved > 0) std::copy_n(FBuffer + FPosition, moved, static_cast<char*>(buffer));
+  FPosition += moved;
+  return moved;
+}
+
+std::int64_t TMemStream::Write(const void*, std::int64_t) {
+  throw EStreamError(kWriteError);
+}
+
+std::int64_t TMemStream::Seek(std::int64_t offset, TSeekOrigin origin) {
+  std::int64_t base = 0;
+  if (origin == soCurrent) base = FPosition;
+  if (origin == soEnd) base = FSize;
+  const std::int64_t position = base + offset;
+  if (position < 0) throw EStreamError("Stream seek error");
+  FPosition = position;
+  return FPosition;
+}
+
 // ---- TFileStream
 
 TFileStream::TFileStream(const std::string& fileName, std::uint16_t mode, unsigned rights)

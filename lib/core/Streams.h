@@ -1,5 +1,5 @@
 // The class library's streams: the abstract stream with its buffer and copy helpers, memory,
-// byte, string and file streams, and whole-file load and save helpers.
+// byte, string, read-only memory-block and file streams, and whole-file load and save helpers.
 #pragma once
 
 #include <cstdint>
@@ -104,6 +104,24 @@ class TStringStream : public TBytesStream {
   std::string ReadString(std::int64_t count);
   void WriteString(std::string_view text);
 };
+
+// Reads a caller's memory block in place; it neither copies nor frees the block.
+class TMemStream : public TStream {
+ public:
+  TMemStream(const void* buffer, std::int64_t size);
+
+  std::int64_t Read(void* buffer, std::int64_t count) override;
+  // Raises EStreamError: the block is read-only.
+  std::int64_t Write(const void* buffer, std::int64_t count) override;
+  std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+  std::int64_t Size() override { return FSize; }
+
+ private:
+  const char* FBuffer;
+  std::int64_t FSize;
+  std::int64_t FPosition = 0;
+};
+
 
 // A stream over an open file. The descriptor is closed when the stream is destroyed.
 class TFileStream : public TStream {

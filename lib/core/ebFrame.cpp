@@ -6,6 +6,10 @@
 
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
+#include "core/ebHL7RegistrarIntf.h"
+#include "core/ebLogIntf.h"
+#include "core/ebStorageIntf.h"
+#include "core/ebThreadManagerIntf.h"
 
 namespace halyard {
 

@@ -5,6 +5,7 @@
 
 #include "core/StrCase.h"
 #include "core/ebFrame.h"
+#include "core/ebLogIntf.h"
 
 namespace halyard {
 

@@ -6,7 +6,21 @@
 #include <string>
 
 #include "core/StringList.h"
+#include "core/ebEditConfigIntf.h"
+#include "core/ebFileFinderIntf.h"
 #include "core/ebFrame.h"
+#include "core/ebHL7RegistrarIntf.h"
+#include "core/ebHelpIntf.h"
+#include "core/ebLogIntf.h"
+#include "core/ebOfflineDatabaseIntf.h"
+#include "core/ebPopupIntf.h"
+#include "core/ebPostCodeIntf.h"
+#include "core/ebResourceIntf.h"
+#include "core/ebSecurityIntf.h"
+#include "core/ebStatusIntf.h"
+#include "core/ebStorageIntf.h"
+#include "core/ebThreadManagerIntf.h"
+#include "core/ebUserConfigurationIntf.h"
 
 namespace halyard {
 

@@ -7,6 +7,7 @@
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
 #include "core/ebPlatform.h"
+#include "core/ebStorageIntf.h"
 #include "platform/KeyStore.h"
 #include "util/ebCmdLine.h"
 #include "util/ebString.h"

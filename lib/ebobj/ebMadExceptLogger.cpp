@@ -14,6 +14,7 @@
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
 #include "core/ebHaltHandler.h"
+#include "core/ebLogIntf.h"
 #include "core/ebStackTrace.h"
 #include "ebobj/ebTransportServices.h"
 #include "platform/FatalSignals.h"

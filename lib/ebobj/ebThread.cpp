@@ -7,6 +7,7 @@
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
 #include "core/ebStackTrace.h"
+#include "core/ebStatusIntf.h"
 #include "ebobj/ebTransportServices.h"
 
 namespace halyard {

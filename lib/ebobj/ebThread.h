@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "core/ebCommon.h"
 #include "core/ebSyncObjs.h"
+#include "core/ebThreadManagerIntf.h"
 
 namespace halyard {
+
+using TDateTime = double;
 
 inline constexpr const char* kOperationAborted = "Operation aborted";
 inline constexpr const char* kTasksActiveFormat = "%d Tasks Active";

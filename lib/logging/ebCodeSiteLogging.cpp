@@ -49,75 +49,6 @@ std::string CutToBuffer(const std::string& msg) {
   return Utf8Truncate(msg, kMessageBufferChars);
 }
 
-struct TColorName {
-  TColor Value;
-  const char* Name;
-};
-
-constexpr TColorName kColorNames[] = {
-    {0x000000, "clBlack"},
-    {0x000080, "clMaroon"},
-    {0x008000, "clGreen"},
-    {0x008080, "clOlive"},
-    {0x800000, "clNavy"},
-    {0x800080, "clPurple"},
-    {0x808000, "clTeal"},
-    {0x808080, "clGray"},
-    {0xC0C0C0, "clSilver"},
-    {0x0000FF, "clRed"},
-    {0x00FF00, "clLime"},
-    {0x00FFFF, "clYellow"},
-    {0xFF0000, "clBlue"},
-    {0xFF00FF, "clFuchsia"},
-    {0xFFFF00, "clAqua"},
-    {0xFFFFFF, "clWhite"},
-    {0xC0DCC0, "clMoneyGreen"},
-    {0xF0CAA6, "clSkyBlue"},
-    {0xF0FBFF, "clCream"},
-    {0xA4A0A0, "clMedGray"},
-    {static_cast<TColor>(0xFF00000A), "clActiveBorder"},
-    {static_cast<TColor>(0xFF000002), "clActiveCaption"},
-    {static_cast<TColor>(0xFF00000C), "clAppWorkSpace"},
-    {static_cast<TColor>(0xFF000001), "clBackground"},
-    {static_cast<TColor>(0xFF00000F), "clBtnFace"},
-    {static_cast<TColor>(0xFF000014), "clBtnHighlight"},
-    {static_cast<TColor>(0xFF000010), "clBtnShadow"},
-    {static_cast<TColor>(0xFF000012), "clBtnText"},
-    {static_cast<TColor>(0xFF000009), "clCaptionText"},
-    {0x20000000, "clDefault"},
-    {static_cast<TColor>(0xFF00001B), "clGradientActiveCaption"},
-    {static_cast<TColor>(0xFF00001C), "clGradientInactiveCaption"},
-    {static_cast<TColor>(0xFF000011), "clGrayText"},
-    {static_cast<TColor>(0xFF00000D), "clHighlight"},
-    {static_cast<TColor>(0xFF00000E), "clHighlightText"},
-    {static_cast<TColor>(0xFF00001A), "clHotLight"},
-    {static_cast<TColor>(0xFF00000B), "clInactiveBorder"},
-    {static_cast<TColor>(0xFF000003), "clInactiveCaption"},
-    {static_cast<TColor>(0xFF000013), "clInactiveCaptionText"},
-    {static_cast<TColor>(0xFF000018), "clInfoBk"},
-    {static_cast<TColor>(0xFF000017), "clInfoText"},
-    {static_cast<TColor>(0xFF000004), "clMenu"},
-    {static_cast<TColor>(0xFF00001E), "clMenuBar"},
-    {static_cast<TColor>(0xFF00001D), "clMenuHighlight"},
-    {static_cast<TColor>(0xFF000007), "clMenuText"},
-    {0x1FFFFFFF, "clNone"},
-    {static_cast<TColor>(0xFF000000), "clScrollBar"},
-    {static_cast<TColor>(0xFF000015), "cl3DDkShadow"},
-    {static_cast<TColor>(0xFF000016), "cl3DLight"},
-    {static_cast<TColor>(0xFF000005), "clWindow"},
-    {static_cast<TColor>(0xFF000006), "clWindowFrame"},
-    {static_cast<TColor>(0xFF000008), "clWindowText"},
-};
-
-// The default system palette (as RGB values $RRGGBB), indexed by system colour number. There is
-// no desktop palette to ask, so the window background is white, as on a default desktop.
-constexpr std::array<std::uint32_t, 31> kSystemPaletteRGB = {
-    0xC8C8C8, 0x000000, 0x99B4D1, 0xBFCDDB, 0xF0F0F0, 0xFFFFFF, 0x646464, 0x000000,
-    0x000000, 0x000000, 0xB4B4B4, 0xF4F7FC, 0xABABAB, 0x0078D7, 0xFFFFFF, 0xF0F0F0,
-    0xA0A0A0, 0x6D6D6D, 0x000000, 0x000000, 0xFFFFFF, 0x696969, 0xE3E3E3, 0x000000,
-    0xFFFFE1, 0x000000, 0x0066CC, 0xB9D1EA, 0xD7E4F2, 0x0078D7, 0xF0F0F0,
-};
-
 struct TCursorName {
   int Value;
   const char* Name;
@@ -298,51 +229,6 @@ std::string ThousandsValue(std::uint64_t value) {
 }  // namespace
 
 // ---- Free functions -----------------------------------------------------------------------------
-
-std::string ColorToString(TColor color) {
-  for (const TColorName& entry : kColorNames)
-    if (entry.Value == color) return entry.Name;
-  return "$" + IntToHex(static_cast<std::uint32_t>(color), 8);
-}
-
-TColor ColorToRGB(TColor color) {
-  if (color >= 0) return color;
-  const std::size_t index = static_cast<std::uint32_t>(color) & 0xFF;
-  const std::uint32_t rgb = index < kSystemPaletteRGB.size() ? kSystemPaletteRGB[index] : 0;
-  // $RRGGBB to the colour's $00BBGGRR layout.
-  return static_cast<TColor>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
-}
-
-const TEnumTypeInfo& BooleanTypeInfo() {
-  static const TEnumTypeInfo info{"Boolean", {"False", "True"}};
-  return info;
-}
-
-IPublishedProperties::~IPublishedProperties() = default;
-
-TVariant TVariant::OfKind(TVariantKind kind) {
-  TVariant value;
-  value.VType = kind;
-  return value;
-}
-
-TVariant TVariant::OfInteger(int value) {
-  TVariant result = OfKind(varInteger);
-  result.Int = value;
-  return result;
-}
-
-TVariant TVariant::OfDouble(double value) {
-  TVariant result = OfKind(varDouble);
-  result.Float = value;
-  return result;
-}
-
-TVariant TVariant::OfString(std::string value) {
-  TVariant result = OfKind(varString);
-  result.Text = std::move(value);
-  return result;
-}
 
 std::string LogSafeSessionID(const std::string& sessionId) {
   if (sessionId.empty()) return std::string();
@@ -1206,33 +1092,6 @@ std::vector<std::string> TebCodeSite::MemoryStatusLines() {
 void TebCodeSite::SendMemoryStatus() {
   if (!FEnabled) return;
   SendPacket(mtInfo, mtMemStatus, "Memory Status", JoinLines(MemoryStatusLines()), std::string());
-}
-
-// ---- TMemStream ---------------------------------------------------------------------------------
-
-TMemStream::TMemStream(const void* buffer, std::int64_t size)
-    : FBuffer(static_cast<const char*>(buffer)), FSize(buffer ? size : 0) {}
-
-std::int64_t TMemStream::Read(void* buffer, std::int64_t count) {
-  const std::int64_t available = std::max<std::int64_t>(FSize - FPosition, 0);
-  const std::int64_t moved = std::min(std::max<std::int64_t>(count, 0), available);
-  if (moved > 0) std::copy_n(FBuffer + FPosition, moved, static_cast<char*>(buffer));
-  FPosition += moved;
-  return moved;
-}
-
-std::int64_t TMemStream::Write(const void*, std::int64_t) {
-  throw EStreamError("Stream write error");
-}
-
-std::int64_t TMemStream::Seek(std::int64_t offset, TSeekOrigin origin) {
-  std::int64_t base = 0;
-  if (origin == soCurrent) base = FPosition;
-  if (origin == soEnd) base = FSize;
-  const std::int64_t position = base + offset;
-  if (position < 0) throw EStreamError("Stream seek error");
-  FPosition = position;
-  return FPosition;
 }
 
 }  // namespace halyard

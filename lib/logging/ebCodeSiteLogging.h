@@ -10,142 +10,16 @@
 #include "core/Component.h"
 #include "core/DateUtils.h"
 #include "core/Exception.h"
+#include "core/Graphics.h"
 #include "core/Streams.h"
+#include "core/TypInfo.h"
 #include "core/VarRec.h"
+#include "core/Variant.h"
 #include "core/ebLogIntf.h"
 
 namespace halyard {
 
 class TStringList;
-
-// ---- Graphics values the API object logs ------------------------------------------------------
-
-// A colour: $00BBGGRR, or a system colour with the top byte $FF and its index in the low byte.
-using TColor = std::int32_t;
-inline constexpr TColor clWhite = 0x00FFFFFF;
-inline constexpr TColor clWindow = static_cast<TColor>(0xFF000005);
-
-// The class library's name of a colour ("clRed", "clWindow") or "$" and eight hexadecimal digits.
-std::string ColorToString(TColor color);
-// The RGB value of a colour; a system colour is resolved through the fixed default palette.
-TColor ColorToRGB(TColor color);
-
-struct TPoint {
-  int X = 0;
-  int Y = 0;
-};
-
-struct TRect {
-  int Left = 0;
-  int Top = 0;
-  int Right = 0;
-  int Bottom = 0;
-};
-
-// ---- Variants ---------------------------------------------------------------------------------
-
-// The kinds a variant value can hold, numbered as the class library numbers them.
-enum TVariantKind : std::uint16_t {
-  varEmpty = 0x0000,
-  varNull = 0x0001,
-  varSmallint = 0x0002,
-  varInteger = 0x0003,
-  varSingle = 0x0004,
-  varDouble = 0x0005,
-  varCurrency = 0x0006,
-  varDate = 0x0007,
-  varOleStr = 0x0008,
-  varDispatch = 0x0009,
-  varError = 0x000A,
-  varBoolean = 0x000B,
-  varVariant = 0x000C,
-  varUnknown = 0x000D,
-  varDecimal = 0x000E,
-  varShortInt = 0x0010,
-  varByte = 0x0011,
-  varWord = 0x0012,
-  varLongWord = 0x0013,
-  varInt64 = 0x0014,
-  varUInt64 = 0x0015,
-  varStrArg = 0x0048,
-  varString = 0x0100,
-  varAny = 0x0101,
-  varUString = 0x0102,
-  varArray = 0x2000,
-};
-
-// A variant value as the API object reads it: the kind and the one field that kind uses.
-struct TVariant {
-  TVariantKind VType = varEmpty;
-  std::int64_t Int = 0;  // integer, boolean (0 false) and byte kinds
-  double Float = 0;      // floating-point, currency and date kinds
-  std::string Text;      // string kinds
-
-  static TVariant OfKind(TVariantKind kind);
-  static TVariant OfInteger(int value);
-  static TVariant OfDouble(double value);
-  static TVariant OfString(std::string value);
-};
-
-// ---- Published properties (what SendObject and SendStream read) ------------------------------
-
-// The kinds of published properties.
-enum class TTypeKind {
-  tkUnknown,
-  tkInteger,
-  tkChar,
-  tkEnumeration,
-  tkFloat,
-  tkString,  // short string
-  tkSet,
-  tkClass,
-  tkMethod,
-  tkWChar,
-  tkLString,  // 8-bit string
-  tkWString,  // wide string
-  tkVariant,
-  tkArray,
-  tkRecord,
-  tkInterface,
-  tkInt64,
-  tkDynArray,
-  tkUString,  // UTF-16 string
-  tkClassRef,
-  tkPointer,
-  tkProcedure,
-};
-
-// An enumeration type: its name and the names of its values 0, 1, 2 ...
-struct TEnumTypeInfo {
-  std::string Name;
-  std::vector<std::string> Names;
-};
-
-// The enumeration type of booleans: "False", "True".
-const TEnumTypeInfo& BooleanTypeInfo();
-
-// One published property with its current value.
-struct TPropertyInfo {
-  std::string Name;
-  TTypeKind Kind = TTypeKind::tkUnknown;
-  // The declared type's name: "TColor" and "TCursor" integers show names, a set shows its type
-  // name, an object property shows it in parentheses.
-  std::string TypeName;
-  bool Readable = true;
-  std::int64_t Ordinal = 0;                 // integer, enumeration; set members as bits
-  double Float = 0;                         // floating point
-  std::string Text;                         // strings
-  const TObject* Object = nullptr;          // class
-  const TEnumTypeInfo* EnumType = nullptr;  // enumeration, and the base type of a set
-};
-
-// Implemented by objects whose published properties can be dumped. An object that does not
-// implement it has no property type information.
-class IPublishedProperties {
- public:
-  virtual ~IPublishedProperties();
-  virtual std::vector<TPropertyInfo> PublishedProperties() const = 0;
-};
 
 // ---- The log packet ---------------------------------------------------------------------------
 
@@ -496,23 +370,6 @@ class TebCodeSite : public TComponent {
   std::string FAppName;
   int FCheckPoint = 0;
   int FTimeBias = 0;
-};
-
-// Reads a caller's memory block in place; it neither copies nor frees the block.
-class TMemStream : public TStream {
- public:
-  TMemStream(const void* buffer, std::int64_t size);
-
-  std::int64_t Read(void* buffer, std::int64_t count) override;
-  // Raises EStreamError: the block is read-only.
-  std::int64_t Write(const void* buffer, std::int64_t count) override;
-  std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
-  std::int64_t Size() override { return FSize; }
-
- private:
-  const char* FBuffer;
-  std::int64_t FSize;
-  std::int64_t FPosition = 0;
 };
 
 }  // namespace halyard

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "core/ebFrame.h"
+#include "core/ebLogIntf.h"
 
 namespace halyard {
 

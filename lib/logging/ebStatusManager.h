@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ebCommon.h"
+#include "core/ebLogIntf.h"
+#include "core/ebStatusIntf.h"
 
 namespace halyard {
 

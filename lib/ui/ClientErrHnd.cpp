@@ -5,6 +5,7 @@
 
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
+#include "core/ebLogIntf.h"
 #include "ui/ClientErrDlg.h"
 #include "ui/ebDialogs.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/ebInterface.h"
-#include "logging/ebCodeSiteLogging.h"
+#include "core/Graphics.h"
 
 class QTreeView;
 class QWidget;

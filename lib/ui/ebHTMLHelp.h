@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "core/ebCommon.h"
+#include "core/ebHelpIntf.h"
 
 namespace halyard {
 

@@ -1,7 +1,7 @@
 // The framework's pick-list service.
 #pragma once
 
-#include "core/ebCommon.h"
+#include "core/ebPopupIntf.h"
 
 namespace halyard {
 

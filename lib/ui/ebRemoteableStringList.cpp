@@ -6,6 +6,7 @@
 #include "core/DateUtils.h"
 #include "core/Exception.h"
 #include "core/ebFrame.h"
+#include "core/ebLogIntf.h"
 
 namespace halyard {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ebCommon.h"
+#include "core/ebStatusIntf.h"
 #include "logging/ebStatusManager.h"
 
 namespace halyard {

@@ -3,6 +3,7 @@
 
 #include "core/Exception.h"
 #include "core/ebFrame.h"
+#include "core/ebPopupIntf.h"
 #include "ui/ebfilefind.h"
 
 namespace halyard {

@@ -2,7 +2,7 @@
 // lets the user pick one when several match.
 #pragma once
 
-#include "core/ebCommon.h"
+#include "core/ebFileFinderIntf.h"
 #include "ui/eblist.h"
 
 namespace halyard {

@@ -4,7 +4,7 @@
 #include <QPixmap>
 #include <vector>
 
-#include "core/ebCommon.h"
+#include "core/ebResourceIntf.h"
 
 namespace halyard {
 

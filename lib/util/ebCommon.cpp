@@ -2,6 +2,7 @@
 // mementos in and out, and the translation of a reply's ERR segment.
 #include "util/ebCommon.h"
 
+#include "core/ebStorageIntf.h"
 #include "util/ebGUIDText.h"
 
 #include "platform/ModuleVersion.h"

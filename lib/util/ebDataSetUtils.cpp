@@ -11,6 +11,7 @@
 #include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
+#include "core/ebStorageIntf.h"
 #include "util/ebMemDataSet.h"
 
 namespace halyard {

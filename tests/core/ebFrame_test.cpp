@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ebThreadManagerIntf.h"
 #include "support/LinesLog.h"
 #include "support/TestFramework.h"
 

@@ -11,6 +11,7 @@
 
 #include "core/DateUtils.h"
 #include "core/ebFrame.h"
+#include "core/ebStatusIntf.h"
 #include "ebobj/ebClientFramework.h"
 #include "ebobj/ebTransportServices.h"
 #include "logging/ebStatusManager.h"

@@ -9,6 +9,7 @@
 
 #include "core/ebFrame.h"
 #include "core/ebLogBase.h"
+#include "core/ebStatusIntf.h"
 #include "logging/RecordingLog.h"
 
 namespace halyard {

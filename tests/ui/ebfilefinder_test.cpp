@@ -11,6 +11,7 @@
 #include "core/Exception.h"
 #include "core/StringList.h"
 #include "core/ebFrame.h"
+#include "core/ebPopupIntf.h"
 #include "ui/ebfilefind.h"
 
 namespace halyard {

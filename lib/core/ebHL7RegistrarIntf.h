@@ -1,0 +1,11 @@
+// The HL7 registrar service of the client queries subsystem.
+#pragma once
+
+#include "core/ebInterface.h"
+
+namespace halyard {
+
+// The HL7 registrar (client queries subsystem).
+class IHL7Registrar : public virtual IInterface {};
+
+}  // namespace halyard

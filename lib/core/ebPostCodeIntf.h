@@ -1,0 +1,11 @@
+// The post-code look-up service of the client queries subsystem.
+#pragma once
+
+#include "core/ebInterface.h"
+
+namespace halyard {
+
+// Post-code look-up (client queries subsystem).
+class IPostCode : public virtual IInterface {};
+
+}  // namespace halyard

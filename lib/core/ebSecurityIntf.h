@@ -1,0 +1,13 @@
+// The security subsystem's services: login and the editor of the security settings.
+#pragma once
+
+#include "core/ebInterface.h"
+
+namespace halyard {
+
+// Security and login (security subsystem).
+class IebLogin : public virtual IInterface {};
+// Editor of the security settings (security subsystem).
+class IebEditor : public virtual IInterface {};
+
+}  // namespace halyard

@@ -1,0 +1,11 @@
+// The user configuration database of the settings stores.
+#pragma once
+
+#include "core/ebInterface.h"
+
+namespace halyard {
+
+// The user configuration database (settings stores).
+class IUserConfiguration : public virtual IInterface {};
+
+}  // namespace halyard
