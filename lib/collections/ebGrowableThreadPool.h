@@ -12,7 +12,9 @@
 
 #include "core/ebException.h"
 #include "core/ebInterface.h"
-#include "core/ebSyncObjs.h"
+#include "core/ebPxaLinkedList.h"
+#include "core/ebPxaSync.h"
+#include "core/ebPxaThread.h"
 
 namespace halyard {
 

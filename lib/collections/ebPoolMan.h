@@ -14,9 +14,9 @@
 
 #include "core/DateUtils.h"
 #include "core/ebClassmap.h"
+#include "core/ebPxaSync.h"
 #include "core/ebStackTrace.h"
 #include "core/ebSyncObjects.h"
-#include "core/ebSyncObjs.h"
 
 namespace halyard {
 

@@ -10,7 +10,9 @@
 #include "collections/ebContainerStorage.h"
 #include "core/ebException.h"
 #include "core/ebInterface.h"
-#include "core/ebSyncObjs.h"
+#include "core/ebKernelObjects.h"
+#include "core/ebPxaLinkedList.h"
+#include "core/ebPxaSync.h"
 
 namespace halyard {
 

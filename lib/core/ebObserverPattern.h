@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "core/ebCriticalSection.h"
 #include "core/ebInterface.h"
-#include "core/ebSyncObjs.h"
 
 namespace halyard {
 

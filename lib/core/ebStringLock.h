@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/StrCase.h"
-#include "core/ebSyncObjs.h"
+#include "core/ebPxaCondition.h"
 
 namespace halyard {
 

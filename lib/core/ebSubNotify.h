@@ -11,7 +11,7 @@
 
 #include "core/StringList.h"
 #include "core/ebInterface.h"
-#include "core/ebSyncObjs.h"
+#include "core/ebPxaSync.h"
 
 namespace halyard {
 

@@ -4,8 +4,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "core/Component.h"
 #include "core/ebException.h"
-#include "core/ebSyncObjs.h"
+#include "core/ebKernelObjects.h"
 
 namespace halyard {
 

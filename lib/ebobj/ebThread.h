@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ebSyncObjs.h"
+#include "core/ebPxaSync.h"
 #include "core/ebThreadManagerIntf.h"
 
 namespace halyard {

@@ -16,8 +16,8 @@
 
 #include "core/DateUtils.h"
 #include "core/Thread.h"
+#include "core/ebKernelObjects.h"
 #include "core/ebLogBase.h"
-#include "core/ebSyncObjs.h"
 
 namespace halyard {
 

@@ -12,7 +12,7 @@
 #include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "core/Utf8.h"
-#include "core/ebSyncObjs.h"
+#include "core/ebKernelObjects.h"
 #include "platform/Paths.h"
 #include "platform/ProcessInfo.h"
 #include "platform/WinComputerName.h"

@@ -9,7 +9,8 @@
 #include <mutex>
 #include <string_view>
 
-#include "core/ebSyncObjs.h"
+#include "core/ebCriticalSection.h"
+
 
 namespace halyard {
 

@@ -6,7 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "core/ebSyncObjs.h"
+#include "core/ebPxaSync.h"
+
 
 namespace halyard {
 

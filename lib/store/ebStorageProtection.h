@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/StrCase.h"
+#include "core/ebCriticalSection.h"
 #include "core/ebObserverPattern.h"
 #include "core/ebStorageIntf.h"
-#include "core/ebSyncObjs.h"
 
 namespace halyard {
 
