@@ -32,7 +32,7 @@ class THDList : public TebInterfacedObject, public virtual IHL7HDList {
   }
 
   std::int32_t Add(const TRef<IHL7HD>& AHD) override {
-    TRef<IHL7HD> entry(new TDefaultHD);
+    TRef<IHL7HD> entry = MakeRef<TDefaultHD>();
     if (AHD) {
       entry->SetNameSpaceID(AHD->GetNameSpaceID());
       entry->SetUniversalID(AHD->GetUniversalID());
@@ -59,7 +59,7 @@ class THDList : public TebInterfacedObject, public virtual IHL7HDList {
 }  // namespace
 
 TRef<IHL7HDList> NewHDList() {
-  return TRef<IHL7HDList>(new THDList);
+  return MakeRef<THDList>();
 }
 
 bool SameHD(const TRef<IHL7HD>& A, const TRef<IHL7HD>& B) {

@@ -131,8 +131,8 @@ TRef<_TPxaGrowableThreadPool> _TPxaGrowableThreadPool::Create(std::int32_t Minim
                                                               const TThreadPoolTimings& Timings) {
   // The caller's reference exists before any worker takes one, so a worker that ends early can
   // never free a half-made engine.
-  TRef<_TPxaGrowableThreadPool> engine(new _TPxaGrowableThreadPool(
-      MinimumThreads, MaximumThreads, ThreadLifeTime, std::move(ThreadCreate), Timings));
+  TRef<_TPxaGrowableThreadPool> engine = MakeRef<_TPxaGrowableThreadPool>(
+      MinimumThreads, MaximumThreads, ThreadLifeTime, std::move(ThreadCreate), Timings);
   engine->StartMinimumThreads();
   return engine;
 }

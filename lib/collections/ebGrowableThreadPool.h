@@ -131,6 +131,9 @@ class _TPxaGrowableThreadPool : public TebInterfacedObject,
   static std::int32_t LiveEngineCount();
 
  protected:
+  // Engines are made only through Create (and by subclasses).
+  template <class T, class... Args>
+  friend TRef<T> MakeRef(Args&&... args);
   _TPxaGrowableThreadPool(std::int32_t MinimumThreads, std::int32_t MaximumThreads,
                           std::uint32_t ThreadLifeTime, TPxaThreadCreationEvent ThreadCreate,
                           const TThreadPoolTimings& Timings);
@@ -217,7 +220,7 @@ class TPxaGrowableThreadPool : public TebInterfacedObject, public virtual IPoolC
 // Makes a pool of class T and starts its engine when it is constructed Active.
 template <class T = TPxaGrowableThreadPool, class... Args>
 TRef<T> NewGrowableThreadPool(Args&&... args) {
-  TRef<T> pool(new T(std::forward<Args>(args)...));
+  TRef<T> pool = MakeRef<T>(std::forward<Args>(args)...);
   pool->AfterConstruction();
   return pool;
 }

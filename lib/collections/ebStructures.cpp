@@ -637,24 +637,24 @@ void TListbackwardsIterator::InsertNextTo(bool Before, void* Data) {
 // The factory
 
 TRef<IStructureFactory> StructureFactory() {
-  return TRef<IStructureFactory>(new TStructureFactory);
+  return MakeRef<TStructureFactory>();
 }
 
 TRef<IPointerList> TStructureFactory::PointerList(bool DataOwner,
                                                   TDisposeDataProc DisposeProcedure) {
   if (DataOwner && !DisposeProcedure)
     throw ELinkedListError("If you are the Dataowner you need a dispose procedure!");
-  TRef<TThreadSafeLinkedList> list(new TThreadSafeLinkedList(DataOwner, TebDataType::dtPointer));
+  auto list = MakeRef<TThreadSafeLinkedList>(DataOwner, TebDataType::dtPointer);
   list->Container()->SetDisposeData(std::move(DisposeProcedure));
   return list;
 }
 
 TRef<IObjectList> TStructureFactory::ObjectList(bool DataOwner) {
-  return TRef<IObjectList>(new TThreadSafeLinkedList(DataOwner, TebDataType::dtObject));
+  return MakeRef<TThreadSafeLinkedList>(DataOwner, TebDataType::dtObject);
 }
 
 TRef<IInterfacedLinkedList> TStructureFactory::InterfaceList() {
-  return TRef<IInterfacedLinkedList>(new TThreadSafeLinkedList(true, TebDataType::dtInterface));
+  return MakeRef<TThreadSafeLinkedList>(true, TebDataType::dtInterface);
 }
 
 TRef<ISortedPointerList> TStructureFactory::SortedPointerList(TCompareFunc CompareFunction,
@@ -663,7 +663,7 @@ TRef<ISortedPointerList> TStructureFactory::SortedPointerList(TCompareFunc Compa
   HALYARD_ASSERT(CompareFunction, kNoCompare);
   if (DataOwner && !DisposeProcedure)
     throw ELinkedListError("You must define a dispose proc if you are a dataowner");
-  TRef<TThreadSafeLinkedList> list(new TThreadSafeLinkedList(DataOwner, TebDataType::dtPointer));
+  auto list = MakeRef<TThreadSafeLinkedList>(DataOwner, TebDataType::dtPointer);
   list->Container()->SetDisposeData(std::move(DisposeProcedure));
   list->Container()->SetCompare(std::move(CompareFunction));
   list->Container()->SetIsSorted(true);
@@ -672,7 +672,7 @@ TRef<ISortedPointerList> TStructureFactory::SortedPointerList(TCompareFunc Compa
 
 TRef<ISortedInterfacedList> TStructureFactory::SortedInterfacedlist(TCompareFunc CompareFunction) {
   HALYARD_ASSERT(CompareFunction, kNoCompare);
-  TRef<TThreadSafeLinkedList> list(new TThreadSafeLinkedList(true, TebDataType::dtInterface));
+  auto list = MakeRef<TThreadSafeLinkedList>(true, TebDataType::dtInterface);
   list->Container()->SetCompare(std::move(CompareFunction));
   list->Container()->SetIsSorted(true);
   return list;
@@ -681,7 +681,7 @@ TRef<ISortedInterfacedList> TStructureFactory::SortedInterfacedlist(TCompareFunc
 TRef<ISortedObjectList> TStructureFactory::SortedObjectList(TCompareFunc CompareFunction,
                                                             bool DataOwner) {
   HALYARD_ASSERT(CompareFunction, kNoCompare);
-  TRef<TThreadSafeLinkedList> list(new TThreadSafeLinkedList(DataOwner, TebDataType::dtObject));
+  auto list = MakeRef<TThreadSafeLinkedList>(DataOwner, TebDataType::dtObject);
   list->Container()->SetCompare(std::move(CompareFunction));
   list->Container()->SetIsSorted(true);
   return list;
@@ -690,17 +690,17 @@ TRef<ISortedObjectList> TStructureFactory::SortedObjectList(TCompareFunc Compare
 TRef<IPointerQueue> TStructureFactory::PointerQueue(bool DataOwner,
                                                     TDisposeDataProc DisposeProcedure) {
   if (DataOwner && !DisposeProcedure) throw EQueueError("You must have a dispose data procedure");
-  TRef<TThreadSafeQueue> queue(new TThreadSafeQueue(DataOwner, TebDataType::dtPointer));
+  auto queue = MakeRef<TThreadSafeQueue>(DataOwner, TebDataType::dtPointer);
   queue->Container()->SetDisposeData(std::move(DisposeProcedure));
   return queue;
 }
 
 TRef<IInterfacedDeQueue> TStructureFactory::InterfacedDeQueue() {
-  return TRef<IInterfacedDeQueue>(new TThreadsafeDeQueue(true, TebDataType::dtInterface));
+  return MakeRef<TThreadsafeDeQueue>(true, TebDataType::dtInterface);
 }
 
 TRef<IInterfacedQueue> TStructureFactory::InterfacedQueue() {
-  return TRef<IInterfacedQueue>(new TThreadSafeQueue(true, TebDataType::dtInterface));
+  return MakeRef<TThreadSafeQueue>(true, TebDataType::dtInterface);
 }
 
 }  // namespace halyard

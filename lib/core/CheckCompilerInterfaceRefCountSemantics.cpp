@@ -11,7 +11,7 @@ TAutoObj::~TAutoObj() {
 }
 
 TRef<IInterface> TAutoObj::EnterAutoExit(std::vector<std::string>& trace) {
-  return TRef<IInterface>(new TAutoObj(trace));
+  return MakeRef<TAutoObj>(trace);
 }
 
 namespace {

@@ -204,20 +204,14 @@ bool IsCreatableClass(const std::string& className);
 // Registers T (a TebInterfacedObject descendant) under its class name.
 template <class T>
 void RegisterCreatableObject(const std::string& className) {
-  RegisterCreatableClass(className,
-                         [] { return TRef<IInterface>(static_cast<IInterface*>(new T)); });
+  RegisterCreatableClass(className, [] { return TRef<IInterface>(MakeRef<T>()); });
 }
 // Registers T (a TInterfacedComponent descendant made with no owner). The interface reference
 // handed out is the only one: the component's own reference is dropped, so the last user frees
 // it.
 template <class T>
 void RegisterCreatableComponent(const std::string& className) {
-  RegisterCreatableClass(className, [] {
-    T* component = new T(nullptr);
-    TRef<IInterface> ref(static_cast<IInterface*>(component));
-    component->ReleaseOwnReference();
-    return ref;
-  });
+  RegisterCreatableClass(className, [] { return TRef<IInterface>(MakeRef<T>(nullptr)); });
 }
 
 // A list of interface references.

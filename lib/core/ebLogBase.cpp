@@ -237,7 +237,7 @@ TRef<IInterface> TebConsoleLog::EnterMethodAutoExit(const TObject* obj,
                                                     const std::string& methodName) {
   if (!Passes(llDebug)) return nullptr;
   EnterMethod(obj, methodName);
-  return TRef<IInterface>(new TConsoleAutoExit(TRef<IebLog>(this), obj, methodName));
+  return MakeRef<TConsoleAutoExit>(TRef<IebLog>(this), obj, methodName);
 }
 
 void TebConsoleLog::ExitMethod(const TObject* obj, const std::string& methodName) {

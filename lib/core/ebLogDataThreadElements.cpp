@@ -81,7 +81,7 @@ void TLoggingThreadVars::PushAndUseAuthActor(const std::string& authActor) {
   // The current actor is saved even when empty, so that the matching pop restores exactly what
   // was current before, and work nested in a bracket without an actor is never attributed to an
   // outer user.
-  if (!values.ActorStack) values.ActorStack = new TStackContainer;
+  if (!values.ActorStack) values.ActorStack = MakeRef<TStackContainer>();
   values.ActorStack->Stack().push_back(values.Actor);
   values.Actor = authActor;
 }

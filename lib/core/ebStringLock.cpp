@@ -48,8 +48,7 @@ void TebStringMonitor::LockResource(const std::string& resourceName) {
   TMonitorSection section(*this);
   if (FIsShutdown) throw EStringMonitor_Shutdown(kShuttingDown);
   if (IsResourceLockedByAnotherThread(resourceName))
-    WaitForCondition(
-        TRef<IPxaCondition>(new TCondition_StringLockisClearOrShutdown(*this, resourceName)));
+    WaitForCondition(MakeRef<TCondition_StringLockisClearOrShutdown>(*this, resourceName));
   if (FIsShutdown) throw EStringMonitor_Shutdown(kShuttingDown);
   auto found = FResourceList.find(resourceName);
   if (found == FResourceList.end()) {
@@ -90,7 +89,7 @@ void TebStringMonitor::CurrentLocks(TStringList& locks) {
 }
 
 TRef<IAutoResourceLock> TebStringMonitor::AutoLockResource(const std::string& resourceName) {
-  return TRef<IAutoResourceLock>(new TAutoResourceLock(TRef<IResourceLock>(this), resourceName));
+  return MakeRef<TAutoResourceLock>(TRef<IResourceLock>(this), resourceName);
 }
 
 TAutoResourceLock::TAutoResourceLock(TRef<IResourceLock> resourceLock,

@@ -147,7 +147,7 @@ TSubscriber::TSubscriber(TSubscriberEvent event) : FEvent(std::move(event)) {
 }
 
 TRef<ISubScribe> TSubscriber::CreateForEvent(TSubscriberEvent event) {
-  return TRef<ISubScribe>(new TSubscriber(std::move(event)));
+  return MakeRef<TSubscriber>(std::move(event));
 }
 
 void TSubscriber::Notify(const std::string& key, ISignalServer& server) {
@@ -175,7 +175,8 @@ void TSubscriber::Disconnect(ISignalServer& signalServer) {
 // ---------------------------------------------------------------------------------------------
 // Components
 
-TSigServer::TSigServer(TComponent* owner) : TComponent(owner), FSignalServer(new TSignalServer) {}
+TSigServer::TSigServer(TComponent* owner)
+    : TComponent(owner), FSignalServer(MakeRef<TSignalServer>()) {}
 
 TCustomSigClient::TCustomSigClient(TComponent* owner) : TInterfacedComponent(owner) {
   FSubScriber = TSubscriber::CreateForEvent(

@@ -722,11 +722,11 @@ TPxaAutoLock::~TPxaAutoLock() {
 }
 
 TRef<IInterface> AutoLock(TPxaCriticalSection& cs) {
-  return TRef<IInterface>(static_cast<IInterface*>(new TPxaAutoLock(cs)));
+  return MakeRef<TPxaAutoLock>(cs);
 }
 
 TRef<IInterface> AutoLock(TCriticalSection& cs) {
-  return TRef<IInterface>(static_cast<IInterface*>(new TPxaAutoLock(cs)));
+  return MakeRef<TPxaAutoLock>(cs);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -26,7 +26,7 @@ constexpr const char* kClusterIdFile = "QDAppClusterID.guid";
 
 // The log handed out while the framework log is being made on the asking thread.
 TRef<IebLog> BootstrapLog() {
-  static TRef<IebLog> log(new TebConsoleLog(llError));
+  static TRef<IebLog> log = MakeRef<TebConsoleLog>(llError);
   return log;
 }
 
@@ -160,7 +160,7 @@ TRef<IebStore> TClientFramework::Store() {
     if (FStore) return FStore;
   }
   TRef<IebStore> store = Supports<IebStore>(Registrar().CreateObject("IebStore", Mode(), true));
-  if (!store && SameText(Mode(), "DESIGN")) store = new TebIniStore;
+  if (!store && SameText(Mode(), "DESIGN")) store = MakeRef<TebIniStore>();
   std::lock_guard<std::mutex> guard(FFieldsLock);
   FStore = store;
   return FStore;
@@ -365,8 +365,7 @@ std::string TClientFramework::TrailingPathDelim(const std::string& path) {
 }
 
 void RegisterClientFramework() {
-  SetFrameworkClass(
-      [](const TFrameworkReg& reg) { return TRef<IFramework>(new TClientFramework(reg)); });
+  SetFrameworkClass([](const TFrameworkReg& reg) { return MakeRef<TClientFramework>(reg); });
 }
 
 void RegisterBootstrapLog() {

@@ -161,7 +161,7 @@ void TThreadmanager::RegisterThread(TThread* thread, const std::string& task) {
   {
     TListLock lock(FThreadList);
     if (FShuttingDown) throw EAbort(kOperationAborted);
-    TRef<TThreadInfo> info = new TThreadInfo(FClock);
+    auto info = MakeRef<TThreadInfo>(FClock);
     info->SetThread(thread);
     info->SetTask(task);
     info->SetStatus(TThreadStatus::tsActive);

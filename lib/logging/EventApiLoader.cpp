@@ -122,7 +122,7 @@ int EventPriorityOfLevel(int logLevel) {
 }
 
 TRef<IEventApi> CreateSystemEventApi() {
-  return TRef<IEventApi>(new TSystemEventApi);
+  return MakeRef<TSystemEventApi>();
 }
 
 TRef<IEventApi> EventApi() {

@@ -62,7 +62,7 @@ TQDLoggerSectionTimer::~TQDLoggerSectionTimer() {
 }
 
 TRef<ISectionTimer> StartSectionTimer(const std::string& Msg) {
-  return TRef<ISectionTimer>(new TQDLoggerSectionTimer(Msg));
+  return MakeRef<TQDLoggerSectionTimer>(Msg);
 }
 
 }  // namespace halyard

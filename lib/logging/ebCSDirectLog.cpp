@@ -614,15 +614,15 @@ void TebCSLog::EnterMethod(const TObject* obj, const std::string& methodName) {
 TRef<IInterface> TebCSLog::EnterMethodAutoExit(const TObject* obj, const std::string& methodName) {
   if (!MethodsLogged()) return nullptr;
   EnterMethod(obj, methodName);
-  return TRef<IInterface>(new TAutoExitLogEnterMethod(obj, methodName, TRef<IebLog>(this)));
+  return MakeRef<TAutoExitLogEnterMethod>(obj, methodName, TRef<IebLog>(this));
 }
 
 TRef<IInterface> TebCSLog::EnterMethodAutoExit(const TObject* obj, const std::string& methodNameFmt,
                                                const TArgs& methodNameArgs) {
   if (!MethodsLogged()) return nullptr;
   EnterMethod(obj, SafeFormat(methodNameFmt, methodNameArgs));
-  return TRef<IInterface>(
-      new TAutoExitLogEnterMethodFmt(obj, methodNameFmt, methodNameArgs, TRef<IebLog>(this)));
+  return MakeRef<TAutoExitLogEnterMethodFmt>(obj, methodNameFmt, methodNameArgs,
+                                             TRef<IebLog>(this));
 }
 
 void TebCSLog::ExitMethod(const TObject* obj, const std::string& methodName) {

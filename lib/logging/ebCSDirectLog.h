@@ -274,7 +274,7 @@ class TebCSLog : public TebLogBase {
  private:
   bool Accepts(int level) const { return FStarted.load() && Passes(level); }
   bool MethodsLogged() { return FStarted.load() && LogLevel() > llInfo; }
-  TRef<TCodesiteObject> NewLogCall() { return TRef<TCodesiteObject>(new TCodesiteObject); }
+  TRef<TCodesiteObject> NewLogCall() { return MakeRef<TCodesiteObject>(); }
   void Queue(const TRef<TCodesiteObject>& call);
 
   TCodesiteQueue FQueue;

@@ -87,7 +87,7 @@ void TMultiLog::EnterMethod(const TObject* obj, const std::string& methodNameFmt
 TRef<IInterface> TMultiLog::EnterMethodAutoExit(const TObject* obj, const std::string& methodName) {
   // Held by reference while the sinks are asked, so that when one of them raises, the exit
   // objects collected so far are released with it and their exits still recorded.
-  TRef<TMultiLogMethodAutoExit> result(new TMultiLogMethodAutoExit);
+  TRef<TMultiLogMethodAutoExit> result = MakeRef<TMultiLogMethodAutoExit>();
   for (auto& logger : FLoggers) result->Add(logger->EnterMethodAutoExit(obj, methodName));
   return TRef<IInterface>(result);
 }
@@ -95,7 +95,7 @@ TRef<IInterface> TMultiLog::EnterMethodAutoExit(const TObject* obj, const std::s
 TRef<IInterface> TMultiLog::EnterMethodAutoExit(const TObject* obj,
                                                 const std::string& methodNameFmt,
                                                 const TArgs& methodNameArgs) {
-  TRef<TMultiLogMethodAutoExit> result(new TMultiLogMethodAutoExit);
+  TRef<TMultiLogMethodAutoExit> result = MakeRef<TMultiLogMethodAutoExit>();
   for (auto& logger : FLoggers)
     result->Add(logger->EnterMethodAutoExit(obj, methodNameFmt, methodNameArgs));
   return TRef<IInterface>(result);

@@ -478,7 +478,7 @@ TRef<IInterface> TebWinEventLog::EnterMethodAutoExit(const TObject* obj,
                                                      const std::string& methodName) {
   if (LogLevel() <= llInfo) return nullptr;
   WriteMethodEvent(kEventEnterMethod, obj, methodName);
-  return TRef<IInterface>(new TAutoExitLogEnterMethod(obj, methodName, TRef<IebLog>(this)));
+  return MakeRef<TAutoExitLogEnterMethod>(obj, methodName, TRef<IebLog>(this));
 }
 
 TRef<IInterface> TebWinEventLog::EnterMethodAutoExit(const TObject* obj,
@@ -486,8 +486,8 @@ TRef<IInterface> TebWinEventLog::EnterMethodAutoExit(const TObject* obj,
                                                      const TArgs& methodNameArgs) {
   if (LogLevel() <= llInfo) return nullptr;
   WriteMethodEventFmt(kEventEnterMethod, obj, methodNameFmt, methodNameArgs);
-  return TRef<IInterface>(
-      new TAutoExitLogEnterMethodFmt(obj, methodNameFmt, methodNameArgs, TRef<IebLog>(this)));
+  return MakeRef<TAutoExitLogEnterMethodFmt>(obj, methodNameFmt, methodNameArgs,
+                                             TRef<IebLog>(this));
 }
 
 void TebWinEventLog::ExitMethod(const TObject* obj, const std::string& methodName) {

@@ -16,15 +16,15 @@ constexpr const char* kFalseText = "false";
 }  // namespace
 
 TRef<IData> NewData() {
-  return TRef<IData>(static_cast<IData*>(new TData));
+  return MakeRef<TData>();
 }
 
 TRef<IDataList> NewDataList() {
-  return TRef<IDataList>(static_cast<IDataList*>(new TDataList));
+  return MakeRef<TDataList>();
 }
 
 TRef<IDataListIterator> NewDataListIterator(const TRef<IDataList>& list) {
-  TRef<IDataListIterator> iterator(static_cast<IDataListIterator*>(new TDataListIterator(list)));
+  TRef<IDataListIterator> iterator = MakeRef<TDataListIterator>(list);
   return iterator->Reset();
 }
 

@@ -33,8 +33,8 @@ constexpr const char* kCopyNotCleaned =
 }  // namespace
 
 TebStorageInterfaceAdapter::TebStorageInterfaceAdapter(std::unique_ptr<TCustomIniFile> storage)
-    : FObservers(new TebObservers),
-      FProtection(new TebStorageProtection),
+    : FObservers(MakeRef<TebObservers>()),
+      FProtection(MakeRef<TebStorageProtection>()),
       FStorage(std::move(storage)) {}
 
 TebStorageInterfaceAdapter::~TebStorageInterfaceAdapter() {
@@ -349,7 +349,7 @@ TRef<IebLog> TebStorageInterfaceAdapter::AcquireLog(const TRecord* firstRecord, 
     auto* loggable = dynamic_cast<IebLoggableStorage*>(this);
     if (!loggable)
       throw ENotSupportedException(MyClassname() + " does not keep a configuration audit log");
-    made = new TStorageAdapterMultiLog(*loggable);
+    made = MakeRef<TStorageAdapterMultiLog>(*loggable);
   } catch (...) {
     std::lock_guard<std::mutex> guard(FLogLock);
     FMakingLog = false;
@@ -523,7 +523,7 @@ void TebCSConfigLog::InitLogSettings() {
 
 TStorageAdapterMultiLog::TStorageAdapterMultiLog(IebLoggableStorage& loggableStorage) {
   if (TRef<IebLog> frameworkLog = Framework()->Log()) AddLogger(frameworkLog);
-  FConfigCodeSiteLogFile = new TebCSConfigLog(loggableStorage);
+  FConfigCodeSiteLogFile = MakeRef<TebCSConfigLog>(loggableStorage);
   AddLogger(FConfigCodeSiteLogFile);
 }
 

@@ -104,7 +104,7 @@ void ListStorageAsIni(TStringList& list, IebStorage& storage, bool includeProtec
 // ---------------------------------------------------------------------------------------------
 
 TebStorageBase::TebStorageBase()
-    : FObservers(new TebObservers), FProtection(new TebStorageProtection) {}
+    : FObservers(MakeRef<TebObservers>()), FProtection(new TebStorageProtection) {}
 
 TebStorageBase::~TebStorageBase() = default;
 
@@ -120,7 +120,7 @@ TRef<Scope> TebStorageBase::ScopeStore(TRef<Scope>& field,
     std::lock_guard<std::mutex> guard(FFieldsLock);
     if (field) return field;
   }
-  TRef<Adapter> adapter(new Adapter((this->*make)()));
+  auto adapter = MakeRef<Adapter>((this->*make)());
   ScopeStoreMade(*adapter);
   std::lock_guard<std::mutex> guard(FFieldsLock);
   field = adapter;

@@ -17,7 +17,7 @@ std::string PairEntry(const std::string& trimmedSection, const std::string& trim
 
 }  // namespace
 
-TebStorageProtection::TebStorageProtection() : FChangeObservers(new TebObservers) {}
+TebStorageProtection::TebStorageProtection() : FChangeObservers(MakeRef<TebObservers>()) {}
 
 TebStorageProtection::~TebStorageProtection() = default;
 

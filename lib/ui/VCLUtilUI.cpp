@@ -146,7 +146,7 @@ TAutoCursor::~TAutoCursor() {
 }
 
 TRef<IInterface> AutoWaitCursor() {
-  return TRef<IInterface>(static_cast<IInterface*>(new TAutoCursor(crHourGlass)));
+  return MakeRef<TAutoCursor>(crHourGlass);
 }
 
 TRect FitRectInside(const TRect& bounds, const TRect& r) {

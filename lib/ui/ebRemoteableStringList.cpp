@@ -63,7 +63,7 @@ TRemoteableStringlist::TRemoteableStringlist(std::string section, std::function<
 TRef<IRemoteableStringList> TRemoteableStringlist::CreateValued(const std::string& section,
                                                                 std::function<TDateTime()> now) {
   HALYARD_ASSERT(!section.empty(), "SectionName must be specified");
-  return TRef<IRemoteableStringList>(new TRemoteableStringlist(section, std::move(now)));
+  return MakeRef<TRemoteableStringlist>(section, std::move(now));
 }
 
 const TStringList& TRemoteableStringlist::GetList() {

@@ -48,6 +48,9 @@ class TRemoteableStringlist : public TebInterfacedObject, public virtual IRemote
   void SetList(const TStringList& value) override;
 
  private:
+  // Made only through Create.
+  template <class T, class... Args>
+  friend TRef<T> MakeRef(Args&&... args);
   TRemoteableStringlist(std::string section, std::function<TDateTime()> now);
 
   std::string FSectionName;

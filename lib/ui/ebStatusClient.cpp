@@ -17,7 +17,7 @@ std::unique_ptr<IMainThreadDispatcher> MakeDispatcher() {
 
 TRef<IEventHolder> MakeHolder(TActiveMethod event, const std::string& stringParam, int value1,
                               int value2, TObject* aObject) {
-  TRef<IEventHolder> holder = new TEventHolder;
+  TRef<IEventHolder> holder = MakeRef<TEventHolder>();
   holder->SetEvent(event);
   holder->SetStringParam(stringParam);
   holder->SetValue1(value1);
@@ -48,7 +48,7 @@ void TCustomStatusClient::SetActive(bool value) {
   }
   if (value == FActive) return;
   if (value) {
-    FInternalIntf = new TebStatusClient(this);
+    FInternalIntf = MakeRef<TebStatusClient>(this);
     Framework()->StatusManager()->RegisterStatusClient(FInternalIntf);
   } else if (FInternalIntf) {
     TRef<IStatusClient> registered = std::move(FInternalIntf);

@@ -181,7 +181,7 @@ std::string TebTextTable::GetasText(int textWidth) {
 }
 
 TRef<ITextTable> CreateTextTable() {
-  return TRef<ITextTable>(new TebTextTable());
+  return MakeRef<TebTextTable>();
 }
 
 }  // namespace halyard

@@ -146,7 +146,7 @@ void TebWordwrapper::Execute(TStringList& list, bool removeExistingCR) {
 
 TRef<IWordwrapper> CreateWordwrapper(std::string_view s, const TCharSet& excludeFromCount,
                                      int lineLength) {
-  return TRef<IWordwrapper>(new TebWordwrapper(s, excludeFromCount, lineLength));
+  return MakeRef<TebWordwrapper>(s, excludeFromCount, lineLength);
 }
 
 std::string WordwrapText(std::string_view s, int lineLength) {

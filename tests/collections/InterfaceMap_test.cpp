@@ -20,9 +20,7 @@ class TMapProbe : public TebInterfacedObject {
 
 class InterfaceMapTest : public ::testing::Test {
  protected:
-  TRef<IInterface> NewProbe() {
-    return TRef<IInterface>(static_cast<IInterface*>(new TMapProbe(FDestroyed)));
-  }
+  TRef<IInterface> NewProbe() { return MakeRef<TMapProbe>(FDestroyed); }
   static std::int32_t RefsOf(const TRef<IInterface>& item) {
     return dynamic_cast<TebInterfacedObject*>(item.get())->Refcount();
   }

@@ -14,7 +14,7 @@ namespace halyard {
 namespace {
 
 TRef<TIntList> MakeList(const std::vector<std::int32_t>& values) {
-  TRef<TIntList> list(new TIntList);
+  TRef<TIntList> list = MakeRef<TIntList>();
   for (std::int32_t value : values) list->List().Add(value);
   return list;
 }

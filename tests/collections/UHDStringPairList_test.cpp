@@ -11,7 +11,7 @@ namespace {
 
 TRef<IHL7HD> HD(const std::string& nameSpace, const std::string& universalID,
                 const std::string& type) {
-  return TRef<IHL7HD>(new TDefaultHD(nameSpace, universalID, type));
+  return MakeRef<TDefaultHD>(nameSpace, universalID, type);
 }
 
 TEST(HDValue, SameHDComparesAllThreeComponentsCaseSensitively) {
@@ -77,7 +77,7 @@ TEST(HDValue, ListCopiesTheHDItIsGiven) {
 class HDStringPairListTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    FList = TRef<IHDStringPairList>(new THDStringPairList);
+    FList = MakeRef<THDStringPairList>();
     FList->Add(HD("LabOne", "1.2.3", "ISO"), "MSG1");
     FList->Add(HD("LABTWO", "", ""), "MSG2");
     FList->Add(HD("LabOne", "1.2.3", "ISO"), "MSG2");

@@ -14,20 +14,12 @@
 #include "support/FakeStorage.h"
 #include "support/LinesLog.h"
 #include "support/TestFramework.h"
+#include "support/TestHelpers.h"
 
 namespace halyard {
 namespace {
 
 constexpr std::uint32_t kLongWait = 5000;  // only ever reached when a test fails
-
-bool WaitUntil(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLongWait);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 // A job that says when it starts and then waits for its gate (when it has one).
 class TGateJob : public TPxaThreadHandler {
@@ -127,13 +119,13 @@ TEST_F(GrowableThreadPool, GrowsOnDemandToItsMaximumAndRefusesBeyondIt) {
   std::vector<TRef<TGateJob>> busy;
   for (int index = 0; index < 4; ++index) {
     SCOPED_TRACE(index);
-    busy.emplace_back(new TGateJob(&gate));
+    busy.emplace_back(MakeRef<TGateJob>(&gate));
     ASSERT_TRUE(pool->DispatchThread(busy.back()));
     ASSERT_TRUE(busy.back()->WaitStarted());
     EXPECT_EQ(pool->ThreadCount(), std::max(2, index + 1));
   }
 
-  TRef<TGateJob> refused(new TGateJob);
+  auto refused = MakeRef<TGateJob>();
   EXPECT_FALSE(pool->DispatchThread(refused));
   EXPECT_EQ(pool->PendingJobCount(), 0);
   EXPECT_EQ(pool->ThreadCount(), 4);
@@ -144,7 +136,7 @@ TEST_F(GrowableThreadPool, GrowsOnDemandToItsMaximumAndRefusesBeyondIt) {
   EXPECT_EQ(refused->Refcount(), 1) << "the pool kept a reference to a job it refused";
 
   // Idle workers take the next jobs; the pool does not grow further.
-  TRef<TGateJob> next(new TGateJob);
+  auto next = MakeRef<TGateJob>();
   ASSERT_TRUE(WaitUntil([&] { return pool->DispatchThread(next); }));
   EXPECT_TRUE(WaitUntil([&] { return next->Ran(); }));
   EXPECT_EQ(pool->ThreadCount(), 4);
@@ -155,7 +147,7 @@ TEST_F(GrowableThreadPool, IdleWorkersAboveTheMinimumRetireAndTheMinimumStays) {
   TPxaEvent& gate = FGate;
   std::vector<TRef<TGateJob>> jobs;
   for (int index = 0; index < 3; ++index) {
-    jobs.emplace_back(new TGateJob(&gate));
+    jobs.emplace_back(MakeRef<TGateJob>(&gate));
     ASSERT_TRUE(pool->DispatchThread(jobs.back()));
     ASSERT_TRUE(jobs.back()->WaitStarted());
   }
@@ -172,8 +164,8 @@ TEST_F(GrowableThreadPool, IdleWorkersAboveTheMinimumRetireAndTheMinimumStays) {
 TEST_F(GrowableThreadPool, AfterWorkersRetireABusyPoolStartsANewWorkerInsteadOfQueueing) {
   TRef<TPxaGrowableThreadPool> pool = NewGrowableThreadPool(1, 3, 30, true, FastTimings());
   TPxaEvent& firstGate = FFirstGate;
-  TRef<TGateJob> first(new TGateJob(&firstGate));
-  TRef<TGateJob> second(new TGateJob(&firstGate));
+  auto first = MakeRef<TGateJob>(&firstGate);
+  auto second = MakeRef<TGateJob>(&firstGate);
   ASSERT_TRUE(pool->DispatchThread(first));
   ASSERT_TRUE(pool->DispatchThread(second));
   ASSERT_TRUE(first->WaitStarted() && second->WaitStarted());
@@ -184,8 +176,8 @@ TEST_F(GrowableThreadPool, AfterWorkersRetireABusyPoolStartsANewWorkerInsteadOfQ
   // One idle worker is left: the first job goes to it, the second needs a worker of its own
   // and must not wait behind the first.
   TPxaEvent& gate = FGate;
-  TRef<TGateJob> third(new TGateJob(&gate));
-  TRef<TGateJob> fourth(new TGateJob(&gate));
+  auto third = MakeRef<TGateJob>(&gate);
+  auto fourth = MakeRef<TGateJob>(&gate);
   ASSERT_TRUE(pool->DispatchThread(third));
   ASSERT_TRUE(third->WaitStarted());
   ASSERT_TRUE(pool->DispatchThread(fourth));
@@ -214,11 +206,11 @@ TEST_F(GrowableThreadPool, AJobThatRaisesIsLoggedAndItsWorkerIsReplaced) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TRef<TPxaGrowableThreadPool> pool = NewGrowableThreadPool(1, 1, 60000, true, FastTimings());
-    ASSERT_TRUE(pool->DispatchThread(TRef<IPxaThreadHandler>(new TRaisingJob(c.raise))));
+    ASSERT_TRUE(pool->DispatchThread(MakeRef<TRaisingJob>(c.raise)));
     ASSERT_TRUE(WaitUntil([&] { return pool->ThreadCount() == 0; }));
     EXPECT_EQ(FLog->LinesWith(c.logged).size(), 1u);
 
-    TRef<TGateJob> next(new TGateJob);
+    auto next = MakeRef<TGateJob>();
     ASSERT_TRUE(pool->DispatchThread(next));
     EXPECT_TRUE(WaitUntil([&] { return next->Ran(); }));
     EXPECT_EQ(pool->ThreadCount(), 1);
@@ -232,8 +224,8 @@ TEST_F(GrowableThreadPool, ShutdownDropsQueuedJobsUnrunAndReportsWorkersStillAli
   TRef<TGatedPool> pool = NewGrowableThreadPool<TGatedPool>(workersGate, 2, 2, timings);
 
   // Both workers are idle as far as the pool knows, but have not yet reached their loop.
-  TRef<TGateJob> first(new TGateJob);
-  TRef<TGateJob> second(new TGateJob);
+  auto first = MakeRef<TGateJob>();
+  auto second = MakeRef<TGateJob>();
   ASSERT_TRUE(pool->DispatchThread(first));
   ASSERT_TRUE(pool->DispatchThread(second));
   EXPECT_EQ(pool->PendingJobCount(), 2);
@@ -257,7 +249,7 @@ TEST_F(GrowableThreadPool, ShutdownGivesUpOnABusyWorkerWhichEndsAfterItsJob) {
   timings.ShutdownPollRounds = 3;
   TRef<TPxaGrowableThreadPool> pool = NewGrowableThreadPool(1, 1, 60000, true, timings);
   TPxaEvent& gate = FGate;
-  TRef<TGateJob> job(new TGateJob(&gate));
+  auto job = MakeRef<TGateJob>(&gate);
   ASSERT_TRUE(pool->DispatchThread(job));
   ASSERT_TRUE(job->WaitStarted());
 
@@ -280,7 +272,7 @@ TEST_F(GrowableThreadPool, ShutdownEndsIdleWorkersAndRestartMakesANewEngine) {
   EXPECT_EQ(FLog->LinesWith("finished - Jobs Handled = 0").size(), 2u);
   EXPECT_TRUE(FLog->LinesWith("Threads still alive").empty());
   try {
-    pool->DispatchThread(TRef<IPxaThreadHandler>(new TGateJob));
+    pool->DispatchThread(MakeRef<TGateJob>());
     ADD_FAILURE() << "dispatch without an engine did not raise";
   } catch (const EAssertionFailed& e) {
     EXPECT_EQ(e.Message().rfind("Assertion failure (lib/collections/ebGrowableThreadPool", 0), 0u)
@@ -291,7 +283,7 @@ TEST_F(GrowableThreadPool, ShutdownEndsIdleWorkersAndRestartMakesANewEngine) {
   EXPECT_TRUE(pool->Active());
   EXPECT_EQ(pool->ThreadCount(), 1);
   EXPECT_EQ(pool->MinimumThreads(), 2) << "the stored values stay";
-  TRef<TGateJob> job(new TGateJob);
+  auto job = MakeRef<TGateJob>();
   ASSERT_TRUE(pool->DispatchThread(job));
   EXPECT_TRUE(WaitUntil([&] { return job->Ran(); }));
 }
@@ -302,11 +294,11 @@ TEST_F(GrowableThreadPool, AMinimumAboveTheMaximumStartsTheMinimumAndNeverGrows)
   TPxaEvent& gate = FGate;
   std::vector<TRef<TGateJob>> jobs;
   for (int index = 0; index < 3; ++index) {
-    jobs.emplace_back(new TGateJob(&gate));
+    jobs.emplace_back(MakeRef<TGateJob>(&gate));
     ASSERT_TRUE(pool->DispatchThread(jobs.back()));
     ASSERT_TRUE(jobs.back()->WaitStarted());
   }
-  EXPECT_FALSE(pool->DispatchThread(TRef<IPxaThreadHandler>(new TGateJob)));
+  EXPECT_FALSE(pool->DispatchThread(MakeRef<TGateJob>()));
   EXPECT_EQ(pool->ThreadCount(), 3);
   gate.Signal();
 }
@@ -348,8 +340,8 @@ TEST(GrowableThreadPoolLifetime, ShortLifetimesAreRaisedToOneHundredSeconds) {
 }
 
 TEST(SuperDispatchQueue, HoldsOneReferencePerJobAndDropsUntakenJobsUnrun) {
-  TRef<TGateJob> taken(new TGateJob);
-  TRef<TGateJob> left(new TGateJob);
+  auto taken = MakeRef<TGateJob>();
+  auto left = MakeRef<TGateJob>();
   {
     TPxaSuperDispatchQueue queue;
     ASSERT_TRUE(queue.Put(taken));

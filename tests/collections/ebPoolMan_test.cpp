@@ -16,6 +16,8 @@
 #include "support/TestFramework.h"
 #include "util/ebCommon.h"
 
+#include "support/TestHelpers.h"
+
 namespace halyard {
 namespace {
 
@@ -51,16 +53,6 @@ std::string UniqueLockName() {
 void OnOtherThread(const std::function<void()>& work) {
   std::thread thread(work);
   thread.join();
-}
-
-template <class E>
-void ExpectRaises(const std::function<void()>& call, const std::string& message) {
-  try {
-    call();
-    ADD_FAILURE() << "nothing raised, expected " << message;
-  } catch (const E& e) {
-    EXPECT_EQ(e.Message(), message);
-  }
 }
 
 class FixedPool : public ::testing::Test {

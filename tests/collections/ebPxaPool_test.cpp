@@ -145,7 +145,7 @@ TEST_F(GlobalThreadPoolTest, SettingsOutOfRangeAreLoggedAndReplacedByTheirDefaul
 TEST_F(GlobalThreadPoolTest, ABadSettingStillGivesAWorkingPool) {
   FStorage->Set(kThreadingSection, kMinimumThreadsKey, "0");
   std::atomic<int> runs{0};
-  ASSERT_TRUE(DispatchToGlobalThreadPool(TRef<IPxaThreadHandler>(new TCountingJob(runs))));
+  ASSERT_TRUE(DispatchToGlobalThreadPool(MakeRef<TCountingJob>(runs)));
   EXPECT_TRUE(WaitUntil([&] { return runs == 1; }));
 }
 
@@ -162,11 +162,11 @@ TEST_F(GlobalThreadPoolTest, AMinimumAboveTheMaximumIsRefusedWithAClearText) {
 
 TEST_F(GlobalThreadPoolTest, AfterShutdownDispatchIsRefusedAndNoPoolIsMade) {
   std::atomic<int> runs{0};
-  ASSERT_TRUE(DispatchToGlobalThreadPool(TRef<IPxaThreadHandler>(new TCountingJob(runs))));
+  ASSERT_TRUE(DispatchToGlobalThreadPool(MakeRef<TCountingJob>(runs)));
   ASSERT_TRUE(WaitUntil([&] { return runs == 1; }));
 
   Stop();  // runs the registered shut-down procedure
-  TRef<TCountingJob> refused(new TCountingJob(runs));
+  auto refused = MakeRef<TCountingJob>(runs);
   EXPECT_FALSE(DispatchToGlobalThreadPool(refused));
   EXPECT_EQ(refused->Refcount(), 1);
   try {
@@ -191,7 +191,7 @@ TEST_F(GlobalThreadPoolTest, DispatchesRacingTheShutdownAreRunOrRefusedButNeverR
     dispatchers.emplace_back([&] {
       for (int job = 0; job < 100000; ++job) {
         try {
-          if (DispatchToGlobalThreadPool(TRef<IPxaThreadHandler>(new TCountingJob(runs)))) {
+          if (DispatchToGlobalThreadPool(MakeRef<TCountingJob>(runs))) {
             ++accepted;
           } else if (shuttingDown) {
             return;
@@ -210,7 +210,7 @@ TEST_F(GlobalThreadPoolTest, DispatchesRacingTheShutdownAreRunOrRefusedButNeverR
 
   EXPECT_EQ(failures, 0);
   EXPECT_LE(runs, accepted);
-  EXPECT_FALSE(DispatchToGlobalThreadPool(TRef<IPxaThreadHandler>(new TCountingJob(runs))));
+  EXPECT_FALSE(DispatchToGlobalThreadPool(MakeRef<TCountingJob>(runs)));
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/TestHelpers.h"
+
 namespace halyard {
 namespace {
 
@@ -61,7 +63,7 @@ class TKeyObject : public TObject {
 };
 
 TRef<IInterface> Keyed(int key, std::atomic<int>* destroyed = nullptr) {
-  return TRef<IInterface>(static_cast<IInterface*>(new TKeyed(key, destroyed)));
+  return MakeRef<TKeyed>(key, destroyed);
 }
 
 int KeyOf(const TRef<IInterface>& item) {
@@ -88,6 +90,7 @@ std::vector<int> KeysForward(const TRef<IInterfacedLinkedList>& list) {
   return keys;
 }
 
+// The message of the exception `action` raises, for messages checked by their beginning.
 template <typename E>
 std::string MessageOf(const std::function<void()>& action) {
   try {
@@ -187,10 +190,10 @@ TEST(ThreadSafeQueue, PointerQueueDisposesOnlyWhenItOwnsItsData) {
 
 TEST(ThreadSafeQueue, CloneTakesItsOwnReferences) {
   std::atomic<int> destroyed{0};
-  TRef<TThreadSafeQueue> source(new TThreadSafeQueue(true, TebDataType::dtInterface));
+  auto source = MakeRef<TThreadSafeQueue>(true, TebDataType::dtInterface);
   static_cast<IInterfacedQueue&>(*source).Put(Keyed(1, &destroyed));
   static_cast<IInterfacedQueue&>(*source).Put(Keyed(2, &destroyed));
-  TRef<TThreadSafeQueue> clone(new TThreadSafeQueue(*source, true, TebDataType::dtInterface));
+  auto clone = MakeRef<TThreadSafeQueue>(*source, true, TebDataType::dtInterface);
   source = nullptr;
   EXPECT_EQ(destroyed, 0);
   TRef<IInterface> item;
@@ -202,7 +205,7 @@ TEST(ThreadSafeQueue, CloneTakesItsOwnReferences) {
 
   // Two owners of the same pointers would free them twice.
   int value = 5;
-  TRef<TThreadSafeQueue> owner(new TThreadSafeQueue(true, TebDataType::dtPointer));
+  auto owner = MakeRef<TThreadSafeQueue>(true, TebDataType::dtPointer);
   owner->Container()->SetDisposeData([](void*) {});
   static_cast<IPointerQueue&>(*owner).Put(&value);
   EXPECT_THROW(TThreadSafeQueue(*owner, true, TebDataType::dtPointer), EAssertionFailed);
@@ -355,7 +358,7 @@ TEST(ThreadSafeLinkedList, SortedAndUnsortedListsRefuseTheOtherKindOfPut) {
   int value = 1;
   EXPECT_THROW(plain->InsertSorted(&value), EEZAssertionError);
 
-  TRef<TThreadSafeLinkedList> sorted(new TThreadSafeLinkedList(false, TebDataType::dtPointer));
+  auto sorted = MakeRef<TThreadSafeLinkedList>(false, TebDataType::dtPointer);
   sorted->Container()->SetCompare([](void*, void*) { return 0; });
   sorted->Container()->SetIsSorted(true);
   EXPECT_THROW(static_cast<IPointerList&>(*sorted).PutonHeadofList(&value), EEZAssertionError);
@@ -386,13 +389,13 @@ TEST(ThreadSafeLinkedList, RemoveOnAnEmptyListAnswersAtOnce) {
 TEST(ThreadSafeLinkedList, FactoryChecksItsConfiguration) {
   TRef<IStructureFactory> factory = StructureFactory();
   auto noop = [](void*) {};
-  EXPECT_EQ(MessageOf<ELinkedListError>([&] { factory->PointerList(true, nullptr); }),
-            "If you are the Dataowner you need a dispose procedure!");
-  EXPECT_EQ(MessageOf<ELinkedListError>(
-                [&] { factory->SortedPointerList(CompareKeyObjects, true, nullptr); }),
-            "You must define a dispose proc if you are a dataowner");
-  EXPECT_EQ(MessageOf<EQueueError>([&] { factory->PointerQueue(true, nullptr); }),
-            "You must have a dispose data procedure");
+  ExpectRaises<ELinkedListError>([&] { factory->PointerList(true, nullptr); },
+                                 "If you are the Dataowner you need a dispose procedure!");
+  ExpectRaises<ELinkedListError>(
+      [&] { factory->SortedPointerList(CompareKeyObjects, true, nullptr); },
+      "You must define a dispose proc if you are a dataowner");
+  ExpectRaises<EQueueError>([&] { factory->PointerQueue(true, nullptr); },
+                            "You must have a dispose data procedure");
   for (const auto& action :
        std::vector<std::function<void()>>{[&] { factory->SortedPointerList(nullptr, false, noop); },
                                           [&] { factory->SortedObjectList(nullptr, false); },
@@ -401,11 +404,10 @@ TEST(ThreadSafeLinkedList, FactoryChecksItsConfiguration) {
     EXPECT_EQ(message.rfind("Must assign a compare function for a sorted list (", 0), 0u)
         << message;
   }
-  EXPECT_EQ(MessageOf<EQueueError>([] { TThreadSafeQueue(true, static_cast<TebDataType>(7)); }),
-            "Unknown Data type");
-  EXPECT_EQ(
-      MessageOf<ELinkedListError>([] { TThreadSafeLinkedList(true, static_cast<TebDataType>(7)); }),
-      "Unknown Data type");
+  ExpectRaises<EQueueError>([] { TThreadSafeQueue(true, static_cast<TebDataType>(7)); },
+                            "Unknown Data type");
+  ExpectRaises<ELinkedListError>([] { TThreadSafeLinkedList(true, static_cast<TebDataType>(7)); },
+                                 "Unknown Data type");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -458,7 +460,7 @@ TEST_F(ListIteratorTest, DeleteAtTheEndRaisesNoItemSelected) {
   TRef<IInterfaceIterator> iterator = FList->Iterator(TIteratorType::itForward);
   for (; !iterator->IsDone(); iterator->Next()) {
   }
-  EXPECT_EQ(MessageOf<Exception>([&] { iterator->DeleteInterface(); }), "No Item Selected");
+  ExpectRaises<Exception>([&] { iterator->DeleteInterface(); }, "No Item Selected");
 }
 
 TEST_F(ListIteratorTest, InsertsFollowTheDirectionOfIteration) {
@@ -488,7 +490,7 @@ TEST_F(ListIteratorTest, IteratorOfADestroyedListRaisesDataNoLongerExists) {
   };
   for (std::size_t index = 0; index < actions.size(); ++index) {
     SCOPED_TRACE(index);
-    EXPECT_EQ(MessageOf<EIteratorError>(actions[index]), "Data No Longer Exists");
+    ExpectRaises<EIteratorError>(actions[index], "Data No Longer Exists");
   }
   iterator->ReleaseIterator();
 }

@@ -57,7 +57,7 @@ TEST(InterfacedObject, CountStartsAtZeroAndLastReleaseDestroys) {
 
 TEST(InterfacedObject, ContainedObjectCountsOnItsContainer) {
   gDestroyed = 0;
-  TRef<IInterface> outer(static_cast<TebInterfacedObject*>(new TOuter));
+  TRef<IInterface> outer = MakeRef<TOuter>();
   auto* outerObject = dynamic_cast<TOuter*>(outer.get());
   EXPECT_EQ(outerObject->Refcount(), 1);
   {
@@ -73,7 +73,7 @@ TEST(InterfacedObject, ContainedObjectCountsOnItsContainer) {
 }
 
 TEST(InterfacedObject, SupportsAnswersNullForMissingInterface) {
-  TRef<IInterface> plain(static_cast<TebInterfacedObject*>(new TOuter));
+  TRef<IInterface> plain = MakeRef<TOuter>();
   EXPECT_FALSE(Supports<IProbe>(plain));
   TRef<IProbe> probe;
   EXPECT_FALSE(Supports(plain, probe));

@@ -38,7 +38,7 @@ TEST(MessageTypes, NamesOfTheFixedTable) {
 }
 
 TEST(LogBase, FormattedVariantsBehaveAsPlainOnesAndRespectTheThreshold) {
-  TRef<TRecordingLog> log(new TRecordingLog(llError));
+  auto log = MakeRef<TRecordingLog>(llError);
   IebLog& asLog = *log;
   asLog.SendString(llError, "Sent %s", {"REF"}, "to %d", {3});
   asLog.SendString(llInfo, "dropped %s", {"x"}, "value");
@@ -50,7 +50,7 @@ TEST(LogBase, FormattedVariantsBehaveAsPlainOnesAndRespectTheThreshold) {
 }
 
 TEST(LogBase, AutoExitLogsTheExitWhenReleased) {
-  TRef<TRecordingLog> log(new TRecordingLog(llDebug));
+  auto log = MakeRef<TRecordingLog>(llDebug);
   {
     TRef<IInterface> guard = log->EnterMethodAutoExit(nullptr, "Work");
     log->SendString(llDebug, "inside", "1");

@@ -48,7 +48,7 @@ TEST(ebStackTrace, ReportHeaderLayout) {
 }
 
 TEST(ebStackTrace, SnapshotIsEmptyUntilTakenAndAfterClearing) {
-  TRef<TCallStackSnapshot> snapshot(new TCallStackSnapshot(10, 0));
+  auto snapshot = MakeRef<TCallStackSnapshot>(10, 0);
   EXPECT_EQ(snapshot->StackTraceAsString(), "");
   snapshot->SnapshotStack();
   const std::string report = snapshot->StackTraceAsString();
@@ -60,7 +60,7 @@ TEST(ebStackTrace, SnapshotIsEmptyUntilTakenAndAfterClearing) {
 
 TEST(ebStackTrace, DeepSnapshotNearTheTopOfAThreadPadsWithNulls) {
   std::thread([] {
-    TRef<TCallStackSnapshot> snapshot(new TCallStackSnapshot(5, 0));
+    auto snapshot = MakeRef<TCallStackSnapshot>(5, 0);
     snapshot->SnapshotStack(200, 0);
     const TStackTrace& buffer = snapshot->StackBuffer();
     ASSERT_EQ(buffer.size(), 201u);

@@ -284,8 +284,8 @@ TEST(ebSyncObjsAutoLock, SemaphoreAndMutexGuardsReleaseWhatTheyTook) {
   TPxaSemaphore semaphore(1, 1);
   TPxaMutex mutex(false);
   {
-    TRef<TPxaAutoLock> semaphoreGuard(new TPxaAutoLock(semaphore));
-    TRef<TPxaAutoLock> mutexGuard(new TPxaAutoLock(mutex));
+    auto semaphoreGuard = MakeRef<TPxaAutoLock>(semaphore);
+    auto mutexGuard = MakeRef<TPxaAutoLock>(mutex);
     EXPECT_EQ(semaphoreGuard->WaitClass(), TWaitClass::wcSemaphore);
     EXPECT_EQ(mutexGuard->WaitClass(), TWaitClass::wcMutex);
     EXPECT_EQ(semaphore.Wait(0), WAIT_TIMEOUT);
@@ -440,7 +440,7 @@ class TFlagCondition : public TPxaCondition {
 };
 
 TEST(ebSyncObjsMonitor, PlainConditionMustBeOverridden) {
-  TRef<TPxaCondition> condition(new TPxaCondition);
+  auto condition = MakeRef<TPxaCondition>();
   try {
     condition->Condition();
     FAIL() << "no exception";
@@ -450,10 +450,10 @@ TEST(ebSyncObjsMonitor, PlainConditionMustBeOverridden) {
 }
 
 TEST(ebSyncObjsMonitor, TrueConditionReturnsAtOnceKeepingTheLock) {
-  TRef<TPxaConditionMonitor> monitor(new TPxaConditionMonitor);
+  auto monitor = MakeRef<TPxaConditionMonitor>();
   std::atomic<bool> flag{true};
   monitor->Enter();
-  EXPECT_TRUE(monitor->WaitForCondition(TRef<IPxaCondition>(new TFlagCondition(flag, 0))));
+  EXPECT_TRUE(monitor->WaitForCondition(MakeRef<TFlagCondition>(flag, 0)));
   std::atomic<bool> entered{false};
   std::thread other([&] {
     monitor->Enter();
@@ -469,14 +469,14 @@ TEST(ebSyncObjsMonitor, TrueConditionReturnsAtOnceKeepingTheLock) {
 }
 
 TEST(ebSyncObjsMonitor, HandsTheLockByPriorityThenArrival) {
-  TRef<TPxaConditionMonitor> monitor(new TPxaConditionMonitor);
+  auto monitor = MakeRef<TPxaConditionMonitor>();
   std::atomic<bool> ready{false};
   std::vector<std::string> order;  // written only while holding the monitor
   std::vector<std::thread> waiters;
   const std::pair<const char*, std::int32_t> arrivals[] = {
       {"first 0", 0}, {"5", 5}, {"second 0", 0}};
   for (const auto& [name, priority] : arrivals) {
-    TRef<TFlagCondition> condition(new TFlagCondition(ready, priority));
+    auto condition = MakeRef<TFlagCondition>(ready, priority);
     waiters.emplace_back([&monitor, &order, condition, label = std::string(name)] {
       monitor->Enter();
       monitor->WaitForCondition(condition);
@@ -495,10 +495,10 @@ TEST(ebSyncObjsMonitor, HandsTheLockByPriorityThenArrival) {
 }
 
 TEST(ebSyncObjsMonitor, WokenWaiterHoldsTheLockUntilItLeaves) {
-  TRef<TPxaConditionMonitor> monitor(new TPxaConditionMonitor);
+  auto monitor = MakeRef<TPxaConditionMonitor>();
   std::atomic<bool> ready{false}, woken{false}, thirdEntered{false};
   TPxaEvent mayLeave(true, false);
-  TRef<TFlagCondition> condition(new TFlagCondition(ready, 0));
+  auto condition = MakeRef<TFlagCondition>(ready, 0);
   std::thread waiter([&] {
     monitor->Enter();
     monitor->WaitForCondition(condition);
@@ -525,10 +525,10 @@ TEST(ebSyncObjsMonitor, WokenWaiterHoldsTheLockUntilItLeaves) {
 }
 
 TEST(ebSyncObjsMonitor, NodesAreRecycledAcrossWaits) {
-  TRef<TPxaConditionMonitor> monitor(new TPxaConditionMonitor);
+  auto monitor = MakeRef<TPxaConditionMonitor>();
   for (int cycle = 0; cycle < 20; ++cycle) {
     std::atomic<bool> ready{false};
-    TRef<TFlagCondition> condition(new TFlagCondition(ready, 0));
+    auto condition = MakeRef<TFlagCondition>(ready, 0);
     std::thread waiter([&] {
       monitor->Enter();
       monitor->WaitForCondition(condition);
@@ -695,7 +695,7 @@ class TTestHandler : public TPxaThreadHandler {
 };
 
 TEST(ebSyncObjsThread, SuspendedThreadRunsItsHandlerOnlyOnceStarted) {
-  TRef<TTestHandler> handler(new TTestHandler);
+  auto handler = MakeRef<TTestHandler>();
   std::unique_ptr<TPxaThread> thread(TPxaThread::CreateThread(handler, true));
   EXPECT_TRUE(HandleIsValid(thread->Handle()));
   EXPECT_EQ(WaitForSingleObject(thread->Handle(), kShortMs), WAIT_TIMEOUT);
@@ -707,7 +707,7 @@ TEST(ebSyncObjsThread, SuspendedThreadRunsItsHandlerOnlyOnceStarted) {
 }
 
 TEST(ebSyncObjsThread, HandlerExceptionEndsTheThreadAndIsKept) {
-  TRef<TTestHandler> handler(new TTestHandler);
+  auto handler = MakeRef<TTestHandler>();
   handler->Raise = true;
   std::unique_ptr<TPxaThread> thread(TPxaThread::CreateThread(handler, false));
   EXPECT_EQ(WaitForSingleObject(thread->Handle(), kBoundMs), WAIT_OBJECT_0);
@@ -716,7 +716,7 @@ TEST(ebSyncObjsThread, HandlerExceptionEndsTheThreadAndIsKept) {
 }
 
 TEST(ebSyncObjsThread, DestructionStopsTheRunningHandlerBeforeDroppingIt) {
-  TRef<TTestHandler> handler(new TTestHandler);
+  auto handler = MakeRef<TTestHandler>();
   handler->RunUntilTerminated = true;
   auto* thread = TPxaThread::CreateThread(handler, false);
   ASSERT_TRUE(Eventually([&] { return handler->Runs == 1; }));

@@ -192,7 +192,7 @@ class MadExceptLoggerFramework : public ::testing::Test {
     RegisterCreatableObject<TCrashTestLog>("TCrashTestLog");
     Registrar().RegisterObject("IebLog", "TCrashTestLog", "ANY", TBaseClass::bcebObject);
     RegisterClientFramework();
-    FMailer = new TRecordingMailer;
+    FMailer = MakeRef<TRecordingMailer>();
     SetEMailSenderAccessor([this] { return TRef<IEMailSender>(FMailer); });
   }
   void TearDown() override {

@@ -17,6 +17,7 @@
 #include "logging/ebStatusManager.h"
 #include "store/ebIniStore.h"
 #include "support/ScopedFolder.h"
+#include "support/TestHelpers.h"
 #include "util/ebCmdLine.h"
 
 namespace halyard {
@@ -104,7 +105,7 @@ class TTestBuilder : public TebInterfacedObject, public virtual IThreadReportBui
     FLog.Lines.push_back("MSA|" + code);
     FLog.Lines.push_back("QAK");
     FQak = FLog.Lines.size() - 1;
-    return new TTestRDF(FLog);
+    return MakeRef<TTestRDF>(FLog);
   }
   void SetQuery_Tag(const std::string& value) override {
     FTag = value;
@@ -114,7 +115,7 @@ class TTestBuilder : public TebInterfacedObject, public virtual IThreadReportBui
     FStatus = value;
     UpdateQak();
   }
-  TRef<IThreadReportRDT> AddRDT() override { return new TTestRDT(FLog); }
+  TRef<IThreadReportRDT> AddRDT() override { return MakeRef<TTestRDT>(FLog); }
   std::string Result() override {
     std::string text;
     for (const std::string& line : FLog.Lines) text += line + "\r";
@@ -132,8 +133,8 @@ class TTestBuilder : public TebInterfacedObject, public virtual IThreadReportBui
 class TTestSegments : public TebInterfacedObject, public virtual IThreadReportSegments {
  public:
   explicit TTestSegments(TSegmentLog& log) : FLog(log) {}
-  TRef<IThreadReportRDF> AddRDF() override { return new TTestRDF(FLog); }
-  TRef<IThreadReportRDT> AddRDT() override { return new TTestRDT(FLog); }
+  TRef<IThreadReportRDF> AddRDF() override { return MakeRef<TTestRDF>(FLog); }
+  TRef<IThreadReportRDT> AddRDT() override { return MakeRef<TTestRDT>(FLog); }
 
  private:
   TSegmentLog& FLog;
@@ -161,7 +162,7 @@ const char* kColumnsSegment =
 // A manager on a clock the test moves.
 class ThreadRegistryTest : public ::testing::Test {
  protected:
-  ThreadRegistryTest() : FManager(new TThreadmanager) {
+  ThreadRegistryTest() : FManager(MakeRef<TThreadmanager>()) {
     FManager->SetClock([this] { return FNow; });
   }
   void TearDown() override { SetThreadReportHL7Support(nullptr, nullptr); }
@@ -221,7 +222,7 @@ TEST_F(ThreadRegistryTest, TheTwentyFirstFinishedThreadPushesOutTheOldest) {
 }
 
 TEST_F(ThreadRegistryTest, RegistryAssertsThatAThreadIsGiven) {
-  TRef<TThreadInfo> info = new TThreadInfo([] { return 0.0; });
+  auto info = MakeRef<TThreadInfo>([] { return 0.0; });
   try {
     info->SetThread(nullptr);
     FAIL() << "no assertion";
@@ -243,7 +244,7 @@ TEST_F(ThreadRegistryTest, TerminateAllAsksFrameworkThreadsToShutDownAndFlagsOth
 }
 
 TEST_F(ThreadRegistryTest, TheReportListsRunningThreadsNewestFirstThenFinishedOnesNewestFirst) {
-  SetThreadReportHL7Support([] { return TRef<IThreadReportBuilder>(new TTestBuilder); }, nullptr);
+  SetThreadReportHL7Support([] { return MakeRef<TTestBuilder>(); }, nullptr);
   TIdleThread first, second, done1, done2;
   FManager->RegisterThread(&done1, "Done one");
   FManager->RegisterThread(&done2, "Done two");
@@ -272,9 +273,8 @@ TEST_F(ThreadRegistryTest, TheReportListsRunningThreadsNewestFirstThenFinishedOn
 
 TEST_F(ThreadRegistryTest, AddThreadStatusAppendsTheSameTableToAMessage) {
   TSegmentLog message;
-  SetThreadReportHL7Support(nullptr, [&message](THL7Translator&) {
-    return TRef<IThreadReportSegments>(new TTestSegments(message));
-  });
+  SetThreadReportHL7Support(
+      nullptr, [&message](THL7Translator&) { return MakeRef<TTestSegments>(message); });
   TIdleThread thread;
   FManager->RegisterThread(&thread, "Fetch");
   FNow = IncSecond(FNow, 3);
@@ -403,7 +403,7 @@ class ThreadShutdownTest : public ::testing::Test {
     FManager = dynamic_cast<TThreadmanager*>(Framework()->ThreadManager().get());
     ASSERT_NE(FManager, nullptr);
     FManager->SetShutdownWaits({40, 1, 40});
-    FConnections = new TRecordingConnections;
+    FConnections = MakeRef<TRecordingConnections>();
     SetConnectionManagerAccessor([this] { return TRef<IConnectionManager>(FConnections); });
     SetCloseThreadsWindowFactory([this] {
       return std::make_unique<TWaitRecorder>(FWaits, [this] {
@@ -424,12 +424,8 @@ class ThreadShutdownTest : public ::testing::Test {
     FWorkers.push_back(std::make_unique<TWorker>(stopsWhenAsked));
     int before = FManager->GetThreadCount();
     FWorkers.back()->Start();
-    WaitUntil([&] { return FManager->GetThreadCount() == before + 1; });
+    EXPECT_TRUE(WaitUntil([&] { return FManager->GetThreadCount() == before + 1; }));
     return *FWorkers.back();
-  }
-  static void WaitUntil(const std::function<bool()>& condition) {
-    for (int i = 0; i < 5000 && !condition(); ++i) TThread::Sleep(1);
-    ASSERT_TRUE(condition());
   }
 
   fs::path FRoot;
@@ -441,13 +437,13 @@ class ThreadShutdownTest : public ::testing::Test {
 };
 
 TEST_F(ThreadShutdownTest, FrameworkThreadsRegisterWhileRunningAndShowTheCountOnTheStatusBar) {
-  TRef<TGlyphClient> statusBar = new TGlyphClient;
+  auto statusBar = MakeRef<TGlyphClient>();
   Framework()->StatusManager()->RegisterStatusClient(statusBar);
   TWorker& worker = StartWorker(false);
   TRef<IThreadInfo> record = FManager->Threads().at(0);
   EXPECT_EQ(record->GetTask(), "Worker");
   worker.Release();
-  WaitUntil([&] { return FManager->GetThreadCount() == 0; });
+  EXPECT_TRUE(WaitUntil([&] { return FManager->GetThreadCount() == 0; }));
   worker.WaitFor();
   EXPECT_EQ(record->GetStatus(), TThreadStatus::tsSuccess);
   EXPECT_EQ(record->GetInfo(), "Task successful");
@@ -498,7 +494,7 @@ TEST_F(ThreadShutdownTest, AThreadStartedAfterTheDecisionEndsWithoutBeingRecorde
   FManager->Restart();
   TWorker& again = StartWorker(false);
   again.Release();
-  WaitUntil([&] { return FManager->OldTasks().size() == 1; });
+  EXPECT_TRUE(WaitUntil([&] { return FManager->OldTasks().size() == 1; }));
 }
 
 TEST_F(ThreadShutdownTest, AThreadThatStopsWhenAskedNeedsNoSecondWaitOnceGone) {

@@ -16,7 +16,7 @@ struct TStepClock {
 TEST(SectionTimer, SuccessiveSnapsMeasureSuccessiveIntervalsThatAddUp) {
   auto clock = std::make_shared<TStepClock>();
   clock->Readings = {{10.0, 1000}, {10.25, 1600}, {11.0, 1700}};
-  TRef<ISectionTimer> timer(new TSectionTimer([clock] { return (*clock)(); }));
+  TRef<ISectionTimer> timer = MakeRef<TSectionTimer>([clock] { return (*clock)(); });
   std::int64_t cycles = -1;
   double first = timer->SnapTimerCycles(cycles);
   EXPECT_DOUBLE_EQ(first, 0.25);
@@ -27,7 +27,7 @@ TEST(SectionTimer, SuccessiveSnapsMeasureSuccessiveIntervalsThatAddUp) {
 }
 
 TEST(SectionTimer, RealClockGivesNonNegativeSecondsAndThreadTime) {
-  TRef<ISectionTimer> timer(new TSectionTimer);
+  TRef<ISectionTimer> timer = MakeRef<TSectionTimer>();
   volatile double sink = 0;
   for (int i = 0; i < 100000; ++i) sink = sink + i;
   std::int64_t cycles = -1;
@@ -38,10 +38,10 @@ TEST(SectionTimer, RealClockGivesNonNegativeSecondsAndThreadTime) {
 TEST(QDLoggerSectionTimer, ReportsOnceOnReleaseThroughTheDroppingLogger) {
   int readings = 0;
   {
-    TRef<ISectionTimer> section(new TQDLoggerSectionTimer("Parse", [&readings] {
+    TRef<ISectionTimer> section = MakeRef<TQDLoggerSectionTimer>("Parse", [&readings] {
       ++readings;
       return TSectionTimerReading{static_cast<double>(readings), 0};
-    }));
+    });
     EXPECT_EQ(readings, 1);
   }
   // The release takes the final snapshot for the report.

@@ -91,15 +91,15 @@ void TRecordingLog::EnterMethod(const TObject* obj, const std::string& methodNam
 TRef<IInterface> TRecordingLog::EnterMethodAutoExit(const TObject* obj,
                                                     const std::string& methodName) {
   Record("EnterMethodAutoExit", ObjText(obj) + "," + methodName);
-  return TRef<IInterface>(new TAutoExitLogEnterMethod(obj, methodName, TRef<IebLog>(this)));
+  return MakeRef<TAutoExitLogEnterMethod>(obj, methodName, TRef<IebLog>(this));
 }
 TRef<IInterface> TRecordingLog::EnterMethodAutoExit(const TObject* obj,
                                                     const std::string& methodNameFmt,
                                                     const TArgs& methodNameArgs) {
   Record("EnterMethodAutoExitFmt",
          ObjText(obj) + "," + methodNameFmt + "," + ArgsText(methodNameArgs));
-  return TRef<IInterface>(
-      new TAutoExitLogEnterMethodFmt(obj, methodNameFmt, methodNameArgs, TRef<IebLog>(this)));
+  return MakeRef<TAutoExitLogEnterMethodFmt>(obj, methodNameFmt, methodNameArgs,
+                                             TRef<IebLog>(this));
 }
 void TRecordingLog::ExitMethod(const TObject* obj, const std::string& methodName) {
   Record("ExitMethod", ObjText(obj) + "," + methodName);

@@ -20,6 +20,8 @@
 #include "logging/CSFileDirectIntf.h"
 #include "logging/CslReader.h"
 
+#include "support/TestHelpers.h"
+
 namespace halyard {
 namespace {
 
@@ -93,7 +95,7 @@ class CSLogTest : public ::testing::Test {
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     Folder = pattern;
     TLoggingThreadVars::Clear();
-    Log = new TebCSLog(true);
+    Log = MakeRef<TebCSLog>(true);
     Log->SetLogFileName(Folder + "/LOG/Site");
     Log->SetMaxLogSize(0);
     Log->SetMaxLogParts(1);
@@ -120,15 +122,6 @@ class CSLogTest : public ::testing::Test {
       if (fs::read_symlink(entry.path(), linkError) == fs::path(FileName())) return true;
     }
     return false;
-  }
-  template <typename Predicate>
-  static bool WaitUntil(Predicate predicate) {
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (Clock::now() < deadline) {
-      if (predicate()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return predicate();
   }
   std::shared_ptr<TWriteGate> UseGatedWriter() {
     auto gate = std::make_shared<TWriteGate>();
@@ -361,7 +354,7 @@ TEST_F(CSLogTest, NothingIsQueuedBeforeStart) {
 }
 
 TEST(CSLogDefaults, DefaultSettingsAndConnectionString) {
-  TRef<TebCSLog> log(new TebCSLog(true));
+  auto log = MakeRef<TebCSLog>(true);
   EXPECT_EQ(log->LogLevel(), 4);
   EXPECT_EQ(log->MaxLogSize(), 50000u);
   EXPECT_EQ(log->MaxLogParts(), 10u);

@@ -13,13 +13,13 @@ using Lines = std::vector<std::string>;
 class Traced : public TObject {};
 
 TEST(AutoExitLogEnterMethod, RecordsExitWithTheObjectOrNilOnRelease) {
-  TRef<TRecordingLog> sink(new TRecordingLog);
+  auto sink = MakeRef<TRecordingLog>();
   Traced traced;
   {
-    TRef<IInterface> withObject(
-        new TAutoExitLogEnterMethod(&traced, "Open", TRef<IebLog>(sink.get())));
-    TRef<IInterface> withNil(
-        new TAutoExitLogEnterMethod(nullptr, "Close", TRef<IebLog>(sink.get())));
+    TRef<IInterface> withObject =
+        MakeRef<TAutoExitLogEnterMethod>(&traced, "Open", TRef<IebLog>(sink.get()));
+    TRef<IInterface> withNil =
+        MakeRef<TAutoExitLogEnterMethod>(nullptr, "Close", TRef<IebLog>(sink.get()));
     EXPECT_TRUE(sink->Calls().empty());
   }
   // Locals go in reverse order of construction.
@@ -27,12 +27,13 @@ TEST(AutoExitLogEnterMethod, RecordsExitWithTheObjectOrNilOnRelease) {
 }
 
 TEST(AutoExitLogEnterMethodFmt, KeepsItsOwnCopyOfTheArguments) {
-  TRef<TRecordingLog> sink(new TRecordingLog);
+  auto sink = MakeRef<TRecordingLog>();
   TRef<IInterface> exit;
   {
     std::string changing = "first";
     TArgs args{changing, 42};
-    exit = new TAutoExitLogEnterMethodFmt(nullptr, "Load %s #%d", args, TRef<IebLog>(sink.get()));
+    exit =
+        MakeRef<TAutoExitLogEnterMethodFmt>(nullptr, "Load %s #%d", args, TRef<IebLog>(sink.get()));
     changing = "second";
     args.clear();
   }
@@ -42,7 +43,7 @@ TEST(AutoExitLogEnterMethodFmt, KeepsItsOwnCopyOfTheArguments) {
 
 TEST(AutoExitLogEnterMethod, HoldsTheSinkAndSwallowsItsFailure) {
   TRecordingLog* raw = new TRecordingLog;
-  TRef<IInterface> exit(new TAutoExitLogEnterMethod(nullptr, "Run", TRef<IebLog>(raw)));
+  TRef<IInterface> exit = MakeRef<TAutoExitLogEnterMethod>(nullptr, "Run", TRef<IebLog>(raw));
   // The exit object is now the only holder of the sink; releasing it must not throw even when
   // the sink fails.
   raw->FailOn("ExitMethod");

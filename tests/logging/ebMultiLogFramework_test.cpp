@@ -33,7 +33,7 @@ class FrameworkLogTest : public ::testing::Test {
     setenv("XDG_DATA_HOME", (FRoot / "data").c_str(), 1);
     SetKeyStoreFiles((FRoot / "user-registry").string(), (FRoot / "machine-registry").string());
     SetCmdLineParams(std::vector<std::string>{});
-    FEvents = new TRecordingEventApi;
+    FEvents = MakeRef<TRecordingEventApi>();
     SetEventApi(TRef<IEventApi>(FEvents.get()));
     RegisterStoreClasses();
     RegisterLoggingClasses();
@@ -96,7 +96,7 @@ TEST_F(FrameworkLogTest, WithoutSettingsTheLogRunsAtErrorWithThreePartsOf4000KB)
 
 TEST_F(FrameworkLogTest, StoredSettingsReachTheFileLog) {
   StartWith({{"LOGLEVEL", 5}, {"LOGMAXSIZE", 10}, {"LOGMAXPARTS", 7}});
-  TRef<TebCSLogFramework> file(new TebCSLogFramework);
+  auto file = MakeRef<TebCSLogFramework>();
   EXPECT_EQ(file->LogLevel(), 5);
   EXPECT_EQ(file->MaxLogSize(), 10u);
   EXPECT_EQ(file->MaxLogParts(), 7u);
@@ -113,7 +113,7 @@ TEST_F(FrameworkLogTest, LevelOfTheFrameworkLogReachesBothSinksWithinTheSystemLo
 
 TEST_F(FrameworkLogTest, LevelBelowErrorIsRaisedToErrorInTheStore) {
   StartWith({{"LOGLEVEL", 0}});
-  TRef<TebCSLogFramework> file(new TebCSLogFramework);
+  auto file = MakeRef<TebCSLogFramework>();
   EXPECT_EQ(Framework()->GlobalStorage()->ReadInteger("GENERAL", "LOGLEVEL", -1), 2);
   EXPECT_EQ(file->LogLevel(), 2);
 }
@@ -128,7 +128,7 @@ TEST_F(FrameworkLogTest, FileIsNamedAfterTheFacilityMadeSafe) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.facility);
     Framework()->GlobalStorage()->WriteString("MASTER IDENTIFIERS", "AF_NAMESPACEID", c.facility);
-    TRef<TebCSLogFramework> file(new TebCSLogFramework);
+    auto file = MakeRef<TebCSLogFramework>();
     EXPECT_EQ(file->LogFileName(), LogFolder() + c.fileName);
   }
 }
@@ -152,7 +152,7 @@ TEST_F(FrameworkLogTest, SwitchesSetLevelBackTracesAndDumbTrace) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.params.empty() ? "-" : c.params.front());
     SetCmdLineParams(c.params);
-    TRef<TebCSLogFramework> file(new TebCSLogFramework);
+    auto file = MakeRef<TebCSLogFramework>();
     EXPECT_EQ(file->LogLevel(), c.level);
     EXPECT_EQ(file->LogExceptionBackTraces(), c.backTraces);
     EXPECT_EQ(file->DumbTrace(), c.dumbTrace);
@@ -164,7 +164,7 @@ TEST_F(FrameworkLogTest, NothingRegisteredUnderAnyIsRefused) {
   UnregisterCSLogFramework();
   UnregisterWinEventLogFramework();
   try {
-    TRef<TMultiLogFramework> log(new TMultiLogFramework);
+    auto log = MakeRef<TMultiLogFramework>();
     FAIL() << "made a log without sinks";
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), "Nothing to implement logging with");

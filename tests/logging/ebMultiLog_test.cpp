@@ -15,9 +15,9 @@ using Lines = std::vector<std::string>;
 
 class MultiLogTest : public ::testing::Test {
  protected:
-  MultiLogTest() : FLog(new TMultiLog) {
-    FFirst = new TRecordingLog("A:", &FJournal);
-    FSecond = new TRecordingLog("B:", &FJournal);
+  MultiLogTest() : FLog(MakeRef<TMultiLog>()) {
+    FFirst = MakeRef<TRecordingLog>("A:", &FJournal);
+    FSecond = MakeRef<TRecordingLog>("B:", &FJournal);
     FLog->AddLogger(TRef<IebLog>(FFirst.get()));
     FLog->AddLogger(TRef<IebLog>(FSecond.get()));
   }
@@ -54,7 +54,7 @@ TEST_F(MultiLogTest, PropertiesAreItsOwnAndReachOnlySinksPresentWhenWritten) {
   FLog->SetConnectionString("conn");
   FLog->SetDumbTrace(true);
   FLog->SetLogExceptionBackTraces(true);
-  TRef<TRecordingLog> late(new TRecordingLog("C:", &FJournal));
+  auto late = MakeRef<TRecordingLog>("C:", &FJournal);
   FLog->AddLogger(TRef<IebLog>(late.get()));
 
   EXPECT_EQ(FLog->LogLevel(), 4);
@@ -68,8 +68,8 @@ TEST_F(MultiLogTest, PropertiesAreItsOwnAndReachOnlySinksPresentWhenWritten) {
 }
 
 TEST_F(MultiLogTest, SinkAddedTwiceHearsEveryCallTwice) {
-  TRef<TMultiLog> log(new TMultiLog);
-  TRef<TRecordingLog> sink(new TRecordingLog);
+  auto log = MakeRef<TMultiLog>();
+  auto sink = MakeRef<TRecordingLog>();
   log->AddLogger(TRef<IebLog>(sink.get()));
   log->AddLogger(TRef<IebLog>(sink.get()));
   log->SendMsg(2, mtInfo, "twice");
@@ -77,7 +77,7 @@ TEST_F(MultiLogTest, SinkAddedTwiceHearsEveryCallTwice) {
 }
 
 TEST(MultiLogEmpty, AcceptsEveryCallAndStillReturnsAnExitObject) {
-  TRef<TMultiLog> log(new TMultiLog);
+  auto log = MakeRef<TMultiLog>();
   log->SendString(0, "a", "b");
   log->SendException(Exception("x"), "here", true);
   TRef<IInterface> exit = log->EnterMethodAutoExit(nullptr, "Run");

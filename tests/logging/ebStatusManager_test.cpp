@@ -65,10 +65,10 @@ class TJournalClient : public TebInterfacedObject, public virtual IStatusClient 
 class StatusManagerTest : public ::testing::Test {
  protected:
   StatusManagerTest()
-      : FLog(new TRecordingLog("log.", &FJournal)),
-        FManager(new TStatusManager([this] { return TRef<IebLog>(FLog); })),
-        FFirst(new TJournalClient("first", FJournal)),
-        FSecond(new TJournalClient("second", FJournal)) {}
+      : FLog(MakeRef<TRecordingLog>("log.", &FJournal)),
+        FManager(MakeRef<TStatusManager>([this] { return TRef<IebLog>(FLog); })),
+        FFirst(MakeRef<TJournalClient>("first", FJournal)),
+        FSecond(MakeRef<TJournalClient>("second", FJournal)) {}
 
   std::vector<std::string> FJournal;
   TRef<TRecordingLog> FLog;
@@ -181,8 +181,8 @@ class TLineLog : public TebConsoleLog {
 };
 
 TEST_F(StatusManagerTest, BelowTheDebugThresholdReportsAreNotLoggedButClientsStillGetThem) {
-  TRef<TLineLog> log = new TLineLog(llInfo);
-  TRef<TStatusManager> manager = new TStatusManager([&] { return TRef<IebLog>(log); });
+  auto log = MakeRef<TLineLog>(llInfo);
+  auto manager = MakeRef<TStatusManager>([&] { return TRef<IebLog>(log); });
   manager->RegisterStatusClient(FFirst);
   manager->SetStatusText("%d left", {4}, 2);
   EXPECT_TRUE(log->Lines.empty());

@@ -37,7 +37,7 @@ class WinEventLogTest : public ::testing::Test {
     SetAppClusterID(StringToGUID(kClusterId));
     SetCmdLineParams(std::vector<std::string>{});
     TLoggingThreadVars::Clear();
-    FApi = new TRecordingEventApi;
+    FApi = MakeRef<TRecordingEventApi>();
   }
   void TearDown() override {
     SetKeyStoreFiles("", "");
@@ -47,7 +47,7 @@ class WinEventLogTest : public ::testing::Test {
   void SetCap(const std::string& valueName, const std::string& levelName) {
     TKeyStore(krLocalMachine).WriteString(kWinLogMaxLogLevelKey, valueName, levelName);
   }
-  TRef<TebWinEventLog> MakeSink() { return TRef<TebWinEventLog>(new TebWinEventLog(FApi)); }
+  TRef<TebWinEventLog> MakeSink() { return MakeRef<TebWinEventLog>(FApi); }
 
   fs::path FRoot;
   TRef<TRecordingEventApi> FApi;

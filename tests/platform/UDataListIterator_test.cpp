@@ -56,8 +56,7 @@ class TEvenRowIterator : public TDataListIterator {
 };
 
 TEST(TDataListIterator, DerivedIteratorsChooseTheRowsTheyVisit) {
-  TRef<IDataListIterator> iterator(
-      static_cast<IDataListIterator*>(new TEvenRowIterator(NamedRows(5))));
+  TRef<IDataListIterator> iterator = MakeRef<TEvenRowIterator>(NamedRows(5));
   EXPECT_EQ(Visit(*iterator), (std::vector<std::string>{"row0", "row2", "row4"}));
 }
 

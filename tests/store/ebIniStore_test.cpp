@@ -86,7 +86,7 @@ int ImportedValues(TCustomIniFile& store) {
 TEST_F(IniStoreTest, FileNamesFollowTargetInstallAndTheAccount) {
   StartWith({}, false);
   const std::string base = Framework()->Base_Directory();
-  TRef<TTestIniStore> store(new TTestIniStore("jsmith"));
+  auto store = MakeRef<TTestIniStore>("jsmith");
   struct Case {
     std::vector<std::string> params;
     std::string global;
@@ -107,7 +107,7 @@ TEST_F(IniStoreTest, FileNamesFollowTargetInstallAndTheAccount) {
   EXPECT_EQ(store->Globalfilename(), base + "Other.db3");
   EXPECT_TRUE(fs::exists(base + "Other.db3"));
 
-  TRef<TTestIniStore> nameless(new TTestIniStore(""));
+  auto nameless = MakeRef<TTestIniStore>("");
   EXPECT_EQ(nameless->GetUserIniFileName(), base + "Default.ini");
   Registrar().SetMode("DESIGN");
   EXPECT_EQ(store->GetUserIniFileName(), base + "Default.ini");
@@ -208,7 +208,7 @@ TEST_F(IniStoreTest, UserConfigurationGoesIntoTheInstallationFileOnly) {
     importedInto.push_back(databaseFile);
   });
   SetCmdLineParams({"-target=" + Path("site/Halyard.ini")});
-  TRef<TTestIniStore> store(new TTestIniStore("jsmith"));
+  auto store = MakeRef<TTestIniStore>("jsmith");
   // Another settings file made first in that folder takes nothing of the user configuration.
   store->OpenSettingsFile(Path("site/jsmith.ini"));
   EXPECT_TRUE(importedInto.empty());

@@ -137,7 +137,7 @@ TEST_F(StorageBaseTest, StoreObserversAndProtectionAreItsOwn) {
   EXPECT_EQ(gStoreNotified, 1);
   EXPECT_EQ(gScopeNotified, 2);
 
-  TRef<IebStorageProtection> replaced(new TebStorageProtection);
+  TRef<IebStorageProtection> replaced = MakeRef<TebStorageProtection>();
   replaced->AddProtectedSection("PKI");
   FStorage->SetProtection(replaced);
   EXPECT_EQ(FStorage->GetProtection(), replaced);

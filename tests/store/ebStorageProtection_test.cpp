@@ -25,7 +25,7 @@ bool ProtectSaltKeys(const std::string& section, const std::string& name, IebSto
 }
 
 TEST(StorageProtection, EmptyProtectsNothing) {
-  TRef<TebStorageProtection> protection(new TebStorageProtection);
+  auto protection = MakeRef<TebStorageProtection>();
   EXPECT_FALSE(protection->IsSectionProtected("PKI", nullptr));
   EXPECT_FALSE(protection->IsSectionKeyProtected("PKI", "PASSWORD", nullptr));
   EXPECT_NO_THROW(protection->CheckSectionKey("PKI", "PASSWORD", nullptr));
@@ -34,7 +34,7 @@ TEST(StorageProtection, EmptyProtectsNothing) {
 }
 
 TEST(StorageProtection, EntriesAreTrimmedAndIgnoreCase) {
-  TRef<TebStorageProtection> protection(new TebStorageProtection);
+  auto protection = MakeRef<TebStorageProtection>();
   protection->AddProtectedSection("  Secrets ");
   protection->AddProtectedSectionKey("DATABASE", "password");
   struct Case {
@@ -66,7 +66,7 @@ TEST(StorageProtection, EntriesAreTrimmedAndIgnoreCase) {
 TEST(StorageProtection, PredicatesSeeTrimmedKeysAndUntrimmedSections) {
   gSectionCalls.clear();
   gKeyCalls.clear();
-  TRef<TebStorageProtection> protection(new TebStorageProtection);
+  auto protection = MakeRef<TebStorageProtection>();
   protection->AddSectionProtectionFunc(&ProtectThirdSection);
   protection->AddSectionKeyProtectionFunc(&ProtectSaltKeys);
   EXPECT_TRUE(protection->IsSectionKeyProtected(" DocumentNotification ", " salt_1 ", nullptr));

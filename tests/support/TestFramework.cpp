@@ -24,12 +24,13 @@ void TStatusTexts::SetStatusText(const std::string& newMessageFmt, const TArgs& 
 
 TTestFramework::TTestFramework(const TFrameworkReg& reg, const TTestServices& services)
     : TFrameworkBase(reg),
-      FLog(services.Log ? services.Log : TRef<IebLog>(new TLinesLog)),
+      FLog(services.Log ? services.Log : TRef<IebLog>(MakeRef<TLinesLog>())),
       FGlobalStorage(services.GlobalStorage),
       FUserStorage(services.UserStorage),
       FStatusManager(services.StatusManager),
       FThreadManager(services.ThreadManager),
-      FStorageSync(services.StorageSync ? services.StorageSync : TRef<ISync>(new TCountingSync)),
+      FStorageSync(services.StorageSync ? services.StorageSync
+                                        : TRef<ISync>(MakeRef<TCountingSync>())),
       FFriendlyName(services.FriendlyName) {}
 
 void TTestFramework::RegisterSecurityStrings(const TStringList& strings) {
@@ -37,9 +38,8 @@ void TTestFramework::RegisterSecurityStrings(const TStringList& strings) {
 }
 
 void UseTestFramework(const TTestServices& services) {
-  SetFrameworkClass([services](const TFrameworkReg& reg) {
-    return TRef<IFramework>(new TTestFramework(reg, services));
-  });
+  SetFrameworkClass(
+      [services](const TFrameworkReg& reg) { return MakeRef<TTestFramework>(reg, services); });
 }
 
 void StartTestFramework(const TTestServices& services) {

@@ -81,7 +81,7 @@ TEST(CloseThreadsWindow, TheThreadManagerShowsItWhileWaitingForAThread) {
     ++windows;
     return std::make_unique<TCloseThreadsWindow>();
   });
-  TRef<TThreadmanager> manager = new TThreadmanager;
+  auto manager = MakeRef<TThreadmanager>();
   manager->SetShutdownWaits({5000, 1, 5000});
   TIdleThread thread;
   manager->RegisterThread(&thread, "Background");

@@ -26,7 +26,7 @@ void EnsureApplication() {
 
 // The log passes formatted calls at llError and above; it keeps every plain call whatever its
 // level.
-TUiFramework::TUiFramework() : FRoot(MakeTestFolder("fw")), FLog(new TLinesLog(llError)) {
+TUiFramework::TUiFramework() : FRoot(MakeTestFolder("fw")), FLog(MakeRef<TLinesLog>(llError)) {
   EnsureApplication();
   setenv("XDG_DATA_HOME", (FRoot / "data").c_str(), 1);
   SetCmdLineParams(std::vector<std::string>{});

@@ -303,7 +303,7 @@ TEST_F(IniOutTest, LinesThatCannotBeServedAreSkippedAndMethodsNeverRun) {
 }
 
 TEST_F(IniOutTest, RequiresAFormAsParent) {
-  TRef<TFakeStorage> storage(new TFakeStorage);
+  auto storage = MakeRef<TFakeStorage>();
   TIniOut alone;
   alone.SetStorage(TRef<IebStorage>(storage.get()));
   alone.Items().Add("splmain;Position;;S;K");

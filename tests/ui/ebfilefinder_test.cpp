@@ -147,7 +147,7 @@ TEST_F(FileFinderTest, ExecuteSelectsOneMatchAndAsksOnlyWhenSeveralMatch) {
     SCOPED_TRACE(c.name);
     TScriptedPopup::Answer = c.answer;
     TScriptedPopup::Shown.clear();
-    TRef<IebFileFinder> finder(new Tebfilefinder);
+    TRef<IebFileFinder> finder = MakeRef<Tebfilefinder>();
     finder->SetFilename(c.file);
     finder->SetAskUser(c.askUser);
     const std::string folder = *c.folder ? Path(c.folder) : FBase.string();
@@ -166,7 +166,7 @@ TEST_F(FileFinderTest, ExecuteSelectsOneMatchAndAsksOnlyWhenSeveralMatch) {
 }
 
 TEST_F(FileFinderTest, AFileNameIsRequired) {
-  TRef<IebFileFinder> finder(new Tebfilefinder);
+  TRef<IebFileFinder> finder = MakeRef<Tebfilefinder>();
   EXPECT_TRUE(finder->AskUser());
   try {
     finder->Execute(FBase.string());

@@ -17,8 +17,7 @@ TEST(ResourceTest, TextsByNumber) {
     const char* text;
   };
   const Case cases[] = {{22, "&Cancel"}, {137, "&OK"}, {5, "5"}, {-3, "-3"}, {0, "0"}};
-  TRef<TdmResource> resource(new TdmResource);
-  resource->ReleaseOwnReference();
+  auto resource = MakeRef<TdmResource>();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     EXPECT_EQ(resource->MacLoadStr(c.id), c.text);
@@ -27,8 +26,7 @@ TEST(ResourceTest, TextsByNumber) {
 
 TEST(ResourceTest, PicturesByNumberFallBackToTheFirst) {
   EnsureApplication();
-  TRef<TdmResource> resource(new TdmResource);
-  resource->ReleaseOwnReference();
+  auto resource = MakeRef<TdmResource>();
   TMemoryStream none;
   EXPECT_EQ(resource->MacLoadBitmap(none, 0), 0);
   EXPECT_EQ(none.Size(), 0);

@@ -30,7 +30,7 @@ class TFakeErr : public TebInterfacedObject, public virtual IErrSegmentSource {
 };
 
 TRef<IErrSegmentSource> MakeErr(std::vector<TErrCodeAndLocation> repetitions) {
-  return TRef<IErrSegmentSource>(new TFakeErr(std::move(repetitions)));
+  return MakeRef<TFakeErr>(std::move(repetitions));
 }
 
 // A sender object whose class name the factory records.
@@ -614,7 +614,7 @@ TEST(ExceptionFactoryVersion, TheProcessHasOneFactory) {
 
 // A settings store of fixed sections with one protected section and one protected key.
 TRef<TFakeStorage> ProtectedSettings() {
-  TRef<TFakeStorage> storage(new TFakeStorage);
+  TRef<TFakeStorage> storage = MakeRef<TFakeStorage>();
   storage->Set("GENERAL", "LOGLEVEL", "3");
   storage->Set("GENERAL", "PASSWORD", "secret");
   storage->Set("PRIVATE", "TOKEN", "t");

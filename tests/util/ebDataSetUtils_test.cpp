@@ -79,7 +79,7 @@ TEST(LoadDatasetFromINI, LogsAFailingRecordAndGoesOn) {
   TFakeSettings settings;
   settings.Sections["S"] = {"A=good1", "B=bad,x", "C=good2"};
   TPickyDataSet dataSet({"Code", "Name"});
-  TRef<TRecordingLog> log(new TRecordingLog);
+  auto log = MakeRef<TRecordingLog>();
   EXPECT_NO_THROW(LoadDatasetFromINI(dataSet, settings.Lines("S"), log.get()));
   ASSERT_EQ(dataSet.RecordCount(), 2);
   EXPECT_EQ(dataSet.Value(0, "Code"), "good1");
