@@ -17,14 +17,14 @@ constexpr const char* kDataNoLongerExists = "Data No Longer Exists";
 constexpr const char* kNoItemSelected = "No Item Selected";
 constexpr const char* kNoCompare = "Must assign a compare function for a sorted list";
 
-IInterface* AsInterface(void* Data) {
-  return static_cast<IInterface*>(Data);
+IInterface* AsInterface(void* data) {
+  return static_cast<IInterface*>(data);
 }
 
 // Makes a stored reference the caller's: the out value ends up holding exactly that one.
-void HandOver(void* Data, TRef<IInterface>& Target) {
-  Target = TRef<IInterface>(AsInterface(Data));
-  if (Data) AsInterface(Data)->_Release();
+void HandOver(void* data, TRef<IInterface>& target) {
+  target = TRef<IInterface>(AsInterface(data));
+  if (data) AsInterface(data)->_Release();
 }
 
 }  // namespace
@@ -40,16 +40,16 @@ TAbstractContainer* TThreadSafeContainer::Container() {
   return FContainer;
 }
 
-bool TThreadSafeContainer::DisposeFor(TebDataType DataType, TDisposeDataProc& Dispose) {
-  switch (DataType) {
+bool TThreadSafeContainer::DisposeFor(TebDataType dataType, TDisposeDataProc& dispose) {
+  switch (dataType) {
     case TebDataType::dtPointer:
-      Dispose = nullptr;
+      dispose = nullptr;
       return true;
     case TebDataType::dtObject:
-      Dispose = [](void* aData) { delete static_cast<TObject*>(aData); };
+      dispose = [](void* aData) { delete static_cast<TObject*>(aData); };
       return true;
     case TebDataType::dtInterface:
-      Dispose = [](void* aData) {
+      dispose = [](void* aData) {
         if (aData) AsInterface(aData)->_Release();
       };
       return true;
@@ -57,27 +57,27 @@ bool TThreadSafeContainer::DisposeFor(TebDataType DataType, TDisposeDataProc& Di
   return false;
 }
 
-void TThreadSafeContainer::AdoptClonedItems(const TAbstractContainer& Source, bool DataOwner,
-                                            TebDataType DataType, const std::vector<void*>& Items) {
-  if (!DataOwner) return;
-  if (DataType == TebDataType::dtInterface) {
-    for (void* item : Items)
+void TThreadSafeContainer::AdoptClonedItems(const TAbstractContainer& source, bool dataOwner,
+                                            TebDataType dataType, const std::vector<void*>& items) {
+  if (!dataOwner) return;
+  if (dataType == TebDataType::dtInterface) {
+    for (void* item : items)
       if (item) AsInterface(item)->_AddRef();
     return;
   }
   // Both would free the same pointers or objects.
-  HALYARD_ASSERT(!Source.IsDataOwner() || Items.empty(),
+  HALYARD_ASSERT(!source.IsDataOwner() || items.empty(),
                  "A clone cannot own the items its source owns");
 }
 
-bool TThreadSafeContainer::TakeHead(void*& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt,
-                                    bool Remove, bool AddRefOnPeek) {
-  Data = nullptr;
+bool TThreadSafeContainer::TakeHead(void*& data, std::uint32_t timeOut, TPxaEvent* interrupt,
+                                    bool remove, bool addRefOnPeek) {
+  data = nullptr;
   for (;;) {
     // The interrupt is the first handle, so it wins when both are signalled.
     const std::uint32_t code =
-        Interrupt ? Interrupt->WaitforTwo(FNotEmpty, false, TimeOut) : FNotEmpty.Wait(TimeOut);
-    if (code != (Interrupt ? WAIT_OBJECT_0 + 1 : WAIT_OBJECT_0)) return false;
+        interrupt ? interrupt->WaitforTwo(FNotEmpty, false, timeOut) : FNotEmpty.Wait(timeOut);
+    if (code != (interrupt ? WAIT_OBJECT_0 + 1 : WAIT_OBJECT_0)) return false;
 
     TRef<IInterface> lock = AutoLock(FCritSec);
     if (FContainer->IsEmpty()) {
@@ -85,12 +85,12 @@ bool TThreadSafeContainer::TakeHead(void*& Data, std::uint32_t TimeOut, TPxaEven
       FNotEmpty.Reset();
       continue;
     }
-    if (Remove) {
-      Data = RemoveHead();
+    if (remove) {
+      data = RemoveHead();
       if (FContainer->IsEmpty()) FNotEmpty.Reset();
     } else {
-      Data = ExamineHead();
-      if (AddRefOnPeek && Data) AsInterface(Data)->_AddRef();
+      data = ExamineHead();
+      if (addRefOnPeek && data) AsInterface(data)->_AddRef();
     }
     return true;
   }
@@ -99,20 +99,20 @@ bool TThreadSafeContainer::TakeHead(void*& Data, std::uint32_t TimeOut, TPxaEven
 // ---------------------------------------------------------------------------------------------
 // TThreadSafeQueue
 
-TThreadSafeQueue::TThreadSafeQueue(bool DataOwner, TebDataType DataType)
-    : FezDeQueue(std::make_unique<TDeque>(DataOwner)) {
+TThreadSafeQueue::TThreadSafeQueue(bool dataOwner, TebDataType dataType)
+    : FezDeQueue(std::make_unique<TDeque>(dataOwner)) {
   TDisposeDataProc dispose;
-  if (!DisposeFor(DataType, dispose)) throw EQueueError(kUnknownDataType);
+  if (!DisposeFor(dataType, dispose)) throw EQueueError(kUnknownDataType);
   FezDeQueue->SetDisposeData(std::move(dispose));
   FContainer = FezDeQueue.get();
 }
 
-TThreadSafeQueue::TThreadSafeQueue(TThreadSafeQueue& Source, bool DataOwner, TebDataType DataType)
-    : TThreadSafeQueue(DataOwner, DataType) {
-  TRef<IInterface> lock = AutoLock(Source.FCritSec);
-  const std::vector<void*> items(Source.FezDeQueue->Items().begin(),
-                                 Source.FezDeQueue->Items().end());
-  AdoptClonedItems(*Source.FezDeQueue, DataOwner, DataType, items);
+TThreadSafeQueue::TThreadSafeQueue(TThreadSafeQueue& source, bool dataOwner, TebDataType dataType)
+    : TThreadSafeQueue(dataOwner, dataType) {
+  TRef<IInterface> lock = AutoLock(source.FCritSec);
+  const std::vector<void*> items(source.FezDeQueue->Items().begin(),
+                                 source.FezDeQueue->Items().end());
+  AdoptClonedItems(*source.FezDeQueue, dataOwner, dataType, items);
   for (void* item : items) FezDeQueue->Append(item);
   if (!items.empty()) FNotEmpty.Signal();
 }
@@ -141,51 +141,51 @@ std::int32_t TThreadSafeQueue::Count() {
   return FezDeQueue->Count();
 }
 
-bool TThreadSafeQueue::PutOnTail(void* Data) {
+bool TThreadSafeQueue::PutOnTail(void* data) {
   TRef<IInterface> lock = AutoLock(FCritSec);
-  FezDeQueue->Append(Data);
+  FezDeQueue->Append(data);
   FNotEmpty.Signal();
   return true;
 }
 
-bool TThreadSafeQueue::PutOnHead(void* Data) {
+bool TThreadSafeQueue::PutOnHead(void* data) {
   TRef<IInterface> lock = AutoLock(FCritSec);
-  FezDeQueue->Push(Data);
+  FezDeQueue->Push(data);
   FNotEmpty.Signal();
   return true;
 }
 
-bool TThreadSafeQueue::Peek(void*& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt) {
-  return TakeHead(Data, TimeOut, Interrupt, false, false);
+bool TThreadSafeQueue::Peek(void*& data, std::uint32_t timeOut, TPxaEvent* interrupt) {
+  return TakeHead(data, timeOut, interrupt, false, false);
 }
 
-bool TThreadSafeQueue::Pop(void*& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt) {
-  return TakeHead(Data, TimeOut, Interrupt, true, false);
+bool TThreadSafeQueue::Pop(void*& data, std::uint32_t timeOut, TPxaEvent* interrupt) {
+  return TakeHead(data, timeOut, interrupt, true, false);
 }
 
-bool TThreadSafeQueue::Put(void* Data) {
-  return PutOnTail(Data);
+bool TThreadSafeQueue::Put(void* data) {
+  return PutOnTail(data);
 }
 
-bool TThreadSafeQueue::Peek(TRef<IInterface>& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt) {
+bool TThreadSafeQueue::Peek(TRef<IInterface>& data, std::uint32_t timeOut, TPxaEvent* interrupt) {
   void* item = nullptr;
-  Data = nullptr;
-  if (!TakeHead(item, TimeOut, Interrupt, false, true)) return false;
-  HandOver(item, Data);
+  data = nullptr;
+  if (!TakeHead(item, timeOut, interrupt, false, true)) return false;
+  HandOver(item, data);
   return true;
 }
 
-bool TThreadSafeQueue::Pop(TRef<IInterface>& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt) {
+bool TThreadSafeQueue::Pop(TRef<IInterface>& data, std::uint32_t timeOut, TPxaEvent* interrupt) {
   void* item = nullptr;
-  Data = nullptr;
-  if (!TakeHead(item, TimeOut, Interrupt, true, false)) return false;
-  HandOver(item, Data);
+  data = nullptr;
+  if (!TakeHead(item, timeOut, interrupt, true, false)) return false;
+  HandOver(item, data);
   return true;
 }
 
-bool TThreadSafeQueue::Put(const TRef<IInterface>& Data) {
-  if (!Data) return false;
-  IInterface* item = Data.get();
+bool TThreadSafeQueue::Put(const TRef<IInterface>& data) {
+  if (!data) return false;
+  IInterface* item = data.get();
   // The caller holds a reference, so the container's makes at least two; an object that does
   // not count references would be freed under the queue's feet.
   if (item->_AddRef() <= 1) {
@@ -204,44 +204,44 @@ bool TThreadSafeQueue::Put(const TRef<IInterface>& Data) {
 
 TThreadsafeDeQueue::~TThreadsafeDeQueue() = default;
 
-void TThreadsafeDeQueue::Push(void* Data) {
-  PutOnHead(Data);
+void TThreadsafeDeQueue::Push(void* data) {
+  PutOnHead(data);
 }
 
-void TThreadsafeDeQueue::Push(const TRef<IInterface>& Data) {
-  if (!Data) return;
-  PutOnHead(Data.get());
-  Data->_AddRef();
+void TThreadsafeDeQueue::Push(const TRef<IInterface>& data) {
+  if (!data) return;
+  PutOnHead(data.get());
+  data->_AddRef();
 }
 
 // ---------------------------------------------------------------------------------------------
 // TThreadSafeLinkedList
 
-TThreadSafeLinkedList::TThreadSafeLinkedList(bool DataOwner, TebDataType DataType)
-    : FezList(std::make_unique<TebDList>(DataOwner)) {
+TThreadSafeLinkedList::TThreadSafeLinkedList(bool dataOwner, TebDataType dataType)
+    : FezList(std::make_unique<TebDList>(dataOwner)) {
   TDisposeDataProc dispose;
-  if (!DisposeFor(DataType, dispose)) throw ELinkedListError(kUnknownDataType);
+  if (!DisposeFor(dataType, dispose)) throw ELinkedListError(kUnknownDataType);
   FezList->SetDisposeData(std::move(dispose));
   FContainer = FezList.get();
 }
 
-TThreadSafeLinkedList::TThreadSafeLinkedList(TThreadSafeLinkedList& Source, bool DataOwner,
-                                             TCompareFunc NewCompare, TebDataType DataType)
-    : TThreadSafeLinkedList(DataOwner, DataType) {
-  TRef<IInterface> lock = AutoLock(Source.FCritSec);
+TThreadSafeLinkedList::TThreadSafeLinkedList(TThreadSafeLinkedList& source, bool dataOwner,
+                                             TCompareFunc newCompare, TebDataType dataType)
+    : TThreadSafeLinkedList(dataOwner, dataType) {
+  TRef<IInterface> lock = AutoLock(source.FCritSec);
   std::vector<void*> items;
-  for (TListCursor cursor = Source.FezList->Next(Source.FezList->SetBeforeFirst());
-       !Source.FezList->IsAfterLast(cursor); cursor = Source.FezList->Next(cursor))
-    items.push_back(Source.FezList->Examine(cursor));
-  AdoptClonedItems(*Source.FezList, DataOwner, DataType, items);
-  if (NewCompare) {
-    FezList->SetCompare(std::move(NewCompare));
+  for (TListCursor cursor = source.FezList->Next(source.FezList->SetBeforeFirst());
+       !source.FezList->IsAfterLast(cursor); cursor = source.FezList->Next(cursor))
+    items.push_back(source.FezList->Examine(cursor));
+  AdoptClonedItems(*source.FezList, dataOwner, dataType, items);
+  if (newCompare) {
+    FezList->SetCompare(std::move(newCompare));
     FezList->SetIsSorted(true);
     for (void* item : items) FezList->InsertSorted(item);
   } else {
-    FezList->SetCompare(Source.FezList->Compare());
+    FezList->SetCompare(source.FezList->Compare());
     for (void* item : items) FezList->InsertBefore(FezList->SetAfterLast(), item);
-    FezList->SetIsSorted(Source.FezList->IsSorted());
+    FezList->SetIsSorted(source.FezList->IsSorted());
   }
   if (!items.empty()) FNotEmpty.Signal();
 }
@@ -268,12 +268,12 @@ void* TThreadSafeLinkedList::RemoveHead() {
   return data;
 }
 
-void TThreadSafeLinkedList::DeleteAt(TListCursor Cursor, bool Dispose) {
-  for (TThreadSafeListIterator* iterator : FIteratorList) iterator->ItemDeleted(Cursor);
-  if (Dispose)
-    FezList->Erase(Cursor);
+void TThreadSafeLinkedList::DeleteAt(TListCursor cursor, bool dispose) {
+  for (TThreadSafeListIterator* iterator : FIteratorList) iterator->ItemDeleted(cursor);
+  if (dispose)
+    FezList->Erase(cursor);
   else
-    FezList->Delete(Cursor);
+    FezList->Delete(cursor);
 }
 
 void TThreadSafeLinkedList::ItemAdded() {
@@ -284,12 +284,12 @@ void TThreadSafeLinkedList::ItemRemoved() {
   if (FezList->IsEmpty()) FNotEmpty.Reset();
 }
 
-void TThreadSafeLinkedList::Register(TThreadSafeListIterator* Iterator) {
-  FIteratorList.push_back(Iterator);
+void TThreadSafeLinkedList::Register(TThreadSafeListIterator* iterator) {
+  FIteratorList.push_back(iterator);
 }
 
-void TThreadSafeLinkedList::Unregister(TThreadSafeListIterator* Iterator) {
-  FIteratorList.erase(std::remove(FIteratorList.begin(), FIteratorList.end(), Iterator),
+void TThreadSafeLinkedList::Unregister(TThreadSafeListIterator* iterator) {
+  FIteratorList.erase(std::remove(FIteratorList.begin(), FIteratorList.end(), iterator),
                       FIteratorList.end());
 }
 
@@ -309,43 +309,43 @@ bool TThreadSafeLinkedList::IsEmpty() {
   return FezList->IsEmpty();
 }
 
-bool TThreadSafeLinkedList::PutHead(void* Data) {
+bool TThreadSafeLinkedList::PutHead(void* data) {
   TRef<IInterface> lock = AutoLock(FCritSec);
-  FezList->InsertAfter(FezList->SetBeforeFirst(), Data);
+  FezList->InsertAfter(FezList->SetBeforeFirst(), data);
   ItemAdded();
   return true;
 }
 
-bool TThreadSafeLinkedList::PutTail(void* Data) {
+bool TThreadSafeLinkedList::PutTail(void* data) {
   TRef<IInterface> lock = AutoLock(FCritSec);
-  FezList->InsertBefore(FezList->SetAfterLast(), Data);
+  FezList->InsertBefore(FezList->SetAfterLast(), data);
   ItemAdded();
   return true;
 }
 
-bool TThreadSafeLinkedList::PutSorted(void* Data) {
+bool TThreadSafeLinkedList::PutSorted(void* data) {
   TRef<IInterface> lock = AutoLock(FCritSec);
-  FezList->InsertSorted(Data);
+  FezList->InsertSorted(data);
   ItemAdded();
   return true;
 }
 
-bool TThreadSafeLinkedList::RemoveItem(void* ThisOne, void*& Data) {
-  Data = nullptr;
+bool TThreadSafeLinkedList::RemoveItem(void* thisOne, void*& data) {
+  data = nullptr;
   // An empty list answers at once, without the lock.
   if (FNotEmpty.Wait(0) != WAIT_OBJECT_0) return false;
   TRef<IInterface> lock = AutoLock(FCritSec);
   TListCursor cursor;
-  if (!FezList->Search(cursor, ThisOne)) return false;
-  Data = FezList->Examine(cursor);
+  if (!FezList->Search(cursor, thisOne)) return false;
+  data = FezList->Examine(cursor);
   DeleteAt(cursor, false);
   ItemRemoved();
   return true;
 }
 
-TThreadSafeListIterator* TThreadSafeLinkedList::NewIterator(bool Forward) {
+TThreadSafeListIterator* TThreadSafeLinkedList::NewIterator(bool forward) {
   TThreadSafeListIterator* iterator;
-  if (Forward)
+  if (forward)
     iterator = new TListForwardIterator(*this);
   else
     iterator = new TListbackwardsIterator(*this);
@@ -353,124 +353,124 @@ TThreadSafeListIterator* TThreadSafeLinkedList::NewIterator(bool Forward) {
   return iterator;
 }
 
-bool TThreadSafeLinkedList::Peek(void*& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt) {
-  return TakeHead(Data, TimeOut, Interrupt, false, false);
+bool TThreadSafeLinkedList::Peek(void*& data, std::uint32_t timeOut, TPxaEvent* interrupt) {
+  return TakeHead(data, timeOut, interrupt, false, false);
 }
 
-bool TThreadSafeLinkedList::Pop(void*& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt) {
-  return TakeHead(Data, TimeOut, Interrupt, true, false);
+bool TThreadSafeLinkedList::Pop(void*& data, std::uint32_t timeOut, TPxaEvent* interrupt) {
+  return TakeHead(data, timeOut, interrupt, true, false);
 }
 
-bool TThreadSafeLinkedList::PutonHeadofList(void* Data) {
-  return PutHead(Data);
+bool TThreadSafeLinkedList::PutonHeadofList(void* data) {
+  return PutHead(data);
 }
-bool TThreadSafeLinkedList::PutOnTailofList(void* Data) {
-  return PutTail(Data);
+bool TThreadSafeLinkedList::PutOnTailofList(void* data) {
+  return PutTail(data);
 }
-void TThreadSafeLinkedList::InsertSorted(void* Data) {
-  PutSorted(Data);
-}
-
-bool TThreadSafeLinkedList::Remove(void* ThisOne, void*& Data) {
-  return RemoveItem(ThisOne, Data);
+void TThreadSafeLinkedList::InsertSorted(void* data) {
+  PutSorted(data);
 }
 
-TRef<IPointerIterator> TThreadSafeLinkedList::Iterator(TPIteratorType Direction) {
-  return TRef<IPointerIterator>(NewIterator(Direction == TPIteratorType::itPForward));
+bool TThreadSafeLinkedList::Remove(void* thisOne, void*& data) {
+  return RemoveItem(thisOne, data);
 }
 
-bool TThreadSafeLinkedList::Peek(TObject*& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt) {
+TRef<IPointerIterator> TThreadSafeLinkedList::Iterator(TPIteratorType direction) {
+  return TRef<IPointerIterator>(NewIterator(direction == TPIteratorType::itPForward));
+}
+
+bool TThreadSafeLinkedList::Peek(TObject*& data, std::uint32_t timeOut, TPxaEvent* interrupt) {
   void* item = nullptr;
-  const bool result = TakeHead(item, TimeOut, Interrupt, false, false);
-  Data = static_cast<TObject*>(item);
+  const bool result = TakeHead(item, timeOut, interrupt, false, false);
+  data = static_cast<TObject*>(item);
   return result;
 }
 
-bool TThreadSafeLinkedList::Pop(TObject*& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt) {
+bool TThreadSafeLinkedList::Pop(TObject*& data, std::uint32_t timeOut, TPxaEvent* interrupt) {
   void* item = nullptr;
-  const bool result = TakeHead(item, TimeOut, Interrupt, true, false);
-  Data = static_cast<TObject*>(item);
+  const bool result = TakeHead(item, timeOut, interrupt, true, false);
+  data = static_cast<TObject*>(item);
   return result;
 }
 
-bool TThreadSafeLinkedList::PutonHeadofList(TObject* Data) {
-  return PutHead(Data);
+bool TThreadSafeLinkedList::PutonHeadofList(TObject* data) {
+  return PutHead(data);
 }
-bool TThreadSafeLinkedList::PutOnTailofList(TObject* Data) {
-  return PutTail(Data);
+bool TThreadSafeLinkedList::PutOnTailofList(TObject* data) {
+  return PutTail(data);
 }
-void TThreadSafeLinkedList::InsertSorted(TObject* Data) {
-  PutSorted(Data);
+void TThreadSafeLinkedList::InsertSorted(TObject* data) {
+  PutSorted(data);
 }
 
-bool TThreadSafeLinkedList::Remove(TObject* ThisOne, TObject*& Data) {
+bool TThreadSafeLinkedList::Remove(TObject* thisOne, TObject*& data) {
   void* item = nullptr;
-  const bool result = RemoveItem(ThisOne, item);
-  Data = static_cast<TObject*>(item);
+  const bool result = RemoveItem(thisOne, item);
+  data = static_cast<TObject*>(item);
   return result;
 }
 
-TRef<IObjectIterator> TThreadSafeLinkedList::Iterator(TOIteratorType Direction) {
-  return TRef<IObjectIterator>(NewIterator(Direction == TOIteratorType::itOForward));
+TRef<IObjectIterator> TThreadSafeLinkedList::Iterator(TOIteratorType direction) {
+  return TRef<IObjectIterator>(NewIterator(direction == TOIteratorType::itOForward));
 }
 
-bool TThreadSafeLinkedList::Peek(TRef<IInterface>& Data, std::uint32_t TimeOut,
-                                 TPxaEvent* Interrupt) {
+bool TThreadSafeLinkedList::Peek(TRef<IInterface>& data, std::uint32_t timeOut,
+                                 TPxaEvent* interrupt) {
   void* item = nullptr;
-  Data = nullptr;
-  if (!TakeHead(item, TimeOut, Interrupt, false, true)) return false;
-  HandOver(item, Data);
+  data = nullptr;
+  if (!TakeHead(item, timeOut, interrupt, false, true)) return false;
+  HandOver(item, data);
   return true;
 }
 
-bool TThreadSafeLinkedList::Pop(TRef<IInterface>& Data, std::uint32_t TimeOut,
-                                TPxaEvent* Interrupt) {
+bool TThreadSafeLinkedList::Pop(TRef<IInterface>& data, std::uint32_t timeOut,
+                                TPxaEvent* interrupt) {
   void* item = nullptr;
-  Data = nullptr;
-  if (!TakeHead(item, TimeOut, Interrupt, true, false)) return false;
-  HandOver(item, Data);
+  data = nullptr;
+  if (!TakeHead(item, timeOut, interrupt, true, false)) return false;
+  HandOver(item, data);
   return true;
 }
 
-bool TThreadSafeLinkedList::PutonHeadofList(const TRef<IInterface>& Data) {
-  if (!Data) return false;
-  PutHead(Data.get());
-  Data->_AddRef();
+bool TThreadSafeLinkedList::PutonHeadofList(const TRef<IInterface>& data) {
+  if (!data) return false;
+  PutHead(data.get());
+  data->_AddRef();
   return true;
 }
 
-bool TThreadSafeLinkedList::PutOnTailofList(const TRef<IInterface>& Data) {
-  if (!Data) return false;
-  PutTail(Data.get());
-  Data->_AddRef();
+bool TThreadSafeLinkedList::PutOnTailofList(const TRef<IInterface>& data) {
+  if (!data) return false;
+  PutTail(data.get());
+  data->_AddRef();
   return true;
 }
 
-void TThreadSafeLinkedList::InsertSorted(const TRef<IInterface>& Data) {
-  if (!Data) return;
-  PutSorted(Data.get());
-  Data->_AddRef();
+void TThreadSafeLinkedList::InsertSorted(const TRef<IInterface>& data) {
+  if (!data) return;
+  PutSorted(data.get());
+  data->_AddRef();
 }
 
-bool TThreadSafeLinkedList::Remove(const TRef<IInterface>& ThisOne, TRef<IInterface>& Data) {
-  // Kept before Data is cleared: callers may pass one variable for both.
-  const TRef<IInterface> thisOne = ThisOne;
+bool TThreadSafeLinkedList::Remove(const TRef<IInterface>& thisOne, TRef<IInterface>& data) {
+  // Kept before data is cleared: callers may pass one variable for both.
+  const TRef<IInterface> kept = thisOne;
   void* item = nullptr;
-  Data = nullptr;
-  if (!RemoveItem(thisOne.get(), item)) return false;
-  HandOver(item, Data);
+  data = nullptr;
+  if (!RemoveItem(kept.get(), item)) return false;
+  HandOver(item, data);
   return true;
 }
 
-TRef<IInterfaceIterator> TThreadSafeLinkedList::Iterator(TIteratorType Direction) {
-  return TRef<IInterfaceIterator>(NewIterator(Direction == TIteratorType::itForward));
+TRef<IInterfaceIterator> TThreadSafeLinkedList::Iterator(TIteratorType direction) {
+  return TRef<IInterfaceIterator>(NewIterator(direction == TIteratorType::itForward));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Iterators
 
-TThreadSafeListIterator::TThreadSafeListIterator(TThreadSafeLinkedList& List)
-    : FList(&List), FezList(List.FezList.get()) {
+TThreadSafeListIterator::TThreadSafeListIterator(TThreadSafeLinkedList& list)
+    : FList(&list), FezList(list.FezList.get()) {
   FList->FCritSec.Enter();
   try {
     FList->Register(this);
@@ -547,40 +547,40 @@ void TThreadSafeListIterator::DeleteInterface() {
   Delete();
 }
 
-void TThreadSafeListIterator::Insert(bool Before, void* Data) {
+void TThreadSafeListIterator::Insert(bool before, void* data) {
   CheckValid();
-  InsertNextTo(Before, Data);
+  InsertNextTo(before, data);
   FList->ItemAdded();
 }
 
-void TThreadSafeListIterator::InsertBefore(void* Data) {
-  Insert(true, Data);
+void TThreadSafeListIterator::InsertBefore(void* data) {
+  Insert(true, data);
 }
-void TThreadSafeListIterator::InsertAfter(void* Data) {
-  Insert(false, Data);
+void TThreadSafeListIterator::InsertAfter(void* data) {
+  Insert(false, data);
 }
-void TThreadSafeListIterator::InsertBefore(TObject* Data) {
-  Insert(true, Data);
+void TThreadSafeListIterator::InsertBefore(TObject* data) {
+  Insert(true, data);
 }
-void TThreadSafeListIterator::InsertAfter(TObject* Data) {
-  Insert(false, Data);
-}
-
-void TThreadSafeListIterator::InsertBefore(const TRef<IInterface>& Data) {
-  if (!Data) return;
-  Insert(true, Data.get());
-  Data->_AddRef();
+void TThreadSafeListIterator::InsertAfter(TObject* data) {
+  Insert(false, data);
 }
 
-void TThreadSafeListIterator::InsertAfter(const TRef<IInterface>& Data) {
-  if (!Data) return;
-  Insert(false, Data.get());
-  Data->_AddRef();
+void TThreadSafeListIterator::InsertBefore(const TRef<IInterface>& data) {
+  if (!data) return;
+  Insert(true, data.get());
+  data->_AddRef();
 }
 
-void TThreadSafeListIterator::ItemDeleted(TListCursor Cursor) {
-  if (FCursor != Cursor) return;
-  FCursor = Following(Cursor);
+void TThreadSafeListIterator::InsertAfter(const TRef<IInterface>& data) {
+  if (!data) return;
+  Insert(false, data.get());
+  data->_AddRef();
+}
+
+void TThreadSafeListIterator::ItemDeleted(TListCursor cursor) {
+  if (FCursor != cursor) return;
+  FCursor = Following(cursor);
   if (AtEnd()) FisDone = true;
 }
 
@@ -594,43 +594,43 @@ void TThreadSafeListIterator::ListDestroyed() {
   FList->FCritSec.Leave();
 }
 
-TListForwardIterator::TListForwardIterator(TThreadSafeLinkedList& List)
-    : TThreadSafeListIterator(List) {}
+TListForwardIterator::TListForwardIterator(TThreadSafeLinkedList& list)
+    : TThreadSafeListIterator(list) {}
 TListForwardIterator::~TListForwardIterator() = default;
 
 TListCursor TListForwardIterator::StartPosition() const {
   return FezList->Next(FezList->SetBeforeFirst());
 }
 
-TListCursor TListForwardIterator::Following(TListCursor Cursor) const {
-  return FezList->Next(Cursor);
+TListCursor TListForwardIterator::Following(TListCursor cursor) const {
+  return FezList->Next(cursor);
 }
 
-void TListForwardIterator::InsertNextTo(bool Before, void* Data) {
-  if (Before)
-    FezList->InsertBefore(FCursor, Data);
+void TListForwardIterator::InsertNextTo(bool before, void* data) {
+  if (before)
+    FezList->InsertBefore(FCursor, data);
   else
-    FezList->InsertAfter(FCursor, Data);
+    FezList->InsertAfter(FCursor, data);
 }
 
-TListbackwardsIterator::TListbackwardsIterator(TThreadSafeLinkedList& List)
-    : TThreadSafeListIterator(List) {}
+TListbackwardsIterator::TListbackwardsIterator(TThreadSafeLinkedList& list)
+    : TThreadSafeListIterator(list) {}
 TListbackwardsIterator::~TListbackwardsIterator() = default;
 
 TListCursor TListbackwardsIterator::StartPosition() const {
   return FezList->Prev(FezList->SetAfterLast());
 }
 
-TListCursor TListbackwardsIterator::Following(TListCursor Cursor) const {
-  return FezList->Prev(Cursor);
+TListCursor TListbackwardsIterator::Following(TListCursor cursor) const {
+  return FezList->Prev(cursor);
 }
 
-void TListbackwardsIterator::InsertNextTo(bool Before, void* Data) {
-  // Before in the direction of iteration is after in list order.
-  if (Before)
-    FezList->InsertAfter(FCursor, Data);
+void TListbackwardsIterator::InsertNextTo(bool before, void* data) {
+  // before in the direction of iteration is after in list order.
+  if (before)
+    FezList->InsertAfter(FCursor, data);
   else
-    FezList->InsertBefore(FCursor, Data);
+    FezList->InsertBefore(FCursor, data);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -640,58 +640,58 @@ TRef<IStructureFactory> StructureFactory() {
   return MakeRef<TStructureFactory>();
 }
 
-TRef<IPointerList> TStructureFactory::PointerList(bool DataOwner,
-                                                  TDisposeDataProc DisposeProcedure) {
-  if (DataOwner && !DisposeProcedure)
+TRef<IPointerList> TStructureFactory::PointerList(bool dataOwner,
+                                                  TDisposeDataProc disposeProcedure) {
+  if (dataOwner && !disposeProcedure)
     throw ELinkedListError("If you are the Dataowner you need a dispose procedure!");
-  auto list = MakeRef<TThreadSafeLinkedList>(DataOwner, TebDataType::dtPointer);
-  list->Container()->SetDisposeData(std::move(DisposeProcedure));
+  auto list = MakeRef<TThreadSafeLinkedList>(dataOwner, TebDataType::dtPointer);
+  list->Container()->SetDisposeData(std::move(disposeProcedure));
   return list;
 }
 
-TRef<IObjectList> TStructureFactory::ObjectList(bool DataOwner) {
-  return MakeRef<TThreadSafeLinkedList>(DataOwner, TebDataType::dtObject);
+TRef<IObjectList> TStructureFactory::ObjectList(bool dataOwner) {
+  return MakeRef<TThreadSafeLinkedList>(dataOwner, TebDataType::dtObject);
 }
 
 TRef<IInterfacedLinkedList> TStructureFactory::InterfaceList() {
   return MakeRef<TThreadSafeLinkedList>(true, TebDataType::dtInterface);
 }
 
-TRef<ISortedPointerList> TStructureFactory::SortedPointerList(TCompareFunc CompareFunction,
-                                                              bool DataOwner,
-                                                              TDisposeDataProc DisposeProcedure) {
-  HALYARD_ASSERT(CompareFunction, kNoCompare);
-  if (DataOwner && !DisposeProcedure)
+TRef<ISortedPointerList> TStructureFactory::SortedPointerList(TCompareFunc compareFunction,
+                                                              bool dataOwner,
+                                                              TDisposeDataProc disposeProcedure) {
+  HALYARD_ASSERT(compareFunction, kNoCompare);
+  if (dataOwner && !disposeProcedure)
     throw ELinkedListError("You must define a dispose proc if you are a dataowner");
-  auto list = MakeRef<TThreadSafeLinkedList>(DataOwner, TebDataType::dtPointer);
-  list->Container()->SetDisposeData(std::move(DisposeProcedure));
-  list->Container()->SetCompare(std::move(CompareFunction));
+  auto list = MakeRef<TThreadSafeLinkedList>(dataOwner, TebDataType::dtPointer);
+  list->Container()->SetDisposeData(std::move(disposeProcedure));
+  list->Container()->SetCompare(std::move(compareFunction));
   list->Container()->SetIsSorted(true);
   return list;
 }
 
-TRef<ISortedInterfacedList> TStructureFactory::SortedInterfacedlist(TCompareFunc CompareFunction) {
-  HALYARD_ASSERT(CompareFunction, kNoCompare);
+TRef<ISortedInterfacedList> TStructureFactory::SortedInterfacedlist(TCompareFunc compareFunction) {
+  HALYARD_ASSERT(compareFunction, kNoCompare);
   auto list = MakeRef<TThreadSafeLinkedList>(true, TebDataType::dtInterface);
-  list->Container()->SetCompare(std::move(CompareFunction));
+  list->Container()->SetCompare(std::move(compareFunction));
   list->Container()->SetIsSorted(true);
   return list;
 }
 
-TRef<ISortedObjectList> TStructureFactory::SortedObjectList(TCompareFunc CompareFunction,
-                                                            bool DataOwner) {
-  HALYARD_ASSERT(CompareFunction, kNoCompare);
-  auto list = MakeRef<TThreadSafeLinkedList>(DataOwner, TebDataType::dtObject);
-  list->Container()->SetCompare(std::move(CompareFunction));
+TRef<ISortedObjectList> TStructureFactory::SortedObjectList(TCompareFunc compareFunction,
+                                                            bool dataOwner) {
+  HALYARD_ASSERT(compareFunction, kNoCompare);
+  auto list = MakeRef<TThreadSafeLinkedList>(dataOwner, TebDataType::dtObject);
+  list->Container()->SetCompare(std::move(compareFunction));
   list->Container()->SetIsSorted(true);
   return list;
 }
 
-TRef<IPointerQueue> TStructureFactory::PointerQueue(bool DataOwner,
-                                                    TDisposeDataProc DisposeProcedure) {
-  if (DataOwner && !DisposeProcedure) throw EQueueError("You must have a dispose data procedure");
-  auto queue = MakeRef<TThreadSafeQueue>(DataOwner, TebDataType::dtPointer);
-  queue->Container()->SetDisposeData(std::move(DisposeProcedure));
+TRef<IPointerQueue> TStructureFactory::PointerQueue(bool dataOwner,
+                                                    TDisposeDataProc disposeProcedure) {
+  if (dataOwner && !disposeProcedure) throw EQueueError("You must have a dispose data procedure");
+  auto queue = MakeRef<TThreadSafeQueue>(dataOwner, TebDataType::dtPointer);
+  queue->Container()->SetDisposeData(std::move(disposeProcedure));
   return queue;
 }
 

@@ -28,9 +28,9 @@ enum class TIteratorType { itForward, itBackward };
 HALYARD_EXCEPTION_CLASS(EIteratorError, EQDException);
 HALYARD_EXCEPTION_CLASS(EQueueError, EQDException);
 
-// Waiting operations (Peek, Pop) wait up to TimeOut milliseconds (INFINITE allowed) for data;
-// a signalled Interrupt event ends the wait at once, even when data is there. They return false,
-// with the out value nil, on time-out or interrupt. Pop hands the item over to the caller; Peek
+// Waiting operations (Peek, Pop) wait up to `timeOut` milliseconds (INFINITE allowed) for data;
+// a signalled `interrupt` event ends the wait at once, even when data is there. They return false,
+// with the out value null, on time-out or interrupt. Pop hands the item over to the caller; Peek
 // leaves it in the container. For interface items the container holds one reference per item:
 // Pop hands that reference over, Peek gives the caller one of its own.
 
@@ -47,12 +47,12 @@ class IInterfacedQueue : public virtual IInterface {
   static constexpr const char* kGuid = "{B7976418-080A-48C2-A960-128E64E61B92}";
   virtual void Empty() = 0;
   virtual bool IsEmpty() = 0;
-  virtual bool Peek(TRef<IInterface>& Data, std::uint32_t TimeOut,
-                    TPxaEvent* Interrupt = nullptr) = 0;
-  virtual bool Pop(TRef<IInterface>& Data, std::uint32_t TimeOut,
-                   TPxaEvent* Interrupt = nullptr) = 0;
-  // Appends; false for nil. An object that does not count references fails an assertion.
-  virtual bool Put(const TRef<IInterface>& Data) = 0;
+  virtual bool Peek(TRef<IInterface>& data, std::uint32_t timeOut,
+                    TPxaEvent* interrupt = nullptr) = 0;
+  virtual bool Pop(TRef<IInterface>& data, std::uint32_t timeOut,
+                   TPxaEvent* interrupt = nullptr) = 0;
+  // Appends; false for null. An object that does not count references fails an assertion.
+  virtual bool Put(const TRef<IInterface>& data) = 0;
   virtual std::int32_t Count() = 0;
 };
 
@@ -60,8 +60,8 @@ class IInterfacedQueue : public virtual IInterface {
 class IInterfacedDeQueue : public virtual IInterfacedQueue {
  public:
   static constexpr const char* kGuid = "{CE3D445C-7D15-4F05-9A26-241A6B89E161}";
-  // Puts at the head, so the item comes out first. Nil is ignored.
-  virtual void Push(const TRef<IInterface>& Data) = 0;
+  // Puts at the head, so the item comes out first. Null is ignored.
+  virtual void Push(const TRef<IInterface>& data) = 0;
 };
 
 // A FIFO queue of raw pointers.
@@ -70,9 +70,9 @@ class IPointerQueue : public virtual IInterface {
   static constexpr const char* kGuid = "{460B2823-5E1F-4E7E-9194-1D5C462E73B0}";
   virtual void Empty() = 0;
   virtual bool IsEmpty() = 0;
-  virtual bool Peek(void*& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt = nullptr) = 0;
-  virtual bool Pop(void*& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt = nullptr) = 0;
-  virtual bool Put(void* Data) = 0;
+  virtual bool Peek(void*& data, std::uint32_t timeOut, TPxaEvent* interrupt = nullptr) = 0;
+  virtual bool Pop(void*& data, std::uint32_t timeOut, TPxaEvent* interrupt = nullptr) = 0;
+  virtual bool Put(void* data) = 0;
   virtual std::int32_t Count() = 0;
 };
 
@@ -80,7 +80,7 @@ class IPointerQueue : public virtual IInterface {
 class IPointerDeQueue : public virtual IPointerQueue {
  public:
   static constexpr const char* kGuid = "{E9F009E8-79F7-40B7-94EB-39957C5EA8AF}";
-  virtual void Push(void* Data) = 0;
+  virtual void Push(void* data) = 0;
 };
 
 class IPointerIterator;
@@ -94,12 +94,12 @@ class ISortedPointerList : public virtual IInterface {
   static constexpr const char* kGuid = "{9FA04478-552C-49AA-98D4-D772B81EDCB2}";
   virtual std::int32_t Count() = 0;
   virtual void Empty() = 0;
-  virtual void InsertSorted(void* Data) = 0;
+  virtual void InsertSorted(void* data) = 0;
   virtual bool IsEmpty() = 0;
-  virtual TRef<IPointerIterator> Iterator(TPIteratorType Direction) = 0;
-  virtual bool Peek(void*& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt = nullptr) = 0;
-  virtual bool Pop(void*& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt = nullptr) = 0;
-  virtual bool Remove(void* ThisOne, void*& Data) = 0;
+  virtual TRef<IPointerIterator> Iterator(TPIteratorType direction) = 0;
+  virtual bool Peek(void*& data, std::uint32_t timeOut, TPxaEvent* interrupt = nullptr) = 0;
+  virtual bool Pop(void*& data, std::uint32_t timeOut, TPxaEvent* interrupt = nullptr) = 0;
+  virtual bool Remove(void* thisOne, void*& data) = 0;
 };
 
 // A list of raw pointers.
@@ -108,14 +108,14 @@ class IPointerList : public virtual IInterface {
   static constexpr const char* kGuid = "{D19AF48C-1C56-4BBF-B41C-1EEE622AD788}";
   virtual std::int32_t Count() = 0;
   virtual void Empty() = 0;
-  virtual void InsertSorted(void* Data) = 0;
+  virtual void InsertSorted(void* data) = 0;
   virtual bool IsEmpty() = 0;
-  virtual TRef<IPointerIterator> Iterator(TPIteratorType Direction) = 0;
-  virtual bool Peek(void*& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt = nullptr) = 0;
-  virtual bool Pop(void*& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt = nullptr) = 0;
-  virtual bool PutonHeadofList(void* Data) = 0;
-  virtual bool PutOnTailofList(void* Data) = 0;
-  virtual bool Remove(void* ThisOne, void*& Data) = 0;
+  virtual TRef<IPointerIterator> Iterator(TPIteratorType direction) = 0;
+  virtual bool Peek(void*& data, std::uint32_t timeOut, TPxaEvent* interrupt = nullptr) = 0;
+  virtual bool Pop(void*& data, std::uint32_t timeOut, TPxaEvent* interrupt = nullptr) = 0;
+  virtual bool PutonHeadofList(void* data) = 0;
+  virtual bool PutOnTailofList(void* data) = 0;
+  virtual bool Remove(void* thisOne, void*& data) = 0;
 };
 
 // A list of objects.
@@ -125,12 +125,12 @@ class IObjectList : public virtual IInterface {
   virtual std::int32_t Count() = 0;
   virtual void Empty() = 0;
   virtual bool IsEmpty() = 0;
-  virtual bool Peek(TObject*& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt = nullptr) = 0;
-  virtual bool Pop(TObject*& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt = nullptr) = 0;
-  virtual bool PutonHeadofList(TObject* Data) = 0;
-  virtual bool PutOnTailofList(TObject* Data) = 0;
-  virtual bool Remove(TObject* ThisOne, TObject*& Data) = 0;
-  virtual TRef<IObjectIterator> Iterator(TOIteratorType Direction) = 0;
+  virtual bool Peek(TObject*& data, std::uint32_t timeOut, TPxaEvent* interrupt = nullptr) = 0;
+  virtual bool Pop(TObject*& data, std::uint32_t timeOut, TPxaEvent* interrupt = nullptr) = 0;
+  virtual bool PutonHeadofList(TObject* data) = 0;
+  virtual bool PutOnTailofList(TObject* data) = 0;
+  virtual bool Remove(TObject* thisOne, TObject*& data) = 0;
+  virtual TRef<IObjectIterator> Iterator(TOIteratorType direction) = 0;
 };
 
 // A sorted list of objects.
@@ -140,11 +140,11 @@ class ISortedObjectList : public virtual IInterface {
   virtual std::int32_t Count() = 0;
   virtual void Empty() = 0;
   virtual bool IsEmpty() = 0;
-  virtual TRef<IObjectIterator> Iterator(TOIteratorType Direction) = 0;
-  virtual bool Peek(TObject*& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt = nullptr) = 0;
-  virtual bool Pop(TObject*& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt = nullptr) = 0;
-  virtual bool Remove(TObject* ThisOne, TObject*& Data) = 0;
-  virtual void InsertSorted(TObject* Data) = 0;
+  virtual TRef<IObjectIterator> Iterator(TOIteratorType direction) = 0;
+  virtual bool Peek(TObject*& data, std::uint32_t timeOut, TPxaEvent* interrupt = nullptr) = 0;
+  virtual bool Pop(TObject*& data, std::uint32_t timeOut, TPxaEvent* interrupt = nullptr) = 0;
+  virtual bool Remove(TObject* thisOne, TObject*& data) = 0;
+  virtual void InsertSorted(TObject* data) = 0;
 };
 
 // A list of interfaces. The compare function of an interface list is given IInterface pointers.
@@ -154,15 +154,15 @@ class IInterfacedLinkedList : public virtual IInterface {
   virtual std::int32_t Count() = 0;
   virtual void Empty() = 0;
   virtual bool IsEmpty() = 0;
-  virtual TRef<IInterfaceIterator> Iterator(TIteratorType Direction) = 0;
-  virtual bool Peek(TRef<IInterface>& Data, std::uint32_t TimeOut,
-                    TPxaEvent* Interrupt = nullptr) = 0;
-  virtual bool Pop(TRef<IInterface>& Data, std::uint32_t TimeOut,
-                   TPxaEvent* Interrupt = nullptr) = 0;
-  // Both return false for nil.
-  virtual bool PutonHeadofList(const TRef<IInterface>& Data) = 0;
-  virtual bool PutOnTailofList(const TRef<IInterface>& Data) = 0;
-  virtual bool Remove(const TRef<IInterface>& ThisOne, TRef<IInterface>& Data) = 0;
+  virtual TRef<IInterfaceIterator> Iterator(TIteratorType direction) = 0;
+  virtual bool Peek(TRef<IInterface>& data, std::uint32_t timeOut,
+                    TPxaEvent* interrupt = nullptr) = 0;
+  virtual bool Pop(TRef<IInterface>& data, std::uint32_t timeOut,
+                   TPxaEvent* interrupt = nullptr) = 0;
+  // Both return false for null.
+  virtual bool PutonHeadofList(const TRef<IInterface>& data) = 0;
+  virtual bool PutOnTailofList(const TRef<IInterface>& data) = 0;
+  virtual bool Remove(const TRef<IInterface>& thisOne, TRef<IInterface>& data) = 0;
 };
 
 // A sorted list of interfaces.
@@ -172,14 +172,14 @@ class ISortedInterfacedList : public virtual IInterface {
   virtual std::int32_t Count() = 0;
   virtual void Empty() = 0;
   virtual bool IsEmpty() = 0;
-  virtual TRef<IInterfaceIterator> Iterator(TIteratorType Direction) = 0;
-  virtual bool Peek(TRef<IInterface>& Data, std::uint32_t TimeOut,
-                    TPxaEvent* Interrupt = nullptr) = 0;
-  virtual bool Pop(TRef<IInterface>& Data, std::uint32_t TimeOut,
-                   TPxaEvent* Interrupt = nullptr) = 0;
-  virtual bool Remove(const TRef<IInterface>& ThisOne, TRef<IInterface>& Data) = 0;
-  // Nil is ignored.
-  virtual void InsertSorted(const TRef<IInterface>& Data) = 0;
+  virtual TRef<IInterfaceIterator> Iterator(TIteratorType direction) = 0;
+  virtual bool Peek(TRef<IInterface>& data, std::uint32_t timeOut,
+                    TPxaEvent* interrupt = nullptr) = 0;
+  virtual bool Pop(TRef<IInterface>& data, std::uint32_t timeOut,
+                   TPxaEvent* interrupt = nullptr) = 0;
+  virtual bool Remove(const TRef<IInterface>& thisOne, TRef<IInterface>& data) = 0;
+  // Null is ignored.
+  virtual void InsertSorted(const TRef<IInterface>& data) = 0;
 };
 
 // Iterators hold their list's lock from creation until ReleaseIterator (or their destruction),
@@ -195,8 +195,8 @@ class IPointerIterator : public virtual IInterface {
   virtual bool IsDone() = 0;
   virtual void Next() = 0;
   virtual void Delete() = 0;
-  virtual void InsertAfter(void* Data) = 0;
-  virtual void InsertBefore(void* Data) = 0;
+  virtual void InsertAfter(void* data) = 0;
+  virtual void InsertBefore(void* data) = 0;
   virtual void ReleaseIterator() = 0;
 };
 
@@ -206,8 +206,8 @@ class IObjectIterator : public virtual IInterface {
   virtual TObject* CurrentObject() = 0;
   virtual void Delete() = 0;
   virtual void First() = 0;
-  virtual void InsertAfter(TObject* Data) = 0;
-  virtual void InsertBefore(TObject* Data) = 0;
+  virtual void InsertAfter(TObject* data) = 0;
+  virtual void InsertBefore(TObject* data) = 0;
   virtual bool IsDone() = 0;
   virtual void Next() = 0;
   virtual void ReleaseIterator() = 0;
@@ -219,9 +219,9 @@ class IInterfaceIterator : public virtual IInterface {
   virtual TRef<IInterface> CurrentInterface() = 0;
   virtual void DeleteInterface() = 0;
   virtual void First() = 0;
-  // Nil is ignored.
-  virtual void InsertAfter(const TRef<IInterface>& Data) = 0;
-  virtual void InsertBefore(const TRef<IInterface>& Data) = 0;
+  // Null is ignored.
+  virtual void InsertAfter(const TRef<IInterface>& data) = 0;
+  virtual void InsertBefore(const TRef<IInterface>& data) = 0;
   virtual bool IsDone() = 0;
   virtual void Next() = 0;
   virtual void ReleaseIterator() = 0;
@@ -232,19 +232,19 @@ class IStructureFactory : public virtual IInterface {
  public:
   static constexpr const char* kGuid = "{5931FFB8-B3C5-440B-90C2-7BA01382BE0A}";
   // A data owner needs a dispose procedure (ELinkedListError otherwise).
-  virtual TRef<IPointerList> PointerList(bool DataOwner, TDisposeDataProc DisposeProcedure) = 0;
+  virtual TRef<IPointerList> PointerList(bool dataOwner, TDisposeDataProc disposeProcedure) = 0;
   // An owner deletes its objects.
-  virtual TRef<IObjectList> ObjectList(bool DataOwner) = 0;
+  virtual TRef<IObjectList> ObjectList(bool dataOwner) = 0;
   // Always owns its references.
   virtual TRef<IInterfacedLinkedList> InterfaceList() = 0;
   // A sorted list needs a compare function (assertion otherwise).
-  virtual TRef<ISortedPointerList> SortedPointerList(TCompareFunc CompareFunction, bool DataOwner,
-                                                     TDisposeDataProc DisposeProcedure) = 0;
-  virtual TRef<ISortedInterfacedList> SortedInterfacedlist(TCompareFunc CompareFunction) = 0;
-  virtual TRef<ISortedObjectList> SortedObjectList(TCompareFunc CompareFunction,
-                                                   bool DataOwner) = 0;
+  virtual TRef<ISortedPointerList> SortedPointerList(TCompareFunc compareFunction, bool dataOwner,
+                                                     TDisposeDataProc disposeProcedure) = 0;
+  virtual TRef<ISortedInterfacedList> SortedInterfacedlist(TCompareFunc compareFunction) = 0;
+  virtual TRef<ISortedObjectList> SortedObjectList(TCompareFunc compareFunction,
+                                                   bool dataOwner) = 0;
   // A data owner needs a dispose procedure (EQueueError otherwise).
-  virtual TRef<IPointerQueue> PointerQueue(bool DataOwner, TDisposeDataProc DisposeProcedure) = 0;
+  virtual TRef<IPointerQueue> PointerQueue(bool dataOwner, TDisposeDataProc disposeProcedure) = 0;
   virtual TRef<IInterfacedDeQueue> InterfacedDeQueue() = 0;
   virtual TRef<IInterfacedQueue> InterfacedQueue() = 0;
 };
@@ -264,18 +264,18 @@ class TThreadSafeContainer : public TebInterfacedObject, public virtual IebConta
 
  protected:
   // Waits for data and then, under the lock, gives the head item and removes it (Remove) or
-  // leaves it (for interfaces with AddRefOnPeek, adding the caller's reference).
-  bool TakeHead(void*& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt, bool Remove,
-                bool AddRefOnPeek);
+  // leaves it (for interfaces with addRefOnPeek, adding the caller's reference).
+  bool TakeHead(void*& data, std::uint32_t timeOut, TPxaEvent* interrupt, bool remove,
+                bool addRefOnPeek);
   // Called under the lock on a container that is not empty.
   virtual void* ExamineHead() = 0;
   virtual void* RemoveHead() = 0;
   // The dispose procedure of a data type; false for a value outside the enumeration.
-  static bool DisposeFor(TebDataType DataType, TDisposeDataProc& Dispose);
+  static bool DisposeFor(TebDataType dataType, TDisposeDataProc& dispose);
   // Takes a reference on each copied interface item of an owning clone; asserts that a clone
   // does not own pointers or objects that its source owns too.
-  static void AdoptClonedItems(const TAbstractContainer& Source, bool DataOwner,
-                               TebDataType DataType, const std::vector<void*>& Items);
+  static void AdoptClonedItems(const TAbstractContainer& source, bool dataOwner,
+                               TebDataType dataType, const std::vector<void*>& items);
 
   TAbstractContainer* FContainer = nullptr;  // the subclass's storage, not owned here
   TPxaCriticalSection FCritSec;
@@ -288,27 +288,27 @@ class TThreadSafeQueue : public TThreadSafeContainer,
                          public virtual IPointerQueue {
  public:
   // Raises EQueueError "Unknown Data type" for a data type outside the enumeration.
-  TThreadSafeQueue(bool DataOwner, TebDataType DataType);
-  // Copies the items of Source in order. A clone that owns interface items takes a reference
-  // on each; a clone that would own pointers or objects that Source owns too fails an assertion.
-  TThreadSafeQueue(TThreadSafeQueue& Source, bool DataOwner, TebDataType DataType);
+  TThreadSafeQueue(bool dataOwner, TebDataType dataType);
+  // Copies the items of `source` in order. A clone that owns interface items takes a reference
+  // on each; a clone that would own pointers or objects that `source` owns too fails an assertion.
+  TThreadSafeQueue(TThreadSafeQueue& source, bool dataOwner, TebDataType dataType);
   ~TThreadSafeQueue() override;
 
   void Empty() override;
   bool IsEmpty() override;
   std::int32_t Count() override;
-  bool Peek(void*& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt = nullptr) override;
-  bool Pop(void*& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt = nullptr) override;
-  bool Put(void* Data) override;
-  bool Peek(TRef<IInterface>& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt = nullptr) override;
-  bool Pop(TRef<IInterface>& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt = nullptr) override;
-  bool Put(const TRef<IInterface>& Data) override;
+  bool Peek(void*& data, std::uint32_t timeOut, TPxaEvent* interrupt = nullptr) override;
+  bool Pop(void*& data, std::uint32_t timeOut, TPxaEvent* interrupt = nullptr) override;
+  bool Put(void* data) override;
+  bool Peek(TRef<IInterface>& data, std::uint32_t timeOut, TPxaEvent* interrupt = nullptr) override;
+  bool Pop(TRef<IInterface>& data, std::uint32_t timeOut, TPxaEvent* interrupt = nullptr) override;
+  bool Put(const TRef<IInterface>& data) override;
 
  protected:
   void* ExamineHead() override;
   void* RemoveHead() override;
-  bool PutOnTail(void* Data);
-  bool PutOnHead(void* Data);
+  bool PutOnTail(void* data);
+  bool PutOnHead(void* data);
 
   std::unique_ptr<TDeque> FezDeQueue;
 };
@@ -321,8 +321,8 @@ class TThreadsafeDeQueue : public TThreadSafeQueue,
   using TThreadSafeQueue::TThreadSafeQueue;
   ~TThreadsafeDeQueue() override;
 
-  void Push(void* Data) override;
-  void Push(const TRef<IInterface>& Data) override;
+  void Push(void* data) override;
+  void Push(const TRef<IInterface>& data) override;
 };
 
 class TThreadSafeListIterator;
@@ -338,11 +338,11 @@ class TThreadSafeLinkedList : public TThreadSafeContainer,
  public:
   // An unsorted list without compare function; set them through Container(). Raises
   // ELinkedListError "Unknown Data type" for a data type outside the enumeration.
-  TThreadSafeLinkedList(bool DataOwner, TebDataType DataType);
+  TThreadSafeLinkedList(bool dataOwner, TebDataType dataType);
   // Copies the items of Source: with NewCompare into a list sorted by it, otherwise in Source's
   // order with Source's compare function and sorting. Ownership as for the queue's clone.
-  TThreadSafeLinkedList(TThreadSafeLinkedList& Source, bool DataOwner, TCompareFunc NewCompare,
-                        TebDataType DataType);
+  TThreadSafeLinkedList(TThreadSafeLinkedList& source, bool dataOwner, TCompareFunc newCompare,
+                        TebDataType dataType);
   // Marks every iterator still registered invalid, then frees the storage.
   ~TThreadSafeLinkedList() override;
 
@@ -350,29 +350,29 @@ class TThreadSafeLinkedList : public TThreadSafeContainer,
   void Empty() override;
   bool IsEmpty() override;
 
-  bool Peek(void*& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt = nullptr) override;
-  bool Pop(void*& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt = nullptr) override;
-  bool PutonHeadofList(void* Data) override;
-  bool PutOnTailofList(void* Data) override;
-  void InsertSorted(void* Data) override;
-  bool Remove(void* ThisOne, void*& Data) override;
-  TRef<IPointerIterator> Iterator(TPIteratorType Direction) override;
+  bool Peek(void*& data, std::uint32_t timeOut, TPxaEvent* interrupt = nullptr) override;
+  bool Pop(void*& data, std::uint32_t timeOut, TPxaEvent* interrupt = nullptr) override;
+  bool PutonHeadofList(void* data) override;
+  bool PutOnTailofList(void* data) override;
+  void InsertSorted(void* data) override;
+  bool Remove(void* thisOne, void*& data) override;
+  TRef<IPointerIterator> Iterator(TPIteratorType direction) override;
 
-  bool Peek(TObject*& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt = nullptr) override;
-  bool Pop(TObject*& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt = nullptr) override;
-  bool PutonHeadofList(TObject* Data) override;
-  bool PutOnTailofList(TObject* Data) override;
-  void InsertSorted(TObject* Data) override;
-  bool Remove(TObject* ThisOne, TObject*& Data) override;
-  TRef<IObjectIterator> Iterator(TOIteratorType Direction) override;
+  bool Peek(TObject*& data, std::uint32_t timeOut, TPxaEvent* interrupt = nullptr) override;
+  bool Pop(TObject*& data, std::uint32_t timeOut, TPxaEvent* interrupt = nullptr) override;
+  bool PutonHeadofList(TObject* data) override;
+  bool PutOnTailofList(TObject* data) override;
+  void InsertSorted(TObject* data) override;
+  bool Remove(TObject* thisOne, TObject*& data) override;
+  TRef<IObjectIterator> Iterator(TOIteratorType direction) override;
 
-  bool Peek(TRef<IInterface>& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt = nullptr) override;
-  bool Pop(TRef<IInterface>& Data, std::uint32_t TimeOut, TPxaEvent* Interrupt = nullptr) override;
-  bool PutonHeadofList(const TRef<IInterface>& Data) override;
-  bool PutOnTailofList(const TRef<IInterface>& Data) override;
-  void InsertSorted(const TRef<IInterface>& Data) override;
-  bool Remove(const TRef<IInterface>& ThisOne, TRef<IInterface>& Data) override;
-  TRef<IInterfaceIterator> Iterator(TIteratorType Direction) override;
+  bool Peek(TRef<IInterface>& data, std::uint32_t timeOut, TPxaEvent* interrupt = nullptr) override;
+  bool Pop(TRef<IInterface>& data, std::uint32_t timeOut, TPxaEvent* interrupt = nullptr) override;
+  bool PutonHeadofList(const TRef<IInterface>& data) override;
+  bool PutOnTailofList(const TRef<IInterface>& data) override;
+  void InsertSorted(const TRef<IInterface>& data) override;
+  bool Remove(const TRef<IInterface>& thisOne, TRef<IInterface>& data) override;
+  TRef<IInterfaceIterator> Iterator(TIteratorType direction) override;
 
  protected:
   void* ExamineHead() override;
@@ -381,19 +381,19 @@ class TThreadSafeLinkedList : public TThreadSafeContainer,
  private:
   friend class TThreadSafeListIterator;
 
-  bool PutHead(void* Data);
-  bool PutTail(void* Data);
-  bool PutSorted(void* Data);
-  bool RemoveItem(void* ThisOne, void*& Data);
+  bool PutHead(void* data);
+  bool PutTail(void* data);
+  bool PutSorted(void* data);
+  bool RemoveItem(void* thisOne, void*& data);
   // Removes the item at Cursor (disposing it when asked and the list owns its data); any
   // iterator standing on it moves on in its own direction first.
-  void DeleteAt(TListCursor Cursor, bool Dispose);
+  void DeleteAt(TListCursor cursor, bool dispose);
   // Called by an inserting iterator: data is now present.
   void ItemAdded();
   void ItemRemoved();
-  void Register(TThreadSafeListIterator* Iterator);
-  void Unregister(TThreadSafeListIterator* Iterator);
-  TThreadSafeListIterator* NewIterator(bool Forward);
+  void Register(TThreadSafeListIterator* iterator);
+  void Unregister(TThreadSafeListIterator* iterator);
+  TThreadSafeListIterator* NewIterator(bool forward);
 
   std::unique_ptr<TebDList> FezList;
   std::vector<TThreadSafeListIterator*> FIteratorList;  // registered iterators, not owned
@@ -407,7 +407,7 @@ class TThreadSafeListIterator : public TebInterfacedObject,
  public:
   // Takes the list's lock, registers with the list and stands on the first item of its
   // direction.
-  explicit TThreadSafeListIterator(TThreadSafeLinkedList& List);
+  explicit TThreadSafeListIterator(TThreadSafeLinkedList& list);
   ~TThreadSafeListIterator() override;
 
   void First() override;
@@ -422,19 +422,19 @@ class TThreadSafeListIterator : public TebInterfacedObject,
   void Delete() override;
   void DeleteInterface() override;
 
-  void InsertBefore(void* Data) override;
-  void InsertAfter(void* Data) override;
-  void InsertBefore(TObject* Data) override;
-  void InsertAfter(TObject* Data) override;
-  void InsertBefore(const TRef<IInterface>& Data) override;
-  void InsertAfter(const TRef<IInterface>& Data) override;
+  void InsertBefore(void* data) override;
+  void InsertAfter(void* data) override;
+  void InsertBefore(TObject* data) override;
+  void InsertAfter(TObject* data) override;
+  void InsertBefore(const TRef<IInterface>& data) override;
+  void InsertAfter(const TRef<IInterface>& data) override;
 
  protected:
   // Positions in the iterator's direction.
   virtual TListCursor StartPosition() const = 0;
-  virtual TListCursor Following(TListCursor Cursor) const = 0;
+  virtual TListCursor Following(TListCursor cursor) const = 0;
   // Inserts next to the cursor: before it (Before) or after it, in the direction of iteration.
-  virtual void InsertNextTo(bool Before, void* Data) = 0;
+  virtual void InsertNextTo(bool before, void* data) = 0;
   // Continues construction once the direction is known.
   void Start();
 
@@ -449,9 +449,9 @@ class TThreadSafeListIterator : public TebInterfacedObject,
 
  private:
   friend class TThreadSafeLinkedList;
-  void Insert(bool Before, void* Data);
+  void Insert(bool before, void* data);
   // Moves off the item at Cursor when the list deletes it.
-  void ItemDeleted(TListCursor Cursor);
+  void ItemDeleted(TListCursor cursor);
   void ListEmptied();
   void ListDestroyed();
 };
@@ -459,38 +459,38 @@ class TThreadSafeListIterator : public TebInterfacedObject,
 // Head to tail.
 class TListForwardIterator : public TThreadSafeListIterator {
  public:
-  explicit TListForwardIterator(TThreadSafeLinkedList& List);
+  explicit TListForwardIterator(TThreadSafeLinkedList& list);
   ~TListForwardIterator() override;
 
  protected:
   TListCursor StartPosition() const override;
-  TListCursor Following(TListCursor Cursor) const override;
-  void InsertNextTo(bool Before, void* Data) override;
+  TListCursor Following(TListCursor cursor) const override;
+  void InsertNextTo(bool before, void* data) override;
 };
 
 // Tail to head.
 class TListbackwardsIterator : public TThreadSafeListIterator {
  public:
-  explicit TListbackwardsIterator(TThreadSafeLinkedList& List);
+  explicit TListbackwardsIterator(TThreadSafeLinkedList& list);
   ~TListbackwardsIterator() override;
 
  protected:
   TListCursor StartPosition() const override;
-  TListCursor Following(TListCursor Cursor) const override;
-  void InsertNextTo(bool Before, void* Data) override;
+  TListCursor Following(TListCursor cursor) const override;
+  void InsertNextTo(bool before, void* data) override;
 };
 
 // The factory behind StructureFactory().
 class TStructureFactory : public TebInterfacedObject, public virtual IStructureFactory {
  public:
-  TRef<IPointerList> PointerList(bool DataOwner, TDisposeDataProc DisposeProcedure) override;
-  TRef<IObjectList> ObjectList(bool DataOwner) override;
+  TRef<IPointerList> PointerList(bool dataOwner, TDisposeDataProc disposeProcedure) override;
+  TRef<IObjectList> ObjectList(bool dataOwner) override;
   TRef<IInterfacedLinkedList> InterfaceList() override;
-  TRef<ISortedPointerList> SortedPointerList(TCompareFunc CompareFunction, bool DataOwner,
-                                             TDisposeDataProc DisposeProcedure) override;
-  TRef<ISortedInterfacedList> SortedInterfacedlist(TCompareFunc CompareFunction) override;
-  TRef<ISortedObjectList> SortedObjectList(TCompareFunc CompareFunction, bool DataOwner) override;
-  TRef<IPointerQueue> PointerQueue(bool DataOwner, TDisposeDataProc DisposeProcedure) override;
+  TRef<ISortedPointerList> SortedPointerList(TCompareFunc compareFunction, bool dataOwner,
+                                             TDisposeDataProc disposeProcedure) override;
+  TRef<ISortedInterfacedList> SortedInterfacedlist(TCompareFunc compareFunction) override;
+  TRef<ISortedObjectList> SortedObjectList(TCompareFunc compareFunction, bool dataOwner) override;
+  TRef<IPointerQueue> PointerQueue(bool dataOwner, TDisposeDataProc disposeProcedure) override;
   TRef<IInterfacedDeQueue> InterfacedDeQueue() override;
   TRef<IInterfacedQueue> InterfacedQueue() override;
 };
