@@ -56,7 +56,7 @@ class TDefaultHD : public TebInterfacedObject, public virtual IHL7HD {
 TRef<IHL7HDList> NewHDList();
 
 // True when namespace ID, universal ID and universal ID type of both are equal, compared
-// case-sensitively. Two nil HDs are the same; a nil HD differs from any HD.
+// case-sensitively. Two null HDs are the same; a null HD differs from any HD.
 bool SameHD(const TRef<IHL7HD>& A, const TRef<IHL7HD>& B);
 
 // The ISO OID root under which Australian HPI-O numbers are issued.
@@ -64,7 +64,7 @@ inline constexpr const char* kHPIORoot = "1.2.36.1.2001.1003.0.";
 
 // True when the HD's universal ID type is "ISO" and its universal ID starts with the HPI-O root
 // (both ignoring ASCII case); HPI then receives the universal ID after the root, and is empty
-// otherwise. A nil HD gives false.
+// otherwise. A null HD gives false.
 bool HPIFromHD(const TRef<IHL7HD>& AHD, std::string& HPI);
 // True when the HD names an organisation by its HPI-O: HPIFromHD holds and the number equals the
 // namespace ID, ignoring ASCII case.

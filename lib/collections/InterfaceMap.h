@@ -24,15 +24,15 @@ class TInterfaceMap : public TObject {
   TInterfaceMap& operator=(const TInterfaceMap&) = delete;
 
   // Adds an entry with the upper-cased token and returns its index; never replaces an entry of
-  // the same token. A nil interface fails an assertion.
+  // the same token. A null interface fails an assertion.
   int Put(const std::string& Token, const TRef<IInterface>& AInterface);
   int Put(std::int32_t Token, const TRef<IInterface>& AInterface);
-  // Takes the first entry of the token out; AInterface receives the map's reference, or nil
+  // Takes the first entry of the token out; AInterface receives the map's reference, or null
   // when the token is not present.
   bool Remove(const std::string& Token, TRef<IInterface>& AInterface);
   // Takes the first entry of the token out and drops its interface.
   bool Remove(std::int32_t Token);
-  // The interface of the first entry of the token, or nil.
+  // The interface of the first entry of the token, or null.
   TRef<IInterface> Indexof(const std::string& Token) const;
   TRef<IInterface> Indexof(std::int32_t Token) const;
   // Index of the first entry of the token, or -1.

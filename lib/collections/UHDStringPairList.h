@@ -19,7 +19,7 @@ class IHDStringPairList : public virtual IInterface {
   virtual std::string GetStringValue(std::int32_t AIndex) = 0;
   virtual void Clear() = 0;
   virtual void Delete(std::int32_t AIndex) = 0;
-  // Appends a copy of AHD with AString; returns the new pair's index. A nil HD fails an
+  // Appends a copy of AHD with AString; returns the new pair's index. A null HD fails an
   // assertion.
   virtual std::int32_t Add(const TRef<IHL7HD>& AHD, const std::string& AString) = 0;
   // First index whose text equals AString exactly and whose HD is SameHD as AHD, or -1.

@@ -40,7 +40,8 @@ std::int64_t NewPosition(std::int64_t offset, TSeekOrigin origin, std::int64_t c
 
 }  // namespace
 
-// ---- TStream
+// ---------------------------------------------------------------------------------------------
+// TStream
 
 TStream::~TStream() = default;
 
@@ -79,7 +80,8 @@ std::int64_t TStream::CopyFrom(TStream& source, std::int64_t count) {
   return count;
 }
 
-// ---- TMemoryStream
+// ---------------------------------------------------------------------------------------------
+// TMemoryStream
 
 TMemoryStream::~TMemoryStream() = default;
 
@@ -138,7 +140,8 @@ void TMemoryStream::SaveToFile(const std::string& fileName) const {
   SaveToStream(file);
 }
 
-// ---- TBytesStream and TStringStream
+// ---------------------------------------------------------------------------------------------
+// TBytesStream and TStringStream
 
 TBytesStream::TBytesStream(const std::vector<std::uint8_t>& bytes) {
   FData.assign(bytes.begin(), bytes.end());
@@ -163,7 +166,8 @@ void TStringStream::WriteString(std::string_view text) {
   Write(text.data(), static_cast<std::int64_t>(text.size()));
 }
 
-// ---- TMemStream
+// ---------------------------------------------------------------------------------------------
+// TMemStream
 
 TMemStream::TMemStream(const void* buffer, std::int64_t size)
     : FBuffer(static_cast<const char*>(buffer)), FSize(buffer ? size : 0) {}
@@ -190,7 +194,8 @@ std::int64_t TMemStream::Seek(std::int64_t offset, TSeekOrigin origin) {
   return FPosition;
 }
 
-// ---- TFileStream
+// ---------------------------------------------------------------------------------------------
+// TFileStream
 
 TFileStream::TFileStream(const std::string& fileName, std::uint16_t mode, unsigned rights)
     : FFileName(fileName) {
@@ -263,7 +268,8 @@ void TFileStream::SetSize(std::int64_t newSize) {
   if (Position() > newSize) Seek(0, soEnd);
 }
 
-// ---- Whole files
+// ---------------------------------------------------------------------------------------------
+// Whole files
 
 std::string ReadFileToString(const std::string& fileName) {
   TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);

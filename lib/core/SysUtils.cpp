@@ -42,7 +42,8 @@ std::string MessageWith(std::string_view pattern, std::string_view arg) {
   return text;
 }
 
-// ---- Decimal digits of a number -----------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Decimal digits of a number
 
 enum class TDecimalKind { Finite, NaN, PosInf, NegInf };
 
@@ -303,7 +304,8 @@ std::string DecimalToText(const TDecimal& raw, TFloatFormat format, int precisio
   return {};
 }
 
-// ---- FormatFloat pictures -----------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// FormatFloat pictures
 
 // Splits a picture at the ";" that are not inside quotes.
 std::vector<std::string_view> PictureSections(std::string_view pattern) {
@@ -474,7 +476,8 @@ TDecimal RoundForPicture(const TDecimal& raw, const TPicture& pic) {
   return dec;
 }
 
-// ---- Format -------------------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Format
 
 std::size_t CodePointCount(std::string_view text) {
   std::size_t count = 0;
@@ -691,7 +694,8 @@ class TFormatter {
   long FArgIndex = 0;
 };
 
-// ---- Number parsing -----------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Number parsing
 
 // Parses an integer of the classic library's rules into its magnitude and sign; `maxDecimal` and
 // `maxHex` bound the magnitude of positive decimal and of hexadecimal values.
@@ -743,7 +747,8 @@ void CheckRoundable(double value) {
 
 }  // namespace
 
-// ---- Format -------------------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Format
 
 std::string Format(std::string_view fmt, const TArgs& args) {
   return Format(fmt, args, FormatSettings());
@@ -753,7 +758,8 @@ std::string Format(std::string_view fmt, const TArgs& args, const TFormatSetting
   return TFormatter(fmt, args, settings).Run();
 }
 
-// ---- Floating point to text ---------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Floating point to text
 
 std::string FloatToStr(double value) {
   return FloatToStr(value, FormatSettings());
@@ -812,7 +818,8 @@ std::string CurrToStr(double value, const TFormatSettings& settings) {
   return DecimalToText(raw, ffGeneral, kCurrencyDigits, 0, settings);
 }
 
-// ---- Integers <-> text --------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Integers <-> text
 
 std::string IntToStr(std::int64_t value) {
   return std::to_string(value);
@@ -876,7 +883,8 @@ std::int64_t StrToInt64Def(std::string_view text, std::int64_t defaultValue) {
   return TryStrToInt64(text, value) ? value : defaultValue;
 }
 
-// ---- Floating point <-> text --------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Floating point <-> text
 
 bool TryStrToFloat(std::string_view text, double& value) {
   return TryStrToFloat(text, value, FormatSettings());
@@ -962,7 +970,8 @@ double StrToFloatDef(std::string_view text, double defaultValue, const TFormatSe
   return TryStrToFloat(text, value, settings) ? value : defaultValue;
 }
 
-// ---- Booleans <-> text --------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Booleans <-> text
 
 std::string BoolToStr(bool value, bool useBoolStrs) {
   if (useBoolStrs) return std::string(value ? kTrueBoolStr : kFalseBoolStr);
@@ -992,7 +1001,8 @@ bool StrToBool(std::string_view text) {
   return value;
 }
 
-// ---- Text helpers -------------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Text helpers
 
 namespace {
 bool IsTrimmed(char ch) {
@@ -1107,7 +1117,8 @@ bool IsValidIdent(std::string_view ident, bool allowDots) {
   return !atStart;
 }
 
-// ---- Rounding -----------------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Rounding
 
 std::int64_t Round(double value) {
   CheckRoundable(value);

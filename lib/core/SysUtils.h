@@ -12,7 +12,8 @@
 
 namespace halyard {
 
-// ---- Format -------------------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Format
 
 // Formats `args` by the directives "%[index:][-][width][.precision]type" of `fmt` (types d u e f
 // g n m p s x, any case; "*" takes a width or precision from the arguments; "%%" is a "%").
@@ -23,7 +24,8 @@ inline constexpr long kMaxFormatWidth = 1000000;
 std::string Format(std::string_view fmt, const TArgs& args);
 std::string Format(std::string_view fmt, const TArgs& args, const TFormatSettings& settings);
 
-// ---- Floating point to text ---------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Floating point to text
 
 enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
 
@@ -48,7 +50,8 @@ std::string FormatFloat(std::string_view pattern, double value, const TFormatSet
 std::string CurrToStr(double value);
 std::string CurrToStr(double value, const TFormatSettings& settings);
 
-// ---- Integers <-> text --------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Integers <-> text
 
 std::string IntToStr(std::int64_t value);
 
@@ -73,7 +76,8 @@ std::int64_t StrToInt64Def(std::string_view text, std::int64_t defaultValue);
 bool TryStrToInt(std::string_view text, int& value);
 bool TryStrToInt64(std::string_view text, std::int64_t& value);
 
-// ---- Floating point <-> text --------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Floating point <-> text
 
 // Text to double with the settings' decimal separator: optional blanks around, optional sign,
 // digits with an optional fraction, optional exponent. No thousands separators. Overflow fails;
@@ -86,7 +90,8 @@ double StrToFloatDef(std::string_view text, double defaultValue, const TFormatSe
 bool TryStrToFloat(std::string_view text, double& value);
 bool TryStrToFloat(std::string_view text, double& value, const TFormatSettings& settings);
 
-// ---- Booleans <-> text --------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Booleans <-> text
 
 // "-1"/"0", or "True"/"False" when `useBoolStrs` is set.
 std::string BoolToStr(bool value, bool useBoolStrs = false);
@@ -95,7 +100,8 @@ std::string BoolToStr(bool value, bool useBoolStrs = false);
 bool StrToBool(std::string_view text);
 bool TryStrToBool(std::string_view text, bool& value);
 
-// ---- Text helpers -------------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Text helpers
 
 // Remove the bytes up to and including ' ' (blanks and control characters) from the ends.
 std::string Trim(std::string_view text);
@@ -134,7 +140,8 @@ std::string StringOfChar(char ch, std::int64_t count);
 // joined by single dots.
 bool IsValidIdent(std::string_view ident, bool allowDots = false);
 
-// ---- Rounding -----------------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Rounding
 
 // Nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2). Not-a-number,
 // infinities and values outside the 64-bit range raise EArgumentException "Invalid floating

@@ -96,7 +96,8 @@ class TThreadIntf : public TObject {
   TList FIL;
 };
 
-// ---- The HL7 form of the thread report ---------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// The HL7 form of the thread report
 // The HL7 libraries sit above this one; they install adapters of their table-response builder
 // and of a message under construction.
 
@@ -162,7 +163,8 @@ inline constexpr TThreadReportColumn kThreadReportColumns[] = {
 // A date-time as HL7 TS to the second, without time zone ("yyyymmddhhnnss").
 std::string ThreadTimeToHL7TS(TDateTime value);
 
-// ---- The close-threads window ------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// The close-threads window
 
 // The window shown while the thread manager waits for threads at shut-down; destroying it closes
 // it.
@@ -184,7 +186,8 @@ struct TShutdownWaits {
   std::uint32_t SecondWaitMs = 10000;
 };
 
-// ---- The thread manager ------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// The thread manager
 
 // The registry of running framework threads and the last finished ones. Threads register and
 // unregister themselves; the main thread asks them to stop and decides whether the program may

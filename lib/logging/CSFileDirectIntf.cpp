@@ -145,7 +145,8 @@ std::int64_t TornTailStart(const std::string& fileName) {
 
 }  // namespace
 
-// ---- Record format ------------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Record format
 
 std::string CslQuoteItem(const std::string& item) {
   bool needsQuotes = false;
@@ -213,7 +214,8 @@ std::string CslRecordBytes(const TCodeSitePacket& packet) {
   return record;
 }
 
-// ---- TebCSFileDirect ----------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// TebCSFileDirect
 
 TebCSFileDirect::TebCSFileDirect(TComponent* owner) : TebCodeSite(owner) {}
 

@@ -228,14 +228,16 @@ std::string ThousandsValue(std::uint64_t value) {
 
 }  // namespace
 
-// ---- Free functions -----------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Free functions
 
 std::string LogSafeSessionID(const std::string& sessionId) {
   if (sessionId.empty()) return std::string();
   return "#" + MD5HexOfString(sessionId).substr(0, 16);
 }
 
-// ---- TebCodeSite: construction and packets ------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// TebCodeSite: construction and packets
 
 TebCodeSite::TebCodeSite(TComponent* owner) : TComponent(owner) {
   FTimeBias = CurrentTimeZoneBias();
@@ -366,7 +368,8 @@ std::string TebCodeSite::QuotedName(const std::string& fileName) const {
   return std::string(1, FQuoteChar) + fileName + std::string(1, FQuoteChar);
 }
 
-// ---- Plain messages -----------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Plain messages
 
 void TebCodeSite::SendMsg(const std::string& msg) {
   SendMsg(mtInfo, msg);
@@ -411,7 +414,8 @@ void TebCodeSite::SendFmtNote(const std::string& fmt, const TArgs& args) {
   SendFmtMsg(mtNote, fmt, args);
 }
 
-// ---- Send overloads -----------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Send overloads
 
 void TebCodeSite::Send(const std::string& msg) {
   SendMsg(mtInfo, msg);
@@ -456,7 +460,8 @@ void TebCodeSite::Send(int msgType, const std::string& msg, const TStringList& l
   SendStringList(msgType, msg, list);
 }
 
-// ---- Typed values -------------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Typed values
 
 void TebCodeSite::SendAssigned(const std::string& msg, bool assigned) {
   SendAssigned(mtInfo, msg, assigned);
@@ -712,7 +717,8 @@ void TebCodeSite::SendVariant(int msgType, const std::string& msg, const TVarian
   }
 }
 
-// ---- Check points, separators, methods and exceptions -------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Check points, separators, methods and exceptions
 
 void TebCodeSite::AddCheckPoint() {
   if (!FEnabled) return;
@@ -814,7 +820,8 @@ void TebCodeSite::SaveLogFile(const std::string&) {
       "instead.");
 }
 
-// ---- Scratch-pad lines --------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Scratch-pad lines
 
 void TebCodeSite::ScratchPad(int lineIndex, const std::string& msg) {
   SendFmtMsg(mtScratchPad, "%d@%s", {lineIndex, msg});
@@ -927,7 +934,8 @@ void TebCodeSite::WriteString(const std::string& lineId, const std::string& valu
   WriteMsg(lineId, value);
 }
 
-// ---- Structured dumps ---------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Structured dumps
 
 std::vector<std::string> TebCodeSite::PropertyLines(const IPublishedProperties& source) {
   std::vector<std::string> lines;

@@ -21,7 +21,8 @@ namespace halyard {
 
 class TStringList;
 
-// ---- The log packet ---------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// The log packet
 
 // What one logging call produces. Texts are UTF-8 and already cut to the widths of the classic
 // fixed-layout packet; the byte counts are those of that packet's UTF-16 text area.
@@ -66,7 +67,8 @@ inline constexpr int kMessageBufferChars = 255;
 // records carry "#" and the first 16 hexadecimal digits of its MD5 digest; empty stays empty.
 std::string LogSafeSessionID(const std::string& sessionId);
 
-// ---- The logging API object -------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// The logging API object
 
 // Turns typed values into log packets. One object is used by one thread at a time; nothing in it
 // is locked. Every send operation returns at once when Enabled is false.

@@ -49,7 +49,8 @@ constexpr char kKeyDelimiter = '\\';
 constexpr std::chrono::milliseconds kLockTimeout{10000};
 constexpr std::chrono::milliseconds kLockPollInterval{5};
 
-// ---- Overrides of the file names
+// ---------------------------------------------------------------------------------------------
+// Overrides of the file names
 
 struct TKeyStoreOverrides {
   std::mutex lock;
@@ -66,7 +67,8 @@ std::string SystemMessage(int error) {
   return std::error_code(error, std::generic_category()).message();
 }
 
-// ---- Escaping
+// ---------------------------------------------------------------------------------------------
+// Escaping
 
 bool NeedsEscape(unsigned char c) {
   return c < 0x20 || c == 0x7F || c == '%' || c == '=' || c == '[' || c == ']' || c == '#';
@@ -89,7 +91,8 @@ bool ParseHexBytes(std::string_view hex, std::string& out) {
   return HexDecode(hex, out);
 }
 
-// ---- The key tree
+// ---------------------------------------------------------------------------------------------
+// The key tree
 
 struct TKeyValue {
   std::string name;
@@ -161,7 +164,8 @@ TKeyNode& EnsureKey(TKeyNode& root, std::string_view key) {
   return *node;
 }
 
-// ---- Reading and writing the text
+// ---------------------------------------------------------------------------------------------
+// Reading and writing the text
 
 std::string EncodeInteger(std::int32_t value) {
   auto bits = static_cast<std::uint32_t>(value);
@@ -279,7 +283,8 @@ std::string FormatStore(const TKeyNode& root) {
   return text;
 }
 
-// ---- Files
+// ---------------------------------------------------------------------------------------------
+// Files
 
 // The whole file; false with the error number when it cannot be read.
 bool ReadStoreFile(const std::string& fileName, std::string& content, int& error) {
@@ -436,7 +441,8 @@ std::optional<std::string> FindTyped(TKeyRoot root, std::string_view key, std::s
 
 }  // namespace
 
-// ---- File names
+// ---------------------------------------------------------------------------------------------
+// File names
 
 void SetKeyStoreFiles(const std::string& userFile, const std::string& machineFile) {
   TKeyStoreOverrides& overrides = Overrides();
@@ -461,7 +467,8 @@ std::string KeyStoreFileName(TKeyRoot root) {
   return kMachineFile;
 }
 
-// ---- Reads
+// ---------------------------------------------------------------------------------------------
+// Reads
 
 bool TKeyStore::KeyExists(std::string_view key) const {
   std::unique_ptr<TKeyNode> tree = LoadForRead(FRoot);
@@ -527,7 +534,8 @@ TKeyBytes TKeyStore::ReadBinary(std::string_view key, std::string_view name) con
   return FindBinary(key, name).value_or(TKeyBytes());
 }
 
-// ---- Writes
+// ---------------------------------------------------------------------------------------------
+// Writes
 
 void TKeyStore::CreateKey(std::string_view key) {
   ModifyStore(FRoot, [&](TKeyNode& root) {

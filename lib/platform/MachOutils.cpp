@@ -46,7 +46,8 @@ void ReadRecordAt(TStream& stream, std::int64_t offset, void* record, std::int64
 
 }  // namespace
 
-// ---- TMachOFile
+// ---------------------------------------------------------------------------------------------
+// TMachOFile
 
 TMachOFile::TMachOFile() = default;
 TMachOFile::~TMachOFile() = default;
@@ -157,7 +158,8 @@ std::string TMachOFile::TargetPlatformAsStringForExe(const std::string& exeFileN
   return reader.LoadFile(exeFileName) ? reader.TargetPlatform() : std::string();
 }
 
-// ---- TFATFile
+// ---------------------------------------------------------------------------------------------
+// TFATFile
 
 TFATFile::TFATFile() = default;
 TFATFile::~TFATFile() = default;

@@ -49,7 +49,8 @@ TRef<IebObservers> TebStorageInterfaceAdapter::GetObservers() {
   return FObservers;
 }
 
-// ---- Protection
+// ---------------------------------------------------------------------------------------------
+// Protection
 
 TRef<IebStorageProtection> TebStorageInterfaceAdapter::GetProtection() {
   std::lock_guard<std::mutex> guard(FLock);
@@ -99,7 +100,8 @@ void TebStorageInterfaceAdapter::CheckSections(const TStringList& sections) {
     protection->CheckSections(sections, this);
 }
 
-// ---- Reads
+// ---------------------------------------------------------------------------------------------
+// Reads
 
 bool TebStorageInterfaceAdapter::SectionExists(const std::string& section) {
   return FStorage->SectionExists(section);
@@ -163,7 +165,8 @@ int TebStorageInterfaceAdapter::ReadBinaryStream(const std::string&, const std::
   return 0;
 }
 
-// ---- Changes
+// ---------------------------------------------------------------------------------------------
+// Changes
 
 template <class Action>
 void TebStorageInterfaceAdapter::RecordChange(const std::string& section, const std::string& key,
@@ -322,7 +325,8 @@ void TebStorageInterfaceAdapter::UpdateFile() {
   if (FObservers) FObservers->Notify();
 }
 
-// ---- Audit log
+// ---------------------------------------------------------------------------------------------
+// Audit log
 
 TRef<IebLog> TebStorageInterfaceAdapter::GetLog() {
   bool sent = false;
@@ -394,7 +398,8 @@ void TebStorageInterfaceAdapter::SendRecord(const TRecord& record) {
   record(*log);
 }
 
-// ---- Copies of imported settings
+// ---------------------------------------------------------------------------------------------
+// Copies of imported settings
 
 void TebStorageInterfaceAdapter::SetImportedCopy(const std::string& fileName) {
   TRef<IebStorageProtection> protection;

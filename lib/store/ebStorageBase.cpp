@@ -169,7 +169,8 @@ TRef<IebStorage> TebStorageBase::CurrentStorage() {
   return TRef<IebStorage>(UserStore());
 }
 
-// ---- IebStorage over the current scope
+// ---------------------------------------------------------------------------------------------
+// IebStorage over the current scope
 
 void TebStorageBase::CheckSectionKey(const std::string& section, const std::string& key) {
   if (TRef<IebStorageProtection> protection = GetProtection())
@@ -332,7 +333,8 @@ bool TebStorageBase::ValueExists(const std::string& section, const std::string& 
   return CurrentStorage()->ValueExists(section, ident);
 }
 
-// ---- Settings of the user scope
+// ---------------------------------------------------------------------------------------------
+// Settings of the user scope
 
 int TebStorageBase::RetrieveInteger(const std::string& key) {
   SetStorageType(TebStoragetype::stUser);

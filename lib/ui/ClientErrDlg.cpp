@@ -46,7 +46,8 @@ TErrorDlgButtons ErrorDlgButtonsFor(bool proceed) {
   return {false, false, TErrorDlgAction::edaOK, TErrorDlgAction::edaOK};
 }
 
-// ---- TErrorItemDelegate -------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// TErrorItemDelegate
 
 TErrorItemDelegate::TErrorItemDelegate(QListWidget* list, const std::vector<QIcon>* pictures,
                                        int pictureSize)
@@ -79,7 +80,8 @@ QSize TErrorItemDelegate::sizeHint(const QStyleOptionViewItem& option,
   return QSize(clientWidth, std::max(measured.height(), FPictureSize) + 2 * kMargin);
 }
 
-// ---- TFrmErrorDlg -------------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// TFrmErrorDlg
 
 TFrmErrorDlg::TFrmErrorDlg(QWidget* parent) : QDialog(parent) {
   setWindowTitle(kDialogCaption);

@@ -380,7 +380,8 @@ void TextToProperty(const QObject& form, QObject& object, const QMetaProperty& p
   property.write(&object, value);
 }
 
-// ---- TIniOut ------------------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// TIniOut
 
 TIniOut::TIniOut(QObject* parent) : QObject(parent) {}
 

@@ -23,7 +23,8 @@ HALYARD_EXCEPTION_CLASS(EBase64DecodeException, EBase64Exception);
 inline constexpr const char* kBase64InvalidCharacter = "Invalid character in base64";
 inline constexpr const char* kBase64LengthMismatch = "base64 decode length mismatch";
 
-// ---- The codec ----------------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// The codec
 
 // The base64 text of `length` bytes: 4 * ceil(length / 3) characters; a length below 1 gives "".
 std::string Base64EncodeBlock(const void* data, std::int64_t length);
@@ -50,7 +51,8 @@ std::string Base64DecodeAnsi(std::string_view text);
 // The decoded bytes read as UTF-8; ill-formed sequences become U+FFFD.
 std::string Base64DecodeString(std::string_view text);
 
-// ---- Byte arrays, texts and streams -------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Byte arrays, texts and streams
 
 std::string Base64EncodeByteArray(const std::vector<std::uint8_t>& bytes);
 // The base64 text of the UTF-8 bytes of `text`; "" for an empty text.

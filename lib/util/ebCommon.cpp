@@ -154,7 +154,8 @@ TProgramVersionProvider& VersionProvider() {
 
 }  // namespace
 
-// ---- Display texts ----------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Display texts
 
 std::string TE_Factory::LocationToDisplayStr(TApplicationTier location) {
   switch (location) {
@@ -202,7 +203,8 @@ std::string FrameworkTypeToString(TFrameworkType frameworkType) {
   throw EQDException(kUnknownFrameworkType);
 }
 
-// ---- The exception tree -----------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// The exception tree
 
 std::string EHL7Exception::LocationToDisplayStr() const {
   return TE_Factory::LocationToDisplayStr(FLocation);
@@ -297,7 +299,8 @@ void EPKIException::Raise() const {
   throw *this;
 }
 
-// ---- The factory ------------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// The factory
 
 void SetProgramVersionProvider(TProgramVersionProvider provider) {
   std::lock_guard<std::mutex> guard(VersionProviderLock());
@@ -583,7 +586,8 @@ TE_Factory& ExceptionFactory() {
   return *factory;
 }
 
-// ---- Settings text ----------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Settings text
 
 void AddStorageContent(TStringList& list, IebStorage& storage, bool includeProtectedItems) {
   list.BeginUpdate();

@@ -22,7 +22,8 @@
 
 namespace halyard {
 
-// ---- Tiers and display texts ------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Tiers and display texts
 
 enum class TApplicationTier { atClient = 0, atServer = 1, atDatabase = 2, atUnknown = 3 };
 
@@ -32,7 +33,8 @@ std::string ErrorTypeToString(TErrorType errorType);
 // Framework Type".
 std::string FrameworkTypeToString(TFrameworkType frameworkType);
 
-// ---- The ERR segment as the factory reads it --------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// The ERR segment as the factory reads it
 
 // One repetition of ERR-1 (error code and location): where the error is and the coded element
 // identifying it (CE.1 identifier, CE.2 text).
@@ -54,7 +56,8 @@ class IErrSegmentSource : public virtual IInterface {
   virtual TErrCodeAndLocation GetError_Code(int index) = 0;
 };
 
-// ---- The exception tree -----------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// The exception tree
 
 // Base of the HL7 exceptions: failures shown to users and carried between client, server and
 // threads, with where, by whom and by which program version they were raised.
@@ -215,7 +218,8 @@ class EPKIException : public EQDException {
   std::int32_t FErrorcode = 0;
 };
 
-// ---- Class references -------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Class references
 
 // A class reference that makes instances of an exception class.
 class TExceptionClass : public TClassRef {
@@ -293,7 +297,8 @@ auto ExceptionClass() {
   }
 }
 
-// ---- The factory ------------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// The factory
 
 inline constexpr const char* kUnknownSender = "Unknown";
 

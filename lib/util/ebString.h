@@ -31,7 +31,8 @@ HALYARD_EXCEPTION_CLASS(EExtractLineFromStringPosIsOutOfRange, EExtractLineFromS
 // "Position is a line terminator"
 HALYARD_EXCEPTION_CLASS(EExtractLineFromStringPosIsLineTerminator, EExtractLineFromString);
 
-// ---- Splitting and tokens ---------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Splitting and tokens
 // The split routines always assign all their out-parameters.
 
 // pos below 1: left = s, right = "" and false; else left = the text before pos, right = the text
@@ -58,7 +59,8 @@ void SplitToListAtText(std::string_view s, std::string_view sep, TStringList* li
 // Appends the pieces between any characters of `delims`, empty pieces and the last one included.
 void SplitByDelimiters(std::string_view s, std::string_view delims, TStringList& list);
 
-// ---- Finding and extracting ---------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Finding and extracting
 
 // `s` up to the first / last `ch` (or `sub`); `s` itself when absent.
 std::string TextBeforeChar(char ch, std::string_view s);
@@ -84,7 +86,8 @@ std::string FirstLines(std::string_view s, int n);
 // EExtractLineFromStringPosIsOutOfRange or EExtractLineFromStringPosIsLineTerminator.
 std::string ExtractLineFromString(std::string_view s, int pos);
 
-// ---- Tests --------------------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Tests
 
 bool StartsWithText(std::string_view s, std::string_view prefix, bool caseSensitive);
 bool EndsWithStr(std::string_view s, std::string_view suffix);
@@ -105,7 +108,8 @@ bool IsTrueText(std::string_view s);
 // Holds a character other than an ASCII letter, space, apostrophe or hyphen.
 bool HasInvalidNameChars(std::string_view s);
 
-// ---- Character filters --------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Character filters
 
 std::string DigitsOnly(std::string_view s);
 std::string NumericCharsOnly(std::string_view s);
@@ -127,7 +131,8 @@ std::string StripChars(std::string_view s, std::string_view chars);
 std::string RemoveChars(std::string_view s, std::string_view chars);
 std::string RemoveSpaces(std::string_view s);
 
-// ---- Collapsing ---------------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Collapsing
 
 // Each run of `ch` becomes one.
 std::string CollapseDoubledChar(std::string_view s, char ch);
@@ -135,7 +140,8 @@ std::string CollapseDoubledBackslashes(std::string_view s);
 // Trims, and reduces each run of spaces and tabs to its first character.
 std::string CollapseWhitespace(std::string_view s);
 
-// ---- Case ---------------------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Case
 
 char UpperCaseAsciiChar(char c);
 char LowerCaseAsciiChar(char c);
@@ -148,8 +154,8 @@ std::string UnderscoreNameToTitle(std::string_view s);
 // "PatientName" gives "Patient Name".
 std::string SplitCamelCase(std::string_view s);
 
-// ---- Trimming, padding and affixes
-// ----------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Trimming, padding and affixes
 
 std::string TrimLeadingSpaces(std::string_view s);
 std::string TrimTrailingSpaces(std::string_view s);
@@ -175,8 +181,8 @@ std::string EnsurePrefix(std::string_view s, std::string_view prefix);
 // Drops one trailing '/' or backslash, then puts '/' in front of a non-empty result.
 std::string NormalizeURLPath(std::string_view s);
 
-// ---- Replacing and escaping
-// -----------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Replacing and escaping
 
 std::string ReplaceAll(std::string_view s, std::string_view oldText, std::string_view newText);
 std::string ReplaceChar(std::string_view s, char oldCh, char newCh);
@@ -188,8 +194,8 @@ std::string RemoveFirstTextIgnoreCase(std::string_view s, std::string_view sub, 
 // Characters 0-31, '%', '=', '[' and ']' become "%XX" (a=b gives a%3Db).
 std::string PercentEscapeKey(std::string_view s);
 
-// ---- Joining
-// --------------------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Joining
 
 std::string JoinStrings(const TStringList* list, std::string_view sep);
 // "a, b and c".
@@ -197,8 +203,8 @@ std::string JoinWithAnd(const TStringList* list);
 std::string JoinStringArray(const std::vector<std::string>& items, std::string_view sep,
                             bool skipEmpty);
 
-// ---- Conversions and words
-// -------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Conversions and words
 
 std::string BoolToUpperText(bool b);
 int StrToIntDefault(std::string_view s, int defaultValue);
@@ -218,16 +224,16 @@ void FillMonthNames(TStringList* list);
 // A small RTF document "Link to File:" followed by the caller's RTF hyperlink fragment.
 std::string FileLinkRTF(std::string_view linkRTF);
 
-// ---- Address lines
-// -------------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Address lines
 
 // A street address in display form: "12 main st, st kilda" gives "12 Main St St Kilda".
 std::string FormatAddressLine(std::string_view s);
 // The expansion of a street-type abbreviation ("RD" gives "Road"), or `word` itself.
 std::string ExpandStreetType(std::string_view word);
 
-// ---- File names
-// ----------------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// File names
 
 // The folder part of a path with its trailing '/'; "" when there is none.
 std::string ExtractFilePath(std::string_view path);
@@ -249,9 +255,9 @@ std::string RemoveInvalidFileNameCharsAndSpaces(std::string_view s);
 // '<' becomes '[', '>' becomes ']', then RemoveInvalidFileNameChars.
 std::string MakeSafeFileName(std::string_view s);
 
-// ---- Whole files
-// --------------------------------------------------------------------------------- Failures to
-// open, create, read or write raise the stream exceptions of core/Streams.h.
+// ---------------------------------------------------------------------------------------------
+// Whole files
+// Failures to open, create, read or write raise the stream exceptions of core/Streams.h.
 
 // Decoded by its byte-order mark, else by `encoding` (Windows-1252 when none).
 std::string LoadFileToString(const std::string& fileName,
@@ -265,8 +271,8 @@ void SaveStringToFile(const std::string& fileName, std::string_view s,
 void WriteAnsiStringToFile(const std::string& fileName, std::string_view s);
 void SaveBytesToFile(const std::string& fileName, const std::vector<std::uint8_t>& bytes);
 
-// ---- Streams
-// -------------------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Streams
 
 // Empties the stream and writes `s` in `encoding` (UTF-8 when none) without a byte-order mark;
 // the position ends after the text.

@@ -214,7 +214,8 @@ TEST_F(FixedPool, ReportsThePoolAndEachItem) {
   EXPECT_EQ(lent->LockCounter(), 1u);
 }
 
-// ---- Semaphore queues -------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Semaphore queues
 
 TEST_F(FixedPool, AQueueBorrowerWaitsForAReturnedItemOrTimesOut) {
   TSemaphoreQueue queue(PooledItemClass<TTestItem>(), 2, 5000);
@@ -286,7 +287,8 @@ TEST_F(FixedPool, AQueueShutDownRefusesBorrowers) {
                                       "Server shutting down! - no new connections available");
 }
 
-// ---- Write lock -------------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Write lock
 
 TEST_F(FixedPool, WritersOfTheSameNameExcludeEachOtherButNotReaders) {
   const std::string name = UniqueLockName();

@@ -222,7 +222,7 @@ TEST_F(SignalProcessReportTest, ASquattedListenerNameIsLoggedAndTheProgramStarts
     reporter.Start();
   }
 
-  TRef<TLinesLog> log(new TLinesLog);
+  auto log = MakeRef<TLinesLog>();
   StartTestFramework({.Log = log});
   EXPECT_NO_THROW(InitializeSignalProcessReport());
   FinalizeSignalProcessReport();

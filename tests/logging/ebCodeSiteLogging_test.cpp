@@ -441,7 +441,8 @@ TEST(TebCodeSite, DescribesTheExceptionBeingHandled) {
   EXPECT_NE(cs.Last().MsgText.find(".\r\n'x' is not a valid integer value."), std::string::npos);
 }
 
-// ---- Structured dumps ---------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Structured dumps
 
 TEST(TebCodeSiteDumps, MakesHexRows) {
   std::string twenty;

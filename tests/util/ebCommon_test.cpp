@@ -69,7 +69,8 @@ std::unique_ptr<E> CatchRaised(const std::function<void()>& raise) {
   throw std::logic_error("nothing raised");
 }
 
-// ---- The tree and the registry ----------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// The tree and the registry
 
 TEST(ExceptionTree, ClassNamesParentsAndTheRegistryAtStart) {
   struct Case {
@@ -192,7 +193,8 @@ TEST(ExceptionFactoryRegistry, DuplicateAndAbsentClassesRaiseTheClassMapErrors) 
             "EHL7Exception");
 }
 
-// ---- Raising ----------------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Raising
 
 TEST(ExceptionFactoryRaise, StampsTierSenderAndVersionAndKeepsTheClass) {
   TE_Factory factory;
@@ -256,7 +258,8 @@ TEST(ExceptionFactoryRaise, ForeignClassesAreWrappedAsEForeignError) {
   }
 }
 
-// ---- Mementos ---------------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Mementos
 
 TEST(ExceptionFactoryMemento, ForeignErrorIsWrittenAsEForeignErrorAndComesBackAsOne) {
   TE_Factory factory;
@@ -420,7 +423,8 @@ TEST(ExceptionFactoryMemento, MessageWithLineBreaksSurvivesTheRoundTrip) {
             "Error in Client Application\r\nfirst\r\n\r\nthird");
 }
 
-// ---- Re-raising -------------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Re-raising
 
 TEST(ExceptionFactoryReRaise, HL7ExceptionsKeepTheirClassAndCollectSenders) {
   TE_Factory factory;
@@ -458,7 +462,8 @@ TEST(ExceptionFactoryReRaise, HL7ExceptionsKeepTheirClassAndCollectSenders) {
   EXPECT_EQ(foreign.Location(), TApplicationTier::atClient);
 }
 
-// ---- ERR segments -----------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// ERR segments
 
 TEST(ExceptionFactoryERR, ThreeRepetitionsGiveTheFirstTextAndAListOfThree) {
   TE_Factory factory;
@@ -527,7 +532,8 @@ TEST(ExceptionFactoryERR, SegmentsThatNameNoRegisteredClass) {
   }
 }
 
-// ---- Clones and special classes ---------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Clones and special classes
 
 TEST(ExceptionTree, CreateCloneKeepsMessageFormatParametersAndHL7Data) {
   EHL7ValidationError source("Field %s too long (%d)", {"PID-5", 250}, 77);
@@ -576,7 +582,8 @@ TEST(ExceptionTree, NumberedPGPAndPKIExceptionsKeepTheirDataWhenRaised) {
   EXPECT_EQ(EPKIException::CreateForPKI(4, "x").Errorcode(), 4);
 }
 
-// ---- Version line and the process's factory ---------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Version line and the process's factory
 
 TEST(ExceptionFactoryVersion, VersionLineFromTheProviderOrTheProgramName) {
   struct Case {
@@ -610,7 +617,8 @@ TEST(ExceptionFactoryVersion, TheProcessHasOneFactory) {
   EXPECT_EQ(ExceptionFactory().Username(), "bob");
 }
 
-// ---- Settings text ----------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Settings text
 
 // A settings store of fixed sections with one protected section and one protected key.
 TRef<TFakeStorage> ProtectedSettings() {

@@ -541,8 +541,8 @@ TEST(AddressLines, ExpandStreetType) {
   EXPECT_EQ(ExpandStreetType("Kilda"), "Kilda");
 }
 
-// ---- File names, files and streams
-// ----------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+// File names, files and streams
 
 TEST(FileNames, SetFileExtension) {
   struct Case {
