@@ -10,6 +10,7 @@
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
+#include "core/ebLogIntf.h"
 #include "core/ebStackTrace.h"
 #include "ebobj/ebFrameUtil.h"
 #include "platform/AtomicFile.h"
