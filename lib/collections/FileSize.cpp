@@ -54,9 +54,9 @@ std::int64_t EntrySize(const fs::path& path) {
 
 }  // namespace
 
-std::int64_t GetFileSizeByName(const std::string& APath) {
-  if (APath.empty()) RaiseOSError(ENOENT);
-  const fs::path path(APath);
+std::int64_t GetFileSizeByName(const std::string& fileName) {
+  if (fileName.empty()) RaiseOSError(ENOENT);
+  const fs::path path(fileName);
   const std::string pattern = path.filename().string();
   if (pattern.find_first_of("*?") == std::string::npos) {
     std::error_code error;

@@ -10,11 +10,11 @@
 
 namespace halyard {
 
-TDefaultHD::TDefaultHD(std::string ANameSpaceID, std::string AUniversalID,
-                       std::string AUniversalIDType)
-    : ns_ID(std::move(ANameSpaceID)),
-      UN_ID(std::move(AUniversalID)),
-      ID_Type(std::move(AUniversalIDType)) {}
+TDefaultHD::TDefaultHD(std::string nameSpaceID, std::string universalID,
+                       std::string universalIDType)
+    : ns_ID(std::move(nameSpaceID)),
+      UN_ID(std::move(universalID)),
+      ID_Type(std::move(universalIDType)) {}
 
 TDefaultHD::~TDefaultHD() = default;
 
@@ -26,31 +26,31 @@ class THDList : public TebInterfacedObject, public virtual IHL7HDList {
  public:
   std::int32_t GetCount() override { return static_cast<std::int32_t>(FItems.size()); }
 
-  TRef<IHL7HD> GetItem(std::int32_t Index) override {
-    CheckIndex(Index);
-    return FItems[Index];
+  TRef<IHL7HD> GetItem(std::int32_t index) override {
+    CheckIndex(index);
+    return FItems[index];
   }
 
-  std::int32_t Add(const TRef<IHL7HD>& AHD) override {
+  std::int32_t Add(const TRef<IHL7HD>& hd) override {
     TRef<IHL7HD> entry = MakeRef<TDefaultHD>();
-    if (AHD) {
-      entry->SetNameSpaceID(AHD->GetNameSpaceID());
-      entry->SetUniversalID(AHD->GetUniversalID());
-      entry->SetUniversalIDType(AHD->GetUniversalIDType());
+    if (hd) {
+      entry->SetNameSpaceID(hd->GetNameSpaceID());
+      entry->SetUniversalID(hd->GetUniversalID());
+      entry->SetUniversalIDType(hd->GetUniversalIDType());
     }
     FItems.push_back(std::move(entry));
     return GetCount() - 1;
   }
 
-  void Delete(std::int32_t Index) override {
-    CheckIndex(Index);
-    FItems.erase(FItems.begin() + Index);
+  void Delete(std::int32_t index) override {
+    CheckIndex(index);
+    FItems.erase(FItems.begin() + index);
   }
 
  private:
-  void CheckIndex(std::int32_t Index) const {
-    if (Index < 0 || Index >= static_cast<std::int32_t>(FItems.size()))
-      throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+  void CheckIndex(std::int32_t index) const {
+    if (index < 0 || index >= static_cast<std::int32_t>(FItems.size()))
+      throw EListError("List index out of bounds (" + std::to_string(index) + ")");
   }
 
   std::vector<TRef<IHL7HD>> FItems;
@@ -68,21 +68,21 @@ bool SameHD(const TRef<IHL7HD>& A, const TRef<IHL7HD>& B) {
          A->GetUniversalIDType() == B->GetUniversalIDType();
 }
 
-bool HPIFromHD(const TRef<IHL7HD>& AHD, std::string& HPI) {
+bool HPIFromHD(const TRef<IHL7HD>& hd, std::string& HPI) {
   HPI.clear();
-  if (!AHD) return false;
-  const std::string universalID = AHD->GetUniversalID();
+  if (!hd) return false;
+  const std::string universalID = hd->GetUniversalID();
   const std::size_t rootLength = std::strlen(kHPIORoot);
-  if (!SameText(AHD->GetUniversalIDType(), "ISO") || universalID.size() < rootLength ||
+  if (!SameText(hd->GetUniversalIDType(), "ISO") || universalID.size() < rootLength ||
       !SameText(std::string_view(universalID).substr(0, rootLength), kHPIORoot))
     return false;
   HPI = universalID.substr(rootLength);
   return true;
 }
 
-bool IsHPIOHD(const TRef<IHL7HD>& AHD) {
+bool IsHPIOHD(const TRef<IHL7HD>& hd) {
   std::string hpi;
-  return HPIFromHD(AHD, hpi) && SameText(hpi, AHD->GetNameSpaceID());
+  return HPIFromHD(hd, hpi) && SameText(hpi, hd->GetNameSpaceID());
 }
 
 }  // namespace halyard

@@ -16,9 +16,9 @@ class IHL7HD : public virtual IInterface {
   virtual std::string GetNameSpaceID() = 0;
   virtual std::string GetUniversalID() = 0;
   virtual std::string GetUniversalIDType() = 0;
-  virtual void SetNameSpaceID(const std::string& Value) = 0;
-  virtual void SetUniversalID(const std::string& Value) = 0;
-  virtual void SetUniversalIDType(const std::string& Value) = 0;
+  virtual void SetNameSpaceID(const std::string& value) = 0;
+  virtual void SetUniversalID(const std::string& value) = 0;
+  virtual void SetUniversalIDType(const std::string& value) = 0;
 };
 
 // An ordered list of HD values. Indexes outside 0..Count-1 raise EListError.
@@ -26,25 +26,25 @@ class IHL7HDList : public virtual IInterface {
  public:
   virtual std::int32_t GetCount() = 0;
   // The stored entry itself: changing it changes the list's entry.
-  virtual TRef<IHL7HD> GetItem(std::int32_t Index) = 0;
-  // Copies the components of AHD into a new last entry and returns its index.
-  virtual std::int32_t Add(const TRef<IHL7HD>& AHD) = 0;
-  virtual void Delete(std::int32_t Index) = 0;
+  virtual TRef<IHL7HD> GetItem(std::int32_t index) = 0;
+  // Copies the components of `hd` into a new last entry and returns its index.
+  virtual std::int32_t Add(const TRef<IHL7HD>& hd) = 0;
+  virtual void Delete(std::int32_t index) = 0;
 };
 
 // A free-standing HD value.
 class TDefaultHD : public TebInterfacedObject, public virtual IHL7HD {
  public:
   TDefaultHD() = default;
-  TDefaultHD(std::string ANameSpaceID, std::string AUniversalID, std::string AUniversalIDType);
+  TDefaultHD(std::string nameSpaceID, std::string universalID, std::string universalIDType);
   ~TDefaultHD() override;
 
   std::string GetNameSpaceID() override { return ns_ID; }
   std::string GetUniversalID() override { return UN_ID; }
   std::string GetUniversalIDType() override { return ID_Type; }
-  void SetNameSpaceID(const std::string& Value) override { ns_ID = Value; }
-  void SetUniversalID(const std::string& Value) override { UN_ID = Value; }
-  void SetUniversalIDType(const std::string& Value) override { ID_Type = Value; }
+  void SetNameSpaceID(const std::string& value) override { ns_ID = value; }
+  void SetUniversalID(const std::string& value) override { UN_ID = value; }
+  void SetUniversalIDType(const std::string& value) override { ID_Type = value; }
 
  private:
   std::string ns_ID;
@@ -65,9 +65,9 @@ inline constexpr const char* kHPIORoot = "1.2.36.1.2001.1003.0.";
 // True when the HD's universal ID type is "ISO" and its universal ID starts with the HPI-O root
 // (both ignoring ASCII case); HPI then receives the universal ID after the root, and is empty
 // otherwise. A null HD gives false.
-bool HPIFromHD(const TRef<IHL7HD>& AHD, std::string& HPI);
+bool HPIFromHD(const TRef<IHL7HD>& hd, std::string& HPI);
 // True when the HD names an organisation by its HPI-O: HPIFromHD holds and the number equals the
 // namespace ID, ignoring ASCII case.
-bool IsHPIOHD(const TRef<IHL7HD>& AHD);
+bool IsHPIOHD(const TRef<IHL7HD>& hd);
 
 }  // namespace halyard

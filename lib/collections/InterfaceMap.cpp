@@ -17,80 +17,80 @@ TInterfaceMap::~TInterfaceMap() {
   Clear();
 }
 
-IInterface* TInterfaceMap::InterfaceAt(int Index) const {
-  return static_cast<IInterface*>(FStringList.Objects(Index));
+IInterface* TInterfaceMap::InterfaceAt(int index) const {
+  return static_cast<IInterface*>(FStringList.Objects(index));
 }
 
-int TInterfaceMap::Put(const std::string& Token, const TRef<IInterface>& AInterface) {
-  HALYARD_ASSERT(AInterface, "Assertion failure");
+int TInterfaceMap::Put(const std::string& token, const TRef<IInterface>& interfaceRef) {
+  HALYARD_ASSERT(interfaceRef, "Assertion failure");
   const int countBefore = FStringList.Count();
-  const int index = FStringList.AddObject(UpperCase(Token), AInterface.get());
+  const int index = FStringList.AddObject(UpperCase(token), interfaceRef.get());
   // A sorted map that ignores duplicates stores nothing for a token it holds; only a stored
   // entry may carry a reference.
-  if (FStringList.Count() > countBefore) AInterface->_AddRef();
+  if (FStringList.Count() > countBefore) interfaceRef->_AddRef();
   return index;
 }
 
-int TInterfaceMap::Put(std::int32_t Token, const TRef<IInterface>& AInterface) {
-  return Put(std::to_string(Token), AInterface);
+int TInterfaceMap::Put(std::int32_t token, const TRef<IInterface>& interfaceRef) {
+  return Put(std::to_string(token), interfaceRef);
 }
 
-bool TInterfaceMap::Remove(const std::string& Token, TRef<IInterface>& AInterface) {
-  AInterface = nullptr;
-  const int index = MapIndex(Token);
+bool TInterfaceMap::Remove(const std::string& token, TRef<IInterface>& interfaceRef) {
+  interfaceRef = nullptr;
+  const int index = MapIndex(token);
   if (index < 0) return false;
   IInterface* held = InterfaceAt(index);
   FStringList.Delete(index);
   // Hand the map's reference over: the TRef takes one more, so drop the map's own.
-  AInterface = TRef<IInterface>(held);
+  interfaceRef = TRef<IInterface>(held);
   held->_Release();
   return true;
 }
 
-bool TInterfaceMap::Remove(std::int32_t Token) {
+bool TInterfaceMap::Remove(std::int32_t token) {
   TRef<IInterface> removed;
-  return Remove(std::to_string(Token), removed);
+  return Remove(std::to_string(token), removed);
 }
 
-TRef<IInterface> TInterfaceMap::Indexof(const std::string& Token) const {
-  const int index = MapIndex(Token);
+TRef<IInterface> TInterfaceMap::Indexof(const std::string& token) const {
+  const int index = MapIndex(token);
   return index < 0 ? TRef<IInterface>() : TRef<IInterface>(InterfaceAt(index));
 }
 
-TRef<IInterface> TInterfaceMap::Indexof(std::int32_t Token) const {
-  return Indexof(std::to_string(Token));
+TRef<IInterface> TInterfaceMap::Indexof(std::int32_t token) const {
+  return Indexof(std::to_string(token));
 }
 
-int TInterfaceMap::MapIndex(const std::string& Token) const {
-  return FStringList.IndexOf(UpperCase(Token));
+int TInterfaceMap::MapIndex(const std::string& token) const {
+  return FStringList.IndexOf(UpperCase(token));
 }
 
-TRef<IInterface> TInterfaceMap::Item(int Index) const {
-  return TRef<IInterface>(InterfaceAt(Index));
+TRef<IInterface> TInterfaceMap::Item(int index) const {
+  return TRef<IInterface>(InterfaceAt(index));
 }
 
-void TInterfaceMap::SetItem(int Index, const std::string& Token,
-                            const TRef<IInterface>& AInterface) {
-  HALYARD_ASSERT(AInterface, "Assertion failure");
-  IInterface* old = InterfaceAt(Index);
+void TInterfaceMap::SetItem(int index, const std::string& token,
+                            const TRef<IInterface>& interfaceRef) {
+  HALYARD_ASSERT(interfaceRef, "Assertion failure");
+  IInterface* old = InterfaceAt(index);
   // The new reference is taken before the old one goes, so replacing an interface by itself
   // never frees it.
-  AInterface->_AddRef();
-  FStringList.SetObject(Index, AInterface.get());
+  interfaceRef->_AddRef();
+  FStringList.SetObject(index, interfaceRef.get());
   if (old) old->_Release();
-  FStringList.Put(Index, Token);
+  FStringList.Put(index, token);
 }
 
-void TInterfaceMap::InsertItem(int Index, const std::string& Token,
-                               const TRef<IInterface>& AInterface) {
-  HALYARD_ASSERT(AInterface, "Assertion failure");
-  FStringList.InsertObject(Index, Token, AInterface.get());
-  AInterface->_AddRef();
+void TInterfaceMap::InsertItem(int index, const std::string& token,
+                               const TRef<IInterface>& interfaceRef) {
+  HALYARD_ASSERT(interfaceRef, "Assertion failure");
+  FStringList.InsertObject(index, token, interfaceRef.get());
+  interfaceRef->_AddRef();
 }
 
-void TInterfaceMap::Delete(int Index) {
-  IInterface* held = InterfaceAt(Index);
-  FStringList.Delete(Index);
+void TInterfaceMap::Delete(int index) {
+  IInterface* held = InterfaceAt(index);
+  FStringList.Delete(index);
   if (held) held->_Release();
 }
 
@@ -114,16 +114,16 @@ void TInterfaceMap::Sort() {
   if (!FStringList.Sorted()) FStringList.Sort();
 }
 
-void TInterfaceMap::SetStrings(int Index, const std::string& Value) {
-  FStringList.Put(Index, Value);
+void TInterfaceMap::SetStrings(int index, const std::string& value) {
+  FStringList.Put(index, value);
 }
 
-std::string TInterfaceMap::GetNames(int Index) const {
-  return FStringList.Names(Index);
+std::string TInterfaceMap::GetNames(int index) const {
+  return FStringList.Names(index);
 }
 
-std::string TInterfaceMap::GetValueFromIndex(int Index) const {
-  return FStringList.ValueFromIndex(Index);
+std::string TInterfaceMap::GetValueFromIndex(int index) const {
+  return FStringList.ValueFromIndex(index);
 }
 
 }  // namespace halyard

@@ -25,46 +25,46 @@ class TInterfaceMap : public TObject {
 
   // Adds an entry with the upper-cased token and returns its index; never replaces an entry of
   // the same token. A null interface fails an assertion.
-  int Put(const std::string& Token, const TRef<IInterface>& AInterface);
-  int Put(std::int32_t Token, const TRef<IInterface>& AInterface);
-  // Takes the first entry of the token out; AInterface receives the map's reference, or null
+  int Put(const std::string& token, const TRef<IInterface>& interfaceRef);
+  int Put(std::int32_t token, const TRef<IInterface>& interfaceRef);
+  // Takes the first entry of the token out; `interfaceRef` receives the map's reference, or null
   // when the token is not present.
-  bool Remove(const std::string& Token, TRef<IInterface>& AInterface);
+  bool Remove(const std::string& token, TRef<IInterface>& interfaceRef);
   // Takes the first entry of the token out and drops its interface.
-  bool Remove(std::int32_t Token);
+  bool Remove(std::int32_t token);
   // The interface of the first entry of the token, or null.
-  TRef<IInterface> Indexof(const std::string& Token) const;
-  TRef<IInterface> Indexof(std::int32_t Token) const;
+  TRef<IInterface> Indexof(const std::string& token) const;
+  TRef<IInterface> Indexof(std::int32_t token) const;
   // Index of the first entry of the token, or -1.
-  int MapIndex(const std::string& Token) const;
+  int MapIndex(const std::string& token) const;
 
-  TRef<IInterface> Item(int Index) const;
+  TRef<IInterface> Item(int index) const;
   // Replaces the interface and the token text at Index; the token is stored as given.
-  void SetItem(int Index, const std::string& Token, const TRef<IInterface>& AInterface);
+  void SetItem(int index, const std::string& token, const TRef<IInterface>& interfaceRef);
   // Inserts an entry at Index; the token is stored as given.
-  void InsertItem(int Index, const std::string& Token, const TRef<IInterface>& AInterface);
-  void Delete(int Index);
+  void InsertItem(int index, const std::string& token, const TRef<IInterface>& interfaceRef);
+  void Delete(int index);
   void Exchange(int i, int j);
   void Clear();
   int Count() const { return FStringList.Count(); }
   // Sorts the entries by token with the map's comparison.
   void Sort();
 
-  std::string GetStrings(int Index) const { return FStringList.Get(Index); }
-  void SetStrings(int Index, const std::string& Value);
+  std::string GetStrings(int index) const { return FStringList.Get(index); }
+  void SetStrings(int index, const std::string& value);
   // The part of the token text before and after its first "=".
-  std::string GetNames(int Index) const;
-  std::string GetValueFromIndex(int Index) const;
+  std::string GetNames(int index) const;
+  std::string GetValueFromIndex(int index) const;
 
   bool CaseSensitive() const { return FStringList.CaseSensitive(); }
-  void SetCaseSensitive(bool Value) { FStringList.SetCaseSensitive(Value); }
+  void SetCaseSensitive(bool value) { FStringList.SetCaseSensitive(value); }
   TDuplicates Duplicates() const { return FStringList.Duplicates(); }
-  void SetDuplicates(TDuplicates Value) { FStringList.SetDuplicates(Value); }
+  void SetDuplicates(TDuplicates value) { FStringList.SetDuplicates(value); }
   bool Sorted() const { return FStringList.Sorted(); }
-  void SetSorted(bool Value) { FStringList.SetSorted(Value); }
+  void SetSorted(bool value) { FStringList.SetSorted(value); }
 
  private:
-  IInterface* InterfaceAt(int Index) const;
+  IInterface* InterfaceAt(int index) const;
 
   TStringList FStringList;  // token per line, the interface pointer as its object
 };

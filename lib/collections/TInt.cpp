@@ -12,49 +12,49 @@ namespace halyard {
 
 TIntegerList::~TIntegerList() = default;
 
-void TIntegerList::CheckIndex(int Index) const {
-  if (Index < 0 || Index >= Count())
-    throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+void TIntegerList::CheckIndex(int index) const {
+  if (index < 0 || index >= Count())
+    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
 }
 
-int TIntegerList::Add(std::int32_t Value) {
-  FItems.push_back(Value);
+int TIntegerList::Add(std::int32_t value) {
+  FItems.push_back(value);
   return Count() - 1;
 }
 
-void TIntegerList::AddList(const TIntegerList& AList) {
-  // Copy first: AList may be this list.
-  const std::vector<std::int32_t> values = AList.FItems;
+void TIntegerList::AddList(const TIntegerList& list) {
+  // Copy first: `list` may be this list.
+  const std::vector<std::int32_t> values = list.FItems;
   FItems.insert(FItems.end(), values.begin(), values.end());
 }
 
-void TIntegerList::AddToTStrings(TStringList& AList) const {
-  for (std::int32_t value : FItems) AList.Add(std::to_string(value));
+void TIntegerList::AddToTStrings(TStringList& list) const {
+  for (std::int32_t value : FItems) list.Add(std::to_string(value));
 }
 
-void TIntegerList::Assign(const TIntegerList& Source) {
-  if (&Source != this) FItems = Source.FItems;
+void TIntegerList::Assign(const TIntegerList& source) {
+  if (&source != this) FItems = source.FItems;
 }
 
-void TIntegerList::Insert(int Index, std::int32_t Value) {
-  if (Index < 0 || Index > Count())
-    throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
-  FItems.insert(FItems.begin() + Index, Value);
+void TIntegerList::Insert(int index, std::int32_t value) {
+  if (index < 0 || index > Count())
+    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+  FItems.insert(FItems.begin() + index, value);
 }
 
-void TIntegerList::Delete(int Index) {
-  CheckIndex(Index);
-  FItems.erase(FItems.begin() + Index);
+void TIntegerList::Delete(int index) {
+  CheckIndex(index);
+  FItems.erase(FItems.begin() + index);
 }
 
-void TIntegerList::Exchange(int Index1, int Index2) {
-  CheckIndex(Index1);
-  CheckIndex(Index2);
-  std::swap(FItems[Index1], FItems[Index2]);
+void TIntegerList::Exchange(int index1, int index2) {
+  CheckIndex(index1);
+  CheckIndex(index2);
+  std::swap(FItems[index1], FItems[index2]);
 }
 
-int TIntegerList::Indexof(std::int32_t AValue) const {
-  auto found = std::find(FItems.begin(), FItems.end(), AValue);
+int TIntegerList::Indexof(std::int32_t value) const {
+  auto found = std::find(FItems.begin(), FItems.end(), value);
   return found == FItems.end() ? -1 : static_cast<int>(found - FItems.begin());
 }
 
@@ -67,14 +67,14 @@ void TIntegerList::SortDescending() {
   std::sort(FItems.begin(), FItems.end(), std::greater<std::int32_t>());
 }
 
-std::int32_t TIntegerList::GetInteger(int Index) const {
-  CheckIndex(Index);
-  return FItems[Index];
+std::int32_t TIntegerList::GetInteger(int index) const {
+  CheckIndex(index);
+  return FItems[index];
 }
 
-void TIntegerList::SetInteger(int Index, std::int32_t Value) {
-  CheckIndex(Index);
-  FItems[Index] = Value;
+void TIntegerList::SetInteger(int index, std::int32_t value) {
+  CheckIndex(index);
+  FItems[index] = value;
 }
 
 TIntList::TIntList() = default;
@@ -84,17 +84,17 @@ std::int32_t TIntList::GetCount() {
   return FList.Count();
 }
 
-std::int32_t TIntList::GetItem(std::int32_t AIndex) {
-  return FList.GetInteger(AIndex);
+std::int32_t TIntList::GetItem(std::int32_t index) {
+  return FList.GetInteger(index);
 }
 
-TRef<IIntegerList> TIntList::Delete(std::int32_t AIndex) {
-  FList.Delete(AIndex);
+TRef<IIntegerList> TIntList::Delete(std::int32_t index) {
+  FList.Delete(index);
   return TRef<IIntegerList>(this);
 }
 
-TRef<IIntegerList> TIntList::Exchange(std::int32_t AIndex1, std::int32_t AIndex2) {
-  FList.Exchange(AIndex1, AIndex2);
+TRef<IIntegerList> TIntList::Exchange(std::int32_t index1, std::int32_t index2) {
+  FList.Exchange(index1, index2);
   return TRef<IIntegerList>(this);
 }
 

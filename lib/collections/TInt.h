@@ -23,31 +23,31 @@ class TIntegerList : public TObject {
   ~TIntegerList() override;
 
   // Appends and returns the new index.
-  int Add(std::int32_t Value);
-  // Appends every value of AList in order.
-  void AddList(const TIntegerList& AList);
-  // Appends each value to AList as decimal text.
-  void AddToTStrings(TStringList& AList) const;
-  // Replaces the values with those of Source.
-  void Assign(const TIntegerList& Source);
-  void Insert(int Index, std::int32_t Value);
-  void Delete(int Index);
-  void Exchange(int Index1, int Index2);
+  int Add(std::int32_t value);
+  // Appends every value of `list` in order.
+  void AddList(const TIntegerList& list);
+  // Appends each value to `list` as decimal text.
+  void AddToTStrings(TStringList& list) const;
+  // Replaces the values with those of `source`.
+  void Assign(const TIntegerList& source);
+  void Insert(int index, std::int32_t value);
+  void Delete(int index);
+  void Exchange(int index1, int index2);
   void Clear() { FItems.clear(); }
   int Count() const { return static_cast<int>(FItems.size()); }
 
-  // Index of the first value equal to AValue, or -1.
-  int Indexof(std::int32_t AValue) const;
+  // Index of the first value equal to `value`, or -1.
+  int Indexof(std::int32_t value) const;
   // Numeric order; values far apart (more than the 32-bit range) sort correctly too.
   void SortAscending();
   void SortDescending();
 
-  std::int32_t GetInteger(int Index) const;
-  void SetInteger(int Index, std::int32_t Value);
+  std::int32_t GetInteger(int index) const;
+  void SetInteger(int index, std::int32_t value);
   std::int32_t operator[](int Index) const { return GetInteger(Index); }
 
  private:
-  void CheckIndex(int Index) const;
+  void CheckIndex(int index) const;
 
   std::vector<std::int32_t> FItems;
 };
@@ -62,9 +62,9 @@ class TIntList : public TebInterfacedObject, public virtual IIntegerList {
   TIntegerList& List() { return FList; }
 
   std::int32_t GetCount() override;
-  std::int32_t GetItem(std::int32_t AIndex) override;
-  TRef<IIntegerList> Delete(std::int32_t AIndex) override;
-  TRef<IIntegerList> Exchange(std::int32_t AIndex1, std::int32_t AIndex2) override;
+  std::int32_t GetItem(std::int32_t index) override;
+  TRef<IIntegerList> Delete(std::int32_t index) override;
+  TRef<IIntegerList> Exchange(std::int32_t index1, std::int32_t index2) override;
 
  private:
   TIntegerList FList;

@@ -10,12 +10,12 @@ THDStringPairList::THDStringPairList() : FHDList(NewHDList()) {}
 
 THDStringPairList::~THDStringPairList() = default;
 
-TRef<IHL7HD> THDStringPairList::GetHD(std::int32_t AIndex) {
-  return FHDList->GetItem(AIndex);
+TRef<IHL7HD> THDStringPairList::GetHD(std::int32_t index) {
+  return FHDList->GetItem(index);
 }
 
-std::string THDStringPairList::GetStringValue(std::int32_t AIndex) {
-  return FStringList.Get(AIndex);
+std::string THDStringPairList::GetStringValue(std::int32_t index) {
+  return FStringList.Get(index);
 }
 
 void THDStringPairList::Clear() {
@@ -23,25 +23,25 @@ void THDStringPairList::Clear() {
   FStringList.Clear();
 }
 
-void THDStringPairList::Delete(std::int32_t AIndex) {
+void THDStringPairList::Delete(std::int32_t index) {
   // Checked on the text list first so that a bad index leaves both lists as they were.
-  FStringList.Get(AIndex);
-  FHDList->Delete(AIndex);
-  FStringList.Delete(AIndex);
+  FStringList.Get(index);
+  FHDList->Delete(index);
+  FStringList.Delete(index);
 }
 
-std::int32_t THDStringPairList::Add(const TRef<IHL7HD>& AHD, const std::string& AString) {
-  HALYARD_ASSERT(AHD, "Assertion failure");
-  const std::int32_t index = FHDList->Add(AHD);
-  const std::int32_t stringIndex = FStringList.Add(AString);
+std::int32_t THDStringPairList::Add(const TRef<IHL7HD>& hd, const std::string& text) {
+  HALYARD_ASSERT(hd, "Assertion failure");
+  const std::int32_t index = FHDList->Add(hd);
+  const std::int32_t stringIndex = FStringList.Add(text);
   HALYARD_ASSERT(index == stringIndex, "Assertion failure");
   return index;
 }
 
-std::int32_t THDStringPairList::IndexOf(const TRef<IHL7HD>& AHD, const std::string& AString) {
+std::int32_t THDStringPairList::IndexOf(const TRef<IHL7HD>& hd, const std::string& text) {
   const std::int32_t count = GetCount();
   for (std::int32_t index = 0; index < count; ++index) {
-    if (FStringList.Get(index) == AString && SameHD(FHDList->GetItem(index), AHD)) return index;
+    if (FStringList.Get(index) == text && SameHD(FHDList->GetItem(index), hd)) return index;
   }
   return -1;
 }
@@ -51,14 +51,15 @@ std::int32_t THDStringPairList::GetCount() {
   return FHDList->GetCount();
 }
 
-std::int32_t THDStringPairList::IndexOfFirstHDComponent(const std::string& ANamespace,
-                                                        const std::string& AString,
-                                                        bool ACaseSensitive) {
+std::int32_t THDStringPairList::IndexOfFirstHDComponent(const std::string& nameSpace,
+                                                        const std::string& text,
+                                                        bool caseSensitive) {
   const std::int32_t count = GetCount();
   for (std::int32_t index = 0; index < count; ++index) {
-    if (FStringList.Get(index) != AString) continue;
-    const std::string nameSpace = FHDList->GetItem(index)->GetNameSpaceID();
-    if (ACaseSensitive ? nameSpace == ANamespace : SameText(nameSpace, ANamespace)) return index;
+    if (FStringList.Get(index) != text) continue;
+    const std::string itemNameSpace = FHDList->GetItem(index)->GetNameSpaceID();
+    if (caseSensitive ? itemNameSpace == nameSpace : SameText(itemNameSpace, nameSpace))
+      return index;
   }
   return -1;
 }

@@ -15,20 +15,20 @@ namespace halyard {
 class IHDStringPairList : public virtual IInterface {
  public:
   static constexpr const char* kGuid = "{A0D1BEB0-6B96-47C3-AB8F-ADECBDD7CD7B}";
-  virtual TRef<IHL7HD> GetHD(std::int32_t AIndex) = 0;
-  virtual std::string GetStringValue(std::int32_t AIndex) = 0;
+  virtual TRef<IHL7HD> GetHD(std::int32_t index) = 0;
+  virtual std::string GetStringValue(std::int32_t index) = 0;
   virtual void Clear() = 0;
-  virtual void Delete(std::int32_t AIndex) = 0;
-  // Appends a copy of AHD with AString; returns the new pair's index. A null HD fails an
+  virtual void Delete(std::int32_t index) = 0;
+  // Appends a copy of `hd` with `text`; returns the new pair's index. A null HD fails an
   // assertion.
-  virtual std::int32_t Add(const TRef<IHL7HD>& AHD, const std::string& AString) = 0;
-  // First index whose text equals AString exactly and whose HD is SameHD as AHD, or -1.
-  virtual std::int32_t IndexOf(const TRef<IHL7HD>& AHD, const std::string& AString) = 0;
+  virtual std::int32_t Add(const TRef<IHL7HD>& hd, const std::string& text) = 0;
+  // First index whose text equals `text` exactly and whose HD is SameHD as `hd`, or -1.
+  virtual std::int32_t IndexOf(const TRef<IHL7HD>& hd, const std::string& text) = 0;
   virtual std::int32_t GetCount() = 0;
-  // First index whose text equals AString exactly and whose namespace ID equals ANamespace,
+  // First index whose text equals `text` exactly and whose namespace ID equals `nameSpace`,
   // exactly or ignoring ASCII case; -1 when none.
-  virtual std::int32_t IndexOfFirstHDComponent(const std::string& ANamespace,
-                                               const std::string& AString, bool ACaseSensitive) = 0;
+  virtual std::int32_t IndexOfFirstHDComponent(const std::string& nameSpace,
+                                               const std::string& text, bool caseSensitive) = 0;
   std::int32_t Count() { return GetCount(); }
 };
 
@@ -38,15 +38,15 @@ class THDStringPairList : public TebInterfacedObject, public virtual IHDStringPa
   THDStringPairList();
   ~THDStringPairList() override;
 
-  TRef<IHL7HD> GetHD(std::int32_t AIndex) override;
-  std::string GetStringValue(std::int32_t AIndex) override;
+  TRef<IHL7HD> GetHD(std::int32_t index) override;
+  std::string GetStringValue(std::int32_t index) override;
   void Clear() override;
-  void Delete(std::int32_t AIndex) override;
-  std::int32_t Add(const TRef<IHL7HD>& AHD, const std::string& AString) override;
-  std::int32_t IndexOf(const TRef<IHL7HD>& AHD, const std::string& AString) override;
+  void Delete(std::int32_t index) override;
+  std::int32_t Add(const TRef<IHL7HD>& hd, const std::string& text) override;
+  std::int32_t IndexOf(const TRef<IHL7HD>& hd, const std::string& text) override;
   std::int32_t GetCount() override;
-  std::int32_t IndexOfFirstHDComponent(const std::string& ANamespace, const std::string& AString,
-                                       bool ACaseSensitive) override;
+  std::int32_t IndexOfFirstHDComponent(const std::string& nameSpace, const std::string& text,
+                                       bool caseSensitive) override;
 
  private:
   TRef<IHL7HDList> FHDList;

@@ -14,9 +14,9 @@ class IIntegerList : public virtual IInterface {
  public:
   static constexpr const char* kGuid = "{2C15BB22-11A4-44DF-BC3B-0F1CB9A2B5D6}";
   virtual std::int32_t GetCount() = 0;
-  virtual std::int32_t GetItem(std::int32_t AIndex) = 0;
-  virtual TRef<IIntegerList> Delete(std::int32_t AIndex) = 0;
-  virtual TRef<IIntegerList> Exchange(std::int32_t AIndex1, std::int32_t AIndex2) = 0;
+  virtual std::int32_t GetItem(std::int32_t index) = 0;
+  virtual TRef<IIntegerList> Delete(std::int32_t index) = 0;
+  virtual TRef<IIntegerList> Exchange(std::int32_t index1, std::int32_t index2) = 0;
 };
 
 }  // namespace halyard

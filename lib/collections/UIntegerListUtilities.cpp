@@ -4,25 +4,25 @@
 
 namespace halyard {
 
-std::string TIntegerListUtilities::AsString(const TRef<IIntegerList>& AList,
-                                            const std::string& ASeparator) {
+std::string TIntegerListUtilities::AsString(const TRef<IIntegerList>& list,
+                                            const std::string& separator) {
   std::string result;
-  const std::int32_t count = AList->GetCount();
+  const std::int32_t count = list->GetCount();
   for (std::int32_t index = 0; index < count; ++index) {
-    if (index > 0) result += ASeparator;
-    result += std::to_string(AList->GetItem(index));
+    if (index > 0) result += separator;
+    result += std::to_string(list->GetItem(index));
   }
   return result;
 }
 
-std::int32_t TIntegerListUtilities::RemoveDuplicates(const TRef<IIntegerList>& AList) {
+std::int32_t TIntegerListUtilities::RemoveDuplicates(const TRef<IIntegerList>& list) {
   std::int32_t removed = 0;
   // The count shrinks as repeats go, so it is read again on every round.
-  for (std::int32_t index = 0; index < AList->GetCount(); ++index) {
-    const std::int32_t value = AList->GetItem(index);
-    for (std::int32_t later = AList->GetCount() - 1; later > index; --later) {
-      if (AList->GetItem(later) == value) {
-        AList->Delete(later);
+  for (std::int32_t index = 0; index < list->GetCount(); ++index) {
+    const std::int32_t value = list->GetItem(index);
+    for (std::int32_t later = list->GetCount() - 1; later > index; --later) {
+      if (list->GetItem(later) == value) {
+        list->Delete(later);
         ++removed;
       }
     }
@@ -30,13 +30,13 @@ std::int32_t TIntegerListUtilities::RemoveDuplicates(const TRef<IIntegerList>& A
   return removed;
 }
 
-void TIntegerListUtilities::QuickSort(IIntegerList& AList, std::int32_t L, std::int32_t R,
-                                      bool AAscending, std::int32_t& AExchanges) {
+void TIntegerListUtilities::QuickSort(IIntegerList& list, std::int32_t L, std::int32_t R,
+                                      bool ascending, std::int32_t& exchanges) {
   // True when the value at A belongs before the value at B in the wanted order.
   auto before = [&](std::int32_t A, std::int32_t B) {
-    const std::int32_t a = AList.GetItem(A);
-    const std::int32_t b = AList.GetItem(B);
-    return AAscending ? a < b : a > b;
+    const std::int32_t a = list.GetItem(A);
+    const std::int32_t b = list.GetItem(B);
+    return ascending ? a < b : a > b;
   };
   std::int32_t I;
   do {
@@ -48,8 +48,8 @@ void TIntegerListUtilities::QuickSort(IIntegerList& AList, std::int32_t L, std::
       while (before(I, P)) ++I;
       while (before(P, J)) --J;
       if (I <= J) {
-        AList.Exchange(I, J);
-        ++AExchanges;
+        list.Exchange(I, J);
+        ++exchanges;
         // The pivot is read by index, so it follows its value when that moves.
         if (P == I)
           P = J;
@@ -59,20 +59,20 @@ void TIntegerListUtilities::QuickSort(IIntegerList& AList, std::int32_t L, std::
         --J;
       }
     } while (I <= J);
-    if (L < J) QuickSort(AList, L, J, AAscending, AExchanges);
+    if (L < J) QuickSort(list, L, J, ascending, exchanges);
     L = I;
   } while (I < R);
 }
 
-std::int32_t TIntegerListUtilities::SortAscending(const TRef<IIntegerList>& AList) {
+std::int32_t TIntegerListUtilities::SortAscending(const TRef<IIntegerList>& list) {
   std::int32_t exchanges = 0;
-  if (AList->GetCount() > 1) QuickSort(*AList, 0, AList->GetCount() - 1, true, exchanges);
+  if (list->GetCount() > 1) QuickSort(*list, 0, list->GetCount() - 1, true, exchanges);
   return exchanges;
 }
 
-std::int32_t TIntegerListUtilities::SortDescending(const TRef<IIntegerList>& AList) {
+std::int32_t TIntegerListUtilities::SortDescending(const TRef<IIntegerList>& list) {
   std::int32_t exchanges = 0;
-  if (AList->GetCount() > 1) QuickSort(*AList, 0, AList->GetCount() - 1, false, exchanges);
+  if (list->GetCount() > 1) QuickSort(*list, 0, list->GetCount() - 1, false, exchanges);
   return exchanges;
 }
 

@@ -15,18 +15,18 @@ class TIntegerListUtilities {
  public:
   TIntegerListUtilities() = delete;
 
-  // The values as decimal text joined by ASeparator; empty text for an empty list.
-  static std::string AsString(const TRef<IIntegerList>& AList, const std::string& ASeparator);
+  // The values as decimal text joined by `separator`; empty text for an empty list.
+  static std::string AsString(const TRef<IIntegerList>& list, const std::string& separator);
   // Removes every later repeat of a value, keeping the first occurrence in place; returns how
   // many values were removed.
-  static std::int32_t RemoveDuplicates(const TRef<IIntegerList>& AList);
+  static std::int32_t RemoveDuplicates(const TRef<IIntegerList>& list);
   // Sorts in place; returns the number of exchanges made, 0 for fewer than two values.
-  static std::int32_t SortAscending(const TRef<IIntegerList>& AList);
-  static std::int32_t SortDescending(const TRef<IIntegerList>& AList);
+  static std::int32_t SortAscending(const TRef<IIntegerList>& list);
+  static std::int32_t SortDescending(const TRef<IIntegerList>& list);
 
  private:
-  static void QuickSort(IIntegerList& AList, std::int32_t L, std::int32_t R, bool AAscending,
-                        std::int32_t& AExchanges);
+  static void QuickSort(IIntegerList& list, std::int32_t L, std::int32_t R, bool ascending,
+                        std::int32_t& exchanges);
 };
 
 }  // namespace halyard

@@ -23,21 +23,21 @@ constexpr const char* kBadCursor = "Cursor is not on an item";
 
 TAbstractContainer::~TAbstractContainer() = default;
 
-void TAbstractContainer::DisposeItem(void* aData) const {
-  if (FDataOwner && FDisposeData) FDisposeData(aData);
+void TAbstractContainer::DisposeItem(void* data) const {
+  if (FDataOwner && FDisposeData) FDisposeData(data);
 }
 
 TDeque::~TDeque() {
   TDeque::Empty();
 }
 
-void TDeque::Append(void* aData) {
-  FItems.push_back(aData);
+void TDeque::Append(void* data) {
+  FItems.push_back(data);
   ++FCount;
 }
 
-void TDeque::Push(void* aData) {
-  FItems.push_front(aData);
+void TDeque::Push(void* data) {
+  FItems.push_front(data);
   ++FCount;
 }
 
@@ -61,8 +61,8 @@ void TDeque::Empty() {
   for (void* item : items) DisposeItem(item);
 }
 
-TDList::TDList(bool DataOwner)
-    : TAbstractContainer(DataOwner), FHead(new TDListNode), FTail(new TDListNode) {
+TDList::TDList(bool dataOwner)
+    : TAbstractContainer(dataOwner), FHead(new TDListNode), FTail(new TDListNode) {
   FHead->FNext = FTail;
   FTail->FPrev = FHead;
 }
@@ -73,30 +73,30 @@ TDList::~TDList() {
   delete FTail;
 }
 
-TListCursor TDList::Next(TListCursor Cursor) const {
-  return Cursor == FTail ? FTail : Cursor->FNext;
+TListCursor TDList::Next(TListCursor cursor) const {
+  return cursor == FTail ? FTail : cursor->FNext;
 }
 
-TListCursor TDList::Prev(TListCursor Cursor) const {
-  return Cursor == FHead ? FHead : Cursor->FPrev;
+TListCursor TDList::Prev(TListCursor cursor) const {
+  return cursor == FHead ? FHead : cursor->FPrev;
 }
 
-void TDList::CheckItem(TListCursor Cursor, const char* what) const {
-  if (Cursor == nullptr || Cursor == FHead || Cursor == FTail) throw EEZAssertionError(what);
+void TDList::CheckItem(TListCursor cursor, const char* what) const {
+  if (cursor == nullptr || cursor == FHead || cursor == FTail) throw EEZAssertionError(what);
 }
 
 void TDList::CheckUnsorted() const {
   if (IsSorted()) throw EEZAssertionError(kSortedList);
 }
 
-void* TDList::Examine(TListCursor Cursor) const {
-  CheckItem(Cursor, kBadCursor);
-  return Cursor->FData;
+void* TDList::Examine(TListCursor cursor) const {
+  CheckItem(cursor, kBadCursor);
+  return cursor->FData;
 }
 
-TListCursor TDList::Link(TListCursor before, void* aData) {
+TListCursor TDList::Link(TListCursor before, void* data) {
   TDListNode* node = new TDListNode;
-  node->FData = aData;
+  node->FData = data;
   node->FPrev = before->FPrev;
   node->FNext = before;
   before->FPrev->FNext = node;
@@ -105,47 +105,47 @@ TListCursor TDList::Link(TListCursor before, void* aData) {
   return node;
 }
 
-TListCursor TDList::InsertBefore(TListCursor Cursor, void* aData) {
+TListCursor TDList::InsertBefore(TListCursor cursor, void* data) {
   CheckUnsorted();
-  if (Cursor == nullptr || Cursor == FHead) throw EEZAssertionError(kBadCursor);
-  return Link(Cursor, aData);
+  if (cursor == nullptr || cursor == FHead) throw EEZAssertionError(kBadCursor);
+  return Link(cursor, data);
 }
 
-TListCursor TDList::InsertAfter(TListCursor Cursor, void* aData) {
+TListCursor TDList::InsertAfter(TListCursor cursor, void* data) {
   CheckUnsorted();
-  if (Cursor == nullptr || Cursor == FTail) throw EEZAssertionError(kBadCursor);
-  return Link(Cursor->FNext, aData);
+  if (cursor == nullptr || cursor == FTail) throw EEZAssertionError(kBadCursor);
+  return Link(cursor->FNext, data);
 }
 
-TListCursor TDList::InsertSorted(void* aData) {
+TListCursor TDList::InsertSorted(void* data) {
   if (!IsSorted()) throw EEZAssertionError(kUnsortedList);
   TListCursor cursor;
-  if (Search(cursor, aData)) {
+  if (Search(cursor, data)) {
     // After the items that compare equal, so equal items keep the order they came in.
-    while (cursor != FTail && Compare()(aData, cursor->FData) == 0) cursor = cursor->FNext;
+    while (cursor != FTail && Compare()(data, cursor->FData) == 0) cursor = cursor->FNext;
   }
-  return Link(cursor, aData);
+  return Link(cursor, data);
 }
 
-void TDList::Delete(TListCursor Cursor) {
-  CheckItem(Cursor, kBadCursor);
-  Cursor->FPrev->FNext = Cursor->FNext;
-  Cursor->FNext->FPrev = Cursor->FPrev;
-  delete Cursor;
+void TDList::Delete(TListCursor cursor) {
+  CheckItem(cursor, kBadCursor);
+  cursor->FPrev->FNext = cursor->FNext;
+  cursor->FNext->FPrev = cursor->FPrev;
+  delete cursor;
   --FCount;
 }
 
-void TDList::Erase(TListCursor Cursor) {
-  void* data = Examine(Cursor);
-  Delete(Cursor);
+void TDList::Erase(TListCursor cursor) {
+  void* data = Examine(cursor);
+  Delete(cursor);
   DisposeItem(data);
 }
 
-bool TDList::Search(TListCursor& Cursor, void* aData) const {
+bool TDList::Search(TListCursor& cursor, void* data) const {
   if (!Compare()) throw EEZAssertionError(kNoCompare);
   // A linked list offers no halving; a sorted list can still stop at the first greater item.
-  for (Cursor = FHead->FNext; Cursor != FTail; Cursor = Cursor->FNext) {
-    const int order = Compare()(aData, Cursor->FData);
+  for (cursor = FHead->FNext; cursor != FTail; cursor = cursor->FNext) {
+    const int order = Compare()(data, cursor->FData);
     if (order == 0) return true;
     if (order < 0 && IsSorted()) return false;
   }

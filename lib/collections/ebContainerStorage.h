@@ -13,7 +13,7 @@
 namespace halyard {
 
 // Frees or releases one item of a container that owns its data.
-using TDisposeDataProc = std::function<void(void* aData)>;
+using TDisposeDataProc = std::function<void(void* data)>;
 // <0, 0 or >0 ordering two items.
 using TCompareFunc = std::function<int(void* Data1, void* Data2)>;
 
@@ -25,7 +25,7 @@ HALYARD_EXCEPTION_CLASS(EEZAssertionError, EAssertionFailed);
 // function and sorted flag.
 class TAbstractContainer : public TObject {
  public:
-  explicit TAbstractContainer(bool DataOwner) : FDataOwner(DataOwner) {}
+  explicit TAbstractContainer(bool dataOwner) : FDataOwner(dataOwner) {}
   ~TAbstractContainer() override;
   TAbstractContainer(const TAbstractContainer&) = delete;
   TAbstractContainer& operator=(const TAbstractContainer&) = delete;
@@ -35,16 +35,16 @@ class TAbstractContainer : public TObject {
   bool IsEmpty() const { return Count() == 0; }
   bool IsDataOwner() const { return FDataOwner; }
   const TDisposeDataProc& DisposeData() const { return FDisposeData; }
-  void SetDisposeData(TDisposeDataProc Value) { FDisposeData = std::move(Value); }
+  void SetDisposeData(TDisposeDataProc value) { FDisposeData = std::move(value); }
   const TCompareFunc& Compare() const { return FCompare; }
-  void SetCompare(TCompareFunc Value) { FCompare = std::move(Value); }
+  void SetCompare(TCompareFunc value) { FCompare = std::move(value); }
   bool IsSorted() const { return FIsSorted; }
-  void SetIsSorted(bool Value) { FIsSorted = Value; }
+  void SetIsSorted(bool value) { FIsSorted = value; }
 
   // Removes every item, disposing it when the container owns its data.
   virtual void Empty() = 0;
   // Disposes one item when the container owns its data; otherwise does nothing.
-  void DisposeItem(void* aData) const;
+  void DisposeItem(void* data) const;
 
  protected:
   std::atomic<int> FCount{0};
@@ -59,11 +59,11 @@ class TAbstractContainer : public TObject {
 // Items taken from the head; put at the tail (Append) or the head (Push).
 class TDeque : public TAbstractContainer {
  public:
-  explicit TDeque(bool DataOwner) : TAbstractContainer(DataOwner) {}
+  explicit TDeque(bool dataOwner) : TAbstractContainer(dataOwner) {}
   ~TDeque() override;
 
-  void Append(void* aData);
-  void Push(void* aData);
+  void Append(void* data);
+  void Push(void* data);
   // Both raise EEZAssertionError on an empty queue.
   void* Pop();
   void* Examine() const;
@@ -81,40 +81,40 @@ using TListCursor = TDListNode*;
 // A doubly linked list with cursors. Cursors stay valid until their own item is deleted.
 class TDList : public TAbstractContainer {
  public:
-  explicit TDList(bool DataOwner);
+  explicit TDList(bool dataOwner);
   ~TDList() override;
 
   TListCursor SetBeforeFirst() const { return FHead; }
   TListCursor SetAfterLast() const { return FTail; }
-  bool IsBeforeFirst(TListCursor Cursor) const { return Cursor == FHead; }
-  bool IsAfterLast(TListCursor Cursor) const { return Cursor == FTail; }
+  bool IsBeforeFirst(TListCursor cursor) const { return cursor == FHead; }
+  bool IsAfterLast(TListCursor cursor) const { return cursor == FTail; }
   // Moving past either end stays at that end.
-  TListCursor Next(TListCursor Cursor) const;
-  TListCursor Prev(TListCursor Cursor) const;
+  TListCursor Next(TListCursor cursor) const;
+  TListCursor Prev(TListCursor cursor) const;
   // The item at the cursor; an end raises EEZAssertionError.
-  void* Examine(TListCursor Cursor) const;
+  void* Examine(TListCursor cursor) const;
 
   // Insert next to an item or an end and return the new item's cursor; inserting outside the
   // ends raises EEZAssertionError, as does any insert at a cursor on a sorted list.
-  TListCursor InsertBefore(TListCursor Cursor, void* aData);
-  TListCursor InsertAfter(TListCursor Cursor, void* aData);
+  TListCursor InsertBefore(TListCursor cursor, void* data);
+  TListCursor InsertAfter(TListCursor cursor, void* data);
   // Inserts at its sorted position after any equal items and returns its cursor; raises
   // EEZAssertionError on an unsorted list or without a compare function.
-  TListCursor InsertSorted(void* aData);
+  TListCursor InsertSorted(void* data);
   // Remove the item at the cursor without disposing it (Delete) or disposing it when the list
   // owns its data (Erase).
-  void Delete(TListCursor Cursor);
-  void Erase(TListCursor Cursor);
-  // Looks for an item that compares equal to aData. Found: Cursor is the first such item. Not
-  // found: Cursor is where the search stopped (on a sorted list the first greater item, else
+  void Delete(TListCursor cursor);
+  void Erase(TListCursor cursor);
+  // Looks for an item that compares equal to `data`. Found: `cursor` is the first such item. Not
+  // found: `cursor` is where the search stopped (on a sorted list the first greater item, else
   // after the last). Raises EEZAssertionError without a compare function.
-  bool Search(TListCursor& Cursor, void* aData) const;
+  bool Search(TListCursor& cursor, void* data) const;
   void Empty() override;
 
  private:
-  void CheckItem(TListCursor Cursor, const char* what) const;
+  void CheckItem(TListCursor cursor, const char* what) const;
   void CheckUnsorted() const;
-  TListCursor Link(TListCursor before, void* aData);
+  TListCursor Link(TListCursor before, void* data);
 
   TDListNode* FHead;
   TDListNode* FTail;

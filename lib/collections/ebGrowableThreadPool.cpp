@@ -56,24 +56,24 @@ void LogJobFailure(const std::string& jobClass) {
 // ---------------------------------------------------------------------------------------------
 // Thread list and dispatch queue
 
-bool TPxaThreadList::GetFromHeadofList(TThread*& Thread, std::uint32_t TimeOut) {
+bool TPxaThreadList::GetFromHeadofList(TThread*& thread, std::uint32_t timeOut) {
   void* data = nullptr;
-  bool found = FList.GetFromHeadofList(data, TimeOut);
-  Thread = found ? static_cast<TThread*>(data) : nullptr;
+  bool found = FList.GetFromHeadofList(data, timeOut);
+  thread = found ? static_cast<TThread*>(data) : nullptr;
   return found;
 }
 
-bool TPxaThreadList::GetFromTailofList(TThread*& Thread, std::uint32_t TimeOut) {
+bool TPxaThreadList::GetFromTailofList(TThread*& thread, std::uint32_t timeOut) {
   void* data = nullptr;
-  bool found = FList.GetFromTailofList(data, TimeOut);
-  Thread = found ? static_cast<TThread*>(data) : nullptr;
+  bool found = FList.GetFromTailofList(data, timeOut);
+  thread = found ? static_cast<TThread*>(data) : nullptr;
   return found;
 }
 
-bool TPxaThreadList::Remove(TThread* ThisOne) {
+bool TPxaThreadList::Remove(TThread* thisOne) {
   void* removed = nullptr;
   return FList.Remove(
-      ThisOne, [](void* wanted, void* nodeData) { return wanted == nodeData; }, removed);
+      thisOne, [](void* wanted, void* nodeData) { return wanted == nodeData; }, removed);
 }
 
 TPxaSuperDispatchQueue::~TPxaSuperDispatchQueue() {
@@ -81,23 +81,23 @@ TPxaSuperDispatchQueue::~TPxaSuperDispatchQueue() {
   while (FQueue.Get(data, 0)) static_cast<IInterface*>(data)->_Release();
 }
 
-bool TPxaSuperDispatchQueue::Put(const TRef<IPxaThreadHandler>& ADispatchItem) {
-  HALYARD_ASSERT(ADispatchItem != nullptr, "TPxaSuperDispatchQueue.Put - AdispatchItem is nil");
+bool TPxaSuperDispatchQueue::Put(const TRef<IPxaThreadHandler>& dispatchItem) {
+  HALYARD_ASSERT(dispatchItem != nullptr, "TPxaSuperDispatchQueue.Put - AdispatchItem is nil");
   // The queue keeps the job's single IInterface identity with a reference of its own.
-  IInterface* identity = ADispatchItem.get();
+  IInterface* identity = dispatchItem.get();
   identity->_AddRef();
   if (FQueue.Put(identity)) return true;
   identity->_Release();
   return false;
 }
 
-bool TPxaSuperDispatchQueue::Get(TRef<IPxaThreadHandler>& ADispatchItem, std::uint32_t dwTimeout,
-                                 TPxaEvent* Interrupt) {
-  ADispatchItem = nullptr;
+bool TPxaSuperDispatchQueue::Get(TRef<IPxaThreadHandler>& dispatchItem, std::uint32_t timeOut,
+                                 TPxaEvent* interrupt) {
+  dispatchItem = nullptr;
   void* data = nullptr;
-  if (!FQueue.Get(data, dwTimeout, Interrupt)) return false;
+  if (!FQueue.Get(data, timeOut, interrupt)) return false;
   IInterface* identity = static_cast<IInterface*>(data);
-  ADispatchItem = TRef<IPxaThreadHandler>(dynamic_cast<IPxaThreadHandler*>(identity));
+  dispatchItem = TRef<IPxaThreadHandler>(dynamic_cast<IPxaThreadHandler*>(identity));
   identity->_Release();
   return true;
 }
@@ -105,16 +105,16 @@ bool TPxaSuperDispatchQueue::Get(TRef<IPxaThreadHandler>& ADispatchItem, std::ui
 // ---------------------------------------------------------------------------------------------
 // Engine
 
-_TPxaGrowableThreadPool::_TPxaGrowableThreadPool(std::int32_t MinimumThreads,
-                                                 std::int32_t MaximumThreads,
-                                                 std::uint32_t ThreadLifeTime,
-                                                 TPxaThreadCreationEvent ThreadCreate,
-                                                 const TThreadPoolTimings& Timings)
-    : FdwThreadLifetime(ThreadLifeTime),
-      FMinThreads(MinimumThreads),
-      FMaxThreads(MaximumThreads),
-      FOnNeedThread(std::move(ThreadCreate)),
-      FTimings(Timings) {}
+_TPxaGrowableThreadPool::_TPxaGrowableThreadPool(std::int32_t minimumThreads,
+                                                 std::int32_t maximumThreads,
+                                                 std::uint32_t threadLifeTime,
+                                                 TPxaThreadCreationEvent threadCreate,
+                                                 const TThreadPoolTimings& timings)
+    : FdwThreadLifetime(threadLifeTime),
+      FMinThreads(minimumThreads),
+      FMaxThreads(maximumThreads),
+      FOnNeedThread(std::move(threadCreate)),
+      FTimings(timings) {}
 
 _TPxaGrowableThreadPool::TLiveEngine::TLiveEngine() {
   ++gLiveEngines;
@@ -124,15 +124,15 @@ _TPxaGrowableThreadPool::TLiveEngine::~TLiveEngine() {
   --gLiveEngines;
 }
 
-TRef<_TPxaGrowableThreadPool> _TPxaGrowableThreadPool::Create(std::int32_t MinimumThreads,
-                                                              std::int32_t MaximumThreads,
-                                                              std::uint32_t ThreadLifeTime,
-                                                              TPxaThreadCreationEvent ThreadCreate,
-                                                              const TThreadPoolTimings& Timings) {
+TRef<_TPxaGrowableThreadPool> _TPxaGrowableThreadPool::Create(std::int32_t minimumThreads,
+                                                              std::int32_t maximumThreads,
+                                                              std::uint32_t threadLifeTime,
+                                                              TPxaThreadCreationEvent threadCreate,
+                                                              const TThreadPoolTimings& timings) {
   // The caller's reference exists before any worker takes one, so a worker that ends early can
   // never free a half-made engine.
   TRef<_TPxaGrowableThreadPool> engine = MakeRef<_TPxaGrowableThreadPool>(
-      MinimumThreads, MaximumThreads, ThreadLifeTime, std::move(ThreadCreate), Timings);
+      minimumThreads, maximumThreads, threadLifeTime, std::move(threadCreate), timings);
   engine->StartMinimumThreads();
   return engine;
 }
@@ -183,7 +183,7 @@ void _TPxaGrowableThreadPool::StartMinimumThreads() {
   if (started > 0) FThreadsFree.Release(started);
 }
 
-bool _TPxaGrowableThreadPool::DispatchThread(const TRef<IPxaThreadHandler>& AThreadhandler) {
+bool _TPxaGrowableThreadPool::DispatchThread(const TRef<IPxaThreadHandler>& threadhandler) {
   if (FShuttingDown) return false;
   // A token means an idle worker will take the job; without one a new worker is needed.
   if (FThreadsFree.Wait(0) != WAIT_OBJECT_0) {
@@ -192,7 +192,7 @@ bool _TPxaGrowableThreadPool::DispatchThread(const TRef<IPxaThreadHandler>& AThr
     if (!StartWorker()) return false;
   }
   TRef<IInterface> lock = AutoLock(FcsPool);
-  if (!FDispatchQ.Put(AThreadhandler)) return false;
+  if (!FDispatchQ.Put(threadhandler)) return false;
   FJobsPending.Release(1);
   return true;
 }
@@ -210,7 +210,7 @@ void _TPxaGrowableThreadPool::WorkerLeaves(bool& running) {
   running = false;
 }
 
-void _TPxaGrowableThreadPool::ExecuteInThread(TPxaThread& AThread) {
+void _TPxaGrowableThreadPool::ExecuteInThread(TPxaThread& thread) {
   const std::string threadId = std::to_string(SystemThreadId());
   std::int32_t jobsHandled = 0;
   bool running = true;
@@ -221,11 +221,11 @@ void _TPxaGrowableThreadPool::ExecuteInThread(TPxaThread& AThread) {
     while (running) {
       const std::uint32_t code = waits.Wait(false, FdwThreadLifetime);
       if (code == WAIT_OBJECT_0) {
-        AThread.Terminate();
+        thread.Terminate();
         TRef<IInterface> lock = AutoLock(FcsPool);
         WorkerLeaves(running);
       } else if (code == WAIT_OBJECT_0 + 1) {
-        if (AThread.Terminated()) {
+        if (thread.Terminated()) {
           // Someone asked this worker to stop: hand the job signal on to another worker, and
           // take back a token if one is there, as this idle worker no longer counts.
           TRef<IInterface> lock = AutoLock(FcsPool);
@@ -237,13 +237,13 @@ void _TPxaGrowableThreadPool::ExecuteInThread(TPxaThread& AThread) {
         TRef<IPxaThreadHandler> job;
         // The job is queued before its signal; only the exit event stops this wait.
         if (!FDispatchQ.Get(job, INFINITE, &FExitEvent)) {
-          AThread.Terminate();
+          thread.Terminate();
           TRef<IInterface> lock = AutoLock(FcsPool);
           WorkerLeaves(running);
           continue;
         }
         try {
-          job->ExecuteInThread(AThread);
+          job->ExecuteInThread(thread);
           ++jobsHandled;
         } catch (...) {
           LogJobFailure(job->MyClassname());
@@ -271,7 +271,7 @@ void _TPxaGrowableThreadPool::ExecuteInThread(TPxaThread& AThread) {
   } catch (...) {
   }
   // The last touch of the engine's state: Shutdown waits for this list to empty.
-  FThreadsInPool.Remove(&AThread);
+  FThreadsInPool.Remove(&thread);
 }
 
 void _TPxaGrowableThreadPool::Shutdown() {
@@ -297,16 +297,16 @@ void _TPxaGrowableThreadPool::Shutdown() {
 // ---------------------------------------------------------------------------------------------
 // Container
 
-TPxaGrowableThreadPool::TPxaGrowableThreadPool(std::int32_t MinimumThreads,
-                                               std::int32_t MaximumThreads,
-                                               std::uint32_t ThreadLifeTime, bool Active,
-                                               const TThreadPoolTimings& Timings)
-    : FMinimumThreads(MinimumThreads),
-      FMaximumThreads(MaximumThreads),
+TPxaGrowableThreadPool::TPxaGrowableThreadPool(std::int32_t minimumThreads,
+                                               std::int32_t maximumThreads,
+                                               std::uint32_t threadLifeTime, bool active,
+                                               const TThreadPoolTimings& timings)
+    : FMinimumThreads(minimumThreads),
+      FMaximumThreads(maximumThreads),
       FThreadLifeTime(0),
-      FActive(Active),
-      FTimings(Timings) {
-  FThreadLifeTime = FlooredLifetime(ThreadLifeTime);
+      FActive(active),
+      FTimings(timings) {
+  FThreadLifeTime = FlooredLifetime(threadLifeTime);
 }
 
 TPxaGrowableThreadPool::~TPxaGrowableThreadPool() {
@@ -355,16 +355,16 @@ void TPxaGrowableThreadPool::Shutdown() {
   if (engine) engine->Shutdown();
 }
 
-bool TPxaGrowableThreadPool::DispatchThread(const TRef<IPxaThreadHandler>& AThreadhandler) {
+bool TPxaGrowableThreadPool::DispatchThread(const TRef<IPxaThreadHandler>& threadhandler) {
   TRef<_TPxaGrowableThreadPool> engine = Engine();
   HALYARD_ASSERT(engine != nullptr, "Assertion failure");
-  return engine->DispatchThread(AThreadhandler);
+  return engine->DispatchThread(threadhandler);
 }
 
-void TPxaGrowableThreadPool::Restart(std::int32_t MinimumThreads, std::int32_t MaximumThreads,
-                                     std::uint32_t ThreadLifeTime) {
+void TPxaGrowableThreadPool::Restart(std::int32_t minimumThreads, std::int32_t maximumThreads,
+                                     std::uint32_t threadLifeTime) {
   Shutdown();
-  StartEngine(MinimumThreads, MaximumThreads, FlooredLifetime(ThreadLifeTime));
+  StartEngine(minimumThreads, maximumThreads, FlooredLifetime(threadLifeTime));
 }
 
 bool TPxaGrowableThreadPool::Active() {

@@ -29,10 +29,10 @@ class IPoolController : public virtual IInterface {
   virtual void Shutdown() = 0;
   // Hands one job to the pool; true when it was queued. A false result means the job will never
   // run: the pool is shutting down, or every worker is busy and the maximum is reached.
-  virtual bool DispatchThread(const TRef<IPxaThreadHandler>& AThreadhandler) = 0;
+  virtual bool DispatchThread(const TRef<IPxaThreadHandler>& threadhandler) = 0;
   // Replaces the engine by a new one.
-  virtual void Restart(std::int32_t MinimumThreads, std::int32_t MaximumThreads,
-                       std::uint32_t ThreadLifeTime) = 0;
+  virtual void Restart(std::int32_t minimumThreads, std::int32_t maximumThreads,
+                       std::uint32_t threadLifeTime) = 0;
   // Whether an engine is present.
   virtual bool Active() = 0;
   // Queued jobs that no worker has taken yet.
@@ -55,13 +55,13 @@ struct TThreadPoolTimings {
 // The live threads of a pool, over the locked linked list.
 class TPxaThreadList : public TObject {
  public:
-  bool PutonHeadofList(TThread* Data) { return FList.PutonHeadofList(Data); }
-  bool PutonTailofList(TThread* Data) { return FList.PutonTailofList(Data); }
-  // Wait up to TimeOut ms; Thread is null when nothing came.
-  bool GetFromHeadofList(TThread*& Thread, std::uint32_t TimeOut);
-  bool GetFromTailofList(TThread*& Thread, std::uint32_t TimeOut);
-  // Removes the first entry that is ThisOne itself.
-  bool Remove(TThread* ThisOne);
+  bool PutonHeadofList(TThread* data) { return FList.PutonHeadofList(data); }
+  bool PutonTailofList(TThread* data) { return FList.PutonTailofList(data); }
+  // Wait up to `timeOut` ms; `thread` is null when nothing came.
+  bool GetFromHeadofList(TThread*& thread, std::uint32_t timeOut);
+  bool GetFromTailofList(TThread*& thread, std::uint32_t timeOut);
+  // Removes the first entry that is `thisOne` itself.
+  bool Remove(TThread* thisOne);
   std::int32_t Count() { return FList.Count(); }
 
  private:
@@ -78,11 +78,11 @@ class TPxaSuperDispatchQueue : public TObject {
   TPxaSuperDispatchQueue& operator=(const TPxaSuperDispatchQueue&) = delete;
 
   // Asserts that the item is given.
-  bool Put(const TRef<IPxaThreadHandler>& ADispatchItem);
-  // Waits up to dwTimeout ms, or until Interrupt is signalled, for the head job and hands over
-  // the queue's reference; ADispatchItem is null when none came.
-  bool Get(TRef<IPxaThreadHandler>& ADispatchItem, std::uint32_t dwTimeout,
-           TPxaEvent* Interrupt = nullptr);
+  bool Put(const TRef<IPxaThreadHandler>& dispatchItem);
+  // Waits up to `timeOut` ms, or until `interrupt` is signalled, for the head job and hands over
+  // the queue's reference; `dispatchItem` is null when none came.
+  bool Get(TRef<IPxaThreadHandler>& dispatchItem, std::uint32_t timeOut,
+           TPxaEvent* interrupt = nullptr);
   std::int32_t Count() { return FQueue.Count(); }
 
  private:
@@ -99,28 +99,28 @@ class _TPxaGrowableThreadPool : public TebInterfacedObject,
                                 public virtual IPoolController,
                                 public virtual IPxaThreadHandler {
  public:
-  // Makes the engine and starts MinimumThreads workers. ThreadCreate may be empty.
-  static TRef<_TPxaGrowableThreadPool> Create(std::int32_t MinimumThreads,
-                                              std::int32_t MaximumThreads,
-                                              std::uint32_t ThreadLifeTime,
-                                              TPxaThreadCreationEvent ThreadCreate,
-                                              const TThreadPoolTimings& Timings = {});
+  // Makes the engine and starts `minimumThreads` workers. `threadCreate` may be empty.
+  static TRef<_TPxaGrowableThreadPool> Create(std::int32_t minimumThreads,
+                                              std::int32_t maximumThreads,
+                                              std::uint32_t threadLifeTime,
+                                              TPxaThreadCreationEvent threadCreate,
+                                              const TThreadPoolTimings& timings = {});
   ~_TPxaGrowableThreadPool() override;
 
   // Refuses new jobs, wakes every worker to leave and waits (up to the timings' limit) for them;
   // workers still busy then are logged and shown in panel 0 of the framework's status manager,
   // and end when their job ends.
   void Shutdown() override;
-  bool DispatchThread(const TRef<IPxaThreadHandler>& AThreadhandler) override;
+  bool DispatchThread(const TRef<IPxaThreadHandler>& threadhandler) override;
   // Raises EPxaPoolError "Should only be called on container".
-  void Restart(std::int32_t MinimumThreads, std::int32_t MaximumThreads,
-               std::uint32_t ThreadLifeTime) override;
+  void Restart(std::int32_t minimumThreads, std::int32_t maximumThreads,
+               std::uint32_t threadLifeTime) override;
   // Raises EPxaPoolError "Active Designed to run on the container".
   bool Active() override;
   std::int32_t PendingJobCount() override { return FDispatchQ.Count(); }
 
   // The worker loop.
-  void ExecuteInThread(TPxaThread& AThread) override;
+  void ExecuteInThread(TPxaThread& thread) override;
   std::string MyClassname() override { return TebInterfacedObject::MyClassname(); }
 
   // Workers that have not yet left their loop.
@@ -134,9 +134,9 @@ class _TPxaGrowableThreadPool : public TebInterfacedObject,
   // Engines are made only through Create (and by subclasses).
   template <class T, class... Args>
   friend TRef<T> MakeRef(Args&&... args);
-  _TPxaGrowableThreadPool(std::int32_t MinimumThreads, std::int32_t MaximumThreads,
-                          std::uint32_t ThreadLifeTime, TPxaThreadCreationEvent ThreadCreate,
-                          const TThreadPoolTimings& Timings);
+  _TPxaGrowableThreadPool(std::int32_t minimumThreads, std::int32_t maximumThreads,
+                          std::uint32_t threadLifeTime, TPxaThreadCreationEvent threadCreate,
+                          const TThreadPoolTimings& timings);
   // FOnNeedThread when assigned, else a suspended TPxaThread for the handler.
   virtual TPxaThread* CreateWorkerThread(const TRef<IPxaThreadHandler>& handler);
 
@@ -173,10 +173,10 @@ class _TPxaGrowableThreadPool : public TebInterfacedObject,
 // the one the engine uses.
 class TPxaGrowableThreadPool : public TebInterfacedObject, public virtual IPoolController {
  public:
-  // A ThreadLifeTime (milliseconds) below the timings' floor (100 s) is raised to the floor.
-  TPxaGrowableThreadPool(std::int32_t MinimumThreads, std::int32_t MaximumThreads,
-                         std::uint32_t ThreadLifeTime, bool Active,
-                         const TThreadPoolTimings& Timings = {});
+  // A `threadLifeTime` (milliseconds) below the timings' floor (100 s) is raised to the floor.
+  TPxaGrowableThreadPool(std::int32_t minimumThreads, std::int32_t maximumThreads,
+                         std::uint32_t threadLifeTime, bool active,
+                         const TThreadPoolTimings& timings = {});
   // Shuts the engine down.
   ~TPxaGrowableThreadPool() override;
 
@@ -185,10 +185,10 @@ class TPxaGrowableThreadPool : public TebInterfacedObject, public virtual IPoolC
 
   void Shutdown() override;
   // Asserts that an engine is present.
-  bool DispatchThread(const TRef<IPxaThreadHandler>& AThreadhandler) override;
+  bool DispatchThread(const TRef<IPxaThreadHandler>& threadhandler) override;
   // Shuts down, then makes a new engine with these values; the stored values stay as they were.
-  void Restart(std::int32_t MinimumThreads, std::int32_t MaximumThreads,
-               std::uint32_t ThreadLifeTime) override;
+  void Restart(std::int32_t minimumThreads, std::int32_t maximumThreads,
+               std::uint32_t threadLifeTime) override;
   bool Active() override;
   std::int32_t PendingJobCount() override;
 

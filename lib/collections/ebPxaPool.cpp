@@ -163,7 +163,7 @@ TRef<IPoolController> GlobalThreadPool() {
   return pool;
 }
 
-bool DispatchToGlobalThreadPool(const TRef<IPxaThreadHandler>& AThreadhandler) {
+bool DispatchToGlobalThreadPool(const TRef<IPxaThreadHandler>& threadhandler) {
   TGlobalPoolState& state = State();
   if (state.Closing.load()) return false;
   std::shared_lock<std::shared_mutex> dispatching(state.DispatchLock);
@@ -171,7 +171,7 @@ bool DispatchToGlobalThreadPool(const TRef<IPxaThreadHandler>& AThreadhandler) {
     std::lock_guard<std::mutex> guard(state.Lock);
     if (state.ShutDown) return false;
   }
-  return GlobalThreadPool()->DispatchThread(AThreadhandler);
+  return GlobalThreadPool()->DispatchThread(threadhandler);
 }
 
 void ShutdownGlobalThreadPool() {

@@ -37,7 +37,7 @@ TRef<IPoolController> CreateGlobalThreadPool();
 TRef<IPoolController> GlobalThreadPool();
 
 // Hands a job to the global pool; false, without running it, once the pool has been shut down.
-bool DispatchToGlobalThreadPool(const TRef<IPxaThreadHandler>& AThreadhandler);
+bool DispatchToGlobalThreadPool(const TRef<IPxaThreadHandler>& threadhandler);
 
 // Refuses further dispatches, shuts the pool down (waiting up to 30 s for its workers) and drops
 // it. No pool is made afterwards.

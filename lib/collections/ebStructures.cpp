@@ -626,7 +626,7 @@ TListCursor TListbackwardsIterator::Following(TListCursor cursor) const {
 }
 
 void TListbackwardsIterator::InsertNextTo(bool before, void* data) {
-  // before in the direction of iteration is after in list order.
+  // `before` in the direction of iteration is after in list order.
   if (before)
     FezList->InsertAfter(FCursor, data);
   else

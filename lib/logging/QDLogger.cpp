@@ -47,11 +47,11 @@ double TSectionTimer::SnapTimerCycles(std::int64_t& cycles) {
   return seconds;
 }
 
-TQDLoggerSectionTimer::TQDLoggerSectionTimer(std::string Amsg)
-    : TSectionTimer(), Fmsg(std::move(Amsg)) {}
+TQDLoggerSectionTimer::TQDLoggerSectionTimer(std::string msg)
+    : TSectionTimer(), Fmsg(std::move(msg)) {}
 
-TQDLoggerSectionTimer::TQDLoggerSectionTimer(std::string Amsg, TSectionTimerClock clock)
-    : TSectionTimer(std::move(clock)), Fmsg(std::move(Amsg)) {}
+TQDLoggerSectionTimer::TQDLoggerSectionTimer(std::string msg, TSectionTimerClock clock)
+    : TSectionTimer(std::move(clock)), Fmsg(std::move(msg)) {}
 
 TQDLoggerSectionTimer::~TQDLoggerSectionTimer() {
   try {
@@ -61,8 +61,8 @@ TQDLoggerSectionTimer::~TQDLoggerSectionTimer() {
   }
 }
 
-TRef<ISectionTimer> StartSectionTimer(const std::string& Msg) {
-  return MakeRef<TQDLoggerSectionTimer>(Msg);
+TRef<ISectionTimer> StartSectionTimer(const std::string& msg) {
+  return MakeRef<TQDLoggerSectionTimer>(msg);
 }
 
 }  // namespace halyard

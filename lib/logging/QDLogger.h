@@ -50,8 +50,8 @@ class TSectionTimer : public TebInterfacedObject, public virtual ISectionTimer {
 // released. That logger drops every call, so the report is made but not kept.
 class TQDLoggerSectionTimer : public TSectionTimer {
  public:
-  explicit TQDLoggerSectionTimer(std::string Amsg);
-  TQDLoggerSectionTimer(std::string Amsg, TSectionTimerClock clock);
+  explicit TQDLoggerSectionTimer(std::string msg);
+  TQDLoggerSectionTimer(std::string msg, TSectionTimerClock clock);
   ~TQDLoggerSectionTimer() override;
 
   const std::string& Msg() const { return Fmsg; }
@@ -61,6 +61,6 @@ class TQDLoggerSectionTimer : public TSectionTimer {
 };
 
 // Starts a named section; it ends when the caller releases the returned timer.
-TRef<ISectionTimer> StartSectionTimer(const std::string& Msg);
+TRef<ISectionTimer> StartSectionTimer(const std::string& msg);
 
 }  // namespace halyard

@@ -23,8 +23,8 @@ TMultiLog::TMultiLog() = default;
 
 TMultiLog::~TMultiLog() = default;
 
-void TMultiLog::AddLogger(TRef<IebLog> Logger) {
-  FLoggers.push_back(std::move(Logger));
+void TMultiLog::AddLogger(TRef<IebLog> logger) {
+  FLoggers.push_back(std::move(logger));
 }
 
 void TMultiLog::SetLogLevel(int level) {
@@ -234,9 +234,9 @@ TMultiLogMethodAutoExit::~TMultiLogMethodAutoExit() {
   for (auto& ref : FInterfaceList) ref.reset();
 }
 
-void TMultiLogMethodAutoExit::Add(TRef<IInterface> Ref) {
+void TMultiLogMethodAutoExit::Add(TRef<IInterface> ref) {
   std::lock_guard<std::mutex> guard(FLock);
-  FInterfaceList.push_back(std::move(Ref));
+  FInterfaceList.push_back(std::move(ref));
 }
 
 int TMultiLogMethodAutoExit::Count() {

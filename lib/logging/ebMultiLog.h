@@ -22,7 +22,7 @@ class TMultiLog : public TebInterfacedObject, public virtual IebLog {
   ~TMultiLog() override;
 
   // Appends the sink at the end; duplicates are kept (such a sink hears every call twice).
-  void AddLogger(TRef<IebLog> Logger);
+  void AddLogger(TRef<IebLog> logger);
   const TLoggers& Loggers() const { return FLoggers; }
 
   // The four properties read the multi-log's own value; writing one stores it and passes it to
@@ -62,7 +62,7 @@ class TMultiLogMethodAutoExit : public TebInterfacedObject {
  public:
   ~TMultiLogMethodAutoExit() override;
   // Appends a reference; null is kept as an entry.
-  void Add(TRef<IInterface> Ref);
+  void Add(TRef<IInterface> ref);
   int Count();
 
  private:
