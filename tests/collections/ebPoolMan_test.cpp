@@ -320,7 +320,7 @@ TEST_F(FixedPool, AWriterThatGetsNoItemGivesTheWriteLockBack) {
 }
 
 TEST_F(FixedPool, AnAbandonedWriteLockIsTakenOverAndLogged) {
-  TRef<TLinesLog> log(new TLinesLog(llError));
+  auto log = MakeRef<TLinesLog>(llError);
   TTestServices services;
   services.Log = log;
   StartTestFramework(services);

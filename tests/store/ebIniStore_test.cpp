@@ -219,7 +219,8 @@ TEST_F(IniStoreTest, UserConfigurationGoesIntoTheInstallationFileOnly) {
   EXPECT_TRUE(fs::exists(Path("site/UserConfiguration.ini.imported")));
 }
 
-// ---- Modes, interrupted imports, kept copies and leftovers ------------------------------------
+// ---------------------------------------------------------------------------------------------
+// Modes, interrupted imports, kept copies and leftovers
 
 mode_t ModeOf(const std::string& path) {
   struct stat info {};
@@ -255,7 +256,7 @@ TEST_F(IniStoreTest, FirstStartMakesTheDataFolderAndSettingsForTheUserOnly) {
 TEST_F(IniStoreTest, SettingsFilesTakeTheirModeFromTheFolderTheAdministratorSet) {
   ScopedUmask usual(022);
   Start();
-  TRef<TTestIniStore> store(new TTestIniStore("jsmith"));
+  auto store = MakeRef<TTestIniStore>("jsmith");
   struct Case {
     const char* folder;
     mode_t folderMode;
@@ -292,7 +293,7 @@ TEST_F(IniStoreTest, ImportCutShortBeforeTheRenameIsFinishedAtTheNextStart) {
   fs::rename(Path("Halyard.ini.imported"), Path("Halyard.ini"));
   ASSERT_EQ(chmod(Path("Halyard.ini").c_str(), 0644), 0);
 
-  TRef<TTestIniStore> restarted(new TTestIniStore("jsmith"));
+  auto restarted = MakeRef<TTestIniStore>("jsmith");
   TRef<IebStorage> global(restarted->GlobalStore());
   EXPECT_FALSE(fs::exists(Path("Halyard.ini")));
   const std::string copy = Path("Halyard.ini.imported");
@@ -313,7 +314,7 @@ TEST_F(IniStoreTest, EveryOpeningCleansTheImportedCopiesBesideTheStore) {
   ASSERT_EQ(chmod(copy.c_str(), 0644), 0);  // as an older version kept it
 
   // Another process, which did not import, registers the protection.
-  TRef<TTestIniStore> later(new TTestIniStore("jsmith"));
+  auto later = MakeRef<TTestIniStore>("jsmith");
   TRef<IebStorage> global(later->GlobalStore());
   EXPECT_EQ(ModeOf(copy), 0600u);
   global->GetProtection()->AddProtectedSectionKey("DATABASE", "password");
