@@ -89,3 +89,52 @@ function(halyard_embed target file symbol)
     VERBATIM)
   target_sources(${target} PRIVATE ${output})
 endfunction()
+
+# Fuzzing (-DHALYARD_FUZZ=ON, clang only). Every library is instrumented for libFuzzer and built
+# with AddressSanitizer and UndefinedBehaviorSanitizer (which abort at their first report); only
+# the targets made by halyard_fuzzer() link the libFuzzer driver.
+#
+#   halyard_fuzzer(Format SOURCES Format_fuzz.cpp LIBS halyard_core)
+#     builds fuzz/fuzz_<name> from sources that define LLVMFuzzerTestOneInput; its seeds live in
+#     fuzz/corpus/<name>/. The target halyard_fuzzers builds them all.
+#   halyard_tool(<name> SOURCES … [LIBS …])
+#     a program the build runs (a code generator written in C++): it is built without the fuzzing
+#     and sanitizer flags in every configuration, so it must link only uninstrumented code (no
+#     halyard_* library when HALYARD_FUZZ is on).
+set(HALYARD_FUZZ_COMPILE_FLAGS -fsanitize=fuzzer-no-link,address,undefined
+    -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
+set(HALYARD_FUZZ_LINK_FLAGS -fsanitize=address,undefined)
+if(HALYARD_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "HALYARD_FUZZ needs clang: configure with CXX=clang++ (scripts/fuzz.sh does)")
+  endif()
+  add_compile_options(${HALYARD_FUZZ_COMPILE_FLAGS})
+  add_link_options(${HALYARD_FUZZ_LINK_FLAGS})
+  add_custom_target(halyard_fuzzers)
+endif()
+
+function(halyard_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(fuzz_${name} ${ARG_SOURCES})
+  target_include_directories(fuzz_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS})
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  add_dependencies(halyard_fuzzers fuzz_${name})
+endfunction()
+
+function(halyard_tool name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  # The directory's fuzzing flags are copied into every target it makes: take them out again.
+  get_target_property(options ${name} COMPILE_OPTIONS)
+  if(options)
+    list(REMOVE_ITEM options ${HALYARD_FUZZ_COMPILE_FLAGS})
+    set_target_properties(${name} PROPERTIES COMPILE_OPTIONS "${options}")
+  endif()
+  get_target_property(options ${name} LINK_OPTIONS)
+  if(options)
+    list(REMOVE_ITEM options ${HALYARD_FUZZ_LINK_FLAGS})
+    set_target_properties(${name} PROPERTIES LINK_OPTIONS "${options}")
+  endif()
+endfunction()

@@ -7,8 +7,8 @@
 #include <deque>
 #include <functional>
 
+#include "collections/CollectionsExceptions.h"
 #include "core/Component.h"
-#include "core/Exception.h"
 
 namespace halyard {
 
@@ -16,10 +16,6 @@ namespace halyard {
 using TDisposeDataProc = std::function<void(void* data)>;
 // <0, 0 or >0 ordering two items.
 using TCompareFunc = std::function<int(void* Data1, void* Data2)>;
-
-// Misuse of the storage: taking from an empty container, a head or tail put on a sorted list, a
-// sorted insert into an unsorted list, a search without a compare function, a bad cursor.
-HALYARD_EXCEPTION_CLASS(EEZAssertionError, EAssertionFailed);
 
 // What every storage container shares: its count, data ownership, dispose procedure, compare
 // function and sorted flag.

@@ -10,16 +10,13 @@
 #include <string>
 #include <utility>
 
-#include "core/ebException.h"
+#include "collections/CollectionsExceptions.h"
 #include "core/ebInterface.h"
 #include "core/ebPxaLinkedList.h"
 #include "core/ebPxaSync.h"
 #include "core/ebPxaThread.h"
 
 namespace halyard {
-
-// Misuse of the pool: operations meant for the container called on the engine.
-HALYARD_EXCEPTION_CLASS(EPxaPoolError, EQDException);
 
 // Controls a pool of worker threads.
 class IPoolController : public virtual IInterface {

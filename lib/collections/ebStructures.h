@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "collections/CollectionsExceptions.h"
 #include "collections/ebContainerStorage.h"
-#include "core/ebException.h"
 #include "core/ebInterface.h"
 #include "core/ebKernelObjects.h"
 #include "core/ebPxaLinkedList.h"
@@ -24,9 +24,6 @@ enum class TebDataType { dtPointer, dtObject, dtInterface };
 enum class TPIteratorType { itPForward, itPBackward };
 enum class TOIteratorType { itOForward, itOBackward };
 enum class TIteratorType { itForward, itBackward };
-
-HALYARD_EXCEPTION_CLASS(EIteratorError, EQDException);
-HALYARD_EXCEPTION_CLASS(EQueueError, EQDException);
 
 // Waiting operations (Peek, Pop) wait up to `timeOut` milliseconds (INFINITE allowed) for data;
 // a signalled `interrupt` event ends the wait at once, even when data is there. They return false,

@@ -9,8 +9,6 @@
 
 namespace halyard {
 
-HALYARD_EXCEPTION_CLASS(ECompilerInterfaceSemanticsFailure, EQDException);
-
 // Appends "0" to the shared list when made and "2" when destroyed.
 class TAutoObj : public TebInterfacedObject {
  public:

@@ -9,8 +9,6 @@
 
 namespace halyard {
 
-HALYARD_EXCEPTION_CLASS(EComponentError, Exception);
-
 TObject::~TObject() = default;
 
 std::string TObject::ClassName() const { return ClassNameOf(typeid(*this)); }

@@ -1,10 +1,15 @@
-// The class library's general exception class and the few exception classes the class library
-// itself raises. Every exception of the program derives from Exception.
+// The class library's general exception class, the formatted exception and every exception
+// class of lib/core (from core/CoreExceptions.def). Every exception of the program derives from
+// Exception.
 #pragma once
 
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
+
+#include "core/ResString.h"
+#include "core/ebFormatArgUtil.h"
 
 namespace halyard {
 
@@ -56,39 +61,39 @@ class Exception : public std::exception {
     [[noreturn]] void Raise() const override { throw *this; }                                 \
   }
 
-// Conversion of text to a number or date, or a format directive that does not match its
-// argument.
-HALYARD_EXCEPTION_CLASS(EConvertError, Exception);
-// A failed assertion: the assertion text followed by the source file and line.
-HALYARD_EXCEPTION_CLASS(EAssertionFailed, Exception);
-// A bad argument passed by a caller.
-HALYARD_EXCEPTION_CLASS(EArgumentException, Exception);
-// An index or position outside a list or text.
-HALYARD_EXCEPTION_CLASS(EListError, Exception);
-// A file or stream operation that failed.
-HALYARD_EXCEPTION_CLASS(EStreamError, Exception);
-HALYARD_EXCEPTION_CLASS(EFOpenError, EStreamError);
-HALYARD_EXCEPTION_CLASS(EFCreateError, EStreamError);
-HALYARD_EXCEPTION_CLASS(EReadError, EStreamError);
-HALYARD_EXCEPTION_CLASS(EWriteError, EStreamError);
-// A file-system operation that failed (folders that cannot be made, moved or removed).
-HALYARD_EXCEPTION_CLASS(EInOutError, Exception);
-// An operating-system call that failed; the message carries the system's error text.
-HALYARD_EXCEPTION_CLASS(EOSError, Exception);
-// A text that is not valid in the encoding it was read in.
-HALYARD_EXCEPTION_CLASS(EEncodingError, Exception);
-// A value outside the range a routine can take.
-HALYARD_EXCEPTION_CLASS(ERangeError, Exception);
-// An operation a class does not offer.
-HALYARD_EXCEPTION_CLASS(ENotSupportedException, Exception);
-// An object that is not of the class an operation needs ("Invalid class typecast").
-HALYARD_EXCEPTION_CLASS(EInvalidCast, Exception);
-// The silent exception: it ends an operation without any message to the user.
-HALYARD_EXCEPTION_CLASS(EAbort, Exception);
-// A printer error.
-HALYARD_EXCEPTION_CLASS(EPrinter, Exception);
-// The graphics layer ran out of drawing resources.
-HALYARD_EXCEPTION_CLASS(EOutOfResources, Exception);
+// An exception whose message was made from a format text and arguments, both kept so that the
+// message can be made again, copied into another exception class or logged apart.
+class EFormattedException : public Exception {
+ public:
+  // The message only; the format parameters stay empty.
+  explicit EFormattedException(std::string message);
+  EFormattedException(const char* message) : EFormattedException(std::string(message)) {}
+  // The message is the record's format text formatted with its arguments (empty when it holds no
+  // format text); the exception keeps a copy of the record.
+  explicit EFormattedException(const TFormatParams& params);
+  // The message is `fmt` formatted with `args`; a directive that does not match its argument
+  // raises EConvertError instead of making the exception.
+  EFormattedException(std::string_view fmt, const TArgs& args, int helpContext = 0);
+  // As above with the text registered under `identifier` (LoadResString) as the format.
+  EFormattedException(TResStringId identifier, const TArgs& args, int helpContext = 0);
+  // As above with the record's text as the format.
+  EFormattedException(const TResStringRec& record, const TArgs& args, int helpContext = 0);
+
+  const TFormatParams& FormatParams() const { return FFormatParams; }
+
+  std::unique_ptr<Exception> Clone() const override;
+  [[noreturn]] void Raise() const override;
+
+ private:
+  TFormatParams FFormatParams;
+};
+
+// The exception classes of lib/core; add a class as one row of core/CoreExceptions.def.
+#define HALYARD_EXCEPTION(Class, Parent, ByName) HALYARD_EXCEPTION_CLASS(Class, Parent);
+#define HALYARD_EXCEPTION_CUSTOM(Class, Parent, ByName)
+#include "core/CoreExceptions.def"
+#undef HALYARD_EXCEPTION
+#undef HALYARD_EXCEPTION_CUSTOM
 
 // The exception being handled, as an Exception: a foreign std::exception becomes a plain
 // Exception with its what() text; anything else becomes "Unknown exception". Null outside a

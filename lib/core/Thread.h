@@ -15,9 +15,6 @@
 
 namespace halyard {
 
-// Misuse of a thread object (waiting on itself, starting twice).
-HALYARD_EXCEPTION_CLASS(EThread, Exception);
-
 class TThread;
 using TThreadNotifyEvent = std::function<void(TThread& sender)>;
 

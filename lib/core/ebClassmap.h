@@ -28,8 +28,6 @@ class TTypeClassRef : public TClassRef {
   const std::type_info& FType;
 };
 
-HALYARD_EXCEPTION_CLASS(EClassMapException, EQDException);
-
 // Keys are upper-cased with ASCII rules, so look-ups ignore the case of ASCII letters only. The
 // map has no lock: shared use needs the user's own.
 class TClassMap {

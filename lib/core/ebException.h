@@ -1,12 +1,5 @@
-// The common base of the program's own exception classes.
+// The common base of the program's own exception classes. EQDException is a row of
+// core/CoreExceptions.def, declared in core/Exception.h.
 #pragma once
 
-#include "core/ebFormatException.h"
-
-namespace halyard {
-
-// Base of every exception class of the program; it adds nothing to EFormattedException but the
-// family it marks.
-HALYARD_EXCEPTION_CLASS(EQDException, EFormattedException);
-
-}  // namespace halyard
+#include "core/Exception.h"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <typeinfo>
 
+#include "core/LibraryRegistration.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "core/ebHL7RegistrarIntf.h"
@@ -171,6 +172,8 @@ bool IsFrameworkStopped() {
 void FinalizeFramework() {
   ReleaseFrameworks();
   FrameworkReg().Clear();
+  // The libraries' start-up and shut-down procedures are gone: they register again.
+  StartNewRegistrationRound();
 }
 
 // ---------------------------------------------------------------------------------------------

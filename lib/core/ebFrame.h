@@ -13,9 +13,6 @@
 
 namespace halyard {
 
-HALYARD_EXCEPTION_CLASS(EFrameworkShutdown, EQDException);
-HALYARD_EXCEPTION_CLASS(EFrameworkAlreadyRunning, EQDException);
-
 using TStartupShutDownProcedure = std::function<void()>;
 
 // One registration: a priority, the registering unit's name and either procedure.

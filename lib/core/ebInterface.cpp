@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "core/LibraryRegistration.h"
 #include "core/StrCase.h"
 #include "core/Thread.h"
 #include "core/ebHaltHandler.h"
@@ -326,6 +327,7 @@ void FinalizeRegistrar() {
     gRegistrar = nullptr;
     gRegistrarFinalized = true;
   }
+  StartNewRegistrationRound();
   try {
     if (registrar) registrar->PrepareForClose();
     delete registrar;

@@ -187,13 +187,6 @@ class TInterfacedComponent : public TComponent, public virtual IebObjectInfo {
 // How a registered class is constructed.
 enum class TBaseClass { bcPersistent = 0, bcComponent = 1, bcebObject = 2 };
 
-// Raised by the registrar when making several services fails.
-HALYARD_EXCEPTION_CLASS(EebInterfaceException, EQDException);
-// Misuse of a creation lock.
-HALYARD_EXCEPTION_CLASS(ECreationLockError, EQDException);
-HALYARD_EXCEPTION_CLASS(ECreationLockLeaveWithoutEntry, ECreationLockError);
-HALYARD_EXCEPTION_CLASS(ECreationLockReentryError, ECreationLockError);
-
 // The process's table of creatable classes by name, which the registrar consults. A factory
 // returns a new instance as IInterface.
 using TClassFactory = std::function<TRef<IInterface>()>;

@@ -32,9 +32,6 @@ inline constexpr std::uint32_t ERROR_INVALID_HANDLE = 6;
 inline constexpr std::uint32_t ERROR_INVALID_PARAMETER = 87;
 inline constexpr std::uint32_t ERROR_ALREADY_EXISTS = 183;
 
-// Misuse of a waitable object or an undecodable wait code.
-HALYARD_EXCEPTION_CLASS(EWaitableException, EQDException);
-
 // How a wait ended.
 enum class TPxaWaitResult {
   pxaSignaled = 0,

@@ -16,52 +16,25 @@ namespace {
 const char* const kLevelNames[kLogLevelCount] = {"None",  "Security", "Error",  "Info",
                                                  "Debug", "Creation", "Details"};
 
-const char* const kMessageTypeNames[kMessageTypeCount] = {"Info",
-                                                          "Warning",
-                                                          "Error",
-                                                          "CheckPoint",
-                                                          "Object",
-                                                          "CompAsText",
-                                                          "StringList",
-                                                          "Text",
-                                                          "Note",
-                                                          "Enter",
-                                                          "Exit",
-                                                          "Separator",
-                                                          "InactSep",
-                                                          "Clear",
-                                                          "ScratchPad",
-                                                          "SaveLog",
-                                                          "Bitmap",
-                                                          "TextFile",
-                                                          "Window",
-                                                          "Memory",
-                                                          "MemStatus",
-                                                          "Text",
-                                                          "Properties",
-                                                          "Reminder",
-                                                          "Level1",
-                                                          "Level2",
-                                                          "Level3",
-                                                          "Level4",
-                                                          "Level5",
-                                                          "Level6",
-                                                          "Level7",
-                                                          "Color",
-                                                          "Registry",
-                                                          "SysInfo",
-                                                          "VerInfo",
-                                                          "XmlData",
-                                                          "StackTrace",
-                                                          "Exception",
-                                                          "Table",
-                                                          "ResetSep",
-                                                          "AppStrtSep",
-                                                          "Collection",
-                                                          "CollapsedMethod",
-                                                          "ExitMethodCollapse",
-                                                          "Hierarchy",
-                                                          "Timing"};
+struct TMessageTypeRow {
+  int Value;
+  const char* Name;
+};
+
+constexpr TMessageTypeRow kMessageTypes[] = {
+#define HALYARD_LOG_MESSAGE_TYPE(Constant, Value, Name) {Constant, Name},
+#include "core/LogMessageTypes.def"
+#undef HALYARD_LOG_MESSAGE_TYPE
+};
+
+// MessageTypeName indexes the table by value.
+constexpr bool ValuesRunFromZero() {
+  for (int i = 0; i < kMessageTypeCount; ++i)
+    if (kMessageTypes[i].Value != i) return false;
+  return true;
+}
+static_assert(ValuesRunFromZero(), "log message type values must run from 0 without gaps");
+
 
 std::string ObjectName(const TObject* obj) {
   return obj ? obj->ClassName() + "." : std::string();
@@ -92,7 +65,7 @@ std::string LogLevelName(int level) {
 }
 
 std::string MessageTypeName(int msgType) {
-  return (msgType >= 0 && msgType < kMessageTypeCount) ? kMessageTypeNames[msgType] : std::string();
+  return (msgType >= 0 && msgType < kMessageTypeCount) ? kMessageTypes[msgType].Name : std::string();
 }
 
 IQDLogger& QDLogger() {

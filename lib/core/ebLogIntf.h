@@ -36,55 +36,17 @@ inline bool LevelPasses(int level, int threshold) {
 // Message types: how a viewer shows a record. The same numbers are the content codes of a log
 // packet.
 enum : int {
-  mtInfo = 0,
-  mtWarning = 1,
-  mtError = 2,
-  mtCheckPoint = 3,
-  mtObject = 4,
-  mtCompAsText = 5,
-  mtStringList = 6,
-  mtText = 7,
-  mtNote = 8,
-  mtEnter = 9,
-  mtExit = 10,
-  mtSeparator = 11,
-  mtInactSep = 12,
-  mtClear = 13,
-  mtScratchPad = 14,
-  mtSaveLog = 15,
-  mtBitmap = 16,
-  mtTextFile = 17,
-  mtWindow = 18,
-  mtMemory = 19,
-  mtMemStatus = 20,
-  mtText2 = 21,
-  mtProperties = 22,
-  mtReminder = 23,
-  mtLevel1 = 24,
-  mtLevel2 = 25,
-  mtLevel3 = 26,
-  mtLevel4 = 27,
-  mtLevel5 = 28,
-  mtLevel6 = 29,
-  mtLevel7 = 30,
-  mtColor = 31,
-  mtRegistry = 32,
-  mtSysInfo = 33,
-  mtVerInfo = 34,
-  mtXmlData = 35,
-  mtStackTrace = 36,
-  mtException = 37,
-  mtTable = 38,
-  mtResetSep = 39,
-  mtAppStrtSep = 40,
-  mtCollection = 41,
-  mtCollapsedMethod = 42,
-  mtExitMethodCollapse = 43,
-  mtHierarchy = 44,
-  mtTiming = 45,
+#define HALYARD_LOG_MESSAGE_TYPE(Constant, Value, Name) Constant = Value,
+#include "core/LogMessageTypes.def"
+#undef HALYARD_LOG_MESSAGE_TYPE
 };
-inline constexpr int kMessageTypeCount = 46;
-// The viewer name of a message type ("Info" ... "Timing"); empty text outside 0 to 45.
+inline constexpr int kMessageTypeCount = 0
+#define HALYARD_LOG_MESSAGE_TYPE(Constant, Value, Name) +1
+#include "core/LogMessageTypes.def"
+#undef HALYARD_LOG_MESSAGE_TYPE
+    ;
+// The viewer name of a message type ("Info" ... "Timing"); empty text outside 0 to
+// kMessageTypeCount - 1.
 std::string MessageTypeName(int msgType);
 
 // The program's logger. Every operation with a level does nothing when the level is above the

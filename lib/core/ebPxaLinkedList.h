@@ -10,10 +10,6 @@
 
 namespace halyard {
 
-// Access to the data of a list's sentinel node.
-HALYARD_EXCEPTION_CLASS(ELinkedListError, EQDException);
-
-
 // A node of the linked list; a new node is linked to itself.
 class TPxaLinkedListBaseNode : public TObject {
  public:

@@ -14,11 +14,6 @@ namespace halyard {
 
 class TStringList;
 
-HALYARD_EXCEPTION_CLASS(EStringMonitor, EQDException);
-HALYARD_EXCEPTION_CLASS(EStringMonitor_Shutdown, EStringMonitor);
-HALYARD_EXCEPTION_CLASS(EStringMonitor_StringResourceDoesNotExist, EStringMonitor);
-HALYARD_EXCEPTION_CLASS(EStringMonitor_RemoveResourceFromWrongThread, EStringMonitor);
-
 // Holding a reference holds the lock; dropping the last one unlocks (on the dropping thread,
 // which must be the thread that locked).
 class IAutoResourceLock : public virtual IInterface {

@@ -10,9 +10,6 @@
 
 namespace halyard {
 
-// An acquisition that timed out (or whose wait failed).
-HALYARD_EXCEPTION_CLASS(ESemaphoreError, EQDException);
-
 // Guards N identical resources: each AcquireResource takes one, each ReleaseResource gives one
 // back.
 class TebSemaphore : public TObject {

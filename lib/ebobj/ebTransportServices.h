@@ -7,17 +7,12 @@
 #include <functional>
 #include <string>
 
-#include "core/ebException.h"
 #include "core/ebInterface.h"
+#include "ebobj/EbobjExceptions.h"
 
 namespace halyard {
 
 class TStringList;
-
-// Base of the transport library's exceptions.
-HALYARD_EXCEPTION_CLASS(EwltException, EQDException);
-// A transport exception for conditions that are not shown to the user.
-HALYARD_EXCEPTION_CLASS(EidSilentException, EwltException);
 
 // The process-wide manager of server connections.
 class IConnectionManager : public virtual IInterface {

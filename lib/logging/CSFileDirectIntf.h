@@ -6,15 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "core/ebException.h"
+#include "logging/LoggingExceptions.h"
 #include "logging/ebCodeSiteLogging.h"
 
 namespace halyard {
 
 class TFileStream;
-
-// The writer's failures; always raised with a format text and the file name.
-HALYARD_EXCEPTION_CLASS(ECSFileDirect, EQDException);
 
 // The 4-byte marker that starts every record of a .csl file (bytes 04 00 00 7F).
 inline constexpr std::uint32_t kCslRecordMarker = 0x7F000004;

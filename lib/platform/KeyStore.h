@@ -8,12 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Exception.h"
+#include "platform/PlatformExceptions.h"
 
 namespace halyard {
-
-// A value read with the wrong type ("Invalid data type for '<name>'").
-HALYARD_EXCEPTION_CLASS(ERegistryException, Exception);
 
 // krCurrentUser lives in <ConfigHome>/halyard/registry, private to the user; krLocalMachine in
 // /etc/halyard/registry, readable by all and writable only by administrators.

@@ -6,12 +6,9 @@
 #include <string>
 
 #include "core/DateUtils.h"
-#include "core/ebException.h"
+#include "platform/PlatformExceptions.h"
 
 namespace halyard {
-
-// Raised where versions of downloaded files are read; no routine of this unit raises it.
-HALYARD_EXCEPTION_CLASS(EModuleVersion, EQDException);
 
 // Major.Minor.Release.Build with the module's target platform and build profile; a plain value.
 class TModuleVersion {

@@ -11,16 +11,13 @@
 #include "core/DateUtils.h"
 #include "core/StringList.h"
 #include "core/VarRec.h"
-#include "core/ebException.h"
 #include "core/ebInterface.h"
+#include "platform/PlatformExceptions.h"
 
 namespace halyard {
 
 class IDataList;
 class IDataListIterator;
-
-// Raised by the typed getters of records and lists when a value is missing or does not convert.
-HALYARD_EXCEPTION_CLASS(EData, EQDException);
 
 // One record: a name, a 64-bit identifier, an ordered list of value lines and a child list made
 // on first use. A positional value is a plain line; a named value is a line "name=value" (names

@@ -8,12 +8,9 @@
 
 #include "core/DateUtils.h"
 #include "core/StringList.h"
-#include "core/ebException.h"
+#include "platform/PlatformExceptions.h"
 
 namespace halyard {
-
-// Raised by ReadFileNames when no folder is set.
-HALYARD_EXCEPTION_CLASS(EFileListDirectoryNotSet, EQDException);
 
 // File attributes. On this platform an entry is hidden when its name starts with "." (other than
 // "." and ".."), a system entry when it is neither a regular file nor a folder (devices, pipes,

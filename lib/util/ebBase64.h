@@ -8,17 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/ebException.h"
+#include "util/UtilExceptions.h"
 
 namespace halyard {
 
 class TStream;
-
-// Base of the codec's exceptions.
-HALYARD_EXCEPTION_CLASS(EBase64Exception, EQDException);
-// Raised for a text that is not base64 ("Invalid character in base64") or a decoded length that
-// differs from the caller's buffer ("base64 decode length mismatch").
-HALYARD_EXCEPTION_CLASS(EBase64DecodeException, EBase64Exception);
 
 inline constexpr const char* kBase64InvalidCharacter = "Invalid character in base64";
 inline constexpr const char* kBase64LengthMismatch = "base64 decode length mismatch";

@@ -310,46 +310,11 @@ void SetProgramVersionProvider(TProgramVersionProvider provider) {
 TE_Factory::TE_Factory() {
   FClassList.SetDefaultClass(ExceptionClass<EHL7Exception>());
   RegisterExceptionClasses({
-      ExceptionClass<EHL7Exception>(),
-      ExceptionClass<EHL7Overloaded>(),
-      ExceptionClass<EHL7ServerNotAccessible>(),
-      ExceptionClass<EHL7PoolError>(),
-      ExceptionClass<EHL7PoolOverflow>(),
-      ExceptionClass<EHL7PoolUnableToLockConnectionShuttingDown>(),
-      ExceptionClass<EHL7PoolShutdownError>(),
-      ExceptionClass<EHL7PoolShutdownErorrConnectionInUse>(),
-      ExceptionClass<EHL7NetworkError>(),
-      ExceptionClass<EHL7AccessException>(),
-      ExceptionClass<EHL7RelayAccessException>(),
-      ExceptionClass<EHL7AuthenticationError>(),
-      ExceptionClass<EHL7ValidationError>(),
-      ExceptionClass<EHL7UnknownMessage>(),
-      ExceptionClass<EHL7UnknownMethod>(),
-      ExceptionClass<EHL7FailedMethod>(),
-      ExceptionClass<EHL7ParameterError>(),
-      ExceptionClass<EHL7SocketError>(),
-      ExceptionClass<EHL7ConfigError>(),
-      ExceptionClass<EHL7AppServerVersionError>(),
-      ExceptionClass<EForeignError>(),
-      ExceptionClass<EHL7BadExceptionClass>(),
-      ExceptionClass<EHL7ParserException>(),
-      ExceptionClass<EHL7EncryptionError>(),
-      ExceptionClass<EPGP_DKError>(),
-      ExceptionClass<EGNUPGError>(),
-      ExceptionClass<EHL7RoutingException>(),
-      ExceptionClass<EHL7RoutingInsufficientConfiguration>(),
-      ExceptionClass<EHL7RoutingServerIsInactive>(),
-      ExceptionClass<EHL7RoutingBadHL7Exception>(),
-      ExceptionClass<EHL7RoutingExternalError>(),
-      ExceptionClass<EHL7RoutingInternalError>(),
-      ExceptionClass<EHL7RoutingEncryptionError>(),
-      ExceptionClass<EHL7RoutingHTTPForwardException>(),
-      ExceptionClass<EHL7RoutingRecipientUnroutable>(),
-      ExceptionClass<EHL7RoutingBadSourceDataFormat>(),
-      ExceptionClass<EHL7RoutingCommandFailed>(),
-      ExceptionClass<EHL7ConnectException>(),
-      ExceptionClass<EADLNotAvailableError>(),
-      ExceptionClass<EHL7ResponseException>(),
+#define HALYARD_EXCEPTION(Class, Parent, ByName) HALYARD_EXCEPTION_BY_NAME_##ByName(Class)
+#define HALYARD_EXCEPTION_CUSTOM HALYARD_EXCEPTION
+#include "util/UtilExceptions.def"
+#undef HALYARD_EXCEPTION
+#undef HALYARD_EXCEPTION_CUSTOM
   });
   InitVersionInfo();
 }
@@ -573,6 +538,14 @@ void TE_Factory::UnRegisterExceptionClass(HL7ExceptionClass eClass) {
 
 void TE_Factory::UnRegisterExceptionClasses(std::initializer_list<HL7ExceptionClass> classes) {
   for (HL7ExceptionClass eClass : classes) UnRegisterExceptionClass(eClass);
+}
+
+void RegisterExceptionClassesByName(std::initializer_list<HL7ExceptionClass> classes) {
+  if (classes.size() == 0) return;
+  TE_Factory& factory = ExceptionFactory();
+  for (HL7ExceptionClass eClass : classes)
+    if (!factory.IsExceptionClassRegistered(eClass->ClassName()))
+      factory.RegisterExceptionClass(eClass);
 }
 
 bool TE_Factory::IsExceptionClassRegistered(const std::string& className) const {

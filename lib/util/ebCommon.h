@@ -18,14 +18,13 @@
 #include "core/ebCommon.h"
 #include "core/ebException.h"
 #include "core/ebInterface.h"
+#include "util/UtilExceptions.h"
 #include "util/ebError.h"
 
 namespace halyard {
 
 // ---------------------------------------------------------------------------------------------
 // Tiers and display texts
-
-enum class TApplicationTier { atClient = 0, atServer = 1, atDatabase = 2, atUnknown = 3 };
 
 // "Normal", "Warning", "Validation", "Critical", "System"; any other value gives "Other".
 std::string ErrorTypeToString(TErrorType errorType);
@@ -58,80 +57,8 @@ class IErrSegmentSource : public virtual IInterface {
 
 // ---------------------------------------------------------------------------------------------
 // The exception tree
-
-// Base of the HL7 exceptions: failures shown to users and carried between client, server and
-// threads, with where, by whom and by which program version they were raised.
-class EHL7Exception : public EQDException {
- public:
-  using EQDException::EQDException;
-
-  std::int32_t Errorcode() const { return FErrorcode; }
-  void SetErrorcode(std::int32_t value) { FErrorcode = value; }
-  TApplicationTier Location() const { return FLocation; }
-  void SetLocation(TApplicationTier value) { FLocation = value; }
-  const std::string& ForeignClassName() const { return FForeignClassName; }
-  void SetForeignClassName(std::string value) { FForeignClassName = std::move(value); }
-  const std::string& RaisedBy() const { return FRaisedBy; }
-  void SetRaisedBy(std::string value) { FRaisedBy = std::move(value); }
-  const std::string& Version() const { return FVersion; }
-  void SetVersion(std::string value) { FVersion = std::move(value); }
-  const std::string& InstanceId() const { return FInstanceId; }
-  void SetInstanceId(std::string value) { FInstanceId = std::move(value); }
-
-  std::string LocationToDisplayStr() const;
-  // Takes over the message, help context and HL7 data of `source` (the format parameters are
-  // given at construction); the clone of a class reference uses it.
-  void AssignCloneData(const EHL7Exception& source);
-
-  std::unique_ptr<Exception> Clone() const override;
-  [[noreturn]] void Raise() const override;
-
- private:
-  std::int32_t FErrorcode = 0;
-  TApplicationTier FLocation = TApplicationTier::atClient;
-  std::string FForeignClassName;
-  std::string FRaisedBy;
-  std::string FVersion;
-  std::string FInstanceId;
-};
-
-HALYARD_EXCEPTION_CLASS(EHL7Overloaded, EHL7Exception);
-HALYARD_EXCEPTION_CLASS(EHL7ServerNotAccessible, EHL7Exception);
-HALYARD_EXCEPTION_CLASS(EHL7PoolError, EHL7Exception);
-HALYARD_EXCEPTION_CLASS(EHL7PoolOverflow, EHL7PoolError);
-HALYARD_EXCEPTION_CLASS(EHL7PoolUnableToLockConnectionShuttingDown, EHL7PoolError);
-HALYARD_EXCEPTION_CLASS(EHL7PoolShutdownError, EHL7PoolError);
-// The misspelt name is the one that travels to and from the server.
-HALYARD_EXCEPTION_CLASS(EHL7PoolShutdownErorrConnectionInUse, EHL7PoolShutdownError);
-HALYARD_EXCEPTION_CLASS(EHL7NetworkError, EHL7PoolError);
-HALYARD_EXCEPTION_CLASS(EHL7AccessException, EHL7Exception);
-HALYARD_EXCEPTION_CLASS(EHL7RelayAccessException, EHL7AccessException);
-HALYARD_EXCEPTION_CLASS(EHL7AuthenticationError, EHL7Exception);
-HALYARD_EXCEPTION_CLASS(EHL7ValidationError, EHL7Exception);
-HALYARD_EXCEPTION_CLASS(EHL7UnknownMessage, EHL7Exception);
-HALYARD_EXCEPTION_CLASS(EHL7UnknownMethod, EHL7Exception);
-HALYARD_EXCEPTION_CLASS(EHL7FailedMethod, EHL7Exception);
-HALYARD_EXCEPTION_CLASS(EHL7ParameterError, EHL7Exception);
-HALYARD_EXCEPTION_CLASS(EHL7SocketError, EHL7Exception);
-HALYARD_EXCEPTION_CLASS(EHL7ConfigError, EHL7Exception);
-HALYARD_EXCEPTION_CLASS(EHL7DateTimeException, EHL7Exception);
-HALYARD_EXCEPTION_CLASS(EHL7DateTimeConversion, EHL7DateTimeException);
-HALYARD_EXCEPTION_CLASS(EHL7AppServerVersionError, EHL7Exception);
-// Wraps an exception from outside the HL7 family; ForeignClassName names the wrapped class.
-HALYARD_EXCEPTION_CLASS(EForeignError, EHL7Exception);
-HALYARD_EXCEPTION_CLASS(EHL7BadExceptionClass, EHL7Exception);
-HALYARD_EXCEPTION_CLASS(EHL7ParserException, EHL7Exception);
-HALYARD_EXCEPTION_CLASS(EHL7ParserTooFewSegmentsException, EHL7ParserException);
-HALYARD_EXCEPTION_CLASS(EHL7ParserNoMSHFHSException, EHL7ParserException);
-HALYARD_EXCEPTION_CLASS(EHL7ParserFieldSeparatorNotFoundException, EHL7ParserException);
-HALYARD_EXCEPTION_CLASS(EHl7ParserSegmentTooShortException, EHL7ParserException);
-HALYARD_EXCEPTION_CLASS(EHl7ParserInvalidDelimitersInMSHFHSException, EHL7ParserException);
-HALYARD_EXCEPTION_CLASS(EHl7ParserInvalidSegmentTooShortException, EHL7ParserException);
-HALYARD_EXCEPTION_CLASS(EHL7SerialisationDelimiterException, EHL7Exception);
-HALYARD_EXCEPTION_CLASS(EHL7RemoteServerNotSet, EHL7Exception);
-HALYARD_EXCEPTION_CLASS(EHL7ImmutableViolationAttempt, EHL7Exception);
-HALYARD_EXCEPTION_CLASS(EHL7EncapsulatedDataEncodingUnhandled, EHL7Exception);
-HALYARD_EXCEPTION_CLASS(EHL7EncryptionError, EHL7Exception);
+// EHL7Exception and the classes that add nothing but their name are declared from
+// util/UtilExceptions.def (util/UtilExceptions.h).
 
 // A failure of the PGP key handling, with the two key ids involved.
 class EPGP_DKError : public EHL7EncryptionError {
@@ -151,23 +78,6 @@ class EPGP_DKError : public EHL7EncryptionError {
   std::uint32_t FKeyIdA = 0;
   std::uint32_t FKeyIdB = 0;
 };
-
-HALYARD_EXCEPTION_CLASS(EGNUPGError, EHL7EncryptionError);
-HALYARD_EXCEPTION_CLASS(EHL7RoutingException, EHL7Exception);
-HALYARD_EXCEPTION_CLASS(EHL7RoutingInsufficientConfiguration, EHL7RoutingException);
-HALYARD_EXCEPTION_CLASS(EHL7RoutingServerIsInactive, EHL7RoutingException);
-HALYARD_EXCEPTION_CLASS(EHL7RoutingBadHL7Exception, EHL7RoutingException);
-HALYARD_EXCEPTION_CLASS(EHL7RoutingExternalError, EHL7RoutingException);
-HALYARD_EXCEPTION_CLASS(EHL7RoutingInternalError, EHL7RoutingException);
-HALYARD_EXCEPTION_CLASS(EHL7RoutingEncryptionError, EHL7RoutingException);
-HALYARD_EXCEPTION_CLASS(EHL7RoutingHTTPForwardException, EHL7RoutingException);
-HALYARD_EXCEPTION_CLASS(EHL7RoutingBadEncryptionError, EHL7RoutingException);
-HALYARD_EXCEPTION_CLASS(EHL7RoutingRecipientUnroutable, EHL7RoutingException);
-HALYARD_EXCEPTION_CLASS(EHL7RoutingBadSourceDataFormat, EHL7RoutingException);
-HALYARD_EXCEPTION_CLASS(EHL7RoutingCommandFailed, EHL7RoutingException);
-HALYARD_EXCEPTION_CLASS(EHL7ConnectException, EHL7Exception);
-HALYARD_EXCEPTION_CLASS(EADLNotAvailableError, EHL7Exception);
-HALYARD_EXCEPTION_CLASS(EHL7MethodNotImplemented, EHL7Exception);
 
 inline constexpr const char* kUnknownHL7Error = "Unknown HL7 Error";
 
@@ -197,8 +107,6 @@ class EHL7ResponseException : public EHL7Exception {
   TRef<IErrSegmentSource> FERR;
   std::shared_ptr<const EHL7Exception> FRemoteException;
 };
-
-HALYARD_EXCEPTION_CLASS(EDatamanagerNotFound, EQDException);
 
 // A failure of the PKI layer with its numeric error code.
 class EPKIException : public EQDException {
@@ -417,6 +325,15 @@ class TE_Factory {
 
 // The process's exception factory, made on first use.
 TE_Factory& ExceptionFactory();
+
+// A library's exception table (lib/<lib>/<Lib>Exceptions.def) expands into its registration
+// with these: a `yes` row gives the class reference, a `no` row nothing. Only HL7 classes have
+// a class reference the registry takes, so a `yes` row outside the family does not compile.
+#define HALYARD_EXCEPTION_BY_NAME_yes(Class) ::halyard::ExceptionClass<Class>(),
+#define HALYARD_EXCEPTION_BY_NAME_no(Class)
+// Adds to the process's exception factory the classes its registry does not hold yet, so a
+// library's registration may run again; an empty list leaves the factory unmade.
+void RegisterExceptionClassesByName(std::initializer_list<HL7ExceptionClass> classes);
 
 // Appends, inside an update bracket of `list`, "[section]", the section's "key=value" lines and
 // an empty line for every section of `storage`; protected sections and keys are left out unless

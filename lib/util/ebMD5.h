@@ -9,16 +9,13 @@
 #include <string_view>
 #include <vector>
 
-#include "core/ebException.h"
+#include "util/UtilExceptions.h"
 
 namespace halyard {
 
 class TStream;
 
 using TMD5Digest = std::array<std::uint8_t, 16>;
-
-// The digest could not be computed (the crypto library refused MD5).
-HALYARD_EXCEPTION_CLASS(EMD5Error, EQDException);
 
 void MD5OfBuffer(const void* data, std::int64_t length, TMD5Digest& digest);
 // Digests the stream's content from position 0, reading blocks of 1024 bytes until a read returns

@@ -6,12 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/ebException.h"
+#include "util/UtilExceptions.h"
 
 namespace halyard {
-
-// Misuse of a data set: a field outside the record, or a write with no record being inserted.
-HALYARD_EXCEPTION_CLASS(EebDataSetError, EQDException);
 
 // The part of a data set that code outside the database layer writes records through.
 class TebDataSet {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/Encoding.h"
-#include "core/ebException.h"
+#include "util/UtilExceptions.h"
 #include "util/ebStringBuffer.h"
 
 // Conventions of the unit: text is UTF-8; positions are 1-based byte positions and 0 means "not
@@ -23,13 +23,6 @@ namespace halyard {
 
 class TStringList;
 class TStream;
-
-// Common parent of the errors of ExtractLineFromString.
-HALYARD_EXCEPTION_CLASS(EExtractLineFromString, EQDException);
-// "Position is out of range"
-HALYARD_EXCEPTION_CLASS(EExtractLineFromStringPosIsOutOfRange, EExtractLineFromString);
-// "Position is a line terminator"
-HALYARD_EXCEPTION_CLASS(EExtractLineFromStringPosIsLineTerminator, EExtractLineFromString);
 
 // ---------------------------------------------------------------------------------------------
 // Splitting and tokens

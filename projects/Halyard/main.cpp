@@ -2,20 +2,22 @@
 // registers the framework's services, starts the framework and stops it again.
 #include <cstdio>
 
-#include "collections/ebPxaPool.h"
+#include "collections/RegisterCollections.h"
 #include "core/CheckCompilerInterfaceRefCountSemantics.h"
+#include "core/RegisterCore.h"
 #include "core/ebFrame.h"
 #include "core/ebHaltHandler.h"
+#include "core/ebLogIntf.h"
+#include "ebobj/RegisterEbobj.h"
 #include "ebobj/SignalProcessReport.h"
 #include "ebobj/StartupChecks.h"
 #include "ebobj/ebClientFramework.h"
 #include "ebobj/ebMadExceptLogger.h"
-#include "ebobj/ebThread.h"
-#include "logging/ebFormatDeconstruction.h"
-#include "logging/ebMultiLogFramework.h"
-#include "logging/ebStatusManager.h"
+#include "logging/RegisterLogging.h"
+#include "platform/RegisterPlatform.h"
 #include "platform/ebMM.h"
-#include "store/ebIniStore.h"
+#include "store/RegisterStore.h"
+#include "util/RegisterUtil.h"
 #include "util/ebCmdLine.h"
 
 using namespace halyard;
@@ -23,19 +25,19 @@ using namespace halyard;
 namespace {
 
 void RegisterServices() {
-  RegisterStoreClasses();
-  RegisterLoggingClasses();
-  RegisterStatusManagerClasses();
-  RegisterThreadManagerClasses();
-  RegisterGlobalThreadPool();
-  RegisterRunTimeLibraryMessageFormats();
-  RegisterClientFramework();
+  RegisterCore();
+  RegisterPlatform();
+  RegisterUtil();
+  RegisterCollections();
+  RegisterLogging();
+  RegisterStore();
+  RegisterEbobj();
 }
 
 void Finish() {
   StopMadExceptLogger();
   FinalizeSignalProcessReport();
-  UnRegisterRunTimeLibraryMessageFormats();
+  UnregisterLogging();
   FinalizeFramework();
   FinalizeRegistrar();
 }

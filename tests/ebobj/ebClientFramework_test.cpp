@@ -10,6 +10,7 @@
 
 #include "core/ebAppClusterID.h"
 #include "core/ebLogBase.h"
+#include "store/RegisterStore.h"
 #include "store/ebIniStore.h"
 #include "support/ScopedFolder.h"
 #include "util/ebCmdLine.h"
@@ -25,7 +26,7 @@ class ClientFrameworkTest : public ::testing::Test {
     FRoot = MakeTestFolder("clientfw");
     setenv("XDG_DATA_HOME", (FRoot / "data").c_str(), 1);
     SetCmdLineParams(std::vector<std::string>{});
-    RegisterStoreClasses();
+    RegisterStore();
     RegisterBootstrapLog();
     RegisterClientFramework();
   }

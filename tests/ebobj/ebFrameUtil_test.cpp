@@ -1,5 +1,6 @@
 // Framework helpers over a running client framework: display formats, defaults of global
 // settings, the target switch and developer mode.
+#include "ebobj/RegisterEbobj.h"
 #include "ebobj/ebFrameUtil.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include "ebobj/ebClientFramework.h"
 #include "platform/KeyStore.h"
+#include "store/RegisterStore.h"
 #include "store/ebIniStore.h"
 #include "support/ScopedFolder.h"
 #include "util/ebCmdLine.h"
@@ -22,15 +24,15 @@ class RunningFramework : public ::testing::Test {
     FFolder = MakeTestFolder("frameutil");
     SetKeyStoreFiles((FFolder / "user-registry").string(), (FFolder / "machine-registry").string());
     SetCmdLineParams(std::vector<std::string>{"-target=" + (FFolder / "data").string() + "/"});
-    RegisterStoreClasses();
+    RegisterStore();
     RegisterBootstrapLog();
-    RegisterClientFramework();
+    RegisterEbobj();
     StartFramework();
   }
   void TearDown() override {
     StopFramework();
     FinalizeFramework();
-    UnregisterStoreClasses();
+    UnregisterStore();
     SetKeyStoreFiles("", "");
     std::filesystem::remove_all(FFolder);
   }

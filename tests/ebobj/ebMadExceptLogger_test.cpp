@@ -1,5 +1,6 @@
 // The crash reporter and the bridge: logging of unhandled exceptions, the answers by class, the
 // mailing of reports and the process-wide hooks (terminate, top-level catch).
+#include "ebobj/RegisterEbobj.h"
 #include "ebobj/ebMadExceptLogger.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "core/ebLogBase.h"
 #include "ebobj/ebClientFramework.h"
 #include "ebobj/ebTransportServices.h"
+#include "store/RegisterStore.h"
 #include "store/ebIniStore.h"
 #include "support/ScopedFolder.h"
 #include "util/ebCmdLine.h"
@@ -188,10 +190,10 @@ class MadExceptLoggerFramework : public ::testing::Test {
     SetCmdLineParams(std::vector<std::string>{"-target=" + (FRoot / "data").string() + "/"});
     SetFatalReportFolder(FRoot.string());
     ExceptionFactory().SetUsername("jsmith");
-    RegisterStoreClasses();
+    RegisterStore();
     RegisterCreatableObject<TCrashTestLog>("TCrashTestLog");
     Registrar().RegisterObject("IebLog", "TCrashTestLog", "ANY", TBaseClass::bcebObject);
-    RegisterClientFramework();
+    RegisterEbobj();
     FMailer = MakeRef<TRecordingMailer>();
     SetEMailSenderAccessor([this] { return TRef<IEMailSender>(FMailer); });
   }

@@ -1,5 +1,6 @@
 // The thread manager: registration, the finished list, the thread report and the shut-down
 // decision with its waits.
+#include "ebobj/RegisterEbobj.h"
 #include "ebobj/ebThread.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "ebobj/ebClientFramework.h"
 #include "ebobj/ebTransportServices.h"
 #include "logging/ebStatusManager.h"
+#include "store/RegisterStore.h"
 #include "store/ebIniStore.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
@@ -394,10 +396,9 @@ class ThreadShutdownTest : public ::testing::Test {
   void SetUp() override {
     FRoot = MakeTestFolder("threadmgr");
     SetCmdLineParams(std::vector<std::string>{"-target=" + (FRoot / "data").string() + "/"});
-    RegisterStoreClasses();
+    RegisterStore();
     RegisterBootstrapLog();
-    RegisterClientFramework();
-    RegisterThreadManagerClasses();
+    RegisterEbobj();
     RegisterStatusManagerClasses();
     StartFramework();
     FManager = dynamic_cast<TThreadmanager*>(Framework()->ThreadManager().get());

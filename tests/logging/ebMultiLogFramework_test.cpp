@@ -1,5 +1,7 @@
 // The framework's log: the sinks it collects, the file log's settings from section "GENERAL"
 // and the command line, its file name, and a message's road to the .csl file and the system log.
+#include "ebobj/RegisterEbobj.h"
+#include "logging/RegisterLogging.h"
 #include "logging/ebMultiLogFramework.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include "logging/ebCSDirectLogFramework.h"
 #include "logging/ebWinEventLogFramework.h"
 #include "platform/KeyStore.h"
+#include "store/RegisterStore.h"
 #include "store/ebIniStore.h"
 #include "util/ebCmdLine.h"
 
@@ -35,14 +38,14 @@ class FrameworkLogTest : public ::testing::Test {
     SetCmdLineParams(std::vector<std::string>{});
     FEvents = MakeRef<TRecordingEventApi>();
     SetEventApi(TRef<IEventApi>(FEvents.get()));
-    RegisterStoreClasses();
-    RegisterLoggingClasses();
-    RegisterClientFramework();
+    RegisterStore();
+    RegisterLogging();
+    RegisterEbobj();
   }
   void TearDown() override {
     if (!IsFrameworkStopped()) StopFramework();
-    UnregisterLoggingClasses();
-    UnregisterStoreClasses();
+    UnregisterLogging();
+    UnregisterStore();
     FinalizeFramework();
     SetEventApi(nullptr);
     SetKeyStoreFiles("", "");

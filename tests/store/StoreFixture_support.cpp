@@ -1,4 +1,6 @@
 // Test support for the settings stores.
+#include "ebobj/RegisterEbobj.h"
+#include "store/RegisterStore.h"
 #include "store/StoreFixture.h"
 
 #include <fstream>
@@ -79,15 +81,15 @@ void StoreFrameworkTest::SetUp() {
   ClearCapturedRecords();
   RegisterCreatableObject<TCaptureLog>("TCaptureLog");
   Registrar().RegisterObject("IebLog", "TCaptureLog", "ANY", TBaseClass::bcebObject);
-  RegisterStoreClasses();
-  RegisterClientFramework();
+  RegisterStore();
+  RegisterEbobj();
 }
 
 void StoreFrameworkTest::TearDown() {
   if (!IsFrameworkStopped()) StopFramework();
   FinalizeFramework();
   Registrar().UnRegisterObject("IebLog", "TCaptureLog", "ANY", TBaseClass::bcebObject);
-  UnregisterStoreClasses();
+  UnregisterStore();
   ScratchFolderTest::TearDown();
 }
 

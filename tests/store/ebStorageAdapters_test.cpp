@@ -1,5 +1,7 @@
 // The scope stores' audit records: exact texts, masked secrets, silence for unchanged values and
 // protected sections, section summaries, and each scope's own log file and sizes.
+#include "ebobj/RegisterEbobj.h"
+#include "store/RegisterStore.h"
 #include "store/ebStorageAdapters.h"
 
 #include <gtest/gtest.h>
@@ -167,8 +169,8 @@ class TSettingLog : public TebConsoleLog {
 TEST_F(ScratchFolderTest, AuditLogWhoseFrameworkLogChangesASettingKeepsBothRecords) {
   RegisterCreatableObject<TSettingLog>("TSettingLog");
   Registrar().RegisterObject("IebLog", "TSettingLog", "ANY", TBaseClass::bcebObject);
-  RegisterStoreClasses();
-  RegisterClientFramework();
+  RegisterStore();
+  RegisterEbobj();
   SetCmdLineParams({"-target=" + Path("Halyard.ini")});
   StartFramework();
   Framework()->GlobalStorage()->WriteString("GENERAL", "FIRST", "1");
@@ -178,7 +180,7 @@ TEST_F(ScratchFolderTest, AuditLogWhoseFrameworkLogChangesASettingKeepsBothRecor
   StopFramework();
   FinalizeFramework();
   Registrar().UnRegisterObject("IebLog", "TSettingLog", "ANY", TBaseClass::bcebObject);
-  UnregisterStoreClasses();
+  UnregisterStore();
 }
 
 }  // namespace

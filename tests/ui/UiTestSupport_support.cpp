@@ -6,8 +6,11 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "ebobj/RegisterEbobj.h"
 #include "ebobj/ebClientFramework.h"
+#include "store/RegisterStore.h"
 #include "store/ebIniStore.h"
+#include "ui/RegisterUI.h"
 #include "ui/ebUiServices.h"
 #include "util/ebCmdLine.h"
 
@@ -30,13 +33,13 @@ TUiFramework::TUiFramework() : FRoot(MakeTestFolder("fw")), FLog(MakeRef<TLinesL
   EnsureApplication();
   setenv("XDG_DATA_HOME", (FRoot / "data").c_str(), 1);
   SetCmdLineParams(std::vector<std::string>{});
-  RegisterStoreClasses();
+  RegisterStore();
   TLinesLog* log = FLog.get();
   RegisterCreatableClass("TLinesLog",
                          [log] { return TRef<IInterface>(static_cast<IInterface*>(log)); });
   Registrar().RegisterObject("IebLog", "TLinesLog", "ANY", TBaseClass::bcebObject);
-  RegisterClientFramework();
-  RegisterUiServices();
+  RegisterEbobj();
+  RegisterUI();
   StartFramework();
   FLog->Clear();
 }

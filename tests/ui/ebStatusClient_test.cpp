@@ -1,5 +1,7 @@
 // The status client: reports from any thread are raised on the main thread, in order, in batches;
 // reports made before activation come with the first batch after it.
+#include "ebobj/RegisterEbobj.h"
+#include "store/RegisterStore.h"
 #include "ui/ebStatusClient.h"
 
 #include <gtest/gtest.h>
@@ -89,9 +91,9 @@ class StatusClientTest : public ::testing::Test {
     MakeApplication();
     FRoot = MakeTestFolder("statusclient");
     SetCmdLineParams(std::vector<std::string>{"-target=" + (FRoot / "data").string() + "/"});
-    RegisterStoreClasses();
+    RegisterStore();
     RegisterBootstrapLog();
-    RegisterClientFramework();
+    RegisterEbobj();
     RegisterStatusManagerClasses();
     StartFramework();
     FClient = std::make_unique<TJournalStatusClient>();

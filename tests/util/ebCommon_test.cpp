@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "platform/Paths.h"
@@ -125,6 +126,56 @@ TEST(ExceptionTree, ClassNamesParentsAndTheRegistryAtStart) {
     EXPECT_TRUE(c.isParent(*e));
     EXPECT_EQ(factory.IsExceptionClassRegistered(c.name), c.registered);
   }
+}
+
+// Every row of util/UtilExceptions.def: a class the table marks `yes` is in the registry and comes
+// back from a memento or an ERR segment as itself; any other comes back as EHL7Exception from a
+// memento, and an ERR segment naming it names no exception.
+TEST(ExceptionTable, EveryRowComesBackByNameAsTheTableSays) {
+  struct Row {
+    const char* name;
+    bool byName;
+  };
+  const Row rows[] = {
+#define HALYARD_EXCEPTION(Class, Parent, ByName) {#Class, std::string_view(#ByName) == "yes"},
+#define HALYARD_EXCEPTION_CUSTOM HALYARD_EXCEPTION
+#include "util/UtilExceptions.def"
+#undef HALYARD_EXCEPTION
+#undef HALYARD_EXCEPTION_CUSTOM
+  };
+  TE_Factory factory;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(factory.IsExceptionClassRegistered(row.name), row.byName);
+    std::unique_ptr<EHL7Exception> fromMemento = factory.CreateFromMemento(
+        factory.Create_Memento(row.name, "m", "7", "TSender", TApplicationTier::atServer));
+    EXPECT_EQ(fromMemento->ClassName(), row.byName ? row.name : "EHL7Exception");
+    std::unique_ptr<EHL7Exception> fromERR =
+        factory.CreateExceptionForERR(MakeErr({{"ERR", "1", "1", row.name, "text"}}));
+    if (row.byName) {
+      ASSERT_NE(fromERR, nullptr);
+      EXPECT_EQ(fromERR->ClassName(), row.name);
+    } else {
+      EXPECT_EQ(fromERR, nullptr);
+    }
+  }
+}
+
+HALYARD_EXCEPTION_CLASS(EHL7TableTestError, EHL7Exception);
+
+// What a library above this one does from its Register<Library>(): its `yes` rows reach the
+// process's factory once, however often the library registers.
+TEST(ExceptionTable, ClassesOfOtherLibrariesReachTheProcessFactoryOnce) {
+  EXPECT_FALSE(ExceptionFactory().IsExceptionClassRegistered("EHL7TableTestError"));
+  RegisterExceptionClassesByName({ExceptionClass<EHL7TableTestError>()});
+  RegisterExceptionClassesByName({ExceptionClass<EHL7TableTestError>()});
+  RegisterExceptionClassesByName({});
+  std::unique_ptr<EHL7Exception> e = ExceptionFactory().CreateFromMemento(
+      ExceptionFactory().Create_Memento("EHL7TableTestError", "m", "1", "TSender",
+                                        TApplicationTier::atServer));
+  EXPECT_EQ(e->ClassName(), "EHL7TableTestError");
+  EXPECT_NE(dynamic_cast<EHL7TableTestError*>(e.get()), nullptr);
+  ExceptionFactory().UnRegisterExceptionClass(ExceptionClass<EHL7TableTestError>());
 }
 
 TEST(ExceptionTree, DisplayTexts) {

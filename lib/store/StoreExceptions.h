@@ -1,0 +1,17 @@
+// The exception classes of lib/store that add nothing but their name, declared from
+// store/StoreExceptions.def; the classes with members of their own are declared beside their
+// users.
+#pragma once
+
+#include "core/Exception.h"
+
+namespace halyard {
+
+// Add a class as one row of store/StoreExceptions.def.
+#define HALYARD_EXCEPTION(Class, Parent, ByName) HALYARD_EXCEPTION_CLASS(Class, Parent);
+#define HALYARD_EXCEPTION_CUSTOM(Class, Parent, ByName)
+#include "store/StoreExceptions.def"
+#undef HALYARD_EXCEPTION
+#undef HALYARD_EXCEPTION_CUSTOM
+
+}  // namespace halyard
