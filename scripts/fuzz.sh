@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets in build/fuzz (clang, AddressSanitizer, UndefinedBehaviorSanitizer)
+# and runs them: fuzz.sh [target|all] [seconds per target]
+#   HALYARD_FUZZ_JOBS  targets run at a time (default 1), each under nice -n 10
+#   HALYARD_BUILD_JOBS build jobs (default 4)
+# A target starts from its seeds in fuzz/corpus/<target>/ and keeps what it learns in
+# build/fuzz/corpus/<target>/; a crash, hang or sanitizer report is written to
+# build/fuzz/artifacts/<target>/ and printed in build/fuzz/logs/<target>.log. CI does not run this.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+target="${1:-all}"
+seconds="${2:-60}"
+dir="$root/build/fuzz"
+
+# clang and its sanitizer and libFuzzer runtimes (Debian 12: clang 14, libclang-rt-14-dev).
+packages=(clang libclang-rt-dev)
+missing=()
+for p in "${packages[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
+if ((${#missing[@]})); then
+  sudo=""
+  [[ "$(id -u)" -ne 0 ]] && sudo="sudo"
+  $sudo apt-get update
+  $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DHALYARD_FUZZ=ON -DHALYARD_TESTS=OFF >/dev/null
+cmake --build "$dir" -j"${HALYARD_BUILD_JOBS:-4}" --target halyard_fuzzers
+
+if [[ "$target" == "all" ]]; then
+  targets=()
+  for bin in "$dir"/fuzz/fuzz_*; do targets+=("${bin##*/fuzz_}"); done
+else
+  targets=("$target")
+fi
+
+run_one() {
+  local name="$1"
+  local bin="$dir/fuzz/fuzz_$name"
+  [[ -x "$bin" ]] || { echo "no fuzz target $name" >&2; return 2; }
+  mkdir -p "$dir/corpus/$name" "$dir/artifacts/$name" "$dir/logs"
+  local seeds=()
+  [[ -d "$root/fuzz/corpus/$name" ]] && seeds=("$root/fuzz/corpus/$name")
+  if nice -n 10 "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$dir/artifacts/$name/" \
+      "$dir/corpus/$name" "${seeds[@]}" >"$dir/logs/$name.log" 2>&1; then
+    echo "$name: no findings ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' \
+      "$dir/logs/$name.log" | grep -o '[0-9]*$') runs)"
+  else
+    echo "$name: FINDING, see $dir/logs/$name.log and $dir/artifacts/$name/" >&2
+    return 1
+  fi
+}
+
+status=0
+jobs_max="${HALYARD_FUZZ_JOBS:-1}"
+pids=()
+for name in "${targets[@]}"; do
+  run_one "$name" &
+  pids+=($!)
+  if ((${#pids[@]} >= jobs_max)); then
+    wait "${pids[0]}" || status=1
+    pids=("${pids[@]:1}")
+  fi
+done
+for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+exit "$status"
