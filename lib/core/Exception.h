@@ -89,11 +89,8 @@ class EFormattedException : public Exception {
 };
 
 // The exception classes of lib/core; add a class as one row of core/CoreExceptions.def.
-#define HALYARD_EXCEPTION(Class, Parent, ByName) HALYARD_EXCEPTION_CLASS(Class, Parent);
-#define HALYARD_EXCEPTION_CUSTOM(Class, Parent, ByName)
-#include "core/CoreExceptions.def"
-#undef HALYARD_EXCEPTION
-#undef HALYARD_EXCEPTION_CUSTOM
+#define HALYARD_EXCEPTION_TABLE "core/CoreExceptions.def"
+#include "core/ExceptionTableDeclarations.inc"
 
 // The exception being handled, as an Exception: a foreign std::exception becomes a plain
 // Exception with its what() text; anything else becomes "Unknown exception". Null outside a

@@ -31,14 +31,3 @@ class TLibraryRegistration {
 void StartNewRegistrationRound();
 
 }  // namespace halyard
-
-// Checks a row of a library's exception table (lib/<lib>/<Lib>Exceptions.def) in its
-// Register<Library>.cpp: the class derives from the parent the row names, which matters for the
-// rows declared by hand.
-#define HALYARD_EXCEPTION_CHECK(Class, Parent, ByName) \
-  static_assert(std::is_base_of_v<Parent, Class>, #Class " does not derive from " #Parent);
-// The same below lib/util, where the exception factory cannot reach: a `yes` row does not compile.
-#define HALYARD_EXCEPTION_CHECK_NOT_BY_NAME(Class, Parent, ByName) \
-  HALYARD_EXCEPTION_CHECK(Class, Parent, ByName)                   \
-  static_assert(HALYARD_EXCEPTION_NOT_BY_NAME_##ByName, #Class " cannot be made by name here");
-#define HALYARD_EXCEPTION_NOT_BY_NAME_no true

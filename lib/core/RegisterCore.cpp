@@ -5,24 +5,18 @@
 
 namespace halyard {
 
-// Every row of the exception table names a class that derives from its parent.
-#define HALYARD_EXCEPTION HALYARD_EXCEPTION_CHECK_NOT_BY_NAME
-#define HALYARD_EXCEPTION_CUSTOM HALYARD_EXCEPTION
-#include "core/CoreExceptions.def"
-#undef HALYARD_EXCEPTION
-#undef HALYARD_EXCEPTION_CUSTOM
+#define HALYARD_EXCEPTION_TABLE_BELOW_FACTORY
+#define HALYARD_EXCEPTION_TABLE "core/CoreExceptions.def"
+#include "core/ExceptionTableCheck.inc"
 
 namespace {
 
-TLibraryRegistration& Registration() {
-  static TLibraryRegistration registration;
-  return registration;
-}
+TLibraryRegistration gRegistration;
 
 }  // namespace
 
 void RegisterCore() {
-  Registration().Register([] {
+  gRegistration.Register([] {
     // Nothing yet: the services of this library are made on first use.
   });
 }

@@ -8,43 +8,25 @@
 
 namespace halyard {
 
-// Every row of the exception table names a class that derives from its parent.
-#define HALYARD_EXCEPTION HALYARD_EXCEPTION_CHECK
-#define HALYARD_EXCEPTION_CUSTOM HALYARD_EXCEPTION
-#include "ebobj/EbobjExceptions.def"
-#undef HALYARD_EXCEPTION
-#undef HALYARD_EXCEPTION_CUSTOM
+#define HALYARD_EXCEPTION_TABLE "ebobj/EbobjExceptions.def"
+#include "util/ExceptionTableRegistration.inc"
 
 namespace {
 
-TLibraryRegistration& Registration() {
-  static TLibraryRegistration registration;
-  return registration;
-}
-
-// The classes of the exception table that the exception factory makes by name.
-void RegisterEbobjExceptionClasses() {
-  RegisterExceptionClassesByName({
-#define HALYARD_EXCEPTION(Class, Parent, ByName) HALYARD_EXCEPTION_BY_NAME_##ByName(Class)
-#define HALYARD_EXCEPTION_CUSTOM HALYARD_EXCEPTION
-#include "ebobj/EbobjExceptions.def"
-#undef HALYARD_EXCEPTION
-#undef HALYARD_EXCEPTION_CUSTOM
-  });
-}
+TLibraryRegistration gRegistration;
 
 }  // namespace
 
 void RegisterEbobj() {
-  Registration().Register([] {
+  gRegistration.Register([] {
     RegisterThreadManagerClasses();
     RegisterClientFramework();
-    RegisterEbobjExceptionClasses();
+    RegisterExceptionTable();
   });
 }
 
 void UnregisterEbobj() {
-  Registration().Unregister([] {
+  gRegistration.Unregister([] {
     UnregisterThreadManagerClasses();
   });
 }

@@ -7,43 +7,25 @@
 
 namespace halyard {
 
-// Every row of the exception table names a class that derives from its parent.
-#define HALYARD_EXCEPTION HALYARD_EXCEPTION_CHECK
-#define HALYARD_EXCEPTION_CUSTOM HALYARD_EXCEPTION
-#include "ui/UIExceptions.def"
-#undef HALYARD_EXCEPTION
-#undef HALYARD_EXCEPTION_CUSTOM
+#define HALYARD_EXCEPTION_TABLE "ui/UIExceptions.def"
+#include "util/ExceptionTableRegistration.inc"
 
 namespace {
 
-TLibraryRegistration& Registration() {
-  static TLibraryRegistration registration;
-  return registration;
-}
-
-// The classes of the exception table that the exception factory makes by name.
-void RegisterUIExceptionClasses() {
-  RegisterExceptionClassesByName({
-#define HALYARD_EXCEPTION(Class, Parent, ByName) HALYARD_EXCEPTION_BY_NAME_##ByName(Class)
-#define HALYARD_EXCEPTION_CUSTOM HALYARD_EXCEPTION
-#include "ui/UIExceptions.def"
-#undef HALYARD_EXCEPTION
-#undef HALYARD_EXCEPTION_CUSTOM
-  });
-}
+TLibraryRegistration gRegistration;
 
 }  // namespace
 
 void RegisterUI() {
-  Registration().Register([] {
+  gRegistration.Register([] {
     RegisterUiServices();
     RegisterCloseThreadsDialog();
-    RegisterUIExceptionClasses();
+    RegisterExceptionTable();
   });
 }
 
 void UnregisterUI() {
-  Registration().Unregister([] {
+  gRegistration.Unregister([] {
     UnregisterUiServices();
   });
 }

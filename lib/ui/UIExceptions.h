@@ -8,10 +8,7 @@
 namespace halyard {
 
 // Add a class as one row of ui/UIExceptions.def.
-#define HALYARD_EXCEPTION(Class, Parent, ByName) HALYARD_EXCEPTION_CLASS(Class, Parent);
-#define HALYARD_EXCEPTION_CUSTOM(Class, Parent, ByName)
-#include "ui/UIExceptions.def"
-#undef HALYARD_EXCEPTION
-#undef HALYARD_EXCEPTION_CUSTOM
+#define HALYARD_EXCEPTION_TABLE "ui/UIExceptions.def"
+#include "core/ExceptionTableDeclarations.inc"
 
 }  // namespace halyard

@@ -6,24 +6,17 @@
 
 namespace halyard {
 
-// Every row of the exception table names a class that derives from its parent.
-#define HALYARD_EXCEPTION HALYARD_EXCEPTION_CHECK
-#define HALYARD_EXCEPTION_CUSTOM HALYARD_EXCEPTION
-#include "util/UtilExceptions.def"
-#undef HALYARD_EXCEPTION
-#undef HALYARD_EXCEPTION_CUSTOM
+#define HALYARD_EXCEPTION_TABLE "util/UtilExceptions.def"
+#include "core/ExceptionTableCheck.inc"
 
 namespace {
 
-TLibraryRegistration& Registration() {
-  static TLibraryRegistration registration;
-  return registration;
-}
+TLibraryRegistration gRegistration;
 
 }  // namespace
 
 void RegisterUtil() {
-  Registration().Register([] {
+  gRegistration.Register([] {
     // The exception factory registers the classes of util/UtilExceptions.def that it makes by
     // name when it is made, so that every factory knows them.
   });

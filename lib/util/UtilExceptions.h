@@ -50,10 +50,7 @@ class EHL7Exception : public EQDException {
 };
 
 // Add a class as one row of util/UtilExceptions.def.
-#define HALYARD_EXCEPTION(Class, Parent, ByName) HALYARD_EXCEPTION_CLASS(Class, Parent);
-#define HALYARD_EXCEPTION_CUSTOM(Class, Parent, ByName)
-#include "util/UtilExceptions.def"
-#undef HALYARD_EXCEPTION
-#undef HALYARD_EXCEPTION_CUSTOM
+#define HALYARD_EXCEPTION_TABLE "util/UtilExceptions.def"
+#include "core/ExceptionTableDeclarations.inc"
 
 }  // namespace halyard
