@@ -225,7 +225,7 @@ const THL7List::TEntry* THL7_Message::FieldEntry(TSegment& segment, std::int32_t
 // ---------------------------------------------------------------------------------------------
 // Reading and writing values
 
-std::string THL7_Message::ReadValue(std::int32_t segmentIndex, std::int32_t fieldNo,
+std::string_view THL7_Message::ReadValue(std::int32_t segmentIndex, std::int32_t fieldNo,
                                     std::int32_t& repeatNo, std::int32_t& componentNo,
                                     std::int32_t& subComponentNo) {
   if (fieldNo == 0) return {};
@@ -265,7 +265,7 @@ std::string THL7_Message::ReadValue(std::int32_t segmentIndex, std::int32_t fiel
       if (subComponentNo != 1) return {};
       subComponent = component;
     }
-    return std::string(subComponent);
+    return subComponent;
   }
 
   using TLevel = THL7List::TLevel;
@@ -294,9 +294,9 @@ std::string THL7_Message::ReadValue(std::int32_t segmentIndex, std::int32_t fiel
 }
 
 std::string THL7_Message::GetHL7FieldText() {
-  std::string value = ReadValue(FHL7SegmentIndex, FHL7Field, FHL7RepeatNo, FHL7Component,
-                                FHL7SubComponent);
-  if (!value.empty() && !FRaw) value = RemoveEscapeChars(value);
+  std::string_view text = ReadValue(FHL7SegmentIndex, FHL7Field, FHL7RepeatNo, FHL7Component,
+                                     FHL7SubComponent);
+  std::string value = text.empty() || FRaw ? std::string(text) : RemoveEscapeChars(text);
   if (FClearNullFieldValues && value == "\"\"") value.clear();
   return value;
 }
@@ -304,6 +304,10 @@ std::string THL7_Message::GetHL7FieldText() {
 void THL7_Message::SetHL7FieldText(const std::string& value) {
   using TLevel = THL7List::TLevel;
   if (FHL7SegmentIndex == -1) return;
+  // A raw value goes into the ER7 as it is: a line break in it would start a segment of its own.
+  if (FRaw && value.find_first_of("\r\n") != std::string::npos)
+    ExceptionFactory().RaiseException(this, ExceptionClass<EHL7ParameterError>(),
+                                      std::string(kRawValueLineBreak));
   TSegment& segment = Segment(FHL7SegmentIndex);
   THL7List& fields = SegmentTree(segment);
   if (FHL7Field == 0)

@@ -26,6 +26,8 @@ class THL7_Message;
 using TNotifyChangedHL7MessageEvent =
     std::function<void(THL7_Message& sender, THL7ChangeType changeType)>;
 
+inline constexpr const char* kRawValueLineBreak =
+    "A raw value cannot hold a carriage return or line feed";
 inline constexpr const char* kHALYARDLegacyMSH3 = "HALYARD^HALYARD:3.4.1 (BUILD 1) [WIN32-I386]^L";
 
 // The message. Received segments stay as views into one text buffer (for ASCII and UTF-8 input
@@ -82,6 +84,8 @@ class THL7_Message : public TebInterfacedObject,
   void SetWordwrapFT(bool value) override { FWordwrapFT = value; }
   bool GetClearNullFieldValues() override { return FClearNullFieldValues; }
   void SetClearNullFieldValues(bool value) override { FClearNullFieldValues = value; }
+  // Raw: values are read and written as ER7 without escape processing. A raw write takes
+  // trusted ER7 only; one holding CR or LF raises EHL7ParameterError.
   bool GetRaw() override { return FRaw; }
   void SetRaw(bool value) override { FRaw = value; }
   bool GetReadBadlyEscapedFT() override { return FReadBadlyEscapedFT; }
@@ -184,7 +188,9 @@ class THL7_Message : public TebInterfacedObject,
   // The field's entry (the tree's own, or one made from its text for counting).
   const THL7List::TEntry* FieldEntry(TSegment& segment, std::int32_t fieldNo,
                                      THL7List::TEntry& scratch);
-  std::string ReadValue(std::int32_t segmentIndex, std::int32_t fieldNo, std::int32_t& repeatNo,
+  // The ER7 text at a position (a view into the buffer or the tree, valid until the next
+  // change); repeat, component and sub-component 0 become 1.
+  std::string_view ReadValue(std::int32_t segmentIndex, std::int32_t fieldNo, std::int32_t& repeatNo,
                         std::int32_t& componentNo, std::int32_t& subComponentNo);
   void AppendSegment(std::string& buffer, TSegment& segment, std::int32_t index,
                      THL7Encoding encoding);

@@ -337,6 +337,16 @@ TEST(HL7DecoderTest, WritesAtTheCursor) {
   Write(*message, "A^B", 1, 2);
   EXPECT_EQ(Read(*message, 1, 2), "A^B");
   EXPECT_EQ(message->GetHL7SegmentString(1), "PID|1|A^B");
+  // A raw value cannot forge a segment; escaped, the break is a formatting command.
+  for (const char* forged : {"x\rPID|666", "x\nZZZ|1"}) {
+    SCOPED_TRACE(forged);
+    ExpectRaises<EHL7ParameterError>([&] { Write(*message, forged, 1, 2); },
+                                     "A raw value cannot hold a carriage return or line feed");
+  }
+  EXPECT_EQ(message->GetHL7SegmentString(1), "PID|1|A^B");
+  message->SetRaw(false);
+  Write(*message, "x\r\nPID|666", 1, 2);
+  EXPECT_EQ(message->GetHL7SegmentString(1), "PID|1|x\\.br\\PID\\F\\666");
   // The separators of the header follow the message's own.
   message->SetComponent_Sep('*');
   Write(*message, "x", 0, 1);

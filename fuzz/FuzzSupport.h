@@ -1,0 +1,30 @@
+// Shared pieces of the fuzz targets: the input reader and a guard that turns the exceptions a
+// routine documents into a normal return, so that only crashes, hangs and sanitizer reports
+// count as findings.
+#pragma once
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/Exception.h"
+
+namespace halyard::fuzz {
+
+// Runs `call`; an exception of the program's hierarchy is an answer to bad input, not a fault.
+template <class F>
+void Guarded(F&& call) {
+  try {
+    call();
+  } catch (const Exception&) {
+  }
+}
+
+// A text of at most `maxLength` bytes taken from the input.
+inline std::string TakeText(FuzzedDataProvider& input, std::size_t maxLength = 256) {
+  return input.ConsumeRandomLengthString(maxLength);
+}
+
+}  // namespace halyard::fuzz
