@@ -31,8 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   fuzz::Guarded([&] { message->GetHL7MessageRawString(std::nullopt); });
   fuzz::Guarded([&] {
-    message->SetMSH18EncodingValues(teLatin1, -1,
-                                    THL7Message_ChangeMSH18RuleStrategy::ForceChange);
+    message->SetMSH18EncodingValues(teLatin1, -1, THL7Message_ChangeMSH18RuleStrategy::ForceChange);
     message->GetHL7MessageInEncodingIndicatedByMSH18Charset();
   });
   return 0;

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "collections/HDValue.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
-#include "hl7/HL7Contrns.h"
 #include "hl7/HL7DecoderSegment.h"
 #include "hl7/HL7FTConverter.h"
 #include "util/ebCommon.h"
@@ -43,7 +43,9 @@ bool NthPart(std::string_view text, char delimiter, std::int32_t n, std::string_
   throw EListError(Format("List index out of bounds (%d)", {index}));
 }
 
-void CheckNotNegative(std::int32_t value, const char* text) { HALYARD_ASSERT(value >= 0, text); }
+void CheckNotNegative(std::int32_t value, const char* text) {
+  HALYARD_ASSERT(value >= 0, text);
+}
 
 }  // namespace
 
@@ -115,13 +117,21 @@ void THL7_Message::SetSeparator(char& separator, char value) {
   FFTConverter.reset();
 }
 
-void THL7_Message::SetField_Sep(char value) { SetSeparator(FSeparators.Field, value); }
-void THL7_Message::SetComponent_Sep(char value) { SetSeparator(FSeparators.Component, value); }
+void THL7_Message::SetField_Sep(char value) {
+  SetSeparator(FSeparators.Field, value);
+}
+void THL7_Message::SetComponent_Sep(char value) {
+  SetSeparator(FSeparators.Component, value);
+}
 void THL7_Message::SetSubComponent_Sep(char value) {
   SetSeparator(FSeparators.SubComponent, value);
 }
-void THL7_Message::SetRepetition_Sep(char value) { SetSeparator(FSeparators.Repetition, value); }
-void THL7_Message::SetEscape_Char(char value) { SetSeparator(FSeparators.Escape, value); }
+void THL7_Message::SetRepetition_Sep(char value) {
+  SetSeparator(FSeparators.Repetition, value);
+}
+void THL7_Message::SetEscape_Char(char value) {
+  SetSeparator(FSeparators.Escape, value);
+}
 
 TFTConverter& THL7_Message::FTConverter() {
   if (!FFTConverter) {
@@ -132,15 +142,25 @@ TFTConverter& THL7_Message::FTConverter() {
   return *FFTConverter;
 }
 
+char THL7_Message::GetNextDelimiter(char currentDelimiter) const {
+  if (currentDelimiter == FSeparators.Field)
+    return FHL7RepeatNo != 0 ? FSeparators.Repetition : GetNextDelimiter(FSeparators.Repetition);
+  if (currentDelimiter == FSeparators.Repetition)
+    return FHL7Component != 0 ? FSeparators.Component : '\0';
+  if (currentDelimiter == FSeparators.Component)
+    return FHL7SubComponent != 0 ? FSeparators.SubComponent : '\0';
+  return '\0';
+}
+
 std::string THL7_Message::RemoveEscapeChars(std::string_view input) {
   TFTConverter& converter = FTConverter();
   // Most values hold no escape at all: they come back unchanged without a location being made.
   if (!Contains(input, converter.EscChar()) &&
       (!FWordwrapFT || input.size() < static_cast<std::size_t>(converter.LineLength())))
     return std::string(input);
-  std::string location = Format(kErrorLocationFormat, {FHL7SegmentIndex + 1, FHL7Field,
-                                                       FHL7RepeatNo, FHL7Component,
-                                                       FHL7SubComponent});
+  std::string location =
+      Format(kErrorLocationFormat,
+             {FHL7SegmentIndex + 1, FHL7Field, FHL7RepeatNo, FHL7Component, FHL7SubComponent});
   return converter.decodeFT(input, FWordwrapFT, location);
 }
 
@@ -226,8 +246,8 @@ const THL7List::TEntry* THL7_Message::FieldEntry(TSegment& segment, std::int32_t
 // Reading and writing values
 
 std::string_view THL7_Message::ReadValue(std::int32_t segmentIndex, std::int32_t fieldNo,
-                                    std::int32_t& repeatNo, std::int32_t& componentNo,
-                                    std::int32_t& subComponentNo) {
+                                         std::int32_t& repeatNo, std::int32_t& componentNo,
+                                         std::int32_t& subComponentNo) {
   if (fieldNo == 0) return {};
   TSegment& segment = Segment(segmentIndex);
   if (!segment.Tree && !segment.HasText) return {};
@@ -294,8 +314,8 @@ std::string_view THL7_Message::ReadValue(std::int32_t segmentIndex, std::int32_t
 }
 
 std::string THL7_Message::GetHL7FieldText() {
-  std::string_view text = ReadValue(FHL7SegmentIndex, FHL7Field, FHL7RepeatNo, FHL7Component,
-                                     FHL7SubComponent);
+  std::string_view text =
+      ReadValue(FHL7SegmentIndex, FHL7Field, FHL7RepeatNo, FHL7Component, FHL7SubComponent);
   std::string value = text.empty() || FRaw ? std::string(text) : RemoveEscapeChars(text);
   if (FClearNullFieldValues && value == "\"\"") value.clear();
   return value;
@@ -407,7 +427,9 @@ std::int32_t THL7_Message::GetHL7SubComponentCount() {
   return SubComponentCount(FHL7Field, FHL7RepeatNo, FHL7Component);
 }
 
-std::int32_t THL7_Message::Hl7FieldCount() { return FieldCount(Segment(FHL7SegmentIndex)); }
+std::int32_t THL7_Message::Hl7FieldCount() {
+  return FieldCount(Segment(FHL7SegmentIndex));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Segments
@@ -416,7 +438,9 @@ std::int32_t THL7_Message::GetSegmentCount() {
   return static_cast<std::int32_t>(FSegments.size());
 }
 
-std::string THL7_Message::GetSegmentName(std::int32_t index) { return Segment(index).Name; }
+std::string THL7_Message::GetSegmentName(std::int32_t index) {
+  return Segment(index).Name;
+}
 
 std::int32_t THL7_Message::IndexofSegment(std::string_view segmentName) {
   for (std::size_t i = 0; i < FSegments.size(); ++i)
@@ -526,8 +550,8 @@ void THL7_Message::SwapField(std::int32_t segmentIdx, std::int32_t fieldNo1,
   std::swap(fields.Item(fieldNo1 - 1), fields.Item(fieldNo2 - 1));
 }
 
-void THL7_Message::SwapRepeat(std::int32_t segmentIdx, std::int32_t fieldNo,
-                              std::int32_t repeatNo1, std::int32_t repeatNo2) {
+void THL7_Message::SwapRepeat(std::int32_t segmentIdx, std::int32_t fieldNo, std::int32_t repeatNo1,
+                              std::int32_t repeatNo2) {
   TSegment& segment = Segment(segmentIdx);
   if (!segment.Tree && !segment.HasText) RaiseListIndex(fieldNo - 1);
   THL7List::TEntry& field = SegmentTree(segment).Item(fieldNo - 1);
@@ -597,7 +621,9 @@ void THL7_Message::BufferedHL7SegmentString(std::int32_t index, std::string& buf
   AppendSegment(buffer, Segment(index), index, encoding);
 }
 
-std::string THL7_Message::GetHL7MessageString() { return GetHL7MessageStringEncoded(std::nullopt); }
+std::string THL7_Message::GetHL7MessageString() {
+  return GetHL7MessageStringEncoded(std::nullopt);
+}
 
 std::string THL7_Message::GetHL7MessageStringEncoded(THL7Encoding encoding) {
   std::string result;

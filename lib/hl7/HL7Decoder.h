@@ -64,6 +64,10 @@ class THL7_Message : public TebInterfacedObject,
   std::int32_t SubComponentCount(std::int32_t fieldNo, std::int32_t repeatNo,
                                  std::int32_t componentNo) override;
   std::int32_t Hl7FieldCount() override;
+  // The separator below `currentDelimiter` as the cursor uses it ('\0' for none): below the
+  // field separator the repetition separator when a repeat is set, else what lies below that;
+  // below the repetition and component separators the next one when that part is set.
+  char GetNextDelimiter(char currentDelimiter) const;
   // Decodes formatted text with the message's converter; errors name the cursor.
   std::string RemoveEscapeChars(std::string_view input);
 
@@ -106,16 +110,14 @@ class THL7_Message : public TebInterfacedObject,
   std::int32_t IndexofSegment(std::string_view segmentName);
   void InsertSegment(std::int32_t index, const std::string& segmentName) override;
   std::int32_t AddSegment(const std::string& segmentName) override;
-  std::int32_t AddSegmentForVersion(const std::string& segmentName,
-                                    THL7Version versionID) override;
+  std::int32_t AddSegmentForVersion(const std::string& segmentName, THL7Version versionID) override;
   void DeleteSegment(std::int32_t index) override;
   void MoveSegment(std::int32_t curIndex, std::int32_t newIndex) override;
   // Moves `segmentCount` segments from `curIndex` so that they start at `newIndex`, as a block.
   void MoveSegments(std::int32_t curIndex, std::int32_t newIndex,
                     std::int32_t segmentCount) override;
   void SwapSegment(std::int32_t index1, std::int32_t index2) override;
-  void DeleteRepeat(std::int32_t segmentIdx, std::int32_t fieldNo,
-                    std::int32_t repeatNo) override;
+  void DeleteRepeat(std::int32_t segmentIdx, std::int32_t fieldNo, std::int32_t repeatNo) override;
   void SwapField(std::int32_t segmentIdx, std::int32_t fieldNo1, std::int32_t fieldNo2) override;
   void SwapRepeat(std::int32_t segmentIdx, std::int32_t fieldNo, std::int32_t repeatNo1,
                   std::int32_t repeatNo2) override;
@@ -190,8 +192,9 @@ class THL7_Message : public TebInterfacedObject,
                                      THL7List::TEntry& scratch);
   // The ER7 text at a position (a view into the buffer or the tree, valid until the next
   // change); repeat, component and sub-component 0 become 1.
-  std::string_view ReadValue(std::int32_t segmentIndex, std::int32_t fieldNo, std::int32_t& repeatNo,
-                        std::int32_t& componentNo, std::int32_t& subComponentNo);
+  std::string_view ReadValue(std::int32_t segmentIndex, std::int32_t fieldNo,
+                             std::int32_t& repeatNo, std::int32_t& componentNo,
+                             std::int32_t& subComponentNo);
   void AppendSegment(std::string& buffer, TSegment& segment, std::int32_t index,
                      THL7Encoding encoding);
   std::string MSH18();

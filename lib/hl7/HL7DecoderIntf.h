@@ -96,8 +96,7 @@ class IHL7Message : public virtual IInterface {
   virtual void SetReadBadlyEscapedFT(bool value) = 0;
   virtual std::int32_t SubComponentCount(std::int32_t fieldNo, std::int32_t repeatNo,
                                          std::int32_t componentNo) = 0;
-  virtual void SwapField(std::int32_t segmentIdx, std::int32_t fieldNo1,
-                         std::int32_t fieldNo2) = 0;
+  virtual void SwapField(std::int32_t segmentIdx, std::int32_t fieldNo1, std::int32_t fieldNo2) = 0;
   virtual THL7EncodedData UpdateMSHEncodingAndGetHL7MessageRawString(THL7Encoding encoding) = 0;
   virtual std::int32_t AddNewSegmentFromString(const std::string& segmentName,
                                                const std::string& segmentString) = 0;
@@ -107,8 +106,8 @@ class IHL7Message : public virtual IInterface {
   [[noreturn]] virtual void HandleParseFailure(THL7ParseFailureReason reason) = 0;
   virtual void SetOriginalEncoding(THL7Encoding value) = 0;
   virtual void SetPreamble(bool value) = 0;
-  virtual bool TrySetHL7MessageRawString(THL7ParseFailureReason& reason,
-                                         THL7EncodedData newValue, THL7Encoding encoding) = 0;
+  virtual bool TrySetHL7MessageRawString(THL7ParseFailureReason& reason, THL7EncodedData newValue,
+                                         THL7Encoding encoding) = 0;
   virtual void UpdateOriginalEncodingToMatchMessageContent() = 0;
 };
 

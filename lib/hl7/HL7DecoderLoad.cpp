@@ -35,13 +35,16 @@ bool IsASCIIBytes(std::string_view bytes) {
 // Whether `encoding` carries `codePoint`.
 bool CanCarry(TTextEncoding encoding, char32_t codePoint) {
   switch (encoding) {
-    case teASCII: return codePoint < 0x80;
-    case teLatin1: return codePoint < 0x100;
+    case teASCII:
+      return codePoint < 0x80;
+    case teLatin1:
+      return codePoint < 0x100;
     case teWindows1252: {
       unsigned char byte;
       return CodePointToWindows1252(codePoint, byte);
     }
-    default: return true;
+    default:
+      return true;
   }
 }
 
@@ -124,9 +127,9 @@ void THL7_Message::ParseLine(std::size_t begin, std::size_t length, bool consult
   TSegment segment{std::string(line.substr(0, 3))};
   if (segment.Header) {
     if (line.size() < 9)
-      ExceptionFactory().RaiseException(
-          this, ExceptionClass<EHl7ParserInvalidSegmentTooShortException>(),
-          "Invalid %s - too short", {segment.Name});
+      ExceptionFactory().RaiseException(this,
+                                        ExceptionClass<EHl7ParserInvalidSegmentTooShortException>(),
+                                        "Invalid %s - too short", {segment.Name});
     if (line[8] != line[3])
       ExceptionFactory().RaiseException(
           this, ExceptionClass<EHl7ParserInvalidDelimitersInMSHFHSException>(),
@@ -148,9 +151,9 @@ void THL7_Message::ParseLine(std::size_t begin, std::size_t length, bool consult
   FSegments.push_back(std::move(segment));
   ++FUpdateNumber;
   if (line.size() > 3 && line[3] != FSeparators.Field)
-    ExceptionFactory().RaiseException(
-        this, ExceptionClass<EHL7ParserFieldSeparatorNotFoundException>(),
-        std::string("Field separator not found after segment name"));
+    ExceptionFactory().RaiseException(this,
+                                      ExceptionClass<EHL7ParserFieldSeparatorNotFoundException>(),
+                                      std::string("Field separator not found after segment name"));
   if (consultMSH18) FOriginalEncoding = HL7InputCharacterSetToEncoding(characterSet);
 }
 
@@ -188,10 +191,19 @@ bool THL7_Message::TrySetHL7MessageRawString(THL7ParseFailureReason& reason,
       classifiedASCII = true;
     } else {
       switch (DetectAnsiStringEncoding(newValue, deNone)) {
-        case deASCII: used = teASCII; classifiedASCII = true; break;
-        case deUTF8: used = teUTF8; break;
-        case deWindows1252: used = teWindows1252; break;
-        default: used = teLatin1; break;
+        case deASCII:
+          used = teASCII;
+          classifiedASCII = true;
+          break;
+        case deUTF8:
+          used = teUTF8;
+          break;
+        case deWindows1252:
+          used = teWindows1252;
+          break;
+        default:
+          used = teLatin1;
+          break;
       }
     }
   } else {
@@ -202,7 +214,8 @@ bool THL7_Message::TrySetHL7MessageRawString(THL7ParseFailureReason& reason,
     if (mark != 0 && marked == used) start = mark;
   }
   // ASCII and UTF-8 bytes are the text itself: the message keeps them without a copy.
-  if (used == teUTF8 || (used == teASCII && IsASCIIBytes(std::string_view(newValue).substr(start)))) {
+  if (used == teUTF8 ||
+      (used == teASCII && IsASCIIBytes(std::string_view(newValue).substr(start)))) {
     FBuffer = std::move(newValue);
   } else {
     FBuffer = DecodeText(std::string_view(newValue).substr(start), used);
@@ -243,8 +256,7 @@ bool THL7_Message::NeedsProtection(TTextEncoding encoding) const {
   if (encoding != teASCII && encoding != teLatin1 && encoding != teWindows1252) return false;
   // Characters the encoding cannot carry become the substitute; only when that is one of the
   // separators can a value break the message's structure.
-  return kEncodingSubstitute == FSeparators.Field ||
-         kEncodingSubstitute == FSeparators.Component ||
+  return kEncodingSubstitute == FSeparators.Field || kEncodingSubstitute == FSeparators.Component ||
          kEncodingSubstitute == FSeparators.Repetition ||
          kEncodingSubstitute == FSeparators.SubComponent;
 }
@@ -253,8 +265,8 @@ void THL7_Message::CheckSegmentName(const std::string& name, std::int32_t index,
                                     TTextEncoding encoding) {
   if (FRaw) return;
   std::string converted = name;
-  if (!IsASCIIBytes(name) && (encoding == teASCII || encoding == teLatin1 ||
-                              encoding == teWindows1252))
+  if (!IsASCIIBytes(name) &&
+      (encoding == teASCII || encoding == teLatin1 || encoding == teWindows1252))
     converted = DecodeText(EncodeText(name, encoding), encoding);
   for (char ch : converted)
     if (ch == FSeparators.Field || ch == FSeparators.Component || ch == FSeparators.Repetition ||
@@ -282,11 +294,16 @@ void THL7_Message::ProtectValues(std::string& buffer, std::size_t from, TTextEnc
     char substitute = kEncodingSubstitute;
     const char* code = nullptr;
     if (!FRaw) {
-      if (substitute == FSeparators.Field) code = "F";
-      else if (substitute == FSeparators.Repetition) code = "R";
-      else if (substitute == FSeparators.Component) code = "S";
-      else if (substitute == FSeparators.SubComponent) code = "T";
-      else if (substitute == FSeparators.Escape) code = "E";
+      if (substitute == FSeparators.Field)
+        code = "F";
+      else if (substitute == FSeparators.Repetition)
+        code = "R";
+      else if (substitute == FSeparators.Component)
+        code = "S";
+      else if (substitute == FSeparators.SubComponent)
+        code = "T";
+      else if (substitute == FSeparators.Escape)
+        code = "E";
     }
     if (code) {
       protectedText += FSeparators.Escape;
@@ -370,7 +387,8 @@ void THL7_Message::SetMSH18EncodingValues(THL7Encoding encoding, std::int32_t ms
         case THL7Message_ChangeMSH18RuleStrategy::NoChangeIfCurrentEncodingIsSubsetOfTargetMSH18:
           write = !IsHL7CurrentEncodingASubsetOfTarget(current, target);
           break;
-        case THL7Message_ChangeMSH18RuleStrategy::ForceChange: break;
+        case THL7Message_ChangeMSH18RuleStrategy::ForceChange:
+          break;
       }
       if (write) SetHL7FieldText(target);
     }
@@ -383,9 +401,9 @@ void THL7_Message::SetMSH18EncodingValues(THL7Encoding encoding, std::int32_t ms
 
 THL7EncodedData THL7_Message::UpdateMSHEncodingAndGetHL7MessageRawString(THL7Encoding encoding) {
   if (!encoding) return GetHL7MessageInEncodingIndicatedByMSH18Charset();
-  SetMSH18EncodingValues(encoding, -1,
-                         THL7Message_ChangeMSH18RuleStrategy::
-                             NoChangeIfTargetEncodingIsSubsetOfCurrentMSH18);
+  SetMSH18EncodingValues(
+      encoding, -1,
+      THL7Message_ChangeMSH18RuleStrategy::NoChangeIfTargetEncodingIsSubsetOfCurrentMSH18);
   return GetHL7MessageRawString(encoding);
 }
 

@@ -181,13 +181,27 @@ std::string TFTConverter::SimpleDecode(std::string_view input,
     if (i + 2 >= input.size() || input[i + 2] != FEscChar)
       throw EFTInvalidTerminalEscapeCodes(Located("Invalid terminal escape codes", errorMessage));
     switch (AsciiToUpper(input[i + 1])) {
-      case 'H': result += kFTHighlightOn; break;
-      case 'E': result += FEscChar; break;
-      case 'S': result += FComponentChar; break;
-      case 'T': result += FSubComponentChar; break;
-      case 'R': result += FRepeatChar; break;
-      case 'F': result += FFieldChar; break;
-      case 'N': result += kFTHighlightOff; break;
+      case 'H':
+        result += kFTHighlightOn;
+        break;
+      case 'E':
+        result += FEscChar;
+        break;
+      case 'S':
+        result += FComponentChar;
+        break;
+      case 'T':
+        result += FSubComponentChar;
+        break;
+      case 'R':
+        result += FRepeatChar;
+        break;
+      case 'F':
+        result += FFieldChar;
+        break;
+      case 'N':
+        result += kFTHighlightOff;
+        break;
       default:
         throw EFTInvalidSimpleEscapeCode(Located("Invalid simple escape code", errorMessage));
     }
@@ -329,9 +343,15 @@ struct TFTConverter::TDecodeState {
         while (LineCursor < column) AddChar(U' ');
         break;
       }
-      case TFormattedText::ftBreak: LineBreak(); break;
-      case TFormattedText::ftFillWrap: FillWrap = true; break;
-      case TFormattedText::ftNoFillWrap: FillWrap = false; break;
+      case TFormattedText::ftBreak:
+        LineBreak();
+        break;
+      case TFormattedText::ftFillWrap:
+        FillWrap = true;
+        break;
+      case TFormattedText::ftNoFillWrap:
+        FillWrap = false;
+        break;
       case TFormattedText::ftIndent:
         if (number > 0) {
           number = Clamped(number);
@@ -369,21 +389,28 @@ struct TFTConverter::TDecodeState {
       case TFormattedText::ftNormal:
         if (Owner.FLeaveBoldCodes) AddChar(static_cast<char32_t>(kFTHighlightOff));
         break;
-      case TFormattedText::ftEscape: AddChar(static_cast<unsigned char>(Owner.FEscChar)); break;
+      case TFormattedText::ftEscape:
+        AddChar(static_cast<unsigned char>(Owner.FEscChar));
+        break;
       case TFormattedText::ftComponent:
         AddChar(static_cast<unsigned char>(Owner.FComponentChar));
         break;
       case TFormattedText::ftSubComponent:
         AddChar(static_cast<unsigned char>(Owner.FSubComponentChar));
         break;
-      case TFormattedText::ftRepeat: AddChar(static_cast<unsigned char>(Owner.FRepeatChar)); break;
-      case TFormattedText::ftField: AddChar(static_cast<unsigned char>(Owner.FFieldChar)); break;
+      case TFormattedText::ftRepeat:
+        AddChar(static_cast<unsigned char>(Owner.FRepeatChar));
+        break;
+      case TFormattedText::ftField:
+        AddChar(static_cast<unsigned char>(Owner.FFieldChar));
+        break;
       case TFormattedText::ftHexadecimal:
         if (number > 0) AddChar(static_cast<char32_t>(number));
         break;
       case TFormattedText::ftLocal:
       case TFormattedText::ftSingleByte:
-      case TFormattedText::ftMultiByte: break;
+      case TFormattedText::ftMultiByte:
+        break;
     }
   }
 

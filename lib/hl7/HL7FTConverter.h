@@ -12,9 +12,25 @@ namespace halyard {
 
 // The escape codes, in the order of the converter's code table (a code's position is its value).
 enum class TFormattedText {
-  ftSkipLine, ftBreak, ftFillWrap, ftNoFillWrap, ftIndent, ftTempIndent, ftSkipRight,
-  ftCentreNextLine, ftHighlight, ftEscape, ftComponent, ftSubComponent, ftRepeat, ftField,
-  ftNormal, ftHexadecimal, ftLocal, ftSingleByte, ftMultiByte
+  ftSkipLine,
+  ftBreak,
+  ftFillWrap,
+  ftNoFillWrap,
+  ftIndent,
+  ftTempIndent,
+  ftSkipRight,
+  ftCentreNextLine,
+  ftHighlight,
+  ftEscape,
+  ftComponent,
+  ftSubComponent,
+  ftRepeat,
+  ftField,
+  ftNormal,
+  ftHexadecimal,
+  ftLocal,
+  ftSingleByte,
+  ftMultiByte
 };
 
 // Highlight markers in decoded text.
@@ -47,8 +63,7 @@ class TFTConverter {
   // Display text of escaped text: CR LF between lines, #2/#3 around highlighted text. With
   // `wordWrap` false lines are not wrapped or centred. `errorLocation` is appended in
   // parentheses to the texts of the located errors.
-  std::string decodeFT(std::string_view input, bool wordWrap,
-                       std::string_view errorLocation = {});
+  std::string decodeFT(std::string_view input, bool wordWrap, std::string_view errorLocation = {});
   // Escaped text of plain text: separators, the escape character and the highlight markers
   // escaped, line breaks as "\.br\", tabs expanded to the next multiple of 8.
   std::string encodeFT(std::string_view input) const;

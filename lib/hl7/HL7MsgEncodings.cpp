@@ -10,11 +10,16 @@ namespace halyard {
 std::string EncodingToHL7CharacterSet(THL7Encoding encoding) {
   if (!encoding) return {};
   switch (*encoding) {
-    case teUTF8: return kHL7CharsetUTF8;
-    case teASCII: return kHL7CharsetASCII;
-    case teLatin1: return kHL7Charset8859_1;
-    case teWindows1252: return kHL7CharsetWindows1252;
-    default: throw Exception(kUnsupportedEncodingType);
+    case teUTF8:
+      return kHL7CharsetUTF8;
+    case teASCII:
+      return kHL7CharsetASCII;
+    case teLatin1:
+      return kHL7Charset8859_1;
+    case teWindows1252:
+      return kHL7CharsetWindows1252;
+    default:
+      throw Exception(kUnsupportedEncodingType);
   }
 }
 
@@ -37,7 +42,9 @@ TTextEncoding HL7InputCharacterSetToEncoding(std::string_view name) {
 
 namespace {
 
-bool IsAsciiOrEmpty(std::string_view name) { return name.empty() || SameText(name, "ASCII"); }
+bool IsAsciiOrEmpty(std::string_view name) {
+  return name.empty() || SameText(name, "ASCII");
+}
 
 }  // namespace
 
@@ -50,16 +57,14 @@ bool IsHL7TargetEncodingASubsetOfCurrent(std::string_view currentHL7Encoding,
         currentHL7Encoding == kHL7CharsetWindows1252)
       return true;
   }
-  if (currentHL7Encoding == kHL7CharsetWindows1252 && hl7Encoding == kHL7Charset8859_1)
-    return true;
+  if (currentHL7Encoding == kHL7CharsetWindows1252 && hl7Encoding == kHL7Charset8859_1) return true;
   return SameText(trimmedCurrent, hl7Encoding);
 }
 
 bool IsHL7CurrentEncodingASubsetOfTarget(std::string_view currentHL7Encoding,
                                          std::string_view hl7Encoding) {
   if (IsAsciiOrEmpty(currentHL7Encoding)) return true;
-  if (currentHL7Encoding == kHL7Charset8859_1 && hl7Encoding == kHL7CharsetWindows1252)
-    return true;
+  if (currentHL7Encoding == kHL7Charset8859_1 && hl7Encoding == kHL7CharsetWindows1252) return true;
   return SameText(Trim(currentHL7Encoding), hl7Encoding);
 }
 

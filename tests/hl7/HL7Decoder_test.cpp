@@ -27,8 +27,8 @@ std::string Read(THL7_Message& message, int segment, int field, int repeat = 0, 
   return message.GetHL7FieldText();
 }
 
-void Write(THL7_Message& message, const std::string& value, int segment, int field,
-           int repeat = 0, int component = 0, int subComponent = 0) {
+void Write(THL7_Message& message, const std::string& value, int segment, int field, int repeat = 0,
+           int component = 0, int subComponent = 0) {
   message.RestorePosition({segment, field, repeat, component, subComponent});
   message.SetHL7FieldText(value);
 }
@@ -157,8 +157,7 @@ TEST(HL7DecoderTest, OnlyChangedSegmentsAreReassembled) {
   EXPECT_EQ(Read(*message, 1, 3, 2, 2, 2), "D");
   EXPECT_EQ(message->GetHL7SegmentString(1), pid);
   Write(*message, "1", 1, 1);
-  EXPECT_EQ(message->GetHL7MessageString(),
-            std::string(kMSH) + "\rPID|1||A~B^C&D\rOBX|1||| x |\r");
+  EXPECT_EQ(message->GetHL7MessageString(), std::string(kMSH) + "\rPID|1||A~B^C&D\rOBX|1||| x |\r");
   // A segment written back without fields is its name and one separator.
   auto bare = Parsed("MSH|^~\\&|A\rPID");
   Write(*bare, "", 1, 1);
@@ -170,8 +169,8 @@ TEST(HL7DecoderTest, OnlyChangedSegmentsAreReassembled) {
 // leaves the others' bytes alone.
 TEST(HL7DecoderTest, GeneratedMessagesRoundTripAndReadTheSameFromTextAndTree) {
   std::mt19937 random(20240601);
-  const std::string pieces[] = {"", "", "A", "b c", " x ", "^", "~", "&", "^^", "~^&", "\"\"",
-                                "\\E\\", "\\S\\t", "é", "1.5", "&&~"};
+  const std::string pieces[] = {"",   "",    "A",    "b c",   " x ",    "^", "~",   "&",
+                                "^^", "~^&", "\"\"", "\\E\\", "\\S\\t", "é", "1.5", "&&~"};
   auto pick = [&](int bound) { return static_cast<int>(random() % bound); };
   for (int round = 0; round < 60; ++round) {
     std::string text = "MSH|^~\\&|APP|FAC";
@@ -208,7 +207,8 @@ TEST(HL7DecoderTest, GeneratedMessagesRoundTripAndReadTheSameFromTextAndTree) {
         for (int r = 0; r <= 3; ++r)
           for (int c = 0; c <= 3; ++c)
             for (int sc = 0; sc <= 2; ++sc) {
-              SCOPED_TRACE(testing::Message() << s << "." << f << "." << r << "." << c << "." << sc);
+              SCOPED_TRACE(testing::Message()
+                           << s << "." << f << "." << r << "." << c << "." << sc);
               ASSERT_EQ(Read(*fromText, s, f, r, c, sc), Read(*fromTree, s, f, r, c, sc));
               fromText->RestorePosition({s, f, r, c, 0});
               fromTree->RestorePosition({s, f, r, c, 0});
@@ -236,13 +236,13 @@ TEST(HL7DecoderTest, GeneratedMessagesRoundTripAndReadTheSameFromTextAndTree) {
 // Cursor and values
 
 TEST(HL7DecoderTest, ReadsAtTheCursor) {
-  auto message = Parsed(std::string(kMSH) +
-                        "||||||UNICODE UTF-8\rPID|1||A~B^C&D||\"\"|x\\S\\y|P^Q^R|plain\r");
+  auto message =
+      Parsed(std::string(kMSH) + "||||||UNICODE UTF-8\rPID|1||A~B^C&D||\"\"|x\\S\\y|P^Q^R|plain\r");
   struct Case {
     int segment, field, repeat, component, subComponent;
     std::string expected;
   } cases[] = {
-      {0, 11, 0, 0, 0, "2.3.1"},         // MSH-12 is field 11
+      {0, 11, 0, 0, 0, "2.3.1"},          // MSH-12 is field 11
       {0, 17, 0, 0, 0, "UNICODE UTF-8"},  // MSH-18 is field 17
       {0, 8, 2, 0, 0, ""},                // MSH-9 has no second repeat
       {0, 8, 0, 2, 0, "R01"},
@@ -304,16 +304,14 @@ TEST(HL7DecoderTest, WritesAtTheCursor) {
       {"component 3 of an empty field", "PID|1", 3, 0, 3, 0, "X", false, true, "PID|1||^^X"},
       {"sub-component 2", "PID|1", 2, 0, 1, 2, "X", false, true, "PID|1|&X"},
       {"plain value becomes repeat 1", "PID|1|A", 2, 2, 0, 0, "B", false, true, "PID|1|A~B"},
-      {"component list becomes repeat 1", "PID|1|A^B", 2, 2, 0, 0, "C", false, true,
-       "PID|1|A^B~C"},
+      {"component list becomes repeat 1", "PID|1|A^B", 2, 2, 0, 0, "C", false, true, "PID|1|A^B~C"},
       {"escaped", "PID|1", 2, 0, 0, 0, "A^B|C", false, true, "PID|1|A\\S\\B\\F\\C"},
       {"raw", "PID|1", 2, 0, 0, 0, "A^B", true, true, "PID|1|A^B"},
-      {"field over components, rewritable", "PID|1|A^B^C", 2, 0, 0, 0, "X", false, true,
-       "PID|1|X"},
+      {"field over components, rewritable", "PID|1|A^B^C", 2, 0, 0, 0, "X", false, true, "PID|1|X"},
       {"field over components, not rewritable", "PID|1|A^B^C", 2, 0, 0, 0, "X", false, false,
        "PID|1|A^B^C"},
-      {"repeat 0 of a repeating field writes repeat 1", "PID|1|A~B", 2, 0, 0, 0, "X", false,
-       true, "PID|1|X~B"},
+      {"repeat 0 of a repeating field writes repeat 1", "PID|1|A~B", 2, 0, 0, 0, "X", false, true,
+       "PID|1|X~B"},
       {"component of a repeat", "PID|1|A~B^C", 2, 2, 2, 0, "Z", false, true, "PID|1|A~B^Z"},
       {"beyond the fields", "PID|1", 5, 0, 0, 0, "E", false, true, "PID|1||||E"},
       {"header field 1 is the encoding characters", "MSH|^~\\&|A", 1, 0, 0, 0, "ignored", false,
@@ -351,6 +349,23 @@ TEST(HL7DecoderTest, WritesAtTheCursor) {
   message->SetComponent_Sep('*');
   Write(*message, "x", 0, 1);
   EXPECT_EQ(message->GetHL7SegmentString(0), "MSH|*~\\&|A");
+}
+
+TEST(HL7DecoderTest, NextDelimiterFollowsTheGivenParts) {
+  auto message = MakeRef<THL7_Message>();
+  struct Case {
+    int repeat, component, subComponent;
+    char current, expected;
+  } cases[] = {
+      {1, 0, 0, '|', '~'},  {0, 1, 0, '|', '^'},  {0, 0, 0, '|', '\0'},
+      {1, 1, 0, '~', '^'},  {0, 0, 0, '~', '\0'}, {0, 1, 1, '^', '&'},
+      {0, 1, 0, '^', '\0'}, {1, 1, 1, '&', '\0'}, {1, 1, 1, 'x', '\0'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.current << c.repeat << c.component << c.subComponent);
+    message->RestorePosition({0, 1, c.repeat, c.component, c.subComponent});
+    EXPECT_EQ(message->GetNextDelimiter(c.current), c.expected);
+  }
 }
 
 TEST(HL7DecoderTest, CursorMisuseFails) {

@@ -69,8 +69,7 @@ TEST(HL7FTConverterTest, DecodesSimpleFullAndLayoutCodes) {
       {"\\.in2\\a\\.in-2\\\\.br\\b", true, "  a\r\nb"},
       {"x\\.fi\\\\.nf\\y", true, "xy"},
       {"\\.ce\\Title\\.br\\Body", false, "\r\nTitle\r\nBody"},
-      {"\\.ce\\Title\\.br\\Body", true,
-       "\r\n" + std::string(40, ' ') + "Title\r\nBody"},
+      {"\\.ce\\Title\\.br\\Body", true, "\r\n" + std::string(40, ' ') + "Title\r\nBody"},
       // Control characters are dropped by the full decode.
       {"a\x01\\.br\\b", true, "a\r\nb"},
       // An escape that is never closed keeps the rest of the text.
@@ -181,9 +180,22 @@ TEST(HL7FTConverterTest, SingleDecodeAndShortDelimitorsUseTheDefaults) {
 }
 
 TEST(HL7FTConverterTest, MarkerRoutines) {
-  EXPECT_EQ(BalanceBoldCodes("\x03" "a\x02" "b\x02"), "a\x02" "b\x03");
-  EXPECT_EQ(BalanceBoldCodes("\x02" "a\x03\x03" "b"), "\x02" "a\x03" "b");
-  EXPECT_EQ(RemoveFTMarkerChars("\x02" "a\x03\x0E\x12\x13" "b"), "a\x13" "b");
+  EXPECT_EQ(BalanceBoldCodes("\x03"
+                             "a\x02"
+                             "b\x02"),
+            "a\x02"
+            "b\x03");
+  EXPECT_EQ(BalanceBoldCodes("\x02"
+                             "a\x03\x03"
+                             "b"),
+            "\x02"
+            "a\x03"
+            "b");
+  EXPECT_EQ(RemoveFTMarkerChars("\x02"
+                                "a\x03\x0E\x12\x13"
+                                "b"),
+            "a\x13"
+            "b");
 }
 
 }  // namespace

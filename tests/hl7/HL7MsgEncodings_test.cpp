@@ -41,17 +41,20 @@ TEST(HL7MsgEncodingsTest, NamesAndEncodings) {
   EXPECT_EQ(EncodingToHL7CharacterSet(teASCII), "ASCII");
   EXPECT_EQ(EncodingToHL7CharacterSet(teLatin1), "8859/1");
   EXPECT_EQ(EncodingToHL7CharacterSet(teWindows1252), "Windows-1252");
-  ExpectPlainException([] { EncodingToHL7CharacterSet(teUTF16LE); },
-                          "Unsupported encoding type");
+  ExpectPlainException([] { EncodingToHL7CharacterSet(teUTF16LE); }, "Unsupported encoding type");
   struct Case {
     std::string name;
     TTextEncoding output, input;
   } cases[] = {
-      {"UNICODE UTF-8", teUTF8, teUTF8}, {"UTF-8", teUTF8, teUTF8},
-      {"utf8", teUTF8, teUTF8},          {"8859/1", teLatin1, teLatin1},
+      {"UNICODE UTF-8", teUTF8, teUTF8},
+      {"UTF-8", teUTF8, teUTF8},
+      {"utf8", teUTF8, teUTF8},
+      {"8859/1", teLatin1, teLatin1},
       {"Windows-1252", teWindows1252, teWindows1252},
-      {"ASCII", teASCII, teASCII},       {"ascii", teUTF8, teASCII},
-      {"", teASCII, teANSI},             {"UNICODE", teUTF8, teANSI},
+      {"ASCII", teASCII, teASCII},
+      {"ascii", teUTF8, teASCII},
+      {"", teASCII, teANSI},
+      {"UNICODE", teUTF8, teANSI},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -72,9 +75,9 @@ TEST(HL7MsgEncodingsTest, LoadedBytesAreClassifiedAndASCIIConsultsMSH18) {
       {"ASCII, MSH-18 in lower case", MSH("APP", "2.4", "unicode utf-8"), teUTF8, false},
       {"ASCII, MSH-18 empty", MSH("APP", "2.4", ""), teASCII, false},
       {"ASCII, MSH-18 of the legacy sender", MSH(legacy, "2.4", "UNICODE UTF-8"), teASCII, false},
-      {"ASCII, legacy sender in lower case", MSH("halyard^halyard:3.4.1 (build 1) [win32-i386]^l",
-                                                 "2.4", "UNICODE UTF-8"),
-       teASCII, false},
+      {"ASCII, legacy sender in lower case",
+       MSH("halyard^halyard:3.4.1 (build 1) [win32-i386]^l", "2.4", "UNICODE UTF-8"), teASCII,
+       false},
       {"ASCII, unknown MSH-18", MSH("APP", "2.4", "UNICODE"), teANSI, false},
       {"ASCII, MSH-18 8859/1", MSH("APP", "2.4", "8859/1"), teLatin1, false},
       {"ASCII batch: the last MSH counts",
@@ -97,7 +100,7 @@ TEST(HL7MsgEncodingsTest, LoadedBytesAreClassifiedAndASCIIConsultsMSH18) {
   }
   auto message = MakeRef<THL7_Message>();
   ExpectPlainException([&] { message->SetHL7MessageFromBytes({}, std::nullopt); },
-                          "Encoding not specified and could be determined.");
+                       "Encoding not specified and could be determined.");
   ExpectRaises<EHL7ParserTooFewSegmentsException>(
       [&] { message->SetHL7MessageFromBytes({}, teUTF8); }, "Invalid Message, too few segments");
   std::string latin = MSH("APP", "2.4", "8859/1") + "\rPID|1||M\xFCller";
@@ -105,8 +108,8 @@ TEST(HL7MsgEncodingsTest, LoadedBytesAreClassifiedAndASCIIConsultsMSH18) {
   message->RestorePosition({1, 3, 0, 0, 0});
   EXPECT_EQ(message->GetHL7FieldText(), "Müller");
   EXPECT_EQ(message->GetHL7MessageRawString(std::nullopt), latin + "\r");
-  EXPECT_EQ(message->GetHL7MessageRawString(teUTF8), MSH("APP", "2.4", "8859/1") +
-                                                         "\rPID|1||Müller\r");
+  EXPECT_EQ(message->GetHL7MessageRawString(teUTF8),
+            MSH("APP", "2.4", "8859/1") + "\rPID|1||Müller\r");
 }
 
 TEST(HL7MsgEncodingsTest, MSH18FollowsTheChangeRules) {
@@ -117,8 +120,7 @@ TEST(HL7MsgEncodingsTest, MSH18FollowsTheChangeRules) {
     R rule;
     std::string expected;
   } cases[] = {
-      {"ASCII", "2.4", teUTF8, R::NoChangeIfTargetEncodingIsSubsetOfCurrentMSH18,
-       "UNICODE UTF-8"},
+      {"ASCII", "2.4", teUTF8, R::NoChangeIfTargetEncodingIsSubsetOfCurrentMSH18, "UNICODE UTF-8"},
       {"UNICODE UTF-8", "2.4", teUTF8, R::NoChangeIfTargetEncodingIsSubsetOfCurrentMSH18,
        "UNICODE UTF-8"},
       {"", "2.4", teUTF8, R::NoChangeIfTargetEncodingIsSubsetOfCurrentMSH18, "UNICODE UTF-8"},
@@ -135,8 +137,7 @@ TEST(HL7MsgEncodingsTest, MSH18FollowsTheChangeRules) {
       {" ascii ", "2.4", teASCII, R::NoChangeIfTargetEncodingIsSubsetOfCurrentMSH18, " ascii "},
       {"", "2.4", teUTF8, R::NoChangeIfCurrentEncodingIsSubsetOfTargetMSH18, ""},
       {"ASCII", "2.4", teUTF8, R::NoChangeIfCurrentEncodingIsSubsetOfTargetMSH18, "ASCII"},
-      {"8859/1", "2.4", teWindows1252, R::NoChangeIfCurrentEncodingIsSubsetOfTargetMSH18,
-       "8859/1"},
+      {"8859/1", "2.4", teWindows1252, R::NoChangeIfCurrentEncodingIsSubsetOfTargetMSH18, "8859/1"},
       {"Windows-1252", "2.4", teLatin1, R::NoChangeIfCurrentEncodingIsSubsetOfTargetMSH18,
        "8859/1"},
       {"UNICODE UTF-8", "2.4", teUTF8, R::NoChangeIfCurrentEncodingIsSubsetOfTargetMSH18,
@@ -170,7 +171,7 @@ TEST(HL7MsgEncodingsTest, MSH18FollowsTheChangeRules) {
   message->SetMSH18EncodingValues(teLatin1, 0, R::ForceChange);
   EXPECT_EQ(message->GetHL7SegmentString(0), MSH("APP", "2.4", "8859/1~X^Y"));
   ExpectPlainException([&] { message->SetMSH18EncodingValues(teUTF16BE, -1, R::ForceChange); },
-                          "Unsupported encoding type");
+                       "Unsupported encoding type");
   EXPECT_EQ(MSH18Of(*message, 2), "ASCII");
 }
 
@@ -209,9 +210,9 @@ TEST(HL7MsgEncodingsTest, ByteFormsAndThePreamble) {
   loaded->LoadfromFile(file, std::nullopt);
   EXPECT_EQ(loaded->GetOriginalEncoding(), THL7Encoding(teLatin1));
   EXPECT_EQ(loaded->GetHL7MessageString(), message->GetHL7MessageString());
-  ExpectRaises<EFOpenError>([&] { loaded->LoadfromFile(folder.Path() + "/none", teUTF8); },
-                            "Cannot open file \"" + folder.Path() +
-                                "/none\". No such file or directory");
+  ExpectRaises<EFOpenError>(
+      [&] { loaded->LoadfromFile(folder.Path() + "/none", teUTF8); },
+      "Cannot open file \"" + folder.Path() + "/none\". No such file or directory");
 }
 
 TEST(HL7MsgEncodingsTest, ValuesThatWouldBecomeASeparatorAreEscaped) {
@@ -219,10 +220,8 @@ TEST(HL7MsgEncodingsTest, ValuesThatWouldBecomeASeparatorAreEscaped) {
   message->SetReadDelimitors(true);
   // "?" is the field separator: a character ASCII cannot carry would become one.
   message->SetHL7MessageString("MSH?^~\\&?APP\rPID?1??Jos\xC3\xA9 \xF0\x9F\x98\x80^x");
-  EXPECT_EQ(message->GetHL7MessageRawString(teASCII),
-            "MSH?^~\\&?APP\rPID?1??Jos\\F\\ \\F\\^x\r");
-  EXPECT_EQ(message->GetHL7MessageRawString(teLatin1),
-            "MSH?^~\\&?APP\rPID?1??Jos\xE9 \\F\\^x\r");
+  EXPECT_EQ(message->GetHL7MessageRawString(teASCII), "MSH?^~\\&?APP\rPID?1??Jos\\F\\ \\F\\^x\r");
+  EXPECT_EQ(message->GetHL7MessageRawString(teLatin1), "MSH?^~\\&?APP\rPID?1??Jos\xE9 \\F\\^x\r");
   message->SetRaw(true);
   EXPECT_EQ(message->GetHL7MessageRawString(teASCII), "MSH?^~\\&?APP\rPID?1??Jos? ?^x\r");
   message->SetRaw(false);
