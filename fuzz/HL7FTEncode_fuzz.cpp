@@ -3,6 +3,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "core/CharClass.h"
 #include "core/Utf8.h"
 #include "hl7/HL7FTConverter.h"
 
@@ -18,12 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool plain = Utf8IsValid(text);
   for (char ch : text)
     if (static_cast<unsigned char>(ch) < 32) plain = false;
-  // Separators that coincide, or a separator that is not a single byte, make the escapes
-  // ambiguous; the round trip is checked for distinct ASCII separators.
+  // The escapes are unambiguous for distinct separators that are ASCII punctuation other than
+  // the characters of a formatting command (letters, digits, ".", "+", "-"), as ER7 uses them;
+  // the round trip is checked for those.
   std::string used = delimitors.size() == 5 ? delimitors : "|^~\\&";
   for (std::size_t i = 0; i < used.size(); ++i) {
-    unsigned char ch = static_cast<unsigned char>(used[i]);
-    if (ch < 33 || ch > 126 || used.find(used[i], i + 1) != std::string::npos) plain = false;
+    char ch = used[i];
+    bool punctuation =
+        ch > 32 && ch < 127 && !IsAsciiAlnum(ch) && ch != '.' && ch != '+' && ch != '-';
+    if (!punctuation || used.find(ch, i + 1) != std::string::npos) plain = false;
   }
   if (!plain) return 0;
   std::string decoded;

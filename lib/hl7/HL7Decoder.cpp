@@ -266,6 +266,13 @@ std::string_view THL7_Message::ReadValue(std::int32_t segmentIndex, std::int32_t
     std::string_view field = FieldView(segment, fieldNo);
     const THL7Separators& seps = segment.Separators;
     bool plain = segment.Header && fieldNo == 1;
+    if (!plain) {
+      // Most fields hold no separator at all: one pass tells, and the field is the value.
+      bool split = false;
+      for (char ch : field)
+        split |= ch == seps.Repetition || ch == seps.Component || ch == seps.SubComponent;
+      plain = !split;
+    }
     std::string_view repeat, component, subComponent;
     if (!plain && Contains(field, seps.Repetition)) {
       if (!NthPart(field, seps.Repetition, repeatNo, repeat)) return {};

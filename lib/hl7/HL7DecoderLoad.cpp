@@ -74,10 +74,18 @@ bool THL7_Message::Parse(THL7ParseFailureReason& reason, std::size_t start) {
   std::vector<std::pair<std::size_t, std::size_t>> lines;
   const char* data = FBuffer.data();
   std::size_t size = FBuffer.size();
+  // The next CR and the next LF are each searched for once, so a long value (a Base64
+  // document) is scanned at memchr speed.
+  auto next = [&](char ch, std::size_t from) {
+    const void* found = std::memchr(data + from, ch, size - from);
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : size;
+  };
   std::size_t pos = start;
+  std::size_t nextCR = next('\r', pos), nextLF = next('\n', pos);
   while (pos < size) {
-    std::size_t end = pos;
-    while (end < size && data[end] != '\r' && data[end] != '\n') ++end;
+    if (nextCR < pos) nextCR = next('\r', pos);
+    if (nextLF < pos) nextLF = next('\n', pos);
+    std::size_t end = std::min(nextCR, nextLF);
     lines.emplace_back(pos, end - pos);
     if (end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') ++end;
     pos = end + 1;
