@@ -1,0 +1,680 @@
+// The HL7 message object: cursor, values, segment operations and assembly. Loading and the
+// character-set handling are in HL7DecoderLoad.cpp.
+#include "hl7/HL7Decoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "collections/HDValue.h"
+#include "core/Exception.h"
+#include "core/StrCase.h"
+#include "core/SysUtils.h"
+#include "hl7/HL7DecoderSegment.h"
+#include "hl7/HL7FTConverter.h"
+#include "util/ebCommon.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr const char* kErrorLocationFormat =
+    "Segment:%d;Field%d:Repeat:%d:Component:%dSubComponent:%d";
+
+bool Contains(std::string_view text, char ch) {
+  return !text.empty() && std::memchr(text.data(), ch, text.size()) != nullptr;
+}
+
+// Part `n` (from 1) of `text` split at `delimiter`; false when there are fewer parts.
+bool NthPart(std::string_view text, char delimiter, std::int32_t n, std::string_view& part) {
+  std::size_t start = 0;
+  for (std::int32_t i = 1; i < n; ++i) {
+    const void* found = std::memchr(text.data() + start, delimiter, text.size() - start);
+    if (!found) return false;
+    start = static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) + 1;
+  }
+  const void* end = std::memchr(text.data() + start, delimiter, text.size() - start);
+  std::size_t stop =
+      end ? static_cast<std::size_t>(static_cast<const char*>(end) - text.data()) : text.size();
+  part = text.substr(start, stop - start);
+  return true;
+}
+
+[[noreturn]] void RaiseListIndex(std::int32_t index) {
+  throw EListError(Format("List index out of bounds (%d)", {index}));
+}
+
+void CheckNotNegative(std::int32_t value, const char* text) {
+  HALYARD_ASSERT(value >= 0, text);
+}
+
+}  // namespace
+
+THL7_Message::THL7_Message() : FMessageOrigin(MakeRef<TDefaultHD>()) {}
+
+THL7_Message::~THL7_Message() = default;
+
+THL7_Message::TSegment& THL7_Message::Segment(std::int32_t index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= FSegments.size()) RaiseListIndex(index);
+  return FSegments[static_cast<std::size_t>(index)];
+}
+
+void THL7_Message::Changed(THL7ChangeType changeType) {
+  if (FOnNewMessages) FOnNewMessages(*this, changeType);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cursor
+
+void THL7_Message::SetHL7Field(std::int32_t value) {
+  CheckNotNegative(value, "Negative value supplied to THL7_Message.SetHL7Field");
+  FHL7Field = value;
+}
+
+void THL7_Message::SetHL7RepeatNo(std::int32_t value) {
+  CheckNotNegative(value, "Negative value supplied to THL7_Message.SetHL7RepeatNo");
+  FHL7RepeatNo = value;
+}
+
+void THL7_Message::SetHL7Component(std::int32_t value) {
+  CheckNotNegative(value, "Negative value supplied to THL7_Message.SetHL7Component");
+  FHL7Component = value;
+}
+
+void THL7_Message::SetHL7SubComponent(std::int32_t value) {
+  CheckNotNegative(value, "Negative value supplied to THL7_Message.SetHL7SubComponent");
+  FHL7SubComponent = value;
+}
+
+void THL7_Message::ClearFieldPosition() {
+  FHL7Field = 0;
+  FHL7RepeatNo = 0;
+  FHL7Component = 0;
+  FHL7SubComponent = 0;
+}
+
+void THL7_Message::RestorePosition(const THL7MessagePosition& messagePosition) {
+  SetHL7SegmentIndex(messagePosition.SegmentIndex);
+  SetHL7Field(messagePosition.FieldIndex);
+  SetHL7RepeatNo(messagePosition.RepeatIndex);
+  SetHL7Component(messagePosition.ComponentIndex);
+  SetHL7SubComponent(messagePosition.SubcomponentIndex);
+}
+
+void THL7_Message::SavePosition(THL7MessagePosition& messagePosition) {
+  messagePosition.SegmentIndex = FHL7SegmentIndex;
+  messagePosition.FieldIndex = FHL7Field;
+  messagePosition.RepeatIndex = FHL7RepeatNo;
+  messagePosition.ComponentIndex = FHL7Component;
+  messagePosition.SubcomponentIndex = FHL7SubComponent;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Separators
+
+void THL7_Message::SetSeparator(char& separator, char value) {
+  if (separator == value) return;
+  separator = value;
+  FFTConverter.reset();
+}
+
+void THL7_Message::SetField_Sep(char value) {
+  SetSeparator(FSeparators.Field, value);
+}
+void THL7_Message::SetComponent_Sep(char value) {
+  SetSeparator(FSeparators.Component, value);
+}
+void THL7_Message::SetSubComponent_Sep(char value) {
+  SetSeparator(FSeparators.SubComponent, value);
+}
+void THL7_Message::SetRepetition_Sep(char value) {
+  SetSeparator(FSeparators.Repetition, value);
+}
+void THL7_Message::SetEscape_Char(char value) {
+  SetSeparator(FSeparators.Escape, value);
+}
+
+TFTConverter& THL7_Message::FTConverter() {
+  if (!FFTConverter) {
+    const char delimitors[] = {FSeparators.Field, FSeparators.Component, FSeparators.Repetition,
+                               FSeparators.Escape, FSeparators.SubComponent};
+    FFTConverter = std::make_unique<TFTConverter>(std::string_view(delimitors, 5), true);
+  }
+  return *FFTConverter;
+}
+
+char THL7_Message::GetNextDelimiter(char currentDelimiter) const {
+  if (currentDelimiter == FSeparators.Field)
+    return FHL7RepeatNo != 0 ? FSeparators.Repetition : GetNextDelimiter(FSeparators.Repetition);
+  if (currentDelimiter == FSeparators.Repetition)
+    return FHL7Component != 0 ? FSeparators.Component : '\0';
+  if (currentDelimiter == FSeparators.Component)
+    return FHL7SubComponent != 0 ? FSeparators.SubComponent : '\0';
+  return '\0';
+}
+
+std::string THL7_Message::RemoveEscapeChars(std::string_view input) {
+  TFTConverter& converter = FTConverter();
+  // Most values hold no escape at all: they come back unchanged without a location being made.
+  if (!Contains(input, converter.EscChar()) &&
+      (!FWordwrapFT || input.size() < static_cast<std::size_t>(converter.LineLength())))
+    return std::string(input);
+  std::string location =
+      Format(kErrorLocationFormat,
+             {FHL7SegmentIndex + 1, FHL7Field, FHL7RepeatNo, FHL7Component, FHL7SubComponent});
+  return converter.decodeFT(input, FWordwrapFT, location);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Field index of received segments
+
+void THL7_Message::EnsureFieldIndex(const TSegment& segment) const {
+  if (!segment.FieldStarts.empty()) return;
+  std::string_view line(FBuffer.data() + segment.Begin, segment.Length);
+  auto& starts = segment.FieldStarts;
+  if (line.size() <= 3) {
+    starts.push_back(3);
+  } else {
+    starts.push_back(4);
+    const char* data = line.data();
+    std::size_t pos = 4;
+    while (pos < line.size()) {
+      const void* found = std::memchr(data + pos, segment.Separators.Field, line.size() - pos);
+      if (!found) break;
+      pos = static_cast<std::size_t>(static_cast<const char*>(found) - data) + 1;
+      starts.push_back(pos);
+    }
+  }
+  starts.push_back(line.size() + 1);
+}
+
+std::int32_t THL7_Message::FieldCount(const TSegment& segment) const {
+  if (segment.Tree) return segment.Tree->Count();
+  if (!segment.HasText) return 0;
+  EnsureFieldIndex(segment);
+  return std::max(static_cast<std::int32_t>(segment.FieldStarts.size()) - 1,
+                  segment.ReadFieldCount);
+}
+
+std::string_view THL7_Message::FieldView(const TSegment& segment, std::int32_t fieldNo) const {
+  const auto& starts = segment.FieldStarts;
+  std::size_t begin = starts[static_cast<std::size_t>(fieldNo - 1)];
+  std::size_t end = starts[static_cast<std::size_t>(fieldNo)] - 1;
+  return std::string_view(FBuffer.data() + segment.Begin + begin, end - begin);
+}
+
+THL7List& THL7_Message::SegmentTree(TSegment& segment) {
+  if (segment.Tree) return *segment.Tree;
+  segment.Tree = std::make_unique<THL7List>(THL7List::TLevel::Field, FSeparators.Field);
+  if (segment.HasText) {
+    EnsureFieldIndex(segment);
+    std::int32_t textFields = static_cast<std::int32_t>(segment.FieldStarts.size()) - 1;
+    auto& items = segment.Tree->Items();
+    items.reserve(static_cast<std::size_t>(std::max(textFields, segment.ReadFieldCount)));
+    for (std::int32_t field = 1; field <= textFields; ++field) {
+      std::string_view text = FieldView(segment, field);
+      if (segment.Header && field == 1)
+        items.push_back(THL7List::TEntry{std::string(text), nullptr});
+      else
+        items.push_back(MakeHL7Entry(text, THL7List::TLevel::Field, segment.Separators));
+    }
+    if (segment.ReadFieldCount > textFields)
+      items.resize(static_cast<std::size_t>(segment.ReadFieldCount));
+    segment.Tree->SetItemIndex(segment.Tree->Count() - 1);
+    segment.HasText = false;
+    segment.FieldStarts.clear();
+    segment.FieldStarts.shrink_to_fit();
+  }
+  return *segment.Tree;
+}
+
+const THL7List::TEntry* THL7_Message::FieldEntry(TSegment& segment, std::int32_t fieldNo,
+                                                 THL7List::TEntry& scratch) {
+  if (segment.Tree) return &segment.Tree->Item(fieldNo - 1);
+  if (fieldNo > static_cast<std::int32_t>(segment.FieldStarts.size()) - 1) {
+    scratch = THL7List::TEntry{};
+    return &scratch;
+  }
+  std::string_view text = FieldView(segment, fieldNo);
+  if (segment.Header && fieldNo == 1)
+    scratch = THL7List::TEntry{std::string(text), nullptr};
+  else
+    scratch = MakeHL7Entry(text, THL7List::TLevel::Field, segment.Separators);
+  return &scratch;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading and writing values
+
+std::string_view THL7_Message::ReadValue(std::int32_t segmentIndex, std::int32_t fieldNo,
+                                         std::int32_t& repeatNo, std::int32_t& componentNo,
+                                         std::int32_t& subComponentNo) {
+  if (fieldNo == 0) return {};
+  TSegment& segment = Segment(segmentIndex);
+  if (!segment.Tree && !segment.HasText) return {};
+  if (repeatNo == 0) repeatNo = 1;
+  if (componentNo == 0) componentNo = 1;
+  if (subComponentNo == 0) subComponentNo = 1;
+
+  if (!segment.Tree) {
+    EnsureFieldIndex(segment);
+    std::int32_t textFields = static_cast<std::int32_t>(segment.FieldStarts.size()) - 1;
+    if (fieldNo > textFields) {
+      // A read past the end only widens the field count; the segment stays unchanged.
+      segment.ReadFieldCount = std::max(segment.ReadFieldCount, fieldNo);
+      return {};
+    }
+    std::string_view field = FieldView(segment, fieldNo);
+    const THL7Separators& seps = segment.Separators;
+    bool plain = segment.Header && fieldNo == 1;
+    if (!plain) {
+      // Most fields hold no separator at all: one pass tells, and the field is the value.
+      bool split = false;
+      for (char ch : field)
+        split |= ch == seps.Repetition || ch == seps.Component || ch == seps.SubComponent;
+      plain = !split;
+    }
+    std::string_view repeat, component, subComponent;
+    if (!plain && Contains(field, seps.Repetition)) {
+      if (!NthPart(field, seps.Repetition, repeatNo, repeat)) return {};
+    } else {
+      if (repeatNo != 1) return {};
+      repeat = field;
+    }
+    if (!plain && (Contains(repeat, seps.Component) || Contains(repeat, seps.SubComponent))) {
+      if (!NthPart(repeat, seps.Component, componentNo, component)) return {};
+    } else {
+      if (componentNo != 1) return {};
+      component = repeat;
+    }
+    if (!plain && Contains(component, seps.SubComponent)) {
+      if (!NthPart(component, seps.SubComponent, subComponentNo, subComponent)) return {};
+    } else {
+      if (subComponentNo != 1) return {};
+      subComponent = component;
+    }
+    return subComponent;
+  }
+
+  using TLevel = THL7List::TLevel;
+  THL7List& fields = *segment.Tree;
+  if (fieldNo > fields.Count()) fields.SetItemIndex(fieldNo - 1);
+  const THL7List::TEntry* entry = &fields.Item(fieldNo - 1);
+  if (entry->Child && entry->Child->Level() == TLevel::Repeat) {
+    if (repeatNo > entry->Child->Count()) return {};
+    entry = &entry->Child->Item(repeatNo - 1);
+  } else if (repeatNo != 1) {
+    return {};
+  }
+  if (entry->Child && entry->Child->Level() == TLevel::Component) {
+    if (componentNo > entry->Child->Count()) return {};
+    entry = &entry->Child->Item(componentNo - 1);
+  } else if (!entry->Child && componentNo != 1) {
+    return {};
+  }
+  if (entry->Child && entry->Child->Level() == TLevel::SubComponent) {
+    if (subComponentNo > entry->Child->Count()) return {};
+    entry = &entry->Child->Item(subComponentNo - 1);
+  } else if (!entry->Child && subComponentNo != 1) {
+    return {};
+  }
+  return entry->Text;
+}
+
+std::string THL7_Message::GetHL7FieldText() {
+  std::string_view text =
+      ReadValue(FHL7SegmentIndex, FHL7Field, FHL7RepeatNo, FHL7Component, FHL7SubComponent);
+  std::string value = text.empty() || FRaw ? std::string(text) : RemoveEscapeChars(text);
+  if (FClearNullFieldValues && value == "\"\"") value.clear();
+  return value;
+}
+
+void THL7_Message::SetHL7FieldText(const std::string& value) {
+  using TLevel = THL7List::TLevel;
+  if (FHL7SegmentIndex == -1) return;
+  // A raw value goes into the ER7 as it is: a line break in it would start a segment of its own.
+  if (FRaw && value.find_first_of("\r\n") != std::string::npos)
+    ExceptionFactory().RaiseException(this, ExceptionClass<EHL7ParameterError>(),
+                                      std::string(kRawValueLineBreak));
+  TSegment& segment = Segment(FHL7SegmentIndex);
+  THL7List& fields = SegmentTree(segment);
+  if (FHL7Field == 0)
+    ExceptionFactory().RaiseException(&fields, ExceptionClass<EHL7ParserException>(),
+                                      std::string("Item index not specified in THL7List"));
+  fields.SetItemIndex(FHL7Field - 1);
+  THL7List::TEntry* entry = &fields.Item(FHL7Field - 1);
+
+  // Makes a list of `level` below the entry (a plain value becoming its first entry) unless
+  // one is there, and selects `index` in it.
+  auto descend = [&](TLevel level, char delimiter, std::int32_t index) {
+    if (!entry->Child) {
+      entry->Child = std::make_unique<THL7List>(level, delimiter);
+      if (!entry->Text.empty()) {
+        entry->Child->Items().push_back(THL7List::TEntry{std::move(entry->Text), nullptr});
+        entry->Text.clear();
+      }
+    }
+    entry->Child->SetItemIndex(index - 1);
+    entry = &entry->Child->Item(index - 1);
+  };
+
+  if (FHL7RepeatNo != 0) {
+    if (entry->Child && entry->Child->Level() != TLevel::Repeat) {
+      auto repeats = std::make_unique<THL7List>(TLevel::Repeat, FSeparators.Repetition);
+      repeats->Items().push_back(THL7List::TEntry{std::string(), std::move(entry->Child)});
+      entry->Child = std::move(repeats);
+    }
+    descend(TLevel::Repeat, FSeparators.Repetition, FHL7RepeatNo);
+  } else if (entry->Child && entry->Child->Level() == TLevel::Repeat) {
+    entry->Child->SetItemIndex(0);
+    entry = &entry->Child->Item(0);
+  }
+  if (FHL7Component != 0) descend(TLevel::Component, FSeparators.Component, FHL7Component);
+  if (FHL7SubComponent != 0)
+    descend(TLevel::SubComponent, FSeparators.SubComponent, FHL7SubComponent);
+
+  if (segment.Header && FHL7Field == 1) {
+    entry->Text = {FSeparators.Component, FSeparators.Repetition, FSeparators.Escape,
+                   FSeparators.SubComponent};
+  } else {
+    entry->Text = FRaw ? value : FTConverter().encodeFT(value);
+    if (FRewritable) entry->Child.reset();
+  }
+}
+
+std::int32_t THL7_Message::GetHL7RepeatCount() {
+  if (FHL7Field == 0) return 0;
+  TSegment& segment = Segment(FHL7SegmentIndex);
+  if (FHL7Field > FieldCount(segment)) return 0;
+  THL7List::TEntry scratch;
+  const THL7List::TEntry* field = FieldEntry(segment, FHL7Field, scratch);
+  if (field->Child)
+    return field->Child->Level() == THL7List::TLevel::Repeat ? field->Child->Count() : 1;
+  return field->Text.empty() ? 0 : 1;
+}
+
+std::int32_t THL7_Message::GetHL7ComponentCount() {
+  if (FHL7Field == 0) return 0;
+  TSegment& segment = Segment(FHL7SegmentIndex);
+  if (FHL7Field > FieldCount(segment)) return 0;
+  THL7List::TEntry scratch;
+  const THL7List::TEntry* field = FieldEntry(segment, FHL7Field, scratch);
+  if (!field->Child) return 0;
+  const THL7List& child = *field->Child;
+  if (child.Count() == 0 || child.Count() < FHL7RepeatNo) return 0;
+  if (child.Level() == THL7List::TLevel::Repeat) {
+    const THL7List::TEntry& repeat = child.Item(std::max(FHL7RepeatNo, 1) - 1);
+    if (repeat.Child) return repeat.Child->Count();
+    return repeat.Text.empty() ? 0 : 1;
+  }
+  return FHL7RepeatNo <= 1 ? child.Count() : 0;
+}
+
+std::int32_t THL7_Message::SubComponentCount(std::int32_t fieldNo, std::int32_t repeatNo,
+                                             std::int32_t componentNo) {
+  if (fieldNo == 0) return 0;
+  TSegment& segment = Segment(FHL7SegmentIndex);
+  if (fieldNo > FieldCount(segment)) return 0;
+  THL7List::TEntry scratch;
+  const THL7List::TEntry* field = FieldEntry(segment, fieldNo, scratch);
+  if (!field->Child) return 0;
+  const THL7List* components = field->Child.get();
+  if (components->Count() == 0 || components->Count() < repeatNo) return 0;
+  if (components->Level() == THL7List::TLevel::Repeat) {
+    const THL7List::TEntry& repeat = components->Item(std::max(repeatNo, 1) - 1);
+    if (!repeat.Child) return 0;
+    components = repeat.Child.get();
+  }
+  componentNo = std::max(componentNo, 1);
+  if (componentNo > components->Count()) return 0;
+  const THL7List::TEntry& component = components->Item(componentNo - 1);
+  return component.Child && component.Child->HaveData() ? component.Child->Count() : 0;
+}
+
+std::int32_t THL7_Message::GetHL7SubComponentCount() {
+  return SubComponentCount(FHL7Field, FHL7RepeatNo, FHL7Component);
+}
+
+std::int32_t THL7_Message::Hl7FieldCount() {
+  return FieldCount(Segment(FHL7SegmentIndex));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Segments
+
+std::int32_t THL7_Message::GetSegmentCount() {
+  return static_cast<std::int32_t>(FSegments.size());
+}
+
+std::string THL7_Message::GetSegmentName(std::int32_t index) {
+  return Segment(index).Name;
+}
+
+std::int32_t THL7_Message::IndexofSegment(std::string_view segmentName) {
+  for (std::size_t i = 0; i < FSegments.size(); ++i)
+    if (SameText(FSegments[i].Name, segmentName)) return static_cast<std::int32_t>(i);
+  return -1;
+}
+
+void THL7_Message::InsertSegment(std::int32_t index, const std::string& segmentName) {
+  HALYARD_ASSERT(segmentName.size() == 3,
+                 "Passed invalid segment length to THL7Message.InsertSegment");
+  if (index < 0 || static_cast<std::size_t>(index) > FSegments.size()) RaiseListIndex(index);
+  FSegments.insert(FSegments.begin() + index, TSegment(segmentName));
+  ++FUpdateNumber;
+  Changed(THL7ChangeType::hl7InsertSegment);
+}
+
+std::int32_t THL7_Message::AddSegment(const std::string& segmentName) {
+  return AddSegmentForVersion(segmentName, THL7Version::hl7v_unknown);
+}
+
+std::int32_t THL7_Message::AddSegmentForVersion(const std::string& segmentName, THL7Version) {
+  HALYARD_ASSERT(segmentName.size() == 3,
+                 "Passed invalid segment length to THL7Message.addSegment");
+  FSegments.emplace_back(UpperCase(segmentName));
+  ++FUpdateNumber;
+  return static_cast<std::int32_t>(FSegments.size()) - 1;
+}
+
+void THL7_Message::DeleteSegment(std::int32_t index) {
+  Segment(index);
+  FSegments.erase(FSegments.begin() + index);
+  ++FUpdateNumber;
+  Changed(THL7ChangeType::hl7DeleteSegment);
+}
+
+void THL7_Message::MoveSegment(std::int32_t curIndex, std::int32_t newIndex) {
+  if (curIndex == newIndex) return;
+  Segment(curIndex);
+  Segment(newIndex);
+  auto first = FSegments.begin();
+  if (curIndex < newIndex)
+    std::rotate(first + curIndex, first + curIndex + 1, first + newIndex + 1);
+  else
+    std::rotate(first + newIndex, first + curIndex, first + curIndex + 1);
+  ++FUpdateNumber;
+}
+
+void THL7_Message::MoveSegments(std::int32_t curIndex, std::int32_t newIndex,
+                                std::int32_t segmentCount) {
+  if (curIndex < 0)
+    ExceptionFactory().RaiseException(this, ExceptionClass<EHL7Exception>(),
+                                      "THL7_Message.MoveSegment Invalid CurIndex %d", {curIndex});
+  if (newIndex < 0)
+    ExceptionFactory().RaiseException(this, ExceptionClass<EHL7Exception>(),
+                                      "THL7_Message.MoveSegment Invalid NewIndex %d", {newIndex});
+  if (segmentCount > 0 && curIndex != newIndex) {
+    std::int64_t size = static_cast<std::int64_t>(FSegments.size());
+    if (std::int64_t(curIndex) + segmentCount > size) RaiseListIndex(curIndex + segmentCount - 1);
+    if (std::int64_t(newIndex) + segmentCount > size) RaiseListIndex(newIndex + segmentCount - 1);
+    // The block moves whole, toward the front or toward the end.
+    auto first = FSegments.begin();
+    if (newIndex < curIndex)
+      std::rotate(first + newIndex, first + curIndex, first + curIndex + segmentCount);
+    else
+      std::rotate(first + curIndex, first + curIndex + segmentCount,
+                  first + newIndex + segmentCount);
+  }
+  ++FUpdateNumber;
+}
+
+void THL7_Message::SwapSegment(std::int32_t index1, std::int32_t index2) {
+  std::swap(Segment(index1), Segment(index2));
+  ++FUpdateNumber;
+}
+
+void THL7_Message::DeleteRepeat(std::int32_t segmentIdx, std::int32_t fieldNo,
+                                std::int32_t repeatNo) {
+  TSegment& segment = Segment(segmentIdx);
+  HALYARD_ASSERT(segment.Tree || segment.HasText, "THL7_Message.DeleteRepeat: no field list");
+  THL7List& fields = SegmentTree(segment);
+  THL7List::TEntry& field = fields.Item(fieldNo - 1);
+  if (field.Child && field.Child->Level() == THL7List::TLevel::Repeat) {
+    HALYARD_ASSERT(field.Child->Delimiter() == FSeparators.Repetition, "Expecting repetition Sep");
+    HALYARD_ASSERT(repeatNo >= 1 && repeatNo <= field.Child->Count(),
+                   "THL7_Message.DeleteRepeat: no such repeat");
+    auto& repeats = field.Child->Items();
+    repeats.erase(repeats.begin() + (repeatNo - 1));
+    if (field.Child->ItemIndex() >= field.Child->Count())
+      field.Child->SetItemIndex(field.Child->Count() - 1);
+  } else if (field.Child) {
+    HALYARD_ASSERT(repeatNo == 0 || repeatNo == 1,
+                   "THL7_Message.DeleteRepeat: a field without repeats has only repeat 1");
+    HALYARD_ASSERT(fields.Delimiter() == FSeparators.Field,
+                   "THL7_Message.DeleteRepeat: the segment's list is not a field list");
+    field.Child.reset();
+    field.Text.clear();
+  } else if (repeatNo == 0 || repeatNo == 1) {
+    field.Text.clear();
+  }
+}
+
+void THL7_Message::SwapField(std::int32_t segmentIdx, std::int32_t fieldNo1,
+                             std::int32_t fieldNo2) {
+  TSegment& segment = Segment(segmentIdx);
+  if (!segment.Tree && !segment.HasText) RaiseListIndex(fieldNo1 - 1);
+  THL7List& fields = SegmentTree(segment);
+  std::swap(fields.Item(fieldNo1 - 1), fields.Item(fieldNo2 - 1));
+}
+
+void THL7_Message::SwapRepeat(std::int32_t segmentIdx, std::int32_t fieldNo, std::int32_t repeatNo1,
+                              std::int32_t repeatNo2) {
+  TSegment& segment = Segment(segmentIdx);
+  if (!segment.Tree && !segment.HasText) RaiseListIndex(fieldNo - 1);
+  THL7List::TEntry& field = SegmentTree(segment).Item(fieldNo - 1);
+  if (!field.Child) {
+    // A plain value is its only repeat.
+    if (repeatNo1 != 1) RaiseListIndex(repeatNo1 - 1);
+    if (repeatNo2 != 1) RaiseListIndex(repeatNo2 - 1);
+    return;
+  }
+  std::swap(field.Child->Item(repeatNo1 - 1), field.Child->Item(repeatNo2 - 1));
+}
+
+void THL7_Message::clear() {
+  FSegments.clear();
+  FBuffer.clear();
+  FOriginalEncoding = teUTF8;
+  ++FUpdateNumber;
+}
+
+THL7List* THL7_Message::InternalSegmentList(std::int32_t index) {
+  TSegment& segment = Segment(index);
+  if (!segment.Tree && !segment.HasText) return nullptr;
+  return &SegmentTree(segment);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Segments as text
+
+void THL7_Message::SetHL7SegmentString(std::int32_t index, const std::string& value) {
+  TSegment& segment = Segment(index);
+  if (!segment.Tree && !segment.HasText) ++FUpdateNumber;
+  segment.HasText = false;
+  segment.ReadFieldCount = 0;
+  segment.FieldStarts.clear();
+  segment.Tree = std::make_unique<THL7List>(THL7List::TLevel::Field, FSeparators.Field);
+  std::string_view text = value;
+  if (text.size() >= 4 && text.substr(0, 3) == segment.Name && text[3] == FSeparators.Field)
+    text.remove_prefix(4);
+  segment.Tree->SetHL7MessageString(text, FSeparators, segment.Header);
+}
+
+std::int32_t THL7_Message::AddNewSegmentFromString(const std::string& segmentName,
+                                                   const std::string& segmentString) {
+  std::int32_t index = AddSegment(segmentName);
+  std::string text = Trim(segmentString);
+  std::string_view rest = text;
+  if (rest.size() >= segmentName.size() + 1 && rest.substr(0, segmentName.size()) == segmentName &&
+      rest[segmentName.size()] == FSeparators.Field)
+    rest.remove_prefix(segmentName.size() + 1);
+  SetHL7SegmentString(index, std::string(rest));
+  return index;
+}
+
+std::int32_t THL7_Message::AddNewSegmentFromString(const std::string& segmentString) {
+  if (segmentString.size() < 4 || segmentString[3] != FSeparators.Field) return -1;
+  return AddNewSegmentFromString(segmentString.substr(0, 3), segmentString);
+}
+
+std::string THL7_Message::GetHL7SegmentString(std::int32_t index) {
+  std::string result;
+  BufferedHL7SegmentString(index, result, std::nullopt);
+  return result;
+}
+
+void THL7_Message::BufferedHL7SegmentString(std::int32_t index, std::string& buffer,
+                                            THL7Encoding encoding) {
+  AppendSegment(buffer, Segment(index), index, encoding);
+}
+
+std::string THL7_Message::GetHL7MessageString() {
+  return GetHL7MessageStringEncoded(std::nullopt);
+}
+
+std::string THL7_Message::GetHL7MessageStringEncoded(THL7Encoding encoding) {
+  std::string result;
+  result.reserve(FBuffer.size() + FSegments.size() * 2 + 16);
+  for (std::size_t i = 0; i < FSegments.size(); ++i) {
+    AppendSegment(result, FSegments[i], static_cast<std::int32_t>(i), encoding);
+    result += '\r';
+  }
+  return result;
+}
+
+void THL7_Message::AppendSegment(std::string& buffer, TSegment& segment, std::int32_t index,
+                                 THL7Encoding encoding) {
+  bool protect = encoding && NeedsProtection(*encoding);
+  if (encoding) CheckSegmentName(segment.Name, index, *encoding);
+  std::size_t start = buffer.size();
+  if (segment.Tree) {
+    buffer += segment.Name;
+    buffer += FSeparators.Field;
+    segment.Tree->BufferedHL7MessageString(buffer);
+  } else if (segment.HasText) {
+    buffer.append(FBuffer, segment.Begin, segment.Length);
+  } else {
+    buffer += segment.Name;
+    buffer += FSeparators.Field;
+  }
+  if (protect) ProtectValues(buffer, start + segment.Name.size(), *encoding);
+}
+
+std::vector<std::string> THL7_Message::GetLines() {
+  std::vector<std::string> lines;
+  lines.reserve(FSegments.size());
+  for (std::int32_t i = 0; i < GetSegmentCount(); ++i) lines.push_back(GetHL7SegmentString(i));
+  return lines;
+}
+
+void THL7_Message::SetLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines)
+    if (!line.empty()) {
+      text += line;
+      text += '\r';
+    }
+  SetHL7MessageString(std::move(text));
+}
+
+}  // namespace halyard

@@ -1,0 +1,98 @@
+// Formatted text (FT) escapes of HL7 values: decoding escaped text into display text (layout
+// commands, highlight markers, hexadecimal characters, word wrap that keeps web addresses whole)
+// and encoding plain text into escaped text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "hl7/HL7Exceptions.h"
+
+namespace halyard {
+
+// The escape codes, in the order of the converter's code table (a code's position is its value).
+enum class TFormattedText {
+  ftSkipLine,
+  ftBreak,
+  ftFillWrap,
+  ftNoFillWrap,
+  ftIndent,
+  ftTempIndent,
+  ftSkipRight,
+  ftCentreNextLine,
+  ftHighlight,
+  ftEscape,
+  ftComponent,
+  ftSubComponent,
+  ftRepeat,
+  ftField,
+  ftNormal,
+  ftHexadecimal,
+  ftLocal,
+  ftSingleByte,
+  ftMultiByte
+};
+
+// Highlight markers in decoded text.
+inline constexpr char kFTHighlightOn = '\x02';
+inline constexpr char kFTHighlightOff = '\x03';
+
+inline constexpr const char* kCommonHL7SettingsSection = "COMMON_HL7_SETTINGS_SECTION";
+inline constexpr const char* kFTWordWrapMaximumCharactersKey = "FT_WORD_WRAP_MAXIMUM_CHARACTERS";
+inline constexpr int kFTWordWrapMaximumCharactersDefault = 85;
+// Repeat counts taken from message text are bounded so that one value cannot make a decode
+// allocate without limit: a line skip makes at most this many lines; indents and spaces are
+// bounded by the line length.
+inline constexpr int kFTMaximumLineSkip = 100;
+
+// The configured line length of decoded text ("FT_WORD_WRAP_MAXIMUM_CHARACTERS" of
+// "COMMON_HL7_SETTINGS_SECTION" in the global settings); the default when the framework is not
+// running or the value is below 1.
+int FTWordWrapMaximumCharacters();
+
+// Decodes and encodes the escapes of one set of separators. Not thread-safe: a decode keeps its
+// state in the converter.
+class TFTConverter {
+ public:
+  // `delimitors`: field, component, repetition, escape and sub-component separator, in that
+  // order (MSH-1 followed by MSH-2); shorter text stands for "|^~\&". Reads the line length once.
+  TFTConverter(std::string_view delimitors, bool leaveBoldCode);
+  // As above with the line length given (tests and callers that have it already).
+  TFTConverter(std::string_view delimitors, bool leaveBoldCode, int lineLength);
+
+  // Display text of escaped text: CR LF between lines, #2/#3 around highlighted text. With
+  // `wordWrap` false lines are not wrapped or centred. `errorLocation` is appended in
+  // parentheses to the texts of the located errors.
+  std::string decodeFT(std::string_view input, bool wordWrap, std::string_view errorLocation = {});
+  // Escaped text of plain text: separators, the escape character and the highlight markers
+  // escaped, line breaks as "\.br\", tabs expanded to the next multiple of 8.
+  std::string encodeFT(std::string_view input) const;
+  // Decodes with "|^~\&", highlight kept, word wrap on, no error location.
+  static std::string SingleDecode(std::string_view input);
+
+  int LineLength() const { return FLineLength; }
+  char EscChar() const { return FEscChar; }
+  void SetEscChar(char value) { FEscChar = value; }
+  bool LeaveBoldCodes() const { return FLeaveBoldCodes; }
+  void SetLeaveBoldCodes(bool value) { FLeaveBoldCodes = value; }
+
+ private:
+  struct TDecodeState;
+  std::string SimpleDecode(std::string_view input, const std::string& errorMessage) const;
+  std::string FullDecode(std::string_view input, bool wordWrap, const std::string& errorMessage);
+
+  int FLineLength;
+  char FEscChar;
+  char FFieldChar;
+  char FRepeatChar;
+  char FComponentChar;
+  char FSubComponentChar;
+  bool FLeaveBoldCodes;
+};
+
+// The text without the marker characters #2, #3 and #14 to #18.
+std::string RemoveFTMarkerChars(std::string_view text);
+// The text with unbalanced highlight markers removed and an open highlight closed at the end.
+std::string BalanceBoldCodes(std::string_view text);
+
+}  // namespace halyard
