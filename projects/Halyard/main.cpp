@@ -9,6 +9,7 @@
 #include "core/ebHaltHandler.h"
 #include "core/ebLogIntf.h"
 #include "ebobj/RegisterEbobj.h"
+#include "hl7/RegisterHL7.h"
 #include "ebobj/SignalProcessReport.h"
 #include "ebobj/StartupChecks.h"
 #include "ebobj/ebClientFramework.h"
@@ -32,6 +33,7 @@ void RegisterServices() {
   RegisterLogging();
   RegisterStore();
   RegisterEbobj();
+  RegisterHL7();
 }
 
 void Finish() {
