@@ -2,84 +2,42 @@
 // registry, and finished messages are matched against them to recover their arguments.
 #include "logging/ebFormatDeconstruction.h"
 
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
-
 #include <map>
 #include <mutex>
 #include <string_view>
 
 #include "core/ebCriticalSection.h"
-
+#include "util/ebRegEx.h"
 
 namespace halyard {
 
 namespace {
 
-// Bounds the backtracking of one match, so that a hostile message cannot hold the registry's
-// lock for long.
-constexpr std::uint32_t kMatchLimit = 100000;
-constexpr std::uint32_t kDepthLimit = 10000;
-
 constexpr std::string_view kPatternSpecialChars = "$()*+.?[\\]^{|}";
 
 }  // namespace
 
-// A compiled expression; frees its PCRE2 code when the last entry holding it goes.
+// A compiled expression, shared by the registry entries that hold it.
 class TFormatStringDeconstructor::TCompiledPattern {
  public:
-  explicit TCompiledPattern(pcre2_code* code) : FCode(code) {}
-  ~TCompiledPattern() { pcre2_code_free(FCode); }
-  TCompiledPattern(const TCompiledPattern&) = delete;
-  TCompiledPattern& operator=(const TCompiledPattern&) = delete;
+  explicit TCompiledPattern(std::unique_ptr<TRegEx> regex) : FRegex(std::move(regex)) {}
 
-  // Null when the pattern does not compile.
+  // Null when the pattern does not compile. CR, LF and CR LF all end a line, so that no group
+  // runs across a line break of a message made on either platform; a message that is not valid
+  // UTF-8 still matches where it can.
   static std::shared_ptr<const TCompiledPattern> Compile(const std::string& pattern) {
-    pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
-    if (!context) return nullptr;
-    // CR, LF and CR LF all end a line, so that no group runs across a line break of a message
-    // that was made on either platform.
-    pcre2_set_newline(context, PCRE2_NEWLINE_ANYCRLF);
-    int errorCode = 0;
-    PCRE2_SIZE errorOffset = 0;
-    // A message that is not valid UTF-8 still matches where it can, instead of failing.
-    pcre2_code* code =
-        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                      PCRE2_UTF | PCRE2_MATCH_INVALID_UTF, &errorCode, &errorOffset, context);
-    pcre2_compile_context_free(context);
-    if (!code) return nullptr;
-    return std::make_shared<const TCompiledPattern>(code);
+    std::unique_ptr<TRegEx> regex = TRegEx::TryCompile(pattern, roUTF | roNewlineAnyCRLF);
+    if (!regex) return nullptr;
+    return std::make_shared<const TCompiledPattern>(std::move(regex));
   }
 
   // The capture groups' texts up to the last group that took part; false when no match.
   bool Match(const std::string& subject, std::vector<std::string>& groups) const {
-    struct TMatchData {
-      pcre2_match_data* Data;
-      pcre2_match_context* Context;
-      ~TMatchData() {
-        pcre2_match_data_free(Data);
-        pcre2_match_context_free(Context);
-      }
-    } match{pcre2_match_data_create_from_pattern(FCode, nullptr),
-            pcre2_match_context_create(nullptr)};
-    if (!match.Data || !match.Context) return false;
-    pcre2_set_match_limit(match.Context, kMatchLimit);
-    pcre2_set_depth_limit(match.Context, kDepthLimit);
-    const int rc = pcre2_match(FCode, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
-                               0, PCRE2_NOTEMPTY, match.Data, match.Context);
-    if (rc <= 0) return false;  // no match, an error or a limit reached
-    const PCRE2_SIZE* offsets = pcre2_get_ovector_pointer(match.Data);
-    // rc is one more than the highest group that took part.
-    for (int group = 1; group < rc; ++group) {
-      const PCRE2_SIZE start = offsets[2 * group];
-      const PCRE2_SIZE end = offsets[2 * group + 1];
-      groups.push_back(start == PCRE2_UNSET ? std::string() : subject.substr(start, end - start));
-    }
-    return true;
+    return FRegex->Match(subject, groups, true);
   }
 
  private:
-  pcre2_code* FCode;
+  std::unique_ptr<TRegEx> FRegex;
 };
 
 namespace {

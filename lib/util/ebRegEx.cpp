@@ -1,0 +1,94 @@
+// PCRE2 behind TRegEx: compile contexts, match data and limits stay inside this unit.
+#include "util/ebRegEx.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include "core/Exception.h"
+
+namespace halyard {
+
+namespace {
+
+// Bounds the backtracking of one match.
+constexpr std::uint32_t kMatchLimit = 100000;
+constexpr std::uint32_t kDepthLimit = 10000;
+
+pcre2_code* CompilePattern(std::string_view pattern, unsigned options, std::string* error) {
+  pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
+  if (!context) {
+    if (error) *error = "out of memory";
+    return nullptr;
+  }
+  if (options & roNewlineAnyCRLF) pcre2_set_newline(context, PCRE2_NEWLINE_ANYCRLF);
+  std::uint32_t flags = 0;
+  if (options & roCaseless) flags |= PCRE2_CASELESS;
+  if (options & roMultiLine) flags |= PCRE2_MULTILINE;
+  if (options & roUTF) flags |= PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
+  int errorCode = 0;
+  PCRE2_SIZE errorOffset = 0;
+  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                                   flags, &errorCode, &errorOffset, context);
+  pcre2_compile_context_free(context);
+  if (!code && error) {
+    PCRE2_UCHAR reason[256];
+    pcre2_get_error_message(errorCode, reason, sizeof reason);
+    *error = "Invalid regular expression at offset " + std::to_string(errorOffset) + ": " +
+             reinterpret_cast<const char*>(reason);
+  }
+  return code;
+}
+
+}  // namespace
+
+TRegEx::TRegEx(std::string_view pattern, unsigned options) {
+  std::string error;
+  FCode = CompilePattern(pattern, options, &error);
+  if (!FCode) throw EArgumentException(error);
+}
+
+std::unique_ptr<TRegEx> TRegEx::TryCompile(std::string_view pattern, unsigned options) {
+  pcre2_code* code = CompilePattern(pattern, options, nullptr);
+  if (!code) return nullptr;
+  return std::unique_ptr<TRegEx>(new TRegEx(code));
+}
+
+TRegEx::~TRegEx() { pcre2_code_free(FCode); }
+
+bool TRegEx::IsMatch(std::string_view subject) const { return Run(subject, false, nullptr) > 0; }
+
+bool TRegEx::Match(std::string_view subject, std::vector<std::string>& groups,
+                   bool notEmpty) const {
+  return Run(subject, notEmpty, &groups) > 0;
+}
+
+int TRegEx::Run(std::string_view subject, bool notEmpty, std::vector<std::string>* groups) const {
+  struct TMatchData {
+    pcre2_match_data* Data;
+    pcre2_match_context* Context;
+    ~TMatchData() {
+      pcre2_match_data_free(Data);
+      pcre2_match_context_free(Context);
+    }
+  } match{pcre2_match_data_create_from_pattern(FCode, nullptr),
+          pcre2_match_context_create(nullptr)};
+  if (!match.Data || !match.Context) return 0;
+  pcre2_set_match_limit(match.Context, kMatchLimit);
+  pcre2_set_depth_limit(match.Context, kDepthLimit);
+  const int rc = pcre2_match(FCode, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
+                             0, notEmpty ? PCRE2_NOTEMPTY : 0, match.Data, match.Context);
+  if (rc <= 0) return 0;  // no match, an error or a limit reached
+  if (groups) {
+    const PCRE2_SIZE* offsets = pcre2_get_ovector_pointer(match.Data);
+    // rc is one more than the highest group that took part.
+    for (int group = 1; group < rc; ++group) {
+      const PCRE2_SIZE start = offsets[2 * group];
+      const PCRE2_SIZE end = offsets[2 * group + 1];
+      groups->push_back(start == PCRE2_UNSET ? std::string()
+                                             : std::string(subject.substr(start, end - start)));
+    }
+  }
+  return rc;
+}
+
+}  // namespace halyard

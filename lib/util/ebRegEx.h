@@ -1,0 +1,52 @@
+// Regular expressions on PCRE2: a pattern compiled once and matched many times, with backtracking
+// bounded so that no subject text can make a match run long.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct pcre2_real_code_8;
+
+namespace halyard {
+
+enum TRegExOption : unsigned {
+  roNone = 0,
+  roCaseless = 1,
+  // "^" and "$" also match at line breaks.
+  roMultiLine = 2,
+  // Patterns and subjects are UTF-8; a subject that is not valid UTF-8 still matches where it can.
+  roUTF = 4,
+  // CR, LF and CR LF all end a line.
+  roNewlineAnyCRLF = 8,
+};
+
+// A compiled pattern. Matching keeps no state in the object, so one pattern may be used by
+// several threads at once (keep patterns in function-local statics). A match that reaches the
+// backtracking or depth limit counts as no match.
+class TRegEx {
+ public:
+  // Raises EArgumentException "Invalid regular expression at offset <n>: <reason>".
+  explicit TRegEx(std::string_view pattern, unsigned options = roNone);
+  // Null when the pattern does not compile.
+  static std::unique_ptr<TRegEx> TryCompile(std::string_view pattern, unsigned options = roNone);
+  ~TRegEx();
+  TRegEx(const TRegEx&) = delete;
+  TRegEx& operator=(const TRegEx&) = delete;
+
+  // True when the pattern matches somewhere in `subject`.
+  bool IsMatch(std::string_view subject) const;
+  // The first match's capture groups up to the last one that took part (a group that took no part
+  // is ""); false when there is no match. `notEmpty` refuses an empty match.
+  bool Match(std::string_view subject, std::vector<std::string>& groups,
+             bool notEmpty = false) const;
+
+ private:
+  explicit TRegEx(pcre2_real_code_8* code) : FCode(code) {}
+  int Run(std::string_view subject, bool notEmpty, std::vector<std::string>* groups) const;
+
+  pcre2_real_code_8* FCode = nullptr;
+};
+
+}  // namespace halyard
