@@ -1,8 +1,9 @@
-// Registration of the HL7 library. Its units register nothing yet; segment classes add their
-// registration here when they come.
+// Registration of the HL7 library: its exception table and the start-up procedure of the date
+// display setting; segment classes add their registration here when they come.
 #include "hl7/RegisterHL7.h"
 
 #include "core/LibraryRegistration.h"
+#include "hl7/HL7DateTime.h"
 #include "hl7/HL7Exceptions.h"
 #include "util/ebCommon.h"
 
@@ -18,7 +19,10 @@ TLibraryRegistration gRegistration;
 }  // namespace
 
 void RegisterHL7() {
-  gRegistration.Register([] { RegisterExceptionTable(); });
+  gRegistration.Register([] {
+    RegisterExceptionTable();
+    RegisterHL7DateTime();
+  });
 }
 
 }  // namespace halyard
