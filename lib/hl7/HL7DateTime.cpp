@@ -896,8 +896,12 @@ bool ShowTimeZone() { return GShowTimeZone.load(); }
 void RegisterHL7DateTime() {
   for (const TFrameworkStartShutProc& proc : FrameworkReg().Procedures())
     if (proc.UnitName == kUnitName) return;
-  FrameworkReg().RegisterStartupShutDownProcedure(kStartupPriority, kUnitName, StartHL7DateTime,
-                                                  StopHL7DateTime);
+  try {
+    FrameworkReg().RegisterStartupShutDownProcedure(kStartupPriority, kUnitName, StartHL7DateTime,
+                                                    StopHL7DateTime);
+  } catch (const EFrameworkAlreadyRunning&) {
+    // Registered too late for this run: the flag keeps its default until the next start.
+  }
 }
 
 }  // namespace halyard

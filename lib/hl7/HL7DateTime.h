@@ -129,7 +129,8 @@ std::string CompleteDateEntry(const std::string& text, bool withTime);
 // ---- Display setting ----------------------------------------------------------------------------
 
 // Whether FormatHL7TSSafe shows the zone ("SHOW_TIMEZONE" of section "HTML"). Registered with
-// the framework by RegisterHL7DateTime, which reads it at start-up and after each settings change.
+// the framework by RegisterHL7DateTime, which reads it at start-up and after each settings change;
+// registered while the framework runs, it takes effect from the next start.
 bool ShowTimeZone();
 void RegisterHL7DateTime();
 
