@@ -14,6 +14,7 @@
 #include "core/Exception.h"
 #include "core/ebFrame.h"
 #include "core/ebObserverPattern.h"
+#include "core/ebStorageIntf.h"
 #include "ebobj/ebFrameUtil.h"
 #include "util/UDateTimeUtils.h"
 #include "util/ebCommon.h"
