@@ -12,6 +12,8 @@
 
 #include "core/CharClass.h"
 #include "core/Exception.h"
+#include "core/StrCase.h"
+#include "core/SysUtils.h"
 #include "core/ebFrame.h"
 #include "core/ebObserverPattern.h"
 #include "core/ebStorageIntf.h"
@@ -56,16 +58,6 @@ std::string Printf3(const char* format, int a, int b, int c) {
   return buffer;
 }
 
-bool IsBlankChar(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
-std::string Trim(const std::string& s) {
-  std::size_t first = 0;
-  std::size_t last = s.size();
-  while (first < last && IsBlankChar(s[first])) ++first;
-  while (last > first && IsBlankChar(s[last - 1])) --last;
-  return s.substr(first, last - first);
-}
-
 // The 1-based characters [from, from + count) of `s` as a number of decimal digits only; -1 when
 // they are absent, short or not all digits.
 int DigitsAt(const std::string& s, std::size_t from, std::size_t count) {
@@ -84,7 +76,9 @@ int DigitsUpTo(const std::string& s, std::size_t from, std::size_t count) {
   return DigitsAt(s, from, std::min(count, s.size() - from + 1));
 }
 
-bool IsNullDate(TDateTime value) { return value == kHL7NullDate; }
+bool IsNullDate(TDateTime value) {
+  return value == kHL7NullDate;
+}
 
 // The bias (UTC minus local time, in minutes) in force at a local wall-clock time.
 int BiasAtLocalTime(TDateTime localTime) {
@@ -143,25 +137,19 @@ int FractionToMilliseconds(double fraction) {
 enum TFormatGroup { fgNone, fgDay, fgMonth, fgHour, fgMinute, fgSecond, fgMilliSecond, fgAmPm };
 
 constexpr std::array<const char*, 30> kFormatTokens = {
-    "c",  "d",  "dd", "ddd", "dddd", "ddddd", "dddddd", "e",     "ee",  "g",
-    "gg", "m",  "mm", "mmm", "mmmm", "yy",    "yyyy",   "h",     "hh",  "n",
-    "nn", "s",  "ss", "z",   "zzz",  "t",     "tt",     "am/pm", "a/p", "ampm"};
-
-std::string Lower(const std::string& s) {
-  std::string result = s;
-  for (char& c : result) c = AsciiToLower(c);
-  return result;
-}
+    "c",  "d", "dd", "ddd", "dddd", "ddddd", "dddddd", "e",     "ee",  "g",
+    "gg", "m", "mm", "mmm", "mmmm", "yy",    "yyyy",   "h",     "hh",  "n",
+    "nn", "s", "ss", "z",   "zzz",  "t",     "tt",     "am/pm", "a/p", "ampm"};
 
 bool IsFormatToken(const std::string& token) {
-  const std::string lower = Lower(token);
+  const std::string lower = LowerCase(token);
   for (const char* candidate : kFormatTokens)
     if (lower == candidate) return true;
   return false;
 }
 
 TFormatGroup GroupOf(const std::string& token) {
-  const std::string t = Lower(token);
+  const std::string t = LowerCase(token);
   if (t == "d" || t == "dd" || t == "ddd") return fgDay;
   if (t == "m" || t == "mm" || t == "mmm" || t == "mmmm") return fgMonth;
   if (t == "h" || t == "hh") return fgHour;
@@ -174,8 +162,17 @@ TFormatGroup GroupOf(const std::string& token) {
 
 bool IsRunLetter(char c) {
   switch (AsciiToUpper(c)) {
-    case 'C': case 'D': case 'E': case 'G': case 'H': case 'M':
-    case 'N': case 'S': case 'T': case 'Y': case 'Z':
+    case 'C':
+    case 'D':
+    case 'E':
+    case 'G':
+    case 'H':
+    case 'M':
+    case 'N':
+    case 'S':
+    case 'T':
+    case 'Y':
+    case 'Z':
       return true;
     default:
       return false;
@@ -264,9 +261,13 @@ void StopHL7DateTime() {
 // ---- Writing ------------------------------------------------------------------------------------
 
 std::string DateTimeToHL7TS(TDateTime dateTime, int precision, bool withZone) {
-  static constexpr std::array<const char*, 7> kFormats = {
-      "yyyy", "yyyymm", "yyyymmdd", "yyyymmddhh", "yyyymmddhhnn", "yyyymmddhhnnss",
-      "yyyymmddhhnnss'.'zzz"};
+  static constexpr std::array<const char*, 7> kFormats = {"yyyy",
+                                                          "yyyymm",
+                                                          "yyyymmdd",
+                                                          "yyyymmddhh",
+                                                          "yyyymmddhhnn",
+                                                          "yyyymmddhhnnss",
+                                                          "yyyymmddhhnnss'.'zzz"};
   if (IsNullDate(dateTime)) return "";
   std::string result;
   if (precision >= 0 && precision <= 6) {
@@ -285,7 +286,9 @@ std::string NowAsHL7TS(int precision, bool withZone) {
   return result;
 }
 
-std::string DateTimeToHL7Date(TDateTime dateTime) { return DateTimeToHL7TS(dateTime, 2, false); }
+std::string DateTimeToHL7Date(TDateTime dateTime) {
+  return DateTimeToHL7TS(dateTime, 2, false);
+}
 
 std::string DateTimeToHL7DateOrTS(TDateTime dateTime, bool withZone) {
   if (IsNullDate(dateTime)) return "";
@@ -298,9 +301,15 @@ std::string DateTimeToHL7TM(TDateTime dateTime, int precision, bool withZone) {
   DecodeTime(dateTime, hour, minute, second, milliSecond);
   std::string result;
   switch (precision) {
-    case 3: result = Printf("%.2d", hour); break;
-    case 4: result = Printf2("%.2d%.2d", hour, minute); break;
-    case 5: result = Printf3("%.2d%.2d%.2d", hour, minute, second); break;
+    case 3:
+      result = Printf("%.2d", hour);
+      break;
+    case 4:
+      result = Printf2("%.2d%.2d", hour, minute);
+      break;
+    case 5:
+      result = Printf3("%.2d%.2d%.2d", hour, minute, second);
+      break;
     case 6: {
       char fraction[16];
       std::snprintf(fraction, sizeof fraction, "%.3f", milliSecond / 1000.0);
@@ -497,7 +506,7 @@ std::string DayMonthYearToHL7Date(const std::string& text) {
       "july",    "august",   "september", "october", "november", "december"};
   int month = 0;
   for (std::size_t i = 0; i < kMonths.size(); ++i)
-    if (Lower(items[1]) == kMonths[i]) month = static_cast<int>(i) + 1;
+    if (LowerCase(items[1]) == kMonths[i]) month = static_cast<int>(i) + 1;
   if (month == 0) return "";
   long long year = number(items[2]);
   if (year <= 0) return "";
@@ -530,7 +539,8 @@ bool IsValidHL7TS(const std::string& text) {
   const int day = digits >= 8 ? DigitsAt(body, 7, 2) : 1;
   TDateTime unused = 0;
   if (!TryEncodeDate(DigitsAt(body, 1, 4), month, day, unused)) return false;
-  return (digits < 10 || DigitsAt(body, 9, 2) <= 23) && (digits < 12 || DigitsAt(body, 11, 2) <= 59) &&
+  return (digits < 10 || DigitsAt(body, 9, 2) <= 23) &&
+         (digits < 12 || DigitsAt(body, 11, 2) <= 59) &&
          (digits < 14 || DigitsAt(body, 13, 2) <= 59);
 }
 
@@ -541,12 +551,14 @@ bool IsParsableHL7TS(const std::string& text) {
 
 // ---- Zones and parts ----------------------------------------------------------------------------
 
-std::string LocalHL7TimeZone() { return HL7ZoneFromBias(CurrentTimeZoneBias()); }
+std::string LocalHL7TimeZone() {
+  return HL7ZoneFromBias(CurrentTimeZoneBias());
+}
 
 std::string AddLocalTimeZone(const std::string& ts) {
   TDateTime at = 0;
-  const std::string zone = TryHL7TSToDateTime(ts, at, 0) ? HL7ZoneFromBias(BiasAtLocalTime(at))
-                                                         : LocalHL7TimeZone();
+  const std::string zone =
+      TryHL7TSToDateTime(ts, at, 0) ? HL7ZoneFromBias(BiasAtLocalTime(at)) : LocalHL7TimeZone();
   return AddHL7TimeZone(ts, zone);
 }
 
@@ -584,7 +596,9 @@ std::string TruncateHL7TS(const std::string& ts, int precision) {
   return result;
 }
 
-std::string HL7TSDatePart(const std::string& ts) { return ts.substr(0, 8); }
+std::string HL7TSDatePart(const std::string& ts) {
+  return ts.substr(0, 8);
+}
 
 std::string HL7TSTimePart(const std::string& ts) {
   const std::string withoutZone = RemoveHL7TimeZone(ts);
@@ -744,7 +758,8 @@ std::string HL7TMToDurationText(const std::string& tm) {
   DecodeHL7TMParts(tm, hour, minute, second, fraction);
   std::string result;
   if (hour > 0) result += std::to_string(hour) + " hrs ";
-  if (minute > 0 || second > 0 || fraction > 0) result += std::to_string(std::max(minute, 0)) + " mins ";
+  if (minute > 0 || second > 0 || fraction > 0)
+    result += std::to_string(std::max(minute, 0)) + " mins ";
   if (second > 0 || fraction > 0) result += std::to_string(std::max(second, 0)) + " secs ";
   if (fraction > 0) result += std::to_string(static_cast<int>(fraction * 1000)) + " msec";
   return result;
@@ -798,7 +813,9 @@ bool HL7TSIsBefore(const std::string& a, const std::string& b) {
   return IsEarlierThan(HL7TSToDateTime(a, 0), HL7TSToDateTime(b, 0));
 }
 
-bool HL7TSIsInFuture(const std::string& ts) { return IsInFuture(HL7TSToDateTime(ts, 0)); }
+bool HL7TSIsInFuture(const std::string& ts) {
+  return IsInFuture(HL7TSToDateTime(ts, 0));
+}
 
 // ---- Other forms --------------------------------------------------------------------------------
 
@@ -850,13 +867,15 @@ std::string HL7TSToISO8601(const std::string& ts) {
            Printf2("%.2d:%.2d", values[kZoneHour], values[kZoneMinute]);
   }
   TDateTime local = 0;
-  if (TryEncodeDateTime(values[kYear], values[kMonth], values[kDay], values[kHour],
-                        values[kMinute], values[kSecond], 0, local))
+  if (TryEncodeDateTime(values[kYear], values[kMonth], values[kDay], values[kHour], values[kMinute],
+                        values[kSecond], 0, local))
     return result + ISO8601ZoneFromBias(BiasAtLocalTime(local));
   return result + LocalISO8601TimeZone();
 }
 
-std::string LocalISO8601TimeZone() { return ISO8601ZoneFromBias(CurrentTimeZoneBias()); }
+std::string LocalISO8601TimeZone() {
+  return ISO8601ZoneFromBias(CurrentTimeZoneBias());
+}
 
 std::string CompleteDateEntry(const std::string& text, bool withTime) {
   std::vector<std::string> parts;
@@ -880,9 +899,12 @@ std::string CompleteDateEntry(const std::string& text, bool withTime) {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, milliSecond = 0;
   DecodeDateTime(Now(), year, month, day, hour, minute, second, milliSecond);
   switch (parts.size()) {
-    case 0: return std::to_string(day) + separator;
-    case 1: return parts[0] + separator + std::to_string(month) + separator;
-    case 2: return parts[0] + separator + parts[1] + separator + std::to_string(year);
+    case 0:
+      return std::to_string(day) + separator;
+    case 1:
+      return parts[0] + separator + std::to_string(month) + separator;
+    case 2:
+      return parts[0] + separator + parts[1] + separator + std::to_string(year);
     default:
       if (!withTime) return text;
       return parts[0] + separator + parts[1] + separator + parts[2] + " " +
@@ -892,7 +914,9 @@ std::string CompleteDateEntry(const std::string& text, bool withTime) {
 
 // ---- Display setting ----------------------------------------------------------------------------
 
-bool ShowTimeZone() { return GShowTimeZone.load(); }
+bool ShowTimeZone() {
+  return GShowTimeZone.load();
+}
 
 void RegisterHL7DateTime() {
   for (const TFrameworkStartShutProc& proc : FrameworkReg().Procedures())

@@ -8,6 +8,8 @@
 #include "collections/HDValue.h"
 #include "core/CharClass.h"
 #include "core/Exception.h"
+#include "core/StrCase.h"
+#include "core/SysUtils.h"
 #include "core/Utf8.h"
 #include "hl7/HL7DateTime.h"
 #include "util/UDateTimeUtils.h"
@@ -95,16 +97,14 @@ constexpr std::size_t kMaxXCNIDLength = 179;
 constexpr std::string_view kNZAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ";
 constexpr std::string_view kProviderCheckChars = "YXWTLKJHFBA";
 
-std::string UpperAscii(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = AsciiToUpper(c);
-  return result;
+// A digit or a letter other than I and O, upper case only.
+bool IsDigitOrNZLetter(char c) {
+  return IsAsciiDigit(c) || kNZAlphabet.find(c) != std::string_view::npos;
 }
 
-// A digit or a letter other than I and O, upper case only.
-bool IsDigitOrNZLetter(char c) { return IsAsciiDigit(c) || kNZAlphabet.find(c) != std::string_view::npos; }
-
-bool IsNZLetter(char c) { return kNZAlphabet.find(c) != std::string_view::npos; }
+bool IsNZLetter(char c) {
+  return kNZAlphabet.find(c) != std::string_view::npos;
+}
 
 // 0-9 worth 0-9, A-H 10-17, J-N 18-22, P-R 23-25, T-Y 26-31; -1 for I, O, S, Z and the rest.
 int PracticeLocationValue(char c) {
@@ -113,22 +113,18 @@ int PracticeLocationValue(char c) {
   return at == std::string_view::npos ? -1 : static_cast<int>(at);
 }
 
-std::string PadLeftZeros8(std::string_view text) { return PadLeft(text, 8, '0'); }
+std::string PadLeftZeros8(std::string_view text) {
+  return PadLeft(text, 8, '0');
+}
 
 bool HasPrefix(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-// Blanks and control characters (U+0000 to U+0020) at either end removed.
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 0x20) text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 0x20) text.remove_suffix(1);
-  return text;
-}
-
 }  // namespace
 
-// ---- Australian card and provider numbers, the Quandrel identifier --------------------------------
+// ---- Australian card and provider numbers, the Quandrel identifier
+// --------------------------------
 
 bool IsValidMedicareNumber(std::string_view text) {
   std::string digits;
@@ -149,7 +145,7 @@ bool IsValidMedicareNumber(std::string_view text) {
 
 bool IsValidProviderNumber(std::string_view text) {
   if (text.size() < 5 || text.size() > 8) return false;
-  const std::string number = UpperAscii(PadLeftZeros8(text));
+  const std::string number = UpperCase(PadLeftZeros8(text));
   static constexpr int kWeights[6] = {3, 5, 8, 4, 2, 1};
   int sum = 0;
   for (int i = 0; i < 6; ++i) {
@@ -176,7 +172,7 @@ std::string ExpandQuandrel(std::string_view text, bool allowShort) {
 }  // namespace
 
 bool IsValidQuandrelID(std::string_view text, bool allowShort) {
-  const std::string id = UpperAscii(ExpandQuandrel(text, allowShort));
+  const std::string id = UpperCase(ExpandQuandrel(text, allowShort));
   if (id.size() != 11) return false;
   if (!IsAsciiUpper(id[0]) || !IsAsciiUpper(id[1])) return false;
   for (int i = 2; i < 6; ++i)
@@ -250,7 +246,8 @@ bool IsValidAHPRANumber(std::string_view text) {
   return true;
 }
 
-// ---- New Zealand HPI identifiers -----------------------------------------------------------------
+// ---- New Zealand HPI identifiers
+// -----------------------------------------------------------------
 
 int NZAlphabetIndex(char c) {
   const std::size_t at = kNZAlphabet.find(c);
@@ -300,7 +297,8 @@ bool IsValidNZCPNAtFacility(std::string_view text) {
   return IsValidNZHPICPN(text.substr(0, at)) && IsValidNZHPIOrgOrFacility(text.substr(at + 1));
 }
 
-// ---- Identifier types, dates of birth, HD and CX values ------------------------------------------
+// ---- Identifier types, dates of birth, HD and CX values
+// ------------------------------------------
 
 bool ValidateCXTypeIdentifier(TCXType cxType, std::string_view text, std::string& message) {
   message.clear();
@@ -361,7 +359,7 @@ bool ValidateCXTypeIdentifier(TCXType cxType, std::string_view text, std::string
       if (!valid) message = kAHPRAInvalid;
       break;
     default:
-      valid = !TrimBlanks(text).empty();
+      valid = !Trim(text).empty();
       break;
   }
   if (!valid && message.empty()) message = kIdentifierIsInvalid;
@@ -474,14 +472,15 @@ bool IsValidHD(const TRef<IHL7HD>& hd) {
 bool IsValidCX(const TRef<IHL7CX>& cx) {
   HALYARD_ASSERT(cx, "IsValidCX needs a CX");
   const std::string id = cx->GetIDNumber();
-  if (TrimBlanks(RemoveChars(id, "_ ")).empty()) return false;
+  if (Trim(RemoveChars(id, "_ ")).empty()) return false;
   TRef<IHL7HD> authority = cx->GetAssigningAuthority();
   if (!authority || authority->GetNameSpaceID() != kMedicareNamespace) return true;
   if (cx->GetIdentifierTypeCode() != kMedicareTypeCode) return true;
   return IsValidMedicareNumber(id);
 }
 
-// ---- Filled values -------------------------------------------------------------------------------
+// ---- Filled values
+// -------------------------------------------------------------------------------
 
 bool IsCEAssigned(const TRef<IHL7CE>& ce) {
   return ce && (!ce->GetIdentifier().empty() || !ce->GetNameOfCodingSystem().empty() ||
@@ -522,6 +521,8 @@ bool IsEIAssigned(const TRef<IHL7EI>& ei) {
   return !ei->GetEntityIdentifier().empty();
 }
 
-bool HDHasNamespaceID(const TRef<IHL7HD>& hd) { return hd && !hd->GetNameSpaceID().empty(); }
+bool HDHasNamespaceID(const TRef<IHL7HD>& hd) {
+  return hd && !hd->GetNameSpaceID().empty();
+}
 
 }  // namespace halyard

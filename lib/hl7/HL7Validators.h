@@ -17,7 +17,8 @@ namespace halyard {
 
 class TebErrorList;
 
-// ---- Australian card and provider numbers, the Quandrel identifier --------------------------------
+// ---- Australian card and provider numbers, the Quandrel identifier
+// --------------------------------
 
 // 10 or 11 digits once every other character is left out (no letters), first digit 2 to 6, the
 // weighted check digit in position 9.
@@ -41,7 +42,8 @@ bool IsValidDVANumber(std::string_view text);
 // Three letters (either case) and ten digits.
 bool IsValidAHPRANumber(std::string_view text);
 
-// ---- New Zealand HPI identifiers -----------------------------------------------------------------
+// ---- New Zealand HPI identifiers
+// -----------------------------------------------------------------
 
 // 1 to 24 for a letter of "ABCDEFGHJKLMNPQRSTUVWXYZ"; another character fails an assertion.
 int NZAlphabetIndex(char c);
@@ -54,7 +56,8 @@ bool IsValidNZHPICPN(std::string_view text);
 // "<CPN>@<organisation or facility>", split at the first "@".
 bool IsValidNZCPNAtFacility(std::string_view text);
 
-// ---- Identifier types, dates of birth, HD and CX values ------------------------------------------
+// ---- Identifier types, dates of birth, HD and CX values
+// ------------------------------------------
 
 // Checks `text` by the rule of `cxType`; on failure `message` is the text to show.
 bool ValidateCXTypeIdentifier(TCXType cxType, std::string_view text, std::string& message);
@@ -75,7 +78,8 @@ bool IsValidHD(const TRef<IHL7HD>& hd);
 // An ID is present, and a CX of type "MC" under "AUSHIC" holds a valid Medicare number.
 bool IsValidCX(const TRef<IHL7CX>& cx);
 
-// ---- Filled values -------------------------------------------------------------------------------
+// ---- Filled values
+// -------------------------------------------------------------------------------
 
 bool IsCEAssigned(const TRef<IHL7CE>& ce);
 bool IsXPNAssigned(const TRef<IHL7XPN>& xpn);

@@ -20,11 +20,17 @@ bool IsValidLuhn16(std::string_view text) {
   return LuhnSum(text, false, sum) && sum % 10 == 0;
 }
 
-bool IsValidIHI(std::string_view text) { return HasPrefixAndLuhn16(text, kIHIPrefix); }
+bool IsValidIHI(std::string_view text) {
+  return HasPrefixAndLuhn16(text, kIHIPrefix);
+}
 
-bool IsValidHPII(std::string_view text) { return HasPrefixAndLuhn16(text, kHPIIPrefix); }
+bool IsValidHPII(std::string_view text) {
+  return HasPrefixAndLuhn16(text, kHPIIPrefix);
+}
 
-bool IsValidHPIO(std::string_view text) { return HasPrefixAndLuhn16(text, kHPIOPrefix); }
+bool IsValidHPIO(std::string_view text) {
+  return HasPrefixAndLuhn16(text, kHPIOPrefix);
+}
 
 bool IsValidHPIIAtHPIO(std::string_view text) {
   return text.size() == 33 && IsValidHPII(text.substr(0, 16)) && text[16] == '@' &&

@@ -53,9 +53,13 @@ std::unique_ptr<TRegEx> TRegEx::TryCompile(std::string_view pattern, unsigned op
   return std::unique_ptr<TRegEx>(new TRegEx(code));
 }
 
-TRegEx::~TRegEx() { pcre2_code_free(FCode); }
+TRegEx::~TRegEx() {
+  pcre2_code_free(FCode);
+}
 
-bool TRegEx::IsMatch(std::string_view subject) const { return Run(subject, false, nullptr) > 0; }
+bool TRegEx::IsMatch(std::string_view subject) const {
+  return Run(subject, false, nullptr) > 0;
+}
 
 bool TRegEx::Match(std::string_view subject, std::vector<std::string>& groups,
                    bool notEmpty) const {
@@ -75,8 +79,8 @@ int TRegEx::Run(std::string_view subject, bool notEmpty, std::vector<std::string
   if (!match.Data || !match.Context) return 0;
   pcre2_set_match_limit(match.Context, kMatchLimit);
   pcre2_set_depth_limit(match.Context, kDepthLimit);
-  const int rc = pcre2_match(FCode, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
-                             0, notEmpty ? PCRE2_NOTEMPTY : 0, match.Data, match.Context);
+  const int rc = pcre2_match(FCode, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0,
+                             notEmpty ? PCRE2_NOTEMPTY : 0, match.Data, match.Context);
   if (rc <= 0) return 0;  // no match, an error or a limit reached
   if (groups) {
     const PCRE2_SIZE* offsets = pcre2_get_ovector_pointer(match.Data);

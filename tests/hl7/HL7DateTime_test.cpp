@@ -17,7 +17,9 @@ namespace halyard {
 namespace {
 
 // 15 March 2024 14:30:05.250.
-TDateTime SampleDateTime() { return EncodeDateTime(2024, 3, 15, 14, 30, 5, 250); }
+TDateTime SampleDateTime() {
+  return EncodeDateTime(2024, 3, 15, 14, 30, 5, 250);
+}
 
 // A settings store whose observers are real, so that a change can be announced.
 class TObservedStorage : public TFakeStorage {
@@ -204,7 +206,7 @@ TEST(HL7DateTimeReaders, ZoneModesUseTheOffsetOfTheInstantRead) {
       {"20240315143005+1000", 0, EncodeDateTime(2024, 3, 15, 14, 30, 5, 0)},
       {"20240315143005+1000", 2, EncodeDateTime(2024, 3, 15, 4, 30, 5, 0)},
       {"20240315143005+1000", 1, EncodeDateTime(2024, 3, 15, 15, 30, 5, 0)},  // AEDT
-      {"20240715143005+1000", 1, EncodeDateTime(2024, 7, 15, 14, 30, 5, 0)},   // AEST
+      {"20240715143005+1000", 1, EncodeDateTime(2024, 7, 15, 14, 30, 5, 0)},  // AEST
       {"20240715143005-0530", 2, EncodeDateTime(2024, 7, 15, 20, 0, 5, 0)},
       // A date without an hour is never shifted.
       {"20240315+1000", 2, EncodeDate(2024, 3, 15)},
@@ -430,10 +432,8 @@ TEST(HL7DateTimeArithmetic, DaysAndMonthsOnHL7Text) {
     SCOPED_TRACE(testing::Message() << c.ts << " by " << c.amount);
     EXPECT_EQ(c.routine(c.ts, c.amount), c.expected);
   }
-  ExpectRaises<EHL7DateTimeConversion>([] { IncHL7TSDays("20240230", 1); },
-                                       "The date is invalid");
-  ExpectRaises<EHL7DateTimeConversion>([] { IncHL7TSDays("99991231", 1); },
-                                       "The date is invalid");
+  ExpectRaises<EHL7DateTimeConversion>([] { IncHL7TSDays("20240230", 1); }, "The date is invalid");
+  ExpectRaises<EHL7DateTimeConversion>([] { IncHL7TSDays("99991231", 1); }, "The date is invalid");
   ExpectRaises<EHL7DateTimeConversion>([] { IncHL7TSMonths("999912", 1); }, "Invalid date");
   EXPECT_TRUE(HL7TSIsBefore("20240315143005", "20240315143006"));
   EXPECT_FALSE(HL7TSIsBefore("20240315143005+1000", "20240315143005-0500"));

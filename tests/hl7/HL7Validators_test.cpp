@@ -29,7 +29,9 @@ char LuhnCheckDigit(const std::string& payload) {
   return static_cast<char>('0' + (10 - sum % 10) % 10);
 }
 
-std::string WithLuhn(const std::string& payload) { return payload + LuhnCheckDigit(payload); }
+std::string WithLuhn(const std::string& payload) {
+  return payload + LuhnCheckDigit(payload);
+}
 
 // The check character of the system's own identifiers, computed bit by bit: the CCITT table
 // entry built most-significant-bit first, used with a right-shifting update.
@@ -120,12 +122,12 @@ TEST(HL7Validators, MedicareNumbers) {
       {"21234567012", true},
       {"2123 45670 1", true},
       {"2123-45670/1", true},
-      {"2123456711", false},     // check digit
-      {"2123A456701", false},    // a letter
-      {"212345670", false},      // 9 digits
-      {"212345670123", false},   // 12 digits
-      {"1123456791", false},     // first digit 1, check digit right
-      {"7123456751", false},     // first digit 7, check digit right
+      {"2123456711", false},    // check digit
+      {"2123A456701", false},   // a letter
+      {"212345670", false},     // 9 digits
+      {"212345670123", false},  // 12 digits
+      {"1123456791", false},    // first digit 1, check digit right
+      {"7123456751", false},    // first digit 7, check digit right
       {"", false},
   };
   for (const Case& c : cases) {
@@ -140,14 +142,10 @@ TEST(HL7Validators, ProviderNumbersAndTheirClassification) {
     bool valid;
     std::uint8_t kind;
   } cases[] = {
-      {"2540617F", true, 1},
-      {"2540617f", true, 1},
-      {"1234W", true, 1},       // padded to 0001234W
-      {"0000000Y", true, 0},    // the placeholder
-      {"0000000y", true, 1},    // compared case-sensitively
-      {"234W", false, 0},
-      {"02540617F", false, 0},
-      {"2540617A", false, 0},
+      {"2540617F", true, 1},  {"2540617f", true, 1},   {"1234W", true, 1},  // padded to 0001234W
+      {"0000000Y", true, 0},                                                // the placeholder
+      {"0000000y", true, 1},  // compared case-sensitively
+      {"234W", false, 0},     {"02540617F", false, 0}, {"2540617A", false, 0},
       {"254061IF", false, 0},
   };
   for (const Case& c : cases) {
@@ -178,7 +176,7 @@ TEST(HL7Validators, OwnIdentifiersWithTheirCheckCharacter) {
       {"ab40001234g", true, true, 2},
       {"AB40001234H", false, false, 0},
       {"AB400001230", true, true, 2},
-      {"AB40001230", false, true, 0},   // 10 characters: AB40000123 + "0"
+      {"AB40001230", false, true, 0},  // 10 characters: AB40000123 + "0"
       {"AB400012" + std::string(1, QuandrelCheck("AB40000012")), false, true, 0},
       {"AB40001" + std::string(1, QuandrelCheck("AB40000001")), false, true, 0},
       {"AB40001", false, false, 0},
@@ -245,7 +243,7 @@ TEST(HL7Validators, NewZealandHPIIdentifiers) {
       {"FI9964-G", false, false, false, false},
       {"fb9964-g", false, false, false, false},
       {"18ABCD", false, false, true, false},
-      {"10AAAH", false, false, true, false},     // check value 10 written as 0
+      {"10AAAH", false, false, true, false},  // check value 10 written as 0
       {"19ABCD", false, false, false, false},
       {"08ABCD", false, false, false, false},
       {"18ABCO", false, false, false, false},
@@ -441,12 +439,9 @@ TEST(HL7Validators, CXValues) {
     const char* typeCode;
     bool valid;
   } cases[] = {
-      {"2123456701", "AUSHIC", "MC", true},
-      {"2123456711", "AUSHIC", "MC", false},
-      {"2123456711", "OTHER", "MC", true},
-      {"2123456711", "AUSHIC", "MR", true},
-      {"_ _", "OTHER", "MR", false},
-      {"", "OTHER", "MR", false},
+      {"2123456701", "AUSHIC", "MC", true}, {"2123456711", "AUSHIC", "MC", false},
+      {"2123456711", "OTHER", "MC", true},  {"2123456711", "AUSHIC", "MR", true},
+      {"_ _", "OTHER", "MR", false},        {"", "OTHER", "MR", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
