@@ -2,29 +2,15 @@
 // display through a fuzzed format, the part routines, arithmetic, ISO 8601 and date-entry
 // completion. The validator and the "Safe" display never raise, and a TS the validator accepts
 // reads as a date.
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <cstdint>
 #include <string>
 
-#include "core/Exception.h"
+#include "FuzzSupport.h"
 #include "hl7/HL7DateTime.h"
 #include "support/FakeStorage.h"
 #include "support/TestFramework.h"
 
 using namespace halyard;
-
-namespace {
-
-template <class F>
-void Guarded(F&& call) {
-  try {
-    call();
-  } catch (const Exception&) {
-  }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The display separator and formats come from the global settings.
@@ -49,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int mode = 0; mode <= 2; ++mode) {
     bool raised = true;
     TDateTime value = kHL7NullDate;
-    Guarded([&] {
+    fuzz::Guarded([&] {
       value = HL7TSToDateTime(text, mode);
       raised = false;
     });
@@ -71,16 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CompleteDateEntry(text, withTime);
 
   TTSRec record;
-  Guarded([&] { DecodeHL7TS(text, record); });
-  Guarded([&] { SplitDateFormat(format); });
-  Guarded([&] { FormatHL7Date(text, format); });
-  Guarded([&] { FormatHL7TM(text, format); });
-  Guarded([&] { HL7TMToDurationText(text); });
-  Guarded([&] { IncHL7TSDays(text, amount); });
-  Guarded([&] { IncHL7TSMonths(text, amount); });
-  Guarded([&] { IncHL7DTDays(text, amount % 100000); });
-  Guarded([&] { DayMonthYearToHL7Date(text); });
-  Guarded([&] { HL7TSIsBefore(text, format); });
-  Guarded([&] { HL7DTFromParts(amount % 12000, (amount >> 8) % 14, (amount >> 16) % 33); });
+  fuzz::Guarded([&] { DecodeHL7TS(text, record); });
+  fuzz::Guarded([&] { SplitDateFormat(format); });
+  fuzz::Guarded([&] { FormatHL7Date(text, format); });
+  fuzz::Guarded([&] { FormatHL7TM(text, format); });
+  fuzz::Guarded([&] { HL7TMToDurationText(text); });
+  fuzz::Guarded([&] { IncHL7TSDays(text, amount); });
+  fuzz::Guarded([&] { IncHL7TSMonths(text, amount); });
+  fuzz::Guarded([&] { IncHL7DTDays(text, amount % 100000); });
+  fuzz::Guarded([&] { DayMonthYearToHL7Date(text); });
+  fuzz::Guarded([&] { HL7TSIsBefore(text, format); });
+  fuzz::Guarded([&] { HL7DTFromParts(amount % 12000, (amount >> 8) % 14, (amount >> 16) % 33); });
   return 0;
 }

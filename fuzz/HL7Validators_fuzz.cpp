@@ -1,10 +1,9 @@
 // Identifier validators on outside text: none raises, an identifier the lenient rule accepts
 // expands to one the strict rule accepts, and the classifier agrees with its verdicts.
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <cstdint>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "collections/HDValue.h"
 #include "hl7/HL7Validators.h"
 #include "hl7/Luhn.h"
