@@ -32,10 +32,10 @@ std::int32_t TIntegerListUtilities::RemoveDuplicates(const TRef<IIntegerList>& l
 
 void TIntegerListUtilities::QuickSort(IIntegerList& list, std::int32_t left, std::int32_t right,
                                       bool ascending, std::int32_t& exchanges) {
-  // True when the value at A belongs before the value at B in the wanted order.
-  auto before = [&](std::int32_t a, std::int32_t b) {
-    const std::int32_t a = list.GetItem(a);
-    const std::int32_t b = list.GetItem(b);
+  // True when the value at `first` belongs before the value at `second` in the wanted order.
+  auto before = [&](std::int32_t first, std::int32_t second) {
+    const std::int32_t a = list.GetItem(first);
+    const std::int32_t b = list.GetItem(second);
     return ascending ? a < b : a > b;
   };
   std::int32_t I;

@@ -4,7 +4,7 @@
 
 #include "core/StringList.h"
 #include "core/SysUtils.h"
-#include "core/ebFrame.h"
+#include "core/FrameworkLog.h"
 #include "core/ebLogIntf.h"
 #include "platform/NamedMutex.h"
 #include "util/ebCommon.h"
@@ -388,7 +388,7 @@ bool TSemaphoreQueueWithWriteLock::AcquireWriteLock() {
     // The wait made this thread the owner. Refusing the write would lock the caller out although
     // nothing is wrong with the resource, so the lock is kept and the take-over logged.
     try {
-      if (TRef<IebLog> log = Framework()->Log())
+      if (TRef<IebLog> log = FrameworkLog())
         log->SendFmtMsg(llError, mtWarning, kWriteLockAbandoned, {FWriteLockName});
     } catch (...) {
     }

@@ -6,6 +6,7 @@
 
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
+#include "core/ebRegistrar.h"
 
 namespace halyard {
 
