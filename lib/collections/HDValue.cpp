@@ -62,21 +62,21 @@ TRef<IHL7HDList> NewHDList() {
   return MakeRef<THDList>();
 }
 
-bool SameHD(const TRef<IHL7HD>& A, const TRef<IHL7HD>& B) {
-  if (!A || !B) return !A && !B;
-  return A->GetNameSpaceID() == B->GetNameSpaceID() && A->GetUniversalID() == B->GetUniversalID() &&
-         A->GetUniversalIDType() == B->GetUniversalIDType();
+bool SameHD(const TRef<IHL7HD>& a, const TRef<IHL7HD>& b) {
+  if (!a || !b) return !a && !b;
+  return a->GetNameSpaceID() == b->GetNameSpaceID() && a->GetUniversalID() == b->GetUniversalID() &&
+         a->GetUniversalIDType() == b->GetUniversalIDType();
 }
 
-bool HPIFromHD(const TRef<IHL7HD>& hd, std::string& HPI) {
-  HPI.clear();
+bool HPIFromHD(const TRef<IHL7HD>& hd, std::string& hpi) {
+  hpi.clear();
   if (!hd) return false;
   const std::string universalID = hd->GetUniversalID();
   const std::size_t rootLength = std::strlen(kHPIORoot);
   if (!SameText(hd->GetUniversalIDType(), "ISO") || universalID.size() < rootLength ||
       !SameText(std::string_view(universalID).substr(0, rootLength), kHPIORoot))
     return false;
-  HPI = universalID.substr(rootLength);
+  hpi = universalID.substr(rootLength);
   return true;
 }
 

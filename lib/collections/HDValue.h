@@ -57,15 +57,15 @@ TRef<IHL7HDList> NewHDList();
 
 // True when namespace ID, universal ID and universal ID type of both are equal, compared
 // case-sensitively. Two null HDs are the same; a null HD differs from any HD.
-bool SameHD(const TRef<IHL7HD>& A, const TRef<IHL7HD>& B);
+bool SameHD(const TRef<IHL7HD>& a, const TRef<IHL7HD>& b);
 
 // The ISO OID root under which Australian HPI-O numbers are issued.
 inline constexpr const char* kHPIORoot = "1.2.36.1.2001.1003.0.";
 
 // True when the HD's universal ID type is "ISO" and its universal ID starts with the HPI-O root
-// (both ignoring ASCII case); HPI then receives the universal ID after the root, and is empty
+// (both ignoring ASCII case); `hpi` then receives the universal ID after the root, and is empty
 // otherwise. A null HD gives false.
-bool HPIFromHD(const TRef<IHL7HD>& hd, std::string& HPI);
+bool HPIFromHD(const TRef<IHL7HD>& hd, std::string& hpi);
 // True when the HD names an organisation by its HPI-O: HPIFromHD holds and the number equals the
 // namespace ID, ignoring ASCII case.
 bool IsHPIOHD(const TRef<IHL7HD>& hd);

@@ -44,7 +44,7 @@ class TIntegerList : public TObject {
 
   std::int32_t GetInteger(int index) const;
   void SetInteger(int index, std::int32_t value);
-  std::int32_t operator[](int Index) const { return GetInteger(Index); }
+  std::int32_t operator[](int index) const { return GetInteger(index); }
 
  private:
   void CheckIndex(int index) const;

@@ -30,20 +30,20 @@ std::int32_t TIntegerListUtilities::RemoveDuplicates(const TRef<IIntegerList>& l
   return removed;
 }
 
-void TIntegerListUtilities::QuickSort(IIntegerList& list, std::int32_t L, std::int32_t R,
+void TIntegerListUtilities::QuickSort(IIntegerList& list, std::int32_t left, std::int32_t right,
                                       bool ascending, std::int32_t& exchanges) {
-  // True when the value at A belongs before the value at B in the wanted order.
-  auto before = [&](std::int32_t A, std::int32_t B) {
-    const std::int32_t a = list.GetItem(A);
-    const std::int32_t b = list.GetItem(B);
+  // True when the value at `first` belongs before the value at `second` in the wanted order.
+  auto before = [&](std::int32_t first, std::int32_t second) {
+    const std::int32_t a = list.GetItem(first);
+    const std::int32_t b = list.GetItem(second);
     return ascending ? a < b : a > b;
   };
   std::int32_t I;
   do {
-    I = L;
-    std::int32_t J = R;
+    I = left;
+    std::int32_t J = right;
     std::int32_t P = static_cast<std::int32_t>(
-        (static_cast<std::uint32_t>(L) + static_cast<std::uint32_t>(R)) >> 1);
+        (static_cast<std::uint32_t>(left) + static_cast<std::uint32_t>(right)) >> 1);
     do {
       while (before(I, P)) ++I;
       while (before(P, J)) --J;
@@ -59,9 +59,9 @@ void TIntegerListUtilities::QuickSort(IIntegerList& list, std::int32_t L, std::i
         --J;
       }
     } while (I <= J);
-    if (L < J) QuickSort(list, L, J, ascending, exchanges);
-    L = I;
-  } while (I < R);
+    if (left < J) QuickSort(list, left, J, ascending, exchanges);
+    left = I;
+  } while (I < right);
 }
 
 std::int32_t TIntegerListUtilities::SortAscending(const TRef<IIntegerList>& list) {

@@ -25,7 +25,7 @@ class TIntegerListUtilities {
   static std::int32_t SortDescending(const TRef<IIntegerList>& list);
 
  private:
-  static void QuickSort(IIntegerList& list, std::int32_t L, std::int32_t R, bool ascending,
+  static void QuickSort(IIntegerList& list, std::int32_t left, std::int32_t right, bool ascending,
                         std::int32_t& exchanges);
 };
 

@@ -15,7 +15,7 @@ namespace halyard {
 // Frees or releases one item of a container that owns its data.
 using TDisposeDataProc = std::function<void(void* data)>;
 // <0, 0 or >0 ordering two items.
-using TCompareFunc = std::function<int(void* Data1, void* Data2)>;
+using TCompareFunc = std::function<int(void* data1, void* data2)>;
 
 // What every storage container shares: its count, data ownership, dispose procedure, compare
 // function and sorted flag.

@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "core/SysUtils.h"
+#include "core/FrameworkLog.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
 #include "core/ebStackTrace.h"
@@ -20,15 +21,6 @@ constexpr const char* kThreadsStillAliveStatus = "Threads still alive! %d";
 constexpr const char* kJobRaised = "Thread pool job %s raised an exception";
 
 std::atomic<std::int32_t> gLiveEngines{0};
-
-// The framework log, or null when no framework is running (a pool may be used without one).
-TRef<IebLog> FrameworkLog() {
-  try {
-    return Framework()->Log();
-  } catch (...) {
-    return nullptr;
-  }
-}
 
 // Logs the exception being handled, raised by a job of class `jobClass`. Call it only inside a
 // catch block.

@@ -4,7 +4,7 @@
 
 #include "core/StringList.h"
 #include "core/SysUtils.h"
-#include "core/ebFrame.h"
+#include "core/FrameworkLog.h"
 #include "core/ebLogIntf.h"
 #include "platform/NamedMutex.h"
 #include "util/ebCommon.h"
@@ -44,20 +44,20 @@ TPooledItem::TPooledItem(std::int32_t)
 
 TPooledItem::~TPooledItem() = default;
 
-void TPooledItem::SetInuse(bool Value) {
+void TPooledItem::SetInuse(bool value) {
   const TDateTime now = Now();
-  if (Value && !fInUse) {
+  if (value && !fInUse) {
     FLockStackSnapShot->SnapshotStack();
     ++FLockCounter;
     FLockTime = now;
     FLastLockThreadId = SystemThreadId();
-  } else if (!Value && fInUse) {
+  } else if (!value && fInUse) {
     FUnLockStackSnapShot->SnapshotStack();
     FUnlockTime = now;
     FLastUnlockThreadId = SystemThreadId();
   }
   FLastUse = now;
-  fInUse = Value;
+  fInUse = value;
 }
 
 std::int32_t TPooledItem::LockDurationMilliSeconds() const {
@@ -108,10 +108,10 @@ void TPooledItem::ResetCounters() {
 // ---------------------------------------------------------------------------------------------
 // Pool
 
-TFixedPoolMgr::TFixedPoolMgr(TPoolClassRef pItemType, std::int32_t StartSize, bool CreateAllItems)
-    : fPoolSize(StartSize), fItemType(pItemType) {
-  HALYARD_ASSERT(pItemType != nullptr, "No  type for Pool to create");
-  if (CreateAllItems) StartAllServers();
+TFixedPoolMgr::TFixedPoolMgr(TPoolClassRef itemType, std::int32_t startSize, bool createAllItems)
+    : fPoolSize(startSize), fItemType(itemType) {
+  HALYARD_ASSERT(itemType != nullptr, "No  type for Pool to create");
+  if (createAllItems) StartAllServers();
 }
 
 TFixedPoolMgr::~TFixedPoolMgr() {
@@ -152,11 +152,11 @@ TPooledItem* TFixedPoolMgr::LockItem() {
   return FLockList.back().get();
 }
 
-void TFixedPoolMgr::UnlockItem(TPooledItem* Item) {
+void TFixedPoolMgr::UnlockItem(TPooledItem* item) {
   if (FDestroying) return;
   TRef<IInterface> lock = AutoLock(FLock);
   for (const std::unique_ptr<TPooledItem>& held : FLockList) {
-    if (held.get() != Item) continue;
+    if (held.get() != item) continue;
     held->SetInuse(false);
     if (held->Broken()) FPooledItemBroken = true;
     break;
@@ -214,27 +214,27 @@ void TFixedPoolMgr::RecreatePooledItemsWhenPossible() {
   FreeIdleItems();
 }
 
-void TFixedPoolMgr::DestroyItemsNotUsedForXSeconds(std::int32_t ASeconds) {
+void TFixedPoolMgr::DestroyItemsNotUsedForXSeconds(std::int32_t seconds) {
   TRef<IInterface> lock = AutoLock(FLock);
   const TDateTime now = Now();
   for (std::size_t index = FLockList.size(); index-- > 0;) {
     const TPooledItem& item = *FLockList[index];
     if (item.Inuse()) continue;
-    if (ASeconds == 0 || SecondsBetween(now, item.LastUse()) > ASeconds)
+    if (seconds == 0 || SecondsBetween(now, item.LastUse()) > seconds)
       FLockList.erase(FLockList.begin() + index);
   }
 }
 
-void TFixedPoolMgr::GetPoolItemsState(TStringList& StringList) {
+void TFixedPoolMgr::GetPoolItemsState(TStringList& stringList) {
   TRef<IInterface> lock = AutoLock(FLock);
-  StringList.Add(Format("Pool type = %s", {fItemType->ClassName()}));
-  StringList.Add(Format("Maximum pool size = %d", {fPoolSize}));
-  StringList.Add(Format("Pooled Items in Use %d/%d (current pool size).",
+  stringList.Add(Format("Pool type = %s", {fItemType->ClassName()}));
+  stringList.Add(Format("Maximum pool size = %d", {fPoolSize}));
+  stringList.Add(Format("Pooled Items in Use %d/%d (current pool size).",
                         {LockCountLocked(), static_cast<std::int32_t>(FLockList.size())}));
-  StringList.Add("");
+  stringList.Add("");
   for (std::size_t index = 0; index < FLockList.size(); ++index) {
-    StringList.Add(kItemSeparator);
-    StringList.Add(Format("Item %d: %s\r\n",
+    stringList.Add(kItemSeparator);
+    stringList.Add(Format("Item %d: %s\r\n",
                           {static_cast<std::int32_t>(index), FLockList[index]->GetDebugStatus()}));
   }
 }
@@ -244,11 +244,11 @@ std::int32_t TFixedPoolMgr::PoolSize() {
   return fPoolSize;
 }
 
-void TFixedPoolMgr::SetPoolSize(std::int32_t Value) {
+void TFixedPoolMgr::SetPoolSize(std::int32_t value) {
   TRef<IInterface> lock = AutoLock(FLock);
-  if (Value < LockCountLocked())
+  if (value < LockCountLocked())
     ExceptionFactory().RaiseException(this, ExceptionClass<EHL7PoolError>(), kPoolSizeTooSmall);
-  fPoolSize = Value;
+  fPoolSize = value;
 }
 
 std::int32_t TFixedPoolMgr::ItemVersion() {
@@ -264,10 +264,10 @@ std::int32_t TFixedPoolMgr::ItemCount() {
 // ---------------------------------------------------------------------------------------------
 // Semaphore queue
 
-TSemaphoreQueue::TSemaphoreQueue(TPoolClassRef PooledItemClass, std::int32_t PoolSize,
-                                 std::int32_t TimeoutMilliseconds)
-    : Fsemaphore(PoolSize, static_cast<std::uint32_t>(TimeoutMilliseconds)),
-      FPool(std::make_unique<TFixedPoolMgr>(PooledItemClass, PoolSize, false)) {}
+TSemaphoreQueue::TSemaphoreQueue(TPoolClassRef pooledItemClass, std::int32_t poolSize,
+                                 std::int32_t timeoutMilliseconds)
+    : Fsemaphore(poolSize, static_cast<std::uint32_t>(timeoutMilliseconds)),
+      FPool(std::make_unique<TFixedPoolMgr>(pooledItemClass, poolSize, false)) {}
 
 TSemaphoreQueue::~TSemaphoreQueue() {
   // Freeing an item under its borrower would crash the borrower; one that does not come back in
@@ -316,10 +316,10 @@ TPooledItem* TSemaphoreQueue::LockItem() {
   }
 }
 
-void TSemaphoreQueue::UnLockItem(TPooledItem* PooledItem) {
+void TSemaphoreQueue::UnLockItem(TPooledItem* pooledItem) {
   if (FDestroying) return;
   try {
-    FPool->UnlockItem(PooledItem);
+    FPool->UnlockItem(pooledItem);
   } catch (...) {
     Fsemaphore.ReleaseResource();
     NotifyItemReturned();
@@ -337,8 +337,8 @@ void TSemaphoreQueue::NotifyItemReturned() {
   FItemReturned.notify_all();
 }
 
-void TSemaphoreQueue::GetPoolItemsState(TStringList& StringList) {
-  FPool->GetPoolItemsState(StringList);
+void TSemaphoreQueue::GetPoolItemsState(TStringList& stringList) {
+  FPool->GetPoolItemsState(stringList);
 }
 
 void TSemaphoreQueue::Shutdown() {
@@ -354,8 +354,8 @@ void TSemaphoreQueue::StartAllServers() {
   FPool->StartAllServers();
 }
 
-void TSemaphoreQueue::ResetTimeout(std::uint32_t NewTimeOut) {
-  Fsemaphore.ResetTimeout(NewTimeOut);
+void TSemaphoreQueue::ResetTimeout(std::uint32_t newTimeOut) {
+  Fsemaphore.ResetTimeout(newTimeOut);
 }
 
 std::int32_t TSemaphoreQueue::PoolSize() {
@@ -363,20 +363,20 @@ std::int32_t TSemaphoreQueue::PoolSize() {
   return FPool->PoolSize();
 }
 
-void TSemaphoreQueue::SetPoolSize(std::int32_t Value) {
-  FPool->SetPoolSize(Value);
+void TSemaphoreQueue::SetPoolSize(std::int32_t value) {
+  FPool->SetPoolSize(value);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Semaphore queue with write lock
 
-TSemaphoreQueueWithWriteLock::TSemaphoreQueueWithWriteLock(TPoolClassRef PooledItemClass,
-                                                           std::int32_t PoolSize,
-                                                           std::int32_t TimeoutMilliseconds,
-                                                           const std::string& AWriteLockName)
-    : TSemaphoreQueue(PooledItemClass, PoolSize, TimeoutMilliseconds),
-      FWriteLock(std::make_unique<TNamedMutex>(AWriteLockName, false)),
-      FWriteLockName(AWriteLockName) {}
+TSemaphoreQueueWithWriteLock::TSemaphoreQueueWithWriteLock(TPoolClassRef pooledItemClass,
+                                                           std::int32_t poolSize,
+                                                           std::int32_t timeoutMilliseconds,
+                                                           const std::string& writeLockName)
+    : TSemaphoreQueue(pooledItemClass, poolSize, timeoutMilliseconds),
+      FWriteLock(std::make_unique<TNamedMutex>(writeLockName, false)),
+      FWriteLockName(writeLockName) {}
 
 TSemaphoreQueueWithWriteLock::~TSemaphoreQueueWithWriteLock() = default;
 
@@ -388,7 +388,7 @@ bool TSemaphoreQueueWithWriteLock::AcquireWriteLock() {
     // The wait made this thread the owner. Refusing the write would lock the caller out although
     // nothing is wrong with the resource, so the lock is kept and the take-over logged.
     try {
-      if (TRef<IebLog> log = Framework()->Log())
+      if (TRef<IebLog> log = FrameworkLog())
         log->SendFmtMsg(llError, mtWarning, kWriteLockAbandoned, {FWriteLockName});
     } catch (...) {
     }
@@ -410,11 +410,11 @@ TPooledItem* TSemaphoreQueueWithWriteLock::WriteLockItem() {
   }
 }
 
-void TSemaphoreQueueWithWriteLock::UnLockWriteItem(TPooledItem* PooledItem) {
+void TSemaphoreQueueWithWriteLock::UnLockWriteItem(TPooledItem* pooledItem) {
   if (Destroying()) return;
   // The lock goes first: returning the item may let a waiting destructor free the queue.
   FWriteLock->Release();
-  UnLockItem(PooledItem);
+  UnLockItem(pooledItem);
 }
 
 }  // namespace halyard

@@ -28,8 +28,8 @@ class TNamedMutex;
 // its lock.
 class TPooledItem : public TObject {
  public:
-  // Position is the item's index in the pool when it is made.
-  explicit TPooledItem(std::int32_t Position);
+  // `position` is the item's index in the pool when it is made.
+  explicit TPooledItem(std::int32_t position);
   ~TPooledItem() override;
   TPooledItem(const TPooledItem&) = delete;
   TPooledItem& operator=(const TPooledItem&) = delete;
@@ -37,14 +37,14 @@ class TPooledItem : public TObject {
   bool Inuse() const { return fInUse.load(); }
   // Marking lent records the lock (stack, counter, time, thread); marking returned records the
   // unlock; either way LastUse becomes now.
-  virtual void SetInuse(bool Value);
+  virtual void SetInuse(bool value);
   bool Broken() const { return FBroken.load(); }
-  void SetBroken(bool Value) { FBroken = Value; }
+  void SetBroken(bool value) { FBroken = value; }
 
   std::int32_t ItemVersion() const { return FItemVersion; }
   TDateTime CreateTime() const { return FCreateTime; }
   TDateTime LastUse() const { return FLastUse; }
-  void SetLastUse(TDateTime Value) { FLastUse = Value; }
+  void SetLastUse(TDateTime value) { FLastUse = value; }
   TDateTime LockTime() const { return FLockTime; }
   TDateTime UnlockTime() const { return FUnlockTime; }
   std::uint32_t LastLockThreadId() const { return FLastLockThreadId; }
@@ -78,7 +78,7 @@ class TPooledItem : public TObject {
 // The class of a pool's items, which makes them.
 class TPooledItemClass : public TClassRef {
  public:
-  virtual std::unique_ptr<TPooledItem> Create(std::int32_t Position) const = 0;
+  virtual std::unique_ptr<TPooledItem> Create(std::int32_t position) const = 0;
 };
 using TPoolClassRef = const TPooledItemClass*;
 
@@ -87,8 +87,8 @@ template <class T>
 class TPooledItemClassOf final : public TPooledItemClass {
  public:
   std::string ClassName() const override { return ClassNameOf(typeid(T)); }
-  std::unique_ptr<TPooledItem> Create(std::int32_t Position) const override {
-    return std::make_unique<T>(Position);
+  std::unique_ptr<TPooledItem> Create(std::int32_t position) const override {
+    return std::make_unique<T>(position);
   }
 };
 }  // namespace detail
@@ -106,8 +106,8 @@ TPoolClassRef PooledItemClass() {
 // throughout, item construction and destruction included.
 class TFixedPoolMgr : public TObject {
  public:
-  // Asserts that an item class is given; with CreateAllItems the items are made at once.
-  TFixedPoolMgr(TPoolClassRef pItemType, std::int32_t StartSize, bool CreateAllItems);
+  // Asserts that an item class is given; with `createAllItems` the items are made at once.
+  TFixedPoolMgr(TPoolClassRef itemType, std::int32_t startSize, bool createAllItems);
   ~TFixedPoolMgr() override;
   TFixedPoolMgr(const TFixedPoolMgr&) = delete;
   TFixedPoolMgr& operator=(const TFixedPoolMgr&) = delete;
@@ -116,7 +116,7 @@ class TFixedPoolMgr : public TObject {
   // EHL7PoolUnableToLockConnectionShuttingDown while the pool is destroyed, EHL7PoolOverflow
   // "Pool is at maximum size" when every item is lent and the pool is full.
   TPooledItem* LockItem();
-  void UnlockItem(TPooledItem* Item);
+  void UnlockItem(TPooledItem* item);
   // Items lent out.
   std::int32_t LockCount();
   // Frees every item, last first, and leaves a size of 0; an item still lent raises
@@ -126,13 +126,13 @@ class TFixedPoolMgr : public TObject {
   void StartAllServers();
   // Raises the version and frees every idle item; lent items are replaced once returned.
   void RecreatePooledItemsWhenPossible();
-  // Frees every idle item unused for more than ASeconds whole seconds (every one for 0).
-  void DestroyItemsNotUsedForXSeconds(std::int32_t ASeconds);
-  void GetPoolItemsState(TStringList& StringList);
+  // Frees every idle item unused for more than `seconds` whole seconds (every one for 0).
+  void DestroyItemsNotUsedForXSeconds(std::int32_t seconds);
+  void GetPoolItemsState(TStringList& stringList);
 
   std::int32_t PoolSize();
-  // Raises EHL7PoolError when Value is below the number of lent items.
-  void SetPoolSize(std::int32_t Value);
+  // Raises EHL7PoolError when `value` is below the number of lent items.
+  void SetPoolSize(std::int32_t value);
   std::int32_t ItemVersion();
   // Items held, lent or idle.
   std::int32_t ItemCount();
@@ -162,8 +162,8 @@ class TFixedPoolMgr : public TObject {
 class TSemaphoreQueue : public TObject {
  public:
   // Makes no items yet.
-  TSemaphoreQueue(TPoolClassRef PooledItemClass, std::int32_t PoolSize,
-                  std::int32_t TimeoutMilliseconds);
+  TSemaphoreQueue(TPoolClassRef pooledItemClass, std::int32_t poolSize,
+                  std::int32_t timeoutMilliseconds);
   ~TSemaphoreQueue() override;
   TSemaphoreQueue(const TSemaphoreQueue&) = delete;
   TSemaphoreQueue& operator=(const TSemaphoreQueue&) = delete;
@@ -172,9 +172,9 @@ class TSemaphoreQueue : public TObject {
   // out included) is raised as EHL7PoolOverflow with the failure's message.
   virtual TPooledItem* LockItem();
   // Returns the item and gives its place back.
-  virtual void UnLockItem(TPooledItem* PooledItem);
+  virtual void UnLockItem(TPooledItem* pooledItem);
 
-  void GetPoolItemsState(TStringList& StringList);
+  void GetPoolItemsState(TStringList& stringList);
   // Refuses further borrowers, waits for lent items to come back, then shuts the pool down; an
   // item still lent then raises EHL7PoolShutdownErorrConnectionInUse "Server still busy - try
   // again later".
@@ -189,10 +189,10 @@ class TSemaphoreQueue : public TObject {
   void RecreatePooledItemsWhenPossible();
   void StartAllServers();
   // How long later borrowers wait for a free item.
-  void ResetTimeout(std::uint32_t NewTimeOut);
+  void ResetTimeout(std::uint32_t newTimeOut);
 
   std::int32_t PoolSize();
-  void SetPoolSize(std::int32_t Value);
+  void SetPoolSize(std::int32_t value);
 
  protected:
   // After Shutdown or during destruction.
@@ -218,8 +218,8 @@ class TSemaphoreQueue : public TObject {
 // lock is held from WriteLockItem to UnLockWriteItem, on the same thread.
 class TSemaphoreQueueWithWriteLock : public TSemaphoreQueue {
  public:
-  TSemaphoreQueueWithWriteLock(TPoolClassRef PooledItemClass, std::int32_t PoolSize,
-                               std::int32_t TimeoutMilliseconds, const std::string& AWriteLockName);
+  TSemaphoreQueueWithWriteLock(TPoolClassRef pooledItemClass, std::int32_t poolSize,
+                               std::int32_t timeoutMilliseconds, const std::string& writeLockName);
   ~TSemaphoreQueueWithWriteLock() override;
 
   // Raises EHL7PoolShutdownError after Shutdown, EHL7PoolOverflow "Unable to get write lock" when
@@ -228,11 +228,11 @@ class TSemaphoreQueueWithWriteLock : public TSemaphoreQueue {
   // it is taken as acquired and logged at level 2: what the holder left half done is the
   // protected resource's to undo (a database's journal rolls an unfinished transaction back).
   TPooledItem* WriteLockItem();
-  void UnLockWriteItem(TPooledItem* PooledItem);
+  void UnLockWriteItem(TPooledItem* pooledItem);
 
   const std::string& WriteLockName() const { return FWriteLockName; }
   // How long WriteLockItem waits for the write lock (5000 ms unless set).
-  void SetWriteLockTimeout(std::uint32_t Milliseconds) { FWriteLockTimeout = Milliseconds; }
+  void SetWriteLockTimeout(std::uint32_t milliseconds) { FWriteLockTimeout = milliseconds; }
 
  private:
   bool AcquireWriteLock();

@@ -6,6 +6,8 @@
 #include <shared_mutex>
 #include <string>
 
+#include "core/FrameworkLog.h"
+#include "core/ebCreationLock.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
 #include "core/ebStorageIntf.h"
@@ -47,14 +49,6 @@ struct TGlobalPoolState {
 TGlobalPoolState& State() {
   static TGlobalPoolState* state = new TGlobalPoolState;
   return *state;
-}
-
-TRef<IebLog> FrameworkLog() {
-  try {
-    return Framework()->Log();
-  } catch (...) {
-    return nullptr;
-  }
 }
 
 

@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <system_error>
 #include <typeinfo>
 
 #include "core/Exception.h"
 #include "core/RetryOnEintr.h"
+#include "core/SysError.h"
 
 namespace halyard {
 namespace {
@@ -22,12 +22,8 @@ constexpr const char* kWriteError = "Stream write error";
 constexpr const char* kInvalidPosition = "Invalid stream position";
 constexpr std::int64_t kCopyChunk = 64 * 1024;
 
-std::string SystemMessage(int error) {
-  return std::error_code(error, std::generic_category()).message();
-}
-
 std::string OpenErrorText(const char* verb, const std::string& fileName, int error) {
-  return std::string("Cannot ") + verb + " file \"" + fileName + "\". " + SystemMessage(error);
+  return std::string("Cannot ") + verb + " file \"" + fileName + "\". " + ErrnoText(error);
 }
 
 std::int64_t NewPosition(std::int64_t offset, TSeekOrigin origin, std::int64_t current,
@@ -263,7 +259,7 @@ void TFileStream::SetSize(std::int64_t newSize) {
   if (newSize < 0 || ::ftruncate(FHandle, newSize) != 0) {
     int error = newSize < 0 ? EINVAL : errno;
     throw EStreamError("Cannot set the size of file \"" + FFileName + "\". " +
-                       SystemMessage(error));
+                       ErrnoText(error));
   }
   if (Position() > newSize) Seek(0, soEnd);
 }

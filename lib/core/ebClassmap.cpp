@@ -11,30 +11,30 @@ std::string TTypeClassRef::ClassName() const {
   return ClassNameOf(FType);
 }
 
-void TClassMap::AddClass(const std::string& key, const TClassRef* aClass) {
-  if (!FClassDict.emplace(UpperCase(key), aClass).second)
+void TClassMap::AddClass(const std::string& key, const TClassRef* classRef) {
+  if (!FClassDict.emplace(UpperCase(key), classRef).second)
     throw EListError("Duplicates not allowed");
 }
 
-void TClassMap::AddClass(const TClassRef* aClass) {
-  AddClass(aClass->ClassName(), aClass);
+void TClassMap::AddClass(const TClassRef* classRef) {
+  AddClass(classRef->ClassName(), classRef);
 }
 
-void TClassMap::RemoveClass(const TClassRef* aClass) {
-  auto entry = FClassDict.find(UpperCase(aClass->ClassName()));
+void TClassMap::RemoveClass(const TClassRef* classRef) {
+  auto entry = FClassDict.find(UpperCase(classRef->ClassName()));
   if (entry == FClassDict.end())
-    throw EClassMapException("Unable to remove class %s", {aClass->ClassName()});
+    throw EClassMapException("Unable to remove class %s", {classRef->ClassName()});
   FClassDict.erase(entry);
 }
 
-bool TClassMap::HasClass(const TClassRef* aClass) const {
+bool TClassMap::HasClass(const TClassRef* classRef) const {
   for (const auto& entry : FClassDict)
-    if (entry.second == aClass) return true;
+    if (entry.second == classRef) return true;
   return false;
 }
 
-bool TClassMap::HasClassByName(const std::string& aClassName) const {
-  return FClassDict.count(UpperCase(aClassName)) != 0;
+bool TClassMap::HasClassByName(const std::string& className) const {
+  return FClassDict.count(UpperCase(className)) != 0;
 }
 
 const TClassRef* TClassMap::ImplementingClass(const std::string& key) const {

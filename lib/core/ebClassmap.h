@@ -39,13 +39,13 @@ class TClassMap {
   int Count() const { return static_cast<int>(FClassDict.size()); }
 
   // Raises EListError "Duplicates not allowed" when the key is present.
-  void AddClass(const std::string& key, const TClassRef* aClass);
-  void AddClass(const TClassRef* aClass);
+  void AddClass(const std::string& key, const TClassRef* classRef);
+  void AddClass(const TClassRef* classRef);
   // Removes the entry under the class's own name; raises EClassMapException "Unable to remove
   // class <name>" when there is none.
-  void RemoveClass(const TClassRef* aClass);
-  bool HasClass(const TClassRef* aClass) const;
-  bool HasClassByName(const std::string& aClassName) const;
+  void RemoveClass(const TClassRef* classRef);
+  bool HasClass(const TClassRef* classRef) const;
+  bool HasClassByName(const std::string& className) const;
   // The class under the key, else the default, else null (or EClassMapException "No
   // Implementing Class or Default class" when ExceptionOnNotFound is set).
   const TClassRef* ImplementingClass(const std::string& key) const;

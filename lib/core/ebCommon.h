@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/VarRec.h"
-#include "core/ebInterface.h"
+#include "core/ebInterfaceBase.h"
 
 namespace halyard {
 

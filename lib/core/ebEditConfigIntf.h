@@ -1,7 +1,7 @@
 // The configuration editor's service.
 #pragma once
 
-#include "core/ebInterface.h"
+#include "core/ebInterfaceBase.h"
 
 namespace halyard {
 

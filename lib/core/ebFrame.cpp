@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <typeinfo>
 
+#include "core/FrameworkLog.h"
 #include "core/LibraryRegistration.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "core/ebHL7RegistrarIntf.h"
 #include "core/ebLogIntf.h"
+#include "core/ebRegistrar.h"
 #include "core/ebStorageIntf.h"
 #include "core/ebThreadManagerIntf.h"
 
@@ -127,6 +129,14 @@ TRef<IFramework> Framework(const std::string& id) {
 }
 
 TRef<IHL7Registrar> HL7Registrar() { return Framework()->HL7Registrar(); }
+
+TRef<IebLog> FrameworkLog() {
+  try {
+    return Framework()->Log();
+  } catch (...) {
+    return nullptr;
+  }
+}
 
 void StartFramework() {
   {

@@ -10,6 +10,7 @@
 
 #include "core/Thread.h"
 #include "core/ebCommon.h"
+#include "core/ebException.h"
 
 namespace halyard {
 

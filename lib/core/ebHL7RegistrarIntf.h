@@ -1,7 +1,7 @@
 // The HL7 registrar service of the client queries subsystem.
 #pragma once
 
-#include "core/ebInterface.h"
+#include "core/ebInterfaceBase.h"
 
 namespace halyard {
 

@@ -4,10 +4,11 @@
 
 #include <string>
 
+#include "core/Exception.h"
 #include "core/Guid.h"
 #include "core/VarRec.h"
 #include "core/ebFormatArgUtil.h"
-#include "core/ebInterface.h"
+#include "core/ebInterfaceBase.h"
 
 namespace halyard {
 

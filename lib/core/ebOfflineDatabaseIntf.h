@@ -1,7 +1,7 @@
 // The local data repository's service: the local copy of server tables.
 #pragma once
 
-#include "core/ebInterface.h"
+#include "core/ebInterfaceBase.h"
 
 namespace halyard {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/ebInterface.h"
+#include "core/ebInterfaceBase.h"
 
 namespace halyard {
 

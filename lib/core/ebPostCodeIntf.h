@@ -1,7 +1,7 @@
 // The post-code look-up service of the client queries subsystem.
 #pragma once
 
-#include "core/ebInterface.h"
+#include "core/ebInterfaceBase.h"
 
 namespace halyard {
 

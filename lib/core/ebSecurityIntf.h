@@ -1,7 +1,7 @@
 // The security subsystem's services: login and the editor of the security settings.
 #pragma once
 
-#include "core/ebInterface.h"
+#include "core/ebInterfaceBase.h"
 
 namespace halyard {
 

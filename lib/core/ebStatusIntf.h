@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/VarRec.h"
-#include "core/ebInterface.h"
+#include "core/ebInterfaceBase.h"
 
 namespace halyard {
 
@@ -20,9 +20,9 @@ class IStatusClient : public virtual IInterface {
   virtual void SetStatusGlyph(const std::string& newMessage, int target, int glyphNumber) = 0;
   virtual void SetStatusText(const std::string& newMessage, int panel) = 0;
   virtual void SetStatusEvent(int eventType, const std::string& stringParam, int newValue,
-                              TObject* aObject) = 0;
+                              TObject* object) = 0;
   virtual void SetStatusEvent(int eventType, const std::string& stringParamFmt,
-                              const TArgs& stringParamArgs, int newValue, TObject* aObject) = 0;
+                              const TArgs& stringParamArgs, int newValue, TObject* object) = 0;
   virtual void SetStatusGlyph(const std::string& newMessageFmt, const TArgs& newMessageArgs,
                               int target, int glyphNumber) = 0;
   virtual void SetStatusText(const std::string& newMessageFmt, const TArgs& newMessageArgs,
@@ -48,9 +48,9 @@ class IStatusManager : public virtual IInterface {
   // A client that is not registered is ignored.
   virtual void UnregisterStatusClient(const TRef<IStatusClient>& client) = 0;
   virtual void TriggerStatusEvent(int eventType, const std::string& stringParam, int newValue,
-                                  TObject* aObject) = 0;
+                                  TObject* object) = 0;
   virtual void TriggerStatusEvent(int eventType, const std::string& stringParamFmt,
-                                  const TArgs& stringParamArgs, int newValue, TObject* aObject) = 0;
+                                  const TArgs& stringParamArgs, int newValue, TObject* object) = 0;
 };
 
 }  // namespace halyard

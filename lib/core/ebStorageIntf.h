@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/ebInterface.h"
+#include "core/ebInterfaceBase.h"
 
 namespace halyard {
 
@@ -17,9 +17,9 @@ class IebStorage;
 
 // Predicates that a protection object asks, with the store that asks (so one predicate may answer
 // differently per store); true when the section, or the section/key pair, is protected.
-using TIsSectionProtected = bool (*)(const std::string& Section, IebStorage* Storage);
-using TIsSectionKeyProtected = bool (*)(const std::string& Section, const std::string& Name,
-                                        IebStorage* Storage);
+using TIsSectionProtected = bool (*)(const std::string& section, IebStorage* storage);
+using TIsSectionKeyProtected = bool (*)(const std::string& section, const std::string& name,
+                                        IebStorage* storage);
 
 // Which sections and section/key pairs of a store hold secrets. Entries and predicates are only
 // ever added; the checks raise EHL7AccessException "Access Denied" for a protected one.

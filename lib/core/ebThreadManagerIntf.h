@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/ebInterface.h"
+#include "core/ebInterfaceBase.h"
 
 namespace halyard {
 

@@ -1,7 +1,7 @@
 // The user configuration database of the settings stores.
 #pragma once
 
-#include "core/ebInterface.h"
+#include "core/ebInterfaceBase.h"
 
 namespace halyard {
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/SysError.h"
 #include "core/ebException.h"
 #include "util/ebCmdLine.h"
 
@@ -58,10 +59,10 @@ void EnsureLogFolder(const std::string& folder) {
   struct stat status {};
   if (::stat(folder.c_str(), &status) == 0) {
     if (S_ISDIR(status.st_mode)) return;
-    throw EQDException(kLogFolderUnusable, {folder, std::strerror(ENOTDIR)});
+    throw EQDException(kLogFolderUnusable, {folder, ErrnoText(ENOTDIR)});
   }
   if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
-    throw EQDException(kLogFolderUnusable, {folder, std::strerror(errno)});
+    throw EQDException(kLogFolderUnusable, {folder, ErrnoText(errno)});
 }
 
 }  // namespace halyard

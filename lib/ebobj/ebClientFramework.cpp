@@ -5,13 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "core/StrCase.h"
+#include "core/SysError.h"
 #include "core/SysUtils.h"
 #include "core/ebAppClusterID.h"
 #include "core/ebLogBase.h"
+#include "core/ebRegistrar.h"
 #include "ebobj/ebFrameUtil.h"
 #include "platform/Paths.h"
 #include "platform/TempFiles.h"
@@ -88,7 +89,7 @@ void TClientFramework::LoadOrCreateClusterId() {
   if (!ForceDirectories(folder)) {
     const int reason = errno;  // kept by ForceDirectories from the step that failed
     throw EQDException("Base directory could not be created \"%s\": %s",
-                       {folder, std::strerror(reason)});
+                       {folder, ErrnoText(reason)});
   }
   std::string file = folder + kClusterIdFile;
   TGUID id;

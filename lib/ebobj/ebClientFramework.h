@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/StringList.h"
+#include "core/ebCreationLock.h"
 #include "core/ebEditConfigIntf.h"
 #include "core/ebFileFinderIntf.h"
 #include "core/ebFrame.h"

@@ -6,6 +6,7 @@
 #include "core/DateUtils.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
+#include "core/ebRegistrar.h"
 #include "core/ebStackTrace.h"
 #include "core/ebStatusIntf.h"
 #include "ebobj/ebTransportServices.h"

@@ -205,8 +205,8 @@ void TCodesiteObject::SendXMLData(int logLevel, const std::string& msg,
   FStr2 = xmlData;
 }
 
-void TCodesiteObject::SendLogMessage(TebCodeSite& ACodesiteObject) {
-  TebCodeSite& writer = ACodesiteObject;
+void TCodesiteObject::SendLogMessage(TebCodeSite& codesiteObject) {
+  TebCodeSite& writer = codesiteObject;
   writer.SetThreadID(FThreadID);
   writer.SetTimeStamp(FTimeStamp);
   writer.SetRequestId(FRequestId);
@@ -344,18 +344,18 @@ bool TCodesiteQueue::WaitForStop(std::uint32_t timeout) {
 // ---------------------------------------------------------------------------------------------
 // TLoggingThread
 
-TLoggingThread* TLoggingThread::CreateForQueue(TCodesiteQueue& AQueue, const std::string& Filename,
-                                               std::uint32_t LogMaxSize, std::uint32_t MaxParts,
-                                               std::uint32_t MaxFileOpenMilliSecs,
-                                               std::uint32_t MaxStopDrainMilliSecs,
+TLoggingThread* TLoggingThread::CreateForQueue(TCodesiteQueue& queue, const std::string& fileName,
+                                               std::uint32_t logMaxSize, std::uint32_t maxParts,
+                                               std::uint32_t maxFileOpenMilliSecs,
+                                               std::uint32_t maxStopDrainMilliSecs,
                                                const TCSFileWriterFactory& writerFactory) {
-  ForceDirectories(ExtractFilePath(Filename));
+  ForceDirectories(ExtractFilePath(fileName));
   std::unique_ptr<TebCSFileDirect> writer =
       writerFactory ? writerFactory() : std::make_unique<TebCSFileDirect>();
-  writer->SetPath(Filename);
-  writer->SetMaxSize(LogMaxSize);
+  writer->SetPath(fileName);
+  writer->SetMaxSize(logMaxSize);
   writer->SetSilentErrors(true);
-  writer->SetMaxParts(MaxParts);
+  writer->SetMaxParts(maxParts);
   writer->SetKeepOpen(true);
   writer->SetThreadID(CurrentThreadId());
   writer->SetTimeStamp(LocalTimeStampNow());
@@ -365,19 +365,19 @@ TLoggingThread* TLoggingThread::CreateForQueue(TCodesiteQueue& AQueue, const std
   writer->SetActor(TLoggingThreadVars::GetAuthActor());
   writer->AddSeparator();
   std::unique_ptr<TLoggingThread> thread(
-      new TLoggingThread(AQueue, std::move(writer), MaxFileOpenMilliSecs, MaxStopDrainMilliSecs));
+      new TLoggingThread(queue, std::move(writer), maxFileOpenMilliSecs, maxStopDrainMilliSecs));
   thread->AfterConstruction();
   return thread.release();
 }
 
-TLoggingThread::TLoggingThread(TCodesiteQueue& AQueue, std::unique_ptr<TebCSFileDirect> writer,
-                               std::uint32_t MaxFileOpenMilliSecs,
-                               std::uint32_t MaxStopDrainMilliSecs)
+TLoggingThread::TLoggingThread(TCodesiteQueue& queue, std::unique_ptr<TebCSFileDirect> writer,
+                               std::uint32_t maxFileOpenMilliSecs,
+                               std::uint32_t maxStopDrainMilliSecs)
     : TThread(false),
-      FQueue(AQueue),
+      FQueue(queue),
       FCodesiteObj(std::move(writer)),
-      FMaxFileOpenMilliSecs(MaxFileOpenMilliSecs),
-      FMaxStopDrainMilliSecs(MaxStopDrainMilliSecs) {}
+      FMaxFileOpenMilliSecs(maxFileOpenMilliSecs),
+      FMaxStopDrainMilliSecs(maxStopDrainMilliSecs) {}
 
 TLoggingThread::~TLoggingThread() {
   FQueue.SignalStop();
@@ -487,10 +487,10 @@ void TLoggingThread::Execute() {
 // ---------------------------------------------------------------------------------------------
 // TebCSLog
 
-TebCSLog::TebCSLog(bool Suspended, std::size_t queueCapacity)
+TebCSLog::TebCSLog(bool suspended, std::size_t queueCapacity)
     : TebLogBase(llDebug), FQueue(queueCapacity) {
   SetLogExceptionBackTraces(false);
-  Initialize(Suspended);
+  Initialize(suspended);
 }
 
 TebCSLog::TebCSLog(TDeferredInit, std::size_t queueCapacity)
@@ -506,9 +506,9 @@ TebCSLog::~TebCSLog() {
   FLoggingThread.reset();
 }
 
-void TebCSLog::Initialize(bool Suspended) {
+void TebCSLog::Initialize(bool suspended) {
   InitLogSettings();
-  if (!Suspended) Start();
+  if (!suspended) Start();
 }
 
 void TebCSLog::InitLogSettings() {
@@ -518,9 +518,9 @@ void TebCSLog::InitLogSettings() {
   SetMaxLogParts(10);
 }
 
-int TebCSLog::LeveltoColour(int Level) {
-  if (Level == 0) return mtInfo;
-  if (Level >= 1 && Level <= 6) return mtLevel1 + Level - 1;
+int TebCSLog::LeveltoColour(int level) {
+  if (level == 0) return mtInfo;
+  if (level >= 1 && level <= 6) return mtLevel1 + level - 1;
   return mtLevel7;
 }
 

@@ -30,7 +30,7 @@ class ICodesiteSender : public virtual IInterface {
   static constexpr const char* kGuid = "{2AADA71D-A791-4637-9473-791143D18FDB}";
   // Replays the captured call on the writer, after giving it the caller's thread id, time stamp
   // and logging context.
-  virtual void SendLogMessage(TebCodeSite& ACodesiteObject) = 0;
+  virtual void SendLogMessage(TebCodeSite& codesiteObject) = 0;
   virtual void EnterMethod(const TObject* obj, const std::string& methodName) = 0;
   virtual void ExitMethod(const TObject* obj, const std::string& methodName) = 0;
   virtual void Send(int msgType, const std::string& msg) = 0;
@@ -53,7 +53,7 @@ class ICodesiteSender : public virtual IInterface {
 // stamp, request, correlation and session ids and actor of the calling thread).
 class TCodesiteObject : public TebInterfacedObject, public virtual ICodesiteSender {
  public:
-  void SendLogMessage(TebCodeSite& ACodesiteObject) override;
+  void SendLogMessage(TebCodeSite& codesiteObject) override;
   void EnterMethod(const TObject* obj, const std::string& methodName) override;
   void ExitMethod(const TObject* obj, const std::string& methodName) override;
   void Send(int msgType, const std::string& msg) override;
@@ -155,10 +155,10 @@ class TLoggingThread : public TThread {
  public:
   // Makes the log file's folders and the writer, writes a separator record from the calling
   // thread, and starts the thread.
-  static TLoggingThread* CreateForQueue(TCodesiteQueue& AQueue, const std::string& Filename,
-                                        std::uint32_t LogMaxSize, std::uint32_t MaxParts,
-                                        std::uint32_t MaxFileOpenMilliSecs,
-                                        std::uint32_t MaxStopDrainMilliSecs,
+  static TLoggingThread* CreateForQueue(TCodesiteQueue& queue, const std::string& fileName,
+                                        std::uint32_t logMaxSize, std::uint32_t maxParts,
+                                        std::uint32_t maxFileOpenMilliSecs,
+                                        std::uint32_t maxStopDrainMilliSecs,
                                         const TCSFileWriterFactory& writerFactory = nullptr);
   ~TLoggingThread() override;
 
@@ -166,8 +166,8 @@ class TLoggingThread : public TThread {
   TebCSFileDirect& Writer() { return *FCodesiteObj; }
 
  protected:
-  TLoggingThread(TCodesiteQueue& AQueue, std::unique_ptr<TebCSFileDirect> writer,
-                 std::uint32_t MaxFileOpenMilliSecs, std::uint32_t MaxStopDrainMilliSecs);
+  TLoggingThread(TCodesiteQueue& queue, std::unique_ptr<TebCSFileDirect> writer,
+                 std::uint32_t maxFileOpenMilliSecs, std::uint32_t maxStopDrainMilliSecs);
   void Execute() override;
 
  private:
@@ -198,9 +198,9 @@ class TLoggingThread : public TThread {
 // and after Stop every call does nothing.
 class TebCSLog : public TebLogBase {
  public:
-  // InitLogSettings of this class, then Start unless `Suspended`. At most `queueCapacity` calls
+  // InitLogSettings of this class, then Start unless `suspended`. At most `queueCapacity` calls
   // wait for the writer; beyond that the oldest are dropped (and counted in the file).
-  explicit TebCSLog(bool Suspended = false,
+  explicit TebCSLog(bool suspended = false,
                     std::size_t queueCapacity = kDefaultLogQueueCapacity);
   ~TebCSLog() override;
 
@@ -213,7 +213,7 @@ class TebCSLog : public TebLogBase {
   bool Started() const { return FStarted.load(); }
 
   // 0 gives 0; 1 to 6 give the message types "Level1" to "Level6" (24 to 29); any other 30.
-  static int LeveltoColour(int Level);
+  static int LeveltoColour(int level);
 
   std::string LogFileName();
   void SetLogFileName(const std::string& value);
@@ -265,7 +265,7 @@ class TebCSLog : public TebLogBase {
   // since a base constructor cannot reach a descendant's override.
   struct TDeferredInit {};
   explicit TebCSLog(TDeferredInit, std::size_t queueCapacity = kDefaultLogQueueCapacity);
-  void Initialize(bool Suspended);
+  void Initialize(bool suspended);
 
   // Sets the level, file name, size and parts: here "Debug", "Log.csl" beside the program,
   // 50000 KB and 10 parts.

@@ -3,6 +3,7 @@
 
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
+#include "core/ebRegistrar.h"
 #include "core/ebStorageIntf.h"
 #include "platform/Paths.h"
 #include "util/ebCmdLine.h"

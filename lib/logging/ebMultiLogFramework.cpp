@@ -1,6 +1,7 @@
 // The framework's log.
 #include "logging/ebMultiLogFramework.h"
 
+#include "core/ebRegistrar.h"
 #include "logging/ebCSDirectLogFramework.h"
 #include "logging/ebWinEventLogFramework.h"
 

@@ -6,6 +6,7 @@
 
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
+#include "core/ebRegistrar.h"
 
 namespace halyard {
 
@@ -60,19 +61,19 @@ void TStatusManager::SetStatusText(const std::string& newMessageFmt, const TArgs
 }
 
 void TStatusManager::TriggerStatusEvent(int eventType, const std::string& stringParam, int newValue,
-                                        TObject* aObject) {
+                                        TObject* object) {
   Log(kStatusLogEvent, stringParam);
   ForEachClient([&](IStatusClient& client) {
-    client.SetStatusEvent(eventType, stringParam, newValue, aObject);
+    client.SetStatusEvent(eventType, stringParam, newValue, object);
   });
 }
 
 void TStatusManager::TriggerStatusEvent(int eventType, const std::string& stringParamFmt,
                                         const TArgs& stringParamArgs, int newValue,
-                                        TObject* aObject) {
+                                        TObject* object) {
   Log(kStatusLogEvent, stringParamFmt, stringParamArgs);
   ForEachClient([&](IStatusClient& client) {
-    client.SetStatusEvent(eventType, stringParamFmt, stringParamArgs, newValue, aObject);
+    client.SetStatusEvent(eventType, stringParamFmt, stringParamArgs, newValue, object);
   });
 }
 

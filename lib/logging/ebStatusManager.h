@@ -42,9 +42,9 @@ class TStatusManager : public TebInterfacedObject, public virtual IStatusManager
                      int panel) override;
   void UnregisterStatusClient(const TRef<IStatusClient>& client) override;
   void TriggerStatusEvent(int eventType, const std::string& stringParam, int newValue,
-                          TObject* aObject) override;
+                          TObject* object) override;
   void TriggerStatusEvent(int eventType, const std::string& stringParamFmt,
-                          const TArgs& stringParamArgs, int newValue, TObject* aObject) override;
+                          const TArgs& stringParamArgs, int newValue, TObject* object) override;
 
   int ClientCount();
 

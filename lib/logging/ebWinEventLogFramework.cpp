@@ -1,6 +1,7 @@
 // The framework's system-log sink.
 #include "logging/ebWinEventLogFramework.h"
 
+#include "core/ebRegistrar.h"
 namespace halyard {
 
 namespace {

@@ -8,12 +8,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <random>
-#include <system_error>
 
 #include "core/CharClass.h"
 #include "core/Exception.h"
 #include "core/IoFaultInjection.h"
 #include "core/RetryOnEintr.h"
+#include "core/SysError.h"
 
 namespace halyard {
 
@@ -21,10 +21,6 @@ namespace {
 
 // Attempts at a free temporary name before giving up (another writer would have to take each).
 constexpr int kNameAttempts = 100;
-
-std::string SystemMessage(int error) {
-  return std::error_code(error, std::generic_category()).message();
-}
 
 std::string RandomSuffix() {
   thread_local std::mt19937_64 generator{std::random_device{}()};
@@ -91,7 +87,7 @@ TAtomicFileWriter::~TAtomicFileWriter() {
 
 void TAtomicFileWriter::Raise(int error, bool creating) {
   if (FRaiser) FRaiser(FFileName, error);
-  const std::string text = "file \"" + FFileName + "\". " + SystemMessage(error);
+  const std::string text = "file \"" + FFileName + "\". " + ErrnoText(error);
   if (creating) throw EFCreateError("Cannot create " + text);
   throw EWriteError("Cannot write " + text);
 }

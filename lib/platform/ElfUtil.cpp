@@ -187,12 +187,12 @@ bool TElfFile::LoadFile(const std::string& executableFile) {
   return LoadStream(0, *Ffs);
 }
 
-bool TElfFile::LoadStream(std::uint32_t OffSet, TStream& stream) {
+bool TElfFile::LoadStream(std::uint32_t offset, TStream& stream) {
   Clear();
   FStream = nullptr;
   // A short file leaves zeros behind, which fail the identification tests.
   std::memset(&Felf_Hhdr, 0, sizeof Felf_Hhdr);
-  stream.Seek(OffSet, soBeginning);
+  stream.Seek(offset, soBeginning);
   stream.Read(&Felf_Hhdr, sizeof Felf_Hhdr);
 
   const std::uint8_t* ident = Felf_Hhdr.Elf32.e_ident.AsBytes;
@@ -201,7 +201,7 @@ bool TElfFile::LoadStream(std::uint32_t OffSet, TStream& stream) {
   FClass64 = ident[4] == kClass64;
   if (!(FClass32 || FClass64) || ident[6] == 0 || Felf_Hhdr.Elf32.e_version == 0) return false;
   FStream = &stream;
-  FOffset = OffSet;
+  FOffset = offset;
   return true;
 }
 

@@ -76,10 +76,10 @@ class TElfFile {
   // Opens the file (keeping it open until the next load or the reader's end) and reads the
   // header at offset 0. Raises the stream's open error.
   bool LoadFile(const std::string& executableFile);
-  // True when a valid ELF identification of class 32 or 64 starts at `OffSet`: the magic, a
+  // True when a valid ELF identification of class 32 or 64 starts at `offset`: the magic, a
   // non-zero identification version and a non-zero e_version. The stream stays the caller's and
   // must outlive later calls of ReadSection.
-  bool LoadStream(std::uint32_t OffSet, TStream& stream);
+  bool LoadStream(std::uint32_t offset, TStream& stream);
   // Resets Class32 and Class64.
   void Clear();
 

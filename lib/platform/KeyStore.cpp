@@ -25,13 +25,13 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <system_error>
 #include <thread>
 
 #include "core/CharClass.h"
 #include "core/RetryOnEintr.h"
 #include "core/ScopedFd.h"
 #include "core/StrCase.h"
+#include "core/SysError.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 
@@ -61,10 +61,6 @@ struct TKeyStoreOverrides {
 TKeyStoreOverrides& Overrides() {
   static TKeyStoreOverrides overrides;
   return overrides;
-}
-
-std::string SystemMessage(int error) {
-  return std::error_code(error, std::generic_category()).message();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -316,13 +312,13 @@ std::unique_ptr<TKeyNode> LoadForRead(TKeyRoot root) {
   if (!ReadStoreFile(fileName, content, error)) {
     if (error == ENOENT || error == ENOTDIR || error == EACCES || error == EPERM)
       return std::make_unique<TKeyNode>();
-    throw EOSError("Cannot read key store \"" + fileName + "\". " + SystemMessage(error));
+    throw EOSError("Cannot read key store \"" + fileName + "\". " + ErrnoText(error));
   }
   return ParseStore(content);
 }
 
 [[noreturn]] void RaiseWriteError(const std::string& fileName, int error) {
-  throw EOSError("Cannot write key store \"" + fileName + "\". " + SystemMessage(error));
+  throw EOSError("Cannot write key store \"" + fileName + "\". " + ErrnoText(error));
 }
 
 std::string FolderOf(const std::string& fileName) {

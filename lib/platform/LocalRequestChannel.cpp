@@ -16,6 +16,7 @@
 
 #include "core/Exception.h"
 #include "core/RetryOnEintr.h"
+#include "core/SysError.h"
 
 namespace halyard {
 
@@ -25,7 +26,7 @@ namespace {
 constexpr std::size_t kMaxNameLength = sizeof(sockaddr_un::sun_path) - 1;
 
 [[noreturn]] void RaiseErrno(const std::string& what, int error) {
-  throw EOSError(what + ": " + std::strerror(error));
+  throw EOSError(what + ": " + ErrnoText(error));
 }
 
 socklen_t AbstractAddress(const std::string& name, sockaddr_un& address) {

@@ -58,10 +58,10 @@ bool TMachOFile::LoadFile(const std::string& executableFile) {
   return LoadStream(0, *Ffs);
 }
 
-bool TMachOFile::LoadStream(std::uint32_t OffSet, TStream& stream) {
+bool TMachOFile::LoadStream(std::uint32_t offset, TStream& stream) {
   using namespace MachOutils;
   Clear();
-  ReadRecordAt(stream, OffSet, &FMach_header, sizeof FMach_header);
+  ReadRecordAt(stream, offset, &FMach_header, sizeof FMach_header);
   switch (FMach_header.magic) {
     case kMachMagic32:
       FMach32 = true;

@@ -55,9 +55,9 @@ class TMachOFile {
   // Opens the file (keeping it open until the next load or the reader's end) and reads the
   // header at offset 0. Raises the stream's open error.
   bool LoadFile(const std::string& executableFile);
-  // True when a Mach-O header of either byte order starts at `OffSet` of the stream. Reads only
+  // True when a Mach-O header of either byte order starts at `offset` of the stream. Reads only
   // the header; the stream stays the caller's.
-  bool LoadStream(std::uint32_t OffSet, TStream& stream);
+  bool LoadStream(std::uint32_t offset, TStream& stream);
   // Resets the flags and the machine type.
   void Clear();
 

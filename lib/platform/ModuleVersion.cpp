@@ -116,25 +116,25 @@ int CompareKeys(const std::int64_t (&left)[4], const std::int64_t (&right)[4]) {
 
 TModuleVersion::TModuleVersion() = default;
 
-TModuleVersion::TModuleVersion(std::uint16_t AMajorVersion, std::uint16_t AMinorVersion,
-                               std::uint16_t AReleaseVersion, std::uint16_t ABuildNumber,
-                               const std::string& ATargetPlatform)
-    : FMajor(AMajorVersion),
-      FMinor(AMinorVersion),
-      FRelease(AReleaseVersion),
-      FBuild(ABuildNumber),
-      FTargetPlatform(ATargetPlatform) {}
+TModuleVersion::TModuleVersion(std::uint16_t majorVersion, std::uint16_t minorVersion,
+                               std::uint16_t releaseVersion, std::uint16_t buildNumber,
+                               const std::string& targetPlatform)
+    : FMajor(majorVersion),
+      FMinor(minorVersion),
+      FRelease(releaseVersion),
+      FBuild(buildNumber),
+      FTargetPlatform(targetPlatform) {}
 
-TModuleVersion::TModuleVersion(const std::string& AModulePathName)
-    : FModulePathName(AModulePathName) {
-  FTargetPlatform = GetExeTargetPlatform(AModulePathName);
-  TVersionRecord record = LoadVersionRecord(AModulePathName);
+TModuleVersion::TModuleVersion(const std::string& modulePathName)
+    : FModulePathName(modulePathName) {
+  FTargetPlatform = GetExeTargetPlatform(modulePathName);
+  TVersionRecord record = LoadVersionRecord(modulePathName);
   SetRawVersionString(IniValue(record.VersionInfo, kVersionInfoSection, kFileVersionKey));
   FBuildProfile = IniValue(record.VersionInfo, kVersionInfoSection, kBuildProfileKey);
 }
 
-TModuleVersion TModuleVersion::CreateFromDisplayString(const std::string& ADisplayString) {
-  std::string text = ADisplayString;
+TModuleVersion TModuleVersion::CreateFromDisplayString(const std::string& displayString) {
+  std::string text = displayString;
   // The display form leaves out a zero release, so "3.14 (Build 9)" is 3.14.0.9: the numbers
   // before the build get their missing release back before the build joins them.
   std::size_t buildAt = text.find(kBuildMarker);
@@ -192,33 +192,33 @@ bool TModuleVersion::IsZero() const {
   return FMajor == 0 && FMinor == 0 && FRelease == 0 && FBuild == 0;
 }
 
-bool TModuleVersion::IsOlderThan(const TModuleVersion& AVersion) const {
-  return CompareVersion(AVersion.FMajor, AVersion.FMinor, AVersion.FRelease, AVersion.FBuild) < 0;
+bool TModuleVersion::IsOlderThan(const TModuleVersion& version) const {
+  return CompareVersion(version.FMajor, version.FMinor, version.FRelease, version.FBuild) < 0;
 }
 
-bool TModuleVersion::IsNewerThan(const TModuleVersion& AVersion) const {
+bool TModuleVersion::IsNewerThan(const TModuleVersion& version) const {
   return !IsZero() &&
-         CompareVersion(AVersion.FMajor, AVersion.FMinor, AVersion.FRelease, AVersion.FBuild) > 0;
+         CompareVersion(version.FMajor, version.FMinor, version.FRelease, version.FBuild) > 0;
 }
 
-bool TModuleVersion::IsNewerThanOrSame(const TModuleVersion& AVersion) const {
-  return IsNewerThanOrSameAs(AVersion.FMajor, AVersion.FMinor, AVersion.FRelease, AVersion.FBuild);
+bool TModuleVersion::IsNewerThanOrSame(const TModuleVersion& version) const {
+  return IsNewerThanOrSameAs(version.FMajor, version.FMinor, version.FRelease, version.FBuild);
 }
 
-bool TModuleVersion::IsNewerThanOrSameAs(std::int32_t Major, std::int32_t Minor,
-                                         std::int32_t Release, std::int32_t Build) const {
-  return !IsZero() && CompareVersion(Major, Minor, Release, Build) >= 0;
+bool TModuleVersion::IsNewerThanOrSameAs(std::int32_t major, std::int32_t minor,
+                                         std::int32_t release, std::int32_t build) const {
+  return !IsZero() && CompareVersion(major, minor, release, build) >= 0;
 }
 
-int TModuleVersion::CompareVersion(std::int32_t Major, std::int32_t Minor, std::int32_t Release,
-                                   std::int32_t Build) const {
+int TModuleVersion::CompareVersion(std::int32_t major, std::int32_t minor, std::int32_t release,
+                                   std::int32_t build) const {
   const std::int64_t mine[4] = {FMajor, FMinor, FRelease, FBuild};
-  const std::int64_t theirs[4] = {Major, Minor, Release, Build};
+  const std::int64_t theirs[4] = {major, minor, release, build};
   return CompareKeys(mine, theirs);
 }
 
-std::string ReadBuildProfile(const std::string& AModulePathName) {
-  return IniValue(LoadVersionRecord(AModulePathName).VersionInfo, kVersionInfoSection,
+std::string ReadBuildProfile(const std::string& modulePathName) {
+  return IniValue(LoadVersionRecord(modulePathName).VersionInfo, kVersionInfoSection,
                   kBuildProfileKey);
 }
 

@@ -15,16 +15,16 @@ class TModuleVersion {
  public:
   // 0.0.0.0, all texts empty.
   TModuleVersion();
-  TModuleVersion(std::uint16_t AMajorVersion, std::uint16_t AMinorVersion,
-                 std::uint16_t AReleaseVersion, std::uint16_t ABuildNumber,
-                 const std::string& ATargetPlatform = "");
+  TModuleVersion(std::uint16_t majorVersion, std::uint16_t minorVersion,
+                 std::uint16_t releaseVersion, std::uint16_t buildNumber,
+                 const std::string& targetPlatform = "");
   // Reads a program file: its target platform, the version and the build profile of its version
   // record (0.0.0.0 and "" when it has none). Raises what GetExeTargetPlatform raises for the
   // file: it cannot be opened, or it starts like a Windows program without the PE signature.
-  explicit TModuleVersion(const std::string& AModulePathName);
+  explicit TModuleVersion(const std::string& modulePathName);
   // Parses "3.14.3 (Build 9) [win64-x64]"; never raises, text that is not a version gives
   // 0.0.0.0.
-  static TModuleVersion CreateFromDisplayString(const std::string& ADisplayString);
+  static TModuleVersion CreateFromDisplayString(const std::string& displayString);
 
   std::uint16_t MajorVersion() const { return FMajor; }
   std::uint16_t MinorVersion() const { return FMinor; }
@@ -50,14 +50,14 @@ class TModuleVersion {
   std::string GetDisplayString() const;
 
   // 0.0.0.0 (a version that could not be read) is never newer than, nor the same as, another.
-  bool IsOlderThan(const TModuleVersion& AVersion) const;
-  bool IsNewerThan(const TModuleVersion& AVersion) const;
-  bool IsNewerThanOrSame(const TModuleVersion& AVersion) const;
-  bool IsNewerThanOrSameAs(std::int32_t Major, std::int32_t Minor, std::int32_t Release,
-                           std::int32_t Build) const;
+  bool IsOlderThan(const TModuleVersion& version) const;
+  bool IsNewerThan(const TModuleVersion& version) const;
+  bool IsNewerThanOrSame(const TModuleVersion& version) const;
+  bool IsNewerThanOrSameAs(std::int32_t major, std::int32_t minor, std::int32_t release,
+                           std::int32_t build) const;
   // -1, 0 or 1 as this version is less than, equal to or greater than the four numbers.
-  int CompareVersion(std::int32_t Major, std::int32_t Minor, std::int32_t Release,
-                     std::int32_t Build) const;
+  int CompareVersion(std::int32_t major, std::int32_t minor, std::int32_t release,
+                     std::int32_t build) const;
 
  private:
   bool IsZero() const;
@@ -74,7 +74,7 @@ class TModuleVersion {
 // The "BuildProfile" of a program file's version record, or of the running program when the
 // name is empty or is the running program's own path. "" when the file cannot be read or has no
 // record or no profile.
-std::string ReadBuildProfile(const std::string& AModulePathName);
+std::string ReadBuildProfile(const std::string& modulePathName);
 
 // The file's last-write time as a local date-time. Raises EOSError "System Error.  Code: <n>.
 // <text>" when the file cannot be found.

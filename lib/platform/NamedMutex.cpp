@@ -13,10 +13,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 #include "core/CharClass.h"
 #include "core/ScopedFd.h"
+#include "core/SysError.h"
 #include "platform/Paths.h"
 
 namespace halyard {
@@ -53,10 +53,6 @@ std::string EncodeName(const std::string& name) {
     encoded = encoded.substr(0, kMaxEncodedName - 17) + hash;
   }
   return encoded;
-}
-
-std::string ErrnoText(int error) {
-  return std::strerror(error);
 }
 
 // The lock file held with an OFD write lock over the whole file.

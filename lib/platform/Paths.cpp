@@ -7,17 +7,13 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <system_error>
 #include <vector>
 
 #include "core/Exception.h"
+#include "core/SysError.h"
 
 namespace halyard {
 namespace {
-
-std::string SystemMessage(int error) {
-  return std::error_code(error, std::generic_category()).message();
-}
 
 // An absolute path from the environment, or empty.
 std::string AbsoluteEnv(const char* name) {
@@ -65,14 +61,14 @@ std::string RuntimeDir() {
   uid_t uid = getuid();
   folder = "/tmp/halyard-runtime-" + std::to_string(uid);
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-    throw EOSError("Cannot create folder \"" + folder + "\". " + SystemMessage(errno));
+    throw EOSError("Cannot create folder \"" + folder + "\". " + ErrnoText(errno));
   struct stat info;
   if (lstat(folder.c_str(), &info) != 0)
-    throw EOSError("Cannot create folder \"" + folder + "\". " + SystemMessage(errno));
+    throw EOSError("Cannot create folder \"" + folder + "\". " + ErrnoText(errno));
   if (!S_ISDIR(info.st_mode) || info.st_uid != uid)
     throw EOSError("Folder \"" + folder + "\" is not a private folder of this user");
   if ((info.st_mode & 0777) != 0700 && chmod(folder.c_str(), 0700) != 0)
-    throw EOSError("Cannot protect folder \"" + folder + "\". " + SystemMessage(errno));
+    throw EOSError("Cannot protect folder \"" + folder + "\". " + ErrnoText(errno));
   return folder;
 }
 
@@ -80,7 +76,7 @@ std::string ExecutablePath() {
   std::vector<char> buffer(4096);
   for (;;) {
     ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (length < 0) throw EOSError("Cannot find the program's file. " + SystemMessage(errno));
+    if (length < 0) throw EOSError("Cannot find the program's file. " + ErrnoText(errno));
     if (static_cast<std::size_t>(length) < buffer.size())
       return std::string(buffer.data(), static_cast<std::size_t>(length));
     buffer.resize(buffer.size() * 2);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/Exception.h"
+#include "core/SysError.h"
 #include "core/SysUtils.h"
 #include "platform/Paths.h"
 
@@ -74,7 +75,7 @@ void MoveFolderContents(const std::string& source, const std::string& destinatio
       [](const std::string& name, const std::string& from, const std::string& to) {
         std::error_code error;
         if (!fs::copy_file(Join(from, name), Join(to, name), fs::copy_options::none, error))
-          throw EInOutError(error ? error.message() : std::strerror(EEXIST));
+          throw EInOutError(error ? error.message() : ErrnoText(EEXIST));
       },
       nullptr,
       [](const std::string&, const std::string& to) {
@@ -92,7 +93,7 @@ void MoveFolderContents(const std::string& source, const std::string& destinatio
       source, destination,
       [](const std::string& name, const std::string& from, const std::string&) {
         std::string path = Join(from, name);
-        if (::unlink(path.c_str()) != 0) throw EInOutError(std::strerror(errno));
+        if (::unlink(path.c_str()) != 0) throw EInOutError(ErrnoText(errno));
       },
       [](const std::string& from, const std::string&) {
         if (::rmdir(from.c_str()) != 0)

@@ -13,6 +13,7 @@
 #include "core/CharClass.h"
 #include "core/Exception.h"
 #include "core/RetryOnEintr.h"
+#include "core/SysError.h"
 #include "core/SysUtils.h"
 #include "platform/Paths.h"
 #include "util/ebGUIDText.h"
@@ -95,7 +96,7 @@ TImportScratchFile::TImportScratchFile(const std::string& databaseFile)
   FFile.Reset(RetryOnEintr(
       [&] { return open(FPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode); }));
   if (!FFile)
-    throw EOSError("Cannot create settings database \"" + FPath + "\". " + std::strerror(errno));
+    throw EOSError("Cannot create settings database \"" + FPath + "\". " + ErrnoText(errno));
   fchmod(FFile.Get(), mode);
   LockScratchByte(FFile.Get());
 }

@@ -14,8 +14,10 @@
 #include "core/IoFaultInjection.h"
 #include "core/StrCase.h"
 #include "core/Streams.h"
+#include "core/SysError.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
+#include "core/ebRegistrar.h"
 #include "platform/Paths.h"
 #include "store/DISQLite3IniFile.h"
 #include "store/DISQLite3ThreadsafeIniFile.h"
@@ -72,7 +74,7 @@ bool MoveIntoPlace(const std::string& source, const std::string& target) {
   if (RenameNoReplace(source, target)) return true;
   if (FileExists(target)) return false;
   throw EOSError("Cannot move settings database \"" + source + "\" to \"" + target + "\". " +
-                 std::strerror(errno));
+                 ErrnoText(errno));
 }
 
 // A database made from old ini files records each of them, by name and by a digest of its bytes,

@@ -4,6 +4,7 @@
 #include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
+#include "core/ebRegistrar.h"
 #include "platform/Paths.h"
 #include "store/ebIniFiles.h"
 #include "store/ebStorageBase.h"

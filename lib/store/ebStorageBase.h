@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/Component.h"
+#include "core/ebCreationLock.h"
 #include "core/ebObserverPattern.h"
 #include "core/ebStorageIntf.h"
 #include "store/IniFiles.h"

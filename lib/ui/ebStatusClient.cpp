@@ -16,13 +16,13 @@ std::unique_ptr<IMainThreadDispatcher> MakeDispatcher() {
 }
 
 TRef<IEventHolder> MakeHolder(TActiveMethod event, const std::string& stringParam, int value1,
-                              int value2, TObject* aObject) {
+                              int value2, TObject* object) {
   TRef<IEventHolder> holder = MakeRef<TEventHolder>();
   holder->SetEvent(event);
   holder->SetStringParam(stringParam);
   holder->SetValue1(value1);
   holder->SetValue2(value2);
-  holder->SetAObject(aObject);
+  holder->SetAObject(object);
   return holder;
 }
 
@@ -101,8 +101,8 @@ void TCustomStatusClient::DoNewStatusGlyph(const std::string& newMessage, int ta
 }
 
 void TCustomStatusClient::DoStatusChange(int eventType, const std::string& stringParam,
-                                         int newValue, TObject* aObject) {
-  if (FOnStatusChange) FOnStatusChange(this, eventType, stringParam, newValue, aObject);
+                                         int newValue, TObject* object) {
+  if (FOnStatusChange) FOnStatusChange(this, eventType, stringParam, newValue, object);
 }
 
 void TCustomStatusClient::DoNewStatusText(const std::string& newMessage, int panel) {
@@ -123,14 +123,14 @@ void TCustomStatusClient::SetStatusText(const std::string& newMessage, int panel
 }
 
 void TCustomStatusClient::SetStatusEvent(int eventType, const std::string& stringParam,
-                                         int newValue, TObject* aObject) {
-  Queue(MakeHolder(TActiveMethod::amEvent, stringParam, eventType, newValue, aObject));
+                                         int newValue, TObject* object) {
+  Queue(MakeHolder(TActiveMethod::amEvent, stringParam, eventType, newValue, object));
 }
 
 void TCustomStatusClient::SetStatusEvent(int eventType, const std::string& stringParamFmt,
                                          const TArgs& stringParamArgs, int newValue,
-                                         TObject* aObject) {
-  SetStatusEvent(eventType, Format(stringParamFmt, stringParamArgs), newValue, aObject);
+                                         TObject* object) {
+  SetStatusEvent(eventType, Format(stringParamFmt, stringParamArgs), newValue, object);
 }
 
 void TCustomStatusClient::SetStatusGlyph(const std::string& newMessageFmt,
@@ -154,14 +154,14 @@ void TStatusClient::SetStatusText(const std::string& newMessage, int panel) {
 }
 
 void TStatusClient::SetStatusEvent(int eventType, const std::string& stringParam, int newValue,
-                                   TObject* aObject) {
-  TCustomStatusClient::SetStatusEvent(eventType, stringParam, newValue, aObject);
+                                   TObject* object) {
+  TCustomStatusClient::SetStatusEvent(eventType, stringParam, newValue, object);
 }
 
 void TStatusClient::SetStatusEvent(int eventType, const std::string& stringParamFmt,
-                                   const TArgs& stringParamArgs, int newValue, TObject* aObject) {
+                                   const TArgs& stringParamArgs, int newValue, TObject* object) {
   TCustomStatusClient::SetStatusEvent(eventType, stringParamFmt, stringParamArgs, newValue,
-                                      aObject);
+                                      object);
 }
 
 void TStatusClient::SetStatusGlyph(const std::string& newMessageFmt, const TArgs& newMessageArgs,
@@ -189,13 +189,13 @@ void TebStatusClient::SetStatusText(const std::string& newMessage, int panel) {
 }
 
 void TebStatusClient::SetStatusEvent(int eventType, const std::string& stringParam, int newValue,
-                                     TObject* aObject) {
-  FComponent->SetStatusEvent(eventType, stringParam, newValue, aObject);
+                                     TObject* object) {
+  FComponent->SetStatusEvent(eventType, stringParam, newValue, object);
 }
 
 void TebStatusClient::SetStatusEvent(int eventType, const std::string& stringParamFmt,
-                                     const TArgs& stringParamArgs, int newValue, TObject* aObject) {
-  FComponent->SetStatusEvent(eventType, stringParamFmt, stringParamArgs, newValue, aObject);
+                                     const TArgs& stringParamArgs, int newValue, TObject* object) {
+  FComponent->SetStatusEvent(eventType, stringParamFmt, stringParamArgs, newValue, object);
 }
 
 void TebStatusClient::SetStatusGlyph(const std::string& newMessageFmt, const TArgs& newMessageArgs,

@@ -63,7 +63,7 @@ using TStatusTextEvent =
     std::function<void(TObject* sender, const std::string& newMessage, int panel)>;
 using TStatusEvent =
     std::function<void(TObject* sender, int eventType, const std::string& stringParam, int newValue,
-                       TObject* aObject)>;
+                       TObject* object)>;
 
 // The component. Reports may come from any thread; the events are raised on the main thread, in
 // the order the reports came, in batches: each wake-up takes every queued report at once. Reports
@@ -83,10 +83,10 @@ class TCustomStatusClient : public TComponent {
   void SetStatusGlyph(const std::string& newMessage, int target, int glyphNumber);
   void SetStatusText(const std::string& newMessage, int panel);
   void SetStatusEvent(int eventType, const std::string& stringParam, int newValue,
-                      TObject* aObject);
+                      TObject* object);
   // The formatted forms format their text and act as the plain ones.
   void SetStatusEvent(int eventType, const std::string& stringParamFmt,
-                      const TArgs& stringParamArgs, int newValue, TObject* aObject);
+                      const TArgs& stringParamArgs, int newValue, TObject* object);
   void SetStatusGlyph(const std::string& newMessageFmt, const TArgs& newMessageArgs, int target,
                       int glyphNumber);
   void SetStatusText(const std::string& newMessageFmt, const TArgs& newMessageArgs, int panel);
@@ -105,7 +105,7 @@ class TCustomStatusClient : public TComponent {
   // Raise the events; an unassigned event is skipped.
   virtual void DoNewStatusGlyph(const std::string& newMessage, int target, int glyphIndex);
   virtual void DoStatusChange(int eventType, const std::string& stringParam, int newValue,
-                              TObject* aObject);
+                              TObject* object);
   virtual void DoNewStatusText(const std::string& newMessage, int panel);
   // A handler raised: the rest of that batch is dropped and the exception goes to the program's
   // handling of unhandled exceptions (the crash reporter).
@@ -138,9 +138,9 @@ class TStatusClient : public TCustomStatusClient, public virtual IStatusClient {
   void SetStatusGlyph(const std::string& newMessage, int target, int glyphNumber) override;
   void SetStatusText(const std::string& newMessage, int panel) override;
   void SetStatusEvent(int eventType, const std::string& stringParam, int newValue,
-                      TObject* aObject) override;
+                      TObject* object) override;
   void SetStatusEvent(int eventType, const std::string& stringParamFmt,
-                      const TArgs& stringParamArgs, int newValue, TObject* aObject) override;
+                      const TArgs& stringParamArgs, int newValue, TObject* object) override;
   void SetStatusGlyph(const std::string& newMessageFmt, const TArgs& newMessageArgs, int target,
                       int glyphNumber) override;
   void SetStatusText(const std::string& newMessageFmt, const TArgs& newMessageArgs,
@@ -156,9 +156,9 @@ class TebStatusClient : public TebInterfacedObject, public virtual IStatusClient
   void SetStatusGlyph(const std::string& newMessage, int target, int glyphNumber) override;
   void SetStatusText(const std::string& newMessage, int panel) override;
   void SetStatusEvent(int eventType, const std::string& stringParam, int newValue,
-                      TObject* aObject) override;
+                      TObject* object) override;
   void SetStatusEvent(int eventType, const std::string& stringParamFmt,
-                      const TArgs& stringParamArgs, int newValue, TObject* aObject) override;
+                      const TArgs& stringParamArgs, int newValue, TObject* object) override;
   void SetStatusGlyph(const std::string& newMessageFmt, const TArgs& newMessageArgs, int target,
                       int glyphNumber) override;
   void SetStatusText(const std::string& newMessageFmt, const TArgs& newMessageArgs,

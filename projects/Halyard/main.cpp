@@ -8,6 +8,7 @@
 #include "core/ebFrame.h"
 #include "core/ebHaltHandler.h"
 #include "core/ebLogIntf.h"
+#include "core/ebRegistrar.h"
 #include "ebobj/RegisterEbobj.h"
 #include "hl7/RegisterHL7.h"
 #include "ebobj/SignalProcessReport.h"

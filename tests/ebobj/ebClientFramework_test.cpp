@@ -1,4 +1,5 @@
 // The client framework: data folder, cluster id, and services made through the registrar.
+#include "core/ebRegistrar.h"
 #include "ebobj/ebClientFramework.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // The fan-out log: calls reach every sink in order and unchanged, properties are the
 // multi-log's own, and exception chains become one record per exception with a chain id.
+#include "core/ebException.h"
 #include "logging/ebMultiLog.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // The status manager: every report is logged, then handed to the clients in registration order.
+#include "core/ebRegistrar.h"
 #include "logging/ebStatusManager.h"
 
 #include <gtest/gtest.h>

@@ -9,6 +9,7 @@
 
 #include "core/ebFrame.h"
 #include "core/ebLogBase.h"
+#include "core/ebRegistrar.h"
 #include "ebobj/ebClientFramework.h"
 #include "store/DISQLite3ThreadsafeIniFile.h"
 #include "store/ebIniStore.h"

@@ -1,6 +1,7 @@
 // The installation's store: file names, the one-time import of old ini files (with its retry, the
 // kept copy without secrets, and all or nothing under failing I/O), the scopes' files, Reload and
 // the registration.
+#include "core/ebRegistrar.h"
 #include "store/ebIniStore.h"
 
 #include <gtest/gtest.h>

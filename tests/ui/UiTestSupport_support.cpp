@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "core/ebRegistrar.h"
 #include "ebobj/RegisterEbobj.h"
 #include "ebobj/ebClientFramework.h"
 #include "store/RegisterStore.h"

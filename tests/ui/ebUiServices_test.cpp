@@ -1,5 +1,6 @@
 // Registration of the user-interface services: the registrar's table and the services the
 // framework hands out.
+#include "core/ebRegistrar.h"
 #include "ui/ebUiServices.h"
 
 #include <gtest/gtest.h>

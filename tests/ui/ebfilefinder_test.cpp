@@ -1,5 +1,6 @@
 // The file finder and its search form: which folders are walked, what is found, and when the
 // user is asked to pick.
+#include "core/ebRegistrar.h"
 #include "ui/ebfilefinder.h"
 
 #include <gtest/gtest.h>

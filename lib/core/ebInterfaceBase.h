@@ -1,0 +1,180 @@
+// Interfaces with intrusive reference counts, the smart pointer that holds them and the
+// reference-counted base classes.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "core/Component.h"
+
+namespace halyard {
+
+// Root of every interface. Interfaces derive from it virtually, so an object that implements
+// several interfaces has one count.
+class IInterface {
+ public:
+  virtual std::int32_t _AddRef() = 0;
+  virtual std::int32_t _Release() = 0;
+
+ protected:
+  virtual ~IInterface() = default;
+};
+
+// The one smart pointer for reference-counted interfaces and objects. Taking a raw pointer adds a
+// reference; destruction drops it.
+template <class T>
+class TRef {
+ public:
+  TRef() = default;
+  TRef(std::nullptr_t) {}
+  TRef(T* raw) : FPtr(raw) {
+    if (FPtr) FPtr->_AddRef();
+  }
+  TRef(const TRef& other) : TRef(other.FPtr) {}
+  TRef(TRef&& other) noexcept : FPtr(std::exchange(other.FPtr, nullptr)) {}
+  template <class U>
+  TRef(const TRef<U>& other) : TRef(static_cast<T*>(other.get())) {}
+  template <class U>
+  TRef(TRef<U>&& other) noexcept : FPtr(other.release()) {}
+  ~TRef() {
+    if (FPtr) FPtr->_Release();
+  }
+
+  TRef& operator=(const TRef& other) {
+    TRef(other).swap(*this);
+    return *this;
+  }
+  TRef& operator=(TRef&& other) noexcept {
+    TRef(std::move(other)).swap(*this);
+    return *this;
+  }
+  TRef& operator=(std::nullptr_t) {
+    reset();
+    return *this;
+  }
+
+  T* get() const { return FPtr; }
+  T* operator->() const { return FPtr; }
+  T& operator*() const { return *FPtr; }
+  explicit operator bool() const { return FPtr != nullptr; }
+  void reset() { TRef().swap(*this); }
+  void swap(TRef& other) noexcept { std::swap(FPtr, other.FPtr); }
+  // Gives up the reference without dropping it; the caller owns it now.
+  T* release() { return std::exchange(FPtr, nullptr); }
+  // Takes over a reference the caller already holds (a count the object started with, or one
+  // given up by release()) without adding another.
+  static TRef Adopt(T* raw) {
+    TRef ref;
+    ref.FPtr = raw;
+    return ref;
+  }
+
+  friend bool operator==(const TRef& a, const TRef& b) { return a.FPtr == b.FPtr; }
+  friend bool operator==(const TRef& a, std::nullptr_t) { return a.FPtr == nullptr; }
+
+ private:
+  T* FPtr = nullptr;
+};
+
+// Classes whose count starts at 1 (their own reference) say so by offering to hand it over.
+template <class T>
+concept StartsWithOwnReference = requires(T* object) { object->HandOverOwnReference(); };
+
+// Makes a reference-counted object and the first reference to it. An object that starts with its
+// own reference hands that reference to the result; one that starts at 0 gets its first reference
+// from it. Either way the returned reference is the only one, and dropping it frees the object.
+template <class T, class... Args>
+TRef<T> MakeRef(Args&&... args) {
+  T* object = new T(std::forward<Args>(args)...);
+  if constexpr (StartsWithOwnReference<T>) {
+    object->HandOverOwnReference();
+    return TRef<T>::Adopt(object);
+  } else {
+    return TRef<T>(object);
+  }
+}
+
+// QueryInterface: the interface `I` of `source`, or null when it does not implement it.
+template <class I, class T>
+TRef<I> Supports(const TRef<T>& source) {
+  return TRef<I>(dynamic_cast<I*>(source.get()));
+}
+template <class I, class T>
+bool Supports(const TRef<T>& source, TRef<I>& target) {
+  target = Supports<I>(source);
+  return static_cast<bool>(target);
+}
+template <class I, class T>
+TRef<I> Supports(T* source) {
+  return TRef<I>(dynamic_cast<I*>(source));
+}
+
+// Gives an object's class name and the object itself through any of its interfaces.
+class IebObjectInfo : public virtual IInterface {
+ public:
+  static constexpr const char* kGuid = "{6F7C1C21-F527-11D2-8F2E-D8FD07C10000}";
+  virtual std::string MyClassname() = 0;
+  virtual TObject* ObjectRef() = 0;
+};
+
+// Reference-counted base of most service and value classes. The count is 0 after construction;
+// the first reference makes it 1 and dropping the last destroys the object. With a container set,
+// counting is delegated to the container, so a contained part lives exactly as long as its outer
+// object.
+class TebInterfacedObject : public TPersistent, public virtual IebObjectInfo {
+ public:
+  TebInterfacedObject();
+  ~TebInterfacedObject() override;
+  TebInterfacedObject(const TebInterfacedObject&) = delete;
+  TebInterfacedObject& operator=(const TebInterfacedObject&) = delete;
+
+  std::int32_t _AddRef() override;
+  std::int32_t _Release() override;
+  std::string MyClassname() override;
+  TObject* ObjectRef() override;
+
+  std::int32_t Refcount() const { return FRefcount.load(); }
+  TRef<IInterface> Container() const;
+  // Stores the outer object without taking a reference on it.
+  void SetContainer(IInterface* container) { FContainer = container; }
+
+  // Makes an object whose count is delegated to `container`.
+  template <class T, class... Args>
+  static T* CreateContained(IInterface* container, Args&&... args) {
+    T* object = new T(std::forward<Args>(args)...);
+    object->SetContainer(container);
+    return object;
+  }
+
+ private:
+  std::atomic<std::int32_t> FRefcount{0};
+  IInterface* FContainer = nullptr;
+};
+
+// A component that is also reference-counted through its interfaces. It holds one reference on
+// its own behalf from construction, so interface references alone never free it: it lives until
+// its owner or creator frees it, or until someone calls ReleaseOwnReference.
+class TInterfacedComponent : public TComponent, public virtual IebObjectInfo {
+ public:
+  explicit TInterfacedComponent(TComponent* owner = nullptr);
+  ~TInterfacedComponent() override;
+
+  std::int32_t _AddRef() override;
+  std::int32_t _Release() override;
+  std::string MyClassname() override;
+  TObject* ObjectRef() override;
+
+  std::int32_t RefCount() const { return FRefCount.load(); }
+  // Drops the reference taken at construction; the last interface reference then frees it.
+  void ReleaseOwnReference();
+  // Gives the reference taken at construction to a caller who will drop it (MakeRef).
+  void HandOverOwnReference() { FOwnReferenceHeld = false; }
+
+ private:
+  std::atomic<std::int32_t> FRefCount{1};
+  bool FOwnReferenceHeld = true;
+};
+
+}  // namespace halyard
