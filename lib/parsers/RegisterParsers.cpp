@@ -1,0 +1,9 @@
+#include "parsers/RegisterParsers.h"
+
+#include "parsers/DateEditParser.h"
+
+namespace halyard {
+
+void RegisterParsers() { RegisterDateEditParser(); }
+
+}  // namespace halyard
