@@ -134,6 +134,8 @@ const SSLexLexeme* SSLex::Next() {
     std::string_view text(reinterpret_cast<const char*>(data + FPos), length);
     int line = FLine;
     int offset = FOffset;
+    if ((lexRule.flags & grammar::kRulePop) && FStates.size() <= 1)
+      throw SSException(TSSErrorKind::ssLexStateStackEmpty, {line, offset});
     FPos += length;
     Advance(text);
     if (lexRule.flags & grammar::kRulePush) FStates.push_back(lexRule.target);

@@ -1,5 +1,6 @@
-// LALR(1) tables by the kernel-item propagation method: each kernel item's LR(1) closure with a
-// marker lookahead shows which lookaheads it generates and which it passes on.
+// LALR(1) tables by the kernel-item propagation method: one closure per state, with a marker
+// lookahead per kernel item, shows which lookaheads each closure item generates and which it
+// passes on.
 #include "parsers/builder/LalrBuilder.h"
 
 #include <algorithm>
@@ -19,10 +20,23 @@ class TBits {
   void Set(std::size_t i) { FWords[i / 64] |= std::uint64_t{1} << (i % 64); }
   bool Test(std::size_t i) const { return (FWords[i / 64] >> (i % 64)) & 1; }
   void Reset(std::size_t i) { FWords[i / 64] &= ~(std::uint64_t{1} << (i % 64)); }
-  // Adds `other`; true when something was new.
+  bool Empty() const {
+    for (std::uint64_t word : FWords)
+      if (word) return false;
+    return true;
+  }
+  // Adds the first `count` bits of `other`.
+  void MergeFirst(const TBits& other, std::size_t count) {
+    std::size_t words = std::min({count / 64, other.FWords.size(), FWords.size()});
+    for (std::size_t w = 0; w < words; ++w) FWords[w] |= other.FWords[w];
+    std::size_t rest = count % 64;
+    if (rest && words < other.FWords.size() && words < FWords.size())
+      FWords[words] |= other.FWords[words] & ((std::uint64_t{1} << rest) - 1);
+  }
+  // Adds `other` (no wider than this); true when something was new.
   bool Merge(const TBits& other) {
     bool changed = false;
-    for (std::size_t w = 0; w < FWords.size(); ++w) {
+    for (std::size_t w = 0; w < FWords.size() && w < other.FWords.size(); ++w) {
       std::uint64_t merged = FWords[w] | other.FWords[w];
       if (merged != FWords[w]) {
         FWords[w] = merged;
@@ -167,7 +181,7 @@ class TLalr {
   }
 
   void FirstSets() {
-    const std::size_t width = FTerminalCount + 1;  // the last bit is the propagation marker
+    const std::size_t width = FTerminalCount;
     FFirst.assign(FNonterminalCount, TBits(width));
     FNullable.assign(FNonterminalCount, false);
     bool changed = true;
@@ -240,88 +254,140 @@ class TLalr {
     }
   }
 
-  // LR(1) closure: item -> lookaheads.
-  std::map<int, TBits> Closure1(const std::vector<std::pair<int, TBits>>& seed) const {
-    const std::size_t width = FTerminalCount + 1;
-    std::map<int, TBits> result;
+  // The lookaheads of the closure items of state `s`, per nonterminal B (every closure item
+  // B -> . x shares them): terminal bits, and for j < kernel size a marker bit T + j standing
+  // for "whatever kernel item j has".
+  std::vector<TBits> NonterminalLookaheads(int s) const {
+    const std::vector<int>& kernel = FKernels[s];
+    const std::size_t width = FTerminalCount + kernel.size();
+    std::vector<TBits> la(FNonterminalCount, TBits(width));
+    std::vector<char> queued(FNonterminalCount, 0);
     std::vector<int> work;
-    for (const auto& [item, la] : seed) {
-      auto [it, inserted] = result.emplace(item, TBits(width));
-      it->second.Merge(la);
-      work.push_back(item);
-    }
-    while (!work.empty()) {
-      int item = work.back();
-      work.pop_back();
+    auto feed = [&](int nonterminal, const TBits& bits) {
+      if (la[nonterminal].Merge(bits) || !queued[nonterminal]) {
+        if (!queued[nonterminal]) queued[nonterminal] = 1;
+        work.push_back(nonterminal);
+      }
+    };
+    for (std::size_t j = 0; j < kernel.size(); ++j) {
+      int item = kernel[j];
       int symbol = NextSymbol(item);
       if (symbol < 0 || IsTerminal(symbol)) continue;
       const auto& production = FProductions[FItemProd[item]];
-      TBits la(width);
-      bool restNullable = true;
-      for (std::size_t k = FItemDot[item] + 1; k < production.rhs.size(); ++k) {
-        int next = production.rhs[k];
-        if (IsTerminal(next)) {
-          la.Set(next);
-          restNullable = false;
-          break;
-        }
-        la.Merge(FFirst[next - FTerminalCount]);
-        if (!FNullable[next - FTerminalCount]) {
-          restNullable = false;
-          break;
-        }
-      }
-      if (restNullable) la.Merge(result.at(item));
-      for (int p : FByLhs[symbol - FTerminalCount]) {
-        int target = FItemOffset[p];
-        auto [it, inserted] = result.emplace(target, TBits(width));
-        if (it->second.Merge(la) || inserted) work.push_back(target);
+      TBits bits(width);
+      if (RestFirst(production.rhs, FItemDot[item] + 1, bits)) bits.Set(FTerminalCount + j);
+      feed(symbol - FTerminalCount, bits);
+    }
+    while (!work.empty()) {
+      int nonterminal = work.back();
+      work.pop_back();
+      for (int p : FByLhs[nonterminal]) {
+        const auto& rhs = FProductions[p].rhs;
+        if (rhs.empty() || IsTerminal(rhs[0])) continue;
+        TBits bits(width);
+        if (RestFirst(rhs, 1, bits)) bits.Merge(la[nonterminal]);
+        feed(rhs[0] - FTerminalCount, bits);
       }
     }
-    return result;
+    for (int n = 0; n < FNonterminalCount; ++n)
+      if (!queued[n]) la[n] = TBits();  // not in the closure
+    return la;
+  }
+
+  // FIRST of rhs[from..] into `bits`; true when that rest can derive the empty text.
+  bool RestFirst(const std::vector<int>& rhs, std::size_t from, TBits& bits) const {
+    for (std::size_t k = from; k < rhs.size(); ++k) {
+      int symbol = rhs[k];
+      if (IsTerminal(symbol)) {
+        bits.Set(symbol);
+        return false;
+      }
+      bits.MergeFirst(FFirst[symbol - FTerminalCount], FTerminalCount);
+      if (!FNullable[symbol - FTerminalCount]) return false;
+    }
+    return true;
   }
 
   void Lookaheads() {
-    const std::size_t width = FTerminalCount + 1;
-    const std::size_t marker = FTerminalCount;
     // Kernel item slots: (state, index in kernel).
     std::vector<std::map<int, int>> slotOf(FKernels.size());
     std::vector<TBits> la;
     for (std::size_t s = 0; s < FKernels.size(); ++s)
       for (int item : FKernels[s]) {
         slotOf[s][item] = static_cast<int>(la.size());
-        la.emplace_back(width);
+        la.emplace_back(FTerminalCount);
       }
     la[0].Set(0);  // start -> . S  on end of input
     std::vector<std::vector<int>> propagate(la.size());
+    FClosureLa.resize(FKernels.size());
     for (std::size_t s = 0; s < FKernels.size(); ++s) {
-      for (int kernelItem : FKernels[s]) {
-        TBits markerOnly(width);
-        markerOnly.Set(marker);
-        std::map<int, TBits> closure = Closure1({{kernelItem, markerOnly}});
-        int from = slotOf[s][kernelItem];
-        for (auto& [item, lookahead] : closure) {
-          int symbol = NextSymbol(item);
-          if (symbol < 0) continue;
-          int target = FGoto[s].at(symbol);
-          int to = slotOf[target].at(item + 1);
-          if (lookahead.Test(marker)) {
-            propagate[from].push_back(to);
-            lookahead.Reset(marker);
-          }
-          la[to].Merge(lookahead);
+      const std::vector<int>& kernel = FKernels[s];
+      std::vector<TBits> byNonterminal = NonterminalLookaheads(static_cast<int>(s));
+      // Kernel items pass their own lookaheads to their successors.
+      for (std::size_t j = 0; j < kernel.size(); ++j) {
+        int symbol = NextSymbol(kernel[j]);
+        if (symbol < 0) continue;
+        int target = FGoto[s].at(symbol);
+        propagate[slotOf[s][kernel[j]]].push_back(slotOf[target].at(kernel[j] + 1));
+      }
+      // Closure items generate their terminals and pass on the kernel items' lookaheads.
+      for (int n = 0; n < FNonterminalCount; ++n) {
+        if (byNonterminal[n].Empty()) continue;
+        for (int p : FByLhs[n]) {
+          const auto& rhs = FProductions[p].rhs;
+          if (rhs.empty()) continue;
+          int target = FGoto[s].at(rhs[0]);
+          int to = slotOf[target].at(FItemOffset[p] + 1);
+          la[to].MergeFirst(byNonterminal[n], FTerminalCount);
+          for (std::size_t j = 0; j < kernel.size(); ++j)
+            if (byNonterminal[n].Test(FTerminalCount + j)) propagate[slotOf[s][kernel[j]]].push_back(to);
         }
       }
+      FClosureLa[s] = std::move(byNonterminal);
     }
-    bool changed = true;
-    while (changed) {
-      changed = false;
-      for (std::size_t from = 0; from < la.size(); ++from)
-        for (int to : propagate[from]) changed |= la[to].Merge(la[from]);
+    for (auto& targets : propagate) {
+      std::sort(targets.begin(), targets.end());
+      targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+    }
+    // Propagate to a fixpoint with a work list.
+    std::vector<int> work;
+    std::vector<char> queued(la.size(), 1);
+    for (std::size_t i = 0; i < la.size(); ++i) work.push_back(static_cast<int>(i));
+    while (!work.empty()) {
+      int from = work.back();
+      work.pop_back();
+      queued[from] = 0;
+      for (int to : propagate[from])
+        if (la[to].Merge(la[from]) && !queued[to]) {
+          queued[to] = 1;
+          work.push_back(to);
+        }
     }
     FKernelLa.resize(FKernels.size());
     for (std::size_t s = 0; s < FKernels.size(); ++s)
-      for (int item : FKernels[s]) FKernelLa[s].push_back({item, la[slotOf[s][item]]});
+      for (int item : FKernels[s]) FKernelLa[s].push_back(la[slotOf[s][item]]);
+  }
+
+  // The reductions of state `s`: completed kernel items with their own lookaheads, and empty
+  // productions with their nonterminal's.
+  std::vector<std::pair<int, TBits>> Reductions(int s) const {
+    std::vector<std::pair<int, TBits>> out;
+    const std::vector<int>& kernel = FKernels[s];
+    for (std::size_t j = 0; j < kernel.size(); ++j)
+      if (NextSymbol(kernel[j]) < 0) out.push_back({kernel[j], FKernelLa[s][j]});
+    const std::vector<TBits>& byNonterminal = FClosureLa[s];
+    for (int n = 0; n < FNonterminalCount; ++n) {
+      if (byNonterminal[n].Empty()) continue;
+      for (int p : FByLhs[n]) {
+        if (!FProductions[p].rhs.empty()) continue;
+        TBits bits(FTerminalCount);
+        bits.MergeFirst(byNonterminal[n], FTerminalCount);
+        for (std::size_t j = 0; j < kernel.size(); ++j)
+          if (byNonterminal[n].Test(FTerminalCount + j)) bits.Merge(FKernelLa[s][j]);
+        out.push_back({FItemOffset[p], bits});
+      }
+    }
+    return out;
   }
 
   std::string ItemText(int item) const {
@@ -349,10 +415,8 @@ class TLalr {
     bool reduceReduce = false;
 
     for (int s = 0; s < stateCount; ++s) {
-      std::map<int, TBits> closure = Closure1(FKernelLa[s]);
       std::map<int, std::vector<int>> reducesOn;  // terminal -> items
-      for (const auto& [item, lookahead] : closure) {
-        if (NextSymbol(item) >= 0) continue;
+      for (const auto& [item, lookahead] : Reductions(s)) {
         for (int t = 0; t < FTerminalCount; ++t)
           if (lookahead.Test(t)) reducesOn[t].push_back(item);
       }
@@ -396,7 +460,7 @@ class TLalr {
         std::ostringstream text;
         text << Where(FProductions[production].line) << ": shift/reduce conflict in state " << s << " on lookahead "
              << SymbolName(t) << ":";
-        for (const auto& [other, unused] : closure)
+        for (int other : Closure0(FKernels[s]))
           if (NextSymbol(other) == t)
             text << "\n  shift  " << ItemText(other) << "   (" << Where(FProductions[FItemProd[other]].line) << ")";
         text << "\n  reduce " << ItemText(item) << "   (" << Where(FProductions[production].line) << ")";
@@ -444,7 +508,8 @@ class TLalr {
   std::vector<bool> FNullable;
   std::vector<std::vector<int>> FKernels;
   std::vector<std::map<int, int>> FGoto;
-  std::vector<std::vector<std::pair<int, TBits>>> FKernelLa;
+  std::vector<std::vector<TBits>> FKernelLa;                 // per state, per kernel item
+  std::vector<std::vector<TBits>> FClosureLa;                // per state, per nonterminal
 };
 
 }  // namespace
