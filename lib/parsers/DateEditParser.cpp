@@ -157,18 +157,20 @@ bool TDateEditParser::Parse(const std::string& input) {
   return parsed;
 }
 
+bool TDateEditParser::TryParse(const std::string& dateString, std::string& errorText) {
+  try {
+    if (Parse(dateString)) return true;
+    errorText = Format(kInvalidDateFormat, {dateString});
+  } catch (const std::exception& e) {
+    errorText = e.what();
+  }
+  return false;
+}
+
 bool TDateEditParser::DateStringToHL7TS(const std::string& dateString, std::string& hl7TS, std::string& errorText) {
   hl7TS.clear();
   errorText.clear();
-  try {
-    if (!Parse(dateString)) {
-      errorText = Format(kInvalidDateFormat, {dateString});
-      return false;
-    }
-  } catch (const std::exception& e) {
-    errorText = e.what();
-    return false;
-  }
+  if (!TryParse(dateString, errorText)) return false;
   hl7TS = GetDateEditYacc()->HL7Date();
   return true;
 }
@@ -178,15 +180,7 @@ bool TDateEditParser::ScanDateString(const std::string& dateString, std::int16_t
                                      std::int16_t& second, std::string& errorText) {
   year = month = day = hour = minute = second = 0;
   errorText.clear();
-  try {
-    if (!Parse(dateString)) {
-      errorText = Format(kInvalidDateFormat, {dateString});
-      return false;
-    }
-  } catch (const std::exception& e) {
-    errorText = e.what();
-    return false;
-  }
+  if (!TryParse(dateString, errorText)) return false;
   const std::string& date = GetDateEditYacc()->HL7Date();
   auto cut = [&date](std::size_t from) { return static_cast<std::int16_t>(std::stoi(date.substr(from, 2))); };
   if (date.size() > 3) year = static_cast<std::int16_t>(std::stoi(date.substr(0, 4)));

@@ -99,6 +99,10 @@ class TDateEditParser : public TParserBase, public virtual IDateEditParser {
   bool ScanDateString(const std::string& dateString, std::int16_t& year, std::int16_t& month, std::int16_t& day,
                       std::int16_t& hour, std::int16_t& minute, std::int16_t& second,
                       std::string& errorText) override;
+
+ private:
+  // Parse; false with the failure's message in `errorText`.
+  bool TryParse(const std::string& dateString, std::string& errorText);
 };
 
 // A new date parser over the registered date grammar.
