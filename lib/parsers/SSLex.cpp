@@ -85,8 +85,9 @@ const SSLexLexeme* SSLex::Next() {
     end = FConsumer->Filled();
     if (FPos >= end) {
       std::size_t dropped = 0;
-      if (!FConsumer->More(FPos, dropped)) return nullptr;
+      bool more = FConsumer->More(FPos, dropped);
       FPos -= dropped;
+      if (!more) return nullptr;
       goto scan;
     }
     {
@@ -97,11 +98,11 @@ const SSLexLexeme* SSLex::Next() {
       std::size_t i = FPos;
       for (;;) {
         if (i == end) {
+          // Asking for more may move or regrow the buffer even when nothing is added.
           std::size_t dropped = 0;
-          if (FConsumer->More(FPos, dropped)) {
-            FPos -= dropped;
-            goto scan;
-          }
+          bool more = FConsumer->More(FPos, dropped);
+          FPos -= dropped;
+          if (more || dropped != 0 || FConsumer->Data() != data) goto scan;
           std::uint32_t atEnd = view.next[state * classCount + eoiClass];
           if (atEnd != 0 && view.accept[atEnd] != 0) {
             int endRule = view.accept[atEnd] - 1;

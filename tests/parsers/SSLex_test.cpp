@@ -190,6 +190,21 @@ TEST(SSLex, TinyBuffersGiveTheSameLexemesAsOneBuffer) {
   }
 }
 
+// A token that fills the buffer up to the end of the input: the consumer grows the buffer while
+// finding there is nothing more, and the lexer must read the token from the new buffer.
+TEST(SSLex, TokenFillingTheBufferAtTheEndOfInput) {
+  TTestGrammar grammar("%name E\n%lexer EL\n1 W [a-z]+\n2 SP \" \" %ignore\n");
+  const std::string word(40, 'q');
+  for (const std::string& input : {word, "ab " + word}) {
+    SCOPED_TRACE(input);
+    TMemoryStream stream;
+    stream.WriteBuffer(input.data(), static_cast<std::int64_t>(input.size()));
+    stream.SetPosition(0);
+    SSLexStreamConsumer consumer(stream, input.size(), 8, SSLexConsumer::Binary);
+    EXPECT_EQ(grammar.Lexemes(consumer), grammar.Lexemes(input));
+  }
+}
+
 TEST(SSLex, BuffersGrowOnlyToTheirLimit) {
   TTestGrammar grammar("%name G\n%lexer GL\n1 W [a-z]+\n2 SP \" \" %ignore\n");
   TMemoryStream stream;
