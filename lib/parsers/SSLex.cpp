@@ -1,6 +1,7 @@
 #include "parsers/SSLex.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "core/Encoding.h"
@@ -23,6 +24,7 @@ std::string SSLexLexeme::GetValue() const {
 
 SSLex::SSLex(SSLexConsumer* consumer, SSLexTable& table) : FConsumer(consumer), FTable(table) {
   FStates.push_back(0);
+  FStart = FTable.View().states[0].start;
 }
 
 SSLex::~SSLex() = default;
@@ -30,6 +32,7 @@ SSLex::~SSLex() = default;
 void SSLex::SetConsumer(SSLexConsumer* consumer) {
   FConsumer = consumer;
   FStates.assign(1, 0);
+  FStart = FTable.View().states[0].start;
   FPos = 0;
   FLine = 1;
   FOffset = 1;
@@ -47,18 +50,37 @@ std::string SSLex::TokenToString(int token) {
 
 std::string SSLex::LexicalStateName() const { return FTable.View().states[FStates.back()].name; }
 
-void SSLex::PushLexicalState(int state) { FStates.push_back(state); }
+void SSLex::PushLexicalState(int state) {
+  FStates.push_back(state);
+  FStart = FTable.View().states[state].start;
+}
 
 void SSLex::PopLexicalState() {
   if (FStates.size() <= 1) throw SSException(TSSErrorKind::ssLexStateStackEmpty, {FLine, FOffset});
   FStates.pop_back();
+  FStart = FTable.View().states[FStates.back()].start;
 }
 
-void SSLex::GotoLexicalState(int state) { FStates.back() = state; }
+void SSLex::GotoLexicalState(int state) {
+  FStates.back() = state;
+  FStart = FTable.View().states[state].start;
+}
 
 void SSLex::Advance(std::string_view text) {
   const char* data = text.data();
-  std::size_t size = text.size();
+  const std::size_t size = text.size();
+  if (size <= 16) {
+    // Most tokens are short: a plain loop beats a library call.
+    for (std::size_t i = 0; i < size; ++i) {
+      if (data[i] == '\n') {
+        ++FLine;
+        FOffset = 1;
+      } else {
+        ++FOffset;
+      }
+    }
+    return;
+  }
   const void* lastLf = nullptr;
   for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', size - (p - data)))) != nullptr;
        ++p) {
@@ -73,12 +95,15 @@ const SSLexLexeme* SSLex::Next() {
   if (!FConsumer) throw SSException(TSSErrorKind::ssConsumerMissing);
   const grammar::TLexTableView& view = FTable.View();
   const std::uint32_t classCount = view.classCount;
+  const int classShift = std::countr_zero(classCount);
   const std::uint32_t eoiClass = classCount - 1;
+  const std::uint32_t* const next = view.next;
+  const std::uint8_t* const byteClass = view.byteClass;
   for (;;) {
     const unsigned char* data;
     std::size_t end;
-    int rule;
-    std::size_t length;
+    std::uint32_t accepted;  // the entry of the last accepting state passed, 0 for none
+    std::size_t acceptedEnd;
     bool throughEnd;
   scan:
     data = FConsumer->Data();
@@ -91,9 +116,9 @@ const SSLexLexeme* SSLex::Next() {
       goto scan;
     }
     {
-      std::uint32_t state = view.states[FStates.back()].start;
-      rule = -1;
-      length = 0;
+      std::uint32_t state = FStart;
+      accepted = 0;
+      acceptedEnd = FPos;
       throughEnd = false;
       std::size_t i = FPos;
       for (;;) {
@@ -103,31 +128,29 @@ const SSLexLexeme* SSLex::Next() {
           bool more = FConsumer->More(FPos, dropped);
           FPos -= dropped;
           if (more || dropped != 0 || FConsumer->Data() != data) goto scan;
-          std::uint32_t atEnd = view.next[state * classCount + eoiClass];
-          if (atEnd != 0 && view.accept[atEnd] != 0) {
-            int endRule = view.accept[atEnd] - 1;
-            if (i - FPos > length || rule < 0 || endRule < rule) {
-              rule = endRule;
-              length = i - FPos;
-              throughEnd = true;
-            }
+          std::uint32_t atEnd = next[state + eoiClass];
+          // Longer, or as long and listed first.
+          if ((atEnd >> grammar::kLexRuleShift) != 0 &&
+              (accepted == 0 || acceptedEnd < i || atEnd >> grammar::kLexRuleShift < accepted >> grammar::kLexRuleShift)) {
+            accepted = atEnd;
+            acceptedEnd = i;
+            throughEnd = true;
           }
           break;
         }
-        std::uint32_t next = view.next[state * classCount + view.byteClass[data[i]]];
-        if (next == 0) break;
-        state = next;
+        std::uint32_t entry = next[state + byteClass[data[i]]];
+        if (entry == 0) break;
         ++i;
-        if (view.accept[state] != 0) {
-          rule = view.accept[state] - 1;
-          length = i - FPos;
-          throughEnd = false;
-        }
+        state = entry & grammar::kLexOffsetMask;
+        const bool accepts = (entry >> grammar::kLexRuleShift) != 0;
+        accepted = accepts ? entry : accepted;
+        acceptedEnd = accepts ? i : acceptedEnd;
       }
-      FDfaState = static_cast<int>(state);
-      if (rule < 0) InvalidToken(FPos, std::min(i + 1, end));
+      FDfaState = static_cast<int>(state >> classShift);
+      if (accepted == 0) InvalidToken(FPos, std::min(i + 1, end));
     }
-    const grammar::TLexRuleView& lexRule = view.rules[rule];
+    const grammar::TLexRuleView& lexRule = view.rules[(accepted >> grammar::kLexRuleShift) - 1];
+    std::size_t length = acceptedEnd - FPos;
     if (lexRule.trail >= 0) {
       length = TrailingHead(data, FPos, length, throughEnd, lexRule.trail);
       if (length == 0) InvalidToken(FPos, FPos + 1);
@@ -135,14 +158,20 @@ const SSLexLexeme* SSLex::Next() {
     std::string_view text(reinterpret_cast<const char*>(data + FPos), length);
     int line = FLine;
     int offset = FOffset;
-    if ((lexRule.flags & grammar::kRulePop) && FStates.size() <= 1)
-      throw SSException(TSSErrorKind::ssLexStateStackEmpty, {line, offset});
     FPos += length;
-    Advance(text);
-    if (lexRule.flags & grammar::kRulePush) FStates.push_back(lexRule.target);
-    else if (lexRule.flags & grammar::kRuleGoto) FStates.back() = lexRule.target;
-    else if (lexRule.flags & grammar::kRulePop) PopLexicalState();
-    if (lexRule.flags & grammar::kRuleIgnore) continue;
+    if (lexRule.flags & grammar::kRuleMayHoldLf) Advance(text);
+    else FOffset += static_cast<int>(length);
+    if (lexRule.flags & (grammar::kRulePush | grammar::kRuleGoto | grammar::kRulePop | grammar::kRuleIgnore)) {
+      if (lexRule.flags & grammar::kRulePush) {
+        PushLexicalState(lexRule.target);
+      } else if (lexRule.flags & grammar::kRuleGoto) {
+        GotoLexicalState(lexRule.target);
+      } else if (lexRule.flags & grammar::kRulePop) {
+        if (FStates.size() <= 1) throw SSException(TSSErrorKind::ssLexStateStackEmpty, {line, offset});
+        PopLexicalState();
+      }
+      if (lexRule.flags & grammar::kRuleIgnore) continue;
+    }
     FLexeme.SetView(lexRule.token, line, offset, text);
     if (OnLexeme) OnLexeme(FLexeme);
     return &FLexeme;
@@ -156,23 +185,25 @@ std::size_t SSLex::TrailingHead(const unsigned char* data, std::size_t start, st
   const grammar::TLexTableView& view = FTable.View();
   const std::uint32_t classCount = view.classCount;
   const grammar::TLexTrailView& automata = view.trails[trail];
+  const int classShift = std::countr_zero(classCount);
+  auto accepts = [&view, classShift](std::uint32_t state) { return view.accept[state >> classShift] != 0; };
   FTailMarks.assign(length + 1, 0);
   // The trailing context read backwards from the end of the match.
   std::uint32_t state = automata.tailReverseStart;
-  if (throughEnd) state = view.next[state * classCount + classCount - 1];
+  if (throughEnd) state = view.next[state + classCount - 1] & grammar::kLexOffsetMask;
   std::size_t k = length;
   for (;;) {
     if (state == 0) break;
-    if (view.accept[state] != 0) FTailMarks[k] = 1;
+    if (accepts(state)) FTailMarks[k] = 1;
     if (k == 0) break;
     --k;
-    state = view.next[state * classCount + view.byteClass[data[start + k]]];
+    state = view.next[state + view.byteClass[data[start + k]]] & grammar::kLexOffsetMask;
   }
   std::size_t best = 0;
   state = automata.headStart;
   for (std::size_t i = 0; i <= length && state != 0; ++i) {
-    if (view.accept[state] != 0 && FTailMarks[i]) best = i;
-    if (i < length) state = view.next[state * classCount + view.byteClass[data[start + i]]];
+    if (accepts(state) && FTailMarks[i]) best = i;
+    if (i < length) state = view.next[state + view.byteClass[data[start + i]]] & grammar::kLexOffsetMask;
   }
   return best;
 }

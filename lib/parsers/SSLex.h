@@ -3,6 +3,7 @@
 // by the tokens that say so.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -62,6 +63,7 @@ class SSLex {
   SSLexConsumer* FConsumer;
   SSLexTable& FTable;
   std::vector<int> FStates;
+  std::uint32_t FStart = 0;  // where a token of the current lexical state begins
   std::size_t FPos = 0;
   int FLine = 1;
   int FOffset = 1;

@@ -6,7 +6,7 @@
 
 namespace halyard {
 
-SSYacc::SSYacc(SSYaccTable& table) : FTable(table) {}
+SSYacc::SSYacc(SSYaccTable& table) : SSYacc(nullptr, table) {}
 SSYacc::SSYacc(SSLex* lex, SSYaccTable& table) : FTable(table), FLex(lex) {}
 
 SSYacc::~SSYacc() = default;
@@ -45,13 +45,13 @@ void SSYacc::Push(TRef<SSYaccStackElement> element) {
   FStack.push_back(std::move(element));
 }
 
-void SSYacc::Pop() {
-  TRef<SSYaccStackElement> element = std::move(FStack.back());
-  FStack.pop_back();
-  if (element && element->Use() == 1 && FPool.size() < kPoolLimit && element->Recyclable()) {
-    element->Clear();
-    FPool.push_back(std::move(element));
+inline void SSYacc::Pop() {
+  TRef<SSYaccStackElement>& top = FStack.back();
+  if (top && top->Use() == 1 && FPool.size() < kPoolLimit && top->CanRecycle()) {
+    top->Clear();
+    FPool.push_back(std::move(top));
   }
+  FStack.pop_back();
 }
 
 void SSYacc::NextLookahead() {

@@ -99,8 +99,30 @@ class SSYacc {
 
   SSYaccTable& FTable;
   SSLex* FLex = nullptr;
-  std::vector<TRef<SSYaccStackElement>> FStack;
-  std::vector<TRef<SSYaccStackElement>> FPool;
+  // Element references in slots that stay allocated, so that a push or pop moves a pointer.
+  class TElementStack {
+   public:
+    std::size_t size() const { return FTop; }
+    bool empty() const { return FTop == 0; }
+    TRef<SSYaccStackElement>& back() { return FSlots[FTop - 1]; }
+    const TRef<SSYaccStackElement>& back() const { return FSlots[FTop - 1]; }
+    const TRef<SSYaccStackElement>& operator[](std::size_t index) const { return FSlots[index]; }
+    void push_back(TRef<SSYaccStackElement>&& element) {
+      if (FTop == FSlots.size()) FSlots.resize(FSlots.empty() ? 64 : FSlots.size() * 2);
+      FSlots[FTop++] = std::move(element);
+    }
+    void pop_back() { FSlots[--FTop] = nullptr; }
+    void clear() {
+      while (FTop > 0) pop_back();
+    }
+
+   private:
+    std::vector<TRef<SSYaccStackElement>> FSlots;
+    std::size_t FTop = 0;
+  };
+
+  TElementStack FStack;
+  TElementStack FPool;
   TRef<SSYaccStackElement> FTreeRoot;
   const SSLexLexeme* FLookahead = nullptr;
   int FLookTerminal = -1;

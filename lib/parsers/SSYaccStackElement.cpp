@@ -47,7 +47,7 @@ void SSYaccStackElement::Clear() {
   FState = 0;
   FSymbol = 0;
   FHasLexeme = false;
-  ReleaseChildren(FSubTree);
+  if (!FSubTree.empty()) ReleaseChildren(FSubTree);
 }
 
 bool SSYaccStackElement::Recyclable() const { return typeid(*this) == typeid(SSYaccStackElement); }

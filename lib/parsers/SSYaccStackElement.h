@@ -46,9 +46,15 @@ class SSYaccStackElement : public virtual IInterface {
   // Whether the parser may reuse this element once nothing else holds it; true for the base
   // class only, unless a subclass says so.
   virtual bool Recyclable() const;
+  // Recyclable(), asked once per element.
+  bool CanRecycle() {
+    if (FRecycle < 0) FRecycle = Recyclable() ? 1 : 0;
+    return FRecycle == 1;
+  }
 
  private:
   std::int32_t FUse = 0;
+  std::int8_t FRecycle = -1;
   int FState = 0;
   int FSymbol = 0;
   bool FHasLexeme = false;

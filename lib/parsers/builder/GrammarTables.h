@@ -20,6 +20,7 @@ enum : std::uint8_t {
   kRulePush = 2,
   kRulePop = 4,
   kRuleGoto = 8,
+  kRuleMayHoldLf = 16,  // the token's text can contain byte 10
 };
 
 struct TLexRuleView {
@@ -38,7 +39,7 @@ struct TLexTrailView {
 
 struct TLexStateView {
   const char* name;
-  std::uint32_t start;  // automaton state where a token of this lexical state begins
+  std::uint32_t start;  // the state (offset) where a token of this lexical state begins
 };
 
 struct TTokenNameView {
@@ -47,15 +48,23 @@ struct TTokenNameView {
   std::uint8_t ignored;
 };
 
-// Automaton state 0 is the dead state. The last byte class stands for the end of input, which
-// only trailing contexts can match.
+// A transition entry: the target's offset in the low 20 bits, and above them the index + 1 of
+// the rule the target accepts (0 when it accepts none).
+inline constexpr std::uint32_t kLexOffsetMask = 0xFFFFFu;
+inline constexpr int kLexRuleShift = 20;
+inline constexpr std::uint32_t kLexMaxRules = 2046;
+
+// Automaton states are numbered by their row's offset in `next` (state id * classCount); state 0
+// is the dead state. `accept` is indexed by state id (offset / classCount): rule index + 1, or 0.
+// Starts are offsets too. The class count is a power of two; the last class stands for the end
+// of input, which only trailing contexts can match.
 struct TLexTableView {
   const char* grammar;
   const std::uint8_t* byteClass;  // 256 entries
   std::uint32_t classCount;
   std::uint32_t dfaStateCount;
   const std::uint32_t* next;   // dfaStateCount * classCount
-  const std::int32_t* accept;  // per automaton state: rule index + 1, or 0
+  const std::int32_t* accept;  // per state id: rule index + 1, or 0
   const TLexStateView* states;
   std::uint32_t stateCount;
   const TLexRuleView* rules;

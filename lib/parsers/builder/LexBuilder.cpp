@@ -41,6 +41,13 @@ bool Nullable(const TNode& node) {
   return false;
 }
 
+bool HeadMayHoldLf(const TNode& node) {
+  if (node.kind == TNode::Set) return node.set.test('\n');
+  for (const auto& kid : node.kids)
+    if (HeadMayHoldLf(kid)) return true;
+  return false;
+}
+
 TNode Reversed(const TNode& node) {
   TNode out = node;
   if (node.kind == TNode::Cat) std::reverse(out.kids.begin(), out.kids.end());
@@ -645,6 +652,7 @@ TLexTables BuildLexTables(const TGrammarSpec& spec) {
           rule.target = found->second;
         }
       }
+      if (HeadMayHoldLf(head)) rule.flags |= kRuleMayHoldLf;
       int ruleIndex = static_cast<int>(tables.rules.size());
       TNode whole;
       if (hasTail) {
@@ -681,6 +689,11 @@ TLexTables BuildLexTables(const TGrammarSpec& spec) {
     }
     tables.byteClass[b] = found->second;
   }
+  // A power of two, so that the run time finds a state's id by a shift; the padding classes
+  // lead nowhere and the end of input takes the last.
+  std::size_t classCount = 1;
+  while (classCount < classRep.size() + 1) classCount *= 2;
+  classRep.resize(classCount - 1, -1);
   classRep.push_back(kEoiSymbol);
   tables.classCount = static_cast<std::uint32_t>(classRep.size());
 
@@ -694,6 +707,13 @@ TLexTables BuildLexTables(const TGrammarSpec& spec) {
   Minimise(dfa.Next(), dfa.Accept(), tables.classCount, starts);
   tables.next = std::move(dfa.Next());
   tables.accept = std::move(dfa.Accept());
+  // The run time's form: targets premultiplied by the class count, with the rule they accept.
+  if (static_cast<std::uint64_t>(tables.accept.size()) * tables.classCount > kLexOffsetMask + 1)
+    throw TGrammarError(spec.file, 0, "the lexer automaton is too large");
+  if (tables.rules.size() > kLexMaxRules) throw TGrammarError(spec.file, 0, "too many token lines");
+  for (auto& entry : tables.next)
+    entry = entry * tables.classCount | static_cast<std::uint32_t>(tables.accept[entry]) << kLexRuleShift;
+  for (auto& start : starts) start *= tables.classCount;
   for (std::size_t si = 0; si < spec.states.size(); ++si) {
     tables.stateNames.push_back(spec.states[si].name);
     tables.stateStarts.push_back(starts[si]);
