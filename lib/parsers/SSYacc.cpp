@@ -83,7 +83,7 @@ bool SSYacc::Parse() {
     }
     if (!FHaveLookahead) NextLookahead();
     while (!FAbort) {
-      int state = FStack.back()->State();
+      int state = FStack.BackState();
       std::int32_t action = FLookTerminal >= 0 ? view.action[state * terminalCount + FLookTerminal] : 0;
       if (action > 0) {
         TRef<SSYaccStackElement> element = RecycledElement();
@@ -131,7 +131,7 @@ void SSYacc::DoReduce(int production) {
   }
   for (int i = 0; i < rule.size; ++i) Pop();
   FProductionSize = 0;
-  int state = FStack.back()->State();
+  int state = FStack.BackState();
   result->SetState(view.gotoNext[state * view.nonterminalCount + rule.lhs]);
   result->SetSymbol(FLeftside);
   Push(std::move(result));
@@ -169,7 +169,7 @@ bool SSYacc::Acceptable(int terminal) const {
   std::size_t depth = FStack.size();
   std::vector<int> pushed;
   for (;;) {
-    int state = pushed.empty() ? FStack[depth - 1]->State() : pushed.back();
+    int state = pushed.empty() ? FStack.StateAt(depth - 1) : pushed.back();
     std::int32_t action = view.action[state * view.terminalCount + terminal];
     if (action > 0) return true;
     if (action == 0) return false;
@@ -181,7 +181,7 @@ bool SSYacc::Acceptable(int terminal) const {
       else --depth;
     }
     if (depth == 0 && pushed.empty()) return false;
-    int below = pushed.empty() ? FStack[depth - 1]->State() : pushed.back();
+    int below = pushed.empty() ? FStack.StateAt(depth - 1) : pushed.back();
     int next = view.gotoNext[below * view.nonterminalCount + rule.lhs];
     if (next < 0) return false;
     pushed.push_back(next);
@@ -207,12 +207,12 @@ void SSYacc::Error() {
   if (OnError) OnError(*FLookahead);
   const grammar::TYaccTableView& view = FTable.View();
   const bool atEnd = FLookahead->Token() == grammar::kTokenEof;
-  while (!FStack.empty() && view.action[FStack.back()->State() * view.terminalCount + 1] <= 0) Pop();
+  while (!FStack.empty() && view.action[FStack.BackState() * view.terminalCount + 1] <= 0) Pop();
   if (FStack.empty())
     throw SSException(atEnd ? TSSErrorKind::ssSyncErrEof : TSSErrorKind::ssSyncErrNoToken);
   TRef<SSYaccStackElement> errorElement = RecycledElement();
   errorElement->SetLexeme(*FLookahead);
-  errorElement->SetState(view.action[FStack.back()->State() * view.terminalCount + 1] - 1);
+  errorElement->SetState(view.action[FStack.BackState() * view.terminalCount + 1] - 1);
   errorElement->SetSymbol(grammar::kTokenError);
   Push(std::move(errorElement));
   while (!Acceptable(FLookTerminal)) {

@@ -107,8 +107,15 @@ class SSYacc {
     TRef<SSYaccStackElement>& back() { return FSlots[FTop - 1]; }
     const TRef<SSYaccStackElement>& back() const { return FSlots[FTop - 1]; }
     const TRef<SSYaccStackElement>& operator[](std::size_t index) const { return FSlots[index]; }
+    // The parser state of an entry, kept beside it so that the parse loop reads no element.
+    int StateAt(std::size_t index) const { return FStates[index]; }
+    int BackState() const { return FStates[FTop - 1]; }
     void push_back(TRef<SSYaccStackElement>&& element) {
-      if (FTop == FSlots.size()) FSlots.resize(FSlots.empty() ? 64 : FSlots.size() * 2);
+      if (FTop == FSlots.size()) {
+        FSlots.resize(FSlots.empty() ? 64 : FSlots.size() * 2);
+        FStates.resize(FSlots.size());
+      }
+      FStates[FTop] = element ? element->State() : 0;
       FSlots[FTop++] = std::move(element);
     }
     void pop_back() { FSlots[--FTop] = nullptr; }
@@ -118,6 +125,7 @@ class SSYacc {
 
    private:
     std::vector<TRef<SSYaccStackElement>> FSlots;
+    std::vector<int> FStates;
     std::size_t FTop = 0;
   };
 
