@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/ebInterface.h"
-#include "core/ebSyncObjs.h"
+#include "core/ebPxaSync.h"
 
 namespace halyard {
 
