@@ -1,12 +1,13 @@
-// The exception classes of lib/parsers, declared from ParsersExceptions.def.
+// The exception classes of lib/parsers that add nothing but their name, declared from
+// parsers/ParsersExceptions.def.
 #pragma once
 
-#include "core/ebException.h"
+#include "core/Exception.h"
 
 namespace halyard {
 
-#define HALYARD_EXCEPTION(Name, Base, Note) HALYARD_EXCEPTION_CLASS(Name, Base);
-#include "parsers/ParsersExceptions.def"
-#undef HALYARD_EXCEPTION
+// Add a class as one row of parsers/ParsersExceptions.def.
+#define HALYARD_EXCEPTION_TABLE "parsers/ParsersExceptions.def"
+#include "core/ExceptionTableDeclarations.inc"
 
 }  // namespace halyard

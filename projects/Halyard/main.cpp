@@ -14,6 +14,7 @@
 #include "ebobj/ebClientFramework.h"
 #include "ebobj/ebMadExceptLogger.h"
 #include "logging/RegisterLogging.h"
+#include "parsers/RegisterParsers.h"
 #include "platform/RegisterPlatform.h"
 #include "platform/ebMM.h"
 #include "store/RegisterStore.h"
@@ -32,6 +33,7 @@ void RegisterServices() {
   RegisterLogging();
   RegisterStore();
   RegisterEbobj();
+  RegisterParsers();
 }
 
 void Finish() {
