@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/CharClass.h"
 #include "core/Exception.h"
 #include "core/Streams.h"
 #include "core/Utf8.h"
@@ -12,14 +13,13 @@ namespace halyard {
 
 namespace {
 
-constexpr const char* kHexDigits = "0123456789abcdef";
 constexpr const char* kCharWriteError = "error writing char to stream";
 constexpr const char* kStringWriteError = "error writing string to stream";
 constexpr const char* kStreamDataUnsupported = "TJSONAnsiStreamEncoder.Data property not supported.";
 
 void AppendUnitEscape(std::string& out, char32_t unit) {
   out += "\\u";
-  for (int shift = 12; shift >= 0; shift -= 4) out += kHexDigits[(unit >> shift) & 0xF];
+  for (int shift = 12; shift >= 0; shift -= 4) out += HexDigit(unit >> shift, THexCase::Lower);
 }
 
 // "\uxxxx", or the two escapes of a surrogate pair above U+FFFF.

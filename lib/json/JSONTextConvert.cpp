@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "core/CharClass.h"
 #include "core/Exception.h"
 #include "core/SysUtils.h"
 #include "core/Utf8.h"
@@ -15,8 +16,6 @@ namespace halyard {
 namespace {
 
 constexpr std::string_view kInvalidFloat = "'%s' is not a valid floating point value";
-
-bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
 // General format with `precision` significant digits: scientific when the number has more
 // integer digits than that or is below 0.0001, plain otherwise; trailing zeros dropped.
@@ -66,10 +65,11 @@ std::string FloatToGeneral(double value, int precision) {
   return out;
 }
 
+// The value of a "\u" escape's digit; upper-case letters count as no digit, as the lexer
+// accepts lower case only.
 int HexValue(char32_t ch) {
-  if (ch >= '0' && ch <= '9') return static_cast<int>(ch - '0');
-  if (ch >= 'a' && ch <= 'f') return static_cast<int>(ch - 'a' + 10);
-  return -1;
+  if (ch > 127 || (ch >= 'A' && ch <= 'F')) return -1;
+  return HexDigitValue(static_cast<char>(ch));
 }
 
 // Collects decoded characters as UTF-8, pairing UTF-16 surrogates that arrive from two "\u"
@@ -136,10 +136,34 @@ std::string JSONFloatToStr(double value) { return FloatToGeneral(value, 15); }
 std::string JSONFloatToStrExact(double value) { return FloatToGeneral(value, 17); }
 
 double JSONStrToFloat(std::string_view text) {
-  // The process profile has "." as its separator and groups no digits on input.
+  // Checked here, converted by from_chars without a copy: numbers are read by the million.
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && text[begin] == ' ') ++begin;
+  while (end > begin && text[end - 1] == ' ') --end;
+  std::size_t i = begin;
+  if (i < end && (text[i] == '+' || text[i] == '-')) ++i;
+  const std::size_t mantissa = i;
+  std::size_t digits = 0;
+  for (; i < end && IsAsciiDigit(text[i]); ++i) ++digits;
+  if (i < end && text[i] == '.')
+    for (++i; i < end && IsAsciiDigit(text[i]); ++i) ++digits;
+  bool valid = digits > 0;
+  if (valid && i < end && (text[i] == 'e' || text[i] == 'E')) {
+    if (++i < end && (text[i] == '+' || text[i] == '-')) ++i;
+    valid = i < end && IsAsciiDigit(text[i]);
+    while (i < end && IsAsciiDigit(text[i])) ++i;
+  }
+  if (!valid || i != end) throw EConvertError(Format(kInvalidFloat, {std::string(text)}));
   double value = 0;
-  if (!TryStrToFloat(text, value)) throw EConvertError(Format(kInvalidFloat, {std::string(text)}));
-  return value;
+  const auto result = std::from_chars(text.data() + mantissa, text.data() + end, value);
+  if (result.ec != std::errc() || result.ptr != text.data() + end) {
+    // Out of range: the class library's conversion tells underflow (0) from overflow (refused).
+    if (!TryStrToFloat(text, value))
+      throw EConvertError(Format(kInvalidFloat, {std::string(text)}));
+    return value;
+  }
+  return text[begin] == '-' ? -value : value;
 }
 
 std::string NormalizeJSONNumber(std::string_view text) {
@@ -147,7 +171,7 @@ std::string NormalizeJSONNumber(std::string_view text) {
   out.reserve(text.size() + 1);
   std::size_t i = 0;
   const std::size_t n = text.size();
-  auto digitAt = [&](std::size_t at) { return at < n && IsDigit(text[at]); };
+  auto digitAt = [&](std::size_t at) { return at < n && IsAsciiDigit(text[at]); };
   while (i < n && text[i] == ' ') ++i;
   if (i < n && (text[i] == '-' || text[i] == '+')) out += text[i++];
   while (i < n && text[i] == '0' && digitAt(i + 1)) ++i;
@@ -183,7 +207,7 @@ bool IsJSONNumberText(std::string_view text) {
   const std::size_t n = text.size();
   auto digits = [&] {
     const std::size_t start = i;
-    while (i < n && IsDigit(text[i])) ++i;
+    while (i < n && IsAsciiDigit(text[i])) ++i;
     return i - start;
   };
   if (i < n && text[i] == '-') ++i;
@@ -205,10 +229,13 @@ bool IsJSONNumberText(std::string_view text) {
 }
 
 std::string JSONUnescape(std::string_view tokenText) {
-  TUnescapedText out;
   std::size_t pos = 0;
   const std::size_t n = tokenText.size();
   if (n > 0 && tokenText[0] == '"') ++pos;
+  const std::size_t close = tokenText.find('"', pos);
+  const std::string_view body = tokenText.substr(pos, close == std::string_view::npos ? n - pos : close - pos);
+  if (body.find('\\') == std::string_view::npos) return std::string(body);
+  TUnescapedText out;
   while (pos < n) {
     const char ch = tokenText[pos];
     if (ch == '"') break;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/CharClass.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "json/JSONEncoder.h"
@@ -136,7 +137,7 @@ TRef<IJSONValue> TJSONValue::Lookup(const std::string& path, TJSONValueClass cre
       ++pos;
       // Saturates far above any count, so a long run of digits is simply out of range.
       std::int64_t index = 0;
-      while (pos < n && path[pos] >= '0' && path[pos] <= '9') {
+      while (pos < n && IsAsciiDigit(path[pos])) {
         index = std::min<std::int64_t>(index * 10 + (path[pos++] - '0'), INT32_MAX + 1LL);
       }
       if (index >= array->GetCount())

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/CharClass.h"
 #include "core/Exception.h"
 #include "core/SysUtils.h"
 
@@ -31,7 +32,7 @@ class TXMLDateTimeReader {
   int Digits(int count) {
     int value = 0;
     for (int i = 0; i < count; ++i) {
-      if (AtEnd() || FText[FPos] < '0' || FText[FPos] > '9') Fail();
+      if (AtEnd() || !IsAsciiDigit(FText[FPos])) Fail();
       value = value * 10 + (FText[FPos++] - '0');
     }
     return value;
