@@ -55,12 +55,52 @@ TRef<IJSONValue> CreateForStep(std::string_view path, std::size_t next, TJSONVal
   return creator();
 }
 
-void EncodeOrNull(const TRef<IJSONValue>& value, TJSONEncoder& encoder) {
+void EncodeOrNull(IJSONValue* value, TJSONEncoder& encoder) {
   if (value) {
     value->encode(encoder);
   } else {
     encoder.AddAnsiString("null");
   }
+}
+
+// "[" elements "]", one element a line when formatted; `element(i)` gives the i-th value.
+template <class ElementAt>
+void EncodeArray(TJSONEncoder& encoder, int count, ElementAt element) {
+  encoder.AddAnsiChar('[');
+  if (encoder.formatted) {
+    encoder.Indent();
+    encoder.newline();
+  }
+  for (int i = 0; i < count; ++i) {
+    EncodeOrNull(element(i), encoder);
+    if (i < count - 1) encoder.AddAnsiChar(',');
+    if (encoder.formatted) encoder.newline();
+  }
+  if (encoder.formatted) encoder.Unindent();
+  encoder.AddAnsiChar(']');
+}
+
+// "{" name ":" value … "}", one member a line when formatted; `member(i, write)` hands the i-th
+// name and value to `write`.
+template <class MemberAt>
+void EncodeObject(TJSONEncoder& encoder, int count, MemberAt member) {
+  encoder.AddAnsiChar('{');
+  if (encoder.formatted) {
+    encoder.Indent();
+    encoder.newline();
+  }
+  for (int i = 0; i < count; ++i) {
+    member(i, [&](std::string_view name, IJSONValue* value) {
+      JSONStringEncode(name, encoder);
+      encoder.AddAnsiChar(':');
+      if (encoder.formatted) encoder.AddAnsiChar(' ');
+      EncodeOrNull(value, encoder);
+    });
+    if (i < count - 1) encoder.AddAnsiChar(',');
+    if (encoder.formatted) encoder.newline();
+  }
+  if (encoder.formatted) encoder.Unindent();
+  encoder.AddAnsiChar('}');
 }
 
 }  // namespace
@@ -243,19 +283,11 @@ double TJSONStringBase::GetasNumber() { return JSONStrToFloat(GetValue()); }
 // Arrays
 
 void TJSONArrayBase::encode(TJSONEncoder& encoder) {
-  encoder.AddAnsiChar('[');
-  const int count = GetCount();
-  if (encoder.formatted) {
-    encoder.Indent();
-    encoder.newline();
-  }
-  for (int i = 0; i < count; ++i) {
-    EncodeOrNull(GetElements(i), encoder);
-    if (i < count - 1) encoder.AddAnsiChar(',');
-    if (encoder.formatted) encoder.newline();
-  }
-  if (encoder.formatted) encoder.Unindent();
-  encoder.AddAnsiChar(']');
+  TRef<IJSONValue> held;
+  EncodeArray(encoder, GetCount(), [&](int i) {
+    held = GetElements(i);
+    return held.get();
+  });
 }
 
 TRef<IJSONArray> TJSONArrayBase::GetasArray() { return TRef<IJSONArray>(this); }
@@ -305,6 +337,11 @@ TRef<IJSONValue> TJSONArrayBase::Find(const TRef<IJSONValue>& value,
   return nullptr;
 }
 
+void TJSONArray::encode(TJSONEncoder& encoder) {
+  EncodeArray(encoder, GetCount(),
+              [&](int i) { return FElements[static_cast<std::size_t>(i)].get(); });
+}
+
 int TJSONArray::Add(const TRef<IJSONValue>& element) {
   FElements.push_back(element);
   return static_cast<int>(FElements.size()) - 1;
@@ -334,22 +371,9 @@ void TJSONArray::SetElements(int index, const TRef<IJSONValue>& value) {
 // Objects
 
 void TJSONObjectBase::encode(TJSONEncoder& encoder) {
-  encoder.AddAnsiChar('{');
-  const int count = GetCount();
-  if (encoder.formatted) {
-    encoder.Indent();
-    encoder.newline();
-  }
-  for (int i = 0; i < count; ++i) {
-    JSONStringEncode(GetNames(i), encoder);
-    encoder.AddAnsiChar(':');
-    if (encoder.formatted) encoder.AddAnsiChar(' ');
-    EncodeOrNull(GetMembers(i), encoder);
-    if (i < count - 1) encoder.AddAnsiChar(',');
-    if (encoder.formatted) encoder.newline();
-  }
-  if (encoder.formatted) encoder.Unindent();
-  encoder.AddAnsiChar('}');
+  EncodeObject(encoder, GetCount(), [&](int i, const auto& write) {
+    write(GetNames(i), GetMembers(i).get());
+  });
 }
 
 TRef<IJSONObject> TJSONObjectBase::GetasObject() { return TRef<IJSONObject>(this); }
@@ -509,6 +533,13 @@ int TJSONObjectBase::AddOrReplace(const std::string& name, const TRef<IJSONValue
 }
 
 TJSONObject::~TJSONObject() { Clear(); }
+
+void TJSONObject::encode(TJSONEncoder& encoder) {
+  EncodeObject(encoder, GetCount(), [&](int i, const auto& write) {
+    const auto& entry = FMembers[static_cast<std::size_t>(i)];
+    write(entry.first, entry.second.get());
+  });
+}
 
 int TJSONObject::Add(const std::string& name, const TRef<IJSONValue>& member) {
   if (IndexOf(name) >= 0) {

@@ -175,6 +175,8 @@ class TJSONArrayBase : public TJSONValue, public virtual IJSONArrayWrite, public
 class TJSONArray : public TJSONArrayBase {
  public:
   using TJSONArrayBase::Add;
+  // Walks the elements directly, without a reference per element.
+  void encode(TJSONEncoder& encoder) override;
   int Add(const TRef<IJSONValue>& element) override;
   void Clear() override { FElements.clear(); }
   // Raises EListError "List index out of bounds (<index>)" outside the elements.
@@ -251,6 +253,8 @@ class TJSONObject : public TJSONObjectBase {
   using TJSONObjectBase::Replace;
   ~TJSONObject() override;
 
+  // Walks the members directly, without a copy of each name and reference.
+  void encode(TJSONEncoder& encoder) override;
   int Add(const std::string& name, const TRef<IJSONValue>& member) override;
   void Clear() override;
   // Raises EListError "List index out of bounds (<index>)" outside the members; a negative index
