@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/Streams.h"
+#include "core/Utf8.h"
 #include "json/JSONExceptions.h"
 #include "json/JSONTextConvert.h"
 #include "json/JSONValues.h"
@@ -140,7 +141,7 @@ class jsonYaccClass : public SSYacc {
         break;
       }
       case prPair:
-        result.Name = JSONUnescape(LexemeText(0));
+        result.Name = StringValue(0);
         result.Value = std::move(el(2).Value);
         break;
       case prElementsOptEmpty:
@@ -157,10 +158,10 @@ class jsonYaccClass : public SSYacc {
         break;
       }
       case prValueString:
-        result.Value = TRef<IJSONValue>(MakeRef<TJSONString>(JSONUnescape(LexemeText(0))));
+        result.Value = TRef<IJSONValue>(MakeRef<TJSONString>(StringValue(0)));
         break;
       case prValueNumber:
-        result.Value = TRef<IJSONValue>(MakeRef<TJSONNumber>(LexemeText(0)));
+        result.Value = TRef<IJSONValue>(MakeRef<TJSONNumber>(NumberText(0)));
         break;
       case prValueTrue:
         result.Value = TRef<IJSONValue>(MakeRef<TJSONBoolean>(true));
@@ -195,8 +196,14 @@ class jsonYaccClass : public SSYacc {
   TjsonStackElement& el(int index) const {
     return static_cast<TjsonStackElement&>(*ElementFromProduction(index));
   }
-  // A token's text as UTF-8 (bytes that are not UTF-8 read as Windows-1252).
-  std::string LexemeText(int index) const { return el(index).Lexeme()->GetValue(); }
+  // The value of a string token: its text as UTF-8 (bytes that are not UTF-8 read as
+  // Windows-1252), unescaped; valid UTF-8 is unescaped in place, without a decoded copy.
+  std::string StringValue(int index) const {
+    const SSLexLexeme& lexeme = *el(index).Lexeme();
+    return Utf8IsValid(lexeme.Text()) ? JSONUnescape(lexeme.Text()) : JSONUnescape(lexeme.GetValue());
+  }
+  // A number token's text: ASCII by the grammar.
+  std::string_view NumberText(int index) const { return el(index).Lexeme()->Text(); }
 
   bool FErrorSeen = false;
   int FErrLine = 0;
