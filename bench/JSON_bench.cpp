@@ -6,9 +6,11 @@
 #include <random>
 #include <string>
 
+#ifdef HALYARD_HAVE_RAPIDJSON
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+#endif
 
 #include "core/Streams.h"
 #include "json/JSONText.h"
@@ -99,6 +101,7 @@ void BM_KitLexerOnJSON(benchmark::State& state) {
   Report(state, text.size());
 }
 
+#ifdef HALYARD_HAVE_RAPIDJSON
 void BM_RapidJSONParse(benchmark::State& state) {
   const std::string& text = Document(state.range(0));
   for (auto _ : state) {
@@ -121,15 +124,20 @@ void BM_RapidJSONWriter(benchmark::State& state) {
   }
   Report(state, text.size());
 }
+#endif  // HALYARD_HAVE_RAPIDJSON
 
 #define JSON_SIZES ->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->MinTime(2.0)
 BENCHMARK(BM_JSONParse) JSON_SIZES;
 BENCHMARK(BM_KitLexerOnJSON) JSON_SIZES;
+#ifdef HALYARD_HAVE_RAPIDJSON
 BENCHMARK(BM_RapidJSONParse) JSON_SIZES;
+#endif
 BENCHMARK(BM_JSONCompactText) JSON_SIZES;
 BENCHMARK(BM_JSONAsText) JSON_SIZES;
 BENCHMARK(BM_JSONSaveToStream) JSON_SIZES;
+#ifdef HALYARD_HAVE_RAPIDJSON
 BENCHMARK(BM_RapidJSONWriter) JSON_SIZES;
+#endif
 
 }  // namespace
 }  // namespace halyard

@@ -1,12 +1,13 @@
-// The JSON library's exception classes, declared from their table.
+// The exception classes of lib/json that add nothing but their name, declared from
+// json/JSONExceptions.def.
 #pragma once
 
-#include "core/ebException.h"
+#include "core/Exception.h"
 
 namespace halyard {
 
-#define HALYARD_EXCEPTION(Name, Base, Note) HALYARD_EXCEPTION_CLASS(Name, Base);
-#include "json/JSONExceptions.def"
-#undef HALYARD_EXCEPTION
+// Add a class as one row of json/JSONExceptions.def.
+#define HALYARD_EXCEPTION_TABLE "json/JSONExceptions.def"
+#include "core/ExceptionTableDeclarations.inc"
 
 }  // namespace halyard

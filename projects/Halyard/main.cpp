@@ -13,6 +13,7 @@
 #include "ebobj/StartupChecks.h"
 #include "ebobj/ebClientFramework.h"
 #include "ebobj/ebMadExceptLogger.h"
+#include "json/RegisterJSON.h"
 #include "logging/RegisterLogging.h"
 #include "parsers/RegisterParsers.h"
 #include "platform/RegisterPlatform.h"
@@ -34,6 +35,7 @@ void RegisterServices() {
   RegisterStore();
   RegisterEbobj();
   RegisterParsers();
+  RegisterJSON();
 }
 
 void Finish() {
