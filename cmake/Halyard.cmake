@@ -138,3 +138,22 @@ function(halyard_tool name)
     set_target_properties(${name} PROPERTIES LINK_OPTIONS "${options}")
   endif()
 endfunction()
+
+# Grammars (docs/GRAMMARS.md): compiles <file.grammar> at build time with tools/grammargen into
+# <build>/gen/<lib>/<stem>Grammar.cpp (constant tables and Register<Name>Grammar()) and adds it
+# to the target. A fault or an unresolved conflict in the grammar fails the build.
+#   halyard_grammar(halyard_json grammars/json.grammar)
+function(halyard_grammar target file)
+  _halyard_gen_dir(outdir)
+  get_filename_component(abs ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  get_filename_component(stem ${file} NAME_WE)
+  set(output ${outdir}/${stem}Grammar.cpp)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${outdir}
+    COMMAND halyard_grammargen --out ${output} ${abs}
+    DEPENDS halyard_grammargen ${abs}
+    COMMENT "Compiling grammar ${file}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${output})
+endfunction()

@@ -10,12 +10,14 @@
 #include "core/ebLogIntf.h"
 #include "core/ebRegistrar.h"
 #include "ebobj/RegisterEbobj.h"
-#include "hl7/RegisterHL7.h"
 #include "ebobj/SignalProcessReport.h"
 #include "ebobj/StartupChecks.h"
 #include "ebobj/ebClientFramework.h"
 #include "ebobj/ebMadExceptLogger.h"
+#include "hl7/RegisterHL7.h"
+#include "json/RegisterJSON.h"
 #include "logging/RegisterLogging.h"
+#include "parsers/RegisterParsers.h"
 #include "platform/RegisterPlatform.h"
 #include "platform/ebMM.h"
 #include "store/RegisterStore.h"
@@ -34,6 +36,8 @@ void RegisterServices() {
   RegisterLogging();
   RegisterStore();
   RegisterEbobj();
+  RegisterParsers();
+  RegisterJSON();
   RegisterHL7();
 }
 

@@ -1,0 +1,143 @@
+// JSON throughput: parsing into a value tree and writing it back (compact, formatted, 7-bit
+// stream), on generated documents of 1 MB and 50 MB, beside RapidJSON's DOM parser and writer and
+// the grammar kit's lexer alone on the same bytes. Figures are bytes of the document per second.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+
+#ifdef HALYARD_HAVE_RAPIDJSON
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+#endif
+
+#include "core/Streams.h"
+#include "json/JSONText.h"
+#include "json/RegisterJSON.h"
+#include "parsers/SSLex.h"
+#include "parsers/SSLexConsumer.h"
+#include "parsers/SSTables.h"
+
+namespace halyard {
+namespace {
+
+// Records of objects, arrays, numbers and ASCII and non-ASCII strings until `size` bytes.
+std::string MakeDocument(std::size_t size) {
+  std::mt19937 random(42);
+  const char* words[] = {"alpha", "beta", "gamma", "Zürich", "café", "naïve €", "delta\\n",
+                         "epsilon \\\"quoted\\\"", "日本語", "omega"};
+  std::string text = "[";
+  for (int record = 0; text.size() < size; ++record) {
+    if (record > 0) text += ",\n";
+    text += "{\"id\":" + std::to_string(record) + ",\"name\":\"" + words[random() % 10] + " " +
+            words[random() % 10] + "\",\"score\":" + std::to_string(random() % 100000) + "." +
+            std::to_string(random() % 1000) + ",\"ratio\":-" + std::to_string(random() % 9) +
+            ".5e-3,\"active\":" + (random() % 2 ? "true" : "false") +
+            ",\"tags\":[\"" + words[random() % 10] + "\",\"" + words[random() % 10] +
+            "\",null],\"nested\":{\"a\":" + std::to_string(random() % 1000) +
+            ",\"b\":[1,2,3,{\"c\":\"" + words[random() % 10] + "\"}]}}";
+  }
+  return text + "]";
+}
+
+const std::string& Document(std::int64_t megabytes) {
+  static const std::string small = MakeDocument(1 << 20);
+  static const std::string large = MakeDocument(50u << 20);
+  return megabytes == 1 ? small : large;
+}
+
+void Report(benchmark::State& state, std::size_t bytes) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+void BM_JSONParse(benchmark::State& state) {
+  RegisterJSON();
+  const std::string& text = Document(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(TJSONText::CreateFromString(text));
+  Report(state, text.size());
+}
+
+void BM_JSONCompactText(benchmark::State& state) {
+  RegisterJSON();
+  const std::string& text = Document(state.range(0));
+  TRef<IJSONText> document = TJSONText::CreateFromString(text);
+  for (auto _ : state) benchmark::DoNotOptimize(document->GetcompactText());
+  Report(state, text.size());
+}
+
+void BM_JSONAsText(benchmark::State& state) {
+  RegisterJSON();
+  const std::string& text = Document(state.range(0));
+  TRef<IJSONText> document = TJSONText::CreateFromString(text);
+  for (auto _ : state) benchmark::DoNotOptimize(document->GetasText());
+  Report(state, text.size());
+}
+
+void BM_JSONSaveToStream(benchmark::State& state) {
+  RegisterJSON();
+  const std::string& text = Document(state.range(0));
+  TRef<IJSONText> document = TJSONText::CreateFromString(text);
+  for (auto _ : state) {
+    TMemoryStream stream;
+    document->SaveToStream(stream);
+    benchmark::DoNotOptimize(stream.Size());
+  }
+  Report(state, text.size());
+}
+
+// The grammar kit's lexer alone over the same bytes: the floor under the parse.
+void BM_KitLexerOnJSON(benchmark::State& state) {
+  RegisterJSON();
+  const std::string& text = Document(state.range(0));
+  std::unique_ptr<SSLexTable> table = SSLexTable::CreateResource("JSONLEX");
+  for (auto _ : state) {
+    SSLexStringConsumer consumer(text, SSLexConsumer::Text);
+    SSLex lex(&consumer, *table);
+    std::int64_t tokens = 0;
+    while (lex.Next()) ++tokens;
+    benchmark::DoNotOptimize(tokens);
+  }
+  Report(state, text.size());
+}
+
+#ifdef HALYARD_HAVE_RAPIDJSON
+void BM_RapidJSONParse(benchmark::State& state) {
+  const std::string& text = Document(state.range(0));
+  for (auto _ : state) {
+    rapidjson::Document document;
+    document.Parse(text.c_str(), text.size());
+    benchmark::DoNotOptimize(document.HasParseError());
+  }
+  Report(state, text.size());
+}
+
+void BM_RapidJSONWriter(benchmark::State& state) {
+  const std::string& text = Document(state.range(0));
+  rapidjson::Document document;
+  document.Parse(text.c_str(), text.size());
+  for (auto _ : state) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    document.Accept(writer);
+    benchmark::DoNotOptimize(buffer.GetSize());
+  }
+  Report(state, text.size());
+}
+#endif  // HALYARD_HAVE_RAPIDJSON
+
+#define JSON_SIZES ->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->MinTime(2.0)
+BENCHMARK(BM_JSONParse) JSON_SIZES;
+BENCHMARK(BM_KitLexerOnJSON) JSON_SIZES;
+#ifdef HALYARD_HAVE_RAPIDJSON
+BENCHMARK(BM_RapidJSONParse) JSON_SIZES;
+#endif
+BENCHMARK(BM_JSONCompactText) JSON_SIZES;
+BENCHMARK(BM_JSONAsText) JSON_SIZES;
+BENCHMARK(BM_JSONSaveToStream) JSON_SIZES;
+#ifdef HALYARD_HAVE_RAPIDJSON
+BENCHMARK(BM_RapidJSONWriter) JSON_SIZES;
+#endif
+
+}  // namespace
+}  // namespace halyard

@@ -1,0 +1,240 @@
+// The JSON encoders and the string writer.
+#include "json/JSONEncoder.h"
+
+#include <algorithm>
+
+#include "core/CharClass.h"
+#include "core/Exception.h"
+#include "core/Streams.h"
+#include "core/Utf8.h"
+#include "util/ebStringBuffer.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr const char* kCharWriteError = "error writing char to stream";
+constexpr const char* kStringWriteError = "error writing string to stream";
+constexpr const char* kStreamDataUnsupported = "TJSONAnsiStreamEncoder.Data property not supported.";
+
+void AppendUnitEscape(std::string& out, char32_t unit) {
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += HexDigit(unit >> shift, THexCase::Lower);
+}
+
+// "\uxxxx", or the two escapes of a surrogate pair above U+FFFF.
+void AppendCodePointEscape(std::string& out, char32_t codePoint) {
+  if (codePoint > 0xFFFF) {
+    codePoint -= 0x10000;
+    AppendUnitEscape(out, 0xD800 + (codePoint >> 10));
+    AppendUnitEscape(out, 0xDC00 + (codePoint & 0x3FF));
+  } else {
+    AppendUnitEscape(out, codePoint);
+  }
+}
+
+// The escape of a byte below 32, quote or backslash; false for any other byte.
+bool AppendControlEscape(std::string& out, unsigned char byte) {
+  switch (byte) {
+    case '\b': out += "\\b"; return true;
+    case '\t': out += "\\t"; return true;
+    case '\n': out += "\\n"; return true;
+    case '\f': out += "\\f"; return true;
+    case '\r': out += "\\r"; return true;
+    case '"': out += "\\\""; return true;
+    case '\\': out += "\\\\"; return true;
+    default:
+      if (byte >= 32) return false;
+      AppendUnitEscape(out, byte);
+      return true;
+  }
+}
+
+// As AppendJSONEscaped, with every character above 127 escaped too (7-bit output).
+void AppendJSONEscapedAscii(std::string& out, std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 128) {
+      if (!AppendControlEscape(out, byte)) out += static_cast<char>(byte);
+      ++pos;
+    } else {
+      AppendCodePointEscape(out, Utf8DecodeNext(text, pos));
+    }
+  }
+}
+
+bool HasNonAscii(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char ch) { return static_cast<unsigned char>(ch) >= 128; });
+}
+
+}  // namespace
+
+void AppendJSONEscaped(std::string& out, std::string_view text) {
+  std::size_t runStart = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 32 && byte != '"' && byte != '\\') continue;
+    out.append(text, runStart, i - runStart);
+    AppendControlEscape(out, byte);
+    runStart = i + 1;
+  }
+  out.append(text, runStart, text.size() - runStart);
+}
+
+void JSONStringEncode(std::string_view text, TJSONEncoder& encoder) {
+  bool needsEscape = false;
+  bool wide = false;
+  for (const char ch : text) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte < 32 || byte == '"' || byte == '\\') needsEscape = true;
+    if (byte >= 128) wide = true;
+  }
+  encoder.AddAnsiChar('"');
+  const bool unicode = encoder.GetSupportsUnicode();
+  if (needsEscape || (wide && !unicode)) {
+    std::string escaped;
+    escaped.reserve(text.size() + 16);
+    if (unicode) {
+      AppendJSONEscaped(escaped, text);
+    } else {
+      AppendJSONEscapedAscii(escaped, text);
+    }
+    encoder.AddString(escaped);
+  } else {
+    encoder.AddString(text);
+  }
+  encoder.AddAnsiChar('"');
+}
+
+// ---------------------------------------------------------------------------------------------
+// TJSONEncoder
+
+TJSONEncoder::TJSONEncoder(int indentSize, char indentChar)
+    : indent_char(indentChar), indent_size(indentSize) {}
+
+TJSONEncoder::~TJSONEncoder() = default;
+
+void TJSONEncoder::AddChar(char32_t) { FlushIndents(); }
+void TJSONEncoder::AddAnsiChar(char) { FlushIndents(); }
+void TJSONEncoder::AddString(std::string_view) { FlushIndents(); }
+void TJSONEncoder::AddAnsiString(std::string_view) { FlushIndents(); }
+void TJSONEncoder::newline() { QueueIndents(indent_count); }
+
+void TJSONEncoder::Indent() { indent_count += indent_size; }
+
+void TJSONEncoder::Unindent() {
+  indent_count -= indent_size;
+  queued_indents = std::max(0, queued_indents - indent_size);
+}
+
+void TJSONEncoder::QueueIndents(int count) { queued_indents += count; }
+
+void TJSONEncoder::FlushIndents() {
+  for (int i = 0; i < queued_indents; ++i) AddIndentChar();
+  queued_indents = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TJSONStringEncoder
+
+TJSONStringEncoder::TJSONStringEncoder(int indentSize, char indentChar)
+    : TJSONEncoder(indentSize, indentChar), SB(std::make_unique<TStringBuffer>(4096, 4096)) {}
+
+TJSONStringEncoder::~TJSONStringEncoder() = default;
+
+std::string TJSONStringEncoder::GetData() { return SB->Data(); }
+
+void TJSONStringEncoder::AddChar(char32_t ch) {
+  TJSONEncoder::AddChar(ch);
+  SB->AddChar(ch);
+}
+
+void TJSONStringEncoder::AddAnsiChar(char ch) {
+  TJSONEncoder::AddAnsiChar(ch);
+  SB->AddChar(ch);
+}
+
+void TJSONStringEncoder::AddIndentChar() { SB->AddChar(indent_char); }
+
+void TJSONStringEncoder::AddString(std::string_view text) {
+  TJSONEncoder::AddString(text);
+  SB->AddString(text);
+}
+
+void TJSONStringEncoder::AddAnsiString(std::string_view text) {
+  TJSONEncoder::AddAnsiString(text);
+  SB->AddString(text);
+}
+
+void TJSONStringEncoder::newline() {
+  SB->AddLineBreak();
+  TJSONEncoder::newline();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TJSONAnsiStreamEncoder
+
+TJSONAnsiStreamEncoder::TJSONAnsiStreamEncoder(TStream& stream, int indentSize, char indentChar)
+    : TJSONEncoder(indentSize, indentChar), s(stream) {}
+
+std::string TJSONAnsiStreamEncoder::GetData() { throw Exception(kStreamDataUnsupported); }
+
+void TJSONAnsiStreamEncoder::WriteByte(char byte) {
+  if (s.Write(&byte, 1) != 1) throw EStreamError(kCharWriteError);
+}
+
+void TJSONAnsiStreamEncoder::WriteBytes(std::string_view bytes) {
+  if (bytes.empty()) return;
+  const auto count = static_cast<std::int64_t>(bytes.size());
+  if (s.Write(bytes.data(), count) != count) throw EStreamError(kStringWriteError);
+}
+
+void TJSONAnsiStreamEncoder::AddChar(char32_t ch) {
+  TJSONEncoder::AddChar(ch);
+  if (ch < 128) {
+    WriteByte(static_cast<char>(ch));
+    return;
+  }
+  std::string escape;
+  AppendCodePointEscape(escape, ch);
+  WriteBytes(escape);
+}
+
+void TJSONAnsiStreamEncoder::AddAnsiChar(char ch) {
+  TJSONEncoder::AddAnsiChar(ch);
+  WriteByte(ch);
+}
+
+void TJSONAnsiStreamEncoder::AddIndentChar() { WriteByte(indent_char); }
+
+void TJSONAnsiStreamEncoder::AddString(std::string_view text) {
+  TJSONEncoder::AddString(text);
+  if (!HasNonAscii(text)) {
+    WriteBytes(text);
+    return;
+  }
+  std::string ascii;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    if (static_cast<unsigned char>(text[pos]) < 128) {
+      ascii += text[pos++];
+    } else {
+      AppendCodePointEscape(ascii, Utf8DecodeNext(text, pos));
+    }
+  }
+  WriteBytes(ascii);
+}
+
+void TJSONAnsiStreamEncoder::AddAnsiString(std::string_view text) {
+  TJSONEncoder::AddAnsiString(text);
+  WriteBytes(text);
+}
+
+void TJSONAnsiStreamEncoder::newline() {
+  WriteBytes("\r\n");
+  TJSONEncoder::newline();
+}
+
+}  // namespace halyard

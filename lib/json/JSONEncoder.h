@@ -1,0 +1,103 @@
+// Writing JSON values as text: the encoder base with lazily written indentation, the in-memory
+// encoder behind asText and compactText, the stream encoder behind SaveToStream, and the string
+// writer they share.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace halyard {
+
+class TStream;
+class TStringBuffer;
+
+// Where encoded text goes, and the layout. Indentation is owed after a line break and written
+// just before the next character, so an Unindent right after a break pulls the closing bracket
+// back a level.
+class TJSONEncoder {
+ public:
+  TJSONEncoder(int indentSize, char indentChar);
+  virtual ~TJSONEncoder();
+  TJSONEncoder(const TJSONEncoder&) = delete;
+  TJSONEncoder& operator=(const TJSONEncoder&) = delete;
+
+  virtual std::string GetData() = 0;
+  // Whether characters above 127 may be written as they are.
+  virtual bool GetSupportsUnicode() = 0;
+  // The base operations only write the indentation owed; each encoder then adds its own text.
+  virtual void AddChar(char32_t ch);
+  virtual void AddAnsiChar(char ch);
+  virtual void AddIndentChar() = 0;
+  virtual void AddString(std::string_view text);
+  virtual void AddAnsiString(std::string_view text);
+  virtual void newline();
+
+  void Indent();
+  void Unindent();
+  void QueueIndents(int count);
+  void FlushIndents();
+
+  bool formatted = false;
+
+ protected:
+  char indent_char;
+  int indent_count = 0;
+  int indent_size;
+  int queued_indents = 0;
+};
+
+// Collects UTF-8 text in memory, CR LF line breaks.
+class TJSONStringEncoder : public TJSONEncoder {
+ public:
+  TJSONStringEncoder(int indentSize, char indentChar);
+  ~TJSONStringEncoder() override;
+
+  std::string GetData() override;
+  bool GetSupportsUnicode() override { return true; }
+  void AddChar(char32_t ch) override;
+  void AddAnsiChar(char ch) override;
+  void AddIndentChar() override;
+  void AddString(std::string_view text) override;
+  void AddAnsiString(std::string_view text) override;
+  void newline() override;
+
+ private:
+  std::unique_ptr<TStringBuffer> SB;
+};
+
+// Writes to a stream (not owned) as 7-bit text: every character above 127 goes out as a "\u"
+// escape, so what is saved reads back the same. Short writes raise EStreamError "error writing
+// char to stream" / "error writing string to stream"; GetData raises "TJSONAnsiStreamEncoder.Data
+// property not supported.".
+class TJSONAnsiStreamEncoder : public TJSONEncoder {
+ public:
+  TJSONAnsiStreamEncoder(TStream& stream, int indentSize, char indentChar);
+
+  std::string GetData() override;
+  bool GetSupportsUnicode() override { return false; }
+  // A character above 127 is written as its escape.
+  void AddChar(char32_t ch) override;
+  void AddAnsiChar(char ch) override;
+  void AddIndentChar() override;
+  void AddString(std::string_view text) override;
+  void AddAnsiString(std::string_view text) override;
+  void newline() override;
+
+ private:
+  void WriteByte(char byte);
+  void WriteBytes(std::string_view bytes);
+
+  TStream& s;
+};
+
+// Writes `text` as one quoted JSON string: backslash escapes for quote, backslash and the control
+// characters (\b \t \n \f \r, others \u00xx); characters above 127 unchanged where the encoder
+// supports Unicode, else as \uxxxx (two escapes above U+FFFF). The solidus is never escaped.
+void JSONStringEncode(std::string_view text, TJSONEncoder& encoder);
+
+// Appends the escaped body of `text` (no quotes) to `out`: the escapes of JSONStringEncode for a
+// Unicode encoder. Shared with the streaming writer.
+void AppendJSONEscaped(std::string& out, std::string_view text);
+
+}  // namespace halyard

@@ -1,0 +1,617 @@
+// The in-memory JSON values.
+#include "json/JSONValues.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "core/CharClass.h"
+#include "core/StringList.h"
+#include "core/SysUtils.h"
+#include "json/JSONEncoder.h"
+#include "json/JSONExceptions.h"
+#include "json/JSONTextConvert.h"
+#include "util/XMLDateTime.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr const char* kReadArray = "type mismatch - read array";
+constexpr const char* kReadBoolean = "type mismatch - read boolean";
+constexpr const char* kReadInteger = "type mismatch - read integer";
+constexpr const char* kReadNumber = "type mismatch - read number";
+constexpr const char* kReadObject = "type mismatch - read object";
+constexpr const char* kReadString = "type mismatch - read string";
+constexpr const char* kAssignBoolean = "type mismatch - assign boolean";
+constexpr const char* kAssignInteger = "type mismatch - assign integer";
+constexpr const char* kAssignNumber = "type mismatch - assign number";
+constexpr const char* kAssignString = "type mismatch - assign string";
+constexpr const char* kBadBooleanText = "bad conversion of string to boolean";
+constexpr const char* kWriteToTextMissing = "TJSONValue.WriteToText not implemented.";
+constexpr const char* kLookupNotArray = "Lookup: not array";
+constexpr const char* kLookupBracketExpected = "Lookup: ] expected.";
+constexpr const char* kLookupUndefinedObject = "Lookup: undefined object";
+constexpr const char* kLookupStepExpected = "Lookup: .field or [index] expected.";
+constexpr const char* kListIndexError = "List index out of bounds (%d)";
+
+// 2^63: the first double above the signed 64-bit range.
+constexpr double kInt64Limit = 9223372036854775808.0;
+
+// Set while GetcompactText runs on this thread, so that GetasText writes compact text.
+thread_local bool tCompactText = false;
+
+void CheckIndex(int index, int count) {
+  if (index < 0 || index >= count) throw EListError(Format(kListIndexError, {index}));
+}
+
+// The value a path makes for a missing step, chosen by the character that follows the step.
+TRef<IJSONValue> CreateForStep(std::string_view path, std::size_t next, TJSONValueClass creator,
+                               const TRef<IJSONValue>& newValue) {
+  const char following = next < path.size() ? path[next] : '\0';
+  if (following == '.') return MakeRef<TJSONObject>();
+  if (following == '[') return MakeRef<TJSONArray>();
+  if (newValue) return newValue;
+  return creator();
+}
+
+void EncodeOrNull(IJSONValue* value, TJSONEncoder& encoder) {
+  if (value) {
+    value->encode(encoder);
+  } else {
+    encoder.AddAnsiString("null");
+  }
+}
+
+// "[" elements "]", one element a line when formatted; `element(i)` gives the i-th value.
+template <class ElementAt>
+void EncodeArray(TJSONEncoder& encoder, int count, ElementAt element) {
+  encoder.AddAnsiChar('[');
+  if (encoder.formatted) {
+    encoder.Indent();
+    encoder.newline();
+  }
+  for (int i = 0; i < count; ++i) {
+    EncodeOrNull(element(i), encoder);
+    if (i < count - 1) encoder.AddAnsiChar(',');
+    if (encoder.formatted) encoder.newline();
+  }
+  if (encoder.formatted) encoder.Unindent();
+  encoder.AddAnsiChar(']');
+}
+
+// "{" name ":" value … "}", one member a line when formatted; `member(i, write)` hands the i-th
+// name and value to `write`.
+template <class MemberAt>
+void EncodeObject(TJSONEncoder& encoder, int count, MemberAt member) {
+  encoder.AddAnsiChar('{');
+  if (encoder.formatted) {
+    encoder.Indent();
+    encoder.newline();
+  }
+  for (int i = 0; i < count; ++i) {
+    member(i, [&](std::string_view name, IJSONValue* value) {
+      JSONStringEncode(name, encoder);
+      encoder.AddAnsiChar(':');
+      if (encoder.formatted) encoder.AddAnsiChar(' ');
+      EncodeOrNull(value, encoder);
+    });
+    if (i < count - 1) encoder.AddAnsiChar(',');
+    if (encoder.formatted) encoder.newline();
+  }
+  if (encoder.formatted) encoder.Unindent();
+  encoder.AddAnsiChar('}');
+}
+
+}  // namespace
+
+std::string JSONTypeAsString(TJSONType type) {
+  switch (type) {
+    case jt_null: return "jt_null";
+    case jt_boolean: return "jt_boolean";
+    case jt_number: return "jt_number";
+    case jt_string: return "jt_string";
+    case jt_array: return "jt_array";
+    case jt_object: return "jt_object";
+  }
+  return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// TJSONValue
+
+TRef<IJSONArray> TJSONValue::GetasArray() { throw EJSONError(kReadArray); }
+bool TJSONValue::GetasBoolean() { throw EJSONError(kReadBoolean); }
+TRef<IJSONCursor> TJSONValue::GetasCursor() { return TRef<IJSONCursor>(this); }
+std::int64_t TJSONValue::GetasInteger() { throw EJSONError(kReadInteger); }
+double TJSONValue::GetasNumber() { throw EJSONError(kReadNumber); }
+TRef<IJSONObject> TJSONValue::GetasObject() { throw EJSONError(kReadObject); }
+std::string TJSONValue::GetasString() { throw EJSONError(kReadString); }
+void TJSONValue::SetasBoolean(bool) { throw EJSONError(kAssignBoolean); }
+void TJSONValue::SetasInteger(std::int64_t) { throw EJSONError(kAssignInteger); }
+void TJSONValue::SetasNumber(double) { throw EJSONError(kAssignNumber); }
+void TJSONValue::SetasString(const std::string&) { throw EJSONError(kAssignString); }
+
+std::string TJSONValue::GetasText() {
+  TJSONStringEncoder encoder(1, ' ');
+  encoder.formatted = !tCompactText;
+  encode(encoder);
+  return encoder.GetData();
+}
+
+std::string TJSONValue::GetcompactText() {
+  struct TCompactScope {
+    bool FOld = tCompactText;
+    TCompactScope() { tCompactText = true; }
+    ~TCompactScope() { tCompactText = FOld; }
+  } scope;
+  return GetasText();
+}
+
+std::string TJSONValue::GetJSONTypeAsString() { return JSONTypeAsString(GetJSONType()); }
+
+bool TJSONValue::isType(TJSONType type) { return GetJSONType() == type; }
+
+TRef<IJSONValue> TJSONValue::Lookup(const std::string& path, TJSONValueClass creator,
+                                    const TRef<IJSONValue>& newValue) {
+  TRef<IJSONValue> current(static_cast<IJSONValue*>(this));
+  std::size_t pos = 0;
+  const std::size_t n = path.size();
+  while (pos < n) {
+    if (path[pos] == '.') {
+      TRef<IJSONObject> object = Supports<IJSONObject>(current);
+      if (!object) throw EJSONError("Lookup: not object path:=\"" + path + "\"");
+      const std::size_t start = ++pos;
+      while (pos < n && path[pos] != '.' && path[pos] != '[') ++pos;
+      const std::string name = path.substr(start, pos - start);
+      TRef<IJSONValue> member = object->GetMember(name);
+      if (!member) {
+        if (!creator) throw EJSONError("Lookup: undefined object reference (" + name + ")");
+        member = CreateForStep(path, pos, creator, newValue);
+        object->Add(name, member);
+      }
+      current = std::move(member);
+    } else if (path[pos] == '[') {
+      TRef<IJSONArray> array = Supports<IJSONArray>(current);
+      if (!array) throw EJSONError(kLookupNotArray);
+      ++pos;
+      // Saturates far above any count, so a long run of digits is simply out of range.
+      std::int64_t index = 0;
+      while (pos < n && IsAsciiDigit(path[pos])) {
+        index = std::min<std::int64_t>(index * 10 + (path[pos++] - '0'), INT32_MAX + 1LL);
+      }
+      if (index >= array->GetCount())
+        throw EJSONError("Lookup: array index out of range (" + std::to_string(index) + ")");
+      if (pos >= n || path[pos] != ']') throw EJSONError(kLookupBracketExpected);
+      ++pos;
+      TRef<IJSONValue> element = array->GetElements(static_cast<int>(index));
+      if (!element) {
+        if (!creator) throw EJSONError(kLookupUndefinedObject);
+        element = CreateForStep(path, pos, creator, newValue);
+        array->SetElements(static_cast<int>(index), element);
+      }
+      current = std::move(element);
+    } else {
+      throw EJSONError(kLookupStepExpected);
+    }
+  }
+  return current;
+}
+
+TRef<IJSONCursor> TJSONValue::Query(const std::vector<std::string>&, bool) { return nullptr; }
+TRef<IJSONValue> TJSONValue::GetasJSON() { return TRef<IJSONValue>(static_cast<IJSONValue*>(this)); }
+bool TJSONValue::GetB(const std::string&) { return false; }
+TRef<IJSONCursor> TJSONValue::GetbyName(const std::string&) { return nullptr; }
+int TJSONValue::GetCount() { return 0; }
+TRef<IJSONCursor> TJSONValue::GetV(int) { return nullptr; }
+std::string TJSONValue::GetName(int) { return {}; }
+std::string TJSONValue::GetS(const std::string&) { return {}; }
+double TJSONValue::GetN(const std::string&) { return 0; }
+
+TRef<IJSONCursorIterator> TJSONValue::Iterator() {
+  return MakeRef<TJSONCursorIterator>(TRef<IJSONCursor>(this));
+}
+
+TRef<IJSONCursor> TJSONValue::QueryWhere(const std::vector<std::string>&,
+                                         const std::vector<std::string>&, const std::string&) {
+  return nullptr;
+}
+
+void TJSONValue::WriteToText(TStream&) { throw EJSONError(kWriteToTextMissing); }
+
+// ---------------------------------------------------------------------------------------------
+// Scalars
+
+void TJSONNull::encode(TJSONEncoder& encoder) { encoder.AddAnsiString("null"); }
+
+void TJSONBoolean::encode(TJSONEncoder& encoder) {
+  encoder.AddAnsiString(FValue ? "true" : "false");
+}
+
+TJSONNumber::TJSONNumber(double value) : FasString(JSONFloatToStr(value)), FValue(value) {}
+
+TJSONNumber::TJSONNumber(std::string_view text)
+    : FasString(NormalizeJSONNumber(text)), FValue(JSONStrToFloat(FasString)) {}
+
+std::string TJSONNumber::GetasString() {
+  return FasString.empty() ? JSONFloatToStr(FValue) : FasString;
+}
+
+void TJSONNumber::encode(TJSONEncoder& encoder) {
+  // NaN and the infinities have no JSON form, and text such as "+1" or "1." (kept from a
+  // caller's text) would not read back: write what any reader accepts.
+  if (!std::isfinite(FValue)) {
+    encoder.AddAnsiString("null");
+  } else if (!FasString.empty() && IsJSONNumberText(FasString)) {
+    encoder.AddString(FasString);
+  } else {
+    encoder.AddString(JSONFloatToStr(FValue));
+  }
+}
+
+std::int64_t TJSONNumber::GetasInteger() {
+  // Converting a double outside the range (or NaN) to an integer is undefined.
+  if (!(FValue >= -kInt64Limit && FValue < kInt64Limit)) throw EJSONError(kReadInteger);
+  return static_cast<std::int64_t>(FValue);
+}
+
+void TJSONNumber::SetasInteger(std::int64_t value) { SetasNumber(static_cast<double>(value)); }
+
+void TJSONNumber::SetasNumber(double value) {
+  FValue = value;
+  FasString = JSONFloatToStr(value);
+}
+
+bool TJSONNumber::isInteger() {
+  if (!(FValue >= -kInt64Limit && FValue < kInt64Limit)) return false;
+  if (FasString.empty()) return std::trunc(FValue) == FValue;
+  return FasString.find_first_of(".eE") == std::string::npos;
+}
+
+void TJSONStringBase::encode(TJSONEncoder& encoder) { JSONStringEncode(GetValue(), encoder); }
+
+bool TJSONStringBase::GetasBoolean() {
+  const std::string value = GetValue();
+  if (value == "true") return true;
+  if (value == "false") return false;
+  throw EJSONError(kBadBooleanText);
+}
+
+double TJSONStringBase::GetasNumber() { return JSONStrToFloat(GetValue()); }
+
+// ---------------------------------------------------------------------------------------------
+// Arrays
+
+void TJSONArrayBase::encode(TJSONEncoder& encoder) {
+  TRef<IJSONValue> held;
+  EncodeArray(encoder, GetCount(), [&](int i) {
+    held = GetElements(i);
+    return held.get();
+  });
+}
+
+TRef<IJSONArray> TJSONArrayBase::GetasArray() { return TRef<IJSONArray>(this); }
+
+TRef<IJSONCursor> TJSONArrayBase::GetV(int index) {
+  return Supports<IJSONCursor>(GetElements(index));
+}
+
+int TJSONArrayBase::Add(const std::string& value) { return Add(MakeRef<TJSONString>(value)); }
+int TJSONArrayBase::Add(double value) { return Add(MakeRef<TJSONNumber>(value)); }
+int TJSONArrayBase::Add(bool value) { return Add(MakeRef<TJSONBoolean>(value)); }
+
+int TJSONArrayBase::AddDate(TDateTime value) {
+  return Add(MakeRef<TJSONString>(DateTimeToXMLText(value)));
+}
+
+TRef<IJSONObject> TJSONArrayBase::AddObject() {
+  TRef<IJSONObject> object = MakeRef<TJSONObject>();
+  Add(object);
+  return object;
+}
+
+void TJSONArrayBase::ReadStrings(TStringList& list) {
+  list.Clear();
+  const int count = GetCount();
+  for (int i = 0; i < count; ++i) {
+    const TRef<IJSONValue> element = GetElements(i);
+    list.Add(element ? element->GetasString() : "null");
+  }
+}
+
+void TJSONArrayBase::WriteStrings(const TStringList& list) {
+  Clear();
+  for (const std::string& text : list) Add(text);
+}
+
+TRef<IJSONValue> TJSONArrayBase::Find(const TRef<IJSONValue>& value,
+                                      const TJSONCompareFunction& compare) {
+  if (!compare && !value) return nullptr;
+  const std::string wanted = compare ? std::string() : value->GetasText();
+  const int count = GetCount();
+  for (int i = 0; i < count; ++i) {
+    TRef<IJSONValue> element = GetElements(i);
+    if (!element) continue;
+    if (compare ? compare(element, value) == 0 : element->GetasText() == wanted) return element;
+  }
+  return nullptr;
+}
+
+void TJSONArray::encode(TJSONEncoder& encoder) {
+  EncodeArray(encoder, GetCount(),
+              [&](int i) { return FElements[static_cast<std::size_t>(i)].get(); });
+}
+
+int TJSONArray::Add(const TRef<IJSONValue>& element) {
+  FElements.push_back(element);
+  return static_cast<int>(FElements.size()) - 1;
+}
+
+void TJSONArray::Delete(int index) {
+  CheckIndex(index, GetCount());
+  FElements.erase(FElements.begin() + index);
+}
+
+TRef<IJSONValue> TJSONArray::GetElements(int index) {
+  CheckIndex(index, GetCount());
+  return FElements[static_cast<std::size_t>(index)];
+}
+
+void TJSONArray::SetElements(int index, const TRef<IJSONValue>& value) {
+  if (index < 0) throw EListError(Format(kListIndexError, {index}));
+  while (GetCount() < index) FElements.push_back(MakeRef<TJSONNull>());
+  if (index == GetCount()) {
+    FElements.push_back(value);
+  } else {
+    FElements[static_cast<std::size_t>(index)] = value;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Objects
+
+void TJSONObjectBase::encode(TJSONEncoder& encoder) {
+  EncodeObject(encoder, GetCount(), [&](int i, const auto& write) {
+    write(GetNames(i), GetMembers(i).get());
+  });
+}
+
+TRef<IJSONObject> TJSONObjectBase::GetasObject() { return TRef<IJSONObject>(this); }
+
+TRef<IJSONCursor> TJSONObjectBase::GetV(int index) {
+  return Supports<IJSONCursor>(GetMembers(index));
+}
+
+bool TJSONObjectBase::GetB(const std::string& name) {
+  const TRef<IJSONValue> member = GetMember(name);
+  return member ? member->GetasBoolean() : false;
+}
+
+TRef<IJSONCursor> TJSONObjectBase::GetbyName(const std::string& name) {
+  return Supports<IJSONCursor>(GetMember(name));
+}
+
+std::string TJSONObjectBase::GetS(const std::string& name) {
+  const TRef<IJSONValue> member = GetMember(name);
+  return member ? member->GetasString() : std::string();
+}
+
+double TJSONObjectBase::GetN(const std::string& name) {
+  const TRef<IJSONValue> member = GetMember(name);
+  return member ? member->GetasNumber() : 0;
+}
+
+int TJSONObjectBase::Add(const std::string& name, const std::string& value) {
+  return Add(name, TRef<IJSONValue>(MakeRef<TJSONString>(value)));
+}
+
+int TJSONObjectBase::Add(const std::string& name, bool value) {
+  return Add(name, TRef<IJSONValue>(MakeRef<TJSONBoolean>(value)));
+}
+
+int TJSONObjectBase::Add(const std::string& name, double value) {
+  return Add(name, TRef<IJSONValue>(MakeRef<TJSONNumber>(value)));
+}
+
+int TJSONObjectBase::Add(const std::string& name, const TStringList& value) {
+  TRef<TJSONArray> array = MakeRef<TJSONArray>();
+  array->WriteStrings(value);
+  return Add(name, TRef<IJSONValue>(array));
+}
+
+int TJSONObjectBase::AddDate(const std::string& name, TDateTime value) {
+  return Add(name, DateTimeToXMLText(value));
+}
+
+TRef<IJSONObject> TJSONObjectBase::AddObject(const std::string& name) {
+  TRef<IJSONObject> object = MakeRef<TJSONObject>();
+  Add(name, TRef<IJSONValue>(object));
+  return object;
+}
+
+TRef<IJSONArray> TJSONObjectBase::AddArray(const std::string& name) {
+  TRef<IJSONArray> array = MakeRef<TJSONArray>();
+  Add(name, TRef<IJSONValue>(array));
+  return array;
+}
+
+void TJSONObjectBase::AddMembers(const TRef<IJSONObject>& source) {
+  const int count = source->GetCount();
+  for (int i = 0; i < count; ++i) Add(source->GetNames(i), source->GetMembers(i));
+}
+
+TRef<IJSONArray> TJSONObjectBase::ArraybyName(const std::string& name) {
+  return Supports<IJSONArray>(GetMember(name));
+}
+
+TRef<IJSONObject> TJSONObjectBase::ObjectByName(const std::string& name) {
+  return Supports<IJSONObject>(GetMember(name));
+}
+
+TRef<IJSONValue> TJSONObjectBase::GetCheckedMember(const std::string& name) {
+  TRef<IJSONValue> member = GetMember(name);
+  if (!member) throw EJSONError("Object member \"" + name + "\" not found.");
+  return member;
+}
+
+std::string TJSONObjectBase::GetMemberString(const std::string& name) {
+  return GetCheckedMember(name)->GetasString();
+}
+
+bool TJSONObjectBase::GetMemberBoolean(const std::string& name) {
+  return GetCheckedMember(name)->GetasBoolean();
+}
+
+double TJSONObjectBase::GetMemberNumber(const std::string& name) {
+  return GetCheckedMember(name)->GetasNumber();
+}
+
+std::int64_t TJSONObjectBase::GetMemberInteger(const std::string& name) {
+  return GetCheckedMember(name)->GetasInteger();
+}
+
+TDateTime TJSONObjectBase::GetMemberDateTime(const std::string& name) {
+  return XMLTextToDateTime(GetCheckedMember(name)->GetasString());
+}
+
+std::string TJSONObjectBase::GetMemberStringDef(const std::string& name,
+                                                const std::string& defValue) {
+  const TRef<IJSONValue> member = GetMember(name);
+  return member ? member->GetasString() : defValue;
+}
+
+bool TJSONObjectBase::GetMemberBooleanDef(const std::string& name, bool defValue) {
+  const TRef<IJSONValue> member = GetMember(name);
+  return member ? member->GetasBoolean() : defValue;
+}
+
+double TJSONObjectBase::GetMemberNumberDef(const std::string& name, double defValue) {
+  const TRef<IJSONValue> member = GetMember(name);
+  return member ? member->GetasNumber() : defValue;
+}
+
+std::int64_t TJSONObjectBase::GetMemberIntegerDef(const std::string& name,
+                                                  std::int64_t defValue) {
+  const TRef<IJSONValue> member = GetMember(name);
+  return member ? member->GetasInteger() : defValue;
+}
+
+TDateTime TJSONObjectBase::GetMemberDateTimeDef(const std::string& name, TDateTime defValue) {
+  const TRef<IJSONValue> member = GetMember(name);
+  if (!member) return defValue;
+  const std::string text = member->GetasString();
+  try {
+    return XMLTextToDateTime(text);
+  } catch (const EConvertError&) {
+    return defValue;
+  }
+}
+
+void TJSONObjectBase::ReadStrings(const std::string& name, TStringList& list) {
+  if (const TRef<IJSONArray> array = ArraybyName(name)) array->ReadStrings(list);
+}
+
+void TJSONObjectBase::WriteStrings(const std::string& name, const TStringList& list) {
+  if (const TRef<IJSONArray> array = ArraybyName(name)) array->WriteStrings(list);
+}
+
+void TJSONObjectBase::Replace(const std::string& name, const TRef<IJSONValue>& newValue) {
+  const int index = IndexOf(name);
+  if (index >= 0) Replace(index, newValue);
+}
+
+void TJSONObjectBase::Delete(const std::string& name) {
+  const int index = IndexOf(name);
+  if (index >= 0) Delete(index);
+}
+
+int TJSONObjectBase::AddOrReplace(const std::string& name, const TRef<IJSONValue>& newValue) {
+  const int index = IndexOf(name);
+  if (index < 0) return Add(name, newValue);
+  Replace(index, newValue);
+  return index;
+}
+
+TJSONObject::~TJSONObject() { Clear(); }
+
+void TJSONObject::encode(TJSONEncoder& encoder) {
+  EncodeObject(encoder, GetCount(), [&](int i, const auto& write) {
+    const auto& entry = FMembers[static_cast<std::size_t>(i)];
+    write(entry.first, entry.second.get());
+  });
+}
+
+int TJSONObject::Add(const std::string& name, const TRef<IJSONValue>& member) {
+  if (IndexOf(name) >= 0) {
+    TStringList names;
+    for (const auto& entry : FMembers) names.Add(entry.first);
+    throw EJSONError("Duplicate object member name : " + name + " members={" + names.CommaText() +
+                     "}");
+  }
+  FMembers.emplace_back(name, member);
+  return static_cast<int>(FMembers.size()) - 1;
+}
+
+void TJSONObject::Clear() {
+  while (!FMembers.empty()) FMembers.pop_back();
+}
+
+void TJSONObject::Delete(int index) {
+  if (index < 0) return;
+  CheckIndex(index, GetCount());
+  FMembers.erase(FMembers.begin() + index);
+}
+
+void TJSONObject::Replace(int index, const TRef<IJSONValue>& newValue) {
+  if (index < 0) return;
+  CheckIndex(index, GetCount());
+  FMembers[static_cast<std::size_t>(index)].second = newValue;
+}
+
+TRef<IJSONValue> TJSONObject::GetMember(const std::string& name) {
+  const int index = IndexOf(name);
+  return index < 0 ? nullptr : FMembers[static_cast<std::size_t>(index)].second;
+}
+
+TRef<IJSONValue> TJSONObject::GetMembers(int index) {
+  CheckIndex(index, GetCount());
+  return FMembers[static_cast<std::size_t>(index)].second;
+}
+
+std::string TJSONObject::GetNames(int index) {
+  CheckIndex(index, GetCount());
+  return FMembers[static_cast<std::size_t>(index)].first;
+}
+
+void TJSONObject::SetMember(const std::string& name, const TRef<IJSONValue>& value) {
+  const int index = IndexOf(name);
+  if (index < 0) {
+    Add(name, value);
+  } else {
+    FMembers[static_cast<std::size_t>(index)].second = value;
+  }
+}
+
+int TJSONObject::IndexOf(const std::string& name) {
+  for (std::size_t i = 0; i < FMembers.size(); ++i)
+    if (FMembers[i].first == name) return static_cast<int>(i);
+  return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TJSONCursorIterator
+
+TJSONCursorIterator::TJSONCursorIterator(const TRef<IJSONCursor>& cursor)
+    : FCount(cursor ? cursor->GetCount() : 0), FCursor(cursor) {}
+
+TRef<IJSONCursor> TJSONCursorIterator::Getval() { return FCursor->GetV(FIndex - 1); }
+
+std::string TJSONCursorIterator::Getname() { return FCursor->GetName(FIndex - 1); }
+
+bool TJSONCursorIterator::get_next() {
+  if (FIndex >= FCount) return true;
+  ++FIndex;
+  return false;
+}
+
+}  // namespace halyard

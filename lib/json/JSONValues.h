@@ -1,0 +1,292 @@
+// The in-memory JSON values: one reference-counted class per kind, each answering IJSONValue and
+// IJSONCursor, the base classes other storages may put behind the same interfaces, and the
+// cursor iterator.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "json/JSONValueIntf.h"
+
+namespace halyard {
+
+// Shared behaviour of every kind: the conversion table (each kind overrides what it supports),
+// cursor navigation, text and path look-up.
+class TJSONValue : public TebInterfacedObject, public virtual IJSONCursor, public virtual IJSONValue {
+ public:
+  // IJSONValue
+  void encode(TJSONEncoder& encoder) override = 0;
+  TRef<IJSONArray> GetasArray() override;
+  bool GetasBoolean() override;
+  TRef<IJSONCursor> GetasCursor() override;
+  std::int64_t GetasInteger() override;
+  double GetasNumber() override;
+  TRef<IJSONObject> GetasObject() override;
+  std::string GetasString() override;
+  std::string GetasText() override;
+  std::string GetcompactText() override;
+  TJSONType GetJSONType() override = 0;
+  std::string GetJSONTypeAsString() override;
+  bool isType(TJSONType type) override;
+  TRef<IJSONValue> Lookup(const std::string& path, TJSONValueClass creator = nullptr,
+                          const TRef<IJSONValue>& newValue = nullptr) override;
+  void SetasBoolean(bool value) override;
+  void SetasInteger(std::int64_t value) override;
+  void SetasNumber(double value) override;
+  void SetasString(const std::string& value) override;
+
+  // IJSONCursor
+  TRef<IJSONCursor> Query(const std::vector<std::string>& keys, bool expandArrays) override;
+  TRef<IJSONValue> GetasJSON() override;
+  bool GetB(const std::string& name) override;
+  TRef<IJSONCursor> GetbyName(const std::string& name) override;
+  int GetCount() override;
+  TRef<IJSONCursor> GetV(int index) override;
+  std::string GetName(int index) override;
+  std::string GetS(const std::string& name) override;
+  double GetN(const std::string& name) override;
+  bool isArray() override { return GetJSONType() == jt_array; }
+  bool isBoolean() override { return GetJSONType() == jt_boolean; }
+  bool isInteger() override { return false; }
+  bool isNull() override { return GetJSONType() == jt_null; }
+  bool isNumber() override { return GetJSONType() == jt_number; }
+  bool isObject() override { return GetJSONType() == jt_object; }
+  bool isString() override { return GetJSONType() == jt_string; }
+  TRef<IJSONCursorIterator> Iterator() override;
+  TRef<IJSONCursor> QueryWhere(const std::vector<std::string>& keys,
+                               const std::vector<std::string>& matchKeys,
+                               const std::string& value) override;
+  void WriteToText(TStream& stream) override;
+};
+
+// Makes a default value of class T; JSONClass<T> is the creator that Lookup takes.
+template <class T>
+TRef<IJSONValue> CreateDefaultJSONValue() {
+  return TRef<IJSONValue>(static_cast<IJSONValue*>(new T));
+}
+template <class T>
+inline constexpr TJSONValueClass JSONClass = &CreateDefaultJSONValue<T>;
+
+class TJSONNull : public TJSONValue, public virtual IJSONNull {
+ public:
+  void encode(TJSONEncoder& encoder) override;
+  TJSONType GetJSONType() override { return jt_null; }
+  std::string GetasString() override { return "null"; }
+};
+
+class TJSONBoolean : public TJSONValue, public virtual IJSONBoolean {
+ public:
+  TJSONBoolean() = default;
+  explicit TJSONBoolean(bool value) : FValue(value) {}
+
+  void encode(TJSONEncoder& encoder) override;
+  TJSONType GetJSONType() override { return jt_boolean; }
+  std::string GetasString() override { return FValue ? "true" : "false"; }
+  bool GetasBoolean() override { return FValue; }
+  void SetasBoolean(bool value) override { FValue = value; }
+  bool GetB(const std::string&) override { return FValue; }
+  bool GetValue() override { return FValue; }
+  void SetValue(bool value) override { FValue = value; }
+
+ private:
+  bool FValue = false;
+};
+
+// A number keeps its text, which is what gets written, beside the double read from it.
+class TJSONNumber : public TJSONValue, public virtual IJSONNumber {
+ public:
+  // 0 without text.
+  TJSONNumber() = default;
+  // The text JSONFloatToStr gives.
+  explicit TJSONNumber(double value);
+  // The normal form of the text (NormalizeJSONNumber) and its value; text that normalises to
+  // something unreadable raises the conversion error.
+  explicit TJSONNumber(std::string_view text);
+
+  void encode(TJSONEncoder& encoder) override;
+  TJSONType GetJSONType() override { return jt_number; }
+  std::string GetasString() override;
+  double GetasNumber() override { return FValue; }
+  // The value truncated toward zero; one outside the 64-bit range raises the read error.
+  std::int64_t GetasInteger() override;
+  void SetasInteger(std::int64_t value) override;
+  void SetasNumber(double value) override;
+  // The value fits a 64-bit integer and its text (when it has one) has no ".", "e" or "E".
+  bool isInteger() override;
+  double GetValue() override { return FValue; }
+  void SetValue(double value) override { SetasNumber(value); }
+  const std::string& Text() const { return FasString; }
+
+ private:
+  std::string FasString;
+  double FValue = 0;
+};
+
+// A string whose value is reached through GetValue/SetValue, so that another storage can stand
+// behind it.
+class TJSONStringBase : public TJSONValue, public virtual IJSONString {
+ public:
+  void encode(TJSONEncoder& encoder) override;
+  TJSONType GetJSONType() override { return jt_string; }
+  std::string GetasString() override { return GetValue(); }
+  // "true" and "false" exactly; anything else raises "bad conversion of string to boolean".
+  bool GetasBoolean() override;
+  double GetasNumber() override;
+  void SetasString(const std::string& value) override { SetValue(value); }
+};
+
+class TJSONString : public TJSONStringBase {
+ public:
+  TJSONString() = default;
+  explicit TJSONString(std::string value) : FValue(std::move(value)) {}
+
+  std::string GetValue() override { return FValue; }
+  void SetValue(const std::string& value) override { FValue = value; }
+  // The value without a copy.
+  const std::string& Value() const { return FValue; }
+
+ private:
+  std::string FValue;
+};
+
+// An array whose elements are reached through abstract operations.
+class TJSONArrayBase : public TJSONValue, public virtual IJSONArrayWrite, public virtual IJSONArray {
+ public:
+  using IJSONArray::Add;
+  void encode(TJSONEncoder& encoder) override;
+  TJSONType GetJSONType() override { return jt_array; }
+  TRef<IJSONArray> GetasArray() override;
+  int GetCount() override = 0;
+  TRef<IJSONCursor> GetV(int index) override;
+
+  int Add(const std::string& value) override;
+  int Add(double value) override;
+  int Add(bool value) override;
+  int AddDate(TDateTime value) override;
+  TRef<IJSONObject> AddObject() override;
+  void ReadStrings(TStringList& list) override;
+  void WriteStrings(const TStringList& list) override;
+  TRef<IJSONValue> Find(const TRef<IJSONValue>& value,
+                        const TJSONCompareFunction& compare = nullptr) override;
+};
+
+class TJSONArray : public TJSONArrayBase {
+ public:
+  using TJSONArrayBase::Add;
+  // Walks the elements directly, without a reference per element.
+  void encode(TJSONEncoder& encoder) override;
+  int Add(const TRef<IJSONValue>& element) override;
+  void Clear() override { FElements.clear(); }
+  // Raises EListError "List index out of bounds (<index>)" outside the elements.
+  void Delete(int index) override;
+  TRef<IJSONValue> GetElements(int index) override;
+  void SetElements(int index, const TRef<IJSONValue>& value) override;
+  int GetCount() override { return static_cast<int>(FElements.size()); }
+  // Room for `count` elements, so that a reader that knows the size avoids regrowth.
+  void Reserve(std::size_t count) { FElements.reserve(count); }
+
+ private:
+  std::vector<TRef<IJSONValue>> FElements;
+};
+
+// An object whose members are reached through abstract operations; the named accessors, the
+// typed additions and the conversions of member values are written once here.
+class TJSONObjectBase : public TJSONValue,
+                        public virtual IJSONObjectWrite,
+                        public virtual IJSONObject {
+ public:
+  using IJSONObject::Add;
+  using IJSONObjectWrite::Delete;
+  using IJSONObjectWrite::Replace;
+
+  void encode(TJSONEncoder& encoder) override;
+  TJSONType GetJSONType() override { return jt_object; }
+  TRef<IJSONObject> GetasObject() override;
+  int GetCount() override = 0;
+  TRef<IJSONCursor> GetV(int index) override;
+  std::string GetName(int index) override { return GetNames(index); }
+  bool GetB(const std::string& name) override;
+  TRef<IJSONCursor> GetbyName(const std::string& name) override;
+  std::string GetS(const std::string& name) override;
+  double GetN(const std::string& name) override;
+
+  int Add(const std::string& name, const std::string& value) override;
+  int Add(const std::string& name, bool value) override;
+  int Add(const std::string& name, double value) override;
+  int Add(const std::string& name, const TStringList& value) override;
+  int AddDate(const std::string& name, TDateTime value) override;
+  TRef<IJSONObject> AddObject(const std::string& name) override;
+  TRef<IJSONArray> AddArray(const std::string& name) override;
+  void AddMembers(const TRef<IJSONObject>& source) override;
+  TRef<IJSONArray> ArraybyName(const std::string& name) override;
+  TRef<IJSONObject> ObjectByName(const std::string& name) override;
+  std::string GetMemberString(const std::string& name) override;
+  bool GetMemberBoolean(const std::string& name) override;
+  bool GetMemberBooleanDef(const std::string& name, bool defValue) override;
+  double GetMemberNumber(const std::string& name) override;
+  std::int64_t GetMemberInteger(const std::string& name) override;
+  std::int64_t GetMemberIntegerDef(const std::string& name, std::int64_t defValue) override;
+  TDateTime GetMemberDateTime(const std::string& name) override;
+  // The default also when the member's text is no date-time; other errors pass.
+  TDateTime GetMemberDateTimeDef(const std::string& name, TDateTime defValue) override;
+  double GetMemberNumberDef(const std::string& name, double defValue) override;
+  std::string GetMemberStringDef(const std::string& name, const std::string& defValue) override;
+  void ReadStrings(const std::string& name, TStringList& list) override;
+  void Replace(const std::string& name, const TRef<IJSONValue>& newValue) override;
+  void Delete(const std::string& name) override;
+  int AddOrReplace(const std::string& name, const TRef<IJSONValue>& newValue) override;
+
+  // The member, or EJSONError "Object member "<name>" not found.".
+  TRef<IJSONValue> GetCheckedMember(const std::string& name);
+  // Fills the named array from `list` when there is one.
+  void WriteStrings(const std::string& name, const TStringList& list);
+  // The position of the named member, or -1.
+  virtual int IndexOf(const std::string& name) = 0;
+};
+
+class TJSONObject : public TJSONObjectBase {
+ public:
+  using TJSONObjectBase::Add;
+  using TJSONObjectBase::Delete;
+  using TJSONObjectBase::Replace;
+  ~TJSONObject() override;
+
+  // Walks the members directly, without a copy of each name and reference.
+  void encode(TJSONEncoder& encoder) override;
+  int Add(const std::string& name, const TRef<IJSONValue>& member) override;
+  void Clear() override;
+  // Raises EListError "List index out of bounds (<index>)" outside the members; a negative index
+  // does nothing.
+  void Delete(int index) override;
+  void Replace(int index, const TRef<IJSONValue>& newValue) override;
+  int GetCount() override { return static_cast<int>(FMembers.size()); }
+  TRef<IJSONValue> GetMember(const std::string& name) override;
+  TRef<IJSONValue> GetMembers(int index) override;
+  std::string GetNames(int index) override;
+  void SetMember(const std::string& name, const TRef<IJSONValue>& value) override;
+  int IndexOf(const std::string& name) override;
+  void Reserve(std::size_t count) { FMembers.reserve(count); }
+
+ private:
+  std::vector<std::pair<std::string, TRef<IJSONValue>>> FMembers;
+};
+
+// Iterates over a cursor's members or elements; the count is taken once, at creation.
+class TJSONCursorIterator : public TebInterfacedObject, public virtual IJSONCursorIterator {
+ public:
+  explicit TJSONCursorIterator(const TRef<IJSONCursor>& cursor);
+
+  bool at_end() override { return FIndex >= FCount; }
+  TRef<IJSONCursor> Getval() override;
+  std::string Getname() override;
+  bool get_next() override;
+
+ private:
+  int FCount = 0;
+  TRef<IJSONCursor> FCursor;
+  int FIndex = 0;
+};
+
+}  // namespace halyard

@@ -1,0 +1,75 @@
+// The table-driven lexer: longest match over the current lexical state's automaton, the first
+// listed token winning a tie; ignored tokens skipped; lexical states pushed, popped or replaced
+// by the tokens that say so.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "parsers/SSLexLexeme.h"
+
+namespace halyard {
+
+class SSLexConsumer;
+class SSLexTable;
+
+class SSLex {
+ public:
+  using TLexemeEvent = std::function<void(const SSLexLexeme&)>;
+
+  // Neither the consumer nor the table is owned; both must outlive the lexing.
+  SSLex(SSLexConsumer* consumer, SSLexTable& table);
+  SSLex(const SSLex&) = delete;
+  SSLex& operator=(const SSLex&) = delete;
+  virtual ~SSLex();
+
+  // The next token that is not ignored, or null at the end of the input. The lexeme is valid
+  // until the next call. A byte where no token starts fires OnError, then raises "SSLex0105e".
+  const SSLexLexeme* Next();
+
+  // The token's name: the table's name for a token the parser sees, "eof" for -1, "%error" for
+  // -2, "Token Not Found" otherwise.
+  virtual std::string TokenToString(int token);
+
+  SSLexConsumer* Consumer() const { return FConsumer; }
+  // A new consumer starts a new input: line 1, offset 1, the initial lexical state.
+  void SetConsumer(SSLexConsumer* consumer);
+  SSLexTable& Table() const { return FTable; }
+
+  // The automaton state where the latest scan stopped.
+  int State() const { return FDfaState; }
+  // The current lexical state (index and name) and the state stack.
+  int LexicalState() const { return FStates.back(); }
+  std::string LexicalStateName() const;
+  void PushLexicalState(int state);
+  void PopLexicalState();
+  void GotoLexicalState(int state);
+
+  // Where the next token starts.
+  int Line() const { return FLine; }
+  int Offset() const { return FOffset; }
+
+  TLexemeEvent OnLexeme;
+  TLexemeEvent OnError;
+
+ private:
+  [[noreturn]] void InvalidToken(std::size_t start, std::size_t stop);
+  std::size_t TrailingHead(const unsigned char* data, std::size_t start, std::size_t length, bool throughEnd,
+                           int trail);
+  void Advance(std::string_view text);
+
+  SSLexConsumer* FConsumer;
+  SSLexTable& FTable;
+  std::vector<int> FStates;
+  std::uint32_t FStart = 0;  // where a token of the current lexical state begins
+  std::size_t FPos = 0;
+  int FLine = 1;
+  int FOffset = 1;
+  int FDfaState = 0;
+  SSLexLexeme FLexeme;
+  std::vector<unsigned char> FTailMarks;
+};
+
+}  // namespace halyard

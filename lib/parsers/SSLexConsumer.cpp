@@ -1,0 +1,97 @@
+#include "parsers/SSLexConsumer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/Streams.h"
+#include "parsers/SSException.h"
+
+namespace halyard {
+
+SSLexConsumer::SSLexConsumer(std::size_t increment, TMode mode) : FIncrement(increment), FMode(mode) {}
+SSLexConsumer::~SSLexConsumer() = default;
+
+bool SSLexConsumer::More(std::size_t keepFrom, std::size_t& dropped) {
+  FMark = std::min(keepFrom, FFilled);
+  std::size_t before = FMark;
+  std::size_t added = FAtEnd ? 0 : NextBuffer();
+  dropped = before - FMark;
+  if (added == 0) FAtEnd = true;
+  return added > 0;
+}
+
+std::size_t SSLexConsumer::NextBuffer() {
+  ShiftBuffer();
+  if (FFilled == FBuffer.size() && !ExpandBuffer()) {
+    char probe;
+    if (Fill(&probe, 1) > 0) throw SSException(TSSErrorKind::ssLexemeTooLong, {static_cast<int>(FBuffer.size())});
+    return 0;
+  }
+  std::size_t added = Fill(FBuffer.data() + FFilled, FBuffer.size() - FFilled);
+  FFilled += added;
+  return added;
+}
+
+std::size_t SSLexConsumer::ReadData(char*, std::size_t) { return 0; }
+
+bool SSLexConsumer::ShiftBuffer() {
+  if (FMark == 0) return false;
+  std::memmove(FBuffer.data(), FBuffer.data() + FMark, FFilled - FMark);
+  FFilled -= FMark;
+  FMark = 0;
+  return true;
+}
+
+bool SSLexConsumer::ExpandBuffer() {
+  if (FIncrement == 0 || FBuffer.size() >= FMaxBufferSize) return false;
+  std::size_t grown = std::min(FBuffer.size() + FIncrement, FMaxBufferSize);
+  FBuffer.resize(grown);
+  return true;
+}
+
+std::size_t SSLexConsumer::Fill(char* buffer, std::size_t length) {
+  for (;;) {
+    std::size_t read = ReadData(buffer, length);
+    if (read == 0 || FMode == Binary) return read;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < read; ++i)
+      if (buffer[i] != 13 && buffer[i] != 26) buffer[kept++] = buffer[i];
+    if (kept > 0) return kept;
+  }
+}
+
+SSLexStringConsumer::SSLexStringConsumer(std::string bytes, TMode mode) : SSLexConsumer(0, mode) {
+  if (mode == Text) bytes.erase(std::remove_if(bytes.begin(), bytes.end(), [](char c) { return c == 13 || c == 26; }),
+                                bytes.end());
+  FBuffer = std::move(bytes);
+  FFilled = FBuffer.size();
+  FAtEnd = true;
+}
+
+SSLexFileConsumer::SSLexFileConsumer(const std::string& fileName, std::size_t length, std::size_t increment,
+                                     TMode mode)
+    : SSLexConsumer(increment, mode) {
+  FFile = std::fopen(fileName.c_str(), "rb");
+  if (!FFile) throw SSException(TSSErrorKind::ssFileOpen, {fileName});
+  SetBufferLength(std::max<std::size_t>(length, 1));
+}
+
+SSLexFileConsumer::~SSLexFileConsumer() {
+  if (FFile) std::fclose(FFile);
+}
+
+std::size_t SSLexFileConsumer::ReadData(char* buffer, std::size_t length) {
+  return std::fread(buffer, 1, length, FFile);
+}
+
+SSLexStreamConsumer::SSLexStreamConsumer(TStream& stream, std::size_t length, std::size_t increment, TMode mode)
+    : SSLexConsumer(increment, mode), FStream(stream) {
+  SetBufferLength(std::max<std::size_t>(length, 1));
+}
+
+std::size_t SSLexStreamConsumer::ReadData(char* buffer, std::size_t length) {
+  std::int64_t read = FStream.Read(buffer, static_cast<std::int64_t>(length));
+  return read > 0 ? static_cast<std::size_t>(read) : 0;
+}
+
+}  // namespace halyard

@@ -1,0 +1,148 @@
+// The table-driven LALR(1) parser: shifts the lexer's tokens, calls Reduce per production,
+// recovers from syntax errors through the grammar's %error rules.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/StringList.h"
+#include "parsers/SSLexLexeme.h"
+#include "parsers/SSYaccStackElement.h"
+
+namespace halyard {
+
+class SSLex;
+class SSYaccTable;
+
+class SSYacc {
+ public:
+  using TErrorEvent = std::function<void(const SSLexLexeme&)>;
+  using TCodeInsightEvent = std::function<void(const TStringList&)>;
+  static constexpr int kDefaultMaxStackDepth = 10000;
+  // Elements kept for reuse at most.
+  static constexpr std::size_t kPoolLimit = 256;
+
+  // The table is not owned and must outlive the parser.
+  explicit SSYacc(SSYaccTable& table);
+  // With a lexer (not owned).
+  SSYacc(SSLex* lex, SSYaccTable& table);
+  SSYacc(const SSYacc&) = delete;
+  SSYacc& operator=(const SSYacc&) = delete;
+  virtual ~SSYacc();
+
+  void SetLex(SSLex* lex) { FLex = lex; }
+  SSLex* Lex() const { return FLex; }
+  SSYaccTable& Table() const { return FTable; }
+
+  // Clears the stack, the end of input, the error and abort flags and the tree.
+  virtual void Reset();
+  // Set-up a subclass runs before a parse; empty here.
+  virtual void Initialize() {}
+  // Parses what the lexer gives; true when a syntax error was met (even one recovered from) or
+  // the parse was aborted. Failures of the lexer, of Reduce and of handlers pass out, after the
+  // stack has been released.
+  bool Parse();
+  bool ErrorInd() const { return FErrorInd; }
+
+  // Ends the parse after the current action.
+  void SetAbort(bool abort = true) { FAbort = abort; }
+  bool Abort() const { return FAbort; }
+
+  // Parse stack bound: "SSYacc0107e: Parse stack overflow, %d" past it.
+  void SetMaxStackDepth(int depth) { FMaxStackDepth = depth; }
+  int MaxStackDepth() const { return FMaxStackDepth; }
+
+  // Called per reduction of production `production` (from 1) with `size` right-hand symbols;
+  // returns the left-hand side's element, null aborting the parse. The base returns a plain
+  // element.
+  virtual TRef<SSYaccStackElement> Reduce(int production, int size);
+  // Makes a new element for shifts and reductions; subclasses make their own kind.
+  virtual TRef<SSYaccStackElement> StackElement();
+  // An element the parser released earlier, cleared, or else StackElement().
+  TRef<SSYaccStackElement> RecycledElement();
+
+  // While Reduce runs: the right-hand side's element at `index` (from 0); "SSYacc0108e" outside.
+  SSYaccStackElement* ElementFromProduction(int index) const;
+  int Production() const { return FProduction; }
+  int ProductionSize() const { return FProductionSize; }
+  // The left-hand symbol (from 16384).
+  int Leftside() const { return FLeftside; }
+  // A new element whose children are the right-hand side's elements.
+  TRef<SSYaccStackElement> AddSubTree();
+  // The start symbol's element after an accepted parse.
+  TRef<SSYaccStackElement> TreeRoot() const { return FTreeRoot; }
+
+  // Tokens (below 16384) by the lexer's names when there is a lexer, nonterminals by the
+  // grammar's names.
+  std::string SymbolToString(int symbol) const;
+  // The names of exactly the tokens the parser accepts in its present configuration.
+  TStringList ValidTokens() const;
+
+  // On a syntax error: reports to OnCodeInsight and OnError, then recovers (see the .cpp).
+  virtual void Error();
+
+  TErrorEvent OnError;
+  TCodeInsightEvent OnCodeInsight;
+
+ protected:
+  const SSLexLexeme& Lookahead() const { return *FLookahead; }
+  int StackDepth() const { return static_cast<int>(FStack.size()); }
+
+ private:
+  void NextLookahead();
+  void Push(TRef<SSYaccStackElement> element);
+  void Pop();
+  void ReleaseStack();
+  void DoReduce(int production);
+  bool Acceptable(int terminal) const;
+
+  SSYaccTable& FTable;
+  SSLex* FLex = nullptr;
+  // Element references in slots that stay allocated, so that a push or pop moves a pointer.
+  class TElementStack {
+   public:
+    std::size_t size() const { return FTop; }
+    bool empty() const { return FTop == 0; }
+    TRef<SSYaccStackElement>& back() { return FSlots[FTop - 1]; }
+    const TRef<SSYaccStackElement>& back() const { return FSlots[FTop - 1]; }
+    const TRef<SSYaccStackElement>& operator[](std::size_t index) const { return FSlots[index]; }
+    // The parser state of an entry, kept beside it so that the parse loop reads no element.
+    int StateAt(std::size_t index) const { return FStates[index]; }
+    int BackState() const { return FStates[FTop - 1]; }
+    void push_back(TRef<SSYaccStackElement>&& element) {
+      if (FTop == FSlots.size()) {
+        FSlots.resize(FSlots.empty() ? 64 : FSlots.size() * 2);
+        FStates.resize(FSlots.size());
+      }
+      FStates[FTop] = element ? element->State() : 0;
+      FSlots[FTop++] = std::move(element);
+    }
+    void pop_back() { FSlots[--FTop] = nullptr; }
+    void clear() {
+      while (FTop > 0) pop_back();
+    }
+
+   private:
+    std::vector<TRef<SSYaccStackElement>> FSlots;
+    std::vector<int> FStates;
+    std::size_t FTop = 0;
+  };
+
+  TElementStack FStack;
+  TElementStack FPool;
+  TRef<SSYaccStackElement> FTreeRoot;
+  const SSLexLexeme* FLookahead = nullptr;
+  int FLookTerminal = -1;
+  bool FHaveLookahead = false;
+  SSLexLexeme FEofLexeme;
+  bool FErrorInd = false;
+  bool FAbort = false;
+  bool FAccepted = false;
+  int FMaxStackDepth = kDefaultMaxStackDepth;
+  int FProduction = -1;
+  int FProductionSize = 0;
+  int FLeftside = 0;
+};
+
+}  // namespace halyard

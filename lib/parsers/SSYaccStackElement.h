@@ -1,0 +1,65 @@
+// One entry of the parse stack and one node of the parse tree: the grammar symbol, the parser
+// state, the lexeme of a shifted token, and the children a reduction attached. Subclasses carry
+// the semantic values of a grammar.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/ebInterface.h"
+#include "parsers/SSLexLexeme.h"
+
+namespace halyard {
+
+// Counted by TRef without atomics: the elements of a parse belong to the thread running it.
+class SSYaccStackElement : public virtual IInterface {
+ public:
+  SSYaccStackElement() = default;
+  SSYaccStackElement(const SSYaccStackElement&) = delete;
+  SSYaccStackElement& operator=(const SSYaccStackElement&) = delete;
+  ~SSYaccStackElement() override;
+
+  std::int32_t _AddRef() override { return ++FUse; }
+  std::int32_t _Release() override;
+  // The number of references held.
+  int Use() const { return FUse; }
+
+  // The shifted token's lexeme; null for a reduced nonterminal.
+  const SSLexLexeme* Lexeme() const { return FHasLexeme ? &FLexeme : nullptr; }
+  void SetLexeme(const SSLexLexeme& lexeme);
+  int State() const { return FState; }
+  void SetState(int state) { FState = state; }
+  // Token number below 16384, nonterminal from 16384.
+  int Symbol() const { return FSymbol; }
+  void SetSymbol(int symbol) { FSymbol = symbol; }
+
+  int SubTreeSize() const { return static_cast<int>(FSubTree.size()); }
+  // The child at `index`, null outside the range.
+  SSYaccStackElement* GetSubTree(int index) const;
+  void AddChild(TRef<SSYaccStackElement> child) { FSubTree.push_back(std::move(child)); }
+  // Moves the children to `into`, leaving none.
+  void TakeChildren(std::vector<TRef<SSYaccStackElement>>& into);
+
+  // Returns the element to its just-made condition so that the parser can use it again. A
+  // subclass that overrides Recyclable to answer true clears its own fields here too.
+  virtual void Clear();
+  // Whether the parser may reuse this element once nothing else holds it; true for the base
+  // class only, unless a subclass says so.
+  virtual bool Recyclable() const;
+  // Recyclable(), asked once per element.
+  bool CanRecycle() {
+    if (FRecycle < 0) FRecycle = Recyclable() ? 1 : 0;
+    return FRecycle == 1;
+  }
+
+ private:
+  std::int32_t FUse = 0;
+  std::int8_t FRecycle = -1;
+  int FState = 0;
+  int FSymbol = 0;
+  bool FHasLexeme = false;
+  SSLexLexeme FLexeme;
+  std::vector<TRef<SSYaccStackElement>> FSubTree;
+};
+
+}  // namespace halyard

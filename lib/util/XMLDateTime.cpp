@@ -1,0 +1,99 @@
+// XML date-time text: writing and the strict reading JSON values use.
+#include "util/XMLDateTime.h"
+
+#include <cmath>
+
+#include "core/CharClass.h"
+#include "core/Exception.h"
+#include "core/SysUtils.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr std::string_view kXMLDateTimeError = "XML DateTime conversion error (%s)";
+
+// Reads the parts of an XML date-time one after another; `Fail` raises the one conversion error.
+class TXMLDateTimeReader {
+ public:
+  explicit TXMLDateTimeReader(std::string_view text) : FText(text) {}
+
+  [[noreturn]] void Fail() const {
+    throw EConvertError(Format(kXMLDateTimeError, {std::string(FText)}));
+  }
+  bool AtEnd() const { return FPos >= FText.size(); }
+  // Takes `ch` when it comes next.
+  bool Take(char ch) {
+    if (AtEnd() || FText[FPos] != ch) return false;
+    ++FPos;
+    return true;
+  }
+  // Exactly `count` digits, or the conversion error.
+  int Digits(int count) {
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+      if (AtEnd() || !IsAsciiDigit(FText[FPos])) Fail();
+      value = value * 10 + (FText[FPos++] - '0');
+    }
+    return value;
+  }
+
+ private:
+  std::string_view FText;
+  std::size_t FPos = 0;
+};
+
+}  // namespace
+
+std::string DateTimeToXMLText(TDateTime value) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, milliSecond = 0;
+  DecodeDateTime(value, year, month, day, hour, minute, second, milliSecond);
+  double whole = 0;
+  if (std::modf(value, &whole) == 0)
+    return Format("%.4d-%.2d-%.2d", {year, month, day});
+  return Format("%.4d-%.2d-%.2dT%.2d:%.2d:%.2d.%.3dZ",
+                {year, month, day, hour, minute, second, milliSecond});
+}
+
+TDateTime XMLTextToDateTime(std::string_view text) {
+  TXMLDateTimeReader reader(text);
+  const int year = reader.Digits(4);
+  int month = 1;
+  int day = 1;
+  if (reader.Take('-')) {
+    month = reader.Digits(2);
+    if (reader.Take('-')) day = reader.Digits(2);
+  }
+  TDateTime result = EncodeDate(year, month, day);
+  if (reader.Take('T')) {
+    const int hour = reader.Digits(2);
+    int minute = 0, second = 0, milliSecond = 0;
+    if (reader.Take(':')) {
+      minute = reader.Digits(2);
+      if (reader.Take(':')) {
+        second = reader.Digits(2);
+        if (reader.Take('.')) milliSecond = reader.Digits(3);
+      }
+    }
+    result += EncodeTime(hour, minute, second, milliSecond);
+    if (!reader.Take('Z')) {
+      int sign = 0;
+      if (reader.Take('+')) {
+        sign = 1;
+      } else if (reader.Take('-')) {
+        sign = -1;
+      } else {
+        reader.Fail();
+      }
+      const int zoneHours = reader.Digits(2);
+      int zoneMinutes = 0;
+      if (reader.Take(':')) zoneMinutes = reader.Digits(2);
+      // East of Greenwich is ahead of UTC: "+10:00" is ten hours taken off.
+      result -= sign * EncodeTime(zoneHours, zoneMinutes, 0, 0);
+    }
+  }
+  if (!reader.AtEnd()) reader.Fail();
+  return result;
+}
+
+}  // namespace halyard

@@ -1,0 +1,180 @@
+// Writing values as text: compact and formatted layout, the string writer's escapes, the 7-bit
+// stream encoder and the per-thread compact flag.
+#include "json/JSONEncoder.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <thread>
+
+#include "core/Streams.h"
+#include "json/JSONText.h"
+#include "json/JSONValues.h"
+#include "support/TestHelpers.h"
+
+namespace halyard {
+namespace {
+
+TRef<TJSONObject> Example() {
+  TRef<TJSONObject> object = MakeRef<TJSONObject>();
+  TRef<IJSONArray> a = object->AddArray("a");
+  a->Add(1.0);
+  a->Add(2.0);
+  object->Add("b", "x");
+  return object;
+}
+
+std::string Saved(const TRef<IJSONValue>& root) {
+  TMemoryStream stream;
+  TJSONText::Create(root)->SaveToStream(stream);
+  return std::string(stream.Memory(), static_cast<std::size_t>(stream.Size()));
+}
+
+TEST(JSONEncoder, CompactAndFormattedLayoutByteForByte) {
+  TRef<IJSONValue> example(Example());
+  struct Case {
+    const char* what;
+    TRef<IJSONValue> value;
+    const char* compact;
+    const char* formatted;
+  };
+  TRef<TJSONObject> nested = MakeRef<TJSONObject>();
+  TRef<IJSONArray> k = nested->AddArray("k");
+  k->Add(true);
+  k->Add(TRef<IJSONValue>(MakeRef<TJSONNull>()));
+  nested->AddObject("e");
+  const Case cases[] = {
+      {"example", example, R"({"a":[1,2],"b":"x"})",
+       "{\r\n \"a\": [\r\n  1,\r\n  2\r\n ],\r\n \"b\": \"x\"\r\n}"},
+      {"empty array", TRef<IJSONValue>(MakeRef<TJSONArray>()), "[]", "[\r\n]"},
+      {"empty object", TRef<IJSONValue>(MakeRef<TJSONObject>()), "{}", "{\r\n}"},
+      {"nested", TRef<IJSONValue>(nested), R"({"k":[true,null],"e":{}})",
+       "{\r\n \"k\": [\r\n  true,\r\n  null\r\n ],\r\n \"e\": {\r\n }\r\n}"},
+      {"scalar", TRef<IJSONValue>(MakeRef<TJSONString>("s")), R"("s")", R"("s")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.value->GetcompactText(), c.compact);
+    EXPECT_EQ(c.value->GetasText(), c.formatted);
+    EXPECT_EQ(Saved(c.value), c.formatted);
+  }
+}
+
+TEST(JSONStringEncode, EscapesInMemoryAndThroughTheStream) {
+  struct Case {
+    std::string value;
+    const char* inMemory;
+    const char* throughStream;
+  };
+  const Case cases[] = {
+      {"q\"b\\n\n", R"("q\"b\\n\n")", R"("q\"b\\n\n")"},
+      {"\x01", R"("\u0001")", R"("\u0001")"},
+      {"\b\t\f\r\x1f\x7f", "\"\\b\\t\\f\\r\\u001f\x7f\"", "\"\\b\\t\\f\\r\\u001f\x7f\""},
+      {"a/b", R"("a/b")", R"("a/b")"},
+      {"\xE2\x82\xAC", "\"\xE2\x82\xAC\"", R"("\u20ac")"},
+      {"\xC3\xA9", "\"\xC3\xA9\"", R"("\u00e9")"},
+      {"\xC3\xA9\n", "\"\xC3\xA9\\n\"", R"("\u00e9\n")"},
+      {"\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\"", R"("\ud83d\ude00")"},
+      {"", R"("")", R"("")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.value));
+    TRef<IJSONValue> value(MakeRef<TJSONString>(c.value));
+    EXPECT_EQ(value->GetcompactText(), c.inMemory);
+    EXPECT_EQ(Saved(value), c.throughStream);
+  }
+}
+
+TEST(JSONEncoder, NumbersWriteTheirTextOrSomethingReadable) {
+  TRef<TJSONNumber> sum = MakeRef<TJSONNumber>();
+  sum->SetValue(0.1 + 0.2);
+  struct Case {
+    const char* what;
+    TRef<IJSONValue> value;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"from text", TRef<IJSONValue>(MakeRef<TJSONNumber>("-0012.50")), "-12.50"},
+      {"0.1 + 0.2", TRef<IJSONValue>(sum), "0.3"},
+      {"NaN", TRef<IJSONValue>(MakeRef<TJSONNumber>(std::numeric_limits<double>::quiet_NaN())),
+       "null"},
+      {"-INF", TRef<IJSONValue>(MakeRef<TJSONNumber>(-std::numeric_limits<double>::infinity())),
+       "null"},
+      {"text with plus", TRef<IJSONValue>(MakeRef<TJSONNumber>("+5")), "5"},
+      {"text ending in .", TRef<IJSONValue>(MakeRef<TJSONNumber>("1.")), "1"},
+      {"no text", TRef<IJSONValue>(MakeRef<TJSONNumber>()), "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.value->GetcompactText(), c.expected);
+    EXPECT_EQ(c.value->GetasText(), c.expected);
+    EXPECT_EQ(Saved(c.value), c.expected);
+  }
+  // The text itself is kept for callers that read it.
+  EXPECT_EQ(MakeRef<TJSONNumber>(std::numeric_limits<double>::quiet_NaN())->GetasString(), "NAN");
+}
+
+TEST(JSONEncoder, CompactFlagBelongsToOneThread) {
+  TRef<TJSONObject> example = Example();
+  const std::string formatted = example->GetasText();
+  // A value whose encoding, running inside compactText, asks another thread for asText.
+  struct TProbe : TJSONNull {
+    std::string otherThreadText;
+    TRef<TJSONObject> target;
+    void encode(TJSONEncoder& encoder) override {
+      std::thread([&] { otherThreadText = target->GetasText(); }).join();
+      TJSONNull::encode(encoder);
+    }
+  };
+  TRef<TProbe> probe = MakeRef<TProbe>();
+  probe->target = example;
+  TRef<TJSONArray> holder = MakeRef<TJSONArray>();
+  holder->Add(TRef<IJSONValue>(probe));
+  EXPECT_EQ(holder->GetcompactText(), "[null]");
+  EXPECT_EQ(probe->otherThreadText, formatted);
+  EXPECT_EQ(example->GetasText(), formatted);  // the flag is cleared afterwards
+}
+
+// A stream that takes only so many bytes.
+class TShortStream : public TMemoryStream {
+ public:
+  explicit TShortStream(std::int64_t room) : FRoom(room) {}
+  std::int64_t Write(const void* buffer, std::int64_t count) override {
+    const std::int64_t taken = std::min(count, FRoom);
+    FRoom -= taken;
+    return TMemoryStream::Write(buffer, taken);
+  }
+
+ private:
+  std::int64_t FRoom;
+};
+
+TEST(JSONAnsiStreamEncoder, ShortWritesAndDataFail) {
+  struct Case {
+    std::int64_t room;
+    const char* message;
+    const char* kept;
+  };
+  // Brackets, quotes and indentation go byte by byte; line breaks and names as strings.
+  const Case cases[] = {
+      {0, "error writing char to stream", ""},
+      {2, "error writing string to stream", "{\r"},
+      {4, "error writing char to stream", "{\r\n "},
+      {5, "error writing string to stream", "{\r\n \""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.room);
+    TShortStream stream(c.room);
+    TRef<IJSONValue> example(Example());
+    ExpectRaises<EStreamError>([&] { TJSONText::Create(example)->SaveToStream(stream); },
+                               c.message);
+    EXPECT_EQ(std::string(stream.Memory(), static_cast<std::size_t>(stream.Size())), c.kept);
+  }
+  TMemoryStream stream;
+  TJSONAnsiStreamEncoder encoder(stream, 1, ' ');
+  ExpectRaises<Exception>([&] { encoder.GetData(); },
+                          "TJSONAnsiStreamEncoder.Data property not supported.");
+}
+
+}  // namespace
+}  // namespace halyard

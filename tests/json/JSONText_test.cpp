@@ -1,0 +1,263 @@
+// JSON documents: roots, path accessors, saving, and reading text through the JSON grammar.
+#include "json/JSONText.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "core/Streams.h"
+#include "json/JSONExceptions.h"
+#include "json/JSONParser.h"
+#include "json/JSONValues.h"
+#include "json/RegisterJSON.h"
+#include "parsers/SSException.h"
+#include "support/ScopedFolder.h"
+#include "support/TestHelpers.h"
+
+namespace halyard {
+namespace {
+
+TEST(JSONText, DocumentWithoutRootWritesNothingAndRefusesPaths) {
+  TRef<IJSONText> document = TJSONText::CreateEmpty();
+  EXPECT_EQ(document->GetasText(), "");
+  EXPECT_EQ(document->GetcompactText(), "");
+  TMemoryStream stream;
+  document->SaveToStream(stream);
+  EXPECT_EQ(stream.Size(), 0);
+  ExpectRaises<EJSONError>([&] { document->GetValueAt(""); }, "JSON document has no root");
+  ExpectRaises<EJSONError>([&] { document->SetStringAt(".a", "x"); }, "JSON document has no root");
+  EXPECT_EQ(TJSONText::Create()->GetcompactText(), "{}");
+}
+
+TEST(JSONText, PathSettersCreateAndAssignInPlace) {
+  TRef<IJSONText> document = TJSONText::Create();
+  document->SetStringAt(".a.s", "x");
+  document->SetNumberAt(".a.n", 2.5);
+  document->SetBooleanAt(".b", true);
+  TRef<IJSONArray> list(MakeRef<TJSONArray>());
+  document->SetArrayAt(".l", list);
+  document->SetArrayAt(".l", MakeRef<TJSONArray>());  // present: left as it is
+  document->SetObjectAt(".o", MakeRef<TJSONObject>());
+  document->SetStringAt(".a.s", "y");
+  EXPECT_EQ(document->GetcompactText(), R"({"a":{"s":"y","n":2.5},"b":true,"l":[],"o":{}})");
+  EXPECT_EQ(document->GetArrayAt(".l").get(), list.get());
+  EXPECT_EQ(document->GetStringAt(".a.s"), "y");
+  EXPECT_EQ(document->GetNumberAt(".a.n"), 2.5);
+  EXPECT_TRUE(document->GetBooleanAt(".b"));
+  EXPECT_EQ(document->GetObjectAt(".o")->GetCount(), 0);
+  ExpectRaises<EJSONError>([&] { document->SetBooleanAt(".a.s", true); },
+                           "type mismatch - assign boolean");
+  ExpectRaises<EJSONError>([&] { document->SetNumberAt(".b", 1); }, "type mismatch - assign number");
+  ExpectRaises<EJSONError>([&] { document->SetStringAt(".a.n", "z"); },
+                           "type mismatch - assign string");
+  ExpectRaises<EJSONError>([&] { document->GetArrayAt(".b"); }, "type mismatch - read array");
+  ExpectRaises<EJSONError>([&] { TJSONText::CreateFromCursor(document->GetRoot()->GetasCursor()); },
+                           "TJSONValue.WriteToText not implemented.");
+}
+
+class JSONParse : public ::testing::Test {
+ protected:
+  void SetUp() override { RegisterJSON(); }
+
+  static std::string Reparsed(const std::string& text) {
+    return TJSONText::CreateFromString(text)->GetcompactText();
+  }
+};
+
+TEST_F(JSONParse, AcceptsValidTextAndScalarRoots) {
+  struct Case {
+    const char* text;
+    const char* compact;
+  };
+  const Case cases[] = {
+      {"[1, 2 ,3]", "[1,2,3]"},
+      {" \t\r\n{ \"a\" :\t[ true , false ,\fnull ] , \"b\"\n:\r{ } }\n ", R"({"a":[true,false,null],"b":{}})"},
+      {"42", "42"},
+      {R"("x")", R"("x")"},
+      {"true", "true"},
+      {"null", "null"},
+      {"[]", "[]"},
+      {"[[[]],{}]", "[[[]],{}]"},
+      {R"({"":0,"a b":-1.5E+3})", R"({"":0,"a b":-1.5E+3})"},
+      {R"(["\"\\\/\b\f\n\r\t\u0001"])", R"(["\"\\/\b\f\n\r\t\u0001"])"},
+      {"1e05", "1e5"},
+      {"-0", "-0"},
+      {"0.000", "0.000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Reparsed(c.text), c.compact);
+  }
+}
+
+TEST_F(JSONParse, RefusesBadTextWithExactMessages) {
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"[1,]", "JSON parse error: failed at line 1 offset 4"},
+      {"{,}", "JSON parse error: failed at line 1 offset 2"},
+      {R"({"a"})", "JSON parse error: failed at line 1 offset 5"},
+      {"01", "JSON parse error: failed at line 1 offset 2"},
+      {"", "JSON parse error: failed at line 1 offset 1"},
+      {"  \t\n ", "JSON parse error: failed at line 2 offset 2"},
+      {"[1]\n[2]", "JSON parse error: failed at line 2 offset 1"},
+      {"{\"a\":1,\n  \"b\" 2}", "JSON parse error: failed at line 2 offset 7"},
+      {"+1", "JSON parse error[SSLex0105e: Invalid token, Line 1, Offset 1, +] at line 0 offset 0"},
+      {".5", "JSON parse error[SSLex0105e: Invalid token, Line 1, Offset 1, .] at line 0 offset 0"},
+      {"1.", "JSON parse error[SSLex0105e: Invalid token, Line 1, Offset 2, .] at line 0 offset 0"},
+      {"NaN", "JSON parse error[SSLex0105e: Invalid token, Line 1, Offset 1, N] at line 0 offset 0"},
+      {"True", "JSON parse error[SSLex0105e: Invalid token, Line 1, Offset 1, T] at line 0 offset 0"},
+      {R"("\u00E9")",
+       R"(JSON parse error[SSLex0105e: Invalid token, Line 1, Offset 1, "\u00E] at line 0 offset 0)"},
+      // The syntax error comes first; the lexer still reads the skipped tail.
+      {"[1,] +", "JSON parse error[SSLex0105e: Invalid token, Line 1, Offset 6, +] at line 1 offset 4"},
+      {R"({"a":1,"a":2})", "Duplicate object member name : a members={a}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ExpectRaises<EJSONError>([&] { TJSONText::CreateFromString(c.text); }, c.message);
+  }
+}
+
+TEST_F(JSONParse, StringBodies) {
+  struct Case {
+    std::string text;
+    std::string value;
+  };
+  const Case cases[] = {
+      {R"("\u00e9")", "\xC3\xA9"},
+      {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},
+      {"\"a\tb\nc\"", "a\tb\nc"},               // raw tab and line feed kept
+      {"\"a\rb\"", "ab"},                        // carriage return dropped by the text-mode input
+      {"\"\xC3\xA9\xE2\x82\xAC\"", "\xC3\xA9\xE2\x82\xAC"},
+      {"\"caf\xE9\"", "caf\xC3\xA9"},            // not UTF-8: read as Windows-1252
+      {"\"\x80\"", "\xE2\x82\xAC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.text));
+    EXPECT_EQ(TJSONText::CreateFromString(c.text)->GetRoot()->GetasString(), c.value);
+  }
+  TRef<IJSONText> named = TJSONText::CreateFromString(R"({"\u0041\n":1})");
+  EXPECT_EQ(named->GetRoot()->GetasObject()->GetNames(0), "A\n");
+}
+
+TEST_F(JSONParse, NumbersKeepNormalisedText) {
+  TRef<IJSONValue> root = TJSONText::CreateFromString("[1e05, -0, 0.10, 12345678901234567890]")->GetRoot();
+  TRef<IJSONArray> array = root->GetasArray();
+  EXPECT_EQ(array->GetElements(0)->GetasString(), "1e5");
+  EXPECT_EQ(array->GetElements(0)->GetasNumber(), 100000);
+  EXPECT_EQ(array->GetElements(1)->GetasString(), "-0");
+  EXPECT_TRUE(std::signbit(array->GetElements(1)->GetasNumber()));
+  EXPECT_EQ(array->GetElements(2)->GetasString(), "0.10");
+  EXPECT_EQ(array->GetElements(3)->GetasString(), "12345678901234567890");
+  EXPECT_FALSE(array->GetElements(3)->GetasCursor()->isInteger());
+}
+
+TEST_F(JSONParse, FailedLoadLeavesNoRoot) {
+  TRef<IJSONText> document = TJSONText::CreateFromString(R"({"a":1})");
+  ASSERT_TRUE(document->GetRoot());
+  EXPECT_THROW(document->ReadFromString("[1,"), EJSONError);
+  EXPECT_FALSE(document->GetRoot());
+  EXPECT_EQ(document->GetasText(), "");
+  document->SetasText("[2]");
+  EXPECT_EQ(document->GetcompactText(), "[2]");
+  EXPECT_THROW(document->SetasText("{\"a\":1,\"a\":1}"), EJSONError);
+  EXPECT_FALSE(document->GetRoot());
+}
+
+TEST_F(JSONParse, StreamsFromTheirPositionAndFiles) {
+  TStringStream stream("xx[1, \"\xC3\xA9\"]");
+  stream.SetPosition(2);
+  EXPECT_EQ(TJSONText::CreateFromStream(stream)->GetcompactText(), "[1,\"\xC3\xA9\"]");
+
+  ScopedFolder folder;
+  const std::string fileName = folder.Path() + "/doc.json";
+  WriteStringToFile(fileName, "{\r\n \"k\": \"v\"\r\n}");
+  TRef<IJSONText> document = TJSONText::CreateEmpty();
+  document->LoadFromFile(fileName);
+  EXPECT_EQ(document->GetcompactText(), R"({"k":"v"})");
+  const std::string missing = folder.Path() + "/missing.json";
+  ExpectRaises<SSException>([&] { document->LoadFromFile(missing); },
+                            "SSLex0101e: Error opening file, " + missing);
+  EXPECT_FALSE(document->GetRoot());
+}
+
+// A token longer than the buffer may grow fails; a caller sets a lower bound for untrusted input.
+TEST_F(JSONParse, LexemeLongerThanTheBufferLimitFails) {
+  const std::string text = "[\"" + std::string(100000, 'a') + "\"]";
+  TStringStream stream(text);
+  ExpectRaises<EJSONError>([&] { ParseJSONStream(stream, 40000); },
+                           "JSON parse error[SSLex0103e: Lexeme too long, 40000] at line 0 offset 0");
+  TStringStream again(text);
+  EXPECT_EQ(ParseJSONStream(again)->GetasArray()->GetElements(0)->GetasString().size(), 100000u);
+}
+
+TEST_F(JSONParse, DeepNestingParsesToItsBoundThenFails) {
+  // The costliest shape: every level a member that follows another member.
+  std::string deep;
+  for (int level = 0; level < 2000; ++level) deep += R"({"a":0,"b":)";
+  deep += "0";
+  deep += std::string(2000, '}');
+  EXPECT_EQ(TJSONText::CreateFromString(deep)->GetValueAt(".b.b.b.a")->GetasString(), "0");
+
+  const std::string tooDeep = std::string(20000, '[') + std::string(20000, ']');
+  ExpectRaises<EJSONError>([&] { TJSONText::CreateFromString(tooDeep); },
+                           "JSON parse error[SSYacc0107e: Parse stack overflow, 10100] at line 0 offset 0");
+}
+
+// Random trees written compact and through the 7-bit stream read back to the same text.
+TEST_F(JSONParse, RandomTreesRoundTrip) {
+  std::mt19937 random(20261217);
+  const std::vector<std::string> pieces = {"a", " ", "\"", "\\", "/", "\n", "\x01", "\xC3\xA9",
+                                           "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "z9", "\t"};
+  auto randomText = [&] {
+    std::string text;
+    const int length = static_cast<int>(random() % 6);
+    for (int i = 0; i < length; ++i) text += pieces[random() % pieces.size()];
+    return text;
+  };
+  std::function<TRef<IJSONValue>(int)> randomValue = [&](int depth) -> TRef<IJSONValue> {
+    const int kind = static_cast<int>(random() % (depth > 3 ? 4 : 6));
+    switch (kind) {
+      case 0: return TRef<IJSONValue>(MakeRef<TJSONNull>());
+      case 1: return TRef<IJSONValue>(MakeRef<TJSONBoolean>(random() % 2 == 0));
+      case 2: {
+        const double value = (static_cast<double>(random()) - 2147483648.0) / (1 + random() % 1000);
+        return TRef<IJSONValue>(MakeRef<TJSONNumber>(value));
+      }
+      case 3: return TRef<IJSONValue>(MakeRef<TJSONString>(randomText()));
+      case 4: {
+        TRef<TJSONArray> array = MakeRef<TJSONArray>();
+        for (int i = static_cast<int>(random() % 4); i > 0; --i) array->Add(randomValue(depth + 1));
+        return TRef<IJSONValue>(array);
+      }
+      default: {
+        TRef<TJSONObject> object = MakeRef<TJSONObject>();
+        for (int i = static_cast<int>(random() % 4); i > 0; --i) {
+          const std::string name = randomText() + std::to_string(i);
+          if (object->IndexOf(name) < 0) object->Add(name, randomValue(depth + 1));
+        }
+        return TRef<IJSONValue>(object);
+      }
+    }
+  };
+  for (int round = 0; round < 200; ++round) {
+    TRef<IJSONValue> tree = randomValue(0);
+    const std::string compact = tree->GetcompactText();
+    SCOPED_TRACE(compact);
+    EXPECT_EQ(Reparsed(compact), compact);
+    EXPECT_EQ(Reparsed(tree->GetasText()), compact);
+    TMemoryStream stream;
+    TJSONText::Create(tree)->SaveToStream(stream);
+    const std::string saved(stream.Memory(), static_cast<std::size_t>(stream.Size()));
+    for (const char ch : saved) ASSERT_LT(static_cast<unsigned char>(ch), 128) << saved;
+    stream.SetPosition(0);
+    EXPECT_EQ(TJSONText::CreateFromStream(stream)->GetcompactText(), compact);
+  }
+}
+
+}  // namespace
+}  // namespace halyard

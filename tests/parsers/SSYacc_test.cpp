@@ -1,0 +1,193 @@
+#include "parsers/SSYacc.h"
+
+#include <gtest/gtest.h>
+
+#include "GrammarTestSupport.h"
+#include "parsers/SSException.h"
+#include "parsers/SSRegistry.h"
+#include "support/ScopedFolder.h"
+#include "support/TestHelpers.h"
+
+namespace halyard {
+namespace {
+
+constexpr const char* kStatements = R"(%name St
+%lexer StL
+%parser StY
+1 ID [a-z]+
+2 ";" ;
+3 "=" =
+4 SP [ \n]+ %ignore
+%rules
+list : list stmt {1} | stmt {2} ;
+stmt : ID ";" {3} | ID "=" ID ";" {4} | %error ";" {5} ;
+)";
+
+struct TRun {
+  std::unique_ptr<SSLexStringConsumer> consumer;
+  std::unique_ptr<SSLex> lex;
+  std::unique_ptr<TRecordingYacc> yacc;
+  std::vector<std::string> codeInsight;
+};
+
+std::unique_ptr<TRun> Start(TTestGrammar& grammar, const std::string& input) {
+  auto run = std::make_unique<TRun>();
+  run->consumer = std::make_unique<SSLexStringConsumer>(input);
+  run->lex = std::make_unique<SSLex>(run->consumer.get(), grammar.Lex());
+  run->yacc = std::make_unique<TRecordingYacc>(run->lex.get(), grammar.Yacc());
+  TRecordingYacc* yacc = run->yacc.get();
+  TRun* raw = run.get();
+  yacc->OnError = [yacc](const SSLexLexeme& lexeme) {
+    yacc->Errors.push_back(std::to_string(lexeme.Line()) + ":" + std::to_string(lexeme.Offset()) + ":" +
+                           std::string(lexeme.Text()));
+  };
+  yacc->OnCodeInsight = [raw](const TStringList& names) {
+    std::string joined;
+    for (int i = 0; i < names.Count(); ++i) joined += (i ? "," : "") + names[i];
+    raw->codeInsight.push_back(joined);
+  };
+  return run;
+}
+
+TEST(SSYacc, RecoversThroughErrorRulesAndKeepsTheErrorFlag) {
+  TTestGrammar grammar(kStatements);
+  auto run = Start(grammar, "a; b c d; e = f;");
+  EXPECT_TRUE(run->yacc->Parse());
+  EXPECT_TRUE(run->yacc->ErrorInd());
+  EXPECT_EQ(run->yacc->Errors, (std::vector<std::string>{"1:6:c"}));
+  // Exactly what the parser accepts after "b": ";" or "=".
+  EXPECT_EQ(run->codeInsight, (std::vector<std::string>{";,="}));
+  EXPECT_EQ(run->yacc->Reductions, (std::vector<int>{3, 2, 5, 1, 4, 1}));
+}
+
+TEST(SSYacc, LexicalErrorsInTheSkippedTailStillRaise) {
+  TTestGrammar grammar(kStatements);
+  auto run = Start(grammar, "a; b c # d;");
+  ExpectRaises<SSException>([&] { run->yacc->Parse(); }, "SSLex0105e: Invalid token, Line 1, Offset 8, #");
+}
+
+TEST(SSYacc, KitMessages) {
+  TTestGrammar statements(kStatements);
+  TTestGrammar plain(R"(%name P
+%lexer PL
+%parser PY
+1 A a
+2 B b
+%rules
+s : A B | A s B ;
+)");
+  ScopedFolder folder;
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    std::string message;
+  } cases[] = {
+      {"file that does not exist", [&] { SSLexFileConsumer consumer(folder.File("missing.txt")); },
+       "SSLex0101e: Error opening file, " + folder.File("missing.txt")},
+      {"byte where no token starts", [&] { Start(plain, "a?")->yacc->Parse(); },
+       "SSLex0105e: Invalid token, Line 1, Offset 2, ?"},
+      {"syntax error without error rules", [&] { Start(plain, "aaba")->yacc->Parse(); },
+       "SSYacc0105e: SyncErr failed, no valid token"},
+      {"input ends early", [&] { Start(plain, "aab")->yacc->Parse(); }, "SSYacc0106e: SyncErr failed, eof"},
+      {"error rules that cannot resynchronise before the end",
+       [&] { Start(statements, "a; b c d")->yacc->Parse(); }, "SSYacc0106e: SyncErr failed, eof"},
+      {"stack past its bound",
+       [&] {
+         auto run = Start(plain, std::string(20, 'a') + std::string(20, 'b'));
+         run->yacc->SetMaxStackDepth(10);
+         run->yacc->Parse();
+       },
+       "SSYacc0107e: Parse stack overflow, 10"},
+      {"element index outside the production",
+       [&] {
+         auto run = Start(plain, "ab");
+         run->yacc->Parse();
+         run->yacc->ElementFromProduction(0);
+       },
+       "SSYacc0108e: Invalid index on ElementFromxxx"},
+      {"unknown lexer table", [&] { SSLexTable::CreateResource("NOSUCHLEX"); },
+       "SSLex0102e: Lexer table not found, NOSUCHLEX"},
+      {"unknown parser table", [&] { SSYaccTable::CreateResource("NOSUCHYACC"); },
+       "SSYacc0101e: Parser table not found, NOSUCHYACC"},
+      {"unknown lexer class", [&] { CreateLexClass("NoSuchLexClass", nullptr, plain.Lex()); },
+       "SSLex0107e: Lexer class not registered, NoSuchLexClass"},
+      {"unknown parser class", [&] { CreateYaccClass("NoSuchYaccClass", plain.Yacc()); },
+       "SSYacc0104e: Parser class not registered, NoSuchYaccClass"},
+      {"parser without a lexer", [&] { SSYacc(plain.Yacc()).Parse(); }, "SSYacc0103e: Lexer missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectRaises<SSException>(c.call, c.message);
+  }
+}
+
+TEST(SSYacc, ReduceReturningNullAbortsTheParse) {
+  TTestGrammar grammar(kStatements);
+  auto run = Start(grammar, "a; b; c;");
+  run->yacc->AbortAt = 1;
+  EXPECT_TRUE(run->yacc->Parse());
+  EXPECT_TRUE(run->yacc->ErrorInd());
+  EXPECT_EQ(run->yacc->Reductions, (std::vector<int>{3, 2, 3, 1}));
+  EXPECT_EQ(run->yacc->TreeRoot(), nullptr);
+}
+
+TEST(SSYacc, AFailureInReduceReleasesEveryElement) {
+  TTestGrammar grammar(kStatements);
+  {
+    auto run = Start(grammar, "a; b; c = d; e;");
+    run->yacc->ThrowAt = 4;
+    ExpectRaises<Exception>([&] { run->yacc->Parse(); }, "reduce failed");
+    EXPECT_EQ(TTextElement::Live, 0);
+    // The parser can be used again after a reset.
+    run->yacc->ThrowAt = -1;
+    run->yacc->Reset();
+    run->consumer = std::make_unique<SSLexStringConsumer>("x;");
+    run->lex->SetConsumer(run->consumer.get());
+    EXPECT_FALSE(run->yacc->Parse());
+  }
+  EXPECT_EQ(TTextElement::Live, 0);
+}
+
+// A parser that keeps the parse tree with AddSubTree.
+class TTreeYacc : public SSYacc {
+ public:
+  using SSYacc::SSYacc;
+  TRef<SSYaccStackElement> Reduce(int, int) override { return AddSubTree(); }
+};
+
+TEST(SSYacc, KeepsTheParseTree) {
+  TTestGrammar grammar(kStatements);
+  SSLexStringConsumer consumer("a; b = c;");
+  SSLex lex(&consumer, grammar.Lex());
+  TTreeYacc yacc(&lex, grammar.Yacc());
+  EXPECT_FALSE(yacc.Parse());
+  TRef<SSYaccStackElement> root = yacc.TreeRoot();
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(yacc.SymbolToString(root->Symbol()), "list");
+  ASSERT_EQ(root->SubTreeSize(), 2);
+  SSYaccStackElement* second = root->GetSubTree(1);
+  EXPECT_EQ(yacc.SymbolToString(second->Symbol()), "stmt");
+  ASSERT_EQ(second->SubTreeSize(), 4);
+  EXPECT_EQ(second->GetSubTree(2)->Lexeme()->Text(), "c");
+  EXPECT_EQ(second->GetSubTree(2)->Symbol(), 1);
+  EXPECT_EQ(yacc.SymbolToString(second->GetSubTree(1)->Symbol()), "=");
+  EXPECT_EQ(second->GetSubTree(4), nullptr);
+  EXPECT_EQ(second->GetSubTree(-1), nullptr);
+  EXPECT_EQ(yacc.SymbolToString(grammar::kTokenEof), "eof");
+  EXPECT_EQ(yacc.SymbolToString(16384 + 2), "start");
+}
+
+TEST(SSYacc, ADeepTreeIsReleasedWithoutRecursion) {
+  TTestGrammar grammar(kStatements);
+  std::string input;
+  for (int i = 0; i < 200000; ++i) input += "a;";
+  SSLexStringConsumer consumer(input);
+  SSLex lex(&consumer, grammar.Lex());
+  TTreeYacc yacc(&lex, grammar.Yacc());
+  EXPECT_FALSE(yacc.Parse());
+  yacc.Reset();  // drops a tree 200,000 levels deep
+  EXPECT_EQ(yacc.TreeRoot(), nullptr);
+}
+
+}  // namespace
+}  // namespace halyard
