@@ -1,0 +1,11 @@
+#include "XML/RegisterXML.h"
+
+#include "XML/LibxmlSetup.h"
+
+namespace halyard {
+
+void RegisterXML() {
+  RegisterXMLClasses();
+}
+
+}  // namespace halyard
