@@ -122,6 +122,37 @@ TEST_F(LibxmlDocumentTest, DTDsOnTheNetworkAreNeverFetched) {
   }
 }
 
+TEST_F(LibxmlDocumentTest, ExternalEntitiesOutsideTrustedFoldersAreNotRead) {
+  ScopedFolder folder("libxml-secret");
+  std::string secret = folder.Write("secret.txt", "SECRET-MARKER");
+  std::string dtd = folder.Write("secret.dtd", "<!ENTITY nbsp \"SECRET-MARKER\">");
+  struct Case {
+    std::string text;
+  };
+  const Case cases[] = {
+      {"<!DOCTYPE html [<!ENTITY s SYSTEM \"file://" + secret + "\">]><html>&s;</html>"},
+      {"<!DOCTYPE html [<!ENTITY s SYSTEM \"" + secret + "\">]><html>&s;</html>"},
+      {"<!DOCTYPE html SYSTEM \"" + dtd + "\"><html>&nbsp;</html>"},
+  };
+  for (const Case& c : cases) {
+    for (bool xhtml : {false, true}) {
+      SCOPED_TRACE(c.text + (xhtml ? " as XHTML" : ""));
+      auto document = MakeRef<TLibXMLDoc>();
+      try {
+        if (xhtml)
+          document->LoadFromXHTMLString(c.text);
+        else
+          document->LoadFromString(c.text);
+        auto xpath = MakeRef<TLibxmlXpath>(TRef<ILibxmlDocument>(document));
+        // The string value expands entity references that were resolved.
+        std::string seen = xpath->EvalString("/") + document->SaveAsString();
+        EXPECT_EQ(seen.find("SECRET-MARKER"), std::string::npos) << seen;
+      } catch (const ElibxmlError&) {
+      }
+    }
+  }
+}
+
 TEST_F(LibxmlDocumentTest, OwnsReferenceFalseLeavesTheDocumentAlive) {
   xmlDoc* raw = nullptr;
   {
