@@ -28,12 +28,6 @@ class TBrokenStream : public TStream {
   std::int64_t Seek(std::int64_t, TSeekOrigin) override { return 0; }
 };
 
-TRef<TLibXMLDoc> Loaded(const std::string& text) {
-  auto document = MakeRef<TLibXMLDoc>();
-  document->LoadFromString(text);
-  return document;
-}
-
 using LibxmlDocumentTest = LibxmlTest;
 
 TEST_F(LibxmlDocumentTest, LoadErrorCarriesMessageLineAndColumnOfTheFirstReport) {

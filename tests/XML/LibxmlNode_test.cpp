@@ -9,12 +9,6 @@ namespace {
 
 using LibxmlNodeTest = LibxmlTest;
 
-TRef<TLibXMLDoc> Loaded(const std::string& text) {
-  auto document = MakeRef<TLibXMLDoc>();
-  document->LoadFromString(text);
-  return document;
-}
-
 TEST_F(LibxmlNodeTest, ValueIsOwnContentOrFirstTextChild) {
   struct Case {
     const char* xml;

@@ -30,12 +30,6 @@ constexpr const char* kHtmlSheet =
     "<xsl:output method=\"html\"/><xsl:template match=\"/\"><html><body><br/>"
     "<xsl:value-of select=\"/doc\"/></body></html></xsl:template></xsl:stylesheet>";
 
-TRef<TLibXMLDoc> Loaded(const std::string& text) {
-  auto document = MakeRef<TLibXMLDoc>();
-  document->LoadFromString(text);
-  return document;
-}
-
 std::vector<std::string> Entries(ILibxmlXsltParams& params, int length) {
   std::vector<std::string> entries;
   const char** array = params.GetParams();

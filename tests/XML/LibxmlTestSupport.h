@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "XML/LibxmlDocument.h"
 #include "core/ScopedFd.h"
 
 namespace halyard {
@@ -15,6 +16,9 @@ class LibxmlTest : public ::testing::Test {
  protected:
   void SetUp() override;
 };
+
+// A document loaded from the text.
+TRef<TLibXMLDoc> Loaded(const std::string& text);
 
 // A TCP listener on 127.0.0.1 with a port chosen by the system.
 class TLoopbackListener {

@@ -13,6 +13,12 @@ void LibxmlTest::SetUp() {
   RegisterXML();
 }
 
+TRef<TLibXMLDoc> Loaded(const std::string& text) {
+  auto document = MakeRef<TLibXMLDoc>();
+  document->LoadFromString(text);
+  return document;
+}
+
 TLoopbackListener::TLoopbackListener() : FSocket(::socket(AF_INET, SOCK_STREAM, 0)) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
