@@ -3,7 +3,8 @@
 
 namespace halyard {
 
-// Idempotent; called by main and by the library's tests.
+// Sets up libxml2, libxslt and EXSLT, installs the libxml2 XML I/O factory and registers the
+// library's exception table; safe to call more than once. Called by main and the library's tests.
 void RegisterXML();
 
 }  // namespace halyard
