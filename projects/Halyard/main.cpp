@@ -16,6 +16,7 @@
 #include "ebobj/ebMadExceptLogger.h"
 #include "hl7/RegisterHL7.h"
 #include "json/RegisterJSON.h"
+#include "XML/RegisterXML.h"
 #include "logging/RegisterLogging.h"
 #include "parsers/RegisterParsers.h"
 #include "platform/RegisterPlatform.h"
@@ -39,6 +40,7 @@ void RegisterServices() {
   RegisterParsers();
   RegisterJSON();
   RegisterHL7();
+  RegisterXML();
 }
 
 void Finish() {

@@ -1,0 +1,26 @@
+#include "XML/RegisterXML.h"
+
+#include "XML/LibxmlSetup.h"
+#include "XML/XMLExceptions.h"
+#include "core/LibraryRegistration.h"
+#include "util/ebCommon.h"
+
+namespace halyard {
+
+#define HALYARD_EXCEPTION_TABLE "XML/XMLExceptions.def"
+#include "util/ExceptionTableRegistration.inc"
+
+namespace {
+
+TLibraryRegistration gRegistration;
+
+}  // namespace
+
+void RegisterXML() {
+  gRegistration.Register([] {
+    RegisterXMLClasses();
+    RegisterExceptionTable();
+  });
+}
+
+}  // namespace halyard
