@@ -1,4 +1,5 @@
-// XML date-time text: writing and the strict reading JSON values use.
+// XML date-time text: writing, the strict reading JSON values use and the looser reading XML
+// values use.
 #include "util/XMLDateTime.h"
 
 #include <cmath>
@@ -28,11 +29,12 @@ class TXMLDateTimeReader {
     ++FPos;
     return true;
   }
+  bool DigitNext() const { return !AtEnd() && IsAsciiDigit(FText[FPos]); }
   // Exactly `count` digits, or the conversion error.
   int Digits(int count) {
     int value = 0;
     for (int i = 0; i < count; ++i) {
-      if (AtEnd() || !IsAsciiDigit(FText[FPos])) Fail();
+      if (!DigitNext()) Fail();
       value = value * 10 + (FText[FPos++] - '0');
     }
     return value;
@@ -85,6 +87,55 @@ TDateTime XMLTextToDateTime(std::string_view text) {
       } else {
         reader.Fail();
       }
+      const int zoneHours = reader.Digits(2);
+      int zoneMinutes = 0;
+      if (reader.Take(':')) zoneMinutes = reader.Digits(2);
+      // East of Greenwich is ahead of UTC: "+10:00" is ten hours taken off.
+      result -= sign * EncodeTime(zoneHours, zoneMinutes, 0, 0);
+    }
+  }
+  if (!reader.AtEnd()) reader.Fail();
+  return result;
+}
+
+
+std::string DateTimeToXMLDateTime(TDateTime value) {
+  return DateTimeToXMLText(value);
+}
+
+TDateTime XMLDateTimeToDateTime(std::string_view text) {
+  TXMLDateTimeReader reader(text);
+  const int year = reader.Digits(4);
+  int month = 1;
+  int day = 1;
+  if (reader.Take('-')) {
+    month = reader.Digits(2);
+    if (reader.Take('-')) day = reader.Digits(2);
+  }
+  TDateTime result = EncodeDate(year, month, day);
+  if (reader.Take('T')) {
+    const int hour = reader.Digits(2);
+    int minute = 0, second = 0, milliSecond = 0;
+    if (reader.Take(':')) {
+      minute = reader.Digits(2);
+      if (reader.Take(':')) {
+        second = reader.Digits(2);
+        if (reader.Take('.')) {
+          if (!reader.DigitNext()) reader.Fail();
+          for (int place = 100; reader.DigitNext(); place /= 10) milliSecond += reader.Digits(1) * place;
+        }
+      }
+    }
+    result += EncodeTime(hour, minute, second, milliSecond);
+    int sign = 0;
+    if (reader.Take('+')) {
+      sign = 1;
+    } else if (reader.Take('-')) {
+      sign = -1;
+    } else if (!reader.Take('Z') && !reader.AtEnd()) {
+      reader.Fail();
+    }
+    if (sign != 0) {
       const int zoneHours = reader.Digits(2);
       int zoneMinutes = 0;
       if (reader.Take(':')) zoneMinutes = reader.Digits(2);

@@ -20,4 +20,14 @@ std::string DateTimeToXMLText(TDateTime value);
 // error for a date or time that does not exist (month 13, 31 April, hour 24, zone hour 24).
 TDateTime XMLTextToDateTime(std::string_view text);
 
+// The same text as DateTimeToXMLText, under the name XML values use.
+std::string DateTimeToXMLDateTime(TDateTime value);
+
+// Reads "yyyy[-mm[-dd]][Thh[:nn[:ss[.f...]]][Z|+hh[:mm]|-hh[:mm]]]": four year digits, two digits
+// for every other part, any number of fraction digits (the first three give the milliseconds); a
+// missing month or day is 1, a missing zone is none. The zone is taken off, so that "+10:00"
+// subtracts ten hours. Raises EConvertError "XML DateTime conversion error (<text>)" for text
+// outside that form, and the date or time encoding error for a date or time that does not exist.
+TDateTime XMLDateTimeToDateTime(std::string_view text);
+
 }  // namespace halyard
