@@ -1,6 +1,7 @@
 #include "XML/RegisterXML.h"
 
 #include "XML/LibxmlSetup.h"
+#include "XML/XMLLiteParser.h"
 #include "XML/XMLExceptions.h"
 #include "core/LibraryRegistration.h"
 #include "util/ebCommon.h"
@@ -19,6 +20,7 @@ TLibraryRegistration gRegistration;
 void RegisterXML() {
   gRegistration.Register([] {
     RegisterXMLClasses();
+    RegisterXMLLiteParser();
     RegisterExceptionTable();
   });
 }

@@ -1,0 +1,355 @@
+// The reduce actions of the light XML grammar build the document model directly; the results
+// reach the document only in the last reduction, so a failed parse leaves its root, declaration
+// and comment lists as they were.
+#include "XML/XMLLiteParser.h"
+
+#include <memory>
+
+#include "XML/XMLLite.h"
+#include "core/Streams.h"
+#include "core/SysUtils.h"
+#include "parsers/SSException.h"
+#include "parsers/SSLex.h"
+#include "parsers/SSLexConsumer.h"
+#include "parsers/SSRegistry.h"
+#include "parsers/SSTables.h"
+#include "parsers/SSYacc.h"
+#include "parsers/SSYaccStackElement.h"
+
+namespace halyard {
+
+void RegisterXMLLiteGrammar();  // generated from grammars/xmllite.grammar
+
+namespace {
+
+constexpr const char* kLexResource = "XMLLITELEX";
+constexpr const char* kYaccResource = "XMLLITEYACC";
+constexpr const char* kYaccClass = "xmlliteYaccClass";
+constexpr std::size_t kBufferLength = 32768;
+constexpr std::size_t kBufferIncrement = 32768;
+constexpr std::string_view kParseErrorFormat = "XML error at line: %d offset: %d token: %s state: %d msg: %s";
+constexpr const char* kParseErrorInExpression = "Parse error in expression";
+constexpr std::string_view kNameMismatch = "XMLLite: open/close element name mismatch (%s, %s)";
+// Elements nest about one parse-stack entry per level (two with text between the start tags).
+// The bound keeps the recursive writer, searches and destructors of a parsed tree well inside a
+// thread's stack; deeper input fails with the kit's overflow message.
+constexpr int kMaxStackDepth = 4000;
+
+// Production numbers of grammars/xmllite.grammar.
+enum : int {
+  prDocument = 1,
+  prElementWithContent = 2,
+  prElementEmptyTag = 3,
+  prElementNoContent = 4,
+  prStartTag = 5,
+  prEmptyTag = 6,
+  prEndTag = 7,
+  prContentMore = 8,
+  prContentOne = 9,
+  prContentMarkup = 10,
+  prContentElement = 11,
+  prContentComment = 12,
+  prContentPI = 13,
+  prContentCDATA = 14,
+  prTagName = 15,
+  prQualifiedPrefixed = 16,
+  prQualifiedLocal = 17,
+  prLocalName = 18,
+  prNamePrefix = 19,
+  prAttributesOpt = 20,
+  prAttributesOptEmpty = 21,
+  prAttributeListMore = 22,
+  prAttributeListOne = 23,
+  prAttribute = 24,
+  prAttributeName = 25,
+  prAttributeValue = 26,
+  prPrologFull = 27,
+  prPrologPIs = 28,
+  prPrologMark = 29,
+  prPrologDoctype = 30,
+  prPIListMore = 31,
+  prPIListOne = 32,
+  prDoctype = 33,
+  prByteOrderMark = 34,
+  prByteOrderMarkEmpty = 35,
+  prProcessingInstruction = 36,
+  prMisc = 37,
+  prMiscEmpty = 38,
+  prMiscListMore = 39,
+  prMiscListOne = 40,
+  prMiscComment = 41,
+  prMiscMarkup = 42,
+  prComment = 43,
+  prCommentEmpty = 44,
+  prCDATA = 45,
+  prCDATAEmpty = 46,
+};
+
+// The grammar's tables, made once per process from the registered resources; read-only after.
+struct TXMLLiteTables {
+  std::unique_ptr<SSLexTable> LexTable = SSLexTable::CreateResource(kLexResource);
+  std::unique_ptr<SSYaccTable> ParseTable = SSYaccTable::CreateResource(kYaccResource);
+};
+
+const TXMLLiteTables& XMLLiteTables() {
+  static const TXMLLiteTables tables;
+  return tables;
+}
+
+// A stack element carrying what a reduction built. It owns its objects until a later reduction
+// takes them, so whatever a failed parse leaves on the stack is freed with it.
+class TMyStackElement : public SSYaccStackElement {
+ public:
+  void Clear() override {
+    SSYaccStackElement::Clear();
+    Val.clear();
+    Node.reset();
+    Nodes.reset();
+    Attribute.reset();
+    Attributes.reset();
+  }
+  bool Recyclable() const override { return true; }
+
+  std::string Val;
+  std::unique_ptr<TXMLNode> Node;
+  std::unique_ptr<TXMLNodeList> Nodes;
+  std::unique_ptr<TXMLAttribute> Attribute;
+  std::unique_ptr<TXMLAttributeList> Attributes;
+};
+
+}  // namespace
+
+class xmlliteYaccClass : public SSYacc {
+ public:
+  explicit xmlliteYaccClass(SSYaccTable& table) : SSYacc(table) {
+    OnError = [this](const SSLexLexeme& lexeme) { EventError(lexeme); };
+  }
+
+  void SetDoc(TXMLDoc* doc) { FDoc = doc; }
+  void SetPreserveWhitespace(bool value) { FPreserveWhitespace = value; }
+  int ErrLine() const { return FErrLine; }
+  int ErrOffset() const { return FErrOffset; }
+  const std::string& Token() const { return FToken; }
+
+  TRef<SSYaccStackElement> StackElement() override { return MakeRef<TMyStackElement>(); }
+
+  TRef<SSYaccStackElement> Reduce(int production, int) override {
+    TRef<SSYaccStackElement> made = RecycledElement();
+    auto& result = static_cast<TMyStackElement&>(*made);
+    switch (production) {
+      case prDocument:
+        FDoc->SetAttributes(std::move(el(0).Attributes));
+        FDoc->SetRoot(std::move(el(2).Node));
+        FDoc->SetCOMMENTS1(std::move(el(1).Nodes));
+        FDoc->SetCOMMENTS2(std::move(el(3).Nodes));
+        break;
+      case prElementWithContent:
+        CheckNames(el(0).Val, el(2).Val);
+        result.Node = NewElement(el(0), true);
+        result.Node->SetNodes(std::move(el(1).Nodes));
+        break;
+      case prElementEmptyTag:
+        result.Node = NewElement(el(0), false);
+        break;
+      case prElementNoContent:
+        CheckNames(el(0).Val, el(1).Val);
+        result.Node = NewElement(el(0), true);
+        break;
+      case prStartTag:
+      case prEmptyTag:
+        result.Val = std::move(el(1).Val);
+        result.Attributes = std::move(el(2).Attributes);
+        break;
+      case prEndTag:
+        result.Val = std::move(el(1).Val);
+        break;
+      case prContentMore:
+        result.Nodes = std::move(el(0).Nodes);
+        if (el(1).Node) result.Nodes->Add(std::move(el(1).Node));
+        break;
+      case prContentOne:
+        result.Nodes = std::make_unique<TXMLNodeList>();
+        if (el(0).Node) result.Nodes->Add(std::move(el(0).Node));
+        break;
+      case prContentMarkup:
+      case prMiscMarkup:
+        result.Node = TextFromMarkup(LexemeText(0));
+        break;
+      case prContentElement:
+      case prContentComment:
+      case prContentCDATA:
+      case prMiscComment:
+        result.Node = std::move(el(0).Node);
+        break;
+      case prContentPI:  // processing instructions inside elements are dropped
+        break;
+      case prTagName:
+      case prQualifiedLocal:
+      case prAttributeName:
+        result.Val = std::move(el(0).Val);
+        break;
+      case prQualifiedPrefixed:
+        result.Val = el(0).Val + ":" + el(2).Val;
+        break;
+      case prLocalName:
+      case prNamePrefix:
+        result.Val = LexemeText(0);
+        break;
+      case prAttributesOpt:
+        result.Attributes = std::move(el(0).Attributes);
+        break;
+      case prAttributeListMore:
+        result.Attributes = std::move(el(0).Attributes);
+        result.Attributes->Add(std::move(el(1).Attribute));
+        break;
+      case prAttributeListOne:
+        result.Attributes = std::make_unique<TXMLAttributeList>();
+        result.Attributes->Add(std::move(el(0).Attribute));
+        break;
+      case prAttribute:
+        result.Attribute = std::make_unique<TXMLAttribute>(el(0).Val, el(2).Val);
+        result.Attribute->SetDocument(FDoc);
+        break;
+      case prAttributeValue: {
+        const std::string quoted = LexemeText(0);
+        result.Val = quoted.substr(1, quoted.size() - 2);
+        break;
+      }
+      case prPrologFull:
+      case prPrologPIs:
+        result.Attributes = std::move(el(1).Attributes);
+        break;
+      case prPIListMore:
+        result.Attributes = std::move(el(0).Attributes);
+        break;
+      case prPIListOne:
+        result.Attributes = std::move(el(0).Attributes);
+        break;
+      case prDoctype:
+        FDoc->SetDOCTYPE(LexemeText(1));
+        break;
+      case prByteOrderMark:
+        FDoc->SetUTF8Encoded(true);
+        break;
+      case prByteOrderMarkEmpty:
+        FDoc->SetUTF8Encoded(false);
+        break;
+      case prProcessingInstruction:
+        result.Attributes = std::move(el(2).Attributes);
+        break;
+      case prMisc:
+        result.Nodes = std::move(el(0).Nodes);
+        break;
+      case prMiscListMore:
+        result.Nodes = std::move(el(0).Nodes);
+        if (!result.Nodes) result.Nodes = std::make_unique<TXMLNodeList>();
+        if (el(1).Node) result.Nodes->Add(std::move(el(1).Node));
+        break;
+      case prMiscListOne:
+        if (el(0).Node) {
+          result.Nodes = std::make_unique<TXMLNodeList>();
+          result.Nodes->Add(std::move(el(0).Node));
+        }
+        break;
+      case prComment: {
+        std::string text = LexemeText(1);
+        if (FPreserveWhitespace || !IsBlank(text)) result.Node = std::make_unique<TXMLCommentNode>(text);
+        break;
+      }
+      case prCommentEmpty:
+        if (FPreserveWhitespace) result.Node = std::make_unique<TXMLCommentNode>(std::string_view());
+        break;
+      case prCDATA:
+        result.Node = std::make_unique<TXMLCDATANode>(LexemeText(1));
+        break;
+      case prCDATAEmpty:
+        result.Node = std::make_unique<TXMLCDATANode>(std::string_view());
+        break;
+      default:  // prPrologMark, prPrologDoctype, prAttributesOptEmpty, prMiscEmpty
+        break;
+    }
+    return made;
+  }
+
+ private:
+  TMyStackElement& el(int index) const { return static_cast<TMyStackElement&>(*ElementFromProduction(index)); }
+  // A token's text as UTF-8 (bytes that are not UTF-8 read as Windows-1252).
+  std::string LexemeText(int index) const { return el(index).Lexeme()->GetValue(); }
+
+  static bool IsBlank(std::string_view text) {
+    for (const char ch : text)
+      if (static_cast<unsigned char>(ch) > 32) return false;
+    return true;
+  }
+
+  static void CheckNames(const std::string& startName, const std::string& endName) {
+    if (startName != endName) throw EXMLParseError(Format(kNameMismatch, {startName, endName}));
+  }
+
+  std::unique_ptr<TXMLNode> NewElement(TMyStackElement& tag, bool hasCloseNode) {
+    auto node = std::make_unique<TXMLNode>(tag.Val, std::string_view(), hasCloseNode);
+    node->SetDocument(FDoc);
+    if (tag.Attributes) node->SetAttributes(std::move(tag.Attributes));
+    return node;
+  }
+
+  // Text between tags: kept whole with PreserveWhitespace; otherwise none when it is all blank,
+  // else without its leading TAB, LF, CR and blanks (trailing ones stay).
+  std::unique_ptr<TXMLNode> TextFromMarkup(std::string text) const {
+    if (FPreserveWhitespace) return std::make_unique<TXMLTextNode>(text);
+    if (IsBlank(text)) return nullptr;
+    const std::size_t first = text.find_first_not_of("\t\n\r ");
+    return std::make_unique<TXMLTextNode>(std::string_view(text).substr(first));
+  }
+
+  void EventError(const SSLexLexeme& lexeme) {
+    FErrLine = lexeme.Line();
+    FErrOffset = lexeme.Offset();
+    FToken = lexeme.GetValue();
+  }
+
+  TXMLDoc* FDoc = nullptr;
+  bool FPreserveWhitespace = false;
+  int FErrLine = 0;
+  int FErrOffset = 0;
+  std::string FToken;
+};
+
+void TXMLDoc::DoParse(SSLexConsumer& consumer) {
+  const TXMLLiteTables& tables = XMLLiteTables();
+  SSLex lex(&consumer, *tables.LexTable);
+  xmlliteYaccClass yacc(*tables.ParseTable);
+  yacc.SetLex(&lex);
+  yacc.SetDoc(this);
+  yacc.SetPreserveWhitespace(FPreserveWhitespace);
+  yacc.SetMaxStackDepth(kMaxStackDepth);
+  try {
+    if (yacc.Parse()) throw EXMLParseError(kParseErrorInExpression);
+  } catch (const Exception& e) {
+    throw EXMLParseError(Format(kParseErrorFormat, {yacc.ErrLine(), yacc.ErrOffset(), yacc.Token(),
+                                                    lex.State(), e.Message()}));
+  }
+}
+
+void TXMLDoc::LoadFromFile(const std::string& fileName) {
+  // Raises the kit's file-open failure before parsing, unwrapped.
+  SSLexFileConsumer consumer(fileName, kBufferLength, kBufferIncrement, SSLexConsumer::Text);
+  DoParse(consumer);
+}
+
+void TXMLDoc::LoadFromStream(TStream& stream) {
+  SSLexStreamConsumer consumer(stream, kBufferLength, kBufferIncrement, SSLexConsumer::Text);
+  DoParse(consumer);
+}
+
+void TXMLDoc::ReadFromString(std::string_view text) {
+  SSLexStringConsumer consumer(std::string(text), SSLexConsumer::Text);
+  DoParse(consumer);
+}
+
+void RegisterXMLLiteParser() {
+  RegisterXMLLiteGrammar();
+  RegisterYaccClassOf<xmlliteYaccClass>(kYaccClass);
+}
+
+}  // namespace halyard
