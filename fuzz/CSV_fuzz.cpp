@@ -11,14 +11,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char separator = static_cast<char>(data[0]);
   const char quote = static_cast<char>(data[1]);
   const bool header = (data[2] & 1) != 0;
-  if (separator == quote || separator == '\r' || separator == '\n' || quote == '\r' || quote == '\n') return 0;
+  if (separator == quote || separator == '\r' || separator == '\n' || quote == '\r' ||
+      quote == '\n')
+    return 0;
   const std::string text(reinterpret_cast<const char*>(data) + 3, size - 3);
 
   halyard::TcsFile csv(header, separator, quote);
   csv.LoadasString(text);
   std::size_t total = 0;
   for (csv.First(); csv.ItemIndex() < csv.Count(); csv.Next())
-    for (int field = 0; field < csv.FieldCountCurrent(); ++field) total += csv.GetFieldValue(field).size();
+    for (int field = 0; field < csv.FieldCountCurrent(); ++field)
+      total += csv.GetFieldValue(field).size();
   if (header)
     for (int field = 0; field < csv.FieldList().Count(); ++field) csv.GetMaxFieldLength(field);
 
@@ -30,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   halyard::TStringList fields;
   halyard::TcsFile::ParseCSVLine(text, fields, separator, quote);
   halyard::TStringList reparsed;
-  halyard::TcsFile::ParseCSVLine(halyard::TcsFile::WriteCSVLine(fields, separator, quote, false), reparsed,
-                                 separator, quote);
+  halyard::TcsFile::ParseCSVLine(halyard::TcsFile::WriteCSVLine(fields, separator, quote, false),
+                                 reparsed, separator, quote);
   // Every written field reads back as itself (a lone empty field is written as an empty line,
   // which holds no field).
   const bool loneEmpty = fields.Count() == 1 && fields[0].empty();

@@ -33,6 +33,8 @@ constexpr std::string_view kDefaultDeclaration = " version=\"1.0\"";
 constexpr int kEncodeInitialSize = 65536;
 constexpr int kInnerHTMLInitialSize = 4096;
 constexpr int kInnerHTMLStepSize = 1024;
+// Most elements have a few attributes and children: one allocation instead of three growths.
+constexpr std::size_t kListStartCapacity = 4;
 
 [[noreturn]] void IndexError(int index) {
   throw EListError("List index out of bounds (" + std::to_string(index) + ")");
@@ -52,9 +54,13 @@ std::string StripControlChars(std::string_view text) {
   return result;
 }
 
-bool IsBlankByte(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; }
+bool IsBlankByte(char ch) {
+  return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
+}
 
-std::string FloatText(double value) { return FloatToStr(value, FormatSettings()); }
+std::string FloatText(double value) {
+  return FloatToStr(value, FormatSettings());
+}
 
 }  // namespace
 
@@ -65,12 +71,23 @@ std::string XMLEscape(std::string_view text) {
   result.reserve(text.size() + text.size() / 8);
   for (const char ch : text) {
     switch (ch) {
-      case '&': result += "&amp;"; break;
-      case '"': result += "&quot;"; break;
-      case '\'': result += "&apos;"; break;
-      case '<': result += "&lt;"; break;
-      case '>': result += "&gt;"; break;
-      case '\0': break;  // XML cannot carry it
+      case '&':
+        result += "&amp;";
+        break;
+      case '"':
+        result += "&quot;";
+        break;
+      case '\'':
+        result += "&apos;";
+        break;
+      case '<':
+        result += "&lt;";
+        break;
+      case '>':
+        result += "&gt;";
+        break;
+      case '\0':
+        break;  // XML cannot carry it
       default: {
         const auto code = static_cast<unsigned char>(ch);
         if (code < 32 && code != '\t' && code != '\n' && code != '\f' && code != '\r') {
@@ -111,7 +128,8 @@ std::string XMLUnescape(std::string_view text) {
     static constexpr struct {
       std::string_view Entity;
       char Character;
-    } kEntities[] = {{"&amp;", '&'}, {"&apos;", '\''}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}};
+    } kEntities[] = {
+        {"&amp;", '&'}, {"&apos;", '\''}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}};
     bool matched = false;
     for (const auto& entity : kEntities) {
       if (rest.starts_with(entity.Entity)) {
@@ -163,7 +181,9 @@ std::string XMLUnescape(std::string_view text) {
 
 TXMLWriter::~TXMLWriter() = default;
 
-std::string TXMLWriter::IndentString() const { return Spaces(FIndent * FIndentSize); }
+std::string TXMLWriter::IndentString() const {
+  return Spaces(FIndent * FIndentSize);
+}
 
 TXMLStringWriter::TXMLStringWriter(int initialSize, int /*stepSize*/) {
   FBuf.reserve(static_cast<std::size_t>(std::max(initialSize, 0)));
@@ -185,7 +205,9 @@ void TXMLStreamWriter::WriteBytes(std::string_view bytes) {
   if (!bytes.empty()) FStream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
 }
 
-void TXMLStreamWriter::AddChar(char ch) { AddString(std::string_view(&ch, 1)); }
+void TXMLStreamWriter::AddChar(char ch) {
+  AddString(std::string_view(&ch, 1));
+}
 
 void TXMLStreamWriter::AddString(std::string_view text) {
   if (FEncoding == teUTF8 || std::all_of(text.begin(), text.end(), [](char ch) {
@@ -217,24 +239,33 @@ void TXMLStreamWriter::AddValue(std::string_view text) {
                       : FEncoding == teLatin1    ? codePoint <= 0xFF
                                                  : false;
     if (fits)
-      bytes += static_cast<char>(FEncoding == teLatin1 ? static_cast<unsigned char>(codePoint) : single);
+      bytes +=
+          static_cast<char>(FEncoding == teLatin1 ? static_cast<unsigned char>(codePoint) : single);
     else
       bytes += "&#" + std::to_string(static_cast<std::uint32_t>(codePoint)) + ";";
   }
   WriteBytes(bytes);
 }
 
-void TXMLStreamWriter::AddCRLF() { WriteBytes("\r\n"); }
+void TXMLStreamWriter::AddCRLF() {
+  WriteBytes("\r\n");
+}
 
 // ---- TXMLObj ------------------------------------------------------------------------------------
 
 TXMLObj::~TXMLObj() = default;
 
-void TXMLObj::SetName(std::string_view name) { FName = name; }
+void TXMLObj::SetName(std::string_view name) {
+  FName = name;
+}
 
-std::string TXMLObj::GetNamespaceURI() const { return LookupNamespace(Prefix()); }
+std::string TXMLObj::GetNamespaceURI() const {
+  return LookupNamespace(Prefix());
+}
 
-std::string TXMLObj::WriteToString() const { return EncodeString(xfCompact); }
+std::string TXMLObj::WriteToString() const {
+  return EncodeString(xfCompact);
+}
 
 std::string TXMLObj::EncodeString(TXMLFormatType format) const {
   TXMLStringWriter writer(kEncodeInitialSize, kEncodeInitialSize);
@@ -254,7 +285,8 @@ std::string TXMLObj::ExtractLocalName(std::string_view name) {
 }
 
 std::string TXMLObj::LookupNamespace(std::string_view prefix) const {
-  const std::string attributeName = prefix.empty() ? std::string("xmlns") : "xmlns:" + std::string(prefix);
+  const std::string attributeName =
+      prefix.empty() ? std::string("xmlns") : "xmlns:" + std::string(prefix);
   for (const TXMLObj* object = this; object != nullptr; object = object->FParent) {
     if (const auto* node = dynamic_cast<const TXMLNode*>(object)) {
       std::string value = node->GetAttributeByName(attributeName);
@@ -271,11 +303,17 @@ TXMLAttribute::TXMLAttribute(std::string_view name, std::string_view valueDirect
   FName = name;
 }
 
-std::string TXMLAttribute::ValueAsString() const { return XMLUnescape(FValueDirect); }
+std::string TXMLAttribute::ValueAsString() const {
+  return XMLUnescape(FValueDirect);
+}
 
-void TXMLAttribute::SetValueAsString(std::string_view value) { FValueDirect = XMLEscape(value); }
+void TXMLAttribute::SetValueAsString(std::string_view value) {
+  FValueDirect = XMLEscape(value);
+}
 
-std::u16string TXMLAttribute::ValueAsWideString() const { return Utf8ToUtf16(ValueAsString()); }
+std::u16string TXMLAttribute::ValueAsWideString() const {
+  return Utf8ToUtf16(ValueAsString());
+}
 
 void TXMLAttribute::SetValueAsWideString(std::u16string_view value) {
   SetValueAsString(Utf16ToUtf8(value));
@@ -285,7 +323,9 @@ std::string TXMLAttribute::ValueNamespace() const {
   return LookupNamespace(ExtractPrefix(ValueAsString()));
 }
 
-std::string TXMLAttribute::ValueLocal() const { return ExtractLocalName(ValueAsString()); }
+std::string TXMLAttribute::ValueLocal() const {
+  return ExtractLocalName(ValueAsString());
+}
 
 std::string TXMLAttribute::GetNamespaceURI() const {
   const std::string prefix = Prefix();
@@ -307,11 +347,14 @@ void TXMLAttribute::Encode(TXMLWriter& writer) const {
 
 // ---- TXMLAttributeList --------------------------------------------------------------------------
 
-void TXMLAttributeList::SetName(std::string_view) { FName = "#attributes"; }
+void TXMLAttributeList::SetName(std::string_view) {
+  FName = "#attributes";
+}
 
 int TXMLAttributeList::Add(std::unique_ptr<TXMLAttribute> attribute) {
   if (GetByName(attribute->Name()) != nullptr)
     throw EXMLDuplicateAttribute(kDuplicateAttribute, {attribute->Name()});
+  if (FItems.empty()) FItems.reserve(kListStartCapacity);
   FItems.push_back(std::move(attribute));
   return Count() - 1;
 }
@@ -372,7 +415,8 @@ TXMLAttribute* TXMLAttributeList::QualifiedIndexOf(const TXMLAttribute* attribut
 std::unique_ptr<TXMLAttributeList> TXMLAttributeList::Clone() const {
   auto copy = std::make_unique<TXMLAttributeList>();
   for (const auto& attribute : FItems)
-    copy->FItems.push_back(std::make_unique<TXMLAttribute>(attribute->Name(), attribute->ValueDirect()));
+    copy->FItems.push_back(
+        std::make_unique<TXMLAttribute>(attribute->Name(), attribute->ValueDirect()));
   return copy;
 }
 
@@ -388,11 +432,17 @@ void TXMLAttributeList::Encode(TXMLWriter& writer) const {
 TXMLNodeList::TXMLNodeList() = default;
 TXMLNodeList::~TXMLNodeList() = default;
 
-void TXMLNodeList::SetName(std::string_view) { FName = "#nodes"; }
+void TXMLNodeList::SetName(std::string_view) {
+  FName = "#nodes";
+}
 
 int TXMLNodeList::Add(std::unique_ptr<TXMLNode> node) {
   HALYARD_ASSERT(node != nullptr, kAddingNilNode);
-  if (node->IsElement()) FElements.push_back(node.get());
+  if (node->IsElement()) {
+    if (FElements.empty()) FElements.reserve(kListStartCapacity);
+    FElements.push_back(node.get());
+  }
+  if (FItems.empty()) FItems.reserve(kListStartCapacity);
   FItems.push_back(std::move(node));
   return Count() - 1;
 }
@@ -469,7 +519,7 @@ TXMLNode* TXMLNodeList::FindTextNode() const {
 
 TXMLNode* TXMLNodeList::TextNode() {
   if (TXMLNode* node = FindTextNode()) return node;
-  FItems.push_back(std::make_unique<TXMLTextNode>(std::string_view()));
+  FItems.push_back(std::make_unique<TXMLTextNode>(std::string()));
   return FItems.back().get();
 }
 
@@ -489,22 +539,46 @@ std::string TXMLNodeList::BinaryString() const {
   const TXMLNode* node = FindTextNode();
   return node ? node->BinaryString() : std::string();
 }
-void TXMLNodeList::SetBinaryString(std::string_view bytes) { TextNode()->SetBinaryString(bytes); }
-bool TXMLNodeList::ValueAsBool() const { return RequireTextNode().ValueAsBool(); }
-void TXMLNodeList::SetValueAsBool(bool value) { TextNode()->SetValueAsBool(value); }
-TDateTime TXMLNodeList::ValueAsDateTime() const { return RequireTextNode().ValueAsDateTime(); }
-void TXMLNodeList::SetValueAsDateTime(TDateTime value) { TextNode()->SetValueAsDateTime(value); }
-double TXMLNodeList::ValueAsFloat() const { return RequireTextNode().ValueAsFloat(); }
-void TXMLNodeList::SetValueAsFloat(double value) { TextNode()->SetValueAsFloat(value); }
-std::int64_t TXMLNodeList::ValueAsInt64() const { return RequireTextNode().ValueAsInt64(); }
-void TXMLNodeList::SetValueAsInt64(std::int64_t value) { TextNode()->SetValueAsInt64(value); }
-int TXMLNodeList::ValueAsInteger() const { return RequireTextNode().ValueAsInteger(); }
-void TXMLNodeList::SetValueAsInteger(int value) { TextNode()->SetValueAsInteger(value); }
+void TXMLNodeList::SetBinaryString(std::string_view bytes) {
+  TextNode()->SetBinaryString(bytes);
+}
+bool TXMLNodeList::ValueAsBool() const {
+  return RequireTextNode().ValueAsBool();
+}
+void TXMLNodeList::SetValueAsBool(bool value) {
+  TextNode()->SetValueAsBool(value);
+}
+TDateTime TXMLNodeList::ValueAsDateTime() const {
+  return RequireTextNode().ValueAsDateTime();
+}
+void TXMLNodeList::SetValueAsDateTime(TDateTime value) {
+  TextNode()->SetValueAsDateTime(value);
+}
+double TXMLNodeList::ValueAsFloat() const {
+  return RequireTextNode().ValueAsFloat();
+}
+void TXMLNodeList::SetValueAsFloat(double value) {
+  TextNode()->SetValueAsFloat(value);
+}
+std::int64_t TXMLNodeList::ValueAsInt64() const {
+  return RequireTextNode().ValueAsInt64();
+}
+void TXMLNodeList::SetValueAsInt64(std::int64_t value) {
+  TextNode()->SetValueAsInt64(value);
+}
+int TXMLNodeList::ValueAsInteger() const {
+  return RequireTextNode().ValueAsInteger();
+}
+void TXMLNodeList::SetValueAsInteger(int value) {
+  TextNode()->SetValueAsInteger(value);
+}
 std::string TXMLNodeList::ValueAsString() const {
   const TXMLNode* node = FindTextNode();
   return node ? node->ValueAsString() : std::string();
 }
-void TXMLNodeList::SetValueAsString(std::string_view value) { TextNode()->SetValueAsString(value); }
+void TXMLNodeList::SetValueAsString(std::string_view value) {
+  TextNode()->SetValueAsString(value);
+}
 std::u16string TXMLNodeList::ValueAsWideString() const {
   const TXMLNode* node = FindTextNode();
   return node ? node->ValueAsWideString() : std::u16string();
@@ -516,7 +590,9 @@ std::string TXMLNodeList::ValueDirect() const {
   const TXMLNode* node = FindTextNode();
   return node ? node->ValueDirect() : std::string();
 }
-void TXMLNodeList::SetValueDirect(std::string_view value) { TextNode()->SetValueDirect(value); }
+void TXMLNodeList::SetValueDirect(std::string_view value) {
+  TextNode()->SetValueDirect(value);
+}
 
 void TXMLNodeList::Encode(TXMLWriter& writer) const {
   for (const auto& item : FItems) item->Encode(writer);
@@ -532,7 +608,17 @@ TXMLNode::TXMLNode(std::string_view name, std::string_view value, bool hasCloseN
   if (!value.empty()) FNodes->TextNode()->SetValueDirect(value);
 }
 
-TXMLNode::TXMLNode(TXMLNodeKind kind, std::string_view fixedName) : FKind(kind) { FName = fixedName; }
+TXMLNode::TXMLNode(std::string name, std::unique_ptr<TXMLAttributeList> attributes,
+                   std::unique_ptr<TXMLNodeList> nodes, bool hasCloseNode)
+    : FHasCloseNode(hasCloseNode) {
+  FName = std::move(name);
+  SetAttributes(attributes ? std::move(attributes) : std::make_unique<TXMLAttributeList>());
+  SetNodes(nodes ? std::move(nodes) : std::make_unique<TXMLNodeList>());
+}
+
+TXMLNode::TXMLNode(TXMLNodeKind kind, std::string_view fixedName) : FKind(kind) {
+  FName = fixedName;
+}
 
 TXMLNode::~TXMLNode() {
   FNodes.reset();
@@ -544,9 +630,15 @@ TXMLNodeList& TXMLNode::EnsureNodes() {
   return *FNodes;
 }
 
-std::string TXMLNode::BinaryString() const { return FNodes ? FNodes->BinaryString() : std::string(); }
-void TXMLNode::SetBinaryString(std::string_view bytes) { EnsureNodes().SetBinaryString(bytes); }
-int TXMLNode::NodeCount() const { return FNodes ? FNodes->ElementCount() : 0; }
+std::string TXMLNode::BinaryString() const {
+  return FNodes ? FNodes->BinaryString() : std::string();
+}
+void TXMLNode::SetBinaryString(std::string_view bytes) {
+  EnsureNodes().SetBinaryString(bytes);
+}
+int TXMLNode::NodeCount() const {
+  return FNodes ? FNodes->ElementCount() : 0;
+}
 
 namespace {
 
@@ -557,24 +649,54 @@ const TXMLNodeList& ValueList(const TXMLNodeList* nodes) {
 
 }  // namespace
 
-bool TXMLNode::ValueAsBool() const { return ValueList(FNodes.get()).ValueAsBool(); }
-void TXMLNode::SetValueAsBool(bool value) { EnsureNodes().SetValueAsBool(value); }
-TDateTime TXMLNode::ValueAsDateTime() const { return ValueList(FNodes.get()).ValueAsDateTime(); }
-void TXMLNode::SetValueAsDateTime(TDateTime value) { EnsureNodes().SetValueAsDateTime(value); }
-double TXMLNode::ValueAsFloat() const { return ValueList(FNodes.get()).ValueAsFloat(); }
-void TXMLNode::SetValueAsFloat(double value) { EnsureNodes().SetValueAsFloat(value); }
-std::int64_t TXMLNode::ValueAsInt64() const { return ValueList(FNodes.get()).ValueAsInt64(); }
-void TXMLNode::SetValueAsInt64(std::int64_t value) { EnsureNodes().SetValueAsInt64(value); }
-int TXMLNode::ValueAsInteger() const { return ValueList(FNodes.get()).ValueAsInteger(); }
-void TXMLNode::SetValueAsInteger(int value) { EnsureNodes().SetValueAsInteger(value); }
-std::string TXMLNode::ValueAsString() const { return FNodes ? FNodes->ValueAsString() : std::string(); }
-void TXMLNode::SetValueAsString(std::string_view value) { EnsureNodes().SetValueAsString(value); }
+bool TXMLNode::ValueAsBool() const {
+  return ValueList(FNodes.get()).ValueAsBool();
+}
+void TXMLNode::SetValueAsBool(bool value) {
+  EnsureNodes().SetValueAsBool(value);
+}
+TDateTime TXMLNode::ValueAsDateTime() const {
+  return ValueList(FNodes.get()).ValueAsDateTime();
+}
+void TXMLNode::SetValueAsDateTime(TDateTime value) {
+  EnsureNodes().SetValueAsDateTime(value);
+}
+double TXMLNode::ValueAsFloat() const {
+  return ValueList(FNodes.get()).ValueAsFloat();
+}
+void TXMLNode::SetValueAsFloat(double value) {
+  EnsureNodes().SetValueAsFloat(value);
+}
+std::int64_t TXMLNode::ValueAsInt64() const {
+  return ValueList(FNodes.get()).ValueAsInt64();
+}
+void TXMLNode::SetValueAsInt64(std::int64_t value) {
+  EnsureNodes().SetValueAsInt64(value);
+}
+int TXMLNode::ValueAsInteger() const {
+  return ValueList(FNodes.get()).ValueAsInteger();
+}
+void TXMLNode::SetValueAsInteger(int value) {
+  EnsureNodes().SetValueAsInteger(value);
+}
+std::string TXMLNode::ValueAsString() const {
+  return FNodes ? FNodes->ValueAsString() : std::string();
+}
+void TXMLNode::SetValueAsString(std::string_view value) {
+  EnsureNodes().SetValueAsString(value);
+}
 std::u16string TXMLNode::ValueAsWideString() const {
   return FNodes ? FNodes->ValueAsWideString() : std::u16string();
 }
-void TXMLNode::SetValueAsWideString(std::u16string_view value) { EnsureNodes().SetValueAsWideString(value); }
-std::string TXMLNode::ValueDirect() const { return FNodes ? FNodes->ValueDirect() : std::string(); }
-void TXMLNode::SetValueDirect(std::string_view value) { EnsureNodes().SetValueDirect(value); }
+void TXMLNode::SetValueAsWideString(std::u16string_view value) {
+  EnsureNodes().SetValueAsWideString(value);
+}
+std::string TXMLNode::ValueDirect() const {
+  return FNodes ? FNodes->ValueDirect() : std::string();
+}
+void TXMLNode::SetValueDirect(std::string_view value) {
+  EnsureNodes().SetValueDirect(value);
+}
 
 int TXMLNode::ValueAsIntegerDef(int defaultValue) const {
   int value = defaultValue;
@@ -607,7 +729,8 @@ TDateTime TXMLNode::ValueAsDateTimeDef(TDateTime defaultValue) const {
 void TXMLNode::SetAttributes(std::unique_ptr<TXMLAttributeList> attributes) {
   FAttributes = std::move(attributes);
   if (FAttributes)
-    for (int index = 0; index < FAttributes->Count(); ++index) FAttributes->Items(index)->SetParent(this);
+    for (int index = 0; index < FAttributes->Count(); ++index)
+      FAttributes->Items(index)->SetParent(this);
 }
 
 void TXMLNode::SetNodes(std::unique_ptr<TXMLNodeList> nodes) {
@@ -616,9 +739,15 @@ void TXMLNode::SetNodes(std::unique_ptr<TXMLNodeList> nodes) {
     for (int index = 0; index < FNodes->Count(); ++index) FNodes->Items(index)->SetParent(this);
 }
 
-int TXMLNode::AttributesCount() const { return FAttributes ? FAttributes->Count() : 0; }
-int TXMLNode::DOMNodeCount() const { return FNodes ? FNodes->Count() : 0; }
-int TXMLNode::IndexOfNode(const TXMLNode* node) const { return FNodes ? FNodes->IndexOfNode(node) : -1; }
+int TXMLNode::AttributesCount() const {
+  return FAttributes ? FAttributes->Count() : 0;
+}
+int TXMLNode::DOMNodeCount() const {
+  return FNodes ? FNodes->Count() : 0;
+}
+int TXMLNode::IndexOfNode(const TXMLNode* node) const {
+  return FNodes ? FNodes->IndexOfNode(node) : -1;
+}
 
 std::unique_ptr<TXMLNode> TXMLNode::ExtractNode(int index) {
   if (!FNodes) IndexError(index);
@@ -634,9 +763,15 @@ int TXMLNode::AddNode(std::unique_ptr<TXMLNode> node) {
   return EnsureNodes().Add(std::move(node));
 }
 
-int TXMLNode::AddTextNode(std::string_view text) { return AddNode(std::make_unique<TXMLTextNode>(text)); }
-int TXMLNode::AddCommentNode(std::string_view text) { return AddNode(std::make_unique<TXMLCommentNode>(text)); }
-int TXMLNode::AddCDATANode(std::string_view text) { return AddNode(std::make_unique<TXMLCDATANode>(text)); }
+int TXMLNode::AddTextNode(std::string_view text) {
+  return AddNode(std::make_unique<TXMLTextNode>(std::string(text)));
+}
+int TXMLNode::AddCommentNode(std::string_view text) {
+  return AddNode(std::make_unique<TXMLCommentNode>(text));
+}
+int TXMLNode::AddCDATANode(std::string_view text) {
+  return AddNode(std::make_unique<TXMLCDATANode>(text));
+}
 
 TXMLNode* TXMLNode::NodeNew(std::string_view name) {
   auto node = std::make_unique<TXMLNode>(name);
@@ -659,13 +794,17 @@ TXMLNode* TXMLNode::NodeInsert(int index, std::string_view name) {
   return added;
 }
 
-int TXMLNode::NodeRemove(const TXMLNode* node) { return FNodes ? FNodes->Remove(node) : -1; }
+int TXMLNode::NodeRemove(const TXMLNode* node) {
+  return FNodes ? FNodes->Remove(node) : -1;
+}
 
 void TXMLNode::AttributeAdd(std::string_view name, std::string_view value) {
   AttributeAddDirect(name, XMLEscape(value));
 }
 
-void TXMLNode::AttributeAdd(std::string_view name, int value) { AttributeAddDirect(name, IntToStr(value)); }
+void TXMLNode::AttributeAdd(std::string_view name, int value) {
+  AttributeAddDirect(name, IntToStr(value));
+}
 
 void TXMLNode::AttributeAdd(std::string_view name, std::int64_t value) {
   AttributeAddDirect(name, IntToStr(value));
@@ -736,7 +875,8 @@ TXMLNode* TXMLNode::NodeByAttribute(std::string_view attributeName, std::string_
     TXMLNode* child = FNodes->GetElement(index);
     if (child->GetAttributeByName(attributeName) == attributeValue) return child;
     if (recurse)
-      if (TXMLNode* found = child->NodeByAttribute(attributeName, attributeValue, true)) return found;
+      if (TXMLNode* found = child->NodeByAttribute(attributeName, attributeValue, true))
+        return found;
   }
   return nullptr;
 }
@@ -751,7 +891,8 @@ TXMLNode* TXMLNode::NodeByAttributeValue(std::string_view nodeName, std::string_
       if (attribute != nullptr && attribute->ValueAsString() == attributeValue) return child;
     }
     if (recurse)
-      if (TXMLNode* found = child->NodeByAttributeValue(nodeName, attributeName, attributeValue, true))
+      if (TXMLNode* found =
+              child->NodeByAttributeValue(nodeName, attributeName, attributeValue, true))
         return found;
   }
   return nullptr;
@@ -759,11 +900,13 @@ TXMLNode* TXMLNode::NodeByAttributeValue(std::string_view nodeName, std::string_
 
 TXMLNode* TXMLNode::SearchNodeRecursively(std::string_view nodeName, std::string_view attribute,
                                           std::string_view attributeValue) const {
-  if (FName == nodeName && HasAttribute(attribute) && GetAttributeByName(attribute) == attributeValue)
+  if (FName == nodeName && HasAttribute(attribute) &&
+      GetAttributeByName(attribute) == attributeValue)
     return const_cast<TXMLNode*>(this);
   if (!FNodes) return nullptr;
   for (int index = 0; index < FNodes->ElementCount(); ++index)
-    if (TXMLNode* found = FNodes->GetElement(index)->SearchNodeRecursively(nodeName, attribute, attributeValue))
+    if (TXMLNode* found =
+            FNodes->GetElement(index)->SearchNodeRecursively(nodeName, attribute, attributeValue))
       return found;
   return nullptr;
 }
@@ -844,12 +987,18 @@ void TXMLNode::SetinnerHTML(std::string_view text) {
 void TXMLNode::WriteString(std::string_view name, std::string_view value) {
   NodeFindOrCreate(name)->SetValueAsString(value);
 }
-void TXMLNode::WriteInteger(std::string_view name, int value) { NodeFindOrCreate(name)->SetValueAsInteger(value); }
+void TXMLNode::WriteInteger(std::string_view name, int value) {
+  NodeFindOrCreate(name)->SetValueAsInteger(value);
+}
 void TXMLNode::WriteInt64(std::string_view name, std::int64_t value) {
   NodeFindOrCreate(name)->SetValueAsInt64(value);
 }
-void TXMLNode::WriteFloat(std::string_view name, double value) { NodeFindOrCreate(name)->SetValueAsFloat(value); }
-void TXMLNode::WriteBool(std::string_view name, bool value) { NodeFindOrCreate(name)->SetValueAsBool(value); }
+void TXMLNode::WriteFloat(std::string_view name, double value) {
+  NodeFindOrCreate(name)->SetValueAsFloat(value);
+}
+void TXMLNode::WriteBool(std::string_view name, bool value) {
+  NodeFindOrCreate(name)->SetValueAsBool(value);
+}
 
 void TXMLNode::Encode(TXMLWriter& writer) const {
   writer.AddChar('<');
@@ -869,8 +1018,8 @@ void TXMLNode::Encode(TXMLWriter& writer) const {
 // ---- Text, CDATA and comment nodes --------------------------------------------------------------
 
 TXMLStoredTextNode::TXMLStoredTextNode(TXMLNodeKind kind, std::string_view fixedName,
-                                       std::string_view valueDirect)
-    : TXMLNonElementNode(kind, fixedName), FValueDirect(valueDirect) {}
+                                       std::string valueDirect)
+    : TXMLNonElementNode(kind, fixedName), FValueDirect(std::move(valueDirect)) {}
 
 std::string TXMLStoredTextNode::BinaryString() const {
   return Base64DecodeAnsi(StripControlChars(FValueDirect));
@@ -930,9 +1079,15 @@ void TXMLStoredTextNode::SetValueAsInteger(int value) {
   FValueDirect = IntToStr(value);
 }
 
-std::string TXMLStoredTextNode::ValueAsString() const { return XMLUnescape(FValueDirect); }
-void TXMLStoredTextNode::SetValueAsString(std::string_view value) { FValueDirect = XMLEscape(value); }
-std::u16string TXMLStoredTextNode::ValueAsWideString() const { return Utf8ToUtf16(ValueAsString()); }
+std::string TXMLStoredTextNode::ValueAsString() const {
+  return XMLUnescape(FValueDirect);
+}
+void TXMLStoredTextNode::SetValueAsString(std::string_view value) {
+  FValueDirect = XMLEscape(value);
+}
+std::u16string TXMLStoredTextNode::ValueAsWideString() const {
+  return Utf8ToUtf16(ValueAsString());
+}
 void TXMLStoredTextNode::SetValueAsWideString(std::u16string_view value) {
   SetValueAsString(Utf16ToUtf8(value));
 }
@@ -949,23 +1104,38 @@ void TXMLStoredTextNode::BufferWrite(const void* data, std::int64_t length) {
   FValueDirect = Base64EncodeBlock(data, length);
 }
 
-TXMLTextNode::TXMLTextNode(std::string_view valueDirect)
-    : TXMLStoredTextNode(TXMLNodeKind::Text, "#text", valueDirect) {}
+TXMLTextNode::TXMLTextNode(std::string valueDirect)
+    : TXMLStoredTextNode(TXMLNodeKind::Text, "#text", std::move(valueDirect)) {}
 
-void TXMLTextNode::SetName(std::string_view) { FName = "#text"; }
+void TXMLTextNode::SetName(std::string_view) {
+  FName = "#text";
+}
 
-void TXMLTextNode::Encode(TXMLWriter& writer) const { writer.AddValue(FValueDirect); }
+void TXMLTextNode::Encode(TXMLWriter& writer) const {
+  writer.AddValue(FValueDirect);
+}
 
-TXMLCDATANode::TXMLCDATANode(std::string_view text) : TXMLTextNode(TXMLNodeKind::CDATA, "#cdata", text) {}
+TXMLCDATANode::TXMLCDATANode(std::string_view text)
+    : TXMLTextNode(TXMLNodeKind::CDATA, "#cdata", std::string(text)) {}
 
-void TXMLCDATANode::SetName(std::string_view) { FName = "#cdata"; }
+void TXMLCDATANode::SetName(std::string_view) {
+  FName = "#cdata";
+}
 
-std::u16string TXMLCDATANode::ValueAsWideString() const { return Utf8ToUtf16(FValueDirect); }
+std::u16string TXMLCDATANode::ValueAsWideString() const {
+  return Utf8ToUtf16(FValueDirect);
+}
 
-void TXMLCDATANode::SetValueAsWideString(std::u16string_view value) { FValueDirect = Utf16ToUtf8(value); }
+void TXMLCDATANode::SetValueAsWideString(std::u16string_view value) {
+  FValueDirect = Utf16ToUtf8(value);
+}
 
-void TXMLCDATANode::CheckTypedRead() const { throw EXMLNotSupported(kNotSupported); }
-void TXMLCDATANode::CheckTypedWrite() const { throw EXMLNotSupported(kNotSupported); }
+void TXMLCDATANode::CheckTypedRead() const {
+  throw EXMLNotSupported(kNotSupported);
+}
+void TXMLCDATANode::CheckTypedWrite() const {
+  throw EXMLNotSupported(kNotSupported);
+}
 
 void TXMLCDATANode::Encode(TXMLWriter& writer) const {
   writer.AddString("<![CDATA[");
@@ -974,11 +1144,15 @@ void TXMLCDATANode::Encode(TXMLWriter& writer) const {
 }
 
 TXMLCommentNode::TXMLCommentNode(std::string_view text)
-    : TXMLStoredTextNode(TXMLNodeKind::Comment, "#comment", text) {}
+    : TXMLStoredTextNode(TXMLNodeKind::Comment, "#comment", std::string(text)) {}
 
-void TXMLCommentNode::SetName(std::string_view) { FName = "#comment"; }
+void TXMLCommentNode::SetName(std::string_view) {
+  FName = "#comment";
+}
 
-void TXMLCommentNode::CheckTypedRead() const { throw EXMLNotSupported(kNotSupported); }
+void TXMLCommentNode::CheckTypedRead() const {
+  throw EXMLNotSupported(kNotSupported);
+}
 
 void TXMLCommentNode::Encode(TXMLWriter& writer) const {
   writer.AddString("<!--");
@@ -992,7 +1166,9 @@ TXMLDoc::TXMLDoc() : FAttributes(std::make_unique<TXMLAttributeList>()) {
   FAttributes->SetValueByName("version", "1.0");
 }
 
-TXMLDoc::TXMLDoc(std::string_view rootName) : TXMLDoc() { Root()->SetName(rootName); }
+TXMLDoc::TXMLDoc(std::string_view rootName) : TXMLDoc() {
+  Root()->SetName(rootName);
+}
 
 TXMLDoc::~TXMLDoc() {
   FAttributes.reset();
@@ -1001,13 +1177,23 @@ TXMLDoc::~TXMLDoc() {
   FCOMMENTS2.reset();
 }
 
-void TXMLDoc::SetName(std::string_view) { FName = "#doc"; }
+void TXMLDoc::SetName(std::string_view) {
+  FName = "#doc";
+}
 
-void TXMLDoc::Clear() { FRoot.reset(); }
+void TXMLDoc::Clear() {
+  FRoot.reset();
+}
 
-void TXMLDoc::SetAttributes(std::unique_ptr<TXMLAttributeList> attributes) { FAttributes = std::move(attributes); }
-void TXMLDoc::SetCOMMENTS1(std::unique_ptr<TXMLNodeList> nodes) { FCOMMENTS1 = std::move(nodes); }
-void TXMLDoc::SetCOMMENTS2(std::unique_ptr<TXMLNodeList> nodes) { FCOMMENTS2 = std::move(nodes); }
+void TXMLDoc::SetAttributes(std::unique_ptr<TXMLAttributeList> attributes) {
+  FAttributes = std::move(attributes);
+}
+void TXMLDoc::SetCOMMENTS1(std::unique_ptr<TXMLNodeList> nodes) {
+  FCOMMENTS1 = std::move(nodes);
+}
+void TXMLDoc::SetCOMMENTS2(std::unique_ptr<TXMLNodeList> nodes) {
+  FCOMMENTS2 = std::move(nodes);
+}
 
 std::string TXMLDoc::EncodingString() const {
   return FAttributes ? FAttributes->GetValueByName("encoding") : std::string();
@@ -1030,7 +1216,9 @@ TXMLNode* TXMLDoc::Root() {
   return FRoot.get();
 }
 
-void TXMLDoc::SetRoot(std::unique_ptr<TXMLNode> root) { FRoot = std::move(root); }
+void TXMLDoc::SetRoot(std::unique_ptr<TXMLNode> root) {
+  FRoot = std::move(root);
+}
 
 void TXMLDoc::Encode(TXMLWriter& writer) const {
   writer.SetIndentSize(FIndentSize);
@@ -1060,13 +1248,16 @@ void TXMLDoc::Encode(TXMLWriter& writer) const {
   if (FCOMMENTS2) FCOMMENTS2->Encode(writer);
 }
 
-std::string TXMLDoc::WriteToString() const { return EncodeString(FXMLFormat); }
+std::string TXMLDoc::WriteToString() const {
+  return EncodeString(FXMLFormat);
+}
 
 void TXMLDoc::SaveToFile(const std::string& fileName) const {
   TAtomicFileWriter file(fileName);
   {
     TS_BufferStream buffered(file);
-    TXMLStreamWriter writer(buffered, FXMLFormat, TXMLStreamWriter::EncodingForDeclaration(EncodingString()));
+    TXMLStreamWriter writer(buffered, FXMLFormat,
+                            TXMLStreamWriter::EncodingForDeclaration(EncodingString()));
     Encode(writer);
     if (!buffered.FlushBuffer()) throw EWriteError("Stream write error");
   }
@@ -1074,7 +1265,8 @@ void TXMLDoc::SaveToFile(const std::string& fileName) const {
 }
 
 void TXMLDoc::SaveToStream(TStream& stream) const {
-  TXMLStreamWriter writer(stream, FXMLFormat, TXMLStreamWriter::EncodingForDeclaration(EncodingString()));
+  TXMLStreamWriter writer(stream, FXMLFormat,
+                          TXMLStreamWriter::EncodingForDeclaration(EncodingString()));
   Encode(writer);
 }
 

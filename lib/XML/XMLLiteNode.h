@@ -20,6 +20,10 @@ class TXMLNode : public TXMLObj {
  public:
   // A non-empty `value` becomes the stored text of a text child.
   explicit TXMLNode(std::string_view name, std::string_view value = {}, bool hasCloseNode = false);
+  // An element taking over lists made elsewhere (as the parser makes them), their entries' Parent
+  // set here; a missing list is made empty.
+  TXMLNode(std::string name, std::unique_ptr<TXMLAttributeList> attributes,
+           std::unique_ptr<TXMLNodeList> nodes, bool hasCloseNode);
   // Frees the children, then the attributes.
   ~TXMLNode() override;
 
@@ -112,7 +116,8 @@ class TXMLNode : public TXMLObj {
                                   std::string_view attributeValue) const;
   // This node or an element descendant whose "id" ("" when absent) equals `id`.
   bool ElementByID(std::string_view id, TXMLNode*& node) const;
-  void NodeListByTagName(std::string_view tagName, std::vector<TXMLNode*>& list, bool recursive) const;
+  void NodeListByTagName(std::string_view tagName, std::vector<TXMLNode*>& list,
+                         bool recursive) const;
   void NodeListByAttribute(std::string_view attributeName, std::vector<TXMLNode*>& list,
                            bool recursive) const;
 
@@ -188,7 +193,7 @@ class TXMLStoredTextNode : public TXMLNonElementNode {
   void BufferWrite(const void* data, std::int64_t length);
 
  protected:
-  TXMLStoredTextNode(TXMLNodeKind kind, std::string_view fixedName, std::string_view valueDirect);
+  TXMLStoredTextNode(TXMLNodeKind kind, std::string_view fixedName, std::string valueDirect);
   // Raises EXMLNotSupported "Not Supported" for the kinds whose typed values are refused.
   virtual void CheckTypedRead() const {}
   virtual void CheckTypedWrite() const {}
@@ -199,7 +204,7 @@ class TXMLStoredTextNode : public TXMLNonElementNode {
 // Text, stored escaped.
 class TXMLTextNode : public TXMLStoredTextNode {
  public:
-  explicit TXMLTextNode(std::string_view valueDirect);
+  explicit TXMLTextNode(std::string valueDirect);
   void SetName(std::string_view name) override;
   void Encode(TXMLWriter& writer) const override;
 

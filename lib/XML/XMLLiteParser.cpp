@@ -27,7 +27,8 @@ constexpr const char* kYaccResource = "XMLLITEYACC";
 constexpr const char* kYaccClass = "xmlliteYaccClass";
 constexpr std::size_t kBufferLength = 32768;
 constexpr std::size_t kBufferIncrement = 32768;
-constexpr std::string_view kParseErrorFormat = "XML error at line: %d offset: %d token: %s state: %d msg: %s";
+constexpr std::string_view kParseErrorFormat =
+    "XML error at line: %d offset: %d token: %s state: %d msg: %s";
 constexpr const char* kParseErrorInExpression = "Parse error in expression";
 constexpr std::string_view kNameMismatch = "XMLLite: open/close element name mismatch (%s, %s)";
 // Elements nest about one parse-stack entry per level (two with text between the start tags).
@@ -145,15 +146,14 @@ class xmlliteYaccClass : public SSYacc {
         break;
       case prElementWithContent:
         CheckNames(el(0).Val, el(2).Val);
-        result.Node = NewElement(el(0), true);
-        result.Node->SetNodes(std::move(el(1).Nodes));
+        result.Node = NewElement(el(0), std::move(el(1).Nodes), true);
         break;
       case prElementEmptyTag:
-        result.Node = NewElement(el(0), false);
+        result.Node = NewElement(el(0), nullptr, false);
         break;
       case prElementNoContent:
         CheckNames(el(0).Val, el(1).Val);
-        result.Node = NewElement(el(0), true);
+        result.Node = NewElement(el(0), nullptr, true);
         break;
       case prStartTag:
       case prEmptyTag:
@@ -193,7 +193,7 @@ class xmlliteYaccClass : public SSYacc {
         break;
       case prLocalName:
       case prNamePrefix:
-        result.Val = LexemeText(0);
+        result.Val = el(0).Lexeme()->Text();  // names are ASCII
         break;
       case prAttributesOpt:
         result.Attributes = std::move(el(0).Attributes);
@@ -210,11 +210,12 @@ class xmlliteYaccClass : public SSYacc {
         result.Attribute = std::make_unique<TXMLAttribute>(el(0).Val, el(2).Val);
         result.Attribute->SetDocument(FDoc);
         break;
-      case prAttributeValue: {
-        const std::string quoted = LexemeText(0);
-        result.Val = quoted.substr(1, quoted.size() - 2);
+      case prAttributeValue:
+        // Without the quotes, which are ASCII, so the decoding is the same.
+        result.Val = LexemeText(0);
+        result.Val.pop_back();
+        result.Val.erase(0, 1);
         break;
-      }
       case prPrologFull:
       case prPrologPIs:
         result.Attributes = std::move(el(1).Attributes);
@@ -253,11 +254,13 @@ class xmlliteYaccClass : public SSYacc {
         break;
       case prComment: {
         std::string text = LexemeText(1);
-        if (FPreserveWhitespace || !IsBlank(text)) result.Node = std::make_unique<TXMLCommentNode>(text);
+        if (FPreserveWhitespace || !IsBlank(text))
+          result.Node = std::make_unique<TXMLCommentNode>(text);
         break;
       }
       case prCommentEmpty:
-        if (FPreserveWhitespace) result.Node = std::make_unique<TXMLCommentNode>(std::string_view());
+        if (FPreserveWhitespace)
+          result.Node = std::make_unique<TXMLCommentNode>(std::string_view());
         break;
       case prCDATA:
         result.Node = std::make_unique<TXMLCDATANode>(LexemeText(1));
@@ -272,7 +275,9 @@ class xmlliteYaccClass : public SSYacc {
   }
 
  private:
-  TMyStackElement& el(int index) const { return static_cast<TMyStackElement&>(*ElementFromProduction(index)); }
+  TMyStackElement& el(int index) const {
+    return static_cast<TMyStackElement&>(*ElementFromProduction(index));
+  }
   // A token's text as UTF-8 (bytes that are not UTF-8 read as Windows-1252).
   std::string LexemeText(int index) const { return el(index).Lexeme()->GetValue(); }
 
@@ -286,20 +291,22 @@ class xmlliteYaccClass : public SSYacc {
     if (startName != endName) throw EXMLParseError(Format(kNameMismatch, {startName, endName}));
   }
 
-  std::unique_ptr<TXMLNode> NewElement(TMyStackElement& tag, bool hasCloseNode) {
-    auto node = std::make_unique<TXMLNode>(tag.Val, std::string_view(), hasCloseNode);
+  std::unique_ptr<TXMLNode> NewElement(TMyStackElement& tag, std::unique_ptr<TXMLNodeList> content,
+                                       bool hasCloseNode) {
+    auto node = std::make_unique<TXMLNode>(std::move(tag.Val), std::move(tag.Attributes),
+                                           std::move(content), hasCloseNode);
     node->SetDocument(FDoc);
-    if (tag.Attributes) node->SetAttributes(std::move(tag.Attributes));
     return node;
   }
 
   // Text between tags: kept whole with PreserveWhitespace; otherwise none when it is all blank,
   // else without its leading TAB, LF, CR and blanks (trailing ones stay).
   std::unique_ptr<TXMLNode> TextFromMarkup(std::string text) const {
-    if (FPreserveWhitespace) return std::make_unique<TXMLTextNode>(text);
-    if (IsBlank(text)) return nullptr;
-    const std::size_t first = text.find_first_not_of("\t\n\r ");
-    return std::make_unique<TXMLTextNode>(std::string_view(text).substr(first));
+    if (!FPreserveWhitespace) {
+      if (IsBlank(text)) return nullptr;
+      text.erase(0, text.find_first_not_of("\t\n\r "));
+    }
+    return std::make_unique<TXMLTextNode>(std::move(text));
   }
 
   void EventError(const SSLexLexeme& lexeme) {

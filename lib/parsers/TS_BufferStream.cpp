@@ -17,7 +17,9 @@ constexpr const char* kSeekError = "S_SeekError";
 
 }  // namespace
 
-std::uint32_t TS_BufferStream::DefaultBufferSize() { return gDefaultBufferSize.load(); }
+std::uint32_t TS_BufferStream::DefaultBufferSize() {
+  return gDefaultBufferSize.load();
+}
 
 void TS_BufferStream::SetDefaultBufferSize(std::uint32_t size) {
   gDefaultBufferSize.store(std::max<std::uint32_t>(size, 1));

@@ -33,7 +33,9 @@ TS_TextStream::~TS_TextStream() {
   ReleaseStream();
 }
 
-void TS_TextStream::ReleaseStream() { fOwnedStream.reset(); }
+void TS_TextStream::ReleaseStream() {
+  fOwnedStream.reset();
+}
 
 std::string TS_TextStream::GetToken(std::string_view delimiters) {
   FStringBuffer.clear();
@@ -101,7 +103,9 @@ TS_TextStream& TS_TextStream::PutWideChar(char16_t unit) {
   return *this;
 }
 
-TS_TextStream& TS_TextStream::PutInteger(std::int64_t value) { return PutString(IntToStr(value)); }
+TS_TextStream& TS_TextStream::PutInteger(std::int64_t value) {
+  return PutString(IntToStr(value));
+}
 
 TS_TextStream& TS_TextStream::PutFloat(double value) {
   return PutString(FloatToStr(value, FormatSettings()));
@@ -121,9 +125,15 @@ TS_TextStream& TS_TextStream::PutPChar(const char* text) {
   return text ? PutString(std::string_view(text, std::strlen(text))) : *this;
 }
 
-TS_TextStream& TS_TextStream::PutSpace() { return PutChar(' '); }
-TS_TextStream& TS_TextStream::PutTab() { return PutChar('\t'); }
-TS_TextStream& TS_TextStream::PutEndOfLine() { return PutString(kEndOfLine); }
+TS_TextStream& TS_TextStream::PutSpace() {
+  return PutChar(' ');
+}
+TS_TextStream& TS_TextStream::PutTab() {
+  return PutChar('\t');
+}
+TS_TextStream& TS_TextStream::PutEndOfLine() {
+  return PutString(kEndOfLine);
+}
 
 TS_TextStream& TS_TextStream::WriteArgs(const TArgs& args) {
   for (std::size_t index = 0; index < args.size(); ++index) {

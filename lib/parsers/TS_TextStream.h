@@ -17,7 +17,8 @@ class TS_TextStream : public TS_BufferStream {
   // Wraps `stream`, which stays the caller's.
   explicit TS_TextStream(TStream& stream);
   // Opens the file as a TFileStream with `mode` (fmCreate, fmOpenRead, ...) and owns it.
-  static std::unique_ptr<TS_TextStream> CreateFromFile(const std::string& fileName, std::uint16_t mode);
+  static std::unique_ptr<TS_TextStream> CreateFromFile(const std::string& fileName,
+                                                       std::uint16_t mode);
   // Writes out pending bytes, then frees the wrapped stream when it is owned.
   ~TS_TextStream() override;
 

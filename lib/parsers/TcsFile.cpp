@@ -108,10 +108,13 @@ void TcsFile::ReplaceLines(TStringList lines) {
 
 // ---- Navigation ---------------------------------------------------------------------------------
 
-int TcsFile::Count() const { return std::max(0, FParseList.Count() - HeaderLines()); }
+int TcsFile::Count() const {
+  return std::max(0, FParseList.Count() - HeaderLines());
+}
 
 int TcsFile::LineOfRow(int row) const {
-  if (row < 0 || row >= Count()) throw EListError("List index out of bounds (" + std::to_string(row) + ")");
+  if (row < 0 || row >= Count())
+    throw EListError("List index out of bounds (" + std::to_string(row) + ")");
   return row + HeaderLines();
 }
 
@@ -126,9 +129,13 @@ void TcsFile::MoveTo(int index) {
     ParseCSVLine(FParseList[index + HeaderLines()], FRecord.asStrings(), FSeparator, FQuoteChar);
 }
 
-void TcsFile::First() { SetItemIndex(0); }
+void TcsFile::First() {
+  SetItemIndex(0);
+}
 
-void TcsFile::Last() { SetItemIndex(FParseList.Count()); }
+void TcsFile::Last() {
+  SetItemIndex(FParseList.Count());
+}
 
 bool TcsFile::Next() {
   const int former = FItemIndex;
@@ -144,7 +151,9 @@ bool TcsFile::Prior() {
 
 // ---- Fields -------------------------------------------------------------------------------------
 
-std::string TcsFile::GetFieldValue(int index) const { return FRecord.GetStrings(index); }
+std::string TcsFile::GetFieldValue(int index) const {
+  return FRecord.GetStrings(index);
+}
 
 void TcsFile::SetFieldValue(int index, std::string_view value) {
   const int line = LineOfRow(FItemIndex);
@@ -202,7 +211,9 @@ int TcsFile::GetMaxFieldLength(int index) {
 
 void TcsFile::StoreRow(int lineIndex, bool insert) {
   TStringList row;
-  const int fieldCount = FFieldsOnFirstLine ? FFieldList.Count() : Count() == 0 ? 0 : FRecord.Count();
+  const int fieldCount = FFieldsOnFirstLine ? FFieldList.Count()
+                         : Count() == 0     ? 0
+                                            : FRecord.Count();
   for (int field = 0; field < fieldCount; ++field) row.Add("");
   const std::string line = WriteCSVLine(row, FSeparator, FQuoteChar, false);
   if (insert)
@@ -238,7 +249,8 @@ void TcsFile::Clear() {
 }
 
 std::string TcsFile::GetCurrentRow() const {
-  return FItemIndex >= 0 && FItemIndex < Count() ? FParseList[FItemIndex + HeaderLines()] : std::string();
+  return FItemIndex >= 0 && FItemIndex < Count() ? FParseList[FItemIndex + HeaderLines()]
+                                                 : std::string();
 }
 
 std::string TcsFile::GetHeaderRow() const {
@@ -271,7 +283,8 @@ void TcsFile::SaveToFile(const std::string& fileName, TTextEncoding encoding) co
 
 // ---- Line codecs --------------------------------------------------------------------------------
 
-void TcsFile::ParseCSVLine(std::string_view line, TStringList& fields, char separator, char quoteChar) {
+void TcsFile::ParseCSVLine(std::string_view line, TStringList& fields, char separator,
+                           char quoteChar) {
   enum { Start, Plain, Quoted, AfterQuote } state = Start;
   std::string field;
   const std::size_t size = line.size();

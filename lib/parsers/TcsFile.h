@@ -68,7 +68,9 @@ class TcsFile {
   void SaveToFile(const std::string& fileName, TTextEncoding encoding = teUTF8) const;
 
   bool CaseSensitiveFieldNames() const { return FFieldList.CaseSensitive(); }
-  void SetCaseSensitiveFieldNames(bool caseSensitive) { FFieldList.SetCaseSensitive(caseSensitive); }
+  void SetCaseSensitiveFieldNames(bool caseSensitive) {
+    FFieldList.SetCaseSensitive(caseSensitive);
+  }
   const TStringList& FieldList() const { return FFieldList; }
   void SetFieldList(const TStringList& names);
   char QuoteChar() const { return FQuoteChar; }
@@ -80,7 +82,8 @@ class TcsFile {
 
   // Appends the fields of one line to `fields`. A field ends only at a separator outside quotes
   // or at the end of the line; a line ending inside quotes adds no last field.
-  static void ParseCSVLine(std::string_view line, TStringList& fields, char separator, char quoteChar);
+  static void ParseCSVLine(std::string_view line, TStringList& fields, char separator,
+                           char quoteChar);
   // Quotes a field holding the separator, the quote character, CR or LF (quotes doubled). With
   // `saveBlankRowsWhenEmptyData`, a row of empty fields gives "".
   static std::string WriteCSVLine(const TStringList& fields, char separator, char quoteChar,

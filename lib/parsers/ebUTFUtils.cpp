@@ -12,7 +12,9 @@ constexpr std::string_view kUTFDecodeFailed = "UTF decode failed : %s";
   throw EQDException(kUTFDecodeFailed, {reason});
 }
 
-bool IsContinuation(unsigned char byte) { return byte >= 128 && byte <= 191; }
+bool IsContinuation(unsigned char byte) {
+  return byte >= 128 && byte <= 191;
+}
 
 }  // namespace
 
@@ -42,7 +44,8 @@ std::string UTF8ToSingleByte(std::string_view bytes) {
       ++pos;
     } else if (byte >= 194 && byte <= 223) {
       if (pos + 1 >= bytes.size()) break;
-      const unsigned value = ((byte - 192u) << 6) + (static_cast<unsigned char>(bytes[pos + 1]) & 63u);
+      const unsigned value =
+          ((byte - 192u) << 6) + (static_cast<unsigned char>(bytes[pos + 1]) & 63u);
       result += value > 255 ? '?' : static_cast<char>(value);
       pos += 2;
     } else if (byte >= 224 && byte <= 239) {
@@ -76,7 +79,8 @@ std::u16string UTF8ToWide(std::string_view bytes) {
       result += static_cast<char16_t>(value);
       pos += 2;
     } else if (byte >= 224 && byte <= 239) {
-      const unsigned value = ((byte & 15u) << 12) + (continuation(pos + 1) << 6) + continuation(pos + 2);
+      const unsigned value =
+          ((byte & 15u) << 12) + (continuation(pos + 1) << 6) + continuation(pos + 2);
       if (value < 2048) DecodeFailed("overlong sequence");
       result += static_cast<char16_t>(value);
       pos += 3;

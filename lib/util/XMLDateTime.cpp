@@ -51,8 +51,7 @@ std::string DateTimeToXMLText(TDateTime value) {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, milliSecond = 0;
   DecodeDateTime(value, year, month, day, hour, minute, second, milliSecond);
   double whole = 0;
-  if (std::modf(value, &whole) == 0)
-    return Format("%.4d-%.2d-%.2d", {year, month, day});
+  if (std::modf(value, &whole) == 0) return Format("%.4d-%.2d-%.2d", {year, month, day});
   return Format("%.4d-%.2d-%.2dT%.2d:%.2d:%.2d.%.3dZ",
                 {year, month, day, hour, minute, second, milliSecond});
 }
@@ -122,7 +121,8 @@ TDateTime XMLDateTimeToDateTime(std::string_view text) {
         second = reader.Digits(2);
         if (reader.Take('.')) {
           if (!reader.DigitNext()) reader.Fail();
-          for (int place = 100; reader.DigitNext(); place /= 10) milliSecond += reader.Digits(1) * place;
+          for (int place = 100; reader.DigitNext(); place /= 10)
+            milliSecond += reader.Digits(1) * place;
         }
       }
     }

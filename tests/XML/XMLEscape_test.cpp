@@ -41,12 +41,12 @@ TEST(XMLEscape, UnescapesReferencesAndKeepsEverythingElse) {
       {"&a", "&a"},
       {"x&", "x&"},
       {"&amp;&apos;&gt;&quot;", "&'>\""},
-      {"&#x41;", ")"},           // no hexadecimal form: "x" skipped, 41 is ")"
+      {"&#x41;", ")"},  // no hexadecimal form: "x" skipped, 41 is ")"
       {"&#233;&#8364;", "\xC3\xA9\xE2\x82\xAC"},
-      {"&#65", "A"},             // the reference may run to the end
+      {"&#65", "A"},                             // the reference may run to the end
       {"&#55357;&#56832;", "\xF0\x9F\x98\x80"},  // a surrogate pair in two references
       {"&#55357;x", "\xEF\xBF\xBDx"},
-      {"&&amp;", "&&amp;"},      // the character after a plain "&" is copied unexamined
+      {"&&amp;", "&&amp;"},  // the character after a plain "&" is copied unexamined
       {std::string("a\0&lt;", 6), std::string("a\0<", 3)},  // goes on past a NUL
       {"&#0;", std::string("\0", 1)},
   };
@@ -58,7 +58,8 @@ TEST(XMLEscape, UnescapesReferencesAndKeepsEverythingElse) {
 
 TEST(XMLEscape, UnescapingTheEscapedFormGivesTheTextBack) {
   std::mt19937 random(17);
-  const std::string alphabet = std::string("&<>\"'#;amp \t\r\n\x01\x1F") + "xyz\xC3\xA9\xE2\x82\xAC";
+  const std::string alphabet =
+      std::string("&<>\"'#;amp \t\r\n\x01\x1F") + "xyz\xC3\xA9\xE2\x82\xAC";
   for (int round = 0; round < 2000; ++round) {
     std::string text;
     const std::size_t length = random() % 24;

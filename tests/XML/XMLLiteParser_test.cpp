@@ -63,19 +63,42 @@ TEST_F(XMLLiteParser, RefusedTextsGiveThePositionedMessage) {
     std::string Message;
   };
   const Case cases[] = {
-      {"<a>t</b>", "XML error at line: 0 offset: 0 token:  state: 9 msg: XMLLite: open/close element name mismatch (a, b)"},
-      {"<a></b>", "XML error at line: 0 offset: 0 token:  state: 9 msg: XMLLite: open/close element name mismatch (a, b)"},
-      {"\xEF\xBB\xBF<!DOCTYPE x><x/>", "XML error at line: 1 offset: 4 token: <!DOCTYPE state: 33 msg: SSYacc0105e: SyncErr failed, no valid token"},
-      {"<a x=v>", "XML error at line: 1 offset: 6 token: v state: 11 msg: SSYacc0105e: SyncErr failed, no valid token"},
-      {"<a x>", "XML error at line: 1 offset: 5 token: > state: 9 msg: SSYacc0105e: SyncErr failed, no valid token"},
-      {"<1a/>", "XML error at line: 0 offset: 0 token:  state: 1 msg: SSLex0105e: Invalid token, Line 1, Offset 2, 1"},
-      {"<a:b:c/>", "XML error at line: 1 offset: 5 token: : state: 6 msg: SSYacc0105e: SyncErr failed, no valid token"},
-      {"<r/><s/>", "XML error at line: 1 offset: 5 token: < state: 41 msg: SSYacc0105e: SyncErr failed, no valid token"},
+      {"<a>t</b>",
+       "XML error at line: 0 offset: 0 token:  state: 9 msg: XMLLite: open/close element name "
+       "mismatch (a, b)"},
+      {"<a></b>",
+       "XML error at line: 0 offset: 0 token:  state: 9 msg: XMLLite: open/close element name "
+       "mismatch (a, b)"},
+      {"\xEF\xBB\xBF<!DOCTYPE x><x/>",
+       "XML error at line: 1 offset: 4 token: <!DOCTYPE state: 33 msg: SSYacc0105e: SyncErr "
+       "failed, no valid token"},
+      {"<a x=v>",
+       "XML error at line: 1 offset: 6 token: v state: 11 msg: SSYacc0105e: SyncErr failed, no "
+       "valid token"},
+      {"<a x>",
+       "XML error at line: 1 offset: 5 token: > state: 9 msg: SSYacc0105e: SyncErr failed, no "
+       "valid token"},
+      {"<1a/>",
+       "XML error at line: 0 offset: 0 token:  state: 1 msg: SSLex0105e: Invalid token, Line 1, "
+       "Offset 2, 1"},
+      {"<a:b:c/>",
+       "XML error at line: 1 offset: 5 token: : state: 6 msg: SSYacc0105e: SyncErr failed, no "
+       "valid token"},
+      {"<r/><s/>",
+       "XML error at line: 1 offset: 5 token: < state: 41 msg: SSYacc0105e: SyncErr failed, no "
+       "valid token"},
       {"", "XML error at line: 1 offset: 1 token:  state: 0 msg: SSYacc0106e: SyncErr failed, eof"},
-      {"<r a='1' a='2'/>", "XML error at line: 0 offset: 0 token:  state: 35 msg: Invalid XML. Duplicate attribute \"a\" found."},
-      {"<r>\n<!-- x</r>", "XML error at line: 2 offset: 11 token:  state: 64 msg: SSYacc0106e: SyncErr failed, eof"},
-      {"<?xml?><!--c--><?pi?><r/>", "XML error at line: 1 offset: 16 token: <? state: 44 msg: SSYacc0105e: SyncErr failed, no valid token"},
-      {"text<r/>", "XML error at line: 1 offset: 1 token: text state: 11 msg: SSYacc0105e: SyncErr failed, no valid token"},
+      {"<r a='1' a='2'/>",
+       "XML error at line: 0 offset: 0 token:  state: 35 msg: Invalid XML. Duplicate attribute "
+       "\"a\" found."},
+      {"<r>\n<!-- x</r>",
+       "XML error at line: 2 offset: 11 token:  state: 64 msg: SSYacc0106e: SyncErr failed, eof"},
+      {"<?xml?><!--c--><?pi?><r/>",
+       "XML error at line: 1 offset: 16 token: <? state: 44 msg: SSYacc0105e: SyncErr failed, no "
+       "valid token"},
+      {"text<r/>",
+       "XML error at line: 1 offset: 1 token: text state: 11 msg: SSYacc0105e: SyncErr failed, no "
+       "valid token"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
@@ -107,7 +130,9 @@ TEST_F(XMLLiteParser, WhitespaceCommentsAndCDATAUnderPreserveWhitespace) {
 }
 
 TEST_F(XMLLiteParser, WhatParsingSetsOnTheDocument) {
-  auto doc = Parse("\xEF\xBB\xBF<?xml version='1.0'?><!--before--><r xmlns='u' a='caf\xC3\xA9'>t<b/></r>\n<!--after-->");
+  auto doc = Parse(
+      "\xEF\xBB\xBF<?xml version='1.0'?><!--before--><r xmlns='u' "
+      "a='caf\xC3\xA9'>t<b/></r>\n<!--after-->");
   EXPECT_TRUE(doc->UTF8Encoded());
   EXPECT_EQ(doc->COMMENTS1()->Count(), 1);
   EXPECT_EQ(doc->COMMENTS2()->Count(), 1);
@@ -136,7 +161,8 @@ TEST_F(XMLLiteParser, WhatParsingSetsOnTheDocument) {
 TEST_F(XMLLiteParser, AFailedParseKeepsRootDeclarationAndComments) {
   auto doc = Parse("<?xml version='1.0' encoding='x'?><!--c--><r><k/></r>");
   const std::string before = doc->WriteToString();
-  for (const char* bad : {"<?xml version='2'?><s><t/></s><u/>", "<s a='1' a='2'/>", "<s>", "<s></t>"}) {
+  for (const char* bad :
+       {"<?xml version='2'?><s><t/></s><u/>", "<s a='1' a='2'/>", "<s>", "<s></t>"}) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(doc->ReadFromString(bad), EXMLParseError);
     EXPECT_EQ(doc->WriteToString(), before);
@@ -149,7 +175,8 @@ TEST_F(XMLLiteParser, AFailedParseKeepsRootDeclarationAndComments) {
 
 TEST_F(XMLLiteParser, ReadsFilesAndStreams) {
   ScopedFolder folder;
-  const std::string fileName = folder.Write("doc.xml", "<?xml version='1.0'?>\r\n<r>\r\n <v>1</v>\r\n</r>\r\n");
+  const std::string fileName =
+      folder.Write("doc.xml", "<?xml version='1.0'?>\r\n<r>\r\n <v>1</v>\r\n</r>\r\n");
   TXMLDoc fromFile;
   fromFile.LoadFromFile(fileName);
   EXPECT_EQ(fromFile.Root()->NodeByName("v")->ValueAsInteger(), 1);
@@ -162,7 +189,8 @@ TEST_F(XMLLiteParser, ReadsFilesAndStreams) {
 
   TXMLDoc missing;
   const std::string absent = folder.File("absent.xml");
-  ExpectRaises<SSException>([&] { missing.LoadFromFile(absent); }, "SSLex0101e: Error opening file, " + absent);
+  ExpectRaises<SSException>([&] { missing.LoadFromFile(absent); },
+                            "SSLex0101e: Error opening file, " + absent);
 }
 
 TEST_F(XMLLiteParser, NestingIsBoundedByTheParseStack) {
@@ -180,7 +208,8 @@ TEST_F(XMLLiteParser, NestingIsBoundedByTheParseStack) {
     refused.ReadFromString(tooDeep);
     ADD_FAILURE() << "parsed";
   } catch (const EXMLParseError& e) {
-    EXPECT_NE(e.Message().find("msg: SSYacc0107e: Parse stack overflow"), std::string::npos) << e.Message();
+    EXPECT_NE(e.Message().find("msg: SSYacc0107e: Parse stack overflow"), std::string::npos)
+        << e.Message();
   }
 }
 

@@ -40,14 +40,16 @@ TEST_F(XMLLiteWriter, DocumentOutputAndBothFormatsAlike) {
   doc.SetDOCTYPE("html");
   doc.Root()->WriteString("v", "1");
   const std::string expected =
-      "<?xml version=\"1.0\"?>\n<?xml-stylesheet href=\"s.xsl\"?>\n<!DOCTYPE html>\n<r><v>1</v></r>";
+      "<?xml version=\"1.0\"?>\n<?xml-stylesheet href=\"s.xsl\"?>\n<!DOCTYPE "
+      "html>\n<r><v>1</v></r>";
   EXPECT_EQ(doc.WriteToString(), expected);
   doc.SetXMLFormat(xfReadable);
   EXPECT_EQ(doc.WriteToString(), expected);
   EXPECT_EQ(doc.EncodeString(xfCompact), expected);
 
   // A document read without a declaration is written with one.
-  EXPECT_EQ(Parse("<!--a--><r/><!--b-->")->WriteToString(), "<?xml version=\"1.0\"?>\n<!--a--><r /><!--b-->");
+  EXPECT_EQ(Parse("<!--a--><r/><!--b-->")->WriteToString(),
+            "<?xml version=\"1.0\"?>\n<!--a--><r /><!--b-->");
 }
 
 TEST_F(XMLLiteWriter, FilesAndStreamsAreWrittenInTheDeclaredEncoding) {
@@ -74,9 +76,9 @@ TEST_F(XMLLiteWriter, FilesAndStreamsAreWrittenInTheDeclaredEncoding) {
     doc.SetEncodingString(c.Encoding);
     doc.Root()->AttributeAdd("a", c.Text);
     doc.Root()->SetValueAsString(c.Text);
-    const std::string declaration = c.Encoding.empty()
-                                        ? "<?xml version=\"1.0\"?>\n"
-                                        : "<?xml version=\"1.0\" encoding=\"" + c.Encoding + "\"?>\n";
+    const std::string declaration =
+        c.Encoding.empty() ? "<?xml version=\"1.0\"?>\n"
+                           : "<?xml version=\"1.0\" encoding=\"" + c.Encoding + "\"?>\n";
     const std::string fileName = folder.File("out.xml");
     doc.SaveToFile(fileName);
     EXPECT_EQ(ReadFileToString(fileName), declaration + c.Bytes);
@@ -99,13 +101,15 @@ TEST_F(XMLLiteWriter, FilesAndStreamsAreWrittenInTheDeclaredEncoding) {
   doc.Root()->AddCommentNode("\xE2\x82\xAC");
   TStringStream stream;
   doc.SaveToStream(stream);
-  EXPECT_EQ(stream.DataString(), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r><!--?--></r>");
+  EXPECT_EQ(stream.DataString(),
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r><!--?--></r>");
 }
 
 TEST_F(XMLLiteWriter, SaveLoadAndCompare) {
   auto doc = Parse(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE x>\n<!--top-->"
-      "<r xmlns:p='u' a='&lt;&quot;'>\n <p:b>caf\xC3\xA9 &amp; t\xC3\xA9</p:b>\n <![CDATA[<x>]]><!-- c --><e/>\n</r>");
+      "<r xmlns:p='u' a='&lt;&quot;'>\n <p:b>caf\xC3\xA9 &amp; t\xC3\xA9</p:b>\n "
+      "<![CDATA[<x>]]><!-- c --><e/>\n</r>");
   ScopedFolder folder;
   const std::string fileName = folder.File("round.xml");
   doc->SaveToFile(fileName);

@@ -74,11 +74,8 @@ TEST_F(XMLLiteModel, TypedValuesConvertTheStoredText) {
     double FloatDef;
   };
   const Case cases[] = {
-      {"12", true, 12, 12},
-      {"true", true, -1, -1},
-      {"no", false, -1, -1},
-      {"2.5", false, -1, 2.5},
-      {"", false, -1, -1},
+      {"12", true, 12, 12},    {"true", true, -1, -1}, {"no", false, -1, -1},
+      {"2.5", false, -1, 2.5}, {"", false, -1, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Stored);
@@ -96,7 +93,8 @@ TEST_F(XMLLiteModel, TypedValuesConvertTheStoredText) {
   EXPECT_EQ(node.ValueDirect(), "2021-03-04T09:05:07.250Z");
   node.SetValueDirect("abc");
   ExpectRaises<EConvertError>([&] { node.ValueAsInteger(); }, "'abc' is not a valid integer value");
-  ExpectRaises<EConvertError>([&] { node.ValueAsDateTime(); }, "XML DateTime conversion error (abc)");
+  ExpectRaises<EConvertError>([&] { node.ValueAsDateTime(); },
+                              "XML DateTime conversion error (abc)");
   node.SetValueAsString("a<b");
   EXPECT_EQ(node.ValueDirect(), "a&lt;b");
   EXPECT_EQ(node.ValueAsWideString(), u"a<b");
@@ -125,8 +123,9 @@ TEST_F(XMLLiteModel, AttributesAndTheirErrors) {
   node.AttributeAdd("f", 2.5);
   node.AttributeAddDirect("d", "&lt;");
   node.AttributeAdd("S", "case differs");
-  EXPECT_EQ(node.WriteToString(),
-            "<n s=\"a&amp;b\" i=\"5\" l=\"1099511627776\" f=\"2.5\" d=\"&lt;\" S=\"case differs\" />");
+  EXPECT_EQ(
+      node.WriteToString(),
+      "<n s=\"a&amp;b\" i=\"5\" l=\"1099511627776\" f=\"2.5\" d=\"&lt;\" S=\"case differs\" />");
   EXPECT_EQ(node.GetAttributeByName("d"), "<");
   EXPECT_EQ(node.Attributes()->Items(0)->Parent(), &node);
   ExpectRaises<EXMLDuplicateAttribute>([&] { node.AttributeAdd("s", "again"); },
@@ -149,8 +148,8 @@ TEST_F(XMLLiteModel, AttributesAndTheirErrors) {
 }
 
 TEST_F(XMLLiteModel, Searches) {
-  auto doc = Parse(
-      "<r id='root'>text<a k='1'><c id='x'/></a><b k=''/><a k='2'><d k='3' n='v'/></a></r>");
+  auto doc =
+      Parse("<r id='root'>text<a k='1'><c id='x'/></a><b k=''/><a k='2'><d k='3' n='v'/></a></r>");
   TXMLNode* r = doc->Root();
   EXPECT_EQ(r->NodeByName("a")->GetAttributeByName("k"), "1");
   EXPECT_EQ(r->NodeByName("c"), nullptr);
@@ -258,7 +257,8 @@ TEST_F(XMLLiteModel, CopiesAndClones) {
 }
 
 TEST_F(XMLLiteModel, NamespaceLookup) {
-  auto doc = Parse("<r xmlns='d' xmlns:p='pp'><p:a x='1' p:y='2' t='xsd:string' xmlns:xsd='xs'><b/></p:a></r>");
+  auto doc = Parse(
+      "<r xmlns='d' xmlns:p='pp'><p:a x='1' p:y='2' t='xsd:string' xmlns:xsd='xs'><b/></p:a></r>");
   TXMLNode* a = doc->Root()->NodeByName("p:a");
   EXPECT_EQ(a->Prefix(), "p");
   EXPECT_EQ(a->LocalName(), "a");
@@ -312,7 +312,8 @@ TEST_F(XMLLiteModel, WriteValuesByName) {
   node.WriteFloat("f", 1.25);
   node.WriteBool("b", true);
   node.WriteInteger("i", 5);
-  EXPECT_EQ(node.WriteToString(), "<cfg><s>a&amp;b</s><i>5</i><l>4</l><f>1.25</f><b>true</b></cfg>");
+  EXPECT_EQ(node.WriteToString(),
+            "<cfg><s>a&amp;b</s><i>5</i><l>4</l><f>1.25</f><b>true</b></cfg>");
 }
 
 }  // namespace

@@ -101,7 +101,8 @@ TEST(TS_BufferStream, SeekFromTheEndCountsBackAndReadingPositionDisturbsNothing)
 TEST(TS_BufferStream, SeekFailures) {
   TStringStream wrapped("abc");
   TS_BufferStream buffered(wrapped);
-  ExpectRaises<EQDException>([&] { buffered.Seek(0, static_cast<TSeekOrigin>(7)); }, "S_InvalidOrigin 7");
+  ExpectRaises<EQDException>([&] { buffered.Seek(0, static_cast<TSeekOrigin>(7)); },
+                             "S_InvalidOrigin 7");
 
   TRefusingStream refusing;
   TS_BufferStream unwritable(refusing);
@@ -194,7 +195,8 @@ TEST(TS_TextStream, PutOperationsChainAndWriteArgsSeparatesWithBlanks) {
     text.WriteLn({});
   }
   EXPECT_EQ(wrapped.DataString(),
-            "1 xy\r\nTrue 2.5 cdé\r\na \t-70.5z\xAC\x20" "3-q\r\n\r\n");
+            "1 xy\r\nTrue 2.5 cdé\r\na \t-70.5z\xAC\x20"
+            "3-q\r\n\r\n");
 }
 
 TEST(TS_TextStream, OwnsTheFileItOpened) {

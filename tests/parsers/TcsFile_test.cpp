@@ -33,8 +33,8 @@ TEST(TcsFile, ParseCSVLine) {
       {",", {"", ""}},
       {"", {}},
       {"'abc", {}},
-      {"'abc'x,d", {}},           // after the stray x everything up to the next quote is dropped
-      {"a'b,c", {"a'b", "c"}},   // a quote inside a plain field is text
+      {"'abc'x,d", {}},         // after the stray x everything up to the next quote is dropped
+      {"a'b,c", {"a'b", "c"}},  // a quote inside a plain field is text
       {" a , b ", {" a ", " b "}},
       {"'',x", {"", "x"}},
       {"'a'", {"a"}},
@@ -95,7 +95,8 @@ TEST(TcsFile, HeaderNavigationAndFieldsByName) {
 
   // Visiting every row the way importers do.
   std::vector<std::string> codes;
-  for (csv.First(); !csv.Eof() && csv.ItemIndex() < csv.Count(); csv.Next()) codes.push_back(csv.GetFieldValue(0));
+  for (csv.First(); !csv.Eof() && csv.ItemIndex() < csv.Count(); csv.Next())
+    codes.push_back(csv.GetFieldValue(0));
   EXPECT_EQ(codes, (std::vector<std::string>{"1", "2"}));
 }
 
@@ -113,8 +114,8 @@ TEST(TcsFile, NavigationKeepsItsQuirks) {
   EXPECT_EQ(plain.ItemIndex(), 2);
   EXPECT_FALSE(plain.Eof());  // Eof is ItemIndex > Count
   plain.First();
-  EXPECT_TRUE(plain.Next());    // 0 -> 1
-  EXPECT_FALSE(plain.Next());   // 1 -> 2: the former index was the last row
+  EXPECT_TRUE(plain.Next());   // 0 -> 1
+  EXPECT_FALSE(plain.Next());  // 1 -> 2: the former index was the last row
   EXPECT_EQ(plain.ItemIndex(), 2);
   EXPECT_TRUE(plain.Prior());
   plain.SetItemIndex(0);
@@ -166,7 +167,8 @@ TEST(TcsFile, MaxFieldLengthCountsCharactersAndKeepsTheCurrentRow) {
 }
 
 TEST(TcsFile, AQuotedLineBreakStaysInItsFieldAndRoundTrips) {
-  const std::string text = "id,note\r\n1,\"line one\r\nline two\"\r\n2,\"a \"\"b\"\"\nc\"\r\n3,plain\r\n";
+  const std::string text =
+      "id,note\r\n1,\"line one\r\nline two\"\r\n2,\"a \"\"b\"\"\nc\"\r\n3,plain\r\n";
   TcsFile csv(true, ',', '"');
   csv.LoadasString(text);
   ASSERT_EQ(csv.Count(), 3);

@@ -17,7 +17,7 @@ TEST(ebUTFUtils, ByteConversions) {
   const Case cases[] = {
       {"", "", ""},
       {"abc", "abc", "abc"},
-      {"\xE9", "\xC3\xA9", ""},                           // a lone lead byte is skipped
+      {"\xE9", "\xC3\xA9", ""},  // a lone lead byte is skipped
       {"\xC3\xA9", "\xC3\x83\xC2\xA9", "\xE9"},
       {"\xE2\x82\xAC", "\xC3\xA2\xC2\x82\xC2\xAC", "?"},  // three bytes give "?"
       {"\xC4\x80", "\xC3\x84\xC2\x80", "?"},              // above 255
