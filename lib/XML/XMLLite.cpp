@@ -505,8 +505,10 @@ int TXMLNodeList::IndexOfNode(const TXMLNode* node) const {
 
 bool TXMLNodeList::HaveContent() const {
   if (!FElements.empty()) return true;
-  return std::any_of(FItems.begin(), FItems.end(),
-                     [](const auto& item) { return !item->ValueDirect().empty(); });
+  // Without elements every item keeps its own stored text; looked at without copying it.
+  return std::any_of(FItems.begin(), FItems.end(), [](const auto& item) {
+    return !static_cast<const TXMLStoredTextNode&>(*item).StoredText().empty();
+  });
 }
 
 TXMLNode* TXMLNodeList::FindTextNode() const {

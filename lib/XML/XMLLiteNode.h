@@ -185,6 +185,7 @@ class TXMLStoredTextNode : public TXMLNonElementNode {
   void SetValueAsWideString(std::u16string_view value) override;
   std::string ValueDirect() const override { return FValueDirect; }
   void SetValueDirect(std::string_view value) override { FValueDirect = value; }
+  const std::string& StoredText() const { return FValueDirect; }
 
   // The stored text as base64: the decoded length, decoding into a buffer of exactly that
   // length, and storing the base64 text of bytes.

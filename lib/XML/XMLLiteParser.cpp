@@ -173,7 +173,9 @@ class xmlliteYaccClass : public SSYacc {
         break;
       case prContentMarkup:
       case prMiscMarkup:
-        result.Node = TextFromMarkup(LexemeText(0));
+        // Blank text is dropped before it is decoded: bytes up to 32 read the same either way.
+        if (FPreserveWhitespace || !IsBlank(el(0).Lexeme()->Text()))
+          result.Node = TextFromMarkup(LexemeText(0));
         break;
       case prContentElement:
       case prContentComment:
@@ -299,13 +301,10 @@ class xmlliteYaccClass : public SSYacc {
     return node;
   }
 
-  // Text between tags: kept whole with PreserveWhitespace; otherwise none when it is all blank,
-  // else without its leading TAB, LF, CR and blanks (trailing ones stay).
+  // Text between tags that is not all blank (the caller drops that): kept whole with
+  // PreserveWhitespace, otherwise without its leading TAB, LF, CR and blanks (trailing ones stay).
   std::unique_ptr<TXMLNode> TextFromMarkup(std::string text) const {
-    if (!FPreserveWhitespace) {
-      if (IsBlank(text)) return nullptr;
-      text.erase(0, text.find_first_not_of("\t\n\r "));
-    }
+    if (!FPreserveWhitespace) text.erase(0, text.find_first_not_of("\t\n\r "));
     return std::make_unique<TXMLTextNode>(std::move(text));
   }
 
