@@ -56,53 +56,12 @@ std::string DateTimeToXMLText(TDateTime value) {
                 {year, month, day, hour, minute, second, milliSecond});
 }
 
-TDateTime XMLTextToDateTime(std::string_view text) {
-  TXMLDateTimeReader reader(text);
-  const int year = reader.Digits(4);
-  int month = 1;
-  int day = 1;
-  if (reader.Take('-')) {
-    month = reader.Digits(2);
-    if (reader.Take('-')) day = reader.Digits(2);
-  }
-  TDateTime result = EncodeDate(year, month, day);
-  if (reader.Take('T')) {
-    const int hour = reader.Digits(2);
-    int minute = 0, second = 0, milliSecond = 0;
-    if (reader.Take(':')) {
-      minute = reader.Digits(2);
-      if (reader.Take(':')) {
-        second = reader.Digits(2);
-        if (reader.Take('.')) milliSecond = reader.Digits(3);
-      }
-    }
-    result += EncodeTime(hour, minute, second, milliSecond);
-    if (!reader.Take('Z')) {
-      int sign = 0;
-      if (reader.Take('+')) {
-        sign = 1;
-      } else if (reader.Take('-')) {
-        sign = -1;
-      } else {
-        reader.Fail();
-      }
-      const int zoneHours = reader.Digits(2);
-      int zoneMinutes = 0;
-      if (reader.Take(':')) zoneMinutes = reader.Digits(2);
-      // East of Greenwich is ahead of UTC: "+10:00" is ten hours taken off.
-      result -= sign * EncodeTime(zoneHours, zoneMinutes, 0, 0);
-    }
-  }
-  if (!reader.AtEnd()) reader.Fail();
-  return result;
-}
+namespace {
 
-
-std::string DateTimeToXMLDateTime(TDateTime value) {
-  return DateTimeToXMLText(value);
-}
-
-TDateTime XMLDateTimeToDateTime(std::string_view text) {
+// Reads "yyyy[-mm[-dd]][Thh[:nn[:ss[.f]]][zone]]". The strict form (JSON values) wants exactly
+// three fraction digits and a zone after a time; the loose form (XML values) takes any number of
+// fraction digits and no zone.
+TDateTime ReadXMLDateTime(std::string_view text, bool strict) {
   TXMLDateTimeReader reader(text);
   const int year = reader.Digits(4);
   int month = 1;
@@ -120,9 +79,13 @@ TDateTime XMLDateTimeToDateTime(std::string_view text) {
       if (reader.Take(':')) {
         second = reader.Digits(2);
         if (reader.Take('.')) {
-          if (!reader.DigitNext()) reader.Fail();
-          for (int place = 100; reader.DigitNext(); place /= 10)
-            milliSecond += reader.Digits(1) * place;
+          if (strict) {
+            milliSecond = reader.Digits(3);
+          } else {
+            if (!reader.DigitNext()) reader.Fail();
+            for (int place = 100; reader.DigitNext(); place /= 10)
+              milliSecond += reader.Digits(1) * place;
+          }
         }
       }
     }
@@ -132,7 +95,7 @@ TDateTime XMLDateTimeToDateTime(std::string_view text) {
       sign = 1;
     } else if (reader.Take('-')) {
       sign = -1;
-    } else if (!reader.Take('Z') && !reader.AtEnd()) {
+    } else if (!reader.Take('Z') && (strict || !reader.AtEnd())) {
       reader.Fail();
     }
     if (sign != 0) {
@@ -145,6 +108,20 @@ TDateTime XMLDateTimeToDateTime(std::string_view text) {
   }
   if (!reader.AtEnd()) reader.Fail();
   return result;
+}
+
+}  // namespace
+
+TDateTime XMLTextToDateTime(std::string_view text) {
+  return ReadXMLDateTime(text, true);
+}
+
+std::string DateTimeToXMLDateTime(TDateTime value) {
+  return DateTimeToXMLText(value);
+}
+
+TDateTime XMLDateTimeToDateTime(std::string_view text) {
+  return ReadXMLDateTime(text, false);
 }
 
 }  // namespace halyard
