@@ -2,9 +2,9 @@
 // semaphore queue in front of a pool and its write-locked variant.
 #include "collections/ebPoolMan.h"
 
+#include "core/FrameworkLog.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
-#include "core/FrameworkLog.h"
 #include "core/ebLogIntf.h"
 #include "platform/NamedMutex.h"
 #include "util/ebCommon.h"
@@ -35,9 +35,12 @@ constexpr const char* kItemSeparator = "  - - - - - - - - - - - - - - - - -";
 // ---------------------------------------------------------------------------------------------
 // Items
 
-TPooledItem::TPooledItem(std::int32_t)
-    : FLockStackSnapShot(new TCallStackSnapshot(kSnapshotDepth, kSnapshotSkip)),
-      FUnLockStackSnapShot(new TCallStackSnapshot(kSnapshotDepth, kSnapshotSkip)) {
+TPooledItem::TPooledItem(std::int32_t position) : TPooledItem(position, kSnapshotDepth) {}
+
+TPooledItem::TPooledItem(std::int32_t, std::uint32_t snapshotDepth)
+    : FLockStackSnapShot(new TCallStackSnapshot(snapshotDepth, kSnapshotSkip)),
+      FUnLockStackSnapShot(new TCallStackSnapshot(snapshotDepth, kSnapshotSkip)),
+      FSnapshotStacks(snapshotDepth > 0) {
   FCreateTime = Now();
   FLastUse = FCreateTime;
 }
@@ -47,12 +50,12 @@ TPooledItem::~TPooledItem() = default;
 void TPooledItem::SetInuse(bool value) {
   const TDateTime now = Now();
   if (value && !fInUse) {
-    FLockStackSnapShot->SnapshotStack();
+    if (FSnapshotStacks) FLockStackSnapShot->SnapshotStack();
     ++FLockCounter;
     FLockTime = now;
     FLastLockThreadId = SystemThreadId();
   } else if (!value && fInUse) {
-    FUnLockStackSnapShot->SnapshotStack();
+    if (FSnapshotStacks) FUnLockStackSnapShot->SnapshotStack();
     FUnlockTime = now;
     FLastUnlockThreadId = SystemThreadId();
   }
@@ -116,7 +119,7 @@ TFixedPoolMgr::TFixedPoolMgr(TPoolClassRef itemType, std::int32_t startSize, boo
 
 TFixedPoolMgr::~TFixedPoolMgr() {
   FDestroying = true;
-  TRef<IInterface> lock = AutoLock(FLock);
+  std::lock_guard<TCriticalSection> lock(FLock.CS());
   FLockList.clear();
 }
 
@@ -128,7 +131,7 @@ std::unique_ptr<TPooledItem> TFixedPoolMgr::NewItem(std::int32_t position) {
 
 TPooledItem* TFixedPoolMgr::LockItem() {
   if (FDestroying) throw EHL7PoolUnableToLockConnectionShuttingDown(kPoolShuttingDown);
-  TRef<IInterface> lock = AutoLock(FLock);
+  std::lock_guard<TCriticalSection> lock(FLock.CS());
   if (FPooledItemBroken) PurgeIdleItems();
   for (std::size_t index = 0; index < FLockList.size(); ++index) {
     TPooledItem* item = FLockList[index].get();
@@ -154,7 +157,7 @@ TPooledItem* TFixedPoolMgr::LockItem() {
 
 void TFixedPoolMgr::UnlockItem(TPooledItem* item) {
   if (FDestroying) return;
-  TRef<IInterface> lock = AutoLock(FLock);
+  std::lock_guard<TCriticalSection> lock(FLock.CS());
   for (const std::unique_ptr<TPooledItem>& held : FLockList) {
     if (held.get() != item) continue;
     held->SetInuse(false);
@@ -183,12 +186,12 @@ std::int32_t TFixedPoolMgr::LockCountLocked() const {
 }
 
 std::int32_t TFixedPoolMgr::LockCount() {
-  TRef<IInterface> lock = AutoLock(FLock);
+  std::lock_guard<TCriticalSection> lock(FLock.CS());
   return LockCountLocked();
 }
 
 void TFixedPoolMgr::Shutdown() {
-  TRef<IInterface> lock = AutoLock(FLock);
+  std::lock_guard<TCriticalSection> lock(FLock.CS());
   while (!FLockList.empty()) {
     if (FLockList.back()->Inuse())
       ExceptionFactory().RaiseException(
@@ -200,7 +203,7 @@ void TFixedPoolMgr::Shutdown() {
 }
 
 void TFixedPoolMgr::StartAllServers() {
-  TRef<IInterface> lock = AutoLock(FLock);
+  std::lock_guard<TCriticalSection> lock(FLock.CS());
   // Items already held count towards the size, so the pool never holds more than PoolSize.
   while (static_cast<std::int32_t>(FLockList.size()) < fPoolSize) {
     FLockList.push_back(NewItem(static_cast<std::int32_t>(FLockList.size())));
@@ -209,13 +212,13 @@ void TFixedPoolMgr::StartAllServers() {
 }
 
 void TFixedPoolMgr::RecreatePooledItemsWhenPossible() {
-  TRef<IInterface> lock = AutoLock(FLock);
+  std::lock_guard<TCriticalSection> lock(FLock.CS());
   ++FItemVersion;
   FreeIdleItems();
 }
 
 void TFixedPoolMgr::DestroyItemsNotUsedForXSeconds(std::int32_t seconds) {
-  TRef<IInterface> lock = AutoLock(FLock);
+  std::lock_guard<TCriticalSection> lock(FLock.CS());
   const TDateTime now = Now();
   for (std::size_t index = FLockList.size(); index-- > 0;) {
     const TPooledItem& item = *FLockList[index];
@@ -226,7 +229,7 @@ void TFixedPoolMgr::DestroyItemsNotUsedForXSeconds(std::int32_t seconds) {
 }
 
 void TFixedPoolMgr::GetPoolItemsState(TStringList& stringList) {
-  TRef<IInterface> lock = AutoLock(FLock);
+  std::lock_guard<TCriticalSection> lock(FLock.CS());
   stringList.Add(Format("Pool type = %s", {fItemType->ClassName()}));
   stringList.Add(Format("Maximum pool size = %d", {fPoolSize}));
   stringList.Add(Format("Pooled Items in Use %d/%d (current pool size).",
@@ -240,24 +243,24 @@ void TFixedPoolMgr::GetPoolItemsState(TStringList& stringList) {
 }
 
 std::int32_t TFixedPoolMgr::PoolSize() {
-  TRef<IInterface> lock = AutoLock(FLock);
+  std::lock_guard<TCriticalSection> lock(FLock.CS());
   return fPoolSize;
 }
 
 void TFixedPoolMgr::SetPoolSize(std::int32_t value) {
-  TRef<IInterface> lock = AutoLock(FLock);
+  std::lock_guard<TCriticalSection> lock(FLock.CS());
   if (value < LockCountLocked())
     ExceptionFactory().RaiseException(this, ExceptionClass<EHL7PoolError>(), kPoolSizeTooSmall);
   fPoolSize = value;
 }
 
 std::int32_t TFixedPoolMgr::ItemVersion() {
-  TRef<IInterface> lock = AutoLock(FLock);
+  std::lock_guard<TCriticalSection> lock(FLock.CS());
   return FItemVersion;
 }
 
 std::int32_t TFixedPoolMgr::ItemCount() {
-  TRef<IInterface> lock = AutoLock(FLock);
+  std::lock_guard<TCriticalSection> lock(FLock.CS());
   return static_cast<std::int32_t>(FLockList.size());
 }
 
@@ -334,7 +337,7 @@ void TSemaphoreQueue::UnLockItem(TPooledItem* pooledItem) {
 void TSemaphoreQueue::NotifyItemReturned() {
   std::lock_guard<std::mutex> guard(FReturnLock);
   if (FLent > 0) --FLent;
-  FItemReturned.notify_all();
+  if (FShutdown) FItemReturned.notify_all();
 }
 
 void TSemaphoreQueue::GetPoolItemsState(TStringList& stringList) {

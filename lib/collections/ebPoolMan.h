@@ -30,6 +30,10 @@ class TPooledItem : public TObject {
  public:
   // `position` is the item's index in the pool when it is made.
   explicit TPooledItem(std::int32_t position);
+  // As above, recording `snapshotDepth` frames of the stack at each lock and unlock; 0 records
+  // none, for items lent so often that capturing the stack would cost more than the work done
+  // with them.
+  TPooledItem(std::int32_t position, std::uint32_t snapshotDepth);
   ~TPooledItem() override;
   TPooledItem(const TPooledItem&) = delete;
   TPooledItem& operator=(const TPooledItem&) = delete;
@@ -73,6 +77,7 @@ class TPooledItem : public TObject {
   TDateTime FLockTime = 0;
   TRef<ICallStackSnapshot> FUnLockStackSnapShot;
   TDateTime FUnlockTime = 0;
+  bool FSnapshotStacks = true;
 };
 
 // The class of a pool's items, which makes them.

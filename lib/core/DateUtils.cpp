@@ -5,9 +5,12 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <mutex>
 #include <string_view>
 
 #include "core/CharClass.h"
@@ -831,15 +834,51 @@ int YearsBetween(TDateTime now, TDateTime then) {
   return static_cast<int>(days / ApproxDaysPerYear);
 }
 
+namespace {
+
+// localtime_r need not notice a changed time zone by itself, and tzset() reads the zone file's
+// status on every call under the C library's time-zone lock, which would serialise every thread
+// that reads the clock. It runs when TZ was set to another text (setenv gives each text its own
+// address), otherwise at most once a second, so a replaced zone file is noticed within a second.
+// Returns a number that changes whenever the zone was read again.
+std::uint64_t RefreshTimeZone() {
+  using Clock = std::chrono::steady_clock;
+  static std::atomic<const char*> lastZone{nullptr};
+  static std::atomic<Clock::rep> nextRefresh{std::numeric_limits<Clock::rep>::min()};
+  static std::atomic<std::uint64_t> generation{0};
+  static std::mutex lock;
+  const Clock::rep now = Clock::now().time_since_epoch().count();
+  const char* zone = std::getenv("TZ");
+  if (zone == lastZone.load(std::memory_order_acquire) &&
+      now < nextRefresh.load(std::memory_order_acquire))
+    return generation.load(std::memory_order_acquire);
+  std::lock_guard<std::mutex> guard(lock);
+  tzset();
+  lastZone.store(zone, std::memory_order_release);
+  nextRefresh.store(
+      now + std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)).count(),
+      std::memory_order_release);
+  return generation.fetch_add(1, std::memory_order_acq_rel) + 1;
+}
+
+}  // namespace
+
 TDateTime Now() {
   const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
   const std::int64_t msecs =
       std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count();
   const time_t seconds = static_cast<time_t>(FloorDiv(msecs, MSecsPerSec));
-  // localtime_r need not notice a changed TZ by itself.
-  tzset();
-  struct tm local {};
-  localtime_r(&seconds, &local);
+  const std::uint64_t zoneGeneration = RefreshTimeZone();
+  // The local time of the last second this thread converted, while the zone stays the same.
+  thread_local time_t cachedSecond = 0;
+  thread_local std::uint64_t cachedGeneration = 0;
+  thread_local struct tm local {};
+  if (cachedGeneration == 0 || cachedSecond != seconds || cachedGeneration != zoneGeneration) {
+    local = {};
+    localtime_r(&seconds, &local);
+    cachedSecond = seconds;
+    cachedGeneration = zoneGeneration;
+  }
   // A leap second shows as :59.
   return EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                         local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec,

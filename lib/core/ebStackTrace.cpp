@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <gnu/libc-version.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -285,8 +286,33 @@ std::string TCallStackSnapshot::StackTraceAsString() {
 // ---------------------------------------------------------------------------------------------
 // Reports
 
+namespace {
+
+// Bumped in the child of every fork, whose one thread has a new id.
+std::atomic<std::uint32_t> gForkGeneration{1};
+
+void CountFork() {
+  gForkGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
 std::uint32_t SystemThreadId() {
-  return static_cast<std::uint32_t>(gettid());
+  // The id is asked for on every pool loan; the system call is made once per thread (and again
+  // in a forked child).
+  static const bool forkHandler = [] {
+    pthread_atfork(nullptr, nullptr, CountFork);
+    return true;
+  }();
+  static_cast<void>(forkHandler);
+  thread_local std::uint32_t cachedGeneration = 0;
+  thread_local std::uint32_t cachedId = 0;
+  const std::uint32_t generation = gForkGeneration.load(std::memory_order_relaxed);
+  if (cachedGeneration != generation) {
+    cachedId = static_cast<std::uint32_t>(gettid());
+    cachedGeneration = generation;
+  }
+  return cachedId;
 }
 
 __attribute__((noinline)) std::string StackTraceReport(bool dumbTrace) {

@@ -32,7 +32,10 @@ void SetDefaultSQLiteIniPoolTimeouts(const TSQLiteIniPoolTimeouts& timeouts);
 // with the item. The thread that holds the item is the only one using the connection.
 class TSQLiteIniPooledItem : public TPooledItem {
  public:
-  explicit TSQLiteIniPooledItem(std::int32_t position) : TPooledItem(position) {}
+  // Settings connections are lent for every read, many thousand times a second; a call stack
+  // per loan would cost more than the read itself, so these items record none (their state
+  // report still names the threads and times of the last lock and unlock).
+  explicit TSQLiteIniPooledItem(std::int32_t position) : TPooledItem(position, 0) {}
   TDISQLite3IniFileDb& DB(const std::string& fileName);
 
  private:

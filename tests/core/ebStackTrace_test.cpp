@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cinttypes>
@@ -91,6 +93,23 @@ __attribute__((noinline)) void ParkUntil(std::promise<void*>& parked, std::futur
   CaptureStack(frames, 2, 0);
   parked.set_value(frames[1]);  // the return address into whoever called this routine
   release.wait();
+}
+
+TEST(ebStackTrace, SystemThreadIdIsTheKernelIdOfEachThreadAndOfAForkedChild) {
+  const std::uint32_t mine = SystemThreadId();
+  EXPECT_EQ(mine, static_cast<std::uint32_t>(gettid()));
+  EXPECT_EQ(SystemThreadId(), mine);
+  std::uint32_t other = 0;
+  std::thread([&] { other = SystemThreadId(); }).join();
+  EXPECT_NE(other, mine);
+  // The child's one thread has the child's process id, not the id the parent's thread had.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(SystemThreadId() == static_cast<std::uint32_t>(getpid()) ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(ebStackTrace, ThreadReportShowsTheOtherThreadsStack) {
