@@ -31,6 +31,7 @@ TTestFramework::TTestFramework(const TFrameworkReg& reg, const TTestServices& se
       FThreadManager(services.ThreadManager),
       FStorageSync(services.StorageSync ? services.StorageSync
                                         : TRef<ISync>(MakeRef<TCountingSync>())),
+      FHL7Registrar(services.HL7Registrar),
       FFriendlyName(services.FriendlyName) {}
 
 void TTestFramework::RegisterSecurityStrings(const TStringList& strings) {

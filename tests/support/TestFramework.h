@@ -70,6 +70,7 @@ struct TTestServices {
   TRef<IStatusManager> StatusManager;
   TRef<IThreadManager> ThreadManager;
   TRef<ISync> StorageSync;
+  TRef<IHL7Registrar> HL7Registrar;
   std::string FriendlyName = "Test";
 };
 
@@ -109,7 +110,7 @@ class TTestFramework : public TFrameworkBase {
   bool DirectoryExists(const std::string&) override { return true; }
   std::string CurrentPKITokenName() override { return FPKITokenName; }
   TFrameworkType FrameworkType() override { return TFrameworkType::ftSimpleFramework; }
-  TRef<IHL7Registrar> HL7Registrar() override { return nullptr; }
+  TRef<IHL7Registrar> HL7Registrar() override { return FHL7Registrar; }
   TQDApplication QDApplication() override { return TQDApplication::qaUnknown; }
   TRef<IOfflineDatabase> OfflineDatabase() override { return nullptr; }
   char PathDelim() override { return '/'; }
@@ -125,6 +126,7 @@ class TTestFramework : public TFrameworkBase {
   TRef<IStatusManager> FStatusManager;
   TRef<IThreadManager> FThreadManager;
   TRef<ISync> FStorageSync;
+  TRef<IHL7Registrar> FHL7Registrar;
   std::string FFriendlyName;
   std::string FMode = "RUNTIME";
   std::string FCountryCode = "AUS";
