@@ -1,7 +1,10 @@
 // Free-standing values with composite components, and the shared null values.
 #include "hl7/HL7Contrns.h"
 
+#include <iterator>
 #include <utility>
+
+#include "core/Exception.h"
 
 namespace halyard {
 
@@ -22,6 +25,48 @@ TDefaultCE::TDefaultCE(std::string identifier, std::string text, std::string nam
   FAlternateIdentifier = std::move(altIdentifier);
   FAlternateText = std::move(altText);
   FNameOfAlternateCodingSystem = std::move(altCodingSystem);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TDefaultXTN of a kind
+
+namespace {
+
+struct TXTNKindCodes {
+  const char* UseCode;
+  const char* EquipmentType;
+};
+
+// By TXTNType ordinal; xtNone has no pair.
+constexpr TXTNKindCodes kXTNKinds[] = {
+    {nullptr, nullptr}, {"", ""},          {"PRN", "PH"},       {"PRN", "FX"},
+    {"PRN", "CP"},      {"ORN", "PH"},     {"VHN", "PH"},       {"WPN", "PH"},
+    {"WPN", "FX"},      {"WPN", "CP"},     {"EMR", "PH"},       {"BPN", "BP"},
+    {"NET", "Internet"}, {"NET", "X.400"}};
+static_assert(std::size(kXTNKinds) == static_cast<std::size_t>(kEnumCount<TXTNType>));
+
+const TXTNKindCodes& XTNKindCodes(TXTNType xtnType) {
+  const auto index = static_cast<std::size_t>(xtnType);
+  if (xtnType == TXTNType::xtNone || index >= std::size(kXTNKinds))
+    throw Exception("Unhandled XTN Type");
+  return kXTNKinds[index];
+}
+
+}  // namespace
+
+TRef<TDefaultXTN> TDefaultXTN::CreateSpecific(TXTNType xtnType) {
+  const TXTNKindCodes& codes = XTNKindCodes(xtnType);
+  TRef<TDefaultXTN> xtn = MakeRef<TDefaultXTN>();
+  xtn->SetTelecommunicationUseCode(codes.UseCode);
+  xtn->SetTelecommunicationEquipmentType(codes.EquipmentType);
+  return xtn;
+}
+
+bool TDefaultXTN::isCompatibleXTN(const TRef<IHL7XTN>& xtn, TXTNType xtnType) {
+  const TXTNKindCodes& codes = XTNKindCodes(xtnType);
+  if (xtnType == TXTNType::xtOther) return true;
+  return xtn->GetTelecommunicationUseCode() == codes.UseCode &&
+         xtn->GetTelecommunicationEquipmentType() == codes.EquipmentType;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -38,7 +38,16 @@ class TDefaultSAD : public TSADFieldsGen {};
 class TDefaultDR : public TDRFieldsGen {};
 class TDefaultDLN : public TDLNFieldsGen {};
 class TDefaultSN : public TSNFieldsGen {};
-class TDefaultXTN : public TXTNFieldsGen {};
+// A telecom entry; CreateSpecific makes one pre-filled for a kind of entry (use code and
+// equipment type).
+class TDefaultXTN : public TXTNFieldsGen {
+ public:
+  // Raises Exception "Unhandled XTN Type" for xtNone and values outside TXTNType.
+  static TRef<TDefaultXTN> CreateSpecific(TXTNType xtnType);
+  // xtOther: any entry. Others: use code and equipment type both exactly the kind's pair.
+  // Raises as CreateSpecific does.
+  static bool isCompatibleXTN(const TRef<IHL7XTN>& xtn, TXTNType xtnType);
+};
 
 // An address whose street address is held as its parts. Writing the street parts copies them
 // into the held SAD, so the address never adopts the caller's object.
