@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <functional>
 
+#include "HL7Asserts.h"
 #include "HL7Fakes.h"
 #include "hl7/HL7Contrns.h"
 #include "support/TestHelpers.h"
@@ -48,16 +48,6 @@ TRef<IHL7CX> CX(const std::string& id, const std::string& type, const TRef<IHL7H
   cx->SetAssigningAuthority(authority);
   cx->SetAssigningFacility(facility);
   return cx;
-}
-
-// The platform's assertion failure: the text, then where it failed.
-void ExpectAssertion(const std::function<void()>& call, const std::string& text) {
-  try {
-    call();
-    ADD_FAILURE() << "no assertion failure";
-  } catch (const EAssertionFailed& e) {
-    EXPECT_TRUE(e.Message().starts_with(text + " (lib/hl7/")) << e.Message();
-  }
 }
 
 int Sign(int value) {
