@@ -145,9 +145,27 @@ constexpr TCXTestRow kCXTests[] = {
 static_assert(std::size(kCXTests) + 1 == static_cast<std::size_t>(kEnumCount<TCXType>),
               "every kind but cxNone has one test");
 
-bool HDIsEmpty(const TRef<IHL7HD>& hd) {
-  return !hd || (hd->GetNameSpaceID().empty() && hd->GetUniversalID().empty() &&
-                 hd->GetUniversalIDType().empty());
+const TCXKindRow& KindRow(TCXType cxType) {
+  return kCXKinds[static_cast<std::size_t>(cxType)];
+}
+
+// A new HD as a kind's template holds it: empty, a namespace ID alone, or a copy of a home HD.
+TRef<IHL7HD> KindHD(TCXKindHD source, const char* text) {
+  TRef<IHL7HD> hd = MakeRef<TDefaultHD>();
+  switch (source) {
+    case cxhEmpty:
+      break;
+    case cxhText:
+      hd->SetNameSpaceID(text);
+      break;
+    case cxhHomeAA:
+      AssignHD(HL7RegistrarServices()->MyAssigningAuthority(), hd, THL7Version::hl7v_unknown);
+      break;
+    case cxhHomeAF:
+      AssignHD(HL7RegistrarServices()->MyAssigningFacility(), hd, THL7Version::hl7v_unknown);
+      break;
+  }
+  return hd;
 }
 
 }  // namespace
@@ -286,7 +304,7 @@ TCXType GetCXType(const TRef<IHL7CX>& cx) {
 std::string CXTypeName(TCXType cxType) {
   if (!IsCXTypeMember(cxType))
     return "TCXType(" + std::to_string(static_cast<unsigned>(cxType)) + ")";
-  return kCXKinds[static_cast<std::size_t>(cxType)].Name;
+  return KindRow(cxType).Name;
 }
 
 bool CXTypeHandled(TCXType cxType) {
@@ -328,28 +346,12 @@ void THomeCX::SetAssigningFacility(const TRef<IHL7HD>&) {
 // ---------------------------------------------------------------------------------------------
 // TSpecificCX
 
-TSpecificCX::TSpecificCX(TCXType cxType)
-    : FAF(MakeRef<TDefaultHD>()), FAA(MakeRef<TDefaultHD>()), FCXType(cxType) {
+TSpecificCX::TSpecificCX(TCXType cxType) : FCXType(cxType) {
   if (!IsCXTypeMember(cxType))
     RaiseFailedMethod("Implementation of HL7Contrns.TSpecificCX needs updating");
-  const TCXKindRow& row = kCXKinds[static_cast<std::size_t>(cxType)];
-  auto fill = [](TCXKindHD source, const char* text, const TRef<IHL7HD>& hd) {
-    switch (source) {
-      case cxhEmpty:
-        break;
-      case cxhText:
-        hd->SetNameSpaceID(text);
-        break;
-      case cxhHomeAA:
-        AssignHD(HL7RegistrarServices()->MyAssigningAuthority(), hd, THL7Version::hl7v_unknown);
-        break;
-      case cxhHomeAF:
-        AssignHD(HL7RegistrarServices()->MyAssigningFacility(), hd, THL7Version::hl7v_unknown);
-        break;
-    }
-  };
-  fill(row.Authority, row.AuthorityText, FAA);
-  fill(row.Facility, "", FAF);
+  const TCXKindRow& row = KindRow(cxType);
+  FAF = KindHD(row.Facility, "");
+  FAA = KindHD(row.Authority, row.AuthorityText);
   FIdentifierTypeCode = row.TypeCode;
 }
 
@@ -373,11 +375,12 @@ bool CXFillsSlot(const TRef<IHL7CX>& cx, TCXType cxType) {
   const TCXType kind = GetCXType(cx);
   if (kind == cxType) return true;
   if (kind != TCXType::cxNone && !cx->GetIDNumber().empty()) return false;
-  TSpecificCX slot(cxType);
-  return cx->GetIdentifierTypeCode() == slot.GetIdentifierTypeCode() &&
-         SameHD(HDOrEmpty(cx->GetAssigningAuthority()), slot.GetAssigningAuthority()) &&
-         (HDIsEmpty(slot.GetAssigningFacility()) ||
-          SameHD(HDOrEmpty(cx->GetAssigningFacility()), slot.GetAssigningFacility()));
+  // The qualifiers TSpecificCX(cxType) is made with.
+  const TCXKindRow& row = KindRow(cxType);
+  return cx->GetIdentifierTypeCode() == row.TypeCode &&
+         SameHD(HDOrEmpty(cx->GetAssigningAuthority()), KindHD(row.Authority, row.AuthorityText)) &&
+         (row.Facility == cxhEmpty ||
+          SameHD(HDOrEmpty(cx->GetAssigningFacility()), KindHD(row.Facility, "")));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -285,6 +285,9 @@ TEST_F(CXTypes, DyingIdentifiersLogOnlyWhileTheFrameworkRuns) {
   ASSERT_NE(log, nullptr);
   { TRef<IHL7CX> cx = MakeRef<TSpecificCX>(TCXType::cxDVA); }
   { TRef<IHL7CX> cx = MakeRef<THomeCX>(); }
+  // Slot tests look at a kind's qualifiers without making (and dropping) identifiers.
+  EXPECT_TRUE(CXFillsSlot(CX("", "MC", "AUSHIC"), TCXType::cxMedicare));
+  EXPECT_FALSE(CXFillsSlot(CX("", "MR", "HOME", "ELSEWHERE"), TCXType::cxHomeMedicalRecordNumber));
   int deaths = 0;
   for (const TLoggedCall& call : log->Calls()) {
     if (call.Message != "ebcdsCX") continue;
