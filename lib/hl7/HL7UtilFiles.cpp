@@ -135,7 +135,15 @@ std::string MakeUniqueFileName(const std::string& folder, const std::string& ext
 }
 
 std::string MakeUniqueTempFileName(const std::string& extension) {
-  return UniqueFileIn(GetLocalTempDirectory(), extension, 0600);
+  // The program's own temporary folder, kept to its owner: a folder that is not ours (or not a
+  // folder) is refused rather than written into.
+  const std::string folder = GetLocalTempDirectory();
+  struct stat status {};
+  if (::lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+      status.st_uid != ::geteuid() ||
+      ((status.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0))
+    throw EQDException(kCannotCreateDirectory, {folder});
+  return UniqueFileIn(folder, extension, 0600);
 }
 
 std::string MakeArchiveFileName(const std::string& fileName, const std::string& folder) {

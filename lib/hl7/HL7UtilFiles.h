@@ -16,7 +16,8 @@ inline constexpr std::size_t kMaxNameBytes = 255;
 // A new empty file "<folder>/<8-digit sequence number>-<process ID><extension>", the sequence
 // numbers taken from the HL7 registrar until a name is free.
 std::string MakeUniqueFileName(const std::string& folder, const std::string& extension);
-// MakeUniqueFileName in the program's temporary folder; the file is readable by its owner only.
+// MakeUniqueFileName in the program's temporary folder (made 0700; raises EQDException "Cannot
+// create directory "<folder>"" when it is not a folder of this user); the file is 0600.
 std::string MakeUniqueTempFileName(const std::string& extension);
 // A new empty file in `folder` named as `fileName` ("report.hl7"), else "report.hl7_1",
 // "report.hl7_2" ...; MakeUniqueFileName(folder, ".HL7") for an empty name. A path longer than

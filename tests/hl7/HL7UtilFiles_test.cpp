@@ -166,6 +166,8 @@ TEST_F(OutputFiles, TemporaryFilesAreTheOwnersAlone) {
   struct stat status {};
   ASSERT_EQ(::stat(path.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat((Folder.Path() + "/Temp").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0700u);
 }
 
 TEST_F(OutputFiles, UniqueDirectories) {
