@@ -32,12 +32,7 @@ class CXTypes : public THL7RegistrarTest {
 
   TRef<IHL7CX> CX(const std::string& id, const std::string& type, const std::string& authority,
                   const std::string& facility = "") {
-    TRef<IHL7CX> cx = MakeRef<TFakeCX>();
-    cx->SetIDNumber(id);
-    cx->SetIdentifierTypeCode(type);
-    cx->SetAssigningAuthority(HD(authority, Registrar->FAA));
-    cx->SetAssigningFacility(HD(facility, Registrar->FAF));
-    return cx;
+    return NewCX(id, type, HD(authority, Registrar->FAA), HD(facility, Registrar->FAF));
   }
 };
 

@@ -16,6 +16,17 @@ namespace halyard {
 
 class TFakeCX : public TCXFieldsGen {};
 
+// A CX of these components; the HDs are held as given.
+inline TRef<IHL7CX> NewCX(const std::string& id, const std::string& type,
+                          const TRef<IHL7HD>& authority, const TRef<IHL7HD>& facility) {
+  TRef<IHL7CX> cx = MakeRef<TFakeCX>();
+  cx->SetIDNumber(id);
+  cx->SetIdentifierTypeCode(type);
+  cx->SetAssigningAuthority(authority);
+  cx->SetAssigningFacility(facility);
+  return cx;
+}
+
 // A text dump of a string list, for comparisons.
 inline std::string ListText(const TStringList& list) {
   std::string out;

@@ -42,12 +42,7 @@ TRef<IHL7HDList> HDs(std::initializer_list<TRef<IHL7HD>> items) {
 
 TRef<IHL7CX> CX(const std::string& id, const std::string& type, const TRef<IHL7HD>& authority,
                 const TRef<IHL7HD>& facility) {
-  TRef<IHL7CX> cx = MakeRef<TFakeCX>();
-  cx->SetIDNumber(id);
-  cx->SetIdentifierTypeCode(type);
-  cx->SetAssigningAuthority(authority);
-  cx->SetAssigningFacility(facility);
-  return cx;
+  return NewCX(id, type, authority, facility);
 }
 
 int Sign(int value) {

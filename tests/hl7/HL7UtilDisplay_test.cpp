@@ -121,14 +121,10 @@ namespace {
 
 class IdentifierDisplay : public THL7RegistrarTest {
  protected:
-  TRef<IHL7CX> CX(const std::string& id, const std::string& type, const TRef<IHL7HD>& authority,
-                  const TRef<IHL7HD>& facility = MakeRef<TDefaultHD>()) {
-    TRef<IHL7CX> cx = MakeRef<TFakeCX>();
-    cx->SetIDNumber(id);
-    cx->SetIdentifierTypeCode(type);
-    cx->SetAssigningAuthority(authority);
-    cx->SetAssigningFacility(facility);
-    return cx;
+  static TRef<IHL7CX> CX(const std::string& id, const std::string& type,
+                         const TRef<IHL7HD>& authority,
+                         const TRef<IHL7HD>& facility = MakeRef<TDefaultHD>()) {
+    return NewCX(id, type, authority, facility);
   }
   static TRef<IHL7HD> HD(const std::string& nameSpaceID, const std::string& universalID = "") {
     return MakeRef<TDefaultHD>(nameSpaceID, universalID, "");
