@@ -161,7 +161,45 @@ TEST_F(IdentifierDisplay, LabelsOfTheKinds) {
        "8003610000000000 (Australian unique individual identifier (IHI) AUSHIC)"},
       {CX("1", "NPOI", HD("AUSHIC")), cxAUNationalProviderOrganisationIdentifier,
        "1 (Australian Provider Organisation Identifier (HPI-I@HPI-O)AUSHIC)"},
+      {CX("1", "UPIN", CloneHD(Registrar->FAA)), cxQuandrel, "1 (Quandrel Provider ID)"},
+      {CX("1", "SR", CloneHD(Registrar->FAA), HD("ELSE")), cxOtherQDPatientID,
+       "1 ELSE(Other Practice Quandrel ID)"},
+      {CX("1", "", HD("AUSHICPR")), cxProviderNumber, "1 (Australian provider Number)"},
+      {CX("1", "DV", HD("AUSDVA")), cxDVA, "1 (DVA Number)"},
+      {CX("1", "DVG", HD("AUSDVA")), cxDVAGold, "1 (DVA Number - Gold)"},
+      {CX("1", "DVO", HD("AUSDVA")), cxDVAOrange, "1 (DVA Number - Orange)"},
+      {CX("1", "DVW", HD("AUSDVA")), cxDVAWhite, "1 (DVA Number - White)"},
+      {CX("1", "PEN", HD("AUSLINK")), cxPension, "1 (Pension Number)"},
+      {CX("1", "HC", HD("AUSLINK")), cxHCCard, "1 (Health care card number)"},
+      {CX("1", "SN", HD("AUSLINK")), cxSafetyNet, "1 (Safety net number)"},
+      {CX("1", "XR", HD("")), cxExternal, "1 (External Identifier)"},
+      {CX("1", "WC", HD("")), cxWorkersComp, "1 (Workers Compensation Number)"},
+      {CX("1", "SR", HD("PRAC"), HD("ROOM")), cxOtherSurgeryReference,
+       "1 (Surgery reference ROOM)"},
+      {CX("1", "", HD("AUSPKIKEY")), cxPKIKeyName, "1 (PKI Token name)"},
+      {CX("1", "", HD("AUSPKIFACILITYKEY")), cxPKIFacilityKey, "1 (PKI Facility Key)"},
+      {CX("1", "PRES", HD("AUSHIC")), cxPrescriber, "1 (Prescriber Number)"},
+      {CX("1", "PHARM", HD("QLD")), cxPharmacist, "1 (Pharmacy Board Number QLD)"},
+      {CX("1", "NPI", HD("AUSHIC")), cxAUNationalProviderIdentifier,
+       "1 (Australian Healthcare Provider Identifier (HPI-I) AUSHIC)"},
+      {CX("1", "NOI", HD("AUSHIC")), cxAUNationalOrganisationIdentifier,
+       "1 (Australian Healthcare Organisation Identifier (HPI-O) AUSHIC)"},
+      {CX("8003630001", "NOI", HD("AUSHIC")), cxAUContractedServiceProvider,
+       "8003630001 Unknown CX Type"},
+      {CX("8003640001", "NOI", HD("AUSHIC")), cxAUGeneralSupportingOrganisations,
+       "8003640001 Unknown CX Type"},
+      {CX("1", "NPI", HD("NZLMOH")), cxNewZealandHPIForCommonPersonNumber,
+       "1 (NZ Healthcare Provider Identifier for Common Person Number)"},
+      {CX("1", "NOI", HD("NZLMOH")), cxNewZealandHPIForOrganisation,
+       "1 (NZ Healthcare Provider Identifier for Organisation)"},
+      {CX("1", "UPIN", HD("NZLMOH")), cxNewZealandHPIForRoutingIndividualAtOrgOrFacility,
+       "1 (NZ Individual Provider Routing Id)"},
+      {CX("1", "MD", HD("AHPRA")), cxAHPRARegistrationNumber, "1 (AHPRA Registration Number)"},
   };
+  TCXTypes covered;
+  for (const Case& c : cases) covered.Include(c.kind);
+  for (int ordinal = 0; ordinal < kEnumCount<TCXType>; ++ordinal)
+    EXPECT_TRUE(covered.Contains(static_cast<TCXType>(ordinal))) << ordinal;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.withID);
     TCXType kind = cxNone;
