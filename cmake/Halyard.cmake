@@ -77,6 +77,44 @@ function(halyard_generate target)
   target_include_directories(${target} PUBLIC ${PROJECT_BINARY_DIR}/gen)
 endfunction()
 
+# The classes of the HL7 object model from their field tables (docs/ARCHITECTURE.md, "HL7 field
+# tables"):
+#   halyard_hl7_classes(halyard_hl7 NAME HL7Classes PREFIX hl7 TABLES tables/pid.tsv ...)
+#     asks tools/gen/hl7gen.py for the names of its outputs when CMake configures (a table edit
+#     configures again, so a new segment brings its files), and makes them at build time into
+#     <build>/gen/<PREFIX>/ ("hl7/IPIDGen.h", "hl7/THL7PIDGen.h", one .cpp per table and
+#     <NAME>Gen.h/.cpp with Register<NAME>()). A mistake in a table stops the build naming the
+#     table and line.
+function(halyard_hl7_classes target)
+  cmake_parse_arguments(ARG "" "NAME;PREFIX" "TABLES" ${ARGN})
+  set(generator ${PROJECT_SOURCE_DIR}/tools/gen/hl7gen.py)
+  set(tables)
+  foreach(table ${ARG_TABLES})
+    get_filename_component(abs ${table} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND tables ${abs})
+  endforeach()
+  set(args --prefix ${ARG_PREFIX} --name ${ARG_NAME} ${tables})
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${generator} --list ${args}
+                  OUTPUT_VARIABLE names ERROR_VARIABLE problem RESULT_VARIABLE result
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${problem}")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${generator} ${tables})
+  set(outputs)
+  foreach(name ${names})
+    list(APPEND outputs ${PROJECT_BINARY_DIR}/gen/${ARG_PREFIX}/${name})
+  endforeach()
+  add_custom_command(
+    OUTPUT ${outputs}
+    COMMAND ${Python3_EXECUTABLE} ${generator} --out ${PROJECT_BINARY_DIR}/gen ${args}
+    DEPENDS ${generator} ${PROJECT_SOURCE_DIR}/tools/gen/halyard_tables.py ${tables}
+    COMMENT "Generating the HL7 classes ${ARG_NAME}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${outputs})
+  target_include_directories(${target} PUBLIC ${PROJECT_BINARY_DIR}/gen)
+endfunction()
+
 function(halyard_embed target file symbol)
   _halyard_gen_dir(outdir)
   get_filename_component(abs ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})

@@ -1,8 +1,9 @@
-// Registration of the HL7 library: its exception table and the start-up procedure of the date
-// display setting; segment classes add their registration here when they come.
+// Registration of the HL7 library: its exception table, the start-up procedure of the date
+// display setting and the segment classes generated from the field tables.
 #include "hl7/RegisterHL7.h"
 
 #include "core/LibraryRegistration.h"
+#include "hl7/HL7ClassesGen.h"
 #include "hl7/HL7DateTime.h"
 #include "hl7/HL7Exceptions.h"
 #include "util/ebCommon.h"
@@ -22,6 +23,7 @@ void RegisterHL7() {
   gRegistration.Register([] {
     RegisterExceptionTable();
     RegisterHL7DateTime();
+    RegisterHL7Classes();
   });
 }
 

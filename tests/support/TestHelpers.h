@@ -41,4 +41,19 @@ void ExpectRaises(const std::function<void()>& call, const std::string& message)
   }
 }
 
+// Expects `call` to raise class E (or a descendant) whose message starts with `prefix`; for
+// assertions, whose messages end with the source file and line.
+template <class E>
+void ExpectRaisesPrefix(const std::function<void()>& call, const std::string& prefix) {
+  try {
+    call();
+    ADD_FAILURE() << "nothing raised, expected " << typeid(E).name() << " \"" << prefix << "...\"";
+  } catch (const E& e) {
+    EXPECT_EQ(e.Message().substr(0, prefix.size()), prefix) << e.Message();
+  } catch (const Exception& e) {
+    ADD_FAILURE() << "raised " << e.ClassName() << " \"" << e.Message() << "\", expected \""
+                  << prefix << "...\"";
+  }
+}
+
 }  // namespace halyard

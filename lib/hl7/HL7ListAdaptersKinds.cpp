@@ -1,0 +1,362 @@
+// The list adapters that look items up by kind (identifiers, person names, addresses, telecom
+// numbers) and the comparisons of the sortable lists.
+#include "hl7/HL7ListAdapters.h"
+
+#include "hl7/HL7CXTypes.h"
+#include "hl7/HL7Contrns.h"
+#include "hl7/HL7TypesAssign.h"
+#include "hl7/HL7UtilCompare.h"
+#include "hl7/HL7Validators.h"
+
+namespace halyard {
+
+// ---------------------------------------------------------------------------------------------
+// Comparisons: item index1 is copied out first, since every item of a list is one object.
+
+std::int32_t TGenericXPNListAdapter::CompareWith(std::int32_t index1, std::int32_t index2,
+                                                 std::int32_t orderBy) {
+  TRef<IHL7XPN> first = MakeRef<TDefaultXPN>();
+  AssignXPN(Item(index1), first);
+  return CompareXPN(first, Item(index2), orderBy != 0);
+}
+
+std::int32_t TGenericXCNListAdapter::CompareWith(std::int32_t index1, std::int32_t index2,
+                                                 std::int32_t orderBy) {
+  TRef<IHL7XCN> first = MakeRef<TDefaultXCN>();
+  AssignXCN(Item(index1), first, THL7Version::hl7v2_3_1);
+  return CompareXCN(first, Item(index2), orderBy != 0);
+}
+
+std::int32_t TGenericXADListAdapter::CompareWith(std::int32_t index1, std::int32_t index2,
+                                                 std::int32_t orderBy) {
+  TRef<IHL7XAD> first = MakeRef<TDefaultXAD>();
+  AssignXAD(Item(index1), first, THL7Version::hl7v2_3_1);
+  return CompareXAD(first, Item(index2), orderBy != 0);
+}
+
+std::int32_t TGenericCEListAdapter::CompareWith(std::int32_t index1, std::int32_t index2,
+                                                std::int32_t orderBy) {
+  TRef<IHL7CE> first = MakeRef<TDefaultCE>();
+  AssignCE(Item(index1), first, THL7Version::hl7v_unknown);
+  return CompareCE(first, Item(index2), orderBy != 0);
+}
+
+std::int32_t TGenericCWEListAdapter::CompareWith(std::int32_t index1, std::int32_t index2,
+                                                 std::int32_t orderBy) {
+  TRef<IHL7CWE> first = MakeRef<TDefaultCWE>();
+  AssignCEToCWE(Item(index1), first, THL7Version::hl7v_unknown);
+  return CompareCWE(first, Item(index2), orderBy != 0);
+}
+
+std::int32_t TGenericEIListAdapter::CompareWith(std::int32_t index1, std::int32_t index2,
+                                                std::int32_t orderBy) {
+  TRef<IHL7EI> first = MakeRef<TDefaultEI>();
+  AssignEI(Item(index1), first, THL7Version::hl7v2_3_1);
+  return CompareEI(first, Item(index2), orderBy != 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Person names
+
+TGenericXPNListAdapter::TGenericXPNListAdapter(TRef<IInterface> parent,
+                                               TGenericListAdapter_GetCount getCountMethod,
+                                               TGenericListAdapter_GetItem<IHL7XPN> getItemMethod,
+                                               TGenericListAdapter_Delete deleteMethod,
+                                               TGenericListAdapter_Swap swapMethod)
+    : TGenericItemListAdapter(std::move(parent), std::move(getCountMethod), std::move(getItemMethod),
+                              std::move(deleteMethod), std::move(swapMethod),
+                              kSwapNotSupportedXAD) {}
+
+std::int32_t TGenericXPNListAdapter::GetCount() {
+  return CountItems();
+}
+
+TRef<IHL7XPN> TGenericXPNListAdapter::GetItem(std::int32_t index) {
+  return Item(index);
+}
+
+TRef<IHL7XPN> TGenericXPNListAdapter::GetSpecificItem(TXPNType xpnType) {
+  std::int32_t count = CountItems();
+  for (std::int32_t index = 0; index < count; ++index)
+    if (XPNFillsSlot(Item(index), xpnType)) return Item(index);
+  TRef<IHL7XPN> item = Item(count);
+  AssignXPN(MakeRef<TSpecificXPN>(xpnType), item);
+  return item;
+}
+
+void TGenericXPNListAdapter::SetSpecificItem(TXPNType xpnType, const TRef<IHL7XPN>& value) {
+  AssignXPN(value, GetSpecificItem(xpnType));
+}
+
+void TGenericXPNListAdapter::Delete(std::int32_t index) {
+  DeleteItem(index);
+}
+
+void TGenericXPNListAdapter::Swap(std::int32_t index1, std::int32_t index2) {
+  SwapItems(index1, index2);
+}
+
+void TGenericXPNListAdapter::Delete_Invalid_Items() {
+  for (std::int32_t index = CountItems() - 1; index >= 0; --index)
+    if (!IsXPNAssigned(Item(index))) DeleteItem(index);
+}
+
+void TGenericXPNListAdapter::SetItem(std::int32_t index, const TRef<IHL7XPN>& value) {
+  AssignXPN(value, Item(index));
+}
+
+TRef<IInterface> TGenericXPNListAdapter::GetListItem(std::int32_t index) {
+  return Item(index);
+}
+
+void TGenericXPNListAdapter::SetListItem(std::int32_t index, const TRef<IInterface>& value) {
+  SetItem(index, CastItem(value));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Addresses
+
+TGenericXADListAdapter::TGenericXADListAdapter(TRef<IInterface> parent,
+                                               TGenericListAdapter_GetCount getCountMethod,
+                                               TGenericListAdapter_GetItem<IHL7XAD> getItemMethod,
+                                               TGenericListAdapter_Delete deleteMethod,
+                                               TGenericListAdapter_Swap swapMethod)
+    : TGenericItemListAdapter(std::move(parent), std::move(getCountMethod), std::move(getItemMethod),
+                              std::move(deleteMethod), std::move(swapMethod),
+                              kSwapNotSupportedXAD) {}
+
+std::int32_t TGenericXADListAdapter::GetCount() {
+  return CountItems();
+}
+
+TRef<IHL7XAD> TGenericXADListAdapter::GetItem(std::int32_t index) {
+  return Item(index);
+}
+
+void TGenericXADListAdapter::Delete(std::int32_t index) {
+  DeleteItem(index);
+}
+
+void TGenericXADListAdapter::Swap(std::int32_t index1, std::int32_t index2) {
+  SwapItems(index1, index2);
+}
+
+TRef<IHL7XAD> TGenericXADListAdapter::GetSpecificItem(TXADType xadType) {
+  std::int32_t count = CountItems();
+  for (std::int32_t index = 0; index < count; ++index)
+    if (XADFillsSlot(Item(index), xadType)) return Item(index);
+  if (xadType == TXADType::xadCurrent && count > 0) return Item(0);
+  TRef<IHL7XAD> item = Item(count);
+  AssignXAD(MakeRef<TSpecificXAD>(xadType), item, THL7Version::hl7v2_3_1);
+  return item;
+}
+
+void TGenericXADListAdapter::SetSpecificItem(TXADType xadType, const TRef<IHL7XAD>& value) {
+  AssignXAD(value, GetSpecificItem(xadType), THL7Version::hl7v2_3_1);
+}
+
+void TGenericXADListAdapter::Delete_Invalid_Items() {
+  for (std::int32_t index = CountItems() - 1; index >= 0; --index)
+    if (!IsXADAssigned(Item(index))) DeleteItem(index);
+}
+
+void TGenericXADListAdapter::SetItem(std::int32_t index, const TRef<IHL7XAD>& value) {
+  AssignXAD(value, Item(index), THL7Version::hl7v2_3_1);
+}
+
+TRef<IInterface> TGenericXADListAdapter::GetListItem(std::int32_t index) {
+  return Item(index);
+}
+
+void TGenericXADListAdapter::SetListItem(std::int32_t index, const TRef<IInterface>& value) {
+  SetItem(index, CastItem(value));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Telecom numbers
+
+TGenericXTNListAdapter::TGenericXTNListAdapter(TRef<IInterface> parent,
+                                               TGenericListAdapter_GetCount getCountMethod,
+                                               TGenericListAdapter_GetItem<IHL7XTN> getItemMethod,
+                                               TGenericListAdapter_Delete deleteMethod,
+                                               TGenericListAdapter_Swap swapMethod)
+    : TGenericItemListAdapter(std::move(parent), std::move(getCountMethod), std::move(getItemMethod),
+                              std::move(deleteMethod), std::move(swapMethod),
+                              kSwapNotSupportedXAD) {}
+
+std::int32_t TGenericXTNListAdapter::GetCount() {
+  return CountItems();
+}
+
+TRef<IHL7XTN> TGenericXTNListAdapter::GetItem(std::int32_t index) {
+  return Item(index);
+}
+
+void TGenericXTNListAdapter::Delete(std::int32_t index) {
+  DeleteItem(index);
+}
+
+void TGenericXTNListAdapter::Delete(TXTNType xtnType) {
+  std::int32_t count = CountItems();
+  for (std::int32_t index = 0; index < count; ++index) {
+    if (TDefaultXTN::isCompatibleXTN(Item(index), xtnType)) {
+      DeleteItem(index);
+      return;
+    }
+  }
+}
+
+void TGenericXTNListAdapter::Swap(std::int32_t index1, std::int32_t index2) {
+  SwapItems(index1, index2);
+}
+
+void TGenericXTNListAdapter::SetItem(std::int32_t index, const TRef<IHL7XTN>& value) {
+  AssignXTN(value, Item(index));
+}
+
+TRef<IHL7XTN> TGenericXTNListAdapter::GetSpecificItem(TXTNType xtnType) {
+  std::int32_t count = CountItems();
+  for (std::int32_t index = 0; index < count; ++index)
+    if (XTNFillsSlot(Item(index), xtnType)) return Item(index);
+  TRef<IHL7XTN> item = Item(count);
+  AssignXTN(TDefaultXTN::CreateSpecific(xtnType), item);
+  return item;
+}
+
+void TGenericXTNListAdapter::SetSpecificItem(TXTNType xtnType, const TRef<IHL7XTN>& value) {
+  AssignXTN(value, GetSpecificItem(xtnType));
+}
+
+void TGenericXTNListAdapter::Delete_Invalid_Items() {
+  for (std::int32_t index = CountItems() - 1; index >= 0; --index) {
+    TRef<IHL7XTN> item = Item(index);
+    if (item->GetPhoneNumber().empty() && item->GetEmailAddress().empty()) DeleteItem(index);
+  }
+}
+
+bool TGenericXTNListAdapter::ItemExists(TXTNType xtnType) {
+  std::int32_t count = CountItems();
+  for (std::int32_t index = 0; index < count; ++index)
+    if (TDefaultXTN::isCompatibleXTN(Item(index), xtnType)) return true;
+  return false;
+}
+
+TRef<IInterface> TGenericXTNListAdapter::GetListItem(std::int32_t index) {
+  return Item(index);
+}
+
+void TGenericXTNListAdapter::SetListItem(std::int32_t index, const TRef<IInterface>& value) {
+  SetItem(index, CastItem(value));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Identifiers
+
+TGenericCXListAdapter::TGenericCXListAdapter(TRef<IInterface> parent,
+                                             TGenericListAdapter_GetCount getCountMethod,
+                                             TGenericListAdapter_GetItem<IHL7CX> getItemMethod,
+                                             TGenericListAdapter_Delete deleteMethod,
+                                             TGenericListAdapter_Swap swapMethod)
+    : TGenericItemListAdapter(std::move(parent), std::move(getCountMethod), std::move(getItemMethod),
+                              std::move(deleteMethod), std::move(swapMethod),
+                              kSwapNotSupportedXAD) {}
+
+std::int32_t TGenericCXListAdapter::Add(const TRef<IHL7CX>& item) {
+  std::int32_t index = CountItems();
+  SetItem(index, item);
+  return index;
+}
+
+std::int32_t TGenericCXListAdapter::GetCount() {
+  return CountItems();
+}
+
+TRef<IHL7CX> TGenericCXListAdapter::GetItem(std::int32_t index) {
+  return Item(index);
+}
+
+TRef<IHL7CX> TGenericCXListAdapter::FindCompatibleItem(TCXType cxType) {
+  for (std::int32_t index = CountItems() - 1; index >= 0; --index)
+    if (TSpecificCX::isCompatibleCX(Item(index), cxType)) return Item(index);
+  return nullptr;
+}
+
+bool TGenericCXListAdapter::FindCompatibleItem(TCXType cxType, TRef<IHL7CX>& cx) {
+  cx = FindCompatibleItem(cxType);
+  return static_cast<bool>(cx);
+}
+
+void TGenericCXListAdapter::Delete(std::int32_t index) {
+  DeleteItem(index);
+}
+
+void TGenericCXListAdapter::DeleteSpecificItem(TCXType cxType) {
+  for (std::int32_t index = CountItems() - 1; index >= 0; --index)
+    if (TSpecificCX::isCompatibleCX(Item(index), cxType)) DeleteItem(index);
+}
+
+void TGenericCXListAdapter::Swap(std::int32_t index1, std::int32_t index2) {
+  SwapItems(index1, index2);
+}
+
+TRef<IHL7CX> TGenericCXListAdapter::GetSpecificItem(TCXType cxType) {
+  std::int32_t count = CountItems();
+  for (std::int32_t index = 0; index < count; ++index)
+    if (CXFillsSlot(Item(index), cxType)) return Item(index);
+  TRef<IHL7CX> item = Item(count);
+  AssignCX(MakeRef<TSpecificCX>(cxType), item);
+  return item;
+}
+
+void TGenericCXListAdapter::SetSpecificItem(TCXType cxType, const TRef<IHL7CX>& value) {
+  AssignCX(value, GetSpecificItem(cxType));
+}
+
+void TGenericCXListAdapter::Delete_Invalid_Items() {
+  for (std::int32_t index = CountItems() - 1; index >= 0; --index)
+    if (!IsValidCX(Item(index))) DeleteItem(index);
+}
+
+bool TGenericCXListAdapter::GetProviderID(std::string& idNumber, TCXType& idType) {
+  idNumber.clear();
+  idType = TCXType::cxNone;
+  std::int32_t providerNumber = -1;
+  std::int32_t ownProvider = -1;
+  std::int32_t ownValid = -1;
+  std::int32_t count = CountItems();
+  for (std::int32_t index = 0; index < count; ++index) {
+    TRef<IHL7CX> item = Item(index);
+    std::string number = item->GetIDNumber();
+    if (TSpecificCX::isCompatibleCX(item, TCXType::cxProviderNumber)) {
+      providerNumber = index;
+      break;
+    }
+    if (TSpecificCX::isCompatibleCX(item, TCXType::cxQuandrel)) {
+      if (IsProviderIdentifier(number)) ownProvider = index;
+      if (IsValidQuandrelID(number, false)) ownValid = index;
+    }
+  }
+  std::int32_t found = providerNumber >= 0 ? providerNumber : ownProvider >= 0 ? ownProvider : ownValid;
+  if (found < 0) return false;
+  idNumber = Item(found)->GetIDNumber();
+  idType = found == providerNumber ? TCXType::cxProviderNumber : TCXType::cxQuandrel;
+  return true;
+}
+
+bool TGenericCXListAdapter::ItemExists(TCXType cxType) {
+  return static_cast<bool>(FindCompatibleItem(cxType));
+}
+
+void TGenericCXListAdapter::SetItem(std::int32_t index, const TRef<IHL7CX>& value) {
+  AssignCX(value, Item(index));
+}
+
+TRef<IInterface> TGenericCXListAdapter::GetListItem(std::int32_t index) {
+  return Item(index);
+}
+
+void TGenericCXListAdapter::SetListItem(std::int32_t index, const TRef<IInterface>& value) {
+  SetItem(index, CastItem(value));
+}
+
+}  // namespace halyard
