@@ -3,9 +3,13 @@
 // debug texts behave as the table says.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "hl7/HL7Contrns.h"
 #include "hl7/HL7Decoder.h"
+#include "hl7/DrugRecordsGen.h"
 #include "hl7/HL7MessageObjects.h"
+#include "hl7/HL7SegmentViews.h"
 #include "hl7test/HL7TestClassesGen.h"
 #include "hl7test/THL7ZT1Gen.h"
 #include "hl7test/THL7ZT2Gen.h"
@@ -154,6 +158,11 @@ TEST(HL7ObjectTablesTest, DebugTextsMaskSecretFields) {
     EXPECT_EQ(place.Secret, secret);
   }
 }
+
+// The record and view interfaces are declarations only; a class serving one must say which
+// members it has.
+static_assert(std::is_abstract_v<IMims_MANXXDAT> && std::is_abstract_v<IOBXEditor> &&
+              std::is_abstract_v<ISMQuery> && !std::is_abstract_v<THL7ZT1>);
 
 }  // namespace
 }  // namespace halyard

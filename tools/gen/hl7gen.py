@@ -147,6 +147,9 @@ class Prop:
             if key not in NAME_KEYS or not value:
                 row.fail(f"names are written key=Name with key one of {', '.join(NAME_KEYS)}")
             self.names[key] = need_ident(row, "names", value)
+            form = {"add": "adder"}.get(key, key)
+            if key not in ("get", "set") and form not in self.forms:
+                row.fail(f"a name for '{key}', which the field does not have")
         # "yes" gives the usual text; any other text is the assertion's own.
         self.assert_text = row["assert"] or None
         if self.assert_text and self.assert_text.lower() in ("yes", "y", "1", "x"):
@@ -222,10 +225,82 @@ class Owner:
         return names
 
 
+RECORD_COLUMNS = ("interface", "record", "member", "kind", "type", "note")
+RECORD_TYPES = {"text": ("std::string", "const std::string&"),
+                "bytes": ("std::vector<std::uint8_t>", "const std::vector<std::uint8_t>&")}
+INTERFACE_COLUMNS = ("interface", "segment", "operations", "note")
+CPP_KEYWORDS = {"new", "delete", "class", "default", "register", "union", "template", "this",
+                "operator", "private", "public", "protected", "friend", "virtual", "namespace"}
+
+
+def table_kind(path):
+    """'fields', 'records' or 'interfaces', by the columns the table's header names."""
+    with open(path, encoding="utf-8") as handle:
+        for line in handle:
+            if line.strip() and not line.lstrip().startswith("#"):
+                columns = [cell.strip() for cell in line.rstrip("\r\n").split("\t")]
+                if "record" in columns:
+                    return "records"
+                if "operations" in columns:
+                    return "interfaces"
+                return "fields"
+    return "fields"
+
+
+class Record:
+    """A read-only record interface over a table row, one member per column."""
+
+    def __init__(self, row):
+        self.row = row
+        self.name = need_ident(row, "interface")
+        self.record = row["record"]
+        self.members = []
+
+
+def read_records(path):
+    records = []
+    by_name = {}
+    for row in read_table(path, RECORD_COLUMNS, ("interface", "member")):
+        if row["member"] == "":
+            if row["interface"] in by_name:
+                row.fail(f"'{row['interface']}' is also defined at {by_name[row['interface']].row.where()}")
+            record = Record(row)
+            by_name[record.name] = record
+            records.append(record)
+            continue
+        if not records or records[-1].name != row["interface"]:
+            row.fail(f"column of '{row['interface']}' outside its record's rows")
+        kind = row["kind"] or "get"
+        if kind not in ("get", "set"):
+            row.fail(f"unknown kind '{kind}' (get or set)")
+        kind_type = row["type"] or "text"
+        if kind_type not in RECORD_TYPES:
+            row.fail(f"unknown type '{kind_type}' (text or bytes)")
+        member = need_ident(row, "member")
+        # A column named as a C++ keyword gets a trailing underscore.
+        code = member + "_" if member in CPP_KEYWORDS else member
+        if any(code == m[0] for m in records[-1].members):
+            row.fail(f"column '{member}' listed twice")
+        records[-1].members.append((code, kind, kind_type, member))
+    return records
+
+
+def read_interface_list(path):
+    listed = {}
+    for row in read_table(path, INTERFACE_COLUMNS, ("interface", "segment", "operations")):
+        name = need_ident(row, "interface")
+        if name in listed:
+            row.fail(f"'{name}' is also listed at {listed[name][0].where()}")
+        listed[name] = (row, row.integer("operations"))
+    return listed
+
+
 def read_tables(paths):
     owners = []
     by_name = {}
     for path in paths:
+        if table_kind(path) != "fields":
+            continue
         current = None
         for row in read_table(path, COLUMNS, REQUIRED):
             if row["property"] == "":
@@ -599,14 +674,71 @@ def outputs(ctx, paths):
         if owner.kind == "segment":
             names.append(f"{owner.interface}Gen.h")
         names.append(f"{owner.cls}Gen.h")
-    names += [f"{stem(p)}Gen.cpp" for p in paths]
+    names += [f"{stem(p)}Gen.cpp" if table_kind(p) == "fields" else f"{stem(p)}Gen.h"
+              for p in paths]
     names += [f"{ctx.name}Gen.h", f"{ctx.name}Gen.cpp"]
     return names
+
+
+def check_operations(owners, listed):
+    """A generated segment interface has the number of operations its list entry gives."""
+    for owner in owners:
+        if owner.kind != "segment" or owner.interface not in listed:
+            continue
+        count = sum(len(interface_members(owner, prop)) for prop in owner.props)
+        expected = listed[owner.interface][1]
+        if count != expected:
+            owner.row.fail(f"{owner.interface} has {count} operations; "
+                           f"{listed[owner.interface][0].where()} says {expected}")
+
+
+def gen_records(path, records):
+    h = [BANNER.format(table=os.path.basename(path)),
+         "#pragma once\n\n#include <cstdint>\n#include <string>\n#include <vector>\n\n",
+         '#include "core/ebInterface.h"\n\nnamespace halyard {\n\n']
+    for record in records:
+        if record.record:
+            h.append(f"// Drug-database record: {record.record}.\n")
+        h.append(f"class {record.name} : public virtual IInterface {{\n public:\n")
+        for code, kind, kind_type, column in record.members:
+            value, param = RECORD_TYPES[kind_type]
+            if code != column:
+                h.append(f"  // The column \"{column}\".\n")
+            if kind == "get":
+                h.append(f"  virtual {value} {code}() = 0;\n")
+            else:
+                h.append(f"  virtual void {code}({param} value) = 0;\n")
+        h.append("};\n\n")
+    h.append("}  // namespace halyard\n")
+    return "".join(h)
+
+
+def gen_interface_list(path, listed):
+    h = [BANNER.format(table=os.path.basename(path)), "#pragma once\n\nnamespace halyard {\n\n",
+         "// The segment interfaces by name; each is declared in hl7/<Interface>Gen.h by the table\n"
+         "// of its segment.\n"]
+    for name, (row, count) in listed.items():
+        h.append(f"class {name};  // {row['segment']}, {count} operations\n")
+    h.append("\n}  // namespace halyard\n")
+    return "".join(h)
 
 
 def generate(args):
     owners, classes = read_tables(args.tables)
     ctx = Context(args, owners, classes)
+    listed = {}
+    records = {}
+    for path in args.tables:
+        kind = table_kind(path)
+        if kind == "interfaces":
+            listed_here = read_interface_list(path)
+            for name, entry in listed_here.items():
+                if name in listed:
+                    entry[0].fail(f"'{name}' is also listed at {listed[name][0].where()}")
+            listed.update(listed_here)
+        elif kind == "records":
+            records[path] = read_records(path)
+    check_operations(owners, listed)
     stems = {}
     for path in args.tables:
         if stem(path) in stems or stem(path) == ctx.name:
@@ -621,8 +753,16 @@ def generate(args):
             write_if_changed(os.path.join(out, f"{owner.interface}Gen.h"), gen_interface(ctx, owner))
         write_if_changed(os.path.join(out, f"{owner.cls}Gen.h"), gen_class_header(ctx, owner))
     for path in args.tables:
-        mine = [o for o in owners if o.table == path]
-        write_if_changed(os.path.join(out, f"{stem(path)}Gen.cpp"), gen_table_cpp(ctx, path, mine))
+        kind = table_kind(path)
+        if kind == "records":
+            write_if_changed(os.path.join(out, f"{stem(path)}Gen.h"), gen_records(path, records[path]))
+        elif kind == "interfaces":
+            write_if_changed(os.path.join(out, f"{stem(path)}Gen.h"),
+                             gen_interface_list(path, read_interface_list(path)))
+        else:
+            mine = [o for o in owners if o.table == path]
+            write_if_changed(os.path.join(out, f"{stem(path)}Gen.cpp"),
+                             gen_table_cpp(ctx, path, mine))
     h, cpp = gen_registry(ctx)
     write_if_changed(os.path.join(out, f"{ctx.name}Gen.h"), h)
     write_if_changed(os.path.join(out, f"{ctx.name}Gen.cpp"), cpp)

@@ -1,0 +1,183 @@
+"""The field-table generator: the test tables generate what --list promises, interfaces follow
+their layout, secret fields never reach a debug text, and a mistake in a table stops the build
+naming the table and line."""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(__file__)
+sys.path.insert(0, os.path.join(HERE, ".."))
+import hl7_types  # noqa: E402
+import hl7gen  # noqa: E402
+from halyard_tables import TableError  # noqa: E402
+
+ROOT = os.path.join(HERE, "..", "..", "..")
+TEST_TABLE = os.path.join(ROOT, "tests", "hl7", "tables", "testsegments.tsv")
+LIB_TABLES = os.path.join(ROOT, "lib", "hl7", "tables")
+HEADER = "\t".join(hl7gen.COLUMNS) + "\n"
+
+
+def row(**cells):
+    if "assert_" in cells:
+        cells["assert"] = cells.pop("assert_")
+    return "\t".join(cells.get(column, "-") for column in hl7gen.COLUMNS) + "\n"
+
+
+SEGMENT = row(owner="ZQ1", interface="IZQ1", pattern="segment")
+
+
+class Generate(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.folder)
+
+    def generate(self, tables, name="HL7TestClasses", prefix="hl7test"):
+        args = hl7gen.parse_args(["--out", self.folder, "--prefix", prefix, "--name", name] + tables)
+        hl7gen.generate(args)
+        return os.path.join(self.folder, prefix)
+
+    def read(self, out, name):
+        with open(os.path.join(out, name), encoding="utf-8") as handle:
+            return handle.read()
+
+    def table(self, text, name="bad.tsv"):
+        path = os.path.join(self.folder, name)
+        with open(path, "w", encoding="utf-8") as handle:
+            handle.write(text)
+        return path
+
+    def test_the_test_table_generates_what_list_names(self):
+        listed = subprocess.run(
+            [sys.executable, os.path.join(HERE, "..", "hl7gen.py"), "--list", "--prefix", "hl7test",
+             "--name", "HL7TestClasses", TEST_TABLE],
+            check=True, capture_output=True, text=True).stdout.strip().split(";")
+        out = self.generate([TEST_TABLE])
+        self.assertEqual(sorted(os.listdir(out)), sorted(listed))
+        self.assertIn("IZT1Gen.h", listed)
+        self.assertIn("TestsegmentsGen.cpp", listed)
+
+    def test_the_library_tables_generate(self):
+        tables = sorted(os.path.join(LIB_TABLES, name) for name in os.listdir(LIB_TABLES)
+                        if name.endswith(".tsv") and name not in hl7_types.TABLES)
+        out = self.generate(tables, name="HL7Classes", prefix="hl7")
+        self.assertIn("HL7ClassesGen.cpp", os.listdir(out))
+        records = self.read(out, "DrugRecordsGen.h")
+        self.assertEqual(len(re.findall(r"^class IM[iI]", records, re.M)), 38)
+        self.assertIn('// The column "new".\n  virtual std::string new_() = 0;', records)
+        self.assertIn("virtual void SetImage(const std::vector<std::uint8_t>& value) = 0;", records)
+        self.assertIn("class IPID;  // PID patient identification, 100 operations",
+                      self.read(out, "SegmentInterfacesGen.h"))
+
+    def test_a_generated_interface_has_the_listed_number_of_operations(self):
+        listed = self.table("interface\tsegment\toperations\tnote\nIZQ1\tZQ1 test\t2\t-\n",
+                            "segment_list.tsv")
+        fields = self.table(HEADER + SEGMENT + row(owner="ZQ1", interface="IZQ1", property="A",
+                                                   pattern="text", field="1", repeat="count"))
+        with self.assertRaises(TableError) as caught:
+            self.generate([listed, fields])
+        self.assertEqual(str(caught.exception),
+                         f"{fields}:2: IZQ1 has 3 operations; {listed}:2 says 2")
+
+    def test_interfaces_follow_their_layout(self):
+        out = self.generate([TEST_TABLE])
+        paired = re.findall(r"virtual .*? (\w+)\(", self.read(out, "IZT1Gen.h"))
+        self.assertEqual(paired[:9], ["GetSet_ID", "SetSet_ID", "GetCode_Text", "SetCode_Text",
+                                      "GetRemark", "SetRemark", "Remark_Count", "GetRemark_List",
+                                      "AddRemark"])
+        grouped = re.findall(r"virtual .*? (\w+)\(", self.read(out, "IZT2Gen.h"))
+        self.assertEqual(grouped, ["getAlpha_Value", "GetItem", "GetOwner_Code", "GetPassword",
+                                   "setAlpha_Value", "SetItem", "SetOwner_Code", "SetPassword",
+                                   "Item_count", "GetItem_List", "AddItem"])
+
+    def test_secret_fields_are_masked_in_every_debug_text(self):
+        out = self.generate([TEST_TABLE])
+        code = self.read(out, "TestsegmentsGen.cpp")
+        secrets = []
+        with open(TEST_TABLE, encoding="utf-8") as handle:
+            for line in handle:
+                cells = line.rstrip("\n").split("\t")
+                if not line.startswith("#") and len(cells) == len(hl7gen.COLUMNS):
+                    named = dict(zip(hl7gen.COLUMNS, cells))
+                    if named["secret"] == "yes":
+                        secrets.append((named["owner"], named["property"]))
+        self.assertEqual(secrets, [("ZT1", "Token"), ("ZT2", "Password")])
+        for body in re.findall(r"std::string THL7\w+Gen::DebugText\(\) \{(.*?)\n\}", code, re.S):
+            for owner, name in secrets:
+                self.assertNotIn(f"Get{name}(", body)
+        for owner, name in secrets:
+            self.assertIn(f'"{owner}.{name}=";\n  text += "<<masked>>";', code)
+        places = self.read(out, "HL7TestClassesGen.cpp")
+        self.assertIn('{"ZT1", "Token", 4, 0, 0, false, true,', places)
+
+    def test_table_mistakes_name_table_and_line(self):
+        cases = [
+            (row(owner="ZQ1", interface="IZQ1", property="A", pattern="plain", field="1"),
+             "unknown pattern 'plain'"),
+            (row(owner="ZQ1", interface="IZQ1", property="A", pattern="text", field="1",
+                 repeat="indexed,sorted"), "unknown repeat form 'sorted'"),
+            (row(owner="ZQ1", interface="IZQ1", property="A", pattern="text"),
+             "a segment field needs its field index"),
+            (row(owner="ZQ1", interface="IZQ1", property="A", pattern="text", field="x"),
+             "column 'field' must be a whole number"),
+            (row(owner="ZQ1", interface="IZQ1", property="A", pattern="composite", field="1",
+                 type="IHL7CE", childclass="THL7CM"),
+             "a composite field needs its copy routine"),
+            (row(owner="ZQ1", interface="IZQ1", property="A", pattern="composite", field="1",
+                 type="IHL7CE", childclass="THL7CM", copy="AssignCE:hl7v9"),
+             "unknown HL7 version 'hl7v9'"),
+            (row(owner="ZQ1", interface="IZQ1", property="A", pattern="composite", field="1",
+                 type="IHL7CE", copy="AssignCE"), "no class 'THL7CE' in the tables"),
+            (row(owner="ZQ1", interface="IZQ1", property="A", pattern="composite", field="1",
+                 repeat="indexed,list", type="IHL7TS", childclass="THL7CM", copy="AssignTS"),
+             "no list adapter serves items of type 'IHL7TS'"),
+            (row(owner="ZQ1", interface="IZQ1", property="A", pattern="text", field="1",
+                 assert_="yes"), "only an indexed field asserts its index"),
+            (row(owner="ZQ1", interface="IZQ1", property="A", pattern="text", field="1",
+                 repeat="single,count"), "count, list, adder, delete and swap need an indexed"),
+            (row(owner="ZQ1", interface="IZQ1", property="A", pattern="component", component="1"),
+             "pattern 'component' belongs to a data type"),
+            (row(owner="ZQ1", interface="IZQ1", property="A", pattern="text", field="1",
+                 secret="maybe"), "column 'secret' must be yes or no"),
+            (row(owner="ZQ1", interface="IZQ1", property="A", pattern="text", field="1",
+                 copyform="merge"), "unknown copy form 'merge'"),
+            (row(owner="ZQ1", interface="IZQ1", property="A", pattern="text", field="1",
+                 names="count=A_Count"), "a name for 'count', which the field does not have"),
+            (row(owner="ZQ1", interface="IZQ1", property="A", pattern="text", field="1",
+                 names="get=Get A"), "column 'names' must be a C++ name"),
+            (row(owner="ZQ1", interface="IZQ1", property="A", pattern="text", field="1") +
+             row(owner="ZQ1", interface="IZQ1", property="B", pattern="text", field="2",
+                 names="get=GetA"), "member 'GetA' also made by"),
+            (row(owner="ZQ2", interface="IZQ2", property="A", pattern="text", field="1"),
+             "field of 'ZQ2' outside its class's rows"),
+            (row(owner="ZQ1", interface="IZQ9", property="A", pattern="text", field="1"),
+             "interface 'IZQ9' is not IZQ1"),
+            (row(owner="ZQ1", interface="IZQ1", pattern="segment"), "'ZQ1' is also defined at"),
+            (row(owner="ZQ1", interface="IZQ1", property="A", pattern="text", field="1") + "x\ty\n",
+             "2 cells where the header names"),
+        ]
+        for text, message in cases:
+            with self.subTest(message=message):
+                path = self.table(HEADER + SEGMENT + text)
+                with self.assertRaises(TableError) as caught:
+                    self.generate([path])
+                self.assertRegex(str(caught.exception), rf"^{re.escape(path)}:\d+: ")
+                self.assertIn(message, str(caught.exception))
+
+    def test_a_bad_table_stops_the_run_with_file_and_line(self):
+        path = self.table(HEADER + SEGMENT + row(owner="ZQ1", interface="IZQ1", property="A",
+                                                 pattern="plain", field="1"))
+        result = subprocess.run(
+            [sys.executable, os.path.join(HERE, "..", "hl7gen.py"), "--list", path],
+            capture_output=True, text=True)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.strip(), f"{path}:3: unknown pattern 'plain' (one of "
+                                                "text, component, composite, timestamp)")
+
+
+if __name__ == "__main__":
+    unittest.main()
