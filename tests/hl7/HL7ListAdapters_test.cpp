@@ -177,6 +177,43 @@ TEST(HL7ListAdaptersTest, EntityIdentifiersAddFromPartsAndDropInvalidDesignators
   EXPECT_EQ(list->Getcount(), 0);
 }
 
+TEST(HL7ListAdaptersTest, DesignatorsAppendAndDropInvalidOnes) {
+  auto message = Parsed("MSH|^~\\&|A\rZT1||||||||\r");
+  auto zt1 = SegmentFor<IZT1>(message, "ZT1");
+  TRef<IHL7HDList> list = zt1->GetFacility_List();
+  EXPECT_EQ(list->Add(MakeRef<TDefaultHD>("", "1.2.3", "")), 0);
+  EXPECT_EQ(list->Add(MakeRef<TDefaultHD>("GOOD", "", "")), 1);
+  EXPECT_EQ(list->Add(MakeRef<TDefaultHD>("", "1.2.36", "ISO")), 2);
+  auto* adapter = dynamic_cast<TGenericHDListAdapter*>(list.get());
+  adapter->Delete_Invalid_Items();
+  EXPECT_EQ(SegmentText(zt1), "ZT1|||||||GOOD~^1.2.36^ISO");
+  adapter->SetListItem(2, MakeRef<TDefaultHD>("NEW", "", ""));
+  EXPECT_EQ(Supports<IHL7HD>(adapter->GetListItem(2))->GetNameSpaceID(), "NEW");
+}
+
+// An encapsulated value whose source application is an HD of its own.
+class TEDWithApplication : public TFakeED {
+ public:
+  TEDWithApplication() { SetSourceApplication(MakeRef<TDefaultHD>()); }
+};
+
+TEST(HL7ListAdaptersTest, EncapsulatedDataIsAddedWithItsApplicationCopiedPartByPart) {
+  TGrowingItems<IHL7ED, TEDWithApplication> items;
+  auto list = Over<TGenericEDListAdapter>(items);
+  auto source = MakeRef<TEDWithApplication>();
+  source->GetSourceApplication()->SetNameSpaceID("APP");
+  source->SetMainTypeData("TX");
+  source->SetData("text");
+  EXPECT_EQ(list->Add(source), 0);
+  EXPECT_EQ(list->Add(source), 1);
+  source->GetSourceApplication()->SetNameSpaceID("CHANGED");
+  EXPECT_EQ(list->GetItem(1)->GetSourceApplication()->GetNameSpaceID(), "APP");
+  EXPECT_EQ(list->GetItem(1)->GetData(), "text");
+  list->Swap(0, 1);
+  list->Delete(0);
+  EXPECT_EQ(list->GetCount(), 1);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Identifiers over a segment (the kinds ask the registrar for the home identity)
 
