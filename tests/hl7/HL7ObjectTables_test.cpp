@@ -11,7 +11,7 @@
 #include "hl7/HL7MessageObjects.h"
 #include "hl7/HL7SegmentViews.h"
 #include "hl7test/HL7TestClassesGen.h"
-#include "hl7test/THL7ZT1Gen.h"
+#include "hl7/ZT1Segment.h"
 #include "hl7test/THL7ZT2Gen.h"
 #include "support/TestHelpers.h"
 #include "util/ebCommon.h"
@@ -140,6 +140,32 @@ TEST(HL7ObjectTablesTest, CompositesAreChildrenThatCopyWhatTheyAreGiven) {
   adapter->Swap(0, 1);
   EXPECT_EQ(facilities->GetItem(0)->GetNameSpaceID(), "G");
   EXPECT_EQ(zt1->GetExtra()->getcomponentcount(), 0);
+}
+
+TEST(HL7ObjectTablesTest, HandWrittenClassesAndCopiesThroughTheSegmentsRoutine) {
+  auto message = Parsed("MSH|^~\\&|A\rZT1|1||a~b\rZT1|2||c\rZT2|x\r");
+  auto first = SegmentFor<THL7ZT1>(message, "ZT1");
+  auto second = SegmentFor<THL7ZT1>(message, "ZT1", 2);
+  ASSERT_TRUE(first) << "the registered class is the hand-written one";
+  EXPECT_EQ(first->RemarksText(), "a; b");
+
+  second->HL7Assign(nullptr, false, THL7Version::hl7v_unknown);
+  second->HL7Assign(TRef<IInterface>(static_cast<IZT1*>(first.get())), false,
+                    THL7Version::hl7v_unknown);
+  EXPECT_EQ(second->GetSegmentString(), "ZT1|1||a~b");
+  first->SetSet_ID("9");
+  first->SetToken("only in the first");
+  second->HL7Assign(TRef<IInterface>(static_cast<IZT1*>(first.get())), true,
+                    THL7Version::hl7v_unknown);
+  EXPECT_EQ(second->GetSegmentString(), "ZT1|9||a~b") << "field by field: Set_ID and remarks";
+
+  auto zt2 = SegmentFor<IInterface>(message, "ZT2", 3);
+  ExpectRaises<Exception>([&] { second->HL7Assign(zt2, true, THL7Version::hl7v_unknown); },
+                          "No IZT1 interface");
+  // A segment class without a copy routine keeps the empty HL7Assign.
+  Supports<IHL7Assign>(zt2)->HL7Assign(TRef<IInterface>(static_cast<IZT1*>(first.get())), false,
+                                       THL7Version::hl7v_unknown);
+  EXPECT_EQ(Supports<IHL7Segment>(zt2)->GetSegmentString(), "ZT2|x");
 }
 
 TEST(HL7ObjectTablesTest, DebugTextsMaskSecretFields) {

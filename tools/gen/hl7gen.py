@@ -34,6 +34,7 @@ COPY_FORMS = ("whole", "repeats", "list", "inplace", "skip")
 VERSIONS = ("hl7v2_1", "hl7v2_2", "hl7v2_3", "hl7v2_3_1", "hl7v2_4", "hl7v2_5", "hl7v_2_5_1",
             "hl7v_2_6", "hl7v_2_7", "hl7v_2_8", "hl7v_unknown")
 MASK = "<<masked>>"
+ASSIGN_STYLES = {"no-interface": "No {} interface", "should-support": "Source should support {}"}
 # Item interface -> (list interface, adapter class) of the list adapters.
 LISTS = {
     "text": ("IHL7StringList", "TGenericStringListAdapter"),
@@ -206,9 +207,23 @@ class Owner:
         if self.kind == "segment" and not self.interface.startswith("I"):
             row.fail("a segment interface is named I + the segment ID")
         for column in ("field", "component", "subcomponent", "repeat", "type", "childclass",
-                       "copy", "assert", "secret", "copyform", "names"):
+                       "assert", "secret", "names"):
             if row[column]:
                 row.fail(f"column '{column}' belongs to the field rows, not the class row")
+        # HL7Assign of a segment: 'copy' names the segment's copy routine (declared in the
+        # class's hand-written header) and 'copyform' the text for a source of another kind,
+        # with ",nil-raises" when an absent source is not let through.
+        self.assign = None
+        if row["copy"] or row["copyform"]:
+            if self.kind != "segment" or not row["copy"] or not self.header:
+                row.fail("a segment's copy routine needs 'copy', 'copyform' and the class's "
+                         "hand-written 'header'")
+            style, _, nil = row["copyform"].partition(",")
+            if style not in ASSIGN_STYLES or nil not in ("", "nil-raises"):
+                row.fail(f"copyform of a segment is one of {', '.join(ASSIGN_STYLES)}, "
+                         "optionally followed by ',nil-raises'")
+            self.assign = (need_ident(row, "copy"), ASSIGN_STYLES[style].format(self.interface),
+                           nil == "nil-raises")
 
     def check(self):
         seen = {}
@@ -438,6 +453,10 @@ def gen_class_header(ctx, owner):
                 h.append(f"  void {prop.member('delete')}(std::int32_t index);\n")
             if "swap" in prop.forms:
                 h.append(f"  void {prop.member('swap')}(std::int32_t index1, std::int32_t index2);\n")
+    if owner.assign:
+        h.append("  // Copies a segment of the same kind into this one with its copy routine.\n"
+                 "  void HL7Assign(const TRef<IInterface>& source, bool customWrite,\n"
+                 "                 THL7Version hl7Version) override;\n")
     h.append("  // Every text property as \"Owner.Property=value\" lines; secret ones read "
              f"{MASK}.\n  std::string DebugText();\n")
     if owner.start:
@@ -545,6 +564,14 @@ def gen_class_body(ctx, owner):
                        f"  {prop.setter}({count}, value);\n}}\n\n")
         if "list" in prop.forms:
             out.append(gen_list(owner, prop, gen))
+    if owner.assign:
+        routine, message, nil_raises = owner.assign
+        nil_check = "" if nil_raises else "  if (!source) return;\n"
+        out.append(f"void {gen}::HL7Assign(const TRef<IInterface>& source, bool customWrite,\n"
+                   f"                        THL7Version hl7Version) {{\n{nil_check}"
+                   f"  TRef<{owner.interface}> from = Supports<{owner.interface}>(source);\n"
+                   f"  if (!from) throw Exception({c_string(message)});\n"
+                   f"  {routine}(from, TRef<{owner.interface}>(this), customWrite, hl7Version);\n}}\n\n")
     out.append(gen_debug_text(owner, gen))
     return "".join(out)
 

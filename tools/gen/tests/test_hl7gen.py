@@ -168,6 +168,32 @@ class Generate(unittest.TestCase):
                 self.assertRegex(str(caught.exception), rf"^{re.escape(path)}:\d+: ")
                 self.assertIn(message, str(caught.exception))
 
+    def test_segment_copies_follow_the_class_rows_style(self):
+        cases = [("no-interface", 'throw Exception("No IZQ1 interface")', True),
+                 ("should-support,nil-raises", 'throw Exception("Source should support IZQ1")',
+                  False)]
+        for style, raised, nil_check in cases:
+            with self.subTest(style=style):
+                path = self.table(HEADER + row(owner="ZQ1", interface="IZQ1", pattern="segment",
+                                               copy="AssignZQ1", copyform=style, header="zq1.h")
+                                  + row(owner="ZQ1", interface="IZQ1", property="A",
+                                        pattern="text", field="1"), "zq1.tsv")
+                code = self.read(self.generate([path]), "Zq1Gen.cpp")
+                self.assertIn(raised, code)
+                self.assertIn("AssignZQ1(from, TRef<IZQ1>(this), customWrite, hl7Version);", code)
+                self.assertEqual("if (!source) return;" in code, nil_check)
+        for cells, message in (({"copy": "AssignZQ1", "copyform": "no-interface"},
+                                "needs 'copy', 'copyform' and the class's hand-written 'header'"),
+                               ({"copy": "AssignZQ1", "copyform": "loose", "header": "z.h"},
+                                "copyform of a segment is one of")):
+            with self.subTest(message=message):
+                path = self.table(HEADER + row(owner="ZQ1", interface="IZQ1", pattern="segment",
+                                               **cells))
+                with self.assertRaises(TableError) as caught:
+                    self.generate([path])
+                self.assertIn(f"{path}:2: ", str(caught.exception))
+                self.assertIn(message, str(caught.exception))
+
     def test_a_bad_table_stops_the_run_with_file_and_line(self):
         path = self.table(HEADER + SEGMENT + row(owner="ZQ1", interface="IZQ1", property="A",
                                                  pattern="plain", field="1"))
