@@ -65,7 +65,7 @@ std::int32_t THL7MessageBase::GetSegmentIndex() {
 }
 
 void THL7MessageBase::SetSegmentIndex(std::int32_t) {
-  throw EQDException(kShouldOnlyBeSetOnSegment);
+  throw Exception(kShouldOnlyBeSetOnSegment);
 }
 
 void THL7MessageBase::SetRootObject(THL7MessageBase* value) {

@@ -135,7 +135,7 @@ TEST(HL7MessageObjectsTest, AssertionsAndMisuseRaise) {
   auto message = Parsed(kMessage);
   auto segment = SegmentOver(message);
   ExpectRaisesPrefix<EAssertionFailed>([] { THL7CM orphan(nullptr); }, "Assertion failure");
-  ExpectRaises<EQDException>([&] { segment->FCM.SetSegmentIndex(3); },
+  ExpectRaises<Exception>([&] { segment->FCM.SetSegmentIndex(3); },
                              "Should only be set on Segment Object");
   THL7CM cm(segment.get());
   ExpectRaisesPrefix<EAssertionFailed>([&] { cm.SetRootObject(nullptr); },

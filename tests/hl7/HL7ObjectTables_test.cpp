@@ -8,6 +8,7 @@
 #include "hl7/HL7Contrns.h"
 #include "hl7/HL7Decoder.h"
 #include "hl7/DrugRecordsGen.h"
+#include "hl7/HL7ClassesGen.h"
 #include "hl7/HL7MessageObjects.h"
 #include "hl7/HL7SegmentViews.h"
 #include "hl7test/HL7TestClassesGen.h"
@@ -46,15 +47,15 @@ std::string ReadPlace(THL7_Message& message, std::int32_t field, std::int32_t re
   return message.GetHL7FieldText();
 }
 
-TEST(HL7ObjectTablesTest, EveryTextPropertyMakesTheRoundTripThroughER7) {
-  const auto& places = HL7TestClassesPropertyPlaces();
-  ASSERT_GE(places.size(), 15u);
+// Writes every place through its property (indexed ones at index 1, so repeat 2), reads it back,
+// assembles the message, parses it again and reads the place through the message's cursor and
+// through a new segment object. Separators in the value must survive.
+void WalkRoundTrip(const std::vector<THL7PropertyPlace>& places) {
   for (const THL7PropertyPlace& place : places) {
     SCOPED_TRACE(std::string(place.Segment) + "." + place.Property);
     auto message = Parsed(std::string("MSH|^~\\&|A\r") + place.Segment + "\r");
     auto segment = SegmentFor<IInterface>(message, place.Segment);
     ASSERT_TRUE(segment);
-    // Indexed properties are written at index 1 (repeat 2); separators must survive.
     std::int32_t index = place.Indexed ? 1 : 0;
     const std::string value = std::string("v|") + place.Property + "^&~";
     place.Set(*segment, index, value);
@@ -69,6 +70,16 @@ TEST(HL7ObjectTablesTest, EveryTextPropertyMakesTheRoundTripThroughER7) {
       EXPECT_EQ(place.Get(*again, 0), "");
     }
   }
+}
+
+TEST(HL7ObjectTablesTest, EveryTextPropertyMakesTheRoundTripThroughER7) {
+  ASSERT_GE(HL7TestClassesPropertyPlaces().size(), 15u);
+  WalkRoundTrip(HL7TestClassesPropertyPlaces());
+}
+
+TEST(HL7ObjectTablesTest, EveryTextPropertyOfTheLibrarysSegmentsMakesTheRoundTrip) {
+  RegisterHL7Classes();
+  WalkRoundTrip(HL7ClassesPropertyPlaces());
 }
 
 TEST(HL7ObjectTablesTest, RegisteringTwiceKeepsOneClassPerSegment) {
