@@ -96,19 +96,23 @@ THL7MessageBase* THL7MessageBase::GetChild(std::int32_t index) const {
 }
 
 void THL7MessageBase::PositionMessage() {
-  IHL7Message* message = Message();
-  message->ClearFieldPosition();
-  message->SetHL7SegmentIndex(GetSegmentIndex());
-  message->SetHL7RepeatNo(FRepeatNo);
-  message->SetHL7Field(FField);
+  Position(*Message(), GetSegmentIndex());
+}
+
+void THL7MessageBase::Position(IHL7Message& message, std::int32_t segmentIndex) {
+  message.ClearFieldPosition();
+  message.SetHL7SegmentIndex(segmentIndex);
+  message.SetHL7RepeatNo(FRepeatNo);
+  message.SetHL7Field(FField);
 }
 
 std::string THL7MessageBase::GetHL7Value(std::int32_t component, std::int32_t subComponent) {
   std::string text;
   IHL7Message* message = Message();
+  std::int32_t segmentIndex = GetSegmentIndex();
   // A segment object keeps its index when segments are removed; past the end it reads nothing.
-  if (GetSegmentIndex() < message->GetSegmentCount()) {
-    PositionMessage();
+  if (segmentIndex < message->GetSegmentCount()) {
+    Position(*message, segmentIndex);
     message->SetHL7Component(component);
     message->SetHL7SubComponent(subComponent);
     text = message->GetHL7FieldText();
@@ -121,7 +125,7 @@ void THL7MessageBase::SetHL7Value(const std::string& text, std::int32_t componen
                                   std::int32_t subComponent) {
   IHL7Message* message = Message();
   if (!text.empty() || message->GetRewritable()) {
-    PositionMessage();
+    Position(*message, GetSegmentIndex());
     message->SetHL7Component(component);
     message->SetHL7SubComponent(subComponent);
     message->SetHL7FieldText(text);

@@ -83,6 +83,8 @@ class THL7MessageBase : public THL7Object {
   THL7MessageBase() = default;
   // The message without a counted reference (the root segment holds one).
   virtual IHL7Message* Message();
+  // PositionMessage with the message and segment index already at hand (the read path).
+  void Position(IHL7Message& message, std::int32_t segmentIndex);
 
   std::vector<THL7MessageBase*> FChildren;
   std::int32_t FField = 0;
