@@ -9,7 +9,10 @@ so users of one segment include little); for each class THL7<X>Gen.h (the genera
 THL7<X>Gen and, unless the table names a hand-written header, the class THL7<X> itself); for each
 table <Stem>Gen.cpp (the bodies); and <Name>Gen.h/.cpp with Register<Name>() (every segment class
 by its name "THL7" + segment ID) and <Name>PropertyPlaces() (property -> place, for the round-trip
-test). The format is described in docs/ARCHITECTURE.md ("HL7 field tables").
+test). Two other kinds of table, told apart by their columns, give <Stem>Gen.h: the segment
+interfaces by name (column 'operations'; every generated interface must have that many members)
+and read-only record interfaces (column 'record'). The format is described in
+docs/ARCHITECTURE.md ("HL7 field tables").
 """
 
 import argparse
