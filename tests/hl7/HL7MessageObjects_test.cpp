@@ -135,8 +135,8 @@ TEST(HL7MessageObjectsTest, AssertionsAndMisuseRaise) {
   auto message = Parsed(kMessage);
   auto segment = SegmentOver(message);
   ExpectRaisesPrefix<EAssertionFailed>([] { THL7CM orphan(nullptr); }, "Assertion failure");
-  ExpectRaises<Exception>([&] { segment->FCM.SetSegmentIndex(3); },
-                             "Should only be set on Segment Object");
+  ExpectRaisesClass([&] { segment->FCM.SetSegmentIndex(3); }, "Exception",
+                    "Should only be set on Segment Object");
   THL7CM cm(segment.get());
   ExpectRaisesPrefix<EAssertionFailed>([&] { cm.SetRootObject(nullptr); },
                                        "Setting nil root object on THL7CM");

@@ -171,8 +171,8 @@ TEST(HL7ObjectTablesTest, HandWrittenClassesAndCopiesThroughTheSegmentsRoutine) 
   EXPECT_EQ(second->GetSegmentString(), "ZT1|9||a~b") << "field by field: Set_ID and remarks";
 
   auto zt2 = SegmentFor<IInterface>(message, "ZT2", 3);
-  ExpectRaises<Exception>([&] { second->HL7Assign(zt2, true, THL7Version::hl7v_unknown); },
-                          "No IZT1 interface");
+  ExpectRaisesClass([&] { second->HL7Assign(zt2, true, THL7Version::hl7v_unknown); },
+                    "Exception", "No IZT1 interface");
   // A segment class without a copy routine keeps the empty HL7Assign.
   Supports<IHL7Assign>(zt2)->HL7Assign(TRef<IInterface>(static_cast<IZT1*>(first.get())), false,
                                        THL7Version::hl7v_unknown);

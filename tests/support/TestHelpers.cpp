@@ -28,4 +28,15 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
   return true;
 }
 
+void ExpectRaisesClass(const std::function<void()>& call, const std::string& className,
+                       const std::string& message) {
+  try {
+    call();
+    ADD_FAILURE() << "nothing raised, expected " << className << " \"" << message << "\"";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.ClassName(), className);
+    EXPECT_EQ(e.Message(), message);
+  }
+}
+
 }  // namespace halyard

@@ -48,12 +48,19 @@ void ExpectRaisesPrefix(const std::function<void()>& call, const std::string& pr
   try {
     call();
     ADD_FAILURE() << "nothing raised, expected " << typeid(E).name() << " \"" << prefix << "...\"";
-  } catch (const E& e) {
-    EXPECT_EQ(e.Message().substr(0, prefix.size()), prefix) << e.Message();
   } catch (const Exception& e) {
-    ADD_FAILURE() << "raised " << e.ClassName() << " \"" << e.Message() << "\", expected \""
-                  << prefix << "...\"";
+    if (dynamic_cast<const E*>(&e) == nullptr) {
+      ADD_FAILURE() << "raised " << e.ClassName() << " \"" << e.Message() << "\", expected \""
+                    << prefix << "...\"";
+      return;
+    }
+    EXPECT_EQ(e.Message().substr(0, prefix.size()), prefix) << e.Message();
   }
 }
+
+// Expects `call` to raise an exception of exactly the class named `className` (the program's
+// base class Exception included) with message `message`.
+void ExpectRaisesClass(const std::function<void()>& call, const std::string& className,
+                       const std::string& message);
 
 }  // namespace halyard
