@@ -16,10 +16,10 @@
 
 namespace halyard {
 
-inline constexpr const char* kListNotSupported = "Not Supported";
-inline constexpr const char* kSwapNotSupportedXAD = "Swap not supported for this XAD List";
-inline constexpr const char* kSwapNotSupportedCE = "Swap not supported for this CE List";
-inline constexpr const char* kSwapNotSupportedEI = "Swap not supported for this EI List";
+inline constexpr const char kListNotSupported[] = "Not Supported";
+inline constexpr const char kSwapNotSupportedXAD[] = "Swap not supported for this XAD List";
+inline constexpr const char kSwapNotSupportedCE[] = "Swap not supported for this CE List";
+inline constexpr const char kSwapNotSupportedEI[] = "Swap not supported for this EI List";
 
 using TGenericListAdapter_GetCount = std::function<std::int32_t()>;
 using TGenericListAdapter_Delete = std::function<void(std::int32_t index)>;
@@ -41,6 +41,8 @@ class TGenericListAdapterBase : public TebInterfacedObject {
   std::int32_t CountItems() const { return FGetCountMethod(); }
   void DeleteItem(std::int32_t index);
   void SwapItems(std::int32_t index1, std::int32_t index2);
+  // Raises EInvalidCast "Interface not supported".
+  [[noreturn]] static void RaiseItemCast();
 
   TRef<IInterface> FParent;
   TGenericListAdapter_GetCount FGetCountMethod;
@@ -49,146 +51,135 @@ class TGenericListAdapterBase : public TebInterfacedObject {
   const char* FSwapNotSupported;
 };
 
-// An adapter whose items are interfaces I.
-template <class I>
-class TGenericItemListAdapter : public TGenericListAdapterBase {
- protected:
+// An adapter whose items are interfaces I, serving the list interfaces `Lists`: the members
+// below serve every one of them that declares them (so a list and the sortable list share one
+// GetCount, Delete and Swap). `SwapNotSupported` is the member's text for a missing swap.
+template <class I, const char* SwapNotSupported, class... Lists>
+class TGenericItemListAdapter : public TGenericListAdapterBase, public virtual Lists... {
+ public:
   TGenericItemListAdapter(TRef<IInterface> parent, TGenericListAdapter_GetCount getCountMethod,
                           TGenericListAdapter_GetItem<I> getItemMethod,
-                          TGenericListAdapter_Delete deleteMethod,
-                          TGenericListAdapter_Swap swapMethod, const char* swapNotSupported)
+                          TGenericListAdapter_Delete deleteMethod = nullptr,
+                          TGenericListAdapter_Swap swapMethod = nullptr)
       : TGenericListAdapterBase(std::move(parent), std::move(getCountMethod),
-                                std::move(deleteMethod), std::move(swapMethod), swapNotSupported),
+                                std::move(deleteMethod), std::move(swapMethod), SwapNotSupported),
         FGetItemMethod(std::move(getItemMethod)) {}
 
+  std::int32_t GetCount() { return CountItems(); }
+  TRef<I> GetItem(std::int32_t index) { return FGetItemMethod(index); }
+  void Delete(std::int32_t index) { DeleteItem(index); }
+  void Swap(std::int32_t index1, std::int32_t index2) { SwapItems(index1, index2); }
+  // Copies `value` into item `index` with the member's copy routine; index GetCount appends.
+  virtual void SetItem(std::int32_t index, const TRef<I>& value) = 0;
+  TRef<IInterface> GetListItem(std::int32_t index) { return FGetItemMethod(index); }
+  // Raises EInvalidCast when `value` does not serve I (null is copied as null).
+  void SetListItem(std::int32_t index, const TRef<IInterface>& value) {
+    TRef<I> item = Supports<I>(value);
+    if (value && !item) RaiseItemCast();
+    SetItem(index, item);
+  }
+
+ protected:
   TRef<I> Item(std::int32_t index) const { return FGetItemMethod(index); }
-  // `value` as I; raises EInvalidCast when it does not serve I (null stays null).
-  static TRef<I> CastItem(const TRef<IInterface>& value);
+  // SetItem at the count; returns the new index.
+  std::int32_t Append(const TRef<I>& value) {
+    std::int32_t index = CountItems();
+    SetItem(index, value);
+    return index;
+  }
+  // Deletes every item, from the last index to the first.
+  void DeleteAll() {
+    for (std::int32_t index = CountItems() - 1; index >= 0; --index) DeleteItem(index);
+  }
+  // Deletes, from the last index to the first, every item `invalid` accepts.
+  template <class Predicate>
+  void DeleteItemsWhere(Predicate invalid) {
+    for (std::int32_t index = CountItems() - 1; index >= 0; --index)
+      if (invalid(Item(index))) DeleteItem(index);
+  }
 
   TGenericListAdapter_GetItem<I> FGetItemMethod;
 };
 
-// The constructor arguments every item adapter takes, in order.
-#define HALYARD_LIST_ADAPTER_ARGS(I)                                                           \
-  TRef<IInterface> parent, TGenericListAdapter_GetCount getCountMethod,                        \
-      TGenericListAdapter_GetItem<I> getItemMethod, TGenericListAdapter_Delete deleteMethod, \
-      TGenericListAdapter_Swap swapMethod
-
 // ---------------------------------------------------------------------------------------------
 // Person names, persons, addresses, telecom numbers
 
-class TGenericXPNListAdapter : public TGenericItemListAdapter<IHL7XPN>,
-                               public virtual IHL7XPNList,
-                               public virtual IHL7SortableList {
+class TGenericXPNListAdapter
+    : public TGenericItemListAdapter<IHL7XPN, kSwapNotSupportedXAD, IHL7XPNList, IHL7SortableList> {
  public:
-  TGenericXPNListAdapter(HALYARD_LIST_ADAPTER_ARGS(IHL7XPN));
-  std::int32_t GetCount() override;
-  TRef<IHL7XPN> GetItem(std::int32_t index) override;
+  using TGenericItemListAdapter::TGenericItemListAdapter;
   // The first name that fills the kind's slot, else a new repeat prepared for the kind.
   TRef<IHL7XPN> GetSpecificItem(TXPNType xpnType) override;
   void SetSpecificItem(TXPNType xpnType, const TRef<IHL7XPN>& value) override;
-  void Delete(std::int32_t index) override;
-  void Swap(std::int32_t index1, std::int32_t index2) override;
   // Deletes, from the last to the first, every name without family or given name.
   void Delete_Invalid_Items() override;
-  // Copies `value` into item `index` (index GetCount appends).
-  void SetItem(std::int32_t index, const TRef<IHL7XPN>& value);
-  TRef<IInterface> GetListItem(std::int32_t index) override;
-  void SetListItem(std::int32_t index, const TRef<IInterface>& value) override;
+  void SetItem(std::int32_t index, const TRef<IHL7XPN>& value) override;
   std::int32_t CompareWith(std::int32_t index1, std::int32_t index2, std::int32_t orderBy) override;
 };
 
-class TGenericXCNListAdapter : public TGenericItemListAdapter<IHL7XCN>,
-                               public virtual IHL7XCNList,
-                               public virtual IHL7SortableList {
+class TGenericXCNListAdapter
+    : public TGenericItemListAdapter<IHL7XCN, kSwapNotSupportedXAD, IHL7XCNList, IHL7SortableList> {
  public:
-  TGenericXCNListAdapter(HALYARD_LIST_ADAPTER_ARGS(IHL7XCN));
-  std::int32_t GetCount() override;
-  TRef<IHL7XCN> GetItem(std::int32_t index) override;
-  void Delete(std::int32_t index) override;
+  using TGenericItemListAdapter::TGenericItemListAdapter;
   // Deletes, from the last to the first, every person without ID number, family or given name.
   void Delete_Invalid_Items() override;
-  void Swap(std::int32_t index1, std::int32_t index2) override;
-  void SetItem(std::int32_t index, const TRef<IHL7XCN>& value);
-  TRef<IInterface> GetListItem(std::int32_t index) override;
-  void SetListItem(std::int32_t index, const TRef<IInterface>& value) override;
+  void SetItem(std::int32_t index, const TRef<IHL7XCN>& value) override;
   std::int32_t CompareWith(std::int32_t index1, std::int32_t index2, std::int32_t orderBy) override;
 };
 
-class TGenericXADListAdapter : public TGenericItemListAdapter<IHL7XAD>,
-                               public virtual IHL7XADList,
-                               public virtual IHL7SortableList {
+class TGenericXADListAdapter
+    : public TGenericItemListAdapter<IHL7XAD, kSwapNotSupportedXAD, IHL7XADList, IHL7SortableList> {
  public:
-  TGenericXADListAdapter(HALYARD_LIST_ADAPTER_ARGS(IHL7XAD));
-  std::int32_t GetCount() override;
-  TRef<IHL7XAD> GetItem(std::int32_t index) override;
-  void Delete(std::int32_t index) override;
-  void Swap(std::int32_t index1, std::int32_t index2) override;
+  using TGenericItemListAdapter::TGenericItemListAdapter;
   // The first address that fills the kind's slot; for xadCurrent a non-empty list without one
   // gives item 0; else a new repeat prepared for the kind.
   TRef<IHL7XAD> GetSpecificItem(TXADType xadType) override;
   void SetSpecificItem(TXADType xadType, const TRef<IHL7XAD>& value) override;
   void Delete_Invalid_Items() override;
-  void SetItem(std::int32_t index, const TRef<IHL7XAD>& value);
-  TRef<IInterface> GetListItem(std::int32_t index) override;
-  void SetListItem(std::int32_t index, const TRef<IInterface>& value) override;
+  void SetItem(std::int32_t index, const TRef<IHL7XAD>& value) override;
   std::int32_t CompareWith(std::int32_t index1, std::int32_t index2, std::int32_t orderBy) override;
 };
 
-class TGenericXTNListAdapter : public TGenericItemListAdapter<IHL7XTN>, public virtual IHL7XTNList {
+class TGenericXTNListAdapter
+    : public TGenericItemListAdapter<IHL7XTN, kSwapNotSupportedXAD, IHL7XTNList> {
  public:
-  TGenericXTNListAdapter(HALYARD_LIST_ADAPTER_ARGS(IHL7XTN));
-  std::int32_t GetCount() override;
-  TRef<IHL7XTN> GetItem(std::int32_t index) override;
-  void Delete(std::int32_t index) override;
+  using TGenericItemListAdapter::TGenericItemListAdapter;
+  using TGenericItemListAdapter::Delete;
   // Deletes the first entry of the kind only.
   void Delete(TXTNType xtnType) override;
-  void Swap(std::int32_t index1, std::int32_t index2) override;
   void SetItem(std::int32_t index, const TRef<IHL7XTN>& value) override;
   TRef<IHL7XTN> GetSpecificItem(TXTNType xtnType) override;
   void SetSpecificItem(TXTNType xtnType, const TRef<IHL7XTN>& value) override;
   // Keeps only the entries with a phone number or an e-mail address.
   void Delete_Invalid_Items() override;
   bool ItemExists(TXTNType xtnType) override;
-  TRef<IInterface> GetListItem(std::int32_t index);
-  void SetListItem(std::int32_t index, const TRef<IInterface>& value);
 };
 
 // ---------------------------------------------------------------------------------------------
 // Coded elements, identifiers, texts, designators, encapsulated data
 
-class TGenericCEListAdapter : public TGenericItemListAdapter<IHL7CE>,
-                              public virtual IHL7CEList,
-                              public virtual IHL7SortableList {
+class TGenericCEListAdapter
+    : public TGenericItemListAdapter<IHL7CE, kSwapNotSupportedCE, IHL7CEList, IHL7SortableList> {
  public:
-  TGenericCEListAdapter(HALYARD_LIST_ADAPTER_ARGS(IHL7CE));
-  std::int32_t GetCount() override;
+  using TGenericItemListAdapter::TGenericItemListAdapter;
   // Appends a copy; returns its index.
-  std::int32_t Add(const TRef<IHL7CE>& item) override;
-  TRef<IHL7CE> GetItem(std::int32_t index) override;
-  void Delete(std::int32_t index) override;
-  void Swap(std::int32_t index1, std::int32_t index2) override;
+  std::int32_t Add(const TRef<IHL7CE>& item) override { return Append(item); }
   // Deletes every item, from the last to the first.
-  void Clear() override;
-  void SetItem(std::int32_t index, const TRef<IHL7CE>& value);
-  TRef<IInterface> GetListItem(std::int32_t index) override;
-  void SetListItem(std::int32_t index, const TRef<IInterface>& value) override;
+  void Clear() override { DeleteAll(); }
+  void SetItem(std::int32_t index, const TRef<IHL7CE>& value) override;
   std::int32_t CompareWith(std::int32_t index1, std::int32_t index2, std::int32_t orderBy) override;
 };
 
-class TGenericCXListAdapter : public TGenericItemListAdapter<IHL7CX>, public virtual IHL7CXList {
+class TGenericCXListAdapter
+    : public TGenericItemListAdapter<IHL7CX, kSwapNotSupportedXAD, IHL7CXList> {
  public:
-  TGenericCXListAdapter(HALYARD_LIST_ADAPTER_ARGS(IHL7CX));
-  std::int32_t Add(const TRef<IHL7CX>& item) override;
-  std::int32_t GetCount() override;
-  TRef<IHL7CX> GetItem(std::int32_t index) override;
+  using TGenericItemListAdapter::TGenericItemListAdapter;
+  std::int32_t Add(const TRef<IHL7CX>& item) override { return Append(item); }
   // The compatible identifier nearest the end, or null.
   TRef<IHL7CX> FindCompatibleItem(TCXType cxType) override;
   bool FindCompatibleItem(TCXType cxType, TRef<IHL7CX>& cx) override;
-  void Delete(std::int32_t index) override;
   // Deletes every compatible identifier, from the last to the first.
   void DeleteSpecificItem(TCXType cxType) override;
-  void Swap(std::int32_t index1, std::int32_t index2) override;
   // The first identifier that fills the kind's slot (so a second call finds what the first
   // appended), else a new repeat prepared for the kind.
   TRef<IHL7CX> GetSpecificItem(TCXType cxType) override;
@@ -198,9 +189,7 @@ class TGenericCXListAdapter : public TGenericItemListAdapter<IHL7CX>, public vir
   // identifier.
   bool GetProviderID(std::string& idNumber, TCXType& idType) override;
   bool ItemExists(TCXType cxType) override;
-  void SetItem(std::int32_t index, const TRef<IHL7CX>& value);
-  TRef<IInterface> GetListItem(std::int32_t index);
-  void SetListItem(std::int32_t index, const TRef<IInterface>& value);
+  void SetItem(std::int32_t index, const TRef<IHL7CX>& value) override;
 };
 
 // A repeating text field; SetItem calls the field's item setter.
@@ -222,75 +211,50 @@ class TGenericStringListAdapter : public TGenericListAdapterBase, public virtual
   TGenericStringListAdapter_SetItem FSetItemMethod;
 };
 
-class TGenericHDListAdapter : public TGenericItemListAdapter<IHL7HD>, public virtual IHL7HDList {
+// The designator list interface (collections/HDValue.h) may lack Swap and
+// Delete_Invalid_Items; callers that hold the adapter itself reach them.
+class TGenericHDListAdapter
+    : public TGenericItemListAdapter<IHL7HD, kSwapNotSupportedXAD, IHL7HDList> {
  public:
-  TGenericHDListAdapter(HALYARD_LIST_ADAPTER_ARGS(IHL7HD));
-  std::int32_t GetCount() override;
-  TRef<IHL7HD> GetItem(std::int32_t index) override;
-  std::int32_t Add(const TRef<IHL7HD>& hd) override;
-  void Delete(std::int32_t index) override;
-  // The designator list interface (collections/HDValue.h) has neither of these two; callers
-  // that hold the adapter itself reach them.
-  void Swap(std::int32_t index1, std::int32_t index2);
+  using TGenericItemListAdapter::TGenericItemListAdapter;
+  std::int32_t Add(const TRef<IHL7HD>& hd) override { return Append(hd); }
   // Deletes, from the last to the first, every HD that IsValidHD rejects.
   void Delete_Invalid_Items();
-  void SetItem(std::int32_t index, const TRef<IHL7HD>& value);
-  TRef<IInterface> GetListItem(std::int32_t index);
-  void SetListItem(std::int32_t index, const TRef<IInterface>& value);
+  void SetItem(std::int32_t index, const TRef<IHL7HD>& value) override;
 };
 
-class TGenericCWEListAdapter : public TGenericItemListAdapter<IHL7CWE>,
-                               public virtual IHL7CWEList,
-                               public virtual IHL7SortableList {
+class TGenericCWEListAdapter
+    : public TGenericItemListAdapter<IHL7CWE, kSwapNotSupportedCE, IHL7CWEList, IHL7SortableList> {
  public:
-  TGenericCWEListAdapter(HALYARD_LIST_ADAPTER_ARGS(IHL7CWE));
-  std::int32_t GetCount() override;
-  std::int32_t Add(const TRef<IHL7CWE>& item) override;
-  TRef<IHL7CWE> GetItem(std::int32_t index) override;
-  void Delete(std::int32_t index) override;
-  void Swap(std::int32_t index1, std::int32_t index2) override;
-  void SetItem(std::int32_t index, const TRef<IHL7CWE>& value);
-  TRef<IInterface> GetListItem(std::int32_t index) override;
-  void SetListItem(std::int32_t index, const TRef<IInterface>& value) override;
+  using TGenericItemListAdapter::TGenericItemListAdapter;
+  std::int32_t Add(const TRef<IHL7CWE>& item) override { return Append(item); }
+  // Copies the nine CE components.
+  void SetItem(std::int32_t index, const TRef<IHL7CWE>& value) override;
   std::int32_t CompareWith(std::int32_t index1, std::int32_t index2, std::int32_t orderBy) override;
 };
 
-class TGenericEDListAdapter : public TGenericItemListAdapter<IHL7ED>, public virtual IHL7EDList {
+class TGenericEDListAdapter
+    : public TGenericItemListAdapter<IHL7ED, kSwapNotSupportedXAD, IHL7EDList> {
  public:
-  TGenericEDListAdapter(HALYARD_LIST_ADAPTER_ARGS(IHL7ED));
-  std::int32_t GetCount() override;
+  using TGenericItemListAdapter::TGenericItemListAdapter;
   // Appends a copy (the source application copied part by part); returns its index.
-  std::int32_t Add(const TRef<IHL7ED>& item) override;
-  TRef<IHL7ED> GetItem(std::int32_t index) override;
-  void Delete(std::int32_t index) override;
-  void Swap(std::int32_t index1, std::int32_t index2) override;
-  void SetItem(std::int32_t index, const TRef<IHL7ED>& value);
-  TRef<IInterface> GetListItem(std::int32_t index);
-  void SetListItem(std::int32_t index, const TRef<IInterface>& value);
+  std::int32_t Add(const TRef<IHL7ED>& item) override { return Append(item); }
+  void SetItem(std::int32_t index, const TRef<IHL7ED>& value) override;
 };
 
-class TGenericEIListAdapter : public TGenericItemListAdapter<IHL7EI>,
-                              public virtual IHL7EIList,
-                              public virtual IHL7SortableList {
+class TGenericEIListAdapter
+    : public TGenericItemListAdapter<IHL7EI, kSwapNotSupportedEI, IHL7EIList, IHL7SortableList> {
  public:
-  TGenericEIListAdapter(HALYARD_LIST_ADAPTER_ARGS(IHL7EI));
-  TRef<IHL7EI> GetItem(std::int32_t index) override;
-  void Clear() override;
-  void Delete(std::int32_t index) override;
+  using TGenericItemListAdapter::TGenericItemListAdapter;
+  void Clear() override { DeleteAll(); }
   // Deletes, from the last to the first, every item whose HD part IsValidHD rejects.
   void Delete_Invalid_Items() override;
-  std::int32_t Getcount() override;
-  std::int32_t GetCount() override;
-  void Swap(std::int32_t index1, std::int32_t index2) override;
-  std::int32_t Add(const TRef<IHL7EI>& item) override;
+  std::int32_t Getcount() override { return CountItems(); }
+  std::int32_t Add(const TRef<IHL7EI>& item) override { return Append(item); }
   // Appends an item with `hd` as its HD part and `identifier` as its entity identifier.
   std::int32_t Add(const std::string& identifier, const TRef<IHL7HD>& hd) override;
-  void SetItem(std::int32_t index, const TRef<IHL7EI>& value);
-  TRef<IInterface> GetListItem(std::int32_t index) override;
-  void SetListItem(std::int32_t index, const TRef<IInterface>& value) override;
+  void SetItem(std::int32_t index, const TRef<IHL7EI>& value) override;
   std::int32_t CompareWith(std::int32_t index1, std::int32_t index2, std::int32_t orderBy) override;
 };
-
-#undef HALYARD_LIST_ADAPTER_ARGS
 
 }  // namespace halyard

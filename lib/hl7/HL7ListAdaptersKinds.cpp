@@ -58,23 +58,6 @@ std::int32_t TGenericEIListAdapter::CompareWith(std::int32_t index1, std::int32_
 // ---------------------------------------------------------------------------------------------
 // Person names
 
-TGenericXPNListAdapter::TGenericXPNListAdapter(TRef<IInterface> parent,
-                                               TGenericListAdapter_GetCount getCountMethod,
-                                               TGenericListAdapter_GetItem<IHL7XPN> getItemMethod,
-                                               TGenericListAdapter_Delete deleteMethod,
-                                               TGenericListAdapter_Swap swapMethod)
-    : TGenericItemListAdapter(std::move(parent), std::move(getCountMethod), std::move(getItemMethod),
-                              std::move(deleteMethod), std::move(swapMethod),
-                              kSwapNotSupportedXAD) {}
-
-std::int32_t TGenericXPNListAdapter::GetCount() {
-  return CountItems();
-}
-
-TRef<IHL7XPN> TGenericXPNListAdapter::GetItem(std::int32_t index) {
-  return Item(index);
-}
-
 TRef<IHL7XPN> TGenericXPNListAdapter::GetSpecificItem(TXPNType xpnType) {
   std::int32_t count = CountItems();
   for (std::int32_t index = 0; index < count; ++index)
@@ -88,58 +71,16 @@ void TGenericXPNListAdapter::SetSpecificItem(TXPNType xpnType, const TRef<IHL7XP
   AssignXPN(value, GetSpecificItem(xpnType));
 }
 
-void TGenericXPNListAdapter::Delete(std::int32_t index) {
-  DeleteItem(index);
-}
-
-void TGenericXPNListAdapter::Swap(std::int32_t index1, std::int32_t index2) {
-  SwapItems(index1, index2);
-}
-
 void TGenericXPNListAdapter::Delete_Invalid_Items() {
-  for (std::int32_t index = CountItems() - 1; index >= 0; --index)
-    if (!IsXPNAssigned(Item(index))) DeleteItem(index);
+  DeleteItemsWhere([](const TRef<IHL7XPN>& item) { return !IsXPNAssigned(item); });
 }
 
 void TGenericXPNListAdapter::SetItem(std::int32_t index, const TRef<IHL7XPN>& value) {
   AssignXPN(value, Item(index));
 }
 
-TRef<IInterface> TGenericXPNListAdapter::GetListItem(std::int32_t index) {
-  return Item(index);
-}
-
-void TGenericXPNListAdapter::SetListItem(std::int32_t index, const TRef<IInterface>& value) {
-  SetItem(index, CastItem(value));
-}
-
 // ---------------------------------------------------------------------------------------------
 // Addresses
-
-TGenericXADListAdapter::TGenericXADListAdapter(TRef<IInterface> parent,
-                                               TGenericListAdapter_GetCount getCountMethod,
-                                               TGenericListAdapter_GetItem<IHL7XAD> getItemMethod,
-                                               TGenericListAdapter_Delete deleteMethod,
-                                               TGenericListAdapter_Swap swapMethod)
-    : TGenericItemListAdapter(std::move(parent), std::move(getCountMethod), std::move(getItemMethod),
-                              std::move(deleteMethod), std::move(swapMethod),
-                              kSwapNotSupportedXAD) {}
-
-std::int32_t TGenericXADListAdapter::GetCount() {
-  return CountItems();
-}
-
-TRef<IHL7XAD> TGenericXADListAdapter::GetItem(std::int32_t index) {
-  return Item(index);
-}
-
-void TGenericXADListAdapter::Delete(std::int32_t index) {
-  DeleteItem(index);
-}
-
-void TGenericXADListAdapter::Swap(std::int32_t index1, std::int32_t index2) {
-  SwapItems(index1, index2);
-}
 
 TRef<IHL7XAD> TGenericXADListAdapter::GetSpecificItem(TXADType xadType) {
   std::int32_t count = CountItems();
@@ -156,45 +97,15 @@ void TGenericXADListAdapter::SetSpecificItem(TXADType xadType, const TRef<IHL7XA
 }
 
 void TGenericXADListAdapter::Delete_Invalid_Items() {
-  for (std::int32_t index = CountItems() - 1; index >= 0; --index)
-    if (!IsXADAssigned(Item(index))) DeleteItem(index);
+  DeleteItemsWhere([](const TRef<IHL7XAD>& item) { return !IsXADAssigned(item); });
 }
 
 void TGenericXADListAdapter::SetItem(std::int32_t index, const TRef<IHL7XAD>& value) {
   AssignXAD(value, Item(index), THL7Version::hl7v2_3_1);
 }
 
-TRef<IInterface> TGenericXADListAdapter::GetListItem(std::int32_t index) {
-  return Item(index);
-}
-
-void TGenericXADListAdapter::SetListItem(std::int32_t index, const TRef<IInterface>& value) {
-  SetItem(index, CastItem(value));
-}
-
 // ---------------------------------------------------------------------------------------------
 // Telecom numbers
-
-TGenericXTNListAdapter::TGenericXTNListAdapter(TRef<IInterface> parent,
-                                               TGenericListAdapter_GetCount getCountMethod,
-                                               TGenericListAdapter_GetItem<IHL7XTN> getItemMethod,
-                                               TGenericListAdapter_Delete deleteMethod,
-                                               TGenericListAdapter_Swap swapMethod)
-    : TGenericItemListAdapter(std::move(parent), std::move(getCountMethod), std::move(getItemMethod),
-                              std::move(deleteMethod), std::move(swapMethod),
-                              kSwapNotSupportedXAD) {}
-
-std::int32_t TGenericXTNListAdapter::GetCount() {
-  return CountItems();
-}
-
-TRef<IHL7XTN> TGenericXTNListAdapter::GetItem(std::int32_t index) {
-  return Item(index);
-}
-
-void TGenericXTNListAdapter::Delete(std::int32_t index) {
-  DeleteItem(index);
-}
 
 void TGenericXTNListAdapter::Delete(TXTNType xtnType) {
   std::int32_t count = CountItems();
@@ -204,10 +115,6 @@ void TGenericXTNListAdapter::Delete(TXTNType xtnType) {
       return;
     }
   }
-}
-
-void TGenericXTNListAdapter::Swap(std::int32_t index1, std::int32_t index2) {
-  SwapItems(index1, index2);
 }
 
 void TGenericXTNListAdapter::SetItem(std::int32_t index, const TRef<IHL7XTN>& value) {
@@ -228,10 +135,9 @@ void TGenericXTNListAdapter::SetSpecificItem(TXTNType xtnType, const TRef<IHL7XT
 }
 
 void TGenericXTNListAdapter::Delete_Invalid_Items() {
-  for (std::int32_t index = CountItems() - 1; index >= 0; --index) {
-    TRef<IHL7XTN> item = Item(index);
-    if (item->GetPhoneNumber().empty() && item->GetEmailAddress().empty()) DeleteItem(index);
-  }
+  DeleteItemsWhere([](const TRef<IHL7XTN>& item) {
+    return item->GetPhoneNumber().empty() && item->GetEmailAddress().empty();
+  });
 }
 
 bool TGenericXTNListAdapter::ItemExists(TXTNType xtnType) {
@@ -241,39 +147,8 @@ bool TGenericXTNListAdapter::ItemExists(TXTNType xtnType) {
   return false;
 }
 
-TRef<IInterface> TGenericXTNListAdapter::GetListItem(std::int32_t index) {
-  return Item(index);
-}
-
-void TGenericXTNListAdapter::SetListItem(std::int32_t index, const TRef<IInterface>& value) {
-  SetItem(index, CastItem(value));
-}
-
 // ---------------------------------------------------------------------------------------------
 // Identifiers
-
-TGenericCXListAdapter::TGenericCXListAdapter(TRef<IInterface> parent,
-                                             TGenericListAdapter_GetCount getCountMethod,
-                                             TGenericListAdapter_GetItem<IHL7CX> getItemMethod,
-                                             TGenericListAdapter_Delete deleteMethod,
-                                             TGenericListAdapter_Swap swapMethod)
-    : TGenericItemListAdapter(std::move(parent), std::move(getCountMethod), std::move(getItemMethod),
-                              std::move(deleteMethod), std::move(swapMethod),
-                              kSwapNotSupportedXAD) {}
-
-std::int32_t TGenericCXListAdapter::Add(const TRef<IHL7CX>& item) {
-  std::int32_t index = CountItems();
-  SetItem(index, item);
-  return index;
-}
-
-std::int32_t TGenericCXListAdapter::GetCount() {
-  return CountItems();
-}
-
-TRef<IHL7CX> TGenericCXListAdapter::GetItem(std::int32_t index) {
-  return Item(index);
-}
 
 TRef<IHL7CX> TGenericCXListAdapter::FindCompatibleItem(TCXType cxType) {
   for (std::int32_t index = CountItems() - 1; index >= 0; --index)
@@ -286,17 +161,9 @@ bool TGenericCXListAdapter::FindCompatibleItem(TCXType cxType, TRef<IHL7CX>& cx)
   return static_cast<bool>(cx);
 }
 
-void TGenericCXListAdapter::Delete(std::int32_t index) {
-  DeleteItem(index);
-}
-
 void TGenericCXListAdapter::DeleteSpecificItem(TCXType cxType) {
-  for (std::int32_t index = CountItems() - 1; index >= 0; --index)
-    if (TSpecificCX::isCompatibleCX(Item(index), cxType)) DeleteItem(index);
-}
-
-void TGenericCXListAdapter::Swap(std::int32_t index1, std::int32_t index2) {
-  SwapItems(index1, index2);
+  DeleteItemsWhere(
+      [cxType](const TRef<IHL7CX>& item) { return TSpecificCX::isCompatibleCX(item, cxType); });
 }
 
 TRef<IHL7CX> TGenericCXListAdapter::GetSpecificItem(TCXType cxType) {
@@ -313,8 +180,7 @@ void TGenericCXListAdapter::SetSpecificItem(TCXType cxType, const TRef<IHL7CX>& 
 }
 
 void TGenericCXListAdapter::Delete_Invalid_Items() {
-  for (std::int32_t index = CountItems() - 1; index >= 0; --index)
-    if (!IsValidCX(Item(index))) DeleteItem(index);
+  DeleteItemsWhere([](const TRef<IHL7CX>& item) { return !IsValidCX(item); });
 }
 
 bool TGenericCXListAdapter::GetProviderID(std::string& idNumber, TCXType& idType) {
@@ -349,14 +215,6 @@ bool TGenericCXListAdapter::ItemExists(TCXType cxType) {
 
 void TGenericCXListAdapter::SetItem(std::int32_t index, const TRef<IHL7CX>& value) {
   AssignCX(value, Item(index));
-}
-
-TRef<IInterface> TGenericCXListAdapter::GetListItem(std::int32_t index) {
-  return Item(index);
-}
-
-void TGenericCXListAdapter::SetListItem(std::int32_t index, const TRef<IInterface>& value) {
-  SetItem(index, CastItem(value));
 }
 
 }  // namespace halyard
