@@ -17,26 +17,12 @@
 #include "hl7test/HL7TestClassesGen.h"
 #include "hl7test/IZT1Gen.h"
 #include "hl7test/IZT3Gen.h"
+#include "HL7TestSegments.h"
 #include "support/TestHelpers.h"
 #include "util/ebCommon.h"
 
 namespace halyard {
 namespace {
-
-TRef<THL7_Message> Parsed(const std::string& text) {
-  auto message = MakeRef<THL7_Message>();
-  message->SetHL7MessageString(text);
-  return message;
-}
-
-template <class I>
-TRef<I> SegmentFor(const TRef<THL7_Message>& message, const std::string& segmentID) {
-  RegisterHL7TestClasses();
-  TRef<THL7MessageSegment> segment =
-      CreateHL7Segment("THL7" + segmentID, TRef<IHL7Message>(message));
-  segment->SetSegmentIndex(1);
-  return Supports<I>(segment);
-}
 
 std::string SegmentText(const TRef<IInterface>& segment) {
   return Supports<IHL7Segment>(segment)->GetSegmentString();
@@ -108,7 +94,7 @@ TEST(HL7ListAdaptersTest, MissingDeleteAndSwapRaiseEachMembersText) {
 TEST(HL7ListAdaptersTest, AListKeepsItsSegmentAndMessageAlive) {
   TRef<IHL7CEList> list;
   {
-    auto message = Parsed("MSH|^~\\&|A\rZT3|a^A~b^B\r");
+    auto message = ParsedMessage("MSH|^~\\&|A\rZT3|a^A~b^B\r");
     list = SegmentFor<IZT3>(message, "ZT3")->GetCode_List();
   }
   EXPECT_EQ(list->GetCount(), 2);
@@ -119,7 +105,7 @@ TEST(HL7ListAdaptersTest, AListKeepsItsSegmentAndMessageAlive) {
 // Coded elements and entity identifiers over a segment
 
 TEST(HL7ListAdaptersTest, CodedElementsAppendOverwriteClearAndSort) {
-  auto message = Parsed("MSH|^~\\&|A\rZT3\r");
+  auto message = ParsedMessage("MSH|^~\\&|A\rZT3\r");
   auto zt3 = SegmentFor<IZT3>(message, "ZT3");
   TRef<IHL7CEList> list = zt3->GetCode_List();
   EXPECT_EQ(list->Add(MakeRef<TDefaultCE>("c", "C", "L", "", "", "")), 0);
@@ -148,7 +134,7 @@ TEST(HL7ListAdaptersTest, CodedElementsAppendOverwriteClearAndSort) {
 }
 
 TEST(HL7ListAdaptersTest, CodedElementsOfTheLaterTypeCopyTheNineComponents) {
-  auto message = Parsed("MSH|^~\\&|A\rZT3||y^Y~x^X\r");
+  auto message = ParsedMessage("MSH|^~\\&|A\rZT3||y^Y~x^X\r");
   auto zt3 = SegmentFor<IZT3>(message, "ZT3");
   TRef<IHL7CWEList> list = zt3->GetWeight_List();
   auto given = MakeRef<TDefaultCWE>("z", "Z", "L", "z2", "Z2", "L2");
@@ -162,7 +148,7 @@ TEST(HL7ListAdaptersTest, CodedElementsOfTheLaterTypeCopyTheNineComponents) {
 }
 
 TEST(HL7ListAdaptersTest, EntityIdentifiersAddFromPartsAndDropInvalidDesignators) {
-  auto message = Parsed("MSH|^~\\&|A\rZT3|||keep^NS~drop^^1.2~also^^^ISO\r");
+  auto message = ParsedMessage("MSH|^~\\&|A\rZT3|||keep^NS~drop^^1.2~also^^^ISO\r");
   auto zt3 = SegmentFor<IZT3>(message, "ZT3");
   TRef<IHL7EIList> list = zt3->GetEntity_List();
   EXPECT_EQ(list->Add("ID9", MakeRef<TDefaultHD>("NS9", "2.16", "ISO")), 3);
@@ -178,7 +164,7 @@ TEST(HL7ListAdaptersTest, EntityIdentifiersAddFromPartsAndDropInvalidDesignators
 }
 
 TEST(HL7ListAdaptersTest, DesignatorsAppendAndDropInvalidOnes) {
-  auto message = Parsed("MSH|^~\\&|A\rZT1||||||||\r");
+  auto message = ParsedMessage("MSH|^~\\&|A\rZT1||||||||\r");
   auto zt1 = SegmentFor<IZT1>(message, "ZT1");
   TRef<IHL7HDList> list = zt1->GetFacility_List();
   EXPECT_EQ(list->Add(MakeRef<TDefaultHD>("", "1.2.3", "")), 0);
@@ -221,7 +207,7 @@ class HL7CXListAdapterTest : public THL7RegistrarTest {
  protected:
   void SetUp() override {
     THL7RegistrarTest::SetUp();
-    Message = Parsed("MSH|^~\\&|A\rZT1\r");
+    Message = ParsedMessage("MSH|^~\\&|A\rZT1\r");
     Segment = SegmentFor<IZT1>(Message, "ZT1");
   }
   void Fill(const std::string& identifiers) {

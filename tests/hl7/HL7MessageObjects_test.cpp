@@ -9,6 +9,7 @@
 #include "hl7/HL7Exceptions.h"
 #include "support/LinesLog.h"
 #include "support/TestFramework.h"
+#include "HL7TestSegments.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
@@ -60,12 +61,6 @@ class TTestSegment : public THL7MessageSegment {
   bool* FDestroyed = nullptr;
 };
 
-TRef<THL7_Message> Parsed(const std::string& text) {
-  auto message = MakeRef<THL7_Message>();
-  message->SetHL7MessageString(text);
-  return message;
-}
-
 TRef<TTestSegment> SegmentOver(const TRef<THL7_Message>& message, std::int32_t index = 1) {
   auto segment = MakeRef<TTestSegment>(TRef<IHL7Message>(message));
   segment->SetSegmentIndex(index);
@@ -75,7 +70,7 @@ TRef<TTestSegment> SegmentOver(const TRef<THL7_Message>& message, std::int32_t i
 const char* const kMessage = "MSH|^~\\&|A\rZTT|r1~r2~r3|a^^c|plain|gone\r";
 
 TEST(HL7MessageObjectsTest, ObjectsReadTheirPlaceAndSegmentsReturnToTheFirstRepeat) {
-  auto message = Parsed(kMessage);
+  auto message = ParsedMessage(kMessage);
   auto segment = SegmentOver(message);
   EXPECT_EQ(segment->Get1(2), "r3");
   // A plain getter after an indexed one reads repeat 1.
@@ -90,7 +85,7 @@ TEST(HL7MessageObjectsTest, ObjectsReadTheirPlaceAndSegmentsReturnToTheFirstRepe
 }
 
 TEST(HL7MessageObjectsTest, OneChildServesEveryRepeatOfItsField) {
-  auto message = Parsed("MSH|^~\\&|A\rZTT||x^1~y^2\r");
+  auto message = ParsedMessage("MSH|^~\\&|A\rZTT||x^1~y^2\r");
   auto segment = SegmentOver(message);
   TRef<IHL7CM> first = segment->GetCM(0);
   TRef<IHL7CM> second = segment->GetCM(1);
@@ -100,7 +95,7 @@ TEST(HL7MessageObjectsTest, OneChildServesEveryRepeatOfItsField) {
 }
 
 TEST(HL7MessageObjectsTest, EmptyWritesNeedRewritableAndStillResetTheRepeat) {
-  auto message = Parsed(kMessage);
+  auto message = ParsedMessage(kMessage);
   auto segment = SegmentOver(message);
   message->SetRewritable(false);
   segment->Set1(1, "");
@@ -115,7 +110,7 @@ TEST(HL7MessageObjectsTest, EmptyWritesNeedRewritableAndStillResetTheRepeat) {
 }
 
 TEST(HL7MessageObjectsTest, ChildrenFollowTheirParentsFieldAndRepeatButNotTheSegments) {
-  auto message = Parsed(kMessage);
+  auto message = ParsedMessage(kMessage);
   auto segment = SegmentOver(message);
   THL7CM outer(segment.get());
   THL7CM inner(segment.get());
@@ -132,7 +127,7 @@ TEST(HL7MessageObjectsTest, ChildrenFollowTheirParentsFieldAndRepeatButNotTheSeg
 }
 
 TEST(HL7MessageObjectsTest, AssertionsAndMisuseRaise) {
-  auto message = Parsed(kMessage);
+  auto message = ParsedMessage(kMessage);
   auto segment = SegmentOver(message);
   ExpectRaisesPrefix<EAssertionFailed>([] { THL7CM orphan(nullptr); }, "Assertion failure");
   ExpectRaisesClass([&] { segment->FCM.SetSegmentIndex(3); }, "Exception",
@@ -152,7 +147,7 @@ TEST(HL7MessageObjectsTest, AssertionsAndMisuseRaise) {
 }
 
 TEST(HL7MessageObjectsTest, ASegmentGoneFromItsMessageReadsEmpty) {
-  auto message = Parsed(kMessage);
+  auto message = ParsedMessage(kMessage);
   auto segment = SegmentOver(message);
   message->DeleteSegment(1);
   EXPECT_EQ(segment->Get1(), "");
@@ -171,7 +166,7 @@ TEST(HL7MessageObjectsTest, GenericCompositeCountsUpToTwoEmptyPositionsInARow) {
                         {"A^B^C^&&z", 4, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
-    auto segment = SegmentOver(Parsed(std::string("MSH|^~\\&|A\rZTT||") + c.field + "\r"));
+    auto segment = SegmentOver(ParsedMessage(std::string("MSH|^~\\&|A\rZTT||") + c.field + "\r"));
     segment->FCM.SetStartposition(c.startPosition);
     EXPECT_EQ(segment->FCM.Component_Count(), c.count);
     EXPECT_EQ(segment->FCM.getcomponentcount(), c.count);
@@ -179,7 +174,7 @@ TEST(HL7MessageObjectsTest, GenericCompositeCountsUpToTwoEmptyPositionsInARow) {
 }
 
 TEST(HL7MessageObjectsTest, GenericCompositeWithAStartPositionAddressesSubComponents) {
-  auto message = Parsed("MSH|^~\\&|A\rZTT||a^b^c^s1&s2\r");
+  auto message = ParsedMessage("MSH|^~\\&|A\rZTT||a^b^c^s1&s2\r");
   auto segment = SegmentOver(message);
   segment->FCM.SetStartposition(4);
   EXPECT_EQ(segment->FCM.GetComponent(0), "s1");
@@ -193,7 +188,7 @@ TEST(HL7MessageObjectsTest, GenericCompositeWithAStartPositionAddressesSubCompon
 }
 
 TEST(HL7MessageObjectsTest, SimpleValuesReadBadlyEscapedTextOnlyWhenAllowed) {
-  auto message = Parsed("MSH|^~\\&|A\rZTT|||a\\.br\\b\\Q\\|x\r");
+  auto message = ParsedMessage("MSH|^~\\&|A\rZTT|||a\\.br\\b\\Q\\|x\r");
   auto segment = SegmentOver(message);
   message->SetWordwrapFT(true);
   EXPECT_THROW(segment->FSimple.GetSimpleTypeValue(false), EFTException);
@@ -212,7 +207,7 @@ TEST(HL7MessageObjectsTest, SimpleValuesReadBadlyEscapedTextOnlyWhenAllowed) {
 }
 
 TEST(HL7MessageObjectsTest, NullSimpleValueOnlyClears) {
-  auto message = Parsed(kMessage);
+  auto message = ParsedMessage(kMessage);
   auto segment = SegmentOver(message);
   EXPECT_EQ(segment->FNull.GetSimpleTypeValue(true), "gone");
   message->SetRewritable(false);
@@ -224,7 +219,7 @@ TEST(HL7MessageObjectsTest, NullSimpleValueOnlyClears) {
 }
 
 TEST(HL7MessageObjectsTest, RepeatsAreCountedDeletedAndSwapped) {
-  auto message = Parsed(kMessage);
+  auto message = ParsedMessage(kMessage);
   auto segment = SegmentOver(message);
   segment->SetFieldNumber(1);
   EXPECT_EQ(segment->HL7RepeatCount(), 3);
@@ -247,7 +242,7 @@ TEST(HL7MessageObjectsCountingTest, AChildReferenceKeepsSegmentAndMessageAlive) 
   bool destroyed = false;
   TRef<IHL7CM> child;
   {
-    auto message = Parsed(kMessage);
+    auto message = ParsedMessage(kMessage);
     auto segment = SegmentOver(message);
     segment->FDestroyed = &destroyed;
     EXPECT_EQ(segment->RefCount(), 1);
@@ -263,13 +258,13 @@ TEST(HL7MessageObjectsCountingTest, AChildReferenceKeepsSegmentAndMessageAlive) 
 }
 
 TEST(HL7MessageObjectsCountingTest, MovingTheFlyweightTellsTheSegment) {
-  auto message = Parsed(kMessage);
+  auto message = ParsedMessage(kMessage);
   auto segment = SegmentOver(message, 0);
   EXPECT_EQ(segment->FMoves, 0) << "index 0 is where a segment starts";
   segment->SetSegmentIndex(1);
   segment->SetSegmentIndex(1);
   EXPECT_EQ(segment->FMoves, 1);
-  auto other = Parsed("MSH|^~\\&|B\rZTT|other\r");
+  auto other = ParsedMessage("MSH|^~\\&|B\rZTT|other\r");
   segment->SetNewHL7Message(TRef<IHL7Message>(other));
   EXPECT_EQ(segment->FMoves, 2);
   EXPECT_EQ(segment->Get1(), "other");
@@ -282,7 +277,7 @@ TEST(HL7MessageObjectsCountingTest, FreeingASegmentStillReferencedIsLogged) {
   TTestServices services;
   services.Log = log;
   StartTestFramework(services);
-  auto message = Parsed(kMessage);
+  auto message = ParsedMessage(kMessage);
   auto* segment = new TTestSegment(TRef<IHL7Message>(message));
   segment->_AddRef();
   EXPECT_EQ(segment->RefCount(), 2);
@@ -307,7 +302,7 @@ TEST(HL7MessageObjectsRegistryTest, SegmentsAreMadeByClassNameWithAPlainFallback
   EXPECT_NE(FindHL7SegmentClass("THL7ZTT"), nullptr);
   EXPECT_EQ(FindHL7SegmentClass("THL7ZTX"), nullptr);
 
-  auto message = Parsed(kMessage);
+  auto message = ParsedMessage(kMessage);
   TRef<THL7MessageSegment> made = CreateHL7Segment("THL7ZTT", TRef<IHL7Message>(message));
   EXPECT_NE(dynamic_cast<TTestSegment*>(made.get()), nullptr) << "the first registration stays";
   EXPECT_EQ(made->RefCount(), 1);

@@ -14,27 +14,12 @@
 #include "hl7test/HL7TestClassesGen.h"
 #include "hl7/ZT1Segment.h"
 #include "hl7test/THL7ZT2Gen.h"
+#include "HL7TestSegments.h"
 #include "support/TestHelpers.h"
 #include "util/ebCommon.h"
 
 namespace halyard {
 namespace {
-
-TRef<THL7_Message> Parsed(const std::string& text) {
-  auto message = MakeRef<THL7_Message>();
-  message->SetHL7MessageString(text);
-  return message;
-}
-
-template <class I>
-TRef<I> SegmentFor(const TRef<THL7_Message>& message, const std::string& segmentID,
-                   std::int32_t index = 1) {
-  RegisterHL7TestClasses();
-  TRef<THL7MessageSegment> segment =
-      CreateHL7Segment("THL7" + segmentID, TRef<IHL7Message>(message));
-  segment->SetSegmentIndex(index);
-  return Supports<I>(segment);
-}
 
 std::string ReadPlace(THL7_Message& message, std::int32_t field, std::int32_t repeat,
                       std::int32_t component, std::int32_t subComponent) {
@@ -53,7 +38,7 @@ std::string ReadPlace(THL7_Message& message, std::int32_t field, std::int32_t re
 void WalkRoundTrip(const std::vector<THL7PropertyPlace>& places) {
   for (const THL7PropertyPlace& place : places) {
     SCOPED_TRACE(std::string(place.Segment) + "." + place.Property);
-    auto message = Parsed(std::string("MSH|^~\\&|A\r") + place.Segment + "\r");
+    auto message = ParsedMessage(std::string("MSH|^~\\&|A\r") + place.Segment + "\r");
     auto segment = SegmentFor<IInterface>(message, place.Segment);
     ASSERT_TRUE(segment);
     std::int32_t index = place.Indexed ? 1 : 0;
@@ -61,7 +46,7 @@ void WalkRoundTrip(const std::vector<THL7PropertyPlace>& places) {
     place.Set(*segment, index, value);
     EXPECT_EQ(place.Get(*segment, index), value);
 
-    auto reread = Parsed(message->GetHL7MessageString());
+    auto reread = ParsedMessage(message->GetHL7MessageString());
     EXPECT_EQ(ReadPlace(*reread, place.Field, index + 1, place.Component, place.SubComponent),
               value);
     auto again = SegmentFor<IInterface>(reread, place.Segment);
@@ -85,14 +70,14 @@ TEST(HL7ObjectTablesTest, EveryTextPropertyOfTheLibrarysSegmentsMakesTheRoundTri
 TEST(HL7ObjectTablesTest, RegisteringTwiceKeepsOneClassPerSegment) {
   RegisterHL7TestClasses();
   RegisterHL7TestClasses();
-  auto message = Parsed("MSH|^~\\&|A\rZT1|7\rZT2|x\r");
+  auto message = ParsedMessage("MSH|^~\\&|A\rZT1|7\rZT2|x\r");
   EXPECT_TRUE(SegmentFor<IZT1>(message, "ZT1"));
   EXPECT_FALSE(SegmentFor<IZT1>(message, "ZT2", 2));
   EXPECT_EQ(SegmentFor<IZT2>(message, "ZT2", 2)->getAlpha_Value(), "x");
 }
 
 TEST(HL7ObjectTablesTest, RepeatingTextFieldsCountAppendDeleteAndSwap) {
-  auto message = Parsed("MSH|^~\\&|A\rZT1|1||a~b~c\r");
+  auto message = ParsedMessage("MSH|^~\\&|A\rZT1|1||a~b~c\r");
   auto zt1 = SegmentFor<IZT1>(message, "ZT1");
   EXPECT_EQ(zt1->Remark_Count(), 3);
   zt1->AddRemark("d");
@@ -110,7 +95,7 @@ TEST(HL7ObjectTablesTest, RepeatingTextFieldsCountAppendDeleteAndSwap) {
 }
 
 TEST(HL7ObjectTablesTest, ListsWithoutDeleteOrSwapSaySo) {
-  auto message = Parsed("MSH|^~\\&|A\rZT2||p~q\r");
+  auto message = ParsedMessage("MSH|^~\\&|A\rZT2||p~q\r");
   auto zt2 = SegmentFor<IZT2>(message, "ZT2");
   TRef<IHL7StringList> list = zt2->GetItem_List();
   EXPECT_EQ(list->GetCount(), 2);
@@ -122,7 +107,7 @@ TEST(HL7ObjectTablesTest, ListsWithoutDeleteOrSwapSaySo) {
 }
 
 TEST(HL7ObjectTablesTest, CompositesAreChildrenThatCopyWhatTheyAreGiven) {
-  auto message = Parsed("MSH|^~\\&|A\rZT1|1||||||NS^1.2^ISO~F2|ID1^^^AA&9&DNS^MR^FAC\r");
+  auto message = ParsedMessage("MSH|^~\\&|A\rZT1|1||||||NS^1.2^ISO~F2|ID1^^^AA&9&DNS^MR^FAC\r");
   auto zt1 = SegmentFor<IZT1>(message, "ZT1");
   TRef<IHL7CX> id = zt1->GetIdentifier(0);
   EXPECT_EQ(id->GetIDNumber(), "ID1");
@@ -154,7 +139,7 @@ TEST(HL7ObjectTablesTest, CompositesAreChildrenThatCopyWhatTheyAreGiven) {
 }
 
 TEST(HL7ObjectTablesTest, HandWrittenClassesAndCopiesThroughTheSegmentsRoutine) {
-  auto message = Parsed("MSH|^~\\&|A\rZT1|1||a~b\rZT1|2||c\rZT2|x\r");
+  auto message = ParsedMessage("MSH|^~\\&|A\rZT1|1||a~b\rZT1|2||c\rZT2|x\r");
   auto first = SegmentFor<THL7ZT1>(message, "ZT1");
   auto second = SegmentFor<THL7ZT1>(message, "ZT1", 2);
   ASSERT_TRUE(first) << "the registered class is the hand-written one";
@@ -180,7 +165,7 @@ TEST(HL7ObjectTablesTest, HandWrittenClassesAndCopiesThroughTheSegmentsRoutine) 
 }
 
 TEST(HL7ObjectTablesTest, DebugTextsMaskSecretFields) {
-  auto message = Parsed("MSH|^~\\&|A\rZT1|1|c^code||hunter2\rZT2|a|||pa55word\r");
+  auto message = ParsedMessage("MSH|^~\\&|A\rZT1|1|c^code||hunter2\rZT2|a|||pa55word\r");
   auto zt1 = SegmentFor<THL7ZT1Gen>(message, "ZT1");
   auto zt2 = SegmentFor<THL7ZT2Gen>(message, "ZT2", 2);
   std::string text = zt1->DebugText() + zt2->DebugText();
