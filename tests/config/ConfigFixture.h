@@ -10,6 +10,7 @@
 
 #include "config/ConfigObjects.h"
 #include "config/ConfigPropertyCase.h"
+#include "store/StoreFixture.h"
 #include "support/FakeStore.h"
 #include "support/TestFramework.h"
 
@@ -60,7 +61,7 @@ void ConfigTest::RunCases(I& object, const std::vector<TConfigPropertyCase<I>>& 
       EXPECT_EQ(store.UpdateCount - updates, c.Flushed ? 1 : 0) << "flush";
       if (c.Secret) {
         EXPECT_EQ(raw.rfind(kSecretSettingMarker, 0), 0u) << raw;
-        EXPECT_TRUE(store.IsSectionKeyProtected(section, c.Key));
+        EXPECT_TRUE(store.GetProtection()->IsSectionKeyProtected(section, c.Key, &store));
       }
     }
     if (c.Reset) {
@@ -71,15 +72,12 @@ void ConfigTest::RunCases(I& object, const std::vector<TConfigPropertyCase<I>>& 
   }
 }
 
-// A client framework over the SQLite settings store in a scratch folder, with the configuration
-// registered; the framework log's records are kept.
-class ConfigStoreTest : public ::testing::Test {
+// The client framework over the SQLite settings store in a scratch folder (the store tests'
+// fixture), with the configuration registered.
+class ConfigStoreTest : public StoreFrameworkTest {
  protected:
   void SetUp() override;
   void TearDown() override;
-  void Start();
-
-  std::filesystem::path FRoot;
 };
 
 }  // namespace halyard

@@ -3,13 +3,9 @@
 
 #include "config/RegisterConfig.h"
 #include "core/ebFrame.h"
-#include "ebobj/RegisterEbobj.h"
 #include "platform/MachineSecretKey.h"
-#include "store/DISQLite3ThreadsafeIniFile.h"
-#include "store/RegisterStore.h"
 #include "store/ebStorageProtection.h"
 #include "support/ScopedFolder.h"
-#include "util/ebCmdLine.h"
 
 namespace halyard {
 
@@ -60,26 +56,14 @@ TFakeStorage& ConfigTest::StoreNamed(const std::string& store) {
 }
 
 void ConfigStoreTest::SetUp() {
-  FRoot = MakeTestFolder("configstore");
-  setenv("XDG_DATA_HOME", (FRoot / "data").c_str(), 1);
-  SetDefaultSQLiteIniPoolTimeouts(TSQLiteIniPoolTimeouts{2000, 200});
-  RegisterStore();
-  RegisterEbobj();
+  StoreFrameworkTest::SetUp();
   RegisterConfig();
-}
-
-void ConfigStoreTest::Start() {
-  SetCmdLineParams({"-target=" + (FRoot / "Halyard.ini").string()});
-  StartFramework();
 }
 
 void ConfigStoreTest::TearDown() {
   ReleaseAllFrameworkConfigs();
-  if (!IsFrameworkStopped()) StopFramework();
-  FinalizeFramework();
-  UnregisterStore();
+  StoreFrameworkTest::TearDown();
   ForgetMachineSecretKeys();
-  std::filesystem::remove_all(FRoot);
 }
 
 }  // namespace halyard
