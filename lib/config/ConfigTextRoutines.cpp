@@ -25,7 +25,7 @@ bool IsSupportedTLSProtocolName(const std::string& name) {
 std::string CommonNameFromSubject(const std::string& subject) {
   static const TRegEx pattern("CN=([^,]*)");
   std::vector<std::string> groups;
-  if (pattern.Match(subject, groups) && groups.size() > 1) return groups[1];
+  if (pattern.Match(subject, groups)) return groups.empty() ? std::string() : groups[0];
   return subject;
 }
 
