@@ -372,7 +372,7 @@ def gen_class(class_name, interface, properties, table, out):
                 fields.append(field)
     default_funcs = []
     for prop in properties:
-        if prop.default_func and not prop.has("custom"):
+        if prop.default_func and prop.readable() and not prop.has("custom"):
             sig = (prop.kind.cpp, prop.default_func)
             if sig not in default_funcs:
                 default_funcs.append(sig)
