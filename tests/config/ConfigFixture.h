@@ -50,14 +50,20 @@ void ConfigTest::RunCases(I& object, const std::vector<TConfigPropertyCase<I>>& 
     TFakeStorage& store = StoreNamed(c.Store);
     const std::string section = FillPlaceholders(c.Section, fields);
     store.Clear();
-    if (c.Read && c.HasDefault) EXPECT_EQ(c.Read(object), c.DefaultText) << "default";
+    if (c.Read && c.HasDefault) {
+      EXPECT_EQ(c.Read(object), c.DefaultText) << "default";
+    }
     if (c.Write) {
       const int updates = store.UpdateCount;
       c.Write(object);
       ASSERT_TRUE(store.ValueExists(section, c.Key)) << section << "/" << c.Key;
       const std::string raw = store.ReadString(section, c.Key, "");
-      if (c.HasRaw) EXPECT_EQ(raw, c.Raw) << "stored text";
-      if (c.Read) EXPECT_EQ(c.Read(object), c.ReadBack) << "read back";
+      if (c.HasRaw) {
+        EXPECT_EQ(raw, c.Raw) << "stored text";
+      }
+      if (c.Read) {
+        EXPECT_EQ(c.Read(object), c.ReadBack) << "read back";
+      }
       EXPECT_EQ(store.UpdateCount - updates, c.Flushed ? 1 : 0) << "flush";
       if (c.Secret) {
         EXPECT_EQ(raw.rfind(kSecretSettingMarker, 0), 0u) << raw;
@@ -67,7 +73,9 @@ void ConfigTest::RunCases(I& object, const std::vector<TConfigPropertyCase<I>>& 
     if (c.Reset) {
       c.Reset(object);
       EXPECT_FALSE(store.ValueExists(section, c.Key)) << "reset";
-      if (c.Read && c.HasDefault) EXPECT_EQ(c.Read(object), c.DefaultText) << "after reset";
+      if (c.Read && c.HasDefault) {
+        EXPECT_EQ(c.Read(object), c.DefaultText) << "after reset";
+      }
     }
   }
 }
