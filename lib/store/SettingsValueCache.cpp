@@ -1,0 +1,88 @@
+// The value cache of pooled settings files, stamped with the database header's change counter.
+#include "store/SettingsValueCache.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "core/CharClass.h"
+#include "core/RetryOnEintr.h"
+
+namespace halyard {
+
+namespace {
+
+std::atomic<bool> gCacheEnabled{true};
+
+constexpr off_t kChangeCounterOffset = 24;
+
+}  // namespace
+
+void SetSettingsValueCacheEnabled(bool enabled) {
+  gCacheEnabled.store(enabled);
+}
+
+bool SettingsValueCacheEnabled() {
+  return gCacheEnabled.load(std::memory_order_relaxed);
+}
+
+TSettingsValueCache::TSettingsValueCache(std::string fileName) : FFileName(std::move(fileName)) {}
+
+std::optional<std::uint32_t> TSettingsValueCache::Stamp() {
+  int fd = -1;
+  {
+    std::lock_guard<std::mutex> guard(FFdLock);
+    if (!FFd) FFd.Reset(RetryOnEintr([&] { return ::open(FFileName.c_str(), O_RDONLY | O_CLOEXEC); }));
+    fd = FFd.Get();
+  }
+  if (fd < 0) return std::nullopt;
+  unsigned char bytes[4];
+  const ssize_t got = RetryOnEintr([&] { return ::pread(fd, bytes, sizeof bytes, kChangeCounterOffset); });
+  if (got != static_cast<ssize_t>(sizeof bytes)) return std::nullopt;
+  return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
+         (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
+}
+
+std::string TSettingsValueCache::KeyOf(const std::string& section, const std::string& key) {
+  std::string text;
+  text.reserve(section.size() + key.size() + 1);
+  for (char c : section) text += AsciiToUpper(c);
+  text += '\0';
+  for (char c : key) text += AsciiToUpper(c);
+  return text;
+}
+
+std::optional<TSettingsValueCache::TEntry> TSettingsValueCache::Find(
+    std::uint32_t stamp, const std::string& section, const std::string& key) const {
+  const std::string name = KeyOf(section, key);
+  std::shared_lock<std::shared_mutex> guard(FLock);
+  if (!FHasStamp || FStamp != stamp) return std::nullopt;
+  auto found = FEntries.find(name);
+  if (found == FEntries.end()) return std::nullopt;
+  return found->second;
+}
+
+void TSettingsValueCache::Keep(std::uint32_t stamp, const std::string& section,
+                               const std::string& key, const TEntry& entry) {
+  const std::string name = KeyOf(section, key);
+  std::unique_lock<std::shared_mutex> guard(FLock);
+  if (!FHasStamp || FStamp != stamp) {
+    FEntries.clear();
+    FStamp = stamp;
+    FHasStamp = true;
+  }
+  TEntry& kept = FEntries[name];
+  kept.Present = entry.Present;
+  if (entry.Text) kept.Text = entry.Text;
+  if (entry.Integer) kept.Integer = entry.Integer;
+}
+
+void TSettingsValueCache::Clear() {
+  std::unique_lock<std::shared_mutex> guard(FLock);
+  FEntries.clear();
+  FHasStamp = false;
+}
+
+}  // namespace halyard
