@@ -31,10 +31,13 @@ bool SettingsValueCacheEnabled() {
 TSettingsValueCache::TSettingsValueCache(std::string fileName) : FFileName(std::move(fileName)) {}
 
 std::optional<std::uint32_t> TSettingsValueCache::Stamp() {
-  int fd = -1;
-  {
+  int fd = FOpenFd.load(std::memory_order_acquire);
+  if (fd < 0) {
     std::lock_guard<std::mutex> guard(FFdLock);
-    if (!FFd) FFd.Reset(RetryOnEintr([&] { return ::open(FFileName.c_str(), O_RDONLY | O_CLOEXEC); }));
+    if (!FFd) {
+      FFd.Reset(RetryOnEintr([&] { return ::open(FFileName.c_str(), O_RDONLY | O_CLOEXEC); }));
+      FOpenFd.store(FFd.Get(), std::memory_order_release);
+    }
     fd = FFd.Get();
   }
   if (fd < 0) return std::nullopt;

@@ -2,7 +2,9 @@
 // long as the database has not been committed to since, by this process or any other.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <string>
@@ -52,6 +54,7 @@ class TSettingsValueCache {
   std::string FFileName;
   std::mutex FFdLock;  // guards opening FFd
   TScopedFd FFd;
+  std::atomic<int> FOpenFd{-1};  // FFd once open
   mutable std::shared_mutex FLock;
   std::uint32_t FStamp = 0;
   bool FHasStamp = false;
