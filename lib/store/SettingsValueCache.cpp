@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <mutex>
 
 #include "core/CharClass.h"
@@ -35,7 +36,11 @@ std::optional<std::uint32_t> TSettingsValueCache::Stamp() {
   if (fd < 0) {
     std::lock_guard<std::mutex> guard(FFdLock);
     if (!FFd) {
-      FFd.Reset(RetryOnEintr([&] { return ::open(FFileName.c_str(), O_RDONLY | O_CLOEXEC); }));
+      // Without access-time updates the check is cheaper; only the file's owner may ask so.
+      FFd.Reset(RetryOnEintr(
+          [&] { return ::open(FFileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOATIME); }));
+      if (!FFd && errno == EPERM)
+        FFd.Reset(RetryOnEintr([&] { return ::open(FFileName.c_str(), O_RDONLY | O_CLOEXEC); }));
       FOpenFd.store(FFd.Get(), std::memory_order_release);
     }
     fd = FFd.Get();
