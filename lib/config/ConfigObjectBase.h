@@ -52,6 +52,9 @@ class TConfigObjectBase : public TebInterfacedObject {
   // none.
   TRef<IebStorage> ConfigStorage(TConfigStore store);
 
+  // The installation's machine key file for secret settings, beside its global store's file.
+  std::string MachineKeyFile();
+
   char GetPathDelim();
   // `path` with the framework's path delimiter appended unless it ends with it; "" stays "".
   std::string IncludeTrailingPathDelim(const std::string& path);

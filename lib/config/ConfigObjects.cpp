@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "config/ConfigProtection.h"
+#include "config/ConfigValues.h"
 #include "config/EditingModelConfig.h"
 #include "config/GeneralConfig.h"
 #include "config/HL7Identity.h"
@@ -83,6 +84,10 @@ TRef<IebStorage> TConfigObjectBase::ConfigStorage(TConfigStore store) {
   }
   if (!storage) throw Exception("The framework has no settings store for this setting");
   return storage;
+}
+
+std::string TConfigObjectBase::MachineKeyFile() {
+  return MachineKeyFileOf(*ConfigStorage(TConfigStore::csGlobal));
 }
 
 char TConfigObjectBase::GetPathDelim() {

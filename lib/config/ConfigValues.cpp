@@ -102,8 +102,7 @@ bool IsEmptyRepetition(const std::string& repetition) {
 // ---------------------------------------------------------------------------------------------
 // Machine key
 
-TMachineSecretKey KeyFor(IebStorage& storage) {
-  const std::string fileName = MachineKeyFileOf(storage);
+TMachineSecretKey KeyFor(const std::string& fileName) {
   TMachineSecretKey key{};
   std::string reason;
   if (!TryMachineSecretKey(fileName, key, reason))
@@ -188,8 +187,8 @@ bool ConfigCECodesMatch(const TRef<IHL7CE>& sought, const TRef<IHL7CE>& entry) {
 // ---------------------------------------------------------------------------------------------
 // Secrets
 
-std::string MachineKeyFileOf(IebStorage& storage) {
-  const std::string settingsFile = storage.GetFileName();
+std::string MachineKeyFileOf(IebStorage& globalStorage) {
+  const std::string settingsFile = globalStorage.GetFileName();
   if (settingsFile.empty())
     throw EConfigSecretError("No machine key for secret settings: %s", {"the store has no file"});
   const std::size_t slash = settingsFile.rfind('/');
@@ -202,23 +201,24 @@ std::string MachineKeyFileOf(IebStorage& storage) {
 }
 
 std::string ReadSecretSetting(IebStorage& storage, const std::string& section,
-                              const std::string& key, const std::string& defaultValue) {
+                              const std::string& key, const std::string& defaultValue,
+                              const std::string& keyFile) {
   const std::string stored = storage.ReadString(section, key, defaultValue);
   if (!IsEncipheredSecret(stored)) return stored;
   std::string plain;
-  if (!TryDecipherSecret(KeyFor(storage), stored, AssociatedData(section, key), plain))
+  if (!TryDecipherSecret(KeyFor(keyFile), stored, AssociatedData(section, key), plain))
     throw EConfigSecretError("Cannot decipher setting [%s] %s", {section, key});
   return plain;
 }
 
 void WriteSecretSetting(IebStorage& storage, const std::string& section, const std::string& key,
-                        const std::string& value) {
+                        const std::string& value, const std::string& keyFile) {
   if (value.empty()) {
     storage.WriteString(section, key, "");
     return;
   }
   storage.WriteString(section, key,
-                      EncipherSecret(KeyFor(storage), value, AssociatedData(section, key)));
+                      EncipherSecret(KeyFor(keyFile), value, AssociatedData(section, key)));
 }
 
 }  // namespace halyard

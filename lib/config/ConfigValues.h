@@ -47,18 +47,20 @@ bool ConfigCECodesMatch(const TRef<IHL7CE>& sought, const TRef<IHL7CE>& entry);
 // The mark that begins an enciphered setting.
 inline constexpr const char* kSecretSettingMarker = "enc1:";
 
-// The machine key file of a store: its settings file with the extension ".key". Raises
-// EConfigSecretError "No machine key for secret settings: %s" when the store names no file.
-std::string MachineKeyFileOf(IebStorage& storage);
-// The plain text of a secret setting. A stored text without the marker (written before secrets
+// The machine key file of the installation whose global store is `globalStorage`: its settings
+// file with the extension ".key". Raises EConfigSecretError "No machine key for secret settings:
+// %s" when the store names no file.
+std::string MachineKeyFileOf(IebStorage& globalStorage);
+// The plain text of a secret setting of `storage`, deciphered with the key of `keyFile`. A stored text without the marker (written before secrets
 // were enciphered) is returned as it stands; "" stays "". A text that does not decipher raises
 // EConfigSecretError "Cannot decipher setting [%s] %s" (section, key).
 std::string ReadSecretSetting(IebStorage& storage, const std::string& section,
-                              const std::string& key, const std::string& defaultValue);
+                              const std::string& key, const std::string& defaultValue,
+                              const std::string& keyFile);
 // Stores `value` enciphered (the empty text as ""). Without a usable machine key raises
 // EConfigSecretError "No machine key for secret settings: %s" and writes nothing.
 void WriteSecretSetting(IebStorage& storage, const std::string& section, const std::string& key,
-                        const std::string& value);
+                        const std::string& value, const std::string& keyFile);
 // The section/key pairs of every secret property of the tables.
 const std::vector<std::pair<const char*, const char*>>& ConfigSecretKeys();
 

@@ -60,7 +60,8 @@ TEST_F(SecretSettingTest, ATextThatDoesNotDecipherRaisesAndStaysAsItWas) {
   std::string tampered = good;
   tampered[8] = tampered[8] == 'A' ? 'B' : 'A';
   // The same value enciphered for another key of the store.
-  WriteSecretSetting(*FStore->Global(), "IMAGE_HANDLING", "OTHER_KEY", "secret");
+  WriteSecretSetting(*FStore->Global(), "IMAGE_HANDLING", "OTHER_KEY", "secret",
+                     MachineKeyFileOf(*FStore->Global()));
   const std::string copied = FStore->Global()->ReadString(kSection, "OTHER_KEY", "");
   for (const std::string& text : {tampered, copied, std::string("enc1:not base64!")}) {
     SCOPED_TRACE(text);

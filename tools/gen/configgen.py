@@ -310,7 +310,8 @@ def read_body(prop):
     store = f"ConfigStorage(TConfigStore::cs{STORES[prop.store]})"
     lines = ["  TConfigBracket bracket(false);", f"  TRef<IebStorage> storage = {store};"]
     if prop.has("secret"):
-        lines.append(f"  return ReadSecretSetting(*storage, {section}, {key}, {prop.default_expr()});")
+        lines.append(f"  return ReadSecretSetting(*storage, {section}, {key}, {prop.default_expr()}, "
+                     f"MachineKeyFile());")
     elif kind.name in ("hd", "hdlist"):
         convert = "ConfigTextToHD" if kind.name == "hd" else "ConfigTextToHDList"
         if prop.default_func:
@@ -344,7 +345,7 @@ def write_body(prop):
     store = f"ConfigStorage(TConfigStore::cs{STORES[prop.store]})"
     lines = ["  TConfigBracket bracket(true);"]
     if prop.has("secret"):
-        call = f"WriteSecretSetting(*{store}, {section}, {key}, value);"
+        call = f"WriteSecretSetting(*{store}, {section}, {key}, value, MachineKeyFile());"
     elif kind.name == "hd":
         call = f"{store}->WriteString({section}, {key}, ConfigHDToText(value));"
     elif kind.name == "hdlist":
