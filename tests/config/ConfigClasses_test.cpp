@@ -6,6 +6,7 @@
 #include "config/EditingModelConfig.h"
 #include "config/GeneralConfig.h"
 #include "config/HL7Identity.h"
+#include "config/ConfigTextRoutines.h"
 #include "config/ImageHandling.h"
 #include "config/OrderConfig.h"
 #include "config/PmsApplications.h"
@@ -335,6 +336,22 @@ TEST_F(EditingConfigTest, BackupSettingsLiveInTheServersSection) {
 
 TEST_F(EditingConfigTest, ImagesAreSavedUnderTheBaseDirectoryByDefault) {
   EXPECT_EQ(Config()->ImageHandling()->GetSavePath(), FRoot.string() + "/IMAGES");
+}
+
+}  // namespace
+}  // namespace halyard
+
+namespace halyard {
+namespace {
+
+using DisplayFormatTest = ConfigTest;
+
+TEST_F(DisplayFormatTest, DatesAndTimesUseTheHTMLDisplayFormats) {
+  const TDateTime value = EncodeDateTime(2024, 3, 5, 14, 7, 9, 0);
+  EXPECT_EQ(FormatDisplayDate(value), "05/03/2024");
+  EXPECT_EQ(FormatDisplayTime(value), "14:07");
+  FStore->Global()->Set("HTML", "DateFormat", "yyyy-mm-dd");
+  EXPECT_EQ(FormatDisplayDate(value), "2024-03-05");
 }
 
 }  // namespace
