@@ -209,6 +209,8 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
 struct THeld {
   std::mutex Lock;
   TRef<IFrameworkConfig> Process;
+  // The framework Process serves; Process keeps it alive, so the address names it.
+  IFramework* ProcessFramework = nullptr;
   TRef<IFrameworkConfig> Server;
 };
 
@@ -217,9 +219,11 @@ THeld& Held() {
   return *held;
 }
 
-TRef<IFrameworkConfig> HeldProcess() {
+// The held process configuration when it serves `process`: one made for a framework that has
+// since been replaced without its shut-down procedures (FinalizeFramework) is not handed out.
+TRef<IFrameworkConfig> HeldProcess(IFramework* process) {
   std::lock_guard<std::mutex> guard(Held().Lock);
-  return Held().Process;
+  return Held().ProcessFramework == process ? Held().Process : nullptr;
 }
 
 TRef<IFrameworkConfig> HeldServerFor(const std::string& id) {
@@ -236,18 +240,21 @@ TebCreationLock& ConfigCreationLock() {
 }
 
 TRef<IFrameworkConfig> FrameworkConfig(const TRef<IFramework>& framework) {
-  TRef<IFramework> target = framework;
-  if (target) {
-    TRef<IFramework> process = Framework();
-    if (target.get() == process.get()) target = nullptr;
+  TRef<IFramework> process = Framework();
+  if (framework && framework.get() != process.get() && !framework->ID().empty())
+    return ServerFrameworkConfig(framework);
+  if (TRef<IFrameworkConfig> held = HeldProcess(process.get())) return held;
+  TRef<IFrameworkConfig> previous;
+  TRef<IFrameworkConfig> made;
+  {
+    TCreationLockGuard creation(ConfigCreationLock());
+    if (TRef<IFrameworkConfig> held = HeldProcess(process.get())) return held;
+    made = MakeRef<TFrameworkConfig>(process);
+    std::lock_guard<std::mutex> guard(Held().Lock);
+    previous = std::move(Held().Process);
+    Held().Process = made;
+    Held().ProcessFramework = process.get();
   }
-  if (target && !target->ID().empty()) return ServerFrameworkConfig(target);
-  if (TRef<IFrameworkConfig> held = HeldProcess()) return held;
-  TCreationLockGuard creation(ConfigCreationLock());
-  if (TRef<IFrameworkConfig> held = HeldProcess()) return held;
-  TRef<IFrameworkConfig> made = MakeRef<TFrameworkConfig>(Framework());
-  std::lock_guard<std::mutex> guard(Held().Lock);
-  Held().Process = made;
   return made;
 }
 
@@ -274,6 +281,7 @@ void ReleaseFrameworkConfig() {
   TRef<IFrameworkConfig> released;
   std::lock_guard<std::mutex> guard(Held().Lock);
   released = std::move(Held().Process);
+  Held().ProcessFramework = nullptr;
 }
 
 void ReleaseAllFrameworkConfigs() {
@@ -282,6 +290,7 @@ void ReleaseAllFrameworkConfigs() {
   {
     std::lock_guard<std::mutex> guard(Held().Lock);
     process = std::move(Held().Process);
+    Held().ProcessFramework = nullptr;
     server = std::move(Held().Server);
   }
 }

@@ -10,6 +10,7 @@
 #include "ConfigFixture.h"
 #include "config/EditingModelConfig.h"
 #include "config/GeneralConfig.h"
+#include "config/RegisterConfig.h"
 #include "config/SpecificServerConfig.h"
 #include "core/Exception.h"
 #include "core/StringList.h"
@@ -81,6 +82,19 @@ TEST_F(FrameworkConfigTest, ReleasingMakesANewProcessConfigurationOnTheNextCall)
   TRef<IFrameworkConfig> first = FrameworkConfig();
   ReleaseFrameworkConfig();
   EXPECT_NE(FrameworkConfig().get(), first.get());
+}
+
+TEST_F(FrameworkConfigTest, AFrameworkReplacedWithoutItsShutDownGetsANewConfiguration) {
+  TRef<IFrameworkConfig> first = FrameworkConfig();
+  FinalizeFramework();  // no shut-down procedures run
+  TRef<TFakeStorage> global = MakeRef<TFakeStorage>();
+  global->Set("GENERAL", "LOGLEVEL", "6");
+  TTestServices services;
+  services.GlobalStorage = global;
+  RegisterConfig();
+  StartTestFramework(services);
+  EXPECT_NE(FrameworkConfig().get(), first.get());
+  EXPECT_EQ(FrameworkConfig()->GeneralConfig()->GetLogLevel(), 6);
 }
 
 TEST_F(FrameworkConfigTest, MembersMadeAtCreationAreHeldAndPerCallMembersAreNew) {
