@@ -24,12 +24,15 @@ namespace halyard {
 
 namespace {
 
-class TAutoLock : public TebInterfacedObject {
- public:
-  explicit TAutoLock(bool write) : FBracket(write) {}
-
+// The brackets as reference-counted objects: the bracket ends with the last reference.
+class TAutoReadLock : public TebInterfacedObject {
  private:
-  TConfigBracket FBracket;
+  TConfigBracket FBracket{false};
+};
+
+class TAutoWriteLock : public TebInterfacedObject {
+ private:
+  TConfigBracket FBracket{true};
 };
 
 }  // namespace
@@ -51,11 +54,11 @@ TConfigBracket::~TConfigBracket() {
 }
 
 TRef<IInterface> ConfigReadLock() {
-  return MakeRef<TAutoLock>(false);
+  return MakeRef<TAutoReadLock>();
 }
 
 TRef<IInterface> ConfigWriteLock() {
-  return MakeRef<TAutoLock>(true);
+  return MakeRef<TAutoWriteLock>();
 }
 
 // ---------------------------------------------------------------------------------------------

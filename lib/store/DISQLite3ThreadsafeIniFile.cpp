@@ -109,9 +109,8 @@ TSettingsValueCache::TEntry TDISQLite3ThreadsafeIniFile::CachedValue(const std::
                                                                      bool integer) {
   const std::optional<std::uint32_t> stamp = FCache.Stamp();
   if (stamp) {
-    if (std::optional<TSettingsValueCache::TEntry> entry = FCache.Find(*stamp, section, ident))
-      if (!entry->Present || (integer ? entry->Integer.has_value() : entry->Text.has_value()))
-        return *entry;
+    TSettingsValueCache::TEntry cached;
+    if (FCache.Find(*stamp, section, ident, integer, cached)) return cached;
   }
   // One statement tells an absent key from a stored one: no stored value holds the sentinel's
   // control characters, and an integer read that gives its default is asked once more with

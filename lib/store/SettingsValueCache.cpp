@@ -62,14 +62,22 @@ std::string TSettingsValueCache::KeyOf(const std::string& section, const std::st
   return text;
 }
 
-std::optional<TSettingsValueCache::TEntry> TSettingsValueCache::Find(
-    std::uint32_t stamp, const std::string& section, const std::string& key) const {
+bool TSettingsValueCache::Find(std::uint32_t stamp, const std::string& section,
+                               const std::string& key, bool integer, TEntry& entry) const {
   const std::string name = KeyOf(section, key);
   std::shared_lock<std::shared_mutex> guard(FLock);
-  if (!FHasStamp || FStamp != stamp) return std::nullopt;
+  if (!FHasStamp || FStamp != stamp) return false;
   auto found = FEntries.find(name);
-  if (found == FEntries.end()) return std::nullopt;
-  return found->second;
+  if (found == FEntries.end()) return false;
+  const TEntry& kept = found->second;
+  entry.Present = kept.Present;
+  if (!kept.Present) return true;
+  if (integer) {
+    entry.Integer = kept.Integer;
+    return kept.Integer.has_value();
+  }
+  entry.Text = kept.Text;
+  return kept.Text.has_value();
 }
 
 void TSettingsValueCache::Keep(std::uint32_t stamp, const std::string& section,

@@ -38,9 +38,10 @@ class TSettingsValueCache {
   // The database's stamp now; null when it cannot be read (no file yet, a file shorter than the
   // header, an error): the caller then reads through SQLite without the cache.
   std::optional<std::uint32_t> Stamp();
-  // The entry of section/key when one was kept under `stamp`.
-  std::optional<TEntry> Find(std::uint32_t stamp, const std::string& section,
-                             const std::string& key) const;
+  // The entry of section/key when one was kept under `stamp` that answers the read: absent, or
+  // holding the integer (`integer`) or the text. Only that part is copied into `entry`.
+  bool Find(std::uint32_t stamp, const std::string& section, const std::string& key,
+            bool integer, TEntry& entry) const;
   // Merges `entry` into the entry of section/key under `stamp`; a new stamp drops every entry
   // kept under another.
   void Keep(std::uint32_t stamp, const std::string& section, const std::string& key,

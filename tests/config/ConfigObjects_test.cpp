@@ -231,3 +231,22 @@ TEST_F(ListFormTest, TrailingPathDelimiterIsTheFrameworks) {
 
 }  // namespace
 }  // namespace halyard
+
+namespace halyard {
+namespace {
+
+using BracketTest = ConfigTest;
+
+TEST_F(BracketTest, ABracketLastsAsLongAsItsReference) {
+  auto& sync = dynamic_cast<TCountingSync&>(*RunningTestFramework().FStorageSync);
+  TRef<IInterface> read = ConfigReadLock();
+  TRef<IInterface> write = ConfigWriteLock();
+  EXPECT_EQ(sync.Depth(), 2);
+  read = nullptr;
+  EXPECT_EQ(sync.Depth(), 1);
+  write = nullptr;
+  EXPECT_EQ(sync.Depth(), 0);
+}
+
+}  // namespace
+}  // namespace halyard
