@@ -6,6 +6,7 @@
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "ebobj/ebFrameUtil.h"
+#include "hl7/HL7RegistrarServicesIntf.h"
 #include "util/ebRegEx.h"
 
 namespace halyard {
@@ -48,6 +49,14 @@ std::string DefaultEmailAddressFor(const std::string& facilityNamespaceID,
                               "." + kDefaultEmailDomain;
   if (IsValidEmailAddress(address)) return address;
   return std::string(kDefaultEmailFallbackLocalPart) + "@" + kDefaultEmailDomain;
+}
+
+std::string DefaultEmailAddress() {
+  TRef<IHL7RegistrarServices> registrar = HL7RegistrarServices();
+  TRef<IHL7HD> facility = registrar->MyAssigningFacility();
+  TRef<IHL7HD> application = registrar->MySendingApplication();
+  return DefaultEmailAddressFor(facility ? facility->GetNameSpaceID() : "",
+                                application ? application->GetNameSpaceID() : "");
 }
 
 TRef<IHL7HD> HDFromRecord(const THDRecord& record) {

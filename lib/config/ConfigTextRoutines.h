@@ -32,6 +32,10 @@ inline constexpr const char* kDefaultEmailFallbackLocalPart = "unknown";
 std::string DefaultEmailAddressFor(const std::string& facilityNamespaceID,
                                    const std::string& applicationNamespaceID);
 
+// DefaultEmailAddressFor the namespace IDs of the process framework registrar's own assigning
+// facility and sending application.
+std::string DefaultEmailAddress();
+
 // A new HD of the record's three strings.
 TRef<IHL7HD> HDFromRecord(const THDRecord& record);
 

@@ -3,6 +3,7 @@
 #include "config/ConfigExceptions.h"
 #include "config/ConfigObjects.h"
 #include "config/ConfigProtection.h"
+#include "config/HL7RegistrarDefault.h"
 #include "core/LibraryRegistration.h"
 #include "util/ebCommon.h"
 
@@ -22,6 +23,7 @@ void RegisterConfig() {
     RegisterExceptionTable();
     InstallConfigurationProtectionHook();
     RegisterConfigObjects();
+    RegisterDefaultHL7Registrar();
   });
 }
 

@@ -3,8 +3,9 @@
 
 namespace halyard {
 
-// Registers the exception classes, the "ConfigObjects" procedures and the hook that protects the
-// secret settings of every global and state store from the moment it is made. Idempotent.
+// Registers the exception classes, the "ConfigObjects" procedures, the hook that protects the
+// secret settings of every global and state store from the moment it is made, and the default
+// HL7 registrar (the installation's identity, for every mode). Idempotent.
 void RegisterConfig();
 
 }  // namespace halyard
