@@ -168,22 +168,6 @@ std::vector<TRef<IHL7CE>> ConfigTextToCEList(const std::string& text) {
   return list;
 }
 
-bool ConfigCECodesMatch(const TRef<IHL7CE>& sought, const TRef<IHL7CE>& entry) {
-  if (!sought || !entry) return false;
-  if (sought->GetIdentifier() == entry->GetIdentifier() &&
-      sought->GetNameOfCodingSystem() == entry->GetNameOfCodingSystem())
-    return true;
-  if (!entry->GetAlternateIdentifier().empty())
-    return sought->GetIdentifier() == entry->GetAlternateIdentifier() &&
-           sought->GetNameOfCodingSystem() == entry->GetNameOfAlternateCodingSystem();
-  if (!sought->GetAlternateIdentifier().empty())
-    return (sought->GetAlternateIdentifier() == entry->GetIdentifier() &&
-            sought->GetNameOfAlternateCodingSystem() == entry->GetNameOfCodingSystem()) ||
-           (sought->GetAlternateIdentifier() == entry->GetAlternateIdentifier() &&
-            sought->GetNameOfAlternateCodingSystem() == entry->GetNameOfAlternateCodingSystem());
-  return false;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Secrets
 

@@ -35,11 +35,6 @@ std::string ConfigHDListToText(const TRef<IHL7HDList>& list);
 TRef<IHL7HDList> ConfigTextToHDList(const std::string& text);
 // The CEs of a repeating CE field text, in order.
 std::vector<TRef<IHL7CE>> ConfigTextToCEList(const std::string& text);
-// True when `sought` matches `entry`: identifier and coding system of both, else (when the entry
-// has an alternate identifier) the sought identifier and system against the entry's alternates,
-// else (when the sought CE has an alternate identifier) the sought alternates against the entry's
-// identifier and system or its alternates. Exact comparisons.
-bool ConfigCECodesMatch(const TRef<IHL7CE>& sought, const TRef<IHL7CE>& entry);
 
 // ---------------------------------------------------------------------------------------------
 // Secret settings

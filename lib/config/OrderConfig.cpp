@@ -6,6 +6,7 @@
 #include "core/StringList.h"
 #include "ebobj/ebRemoteableStringList.h"
 #include "hl7/HL7DataTypesGen.h"
+#include "hl7/HL7UtilCompare.h"
 
 namespace halyard {
 
@@ -55,9 +56,9 @@ std::string TOrderConfig::UserSendOutCEListString(const std::string& username) {
 bool TOrderConfig::UserCanSendOutReport(const std::string& username,
                                         const TRef<IHL7CE>& reportID) {
   const std::string text = UserSendOutCEListString(username);
-  if (text.empty()) return false;
+  if (text.empty() || !reportID) return false;
   for (const TRef<IHL7CE>& entry : ConfigTextToCEList(text))
-    if (ConfigCECodesMatch(reportID, entry)) return true;
+    if (CECodesMatch(reportID, entry)) return true;
   return false;
 }
 

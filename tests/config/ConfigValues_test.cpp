@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "hl7/HL7Contrns.h"
+#include "hl7/HL7UtilCompare.h"
 
 namespace halyard {
 namespace {
@@ -42,7 +43,7 @@ TEST(ConfigValues, HDListTextRoundTrips) {
   EXPECT_EQ(ConfigHDListToText(nullptr), "");
 }
 
-TEST(ConfigValues, CEMatchingRule) {
+TEST(ConfigValues, CEListTextAndTheMatchingRuleTheSendOutListUses) {
   auto ce = [](const char* id, const char* system, const char* altId = "",
                const char* altSystem = "") {
     return TRef<IHL7CE>(MakeRef<TDefaultCE>(id, "", system, altId, "", altSystem));
@@ -62,7 +63,7 @@ TEST(ConfigValues, CEMatchingRule) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(ConfigCECodesMatch(c.sought, c.entry), c.match);
+    EXPECT_EQ(CECodesMatch(c.sought, c.entry), c.match);
   }
   std::vector<TRef<IHL7CE>> list = ConfigTextToCEList("11488-4^Consultation Note^LN~X^Y^Z^A^B^C");
   ASSERT_EQ(list.size(), 2u);
