@@ -19,7 +19,6 @@ constexpr const char* kTolvane = "TOLVANE";
 constexpr const char* kHttpClientOld = "HTTP_CLIENT_IMPLEMENTATION";
 constexpr const char* kHttpClient = "HTTP_CLIENT_IMPLEMENTATION2";
 constexpr const char* kHttpClientDefault = "INDY";
-constexpr const char* kStripRTFDisplay = "STRIP_RTF_DISPLAY";
 constexpr const char* kUseRTFDisplay = "USE_RTF_DISPLAY";
 constexpr const char* kFileSizeLimit = "MD3_FILE_SIZE_LIMIT";
 constexpr const char* kRevisedFileSizeLimit = "MD3_REVISED_FILE_SIZE_LIMIT";

@@ -115,7 +115,7 @@ TSettingsValueCache::TEntry TDISQLite3ThreadsafeIniFile::CachedValue(const std::
   // One statement tells an absent key from a stored one: no stored value holds the sentinel's
   // control characters, and an integer read that gives its default is asked once more with
   // another default.
-  static const std::string kAbsent("\x01\x02absent\x03", 9);
+  static const std::string kAbsent("\x01\x02" "absent" "\x03");
   TSettingsValueCache::TEntry entry = Read([&](TDISQLite3IniFileDb& db) {
     TSettingsValueCache::TEntry read;
     if (integer) {

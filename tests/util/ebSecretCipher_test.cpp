@@ -16,14 +16,16 @@ TSecretCipherKey KeyOf(std::uint8_t fill) {
 
 TEST(SecretCipher, RoundTripsAndNeverRepeatsTheStoredText) {
   const TSecretCipherKey key = KeyOf(7);
-  for (const std::string plain : {std::string(""), std::string("p"), std::string("pass wörd\t=;"),
+  for (const std::string& plain : {std::string(""), std::string("p"), std::string("pass wörd\t=;"),
                                   std::string(1000, 'x')}) {
     SCOPED_TRACE(plain.size());
     const std::string first = EncipherSecret(key, plain, "PKI\nPASSWORD");
     const std::string second = EncipherSecret(key, plain, "PKI\nPASSWORD");
     EXPECT_TRUE(IsEncipheredSecret(first));
     EXPECT_NE(first, second) << "a fresh nonce each time";
-    if (plain.size() >= 8) EXPECT_EQ(first.find(plain), std::string::npos);
+    if (plain.size() >= 8) {
+      EXPECT_EQ(first.find(plain), std::string::npos);
+    }
     std::string back;
     ASSERT_TRUE(TryDecipherSecret(key, first, "PKI\nPASSWORD", back));
     EXPECT_EQ(back, plain);
