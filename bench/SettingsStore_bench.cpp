@@ -1,5 +1,7 @@
 // Throughput of the installation's settings store: reads from a warm store and audited writes,
-// from one and from four threads.
+// from one and from four threads; and a configuration property read (one store read behind the
+// configuration object's bracket and store look-up) with the pooled file's value cache on and
+// off side by side.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -8,9 +10,13 @@
 #include <filesystem>
 #include <string>
 
+#include "config/ConfigObjects.h"
+#include "config/GeneralConfig.h"
+#include "config/RegisterConfig.h"
 #include "core/ebFrame.h"
 #include "core/ebLogBase.h"
 #include "ebobj/ebClientFramework.h"
+#include "store/DISQLite3ThreadsafeIniFile.h"
 #include "store/ebIniStore.h"
 #include "util/ebCmdLine.h"
 
@@ -48,6 +54,7 @@ TRef<IebGlobalStorage> GlobalStore() {
     Registrar().RegisterObject("IebLog", "TQuietLog", "ANY", TBaseClass::bcebObject);
     RegisterStoreClasses();
     RegisterClientFramework();
+    RegisterConfig();
     StartFramework();
     TRef<IebGlobalStorage> global = Framework()->Store()->GlobalStore();
     global->WriteString("GENERAL", "NAME", "Halyard");
@@ -80,6 +87,29 @@ void BM_WriteStringAudited(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_WriteStringAudited)->Threads(1)->Threads(4)->UseRealTime();
+
+// Argument 1: the value cache on; 0: off (every read runs its SQLite statement).
+void BM_ConfigPropertyRead(benchmark::State& state) {
+  TRef<IebGlobalStorage> store = GlobalStore();
+  const bool cached = state.range(0) != 0;
+  if (state.thread_index() == 0) SetSettingsValueCacheEnabled(cached);
+  TRef<IGeneralConfig> general = FrameworkConfig()->GeneralConfig();
+  for (auto _ : state) benchmark::DoNotOptimize(general->GetLogLevel());
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel(cached ? "cached" : "uncached");
+}
+BENCHMARK(BM_ConfigPropertyRead)->Arg(0)->Arg(1)->Threads(1)->Threads(4)->UseRealTime();
+
+// The store read alone, cache on and off.
+void BM_StoreReadInteger(benchmark::State& state) {
+  TRef<IebGlobalStorage> store = GlobalStore();
+  const bool cached = state.range(0) != 0;
+  if (state.thread_index() == 0) SetSettingsValueCacheEnabled(cached);
+  for (auto _ : state) benchmark::DoNotOptimize(store->ReadInteger("GENERAL", "LOGLEVEL", 0));
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel(cached ? "cached" : "uncached");
+}
+BENCHMARK(BM_StoreReadInteger)->Arg(0)->Arg(1)->Threads(1)->Threads(4)->UseRealTime();
 
 }  // namespace
 }  // namespace halyard

@@ -2,6 +2,7 @@
 #include "store/DISQLite3ThreadsafeIniFile.h"
 
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 
 #include "core/SysUtils.h"
@@ -46,7 +47,7 @@ TDISQLite3ThreadsafeIniFile::TDISQLite3ThreadsafeIniFile(const std::string& file
 
 TDISQLite3ThreadsafeIniFile::TDISQLite3ThreadsafeIniFile(const std::string& fileName,
                                                          const TSQLiteIniPoolTimeouts& timeouts)
-    : TebCustomIniFile(fileName), FFilename(fileName) {
+    : TebCustomIniFile(fileName), FFilename(fileName), FCache(fileName) {
   HALYARD_ASSERT(!fileName.empty(), "Assertion failure");
   FPool = std::make_unique<TSemaphoreQueueWithWriteLock>(
       PooledItemClass<TSQLiteIniPooledItem>(), kSettingsPoolSize,
@@ -80,6 +81,7 @@ auto TDISQLite3ThreadsafeIniFile::Read(Action&& action) {
 
 template <class Action>
 void TDISQLite3ThreadsafeIniFile::Write(Action&& action) {
+  FCache.Clear();
   TPooledItem* item = FPool->WriteLockItem();
   try {
     TDISQLite3IniFileDb& db = static_cast<TSQLiteIniPooledItem*>(item)->DB(FFilename);
@@ -102,16 +104,53 @@ bool TDISQLite3ThreadsafeIniFile::SectionExists(const std::string& section) {
   return Read([&](TDISQLite3IniFileDb& db) { return db.SectionExists(section); });
 }
 
+TSettingsValueCache::TEntry TDISQLite3ThreadsafeIniFile::CachedValue(const std::string& section,
+                                                                     const std::string& ident,
+                                                                     bool integer) {
+  const std::optional<std::uint32_t> stamp = FCache.Stamp();
+  if (stamp) {
+    TSettingsValueCache::TEntry cached;
+    if (FCache.Find(*stamp, section, ident, integer, cached)) return cached;
+  }
+  // One statement tells an absent key from a stored one: no stored value holds the sentinel's
+  // control characters, and an integer read that gives its default is asked once more with
+  // another default.
+  static const std::string kAbsent("\x01\x02" "absent" "\x03");
+  TSettingsValueCache::TEntry entry = Read([&](TDISQLite3IniFileDb& db) {
+    TSettingsValueCache::TEntry read;
+    if (integer) {
+      const int value = db.ReadInteger(section, ident, INT32_MIN);
+      read.Present = value != INT32_MIN || db.ReadInteger(section, ident, INT32_MAX) == INT32_MIN;
+      if (read.Present) read.Integer = value;
+    } else {
+      std::string text = db.ReadString(section, ident, kAbsent);
+      read.Present = text != kAbsent;
+      if (read.Present) read.Text = std::move(text);
+    }
+    return read;
+  });
+  // Kept only when no commit came between the two stamps, so it is the value of that stamp.
+  if (stamp && FCache.Stamp() == stamp) FCache.Keep(*stamp, section, ident, entry);
+  return entry;
+}
+
 std::string TDISQLite3ThreadsafeIniFile::ReadString(const std::string& section,
                                                     const std::string& ident,
                                                     const std::string& defaultValue) {
-  return Read([&](TDISQLite3IniFileDb& db) { return db.ReadString(section, ident, defaultValue); });
+  if (!SettingsValueCacheEnabled())
+    return Read(
+        [&](TDISQLite3IniFileDb& db) { return db.ReadString(section, ident, defaultValue); });
+  TSettingsValueCache::TEntry entry = CachedValue(section, ident, false);
+  return entry.Present ? *entry.Text : defaultValue;
 }
 
 int TDISQLite3ThreadsafeIniFile::ReadInteger(const std::string& section, const std::string& ident,
                                              int defaultValue) {
-  return Read(
-      [&](TDISQLite3IniFileDb& db) { return db.ReadInteger(section, ident, defaultValue); });
+  if (!SettingsValueCacheEnabled())
+    return Read(
+        [&](TDISQLite3IniFileDb& db) { return db.ReadInteger(section, ident, defaultValue); });
+  TSettingsValueCache::TEntry entry = CachedValue(section, ident, true);
+  return entry.Present ? *entry.Integer : defaultValue;
 }
 
 void TDISQLite3ThreadsafeIniFile::ReadSection(const std::string& section, TStringList& strings) {

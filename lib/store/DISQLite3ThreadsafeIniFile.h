@@ -9,6 +9,7 @@
 
 #include "collections/ebPoolMan.h"
 #include "store/DISQLite3IniFile.h"
+#include "store/SettingsValueCache.h"
 #include "store/ebIniFiles.h"
 
 namespace halyard {
@@ -43,7 +44,9 @@ class TSQLiteIniPooledItem : public TPooledItem {
 };
 
 // An ini file over one settings database that any number of threads, and several processes, use
-// at once. A read borrows a connection; a write takes the write lock, borrows a connection and
+// at once. ReadString and ReadInteger (and the typed reads built on them) are answered from the
+// value cache while no commit has happened since the value was read; otherwise a read borrows a
+// connection; a write takes the write lock, borrows a connection and
 // runs in one immediate transaction that is committed (or, on a failure, rolled back) before the
 // call returns, so UpdateFile has nothing to do.
 class TDISQLite3ThreadsafeIniFile : public TebCustomIniFile {
@@ -83,11 +86,16 @@ class TDISQLite3ThreadsafeIniFile : public TebCustomIniFile {
  private:
   template <class Action>
   auto Read(Action&& action);
+  // The cache entry of section/key, read through SQLite on a miss: `integer` asks for SQLite's
+  // integer conversion of the value, otherwise its text.
+  TSettingsValueCache::TEntry CachedValue(const std::string& section, const std::string& ident,
+                                          bool integer);
   template <class Action>
   void Write(Action&& action);
 
   std::unique_ptr<TSemaphoreQueueWithWriteLock> FPool;
   std::string FFilename;
+  TSettingsValueCache FCache;
 };
 
 }  // namespace halyard

@@ -1,6 +1,8 @@
 // The core of the installation's settings store.
 #include "store/ebStorageBase.h"
 
+#include <type_traits>
+
 #include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "store/ebStorageAdapters.h"
@@ -103,6 +105,16 @@ void ListStorageAsIni(TStringList& list, IebStorage& storage, bool includeProtec
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+std::atomic<TScopeStoreProtector> gScopeStoreProtector{nullptr};
+
+}  // namespace
+
+void SetScopeStoreProtector(TScopeStoreProtector protector) {
+  gScopeStoreProtector.store(protector);
+}
+
 TebStorageBase::TebStorageBase()
     : FObservers(MakeRef<TebObservers>()), FProtection(new TebStorageProtection) {}
 
@@ -121,6 +133,8 @@ TRef<Scope> TebStorageBase::ScopeStore(TRef<Scope>& field,
     if (field) return field;
   }
   auto adapter = MakeRef<Adapter>((this->*make)());
+  if constexpr (std::is_same_v<Scope, IebGlobalStorage> || std::is_same_v<Scope, IebStateStorage>)
+    if (TScopeStoreProtector protector = gScopeStoreProtector.load()) protector(*adapter);
   ScopeStoreMade(*adapter);
   std::lock_guard<std::mutex> guard(FFieldsLock);
   field = adapter;

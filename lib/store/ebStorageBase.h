@@ -29,6 +29,12 @@ void ValidateSection(const std::string& section);
 void ValidateKey(const std::string& key);
 void ValidateValue(const std::string& value);
 
+// Called with every global and state scope store the installation's store makes, before any
+// other code can use it; the configuration layer registers its protected settings there, so
+// that no write reaches the audit log unmasked. Null: none.
+using TScopeStoreProtector = void (*)(IebStorage& scopeStore);
+void SetScopeStoreProtector(TScopeStoreProtector protector);
+
 // Appends the store's sections as ini text: "[section]", its "key=value" lines and one empty line
 // for each section. Without `includeProtected`, protected sections and protected keys are left
 // out. The list is not cleared.

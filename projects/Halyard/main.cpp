@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "collections/RegisterCollections.h"
+#include "config/RegisterConfig.h"
 #include "core/CheckCompilerInterfaceRefCountSemantics.h"
 #include "core/RegisterCore.h"
 #include "core/ebFrame.h"
@@ -41,6 +42,7 @@ void RegisterServices() {
   RegisterJSON();
   RegisterHL7();
   RegisterXML();
+  RegisterConfig();
 }
 
 void Finish() {

@@ -31,8 +31,17 @@ TTestFramework::TTestFramework(const TFrameworkReg& reg, const TTestServices& se
       FThreadManager(services.ThreadManager),
       FStorageSync(services.StorageSync ? services.StorageSync
                                         : TRef<ISync>(MakeRef<TCountingSync>())),
+      FStore(services.Store),
+      FSharedStorage(services.SharedStorage),
       FHL7Registrar(services.HL7Registrar),
-      FFriendlyName(services.FriendlyName) {}
+      FBaseDirectory(services.BaseDirectory),
+      FFriendlyName(services.FriendlyName) {
+  SetID(services.ID);
+}
+
+TRef<TTestFramework> MakeTestFramework(const TTestServices& services) {
+  return MakeRef<TTestFramework>(FrameworkReg(), services);
+}
 
 void TTestFramework::RegisterSecurityStrings(const TStringList& strings) {
   FSecurityStrings.Assign(strings);

@@ -72,6 +72,12 @@ struct TTestServices {
   TRef<ISync> StorageSync;
   TRef<IHL7Registrar> HL7Registrar;
   std::string FriendlyName = "Test";
+  // The installation's store (for its state view) and the shared store; empty: none.
+  TRef<IebStore> Store;
+  TRef<IebSharedStorage> SharedStorage;
+  // The framework's ID (empty for the process framework) and base directory.
+  std::string ID;
+  std::string BaseDirectory = "/tmp/";
 };
 
 // A framework that hands out the services in its public members; a test may replace them while
@@ -88,7 +94,7 @@ class TTestFramework : public TFrameworkBase {
   TRef<IebResource> Resource() override { return nullptr; }
   TRef<IebLogin> Security() override { return nullptr; }
   TRef<IStatusManager> StatusManager() override { return FStatusManager; }
-  TRef<IebStore> Store() override { return nullptr; }
+  TRef<IebStore> Store() override { return FStore; }
   TRef<IebStorage> UserStorage() override { return FUserStorage; }
   void SetMode(const std::string& mode) override { FMode = mode; }
   std::string CountryCode() override { return FCountryCode; }
@@ -104,8 +110,8 @@ class TTestFramework : public TFrameworkBase {
   const TStringList& SecurityStrings() override { return FSecurityStrings; }
   void RegisterSecurityStrings(const TStringList& strings) override;
   void Reload() override {}
-  TRef<IebSharedStorage> SharedStorage() override { return nullptr; }
-  std::string Base_Directory() override { return "/tmp/"; }
+  TRef<IebSharedStorage> SharedStorage() override { return FSharedStorage; }
+  std::string Base_Directory() override { return FBaseDirectory; }
   std::string CurrentProcessID() override { return "1"; }
   bool DirectoryExists(const std::string&) override { return true; }
   std::string CurrentPKITokenName() override { return FPKITokenName; }
@@ -126,13 +132,19 @@ class TTestFramework : public TFrameworkBase {
   TRef<IStatusManager> FStatusManager;
   TRef<IThreadManager> FThreadManager;
   TRef<ISync> FStorageSync;
+  TRef<IebStore> FStore;
+  TRef<IebSharedStorage> FSharedStorage;
   TRef<IHL7Registrar> FHL7Registrar;
+  std::string FBaseDirectory;
   std::string FFriendlyName;
   std::string FMode = "RUNTIME";
   std::string FCountryCode = "AUS";
   std::string FPKITokenName;
   TStringList FSecurityStrings;
 };
+
+// A further framework (not the default one) with the services given, its ID among them.
+TRef<TTestFramework> MakeTestFramework(const TTestServices& services);
 
 // Makes TTestFramework with `services` the default framework for the next StartFramework.
 void UseTestFramework(const TTestServices& services = {});

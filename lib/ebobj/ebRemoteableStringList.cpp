@@ -1,5 +1,5 @@
 // The string list kept in a server configuration section.
-#include "ui/ebRemoteableStringList.h"
+#include "ebobj/ebRemoteableStringList.h"
 
 #include <mutex>
 

@@ -1,11 +1,12 @@
 // The string list kept in a server configuration section: fetched at most hourly, failures
 // logged and retried, writes passed through.
-#include "ui/ebRemoteableStringList.h"
+#include "ebobj/ebRemoteableStringList.h"
 
 #include <gtest/gtest.h>
 
-#include "UiTestSupport.h"
 #include "core/Exception.h"
+#include "support/LinesLog.h"
+#include "support/TestFramework.h"
 
 namespace halyard {
 namespace {
@@ -62,13 +63,19 @@ TEST_F(RemoteStringListTest, FetchesAtMostOnceAnHour) {
 }
 
 TEST_F(RemoteStringListTest, AFailedFetchIsLoggedAndTriedAgainNextTime) {
-  TUiFramework framework;
+  TRef<TLinesLog> log = MakeRef<TLinesLog>();
+  TTestServices services;
+  services.Log = log;
+  StartTestFramework(services);
+  struct TStop {
+    ~TStop() { StopTestFramework(); }
+  } stop;
   TRef<IRemoteableStringList> list = Make();
   FFail = true;
   EXPECT_EQ(list->GetList().Count(), 0);
   EXPECT_EQ(list->GetList().Count(), 0);
   EXPECT_EQ(FRetrieved.size(), 2u);
-  const std::vector<TLoggedCall> calls = framework.Log().Calls();
+  const std::vector<TLoggedCall> calls = log->Calls();
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].Message, "TRemoteableStringlist.GetList");
   EXPECT_EQ(calls[0].Value, "Exception: server unreachable");

@@ -1,0 +1,23 @@
+// A cross-process lock for read-modify-write sequences of settings: only one holder at a time per
+// settings file, in this process and in the user's other processes.
+#pragma once
+
+#include <string>
+
+#include "core/ebInterfaceBase.h"
+#include "core/ebStorageIntf.h"
+
+namespace halyard {
+
+// The named mutex is this prefix and the store's file name without the characters file names may
+// not hold.
+inline constexpr const char* kConfigLockPrefix = "QD_CONFIGLOCK_";
+inline constexpr std::uint32_t kConfigLockWaitMs = 5000;
+
+// Takes the named lock of `storage`'s file, waiting at most 5 s; a time-out raises
+// EHL7PoolOverflow "Unable to get write lock". A lock whose holder ended without releasing it is
+// taken (and the take-over logged), as SQLite rolled that holder's unfinished write back. The
+// lock is held until the returned reference is released, which must happen on the same thread.
+TRef<IInterface> ConfigExclusiveLock(IebStorage& storage);
+
+}  // namespace halyard

@@ -1,0 +1,329 @@
+// The configuration object base, the framework configuration and the process-wide access to it.
+#include "config/ConfigObjects.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "config/ConfigProtection.h"
+#include "config/ConfigValues.h"
+#include "config/EditingModelConfig.h"
+#include "config/GeneralConfig.h"
+#include "config/HL7Identity.h"
+#include "config/ImageHandling.h"
+#include "config/OrderConfig.h"
+#include "config/SpecificServerConfig.h"
+#include "core/Exception.h"
+#include "core/StringList.h"
+#include "core/SysUtils.h"
+#include "core/ebFrame.h"
+
+namespace halyard {
+
+// ---------------------------------------------------------------------------------------------
+// Brackets
+
+namespace {
+
+// The brackets as reference-counted objects: the bracket ends with the last reference.
+class TAutoReadLock : public TebInterfacedObject {
+ private:
+  TConfigBracket FBracket{false};
+};
+
+class TAutoWriteLock : public TebInterfacedObject {
+ private:
+  TConfigBracket FBracket{true};
+};
+
+}  // namespace
+
+TConfigBracket::TConfigBracket(bool write) : FSync(Framework()->StorageSync()), FWrite(write) {
+  if (!FSync) return;
+  if (FWrite)
+    FSync->BeginWrite();
+  else
+    FSync->BeginRead();
+}
+
+TConfigBracket::~TConfigBracket() {
+  if (!FSync) return;
+  if (FWrite)
+    FSync->EndWrite();
+  else
+    FSync->EndRead();
+}
+
+TRef<IInterface> ConfigReadLock() {
+  return MakeRef<TAutoReadLock>();
+}
+
+TRef<IInterface> ConfigWriteLock() {
+  return MakeRef<TAutoWriteLock>();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TConfigObjectBase
+
+TRef<IFrameworkConfig> TConfigObjectBase::GetFrameworkConfig() {
+  return FrameworkConfig(FFramework);
+}
+
+TRef<IebStorage> TConfigObjectBase::ConfigStorage(TConfigStore store) {
+  HALYARD_ASSERT(FFramework, "Assertion failure");
+  TRef<IebStorage> storage;
+  switch (store) {
+    case TConfigStore::csGlobal:
+      storage = FFramework->GlobalStorage();
+      break;
+    case TConfigStore::csUser:
+      storage = FFramework->UserStorage();
+      break;
+    case TConfigStore::csState:
+      if (TRef<IebStore> installation = FFramework->Store()) storage = installation->StateStore();
+      break;
+    case TConfigStore::csShared:
+      storage = FFramework->SharedStorage();
+      break;
+  }
+  if (!storage) throw Exception("The framework has no settings store for this setting");
+  return storage;
+}
+
+std::string TConfigObjectBase::MachineKeyFile() {
+  return MachineKeyFileOf(*ConfigStorage(TConfigStore::csGlobal));
+}
+
+char TConfigObjectBase::GetPathDelim() {
+  return FFramework->PathDelim();
+}
+
+std::string TConfigObjectBase::IncludeTrailingPathDelim(const std::string& path) {
+  if (path.empty()) return path;
+  const char delimiter = GetPathDelim();
+  return path.back() == delimiter ? path : path + delimiter;
+}
+
+std::string TConfigObjectBase::ReadTextSection(IebStorage& storage, const std::string& section,
+                                               const std::string& defaultValue) {
+  TConfigBracket bracket(false);
+  if (!storage.SectionExists(section)) return defaultValue;
+  TStringList lines;
+  storage.ReadSectionValues(section, lines);
+  std::string text;
+  for (int index = 0; index < lines.Count(); ++index) {
+    text += lines.ValueFromIndex(index);
+    text += "\r\n";
+  }
+  return text;
+}
+
+void TConfigObjectBase::WriteTextSection(IebStorage& storage, const std::string& section,
+                                         const std::string& text) {
+  TConfigBracket bracket(true);
+  TStringList lines;
+  if (!Trim(text).empty()) lines.SetText(text);
+  storage.EraseSection(section);
+  for (int index = 0; index < lines.Count(); ++index)
+    storage.WriteString(section, std::to_string(index), lines[index]);
+}
+
+void TConfigObjectBase::ReadSectionValueList(const std::string& section, TStringList& values) {
+  TConfigBracket bracket(false);
+  TStringList lines;
+  ConfigStorage(TConfigStore::csGlobal)->ReadSectionValues(section, lines);
+  for (int index = 0; index < lines.Count(); ++index) values.Add(lines.ValueFromIndex(index));
+}
+
+void TConfigObjectBase::WriteIndexedList(const std::string& section, const TStringList& values) {
+  TConfigBracket bracket(true);
+  TRef<IebStorage> storage = ConfigStorage(TConfigStore::csGlobal);
+  storage->EraseSection(section);
+  for (int index = 0; index < values.Count(); ++index)
+    storage->WriteString(section, section + "_" + std::to_string(index), values[index]);
+}
+
+void TConfigObjectBase::WriteNameValueList(const std::string& section,
+                                           const TStringList& values) {
+  TConfigBracket bracket(true);
+  TRef<IebStorage> storage = ConfigStorage(TConfigStore::csGlobal);
+  storage->EraseSection(section);
+  for (int index = 0; index < values.Count(); ++index)
+    storage->WriteString(section, values.Names(index), values.ValueFromIndex(index));
+}
+
+// ---------------------------------------------------------------------------------------------
+// TFrameworkConfig
+
+namespace {
+
+class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkConfig {
+ public:
+  explicit TFrameworkConfig(const TRef<IFramework>& framework) : FFramework(framework) {
+    HALYARD_ASSERT(framework, "Assertion failure");
+    FGeneralConfig = MakeRef<TGeneralConfig>(framework);
+    FIdentity = MakeRef<THL7Identity>(framework);
+    FImageHandling = MakeRef<TImageHandling>(framework);
+    FOrderConfig = MakeRef<TOrderConfig>(framework);
+  }
+
+  TRef<IHL7EditingConfig> EditingConfig() override {
+    return OnFirstUse(FEditingConfig, [this] { return MakeRef<TEditingModelConfig>(FFramework); });
+  }
+  TRef<IGeneralConfig> GeneralConfig() override { return FGeneralConfig; }
+  TRef<IHL7Identity> Identity() override { return FIdentity; }
+  TRef<IImageHandling> ImageHandling() override { return FImageHandling; }
+  TRef<IOrderConfig> OrderConfig() override { return FOrderConfig; }
+  bool RemoteServerConfig() override {
+    return FFramework.get() != ::halyard::Framework().get();
+  }
+  TRef<ISpecificServerConfig> SpecificServerConfig() override {
+    return MakeRef<TSpecificServerConfig>(FFramework);
+  }
+  TRef<IDBBackupConfig> GetDBBackupConfig(const std::string& serverName) override {
+    return MakeRef<TDBBackupConfig>(FFramework, serverName);
+  }
+  std::string ID() override { return FFramework->ID(); }
+
+ private:
+  // A member made on first use, inside the creation lock with a second test there.
+  template <class I, class Make>
+  TRef<I> OnFirstUse(TRef<I>& field, Make make) {
+    {
+      std::lock_guard<std::mutex> guard(FFieldsLock);
+      if (field) return field;
+    }
+    TCreationLockGuard creation(ConfigCreationLock());
+    std::lock_guard<std::mutex> guard(FFieldsLock);
+    if (!field) field = make();
+    return field;
+  }
+
+  TRef<IFramework> FFramework;
+  std::mutex FFieldsLock;  // guards the fields of members made on first use
+  TRef<IGeneralConfig> FGeneralConfig;
+  TRef<IHL7Identity> FIdentity;
+  TRef<IImageHandling> FImageHandling;
+  TRef<IOrderConfig> FOrderConfig;
+  TRef<IHL7EditingConfig> FEditingConfig;
+};
+
+// The held configurations. The references are read and replaced under a small lock of their own;
+// making one happens inside the creation lock.
+struct THeld {
+  std::mutex Lock;
+  TRef<IFrameworkConfig> Process;
+  // The framework Process serves; Process keeps it alive, so the address names it.
+  IFramework* ProcessFramework = nullptr;
+  TRef<IFrameworkConfig> Server;
+};
+
+THeld& Held() {
+  static THeld* held = new THeld;  // outlives every static destructor that may ask for it
+  return *held;
+}
+
+// The held process configuration when it serves `process`: one made for a framework that has
+// since been replaced without its shut-down procedures (FinalizeFramework) is not handed out.
+TRef<IFrameworkConfig> HeldProcess(IFramework* process) {
+  std::lock_guard<std::mutex> guard(Held().Lock);
+  return Held().ProcessFramework == process ? Held().Process : nullptr;
+}
+
+TRef<IFrameworkConfig> HeldServerFor(const std::string& id) {
+  std::lock_guard<std::mutex> guard(Held().Lock);
+  if (Held().Server && Held().Server->ID() == id) return Held().Server;
+  return nullptr;
+}
+
+}  // namespace
+
+TebCreationLock& ConfigCreationLock() {
+  static TebCreationLock lock;
+  return lock;
+}
+
+TRef<IFrameworkConfig> FrameworkConfig(const TRef<IFramework>& framework) {
+  TRef<IFramework> process = Framework();
+  if (framework && framework.get() != process.get() && !framework->ID().empty())
+    return ServerFrameworkConfig(framework);
+  if (TRef<IFrameworkConfig> held = HeldProcess(process.get())) return held;
+  TRef<IFrameworkConfig> previous;
+  TRef<IFrameworkConfig> made;
+  {
+    TCreationLockGuard creation(ConfigCreationLock());
+    if (TRef<IFrameworkConfig> held = HeldProcess(process.get())) return held;
+    made = MakeRef<TFrameworkConfig>(process);
+    std::lock_guard<std::mutex> guard(Held().Lock);
+    previous = std::move(Held().Process);
+    Held().Process = made;
+    Held().ProcessFramework = process.get();
+  }
+  return made;
+}
+
+TRef<IFrameworkConfig> ServerFrameworkConfig(const TRef<IFramework>& framework) {
+  HALYARD_ASSERT(framework, "Framework must be created before call to ServerFrameworkConfig");
+  const std::string id = framework->ID();
+  if (TRef<IFrameworkConfig> held = HeldServerFor(id)) return held;
+  TRef<IFrameworkConfig> previous;
+  TRef<IFrameworkConfig> made;
+  {
+    TCreationLockGuard creation(ConfigCreationLock());
+    if (TRef<IFrameworkConfig> held = HeldServerFor(id)) return held;
+    made = MakeRef<TFrameworkConfig>(framework);
+    std::lock_guard<std::mutex> guard(Held().Lock);
+    previous = std::move(Held().Server);
+    Held().Server = made;
+  }
+  // The replaced configuration goes outside both locks.
+  previous = nullptr;
+  return made;
+}
+
+void ReleaseFrameworkConfig() {
+  TRef<IFrameworkConfig> released;
+  std::lock_guard<std::mutex> guard(Held().Lock);
+  released = std::move(Held().Process);
+  Held().ProcessFramework = nullptr;
+}
+
+void ReleaseAllFrameworkConfigs() {
+  TRef<IFrameworkConfig> process;
+  TRef<IFrameworkConfig> server;
+  {
+    std::lock_guard<std::mutex> guard(Held().Lock);
+    process = std::move(Held().Process);
+    Held().ProcessFramework = nullptr;
+    server = std::move(Held().Server);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Procedures
+
+namespace {
+
+constexpr const char* kUnitName = "ConfigObjects";
+constexpr std::int32_t kReleasePriority = 100;
+constexpr std::int32_t kProtectPriority = 1200;
+
+void ReleaseAtShutdown() {
+  ReleaseFrameworkConfig();
+}
+
+}  // namespace
+
+void RegisterConfigObjects() {
+  for (const TFrameworkStartShutProc& proc : FrameworkReg().Procedures())
+    if (proc.UnitName == kUnitName) return;
+  try {
+    FrameworkReg().RegisterStartupShutDownProcedure(kReleasePriority, kUnitName, nullptr,
+                                                    ReleaseAtShutdown);
+    FrameworkReg().RegisterStartupShutDownProcedure(kProtectPriority, kUnitName,
+                                                    ProtectConfigurationStores, nullptr);
+  } catch (const EFrameworkAlreadyRunning&) {
+    // Registered too late for this run; the store hook protects the stores all the same.
+  }
+}
+
+}  // namespace halyard

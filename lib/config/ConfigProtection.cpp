@@ -1,0 +1,75 @@
+// Protected settings of the configuration.
+#include "config/ConfigProtection.h"
+
+#include "config/ConfigValues.h"
+#include "core/StrCase.h"
+#include "core/SysUtils.h"
+#include "core/ebFrame.h"
+#include "store/ebStorageBase.h"
+
+namespace halyard {
+
+namespace {
+
+struct TProtectedPair {
+  const char* Section;
+  const char* Key;
+};
+
+const TProtectedPair kProtectedPairs[] = {
+    {"COMPLIANCE", "AHML_Password"},
+    {"DATABASE", "password"},
+    {"PKI", "PASSWORD"},
+    {"VMRCACHE", "CouchDbPassword"},
+    {"SERVER_ONLINE", "MFA_EmailGateway_SMTP_Password"},
+    {"SERVER_ONLINE_SMS_TELSTRA", "OAuth2_Secret"},
+    {"APPOINTMENTS", "SMSPASSWORD"},
+    {"ELECTRONIC_PRESCRIBING", "AUTHORISATION_KEY"},
+};
+
+bool StartsWithText(const std::string& text, std::string_view prefix) {
+  return text.size() >= prefix.size() && SameText(std::string_view(text).substr(0, prefix.size()), prefix);
+}
+
+}  // namespace
+
+bool IsServerTransportACMEStateKey(const std::string& section, const std::string& key,
+                                   IebStorage*) {
+  return StartsWithText(section, kServerTransportTLSPrefix) && SameText(key, "ACME_State");
+}
+
+bool IsDocumentNotificationSaltKey(const std::string& section, const std::string& key,
+                                   IebStorage*) {
+  return SameText(section, "DocumentNotification") && StartsWithText(TrimLeft(key), "salt_");
+}
+
+bool IsRecentPatientsKey(const std::string& section, const std::string& key, IebStorage*) {
+  return SameText(key, "recentPatients") && StartsWithText(TrimLeft(section), "online_settings_user_");
+}
+
+void ProtectConfigurationSecrets(IebStorage& storage) {
+  TRef<IebStorageProtection> protection = storage.GetProtection();
+  if (!protection) return;
+  // The first rule answers for its bare prefix: a protection that has the rules has everything.
+  if (protection->IsSectionKeyProtected(kServerTransportTLSPrefix, "ACME_State", &storage)) return;
+  for (const TProtectedPair& pair : kProtectedPairs)
+    protection->AddProtectedSectionKey(pair.Section, pair.Key);
+  for (const auto& [section, key] : ConfigSecretKeys())
+    protection->AddProtectedSectionKey(section, key);
+  protection->AddSectionKeyProtectionFunc(IsServerTransportACMEStateKey);
+  protection->AddSectionKeyProtectionFunc(IsDocumentNotificationSaltKey);
+  protection->AddSectionKeyProtectionFunc(IsRecentPatientsKey);
+}
+
+void ProtectConfigurationStores() {
+  TRef<IFramework> framework = Framework();
+  if (TRef<IebStorage> global = framework->GlobalStorage()) ProtectConfigurationSecrets(*global);
+  if (TRef<IebStore> store = framework->Store())
+    if (TRef<IebStateStorage> state = store->StateStore()) ProtectConfigurationSecrets(*state);
+}
+
+void InstallConfigurationProtectionHook() {
+  SetScopeStoreProtector(ProtectConfigurationSecrets);
+}
+
+}  // namespace halyard

@@ -1,0 +1,38 @@
+// IFrameworkConfig: the entry point to the typed configuration objects of one framework, one
+// object per theme. Later configuration classes add their members here the same way.
+#pragma once
+
+#include <string>
+
+#include "core/ebInterfaceBase.h"
+
+namespace halyard {
+
+class IDBBackupConfig;
+class IGeneralConfig;
+class IHL7EditingConfig;
+class IHL7Identity;
+class IImageHandling;
+class IOrderConfig;
+class ISpecificServerConfig;
+
+class IFrameworkConfig : public virtual IInterface {
+ public:
+  static constexpr const char* kGuid = "{98AB566C-409D-4323-A955-C5F1F7DC6BFC}";
+  // Made under the creation lock on first use.
+  virtual TRef<IHL7EditingConfig> EditingConfig() = 0;
+  // Made with the framework configuration.
+  virtual TRef<IGeneralConfig> GeneralConfig() = 0;
+  virtual TRef<IHL7Identity> Identity() = 0;
+  virtual TRef<IImageHandling> ImageHandling() = 0;
+  virtual TRef<IOrderConfig> OrderConfig() = 0;
+  // True when the framework is not the process framework.
+  virtual bool RemoteServerConfig() = 0;
+  // A new object on every call.
+  virtual TRef<ISpecificServerConfig> SpecificServerConfig() = 0;
+  virtual TRef<IDBBackupConfig> GetDBBackupConfig(const std::string& serverName) = 0;
+  // The framework's ID.
+  virtual std::string ID() = 0;
+};
+
+}  // namespace halyard

@@ -1,0 +1,69 @@
+// Test support for the configuration objects.
+#include "ConfigFixture.h"
+
+#include "config/RegisterConfig.h"
+#include "core/ebFrame.h"
+#include "platform/MachineSecretKey.h"
+#include "store/ebStorageProtection.h"
+#include "support/ScopedFolder.h"
+
+namespace halyard {
+
+std::string FillPlaceholders(std::string text, const std::map<std::string, std::string>& fields) {
+  for (const auto& [name, value] : fields) {
+    const std::string placeholder = "{" + name + "}";
+    for (std::size_t at = text.find(placeholder); at != std::string::npos;
+         at = text.find(placeholder))
+      text.replace(at, placeholder.size(), value);
+  }
+  return text;
+}
+
+void ConfigTest::SetUp() {
+  FRoot = MakeTestFolder("config");
+  FStore = MakeRef<TFakeStore>();
+  FShared = MakeRef<TFakeSharedStorage>();
+  const std::string settingsFile = (FRoot / "Halyard.db3").string();
+  FStore->Global()->FileName = settingsFile;
+  FStore->State()->FileName = settingsFile;
+  FStore->User()->FileName = (FRoot / "Default.db3").string();
+  FShared->FileName = (FRoot / "Halyard.mshared.db3").string();
+  for (TFakeStorage* storage : {FStore->Global().get(), FStore->User().get(),
+                                FStore->State().get(), static_cast<TFakeStorage*>(FShared.get())})
+    storage->SetProtection(MakeRef<TebStorageProtection>());
+  TTestServices services;
+  services.GlobalStorage = FStore->Global();
+  services.UserStorage = FStore->User();
+  services.Store = FStore;
+  services.SharedStorage = FShared;
+  services.BaseDirectory = FRoot.string() + "/";
+  RegisterConfig();
+  StartTestFramework(services);
+}
+
+void ConfigTest::TearDown() {
+  ReleaseAllFrameworkConfigs();
+  StopTestFramework();
+  ForgetMachineSecretKeys();
+  std::filesystem::remove_all(FRoot);
+}
+
+TFakeStorage& ConfigTest::StoreNamed(const std::string& store) {
+  if (store == "user") return *FStore->User();
+  if (store == "state") return *FStore->State();
+  if (store == "shared") return *FShared;
+  return *FStore->Global();
+}
+
+void ConfigStoreTest::SetUp() {
+  StoreFrameworkTest::SetUp();
+  RegisterConfig();
+}
+
+void ConfigStoreTest::TearDown() {
+  ReleaseAllFrameworkConfigs();
+  StoreFrameworkTest::TearDown();
+  ForgetMachineSecretKeys();
+}
+
+}  // namespace halyard

@@ -1,0 +1,120 @@
+// Secret settings at rest: enciphered with the installation's machine key, legacy clear values
+// still read, failures raised without returning or changing the stored text, and masked in the
+// configuration audit log from the moment the store exists.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "ConfigFixture.h"
+#include "config/ConfigExceptions.h"
+#include "config/ConfigProtection.h"
+#include "config/ImageHandling.h"
+#include "core/ebFrame.h"
+#include "platform/MachineSecretKey.h"
+#include "support/TestHelpers.h"
+
+namespace halyard {
+namespace {
+
+constexpr const char* kSection = "IMAGE_HANDLING";
+constexpr const char* kKey = "ENCRYPTION_KEY";
+
+class SecretSettingTest : public ConfigTest {
+ protected:
+  TRef<IImageHandling> Images() { return Config()->ImageHandling(); }
+  std::string Stored() { return FStore->Global()->ReadString(kSection, kKey, "(none)"); }
+};
+
+TEST_F(SecretSettingTest, RoundTripsWithTheMarkerAndTheKeyFileBesideTheSettings) {
+  Images()->SetEncryptionKey("k3y value");
+  EXPECT_EQ(Stored().rfind("enc1:", 0), 0u) << Stored();
+  EXPECT_EQ(Stored().find("k3y"), std::string::npos);
+  EXPECT_EQ(Images()->GetEncryptionKey(), "k3y value");
+  struct stat info {};
+  ASSERT_EQ(::stat((FRoot / "Halyard.key").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  // Another process (a fresh key cache) reads it back with the same key file.
+  ForgetMachineSecretKeys();
+  EXPECT_EQ(Images()->GetEncryptionKey(), "k3y value");
+}
+
+TEST_F(SecretSettingTest, LegacyClearValueIsReadAndEncipheredAtItsNextWrite) {
+  FStore->Global()->Set(kSection, kKey, "old clear");
+  EXPECT_EQ(Images()->GetEncryptionKey(), "old clear");
+  EXPECT_EQ(Stored(), "old clear") << "reading changes nothing";
+  Images()->SetEncryptionKey(Images()->GetEncryptionKey());
+  EXPECT_EQ(Stored().rfind("enc1:", 0), 0u);
+  EXPECT_EQ(Images()->GetEncryptionKey(), "old clear");
+}
+
+TEST_F(SecretSettingTest, EmptyStaysEmpty) {
+  Images()->SetEncryptionKey("");
+  EXPECT_EQ(Stored(), "");
+  EXPECT_EQ(Images()->GetEncryptionKey(), "");
+}
+
+TEST_F(SecretSettingTest, ATextThatDoesNotDecipherRaisesAndStaysAsItWas) {
+  Images()->SetEncryptionKey("secret");
+  const std::string good = Stored();
+  std::string tampered = good;
+  tampered[8] = tampered[8] == 'A' ? 'B' : 'A';
+  // The same value enciphered for another key of the store.
+  WriteSecretSetting(*FStore->Global(), "IMAGE_HANDLING", "OTHER_KEY", "secret",
+                     MachineKeyFileOf(*FStore->Global()));
+  const std::string copied = FStore->Global()->ReadString(kSection, "OTHER_KEY", "");
+  for (const std::string& text : {tampered, copied, std::string("enc1:not base64!")}) {
+    SCOPED_TRACE(text);
+    FStore->Global()->Set(kSection, kKey, text);
+    ExpectRaises<EConfigSecretError>([&] { Images()->GetEncryptionKey(); },
+                                     "Cannot decipher setting [IMAGE_HANDLING] ENCRYPTION_KEY");
+    EXPECT_EQ(Stored(), text);
+  }
+}
+
+TEST_F(SecretSettingTest, WithoutAUsableMachineKeyNothingIsWritten) {
+  const std::string keyFile = (FRoot / "Halyard.key").string();
+  std::ofstream(keyFile) << std::string(32, 'k');
+  ::chmod(keyFile.c_str(), 0644);
+  FStore->Global()->Set(kSection, kKey, "before");
+  ExpectRaises<EConfigSecretError>(
+      [&] { Images()->SetEncryptionKey("new"); },
+      "No machine key for secret settings: " + keyFile + " can be read or changed by others");
+  EXPECT_EQ(Stored(), "before");
+
+  FStore->Global()->FileName = "";
+  ExpectRaises<EConfigSecretError>([&] { Images()->SetEncryptionKey("new"); },
+                                   "No machine key for secret settings: the store has no file");
+  EXPECT_EQ(Stored(), "before");
+}
+
+// ---------------------------------------------------------------------------------------------
+// On the SQLite store
+
+using SecretStoreTest = ConfigStoreTest;
+
+TEST_F(SecretStoreTest, SecretsAreMaskedFromTheFirstWriteAndEncipheredInTheFile) {
+  // A start-up procedure that runs before the configuration's own writes the secret in clear
+  // through the store; the protection registered when the store was made masks it all the same.
+  FrameworkReg().RegisterStartupShutDownProcedure(500, "EarlyWriter", [] {
+    Framework()->GlobalStorage()->WriteString(kSection, kKey, "early clear");
+  }, nullptr);
+  Start();
+  FrameworkConfig()->ImageHandling()->SetEncryptionKey("later");
+  const std::vector<std::string> records = CapturedRecords();
+  std::vector<std::string> secretRecords;
+  for (const std::string& record : records)
+    if (record.find(kKey) != std::string::npos) secretRecords.push_back(record);
+  EXPECT_EQ(secretRecords,
+            (std::vector<std::string>{
+                "Global Storage [IMAGE_HANDLING] ENCRYPTION_KEY = '+\"<<masked>>\"'",
+                "Global Storage [IMAGE_HANDLING] ENCRYPTION_KEY = '+\"<<masked>>\", -\"<<masked>>\"'"}));
+  const std::string stored = Framework()->GlobalStorage()->ReadString(kSection, kKey, "");
+  EXPECT_EQ(stored.rfind("enc1:", 0), 0u);
+  EXPECT_EQ(FrameworkConfig()->ImageHandling()->GetEncryptionKey(), "later");
+  EXPECT_TRUE(std::filesystem::exists(Path("Halyard.key")));
+  EXPECT_TRUE(Framework()->Store()->StateStore()->IsSectionKeyProtected(kSection, kKey));
+}
+
+}  // namespace
+}  // namespace halyard

@@ -1,0 +1,56 @@
+// Every generated accessor of every class table: default on an empty store, the text the store
+// holds after a write, the value read back, flushes, secrets and resets.
+#include <gtest/gtest.h>
+
+#include "ConfigFixture.h"
+#include "config/DBBackupConfigCasesGen.h"
+#include "config/EditingModelConfig.h"
+#include "config/EditingModelConfigCasesGen.h"
+#include "config/GeneralConfig.h"
+#include "config/GeneralConfigCasesGen.h"
+#include "config/HL7Identity.h"
+#include "config/HL7IdentityCasesGen.h"
+#include "config/ImageHandling.h"
+#include "config/ImageHandlingCasesGen.h"
+#include "config/OrderConfig.h"
+#include "config/OrderConfigCasesGen.h"
+#include "config/SpecificServerConfig.h"
+#include "config/SpecificServerConfigCasesGen.h"
+
+namespace halyard {
+namespace {
+
+using ConfigTablesTest = ConfigTest;
+
+TEST_F(ConfigTablesTest, GeneralConfig) {
+  RunCases<IGeneralConfigGen>(*Config()->GeneralConfig(), GeneralConfigCases());
+}
+
+TEST_F(ConfigTablesTest, SpecificServerConfig) {
+  RunCases<ISpecificServerConfigGen>(*Config()->SpecificServerConfig(),
+                                     SpecificServerConfigCases());
+}
+
+TEST_F(ConfigTablesTest, OrderConfig) {
+  RunCases<IOrderConfigGen>(*Config()->OrderConfig(), OrderConfigCases());
+}
+
+TEST_F(ConfigTablesTest, HL7Identity) {
+  RunCases<IHL7IdentityGen>(*Config()->Identity(), HL7IdentityCases());
+}
+
+TEST_F(ConfigTablesTest, ImageHandling) {
+  RunCases<IImageHandlingGen>(*Config()->ImageHandling(), ImageHandlingCases());
+}
+
+TEST_F(ConfigTablesTest, EditingModelConfig) {
+  RunCases<IHL7EditingConfigGen>(*Config()->EditingConfig(), EditingModelConfigCases());
+}
+
+TEST_F(ConfigTablesTest, DBBackupConfig) {
+  RunCases<IDBBackupConfigGen>(*Config()->GetDBBackupConfig("DB1"), DBBackupConfigCases(),
+                               {{"ServerName", "DB1"}});
+}
+
+}  // namespace
+}  // namespace halyard
