@@ -728,7 +728,10 @@ TRef<IebNode> TebNamedNodeMap::item(int index) {
 }
 
 TRef<IebNode> TebNamedNodeMap::removeNamedItem(const TRef<IebNode>& node) {
-  const std::string name = Required(node).GetnodeName();
+  return RemoveByName(Required(node).GetnodeName());
+}
+
+TRef<IebNode> TebNamedNodeMap::RemoveByName(const std::string& name) {
   TXMLNode& element = *FOwner.GetXMLNode();
   TXMLAttributeList* attributes = element.Attributes();
   if (attributes == nullptr || !attributes->HaveAttribute(name)) return nullptr;
@@ -739,9 +742,7 @@ TRef<IebNode> TebNamedNodeMap::removeNamedItem(const TRef<IebNode>& node) {
 
 TRef<IebNode> TebNamedNodeMap::removeNamedItemNS(std::string_view namespaceURI,
                                                  std::string_view localName) {
-  TRef<IebNode> probe = MakeRef<TebAttrNode>(nullptr, FOwner.GetDOM(),
-                                             NSName(namespaceURI, localName), "");
-  return removeNamedItem(probe);
+  return RemoveByName(NSName(namespaceURI, localName));
 }
 
 TRef<IebNode> TebNamedNodeMap::setNamedItem(const TRef<IebNode>& node) {

@@ -239,6 +239,8 @@ class TebNamedNodeMap : public TebInterfacedObject, public virtual IebNamedNodeM
 
  private:
   TRef<IebNode> Snapshot(TXMLNode& node, std::string_view name);
+  // A snapshot of the attribute, deleted; null when there is none.
+  TRef<IebNode> RemoveByName(const std::string& name);
   std::string NSName(std::string_view namespaceURI, std::string_view localName);
 
   TebNode& FOwner;
