@@ -87,7 +87,10 @@ class TDOMScript {
       case 2: Keep(PickNode()->GetnextSibling()); break;
       case 3: Keep(PickNode()->GetpreviousSibling()); break;
       case 4: Keep(PickNode()->GetparentNode()); break;
-      case 5: Keep(PickNode()->GetchildNodes()->Getitem(Offset())); break;
+      case 5:
+        if (TRef<halyard::IebNodeList> children = PickNode()->GetchildNodes())  // none on attributes
+          Keep(children->Getitem(Offset()));
+        break;
       case 6: Keep(Doc()->createElement(Name())); break;
       case 7: Keep(Doc()->createTextNode(Text())); break;
       case 8: Keep(Doc()->createComment(Text())); break;
