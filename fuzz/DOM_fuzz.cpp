@@ -68,50 +68,86 @@ class TDOMScript {
     const bool wasValid = halyard::Utf8IsValid(text.Getdata());
     const std::string arg = FInput.ConsumeBool() ? "\xC3\xA9" : "z";
     switch (FInput.ConsumeIntegralInRange<int>(0, 4)) {
-      case 0: text.insertData(Offset(), arg); break;
-      case 1: text.deleteData(Offset(), Offset()); break;
-      case 2: text.replaceData(Offset(), Offset(), arg); break;
+      case 0:
+        text.insertData(Offset(), arg);
+        break;
+      case 1:
+        text.deleteData(Offset(), Offset());
+        break;
+      case 2:
+        text.replaceData(Offset(), Offset(), arg);
+        break;
       case 3:
         if (wasValid && !halyard::Utf8IsValid(text.substringData(Offset(), Offset())))
           __builtin_trap();
         return;
-      default: text.appendData(arg); break;
+      default:
+        text.appendData(arg);
+        break;
     }
     if (wasValid && !halyard::Utf8IsValid(text.Getdata())) __builtin_trap();
   }
 
   void Step() {
     switch (FInput.ConsumeIntegralInRange<int>(0, 24)) {
-      case 0: Keep(PickNode()->GetfirstChild()); break;
-      case 1: Keep(PickNode()->GetlastChild()); break;
-      case 2: Keep(PickNode()->GetnextSibling()); break;
-      case 3: Keep(PickNode()->GetpreviousSibling()); break;
-      case 4: Keep(PickNode()->GetparentNode()); break;
+      case 0:
+        Keep(PickNode()->GetfirstChild());
+        break;
+      case 1:
+        Keep(PickNode()->GetlastChild());
+        break;
+      case 2:
+        Keep(PickNode()->GetnextSibling());
+        break;
+      case 3:
+        Keep(PickNode()->GetpreviousSibling());
+        break;
+      case 4:
+        Keep(PickNode()->GetparentNode());
+        break;
       case 5:
-        if (TRef<halyard::IebNodeList> children = PickNode()->GetchildNodes())  // none on attributes
+        if (TRef<halyard::IebNodeList> children =
+                PickNode()->GetchildNodes())  // none on attributes
           Keep(children->Getitem(Offset()));
         break;
-      case 6: Keep(Doc()->createElement(Name())); break;
-      case 7: Keep(Doc()->createTextNode(Text())); break;
-      case 8: Keep(Doc()->createComment(Text())); break;
-      case 9: PickNode()->appendChild(Pick()); break;
-      case 10: PickNode()->insertBefore(Pick(), Pick()); break;
-      case 11: PickNode()->removeChild(Pick()); break;
-      case 12: PickNode()->replaceChild(Pick(), Pick()); break;
-      case 13: Keep(PickNode()->cloneNode(FInput.ConsumeBool())); break;
+      case 6:
+        Keep(Doc()->createElement(Name()));
+        break;
+      case 7:
+        Keep(Doc()->createTextNode(Text()));
+        break;
+      case 8:
+        Keep(Doc()->createComment(Text()));
+        break;
+      case 9:
+        PickNode()->appendChild(Pick());
+        break;
+      case 10:
+        PickNode()->insertBefore(Pick(), Pick());
+        break;
+      case 11:
+        PickNode()->removeChild(Pick());
+        break;
+      case 12:
+        PickNode()->replaceChild(Pick(), Pick());
+        break;
+      case 13:
+        Keep(PickNode()->cloneNode(FInput.ConsumeBool()));
+        break;
       case 14:
         if (!FNodes.empty())
           FNodes.erase(FNodes.begin() +
                        FInput.ConsumeIntegralInRange<std::ptrdiff_t>(0, FNodes.size() - 1));
         break;
-      case 15: FDOM->SetasString(Text()); break;
+      case 15:
+        FDOM->SetasString(Text());
+        break;
       case 16:
         if (TRef<IebElement> element = Supports<IebElement>(PickNode()))
           element->SetinnerHTML(Text());
         break;
       case 17:
-        if (TRef<IebCharacterData> text = Supports<IebCharacterData>(PickNode()))
-          EditText(*text);
+        if (TRef<IebCharacterData> text = Supports<IebCharacterData>(PickNode())) EditText(*text);
         break;
       case 18:
         if (TRef<IebElement> element = Supports<IebElement>(PickNode())) {
@@ -119,12 +155,24 @@ class TDOMScript {
           Keep(element->getAttributeNode(Name()));
         }
         break;
-      case 19: Doc()->GetDOMImplementation()->createDocument(Text(), Name(), nullptr); break;
-      case 20: Keep(Doc()->getElementsByTagName(Name())->Getitem(Offset())); break;
-      case 21: PickNode()->SetOwnNode(FInput.ConsumeBool()); break;
-      case 22: PickNode()->Setprefix(Name()); break;
-      case 23: Keep(PickNode()->Getattributes()->removeNamedItem(Pick())); break;
-      default: Keep(Doc()->GetdocumentElement()); break;
+      case 19:
+        Doc()->GetDOMImplementation()->createDocument(Text(), Name(), nullptr);
+        break;
+      case 20:
+        Keep(Doc()->getElementsByTagName(Name())->Getitem(Offset()));
+        break;
+      case 21:
+        PickNode()->SetOwnNode(FInput.ConsumeBool());
+        break;
+      case 22:
+        PickNode()->Setprefix(Name());
+        break;
+      case 23:
+        Keep(PickNode()->Getattributes()->removeNamedItem(Pick()));
+        break;
+      default:
+        Keep(Doc()->GetdocumentElement());
+        break;
     }
   }
 

@@ -51,7 +51,8 @@ TebDOM& DOMObjectOf(const TRef<IebDOM>& dom) {
 
 std::size_t Clamp(std::int64_t position, std::size_t size) {
   if (position < 0) return 0;
-  return static_cast<std::size_t>(std::min<std::int64_t>(position, static_cast<std::int64_t>(size)));
+  return static_cast<std::size_t>(
+      std::min<std::int64_t>(position, static_cast<std::int64_t>(size)));
 }
 
 // Moves a position inside a UTF-8 sequence back to the sequence's first byte.
@@ -90,11 +91,7 @@ std::string DOMNameLocalPart(std::string_view name) {
 // ---- TebNode: life and links --------------------------------------------------------------------
 
 TebNode::TebNode(const TRef<IebDOM>& dom, TXMLNode* node, TXMLNode* parent)
-    : FParent(parent),
-      FDOM(dom),
-      FXMLNode(node),
-      FTracked(true),
-      FDOMObject(&DOMObjectOf(dom)) {
+    : FParent(parent), FDOM(dom), FXMLNode(node), FTracked(true), FDOMObject(&DOMObjectOf(dom)) {
   FDOMObject->Track(this);
 }
 
@@ -165,7 +162,8 @@ TRef<IebNode> TebNode::SiblingStep(int direction) {
   return WrapChild(*parent, target);
 }
 
-// ---- TebNode: reads ------------------------------------------------------------------------------
+// ---- TebNode: reads
+// ------------------------------------------------------------------------------
 
 std::string TebNode::GetnodeName() {
   return GetXMLNode()->Name();
@@ -282,7 +280,8 @@ bool TebNode::isSupported(std::string_view /*feature*/, std::string_view /*versi
 
 void TebNode::normalize() {}
 
-// ---- TebNode: changes ----------------------------------------------------------------------------
+// ---- TebNode: changes
+// ----------------------------------------------------------------------------
 
 void TebNode::CheckInsertable(TebNode& child, TXMLNode& node, TXMLNode& parent) {
   if (child.FDOMObject != FDOMObject) throw EDOMException(kDOMWrongDocumentErr, kWrongDocument);
@@ -386,7 +385,8 @@ void TebNode::Setprefix(std::string_view value) {
   node.SetName(std::string(value) + ":" + DOMNameLocalPart(node.Name()));
 }
 
-// ---- TebElement ----------------------------------------------------------------------------------
+// ---- TebElement
+// ----------------------------------------------------------------------------------
 
 std::string TebElement::NSName(std::string_view namespaceURI, std::string_view localName) {
   return GetDOM()->namespaceURItoPrefix(namespaceURI) + ":" + std::string(localName);
@@ -481,7 +481,8 @@ void TebElement::SetinnerHTML(std::string_view value) {
   DOMObject().NodesDestroyed(oldChildren);
 }
 
-// ---- TebCharacterData ----------------------------------------------------------------------------
+// ---- TebCharacterData
+// ----------------------------------------------------------------------------
 
 std::string TebCharacterData::Getdata() {
   return GetXMLNode()->ValueAsString();
@@ -539,7 +540,8 @@ TRef<IebText> TebText::splitText(int /*offset*/) {
   return nullptr;
 }
 
-// ---- TebAttrNode ---------------------------------------------------------------------------------
+// ---- TebAttrNode
+// ---------------------------------------------------------------------------------
 
 TebAttrNode::TebAttrNode(TXMLNode* node, const TRef<IebDOM>& dom, std::string_view name,
                          std::string_view value)
@@ -693,7 +695,8 @@ void TebAttrNode::SetValue(std::string_view value) {
   FAttrValue = value;
 }
 
-// ---- TebNamedNodeMap -----------------------------------------------------------------------------
+// ---- TebNamedNodeMap
+// -----------------------------------------------------------------------------
 
 TebNamedNodeMap::TebNamedNodeMap(TebNode& owner) : FOwner(owner) {}
 
@@ -759,7 +762,8 @@ TRef<IebNode> TebNamedNodeMap::setNamedItemNS(const TRef<IebNode>& arg) {
   return nullptr;
 }
 
-// ---- TebNodeList ---------------------------------------------------------------------------------
+// ---- TebNodeList
+// ---------------------------------------------------------------------------------
 
 TebNodeList::TebNodeList(TebNode& owner) : FOwner(owner) {}
 
@@ -773,7 +777,8 @@ int TebNodeList::Getlength() {
   return FOwner.GetXMLNode()->DOMNodeCount();
 }
 
-// ---- TebElementNodeList --------------------------------------------------------------------------
+// ---- TebElementNodeList
+// --------------------------------------------------------------------------
 
 TebElementNodeList::TebElementNodeList(const TRef<IebDOM>& dom, TXMLNode* node,
                                        std::string_view name)

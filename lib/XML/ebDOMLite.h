@@ -52,13 +52,11 @@ class TebNode : public TebInterfacedObject, public virtual IebNode, protected Te
   TRef<IebNode> GetpreviousSibling() override;
   bool hasAttributes() override;
   bool hasChildNodes() override;
-  TRef<IebNode> insertBefore(const TRef<IebNode>& newChild,
-                             const TRef<IebNode>& refChild) override;
+  TRef<IebNode> insertBefore(const TRef<IebNode>& newChild, const TRef<IebNode>& refChild) override;
   bool isSupported(std::string_view feature, std::string_view version) override;
   void normalize() override;
   TRef<IebNode> removeChild(const TRef<IebNode>& oldChild) override;
-  TRef<IebNode> replaceChild(const TRef<IebNode>& newChild,
-                             const TRef<IebNode>& oldChild) override;
+  TRef<IebNode> replaceChild(const TRef<IebNode>& newChild, const TRef<IebNode>& oldChild) override;
   void SetOwnNode(bool value) override;
   void Setprefix(std::string_view value) override;
 
@@ -189,13 +187,11 @@ class TebAttrNode : public TebInterfacedObject, public virtual IebAttr, protecte
   TRef<IebNode> GetpreviousSibling() override;
   bool hasAttributes() override;
   bool hasChildNodes() override;
-  TRef<IebNode> insertBefore(const TRef<IebNode>& newChild,
-                             const TRef<IebNode>& refChild) override;
+  TRef<IebNode> insertBefore(const TRef<IebNode>& newChild, const TRef<IebNode>& refChild) override;
   bool isSupported(std::string_view feature, std::string_view version) override;
   void normalize() override;
   TRef<IebNode> removeChild(const TRef<IebNode>& oldChild) override;
-  TRef<IebNode> replaceChild(const TRef<IebNode>& newChild,
-                             const TRef<IebNode>& oldChild) override;
+  TRef<IebNode> replaceChild(const TRef<IebNode>& newChild, const TRef<IebNode>& oldChild) override;
   void SetOwnNode(bool value) override;
   void Setprefix(std::string_view value) override;
 
@@ -228,8 +224,7 @@ class TebNamedNodeMap : public TebInterfacedObject, public virtual IebNamedNodeM
 
   TRef<IebNode> getNamedItem(std::string_view name) override;
   int Getlength() override;
-  TRef<IebNode> getNamedItemNS(std::string_view namespaceURI,
-                               std::string_view localName) override;
+  TRef<IebNode> getNamedItemNS(std::string_view namespaceURI, std::string_view localName) override;
   TRef<IebNode> item(int index) override;
   TRef<IebNode> removeNamedItem(const TRef<IebNode>& node) override;
   TRef<IebNode> removeNamedItemNS(std::string_view namespaceURI,

@@ -218,8 +218,7 @@ class IebElement : public virtual IebNode {
   virtual TRef<IebAttr> getAttributeNode(std::string_view name) = 0;
   virtual TRef<IebAttr> getAttributeNodeNS(std::string_view namespaceURI,
                                            std::string_view localName) = 0;
-  virtual std::string getAttributeNS(std::string_view namespaceURI,
-                                     std::string_view localName) = 0;
+  virtual std::string getAttributeNS(std::string_view namespaceURI, std::string_view localName) = 0;
   virtual TRef<IebNodeList> getElementsByTagName(std::string_view name) = 0;
   virtual TRef<IebNodeList> getElementsByTagNameNS(std::string_view namespaceURI,
                                                    std::string_view localName) = 0;

@@ -18,9 +18,19 @@ constexpr const char* kNotImplemented = "Not Implemented";
 constexpr const char* kInvalidCast = "Invalid class typecast";
 constexpr std::string_view kDeclarationPrefix = "xmlns:";
 
+// Wraps a node a factory just made; the wrapper owns it until it is put into a tree.
+template <class TWrapper>
+TRef<TWrapper> WrapNewNode(const TRef<IebDOM>& dom, TXMLDoc* doc, std::unique_ptr<TXMLNode> node) {
+  node->SetDocument(doc);
+  TRef<TWrapper> wrapper = MakeRef<TWrapper>(dom, node.get(), nullptr);
+  wrapper->TakeOwnership(std::move(node));
+  return wrapper;
+}
+
 }  // namespace
 
-// ---- TebDOM --------------------------------------------------------------------------------------
+// ---- TebDOM
+// --------------------------------------------------------------------------------------
 
 TebDOM::TebDOM() : FDocumentObject(std::make_unique<TXMLDoc>()) {}
 
@@ -149,7 +159,8 @@ TRef<IebDOM> NewDOM() {
   return MakeRef<TebDOM>();
 }
 
-// ---- TebDocument ---------------------------------------------------------------------------------
+// ---- TebDocument
+// ---------------------------------------------------------------------------------
 
 TebDocument::TebDocument(TebDOM& dom)
     : TebNode(dom), FOwnerDOM(dom), FNativeXML(dom.GetDocumentObject()) {}
@@ -181,11 +192,7 @@ TRef<IebCDATASection> TebDocument::createCDATASection(std::string_view /*data*/)
 }
 
 TRef<IebComment> TebDocument::createComment(std::string_view data) {
-  auto node = std::make_unique<TXMLCommentNode>(data);
-  node->SetDocument(FNativeXML);
-  TRef<TebComment> comment = MakeRef<TebComment>(GetDOM(), node.get(), nullptr);
-  comment->TakeOwnership(std::move(node));
-  return comment;
+  return WrapNewNode<TebComment>(GetDOM(), FNativeXML, std::make_unique<TXMLCommentNode>(data));
 }
 
 TRef<IebDocumentFragment> TebDocument::createDocumentFragment() {
@@ -193,11 +200,7 @@ TRef<IebDocumentFragment> TebDocument::createDocumentFragment() {
 }
 
 TRef<IebElement> TebDocument::createElement(std::string_view tagName) {
-  auto node = std::make_unique<TXMLNode>(tagName);
-  node->SetDocument(FNativeXML);
-  TRef<TebElement> element = MakeRef<TebElement>(GetDOM(), node.get(), nullptr);
-  element->TakeOwnership(std::move(node));
-  return element;
+  return WrapNewNode<TebElement>(GetDOM(), FNativeXML, std::make_unique<TXMLNode>(tagName));
 }
 
 TRef<IebElement> TebDocument::createElementNS(std::string_view namespaceURI,
@@ -210,17 +213,14 @@ TRef<IebEntityReference> TebDocument::createEntityReference(std::string_view /*n
   throw EDOMException(kDOMNotSupportedErr, kEntityReferenceNotSupported);
 }
 
-TRef<IebProcessingInstruction> TebDocument::createProcessingInstruction(
-    std::string_view /*target*/, std::string_view /*data*/) {
+TRef<IebProcessingInstruction> TebDocument::createProcessingInstruction(std::string_view /*target*/,
+                                                                        std::string_view /*data*/) {
   throw EDOMException(kDOMNotSupportedErr, kProcessingInstructionNotSupported);
 }
 
 TRef<IebText> TebDocument::createTextNode(std::string_view data) {
-  auto node = std::make_unique<TXMLTextNode>(std::string(data));
-  node->SetDocument(FNativeXML);
-  TRef<TebText> text = MakeRef<TebText>(GetDOM(), node.get(), nullptr);
-  text->TakeOwnership(std::move(node));
-  return text;
+  return WrapNewNode<TebText>(GetDOM(), FNativeXML,
+                              std::make_unique<TXMLTextNode>(std::string(data)));
 }
 
 TRef<IebElement> TebDocument::GetdocumentElement() {
@@ -250,7 +250,8 @@ TRef<IebNode> TebDocument::importNode(const TRef<IebNode>& /*importedNode*/, boo
   return nullptr;
 }
 
-// ---- TebDOMImplementation ------------------------------------------------------------------------
+// ---- TebDOMImplementation
+// ------------------------------------------------------------------------
 
 TebDOMImplementation::TebDOMImplementation(const TRef<IebDOM>& dom) : FDOM(dom) {}
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -46,6 +48,18 @@ TRef<I> As(const TRef<T>& node) {
   TRef<I> result = Supports<I>(node);
   EXPECT_TRUE(result) << "interface missing";
   return result;
+}
+
+// Expects `call` to raise EDOMException with that code and message.
+inline void ExpectDOMError(const std::function<void()>& call, std::int8_t code,
+                           const std::string& message) {
+  try {
+    call();
+    ADD_FAILURE() << "nothing raised, expected EDOMException " << int{code} << " " << message;
+  } catch (const EDOMException& e) {
+    EXPECT_EQ(e.code(), code);
+    EXPECT_EQ(e.Message(), message);
+  }
 }
 
 // Whether two references, of whatever interfaces, are to the same object.

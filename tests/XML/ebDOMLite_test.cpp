@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "DOMTestSupport.h"
 #include "XML/XMLLite.h"
@@ -16,8 +18,8 @@ using DOMNodes = DOMTest;
 // ---- Names, kinds and namespaces ----------------------------------------------------------------
 
 TEST_F(DOMNodes, NodeKindsNamesAndNamespacesKeepTheirOwnRules) {
-  TRef<IebElement> root = Load(
-      "<r xmlns:x=\"urn:x\" xmlns:b=\"urn:b\"><x:a/><b/><plain/>text<!--note--></r>");
+  TRef<IebElement> root =
+      Load("<r xmlns:x=\"urn:x\" xmlns:b=\"urn:b\"><x:a/><b/><plain/>text<!--note--></r>");
   TRef<IebNodeList> children = root->GetchildNodes();
   TRef<IebElement> a = Find("x:a");
   TRef<IebNode> attributeWithPrefix = Doc()->createAttribute("x:y");
@@ -82,88 +84,86 @@ TEST_F(DOMNodes, SetprefixRenamesElementsAndSnapshotsButNotText) {
 
 // ---- Character data -----------------------------------------------------------------------------
 
-TEST_F(DOMNodes, CharacterDataOffsetsCountFromOne) {
-  struct Case {
-    const char* label;
-    std::function<std::string(IebCharacterData&)> run;
-    const char* expected;
+// One character-data case: a read, or an edit followed by reading the text back.
+struct TextCase {
+  const char* label;
+  std::function<std::string(IebCharacterData&)> run;
+  const char* expected;
+};
+
+std::function<std::string(IebCharacterData&)> Edited(std::function<void(IebCharacterData&)> edit) {
+  return [edit](IebCharacterData& text) {
+    edit(text);
+    return text.Getdata();
   };
-  auto edited = [](std::function<void(IebCharacterData&)> edit) {
-    return [edit](IebCharacterData& text) {
-      edit(text);
-      return text.Getdata();
-    };
-  };
-  const Case cases[] = {
-      {"substring from 1", [](IebCharacterData& t) { return t.substringData(1, 2); }, "ab"},
-      {"substring below 1 counts from the start",
-       [](IebCharacterData& t) { return t.substringData(-3, 2); }, "ab"},
-      {"substring past the end stops there",
-       [](IebCharacterData& t) { return t.substringData(5, 10); }, "ef"},
-      {"substring beyond the end", [](IebCharacterData& t) { return t.substringData(7, 1); }, ""},
-      {"substring, negative count", [](IebCharacterData& t) { return t.substringData(2, -1); },
-       ""},
-      {"length", [](IebCharacterData& t) { return std::to_string(t.Getlength()); }, "6"},
-      {"insert at 1", edited([](IebCharacterData& t) { t.insertData(1, "X"); }), "Xabcdef"},
-      {"insert at 0", edited([](IebCharacterData& t) { t.insertData(0, "X"); }), "Xabcdef"},
-      {"insert at 3", edited([](IebCharacterData& t) { t.insertData(3, "X"); }), "abXcdef"},
-      {"insert beyond the end", edited([](IebCharacterData& t) { t.insertData(9, "X"); }),
-       "abcdefX"},
-      {"delete at 0 changes nothing", edited([](IebCharacterData& t) { t.deleteData(0, 2); }),
-       "abcdef"},
-      {"delete beyond the end", edited([](IebCharacterData& t) { t.deleteData(7, 1); }),
-       "abcdef"},
-      {"delete nothing", edited([](IebCharacterData& t) { t.deleteData(2, 0); }), "abcdef"},
-      {"delete two", edited([](IebCharacterData& t) { t.deleteData(2, 2); }), "adef"},
-      {"delete past the end", edited([](IebCharacterData& t) { t.deleteData(5, 9); }), "abcd"},
-      {"replace 2,3", edited([](IebCharacterData& t) { t.replaceData(2, 3, "XY"); }), "aXYef"},
-      {"replace at the end", edited([](IebCharacterData& t) { t.replaceData(7, 2, "X"); }),
-       "abcdefX"},
-      {"replace, negative count repeats nothing",
-       edited([](IebCharacterData& t) { t.replaceData(3, -2, "X"); }), "abXcdef"},
-      {"append", edited([](IebCharacterData& t) { t.appendData("gh"); }), "abcdefgh"},
-  };
-  for (const Case& c : cases) {
+}
+
+// Runs every case on a new text node holding `initial`.
+void RunTextCases(IebDocument& doc, std::string_view initial, const std::vector<TextCase>& cases) {
+  for (const TextCase& c : cases) {
     SCOPED_TRACE(c.label);
-    TRef<IebText> text = Doc()->createTextNode("abcdef");
+    TRef<IebText> text = doc.createTextNode(initial);
     EXPECT_EQ(c.run(*text), c.expected);
   }
 }
 
+TEST_F(DOMNodes, CharacterDataOffsetsCountFromOne) {
+  RunTextCases(
+      *Doc(), "abcdef",
+      {
+          {"substring from 1", [](IebCharacterData& t) { return t.substringData(1, 2); }, "ab"},
+          {"substring below 1 counts from the start",
+           [](IebCharacterData& t) { return t.substringData(-3, 2); }, "ab"},
+          {"substring past the end stops there",
+           [](IebCharacterData& t) { return t.substringData(5, 10); }, "ef"},
+          {"substring beyond the end", [](IebCharacterData& t) { return t.substringData(7, 1); },
+           ""},
+          {"substring, negative count", [](IebCharacterData& t) { return t.substringData(2, -1); },
+           ""},
+          {"length", [](IebCharacterData& t) { return std::to_string(t.Getlength()); }, "6"},
+          {"insert at 1", Edited([](IebCharacterData& t) { t.insertData(1, "X"); }), "Xabcdef"},
+          {"insert at 0", Edited([](IebCharacterData& t) { t.insertData(0, "X"); }), "Xabcdef"},
+          {"insert at 3", Edited([](IebCharacterData& t) { t.insertData(3, "X"); }), "abXcdef"},
+          {"insert beyond the end", Edited([](IebCharacterData& t) { t.insertData(9, "X"); }),
+           "abcdefX"},
+          {"delete at 0 changes nothing", Edited([](IebCharacterData& t) { t.deleteData(0, 2); }),
+           "abcdef"},
+          {"delete beyond the end", Edited([](IebCharacterData& t) { t.deleteData(7, 1); }),
+           "abcdef"},
+          {"delete nothing", Edited([](IebCharacterData& t) { t.deleteData(2, 0); }), "abcdef"},
+          {"delete two", Edited([](IebCharacterData& t) { t.deleteData(2, 2); }), "adef"},
+          {"delete past the end", Edited([](IebCharacterData& t) { t.deleteData(5, 9); }), "abcd"},
+          {"replace 2,3", Edited([](IebCharacterData& t) { t.replaceData(2, 3, "XY"); }), "aXYef"},
+          {"replace at the end", Edited([](IebCharacterData& t) { t.replaceData(7, 2, "X"); }),
+           "abcdefX"},
+          {"replace, negative count repeats nothing",
+           Edited([](IebCharacterData& t) { t.replaceData(3, -2, "X"); }), "abXcdef"},
+          {"append", Edited([](IebCharacterData& t) { t.appendData("gh"); }), "abcdefgh"},
+      });
+}
+
 TEST_F(DOMNodes, CharacterDataEditsNeverSplitACharacter) {
   // "aéb": é takes bytes 2 and 3.
-  struct Case {
-    const char* label;
-    std::function<std::string(IebCharacterData&)> run;
-    const char* expected;
-  };
-  auto edited = [](std::function<void(IebCharacterData&)> edit) {
-    return [edit](IebCharacterData& text) {
-      edit(text);
-      return text.Getdata();
-    };
-  };
-  const Case cases[] = {
-      {"length counts bytes", [](IebCharacterData& t) { return std::to_string(t.Getlength()); },
-       "4"},
-      {"substring ending inside", [](IebCharacterData& t) { return t.substringData(1, 2); }, "a"},
-      {"substring starting inside", [](IebCharacterData& t) { return t.substringData(3, 1); },
-       "\xC3\xA9"},
-      {"insert inside", edited([](IebCharacterData& t) { t.insertData(3, "X"); }),
-       "aX\xC3\xA9"
-       "b"},
-      {"delete half", edited([](IebCharacterData& t) { t.deleteData(2, 1); }), "a\xC3\xA9"
-                                                                                 "b"},
-      {"delete whole", edited([](IebCharacterData& t) { t.deleteData(2, 2); }), "ab"},
-      {"replace from inside", edited([](IebCharacterData& t) { t.replaceData(3, 1, "X"); }),
-       "aXb"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    TRef<IebText> text = Doc()->createTextNode("a\xC3\xA9"
-                                               "b");
-    EXPECT_EQ(c.run(*text), c.expected);
-  }
+  RunTextCases(*Doc(),
+               "a\xC3\xA9"
+               "b",
+               {
+                   {"length counts bytes",
+                    [](IebCharacterData& t) { return std::to_string(t.Getlength()); }, "4"},
+                   {"substring ending inside",
+                    [](IebCharacterData& t) { return t.substringData(1, 2); }, "a"},
+                   {"substring starting inside",
+                    [](IebCharacterData& t) { return t.substringData(3, 1); }, "\xC3\xA9"},
+                   {"insert inside", Edited([](IebCharacterData& t) { t.insertData(3, "X"); }),
+                    "aX\xC3\xA9"
+                    "b"},
+                   {"delete half", Edited([](IebCharacterData& t) { t.deleteData(2, 1); }),
+                    "a\xC3\xA9"
+                    "b"},
+                   {"delete whole", Edited([](IebCharacterData& t) { t.deleteData(2, 2); }), "ab"},
+                   {"replace from inside",
+                    Edited([](IebCharacterData& t) { t.replaceData(3, 1, "X"); }), "aXb"},
+               });
 }
 
 TEST_F(DOMNodes, SetdataStoresEscapedWhileMadeTextStaysRaw) {
@@ -364,13 +364,7 @@ TEST_F(DOMNodes, RefusedEditsChangeNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    try {
-      c.call();
-      ADD_FAILURE() << "nothing raised";
-    } catch (const EDOMException& e) {
-      EXPECT_EQ(e.code(), c.code);
-      EXPECT_EQ(e.Message(), c.message);
-    }
+    ExpectDOMError(c.call, c.code, c.message);
     EXPECT_EQ(Body(), before);
   }
 
@@ -504,18 +498,11 @@ TEST_F(DOMNodes, AttributeNodesRefuseTreeOperations) {
        "Not possible on attribute Node"},
       {"replaceChild", [&] { attribute->replaceChild(element, element); }, 13,
        "Not possible on attribute Node"},
-      {"attributes", [&] { attribute->Getattributes(); }, 15,
-       "attributes cannot have attributes"},
+      {"attributes", [&] { attribute->Getattributes(); }, 15, "attributes cannot have attributes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    try {
-      c.call();
-      ADD_FAILURE() << "nothing raised";
-    } catch (const EDOMException& e) {
-      EXPECT_EQ(e.code(), c.code);
-      EXPECT_EQ(e.Message(), c.message);
-    }
+    ExpectDOMError(c.call, c.code, c.message);
   }
   EXPECT_FALSE(attribute->GetchildNodes());
   EXPECT_FALSE(attribute->GetfirstChild());

@@ -199,20 +199,20 @@ TEST_F(DOMDocument, FactoriesMakeFreeNodesOfTheirKind) {
        "Entity Reference not currently supported"},
       {"processing instruction", [&] { Doc()->createProcessingInstruction("t", "d"); },
        "Processing Instruction not currently supported"},
-      {"document type",
-       [&] { Doc()->GetDOMImplementation()->createDocumentType("html", "", ""); },
+      {"document type", [&] { Doc()->GetDOMImplementation()->createDocumentType("html", "", ""); },
        "Not Implemented"},
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(c.label);
-    try {
-      c.call();
-      ADD_FAILURE() << "nothing raised";
-    } catch (const EDOMException& e) {
-      EXPECT_EQ(e.code(), 9);
-      EXPECT_EQ(e.Message(), c.message);
-      EXPECT_EQ(e.ClassName(), "EDOMException");
-    }
+    ExpectDOMError(c.call, 9, c.message);
+  }
+  // Copies keep the class (its name travels with stored exceptions) and the code.
+  try {
+    Doc()->createCDATASection("x");
+  } catch (const EDOMException& e) {
+    std::unique_ptr<Exception> copy = e.Clone();
+    EXPECT_EQ(copy->ClassName(), "EDOMException");
+    EXPECT_EQ(dynamic_cast<EDOMException&>(*copy).code(), 9);
   }
 }
 
@@ -284,13 +284,7 @@ TEST_F(DOMLifetime, WrappersIntoAReplacedTreeRaiseInsteadOfTouchingIt) {
       [&] { oldRoot->appendChild(madeBefore); },
   };
   for (const auto& call : stale) {
-    try {
-      call();
-      ADD_FAILURE() << "nothing raised";
-    } catch (const EDOMException& e) {
-      EXPECT_EQ(e.code(), 11);
-      EXPECT_EQ(e.Message(), "Node belongs to a replaced document");
-    }
+    ExpectDOMError(call, 11, "Node belongs to a replaced document");
   }
   EXPECT_EQ(oldTagged->Getlength(), 1);
   EXPECT_EQ(oldAttribute->GetValue(), "1");
@@ -305,9 +299,8 @@ TEST_F(DOMLifetime, WrappersIntoAReplacedTreeRaiseInsteadOfTouchingIt) {
   // createDocument and LoadfromFile replace the tree the same way.
   TRef<IebNode> c = Doc()->GetfirstChild();
   Doc()->GetDOMImplementation()->createDocument("", "e", nullptr);
-  ExpectRaises<EDOMException>([&] { c->GetnodeName(); }, "Node belongs to a replaced document");
-  ExpectRaises<EDOMException>([&] { madeBefore->GetnodeName(); },
-                              "Node belongs to a replaced document");
+  ExpectDOMError([&] { c->GetnodeName(); }, 11, "Node belongs to a replaced document");
+  ExpectDOMError([&] { madeBefore->GetnodeName(); }, 11, "Node belongs to a replaced document");
 }
 
 TEST_F(DOMLifetime, ReplacedChildrenAndReleasedOwnersLeaveNoDanglingWrapper) {
@@ -316,9 +309,8 @@ TEST_F(DOMLifetime, ReplacedChildrenAndReleasedOwnersLeaveNoDanglingWrapper) {
   TRef<IebNode> b = a->GetfirstChild();
   TRef<IebNode> text = b->GetfirstChild();
   a->SetinnerHTML("<c/>");
-  ExpectRaises<EDOMException>([&] { b->GetnodeName(); }, "Node belongs to a replaced document");
-  ExpectRaises<EDOMException>([&] { text->GetnodeValue(); },
-                              "Node belongs to a replaced document");
+  ExpectDOMError([&] { b->GetnodeName(); }, 11, "Node belongs to a replaced document");
+  ExpectDOMError([&] { text->GetnodeValue(); }, 11, "Node belongs to a replaced document");
   EXPECT_EQ(a->GetfirstChild()->GetnodeName(), "c");
 
   // The owner of a free node goes while a wrapper of its child remains: the child stays valid.
