@@ -270,6 +270,14 @@ TEST_F(DOMNodes, NSOperationsTranslateTheURIThroughTheRootDeclarations) {
   EXPECT_EQ(root->getElementsByTagNameNS("urn:x", "e")->Getlength(), 0);
 }
 
+// A call refused with an EDOMException.
+struct DOMErrorCase {
+  const char* label;
+  std::function<void()> call;
+  std::int8_t code;
+  const char* message;
+};
+
 // ---- Tree edits ---------------------------------------------------------------------------------
 
 TEST_F(DOMNodes, AppendInsertReplaceAndRemovePassOwnership) {
@@ -341,13 +349,7 @@ TEST_F(DOMNodes, RefusedEditsChangeNothing) {
   TRef<IebElement> foreign = otherDOM->GetDocument()->createElement("f");
   const std::string before = Body();
 
-  struct Case {
-    const char* label;
-    std::function<void()> call;
-    std::int8_t code;
-    const char* message;
-  };
-  const Case cases[] = {
+  const DOMErrorCase cases[] = {
       {"ancestor into descendant", [&] { x->appendChild(a); }, 3, "Hierarchy request error"},
       {"node into itself", [&] { a->appendChild(a); }, 3, "Hierarchy request error"},
       {"root into its child", [&] { a->appendChild(Doc()); }, 3, "Hierarchy request error"},
@@ -362,7 +364,7 @@ TEST_F(DOMNodes, RefusedEditsChangeNothing) {
       {"refChild of another DOM", [&] { root->insertBefore(Doc()->createElement("n"), foreign); },
        8, "refChild not found"},
   };
-  for (const Case& c : cases) {
+  for (const DOMErrorCase& c : cases) {
     SCOPED_TRACE(c.label);
     ExpectDOMError(c.call, c.code, c.message);
     EXPECT_EQ(Body(), before);
@@ -483,13 +485,7 @@ TEST_F(DOMNodes, AttributeNodesRefuseTreeOperations) {
   TRef<IebNode> attribute = Doc()->GetdocumentElement()->getAttributeNode("k");
   TRef<IebNode> element = Doc()->createElement("e");
 
-  struct Case {
-    const char* label;
-    std::function<void()> call;
-    std::int8_t code;
-    const char* message;
-  };
-  const Case cases[] = {
+  const DOMErrorCase cases[] = {
       {"appendChild", [&] { attribute->appendChild(element); }, 13,
        "Cannot append child to Attribute"},
       {"insertBefore", [&] { attribute->insertBefore(element, nullptr); }, 13,
@@ -500,7 +496,7 @@ TEST_F(DOMNodes, AttributeNodesRefuseTreeOperations) {
        "Not possible on attribute Node"},
       {"attributes", [&] { attribute->Getattributes(); }, 15, "attributes cannot have attributes"},
   };
-  for (const Case& c : cases) {
+  for (const DOMErrorCase& c : cases) {
     SCOPED_TRACE(c.label);
     ExpectDOMError(c.call, c.code, c.message);
   }
