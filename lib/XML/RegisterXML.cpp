@@ -3,6 +3,7 @@
 #include "XML/LibxmlSetup.h"
 #include "XML/XMLLiteParser.h"
 #include "XML/XMLExceptions.h"
+#include "XML/ebDOMLiteIntf.h"
 #include "core/LibraryRegistration.h"
 #include "util/ebCommon.h"
 

@@ -76,7 +76,8 @@ class TXMLNode : public TXMLObj {
   // ---- Children ----
   // Sets the node's Document to this one's and its Parent to this; returns its item index.
   int AddNode(std::unique_ptr<TXMLNode> node);
-  // The text is stored as given, without escaping.
+  // Raw markup: the text is stored and written as given. Escape untrusted text with XMLEscape,
+  // or set it with SetValueAsString (Setdata in the DOM).
   int AddTextNode(std::string_view text);
   int AddCommentNode(std::string_view text);
   int AddCDATANode(std::string_view text);
