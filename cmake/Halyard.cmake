@@ -136,9 +136,10 @@ endfunction()
 #     builds fuzz/fuzz_<name> from sources that define LLVMFuzzerTestOneInput; its seeds live in
 #     fuzz/corpus/<name>/. The target halyard_fuzzers builds them all.
 #   halyard_tool(<name> SOURCES … [LIBS …])
-#     a program the build runs (a code generator written in C++): it is built without the fuzzing
-#     and sanitizer flags in every configuration, so it must link only uninstrumented code (no
-#     halyard_* library when HALYARD_FUZZ is on).
+#     a program the build runs (a code generator written in C++): in the fuzzing configuration it
+#     is built without the fuzzing and sanitizer flags, so it must link only uninstrumented code
+#     (no halyard_* library when HALYARD_FUZZ is on); sanitizer builds (HALYARD_ASAN/TSAN) build
+#     it with their flags like everything else.
 set(HALYARD_FUZZ_COMPILE_FLAGS -fsanitize=fuzzer-no-link,address,undefined
     -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
 set(HALYARD_FUZZ_LINK_FLAGS -fsanitize=address,undefined)
@@ -165,6 +166,10 @@ function(halyard_tool name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   # The directory's fuzzing flags are copied into every target it makes: take them out again.
+  # (Only then: a sanitizer build keeps its flags whole, since they come in compile/link pairs.)
+  if(NOT HALYARD_FUZZ)
+    return()
+  endif()
   get_target_property(options ${name} COMPILE_OPTIONS)
   if(options)
     list(REMOVE_ITEM options ${HALYARD_FUZZ_COMPILE_FLAGS})
