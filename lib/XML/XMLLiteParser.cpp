@@ -3,11 +3,14 @@
 // and comment lists as they were.
 #include "XML/XMLLiteParser.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "XML/XMLLite.h"
+#include "core/Encoding.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
+#include "core/Utf8.h"
 #include "parsers/SSException.h"
 #include "parsers/SSLex.h"
 #include "parsers/SSLexConsumer.h"
@@ -175,7 +178,7 @@ class xmlliteYaccClass : public SSYacc {
       case prMiscMarkup:
         // Blank text is dropped before it is decoded: bytes up to 32 read the same either way.
         if (FPreserveWhitespace || !IsBlank(el(0).Lexeme()->Text()))
-          result.Node = TextFromMarkup(LexemeText(0));
+          result.Node = TextFromMarkup(el(0).Lexeme()->Text());
         break;
       case prContentElement:
       case prContentComment:
@@ -213,11 +216,12 @@ class xmlliteYaccClass : public SSYacc {
         result.Attribute->SetDocument(FDoc);
         break;
       case prAttributeValue:
+      {
         // Without the quotes, which are ASCII, so the decoding is the same.
-        result.Val = LexemeText(0);
-        result.Val.pop_back();
-        result.Val.erase(0, 1);
+        const std::string_view quoted = el(0).Lexeme()->Text();
+        result.Val = Decode(quoted.substr(1, quoted.size() - 2));
         break;
+      }
       case prPrologFull:
       case prPrologPIs:
         result.Attributes = std::move(el(1).Attributes);
@@ -282,6 +286,10 @@ class xmlliteYaccClass : public SSYacc {
   }
   // A token's text as UTF-8 (bytes that are not UTF-8 read as Windows-1252).
   std::string LexemeText(int index) const { return el(index).Lexeme()->GetValue(); }
+  // The same for part of a token cut at ASCII characters, which read the same either way.
+  static std::string Decode(std::string_view bytes) {
+    return Utf8IsValid(bytes) ? std::string(bytes) : DecodeText(bytes, teWindows1252);
+  }
 
   static bool IsBlank(std::string_view text) {
     for (const char ch : text)
@@ -303,9 +311,10 @@ class xmlliteYaccClass : public SSYacc {
 
   // Text between tags that is not all blank (the caller drops that): kept whole with
   // PreserveWhitespace, otherwise without its leading TAB, LF, CR and blanks (trailing ones stay).
-  std::unique_ptr<TXMLNode> TextFromMarkup(std::string text) const {
-    if (!FPreserveWhitespace) text.erase(0, text.find_first_not_of("\t\n\r "));
-    return std::make_unique<TXMLTextNode>(std::move(text));
+  std::unique_ptr<TXMLNode> TextFromMarkup(std::string_view bytes) const {
+    if (!FPreserveWhitespace)
+      bytes.remove_prefix(std::min(bytes.find_first_not_of("\t\n\r "), bytes.size()));
+    return std::make_unique<TXMLTextNode>(Decode(bytes));
   }
 
   void EventError(const SSLexLexeme& lexeme) {
@@ -323,6 +332,8 @@ class xmlliteYaccClass : public SSYacc {
 
 void TXMLDoc::DoParse(SSLexConsumer& consumer) {
   const TXMLLiteTables& tables = XMLLiteTables();
+  // Everything the reductions make is cut from one block set (see XML/XMLLiteAlloc.h).
+  TXMLParseArena arena;
   SSLex lex(&consumer, *tables.LexTable);
   xmlliteYaccClass yacc(*tables.ParseTable);
   yacc.SetLex(&lex);

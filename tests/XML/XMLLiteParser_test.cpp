@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "XML/XMLLite.h"
 #include "XMLTestSupport.h"
@@ -191,6 +193,41 @@ TEST_F(XMLLiteParser, ReadsFilesAndStreams) {
   const std::string absent = folder.File("absent.xml");
   ExpectRaises<SSException>([&] { missing.LoadFromFile(absent); },
                             "SSLex0101e: Error opening file, " + absent);
+}
+
+// Parsed objects share their memory with the rest of their parse; it must stay theirs while any
+// of them lives, whatever happens to the document and to later parses on any thread.
+TEST_F(XMLLiteParser, ParsedNodesOutliveTheirDocumentAndLaterParses) {
+  const std::string text =
+      "<r><keep id='k1' note='a value longer than the short string buffer'>text long enough "
+      "to live on the heap<c/>tail</keep><drop/></r>";
+  const std::string written =
+      "<keep id=\"k1\" note=\"a value longer than the short string buffer\">text long enough to "
+      "live on the heap<c />tail</keep>";
+  auto doc = Parse(text);
+  std::unique_ptr<TXMLNode> kept = doc->Root()->ExtractNode(0);
+  doc->ReadFromString("<other/>");  // the old root is freed while the new parse runs
+  doc.reset();
+
+  // Later parses, small and large, on this thread and another, reuse freed memory.
+  std::string large = "<big>";
+  while (large.size() < (std::size_t(256) << 10))
+    large += "<row a='1' b='two'>some text in the row</row>";
+  large += "</big>";
+  for (int round = 0; round < 2; ++round) {
+    Parse(text);
+    Parse(large);
+    std::thread([&] { Parse(large); }).join();
+  }
+  EXPECT_EQ(kept->WriteToString(), written);
+
+  // Grown past what was parsed, read, and freed on another thread.
+  for (int index = 0; index < 20; ++index) kept->NodeNew("n" + std::to_string(index));
+  kept->AttributeAdd("extra", 1);
+  EXPECT_EQ(kept->Nodes()->ElementCount(), 21);
+  EXPECT_EQ(kept->Nodes()->GetElement(0)->Name(), "c");
+  EXPECT_EQ(kept->GetAttributeByName("note"), "a value longer than the short string buffer");
+  std::thread([owned = std::move(kept)]() mutable { owned.reset(); }).join();
 }
 
 TEST_F(XMLLiteParser, NestingIsBoundedByTheParseStack) {

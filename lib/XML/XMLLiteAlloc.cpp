@@ -1,0 +1,173 @@
+// Each piece of memory starts with a header naming the block set it was cut from (null for the
+// heap). A block set counts the pieces still alive: it starts with a large bias while its scope
+// is open, each free takes one off, and closing the scope takes off the bias less the pieces cut;
+// whichever brings the count to zero returns the blocks. Pieces freed while the set lives are not
+// reused. A few of the largest blocks are kept for the next parse rather than returned: fresh
+// memory from the system costs a page fault per page, as much as the parse itself for a large
+// document read again and again (a message page shown, then the next). Under AddressSanitizer freed pieces are poisoned, so use after free is still reported.
+#include "XML/XMLLiteAlloc.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define HALYARD_XMLLITE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HALYARD_XMLLITE_ASAN 1
+#endif
+#endif
+#ifdef HALYARD_XMLLITE_ASAN
+#include <sanitizer/asan_interface.h>
+#define XMLLITE_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define XMLLITE_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#define XMLLITE_POISON(address, size) ((void)(address), (void)(size))
+#define XMLLITE_UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
+
+namespace halyard {
+
+struct TArena {
+  struct TBlock {
+    TBlock* Next;
+    std::size_t Size;
+  };
+  std::atomic<std::int64_t> Live{0};
+  std::int64_t Cut = 0;
+  char* Cursor = nullptr;
+  char* End = nullptr;
+  std::size_t NextBlockSize = 0;
+  TBlock* Blocks = nullptr;
+};
+
+namespace {
+
+// The header keeps the default new alignment for what follows it.
+struct alignas(__STDCPP_DEFAULT_NEW_ALIGNMENT__) THeader {
+  TArena* Arena;
+  std::size_t Size;
+};
+
+constexpr std::size_t kAlign = alignof(THeader);
+constexpr std::int64_t kOpenBias = std::int64_t(1) << 62;
+constexpr std::size_t kFirstBlock = std::size_t(64) << 10;
+constexpr std::size_t kLargestBlock = std::size_t(1) << 20;
+// Larger pieces (long lists of children) come from the heap: a block would mostly hold waste.
+constexpr std::size_t kLargestPiece = std::size_t(16) << 10;
+
+// Largest blocks kept between parses, at most this many (16 MB).
+constexpr int kCachedBlocks = 16;
+
+thread_local TArena* tCurrent = nullptr;
+
+// Free blocks of kLargestBlock bytes. Never destroyed: objects of a static document may be freed
+// after static destructors have run.
+struct TBlockCache {
+  std::mutex Lock;
+  int Count = 0;
+  void* Blocks[kCachedBlocks];
+};
+
+TBlockCache& BlockCache() {
+  static TBlockCache* const cache = new TBlockCache;
+  return *cache;
+}
+
+void* NewBlock(std::size_t size) {
+  if (size == kLargestBlock) {
+    TBlockCache& cache = BlockCache();
+    std::lock_guard<std::mutex> guard(cache.Lock);
+    if (cache.Count > 0) return cache.Blocks[--cache.Count];
+  }
+  return ::operator new(size);
+}
+
+void FreeBlock(void* block, std::size_t size) noexcept {
+  if (size == kLargestBlock) {
+    TBlockCache& cache = BlockCache();
+    std::lock_guard<std::mutex> guard(cache.Lock);
+    if (cache.Count < kCachedBlocks) {
+      cache.Blocks[cache.Count++] = block;
+      return;
+    }
+  }
+  ::operator delete(block);
+}
+
+std::size_t RoundUp(std::size_t size) {
+  return (size + kAlign - 1) & ~(kAlign - 1);
+}
+
+void ReturnBlocks(TArena* arena) noexcept {
+  for (TArena::TBlock* block = arena->Blocks; block != nullptr;) {
+    TArena::TBlock* next = block->Next;
+    XMLLITE_UNPOISON(block, block->Size);
+    FreeBlock(block, block->Size);
+    block = next;
+  }
+  delete arena;
+}
+
+void* CutPiece(TArena& arena, std::size_t pieceSize) {
+  if (static_cast<std::size_t>(arena.End - arena.Cursor) < pieceSize) {
+    const std::size_t blockSize = arena.NextBlockSize;
+    if (arena.NextBlockSize < kLargestBlock) arena.NextBlockSize *= 2;
+    auto* block = static_cast<TArena::TBlock*>(NewBlock(blockSize));
+    block->Next = arena.Blocks;
+    block->Size = blockSize;
+    arena.Blocks = block;
+    arena.Cursor = reinterpret_cast<char*>(block) + RoundUp(sizeof(TArena::TBlock));
+    arena.End = reinterpret_cast<char*>(block) + blockSize;
+  }
+  void* piece = arena.Cursor;
+  arena.Cursor += pieceSize;
+  ++arena.Cut;
+  return piece;
+}
+
+}  // namespace
+
+void* XMLLiteAllocate(std::size_t size) {
+  static_assert(sizeof(THeader) % kAlign == 0);
+  TArena* arena = tCurrent;
+  THeader* header;
+  if (arena != nullptr && size <= kLargestPiece) {
+    header = static_cast<THeader*>(CutPiece(*arena, sizeof(THeader) + RoundUp(size)));
+  } else {
+    if (size > static_cast<std::size_t>(-1) - sizeof(THeader)) throw std::bad_alloc();
+    header = static_cast<THeader*>(::operator new(sizeof(THeader) + size));
+    arena = nullptr;
+  }
+  header->Arena = arena;
+  header->Size = size;
+  return header + 1;
+}
+
+void XMLLiteFree(void* memory) noexcept {
+  if (memory == nullptr) return;
+  THeader* header = static_cast<THeader*>(memory) - 1;
+  TArena* arena = header->Arena;
+  if (arena == nullptr) {
+    ::operator delete(header);
+    return;
+  }
+  XMLLITE_POISON(header, sizeof(THeader) + RoundUp(header->Size));
+  if (arena->Live.fetch_sub(1, std::memory_order_acq_rel) == 1) ReturnBlocks(arena);
+}
+
+TXMLParseArena::TXMLParseArena() : FArena(new TArena), FPrevious(tCurrent) {
+  FArena->Live.store(kOpenBias, std::memory_order_relaxed);
+  FArena->NextBlockSize = kFirstBlock;
+  tCurrent = FArena;
+}
+
+TXMLParseArena::~TXMLParseArena() {
+  tCurrent = FPrevious;
+  const std::int64_t change = FArena->Cut - kOpenBias;
+  if (FArena->Live.fetch_add(change, std::memory_order_acq_rel) + change == 0) ReturnBlocks(FArena);
+}
+
+}  // namespace halyard
