@@ -21,10 +21,8 @@
 #endif
 #ifdef HALYARD_XMLLITE_ASAN
 #include <sanitizer/asan_interface.h>
-#define XMLLITE_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
 #define XMLLITE_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
 #else
-#define XMLLITE_POISON(address, size) ((void)(address), (void)(size))
 #define XMLLITE_UNPOISON(address, size) ((void)(address), (void)(size))
 #endif
 
@@ -45,13 +43,15 @@ struct TArena {
 
 namespace {
 
-// The header keeps the default new alignment for what follows it.
-struct alignas(__STDCPP_DEFAULT_NEW_ALIGNMENT__) THeader {
+// The model's types need no more than pointer alignment (XMLLiteAlloc.h); the header keeps it.
+struct THeader {
   TArena* Arena;
-  std::size_t Size;
+#ifdef HALYARD_XMLLITE_ASAN
+  std::size_t Size;  // what to poison when the piece is freed
+#endif
 };
 
-constexpr std::size_t kAlign = alignof(THeader);
+constexpr std::size_t kAlign = alignof(void*);
 constexpr std::int64_t kOpenBias = std::int64_t(1) << 62;
 constexpr std::size_t kFirstBlock = std::size_t(64) << 10;
 constexpr std::size_t kLargestBlock = std::size_t(1) << 20;
@@ -142,7 +142,9 @@ void* XMLLiteAllocate(std::size_t size) {
     arena = nullptr;
   }
   header->Arena = arena;
+#ifdef HALYARD_XMLLITE_ASAN
   header->Size = size;
+#endif
   return header + 1;
 }
 
@@ -154,7 +156,9 @@ void XMLLiteFree(void* memory) noexcept {
     ::operator delete(header);
     return;
   }
-  XMLLITE_POISON(header, sizeof(THeader) + RoundUp(header->Size));
+#ifdef HALYARD_XMLLITE_ASAN
+  ASAN_POISON_MEMORY_REGION(header, sizeof(THeader) + RoundUp(header->Size));
+#endif
   if (arena->Live.fetch_sub(1, std::memory_order_acq_rel) == 1) ReturnBlocks(arena);
 }
 

@@ -7,10 +7,12 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 
 namespace halyard {
 
-// Memory for one object or buffer of the model: from the open parse arena, else the heap.
+// Memory for one object or buffer of the model, aligned for pointers (types needing more use the
+// global aligned allocation): from the open parse arena, else the heap.
 void* XMLLiteAllocate(std::size_t size);
 // Frees memory from XMLLiteAllocate, wherever it came from; null is ignored.
 void XMLLiteFree(void* memory) noexcept;
@@ -36,6 +38,8 @@ struct TXMLLiteAllocator {
   TXMLLiteAllocator() = default;
   template <class U>
   TXMLLiteAllocator(const TXMLLiteAllocator<U>&) {}
+  static_assert(alignof(T) <= alignof(void*));
+  static_assert(alignof(T) <= alignof(void*));
   T* allocate(std::size_t count) { return static_cast<T*>(XMLLiteAllocate(count * sizeof(T))); }
   void deallocate(T* memory, std::size_t) noexcept { XMLLiteFree(memory); }
   template <class U>

@@ -29,6 +29,12 @@ class TXMLObj {
   // The model's objects are cut from the parse arena while one is open (XML/XMLLiteAlloc.h).
   static void* operator new(std::size_t size) { return XMLLiteAllocate(size); }
   static void operator delete(void* memory) noexcept { XMLLiteFree(memory); }
+  static void* operator new(std::size_t size, std::align_val_t alignment) {
+    return ::operator new(size, alignment);
+  }
+  static void operator delete(void* memory, std::align_val_t alignment) noexcept {
+    ::operator delete(memory, alignment);
+  }
 
   const std::string& Name() const { return FName; }
   // Lists, documents and the non-element nodes keep their fixed name ("#attributes", "#text"...).
