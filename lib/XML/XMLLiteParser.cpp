@@ -137,7 +137,103 @@ class xmlliteYaccClass : public SSYacc {
 
   TRef<SSYaccStackElement> StackElement() override { return MakeRef<TMyStackElement>(); }
 
+  // The frequent reductions hand on one of their own elements, holding what the reduction made:
+  // the parser pops it without recycling it and pushes it again as the result. The others take
+  // a recycled element.
   TRef<SSYaccStackElement> Reduce(int production, int) override {
+    switch (production) {
+      case prElementWithContent: {
+        TMyStackElement& tag = el(0);
+        CheckNames(tag.Val, el(2).Val);
+        return MakeElement(tag, std::move(el(1).Nodes), true);
+      }
+      case prElementEmptyTag:
+        return MakeElement(el(0), nullptr, false);
+      case prElementNoContent: {
+        TMyStackElement& tag = el(0);
+        CheckNames(tag.Val, el(1).Val);
+        return MakeElement(tag, nullptr, true);
+      }
+      case prStartTag:
+      case prEmptyTag: {
+        TMyStackElement& name = el(1);
+        name.Attributes = std::move(el(2).Attributes);
+        return HandOn(name);
+      }
+      case prEndTag:
+        return HandOn(el(1));
+      case prContentMore: {
+        TMyStackElement& content = el(0);
+        TMyStackElement& item = el(1);
+        if (item.Node) content.Nodes->Add(std::move(item.Node));
+        return HandOn(content);
+      }
+      case prContentOne: {
+        TMyStackElement& item = el(0);
+        auto nodes = std::make_unique<TXMLNodeList>();
+        if (item.Node) nodes->Add(std::move(item.Node));
+        item.Nodes = std::move(nodes);
+        return HandOn(item);
+      }
+      case prContentMarkup: {
+        // Blank text is dropped before it is decoded: bytes up to 32 read the same either way.
+        TMyStackElement& markup = el(0);
+        const std::string_view text = markup.Lexeme()->Text();
+        if (FPreserveWhitespace || !IsBlank(text)) markup.Node = TextFromMarkup(text);
+        return HandOn(markup);
+      }
+      case prContentElement:
+      case prContentComment:
+      case prContentCDATA:
+      case prTagName:
+      case prQualifiedLocal:
+      case prAttributeName:
+      case prAttributesOpt:
+        return HandOn(el(0));
+      case prQualifiedPrefixed: {
+        TMyStackElement& prefix = el(0);
+        prefix.Val += ':';
+        prefix.Val += el(2).Val;
+        return HandOn(prefix);
+      }
+      case prLocalName:
+      case prNamePrefix: {
+        TMyStackElement& name = el(0);
+        name.Val = name.Lexeme()->Text();  // names are ASCII
+        return HandOn(name);
+      }
+      case prAttributeListMore: {
+        TMyStackElement& list = el(0);
+        list.Attributes->Add(std::move(el(1).Attribute));
+        return HandOn(list);
+      }
+      case prAttributeListOne: {
+        TMyStackElement& item = el(0);
+        auto attributes = std::make_unique<TXMLAttributeList>();
+        attributes->Add(std::move(item.Attribute));
+        item.Attributes = std::move(attributes);
+        return HandOn(item);
+      }
+      case prAttribute: {
+        TMyStackElement& name = el(0);
+        name.Attribute = std::make_unique<TXMLAttribute>(name.Val, el(2).Val);
+        name.Attribute->SetDocument(FDoc);
+        return HandOn(name);
+      }
+      case prAttributeValue: {
+        // Without the quotes, which are ASCII, so the decoding is the same.
+        TMyStackElement& value = el(0);
+        const std::string_view quoted = value.Lexeme()->Text();
+        value.Val = Decode(quoted.substr(1, quoted.size() - 2));
+        return HandOn(value);
+      }
+      default:
+        return ReduceOther(production);
+    }
+  }
+
+ private:
+  TRef<SSYaccStackElement> ReduceOther(int production) {
     TRef<SSYaccStackElement> made = RecycledElement();
     auto& result = static_cast<TMyStackElement&>(*made);
     switch (production) {
@@ -147,81 +243,15 @@ class xmlliteYaccClass : public SSYacc {
         FDoc->SetCOMMENTS1(std::move(el(1).Nodes));
         FDoc->SetCOMMENTS2(std::move(el(3).Nodes));
         break;
-      case prElementWithContent:
-        CheckNames(el(0).Val, el(2).Val);
-        result.Node = NewElement(el(0), std::move(el(1).Nodes), true);
-        break;
-      case prElementEmptyTag:
-        result.Node = NewElement(el(0), nullptr, false);
-        break;
-      case prElementNoContent:
-        CheckNames(el(0).Val, el(1).Val);
-        result.Node = NewElement(el(0), nullptr, true);
-        break;
-      case prStartTag:
-      case prEmptyTag:
-        result.Val = std::move(el(1).Val);
-        result.Attributes = std::move(el(2).Attributes);
-        break;
-      case prEndTag:
-        result.Val = std::move(el(1).Val);
-        break;
-      case prContentMore:
-        result.Nodes = std::move(el(0).Nodes);
-        if (el(1).Node) result.Nodes->Add(std::move(el(1).Node));
-        break;
-      case prContentOne:
-        result.Nodes = std::make_unique<TXMLNodeList>();
-        if (el(0).Node) result.Nodes->Add(std::move(el(0).Node));
-        break;
-      case prContentMarkup:
       case prMiscMarkup:
-        // Blank text is dropped before it is decoded: bytes up to 32 read the same either way.
         if (FPreserveWhitespace || !IsBlank(el(0).Lexeme()->Text()))
           result.Node = TextFromMarkup(el(0).Lexeme()->Text());
         break;
-      case prContentElement:
-      case prContentComment:
-      case prContentCDATA:
       case prMiscComment:
         result.Node = std::move(el(0).Node);
         break;
       case prContentPI:  // processing instructions inside elements are dropped
         break;
-      case prTagName:
-      case prQualifiedLocal:
-      case prAttributeName:
-        result.Val = std::move(el(0).Val);
-        break;
-      case prQualifiedPrefixed:
-        result.Val = el(0).Val + ":" + el(2).Val;
-        break;
-      case prLocalName:
-      case prNamePrefix:
-        result.Val = el(0).Lexeme()->Text();  // names are ASCII
-        break;
-      case prAttributesOpt:
-        result.Attributes = std::move(el(0).Attributes);
-        break;
-      case prAttributeListMore:
-        result.Attributes = std::move(el(0).Attributes);
-        result.Attributes->Add(std::move(el(1).Attribute));
-        break;
-      case prAttributeListOne:
-        result.Attributes = std::make_unique<TXMLAttributeList>();
-        result.Attributes->Add(std::move(el(0).Attribute));
-        break;
-      case prAttribute:
-        result.Attribute = std::make_unique<TXMLAttribute>(el(0).Val, el(2).Val);
-        result.Attribute->SetDocument(FDoc);
-        break;
-      case prAttributeValue:
-      {
-        // Without the quotes, which are ASCII, so the decoding is the same.
-        const std::string_view quoted = el(0).Lexeme()->Text();
-        result.Val = Decode(quoted.substr(1, quoted.size() - 2));
-        break;
-      }
       case prPrologFull:
       case prPrologPIs:
         result.Attributes = std::move(el(1).Attributes);
@@ -280,7 +310,6 @@ class xmlliteYaccClass : public SSYacc {
     return made;
   }
 
- private:
   TMyStackElement& el(int index) const {
     return static_cast<TMyStackElement&>(*ElementFromProduction(index));
   }
@@ -301,12 +330,19 @@ class xmlliteYaccClass : public SSYacc {
     if (startName != endName) throw EXMLParseError(Format(kNameMismatch, {startName, endName}));
   }
 
-  std::unique_ptr<TXMLNode> NewElement(TMyStackElement& tag, std::unique_ptr<TXMLNodeList> content,
+  static TRef<SSYaccStackElement> HandOn(TMyStackElement& element) {
+    return TRef<SSYaccStackElement>(&element);
+  }
+
+  // The element of a start or empty tag, handed on holding it.
+  TRef<SSYaccStackElement> MakeElement(TMyStackElement& tag, std::unique_ptr<TXMLNodeList> content,
                                        bool hasCloseNode) {
     auto node = std::make_unique<TXMLNode>(std::move(tag.Val), std::move(tag.Attributes),
                                            std::move(content), hasCloseNode);
     node->SetDocument(FDoc);
-    return node;
+    tag.Val.clear();
+    tag.Node = std::move(node);
+    return HandOn(tag);
   }
 
   // Text between tags that is not all blank (the caller drops that): kept whole with
