@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "XML/XMLLite.h"
+#include "XML/XMLLiteAlloc.h"
 #include "XMLTestSupport.h"
 #include "core/Streams.h"
 #include "parsers/SSException.h"
@@ -228,6 +230,27 @@ TEST_F(XMLLiteParser, ParsedNodesOutliveTheirDocumentAndLaterParses) {
   EXPECT_EQ(kept->Nodes()->GetElement(0)->Name(), "c");
   EXPECT_EQ(kept->GetAttributeByName("note"), "a value longer than the short string buffer");
   std::thread([owned = std::move(kept)]() mutable { owned.reset(); }).join();
+}
+
+// Classes built on the model may need more than pointer alignment, inside a parse or not.
+TEST_F(XMLLiteParser, ModelSubclassesKeepTheirAlignment) {
+  struct alignas(64) TAlignedNode : TXMLNode {
+    TAlignedNode() : TXMLNode("aligned") {}
+    std::uint8_t Wide[64] = {};
+  };
+  std::unique_ptr<TXMLNode> outside = std::make_unique<TAlignedNode>();
+  std::unique_ptr<TXMLNode> inside;
+  std::unique_ptr<TXMLNode> plain;
+  {
+    TXMLParseArena arena;
+    inside = std::make_unique<TAlignedNode>();
+    plain = std::make_unique<TXMLNode>("plain", "text");
+  }
+  for (const TXMLNode* node : {outside.get(), inside.get()}) {
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(node) % 64, 0u);
+    EXPECT_EQ(node->WriteToString(), "<aligned />");
+  }
+  EXPECT_EQ(plain->WriteToString(), "<plain>text</plain>");
 }
 
 TEST_F(XMLLiteParser, NestingIsBoundedByTheParseStack) {
