@@ -7,6 +7,7 @@
 // document read again and again (a message page shown, then the next). Under AddressSanitizer freed pieces are poisoned, so use after free is still reported.
 #include "XML/XMLLiteAlloc.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -28,7 +29,7 @@
 
 namespace halyard {
 
-struct TArena {
+struct TXMLLiteArena {
   struct TBlock {
     TBlock* Next;
     std::size_t Size;
@@ -45,7 +46,7 @@ namespace {
 
 // The model's types need no more than pointer alignment (XMLLiteAlloc.h); the header keeps it.
 struct THeader {
-  TArena* Arena;
+  TXMLLiteArena* Arena;
 #ifdef HALYARD_XMLLITE_ASAN
   std::size_t Size;  // what to poison when the piece is freed
 #endif
@@ -53,7 +54,8 @@ struct THeader {
 
 constexpr std::size_t kAlign = alignof(void*);
 constexpr std::int64_t kOpenBias = std::int64_t(1) << 62;
-constexpr std::size_t kFirstBlock = std::size_t(64) << 10;
+// Blocks double from a size that keeps a small document small.
+constexpr std::size_t kFirstBlock = std::size_t(4) << 10;
 constexpr std::size_t kLargestBlock = std::size_t(1) << 20;
 // Larger pieces (long lists of children) come from the heap: a block would mostly hold waste.
 constexpr std::size_t kLargestPiece = std::size_t(16) << 10;
@@ -61,7 +63,7 @@ constexpr std::size_t kLargestPiece = std::size_t(16) << 10;
 // Largest blocks kept between parses, at most this many (16 MB).
 constexpr int kCachedBlocks = 16;
 
-thread_local TArena* tCurrent = nullptr;
+thread_local TXMLLiteArena* tCurrent = nullptr;
 
 // Free blocks of kLargestBlock bytes. Never destroyed: objects of a static document may be freed
 // after static destructors have run.
@@ -101,9 +103,9 @@ std::size_t RoundUp(std::size_t size) {
   return (size + kAlign - 1) & ~(kAlign - 1);
 }
 
-void ReturnBlocks(TArena* arena) noexcept {
-  for (TArena::TBlock* block = arena->Blocks; block != nullptr;) {
-    TArena::TBlock* next = block->Next;
+void ReturnBlocks(TXMLLiteArena* arena) noexcept {
+  for (TXMLLiteArena::TBlock* block = arena->Blocks; block != nullptr;) {
+    TXMLLiteArena::TBlock* next = block->Next;
     XMLLITE_UNPOISON(block, block->Size);
     FreeBlock(block, block->Size);
     block = next;
@@ -111,15 +113,16 @@ void ReturnBlocks(TArena* arena) noexcept {
   delete arena;
 }
 
-void* CutPiece(TArena& arena, std::size_t pieceSize) {
+void* CutPiece(TXMLLiteArena& arena, std::size_t pieceSize) {
   if (static_cast<std::size_t>(arena.End - arena.Cursor) < pieceSize) {
-    const std::size_t blockSize = arena.NextBlockSize;
+    const std::size_t blockSize =
+        std::max(arena.NextBlockSize, RoundUp(sizeof(TXMLLiteArena::TBlock)) + pieceSize);
     if (arena.NextBlockSize < kLargestBlock) arena.NextBlockSize *= 2;
-    auto* block = static_cast<TArena::TBlock*>(NewBlock(blockSize));
+    auto* block = static_cast<TXMLLiteArena::TBlock*>(NewBlock(blockSize));
     block->Next = arena.Blocks;
     block->Size = blockSize;
     arena.Blocks = block;
-    arena.Cursor = reinterpret_cast<char*>(block) + RoundUp(sizeof(TArena::TBlock));
+    arena.Cursor = reinterpret_cast<char*>(block) + RoundUp(sizeof(TXMLLiteArena::TBlock));
     arena.End = reinterpret_cast<char*>(block) + blockSize;
   }
   void* piece = arena.Cursor;
@@ -132,7 +135,7 @@ void* CutPiece(TArena& arena, std::size_t pieceSize) {
 
 void* XMLLiteAllocate(std::size_t size) {
   static_assert(sizeof(THeader) % kAlign == 0);
-  TArena* arena = tCurrent;
+  TXMLLiteArena* arena = tCurrent;
   THeader* header;
   if (arena != nullptr && size <= kLargestPiece) {
     header = static_cast<THeader*>(CutPiece(*arena, sizeof(THeader) + RoundUp(size)));
@@ -151,7 +154,7 @@ void* XMLLiteAllocate(std::size_t size) {
 void XMLLiteFree(void* memory) noexcept {
   if (memory == nullptr) return;
   THeader* header = static_cast<THeader*>(memory) - 1;
-  TArena* arena = header->Arena;
+  TXMLLiteArena* arena = header->Arena;
   if (arena == nullptr) {
     ::operator delete(header);
     return;
@@ -162,7 +165,7 @@ void XMLLiteFree(void* memory) noexcept {
   if (arena->Live.fetch_sub(1, std::memory_order_acq_rel) == 1) ReturnBlocks(arena);
 }
 
-TXMLParseArena::TXMLParseArena() : FArena(new TArena), FPrevious(tCurrent) {
+TXMLParseArena::TXMLParseArena() : FArena(new TXMLLiteArena), FPrevious(tCurrent) {
   FArena->Live.store(kOpenBias, std::memory_order_relaxed);
   FArena->NextBlockSize = kFirstBlock;
   tCurrent = FArena;

@@ -27,8 +27,8 @@ class TXMLParseArena {
   TXMLParseArena& operator=(const TXMLParseArena&) = delete;
 
  private:
-  struct TArena* FArena;
-  struct TArena* FPrevious;
+  struct TXMLLiteArena* FArena;
+  struct TXMLLiteArena* FPrevious;
 };
 
 // The allocator of the model's list buffers.
@@ -38,7 +38,6 @@ struct TXMLLiteAllocator {
   TXMLLiteAllocator() = default;
   template <class U>
   TXMLLiteAllocator(const TXMLLiteAllocator<U>&) {}
-  static_assert(alignof(T) <= alignof(void*));
   static_assert(alignof(T) <= alignof(void*));
   T* allocate(std::size_t count) { return static_cast<T*>(XMLLiteAllocate(count * sizeof(T))); }
   void deallocate(T* memory, std::size_t) noexcept { XMLLiteFree(memory); }

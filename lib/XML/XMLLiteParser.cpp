@@ -243,11 +243,20 @@ class xmlliteYaccClass : public SSYacc {
         FDoc->SetCOMMENTS1(std::move(el(1).Nodes));
         FDoc->SetCOMMENTS2(std::move(el(3).Nodes));
         break;
-      case prMiscMarkup:
-        if (FPreserveWhitespace || !IsBlank(el(0).Lexeme()->Text()))
-          result.Node = TextFromMarkup(el(0).Lexeme()->Text());
+      case prMiscMarkup: {
+        std::string_view text = el(0).Lexeme()->Text();
+        // The first item before the root follows the line feed the writer puts after the
+        // declaration: with PreserveWhitespace that line feed is layout too, else every save and
+        // load would add one.
+        if (FPreserveWhitespace && !FElementMade && !FMiscMade && !text.empty() && text[0] == '\n')
+          text.remove_prefix(1);
+        FMiscMade = true;
+        if (!text.empty() && (FPreserveWhitespace || !IsBlank(text)))
+          result.Node = TextFromMarkup(text);
         break;
+      }
       case prMiscComment:
+        FMiscMade = true;
         result.Node = std::move(el(0).Node);
         break;
       case prContentPI:  // processing instructions inside elements are dropped
@@ -342,6 +351,7 @@ class xmlliteYaccClass : public SSYacc {
     node->SetDocument(FDoc);
     tag.Val.clear();
     tag.Node = std::move(node);
+    FElementMade = true;
     return HandOn(tag);
   }
 
@@ -361,6 +371,8 @@ class xmlliteYaccClass : public SSYacc {
 
   TXMLDoc* FDoc = nullptr;
   bool FPreserveWhitespace = false;
+  bool FElementMade = false;  // the misc items after it follow the root
+  bool FMiscMade = false;     // a misc item before the root was read
   int FErrLine = 0;
   int FErrOffset = 0;
   std::string FToken;

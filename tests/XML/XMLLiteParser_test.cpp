@@ -133,6 +133,30 @@ TEST_F(XMLLiteParser, WhitespaceCommentsAndCDATAUnderPreserveWhitespace) {
   }
 }
 
+// The writer puts a line feed after the declaration; read back with PreserveWhitespace it is
+// layout, so text before the root does not gain a line feed with every save and load.
+TEST_F(XMLLiteParser, PreservedWhitespaceBeforeTheRootSurvivesWritingAndReading) {
+  struct Case {
+    std::string Text;
+    std::string Written;
+  };
+  const std::string decl = "<?xml version=\"1.0\"?>\n";
+  const Case cases[] = {
+      {"<?a?>text<r/>", decl + "text<r />"},
+      {"<?a?>\ntext<r/>", decl + "text<r />"},
+      {"<?a?>\n\n<r/>", decl + "\n<r />"},
+      {"<?a?>\n \n<r/>", decl + " \n<r />"},
+      {"<?a?>\n\n<r/>\n\n", decl + "\n<r />\n\n"},
+      {"<r/>\ntext", decl + "<r />\ntext"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    const std::string written = Parse(c.Text, true)->WriteToString();
+    EXPECT_EQ(written, c.Written);
+    EXPECT_EQ(Parse(written, true)->WriteToString(), written);
+  }
+}
+
 TEST_F(XMLLiteParser, WhatParsingSetsOnTheDocument) {
   auto doc = Parse(
       "\xEF\xBB\xBF<?xml version='1.0'?><!--before--><r xmlns='u' "
