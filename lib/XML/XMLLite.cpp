@@ -1222,6 +1222,17 @@ void TXMLDoc::SetRoot(std::unique_ptr<TXMLNode> root) {
   FRoot = std::move(root);
 }
 
+namespace {
+
+bool TextFollowsLeadingComment(const TXMLNodeList& items) {
+  if (items.Count() == 0 || items.Items(0)->Kind() != TXMLNodeKind::Comment) return false;
+  for (int index = 1; index < items.Count(); ++index)
+    if (items.Items(index)->Kind() == TXMLNodeKind::Text) return true;
+  return false;
+}
+
+}  // namespace
+
 void TXMLDoc::Encode(TXMLWriter& writer) const {
   writer.SetIndentSize(FIndentSize);
   writer.AddString("<?xml");
@@ -1230,7 +1241,12 @@ void TXMLDoc::Encode(TXMLWriter& writer) const {
     FAttributes->Encode(writer);
   else
     writer.AddString(kDefaultDeclaration);
-  writer.AddString("?>\n");
+  // A line break before a tag ends the reader's text state and a comment does not bring it back,
+  // so text after a leading comment reads back only without the line break.
+  writer.AddString(FAdditionalHeader.empty() && FDOCTYPE.empty() && FCOMMENTS1 &&
+                           TextFollowsLeadingComment(*FCOMMENTS1)
+                       ? "?>"
+                       : "?>\n");
   if (!FAdditionalHeader.empty()) {
     writer.AddString("<?");
     writer.AddString(FAdditionalHeader);

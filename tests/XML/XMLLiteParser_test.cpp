@@ -133,27 +133,34 @@ TEST_F(XMLLiteParser, WhitespaceCommentsAndCDATAUnderPreserveWhitespace) {
   }
 }
 
-// The writer puts a line feed after the declaration; read back with PreserveWhitespace it is
-// layout, so text before the root does not gain a line feed with every save and load.
-TEST_F(XMLLiteParser, PreservedWhitespaceBeforeTheRootSurvivesWritingAndReading) {
+// Text around the root reads back as written: with PreserveWhitespace the line feed the writer
+// puts after the declaration is layout (else text before the root would gain one with every save
+// and load), and text after a leading comment is written without that line feed, after which the
+// reader could not take it as text.
+TEST_F(XMLLiteParser, TextAroundTheRootSurvivesWritingAndReading) {
   struct Case {
     std::string Text;
+    bool PreserveWhitespace;
     std::string Written;
   };
-  const std::string decl = "<?xml version=\"1.0\"?>\n";
+  const std::string decl = "<?xml version=\"1.0\"?>";
   const Case cases[] = {
-      {"<?a?>text<r/>", decl + "text<r />"},
-      {"<?a?>\ntext<r/>", decl + "text<r />"},
-      {"<?a?>\n\n<r/>", decl + "\n<r />"},
-      {"<?a?>\n \n<r/>", decl + " \n<r />"},
-      {"<?a?>\n\n<r/>\n\n", decl + "\n<r />\n\n"},
-      {"<r/>\ntext", decl + "<r />\ntext"},
+      {"<?a?>text<r/>", true, decl + "\ntext<r />"},
+      {"<?a?>\ntext<r/>", true, decl + "\ntext<r />"},
+      {"<?a?>\n\n<r/>", true, decl + "\n\n<r />"},
+      {"<?a?>\n \n<r/>", true, decl + "\n \n<r />"},
+      {"<?a?>\n\n<r/>\n\n", true, decl + "\n\n<r />\n\n"},
+      {"<r/>\ntext", true, decl + "\n<r />\ntext"},
+      {"<?a?> <!--c-->x<r/>", false, decl + "<!--c-->x<r />"},
+      {"<?a?><!--c-->\n\n<r/>", true, decl + "<!--c-->\n\n<r />"},
+      {"<?a?><!--c--><r/>", false, decl + "\n<!--c--><r />"},
+      {"<?a?>t<!--c-->u<r/>", false, decl + "\nt<!--c-->u<r />"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
-    const std::string written = Parse(c.Text, true)->WriteToString();
+    const std::string written = Parse(c.Text, c.PreserveWhitespace)->WriteToString();
     EXPECT_EQ(written, c.Written);
-    EXPECT_EQ(Parse(written, true)->WriteToString(), written);
+    EXPECT_EQ(Parse(written, c.PreserveWhitespace)->WriteToString(), written);
   }
 }
 
