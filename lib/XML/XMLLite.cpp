@@ -1224,9 +1224,8 @@ void TXMLDoc::SetRoot(std::unique_ptr<TXMLNode> root) {
 
 namespace {
 
-bool TextFollowsLeadingComment(const TXMLNodeList& items) {
-  if (items.Count() == 0 || items.Items(0)->Kind() != TXMLNodeKind::Comment) return false;
-  for (int index = 1; index < items.Count(); ++index)
+bool HoldsText(const TXMLNodeList& items) {
+  for (int index = 0; index < items.Count(); ++index)
     if (items.Items(index)->Kind() == TXMLNodeKind::Text) return true;
   return false;
 }
@@ -1241,22 +1240,28 @@ void TXMLDoc::Encode(TXMLWriter& writer) const {
     FAttributes->Encode(writer);
   else
     writer.AddString(kDefaultDeclaration);
-  // A line break before a tag ends the reader's text state and a comment does not bring it back,
-  // so text after a leading comment reads back only without the line break.
-  writer.AddString(FAdditionalHeader.empty() && FDOCTYPE.empty() && FCOMMENTS1 &&
-                           TextFollowsLeadingComment(*FCOMMENTS1)
-                       ? "?>"
-                       : "?>\n");
+  // A line break before a tag ends the reader's text state, and neither a DOCTYPE nor a comment
+  // brings it back: with text before the root only a break directly before that text stays.
+  const bool textBeforeRoot = FCOMMENTS1 && HoldsText(*FCOMMENTS1);
+  const bool textFirst =
+      textBeforeRoot && FCOMMENTS1->Items(0)->Kind() == TXMLNodeKind::Text;
+  auto endPart = [&](bool last) {
+    if (!textBeforeRoot || (last && textFirst)) writer.AddChar('\n');
+  };
+  writer.AddString("?>");
+  endPart(FAdditionalHeader.empty() && FDOCTYPE.empty());
   if (!FAdditionalHeader.empty()) {
     writer.AddString("<?");
     writer.AddString(FAdditionalHeader);
-    writer.AddString("?>\n");
+    writer.AddString("?>");
+    endPart(FDOCTYPE.empty());
   }
   if (!FDOCTYPE.empty()) {
     // Parsed DOCTYPE text keeps its leading blank; a second one would grow at every round trip.
     writer.AddString(IsBlankByte(FDOCTYPE.front()) ? "<!DOCTYPE" : "<!DOCTYPE ");
     writer.AddString(FDOCTYPE);
-    writer.AddString(">\n");
+    writer.AddChar('>');
+    endPart(true);
   }
   if (FCOMMENTS1) FCOMMENTS1->Encode(writer);
   if (FRoot)

@@ -135,8 +135,8 @@ TEST_F(XMLLiteParser, WhitespaceCommentsAndCDATAUnderPreserveWhitespace) {
 
 // Text around the root reads back as written: with PreserveWhitespace the line feed the writer
 // puts after the declaration is layout (else text before the root would gain one with every save
-// and load), and text after a leading comment is written without that line feed, after which the
-// reader could not take it as text.
+// and load), and before text that follows a DOCTYPE or a comment no line feed is written, after
+// which the reader could not take it as text.
 TEST_F(XMLLiteParser, TextAroundTheRootSurvivesWritingAndReading) {
   struct Case {
     std::string Text;
@@ -155,6 +155,10 @@ TEST_F(XMLLiteParser, TextAroundTheRootSurvivesWritingAndReading) {
       {"<?a?><!--c-->\n\n<r/>", true, decl + "<!--c-->\n\n<r />"},
       {"<?a?><!--c--><r/>", false, decl + "\n<!--c--><r />"},
       {"<?a?>t<!--c-->u<r/>", false, decl + "\nt<!--c-->u<r />"},
+      {"<?a?><!DOCTYPE d>t<r/>", false, decl + "<!DOCTYPE d>\nt<r />"},
+      {"<?a?><!DOCTYPE d><!--c-->t<r/>", false, decl + "<!DOCTYPE d><!--c-->t<r />"},
+      {"<?a?><!DOCTYPE d>\n\n<r/>", true, decl + "<!DOCTYPE d>\n\n<r />"},
+      {"<?a?><!DOCTYPE d><!--c--><r/>", false, decl + "\n<!DOCTYPE d>\n<!--c--><r />"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
