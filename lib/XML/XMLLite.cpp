@@ -1222,6 +1222,16 @@ void TXMLDoc::SetRoot(std::unique_ptr<TXMLNode> root) {
   FRoot = std::move(root);
 }
 
+namespace {
+
+bool HoldsText(const TXMLNodeList& items) {
+  for (int index = 0; index < items.Count(); ++index)
+    if (items.Items(index)->Kind() == TXMLNodeKind::Text) return true;
+  return false;
+}
+
+}  // namespace
+
 void TXMLDoc::Encode(TXMLWriter& writer) const {
   writer.SetIndentSize(FIndentSize);
   writer.AddString("<?xml");
@@ -1230,17 +1240,28 @@ void TXMLDoc::Encode(TXMLWriter& writer) const {
     FAttributes->Encode(writer);
   else
     writer.AddString(kDefaultDeclaration);
-  writer.AddString("?>\n");
+  // A line break before a tag ends the reader's text state, and neither a DOCTYPE nor a comment
+  // brings it back: with text before the root only a break directly before that text stays.
+  const bool textBeforeRoot = FCOMMENTS1 && HoldsText(*FCOMMENTS1);
+  const bool textFirst =
+      textBeforeRoot && FCOMMENTS1->Items(0)->Kind() == TXMLNodeKind::Text;
+  auto endPart = [&](bool last) {
+    if (!textBeforeRoot || (last && textFirst)) writer.AddChar('\n');
+  };
+  writer.AddString("?>");
+  endPart(FAdditionalHeader.empty() && FDOCTYPE.empty());
   if (!FAdditionalHeader.empty()) {
     writer.AddString("<?");
     writer.AddString(FAdditionalHeader);
-    writer.AddString("?>\n");
+    writer.AddString("?>");
+    endPart(FDOCTYPE.empty());
   }
   if (!FDOCTYPE.empty()) {
     // Parsed DOCTYPE text keeps its leading blank; a second one would grow at every round trip.
     writer.AddString(IsBlankByte(FDOCTYPE.front()) ? "<!DOCTYPE" : "<!DOCTYPE ");
     writer.AddString(FDOCTYPE);
-    writer.AddString(">\n");
+    writer.AddChar('>');
+    endPart(true);
   }
   if (FCOMMENTS1) FCOMMENTS1->Encode(writer);
   if (FRoot)

@@ -3,11 +3,14 @@
 // and comment lists as they were.
 #include "XML/XMLLiteParser.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "XML/XMLLite.h"
+#include "core/Encoding.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
+#include "core/Utf8.h"
 #include "parsers/SSException.h"
 #include "parsers/SSLex.h"
 #include "parsers/SSLexConsumer.h"
@@ -134,7 +137,103 @@ class xmlliteYaccClass : public SSYacc {
 
   TRef<SSYaccStackElement> StackElement() override { return MakeRef<TMyStackElement>(); }
 
+  // The frequent reductions hand on one of their own elements, holding what the reduction made:
+  // the parser pops it without recycling it and pushes it again as the result. The others take
+  // a recycled element.
   TRef<SSYaccStackElement> Reduce(int production, int) override {
+    switch (production) {
+      case prElementWithContent: {
+        TMyStackElement& tag = el(0);
+        CheckNames(tag.Val, el(2).Val);
+        return MakeElement(tag, std::move(el(1).Nodes), true);
+      }
+      case prElementEmptyTag:
+        return MakeElement(el(0), nullptr, false);
+      case prElementNoContent: {
+        TMyStackElement& tag = el(0);
+        CheckNames(tag.Val, el(1).Val);
+        return MakeElement(tag, nullptr, true);
+      }
+      case prStartTag:
+      case prEmptyTag: {
+        TMyStackElement& name = el(1);
+        name.Attributes = std::move(el(2).Attributes);
+        return HandOn(name);
+      }
+      case prEndTag:
+        return HandOn(el(1));
+      case prContentMore: {
+        TMyStackElement& content = el(0);
+        TMyStackElement& item = el(1);
+        if (item.Node) content.Nodes->Add(std::move(item.Node));
+        return HandOn(content);
+      }
+      case prContentOne: {
+        TMyStackElement& item = el(0);
+        auto nodes = std::make_unique<TXMLNodeList>();
+        if (item.Node) nodes->Add(std::move(item.Node));
+        item.Nodes = std::move(nodes);
+        return HandOn(item);
+      }
+      case prContentMarkup: {
+        // Blank text is dropped before it is decoded: bytes up to 32 read the same either way.
+        TMyStackElement& markup = el(0);
+        const std::string_view text = markup.Lexeme()->Text();
+        if (FPreserveWhitespace || !IsBlank(text)) markup.Node = TextFromMarkup(text);
+        return HandOn(markup);
+      }
+      case prContentElement:
+      case prContentComment:
+      case prContentCDATA:
+      case prTagName:
+      case prQualifiedLocal:
+      case prAttributeName:
+      case prAttributesOpt:
+        return HandOn(el(0));
+      case prQualifiedPrefixed: {
+        TMyStackElement& prefix = el(0);
+        prefix.Val += ':';
+        prefix.Val += el(2).Val;
+        return HandOn(prefix);
+      }
+      case prLocalName:
+      case prNamePrefix: {
+        TMyStackElement& name = el(0);
+        name.Val = name.Lexeme()->Text();  // names are ASCII
+        return HandOn(name);
+      }
+      case prAttributeListMore: {
+        TMyStackElement& list = el(0);
+        list.Attributes->Add(std::move(el(1).Attribute));
+        return HandOn(list);
+      }
+      case prAttributeListOne: {
+        TMyStackElement& item = el(0);
+        auto attributes = std::make_unique<TXMLAttributeList>();
+        attributes->Add(std::move(item.Attribute));
+        item.Attributes = std::move(attributes);
+        return HandOn(item);
+      }
+      case prAttribute: {
+        TMyStackElement& name = el(0);
+        name.Attribute = std::make_unique<TXMLAttribute>(name.Val, el(2).Val);
+        name.Attribute->SetDocument(FDoc);
+        return HandOn(name);
+      }
+      case prAttributeValue: {
+        // Without the quotes, which are ASCII, so the decoding is the same.
+        TMyStackElement& value = el(0);
+        const std::string_view quoted = value.Lexeme()->Text();
+        value.Val = Decode(quoted.substr(1, quoted.size() - 2));
+        return HandOn(value);
+      }
+      default:
+        return ReduceOther(production);
+    }
+  }
+
+ private:
+  TRef<SSYaccStackElement> ReduceOther(int production) {
     TRef<SSYaccStackElement> made = RecycledElement();
     auto& result = static_cast<TMyStackElement&>(*made);
     switch (production) {
@@ -144,79 +243,23 @@ class xmlliteYaccClass : public SSYacc {
         FDoc->SetCOMMENTS1(std::move(el(1).Nodes));
         FDoc->SetCOMMENTS2(std::move(el(3).Nodes));
         break;
-      case prElementWithContent:
-        CheckNames(el(0).Val, el(2).Val);
-        result.Node = NewElement(el(0), std::move(el(1).Nodes), true);
+      case prMiscMarkup: {
+        std::string_view text = el(0).Lexeme()->Text();
+        // The first item before the root follows the line feed the writer puts after the
+        // declaration: with PreserveWhitespace that line feed is layout too, else every save and
+        // load would add one.
+        if (FPreserveWhitespace && !FElementMade && !FMiscMade && !text.empty() && text[0] == '\n')
+          text.remove_prefix(1);
+        FMiscMade = true;
+        if (!text.empty() && (FPreserveWhitespace || !IsBlank(text)))
+          result.Node = TextFromMarkup(text);
         break;
-      case prElementEmptyTag:
-        result.Node = NewElement(el(0), nullptr, false);
-        break;
-      case prElementNoContent:
-        CheckNames(el(0).Val, el(1).Val);
-        result.Node = NewElement(el(0), nullptr, true);
-        break;
-      case prStartTag:
-      case prEmptyTag:
-        result.Val = std::move(el(1).Val);
-        result.Attributes = std::move(el(2).Attributes);
-        break;
-      case prEndTag:
-        result.Val = std::move(el(1).Val);
-        break;
-      case prContentMore:
-        result.Nodes = std::move(el(0).Nodes);
-        if (el(1).Node) result.Nodes->Add(std::move(el(1).Node));
-        break;
-      case prContentOne:
-        result.Nodes = std::make_unique<TXMLNodeList>();
-        if (el(0).Node) result.Nodes->Add(std::move(el(0).Node));
-        break;
-      case prContentMarkup:
-      case prMiscMarkup:
-        // Blank text is dropped before it is decoded: bytes up to 32 read the same either way.
-        if (FPreserveWhitespace || !IsBlank(el(0).Lexeme()->Text()))
-          result.Node = TextFromMarkup(LexemeText(0));
-        break;
-      case prContentElement:
-      case prContentComment:
-      case prContentCDATA:
+      }
       case prMiscComment:
+        FMiscMade = true;
         result.Node = std::move(el(0).Node);
         break;
       case prContentPI:  // processing instructions inside elements are dropped
-        break;
-      case prTagName:
-      case prQualifiedLocal:
-      case prAttributeName:
-        result.Val = std::move(el(0).Val);
-        break;
-      case prQualifiedPrefixed:
-        result.Val = el(0).Val + ":" + el(2).Val;
-        break;
-      case prLocalName:
-      case prNamePrefix:
-        result.Val = el(0).Lexeme()->Text();  // names are ASCII
-        break;
-      case prAttributesOpt:
-        result.Attributes = std::move(el(0).Attributes);
-        break;
-      case prAttributeListMore:
-        result.Attributes = std::move(el(0).Attributes);
-        result.Attributes->Add(std::move(el(1).Attribute));
-        break;
-      case prAttributeListOne:
-        result.Attributes = std::make_unique<TXMLAttributeList>();
-        result.Attributes->Add(std::move(el(0).Attribute));
-        break;
-      case prAttribute:
-        result.Attribute = std::make_unique<TXMLAttribute>(el(0).Val, el(2).Val);
-        result.Attribute->SetDocument(FDoc);
-        break;
-      case prAttributeValue:
-        // Without the quotes, which are ASCII, so the decoding is the same.
-        result.Val = LexemeText(0);
-        result.Val.pop_back();
-        result.Val.erase(0, 1);
         break;
       case prPrologFull:
       case prPrologPIs:
@@ -276,12 +319,15 @@ class xmlliteYaccClass : public SSYacc {
     return made;
   }
 
- private:
   TMyStackElement& el(int index) const {
     return static_cast<TMyStackElement&>(*ElementFromProduction(index));
   }
   // A token's text as UTF-8 (bytes that are not UTF-8 read as Windows-1252).
   std::string LexemeText(int index) const { return el(index).Lexeme()->GetValue(); }
+  // The same for part of a token cut at ASCII characters, which read the same either way.
+  static std::string Decode(std::string_view bytes) {
+    return Utf8IsValid(bytes) ? std::string(bytes) : DecodeText(bytes, teWindows1252);
+  }
 
   static bool IsBlank(std::string_view text) {
     for (const char ch : text)
@@ -293,19 +339,28 @@ class xmlliteYaccClass : public SSYacc {
     if (startName != endName) throw EXMLParseError(Format(kNameMismatch, {startName, endName}));
   }
 
-  std::unique_ptr<TXMLNode> NewElement(TMyStackElement& tag, std::unique_ptr<TXMLNodeList> content,
+  static TRef<SSYaccStackElement> HandOn(TMyStackElement& element) {
+    return TRef<SSYaccStackElement>(&element);
+  }
+
+  // The element of a start or empty tag, handed on holding it.
+  TRef<SSYaccStackElement> MakeElement(TMyStackElement& tag, std::unique_ptr<TXMLNodeList> content,
                                        bool hasCloseNode) {
     auto node = std::make_unique<TXMLNode>(std::move(tag.Val), std::move(tag.Attributes),
                                            std::move(content), hasCloseNode);
     node->SetDocument(FDoc);
-    return node;
+    tag.Val.clear();
+    tag.Node = std::move(node);
+    FElementMade = true;
+    return HandOn(tag);
   }
 
   // Text between tags that is not all blank (the caller drops that): kept whole with
   // PreserveWhitespace, otherwise without its leading TAB, LF, CR and blanks (trailing ones stay).
-  std::unique_ptr<TXMLNode> TextFromMarkup(std::string text) const {
-    if (!FPreserveWhitespace) text.erase(0, text.find_first_not_of("\t\n\r "));
-    return std::make_unique<TXMLTextNode>(std::move(text));
+  std::unique_ptr<TXMLNode> TextFromMarkup(std::string_view bytes) const {
+    if (!FPreserveWhitespace)
+      bytes.remove_prefix(std::min(bytes.find_first_not_of("\t\n\r "), bytes.size()));
+    return std::make_unique<TXMLTextNode>(Decode(bytes));
   }
 
   void EventError(const SSLexLexeme& lexeme) {
@@ -316,6 +371,8 @@ class xmlliteYaccClass : public SSYacc {
 
   TXMLDoc* FDoc = nullptr;
   bool FPreserveWhitespace = false;
+  bool FElementMade = false;  // the misc items after it follow the root
+  bool FMiscMade = false;     // a misc item before the root was read
   int FErrLine = 0;
   int FErrOffset = 0;
   std::string FToken;
@@ -323,6 +380,8 @@ class xmlliteYaccClass : public SSYacc {
 
 void TXMLDoc::DoParse(SSLexConsumer& consumer) {
   const TXMLLiteTables& tables = XMLLiteTables();
+  // Everything the reductions make is cut from one block set (see XML/XMLLiteAlloc.h).
+  TXMLParseArena arena;
   SSLex lex(&consumer, *tables.LexTable);
   xmlliteYaccClass yacc(*tables.ParseTable);
   yacc.SetLex(&lex);

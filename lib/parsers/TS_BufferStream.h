@@ -10,11 +10,9 @@
 
 #include "core/Exception.h"
 #include "core/Streams.h"
+#include "parsers/ParsersExceptions.h"
 
 namespace halyard {
-
-// A byte given back where nothing of the current buffer has been read.
-HALYARD_EXCEPTION_CLASS(EPutBackOverFlow, EStreamError);
 
 enum TS_BufferState { bsUnknown, bsRead, bsWrite };
 

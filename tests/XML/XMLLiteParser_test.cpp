@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "XML/XMLLite.h"
+#include "XML/XMLLiteAlloc.h"
 #include "XMLTestSupport.h"
 #include "core/Streams.h"
 #include "parsers/SSException.h"
@@ -129,6 +133,41 @@ TEST_F(XMLLiteParser, WhitespaceCommentsAndCDATAUnderPreserveWhitespace) {
   }
 }
 
+// Text around the root reads back as written: with PreserveWhitespace the line feed the writer
+// puts after the declaration is layout (else text before the root would gain one with every save
+// and load), and before text that follows a DOCTYPE or a comment no line feed is written, after
+// which the reader could not take it as text.
+TEST_F(XMLLiteParser, TextAroundTheRootSurvivesWritingAndReading) {
+  struct Case {
+    std::string Text;
+    bool PreserveWhitespace;
+    std::string Written;
+  };
+  const std::string decl = "<?xml version=\"1.0\"?>";
+  const Case cases[] = {
+      {"<?a?>text<r/>", true, decl + "\ntext<r />"},
+      {"<?a?>\ntext<r/>", true, decl + "\ntext<r />"},
+      {"<?a?>\n\n<r/>", true, decl + "\n\n<r />"},
+      {"<?a?>\n \n<r/>", true, decl + "\n \n<r />"},
+      {"<?a?>\n\n<r/>\n\n", true, decl + "\n\n<r />\n\n"},
+      {"<r/>\ntext", true, decl + "\n<r />\ntext"},
+      {"<?a?> <!--c-->x<r/>", false, decl + "<!--c-->x<r />"},
+      {"<?a?><!--c-->\n\n<r/>", true, decl + "<!--c-->\n\n<r />"},
+      {"<?a?><!--c--><r/>", false, decl + "\n<!--c--><r />"},
+      {"<?a?>t<!--c-->u<r/>", false, decl + "\nt<!--c-->u<r />"},
+      {"<?a?><!DOCTYPE d>t<r/>", false, decl + "<!DOCTYPE d>\nt<r />"},
+      {"<?a?><!DOCTYPE d><!--c-->t<r/>", false, decl + "<!DOCTYPE d><!--c-->t<r />"},
+      {"<?a?><!DOCTYPE d>\n\n<r/>", true, decl + "<!DOCTYPE d>\n\n<r />"},
+      {"<?a?><!DOCTYPE d><!--c--><r/>", false, decl + "\n<!DOCTYPE d>\n<!--c--><r />"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    const std::string written = Parse(c.Text, c.PreserveWhitespace)->WriteToString();
+    EXPECT_EQ(written, c.Written);
+    EXPECT_EQ(Parse(written, c.PreserveWhitespace)->WriteToString(), written);
+  }
+}
+
 TEST_F(XMLLiteParser, WhatParsingSetsOnTheDocument) {
   auto doc = Parse(
       "\xEF\xBB\xBF<?xml version='1.0'?><!--before--><r xmlns='u' "
@@ -191,6 +230,62 @@ TEST_F(XMLLiteParser, ReadsFilesAndStreams) {
   const std::string absent = folder.File("absent.xml");
   ExpectRaises<SSException>([&] { missing.LoadFromFile(absent); },
                             "SSLex0101e: Error opening file, " + absent);
+}
+
+// Parsed objects share their memory with the rest of their parse; it must stay theirs while any
+// of them lives, whatever happens to the document and to later parses on any thread.
+TEST_F(XMLLiteParser, ParsedNodesOutliveTheirDocumentAndLaterParses) {
+  const std::string text =
+      "<r><keep id='k1' note='a value longer than the short string buffer'>text long enough "
+      "to live on the heap<c/>tail</keep><drop/></r>";
+  const std::string written =
+      "<keep id=\"k1\" note=\"a value longer than the short string buffer\">text long enough to "
+      "live on the heap<c />tail</keep>";
+  auto doc = Parse(text);
+  std::unique_ptr<TXMLNode> kept = doc->Root()->ExtractNode(0);
+  doc->ReadFromString("<other/>");  // the old root is freed while the new parse runs
+  doc.reset();
+
+  // Later parses, small and large, on this thread and another, reuse freed memory.
+  std::string large = "<big>";
+  while (large.size() < (std::size_t(256) << 10))
+    large += "<row a='1' b='two'>some text in the row</row>";
+  large += "</big>";
+  for (int round = 0; round < 2; ++round) {
+    Parse(text);
+    Parse(large);
+    std::thread([&] { Parse(large); }).join();
+  }
+  EXPECT_EQ(kept->WriteToString(), written);
+
+  // Grown past what was parsed, read, and freed on another thread.
+  for (int index = 0; index < 20; ++index) kept->NodeNew("n" + std::to_string(index));
+  kept->AttributeAdd("extra", 1);
+  EXPECT_EQ(kept->Nodes()->ElementCount(), 21);
+  EXPECT_EQ(kept->Nodes()->GetElement(0)->Name(), "c");
+  EXPECT_EQ(kept->GetAttributeByName("note"), "a value longer than the short string buffer");
+  std::thread([owned = std::move(kept)]() mutable { owned.reset(); }).join();
+}
+
+// Classes built on the model may need more than pointer alignment, inside a parse or not.
+TEST_F(XMLLiteParser, ModelSubclassesKeepTheirAlignment) {
+  struct alignas(64) TAlignedNode : TXMLNode {
+    TAlignedNode() : TXMLNode("aligned") {}
+    std::uint8_t Wide[64] = {};
+  };
+  std::unique_ptr<TXMLNode> outside = std::make_unique<TAlignedNode>();
+  std::unique_ptr<TXMLNode> inside;
+  std::unique_ptr<TXMLNode> plain;
+  {
+    TXMLParseArena arena;
+    inside = std::make_unique<TAlignedNode>();
+    plain = std::make_unique<TXMLNode>("plain", "text");
+  }
+  for (const TXMLNode* node : {outside.get(), inside.get()}) {
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(node) % 64, 0u);
+    EXPECT_EQ(node->WriteToString(), "<aligned />");
+  }
+  EXPECT_EQ(plain->WriteToString(), "<plain>text</plain>");
 }
 
 TEST_F(XMLLiteParser, NestingIsBoundedByTheParseStack) {

@@ -7,6 +7,7 @@
 
 #include "core/Streams.h"
 #include "core/ebException.h"
+#include "parsers/ParsersExceptions.h"
 #include "parsers/TS_TextStream.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"

@@ -1,0 +1,180 @@
+// Each piece of memory starts with a header naming the block set it was cut from (null for the
+// heap). A block set counts the pieces still alive: it starts with a large bias while its scope
+// is open, each free takes one off, and closing the scope takes off the bias less the pieces cut;
+// whichever brings the count to zero returns the blocks. Pieces freed while the set lives are not
+// reused. A few of the largest blocks are kept for the next parse rather than returned: fresh
+// memory from the system costs a page fault per page, as much as the parse itself for a large
+// document read again and again (a message page shown, then the next). Under AddressSanitizer freed pieces are poisoned, so use after free is still reported.
+#include "XML/XMLLiteAlloc.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define HALYARD_XMLLITE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HALYARD_XMLLITE_ASAN 1
+#endif
+#endif
+#ifdef HALYARD_XMLLITE_ASAN
+#include <sanitizer/asan_interface.h>
+#define XMLLITE_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#define XMLLITE_UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
+
+namespace halyard {
+
+struct TXMLLiteArena {
+  struct TBlock {
+    TBlock* Next;
+    std::size_t Size;
+  };
+  std::atomic<std::int64_t> Live{0};
+  std::int64_t Cut = 0;
+  char* Cursor = nullptr;
+  char* End = nullptr;
+  std::size_t NextBlockSize = 0;
+  TBlock* Blocks = nullptr;
+};
+
+namespace {
+
+// The model's types need no more than pointer alignment (XMLLiteAlloc.h); the header keeps it.
+struct THeader {
+  TXMLLiteArena* Arena;
+#ifdef HALYARD_XMLLITE_ASAN
+  std::size_t Size;  // what to poison when the piece is freed
+#endif
+};
+
+constexpr std::size_t kAlign = alignof(void*);
+constexpr std::int64_t kOpenBias = std::int64_t(1) << 62;
+// Blocks double from a size that keeps a small document small.
+constexpr std::size_t kFirstBlock = std::size_t(4) << 10;
+constexpr std::size_t kLargestBlock = std::size_t(1) << 20;
+// Larger pieces (long lists of children) come from the heap: a block would mostly hold waste.
+constexpr std::size_t kLargestPiece = std::size_t(16) << 10;
+
+// Largest blocks kept between parses, at most this many (16 MB).
+constexpr int kCachedBlocks = 16;
+
+thread_local TXMLLiteArena* tCurrent = nullptr;
+
+// Free blocks of kLargestBlock bytes. Never destroyed: objects of a static document may be freed
+// after static destructors have run.
+struct TBlockCache {
+  std::mutex Lock;
+  int Count = 0;
+  void* Blocks[kCachedBlocks];
+};
+
+TBlockCache& BlockCache() {
+  static TBlockCache* const cache = new TBlockCache;
+  return *cache;
+}
+
+void* NewBlock(std::size_t size) {
+  if (size == kLargestBlock) {
+    TBlockCache& cache = BlockCache();
+    std::lock_guard<std::mutex> guard(cache.Lock);
+    if (cache.Count > 0) return cache.Blocks[--cache.Count];
+  }
+  return ::operator new(size);
+}
+
+void FreeBlock(void* block, std::size_t size) noexcept {
+  if (size == kLargestBlock) {
+    TBlockCache& cache = BlockCache();
+    std::lock_guard<std::mutex> guard(cache.Lock);
+    if (cache.Count < kCachedBlocks) {
+      cache.Blocks[cache.Count++] = block;
+      return;
+    }
+  }
+  ::operator delete(block);
+}
+
+std::size_t RoundUp(std::size_t size) {
+  return (size + kAlign - 1) & ~(kAlign - 1);
+}
+
+void ReturnBlocks(TXMLLiteArena* arena) noexcept {
+  for (TXMLLiteArena::TBlock* block = arena->Blocks; block != nullptr;) {
+    TXMLLiteArena::TBlock* next = block->Next;
+    XMLLITE_UNPOISON(block, block->Size);
+    FreeBlock(block, block->Size);
+    block = next;
+  }
+  delete arena;
+}
+
+void* CutPiece(TXMLLiteArena& arena, std::size_t pieceSize) {
+  if (static_cast<std::size_t>(arena.End - arena.Cursor) < pieceSize) {
+    const std::size_t blockSize =
+        std::max(arena.NextBlockSize, RoundUp(sizeof(TXMLLiteArena::TBlock)) + pieceSize);
+    if (arena.NextBlockSize < kLargestBlock) arena.NextBlockSize *= 2;
+    auto* block = static_cast<TXMLLiteArena::TBlock*>(NewBlock(blockSize));
+    block->Next = arena.Blocks;
+    block->Size = blockSize;
+    arena.Blocks = block;
+    arena.Cursor = reinterpret_cast<char*>(block) + RoundUp(sizeof(TXMLLiteArena::TBlock));
+    arena.End = reinterpret_cast<char*>(block) + blockSize;
+  }
+  void* piece = arena.Cursor;
+  arena.Cursor += pieceSize;
+  ++arena.Cut;
+  return piece;
+}
+
+}  // namespace
+
+void* XMLLiteAllocate(std::size_t size) {
+  static_assert(sizeof(THeader) % kAlign == 0);
+  TXMLLiteArena* arena = tCurrent;
+  THeader* header;
+  if (arena != nullptr && size <= kLargestPiece) {
+    header = static_cast<THeader*>(CutPiece(*arena, sizeof(THeader) + RoundUp(size)));
+  } else {
+    if (size > static_cast<std::size_t>(-1) - sizeof(THeader)) throw std::bad_alloc();
+    header = static_cast<THeader*>(::operator new(sizeof(THeader) + size));
+    arena = nullptr;
+  }
+  header->Arena = arena;
+#ifdef HALYARD_XMLLITE_ASAN
+  header->Size = size;
+#endif
+  return header + 1;
+}
+
+void XMLLiteFree(void* memory) noexcept {
+  if (memory == nullptr) return;
+  THeader* header = static_cast<THeader*>(memory) - 1;
+  TXMLLiteArena* arena = header->Arena;
+  if (arena == nullptr) {
+    ::operator delete(header);
+    return;
+  }
+#ifdef HALYARD_XMLLITE_ASAN
+  ASAN_POISON_MEMORY_REGION(header, sizeof(THeader) + RoundUp(header->Size));
+#endif
+  if (arena->Live.fetch_sub(1, std::memory_order_acq_rel) == 1) ReturnBlocks(arena);
+}
+
+TXMLParseArena::TXMLParseArena() : FArena(new TXMLLiteArena), FPrevious(tCurrent) {
+  FArena->Live.store(kOpenBias, std::memory_order_relaxed);
+  FArena->NextBlockSize = kFirstBlock;
+  tCurrent = FArena;
+}
+
+TXMLParseArena::~TXMLParseArena() {
+  tCurrent = FPrevious;
+  const std::int64_t change = FArena->Cut - kOpenBias;
+  if (FArena->Live.fetch_add(change, std::memory_order_acq_rel) + change == 0) ReturnBlocks(FArena);
+}
+
+}  // namespace halyard
