@@ -209,10 +209,19 @@ class Owner:
         self.props = []
         if self.kind == "segment" and not self.interface.startswith("I"):
             row.fail("a segment interface is named I + the segment ID")
-        for column in ("field", "component", "subcomponent", "repeat", "type", "childclass",
+        for column in ("field", "component", "subcomponent", "repeat", "childclass",
                        "assert", "secret", "names"):
             if row[column]:
                 row.fail(f"column '{column}' belongs to the field rows, not the class row")
+        # A data type may serve further interfaces beside its own (a location that is also the
+        # designator of its facility): 'type' lists them, comma-separated.
+        self.extra = []
+        for name in (n.strip() for n in row["type"].split(",") if n.strip()):
+            if self.kind != "datatype":
+                row.fail("only a data type lists further interfaces in 'type'")
+            if name == self.interface or name in self.extra:
+                row.fail(f"interface '{name}' listed twice")
+            self.extra.append(need_ident(row, "type", name))
         # HL7Assign of a segment: 'copy' names the segment's copy routine (declared in the
         # class's hand-written header) and 'copyform' the text for a source of another kind,
         # with ",nil-raises" when an absent source is not let through.
@@ -440,7 +449,8 @@ def gen_class_header(ctx, owner):
     what = "segment" if owner.kind == "segment" else "data-type"
     h.append(f"// The generated members of the {what} class {owner.cls}; the class itself derives "
              "from it.\n")
-    h.append(f"class {gen} : public {base}, public virtual {owner.interface} {{\n public:\n")
+    bases = "".join(f", public virtual {name}" for name in [owner.interface] + owner.extra)
+    h.append(f"class {gen} : public {base}{bases} {{\n public:\n")
     if owner.kind == "segment":
         h.append(f"  explicit {gen}(const TRef<IHL7Message>& message);\n")
     else:
@@ -465,6 +475,8 @@ def gen_class_header(ctx, owner):
     if owner.start:
         h.append("\n  std::int32_t Startposition() const { return FStartposition; }\n")
         h.append("  void SetStartposition(std::int32_t value);\n")
+        h.append("  std::int32_t StartPosition() const { return FStartposition; }\n")
+        h.append("  void SetStartPosition(std::int32_t value) { SetStartposition(value); }\n")
     h.append("\n protected:\n")
     if owner.start:
         h.append("  std::int32_t FStartposition = 0;\n")
