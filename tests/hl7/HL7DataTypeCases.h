@@ -31,7 +31,9 @@ struct TDataTypeFixture {
   std::unique_ptr<T> Make(std::int32_t field, std::int32_t start = 0) {
     auto object = std::make_unique<T>(Segment.get());
     object->SetFieldNumber(field);
-    if (start != 0) object->SetStartposition(start);
+    if constexpr (requires { object->SetStartposition(start); }) {
+      if (start != 0) object->SetStartposition(start);
+    }
     return object;
   }
 
