@@ -194,6 +194,30 @@ class Generate(unittest.TestCase):
                 self.assertIn(f"{path}:2: ", str(caught.exception))
                 self.assertIn(message, str(caught.exception))
 
+    def test_a_data_type_serves_the_further_interfaces_its_class_row_lists(self):
+        path = self.table(HEADER + row(owner="QL", interface="IHL7PL", pattern="datatype",
+                                       type="IHL7HD") +
+                          row(owner="QL", interface="IHL7PL", property="NameSpaceID",
+                              pattern="component", component="4", subcomponent="1"), "ql.tsv")
+        header = self.read(self.generate([path]), "THL7QLGen.h")
+        self.assertIn("class THL7QLGen : public THL7MessageBase, public virtual IHL7PL, "
+                      "public virtual IHL7HD {", header)
+        cases = [(row(owner="QL", interface="IHL7PL", pattern="datatype", type="IHL7PL"),
+                  "interface 'IHL7PL' listed twice"),
+                 (row(owner="QL", interface="IHL7PL", pattern="datatype", type="IHL7HD,IHL7HD"),
+                  "interface 'IHL7HD' listed twice"),
+                 (row(owner="QL", interface="IHL7PL", pattern="datatype", type="IHL7 HD"),
+                  "column 'type' must be a C++ name"),
+                 (row(owner="ZQ1", interface="IZQ1", pattern="segment", type="IHL7HD"),
+                  "only a data type lists further interfaces")]
+        for text, message in cases:
+            with self.subTest(message=message):
+                bad = self.table(HEADER + text)
+                with self.assertRaises(TableError) as caught:
+                    self.generate([bad])
+                self.assertIn(f"{bad}:2: ", str(caught.exception))
+                self.assertIn(message, str(caught.exception))
+
     def test_a_bad_table_stops_the_run_with_file_and_line(self):
         path = self.table(HEADER + SEGMENT + row(owner="ZQ1", interface="IZQ1", property="A",
                                                  pattern="plain", field="1"))
