@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "HL7DataTypeCases.h"
-#include "hl7/HL7CodedElements.h"
+#include "hl7/THL7CEGen.h"
+#include "hl7/THL7CE_EGen.h"
+#include "hl7/THL7CWEGen.h"
 #include "hl7/HL7Contrns.h"
 #include "hl7/HL7TypesAssign.h"
 

@@ -209,8 +209,8 @@ class Owner:
         self.props = []
         if self.kind == "segment" and not self.interface.startswith("I"):
             row.fail("a segment interface is named I + the segment ID")
-        for column in ("field", "component", "subcomponent", "repeat", "childclass",
-                       "assert", "secret", "names"):
+        for column in ("field", "component", "subcomponent", "repeat", "assert", "secret",
+                       "names"):
             if row[column]:
                 row.fail(f"column '{column}' belongs to the field rows, not the class row")
         # A data type may serve further interfaces beside its own (a location that is also the
@@ -222,6 +222,14 @@ class Owner:
             if name == self.interface or name in self.extra:
                 row.fail(f"interface '{name}' listed twice")
             self.extra.append(need_ident(row, "type", name))
+        # A data type that is a kind of another table's data type: 'childclass' names that class,
+        # whose members (and start position) it inherits. Resolved once every table is read.
+        self.base = None
+        self.inherits_start = False
+        if row["childclass"]:
+            if self.kind != "datatype":
+                row.fail("only a data type derives from another data-type class")
+            self.base = need_ident(row, "childclass")
         # HL7Assign of a segment: 'copy' names the segment's copy routine (declared in the
         # class's hand-written header) and 'copyform' the text for a source of another kind,
         # with ",nil-raises" when an absent source is not let through.
@@ -347,6 +355,15 @@ def read_tables(paths):
             current.props.append(Prop(row, current))
     classes = {o.cls: o for o in owners}
     for owner in owners:
+        if owner.base:
+            parent = classes.get(owner.base)
+            if parent is None or parent.kind != "datatype" or parent is owner:
+                owner.row.fail(f"no data-type class '{owner.base}' in the tables to derive from")
+            if parent.base:
+                owner.row.fail(f"'{owner.base}' derives from another class itself")
+            owner.inherits_start = parent.start
+            owner.start = owner.start or parent.start
+    for owner in owners:
         owner.check()
         for prop in owner.props:
             if prop.child and prop.child not in classes and prop.child not in BUILT_IN:
@@ -434,13 +451,13 @@ def gen_interface(ctx, owner):
 def gen_class_header(ctx, owner):
     table = os.path.basename(owner.table)
     gen = owner.cls + "Gen"
-    base = "THL7MessageSegment" if owner.kind == "segment" else "THL7MessageBase"
+    base = "THL7MessageSegment" if owner.kind == "segment" else (owner.base or "THL7MessageBase")
     interface_include = (ctx.inc(f"{owner.interface}Gen.h") if owner.kind == "segment"
                          else '#include "hl7/HL7DataTypesGen.h"\n')
     h = [BANNER.format(table=table),
          "#pragma once\n\n#include <cstdint>\n#include <memory>\n#include <string>\n\n",
          '#include "hl7/HL7ListAdapters.h"\n#include "hl7/HL7MessageObjects.h"\n', interface_include,
-         "\nnamespace halyard {\n\n"]
+         ctx.class_header(owner.base) if owner.base else "", "\nnamespace halyard {\n\n"]
     children = sorted({p.child for p in owner.props if p.child})
     for child in children:
         h.append(f"class {child};\n")
@@ -472,13 +489,13 @@ def gen_class_header(ctx, owner):
                  "                 THL7Version hl7Version) override;\n")
     h.append("  // Every text property as \"Owner.Property=value\" lines; secret ones read "
              f"{MASK}.\n  std::string DebugText();\n")
-    if owner.start:
+    if owner.start and not owner.inherits_start:
         h.append("\n  std::int32_t Startposition() const { return FStartposition; }\n")
         h.append("  void SetStartposition(std::int32_t value);\n")
         h.append("  std::int32_t StartPosition() const { return FStartposition; }\n")
         h.append("  void SetStartPosition(std::int32_t value) { SetStartposition(value); }\n")
     h.append("\n protected:\n")
-    if owner.start:
+    if owner.start and not owner.inherits_start:
         h.append("  std::int32_t FStartposition = 0;\n")
     for prop in owner.props:
         if prop.child:
@@ -521,7 +538,7 @@ def gen_class_body(ctx, owner):
         out.append(f"{gen}::{gen}(const TRef<IHL7Message>& message) : THL7MessageSegment(message) {{\n")
         root = "this"
     else:
-        out.append(f"{gen}::{gen}(THL7MessageBase* segment) : THL7MessageBase(segment) {{\n")
+        out.append(f"{gen}::{gen}(THL7MessageBase* segment) : {owner.base or 'THL7MessageBase'}(segment) {{\n")
         root = "segment"
     for prop in owner.props:
         if not prop.child:
@@ -534,7 +551,7 @@ def gen_class_body(ctx, owner):
         out.append(f"  AddChild(F{prop.name}.get());\n")
     out.append("}\n\n")
     out.append(f"{gen}::~{gen}() = default;\n\n")
-    if owner.start:
+    if owner.start and not owner.inherits_start:
         out.append(f"void {gen}::SetStartposition(std::int32_t value) {{\n  FStartposition = value;\n")
         out.append("}\n\n")
     for prop in owner.props:

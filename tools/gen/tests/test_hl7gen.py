@@ -218,6 +218,33 @@ class Generate(unittest.TestCase):
                 self.assertIn(f"{bad}:2: ", str(caught.exception))
                 self.assertIn(message, str(caught.exception))
 
+    def test_a_data_type_derives_from_another_and_inherits_its_start_position(self):
+        base = row(owner="QE", interface="IHL7CE", pattern="datatype", start="yes")
+        base += row(owner="QE", interface="IHL7CE", property="Identifier", pattern="component",
+                    component="1")
+        kind = row(owner="QE_E", interface="IHL7CE_E", pattern="datatype", childclass="THL7QE")
+        kind += row(owner="QE_E", interface="IHL7CE_E", property="Magnitude", pattern="component",
+                    component="20")
+        out = self.generate([self.table(HEADER + base + kind, "qe.tsv")])
+        header = self.read(out, "THL7QE_EGen.h")
+        self.assertIn("class THL7QE_EGen : public THL7QE, public virtual IHL7CE_E {", header)
+        self.assertNotIn("FStartposition", header)
+        code = self.read(out, "QeGen.cpp")
+        self.assertIn("THL7QE_EGen::THL7QE_EGen(THL7MessageBase* segment) : THL7QE(segment) {", code)
+        self.assertIn("return GetValueAt(FStartposition, 20, 0);", code)
+        cases = [(row(owner="QK", interface="IHL7CE", pattern="datatype", childclass="THL7QX"),
+                  "no data-type class 'THL7QX' in the tables to derive from"),
+                 (row(owner="ZQ1", interface="IZQ1", pattern="segment", childclass="THL7QE"),
+                  "only a data type derives from another data-type class"),
+                 (row(owner="QK", interface="IHL7CE", pattern="datatype", childclass="THL7QE_E"),
+                  "'THL7QE_E' derives from another class itself")]
+        for text, message in cases:
+            with self.subTest(message=message):
+                bad = self.table(HEADER + base + kind + text)
+                with self.assertRaises(TableError) as caught:
+                    self.generate([bad])
+                self.assertIn(message, str(caught.exception))
+
     def test_a_bad_table_stops_the_run_with_file_and_line(self):
         path = self.table(HEADER + SEGMENT + row(owner="ZQ1", interface="IZQ1", property="A",
                                                  pattern="plain", field="1"))
