@@ -99,17 +99,11 @@ TEST(HL7AddressesTest, WritingTheStreetAddressExCopiesItsThreeParts) {
 }
 
 TEST(HL7AddressesTest, ALocationIsTheDesignatorOfItsFacility) {
-  TDataTypeFixture f("|Ward^12^B^HOSP&1.2.3&ISO^A^N^Main^2^Desc");
+  TDataTypeFixture f("|Ward^12^B^NS&UID&ISO^A^N^Main^2^Desc");
   auto pl = f.Make<THL7PL>(2);
-  TRef<IHL7HD> facility = pl->GetFacility();
-  EXPECT_EQ(facility.get(), Supports<IHL7HD>(TRef<IHL7PL>(pl.get())).get());
-  EXPECT_EQ(facility->GetUniversalID(), "1.2.3");
-  facility->SetNameSpaceID("CLINIC");
-  EXPECT_EQ(f.Read(2, 4, 1), "CLINIC");
-  auto hd = MakeRef<TDefaultHD>();
-  hd->SetNameSpaceID("OTHER");
-  pl->SetFacility(TRef<IHL7HD>(hd));
-  EXPECT_EQ(f.Fields(), "|Ward^12^B^OTHER^A^N^Main^2^Desc");
+  ExpectOwnDesignator(
+      f, *pl, [&] { return pl->GetFacility(); },
+      [&](const TRef<IHL7HD>& value) { pl->SetFacility(value); }, "|Ward^12^B^Y^A^N^Main^2^Desc");
 }
 
 TEST(HL7AddressesTest, OrganisationDesignatorsAndTypeCode) {

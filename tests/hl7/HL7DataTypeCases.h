@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "HL7TestSegments.h"
+#include "collections/HDValue.h"
 #include "hl7/HL7Decoder.h"
 #include "hl7/HL7MessageObjects.h"
 
@@ -110,6 +111,28 @@ inline void WalkDataTypeCases(const std::vector<TDataTypeCase>& cases) {
       EXPECT_EQ(reget(), "v&1");
     }
   }
+}
+
+// A type that is itself the designator held in component 4 of field 2 of `f` (a CK's assigning
+// authority, a PL's facility): `get` hands out the object through IHL7HD and `set` copies a
+// designator into component 4. The field must hold "NS&UID&ISO" in component 4, which ends up
+// as "Y" in `after`.
+inline void ExpectOwnDesignator(TDataTypeFixture& f, THL7MessageBase& object,
+                                const std::function<TRef<IHL7HD>()>& get,
+                                const std::function<void(const TRef<IHL7HD>&)>& set,
+                                const std::string& after) {
+  TRef<IHL7HD> designator = get();
+  EXPECT_EQ(dynamic_cast<IHL7HD*>(&object), designator.get());
+  EXPECT_EQ(designator->GetUniversalID(), "UID");
+  designator->SetNameSpaceID("X");
+  EXPECT_EQ(f.Read(2, 4, 1), "X");
+  auto hd = MakeRef<TDefaultHD>();
+  hd->SetNameSpaceID("Y");
+  set(TRef<IHL7HD>(hd));
+  EXPECT_EQ(f.Fields(), after);
+  // Copying the designator onto itself changes nothing.
+  set(designator);
+  EXPECT_EQ(f.Fields(), after);
 }
 
 }  // namespace halyard

@@ -116,17 +116,9 @@ TEST(HL7IdentifiersTest, ACXKeepsWhatItIsGivenUnchecked) {
 TEST(HL7IdentifiersTest, ACheckDigitIdentifierIsItsOwnDesignator) {
   TDataTypeFixture f("|ID^7^M10^NS&UID&ISO");
   auto ck = f.Make<THL7CK>(2);
-  TRef<IHL7HD> authority = ck->GetAssigningAuthority();
-  EXPECT_EQ(authority.get(), Supports<IHL7HD>(TRef<IHL7CK>(ck.get())).get());
-  EXPECT_EQ(authority->GetUniversalID(), "UID");
-  authority->SetNameSpaceID("X");
-  EXPECT_EQ(f.Read(2, 4, 1), "X");
-  auto hd = MakeRef<TDefaultHD>();
-  hd->SetNameSpaceID("Y");
-  ck->SetAssigningAuthority(TRef<IHL7HD>(hd));
-  EXPECT_EQ(f.Fields(), "|ID^7^M10^Y");
-  ck->SetAssigningAuthority(authority);
-  EXPECT_EQ(f.Fields(), "|ID^7^M10^Y");
+  ExpectOwnDesignator(
+      f, *ck, [&] { return ck->GetAssigningAuthority(); },
+      [&](const TRef<IHL7HD>& value) { ck->SetAssigningAuthority(value); }, "|ID^7^M10^Y");
 }
 
 TEST(HL7IdentifiersTest, VersionIdentifierKeepsFurtherSubComponentsAndHoldsTwoCodes) {
