@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "collections/HDValue.h"
+#include "core/DateUtils.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
@@ -60,6 +61,21 @@ THL7_Message::TSegment& THL7_Message::Segment(std::int32_t index) {
 
 void THL7_Message::Changed(THL7ChangeType changeType) {
   if (FOnNewMessages) FOnNewMessages(*this, changeType);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Master list
+
+std::int32_t THL7MasterList::Count() const {
+  return FMessage->GetSegmentCount();
+}
+
+std::string THL7MasterList::Name(std::int32_t index) const {
+  return FMessage->GetSegmentName(index);
+}
+
+THL7List* THL7MasterList::Object(std::int32_t index) const {
+  return FMessage->InternalSegmentList(index);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -328,6 +344,54 @@ std::string THL7_Message::GetHL7FieldText() {
   return value;
 }
 
+TVariant THL7_Message::GetFieldValue() {
+  return TVariant::OfString(GetHL7FieldText());
+}
+
+void THL7_Message::SetFieldValue(const TVariant& value) {
+  std::string text;
+  switch (value.VType) {
+    case varEmpty:
+      break;
+    case varOleStr:
+    case varStrArg:
+    case varString:
+    case varUString:
+      text = value.Text;
+      break;
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64:
+      text = IntToStr(value.Int);
+      break;
+    case varUInt64:
+      text = std::to_string(static_cast<std::uint64_t>(value.Int));
+      break;
+    case varBoolean:
+      text = BoolToStr(value.Int != 0, true);
+      break;
+    case varSingle:
+    case varDouble:
+      text = FloatToStr(value.Float);
+      break;
+    case varCurrency:
+      text = CurrToStr(value.Float);
+      break;
+    case varDate:
+      text = DateTimeToStr(value.Float);
+      break;
+    default:
+      ExceptionFactory().RaiseException(this, ExceptionClass<EHL7ParameterError>(),
+                                        "A variant of kind %d has no text for a field value",
+                                        {static_cast<int>(value.VType)});
+  }
+  SetHL7FieldText(text);
+}
+
 void THL7_Message::SetHL7FieldText(const std::string& value) {
   using TLevel = THL7List::TLevel;
   if (FHL7SegmentIndex == -1) return;
@@ -578,6 +642,30 @@ void THL7_Message::clear() {
   ++FUpdateNumber;
 }
 
+void THL7_Message::SetHL7Segments(const THL7MasterList& segments) {
+  const THL7_Message& source = segments.Message();
+  // Built aside first: the source may be this message.
+  std::string buffer;
+  std::vector<TSegment> copied;
+  copied.reserve(source.FSegments.size());
+  for (const TSegment& segment : source.FSegments) {
+    TSegment& copy = copied.emplace_back(segment.Name);
+    copy.ReadFieldCount = segment.ReadFieldCount;
+    if (segment.Tree) {
+      copy.Tree = segment.Tree->Clone();
+    } else if (segment.HasText) {
+      copy.HasText = true;
+      copy.Separators = segment.Separators;
+      copy.Begin = buffer.size();
+      copy.Length = segment.Length;
+      buffer.append(source.FBuffer, segment.Begin, segment.Length);
+    }
+  }
+  clear();
+  FBuffer = std::move(buffer);
+  FSegments = std::move(copied);
+}
+
 THL7List* THL7_Message::InternalSegmentList(std::int32_t index) {
   TSegment& segment = Segment(index);
   if (!segment.Tree && !segment.HasText) return nullptr;
@@ -635,9 +723,15 @@ std::string THL7_Message::GetHL7MessageString() {
 std::string THL7_Message::GetHL7MessageStringEncoded(THL7Encoding encoding) {
   std::string result;
   result.reserve(FBuffer.size() + FSegments.size() * 2 + 16);
+  std::size_t capacity = result.capacity();
+  FBufferExpansions = 0;
   for (std::size_t i = 0; i < FSegments.size(); ++i) {
     AppendSegment(result, FSegments[i], static_cast<std::int32_t>(i), encoding);
     result += '\r';
+    if (result.capacity() != capacity) {
+      ++FBufferExpansions;
+      capacity = result.capacity();
+    }
   }
   return result;
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Variant.h"
 #include "core/ebInterface.h"
 #include "hl7/HL7DecoderIntf.h"
 #include "hl7/HL7List.h"
@@ -58,6 +59,11 @@ class THL7_Message : public TebInterfacedObject,
   // ---- Values at the cursor
   std::string GetHL7FieldText() override;
   void SetHL7FieldText(const std::string& value) override;
+  // HL7FieldText as a variant: read as a string; written from the variant's text (numbers in
+  // decimal, booleans "True"/"False", empty as ""). A kind without a text (null, interfaces,
+  // arrays) raises EHL7ParameterError and changes nothing.
+  TVariant GetFieldValue();
+  void SetFieldValue(const TVariant& value);
   std::int32_t GetHL7RepeatCount() override;
   std::int32_t GetHL7ComponentCount() override;
   std::int32_t GetHL7SubComponentCount() override;
@@ -123,6 +129,11 @@ class THL7_Message : public TebInterfacedObject,
                   std::int32_t repeatNo2) override;
   void clear() override;
   THL7List* InternalSegmentList(std::int32_t index) override;
+  THL7MasterList InternalmasterList() override { return THL7MasterList(*this); }
+  THL7MasterList GetHL7Segments() { return THL7MasterList(*this); }
+  // Clears the message and copies every segment of `segments` (of this or another message):
+  // names, received text as it is and field lists as deep copies; raises UpdateNumber once.
+  void SetHL7Segments(const THL7MasterList& segments);
 
   // ---- ER7 text
   std::string GetHL7SegmentString(std::int32_t index) override;
@@ -133,6 +144,9 @@ class THL7_Message : public TebInterfacedObject,
   void SetHL7MessageString(std::string value) override;
   // The whole message with values protected for `encoding` (see the assembly notes).
   std::string GetHL7MessageStringEncoded(THL7Encoding encoding);
+  // How many times the text buffer had to grow while the whole message was last assembled (a
+  // diagnostic).
+  std::int32_t BufferExpansions() const { return FBufferExpansions; }
   std::int32_t AddNewSegmentFromString(const std::string& segmentName,
                                        const std::string& segmentString) override;
   std::int32_t AddNewSegmentFromString(const std::string& segmentString) override;
@@ -217,6 +231,7 @@ class THL7_Message : public TebInterfacedObject,
   std::int32_t FUpdateNumber = 0;
   THL7Encoding FOriginalEncoding = teUTF8;
   bool FPreamble = false;
+  std::int32_t FBufferExpansions = 0;
   // The received text; segments refer into it by offset.
   std::string FBuffer;
   std::vector<TSegment> FSegments;
