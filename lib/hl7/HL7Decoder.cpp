@@ -3,6 +3,7 @@
 #include "hl7/HL7Decoder.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "collections/HDValue.h"
@@ -40,12 +41,56 @@ bool NthPart(std::string_view text, char delimiter, std::int32_t n, std::string_
   return true;
 }
 
-[[noreturn]] void RaiseListIndex(std::int32_t index) {
-  throw EListError(Format("List index out of bounds (%d)", {index}));
+// TSegment::kFieldSplit when a field holds a repetition, component or sub-component separator,
+// TSegment::kFieldEscaped when it holds the escape character.
+std::uint8_t ClassifyField(std::string_view field, const THL7Separators& seps) {
+  constexpr std::uint8_t kSplit = 1, kEscaped = 2;
+  const char repetition = seps.Repetition, component = seps.Component,
+             subComponent = seps.SubComponent, escape = seps.Escape;
+  std::uint8_t flags = 0;
+  if (field.size() <= 64) {
+    for (char ch : field) {
+      if (ch == repetition || ch == component || ch == subComponent)
+        flags |= kSplit;
+      else if (ch == escape)
+        flags |= kEscaped;
+    }
+    return flags;
+  }
+  if (Contains(field, repetition) || Contains(field, component) || Contains(field, subComponent))
+    flags |= kSplit;
+  if (Contains(field, escape)) flags |= kEscaped;
+  return flags;
 }
 
-void CheckNotNegative(std::int32_t value, const char* text) {
-  HALYARD_ASSERT(value >= 0, text);
+// The value at a position of a received field that holds separators; empty when the position
+// lies beyond its parts.
+std::string_view SplitValue(std::string_view field, const THL7Separators& seps,
+                            std::int32_t repeatNo, std::int32_t componentNo,
+                            std::int32_t subComponentNo) {
+  std::string_view repeat = field;
+  if (Contains(field, seps.Repetition)) {
+    if (!NthPart(field, seps.Repetition, repeatNo, repeat)) return {};
+  } else if (repeatNo != 1) {
+    return {};
+  }
+  std::string_view component = repeat;
+  if (Contains(repeat, seps.Component) || Contains(repeat, seps.SubComponent)) {
+    if (!NthPart(repeat, seps.Component, componentNo, component)) return {};
+  } else if (componentNo != 1) {
+    return {};
+  }
+  std::string_view subComponent = component;
+  if (Contains(component, seps.SubComponent)) {
+    if (!NthPart(component, seps.SubComponent, subComponentNo, subComponent)) return {};
+  } else if (subComponentNo != 1) {
+    return {};
+  }
+  return subComponent;
+}
+
+[[noreturn]] void RaiseListIndex(std::int32_t index) {
+  throw EListError(Format("List index out of bounds (%d)", {index}));
 }
 
 }  // namespace
@@ -81,24 +126,9 @@ THL7List* THL7MasterList::Object(std::int32_t index) const {
 // ---------------------------------------------------------------------------------------------
 // Cursor
 
-void THL7_Message::SetHL7Field(std::int32_t value) {
-  CheckNotNegative(value, "Negative value supplied to THL7_Message.SetHL7Field");
-  FHL7Field = value;
-}
-
-void THL7_Message::SetHL7RepeatNo(std::int32_t value) {
-  CheckNotNegative(value, "Negative value supplied to THL7_Message.SetHL7RepeatNo");
-  FHL7RepeatNo = value;
-}
-
-void THL7_Message::SetHL7Component(std::int32_t value) {
-  CheckNotNegative(value, "Negative value supplied to THL7_Message.SetHL7Component");
-  FHL7Component = value;
-}
-
-void THL7_Message::SetHL7SubComponent(std::int32_t value) {
-  CheckNotNegative(value, "Negative value supplied to THL7_Message.SetHL7SubComponent");
-  FHL7SubComponent = value;
+void THL7_Message::NegativeCursorValue(const char* text) {
+  HALYARD_ASSERT(false, text);
+  std::abort();
 }
 
 void THL7_Message::ClearFieldPosition() {
@@ -168,16 +198,24 @@ char THL7_Message::GetNextDelimiter(char currentDelimiter) const {
   return '\0';
 }
 
+bool THL7_Message::NeedsDecoding(std::string_view input) {
+  // Most values hold no escape at all and are shorter than a line: they read as they stand.
+  if (Contains(input, FSeparators.Escape)) return true;
+  return FWordwrapFT && input.size() >= static_cast<std::size_t>(FTConverter().LineLength());
+}
+
 std::string THL7_Message::RemoveEscapeChars(std::string_view input) {
+  if (!NeedsDecoding(input)) return std::string(input);
   TFTConverter& converter = FTConverter();
-  // Most values hold no escape at all: they come back unchanged without a location being made.
-  if (!Contains(input, converter.EscChar()) &&
-      (!FWordwrapFT || input.size() < static_cast<std::size_t>(converter.LineLength())))
-    return std::string(input);
-  std::string location =
-      Format(kErrorLocationFormat,
-             {FHL7SegmentIndex + 1, FHL7Field, FHL7RepeatNo, FHL7Component, FHL7SubComponent});
-  return converter.decodeFT(input, FWordwrapFT, location);
+  try {
+    return converter.decodeFT(input, FWordwrapFT);
+  } catch (const EFTException&) {
+    // The location is made only for a failure: the same decode again raises with the cursor.
+    std::string location =
+        Format(kErrorLocationFormat,
+               {FHL7SegmentIndex + 1, FHL7Field, FHL7RepeatNo, FHL7Component, FHL7SubComponent});
+    return converter.decodeFT(input, FWordwrapFT, location);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -201,6 +239,14 @@ void THL7_Message::EnsureFieldIndex(const TSegment& segment) const {
     }
   }
   starts.push_back(line.size() + 1);
+  static_assert(TSegment::kFieldSplit == 1 && TSegment::kFieldEscaped == 2);
+  auto& flags = segment.FieldFlags;
+  flags.resize(starts.size() - 1);
+  for (std::size_t field = 0; field < flags.size(); ++field) {
+    std::string_view text = line.substr(starts[field], starts[field + 1] - 1 - starts[field]);
+    flags[field] = segment.Header && field == 0 ? TSegment::kFieldEscaped
+                                                : ClassifyField(text, segment.Separators);
+  }
 }
 
 std::int32_t THL7_Message::FieldCount(const TSegment& segment) const {
@@ -239,6 +285,8 @@ THL7List& THL7_Message::SegmentTree(TSegment& segment) {
     segment.HasText = false;
     segment.FieldStarts.clear();
     segment.FieldStarts.shrink_to_fit();
+    segment.FieldFlags.clear();
+    segment.FieldFlags.shrink_to_fit();
   }
   return *segment.Tree;
 }
@@ -261,56 +309,42 @@ const THL7List::TEntry* THL7_Message::FieldEntry(TSegment& segment, std::int32_t
 // ---------------------------------------------------------------------------------------------
 // Reading and writing values
 
-std::string_view THL7_Message::ReadValue(std::int32_t segmentIndex, std::int32_t fieldNo,
+// Inline: its one caller is the read of every value.
+inline std::string_view THL7_Message::ReadValue(std::int32_t segmentIndex, std::int32_t fieldNo,
                                          std::int32_t& repeatNo, std::int32_t& componentNo,
-                                         std::int32_t& subComponentNo) {
+                                         std::int32_t& subComponentNo, bool& mayHoldEscapes) {
+  mayHoldEscapes = true;
   if (fieldNo == 0) return {};
   TSegment& segment = Segment(segmentIndex);
   if (!segment.Tree && !segment.HasText) return {};
   if (repeatNo == 0) repeatNo = 1;
   if (componentNo == 0) componentNo = 1;
   if (subComponentNo == 0) subComponentNo = 1;
+  if (segment.Tree) return ReadTreeValue(segment, fieldNo, repeatNo, componentNo, subComponentNo);
 
-  if (!segment.Tree) {
-    EnsureFieldIndex(segment);
-    std::int32_t textFields = static_cast<std::int32_t>(segment.FieldStarts.size()) - 1;
-    if (fieldNo > textFields) {
-      // A read past the end only widens the field count; the segment stays unchanged.
-      segment.ReadFieldCount = std::max(segment.ReadFieldCount, fieldNo);
-      return {};
-    }
-    std::string_view field = FieldView(segment, fieldNo);
-    const THL7Separators& seps = segment.Separators;
-    bool plain = segment.Header && fieldNo == 1;
-    if (!plain) {
-      // Most fields hold no separator at all: one pass tells, and the field is the value.
-      bool split = false;
-      for (char ch : field)
-        split |= ch == seps.Repetition || ch == seps.Component || ch == seps.SubComponent;
-      plain = !split;
-    }
-    std::string_view repeat, component, subComponent;
-    if (!plain && Contains(field, seps.Repetition)) {
-      if (!NthPart(field, seps.Repetition, repeatNo, repeat)) return {};
-    } else {
-      if (repeatNo != 1) return {};
-      repeat = field;
-    }
-    if (!plain && (Contains(repeat, seps.Component) || Contains(repeat, seps.SubComponent))) {
-      if (!NthPart(repeat, seps.Component, componentNo, component)) return {};
-    } else {
-      if (componentNo != 1) return {};
-      component = repeat;
-    }
-    if (!plain && Contains(component, seps.SubComponent)) {
-      if (!NthPart(component, seps.SubComponent, subComponentNo, subComponent)) return {};
-    } else {
-      if (subComponentNo != 1) return {};
-      subComponent = component;
-    }
-    return subComponent;
+  EnsureFieldIndex(segment);
+  std::int32_t textFields = static_cast<std::int32_t>(segment.FieldFlags.size());
+  if (fieldNo > textFields) {
+    // A read past the end only widens the field count; the segment stays unchanged.
+    segment.ReadFieldCount = std::max(segment.ReadFieldCount, fieldNo);
+    return {};
   }
+  std::string_view field = FieldView(segment, fieldNo);
+  std::uint8_t flags = segment.FieldFlags[static_cast<std::size_t>(fieldNo - 1)];
+  // Values are decoded with the message's escape character, which may have changed since.
+  mayHoldEscapes =
+      (flags & TSegment::kFieldEscaped) != 0 || segment.Separators.Escape != FSeparators.Escape;
+  // Most fields hold no separator at all: the field is the value.
+  if (!(flags & TSegment::kFieldSplit)) {
+    if (repeatNo != 1 || componentNo != 1 || subComponentNo != 1) return {};
+    return field;
+  }
+  return SplitValue(field, segment.Separators, repeatNo, componentNo, subComponentNo);
+}
 
+std::string_view THL7_Message::ReadTreeValue(TSegment& segment, std::int32_t fieldNo,
+                                             std::int32_t repeatNo, std::int32_t componentNo,
+                                             std::int32_t subComponentNo) {
   using TLevel = THL7List::TLevel;
   THL7List& fields = *segment.Tree;
   if (fieldNo > fields.Count()) fields.SetItemIndex(fieldNo - 1);
@@ -336,12 +370,23 @@ std::string_view THL7_Message::ReadValue(std::int32_t segmentIndex, std::int32_t
   return entry->Text;
 }
 
+std::string_view THL7_Message::HL7FieldView(std::string& scratch) {
+  bool mayHoldEscapes;
+  std::string_view text = ReadValue(FHL7SegmentIndex, FHL7Field, FHL7RepeatNo, FHL7Component,
+                                    FHL7SubComponent, mayHoldEscapes);
+  if (!text.empty() && !FRaw && (mayHoldEscapes || FWordwrapFT) && NeedsDecoding(text)) {
+    scratch = RemoveEscapeChars(text);
+    text = scratch;
+  }
+  if (FClearNullFieldValues && text == "\"\"") return {};
+  return text;
+}
+
 std::string THL7_Message::GetHL7FieldText() {
-  std::string_view text =
-      ReadValue(FHL7SegmentIndex, FHL7Field, FHL7RepeatNo, FHL7Component, FHL7SubComponent);
-  std::string value = text.empty() || FRaw ? std::string(text) : RemoveEscapeChars(text);
-  if (FClearNullFieldValues && value == "\"\"") value.clear();
-  return value;
+  std::string scratch;
+  std::string_view text = HL7FieldView(scratch);
+  if (text.data() == scratch.data()) return scratch;
+  return std::string(text);
 }
 
 TVariant THL7_Message::GetFieldValue() {
@@ -681,6 +726,7 @@ void THL7_Message::SetHL7SegmentString(std::int32_t index, const std::string& va
   segment.HasText = false;
   segment.ReadFieldCount = 0;
   segment.FieldStarts.clear();
+  segment.FieldFlags.clear();
   segment.Tree = std::make_unique<THL7List>(THL7List::TLevel::Field, FSeparators.Field);
   std::string_view text = value;
   if (text.size() >= 4 && text.substr(0, 3) == segment.Name && text[3] == FSeparators.Field)

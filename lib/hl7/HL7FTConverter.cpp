@@ -46,6 +46,8 @@ bool StartsWithNoCase(const std::u32string& text, std::size_t pos, std::string_v
 }
 
 bool StartsWebAddress(const std::u32string& text, std::size_t pos) {
+  // Asked at every character: most are not an "h".
+  if (pos >= text.size() || (text[pos] != U'h' && text[pos] != U'H')) return false;
   return StartsWithNoCase(text, pos, "HTTP://") || StartsWithNoCase(text, pos, "HTTPS://");
 }
 
@@ -237,7 +239,7 @@ struct TFTConverter::TDecodeState {
         ErrorMessage(errorMessage),
         WordWrap(wordWrap),
         LineLength(wordWrap ? owner.FLineLength : INT_MAX) {
-    Output.reserve(4096);
+    Output.reserve(input.size() + 16);
   }
 
   int LineLen() const { return static_cast<int>(Line.size()); }

@@ -276,6 +276,55 @@ TEST(HL7DecoderTest, ReadsAtTheCursor) {
   EXPECT_EQ(Read(*message, 1, 5), "\"\"");
 }
 
+TEST(HL7DecoderTest, FieldViewReadsWhatFieldTextReads) {
+  const std::string longText(120, 'w');
+  const std::string longWords = "word " + std::string(100, 'x') + " and more words to wrap";
+  const std::string text = std::string(kMSH) + "\rPID|1|plain|\"\"|x\\S\\y|P^Q\\T\\^R~S&T|" +
+                           longText + "|" + longWords + "|a#S#b|\\.br\\|\r";
+  struct Case {
+    std::string name;
+    std::function<void(THL7_Message&)> setUp;
+  } cases[] = {
+      {"defaults", [](THL7_Message&) {}},
+      {"raw", [](THL7_Message& m) { m.SetRaw(true); }},
+      {"null values kept", [](THL7_Message& m) { m.SetClearNullFieldValues(false); }},
+      {"word wrap", [](THL7_Message& m) { m.SetWordwrapFT(true); }},
+      {"escape character changed after the parse", [](THL7_Message& m) { m.SetEscape_Char('#'); }},
+      {"changed segment", [](THL7_Message& m) { m.InternalSegmentList(1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto message = Parsed(text);
+    c.setUp(*message);
+    std::string scratch;
+    for (int field = 1; field <= 10; ++field)
+      for (int repeat = 0; repeat <= 2; ++repeat)
+        for (int component = 0; component <= 3; ++component) {
+          SCOPED_TRACE(testing::Message() << field << "." << repeat << "." << component);
+          message->RestorePosition({1, field, repeat, component, 0});
+          std::string fromText = message->GetHL7FieldText();
+          message->RestorePosition({1, field, repeat, component, 0});
+          ASSERT_EQ(message->HL7FieldView(scratch), fromText);
+        }
+  }
+  // A value is decoded with the escape character of the moment, not the one it came with.
+  auto message = Parsed(text);
+  message->SetEscape_Char('#');
+  std::string scratch;
+  message->RestorePosition({1, 8, 0, 0, 0});
+  EXPECT_EQ(message->HL7FieldView(scratch), "a^b");
+  // Values without escapes are not copied; decoded values are kept in the scratch string.
+  message = Parsed(text);
+  message->RestorePosition({1, 2, 0, 0, 0});
+  std::string_view plain = message->HL7FieldView(scratch);
+  EXPECT_EQ(plain, "plain");
+  EXPECT_NE(plain.data(), scratch.data());
+  message->RestorePosition({1, 4, 0, 0, 0});
+  std::string_view decoded = message->HL7FieldView(scratch);
+  EXPECT_EQ(decoded, "x^y");
+  EXPECT_EQ(decoded.data(), scratch.data());
+}
+
 TEST(HL7DecoderTest, ReadsPastTheEndAddNothing) {
   const std::string text = std::string(kMSH) + "\rPID|1|2|3|4|5\r";
   auto message = Parsed(text);
