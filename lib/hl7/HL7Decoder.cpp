@@ -311,8 +311,9 @@ const THL7List::TEntry* THL7_Message::FieldEntry(TSegment& segment, std::int32_t
 
 // Inline: its one caller is the read of every value.
 inline std::string_view THL7_Message::ReadValue(std::int32_t segmentIndex, std::int32_t fieldNo,
-                                         std::int32_t& repeatNo, std::int32_t& componentNo,
-                                         std::int32_t& subComponentNo, bool& mayHoldEscapes) {
+                                                std::int32_t& repeatNo, std::int32_t& componentNo,
+                                                std::int32_t& subComponentNo,
+                                                bool& mayHoldEscapes) {
   mayHoldEscapes = true;
   if (fieldNo == 0) return {};
   TSegment& segment = Segment(segmentIndex);
