@@ -26,67 +26,68 @@ bool Contains(std::string_view text, char ch) {
   return !text.empty() && std::memchr(text.data(), ch, text.size()) != nullptr;
 }
 
-// Part `n` (from 1) of `text` split at `delimiter`; false when there are fewer parts.
-bool NthPart(std::string_view text, char delimiter, std::int32_t n, std::string_view& part) {
-  std::size_t start = 0;
-  for (std::int32_t i = 1; i < n; ++i) {
-    const void* found = std::memchr(text.data() + start, delimiter, text.size() - start);
-    if (!found) return false;
-    start = static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) + 1;
-  }
-  const void* end = std::memchr(text.data() + start, delimiter, text.size() - start);
-  std::size_t stop =
-      end ? static_cast<std::size_t>(static_cast<const char*>(end) - text.data()) : text.size();
-  part = text.substr(start, stop - start);
-  return true;
-}
-
 // TSegment::kFieldSplit when a field holds a repetition, component or sub-component separator,
-// TSegment::kFieldEscaped when it holds the escape character.
-std::uint8_t ClassifyField(std::string_view field, const THL7Separators& seps) {
+// TSegment::kFieldEscaped when it holds the escape character; `firstPart` receives the length of
+// the text before the first such separator (the whole field when there is none).
+std::uint8_t ClassifyField(std::string_view field, const THL7Separators& seps,
+                           std::size_t& firstPart) {
   constexpr std::uint8_t kSplit = 1, kEscaped = 2;
   const char repetition = seps.Repetition, component = seps.Component,
              subComponent = seps.SubComponent, escape = seps.Escape;
-  std::uint8_t flags = 0;
+  firstPart = field.size();
   if (field.size() <= 64) {
-    for (char ch : field) {
-      if (ch == repetition || ch == component || ch == subComponent)
+    std::uint8_t flags = 0;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+      char ch = field[i];
+      if (ch == repetition || ch == component || ch == subComponent) {
+        if (!(flags & kSplit)) firstPart = i;
         flags |= kSplit;
-      else if (ch == escape)
+      } else if (ch == escape) {
         flags |= kEscaped;
+      }
     }
     return flags;
   }
-  if (Contains(field, repetition) || Contains(field, component) || Contains(field, subComponent))
-    flags |= kSplit;
+  for (char separator : {repetition, component, subComponent}) {
+    const void* found = std::memchr(field.data(), separator, firstPart);
+    if (found) firstPart = static_cast<std::size_t>(static_cast<const char*>(found) - field.data());
+  }
+  std::uint8_t flags = firstPart < field.size() ? kSplit : 0;
   if (Contains(field, escape)) flags |= kEscaped;
   return flags;
 }
 
 // The value at a position of a received field that holds separators; empty when the position
-// lies beyond its parts.
+// lies beyond its parts. One pass: the value is the run of text whose repeat, component and
+// sub-component numbers are the position's; of two separators that are the same character the
+// higher one counts.
 std::string_view SplitValue(std::string_view field, const THL7Separators& seps,
                             std::int32_t repeatNo, std::int32_t componentNo,
                             std::int32_t subComponentNo) {
-  std::string_view repeat = field;
-  if (Contains(field, seps.Repetition)) {
-    if (!NthPart(field, seps.Repetition, repeatNo, repeat)) return {};
-  } else if (repeatNo != 1) {
-    return {};
+  const char repetition = seps.Repetition, component = seps.Component,
+             subComponent = seps.SubComponent;
+  std::int32_t repeat = 1, componentAt = 1, subComponentAt = 1;
+  bool inValue = repeatNo == 1 && componentNo == 1 && subComponentNo == 1;
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    char ch = field[i];
+    if (ch != repetition && ch != component && ch != subComponent) continue;
+    if (inValue) return field.substr(begin, i - begin);
+    if (ch == repetition) {
+      if (repeat == repeatNo) return {};  // the repeat ends before the position
+      ++repeat;
+      componentAt = subComponentAt = 1;
+    } else if (ch == component) {
+      if (repeat == repeatNo && componentAt == componentNo) return {};
+      ++componentAt;
+      subComponentAt = 1;
+    } else {
+      ++subComponentAt;
+    }
+    inValue = repeat == repeatNo && componentAt == componentNo && subComponentAt == subComponentNo;
+    begin = i + 1;
   }
-  std::string_view component = repeat;
-  if (Contains(repeat, seps.Component) || Contains(repeat, seps.SubComponent)) {
-    if (!NthPart(repeat, seps.Component, componentNo, component)) return {};
-  } else if (componentNo != 1) {
-    return {};
-  }
-  std::string_view subComponent = component;
-  if (Contains(component, seps.SubComponent)) {
-    if (!NthPart(component, seps.SubComponent, subComponentNo, subComponent)) return {};
-  } else if (subComponentNo != 1) {
-    return {};
-  }
-  return subComponent;
+  return inValue ? field.substr(begin) : std::string_view();
 }
 
 [[noreturn]] void RaiseListIndex(std::int32_t index) {
@@ -241,11 +242,17 @@ void THL7_Message::EnsureFieldIndex(const TSegment& segment) const {
   starts.push_back(line.size() + 1);
   static_assert(TSegment::kFieldSplit == 1 && TSegment::kFieldEscaped == 2);
   auto& flags = segment.FieldFlags;
+  auto& firstParts = segment.FieldFirstParts;
   flags.resize(starts.size() - 1);
+  firstParts.resize(starts.size() - 1);
   for (std::size_t field = 0; field < flags.size(); ++field) {
     std::string_view text = line.substr(starts[field], starts[field + 1] - 1 - starts[field]);
-    flags[field] = segment.Header && field == 0 ? TSegment::kFieldEscaped
-                                                : ClassifyField(text, segment.Separators);
+    if (segment.Header && field == 0) {
+      flags[field] = TSegment::kFieldEscaped;
+      firstParts[field] = text.size();
+    } else {
+      flags[field] = ClassifyField(text, segment.Separators, firstParts[field]);
+    }
   }
 }
 
@@ -287,6 +294,8 @@ THL7List& THL7_Message::SegmentTree(TSegment& segment) {
     segment.FieldStarts.shrink_to_fit();
     segment.FieldFlags.clear();
     segment.FieldFlags.shrink_to_fit();
+    segment.FieldFirstParts.clear();
+    segment.FieldFirstParts.shrink_to_fit();
   }
   return *segment.Tree;
 }
@@ -335,11 +344,12 @@ inline std::string_view THL7_Message::ReadValue(std::int32_t segmentIndex, std::
   // Values are decoded with the message's escape character, which may have changed since.
   mayHoldEscapes =
       (flags & TSegment::kFieldEscaped) != 0 || segment.Separators.Escape != FSeparators.Escape;
-  // Most fields hold no separator at all: the field is the value.
-  if (!(flags & TSegment::kFieldSplit)) {
-    if (repeatNo != 1 || componentNo != 1 || subComponentNo != 1) return {};
-    return field;
-  }
+  // Most fields hold no separator at all, and most reads are of the first part: the field up to
+  // its first separator.
+  if (repeatNo == 1 && componentNo == 1 && subComponentNo == 1)
+    return std::string_view(field.data(),
+                            segment.FieldFirstParts[static_cast<std::size_t>(fieldNo - 1)]);
+  if (!(flags & TSegment::kFieldSplit)) return {};
   return SplitValue(field, segment.Separators, repeatNo, componentNo, subComponentNo);
 }
 
@@ -728,6 +738,7 @@ void THL7_Message::SetHL7SegmentString(std::int32_t index, const std::string& va
   segment.ReadFieldCount = 0;
   segment.FieldStarts.clear();
   segment.FieldFlags.clear();
+  segment.FieldFirstParts.clear();
   segment.Tree = std::make_unique<THL7List>(THL7List::TLevel::Field, FSeparators.Field);
   std::string_view text = value;
   if (text.size() >= 4 && text.substr(0, 3) == segment.Name && text[3] == FSeparators.Field)

@@ -17,8 +17,8 @@ namespace halyard {
 namespace {
 
 constexpr std::string_view kDefaultDelimitors = "|^~\\&";
-constexpr const char* kCodes[] = {"SP", "BR", "FI", "NF", "IN", "TI", "SK", "CE", "H", "E",
-                                  "S",  "T",  "R",  "F",  "N",  "X",  "Z",  "C",  "M"};
+constexpr std::string_view kCodes[] = {"SP", "BR", "FI", "NF", "IN", "TI", "SK", "CE", "H", "E",
+                                       "S",  "T",  "R",  "F",  "N",  "X",  "Z",  "C",  "M"};
 // Input at most this long without layout or hexadecimal codes takes the simple decode.
 constexpr std::size_t kSimpleDecodeLimit = 79;
 // The lowest column a wrapped line may break at.
@@ -240,6 +240,8 @@ struct TFTConverter::TDecodeState {
         WordWrap(wordWrap),
         LineLength(wordWrap ? owner.FLineLength : INT_MAX) {
     Output.reserve(input.size() + 16);
+    Line.reserve(std::min<std::size_t>(input.size(), static_cast<std::size_t>(owner.FLineLength)) +
+                 16);
   }
 
   int LineLen() const { return static_cast<int>(Line.size()); }
@@ -328,7 +330,7 @@ struct TFTConverter::TDecodeState {
       if (!TryStrToInt(numberText, number)) number = 1;
     }
     auto found = std::find_if(std::begin(kCodes), std::end(kCodes),
-                              [&](const char* known) { return code == known; });
+                              [&](std::string_view known) { return code == known; });
     if (found == std::end(kCodes))
       throw EFTInvalidFormatCode("Invalid escape sequence format code \"." + code + "\"");
     Execute(static_cast<TFormattedText>(found - std::begin(kCodes)), number);
