@@ -42,9 +42,9 @@ std::uint8_t ClassifyField(std::string_view field, const THL7Separators& seps,
       if (ch == repetition || ch == component || ch == subComponent) {
         if (!(flags & kSplit)) firstPart = i;
         flags |= kSplit;
-      } else if (ch == escape) {
-        flags |= kEscaped;
       }
+      // Not an else: with separators read from the header the escape may be one of them.
+      if (ch == escape) flags |= kEscaped;
     }
     return flags;
   }

@@ -74,7 +74,7 @@ class THL7_Message : public TebInterfacedObject,
   std::string GetHL7FieldText() override;
   // The value HL7FieldText reads, without a copy where it can be: a view into the message's
   // text when the value needs no decoding, else into `scratch`, which receives the decoded
-  // value. The view is valid until the message or `scratch` next changes.
+  // value. The view is valid until the next read, write or change of the message or `scratch`.
   std::string_view HL7FieldView(std::string& scratch);
   void SetHL7FieldText(const std::string& value) override;
   // HL7FieldText as a variant: read as a string; written from the variant's text (numbers in
