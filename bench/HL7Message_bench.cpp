@@ -156,7 +156,10 @@ BENCHMARK(BM_BatchParseAndAssemble)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond);
 
-void BM_ReadEveryField(benchmark::State& state) {
+// Reads every field of a parsed typical message at repeat, component and sub-component 0 (the
+// first of each), through `read`.
+template <typename TRead>
+void ReadEveryField(benchmark::State& state, TRead read) {
   auto message = MakeRef<THL7_Message>();
   message->SetHL7MessageString(Corpus(static_cast<int>(state.range(0))));
   std::int64_t fields = 0;
@@ -171,16 +174,35 @@ void BM_ReadEveryField(benchmark::State& state) {
         message->SetHL7RepeatNo(0);
         message->SetHL7Component(0);
         message->SetHL7SubComponent(0);
-        std::string value = message->GetHL7FieldText();
-        benchmark::DoNotOptimize(value.data());
+        read(*message);
         ++fields;
       }
     }
   }
   state.counters["fields/s"] =
       benchmark::Counter(static_cast<double>(fields), benchmark::Counter::kIsRate);
+  state.counters["fields"] = static_cast<double>(fields) / static_cast<double>(state.iterations());
+}
+
+// Each value as a string of its own.
+void BM_ReadEveryField(benchmark::State& state) {
+  ReadEveryField(state, [](THL7_Message& message) {
+    std::string value = message.GetHL7FieldText();
+    benchmark::DoNotOptimize(value.data());
+  });
 }
 BENCHMARK(BM_ReadEveryField)->Arg(10);
+
+// Each value as a view into the received text (decoded into a reused string where it has
+// escapes).
+void BM_ReadEveryFieldView(benchmark::State& state) {
+  std::string scratch;
+  ReadEveryField(state, [&](THL7_Message& message) {
+    std::string_view value = message.HL7FieldView(scratch);
+    benchmark::DoNotOptimize(value.data());
+  });
+}
+BENCHMARK(BM_ReadEveryFieldView)->Arg(10);
 
 }  // namespace
 }  // namespace halyard

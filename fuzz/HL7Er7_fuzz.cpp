@@ -1,5 +1,7 @@
 // ER7 text parsed, read and written at random positions, and assembled: the assembly of an
 // unchanged message parses back to the same assembly, and nothing grows far beyond the input.
+// Reads of the received text agree with reads of the same segments made trees, a read as a view
+// agrees with a read as a string, and a copy of the segment list assembles the same.
 #include <string>
 
 #include "FuzzSupport.h"
@@ -33,9 +35,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (again->GetHL7MessageString() != assembled) __builtin_trap();
   });
 
+  // The value at a position as a text, or the failure's message: the received text, its tree
+  // and the view must give the same.
+  auto readAt = [](THL7_Message& from, const THL7MessagePosition& position, bool asView) {
+    try {
+      from.RestorePosition(position);
+      if (!asView) return from.GetHL7FieldText();
+      std::string scratch;
+      return std::string(from.HL7FieldView(scratch));
+    } catch (const Exception& e) {
+      return "failed: " + e.Message();
+    }
+  };
+  auto tree = MakeRef<THL7_Message>();
+  tree->SetReadDelimitors(readDelimitors);
+  tree->SetWordwrapFT(wordWrap);
+  tree->SetHL7MessageString(text);
+  for (int s = 0; s < tree->GetSegmentCount(); ++s) tree->InternalSegmentList(s);
+  int segments = message->GetSegmentCount();
+  for (std::size_t step = 0; step < value.size() && step < 16; ++step) {
+    unsigned char b = static_cast<unsigned char>(value[step]);
+    THL7MessagePosition position{b % segments, (b >> 2) % 6, (b >> 3) % 3, (b >> 4) % 3,
+                                 (b >> 6) % 3};
+    message->SetRaw(b & 1);
+    tree->SetRaw(b & 1);
+    std::string fromText = readAt(*message, position, false);
+    if (readAt(*message, position, true) != fromText) __builtin_trap();
+    if (readAt(*tree, position, false) != fromText) __builtin_trap();
+  }
+  auto copy = MakeRef<THL7_Message>();
+  copy->SetHL7Segments(message->GetHL7Segments());
+  if (copy->GetHL7MessageString() != message->GetHL7MessageString()) __builtin_trap();
+
   message->SetRaw(raw);
   message->SetRewritable(rewritable);
-  int segments = message->GetSegmentCount();
   for (std::size_t step = 0; step < value.size() && step < 16; ++step) {
     unsigned char b = static_cast<unsigned char>(value[step]);
     int segment = b % segments;

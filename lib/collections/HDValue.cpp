@@ -24,6 +24,8 @@ namespace {
 // they were copied from.
 class THDList : public TebInterfacedObject, public virtual IHL7HDList {
  public:
+  explicit THDList(THDValidityTest isValid) : FIsValid(isValid) {}
+
   std::int32_t GetCount() override { return static_cast<std::int32_t>(FItems.size()); }
 
   TRef<IHL7HD> GetItem(std::int32_t index) override {
@@ -47,19 +49,32 @@ class THDList : public TebInterfacedObject, public virtual IHL7HDList {
     FItems.erase(FItems.begin() + index);
   }
 
+  void Swap(std::int32_t index1, std::int32_t index2) override {
+    CheckIndex(index1);
+    CheckIndex(index2);
+    std::swap(FItems[index1], FItems[index2]);
+  }
+
+  void Delete_Invalid_Items() override {
+    HALYARD_ASSERT(FIsValid != nullptr, "THDList.Delete_Invalid_Items needs a validity test");
+    for (std::int32_t index = GetCount() - 1; index >= 0; --index)
+      if (!FIsValid(FItems[index])) Delete(index);
+  }
+
  private:
   void CheckIndex(std::int32_t index) const {
     if (index < 0 || index >= static_cast<std::int32_t>(FItems.size()))
       throw EListError("List index out of bounds (" + std::to_string(index) + ")");
   }
 
+  THDValidityTest FIsValid;
   std::vector<TRef<IHL7HD>> FItems;
 };
 
 }  // namespace
 
-TRef<IHL7HDList> NewHDList() {
-  return MakeRef<THDList>();
+TRef<IHL7HDList> NewHDList(THDValidityTest isValid) {
+  return MakeRef<THDList>(isValid);
 }
 
 bool SameHD(const TRef<IHL7HD>& a, const TRef<IHL7HD>& b) {

@@ -30,6 +30,11 @@ class IHL7HDList : public virtual IInterface {
   // Copies the components of `hd` into a new last entry and returns its index.
   virtual std::int32_t Add(const TRef<IHL7HD>& hd) = 0;
   virtual void Delete(std::int32_t index) = 0;
+  // Exchanges two entries.
+  virtual void Swap(std::int32_t index1, std::int32_t index2) = 0;
+  // Deletes every entry that is not a valid HD (IsValidHD of the HL7 library), from the last
+  // entry down to the first.
+  virtual void Delete_Invalid_Items() = 0;
 };
 
 // A free-standing HD value.
@@ -52,8 +57,13 @@ class TDefaultHD : public TebInterfacedObject, public virtual IHL7HD {
   std::string ID_Type;
 };
 
-// A new, empty list of HD values.
-TRef<IHL7HDList> NewHDList();
+// The validity test of an HD list's Delete_Invalid_Items. The test lives in the HL7 library,
+// above this one: HL7 code makes its lists with NewHDList(IsValidHD).
+using THDValidityTest = bool (*)(const TRef<IHL7HD>&);
+
+// A new, empty list of HD values whose Delete_Invalid_Items deletes the entries failing
+// `isValid`. A list made without a test fails an assertion in Delete_Invalid_Items.
+TRef<IHL7HDList> NewHDList(THDValidityTest isValid = nullptr);
 
 // True when namespace ID, universal ID and universal ID type of both are equal, compared
 // case-sensitively. Two null HDs are the same; a null HD differs from any HD.

@@ -3,9 +3,11 @@
 #include "hl7/HL7Decoder.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "collections/HDValue.h"
+#include "core/DateUtils.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
@@ -24,27 +26,72 @@ bool Contains(std::string_view text, char ch) {
   return !text.empty() && std::memchr(text.data(), ch, text.size()) != nullptr;
 }
 
-// Part `n` (from 1) of `text` split at `delimiter`; false when there are fewer parts.
-bool NthPart(std::string_view text, char delimiter, std::int32_t n, std::string_view& part) {
-  std::size_t start = 0;
-  for (std::int32_t i = 1; i < n; ++i) {
-    const void* found = std::memchr(text.data() + start, delimiter, text.size() - start);
-    if (!found) return false;
-    start = static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) + 1;
+// TSegment::kFieldSplit when a field holds a repetition, component or sub-component separator,
+// TSegment::kFieldEscaped when it holds the escape character; `firstPart` receives the length of
+// the text before the first such separator (the whole field when there is none).
+std::uint8_t ClassifyField(std::string_view field, const THL7Separators& seps,
+                           std::size_t& firstPart) {
+  constexpr std::uint8_t kSplit = 1, kEscaped = 2;
+  const char repetition = seps.Repetition, component = seps.Component,
+             subComponent = seps.SubComponent, escape = seps.Escape;
+  firstPart = field.size();
+  if (field.size() <= 64) {
+    std::uint8_t flags = 0;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+      char ch = field[i];
+      if (ch == repetition || ch == component || ch == subComponent) {
+        if (!(flags & kSplit)) firstPart = i;
+        flags |= kSplit;
+      }
+      // Not an else: with separators read from the header the escape may be one of them.
+      if (ch == escape) flags |= kEscaped;
+    }
+    return flags;
   }
-  const void* end = std::memchr(text.data() + start, delimiter, text.size() - start);
-  std::size_t stop =
-      end ? static_cast<std::size_t>(static_cast<const char*>(end) - text.data()) : text.size();
-  part = text.substr(start, stop - start);
-  return true;
+  for (char separator : {repetition, component, subComponent}) {
+    const void* found = std::memchr(field.data(), separator, firstPart);
+    if (found) firstPart = static_cast<std::size_t>(static_cast<const char*>(found) - field.data());
+  }
+  std::uint8_t flags = firstPart < field.size() ? kSplit : 0;
+  if (Contains(field, escape)) flags |= kEscaped;
+  return flags;
+}
+
+// The value at a position of a received field that holds separators; empty when the position
+// lies beyond its parts. One pass: the value is the run of text whose repeat, component and
+// sub-component numbers are the position's; of two separators that are the same character the
+// higher one counts.
+std::string_view SplitValue(std::string_view field, const THL7Separators& seps,
+                            std::int32_t repeatNo, std::int32_t componentNo,
+                            std::int32_t subComponentNo) {
+  const char repetition = seps.Repetition, component = seps.Component,
+             subComponent = seps.SubComponent;
+  std::int32_t repeat = 1, componentAt = 1, subComponentAt = 1;
+  bool inValue = repeatNo == 1 && componentNo == 1 && subComponentNo == 1;
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    char ch = field[i];
+    if (ch != repetition && ch != component && ch != subComponent) continue;
+    if (inValue) return field.substr(begin, i - begin);
+    if (ch == repetition) {
+      if (repeat == repeatNo) return {};  // the repeat ends before the position
+      ++repeat;
+      componentAt = subComponentAt = 1;
+    } else if (ch == component) {
+      if (repeat == repeatNo && componentAt == componentNo) return {};
+      ++componentAt;
+      subComponentAt = 1;
+    } else {
+      ++subComponentAt;
+    }
+    inValue = repeat == repeatNo && componentAt == componentNo && subComponentAt == subComponentNo;
+    begin = i + 1;
+  }
+  return inValue ? field.substr(begin) : std::string_view();
 }
 
 [[noreturn]] void RaiseListIndex(std::int32_t index) {
   throw EListError(Format("List index out of bounds (%d)", {index}));
-}
-
-void CheckNotNegative(std::int32_t value, const char* text) {
-  HALYARD_ASSERT(value >= 0, text);
 }
 
 }  // namespace
@@ -63,26 +110,26 @@ void THL7_Message::Changed(THL7ChangeType changeType) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Master list
+
+std::int32_t THL7MasterList::Count() const {
+  return FMessage->GetSegmentCount();
+}
+
+std::string THL7MasterList::Name(std::int32_t index) const {
+  return FMessage->GetSegmentName(index);
+}
+
+THL7List* THL7MasterList::Object(std::int32_t index) const {
+  return FMessage->InternalSegmentList(index);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Cursor
 
-void THL7_Message::SetHL7Field(std::int32_t value) {
-  CheckNotNegative(value, "Negative value supplied to THL7_Message.SetHL7Field");
-  FHL7Field = value;
-}
-
-void THL7_Message::SetHL7RepeatNo(std::int32_t value) {
-  CheckNotNegative(value, "Negative value supplied to THL7_Message.SetHL7RepeatNo");
-  FHL7RepeatNo = value;
-}
-
-void THL7_Message::SetHL7Component(std::int32_t value) {
-  CheckNotNegative(value, "Negative value supplied to THL7_Message.SetHL7Component");
-  FHL7Component = value;
-}
-
-void THL7_Message::SetHL7SubComponent(std::int32_t value) {
-  CheckNotNegative(value, "Negative value supplied to THL7_Message.SetHL7SubComponent");
-  FHL7SubComponent = value;
+void THL7_Message::NegativeCursorValue(const char* text) {
+  HALYARD_ASSERT(false, text);
+  std::abort();
 }
 
 void THL7_Message::ClearFieldPosition() {
@@ -152,16 +199,24 @@ char THL7_Message::GetNextDelimiter(char currentDelimiter) const {
   return '\0';
 }
 
+bool THL7_Message::NeedsDecoding(std::string_view input) {
+  // Most values hold no escape at all and are shorter than a line: they read as they stand.
+  if (Contains(input, FSeparators.Escape)) return true;
+  return FWordwrapFT && input.size() >= static_cast<std::size_t>(FTConverter().LineLength());
+}
+
 std::string THL7_Message::RemoveEscapeChars(std::string_view input) {
+  if (!NeedsDecoding(input)) return std::string(input);
   TFTConverter& converter = FTConverter();
-  // Most values hold no escape at all: they come back unchanged without a location being made.
-  if (!Contains(input, converter.EscChar()) &&
-      (!FWordwrapFT || input.size() < static_cast<std::size_t>(converter.LineLength())))
-    return std::string(input);
-  std::string location =
-      Format(kErrorLocationFormat,
-             {FHL7SegmentIndex + 1, FHL7Field, FHL7RepeatNo, FHL7Component, FHL7SubComponent});
-  return converter.decodeFT(input, FWordwrapFT, location);
+  try {
+    return converter.decodeFT(input, FWordwrapFT);
+  } catch (const EFTException&) {
+    // The location is made only for a failure: the same decode again raises with the cursor.
+    std::string location =
+        Format(kErrorLocationFormat,
+               {FHL7SegmentIndex + 1, FHL7Field, FHL7RepeatNo, FHL7Component, FHL7SubComponent});
+    return converter.decodeFT(input, FWordwrapFT, location);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -185,6 +240,20 @@ void THL7_Message::EnsureFieldIndex(const TSegment& segment) const {
     }
   }
   starts.push_back(line.size() + 1);
+  static_assert(TSegment::kFieldSplit == 1 && TSegment::kFieldEscaped == 2);
+  auto& flags = segment.FieldFlags;
+  auto& firstParts = segment.FieldFirstParts;
+  flags.resize(starts.size() - 1);
+  firstParts.resize(starts.size() - 1);
+  for (std::size_t field = 0; field < flags.size(); ++field) {
+    std::string_view text = line.substr(starts[field], starts[field + 1] - 1 - starts[field]);
+    if (segment.Header && field == 0) {
+      flags[field] = TSegment::kFieldEscaped;
+      firstParts[field] = text.size();
+    } else {
+      flags[field] = ClassifyField(text, segment.Separators, firstParts[field]);
+    }
+  }
 }
 
 std::int32_t THL7_Message::FieldCount(const TSegment& segment) const {
@@ -223,6 +292,10 @@ THL7List& THL7_Message::SegmentTree(TSegment& segment) {
     segment.HasText = false;
     segment.FieldStarts.clear();
     segment.FieldStarts.shrink_to_fit();
+    segment.FieldFlags.clear();
+    segment.FieldFlags.shrink_to_fit();
+    segment.FieldFirstParts.clear();
+    segment.FieldFirstParts.shrink_to_fit();
   }
   return *segment.Tree;
 }
@@ -245,56 +318,44 @@ const THL7List::TEntry* THL7_Message::FieldEntry(TSegment& segment, std::int32_t
 // ---------------------------------------------------------------------------------------------
 // Reading and writing values
 
-std::string_view THL7_Message::ReadValue(std::int32_t segmentIndex, std::int32_t fieldNo,
-                                         std::int32_t& repeatNo, std::int32_t& componentNo,
-                                         std::int32_t& subComponentNo) {
+// Inline: its one caller is the read of every value.
+inline std::string_view THL7_Message::ReadValue(std::int32_t segmentIndex, std::int32_t fieldNo,
+                                                std::int32_t& repeatNo, std::int32_t& componentNo,
+                                                std::int32_t& subComponentNo,
+                                                bool& mayHoldEscapes) {
+  mayHoldEscapes = true;
   if (fieldNo == 0) return {};
   TSegment& segment = Segment(segmentIndex);
   if (!segment.Tree && !segment.HasText) return {};
   if (repeatNo == 0) repeatNo = 1;
   if (componentNo == 0) componentNo = 1;
   if (subComponentNo == 0) subComponentNo = 1;
+  if (segment.Tree) return ReadTreeValue(segment, fieldNo, repeatNo, componentNo, subComponentNo);
 
-  if (!segment.Tree) {
-    EnsureFieldIndex(segment);
-    std::int32_t textFields = static_cast<std::int32_t>(segment.FieldStarts.size()) - 1;
-    if (fieldNo > textFields) {
-      // A read past the end only widens the field count; the segment stays unchanged.
-      segment.ReadFieldCount = std::max(segment.ReadFieldCount, fieldNo);
-      return {};
-    }
-    std::string_view field = FieldView(segment, fieldNo);
-    const THL7Separators& seps = segment.Separators;
-    bool plain = segment.Header && fieldNo == 1;
-    if (!plain) {
-      // Most fields hold no separator at all: one pass tells, and the field is the value.
-      bool split = false;
-      for (char ch : field)
-        split |= ch == seps.Repetition || ch == seps.Component || ch == seps.SubComponent;
-      plain = !split;
-    }
-    std::string_view repeat, component, subComponent;
-    if (!plain && Contains(field, seps.Repetition)) {
-      if (!NthPart(field, seps.Repetition, repeatNo, repeat)) return {};
-    } else {
-      if (repeatNo != 1) return {};
-      repeat = field;
-    }
-    if (!plain && (Contains(repeat, seps.Component) || Contains(repeat, seps.SubComponent))) {
-      if (!NthPart(repeat, seps.Component, componentNo, component)) return {};
-    } else {
-      if (componentNo != 1) return {};
-      component = repeat;
-    }
-    if (!plain && Contains(component, seps.SubComponent)) {
-      if (!NthPart(component, seps.SubComponent, subComponentNo, subComponent)) return {};
-    } else {
-      if (subComponentNo != 1) return {};
-      subComponent = component;
-    }
-    return subComponent;
+  EnsureFieldIndex(segment);
+  std::int32_t textFields = static_cast<std::int32_t>(segment.FieldFlags.size());
+  if (fieldNo > textFields) {
+    // A read past the end only widens the field count; the segment stays unchanged.
+    segment.ReadFieldCount = std::max(segment.ReadFieldCount, fieldNo);
+    return {};
   }
+  std::string_view field = FieldView(segment, fieldNo);
+  std::uint8_t flags = segment.FieldFlags[static_cast<std::size_t>(fieldNo - 1)];
+  // Values are decoded with the message's escape character, which may have changed since.
+  mayHoldEscapes =
+      (flags & TSegment::kFieldEscaped) != 0 || segment.Separators.Escape != FSeparators.Escape;
+  // Most fields hold no separator at all, and most reads are of the first part: the field up to
+  // its first separator.
+  if (repeatNo == 1 && componentNo == 1 && subComponentNo == 1)
+    return std::string_view(field.data(),
+                            segment.FieldFirstParts[static_cast<std::size_t>(fieldNo - 1)]);
+  if (!(flags & TSegment::kFieldSplit)) return {};
+  return SplitValue(field, segment.Separators, repeatNo, componentNo, subComponentNo);
+}
 
+std::string_view THL7_Message::ReadTreeValue(TSegment& segment, std::int32_t fieldNo,
+                                             std::int32_t repeatNo, std::int32_t componentNo,
+                                             std::int32_t subComponentNo) {
   using TLevel = THL7List::TLevel;
   THL7List& fields = *segment.Tree;
   if (fieldNo > fields.Count()) fields.SetItemIndex(fieldNo - 1);
@@ -320,12 +381,71 @@ std::string_view THL7_Message::ReadValue(std::int32_t segmentIndex, std::int32_t
   return entry->Text;
 }
 
+std::string_view THL7_Message::HL7FieldView(std::string& scratch) {
+  bool mayHoldEscapes;
+  std::string_view text = ReadValue(FHL7SegmentIndex, FHL7Field, FHL7RepeatNo, FHL7Component,
+                                    FHL7SubComponent, mayHoldEscapes);
+  if (!text.empty() && !FRaw && (mayHoldEscapes || FWordwrapFT) && NeedsDecoding(text)) {
+    scratch = RemoveEscapeChars(text);
+    text = scratch;
+  }
+  if (FClearNullFieldValues && text == "\"\"") return {};
+  return text;
+}
+
 std::string THL7_Message::GetHL7FieldText() {
-  std::string_view text =
-      ReadValue(FHL7SegmentIndex, FHL7Field, FHL7RepeatNo, FHL7Component, FHL7SubComponent);
-  std::string value = text.empty() || FRaw ? std::string(text) : RemoveEscapeChars(text);
-  if (FClearNullFieldValues && value == "\"\"") value.clear();
-  return value;
+  std::string scratch;
+  std::string_view text = HL7FieldView(scratch);
+  if (text.data() == scratch.data()) return scratch;
+  return std::string(text);
+}
+
+TVariant THL7_Message::GetFieldValue() {
+  return TVariant::OfString(GetHL7FieldText());
+}
+
+void THL7_Message::SetFieldValue(const TVariant& value) {
+  std::string text;
+  switch (value.VType) {
+    case varEmpty:
+      break;
+    case varOleStr:
+    case varStrArg:
+    case varString:
+    case varUString:
+      text = value.Text;
+      break;
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64:
+      text = IntToStr(value.Int);
+      break;
+    case varUInt64:
+      text = std::to_string(static_cast<std::uint64_t>(value.Int));
+      break;
+    case varBoolean:
+      text = BoolToStr(value.Int != 0, true);
+      break;
+    case varSingle:
+    case varDouble:
+      text = FloatToStr(value.Float);
+      break;
+    case varCurrency:
+      text = CurrToStr(value.Float);
+      break;
+    case varDate:
+      text = DateTimeToStr(value.Float);
+      break;
+    default:
+      ExceptionFactory().RaiseException(this, ExceptionClass<EHL7ParameterError>(),
+                                        "A variant of kind %d has no text for a field value",
+                                        {static_cast<int>(value.VType)});
+  }
+  SetHL7FieldText(text);
 }
 
 void THL7_Message::SetHL7FieldText(const std::string& value) {
@@ -578,6 +698,30 @@ void THL7_Message::clear() {
   ++FUpdateNumber;
 }
 
+void THL7_Message::SetHL7Segments(const THL7MasterList& segments) {
+  const THL7_Message& source = segments.Message();
+  // Built aside first: the source may be this message.
+  std::string buffer;
+  std::vector<TSegment> copied;
+  copied.reserve(source.FSegments.size());
+  for (const TSegment& segment : source.FSegments) {
+    TSegment& copy = copied.emplace_back(segment.Name);
+    copy.ReadFieldCount = segment.ReadFieldCount;
+    if (segment.Tree) {
+      copy.Tree = segment.Tree->Clone();
+    } else if (segment.HasText) {
+      copy.HasText = true;
+      copy.Separators = segment.Separators;
+      copy.Begin = buffer.size();
+      copy.Length = segment.Length;
+      buffer.append(source.FBuffer, segment.Begin, segment.Length);
+    }
+  }
+  clear();
+  FBuffer = std::move(buffer);
+  FSegments = std::move(copied);
+}
+
 THL7List* THL7_Message::InternalSegmentList(std::int32_t index) {
   TSegment& segment = Segment(index);
   if (!segment.Tree && !segment.HasText) return nullptr;
@@ -593,6 +737,8 @@ void THL7_Message::SetHL7SegmentString(std::int32_t index, const std::string& va
   segment.HasText = false;
   segment.ReadFieldCount = 0;
   segment.FieldStarts.clear();
+  segment.FieldFlags.clear();
+  segment.FieldFirstParts.clear();
   segment.Tree = std::make_unique<THL7List>(THL7List::TLevel::Field, FSeparators.Field);
   std::string_view text = value;
   if (text.size() >= 4 && text.substr(0, 3) == segment.Name && text[3] == FSeparators.Field)
@@ -635,9 +781,15 @@ std::string THL7_Message::GetHL7MessageString() {
 std::string THL7_Message::GetHL7MessageStringEncoded(THL7Encoding encoding) {
   std::string result;
   result.reserve(FBuffer.size() + FSegments.size() * 2 + 16);
+  std::size_t capacity = result.capacity();
+  FBufferExpansions = 0;
   for (std::size_t i = 0; i < FSegments.size(); ++i) {
     AppendSegment(result, FSegments[i], static_cast<std::int32_t>(i), encoding);
     result += '\r';
+    if (result.capacity() != capacity) {
+      ++FBufferExpansions;
+      capacity = result.capacity();
+    }
   }
   return result;
 }

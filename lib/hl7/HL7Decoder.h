@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Variant.h"
 #include "core/ebInterface.h"
 #include "hl7/HL7DecoderIntf.h"
 #include "hl7/HL7List.h"
@@ -41,11 +42,25 @@ class THL7_Message : public TebInterfacedObject,
   ~THL7_Message() override;
 
   // ---- Cursor
-  void SetHL7Field(std::int32_t value) override;
-  void SetHL7RepeatNo(std::int32_t value) override;
-  void SetHL7Component(std::int32_t value) override;
-  void SetHL7SubComponent(std::int32_t value) override;
-  void SetHL7SegmentIndex(std::int32_t value) override { FHL7SegmentIndex = value; }
+  // Positioning is the hot path of every typed read: the setters are inline and final.
+  void SetHL7Field(std::int32_t value) final {
+    if (value < 0) NegativeCursorValue("Negative value supplied to THL7_Message.SetHL7Field");
+    FHL7Field = value;
+  }
+  void SetHL7RepeatNo(std::int32_t value) final {
+    if (value < 0) NegativeCursorValue("Negative value supplied to THL7_Message.SetHL7RepeatNo");
+    FHL7RepeatNo = value;
+  }
+  void SetHL7Component(std::int32_t value) final {
+    if (value < 0) NegativeCursorValue("Negative value supplied to THL7_Message.SetHL7Component");
+    FHL7Component = value;
+  }
+  void SetHL7SubComponent(std::int32_t value) final {
+    if (value < 0)
+      NegativeCursorValue("Negative value supplied to THL7_Message.SetHL7SubComponent");
+    FHL7SubComponent = value;
+  }
+  void SetHL7SegmentIndex(std::int32_t value) final { FHL7SegmentIndex = value; }
   std::int32_t GetHL7Field() override { return FHL7Field; }
   std::int32_t GetHL7RepeatNo() override { return FHL7RepeatNo; }
   std::int32_t GetHL7Component() override { return FHL7Component; }
@@ -57,7 +72,16 @@ class THL7_Message : public TebInterfacedObject,
 
   // ---- Values at the cursor
   std::string GetHL7FieldText() override;
+  // The value HL7FieldText reads, without a copy where it can be: a view into the message's
+  // text when the value needs no decoding, else into `scratch`, which receives the decoded
+  // value. The view is valid until the next read, write or change of the message or `scratch`.
+  std::string_view HL7FieldView(std::string& scratch);
   void SetHL7FieldText(const std::string& value) override;
+  // HL7FieldText as a variant: read as a string; written from the variant's text (numbers in
+  // decimal, booleans "True"/"False", empty as ""). A kind without a text (null, interfaces,
+  // arrays) raises EHL7ParameterError and changes nothing.
+  TVariant GetFieldValue();
+  void SetFieldValue(const TVariant& value);
   std::int32_t GetHL7RepeatCount() override;
   std::int32_t GetHL7ComponentCount() override;
   std::int32_t GetHL7SubComponentCount() override;
@@ -123,6 +147,11 @@ class THL7_Message : public TebInterfacedObject,
                   std::int32_t repeatNo2) override;
   void clear() override;
   THL7List* InternalSegmentList(std::int32_t index) override;
+  THL7MasterList InternalmasterList() override { return THL7MasterList(*this); }
+  THL7MasterList GetHL7Segments() { return THL7MasterList(*this); }
+  // Clears the message and copies every segment of `segments` (of this or another message):
+  // names, received text as it is and field lists as deep copies; raises UpdateNumber once.
+  void SetHL7Segments(const THL7MasterList& segments);
 
   // ---- ER7 text
   std::string GetHL7SegmentString(std::int32_t index) override;
@@ -133,6 +162,9 @@ class THL7_Message : public TebInterfacedObject,
   void SetHL7MessageString(std::string value) override;
   // The whole message with values protected for `encoding` (see the assembly notes).
   std::string GetHL7MessageStringEncoded(THL7Encoding encoding);
+  // How many times the text buffer had to grow while the whole message was last assembled (a
+  // diagnostic).
+  std::int32_t BufferExpansions() const { return FBufferExpansions; }
   std::int32_t AddNewSegmentFromString(const std::string& segmentName,
                                        const std::string& segmentString) override;
   std::int32_t AddNewSegmentFromString(const std::string& segmentString) override;
@@ -169,6 +201,7 @@ class THL7_Message : public TebInterfacedObject,
   struct TSegment;  // HL7DecoderSegment.h
 
   TSegment& Segment(std::int32_t index);
+  [[noreturn]] static void NegativeCursorValue(const char* text);
   // Parses FBuffer from `start`; MSH-18 is consulted when OriginalEncoding is none.
   bool Parse(THL7ParseFailureReason& reason, std::size_t start);
   void ParseLine(std::size_t begin, std::size_t length, bool consultMSH18,
@@ -182,6 +215,8 @@ class THL7_Message : public TebInterfacedObject,
   void Changed(THL7ChangeType changeType);
   void SetSeparator(char& separator, char value);
   TFTConverter& FTConverter();
+  // Whether a read value must go through the converter (an escape, or a line to wrap).
+  bool NeedsDecoding(std::string_view input);
   // The field list of a segment as a tree, made from its text on first use.
   THL7List& SegmentTree(TSegment& segment);
   void EnsureFieldIndex(const TSegment& segment) const;
@@ -191,10 +226,13 @@ class THL7_Message : public TebInterfacedObject,
   const THL7List::TEntry* FieldEntry(TSegment& segment, std::int32_t fieldNo,
                                      THL7List::TEntry& scratch);
   // The ER7 text at a position (a view into the buffer or the tree, valid until the next
-  // change); repeat, component and sub-component 0 become 1.
+  // change); repeat, component and sub-component 0 become 1. `mayHoldEscapes` is false when
+  // the value is known to hold no escape character.
   std::string_view ReadValue(std::int32_t segmentIndex, std::int32_t fieldNo,
                              std::int32_t& repeatNo, std::int32_t& componentNo,
-                             std::int32_t& subComponentNo);
+                             std::int32_t& subComponentNo, bool& mayHoldEscapes);
+  std::string_view ReadTreeValue(TSegment& segment, std::int32_t fieldNo, std::int32_t repeatNo,
+                                 std::int32_t componentNo, std::int32_t subComponentNo);
   void AppendSegment(std::string& buffer, TSegment& segment, std::int32_t index,
                      THL7Encoding encoding);
   std::string MSH18();
@@ -217,6 +255,7 @@ class THL7_Message : public TebInterfacedObject,
   std::int32_t FUpdateNumber = 0;
   THL7Encoding FOriginalEncoding = teUTF8;
   bool FPreamble = false;
+  std::int32_t FBufferExpansions = 0;
   // The received text; segments refer into it by offset.
   std::string FBuffer;
   std::vector<TSegment> FSegments;

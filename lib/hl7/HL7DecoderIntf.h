@@ -13,6 +13,7 @@
 namespace halyard {
 
 class THL7List;
+class THL7_Message;
 
 // A message as bytes on the wire (no code page of its own).
 using THL7EncodedData = std::string;
@@ -24,6 +25,23 @@ struct THL7MessagePosition {
   std::int32_t RepeatIndex = 0;
   std::int32_t ComponentIndex = 0;
   std::int32_t SubcomponentIndex = 0;
+};
+
+// The master list of a message: one entry per segment in message order, the segment's name and
+// its field list (null while nothing has been written to the segment). A view of the message,
+// valid while the message lives; asking for a segment's field list makes that segment a tree
+// (it is then assembled from the tree).
+class THL7MasterList {
+ public:
+  explicit THL7MasterList(THL7_Message& message) : FMessage(&message) {}
+
+  std::int32_t Count() const;
+  std::string Name(std::int32_t index) const;
+  THL7List* Object(std::int32_t index) const;
+  THL7_Message& Message() const { return *FMessage; }
+
+ private:
+  THL7_Message* FMessage;
 };
 
 // One HL7 v2 message or batch with a cursor (segment from 0; field, repeat, component and
@@ -115,6 +133,7 @@ class IHL7Message : public virtual IInterface {
 // segment as a tree.
 class IHL7Message_Internal : public virtual IInterface {
  public:
+  virtual THL7MasterList InternalmasterList() = 0;
   // Appends one segment's ER7 (no terminator) to `buffer`, protected for `encoding` when given.
   virtual void BufferedHL7SegmentString(std::int32_t index, std::string& buffer,
                                         THL7Encoding encoding) = 0;

@@ -28,6 +28,13 @@ struct THL7_Message::TSegment {
   std::int32_t ReadFieldCount = 0;
   // Offsets in the line of each field's start, then the line's length + 1; made on first use.
   mutable std::vector<std::size_t> FieldStarts;
+  // Per field, made with FieldStarts: kFieldSplit and kFieldEscaped, and the length of its first
+  // part (the text before its first repetition, component or sub-component separator).
+  mutable std::vector<std::uint8_t> FieldFlags;
+  mutable std::vector<std::size_t> FieldFirstParts;
+  static constexpr std::uint8_t kFieldSplit = 1;    // holds a repetition, component or
+                                                    // sub-component separator
+  static constexpr std::uint8_t kFieldEscaped = 2;  // holds the escape character
   std::unique_ptr<THL7List> Tree;
 };
 

@@ -17,8 +17,8 @@ namespace halyard {
 namespace {
 
 constexpr std::string_view kDefaultDelimitors = "|^~\\&";
-constexpr const char* kCodes[] = {"SP", "BR", "FI", "NF", "IN", "TI", "SK", "CE", "H", "E",
-                                  "S",  "T",  "R",  "F",  "N",  "X",  "Z",  "C",  "M"};
+constexpr std::string_view kCodes[] = {"SP", "BR", "FI", "NF", "IN", "TI", "SK", "CE", "H", "E",
+                                       "S",  "T",  "R",  "F",  "N",  "X",  "Z",  "C",  "M"};
 // Input at most this long without layout or hexadecimal codes takes the simple decode.
 constexpr std::size_t kSimpleDecodeLimit = 79;
 // The lowest column a wrapped line may break at.
@@ -46,6 +46,8 @@ bool StartsWithNoCase(const std::u32string& text, std::size_t pos, std::string_v
 }
 
 bool StartsWebAddress(const std::u32string& text, std::size_t pos) {
+  // Asked at every character: most are not an "h".
+  if (pos >= text.size() || (text[pos] != U'h' && text[pos] != U'H')) return false;
   return StartsWithNoCase(text, pos, "HTTP://") || StartsWithNoCase(text, pos, "HTTPS://");
 }
 
@@ -237,7 +239,9 @@ struct TFTConverter::TDecodeState {
         ErrorMessage(errorMessage),
         WordWrap(wordWrap),
         LineLength(wordWrap ? owner.FLineLength : INT_MAX) {
-    Output.reserve(4096);
+    Output.reserve(input.size() + 16);
+    Line.reserve(std::min<std::size_t>(input.size(), static_cast<std::size_t>(owner.FLineLength)) +
+                 16);
   }
 
   int LineLen() const { return static_cast<int>(Line.size()); }
@@ -326,7 +330,7 @@ struct TFTConverter::TDecodeState {
       if (!TryStrToInt(numberText, number)) number = 1;
     }
     auto found = std::find_if(std::begin(kCodes), std::end(kCodes),
-                              [&](const char* known) { return code == known; });
+                              [&](std::string_view known) { return code == known; });
     if (found == std::end(kCodes))
       throw EFTInvalidFormatCode("Invalid escape sequence format code \"." + code + "\"");
     Execute(static_cast<TFormattedText>(found - std::begin(kCodes)), number);

@@ -100,6 +100,15 @@ bool THL7List::HaveData() const {
   return false;
 }
 
+std::unique_ptr<THL7List> THL7List::Clone() const {
+  auto copy = std::make_unique<THL7List>(FLevel, FDelimiter);
+  copy->FItemIndex = FItemIndex;
+  copy->FItems.reserve(FItems.size());
+  for (const TEntry& entry : FItems)
+    copy->FItems.push_back(TEntry{entry.Text, entry.Child ? entry.Child->Clone() : nullptr});
+  return copy;
+}
+
 void THL7List::SetHL7MessageString(std::string_view text, const THL7Separators& separators,
                                    bool headerList) {
   Clear();

@@ -51,6 +51,8 @@ class THL7List {
   // nothing is selected.
   THL7List& SelectedObject();
   bool HaveData() const;
+  // A deep copy: every entry and every child below it; the selection is kept.
+  std::unique_ptr<THL7List> Clone() const;
 
   // Replaces the content by splitting ER7 text. `headerList`: the first entry holds the
   // encoding characters of an MSH, FHS or BHS segment and is not split.

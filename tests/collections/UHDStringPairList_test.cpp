@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "collections/HDValue.h"
 #include "core/Exception.h"
 
@@ -72,6 +75,56 @@ TEST(HDValue, ListCopiesTheHDItIsGiven) {
   EXPECT_THROW(list->GetItem(1), EListError);
   list->Delete(0);
   EXPECT_EQ(list->GetCount(), 0);
+}
+
+TEST(HDValue, ListSwapsEntries) {
+  TRef<IHL7HDList> list = NewHDList();
+  list->Add(HD("A", "", ""));
+  list->Add(HD("B", "", ""));
+  list->Add(HD("C", "", ""));
+  TRef<IHL7HD> first = list->GetItem(0);
+  list->Swap(0, 2);
+  EXPECT_EQ(list->GetItem(0)->GetNameSpaceID(), "C");
+  EXPECT_EQ(list->GetItem(2)->GetNameSpaceID(), "A");
+  // The entries themselves move: one held before the swap is now the last.
+  EXPECT_EQ(list->GetItem(2).get(), first.get());
+  list->Swap(1, 1);
+  EXPECT_EQ(list->GetItem(1)->GetNameSpaceID(), "B");
+  EXPECT_THROW(list->Swap(0, 3), EListError);
+  EXPECT_THROW(list->Swap(-1, 0), EListError);
+  EXPECT_EQ(list->GetItem(0)->GetNameSpaceID(), "C");
+}
+
+bool HasNamespace(const TRef<IHL7HD>& hd) {
+  return !hd->GetNameSpaceID().empty();
+}
+
+TEST(HDValue, DeleteInvalidItemsKeepsTheValidInOrder) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> namespaces;  // "" fails the test
+    std::string kept;
+  } cases[] = {
+      {"empty list", {}, ""},
+      {"all valid", {"A", "B"}, "AB"},
+      {"none valid", {"", ""}, ""},
+      {"adjacent invalid entries", {"", "", "A", "", "", "B", ""}, "AB"},
+      {"first and last invalid", {"", "A", "B", ""}, "AB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRef<IHL7HDList> list = NewHDList(HasNamespace);
+    for (const std::string& nameSpace : c.namespaces) list->Add(HD(nameSpace, "", ""));
+    list->Delete_Invalid_Items();
+    std::string kept;
+    for (int i = 0; i < list->GetCount(); ++i) kept += list->GetItem(i)->GetNameSpaceID();
+    EXPECT_EQ(kept, c.kept);
+  }
+  // A list made without a test cannot tell what is invalid.
+  TRef<IHL7HDList> list = NewHDList();
+  list->Add(HD("", "", ""));
+  EXPECT_THROW(list->Delete_Invalid_Items(), EAssertionFailed);
+  EXPECT_EQ(list->GetCount(), 1);
 }
 
 class HDStringPairListTest : public ::testing::Test {

@@ -276,6 +276,55 @@ TEST(HL7DecoderTest, ReadsAtTheCursor) {
   EXPECT_EQ(Read(*message, 1, 5), "\"\"");
 }
 
+TEST(HL7DecoderTest, FieldViewReadsWhatFieldTextReads) {
+  const std::string longText(120, 'w');
+  const std::string longWords = "word " + std::string(100, 'x') + " and more words to wrap";
+  const std::string text = std::string(kMSH) + "\rPID|1|plain|\"\"|x\\S\\y|P^Q\\T\\^R~S&T|" +
+                           longText + "|" + longWords + "|a#S#b|\\.br\\|\r";
+  struct Case {
+    std::string name;
+    std::function<void(THL7_Message&)> setUp;
+  } cases[] = {
+      {"defaults", [](THL7_Message&) {}},
+      {"raw", [](THL7_Message& m) { m.SetRaw(true); }},
+      {"null values kept", [](THL7_Message& m) { m.SetClearNullFieldValues(false); }},
+      {"word wrap", [](THL7_Message& m) { m.SetWordwrapFT(true); }},
+      {"escape character changed after the parse", [](THL7_Message& m) { m.SetEscape_Char('#'); }},
+      {"changed segment", [](THL7_Message& m) { m.InternalSegmentList(1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto message = Parsed(text);
+    c.setUp(*message);
+    std::string scratch;
+    for (int field = 1; field <= 10; ++field)
+      for (int repeat = 0; repeat <= 2; ++repeat)
+        for (int component = 0; component <= 3; ++component) {
+          SCOPED_TRACE(testing::Message() << field << "." << repeat << "." << component);
+          message->RestorePosition({1, field, repeat, component, 0});
+          std::string fromText = message->GetHL7FieldText();
+          message->RestorePosition({1, field, repeat, component, 0});
+          ASSERT_EQ(message->HL7FieldView(scratch), fromText);
+        }
+  }
+  // A value is decoded with the escape character of the moment, not the one it came with.
+  auto message = Parsed(text);
+  message->SetEscape_Char('#');
+  std::string scratch;
+  message->RestorePosition({1, 8, 0, 0, 0});
+  EXPECT_EQ(message->HL7FieldView(scratch), "a^b");
+  // Values without escapes are not copied; decoded values are kept in the scratch string.
+  message = Parsed(text);
+  message->RestorePosition({1, 2, 0, 0, 0});
+  std::string_view plain = message->HL7FieldView(scratch);
+  EXPECT_EQ(plain, "plain");
+  EXPECT_NE(plain.data(), scratch.data());
+  message->RestorePosition({1, 4, 0, 0, 0});
+  std::string_view decoded = message->HL7FieldView(scratch);
+  EXPECT_EQ(decoded, "x^y");
+  EXPECT_EQ(decoded.data(), scratch.data());
+}
+
 TEST(HL7DecoderTest, ReadsPastTheEndAddNothing) {
   const std::string text = std::string(kMSH) + "\rPID|1|2|3|4|5\r";
   auto message = Parsed(text);
@@ -497,6 +546,7 @@ TEST(HL7DecoderTest, UpdateNumberCountsSegmentListChangesOnly) {
       {"value write", [](THL7_Message& m) { Write(m, "x", 1, 2, 1, 1, 1); }, 0},
       {"DeleteRepeat", [](THL7_Message& m) { m.DeleteRepeat(1, 1, 1); }, 0},
       {"SwapField", [](THL7_Message& m) { m.SwapField(1, 1, 2); }, 0},
+      {"HL7Segments", [](THL7_Message& m) { m.SetHL7Segments(m.GetHL7Segments()); }, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -541,6 +591,106 @@ TEST(HL7DecoderTest, SegmentsAreAddedNamedAndFound) {
 
   message->SetLines({"MSH|^~\\&|B", "", "PID|9"});
   EXPECT_EQ(message->GetLines(), (std::vector<std::string>{"MSH|^~\\&|B", "PID|9"}));
+}
+
+TEST(HL7DecoderTest, HL7SegmentsCopiesEverySegmentDeeply) {
+  // Received text with odd spacing, a changed segment, a segment without a field list and a
+  // received segment whose field count was widened by a read.
+  auto source = Parsed(std::string(kMSH) + "\rPID|1||A~B^C&D|||\rOBX|1|ST|| x |\rNTE|1");
+  Write(*source, "changed", 2, 5);
+  source->AddSegment("ZZZ");
+  Read(*source, 3, 9);
+  const std::string text = source->GetHL7MessageString();
+
+  auto copy = MakeRef<THL7_Message>();
+  copy->SetHL7MessageString("MSH|^~\\&|OLD\rEVN|1");
+  copy->SetOriginalEncoding(teWindows1252);
+  int before = copy->GetUpdateNumber();
+  copy->SetHL7Segments(source->GetHL7Segments());
+  EXPECT_EQ(copy->GetUpdateNumber(), before + 1);
+  EXPECT_EQ(copy->GetOriginalEncoding(), THL7Encoding(teUTF8));
+  EXPECT_EQ(copy->GetHL7MessageString(), text);
+  copy->SetHL7SegmentIndex(3);
+  EXPECT_EQ(copy->Hl7FieldCount(), 9);
+  copy->SetHL7SegmentIndex(4);
+  EXPECT_EQ(copy->Hl7FieldCount(), 0);
+
+  // Neither message sees the other's later writes, and the source's received segments were not
+  // turned into trees (their trailing empty places are still written).
+  Write(*copy, "new", 1, 3, 2, 2, 1);
+  Write(*source, "other", 2, 5);
+  EXPECT_EQ(source->GetHL7SegmentString(1), "PID|1||A~B^C&D|||");
+  EXPECT_EQ(copy->GetHL7SegmentString(1), "PID|1||A~B^new&D");
+  EXPECT_EQ(Read(*copy, 2, 5), "changed");
+
+  // Copying a message onto itself keeps it whole.
+  source->SetHL7Segments(source->GetHL7Segments());
+  EXPECT_EQ(source->GetSegmentCount(), 5);
+  EXPECT_EQ(Read(*source, 2, 5), "other");
+  EXPECT_EQ(source->GetHL7SegmentString(1), "PID|1||A~B^C&D|||");
+}
+
+TEST(HL7DecoderTest, InternalmasterListShowsNamesAndFieldLists) {
+  auto message = Parsed(std::string(kMSH) + "\rPID|1||X");
+  message->AddSegment("NTE");
+  TRef<IHL7Message_Internal> internal = message;
+  THL7MasterList list = internal->InternalmasterList();
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_EQ(list.Name(1), "PID");
+  EXPECT_EQ(list.Object(2), nullptr);
+  THL7List* fields = list.Object(1);
+  ASSERT_NE(fields, nullptr);
+  EXPECT_EQ(fields->Count(), 3);
+  EXPECT_EQ(fields->Item(2).Text, "X");
+  // The list is the message's own: a change made through it is what the message assembles.
+  fields->Item(2).Text = "Y";
+  EXPECT_EQ(message->GetHL7SegmentString(1), "PID|1||Y");
+  EXPECT_EQ(&message->GetHL7Segments().Message(), message.get());
+  ExpectRaises<EListError>([&] { list.Name(3); }, "List index out of bounds (3)");
+}
+
+TEST(HL7DecoderTest, FieldValueIsTheFieldTextAsAVariant) {
+  TVariant nothing;
+  TVariant flag = TVariant::OfKind(varBoolean);
+  flag.Int = 1;
+  TVariant big = TVariant::OfKind(varInt64);
+  big.Int = 12345678901234;
+  struct Case {
+    std::string name;
+    TVariant value;
+    std::string stored;  // the ER7 of the field
+  } cases[] = {
+      {"string, escaped", TVariant::OfString("A^B"), "A\\S\\B"},
+      {"integer", TVariant::OfInteger(-42), "-42"},
+      {"64-bit integer", big, "12345678901234"},
+      {"double", TVariant::OfDouble(2.5), "2.5"},
+      {"boolean", flag, "True"},
+      {"empty", nothing, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto message = Parsed(std::string(kMSH) + "\rPID|1|old|end");
+    message->RestorePosition({1, 2, 0, 0, 0});
+    message->SetFieldValue(c.value);
+    EXPECT_EQ(message->GetHL7SegmentString(1), "PID|1|" + c.stored + "|end");
+    TVariant read = message->GetFieldValue();
+    EXPECT_EQ(read.VType, varString);
+    EXPECT_EQ(read.Text, message->GetHL7FieldText());
+  }
+  auto message = Parsed(std::string(kMSH) + "\rPID|1|old");
+  message->RestorePosition({1, 2, 0, 0, 0});
+  ExpectRaises<EHL7ParameterError>([&] { message->SetFieldValue(TVariant::OfKind(varNull)); },
+                                   "A variant of kind 1 has no text for a field value");
+  EXPECT_EQ(message->GetHL7FieldText(), "old");
+}
+
+TEST(HL7DecoderTest, BufferExpansionsCountsGrowthOfTheAssembledText) {
+  auto message = Parsed(std::string(kMSH) + "\rPID|1");
+  message->GetHL7MessageString();
+  EXPECT_EQ(message->BufferExpansions(), 0);
+  Write(*message, std::string(100000, 'x'), 1, 2);
+  message->GetHL7MessageString();
+  EXPECT_GE(message->BufferExpansions(), 1);
 }
 
 }  // namespace

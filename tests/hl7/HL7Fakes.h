@@ -376,6 +376,8 @@ class TFakeHDList : public TebInterfacedObject, public virtual IHL7HDList {
   TRef<IHL7HD> GetItem(std::int32_t index) override { return FItems.At(index); }
   std::int32_t Add(const TRef<IHL7HD>&) override { UnusedByCopies(); }
   void Delete(std::int32_t index) override { FItems.Erase(index); }
+  void Swap(std::int32_t, std::int32_t) override { UnusedByCopies(); }
+  void Delete_Invalid_Items() override { UnusedByCopies(); }
   std::string Dump() { return FItems.Dump(); }
 
  private:

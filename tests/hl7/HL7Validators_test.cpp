@@ -9,9 +9,11 @@
 #include "core/DateUtils.h"
 #include "core/Exception.h"
 #include "hl7/HL7Contrns.h"
+#include "hl7/HL7DTImmutable.h"
 #include "hl7/Luhn.h"
 #include "support/TestHelpers.h"
 #include "util/ebCRC.h"
+#include "util/ebCommon.h"
 #include "util/ebError.h"
 
 namespace halyard {
@@ -430,6 +432,25 @@ TEST(HL7Validators, HDValidationStepByStep) {
   std::string message = "stale";
   EXPECT_FALSE(ValidateHD(nullptr, message));
   EXPECT_EQ(message, "");
+}
+
+TEST(HL7Validators, HDListsDeleteTheInvalidHDs) {
+  TRef<IHL7HDList> list = NewHDList(IsValidHD);
+  list->Add(MakeRef<TDefaultHD>("", "1.2.3", ""));         // no universal ID type
+  list->Add(MakeRef<TDefaultHD>("LAB", "", ""));           // valid
+  list->Add(MakeRef<TDefaultHD>(kHPIO, "1.2.3", "ISO"));   // HPI-O with another OID
+  list->Add(MakeRef<TDefaultHD>("", "1.2.3", "ISO"));      // valid
+  list->Add(MakeRef<TDefaultHD>("LAB", "1.02.3", "ISO"));  // not an OID
+  list->Delete_Invalid_Items();
+  ASSERT_EQ(list->GetCount(), 2);
+  EXPECT_EQ(list->GetItem(0)->GetNameSpaceID(), "LAB");
+  EXPECT_EQ(list->GetItem(1)->GetUniversalID(), "1.2.3");
+  // A read-only list refuses both through the list interface too.
+  TRef<IHL7HDList> readOnly = MakeRef<THDImmutableList>(list);
+  ExpectRaises<EHL7ImmutableViolationAttempt>([&] { readOnly->Swap(0, 1); },
+                                              "Cannot Swap to immutable object");
+  ExpectRaises<EHL7ImmutableViolationAttempt>([&] { readOnly->Delete_Invalid_Items(); },
+                                              "Cannot Delete_Invalid_Items to immutable object");
 }
 
 TEST(HL7Validators, CXValues) {
