@@ -4,6 +4,7 @@
 #include "config/ConfigExceptions.h"
 #include "core/CharClass.h"
 #include "hl7/HL7Contrns.h"
+#include "hl7/HL7Validators.h"
 #include "platform/MachineSecretKey.h"
 #include "util/ebSecretCipher.h"
 
@@ -150,7 +151,7 @@ std::string ConfigHDListToText(const TRef<IHL7HDList>& list) {
 }
 
 TRef<IHL7HDList> ConfigTextToHDList(const std::string& text) {
-  TRef<IHL7HDList> list = NewHDList();
+  TRef<IHL7HDList> list = NewHDList(IsValidHD);
   if (text.empty()) return list;
   for (const std::string& repetition : Split(text, '~')) list->Add(HDOf(repetition));
   return list;

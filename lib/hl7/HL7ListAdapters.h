@@ -211,15 +211,14 @@ class TGenericStringListAdapter : public TGenericListAdapterBase, public virtual
   TGenericStringListAdapter_SetItem FSetItemMethod;
 };
 
-// The designator list interface (collections/HDValue.h) may lack Swap and
-// Delete_Invalid_Items; callers that hold the adapter itself reach them.
+// A list of designators over a repeating field.
 class TGenericHDListAdapter
     : public TGenericItemListAdapter<IHL7HD, kSwapNotSupportedXAD, IHL7HDList> {
  public:
   using TGenericItemListAdapter::TGenericItemListAdapter;
   std::int32_t Add(const TRef<IHL7HD>& hd) override { return Append(hd); }
   // Deletes, from the last to the first, every HD that IsValidHD rejects.
-  void Delete_Invalid_Items();
+  void Delete_Invalid_Items() override;
   void SetItem(std::int32_t index, const TRef<IHL7HD>& value) override;
 };
 
