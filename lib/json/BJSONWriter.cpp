@@ -191,6 +191,8 @@ void TJSONBinary::WriteLiteral(std::string_view text) { WriteInlineLiteral(text)
 void TJSONBinary::WriteName(std::string_view text) { WriteLiteral(text); }
 
 void TJSONBinary::BeginContainer(unsigned kind) {
+  // Readers walk containers up to the JSON nesting limit below the root.
+  if (top >= kBJSONMaxDepth) RaiseBJSONTooDeep(top + 1);
   ++top;
   if (static_cast<std::size_t>(top) >= stack.size()) stack.resize(stack.size() * 2);
   stack[static_cast<std::size_t>(top)] = Position();

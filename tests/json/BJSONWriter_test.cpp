@@ -225,6 +225,14 @@ TEST_F(BJSONWriter, StreamOutputLargerThanTheBufferPatchesFlushedHeaders) {
   EXPECT_EQ(CompactText(bytes), json);
 }
 
+TEST_F(BJSONWriter, NestingStopsAtTheReadersLimit) {
+  const auto nested = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+  EXPECT_EQ(CompactText(BaseBJSON(nested(2001))), nested(2001));
+  EXPECT_EQ(CompactText(DictionaryBJSON(nested(2001))), nested(2001));
+  ExpectRaises<EBJSONException>([&] { BaseBJSON(nested(2002)); }, "BJSON nesting too deep (2001)");
+  ExpectRaises<EBJSONException>([&] { DictionaryBJSON(nested(2002)); }, "BJSON nesting too deep (2001)");
+}
+
 TEST(LitDictionary, LookupInternsAndAddAppends) {
   TLitDictionary dictionary;
   EXPECT_EQ(dictionary.Lookup("a"), 0);

@@ -1,0 +1,78 @@
+// Fuzz target: JSON text written as BJSON by both writers and written back as text must give the
+// input's compact text, every number and string in its own spelling; the documents validate.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "core/Exception.h"
+#include "core/Streams.h"
+#include "json/BJSONContext.h"
+#include "json/BJSONCursor.h"
+#include "json/BJSONWriter.h"
+#include "json/RegisterJSON.h"
+
+using namespace halyard;
+
+namespace {
+
+// The input as the reader sees it (carriage returns and byte 26 dropped) without blanks outside
+// strings.
+std::string Compact(const std::string& text) {
+  std::string out;
+  bool inString = false;
+  bool escaped = false;
+  for (const char ch : text) {
+    if (ch == '\r' || ch == 26) continue;
+    if (inString) {
+      out += ch;
+      if (escaped)
+        escaped = false;
+      else if (ch == '\\')
+        escaped = true;
+      else if (ch == '"')
+        inString = false;
+    } else if (ch != ' ' && ch != '\t' && ch != '\n' && ch != '\f') {
+      out += ch;
+      inString = ch == '"';
+    }
+  }
+  return out;
+}
+
+template <class TWriter>
+std::string Write(const std::string& text) {
+  TStringStream out;
+  TWriter writer(out);
+  TStringStream in(text);
+  writer.LoadFromStream(in);
+  return out.DataString();
+}
+
+// Reading what a writer made must not fail.
+std::string ReadBack(const std::string& bytes) {
+  TRef<TJSONBinaryContext> context(MakeRef<TJSONBytesContext>(bytes));
+  if (!context->Validate(nullptr, 0)) std::abort();
+  TRef<TBJSONCursor> cursor = MakeRef<TBJSONCursor>(context, 0);
+  TStringStream back;
+  cursor->WriteToText(back);
+  return back.DataString();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  RegisterJSON();
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  std::string dictionaryBytes;
+  std::string baseBytes;
+  try {
+    dictionaryBytes = Write<TJSONBinaryDictionary>(text);
+    baseBytes = Write<TJSONBinary>(text);
+  } catch (const Exception&) {
+    return 0;  // not JSON, or nested beyond the limit
+  }
+  const std::string expected = Compact(text);
+  if (ReadBack(dictionaryBytes) != expected || ReadBack(baseBytes) != expected) std::abort();
+  return 0;
+}
