@@ -8,6 +8,7 @@
 
 #include "core/Streams.h"
 #include "core/SysUtils.h"
+#include "core/ebLogIntf.h"
 #include "json/JSONEncoder.h"
 #include "json/JSONExceptions.h"
 #include "json/JSONTextConvert.h"
@@ -190,12 +191,13 @@ void TJSONBinaryContext::LoadDictionaries() {
   std::vector<std::int64_t> nameDict = LiteralOffsets(1, kBJSONNameDictNotArray);
   std::vector<std::string> names;
   std::unordered_map<std::string, int> nameIndex;
+  std::vector<int> nameCanon;
   names.reserve(nameDict.size());
   for (std::size_t index = 0; index < nameDict.size(); ++index) {
     names.push_back(LiteralText(nameDict[index]));
     // Two entries may decode to the same name (written before names were interned in one
     // form): the first one keeps the name.
-    nameIndex.emplace(names.back(), static_cast<int>(index));
+    nameCanon.push_back(nameIndex.emplace(names.back(), static_cast<int>(index)).first->second);
   }
   std::vector<std::int64_t> dataDict = LiteralOffsets(2, kBJSONDataDictNotArray);
 
@@ -235,6 +237,7 @@ void TJSONBinaryContext::LoadDictionaries() {
   FNames = std::move(names);
   FNameDict = std::move(nameDict);
   FNameDictIndex = std::move(nameIndex);
+  FNameCanon = std::move(nameCanon);
   FDataDict = std::move(dataDict);
   FDataDictStr.assign(FDataDict.size(), std::string());
   FDataDecoded.assign(FDataDict.size(), false);
@@ -245,6 +248,12 @@ int TJSONBinaryContext::NameIndex(const std::string& name) {
   EnsureDictionaries();
   const auto found = FNameDictIndex.find(name);
   return found == FNameDictIndex.end() ? -1 : found->second;
+}
+
+int TJSONBinaryContext::CanonicalNameIndex(std::int64_t index) {
+  EnsureDictionaries();
+  if (index < 0 || index >= static_cast<std::int64_t>(FNameCanon.size())) return -1;
+  return FNameCanon[static_cast<std::size_t>(index)];
 }
 
 std::string TJSONBinaryContext::NameText(std::int64_t index) {
@@ -359,6 +368,10 @@ TJSONMappedContext::TJSONMappedContext(const std::string& fileName) {
   }
   SetMemory(FFile.Data(), FFile.Size());
   CheckFileHeader();
+}
+
+TJSONMappedContext::~TJSONMappedContext() {
+  if (!FFile.Close()) QDLogger().SendFmtMsg(kBJSONNoUnmapView, {});
 }
 
 TJSONBytesContext::TJSONBytesContext(std::string bytes) : FBytes(std::move(bytes)) {

@@ -92,6 +92,9 @@ class TJSONBinaryContext : public TJSONRefCountObject {
 
   // The name's index in the name dictionary, or -1.
   int NameIndex(const std::string& name);
+  // The first index of the name at `index` (files written before names were interned in one
+  // spelling may hold a name twice); -1 for an index outside the dictionary.
+  int CanonicalNameIndex(std::int64_t index);
   std::string NameText(std::int64_t index);
   // Decoded once and kept.
   std::string DataText(std::int64_t index);
@@ -129,6 +132,7 @@ class TJSONBinaryContext : public TJSONRefCountObject {
   std::vector<bool> FDataDecoded;
   std::vector<std::int64_t> FObjDict;
   std::unordered_map<std::string, int> FNameDictIndex;
+  std::vector<int> FNameCanon;
 };
 
 // A document in a stream, beginning at the stream's position when the context is made. Reads
@@ -169,6 +173,9 @@ class TJSONMemContext : public TJSONBinaryContext {
 class TJSONMappedContext : public TJSONMemContext {
  public:
   explicit TJSONMappedContext(const std::string& fileName);
+  // A view that fails to unmap is logged ("unable to unmap view of file"); destructors do not
+  // raise.
+  ~TJSONMappedContext() override;
 
  private:
   TMappedFile FFile;

@@ -260,11 +260,10 @@ TRef<IJSONCursor> TBJSONCursor::GetbyName(const std::string& name) {
   if (Fis_dict) {
     const int nameIndex = Fcontext->NameIndex(name);
     if (nameIndex < 0) return nullptr;
-    const TItemHdr word = DictionaryRef(static_cast<std::uint32_t>(nameIndex));
     const int count = GetCount();
     for (int member = 0; member < count; ++member) {
       const std::int64_t nameOffset = Foffset + 4 + 8 * static_cast<std::int64_t>(member);
-      if (Fcontext->ReadHdr(nameOffset) == word)
+      if (Fcontext->CanonicalNameIndex(RefIndex(Fcontext->ReadHdr(nameOffset))) == nameIndex)
         return TRef<IJSONCursor>(MakeRef<TBJSONCursor>(Fcontext, nameOffset + 4));
     }
     return nullptr;

@@ -31,15 +31,10 @@ class TBinaryWalk {
   }
 
  private:
-  // Each key as its name-reference word; a key the dictionary lacks matches nothing.
-  std::vector<std::optional<TItemHdr>> Words(const std::vector<std::string>& keys) {
-    std::vector<std::optional<TItemHdr>> words;
-    if (keys.empty()) return words;
-    for (const std::string& key : keys) {
-      const int index = FContext.NameIndex(key);
-      words.push_back(index < 0 ? std::nullopt
-                                : std::optional<TItemHdr>(DictionaryRef(static_cast<std::uint32_t>(index))));
-    }
+  // Each key as its name index; a key the dictionary lacks (-1) matches nothing.
+  std::vector<int> Words(const std::vector<std::string>& keys) {
+    std::vector<int> words;
+    for (const std::string& key : keys) words.push_back(FContext.NameIndex(key));
     return words;
   }
 
@@ -57,16 +52,19 @@ class TBinaryWalk {
     }
   }
 
-  // The value offset of the first member named by `word`, or -1.
-  std::int64_t FindMember(std::int64_t object, const std::optional<TItemHdr>& word) {
-    if (!word) return -1;
+  // The value offset of the first member whose name reference is to `nameIndex`, or -1. Names
+  // are compared as indexes, never decoded; names stored as inline literals are not found.
+  std::int64_t FindMember(std::int64_t object, int nameIndex) {
+    if (nameIndex < 0) return -1;
     std::int64_t found = -1;
     bool namePosition = true;
     std::int64_t pendingName = -1;
     ForEachItem(object, [&](std::int64_t item) {
       if (namePosition) {
         pendingName = item;
-      } else if (FContext.ReadHdr(pendingName) == *word) {
+      } else if (const TItemHdr name = FContext.ReadHdr(pendingName);
+                 ItemKind(name) == bk_reference &&
+                 FContext.CanonicalNameIndex(RefIndex(name)) == nameIndex) {
         found = item;
         return true;
       }
@@ -167,8 +165,8 @@ class TBinaryWalk {
 
   TBJSONCursorQueryContext& FResults;
   TJSONBinaryContext& FContext;
-  std::vector<std::optional<TItemHdr>> FKeys;
-  std::vector<std::optional<TItemHdr>> FMatchKeys;
+  std::vector<int> FKeys;
+  std::vector<int> FMatchKeys;
   const std::string* FValue = nullptr;
   std::optional<TItemHdr> FMatchedRef;
   bool FExpandArrays = false;

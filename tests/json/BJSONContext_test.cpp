@@ -95,11 +95,17 @@ TEST_F(BJSONContext, NamesThatDecodeAlikeKeepTheFirstIndex) {
                             Words({2, 0x09, 11, 3,                                 // {name 1: data 0}
                                    22, 4, 0x00226122, 8}) +
                             "\"\\u0061\"" + Words({0x0A, 4, 0x31, 2});
-  TRef<TBJSONCursor> root = MakeRef<TBJSONCursor>(bytes, 0);
-  EXPECT_EQ(root->Context()->NameIndex("a"), 0);
-  EXPECT_EQ(root->GetName(0), "a");
-  EXPECT_EQ(root->GetN("a"), 1);
-  EXPECT_TRUE(root->Validate(nullptr, 0));
+  // The same object stored compact, in the object dictionary.
+  const std::string compact = std::string("BJqd") + Words({2, 7, 22, 4, 0x00226122, 8}) + "\"\\u0061\"" +
+                              Words({0x0A, 4, 0x31, 14, 9, 11, 3});
+  for (const std::string& document : {bytes, compact}) {
+    TRef<TBJSONCursor> root = MakeRef<TBJSONCursor>(document, 0);
+    EXPECT_EQ(root->Context()->NameIndex("a"), 0);
+    EXPECT_EQ(root->GetName(0), "a");
+    EXPECT_EQ(root->GetN("a"), 1);
+    EXPECT_EQ(root->Query({"a"}, false)->GetCount(), 1);
+    EXPECT_TRUE(root->Validate(nullptr, 0));
+  }
 }
 
 TEST_F(BJSONContext, ValidationReports) {
