@@ -1,5 +1,7 @@
-// Fuzz target: JSON text written as BJSON by both writers and written back as text must give the
-// input's compact text, every number and string in its own spelling; the documents validate.
+// Fuzz target: JSON text written as BJSON by both writers and written back as text. The base
+// writer gives the input's compact text, every name, number and string in its own spelling; the
+// dictionary writer the same except that names take one spelling, so its text must hold the same
+// value. Both documents validate.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include "json/BJSONContext.h"
 #include "json/BJSONCursor.h"
 #include "json/BJSONWriter.h"
+#include "json/JSONText.h"
 #include "json/RegisterJSON.h"
 
 using namespace halyard;
@@ -73,6 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;  // not JSON, or nested beyond the limit
   }
   const std::string expected = Compact(text);
-  if (ReadBack(dictionaryBytes) != expected || ReadBack(baseBytes) != expected) std::abort();
+  if (ReadBack(baseBytes) != expected) std::abort();
+  const std::string viaDictionary = ReadBack(dictionaryBytes);
+  std::string valueText;
+  try {
+    valueText = TJSONText::CreateFromString(expected)->GetcompactText();
+  } catch (const Exception&) {
+    return 0;  // a value the tree cannot hold (a name twice in one object)
+  }
+  if (TJSONText::CreateFromString(viaDictionary)->GetcompactText() != valueText) std::abort();
   return 0;
 }

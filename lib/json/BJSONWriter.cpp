@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "core/Streams.h"
 #include "json/BJSONCursor.h"
@@ -48,7 +50,15 @@ std::string CanonicalName(std::string_view text) {
   return QuoteJSONString(JSONUnescape(text));
 }
 
+std::uint32_t* NewBuckets(std::size_t count) {
+  void* buckets = std::calloc(count, sizeof(std::uint32_t));
+  if (buckets == nullptr) throw std::bad_alloc();
+  return static_cast<std::uint32_t*>(buckets);
+}
+
 }  // namespace
+
+void TJSONBinaryDictionary::TFreeDeleter::operator()(std::uint32_t* buckets) const { std::free(buckets); }
 
 // ---------------------------------------------------------------------------------------------
 // TLitDictionary
@@ -364,7 +374,8 @@ void TJSONBinary::LoadFromStream(TStream& s) {
 TJSONBinaryDictionary::TJSONBinaryDictionary(TStream& outputStream, bool ndjson, int litThreshold)
     : TJSONBinary(outputStream, ndjson, litThreshold),
       FLitThreshold(litThreshold == 0 ? kDefaultLitThreshold : litThreshold),
-      hash_table(kObjectTableSize, -1) {
+      hash_table(NewBuckets(kObjectTableSize)),
+      hash_table_size_(kObjectTableSize) {
   obj_stack.reserve(256);
   obj_list.reserve(256);
 }
@@ -448,8 +459,8 @@ int TJSONBinaryDictionary::InternObject(std::size_t start, std::size_t count) {
   std::uint32_t hash = 0;
   for (std::size_t index = start; index < start + count; ++index)
     hash = ((hash << 2) | (hash >> 30)) ^ obj_stack[index];
-  const std::size_t bucket = hash % hash_table.size();
-  for (int id = hash_table[bucket]; id >= 0; id = obj_list[static_cast<std::size_t>(id)].next) {
+  std::uint32_t& head = hash_table[hash % hash_table_size_];
+  for (int id = static_cast<int>(head) - 1; id >= 0; id = obj_list[static_cast<std::size_t>(id)].next) {
     const TObjHashEntry& entry = obj_list[static_cast<std::size_t>(id)];
     if (entry.hash == hash && entry.count == count &&
         std::equal(obj_stack.begin() + static_cast<std::ptrdiff_t>(start),
@@ -460,24 +471,25 @@ int TJSONBinaryDictionary::InternObject(std::size_t start, std::size_t count) {
     }
   }
   const int id = static_cast<int>(obj_list.size());
-  if (hash_table[bucket] >= 0) ++Fobj_collisions;
-  obj_list.push_back({hash_table[bucket], hash, obj_words.size(), count});
+  if (head != 0) ++Fobj_collisions;
+  obj_list.push_back({static_cast<int>(head) - 1, hash, obj_words.size(), count});
   obj_words.insert(obj_words.end(), obj_stack.begin() + static_cast<std::ptrdiff_t>(start),
                    obj_stack.begin() + static_cast<std::ptrdiff_t>(start + count));
-  hash_table[bucket] = id;
+  head = static_cast<std::uint32_t>(id) + 1;
   ++Fobj_misses;
-  if (2 * obj_list.size() >= hash_table.size()) Rehash(hash_table.size() * 3 / 2);
+  if (2 * obj_list.size() >= hash_table_size_) Rehash(hash_table_size_ * 3 / 2);
   return id;
 }
 
 void TJSONBinaryDictionary::Rehash(std::size_t newSize) {
-  hash_table.assign(newSize, -1);
+  hash_table.reset(NewBuckets(newSize));
+  hash_table_size_ = newSize;
   Fobj_collisions = 0;
   for (std::size_t id = 0; id < obj_list.size(); ++id) {
-    const std::size_t bucket = obj_list[id].hash % newSize;
-    if (hash_table[bucket] >= 0) ++Fobj_collisions;
-    obj_list[id].next = hash_table[bucket];
-    hash_table[bucket] = static_cast<int>(id);
+    std::uint32_t& head = hash_table[obj_list[id].hash % newSize];
+    if (head != 0) ++Fobj_collisions;
+    obj_list[id].next = static_cast<int>(head) - 1;
+    head = static_cast<std::uint32_t>(id) + 1;
   }
 }
 

@@ -145,7 +145,7 @@ class TJSONBinaryDictionary : public TJSONBinary {
   int obj_hits() const { return Fobj_hits; }
   int obj_misses() const { return Fobj_misses; }
   int pair_name_count() const { return FDictionaryPairName.Count(); }
-  std::size_t hash_table_size() const { return hash_table.size(); }
+  std::size_t hash_table_size() const { return hash_table_size_; }
 
  protected:
   void WriteFileHeader() override;
@@ -172,7 +172,13 @@ class TJSONBinaryDictionary : public TJSONBinary {
   bool Finlining = true;
   int Flarge_literal_count = 0;
   int FLitThreshold;
-  std::vector<int> hash_table;  // bucket heads, -1 for empty
+  // Bucket heads as object index + 1, 0 for an empty bucket: zeroed memory from calloc, whose
+  // pages the system provides only when touched, so a writer starts cheaply on a large table.
+  struct TFreeDeleter {
+    void operator()(std::uint32_t* buckets) const;
+  };
+  std::unique_ptr<std::uint32_t[], TFreeDeleter> hash_table;
+  std::size_t hash_table_size_ = 0;
   int Fobj_collisions = 0;
   int Fobj_hits = 0;
   int Fobj_misses = 0;
