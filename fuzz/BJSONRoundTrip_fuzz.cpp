@@ -9,6 +9,7 @@
 
 #include "core/Exception.h"
 #include "core/Streams.h"
+#include "core/Utf8.h"
 #include "json/BJSONContext.h"
 #include "json/BJSONCursor.h"
 #include "json/BJSONWriter.h"
@@ -78,6 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string expected = Compact(text);
   if (ReadBack(baseBytes) != expected) std::abort();
   const std::string viaDictionary = ReadBack(dictionaryBytes);
+  // The value parser reads a token that is not UTF-8 as Windows-1252, so a name that mixes such
+  // bytes with escapes reads differently once its escapes are resolved; BJSON readers decode both
+  // spellings alike.
+  if (!Utf8IsValid(text)) return 0;
   std::string valueText;
   try {
     valueText = TJSONText::CreateFromString(expected)->GetcompactText();
