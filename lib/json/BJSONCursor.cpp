@@ -1,6 +1,7 @@
 // Cursors over BJSON documents and the list of BJSON files.
 #include "json/BJSONCursor.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <thread>
@@ -19,6 +20,7 @@ namespace halyard {
 
 namespace {
 
+constexpr std::size_t kCheckpointStep = 64;
 constexpr const char* kLockContention = "JSON cursor lock contention detected.";
 constexpr const char* kStateFormat = "cursor state: offset=%8.8x hdr=%8.8x gethdr=%8.8x data=%8.8x ";
 
@@ -218,13 +220,21 @@ std::int64_t TBJSONCursor::ItemOffset(int index) {
     return Foffset + 4 + 4 * static_cast<std::int64_t>(index);
   }
   TSpinLock lock(Flock);
-  if (index < Fseek_index) {
-    Fseek_ptr = Foffset + 4;
-    Fseek_index = 0;
+  if (FCheckpoints.empty()) FCheckpoints.push_back(Foffset + 4);
+  // Start from the last checkpoint at or before the index when that is nearer than where the
+  // previous walk stopped.
+  const std::size_t checkpoint =
+      std::min(static_cast<std::size_t>(index) / kCheckpointStep, FCheckpoints.size() - 1);
+  const int checkpointIndex = static_cast<int>(checkpoint * kCheckpointStep);
+  if (index < Fseek_index || checkpointIndex > Fseek_index) {
+    Fseek_ptr = FCheckpoints[checkpoint];
+    Fseek_index = checkpointIndex;
   }
   while (Fseek_index < index && Fseek_ptr < Fend) {
     Fseek_ptr = Fcontext->NextItem(Fseek_ptr);
     ++Fseek_index;
+    if (static_cast<std::size_t>(Fseek_index) == FCheckpoints.size() * kCheckpointStep)
+      FCheckpoints.push_back(Fseek_ptr);
   }
   if (Fseek_index != index || Fseek_ptr > Fend - 4) RaiseBJSONIndex(index);
   return Fseek_ptr;

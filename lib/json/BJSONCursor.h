@@ -118,6 +118,9 @@ class TBJSONCursor : public TBaseCursor {
   std::int64_t Findex = 0;
   int Fseek_index = 0;
   bool Fis_dict = false;
+  // Offsets of items 0, kCheckpointStep, 2 × kCheckpointStep … of an inline container, kept as
+  // the walk passes them, so that going back costs at most one step of items.
+  std::vector<std::int64_t> FCheckpoints;
 };
 
 // A query's results held as cursors (the generic form).

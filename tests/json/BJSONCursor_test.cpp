@@ -112,6 +112,18 @@ TEST_F(BJSONCursor, LiteralKinds) {
       "gethdr=00000004 data=00000078 ]");
 }
 
+TEST_F(BJSONCursor, InlineElementsReadInAnyOrder) {
+  std::string json = "[";
+  for (int index = 0; index < 1000; ++index) json += (index ? "," : "") + std::to_string(index);
+  json += "]";
+  TRef<TBJSONCursor> root = Base(json);
+  const int order[] = {999, 0, 500, 64, 63, 128, 127, 1, 998, 640, 639, 641, 5, 999};
+  for (const int index : order) EXPECT_EQ(root->GetItems(index)->GetasNumber(), index) << index;
+  for (int index = 999; index >= 0; index -= 7) EXPECT_EQ(root->GetItems(index)->GetasNumber(), index);
+  ExpectRaises<EBJSONException>([&] { root->GetItems(1000); }, "index out of range for BJSON index (1000)");
+  EXPECT_EQ(root->GetItems(3)->GetasNumber(), 3);
+}
+
 TEST_F(BJSONCursor, CursorsShareDecodedDataTexts) {
   TRef<TBJSONCursor> root = Dictionary("[\"same\",\"same\"]");
   EXPECT_EQ(root->Context()->DataCount(), 1);
