@@ -256,19 +256,29 @@ int TJSONBinaryContext::CanonicalNameIndex(std::int64_t index) {
   return FNameCanon[static_cast<std::size_t>(index)];
 }
 
+namespace {
+
+// The entry at `index` of a dictionary; raises the index message outside it.
+template <class T>
+const T& Entry(const std::vector<T>& dictionary, std::int64_t index) {
+  if (index < 0 || index >= static_cast<std::int64_t>(dictionary.size())) RaiseBJSONIndex(index);
+  return dictionary[static_cast<std::size_t>(index)];
+}
+
+}  // namespace
+
 std::string TJSONBinaryContext::NameText(std::int64_t index) {
   EnsureDictionaries();
-  if (index < 0 || index >= static_cast<std::int64_t>(FNames.size())) RaiseBJSONIndex(index);
-  return FNames[static_cast<std::size_t>(index)];
+  return Entry(FNames, index);
 }
 
 std::string TJSONBinaryContext::DataText(std::int64_t index) {
   EnsureDictionaries();
-  if (index < 0 || index >= static_cast<std::int64_t>(FDataDict.size())) RaiseBJSONIndex(index);
+  const std::int64_t offset = Entry(FDataDict, index);
   const auto slot = static_cast<std::size_t>(index);
   std::lock_guard<std::mutex> lock(FMonitor);
   if (!FDataDecoded[slot]) {
-    FDataDictStr[slot] = LiteralText(FDataDict[slot]);
+    FDataDictStr[slot] = LiteralText(offset);
     FDataDecoded[slot] = true;
   }
   return FDataDictStr[slot];
@@ -276,20 +286,17 @@ std::string TJSONBinaryContext::DataText(std::int64_t index) {
 
 std::int64_t TJSONBinaryContext::DataOffset(std::int64_t index) {
   EnsureDictionaries();
-  if (index < 0 || index >= static_cast<std::int64_t>(FDataDict.size())) RaiseBJSONIndex(index);
-  return FDataDict[static_cast<std::size_t>(index)];
+  return Entry(FDataDict, index);
 }
 
 std::int64_t TJSONBinaryContext::NameOffset(std::int64_t index) {
   EnsureDictionaries();
-  if (index < 0 || index >= static_cast<std::int64_t>(FNameDict.size())) RaiseBJSONIndex(index);
-  return FNameDict[static_cast<std::size_t>(index)];
+  return Entry(FNameDict, index);
 }
 
 std::int64_t TJSONBinaryContext::ObjectOffset(std::int64_t index) {
   EnsureDictionaries();
-  if (index < 0 || index >= static_cast<std::int64_t>(FObjDict.size())) RaiseBJSONIndex(index);
-  return FObjDict[static_cast<std::size_t>(index)];
+  return Entry(FObjDict, index);
 }
 
 int TJSONBinaryContext::NameCount() {
