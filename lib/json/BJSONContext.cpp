@@ -104,6 +104,14 @@ std::int64_t TJSONBinaryContext::ItemSize(std::int64_t offset) {
   return length;
 }
 
+std::int64_t TJSONBinaryContext::NextItemWithin(std::int64_t offset, std::int64_t limit) {
+  // Items overlapping their container's neighbours would let a walk visit bytes many times over.
+  if (offset > limit - 4) RaiseBJSONDamaged(offset);
+  const std::int64_t next = NextItem(offset);
+  if (next > limit) RaiseBJSONDamaged(offset);
+  return next;
+}
+
 std::string TJSONBinaryContext::RawLiteral(std::int64_t offset) {
   const TItemHdr hdr = ReadHdr(offset);
   if (ItemKind(hdr) != bk_literal) RaiseBJSONDamaged(offset);

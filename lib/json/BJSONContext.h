@@ -84,6 +84,8 @@ class TJSONBinaryContext : public TJSONRefCountObject {
   // The payload length (0 for a reference) of an item that lies wholly inside the document.
   std::int64_t ItemSize(std::int64_t offset);
   std::int64_t NextItem(std::int64_t offset) { return offset + 4 + ItemSize(offset); }
+  // NextItem of an item that must end within its container, which ends at `limit`.
+  std::int64_t NextItemWithin(std::int64_t offset, std::int64_t limit);
   // Reads the header at `offset`; a reference moves `offset` to its target (object dictionary
   // when bit 2 is set, else data dictionary) and answers the target's header, `refHdr` then
   // holding the reference's own word.

@@ -61,7 +61,7 @@ void WriteItem(TJSONBinaryContext& context, TStream& stream, std::int64_t offset
   const std::int64_t end = context.NextItem(target);
   stream.WriteBuffer(kind == bk_object ? "{" : "[", 1);
   bool first = true;
-  for (std::int64_t item = target + 4; item < end; item = context.NextItem(item)) {
+  for (std::int64_t item = target + 4; item < end; item = context.NextItemWithin(item, end)) {
     if (!first) stream.WriteBuffer(",", 1);
     first = false;
     if (kind == bk_object) {
@@ -70,9 +70,10 @@ void WriteItem(TJSONBinaryContext& context, TStream& stream, std::int64_t offset
         throw EBJSONException(kBJSONBadName);
       context.WriteNameText(stream, item);
       stream.WriteBuffer(":", 1);
-      item = context.NextItem(item);
+      item = context.NextItemWithin(item, end);
       if (item >= end) RaiseBJSONDamaged(item);
     }
+    context.NextItemWithin(item, end);
     WriteItem(context, stream, item, depth + 1);
   }
   stream.WriteBuffer(kind == bk_object ? "}" : "]", 1);
@@ -196,10 +197,7 @@ int TBJSONCursor::ItemCount() {
   if (Fid == bk_literal) return 0;
   if (Fis_dict) return static_cast<int>((Fend - Foffset - 4) / 4);
   int items = 0;
-  for (std::int64_t item = Foffset + 4; item < Fend; item = Fcontext->NextItem(item)) {
-    if (item > Fend - 4) RaiseBJSONDamaged(item);
-    ++items;
-  }
+  for (std::int64_t item = Foffset + 4; item < Fend; item = Fcontext->NextItemWithin(item, Fend)) ++items;
   return items;
 }
 
@@ -231,12 +229,13 @@ std::int64_t TBJSONCursor::ItemOffset(int index) {
     Fseek_index = checkpointIndex;
   }
   while (Fseek_index < index && Fseek_ptr < Fend) {
-    Fseek_ptr = Fcontext->NextItem(Fseek_ptr);
+    Fseek_ptr = Fcontext->NextItemWithin(Fseek_ptr, Fend);
     ++Fseek_index;
     if (static_cast<std::size_t>(Fseek_index) == FCheckpoints.size() * kCheckpointStep)
       FCheckpoints.push_back(Fseek_ptr);
   }
   if (Fseek_index != index || Fseek_ptr > Fend - 4) RaiseBJSONIndex(index);
+  Fcontext->NextItemWithin(Fseek_ptr, Fend);
   return Fseek_ptr;
 }
 
@@ -280,8 +279,9 @@ TRef<IJSONCursor> TBJSONCursor::GetbyName(const std::string& name) {
   }
   for (std::int64_t item = Foffset + 4; item < Fend;) {
     const TItemHdr hdr = Fcontext->ReadHdr(item);
-    const std::int64_t valueOffset = Fcontext->NextItem(item);
+    const std::int64_t valueOffset = Fcontext->NextItemWithin(item, Fend);
     if (valueOffset >= Fend) break;
+    const std::int64_t next = Fcontext->NextItemWithin(valueOffset, Fend);
     std::string memberName;
     if (ItemKind(hdr) == bk_reference)
       memberName = Fcontext->NameText(RefIndex(hdr));
@@ -290,7 +290,7 @@ TRef<IJSONCursor> TBJSONCursor::GetbyName(const std::string& name) {
     else
       throw EBJSONException(kBJSONBadName);
     if (memberName == name) return TRef<IJSONCursor>(MakeRef<TBJSONCursor>(Fcontext, valueOffset));
-    item = Fcontext->NextItem(valueOffset);
+    item = next;
   }
   return nullptr;
 }

@@ -46,9 +46,10 @@ class TBinaryWalk {
   template <class F>
   void ForEachItem(std::int64_t offset, F&& visit) {
     const std::int64_t end = FContext.NextItem(offset);
-    for (std::int64_t item = offset + 4; item < end; item = FContext.NextItem(item)) {
-      if (item > end - 4) RaiseBJSONDamaged(item);
+    for (std::int64_t item = offset + 4; item < end;) {
+      const std::int64_t next = FContext.NextItemWithin(item, end);
       if (visit(item)) return;
+      item = next;
     }
   }
 

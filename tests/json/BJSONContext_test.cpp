@@ -186,6 +186,8 @@ TEST_F(BJSONContext, DamagedDocumentsRaiseInsteadOfReadingOutside) {
       {"huge literal", std::string("BJqd") + Words({1, 0xFFFFFFF0, 0x31}), "BJSON document damaged at offset 0"},
       {"huge container", std::string("BJqd") + Words({1, 0xFFFFFFF2, 4, 0x31}),
        "BJSON document damaged at offset 0"},
+      {"child reaching past its container", std::string("BJqd") + Words({1, 0x0E, 0x06, 0x0E, 0, 0, 0}),
+       "BJSON document damaged at offset 8"},
       {"no dictionaries", std::string("BJqd") + Words({1, 7}), "Name Dictionary not array"},
       {"data dictionary not an array", std::string("BJqd") + Words({2, 7, 2, 0}), "Data Dictionary not array"},
       {"no object dictionary", kWorkedExample.substr(0, 8 + 28), "Object Dictionary not array"},
