@@ -12,6 +12,7 @@
 #include <rapidjson/writer.h>
 #endif
 
+#include "JSONBenchDocument.h"
 #include "core/Streams.h"
 #include "json/JSONText.h"
 #include "json/RegisterJSON.h"
@@ -21,25 +22,6 @@
 
 namespace halyard {
 namespace {
-
-// Records of objects, arrays, numbers and ASCII and non-ASCII strings until `size` bytes.
-std::string MakeDocument(std::size_t size) {
-  std::mt19937 random(42);
-  const char* words[] = {"alpha", "beta", "gamma", "Zürich", "café", "naïve €", "delta\\n",
-                         "epsilon \\\"quoted\\\"", "日本語", "omega"};
-  std::string text = "[";
-  for (int record = 0; text.size() < size; ++record) {
-    if (record > 0) text += ",\n";
-    text += "{\"id\":" + std::to_string(record) + ",\"name\":\"" + words[random() % 10] + " " +
-            words[random() % 10] + "\",\"score\":" + std::to_string(random() % 100000) + "." +
-            std::to_string(random() % 1000) + ",\"ratio\":-" + std::to_string(random() % 9) +
-            ".5e-3,\"active\":" + (random() % 2 ? "true" : "false") +
-            ",\"tags\":[\"" + words[random() % 10] + "\",\"" + words[random() % 10] +
-            "\",null],\"nested\":{\"a\":" + std::to_string(random() % 1000) +
-            ",\"b\":[1,2,3,{\"c\":\"" + words[random() % 10] + "\"}]}}";
-  }
-  return text + "]";
-}
 
 const std::string& Document(std::int64_t megabytes) {
   static const std::string small = MakeDocument(1 << 20);

@@ -4,6 +4,7 @@
 #include "core/LibraryRegistration.h"
 #include "json/JSONExceptions.h"
 #include "json/JSONParser.h"
+#include "json/ebJSONReader.h"
 #include "util/ebCommon.h"
 
 namespace halyard {
@@ -21,6 +22,7 @@ void RegisterJSON() {
   gRegistration.Register([] {
     RegisterExceptionTable();
     RegisterJSONGrammars();
+    RegisterJSONReaderGrammars();
   });
 }
 

@@ -1,0 +1,310 @@
+// BJSON and the event reader: the reader over a 1 GB NDJSON stream made on the fly (constant
+// memory) beside RapidJSON's SAX Reader on the same bytes; writing the 50 MB document of the JSON
+// benchmark to a BJSON file through LoadFromStream beside RapidJSON's DOM parse of it; a full
+// cursor walk and 1,000 queries over the mapped result beside the same walk and queries over the
+// in-memory value tree.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#ifdef HALYARD_HAVE_RAPIDJSON
+#include <rapidjson/document.h>
+#include <rapidjson/reader.h>
+#endif
+
+#include "JSONBenchDocument.h"
+#include "core/Streams.h"
+#include "json/BJSONCursor.h"
+#include "json/BJSONWriter.h"
+#include "json/JSONText.h"
+#include "json/RegisterJSON.h"
+#include "json/ebJSONReader.h"
+
+namespace halyard {
+namespace {
+
+constexpr std::int64_t kNDJSONBytes = std::int64_t{1} << 30;
+
+// Resident memory of the process in kB.
+long ResidentKB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
+// NDJSON lines made as they are read, `total` bytes in all; nothing is stored.
+class TNDJSONSource {
+ public:
+  explicit TNDJSONSource(std::int64_t total) : FTotal(total) {}
+
+  // Up to `count` bytes; 0 at the end.
+  std::size_t Fill(char* out, std::size_t count) {
+    std::size_t written = 0;
+    // Lines are made whole: the stream ends on the line end at or after `total` bytes.
+    while (written < count && (FProduced < FTotal || FLinePos < FLine.size())) {
+      if (FLinePos == FLine.size()) NextLine();
+      const std::size_t take = std::min(count - written, FLine.size() - FLinePos);
+      std::memcpy(out + written, FLine.data() + FLinePos, take);
+      FLinePos += take;
+      written += take;
+      FProduced += static_cast<std::int64_t>(take);
+    }
+    return written;
+  }
+  bool AtLineEnd() const { return FLinePos == FLine.size(); }
+
+ private:
+  void NextLine() {
+    ++FRecord;
+    FLine = "{\"id\":" + std::to_string(FRecord) + ",\"name\":\"record " + std::to_string(FRecord % 977) +
+            "\",\"score\":" + std::to_string(FRecord % 100000) + ".25,\"active\":" +
+            (FRecord % 2 ? "true" : "false") + ",\"tags\":[\"a\",\"b\",null],\"nested\":{\"a\":" +
+            std::to_string(FRecord % 1000) + ",\"b\":[1,2,3]}}\n";
+    FLinePos = 0;
+  }
+
+  std::int64_t FTotal;
+  std::int64_t FProduced = 0;
+  std::int64_t FRecord = 0;
+  std::string FLine;
+  std::size_t FLinePos = 0;
+};
+
+// The source as a read-only TStream that cannot seek back; ends on a line end.
+class TNDJSONStream : public TStream {
+ public:
+  explicit TNDJSONStream(std::int64_t total) : FSource(total) {}
+  std::int64_t Read(void* buffer, std::int64_t count) override {
+    const std::size_t read = FSource.Fill(static_cast<char*>(buffer), static_cast<std::size_t>(count));
+    FPosition += static_cast<std::int64_t>(read);
+    return static_cast<std::int64_t>(read);
+  }
+  std::int64_t Write(const void*, std::int64_t) override { return 0; }
+  std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override {
+    if (origin == soCurrent && offset == 0) return FPosition;
+    return FPosition;
+  }
+
+ private:
+  TNDJSONSource FSource;
+  std::int64_t FPosition = 0;
+};
+
+void BM_JSONReaderNDJSON1GB(benchmark::State& state) {
+  RegisterJSON();
+  for (auto _ : state) {
+    const long before = ResidentKB();
+    TNDJSONStream stream(kNDJSONBytes);
+    std::int64_t events = 0;
+    TJSONReader reader(true);
+    reader.SetOnReduce([&](TJSON_ReduceOp, std::string_view) { ++events; });
+    reader.LoadFromStream(stream);
+    benchmark::DoNotOptimize(events);
+    state.counters["events"] = static_cast<double>(events);
+    state.counters["rss_growth_MB"] = static_cast<double>(ResidentKB() - before) / 1024.0;
+  }
+  state.SetBytesProcessed(state.iterations() * kNDJSONBytes);
+}
+
+#ifdef HALYARD_HAVE_RAPIDJSON
+// A RapidJSON input stream over the generated lines.
+class TRapidSource {
+ public:
+  using Ch = char;
+  explicit TRapidSource(std::int64_t total) : FSource(total) { Refill(); }
+  Ch Peek() const { return FPos < FEnd ? FBuffer[FPos] : '\0'; }
+  Ch Take() {
+    const Ch ch = Peek();
+    if (FPos < FEnd && ++FPos == FEnd) Refill();
+    ++FCount;
+    return ch;
+  }
+  std::size_t Tell() const { return FCount; }
+  Ch* PutBegin() { return nullptr; }
+  void Put(Ch) {}
+  void Flush() {}
+  std::size_t PutEnd(Ch*) { return 0; }
+  bool AtEnd() const { return FPos >= FEnd; }
+
+ private:
+  void Refill() {
+    FEnd = FSource.Fill(FBuffer, sizeof FBuffer);
+    FPos = 0;
+  }
+  TNDJSONSource FSource;
+  char FBuffer[262144];
+  std::size_t FPos = 0;
+  std::size_t FEnd = 0;
+  std::size_t FCount = 0;
+};
+
+struct TCountingHandler : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TCountingHandler> {
+  bool Default() {
+    ++events;
+    return true;
+  }
+  std::int64_t events = 0;
+};
+
+void BM_RapidJSONSAXNDJSON1GB(benchmark::State& state) {
+  for (auto _ : state) {
+    const long before = ResidentKB();
+    auto source = std::make_unique<TRapidSource>(kNDJSONBytes);
+    TCountingHandler handler;
+    rapidjson::Reader reader;
+    while (!source->AtEnd()) {
+      if (reader.Parse<rapidjson::kParseStopWhenDoneFlag>(*source, handler).IsError()) break;
+      while (!source->AtEnd() && (source->Peek() == '\n' || source->Peek() == '\r')) source->Take();
+    }
+    benchmark::DoNotOptimize(handler.events);
+    state.counters["events"] = static_cast<double>(handler.events);
+    state.counters["rss_growth_MB"] = static_cast<double>(ResidentKB() - before) / 1024.0;
+  }
+  state.SetBytesProcessed(state.iterations() * kNDJSONBytes);
+}
+#endif  // HALYARD_HAVE_RAPIDJSON
+
+// ---------------------------------------------------------------------------------------------
+// The 50 MB document as BJSON
+
+const std::string& LargeDocument() {
+  static const std::string text = MakeDocument(50u << 20);
+  return text;
+}
+
+const std::string& BJSONFile() {
+  static const std::string file = [] {
+    RegisterJSON();
+    const std::string name = (std::filesystem::temp_directory_path() / "halyard_bench.bjson").string();
+    auto writer = TJSONBinary::Create<TJSONBinaryDictionary>(name);
+    TStringStream in(LargeDocument());
+    writer->LoadFromStream(in);
+    return name;
+  }();
+  return file;
+}
+
+void BM_BJSONLoadFromStream50MB(benchmark::State& state) {
+  RegisterJSON();
+  const std::string& text = LargeDocument();
+  const std::string name = (std::filesystem::temp_directory_path() / "halyard_bench_write.bjson").string();
+  std::int64_t size = 0;
+  for (auto _ : state) {
+    auto writer = TJSONBinary::Create<TJSONBinaryDictionary>(name);
+    TStringStream in(text);
+    writer->LoadFromStream(in);
+    size = std::filesystem::file_size(name);
+  }
+  state.counters["bjson_MB"] = static_cast<double>(size) / (1 << 20);
+  std::filesystem::remove(name);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+#ifdef HALYARD_HAVE_RAPIDJSON
+void BM_RapidJSONParse50MB(benchmark::State& state) {
+  const std::string& text = LargeDocument();
+  for (auto _ : state) {
+    rapidjson::Document document;
+    document.Parse(text.c_str(), text.size());
+    benchmark::DoNotOptimize(document.HasParseError());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+#endif
+
+// Visits every member and element, reading each scalar's text; returns the scalars seen.
+std::int64_t Walk(IJSONCursor& cursor) {
+  const TJSONType type = cursor.GetJSONType();
+  if (type != jt_array && type != jt_object) {
+    benchmark::DoNotOptimize(cursor.GetasString());
+    return 1;
+  }
+  std::int64_t scalars = 0;
+  const int count = cursor.GetCount();
+  for (int index = 0; index < count; ++index) scalars += Walk(*cursor.GetV(index));
+  return scalars;
+}
+
+void BM_BJSONCursorWalk50MB(benchmark::State& state) {
+  TRef<TBJSONCursor> root = TBJSONCursor::CreateFileMapping(BJSONFile());
+  std::int64_t scalars = 0;
+  for (auto _ : state) scalars = Walk(*root);
+  state.counters["scalars"] = static_cast<double>(scalars);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(LargeDocument().size()));
+}
+
+void BM_ValueTreeCursorWalk50MB(benchmark::State& state) {
+  RegisterJSON();
+  TRef<IJSONCursor> root = TJSONText::CreateFromString(LargeDocument())->GetRoot()->GetasCursor();
+  std::int64_t scalars = 0;
+  for (auto _ : state) scalars = Walk(*root);
+  state.counters["scalars"] = static_cast<double>(scalars);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(LargeDocument().size()));
+}
+
+// 1,000 queries: a path through a random record, and a key match inside its tags.
+template <class TQuery>
+void ThousandQueries(IJSONCursor& root, TQuery&& query, benchmark::State& state) {
+  std::mt19937 random(7);
+  const int records = root.GetCount();
+  std::int64_t results = 0;
+  for (auto _ : state) {
+    for (int round = 0; round < 500; ++round) {
+      TRef<IJSONCursor> record = root.GetV(static_cast<int>(random() % static_cast<unsigned>(records)));
+      results += query(*record, std::vector<std::string>{"nested", "b"}, true)->GetCount();
+      results += query(*record, std::vector<std::string>{"tags"}, true)->GetCount();
+    }
+  }
+  state.counters["results"] = static_cast<double>(results);
+}
+
+void BM_BJSONQueries1000(benchmark::State& state) {
+  TRef<TBJSONCursor> root = TBJSONCursor::CreateFileMapping(BJSONFile());
+  ThousandQueries(*root, [](IJSONCursor& cursor, const std::vector<std::string>& keys, bool expand) {
+    return cursor.Query(keys, expand);
+  }, state);
+}
+
+void BM_ValueTreeQueries1000(benchmark::State& state) {
+  RegisterJSON();
+  TRef<IJSONCursor> root = TJSONText::CreateFromString(LargeDocument())->GetRoot()->GetasCursor();
+  ThousandQueries(*root, [](IJSONCursor& cursor, const std::vector<std::string>& keys, bool expand) {
+    return GenericQuery(cursor, keys, expand);
+  }, state);
+}
+
+// A whole-document query: every record's nested.b elements.
+void BM_BJSONQueryWholeDocument(benchmark::State& state) {
+  TRef<TBJSONCursor> root = TBJSONCursor::CreateFileMapping(BJSONFile());
+  for (auto _ : state) benchmark::DoNotOptimize(root->Query({"nested", "b"}, true)->GetCount());
+}
+
+void BM_ValueTreeQueryWholeDocument(benchmark::State& state) {
+  RegisterJSON();
+  TRef<IJSONCursor> root = TJSONText::CreateFromString(LargeDocument())->GetRoot()->GetasCursor();
+  for (auto _ : state) benchmark::DoNotOptimize(GenericQuery(*root, {"nested", "b"}, true)->GetCount());
+}
+
+BENCHMARK(BM_JSONReaderNDJSON1GB)->Unit(benchmark::kMillisecond)->Iterations(1);
+#ifdef HALYARD_HAVE_RAPIDJSON
+BENCHMARK(BM_RapidJSONSAXNDJSON1GB)->Unit(benchmark::kMillisecond)->Iterations(1);
+#endif
+BENCHMARK(BM_BJSONLoadFromStream50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+#ifdef HALYARD_HAVE_RAPIDJSON
+BENCHMARK(BM_RapidJSONParse50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+#endif
+BENCHMARK(BM_BJSONCursorWalk50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ValueTreeCursorWalk50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BJSONQueries1000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ValueTreeQueries1000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BJSONQueryWholeDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ValueTreeQueryWholeDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace halyard

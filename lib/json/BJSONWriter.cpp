@@ -1,0 +1,515 @@
+// The BJSON writers and the interning table of texts.
+#include "json/BJSONWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "core/Streams.h"
+#include "json/BJSONCursor.h"
+#include "json/JSONExceptions.h"
+#include "json/JSONTextConvert.h"
+#include "json/ebJSONReader.h"
+#include "platform/AtomicFile.h"
+
+namespace halyard {
+
+namespace {
+
+// Output reaches the stream in pieces of this size.
+constexpr std::size_t kOutputBufferSize = 262144;
+constexpr int kStatsEvery = 10000;
+constexpr int kDefaultLitThreshold = 128;
+// The object table's first size; it grows by half whenever it is half full.
+constexpr std::size_t kObjectTableSize = 2097151;
+// Compact containers: at most 15 members (31 words with the header) or 254 elements (255).
+constexpr std::size_t kCompactObjectWords = 32;
+constexpr std::size_t kCompactArrayWords = 256;
+
+void PutWord(unsigned char* out, TItemHdr word) {
+  out[0] = static_cast<unsigned char>(word);
+  out[1] = static_cast<unsigned char>(word >> 8);
+  out[2] = static_cast<unsigned char>(word >> 16);
+  out[3] = static_cast<unsigned char>(word >> 24);
+}
+
+TItemHdr GetWord(const unsigned char* in) {
+  return static_cast<TItemHdr>(in[0]) | static_cast<TItemHdr>(in[1]) << 8 |
+         static_cast<TItemHdr>(in[2]) << 16 | static_cast<TItemHdr>(in[3]) << 24;
+}
+
+// One spelling per name: "a" and "\u0061" must intern as one entry, or the name dictionary would
+// hold two entries that decode alike.
+std::string CanonicalName(std::string_view text) {
+  const bool plain = std::none_of(text.begin(), text.end(), [](char ch) {
+    return ch == '\\' || static_cast<unsigned char>(ch) < 32;
+  });
+  if (plain) return std::string(text);
+  return QuoteJSONString(JSONUnescape(text));
+}
+
+std::uint32_t* NewBuckets(std::size_t count) {
+  void* buckets = std::calloc(count, sizeof(std::uint32_t));
+  if (buckets == nullptr) throw std::bad_alloc();
+  return static_cast<std::uint32_t*>(buckets);
+}
+
+}  // namespace
+
+void TJSONBinaryDictionary::TFreeDeleter::operator()(std::uint32_t* buckets) const { std::free(buckets); }
+
+// ---------------------------------------------------------------------------------------------
+// TLitDictionary
+
+int TLitDictionary::Lookup(std::string_view value) {
+  const auto found = FIndex.find(value);
+  if (found != FIndex.end()) {
+    ++FHits;
+    return found->second;
+  }
+  ++FMisses;
+  const int index = Add(value);
+  FIndex.emplace(std::string(value), index);
+  return index;
+}
+
+int TLitDictionary::Add(std::string_view value) {
+  FItems.emplace_back(value);
+  return static_cast<int>(FItems.size()) - 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TJSONBinary: output
+
+TJSONBinary::TJSONBinary(TStream& outputStream, bool ndjson, int)
+    : UseNDJSON(ndjson), buf(outputStream), stack(16), FPendingBase(outputStream.Position()),
+      FStreamEnd(FPendingBase) {}
+
+TJSONBinary::~TJSONBinary() = default;
+
+std::unique_ptr<TStream> TJSONBinary::OpenOutput(const std::string& binFileName) {
+  if (binFileName.empty()) return std::make_unique<TBytesStream>();
+  return std::make_unique<TAtomicFileWriter>(binFileName);
+}
+
+void TJSONBinary::WriteBytes(const void* data, std::size_t count) {
+  FPending.append(static_cast<const char*>(data), count);
+  if (FPending.size() >= kOutputBufferSize) Flush();
+}
+
+void TJSONBinary::WriteWord(TItemHdr word) {
+  unsigned char bytes[4];
+  PutWord(bytes, word);
+  WriteBytes(bytes, 4);
+}
+
+void TJSONBinary::Flush() {
+  if (FPending.empty()) return;
+  buf.Seek(FPendingBase, soBeginning);
+  buf.WriteBuffer(FPending.data(), static_cast<std::int64_t>(FPending.size()));
+  FPendingBase += static_cast<std::int64_t>(FPending.size());
+  FStreamEnd = std::max(FStreamEnd, FPendingBase);
+  FPending.clear();
+}
+
+void TJSONBinary::MoveBack(std::int64_t position) {
+  if (position >= FPendingBase) {
+    FPending.resize(static_cast<std::size_t>(position - FPendingBase));
+  } else {
+    Flush();
+    FPendingBase = position;
+  }
+}
+
+TItemHdr TJSONBinary::GetHeader(std::int64_t addr) {
+  if (addr >= FPendingBase && addr + 4 <= Position())
+    return GetWord(reinterpret_cast<const unsigned char*>(FPending.data() + (addr - FPendingBase)));
+  Flush();
+  unsigned char bytes[4];
+  buf.Seek(addr, soBeginning);
+  buf.ReadBuffer(bytes, 4);
+  buf.Seek(FPendingBase, soBeginning);
+  return GetWord(bytes);
+}
+
+void TJSONBinary::SetHeader(std::int64_t addr, TItemHdr value) {
+  if (addr >= FPendingBase && addr + 4 <= Position()) {
+    PutWord(reinterpret_cast<unsigned char*>(FPending.data() + (addr - FPendingBase)), value);
+    return;
+  }
+  Flush();
+  unsigned char bytes[4];
+  PutWord(bytes, value);
+  buf.Seek(addr, soBeginning);
+  buf.WriteBuffer(bytes, 4);
+  FStreamEnd = std::max(FStreamEnd, addr + 4);
+  buf.Seek(FPendingBase, soBeginning);
+}
+
+// Puts everything in the stream, drops bytes abandoned past the document's end, and makes a file
+// the writer opened replace its target.
+void TJSONBinary::Finish() {
+  Flush();
+  if (FStreamEnd > FPendingBase) {
+    buf.SetSize(FPendingBase);
+    FStreamEnd = FPendingBase;
+  }
+  buf.Seek(FPendingBase, soBeginning);
+  if (auto* file = dynamic_cast<TAtomicFileWriter*>(FOwnedStream.get())) file->Commit();
+  if (OnStats) OnStats(*this);
+}
+
+std::int64_t TJSONBinary::Size() {
+  Flush();
+  return buf.Size();
+}
+
+std::string TJSONBinary::asBytes() {
+  Flush();
+  const std::int64_t position = buf.Position();
+  std::string bytes(static_cast<std::size_t>(buf.Size()), '\0');
+  buf.Seek(0, soBeginning);
+  buf.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  buf.Seek(position, soBeginning);
+  return bytes;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TJSONBinary: steps
+
+void TJSONBinary::WriteFileHeader() {
+  // One root: readers and validation take version 1 as a document without dictionaries.
+  WriteBytes(kBJSONMagic, 4);
+  WriteWord(kBJSONSingleRootVersion | (UseNDJSON ? kBJSONNDJSONBit : 0));
+  if (UseNDJSON) BeginContainer(bk_array);
+}
+
+void TJSONBinary::WriteInlineLiteral(std::string_view text) {
+  if (text.size() >= kBJSONMaxLiteralSize) throw EBJSONException(kBJSONLiteralTooLarge);
+  const std::size_t padded = (text.size() + 3) & ~static_cast<std::size_t>(3);
+  WriteWord(static_cast<TItemHdr>(padded));
+  WriteBytes(text.data(), text.size());
+  static constexpr char kZeros[4] = {0, 0, 0, 0};
+  WriteBytes(kZeros, padded - text.size());
+  ++Fliteral_count;
+}
+
+void TJSONBinary::WriteLiteral(std::string_view text) { WriteInlineLiteral(text); }
+
+void TJSONBinary::WriteName(std::string_view text) { WriteLiteral(text); }
+
+void TJSONBinary::BeginContainer(unsigned kind) {
+  // Readers walk containers up to the JSON nesting limit below the root.
+  if (top >= kBJSONMaxDepth) RaiseBJSONTooDeep(top + 1);
+  ++top;
+  if (static_cast<std::size_t>(top) >= stack.size()) stack.resize(stack.size() * 2);
+  stack[static_cast<std::size_t>(top)] = Position();
+  WriteWord(kind);
+  ++Fcontainer_count;
+}
+
+void TJSONBinary::EndContainer() {
+  const std::int64_t addr = stack[static_cast<std::size_t>(top)];
+  --top;
+  const std::int64_t size = Position() - addr - 4;
+  if (static_cast<std::uint64_t>(size) > kBJSONMaxContainerSize)
+    throw EBJSONException(kBJSONContainerTooLarge);
+  SetHeader(addr, (GetHeader(addr) & 3u) + static_cast<TItemHdr>(size));
+  StatisticsTick();
+}
+
+void TJSONBinary::EndDocument() {
+  if (UseNDJSON) EndContainer();
+}
+
+void TJSONBinary::StatisticsTick() {
+  if (Fcontainer_count % kStatsEvery == 0 && OnStats) OnStats(*this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TJSONBinary: documents
+
+void TJSONBinary::WriteNumber(const std::string& text, double value) {
+  // Numbers without a finite value have no JSON text.
+  WriteLiteral(std::isfinite(value) ? std::string_view(text) : std::string_view("null"));
+}
+
+void TJSONBinary::WriteValue(IJSONValue& value, int depth) {
+  if (depth > kBJSONMaxDepth) RaiseBJSONTooDeep(depth);
+  switch (value.GetJSONType()) {
+    case jt_null:
+      return WriteLiteral("null");
+    case jt_boolean:
+      return WriteLiteral(value.GetasBoolean() ? "true" : "false");
+    case jt_number:
+      return WriteNumber(value.GetasString(), value.GetasNumber());
+    case jt_string:
+      return WriteLiteral(QuoteJSONString(value.GetasString()));
+    case jt_array: {
+      const TRef<IJSONArray> array = value.GetasArray();
+      BeginContainer(bk_array);
+      const int count = array->GetCount();
+      for (int index = 0; index < count; ++index) {
+        const TRef<IJSONValue> element = array->GetElements(index);
+        if (element)
+          WriteValue(*element, depth + 1);
+        else
+          WriteLiteral("null");
+      }
+      return EndContainer();
+    }
+    case jt_object: {
+      const TRef<IJSONObject> object = value.GetasObject();
+      BeginContainer(bk_object);
+      const int count = object->GetCount();
+      for (int index = 0; index < count; ++index) {
+        WriteName(QuoteJSONString(object->GetNames(index)));
+        const TRef<IJSONValue> member = object->GetMembers(index);
+        if (member)
+          WriteValue(*member, depth + 1);
+        else
+          WriteLiteral("null");
+      }
+      return EndContainer();
+    }
+  }
+}
+
+void TJSONBinary::WriteCursor(IJSONCursor& cursor, int depth) {
+  if (depth > kBJSONMaxDepth) RaiseBJSONTooDeep(depth);
+  switch (cursor.GetJSONType()) {
+    case jt_null:
+      return WriteLiteral("null");
+    case jt_boolean:
+      return WriteLiteral(cursor.GetasBoolean() ? "true" : "false");
+    case jt_number:
+      return WriteNumber(cursor.GetasString(), cursor.GetasNumber());
+    case jt_string:
+      return WriteLiteral(QuoteJSONString(cursor.GetasString()));
+    case jt_array: {
+      BeginContainer(bk_array);
+      const TRef<IJSONCursorIterator> iterator = cursor.Iterator();
+      while (!iterator->get_next())
+        if (const TRef<IJSONCursor> element = iterator->Getval()) WriteCursor(*element, depth + 1);
+      return EndContainer();
+    }
+    case jt_object: {
+      BeginContainer(bk_object);
+      const int count = cursor.GetCount();
+      for (int index = 0; index < count; ++index) {
+        const TRef<IJSONCursor> member = cursor.GetV(index);
+        if (!member) continue;
+        WriteName(QuoteJSONString(cursor.GetName(index)));
+        WriteCursor(*member, depth + 1);
+      }
+      return EndContainer();
+    }
+  }
+}
+
+void TJSONBinary::LoadFromJSON(const TRef<IJSONValue>& jsonData) {
+  WriteFileHeader();
+  if (jsonData)
+    WriteValue(*jsonData, 0);
+  else
+    WriteLiteral("null");
+  EndDocument();
+  Finish();
+}
+
+void TJSONBinary::LoadFromJSONCursor(const TRef<IJSONCursor>& cursor) {
+  WriteFileHeader();
+  if (cursor) WriteCursor(*cursor, 0);
+  EndDocument();
+  Finish();
+}
+
+void TJSONBinary::LoadFromJSONCursor(TBJSONCursor& cursor, const TBJSONProgressProc& progress) {
+  WriteFileHeader();
+  if (cursor.isArray() && progress) {
+    BeginContainer(bk_array);
+    const int count = cursor.GetCount();
+    for (int index = 0; index < count; ++index) {
+      progress(cursor, index, 1);
+      WriteCursor(*cursor.GetItemsIntf(index), 1);
+      progress(cursor, index, 2);
+    }
+    EndContainer();
+  } else {
+    WriteCursor(cursor, 0);
+  }
+  EndDocument();
+  Finish();
+}
+
+void TJSONBinary::LoadFromStream(TStream& s) {
+  WriteFileHeader();
+  const int openBefore = top;
+  TJSONReader reader(UseNDJSON);
+  reader.SetOnReduce([this](TJSON_ReduceOp op, std::string_view value) {
+    switch (op) {
+      case obj_begin: return BeginContainer(bk_object);
+      case array_begin: return BeginContainer(bk_array);
+      case obj_end:
+      case array_end: return EndContainer();
+      case pair_begin: return WriteName(value);
+      case item_number:
+      case item_string:
+      case item_boolean: return WriteLiteral(value);
+      case item_null: return WriteLiteral("null");
+      default: return;
+    }
+  });
+  reader.LoadFromStream(s);
+  if (top > openBefore) throw EBJSONException(kBJSONIncompleteParse);
+  EndDocument();
+  Finish();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TJSONBinaryDictionary
+
+TJSONBinaryDictionary::TJSONBinaryDictionary(TStream& outputStream, bool ndjson, int litThreshold)
+    : TJSONBinary(outputStream, ndjson, litThreshold),
+      FLitThreshold(litThreshold == 0 ? kDefaultLitThreshold : litThreshold),
+      hash_table(NewBuckets(kObjectTableSize)),
+      hash_table_size_(kObjectTableSize) {
+  obj_stack.reserve(256);
+  obj_list.reserve(256);
+}
+
+void TJSONBinaryDictionary::WriteFileHeader() {
+  WriteBytes(kBJSONMagic, 4);
+  WriteWord(kBJSONVersion | (UseNDJSON ? kBJSONNDJSONBit : 0));
+  if (UseNDJSON) BeginContainer(bk_array);
+}
+
+void TJSONBinaryDictionary::MarkDirty() {
+  if (Top() >= 0) stack_dirty[static_cast<std::size_t>(Top())] = true;
+}
+
+void TJSONBinaryDictionary::WriteLiteral(std::string_view text) {
+  if (text.size() >= kBJSONMaxLiteralSize) throw EBJSONException(kBJSONLiteralTooLarge);
+  if (text.size() < static_cast<std::size_t>(FLitThreshold)) {
+    const TItemHdr word = DictionaryRef(static_cast<std::uint32_t>(FDictionaryLit.Lookup(text)));
+    WriteWord(word);
+    PushWord(word);
+    CountLiteral();
+    return;
+  }
+  ++Flarge_literal_count;
+  if (Finlining) {
+    WriteInlineLiteral(text);
+    MarkDirty();
+    return;
+  }
+  const TItemHdr word = DictionaryRef(static_cast<std::uint32_t>(FDictionaryLit.Add(text)));
+  WriteWord(word);
+  PushWord(word);
+  CountLiteral();
+}
+
+void TJSONBinaryDictionary::WriteName(std::string_view text) {
+  const TItemHdr word =
+      DictionaryRef(static_cast<std::uint32_t>(FDictionaryPairName.Lookup(CanonicalName(text))));
+  WriteWord(word);
+  PushWord(word);
+}
+
+void TJSONBinaryDictionary::BeginContainer(unsigned kind) {
+  TJSONBinary::BeginContainer(kind);
+  const auto level = static_cast<std::size_t>(Top());
+  if (stack_dirty.size() <= level) {
+    stack_dirty.resize(level + 1);
+    stack_obj_ref.resize(level + 1);
+  }
+  stack_dirty[level] = false;
+  stack_obj_ref[level] = obj_stack.size();
+  PushWord(kind);
+}
+
+void TJSONBinaryDictionary::EndContainer() {
+  const auto level = static_cast<std::size_t>(Top());
+  const std::size_t start = stack_obj_ref[level];
+  const std::size_t words = obj_stack.size() - start;
+  const TItemHdr kind = obj_stack[start];
+  const bool compact = !stack_dirty[level] && (kind == bk_object ? words < kCompactObjectWords
+                                                                 : words < kCompactArrayWords);
+  if (!compact) {
+    obj_stack.resize(start);
+    TJSONBinary::EndContainer();
+    MarkDirty();
+    return;
+  }
+  obj_stack[start] = kind + 4 * static_cast<TItemHdr>(words - 1);
+  const TItemHdr word = ObjectRef(static_cast<std::uint32_t>(InternObject(start, words)));
+  obj_stack.resize(start);
+  PushWord(word);
+  // The container's inline bytes are abandoned: its reference takes the header's place.
+  const std::int64_t addr = ContainerAddr(Top());
+  PopContainer();
+  MoveBack(addr);
+  WriteWord(word);
+  StatisticsTick();
+}
+
+int TJSONBinaryDictionary::InternObject(std::size_t start, std::size_t count) {
+  std::uint32_t hash = 0;
+  for (std::size_t index = start; index < start + count; ++index)
+    hash = ((hash << 2) | (hash >> 30)) ^ obj_stack[index];
+  std::uint32_t& head = hash_table[hash % hash_table_size_];
+  for (int id = static_cast<int>(head) - 1; id >= 0; id = obj_list[static_cast<std::size_t>(id)].next) {
+    const TObjHashEntry& entry = obj_list[static_cast<std::size_t>(id)];
+    if (entry.hash == hash && entry.count == count &&
+        std::equal(obj_stack.begin() + static_cast<std::ptrdiff_t>(start),
+                   obj_stack.begin() + static_cast<std::ptrdiff_t>(start + count),
+                   obj_words.begin() + static_cast<std::ptrdiff_t>(entry.first))) {
+      ++Fobj_hits;
+      return id;
+    }
+  }
+  const int id = static_cast<int>(obj_list.size());
+  if (head != 0) ++Fobj_collisions;
+  obj_list.push_back({static_cast<int>(head) - 1, hash, obj_words.size(), count});
+  obj_words.insert(obj_words.end(), obj_stack.begin() + static_cast<std::ptrdiff_t>(start),
+                   obj_stack.begin() + static_cast<std::ptrdiff_t>(start + count));
+  head = static_cast<std::uint32_t>(id) + 1;
+  ++Fobj_misses;
+  if (2 * obj_list.size() >= hash_table_size_) Rehash(hash_table_size_ * 3 / 2);
+  return id;
+}
+
+void TJSONBinaryDictionary::Rehash(std::size_t newSize) {
+  hash_table.reset(NewBuckets(newSize));
+  hash_table_size_ = newSize;
+  Fobj_collisions = 0;
+  for (std::size_t id = 0; id < obj_list.size(); ++id) {
+    std::uint32_t& head = hash_table[obj_list[id].hash % newSize];
+    if (head != 0) ++Fobj_collisions;
+    obj_list[id].next = static_cast<int>(head) - 1;
+    head = static_cast<std::uint32_t>(id) + 1;
+  }
+}
+
+void TJSONBinaryDictionary::EndDocument() {
+  TJSONBinary::EndDocument();
+  // Root 1, the names, and root 2, the data texts: inline arrays of inline literals.
+  for (const TLitDictionary* dictionary : {&FDictionaryPairName, &FDictionaryLit}) {
+    BeginContainer(bk_array);
+    MarkDirty();
+    for (int index = 0; index < dictionary->Count(); ++index)
+      WriteInlineLiteral(dictionary->Items(index));
+    EndContainer();
+  }
+  // Root 3, the object dictionary: each entry's words as they are.
+  BeginContainer(bk_array);
+  MarkDirty();
+  for (const TObjHashEntry& entry : obj_list)
+    for (std::size_t index = entry.first; index < entry.first + entry.count; ++index)
+      WriteWord(obj_words[index]);
+  EndContainer();
+}
+
+}  // namespace halyard

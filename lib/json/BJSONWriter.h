@@ -1,0 +1,192 @@
+// Writing BJSON documents: the base writer (every literal and container inline), the dictionary
+// writer the system uses (names, short literals and small containers shared), and the interning
+// table of texts.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "json/BJSONFormat.h"
+#include "json/JSONValueIntf.h"
+
+namespace halyard {
+
+class TBJSONCursor;
+class TStream;
+
+// Progress of writing a BJSON array element by element: state 1 before element `index`, 2 after.
+using TBJSONProgressProc = std::function<void(TBJSONCursor& cursor, int index, int state)>;
+
+// Interns texts: each distinct text gets the next index.
+class TLitDictionary {
+ public:
+  // The index of `value`, added at the end when absent; counts a hit or a miss.
+  int Lookup(std::string_view value);
+  // Appends `value` without looking or indexing it; returns its index.
+  int Add(std::string_view value);
+  int Count() const { return static_cast<int>(FItems.size()); }
+  int Hits() const { return FHits; }
+  int Misses() const { return FMisses; }
+  const std::string& Items(int index) const { return FItems[static_cast<std::size_t>(index)]; }
+
+ private:
+  struct THash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+  };
+  std::unordered_map<std::string, int, THash, std::equal_to<>> FIndex;
+  std::vector<std::string> FItems;
+  int FHits = 0;
+  int FMisses = 0;
+};
+
+// Writes one BJSON document front to back into a stream, every literal and container inline,
+// under a version-1 header (one root). Meant for one document: one Load… call.
+class TJSONBinary {
+ public:
+  // Writes to `outputStream` from its position; the stream is not owned.
+  TJSONBinary(TStream& outputStream, bool ndjson = false, int litThreshold = 0);
+  virtual ~TJSONBinary();
+  TJSONBinary(const TJSONBinary&) = delete;
+  TJSONBinary& operator=(const TJSONBinary&) = delete;
+
+  // A writer of class T on a file (an empty name: on an in-memory stream). The file is written
+  // beside its target and replaces it only when a Load… call completes.
+  template <class T>
+  static std::unique_ptr<T> Create(const std::string& binFileName, bool ndjson = false,
+                                   int litThreshold = 0) {
+    std::unique_ptr<TStream> stream = OpenOutput(binFileName);
+    auto writer = std::make_unique<T>(*stream, ndjson, litThreshold);
+    writer->FOwnedStream = std::move(stream);
+    return writer;
+  }
+
+  void LoadFromJSON(const TRef<IJSONValue>& jsonData);
+  void LoadFromJSONCursor(const TRef<IJSONCursor>& cursor);
+  void LoadFromJSONCursor(TBJSONCursor& cursor, const TBJSONProgressProc& progress);
+  // JSON, or NDJSON in NDJSON mode, from the stream's position; numbers and strings keep their
+  // spelling. Errors of the reader pass unchanged.
+  void LoadFromStream(TStream& s);
+
+  // The whole output stream's content.
+  std::string asBytes();
+  TItemHdr GetHeader(std::int64_t addr);
+  void SetHeader(std::int64_t addr, TItemHdr value);
+
+  int container_count() const { return Fcontainer_count; }
+  int literal_count() const { return Fliteral_count; }
+  std::int64_t Size();
+  // Called every 10,000 containers closed, and once after each document.
+  std::function<void(TJSONBinary& sender)> OnStats;
+
+ protected:
+  virtual void WriteFileHeader();
+  virtual void WriteLiteral(std::string_view text);
+  virtual void BeginContainer(unsigned kind);
+  virtual void EndDocument();
+  virtual void EndContainer();
+  // A member name as a JSON string with its quotes.
+  virtual void WriteName(std::string_view text);
+
+  // The base steps, for writers that build on them.
+  void WriteInlineLiteral(std::string_view text);
+  void WriteWord(TItemHdr word);
+  void WriteBytes(const void* data, std::size_t count);
+  std::int64_t Position() const { return FPendingBase + static_cast<std::int64_t>(FPending.size()); }
+  // Moves the output back to `position`; what follows is overwritten by later writes.
+  void MoveBack(std::int64_t position);
+  void StatisticsTick();
+  int Top() const { return top; }
+  std::int64_t ContainerAddr(int level) const { return stack[static_cast<std::size_t>(level)]; }
+  void PopContainer() { --top; }
+  void CountLiteral() { ++Fliteral_count; }
+  bool UseNDJSON;
+
+ private:
+  static std::unique_ptr<TStream> OpenOutput(const std::string& binFileName);
+  void Flush();
+  void Finish();
+  void WriteValue(IJSONValue& value, int depth);
+  void WriteCursor(IJSONCursor& cursor, int depth);
+  void WriteNumber(const std::string& text, double value);
+
+  TStream& buf;
+  std::unique_ptr<TStream> FOwnedStream;
+  int Fcontainer_count = 0;
+  int Fliteral_count = 0;
+  std::vector<std::int64_t> stack;
+  int top = -1;
+  // Output not yet in the stream: the bytes from stream position FPendingBase on.
+  std::string FPending;
+  std::int64_t FPendingBase;
+  std::int64_t FStreamEnd;  // the furthest stream position written
+};
+
+// The writer the system uses: member names and literals shorter than the threshold go into
+// dictionaries, containers made only of references are stored once in the object dictionary,
+// and the dictionaries end the document as roots 1 to 3 (version word 2, 18 in NDJSON mode).
+class TJSONBinaryDictionary : public TJSONBinary {
+ public:
+  // A threshold of 0 means 128 bytes.
+  TJSONBinaryDictionary(TStream& outputStream, bool ndjson = false, int litThreshold = 0);
+
+  // Long literals inline (default), or each in the data dictionary unshared.
+  bool inlining() const { return Finlining; }
+  void set_inlining(bool value) { Finlining = value; }
+  int large_literal_count() const { return Flarge_literal_count; }
+  int lit_hits() const { return FDictionaryLit.Hits(); }
+  int lit_misses() const { return FDictionaryLit.Misses(); }
+  int obj_collisions() const { return Fobj_collisions; }
+  int obj_hits() const { return Fobj_hits; }
+  int obj_misses() const { return Fobj_misses; }
+  int pair_name_count() const { return FDictionaryPairName.Count(); }
+  std::size_t hash_table_size() const { return hash_table_size_; }
+
+ protected:
+  void WriteFileHeader() override;
+  void WriteLiteral(std::string_view text) override;
+  void BeginContainer(unsigned kind) override;
+  void EndDocument() override;
+  void EndContainer() override;
+  void WriteName(std::string_view text) override;
+
+ private:
+  struct TObjHashEntry {
+    int next;  // the next entry of the bucket, or -1
+    std::uint32_t hash;
+    std::size_t first;  // the entry's words in obj_words
+    std::size_t count;
+  };
+  int InternObject(std::size_t start, std::size_t count);
+  void Rehash(std::size_t newSize);
+  void PushWord(TItemHdr word) { obj_stack.push_back(word); }
+  void MarkDirty();
+
+  TLitDictionary FDictionaryLit;
+  TLitDictionary FDictionaryPairName;
+  bool Finlining = true;
+  int Flarge_literal_count = 0;
+  int FLitThreshold;
+  // Bucket heads as object index + 1, 0 for an empty bucket: zeroed memory from calloc, whose
+  // pages the system provides only when touched, so a writer starts cheaply on a large table.
+  struct TFreeDeleter {
+    void operator()(std::uint32_t* buckets) const;
+  };
+  std::unique_ptr<std::uint32_t[], TFreeDeleter> hash_table;
+  std::size_t hash_table_size_ = 0;
+  int Fobj_collisions = 0;
+  int Fobj_hits = 0;
+  int Fobj_misses = 0;
+  std::vector<TItemHdr> obj_stack;
+  std::vector<TObjHashEntry> obj_list;  // by object index
+  std::vector<TItemHdr> obj_words;
+  std::vector<bool> stack_dirty;
+  std::vector<std::size_t> stack_obj_ref;
+};
+
+}  // namespace halyard
