@@ -2,8 +2,10 @@
 // generator and registered at start-up) or built from a grammar file at run time.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "parsers/builder/GrammarTables.h"
 
@@ -22,11 +24,24 @@ class SSLexTable {
   const grammar::TLexTableView& View() const { return FView; }
   const std::string& Name() const { return FName; }
 
+  // Bytes that a lexical state may skip without running the automaton: every run of them is
+  // one whole ignored token that changes no state (blanks between tokens). Null when the state
+  // has none; otherwise 256 flags, one per byte.
+  const std::uint8_t* SkipSet(int lexicalState) const {
+    return FSkipEnd[lexicalState] < 0 ? nullptr : FSkip.data() + 256 * static_cast<std::size_t>(lexicalState);
+  }
+  // The automaton state (id) where the scan of such a run stops.
+  int SkipEndState(int lexicalState) const { return FSkipEnd[lexicalState]; }
+
  private:
   SSLexTable() = default;
+  void FindSkipSets();
+
   grammar::TLexTableView FView{};
   std::string FName;
   std::unique_ptr<grammar::TLexTables> FOwned;
+  std::vector<std::uint8_t> FSkip;
+  std::vector<std::int32_t> FSkipEnd;
 };
 
 class SSYaccTable {
