@@ -149,6 +149,11 @@ const SSLexLexeme* SSLex::Next() {
       const std::uint32_t entry = next[state + byteClass[data[i]]];
       if (entry == 0) break;
       ++i;
+      if ((entry & grammar::kLexOffsetMask) == state) {
+        // A state that goes on to itself (a string's or a number's body): its row stays the
+        // same, so the bytes are checked without waiting on one another.
+        while (i < end && next[state + byteClass[data[i]]] == entry) ++i;
+      }
       state = entry & grammar::kLexOffsetMask;
       const bool accepts = (entry >> grammar::kLexRuleShift) != 0;
       accepted = accepts ? entry : accepted;
