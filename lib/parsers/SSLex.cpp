@@ -59,7 +59,7 @@ std::string SSLex::LexicalStateName() const { return FTable.View().states[FState
 
 void SSLex::EnterLexicalState(int state) {
   FStart = FTable.View().states[state].start;
-  FSkip = FTable.SkipSet(state);
+  FTokenStarts = FTable.TokenStarts(state);
 }
 
 void SSLex::PushLexicalState(int state) {
@@ -111,24 +111,40 @@ const SSLexLexeme* SSLex::Next() {
     const unsigned char* data = FConsumer->Data();
     std::size_t end = FConsumer->Filled();
     std::size_t pos = FPos;
-    if (FSkip && pos < end && FSkip[data[pos]]) {
-      // Blanks between tokens: one ignored token, stepped over without the automaton.
-      const std::uint8_t* const skip = FSkip;
-      do ++pos;
-      while (pos < end && skip[data[pos]]);
-      FPos = pos;
-      FDfaState = FTable.SkipEndState(FStates.back());
-      if (pos > FNextLf) CountLines(pos);
-    }
     if (pos >= end) {
       if (!Refill()) return nullptr;
       continue;
     }
-    std::uint32_t accepted = 0;  // the entry of the last accepting state passed, 0 for none
-    std::size_t acceptedEnd = pos;
+    std::uint32_t accepted;  // the entry of the last accepting state passed, 0 for none
+    std::size_t acceptedEnd;
     bool throughEnd = false;
-    std::uint32_t state = FStart;
-    std::size_t i = pos;
+    std::uint32_t state;
+    std::size_t i;
+    {
+      const std::uint32_t* const starts = FTokenStarts;
+      const std::uint32_t first = starts[data[pos]];
+      if (first == SSLexTable::kTokenStartBlank) {
+        // Blanks between tokens: one ignored token, stepped over without the automaton.
+        do ++pos;
+        while (pos < end && starts[data[pos]] == SSLexTable::kTokenStartBlank);
+        FPos = pos;
+        FDfaState = FTable.SkipEndState(FStates.back());
+        if (pos > FNextLf) CountLines(pos);
+        continue;
+      }
+      if (first != SSLexTable::kTokenStartScan) {
+        // A token of one byte that nothing extends.
+        accepted = first;
+        acceptedEnd = pos + 1;
+        state = first & grammar::kLexOffsetMask;
+        i = pos + 1;
+        goto matched;
+      }
+    }
+    accepted = 0;
+    acceptedEnd = pos;
+    state = FStart;
+    i = pos;
     for (;;) {
       if (i == end) {
         // Asking for more may move or regrow the buffer even when nothing is added.
@@ -159,6 +175,7 @@ const SSLexLexeme* SSLex::Next() {
       accepted = accepts ? entry : accepted;
       acceptedEnd = accepts ? i : acceptedEnd;
     }
+  matched:
     FDfaState = static_cast<int>(state >> FClassShift);
     if (accepted == 0) InvalidToken(pos, std::min(i + 1, end));
     {

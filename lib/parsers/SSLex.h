@@ -76,7 +76,7 @@ class SSLex {
   int FClassShift;  // the class count is a power of two
   std::vector<int> FStates;
   std::uint32_t FStart = 0;  // where a token of the current lexical state begins
-  const std::uint8_t* FSkip = nullptr;  // the current lexical state's skip set, or null
+  const std::uint32_t* FTokenStarts = nullptr;  // the current lexical state's, from the table
   std::size_t FPos = 0;
   // Lines are counted by position: FLineStart is where the current line begins (before the
   // buffer when its start was dropped), and no line feed lies between FPos and FNextLf.

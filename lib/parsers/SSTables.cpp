@@ -24,21 +24,35 @@ grammar::TGrammarTables BuildFromFile(const std::string& fileName, TSSErrorKind 
 }  // namespace
 
 SSLexTable::SSLexTable(const grammar::TLexTableView& view) : FView(view), FName(view.grammar ? view.grammar : "") {
-  FindSkipSets();
+  FindTokenStarts();
 }
 SSLexTable::~SSLexTable() = default;
 
-// A lexical state's skip set: the bytes that lead from its start to one automaton state T whose
+// Per lexical state. Blanks: the bytes that lead from its start to one automaton state T whose
 // rule is ignored and changes no lexical state, where T goes on to itself on exactly those bytes
-// and nowhere on any other (the end of input included). A run of them then scans as one ignored
-// token ending at the first other byte, so the lexer may step over it byte by byte.
-void SSLexTable::FindSkipSets() {
+// and nowhere on any other (the end of input included); a run of them then scans as one ignored
+// token ending at the first other byte. One-byte tokens: bytes that lead from the start to an
+// accepting state with no way on.
+void SSLexTable::FindTokenStarts() {
   const grammar::TLexTableView& view = FView;
-  FSkip.assign(256 * static_cast<std::size_t>(view.stateCount), 0);
+  FTokenStarts.assign(256 * static_cast<std::size_t>(view.stateCount), kTokenStartScan);
   FSkipEnd.assign(view.stateCount, -1);
-  const std::uint32_t eoiClass = view.classCount - 1;
+  const std::uint32_t classCount = view.classCount;
+  const std::uint32_t eoiClass = classCount - 1;
+  auto deadEnd = [&](std::uint32_t target) {
+    for (std::uint32_t c = 0; c < classCount; ++c)
+      if (view.next[target + c] != 0) return false;
+    return true;
+  };
   for (std::uint32_t lexState = 0; lexState < view.stateCount; ++lexState) {
     const std::uint32_t start = view.states[lexState].start;
+    std::uint32_t* starts = FTokenStarts.data() + 256 * static_cast<std::size_t>(lexState);
+    for (int b = 0; b < 256; ++b) {
+      const std::uint32_t e = view.next[start + view.byteClass[b]];
+      if ((e >> grammar::kLexRuleShift) != 0 && view.rules[(e >> grammar::kLexRuleShift) - 1].trail < 0 &&
+          deadEnd(e & grammar::kLexOffsetMask))
+        starts[b] = e;
+    }
     std::uint32_t entry = 0;
     for (int b = 0; b < 256 && entry == 0; ++b) {
       std::uint32_t e = view.next[start + view.byteClass[b]];
@@ -50,15 +64,15 @@ void SSLexTable::FindSkipSets() {
     if (entry == 0) continue;
     const std::uint32_t target = entry & grammar::kLexOffsetMask;
     if (view.next[target + eoiClass] != 0) continue;
-    std::uint8_t* set = FSkip.data() + 256 * static_cast<std::size_t>(lexState);
     bool sound = true;
     for (int b = 0; b < 256 && sound; ++b) {
       const bool in = view.next[start + view.byteClass[b]] == entry;
-      set[b] = in ? 1 : 0;
       sound = view.next[target + view.byteClass[b]] == (in ? entry : 0u);
     }
-    if (sound) FSkipEnd[lexState] = static_cast<std::int32_t>(target / view.classCount);
-    else std::fill(set, set + 256, 0);
+    if (!sound) continue;
+    for (int b = 0; b < 256; ++b)
+      if (view.next[start + view.byteClass[b]] == entry) starts[b] = kTokenStartBlank;
+    FSkipEnd[lexState] = static_cast<std::int32_t>(target / classCount);
   }
 }
 
@@ -75,7 +89,7 @@ std::unique_ptr<SSLexTable> SSLexTable::Create(const std::string& fileName) {
   table->FOwned = std::make_unique<grammar::TLexTables>(std::move(built.lex));
   table->FView = table->FOwned->View();
   table->FName = table->FOwned->grammar;
-  table->FindSkipSets();
+  table->FindTokenStarts();
   return table;
 }
 

@@ -24,23 +24,27 @@ class SSLexTable {
   const grammar::TLexTableView& View() const { return FView; }
   const std::string& Name() const { return FName; }
 
-  // Bytes that a lexical state may skip without running the automaton: every run of them is
-  // one whole ignored token that changes no state (blanks between tokens). Null when the state
-  // has none; otherwise 256 flags, one per byte.
-  const std::uint8_t* SkipSet(int lexicalState) const {
-    return FSkipEnd[lexicalState] < 0 ? nullptr : FSkip.data() + 256 * static_cast<std::size_t>(lexicalState);
+  // What a token of a lexical state starting with each byte is known to be without running the
+  // automaton: 256 entries, each kTokenStartScan (run the automaton), kTokenStartBlank (a run of
+  // such bytes is one whole ignored token that changes no lexical state: blanks between tokens),
+  // or the automaton's entry for a token of that one byte, which no following byte extends.
+  static constexpr std::uint32_t kTokenStartScan = 0;
+  static constexpr std::uint32_t kTokenStartBlank = 1;
+  const std::uint32_t* TokenStarts(int lexicalState) const {
+    return FTokenStarts.data() + 256 * static_cast<std::size_t>(lexicalState);
   }
-  // The automaton state (id) where the scan of such a run stops.
+  // The automaton state (id) where the scan of a run of blanks stops; -1 when the lexical state
+  // has no such blanks.
   int SkipEndState(int lexicalState) const { return FSkipEnd[lexicalState]; }
 
  private:
   SSLexTable() = default;
-  void FindSkipSets();
+  void FindTokenStarts();
 
   grammar::TLexTableView FView{};
   std::string FName;
   std::unique_ptr<grammar::TLexTables> FOwned;
-  std::vector<std::uint8_t> FSkip;
+  std::vector<std::uint32_t> FTokenStarts;
   std::vector<std::int32_t> FSkipEnd;
 };
 

@@ -64,10 +64,10 @@ void SSYacc::Push(TRef<SSYaccStackElement> element) {
   PushEntry(element.release(), state);
 }
 
-inline void SSYacc::Pop() {
+inline __attribute__((always_inline)) void SSYacc::Pop() {
   SSYaccStackElement* top = FStack[--FTop].element;
   if (!top) return;
-  if (top->Use() == 1 && FPool.size() < kPoolLimit && top->CanRecycle()) {
+  if (top->Use() == 1 && FPool.size() < kPoolLimit && top->CanRecycle()) [[likely]] {
     top->ClearForReuse();
     FPool.push_back(top);
   } else {
@@ -168,11 +168,7 @@ void SSYacc::DoReduce(int production) {
   PushEntry(result.release(), state);
 }
 
-SSYaccStackElement* SSYacc::ElementFromProduction(int index) const {
-  if (FProduction < 0 || index < 0 || index >= FProductionSize)
-    throw SSException(TSSErrorKind::ssElementIndex);
-  return FStack[FTop - FProductionSize + index].element;
-}
+void SSYacc::BadElementIndex() { throw SSException(TSSErrorKind::ssElementIndex); }
 
 TRef<SSYaccStackElement> SSYacc::AddSubTree() {
   TRef<SSYaccStackElement> parent = RecycledElement();

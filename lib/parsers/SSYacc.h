@@ -70,7 +70,11 @@ class SSYacc {
   TRef<SSYaccStackElement> RecycledElement();
 
   // While Reduce runs: the right-hand side's element at `index` (from 0); "SSYacc0108e" outside.
-  SSYaccStackElement* ElementFromProduction(int index) const;
+  SSYaccStackElement* ElementFromProduction(int index) const {
+    if (FProduction < 0 || index < 0 || index >= FProductionSize) [[unlikely]]
+      BadElementIndex();
+    return FStack[FTop - static_cast<std::size_t>(FProductionSize) + static_cast<std::size_t>(index)].element;
+  }
   int Production() const { return FProduction; }
   int ProductionSize() const { return FProductionSize; }
   // The left-hand symbol (from 16384).
@@ -113,6 +117,7 @@ class SSYacc {
     int state;
   };
   void PushEntry(SSYaccStackElement* element, int state);
+  [[noreturn]] static void BadElementIndex();
   void GrowStack(SSYaccStackElement* element);
 
   std::vector<TEntry> FStack;  // the live entries are [0, FTop)
