@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
+#include <mutex>
 
 #include "parsers/SSException.h"
 #include "parsers/SSRegistry.h"
@@ -23,9 +25,8 @@ grammar::TGrammarTables BuildFromFile(const std::string& fileName, TSSErrorKind 
 
 }  // namespace
 
-SSLexTable::SSLexTable(const grammar::TLexTableView& view) : FView(view), FName(view.grammar ? view.grammar : "") {
-  FindTokenStarts();
-}
+SSLexTable::SSLexTable(const grammar::TLexTableView& view)
+    : FView(view), FName(view.grammar ? view.grammar : ""), FStarts(FindTokenStarts(view)) {}
 SSLexTable::~SSLexTable() = default;
 
 // Per lexical state. Blanks: the bytes that lead from its start to one automaton state T whose
@@ -33,10 +34,11 @@ SSLexTable::~SSLexTable() = default;
 // and nowhere on any other (the end of input included); a run of them then scans as one ignored
 // token ending at the first other byte. One-byte tokens: bytes that lead from the start to an
 // accepting state with no way on.
-void SSLexTable::FindTokenStarts() {
-  const grammar::TLexTableView& view = FView;
-  FTokenStarts.assign(256 * static_cast<std::size_t>(view.stateCount), kTokenStartScan);
-  FSkipEnd.assign(view.stateCount, -1);
+std::shared_ptr<const SSLexTable::TTokenStartTable> SSLexTable::FindTokenStarts(
+    const grammar::TLexTableView& view) {
+  auto table = std::make_shared<TTokenStartTable>();
+  table->starts.assign(256 * static_cast<std::size_t>(view.stateCount), kTokenStartScan);
+  table->skipEnd.assign(view.stateCount, -1);
   const std::uint32_t classCount = view.classCount;
   const std::uint32_t eoiClass = classCount - 1;
   auto deadEnd = [&](std::uint32_t target) {
@@ -46,7 +48,7 @@ void SSLexTable::FindTokenStarts() {
   };
   for (std::uint32_t lexState = 0; lexState < view.stateCount; ++lexState) {
     const std::uint32_t start = view.states[lexState].start;
-    std::uint32_t* starts = FTokenStarts.data() + 256 * static_cast<std::size_t>(lexState);
+    std::uint32_t* starts = table->starts.data() + 256 * static_cast<std::size_t>(lexState);
     for (int b = 0; b < 256; ++b) {
       const std::uint32_t e = view.next[start + view.byteClass[b]];
       if ((e >> grammar::kLexRuleShift) != 0 && view.rules[(e >> grammar::kLexRuleShift) - 1].trail < 0 &&
@@ -72,14 +74,29 @@ void SSLexTable::FindTokenStarts() {
     if (!sound) continue;
     for (int b = 0; b < 256; ++b)
       if (view.next[start + view.byteClass[b]] == entry) starts[b] = kTokenStartBlank;
-    FSkipEnd[lexState] = static_cast<std::int32_t>(target / classCount);
+    table->skipEnd[lexState] = static_cast<std::int32_t>(target / classCount);
   }
+  return table;
 }
 
 std::unique_ptr<SSLexTable> SSLexTable::CreateResource(const std::string& resourceName) {
   const grammar::TLexTableView* view = FindLexTable(resourceName);
   if (!view) throw SSException(TSSErrorKind::ssLexTableNotFound, {resourceName});
-  return std::make_unique<SSLexTable>(*view);
+  // Registered tables are constants of the program: their token starts are worked out once.
+  static std::mutex lock;
+  static std::map<const grammar::TLexTableView*, std::shared_ptr<const TTokenStartTable>> known;
+  std::shared_ptr<const TTokenStartTable> starts;
+  {
+    std::lock_guard guard(lock);
+    std::shared_ptr<const TTokenStartTable>& slot = known[view];
+    if (!slot) slot = FindTokenStarts(*view);
+    starts = slot;
+  }
+  std::unique_ptr<SSLexTable> table(new SSLexTable());
+  table->FView = *view;
+  table->FName = view->grammar ? view->grammar : "";
+  table->FStarts = std::move(starts);
+  return table;
 }
 
 std::unique_ptr<SSLexTable> SSLexTable::Create(const std::string& fileName) {
@@ -89,7 +106,7 @@ std::unique_ptr<SSLexTable> SSLexTable::Create(const std::string& fileName) {
   table->FOwned = std::make_unique<grammar::TLexTables>(std::move(built.lex));
   table->FView = table->FOwned->View();
   table->FName = table->FOwned->grammar;
-  table->FindTokenStarts();
+  table->FStarts = FindTokenStarts(table->FView);
   return table;
 }
 

@@ -31,21 +31,26 @@ class SSLexTable {
   static constexpr std::uint32_t kTokenStartScan = 0;
   static constexpr std::uint32_t kTokenStartBlank = 1;
   const std::uint32_t* TokenStarts(int lexicalState) const {
-    return FTokenStarts.data() + 256 * static_cast<std::size_t>(lexicalState);
+    return FStarts->starts.data() + 256 * static_cast<std::size_t>(lexicalState);
   }
   // The automaton state (id) where the scan of a run of blanks stops; -1 when the lexical state
   // has no such blanks.
-  int SkipEndState(int lexicalState) const { return FSkipEnd[lexicalState]; }
+  int SkipEndState(int lexicalState) const { return FStarts->skipEnd[lexicalState]; }
+
+  // Worked out from the automaton; shared by the tables of one registered resource.
+  struct TTokenStartTable {
+    std::vector<std::uint32_t> starts;
+    std::vector<std::int32_t> skipEnd;
+  };
 
  private:
   SSLexTable() = default;
-  void FindTokenStarts();
+  static std::shared_ptr<const TTokenStartTable> FindTokenStarts(const grammar::TLexTableView& view);
 
   grammar::TLexTableView FView{};
   std::string FName;
   std::unique_ptr<grammar::TLexTables> FOwned;
-  std::vector<std::uint32_t> FTokenStarts;
-  std::vector<std::int32_t> FSkipEnd;
+  std::shared_ptr<const TTokenStartTable> FStarts;
 };
 
 class SSYaccTable {
