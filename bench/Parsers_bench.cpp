@@ -124,21 +124,29 @@ class TEmptyReduceYacc : public SSYacc {
   TRef<SSYaccStackElement> Reduce(int, int) override { return RecycledElement(); }
 };
 
-// Parsing with an empty Reduce: tokens per second through lexer and parser together.
-void BM_ParseJsonEmptyReduce(benchmark::State& state) {
+// Parsing with an empty Reduce: tokens per second through lexer and parser together. With
+// `views`, the shifted lexemes view the input instead of copying it, as parsers that build their
+// own values (JSON, light XML) run.
+void ParseJsonEmptyReduce(benchmark::State& state, bool views) {
   TJsonKit& kit = Kit();
   std::int64_t tokens = 0;
   for (auto _ : state) {
     SSLexStringConsumer consumer(kit.text);
     SSLex lex(&consumer, kit.lex);
     TEmptyReduceYacc yacc(&lex, kit.yacc);
+    yacc.SetLexemeViews(views);
     if (yacc.Parse()) state.SkipWithError("parse failed");
     tokens += kit.tokenCount;
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(kit.text.size()) * state.iterations());
   state.counters["tokens/s"] = benchmark::Counter(static_cast<double>(tokens), benchmark::Counter::kIsRate);
 }
+
+void BM_ParseJsonEmptyReduce(benchmark::State& state) { ParseJsonEmptyReduce(state, false); }
 BENCHMARK(BM_ParseJsonEmptyReduce)->Unit(benchmark::kMillisecond);
+
+void BM_ParseJsonEmptyReduceLexemeViews(benchmark::State& state) { ParseJsonEmptyReduce(state, true); }
+BENCHMARK(BM_ParseJsonEmptyReduceLexemeViews)->Unit(benchmark::kMillisecond);
 
 // One date check as an edit control makes it: a new parser, one conversion.
 void BM_DateEditCheck(benchmark::State& state) {

@@ -7,7 +7,6 @@
 #include "core/Exception.h"
 #include "core/Streams.h"
 #include "core/Utf8.h"
-#include "util/ebStringBuffer.h"
 
 namespace halyard {
 
@@ -91,7 +90,7 @@ void JSONStringEncode(std::string_view text, TJSONEncoder& encoder) {
     if (byte < 32 || byte == '"' || byte == '\\') needsEscape = true;
     if (byte >= 128) wide = true;
   }
-  encoder.AddAnsiChar('"');
+  encoder.PutAnsiChar('"');
   const bool unicode = encoder.GetSupportsUnicode();
   if (needsEscape || (wide && !unicode)) {
     std::string escaped;
@@ -101,11 +100,11 @@ void JSONStringEncode(std::string_view text, TJSONEncoder& encoder) {
     } else {
       AppendJSONEscapedAscii(escaped, text);
     }
-    encoder.AddString(escaped);
+    encoder.PutString(escaped);
   } else {
-    encoder.AddString(text);
+    encoder.PutString(text);
   }
-  encoder.AddAnsiChar('"');
+  encoder.PutAnsiChar('"');
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -132,44 +131,48 @@ void TJSONEncoder::Unindent() {
 void TJSONEncoder::QueueIndents(int count) { queued_indents += count; }
 
 void TJSONEncoder::FlushIndents() {
-  for (int i = 0; i < queued_indents; ++i) AddIndentChar();
+  if (sink && queued_indents > 0) sink->append(static_cast<std::size_t>(queued_indents), indent_char);
+  else
+    for (int i = 0; i < queued_indents; ++i) AddIndentChar();
   queued_indents = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
 // TJSONStringEncoder
 
-TJSONStringEncoder::TJSONStringEncoder(int indentSize, char indentChar)
-    : TJSONEncoder(indentSize, indentChar), SB(std::make_unique<TStringBuffer>(4096, 4096)) {}
+TJSONStringEncoder::TJSONStringEncoder(int indentSize, char indentChar) : TJSONEncoder(indentSize, indentChar) {
+  FText.reserve(4096);
+  sink = &FText;
+}
 
 TJSONStringEncoder::~TJSONStringEncoder() = default;
 
-std::string TJSONStringEncoder::GetData() { return SB->Data(); }
+std::string TJSONStringEncoder::GetData() { return FText; }
 
 void TJSONStringEncoder::AddChar(char32_t ch) {
   TJSONEncoder::AddChar(ch);
-  SB->AddChar(ch);
+  Utf8Append(FText, ch);
 }
 
 void TJSONStringEncoder::AddAnsiChar(char ch) {
   TJSONEncoder::AddAnsiChar(ch);
-  SB->AddChar(ch);
+  FText += ch;
 }
 
-void TJSONStringEncoder::AddIndentChar() { SB->AddChar(indent_char); }
+void TJSONStringEncoder::AddIndentChar() { FText += indent_char; }
 
 void TJSONStringEncoder::AddString(std::string_view text) {
   TJSONEncoder::AddString(text);
-  SB->AddString(text);
+  FText += text;
 }
 
 void TJSONStringEncoder::AddAnsiString(std::string_view text) {
   TJSONEncoder::AddAnsiString(text);
-  SB->AddString(text);
+  FText += text;
 }
 
 void TJSONStringEncoder::newline() {
-  SB->AddLineBreak();
+  FText += "\r\n";
   TJSONEncoder::newline();
 }
 

@@ -10,7 +10,6 @@
 namespace halyard {
 
 class TStream;
-class TStringBuffer;
 
 // Where encoded text goes, and the layout. Indentation is owed after a line break and written
 // just before the next character, so an Unindent right after a break pulls the closing bracket
@@ -38,9 +37,27 @@ class TJSONEncoder {
   void QueueIndents(int count);
   void FlushIndents();
 
+  // What the value writers call: appended straight to the sink of an in-memory encoder when no
+  // indentation is owed, otherwise the virtual operations above.
+  void PutAnsiChar(char ch) {
+    if (sink && queued_indents == 0) sink->push_back(ch);
+    else AddAnsiChar(ch);
+  }
+  void PutString(std::string_view text) {
+    if (sink && queued_indents == 0) sink->append(text);
+    else AddString(text);
+  }
+  void PutAnsiString(std::string_view text) {
+    if (sink && queued_indents == 0) sink->append(text);
+    else AddAnsiString(text);
+  }
+
   bool formatted = false;
 
  protected:
+  // The text of an encoder whose AddAnsiChar, AddString and AddAnsiString only append their
+  // bytes after the indentation owed; null for the others.
+  std::string* sink = nullptr;
   char indent_char;
   int indent_count = 0;
   int indent_size;
@@ -48,7 +65,7 @@ class TJSONEncoder {
 };
 
 // Collects UTF-8 text in memory, CR LF line breaks.
-class TJSONStringEncoder : public TJSONEncoder {
+class TJSONStringEncoder final : public TJSONEncoder {
  public:
   TJSONStringEncoder(int indentSize, char indentChar);
   ~TJSONStringEncoder() override;
@@ -63,7 +80,7 @@ class TJSONStringEncoder : public TJSONEncoder {
   void newline() override;
 
  private:
-  std::unique_ptr<TStringBuffer> SB;
+  std::string FText;
 };
 
 // Writes to a stream (not owned) as 7-bit text: every character above 127 goes out as a "\u"

@@ -31,6 +31,8 @@ constexpr std::size_t kStreamBufferSize = 32768;
 // Room for documents nested 2,000 levels deep in the costliest shape (a member after others:
 // members "," string ":" "{" per level); deeper input fails with the kit's overflow message.
 constexpr int kMaxStackDepth = 2000 * 5 + 100;
+// Members or elements a container starts with room for.
+constexpr std::size_t kFirstRoom = 4;
 
 // Production numbers of grammars/json.grammar.
 enum : int {
@@ -131,12 +133,13 @@ class jsonYaccClass : public SSYacc {
         result.SetObject(MakeRef<TJSONObject>());
         break;
       case prMembersMore:
-        el(0).Object->Add(el(2).Name, el(2).Value);
+        el(0).Object->Append(std::move(el(2).Name), std::move(el(2).Value));
         result.TakeFrom(el(0));
         break;
       case prMembersOne: {
         TRef<TJSONObject> object = MakeRef<TJSONObject>();
-        object->Add(el(0).Name, el(0).Value);
+        object->Reserve(kFirstRoom);
+        object->Append(std::move(el(0).Name), std::move(el(0).Value));
         result.SetObject(std::move(object));
         break;
       }
@@ -148,12 +151,13 @@ class jsonYaccClass : public SSYacc {
         result.SetArray(MakeRef<TJSONArray>());
         break;
       case prElementsMore:
-        el(0).Array->Add(el(2).Value);
+        el(0).Array->Append(std::move(el(2).Value));
         result.TakeFrom(el(0));
         break;
       case prElementsOne: {
         TRef<TJSONArray> array = MakeRef<TJSONArray>();
-        array->Add(el(0).Value);
+        array->Reserve(kFirstRoom);
+        array->Append(std::move(el(0).Value));
         result.SetArray(std::move(array));
         break;
       }
@@ -218,6 +222,8 @@ TRef<IJSONValue> Parse(SSLexConsumer& consumer) {
   jsonYaccClass yacc(*tables.ParseTable);
   yacc.SetLex(lex.get());
   yacc.SetMaxStackDepth(kMaxStackDepth);
+  // The reduce actions copy what they keep out of the lexemes.
+  yacc.SetLexemeViews(true);
   try {
     yacc.Parse();
   } catch (const SSException& e) {

@@ -59,32 +59,32 @@ void EncodeOrNull(IJSONValue* value, TJSONEncoder& encoder) {
   if (value) {
     value->encode(encoder);
   } else {
-    encoder.AddAnsiString("null");
+    encoder.PutAnsiString("null");
   }
 }
 
 // "[" elements "]", one element a line when formatted; `element(i)` gives the i-th value.
 template <class ElementAt>
 void EncodeArray(TJSONEncoder& encoder, int count, ElementAt element) {
-  encoder.AddAnsiChar('[');
+  encoder.PutAnsiChar('[');
   if (encoder.formatted) {
     encoder.Indent();
     encoder.newline();
   }
   for (int i = 0; i < count; ++i) {
     EncodeOrNull(element(i), encoder);
-    if (i < count - 1) encoder.AddAnsiChar(',');
+    if (i < count - 1) encoder.PutAnsiChar(',');
     if (encoder.formatted) encoder.newline();
   }
   if (encoder.formatted) encoder.Unindent();
-  encoder.AddAnsiChar(']');
+  encoder.PutAnsiChar(']');
 }
 
 // "{" name ":" value … "}", one member a line when formatted; `member(i, write)` hands the i-th
 // name and value to `write`.
 template <class MemberAt>
 void EncodeObject(TJSONEncoder& encoder, int count, MemberAt member) {
-  encoder.AddAnsiChar('{');
+  encoder.PutAnsiChar('{');
   if (encoder.formatted) {
     encoder.Indent();
     encoder.newline();
@@ -92,15 +92,15 @@ void EncodeObject(TJSONEncoder& encoder, int count, MemberAt member) {
   for (int i = 0; i < count; ++i) {
     member(i, [&](std::string_view name, IJSONValue* value) {
       JSONStringEncode(name, encoder);
-      encoder.AddAnsiChar(':');
-      if (encoder.formatted) encoder.AddAnsiChar(' ');
+      encoder.PutAnsiChar(':');
+      if (encoder.formatted) encoder.PutAnsiChar(' ');
       EncodeOrNull(value, encoder);
     });
-    if (i < count - 1) encoder.AddAnsiChar(',');
+    if (i < count - 1) encoder.PutAnsiChar(',');
     if (encoder.formatted) encoder.newline();
   }
   if (encoder.formatted) encoder.Unindent();
-  encoder.AddAnsiChar('}');
+  encoder.PutAnsiChar('}');
 }
 
 }  // namespace
@@ -222,10 +222,10 @@ void TJSONValue::WriteToText(TStream&) { throw EJSONError(kWriteToTextMissing); 
 // ---------------------------------------------------------------------------------------------
 // Scalars
 
-void TJSONNull::encode(TJSONEncoder& encoder) { encoder.AddAnsiString("null"); }
+void TJSONNull::encode(TJSONEncoder& encoder) { encoder.PutAnsiString("null"); }
 
 void TJSONBoolean::encode(TJSONEncoder& encoder) {
-  encoder.AddAnsiString(FValue ? "true" : "false");
+  encoder.PutAnsiString(FValue ? "true" : "false");
 }
 
 TJSONNumber::TJSONNumber(double value) : FasString(JSONFloatToStr(value)), FValue(value) {}
@@ -241,11 +241,11 @@ void TJSONNumber::encode(TJSONEncoder& encoder) {
   // NaN and the infinities have no JSON form, and text such as "+1" or "1." (kept from a
   // caller's text) would not read back: write what any reader accepts.
   if (!std::isfinite(FValue)) {
-    encoder.AddAnsiString("null");
+    encoder.PutAnsiString("null");
   } else if (!FasString.empty() && IsJSONNumberText(FasString)) {
-    encoder.AddString(FasString);
+    encoder.PutString(FasString);
   } else {
-    encoder.AddString(JSONFloatToStr(FValue));
+    encoder.PutString(JSONFloatToStr(FValue));
   }
 }
 
@@ -269,6 +269,8 @@ bool TJSONNumber::isInteger() {
 }
 
 void TJSONStringBase::encode(TJSONEncoder& encoder) { JSONStringEncode(GetValue(), encoder); }
+
+void TJSONString::encode(TJSONEncoder& encoder) { JSONStringEncode(FValue, encoder); }
 
 bool TJSONStringBase::GetasBoolean() {
   const std::string value = GetValue();
@@ -541,15 +543,24 @@ void TJSONObject::encode(TJSONEncoder& encoder) {
   });
 }
 
-int TJSONObject::Add(const std::string& name, const TRef<IJSONValue>& member) {
+void TJSONObject::CheckNewName(const std::string& name) {
   if (IndexOf(name) >= 0) {
     TStringList names;
     for (const auto& entry : FMembers) names.Add(entry.first);
     throw EJSONError("Duplicate object member name : " + name + " members={" + names.CommaText() +
                      "}");
   }
+}
+
+int TJSONObject::Add(const std::string& name, const TRef<IJSONValue>& member) {
+  CheckNewName(name);
   FMembers.emplace_back(name, member);
   return static_cast<int>(FMembers.size()) - 1;
+}
+
+void TJSONObject::Append(std::string&& name, TRef<IJSONValue>&& member) {
+  CheckNewName(name);
+  FMembers.emplace_back(std::move(name), std::move(member));
 }
 
 void TJSONObject::Clear() {

@@ -144,6 +144,8 @@ class TJSONString : public TJSONStringBase {
 
   std::string GetValue() override { return FValue; }
   void SetValue(const std::string& value) override { FValue = value; }
+  // Writes the value without a copy.
+  void encode(TJSONEncoder& encoder) override;
   // The value without a copy.
   const std::string& Value() const { return FValue; }
 
@@ -186,6 +188,8 @@ class TJSONArray : public TJSONArrayBase {
   int GetCount() override { return static_cast<int>(FElements.size()); }
   // Room for `count` elements, so that a reader that knows the size avoids regrowth.
   void Reserve(std::size_t count) { FElements.reserve(count); }
+  // Add, taking over the reference.
+  void Append(TRef<IJSONValue>&& element) { FElements.push_back(std::move(element)); }
 
  private:
   std::vector<TRef<IJSONValue>> FElements;
@@ -268,8 +272,13 @@ class TJSONObject : public TJSONObjectBase {
   void SetMember(const std::string& name, const TRef<IJSONValue>& value) override;
   int IndexOf(const std::string& name) override;
   void Reserve(std::size_t count) { FMembers.reserve(count); }
+  // Add, taking over the name and the reference (a reader's way).
+  void Append(std::string&& name, TRef<IJSONValue>&& member);
 
  private:
+  // EJSONError naming the members when `name` is one of them.
+  void CheckNewName(const std::string& name);
+
   std::vector<std::pair<std::string, TRef<IJSONValue>>> FMembers;
 };
 

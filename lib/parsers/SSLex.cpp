@@ -22,9 +22,15 @@ std::string SSLexLexeme::GetValue() const {
   return DecodeText(FText, teWindows1252);
 }
 
-SSLex::SSLex(SSLexConsumer* consumer, SSLexTable& table) : FConsumer(consumer), FTable(table) {
+SSLex::SSLex(SSLexConsumer* consumer, SSLexTable& table)
+    : FConsumer(consumer),
+      FTable(table),
+      FNext(table.View().next),
+      FByteClass(table.View().byteClass),
+      FRules(table.View().rules),
+      FClassShift(std::countr_zero(table.View().classCount)) {
   FStates.push_back(0);
-  FStart = FTable.View().states[0].start;
+  EnterLexicalState(0);
 }
 
 SSLex::~SSLex() = default;
@@ -32,10 +38,11 @@ SSLex::~SSLex() = default;
 void SSLex::SetConsumer(SSLexConsumer* consumer) {
   FConsumer = consumer;
   FStates.assign(1, 0);
-  FStart = FTable.View().states[0].start;
+  EnterLexicalState(0);
   FPos = 0;
   FLine = 1;
-  FOffset = 1;
+  FLineStart = 0;
+  FNextLf = 0;
   FDfaState = 0;
 }
 
@@ -50,131 +57,155 @@ std::string SSLex::TokenToString(int token) {
 
 std::string SSLex::LexicalStateName() const { return FTable.View().states[FStates.back()].name; }
 
+void SSLex::EnterLexicalState(int state) {
+  FStart = FTable.View().states[state].start;
+  FTokenStarts = FTable.TokenStarts(state);
+}
+
 void SSLex::PushLexicalState(int state) {
   FStates.push_back(state);
-  FStart = FTable.View().states[state].start;
+  EnterLexicalState(state);
 }
 
 void SSLex::PopLexicalState() {
-  if (FStates.size() <= 1) throw SSException(TSSErrorKind::ssLexStateStackEmpty, {FLine, FOffset});
+  if (FStates.size() <= 1) throw SSException(TSSErrorKind::ssLexStateStackEmpty, {FLine, OffsetAt(FPos)});
   FStates.pop_back();
-  FStart = FTable.View().states[FStates.back()].start;
+  EnterLexicalState(FStates.back());
 }
 
 void SSLex::GotoLexicalState(int state) {
   FStates.back() = state;
-  FStart = FTable.View().states[state].start;
+  EnterLexicalState(state);
 }
 
-void SSLex::Advance(std::string_view text) {
-  const char* data = text.data();
-  const std::size_t size = text.size();
-  if (size <= 16) {
-    // Most tokens are short: a plain loop beats a library call.
-    for (std::size_t i = 0; i < size; ++i) {
-      if (data[i] == '\n') {
-        ++FLine;
-        FOffset = 1;
-      } else {
-        ++FOffset;
-      }
+void SSLex::CountLines(std::size_t stop) {
+  const unsigned char* data = FConsumer->Data();
+  const std::size_t filled = FConsumer->Filled();
+  std::size_t p = FNextLf;
+  while (p < stop) {
+    if (data[p] == '\n') {
+      ++FLine;
+      FLineStart = static_cast<std::ptrdiff_t>(p) + 1;
+      ++p;
     }
-    return;
+    const void* lf = p < filled ? std::memchr(data + p, '\n', filled - p) : nullptr;
+    p = lf ? static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - data) : filled;
   }
-  const void* lastLf = nullptr;
-  for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', size - (p - data)))) != nullptr;
-       ++p) {
-    ++FLine;
-    lastLf = p;
-  }
-  if (lastLf) FOffset = static_cast<int>(data + size - static_cast<const char*>(lastLf));
-  else FOffset += static_cast<int>(size);
+  FNextLf = p;
+}
+
+bool SSLex::Refill() {
+  std::size_t dropped = 0;
+  const bool more = FConsumer->More(FPos, dropped);
+  FPos -= dropped;
+  FNextLf -= dropped;
+  FLineStart -= static_cast<std::ptrdiff_t>(dropped);
+  return more;
 }
 
 const SSLexLexeme* SSLex::Next() {
   if (!FConsumer) throw SSException(TSSErrorKind::ssConsumerMissing);
-  const grammar::TLexTableView& view = FTable.View();
-  const std::uint32_t classCount = view.classCount;
-  const int classShift = std::countr_zero(classCount);
-  const std::uint32_t eoiClass = classCount - 1;
-  const std::uint32_t* const next = view.next;
-  const std::uint8_t* const byteClass = view.byteClass;
+  const std::uint32_t* const next = FNext;
+  const std::uint8_t* const byteClass = FByteClass;
   for (;;) {
-    const unsigned char* data;
-    std::size_t end;
+    const unsigned char* data = FConsumer->Data();
+    std::size_t end = FConsumer->Filled();
+    std::size_t pos = FPos;
+    if (pos >= end) {
+      if (!Refill()) return nullptr;
+      continue;
+    }
     std::uint32_t accepted;  // the entry of the last accepting state passed, 0 for none
     std::size_t acceptedEnd;
-    bool throughEnd;
-  scan:
-    data = FConsumer->Data();
-    end = FConsumer->Filled();
-    if (FPos >= end) {
-      std::size_t dropped = 0;
-      bool more = FConsumer->More(FPos, dropped);
-      FPos -= dropped;
-      if (!more) return nullptr;
-      goto scan;
-    }
+    bool throughEnd = false;
+    std::uint32_t state;
+    std::size_t i;
     {
-      std::uint32_t state = FStart;
-      accepted = 0;
-      acceptedEnd = FPos;
-      throughEnd = false;
-      std::size_t i = FPos;
-      for (;;) {
-        if (i == end) {
-          // Asking for more may move or regrow the buffer even when nothing is added.
-          std::size_t dropped = 0;
-          bool more = FConsumer->More(FPos, dropped);
-          FPos -= dropped;
-          if (more || dropped != 0 || FConsumer->Data() != data) goto scan;
-          std::uint32_t atEnd = next[state + eoiClass];
-          // Longer, or as long and listed first.
-          if ((atEnd >> grammar::kLexRuleShift) != 0 &&
-              (accepted == 0 || acceptedEnd < i || atEnd >> grammar::kLexRuleShift < accepted >> grammar::kLexRuleShift)) {
-            accepted = atEnd;
-            acceptedEnd = i;
-            throughEnd = true;
-          }
-          break;
+      const std::uint32_t* const starts = FTokenStarts;
+      const std::uint32_t first = starts[data[pos]];
+      if (first == SSLexTable::kTokenStartBlank) {
+        // Blanks between tokens: one ignored token, stepped over without the automaton.
+        do ++pos;
+        while (pos < end && starts[data[pos]] == SSLexTable::kTokenStartBlank);
+        FPos = pos;
+        FDfaState = FTable.SkipEndState(FStates.back());
+        if (pos > FNextLf) CountLines(pos);
+        continue;
+      }
+      if (first != SSLexTable::kTokenStartScan) {
+        // A token of one byte that nothing extends.
+        accepted = first;
+        acceptedEnd = pos + 1;
+        state = first & grammar::kLexOffsetMask;
+        i = pos + 1;
+        goto matched;
+      }
+    }
+    accepted = 0;
+    acceptedEnd = pos;
+    state = FStart;
+    i = pos;
+    for (;;) {
+      if (i == end) {
+        // Asking for more may move or regrow the buffer even when nothing is added.
+        const std::size_t before = FPos;
+        const bool more = Refill();
+        if (more || FPos != before || FConsumer->Data() != data) goto rescan;
+        const std::uint32_t atEnd = next[state + FTable.View().classCount - 1];
+        // Longer, or as long and listed first.
+        if ((atEnd >> grammar::kLexRuleShift) != 0 &&
+            (accepted == 0 || acceptedEnd < i ||
+             atEnd >> grammar::kLexRuleShift < accepted >> grammar::kLexRuleShift)) {
+          accepted = atEnd;
+          acceptedEnd = i;
+          throughEnd = true;
         }
-        std::uint32_t entry = next[state + byteClass[data[i]]];
-        if (entry == 0) break;
-        ++i;
-        state = entry & grammar::kLexOffsetMask;
-        const bool accepts = (entry >> grammar::kLexRuleShift) != 0;
-        accepted = accepts ? entry : accepted;
-        acceptedEnd = accepts ? i : acceptedEnd;
+        break;
       }
-      FDfaState = static_cast<int>(state >> classShift);
-      if (accepted == 0) InvalidToken(FPos, std::min(i + 1, end));
-    }
-    const grammar::TLexRuleView& lexRule = view.rules[(accepted >> grammar::kLexRuleShift) - 1];
-    std::size_t length = acceptedEnd - FPos;
-    if (lexRule.trail >= 0) {
-      length = TrailingHead(data, FPos, length, throughEnd, lexRule.trail);
-      if (length == 0) InvalidToken(FPos, FPos + 1);
-    }
-    std::string_view text(reinterpret_cast<const char*>(data + FPos), length);
-    int line = FLine;
-    int offset = FOffset;
-    FPos += length;
-    if (lexRule.flags & grammar::kRuleMayHoldLf) Advance(text);
-    else FOffset += static_cast<int>(length);
-    if (lexRule.flags & (grammar::kRulePush | grammar::kRuleGoto | grammar::kRulePop | grammar::kRuleIgnore)) {
-      if (lexRule.flags & grammar::kRulePush) {
-        PushLexicalState(lexRule.target);
-      } else if (lexRule.flags & grammar::kRuleGoto) {
-        GotoLexicalState(lexRule.target);
-      } else if (lexRule.flags & grammar::kRulePop) {
-        if (FStates.size() <= 1) throw SSException(TSSErrorKind::ssLexStateStackEmpty, {line, offset});
-        PopLexicalState();
+      const std::uint32_t entry = next[state + byteClass[data[i]]];
+      if (entry == 0) break;
+      ++i;
+      if ((entry & grammar::kLexOffsetMask) == state) {
+        // A state that goes on to itself (a string's or a number's body): its row stays the
+        // same, so the bytes are checked without waiting on one another.
+        while (i < end && next[state + byteClass[data[i]]] == entry) ++i;
       }
-      if (lexRule.flags & grammar::kRuleIgnore) continue;
+      state = entry & grammar::kLexOffsetMask;
+      const bool accepts = (entry >> grammar::kLexRuleShift) != 0;
+      accepted = accepts ? entry : accepted;
+      acceptedEnd = accepts ? i : acceptedEnd;
     }
-    FLexeme.SetView(lexRule.token, line, offset, text);
-    if (OnLexeme) OnLexeme(FLexeme);
-    return &FLexeme;
+  matched:
+    FDfaState = static_cast<int>(state >> FClassShift);
+    if (accepted == 0) InvalidToken(pos, std::min(i + 1, end));
+    {
+      const grammar::TLexRuleView& lexRule = FRules[(accepted >> grammar::kLexRuleShift) - 1];
+      std::size_t length = acceptedEnd - pos;
+      if (lexRule.trail >= 0) {
+        length = TrailingHead(data, pos, length, throughEnd, lexRule.trail);
+        if (length == 0) InvalidToken(pos, pos + 1);
+      }
+      const int line = FLine;
+      const int offset = OffsetAt(pos);
+      FPos = pos + length;
+      if (FPos > FNextLf) CountLines(FPos);
+      if (lexRule.flags & (grammar::kRulePush | grammar::kRuleGoto | grammar::kRulePop | grammar::kRuleIgnore)) {
+        if (lexRule.flags & grammar::kRulePush) {
+          PushLexicalState(lexRule.target);
+        } else if (lexRule.flags & grammar::kRuleGoto) {
+          GotoLexicalState(lexRule.target);
+        } else if (lexRule.flags & grammar::kRulePop) {
+          if (FStates.size() <= 1) throw SSException(TSSErrorKind::ssLexStateStackEmpty, {line, offset});
+          PopLexicalState();
+        }
+        if (lexRule.flags & grammar::kRuleIgnore) continue;
+      }
+      FLexeme.SetView(lexRule.token, line, offset,
+                      std::string_view(reinterpret_cast<const char*>(data + pos), length));
+      if (OnLexeme) OnLexeme(FLexeme);
+      return &FLexeme;
+    }
+  rescan:;
   }
 }
 
@@ -212,9 +243,10 @@ void SSLex::InvalidToken(std::size_t start, std::size_t stop) {
   const unsigned char* data = FConsumer->Data();
   std::size_t size = std::min(stop - start, kInvalidTextLimit);
   SSLexLexeme bad;
-  bad.SetOwned(grammar::kTokenError, FLine, FOffset, std::string_view(reinterpret_cast<const char*>(data + start), size));
+  bad.SetOwned(grammar::kTokenError, FLine, OffsetAt(start),
+               std::string_view(reinterpret_cast<const char*>(data + start), size));
   if (OnError) OnError(bad);
-  throw SSException(TSSErrorKind::ssInvalidToken, {FLine, FOffset, bad.GetValue()});
+  throw SSException(TSSErrorKind::ssInvalidToken, {FLine, OffsetAt(start), bad.GetValue()});
 }
 
 }  // namespace halyard

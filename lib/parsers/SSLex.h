@@ -3,12 +3,14 @@
 // by the tokens that say so.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "parsers/SSLexLexeme.h"
+#include "parsers/builder/GrammarTables.h"
 
 namespace halyard {
 
@@ -49,7 +51,7 @@ class SSLex {
 
   // Where the next token starts.
   int Line() const { return FLine; }
-  int Offset() const { return FOffset; }
+  int Offset() const { return OffsetAt(FPos); }
 
   TLexemeEvent OnLexeme;
   TLexemeEvent OnError;
@@ -58,15 +60,29 @@ class SSLex {
   [[noreturn]] void InvalidToken(std::size_t start, std::size_t stop);
   std::size_t TrailingHead(const unsigned char* data, std::size_t start, std::size_t length, bool throughEnd,
                            int trail);
-  void Advance(std::string_view text);
+  // Counts the line feeds before `stop` that are not counted yet.
+  void CountLines(std::size_t stop);
+  // Asks the consumer for more input; false at its end.
+  bool Refill();
+  void EnterLexicalState(int state);
+  int OffsetAt(std::size_t pos) const { return static_cast<int>(static_cast<std::ptrdiff_t>(pos) - FLineStart) + 1; }
 
   SSLexConsumer* FConsumer;
   SSLexTable& FTable;
+  // The table's arrays, read once.
+  const std::uint32_t* FNext;
+  const std::uint8_t* FByteClass;
+  const grammar::TLexRuleView* FRules;
+  int FClassShift;  // the class count is a power of two
   std::vector<int> FStates;
   std::uint32_t FStart = 0;  // where a token of the current lexical state begins
+  const std::uint32_t* FTokenStarts = nullptr;  // the current lexical state's, from the table
   std::size_t FPos = 0;
+  // Lines are counted by position: FLineStart is where the current line begins (before the
+  // buffer when its start was dropped), and no line feed lies between FPos and FNextLf.
   int FLine = 1;
-  int FOffset = 1;
+  std::ptrdiff_t FLineStart = 0;
+  std::size_t FNextLf = 0;
   int FDfaState = 0;
   SSLexLexeme FLexeme;
   std::vector<unsigned char> FTailMarks;

@@ -66,6 +66,7 @@ SSLexStringConsumer::SSLexStringConsumer(std::string bytes, TMode mode) : SSLexC
   FBuffer = std::move(bytes);
   FFilled = FBuffer.size();
   FAtEnd = true;
+  FStable = true;
 }
 
 SSLexFileConsumer::SSLexFileConsumer(const std::string& fileName, std::size_t length, std::size_t increment,

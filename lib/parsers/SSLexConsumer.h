@@ -31,6 +31,9 @@ class SSLexConsumer {
   // The lexer's window: bytes [0, Filled()) of Data().
   const unsigned char* Data() const { return reinterpret_cast<const unsigned char*>(FBuffer.data()); }
   std::size_t Filled() const { return FFilled; }
+  // True when the buffer holds the whole input from the start and never moves or changes, so
+  // that views of its bytes stay valid as long as the consumer.
+  bool Stable() const { return FStable; }
   // Makes bytes available after Filled(). Bytes before `keepFrom` may be dropped; `dropped` says
   // how many, every position moving down by that much. False at the end of the input.
   bool More(std::size_t keepFrom, std::size_t& dropped);
@@ -53,6 +56,7 @@ class SSLexConsumer {
   std::size_t FFilled = 0;
   std::size_t FMark = 0;
   bool FAtEnd = false;
+  bool FStable = false;
 
  private:
   std::size_t FIncrement;

@@ -1,6 +1,9 @@
 #include "parsers/SSTables.h"
 
+#include <algorithm>
 #include <fstream>
+#include <map>
+#include <mutex>
 
 #include "parsers/SSException.h"
 #include "parsers/SSRegistry.h"
@@ -22,13 +25,78 @@ grammar::TGrammarTables BuildFromFile(const std::string& fileName, TSSErrorKind 
 
 }  // namespace
 
-SSLexTable::SSLexTable(const grammar::TLexTableView& view) : FView(view), FName(view.grammar ? view.grammar : "") {}
+SSLexTable::SSLexTable(const grammar::TLexTableView& view)
+    : FView(view), FName(view.grammar ? view.grammar : ""), FStarts(FindTokenStarts(view)) {}
 SSLexTable::~SSLexTable() = default;
+
+// Per lexical state. Blanks: the bytes that lead from its start to one automaton state T whose
+// rule is ignored and changes no lexical state, where T goes on to itself on exactly those bytes
+// and nowhere on any other (the end of input included); a run of them then scans as one ignored
+// token ending at the first other byte. One-byte tokens: bytes that lead from the start to an
+// accepting state with no way on.
+std::shared_ptr<const SSLexTable::TTokenStartTable> SSLexTable::FindTokenStarts(
+    const grammar::TLexTableView& view) {
+  auto table = std::make_shared<TTokenStartTable>();
+  table->starts.assign(256 * static_cast<std::size_t>(view.stateCount), kTokenStartScan);
+  table->skipEnd.assign(view.stateCount, -1);
+  const std::uint32_t classCount = view.classCount;
+  const std::uint32_t eoiClass = classCount - 1;
+  auto deadEnd = [&](std::uint32_t target) {
+    for (std::uint32_t c = 0; c < classCount; ++c)
+      if (view.next[target + c] != 0) return false;
+    return true;
+  };
+  for (std::uint32_t lexState = 0; lexState < view.stateCount; ++lexState) {
+    const std::uint32_t start = view.states[lexState].start;
+    std::uint32_t* starts = table->starts.data() + 256 * static_cast<std::size_t>(lexState);
+    for (int b = 0; b < 256; ++b) {
+      const std::uint32_t e = view.next[start + view.byteClass[b]];
+      if ((e >> grammar::kLexRuleShift) != 0 && view.rules[(e >> grammar::kLexRuleShift) - 1].trail < 0 &&
+          deadEnd(e & grammar::kLexOffsetMask))
+        starts[b] = e;
+    }
+    std::uint32_t entry = 0;
+    for (int b = 0; b < 256 && entry == 0; ++b) {
+      std::uint32_t e = view.next[start + view.byteClass[b]];
+      std::uint32_t rule = e >> grammar::kLexRuleShift;
+      if (rule == 0) continue;
+      const grammar::TLexRuleView& r = view.rules[rule - 1];
+      if ((r.flags & ~grammar::kRuleMayHoldLf) == grammar::kRuleIgnore && r.trail < 0) entry = e;
+    }
+    if (entry == 0) continue;
+    const std::uint32_t target = entry & grammar::kLexOffsetMask;
+    if (view.next[target + eoiClass] != 0) continue;
+    bool sound = true;
+    for (int b = 0; b < 256 && sound; ++b) {
+      const bool in = view.next[start + view.byteClass[b]] == entry;
+      sound = view.next[target + view.byteClass[b]] == (in ? entry : 0u);
+    }
+    if (!sound) continue;
+    for (int b = 0; b < 256; ++b)
+      if (view.next[start + view.byteClass[b]] == entry) starts[b] = kTokenStartBlank;
+    table->skipEnd[lexState] = static_cast<std::int32_t>(target / classCount);
+  }
+  return table;
+}
 
 std::unique_ptr<SSLexTable> SSLexTable::CreateResource(const std::string& resourceName) {
   const grammar::TLexTableView* view = FindLexTable(resourceName);
   if (!view) throw SSException(TSSErrorKind::ssLexTableNotFound, {resourceName});
-  return std::make_unique<SSLexTable>(*view);
+  // Registered tables are constants of the program: their token starts are worked out once.
+  static std::mutex lock;
+  static std::map<const grammar::TLexTableView*, std::shared_ptr<const TTokenStartTable>> known;
+  std::shared_ptr<const TTokenStartTable> starts;
+  {
+    std::lock_guard guard(lock);
+    std::shared_ptr<const TTokenStartTable>& slot = known[view];
+    if (!slot) slot = FindTokenStarts(*view);
+    starts = slot;
+  }
+  std::unique_ptr<SSLexTable> table(new SSLexTable());
+  table->FView = *view;
+  table->FName = view->grammar ? view->grammar : "";
+  table->FStarts = std::move(starts);
+  return table;
 }
 
 std::unique_ptr<SSLexTable> SSLexTable::Create(const std::string& fileName) {
@@ -38,6 +106,7 @@ std::unique_ptr<SSLexTable> SSLexTable::Create(const std::string& fileName) {
   table->FOwned = std::make_unique<grammar::TLexTables>(std::move(built.lex));
   table->FView = table->FOwned->View();
   table->FName = table->FOwned->grammar;
+  table->FStarts = FindTokenStarts(table->FView);
   return table;
 }
 

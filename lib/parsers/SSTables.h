@@ -2,8 +2,10 @@
 // generator and registered at start-up) or built from a grammar file at run time.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "parsers/builder/GrammarTables.h"
 
@@ -22,11 +24,33 @@ class SSLexTable {
   const grammar::TLexTableView& View() const { return FView; }
   const std::string& Name() const { return FName; }
 
+  // What a token of a lexical state starting with each byte is known to be without running the
+  // automaton: 256 entries, each kTokenStartScan (run the automaton), kTokenStartBlank (a run of
+  // such bytes is one whole ignored token that changes no lexical state: blanks between tokens),
+  // or the automaton's entry for a token of that one byte, which no following byte extends.
+  static constexpr std::uint32_t kTokenStartScan = 0;
+  static constexpr std::uint32_t kTokenStartBlank = 1;
+  const std::uint32_t* TokenStarts(int lexicalState) const {
+    return FStarts->starts.data() + 256 * static_cast<std::size_t>(lexicalState);
+  }
+  // The automaton state (id) where the scan of a run of blanks stops; -1 when the lexical state
+  // has no such blanks.
+  int SkipEndState(int lexicalState) const { return FStarts->skipEnd[lexicalState]; }
+
+  // Worked out from the automaton; shared by the tables of one registered resource.
+  struct TTokenStartTable {
+    std::vector<std::uint32_t> starts;
+    std::vector<std::int32_t> skipEnd;
+  };
+
  private:
   SSLexTable() = default;
+  static std::shared_ptr<const TTokenStartTable> FindTokenStarts(const grammar::TLexTableView& view);
+
   grammar::TLexTableView FView{};
   std::string FName;
   std::unique_ptr<grammar::TLexTables> FOwned;
+  std::shared_ptr<const TTokenStartTable> FStarts;
 };
 
 class SSYaccTable {

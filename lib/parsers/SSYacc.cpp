@@ -2,6 +2,7 @@
 
 #include "parsers/SSException.h"
 #include "parsers/SSLex.h"
+#include "parsers/SSLexConsumer.h"
 #include "parsers/SSTables.h"
 
 namespace halyard {
@@ -9,7 +10,10 @@ namespace halyard {
 SSYacc::SSYacc(SSYaccTable& table) : SSYacc(nullptr, table) {}
 SSYacc::SSYacc(SSLex* lex, SSYaccTable& table) : FTable(table), FLex(lex) {}
 
-SSYacc::~SSYacc() = default;
+SSYacc::~SSYacc() {
+  ReleaseStack();
+  for (SSYaccStackElement* element : FPool) element->_Release();
+}
 
 void SSYacc::Reset() {
   ReleaseStack();
@@ -25,36 +29,53 @@ void SSYacc::Reset() {
 }
 
 void SSYacc::ReleaseStack() {
-  while (!FStack.empty()) Pop();
+  while (FTop > 0) Pop();
 }
 
 TRef<SSYaccStackElement> SSYacc::StackElement() { return MakeRef<SSYaccStackElement>(); }
 
 TRef<SSYaccStackElement> SSYacc::RecycledElement() {
   if (FPool.empty()) return StackElement();
-  TRef<SSYaccStackElement> element = std::move(FPool.back());
+  SSYaccStackElement* element = FPool.back();
   FPool.pop_back();
-  return element;
+  return TRef<SSYaccStackElement>::Adopt(element);
 }
 
 TRef<SSYaccStackElement> SSYacc::Reduce(int, int) { return RecycledElement(); }
 
-void SSYacc::Push(TRef<SSYaccStackElement> element) {
-  if (static_cast<int>(FStack.size()) >= FMaxStackDepth)
+// Takes over the caller's reference on `element`.
+inline void SSYacc::PushEntry(SSYaccStackElement* element, int state) {
+  if (FTop >= FStack.size() || static_cast<int>(FTop) >= FMaxStackDepth) [[unlikely]]
+    GrowStack(element);
+  FStack[FTop++] = TEntry{element, state};
+}
+
+// Room for one more entry, or the overflow failure (dropping `element`).
+void SSYacc::GrowStack(SSYaccStackElement* element) {
+  if (static_cast<int>(FTop) >= FMaxStackDepth) {
+    if (element) element->_Release();
     throw SSException(TSSErrorKind::ssStackOverflow, {FMaxStackDepth});
-  FStack.push_back(std::move(element));
-}
-
-inline void SSYacc::Pop() {
-  TRef<SSYaccStackElement>& top = FStack.back();
-  if (top && top->Use() == 1 && FPool.size() < kPoolLimit && top->CanRecycle()) {
-    top->Clear();
-    FPool.push_back(std::move(top));
   }
-  FStack.pop_back();
+  if (FTop >= FStack.size()) FStack.resize(FStack.empty() ? 64 : FStack.size() * 2);
 }
 
-void SSYacc::NextLookahead() {
+void SSYacc::Push(TRef<SSYaccStackElement> element) {
+  const int state = element ? element->State() : 0;
+  PushEntry(element.release(), state);
+}
+
+inline __attribute__((always_inline)) void SSYacc::Pop() {
+  SSYaccStackElement* top = FStack[--FTop].element;
+  if (!top) return;
+  if (top->Use() == 1 && FPool.size() < kPoolLimit && top->CanRecycle()) [[likely]] {
+    top->ClearForReuse();
+    FPool.push_back(top);
+  } else {
+    top->_Release();
+  }
+}
+
+inline void SSYacc::NextLookahead() {
   const SSLexLexeme* lexeme = FLex->Next();
   if (lexeme) {
     FLookahead = lexeme;
@@ -75,28 +96,37 @@ bool SSYacc::Parse() {
   if (FAccepted) return FErrorInd;
   const grammar::TYaccTableView& view = FTable.View();
   const std::uint32_t terminalCount = view.terminalCount;
+  const std::int32_t* const actions = view.action;
   try {
-    if (FStack.empty()) {
+    if (FTop == 0) {
       TRef<SSYaccStackElement> initial = RecycledElement();
       initial->SetState(0);
-      Push(std::move(initial));
+      PushEntry(initial.release(), 0);
     }
     if (!FHaveLookahead) NextLookahead();
+    const bool views = FLexemeViews && FLex->Consumer() && FLex->Consumer()->Stable();
     while (!FAbort) {
-      int state = FStack.BackState();
-      std::int32_t action = FLookTerminal >= 0 ? view.action[state * terminalCount + FLookTerminal] : 0;
+      const int state = FStack[FTop - 1].state;
+      const std::int32_t action = FLookTerminal >= 0 ? actions[state * terminalCount + FLookTerminal] : 0;
       if (action > 0) {
-        TRef<SSYaccStackElement> element = RecycledElement();
-        element->SetLexeme(*FLookahead);
+        SSYaccStackElement* element;
+        if (!FPool.empty()) {
+          element = FPool.back();
+          FPool.pop_back();
+        } else {
+          element = StackElement().release();
+        }
+        if (views) element->SetLexemeView(*FLookahead);
+        else element->SetLexeme(*FLookahead);
         element->SetState(action - 1);
         element->SetSymbol(FLookahead->Token());
-        Push(std::move(element));
+        PushEntry(element, action - 1);
         NextLookahead();
       } else if (action < 0) {
         int production = -action - 1;
         if (production == 0) {
           FAccepted = true;
-          FTreeRoot = FStack.back();
+          FTreeRoot = TRef<SSYaccStackElement>(FStack[FTop - 1].element);
           break;
         }
         DoReduce(production);
@@ -108,6 +138,7 @@ bool SSYacc::Parse() {
     FProduction = -1;
     FProductionSize = 0;
     ReleaseStack();
+    for (SSYaccStackElement* element : FPool) element->_Release();
     FPool.clear();
     throw;
   }
@@ -131,17 +162,13 @@ void SSYacc::DoReduce(int production) {
   }
   for (int i = 0; i < rule.size; ++i) Pop();
   FProductionSize = 0;
-  int state = FStack.BackState();
-  result->SetState(view.gotoNext[state * view.nonterminalCount + rule.lhs]);
+  const int state = view.gotoNext[FStack[FTop - 1].state * view.nonterminalCount + rule.lhs];
+  result->SetState(state);
   result->SetSymbol(FLeftside);
-  Push(std::move(result));
+  PushEntry(result.release(), state);
 }
 
-SSYaccStackElement* SSYacc::ElementFromProduction(int index) const {
-  if (FProduction < 0 || index < 0 || index >= FProductionSize)
-    throw SSException(TSSErrorKind::ssElementIndex);
-  return FStack[FStack.size() - FProductionSize + index].get();
-}
+void SSYacc::BadElementIndex() { throw SSException(TSSErrorKind::ssElementIndex); }
 
 TRef<SSYaccStackElement> SSYacc::AddSubTree() {
   TRef<SSYaccStackElement> parent = RecycledElement();
@@ -164,12 +191,12 @@ std::string SSYacc::SymbolToString(int symbol) const {
 // Runs the parser's reductions on the terminal over a shadow of the stack (the real stack read
 // from below, states pushed by the simulation kept apart) until it would shift or accept.
 bool SSYacc::Acceptable(int terminal) const {
-  if (terminal < 0 || FStack.empty()) return false;
+  if (terminal < 0 || FTop == 0) return false;
   const grammar::TYaccTableView& view = FTable.View();
-  std::size_t depth = FStack.size();
+  std::size_t depth = FTop;
   std::vector<int> pushed;
   for (;;) {
-    int state = pushed.empty() ? FStack.StateAt(depth - 1) : pushed.back();
+    int state = pushed.empty() ? FStack[depth - 1].state : pushed.back();
     std::int32_t action = view.action[state * view.terminalCount + terminal];
     if (action > 0) return true;
     if (action == 0) return false;
@@ -181,7 +208,7 @@ bool SSYacc::Acceptable(int terminal) const {
       else --depth;
     }
     if (depth == 0 && pushed.empty()) return false;
-    int below = pushed.empty() ? FStack.StateAt(depth - 1) : pushed.back();
+    int below = pushed.empty() ? FStack[depth - 1].state : pushed.back();
     int next = view.gotoNext[below * view.nonterminalCount + rule.lhs];
     if (next < 0) return false;
     pushed.push_back(next);
@@ -207,12 +234,12 @@ void SSYacc::Error() {
   if (OnError) OnError(*FLookahead);
   const grammar::TYaccTableView& view = FTable.View();
   const bool atEnd = FLookahead->Token() == grammar::kTokenEof;
-  while (!FStack.empty() && view.action[FStack.BackState() * view.terminalCount + 1] <= 0) Pop();
-  if (FStack.empty())
+  while (FTop > 0 && view.action[FStack[FTop - 1].state * view.terminalCount + 1] <= 0) Pop();
+  if (FTop == 0)
     throw SSException(atEnd ? TSSErrorKind::ssSyncErrEof : TSSErrorKind::ssSyncErrNoToken);
   TRef<SSYaccStackElement> errorElement = RecycledElement();
   errorElement->SetLexeme(*FLookahead);
-  errorElement->SetState(view.action[FStack.BackState() * view.terminalCount + 1] - 1);
+  errorElement->SetState(view.action[FStack[FTop - 1].state * view.terminalCount + 1] - 1);
   errorElement->SetSymbol(grammar::kTokenError);
   Push(std::move(errorElement));
   while (!Acceptable(FLookTerminal)) {

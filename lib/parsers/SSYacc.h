@@ -49,6 +49,13 @@ class SSYacc {
   void SetAbort(bool abort = true) { FAbort = abort; }
   bool Abort() const { return FAbort; }
 
+  // Shifted tokens' elements view the lexer's bytes instead of copying them, when the lexer's
+  // consumer holds its whole input (SSLexConsumer::Stable); their lexemes are then valid as
+  // long as that consumer. For grammars whose Reduce takes what it needs from the lexemes and
+  // keeps no element past the parse. Off by default.
+  void SetLexemeViews(bool views) { FLexemeViews = views; }
+  bool LexemeViews() const { return FLexemeViews; }
+
   // Parse stack bound: "SSYacc0107e: Parse stack overflow, %d" past it.
   void SetMaxStackDepth(int depth) { FMaxStackDepth = depth; }
   int MaxStackDepth() const { return FMaxStackDepth; }
@@ -63,7 +70,11 @@ class SSYacc {
   TRef<SSYaccStackElement> RecycledElement();
 
   // While Reduce runs: the right-hand side's element at `index` (from 0); "SSYacc0108e" outside.
-  SSYaccStackElement* ElementFromProduction(int index) const;
+  SSYaccStackElement* ElementFromProduction(int index) const {
+    if (FProduction < 0 || index < 0 || index >= FProductionSize) [[unlikely]]
+      BadElementIndex();
+    return FStack[FTop - static_cast<std::size_t>(FProductionSize) + static_cast<std::size_t>(index)].element;
+  }
   int Production() const { return FProduction; }
   int ProductionSize() const { return FProductionSize; }
   // The left-hand symbol (from 16384).
@@ -87,7 +98,7 @@ class SSYacc {
 
  protected:
   const SSLexLexeme& Lookahead() const { return *FLookahead; }
-  int StackDepth() const { return static_cast<int>(FStack.size()); }
+  int StackDepth() const { return static_cast<int>(FTop); }
 
  private:
   void NextLookahead();
@@ -99,43 +110,25 @@ class SSYacc {
 
   SSYaccTable& FTable;
   SSLex* FLex = nullptr;
-  // Element references in slots that stay allocated, so that a push or pop moves a pointer.
-  class TElementStack {
-   public:
-    std::size_t size() const { return FTop; }
-    bool empty() const { return FTop == 0; }
-    TRef<SSYaccStackElement>& back() { return FSlots[FTop - 1]; }
-    const TRef<SSYaccStackElement>& back() const { return FSlots[FTop - 1]; }
-    const TRef<SSYaccStackElement>& operator[](std::size_t index) const { return FSlots[index]; }
-    // The parser state of an entry, kept beside it so that the parse loop reads no element.
-    int StateAt(std::size_t index) const { return FStates[index]; }
-    int BackState() const { return FStates[FTop - 1]; }
-    void push_back(TRef<SSYaccStackElement>&& element) {
-      if (FTop == FSlots.size()) {
-        FSlots.resize(FSlots.empty() ? 64 : FSlots.size() * 2);
-        FStates.resize(FSlots.size());
-      }
-      FStates[FTop] = element ? element->State() : 0;
-      FSlots[FTop++] = std::move(element);
-    }
-    void pop_back() { FSlots[--FTop] = nullptr; }
-    void clear() {
-      while (FTop > 0) pop_back();
-    }
-
-   private:
-    std::vector<TRef<SSYaccStackElement>> FSlots;
-    std::vector<int> FStates;
-    std::size_t FTop = 0;
+  // One parse-stack entry: a reference held on the element, and its parser state kept beside
+  // it so that the parse loop reads no element.
+  struct TEntry {
+    SSYaccStackElement* element;
+    int state;
   };
+  void PushEntry(SSYaccStackElement* element, int state);
+  [[noreturn]] static void BadElementIndex();
+  void GrowStack(SSYaccStackElement* element);
 
-  TElementStack FStack;
-  TElementStack FPool;
+  std::vector<TEntry> FStack;  // the live entries are [0, FTop)
+  std::size_t FTop = 0;
+  std::vector<SSYaccStackElement*> FPool;  // a reference held on each, cleared
   TRef<SSYaccStackElement> FTreeRoot;
   const SSLexLexeme* FLookahead = nullptr;
   int FLookTerminal = -1;
   bool FHaveLookahead = false;
   SSLexLexeme FEofLexeme;
+  bool FLexemeViews = false;
   bool FErrorInd = false;
   bool FAbort = false;
   bool FAccepted = false;

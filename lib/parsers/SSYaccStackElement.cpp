@@ -33,11 +33,6 @@ std::int32_t SSYaccStackElement::_Release() {
   return left;
 }
 
-void SSYaccStackElement::SetLexeme(const SSLexLexeme& lexeme) {
-  FLexeme.Assign(lexeme);
-  FHasLexeme = true;
-}
-
 SSYaccStackElement* SSYaccStackElement::GetSubTree(int index) const {
   if (index < 0 || index >= static_cast<int>(FSubTree.size())) return nullptr;
   return FSubTree[index].get();
@@ -50,6 +45,10 @@ void SSYaccStackElement::Clear() {
   if (!FSubTree.empty()) ReleaseChildren(FSubTree);
 }
 
-bool SSYaccStackElement::Recyclable() const { return typeid(*this) == typeid(SSYaccStackElement); }
+bool SSYaccStackElement::Recyclable() const { return IsPlainElement(); }
+
+bool SSYaccStackElement::IsPlainElement() const { return typeid(*this) == typeid(SSYaccStackElement); }
+
+void SSYaccStackElement::ClearSubTree() { ReleaseChildren(FSubTree); }
 
 }  // namespace halyard

@@ -26,7 +26,16 @@ class SSYaccStackElement : public virtual IInterface {
 
   // The shifted token's lexeme; null for a reduced nonterminal.
   const SSLexLexeme* Lexeme() const { return FHasLexeme ? &FLexeme : nullptr; }
-  void SetLexeme(const SSLexLexeme& lexeme);
+  // A copy of the lexeme, owning its bytes.
+  void SetLexeme(const SSLexLexeme& lexeme) {
+    FLexeme.Assign(lexeme);
+    FHasLexeme = true;
+  }
+  // The lexeme viewing the bytes it views; they must outlive this element's use of them.
+  void SetLexemeView(const SSLexLexeme& lexeme) {
+    FLexeme.SetView(lexeme.Token(), lexeme.Line(), lexeme.Offset(), lexeme.Text());
+    FHasLexeme = true;
+  }
   int State() const { return FState; }
   void SetState(int state) { FState = state; }
   // Token number below 16384, nonterminal from 16384.
@@ -48,11 +57,25 @@ class SSYaccStackElement : public virtual IInterface {
   virtual bool Recyclable() const;
   // Recyclable(), asked once per element.
   bool CanRecycle() {
-    if (FRecycle < 0) FRecycle = Recyclable() ? 1 : 0;
-    return FRecycle == 1;
+    if (FRecycle < 0) FRecycle = Recyclable() ? (IsPlainElement() ? 2 : 1) : 0;
+    return FRecycle != 0;
+  }
+  // Clear() for an element CanRecycle() accepted, without a virtual call for the base class.
+  void ClearForReuse() {
+    if (FRecycle == 2) {
+      FState = 0;
+      FSymbol = 0;
+      FHasLexeme = false;
+      if (!FSubTree.empty()) ClearSubTree();
+    } else {
+      Clear();
+    }
   }
 
  private:
+  bool IsPlainElement() const;
+  void ClearSubTree();
+
   std::int32_t FUse = 0;
   std::int8_t FRecycle = -1;
   int FState = 0;

@@ -153,6 +153,64 @@ TEST(SSLex, InvalidTokenFiresOnErrorThenFails) {
   EXPECT_EQ(errors, (std::vector<std::string>{"2:2:#"}));
 }
 
+// Runs of blanks between tokens, and tokens of one byte, are taken without the automaton only
+// where that gives what the automaton gives: not when a token starts with a blank, a blank is a
+// token the parser sees, the blank token changes the lexical state, or a longer token starts with
+// the byte. Lines, offsets and the lexer's own position and state follow.
+TEST(SSLex, BlankRunsBetweenTokensLexAsTheAutomatonDoes) {
+  struct Case {
+    const char* name;
+    std::string grammar;
+    std::string input;
+    TLexemes lexemes;
+    std::string end;  // line:offset:state name after the last token
+    bool skipped;     // whether the initial lexical state steps over blanks
+  };
+  const std::vector<Case> cases = {
+      {"plain blanks", "%name A\n%lexer AL\n1 W [a-z]+\n2 SP [ \\t\\n]+ %ignore\n", "ab  \n\t cd\n\n  e  \n",
+       {"1:1:1:ab", "1:2:3:cd", "1:4:3:e"}, "5:1:main", true},
+      {"a token starting with a blank", "%name B\n%lexer BL\n1 W [a-z]+\n2 SP \" \"+ %ignore\n3 ARROW \" ->\"\n",
+       "a ->b -> c", {"1:1:1:a", "3:1:2: ->", "1:1:5:b", "3:1:6: ->", "1:1:10:c"}, "1:11:main", false},
+      {"blanks the parser sees", "%name C\n%lexer CL\n1 W [a-z]+\n2 SP \" \"+\n", "a  b",
+       {"1:1:1:a", "2:1:2:  ", "1:1:4:b"}, "1:5:main", false},
+      {"blanks that change state",
+       "%name D\n%lexer DL\n%state one\n1 W [a-z]+\n2 SP \" \"+ %ignore %goto two\n%state two\n3 N [0-9]+\n"
+       "4 SP2 \" \"+ %ignore %goto one\n",
+       "a 1 b", {"1:1:1:a", "3:1:3:1", "1:1:5:b"}, "1:6:one", false},
+      {"one-byte tokens beside one they start", "%name E\n%lexer EL\n1 LB \\{\n2 LBLB \"{{\"\n3 C ,\n4 SP \" \"+ %ignore\n",
+       "{,{{ ,{", {"1:1:1:{", "3:1:2:,", "2:1:3:{{", "3:1:6:,", "1:1:7:{"}, "1:8:main", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTestGrammar grammar(c.grammar);
+    EXPECT_EQ(grammar.Lex().SkipEndState(0) >= 0, c.skipped);
+    EXPECT_EQ(grammar.Lexemes(c.input), c.lexemes);
+    SSLexStringConsumer consumer(c.input);
+    SSLex lex(&consumer, grammar.Lex());
+    while (lex.Next()) {
+    }
+    EXPECT_EQ(std::to_string(lex.Line()) + ":" + std::to_string(lex.Offset()) + ":" + lex.LexicalStateName(), c.end);
+  }
+}
+
+// The automaton state after trailing blanks is where a scan of them stops, with or without the
+// step-over.
+TEST(SSLex, StateAfterTrailingBlanksIsTheBlankTokensState) {
+  TTestGrammar grammar("%name S\n%lexer SL\n1 W [a-z]+\n2 SP \" \"+ %ignore\n");
+  ASSERT_GE(grammar.Lex().SkipEndState(0), 0);
+  SSLexStringConsumer consumer("ab   ");
+  SSLex lex(&consumer, grammar.Lex());
+  lex.Next();
+  const int afterWord = lex.State();
+  EXPECT_EQ(lex.Next(), nullptr);
+  EXPECT_EQ(lex.State(), grammar.Lex().SkipEndState(0));
+  EXPECT_NE(lex.State(), afterWord);
+  // The state the automaton reaches on a blank from the start.
+  const auto& view = grammar.Lex().View();
+  const std::uint32_t blank = view.next[view.states[0].start + view.byteClass[' ']] & grammar::kLexOffsetMask;
+  EXPECT_EQ(lex.State(), static_cast<int>(blank / view.classCount));
+}
+
 // Consumers that refill through small buffers must give exactly the lexemes of one buffer.
 TEST(SSLex, TinyBuffersGiveTheSameLexemesAsOneBuffer) {
   TTestGrammar grammar(R"(%name J

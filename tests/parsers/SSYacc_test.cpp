@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GrammarTestSupport.h"
+#include "core/Streams.h"
 #include "parsers/SSException.h"
 #include "parsers/SSRegistry.h"
 #include "support/ScopedFolder.h"
@@ -47,6 +48,50 @@ std::unique_ptr<TRun> Start(TTestGrammar& grammar, const std::string& input) {
     raw->codeInsight.push_back(joined);
   };
   return run;
+}
+
+// Where the lexemes of shifted tokens live: in the consumer's buffer only when asked for and
+// when the consumer holds its whole input; copies otherwise. The parse is the same either way.
+TEST(SSYacc, LexemeViewsOnlyOverAConsumerHoldingItsWholeInput) {
+  class TWhereYacc : public TRecordingYacc {
+   public:
+    using TRecordingYacc::TRecordingYacc;
+    TRef<SSYaccStackElement> Reduce(int production, int size) override {
+      const SSLexConsumer& consumer = *Lex()->Consumer();
+      const char* begin = reinterpret_cast<const char*>(consumer.Data());
+      for (int i = 0; i < size; ++i)
+        if (const SSLexLexeme* lexeme = ElementFromProduction(i)->Lexeme())
+          (lexeme->Text().data() >= begin && lexeme->Text().data() < begin + consumer.Filled() ? inside : outside)++;
+      return TRecordingYacc::Reduce(production, size);
+    }
+    int inside = 0;
+    int outside = 0;
+  };
+  struct Case {
+    const char* name;
+    bool stream;
+    bool views;
+    bool inside;
+  };
+  const std::string input = "a; b = c;\nd;";
+  TTestGrammar grammar(kStatements);
+  for (const Case& c : {Case{"string, views", false, true, true}, Case{"string, copies", false, false, false},
+                        Case{"stream, views asked", true, true, false}}) {
+    SCOPED_TRACE(c.name);
+    TMemoryStream stream;
+    stream.WriteBuffer(input.data(), static_cast<std::int64_t>(input.size()));
+    stream.SetPosition(0);
+    std::unique_ptr<SSLexConsumer> consumer;
+    if (c.stream) consumer = std::make_unique<SSLexStreamConsumer>(stream, 4, 4, SSLexConsumer::Binary);
+    else consumer = std::make_unique<SSLexStringConsumer>(input);
+    SSLex lex(consumer.get(), grammar.Lex());
+    TWhereYacc yacc(&lex, grammar.Yacc());
+    yacc.SetLexemeViews(c.views);
+    EXPECT_FALSE(yacc.Parse());
+    EXPECT_EQ(yacc.Reductions, (std::vector<int>{3, 2, 4, 1, 3, 1}));
+    EXPECT_GT(c.inside ? yacc.inside : yacc.outside, 0);
+    EXPECT_EQ(c.inside ? yacc.outside : yacc.inside, 0);
+  }
 }
 
 TEST(SSYacc, RecoversThroughErrorRulesAndKeepsTheErrorFlag) {
