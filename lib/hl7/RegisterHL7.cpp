@@ -6,6 +6,9 @@
 #include "hl7/HL7ClassesGen.h"
 #include "hl7/HL7DateTime.h"
 #include "hl7/HL7Exceptions.h"
+#include "hl7/HL7HDMessageObjects.h"
+#include "hl7/HL7Z10MessageObjects.h"
+#include "hl7/HL7ZEDMessageObjects.h"
 #include "util/ebCommon.h"
 
 namespace halyard {
@@ -23,6 +26,10 @@ void RegisterHL7() {
   gRegistration.Register([] {
     RegisterExceptionTable();
     RegisterHL7DateTime();
+    // The carrier segments register from their own units.
+    RegisterHL7HDMessageObjects();
+    RegisterHL7Z10MessageObjects();
+    RegisterHL7ZEDMessageObjects();
     RegisterHL7Classes();
   });
 }

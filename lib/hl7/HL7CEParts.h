@@ -1,0 +1,60 @@
+// The coded element that a composite is itself (the units of a quantity, the range units of a
+// price, the sensitivity units of a waveform channel): the nine parts of IHL7CE at places the
+// composite chooses.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "hl7/HL7DataTypesGen.h"
+#include "hl7/HL7MessageObjects.h"
+
+namespace halyard {
+
+// Serves IHL7CE through ReadCEPart/WriteCEPart; part 1 is the identifier, 9 the original text.
+class THL7CEParts : public virtual IHL7CE {
+ public:
+  std::string GetIdentifier() override { return ReadCEPart(1); }
+  void SetIdentifier(const std::string& value) override { WriteCEPart(1, value); }
+  std::string GetText() override { return ReadCEPart(2); }
+  void SetText(const std::string& value) override { WriteCEPart(2, value); }
+  std::string GetNameOfCodingSystem() override { return ReadCEPart(3); }
+  void SetNameOfCodingSystem(const std::string& value) override { WriteCEPart(3, value); }
+  std::string GetAlternateIdentifier() override { return ReadCEPart(4); }
+  void SetAlternateIdentifier(const std::string& value) override { WriteCEPart(4, value); }
+  std::string GetAlternateText() override { return ReadCEPart(5); }
+  void SetAlternateText(const std::string& value) override { WriteCEPart(5, value); }
+  std::string GetNameOfAlternateCodingSystem() override { return ReadCEPart(6); }
+  void SetNameOfAlternateCodingSystem(const std::string& value) override { WriteCEPart(6, value); }
+  std::string GetCodingSystemVersionID() override { return ReadCEPart(7); }
+  void SetCodingSystemVersionID(const std::string& value) override { WriteCEPart(7, value); }
+  std::string GetAlternateCodingSystemVersionID() override { return ReadCEPart(8); }
+  void SetAlternateCodingSystemVersionID(const std::string& value) override {
+    WriteCEPart(8, value);
+  }
+  std::string GetOriginalText() override { return ReadCEPart(9); }
+  void SetOriginalText(const std::string& value) override { WriteCEPart(9, value); }
+
+ protected:
+  virtual std::string ReadCEPart(std::int32_t part) = 0;
+  virtual void WriteCEPart(std::int32_t part, const std::string& value) = 0;
+};
+
+// A coded element filling component `start` of its field: part k is sub-component k. The
+// timing and quantity and the terminology attribute hold one as a child.
+class THL7ComponentCE : public THL7MessageBase, public THL7CEParts {
+ public:
+  THL7ComponentCE(THL7MessageBase* segment, std::int32_t start)
+      : THL7MessageBase(segment), FStart(start) {}
+
+ protected:
+  std::string ReadCEPart(std::int32_t part) override { return GetHL7Value(FStart, part); }
+  void WriteCEPart(std::int32_t part, const std::string& value) override {
+    SetHL7Value(value, FStart, part);
+  }
+
+ private:
+  std::int32_t FStart;
+};
+
+}  // namespace halyard

@@ -1,0 +1,109 @@
+// Query input parameters and the terminology attribute qualifier.
+#include "hl7/HL7QueryTypes.h"
+
+#include "core/Exception.h"
+#include "core/StrCase.h"
+#include "hl7/HL7AssignGen.h"
+#include "hl7/HL7DecoderIntf.h"
+
+namespace halyard {
+
+namespace {
+constexpr std::int32_t kAttributeComponent = 2;
+constexpr std::int32_t kValuesComponent = 3;
+constexpr std::int32_t kMandatoryComponent = 6;
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// THL7QIP
+
+std::string THL7QIP::GetFieldName() {
+  Message()->SetWordwrapFT(false);
+  return GetHL7Value(1, 0);
+}
+
+void THL7QIP::SetFieldName(const std::string& value) {
+  SetHL7Value(value, 1, 0);
+}
+
+TStringList THL7QIP::GetValueList() {
+  Message()->SetWordwrapFT(false);
+  TStringList values;
+  for (std::int32_t subComponent = 1;; ++subComponent) {
+    std::string value = GetHL7Value(2, subComponent);
+    if (value.empty()) break;
+    values.Add(value);
+  }
+  return values;
+}
+
+void THL7QIP::SetValueList(const TStringList& value) {
+  for (int item = 0; item < value.Count(); ++item) SetHL7Value(value[item], 2, item + 1);
+}
+
+std::string THL7QIP::GetAValue(std::int32_t index) {
+  Message()->SetWordwrapFT(false);
+  return GetHL7Value(2, index + 1);
+}
+
+void THL7QIP::SetAValue(std::int32_t index, const std::string& value) {
+  SetHL7Value(value, 2, index + 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// THL7SMA
+
+THL7SMA::THL7SMA(THL7MessageBase* segment)
+    : THL7SMAGen(segment),
+      FAttribute(std::make_unique<THL7ComponentCE>(segment, kAttributeComponent)) {
+  AddChild(FAttribute.get());
+}
+
+THL7SMA::~THL7SMA() = default;
+
+TRef<IHL7CE> THL7SMA::GetAttribute() {
+  return TRef<IHL7CE>(static_cast<IHL7CE*>(FAttribute.get()));
+}
+
+void THL7SMA::SetAttribute(const TRef<IHL7CE>& value) {
+  AssignCE(value, GetAttribute(), THL7Version::hl7v_unknown);
+}
+
+bool THL7SMA::GetMandatory() {
+  return SameText(GetHL7Value(kMandatoryComponent, 0), "T");
+}
+
+void THL7SMA::SetMandatory(bool value) {
+  SetHL7Value(value ? "T" : "F", kMandatoryComponent, 0);
+}
+
+std::string THL7SMA::GetValues(std::int32_t index) {
+  return GetHL7Value(kValuesComponent, index + 1);
+}
+
+void THL7SMA::SetValues(std::int32_t index, const std::string& value) {
+  SetHL7Value(value, kValuesComponent, index + 1);
+}
+
+std::int32_t THL7SMA::GetValuesCount() {
+  const std::int32_t count = SubComponentCount(kValuesComponent);
+  // Emptied places may remain as separators; a component without any text holds no values.
+  for (std::int32_t index = 0; index < count; ++index) {
+    if (!GetValues(index).empty()) return count;
+  }
+  return 0;
+}
+
+void THL7SMA::GetValueList(TStringList& list) {
+  const std::int32_t count = GetValuesCount();
+  for (std::int32_t index = 0; index < count; ++index) list.Add(GetValues(index));
+}
+
+void THL7SMA::ClearValues() {
+  Message()->SetRewritable(true);
+  const std::int32_t count = GetValuesCount();
+  for (std::int32_t index = 0; index < count; ++index) SetValues(index, "");
+  HALYARD_ASSERT(GetValuesCount() == 0, kFailedToClearValues);
+}
+
+}  // namespace halyard
