@@ -1,0 +1,127 @@
+// The carrier segments: a bare value's repeats in field 1, read and written through the one
+// child object, counted, deleted, swapped and copied between carriers.
+#include <gtest/gtest.h>
+
+#include "HL7TestSegments.h"
+#include "core/Exception.h"
+#include "hl7/HL7EncapsulatedTypes.h"
+#include "hl7/HL7HDMessageObjects.h"
+#include "hl7/HL7Z10MessageObjects.h"
+#include "hl7/HL7ZEDMessageObjects.h"
+#include "support/TestHelpers.h"
+
+namespace halyard {
+namespace {
+
+// The carrier of `segmentID` made by the class registry over segment 1 of a message holding
+// `field1` in its field 1.
+template <class I>
+TRef<I> Carrier(const std::string& segmentID, const std::string& field1) {
+  RegisterHL7HDMessageObjects();
+  RegisterHL7Z10MessageObjects();
+  RegisterHL7ZEDMessageObjects();
+  auto message = ParsedMessage("MSH|^~\\&|A\r" + segmentID + "|" + field1 + "\r");
+  TRef<THL7MessageSegment> segment =
+      CreateHL7Segment("THL7" + segmentID, TRef<IHL7Message>(message));
+  segment->SetSegmentIndex(1);
+  return Supports<I>(segment);
+}
+
+TEST(HL7CarriersTest, EachCarrierIsMadeByNameAndCountsItsRepeats) {
+  struct Case {
+    const char* Segment;
+    const char* Field;
+    std::function<std::int32_t(IInterface&)> Count;
+    std::int32_t Expected;
+  };
+  const Case cases[] = {
+      {"ZZ8", "a^^image~b^^text~c", [](IInterface& s) {
+         return dynamic_cast<IZZ8&>(s).Reference_Pointer_count(); }, 3},
+      {"Z10", ">^5~<^2", [](IInterface& s) { return dynamic_cast<IZ10&>(s).SN_count(); }, 2},
+      {"ZED", "^AP^PDF^Base64^QUJD", [](IInterface& s) {
+         return dynamic_cast<IZED&>(s).ED_count(); }, 1},
+      {"Z10", "", [](IInterface& s) { return dynamic_cast<IZ10&>(s).SN_count(); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Segment) + "|" + c.Field);
+    auto carrier = Carrier<IInterface>(c.Segment, c.Field);
+    ASSERT_TRUE(carrier);
+    EXPECT_EQ(c.Count(*carrier), c.Expected);
+  }
+}
+
+TEST(HL7CarriersTest, TheItemIsTheOneChildMovedToEachRepeat) {
+  auto carrier = Carrier<IZ10>("Z10", ">^5~<^2");
+  TRef<IHL7SN> first = carrier->getSN(0);
+  EXPECT_EQ(first->GetComparator(), ">");
+  TRef<IHL7SN> second = carrier->getSN(1);
+  EXPECT_EQ(first.get(), second.get());
+  EXPECT_EQ(first->GetComparator(), "<");  // the same object, now on the second repeat
+
+  // Writing past the last repeat adds one; the given value is copied, not kept.
+  auto source = Carrier<IZ10>("Z10", "=^9^:^10");
+  carrier->setSN(2, source->getSN(0));
+  EXPECT_EQ(carrier->SN_count(), 3);
+  EXPECT_EQ(carrier->getSN(2)->GetNum2(), "10");
+  source->getSN(0)->SetNum1("1");
+  EXPECT_EQ(carrier->getSN(2)->GetNum1(), "9");
+
+  auto* segment = dynamic_cast<THL7Z10*>(carrier.get());
+  ASSERT_NE(segment, nullptr);
+  segment->Swap_SN(0, 2);
+  EXPECT_EQ(carrier->getSN(0)->GetComparator(), "=");
+  segment->Delete_SN(0);
+  EXPECT_EQ(carrier->SN_count(), 2);
+  EXPECT_EQ(carrier->getSN(0)->GetComparator(), "<");
+}
+
+TEST(HL7CarriersTest, AssignCopiesItemByItemAndKeepsFurtherRepeats) {
+  auto target = Carrier<IZED>("ZED", "^AP^PDF^Base64^QUJD~^TEXT^^A^two~^TEXT^^A^three");
+  auto source = Carrier<IZED>("ZED", "^IM^JPEG^Base64^/9j/");
+  dynamic_cast<IHL7Assign&>(*target).HL7Assign(TRef<IInterface>(source), false,
+                                                THL7Version::hl7v2_3_1);
+  EXPECT_EQ(target->ED_count(), 3);
+  EXPECT_EQ(target->GetED(0)->GetMainTypeData(), "IM");
+  EXPECT_EQ(target->GetED(0)->GetData(), "/9j/");
+  EXPECT_EQ(target->GetED(1)->GetData(), "two");
+  EXPECT_EQ(target->GetED(2)->GetData(), "three");
+
+  // From itself: nothing is lost.
+  dynamic_cast<IHL7Assign&>(*target).HL7Assign(TRef<IInterface>(target), false,
+                                                THL7Version::hl7v2_3_1);
+  EXPECT_EQ(target->GetED(1)->GetData(), "two");
+
+  auto pointers = Carrier<IZZ8>("ZZ8", "a^APP^image^JPEG");
+  auto copy = Carrier<IZZ8>("ZZ8", "");
+  dynamic_cast<IHL7Assign&>(*copy).HL7Assign(TRef<IInterface>(pointers), true,
+                                              THL7Version::hl7v_unknown);
+  EXPECT_EQ(copy->getReference_Pointer(0)->GetPointer(), "a");
+  EXPECT_EQ(copy->getReference_Pointer(0)->GetSubType(), "JPEG");
+}
+
+TEST(HL7CarriersTest, AssignFromAnotherKindOrNullRaisesAndChangesNothing) {
+  struct Case {
+    const char* Segment;
+    const char* Message;
+  };
+  const Case cases[] = {
+      {"ZZ8", "Source should support IZZ8"},
+      {"Z10", "Source should support IZ10"},
+      {"ZED", "Source should support IZED"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Segment);
+    auto target = Carrier<IHL7Segment>(c.Segment, "x^y");
+    // A carrier of another kind: ZED for the others, Z10 for ZED.
+    auto other = Carrier<IInterface>(std::string(c.Segment) == "ZED" ? "Z10" : "ZED", "1^2");
+    auto& assign = dynamic_cast<IHL7Assign&>(*target);
+    ExpectRaisesClass([&] { assign.HL7Assign(other, false, THL7Version::hl7v2_3_1); },
+                      "Exception", c.Message);
+    ExpectRaisesClass([&] { assign.HL7Assign(TRef<IInterface>(), false, THL7Version::hl7v2_3_1); },
+                      "Exception", c.Message);
+    EXPECT_EQ(target->GetSegmentString(), std::string(c.Segment) + "|x^y");
+  }
+}
+
+}  // namespace
+}  // namespace halyard
