@@ -11,7 +11,6 @@
 #include "hl7/HL7TimeNumberTypes.h"
 #include "hl7/HL7TimingTypes.h"
 #include "hl7/THL7CM_TQ2Gen.h"
-#include "hl7/THL7DRGen.h"
 #include "hl7/THL7EMDGen.h"
 #include "hl7/THL7FCGen.h"
 #include "hl7/THL7MOGen.h"
@@ -68,10 +67,6 @@ TEST(HL7CompositeTypesTest, EveryPartSitsAtItsPlaceNestedOrNot) {
   const PlaceCase cases[] = {
       PLACE(THL7TS, 0, FormattedTime, 1, 1),
       PLACE(THL7TS, 4, FormattedTime, 4, 1),
-      PLACE(THL7DR, 0, RangeStartDate, 1, 1),
-      PLACE(THL7DR, 0, RangeEndDate, 2, 1),
-      PLACE(THL7DR, 17, RangeStartDate, 17, 1),
-      PLACE(THL7DR, 17, RangeEndDate, 17, 2),
       PLACE(THL7SN, 0, Comparator, 1, 1),
       PLACE(THL7SN, 0, Num1, 2, 1),
       PLACE(THL7SN, 0, Separator, 3, 1),
@@ -155,10 +150,7 @@ TEST(HL7CompositeTypesTest, EveryPartSitsAtItsPlaceNestedOrNot) {
 }
 
 TEST(HL7CompositeTypesTest, NestedReadsTakeSubComponentsOfTheirComponent) {
-  TTypeHost host("ZXX|1|20240101^20241231|5&mg&milligram^x|12.50&AUD^CHG|<^5|20240102103000+1000^S");
-  auto range = host.Make<THL7DR>(2);
-  EXPECT_EQ(range->GetRangeStartDate(), "20240101");
-  EXPECT_EQ(range->GetRangeEndDate(), "20241231");
+  TTypeHost host("ZXX|1||5&mg&milligram^x|12.50&AUD^CHG|<^5|20240102103000+1000^S");
 
   auto quantity = host.Make<THL7CQ>(3);
   quantity->SetStartposition(1);
