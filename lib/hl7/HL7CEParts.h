@@ -1,6 +1,6 @@
-// The coded element that a composite is itself (the units of a quantity, the range units of a
-// price, the sensitivity units of a waveform channel): the nine parts of IHL7CE at places the
-// composite chooses.
+// The coded element or designator that a composite is itself (the units of a quantity, the range
+// units of a price, the sensitivity units of a waveform channel; the source application of a
+// document, the application of a reference pointer): their parts at places the composite chooses.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +38,22 @@ class THL7CEParts : public virtual IHL7CE {
  protected:
   virtual std::string ReadCEPart(std::int32_t part) = 0;
   virtual void WriteCEPart(std::int32_t part, const std::string& value) = 0;
+};
+
+// Serves IHL7HD through ReadHDPart/WriteHDPart; part 1 is the namespace ID, 3 the universal ID
+// type.
+class THL7HDParts : public virtual IHL7HD {
+ public:
+  std::string GetNameSpaceID() override { return ReadHDPart(1); }
+  void SetNameSpaceID(const std::string& value) override { WriteHDPart(1, value); }
+  std::string GetUniversalID() override { return ReadHDPart(2); }
+  void SetUniversalID(const std::string& value) override { WriteHDPart(2, value); }
+  std::string GetUniversalIDType() override { return ReadHDPart(3); }
+  void SetUniversalIDType(const std::string& value) override { WriteHDPart(3, value); }
+
+ protected:
+  virtual std::string ReadHDPart(std::int32_t part) = 0;
+  virtual void WriteHDPart(std::int32_t part, const std::string& value) = 0;
 };
 
 // A coded element filling component `start` of its field: part k is sub-component k. The

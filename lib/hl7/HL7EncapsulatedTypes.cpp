@@ -82,13 +82,6 @@ void THL7ED::SetSourceApplication(const TRef<IHL7HD>& value) {
   AssignHD(value, GetSourceApplication(), THL7Version::hl7v_unknown);
 }
 
-std::string THL7ED::GetNameSpaceID() { return GetHL7Value(1, 1); }
-void THL7ED::SetNameSpaceID(const std::string& value) { SetHL7Value(value, 1, 1); }
-std::string THL7ED::GetUniversalID() { return GetHL7Value(1, 2); }
-void THL7ED::SetUniversalID(const std::string& value) { SetHL7Value(value, 1, 2); }
-std::string THL7ED::GetUniversalIDType() { return GetHL7Value(1, 3); }
-void THL7ED::SetUniversalIDType(const std::string& value) { SetHL7Value(value, 1, 3); }
-
 std::string THL7ED::GetData() {
   TWordwrapFTGuard wordwrap(*Message(), false);
   return GetHL7Value(kDataComponent, 0);
@@ -314,13 +307,6 @@ TRef<IHL7HD> THL7RP::GetApplicationID() {
 void THL7RP::SetApplicationID(const TRef<IHL7HD>& value) {
   AssignHD(value, GetApplicationID(), THL7Version::hl7v_unknown);
 }
-
-std::string THL7RP::GetNameSpaceID() { return GetHL7Value(2, 1); }
-void THL7RP::SetNameSpaceID(const std::string& value) { SetHL7Value(value, 2, 1); }
-std::string THL7RP::GetUniversalID() { return GetHL7Value(2, 2); }
-void THL7RP::SetUniversalID(const std::string& value) { SetHL7Value(value, 2, 2); }
-std::string THL7RP::GetUniversalIDType() { return GetHL7Value(2, 3); }
-void THL7RP::SetUniversalIDType(const std::string& value) { SetHL7Value(value, 2, 3); }
 
 THL7ED_Type THL7RP::GetData_Type() { return StrToEDType(GetTypeOfData()); }
 void THL7RP::SetData_Type(THL7ED_Type value) { SetTypeOfData(EDTypeToStr(value)); }

@@ -33,18 +33,12 @@ inline constexpr const char* kEDEncodingASCII = "A";
 
 // A document in one field: source application (component 1, the ED itself), type, subtype,
 // encoding and the encoded data (component 5).
-class THL7ED : public THL7EDGen, public virtual IHL7HD {
+class THL7ED : public THL7EDGen, public THL7HDParts {
  public:
   using THL7EDGen::THL7EDGen;
 
   TRef<IHL7HD> GetSourceApplication() override;
   void SetSourceApplication(const TRef<IHL7HD>& value) override;
-  std::string GetNameSpaceID() override;
-  void SetNameSpaceID(const std::string& value) override;
-  std::string GetUniversalID() override;
-  void SetUniversalID(const std::string& value) override;
-  std::string GetUniversalIDType() override;
-  void SetUniversalIDType(const std::string& value) override;
 
   // Read and written with the message's formatted-text word wrap off (restored afterwards).
   std::string GetData() override;
@@ -79,6 +73,12 @@ class THL7ED : public THL7EDGen, public virtual IHL7HD {
   // Loads the document and stores it again in `newEncoding`, with the type texts written anew.
   void ReEncode(THL7ED_Encoding newEncoding) override;
 
+ protected:
+  std::string ReadHDPart(std::int32_t part) override { return GetHL7Value(1, part); }
+  void WriteHDPart(std::int32_t part, const std::string& value) override {
+    SetHL7Value(value, 1, part);
+  }
+
  private:
   // Calls `sink` once with the decoded bytes (none for an empty document).
   template <class Sink>
@@ -86,18 +86,12 @@ class THL7ED : public THL7EDGen, public virtual IHL7HD {
 };
 
 // A pointer to data held elsewhere; its application ID (component 2) is the RP itself.
-class THL7RP : public THL7RPGen, public virtual IHL7HD {
+class THL7RP : public THL7RPGen, public THL7HDParts {
  public:
   using THL7RPGen::THL7RPGen;
 
   TRef<IHL7HD> GetApplicationID() override;
   void SetApplicationID(const TRef<IHL7HD>& value) override;
-  std::string GetNameSpaceID() override;
-  void SetNameSpaceID(const std::string& value) override;
-  std::string GetUniversalID() override;
-  void SetUniversalID(const std::string& value) override;
-  std::string GetUniversalIDType() override;
-  void SetUniversalIDType(const std::string& value) override;
 
   void DataTypesPresent(THL7ED_Type& type, THL7ED_SubType& subType) override;
   THL7ED_SubType GetData_SubType() override;
@@ -105,6 +99,12 @@ class THL7RP : public THL7RPGen, public virtual IHL7HD {
   void SetData_SubType(THL7ED_SubType value) override;
   THL7ED_Type GetData_Type() override;
   void SetData_Type(THL7ED_Type value) override;
+
+ protected:
+  std::string ReadHDPart(std::int32_t part) override { return GetHL7Value(2, part); }
+  void WriteHDPart(std::int32_t part, const std::string& value) override {
+    SetHL7Value(value, 2, part);
+  }
 };
 
 // Formatted text: component 1, with the pieces a sender's unescaped "&" split off joined back.
