@@ -7,7 +7,6 @@
 #include <string>
 
 #include "hl7/HL7DataTypesGen.h"
-#include "hl7/HL7MessageObjects.h"
 
 namespace halyard {
 
@@ -54,23 +53,6 @@ class THL7HDParts : public virtual IHL7HD {
  protected:
   virtual std::string ReadHDPart(std::int32_t part) = 0;
   virtual void WriteHDPart(std::int32_t part, const std::string& value) = 0;
-};
-
-// A coded element filling component `start` of its field: part k is sub-component k. The
-// timing and quantity and the terminology attribute hold one as a child.
-class THL7ComponentCE : public THL7MessageBase, public THL7CEParts {
- public:
-  THL7ComponentCE(THL7MessageBase* segment, std::int32_t start)
-      : THL7MessageBase(segment), FStart(start) {}
-
- protected:
-  std::string ReadCEPart(std::int32_t part) override { return GetHL7Value(FStart, part); }
-  void WriteCEPart(std::int32_t part, const std::string& value) override {
-    SetHL7Value(value, FStart, part);
-  }
-
- private:
-  std::int32_t FStart;
 };
 
 }  // namespace halyard

@@ -448,20 +448,6 @@ void THL7_Message::SetFieldValue(const TVariant& value) {
   SetHL7FieldText(text);
 }
 
-bool THL7_Message::TryFieldTextView(std::string_view& view) {
-  std::string_view text =
-      ReadValue(FHL7SegmentIndex, FHL7Field, FHL7RepeatNo, FHL7Component, FHL7SubComponent);
-  if (!text.empty() && !FRaw) {
-    TFTConverter& converter = FTConverter();
-    if (Contains(text, converter.EscChar()) ||
-        (FWordwrapFT && text.size() >= static_cast<std::size_t>(converter.LineLength())))
-      return false;
-  }
-  if (FClearNullFieldValues && text == "\"\"") text = {};
-  view = text;
-  return true;
-}
-
 void THL7_Message::SetHL7FieldText(const std::string& value) {
   using TLevel = THL7List::TLevel;
   if (FHL7SegmentIndex == -1) return;

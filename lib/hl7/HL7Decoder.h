@@ -94,10 +94,6 @@ class THL7_Message : public TebInterfacedObject,
   char GetNextDelimiter(char currentDelimiter) const;
   // Decodes formatted text with the message's converter; errors name the cursor.
   std::string RemoveEscapeChars(std::string_view input);
-  // The text GetHL7FieldText would return at the cursor, as a view into the message (valid until
-  // the next change), for large values read whole; false when that text needs decoding (an
-  // escape, or word wrapping of a long line) and so is not in the message as it stands.
-  bool TryFieldTextView(std::string_view& view);
 
   // ---- Separators and flags
   char GetField_Sep() override { return FSeparators.Field; }

@@ -197,14 +197,15 @@ void THL7ED::DecodeData(Allocate&& allocate) {
   std::string copy;
   std::string_view text;
   auto* store = dynamic_cast<THL7_Message*>(&message);
-  bool viewed = false;
-  if (store != nullptr && GetSegmentIndex() < message.GetSegmentCount()) {
-    PositionMessage();
-    message.SetHL7Component(kDataComponent);
-    message.SetHL7SubComponent(0);
-    viewed = store->TryFieldTextView(text);
-  }
-  if (!viewed) {
+  if (store != nullptr) {
+    text = {};
+    if (GetSegmentIndex() < message.GetSegmentCount()) {
+      PositionMessage();
+      message.SetHL7Component(kDataComponent);
+      message.SetHL7SubComponent(0);
+      text = store->HL7FieldView(copy);
+    }
+  } else {
     copy = GetHL7Value(kDataComponent, 0);
     text = copy;
   }

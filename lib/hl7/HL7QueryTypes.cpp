@@ -3,13 +3,11 @@
 
 #include "core/Exception.h"
 #include "core/StrCase.h"
-#include "hl7/HL7AssignGen.h"
 #include "hl7/HL7DecoderIntf.h"
 
 namespace halyard {
 
 namespace {
-constexpr std::int32_t kAttributeComponent = 2;
 constexpr std::int32_t kValuesComponent = 3;
 constexpr std::int32_t kMandatoryComponent = 6;
 }  // namespace
@@ -52,22 +50,6 @@ void THL7QIP::SetAValue(std::int32_t index, const std::string& value) {
 
 // ---------------------------------------------------------------------------------------------
 // THL7SMA
-
-THL7SMA::THL7SMA(THL7MessageBase* segment)
-    : THL7SMAGen(segment),
-      FAttribute(std::make_unique<THL7ComponentCE>(segment, kAttributeComponent)) {
-  AddChild(FAttribute.get());
-}
-
-THL7SMA::~THL7SMA() = default;
-
-TRef<IHL7CE> THL7SMA::GetAttribute() {
-  return TRef<IHL7CE>(static_cast<IHL7CE*>(FAttribute.get()));
-}
-
-void THL7SMA::SetAttribute(const TRef<IHL7CE>& value) {
-  AssignCE(value, GetAttribute(), THL7Version::hl7v_unknown);
-}
 
 bool THL7SMA::GetMandatory() {
   return SameText(GetHL7Value(kMandatoryComponent, 0), "T");

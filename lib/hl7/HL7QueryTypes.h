@@ -3,10 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
-#include "hl7/HL7CEParts.h"
 #include "hl7/HL7MessageObjects.h"
 #include "hl7/THL7SMAGen.h"
 
@@ -34,11 +32,8 @@ class THL7QIP : public THL7MessageBase, public virtual IHL7QIP {
 // component 3) and Mandatory flag (component 6: "T" in any case reads true; written "T"/"F").
 class THL7SMA : public THL7SMAGen {
  public:
-  explicit THL7SMA(THL7MessageBase* segment);
-  ~THL7SMA() override;
+  using THL7SMAGen::THL7SMAGen;
 
-  TRef<IHL7CE> GetAttribute() override;
-  void SetAttribute(const TRef<IHL7CE>& value) override;
   bool GetMandatory() override;
   void SetMandatory(bool value) override;
   std::string GetValues(std::int32_t index) override;
@@ -50,9 +45,6 @@ class THL7SMA : public THL7SMAGen {
   // Empties every value, switching the message to rewritable (and leaving it so); fails an
   // assertion "Failed to clear values" when values remain.
   void ClearValues() override;
-
- private:
-  std::unique_ptr<THL7ComponentCE> FAttribute;
 };
 
 }  // namespace halyard

@@ -9,7 +9,7 @@
 #include "hl7/HL7Contrns.h"
 #include "hl7/HL7QueryTypes.h"
 #include "hl7/HL7TimeNumberTypes.h"
-#include "hl7/HL7TimingTypes.h"
+#include "hl7/THL7TQGen.h"
 #include "hl7/THL7CM_TQ2Gen.h"
 #include "hl7/THL7EMDGen.h"
 #include "hl7/THL7FCGen.h"
