@@ -1,14 +1,21 @@
 // Registration of the HL7 library: its exception table, the start-up procedure of the date
-// display setting and the segment classes generated from the field tables.
+// display setting, the carrier segments and the segment classes generated from the field tables.
 #include "hl7/RegisterHL7.h"
 
 #include "core/LibraryRegistration.h"
+#include "hl7/HL7CEMessageObjects.h"
 #include "hl7/HL7ClassesGen.h"
+#include "hl7/HL7CXMessageObjects.h"
 #include "hl7/HL7DateTime.h"
 #include "hl7/HL7Exceptions.h"
 #include "hl7/HL7HDMessageObjects.h"
+#include "hl7/HL7XADMessageobjects.h"
+#include "hl7/HL7XCNMessageObjects.h"
+#include "hl7/HL7XPNMessageObjects.h"
+#include "hl7/HL7XTNMessageObjects.h"
 #include "hl7/HL7Z10MessageObjects.h"
 #include "hl7/HL7ZEDMessageObjects.h"
+#include "hl7/HL7ZZ9MessageObjects.h"
 #include "util/ebCommon.h"
 
 namespace halyard {
@@ -27,7 +34,14 @@ void RegisterHL7() {
     RegisterExceptionTable();
     RegisterHL7DateTime();
     // The carrier segments register from their own units.
+    RegisterHL7XCNMessageObjects();
+    RegisterHL7XADMessageobjects();
+    RegisterHL7XPNMessageObjects();
+    RegisterHL7CEMessageObjects();
+    RegisterHL7XTNMessageObjects();
+    RegisterHL7CXMessageObjects();
     RegisterHL7HDMessageObjects();
+    RegisterHL7ZZ9MessageObjects();
     RegisterHL7Z10MessageObjects();
     RegisterHL7ZEDMessageObjects();
     RegisterHL7Classes();

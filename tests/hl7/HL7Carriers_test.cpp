@@ -5,7 +5,12 @@
 #include "HL7TestSegments.h"
 #include "core/Exception.h"
 #include "hl7/HL7EncapsulatedTypes.h"
+#include "hl7/HL7CEMessageObjects.h"
+#include "hl7/HL7CXMessageObjects.h"
 #include "hl7/HL7HDMessageObjects.h"
+#include "hl7/HL7XCNMessageObjects.h"
+#include "hl7/HL7XPNMessageObjects.h"
+#include "hl7/HL7XTNMessageObjects.h"
 #include "hl7/HL7Z10MessageObjects.h"
 #include "hl7/HL7ZEDMessageObjects.h"
 #include "support/TestHelpers.h"
@@ -17,6 +22,11 @@ namespace {
 // `field1` in its field 1.
 template <class I>
 TRef<I> Carrier(const std::string& segmentID, const std::string& field1) {
+  RegisterHL7XCNMessageObjects();
+  RegisterHL7XPNMessageObjects();
+  RegisterHL7CEMessageObjects();
+  RegisterHL7XTNMessageObjects();
+  RegisterHL7CXMessageObjects();
   RegisterHL7HDMessageObjects();
   RegisterHL7Z10MessageObjects();
   RegisterHL7ZEDMessageObjects();
@@ -120,6 +130,67 @@ TEST(HL7CarriersTest, AssignFromAnotherKindOrNullRaisesAndChangesNothing) {
     ExpectRaisesClass([&] { assign.HL7Assign(TRef<IInterface>(), false, THL7Version::hl7v2_3_1); },
                       "Exception", c.Message);
     EXPECT_EQ(target->GetSegmentString(), std::string(c.Segment) + "|x^y");
+  }
+}
+
+TEST(HL7CarriersTest, PersonNameCarrierReadsAndAddsRepeatsThroughItsChild) {
+  auto carrier = Carrier<IZZ3>("ZZ3", "Smith^John~Jones^Ann");
+  EXPECT_EQ(carrier->XPN_count(), 2);
+  TRef<IHL7XPN> first = carrier->getXPN(0);
+  TRef<IHL7XPN> second = carrier->getXPN(1);
+  EXPECT_EQ(first.get(), second.get());
+  EXPECT_EQ(second->GetFamilyName(), "Jones");
+  EXPECT_EQ(carrier->XPN_List()->GetCount(), 2);
+
+  auto other = Carrier<IZZ3>("ZZ3", "Brown^Bea");
+  carrier->setXPN(2, other->getXPN(0));
+  EXPECT_EQ(carrier->XPN_count(), 3);
+  EXPECT_EQ(carrier->getXPN(2)->GetGivenName(), "Bea");
+
+  auto empty = Carrier<IZZ3>("ZZ3", "");
+  EXPECT_EQ(empty->XPN_count(), 0);
+  EXPECT_EQ(empty->XPN_List()->GetCount(), 0);
+}
+
+TEST(HL7CarriersTest, ListCarriersCopyTheWholeListItemCarriersOnlyTheirItems) {
+  auto names = Carrier<IZZ3>("ZZ3", "Smith^John~Jones^Ann~Lee^Kim");
+  auto oneName = Carrier<IZZ3>("ZZ3", "Brown^Bea");
+  dynamic_cast<IHL7Assign&>(*names).HL7Assign(TRef<IInterface>(oneName), false,
+                                               THL7Version::hl7v2_3_1);
+  ASSERT_EQ(names->XPN_count(), 1);
+  EXPECT_EQ(names->getXPN(0)->GetFamilyName(), "Brown");
+
+  auto people = Carrier<IZZ1>("ZZ1", "1^Smith^John~2^Jones^Ann~3^Lee^Kim");
+  auto onePerson = Carrier<IZZ1>("ZZ1", "9^Brown^Bea");
+  dynamic_cast<IHL7Assign&>(*people).HL7Assign(TRef<IInterface>(onePerson), false,
+                                                THL7Version::hl7v2_3_1);
+  ASSERT_EQ(people->XCN_count(), 3);
+  EXPECT_EQ(people->getXCN(0)->GetIDNumber(), "9");
+  EXPECT_EQ(people->getXCN(1)->GetIDNumber(), "2");
+  EXPECT_EQ(people->getXCN(2)->GetIDNumber(), "3");
+}
+
+TEST(HL7CarriersTest, ListCarrierFromItselfKeepsItsValues) {
+  struct Case {
+    const char* Segment;
+    const char* Field;
+  };
+  const Case cases[] = {{"ZZ3", "Smith^John~Jones^Ann"}, {"ZZ4", "A^a~B^b"}, {"ZZ5", "^PRN^PH~^NET^X400^a@b"},
+                        {"ZZ6", "1^^^X~2^^^Y"}, {"ZZ7", "LAB~RAD"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Segment);
+    auto carrier = Carrier<IHL7Segment>(c.Segment, c.Field);
+    const std::string before = carrier->GetSegmentString();
+    dynamic_cast<IHL7Assign&>(*carrier).HL7Assign(TRef<IInterface>(carrier), false,
+                                                   THL7Version::hl7v2_3_1);
+    EXPECT_EQ(carrier->GetSegmentString(), before);
+    // Another object over the same segment counts as itself.
+    TRef<THL7MessageSegment> twin =
+        CreateHL7Segment(std::string("THL7") + c.Segment, carrier->HL7Message());
+    twin->SetSegmentIndex(1);
+    dynamic_cast<IHL7Assign&>(*carrier).HL7Assign(TRef<IInterface>(twin), false,
+                                                   THL7Version::hl7v2_3_1);
+    EXPECT_EQ(carrier->GetSegmentString(), before);
   }
 }
 

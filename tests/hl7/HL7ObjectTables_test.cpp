@@ -35,9 +35,12 @@ std::string ReadPlace(THL7_Message& message, std::int32_t field, std::int32_t re
 // Writes every place through its property (indexed ones at index 1, so repeat 2), reads it back,
 // assembles the message, parses it again and reads the place through the message's cursor and
 // through a new segment object. Separators in the value must survive.
+// A telecom number keeps only the digits of its phone number (tested with the addresses), so
+// that part of a telecom field is left out.
 void WalkRoundTrip(const std::vector<THL7PropertyPlace>& places) {
   for (const THL7PropertyPlace& place : places) {
     SCOPED_TRACE(std::string(place.Segment) + "." + place.Property);
+    if (std::string(place.Property).ends_with("XTN.PhoneNumber")) continue;
     auto message = ParsedMessage(std::string("MSH|^~\\&|A\r") + place.Segment + "\r");
     auto segment = SegmentFor<IInterface>(message, place.Segment);
     ASSERT_TRUE(segment);

@@ -680,14 +680,17 @@ def place_entries(ctx):
             child = ctx.classes.get(prop.child)
             if child is None:
                 continue
+            # A part of a child that serves further interfaces may belong to one of those, so it
+            # is reached through the child's class rather than the field's interface.
+            via = (f"dynamic_cast<{child.cls}&>(*s.{prop.getter}({index}))." if child.extra
+                   else f"s.{prop.getter}({index})->")
             for part in child.props:
                 if not part.text_valued:
                     continue
                 start = prop.start if child.start else 0
                 comp, sub = (start, part.component) if start else (part.component, part.subcomponent)
                 entries.append((owner, prop, f"{prop.name}.{part.name}",
-                                f"s.{prop.getter}({index})->{part.getter}()",
-                                f"s.{prop.getter}({index})->{part.setter}(value)",
+                                f"{via}{part.getter}()", f"{via}{part.setter}(value)",
                                 comp, sub, prop.secret or part.secret))
     return entries
 
@@ -700,7 +703,10 @@ def gen_registry(ctx):
          f"// Each text property of the generated segments with its place in the segment.\n"
          f"const std::vector<THL7PropertyPlace>& {name}PropertyPlaces();\n\n}}  // namespace halyard\n"]
     cpp = [BANNER.format(table="the field tables"), "\n", ctx.inc(f"{name}Gen.h"), "\n"]
-    includes = sorted({ctx.class_header(o.cls) for o in ctx.owners if o.kind == "segment"})
+    includes = {ctx.class_header(o.cls) for o in ctx.owners if o.kind == "segment"}
+    includes |= {ctx.class_header(p.child) for o in ctx.owners if o.kind == "segment"
+                 for p in o.props if p.child in ctx.classes and ctx.classes[p.child].extra}
+    includes = sorted(includes)
     cpp.extend(includes)
     cpp.append("\nnamespace halyard {\n\n")
     cpp.append(f"void Register{name}() {{\n")
