@@ -11,6 +11,7 @@
 #include "hl7/HL7XCNMessageObjects.h"
 #include "hl7/HL7XPNMessageObjects.h"
 #include "hl7/HL7XTNMessageObjects.h"
+#include "hl7/HL7ZZ9MessageObjects.h"
 #include "hl7/HL7Z10MessageObjects.h"
 #include "hl7/HL7ZEDMessageObjects.h"
 #include "support/TestHelpers.h"
@@ -28,6 +29,7 @@ TRef<I> Carrier(const std::string& segmentID, const std::string& field1) {
   RegisterHL7XTNMessageObjects();
   RegisterHL7CXMessageObjects();
   RegisterHL7HDMessageObjects();
+  RegisterHL7ZZ9MessageObjects();
   RegisterHL7Z10MessageObjects();
   RegisterHL7ZEDMessageObjects();
   auto message = ParsedMessage("MSH|^~\\&|A\r" + segmentID + "|" + field1 + "\r");
@@ -112,18 +114,19 @@ TEST(HL7CarriersTest, AssignCopiesItemByItemAndKeepsFurtherRepeats) {
 TEST(HL7CarriersTest, AssignFromAnotherKindOrNullRaisesAndChangesNothing) {
   struct Case {
     const char* Segment;
+    const char* Other;
     const char* Message;
   };
   const Case cases[] = {
-      {"ZZ8", "Source should support IZZ8"},
-      {"Z10", "Source should support IZ10"},
-      {"ZED", "Source should support IZED"},
+      {"ZZ3", "ZZ4", "Source should support IZZ3"}, {"ZZ1", "ZZ3", "Source should support IZZ1"},
+      {"ZZ7", "ZZ8", "Source should support IZZ7"}, {"ZZ8", "ZZ7", "Source should support IZZ8"},
+      {"ZZ9", "ZED", "Source should support IZZ9"}, {"Z10", "ZED", "Source should support IZ10"},
+      {"ZED", "Z10", "Source should support IZED"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Segment);
     auto target = Carrier<IHL7Segment>(c.Segment, "x^y");
-    // A carrier of another kind: ZED for the others, Z10 for ZED.
-    auto other = Carrier<IInterface>(std::string(c.Segment) == "ZED" ? "Z10" : "ZED", "1^2");
+    auto other = Carrier<IInterface>(c.Other, "1^2");
     auto& assign = dynamic_cast<IHL7Assign&>(*target);
     ExpectRaisesClass([&] { assign.HL7Assign(other, false, THL7Version::hl7v2_3_1); },
                       "Exception", c.Message);
