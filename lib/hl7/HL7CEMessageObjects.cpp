@@ -7,11 +7,7 @@
 namespace halyard {
 
 void THL7ZZ4::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {
-  TRef<IZZ4> from = RequireCarrierSource<IZZ4>(source, "IZZ4");
-  // The list copy empties this field before it reads the source: from this very segment it would
-  // lose every value, so that copy is left undone.
-  if (IsSameCarrierSegment(*this, from)) return;
-  AssignCEList(from->CE_List(), CE_List());
+  AssignCarrierList(*this, source, "IZZ4", &IZZ4::CE_List, AssignCEList);
 }
 
 void RegisterHL7CEMessageObjects() {

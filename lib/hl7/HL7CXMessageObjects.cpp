@@ -7,11 +7,7 @@
 namespace halyard {
 
 void THL7ZZ6::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {
-  TRef<IZZ6> from = RequireCarrierSource<IZZ6>(source, "IZZ6");
-  // The list copy empties this field before it reads the source: from this very segment it would
-  // lose every value, so that copy is left undone.
-  if (IsSameCarrierSegment(*this, from)) return;
-  AssignCXList(from->GetCX_List(), GetCX_List());
+  AssignCarrierList(*this, source, "IZZ6", &IZZ6::GetCX_List, AssignCXList);
 }
 
 void RegisterHL7CXMessageObjects() {

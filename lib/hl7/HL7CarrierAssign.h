@@ -1,6 +1,8 @@
-// What the carrier segments' HL7Assign share: the source must offer the carrier's own interface.
+// What the carrier segments' HL7Assign share: the source must offer the carrier's own interface,
+// and it is copied as a whole list or item by item.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/Exception.h"
@@ -27,6 +29,30 @@ bool IsSameCarrierSegment(THL7MessageSegment& self, const TRef<I>& from) {
   if (other == nullptr) return false;
   return other == &self || (other->HL7Message().get() == self.HL7Message().get() &&
                             other->GetSegmentIndex() == self.GetSegmentIndex());
+}
+
+// Copies the source's list in place of this segment's with `copy` (a list routine, which empties
+// the destination first). From this very segment the copy would lose every value, so it is left
+// undone.
+template <class Segment, class I, class L>
+void AssignCarrierList(Segment& self, const TRef<IInterface>& source, const char* interfaceName,
+                       TRef<L> (I::*list)(), void (*copy)(const TRef<L>&, const TRef<L>&)) {
+  TRef<I> from = RequireCarrierSource<I>(source, interfaceName);
+  if (IsSameCarrierSegment(self, from)) return;
+  I& to = self;
+  copy(((*from).*list)(), (to.*list)());
+}
+
+// Copies repeat i of the source into repeat i, for every repeat the source has; further repeats
+// of this segment stay.
+template <class Segment, class I, class T>
+void AssignCarrierItems(Segment& self, const TRef<IInterface>& source, const char* interfaceName,
+                        std::int32_t (I::*count)(), TRef<T> (I::*get)(std::int32_t),
+                        void (I::*set)(std::int32_t, const TRef<T>&)) {
+  TRef<I> from = RequireCarrierSource<I>(source, interfaceName);
+  I& to = self;
+  const std::int32_t itemCount = ((*from).*count)();
+  for (std::int32_t index = 0; index < itemCount; ++index) (to.*set)(index, ((*from).*get)(index));
 }
 
 }  // namespace halyard

@@ -7,17 +7,12 @@
 namespace halyard {
 
 void THL7ZZ7::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {
-  TRef<IZZ7> from = RequireCarrierSource<IZZ7>(source, "IZZ7");
-  // The list copy empties this field before it reads the source: from this very segment it would
-  // lose every value, so that copy is left undone.
-  if (IsSameCarrierSegment(*this, from)) return;
-  AssignHDList(from->GetHD_List(), GetHD_List());
+  AssignCarrierList(*this, source, "IZZ7", &IZZ7::GetHD_List, AssignHDList);
 }
 
 void THL7ZZ8::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {
-  TRef<IZZ8> from = RequireCarrierSource<IZZ8>(source, "IZZ8");
-  const std::int32_t count = from->Reference_Pointer_count();
-  for (std::int32_t index = 0; index < count; ++index) setReference_Pointer(index, from->getReference_Pointer(index));
+  AssignCarrierItems(*this, source, "IZZ8", &IZZ8::Reference_Pointer_count,
+                     &IZZ8::getReference_Pointer, &IZZ8::setReference_Pointer);
 }
 
 void RegisterHL7HDMessageObjects() {

@@ -6,9 +6,7 @@
 namespace halyard {
 
 void THL7ZZ2::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {
-  TRef<IZZ2> from = RequireCarrierSource<IZZ2>(source, "IZZ2");
-  const std::int32_t count = from->XAD_count();
-  for (std::int32_t index = 0; index < count; ++index) setXAD(index, from->getXAD(index));
+  AssignCarrierItems(*this, source, "IZZ2", &IZZ2::XAD_count, &IZZ2::getXAD, &IZZ2::setXAD);
 }
 
 void RegisterHL7XADMessageobjects() {

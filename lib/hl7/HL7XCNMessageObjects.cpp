@@ -6,9 +6,7 @@
 namespace halyard {
 
 void THL7ZZ1::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {
-  TRef<IZZ1> from = RequireCarrierSource<IZZ1>(source, "IZZ1");
-  const std::int32_t count = from->XCN_count();
-  for (std::int32_t index = 0; index < count; ++index) setXCN(index, from->getXCN(index));
+  AssignCarrierItems(*this, source, "IZZ1", &IZZ1::XCN_count, &IZZ1::getXCN, &IZZ1::setXCN);
 }
 
 void RegisterHL7XCNMessageObjects() {

@@ -7,11 +7,7 @@
 namespace halyard {
 
 void THL7ZZ3::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {
-  TRef<IZZ3> from = RequireCarrierSource<IZZ3>(source, "IZZ3");
-  // The list copy empties this field before it reads the source: from this very segment it would
-  // lose every value, so that copy is left undone.
-  if (IsSameCarrierSegment(*this, from)) return;
-  AssignXPNList(from->XPN_List(), XPN_List());
+  AssignCarrierList(*this, source, "IZZ3", &IZZ3::XPN_List, AssignXPNList);
 }
 
 void RegisterHL7XPNMessageObjects() {

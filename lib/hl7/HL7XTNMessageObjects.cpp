@@ -7,11 +7,7 @@
 namespace halyard {
 
 void THL7ZZ5::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {
-  TRef<IZZ5> from = RequireCarrierSource<IZZ5>(source, "IZZ5");
-  // The list copy empties this field before it reads the source: from this very segment it would
-  // lose every value, so that copy is left undone.
-  if (IsSameCarrierSegment(*this, from)) return;
-  AssignXTNList(from->GetXTN_List(), GetXTN_List());
+  AssignCarrierList(*this, source, "IZZ5", &IZZ5::GetXTN_List, AssignXTNList);
 }
 
 void RegisterHL7XTNMessageObjects() {

@@ -6,9 +6,7 @@
 namespace halyard {
 
 void THL7Z10::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {
-  TRef<IZ10> from = RequireCarrierSource<IZ10>(source, "IZ10");
-  const std::int32_t count = from->SN_count();
-  for (std::int32_t index = 0; index < count; ++index) setSN(index, from->getSN(index));
+  AssignCarrierItems(*this, source, "IZ10", &IZ10::SN_count, &IZ10::getSN, &IZ10::setSN);
 }
 
 void RegisterHL7Z10MessageObjects() {

@@ -6,9 +6,7 @@
 namespace halyard {
 
 void THL7ZED::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {
-  TRef<IZED> from = RequireCarrierSource<IZED>(source, "IZED");
-  const std::int32_t count = from->ED_count();
-  for (std::int32_t index = 0; index < count; ++index) SetED(index, from->GetED(index));
+  AssignCarrierItems(*this, source, "IZED", &IZED::ED_count, &IZED::GetED, &IZED::SetED);
 }
 
 void RegisterHL7ZEDMessageObjects() {

@@ -6,9 +6,7 @@
 namespace halyard {
 
 void THL7ZZ9::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {
-  TRef<IZZ9> from = RequireCarrierSource<IZZ9>(source, "IZZ9");
-  const std::int32_t count = from->EI_count();
-  for (std::int32_t index = 0; index < count; ++index) setEI(index, from->getEI(index));
+  AssignCarrierItems(*this, source, "IZZ9", &IZZ9::EI_count, &IZZ9::getEI, &IZZ9::setEI);
 }
 
 void RegisterHL7ZZ9MessageObjects() {

@@ -5,15 +5,12 @@
 #include "HL7TestSegments.h"
 #include "core/Exception.h"
 #include "hl7/HL7EncapsulatedTypes.h"
-#include "hl7/HL7CEMessageObjects.h"
-#include "hl7/HL7CXMessageObjects.h"
 #include "hl7/HL7HDMessageObjects.h"
 #include "hl7/HL7XCNMessageObjects.h"
 #include "hl7/HL7XPNMessageObjects.h"
-#include "hl7/HL7XTNMessageObjects.h"
-#include "hl7/HL7ZZ9MessageObjects.h"
 #include "hl7/HL7Z10MessageObjects.h"
 #include "hl7/HL7ZEDMessageObjects.h"
+#include "hl7/RegisterHL7.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
@@ -23,15 +20,7 @@ namespace {
 // `field1` in its field 1.
 template <class I>
 TRef<I> Carrier(const std::string& segmentID, const std::string& field1) {
-  RegisterHL7XCNMessageObjects();
-  RegisterHL7XPNMessageObjects();
-  RegisterHL7CEMessageObjects();
-  RegisterHL7XTNMessageObjects();
-  RegisterHL7CXMessageObjects();
-  RegisterHL7HDMessageObjects();
-  RegisterHL7ZZ9MessageObjects();
-  RegisterHL7Z10MessageObjects();
-  RegisterHL7ZEDMessageObjects();
+  RegisterHL7();
   auto message = ParsedMessage("MSH|^~\\&|A\r" + segmentID + "|" + field1 + "\r");
   TRef<THL7MessageSegment> segment =
       CreateHL7Segment("THL7" + segmentID, TRef<IHL7Message>(message));
