@@ -7,6 +7,7 @@
 #include "config/ConfigProtection.h"
 #include "config/ConfigValues.h"
 #include "config/EditingModelConfig.h"
+#include "config/EmailUpgradeConfig.h"
 #include "config/GeneralConfig.h"
 #include "config/HL7Identity.h"
 #include "config/ImageHandling.h"
@@ -164,7 +165,12 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
     FIdentity = MakeRef<THL7Identity>(framework);
     FImageHandling = MakeRef<TImageHandling>(framework);
     FOrderConfig = MakeRef<TOrderConfig>(framework);
+    FEmailConfig = MakeRef<TEMailConfig>(framework);
+    FUpgradeConfig = MakeRef<TUpgradeConfig>(framework);
   }
+
+  TRef<IEmailConfig> EmailConfig() override { return FEmailConfig; }
+  TRef<IUpgradeConfig> UpgradeConfig() override { return FUpgradeConfig; }
 
   TRef<IHL7EditingConfig> EditingConfig() override {
     return OnFirstUse(FEditingConfig, [this] { return MakeRef<TEditingModelConfig>(FFramework); });
@@ -205,6 +211,8 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
   TRef<IImageHandling> FImageHandling;
   TRef<IOrderConfig> FOrderConfig;
   TRef<IHL7EditingConfig> FEditingConfig;
+  TRef<IEmailConfig> FEmailConfig;
+  TRef<IUpgradeConfig> FUpgradeConfig;
 };
 
 // The held configurations. The references are read and replaced under a small lock of their own;

@@ -9,12 +9,14 @@
 namespace halyard {
 
 class IDBBackupConfig;
+class IEmailConfig;
 class IGeneralConfig;
 class IHL7EditingConfig;
 class IHL7Identity;
 class IImageHandling;
 class IOrderConfig;
 class ISpecificServerConfig;
+class IUpgradeConfig;
 
 class IFrameworkConfig : public virtual IInterface {
  public:
@@ -26,6 +28,8 @@ class IFrameworkConfig : public virtual IInterface {
   virtual TRef<IHL7Identity> Identity() = 0;
   virtual TRef<IImageHandling> ImageHandling() = 0;
   virtual TRef<IOrderConfig> OrderConfig() = 0;
+  virtual TRef<IEmailConfig> EmailConfig() = 0;
+  virtual TRef<IUpgradeConfig> UpgradeConfig() = 0;
   // True when the framework is not the process framework.
   virtual bool RemoteServerConfig() = 0;
   // A new object on every call.

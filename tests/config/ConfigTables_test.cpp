@@ -6,6 +6,8 @@
 #include "config/DBBackupConfigCasesGen.h"
 #include "config/EditingModelConfig.h"
 #include "config/EditingModelConfigCasesGen.h"
+#include "config/EMailConfigCasesGen.h"
+#include "config/EmailUpgradeConfig.h"
 #include "config/GeneralConfig.h"
 #include "config/GeneralConfigCasesGen.h"
 #include "config/HL7Identity.h"
@@ -16,6 +18,7 @@
 #include "config/OrderConfigCasesGen.h"
 #include "config/SpecificServerConfig.h"
 #include "config/SpecificServerConfigCasesGen.h"
+#include "config/UpgradeConfigCasesGen.h"
 
 namespace halyard {
 namespace {
@@ -45,6 +48,14 @@ TEST_F(ConfigTablesTest, ImageHandling) {
 
 TEST_F(ConfigTablesTest, EditingModelConfig) {
   RunCases<IHL7EditingConfigGen>(*Config()->EditingConfig(), EditingModelConfigCases());
+}
+
+TEST_F(ConfigTablesTest, EMailConfig) {
+  RunCases<IEmailConfigGen>(*Config()->EmailConfig(), EMailConfigCases());
+}
+
+TEST_F(ConfigTablesTest, UpgradeConfig) {
+  RunCases<IUpgradeConfigGen>(*Config()->UpgradeConfig(), UpgradeConfigCases());
 }
 
 TEST_F(ConfigTablesTest, DBBackupConfig) {
