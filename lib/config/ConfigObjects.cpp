@@ -9,6 +9,7 @@
 #include "config/EditingModelConfig.h"
 #include "config/EmailUpgradeConfig.h"
 #include "config/GeneralConfig.h"
+#include "config/ServerParameters.h"
 #include "config/HL7Identity.h"
 #include "config/ImageHandling.h"
 #include "config/OrderConfig.h"
@@ -167,7 +168,10 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
     FOrderConfig = MakeRef<TOrderConfig>(framework);
     FEmailConfig = MakeRef<TEMailConfig>(framework);
     FUpgradeConfig = MakeRef<TUpgradeConfig>(framework);
+    FServerParameters = MakeRef<TServerParameters>(framework);
   }
+
+  TRef<IServerParameters> ServerParameters() override { return FServerParameters; }
 
   TRef<IEmailConfig> EmailConfig() override { return FEmailConfig; }
   TRef<IUpgradeConfig> UpgradeConfig() override { return FUpgradeConfig; }
@@ -213,6 +217,7 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
   TRef<IHL7EditingConfig> FEditingConfig;
   TRef<IEmailConfig> FEmailConfig;
   TRef<IUpgradeConfig> FUpgradeConfig;
+  TRef<IServerParameters> FServerParameters;
 };
 
 // The held configurations. The references are read and replaced under a small lock of their own;

@@ -15,6 +15,7 @@ class IHL7EditingConfig;
 class IHL7Identity;
 class IImageHandling;
 class IOrderConfig;
+class IServerParameters;
 class ISpecificServerConfig;
 class IUpgradeConfig;
 
@@ -30,6 +31,7 @@ class IFrameworkConfig : public virtual IInterface {
   virtual TRef<IOrderConfig> OrderConfig() = 0;
   virtual TRef<IEmailConfig> EmailConfig() = 0;
   virtual TRef<IUpgradeConfig> UpgradeConfig() = 0;
+  virtual TRef<IServerParameters> ServerParameters() = 0;
   // True when the framework is not the process framework.
   virtual bool RemoteServerConfig() = 0;
   // A new object on every call.

@@ -17,6 +17,8 @@
 #include "config/OrderConfig.h"
 #include "config/OrderConfigCasesGen.h"
 #include "config/SpecificServerConfig.h"
+#include "config/ServerParameters.h"
+#include "config/ServerParametersCasesGen.h"
 #include "config/SpecificServerConfigCasesGen.h"
 #include "config/UpgradeConfigCasesGen.h"
 
@@ -56,6 +58,10 @@ TEST_F(ConfigTablesTest, EMailConfig) {
 
 TEST_F(ConfigTablesTest, UpgradeConfig) {
   RunCases<IUpgradeConfigGen>(*Config()->UpgradeConfig(), UpgradeConfigCases());
+}
+
+TEST_F(ConfigTablesTest, ServerParameters) {
+  RunCases<IServerParametersGen>(*Config()->ServerParameters(), ServerParametersCases());
 }
 
 TEST_F(ConfigTablesTest, DBBackupConfig) {
