@@ -4,6 +4,7 @@
 
 #include "FuzzSupport.h"
 #include "config/ConfigValues.h"
+#include "hl7/HL7Contrns.h"
 
 using namespace halyard;
 

@@ -9,6 +9,7 @@
 #include "config/EditingModelConfig.h"
 #include "config/EmailUpgradeConfig.h"
 #include "config/GeneralConfig.h"
+#include "config/MessageOptionsConfig.h"
 #include "config/ServerParameters.h"
 #include "config/HL7Identity.h"
 #include "config/ImageHandling.h"
@@ -169,7 +170,18 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
     FEmailConfig = MakeRef<TEMailConfig>(framework);
     FUpgradeConfig = MakeRef<TUpgradeConfig>(framework);
     FServerParameters = MakeRef<TServerParameters>(framework);
+    FTickerConfig = MakeRef<TTickerConfig>(framework);
+    FMessageOptionsConfig = MakeRef<TMessageOptionsConfig>(framework);
+    FDocumentNotificationConfig = MakeRef<TDocumentNotificationConfig>(framework);
+    FEditingDefaults = MakeRef<TEditingDefaults>(framework);
   }
+
+  TRef<ITickerConfig> TickerConfig() override { return FTickerConfig; }
+  TRef<IMessageOptionsConfig> MessageOptionsConfig() override { return FMessageOptionsConfig; }
+  TRef<IDocumentNotificationConfig> DocumentNotificationConfig() override {
+    return FDocumentNotificationConfig;
+  }
+  TRef<IEditingDefaults> EditingDefaults() override { return FEditingDefaults; }
 
   TRef<IServerParameters> ServerParameters() override { return FServerParameters; }
 
@@ -218,6 +230,10 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
   TRef<IEmailConfig> FEmailConfig;
   TRef<IUpgradeConfig> FUpgradeConfig;
   TRef<IServerParameters> FServerParameters;
+  TRef<ITickerConfig> FTickerConfig;
+  TRef<IMessageOptionsConfig> FMessageOptionsConfig;
+  TRef<IDocumentNotificationConfig> FDocumentNotificationConfig;
+  TRef<IEditingDefaults> FEditingDefaults;
 };
 
 // The held configurations. The references are read and replaced under a small lock of their own;

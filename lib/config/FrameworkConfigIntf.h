@@ -9,14 +9,18 @@
 namespace halyard {
 
 class IDBBackupConfig;
+class IDocumentNotificationConfig;
+class IEditingDefaults;
 class IEmailConfig;
 class IGeneralConfig;
 class IHL7EditingConfig;
 class IHL7Identity;
 class IImageHandling;
 class IOrderConfig;
+class IMessageOptionsConfig;
 class IServerParameters;
 class ISpecificServerConfig;
+class ITickerConfig;
 class IUpgradeConfig;
 
 class IFrameworkConfig : public virtual IInterface {
@@ -32,6 +36,10 @@ class IFrameworkConfig : public virtual IInterface {
   virtual TRef<IEmailConfig> EmailConfig() = 0;
   virtual TRef<IUpgradeConfig> UpgradeConfig() = 0;
   virtual TRef<IServerParameters> ServerParameters() = 0;
+  virtual TRef<ITickerConfig> TickerConfig() = 0;
+  virtual TRef<IMessageOptionsConfig> MessageOptionsConfig() = 0;
+  virtual TRef<IDocumentNotificationConfig> DocumentNotificationConfig() = 0;
+  virtual TRef<IEditingDefaults> EditingDefaults() = 0;
   // True when the framework is not the process framework.
   virtual bool RemoteServerConfig() = 0;
   // A new object on every call.

@@ -4,6 +4,11 @@
 
 #include "ConfigFixture.h"
 #include "config/DBBackupConfigCasesGen.h"
+#include "config/DocumentNotificationConfigCasesGen.h"
+#include "config/EditingDefaultsCasesGen.h"
+#include "config/MessageOptionsConfig.h"
+#include "config/MessageOptionsConfigCasesGen.h"
+#include "config/TickerConfigCasesGen.h"
 #include "config/EditingModelConfig.h"
 #include "config/EditingModelConfigCasesGen.h"
 #include "config/EMailConfigCasesGen.h"
@@ -62,6 +67,24 @@ TEST_F(ConfigTablesTest, UpgradeConfig) {
 
 TEST_F(ConfigTablesTest, ServerParameters) {
   RunCases<IServerParametersGen>(*Config()->ServerParameters(), ServerParametersCases());
+}
+
+TEST_F(ConfigTablesTest, TickerConfig) {
+  RunCases<ITickerConfigGen>(*Config()->TickerConfig(), TickerConfigCases());
+}
+
+TEST_F(ConfigTablesTest, MessageOptionsConfig) {
+  RunCases<IMessageOptionsConfigGen>(*Config()->MessageOptionsConfig(),
+                                     MessageOptionsConfigCases());
+}
+
+TEST_F(ConfigTablesTest, DocumentNotificationConfig) {
+  RunCases<IDocumentNotificationConfigGen>(*Config()->DocumentNotificationConfig(),
+                                           DocumentNotificationConfigCases());
+}
+
+TEST_F(ConfigTablesTest, EditingDefaults) {
+  RunCases<IEditingDefaultsGen>(*Config()->EditingDefaults(), EditingDefaultsCases());
 }
 
 TEST_F(ConfigTablesTest, DBBackupConfig) {
