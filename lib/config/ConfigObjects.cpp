@@ -8,6 +8,7 @@
 #include "config/ConfigValues.h"
 #include "config/EditingModelConfig.h"
 #include "config/EmailUpgradeConfig.h"
+#include "config/DeliveryConfig.h"
 #include "config/GeneralConfig.h"
 #include "config/MessageOptionsConfig.h"
 #include "config/ServerParameters.h"
@@ -174,7 +175,10 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
     FMessageOptionsConfig = MakeRef<TMessageOptionsConfig>(framework);
     FDocumentNotificationConfig = MakeRef<TDocumentNotificationConfig>(framework);
     FEditingDefaults = MakeRef<TEditingDefaults>(framework);
+    FDeliveryConfig = MakeRef<TDeliveryConfig>(framework);
   }
+
+  TRef<IDeliveryConfig> DeliveryConfig() override { return FDeliveryConfig; }
 
   TRef<ITickerConfig> TickerConfig() override { return FTickerConfig; }
   TRef<IMessageOptionsConfig> MessageOptionsConfig() override { return FMessageOptionsConfig; }
@@ -234,6 +238,7 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
   TRef<IMessageOptionsConfig> FMessageOptionsConfig;
   TRef<IDocumentNotificationConfig> FDocumentNotificationConfig;
   TRef<IEditingDefaults> FEditingDefaults;
+  TRef<IDeliveryConfig> FDeliveryConfig;
 };
 
 // The held configurations. The references are read and replaced under a small lock of their own;

@@ -9,6 +9,7 @@
 namespace halyard {
 
 class IDBBackupConfig;
+class IDeliveryConfig;
 class IDocumentNotificationConfig;
 class IEditingDefaults;
 class IEmailConfig;
@@ -40,6 +41,7 @@ class IFrameworkConfig : public virtual IInterface {
   virtual TRef<IMessageOptionsConfig> MessageOptionsConfig() = 0;
   virtual TRef<IDocumentNotificationConfig> DocumentNotificationConfig() = 0;
   virtual TRef<IEditingDefaults> EditingDefaults() = 0;
+  virtual TRef<IDeliveryConfig> DeliveryConfig() = 0;
   // True when the framework is not the process framework.
   virtual bool RemoteServerConfig() = 0;
   // A new object on every call.

@@ -4,6 +4,8 @@
 
 #include "ConfigFixture.h"
 #include "config/DBBackupConfigCasesGen.h"
+#include "config/DeliveryConfig.h"
+#include "config/DeliveryConfigCasesGen.h"
 #include "config/DocumentNotificationConfigCasesGen.h"
 #include "config/EditingDefaultsCasesGen.h"
 #include "config/MessageOptionsConfig.h"
@@ -85,6 +87,10 @@ TEST_F(ConfigTablesTest, DocumentNotificationConfig) {
 
 TEST_F(ConfigTablesTest, EditingDefaults) {
   RunCases<IEditingDefaultsGen>(*Config()->EditingDefaults(), EditingDefaultsCases());
+}
+
+TEST_F(ConfigTablesTest, DeliveryConfig) {
+  RunCases<IDeliveryConfigGen>(*Config()->DeliveryConfig(), DeliveryConfigCases());
 }
 
 TEST_F(ConfigTablesTest, DBBackupConfig) {
