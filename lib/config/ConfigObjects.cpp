@@ -11,6 +11,7 @@
 #include "config/DeliveryConfig.h"
 #include "config/GeneralConfig.h"
 #include "config/MessageOptionsConfig.h"
+#include "config/ScanReportsConfig.h"
 #include "config/ServerParameters.h"
 #include "config/HL7Identity.h"
 #include "config/ImageHandling.h"
@@ -176,7 +177,10 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
     FDocumentNotificationConfig = MakeRef<TDocumentNotificationConfig>(framework);
     FEditingDefaults = MakeRef<TEditingDefaults>(framework);
     FDeliveryConfig = MakeRef<TDeliveryConfig>(framework);
+    FScanReportsConfig = MakeRef<TScanReportsConfig>(framework);
   }
+
+  TRef<IScanReportsConfig> ScanReportsConfig() override { return FScanReportsConfig; }
 
   TRef<IDeliveryConfig> DeliveryConfig() override { return FDeliveryConfig; }
 
@@ -239,6 +243,7 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
   TRef<IDocumentNotificationConfig> FDocumentNotificationConfig;
   TRef<IEditingDefaults> FEditingDefaults;
   TRef<IDeliveryConfig> FDeliveryConfig;
+  TRef<IScanReportsConfig> FScanReportsConfig;
 };
 
 // The held configurations. The references are read and replaced under a small lock of their own;

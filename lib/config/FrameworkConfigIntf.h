@@ -19,6 +19,7 @@ class IHL7Identity;
 class IImageHandling;
 class IOrderConfig;
 class IMessageOptionsConfig;
+class IScanReportsConfig;
 class IServerParameters;
 class ISpecificServerConfig;
 class ITickerConfig;
@@ -42,6 +43,7 @@ class IFrameworkConfig : public virtual IInterface {
   virtual TRef<IDocumentNotificationConfig> DocumentNotificationConfig() = 0;
   virtual TRef<IEditingDefaults> EditingDefaults() = 0;
   virtual TRef<IDeliveryConfig> DeliveryConfig() = 0;
+  virtual TRef<IScanReportsConfig> ScanReportsConfig() = 0;
   // True when the framework is not the process framework.
   virtual bool RemoteServerConfig() = 0;
   // A new object on every call.

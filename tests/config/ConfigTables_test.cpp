@@ -24,6 +24,8 @@
 #include "config/OrderConfig.h"
 #include "config/OrderConfigCasesGen.h"
 #include "config/SpecificServerConfig.h"
+#include "config/ScanReportsConfig.h"
+#include "config/ScanReportsConfigCasesGen.h"
 #include "config/ServerParameters.h"
 #include "config/ServerParametersCasesGen.h"
 #include "config/SpecificServerConfigCasesGen.h"
@@ -91,6 +93,10 @@ TEST_F(ConfigTablesTest, EditingDefaults) {
 
 TEST_F(ConfigTablesTest, DeliveryConfig) {
   RunCases<IDeliveryConfigGen>(*Config()->DeliveryConfig(), DeliveryConfigCases());
+}
+
+TEST_F(ConfigTablesTest, ScanReportsConfig) {
+  RunCases<IScanReportsConfigGen>(*Config()->ScanReportsConfig(), ScanReportsConfigCases());
 }
 
 TEST_F(ConfigTablesTest, DBBackupConfig) {
