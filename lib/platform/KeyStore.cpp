@@ -343,15 +343,17 @@ std::shared_ptr<TKeyNode> LoadForRead(TKeyRoot root, TKeyStoreCache* cache = nul
       return std::make_shared<TKeyNode>();
     throw EOSError("Cannot read key store \"" + fileName + "\". " + ErrnoText(error));
   };
+  std::unique_lock<std::mutex> guard;
+  struct stat info {};
+  if (cache != nullptr) {
+    // One stat answers a read while the file is unchanged.
+    guard = std::unique_lock<std::mutex>(cache->lock);
+    if (::stat(fileName.c_str(), &info) == 0 && MatchesStamp(*cache, fileName, info))
+      return cache->tree;
+  }
   TScopedFd file(RetryOnEintr([&] { return ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC); }));
   if (!file) return unreadable(errno);
-  struct stat info {};
   if (::fstat(file.Get(), &info) != 0) return unreadable(errno);
-  std::unique_lock<std::mutex> guard;
-  if (cache != nullptr) {
-    guard = std::unique_lock<std::mutex>(cache->lock);
-    if (MatchesStamp(*cache, fileName, info)) return cache->tree;
-  }
   std::string content;
   char buffer[16 * 1024];
   for (;;) {
