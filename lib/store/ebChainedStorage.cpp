@@ -174,4 +174,9 @@ void TChainedStorageAggregate::CheckSections(const TStringList& sections) {
   FProtection->CheckSections(sections, this);
 }
 
+TRef<IebStorageProtection> TChainedStorageAggregate::GetProtection() { return FProtection; }
+void TChainedStorageAggregate::SetProtection(const TRef<IebStorageProtection>& value) {
+  FProtection = value;
+}
+
 }  // namespace halyard

@@ -217,4 +217,7 @@ void TRegistryStoreBase::CheckSections(const TStringList& sections) {
   GetProtection()->CheckSections(sections, this);
 }
 
+std::string TRegistryStoreBase::GetFileName() { return kRegistryStoreFileName; }
+TRef<IebObservers> TRegistryStoreBase::GetObservers() { return FObservers; }
+
 }  // namespace halyard

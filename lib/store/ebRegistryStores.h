@@ -24,44 +24,10 @@ inline constexpr const char* kSharedDefaultsKey = "SOFTWARE\\Quandrel\\Shared\\D
 // stays unseen until UpdateFile finds it.
 class TRegistryStoreBase : public TebInterfacedObject, public virtual IebSharedStorage {
  public:
-  void CheckSectionKey(const std::string& section, const std::string& key) override;
-  bool IsSectionKeyProtected(const std::string& section, const std::string& key) override;
-  void CheckSection(const std::string& section) override;
-  bool IsSectionProtected(const std::string& section) override;
-  void CheckSections(const TStringList& sections) override;
-  bool SectionExists(const std::string& section) override;
-  std::string ReadString(const std::string& section, const std::string& ident,
-                         const std::string& defaultValue) override;
-  void WriteString(const std::string& section, const std::string& ident,
-                   const std::string& value) override;
-  int ReadInteger(const std::string& section, const std::string& ident, int defaultValue) override;
-  void WriteInteger(const std::string& section, const std::string& ident, int value) override;
-  bool ReadBool(const std::string& section, const std::string& ident, bool defaultValue) override;
-  void WriteBool(const std::string& section, const std::string& ident, bool value) override;
-  TDateTime ReadDate(const std::string& section, const std::string& name,
-                     TDateTime defaultValue) override;
-  TDateTime ReadDateTime(const std::string& section, const std::string& name,
-                         TDateTime defaultValue) override;
-  double ReadFloat(const std::string& section, const std::string& name,
-                   double defaultValue) override;
-  TDateTime ReadTime(const std::string& section, const std::string& name,
-                     TDateTime defaultValue) override;
-  void WriteDate(const std::string& section, const std::string& name, TDateTime value) override;
-  void WriteDateTime(const std::string& section, const std::string& name, TDateTime value) override;
-  void WriteFloat(const std::string& section, const std::string& name, double value) override;
-  void WriteTime(const std::string& section, const std::string& name, TDateTime value) override;
-  void ReadSection(const std::string& section, TStringList& strings) override;
-  void ReadSections(TStringList& strings) override;
-  void ReadSectionValues(const std::string& section, TStringList& strings) override;
-  void EraseSection(const std::string& section) override;
-  void DeleteKey(const std::string& section, const std::string& ident) override;
-  std::string GetFileName() override { return kRegistryStoreFileName; }
-  TRef<IebObservers> GetObservers() override { return FObservers; }
-  TRef<IebStorageProtection> GetProtection() override;
-  void SetProtection(const TRef<IebStorageProtection>& value) override;
-  // Opens the key when it was missing so far, then tells the observers.
-  void UpdateFile() override;
-  bool ValueExists(const std::string& section, const std::string& ident) override;
+#define HALYARD_STORAGE_OPERATION(result, name, parameters) result name parameters override;
+#include "store/IebStorageOperations.def"
+#undef HALYARD_STORAGE_OPERATION
+
   // Replaces `strings` by the subkeys of the store's key + "\" + `subSection`; clears it when
   // that key does not exist.
   void ReadSubSections(const std::string& subSection, TStringList& strings) override;

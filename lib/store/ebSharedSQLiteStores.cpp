@@ -283,4 +283,7 @@ void TMobileSharedSQLiteStoreOverrides::InitDBFilename() {
   FDBFilename = IncludeTrailingPathDelimiter(GetCommonDir()) + kCommonFilePrefix + ".Overrides.db3";
 }
 
+std::string TSharedSQLiteStoreBase::GetFileName() { return FDBFilename; }
+TRef<IebObservers> TSharedSQLiteStoreBase::GetObservers() { return FObservers; }
+
 }  // namespace halyard
