@@ -7,7 +7,12 @@
 #include "config/ConfigProtection.h"
 #include "config/ConfigValues.h"
 #include "config/EditingModelConfig.h"
+#include "config/EmailUpgradeConfig.h"
+#include "config/DeliveryConfig.h"
 #include "config/GeneralConfig.h"
+#include "config/MessageOptionsConfig.h"
+#include "config/ScanReportsConfig.h"
+#include "config/ServerParameters.h"
 #include "config/HL7Identity.h"
 #include "config/ImageHandling.h"
 #include "config/OrderConfig.h"
@@ -164,7 +169,32 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
     FIdentity = MakeRef<THL7Identity>(framework);
     FImageHandling = MakeRef<TImageHandling>(framework);
     FOrderConfig = MakeRef<TOrderConfig>(framework);
+    FEmailConfig = MakeRef<TEMailConfig>(framework);
+    FUpgradeConfig = MakeRef<TUpgradeConfig>(framework);
+    FServerParameters = MakeRef<TServerParameters>(framework);
+    FTickerConfig = MakeRef<TTickerConfig>(framework);
+    FMessageOptionsConfig = MakeRef<TMessageOptionsConfig>(framework);
+    FDocumentNotificationConfig = MakeRef<TDocumentNotificationConfig>(framework);
+    FEditingDefaults = MakeRef<TEditingDefaults>(framework);
+    FDeliveryConfig = MakeRef<TDeliveryConfig>(framework);
+    FScanReportsConfig = MakeRef<TScanReportsConfig>(framework);
   }
+
+  TRef<IScanReportsConfig> ScanReportsConfig() override { return FScanReportsConfig; }
+
+  TRef<IDeliveryConfig> DeliveryConfig() override { return FDeliveryConfig; }
+
+  TRef<ITickerConfig> TickerConfig() override { return FTickerConfig; }
+  TRef<IMessageOptionsConfig> MessageOptionsConfig() override { return FMessageOptionsConfig; }
+  TRef<IDocumentNotificationConfig> DocumentNotificationConfig() override {
+    return FDocumentNotificationConfig;
+  }
+  TRef<IEditingDefaults> EditingDefaults() override { return FEditingDefaults; }
+
+  TRef<IServerParameters> ServerParameters() override { return FServerParameters; }
+
+  TRef<IEmailConfig> EmailConfig() override { return FEmailConfig; }
+  TRef<IUpgradeConfig> UpgradeConfig() override { return FUpgradeConfig; }
 
   TRef<IHL7EditingConfig> EditingConfig() override {
     return OnFirstUse(FEditingConfig, [this] { return MakeRef<TEditingModelConfig>(FFramework); });
@@ -205,6 +235,15 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
   TRef<IImageHandling> FImageHandling;
   TRef<IOrderConfig> FOrderConfig;
   TRef<IHL7EditingConfig> FEditingConfig;
+  TRef<IEmailConfig> FEmailConfig;
+  TRef<IUpgradeConfig> FUpgradeConfig;
+  TRef<IServerParameters> FServerParameters;
+  TRef<ITickerConfig> FTickerConfig;
+  TRef<IMessageOptionsConfig> FMessageOptionsConfig;
+  TRef<IDocumentNotificationConfig> FDocumentNotificationConfig;
+  TRef<IEditingDefaults> FEditingDefaults;
+  TRef<IDeliveryConfig> FDeliveryConfig;
+  TRef<IScanReportsConfig> FScanReportsConfig;
 };
 
 // The held configurations. The references are read and replaced under a small lock of their own;

@@ -9,12 +9,21 @@
 namespace halyard {
 
 class IDBBackupConfig;
+class IDeliveryConfig;
+class IDocumentNotificationConfig;
+class IEditingDefaults;
+class IEmailConfig;
 class IGeneralConfig;
 class IHL7EditingConfig;
 class IHL7Identity;
 class IImageHandling;
 class IOrderConfig;
+class IMessageOptionsConfig;
+class IScanReportsConfig;
+class IServerParameters;
 class ISpecificServerConfig;
+class ITickerConfig;
+class IUpgradeConfig;
 
 class IFrameworkConfig : public virtual IInterface {
  public:
@@ -26,6 +35,15 @@ class IFrameworkConfig : public virtual IInterface {
   virtual TRef<IHL7Identity> Identity() = 0;
   virtual TRef<IImageHandling> ImageHandling() = 0;
   virtual TRef<IOrderConfig> OrderConfig() = 0;
+  virtual TRef<IEmailConfig> EmailConfig() = 0;
+  virtual TRef<IUpgradeConfig> UpgradeConfig() = 0;
+  virtual TRef<IServerParameters> ServerParameters() = 0;
+  virtual TRef<ITickerConfig> TickerConfig() = 0;
+  virtual TRef<IMessageOptionsConfig> MessageOptionsConfig() = 0;
+  virtual TRef<IDocumentNotificationConfig> DocumentNotificationConfig() = 0;
+  virtual TRef<IEditingDefaults> EditingDefaults() = 0;
+  virtual TRef<IDeliveryConfig> DeliveryConfig() = 0;
+  virtual TRef<IScanReportsConfig> ScanReportsConfig() = 0;
   // True when the framework is not the process framework.
   virtual bool RemoteServerConfig() = 0;
   // A new object on every call.

@@ -113,6 +113,9 @@ class IebStateStorage : public virtual IebStorage {
 class IebSharedStorage : public virtual IebStorage {
  public:
   static constexpr const char* kGuid = "{47C2A636-662A-4F49-84CB-A6915D49C789}";
+  // Adds to `strings` the names found below the sub-section `subSection`, as each store defines
+  // it (sections named `subSection` + "\" + name in a settings file, subkeys in the key store).
+  virtual void ReadSubSections(const std::string& subSection, TStringList& strings) = 0;
 };
 
 // Read and write brackets around groups of settings reads and writes.

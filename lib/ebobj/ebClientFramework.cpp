@@ -242,12 +242,17 @@ TRef<IebSharedStorage> TClientFramework::SharedStorage() {
   }
   std::lock_guard<std::recursive_mutex> registrar(RegistrarLock());
   TCreationLockGuard creation(_StorageCreationLock);
-  std::lock_guard<std::mutex> guard(FFieldsLock);
-  if (!FSharedStorage) {
-    FSharedStorage =
-        Supports<IebSharedStorage>(Registrar().CreateObject("IebSharedStorage", "ANY", true));
-    if (!FSharedStorage) throw Exception("Nothing to implement Shared Storage");
+  {
+    std::lock_guard<std::mutex> guard(FFieldsLock);
+    if (FSharedStorage) return FSharedStorage;
   }
+  // Made without the fields lock: the store logs and asks for the base directory while it is
+  // made, and both take that lock.
+  TRef<IebSharedStorage> made =
+      Supports<IebSharedStorage>(Registrar().CreateObject("IebSharedStorage", "ANY", true));
+  if (!made) throw Exception("Nothing to implement Shared Storage");
+  std::lock_guard<std::mutex> guard(FFieldsLock);
+  FSharedStorage = made;
   return FSharedStorage;
 }
 

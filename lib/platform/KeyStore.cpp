@@ -302,19 +302,78 @@ bool ReadStoreFile(const std::string& fileName, std::string& content, int& error
   }
 }
 
+}  // namespace
+
+// The parsed content of a store file as last read by one TKeyStore, with the identity of the file
+// it was read from: the file is replaced whole by every write (a new inode), and an edit in place
+// changes its size or its modification or change time, so a matching stamp means the same content.
+struct TKeyStoreCache {
+  std::mutex lock;
+  bool valid = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  struct timespec modified = {};
+  struct timespec changed = {};
+  std::string fileName;
+  std::shared_ptr<TKeyNode> tree;
+};
+
+namespace {
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool MatchesStamp(const TKeyStoreCache& cache, const std::string& fileName,
+                  const struct stat& info) {
+  return cache.valid && cache.fileName == fileName && cache.device == info.st_dev &&
+         cache.inode == info.st_ino && cache.size == info.st_size &&
+         SameTime(cache.modified, info.st_mtim) && SameTime(cache.changed, info.st_ctim);
+}
+
 // The store as a reader sees it: a store that is missing or that the process may not open
 // (another user's file, a folder it may not enter) reads as empty, as a registry key that cannot
-// be opened does.
-std::unique_ptr<TKeyNode> LoadForRead(TKeyRoot root) {
+// be opened does. With a cache, a file whose stamp has not changed since it was parsed is not
+// read again.
+std::shared_ptr<TKeyNode> LoadForRead(TKeyRoot root, TKeyStoreCache* cache = nullptr) {
   std::string fileName = KeyStoreFileName(root);
-  std::string content;
-  int error = 0;
-  if (!ReadStoreFile(fileName, content, error)) {
+  auto unreadable = [&](int error) -> std::shared_ptr<TKeyNode> {
     if (error == ENOENT || error == ENOTDIR || error == EACCES || error == EPERM)
-      return std::make_unique<TKeyNode>();
+      return std::make_shared<TKeyNode>();
     throw EOSError("Cannot read key store \"" + fileName + "\". " + ErrnoText(error));
+  };
+  std::unique_lock<std::mutex> guard;
+  struct stat info {};
+  if (cache != nullptr) {
+    // One stat answers a read while the file is unchanged.
+    guard = std::unique_lock<std::mutex>(cache->lock);
+    if (::stat(fileName.c_str(), &info) == 0 && MatchesStamp(*cache, fileName, info))
+      return cache->tree;
   }
-  return ParseStore(content);
+  TScopedFd file(RetryOnEintr([&] { return ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC); }));
+  if (!file) return unreadable(errno);
+  if (::fstat(file.Get(), &info) != 0) return unreadable(errno);
+  std::string content;
+  char buffer[16 * 1024];
+  for (;;) {
+    const ssize_t got = RetryOnEintr([&] { return ::read(file.Get(), buffer, sizeof buffer); });
+    if (got < 0) return unreadable(errno);
+    if (got == 0) break;
+    content.append(buffer, static_cast<std::size_t>(got));
+  }
+  std::shared_ptr<TKeyNode> tree(ParseStore(content));
+  if (cache != nullptr) {
+    cache->valid = true;
+    cache->fileName = fileName;
+    cache->device = info.st_dev;
+    cache->inode = info.st_ino;
+    cache->size = info.st_size;
+    cache->modified = info.st_mtim;
+    cache->changed = info.st_ctim;
+    cache->tree = tree;
+  }
+  return tree;
 }
 
 [[noreturn]] void RaiseWriteError(const std::string& fileName, int error) {
@@ -425,9 +484,9 @@ void ModifyStore(TKeyRoot root, const std::function<bool(TKeyNode&)>& change) {
 }
 
 // The value's data when it exists with the wanted type; raises for another type.
-std::optional<std::string> FindTyped(TKeyRoot root, std::string_view key, std::string_view name,
-                                     TKeyDataType type) {
-  std::unique_ptr<TKeyNode> tree = LoadForRead(root);
+std::optional<std::string> FindTyped(TKeyRoot root, TKeyStoreCache* cache, std::string_view key,
+                                     std::string_view name, TKeyDataType type) {
+  std::shared_ptr<TKeyNode> tree = LoadForRead(root, cache);
   TKeyNode* node = FindKey(*tree, key);
   TKeyValue* value = node ? node->FindValue(name) : nullptr;
   if (value == nullptr) return std::nullopt;
@@ -466,8 +525,10 @@ std::string KeyStoreFileName(TKeyRoot root) {
 // ---------------------------------------------------------------------------------------------
 // Reads
 
+TKeyStore::TKeyStore(TKeyRoot root) : FRoot(root), FCache(std::make_shared<TKeyStoreCache>()) {}
+
 bool TKeyStore::KeyExists(std::string_view key) const {
-  std::unique_ptr<TKeyNode> tree = LoadForRead(FRoot);
+  std::shared_ptr<TKeyNode> tree = LoadForRead(FRoot, FCache.get());
   return FindKey(*tree, key) != nullptr;
 }
 
@@ -476,7 +537,7 @@ bool TKeyStore::ValueExists(std::string_view key, std::string_view name) const {
 }
 
 TKeyDataType TKeyStore::GetDataType(std::string_view key, std::string_view name) const {
-  std::unique_ptr<TKeyNode> tree = LoadForRead(FRoot);
+  std::shared_ptr<TKeyNode> tree = LoadForRead(FRoot, FCache.get());
   TKeyNode* node = FindKey(*tree, key);
   TKeyValue* value = node ? node->FindValue(name) : nullptr;
   return value ? value->type : kdUnknown;
@@ -484,7 +545,7 @@ TKeyDataType TKeyStore::GetDataType(std::string_view key, std::string_view name)
 
 std::vector<std::string> TKeyStore::GetKeyNames(std::string_view key) const {
   std::vector<std::string> names;
-  std::unique_ptr<TKeyNode> tree = LoadForRead(FRoot);
+  std::shared_ptr<TKeyNode> tree = LoadForRead(FRoot, FCache.get());
   if (TKeyNode* node = FindKey(*tree, key))
     for (const auto& [name, child] : node->children) names.push_back(name);
   return names;
@@ -492,7 +553,7 @@ std::vector<std::string> TKeyStore::GetKeyNames(std::string_view key) const {
 
 std::vector<std::string> TKeyStore::GetValueNames(std::string_view key) const {
   std::vector<std::string> names;
-  std::unique_ptr<TKeyNode> tree = LoadForRead(FRoot);
+  std::shared_ptr<TKeyNode> tree = LoadForRead(FRoot, FCache.get());
   if (TKeyNode* node = FindKey(*tree, key))
     for (const TKeyValue& value : node->values) names.push_back(value.name);
   return names;
@@ -500,18 +561,18 @@ std::vector<std::string> TKeyStore::GetValueNames(std::string_view key) const {
 
 std::optional<std::string> TKeyStore::FindString(std::string_view key,
                                                  std::string_view name) const {
-  return FindTyped(FRoot, key, name, kdString);
+  return FindTyped(FRoot, FCache.get(), key, name, kdString);
 }
 
 std::optional<std::int32_t> TKeyStore::FindInteger(std::string_view key,
                                                    std::string_view name) const {
-  std::optional<std::string> data = FindTyped(FRoot, key, name, kdInteger);
+  std::optional<std::string> data = FindTyped(FRoot, FCache.get(), key, name, kdInteger);
   if (!data) return std::nullopt;
   return DecodeInteger(*data);
 }
 
 std::optional<TKeyBytes> TKeyStore::FindBinary(std::string_view key, std::string_view name) const {
-  std::optional<std::string> data = FindTyped(FRoot, key, name, kdBinary);
+  std::optional<std::string> data = FindTyped(FRoot, FCache.get(), key, name, kdBinary);
   if (!data) return std::nullopt;
   return TKeyBytes(data->begin(), data->end());
 }

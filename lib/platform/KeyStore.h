@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@ enum TKeyRoot { krCurrentUser, krLocalMachine };
 enum TKeyDataType { kdUnknown, kdString, kdInteger, kdBinary };
 
 using TKeyBytes = std::vector<std::uint8_t>;
+struct TKeyStoreCache;
 
 // Overrides the files behind the two roots; an empty name restores the default. Only tests call
 // it: the program never does. Without an override the user file follows $XDG_CONFIG_HOME and the
@@ -29,13 +31,14 @@ std::string KeyStoreFileName(TKeyRoot root);
 // keep the spelling they were first written with; "" names a key's default value. Empty path
 // parts are ignored, so "\A\\B\" is "A\B".
 //
-// Every read looks at the file as it is now. Every write locks the store against other processes,
+// Every read looks at the file as it is now; a store object keeps the content it parsed last and
+// reads the file again only when its inode, size or modification or change time differ. Every write locks the store against other processes,
 // reads it again, applies the change and replaces the file in one step, so concurrent writers
 // never lose each other's values. A failed write raises EOSError and changes nothing; a write to
 // the machine root never falls back to the user's file.
 class TKeyStore {
  public:
-  explicit TKeyStore(TKeyRoot root) : FRoot(root) {}
+  explicit TKeyStore(TKeyRoot root);
 
   TKeyRoot Root() const { return FRoot; }
   std::string FileName() const { return KeyStoreFileName(FRoot); }
@@ -72,6 +75,8 @@ class TKeyStore {
 
  private:
   TKeyRoot FRoot;
+  // Shared by copies of the store object.
+  std::shared_ptr<TKeyStoreCache> FCache;
 };
 
 }  // namespace halyard

@@ -177,6 +177,9 @@ void TDISQLite3ThreadsafeIniFile::ReadSectionValues(const std::string& section,
 
 bool TDISQLite3ThreadsafeIniFile::ValueExists(const std::string& section,
                                               const std::string& ident) {
+  // Shared stores ask every member whether it holds a key before each read: the cache answers
+  // that too, from the same entry a text read keeps.
+  if (SettingsValueCacheEnabled()) return CachedValue(section, ident, false).Present;
   return Read([&](TDISQLite3IniFileDb& db) { return db.KeyExists(section, ident); });
 }
 

@@ -4,6 +4,7 @@
 #include "store/DISQLite3IniFile.h"
 #include "store/SQLiteDB.h"
 #include "store/ebIniStore.h"
+#include "store/ebSharedStore.h"
 #include "util/ebCommon.h"
 
 namespace halyard {
@@ -20,12 +21,14 @@ TLibraryRegistration gRegistration;
 void RegisterStore() {
   gRegistration.Register([] {
     RegisterStoreClasses();
+    RegisterSharedStore();
     RegisterExceptionTable();
   });
 }
 
 void UnregisterStore() {
   gRegistration.Unregister([] {
+    UnregisterSharedStore();
     UnregisterStoreClasses();
   });
 }

@@ -6,12 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <stdio.h>
+
 #include <cerrno>
 #include <cstring>
 #include <memory>
 
 #include "core/CharClass.h"
 #include "core/Exception.h"
+#include "core/IoFaultInjection.h"
 #include "core/RetryOnEintr.h"
 #include "core/SysError.h"
 #include "core/SysUtils.h"
@@ -70,6 +73,33 @@ void RemoveIfAbandoned(const std::string& path) {
 }
 
 }  // namespace
+
+// Renames `source` to `target` unless `target` exists; false when it exists or the rename fails.
+bool RenameNoReplace(const std::string& source, const std::string& target) {
+  if (IoFaultDue()) {
+    errno = EIO;
+    return false;
+  }
+  if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // File systems without the no-replace rename: a hard link fails just the same when the target
+  // exists.
+  if (link(source.c_str(), target.c_str()) != 0) return false;
+  unlink(source.c_str());
+  return true;
+}
+
+
+// Moves the finished database into place unless some other process made the file meanwhile;
+// false then, and the caller's copy is dropped.
+bool MoveDatabaseIntoPlace(const std::string& source, const std::string& target) {
+  if (RenameNoReplace(source, target)) return true;
+  if (FileExists(target)) return false;
+  throw EOSError("Cannot move settings database \"" + source + "\" to \"" + target + "\". " +
+                 ErrnoText(errno));
+}
+
 
 mode_t StoreFileMode(const std::string& folder) {
   struct stat info {};

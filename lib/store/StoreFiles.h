@@ -40,6 +40,14 @@ class TImportScratchFile {
   TScopedFd FFile;
 };
 
+// Renames `source` to `target` unless `target` exists; false when it exists or the rename fails.
+bool RenameNoReplace(const std::string& source, const std::string& target);
+
+// Moves a finished scratch database to `target` unless some other process made that file
+// meanwhile: false then, and the caller's copy is dropped. Raises EOSError when the move fails
+// otherwise.
+bool MoveDatabaseIntoPlace(const std::string& source, const std::string& target);
+
 // Removes what imports that were killed left in `folder`: scratch databases that no live process
 // holds, and journals whose scratch database is gone. Other files are never touched.
 void RemoveAbandonedImports(const std::string& folder);

@@ -52,31 +52,6 @@ TUserConfigurationImporter CurrentImporter() {
   return Importer();
 }
 
-// Renames `source` to `target` unless `target` exists; false when it exists or the rename fails.
-bool RenameNoReplace(const std::string& source, const std::string& target) {
-  if (IoFaultDue()) {
-    errno = EIO;
-    return false;
-  }
-  if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-    return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // File systems without the no-replace rename: a hard link fails just the same when the target
-  // exists.
-  if (link(source.c_str(), target.c_str()) != 0) return false;
-  unlink(source.c_str());
-  return true;
-}
-
-// Moves the finished database into place unless some other process made the file meanwhile;
-// false then, and the caller's copy is dropped.
-bool MoveIntoPlace(const std::string& source, const std::string& target) {
-  if (RenameNoReplace(source, target)) return true;
-  if (FileExists(target)) return false;
-  throw EOSError("Cannot move settings database \"" + source + "\" to \"" + target + "\". " +
-                 ErrnoText(errno));
-}
-
 // A database made from old ini files records each of them, by name and by a digest of its bytes,
 // so that a start after a crash between moving the database into place and renaming the old
 // files can tell the very file it imported from a new one of the same name.
@@ -239,7 +214,7 @@ void TebIniStore::CreateSettingsDatabase(const std::string& name, const std::str
   if (importer) importer(scratch.Path(), LoadFileToString(userConfiguration));
   if (haveOldIni) RecordImport(scratch.Path(), oldIni);
   if (importer) RecordImport(scratch.Path(), userConfiguration);
-  if (!MoveIntoPlace(scratch.Path(), databaseFile)) return;
+  if (!MoveDatabaseIntoPlace(scratch.Path(), databaseFile)) return;
 
   // An old file whose ".imported" name is taken stays where it is; it is never imported again,
   // since the database exists now, and is kept without secrets all the same.

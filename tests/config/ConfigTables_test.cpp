@@ -4,8 +4,17 @@
 
 #include "ConfigFixture.h"
 #include "config/DBBackupConfigCasesGen.h"
+#include "config/DeliveryConfig.h"
+#include "config/DeliveryConfigCasesGen.h"
+#include "config/DocumentNotificationConfigCasesGen.h"
+#include "config/EditingDefaultsCasesGen.h"
+#include "config/MessageOptionsConfig.h"
+#include "config/MessageOptionsConfigCasesGen.h"
+#include "config/TickerConfigCasesGen.h"
 #include "config/EditingModelConfig.h"
 #include "config/EditingModelConfigCasesGen.h"
+#include "config/EMailConfigCasesGen.h"
+#include "config/EmailUpgradeConfig.h"
 #include "config/GeneralConfig.h"
 #include "config/GeneralConfigCasesGen.h"
 #include "config/HL7Identity.h"
@@ -15,7 +24,12 @@
 #include "config/OrderConfig.h"
 #include "config/OrderConfigCasesGen.h"
 #include "config/SpecificServerConfig.h"
+#include "config/ScanReportsConfig.h"
+#include "config/ScanReportsConfigCasesGen.h"
+#include "config/ServerParameters.h"
+#include "config/ServerParametersCasesGen.h"
 #include "config/SpecificServerConfigCasesGen.h"
+#include "config/UpgradeConfigCasesGen.h"
 
 namespace halyard {
 namespace {
@@ -45,6 +59,44 @@ TEST_F(ConfigTablesTest, ImageHandling) {
 
 TEST_F(ConfigTablesTest, EditingModelConfig) {
   RunCases<IHL7EditingConfigGen>(*Config()->EditingConfig(), EditingModelConfigCases());
+}
+
+TEST_F(ConfigTablesTest, EMailConfig) {
+  RunCases<IEmailConfigGen>(*Config()->EmailConfig(), EMailConfigCases());
+}
+
+TEST_F(ConfigTablesTest, UpgradeConfig) {
+  RunCases<IUpgradeConfigGen>(*Config()->UpgradeConfig(), UpgradeConfigCases());
+}
+
+TEST_F(ConfigTablesTest, ServerParameters) {
+  RunCases<IServerParametersGen>(*Config()->ServerParameters(), ServerParametersCases());
+}
+
+TEST_F(ConfigTablesTest, TickerConfig) {
+  RunCases<ITickerConfigGen>(*Config()->TickerConfig(), TickerConfigCases());
+}
+
+TEST_F(ConfigTablesTest, MessageOptionsConfig) {
+  RunCases<IMessageOptionsConfigGen>(*Config()->MessageOptionsConfig(),
+                                     MessageOptionsConfigCases());
+}
+
+TEST_F(ConfigTablesTest, DocumentNotificationConfig) {
+  RunCases<IDocumentNotificationConfigGen>(*Config()->DocumentNotificationConfig(),
+                                           DocumentNotificationConfigCases());
+}
+
+TEST_F(ConfigTablesTest, EditingDefaults) {
+  RunCases<IEditingDefaultsGen>(*Config()->EditingDefaults(), EditingDefaultsCases());
+}
+
+TEST_F(ConfigTablesTest, DeliveryConfig) {
+  RunCases<IDeliveryConfigGen>(*Config()->DeliveryConfig(), DeliveryConfigCases());
+}
+
+TEST_F(ConfigTablesTest, ScanReportsConfig) {
+  RunCases<IScanReportsConfigGen>(*Config()->ScanReportsConfig(), ScanReportsConfigCases());
 }
 
 TEST_F(ConfigTablesTest, DBBackupConfig) {

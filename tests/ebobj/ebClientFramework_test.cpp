@@ -13,6 +13,7 @@
 #include "core/ebLogBase.h"
 #include "store/RegisterStore.h"
 #include "store/ebIniStore.h"
+#include "store/ebSharedStore.h"
 #include "support/ScopedFolder.h"
 #include "util/ebCmdLine.h"
 
@@ -100,7 +101,18 @@ TEST_F(ClientFrameworkTest, ServicesWithNothingRegistered) {
       {[&] { framework->StatusManager(); }, "Nothing to implement IStatusManager with"},
       {[&] { framework->Config(); }, "Nothing to implement IEditconfig with"},
       {[&] { framework->ThreadManager(); }, "No threadmanager!"},
-      {[&] { framework->SharedStorage(); }, "Nothing to implement Shared Storage"},
+      // The store library registers a shared store: taken away for this call.
+      {[&] {
+         UnregisterSharedStore();
+         try {
+           framework->SharedStorage();
+         } catch (...) {
+           RegisterSharedStore();
+           throw;
+         }
+         RegisterSharedStore();
+       },
+       "Nothing to implement Shared Storage"},
       {[&] { framework->HL7Registrar(); }, "Nothing to implement HL7Registrar with"},
       {[&] { framework->PostCode(); }, "Nothing to implement IPOSTCODES with"},
   };

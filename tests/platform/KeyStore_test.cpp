@@ -353,3 +353,28 @@ TEST_F(KeyStore, WriteThatFailsPartWayLeavesTheWholeOldStoreOrTheWholeNewOne) {
 
 }  // namespace
 }  // namespace halyard
+
+namespace halyard {
+
+// A store object keeps what it parsed, but never answers with content older than the file.
+TEST_F(KeyStore, AStoreObjectSeesChangesMadeThroughOthersAndInPlace) {
+  machine.WriteString("SOFTWARE\\Quandrel", "CommonDir", "/a");
+  EXPECT_EQ(machine.ReadString("SOFTWARE\\Quandrel", "CommonDir"), "/a");
+  TKeyStore other(krLocalMachine);
+  other.WriteString("SOFTWARE\\Quandrel", "CommonDir", "/b");
+  EXPECT_EQ(machine.ReadString("SOFTWARE\\Quandrel", "CommonDir"), "/b");
+  // The same file edited in place to the same size.
+  std::string text = FileText(machineFile);
+  const std::size_t at = text.find("/b");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 2, "/c");
+  {
+    std::ofstream out(machineFile, std::ios::binary | std::ios::trunc);
+    out << text;
+  }
+  EXPECT_EQ(machine.ReadString("SOFTWARE\\Quandrel", "CommonDir"), "/c");
+  std::filesystem::remove(machineFile);
+  EXPECT_EQ(machine.ReadString("SOFTWARE\\Quandrel", "CommonDir", "gone"), "gone");
+}
+
+}  // namespace halyard

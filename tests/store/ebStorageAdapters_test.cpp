@@ -174,7 +174,11 @@ TEST_F(ScratchFolderTest, AuditLogWhoseFrameworkLogChangesASettingKeepsBothRecor
   SetCmdLineParams({"-target=" + Path("Halyard.ini")});
   StartFramework();
   Framework()->GlobalStorage()->WriteString("GENERAL", "FIRST", "1");
-  EXPECT_EQ(TSettingLog::Records,
+  // The audit records only: the shared store that the audit log asks for its size logs too.
+  std::vector<std::string> audit;
+  for (const std::string& record : TSettingLog::Records)
+    if (record.rfind("Global Storage", 0) == 0) audit.push_back(record);
+  EXPECT_EQ(audit,
             (std::vector<std::string>{"Global Storage [GENERAL] FIRST = '+\"1\"'",
                                       "Global Storage [GENERAL] LOGLEVEL = '+\"2\"'"}));
   StopFramework();

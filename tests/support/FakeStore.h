@@ -12,7 +12,12 @@ class TFakeScopeStorage : public TFakeStorage, public virtual Scope {};
 
 using TFakeGlobalStorage = TFakeScopeStorage<IebGlobalStorage>;
 using TFakeStateStorage = TFakeScopeStorage<IebStateStorage>;
-using TFakeSharedStorage = TFakeScopeStorage<IebSharedStorage>;
+// ReadSubSections adds the rest of every section name that starts with the prefix and a "\" or
+// "/" (or with the prefix, when it ends with one), as the shared settings files do.
+class TFakeSharedStorage : public TFakeScopeStorage<IebSharedStorage> {
+ public:
+  void ReadSubSections(const std::string& subSection, TStringList& strings) override;
+};
 
 // The four scopes as fake stores; the brackets and Reload do nothing, Settings is null.
 class TFakeStore : public TebInterfacedObject, public virtual IebStore {
