@@ -41,7 +41,10 @@ void WalkRoundTrip(const std::vector<THL7PropertyPlace>& places) {
   for (const THL7PropertyPlace& place : places) {
     SCOPED_TRACE(std::string(place.Segment) + "." + place.Property);
     if (std::string(place.Property).ends_with("XTN.PhoneNumber")) continue;
-    auto message = ParsedMessage(std::string("MSH|^~\\&|A\r") + place.Segment + "\r");
+    // A header segment (MSH, FHS, BHS) starts with its separators.
+    const std::string segmentID = place.Segment;
+    const bool header = segmentID == "MSH" || segmentID == "FHS" || segmentID == "BHS";
+    auto message = ParsedMessage("MSH|^~\\&|A\r" + segmentID + (header ? "|^~\\&|" : "") + "\r");
     auto segment = SegmentFor<IInterface>(message, place.Segment);
     ASSERT_TRUE(segment);
     std::int32_t index = place.Indexed ? 1 : 0;

@@ -29,7 +29,7 @@ COLUMNS = ("owner", "interface", "property", "pattern", "field", "component", "s
            "copyform", "names", "header", "note")
 REQUIRED = ("owner", "interface", "property", "pattern")
 CLASS_PATTERNS = ("segment", "datatype")
-FIELD_PATTERNS = ("text", "component", "composite", "timestamp")
+FIELD_PATTERNS = ("text", "component", "composite", "timestamp", "computed")
 REPEAT_FORMS = ("single", "indexed", "count", "list", "adder", "delete", "swap")
 NAME_KEYS = ("get", "set", "count", "list", "add", "delete", "swap")
 LAYOUTS = ("paired", "grouped")
@@ -79,7 +79,7 @@ class Prop:
             row.fail(f"unknown pattern '{self.pattern}' (one of {', '.join(FIELD_PATTERNS)})")
         if self.pattern == "component" and owner.kind != "datatype":
             row.fail("pattern 'component' belongs to a data type; a segment field is 'text'")
-        if self.pattern in ("text", "timestamp") and owner.kind != "segment":
+        if self.pattern in ("text", "timestamp", "computed") and owner.kind != "segment":
             row.fail(f"pattern '{self.pattern}' belongs to a segment; a data type uses 'component'")
         self.field = row.integer("field", 0)
         self.component = row.integer("component", 0)
@@ -89,7 +89,8 @@ class Prop:
                               ("subcomponent", self.subcomponent), ("start", self.start)):
             if value < 0:
                 row.fail(f"column '{column}' must not be negative")
-        if owner.kind == "segment" and self.field < 1:
+        # A computed field is written by hand in the class; it may have no place of its own.
+        if owner.kind == "segment" and self.field < 1 and self.pattern != "computed":
             row.fail("a segment field needs its field index (1 or more)")
         if owner.kind == "datatype" and self.pattern == "component" and self.component < 1:
             row.fail("a data-type component needs its component number (1 or more)")
@@ -110,6 +111,8 @@ class Prop:
             row.fail("count, list, adder, delete and swap need an indexed field")
         if self.repeats and owner.kind != "segment":
             row.fail("repeats are addressed through a segment; a data type's components do not repeat")
+        if self.pattern == "computed" and self.repeats:
+            row.fail("a computed field is single")
         self.type = row["type"] or ("text" if self.pattern != "composite" else "")
         if self.pattern == "composite":
             if not self.type.startswith("I"):
@@ -246,6 +249,9 @@ class Owner:
                            nil == "nil-raises")
 
     def check(self):
+        computed = [p for p in self.props if p.pattern == "computed"]
+        if computed and not self.header:
+            computed[0].row.fail("a computed field needs the class's hand-written 'header'")
         seen = {}
         for prop in self.props:
             for name in self.members(prop):
@@ -474,7 +480,8 @@ def gen_class_header(ctx, owner):
         h.append(f"  explicit {gen}(THL7MessageBase* segment);\n")
     h.append(f"  ~{gen}() override;\n\n")
     for prop, group, decl in ordered_members(owner):
-        h.append(f"  {decl} override;\n")
+        if prop.pattern != "computed":
+            h.append(f"  {decl} override;\n")
     extra = [p for p in owner.props if "delete" in p.forms or "swap" in p.forms]
     if extra:
         h.append("\n  // Repeats by 0-based index; the list adapters are handed these.\n")
@@ -555,6 +562,8 @@ def gen_class_body(ctx, owner):
         out.append(f"void {gen}::SetStartposition(std::int32_t value) {{\n  FStartposition = value;\n")
         out.append("}\n\n")
     for prop in owner.props:
+        if prop.pattern == "computed":
+            continue
         seg = owner.kind == "segment"
         place = f"SetFieldNumber({prop.field});\n  " if seg else ""
         check = (f"HALYARD_ASSERT(index >= 0, {c_string(prop.assert_text)});\n  "
@@ -670,6 +679,8 @@ def place_entries(ctx):
         if owner.kind != "segment":
             continue
         for prop in owner.props:
+            if prop.pattern == "computed":
+                continue
             index = "index" if prop.repeats else ""
             if prop.text_valued:
                 comp = 1 if prop.pattern == "timestamp" and prop.component == 0 else prop.component

@@ -94,6 +94,31 @@ class Generate(unittest.TestCase):
                                    "setAlpha_Value", "SetItem", "SetOwner_Code", "SetPassword",
                                    "Item_count", "GetItem_List", "AddItem"])
 
+    def test_a_computed_field_is_left_to_the_hand_written_class(self):
+        segment = row(owner="ZQ1", interface="IZQ1", pattern="segment", header="hl7/ZQ1.h")
+        path = self.table(HEADER + segment +
+                          row(owner="ZQ1", interface="IZQ1", property="Separator",
+                              pattern="computed") +
+                          row(owner="ZQ1", interface="IZQ1", property="Code", pattern="computed",
+                              field="1") +
+                          row(owner="ZQ1", interface="IZQ1", property="Name", pattern="text",
+                              field="2"), "computed.tsv")
+        out = self.generate([path])
+        interface = re.findall(r"virtual .*? (\w+)\(", self.read(out, "IZQ1Gen.h"))
+        self.assertEqual(interface, ["GetSeparator", "SetSeparator", "GetCode", "SetCode",
+                                     "GetName", "SetName"])
+        header = self.read(out, "THL7ZQ1Gen.h")
+        self.assertIn("std::string GetName() override;", header)
+        self.assertNotIn("GetSeparator", header)
+        self.assertNotIn("GetCode", header)
+        self.assertNotIn("class THL7ZQ1 ", header)
+        body = self.read(out, "ComputedGen.cpp")
+        self.assertNotIn("THL7ZQ1Gen::GetCode()", body)
+        self.assertIn('text += "ZQ1.Code=";\n  text += GetCode();', body)
+        places = self.read(out, "HL7TestClassesGen.cpp")
+        self.assertIn('"Name"', places)
+        self.assertNotIn('"Code"', places)
+
     def test_secret_fields_are_masked_in_every_debug_text(self):
         out = self.generate([TEST_TABLE])
         code = self.read(out, "TestsegmentsGen.cpp")
@@ -159,6 +184,10 @@ class Generate(unittest.TestCase):
             (row(owner="ZQ1", interface="IZQ1", pattern="segment"), "'ZQ1' is also defined at"),
             (row(owner="ZQ1", interface="IZQ1", property="A", pattern="text", field="1") + "x\ty\n",
              "2 cells where the header names"),
+            (row(owner="ZQ1", interface="IZQ1", property="A", pattern="computed"),
+             "a computed field needs the class's hand-written 'header'"),
+            (row(owner="ZQ1", interface="IZQ1", property="A", pattern="computed", field="1",
+                 repeat="indexed"), "a computed field is single"),
         ]
         for text, message in cases:
             with self.subTest(message=message):
@@ -253,7 +282,7 @@ class Generate(unittest.TestCase):
             capture_output=True, text=True)
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stderr.strip(), f"{path}:3: unknown pattern 'plain' (one of "
-                                                "text, component, composite, timestamp)")
+                                                "text, component, composite, timestamp, computed)")
 
 
 if __name__ == "__main__":

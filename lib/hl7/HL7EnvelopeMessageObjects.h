@@ -1,0 +1,53 @@
+// The batch and file envelope segments (FHS, BHS, BTS, FTS): generated fields, the separators of
+// the two headers (the message's own, as in MSH) and the copy routines their HL7Assign calls.
+#pragma once
+
+#include "hl7/THL7BHSGen.h"
+#include "hl7/THL7BTSGen.h"
+#include "hl7/THL7FHSGen.h"
+#include "hl7/THL7FTSGen.h"
+
+namespace halyard {
+
+// The segment copy rule of AssignMSH. BTS copies each batch total of the source into the same
+// repeat; further repeats of the destination stay.
+void AssignFHS(const TRef<IFHS>& source, const TRef<IFHS>& dest, bool customWrite,
+               THL7Version hl7Version);
+void AssignBHS(const TRef<IBHS>& source, const TRef<IBHS>& dest, bool customWrite,
+               THL7Version hl7Version);
+void AssignFTS(const TRef<IFTS>& source, const TRef<IFTS>& dest, bool customWrite,
+               THL7Version hl7Version);
+void AssignBTS(const TRef<IBTS>& source, const TRef<IBTS>& dest, bool customWrite,
+               THL7Version hl7Version);
+
+class THL7FHS : public THL7FHSGen {
+ public:
+  using THL7FHSGen::THL7FHSGen;
+  std::string GetField_Separator() override;
+  // Both setters ignore value: FHS-2 shows the message's own encoding characters again.
+  void SetField_Separator(const std::string& value) override;
+  std::string GetEncoding_Char() override;
+  void SetEncoding_Char(const std::string& value) override;
+};
+
+class THL7BHS : public THL7BHSGen {
+ public:
+  using THL7BHSGen::THL7BHSGen;
+  std::string GetField_Separator() override;
+  // Both setters ignore value: BHS-2 shows the message's own encoding characters again.
+  void SetField_Separator(const std::string& value) override;
+  std::string GetEncoding_Char() override;
+  void SetEncoding_Char(const std::string& value) override;
+};
+
+class THL7FTS : public THL7FTSGen {
+ public:
+  using THL7FTSGen::THL7FTSGen;
+};
+
+class THL7BTS : public THL7BTSGen {
+ public:
+  using THL7BTSGen::THL7BTSGen;
+};
+
+}  // namespace halyard
