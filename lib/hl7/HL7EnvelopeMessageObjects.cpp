@@ -1,7 +1,6 @@
 // The batch and file envelope segments (FHS, BHS, BTS, FTS).
 #include "hl7/HL7EnvelopeMessageObjects.h"
 
-#include "hl7/HL7MSHMessageObjects.h"
 #include "hl7/HL7SegmentCopy.h"
 
 namespace halyard {
@@ -51,15 +50,5 @@ void AssignBTS(const TRef<IBTS>& source, const TRef<IBTS>& dest, bool customWrit
   for (std::int32_t index = 0; index < count; ++index)
     dest->SetBatch_Totals(index, source->GetBatch_Totals(index));
 }
-
-std::string THL7FHS::GetField_Separator() { return HL7FieldSeparator(Message()); }
-void THL7FHS::SetField_Separator(const std::string&) { HL7RefreshEncodingField(*this, Message()); }
-std::string THL7FHS::GetEncoding_Char() { return HL7EncodingCharacters(Message()); }
-void THL7FHS::SetEncoding_Char(const std::string&) { HL7RefreshEncodingField(*this, Message()); }
-
-std::string THL7BHS::GetField_Separator() { return HL7FieldSeparator(Message()); }
-void THL7BHS::SetField_Separator(const std::string&) { HL7RefreshEncodingField(*this, Message()); }
-std::string THL7BHS::GetEncoding_Char() { return HL7EncodingCharacters(Message()); }
-void THL7BHS::SetEncoding_Char(const std::string&) { HL7RefreshEncodingField(*this, Message()); }
 
 }  // namespace halyard

@@ -2,6 +2,7 @@
 // the two headers (the message's own, as in MSH) and the copy routines their HL7Assign calls.
 #pragma once
 
+#include "hl7/HL7MSHMessageObjects.h"
 #include "hl7/THL7BHSGen.h"
 #include "hl7/THL7BTSGen.h"
 #include "hl7/THL7FHSGen.h"
@@ -20,24 +21,30 @@ void AssignFTS(const TRef<IFTS>& source, const TRef<IFTS>& dest, bool customWrit
 void AssignBTS(const TRef<IBTS>& source, const TRef<IBTS>& dest, bool customWrite,
                THL7Version hl7Version);
 
-class THL7FHS : public THL7FHSGen {
+// FHS and BHS show the message's separators as MSH does; both setters ignore the value and
+// write the message's own encoding characters into field index 1 again.
+template <class Gen>
+class THL7EnvelopeHeader : public Gen {
  public:
-  using THL7FHSGen::THL7FHSGen;
-  std::string GetField_Separator() override;
-  // Both setters ignore value: FHS-2 shows the message's own encoding characters again.
-  void SetField_Separator(const std::string& value) override;
-  std::string GetEncoding_Char() override;
-  void SetEncoding_Char(const std::string& value) override;
+  using Gen::Gen;
+  std::string GetField_Separator() override { return HL7FieldSeparator(this->Message()); }
+  void SetField_Separator(const std::string&) override {
+    HL7RefreshEncodingField(*this, this->Message());
+  }
+  std::string GetEncoding_Char() override { return HL7EncodingCharacters(this->Message()); }
+  void SetEncoding_Char(const std::string&) override {
+    HL7RefreshEncodingField(*this, this->Message());
+  }
 };
 
-class THL7BHS : public THL7BHSGen {
+class THL7FHS : public THL7EnvelopeHeader<THL7FHSGen> {
  public:
-  using THL7BHSGen::THL7BHSGen;
-  std::string GetField_Separator() override;
-  // Both setters ignore value: BHS-2 shows the message's own encoding characters again.
-  void SetField_Separator(const std::string& value) override;
-  std::string GetEncoding_Char() override;
-  void SetEncoding_Char(const std::string& value) override;
+  using THL7EnvelopeHeader::THL7EnvelopeHeader;
+};
+
+class THL7BHS : public THL7EnvelopeHeader<THL7BHSGen> {
+ public:
+  using THL7EnvelopeHeader::THL7EnvelopeHeader;
 };
 
 class THL7FTS : public THL7FTSGen {
