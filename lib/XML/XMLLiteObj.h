@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "XML/XMLExceptions.h"
-#include "XML/XMLLiteAlloc.h"
+#include "util/ParseArena.h"
 #include "XML/XMLLiteWriter.h"
 #include "core/DateUtils.h"
 
@@ -20,21 +20,12 @@ class TXMLDoc;
 class TXMLNode;
 
 // Base of every object of the model. Element and attribute names are kept as written ("xsi:type").
-class TXMLObj {
+class TXMLObj : public TParseArenaObject {
  public:
   TXMLObj() = default;
   TXMLObj(const TXMLObj&) = delete;
   TXMLObj& operator=(const TXMLObj&) = delete;
   virtual ~TXMLObj();
-  // The model's objects are cut from the parse arena while one is open (XML/XMLLiteAlloc.h).
-  static void* operator new(std::size_t size) { return XMLLiteAllocate(size); }
-  static void operator delete(void* memory) noexcept { XMLLiteFree(memory); }
-  static void* operator new(std::size_t size, std::align_val_t alignment) {
-    return ::operator new(size, alignment);
-  }
-  static void operator delete(void* memory, std::align_val_t alignment) noexcept {
-    ::operator delete(memory, alignment);
-  }
 
   const std::string& Name() const { return FName; }
   // Lists, documents and the non-element nodes keep their fixed name ("#attributes", "#text"...).
@@ -117,7 +108,7 @@ class TXMLAttributeList : public TXMLObj {
   void Encode(TXMLWriter& writer) const override;
 
  private:
-  std::vector<std::unique_ptr<TXMLAttribute>, TXMLLiteAllocator<std::unique_ptr<TXMLAttribute>>>
+  std::vector<std::unique_ptr<TXMLAttribute>, TParseArenaAllocator<std::unique_ptr<TXMLAttribute>>>
       FItems;
 };
 
@@ -179,8 +170,8 @@ class TXMLNodeList : public TXMLObj {
   const TXMLNode& RequireTextNode() const;
   void RebuildElements();
 
-  std::vector<std::unique_ptr<TXMLNode>, TXMLLiteAllocator<std::unique_ptr<TXMLNode>>> FItems;
-  std::vector<TXMLNode*, TXMLLiteAllocator<TXMLNode*>> FElements;
+  std::vector<std::unique_ptr<TXMLNode>, TParseArenaAllocator<std::unique_ptr<TXMLNode>>> FItems;
+  std::vector<TXMLNode*, TParseArenaAllocator<TXMLNode*>> FElements;
 };
 
 enum class TXMLNodeKind : std::uint8_t { Element, Text, CDATA, Comment };

@@ -380,8 +380,8 @@ class xmlliteYaccClass : public SSYacc {
 
 void TXMLDoc::DoParse(SSLexConsumer& consumer) {
   const TXMLLiteTables& tables = XMLLiteTables();
-  // Everything the reductions make is cut from one block set (see XML/XMLLiteAlloc.h).
-  TXMLParseArena arena;
+  // Everything the reductions make is cut from one block set (see util/ParseArena.h).
+  TParseArena arena;
   SSLex lex(&consumer, *tables.LexTable);
   xmlliteYaccClass yacc(*tables.ParseTable);
   yacc.SetLex(&lex);

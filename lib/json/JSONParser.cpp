@@ -16,6 +16,7 @@
 #include "parsers/SSTables.h"
 #include "parsers/SSYacc.h"
 #include "parsers/SSYaccStackElement.h"
+#include "util/ParseArena.h"
 
 namespace halyard {
 
@@ -224,6 +225,8 @@ TRef<IJSONValue> Parse(SSLexConsumer& consumer) {
   yacc.SetMaxStackDepth(kMaxStackDepth);
   // The reduce actions copy what they keep out of the lexemes.
   yacc.SetLexemeViews(true);
+  // The values the reductions make are cut from one block set, freed with the last of them.
+  TParseArena arena;
   try {
     yacc.Parse();
   } catch (const SSException& e) {

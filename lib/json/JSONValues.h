@@ -9,12 +9,17 @@
 #include <vector>
 
 #include "json/JSONValueIntf.h"
+#include "util/ParseArena.h"
 
 namespace halyard {
 
 // Shared behaviour of every kind: the conversion table (each kind overrides what it supports),
-// cursor navigation, text and path look-up.
-class TJSONValue : public TebInterfacedObject, public virtual IJSONCursor, public virtual IJSONValue {
+// cursor navigation, text and path look-up. Values made while a text is parsed are cut from that
+// parse's blocks (util/ParseArena.h), and so are the element and member lists they hold.
+class TJSONValue : public TebInterfacedObject,
+                   public TParseArenaObject,
+                   public virtual IJSONCursor,
+                   public virtual IJSONValue {
  public:
   // IJSONValue
   void encode(TJSONEncoder& encoder) override = 0;
@@ -192,7 +197,7 @@ class TJSONArray : public TJSONArrayBase {
   void Append(TRef<IJSONValue>&& element) { FElements.push_back(std::move(element)); }
 
  private:
-  std::vector<TRef<IJSONValue>> FElements;
+  std::vector<TRef<IJSONValue>, TParseArenaAllocator<TRef<IJSONValue>>> FElements;
 };
 
 // An object whose members are reached through abstract operations; the named accessors, the
@@ -279,7 +284,8 @@ class TJSONObject : public TJSONObjectBase {
   // EJSONError naming the members when `name` is one of them.
   void CheckNewName(const std::string& name);
 
-  std::vector<std::pair<std::string, TRef<IJSONValue>>> FMembers;
+  using TMember = std::pair<std::string, TRef<IJSONValue>>;
+  std::vector<TMember, TParseArenaAllocator<TMember>> FMembers;
 };
 
 // Iterates over a cursor's members or elements; the count is taken once, at creation.

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "XML/XMLLite.h"
-#include "XML/XMLLiteAlloc.h"
+#include "util/ParseArena.h"
 #include "XMLTestSupport.h"
 #include "core/Streams.h"
 #include "parsers/SSException.h"
@@ -277,7 +277,7 @@ TEST_F(XMLLiteParser, ModelSubclassesKeepTheirAlignment) {
   std::unique_ptr<TXMLNode> inside;
   std::unique_ptr<TXMLNode> plain;
   {
-    TXMLParseArena arena;
+    TParseArena arena;
     inside = std::make_unique<TAlignedNode>();
     plain = std::make_unique<TXMLNode>("plain", "text");
   }

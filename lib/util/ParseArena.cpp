@@ -4,8 +4,9 @@
 // whichever brings the count to zero returns the blocks. Pieces freed while the set lives are not
 // reused. A few of the largest blocks are kept for the next parse rather than returned: fresh
 // memory from the system costs a page fault per page, as much as the parse itself for a large
-// document read again and again (a message page shown, then the next). Under AddressSanitizer freed pieces are poisoned, so use after free is still reported.
-#include "XML/XMLLiteAlloc.h"
+// document read again and again (a message page shown, then the next). Under AddressSanitizer
+// freed pieces are poisoned, so use after free is still reported.
+#include "util/ParseArena.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,22 +15,22 @@
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
-#define HALYARD_XMLLITE_ASAN 1
+#define HALYARD_PARSE_ARENA_ASAN 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define HALYARD_XMLLITE_ASAN 1
+#define HALYARD_PARSE_ARENA_ASAN 1
 #endif
 #endif
-#ifdef HALYARD_XMLLITE_ASAN
+#ifdef HALYARD_PARSE_ARENA_ASAN
 #include <sanitizer/asan_interface.h>
-#define XMLLITE_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#define PARSE_ARENA_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
 #else
-#define XMLLITE_UNPOISON(address, size) ((void)(address), (void)(size))
+#define PARSE_ARENA_UNPOISON(address, size) ((void)(address), (void)(size))
 #endif
 
 namespace halyard {
 
-struct TXMLLiteArena {
+struct TParseBlockSet {
   struct TBlock {
     TBlock* Next;
     std::size_t Size;
@@ -44,10 +45,10 @@ struct TXMLLiteArena {
 
 namespace {
 
-// The model's types need no more than pointer alignment (XMLLiteAlloc.h); the header keeps it.
+// The models' types need no more than pointer alignment (ParseArena.h); the header keeps it.
 struct THeader {
-  TXMLLiteArena* Arena;
-#ifdef HALYARD_XMLLITE_ASAN
+  TParseBlockSet* Arena;
+#ifdef HALYARD_PARSE_ARENA_ASAN
   std::size_t Size;  // what to poison when the piece is freed
 #endif
 };
@@ -63,7 +64,7 @@ constexpr std::size_t kLargestPiece = std::size_t(16) << 10;
 // Largest blocks kept between parses, at most this many (16 MB).
 constexpr int kCachedBlocks = 16;
 
-thread_local TXMLLiteArena* tCurrent = nullptr;
+thread_local TParseBlockSet* tCurrent = nullptr;
 
 // Free blocks of kLargestBlock bytes. Never destroyed: objects of a static document may be freed
 // after static destructors have run.
@@ -103,26 +104,26 @@ std::size_t RoundUp(std::size_t size) {
   return (size + kAlign - 1) & ~(kAlign - 1);
 }
 
-void ReturnBlocks(TXMLLiteArena* arena) noexcept {
-  for (TXMLLiteArena::TBlock* block = arena->Blocks; block != nullptr;) {
-    TXMLLiteArena::TBlock* next = block->Next;
-    XMLLITE_UNPOISON(block, block->Size);
+void ReturnBlocks(TParseBlockSet* arena) noexcept {
+  for (TParseBlockSet::TBlock* block = arena->Blocks; block != nullptr;) {
+    TParseBlockSet::TBlock* next = block->Next;
+    PARSE_ARENA_UNPOISON(block, block->Size);
     FreeBlock(block, block->Size);
     block = next;
   }
   delete arena;
 }
 
-void* CutPiece(TXMLLiteArena& arena, std::size_t pieceSize) {
+void* CutPiece(TParseBlockSet& arena, std::size_t pieceSize) {
   if (static_cast<std::size_t>(arena.End - arena.Cursor) < pieceSize) {
     const std::size_t blockSize =
-        std::max(arena.NextBlockSize, RoundUp(sizeof(TXMLLiteArena::TBlock)) + pieceSize);
+        std::max(arena.NextBlockSize, RoundUp(sizeof(TParseBlockSet::TBlock)) + pieceSize);
     if (arena.NextBlockSize < kLargestBlock) arena.NextBlockSize *= 2;
-    auto* block = static_cast<TXMLLiteArena::TBlock*>(NewBlock(blockSize));
+    auto* block = static_cast<TParseBlockSet::TBlock*>(NewBlock(blockSize));
     block->Next = arena.Blocks;
     block->Size = blockSize;
     arena.Blocks = block;
-    arena.Cursor = reinterpret_cast<char*>(block) + RoundUp(sizeof(TXMLLiteArena::TBlock));
+    arena.Cursor = reinterpret_cast<char*>(block) + RoundUp(sizeof(TParseBlockSet::TBlock));
     arena.End = reinterpret_cast<char*>(block) + blockSize;
   }
   void* piece = arena.Cursor;
@@ -133,9 +134,9 @@ void* CutPiece(TXMLLiteArena& arena, std::size_t pieceSize) {
 
 }  // namespace
 
-void* XMLLiteAllocate(std::size_t size) {
+void* ParseArenaAllocate(std::size_t size) {
   static_assert(sizeof(THeader) % kAlign == 0);
-  TXMLLiteArena* arena = tCurrent;
+  TParseBlockSet* arena = tCurrent;
   THeader* header;
   if (arena != nullptr && size <= kLargestPiece) {
     header = static_cast<THeader*>(CutPiece(*arena, sizeof(THeader) + RoundUp(size)));
@@ -145,33 +146,33 @@ void* XMLLiteAllocate(std::size_t size) {
     arena = nullptr;
   }
   header->Arena = arena;
-#ifdef HALYARD_XMLLITE_ASAN
+#ifdef HALYARD_PARSE_ARENA_ASAN
   header->Size = size;
 #endif
   return header + 1;
 }
 
-void XMLLiteFree(void* memory) noexcept {
+void ParseArenaFree(void* memory) noexcept {
   if (memory == nullptr) return;
   THeader* header = static_cast<THeader*>(memory) - 1;
-  TXMLLiteArena* arena = header->Arena;
+  TParseBlockSet* arena = header->Arena;
   if (arena == nullptr) {
     ::operator delete(header);
     return;
   }
-#ifdef HALYARD_XMLLITE_ASAN
+#ifdef HALYARD_PARSE_ARENA_ASAN
   ASAN_POISON_MEMORY_REGION(header, sizeof(THeader) + RoundUp(header->Size));
 #endif
   if (arena->Live.fetch_sub(1, std::memory_order_acq_rel) == 1) ReturnBlocks(arena);
 }
 
-TXMLParseArena::TXMLParseArena() : FArena(new TXMLLiteArena), FPrevious(tCurrent) {
+TParseArena::TParseArena() : FArena(new TParseBlockSet), FPrevious(tCurrent) {
   FArena->Live.store(kOpenBias, std::memory_order_relaxed);
   FArena->NextBlockSize = kFirstBlock;
   tCurrent = FArena;
 }
 
-TXMLParseArena::~TXMLParseArena() {
+TParseArena::~TParseArena() {
   tCurrent = FPrevious;
   const std::int64_t change = FArena->Cut - kOpenBias;
   if (FArena->Live.fetch_add(change, std::memory_order_acq_rel) + change == 0) ReturnBlocks(FArena);

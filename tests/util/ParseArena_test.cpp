@@ -1,0 +1,104 @@
+#include "util/ParseArena.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace halyard {
+namespace {
+
+struct TNode : TParseArenaObject {
+  explicit TNode(int value) : Value(value) {}
+  virtual ~TNode() = default;
+  int Value;
+  std::vector<int, TParseArenaAllocator<int>> Items;
+};
+
+struct alignas(64) TWideNode : TNode {
+  TWideNode() : TNode(64) {}
+  std::uint8_t Wide[64] = {};
+};
+
+// Pieces of every size class, inside nested scopes and outside any, hold their bytes, keep pointer
+// alignment, and are freed in any order.
+TEST(ParseArena, PiecesHoldTheirBytesInAndOutOfScopes) {
+  struct Case {
+    const char* Name;
+    int Scopes;  // open scopes while allocating
+    std::size_t Size;
+  };
+  const Case cases[] = {
+      {"outside, small", 0, 1},         {"outside, large", 0, 100000},
+      {"one scope, empty", 1, 0},       {"one scope, small", 1, 24},
+      {"one scope, odd", 1, 13},        {"one scope, a block's worth", 1, 5000},
+      {"one scope, largest cut", 1, 16 << 10}, {"one scope, from the heap", 1, (16 << 10) + 1},
+      {"nested scopes", 2, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<void*> pieces;
+    {
+      std::unique_ptr<TParseArena> outer = c.Scopes > 0 ? std::make_unique<TParseArena>() : nullptr;
+      std::unique_ptr<TParseArena> inner = c.Scopes > 1 ? std::make_unique<TParseArena>() : nullptr;
+      for (int i = 0; i < 300; ++i) {
+        void* piece = ParseArenaAllocate(c.Size);
+        ASSERT_NE(piece, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(piece) % alignof(void*), 0u);
+        std::memset(piece, i & 0xFF, c.Size);
+        pieces.push_back(piece);
+      }
+      // Half freed while the scopes are open, the rest after they closed.
+      for (std::size_t i = 0; i < pieces.size(); i += 2) ParseArenaFree(pieces[i]);
+    }
+    for (std::size_t i = 1; i < pieces.size(); i += 2) {
+      const auto* bytes = static_cast<const std::uint8_t*>(pieces[i]);
+      for (std::size_t b = 0; b < c.Size; ++b)
+        ASSERT_EQ(bytes[b], static_cast<std::uint8_t>(i & 0xFF)) << "piece " << i << " byte " << b;
+      ParseArenaFree(pieces[i]);
+    }
+  }
+  ParseArenaFree(nullptr);
+}
+
+// Objects made in a scope outlive it, grow their lists outside it and are freed on other threads;
+// over-aligned classes keep their alignment.
+TEST(ParseArena, ObjectsOutliveTheirScopeAndMoveBetweenThreads) {
+  std::vector<std::unique_ptr<TNode>> nodes;
+  {
+    TParseArena arena;
+    for (int i = 0; i < 2000; ++i) {
+      nodes.push_back(std::make_unique<TNode>(i));
+      nodes.back()->Items.assign(static_cast<std::size_t>(i % 7), i);
+    }
+    nodes.push_back(std::make_unique<TWideNode>());
+  }
+  for (auto& node : nodes) node->Items.push_back(-1);  // regrowth outside the scope
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(nodes.back().get()) % 64, 0u);
+  EXPECT_EQ(nodes.back()->Value, 64);
+
+  std::vector<std::unique_ptr<TNode>> moved(std::make_move_iterator(nodes.begin() + 1000),
+                                            std::make_move_iterator(nodes.end()));
+  nodes.resize(1000);
+  std::thread other([&moved] {
+    for (std::size_t i = 0; i + 1 < moved.size(); ++i) {
+      const int value = static_cast<int>(i) + 1000;
+      ASSERT_EQ(moved[i]->Value, value);
+      ASSERT_EQ(moved[i]->Items.size(), static_cast<std::size_t>(value % 7) + 1);
+    }
+    moved.clear();
+  });
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    ASSERT_EQ(nodes[i]->Value, static_cast<int>(i));
+    ASSERT_EQ(nodes[i]->Items.back(), -1);
+  }
+  nodes.clear();
+  other.join();
+}
+
+}  // namespace
+}  // namespace halyard
