@@ -167,26 +167,29 @@ double JSONStrToFloat(std::string_view text) {
 }
 
 std::string NormalizeJSONNumber(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 1);
-  std::size_t i = 0;
+  // Copies runs of digits whole: numbers are read by the million.
   const std::size_t n = text.size();
+  std::size_t i = 0;
   auto digitAt = [&](std::size_t at) { return at < n && IsAsciiDigit(text[at]); };
+  auto appendDigits = [&](std::string& out) {
+    const std::size_t start = i;
+    while (digitAt(i)) ++i;
+    out.append(text.substr(start, i - start));
+    return i > start;
+  };
+  std::string out;
+  out.reserve(n + 1);
   while (i < n && text[i] == ' ') ++i;
   if (i < n && (text[i] == '-' || text[i] == '+')) out += text[i++];
   while (i < n && text[i] == '0' && digitAt(i + 1)) ++i;
-  bool haveDigit = false;
-  while (digitAt(i)) {
-    out += text[i++];
-    haveDigit = true;
-  }
+  bool haveDigit = appendDigits(out);
   if (i < n && text[i] == '.') {
     if (!haveDigit) {
       out += '0';
       haveDigit = true;
     }
     out += text[i++];
-    while (digitAt(i)) out += text[i++];
+    appendDigits(out);
   }
   if (i < n && (text[i] == 'e' || text[i] == 'E')) {
     if (!haveDigit) {
@@ -196,7 +199,7 @@ std::string NormalizeJSONNumber(std::string_view text) {
     out += text[i++];
     if (i < n && (text[i] == '-' || text[i] == '+')) out += text[i++];
     while (i < n && text[i] == '0' && digitAt(i + 1)) ++i;
-    while (digitAt(i)) out += text[i++];
+    appendDigits(out);
   }
   if (!haveDigit) out += '0';
   return out;
