@@ -2,10 +2,12 @@
 // heap). A block set counts the pieces still alive: it starts with a large bias while its scope
 // is open, each free takes one off, and closing the scope takes off the bias less the pieces cut;
 // whichever brings the count to zero returns the blocks. Pieces freed while the set lives are not
-// reused. A few of the largest blocks are kept for the next parse rather than returned: fresh
-// memory from the system costs a page fault per page, as much as the parse itself for a large
-// document read again and again (a message page shown, then the next). Under AddressSanitizer
-// freed pieces are poisoned, so use after free is still reported.
+// reused, except list buffers freed on the parsing thread while its scope is open: a list that
+// grows leaves its old buffer, which the next list of that size takes. A few of the largest
+// blocks are kept for the next parse rather than returned: fresh memory from the system costs a
+// page fault per page, as much as the parse itself for a large document read again and again (a
+// message page shown, then the next). Under AddressSanitizer freed pieces are poisoned, so use
+// after free is still reported (until a list buffer is taken again).
 #include "util/ParseArena.h"
 
 #include <algorithm>
@@ -30,6 +32,12 @@
 
 namespace halyard {
 
+namespace {
+constexpr std::size_t kAlign = alignof(void*);
+// List buffers up to this size are taken again once freed, while the parse runs.
+constexpr std::size_t kLargestReused = 1024;
+}  // namespace
+
 struct TParseBlockSet {
   struct TBlock {
     TBlock* Next;
@@ -41,6 +49,8 @@ struct TParseBlockSet {
   char* End = nullptr;
   std::size_t NextBlockSize = 0;
   TBlock* Blocks = nullptr;
+  // Freed list buffers by size in words, linked through their headers; the parsing thread's only.
+  void* Reusable[kLargestReused / kAlign + 1] = {};
 };
 
 namespace {
@@ -53,7 +63,6 @@ struct THeader {
 #endif
 };
 
-constexpr std::size_t kAlign = alignof(void*);
 constexpr std::int64_t kOpenBias = std::int64_t(1) << 62;
 // Blocks double from a size that keeps a small document small.
 constexpr std::size_t kFirstBlock = std::size_t(4) << 10;
@@ -137,9 +146,18 @@ void* CutPiece(TParseBlockSet& arena, std::size_t pieceSize) {
 void* ParseArenaAllocate(std::size_t size) {
   static_assert(sizeof(THeader) % kAlign == 0);
   TParseBlockSet* arena = tCurrent;
-  THeader* header;
+  THeader* header = nullptr;
   if (arena != nullptr && size <= kLargestPiece) {
-    header = static_cast<THeader*>(CutPiece(*arena, sizeof(THeader) + RoundUp(size)));
+    const std::size_t rounded = RoundUp(size);
+    if (rounded <= kLargestReused && arena->Reusable[rounded / kAlign] != nullptr) {
+      void*& head = arena->Reusable[rounded / kAlign];
+      header = static_cast<THeader*>(head);
+      PARSE_ARENA_UNPOISON(header, sizeof(THeader) + rounded);
+      head = *reinterpret_cast<void**>(header);
+      ++arena->Cut;
+    } else {
+      header = static_cast<THeader*>(CutPiece(*arena, sizeof(THeader) + rounded));
+    }
   } else {
     if (size > static_cast<std::size_t>(-1) - sizeof(THeader)) throw std::bad_alloc();
     header = static_cast<THeader*>(::operator new(sizeof(THeader) + size));
@@ -150,6 +168,26 @@ void* ParseArenaAllocate(std::size_t size) {
   header->Size = size;
 #endif
   return header + 1;
+}
+
+void ParseArenaFreeSized(void* memory, std::size_t size) noexcept {
+  if (memory == nullptr) return;
+  THeader* header = static_cast<THeader*>(memory) - 1;
+  TParseBlockSet* arena = header->Arena;
+  const std::size_t rounded = RoundUp(size);
+  // Only the thread whose scope is open touches the lists; the open scope's bias keeps the
+  // count above zero.
+  if (arena == nullptr || arena != tCurrent || rounded > kLargestReused) {
+    ParseArenaFree(memory);
+    return;
+  }
+  void*& head = arena->Reusable[rounded / kAlign];
+  *reinterpret_cast<void**>(header) = head;
+  head = header;
+#ifdef HALYARD_PARSE_ARENA_ASAN
+  ASAN_POISON_MEMORY_REGION(header, sizeof(THeader) + rounded);
+#endif
+  arena->Live.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 void ParseArenaFree(void* memory) noexcept {

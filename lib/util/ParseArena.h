@@ -17,6 +17,9 @@ namespace halyard {
 void* ParseArenaAllocate(std::size_t size);
 // Frees memory from ParseArenaAllocate, wherever it came from; null is ignored.
 void ParseArenaFree(void* memory) noexcept;
+// ParseArenaFree of memory allocated with `size`: on the thread whose parse cut it, while that
+// parse runs, a small piece is kept for the next allocation of the same size.
+void ParseArenaFreeSized(void* memory, std::size_t size) noexcept;
 
 // Routes the models' allocations on this thread into a new block set while it lives. Scopes nest
 // (the inner one wins until it closes). Not copyable.
@@ -54,7 +57,9 @@ struct TParseArenaAllocator {
   TParseArenaAllocator(const TParseArenaAllocator<U>&) {}
   static_assert(alignof(T) <= alignof(void*));
   T* allocate(std::size_t count) { return static_cast<T*>(ParseArenaAllocate(count * sizeof(T))); }
-  void deallocate(T* memory, std::size_t) noexcept { ParseArenaFree(memory); }
+  void deallocate(T* memory, std::size_t count) noexcept {
+    ParseArenaFreeSized(memory, count * sizeof(T));
+  }
   template <class U>
   bool operator==(const TParseArenaAllocator<U>&) const {
     return true;

@@ -100,5 +100,38 @@ TEST(ParseArena, ObjectsOutliveTheirScopeAndMoveBetweenThreads) {
   other.join();
 }
 
+// A list buffer freed by the parsing thread while its scope is open is taken by the next list of
+// that size; one freed elsewhere, or after the scope, is not.
+TEST(ParseArena, FreedListBuffersAreTakenAgainOnlyByTheirOpenParse) {
+  std::vector<void*> kept;
+  auto allocate = [&kept](std::size_t size) { return kept.emplace_back(ParseArenaAllocate(size)); };
+  {
+    TParseArena arena;
+    void* first = ParseArenaAllocate(32);
+    ParseArenaFreeSized(first, 32);
+    EXPECT_NE(allocate(40), first) << "taken by another size";
+    void* again = ParseArenaAllocate(32);
+    EXPECT_EQ(again, first);
+    void* fresh = ParseArenaAllocate(32);
+    EXPECT_NE(fresh, first);
+
+    std::thread([fresh] { ParseArenaFreeSized(fresh, 32); }).join();
+    EXPECT_NE(allocate(32), fresh) << "freed by another thread";
+    {
+      TParseArena nested;
+      ParseArenaFreeSized(again, 32);  // the outer parse's piece: not the nested one's to take
+      EXPECT_NE(allocate(32), again) << "taken by a nested parse";
+    }
+    EXPECT_NE(allocate(32), again) << "taken after a nested parse freed it";
+
+    std::vector<int, TParseArenaAllocator<int>> list;
+    for (int i = 0; i < 100; ++i) list.push_back(i);
+    std::vector<int, TParseArenaAllocator<int>> next(list.begin(), list.begin() + 64);
+    EXPECT_EQ(next.back(), 63);
+    EXPECT_EQ(list.back(), 99);
+  }
+  for (void* piece : kept) ParseArenaFree(piece);
+}
+
 }  // namespace
 }  // namespace halyard
