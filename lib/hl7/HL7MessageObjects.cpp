@@ -244,6 +244,32 @@ void THL7MessageSegment::SetSegmentString(const std::string& value) {
   FHL7Message->SetHL7SegmentString(FSegmentIndex, value);
 }
 
+void THL7MessageSegment::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {
+  auto* from = dynamic_cast<THL7MessageSegment*>(source.get());
+  if (!from || from == this || !from->FHL7Message || !FHL7Message) return;
+  IHL7Message& in = *from->FHL7Message;
+  IHL7Message& out = *FHL7Message;
+  if (from->FSegmentIndex < 0 || from->FSegmentIndex >= in.GetSegmentCount()) return;
+  const std::string name = out.GetSegmentName(FSegmentIndex);
+  if (in.GetSegmentName(from->FSegmentIndex) != name) return;
+  std::string text = in.GetHL7SegmentString(from->FSegmentIndex);
+  const char inSeps[] = {in.GetField_Sep(), in.GetComponent_Sep(), in.GetRepetition_Sep(),
+                         in.GetEscape_Char(), in.GetSubComponent_Sep()};
+  const char outSeps[] = {out.GetField_Sep(), out.GetComponent_Sep(), out.GetRepetition_Sep(),
+                          out.GetEscape_Char(), out.GetSubComponent_Sep()};
+  if (std::string_view(inSeps, 5) != std::string_view(outSeps, 5)) {
+    char map[256];
+    for (int c = 0; c < 256; ++c) map[c] = static_cast<char>(c);
+    for (int i = 0; i < 5; ++i) map[static_cast<unsigned char>(inSeps[i])] = outSeps[i];
+    for (char& c : text) c = map[static_cast<unsigned char>(c)];
+  }
+  if (text.size() > 3 && text[3] == out.GetField_Sep())
+    text = name + text.substr(3);
+  else
+    text = name;
+  SetSegmentString(text);
+}
+
 // ---------------------------------------------------------------------------------------------
 // THL7CM
 

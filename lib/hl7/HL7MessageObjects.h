@@ -133,6 +133,11 @@ class THL7MessageSegment : public THL7MessageBase, public virtual IHL7Segment {
                         std::int32_t subComponent) override;
   std::string GetSegmentString() override;
   void SetSegmentString(const std::string& value) override;
+  // A segment class without a copy routine of its own copies the whole text (fields, repeats
+  // and escapes as they stand) of a segment of the same name, in this message's separators; any
+  // other source leaves it unchanged.
+  void HL7Assign(const TRef<IInterface>& source, bool customWrite,
+                 THL7Version hl7Version) override;
 
  protected:
   IHL7Message* Message() override { return FHL7Message.get(); }
