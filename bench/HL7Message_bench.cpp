@@ -7,50 +7,11 @@
 #include <random>
 #include <string>
 
+#include "HL7BenchMessages.h"
 #include "hl7/HL7Decoder.h"
 
 namespace halyard {
 namespace {
-
-std::string TypicalORU(std::mt19937& random, int observations) {
-  auto digits = [&](int count) {
-    std::string text;
-    for (int i = 0; i < count; ++i) text += static_cast<char>('0' + random() % 10);
-    return text;
-  };
-  std::string text =
-      "MSH|^~\\&|PATHLAB^1.2.36.1.2001.1005.11^ISO|PATHLAB|HALYARD|CLINIC|20240601120000+1000||"
-      "ORU^R01^ORU_R01|" +
-      digits(10) +
-      "|P|2.3.1|||||AUS|UNICODE UTF-8\r"
-      "PID|1||" +
-      digits(10) + "^^^AUSHIC^MC~" + digits(8) +
-      "^^^PATHLAB^MR||CITIZEN^JANE^MARY^^MS||"
-      "19800101|F|||1 TEST STREET^^SYDNEY^NSW^2000^AUS||^PRN^PH^^^02^" +
-      digits(8) +
-      "\r"
-      "PV1|1|O|||||0471234A^DOCTOR^JOHN^^^DR^^^AUSHICPR\r"
-      "ORC|RE|" +
-      digits(6) + "^HALYARD|" + digits(8) +
-      "^PATHLAB||CM\r"
-      "OBR|1|" +
-      digits(6) + "^HALYARD|" + digits(8) +
-      "^PATHLAB|26604007^Full blood count^SCT|||"
-      "20240601080000+1000|||||||20240601090000+1000||0471234A^DOCTOR^JOHN||||||20240601110000+1000"
-      "||HM|F\r";
-  const char* tests[][3] = {{"718-7", "Haemoglobin", "g/L"},
-                            {"6690-2", "White cells", "x10*9/L"},
-                            {"777-3", "Platelets", "x10*9/L"},
-                            {"789-8", "Red cells", "x10*12/L"}};
-  for (int i = 0; i < observations; ++i) {
-    const auto& test = tests[i % 4];
-    text += "OBX|" + std::to_string(i + 1) + "|NM|" + test[0] + "^" + test[1] + "^LN||" +
-            std::to_string(100 + random() % 60) + "|" + test[2] + "|115-165||||F|||" +
-            "20240601080000+1000\r";
-  }
-  text += "NTE|1||Comment \\.br\\with a break and \\H\\highlight\\N\\.\r";
-  return text;
-}
 
 std::string Corpus(int observations, unsigned seed = 7) {
   std::mt19937 random(seed);
@@ -129,15 +90,6 @@ void BM_PayloadParseAndAssemble(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_PayloadParseAndAssemble)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
-
-std::string Batch(int messages) {
-  std::string text = "FHS|^~\\&|PATHLAB|PATHLAB|HALYARD|CLINIC|20240601120000\rBHS|^~\\&|PATHLAB\r";
-  std::mt19937 random(3);
-  for (int i = 0; i < messages; ++i)
-    text += TypicalORU(random, 1 + static_cast<int>(random() % 12));
-  text += "BTS|" + std::to_string(messages) + "\rFTS|1\r";
-  return text;
-}
 
 void BM_BatchParseAndAssemble(benchmark::State& state) {
   std::string text = Batch(static_cast<int>(state.range(0)));

@@ -70,10 +70,23 @@ TRef<THL7MessageSegment> TSegmentCache::GetSegment(const TRef<IHL7Message>& mess
   return made;
 }
 
+namespace {
+
+bool SameNameIgnoringCase(const std::string& upper, const std::string& name) {
+  if (upper.size() != name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != upper[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 TSegmentCache* TSegmentStore::CacheFor(const std::string& name) {
-  const std::string key = Upper(name);
   for (auto& entry : FSegmentStore)
-    if (entry.first == key) return entry.second.get();
+    if (SameNameIgnoringCase(entry.first, name)) return entry.second.get();
   return nullptr;
 }
 

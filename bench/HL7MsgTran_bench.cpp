@@ -1,0 +1,102 @@
+// The translator over generated FHS/BHS batches of 1,000 to 10,000 messages: selecting each
+// message in turn and reading its segments, extracting every message alone, and fetching every
+// segment of a 500-observation message through the pools; beside them a reference loop that
+// counts the CR and '|' bytes of the same batch with memchr.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "HL7BenchMessages.h"
+#include "hl7/HL7DecoderComponent.h"
+#include "hl7/HL7MsgTran.h"
+#include "hl7/RegisterHL7.h"
+
+namespace halyard {
+namespace {
+
+void BM_ReferenceBatchCRAndPipe(benchmark::State& state) {
+  const std::string text = Batch(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    std::size_t count = 0;
+    for (char ch : {'\r', '|'}) {
+      const char* pos = text.data();
+      const char* end = pos + text.size();
+      while ((pos = static_cast<const char*>(std::memchr(pos, ch, end - pos))) != nullptr) {
+        ++count;
+        ++pos;
+      }
+    }
+    benchmark::DoNotOptimize(count);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReferenceBatchCRAndPipe)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Each message selected in turn and each of its segments fetched and its field 3 read.
+void BM_SelectEachMessageAndReadSegments(benchmark::State& state) {
+  RegisterHL7();
+  const std::string text = Batch(static_cast<int>(state.range(0)));
+  THL7Message component;
+  component.SetHL7MessageString(text);
+  THL7MsgTranslator translator;
+  translator.SetMessageComponent(&component);
+  translator.SetIndividualMessages(true);
+  for (auto _ : state) {
+    std::size_t total = 0;
+    const int messages = translator.MessageCount();
+    for (int m = 0; m < messages; ++m) {
+      translator.SetMessageIndex(m);
+      const int count = translator.Count();
+      for (int s = 0; s < count; ++s) {
+        TRef<IHL7Segment> segment = Supports<IHL7Segment>(translator.GetSegment(s));
+        total += segment->ReadValue(3, 0, 1, 0).size();
+      }
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_SelectEachMessageAndReadSegments)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ExtractEveryMessage(benchmark::State& state) {
+  RegisterHL7();
+  const std::string text = Batch(static_cast<int>(state.range(0)));
+  THL7Message component;
+  component.SetHL7MessageString(text);
+  THL7MsgTranslator translator;
+  translator.SetMessageComponent(&component);
+  for (auto _ : state) {
+    std::size_t total = 0;
+    const int messages = translator.MessageCount();
+    for (int m = 0; m < messages; ++m) total += translator.ExtractSingleMessage(m).size();
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ExtractEveryMessage)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Every position of one message of 500 observations, each object released before the next.
+void BM_GetSegmentOfEveryPosition(benchmark::State& state) {
+  RegisterHL7();
+  std::mt19937 random(5);
+  const std::string text = TypicalORU(random, 500);
+  THL7Message component;
+  component.SetHL7MessageString(text);
+  THL7MsgTranslator translator;
+  translator.SetMessageComponent(&component);
+  for (auto _ : state) {
+    const int count = translator.Count();
+    for (int s = 0; s < count; ++s) benchmark::DoNotOptimize(translator.GetSegment(s).get());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * translator.Count()));
+}
+BENCHMARK(BM_GetSegmentOfEveryPosition);
+
+}  // namespace
+}  // namespace halyard
