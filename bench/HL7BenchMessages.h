@@ -1,7 +1,8 @@
 // Generated messages the HL7 benchmarks share: a typical pathology ORU with a given number of
-// observations, and a FHS/BHS batch of such messages.
+// observations, a FHS/BHS batch of such messages, and the memchr reference loop.
 #pragma once
 
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -54,6 +55,20 @@ inline std::string Batch(int messages) {
     text += TypicalORU(random, 1 + static_cast<int>(random() % 12));
   text += "BTS|" + std::to_string(messages) + "\rFTS|1\r";
   return text;
+}
+
+// The reference the HL7 benchmarks run beside: the CR and '|' bytes of `text` counted with memchr.
+inline std::size_t CountCRAndPipe(const std::string& text) {
+  std::size_t count = 0;
+  for (char ch : {'\r', '|'}) {
+    const char* pos = text.data();
+    const char* end = pos + text.size();
+    while ((pos = static_cast<const char*>(std::memchr(pos, ch, end - pos))) != nullptr) {
+      ++count;
+      ++pos;
+    }
+  }
+  return count;
 }
 
 }  // namespace halyard

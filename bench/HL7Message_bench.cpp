@@ -21,16 +21,7 @@ std::string Corpus(int observations, unsigned seed = 7) {
 void BM_ReferenceCountCRAndPipe(benchmark::State& state) {
   std::string text = Corpus(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    std::size_t count = 0;
-    for (char ch : {'\r', '|'}) {
-      const char* pos = text.data();
-      const char* end = pos + text.size();
-      while ((pos = static_cast<const char*>(std::memchr(pos, ch, end - pos))) != nullptr) {
-        ++count;
-        ++pos;
-      }
-    }
-    benchmark::DoNotOptimize(count);
+    benchmark::DoNotOptimize(CountCRAndPipe(text));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
   state.counters["bytes"] = static_cast<double>(text.size());

@@ -16,19 +16,21 @@
 namespace halyard {
 namespace {
 
+// A translator over a component holding `text`.
+struct TTranslatedText {
+  explicit TTranslatedText(const std::string& text) {
+    RegisterHL7();
+    Component.SetHL7MessageString(text);
+    Translator.SetMessageComponent(&Component);
+  }
+  THL7Message Component;
+  THL7MsgTranslator Translator;
+};
+
 void BM_ReferenceBatchCRAndPipe(benchmark::State& state) {
   const std::string text = Batch(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    std::size_t count = 0;
-    for (char ch : {'\r', '|'}) {
-      const char* pos = text.data();
-      const char* end = pos + text.size();
-      while ((pos = static_cast<const char*>(std::memchr(pos, ch, end - pos))) != nullptr) {
-        ++count;
-        ++pos;
-      }
-    }
-    benchmark::DoNotOptimize(count);
+    benchmark::DoNotOptimize(CountCRAndPipe(text));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
@@ -36,12 +38,9 @@ BENCHMARK(BM_ReferenceBatchCRAndPipe)->Arg(1000)->Arg(10000)->Unit(benchmark::kM
 
 // Each message selected in turn and each of its segments fetched and its field 3 read.
 void BM_SelectEachMessageAndReadSegments(benchmark::State& state) {
-  RegisterHL7();
   const std::string text = Batch(static_cast<int>(state.range(0)));
-  THL7Message component;
-  component.SetHL7MessageString(text);
-  THL7MsgTranslator translator;
-  translator.SetMessageComponent(&component);
+  TTranslatedText translated(text);
+  THL7MsgTranslator& translator = translated.Translator;
   translator.SetIndividualMessages(true);
   for (auto _ : state) {
     std::size_t total = 0;
@@ -65,12 +64,9 @@ BENCHMARK(BM_SelectEachMessageAndReadSegments)
     ->Unit(benchmark::kMillisecond);
 
 void BM_ExtractEveryMessage(benchmark::State& state) {
-  RegisterHL7();
   const std::string text = Batch(static_cast<int>(state.range(0)));
-  THL7Message component;
-  component.SetHL7MessageString(text);
-  THL7MsgTranslator translator;
-  translator.SetMessageComponent(&component);
+  TTranslatedText translated(text);
+  THL7MsgTranslator& translator = translated.Translator;
   for (auto _ : state) {
     std::size_t total = 0;
     const int messages = translator.MessageCount();
@@ -83,13 +79,9 @@ BENCHMARK(BM_ExtractEveryMessage)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchm
 
 // Every position of one message of 500 observations, each object released before the next.
 void BM_GetSegmentOfEveryPosition(benchmark::State& state) {
-  RegisterHL7();
   std::mt19937 random(5);
-  const std::string text = TypicalORU(random, 500);
-  THL7Message component;
-  component.SetHL7MessageString(text);
-  THL7MsgTranslator translator;
-  translator.SetMessageComponent(&component);
+  TTranslatedText translated(TypicalORU(random, 500));
+  THL7MsgTranslator& translator = translated.Translator;
   for (auto _ : state) {
     const int count = translator.Count();
     for (int s = 0; s < count; ++s) benchmark::DoNotOptimize(translator.GetSegment(s).get());
