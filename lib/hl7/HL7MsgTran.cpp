@@ -9,9 +9,7 @@
 #include "hl7/HL7RegistrarServicesIntf.h"
 #include "util/UtilExceptions.h"
 
-#if __has_include("hl7/IFHSGen.h")
 #include "hl7/IFHSGen.h"
-#endif
 
 namespace halyard {
 
@@ -313,13 +311,7 @@ std::string THL7MsgTranslator::GetSegmentName(std::int32_t index) {
 
 // ---- Envelope
 
-TRef<IFHS> THL7MsgTranslator::FHS() {
-#if __has_include("hl7/IFHSGen.h")
-  return Supports<IFHS>(FHSSegment());
-#else
-  AssertionFailed("The file header segment class is not built", __FILE__, __LINE__);
-#endif
-}
+TRef<IFHS> THL7MsgTranslator::FHS() { return Supports<IFHS>(FHSSegment()); }
 
 TRef<IInterface> THL7MsgTranslator::FHSSegment() {
   SyncWithMessage();

@@ -12,6 +12,9 @@
 #include "core/StringList.h"
 #include "hl7/HL7Decoder.h"
 #include "hl7/HL7MsgTran.h"
+#include "hl7/IBTSGen.h"
+#include "hl7/IFHSGen.h"
+#include "hl7/IMSHGen.h"
 #include "hl7/RegisterHL7.h"
 #include "support/TestHelpers.h"
 #include "util/UtilExceptions.h"
@@ -287,6 +290,26 @@ TEST_F(HL7MsgTranTest, FillsEnvelopeDefaults) {
   EXPECT_EQ(fields[2], "9.8.7");
   EXPECT_EQ(fields[3], "1.2.3");
   EXPECT_EQ(fields[6].size(), 19u) << fields[6];  // YYYYMMDDHHMMSS+ZZZZ
+}
+
+TEST_F(HL7MsgTranTest, DefaultsReadBackThroughTheTypedSegments) {
+  Load({"FHS", "BHS", "BTS", "FTS"});
+  Translator.SetIndividualMessages(true);
+  Translator.AddSegmentForVersion("MSH", THL7Version::hl7v2_4, false);
+  TRef<IMSH> msh = Supports<IMSH>(Translator.GetSegment(0));
+  ASSERT_TRUE(msh);
+  EXPECT_EQ(msh->GetSending_Facility()->GetNameSpaceID(), "HOMEAF");
+  EXPECT_FALSE(msh->GetMessage_Control_ID().empty());
+  Translator.SetIndividualMessages(false);
+  const int bts = Translator.AddSegmentForVersion("BTS", THL7Version::hl7v2_4, false);
+  TRef<IBTS> trailer = Supports<IBTS>(Translator.GetSegment(bts));
+  ASSERT_TRUE(trailer);
+  EXPECT_EQ(trailer->GetMessage_Count(), "1");
+  const int fhs = Translator.AddSegmentForVersion("FHS", THL7Version::hl7v2_4, false);
+  TRef<IFHS> header = Supports<IFHS>(Translator.GetSegment(fhs));
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->GetSending_Facility(), "");  // the home facility has no universal ID
+  EXPECT_TRUE(Translator.FHS());
 }
 
 TEST_F(HL7MsgTranTest, FillsHeaderDefaultsByVersion) {
