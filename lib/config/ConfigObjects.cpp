@@ -13,6 +13,7 @@
 #include "config/MessageOptionsConfig.h"
 #include "config/ScanReportsConfig.h"
 #include "config/ServerParameters.h"
+#include "config/ServerTransportTLS.h"
 #include "config/HL7Identity.h"
 #include "config/ImageHandling.h"
 #include "config/OrderConfig.h"
@@ -211,6 +212,9 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
   }
   TRef<IDBBackupConfig> GetDBBackupConfig(const std::string& serverName) override {
     return MakeRef<TDBBackupConfig>(FFramework, serverName);
+  }
+  TRef<IServerTransportTLS> GetServerTransportTLS(TTLSServerInstance instance) override {
+    return MakeRef<TServerTransportTLS>(FFramework, instance);
   }
   std::string ID() override { return FFramework->ID(); }
 

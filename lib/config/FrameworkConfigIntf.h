@@ -21,6 +21,8 @@ class IOrderConfig;
 class IMessageOptionsConfig;
 class IScanReportsConfig;
 class IServerParameters;
+class IServerTransportTLS;
+enum class TTLSServerInstance : int;
 class ISpecificServerConfig;
 class ITickerConfig;
 class IUpgradeConfig;
@@ -49,6 +51,8 @@ class IFrameworkConfig : public virtual IInterface {
   // A new object on every call.
   virtual TRef<ISpecificServerConfig> SpecificServerConfig() = 0;
   virtual TRef<IDBBackupConfig> GetDBBackupConfig(const std::string& serverName) = 0;
+  // A new view on the TLS settings of one server endpoint on every call.
+  virtual TRef<IServerTransportTLS> GetServerTransportTLS(TTLSServerInstance instance) = 0;
   // The framework's ID.
   virtual std::string ID() = 0;
 };

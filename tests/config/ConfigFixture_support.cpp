@@ -2,6 +2,7 @@
 #include "ConfigFixture.h"
 
 #include "config/RegisterConfig.h"
+#include "json/RegisterJSON.h"
 #include "core/ebFrame.h"
 #include "platform/MachineSecretKey.h"
 #include "store/ebStorageProtection.h"
@@ -37,6 +38,7 @@ void ConfigTest::SetUp() {
   services.Store = FStore;
   services.SharedStorage = FShared;
   services.BaseDirectory = FRoot.string() + "/";
+  RegisterJSON();
   RegisterConfig();
   StartTestFramework(services);
 }
@@ -57,6 +59,7 @@ TFakeStorage& ConfigTest::StoreNamed(const std::string& store) {
 
 void ConfigStoreTest::SetUp() {
   StoreFrameworkTest::SetUp();
+  RegisterJSON();
   RegisterConfig();
 }
 

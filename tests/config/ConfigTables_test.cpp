@@ -4,6 +4,8 @@
 
 #include "ConfigFixture.h"
 #include "config/DBBackupConfigCasesGen.h"
+#include "config/ServerTransportTLS.h"
+#include "config/ServerTransportTLSCasesGen.h"
 #include "config/DeliveryConfig.h"
 #include "config/DeliveryConfigCasesGen.h"
 #include "config/DocumentNotificationConfigCasesGen.h"
@@ -102,6 +104,11 @@ TEST_F(ConfigTablesTest, ScanReportsConfig) {
 TEST_F(ConfigTablesTest, DBBackupConfig) {
   RunCases<IDBBackupConfigGen>(*Config()->GetDBBackupConfig("DB1"), DBBackupConfigCases(),
                                {{"ServerName", "DB1"}});
+}
+
+TEST_F(ConfigTablesTest, ServerTransportTLS) {
+  RunCases<IServerTransportTLSGen>(*Config()->GetServerTransportTLS(TTLSServerInstance::tsiQDC2),
+                                   ServerTransportTLSCases(), {{"Port", "QDC2"}});
 }
 
 }  // namespace
