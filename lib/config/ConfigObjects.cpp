@@ -17,6 +17,7 @@
 #include "config/HL7Identity.h"
 #include "config/ImageHandling.h"
 #include "config/OrderConfig.h"
+#include "config/PasswordPolicyConfig.h"
 #include "config/SpecificServerConfig.h"
 #include "core/Exception.h"
 #include "core/StringList.h"
@@ -179,9 +180,11 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
     FEditingDefaults = MakeRef<TEditingDefaults>(framework);
     FDeliveryConfig = MakeRef<TDeliveryConfig>(framework);
     FScanReportsConfig = MakeRef<TScanReportsConfig>(framework);
+    FPasswordPolicyConfig = MakeRef<TPasswordPolicyConfig>(framework);
   }
 
   TRef<IScanReportsConfig> ScanReportsConfig() override { return FScanReportsConfig; }
+  TRef<IPasswordPolicyConfig> PasswordPolicyConfig() override { return FPasswordPolicyConfig; }
 
   TRef<IDeliveryConfig> DeliveryConfig() override { return FDeliveryConfig; }
 
@@ -248,6 +251,7 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
   TRef<IEditingDefaults> FEditingDefaults;
   TRef<IDeliveryConfig> FDeliveryConfig;
   TRef<IScanReportsConfig> FScanReportsConfig;
+  TRef<IPasswordPolicyConfig> FPasswordPolicyConfig;
 };
 
 // The held configurations. The references are read and replaced under a small lock of their own;

@@ -18,6 +18,7 @@ class IHL7EditingConfig;
 class IHL7Identity;
 class IImageHandling;
 class IOrderConfig;
+class IPasswordPolicyConfig;
 class IMessageOptionsConfig;
 class IScanReportsConfig;
 class IServerParameters;
@@ -46,6 +47,7 @@ class IFrameworkConfig : public virtual IInterface {
   virtual TRef<IEditingDefaults> EditingDefaults() = 0;
   virtual TRef<IDeliveryConfig> DeliveryConfig() = 0;
   virtual TRef<IScanReportsConfig> ScanReportsConfig() = 0;
+  virtual TRef<IPasswordPolicyConfig> PasswordPolicyConfig() = 0;
   // True when the framework is not the process framework.
   virtual bool RemoteServerConfig() = 0;
   // A new object on every call.

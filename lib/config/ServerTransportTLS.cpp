@@ -69,7 +69,8 @@ TTLSJSONSettings ReadJSONSettings(IJSONObject& o) {
   s.QDDHosts = o.GetMemberStringDef("QDDHosts", "");
   s.QDPHosts = o.GetMemberStringDef("QDPHosts", "");
   s.Port = static_cast<int>(o.GetMemberIntegerDef("Port", 4000));
-  s.SendOptionalRootCAInServerChain = o.GetMemberBooleanDef("SendOptionalRootCAInServerChain", false);
+  s.SendOptionalRootCAInServerChain =
+      o.GetMemberBooleanDef("SendOptionalRootCAInServerChain", false);
   s.ServerCertificateCommonName = o.GetMemberStringDef("ServerCertificateCommonName", "");
   return s;
 }
@@ -138,8 +139,8 @@ std::string TLSServerInstanceName(TTLSServerInstance instance) {
 }
 
 std::string TLSCipherSuiteSecurityLevelName(TTLSCipherSuiteSecurityLevel level) {
-  static const char* const kNames[] = {"INSECURE", "LOW", "ACCEPTABLE", "NORMAL", "HIGH",
-                                       "HIGHEST"};
+  static const char* const kNames[] = {"INSECURE", "LOW",  "ACCEPTABLE",
+                                       "NORMAL",   "HIGH", "HIGHEST"};
   const int index = static_cast<int>(level);
   return (index >= 0 && index < 6) ? kNames[index] : "NORMAL";
 }
@@ -157,7 +158,9 @@ TServerTransportTLS::TServerTransportTLS(const TRef<IFramework>& framework,
   FPort = TLSServerInstanceName(instance);
 }
 
-std::string TServerTransportTLS::Section() const { return kSectionPrefix + FPort; }
+std::string TServerTransportTLS::Section() const {
+  return kSectionPrefix + FPort;
+}
 
 std::string TServerTransportTLS::ReadGlobal(const std::string& section, const std::string& key,
                                             const std::string& defaultValue) {
@@ -235,7 +238,8 @@ int TServerTransportTLS::GetPort() {
   const int standard = StandardPort();
   TConfigBracket bracket(false);
   TRef<IebStorage> global = ConfigStorage(TConfigStore::csGlobal);
-  if (global->ValueExists(Section(), "Port_v2")) return global->ReadInteger(Section(), "Port_v2", 0);
+  if (global->ValueExists(Section(), "Port_v2"))
+    return global->ReadInteger(Section(), "Port_v2", 0);
   const int legacy = global->ReadInteger(Section(), "Port", standard);
   return legacy == standard ? 0 : legacy;
 }
@@ -248,8 +252,9 @@ void TServerTransportTLS::SetPort(int value) {
 std::string TServerTransportTLS::GetServerCertificateCommonName() {
   std::string legacyDefault;
   if (FPortInstance == TTLSServerInstance::tsiSMD) {
-    legacyDefault = ReadGlobal(kSMDSection, "Port_SMD_ServerCertificateCommonName",
-                               ReadGlobal(kSharedSection, "Port_SMD_ServerCertificateCommonName", ""));
+    legacyDefault =
+        ReadGlobal(kSMDSection, "Port_SMD_ServerCertificateCommonName",
+                   ReadGlobal(kSharedSection, "Port_SMD_ServerCertificateCommonName", ""));
   }
   const std::string legacy =
       CommonNameFromSubject(ReadGlobal(Section(), "ServerCertificateCommonName", legacyDefault));
@@ -258,7 +263,8 @@ std::string TServerTransportTLS::GetServerCertificateCommonName() {
 
 void TServerTransportTLS::SetServerCertificateCommonName(const std::string& value) {
   TConfigBracket bracket(true);
-  ConfigStorage(TConfigStore::csGlobal)->WriteString(Section(), "ServerCertificateCommonName2", value);
+  ConfigStorage(TConfigStore::csGlobal)
+      ->WriteString(Section(), "ServerCertificateCommonName2", value);
 }
 
 void TServerTransportTLS::GetAllowedClientCAs(TStringList& clientCAs) {
@@ -321,9 +327,13 @@ void TServerTransportTLS::SetEnabledProtocols(const std::string& version, bool v
   ConfigStorage(TConfigStore::csGlobal)->WriteBool(Section(), kProtocolPrefix + version, value);
 }
 
-TRef<IJSONObject> TServerTransportTLS::GetasJSON() { return BuildJSON(*this); }
+TRef<IJSONObject> TServerTransportTLS::GetasJSON() {
+  return BuildJSON(*this);
+}
 
-std::string TServerTransportTLS::GetasJSONString() { return GetasJSON()->GetcompactText(); }
+std::string TServerTransportTLS::GetasJSONString() {
+  return GetasJSON()->GetcompactText();
+}
 
 void TServerTransportTLS::SetasJSON(const TRef<IJSONObject>& value) {
   if (!value) return;
@@ -387,7 +397,10 @@ void TServerTransportTLS_JSON::Changed() {
   if (FOnChangeEvent) FOnChangeEvent(*this);
 }
 
-void TServerTransportTLS_JSON::SetACMEEnabled(bool value) { FACMEEnabled = value; Changed(); }
+void TServerTransportTLS_JSON::SetACMEEnabled(bool value) {
+  FACMEEnabled = value;
+  Changed();
+}
 void TServerTransportTLS_JSON::SetACMERenewalWindowDays(int value) {
   FACMERenewalWindowDays = value;
   Changed();
@@ -412,17 +425,35 @@ void TServerTransportTLS_JSON::SetProxyServerName(const std::string& value) {
   FProxyServerName = value;
   Changed();
 }
-void TServerTransportTLS_JSON::SetQDPHosts(const std::string& value) { FQDPHosts = value; Changed(); }
-void TServerTransportTLS_JSON::SetQDDHosts(const std::string& value) { FQDDHosts = value; Changed(); }
+void TServerTransportTLS_JSON::SetQDPHosts(const std::string& value) {
+  FQDPHosts = value;
+  Changed();
+}
+void TServerTransportTLS_JSON::SetQDDHosts(const std::string& value) {
+  FQDDHosts = value;
+  Changed();
+}
 void TServerTransportTLS_JSON::SetMinimumTLSCipherSuiteSecurityLevel(
     TTLSCipherSuiteSecurityLevel value) {
   FMinimumTLSCipherSuiteSecurityLevel = value;
   Changed();
 }
-void TServerTransportTLS_JSON::SetBound_IP(const std::string& value) { FBound_IP = value; Changed(); }
-void TServerTransportTLS_JSON::SetHostname(const std::string& value) { FHostname = value; Changed(); }
-void TServerTransportTLS_JSON::SetEnabled(bool value) { FEnabled = value; Changed(); }
-void TServerTransportTLS_JSON::SetPort(int value) { FPort = value; Changed(); }
+void TServerTransportTLS_JSON::SetBound_IP(const std::string& value) {
+  FBound_IP = value;
+  Changed();
+}
+void TServerTransportTLS_JSON::SetHostname(const std::string& value) {
+  FHostname = value;
+  Changed();
+}
+void TServerTransportTLS_JSON::SetEnabled(bool value) {
+  FEnabled = value;
+  Changed();
+}
+void TServerTransportTLS_JSON::SetPort(int value) {
+  FPort = value;
+  Changed();
+}
 void TServerTransportTLS_JSON::SetServerCertificateCommonName(const std::string& value) {
   FServerCertificateCommonName = value;
   Changed();
@@ -459,9 +490,13 @@ void TServerTransportTLS_JSON::SetEnabledProtocols(const std::string& version, b
   if (!value && index >= 0) FEnabledProtocols->Delete(index);
 }
 
-TRef<IJSONObject> TServerTransportTLS_JSON::GetasJSON() { return BuildJSON(*this); }
+TRef<IJSONObject> TServerTransportTLS_JSON::GetasJSON() {
+  return BuildJSON(*this);
+}
 
-std::string TServerTransportTLS_JSON::GetasJSONString() { return GetasJSON()->GetcompactText(); }
+std::string TServerTransportTLS_JSON::GetasJSONString() {
+  return GetasJSON()->GetcompactText();
+}
 
 void TServerTransportTLS_JSON::SetasJSON(const TRef<IJSONObject>& value) {
   if (!value) return;

@@ -110,7 +110,8 @@ TEST_F(ServerTransportTLSTest, CommonNameComesFromTheLegacySubjectUntilTheCurren
     SCOPED_TRACE(c.legacy ? c.legacy : "(none)");
     Global().Clear();
     if (c.legacy) Global().Set("SERVER_TRANSPORT_TLS_QDS", "ServerCertificateCommonName", c.legacy);
-    if (c.current) Global().Set("SERVER_TRANSPORT_TLS_QDS", "ServerCertificateCommonName2", c.current);
+    if (c.current)
+      Global().Set("SERVER_TRANSPORT_TLS_QDS", "ServerCertificateCommonName2", c.current);
     EXPECT_EQ(TLS(TTLSServerInstance::tsiQDS)->GetServerCertificateCommonName(), c.expected);
   }
   // SMD falls back to its own section, then to the shared one.
@@ -168,8 +169,9 @@ TEST_F(ServerTransportTLSTest, LevelsAreKeptByNameAndUnknownNamesReadAsNormal) {
     EXPECT_EQ(qds->GetMinimumTLSCipherSuiteSecurityLevel(), c.expected);
   }
   qds->SetMinimumTLSCipherSuiteSecurityLevel(TTLSCipherSuiteSecurityLevel::tlsCSSL_Acceptable);
-  EXPECT_EQ(Global().ReadString("SERVER_TRANSPORT_TLS_QDS", "MinimumTLSCipherSuiteSecurityLevel", ""),
-            "ACCEPTABLE");
+  EXPECT_EQ(
+      Global().ReadString("SERVER_TRANSPORT_TLS_QDS", "MinimumTLSCipherSuiteSecurityLevel", ""),
+      "ACCEPTABLE");
 }
 
 TEST_F(ServerTransportTLSTest, ProtocolsDefaultToTLS12And13ByExactName) {
@@ -177,8 +179,8 @@ TEST_F(ServerTransportTLSTest, ProtocolsDefaultToTLS12And13ByExactName) {
     const char* version;
     bool expected;
   };
-  const Case cases[] = {{"TLS1_2", true}, {"TLS1_3", true}, {"TLS1_1", false},
-                        {"SSL3", false},  {"tls1_2", false}};
+  const Case cases[] = {
+      {"TLS1_2", true}, {"TLS1_3", true}, {"TLS1_1", false}, {"SSL3", false}, {"tls1_2", false}};
   TRef<IServerTransportTLS> qds = TLS(TTLSServerInstance::tsiQDS);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
