@@ -6,18 +6,20 @@
 
 #include "config/ConfigProtection.h"
 #include "config/ConfigValues.h"
+#include "config/DeliveryConfig.h"
 #include "config/EditingModelConfig.h"
 #include "config/EmailUpgradeConfig.h"
-#include "config/DeliveryConfig.h"
 #include "config/GeneralConfig.h"
-#include "config/MessageOptionsConfig.h"
-#include "config/ScanReportsConfig.h"
-#include "config/ServerParameters.h"
-#include "config/ServerTransportTLS.h"
 #include "config/HL7Identity.h"
 #include "config/ImageHandling.h"
+#include "config/MessageOptionsConfig.h"
 #include "config/OrderConfig.h"
 #include "config/PasswordPolicyConfig.h"
+#include "config/PatientMatchingConfig.h"
+#include "config/ScanReportsConfig.h"
+#include "config/ServerEventsConfig.h"
+#include "config/ServerParameters.h"
+#include "config/ServerTransportTLS.h"
 #include "config/SpecificServerConfig.h"
 #include "core/Exception.h"
 #include "core/StringList.h"
@@ -149,8 +151,7 @@ void TConfigObjectBase::WriteIndexedList(const std::string& section, const TStri
     storage->WriteString(section, section + "_" + std::to_string(index), values[index]);
 }
 
-void TConfigObjectBase::WriteNameValueList(const std::string& section,
-                                           const TStringList& values) {
+void TConfigObjectBase::WriteNameValueList(const std::string& section, const TStringList& values) {
   TConfigBracket bracket(true);
   TRef<IebStorage> storage = ConfigStorage(TConfigStore::csGlobal);
   storage->EraseSection(section);
@@ -181,10 +182,32 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
     FDeliveryConfig = MakeRef<TDeliveryConfig>(framework);
     FScanReportsConfig = MakeRef<TScanReportsConfig>(framework);
     FPasswordPolicyConfig = MakeRef<TPasswordPolicyConfig>(framework);
+    FServerEvents = MakeRef<TServerEventsConfig>(framework);
+    FGynaeRegisterConfig = MakeRef<TGynaeRegisterReporting>(framework);
+    FDefaultTolvaneConfig = MakeRef<TDefaultTolvaneConfig>(framework);
+    FSatelliteConfig = MakeRef<TSatelliteConfig>(framework);
+    FPIDConfig = MakeRef<TPIDConfig>(framework);
+    FDemographicsConnector = MakeRef<TDemographicsConnectorConfig>(framework);
+    FDialPhoneConfig = MakeRef<TDialPhoneConfig>(framework);
+    FArchetypeConfig = MakeRef<TArchetypeConfig>(framework);
+    FEPITConfig = MakeRef<TePITConfig>(framework);
+    FSnomedConfig = MakeRef<TSnomedLite>(framework);
   }
 
   TRef<IScanReportsConfig> ScanReportsConfig() override { return FScanReportsConfig; }
   TRef<IPasswordPolicyConfig> PasswordPolicyConfig() override { return FPasswordPolicyConfig; }
+  TRef<IServerEventsConfig> ServerEvents() override { return FServerEvents; }
+  TRef<IGynaeRegisterReporting> GynaeRegisterConfig() override { return FGynaeRegisterConfig; }
+  TRef<IDefaultTolvaneConfig> DefaultTolvaneConfig() override { return FDefaultTolvaneConfig; }
+  TRef<ISatelliteConfig> SatelliteConfig() override { return FSatelliteConfig; }
+  TRef<IPIDConfig> PIDConfig() override { return FPIDConfig; }
+  TRef<IDemographicsConnectorConfig> DemographicsConnector() override {
+    return FDemographicsConnector;
+  }
+  TRef<IDialPhoneConfig> DialPhoneConfig() override { return FDialPhoneConfig; }
+  TRef<IArchetypeConfig> ArchetypeConfig() override { return FArchetypeConfig; }
+  TRef<IePITConfig> EPITConfig() override { return FEPITConfig; }
+  TRef<ISnomedConfig> SnomedConfig() override { return FSnomedConfig; }
 
   TRef<IDeliveryConfig> DeliveryConfig() override { return FDeliveryConfig; }
 
@@ -203,13 +226,14 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
   TRef<IHL7EditingConfig> EditingConfig() override {
     return OnFirstUse(FEditingConfig, [this] { return MakeRef<TEditingModelConfig>(FFramework); });
   }
+  TRef<INetworkConsoleConfig> NetworkConsole() override {
+    return OnFirstUse(FNetworkConsole, [this] { return MakeRef<TNetworkConsole>(FFramework); });
+  }
   TRef<IGeneralConfig> GeneralConfig() override { return FGeneralConfig; }
   TRef<IHL7Identity> Identity() override { return FIdentity; }
   TRef<IImageHandling> ImageHandling() override { return FImageHandling; }
   TRef<IOrderConfig> OrderConfig() override { return FOrderConfig; }
-  bool RemoteServerConfig() override {
-    return FFramework.get() != ::halyard::Framework().get();
-  }
+  bool RemoteServerConfig() override { return FFramework.get() != ::halyard::Framework().get(); }
   TRef<ISpecificServerConfig> SpecificServerConfig() override {
     return MakeRef<TSpecificServerConfig>(FFramework);
   }
@@ -252,6 +276,17 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
   TRef<IDeliveryConfig> FDeliveryConfig;
   TRef<IScanReportsConfig> FScanReportsConfig;
   TRef<IPasswordPolicyConfig> FPasswordPolicyConfig;
+  TRef<IServerEventsConfig> FServerEvents;
+  TRef<IGynaeRegisterReporting> FGynaeRegisterConfig;
+  TRef<IDefaultTolvaneConfig> FDefaultTolvaneConfig;
+  TRef<ISatelliteConfig> FSatelliteConfig;
+  TRef<INetworkConsoleConfig> FNetworkConsole;
+  TRef<IPIDConfig> FPIDConfig;
+  TRef<IDemographicsConnectorConfig> FDemographicsConnector;
+  TRef<IDialPhoneConfig> FDialPhoneConfig;
+  TRef<IArchetypeConfig> FArchetypeConfig;
+  TRef<IePITConfig> FEPITConfig;
+  TRef<ISnomedConfig> FSnomedConfig;
 };
 
 // The held configurations. The references are read and replaced under a small lock of their own;

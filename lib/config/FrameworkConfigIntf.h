@@ -9,6 +9,17 @@
 namespace halyard {
 
 class IDBBackupConfig;
+class IServerEventsConfig;
+class IGynaeRegisterReporting;
+class IDefaultTolvaneConfig;
+class ISatelliteConfig;
+class INetworkConsoleConfig;
+class IPIDConfig;
+class IDemographicsConnectorConfig;
+class IDialPhoneConfig;
+class IArchetypeConfig;
+class IePITConfig;
+class ISnomedConfig;
 class IDeliveryConfig;
 class IDocumentNotificationConfig;
 class IEditingDefaults;
@@ -33,6 +44,7 @@ class IFrameworkConfig : public virtual IInterface {
   static constexpr const char* kGuid = "{98AB566C-409D-4323-A955-C5F1F7DC6BFC}";
   // Made under the creation lock on first use.
   virtual TRef<IHL7EditingConfig> EditingConfig() = 0;
+  virtual TRef<INetworkConsoleConfig> NetworkConsole() = 0;
   // Made with the framework configuration.
   virtual TRef<IGeneralConfig> GeneralConfig() = 0;
   virtual TRef<IHL7Identity> Identity() = 0;
@@ -48,6 +60,16 @@ class IFrameworkConfig : public virtual IInterface {
   virtual TRef<IDeliveryConfig> DeliveryConfig() = 0;
   virtual TRef<IScanReportsConfig> ScanReportsConfig() = 0;
   virtual TRef<IPasswordPolicyConfig> PasswordPolicyConfig() = 0;
+  virtual TRef<IServerEventsConfig> ServerEvents() = 0;
+  virtual TRef<IGynaeRegisterReporting> GynaeRegisterConfig() = 0;
+  virtual TRef<IDefaultTolvaneConfig> DefaultTolvaneConfig() = 0;
+  virtual TRef<ISatelliteConfig> SatelliteConfig() = 0;
+  virtual TRef<IPIDConfig> PIDConfig() = 0;
+  virtual TRef<IDemographicsConnectorConfig> DemographicsConnector() = 0;
+  virtual TRef<IDialPhoneConfig> DialPhoneConfig() = 0;
+  virtual TRef<IArchetypeConfig> ArchetypeConfig() = 0;
+  virtual TRef<IePITConfig> EPITConfig() = 0;
+  virtual TRef<ISnomedConfig> SnomedConfig() = 0;
   // True when the framework is not the process framework.
   virtual bool RemoteServerConfig() = 0;
   // A new object on every call.

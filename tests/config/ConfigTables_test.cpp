@@ -3,34 +3,46 @@
 #include <gtest/gtest.h>
 
 #include "ConfigFixture.h"
+#include "config/ArchetypeConfigCasesGen.h"
 #include "config/DBBackupConfigCasesGen.h"
-#include "config/ServerTransportTLS.h"
-#include "config/ServerTransportTLSCasesGen.h"
+#include "config/DefaultTolvaneConfigCasesGen.h"
 #include "config/DeliveryConfig.h"
 #include "config/DeliveryConfigCasesGen.h"
+#include "config/DemographicsConnectorConfigCasesGen.h"
+#include "config/DialPhoneConfigCasesGen.h"
 #include "config/DocumentNotificationConfigCasesGen.h"
+#include "config/EMailConfigCasesGen.h"
 #include "config/EditingDefaultsCasesGen.h"
-#include "config/MessageOptionsConfig.h"
-#include "config/MessageOptionsConfigCasesGen.h"
-#include "config/TickerConfigCasesGen.h"
 #include "config/EditingModelConfig.h"
 #include "config/EditingModelConfigCasesGen.h"
-#include "config/EMailConfigCasesGen.h"
 #include "config/EmailUpgradeConfig.h"
 #include "config/GeneralConfig.h"
 #include "config/GeneralConfigCasesGen.h"
+#include "config/GynaeRegisterReportingCasesGen.h"
 #include "config/HL7Identity.h"
 #include "config/HL7IdentityCasesGen.h"
 #include "config/ImageHandling.h"
 #include "config/ImageHandlingCasesGen.h"
+#include "config/MessageOptionsConfig.h"
+#include "config/MessageOptionsConfigCasesGen.h"
+#include "config/NetworkConsoleCasesGen.h"
 #include "config/OrderConfig.h"
 #include "config/OrderConfigCasesGen.h"
-#include "config/SpecificServerConfig.h"
+#include "config/PIDConfigCasesGen.h"
+#include "config/PatientMatchingConfig.h"
+#include "config/SatelliteConfigCasesGen.h"
 #include "config/ScanReportsConfig.h"
 #include "config/ScanReportsConfigCasesGen.h"
+#include "config/ServerEventsConfig.h"
+#include "config/ServerEventsConfigCasesGen.h"
 #include "config/ServerParameters.h"
 #include "config/ServerParametersCasesGen.h"
+#include "config/ServerTransportTLS.h"
+#include "config/ServerTransportTLSCasesGen.h"
+#include "config/SnomedLiteCasesGen.h"
+#include "config/SpecificServerConfig.h"
 #include "config/SpecificServerConfigCasesGen.h"
+#include "config/TickerConfigCasesGen.h"
 #include "config/UpgradeConfigCasesGen.h"
 
 namespace halyard {
@@ -109,6 +121,49 @@ TEST_F(ConfigTablesTest, DBBackupConfig) {
 TEST_F(ConfigTablesTest, ServerTransportTLS) {
   RunCases<IServerTransportTLSGen>(*Config()->GetServerTransportTLS(TTLSServerInstance::tsiQDC2),
                                    ServerTransportTLSCases(), {{"Port", "QDC2"}});
+}
+
+TEST_F(ConfigTablesTest, ServerEventsConfig) {
+  RunCases<IServerEventsConfigGen>(*Config()->ServerEvents(), ServerEventsConfigCases());
+}
+
+TEST_F(ConfigTablesTest, GynaeRegisterReporting) {
+  RunCases<IGynaeRegisterReportingGen>(*Config()->GynaeRegisterConfig(),
+                                       GynaeRegisterReportingCases());
+}
+
+TEST_F(ConfigTablesTest, DefaultTolvaneConfig) {
+  RunCases<IDefaultTolvaneConfigGen>(*Config()->DefaultTolvaneConfig(),
+                                     DefaultTolvaneConfigCases());
+}
+
+TEST_F(ConfigTablesTest, SatelliteConfig) {
+  RunCases<ISatelliteConfigGen>(*Config()->SatelliteConfig(), SatelliteConfigCases());
+}
+
+TEST_F(ConfigTablesTest, NetworkConsole) {
+  RunCases<INetworkConsoleConfigGen>(*Config()->NetworkConsole(), NetworkConsoleCases());
+}
+
+TEST_F(ConfigTablesTest, PIDConfig) {
+  RunCases<IPIDConfigGen>(*Config()->PIDConfig(), PIDConfigCases());
+}
+
+TEST_F(ConfigTablesTest, DemographicsConnectorConfig) {
+  RunCases<IDemographicsConnectorConfigGen>(*Config()->DemographicsConnector(),
+                                            DemographicsConnectorConfigCases());
+}
+
+TEST_F(ConfigTablesTest, DialPhoneConfig) {
+  RunCases<IDialPhoneConfigGen>(*Config()->DialPhoneConfig(), DialPhoneConfigCases());
+}
+
+TEST_F(ConfigTablesTest, ArchetypeConfig) {
+  RunCases<IArchetypeConfigGen>(*Config()->ArchetypeConfig(), ArchetypeConfigCases());
+}
+
+TEST_F(ConfigTablesTest, SnomedLite) {
+  RunCases<ISnomedConfigGen>(*Config()->SnomedConfig(), SnomedLiteCases());
 }
 
 }  // namespace
