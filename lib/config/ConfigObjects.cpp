@@ -6,20 +6,20 @@
 
 #include "config/ConfigProtection.h"
 #include "config/ConfigValues.h"
-#include "config/DeliveryConfig.h"
 #include "config/EditingModelConfig.h"
 #include "config/EmailUpgradeConfig.h"
+#include "config/DeliveryConfig.h"
 #include "config/GeneralConfig.h"
+#include "config/MessageOptionsConfig.h"
+#include "config/ScanReportsConfig.h"
+#include "config/ServerParameters.h"
+#include "config/ServerTransportTLS.h"
 #include "config/HL7Identity.h"
 #include "config/ImageHandling.h"
-#include "config/MessageOptionsConfig.h"
 #include "config/OrderConfig.h"
 #include "config/PasswordPolicyConfig.h"
 #include "config/PatientMatchingConfig.h"
-#include "config/ScanReportsConfig.h"
 #include "config/ServerEventsConfig.h"
-#include "config/ServerParameters.h"
-#include "config/ServerTransportTLS.h"
 #include "config/SpecificServerConfig.h"
 #include "core/Exception.h"
 #include "core/StringList.h"
@@ -151,7 +151,8 @@ void TConfigObjectBase::WriteIndexedList(const std::string& section, const TStri
     storage->WriteString(section, section + "_" + std::to_string(index), values[index]);
 }
 
-void TConfigObjectBase::WriteNameValueList(const std::string& section, const TStringList& values) {
+void TConfigObjectBase::WriteNameValueList(const std::string& section,
+                                           const TStringList& values) {
   TConfigBracket bracket(true);
   TRef<IebStorage> storage = ConfigStorage(TConfigStore::csGlobal);
   storage->EraseSection(section);
@@ -195,15 +196,15 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
   }
 
   TRef<IScanReportsConfig> ScanReportsConfig() override { return FScanReportsConfig; }
-  TRef<IPasswordPolicyConfig> PasswordPolicyConfig() override { return FPasswordPolicyConfig; }
+  TRef<IPasswordPolicyConfig> PasswordPolicyConfig() override {
+    return FPasswordPolicyConfig;
+  }
   TRef<IServerEventsConfig> ServerEvents() override { return FServerEvents; }
   TRef<IGynaeRegisterReporting> GynaeRegisterConfig() override { return FGynaeRegisterConfig; }
   TRef<IDefaultTolvaneConfig> DefaultTolvaneConfig() override { return FDefaultTolvaneConfig; }
   TRef<ISatelliteConfig> SatelliteConfig() override { return FSatelliteConfig; }
   TRef<IPIDConfig> PIDConfig() override { return FPIDConfig; }
-  TRef<IDemographicsConnectorConfig> DemographicsConnector() override {
-    return FDemographicsConnector;
-  }
+  TRef<IDemographicsConnectorConfig> DemographicsConnector() override { return FDemographicsConnector; }
   TRef<IDialPhoneConfig> DialPhoneConfig() override { return FDialPhoneConfig; }
   TRef<IArchetypeConfig> ArchetypeConfig() override { return FArchetypeConfig; }
   TRef<IePITConfig> EPITConfig() override { return FEPITConfig; }
@@ -233,7 +234,9 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
   TRef<IHL7Identity> Identity() override { return FIdentity; }
   TRef<IImageHandling> ImageHandling() override { return FImageHandling; }
   TRef<IOrderConfig> OrderConfig() override { return FOrderConfig; }
-  bool RemoteServerConfig() override { return FFramework.get() != ::halyard::Framework().get(); }
+  bool RemoteServerConfig() override {
+    return FFramework.get() != ::halyard::Framework().get();
+  }
   TRef<ISpecificServerConfig> SpecificServerConfig() override {
     return MakeRef<TSpecificServerConfig>(FFramework);
   }
