@@ -18,6 +18,7 @@
 #include "config/ImageHandling.h"
 #include "config/OrderConfig.h"
 #include "config/PasswordPolicyConfig.h"
+#include "config/HTMLConfig.h"
 #include "config/PatientMatchingConfig.h"
 #include "config/ServerEventsConfig.h"
 #include "config/SpecificServerConfig.h"
@@ -183,6 +184,7 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
     FDeliveryConfig = MakeRef<TDeliveryConfig>(framework);
     FScanReportsConfig = MakeRef<TScanReportsConfig>(framework);
     FPasswordPolicyConfig = MakeRef<TPasswordPolicyConfig>(framework);
+    FHTMLConfig = MakeRef<THTMLConfig>(framework);
     FServerEvents = MakeRef<TServerEventsConfig>(framework);
     FGynaeRegisterConfig = MakeRef<TGynaeRegisterReporting>(framework);
     FDefaultTolvaneConfig = MakeRef<TDefaultTolvaneConfig>(framework);
@@ -204,7 +206,10 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
   TRef<IDefaultTolvaneConfig> DefaultTolvaneConfig() override { return FDefaultTolvaneConfig; }
   TRef<ISatelliteConfig> SatelliteConfig() override { return FSatelliteConfig; }
   TRef<IPIDConfig> PIDConfig() override { return FPIDConfig; }
-  TRef<IDemographicsConnectorConfig> DemographicsConnector() override { return FDemographicsConnector; }
+  TRef<IDemographicsConnectorConfig> DemographicsConnector() override {
+    return FDemographicsConnector;
+  }
+  TRef<IHTMLConfig> HTMLConfig() override { return FHTMLConfig; }
   TRef<IDialPhoneConfig> DialPhoneConfig() override { return FDialPhoneConfig; }
   TRef<IArchetypeConfig> ArchetypeConfig() override { return FArchetypeConfig; }
   TRef<IePITConfig> EPITConfig() override { return FEPITConfig; }
@@ -279,6 +284,7 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
   TRef<IDeliveryConfig> FDeliveryConfig;
   TRef<IScanReportsConfig> FScanReportsConfig;
   TRef<IPasswordPolicyConfig> FPasswordPolicyConfig;
+  TRef<IHTMLConfig> FHTMLConfig;
   TRef<IServerEventsConfig> FServerEvents;
   TRef<IGynaeRegisterReporting> FGynaeRegisterConfig;
   TRef<IDefaultTolvaneConfig> FDefaultTolvaneConfig;

@@ -27,6 +27,7 @@ class IEmailConfig;
 class IGeneralConfig;
 class IHL7EditingConfig;
 class IHL7Identity;
+class IHTMLConfig;
 class IImageHandling;
 class IOrderConfig;
 class IPasswordPolicyConfig;
@@ -60,6 +61,7 @@ class IFrameworkConfig : public virtual IInterface {
   virtual TRef<IDeliveryConfig> DeliveryConfig() = 0;
   virtual TRef<IScanReportsConfig> ScanReportsConfig() = 0;
   virtual TRef<IPasswordPolicyConfig> PasswordPolicyConfig() = 0;
+  virtual TRef<IHTMLConfig> HTMLConfig() = 0;
   virtual TRef<IServerEventsConfig> ServerEvents() = 0;
   virtual TRef<IGynaeRegisterReporting> GynaeRegisterConfig() = 0;
   virtual TRef<IDefaultTolvaneConfig> DefaultTolvaneConfig() = 0;

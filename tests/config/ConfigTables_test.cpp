@@ -6,6 +6,8 @@
 #include "config/DBBackupConfigCasesGen.h"
 #include "config/ServerTransportTLS.h"
 #include "config/ServerTransportTLSCasesGen.h"
+#include "config/HTMLConfig.h"
+#include "config/HTMLConfigCasesGen.h"
 #include "config/PatientMatchingConfig.h"
 #include "config/ServerEventsConfig.h"
 #include "config/ServerEventsConfigCasesGen.h"
@@ -164,6 +166,10 @@ TEST_F(ConfigTablesTest, ArchetypeConfig) {
 
 TEST_F(ConfigTablesTest, SnomedLite) {
   RunCases<ISnomedConfigGen>(*Config()->SnomedConfig(), SnomedLiteCases());
+}
+
+TEST_F(ConfigTablesTest, HTMLConfig) {
+  RunCases<IHTMLConfigGen>(*Config()->HTMLConfig(), HTMLConfigCases());
 }
 
 }  // namespace
