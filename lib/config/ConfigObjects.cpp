@@ -17,6 +17,7 @@
 #include "config/HL7Identity.h"
 #include "config/ImageHandling.h"
 #include "config/OrderConfig.h"
+#include "config/OpenLLPConfig.h"
 #include "config/PasswordPolicyConfig.h"
 #include "config/HTMLConfig.h"
 #include "config/PatientMatchingConfig.h"
@@ -235,6 +236,9 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
   TRef<INetworkConsoleConfig> NetworkConsole() override {
     return OnFirstUse(FNetworkConsole, [this] { return MakeRef<TNetworkConsole>(FFramework); });
   }
+  TRef<IOpenLLPConfig> OpenLLPConfig() override {
+    return OnFirstUse(FOpenLLPConfig, [this] { return MakeRef<TOpenLLPConfig>(FFramework); });
+  }
   TRef<IGeneralConfig> GeneralConfig() override { return FGeneralConfig; }
   TRef<IHL7Identity> Identity() override { return FIdentity; }
   TRef<IImageHandling> ImageHandling() override { return FImageHandling; }
@@ -284,6 +288,7 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
   TRef<IDeliveryConfig> FDeliveryConfig;
   TRef<IScanReportsConfig> FScanReportsConfig;
   TRef<IPasswordPolicyConfig> FPasswordPolicyConfig;
+  TRef<IOpenLLPConfig> FOpenLLPConfig;
   TRef<IHTMLConfig> FHTMLConfig;
   TRef<IServerEventsConfig> FServerEvents;
   TRef<IGynaeRegisterReporting> FGynaeRegisterConfig;

@@ -2,6 +2,7 @@
 #include "config/ConfigProtection.h"
 
 #include "config/ConfigValues.h"
+#include "config/OpenLLPConfig.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
@@ -59,6 +60,7 @@ void ProtectConfigurationSecrets(IebStorage& storage) {
   protection->AddSectionKeyProtectionFunc(IsServerTransportACMEStateKey);
   protection->AddSectionKeyProtectionFunc(IsDocumentNotificationSaltKey);
   protection->AddSectionKeyProtectionFunc(IsRecentPatientsKey);
+  protection->AddSectionKeyProtectionFunc(IsLLPListenerTLSConfigKey);
 }
 
 void ProtectConfigurationStores() {

@@ -30,6 +30,7 @@ class IHL7Identity;
 class IHTMLConfig;
 class IImageHandling;
 class IOrderConfig;
+class IOpenLLPConfig;
 class IPasswordPolicyConfig;
 class IMessageOptionsConfig;
 class IScanReportsConfig;
@@ -46,6 +47,7 @@ class IFrameworkConfig : public virtual IInterface {
   // Made under the creation lock on first use.
   virtual TRef<IHL7EditingConfig> EditingConfig() = 0;
   virtual TRef<INetworkConsoleConfig> NetworkConsole() = 0;
+  virtual TRef<IOpenLLPConfig> OpenLLPConfig() = 0;
   // Made with the framework configuration.
   virtual TRef<IGeneralConfig> GeneralConfig() = 0;
   virtual TRef<IHL7Identity> Identity() = 0;

@@ -1,0 +1,102 @@
+// The LLP listeners: one section of the global store per listener, with its port, connection
+// limit, user name and TLS settings (kept as the JSON text of the TLS settings).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "config/OpenLLPConfigGen.h"
+
+namespace halyard {
+
+class IServerTransportTLS;
+class TStringList;
+
+inline constexpr const char* kLLPListenerPrefix = "LLPLISTENER\\";
+
+class ILLPListenConfig : public virtual IInterface {
+ public:
+  virtual int GetActiveConnections() = 0;
+  virtual std::string GetKey() = 0;
+  // The port and the TLS switch are those of the TLS settings.
+  virtual int GetPort() = 0;
+  virtual bool GetTLSEnabled() = 0;
+  virtual TRef<IServerTransportTLS> GetTLSConfig() = 0;
+  virtual std::string GetUserName() = 0;
+  virtual void SetActiveConnections(int value) = 0;
+  virtual void SetPort(int value) = 0;
+  virtual void SetTLSEnabled(bool value) = 0;
+  virtual void SetUserName(const std::string& value) = 0;
+};
+
+class TOpenLLPConfig;
+// The listeners' hold on their owner: cleared when the owner goes, so a listener that outlives
+// it never calls into a freed object.
+struct TLLPOwnerLink;
+
+class TLLPListenConfig : public TebInterfacedObject, public virtual ILLPListenConfig {
+ public:
+  explicit TLLPListenConfig(const std::string& key);
+  ~TLLPListenConfig() override;
+
+  int GetActiveConnections() override { return FActiveConnections; }
+  std::string GetKey() override { return FKey; }
+  int GetPort() override;
+  bool GetTLSEnabled() override;
+  TRef<IServerTransportTLS> GetTLSConfig() override;
+  std::string GetUserName() override { return FUserName; }
+  void SetActiveConnections(int value) override;
+  void SetPort(int value) override;
+  void SetTLSEnabled(bool value) override;
+  void SetUserName(const std::string& value) override;
+
+  // Every change from now on is written back through the owner while it lives.
+  void BindOwner(const std::shared_ptr<TLLPOwnerLink>& owner);
+  void ServerTransportChanged();
+
+ private:
+  std::string FKey;
+  int FActiveConnections = 0;
+  std::string FUserName;
+  TRef<IServerTransportTLS> FTLSConfig;
+  std::shared_ptr<TLLPOwnerLink> FOwner;
+};
+
+class IOpenLLPConfig : public virtual IOpenLLPConfigGen {
+ public:
+  // Erases the listener's section; a key outside "LLPLISTENER\" raises "Invalid key".
+  virtual void DeleteListener(const std::string& key) = 0;
+  // A new listener filled from its section, bound to this object once loaded.
+  virtual TRef<ILLPListenConfig> GetListener(const std::string& key) = 0;
+  // Sections whose name begins with "LLPLISTENER\" (case counts).
+  virtual int GetLLPListenerCount() = 0;
+  // Appends the listeners' section names; the list is not cleared.
+  virtual void Listeners(TStringList& keys) = 0;
+  // Writes the listener's keys; "TLS_CONFIG" only while TLS is enabled.
+  virtual void SetListener(const std::string& key, const TRef<ILLPListenConfig>& listener) = 0;
+};
+
+class TOpenLLPConfig : public TOpenLLPConfigGen, public virtual IOpenLLPConfig {
+ public:
+  explicit TOpenLLPConfig(const TRef<IFramework>& framework);
+  ~TOpenLLPConfig() override;
+
+  void DeleteListener(const std::string& key) override;
+  TRef<ILLPListenConfig> GetListener(const std::string& key) override;
+  int GetLLPListenerCount() override;
+  void Listeners(TStringList& keys) override;
+  void SetListener(const std::string& key, const TRef<ILLPListenConfig>& listener) override;
+  // "LLPLISTENER\NewListener" with defaults, unbound: nothing is read or written.
+  TRef<ILLPListenConfig> NewListener();
+
+  void ListenerChanged(ILLPListenConfig& listener);
+
+ private:
+  std::shared_ptr<TLLPOwnerLink> FLink;
+};
+
+// True for "TLS_CONFIG" in a listener section: the JSON text carries the certificate-enrolment
+// state.
+bool IsLLPListenerTLSConfigKey(const std::string& section, const std::string& key, IebStorage*);
+
+}  // namespace halyard

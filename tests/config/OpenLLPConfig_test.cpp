@@ -1,0 +1,145 @@
+// LLP listeners: which sections are listeners, loading without writing back, every later change
+// saved whole, TLS settings kept while TLS is off, a listener that outlives its owner, and the
+// TLS settings masked in the audit.
+#include <gtest/gtest.h>
+
+#include "ConfigFixture.h"
+#include "config/OpenLLPConfig.h"
+#include "config/ServerTransportTLS.h"
+#include "core/StringList.h"
+#include "support/TestHelpers.h"
+
+namespace halyard {
+namespace {
+
+class OpenLLPConfigTest : public ConfigTest {
+ protected:
+  TFakeStorage& Global() { return StoreNamed("global"); }
+  TRef<IOpenLLPConfig> LLP() { return Config()->OpenLLPConfig(); }
+};
+
+TEST_F(OpenLLPConfigTest, OnlySectionsBeginningWithThePrefixAreListeners) {
+  Global().Set("LLPLISTENER\\A", "PORT", "1");
+  Global().Set("llplistener\\B", "PORT", "2");
+  Global().Set("X\\LLPLISTENER\\C", "PORT", "3");
+  EXPECT_EQ(LLP()->GetLLPListenerCount(), 1);
+  TStringList keys;
+  keys.Add("kept");
+  LLP()->Listeners(keys);
+  ASSERT_EQ(keys.Count(), 2);
+  EXPECT_EQ(keys[1], "LLPLISTENER\\A");
+
+  struct Case {
+    const char* key;
+    bool valid;
+  };
+  const Case cases[] = {{"llplistener\\B", false},
+                        {"X\\LLPLISTENER\\C", false},
+                        {"", false},
+                        {"LLPLISTENER\\A", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const auto before = Global().Values();
+    if (c.valid) {
+      LLP()->DeleteListener(c.key);
+      EXPECT_FALSE(Global().SectionExists(c.key));
+    } else {
+      ExpectRaises<EQDException>([&] { LLP()->DeleteListener(c.key); }, "Invalid key");
+      EXPECT_EQ(Global().Values(), before);
+    }
+  }
+}
+
+TEST_F(OpenLLPConfigTest, LoadingWritesNothingAndEveryLaterChangeRewritesTheListener) {
+  const std::string key = "LLPLISTENER\\Lab";
+  Global().Set(key, "PORT", "2575");
+  Global().Set(key, "USERNAME", "lab");
+  const auto stored = Global().Values();
+  TRef<ILLPListenConfig> listener = LLP()->GetListener(key);
+  EXPECT_EQ(Global().Values(), stored);
+  EXPECT_EQ(listener->GetPort(), 2575);
+  EXPECT_EQ(listener->GetActiveConnections(), 2);
+  EXPECT_EQ(listener->GetUserName(), "lab");
+  EXPECT_FALSE(listener->GetTLSEnabled());
+
+  listener->SetPort(2600);
+  EXPECT_EQ(Global().ReadString(key, "PORT", ""), "2600");
+  EXPECT_EQ(Global().ReadString(key, "MAXCONNECTIONS", ""), "2");
+  EXPECT_EQ(Global().ReadString(key, "USERNAME", ""), "lab");
+  EXPECT_EQ(Global().ReadString(key, "TLS_ENABLED", ""), "0");
+  EXPECT_FALSE(Global().ValueExists(key, "TLS_CONFIG"));
+
+  // A change of the TLS settings themselves is saved as well, with the JSON text while enabled.
+  listener->SetTLSEnabled(true);
+  listener->GetTLSConfig()->SetHostname("lab.example");
+  const std::string json = Global().ReadString(key, "TLS_CONFIG", "");
+  EXPECT_NE(json.find("\"Hostname\":\"lab.example\""), std::string::npos) << json;
+
+  // A new listener writes nothing until it is set.
+  TRef<TOpenLLPConfig> owner = MakeRef<TOpenLLPConfig>(Framework());
+  TRef<ILLPListenConfig> fresh = owner->NewListener();
+  EXPECT_EQ(fresh->GetKey(), "LLPLISTENER\\NewListener");
+  EXPECT_EQ(fresh->GetActiveConnections(), 0);
+  const auto before = Global().Values();
+  fresh->SetPort(3000);
+  fresh->SetUserName("x");
+  EXPECT_EQ(Global().Values(), before);
+  owner->SetListener(fresh->GetKey(), fresh);
+  EXPECT_EQ(Global().ReadString("LLPLISTENER\\NewListener", "PORT", ""), "3000");
+  EXPECT_THROW(owner->SetListener("OTHER\\A", fresh), EAssertionFailed);
+  EXPECT_THROW(owner->SetListener("LLPLISTENER\\A", nullptr), EAssertionFailed);
+}
+
+TEST_F(OpenLLPConfigTest, TLSSettingsAreKeptWhileDisabledAndTheFlagReadLastDecides) {
+  const std::string key = "LLPLISTENER\\Secure";
+  TRef<ILLPListenConfig> listener = LLP()->GetListener(key);
+  listener->SetPort(2575);
+  listener->SetTLSEnabled(true);
+  listener->GetTLSConfig()->SetServerCertificateCommonName("secure.example");
+  listener->SetTLSEnabled(false);
+  EXPECT_EQ(Global().ReadString(key, "TLS_ENABLED", ""), "0");
+  EXPECT_NE(Global().ReadString(key, "TLS_CONFIG", "").find("secure.example"), std::string::npos);
+
+  // The stored JSON says enabled; the flag read after it says off.
+  TRef<ILLPListenConfig> reloaded = LLP()->GetListener(key);
+  EXPECT_FALSE(reloaded->GetTLSEnabled());
+  EXPECT_EQ(reloaded->GetTLSConfig()->GetServerCertificateCommonName(), "secure.example");
+  EXPECT_EQ(reloaded->GetPort(), 2575);
+}
+
+TEST_F(OpenLLPConfigTest, AListenerThatOutlivesItsOwnerKeepsItsChangesAndWritesNothing) {
+  const std::string key = "LLPLISTENER\\Orphan";
+  Global().Set(key, "PORT", "1000");
+  TRef<ILLPListenConfig> listener;
+  {
+    TRef<TOpenLLPConfig> owner = MakeRef<TOpenLLPConfig>(Framework());
+    listener = owner->GetListener(key);
+  }
+  const auto before = Global().Values();
+  listener->SetPort(1001);
+  listener->SetUserName("after");
+  EXPECT_EQ(listener->GetPort(), 1001);
+  EXPECT_EQ(listener->GetUserName(), "after");
+  EXPECT_EQ(Global().Values(), before);
+}
+
+TEST_F(OpenLLPConfigTest, ListenerTLSSettingsAreProtected) {
+  struct Case {
+    const char* section;
+    const char* key;
+    bool isProtected;
+  };
+  const Case cases[] = {
+      {"LLPLISTENER\\A", "TLS_CONFIG", true},
+      {"LLPLISTENER\\A", "PORT", false},
+      {"X\\LLPLISTENER\\A", "TLS_CONFIG", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+    EXPECT_EQ(Global().GetProtection()->IsSectionKeyProtected(c.section, c.key, &Global()),
+              c.isProtected);
+  }
+}
+
+}  // namespace
+}  // namespace halyard
