@@ -17,6 +17,7 @@
 #include "config/HL7Identity.h"
 #include "config/ImageHandling.h"
 #include "config/OrderConfig.h"
+#include "config/ModifierConfig.h"
 #include "config/OpenLLPConfig.h"
 #include "config/PasswordPolicyConfig.h"
 #include "config/HTMLConfig.h"
@@ -186,6 +187,7 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
     FScanReportsConfig = MakeRef<TScanReportsConfig>(framework);
     FPasswordPolicyConfig = MakeRef<TPasswordPolicyConfig>(framework);
     FHTMLConfig = MakeRef<THTMLConfig>(framework);
+    FModifierConfig = MakeRef<TModifierConfig>(framework);
     FServerEvents = MakeRef<TServerEventsConfig>(framework);
     FGynaeRegisterConfig = MakeRef<TGynaeRegisterReporting>(framework);
     FDefaultTolvaneConfig = MakeRef<TDefaultTolvaneConfig>(framework);
@@ -211,6 +213,7 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
     return FDemographicsConnector;
   }
   TRef<IHTMLConfig> HTMLConfig() override { return FHTMLConfig; }
+  TRef<IModifierConfig> ModifierConfig() override { return FModifierConfig; }
   TRef<IDialPhoneConfig> DialPhoneConfig() override { return FDialPhoneConfig; }
   TRef<IArchetypeConfig> ArchetypeConfig() override { return FArchetypeConfig; }
   TRef<IePITConfig> EPITConfig() override { return FEPITConfig; }
@@ -290,6 +293,7 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
   TRef<IPasswordPolicyConfig> FPasswordPolicyConfig;
   TRef<IOpenLLPConfig> FOpenLLPConfig;
   TRef<IHTMLConfig> FHTMLConfig;
+  TRef<IModifierConfig> FModifierConfig;
   TRef<IServerEventsConfig> FServerEvents;
   TRef<IGynaeRegisterReporting> FGynaeRegisterConfig;
   TRef<IDefaultTolvaneConfig> FDefaultTolvaneConfig;

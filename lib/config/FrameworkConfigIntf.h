@@ -30,6 +30,7 @@ class IHL7Identity;
 class IHTMLConfig;
 class IImageHandling;
 class IOrderConfig;
+class IModifierConfig;
 class IOpenLLPConfig;
 class IPasswordPolicyConfig;
 class IMessageOptionsConfig;
@@ -64,6 +65,7 @@ class IFrameworkConfig : public virtual IInterface {
   virtual TRef<IScanReportsConfig> ScanReportsConfig() = 0;
   virtual TRef<IPasswordPolicyConfig> PasswordPolicyConfig() = 0;
   virtual TRef<IHTMLConfig> HTMLConfig() = 0;
+  virtual TRef<IModifierConfig> ModifierConfig() = 0;
   virtual TRef<IServerEventsConfig> ServerEvents() = 0;
   virtual TRef<IGynaeRegisterReporting> GynaeRegisterConfig() = 0;
   virtual TRef<IDefaultTolvaneConfig> DefaultTolvaneConfig() = 0;

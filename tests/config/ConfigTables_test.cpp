@@ -8,6 +8,8 @@
 #include "config/ServerTransportTLSCasesGen.h"
 #include "config/HTMLConfig.h"
 #include "config/HTMLConfigCasesGen.h"
+#include "config/ModifierConfig.h"
+#include "config/ModifierConfigCasesGen.h"
 #include "config/PatientMatchingConfig.h"
 #include "config/ServerEventsConfig.h"
 #include "config/ServerEventsConfigCasesGen.h"
@@ -170,6 +172,10 @@ TEST_F(ConfigTablesTest, SnomedLite) {
 
 TEST_F(ConfigTablesTest, HTMLConfig) {
   RunCases<IHTMLConfigGen>(*Config()->HTMLConfig(), HTMLConfigCases());
+}
+
+TEST_F(ConfigTablesTest, ModifierConfig) {
+  RunCases<IModifierConfigGen>(*Config()->ModifierConfig(), ModifierConfigCases());
 }
 
 }  // namespace

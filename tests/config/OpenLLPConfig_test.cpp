@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ConfigFixture.h"
+#include "config/ModifierConfig.h"
 #include "config/OpenLLPConfig.h"
 #include "config/ServerTransportTLS.h"
 #include "core/StringList.h"
@@ -139,6 +140,20 @@ TEST_F(OpenLLPConfigTest, ListenerTLSSettingsAreProtected) {
     EXPECT_EQ(Global().GetProtection()->IsSectionKeyProtected(c.section, c.key, &Global()),
               c.isProtected);
   }
+}
+
+TEST_F(OpenLLPConfigTest, CustomModifiersAreKeysOfTheirSection) {
+  TRef<IModifierConfig> modifiers = Config()->ModifierConfig();
+  EXPECT_EQ(modifiers->GetModifierCommaText("none"), "");
+  modifiers->SetModifierCommaText("Strip", "PID-3,OBX-5");
+  modifiers->SetModifierCommaText("Add", "ZZZ");
+  TStringList names;
+  modifiers->Modifiers(names);
+  EXPECT_EQ(names.Count(), 2);
+  EXPECT_EQ(modifiers->GetModifierCommaText("Strip"), "PID-3,OBX-5");
+  modifiers->DeleteModifier("Strip");
+  EXPECT_FALSE(Global().ValueExists("CUSTOM_MODIFIERS", "Strip"));
+  EXPECT_TRUE(Global().ValueExists("CUSTOM_MODIFIERS", "Add"));
 }
 
 }  // namespace
