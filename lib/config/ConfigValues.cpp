@@ -15,22 +15,6 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Encoding characters
 
-std::string Escape(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '|': out += "\\F\\"; break;
-      case '^': out += "\\S\\"; break;
-      case '~': out += "\\R\\"; break;
-      case '\\': out += "\\E\\"; break;
-      case '&': out += "\\T\\"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 std::string Unescape(const std::string& text) {
   std::string out;
   out.reserve(text.size());
@@ -38,12 +22,23 @@ std::string Unescape(const std::string& text) {
     if (text[i] == '\\' && i + 2 < text.size() && text[i + 2] == '\\') {
       const char* replacement = nullptr;
       switch (text[i + 1]) {
-        case 'F': replacement = "|"; break;
-        case 'S': replacement = "^"; break;
-        case 'R': replacement = "~"; break;
-        case 'E': replacement = "\\"; break;
-        case 'T': replacement = "&"; break;
-        default: break;
+        case 'F':
+          replacement = "|";
+          break;
+        case 'S':
+          replacement = "^";
+          break;
+        case 'R':
+          replacement = "~";
+          break;
+        case 'E':
+          replacement = "\\";
+          break;
+        case 'T':
+          replacement = "&";
+          break;
+        default:
+          break;
       }
       if (replacement) {
         out += replacement;
@@ -86,7 +81,7 @@ std::string JoinComponents(std::vector<std::string> components) {
   std::string out;
   for (std::size_t i = 0; i < components.size(); ++i) {
     if (i > 0) out += '^';
-    out += Escape(components[i]);
+    out += EscapeFieldComponent(components[i]);
   }
   return out;
 }
@@ -120,6 +115,33 @@ std::string AssociatedData(const std::string& section, const std::string& key) {
 }
 
 }  // namespace
+
+std::string EscapeFieldComponent(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '|':
+        out += "\\F\\";
+        break;
+      case '^':
+        out += "\\S\\";
+        break;
+      case '~':
+        out += "\\R\\";
+        break;
+      case '\\':
+        out += "\\E\\";
+        break;
+      case '&':
+        out += "\\T\\";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
 
 // ---------------------------------------------------------------------------------------------
 // HL7 values
@@ -178,10 +200,9 @@ std::string MachineKeyFileOf(IebStorage& globalStorage) {
     throw EConfigSecretError("No machine key for secret settings: %s", {"the store has no file"});
   const std::size_t slash = settingsFile.rfind('/');
   const std::size_t dot = settingsFile.rfind('.');
-  const std::string stem =
-      dot != std::string::npos && (slash == std::string::npos || dot > slash)
-          ? settingsFile.substr(0, dot)
-          : settingsFile;
+  const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                               ? settingsFile.substr(0, dot)
+                               : settingsFile;
   return stem + ".key";
 }
 

@@ -36,6 +36,10 @@ TRef<IHL7HDList> ConfigTextToHDList(const std::string& text);
 // The CEs of a repeating CE field text, in order.
 std::vector<TRef<IHL7CE>> ConfigTextToCEList(const std::string& text);
 
+// One component of field text with the default encoding characters: "|", "^", "~", "\" and "&"
+// written as their escapes.
+std::string EscapeFieldComponent(const std::string& text);
+
 // ---------------------------------------------------------------------------------------------
 // Secret settings
 
@@ -46,9 +50,10 @@ inline constexpr const char* kSecretSettingMarker = "enc1:";
 // file with the extension ".key". Raises EConfigSecretError "No machine key for secret settings:
 // %s" when the store names no file.
 std::string MachineKeyFileOf(IebStorage& globalStorage);
-// The plain text of a secret setting of `storage`, deciphered with the key of `keyFile`. A stored text without the marker (written before secrets
-// were enciphered) is returned as it stands; "" stays "". A text that does not decipher raises
-// EConfigSecretError "Cannot decipher setting [%s] %s" (section, key).
+// The plain text of a secret setting of `storage`, deciphered with the key of `keyFile`. A stored
+// text without the marker (written before secrets were enciphered) is returned as it stands; ""
+// stays "". A text that does not decipher raises EConfigSecretError "Cannot decipher setting [%s]
+// %s" (section, key).
 std::string ReadSecretSetting(IebStorage& storage, const std::string& section,
                               const std::string& key, const std::string& defaultValue,
                               const std::string& keyFile);

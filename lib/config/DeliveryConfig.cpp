@@ -2,6 +2,7 @@
 #include "config/DeliveryConfig.h"
 
 #include "config/ConfigExclusiveLock.h"
+#include "config/ConfigValues.h"
 #include "core/StrCase.h"
 #include "core/StringList.h"
 #include "hl7/HL7Validators.h"
@@ -36,32 +37,33 @@ std::string IDNumberOf(const std::string& xcnText) {
   for (std::size_t i = 0; i < first.size(); ++i) {
     if (first[i] == '\\' && i + 2 < first.size() && first[i + 2] == '\\') {
       switch (first[i + 1]) {
-        case 'F': id += '|'; i += 2; continue;
-        case 'S': id += '^'; i += 2; continue;
-        case 'R': id += '~'; i += 2; continue;
-        case 'E': id += '\\'; i += 2; continue;
-        case 'T': id += '&'; i += 2; continue;
-        default: break;
+        case 'F':
+          id += '|';
+          i += 2;
+          continue;
+        case 'S':
+          id += '^';
+          i += 2;
+          continue;
+        case 'R':
+          id += '~';
+          i += 2;
+          continue;
+        case 'E':
+          id += '\\';
+          i += 2;
+          continue;
+        case 'T':
+          id += '&';
+          i += 2;
+          continue;
+        default:
+          break;
       }
     }
     id += first[i];
   }
   return id;
-}
-
-std::string EscapeComponent(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '|': out += "\\F\\"; break;
-      case '^': out += "\\S\\"; break;
-      case '~': out += "\\R\\"; break;
-      case '\\': out += "\\E\\"; break;
-      case '&': out += "\\T\\"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -123,8 +125,9 @@ std::string TDeliveryConfig::GetUserListText(const std::string& key) {
     const std::size_t caret = value.find('^');
     const std::string family = value.substr(0, caret);
     const std::string given = caret == std::string::npos ? "" : value.substr(caret + 1);
-    std::string person = EscapeComponent(entries.Names(i)) + "^" + EscapeComponent(family);
-    if (!given.empty()) person += "^" + EscapeComponent(given);
+    std::string person =
+        EscapeFieldComponent(entries.Names(i)) + "^" + EscapeFieldComponent(family);
+    if (!given.empty()) person += "^" + EscapeFieldComponent(given);
     if (i > 0) text += "~";
     text += person;
   }
