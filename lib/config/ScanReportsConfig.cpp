@@ -2,6 +2,7 @@
 #include "config/ScanReportsConfig.h"
 
 #include "core/ebFrame.h"
+#include "core/ebLogIntf.h"
 #include "platform/Paths.h"
 #include "store/ebIniFiles.h"
 
@@ -12,6 +13,7 @@ namespace {
 constexpr const char* kScanSection = "SCAN_SECTION";
 constexpr const char* kTwain = "TWAIN";
 constexpr const char* kTargetType = "SCAN_TARGET_TYPE";
+constexpr const char* kScanReportTypes = "SCAN_REPORT_TYPES";
 constexpr const char* kPDFConformanceLevelA = "PDFA-LEVEL_A";
 
 TScanReportTargetFormat Produced(TScanReportTargetFormat format) {
@@ -72,6 +74,35 @@ void TScanReportsConfig::SetArchivePath(const std::string& value) {
   WriteFolder("SCAN_ARCHIVE_PATH", "ARCHIVE DIRECTORY", value);
 }
 
+TScanReportType TScanReportsConfig::GetScanReportType() {
+  std::string name;
+  {
+    TConfigBracket bracket(false);
+    name = ConfigStorage(TConfigStore::csGlobal)
+               ->ReadString(kScanSection, kScanReportTypes, "srtImagesLink");
+  }
+  TScanReportType type = TScanReportType::srtImagesLink;
+  if (ConfigEnumFromName(name, type)) return type;
+  try {
+    if (TRef<IebLog> log = GetFramework()->Log())
+      log->SendException(EConvertError("'" + name + "' is not a TScanReportType value"),
+                         "TScanReportsConfig.GetScanReportType", false);
+  } catch (...) {
+  }
+  return TScanReportType::srtImagesLink;
+}
+
+void TScanReportsConfig::SetScanReportType(TScanReportType value) {
+  TConfigBracket bracket(true);
+  ConfigStorage(TConfigStore::csGlobal)
+      ->WriteString(kScanSection, kScanReportTypes, ConfigEnumName(value));
+}
+
+void TScanReportsConfig::Reset_ScanReportType() {
+  TConfigBracket bracket(true);
+  ConfigStorage(TConfigStore::csGlobal)->DeleteKey(kScanSection, kScanReportTypes);
+}
+
 TScanReportTargetFormat TScanReportsConfig::GetTargetFormat() {
   std::string name;
   {
@@ -101,8 +132,8 @@ TPDFConformanceProfile TScanReportsConfig::GetPDFConformanceProfile() {
 }
 
 void TScanReportsConfig::SetPDFConformanceProfile(TPDFConformanceProfile value) {
-  SetPDFConformanceProfileText(value == TPDFConformanceProfile::pcpPDFALevelA ? kPDFConformanceLevelA
-                                                                             : "NONE");
+  SetPDFConformanceProfileText(
+      value == TPDFConformanceProfile::pcpPDFALevelA ? kPDFConformanceLevelA : "NONE");
 }
 
 }  // namespace halyard

@@ -28,6 +28,11 @@ class TScanReportsConfig : public TScanReportsConfigGen, public virtual IScanRep
   void SetSavePath(const std::string& value) override;
   std::string GetArchivePath() override;
   void SetArchivePath(const std::string& value) override;
+  // A stored text that names no report type is sent to the framework's log as an exception at
+  // "TScanReportsConfig.GetScanReportType" and reads srtImagesLink.
+  TScanReportType GetScanReportType() override;
+  void SetScanReportType(TScanReportType value) override;
+  void Reset_ScanReportType() override;
   // tfJPG, tfScannedImage and tfTiff are read and written as tfPDF.
   TScanReportTargetFormat GetTargetFormat() override;
   void SetTargetFormat(TScanReportTargetFormat value) override;

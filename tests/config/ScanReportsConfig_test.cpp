@@ -8,6 +8,7 @@
 #include "ConfigFixture.h"
 #include "config/ScanReportsConfig.h"
 #include "core/ebFrame.h"
+#include "support/LinesLog.h"
 
 namespace halyard {
 namespace {
@@ -62,6 +63,41 @@ TEST_F(ScanReportsTest, TargetFormatsAreThoseProducedAndThePDFProfileTextKeepsIt
   scan->SetMaxImageSizeInK(5);
   scan->Reset_MaxImageSizeInK();
   EXPECT_EQ(scan->GetMaxImageSizeInK(), 100);
+}
+
+TEST_F(ScanReportsTest, AReportTypeThatNamesNoneIsLoggedAndReadsImagesLink) {
+  TRef<IScanReportsConfig> scan = Config()->ScanReportsConfig();
+  auto* log = dynamic_cast<TLinesLog*>(Framework()->Log().get());
+  ASSERT_NE(log, nullptr);
+  struct Case {
+    const char* stored;
+    TScanReportType read;
+    bool logged;
+  };
+  const Case cases[] = {
+      {"srtAllReports", TScanReportType::srtAllReports, false},
+      {"srtNone", TScanReportType::srtNone, false},
+      {"SRTALLREPORTS", TScanReportType::srtAllReports, false},
+      {"srtAll", TScanReportType::srtImagesLink, true},
+      {"3", TScanReportType::srtImagesLink, true},
+      {"", TScanReportType::srtImagesLink, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    log->Clear();
+    StoreNamed("global").Set("SCAN_SECTION", "SCAN_REPORT_TYPES", c.stored);
+    EXPECT_EQ(scan->GetScanReportType(), c.read);
+    EXPECT_EQ(log->LinesWith("TScanReportsConfig.GetScanReportType").empty(), !c.logged);
+    // The stored text is left as it was.
+    EXPECT_EQ(StoreNamed("global").ReadString("SCAN_SECTION", "SCAN_REPORT_TYPES", "?"), c.stored);
+  }
+  scan->SetScanReportType(TScanReportType::srtClinicalAndImage);
+  EXPECT_EQ(StoreNamed("global").ReadString("SCAN_SECTION", "SCAN_REPORT_TYPES", ""),
+            "srtClinicalAndImage");
+  scan->Reset_ScanReportType();
+  log->Clear();
+  EXPECT_EQ(scan->GetScanReportType(), TScanReportType::srtImagesLink);
+  EXPECT_TRUE(log->Lines().empty());
 }
 
 }  // namespace
