@@ -9,7 +9,10 @@
 #include "hl7/HL7RegistrarServicesIntf.h"
 #include "util/UtilExceptions.h"
 
+#include "hl7/IBHSGen.h"
+#include "hl7/IBTSGen.h"
 #include "hl7/IFHSGen.h"
+#include "hl7/IFTSGen.h"
 
 namespace halyard {
 
@@ -111,7 +114,9 @@ void TSegmentStore::Clear() {
 
 THL7MsgTranslator::THL7MsgTranslator(TComponent* owner) : THL7Translator(owner) {}
 
-THL7MsgTranslator::~THL7MsgTranslator() { SetMessageComponent(nullptr); }
+THL7MsgTranslator::~THL7MsgTranslator() {
+  SetMessageComponent(nullptr);
+}
 
 void THL7MsgTranslator::Notification(TComponent* component, TOperation operation) {
   THL7Translator::Notification(component, operation);
@@ -148,8 +153,7 @@ void THL7MsgTranslator::SetMessageIndex(std::int32_t value) {
     FMessageIndex = -1;
     return;
   }
-  if (!FIndividualMessages)
-    throw EQDException(kIndividualMessagesMustBeTrue, {value, "False"});
+  if (!FIndividualMessages) throw EQDException(kIndividualMessagesMustBeTrue, {value, "False"});
   PrepareMessage();
   // Below -1 is refused as well as above the last message: both would index outside the map.
   if (value > FMessageCount - 1 || value < -1)
@@ -311,7 +315,18 @@ std::string THL7MsgTranslator::GetSegmentName(std::int32_t index) {
 
 // ---- Envelope
 
-TRef<IFHS> THL7MsgTranslator::FHS() { return Supports<IFHS>(FHSSegment()); }
+TRef<IFHS> THL7MsgTranslator::FHS() {
+  return Supports<IFHS>(FHSSegment());
+}
+TRef<IBHS> THL7MsgTranslator::BHS() {
+  return Supports<IBHS>(BHSSegment());
+}
+TRef<IBTS> THL7MsgTranslator::BTS() {
+  return Supports<IBTS>(BTSSegment());
+}
+TRef<IFTS> THL7MsgTranslator::FTS() {
+  return Supports<IFTS>(FTSSegment());
+}
 
 TRef<IInterface> THL7MsgTranslator::FHSSegment() {
   SyncWithMessage();
@@ -445,8 +460,7 @@ void THL7MsgTranslator::SwapSegment(std::int32_t index1, std::int32_t index2) {
 }
 
 std::int32_t THL7MsgTranslator::AddSegmentForVersion(const std::string& segmentName,
-                                                     THL7Version versionID,
-                                                     bool absolutePosition) {
+                                                     THL7Version versionID, bool absolutePosition) {
   const std::int32_t wasSelected = FMessageIndex;
   const bool envelope = IsEnvelopeName(segmentName);
   PrepareMessage();
@@ -505,15 +519,16 @@ void Put(IHL7Message& message, std::int32_t segment, std::int32_t field, std::in
   message.SetHL7FieldText(value);
 }
 
-void PutHD(IHL7Message& message, std::int32_t segment, std::int32_t field,
-           const TRef<IHL7HD>& hd) {
+void PutHD(IHL7Message& message, std::int32_t segment, std::int32_t field, const TRef<IHL7HD>& hd) {
   if (!hd) return;
   Put(message, segment, field, 1, 0, hd->GetNameSpaceID());
   Put(message, segment, field, 2, 0, hd->GetUniversalID());
   Put(message, segment, field, 3, 0, hd->GetUniversalIDType());
 }
 
-std::string UniversalID(const TRef<IHL7HD>& hd) { return hd ? hd->GetUniversalID() : ""; }
+std::string UniversalID(const TRef<IHL7HD>& hd) {
+  return hd ? hd->GetUniversalID() : "";
+}
 
 }  // namespace
 
@@ -587,8 +602,8 @@ TRef<IInterface> THL7MsgTranslator::WriteSegment(const std::string& segmentName,
   if (assign) {
     assign->HL7Assign(newSegment, customWrite, hl7Version);
   } else {
-    FErrorSegments.Add(" Segment: " + segmentName + " Segment No: " +
-                       std::to_string(position + 1) + " does not support HL7Assign");
+    FErrorSegments.Add(" Segment: " + segmentName + " Segment No: " + std::to_string(position + 1) +
+                       " does not support HL7Assign");
   }
   return TRef<IInterface>(static_cast<IHL7Segment*>(segment.get()));
 }

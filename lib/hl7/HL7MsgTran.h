@@ -16,6 +16,10 @@
 
 namespace halyard {
 
+class IBHS;
+class IBTS;
+class IFTS;
+
 inline constexpr const char* kNoMessageInterfaceInTranslator = "No Message interface in translator";
 inline constexpr const char* kComponentCantProvideIHL7Message =
     "HL7Message Component Can't provide the interface IHL7Message";
@@ -146,6 +150,11 @@ class THL7MsgTranslator : public THL7Translator {
   virtual void DoNewMessage();
 
   // ---- Envelope (absolute positions, whatever the selection)
+  // The batch header at position 1, the batch trailer second-last or last, the file trailer
+  // last; null when that place holds another segment.
+  TRef<IBHS> BHS();
+  TRef<IBTS> BTS();
+  TRef<IFTS> FTS();
   TRef<IInterface> FHSSegment();
   TRef<IInterface> BHSSegment();
   TRef<IInterface> BTSSegment();

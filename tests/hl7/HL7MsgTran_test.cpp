@@ -12,8 +12,10 @@
 #include "core/StringList.h"
 #include "hl7/HL7Decoder.h"
 #include "hl7/HL7MsgTran.h"
+#include "hl7/IBHSGen.h"
 #include "hl7/IBTSGen.h"
 #include "hl7/IFHSGen.h"
+#include "hl7/IFTSGen.h"
 #include "hl7/IMSHGen.h"
 #include "hl7/RegisterHL7.h"
 #include "support/TestHelpers.h"
@@ -83,7 +85,8 @@ class HL7MsgTranTest : public THL7RegistrarTest {
       Component.Message->SetHL7MessageString(Text(names));
     } else {
       Component.Message->clear();
-      for (const std::string& name : names) Component.Message->AddNewSegmentFromString(Text({name}));
+      for (const std::string& name : names)
+        Component.Message->AddNewSegmentFromString(Text({name}));
     }
     Translator.SetMessageComponent(&Component);
   }
@@ -100,17 +103,23 @@ TEST_F(HL7MsgTranTest, MapsEachShapeOfBatch) {
     int Trailer;
   };
   const Case cases[] = {
-      {"one batch", {"FHS", "BHS", "MSH", "PID", "MSH", "OBR", "OBX", "BTS", "FTS"},
-       {{2, 3}, {4, 6}}, 7},
-      {"two batches", {"FHS", "BHS", "MSH", "PID", "BTS", "BHS", "MSH", "OBR", "BTS", "FTS"},
-       {{2, 3}, {6, 7}}, 8},
+      {"one batch",
+       {"FHS", "BHS", "MSH", "PID", "MSH", "OBR", "OBX", "BTS", "FTS"},
+       {{2, 3}, {4, 6}},
+       7},
+      {"two batches",
+       {"FHS", "BHS", "MSH", "PID", "BTS", "BHS", "MSH", "OBR", "BTS", "FTS"},
+       {{2, 3}, {6, 7}},
+       8},
       {"no messages", {"FHS", "BHS", "BTS", "FTS"}, {}, 2},
       {"plain message", {"MSH", "PID", "OBX"}, {{0, 2}}, -1},
       {"trailer only FTS", {"FHS", "MSH", "PID", "FTS"}, {{1, 2}}, 3},
       {"FTS then BTS", {"MSH", "FTS", "BTS"}, {{0, 0}}, 2},
       {"BTS without messages", {"BTS", "BTS"}, {}, 1},
-      {"segments before and after", {"PID", "MSH", "BTS", "OBX", "MSH", "NTE"},
-       {{1, 1}, {4, 5}}, 2},
+      {"segments before and after",
+       {"PID", "MSH", "BTS", "OBX", "MSH", "NTE"},
+       {{1, 1}, {4, 5}},
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -153,6 +162,11 @@ TEST_F(HL7MsgTranTest, ViewOfOneMessageCountsFromItsMSH) {
   EXPECT_EQ(SegmentText(Translator.BHSSegment()), "BHS|^~\\&|BHS-app");
   EXPECT_EQ(SegmentText(Translator.BTSSegment()), "BTS|BTS-1");
   EXPECT_EQ(SegmentText(Translator.FTSSegment()), "FTS|FTS-1");
+  ASSERT_TRUE(Translator.BHS());
+  EXPECT_EQ(Translator.BHS()->GetSending_App(), "BHS-app");
+  ASSERT_TRUE(Translator.BTS());
+  EXPECT_EQ(Translator.BTS()->GetMessage_Count(), "BTS-1");
+  EXPECT_TRUE(Translator.FTS());
   // Switching the view off drops the selection.
   Translator.SetIndividualMessages(false);
   EXPECT_EQ(Translator.MessageIndex(), -1);
@@ -188,10 +202,12 @@ TEST_F(HL7MsgTranTest, RefusesSelectionsOutsideTheMap) {
                              "IndividualMessages must be True in order to set MessageIndex. "
                              "Invalid Message Index 2. IndividualMessages=False.");
   Translator.SetIndividualMessages(true);
-  ExpectRaises<EQDException>([&] { Translator.SetMessageIndex(0); },
-                             "Invalid Message Index 0. MessageMap.Count=0. IndividualMessages=True");
-  ExpectRaises<EQDException>([&] { Translator.SetMessageIndex(-2); },
-                             "Invalid Message Index -2. MessageMap.Count=0. IndividualMessages=True");
+  ExpectRaises<EQDException>(
+      [&] { Translator.SetMessageIndex(0); },
+      "Invalid Message Index 0. MessageMap.Count=0. IndividualMessages=True");
+  ExpectRaises<EQDException>(
+      [&] { Translator.SetMessageIndex(-2); },
+      "Invalid Message Index -2. MessageMap.Count=0. IndividualMessages=True");
   Translator.SetMessageIndex(-1);
   EXPECT_EQ(Translator.MessageIndex(), -1);
   TebMessageMap map;
@@ -208,9 +224,8 @@ TEST_F(HL7MsgTranTest, ComponentsWithoutAMessageAreRefused) {
   EXPECT_EQ(Translator.MessageComponent(), nullptr);
   ExpectRaises<EHL7ParameterError>([&] { Translator.GetCount(); },
                                    "No Message interface in translator");
-  ExpectRaises<Exception>(
-      [&] { Translator.ReadData(static_cast<THL7ChangeType>(9)); },
-      "Unknown HL7 Change type notification into ReadData");
+  ExpectRaises<Exception>([&] { Translator.ReadData(static_cast<THL7ChangeType>(9)); },
+                          "Unknown HL7 Change type notification into ReadData");
 }
 
 TEST_F(HL7MsgTranTest, DropsAComponentThatIsDestroyed) {
@@ -384,8 +399,7 @@ TEST_F(HL7MsgTranTest, CopiesSegmentsWithoutACopyRoutineAsText) {
 
 TEST_F(HL7MsgTranTest, WriteSegmentOfANonSegmentSourceLeavesAnEmptySegment) {
   Load({"MSH", "PID", "OBX", "NTE"});
-  TRef<IInterface> written =
-      Translator.WriteSegment("ZXY", nullptr, false, THL7Version::hl7v2_3_1);
+  TRef<IInterface> written = Translator.WriteSegment("ZXY", nullptr, false, THL7Version::hl7v2_3_1);
   ASSERT_TRUE(written);
   EXPECT_EQ(Component.Message->GetHL7SegmentString(4), "ZXY|");
   EXPECT_EQ(Translator.ErrorSegments().Count(), 0);
