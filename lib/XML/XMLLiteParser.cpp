@@ -89,17 +89,6 @@ enum : int {
   prCDATAEmpty = 46,
 };
 
-// The grammar's tables, made once per process from the registered resources; read-only after.
-struct TXMLLiteTables {
-  std::unique_ptr<SSLexTable> LexTable = SSLexTable::CreateResource(kLexResource);
-  std::unique_ptr<SSYaccTable> ParseTable = SSYaccTable::CreateResource(kYaccResource);
-};
-
-const TXMLLiteTables& XMLLiteTables() {
-  static const TXMLLiteTables tables;
-  return tables;
-}
-
 // A stack element carrying what a reduction built. It owns its objects until a later reduction
 // takes them, so whatever a failed parse leaves on the stack is freed with it.
 class TMyStackElement : public SSYaccStackElement {
@@ -379,7 +368,7 @@ class xmlliteYaccClass : public SSYacc {
 };
 
 void TXMLDoc::DoParse(SSLexConsumer& consumer) {
-  const TXMLLiteTables& tables = XMLLiteTables();
+  static const SSGrammarTables& tables = RegisteredGrammarTables(kLexResource, kYaccResource);
   // Everything the reductions make is cut from one block set (see util/ParseArena.h).
   TParseArena arena;
   SSLex lex(&consumer, *tables.LexTable);

@@ -59,17 +59,6 @@ enum : int {
   prValueNull = 20,
 };
 
-// The grammar's tables, made once per process from the registered resources; read-only after.
-struct TJSONParserTables {
-  std::unique_ptr<SSLexTable> LexTable = SSLexTable::CreateResource(kLexResource);
-  std::unique_ptr<SSYaccTable> ParseTable = SSYaccTable::CreateResource(kYaccResource);
-};
-
-const TJSONParserTables& JSONParserTables() {
-  static const TJSONParserTables tables;
-  return tables;
-}
-
 // A stack element carrying the value built so far, and the name of a pair. The typed pointers
 // keep the containers the grammar is filling, so that adding needs no interface query.
 class TjsonStackElement : public SSYaccStackElement {
@@ -205,7 +194,8 @@ class jsonYaccClass : public SSYacc {
   // Windows-1252), unescaped; valid UTF-8 is unescaped in place, without a decoded copy.
   std::string StringValue(int index) const {
     const SSLexLexeme& lexeme = *el(index).Lexeme();
-    return Utf8IsValid(lexeme.Text()) ? JSONUnescape(lexeme.Text()) : JSONUnescape(lexeme.GetValue());
+    return Utf8IsValid(lexeme.Text()) ? JSONUnescape(lexeme.Text())
+                                      : JSONUnescape(lexeme.GetValue());
   }
   // A number token's text: ASCII by the grammar.
   std::string_view NumberText(int index) const { return el(index).Lexeme()->Text(); }
@@ -218,7 +208,7 @@ class jsonYaccClass : public SSYacc {
 };
 
 TRef<IJSONValue> Parse(SSLexConsumer& consumer) {
-  const TJSONParserTables& tables = JSONParserTables();
+  static const SSGrammarTables& tables = RegisteredGrammarTables(kLexResource, kYaccResource);
   std::unique_ptr<SSLex> lex = CreateLexClass(kLexClass, &consumer, *tables.LexTable);
   jsonYaccClass yacc(*tables.ParseTable);
   yacc.SetLex(lex.get());
@@ -231,7 +221,8 @@ TRef<IJSONValue> Parse(SSLexConsumer& consumer) {
     yacc.Parse();
   } catch (const SSException& e) {
     throw EJSONError("JSON parse error[" + e.Message() + "] at line " +
-                     std::to_string(yacc.ErrLine()) + " offset " + std::to_string(yacc.ErrOffset()));
+                     std::to_string(yacc.ErrLine()) + " offset " +
+                     std::to_string(yacc.ErrOffset()));
   }
   if (yacc.ErrorInd())
     throw EJSONError("JSON parse error: failed at line " + std::to_string(yacc.ErrLine()) +

@@ -73,25 +73,6 @@ constexpr TReaderGrammar kJSONGrammar = {"JSON_READERLEX", "JSON_READERYACC", "j
 constexpr TReaderGrammar kNDJSONGrammar = {"NDJSON_READERLEX", "NDJSON_READERYACC",
                                            "ndjson_readerLexClass"};
 
-// One grammar's tables, made once per process on first use and read-only after.
-struct TParserTables {
-  explicit TParserTables(const TReaderGrammar& grammar)
-      : LexTable(SSLexTable::CreateResource(grammar.LexResource)),
-        ParseTable(SSYaccTable::CreateResource(grammar.YaccResource)) {}
-  std::unique_ptr<SSLexTable> LexTable;
-  std::unique_ptr<SSYaccTable> ParseTable;
-};
-
-const TParserTables& JSONParserTables() {
-  static const TParserTables tables(kJSONGrammar);
-  return tables;
-}
-
-const TParserTables& NDJSONParserTables() {
-  static const TParserTables tables(kNDJSONGrammar);
-  return tables;
-}
-
 // Elements hold nothing but their lexeme, so every one can be reused.
 class TReaderStackElement : public SSYaccStackElement {
  public:
@@ -156,8 +137,9 @@ TJSONReader::TJSONReader(bool useNDJSON) : FUseNDJSON(useNDJSON) {}
 void TJSONReader::LoadFromStream(TStream& stream) {
   SSLexStreamConsumer consumer(stream, kJSONReaderBufferSize, kJSONReaderBufferSize,
                                SSLexConsumer::Text);
-  const TParserTables& tables = FUseNDJSON ? NDJSONParserTables() : JSONParserTables();
   const TReaderGrammar& grammar = FUseNDJSON ? kNDJSONGrammar : kJSONGrammar;
+  const SSGrammarTables& tables =
+      RegisteredGrammarTables(grammar.LexResource, grammar.YaccResource);
   std::unique_ptr<SSLex> lex = CreateLexClass(grammar.LexClass, &consumer, *tables.LexTable);
   TJSONYacc yacc(*tables.ParseTable, FUseNDJSON, FOnReduce);
   yacc.SetLex(lex.get());

@@ -51,7 +51,8 @@ std::shared_ptr<const SSLexTable::TTokenStartTable> SSLexTable::FindTokenStarts(
     std::uint32_t* starts = table->starts.data() + 256 * static_cast<std::size_t>(lexState);
     for (int b = 0; b < 256; ++b) {
       const std::uint32_t e = view.next[start + view.byteClass[b]];
-      if ((e >> grammar::kLexRuleShift) != 0 && view.rules[(e >> grammar::kLexRuleShift) - 1].trail < 0 &&
+      if ((e >> grammar::kLexRuleShift) != 0 &&
+          view.rules[(e >> grammar::kLexRuleShift) - 1].trail < 0 &&
           deadEnd(e & grammar::kLexOffsetMask))
         starts[b] = e;
     }
@@ -101,7 +102,8 @@ std::unique_ptr<SSLexTable> SSLexTable::CreateResource(const std::string& resour
 
 std::unique_ptr<SSLexTable> SSLexTable::Create(const std::string& fileName) {
   grammar::TGrammarTables built = BuildFromFile(fileName, TSSErrorKind::ssLexTableInvalid);
-  if (!built.hasLexer) throw SSException(TSSErrorKind::ssLexTableInvalid, {fileName + ": no tokens"});
+  if (!built.hasLexer)
+    throw SSException(TSSErrorKind::ssLexTableInvalid, {fileName + ": no tokens"});
   std::unique_ptr<SSLexTable> table(new SSLexTable());
   table->FOwned = std::make_unique<grammar::TLexTables>(std::move(built.lex));
   table->FView = table->FOwned->View();
@@ -110,7 +112,8 @@ std::unique_ptr<SSLexTable> SSLexTable::Create(const std::string& fileName) {
   return table;
 }
 
-SSYaccTable::SSYaccTable(const grammar::TYaccTableView& view) : FView(view), FName(view.grammar ? view.grammar : "") {}
+SSYaccTable::SSYaccTable(const grammar::TYaccTableView& view)
+    : FView(view), FName(view.grammar ? view.grammar : "") {}
 SSYaccTable::~SSYaccTable() = default;
 
 std::unique_ptr<SSYaccTable> SSYaccTable::CreateResource(const std::string& resourceName) {
@@ -121,12 +124,29 @@ std::unique_ptr<SSYaccTable> SSYaccTable::CreateResource(const std::string& reso
 
 std::unique_ptr<SSYaccTable> SSYaccTable::Create(const std::string& fileName) {
   grammar::TGrammarTables built = BuildFromFile(fileName, TSSErrorKind::ssYaccTableInvalid);
-  if (!built.hasParser) throw SSException(TSSErrorKind::ssYaccTableInvalid, {fileName + ": no rules"});
+  if (!built.hasParser)
+    throw SSException(TSSErrorKind::ssYaccTableInvalid, {fileName + ": no rules"});
   std::unique_ptr<SSYaccTable> table(new SSYaccTable());
   table->FOwned = std::make_unique<grammar::TYaccTables>(std::move(built.yacc));
   table->FView = table->FOwned->View();
   table->FName = table->FOwned->grammar;
   return table;
+}
+
+const SSGrammarTables& RegisteredGrammarTables(const std::string& lexResource,
+                                               const std::string& yaccResource) {
+  static std::mutex lock;
+  static std::map<std::pair<std::string, std::string>, std::unique_ptr<SSGrammarTables>> made;
+  std::lock_guard<std::mutex> guard(lock);
+  std::unique_ptr<SSGrammarTables>& tables = made[{lexResource, yaccResource}];
+  if (!tables) {
+    // Made aside, so that a grammar not registered yet raises now and is tried again later.
+    auto fresh = std::make_unique<SSGrammarTables>();
+    fresh->LexTable = SSLexTable::CreateResource(lexResource);
+    fresh->ParseTable = SSYaccTable::CreateResource(yaccResource);
+    tables = std::move(fresh);
+  }
+  return *tables;
 }
 
 }  // namespace halyard

@@ -45,7 +45,8 @@ class SSLexTable {
 
  private:
   SSLexTable() = default;
-  static std::shared_ptr<const TTokenStartTable> FindTokenStarts(const grammar::TLexTableView& view);
+  static std::shared_ptr<const TTokenStartTable> FindTokenStarts(
+      const grammar::TLexTableView& view);
 
   grammar::TLexTableView FView{};
   std::string FName;
@@ -72,5 +73,14 @@ class SSYaccTable {
   std::string FName;
   std::unique_ptr<grammar::TYaccTables> FOwned;
 };
+
+// The tables of the grammar registered under these resource names, made on the first call and
+// kept, read-only, for the rest of the process; parsers of a compiled-in grammar share them.
+struct SSGrammarTables {
+  std::unique_ptr<SSLexTable> LexTable;
+  std::unique_ptr<SSYaccTable> ParseTable;
+};
+const SSGrammarTables& RegisteredGrammarTables(const std::string& lexResource,
+                                               const std::string& yaccResource);
 
 }  // namespace halyard
