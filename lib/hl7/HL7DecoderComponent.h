@@ -123,6 +123,10 @@ class THL7Message : public TComponent, public IHL7MessageHolder {
                                  THL7Encoding e) {
     return FObjectMessage->TrySetHL7MessageRawString(reason, std::move(v), e);
   }
+  // Raises the parser error that matches `reason`, with the message as sender.
+  [[noreturn]] void HandleParseFailure(THL7ParseFailureReason reason) {
+    FObjectMessage->HandleParseFailure(reason);
+  }
   void SetMSH18EncodingValues(THL7Encoding e, std::int32_t msgIndex,
                               THL7Message_ChangeMSH18RuleStrategy rule) {
     FObjectMessage->SetMSH18EncodingValues(e, msgIndex, rule);

@@ -392,6 +392,29 @@ TRef<IInterface> THL7MsgTranslator::LastOfSegmentType(const std::string& name) {
   return index < 0 ? nullptr : GetSegment(index);
 }
 
+bool THL7MsgTranslator::FirstOfSegmentType(const std::string& name, TRef<IInterface>& segment) {
+  segment = FirstOfSegmentType(name);
+  return static_cast<bool>(segment);
+}
+
+bool THL7MsgTranslator::LastOfSegmentType(const std::string& name, TRef<IInterface>& segment) {
+  segment = LastOfSegmentType(name);
+  return static_cast<bool>(segment);
+}
+
+std::int32_t THL7MsgTranslator::IndexOfFirstMatching(TSegmentTest test, bool fromEnd) {
+  const std::int32_t count = GetCount();
+  for (std::int32_t k = 0; k < count; ++k) {
+    const std::int32_t i = fromEnd ? count - 1 - k : k;
+    if (test(GetSegment(i))) return i;
+  }
+  return -1;
+}
+
+TRef<IInterface> THL7MsgTranslator::SegmentOrNull(std::int32_t index) {
+  return index < 0 ? nullptr : GetSegment(index);
+}
+
 TRef<IInterface> THL7MsgTranslator::FirstOrNewSegment(const std::string& name) {
   TRef<IInterface> found = FirstOfSegmentType(name);
   return found ? found : AddNewSegment(name);

@@ -171,6 +171,66 @@ class THL7MsgTranslator : public THL7Translator {
   bool DeleteFirstOfSegmentType(const std::string& name);
   TRef<IInterface> AddNewSegmentFromString(const std::string& name, const std::string& text);
   TRef<IInterface> AddNewSegmentFromString(const std::string& text);
+  bool FirstOfSegmentType(const std::string& name, TRef<IInterface>& segment);
+  bool LastOfSegmentType(const std::string& name, TRef<IInterface>& segment);
+
+  // The forms that ask for an interface: I is the interface wanted (IPID, IOBX, ...). Each
+  // answers false and a null `intf` when the segment is missing or lacks the interface.
+  template <class I>
+  bool FirstOfSegmentType(const std::string& name, TRef<I>& intf) {
+    return Ask(FirstOfSegmentType(name), intf);
+  }
+  template <class I>
+  bool LastOfSegmentType(const std::string& name, TRef<I>& intf) {
+    return Ask(LastOfSegmentType(name), intf);
+  }
+  // The first (last) segment of the message that provides I, whatever its name.
+  template <class I>
+  bool FirstOfSegmentType(TRef<I>& intf) {
+    return Ask(SegmentOrNull(IndexOfFirstMatching(Provides<I>, false)), intf);
+  }
+  template <class I>
+  bool LastOfSegmentType(TRef<I>& intf) {
+    return Ask(SegmentOrNull(IndexOfFirstMatching(Provides<I>, true)), intf);
+  }
+  template <class I>
+  std::int32_t IndexOfFirst() {
+    return IndexOfFirstMatching(Provides<I>, false);
+  }
+  template <class I>
+  std::int32_t IndexOfLast() {
+    return IndexOfFirstMatching(Provides<I>, true);
+  }
+  template <class I>
+  bool FirstOrNewSegment(const std::string& name, TRef<I>& intf) {
+    return Ask(FirstOrNewSegment(name), intf);
+  }
+  template <class I>
+  bool RetrieveSegment(std::int32_t index, const std::string& name, TRef<I>& intf) {
+    TRef<IInterface> segment;
+    if (!RetrieveSegment(index, name, segment)) {
+      intf = nullptr;
+      return false;
+    }
+    return Ask(segment, intf);
+  }
+  template <class I>
+  bool RetrieveSegment(std::int32_t index, TRef<I>& intf) {
+    return Ask(GetSegment(index), intf);
+  }
+  // Whether the segment at `index` provides I.
+  template <class I>
+  bool SegmentType(std::int32_t index) {
+    return Provides<I>(GetSegment(index));
+  }
+  template <class I>
+  bool AddNewSegmentFromString(const std::string& name, const std::string& text, TRef<I>& intf) {
+    return Ask(AddNewSegmentFromString(name, text), intf);
+  }
+  template <class I>
+  bool AddNewSegmentFromString(const std::string& text, TRef<I>& intf) {
+    return Ask(AddNewSegmentFromString(text), intf);
+  }
 
   std::string ExtractSingleMessage(std::int32_t index);
 
@@ -184,6 +244,19 @@ class THL7MsgTranslator : public THL7Translator {
   void Notification(TComponent* component, TOperation operation) override;
 
  private:
+  template <class I>
+  static bool Provides(const TRef<IInterface>& segment) {
+    return dynamic_cast<I*>(segment.get()) != nullptr;
+  }
+  template <class I>
+  static bool Ask(const TRef<IInterface>& segment, TRef<I>& intf) {
+    intf = Supports<I>(segment);
+    return static_cast<bool>(intf);
+  }
+  using TSegmentTest = bool (*)(const TRef<IInterface>&);
+  // The relative position of the first (or, fromEnd, the last) segment passing `test`; -1.
+  std::int32_t IndexOfFirstMatching(TSegmentTest test, bool fromEnd);
+  TRef<IInterface> SegmentOrNull(std::int32_t index);
   void ClearSegments();
   void SyncWithMessage();
   void PrepareMessage();

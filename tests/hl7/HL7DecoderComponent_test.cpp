@@ -10,6 +10,7 @@
 #include "hl7/HL7MsgTran.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
+#include "util/UtilExceptions.h"
 
 namespace halyard {
 namespace {
@@ -66,6 +67,19 @@ TEST(HL7DecoderComponentTest, LoadingDetachesOnlyAMessageHeldByTwoOthers) {
   component.LoadfromFile(file, std::nullopt);
   EXPECT_NE(component.InterfacedMessage(), one);
   EXPECT_EQ(one->GetSegmentCount(), 1);
+  EXPECT_EQ(component.SegmentCount(), 2);
+}
+
+TEST(HL7DecoderComponentTest, ParseFailuresRaiseTheParserErrorOfTheirReason) {
+  THL7Message component;
+  component.SetHL7MessageString(kMessage);
+  ExpectRaises<EHL7ParserTooFewSegmentsException>(
+      [&] { component.HandleParseFailure(THL7ParseFailureReason::HL7ParseReason_TooFewSegments); },
+      "Invalid Message, too few segments");
+  ExpectRaises<EHL7ParserNoMSHFHSException>(
+      [&] { component.HandleParseFailure(THL7ParseFailureReason::HL7ParseReason_NoMSHFHS); },
+      "No MSH/FHS at start of message");
+  // Raising changes nothing in the message.
   EXPECT_EQ(component.SegmentCount(), 2);
 }
 

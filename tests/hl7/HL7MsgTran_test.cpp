@@ -196,6 +196,56 @@ TEST_F(HL7MsgTranTest, EnvelopeAccessorsFindOnlyTheirPlaces) {
   }
 }
 
+TEST_F(HL7MsgTranTest, LooksSegmentsUpByTheInterfaceTheyProvide) {
+  Load({"FHS", "BHS", "MSH", "PID", "MSH", "OBR", "BTS", "FTS"});
+  // Over the whole batch.
+  TRef<IMSH> msh;
+  EXPECT_TRUE(Translator.FirstOfSegmentType(msh));
+  EXPECT_EQ(msh->GetSending_Application()->GetNameSpaceID(), "MSH-app");
+  EXPECT_EQ(Translator.IndexOfFirst<IMSH>(), 2);
+  EXPECT_EQ(Translator.IndexOfLast<IMSH>(), 4);
+  TRef<IBTS> bts;
+  EXPECT_TRUE(Translator.LastOfSegmentType(bts));
+  EXPECT_EQ(Translator.IndexOfFirst<IBTS>(), 6);
+  EXPECT_TRUE(Translator.SegmentType<IFHS>(0));
+  EXPECT_FALSE(Translator.SegmentType<IFHS>(1));
+
+  // By name, then asked for an interface: a name that is there but lacks the interface fails.
+  TRef<IInterface> segment;
+  EXPECT_TRUE(Translator.FirstOfSegmentType("pid", segment));
+  EXPECT_EQ(SegmentText(segment), "PID|PID-1");
+  EXPECT_FALSE(Translator.LastOfSegmentType("ZZZ", segment));
+  EXPECT_FALSE(segment);
+  EXPECT_TRUE(Translator.FirstOfSegmentType("msh", msh));
+  TRef<IBHS> bhs;
+  EXPECT_FALSE(Translator.FirstOfSegmentType("MSH", bhs));
+  EXPECT_FALSE(bhs);
+  EXPECT_TRUE(Translator.RetrieveSegment(1, "bhs", bhs));
+  EXPECT_FALSE(Translator.RetrieveSegment(1, "MSH", msh));
+  EXPECT_FALSE(msh);
+  EXPECT_FALSE(Translator.RetrieveSegment(7, bhs));
+  TRef<IFTS> fts;
+  EXPECT_TRUE(Translator.RetrieveSegment(7, fts));
+
+  // Inside the selected message positions are relative.
+  Translator.SetIndividualMessages(true);
+  Translator.SetMessageIndex(1);
+  EXPECT_EQ(Translator.IndexOfFirst<IMSH>(), 0);
+  EXPECT_EQ(Translator.IndexOfLast<IMSH>(), 0);
+  EXPECT_EQ(Translator.IndexOfFirst<IFHS>(), -1);
+  EXPECT_FALSE(Translator.FirstOfSegmentType(bts));
+
+  // A segment made on demand, then found rather than added again.
+  Translator.SetIndividualMessages(false);
+  Load({"MSH", "PID"});
+  EXPECT_TRUE(Translator.FirstOrNewSegment("BTS", bts));
+  EXPECT_TRUE(Translator.FirstOrNewSegment("BTS", bts));
+  EXPECT_EQ(Names(*Component.Message), "MSH,PID,BTS");
+  EXPECT_TRUE(Translator.AddNewSegmentFromString("FTS|3", fts));
+  EXPECT_FALSE(Translator.AddNewSegmentFromString("PID|4", bts));
+  EXPECT_EQ(Names(*Component.Message), "MSH,PID,BTS,FTS,PID");
+}
+
 TEST_F(HL7MsgTranTest, RefusesSelectionsOutsideTheMap) {
   Load({"FHS", "BHS", "BTS", "FTS"});
   ExpectRaises<EQDException>([&] { Translator.SetMessageIndex(2); },
