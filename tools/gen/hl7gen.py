@@ -235,18 +235,22 @@ class Owner:
             self.base = need_ident(row, "childclass")
         # HL7Assign of a segment: 'copy' names the segment's copy routine (declared in the
         # class's hand-written header) and 'copyform' the text for a source of another kind,
-        # with ",nil-raises" when an absent source is not let through.
+        # with ",nil-raises" when an absent source is not let through. A 'copyform' without
+        # 'copy' records the rule for a copy routine still to come: the class keeps the
+        # inherited HL7Assign and its header states the rule.
         self.assign = None
+        self.assign_rule = None
         if row["copy"] or row["copyform"]:
-            if self.kind != "segment" or not row["copy"] or not self.header:
+            if self.kind != "segment" or (row["copy"] and (not row["copyform"] or not self.header)):
                 row.fail("a segment's copy routine needs 'copy', 'copyform' and the class's "
                          "hand-written 'header'")
             style, _, nil = row["copyform"].partition(",")
             if style not in ASSIGN_STYLES or nil not in ("", "nil-raises"):
                 row.fail(f"copyform of a segment is one of {', '.join(ASSIGN_STYLES)}, "
                          "optionally followed by ',nil-raises'")
-            self.assign = (need_ident(row, "copy"), ASSIGN_STYLES[style].format(self.interface),
-                           nil == "nil-raises")
+            self.assign_rule = (ASSIGN_STYLES[style].format(self.interface), nil == "nil-raises")
+            if row["copy"]:
+                self.assign = (need_ident(row, "copy"),) + self.assign_rule
 
     def check(self):
         computed = [p for p in self.props if p.pattern == "computed"]
@@ -490,6 +494,11 @@ def gen_class_header(ctx, owner):
                 h.append(f"  void {prop.member('delete')}(std::int32_t index);\n")
             if "swap" in prop.forms:
                 h.append(f"  void {prop.member('swap')}(std::int32_t index1, std::int32_t index2);\n")
+    if owner.assign_rule and not owner.assign:
+        message, nil_raises = owner.assign_rule
+        nil_text = "raises the same" if nil_raises else "is let through"
+        h.append(f"  // Copy rule for the segment copy routine to come: a source of another kind "
+                 f"raises\n  // {c_string(message)}; a null source {nil_text}.\n")
     if owner.assign:
         h.append("  // Copies a segment of the same kind into this one with its copy routine.\n"
                  "  void HL7Assign(const TRef<IInterface>& source, bool customWrite,\n"

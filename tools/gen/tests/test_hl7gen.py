@@ -223,6 +223,27 @@ class Generate(unittest.TestCase):
                 self.assertIn(f"{path}:2: ", str(caught.exception))
                 self.assertIn(message, str(caught.exception))
 
+    def test_a_copy_rule_without_its_routine_keeps_the_inherited_copy(self):
+        cases = [("no-interface", '"No IZQ1 interface"; a null source is let through'),
+                 ("should-support,nil-raises",
+                  '"Source should support IZQ1"; a null source raises the same')]
+        for style, rule in cases:
+            with self.subTest(style=style):
+                path = self.table(HEADER + row(owner="ZQ1", interface="IZQ1", pattern="segment",
+                                               copyform=style)
+                                  + row(owner="ZQ1", interface="IZQ1", property="A",
+                                        pattern="text", field="1"), "zq1.tsv")
+                out = self.generate([path])
+                self.assertNotIn("HL7Assign", self.read(out, "Zq1Gen.cpp"))
+                header = self.read(out, "THL7ZQ1Gen.h")
+                self.assertIn(rule, " ".join(header.replace("//", " ").split()))
+                self.assertNotIn("void HL7Assign", header)
+        path = self.table(HEADER + row(owner="ZQ1", interface="IZQ1", pattern="segment",
+                                       copyform="loose"))
+        with self.assertRaises(TableError) as caught:
+            self.generate([path])
+        self.assertIn("copyform of a segment is one of", str(caught.exception))
+
     def test_a_data_type_serves_the_further_interfaces_its_class_row_lists(self):
         path = self.table(HEADER + row(owner="QL", interface="IHL7PL", pattern="datatype",
                                        type="IHL7HD") +
