@@ -36,11 +36,11 @@ std::string ReadPlace(THL7_Message& message, std::int32_t field, std::int32_t re
 // assembles the message, parses it again and reads the place through the message's cursor and
 // through a new segment object. Separators in the value must survive.
 // A telecom number keeps only the digits of its phone number (tested with the addresses), so
-// that part of a telecom field is left out.
+// that part of a telecom field (the only part named PhoneNumber) is left out.
 void WalkRoundTrip(const std::vector<THL7PropertyPlace>& places) {
   for (const THL7PropertyPlace& place : places) {
     SCOPED_TRACE(std::string(place.Segment) + "." + place.Property);
-    if (std::string(place.Property).ends_with("XTN.PhoneNumber")) continue;
+    if (std::string(place.Property).ends_with(".PhoneNumber")) continue;
     // A header segment (MSH, FHS, BHS) starts with its separators.
     const std::string segmentID = place.Segment;
     const bool header = segmentID == "MSH" || segmentID == "FHS" || segmentID == "BHS";
