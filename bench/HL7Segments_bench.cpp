@@ -42,45 +42,24 @@ std::string CursorRead(THL7_Message& message, std::int32_t field, std::int32_t c
   return message.GetHL7FieldText();
 }
 
-void BM_ReferenceCursorReadFamilyName(benchmark::State& state) {
+// The raw read of (field, component) on repeat 1 of the PID.
+void BM_ReferenceCursorRead(benchmark::State& state, std::int32_t field, std::int32_t component) {
   TPatient patient;
-  for (auto _ : state) benchmark::DoNotOptimize(CursorRead(*patient.Message, 5, 1));
+  for (auto _ : state) benchmark::DoNotOptimize(CursorRead(*patient.Message, field, component));
 }
-BENCHMARK(BM_ReferenceCursorReadFamilyName);
+BENCHMARK_CAPTURE(BM_ReferenceCursorRead, FamilyName, 5, 1);
+BENCHMARK_CAPTURE(BM_ReferenceCursorRead, DateOfBirth, 7, 1);
+BENCHMARK_CAPTURE(BM_ReferenceCursorRead, FirstIdentifier, 3, 1);
 
-void BM_PIDFamilyName(benchmark::State& state) {
+void BM_PIDRead(benchmark::State& state, std::string (*read)(IPID& pid)) {
   TPatient patient;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(patient.PID->GetPatient_Name(0)->GetFamilyName());
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(read(*patient.PID));
 }
-BENCHMARK(BM_PIDFamilyName);
-
-void BM_ReferenceCursorReadDateOfBirth(benchmark::State& state) {
-  TPatient patient;
-  for (auto _ : state) benchmark::DoNotOptimize(CursorRead(*patient.Message, 7, 1));
-}
-BENCHMARK(BM_ReferenceCursorReadDateOfBirth);
-
-void BM_PIDDateOfBirth(benchmark::State& state) {
-  TPatient patient;
-  for (auto _ : state) benchmark::DoNotOptimize(patient.PID->GetDate_Of_Birth());
-}
-BENCHMARK(BM_PIDDateOfBirth);
-
-void BM_ReferenceCursorReadFirstIdentifier(benchmark::State& state) {
-  TPatient patient;
-  for (auto _ : state) benchmark::DoNotOptimize(CursorRead(*patient.Message, 3, 1));
-}
-BENCHMARK(BM_ReferenceCursorReadFirstIdentifier);
-
-void BM_PIDFirstIdentifier(benchmark::State& state) {
-  TPatient patient;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(patient.PID->GetInternal_ID(0)->GetIDNumber());
-  }
-}
-BENCHMARK(BM_PIDFirstIdentifier);
+BENCHMARK_CAPTURE(BM_PIDRead, FamilyName,
+                  +[](IPID& pid) { return pid.GetPatient_Name(0)->GetFamilyName(); });
+BENCHMARK_CAPTURE(BM_PIDRead, DateOfBirth, +[](IPID& pid) { return pid.GetDate_Of_Birth(); });
+BENCHMARK_CAPTURE(BM_PIDRead, FirstIdentifier,
+                  +[](IPID& pid) { return pid.GetInternal_ID(0)->GetIDNumber(); });
 
 }  // namespace
 }  // namespace halyard
