@@ -24,6 +24,9 @@
 #include "config/PatientMatchingConfig.h"
 #include "config/ServerEventsConfig.h"
 #include "config/SpecificServerConfig.h"
+#include "config/HeartbeatConfig.h"
+#include "config/ImageServerConfig.h"
+#include "config/PrintingConfig.h"
 #include "core/Exception.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
@@ -198,6 +201,7 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
     FArchetypeConfig = MakeRef<TArchetypeConfig>(framework);
     FEPITConfig = MakeRef<TePITConfig>(framework);
     FSnomedConfig = MakeRef<TSnomedLite>(framework);
+    MakeImagePrintingMembers();
   }
 
   TRef<IScanReportsConfig> ScanReportsConfig() override { return FScanReportsConfig; }
@@ -260,7 +264,52 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
   }
   std::string ID() override { return FFramework->ID(); }
 
+  TRef<IHeartbeat> Heartbeat() override { return FHeartbeat; }
+  TRef<IHeartbeatMonitors> HeartbeatMonitors() override {
+    return OnFirstUse(FHeartbeatMonitors,
+                      [this] { return MakeRef<THeartbeatMonitors>(FFramework); });
+  }
+  TRef<ICaptureMessage> CaptureMessage() override {
+    return OnFirstUse(FCaptureMessage, [this] { return MakeRef<TCaptureMessage>(FFramework); });
+  }
+  TRef<IGNUPGConfig> GNUPGConfig() override { return FGNUPGConfig; }
+  TRef<IComplianceConfig> ComplianceConfig() override {
+    return OnFirstUse(FComplianceConfig,
+                      [this] { return MakeRef<TComplianceConfig>(FFramework); });
+  }
+  TRef<IImageServerConfig> ImageServerConfig() override { return FImageServerConfig; }
+  TRef<IImageServerUsersConfig> ImageServerUsersConfig() override {
+    return FImageServerUsersConfig;
+  }
+  TRef<IImageClientConfig> ImageClientConfig() override { return FImageClientConfig; }
+  TRef<IImageImport> ImageImportConfig() override { return FImageImportConfig; }
+  TRef<IImageSizes> ImageSizes() override { return FImageSizes; }
+  TRef<IVirtualPrinters> VirtualPrinters() override { return FVirtualPrinters; }
+  TRef<IPrinterLabels> PrinterLabels() override { return FPrinterLabels; }
+  TRef<IProviderPrint> ProviderPrint() override { return FProviderPrint; }
+  TRef<IProviderMailMerge> ProviderMailMerge() override { return FProviderMailMerge; }
+  TRef<IWorkList> WorkList() override { return FWorkList; }
+  TRef<IWorkLists> WorkLists() override { return FWorkLists; }
+  TRef<IServerPrinting> ServerPrinting() override { return FServerPrinting; }
+
  private:
+  void MakeImagePrintingMembers() {
+    FHeartbeat = MakeRef<THeartBeat>(FFramework);
+    FGNUPGConfig = MakeRef<TGNUPGConfig>(FFramework);
+    FImageServerConfig = MakeRef<TImageServerConfig>(FFramework);
+    FImageServerUsersConfig = MakeRef<TImageServerUsersConfig>(FFramework);
+    FImageClientConfig = MakeRef<TImageClientConfig>(FFramework);
+    FImageImportConfig = MakeRef<TImageImport>(FFramework);
+    FImageSizes = MakeRef<TImageSizes>(FFramework);
+    FVirtualPrinters = MakeRef<TVirtualPrinters>(FFramework);
+    FPrinterLabels = MakeRef<TPrinterLabels>(FFramework);
+    FProviderPrint = MakeRef<TProviderPrint>(FFramework);
+    FProviderMailMerge = MakeRef<TProviderMailMerge>(FFramework);
+    FWorkList = MakeRef<TWorkList>(FFramework);
+    FWorkLists = MakeRef<TWorkLists>(FFramework);
+    FServerPrinting = MakeRef<TServerPrinting>(FFramework);
+  }
+
   // A member made on first use, inside the creation lock with a second test there.
   template <class I, class Make>
   TRef<I> OnFirstUse(TRef<I>& field, Make make) {
@@ -305,6 +354,23 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
   TRef<IArchetypeConfig> FArchetypeConfig;
   TRef<IePITConfig> FEPITConfig;
   TRef<ISnomedConfig> FSnomedConfig;
+  TRef<IHeartbeat> FHeartbeat;
+  TRef<IHeartbeatMonitors> FHeartbeatMonitors;
+  TRef<ICaptureMessage> FCaptureMessage;
+  TRef<IGNUPGConfig> FGNUPGConfig;
+  TRef<IComplianceConfig> FComplianceConfig;
+  TRef<IImageServerConfig> FImageServerConfig;
+  TRef<IImageServerUsersConfig> FImageServerUsersConfig;
+  TRef<IImageClientConfig> FImageClientConfig;
+  TRef<IImageImport> FImageImportConfig;
+  TRef<IImageSizes> FImageSizes;
+  TRef<IVirtualPrinters> FVirtualPrinters;
+  TRef<IPrinterLabels> FPrinterLabels;
+  TRef<IProviderPrint> FProviderPrint;
+  TRef<IProviderMailMerge> FProviderMailMerge;
+  TRef<IWorkList> FWorkList;
+  TRef<IWorkLists> FWorkLists;
+  TRef<IServerPrinting> FServerPrinting;
 };
 
 // The held configurations. The references are read and replaced under a small lock of their own;

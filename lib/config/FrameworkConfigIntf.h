@@ -41,6 +41,23 @@ enum class TTLSServerInstance : int;
 class ISpecificServerConfig;
 class ITickerConfig;
 class IUpgradeConfig;
+class IHeartbeat;
+class IHeartbeatMonitors;
+class ICaptureMessage;
+class IGNUPGConfig;
+class IComplianceConfig;
+class IImageServerConfig;
+class IImageServerUsersConfig;
+class IImageClientConfig;
+class IImageImport;
+class IImageSizes;
+class IVirtualPrinters;
+class IPrinterLabels;
+class IProviderPrint;
+class IProviderMailMerge;
+class IWorkList;
+class IWorkLists;
+class IServerPrinting;
 
 class IFrameworkConfig : public virtual IInterface {
  public:
@@ -76,6 +93,26 @@ class IFrameworkConfig : public virtual IInterface {
   virtual TRef<IArchetypeConfig> ArchetypeConfig() = 0;
   virtual TRef<IePITConfig> EPITConfig() = 0;
   virtual TRef<ISnomedConfig> SnomedConfig() = 0;
+  // Heartbeats, capture, OpenPGP and compliance; the heartbeat monitors, capture and compliance
+  // are made under the creation lock on first use, the others with the framework configuration.
+  virtual TRef<IHeartbeat> Heartbeat() = 0;
+  virtual TRef<IHeartbeatMonitors> HeartbeatMonitors() = 0;
+  virtual TRef<ICaptureMessage> CaptureMessage() = 0;
+  virtual TRef<IGNUPGConfig> GNUPGConfig() = 0;
+  virtual TRef<IComplianceConfig> ComplianceConfig() = 0;
+  // Images and printing, made with the framework configuration.
+  virtual TRef<IImageServerConfig> ImageServerConfig() = 0;
+  virtual TRef<IImageServerUsersConfig> ImageServerUsersConfig() = 0;
+  virtual TRef<IImageClientConfig> ImageClientConfig() = 0;
+  virtual TRef<IImageImport> ImageImportConfig() = 0;
+  virtual TRef<IImageSizes> ImageSizes() = 0;
+  virtual TRef<IVirtualPrinters> VirtualPrinters() = 0;
+  virtual TRef<IPrinterLabels> PrinterLabels() = 0;
+  virtual TRef<IProviderPrint> ProviderPrint() = 0;
+  virtual TRef<IProviderMailMerge> ProviderMailMerge() = 0;
+  virtual TRef<IWorkList> WorkList() = 0;
+  virtual TRef<IWorkLists> WorkLists() = 0;
+  virtual TRef<IServerPrinting> ServerPrinting() = 0;
   // True when the framework is not the process framework.
   virtual bool RemoteServerConfig() = 0;
   // A new object on every call.

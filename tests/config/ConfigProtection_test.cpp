@@ -74,7 +74,7 @@ TEST_F(ProtectionTest, PairsRulesAndSecretRowsAreProtected) {
 
 TEST_F(ProtectionTest, ASecondRegistrationAddsNothing) {
   const int first = FProtection->Added;
-  EXPECT_EQ(first, 8 + 2 + 4);  // pairs, secret rows, rules (LLP listener TLS settings included)
+  EXPECT_EQ(first, 8 + 3 + 4);  // pairs, secret rows, rules (LLP listener TLS settings included)
   ProtectConfigurationSecrets(*FStorage);
   EXPECT_EQ(FProtection->Added, first);
 }
