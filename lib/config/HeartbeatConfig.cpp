@@ -63,7 +63,8 @@ void THeartBeat::EraseSettings() {
 void THeartBeat::GetEmailList(TStringList* list) {
   HALYARD_ASSERT(list, "Assertion failure");
   TConfigBracket bracket(false);
-  list->SetCommaText(ConfigStorage(TConfigStore::csGlobal)->ReadString(FSection, kContactListKey, ""));
+  list->SetCommaText(
+      ConfigStorage(TConfigStore::csGlobal)->ReadString(FSection, kContactListKey, ""));
 }
 
 void THeartBeat::SetEmailList(const TStringList& list) {
@@ -113,8 +114,9 @@ void THeartbeatMonitors::Remove(const std::string& keyName) {
 
 std::string TCaptureMessage::GetHalyardSearchString() {
   TConfigBracket bracket(false);
-  return LowerCase(ConfigStorage(TConfigStore::csGlobal)
-                       ->ReadString(kCaptureSettingsSection, kSearchStringKey, kDefaultSearchString));
+  return LowerCase(
+      ConfigStorage(TConfigStore::csGlobal)
+          ->ReadString(kCaptureSettingsSection, kSearchStringKey, kDefaultSearchString));
 }
 
 void TCaptureMessage::SetHalyardSearchString(const std::string& value) {
@@ -129,8 +131,8 @@ void TCaptureMessage::GetIgnoredProviderIDs(TStringList& providerIDs) {
   parsed.SetQuoteChar('"');
   {
     TConfigBracket bracket(false);
-    parsed.SetDelimitedText(
-        ConfigStorage(TConfigStore::csGlobal)->ReadString(kCaptureSection, kIgnoredProviderIDsKey, ""));
+    parsed.SetDelimitedText(ConfigStorage(TConfigStore::csGlobal)
+                                ->ReadString(kCaptureSection, kIgnoredProviderIDsKey, ""));
   }
   providerIDs.Clear();
   for (int index = 0; index < parsed.Count(); ++index) providerIDs.Add(parsed[index]);

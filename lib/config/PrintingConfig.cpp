@@ -10,12 +10,19 @@ namespace halyard {
 
 namespace {
 
+constexpr const char* kLabelSectionPrefix = "LABELS";
 constexpr const char* kLabelOrientationKey = "ORIENTATION";
 constexpr int kPortraitValue = 1;
 constexpr int kLandscapeValue = 2;
 
 constexpr const char* kProviderSectionPrefix = "PROVIDER";
 constexpr const char* kProviderIDKey = "ID";
+constexpr const char* kProviderPrintKey = "PRINT";
+constexpr const char* kProviderFaxKey = "FAX";
+constexpr const char* kProviderLabelPrintKey = "LABELPRINT";
+constexpr const char* kProviderPrinterSetupKey = "PRINTERSETUP";
+constexpr const char* kProviderLabelPrintSetupKey = "LABELPRINTERSETUP";
+constexpr const char* kProviderStyleSheetKey = "STYLESHEET";
 
 constexpr const char* kWorkListsSectionPrefix = "WORKLISTS";
 constexpr const char* kCaptionsKey = "Captions";
@@ -52,8 +59,9 @@ void TPrinterLabels::SetID(int value) {
 
 TPrinterOrientation TPrinterLabels::GetPrinterOrientation() {
   TConfigBracket bracket(false);
-  const int stored = ConfigStorage(TConfigStore::csGlobal)
-                         ->ReadInteger("LABELS" + FID, kLabelOrientationKey, kPortraitValue);
+  const int stored =
+      ConfigStorage(TConfigStore::csGlobal)
+          ->ReadInteger(kLabelSectionPrefix + FID, kLabelOrientationKey, kPortraitValue);
   return stored == kPortraitValue ? TPrinterOrientation::poPortrait
                                   : TPrinterOrientation::poLandscape;
 }
@@ -61,7 +69,7 @@ TPrinterOrientation TPrinterLabels::GetPrinterOrientation() {
 void TPrinterLabels::SetPrinterOrientation(TPrinterOrientation value) {
   TConfigBracket bracket(true);
   ConfigStorage(TConfigStore::csGlobal)
-      ->WriteInteger("LABELS" + FID, kLabelOrientationKey,
+      ->WriteInteger(kLabelSectionPrefix + FID, kLabelOrientationKey,
                      value == TPrinterOrientation::poPortrait ? kPortraitValue : kLandscapeValue);
 }
 
@@ -88,27 +96,47 @@ void TProviderPrint::WriteFlag(int id, const char* key, bool value) {
   ConfigStorage(TConfigStore::csGlobal)->WriteBool(ProviderSection(id), key, value);
 }
 
-bool TProviderPrint::GetFax(int id) { return ReadFlag(id, "FAX"); }
-std::string TProviderPrint::GetIDStr(int id) { return ReadText(id, kProviderIDKey); }
-bool TProviderPrint::GetLabelPrint(int id) { return ReadFlag(id, "LABELPRINT"); }
-std::string TProviderPrint::GetLabelPrintSetup(int id) { return ReadText(id, "LABELPRINTERSETUP"); }
-bool TProviderPrint::GetPrint(int id) { return ReadFlag(id, "PRINT"); }
-std::string TProviderPrint::GetPrinterSetup(int id) { return ReadText(id, "PRINTERSETUP"); }
-std::string TProviderPrint::GetStyleSheet(int id) { return ReadText(id, "STYLESHEET"); }
-void TProviderPrint::SetFax(int id, bool value) { WriteFlag(id, "FAX", value); }
+bool TProviderPrint::GetFax(int id) {
+  return ReadFlag(id, kProviderFaxKey);
+}
+std::string TProviderPrint::GetIDStr(int id) {
+  return ReadText(id, kProviderIDKey);
+}
+bool TProviderPrint::GetLabelPrint(int id) {
+  return ReadFlag(id, kProviderLabelPrintKey);
+}
+std::string TProviderPrint::GetLabelPrintSetup(int id) {
+  return ReadText(id, kProviderLabelPrintSetupKey);
+}
+bool TProviderPrint::GetPrint(int id) {
+  return ReadFlag(id, kProviderPrintKey);
+}
+std::string TProviderPrint::GetPrinterSetup(int id) {
+  return ReadText(id, kProviderPrinterSetupKey);
+}
+std::string TProviderPrint::GetStyleSheet(int id) {
+  return ReadText(id, kProviderStyleSheetKey);
+}
+void TProviderPrint::SetFax(int id, bool value) {
+  WriteFlag(id, kProviderFaxKey, value);
+}
 void TProviderPrint::SetIDStr(int id, const std::string& value) {
   WriteText(id, kProviderIDKey, value);
 }
-void TProviderPrint::SetLabelPrint(int id, bool value) { WriteFlag(id, "LABELPRINT", value); }
-void TProviderPrint::SetLabelPrintSetup(int id, const std::string& value) {
-  WriteText(id, "LABELPRINTERSETUP", value);
+void TProviderPrint::SetLabelPrint(int id, bool value) {
+  WriteFlag(id, kProviderLabelPrintKey, value);
 }
-void TProviderPrint::SetPrint(int id, bool value) { WriteFlag(id, "PRINT", value); }
+void TProviderPrint::SetLabelPrintSetup(int id, const std::string& value) {
+  WriteText(id, kProviderLabelPrintSetupKey, value);
+}
+void TProviderPrint::SetPrint(int id, bool value) {
+  WriteFlag(id, kProviderPrintKey, value);
+}
 void TProviderPrint::SetPrinterSetup(int id, const std::string& value) {
-  WriteText(id, "PRINTERSETUP", value);
+  WriteText(id, kProviderPrinterSetupKey, value);
 }
 void TProviderPrint::SetStyleSheet(int id, const std::string& value) {
-  WriteText(id, "STYLESHEET", value);
+  WriteText(id, kProviderStyleSheetKey, value);
 }
 
 int TProviderPrint::StrToID(const std::string& idText) {
@@ -130,7 +158,8 @@ int TProviderPrint::StrToID(const std::string& idText) {
 
 std::string TWorkLists::GetCaptions(int index) {
   TConfigBracket bracket(false);
-  return ConfigStorage(TConfigStore::csGlobal)->ReadString(WorkListSection(index), kCaptionsKey, "");
+  return ConfigStorage(TConfigStore::csGlobal)
+      ->ReadString(WorkListSection(index), kCaptionsKey, "");
 }
 
 std::string TWorkLists::GetColumns(int index) {

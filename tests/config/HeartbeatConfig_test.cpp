@@ -20,6 +20,7 @@ namespace halyard {
 namespace {
 
 using HeartbeatConfigTest = ConfigTest;
+using HeartbeatConfigStoreTest = ConfigStoreTest;
 
 std::vector<std::string> Items(const TStringList& list) {
   std::vector<std::string> items;
@@ -176,8 +177,7 @@ TEST_F(HeartbeatConfigTest, IgnoredProviderIDsAreDelimitedText) {
   written.Add("111111A");
   written.Add("with blank");
   capture->SetIgnoredProviderIDs(written);
-  EXPECT_EQ(global.ReadString("CAPTURE_MESSAGE", "IGNORED_PROV_IDs", ""),
-            "111111A,\"with blank\"");
+  EXPECT_EQ(global.ReadString("CAPTURE_MESSAGE", "IGNORED_PROV_IDs", ""), "111111A,\"with blank\"");
   capture->GetIgnoredProviderIDs(ids);
   EXPECT_EQ(Items(ids), Items(written));
 }
@@ -227,7 +227,8 @@ TEST_F(HeartbeatConfigTest, CompliancePasswordIsEncipheredAndProfileKeysKeepThei
   EXPECT_EQ(stored.rfind(kSecretSettingMarker, 0), 0u);
   EXPECT_EQ(stored.find("s3cret"), std::string::npos);
   EXPECT_EQ(compliance->GetAHML_Password(), "s3cret");
-  EXPECT_TRUE(global.GetProtection()->IsSectionKeyProtected("COMPLIANCE", "AHML_Password", &global));
+  EXPECT_TRUE(
+      global.GetProtection()->IsSectionKeyProtected("COMPLIANCE", "AHML_Password", &global));
   EXPECT_TRUE(StoreNamed("state").GetProtection()->IsSectionKeyProtected(
       "compliance", "ahml_password", &StoreNamed("state")));
 
@@ -239,6 +240,22 @@ TEST_F(HeartbeatConfigTest, CompliancePasswordIsEncipheredAndProfileKeysKeepThei
   EXPECT_FALSE(compliance->GetAHML_TestProfile_refhelk2());
 }
 
+TEST_F(HeartbeatConfigStoreTest, NeitherTheCompliancePasswordNorAPassPhraseReachesTheLog) {
+  Start();
+  FrameworkConfig()->ComplianceConfig()->SetAHML_Password("s3cret-pw");
+  FrameworkConfig()->GNUPGConfig()->SetPassphrase("Practice", "pass-phrase-1");
+  EXPECT_EQ(FrameworkConfig()->ComplianceConfig()->GetAHML_Password(), "s3cret-pw");
+  std::vector<std::string> passwordRecords;
+  for (const std::string& record : CapturedRecords()) {
+    EXPECT_EQ(record.find("s3cret-pw"), std::string::npos) << record;
+    EXPECT_EQ(record.find("pass-phrase-1"), std::string::npos) << record;
+    if (record.find("AHML_Password") != std::string::npos) passwordRecords.push_back(record);
+  }
+  EXPECT_EQ(
+      passwordRecords,
+      (std::vector<std::string>{"Global Storage [COMPLIANCE] AHML_Password = '+\"<<masked>>\"'"}));
+}
+
 TEST_F(HeartbeatConfigTest, MembersMadeOnFirstUseAreOneObjectAcrossThreads) {
   for (int round = 0; round < 10; ++round) {
     ReleaseFrameworkConfig();
@@ -248,9 +265,15 @@ TEST_F(HeartbeatConfigTest, MembersMadeOnFirstUseAreOneObjectAcrossThreads) {
     for (std::size_t index = 0; index < seen.size(); ++index)
       threads.emplace_back([&, index] {
         switch (index % 3) {
-          case 0: seen[index] = config->CaptureMessage().get(); break;
-          case 1: seen[index] = config->ComplianceConfig().get(); break;
-          default: seen[index] = config->HeartbeatMonitors().get(); break;
+          case 0:
+            seen[index] = config->CaptureMessage().get();
+            break;
+          case 1:
+            seen[index] = config->ComplianceConfig().get();
+            break;
+          default:
+            seen[index] = config->HeartbeatMonitors().get();
+            break;
         }
       });
     for (std::thread& thread : threads) thread.join();

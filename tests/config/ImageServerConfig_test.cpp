@@ -62,8 +62,8 @@ TEST_F(ImageServerConfigTest, ImageQueueIsOneKeySpelledTwoWays) {
   TRef<IImageServerConfig> server = Config()->ImageServerConfig();
   TFakeStorage& global = StoreNamed("global");
   server->SetImageQ("/var/spool/images");
-  EXPECT_EQ(global.Values(), (std::map<std::string, std::string>{
-                                 {"IMAGESERVER/ImageQdir", "/var/spool/images"}}));
+  EXPECT_EQ(global.Values(),
+            (std::map<std::string, std::string>{{"IMAGESERVER/ImageQdir", "/var/spool/images"}}));
   // Read back unchanged: no delimiter is added to a stored queue folder.
   EXPECT_EQ(server->GetImageQ(), "/var/spool/images");
   global.Clear();

@@ -19,8 +19,8 @@
 #include "config/WorkListsCasesGen.h"
 #include "core/Exception.h"
 #include "core/StringList.h"
-#include "util/UtilExceptions.h"
 #include "support/TestHelpers.h"
+#include "util/UtilExceptions.h"
 
 namespace halyard {
 namespace {
@@ -171,8 +171,8 @@ TEST_F(PrintingConfigTest, OnlyAStoredOneReadsAsPortrait) {
     TPrinterOrientation Expected;
   };
   const Case cases[] = {
-      {nullptr, TPrinterOrientation::poPortrait},  {"1", TPrinterOrientation::poPortrait},
-      {"0", TPrinterOrientation::poLandscape},     {"2", TPrinterOrientation::poLandscape},
+      {nullptr, TPrinterOrientation::poPortrait}, {"1", TPrinterOrientation::poPortrait},
+      {"0", TPrinterOrientation::poLandscape},    {"2", TPrinterOrientation::poLandscape},
       {"7", TPrinterOrientation::poLandscape},
   };
   TRef<IPrinterLabels> labels = Config()->PrinterLabels();
