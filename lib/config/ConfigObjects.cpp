@@ -13,6 +13,7 @@
 #include "config/MessageOptionsConfig.h"
 #include "config/ScanReportsConfig.h"
 #include "config/ServerParameters.h"
+#include "config/DBMaintenanceConfig.h"
 #include "config/ServerTransportTLS.h"
 #include "config/HL7Identity.h"
 #include "config/ImageHandling.h"
@@ -202,7 +203,9 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
     FEPITConfig = MakeRef<TePITConfig>(framework);
     FSnomedConfig = MakeRef<TSnomedLite>(framework);
     MakeImagePrintingMembers();
+    FDBMaintenanceConfig = MakeRef<TDBMaintenanceConfig>(framework);
   }
+  TRef<IDBMaintenanceConfig> DBMaintenanceConfig() override { return FDBMaintenanceConfig; }
 
   TRef<IScanReportsConfig> ScanReportsConfig() override { return FScanReportsConfig; }
   TRef<IPasswordPolicyConfig> PasswordPolicyConfig() override {
@@ -333,6 +336,7 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
   TRef<IEmailConfig> FEmailConfig;
   TRef<IUpgradeConfig> FUpgradeConfig;
   TRef<IServerParameters> FServerParameters;
+  TRef<IDBMaintenanceConfig> FDBMaintenanceConfig;
   TRef<ITickerConfig> FTickerConfig;
   TRef<IMessageOptionsConfig> FMessageOptionsConfig;
   TRef<IDocumentNotificationConfig> FDocumentNotificationConfig;

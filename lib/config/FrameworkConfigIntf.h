@@ -9,6 +9,7 @@
 namespace halyard {
 
 class IDBBackupConfig;
+class IDBMaintenanceConfig;
 class IServerEventsConfig;
 class IGynaeRegisterReporting;
 class IDefaultTolvaneConfig;
@@ -113,6 +114,7 @@ class IFrameworkConfig : public virtual IInterface {
   virtual TRef<IWorkList> WorkList() = 0;
   virtual TRef<IWorkLists> WorkLists() = 0;
   virtual TRef<IServerPrinting> ServerPrinting() = 0;
+  virtual TRef<IDBMaintenanceConfig> DBMaintenanceConfig() = 0;
   // True when the framework is not the process framework.
   virtual bool RemoteServerConfig() = 0;
   // A new object on every call.

@@ -141,11 +141,22 @@ void TSQLiteDatabase::BeginTransaction(TSQLiteTransactionKind kind) {
 
 void TSQLiteDatabase::Commit() {
   if (FTransactionDepth == 0) return;
-  if (--FTransactionDepth == 0) Execute("COMMIT TRANSACTION;");
+  if (--FTransactionDepth > 0) return;
+  if (FRollbackOnly) {
+    Rollback();
+    throw ESQLite3(SQLITE_ABORT, "Transaction rolled back by an inner rollback");
+  }
+  Execute("COMMIT TRANSACTION;");
 }
 
 void TSQLiteDatabase::Rollback() {
+  if (FTransactionDepth > 1) {
+    --FTransactionDepth;
+    FRollbackOnly = true;
+    return;
+  }
   FTransactionDepth = 0;
+  FRollbackOnly = false;
   if (!InTransaction()) return;
   // sqlite3_exec keeps the rollback's own failure (if any) from hiding the error being raised.
   sqlite3_exec(FDb, "ROLLBACK TRANSACTION;", nullptr, nullptr, nullptr);

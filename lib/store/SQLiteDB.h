@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Component.h"
 #include "core/ebException.h"
 
 struct sqlite3;
@@ -42,12 +43,12 @@ class TSQLiteStatement;
 
 // One connection. Not thread-safe: one thread at a time uses it (it is opened without SQLite's
 // own connection mutex).
-class TSQLiteDatabase {
+class TSQLiteDatabase : public TObject {
  public:
   explicit TSQLiteDatabase(TSQLiteErrorRaiser raiser = nullptr);
   // Opens the file, creating it when missing.
   explicit TSQLiteDatabase(const std::string& fileName, TSQLiteErrorRaiser raiser = nullptr);
-  ~TSQLiteDatabase();
+  ~TSQLiteDatabase() override;
   TSQLiteDatabase(const TSQLiteDatabase&) = delete;
   TSQLiteDatabase& operator=(const TSQLiteDatabase&) = delete;
 
@@ -67,14 +68,22 @@ class TSQLiteDatabase {
 
   std::int64_t LastInsertRowId() const;
   int Changes() const;
+  // Whether the SQL layer reports Changes as the rows a statement affected; once a statement
+  // ran through ExecQuery the connection keeps counting.
+  bool CountChanges() const { return FCountChanges; }
+  void SetCountChanges(bool value) { FCountChanges = value; }
   std::string ErrorMessage() const;
   // Raises the connection's error for `code` unless it means success.
   void Check(int code) const;
   [[noreturn]] void RaiseError(int code) const;
 
   // Nested transactions: only the outermost BeginTransaction opens one, and only the matching
-  // outermost Commit commits it. Rollback rolls back whatever is open and leaves the depth at 0;
-  // it never raises, so it can run while another error is on its way.
+  // outermost Commit commits it. An inner Rollback leaves the transaction open but marks it
+  // rollback-only: the outermost Commit then rolls it back and raises ESQLite3 (SQLITE_ABORT)
+  // "Transaction rolled back by an inner rollback", so the inner work is never committed. The
+  // outermost Rollback rolls back whatever is open (also a transaction begun with plain SQL)
+  // and leaves the depth at 0. Rollback never raises, so it can run while another error is on
+  // its way.
   void BeginTransaction(TSQLiteTransactionKind kind = TSQLiteTransactionKind::tkImmediate);
   void Commit();
   void Rollback();
@@ -87,6 +96,8 @@ class TSQLiteDatabase {
   std::string FFileName;
   TSQLiteErrorRaiser FRaiser;
   int FTransactionDepth = 0;
+  bool FRollbackOnly = false;
+  bool FCountChanges = false;
 };
 
 // A prepared statement, finalized when the object goes. Slots are numbered from 1, columns from

@@ -16,6 +16,7 @@
 #include "ebobj/ebClientFramework.h"
 #include "ebobj/ebMadExceptLogger.h"
 #include "hl7/RegisterHL7.h"
+#include "hl7db/RegisterHL7DB.h"
 #include "json/RegisterJSON.h"
 #include "XML/RegisterXML.h"
 #include "logging/RegisterLogging.h"
@@ -43,6 +44,7 @@ void RegisterServices() {
   RegisterHL7();
   RegisterXML();
   RegisterConfig();
+  RegisterHL7DB();
 }
 
 void Finish() {

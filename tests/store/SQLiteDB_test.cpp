@@ -56,13 +56,44 @@ TEST_F(SQLiteDBTest, OnlyTheOutermostTransactionCommits) {
   EXPECT_EQ(Count(), 1);
 
   FDb.BeginTransaction();
-  FDb.BeginTransaction();
   FDb.Execute("INSERT INTO t VALUES(2)");
   FDb.Rollback();
   EXPECT_EQ(FDb.TransactionDepth(), 0);
   EXPECT_FALSE(FDb.InTransaction());
   EXPECT_EQ(Count(), 1);
   FDb.Rollback();  // nothing open: no error
+}
+
+TEST_F(SQLiteDBTest, AnInnerRollbackKeepsTheOuterCommitFromCommitting) {
+  FDb.BeginTransaction();
+  FDb.Execute("INSERT INTO t VALUES(1)");
+  FDb.BeginTransaction();
+  FDb.Execute("INSERT INTO t VALUES(2)");
+  FDb.Rollback();
+  // Later statements still run inside the transaction, not in autocommit mode.
+  EXPECT_EQ(FDb.TransactionDepth(), 1);
+  EXPECT_TRUE(FDb.InTransaction());
+  FDb.Execute("INSERT INTO t VALUES(3)");
+  try {
+    FDb.Commit();
+    FAIL() << "the commit went through";
+  } catch (const ESQLite3& e) {
+    EXPECT_EQ(e.ErrorCode(), SQLITE_ABORT);
+    EXPECT_EQ(std::string(e.what()), "Transaction rolled back by an inner rollback");
+  }
+  EXPECT_FALSE(FDb.InTransaction());
+  EXPECT_EQ(Count(), 0);
+  // The mark does not outlive its transaction.
+  FDb.BeginTransaction();
+  FDb.Execute("INSERT INTO t VALUES(4)");
+  FDb.Commit();
+  EXPECT_EQ(Count(), 1);
+  // An outer rollback after an inner one ends quietly.
+  FDb.BeginTransaction();
+  FDb.BeginTransaction();
+  FDb.Rollback();
+  FDb.Rollback();
+  EXPECT_FALSE(FDb.InTransaction());
 }
 
 TEST_F(SQLiteDBTest, BusyStepIsRetriedThenRaised) {
