@@ -32,13 +32,14 @@ class TSQLitegenerator : public TebInterfacedObject, public virtual ISQLiteGener
     const std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
     if (!folder.empty()) ForceDirectories(folder.string());
     FDb.Open(fileName);
+    // Waits for other processes from the start: making the table needs the lock as well.
+    FDb.SetBusyTimeout(kGeneratorBusyTimeoutMs);
     // A committed id must survive a crash or power loss, or it is handed out again.
     FDb.Execute("PRAGMA synchronous=FULL;");
     FDb.Execute("PRAGMA legacy_file_format=off;");
     FDb.Execute(
         "CREATE TABLE IF NOT EXISTS Generators(GeneratorName TEXT PRIMARY KEY,GeneratorValue "
         "INTEGER);");
-    FDb.SetBusyTimeout(kGeneratorBusyTimeoutMs);
   }
 
   std::int32_t GenerateID(const std::string& name, std::int32_t increment) override {

@@ -1,6 +1,7 @@
 #include "SQLFixture.h"
 
 #include "core/ebFrame.h"
+#include "hl7/HL7RegistrarFake.h"
 #include "hl7db/RegisterHL7DB.h"
 #include "hl7db/ebSQLPerformanceLog.h"
 
@@ -13,6 +14,7 @@ void SQLTest::SetUp() {
   auto* framework = dynamic_cast<TTestFramework*>(Framework().get());
   ASSERT_NE(framework, nullptr);
   framework->FLog = FLog;
+  framework->FHL7Registrar = MakeRef<TFakeHL7Registrar>();
   FDb.Open((FRoot / "query.db").string());
 }
 
