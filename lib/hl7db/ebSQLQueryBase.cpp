@@ -22,6 +22,7 @@ std::atomic<bool> GSQLResultLoggingEnabled{false};
 
 std::mutex GClockLock;
 TSQLClock GClock;
+std::atomic<bool> GHasClock{false};
 
 [[noreturn]] void RaiseListIndex(std::int32_t index) {
   throw EListError("List index out of bounds (" + std::to_string(index) + ")");
@@ -73,10 +74,11 @@ void ApplySQLLoggingSwitches(const std::vector<std::string>& commandLine, bool l
 void SetSQLClock(TSQLClock clock) {
   std::lock_guard<std::mutex> guard(GClockLock);
   GClock = std::move(clock);
+  GHasClock = static_cast<bool>(GClock);
 }
 
 TDateTime SQLClockNow() {
-  {
+  if (GHasClock.load(std::memory_order_acquire)) {
     std::lock_guard<std::mutex> guard(GClockLock);
     if (GClock) return GClock();
   }
@@ -316,9 +318,12 @@ TebSQLQuery::TebSQLQuery(TComponent* owner, const TebSQLQueryClasses& classes)
 TebSQLQuery::~TebSQLQuery() = default;
 
 bool TebSQLQuery::SyncSQL() {
-  std::string text = FSQL.Text();
-  if (text == FSQLSeen) return false;
-  FSQLSeen = std::move(text);
+  // Compared line by line, without building the text: this runs at every operation.
+  bool same = static_cast<std::size_t>(FSQL.Count()) == FSQLSeen.size();
+  for (std::size_t i = 0; same && i < FSQLSeen.size(); ++i)
+    same = FSQL[static_cast<int>(i)] == FSQLSeen[i];
+  if (same) return false;
+  FSQLSeen.assign(FSQL.begin(), FSQL.end());
   SQLChanged();
   return true;
 }

@@ -333,7 +333,7 @@ class TebSQLQuery : public TComponent {
   TObject* FTransactionObject = nullptr;
   bool FPrepared = false;
   TStringList FSQL;
-  std::string FSQLSeen;
+  std::vector<std::string> FSQLSeen;  // the lines the last look saw
   std::unique_ptr<TebTransaction> FTransaction;
   std::unique_ptr<TebParams> FParams;
   std::unique_ptr<TebFields> FFields;
