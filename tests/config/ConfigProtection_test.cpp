@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ConfigFixture.h"
+#include "config/ConfigValues.h"
 #include "store/ebStorageProtection.h"
 
 namespace halyard {
@@ -74,7 +75,8 @@ TEST_F(ProtectionTest, PairsRulesAndSecretRowsAreProtected) {
 
 TEST_F(ProtectionTest, ASecondRegistrationAddsNothing) {
   const int first = FProtection->Added;
-  EXPECT_EQ(first, 8 + 3 + 4);  // pairs, secret rows, rules (LLP listener TLS settings included)
+  // Fixed pairs, one per secret row of the tables, rules (LLP listener TLS settings included).
+  EXPECT_EQ(first, 8 + static_cast<int>(ConfigSecretKeys().size()) + 4);
   ProtectConfigurationSecrets(*FStorage);
   EXPECT_EQ(FProtection->Added, first);
 }
