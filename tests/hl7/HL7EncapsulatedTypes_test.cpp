@@ -20,7 +20,9 @@ std::vector<std::uint8_t> Bytes(const std::string& text) {
   return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
-const std::string kPdfBytes("%PDF-1.4\n\x00\xff\xfe binary \x80\x81\n%%EOF", 32);
+// The length comes from the literal itself, which holds a NUL byte.
+constexpr char kPdfText[] = "%PDF-1.4\n\x00\xff\xfe binary \x80\x81\n%%EOF";
+const std::string kPdfBytes(kPdfText, sizeof(kPdfText) - 1);
 
 TEST(HL7EncapsulatedDataTest, StoresAndLoadsDocumentsByEncoding) {
   TTypeHost host("ZXX|1|");

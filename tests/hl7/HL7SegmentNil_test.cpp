@@ -11,6 +11,8 @@
 #include "hl7/THL7NPUGen.h"
 #include "hl7/THL7PD1Gen.h"
 #include "hl7/THL7PIDGen.h"
+#include "hl7/THL7PV1Gen.h"
+#include "hl7/THL7PV2Gen.h"
 
 namespace halyard {
 namespace {
@@ -81,6 +83,48 @@ const NilCase kNilCases[] = {
     {"NPU Bed_Location (PL)", "NPU|W4^R12^B2^RPA&1.2&ISO|U",
      On<INPU>([](INPU& n) { n.SetBed_Location(TRef<IHL7PL>()); }), "NPU||U",
      "NPU|W4^R12^B2^RPA&1.2&ISO|U"},
+    // PV1 and PV2. PL: emptied, its facility's sub-components too.
+    {"PV1 Assigned_Patient_Location (PL)", "PV1|1|I|W4^12^B^HOSP&1.2.36&ISO|E",
+     On<IPV1>([](IPV1& p) { p.SetAssigned_Patient_Location(TRef<IHL7PL>()); }), "PV1|1|I||E",
+     "PV1|1|I|W4^12^B^HOSP&1.2.36&ISO|E"},
+    {"PV2 Prior_Pending_Location (PL)", "PV2|W2^3^A^HOSP|X",
+     On<IPV2>([](IPV2& p) { p.SetPrior_Pending_Location(TRef<IHL7PL>()); }), "PV2||X",
+     "PV2|W2^3^A^HOSP|X"},
+    // CX: emptied.
+    {"PV1 Preadmit_Number (CX)", "PV1|1||||PRE77^^^HOSP^VN|X",
+     On<IPV1>([](IPV1& p) { p.SetPreadmit_Number(TRef<IHL7CX>()); }), "PV1|1|||||X",
+     "PV1|1||||PRE77^^^HOSP^VN|X"},
+    // XCN: the one repeat emptied; a single-valued field empties its first repeat only.
+    {"PV1 Attending_Doctor[0] (XCN)", "PV1|1||||||2045311K^Carter~3115721B^Nguyen|4072881H",
+     On<IPV1>([](IPV1& p) { p.SetAttending_Doctor(0, TRef<IHL7XCN>()); }),
+     "PV1|1||||||~3115721B^Nguyen|4072881H", "PV1|1||||||2045311K^Carter~3115721B^Nguyen|4072881H"},
+    {"PV2 Referral_Source_Code (XCN)", "PV2|||||||||||||2045311K^Carter~3115721B^Nguyen|X",
+     On<IPV2>([](IPV2& p) { p.SetReferral_Source_Code(TRef<IHL7XCN>()); }),
+     "PV2|||||||||||||~3115721B^Nguyen|X", "PV2|||||||||||||2045311K^Carter~3115721B^Nguyen|X"},
+    // FC and the discharge location of PV1-37: left as they were.
+    {"PV1 Financial_Class[0] (FC)", "PV1|1|||||||||||||||||||DVA^20240101~PRIV|X",
+     On<IPV1>([](IPV1& p) { p.SetFinancial_Class(0, TRef<IHL7FC>()); }),
+     "PV1|1|||||||||||||||||||DVA^20240101~PRIV|X", "PV1|1|||||||||||||||||||DVA^20240101~PRIV|X"},
+    {"PV1 Discharge_To_Location (CM_PV137)",
+     "PV1|1||||||||||||||||||||||||||||||||||||HOME^20240310|X",
+     On<IPV1>([](IPV1& p) { p.SetDischarge_To_Location(TRef<IHL7CM_PV137>()); }),
+     "PV1|1||||||||||||||||||||||||||||||||||||HOME^20240310|X",
+     "PV1|1||||||||||||||||||||||||||||||||||||HOME^20240310|X"},
+    // CE: emptied; one repeat of a list field alone (dropped when it ends the field).
+    {"PV2 Admit_Reason (CE)", "PV2|||CHEST^Chest pain^L|X",
+     On<IPV2>([](IPV2& p) { p.SetAdmit_Reason(TRef<IHL7CE>()); }), "PV2||||X",
+     "PV2|||CHEST^Chest pain^L|X"},
+    {"PV2 Precaution_Code[1] (CE)",
+     "PV2|||||||||||||||||||||||||||||||||||||||||FALL^Falls~LATEX^Latex|X",
+     On<IPV2>([](IPV2& p) { p.SetPrecaution_Code(1, TRef<IHL7CE>()); }),
+     "PV2|||||||||||||||||||||||||||||||||||||||||FALL^Falls|X",
+     "PV2|||||||||||||||||||||||||||||||||||||||||FALL^Falls~LATEX^Latex|X"},
+    // XON: the one repeat emptied.
+    {"PV2 Clinic_Organization_Name[1] (XON)",
+     "PV2|||||||||||||||||||||||Sydney Clinic^L^77~North Clinic^L^78|X",
+     On<IPV2>([](IPV2& p) { p.SetClinic_Organization_Name(1, TRef<IHL7XON>()); }),
+     "PV2|||||||||||||||||||||||Sydney Clinic^L^77|X",
+     "PV2|||||||||||||||||||||||Sydney Clinic^L^77~North Clinic^L^78|X"},
 };
 
 TEST(HL7SegmentNilTest, NullCompositesFollowTheirTypesCopyRoutine) {
