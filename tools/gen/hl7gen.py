@@ -30,6 +30,7 @@ COLUMNS = ("owner", "interface", "property", "pattern", "field", "component", "s
 REQUIRED = ("owner", "interface", "property", "pattern")
 CLASS_PATTERNS = ("segment", "datatype")
 FIELD_PATTERNS = ("text", "component", "composite", "timestamp", "computed")
+COMPUTED_TYPES = ("bool", "int")
 REPEAT_FORMS = ("single", "indexed", "count", "list", "adder", "delete", "swap")
 NAME_KEYS = ("get", "set", "count", "list", "add", "delete", "swap")
 LAYOUTS = ("paired", "grouped")
@@ -114,7 +115,15 @@ class Prop:
         if self.pattern == "computed" and self.repeats:
             row.fail("a computed field is single")
         self.type = row["type"] or ("text" if self.pattern != "composite" else "")
-        if self.pattern == "composite":
+        if self.pattern == "computed" and self.type != "text":
+            # A computed field may hand out a flag, a number or an object of the class's own.
+            if self.type not in COMPUTED_TYPES and not self.type.startswith("I"):
+                row.fail(f"a computed field is text, {', '.join(COMPUTED_TYPES)} or an interface")
+            need_ident(row, "type", self.type)
+            if row["childclass"]:
+                row.fail("only a composite field has a child class")
+            self.child = None
+        elif self.pattern == "composite":
             if not self.type.startswith("I"):
                 row.fail("a composite field needs its interface in column 'type'")
             need_ident(row, "type", self.type)
@@ -149,8 +158,15 @@ class Prop:
         if "list" in self.forms and self.list_type() is None:
             row.fail(f"no list adapter serves items of type '{self.type}'")
         self.names = {}
+        self.readonly = False
         for pair in (p.strip() for p in row["names"].split(",") if p.strip()):
             key, _, value = pair.partition("=")
+            if pair == "set=-":
+                # A computed field that is only read: no setter.
+                if self.pattern != "computed":
+                    row.fail("only a computed field goes without its setter (set=-)")
+                self.readonly = True
+                continue
             if key not in NAME_KEYS or not value:
                 row.fail(f"names are written key=Name with key one of {', '.join(NAME_KEYS)}")
             self.names[key] = need_ident(row, "names", value)
@@ -264,7 +280,7 @@ class Owner:
                 seen[name] = prop.row
 
     def members(self, prop):
-        names = [prop.getter, prop.setter]
+        names = [prop.getter] + ([] if prop.readonly else [prop.setter])
         names += [prop.member(f if f != "adder" else "add") for f in prop.forms
                   if f not in ("single", "indexed")]
         return names
@@ -412,11 +428,18 @@ def stem(path):
     return "".join(part[:1].upper() + part[1:] for part in re.split(r"[^A-Za-z0-9]+", base) if part)
 
 
+SCALARS = {"bool": "bool", "int": "std::int32_t"}
+
+
 def value_type(prop):
+    if prop.type in SCALARS:
+        return SCALARS[prop.type]
     return "std::string" if prop.text_valued else f"TRef<{prop.type}>"
 
 
 def param_type(prop):
+    if prop.type in SCALARS:
+        return SCALARS[prop.type]
     return "const std::string&" if prop.text_valued else f"const TRef<{prop.type}>&"
 
 
@@ -426,7 +449,8 @@ def interface_members(owner, prop):
     index = "std::int32_t index" if prop.repeats else ""
     sep = ", " if prop.repeats else ""
     out.append(("get", f"{value_type(prop)} {prop.getter}({index})"))
-    out.append(("set", f"void {prop.setter}({index}{sep}{param_type(prop)} value)"))
+    if not prop.readonly:
+        out.append(("set", f"void {prop.setter}({index}{sep}{param_type(prop)} value)"))
     if "count" in prop.forms:
         out.append(("count", f"std::int32_t {prop.member('count')}()"))
     if "list" in prop.forms:

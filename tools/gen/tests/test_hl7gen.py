@@ -119,6 +119,34 @@ class Generate(unittest.TestCase):
         self.assertIn('"Name"', places)
         self.assertNotIn('"Code"', places)
 
+    def test_a_computed_field_may_hand_out_a_flag_a_number_or_a_read_only_object(self):
+        segment = row(owner="ZQ1", interface="IZQ1", pattern="segment", header="hl7/ZQ1.h")
+        path = self.table(HEADER + segment +
+                          row(owner="ZQ1", interface="IZQ1", property="Done", pattern="computed",
+                              field="50", type="bool") +
+                          row(owner="ZQ1", interface="IZQ1", property="Weeks", pattern="computed",
+                              type="int") +
+                          row(owner="ZQ1", interface="IZQ1", property="Orders",
+                              pattern="computed", type="IOBROrders", names="set=-"), "typed.tsv")
+        out = self.generate([path])
+        self.assertEqual(re.findall(r"virtual (.*?) = 0;", self.read(out, "IZQ1Gen.h")),
+                         ["bool GetDone()", "void SetDone(bool value)",
+                          "std::int32_t GetWeeks()", "void SetWeeks(std::int32_t value)",
+                          "TRef<IOBROrders> GetOrders()"])
+        self.assertNotIn("ZQ1.Done=", self.read(out, "TypedGen.cpp"))
+        for cells, message in (({"pattern": "computed", "type": "float"},
+                                "a computed field is text, bool, int or an interface"),
+                               ({"pattern": "text", "field": "1", "names": "set=-"},
+                                "only a computed field goes without its setter"),
+                               ({"pattern": "computed", "type": "IHL7CE", "childclass": "THL7CE"},
+                                "only a composite field has a child class")):
+            with self.subTest(message=message):
+                bad = self.table(HEADER + segment +
+                                 row(owner="ZQ1", interface="IZQ1", property="A", **cells))
+                with self.assertRaises(TableError) as caught:
+                    self.generate([bad])
+                self.assertIn(f"{bad}:3: {message}", str(caught.exception))
+
     def test_secret_fields_are_masked_in_every_debug_text(self):
         out = self.generate([TEST_TABLE])
         code = self.read(out, "TestsegmentsGen.cpp")
