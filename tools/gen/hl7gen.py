@@ -473,6 +473,13 @@ def gen_interface(ctx, owner):
     h = [BANNER.format(table=table), "#pragma once\n\n#include <cstdint>\n#include <string>\n\n",
          '#include "core/ebInterface.h"\n#include "hl7/HL7DataTypesGen.h"\n\n',
          "namespace halyard {\n\n"]
+    # The objects a computed field hands out may be declared with the views beside segments.
+    handed = sorted({p.type for p in owner.props
+                     if p.pattern == "computed" and p.type.startswith("I")})
+    for name in handed:
+        h.append(f"class {name};\n")
+    if handed:
+        h.append("\n")
     if owner.note:
         h.append(f"// {owner.note}\n")
     h.append(f"class {owner.interface} : public virtual IInterface {{\n public:\n")

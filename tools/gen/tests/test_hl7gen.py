@@ -133,6 +133,7 @@ class Generate(unittest.TestCase):
                          ["bool GetDone()", "void SetDone(bool value)",
                           "std::int32_t GetWeeks()", "void SetWeeks(std::int32_t value)",
                           "TRef<IOBROrders> GetOrders()"])
+        self.assertIn("class IOBROrders;\n", self.read(out, "IZQ1Gen.h"))
         self.assertNotIn("ZQ1.Done=", self.read(out, "TypedGen.cpp"))
         for cells, message in (({"pattern": "computed", "type": "float"},
                                 "a computed field is text, bool, int or an interface"),
