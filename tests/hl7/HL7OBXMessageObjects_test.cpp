@@ -255,8 +255,12 @@ TEST(HL7OBXTest, AssignCopiesTheTextOrFieldByField) {
   ExpectRaisesClass([&] { obx->HL7Assign(LibrarySegment<IInterface>(message, "NTE", 2), false,
                                          THL7Version::hl7v_unknown); },
                     "Exception", "No IOBX interface");
+  EXPECT_EQ(ValueText(obx->GetObservation_Value(0)), "old");
   obx->HL7Assign(TRef<IInterface>(static_cast<IOBX*>(source.get())), false,
                  THL7Version::hl7v_unknown);
+  EXPECT_EQ(SegmentText(message), sourceText);
+  // The value object read before the copy is of the old type; the copied values stay.
+  EXPECT_EQ(ValueText(obx->GetObservation_Value(0)), "high\r\nvery high");
   EXPECT_EQ(SegmentText(message), sourceText);
 
   auto target = ParsedMessage(std::string(kHeader) + "OBX|1|ST|x||old|||L~L~L\r");
