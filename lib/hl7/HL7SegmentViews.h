@@ -91,20 +91,21 @@ class IOBXEditor : public virtual IInterface {
   virtual void setEdit_Options(std::int32_t index, const std::string& value) = 0;
   virtual void setEdit_Version(const std::string& value) = 0;
   virtual void setEdit_LastEditor(const std::string& value) = 0;
-  virtual std::int32_t Edit_ValueType_Count() = 0;
-  virtual std::int32_t Edit_ValueChoices_Count() = 0;
-  virtual std::int32_t Edit_UnitChoices_Count() = 0;
-  virtual std::int32_t Edit_Snomed_Options_Count() = 0;
-  virtual std::int32_t Edit_ArchetypeChoices_Count() = 0;
-  virtual std::int32_t Edit_Options_Count() = 0;
+  virtual std::int32_t Edit_ValueType_count() = 0;
+  virtual std::int32_t Edit_ValueChoices_count() = 0;
+  virtual std::int32_t Edit_UnitChoices_count() = 0;
+  virtual std::int32_t Edit_Snomed_Options_count() = 0;
+  virtual std::int32_t Edit_ArchetypeChoices_count() = 0;
+  virtual std::int32_t Edit_Options_count() = 0;
   virtual TRef<IHL7StringList> GetEdit_ValueType_List() = 0;
   virtual TRef<IHL7CEList> GetEdit_ValueChoices_List() = 0;
   virtual TRef<IHL7CEList> GetEdit_UnitChoices_List() = 0;
   virtual TRef<IHL7StringList> GetEdit_Snomed_Options_List() = 0;
   virtual TRef<IHL7StringList> GetEdit_ArchetypeChoices_List() = 0;
   virtual TRef<IHL7StringList> GetEdit_Options_List() = 0;
-  virtual bool getEdit_HasDateField() = 0;
-  virtual void setEdit_HasDateField(bool value) = 0;
+  // The date-field flag is kept as the text the form editor wrote.
+  virtual std::string GetEdit_HasDateField() = 0;
+  virtual void SetEdit_HasDateField(const std::string& value) = 0;
 };
 
 class IOBXSuffix : public virtual IInterface {

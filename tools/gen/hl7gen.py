@@ -30,6 +30,7 @@ COLUMNS = ("owner", "interface", "property", "pattern", "field", "component", "s
 REQUIRED = ("owner", "interface", "property", "pattern")
 CLASS_PATTERNS = ("segment", "datatype")
 FIELD_PATTERNS = ("text", "component", "composite", "timestamp", "computed")
+COMPUTED_TYPES = ("bool", "int")
 REPEAT_FORMS = ("single", "indexed", "count", "list", "adder", "delete", "swap")
 NAME_KEYS = ("get", "set", "count", "list", "add", "delete", "swap")
 LAYOUTS = ("paired", "grouped")
@@ -73,6 +74,7 @@ class Prop:
     def __init__(self, row, owner):
         self.row = row
         self.owner = owner
+        self.interface = row["interface"]
         self.name = need_ident(row, "property")
         self.pattern = row["pattern"]
         if self.pattern not in FIELD_PATTERNS:
@@ -111,10 +113,16 @@ class Prop:
             row.fail("count, list, adder, delete and swap need an indexed field")
         if self.repeats and owner.kind != "segment":
             row.fail("repeats are addressed through a segment; a data type's components do not repeat")
-        if self.pattern == "computed" and self.repeats:
-            row.fail("a computed field is single")
         self.type = row["type"] or ("text" if self.pattern != "composite" else "")
-        if self.pattern == "composite":
+        if self.pattern == "computed" and self.type != "text":
+            # A computed field may hand out a flag, a number or an object of the class's own.
+            if self.type not in COMPUTED_TYPES and not self.type.startswith("I"):
+                row.fail(f"a computed field is text, {', '.join(COMPUTED_TYPES)} or an interface")
+            need_ident(row, "type", self.type)
+            if row["childclass"]:
+                row.fail("only a composite field has a child class")
+            self.child = None
+        elif self.pattern == "composite":
             if not self.type.startswith("I"):
                 row.fail("a composite field needs its interface in column 'type'")
             need_ident(row, "type", self.type)
@@ -149,8 +157,17 @@ class Prop:
         if "list" in self.forms and self.list_type() is None:
             row.fail(f"no list adapter serves items of type '{self.type}'")
         self.names = {}
+        self.readonly = False
         for pair in (p.strip() for p in row["names"].split(",") if p.strip()):
             key, _, value = pair.partition("=")
+            if pair == "set=-":
+                # A computed field that is only read: no setter.
+                if self.pattern != "computed":
+                    row.fail("only a computed field goes without its setter (set=-)")
+                if self.repeats:
+                    row.fail("a read-only field is single")
+                self.readonly = True
+                continue
             if key not in NAME_KEYS or not value:
                 row.fail(f"names are written key=Name with key one of {', '.join(NAME_KEYS)}")
             self.names[key] = need_ident(row, "names", value)
@@ -210,6 +227,9 @@ class Owner:
         self.start = row.flag("start") if row["start"] else False
         self.note = row["note"]
         self.props = []
+        # Further interfaces of a segment whose members are field rows of this class, each
+        # declared by hand in a header: interface -> header, in the order first met.
+        self.views = {}
         if self.kind == "segment" and not self.interface.startswith("I"):
             row.fail("a segment interface is named I + the segment ID")
         for column in ("field", "component", "subcomponent", "repeat", "assert", "secret",
@@ -264,7 +284,7 @@ class Owner:
                 seen[name] = prop.row
 
     def members(self, prop):
-        names = [prop.getter, prop.setter]
+        names = [prop.getter] + ([] if prop.readonly else [prop.setter])
         names += [prop.member(f if f != "adder" else "add") for f in prop.forms
                   if f not in ("single", "indexed")]
         return names
@@ -361,7 +381,20 @@ def read_tables(paths):
             if current is None or row["owner"] != current.name:
                 row.fail(f"field of '{row['owner']}' outside its class's rows")
             if row["interface"] != current.interface:
-                row.fail(f"interface '{row['interface']}' is not {current.interface}, the class's")
+                # A segment serves a view interface declared by hand (named with its header on
+                # the view's first row) through fields of its own table.
+                if current.kind != "segment":
+                    row.fail(f"interface '{row['interface']}' is not {current.interface}, the class's")
+                view = need_ident(row, "interface")
+                if row["header"]:
+                    if view in current.views and current.views[view] != row["header"]:
+                        row.fail(f"'{view}' is declared in {current.views[view]}")
+                    current.views[view] = row["header"]
+                elif view not in current.views:
+                    row.fail(f"interface '{view}' is not {current.interface}, the class's; a view "
+                             "interface names the 'header' that declares it")
+            elif row["header"]:
+                row.fail("only the field of a view interface names a header")
             current.props.append(Prop(row, current))
     classes = {o.cls: o for o in owners}
     for owner in owners:
@@ -412,11 +445,18 @@ def stem(path):
     return "".join(part[:1].upper() + part[1:] for part in re.split(r"[^A-Za-z0-9]+", base) if part)
 
 
+SCALARS = {"bool": "bool", "int": "std::int32_t"}
+
+
 def value_type(prop):
+    if prop.type in SCALARS:
+        return SCALARS[prop.type]
     return "std::string" if prop.text_valued else f"TRef<{prop.type}>"
 
 
 def param_type(prop):
+    if prop.type in SCALARS:
+        return SCALARS[prop.type]
     return "const std::string&" if prop.text_valued else f"const TRef<{prop.type}>&"
 
 
@@ -426,7 +466,8 @@ def interface_members(owner, prop):
     index = "std::int32_t index" if prop.repeats else ""
     sep = ", " if prop.repeats else ""
     out.append(("get", f"{value_type(prop)} {prop.getter}({index})"))
-    out.append(("set", f"void {prop.setter}({index}{sep}{param_type(prop)} value)"))
+    if not prop.readonly:
+        out.append(("set", f"void {prop.setter}({index}{sep}{param_type(prop)} value)"))
     if "count" in prop.forms:
         out.append(("count", f"std::int32_t {prop.member('count')}()"))
     if "list" in prop.forms:
@@ -436,8 +477,14 @@ def interface_members(owner, prop):
     return out
 
 
-def ordered_members(owner):
-    pairs = [(prop, group, decl) for prop in owner.props for group, decl in interface_members(owner, prop)]
+def own_props(owner):
+    """The fields of the class's own interface (not of its views)."""
+    return [prop for prop in owner.props if prop.interface == owner.interface]
+
+
+def ordered_members(owner, props=None):
+    props = own_props(owner) if props is None else props
+    pairs = [(prop, group, decl) for prop in props for group, decl in interface_members(owner, prop)]
     if owner.layout == "paired":
         return pairs
     order = ("get", "set", "count", "list", "add")
@@ -449,6 +496,13 @@ def gen_interface(ctx, owner):
     h = [BANNER.format(table=table), "#pragma once\n\n#include <cstdint>\n#include <string>\n\n",
          '#include "core/ebInterface.h"\n#include "hl7/HL7DataTypesGen.h"\n\n',
          "namespace halyard {\n\n"]
+    # The objects a computed field hands out may be declared with the views beside segments.
+    handed = sorted({p.type for p in owner.props
+                     if p.pattern == "computed" and p.type.startswith("I")})
+    for name in handed:
+        h.append(f"class {name};\n")
+    if handed:
+        h.append("\n")
     if owner.note:
         h.append(f"// {owner.note}\n")
     h.append(f"class {owner.interface} : public virtual IInterface {{\n public:\n")
@@ -467,7 +521,9 @@ def gen_class_header(ctx, owner):
     h = [BANNER.format(table=table),
          "#pragma once\n\n#include <cstdint>\n#include <memory>\n#include <string>\n\n",
          '#include "hl7/HL7ListAdapters.h"\n#include "hl7/HL7MessageObjects.h"\n', interface_include,
-         ctx.class_header(owner.base) if owner.base else "", "\nnamespace halyard {\n\n"]
+         ctx.class_header(owner.base) if owner.base else "",
+         "".join(f'#include "{header}"\n' for header in sorted(set(owner.views.values()))),
+         "\nnamespace halyard {\n\n"]
     children = sorted({p.child for p in owner.props if p.child})
     for child in children:
         h.append(f"class {child};\n")
@@ -476,16 +532,24 @@ def gen_class_header(ctx, owner):
     what = "segment" if owner.kind == "segment" else "data-type"
     h.append(f"// The generated members of the {what} class {owner.cls}; the class itself derives "
              "from it.\n")
-    bases = "".join(f", public virtual {name}" for name in [owner.interface] + owner.extra)
+    bases = "".join(f", public virtual {name}"
+                    for name in [owner.interface] + owner.extra + list(owner.views))
     h.append(f"class {gen} : public {base}{bases} {{\n public:\n")
     if owner.kind == "segment":
         h.append(f"  explicit {gen}(const TRef<IHL7Message>& message);\n")
     else:
         h.append(f"  explicit {gen}(THL7MessageBase* segment);\n")
     h.append(f"  ~{gen}() override;\n\n")
+    # A computed field's getter and setter are the hand-written class's; its count, list and
+    # adder are generated.
     for prop, group, decl in ordered_members(owner):
-        if prop.pattern != "computed":
+        if prop.pattern != "computed" or group not in ("get", "set"):
             h.append(f"  {decl} override;\n")
+    for view in owner.views:
+        h.append(f"\n  // {view}\n")
+        for prop, group, decl in ordered_members(owner, [p for p in owner.props if p.interface == view]):
+            if prop.pattern != "computed" or group not in ("get", "set"):
+                h.append(f"  {decl} override;\n")
     extra = [p for p in owner.props if "delete" in p.forms or "swap" in p.forms]
     if extra:
         h.append("\n  // Repeats by 0-based index; the list adapters are handed these.\n")
@@ -571,13 +635,13 @@ def gen_class_body(ctx, owner):
         out.append(f"void {gen}::SetStartposition(std::int32_t value) {{\n  FStartposition = value;\n")
         out.append("}\n\n")
     for prop in owner.props:
-        if prop.pattern == "computed":
-            continue
         seg = owner.kind == "segment"
         place = f"SetFieldNumber({prop.field});\n  " if seg else ""
         check = (f"HALYARD_ASSERT(index >= 0, {c_string(prop.assert_text)});\n  "
                  if prop.assert_text else "")
-        if prop.repeats:
+        if prop.pattern == "computed":
+            pass
+        elif prop.repeats:
             if prop.child:
                 out.append(f"TRef<{prop.type}> {gen}::{prop.getter}(std::int32_t index) {{\n  {check}"
                            f"F{prop.name}->SetRepeatNo(index + 1);\n  return TRef<{prop.type}>(F{prop.name}.get());\n}}\n\n")
@@ -648,6 +712,9 @@ def gen_debug_text(owner, gen):
     out = [f"std::string {gen}::DebugText() {{\n  std::string text;\n"]
     for prop in owner.props:
         if not prop.text_valued:
+            continue
+        # A read-only computed value without a field of its own is worked out, not stored.
+        if prop.pattern == "computed" and prop.readonly and not prop.field:
             continue
         label = c_string(f"{owner.name}.{prop.name}=")
         if prop.secret:
@@ -737,7 +804,7 @@ def gen_registry(ctx):
     cpp.append(f"const std::vector<THL7PropertyPlace>& {name}PropertyPlaces() {{\n")
     cpp.append("  static const std::vector<THL7PropertyPlace> places = {\n")
     for owner, prop, label, getter, setter, comp, sub, secret in place_entries(ctx):
-        interface = owner.interface
+        interface = prop.interface
         cpp.append(
             f"      {{{c_string(owner.name)}, {c_string(label)}, {prop.field}, {comp}, {sub}, "
             f"{'true' if prop.repeats else 'false'}, {'true' if secret else 'false'},\n"
@@ -770,7 +837,7 @@ def check_operations(owners, listed):
     for owner in owners:
         if owner.kind != "segment" or owner.interface not in listed:
             continue
-        count = sum(len(interface_members(owner, prop)) for prop in owner.props)
+        count = sum(len(interface_members(owner, prop)) for prop in own_props(owner))
         expected = listed[owner.interface][1]
         if count != expected:
             owner.row.fail(f"{owner.interface} has {count} operations; "

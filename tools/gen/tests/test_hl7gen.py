@@ -119,6 +119,77 @@ class Generate(unittest.TestCase):
         self.assertIn('"Name"', places)
         self.assertNotIn('"Code"', places)
 
+    def test_a_computed_field_may_hand_out_a_flag_a_number_or_a_read_only_object(self):
+        segment = row(owner="ZQ1", interface="IZQ1", pattern="segment", header="hl7/ZQ1.h")
+        path = self.table(HEADER + segment +
+                          row(owner="ZQ1", interface="IZQ1", property="Done", pattern="computed",
+                              field="50", type="bool") +
+                          row(owner="ZQ1", interface="IZQ1", property="Weeks", pattern="computed",
+                              type="int") +
+                          row(owner="ZQ1", interface="IZQ1", property="Orders",
+                              pattern="computed", type="IOBROrders", names="set=-"), "typed.tsv")
+        out = self.generate([path])
+        self.assertEqual(re.findall(r"virtual (.*?) = 0;", self.read(out, "IZQ1Gen.h")),
+                         ["bool GetDone()", "void SetDone(bool value)",
+                          "std::int32_t GetWeeks()", "void SetWeeks(std::int32_t value)",
+                          "TRef<IOBROrders> GetOrders()"])
+        self.assertIn("class IOBROrders;\n", self.read(out, "IZQ1Gen.h"))
+        self.assertNotIn("ZQ1.Done=", self.read(out, "TypedGen.cpp"))
+        for cells, message in (({"pattern": "computed", "type": "float"},
+                                "a computed field is text, bool, int or an interface"),
+                               ({"pattern": "text", "field": "1", "names": "set=-"},
+                                "only a computed field goes without its setter"),
+                               ({"pattern": "computed", "type": "IHL7CE", "childclass": "THL7CE"},
+                                "only a composite field has a child class")):
+            with self.subTest(message=message):
+                bad = self.table(HEADER + segment +
+                                 row(owner="ZQ1", interface="IZQ1", property="A", **cells))
+                with self.assertRaises(TableError) as caught:
+                    self.generate([bad])
+                self.assertIn(f"{bad}:3: {message}", str(caught.exception))
+
+    def test_view_interfaces_and_repeating_computed_fields(self):
+        segment = row(owner="ZQ1", interface="IZQ1", pattern="segment", header="hl7/ZQ1.h")
+        path = self.table(HEADER + segment +
+                          row(owner="ZQ1", interface="IZQ1", property="Kind", pattern="text",
+                              field="2") +
+                          row(owner="ZQ1", interface="IZQ1", property="Value", pattern="computed",
+                              field="5", repeat="count,adder", type="IInterface",
+                              names="count=Value_Count") +
+                          row(owner="ZQ1", interface="IZQ1", property="Summary",
+                              pattern="computed", names="get=Summary,set=-") +
+                          row(owner="ZQ1", interface="IZQView", property="Hint", pattern="text",
+                              field="20", header="hl7/ZQViews.h") +
+                          row(owner="ZQ1", interface="IZQView", property="Choice",
+                              pattern="text", field="21", repeat="count,list,delete,swap",
+                              names="get=getChoice,count=Choice_count"), "views.tsv")
+        out = self.generate([path])
+        interface = re.findall(r"virtual .*? (\w+)\(", self.read(out, "IZQ1Gen.h"))
+        self.assertEqual(interface, ["GetKind", "SetKind", "GetValue", "SetValue", "Value_Count",
+                                     "AddValue", "Summary"])
+        header = self.read(out, "THL7ZQ1Gen.h")
+        self.assertIn('#include "hl7/ZQViews.h"\n', header)
+        self.assertIn("class THL7ZQ1Gen : public THL7MessageSegment, public virtual IZQ1, "
+                      "public virtual IZQView {", header)
+        for declared in ("std::int32_t Value_Count() override;",
+                         "void AddValue(const TRef<IInterface>& value) override;",
+                         "std::string GetHint() override;",
+                         "void SetHint(const std::string& value) override;",
+                         "std::string getChoice(std::int32_t index) override;",
+                         "TRef<IHL7StringList> GetChoice_List() override;",
+                         "void Delete_Choice(std::int32_t index);"):
+            self.assertIn(declared, header)
+        for absent in ("GetValue(", "SetValue(", "Summary()"):
+            self.assertNotIn(absent, header)
+        body = self.read(out, "ViewsGen.cpp")
+        self.assertIn("void THL7ZQ1Gen::AddValue(const TRef<IInterface>& value) {\n"
+                      "  SetValue(Value_Count(), value);\n}", body)
+        self.assertIn('text += "ZQ1.Hint=";', body)
+        self.assertNotIn("Summary", body)
+        places = self.read(out, "HL7TestClassesGen.cpp")
+        self.assertIn("dynamic_cast<IZQView&>(o)", places)
+        self.assertIn('"Hint"', places)
+
     def test_secret_fields_are_masked_in_every_debug_text(self):
         out = self.generate([TEST_TABLE])
         code = self.read(out, "TestsegmentsGen.cpp")
@@ -187,7 +258,13 @@ class Generate(unittest.TestCase):
             (row(owner="ZQ1", interface="IZQ1", property="A", pattern="computed"),
              "a computed field needs the class's hand-written 'header'"),
             (row(owner="ZQ1", interface="IZQ1", property="A", pattern="computed", field="1",
-                 repeat="indexed"), "a computed field is single"),
+                 repeat="indexed", names="set=-"), "a read-only field is single"),
+            (row(owner="ZQ1", interface="IZQ1", property="A", pattern="text", field="1",
+                 header="hl7/Views.h"), "only the field of a view interface names a header"),
+            (row(owner="ZQ1", interface="IZQV", property="A", pattern="text", field="1",
+                 header="hl7/Views.h") +
+             row(owner="ZQ1", interface="IZQV", property="B", pattern="text", field="2",
+                 header="hl7/Other.h"), "'IZQV' is declared in hl7/Views.h"),
         ]
         for text, message in cases:
             with self.subTest(message=message):
