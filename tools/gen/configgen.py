@@ -19,7 +19,8 @@ A class table starts with a line "#! class T<Name> interface I<Name>" and has th
             class that gives the default
   access    rw | r | w
   flags     comma list of: flushed (UpdateFile after the write), secret (enciphered at rest,
-            protected), reset (Reset_<property> deletes the key), custom (accessors hand-written)
+            protected), reset (Reset_<property> deletes the key), custom (accessors hand-written),
+            lowbyte (an enum:<T> whose ordinal is the low eight bits of the stored number)
   note      free text
 It gives <Class>Gen.h/.cpp: the interface I<Name>Gen with every accessor and the base class
 T<Name>Gen that implements those of the rows without `custom`; and <Class>CasesGen.h, the case
@@ -37,7 +38,7 @@ IDENT = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
 DIRECTIVE = re.compile(r"^#!\s*class\s+(T\w+)\s+interface\s+(I\w+)\s*$")
 PLACEHOLDER = re.compile(r"\{([A-Za-z_][A-Za-z0-9_]*)\}")
 STORES = {"global": "Global", "user": "User", "state": "State", "shared": "Shared"}
-FLAGS = ("flushed", "secret", "reset", "custom")
+FLAGS = ("flushed", "secret", "reset", "custom", "lowbyte")
 # HL7 values kept and handed out as their field text until their decoders exist.
 TEXT_FORMS = ("xcn", "xcnlist", "celist")
 CLASS_COLUMNS = ("property", "section", "key", "store", "type", "default", "access", "flags",
@@ -183,6 +184,8 @@ class Property:
                 row.fail(f"unknown flag '{flag}'")
         if "secret" in self.flags and self.kind.name != "string":
             row.fail("only a string property can be secret")
+        if "lowbyte" in self.flags and self.kind.name != "enum":
+            row.fail("only an enum:<T> property can be lowbyte")
         if "secret" in self.flags and PLACEHOLDER.search(self.section + self.key):
             row.fail("a secret key must be fixed text, so that it can be protected")
         self.default = row["default"]
@@ -326,8 +329,11 @@ def read_body(prop):
     elif kind.name == "enum":
         lines.append(f"  const {kind.cpp} fallback = {prop.default_expr()};")
         lines.append(f"  {kind.cpp} value;")
-        lines.append(f"  return ConfigEnumFromOrdinal(storage->ReadInteger({section}, {key}, "
-                     f"static_cast<std::int32_t>(fallback)), value) ? value : fallback;")
+        stored = (f"storage->ReadInteger({section}, {key}, "
+                  f"static_cast<std::int32_t>(fallback))")
+        if prop.has("lowbyte"):
+            stored = f"({stored} & 0xFF)"
+        lines.append(f"  return ConfigEnumFromOrdinal({stored}, value) ? value : fallback;")
     elif kind.name == "enumname":
         lines.append(f"  const {kind.cpp} fallback = {prop.default_expr()};")
         lines.append(f"  {kind.cpp} value;")

@@ -68,6 +68,17 @@ class Generate(unittest.TestCase):
         self.assertIn('c.DefaultText = "1";', cases)
         self.assertIn('c.Raw = "19";', cases)
 
+    def test_lowbyte_enum_takes_the_low_eight_bits_of_the_stored_number(self):
+        self.run_generator(self.table([
+            'Range\tS\tR\tglobal\tenum:TConsentDefault\tcdNo\trw\tlowbyte\t-',
+            'Plain\tS\tP\tglobal\tenum:TConsentDefault\tcdNo\trw\t-\t-',
+        ]))
+        code = self.read("ThingGen.cpp")
+        self.assertIn('ConfigEnumFromOrdinal((storage->ReadInteger("S", "R", '
+                      'static_cast<std::int32_t>(fallback)) & 0xFF), value)', code)
+        self.assertIn('ConfigEnumFromOrdinal(storage->ReadInteger("S", "P", '
+                      'static_cast<std::int32_t>(fallback)), value)', code)
+
     def test_mistakes_name_the_line(self):
         bad_rows = [
             ('X\tS\tK\tglobal\tcolour\t-\trw\t-\t-', "unknown type 'colour'"),
@@ -78,6 +89,7 @@ class Generate(unittest.TestCase):
             ('X\tS\tK\tglobal\tenum:TConsentDefault\tcdMaybe\trw\t-\t-', "no member"),
             ('X\tS\tK\tglobal\tbool\tyes\trw\t-\t-', "true or false"),
             ('X\tS\tK\tglobal\tint\t1\trw\tloud\t-', "unknown flag 'loud'"),
+            ('X\tS\tK\tglobal\tint\t1\trw\tlowbyte\t-', "only an enum:<T> property can be lowbyte"),
         ]
         for row, message in bad_rows:
             with self.subTest(row=row):
