@@ -28,6 +28,20 @@
 #include "config/HeartbeatConfig.h"
 #include "config/ImageServerConfig.h"
 #include "config/PrintingConfig.h"
+#include "config/AckSubscribersConfig.h"
+#include "config/ApptConfig.h"
+#include "config/CAConfig.h"
+#include "config/CDSConfig.h"
+#include "config/DataRepositoryConfig.h"
+#include "config/EHRArchetypesConfig.h"
+#include "config/EHealthConfig.h"
+#include "config/ELSConfig.h"
+#include "config/ELSDirectoryConfig.h"
+#include "config/OnlineApplicationConfig.h"
+#include "config/OnlineConfig.h"
+#include "config/OrderServerConfig.h"
+#include "config/PrescriptionScript.h"
+#include "config/ProviderBulkEditorConfig.h"
 #include "core/Exception.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
@@ -204,6 +218,31 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
     FSnomedConfig = MakeRef<TSnomedLite>(framework);
     MakeImagePrintingMembers();
     FDBMaintenanceConfig = MakeRef<TDBMaintenanceConfig>(framework);
+    FAppointmentConfig = MakeRef<TApptConfig>(framework);
+    FEHRArchetypesConfig = MakeRef<TEHRArchetypesConfig>(framework);
+    FFaxConfig = MakeRef<TFaxConfig>(framework);
+    FHIService = MakeRef<THIServiceConfig>(framework);
+    FPCEHRService = MakeRef<TPCEHRServiceConfig>(framework);
+    FSplashScreenConfig = MakeRef<TSplashScreen>(framework);
+    FPrescriptionScript = MakeRef<TPrescriptionScript>(framework);
+    FSMD_Agent = MakeRef<TSMDAgentConfig>(framework);
+    FUpgradeHistory = MakeRef<TUpgradeHistory>(framework);
+    FSMDRequirementsChecklist = MakeRef<TSMDRequirementsChecklist>(framework);
+    FCDSConfig = MakeRef<TCDSConfig>(framework);
+    FPrescribableConfig = MakeRef<TPrescribableConfig>(framework);
+    FCommonHL7SettingsConfig = MakeRef<TCommonHL7SettingsConfig>(framework);
+    FGelloSQLConfig = MakeRef<TGelloSQLConfig>(framework);
+    FHL7LintConfig = MakeRef<THL7LintConfig>(framework);
+    FIndexConfig = MakeRef<TIndexConfig>(framework);
+    FOnlineApplicationConfig = MakeRef<TOnlineApplicationConfig>(framework);
+    FMyHealthRecordConfig = MakeRef<TMyHealthRecordConfig>(framework);
+    FOrderServerConfig = MakeRef<TOrderServerConfig>(framework);
+    FProviderBulkEditorConfig = MakeRef<TProviderBulkEditorConfig>(framework);
+    FDataRepositoryConfig = MakeRef<TDataRepositoryConfig>(framework);
+    FBreakGlassConfig = MakeRef<TBreakGlassConfig>(framework);
+    FOnlineConfig = MakeRef<TOnlineConfig>(framework);
+    FElectronicPrescribing = MakeRef<TElectronicPrescribingConfig>(framework);
+    FUserMessageConfig = MakeRef<TUserMessageConfig>(framework);
   }
   TRef<IDBMaintenanceConfig> DBMaintenanceConfig() override { return FDBMaintenanceConfig; }
 
@@ -294,6 +333,71 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
   TRef<IWorkList> WorkList() override { return FWorkList; }
   TRef<IWorkLists> WorkLists() override { return FWorkLists; }
   TRef<IServerPrinting> ServerPrinting() override { return FServerPrinting; }
+  TRef<IAckSubscribersConfig> AckSubscribersConfig() override {
+    return OnFirstUse(FAckSubscribersConfig,
+                      [this] { return MakeRef<TAckSubscribersConfig>(FFramework); });
+  }
+  TRef<ITolvaneManagerConfig> TolvaneManager() override {
+    return OnFirstUse(FTolvaneManager, [this] { return MakeRef<TTolvaneManagerConfig>(FFramework); });
+  }
+  TRef<IELSConfig> ELSConfig() override {
+    return OnFirstUse(FELSConfig, [this] { return MakeRef<TELSConfig>(FFramework); });
+  }
+  TRef<IELSExternalConfig> ELSExternalConfig() override {
+    return OnFirstUse(FELSExternalConfig, [this] { return MakeRef<TELSExternalConfig>(FFramework); });
+  }
+  TRef<IELSInternalConfig> ELSInternalConfig() override {
+    return OnFirstUse(FELSInternalConfig, [this] { return MakeRef<TELSInternalConfig>(FFramework); });
+  }
+  TRef<IQDOrgCAConfig> QDOrgCAConfig() override {
+    return OnFirstUse(FQDOrgCAConfig, [this] { return MakeRef<TQDOrgCAConfig>(FFramework); });
+  }
+  TRef<IQDServerCAConfig> QDServerCAConfig() override {
+    return OnFirstUse(FQDServerCAConfig, [this] { return MakeRef<TQDServerCAConfig>(FFramework); });
+  }
+  TRef<IRecentInboundOrderConfig> RecentInboundOrderConfig() override {
+    return OnFirstUse(FRecentInboundOrderConfig,
+                      [this] { return MakeRef<TRecentInboundOrderConfig>(FFramework); });
+  }
+  TRef<IVMRCacheConfig> VMRCacheConfig() override {
+    return OnFirstUse(FVMRCacheConfig, [this] { return MakeRef<TVMRCacheConfig>(FFramework); });
+  }
+  TRef<IApptConfig> AppointmentConfig() override { return FAppointmentConfig; }
+  TRef<IEHRArchetypesConfig> EHRArchetypesConfig() override { return FEHRArchetypesConfig; }
+  TRef<IFaxConfig> FaxConfig() override { return FFaxConfig; }
+  TRef<IHIServiceConfig> HIService() override { return FHIService; }
+  TRef<IPCEHRServiceConfig> PCEHRService() override { return FPCEHRService; }
+  TRef<ISplashScreen> SplashScreenConfig() override { return FSplashScreenConfig; }
+  TRef<IPrescriptionScript> PrescriptionScript() override { return FPrescriptionScript; }
+  TRef<ISMDAgentConfig> SMD_Agent() override { return FSMD_Agent; }
+  TRef<IUpgradeHistory> UpgradeHistory() override { return FUpgradeHistory; }
+  TRef<ISMDRequirementsChecklist> SMDRequirementsChecklist() override {
+    return FSMDRequirementsChecklist;
+  }
+  TRef<ICDSConfig> CDSConfig() override { return FCDSConfig; }
+  TRef<IPrescribableConfig> PrescribableConfig() override { return FPrescribableConfig; }
+  TRef<ICommonHL7SettingsConfig> CommonHL7SettingsConfig() override {
+    return FCommonHL7SettingsConfig;
+  }
+  TRef<IGelloSQLConfig> GelloSQLConfig() override { return FGelloSQLConfig; }
+  TRef<IHL7LintConfig> HL7LintConfig() override { return FHL7LintConfig; }
+  TRef<IIndexConfig> IndexConfig() override { return FIndexConfig; }
+  TRef<IOnlineApplicationConfig> OnlineApplicationConfig() override {
+    return FOnlineApplicationConfig;
+  }
+  TRef<IMyHealthRecordConfig> MyHealthRecordConfig() override { return FMyHealthRecordConfig; }
+  TRef<IOrderServerConfig> GetOrderServerConfig() override { return FOrderServerConfig; }
+  TRef<IProviderBulkEditorConfig> GetProviderBulkEditorConfig() override {
+    return FProviderBulkEditorConfig;
+  }
+  TRef<IDataRepositoryConfig> DataRepositoryConfig() override { return FDataRepositoryConfig; }
+  TRef<IBreakGlassConfig> BreakGlassConfig() override { return FBreakGlassConfig; }
+  TRef<IOnlineConfig> OnlineConfig() override { return FOnlineConfig; }
+  TRef<IElectronicPrescribing> ElectronicPrescribing() override { return FElectronicPrescribing; }
+  TRef<IUserMessageConfig> UserMessageConfig() override { return FUserMessageConfig; }
+  TRef<ICAConfig> GetCAConfig(const std::string& caInstance) override {
+    return MakeRef<TCAConfig>(FFramework, caInstance);
+  }
 
  private:
   void MakeImagePrintingMembers() {
@@ -375,6 +479,40 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
   TRef<IWorkList> FWorkList;
   TRef<IWorkLists> FWorkLists;
   TRef<IServerPrinting> FServerPrinting;
+  TRef<IAckSubscribersConfig> FAckSubscribersConfig;
+  TRef<ITolvaneManagerConfig> FTolvaneManager;
+  TRef<IELSConfig> FELSConfig;
+  TRef<IELSExternalConfig> FELSExternalConfig;
+  TRef<IELSInternalConfig> FELSInternalConfig;
+  TRef<IQDOrgCAConfig> FQDOrgCAConfig;
+  TRef<IQDServerCAConfig> FQDServerCAConfig;
+  TRef<IRecentInboundOrderConfig> FRecentInboundOrderConfig;
+  TRef<IVMRCacheConfig> FVMRCacheConfig;
+  TRef<IApptConfig> FAppointmentConfig;
+  TRef<IEHRArchetypesConfig> FEHRArchetypesConfig;
+  TRef<IFaxConfig> FFaxConfig;
+  TRef<IHIServiceConfig> FHIService;
+  TRef<IPCEHRServiceConfig> FPCEHRService;
+  TRef<ISplashScreen> FSplashScreenConfig;
+  TRef<IPrescriptionScript> FPrescriptionScript;
+  TRef<ISMDAgentConfig> FSMD_Agent;
+  TRef<IUpgradeHistory> FUpgradeHistory;
+  TRef<ISMDRequirementsChecklist> FSMDRequirementsChecklist;
+  TRef<ICDSConfig> FCDSConfig;
+  TRef<IPrescribableConfig> FPrescribableConfig;
+  TRef<ICommonHL7SettingsConfig> FCommonHL7SettingsConfig;
+  TRef<IGelloSQLConfig> FGelloSQLConfig;
+  TRef<IHL7LintConfig> FHL7LintConfig;
+  TRef<IIndexConfig> FIndexConfig;
+  TRef<IOnlineApplicationConfig> FOnlineApplicationConfig;
+  TRef<IMyHealthRecordConfig> FMyHealthRecordConfig;
+  TRef<IOrderServerConfig> FOrderServerConfig;
+  TRef<IProviderBulkEditorConfig> FProviderBulkEditorConfig;
+  TRef<IDataRepositoryConfig> FDataRepositoryConfig;
+  TRef<IBreakGlassConfig> FBreakGlassConfig;
+  TRef<IOnlineConfig> FOnlineConfig;
+  TRef<IElectronicPrescribing> FElectronicPrescribing;
+  TRef<IUserMessageConfig> FUserMessageConfig;
 };
 
 // The held configurations. The references are read and replaced under a small lock of their own;

@@ -59,6 +59,41 @@ class IProviderMailMerge;
 class IWorkList;
 class IWorkLists;
 class IServerPrinting;
+class IAckSubscribersConfig;
+class IApptConfig;
+class ITolvaneManagerConfig;
+class IEHRArchetypesConfig;
+class IELSConfig;
+class IFaxConfig;
+class IHIServiceConfig;
+class IPCEHRServiceConfig;
+class ISplashScreen;
+class IPrescriptionScript;
+class ISMDAgentConfig;
+class IUpgradeHistory;
+class ISMDRequirementsChecklist;
+class ICAConfig;
+class ICDSConfig;
+class IELSExternalConfig;
+class IELSInternalConfig;
+class IPrescribableConfig;
+class ICommonHL7SettingsConfig;
+class IGelloSQLConfig;
+class IHL7LintConfig;
+class IIndexConfig;
+class IQDOrgCAConfig;
+class IOnlineApplicationConfig;
+class IQDServerCAConfig;
+class IMyHealthRecordConfig;
+class IOrderServerConfig;
+class IProviderBulkEditorConfig;
+class IDataRepositoryConfig;
+class IRecentInboundOrderConfig;
+class IVMRCacheConfig;
+class IBreakGlassConfig;
+class IOnlineConfig;
+class IElectronicPrescribing;
+class IUserMessageConfig;
 
 class IFrameworkConfig : public virtual IInterface {
  public:
@@ -124,6 +159,46 @@ class IFrameworkConfig : public virtual IInterface {
   virtual TRef<IServerTransportTLS> GetServerTransportTLS(TTLSServerInstance instance) = 0;
   // The framework's ID.
   virtual std::string ID() = 0;
+
+  // Made on first use under the creation lock; a creation that raises leaves the member to be
+  // made by the next call.
+  virtual TRef<IAckSubscribersConfig> AckSubscribersConfig() = 0;
+  virtual TRef<ITolvaneManagerConfig> TolvaneManager() = 0;
+  virtual TRef<IELSConfig> ELSConfig() = 0;
+  virtual TRef<IELSExternalConfig> ELSExternalConfig() = 0;
+  virtual TRef<IELSInternalConfig> ELSInternalConfig() = 0;
+  virtual TRef<IQDOrgCAConfig> QDOrgCAConfig() = 0;
+  virtual TRef<IQDServerCAConfig> QDServerCAConfig() = 0;
+  virtual TRef<IRecentInboundOrderConfig> RecentInboundOrderConfig() = 0;
+  virtual TRef<IVMRCacheConfig> VMRCacheConfig() = 0;
+  // Made with the framework configuration.
+  virtual TRef<IApptConfig> AppointmentConfig() = 0;
+  virtual TRef<IEHRArchetypesConfig> EHRArchetypesConfig() = 0;
+  virtual TRef<IFaxConfig> FaxConfig() = 0;
+  virtual TRef<IHIServiceConfig> HIService() = 0;
+  virtual TRef<IPCEHRServiceConfig> PCEHRService() = 0;
+  virtual TRef<ISplashScreen> SplashScreenConfig() = 0;
+  virtual TRef<IPrescriptionScript> PrescriptionScript() = 0;
+  virtual TRef<ISMDAgentConfig> SMD_Agent() = 0;
+  virtual TRef<IUpgradeHistory> UpgradeHistory() = 0;
+  virtual TRef<ISMDRequirementsChecklist> SMDRequirementsChecklist() = 0;
+  virtual TRef<ICDSConfig> CDSConfig() = 0;
+  virtual TRef<IPrescribableConfig> PrescribableConfig() = 0;
+  virtual TRef<ICommonHL7SettingsConfig> CommonHL7SettingsConfig() = 0;
+  virtual TRef<IGelloSQLConfig> GelloSQLConfig() = 0;
+  virtual TRef<IHL7LintConfig> HL7LintConfig() = 0;
+  virtual TRef<IIndexConfig> IndexConfig() = 0;
+  virtual TRef<IOnlineApplicationConfig> OnlineApplicationConfig() = 0;
+  virtual TRef<IMyHealthRecordConfig> MyHealthRecordConfig() = 0;
+  virtual TRef<IOrderServerConfig> GetOrderServerConfig() = 0;
+  virtual TRef<IProviderBulkEditorConfig> GetProviderBulkEditorConfig() = 0;
+  virtual TRef<IDataRepositoryConfig> DataRepositoryConfig() = 0;
+  virtual TRef<IBreakGlassConfig> BreakGlassConfig() = 0;
+  virtual TRef<IOnlineConfig> OnlineConfig() = 0;
+  virtual TRef<IElectronicPrescribing> ElectronicPrescribing() = 0;
+  virtual TRef<IUserMessageConfig> UserMessageConfig() = 0;
+  // A new object on every call; two for one instance read and write one section.
+  virtual TRef<ICAConfig> GetCAConfig(const std::string& caInstance) = 0;
 };
 
 }  // namespace halyard

@@ -38,6 +38,15 @@ class ConfigTest : public ::testing::Test {
   TRef<TFakeSharedStorage> FShared;
 };
 
+// A fake store that pauses after each read of one section, so that the read-modify-write
+// sequences of two threads overlap unless something keeps them apart.
+class TSlowReadStorage : public TFakeStorage {
+ public:
+  std::string SlowSection;
+  std::string ReadString(const std::string& section, const std::string& ident,
+                         const std::string& defaultValue) override;
+};
+
 // The section of a case with its placeholders filled.
 std::string FillPlaceholders(std::string text, const std::map<std::string, std::string>& fields);
 

@@ -1,6 +1,9 @@
 // Test support for the configuration objects.
 #include "ConfigFixture.h"
 
+#include <chrono>
+#include <thread>
+
 #include "config/RegisterConfig.h"
 #include "json/RegisterJSON.h"
 #include "core/ebFrame.h"
@@ -18,6 +21,13 @@ std::string FillPlaceholders(std::string text, const std::map<std::string, std::
       text.replace(at, placeholder.size(), value);
   }
   return text;
+}
+
+std::string TSlowReadStorage::ReadString(const std::string& section, const std::string& ident,
+                                         const std::string& defaultValue) {
+  std::string value = TFakeStorage::ReadString(section, ident, defaultValue);
+  if (section == SlowSection) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  return value;
 }
 
 void ConfigTest::SetUp() {

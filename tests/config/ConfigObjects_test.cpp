@@ -8,7 +8,13 @@
 #include <vector>
 
 #include "ConfigFixture.h"
+#include "config/ApptConfig.h"
+#include "config/CAConfig.h"
+#include "config/DataRepositoryConfig.h"
 #include "config/EditingModelConfig.h"
+#include "config/ELSConfig.h"
+#include "config/OrderServerConfig.h"
+#include "config/ProviderBulkEditorConfig.h"
 #include "config/GeneralConfig.h"
 #include "config/RegisterConfig.h"
 #include "config/SpecificServerConfig.h"
@@ -150,6 +156,68 @@ TEST_F(FrameworkConfigTest, TheUnitRegistersItsTwoProcedures) {
   for (const TFrameworkStartShutProc& proc : FrameworkReg().Procedures())
     count += proc.UnitName == "ConfigObjects";
   EXPECT_EQ(count, 2) << "a second registration adds nothing";
+}
+
+TEST_F(FrameworkConfigTest, SecondHalfMembersAreHeldAndCertificateAuthoritiesAreNewPerCall) {
+  TRef<IFrameworkConfig> config = FrameworkConfig();
+  // Made with the configuration, and made on first use: one object each.
+  EXPECT_EQ(config->AppointmentConfig().get(), config->AppointmentConfig().get());
+  EXPECT_EQ(config->GetProviderBulkEditorConfig().get(), config->GetProviderBulkEditorConfig().get());
+  EXPECT_EQ(config->GetOrderServerConfig().get(), config->GetOrderServerConfig().get());
+  EXPECT_EQ(config->ELSConfig().get(), config->ELSConfig().get());
+  EXPECT_EQ(config->VMRCacheConfig().get(), config->VMRCacheConfig().get());
+  EXPECT_EQ(config->QDServerCAConfig().get(), config->QDServerCAConfig().get());
+
+  TRef<ICAConfig> first = config->GetCAConfig("X");
+  TRef<ICAConfig> second = config->GetCAConfig("X");
+  EXPECT_NE(first.get(), second.get());
+  first->SetCommonName("Authority X");
+  EXPECT_EQ(second->GetCommonName(), "Authority X") << "one section";
+  EXPECT_EQ(FStore->Global()->ReadString("CA_X", "CommonName", ""), "Authority X");
+}
+
+TEST_F(FrameworkConfigTest, TwoThreadsOnASecondHalfFirstUseMemberGetOneObject) {
+  for (int round = 0; round < 20; ++round) {
+    ReleaseFrameworkConfig();
+    TRef<IFrameworkConfig> config = FrameworkConfig();
+    std::vector<IELSConfig*> seen(4);
+    std::vector<std::thread> threads;
+    for (std::size_t index = 0; index < seen.size(); ++index)
+      threads.emplace_back([&, index] { seen[index] = config->ELSConfig().get(); });
+    for (std::thread& thread : threads) thread.join();
+    for (IELSConfig* object : seen) EXPECT_EQ(object, seen[0]);
+  }
+}
+
+TEST_F(FrameworkConfigTest, AFirstUseCreationThatRaisesIsTriedAgainByTheNextCall) {
+  TRef<IFrameworkConfig> config = FrameworkConfig();
+  TebCreationLock& lock = ConfigCreationLock();
+  lock.Enter();
+  lock.Shutdown();
+  EXPECT_THROW(config->ELSConfig(), Exception);
+  EXPECT_THROW(config->ELSConfig(), Exception) << "still not made";
+  lock._owner = 0;
+  lock._state = 0;
+  TRef<IELSConfig> made = config->ELSConfig();
+  ASSERT_TRUE(made);
+  EXPECT_EQ(config->ELSConfig().get(), made.get());
+}
+
+// A framework whose ID a test can change.
+class TRenamableFramework : public TTestFramework {
+ public:
+  using TTestFramework::TTestFramework;
+  using TFrameworkBase::SetID;
+};
+
+TEST_F(FrameworkConfigTest, IDFollowsTheFramework) {
+  TTestServices services;
+  services.ID = "A";
+  TRef<TRenamableFramework> server = MakeRef<TRenamableFramework>(FrameworkReg(), services);
+  TRef<IFrameworkConfig> config = FrameworkConfig(server);
+  EXPECT_EQ(config->ID(), "A");
+  server->SetID("B");
+  EXPECT_EQ(config->ID(), "B");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,11 +5,16 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 
 #include "ConfigFixture.h"
 #include "config/ConfigExceptions.h"
 #include "config/ConfigProtection.h"
+#include "config/ApptConfig.h"
+#include "config/DataRepositoryConfig.h"
+#include "config/EHealthConfig.h"
 #include "config/ImageHandling.h"
+#include "config/OnlineConfig.h"
 #include "core/ebFrame.h"
 #include "platform/MachineSecretKey.h"
 #include "support/TestHelpers.h"
@@ -114,6 +119,57 @@ TEST_F(SecretStoreTest, SecretsAreMaskedFromTheFirstWriteAndEncipheredInTheFile)
   EXPECT_EQ(FrameworkConfig()->ImageHandling()->GetEncryptionKey(), "later");
   EXPECT_TRUE(std::filesystem::exists(Path("Halyard.key")));
   EXPECT_TRUE(Framework()->Store()->StateStore()->IsSectionKeyProtected(kSection, kKey));
+}
+
+
+TEST_F(SecretStoreTest, CredentialsOfAppointmentsPrescribingCacheAndOnlineGatewaysAreSecret) {
+  struct Case {
+    const char* section;
+    const char* key;
+    std::function<void(IFrameworkConfig&, const std::string&)> write;
+    std::function<std::string(IFrameworkConfig&)> read;
+  };
+  const Case cases[] = {
+      {"APPOINTMENTS", "SMSPASSWORD",
+       [](IFrameworkConfig& c, const std::string& v) { c.AppointmentConfig()->SetSMSPassword(v); },
+       [](IFrameworkConfig& c) { return c.AppointmentConfig()->GetSMSPassword(); }},
+      {"ELECTRONIC_PRESCRIBING", "AUTHORISATION_KEY",
+       [](IFrameworkConfig& c, const std::string& v) {
+         c.ElectronicPrescribing()->SetAuthorisationKey(v);
+       },
+       [](IFrameworkConfig& c) { return c.ElectronicPrescribing()->GetAuthorisationKey(); }},
+      {"VMRCACHE", "CouchDbPassword",
+       [](IFrameworkConfig& c, const std::string& v) { c.VMRCacheConfig()->SetCouchDbPassword(v); },
+       [](IFrameworkConfig& c) { return c.VMRCacheConfig()->GetCouchDbPassword(); }},
+      {"SERVER_ONLINE", "MFA_EmailGateway_SMTP_Password",
+       [](IFrameworkConfig& c, const std::string& v) {
+         c.OnlineConfig()->SetMFA_EmailGateway_SMTP_Password(v);
+       },
+       [](IFrameworkConfig& c) { return c.OnlineConfig()->GetMFA_EmailGateway_SMTP_Password(); }},
+      {"SERVER_ONLINE_SMS_TELSTRA", "OAuth2_Secret",
+       [](IFrameworkConfig& c, const std::string& v) {
+         c.OnlineConfig()->SetMFA_SMS_Telstra_OAuth2_Secret(v);
+       },
+       [](IFrameworkConfig& c) { return c.OnlineConfig()->GetMFA_SMS_Telstra_OAuth2_Secret(); }},
+  };
+  Start();
+  const std::string value = " s3cret \"quoted\" \xc3\xa9 ";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+    ClearCapturedRecords();
+    TRef<IFrameworkConfig> config = FrameworkConfig();
+    Framework()->GlobalStorage()->WriteString(c.section, c.key, "legacy clear");
+    EXPECT_EQ(c.read(*config), "legacy clear");
+    c.write(*config, value);
+    const std::string stored = Framework()->GlobalStorage()->ReadString(c.section, c.key, "");
+    EXPECT_EQ(stored.rfind("enc1:", 0), 0u) << stored;
+    EXPECT_EQ(c.read(*config), value);
+    for (const std::string& record : CapturedRecords()) {
+      EXPECT_EQ(record.find("s3cret"), std::string::npos) << record;
+      EXPECT_EQ(record.find("legacy clear"), std::string::npos) << record;
+    }
+    EXPECT_FALSE(CapturedRecords().empty());
+  }
 }
 
 }  // namespace
