@@ -2,6 +2,7 @@
 #include "config/AckSubscribersConfig.h"
 
 #include "core/SysUtils.h"
+#include "hl7/HL7DataTypesGen.h"
 
 namespace halyard {
 
@@ -23,6 +24,28 @@ void TAckSubscriberConfig::SetOriginalMSHUsernameFilter(const std::string& value
   ConfigStorage(TConfigStore::csGlobal)
       ->WriteString(kAckSubscriberSectionPrefix + FSubscriberHDText, "OriginalMSHUsernameFilter",
                     value);
+}
+
+namespace {
+
+constexpr const char* kAckSubscribers = "ACK_SUBSCRIBERS";
+
+}  // namespace
+
+TRef<IHL7HDList> TAckSubscribersConfig::GetAckSubscribers() {
+  TConfigBracket bracket(false);
+  return ConfigTextToHDList(
+      ConfigStorage(TConfigStore::csGlobal)->ReadString(kAckSubscribers, kAckSubscribers, ""));
+}
+
+void TAckSubscribersConfig::SetAckSubscribers(const TRef<IHL7HDList>& value) {
+  std::string text;
+  if (TRef<IHDEdit> editable = Supports<IHDEdit>(value))
+    text = editable->GetasText();
+  else
+    text = ConfigHDListToText(value);
+  TConfigBracket bracket(true);
+  ConfigStorage(TConfigStore::csGlobal)->WriteString(kAckSubscribers, kAckSubscribers, text);
 }
 
 TRef<IAckSubscriberConfig> TAckSubscribersConfig::GetAckSubscriberConfig(

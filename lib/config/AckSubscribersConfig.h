@@ -23,8 +23,8 @@ class TAckSubscriberConfig : public TAckSubscriberConfigGen, public virtual IAck
   void SetOriginalMSHUsernameFilter(const std::string& value) override;
 };
 
-// AckSubscribers reads a new list on every call; any list, or null for none, is stored as its
-// field text.
+// AckSubscribers reads a new list on every call. An editable list (IHDEdit) is stored as the
+// text it gives; any other list as its field text; null as "".
 class IAckSubscribersConfig : public virtual IAckSubscribersConfigGen {
  public:
   // A new object over the subscriber's section; equal HDs share one section.
@@ -36,6 +36,8 @@ class TAckSubscribersConfig : public TAckSubscribersConfigGen,
  public:
   using TAckSubscribersConfigGen::TAckSubscribersConfigGen;
 
+  TRef<IHL7HDList> GetAckSubscribers() override;
+  void SetAckSubscribers(const TRef<IHL7HDList>& value) override;
   TRef<IAckSubscriberConfig> GetAckSubscriberConfig(const TRef<IHL7HD>& subscriber) override;
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ConfigFixture.h"
+#include "hl7/HL7DataTypesGen.h"
 
 namespace halyard {
 namespace {
@@ -40,6 +41,28 @@ TEST_F(AckSubscribersTest, AnyListIsStoredAsItsFieldTextAndReadAsANewList) {
 
   subscribers->SetAckSubscribers(nullptr);
   EXPECT_EQ(FStore->Global()->ReadString("ACK_SUBSCRIBERS", "ACK_SUBSCRIBERS", "(none)"), "");
+}
+
+// An editable list that gives its own text (the HL7 decoders' lists are such lists).
+class TTextHDList : public TebInterfacedObject, public virtual IHDEdit {
+ public:
+  std::int32_t GetCount() override { return FList->GetCount(); }
+  TRef<IHL7HD> GetItem(std::int32_t index) override { return FList->GetItem(index); }
+  std::int32_t Add(const TRef<IHL7HD>& hd) override { return FList->Add(hd); }
+  void Delete(std::int32_t index) override { FList->Delete(index); }
+  void Swap(std::int32_t index1, std::int32_t index2) override { FList->Swap(index1, index2); }
+  void Delete_Invalid_Items() override { FList->Delete_Invalid_Items(); }
+  std::string GetasText() override { return "LAB^1.2.36.1^ISO~"; }
+  void SetasText(const std::string&) override {}
+
+ private:
+  TRef<IHL7HDList> FList = NewHDList();
+};
+
+TEST_F(AckSubscribersTest, AnEditableListIsStoredAsTheTextItGives) {
+  Config()->AckSubscribersConfig()->SetAckSubscribers(MakeRef<TTextHDList>());
+  EXPECT_EQ(FStore->Global()->ReadString("ACK_SUBSCRIBERS", "ACK_SUBSCRIBERS", ""),
+            "LAB^1.2.36.1^ISO~");
 }
 
 TEST_F(AckSubscribersTest, EachHDHasItsOwnSection) {

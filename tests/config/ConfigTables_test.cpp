@@ -50,7 +50,6 @@
 #include "config/UpgradeConfigCasesGen.h"
 #include "config/AckSubscribersConfig.h"
 #include "config/AckSubscriberConfigCasesGen.h"
-#include "config/AckSubscribersConfigCasesGen.h"
 #include "config/ApptConfig.h"
 #include "config/ApptConfigCasesGen.h"
 #include "config/CAConfig.h"
@@ -255,8 +254,6 @@ TEST_F(ConfigTablesTest, EHealthServices) {
 }
 
 TEST_F(ConfigTablesTest, AcknowledgementSubscribers) {
-  RunCases<IAckSubscribersConfigGen>(*Config()->AckSubscribersConfig(),
-                                     AckSubscribersConfigCases());
   TRef<IAckSubscriberConfig> subscriber = Config()->AckSubscribersConfig()->GetAckSubscriberConfig(
       MakeRef<TDefaultHD>("LAB", "1.2.3", "ISO"));
   RunCases<IAckSubscriberConfigGen>(*subscriber, AckSubscriberConfigCases(),
