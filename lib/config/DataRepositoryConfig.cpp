@@ -125,6 +125,16 @@ void TVMRCacheConfig::SetCouchDBServerClusterBaseURLs(const TStringList& values)
   WriteIndexedList(kClusterBaseURLs, values);
 }
 
+int TVMRCacheConfig::GetMaxMemCacheLength() {
+  TConfigBracket bracket(false);
+  return ConfigStorage(TConfigStore::csGlobal)->ReadInteger(kVMRCacheSection, "MaxMemCacheLength", 100);
+}
+
+void TVMRCacheConfig::SetMaxMemCacheLength(int value) {
+  TConfigBracket bracket(true);
+  ConfigStorage(TConfigStore::csGlobal)->WriteInteger(kVMRCacheSection, "MaxMemCacheLength", value);
+}
+
 // ---------------------------------------------------------------------------------------------
 // TIndexConfig
 

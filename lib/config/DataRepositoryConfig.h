@@ -62,6 +62,9 @@ class TVMRCacheConfig : public TVMRCacheConfigGen, public virtual IVMRCacheConfi
   void SetVMREncoding(TVMRCacheVMREncoding value) override;
   void GetCouchDBServerClusterBaseURLs(TStringList& values) override;
   void SetCouchDBServerClusterBaseURLs(const TStringList& values) override;
+  // "MaxMemCacheLength", default 100.
+  int GetMaxMemCacheLength();
+  void SetMaxMemCacheLength(int value);
 };
 
 // OBRDeletedCheckDate reads the current time as HL7 TS to the second with the zone offset while

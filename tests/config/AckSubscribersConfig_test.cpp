@@ -65,6 +65,17 @@ TEST_F(AckSubscribersTest, AnEditableListIsStoredAsTheTextItGives) {
             "LAB^1.2.36.1^ISO~");
 }
 
+TEST_F(AckSubscribersTest, OddStoredTextsReadWithoutRaising) {
+  TRef<IAckSubscribersConfig> subscribers = Config()->AckSubscribersConfig();
+  for (const char* stored : {"\\", "\\X\\", "^^^^^~~&&", "A^B^C^D^E", "\\Z99\\~|"}) {
+    SCOPED_TRACE(stored);
+    FStore->Global()->Set("ACK_SUBSCRIBERS", "ACK_SUBSCRIBERS", stored);
+    TRef<IHL7HDList> list;
+    EXPECT_NO_THROW(list = subscribers->GetAckSubscribers());
+    EXPECT_TRUE(list);
+  }
+}
+
 TEST_F(AckSubscribersTest, EachHDHasItsOwnSection) {
   TRef<IAckSubscribersConfig> subscribers = Config()->AckSubscribersConfig();
   TRef<IAckSubscriberConfig> first =

@@ -80,6 +80,14 @@ TEST_F(DataRepositoryTest, CacheNamesCompareWithLetterCase) {
   EXPECT_EQ(cache->GetPersistenceStrategy(), TVMRCachePersistenceStrategy::vmrPersistCouchDB);
 }
 
+TEST_F(DataRepositoryTest, MemoryCacheLengthIsTheClasssOwnSetting) {
+  TRef<TVMRCacheConfig> cache = MakeRef<TVMRCacheConfig>(Framework());
+  EXPECT_EQ(cache->GetMaxMemCacheLength(), 100);
+  cache->SetMaxMemCacheLength(250);
+  EXPECT_EQ(FStore->Global()->ReadString("VMRCACHE", "MaxMemCacheLength", ""), "250");
+  EXPECT_EQ(cache->GetMaxMemCacheLength(), 250);
+}
+
 TEST_F(DataRepositoryTest, RunValuesAreNotReadFromTheGlobalStore) {
   for (const auto& [section, key] : std::vector<std::pair<const char*, const char*>>{
            {"DATA_REPOSITORY", "LAST_DATABASE_IDENTIFIER"},
