@@ -338,16 +338,19 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
                       [this] { return MakeRef<TAckSubscribersConfig>(FFramework); });
   }
   TRef<ITolvaneManagerConfig> TolvaneManager() override {
-    return OnFirstUse(FTolvaneManager, [this] { return MakeRef<TTolvaneManagerConfig>(FFramework); });
+    return OnFirstUse(FTolvaneManager,
+                      [this] { return MakeRef<TTolvaneManagerConfig>(FFramework); });
   }
   TRef<IELSConfig> ELSConfig() override {
     return OnFirstUse(FELSConfig, [this] { return MakeRef<TELSConfig>(FFramework); });
   }
   TRef<IELSExternalConfig> ELSExternalConfig() override {
-    return OnFirstUse(FELSExternalConfig, [this] { return MakeRef<TELSExternalConfig>(FFramework); });
+    return OnFirstUse(FELSExternalConfig,
+                      [this] { return MakeRef<TELSExternalConfig>(FFramework); });
   }
   TRef<IELSInternalConfig> ELSInternalConfig() override {
-    return OnFirstUse(FELSInternalConfig, [this] { return MakeRef<TELSInternalConfig>(FFramework); });
+    return OnFirstUse(FELSInternalConfig,
+                      [this] { return MakeRef<TELSInternalConfig>(FFramework); });
   }
   TRef<IQDOrgCAConfig> QDOrgCAConfig() override {
     return OnFirstUse(FQDOrgCAConfig, [this] { return MakeRef<TQDOrgCAConfig>(FFramework); });

@@ -20,9 +20,9 @@ constexpr const char* kVMREncoding = "VMREncoding";
 constexpr const char* kClusterBaseURLs = "CouchDBServerClusterBaseURLs";
 
 const char* const kPersistenceStrategyNames[] = {"NONE", "SQLITE", "COUCHDB", "BJSON"};
-const char* const kVMREncodingNames[] = {
-    "Default", "GelloLiteral", "GelloLiteralCompressed", "JSONv1", "JSONv2", "JSONv2_inline",
-    "XML",     "BJSON"};
+const char* const kVMREncodingNames[] = {"Default", "GelloLiteral", "GelloLiteralCompressed",
+                                         "JSONv1",  "JSONv2",       "JSONv2_inline",
+                                         "XML",     "BJSON"};
 
 static_assert(std::size(kPersistenceStrategyNames) == kTVMRCachePersistenceStrategyCount);
 static_assert(std::size(kVMREncodingNames) == kTVMRCacheVMREncodingCount);
@@ -93,7 +93,8 @@ const char* VMREncodingName(TVMRCacheVMREncoding value) {
 TVMRCachePersistenceStrategy TVMRCacheConfig::GetPersistenceStrategy() {
   TConfigBracket bracket(false);
   return MemberNamed<TVMRCachePersistenceStrategy>(
-      ConfigStorage(TConfigStore::csGlobal)->ReadString(kVMRCacheSection, kPersistenceStrategy, "NONE"),
+      ConfigStorage(TConfigStore::csGlobal)
+          ->ReadString(kVMRCacheSection, kPersistenceStrategy, "NONE"),
       kPersistenceStrategyNames);
 }
 
@@ -127,7 +128,8 @@ void TVMRCacheConfig::SetCouchDBServerClusterBaseURLs(const TStringList& values)
 
 int TVMRCacheConfig::GetMaxMemCacheLength() {
   TConfigBracket bracket(false);
-  return ConfigStorage(TConfigStore::csGlobal)->ReadInteger(kVMRCacheSection, "MaxMemCacheLength", 100);
+  return ConfigStorage(TConfigStore::csGlobal)
+      ->ReadInteger(kVMRCacheSection, "MaxMemCacheLength", 100);
 }
 
 void TVMRCacheConfig::SetMaxMemCacheLength(int value) {

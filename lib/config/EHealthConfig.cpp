@@ -51,12 +51,14 @@ void TMyHealthRecordConfig::GetDisplayedViews(TStringList& list) {
 
 void TMyHealthRecordConfig::SetDefaultFilters(const TStringList& list) {
   TConfigBracket bracket(true);
-  ConfigStorage(TConfigStore::csGlobal)->WriteString(kMHRSection, kDefaultFiltersKey, ConfigDelimitedText(list));
+  ConfigStorage(TConfigStore::csGlobal)
+      ->WriteString(kMHRSection, kDefaultFiltersKey, ConfigDelimitedText(list));
 }
 
 void TMyHealthRecordConfig::SetDisplayedViews(const TStringList& list) {
   TConfigBracket bracket(true);
-  ConfigStorage(TConfigStore::csGlobal)->WriteString(kMHRSection, kDisplayedViewsKey, ConfigDelimitedText(list));
+  ConfigStorage(TConfigStore::csGlobal)
+      ->WriteString(kMHRSection, kDisplayedViewsKey, ConfigDelimitedText(list));
 }
 
 }  // namespace halyard

@@ -14,8 +14,8 @@ constexpr const char* kSMDSection = "SMD";
 
 std::string TELSConfig::GetELS_Lookup_URL() {
   TConfigBracket bracket(false);
-  const std::string url =
-      ConfigStorage(TConfigStore::csGlobal)->ReadString(kELSSection, "LOOKUP_URL", kDefaultELSLookupURL);
+  const std::string url = ConfigStorage(TConfigStore::csGlobal)
+                              ->ReadString(kELSSection, "LOOKUP_URL", kDefaultELSLookupURL);
   return url == kProxyELSLookupURL ? std::string() : url;
 }
 

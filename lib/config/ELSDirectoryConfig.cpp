@@ -9,11 +9,10 @@ namespace halyard {
 // Checklist
 
 bool TSMDRequirementsChecklist::GetFullyCommissioned() {
-  return GetInstalled() && GetUsesPKI() && GetSecurePayload() &&
-         GetUseEndpointLocationService() && GetSendReceiveOperational() && GetHPIOPublished() &&
-         GetHISRegistered() && GetEndpointOperational() && GetSendReceiveConfigured() &&
-         GetClinicalSystemIntegrated() && GetIsDefaultSendMethod() &&
-         GetEndpointInstanceHandlesPayloads() && GetAuditOn();
+  return GetInstalled() && GetUsesPKI() && GetSecurePayload() && GetUseEndpointLocationService() &&
+         GetSendReceiveOperational() && GetHPIOPublished() && GetHISRegistered() &&
+         GetEndpointOperational() && GetSendReceiveConfigured() && GetClinicalSystemIntegrated() &&
+         GetIsDefaultSendMethod() && GetEndpointInstanceHandlesPayloads() && GetAuditOn();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -25,8 +24,7 @@ constexpr const char* kAllowedServiceCategories = "External_ELS_AllowedServiceCa
 constexpr const char* kAllowedServiceInterfaces = "External_ELS_AllowedServiceInterfaces";
 constexpr const char* kClientCertURIMap = "External_ELS_ClientCertURIToServiceEndpointMap";
 constexpr const char* kExternalELSIdentities = "Internal_ELS_ExternalELSIdentities";
-constexpr const char* kInboundDirectServiceProviders =
-    "Internal_ELS_InboundDirectServiceProviders";
+constexpr const char* kInboundDirectServiceProviders = "Internal_ELS_InboundDirectServiceProviders";
 constexpr const char* kInternalElsUrls = "Internal_ELS_InternalElsUrls";
 constexpr const char* kInternalServiceProviders = "Internal_ELS_InternalServiceProviders";
 constexpr const char* kNextHopMapInbound = "Internal_ELS_NextHopMapInbound";
@@ -52,21 +50,21 @@ TStringList MapLines(const TStringList& values) {
 
 }  // namespace
 
-#define HALYARD_ELS_LIST(Class, Name, Section)                       \
-  void Class::Get##Name(TStringList& values) {                       \
-    values.Clear();                                                  \
-    ReadSectionValueList(Section, values);                           \
-  }                                                                  \
-  void Class::Set##Name(const TStringList& values) {                 \
-    WriteIndexedList(Section, values);                               \
+#define HALYARD_ELS_LIST(Class, Name, Section)       \
+  void Class::Get##Name(TStringList& values) {       \
+    values.Clear();                                  \
+    ReadSectionValueList(Section, values);           \
+  }                                                  \
+  void Class::Set##Name(const TStringList& values) { \
+    WriteIndexedList(Section, values);               \
   }
 
-#define HALYARD_ELS_MAP(Class, Name, Section)                        \
-  void Class::Get##Name(TStringList& values) {                       \
+#define HALYARD_ELS_MAP(Class, Name, Section)                         \
+  void Class::Get##Name(TStringList& values) {                        \
     ReadMap(*ConfigStorage(TConfigStore::csGlobal), Section, values); \
-  }                                                                  \
-  void Class::Set##Name(const TStringList& values) {                 \
-    WriteNameValueList(Section, MapLines(values));                   \
+  }                                                                   \
+  void Class::Set##Name(const TStringList& values) {                  \
+    WriteNameValueList(Section, MapLines(values));                    \
   }
 
 HALYARD_ELS_LIST(TELSExternalConfig, AllowedServiceCategories, kAllowedServiceCategories)

@@ -28,15 +28,13 @@ bool TOnlineApplicationConfig::GetConfigExists(const std::string& onlineApplicat
       ->SectionExists(OnlineApplicationSection(onlineApplication));
 }
 
-bool TOnlineApplicationConfig::GetEnabled(const std::string& onlineApplication,
-                                          bool defaultValue) {
+bool TOnlineApplicationConfig::GetEnabled(const std::string& onlineApplication, bool defaultValue) {
   TConfigBracket bracket(false);
   return ConfigStorage(TConfigStore::csGlobal)
       ->ReadBool(OnlineApplicationSection(onlineApplication), "enabled", defaultValue);
 }
 
-void TOnlineApplicationConfig::SetEnabled(const std::string& onlineApplication, bool,
-                                          bool value) {
+void TOnlineApplicationConfig::SetEnabled(const std::string& onlineApplication, bool, bool value) {
   TConfigBracket bracket(true);
   ConfigStorage(TConfigStore::csGlobal)
       ->WriteBool(OnlineApplicationSection(onlineApplication), "enabled", value);

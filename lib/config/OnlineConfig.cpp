@@ -42,7 +42,8 @@ bool TOnlineConfig::GetAllowedOTPType(TOTPKind kind) {
 
 void TOnlineConfig::SetAllowedOTPType(TOTPKind kind, bool value) {
   TConfigBracket bracket(true);
-  ConfigStorage(TConfigStore::csGlobal)->WriteBool(kAllowedOTPTypeSection, OTPKindName(kind), value);
+  ConfigStorage(TConfigStore::csGlobal)
+      ->WriteBool(kAllowedOTPTypeSection, OTPKindName(kind), value);
 }
 
 std::string TOnlineConfig::GetMFA_EmailGateway_SMTP_Hostname() {
@@ -63,7 +64,8 @@ TDateTime TOnlineConfig::GetMFA_Require2FAAfterDate() {
   const TDateTime date =
       ConfigStorage(TConfigStore::csGlobal)->ReadDateTime(kOnlineSection, kRequire2FAAfterDate, 0);
   if (date > 0) return date;
-  return ConfigStorage(TConfigStore::csShared)->ReadDateTime(kOnlineSection, kRequire2FAAfterDate, 0);
+  return ConfigStorage(TConfigStore::csShared)
+      ->ReadDateTime(kOnlineSection, kRequire2FAAfterDate, 0);
 }
 
 void TOnlineConfig::SetMFA_Require2FAAfterDate(TDateTime value) {

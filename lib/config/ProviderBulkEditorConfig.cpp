@@ -24,7 +24,8 @@ int TProviderBulkEditorConfig::GetColumnWidth(const std::string& identifier) {
 
 void TProviderBulkEditorConfig::SetColumnWidth(const std::string& identifier, int value) {
   TConfigBracket bracket(true);
-  ConfigStorage(TConfigStore::csGlobal)->WriteInteger(kSection, kColumnWidthPrefix + identifier, value);
+  ConfigStorage(TConfigStore::csGlobal)
+      ->WriteInteger(kSection, kColumnWidthPrefix + identifier, value);
 }
 
 bool TProviderBulkEditorConfig::GetColumnVisibility(const std::string& identifier) {
@@ -65,7 +66,8 @@ void TProviderBulkEditorConfig::RetrieveHiddenColumns(TStringList* list) {
   HALYARD_ASSERT(list, "AList not assigned");
   TConfigBracket bracket(false);
   SetConfigDelimitedItems(
-      *list, LowerCase(ConfigStorage(TConfigStore::csGlobal)->ReadString(kSection, kHiddenColumns, "")));
+      *list,
+      LowerCase(ConfigStorage(TConfigStore::csGlobal)->ReadString(kSection, kHiddenColumns, "")));
 }
 
 void TProviderBulkEditorConfig::SaveHiddenColumns(const TStringList* list) {

@@ -87,10 +87,11 @@ TEST_F(CAConfigTest, ListsReplaceTheCallersItemsAndTheirSections) {
   hds.Add("A^1^L");
   hds.Add("B^2^L");
   Config()->QDOrgCAConfig()->SetHDsAllowedToObtainCSPSubentityCerts(hds);
-  EXPECT_EQ(FStore->Global()->Values(),
-            (std::map<std::string, std::string>{
-                {"HDsAllowedToObtainCSPSubentityCerts/HDsAllowedToObtainCSPSubentityCerts_0", "A^1^L"},
-                {"HDsAllowedToObtainCSPSubentityCerts/HDsAllowedToObtainCSPSubentityCerts_1", "B^2^L"}}));
+  EXPECT_EQ(
+      FStore->Global()->Values(),
+      (std::map<std::string, std::string>{
+          {"HDsAllowedToObtainCSPSubentityCerts/HDsAllowedToObtainCSPSubentityCerts_0", "A^1^L"},
+          {"HDsAllowedToObtainCSPSubentityCerts/HDsAllowedToObtainCSPSubentityCerts_1", "B^2^L"}}));
   TStringList read;
   read.Add("old");
   Config()->QDOrgCAConfig()->GetHDsAllowedToObtainCSPSubentityCerts(read);

@@ -162,7 +162,8 @@ TEST_F(FrameworkConfigTest, SecondHalfMembersAreHeldAndCertificateAuthoritiesAre
   TRef<IFrameworkConfig> config = FrameworkConfig();
   // Made with the configuration, and made on first use: one object each.
   EXPECT_EQ(config->AppointmentConfig().get(), config->AppointmentConfig().get());
-  EXPECT_EQ(config->GetProviderBulkEditorConfig().get(), config->GetProviderBulkEditorConfig().get());
+  EXPECT_EQ(config->GetProviderBulkEditorConfig().get(),
+            config->GetProviderBulkEditorConfig().get());
   EXPECT_EQ(config->GetOrderServerConfig().get(), config->GetOrderServerConfig().get());
   EXPECT_EQ(config->ELSConfig().get(), config->ELSConfig().get());
   EXPECT_EQ(config->VMRCacheConfig().get(), config->VMRCacheConfig().get());

@@ -121,7 +121,6 @@ TEST_F(SecretStoreTest, SecretsAreMaskedFromTheFirstWriteAndEncipheredInTheFile)
   EXPECT_TRUE(Framework()->Store()->StateStore()->IsSectionKeyProtected(kSection, kKey));
 }
 
-
 TEST_F(SecretStoreTest, CredentialsOfAppointmentsPrescribingCacheAndOnlineGatewaysAreSecret) {
   struct Case {
     const char* section;

@@ -55,12 +55,18 @@ TEST_F(DataRepositoryTest, CacheNamesCompareWithLetterCase) {
     int ordinal;
   };
   const Case cases[] = {
-      {"PERSISTENCE_STRATEGY", "SQLITE", static_cast<int>(TVMRCachePersistenceStrategy::vmrPersistSQLite)},
-      {"PERSISTENCE_STRATEGY", "sqlite", static_cast<int>(TVMRCachePersistenceStrategy::vmrPersistNone)},
-      {"PERSISTENCE_STRATEGY", "BJSON", static_cast<int>(TVMRCachePersistenceStrategy::vmrPersistBJSON)},
-      {"PERSISTENCE_STRATEGY", "vmrPersistCouchDB", static_cast<int>(TVMRCachePersistenceStrategy::vmrPersistNone)},
-      {"VMREncoding", "JSONv2_inline", static_cast<int>(TVMRCacheVMREncoding::vmrEncodingJSONv2_inline)},
-      {"VMREncoding", "GelloLiteralCompressed", static_cast<int>(TVMRCacheVMREncoding::vmrEncodingGelloLiteralCompressed)},
+      {"PERSISTENCE_STRATEGY", "SQLITE",
+       static_cast<int>(TVMRCachePersistenceStrategy::vmrPersistSQLite)},
+      {"PERSISTENCE_STRATEGY", "sqlite",
+       static_cast<int>(TVMRCachePersistenceStrategy::vmrPersistNone)},
+      {"PERSISTENCE_STRATEGY", "BJSON",
+       static_cast<int>(TVMRCachePersistenceStrategy::vmrPersistBJSON)},
+      {"PERSISTENCE_STRATEGY", "vmrPersistCouchDB",
+       static_cast<int>(TVMRCachePersistenceStrategy::vmrPersistNone)},
+      {"VMREncoding", "JSONv2_inline",
+       static_cast<int>(TVMRCacheVMREncoding::vmrEncodingJSONv2_inline)},
+      {"VMREncoding", "GelloLiteralCompressed",
+       static_cast<int>(TVMRCacheVMREncoding::vmrEncodingGelloLiteralCompressed)},
       {"VMREncoding", "Protobuf", static_cast<int>(TVMRCacheVMREncoding::vmrEncodingDefault)},
       {"VMREncoding", "xml", static_cast<int>(TVMRCacheVMREncoding::vmrEncodingDefault)},
   };

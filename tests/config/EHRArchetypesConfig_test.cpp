@@ -31,11 +31,8 @@ TEST_F(ArchetypesTest, StoredTextSplitsAtEverySeparator) {
     bool haveEntries;
   };
   const Case cases[] = {
-      {"", {}, false},
-      {"a|||b", {"a", "b"}, true},
-      {"a||||||b", {"a", "", "b"}, true},
-      {"|||", {"", ""}, true},
-      {"one", {"one"}, true},
+      {"", {}, false},         {"a|||b", {"a", "b"}, true}, {"a||||||b", {"a", "", "b"}, true},
+      {"|||", {"", ""}, true}, {"one", {"one"}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);

@@ -38,10 +38,10 @@ TEST_F(EHealthConfigTest, HIClientCertificateReadsTheCommonNameOfASubject) {
 }
 
 TEST_F(EHealthConfigTest, EmptyDefaultFiltersReadTheFifteenDefaultCodesInOrder) {
-  const std::vector<std::string> defaults = {
-      "60591-5",   "57133-1",   "51852-2",   "18842-5",   "34133-9",
-      "56445-0",   "100.16671", "100.16659", "100.17042", "100.16789",
-      "100.16685", "100.16696", "100.16764", "100.16765", "100.16975"};
+  const std::vector<std::string> defaults = {"60591-5",   "57133-1",   "51852-2",   "18842-5",
+                                             "34133-9",   "56445-0",   "100.16671", "100.16659",
+                                             "100.17042", "100.16789", "100.16685", "100.16696",
+                                             "100.16764", "100.16765", "100.16975"};
   TRef<IMyHealthRecordConfig> mhr = Config()->MyHealthRecordConfig();
   TStringList list;
   list.Add("stale");
@@ -77,7 +77,8 @@ TEST_F(EHealthConfigTest, DisplayedViewsRoundTripAndSplitHandWrittenTextAtBlanks
   mhr->GetDisplayedViews(views);
   EXPECT_EQ(Items(views), Items(written));
 
-  FStore->Global()->Set("MY_HEALTH_RECORD", "DISPLAYED_VIEWS", "Pathology Report, Diagnostic Imaging");
+  FStore->Global()->Set("MY_HEALTH_RECORD", "DISPLAYED_VIEWS",
+                        "Pathology Report, Diagnostic Imaging");
   mhr->GetDisplayedViews(views);
   EXPECT_EQ(Items(views),
             (std::vector<std::string>{"Pathology", "Report", "Diagnostic", "Imaging"}));
@@ -93,12 +94,9 @@ TEST_F(EHealthConfigTest, DocumentRangeTakesTheLowEightBitsOfTheStoredNumber) {
     TDocumentsFrom read;
   };
   const Case cases[] = {
-      {"2", TDocumentsFrom::dfLast12Months},
-      {"3", TDocumentsFrom::dfCustomRange},
-      {"258", TDocumentsFrom::dfLast12Months},
-      {"4", TDocumentsFrom::dfLast3Months},
-      {"-1", TDocumentsFrom::dfLast3Months},
-      {"soon", TDocumentsFrom::dfLast3Months},
+      {"2", TDocumentsFrom::dfLast12Months},   {"3", TDocumentsFrom::dfCustomRange},
+      {"258", TDocumentsFrom::dfLast12Months}, {"4", TDocumentsFrom::dfLast3Months},
+      {"-1", TDocumentsFrom::dfLast3Months},   {"soon", TDocumentsFrom::dfLast3Months},
   };
   TRef<IMyHealthRecordConfig> mhr = Config()->MyHealthRecordConfig();
   for (const Case& c : cases) {

@@ -29,7 +29,8 @@ TEST_F(ELSConfigTest, TheProxyAddressesReadAsEmpty) {
   };
   const Case cases[] = {
       {"LOOKUP_URL", kProxyELSLookupURL, ""},
-      {"LOOKUP_URL", "https://els.example.org/els-tls/lookup", "https://els.example.org/els-tls/lookup"},
+      {"LOOKUP_URL", "https://els.example.org/els-tls/lookup",
+       "https://els.example.org/els-tls/lookup"},
       {"LOOKUP_URL", std::string(kProxyELSLookupURL) + "/", std::string(kProxyELSLookupURL) + "/"},
       {"LOOKUP_URL", kProxyELSPublishURL, kProxyELSPublishURL},
       {"LOOKUP_URL", "", ""},
@@ -41,8 +42,8 @@ TEST_F(ELSConfigTest, TheProxyAddressesReadAsEmpty) {
     SCOPED_TRACE(std::string(c.key) + " " + c.stored);
     FStore->Global()->Clear();
     FStore->Global()->Set("ELS", c.key, c.stored);
-    const std::string read = std::string(c.key) == "LOOKUP_URL" ? els->GetELS_Lookup_URL()
-                                                                : els->GetELS_Publish_URL();
+    const std::string read =
+        std::string(c.key) == "LOOKUP_URL" ? els->GetELS_Lookup_URL() : els->GetELS_Publish_URL();
     EXPECT_EQ(read, c.read);
   }
   els->SetELS_Lookup_URL(kProxyELSLookupURL);

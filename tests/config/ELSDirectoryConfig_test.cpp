@@ -24,11 +24,19 @@ using ELSDirectoryTest = ConfigTest;
 TEST_F(ELSDirectoryTest, FullyCommissionedNeedsAllThirteenSteps) {
   TRef<ISMDRequirementsChecklist> checklist = Config()->SMDRequirementsChecklist();
   EXPECT_FALSE(checklist->GetFullyCommissioned());
-  const char* const steps[] = {"Installed", "UsesPKI", "SecurePayload", "UseEndpointLocationService",
-                               "SendReceiveOperational", "HPIOPublished", "HISRegistered",
-                               "EndpointOperational", "SendReceiveConfigured",
-                               "ClinicalSystemIntegrated", "IsDefaultSendMethod",
-                               "EndpointInstanceHandlesPayloads", "AuditOn"};
+  const char* const steps[] = {"Installed",
+                               "UsesPKI",
+                               "SecurePayload",
+                               "UseEndpointLocationService",
+                               "SendReceiveOperational",
+                               "HPIOPublished",
+                               "HISRegistered",
+                               "EndpointOperational",
+                               "SendReceiveConfigured",
+                               "ClinicalSystemIntegrated",
+                               "IsDefaultSendMethod",
+                               "EndpointInstanceHandlesPayloads",
+                               "AuditOn"};
   for (const char* step : steps) {
     EXPECT_FALSE(checklist->GetFullyCommissioned()) << "before " << step;
     FStore->Global()->Set("SMD_REQUIREMENTS_CHECKLIST", step, "1");
@@ -43,13 +51,16 @@ TEST_F(ELSDirectoryTest, FullyCommissionedNeedsAllThirteenSteps) {
 TEST_F(ELSDirectoryTest, ListsAreTheValuesOfTheirSection) {
   TRef<IELSInternalConfig> internal = Config()->ELSInternalConfig();
   internal->SetInternalElsUrls(ListOf({"https://a.example/els", "https://b.example/els"}));
-  EXPECT_EQ(FStore->Global()->Values(),
-            (std::map<std::string, std::string>{
-                {"Internal_ELS_InternalElsUrls/Internal_ELS_InternalElsUrls_0", "https://a.example/els"},
-                {"Internal_ELS_InternalElsUrls/Internal_ELS_InternalElsUrls_1", "https://b.example/els"}}));
+  EXPECT_EQ(
+      FStore->Global()->Values(),
+      (std::map<std::string, std::string>{
+          {"Internal_ELS_InternalElsUrls/Internal_ELS_InternalElsUrls_0", "https://a.example/els"},
+          {"Internal_ELS_InternalElsUrls/Internal_ELS_InternalElsUrls_1",
+           "https://b.example/els"}}));
   TStringList read = ListOf({"left over"});
   internal->GetInternalElsUrls(read);
-  EXPECT_EQ(Items(read), (std::vector<std::string>{"https://a.example/els", "https://b.example/els"}));
+  EXPECT_EQ(Items(read),
+            (std::vector<std::string>{"https://a.example/els", "https://b.example/els"}));
 
   FStore->Global()->Set("External_ELS_AllowedServiceCategories", "first", "referral");
   FStore->Global()->Set("External_ELS_AllowedServiceCategories", "anything", "discharge");
@@ -68,9 +79,9 @@ TEST_F(ELSDirectoryTest, MapsKeepOneKeyPerNameTheLaterLineWinning) {
   TRef<IELSInternalConfig> internal = Config()->ELSInternalConfig();
   internal->SetNextHopMapOutbound(
       ListOf({"hpio:1=hop-a", "hpio:2=hop=b", "hpio:1=hop-c", "no separator", "=empty name"}));
-  EXPECT_EQ(FStore->Global()->Values(),
-            (std::map<std::string, std::string>{{"Internal_ELS_NextHopMapOutbound/hpio:1", "hop-c"},
-                                                {"Internal_ELS_NextHopMapOutbound/hpio:2", "hop=b"}}));
+  EXPECT_EQ(FStore->Global()->Values(), (std::map<std::string, std::string>{
+                                            {"Internal_ELS_NextHopMapOutbound/hpio:1", "hop-c"},
+                                            {"Internal_ELS_NextHopMapOutbound/hpio:2", "hop=b"}}));
   TStringList read = ListOf({"left=over"});
   internal->GetNextHopMapInbound(read);
   EXPECT_EQ(read.Count(), 0) << "another map's section";

@@ -30,8 +30,8 @@ TEST_F(OnlineApplicationTest, TheRedirectFlagLivesInTheSectionOfAnApplicationNam
   EXPECT_FALSE(apps->GetConfigExists("settings"));
   apps->SetForceQDOnlineRedirectToBrenlowOnline(true);
   EXPECT_TRUE(apps->GetConfigExists("settings"));
-  EXPECT_TRUE(FStore->Global()->ValueExists("online_app_settings",
-                                            "ForceQDOnlineRedirectToBrenlowOnline"));
+  EXPECT_TRUE(
+      FStore->Global()->ValueExists("online_app_settings", "ForceQDOnlineRedirectToBrenlowOnline"));
 }
 
 TEST_F(OnlineApplicationTest, RootDirectoryIsTheHtmlFolderOfTheBaseDirectory) {

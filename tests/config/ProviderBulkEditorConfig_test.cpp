@@ -34,11 +34,11 @@ TEST_F(BulkEditorTest, ClearingColumnWidthsLeavesTheOtherSettings) {
   editor->ClearColumnWidths();
   EXPECT_EQ(editor->GetColumnWidth("Surname"), 100);
   EXPECT_EQ(editor->GetColumnWidth("Provider No"), 100);
-  EXPECT_EQ(FStore->Global()->Values(),
-            (std::map<std::string, std::string>{{std::string(kSection) + "/HiddenColumns", "fax"},
-                                                {std::string(kSection) + "/Profile", "nz"},
-                                                {std::string(kSection) + "/UndoLimit", "5"},
-                                                {std::string(kSection) + "/columnwidth_lower", "7"}}))
+  EXPECT_EQ(FStore->Global()->Values(), (std::map<std::string, std::string>{
+                                            {std::string(kSection) + "/HiddenColumns", "fax"},
+                                            {std::string(kSection) + "/Profile", "nz"},
+                                            {std::string(kSection) + "/UndoLimit", "5"},
+                                            {std::string(kSection) + "/columnwidth_lower", "7"}}))
       << "only keys beginning with ColumnWidth_ in that case go";
 }
 
@@ -47,7 +47,8 @@ TEST_F(BulkEditorTest, HiddenColumnsAreLowerCaseCommaText) {
   editor->SetColumnVisibility("Provider Number", false);
   editor->SetColumnVisibility("HPI-I", false);
   EXPECT_EQ(Hidden(), "\"provider number\",hpi-i");
-  for (const char* spelling : {"HPI-I", "hpi-i", "Hpi-I"}) EXPECT_FALSE(editor->GetColumnVisibility(spelling));
+  for (const char* spelling : {"HPI-I", "hpi-i", "Hpi-I"})
+    EXPECT_FALSE(editor->GetColumnVisibility(spelling));
   EXPECT_TRUE(editor->GetColumnVisibility("Surname"));
 
   FStore->Global()->Set(kSection, "HiddenColumns", "SURNAME, \"Given Name\"");
