@@ -7,33 +7,18 @@ namespace halyard {
 
 namespace {
 
-constexpr const char* kELSSection = "ELS";
 constexpr const char* kSMDSection = "SMD";
 
 }  // namespace
 
 std::string TELSConfig::GetELS_Lookup_URL() {
-  TConfigBracket bracket(false);
-  const std::string url = ConfigStorage(TConfigStore::csGlobal)
-                              ->ReadString(kELSSection, "LOOKUP_URL", kDefaultELSLookupURL);
+  const std::string url = TELSConfigGen::GetELS_Lookup_URL();
   return url == kProxyELSLookupURL ? std::string() : url;
 }
 
-void TELSConfig::SetELS_Lookup_URL(const std::string& value) {
-  TConfigBracket bracket(true);
-  ConfigStorage(TConfigStore::csGlobal)->WriteString(kELSSection, "LOOKUP_URL", value);
-}
-
 std::string TELSConfig::GetELS_Publish_URL() {
-  TConfigBracket bracket(false);
-  const std::string url = ConfigStorage(TConfigStore::csGlobal)
-                              ->ReadString(kELSSection, "PUBLISH_URL", kDefaultELSPublishURL);
+  const std::string url = TELSConfigGen::GetELS_Publish_URL();
   return url == kProxyELSPublishURL ? std::string() : url;
-}
-
-void TELSConfig::SetELS_Publish_URL(const std::string& value) {
-  TConfigBracket bracket(true);
-  ConfigStorage(TConfigStore::csGlobal)->WriteString(kELSSection, "PUBLISH_URL", value);
 }
 
 std::string TSMDAgentConfig::GetSMD_AgentCertificate() {

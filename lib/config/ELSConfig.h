@@ -29,11 +29,11 @@ class TELSConfig : public TELSConfigGen, public virtual IELSConfig {
   using TELSConfigGen::TELSConfigGen;
 
   std::string GetELS_Lookup_URL() override;
-  void SetELS_Lookup_URL(const std::string& value) override;
   std::string GetELS_Publish_URL() override;
-  void SetELS_Publish_URL(const std::string& value) override;
 
  protected:
+  std::string DefaultLookupURL() override { return kDefaultELSLookupURL; }
+  std::string DefaultPublishURL() override { return kDefaultELSPublishURL; }
   std::string DefaultExternalLookupURL() override { return kDefaultExternalELSLookupURL; }
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -27,6 +28,12 @@ class ConfigTest : public ::testing::Test {
   // The fake behind a store name of the case tables ("global", "user", "state", "shared").
   TFakeStorage& StoreNamed(const std::string& store);
   TRef<IFrameworkConfig> Config() { return FrameworkConfig(); }
+
+  // Replaces the global store by an empty TSlowReadStorage of the same file name (so under the
+  // same exclusive lock), then runs `write(prefix, index)` for index 0 to perWriter - 1 on two threads
+  // at once, with the prefixes "first." and "second.".
+  void RunTwoSlowWriters(const std::string& slowSection, int perWriter,
+                         const std::function<void(const std::string&, int)>& write);
 
   // Runs the checks of a class's case table on `object`; `fields` fills "{Field}" placeholders.
   template <class I>

@@ -30,6 +30,21 @@ std::string TSlowReadStorage::ReadString(const std::string& section, const std::
   return value;
 }
 
+void ConfigTest::RunTwoSlowWriters(const std::string& slowSection, int perWriter,
+                                   const std::function<void(const std::string&, int)>& write) {
+  TRef<TSlowReadStorage> slow = MakeRef<TSlowReadStorage>();
+  slow->FileName = FStore->Global()->FileName;
+  slow->SlowSection = slowSection;
+  RunningTestFramework().FGlobalStorage = slow;
+  auto writer = [&](const std::string& prefix) {
+    for (int index = 0; index < perWriter; ++index) write(prefix, index);
+  };
+  std::thread first(writer, "first.");
+  std::thread second(writer, "second.");
+  first.join();
+  second.join();
+}
+
 void ConfigTest::SetUp() {
   FRoot = MakeTestFolder("config");
   FStore = MakeRef<TFakeStore>();

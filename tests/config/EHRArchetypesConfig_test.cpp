@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "ConfigFixture.h"
 #include "core/StringList.h"
 
@@ -74,20 +72,11 @@ TEST_F(ArchetypesTest, CheckingAddsOnceAndUncheckingRemovesEveryCaseOfTheIdentif
 
 TEST_F(ArchetypesTest, TwoWritersCheckingAtOnceKeepEachOthersEntries) {
   // Reads of the list are slow: two writers that do not wait for each other lose entries.
-  TRef<TSlowReadStorage> slow = MakeRef<TSlowReadStorage>();
-  slow->FileName = FStore->Global()->FileName;
-  slow->SlowSection = "EHR";
-  RunningTestFramework().FGlobalStorage = slow;
   constexpr int kPerWriter = 25;
-  auto writer = [&](const std::string& prefix) {
-    TRef<IEHRArchetypesConfig> archetypes = Archetypes();
-    for (int index = 0; index < kPerWriter; ++index)
-      archetypes->Change(prefix + std::to_string(index), true);
-  };
-  std::thread first(writer, "first.");
-  std::thread second(writer, "second.");
-  first.join();
-  second.join();
+  TRef<IEHRArchetypesConfig> archetypes = Archetypes();
+  RunTwoSlowWriters("EHR", kPerWriter, [&](const std::string& prefix, int index) {
+    archetypes->Change(prefix + std::to_string(index), true);
+  });
   EXPECT_EQ(Loaded().size(), 2u * kPerWriter);
 }
 

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "ConfigFixture.h"
 #include "core/Exception.h"
 #include "core/StringList.h"
@@ -83,20 +81,11 @@ TEST_F(BulkEditorTest, NullListsFailTheirAssertionWithoutTouchingTheStore) {
 
 TEST_F(BulkEditorTest, TwoWritersHidingDifferentColumnsKeepBoth) {
   // Reads of the list are slow: two writers that do not wait for each other lose entries.
-  TRef<TSlowReadStorage> slow = MakeRef<TSlowReadStorage>();
-  slow->FileName = FStore->Global()->FileName;
-  slow->SlowSection = "PROVIDER_BULK_EDITOR_CONFIG";
-  RunningTestFramework().FGlobalStorage = slow;
   constexpr int kPerWriter = 25;
-  auto writer = [&](const std::string& prefix) {
-    TRef<IProviderBulkEditorConfig> editor = Editor();
-    for (int index = 0; index < kPerWriter; ++index)
-      editor->SetColumnVisibility(prefix + std::to_string(index), false);
-  };
-  std::thread first(writer, "first");
-  std::thread second(writer, "second");
-  first.join();
-  second.join();
+  TRef<IProviderBulkEditorConfig> editor = Editor();
+  RunTwoSlowWriters(kSection, kPerWriter, [&](const std::string& prefix, int index) {
+    editor->SetColumnVisibility(prefix + std::to_string(index), false);
+  });
   TStringList hidden;
   Editor()->RetrieveHiddenColumns(&hidden);
   EXPECT_EQ(hidden.Count(), 2 * kPerWriter);
