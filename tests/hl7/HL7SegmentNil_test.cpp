@@ -7,6 +7,9 @@
 #include <functional>
 
 #include "HL7SegmentFixtures.h"
+#include "hl7/THL7IN1Gen.h"
+#include "hl7/THL7IN2Gen.h"
+#include "hl7/THL7IN3Gen.h"
 #include "hl7/THL7MRGGen.h"
 #include "hl7/THL7NPUGen.h"
 #include "hl7/THL7PD1Gen.h"
@@ -125,6 +128,77 @@ const NilCase kNilCases[] = {
      On<IPV2>([](IPV2& p) { p.SetClinic_Organization_Name(1, TRef<IHL7XON>()); }),
      "PV2|||||||||||||||||||||||Sydney Clinic^L^77|X",
      "PV2|||||||||||||||||||||||Sydney Clinic^L^77~North Clinic^L^78|X"},
+    // IN1, IN2 and IN3. CE, CX, XON, XPN, XAD, XCN and JCC: emptied; XTN, CM and CP: left.
+    {"IN1 Insurance_Plan_ID (CE)", "IN1|1|MBS^Medicare Benefits Schedule^L|X",
+     On<IIN1>([](IIN1& s) { s.setInsurance_Plan_ID(TRef<IHL7CE>()); }), "IN1|1||X",
+     "IN1|1|MBS^Medicare Benefits Schedule^L|X"},
+    {"IN1 Insurance_Company_ID[0] (CX)", "IN1|1||AUSHIC^^^AUSHIC^NII~HCF77^^^HCF|X",
+     On<IIN1>([](IIN1& s) { s.setInsurance_Company_ID(0, TRef<IHL7CX>()); }),
+     "IN1|1||~HCF77^^^HCF|X", "IN1|1||AUSHIC^^^AUSHIC^NII~HCF77^^^HCF|X"},
+    {"IN1 Insureds_Group_Emp_ID[0] (XON)", "IN1|1|||||||||EMP55|Acme Pty Ltd^L^77|X",
+     On<IIN1>([](IIN1& s) { s.setInsureds_Group_Emp_ID(0, TRef<IHL7XON>()); }),
+     "IN1|1|||||||||EMP55||X", "IN1|1|||||||||EMP55|Acme Pty Ltd^L^77|X"},
+    {"IN1 Name_of_Insured[0] (XPN)", "IN1|1|||||||||||||||SMITH^JANE^^^MS^^L|X",
+     On<IIN1>([](IIN1& s) { s.setName_of_Insured(0, TRef<IHL7XPN>()); }), "IN1|1||||||||||||||||X",
+     "IN1|1|||||||||||||||SMITH^JANE^^^MS^^L|X"},
+    {"IN1 Insureds_Address[0] (XAD)",
+     "IN1|1||||||||||||||||||1 TEST STREET^^SYDNEY^NSW^2000^AUS^H|X",
+     On<IIN1>([](IIN1& s) { s.setInsureds_Address(0, TRef<IHL7XAD>()); }),
+     "IN1|1|||||||||||||||||||X", "IN1|1||||||||||||||||||1 TEST STREET^^SYDNEY^NSW^2000^AUS^H|X"},
+    {"IN1 Verification_By[0] (XCN)", "IN1|1|||||||||||||||||||||||||||||2045311K^Carter^Ann^^^Dr|X",
+     On<IIN1>([](IIN1& s) { s.setVerification_By(0, TRef<IHL7XCN>()); }),
+     "IN1|1||||||||||||||||||||||||||||||X",
+     "IN1|1|||||||||||||||||||||||||||||2045311K^Carter^Ann^^^Dr|X"},
+    {"IN1 Insurance_Co_Phone_Number[0] (XTN)", "IN1|1||||||^WPN^PH^^61^2^62620000|X",
+     On<IIN1>([](IIN1& s) { s.setInsurance_Co_Phone_Number(0, TRef<IHL7XTN>()); }),
+     "IN1|1||||||^WPN^PH^^61^2^62620000|X", "IN1|1||||||^WPN^PH^^61^2^62620000|X"},
+    {"IN1 Authorization_Information (CM)", "IN1|1|||||||||||||AUTH9^20240115^FUND|X",
+     On<IIN1>([](IIN1& s) { s.setAuthorization_Information(TRef<IHL7CM>()); }),
+     "IN1|1|||||||||||||AUTH9^20240115^FUND|X", "IN1|1|||||||||||||AUTH9^20240115^FUND|X"},
+    {"IN1 Policy_Deductible (CP)", "IN1|1||||||||||||||||||||||||||||||||||||100.00&AUD^UP|X",
+     On<IIN1>([](IIN1& s) { s.setPolicy_Deductible(TRef<IHl7CP>()); }),
+     "IN1|1||||||||||||||||||||||||||||||||||||100.00&AUD^UP|X",
+     "IN1|1||||||||||||||||||||||||||||||||||||100.00&AUD^UP|X"},
+    {"IN2 Dependent_of_Miltary_Recipient (CE)", "IN2|E1||||||||||Y^Yes^HL70136|X",
+     On<IIN2>([](IIN2& s) { s.setDependent_of_Miltary_Recipient(TRef<IHL7CE>()); }),
+     "IN2|E1|||||||||||X", "IN2|E1||||||||||Y^Yes^HL70136|X"},
+    {"IN2 Job_Code_Class (JCC)", "IN2|E1||||||||||||||||||||||||||||||||||||||||||||||NURSE^FT|X",
+     On<IIN2>([](IIN2& s) { s.setJob_Code_Class(TRef<IHL7JCC>()); }),
+     "IN2|E1|||||||||||||||||||||||||||||||||||||||||||||||X",
+     "IN2|E1||||||||||||||||||||||||||||||||||||||||||||||NURSE^FT|X"},
+    {"IN2 Insured_Organization_Name_And_ID[1] (XON)",
+     "IN2|E1||||||||||||||||||||||||||||||||||"
+     "||||||||||||||||||||||||||||||||||Org One^L^1~Org Two^L^2|X",
+     On<IIN2>([](IIN2& s) { s.setInsured_Organization_Name_And_ID(1, TRef<IHL7XON>()); }),
+     "IN2|E1||||||||||||||||||||||||||||||||||||||||||||||||||||||||||||||||||||Org One^L^1|X",
+     "IN2|E1||||||||||||||||||||||||||||||||||"
+     "||||||||||||||||||||||||||||||||||Org One^L^1~Org Two^L^2|X"},
+    {"IN2 Room_Coverage_Type_Amount[0] (CM)",
+     "IN2|E1|||||||||||||||||||||||||||PRI^120.00~SEMI^80.00|X",
+     On<IIN2>([](IIN2& s) { s.setRoom_Coverage_Type_Amount(0, TRef<IHL7CM>()); }),
+     "IN2|E1|||||||||||||||||||||||||||PRI^120.00~SEMI^80.00|X",
+     "IN2|E1|||||||||||||||||||||||||||PRI^120.00~SEMI^80.00|X"},
+    {"IN2 Insurance_Co_Contact_Phone_Number (XTN)",
+     "IN2|E1|||||||||||||||||||||||||||||||||||||||||||||||||||||||||^WPN^PH^^61^2^90000000|X",
+     On<IIN2>([](IIN2& s) { s.setInsurance_Co_Contact_Phone_Number(TRef<IHL7XTN>()); }),
+     "IN2|E1|||||||||||||||||||||||||||||||||||||||||||||||||||||||||^WPN^PH^^61^2^90000000|X",
+     "IN2|E1|||||||||||||||||||||||||||||||||||||||||||||||||||||||||^WPN^PH^^61^2^90000000|X"},
+    {"IN3 Certification_Number (CX)", "IN3|1|CERT42^^^FUND^AN|X",
+     On<IIN3>([](IIN3& s) { s.setCertification_Number(TRef<IHL7CX>()); }), "IN3|1||X",
+     "IN3|1|CERT42^^^FUND^AN|X"},
+    {"IN3 Second_Opinion_Physician[0] (XCN)",
+     "IN3|1||||||||||||||||||||||||0526111F^Patel~3115721B^Nguyen|X",
+     On<IIN3>([](IIN3& s) { s.setSecond_Opinion_Physician(0, TRef<IHL7XCN>()); }),
+     "IN3|1||||||||||||||||||||||||~3115721B^Nguyen|X",
+     "IN3|1||||||||||||||||||||||||0526111F^Patel~3115721B^Nguyen|X"},
+    {"IN3 Penalty (CM)", "IN3|1||||PEN^10|X",
+     On<IIN3>([](IIN3& s) { s.setPenalty(TRef<IHL7CM>()); }), "IN3|1||||PEN^10|X",
+     "IN3|1||||PEN^10|X"},
+    {"IN3 Certification_Contact_Phone_Number[0] (XTN)",
+     "IN3|1|||||||||||||||^WPN^PH^^61^2^62620000|X",
+     On<IIN3>([](IIN3& s) { s.setCertification_Contact_Phone_Number(0, TRef<IHL7XTN>()); }),
+     "IN3|1|||||||||||||||^WPN^PH^^61^2^62620000|X",
+     "IN3|1|||||||||||||||^WPN^PH^^61^2^62620000|X"},
 };
 
 TEST(HL7SegmentNilTest, NullCompositesFollowTheirTypesCopyRoutine) {
