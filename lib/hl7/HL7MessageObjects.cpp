@@ -112,12 +112,17 @@ std::string THL7MessageBase::GetHL7Value(std::int32_t component, std::int32_t su
   std::int32_t segmentIndex = GetSegmentIndex();
   // A segment object keeps its index when segments are removed; past the end it reads nothing.
   if (segmentIndex < message->GetSegmentCount()) {
-    Position(*message, segmentIndex);
-    message->SetHL7Component(component);
-    message->SetHL7SubComponent(subComponent);
-    text = message->GetHL7FieldText();
+    try {
+      Position(*message, segmentIndex);
+      message->SetHL7Component(component);
+      message->SetHL7SubComponent(subComponent);
+      text = message->GetHL7FieldText();
+    } catch (...) {
+      ReturnToFirstRepeat();
+      throw;
+    }
   }
-  if (FObjectType == THL7ObjectType::otSegment) SetRepeatNo(0);
+  ReturnToFirstRepeat();
   return text;
 }
 
@@ -125,11 +130,22 @@ void THL7MessageBase::SetHL7Value(const std::string& text, std::int32_t componen
                                   std::int32_t subComponent) {
   IHL7Message* message = Message();
   if (!text.empty() || message->GetRewritable()) {
-    Position(*message, GetSegmentIndex());
-    message->SetHL7Component(component);
-    message->SetHL7SubComponent(subComponent);
-    message->SetHL7FieldText(text);
+    try {
+      Position(*message, GetSegmentIndex());
+      message->SetHL7Component(component);
+      message->SetHL7SubComponent(subComponent);
+      message->SetHL7FieldText(text);
+    } catch (...) {
+      ReturnToFirstRepeat();
+      throw;
+    }
   }
+  ReturnToFirstRepeat();
+}
+
+// Also after the message rejected the place (a negative repeat): a segment left on that repeat
+// would have every later plain access refused too.
+void THL7MessageBase::ReturnToFirstRepeat() {
   if (FObjectType == THL7ObjectType::otSegment) SetRepeatNo(0);
 }
 

@@ -61,10 +61,11 @@ class THL7MessageBase : public THL7Object {
   // sub-component 0).
   void PositionMessage();
   // The text at component and sub-component of this object's place; empty when the segment is
-  // gone from the message. A segment object returns to repeat 1 afterwards.
+  // gone from the message. A segment object returns to repeat 1 afterwards, also when the message
+  // raises.
   std::string GetHL7Value(std::int32_t component, std::int32_t subComponent);
   // Writes the text; an empty text is skipped unless the message is Rewritable. A segment object
-  // returns to repeat 1 either way.
+  // returns to repeat 1 either way, also when the message raises.
   void SetHL7Value(const std::string& text, std::int32_t component, std::int32_t subComponent);
   // For an object that fills component `startPosition` of its field (0: the whole field), its
   // component is a sub-component of that component.
@@ -85,6 +86,8 @@ class THL7MessageBase : public THL7Object {
   virtual IHL7Message* Message();
   // PositionMessage with the message and segment index already at hand (the read path).
   void Position(IHL7Message& message, std::int32_t segmentIndex);
+  // A segment object's accessor of one repeat is over: back to repeat 1 (0, not given).
+  void ReturnToFirstRepeat();
 
   std::vector<THL7MessageBase*> FChildren;
   std::int32_t FField = 0;

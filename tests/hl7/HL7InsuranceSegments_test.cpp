@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "HL7SegmentFixtures.h"
+#include "core/Exception.h"
 #include "hl7/HL7Contrns.h"
 #include "hl7/HL7Validators.h"
 #include "hl7/THL7IN1Gen.h"
 #include "hl7/THL7IN2Gen.h"
 #include "hl7/THL7IN3Gen.h"
+#include "support/TestHelpers.h"
 
 namespace halyard {
 namespace {
@@ -246,6 +248,27 @@ TEST(HL7InsuranceSegmentsTest, IndexedTextAccessLeavesTheSegmentAtTheFirstRepeat
   in3->setSecond_Opinion_Documentation_Received(2, "");
   in3->setSecond_Opinion_Status("Q");
   EXPECT_EQ(SegmentText(message, 2), Fields("IN3", {{23, "Q~N~X"}, {24, "D1~E2~D3"}}));
+}
+
+// Indexes go to the message unchecked: -1 addresses the first repeat and lower ones are refused
+// by the message. The refused access still returns the segment to the first repeat, so the plain
+// accesses that follow are not refused too.
+TEST(HL7InsuranceSegmentsTest, ARefusedIndexLeavesTheSegmentAtTheFirstRepeat) {
+  auto message = ParsedMessage(kHeader + Fields("IN2", {{5, "C1~C2"}, {6, "M1~M2"}}) + "\r" +
+                               Fields("IN3", {{23, "Y~N"}, {24, "D1~D2"}}) + "\r");
+  auto in2 = LibrarySegment<IIN2>(message, "IN2", 1);
+  auto in3 = LibrarySegment<IIN3>(message, "IN3", 2);
+  EXPECT_EQ(in2->getMail_Claim_Party(-1), "C1");
+  const char* const refused = "Negative value supplied to THL7_Message.SetHL7RepeatNo";
+  ExpectRaisesPrefix<EAssertionFailed>([&] { in2->getMail_Claim_Party(-3); }, refused);
+  EXPECT_EQ(in2->getMedicare_Health_Ins_Card_Number(), "M1");
+  ExpectRaisesPrefix<EAssertionFailed>([&] { in2->setMail_Claim_Party(-2, "C0"); }, refused);
+  in2->setMedicare_Health_Ins_Card_Number("M0");
+  ExpectRaisesPrefix<EAssertionFailed>(
+      [&] { in3->setSecond_Opinion_Documentation_Received(-2, "D0"); }, refused);
+  EXPECT_EQ(in3->getSecond_Opinion_Status(), "Y");
+  EXPECT_EQ(SegmentText(message, 1), Fields("IN2", {{5, "C1~C2"}, {6, "M0~M2"}}));
+  EXPECT_EQ(SegmentText(message, 2), Fields("IN3", {{23, "Y~N"}, {24, "D1~D2"}}));
 }
 
 // The repeating fields without a list: the interface has their count and indexed access, the
