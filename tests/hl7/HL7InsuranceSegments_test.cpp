@@ -1,8 +1,9 @@
 // The insurance segments IN1, IN2 and IN3: an order's insurance read by name (IN1-10 an
 // identifier, IN1-11 an organisation), one moving child per repeating composite, the return to
-// the first repeat after an indexed text access, the repeating fields that have a count and
-// indexed access but no list, lists over the message as it stands, and values copied when they
-// are written. Their null composites are rows of the nil table (HL7SegmentNil_test.cpp).
+// the first repeat after an indexed text access (also one the message refuses), the repeating
+// fields that have a count and indexed access but no list, lists over the message as it stands,
+// and values copied when they are written. Their null composites are rows of the nil table
+// (HL7SegmentNil_test.cpp).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -48,8 +49,8 @@ std::string SegmentText(const TRef<THL7_Message>& message, std::int32_t index = 
 std::string InsuranceMessage() {
   const std::string in1 = Fields("IN1", {{1, "1"},
                                          {2, "MBS^Medicare Benefits Schedule^L"},
-                                         {3, "AUSHIC^^^AUSHIC^NII~HCF77^^^HCF&1.2.36.1&ISO^NII"},
-                                         {4, "Services Australia^L~HCF Health^L^77"},
+                                         {3, "AUSHIC^^^AUSHIC^NII~FUND77^^^FUNDX&1.2.36.1&ISO^NII"},
+                                         {4, "Services Australia^L~Fund Health^L^77"},
                                          {5, "PO Box 1001^^CANBERRA^ACT^2601^AUS^M"},
                                          {6, "CLAIMS^OFFICER"},
                                          {7, "^WPN^PH^^61^2^62620000"},
@@ -185,13 +186,13 @@ TEST(HL7InsuranceSegmentsTest, OneChildServesEveryRepeatOfAField) {
     std::string Expected;
   };
   const std::vector<Case> cases = {
-      {"IN1 Insurance_Company_ID", Fields("IN1", {{1, "1"}, {3, "A1^^^AUSHIC~B2^^^HCF"}}),
+      {"IN1 Insurance_Company_ID", Fields("IN1", {{1, "1"}, {3, "A1^^^AUSHIC~B2^^^FUNDX"}}),
        [](IInterface& s, std::int32_t i) -> TRef<IInterface> {
          return dynamic_cast<IIN1&>(s).getInsurance_Company_ID(i);
        },
        [](IInterface& i) { return dynamic_cast<IHL7CX&>(i).GetIDNumber(); },
        [](IInterface& i) { dynamic_cast<IHL7CX&>(i).SetIdentifierTypeCode("NII"); },
-       "IN1|1||A1^^^AUSHIC~B2^^^HCF^NII"},
+       "IN1|1||A1^^^AUSHIC~B2^^^FUNDX^NII"},
       {"IN2 Payor_ID", Fields("IN2", {{25, "P1~P2"}, {26, "S1"}}),
        [](IInterface& s, std::int32_t i) -> TRef<IInterface> {
          return dynamic_cast<IIN2&>(s).getPayor_ID(i);
