@@ -23,7 +23,9 @@ TRef<THL7_Message> WithSegments(const std::string& segments) {
 
 // The identifiers have a count, indexed access, delete and swap, but no list.
 template <class T>
-concept HasIdentifierList = requires(T& segment) { segment.GetContact_Identifiers_List(); };
+concept HasIdentifierList = requires(T& segment) {
+  segment.GetContact_Identifiers_List();
+};
 static_assert(!HasIdentifierList<ICTD>);
 static_assert(!HasIdentifierList<THL7CTD>);
 template <class T>

@@ -31,8 +31,7 @@ TEST(HL7FinancialSegmentsTest, WhenToChargeReadsTheCodeAndTheTimeOfItsTimeStamp)
   EXPECT_EQ(account->GetCheckDigit(), "3");
   EXPECT_EQ(account->GetCheckDigitSchemeCode(), "M10");
   EXPECT_EQ(account->GetAssigningAuthority()->GetUniversalID(), "1.2.36.1");
-  EXPECT_EQ(message->GetHL7SegmentString(1),
-            "BLG|D^20240402&S|CH|ACC77^3^M10^HOSP&1.2.36.1&ISO");
+  EXPECT_EQ(message->GetHL7SegmentString(1), "BLG|D^20240402&S|CH|ACC77^3^M10^HOSP&1.2.36.1&ISO");
 }
 
 TEST(HL7FinancialSegmentsTest, SettingWhenToChargeAndAccountCopiesAnotherBillingsValues) {

@@ -53,11 +53,15 @@ TEST(HL7KinSegmentsTest, WritingPastTheLastRepeatAddsTheMissingOnes) {
 
 // The organisation names have a count, indexed access, delete and swap, but no list.
 template <class T>
-concept HasOrganizationNameList = requires(T& segment) { segment.GetOrganization_Name_List(); };
+concept HasOrganizationNameList = requires(T& segment) {
+  segment.GetOrganization_Name_List();
+};
 static_assert(!HasOrganizationNameList<INK1>);
 static_assert(!HasOrganizationNameList<THL7NK1>);
 template <class T>
-concept HasNameList = requires(T& segment) { segment.GetName_List(); };
+concept HasNameList = requires(T& segment) {
+  segment.GetName_List();
+};
 static_assert(HasNameList<INK1>);
 
 TEST(HL7KinSegmentsTest, OrganizationNamesCountDeleteAndSwapWithoutAList) {
@@ -68,8 +72,7 @@ TEST(HL7KinSegmentsTest, OrganizationNamesCountDeleteAndSwapWithoutAList) {
   nk1->Swap_Organization_Name(0, 2);
   nk1->Delete_Organization_Name(1);
   EXPECT_EQ(nk1->Organization_Name_count(), 2);
-  EXPECT_EQ(message->GetHL7SegmentString(1),
-            "NK1|1||||||||||||West^L^79~North Clinic^L^77|M");
+  EXPECT_EQ(message->GetHL7SegmentString(1), "NK1|1||||||||||||West^L^79~North Clinic^L^77|M");
   EXPECT_EQ(nk1->getMarital_Status(), "M");
 }
 
@@ -103,7 +106,8 @@ TEST(HL7KinSegmentsTest, AddDisabledPersonIdentifierAppendsAfterTheLastRepeat) {
   };
   const Case cases[] = {
       {"DB1|1|PT||Y", "DB1|1|PT|NEW^^^HOSP^MR|Y"},
-      {"DB1|1|PT|A1^^^HOSP^MR~A2^^^HOSP^MR|Y", "DB1|1|PT|A1^^^HOSP^MR~A2^^^HOSP^MR~NEW^^^HOSP^MR|Y"},
+      {"DB1|1|PT|A1^^^HOSP^MR~A2^^^HOSP^MR|Y",
+       "DB1|1|PT|A1^^^HOSP^MR~A2^^^HOSP^MR~NEW^^^HOSP^MR|Y"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Segment);
