@@ -16,12 +16,6 @@
 namespace halyard {
 namespace {
 
-const char* const kHeader = "MSH|^~\\&|A\r";
-
-TRef<THL7_Message> WithSegment(const std::string& segment) {
-  return ParsedMessage(std::string(kHeader) + segment + "\r");
-}
-
 // A few rows of the public HL7 tables 0127 (allergen type) and 0128 (allergy severity), under
 // the bare table numbers the look-up service uses.
 class HL7AllergySegmentsTest : public THL7RegistrarTest {
@@ -59,7 +53,7 @@ TEST_F(HL7AllergySegmentsTest, ReadingTypeAndSeverityCompletesBareCodesOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    auto message = WithSegment(c.Segment);
+    auto message = MessageWithSegments(c.Segment);
     auto al1 = LibrarySegment<IAL1>(message, "AL1", 1);
     EXPECT_EQ(al1->GetAllergy_Type()->GetText(), c.TypeText);
     EXPECT_EQ(al1->GetAllergy_Severity()->GetText(), c.SeverityText);
@@ -72,7 +66,7 @@ TEST_F(HL7AllergySegmentsTest, ReadingTypeAndSeverityCompletesBareCodesOnce) {
 }
 
 TEST_F(HL7AllergySegmentsTest, CompletionOnlyOnRead) {
-  auto message = WithSegment("AL1|1|DA|1191^Amoxicillin^PBS|SV");
+  auto message = MessageWithSegments("AL1|1|DA|1191^Amoxicillin^PBS|SV");
   auto al1 = LibrarySegment<IAL1>(message, "AL1", 1);
   // The other fields and the writers leave the bare codes alone.
   EXPECT_EQ(al1->getAllergy_Code_Mnemonic_Description()->GetText(), "Amoxicillin");
@@ -115,7 +109,7 @@ TEST_F(HL7AllergySegmentsTest, CompleteCEFromHL7TablePadsTheCodingSystemOnly) {
 // Without the look-up service a bare code cannot be completed: the read raises and the field
 // keeps what it had; a code that needs nothing reads as usual.
 TEST(HL7AllergySegmentsNoServiceTest, ABareCodeRaisesAndStaysWhole) {
-  auto message = WithSegment("AL1|1|DA|1191|SV^Severe^HL70128");
+  auto message = MessageWithSegments("AL1|1|DA|1191|SV^Severe^HL70128");
   auto al1 = LibrarySegment<IAL1>(message, "AL1", 1);
   ExpectRaises<EFrameworkShutdown>([&] { al1->GetAllergy_Type(); }, "Framework is shutdown");
   EXPECT_EQ(al1->GetAllergy_Severity()->GetText(), "Severe");
@@ -123,7 +117,7 @@ TEST(HL7AllergySegmentsNoServiceTest, ABareCodeRaisesAndStaysWhole) {
 }
 
 TEST(HL7DiagnosisSegmentTest, ClinicianListDeletesAndSwapsRepeats) {
-  auto message = WithSegment(
+  auto message = MessageWithSegments(
       "DG1|1|I10|J18.9^Pneumonia^I10|Pneumonia|20240301||||||||||1|2045311K^CARTER^ANNE~"
       "3115721B^NGUYEN^MINH~4072881H^SMITH^JO|A");
   auto dg1 = LibrarySegment<IDG1>(message, "DG1", 1);

@@ -15,12 +15,6 @@
 namespace halyard {
 namespace {
 
-const char* const kHeader = "MSH|^~\\&|A\r";
-
-TRef<THL7_Message> WithSegments(const std::string& segments) {
-  return ParsedMessage(std::string(kHeader) + segments + "\r");
-}
-
 // The identifiers have a count, indexed access, delete and swap, but no list.
 template <class T>
 concept HasIdentifierList = requires(T& segment) {
@@ -35,7 +29,8 @@ concept HasRoleList = requires(T& segment) {
 static_assert(HasRoleList<ICTD>);
 
 TEST(HL7ContactSegmentsTest, AReferenceKeptFromOneRepeatFollowsTheNextIndexedCall) {
-  auto message = WithSegments("CTD|EP^Emergency contact^HL70131|CITIZEN^JANE~SMITH^ANNE|1 TEST ST");
+  auto message =
+      MessageWithSegments("CTD|EP^Emergency contact^HL70131|CITIZEN^JANE~SMITH^ANNE|1 TEST ST");
   auto ctd = LibrarySegment<ICTD>(message, "CTD", 1);
   TRef<IHL7XPN> first = ctd->getContact_Name(0);
   EXPECT_EQ(first->GetFamilyName(), "CITIZEN");
@@ -50,7 +45,7 @@ TEST(HL7ContactSegmentsTest, AReferenceKeptFromOneRepeatFollowsTheNextIndexedCal
 
 TEST(HL7ContactSegmentsTest, IdentifiersCountDeleteAndSwapWithoutAList) {
   auto message =
-      WithSegments("CTD|EP|||||PH^Phone^HL70185|2045311K^AUSHICPR~A77^HOSP^MR~B88^HOSP^MR");
+      MessageWithSegments("CTD|EP|||||PH^Phone^HL70185|2045311K^AUSHICPR~A77^HOSP^MR~B88^HOSP^MR");
   auto ctd = LibrarySegment<THL7CTD>(message, "CTD", 1);
   EXPECT_EQ(ctd->Contact_Identifiers_count(), 3);
   TRef<IHL7CM> identifier = ctd->getContact_Identifiers(1);
@@ -69,7 +64,7 @@ TEST(HL7ContactSegmentsTest, IdentifiersCountDeleteAndSwapWithoutAList) {
 }
 
 TEST(HL7ContactSegmentsTest, ListsOfRolesAndTelecomNumbers) {
-  auto message = WithSegments("CTD|EP~NK|||||||");
+  auto message = MessageWithSegments("CTD|EP~NK|||||||");
   auto ctd = LibrarySegment<ICTD>(message, "CTD", 1);
   TRef<IHL7CEList> roles = ctd->GetRole_List();
   EXPECT_EQ(roles->GetCount(), 2);
@@ -92,7 +87,7 @@ TEST(HL7ContactSegmentsTest, ListsOfRolesAndTelecomNumbers) {
 
 TEST(HL7ContactSegmentsTest, TrialIdentificationFields) {
   auto message =
-      WithSegments("CTI|TRIAL-7^SPONSOR^1.2.36.9^ISO|P3^Phase III^L|V2^Visit two^L\rCTI");
+      MessageWithSegments("CTI|TRIAL-7^SPONSOR^1.2.36.9^ISO|P3^Phase III^L|V2^Visit two^L\rCTI");
   auto source = LibrarySegment<ICTI>(message, "CTI", 1);
   EXPECT_EQ(source->getSponsor_Study_Identifier()->GetEntityIdentifier(), "TRIAL-7");
   EXPECT_EQ(source->getSponsor_Study_Identifier()->GetUniversalID(), "1.2.36.9");

@@ -10,16 +10,10 @@
 namespace halyard {
 namespace {
 
-const char* const kHeader = "MSH|^~\\&|A\r";
-
-TRef<THL7_Message> WithSegments(const std::string& segments) {
-  return ParsedMessage(std::string(kHeader) + segments + "\r");
-}
-
 TEST(HL7FinancialSegmentsTest, WhenToChargeReadsTheCodeAndTheTimeOfItsTimeStamp) {
   // Component 2 is a time stamp nested in a component: its time is sub-component 1, its degree
   // of precision sub-component 2, which a write of the time keeps.
-  auto message = WithSegments("BLG|D^20240301120000&S|CH|ACC77^3^M10^HOSP&1.2.36.1&ISO");
+  auto message = MessageWithSegments("BLG|D^20240301120000&S|CH|ACC77^3^M10^HOSP&1.2.36.1&ISO");
   auto blg = LibrarySegment<IBLG>(message, "BLG", 1);
   TRef<IHL7CM_BLG1> when = blg->GetWhen_To_Change();
   EXPECT_EQ(when->GetWhenToChargeCode(), "D");
@@ -35,7 +29,8 @@ TEST(HL7FinancialSegmentsTest, WhenToChargeReadsTheCodeAndTheTimeOfItsTimeStamp)
 }
 
 TEST(HL7FinancialSegmentsTest, SettingWhenToChargeAndAccountCopiesAnotherBillingsValues) {
-  auto message = WithSegments("BLG|D^20240301|CH|ACC1\rBLG|C^20250101&D|CO|ACC2^5^M11^OTHER");
+  auto message =
+      MessageWithSegments("BLG|D^20240301|CH|ACC1\rBLG|C^20250101&D|CO|ACC2^5^M11^OTHER");
   auto first = LibrarySegment<IBLG>(message, "BLG", 1);
   auto second = LibrarySegment<IBLG>(message, "BLG", 2);
   first->SetWhen_To_Change(second->GetWhen_To_Change());
@@ -45,7 +40,7 @@ TEST(HL7FinancialSegmentsTest, SettingWhenToChargeAndAccountCopiesAnotherBilling
 }
 
 TEST(HL7FinancialSegmentsTest, DiagnosisCodeListSwapsAndDeletesRepeats) {
-  auto message = WithSegments(
+  auto message = MessageWithSegments(
       "FT1|1|T77||20240301||CG|23^Consult^MBS||||||||||||J18.9^Pneumonia^I10~"
       "E11.9^Diabetes^I10~I10^Hypertension^I10|2045311K^CARTER");
   auto ft1 = LibrarySegment<IFT1>(message, "FT1", 1);
@@ -64,7 +59,7 @@ TEST(HL7FinancialSegmentsTest, DiagnosisCodeListSwapsAndDeletesRepeats) {
 }
 
 TEST(HL7FinancialSegmentsTest, ProcedureModifiersAreAddedToTheirOwnField) {
-  auto message = WithSegments("FT1|1|T77|||||||||||||||||||||||99213^Visit^C4");
+  auto message = MessageWithSegments("FT1|1|T77|||||||||||||||||||||||99213^Visit^C4");
   auto ft1 = LibrarySegment<IFT1>(message, "FT1", 1);
   auto modifier = MakeRef<TDefaultCE>();
   modifier->SetIdentifier("25");

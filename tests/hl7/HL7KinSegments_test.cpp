@@ -13,15 +13,9 @@
 namespace halyard {
 namespace {
 
-const char* const kHeader = "MSH|^~\\&|A\r";
-
-TRef<THL7_Message> WithSegment(const std::string& segment) {
-  return ParsedMessage(std::string(kHeader) + segment + "\r");
-}
-
 TEST(HL7KinSegmentsTest, IndexedTextReadsMoveTheSegmentOnlyForThatCall) {
   // NK1-15 repeats only so that a segment left at repeat 2 would read "M".
-  auto message = WithSegment("NK1|1||||||||||||||F~M||A~B");
+  auto message = MessageWithSegments("NK1|1||||||||||||||F~M||A~B");
   auto nk1 = LibrarySegment<INK1>(message, "NK1", 1);
   EXPECT_EQ(nk1->getLiving_Dependency(1), "B");
   EXPECT_EQ(nk1->getSex(), "F");
@@ -43,7 +37,7 @@ TEST(HL7KinSegmentsTest, WritingPastTheLastRepeatAddsTheMissingOnes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    auto message = WithSegment("NK1|1||||||||||||||||||NZL|X");
+    auto message = MessageWithSegments("NK1|1||||||||||||||||||NZL|X");
     auto nk1 = LibrarySegment<INK1>(message, "NK1", 1);
     c.Write(*nk1);
     EXPECT_EQ(nk1->Citizenship_count(), 3);
@@ -65,7 +59,8 @@ concept HasNameList = requires(T& segment) {
 static_assert(HasNameList<INK1>);
 
 TEST(HL7KinSegmentsTest, OrganizationNamesCountDeleteAndSwapWithoutAList) {
-  auto message = WithSegment("NK1|1||||||||||||North Clinic^L^77~South Clinic^L^78~West^L^79|M");
+  auto message =
+      MessageWithSegments("NK1|1||||||||||||North Clinic^L^77~South Clinic^L^78~West^L^79|M");
   auto nk1 = LibrarySegment<THL7NK1>(message, "NK1", 1);
   EXPECT_EQ(nk1->Organization_Name_count(), 3);
   EXPECT_EQ(nk1->getOrganization_Name(1)->GetIDNumber(), "78");
@@ -77,7 +72,7 @@ TEST(HL7KinSegmentsTest, OrganizationNamesCountDeleteAndSwapWithoutAList) {
 }
 
 TEST(HL7KinSegmentsTest, OneChildServesEveryRepeatOfANameField) {
-  auto message = WithSegment("NK1|1|CITIZEN^JANE~CITIZEN^JOHN|SPO^Spouse^HL70063");
+  auto message = MessageWithSegments("NK1|1|CITIZEN^JANE~CITIZEN^JOHN|SPO^Spouse^HL70063");
   auto nk1 = LibrarySegment<INK1>(message, "NK1", 1);
   TRef<IHL7XPN> first = nk1->getName(0);
   EXPECT_EQ(first->GetGivenName(), "JANE");
@@ -111,7 +106,7 @@ TEST(HL7KinSegmentsTest, AddDisabledPersonIdentifierAppendsAfterTheLastRepeat) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Segment);
-    auto message = WithSegment(c.Segment);
+    auto message = MessageWithSegments(c.Segment);
     auto db1 = LibrarySegment<IDB1>(message, "DB1", 1);
     db1->AddDisabled_Person_Identifier(
         NewCX("NEW", "MR", MakeRef<TDefaultHD>("HOSP", "", ""), TRef<IHL7HD>()));
