@@ -167,6 +167,25 @@ bool IsPITCode(const TRef<IHL7CE>& ce) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Coded elements from the HL7 look-up tables
+
+void CompleteCEFromHL7Table(const TRef<IHL7CE>& ce, std::int32_t tableNumber) {
+  if (!ce) return;
+  const std::string identifier = ce->GetIdentifier();
+  if (Trim(identifier).empty() || !Trim(ce->GetText()).empty() ||
+      !Trim(ce->GetNameOfCodingSystem()).empty())
+    return;
+  // The look-up service names its tables by the bare number; the coding system pads it.
+  const std::string tableName = std::to_string(tableNumber);
+  std::string codingSystem = tableName;
+  if (codingSystem.size() < 4) codingSystem.insert(0, 4 - codingSystem.size(), '0');
+  // Looked up before anything is written, so a look-up that raises leaves the value whole.
+  const std::string description = HL7TableLookup()->LookupDescription(tableName, identifier);
+  ce->SetNameOfCodingSystem("HL7" + codingSystem);
+  ce->SetText(description);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Names and display texts
 
 std::string AppendBlank(const std::string& text) {

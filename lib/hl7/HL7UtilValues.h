@@ -1,8 +1,10 @@
 // Value routines on HL7 data types: numeric range and comparator texts of observation values,
-// comma texts of CE, CX and HD values, the grouping key of an observation identifier, provider
-// and address display texts, and the small text pieces those are built from.
+// comma texts of CE, CX and HD values, the grouping key of an observation identifier, bare codes
+// completed from the HL7 look-up tables, provider and address display texts, and the small text
+// pieces those are built from.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/ebInterface.h"
@@ -45,6 +47,17 @@ std::string FNSurname(const TRef<IHL7FN>& fn);
 std::string ObservationIdentifierKey(const TRef<IHL7CE>& ce);
 // Coding system "PIT", or identifier "PIT" in coding system "AUSPDI" (ASCII case-insensitive).
 bool IsPITCode(const TRef<IHL7CE>& ce);
+
+// ---------------------------------------------------------------------------------------------
+// Coded elements from the HL7 look-up tables
+
+// A coded element that carries only its identifier (text and coding system blank once trimmed,
+// identifier not) gets the coding system "HL7" + the table number in four digits ("HL70127")
+// and as its text the identifier's description in the look-up table named by the number
+// ("127"), or the identifier itself when the table has none. Any other value, and null, stay as
+// they are. Raises what the look-up service raises (outside the framework's life, or once the
+// service is shut down).
+void CompleteCEFromHL7Table(const TRef<IHL7CE>& ce, std::int32_t tableNumber);
 
 // ---------------------------------------------------------------------------------------------
 // Names and display texts

@@ -14,6 +14,7 @@
 #include "hl7test/HL7TestClassesGen.h"
 #include "hl7/ZT1Segment.h"
 #include "hl7test/THL7ZT2Gen.h"
+#include "HL7RegistrarFake.h"
 #include "HL7TestSegments.h"
 #include "support/TestHelpers.h"
 #include "util/ebCommon.h"
@@ -68,7 +69,11 @@ TEST(HL7ObjectTablesTest, EveryTextPropertyMakesTheRoundTripThroughER7) {
   WalkRoundTrip(HL7TestClassesPropertyPlaces());
 }
 
-TEST(HL7ObjectTablesTest, EveryTextPropertyOfTheLibrarysSegmentsMakesTheRoundTrip) {
+// Some getters complete what they read from the HL7 look-up tables (AL1's allergy type and
+// severity), so the library's segments are walked with a registrar that serves them.
+class HL7ObjectTablesLibraryTest : public THL7RegistrarTest {};
+
+TEST_F(HL7ObjectTablesLibraryTest, EveryTextPropertyOfTheLibrarysSegmentsMakesTheRoundTrip) {
   RegisterHL7Classes();
   WalkRoundTrip(HL7ClassesPropertyPlaces());
 }

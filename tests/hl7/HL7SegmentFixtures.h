@@ -17,6 +17,11 @@ inline TRef<THL7_Message> ParsedWithSeparators(const std::string& text) {
   return message;
 }
 
+// A message of a plain header ("MSH|^~\\&|A") followed by `segments` (CR between segments).
+inline TRef<THL7_Message> MessageWithSegments(const std::string& segments) {
+  return ParsedMessage("MSH|^~\\&|A\r" + segments + "\r");
+}
+
 // The object the library's registry makes for "THL7" + `segmentID` over segment `index` of
 // `message`, seen through I (null when it does not serve I).
 template <class I>

@@ -10,7 +10,15 @@
 #include "hl7/THL7IN1Gen.h"
 #include "hl7/THL7IN2Gen.h"
 #include "hl7/THL7IN3Gen.h"
+#include "hl7/THL7AL1Gen.h"
+#include "hl7/THL7BLGGen.h"
+#include "hl7/THL7CTDGen.h"
+#include "hl7/THL7CTIGen.h"
+#include "hl7/THL7DB1Gen.h"
+#include "hl7/THL7DG1Gen.h"
+#include "hl7/THL7FT1Gen.h"
 #include "hl7/THL7MRGGen.h"
+#include "hl7/THL7NK1Gen.h"
 #include "hl7/THL7NPUGen.h"
 #include "hl7/THL7PD1Gen.h"
 #include "hl7/THL7PIDGen.h"
@@ -69,19 +77,18 @@ const NilCase kNilCases[] = {
      On<IPID>([](IPID& p) { p.SetPatient_Address(0, TRef<IHL7XAD>()); }), "PID|1|||||||||||X",
      "PID|1||||||||||1 TEST STREET^^SYDNEY^NSW^2000^AUS^H|X"},
     // HD: all three parts emptied.
-    {"PID Last_Update_Facility (HD)",
-     "PID|1|||||||||||||||||||||||||||||||||HOSP^1.2.36.1^ISO|X",
+    {"PID Last_Update_Facility (HD)", "PID|1|||||||||||||||||||||||||||||||||HOSP^1.2.36.1^ISO|X",
      On<IPID>([](IPID& p) { p.SetLast_Update_Facility(TRef<IHL7HD>()); }),
      "PID|1||||||||||||||||||||||||||||||||||X",
      "PID|1|||||||||||||||||||||||||||||||||HOSP^1.2.36.1^ISO|X"},
     // XON: emptied.
     {"PD1 Patient_Primary_Facility[0] (XON)", "PD1|S||Clinic^^77^^^AUSHIC|X",
-     On<IPD1>([](IPD1& p) { p.SetPatient_Primary_Facility(0, TRef<IHL7XON>()); }),
-     "PD1|S|||X", "PD1|S||Clinic^^77^^^AUSHIC|X"},
+     On<IPD1>([](IPD1& p) { p.SetPatient_Primary_Facility(0, TRef<IHL7XON>()); }), "PD1|S|||X",
+     "PD1|S||Clinic^^77^^^AUSHIC|X"},
     // XCN: emptied.
     {"PD1 Primary_Care_Provider_ID[0] (XCN)", "PD1|S|||0471234A^DOCTOR^JOHN^^^DR|X",
-     On<IPD1>([](IPD1& p) { p.SetPrimary_Care_Provider_ID(0, TRef<IHL7XCN>()); }),
-     "PD1|S||||X", "PD1|S|||0471234A^DOCTOR^JOHN^^^DR|X"},
+     On<IPD1>([](IPD1& p) { p.SetPrimary_Care_Provider_ID(0, TRef<IHL7XCN>()); }), "PD1|S||||X",
+     "PD1|S|||0471234A^DOCTOR^JOHN^^^DR|X"},
     // PL: emptied.
     {"NPU Bed_Location (PL)", "NPU|W4^R12^B2^RPA&1.2&ISO|U",
      On<INPU>([](INPU& n) { n.SetBed_Location(TRef<IHL7PL>()); }), "NPU||U",
@@ -199,6 +206,74 @@ const NilCase kNilCases[] = {
      On<IIN3>([](IIN3& s) { s.setCertification_Contact_Phone_Number(0, TRef<IHL7XTN>()); }),
      "IN3|1|||||||||||||||^WPN^PH^^61^2^62620000|X",
      "IN3|1|||||||||||||||^WPN^PH^^61^2^62620000|X"},
+    // NK1, DB1, AL1, DG1, FT1, CTD and CTI. CE, XPN, XAD, JCC, CX, XON, XCN, PL and EI:
+    // emptied.
+    {"NK1 Relationship (CE)", "NK1|1||SPO^Spouse^HL70063|X",
+     On<INK1>([](INK1& n) { n.setRelationship(TRef<IHL7CE>()); }), "NK1|1|||X",
+     "NK1|1||SPO^Spouse^HL70063|X"},
+    {"NK1 Name[0] (XPN)", "NK1|1|CITIZEN^JANE^^^MRS|X",
+     On<INK1>([](INK1& n) { n.setName(0, TRef<IHL7XPN>()); }), "NK1|1||X",
+     "NK1|1|CITIZEN^JANE^^^MRS|X"},
+    {"NK1 Contact_Persons_Address[0] (XAD)",
+     "NK1|1|||||||||||||||||||||||||||||||1 TEST STREET^^SYDNEY^NSW^2000^AUS^H|X",
+     On<INK1>([](INK1& n) { n.setContact_Persons_Address(0, TRef<IHL7XAD>()); }),
+     "NK1|1||||||||||||||||||||||||||||||||X",
+     "NK1|1|||||||||||||||||||||||||||||||1 TEST STREET^^SYDNEY^NSW^2000^AUS^H|X"},
+    {"NK1 Next_of_Kin_Job_Associated_Parties_Code_Class (JCC)", "NK1|1||||||||||RN^FT|X",
+     On<INK1>([](INK1& n) { n.setNext_of_Kin_Job_Associated_Parties_Code_Class(TRef<IHL7JCC>()); }),
+     "NK1|1|||||||||||X", "NK1|1||||||||||RN^FT|X"},
+    {"NK1 Next_of_Kin_Associated_Parties_Employee_Number (CX)", "NK1|1|||||||||||E77^^^HOSP^EI|X",
+     On<INK1>([](INK1& n) { n.setNext_of_Kin_Associated_Parties_Employee_Number(TRef<IHL7CX>()); }),
+     "NK1|1||||||||||||X", "NK1|1|||||||||||E77^^^HOSP^EI|X"},
+    {"NK1 Organization_Name[0] (XON)", "NK1|1||||||||||||North Clinic^L^77|M",
+     On<INK1>([](INK1& n) { n.setOrganization_Name(0, TRef<IHL7XON>()); }), "NK1|1|||||||||||||M",
+     "NK1|1||||||||||||North Clinic^L^77|M"},
+    {"DB1 Disabled_Person_Identifier[0] (CX)", "DB1|1|PT|A1^^^HOSP^MR|Y",
+     On<IDB1>([](IDB1& d) { d.SetDisabled_Person_Identifier(0, TRef<IHL7CX>()); }), "DB1|1|PT||Y",
+     "DB1|1|PT|A1^^^HOSP^MR|Y"},
+    {"AL1 Allergy_Type (CE)", "AL1|1|DA^Drug allergy^HL70127|X",
+     On<IAL1>([](IAL1& a) { a.SetAllergy_Type(TRef<IHL7CE>()); }), "AL1|1||X",
+     "AL1|1|DA^Drug allergy^HL70127|X"},
+    {"DG1 Diagnosing_Clinician[0] (XCN)", "DG1|1|||||||||||||||2045311K^CARTER^ANNE|A",
+     On<IDG1>([](IDG1& d) { d.setDiagnosing_Clinician(0, TRef<IHL7XCN>()); }),
+     "DG1|1||||||||||||||||A", "DG1|1|||||||||||||||2045311K^CARTER^ANNE|A"},
+    {"FT1 Assigned_Patient_Location (PL)", "FT1|1|||||||||||||||W4^12^B^HOSP&1.2.36&ISO|X",
+     On<IFT1>([](IFT1& f) { f.setAssigned_Patient_Location(TRef<IHL7PL>()); }),
+     "FT1|1||||||||||||||||X", "FT1|1|||||||||||||||W4^12^B^HOSP&1.2.36&ISO|X"},
+    {"FT1 Filler_Order_Number (EI)", "FT1|1||||||||||||||||||||||F77^LAB^1.2.36.9^ISO|X",
+     On<IFT1>([](IFT1& f) { f.setFiller_Order_Number(TRef<IHL7EI>()); }),
+     "FT1|1|||||||||||||||||||||||X", "FT1|1||||||||||||||||||||||F77^LAB^1.2.36.9^ISO|X"},
+    {"CTD Contact_Location (PL)", "CTD|EP|||W4^12^B|X",
+     On<ICTD>([](ICTD& c) { c.setContact_Location(TRef<IHL7PL>()); }), "CTD|EP||||X",
+     "CTD|EP|||W4^12^B|X"},
+    {"CTI Sponsor_Study_Identifier (EI)", "CTI|TRIAL-7^SPONSOR^1.2.36.9^ISO|P3",
+     On<ICTI>([](ICTI& c) { c.setSponsor_Study_Identifier(TRef<IHL7EI>()); }), "CTI||P3",
+     "CTI|TRIAL-7^SPONSOR^1.2.36.9^ISO|P3"},
+    {"CTI Study_Phase_Identifier (CE)", "CTI|TRIAL-7|P3^Phase III^L|V2",
+     On<ICTI>([](ICTI& c) { c.setStudy_Phase_Identifier(TRef<IHL7CE>()); }), "CTI|TRIAL-7||V2",
+     "CTI|TRIAL-7|P3^Phase III^L|V2"},
+    // XTN, CP, BLG's when to charge (CM_BLG1), CK and the generic CM: left as they were.
+    {"NK1 Phone_Number[0] (XTN)", "NK1|1||||^PRN^PH^^^02^99990000|X",
+     On<INK1>([](INK1& n) { n.setPhone_Number(0, TRef<IHL7XTN>()); }),
+     "NK1|1||||^PRN^PH^^^02^99990000|X", "NK1|1||||^PRN^PH^^^02^99990000|X"},
+    {"DG1 Outlier_Cost (CP)", "DG1|1||||||||||||150.00&AUD^UP|X",
+     On<IDG1>([](IDG1& d) { d.setOutlier_Cost(TRef<IHl7CP>()); }),
+     "DG1|1||||||||||||150.00&AUD^UP|X", "DG1|1||||||||||||150.00&AUD^UP|X"},
+    {"FT1 Transaction_Amount_Extended (CP)", "FT1|1||||||||||75.50&AUD|X",
+     On<IFT1>([](IFT1& f) { f.setTransaction_Amount_Extended(TRef<IHl7CP>()); }),
+     "FT1|1||||||||||75.50&AUD|X", "FT1|1||||||||||75.50&AUD|X"},
+    {"BLG When_To_Change (CM_BLG1)", "BLG|D^20240301|CH",
+     On<IBLG>([](IBLG& b) { b.SetWhen_To_Change(TRef<IHL7CM_BLG1>()); }), "BLG|D^20240301|CH",
+     "BLG|D^20240301|CH"},
+    {"BLG Account_Type (CK)", "BLG|D|CH|ACC77^3^M10^HOSP",
+     On<IBLG>([](IBLG& b) { b.SetAccount_Type(TRef<IHL7CK>()); }), "BLG|D|CH|ACC77^3^M10^HOSP",
+     "BLG|D|CH|ACC77^3^M10^HOSP"},
+    {"CTD Contact_Identifiers[0] (CM)", "CTD|EP||||||A77^HOSP^MR",
+     On<ICTD>([](ICTD& c) { c.setContact_Identifiers(0, TRef<IHL7CM>()); }),
+     "CTD|EP||||||A77^HOSP^MR", "CTD|EP||||||A77^HOSP^MR"},
+    {"CTD Contact_Communication_Information[0] (XTN)", "CTD|EP||||^PRN^PH^^^02^99990000|PH",
+     On<ICTD>([](ICTD& c) { c.setContact_Communication_Information(0, TRef<IHL7XTN>()); }),
+     "CTD|EP||||^PRN^PH^^^02^99990000|PH", "CTD|EP||||^PRN^PH^^^02^99990000|PH"},
 };
 
 TEST(HL7SegmentNilTest, NullCompositesFollowTheirTypesCopyRoutine) {
