@@ -55,6 +55,7 @@ LISTS = {
 }
 # Classes written by hand in the library that a composite field may use.
 BUILT_IN = {"THL7CM": ("hl7/HL7MessageObjects.h", True),
+            "THL7QIP": ("hl7/HL7QueryTypes.h", False),
             "THL7SimpleTypes": ("hl7/HL7MessageObjects.h", False),
             "THL7NullSimpleTypes": ("hl7/HL7MessageObjects.h", False)}
 
@@ -290,7 +291,10 @@ class Owner:
         return names
 
 
-RECORD_COLUMNS = ("interface", "record", "member", "kind", "type", "note")
+RECORD_COLUMNS = ("interface", "record", "member", "kind", "type", "class", "tag", "property",
+                  "column", "guard", "note")
+# Declares TMimsBase, the base of the record views, and the row interface IRDT they read.
+RECORD_VIEW_BASE = "hl7/HL7MimsBase.h"
 RECORD_TYPES = {"text": ("std::string", "const std::string&"),
                 "bytes": ("std::vector<std::uint8_t>", "const std::vector<std::uint8_t>&")}
 INTERFACE_COLUMNS = ("interface", "segment", "operations", "note")
@@ -313,13 +317,27 @@ def table_kind(path):
 
 
 class Record:
-    """A read-only record interface over a table row, one member per column."""
+    """A read-only record interface over a table row, one member per column. With a 'class' the
+    record is also a view that a row hands out: each member then names the column it returns."""
 
     def __init__(self, row):
         self.row = row
         self.name = need_ident(row, "interface")
         self.record = row["record"]
         self.members = []
+        self.cls = need_ident(row, "class") if row.get("class") else None
+        self.tag = row.get("tag", "")
+        self.property = need_ident(row, "property") if row.get("property") else None
+        if self.cls and not self.property:
+            row.fail("a record view needs the row's 'property' that hands it out")
+        if not self.cls and (self.tag or self.property):
+            row.fail("'tag' and 'property' belong to a record view, which needs its 'class'")
+        for column in ("column", "guard"):
+            if row.get(column):
+                row.fail(f"column '{column}' belongs to the member rows, not the record row")
+        # Member code name -> (column, guard): the column read, and the field count the row must
+        # exceed before it is read (None: read at once).
+        self.columns = {}
 
 
 def read_records(path):
@@ -347,6 +365,30 @@ def read_records(path):
         if any(code == m[0] for m in records[-1].members):
             row.fail(f"column '{member}' listed twice")
         records[-1].members.append((code, kind, kind_type, member))
+        for column in ("class", "tag", "property"):
+            if row.get(column):
+                row.fail(f"column '{column}' belongs to the record row")
+        record = records[-1]
+        if record.cls:
+            if kind != "get" or kind_type != "text":
+                row.fail("a record view only reads text columns")
+            if row.get("column", "") == "":
+                row.fail("a member of a record view needs its 'column'")
+            column = row.integer("column")
+            guard = row.integer("guard") if row.get("guard") else None
+            if column < 0 or (guard is not None and guard < 0):
+                row.fail("columns and guards are not negative")
+            record.columns[code] = (column, guard)
+        elif row.get("column") or row.get("guard"):
+            row.fail("'column' and 'guard' belong to a record view, which needs its 'class'")
+    views = [r for r in records if r.cls]
+    for kind_name in ("cls", "property", "tag"):
+        seen = {}
+        for record in views:
+            value = getattr(record, kind_name)
+            if value and value in seen:
+                record.row.fail(f"'{value}' is also given at {seen[value].row.where()}")
+            seen[value] = record
     return records
 
 
@@ -828,6 +870,8 @@ def outputs(ctx, paths):
         names.append(f"{owner.cls}Gen.h")
     names += [f"{stem(p)}Gen.cpp" if table_kind(p) == "fields" else f"{stem(p)}Gen.h"
               for p in paths]
+    # A record table also gives the bodies of its record views.
+    names += [f"{stem(p)}Gen.cpp" for p in paths if table_kind(p) == "records"]
     names += [f"{ctx.name}Gen.h", f"{ctx.name}Gen.cpp"]
     return names
 
@@ -846,7 +890,8 @@ def check_operations(owners, listed):
 
 def gen_records(path, records):
     h = [BANNER.format(table=os.path.basename(path)),
-         "#pragma once\n\n#include <cstdint>\n#include <string>\n#include <vector>\n\n",
+         "#pragma once\n\n#include <array>\n#include <cstddef>\n#include <cstdint>\n#include <memory>\n"
+         "#include <string>\n#include <string_view>\n#include <vector>\n\n",
          '#include "core/ebInterface.h"\n\nnamespace halyard {\n\n']
     for record in records:
         if record.record:
@@ -861,8 +906,95 @@ def gen_records(path, records):
             else:
                 h.append(f"  virtual void {code}({param} value) = 0;\n")
         h.append("};\n\n")
+    views = [r for r in records if r.cls]
+    if views:
+        h.append(gen_record_holder(views))
     h.append("}  // namespace halyard\n")
     return "".join(h)
+
+
+def gen_record_holder(views):
+    """The kinds of record views, their look-up by row tag, and the holder a row derives from."""
+    h = ["// ---------------------------------------------------------------------------------------------\n"
+         "// Record views over table rows\n\n",
+         "class IRDT;\nclass TMimsBase;\n\n",
+         f"inline constexpr std::size_t kMimsRecordKindCount = {len(views)};\n\n",
+         "// The kind number of a record interface (declared only for the record views).\n"
+         "template <class I>\nstruct TMimsRecordKind;\n"]
+    for index, record in enumerate(views):
+        h.append(f"template <>\nstruct TMimsRecordKind<{record.name}> {{\n"
+                 f"  static constexpr std::size_t kIndex = {index};\n}};\n")
+    h.append("\n// What names a record kind: its interface, view class, row tag (empty when the drug\n"
+             "// database does not look it up by tag) and the row's property that hands it out.\n"
+             "struct TMimsRecordInfo {\n  const char* Interface;\n  const char* Class;\n"
+             "  const char* Tag;\n  const char* Property;\n};\n\n"
+             "const TMimsRecordInfo& MimsRecordInfo(std::size_t kind);\n"
+             "// The kind whose tag is `tag` (case-sensitive), or kMimsRecordKindCount when no kind has it.\n"
+             "std::size_t MimsRecordKindOfTag(std::string_view tag);\n\n"
+             "// The record views of one table row, each made on its first request and kept, and freed\n"
+             "// with the holder. A view reads the row it is given and forwards its reference counting to\n"
+             "// that row.\nclass TMimsRecordHolder {\n public:\n  TMimsRecordHolder();\n"
+             "  virtual ~TMimsRecordHolder();\n  TMimsRecordHolder(const TMimsRecordHolder&) = delete;\n"
+             "  TMimsRecordHolder& operator=(const TMimsRecordHolder&) = delete;\n\n"
+             "  // The view of record kind `kind` (below kMimsRecordKindCount).\n"
+             "  TMimsBase& RecordView(std::size_t kind);\n\n")
+    for record in views:
+        h.append(f"  TRef<{record.name}> {record.property}();\n")
+    h.append("\n protected:\n  // The row the views read: the holder's own IRDT.\n"
+             "  virtual IRDT* RecordRow() = 0;\n\n private:\n"
+             "  std::array<std::unique_ptr<TMimsBase>, kMimsRecordKindCount> FViews;\n};\n\n")
+    return "".join(h)
+
+
+def gen_record_views(path, records, prefix):
+    views = [r for r in records if r.cls]
+    cpp = [BANNER.format(table=os.path.basename(path)), "\n#include <memory>\n#include <string>\n"
+           "#include <string_view>\n#include <vector>\n\n"]
+    if not views:
+        return "".join(cpp)
+    cpp += [f'#include "{prefix}/{stem(path)}Gen.h"\n', f'#include "{RECORD_VIEW_BASE}"\n\n',
+            "namespace halyard {\nnamespace {\n\n"]
+    for record in views:
+        cpp.append(f"class {record.cls} final : public TMimsBase, public virtual {record.name} {{\n"
+                   f" public:\n  using TMimsBase::TMimsBase;\n")
+        for code, _, _, _ in record.members:
+            column, guard = record.columns[code]
+            if guard is None:
+                cpp.append(f"  std::string {code}() override {{ return Column({column}); }}\n")
+            else:
+                # A short row is not read, so its field count stays as it was.
+                cpp.append(f"  std::string {code}() override {{\n"
+                           f"    return RDT()->GetField_Count() > {guard} ? Column({column}) : std::string();\n"
+                           "  }\n")
+        values = ", ".join(f"{code}()" for code, _, _, _ in record.members)
+        cpp.append(f"  std::vector<std::string> Values() override {{ return {{{values}}}; }}\n")
+        cpp.append("};\n\n")
+    cpp.append("const TMimsRecordInfo kRecords[kMimsRecordKindCount] = {\n")
+    for record in views:
+        cpp.append(f"    {{{c_string(record.name)}, {c_string(record.cls)}, {c_string(record.tag)}, "
+                   f"{c_string(record.property)}}},\n")
+    cpp.append("};\n\n}  // namespace\n\n")
+    cpp.append("const TMimsRecordInfo& MimsRecordInfo(std::size_t kind) { return kRecords[kind]; }\n\n"
+               "std::size_t MimsRecordKindOfTag(std::string_view tag) {\n"
+               "  if (tag.empty()) return kMimsRecordKindCount;\n"
+               "  for (std::size_t kind = 0; kind < kMimsRecordKindCount; ++kind)\n"
+               "    if (tag == kRecords[kind].Tag) return kind;\n"
+               "  return kMimsRecordKindCount;\n}\n\n"
+               "TMimsRecordHolder::TMimsRecordHolder() = default;\n"
+               "TMimsRecordHolder::~TMimsRecordHolder() = default;\n\n"
+               "TMimsBase& TMimsRecordHolder::RecordView(std::size_t kind) {\n"
+               "  std::unique_ptr<TMimsBase>& slot = FViews.at(kind);\n"
+               "  if (slot) return *slot;\n  switch (kind) {\n")
+    for index, record in enumerate(views):
+        cpp.append(f"    case {index}:\n      slot = std::make_unique<{record.cls}>(RecordRow());\n"
+                   "      break;\n")
+    cpp.append("  }\n  return *slot;\n}\n\n")
+    for record in views:
+        cpp.append(f"TRef<{record.name}> TMimsRecordHolder::{record.property}() {{\n"
+                   f"  return TRef<{record.name}>(dynamic_cast<{record.name}*>("
+                   f"&RecordView(TMimsRecordKind<{record.name}>::kIndex)));\n}}\n\n")
+    cpp.append("}  // namespace halyard\n")
+    return "".join(cpp)
 
 
 def gen_interface_list(path, listed):
@@ -908,6 +1040,8 @@ def generate(args):
         kind = table_kind(path)
         if kind == "records":
             write_if_changed(os.path.join(out, f"{stem(path)}Gen.h"), gen_records(path, records[path]))
+            write_if_changed(os.path.join(out, f"{stem(path)}Gen.cpp"),
+                             gen_record_views(path, records[path], ctx.prefix))
         elif kind == "interfaces":
             write_if_changed(os.path.join(out, f"{stem(path)}Gen.h"),
                              gen_interface_list(path, read_interface_list(path)))

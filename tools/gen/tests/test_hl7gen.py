@@ -372,6 +372,77 @@ class Generate(unittest.TestCase):
                     self.generate([bad])
                 self.assertIn(message, str(caught.exception))
 
+    RECORD_HEADER = "interface\trecord\tmember\tkind\ttype\tclass\ttag\tproperty\tcolumn\tguard\tnote\n"
+
+    def record_row(self, interface, record="-", member="-", cls="-", tag="-", prop="-", column="-",
+                   guard="-", kind="-", kind_type="-"):
+        return "\t".join([interface, record, member, kind, kind_type, cls, tag, prop, column, guard,
+                          "-"]) + "\n"
+
+    def test_record_views_read_their_columns_and_are_made_by_kind(self):
+        text = (self.RECORD_HEADER +
+                self.record_row("IQ_A", "a record", cls="TQ_A", tag="ATAG", prop="Q_A") +
+                self.record_row("IQ_A", member="code", column="2") +
+                self.record_row("IQ_A", member="new", column="1") +
+                self.record_row("IQ_B", "guarded", cls="TQ_B", prop="Q_B") +
+                self.record_row("IQ_B", member="late", column="4", guard="3") +
+                self.record_row("IQ_C", "interface only") +
+                self.record_row("IQ_C", member="SetData", kind="set", kind_type="bytes"))
+        path = self.table(text, "records.tsv")
+        listed = subprocess.run(
+            [sys.executable, os.path.join(HERE, "..", "hl7gen.py"), "--list", "--prefix", "hl7test",
+             "--name", "HL7TestClasses", path], check=True, capture_output=True,
+            text=True).stdout.strip().split(";")
+        out = self.generate([path])
+        self.assertEqual(sorted(os.listdir(out)), sorted(listed))
+        header = self.read(out, "RecordsGen.h")
+        self.assertIn("inline constexpr std::size_t kMimsRecordKindCount = 2;", header)
+        self.assertIn("struct TMimsRecordKind<IQ_B> {\n  static constexpr std::size_t kIndex = 1;",
+                      header)
+        self.assertIn("  TRef<IQ_A> Q_A();\n  TRef<IQ_B> Q_B();\n", header)
+        self.assertNotIn("TMimsRecordKind<IQ_C>", header)
+        code = self.read(out, "RecordsGen.cpp")
+        self.assertIn("class TQ_A final : public TMimsBase, public virtual IQ_A {", code)
+        self.assertIn("std::string code() override { return Column(2); }", code)
+        self.assertIn("std::string new_() override { return Column(1); }", code)
+        self.assertIn("return RDT()->GetField_Count() > 3 ? Column(4) : std::string();", code)
+        self.assertIn("return {code(), new_()};", code)
+        self.assertIn('{"IQ_A", "TQ_A", "ATAG", "Q_A"},\n    {"IQ_B", "TQ_B", "", "Q_B"},', code)
+        self.assertIn("case 1:\n      slot = std::make_unique<TQ_B>(RecordRow());", code)
+
+    def test_record_view_mistakes_name_table_and_line(self):
+        view = self.record_row("IQ_A", "a record", cls="TQ_A", prop="Q_A")
+        cases = [(view + self.record_row("IQ_A", member="code"),
+                  "a member of a record view needs its 'column'"),
+                 (view + self.record_row("IQ_A", member="code", column="1", kind="set"),
+                  "a record view only reads text columns"),
+                 (self.record_row("IQ_A", "a record", cls="TQ_A"),
+                  "a record view needs the row's 'property'"),
+                 (self.record_row("IQ_A", "a record", tag="T"),
+                  "'tag' and 'property' belong to a record view"),
+                 (self.record_row("IQ_A", "a record") + self.record_row("IQ_A", member="c", column="1"),
+                  "'column' and 'guard' belong to a record view"),
+                 (view + self.record_row("IQ_A", member="c", column="x"),
+                  "column 'column' must be a whole number"),
+                 (view + self.record_row("IQ_B", "b", cls="TQ_B", prop="Q_A"),
+                  "'Q_A' is also given at")]
+        for text, message in cases:
+            with self.subTest(message=message):
+                path = self.table(self.RECORD_HEADER + text)
+                with self.assertRaises(TableError) as caught:
+                    self.generate([path])
+                self.assertRegex(str(caught.exception), rf"^{re.escape(path)}:\d+: ")
+                self.assertIn(message, str(caught.exception))
+
+    def test_a_query_parameter_field_uses_the_hand_written_class(self):
+        path = self.table(HEADER + SEGMENT + row(owner="ZQ1", interface="IZQ1", property="Param",
+                                                 pattern="composite", field="3",
+                                                 repeat="indexed,count,adder", type="IHL7QIP",
+                                                 childclass="THL7QIP", copy="AssignQIP"), "qip.tsv")
+        out = self.generate([path])
+        self.assertIn('#include "hl7/HL7QueryTypes.h"', self.read(out, "QipGen.cpp"))
+        self.assertIn("FParam = std::make_unique<THL7QIP>(this);", self.read(out, "QipGen.cpp"))
+
     def test_a_bad_table_stops_the_run_with_file_and_line(self):
         path = self.table(HEADER + SEGMENT + row(owner="ZQ1", interface="IZQ1", property="A",
                                                  pattern="plain", field="1"))
