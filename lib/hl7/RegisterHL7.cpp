@@ -9,6 +9,7 @@
 #include "hl7/HL7DateTime.h"
 #include "hl7/HL7Exceptions.h"
 #include "hl7/HL7HDMessageObjects.h"
+#include "hl7/HL7RDTMessageObjects.h"
 #include "hl7/HL7XADMessageobjects.h"
 #include "hl7/HL7XCNMessageObjects.h"
 #include "hl7/HL7XPNMessageObjects.h"
@@ -45,6 +46,7 @@ void RegisterHL7() {
     RegisterHL7Z10MessageObjects();
     RegisterHL7ZEDMessageObjects();
     RegisterHL7Classes();
+    RegisterHL7RDTMessageObjects();
   });
 }
 

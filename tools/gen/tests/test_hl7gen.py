@@ -434,6 +434,17 @@ class Generate(unittest.TestCase):
                 self.assertRegex(str(caught.exception), rf"^{re.escape(path)}:\d+: ")
                 self.assertIn(message, str(caught.exception))
 
+    def test_the_library_record_views_follow_the_catalogue(self):
+        out = self.generate([os.path.join(LIB_TABLES, "drug_records.tsv")], name="HL7Classes",
+                            prefix="hl7")
+        code = self.read(out, "DrugRecordsGen.cpp")
+        self.assertEqual(len(re.findall(r"^class TMims_\w+ final", code, re.M)), 37)
+        self.assertIn("std::string SNOMEDCTCode() override {\n"
+                      "    return RDT()->GetField_Count() > 3 ? Column(4) : std::string();", code)
+        self.assertIn("std::string dispfeecode() override { return Column(36); }", code)
+        self.assertIn('{"IMims_StreamlinedAuthority", "TMims_SUPP_StreamlinedAuthority", '
+                      '"INKSTREAMLINEDAUTHORITY", "Mims_Streamlined_Authority"}', code)
+
     def test_a_query_parameter_field_uses_the_hand_written_class(self):
         path = self.table(HEADER + SEGMENT + row(owner="ZQ1", interface="IZQ1", property="Param",
                                                  pattern="composite", field="3",
