@@ -6,8 +6,16 @@
 
 namespace halyard {
 
+bool HL7SameSegment(IInterface* source, IInterface* dest) {
+  if (SameObject(source, dest)) return true;
+  auto* from = dynamic_cast<THL7MessageSegment*>(source);
+  auto* to = dynamic_cast<THL7MessageSegment*>(dest);
+  return from && to && from->HL7Message().get() == to->HL7Message().get() &&
+         from->GetSegmentIndex() == to->GetSegmentIndex();
+}
+
 bool HL7SegmentCopyDone(IInterface* source, IInterface* dest, bool customWrite) {
-  if (!source || !dest || SameObject(source, dest)) return true;
+  if (!source || !dest || HL7SameSegment(source, dest)) return true;
   if (customWrite) return false;
   auto* from = dynamic_cast<IHL7Segment*>(source);
   auto* to = dynamic_cast<IHL7Segment*>(dest);

@@ -1,0 +1,46 @@
+// The query definition and filter segments (QRD, QRF, URD, URS): generated fields with the copy
+// routines their HL7Assign calls.
+#pragma once
+
+#include "hl7/THL7QRDGen.h"
+#include "hl7/THL7QRFGen.h"
+#include "hl7/THL7URDGen.h"
+#include "hl7/THL7URSGen.h"
+
+namespace halyard {
+
+// The segment copy rule: without customWrite nothing for the same object or a null side and the
+// whole text between two segment objects; otherwise field by field through the interface. QRD
+// replaces its four repeating filters as whole lists; QRF and URD copy each repeat of the source
+// into the same repeat, and further repeats of the destination stay.
+void AssignQRD(const TRef<IQRD>& source, const TRef<IQRD>& dest, bool customWrite,
+               THL7Version hl7Version);
+void AssignQRF(const TRef<IQRF>& source, const TRef<IQRF>& dest, bool customWrite,
+               THL7Version hl7Version);
+void AssignURD(const TRef<IURD>& source, const TRef<IURD>& dest, bool customWrite,
+               THL7Version hl7Version);
+
+class THL7QRD : public THL7QRDGen {
+ public:
+  using THL7QRDGen::THL7QRDGen;
+};
+
+class THL7QRF : public THL7QRFGen {
+ public:
+  using THL7QRFGen::THL7QRFGen;
+};
+
+class THL7URD : public THL7URDGen {
+ public:
+  using THL7URDGen::THL7URDGen;
+};
+
+// URS has no copy of its own: copying into it changes nothing.
+class THL7URS : public THL7URSGen {
+ public:
+  using THL7URSGen::THL7URSGen;
+  void HL7Assign(const TRef<IInterface>& source, bool customWrite,
+                 THL7Version hl7Version) override;
+};
+
+}  // namespace halyard
