@@ -18,7 +18,7 @@ inline constexpr const char* kNoIRDTInterface = "No IRDT interface";
 // Copies one row into another: without customWrite, two different segment objects exchange the
 // whole segment text; otherwise (or when a side is no segment) every column of the source is
 // written into the same column of the destination, so the copy is in the field layout. Nothing
-// happens for a null side or the same object.
+// happens for a null side or the same segment.
 void AssignRDT(const TRef<IRDT>& source, const TRef<IRDT>& dest, bool customWrite,
                THL7Version hl7Version);
 

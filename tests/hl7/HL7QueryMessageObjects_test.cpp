@@ -5,7 +5,9 @@
 #include "HL7SegmentFixtures.h"
 #include "collections/HDValue.h"
 #include "hl7/HL7Contrns.h"
+#include "hl7/HL7ClassesGen.h"
 #include "hl7/HL7QueryMessageObjects.h"
+#include "hl7/HL7RemoteCallMessageObjects.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
@@ -118,6 +120,55 @@ TEST(HL7QuerySegmentsTest, CopiesFollowEachSegmentsRule) {
   urs->HL7Assign(LibrarySegment<IURS>(from, "URS", 4), true, THL7Version::hl7v2_4);
   urs->HL7Assign(nullptr, false, THL7Version::hl7v2_4);
   EXPECT_EQ(SegmentText(message, 4), "URS|keep") << "URS copies nothing";
+}
+
+// One table over the query and remote-call segments: what a copy does with a null source and the
+// text it raises for a source of another kind, leaving the segment as it was.
+TEST(HL7QuerySegmentsTest, CopiesCheckTheirSource) {
+  struct Case {
+    const char* Segment;
+    bool NilRaises;
+    const char* Message;
+  };
+  const Case cases[] = {
+      {"QRD", true, "Source should support IQRD"}, {"QRF", false, "No IQRF interface"},
+      {"URD", false, "No IURD interface"},         {"EQL", false, "No IEQL interface"},
+      {"ERQ", false, "No IERQ interface"},         {"SPR", false, "No ISPR interface"},
+      {"VTQ", false, "No IVTQ interface"},         {"RDF", false, "No IRDF interface"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Segment);
+    const std::string text = std::string(kHeader) + c.Segment + "|x\rNTE|1\r";
+    auto message = ParsedMessage(text);
+    auto target = LibrarySegment<IHL7Assign>(message, c.Segment, 1);
+    ASSERT_TRUE(target);
+    if (c.NilRaises) {
+      ExpectRaisesClass([&] { target->HL7Assign(nullptr, false, THL7Version::hl7v2_4); },
+                        "Exception", c.Message);
+    } else {
+      target->HL7Assign(nullptr, true, THL7Version::hl7v2_4);
+    }
+    ExpectRaisesClass([&] { target->HL7Assign(LibrarySegment<IInterface>(message, "NTE", 2), true,
+                                              THL7Version::hl7v2_4); },
+                      "Exception", c.Message);
+    EXPECT_EQ(message->GetHL7MessageString(), text);
+  }
+}
+
+// Every segment of the query, remote-call, master-file and user tables is registered by name and
+// its text properties take part in the round trip through ER7 of the object-table tests.
+TEST(HL7QuerySegmentsTest, TheSegmentsAreRegisteredAndWalked) {
+  RegisterHL7();
+  for (const char* segmentID : {"QRD", "QRF", "URD", "URS", "EQL", "ERQ", "SPR", "VTQ", "RDF", "MFI",
+                                "MFE", "MFA", "ZUA", "ZUS", "RDT"}) {
+    SCOPED_TRACE(segmentID);
+    EXPECT_NE(FindHL7SegmentClass(std::string("THL7") + segmentID), nullptr);
+    if (std::string(segmentID) == "RDT") continue;  // columns by index: no text properties
+    std::size_t places = 0;
+    for (const THL7PropertyPlace& place : HL7ClassesPropertyPlaces())
+      if (std::string(place.Segment) == segmentID) ++places;
+    EXPECT_GT(places, 0u);
+  }
 }
 
 }  // namespace

@@ -111,6 +111,19 @@ TEST(HL7RDTTest, CopiesAsTextOrColumnByColumn) {
   }
 }
 
+TEST(HL7RDTTest, ACopyOntoTheSameRowChangesNothing) {
+  auto message = RowMessage("RDT|a~b~c");
+  auto rdt = LibrarySegment<THL7RDT>(message, "RDT", 1);
+  for (bool customWrite : {false, true}) {
+    rdt->HL7Assign(TRef<IInterface>(static_cast<IRDT*>(rdt.get())), customWrite,
+                   THL7Version::hl7v2_4);
+    rdt->HL7Assign(LibrarySegment<IInterface>(message, "RDT", 1), customWrite,
+                   THL7Version::hl7v2_4);
+    rdt->HL7Assign(TRef<IInterface>(rdt->Mims_CMPMAN()), customWrite, THL7Version::hl7v2_4);
+  }
+  EXPECT_EQ(RowText(message), "RDT|a~b~c");
+}
+
 TEST(HL7RDTTest, RecordViewsAreMadeOnceAndAnswerForTheirRow) {
   auto message = RowMessage("RDT|PRODDAT|P1|Product");
   TRef<IInterface> row = LibrarySegment<IInterface>(message, "RDT", 1);
