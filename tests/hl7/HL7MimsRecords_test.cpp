@@ -125,6 +125,44 @@ TEST(HL7MimsRecordsTest, CompanyRecordsOfBothKindsAgree) {
   EXPECT_EQ(a->postcode(), "c7");
 }
 
+TEST(HL7MimsRecordsTest, ColumnsNoMemberReadsAreNeverReturned) {
+  struct Case {
+    const char* Tag;
+    std::size_t Kind;
+    std::int32_t Last;
+    std::vector<std::int32_t> Unread;
+  };
+  const Case cases[] = {
+      {"PRODDAT", TMimsRecordKind<IMims_AB_PRODDAT>::kIndex, 40,
+       {24, 26, 27, 28, 29, 30, 31, 32, 33, 34, 36}},
+      {"PACKDAT", TMimsRecordKind<IMims_AB_PACKDAT>::kIndex, 40, {31, 32, 33, 34, 37}},
+      {"INKSTREAMLINEDAUTHORITY", TMimsRecordKind<IMims_StreamlinedAuthority>::kIndex, 8, {3, 6}},
+      {"ACTIVECOMPOSITION", TMimsRecordKind<IMims_AB_ACTIVECOMPOSITION>::kIndex, 30,
+       {18, 19, 20, 21, 22, 23, 24, 28}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Tag);
+    for (bool repeats : {false, true}) {
+      auto row = Row(NumberedRow(c.Tag, c.Last, repeats));
+      const std::vector<std::string> values = row->RecordView(c.Kind).Values();
+      std::set<std::string> read(values.begin(), values.end());
+      for (std::int32_t column : c.Unread)
+        EXPECT_EQ(read.count("c" + std::to_string(column)), 0u) << column;
+      EXPECT_EQ(read.count(""), 0u) << "every member reads a column the row has";
+    }
+  }
+}
+
+TEST(HL7MimsRecordsTest, ARowWithOnlyItsTagReadsEmptyThroughEveryRecord) {
+  for (std::size_t kind = 0; kind < kMimsRecordKindCount; ++kind) {
+    SCOPED_TRACE(MimsRecordInfo(kind).Interface);
+    for (const char* text : {"RDT|TAG", "RDT|TAG~"}) {
+      auto row = Row(text);
+      for (const std::string& value : row->RecordView(kind).Values()) EXPECT_EQ(value, "");
+    }
+  }
+}
+
 TEST(HL7MimsRecordsTest, EveryKindIsOneViewOfItsOwnWithDistinctNames) {
   auto row = Row("RDT|X");
   std::set<const void*> views;
