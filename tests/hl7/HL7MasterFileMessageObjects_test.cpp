@@ -11,10 +11,8 @@
 namespace halyard {
 namespace {
 
-constexpr const char* kHeader = "MSH|^~\\&|A\r";
-
 TEST(HL7MasterFileSegmentsTest, UserAddNotificationAndItsAcknowledgement) {
-  auto message = ParsedMessage(std::string(kHeader) + "MFI\rMFE\rMFA|MAD|C1|20240101|U^Failed|K\r");
+  auto message = ParsedMessage(std::string(kTestHeader) + "MFI\rMFE\rMFA|MAD|C1|20240101|U^Failed|K\r");
   auto mfi = LibrarySegment<IMFI>(message, "MFI", 1);
   auto code = MakeRef<TDefaultCE>();
   code->SetIdentifier("USER_TOKEN");
@@ -29,7 +27,7 @@ TEST(HL7MasterFileSegmentsTest, UserAddNotificationAndItsAcknowledgement) {
   code->SetIdentifier("token-text");
   mfe->SetPrimary_Key_Value(code);
   EXPECT_EQ(message->GetHL7MessageString(),
-            std::string(kHeader) +
+            std::string(kTestHeader) +
                 "MFI|USER_TOKEN|APP^1.2.36.1^ISO|ADD|20240101101010||AL\r"
                 "MFE|MAD|CTL9||token-text\rMFA|MAD|C1|20240101|U^Failed|K\r");
   auto mfa = LibrarySegment<IMFA>(message, "MFA", 3);
@@ -39,7 +37,7 @@ TEST(HL7MasterFileSegmentsTest, UserAddNotificationAndItsAcknowledgement) {
 }
 
 TEST(HL7MasterFileSegmentsTest, NilClearsTheCodedElementsAndTheDesignator) {
-  auto message = ParsedMessage(std::string(kHeader) +
+  auto message = ParsedMessage(std::string(kTestHeader) +
                                "MFI|F^f|APP^1.2^ISO|ADD\rMFE|MAD|C||K^k\rMFA|MAD|C||U^u|K^k\r");
   message->SetRewritable(true);
   auto mfi = LibrarySegment<IMFI>(message, "MFI", 1);
@@ -50,13 +48,13 @@ TEST(HL7MasterFileSegmentsTest, NilClearsTheCodedElementsAndTheDesignator) {
   mfa->SetError_Return_Code(nullptr);
   mfa->SetPrimary_Key_Value(nullptr);
   EXPECT_EQ(message->GetHL7MessageString(),
-            std::string(kHeader) + "MFI|||ADD\rMFE|MAD|C\rMFA|MAD|C\r");
+            std::string(kTestHeader) + "MFI|||ADD\rMFE|MAD|C\rMFA|MAD|C\r");
 }
 
 // The composite stands inside a field of the staff segment; a plain segment object gives it a
 // place here.
 TEST(HL7MasterFileSegmentsTest, InstitutionNameFillsTheSubComponentsOfComponentTwo) {
-  auto message = ParsedMessage(std::string(kHeader) + "ZST|x\r");
+  auto message = ParsedMessage(std::string(kTestHeader) + "ZST|x\r");
   auto segment = CreateHL7Segment("THL7ZST", TRef<IHL7Message>(message));
   segment->SetSegmentIndex(1);
   THL7CM_STF composite(segment.get());
@@ -73,9 +71,9 @@ TEST(HL7MasterFileSegmentsTest, InstitutionNameFillsTheSubComponentsOfComponentT
 }
 
 TEST(HL7MasterFileSegmentsTest, CopiesAndTheirSourceChecks) {
-  auto from = ParsedMessage(std::string(kHeader) + "MFI|F^f|APP^1.2^ISO|ADD|1|2|AL\rMFE|MAD|C|3|K\r"
+  auto from = ParsedMessage(std::string(kTestHeader) + "MFI|F^f|APP^1.2^ISO|ADD|1|2|AL\rMFE|MAD|C|3|K\r"
                             "MFA|MAD|C|4|U|K\r");
-  auto message = ParsedMessage(std::string(kHeader) + "MFI|x\rMFE|x\rMFA|x\r");
+  auto message = ParsedMessage(std::string(kTestHeader) + "MFI|x\rMFE|x\rMFA|x\r");
   const char* names[] = {"MFI", "MFE", "MFA"};
   for (std::int32_t index = 1; index <= 3; ++index) {
     const std::string segmentID = names[index - 1];

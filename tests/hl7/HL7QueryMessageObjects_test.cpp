@@ -13,15 +13,8 @@
 namespace halyard {
 namespace {
 
-constexpr const char* kHeader = "MSH|^~\\&|A\r";
-
-std::string SegmentText(const TRef<THL7_Message>& message, std::int32_t index) {
-  return LibrarySegment<IHL7Segment>(message, message->GetSegmentName(index), index)
-      ->GetSegmentString();
-}
-
 TEST(HL7QuerySegmentsTest, TextAddersAppendAfterTheLastRepeatWithoutGaps) {
-  auto message = ParsedMessage(std::string(kHeader) + "QRF\rURD\rURS\r");
+  auto message = ParsedMessage(std::string(kTestHeader) + "QRF\rURD\rURS\r");
   auto qrf = LibrarySegment<IQRF>(message, "QRF", 1);
   qrf->AddWhere_Subject_Filter("Everywhere");
   EXPECT_EQ(qrf->GetWhere_Subject_Filter_Count(), 1);
@@ -29,7 +22,7 @@ TEST(HL7QuerySegmentsTest, TextAddersAppendAfterTheLastRepeatWithoutGaps) {
   qrf->AddWhat_User_Qualifier("EXACT");
   EXPECT_EQ(qrf->GetWhere_Subject_Filter_Count(), 2);
   EXPECT_EQ(qrf->GetWhere_Subject_Filter(1), "Here");
-  EXPECT_EQ(SegmentText(message, 1), "QRF|Everywhere~Here|||EXACT");
+  EXPECT_EQ(LibrarySegmentText(message, 1), "QRF|Everywhere~Here|||EXACT");
 
   auto urd = LibrarySegment<IURD>(message, "URD", 2);
   urd->AddRU_Display_Locations("Ward 3");
@@ -39,29 +32,29 @@ TEST(HL7QuerySegmentsTest, TextAddersAppendAfterTheLastRepeatWithoutGaps) {
   urd->AddRU_Who_Subject_Def(who);
   EXPECT_EQ(urd->GetRU_Who_Subject_Def_Count(), 1);
   EXPECT_EQ(urd->GetRU_Display_Locations_Count(), 1);
-  EXPECT_EQ(SegmentText(message, 2), "URD|||12345^Citizen|||Ward 3");
+  EXPECT_EQ(LibrarySegmentText(message, 2), "URD|||12345^Citizen|||Ward 3");
 
   auto urs = LibrarySegment<IURS>(message, "URS", 3);
   urs->AddDate_Selection_Qualifier("ALL");
   urs->AddDate_Selection_Qualifier("NEW");
   EXPECT_EQ(urs->GetDate_Selection_Qualifier_Count(), 2);
-  EXPECT_EQ(SegmentText(message, 3), "URS||||||||ALL~NEW");
+  EXPECT_EQ(LibrarySegmentText(message, 3), "URS||||||||ALL~NEW");
 }
 
 TEST(HL7QuerySegmentsTest, DatesAreComponentOneOfTheirField) {
   auto message =
-      ParsedMessage(std::string(kHeader) + "QRF|A|20240101^S|20241231^E\rURD|20240505^X\r");
+      ParsedMessage(std::string(kTestHeader) + "QRF|A|20240101^S|20241231^E\rURD|20240505^X\r");
   auto qrf = LibrarySegment<IQRF>(message, "QRF", 1);
   EXPECT_EQ(qrf->GetData_Start_Date(), "20240101");
   EXPECT_EQ(qrf->GetData_End_Date(), "20241231");
   qrf->SetData_Start_Date("20230303");
-  EXPECT_EQ(SegmentText(message, 1), "QRF|A|20230303^S|20241231^E");
+  EXPECT_EQ(LibrarySegmentText(message, 1), "QRF|A|20230303^S|20241231^E");
   auto urd = LibrarySegment<IURD>(message, "URD", 2);
   EXPECT_EQ(urd->GetRU_Date(), "20240505");
 }
 
 TEST(HL7QuerySegmentsTest, QueryDefinitionOfAPatientLookUp) {
-  auto message = ParsedMessage(std::string(kHeader) + "QRD\r");
+  auto message = ParsedMessage(std::string(kTestHeader) + "QRD\r");
   auto qrd = LibrarySegment<THL7QRD>(message, "QRD", 1);
   qrd->SetQuery_Format_Code("R");
   qrd->SetQuery_Priority("I");
@@ -81,45 +74,45 @@ TEST(HL7QuerySegmentsTest, QueryDefinitionOfAPatientLookUp) {
   EXPECT_EQ(qrd->getWhat_Department_Data_Code(1)->GetIdentifier(), "Patients");
   qrd->Swap_What_Department_Data_Code(0, 1);
   qrd->Delete_What_Data_Code_Value_Qual(0);
-  EXPECT_EQ(SegmentText(message, 1),
+  EXPECT_EQ(LibrarySegmentText(message, 1),
             "QRD||R|I||||50^RD||APN^^HL70048|Patients~APN^^HL70048|Q2");
   EXPECT_EQ(qrd->GetQuery_Format_Code(), "R") << "the indexed calls leave the segment at repeat 1";
 }
 
 TEST(HL7QuerySegmentsTest, CopiesFollowEachSegmentsRule) {
-  const std::string source = std::string(kHeader) +
+  const std::string source = std::string(kTestHeader) +
                              "QRF|W1~W2|20240101||U1|S1|D1|DS1|SEL1\r"
                              "URD|2024|P|^Smith~^Jones|A^a|D^d|L1|RL\r"
                              "QRD|2024|R|I|Q1|||10^RD|1^Who|W^w|Pat|V1~V2|T\r"
                              "URS|x\r";
   auto from = ParsedMessage(source);
-  auto message = ParsedMessage(std::string(kHeader) + "QRF|a~b~c||||||||\rURD||||||x~y~z\r"
+  auto message = ParsedMessage(std::string(kTestHeader) + "QRF|a~b~c||||||||\rURD||||||x~y~z\r"
                                "QRD|||||||||||\rURS|keep\r");
   auto qrf = LibrarySegment<IQRF>(message, "QRF", 1);
   Supports<IHL7Assign>(qrf)->HL7Assign(LibrarySegment<IQRF>(from, "QRF", 1), true,
                                        THL7Version::hl7v2_4);
-  EXPECT_EQ(SegmentText(message, 1), "QRF|W1~W2~c|20240101||U1|S1|D1|DS1|SEL1")
+  EXPECT_EQ(LibrarySegmentText(message, 1), "QRF|W1~W2~c|20240101||U1|S1|D1|DS1|SEL1")
       << "repeats of this segment beyond the source's count stay";
 
   auto urd = LibrarySegment<IURD>(message, "URD", 2);
   Supports<IHL7Assign>(urd)->HL7Assign(LibrarySegment<IURD>(from, "URD", 2), true,
                                        THL7Version::hl7v2_4);
-  EXPECT_EQ(SegmentText(message, 2), "URD|2024|P|^Smith~^Jones|A^a|D^d|L1~y~z|RL");
+  EXPECT_EQ(LibrarySegmentText(message, 2), "URD|2024|P|^Smith~^Jones|A^a|D^d|L1~y~z|RL");
 
   auto qrd = LibrarySegment<IQRD>(message, "QRD", 3);
   Supports<IHL7Assign>(qrd)->HL7Assign(LibrarySegment<IQRD>(from, "QRD", 3), true,
                                        THL7Version::hl7v2_4);
-  EXPECT_EQ(SegmentText(message, 3), "QRD|2024|R|I|Q1|||10^RD|1^Who|W^w|Pat|V1~V2|T");
+  EXPECT_EQ(LibrarySegmentText(message, 3), "QRD|2024|R|I|Q1|||10^RD|1^Who|W^w|Pat|V1~V2|T");
   // Onto the same segment through another object over it: the lists are not emptied and lost.
   Supports<IHL7Assign>(qrd)->HL7Assign(LibrarySegment<IQRD>(message, "QRD", 3), true,
                                        THL7Version::hl7v2_4);
-  EXPECT_EQ(SegmentText(message, 3), "QRD|2024|R|I|Q1|||10^RD|1^Who|W^w|Pat|V1~V2|T");
+  EXPECT_EQ(LibrarySegmentText(message, 3), "QRD|2024|R|I|Q1|||10^RD|1^Who|W^w|Pat|V1~V2|T");
 
   auto urs = LibrarySegment<IHL7Assign>(message, "URS", 4);
   urs->HL7Assign(LibrarySegment<IURS>(from, "URS", 4), false, THL7Version::hl7v2_4);
   urs->HL7Assign(LibrarySegment<IURS>(from, "URS", 4), true, THL7Version::hl7v2_4);
   urs->HL7Assign(nullptr, false, THL7Version::hl7v2_4);
-  EXPECT_EQ(SegmentText(message, 4), "URS|keep") << "URS copies nothing";
+  EXPECT_EQ(LibrarySegmentText(message, 4), "URS|keep") << "URS copies nothing";
 }
 
 // One table over the query and remote-call segments: what a copy does with a null source and the
@@ -138,7 +131,7 @@ TEST(HL7QuerySegmentsTest, CopiesCheckTheirSource) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Segment);
-    const std::string text = std::string(kHeader) + c.Segment + "|x\rNTE|1\r";
+    const std::string text = std::string(kTestHeader) + c.Segment + "|x\rNTE|1\r";
     auto message = ParsedMessage(text);
     auto target = LibrarySegment<IHL7Assign>(message, c.Segment, 1);
     ASSERT_TRUE(target);

@@ -9,10 +9,8 @@
 namespace halyard {
 namespace {
 
-constexpr const char* kHeader = "MSH|^~\\&|A\r";
-
 TRef<THL7_Message> RowMessage(const std::string& row) {
-  return ParsedMessage(std::string(kHeader) + row + "\r");
+  return ParsedMessage(std::string(kTestHeader) + row + "\r");
 }
 
 std::string RowText(const TRef<THL7_Message>& message) {
@@ -44,13 +42,13 @@ TEST(HL7RDTTest, ColumnsInTheFieldAndTheRepeatLayout) {
 }
 
 TEST(HL7RDTTest, ARowWithoutFieldsHasNoColumns) {
-  auto message = ParsedMessage(kHeader);
+  auto message = ParsedMessage(kTestHeader);
   message->AddSegment("RDT");
   auto rdt = LibrarySegment<IRDT>(message, "RDT", 1);
   EXPECT_EQ(rdt->GetField_Count(), 0);
   EXPECT_EQ(rdt->GetField_Value(0), "");
   EXPECT_EQ(rdt->GetField_Value(2), "");
-  EXPECT_EQ(message->GetHL7MessageString(), std::string(kHeader) + "RDT|\r");
+  EXPECT_EQ(message->GetHL7MessageString(), std::string(kTestHeader) + "RDT|\r");
 }
 
 TEST(HL7RDTTest, TheLayoutIsDecidedOnEveryReadWhateverCameBefore) {
@@ -69,7 +67,7 @@ TEST(HL7RDTTest, AReadPastTheLastFieldLengthensTheCountButNotTheText) {
   EXPECT_EQ(rdt->GetField_Value(3), "");
   EXPECT_EQ(rdt->GetField_Count(), 4);
   EXPECT_EQ(RowText(message), "RDT|a|b|c");
-  EXPECT_EQ(message->GetHL7MessageString(), std::string(kHeader) + "RDT|a|b|c\r");
+  EXPECT_EQ(message->GetHL7MessageString(), std::string(kTestHeader) + "RDT|a|b|c\r");
 }
 
 TEST(HL7RDTTest, ReadsSwitchWordWrapOff) {
@@ -90,7 +88,7 @@ TEST(HL7RDTTest, WritesGoToFieldsEvenInTheRepeatLayout) {
 }
 
 TEST(HL7RDTTest, CopiesAsTextOrColumnByColumn) {
-  auto from = ParsedMessage(std::string(kHeader) + "RDT|a~b~c\rNTE|1\r");
+  auto from = ParsedMessage(std::string(kTestHeader) + "RDT|a~b~c\rNTE|1\r");
   struct Case {
     bool CustomWrite;
     const char* Expected;

@@ -34,4 +34,13 @@ TRef<I> LibrarySegment(const TRef<THL7_Message>& message, const std::string& seg
   return Supports<I>(segment);
 }
 
+// The smallest message header the segment tests put before their segments.
+inline constexpr const char* kTestHeader = "MSH|^~\\&|A\r";
+
+// The text of segment `index` of `message`, read through the library's object for it.
+inline std::string LibrarySegmentText(const TRef<THL7_Message>& message, std::int32_t index) {
+  return LibrarySegment<IHL7Segment>(message, message->GetSegmentName(index), index)
+      ->GetSegmentString();
+}
+
 }  // namespace halyard
