@@ -1,4 +1,4 @@
-// The query definition and filter segments (QRD, QRF, URD, URS).
+// The query definition and filter segments (QRD, QRF, URD, URS) and the display data (DSP).
 #include "hl7/HL7QueryMessageObjects.h"
 
 #include "hl7/HL7SegmentCopy.h"
@@ -73,5 +73,7 @@ void AssignURD(const TRef<IURD>& source, const TRef<IURD>& dest, bool customWrit
 }
 
 void THL7URS::HL7Assign(const TRef<IInterface>&, bool, THL7Version) {}
+
+void THL7DSP::HL7Assign(const TRef<IInterface>&, bool, THL7Version) {}
 
 }  // namespace halyard

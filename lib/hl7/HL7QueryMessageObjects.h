@@ -1,7 +1,8 @@
-// The query definition and filter segments (QRD, QRF, URD, URS): generated fields with the copy
-// routines their HL7Assign calls.
+// The query definition and filter segments (QRD, QRF, URD, URS) and the display data of a query
+// reply (DSP): generated fields with the copy routines their HL7Assign calls.
 #pragma once
 
+#include "hl7/THL7DSPGen.h"
 #include "hl7/THL7QRDGen.h"
 #include "hl7/THL7QRFGen.h"
 #include "hl7/THL7URDGen.h"
@@ -39,6 +40,14 @@ class THL7URD : public THL7URDGen {
 class THL7URS : public THL7URSGen {
  public:
   using THL7URSGen::THL7URSGen;
+  void HL7Assign(const TRef<IInterface>& source, bool customWrite,
+                 THL7Version hl7Version) override;
+};
+
+// DSP has no copy of its own either: copying into it changes nothing.
+class THL7DSP : public THL7DSPGen {
+ public:
+  using THL7DSPGen::THL7DSPGen;
   void HL7Assign(const TRef<IInterface>& source, bool customWrite,
                  THL7Version hl7Version) override;
 };

@@ -41,6 +41,21 @@ TEST(HL7QuerySegmentsTest, TextAddersAppendAfterTheLastRepeatWithoutGaps) {
   EXPECT_EQ(LibrarySegmentText(message, 3), "URS||||||||ALL~NEW");
 }
 
+TEST(HL7QuerySegmentsTest, DisplayLinesAreReadAndNeverCopiedInto) {
+  const std::string text = std::string(kTestHeader) + "DSP|1|2|Line one|B|R1\rDSP|2||Line two\r";
+  auto message = ParsedMessage(text);
+  auto first = LibrarySegment<IDSP>(message, "DSP", 1);
+  EXPECT_EQ(first->GetSet_ID(), "1");
+  EXPECT_EQ(first->GetDisplay_Level(), "2");
+  EXPECT_EQ(first->GetData_Line(), "Line one");
+  EXPECT_EQ(first->GetBreak_Point(), "B");
+  EXPECT_EQ(first->GetResult_ID(), "R1");
+  auto second = LibrarySegment<IHL7Assign>(message, "DSP", 2);
+  second->HL7Assign(first, false, THL7Version::hl7v2_4);
+  second->HL7Assign(first, true, THL7Version::hl7v2_4);
+  EXPECT_EQ(message->GetHL7MessageString(), text);
+}
+
 TEST(HL7QuerySegmentsTest, DatesAreComponentOneOfTheirField) {
   auto message =
       ParsedMessage(std::string(kTestHeader) + "QRF|A|20240101^S|20241231^E\rURD|20240505^X\r");
@@ -152,7 +167,7 @@ TEST(HL7QuerySegmentsTest, CopiesCheckTheirSource) {
 // its text properties take part in the round trip through ER7 of the object-table tests.
 TEST(HL7QuerySegmentsTest, TheSegmentsAreRegisteredAndWalked) {
   RegisterHL7();
-  for (const char* segmentID : {"QRD", "QRF", "URD", "URS", "EQL", "ERQ", "SPR", "VTQ", "RDF", "MFI",
+  for (const char* segmentID : {"QRD", "QRF", "URD", "URS", "DSP", "EQL", "ERQ", "SPR", "VTQ", "RDF", "MFI",
                                 "MFE", "MFA", "ZUA", "ZUS", "RDT"}) {
     SCOPED_TRACE(segmentID);
     EXPECT_NE(FindHL7SegmentClass(std::string("THL7") + segmentID), nullptr);
