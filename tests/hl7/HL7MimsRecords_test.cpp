@@ -20,7 +20,7 @@ std::string NumberedRow(const std::string& tag, std::int32_t last, bool repeats 
 }
 
 TRef<THL7RDT> Row(const std::string& row) {
-  return LibrarySegment<THL7RDT>(ParsedMessage(kTestHeader + row + "\r"), "RDT", 1);
+  return LibrarySegment<THL7RDT>(MessageWithSegments(row), "RDT", 1);
 }
 
 TEST(HL7MimsRecordsTest, CompanyRowReadInBothLayouts) {

@@ -9,10 +9,6 @@
 namespace halyard {
 namespace {
 
-TRef<THL7_Message> RowMessage(const std::string& row) {
-  return ParsedMessage(std::string(kTestHeader) + row + "\r");
-}
-
 std::string RowText(const TRef<THL7_Message>& message) {
   return LibrarySegment<IHL7Segment>(message, "RDT", 1)->GetSegmentString();
 }
@@ -33,7 +29,7 @@ TEST(HL7RDTTest, ColumnsInTheFieldAndTheRepeatLayout) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Row);
-    auto rdt = LibrarySegment<IRDT>(RowMessage(c.Row), "RDT", 1);
+    auto rdt = LibrarySegment<IRDT>(MessageWithSegments(c.Row), "RDT", 1);
     ASSERT_TRUE(rdt);
     EXPECT_EQ(rdt->GetField_Count(), c.Count);
     for (std::size_t index = 0; index < c.Columns.size(); ++index)
@@ -52,7 +48,7 @@ TEST(HL7RDTTest, ARowWithoutFieldsHasNoColumns) {
 }
 
 TEST(HL7RDTTest, TheLayoutIsDecidedOnEveryReadWhateverCameBefore) {
-  auto message = RowMessage("RDT|a~b~c");
+  auto message = MessageWithSegments("RDT|a~b~c");
   EXPECT_EQ(LibrarySegment<IRDT>(message, "RDT", 1)->GetField_Value(2), "c");
   auto rdt = LibrarySegment<IRDT>(message, "RDT", 1);
   EXPECT_EQ(rdt->GetField_Value(0), "a");
@@ -61,7 +57,7 @@ TEST(HL7RDTTest, TheLayoutIsDecidedOnEveryReadWhateverCameBefore) {
 }
 
 TEST(HL7RDTTest, AReadPastTheLastFieldLengthensTheCountButNotTheText) {
-  auto message = RowMessage("RDT|a|b|c");
+  auto message = MessageWithSegments("RDT|a|b|c");
   auto rdt = LibrarySegment<IRDT>(message, "RDT", 1);
   EXPECT_EQ(rdt->GetField_Value(1), "b");
   EXPECT_EQ(rdt->GetField_Value(3), "");
@@ -71,14 +67,14 @@ TEST(HL7RDTTest, AReadPastTheLastFieldLengthensTheCountButNotTheText) {
 }
 
 TEST(HL7RDTTest, ReadsSwitchWordWrapOff) {
-  auto message = RowMessage("RDT|a|b");
+  auto message = MessageWithSegments("RDT|a|b");
   message->SetWordwrapFT(true);
   LibrarySegment<IRDT>(message, "RDT", 1)->GetField_Value(0);
   EXPECT_FALSE(message->GetWordwrapFT());
 }
 
 TEST(HL7RDTTest, WritesGoToFieldsEvenInTheRepeatLayout) {
-  auto message = RowMessage("RDT|a~b~c");
+  auto message = MessageWithSegments("RDT|a~b~c");
   auto rdt = LibrarySegment<IRDT>(message, "RDT", 1);
   rdt->SetField_Value(1, "z");
   EXPECT_EQ(RowText(message), "RDT|a~b~c|z");
@@ -96,7 +92,7 @@ TEST(HL7RDTTest, CopiesAsTextOrColumnByColumn) {
   const Case cases[] = {{false, "RDT|a~b~c"}, {true, "RDT|a|b|c|old4"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.CustomWrite);
-    auto message = RowMessage("RDT|1|2|3|old4");
+    auto message = MessageWithSegments("RDT|1|2|3|old4");
     auto rdt = LibrarySegment<THL7RDT>(message, "RDT", 1);
     rdt->HL7Assign(LibrarySegment<IInterface>(from, "RDT", 1), c.CustomWrite,
                    THL7Version::hl7v2_4);
@@ -110,7 +106,7 @@ TEST(HL7RDTTest, CopiesAsTextOrColumnByColumn) {
 }
 
 TEST(HL7RDTTest, ACopyOntoTheSameRowChangesNothing) {
-  auto message = RowMessage("RDT|a~b~c");
+  auto message = MessageWithSegments("RDT|a~b~c");
   auto rdt = LibrarySegment<THL7RDT>(message, "RDT", 1);
   for (bool customWrite : {false, true}) {
     rdt->HL7Assign(TRef<IInterface>(static_cast<IRDT*>(rdt.get())), customWrite,
@@ -123,7 +119,7 @@ TEST(HL7RDTTest, ACopyOntoTheSameRowChangesNothing) {
 }
 
 TEST(HL7RDTTest, RecordViewsAreMadeOnceAndAnswerForTheirRow) {
-  auto message = RowMessage("RDT|PRODDAT|P1|Product");
+  auto message = MessageWithSegments("RDT|PRODDAT|P1|Product");
   TRef<IInterface> row = LibrarySegment<IInterface>(message, "RDT", 1);
   auto* segment = dynamic_cast<THL7RDT*>(row.get());
   ASSERT_NE(segment, nullptr);
@@ -153,7 +149,7 @@ TEST(HL7RDTTest, RecordViewsAreMadeOnceAndAnswerForTheirRow) {
 TEST(HL7RDTTest, ARowOutlivesItsHolderWhileAViewIsHeld) {
   TRef<IMims_CMPMAN> company;
   {
-    auto message = RowMessage("RDT|CMPMAN|C1|Company One");
+    auto message = MessageWithSegments("RDT|CMPMAN|C1|Company One");
     company = SupportsRDT<IMims_CMPMAN>(LibrarySegment<IInterface>(message, "RDT", 1));
   }
   EXPECT_EQ(company->company(), "Company One");
@@ -177,7 +173,7 @@ TEST(HL7RDTTest, TheRowTagSelectsTheRecordAndAnUnknownTagNone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Row);
-    auto rdt = LibrarySegment<THL7RDT>(RowMessage(c.Row), "RDT", 1);
+    auto rdt = LibrarySegment<THL7RDT>(MessageWithSegments(c.Row), "RDT", 1);
     TRef<IInterface> record = rdt->RecordForTag();
     if (!c.Interface) {
       EXPECT_FALSE(record);

@@ -17,9 +17,12 @@ inline TRef<THL7_Message> ParsedWithSeparators(const std::string& text) {
   return message;
 }
 
+// The smallest message header the segment tests put before their segments.
+inline constexpr const char* kTestHeader = "MSH|^~\\&|A\r";
+
 // A message of a plain header ("MSH|^~\\&|A") followed by `segments` (CR between segments).
 inline TRef<THL7_Message> MessageWithSegments(const std::string& segments) {
-  return ParsedMessage("MSH|^~\\&|A\r" + segments + "\r");
+  return ParsedMessage(kTestHeader + segments + "\r");
 }
 
 // The object the library's registry makes for "THL7" + `segmentID` over segment `index` of
@@ -33,9 +36,6 @@ TRef<I> LibrarySegment(const TRef<THL7_Message>& message, const std::string& seg
   segment->SetSegmentIndex(index);
   return Supports<I>(segment);
 }
-
-// The smallest message header the segment tests put before their segments.
-inline constexpr const char* kTestHeader = "MSH|^~\\&|A\r";
 
 // The text of segment `index` of `message`, read through the library's object for it.
 inline std::string LibrarySegmentText(const TRef<THL7_Message>& message, std::int32_t index) {
