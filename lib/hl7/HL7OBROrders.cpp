@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "core/SysUtils.h"
-#include "hl7/HL7Contrns.h"
 #include "hl7/HL7TypesAssign.h"
 #include "hl7/HL7UtilValues.h"
 
@@ -39,31 +38,49 @@ TOBROrders* TOBROrders::CreateForOBR(IOBR* obr) {
 void TOBROrders::Reload() {
   if (FUpdateCount != 0) return;
   FComments.Clear();
-  FRepeats.clear();
   FRepeatTexts.clear();
   const std::int32_t count = FOBR->Collectors_Comment_Count();
   for (std::int32_t index = 0; index < count; ++index) {
-    TRef<IHL7CE> repeat = FOBR->GetCollectors_Comment(index);
-    auto copy = MakeRef<TDefaultCE>();
-    AssignCE(repeat, copy, THL7Version::hl7v_unknown);
-    FRepeats.push_back(copy);
-    FRepeatTexts.push_back(copy->GetText());
-    FComments.AddObject(FRepeatTexts.back(), RepeatTag(FRepeats.size() - 1));
+    FRepeatTexts.push_back(FOBR->GetCollectors_Comment(index)->GetText());
+    FComments.AddObject(FRepeatTexts.back(), RepeatTag(FRepeatTexts.size() - 1));
   }
+}
+
+bool TOBROrders::RepeatsAsRead() {
+  const std::size_t count = static_cast<std::size_t>(FOBR->Collectors_Comment_Count());
+  if (count != FRepeatTexts.size()) return false;
+  for (std::size_t index = 0; index < count; ++index) {
+    if (FOBR->GetCollectors_Comment(static_cast<std::int32_t>(index))->GetText() !=
+        FRepeatTexts[index])
+      return false;
+  }
+  return true;
 }
 
 void TOBROrders::WriteToSegment() {
   if (FUpdateCount != 0) return;
   TRef<IHL7CEList> list = FOBR->GetCollectors_Comment_List();
-  for (std::int32_t index = list->GetCount() - 1; index >= 0; --index) list->Delete(index);
+  if (!RepeatsAsRead()) {
+    // OBR-39 changed behind the lines' back: the lines replace it.
+    for (std::int32_t index = list->GetCount() - 1; index >= 0; --index) list->Delete(index);
+    for (int index = 0; index < FComments.Count(); ++index)
+      FOBR->GetCollectors_Comment(index)->SetText(FComments[index]);
+    return;
+  }
+  // Lines are only changed in place, removed or appended, so the lines read from repeats come
+  // first and in the repeats' order: removing the repeats of removed lines lines them up.
+  std::vector<bool> kept(FRepeatTexts.size(), false);
   for (int index = 0; index < FComments.Count(); ++index) {
-    TRef<IHL7CE> repeat = FOBR->GetCollectors_Comment(index);
-    const std::string& line = FComments[index];
     const std::size_t origin = RepeatOfTag(FComments.Objects(index));
-    if (origin != 0 && origin <= FRepeats.size() && FRepeatTexts[origin - 1] == line)
-      AssignCE(FRepeats[origin - 1], repeat, THL7Version::hl7v_unknown);
-    else
-      repeat->SetText(line);
+    if (origin != 0) kept[origin - 1] = true;
+  }
+  for (std::size_t index = kept.size(); index-- > 0;)
+    if (!kept[index]) list->Delete(static_cast<std::int32_t>(index));
+  for (int index = 0; index < FComments.Count(); ++index) {
+    const std::size_t origin = RepeatOfTag(FComments.Objects(index));
+    // A repeat whose line is unchanged is left as it stands, codes and all.
+    if (origin != 0 && FComments[index] == FRepeatTexts[origin - 1]) continue;
+    FOBR->GetCollectors_Comment(index)->SetText(FComments[index]);
   }
 }
 

@@ -32,8 +32,8 @@ inline constexpr const char* kOrderHeight = "Height";
 
 // The order details of one OBR, which owns it: its references are counted by the OBR. Every call
 // reads OBR-39 again and every change writes it back, unless a BeginUpdate bracket is open.
-// Lines in any other form are kept as they are; a repeat whose line is left unchanged is written
-// back whole, with its code and coding system.
+// Lines in any other form are kept as they are; a repeat whose line is left unchanged is not
+// rewritten (its code and coding system stay), and a changed line changes only its text.
 class TOBROrders : public TebInterfacedObject, public virtual IOBROrders {
  public:
   explicit TOBROrders(IOBR* obr);
@@ -100,10 +100,12 @@ class TOBROrders : public TebInterfacedObject, public virtual IOBROrders {
   void WriteDangerCodes();
 
   IOBR* FOBR;
+  // OBR-39 still holds the texts the lines were read from.
+  bool RepeatsAsRead();
+
   // OBR-39 lines; each line read from a repeat carries that repeat's number (from 1) as its
-  // object, so that a line left as it was is written back with the repeat's other parts.
+  // object, so that a repeat whose line is left as it was is not written again.
   TStringList FComments;
-  std::vector<TRef<IHL7CE>> FRepeats;
   std::vector<std::string> FRepeatTexts;
   TStringList FDangerCodes;
   std::int32_t FUpdateCount = 0;

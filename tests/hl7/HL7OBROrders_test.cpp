@@ -81,6 +81,11 @@ TEST(HL7OBROrdersTest, DetailsAsLinesOfOBR39) {
       {"an untouched coded repeat keeps its code", "", "FST^Fasting 12 hours^L~^Height:150",
        [](IOBROrders& o) { o.SetHeight_cm("151"); }, "", "FST^Fasting 12 hours^L~^Height:151",
        [](IOBROrders& o) { EXPECT_EQ(o.GetHeight_cm(), "151"); }},
+      {"a changed line keeps the other parts of its repeat", "", "FST^Fasting:True^L",
+       [](IOBROrders& o) { o.SetFasting(false); }, "", "FST^Fasting:False^L", nullptr},
+      {"untouched repeats stay verbatim", "", "^Keep&sub^^x~^Weight:60~^Height:150",
+       [](IOBROrders& o) { o.SetWeight_kg(""); o.SetHeight_cm("151"); }, "",
+       "^Keep&sub^^x~^Height:151", nullptr},
       {"keys match without case, the first line wins", "", "^fasting:1~^Fasting:False",
        [](IOBROrders& o) { EXPECT_TRUE(o.GetFasting()); o.SetHormonal_Therapy(true); }, "",
        "^fasting:1~^Fasting:False~^Hormonal Therapy:True", nullptr},
@@ -160,6 +165,15 @@ TEST(HL7OBROrdersTest, AnUpdateBracketWritesOnceAtItsEnd) {
   EXPECT_EQ(f.Text(), OBRText("", "^Note")) << "an inner bracket does not write";
   f.Orders->EndUpdate();
   EXPECT_EQ(f.Text(), OBRText("", "^Note~^Fasting:True~^Weight:70~^Pregnant:True"));
+}
+
+TEST(HL7OBROrdersTest, LinesReplaceOBR39WhenItChangedDuringTheBracket) {
+  Fixture f("", "CODE^Fasting:True^L~^Note");
+  f.Orders->BeginUpdate();
+  f.Orders->SetWeight_kg("70");
+  f.OBR->GetCollectors_Comment(1)->SetText("Changed elsewhere");
+  f.Orders->EndUpdate();
+  EXPECT_EQ(f.Text(), OBRText("", "^Fasting:True~^Note~^Weight:70"));
 }
 
 TEST(HL7OBROrdersTest, TheOrdersObjectCountsThroughItsOBR) {
