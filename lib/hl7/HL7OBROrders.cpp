@@ -93,17 +93,22 @@ std::string TOBROrders::Value(const char* key) {
 bool TOBROrders::Flag(const char* key) { return HL7BooleanValue(Value(key)); }
 
 void TOBROrders::SetLine(const char* key, const std::string& value) {
-  const int index = FComments.IndexOfName(key);
   if (value.empty()) {
-    if (index >= 0) FComments.Delete(index);
-  } else if (index >= 0) {
-    FComments.Put(index, std::string(key) + ":" + value);
-  } else {
-    FComments.Add(std::string(key) + ":" + value);
+    RemoveLine(key);
+    return;
   }
+  const int index = FComments.IndexOfName(key);
+  if (index >= 0)
+    FComments.Put(index, std::string(key) + ":" + value);
+  else
+    FComments.Add(std::string(key) + ":" + value);
 }
 
-void TOBROrders::RemoveLine(const char* key) { SetLine(key, std::string()); }
+void TOBROrders::RemoveLine(const char* key) {
+  // Every line of the name goes, or a second one would be read in its place.
+  for (int index = FComments.IndexOfName(key); index >= 0; index = FComments.IndexOfName(key))
+    FComments.Delete(index);
+}
 
 void TOBROrders::SetString(const char* key, const std::string& value) {
   Reload();

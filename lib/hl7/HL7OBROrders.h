@@ -88,7 +88,7 @@ class TOBROrders : public TebInterfacedObject, public virtual IOBROrders {
   void Reload();
   std::string Value(const char* key);
   bool Flag(const char* key);
-  // Sets the line of `key`; an empty value removes it.
+  // Sets the first line of `key`; an empty value removes every line of `key`.
   void SetLine(const char* key, const std::string& value);
   void RemoveLine(const char* key);
   void SetString(const char* key, const std::string& value);
