@@ -86,7 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> before;
   fuzz::Guarded([&] { before = FreeLines(*obr); });
 
-  bool checkFlag = false;
+  // Reading a badly escaped text raises (the message's answer); the checks below need the write
+  // to have run to its end.
+  bool written = false;
   bool (IOBROrders::*getFlag)() = nullptr;
   fuzz::Guarded([&] {
     if (bracket) orders->BeginUpdate();
@@ -120,16 +122,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       default: dynamic_cast<THL7OBR&>(*obr).QLDData().AddEntry(value, "1"); break;
     }
     if (bracket) orders->EndUpdate();
-    checkFlag = getFlag != nullptr;
+    written = true;
   });
 
   fuzz::Guarded([&] {
-    if (checkFlag && ((*orders).*getFlag)() != flag) __builtin_trap();
+    if (written && getFlag && ((*orders).*getFlag)() != flag) __builtin_trap();
     // A plain code written through the flag reads back as written.
     const bool plainCode = !value.empty() && std::all_of(value.begin(), value.end(), [](char ch) {
       return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9');
     });
-    if (action == 10 && plainCode && orders->GetDanger_Codes(value) != flag) __builtin_trap();
+    if (written && action == 10 && plainCode && orders->GetDanger_Codes(value) != flag)
+      __builtin_trap();
     if (FreeLines(*obr) != before) __builtin_trap();
     ReadEverything(*orders, *obr, value);
   });
