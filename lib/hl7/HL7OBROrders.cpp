@@ -266,7 +266,9 @@ void TOBROrders::SetDanger_Codes(const std::string& index, bool value) {
     FDangerCodes.Add(index);
     WriteDangerCodes();
   } else if (!value && found >= 0) {
-    FDangerCodes.Delete(found);
+    // Every entry goes: a code listed twice would still read as set.
+    for (int entry = found; entry >= 0; entry = FDangerCodes.IndexOf(index))
+      FDangerCodes.Delete(entry);
     WriteDangerCodes();
   }
 }

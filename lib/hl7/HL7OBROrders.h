@@ -64,8 +64,8 @@ class TOBROrders : public TebInterfacedObject, public virtual IOBROrders {
   void SetPregnant_LNMP(const std::string& value) override;
   std::int32_t GetPregnant_Gestational_Age_Weeks() override;
   void SetPregnant_Gestational_Age_Weeks(std::int32_t value) override;
-  // Entries of OBR-12 compared without case; a new one is appended, a removed one is the first
-  // equal entry.
+  // Entries of OBR-12 compared without case; a new one is appended, and removing a code removes
+  // every entry equal to it.
   bool GetDanger_Codes(const std::string& index) override;
   void SetDanger_Codes(const std::string& index, bool value) override;
   bool GetFasting() override;

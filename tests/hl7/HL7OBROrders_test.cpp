@@ -133,6 +133,9 @@ TEST(HL7OBROrdersTest, DetailsAsLinesOfOBR39) {
          o.SetDanger_Codes("TB", false);
        },
        "^HEPB,MRSA", "", [](IOBROrders& o) { EXPECT_FALSE(o.GetDanger_Codes("HIV")); }},
+      {"a code listed twice is removed wholly", "^HIV HIV,hiv,TB", "",
+       [](IOBROrders& o) { o.SetDanger_Codes("HIV", false); }, "^TB", "",
+       [](IOBROrders& o) { EXPECT_FALSE(o.GetDanger_Codes("HIV")); }},
       {"the start of a listed code is an entry of its own", "CODE^HEPB", "",
        [](IOBROrders& o) {
          EXPECT_FALSE(o.GetDanger_Codes("HEP"));
