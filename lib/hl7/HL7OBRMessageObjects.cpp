@@ -101,7 +101,8 @@ void THL7OBR20QLD::AddEntry(const std::string& name, const std::string& value) {
   ReadEntries();
   const int index = FEntries.IndexOfName(name);
   if (value.empty()) {
-    if (index >= 0) FEntries.Delete(index);
+    // Every entry of the name goes, or a second one would be read in its place.
+    for (int entry = index; entry >= 0; entry = FEntries.IndexOfName(name)) FEntries.Delete(entry);
   } else if (index >= 0) {
     FEntries.Put(index, name + "=" + value);
   } else {

@@ -28,8 +28,8 @@ class THL7OBR20QLD : public THL7MessageBase, public virtual IHL7OBR20QLD {
   const TStringList& Values();
   TStringList GetValues() override { return Values(); }
   void SetValues(const TStringList& value) override;
-  // Replaces the entry of that name (compared without case) or appends one; an empty value
-  // removes the entry instead.
+  // Replaces the first entry of that name (compared without case) or appends one; an empty value
+  // removes every entry of that name instead.
   void AddEntry(const std::string& name, const std::string& value) override;
   // True (the start value) writes the entries as one comma list and rewrites a field read in
   // component form that way, switching the message's rewritable mode on.

@@ -115,6 +115,10 @@ TEST(HL7OBRTest, FillerFieldOneIsACommaListOfEntries) {
   TStringList values = obr->GetHL7QLDData()->GetValues();
   ASSERT_EQ(values.Count(), 2);
   EXPECT_EQ(values.Values("LN"), "12345");
+  // Removing an entry listed twice removes both.
+  obr->SetFiller_Field_1("LN=1,TYPE=Urine,ln=2");
+  obr->GetHL7QLDData()->AddEntry("LN", "");
+  EXPECT_EQ(obr->GetFiller_Field_1(), "TYPE=Urine");
 }
 
 TEST(HL7OBRTest, EntriesInComponentFormAreRewrittenInTheCompliantForm) {
