@@ -256,4 +256,14 @@ std::string XADToDisplayText(const TRef<IHL7XAD>& xad, bool withOtherDesignation
               AppendBlank(xad->GetState()) + AppendBlank(xad->GetPostCode()));
 }
 
+// ---------------------------------------------------------------------------------------------
+// Booleans of the system's own
+
+std::string HL7BooleanText(bool value) { return value ? "-1" : "0"; }
+
+bool HL7BooleanValue(const std::string& text) {
+  bool value = false;
+  return TryStrToBool(text, value) && value;
+}
+
 }  // namespace halyard

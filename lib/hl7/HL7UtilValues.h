@@ -86,4 +86,13 @@ std::string XCNToDisplayText(const TRef<IHL7XCN>& xcn, bool initialOnly, bool wi
 // assigned.
 std::string XADToDisplayText(const TRef<IHL7XAD>& xad, bool withOtherDesignation);
 
+// ---------------------------------------------------------------------------------------------
+// Booleans of the system's own kept in standard segments (OBR-50, ORC-50)
+
+// True is stored "-1", false "0".
+std::string HL7BooleanText(bool value);
+// "True" and "False" in any case, or a number (0 false, any other true); any other text, the
+// empty one included, is false.
+bool HL7BooleanValue(const std::string& text);
+
 }  // namespace halyard

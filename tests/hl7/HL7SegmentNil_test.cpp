@@ -17,6 +17,9 @@
 #include "hl7/THL7DB1Gen.h"
 #include "hl7/THL7DG1Gen.h"
 #include "hl7/THL7FT1Gen.h"
+#include "hl7/HL7OBRMessageObjects.h"
+#include "hl7/HL7ORCMessageObjects.h"
+#include "hl7/HL7RXMessageObjects.h"
 #include "hl7/THL7MRGGen.h"
 #include "hl7/THL7NK1Gen.h"
 #include "hl7/THL7NPUGen.h"
@@ -274,6 +277,44 @@ const NilCase kNilCases[] = {
     {"CTD Contact_Communication_Information[0] (XTN)", "CTD|EP||||^PRN^PH^^^02^99990000|PH",
      On<ICTD>([](ICTD& c) { c.setContact_Communication_Information(0, TRef<IHL7XTN>()); }),
      "CTD|EP||||^PRN^PH^^^02^99990000|PH", "CTD|EP||||^PRN^PH^^^02^99990000|PH"},
+    // OBR, ORC and RXO. CE, EI, PL and CWE: emptied.
+    {"OBR Universal_Service_ID (CE)", "OBR|1|||GLU^Glucose^LN|R",
+     On<IOBR>([](IOBR& o) { o.SetUniversal_Service_ID(TRef<IHL7CE>()); }), "OBR|1||||R",
+     "OBR|1|||GLU^Glucose^LN|R"},
+    {"OBR Placer_Order_No (EI)", "OBR|1|P1^LAB^1.2^ISO|F1",
+     On<IOBR>([](IOBR& o) { o.SetPlacer_Order_No(TRef<IHL7EI>()); }), "OBR|1||F1",
+     "OBR|1|P1^LAB^1.2^ISO|F1"},
+    {"ORC Enterers_Location (PL)", "ORC|NW||||||||||||W4^12^B|X",
+     On<IORC>([](IORC& o) { o.setEnterers_Location(TRef<IHL7PL>()); }),
+     "ORC|NW|||||||||||||X", "ORC|NW||||||||||||W4^12^B|X"},
+    {"ORC Order_Status_Modifier (CWE)", "ORC|NW||||||||||||||||||||||||M^Modified|X",
+     On<IORC>([](IORC& o) { o.SetOrder_Status_Modifier(TRef<IHL7CWE>()); }),
+     "ORC|NW|||||||||||||||||||||||||X", "ORC|NW||||||||||||||||||||||||M^Modified|X"},
+    {"RXO Requested_Give_Code (CE)", "RXO|AMOX^Amoxicillin|250",
+     On<IRXO>([](IRXO& r) { r.SetRequested_Give_Code(TRef<IHL7CE>()); }), "RXO||250",
+     "RXO|AMOX^Amoxicillin|250"},
+    // CQ, the OBR-15 specimen source and the parent order numbers: left as they were.
+    {"OBR Collection_Volume (CQ)", "OBR|1||||||||5^mL|X",
+     On<IOBR>([](IOBR& o) { o.SetCollection_Volume(TRef<IHL7CQ>()); }), "OBR|1||||||||5^mL|X",
+     "OBR|1||||||||5^mL|X"},
+    {"OBR Specimen_Source (CM_OBR15)", "OBR|1||||||||||||||BLD&Blood^^free|X",
+     On<IOBR>([](IOBR& o) { o.SetSpecimen_Source(TRef<IHL7CM_OBR15>()); }),
+     "OBR|1||||||||||||||BLD&Blood^^free|X", "OBR|1||||||||||||||BLD&Blood^^free|X"},
+    {"OBR Parent (CM_OBR29)", "OBR|1||||||||||||||||||||||||||||P1&LAB^F1|X",
+     On<IOBR>([](IOBR& o) { o.SetParent(TRef<IHL7CM_ORC8_OBR29>()); }),
+     "OBR|1||||||||||||||||||||||||||||P1&LAB^F1|X",
+     "OBR|1||||||||||||||||||||||||||||P1&LAB^F1|X"},
+    {"ORC Parent_Result (CM_ORC8)", "ORC|NW|||||||P1^F1|X",
+     On<IORC>([](IORC& o) { o.setParent_Result(TRef<IHL7CM_ORC8>()); }), "ORC|NW|||||||P1^F1|X",
+     "ORC|NW|||||||P1^F1|X"},
+    {"RXO Total_Daily_Dose (CQ)", "RXO|||||||||||||||||||||||10^mg|X",
+     On<IRXO>([](IRXO& r) { r.SetTotal_Daily_Dose(TRef<IHL7CQ>()); }),
+     "RXO|||||||||||||||||||||||10^mg|X", "RXO|||||||||||||||||||||||10^mg|X"},
+    // XTN: left.
+    {"OBR Order_Callback_Phone_No[0] (XTN)", "OBR|1||||||||||||||||^WPN^PH^^^02^99990000|X",
+     On<IOBR>([](IOBR& o) { o.SetOrder_Callback_Phone_No(0, TRef<IHL7XTN>()); }),
+     "OBR|1||||||||||||||||^WPN^PH^^^02^99990000|X",
+     "OBR|1||||||||||||||||^WPN^PH^^^02^99990000|X"},
 };
 
 TEST(HL7SegmentNilTest, NullCompositesFollowTheirTypesCopyRoutine) {
