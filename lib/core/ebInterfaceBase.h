@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 #include "core/Component.h"
@@ -96,10 +98,34 @@ TRef<T> MakeRef(Args&&... args) {
   }
 }
 
+namespace detail {
+// The answer of `cast(source)` for an object whose complete object is `full` and whose class is
+// `dynamicType`. For one class an interface always lies at the same offset from the complete
+// object, so the answer is kept per (class, interface) in a small per-thread table: a cross-cast
+// through virtual bases otherwise walks the class graph comparing type names every time.
+void* CachedInterfaceCast(void* full, const std::type_info& dynamicType,
+                          const std::type_info& target, void* source, void* (*cast)(void*));
+}  // namespace detail
+
+// dynamic_cast<I*>(source), with the answer cached per class and interface.
+template <class I, class T>
+I* InterfaceCast(T* source) {
+  using TPlain = std::remove_cv_t<T>;
+  TPlain* object = const_cast<TPlain*>(source);
+  if constexpr (std::is_convertible_v<TPlain*, I*>) {
+    return object;
+  } else {
+    if (!object) return nullptr;
+    return static_cast<I*>(detail::CachedInterfaceCast(
+        dynamic_cast<void*>(object), typeid(*object), typeid(I), static_cast<void*>(object),
+        [](void* s) -> void* { return dynamic_cast<I*>(static_cast<TPlain*>(s)); }));
+  }
+}
+
 // QueryInterface: the interface `I` of `source`, or null when it does not implement it.
 template <class I, class T>
 TRef<I> Supports(const TRef<T>& source) {
-  return TRef<I>(dynamic_cast<I*>(source.get()));
+  return TRef<I>(InterfaceCast<I>(source.get()));
 }
 template <class I, class T>
 bool Supports(const TRef<T>& source, TRef<I>& target) {
@@ -108,7 +134,7 @@ bool Supports(const TRef<T>& source, TRef<I>& target) {
 }
 template <class I, class T>
 TRef<I> Supports(T* source) {
-  return TRef<I>(dynamic_cast<I*>(source));
+  return TRef<I>(InterfaceCast<I>(source));
 }
 
 // Gives an object's class name and the object itself through any of its interfaces.

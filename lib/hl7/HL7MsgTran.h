@@ -246,7 +246,7 @@ class THL7MsgTranslator : public THL7Translator {
  private:
   template <class I>
   static bool Provides(const TRef<IInterface>& segment) {
-    return dynamic_cast<I*>(segment.get()) != nullptr;
+    return InterfaceCast<I>(segment.get()) != nullptr;
   }
   template <class I>
   static bool Ask(const TRef<IInterface>& segment, TRef<I>& intf) {
