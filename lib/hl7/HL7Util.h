@@ -1,8 +1,10 @@
 // The HL7 utility routines in one include: value routines, display texts, comparisons and
-// matching, and output file names.
+// matching, output file names, the small questions message code asks, and merge-field texts.
 #pragma once
 
 #include "hl7/HL7UtilCompare.h"
 #include "hl7/HL7UtilDisplay.h"
 #include "hl7/HL7UtilFiles.h"
+#include "hl7/HL7UtilMerge.h"
+#include "hl7/HL7UtilMessages.h"
 #include "hl7/HL7UtilValues.h"
