@@ -1,0 +1,152 @@
+// Data-type decoders and text conversions on outside text: each decoder type takes the text,
+// its items are read, displayed and compared, and the text it gives back reads back to itself;
+// the single-value conversions settle after one round. Nothing raises on any text.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "hl7/HL7DTDecoder.h"
+#include "hl7/HL7DTTextConversions.h"
+#include "hl7/HL7RegistrarFake.h"
+#include "hl7/RegisterHL7.h"
+#include "support/TestFramework.h"
+
+using namespace halyard;
+
+namespace {
+
+// The decoder's text read back through a second decoder of the same type gives itself.
+template <class Decoder>
+void CheckSettles(const std::string& text) {
+  auto decoder = MakeRef<Decoder>();
+  decoder->SetasText(text);
+  const std::string first = decoder->GetasText();
+  auto again = MakeRef<Decoder>();
+  again->SetasText(first);
+  if (again->GetasText() != first) __builtin_trap();
+}
+
+// Reads every item the way lists and editors do.
+template <class Decoder>
+void Walk(Decoder& decoder) {
+  const std::int32_t count = decoder.GetCount();
+  for (std::int32_t index = 0; index < count && index < 16; ++index) {
+    fuzz::Guarded([&] { decoder.DisplayString(index); });
+    if (index > 0) fuzz::Guarded([&] { decoder.CompareWith(index - 1, index, index % 2); });
+  }
+  fuzz::Guarded([&] { decoder.Delete_Invalid_Items(); });
+  decoder.GetasText();
+}
+
+// XToText(TextToX(text)) is stable from its first result on.
+void CheckConversion(const std::function<std::string(const std::string&)>& roundTrip,
+                     const std::string& text) {
+  const std::string first = roundTrip(text);
+  if (roundTrip(first) != first) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  TTestServices services;
+  services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
+  StartTestFramework(services);
+  RegisterHL7();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider input(data, size);
+  const int kind = input.ConsumeIntegralInRange<int>(0, 9);
+  const std::string text = input.ConsumeRemainingBytesAsString();
+
+  switch (kind) {
+    case 0: {
+      auto decoder = MakeRef<TXCNDecoder>(text);
+      Walk(*decoder);
+      CheckSettles<TXCNDecoder>(text);
+      CheckConversion([](const std::string& t) { return XCNToText(TextToXCN(t)); }, text);
+      break;
+    }
+    case 1: {
+      auto decoder = MakeRef<TXADDecoder>();
+      decoder->SetasText(text);
+      decoder->GetSpecificItem(TXADType::xadHome);
+      Walk(*decoder);
+      CheckSettles<TXADDecoder>(text);
+      CheckConversion([](const std::string& t) { return XADToText(TextToXAD(t)); }, text);
+      break;
+    }
+    case 2: {
+      auto decoder = MakeRef<TXPNDecoder>();
+      decoder->SetasText(text);
+      decoder->GetSpecificItem(TXPNType::xpnLegal);
+      Walk(*decoder);
+      CheckSettles<TXPNDecoder>(text);
+      break;
+    }
+    case 3: {
+      auto decoder = MakeRef<TCEDecoder>(text);
+      decoder->GetCEByID(text.substr(0, 8));
+      const std::int32_t count = decoder->GetCount();
+      for (std::int32_t index = 0; index < count && index < 16; ++index)
+        decoder->DisplayString(index);
+      CheckSettles<TCEDecoder>(text);
+      CheckConversion([](const std::string& t) { return CEToText(TextToCE(t)); }, text);
+      break;
+    }
+    case 4: {
+      auto decoder = MakeRef<TXTNDecoder>();
+      decoder->SetasText(text);
+      decoder->ItemExists(TXTNType::xtHomePhone);
+      decoder->Delete(TXTNType::xtWorkPhone);
+      Walk(*decoder);
+      CheckSettles<TXTNDecoder>(text);
+      break;
+    }
+    case 5: {
+      auto decoder = MakeRef<TCXDecoder>();
+      decoder->SetasText(text);
+      std::string number;
+      TCXType idType = TCXType::cxNone;
+      decoder->GetProviderID(number, idType);
+      decoder->FindCompatibleItem(TCXType::cxMedicare);
+      Walk(*decoder);
+      CheckSettles<TCXDecoder>(text);
+      CheckConversion([](const std::string& t) { return CXToText(TextToCX(t)); }, text);
+      break;
+    }
+    case 6: {
+      auto decoder = MakeRef<THDDecoder>(text);
+      Walk(*decoder);
+      CheckSettles<THDDecoder>(text);
+      CheckConversion([](const std::string& t) { return HDToText(TextToHD(t)); }, text);
+      break;
+    }
+    case 7: {
+      CheckSettles<THL7RPDecoder>(text);
+      CheckConversion([](const std::string& t) { return RPToText(TextToRP(t)); }, text);
+      break;
+    }
+    case 8: {
+      auto decoder = MakeRef<TEIDecoder>(text);
+      Walk(*decoder);
+      CheckSettles<TEIDecoder>(text);
+      CheckConversion([](const std::string& t) { return TEIToText().EIToText(TextToEI(t)); },
+                      text);
+      break;
+    }
+    default: {
+      CheckSettles<TSNDecoder>(text);
+      CheckConversion(
+          [](const std::string& t) {
+            TSNToText converter;
+            return SNToText(converter.TextToSN(t));
+          },
+          text);
+      break;
+    }
+  }
+  return 0;
+}
