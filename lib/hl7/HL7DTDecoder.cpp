@@ -8,6 +8,7 @@
 #include "hl7/HL7Contrns.h"
 #include "hl7/HL7DecoderComponent.h"
 #include "hl7/HL7EncapsulatedTypes.h"
+#include "hl7/HL7MessageObjects.h"
 #include "hl7/HL7TypesAssign.h"
 #include "hl7/HL7UtilCompare.h"
 #include "hl7/HL7UtilDisplay.h"
@@ -228,6 +229,9 @@ TRef<IInterface> THL7DTDecoder::Carrier() {
       FCarrier = FHL7Combo->AddSegment(FSegmentName);
     else
       FCarrier = FHL7Combo->HL7Decoder().GetSegment(0);
+    // The decoder's reference is then the only one inside the container, so a count above 1
+    // means an item is held outside.
+    FHL7Combo->HL7Decoder().SegmentStore().Clear();
   }
   return FCarrier;
 }
@@ -243,8 +247,20 @@ std::string THL7DTDecoder::GetasText() {
   return text.size() > 4 ? text.substr(4) : std::string();
 }
 
+bool THL7DTDecoder::CarrierHeldOnlyHere() const {
+  auto* segment = dynamic_cast<THL7MessageSegment*>(FCarrier.get());
+  return segment != nullptr && segment->RefCount() == 1 &&
+         FHL7Combo->HL7Message().SegmentCount() == 1;
+}
+
 void THL7DTDecoder::SetasText(const std::string& value) {
   HALYARD_ASSERT(!FDataType.empty(), kAssertionFailure);
+  // Nobody else sees the carrier: its text is replaced in place, which keeps the container,
+  // the translator and the carrier's segment object for the next change.
+  if (CarrierHeldOnlyHere() && !FSegmentName.empty()) {
+    FHL7Combo->HL7Message().SetHL7SegmentString(0, value);
+    return;
+  }
   Clear();
   if (FSegmentName.empty())
     AssertionFailed((kNoClassDefinedFor + FDataType).c_str(), __FILE__, __LINE__);

@@ -65,6 +65,7 @@ class THL7DTDecoder : public TebInterfacedObject, public virtual IHL7DTDecoder {
 
  private:
   void DropCarrier();
+  bool CarrierHeldOnlyHere() const;
 
   std::string FDataType;
   std::string FSegmentName;

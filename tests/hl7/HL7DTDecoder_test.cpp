@@ -125,6 +125,23 @@ TEST_F(HL7DTDecoderTest, ItemsAreOneLiveObjectThatOutlivesTheDecoder) {
   EXPECT_EQ(kept->GetText(), "Newer");
 }
 
+TEST_F(HL7DTDecoderTest, TextChangesNeverReachAnItemHeldOutside) {
+  auto decoder = MakeRef<TCEDecoder>("A^First");
+  decoder->SetasText("B^Second");
+  TRef<IHL7CE> held = decoder->GetCE(0);
+  EXPECT_EQ(held->GetIdentifier(), "B");
+  for (const char* text : {"C^Third", "D^Fourth"}) {
+    SCOPED_TRACE(text);
+    decoder->SetasText(text);
+    EXPECT_EQ(held->GetIdentifier(), "B");
+    EXPECT_EQ(decoder->GetasText(), text);
+  }
+  held = nullptr;
+  decoder->SetasText("E^Fifth");
+  EXPECT_EQ(decoder->GetCE(0)->GetText(), "Fifth");
+  EXPECT_EQ(decoder->GetCount(), 1);
+}
+
 TEST_F(HL7DTDecoderTest, DeleteInvalidItemsKeepsOnlyPersonsWithContent) {
   auto decoder = MakeRef<TXCNDecoder>("^^^^^^Dr~^Smith^John~^^^^^^Prof");
   decoder->Delete_Invalid_Items();
