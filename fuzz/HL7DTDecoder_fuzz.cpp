@@ -7,6 +7,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "core/Utf8.h"
 #include "hl7/HL7DTDecoder.h"
 #include "hl7/HL7DTTextConversions.h"
 #include "hl7/HL7RegistrarFake.h"
@@ -17,12 +18,13 @@ using namespace halyard;
 
 namespace {
 
-// Reading a line break trims the control characters beside it, so text holding C0 controls
-// other than CR and LF only settles after more than one round; the properties skip it.
+// Reading a line break trims the control characters beside it, and reading an escape mends
+// ill-formed UTF-8 around it, so text holding C0 controls other than CR and LF, or ill-formed
+// UTF-8, only settles after more than one round; the properties skip it.
 bool SettlesInOneRound(const std::string& text) {
   for (unsigned char c : text)
     if (c < 0x20 && c != '\r' && c != '\n') return false;
-  return true;
+  return Utf8IsValid(text);
 }
 
 // The decoder's text read back through a second decoder of the same type gives itself.
