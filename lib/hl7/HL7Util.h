@@ -1,5 +1,6 @@
 // The HL7 utility routines in one include: value routines, display texts, comparisons and
-// matching, output file names, the small questions message code asks, and merge-field texts.
+// matching, output file names, the small questions message code asks of values and segments, and
+// merge-field texts.
 #pragma once
 
 #include "hl7/HL7UtilCompare.h"
@@ -7,4 +8,5 @@
 #include "hl7/HL7UtilFiles.h"
 #include "hl7/HL7UtilMerge.h"
 #include "hl7/HL7UtilMessages.h"
+#include "hl7/HL7UtilSegments.h"
 #include "hl7/HL7UtilValues.h"
