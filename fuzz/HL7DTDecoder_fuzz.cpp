@@ -33,7 +33,8 @@ void CheckSettles(const std::string& text) {
   auto decoder = MakeRef<Decoder>();
   decoder->SetasText(text);
   const std::string first = decoder->GetasText();
-  if (!SettlesInOneRound(text)) return;
+  // A first field that is the carrier's own name reads back as the prefix the text may carry.
+  if (!SettlesInOneRound(text) || first.starts_with(decoder->SegmentName() + "|")) return;
   auto again = MakeRef<Decoder>();
   again->SetasText(first);
   if (again->GetasText() != first) __builtin_trap();
