@@ -14,7 +14,8 @@ namespace {
 // text; text into an emptied decoder, then its item 0 when it has one.
 template <class Decoder, class I, class Setter>
 std::string ValueToText(Decoder& decoder, const TRef<I>& value, Setter set) {
-  decoder.Clear();
+  // Empties the decoder as Clear would, but keeps its carrier when no item is held outside.
+  decoder.SetasText("");
   (decoder.*set)(0, value);
   return decoder.GetasText();
 }
@@ -70,7 +71,7 @@ TRef<IHL7HD> THDToText::TextToHD(const std::string& hdText) {
 TRPToText::TRPToText() : FRPDecoder(MakeRef<THL7RPDecoder>()) {}
 TRPToText::~TRPToText() = default;
 std::string TRPToText::RPToText(const TRef<IHL7RP>& rp) {
-  FRPDecoder->Clear();
+  FRPDecoder->SetasText("");
   FRPDecoder->SetRP(rp);
   return FRPDecoder->GetasText();
 }
