@@ -4,11 +4,13 @@
 #include <utility>
 
 #include "core/Exception.h"
+#include "hl7/HL7ComboBase.h"
 #include "hl7/HL7Contrns.h"
 #include "hl7/HL7DTDecoder.h"
 #include "hl7/HL7UtilCompare.h"
 #include "hl7/HL7UtilValues.h"
 #include "hl7/HL7Validators.h"
+#include "hl7/IPRDGen.h"
 
 namespace halyard {
 
@@ -18,7 +20,39 @@ namespace {
   throw EListError("List index out of bounds (" + std::to_string(index) + ")");
 }
 
+constexpr const char* kInterfaceNotSupported = "Interface not supported";
+
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TPRDList
+
+TPRDList::TPRDList() = default;
+TPRDList::~TPRDList() = default;
+
+TRef<IPRD> TPRDList::Add() {
+  TRef<IPRD> prd = Supports<IPRD>(THL7ComboBase::SegmentHolder("PRD"));
+  if (!prd) throw EInvalidCast(kInterfaceNotSupported);
+  Flist.push_back(prd);
+  return prd;
+}
+
+TRef<IPRD> TPRDList::GetItem(std::int32_t index) {
+  if (index < 0 || index >= Getcount()) RaiseListIndex(index);
+  return Flist[static_cast<std::size_t>(index)];
+}
+
+void TPRDList::Clear() { Flist.clear(); }
+
+void TPRDList::Delete(std::int32_t index) {
+  if (index < 0 || index >= Getcount()) RaiseListIndex(index);
+  Flist.erase(Flist.begin() + index);
+}
+
+std::int32_t TPRDList::Getcount() { return static_cast<std::int32_t>(Flist.size()); }
+
+// ---------------------------------------------------------------------------------------------
+// TDefaultXCNList
 
 TDefaultXCNList::TDefaultXCNList(const std::string& hl7Text) { AddFromText(hl7Text); }
 
@@ -51,7 +85,7 @@ void TDefaultXCNList::SetXCN(std::int32_t index, const TRef<IHL7XCN>& value) {
 
 void TDefaultXCNList::SetListItem(std::int32_t index, const TRef<IInterface>& value) {
   TRef<IHL7XCN> xcn = Supports<IHL7XCN>(value);
-  if (!xcn) throw EInvalidCast("Interface not supported");
+  if (!xcn) throw EInvalidCast(kInterfaceNotSupported);
   SetXCN(index, xcn);
 }
 

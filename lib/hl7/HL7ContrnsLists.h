@@ -1,5 +1,5 @@
 // Value lists of free-standing values: providers or persons (XCN) that an editor shows, sorts
-// and keeps as one line of HL7 text.
+// and keeps as one line of HL7 text, and PRD segments that belong to no message.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +8,31 @@
 
 #include "core/ebInterface.h"
 #include "hl7/HL7DataTypesGen.h"
+#include "hl7/HL7SegmentViews.h"
 
 namespace halyard {
 
 class TDefaultXCN;
+
+// PRD segments standing outside any message (each made in a container of its own), held by
+// reference: a caller still holding an entry keeps it after Delete or Clear. Indexes outside the
+// list raise EListError "List index out of bounds (<index>)".
+class TPRDList : public TebInterfacedObject, public virtual IPRDList {
+ public:
+  TPRDList();
+  ~TPRDList() override;
+  // A new, empty PRD appended and returned for the caller to fill; a failure to make it passes
+  // on and adds nothing.
+  TRef<IPRD> Add() override;
+  TRef<IPRD> GetItem(std::int32_t index) override;
+  void Clear() override;
+  void Delete(std::int32_t index) override;
+  std::int32_t Getcount() override;
+  std::int32_t Count() { return Getcount(); }
+
+ private:
+  std::vector<TRef<IPRD>> Flist;
+};
 
 // Entries are TDefaultXCN values the list made itself; a value handed in is copied (AssignXCN,
 // HL7 2.3.1), never kept. Reaching an index at or past the end appends empty entries up to it,

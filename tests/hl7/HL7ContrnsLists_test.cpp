@@ -7,6 +7,8 @@
 #include "HL7RegistrarFake.h"
 #include "core/Exception.h"
 #include "hl7/HL7Contrns.h"
+#include "hl7/HL7Decoder.h"
+#include "hl7/IPRDGen.h"
 #include "hl7/RegisterHL7.h"
 #include "support/TestHelpers.h"
 
@@ -93,6 +95,33 @@ TEST_F(HL7ContrnsListsTest, IndexAndInterfaceErrors) {
   EXPECT_EQ(list->GetasText(), "1^One");
   list->SetListItem(0, Person("2", "Two"));
   EXPECT_EQ(list->GetasText(), "2^Two");
+}
+
+TEST_F(HL7ContrnsListsTest, PRDListHoldsSegmentsOfNoMessage) {
+  auto list = MakeRef<TPRDList>();
+  TRef<IPRD> first = list->Add();
+  TRef<IPRD> second = list->Add();
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(list->Getcount(), 2);
+  EXPECT_NE(first.get(), second.get());
+  EXPECT_NE(Supports<IHL7Segment>(first)->HL7Message().get(),
+            Supports<IHL7Segment>(second)->HL7Message().get());
+
+  // Filled in place, each in its own message.
+  first->getProvider_Name(0)->SetFamilyName("Smith");
+  second->getProvider_Name(0)->SetFamilyName("Brown");
+  EXPECT_EQ(list->GetItem(0)->getProvider_Name(0)->GetFamilyName(), "Smith");
+  EXPECT_EQ(Supports<IHL7Segment>(list->GetItem(1))->GetSegmentString(), "PRD||Brown");
+
+  list->Delete(0);
+  EXPECT_EQ(list->Count(), 1);
+  EXPECT_EQ(first->getProvider_Name(0)->GetFamilyName(), "Smith");  // still held here
+  ExpectRaises<EListError>([&] { list->GetItem(1); }, "List index out of bounds (1)");
+  ExpectRaises<EListError>([&] { list->Delete(-1); }, "List index out of bounds (-1)");
+  list->Clear();
+  EXPECT_EQ(list->Getcount(), 0);
+  EXPECT_EQ(second->getProvider_Name(0)->GetFamilyName(), "Brown");
 }
 
 }  // namespace
