@@ -1,8 +1,14 @@
 // Questions about segments asked by message code.
 #include "hl7/HL7UtilSegments.h"
 
+#include <algorithm>
+
+#include "core/Utf8.h"
 #include "hl7/HL7CXTypes.h"
 #include "hl7/HL7RegistrarServicesIntf.h"
+#include "hl7/HL7UtilCompare.h"
+#include "hl7/HL7UtilMessages.h"
+#include "hl7/IOBXGen.h"
 #include "hl7/IPIDGen.h"
 
 namespace halyard {
@@ -60,6 +66,79 @@ std::string GetHomePatientID(const TRef<IPID>& pid) {
   TRef<IHL7HD> authority = external->GetAssigningAuthority();
   if (!authority || !HL7RegistrarServices()->IsInMyServerHDGroup(authority)) return {};
   return external->GetIDNumber();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Observations
+
+namespace {
+
+template <class I>
+TRef<I> FirstValue(const TRef<IOBX>& obx) {
+  return Supports<I>(obx->GetObservation_Value(0));
+}
+
+}  // namespace
+
+std::string GetOBXArchetypeID(const TRef<IOBX>& obx) {
+  TRef<IHL7CE> identifier = obx->GetObservation_Identifier();
+  if (identifier->GetAlternateIdentifier() == kArchetypeMarker) {
+    TRef<IHL7CE> value = FirstValue<IHL7CE>(obx);
+    return value ? value->GetIdentifier() : std::string();
+  }
+  if (obx->GetValue_Type() == "RP") {
+    TRef<IHL7RP> value = FirstValue<IHL7RP>(obx);
+    return value ? value->GetPointer() : std::string();
+  }
+  return identifier->GetNameOfAlternateCodingSystem();
+}
+
+bool IsArchetypeObservation(const TRef<IOBX>& obx) {
+  TRef<IHL7CE> identifier = obx->GetObservation_Identifier();
+  return CEHasCode(identifier, kArchetypeEntryAltCode, kArchetypeEntryAltCodingSystem, true) ||
+         CEHasCode(identifier, kArchetypeEntryHeaderCode, kLOINCCodingSystem, true) ||
+         CEHasCode(identifier, kArchetypeMarker, kArchetypeMarkerCodingSystem, true) ||
+         identifier->GetNameOfAlternateCodingSystem() == kArchetypeMarker;
+}
+
+bool GetArchetypeObservationValue(const TRef<IOBX>& obx, std::string& value) {
+  if (!IsArchetypeObservation(obx)) return false;
+  const std::string valueType = obx->GetValue_Type();
+  if (valueType == "CE") {
+    if (TRef<IHL7CE> ce = FirstValue<IHL7CE>(obx)) value = ce->GetIdentifier();
+  } else if (valueType == "ST") {
+    if (TRef<IHL7SimpleTypes> text = FirstValue<IHL7SimpleTypes>(obx))
+      value = text->GetSimpleTypeValue(false);
+  } else if (valueType == "RP") {
+    if (TRef<IHL7RP> rp = FirstValue<IHL7RP>(obx)) value = rp->GetPointer();
+  }
+  return true;
+}
+
+bool IsOBXCodedStop(const TRef<IOBX>& obx) {
+  if (obx->GetValue_Type() != "CE") return false;
+  TRef<IHL7CE> value = FirstValue<IHL7CE>(obx);
+  if (!value) return false;
+  for (const std::string& code : {value->GetIdentifier(), value->GetAlternateIdentifier()})
+    if (code == "103764000" || code == "28491007") return true;
+  return false;
+}
+
+bool IsShortInlineOBXValue(const TRef<IOBX>& obx, std::int32_t maxLength) {
+  TRef<IHL7SimpleTypes> value = FirstValue<IHL7SimpleTypes>(obx);
+  if (!value) return false;
+  const std::string text = value->GetSimpleTypeValue(false);
+  return !OBXSubIDHasDot(obx) && !HasSTXOrETX(text) &&
+         Utf8Length(text) <= static_cast<std::size_t>(std::max(maxLength, 0)) &&
+         OBXIdentifierHasText(obx);
+}
+
+bool OBXSubIDHasDot(const TRef<IOBX>& obx) {
+  return obx->GetObservation_SubID().find('.') != std::string::npos;
+}
+
+bool OBXIdentifierHasText(const TRef<IOBX>& obx) {
+  return !obx->GetObservation_Identifier()->GetText().empty();
 }
 
 }  // namespace halyard

@@ -1,7 +1,9 @@
 // Questions about segments that message code asks: which identifier of a patient is the DVA
-// card and which is the practice's own patient ID.
+// card and which is the practice's own patient ID, and whether an observation carries an
+// archetype entry, a coded stop or a short inline value.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/ebInterface.h"
@@ -10,6 +12,7 @@
 
 namespace halyard {
 
+class IOBX;
 class IPID;
 
 // The DVA identifier of PID-3, asked of the list (FindCompatibleItem, the nearest the end) for
@@ -21,5 +24,28 @@ TCXType PIDDVAIdentifierType(const TRef<IPID>& pid);
 // is empty, PID-2's ID number when the registrar counts its assigning authority among this
 // server's HDs; else "". PID-3 is searched without adding anything to it.
 std::string GetHomePatientID(const TRef<IPID>& pid);
+
+// ---------------------------------------------------------------------------------------------
+// Observations
+
+// The archetype an observation carries: the first value's identifier when the observation
+// identifier's alternate identifier is exactly "ARCHETYPE", else the first value's pointer for
+// value type "RP", else the observation identifier's alternate coding-system name.
+std::string GetOBXArchetypeID(const TRef<IOBX>& obx);
+// The observation identifier is "ENTRY" in "EN 13606", "60572-5" in "LN" or "ARCHETYPE" in "L"
+// (coding systems also under their hashed names), or its alternate coding system is exactly
+// "ARCHETYPE".
+bool IsArchetypeObservation(const TRef<IOBX>& obx);
+// False, `value` untouched, unless IsArchetypeObservation; then by value type: "CE" the first
+// value's identifier, "ST" its text, "RP" its pointer; any other type leaves `value`.
+bool GetArchetypeObservationValue(const TRef<IOBX>& obx, std::string& value);
+// Value type "CE" and the first value's identifier or alternate identifier "103764000" or
+// "28491007".
+bool IsOBXCodedStop(const TRef<IOBX>& obx);
+// A simple first value of at most `maxLength` characters without U+0002 or U+0003, a sub-ID
+// without ".", and an observation identifier with a text.
+bool IsShortInlineOBXValue(const TRef<IOBX>& obx, std::int32_t maxLength);
+bool OBXSubIDHasDot(const TRef<IOBX>& obx);
+bool OBXIdentifierHasText(const TRef<IOBX>& obx);
 
 }  // namespace halyard

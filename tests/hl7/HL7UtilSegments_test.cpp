@@ -6,6 +6,8 @@
 
 #include "HL7RegistrarFake.h"
 #include "hl7/HL7ComboBase.h"
+#include "hl7/HL7UtilCompare.h"
+#include "hl7/IOBXGen.h"
 #include "hl7/IPIDGen.h"
 #include "hl7/RegisterHL7.h"
 
@@ -25,8 +27,14 @@ class HL7UtilSegmentsTest : public THL7RegistrarTest {
     Supports<IHL7Segment>(segment)->SetSegmentString("PID|" + text);
     return Supports<IPID>(segment);
   }
-  static std::string Text(const TRef<IPID>& pid) {
-    return Supports<IHL7Segment>(pid)->GetSegmentString();
+  static std::string Text(const TRef<IInterface>& segment) {
+    return Supports<IHL7Segment>(segment)->GetSegmentString();
+  }
+  // An OBX standing alone.
+  static TRef<IOBX> Observation(const std::string& text) {
+    TRef<IInterface> segment = THL7ComboBase::SegmentHolder("OBX");
+    Supports<IHL7Segment>(segment)->SetSegmentString("OBX|" + text);
+    return Supports<IOBX>(segment);
   }
 };
 
@@ -87,6 +95,68 @@ TEST_F(HL7UtilSegmentsTest, HomePatientIDLeavesThePatientUnchanged) {
     EXPECT_EQ(Text(pid), before);
     EXPECT_EQ(GetHomePatientID(pid), c.id);
   }
+}
+
+TEST_F(HL7UtilSegmentsTest, ArchetypeObservationsAndTheirValues) {
+  const std::string hashedEN13606 = TextToHashCode("EN 13606");
+  struct Case {
+    std::string fields;
+    bool archetype;
+    const char* value;  // what GetArchetypeObservationValue leaves in "untouched"
+    const char* archetypeID;
+  };
+  const Case cases[] = {
+      {"1|ST|^^^ENTRY^^EN 13606||Some text", true, "Some text", "EN 13606"},
+      {"1|ST|^^^entry^^" + hashedEN13606 + "||Hashed", true, "Hashed", hashedEN13606.c_str()},
+      {"1|CE|60572-5^Entry^LN||OBS-1^Blood pressure", true, "OBS-1", ""},
+      {"1|RP|ARCHETYPE^^L||ptr1^APP^AP^PDF", true, "ptr1", "ptr1"},
+      {"1|CE|X^^^ARCHETYPE^^L||openEHR-EHR-OBSERVATION.bp.v1", true,
+       "openEHR-EHR-OBSERVATION.bp.v1", "openEHR-EHR-OBSERVATION.bp.v1"},
+      {"1|NM|X^^^Y^^ARCHETYPE||5", true, "untouched", "ARCHETYPE"},
+      {"1|ST|718-7^Haemoglobin^LN||135", false, "untouched", ""},
+      {"1|ST|^^^ENTRY^^EN 13607||x", false, "untouched", "EN 13607"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    TRef<IOBX> obx = Observation(c.fields);
+    EXPECT_EQ(IsArchetypeObservation(obx), c.archetype);
+    std::string value = "untouched";
+    EXPECT_EQ(GetArchetypeObservationValue(obx, value), c.archetype);
+    EXPECT_EQ(value, c.value);
+    EXPECT_EQ(GetOBXArchetypeID(obx), c.archetypeID);
+  }
+}
+
+TEST_F(HL7UtilSegmentsTest, CodedStopsAndShortInlineValues) {
+  struct Case {
+    const char* fields;
+    bool codedStop;
+    bool shortInline;
+  };
+  const Case cases[] = {
+      {"1|CE|STOP^Stop^L||103764000^Stopped^SCT", true, false},
+      {"1|CE|STOP^Stop^L||X^^^28491007", true, false},
+      {"1|CE|STOP^Stop^L||103764001", false, false},
+      {"1|ST|STOP^Stop^L||103764000", false, true},
+      {"1|ST|718-7^Haemoglobin^LN|1|Normal", false, true},
+      {"1|ST|718-7^Haemoglobin^LN|1.2|Normal", false, false},
+      {"1|ST|718-7^^LN|1|Normal", false, false},
+      {"1|ST|718-7^Haemoglobin^LN|1|\\X02\\Normal", false, false},
+      {"1|NM|718-7^Haemoglobin^LN|1|135", false, true},
+      {"1|ST|718-7^Haemoglobin^LN|1|0123456789", false, true},
+      {"1|ST|718-7^Haemoglobin^LN|1|0123456789A", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    TRef<IOBX> obx = Observation(c.fields);
+    const std::string before = Text(obx);
+    EXPECT_EQ(IsOBXCodedStop(obx), c.codedStop);
+    EXPECT_EQ(IsShortInlineOBXValue(obx, 10), c.shortInline);
+    EXPECT_EQ(Text(obx), before);
+  }
+  TRef<IOBX> obx = Observation("1|ST|718-7^Haemoglobin^LN|1.2|Normal");
+  EXPECT_TRUE(OBXSubIDHasDot(obx));
+  EXPECT_TRUE(OBXIdentifierHasText(obx));
 }
 
 }  // namespace
