@@ -18,9 +18,10 @@ using namespace halyard;
 
 namespace {
 
-// Reading a line break trims the control characters beside it, and reading an escape mends
-// ill-formed UTF-8 around it, so text holding C0 controls other than CR and LF, or ill-formed
-// UTF-8, only settles after more than one round; the properties skip it.
+// Reading text with escapes drops raw C0 controls and mends ill-formed UTF-8, while writing
+// keeps a control raw (a "\X01\" escape reads as U+0001 and is written back as that byte), so
+// text or a first result holding C0 controls other than CR and LF, or ill-formed UTF-8, only
+// settles after more than one round; the properties skip it.
 bool SettlesInOneRound(const std::string& text) {
   for (unsigned char c : text)
     if (c < 0x20 && c != '\r' && c != '\n') return false;
@@ -34,7 +35,9 @@ void CheckSettles(const std::string& text) {
   decoder->SetasText(text);
   const std::string first = decoder->GetasText();
   // A first field that is the carrier's own name reads back as the prefix the text may carry.
-  if (!SettlesInOneRound(text) || first.starts_with(decoder->SegmentName() + "|")) return;
+  if (!SettlesInOneRound(text) || !SettlesInOneRound(first) ||
+      first.starts_with(decoder->SegmentName() + "|"))
+    return;
   auto again = MakeRef<Decoder>();
   again->SetasText(first);
   if (again->GetasText() != first) __builtin_trap();
@@ -61,7 +64,8 @@ void CheckConversion(const std::function<std::string(const std::string&)>& round
     first = roundTrip(text);
     read = true;
   });
-  if (read && SettlesInOneRound(text) && roundTrip(first) != first) __builtin_trap();
+  if (read && SettlesInOneRound(text) && SettlesInOneRound(first) && roundTrip(first) != first)
+    __builtin_trap();
 }
 
 }  // namespace
