@@ -2,12 +2,15 @@
 #include "hl7/HL7UtilSegments.h"
 
 #include <algorithm>
+#include <initializer_list>
 
+#include "core/CharClass.h"
 #include "core/Utf8.h"
 #include "hl7/HL7CXTypes.h"
 #include "hl7/HL7RegistrarServicesIntf.h"
 #include "hl7/HL7UtilCompare.h"
 #include "hl7/HL7UtilMessages.h"
+#include "hl7/IOBRGen.h"
 #include "hl7/IOBXGen.h"
 #include "hl7/IPIDGen.h"
 
@@ -139,6 +142,41 @@ bool OBXSubIDHasDot(const TRef<IOBX>& obx) {
 
 bool OBXIdentifierHasText(const TRef<IOBX>& obx) {
   return !obx->GetObservation_Identifier()->GetText().empty();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Requests
+
+namespace {
+
+bool IsOneOf(const std::string& text, std::initializer_list<const char*> codes) {
+  for (const char* code : codes)
+    if (text == code) return true;
+  return false;
+}
+
+}  // namespace
+
+bool IsPathologyOBR(const TRef<IOBR>& obr) {
+  TRef<IHL7EI> filler = obr->GetFiller_Order_No();
+  if (filler->GetNameSpaceID() == "NATA" || filler->GetUniversalIDType() == "AUSNATA") return true;
+  return IsOneOf(obr->GetDiagnostic_Serv_Sect_ID(),
+                 {"BG", "BLB", "CH", "CP", "HM", "IMM", "LAB", "MB", "MCB", "MYC", "OSL", "SP",
+                  "SR", "TX", "VR", "CG", "PAR", "PAT", "URN"});
+}
+
+bool IsImagingOBR(const TRef<IOBR>& obr) {
+  return IsOneOf(obr->GetDiagnostic_Serv_Sect_ID(), {"CUS", "CT", "NMS", "NMR", "OUS", "RAD", "RX",
+                                                     "RUS", "VUS", "XRC", "CAT", "IMG"});
+}
+
+bool IsReferralOBR(const TRef<IOBR>& obr) {
+  TRef<IHL7CE> service = obr->GetUniversal_Service_ID();
+  const std::string identifier = service->GetIdentifier();
+  if (identifier == "28616-1" || identifier == "18761-7") return true;
+  std::string text = service->GetText();
+  for (char& c : text) c = AsciiToLower(c);
+  return text.find("referral") != std::string::npos;
 }
 
 }  // namespace halyard

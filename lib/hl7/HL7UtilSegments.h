@@ -1,6 +1,6 @@
 // Questions about segments that message code asks: which identifier of a patient is the DVA
 // card and which is the practice's own patient ID, and whether an observation carries an
-// archetype entry, a coded stop or a short inline value.
+// archetype entry, a coded stop or a short inline value, and what kind of request an OBR is.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 
 namespace halyard {
 
+class IOBR;
 class IOBX;
 class IPID;
 
@@ -47,5 +48,17 @@ bool IsOBXCodedStop(const TRef<IOBX>& obx);
 bool IsShortInlineOBXValue(const TRef<IOBX>& obx, std::int32_t maxLength);
 bool OBXSubIDHasDot(const TRef<IOBX>& obx);
 bool OBXIdentifierHasText(const TRef<IOBX>& obx);
+
+// ---------------------------------------------------------------------------------------------
+// Requests
+
+// Filler order number namespace "NATA" or universal ID type "AUSNATA", or a pathology
+// diagnostic service section ("BG", "CH", "HM", "MB" ...).
+bool IsPathologyOBR(const TRef<IOBR>& obr);
+// An imaging diagnostic service section ("CT", "RAD", "XRC" ...).
+bool IsImagingOBR(const TRef<IOBR>& obr);
+// Universal service ID "28616-1" or "18761-7", or a text containing "referral" (ASCII case
+// folded).
+bool IsReferralOBR(const TRef<IOBR>& obr);
 
 }  // namespace halyard

@@ -7,6 +7,7 @@
 #include "HL7RegistrarFake.h"
 #include "hl7/HL7ComboBase.h"
 #include "hl7/HL7UtilCompare.h"
+#include "hl7/IOBRGen.h"
 #include "hl7/IOBXGen.h"
 #include "hl7/IPIDGen.h"
 #include "hl7/RegisterHL7.h"
@@ -29,6 +30,12 @@ class HL7UtilSegmentsTest : public THL7RegistrarTest {
   }
   static std::string Text(const TRef<IInterface>& segment) {
     return Supports<IHL7Segment>(segment)->GetSegmentString();
+  }
+  // An OBR standing alone.
+  static TRef<IOBR> Request(const std::string& text) {
+    TRef<IInterface> segment = THL7ComboBase::SegmentHolder("OBR");
+    Supports<IHL7Segment>(segment)->SetSegmentString("OBR|" + text);
+    return Supports<IOBR>(segment);
   }
   // An OBX standing alone.
   static TRef<IOBX> Observation(const std::string& text) {
@@ -157,6 +164,43 @@ TEST_F(HL7UtilSegmentsTest, CodedStopsAndShortInlineValues) {
   TRef<IOBX> obx = Observation("1|ST|718-7^Haemoglobin^LN|1.2|Normal");
   EXPECT_TRUE(OBXSubIDHasDot(obx));
   EXPECT_TRUE(OBXIdentifierHasText(obx));
+}
+
+TEST_F(HL7UtilSegmentsTest, KindsOfRequest) {
+  // OBR-3 filler order number, OBR-4 universal service ID, OBR-24 diagnostic service section.
+  auto withSection = [](const std::string& section) {
+    return "1||F1^LAB|X^Test" + std::string(20, '|') + section;
+  };
+  struct Case {
+    std::string fields;
+    bool pathology;
+    bool imaging;
+    bool referral;
+  };
+  const Case cases[] = {
+      {"1||F1^NATA|X^Test", true, false, false},
+      {"1||F1^LAB^1.2.3^AUSNATA|X^Test", true, false, false},
+      {"1||F1^nata|X^Test", false, false, false},
+      {withSection("HM"), true, false, false},
+      {withSection("URN"), true, false, false},
+      {withSection("hm"), false, false, false},
+      {withSection("CT"), false, true, false},
+      {withSection("XRC"), false, true, false},
+      {withSection("IMG"), false, true, false},
+      {"1||F1|28616-1^Note", false, false, true},
+      {"1||F1|18761-7", false, false, true},
+      {"1||F1|X^Specialist REFERRAL letter", false, false, true},
+      {"1||F1|X^Refer to", false, false, false},
+      {"1", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    TRef<IOBR> obr = Request(c.fields);
+    ASSERT_TRUE(obr);
+    EXPECT_EQ(IsPathologyOBR(obr), c.pathology);
+    EXPECT_EQ(IsImagingOBR(obr), c.imaging);
+    EXPECT_EQ(IsReferralOBR(obr), c.referral);
+  }
 }
 
 }  // namespace
