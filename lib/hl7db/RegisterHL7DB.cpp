@@ -4,10 +4,15 @@
 #include "config/DBMaintenanceConfig.h"
 #include "core/LibraryRegistration.h"
 #include "core/ebFrame.h"
+#include "hl7db/HL7DBExceptions.h"
 #include "hl7db/ebSQLQueryBase.h"
+#include "util/ebCommon.h"
 #include "util/ebCmdLine.h"
 
 namespace halyard {
+
+#define HALYARD_EXCEPTION_TABLE "hl7db/HL7DBExceptions.def"
+#include "util/ExceptionTableRegistration.inc"
 
 namespace {
 
@@ -23,6 +28,7 @@ void SQLLoggingStartup() {
 
 void RegisterHL7DB() {
   gRegistration.Register([] {
+    RegisterExceptionTable();
     FrameworkReg().RegisterStartupShutDownProcedure(101, "ebSQLQueryBase", SQLLoggingStartup,
                                                     nullptr);
   });
