@@ -4,9 +4,12 @@
 #include "config/DBMaintenanceConfig.h"
 #include "core/LibraryRegistration.h"
 #include "core/ebFrame.h"
+#include "hl7db/ConvertibleDatabaseData.h"
 #include "hl7db/HL7DBExceptions.h"
+#include "hl7db/UserConfiguration.h"
 #include "hl7db/ebSQLQueryBase.h"
 #include "util/ebCommon.h"
+#include "store/ebIniStore.h"
 #include "util/ebCmdLine.h"
 
 namespace halyard {
@@ -29,6 +32,11 @@ void SQLLoggingStartup() {
 void RegisterHL7DB() {
   gRegistration.Register([] {
     RegisterExceptionTable();
+    RegisterUserConfiguration();
+    // An old UserConfiguration.ini beside a new installation file is written into its tables.
+    SetUserConfigurationImporter([](const std::string& databaseFileName, const std::string& iniText) {
+      ImportUserConfiguration(databaseFileName, iniText, 0);
+    });
     FrameworkReg().RegisterStartupShutDownProcedure(101, "ebSQLQueryBase", SQLLoggingStartup,
                                                     nullptr);
   });
