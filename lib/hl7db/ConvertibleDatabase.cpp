@@ -25,8 +25,8 @@ TebCreationLock& ConstructionLock() {
 
 class TAutomaticQuery : public TebInterfacedObject, public virtual IAutomaticQuery {
  public:
-  TAutomaticQuery(TSQLiteDatabase& connection, std::string methodName)
-      : FConnection(connection), FMethodName(std::move(methodName)) {
+  TAutomaticQuery(TSQLiteDatabase& connection, std::string methodName, bool logged)
+      : FConnection(connection), FMethodName(std::move(methodName)), FLogged(logged) {
     FQuery.SetDatabase(&connection);
   }
 
@@ -73,10 +73,14 @@ class TAutomaticQuery : public TebInterfacedObject, public virtual IAutomaticQue
   std::int64_t LastInsertRowID() override { return FConnection.LastInsertRowId(); }
 
  private:
-  std::string Label(const std::string& name) const { return name.empty() ? FMethodName : name; }
+  std::string Label(const std::string& name) const {
+    if (!FLogged) return std::string();
+    return name.empty() ? FMethodName : name;
+  }
 
   TSQLiteDatabase& FConnection;
   std::string FMethodName;
+  bool FLogged;
   TebSQLiteQuery FQuery;
 };
 
@@ -99,14 +103,14 @@ void BindValue(TebParam& param, const TConvertibleValue& value, bool sensitive) 
 }  // namespace
 
 TRef<IAutomaticQuery> NewAutomaticQuery(TSQLiteDatabase& connection,
-                                        const std::string& methodName) {
-  return MakeRef<TAutomaticQuery>(connection, methodName);
+                                        const std::string& methodName, bool logged) {
+  return MakeRef<TAutomaticQuery>(connection, methodName, logged);
 }
 
 // ---- TConvertibleDatabaseCore ---------------------------------------------------------------
 
-TConvertibleDatabaseCore::TConvertibleDatabaseCore(std::string fileName)
-    : FFileName(std::move(fileName)) {}
+TConvertibleDatabaseCore::TConvertibleDatabaseCore(std::string fileName, bool logStatements)
+    : FFileName(std::move(fileName)), FLogStatements(logStatements) {}
 
 TConvertibleDatabaseCore::~TConvertibleDatabaseCore() = default;
 
@@ -195,7 +199,7 @@ void TConvertibleDatabase::CreateDefinedTables(TSQLiteDatabase& database,
 
 TRef<IAutomaticQuery> TConvertibleDatabase::NewAutomaticQuery(const std::string& operation) {
   const std::string label = operation.empty() ? ClassName() : ClassName() + "." + operation;
-  return halyard::NewAutomaticQuery(Database(), label);
+  return halyard::NewAutomaticQuery(Database(), label, LogStatements());
 }
 
 TRef<IConvertibleDatabaseTable> TConvertibleDatabase::DefinedTable(const std::string& name) {

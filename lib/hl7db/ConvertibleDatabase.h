@@ -51,8 +51,10 @@ class IAutomaticQuery : public virtual IInterface {
   virtual std::int64_t LastInsertRowID() = 0;
 };
 
-// A new query on `connection` labelled `methodName`.
-TRef<IAutomaticQuery> NewAutomaticQuery(TSQLiteDatabase& connection, const std::string& methodName);
+// A new query on `connection` labelled `methodName`. Without `logged` every statement runs
+// unlogged, whatever label it is given.
+TRef<IAutomaticQuery> NewAutomaticQuery(TSQLiteDatabase& connection, const std::string& methodName,
+                                        bool logged = true);
 
 // One value of an insert: NULL, an integer or a text.
 using TConvertibleValue = std::variant<std::monostate, std::int64_t, std::string>;
@@ -81,9 +83,12 @@ class TConvertibleDatabaseCore : public TObject {
   // RecreateTables, then DROP TABLE IF EXISTS for every defined table.
   void DropTables();
   virtual void RecreateTables() {}
+  // Whether statements go through the logged forms (they do unless the database was opened
+  // while the framework's log cannot be reached, as during the settings store's creation).
+  bool LogStatements() const { return FLogStatements; }
 
  protected:
-  explicit TConvertibleDatabaseCore(std::string fileName);
+  explicit TConvertibleDatabaseCore(std::string fileName, bool logStatements = true);
   // Opens the file (made when missing, busy time-out 30 s) under the process-wide creation lock
   // of these databases, makes the defined tables and runs the upgrade. The most derived class
   // calls it from its constructor.
@@ -96,6 +101,7 @@ class TConvertibleDatabaseCore : public TObject {
  private:
   std::unique_ptr<TSQLiteDatabase> FDatabase;
   std::string FFileName;
+  bool FLogStatements;
 };
 
 class TConvertibleDatabase : public TConvertibleDatabaseCore {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <utility>
 
 #include "core/StrCase.h"
@@ -63,17 +64,24 @@ struct TTakingSection {
   TStringList Lines;
 };
 
+constexpr const char* kSkippedSectionText = "Section of an unknown table skipped";
+
 void LogSkippedSection(const std::string& section) {
-  try {
-    if (TRef<IebLog> log = Framework()->Log())
-      log->SendString(2, "Section of an unknown table skipped", section);
-  } catch (const Exception&) {
-    // No framework log: the section is skipped all the same.
-  }
+  if (TRef<IebLog> log = Framework()->Log()) log->SendString(2, kSkippedSectionText, section);
+}
+
+std::mutex& PendingLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::vector<std::string>& PendingSkipped() {
+  static std::vector<std::string> sections;
+  return sections;
 }
 
 std::vector<TTakingSection> TakingSections(TConvertibleDatabase* database,
-                                           const std::string& prefix, const std::string& iniText) {
+                                           const std::string& prefix, const std::string& iniText,
+                                           const TSkippedSectionSink& skipped) {
   TMemIniFile ini;
   ini.SetText(iniText);
   TStringList sections;
@@ -87,7 +95,10 @@ std::vector<TTakingSection> TakingSections(TConvertibleDatabase* database,
       try {
         defined = database->DefinedTable(table)->GetName();
       } catch (const EConvertibleDatabase&) {
-        LogSkippedSection(sections[s]);
+        if (skipped)
+          skipped(sections[s]);
+        else
+          LogSkippedSection(sections[s]);
         continue;
       }
     }
@@ -170,8 +181,8 @@ class TDirectSectionWriter {
 };
 
 void ImportDirect(TConvertibleDatabase& database, const std::string& prefix,
-                  const std::string& iniText) {
-  for (TTakingSection& section : TakingSections(&database, prefix, iniText)) {
+                  const std::string& iniText, const TSkippedSectionSink& skipped) {
+  for (TTakingSection& section : TakingSections(&database, prefix, iniText, skipped)) {
     TDirectSectionWriter writer(database, section.Table);
     for (int i = 0; i < section.Lines.Count(); ++i) {
       const TConvertibleCellKey key = ParseConvertibleCellKey(section.Lines.Names(i), true);
@@ -252,9 +263,10 @@ bool RowBefore(const TConvertibleOutputRow& a, const TConvertibleOutputRow& b) {
 
 std::vector<TConvertibleOutputRow> DataOutput(TConvertibleDatabase* database,
                                               const std::string& prefix,
-                                              const std::string& iniText) {
+                                              const std::string& iniText,
+                                              const TSkippedSectionSink& skipped) {
   std::vector<std::pair<std::string, std::vector<TCell>>> tables;
-  for (TTakingSection& section : TakingSections(database, prefix, iniText)) {
+  for (TTakingSection& section : TakingSections(database, prefix, iniText, skipped)) {
     auto table = std::find_if(tables.begin(), tables.end(),
                               [&](const auto& t) { return SameText(t.first, section.Table); });
     if (table == tables.end()) {
@@ -275,8 +287,8 @@ std::vector<TConvertibleOutputRow> DataOutput(TConvertibleDatabase* database,
 }
 
 void ImportDataModel(TConvertibleDatabase& database, const std::string& prefix,
-                     const std::string& iniText) {
-  std::vector<TConvertibleOutputRow> rows = DataOutput(&database, prefix, iniText);
+                     const std::string& iniText, const TSkippedSectionSink& skipped) {
+  std::vector<TConvertibleOutputRow> rows = DataOutput(&database, prefix, iniText, skipped);
   std::size_t unresolved = 0;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     TConvertibleOutputRow& row = rows[i];
@@ -359,17 +371,18 @@ std::string ConvertibleSectionTable(const std::string& section, const std::strin
 
 std::vector<TConvertibleOutputRow> ConvertibleDataOutput(const std::string& prefix,
                                                          const std::string& iniText) {
-  return DataOutput(nullptr, prefix, iniText);
+  return DataOutput(nullptr, prefix, iniText, {});
 }
 
 void ImportConvertibleDatabase(TConvertibleDatabase& database, const std::string& prefix,
-                               const std::string& iniText, int mode) {
+                               const std::string& iniText, int mode,
+                               const TSkippedSectionSink& skipped) {
   database.StartTransaction(TConvertibleTransactionKind::Immediate);
   try {
     if (mode == 1)
-      ImportDataModel(database, prefix, iniText);
+      ImportDataModel(database, prefix, iniText, skipped);
     else
-      ImportDirect(database, prefix, iniText);
+      ImportDirect(database, prefix, iniText, skipped);
     if (auto* users = dynamic_cast<TUserConfigurationDatabase*>(&database))
       users->EncipherClearAuthenticationKeys();
     database.Commit();
@@ -383,6 +396,27 @@ void ImportUserConfiguration(const std::string& databaseFileName, const std::str
                              int mode) {
   TUserConfigurationDatabase database(databaseFileName);
   ImportConvertibleDatabase(database, kUserConfigurationSectionPrefix, iniText, mode);
+}
+
+void ImportUserConfigurationUnlogged(const std::string& databaseFileName,
+                                     const std::string& iniText, int mode) {
+  std::vector<std::string> skipped;
+  {
+    TUserConfigurationDatabase database(databaseFileName, false);
+    ImportConvertibleDatabase(database, kUserConfigurationSectionPrefix, iniText, mode,
+                              [&](const std::string& section) { skipped.push_back(section); });
+  }
+  std::lock_guard<std::mutex> guard(PendingLock());
+  PendingSkipped().insert(PendingSkipped().end(), skipped.begin(), skipped.end());
+}
+
+void LogPendingImportNotes() {
+  std::vector<std::string> sections;
+  {
+    std::lock_guard<std::mutex> guard(PendingLock());
+    sections.swap(PendingSkipped());
+  }
+  for (const std::string& section : sections) LogSkippedSection(section);
 }
 
 }  // namespace halyard

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,14 +56,25 @@ struct TConvertibleOutputRow {
 std::vector<TConvertibleOutputRow> ConvertibleDataOutput(const std::string& prefix,
                                                          const std::string& iniText);
 
+// Told the name of each section skipped because the database does not define its table.
+using TSkippedSectionSink = std::function<void(const std::string& section)>;
+
 // Writes `iniText` into `database` in one transaction: the data-model mode for `mode` 1, the
-// direct mode otherwise.
+// direct mode otherwise. Skipped sections go to `skipped`, or without one to the framework's log
+// (level 2).
 void ImportConvertibleDatabase(TConvertibleDatabase& database, const std::string& prefix,
-                               const std::string& iniText, int mode);
+                               const std::string& iniText, int mode,
+                               const TSkippedSectionSink& skipped = {});
 
 // Opens the user configuration tables of `databaseFileName` and imports `iniText` (sections
 // "UserConfiguration.<table>"); one-time-code keys are stored enciphered.
 void ImportUserConfiguration(const std::string& databaseFileName, const std::string& iniText,
                              int mode);
+// The same while the settings store is being made, when the framework's log cannot be reached:
+// nothing is logged, and skipped sections are kept for LogPendingImportNotes.
+void ImportUserConfigurationUnlogged(const std::string& databaseFileName,
+                                     const std::string& iniText, int mode);
+// Writes the notes kept by unlogged imports to the framework's log.
+void LogPendingImportNotes();
 
 }  // namespace halyard

@@ -25,6 +25,8 @@ void SQLLoggingStartup() {
   TRef<IDBMaintenanceConfig> config = FrameworkConfig()->DBMaintenanceConfig();
   ApplySQLLoggingSwitches(CmdLineParams(), config->GetLogSQLAtStartup(),
                           config->GetLogSQLResultsAtStartup());
+  // Reading the configuration made the settings store, and with it any import.
+  LogPendingImportNotes();
 }
 
 }  // namespace
@@ -35,7 +37,8 @@ void RegisterHL7DB() {
     RegisterUserConfiguration();
     // An old UserConfiguration.ini beside a new installation file is written into its tables.
     SetUserConfigurationImporter([](const std::string& databaseFileName, const std::string& iniText) {
-      ImportUserConfiguration(databaseFileName, iniText, 0);
+      // Called while the settings store is made: the framework's log is out of reach.
+      ImportUserConfigurationUnlogged(databaseFileName, iniText, 0);
     });
     FrameworkReg().RegisterStartupShutDownProcedure(101, "ebSQLQueryBase", SQLLoggingStartup,
                                                     nullptr);

@@ -10,6 +10,7 @@
 #include "core/ebFrame.h"
 #include "core/ebRegistrar.h"
 #include "core/ebStorageIntf.h"
+#include "hl7db/ConvertibleDatabaseData.h"
 #include "platform/UData.h"
 #include "util/ebString.h"
 #include "util/ebTimeZone.h"
@@ -383,7 +384,9 @@ class TUserConfiguration : public TebInterfacedObject,
                            public virtual IUserConfiguration,
                            public virtual IUserConfigurationInternal {
  public:
-  TUserConfiguration() : TUserConfiguration(GlobalSettingsFile(), kUserConfigurationPoolWait) {}
+  TUserConfiguration() : TUserConfiguration(GlobalSettingsFile(), kUserConfigurationPoolWait) {
+    LogPendingImportNotes();
+  }
   TUserConfiguration(const std::string& fileName, std::chrono::milliseconds wait)
       : FFilename(fileName),
         FPool(MakeRef<TUserConfigurationDatabasePool>(fileName, wait)),

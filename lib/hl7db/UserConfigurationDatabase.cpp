@@ -105,8 +105,9 @@ std::string SettingAssociatedData(const std::string& user, const std::string& na
   return UpperCase(user) + "\n" + UpperCase(name);
 }
 
-TUserConfigurationDatabase::TUserConfigurationDatabase(const std::string& fileName)
-    : TConvertibleDatabase(fileName) {
+TUserConfigurationDatabase::TUserConfigurationDatabase(const std::string& fileName,
+                                                       bool logStatements)
+    : TConvertibleDatabase(fileName, logStatements) {
   Initialize();
 }
 

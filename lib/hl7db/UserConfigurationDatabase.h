@@ -37,7 +37,8 @@ std::string SettingAssociatedData(const std::string& user, const std::string& na
 
 class TUserConfigurationDatabase : public TConvertibleDatabase {
  public:
-  explicit TUserConfigurationDatabase(const std::string& fileName);
+  // Without `logStatements` no statement goes through the framework's log.
+  explicit TUserConfigurationDatabase(const std::string& fileName, bool logStatements = true);
 
   std::int32_t UserList(TStringList* list);
   bool UserExists(const std::string& user);
