@@ -29,6 +29,8 @@ constexpr const char* kMultiFactorBaseNames[] = {
     "totpAuthenticationDisabledDateUTC", "totpAuthenticationLastSuccessDateUTC",
     "mfaPreferencedDate",               "exemptFrom2faRequirement"};
 constexpr const char* kAuthenticationKeyName = "totpAuthenticationKey";
+// SQLite's type code of a NULL column value (SQLITE_NULL).
+constexpr int kSQLiteNullType = 5;
 
 void AddUserSubSelect(IAutomaticQuery& query, const char* const (&lines)[3]) {
   query.AddSQL("WHERE user_id = (");
@@ -46,8 +48,7 @@ bool EndsWithText(const std::string& text, const std::string& tail) {
 }
 
 // The row of a device as the retrieve operations report it (columns of kDeviceColumns).
-void FillDevice(TUserConfigurationDatabase& database, IAutomaticQuery& query, IData& row,
-                const std::string& code) {
+void FillDevice(IAutomaticQuery& query, IData& row, const std::string& code) {
   row.SetPropertyInteger("trustedDeviceIdentifier", query.GetFields(0).AsInt64());
   row.SetPropertyInteger("deviceIdentifier", query.GetFields(5).AsInt64());
   row.SetProperty("device", query.GetFields(1).AsString());
@@ -58,7 +59,6 @@ void FillDevice(TUserConfigurationDatabase& database, IAutomaticQuery& query, ID
   row.SetProperty("userAgent", query.GetFields(8).AsString());
   row.SetPropertyDateTime("addedDateTime", query.GetFields(6).AsDateTime());
   row.SetPropertyDateTime("expiryDateTime", query.GetFields(9).AsDateTime());
-  (void)database;
 }
 
 void SetCodeParam(IAutomaticQuery& query, const std::string& name, const std::string& value) {
@@ -266,7 +266,6 @@ std::int32_t TUserConfigurationDatabase::RetrieveNameValuePairs(const std::strin
 }
 
 bool TUserConfigurationDatabase::SettingExists(const std::string& user, const std::string& name) {
-  std::string value;
   TRef<IAutomaticQuery> query = NewAutomaticQuery("SettingExists");
   query->AddSQL("SELECT value");
   query->AddSQL("FROM user_settings");
@@ -292,7 +291,7 @@ bool TUserConfigurationDatabase::SettingExists(const std::string& user, const st
   query->GetParameter("name").SetAsString(name);
   query->Open();
   if (!query->HasResult()) return false;
-  if (query->Query().Statement().ColumnType(0) == 5 /* SQLITE_NULL */) return false;
+  if (query->Query().Statement().ColumnType(0) == kSQLiteNullType) return false;
   value = query->GetFields(0).AsString();
   return true;
 }
@@ -464,7 +463,7 @@ std::int32_t TUserConfigurationDatabase::RetrieveUser2FADevices(const std::strin
     std::string code;
     if (!DecipherCode(user, query->GetFields(0).AsInt64(), query->GetFields(4).AsString(), code))
       code.clear();
-    FillDevice(*this, *query, *list.GetItem(count), code);
+    FillDevice(*query, *list.GetItem(count), code);
   }
   return count;
 }
@@ -514,7 +513,7 @@ bool TUserConfigurationDatabase::RetrieveUser2FADevice(const std::string& user,
   if (!query->HasResult()) return false;
   std::string plain;
   if (!DecipherCode(user, id, query->GetFields(4).AsString(), plain)) plain.clear();
-  FillDevice(*this, *query, output, plain);
+  FillDevice(*query, output, plain);
   if (!query->GetFields(10).IsNull() &&
       DecipherCode(user, id, query->GetFields(10).AsString(), plain))
     output.SetProperty("candidateCode", plain);
