@@ -1,4 +1,4 @@
-// Old user configuration files: random ini text imported into a fresh user configuration
+// Old user configuration files: random ini text imported into an empty user configuration
 // database in either mode. An import either writes every row or leaves the tables empty.
 #include <unistd.h>
 
@@ -35,15 +35,24 @@ long long RowCount(TSQLiteDatabase& db) {
 
 }  // namespace
 
+// One database for the whole run, emptied before each input; the file is not synced, since a
+// crash of the fuzzer needs none of its rows.
+TUserConfigurationDatabase& Database() {
+  static TUserConfigurationDatabase* database = [] {
+    auto* made = new TUserConfigurationDatabase(ScratchFolder() + "/settings.db3", false);
+    made->Database().Execute("PRAGMA synchronous=OFF");
+    made->Database().Execute("PRAGMA journal_mode=MEMORY");
+    return made;
+  }();
+  return *database;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
   const int mode = input.ConsumeBool() ? 1 : 0;
   const std::string text = input.ConsumeRemainingBytesAsString();
-  const std::string file = ScratchFolder() + "/settings.db3";
-  std::remove(file.c_str());
-  std::remove((file + "-journal").c_str());
-
-  TUserConfigurationDatabase database(file, false);
+  TUserConfigurationDatabase& database = Database();
+  database.ClearTables();
   bool failed = false;
   try {
     ImportConvertibleDatabase(database, kUserConfigurationSectionPrefix, text, mode,

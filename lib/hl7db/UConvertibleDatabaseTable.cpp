@@ -41,7 +41,7 @@ class TConvertibleDatabaseTableColumn : public TebInterfacedObject,
 template <class T>
 void CheckIndex(const std::vector<T>& items, std::int32_t index) {
   if (index < 0 || static_cast<std::size_t>(index) >= items.size())
-    throw EListError(Format("List index out of bounds (%d)", TArgs{index}));
+    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
 }
 
 class TConvertibleDatabaseTableColumnList : public TebInterfacedObject,
