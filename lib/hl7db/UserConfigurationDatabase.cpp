@@ -265,7 +265,8 @@ std::int32_t TUserConfigurationDatabase::RetrieveNameValuePairs(const std::strin
   return count;
 }
 
-bool TUserConfigurationDatabase::SettingExists(const std::string& user, const std::string& name) {
+TRef<IAutomaticQuery> TUserConfigurationDatabase::OpenSetting(const std::string& user,
+                                                              const std::string& name) {
   TRef<IAutomaticQuery> query = NewAutomaticQuery("SettingExists");
   query->AddSQL("SELECT value");
   query->AddSQL("FROM user_settings");
@@ -275,21 +276,17 @@ bool TUserConfigurationDatabase::SettingExists(const std::string& user, const st
   query->GetParameter("username").SetAsString(user);
   query->GetParameter("name").SetAsString(name);
   query->Open();
-  return query->HasResult();
+  return query;
+}
+
+bool TUserConfigurationDatabase::SettingExists(const std::string& user, const std::string& name) {
+  return OpenSetting(user, name)->HasResult();
 }
 
 bool TUserConfigurationDatabase::SettingExists(const std::string& user, const std::string& name,
                                                std::string& value) {
   value.clear();
-  TRef<IAutomaticQuery> query = NewAutomaticQuery("SettingExists");
-  query->AddSQL("SELECT value");
-  query->AddSQL("FROM user_settings");
-  AddUserSubSelect(*query, kUserSubSelect);
-  query->AddSQL("AND LOWER(name) = LOWER(:name)");
-  query->Prepare();
-  query->GetParameter("username").SetAsString(user);
-  query->GetParameter("name").SetAsString(name);
-  query->Open();
+  TRef<IAutomaticQuery> query = OpenSetting(user, name);
   if (!query->HasResult()) return false;
   if (query->Query().Statement().ColumnType(0) == kSQLiteNullType) return false;
   value = query->GetFields(0).AsString();
@@ -634,42 +631,36 @@ void TUserConfigurationDatabase::UpdateTrustedDeviceExpiry(const std::string& us
     throw EUserConfigurationDatabase("Failed to update user MFA device expiry.");
 }
 
+std::int64_t TUserConfigurationDatabase::SetDeviceCode(const std::string& operation,
+                                                       const std::string& user, std::int64_t id,
+                                                       const std::string& assignment,
+                                                       const std::string& parameter,
+                                                       const std::string& code) {
+  if (id < 0) return 0;
+  TRef<IAutomaticQuery> query = NewAutomaticQuery(operation);
+  query->AddSQL("UPDATE user_2fa_devices_v2");
+  query->AddSQL(assignment);
+  query->AddSQL("WHERE id = :identifier");
+  query->Prepare();
+  SetCodeParam(*query, parameter, EncipherCode(user, id, code));
+  query->GetParameter("identifier").SetAsInt64(id);
+  query->Execute();
+  return query->RowsAffected();
+}
+
 void TUserConfigurationDatabase::UpdateUser2FADeviceCandidateCode(
     const std::string& user, const std::string& code, const std::string& candidateCode) {
   const std::int64_t id = FindDeviceByCode(user, code, dqmBothCodeAndCandidateCode);
-  std::int64_t changed = 0;
-  if (id >= 0) {
-    TRef<IAutomaticQuery> query = NewAutomaticQuery("UpdateUser2FADeviceCandidateCode");
-    query->AddSQL("UPDATE user_2fa_devices_v2");
-    query->AddSQL("SET candidatecode = :candidatecode");
-    query->AddSQL("WHERE id = :identifier");
-    query->Prepare();
-    SetCodeParam(*query, "candidatecode", EncipherCode(user, id, candidateCode));
-    query->GetParameter("identifier").SetAsInt64(id);
-    query->Execute();
-    changed = query->RowsAffected();
-  }
-  if (changed != 1)
+  if (SetDeviceCode("UpdateUser2FADeviceCandidateCode", user, id,
+                    "SET candidatecode = :candidatecode", "candidatecode", candidateCode) != 1)
     throw EUserConfigurationDatabase("Failed to update user MFA device candidate code.");
 }
 
 void TUserConfigurationDatabase::UpdateUser2FADevicePromoteCandidateCode(
     const std::string& user, const std::string& candidateCode) {
   const std::int64_t id = FindDeviceByCode(user, candidateCode, dqmCandidateCode);
-  std::int64_t changed = 0;
-  if (id >= 0) {
-    TRef<IAutomaticQuery> query =
-        NewAutomaticQuery("UpdateUser2FADevicePromoteCandidateCode");
-    query->AddSQL("UPDATE user_2fa_devices_v2");
-    query->AddSQL("SET code = :code, candidatecode = NULL");
-    query->AddSQL("WHERE id = :identifier");
-    query->Prepare();
-    SetCodeParam(*query, "code", EncipherCode(user, id, candidateCode));
-    query->GetParameter("identifier").SetAsInt64(id);
-    query->Execute();
-    changed = query->RowsAffected();
-  }
-  if (changed != 1)
+  if (SetDeviceCode("UpdateUser2FADevicePromoteCandidateCode", user, id,
+                    "SET code = :code, candidatecode = NULL", "code", candidateCode) != 1)
     throw EUserConfigurationDatabase("Failed to promote user MFA device candidate code.");
 }
 

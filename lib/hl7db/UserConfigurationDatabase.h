@@ -89,6 +89,12 @@ class TUserConfigurationDatabase : public TConvertibleDatabase {
                     std::string& plain);
   // The first device of the user (by id) whose code or candidate code (as `mode` says) is
   // `code`; -1 when none.
+  // Sets a code column of device `id` (nothing for -1) to `code` enciphered; the rows changed.
+  std::int64_t SetDeviceCode(const std::string& operation, const std::string& user,
+                             std::int64_t id, const std::string& assignment,
+                             const std::string& parameter, const std::string& code);
+  // The open query of a setting's value.
+  TRef<IAutomaticQuery> OpenSetting(const std::string& user, const std::string& name);
   std::int64_t FindDeviceByCode(const std::string& user, const std::string& code,
                                 TTrustedDeviceCodeQueryMode mode);
 

@@ -20,11 +20,7 @@ class IniConversionTest : public SQLTest {
   std::string File() const { return (FRoot / "settings.db3").string(); }
   std::vector<std::string> Column(const std::string& sql) {
     TSQLiteDatabase db(File());
-    std::vector<std::string> values;
-    TSQLiteStatement statement = db.Prepare(sql);
-    while (statement.Step())
-      values.push_back(statement.ColumnType(0) == 5 ? "<null>" : statement.ColumnText(0));
-    return values;
+    return QueryColumn(db, sql);
   }
 };
 

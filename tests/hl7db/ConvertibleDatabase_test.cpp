@@ -43,11 +43,7 @@ class ConvertibleDatabaseTest : public SQLTest {
  protected:
   std::string File() const { return (FRoot / "convertible.db").string(); }
   static std::vector<std::string> Column(TSQLiteDatabase& db, const std::string& sql) {
-    std::vector<std::string> values;
-    TSQLiteStatement statement = db.Prepare(sql);
-    while (statement.Step())
-      values.push_back(statement.ColumnType(0) == 5 ? "<null>" : statement.ColumnText(0));
-    return values;
+    return QueryColumn(db, sql);
   }
 };
 

@@ -21,11 +21,7 @@ class UserConfigurationDatabaseTest : public SQLTest {
  protected:
   std::string File() const { return (FRoot / "settings.db3").string(); }
   static std::vector<std::string> Column(TSQLiteDatabase& db, const std::string& sql) {
-    std::vector<std::string> values;
-    TSQLiteStatement statement = db.Prepare(sql);
-    while (statement.Step())
-      values.push_back(statement.ColumnType(0) == 5 ? "<null>" : statement.ColumnText(0));
-    return values;
+    return QueryColumn(db, sql);
   }
   static TRef<IData> Device(const std::string& device, const std::string& code) {
     TRef<IData> data = NewData();
