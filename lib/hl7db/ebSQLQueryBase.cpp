@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
+#include <unordered_set>
 
 #include "XML/XMLLiteNode.h"
 #include "core/CharClass.h"
@@ -253,15 +255,12 @@ void TebParams::Build() {
   if (!FQuery.Prepared()) FQuery.Prepare();
   FItems.clear();
   const std::int32_t count = GetCount();
+  // Multi-row inserts carry thousands of parameters: names are looked up in a set.
+  std::unordered_set<std::string> listed;
   for (std::int32_t i = 0; i < count; ++i) {
     std::string name = ParamName(i);
-    bool listed = false;
-    for (const auto& item : FItems)
-      if (SameText(item->Name(), name)) {
-        listed = true;
-        break;
-      }
-    if (!listed) FItems.push_back(FQuery.Classes().Param(FQuery, i, name));
+    if (listed.insert(UpperCase(name)).second)
+      FItems.push_back(FQuery.Classes().Param(FQuery, i, name));
   }
 }
 

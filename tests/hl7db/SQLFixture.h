@@ -46,6 +46,9 @@ class TLevelLinesLog : public TebConsoleLog {
   std::vector<TLine> FLines;
 };
 
+// The first column of every row of `sql`, NULL as "<null>".
+std::vector<std::string> QueryColumn(TSQLiteDatabase& db, const std::string& sql);
+
 class SQLTest : public ConfigTest {
  protected:
   void SetUp() override;

@@ -7,6 +7,14 @@
 
 namespace halyard {
 
+std::vector<std::string> QueryColumn(TSQLiteDatabase& db, const std::string& sql) {
+  std::vector<std::string> values;
+  TSQLiteStatement statement = db.Prepare(sql);
+  while (statement.Step())
+    values.push_back(statement.ColumnType(0) == 5 ? "<null>" : statement.ColumnText(0));
+  return values;
+}
+
 void SQLTest::SetUp() {
   RegisterHL7DB();
   ConfigTest::SetUp();
