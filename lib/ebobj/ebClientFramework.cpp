@@ -311,9 +311,23 @@ TRef<IPostCode> TClientFramework::PostCode() {
 }
 
 TRef<IUserConfiguration> TClientFramework::UserConfiguration() {
-  // The user configuration database comes with the SQLite settings stores; until then there is
-  // none to hand out.
+  {
+    std::lock_guard<std::mutex> guard(FFieldsLock);
+    if (FUserConfiguration) return FUserConfiguration;
+  }
+  std::lock_guard<std::recursive_mutex> registrar(RegistrarLock());
+  TCreationLockGuard creation(_CreationLock);
+  {
+    std::lock_guard<std::mutex> guard(FFieldsLock);
+    if (FUserConfiguration) return FUserConfiguration;
+  }
+  // The SQL layer registers the class; a program without it has no user configuration. Made
+  // without the fields lock: it asks the framework for the store's file name while it is made.
+  if (!Registrar().HaveObject("IUserConfiguration", "ANY")) return nullptr;
+  TRef<IUserConfiguration> made =
+      Supports<IUserConfiguration>(Registrar().CreateObject("IUserConfiguration", "ANY", true));
   std::lock_guard<std::mutex> guard(FFieldsLock);
+  FUserConfiguration = made;
   return FUserConfiguration;
 }
 

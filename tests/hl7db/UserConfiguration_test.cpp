@@ -265,14 +265,15 @@ class UserConfigurationStoreTest : public ConfigStoreTest {
   }
 };
 
-TEST_F(UserConfigurationStoreTest, RegistrarMakesOneObjectOnTheInstallationFile) {
+TEST_F(UserConfigurationStoreTest, TheFrameworkMakesOneObjectOnTheInstallationFile) {
   Start();
-  TRef<IUserConfiguration> first =
-      Supports<IUserConfiguration>(Registrar().CreateObject(kUserConfigurationInterface, "ANY", true));
+  TRef<IUserConfiguration> first = Framework()->UserConfiguration();
   ASSERT_TRUE(first);
-  TRef<IUserConfiguration> second =
-      Supports<IUserConfiguration>(Registrar().CreateObject(kUserConfigurationInterface, "ANY", true));
+  TRef<IUserConfiguration> second = Framework()->UserConfiguration();
   EXPECT_EQ(first.get(), second.get());
+  TRef<IUserConfiguration> registered =
+      Supports<IUserConfiguration>(Registrar().CreateObject(kUserConfigurationInterface, "ANY", true));
+  EXPECT_EQ(first.get(), registered.get());
   EXPECT_EQ(first->GetFilename(), Framework()->Store()->Globalfilename());
   first->GetSettings()->Write("alice", "x", "y");
   EXPECT_EQ(second->GetSettings()->Read("alice", "x", ""), "y");
