@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace halyard {
 
@@ -29,7 +30,7 @@ class SSLexConsumer {
   std::size_t BufferLength() const { return FBuffer.size(); }
 
   // The lexer's window: bytes [0, Filled()) of Data().
-  const unsigned char* Data() const { return reinterpret_cast<const unsigned char*>(FBuffer.data()); }
+  const unsigned char* Data() const { return FData; }
   std::size_t Filled() const { return FFilled; }
   // True when the buffer holds the whole input from the start and never moves or changes, so
   // that views of its bytes stay valid as long as the consumer.
@@ -50,9 +51,19 @@ class SSLexConsumer {
   bool ExpandBuffer();
   // ReadData with text mode applied.
   std::size_t Fill(char* buffer, std::size_t length);
-  void SetBufferLength(std::size_t length) { FBuffer.resize(length); }
+  void SetBufferLength(std::size_t length) {
+    FBuffer.resize(length);
+    FData = reinterpret_cast<const unsigned char*>(FBuffer.data());
+  }
+  // Makes the lexer's window the caller's bytes instead of the buffer; they must stay unchanged
+  // while the consumer is used.
+  void SetBorrowed(std::string_view bytes) {
+    FData = reinterpret_cast<const unsigned char*>(bytes.data());
+    FFilled = bytes.size();
+  }
 
   std::string FBuffer;  // its size is the buffer length
+  const unsigned char* FData = reinterpret_cast<const unsigned char*>(FBuffer.data());
   std::size_t FFilled = 0;
   std::size_t FMark = 0;
   bool FAtEnd = false;
@@ -68,6 +79,13 @@ class SSLexConsumer {
 class SSLexStringConsumer : public SSLexConsumer {
  public:
   explicit SSLexStringConsumer(std::string bytes, TMode mode = Binary);
+};
+
+// The whole input at once, viewed where the mode leaves every byte as it is (binary mode, or text
+// mode over bytes without 13 and 26), else copied; the caller's bytes must outlive the consumer.
+class SSLexBorrowedConsumer : public SSLexConsumer {
+ public:
+  explicit SSLexBorrowedConsumer(std::string_view bytes, TMode mode = Binary);
 };
 
 // A file read in chunks. Raises "SSLex0101e: Error opening file, %s" when it cannot be opened.

@@ -126,6 +126,42 @@ TEST(SSLex, TextModeDropsCarriageReturnAndEndOfFile) {
   EXPECT_EQ(grammar.Lexemes(file), (TLexemes{"1:1:1:x", "1:2:1:y"}));
 }
 
+// The borrowing consumer views the caller's bytes only when the mode changes none of them, and
+// lexes as the copying one does; text mode finds bytes 13 and 26 anywhere, blocks of 64 bytes
+// being tested at once.
+TEST(SSLex, BorrowedInputLexesAsACopyAndIsViewedOnlyWhenUnchanged) {
+  TTestGrammar grammar(R"(%name M
+%lexer ML
+1 W [^\n]+
+2 NL \n %ignore
+)");
+  const std::string longLine(130, 'x');
+  struct Case {
+    std::string input;
+    SSLexConsumer::TMode mode;
+    bool viewed;
+  };
+  const Case cases[] = {
+      {"a\nb\nc", SSLexConsumer::Text, true},
+      {"a\r\nb\x1A\r\nc", SSLexConsumer::Text, false},
+      {"a\r\nb", SSLexConsumer::Binary, true},
+      {longLine + "\n" + longLine, SSLexConsumer::Text, true},
+      {longLine + "\r\n" + longLine, SSLexConsumer::Text, false},
+      {longLine.substr(0, 63) + "\r" + longLine, SSLexConsumer::Text, false},
+      {longLine.substr(0, 64) + "\x1A" + longLine, SSLexConsumer::Text, false},
+      {longLine + "\x1A", SSLexConsumer::Text, false},
+      {"", SSLexConsumer::Text, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    SSLexStringConsumer copied(c.input, c.mode);
+    SSLexBorrowedConsumer borrowed(c.input, c.mode);
+    EXPECT_TRUE(borrowed.Stable());
+    EXPECT_EQ(grammar.Lexemes(borrowed), grammar.Lexemes(copied));
+    EXPECT_EQ(borrowed.Data() == reinterpret_cast<const unsigned char*>(c.input.data()), c.viewed);
+  }
+}
+
 TEST(SSLex, CaseInsensitiveTokens) {
   TTestGrammar grammar(R"(%name C
 %lexer CL
