@@ -112,6 +112,21 @@ void BM_JSONReaderNDJSON1GB(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kNDJSONBytes);
 }
 
+// The same reader over a 64 MB stream: a shorter run for comparing changes, and for profilers.
+void BM_JSONReaderNDJSON64MB(benchmark::State& state) {
+  RegisterJSON();
+  constexpr std::int64_t kBytes = std::int64_t{64} << 20;
+  for (auto _ : state) {
+    TNDJSONStream stream(kBytes);
+    std::int64_t events = 0;
+    TJSONReader reader(true);
+    reader.SetOnReduce([&](TJSON_ReduceOp, std::string_view) { ++events; });
+    reader.LoadFromStream(stream);
+    benchmark::DoNotOptimize(events);
+  }
+  state.SetBytesProcessed(state.iterations() * kBytes);
+}
+
 #ifdef HALYARD_HAVE_RAPIDJSON
 // A RapidJSON input stream over the generated lines.
 class TRapidSource {
@@ -292,6 +307,7 @@ void BM_ValueTreeQueryWholeDocument(benchmark::State& state) {
 }
 
 BENCHMARK(BM_JSONReaderNDJSON1GB)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_JSONReaderNDJSON64MB)->Unit(benchmark::kMillisecond);
 #ifdef HALYARD_HAVE_RAPIDJSON
 BENCHMARK(BM_RapidJSONSAXNDJSON1GB)->Unit(benchmark::kMillisecond)->Iterations(1);
 #endif

@@ -27,7 +27,7 @@ class SSLexConsumer {
   // The most the buffer may hold; setting it never shrinks a buffer already made.
   void SetMaxBufferSize(std::size_t size) { FMaxBufferSize = size; }
   std::size_t MaxBufferSize() const { return FMaxBufferSize; }
-  std::size_t BufferLength() const { return FBuffer.size(); }
+  std::size_t BufferLength() const { return FBorrowed ? FFilled : FBuffer.size(); }
 
   // The lexer's window: bytes [0, Filled()) of Data().
   const unsigned char* Data() const { return FData; }
@@ -60,6 +60,7 @@ class SSLexConsumer {
   void SetBorrowed(std::string_view bytes) {
     FData = reinterpret_cast<const unsigned char*>(bytes.data());
     FFilled = bytes.size();
+    FBorrowed = true;
   }
 
   std::string FBuffer;  // its size is the buffer length
@@ -68,6 +69,7 @@ class SSLexConsumer {
   std::size_t FMark = 0;
   bool FAtEnd = false;
   bool FStable = false;
+  bool FBorrowed = false;
 
  private:
   std::size_t FIncrement;

@@ -159,6 +159,7 @@ TEST(SSLex, BorrowedInputLexesAsACopyAndIsViewedOnlyWhenUnchanged) {
     EXPECT_TRUE(borrowed.Stable());
     EXPECT_EQ(grammar.Lexemes(borrowed), grammar.Lexemes(copied));
     EXPECT_EQ(borrowed.Data() == reinterpret_cast<const unsigned char*>(c.input.data()), c.viewed);
+    EXPECT_EQ(borrowed.BufferLength(), copied.BufferLength());
   }
 }
 
