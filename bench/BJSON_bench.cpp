@@ -96,15 +96,21 @@ class TNDJSONStream : public TStream {
   std::int64_t FPosition = 0;
 };
 
+// The event reader over `bytes` of generated NDJSON; the number of events.
+std::int64_t ReadNDJSON(std::int64_t bytes) {
+  TNDJSONStream stream(bytes);
+  std::int64_t events = 0;
+  TJSONReader reader(true);
+  reader.SetOnReduce([&](TJSON_ReduceOp, std::string_view) { ++events; });
+  reader.LoadFromStream(stream);
+  return events;
+}
+
 void BM_JSONReaderNDJSON1GB(benchmark::State& state) {
   RegisterJSON();
   for (auto _ : state) {
     const long before = ResidentKB();
-    TNDJSONStream stream(kNDJSONBytes);
-    std::int64_t events = 0;
-    TJSONReader reader(true);
-    reader.SetOnReduce([&](TJSON_ReduceOp, std::string_view) { ++events; });
-    reader.LoadFromStream(stream);
+    const std::int64_t events = ReadNDJSON(kNDJSONBytes);
     benchmark::DoNotOptimize(events);
     state.counters["events"] = static_cast<double>(events);
     state.counters["rss_growth_MB"] = static_cast<double>(ResidentKB() - before) / 1024.0;
@@ -116,14 +122,7 @@ void BM_JSONReaderNDJSON1GB(benchmark::State& state) {
 void BM_JSONReaderNDJSON64MB(benchmark::State& state) {
   RegisterJSON();
   constexpr std::int64_t kBytes = std::int64_t{64} << 20;
-  for (auto _ : state) {
-    TNDJSONStream stream(kBytes);
-    std::int64_t events = 0;
-    TJSONReader reader(true);
-    reader.SetOnReduce([&](TJSON_ReduceOp, std::string_view) { ++events; });
-    reader.LoadFromStream(stream);
-    benchmark::DoNotOptimize(events);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(ReadNDJSON(kBytes));
   state.SetBytesProcessed(state.iterations() * kBytes);
 }
 

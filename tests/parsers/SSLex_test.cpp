@@ -110,12 +110,15 @@ TEST(SSLex, OffsetsCountBytesAndValuesDecode) {
   EXPECT_EQ(lex.Next()->GetValue(), "na\xC3\xAFve");
 }
 
-TEST(SSLex, TextModeDropsCarriageReturnAndEndOfFile) {
-  TTestGrammar grammar(R"(%name M
+// Each line one token; line feeds ignored.
+constexpr const char* kLineGrammar = R"(%name M
 %lexer ML
 1 W [^\n]+
 2 NL \n %ignore
-)");
+)";
+
+TEST(SSLex, TextModeDropsCarriageReturnAndEndOfFile) {
+  TTestGrammar grammar(kLineGrammar);
   SSLexStringConsumer text("a\r\nb\x1A\r\nc", SSLexConsumer::Text);
   EXPECT_EQ(grammar.Lexemes(text), (TLexemes{"1:1:1:a", "1:2:1:b", "1:3:1:c"}));
   SSLexStringConsumer binary("a\r\nb", SSLexConsumer::Binary);
@@ -130,11 +133,7 @@ TEST(SSLex, TextModeDropsCarriageReturnAndEndOfFile) {
 // lexes as the copying one does; text mode finds bytes 13 and 26 anywhere, blocks of 64 bytes
 // being tested at once.
 TEST(SSLex, BorrowedInputLexesAsACopyAndIsViewedOnlyWhenUnchanged) {
-  TTestGrammar grammar(R"(%name M
-%lexer ML
-1 W [^\n]+
-2 NL \n %ignore
-)");
+  TTestGrammar grammar(kLineGrammar);
   const std::string longLine(130, 'x');
   struct Case {
     std::string input;
