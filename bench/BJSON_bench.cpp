@@ -96,20 +96,34 @@ class TNDJSONStream : public TStream {
   std::int64_t FPosition = 0;
 };
 
+// The event reader over `bytes` of generated NDJSON; the number of events.
+std::int64_t ReadNDJSON(std::int64_t bytes) {
+  TNDJSONStream stream(bytes);
+  std::int64_t events = 0;
+  TJSONReader reader(true);
+  reader.SetOnReduce([&](TJSON_ReduceOp, std::string_view) { ++events; });
+  reader.LoadFromStream(stream);
+  return events;
+}
+
 void BM_JSONReaderNDJSON1GB(benchmark::State& state) {
   RegisterJSON();
   for (auto _ : state) {
     const long before = ResidentKB();
-    TNDJSONStream stream(kNDJSONBytes);
-    std::int64_t events = 0;
-    TJSONReader reader(true);
-    reader.SetOnReduce([&](TJSON_ReduceOp, std::string_view) { ++events; });
-    reader.LoadFromStream(stream);
+    const std::int64_t events = ReadNDJSON(kNDJSONBytes);
     benchmark::DoNotOptimize(events);
     state.counters["events"] = static_cast<double>(events);
     state.counters["rss_growth_MB"] = static_cast<double>(ResidentKB() - before) / 1024.0;
   }
   state.SetBytesProcessed(state.iterations() * kNDJSONBytes);
+}
+
+// The same reader over a 64 MB stream: a shorter run for comparing changes, and for profilers.
+void BM_JSONReaderNDJSON64MB(benchmark::State& state) {
+  RegisterJSON();
+  constexpr std::int64_t kBytes = std::int64_t{64} << 20;
+  for (auto _ : state) benchmark::DoNotOptimize(ReadNDJSON(kBytes));
+  state.SetBytesProcessed(state.iterations() * kBytes);
 }
 
 #ifdef HALYARD_HAVE_RAPIDJSON
@@ -292,6 +306,7 @@ void BM_ValueTreeQueryWholeDocument(benchmark::State& state) {
 }
 
 BENCHMARK(BM_JSONReaderNDJSON1GB)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_JSONReaderNDJSON64MB)->Unit(benchmark::kMillisecond);
 #ifdef HALYARD_HAVE_RAPIDJSON
 BENCHMARK(BM_RapidJSONSAXNDJSON1GB)->Unit(benchmark::kMillisecond)->Iterations(1);
 #endif

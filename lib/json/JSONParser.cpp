@@ -233,7 +233,7 @@ TRef<IJSONValue> Parse(SSLexConsumer& consumer) {
 }  // namespace
 
 TRef<IJSONValue> ParseJSONText(std::string_view utf8) {
-  SSLexStringConsumer consumer(std::string(utf8), SSLexConsumer::Text);
+  SSLexBorrowedConsumer consumer(utf8, SSLexConsumer::Text);
   return Parse(consumer);
 }
 

@@ -73,13 +73,8 @@ constexpr TReaderGrammar kJSONGrammar = {"JSON_READERLEX", "JSON_READERYACC", "j
 constexpr TReaderGrammar kNDJSONGrammar = {"NDJSON_READERLEX", "NDJSON_READERYACC",
                                            "ndjson_readerLexClass"};
 
-// Elements hold nothing but their lexeme, so every one can be reused.
-class TReaderStackElement : public SSYaccStackElement {
- public:
-  bool Recyclable() const override { return true; }
-};
-
 // The parser of both grammars: maps productions to events and records the latest syntax error.
+// Its elements are the kit's plain ones (nothing but the lexeme), which the kit reuses.
 class TJSONYacc : public SSYacc {
  public:
   TJSONYacc(SSYaccTable& table, bool ndjson, const TJSON_ReduceEvent& onReduce)
@@ -90,8 +85,6 @@ class TJSONYacc : public SSYacc {
       FToken = lexeme.GetValue();
     };
   }
-
-  TRef<SSYaccStackElement> StackElement() override { return MakeRef<TReaderStackElement>(); }
 
   TRef<SSYaccStackElement> Reduce(int production, int) override {
     if (FOnReduce) Report(production);

@@ -8,6 +8,37 @@
 
 namespace halyard {
 
+namespace {
+
+// Whether text mode would drop any of the bytes. Checked in blocks without an early exit, so that
+// the compiler can test many bytes at once: most text has none.
+bool HasTextModeBytes(const char* bytes, std::size_t length) {
+  constexpr std::size_t kBlock = 64;
+  std::size_t i = 0;
+  for (; i + kBlock <= length; i += kBlock) {
+    unsigned found = 0;
+    for (std::size_t k = 0; k < kBlock; ++k) {
+      const unsigned char c = static_cast<unsigned char>(bytes[i + k]);
+      found |= static_cast<unsigned>(c == 13) | static_cast<unsigned>(c == 26);
+    }
+    if (found) return true;
+  }
+  for (; i < length; ++i)
+    if (bytes[i] == 13 || bytes[i] == 26) return true;
+  return false;
+}
+
+// Drops bytes 13 and 26 in place; returns the count kept.
+std::size_t DropTextModeBytes(char* bytes, std::size_t length) {
+  if (!HasTextModeBytes(bytes, length)) return length;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < length; ++i)
+    if (bytes[i] != 13 && bytes[i] != 26) bytes[kept++] = bytes[i];
+  return kept;
+}
+
+}  // namespace
+
 SSLexConsumer::SSLexConsumer(std::size_t increment, TMode mode) : FIncrement(increment), FMode(mode) {}
 SSLexConsumer::~SSLexConsumer() = default;
 
@@ -45,7 +76,7 @@ bool SSLexConsumer::ShiftBuffer() {
 bool SSLexConsumer::ExpandBuffer() {
   if (FIncrement == 0 || FBuffer.size() >= FMaxBufferSize) return false;
   std::size_t grown = std::min(FBuffer.size() + FIncrement, FMaxBufferSize);
-  FBuffer.resize(grown);
+  SetBufferLength(grown);
   return true;
 }
 
@@ -53,18 +84,29 @@ std::size_t SSLexConsumer::Fill(char* buffer, std::size_t length) {
   for (;;) {
     std::size_t read = ReadData(buffer, length);
     if (read == 0 || FMode == Binary) return read;
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < read; ++i)
-      if (buffer[i] != 13 && buffer[i] != 26) buffer[kept++] = buffer[i];
+    std::size_t kept = DropTextModeBytes(buffer, read);
     if (kept > 0) return kept;
   }
 }
 
 SSLexStringConsumer::SSLexStringConsumer(std::string bytes, TMode mode) : SSLexConsumer(0, mode) {
-  if (mode == Text) bytes.erase(std::remove_if(bytes.begin(), bytes.end(), [](char c) { return c == 13 || c == 26; }),
-                                bytes.end());
+  if (mode == Text) bytes.resize(DropTextModeBytes(bytes.data(), bytes.size()));
   FBuffer = std::move(bytes);
+  SetBufferLength(FBuffer.size());
   FFilled = FBuffer.size();
+  FAtEnd = true;
+  FStable = true;
+}
+
+SSLexBorrowedConsumer::SSLexBorrowedConsumer(std::string_view bytes, TMode mode) : SSLexConsumer(0, mode) {
+  if (mode == Text && HasTextModeBytes(bytes.data(), bytes.size())) {
+    FBuffer.assign(bytes.data(), bytes.size());
+    FBuffer.resize(DropTextModeBytes(FBuffer.data(), FBuffer.size()));
+    SetBufferLength(FBuffer.size());
+    FFilled = FBuffer.size();
+  } else {
+    SetBorrowed(bytes);
+  }
   FAtEnd = true;
   FStable = true;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace halyard {
 
@@ -26,10 +27,10 @@ class SSLexConsumer {
   // The most the buffer may hold; setting it never shrinks a buffer already made.
   void SetMaxBufferSize(std::size_t size) { FMaxBufferSize = size; }
   std::size_t MaxBufferSize() const { return FMaxBufferSize; }
-  std::size_t BufferLength() const { return FBuffer.size(); }
+  std::size_t BufferLength() const { return FBorrowed ? FFilled : FBuffer.size(); }
 
   // The lexer's window: bytes [0, Filled()) of Data().
-  const unsigned char* Data() const { return reinterpret_cast<const unsigned char*>(FBuffer.data()); }
+  const unsigned char* Data() const { return FData; }
   std::size_t Filled() const { return FFilled; }
   // True when the buffer holds the whole input from the start and never moves or changes, so
   // that views of its bytes stay valid as long as the consumer.
@@ -50,13 +51,25 @@ class SSLexConsumer {
   bool ExpandBuffer();
   // ReadData with text mode applied.
   std::size_t Fill(char* buffer, std::size_t length);
-  void SetBufferLength(std::size_t length) { FBuffer.resize(length); }
+  void SetBufferLength(std::size_t length) {
+    FBuffer.resize(length);
+    FData = reinterpret_cast<const unsigned char*>(FBuffer.data());
+  }
+  // Makes the lexer's window the caller's bytes instead of the buffer; they must stay unchanged
+  // while the consumer is used.
+  void SetBorrowed(std::string_view bytes) {
+    FData = reinterpret_cast<const unsigned char*>(bytes.data());
+    FFilled = bytes.size();
+    FBorrowed = true;
+  }
 
   std::string FBuffer;  // its size is the buffer length
+  const unsigned char* FData = reinterpret_cast<const unsigned char*>(FBuffer.data());
   std::size_t FFilled = 0;
   std::size_t FMark = 0;
   bool FAtEnd = false;
   bool FStable = false;
+  bool FBorrowed = false;
 
  private:
   std::size_t FIncrement;
@@ -68,6 +81,13 @@ class SSLexConsumer {
 class SSLexStringConsumer : public SSLexConsumer {
  public:
   explicit SSLexStringConsumer(std::string bytes, TMode mode = Binary);
+};
+
+// The whole input at once, viewed where the mode leaves every byte as it is (binary mode, or text
+// mode over bytes without 13 and 26), else copied; the caller's bytes must outlive the consumer.
+class SSLexBorrowedConsumer : public SSLexConsumer {
+ public:
+  explicit SSLexBorrowedConsumer(std::string_view bytes, TMode mode = Binary);
 };
 
 // A file read in chunks. Raises "SSLex0101e: Error opening file, %s" when it cannot be opened.

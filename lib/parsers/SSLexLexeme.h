@@ -3,7 +3,9 @@
 // its bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -34,17 +36,23 @@ class SSLexLexeme {
     FOffset = offset;
     FText = text;
   }
-  // Copies the bytes, reusing this lexeme's storage.
+  // Copies the bytes, reusing this lexeme's storage: it only grows, and holds the text in its
+  // first bytes.
   void SetOwned(int token, int line, int offset, std::string_view text) {
     FToken = token;
     FLine = line;
     FOffset = offset;
-    FOwned.assign(text.data(), text.size());
-    FText = FOwned;
+    if (text.size() > FOwned.size()) [[unlikely]]
+      Grow(text.size());
+    if (!text.empty()) std::memmove(FOwned.data(), text.data(), text.size());
+    FText = std::string_view(FOwned.data(), text.size());
   }
   void Assign(const SSLexLexeme& other) { SetOwned(other.FToken, other.FLine, other.FOffset, other.FText); }
 
  private:
+  // Room for `size` bytes; the text held before may be lost.
+  void Grow(std::size_t size) { FOwned.resize(size < 15 ? 15 : size); }
+
   std::int32_t FToken = 0;
   std::int32_t FLine = 0;
   std::int32_t FOffset = 0;

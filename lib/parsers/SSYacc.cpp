@@ -12,7 +12,11 @@ SSYacc::SSYacc(SSLex* lex, SSYaccTable& table) : FTable(table), FLex(lex) {}
 
 SSYacc::~SSYacc() {
   ReleaseStack();
-  for (SSYaccStackElement* element : FPool) element->_Release();
+  ReleasePool();
+}
+
+void SSYacc::ReleasePool() {
+  while (FPoolSize > 0) FPool[--FPoolSize]->_Release();
 }
 
 void SSYacc::Reset() {
@@ -33,13 +37,6 @@ void SSYacc::ReleaseStack() {
 }
 
 TRef<SSYaccStackElement> SSYacc::StackElement() { return MakeRef<SSYaccStackElement>(); }
-
-TRef<SSYaccStackElement> SSYacc::RecycledElement() {
-  if (FPool.empty()) return StackElement();
-  SSYaccStackElement* element = FPool.back();
-  FPool.pop_back();
-  return TRef<SSYaccStackElement>::Adopt(element);
-}
 
 TRef<SSYaccStackElement> SSYacc::Reduce(int, int) { return RecycledElement(); }
 
@@ -67,9 +64,9 @@ void SSYacc::Push(TRef<SSYaccStackElement> element) {
 inline __attribute__((always_inline)) void SSYacc::Pop() {
   SSYaccStackElement* top = FStack[--FTop].element;
   if (!top) return;
-  if (top->Use() == 1 && FPool.size() < kPoolLimit && top->CanRecycle()) [[likely]] {
+  if (top->Use() == 1 && FPoolSize < kPoolLimit && top->CanRecycle()) [[likely]] {
     top->ClearForReuse();
-    FPool.push_back(top);
+    FPool[FPoolSize++] = top;
   } else {
     top->_Release();
   }
@@ -91,6 +88,28 @@ inline void SSYacc::NextLookahead() {
   FHaveLookahead = true;
 }
 
+inline __attribute__((always_inline)) void SSYacc::DoReduce(int production) {
+  const grammar::TYaccTableView& view = FTable.View();
+  const grammar::TYaccProductionView& rule = view.productions[production];
+  FProduction = production;
+  FProductionSize = rule.size;
+  FLeftside = grammar::kFirstNonterminal + rule.lhs;
+  TRef<SSYaccStackElement> result = Reduce(production, rule.size);
+  FProduction = -1;
+  if (!result) {
+    FErrorInd = true;
+    FAbort = true;
+    FProductionSize = 0;
+    return;
+  }
+  for (int i = 0; i < rule.size; ++i) Pop();
+  FProductionSize = 0;
+  const int state = view.gotoNext[FStack[FTop - 1].state * view.nonterminalCount + rule.lhs];
+  result->SetState(state);
+  result->SetSymbol(FLeftside);
+  PushEntry(result.release(), state);
+}
+
 bool SSYacc::Parse() {
   if (!FLex) throw SSException(TSSErrorKind::ssLexMissing);
   if (FAccepted) return FErrorInd;
@@ -110,9 +129,8 @@ bool SSYacc::Parse() {
       const std::int32_t action = FLookTerminal >= 0 ? actions[state * terminalCount + FLookTerminal] : 0;
       if (action > 0) {
         SSYaccStackElement* element;
-        if (!FPool.empty()) {
-          element = FPool.back();
-          FPool.pop_back();
+        if (FPoolSize > 0) [[likely]] {
+          element = FPool[--FPoolSize];
         } else {
           element = StackElement().release();
         }
@@ -138,34 +156,11 @@ bool SSYacc::Parse() {
     FProduction = -1;
     FProductionSize = 0;
     ReleaseStack();
-    for (SSYaccStackElement* element : FPool) element->_Release();
-    FPool.clear();
+    ReleasePool();
     throw;
   }
   if (FAbort) FErrorInd = true;
   return FErrorInd;
-}
-
-void SSYacc::DoReduce(int production) {
-  const grammar::TYaccTableView& view = FTable.View();
-  const grammar::TYaccProductionView& rule = view.productions[production];
-  FProduction = production;
-  FProductionSize = rule.size;
-  FLeftside = grammar::kFirstNonterminal + rule.lhs;
-  TRef<SSYaccStackElement> result = Reduce(production, rule.size);
-  FProduction = -1;
-  if (!result) {
-    FErrorInd = true;
-    FAbort = true;
-    FProductionSize = 0;
-    return;
-  }
-  for (int i = 0; i < rule.size; ++i) Pop();
-  FProductionSize = 0;
-  const int state = view.gotoNext[FStack[FTop - 1].state * view.nonterminalCount + rule.lhs];
-  result->SetState(state);
-  result->SetSymbol(FLeftside);
-  PushEntry(result.release(), state);
 }
 
 void SSYacc::BadElementIndex() { throw SSException(TSSErrorKind::ssElementIndex); }

@@ -67,7 +67,11 @@ class SSYacc {
   // Makes a new element for shifts and reductions; subclasses make their own kind.
   virtual TRef<SSYaccStackElement> StackElement();
   // An element the parser released earlier, cleared, or else StackElement().
-  TRef<SSYaccStackElement> RecycledElement();
+  TRef<SSYaccStackElement> RecycledElement() {
+    if (FPoolSize == 0) [[unlikely]]
+      return StackElement();
+    return TRef<SSYaccStackElement>::Adopt(FPool[--FPoolSize]);
+  }
 
   // While Reduce runs: the right-hand side's element at `index` (from 0); "SSYacc0108e" outside.
   SSYaccStackElement* ElementFromProduction(int index) const {
@@ -122,7 +126,10 @@ class SSYacc {
 
   std::vector<TEntry> FStack;  // the live entries are [0, FTop)
   std::size_t FTop = 0;
-  std::vector<SSYaccStackElement*> FPool;  // a reference held on each, cleared
+  // Released elements kept for reuse, a reference held on each, cleared: [0, FPoolSize).
+  SSYaccStackElement* FPool[kPoolLimit];
+  std::size_t FPoolSize = 0;
+  void ReleasePool();
   TRef<SSYaccStackElement> FTreeRoot;
   const SSLexLexeme* FLookahead = nullptr;
   int FLookTerminal = -1;

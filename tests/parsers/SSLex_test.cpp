@@ -110,12 +110,15 @@ TEST(SSLex, OffsetsCountBytesAndValuesDecode) {
   EXPECT_EQ(lex.Next()->GetValue(), "na\xC3\xAFve");
 }
 
-TEST(SSLex, TextModeDropsCarriageReturnAndEndOfFile) {
-  TTestGrammar grammar(R"(%name M
+// Each line one token; line feeds ignored.
+constexpr const char* kLineGrammar = R"(%name M
 %lexer ML
 1 W [^\n]+
 2 NL \n %ignore
-)");
+)";
+
+TEST(SSLex, TextModeDropsCarriageReturnAndEndOfFile) {
+  TTestGrammar grammar(kLineGrammar);
   SSLexStringConsumer text("a\r\nb\x1A\r\nc", SSLexConsumer::Text);
   EXPECT_EQ(grammar.Lexemes(text), (TLexemes{"1:1:1:a", "1:2:1:b", "1:3:1:c"}));
   SSLexStringConsumer binary("a\r\nb", SSLexConsumer::Binary);
@@ -124,6 +127,39 @@ TEST(SSLex, TextModeDropsCarriageReturnAndEndOfFile) {
   ScopedFolder folder;
   SSLexFileConsumer file(folder.Write("in.txt", "x\r\ny\x1A"));
   EXPECT_EQ(grammar.Lexemes(file), (TLexemes{"1:1:1:x", "1:2:1:y"}));
+}
+
+// The borrowing consumer views the caller's bytes only when the mode changes none of them, and
+// lexes as the copying one does; text mode finds bytes 13 and 26 anywhere, blocks of 64 bytes
+// being tested at once.
+TEST(SSLex, BorrowedInputLexesAsACopyAndIsViewedOnlyWhenUnchanged) {
+  TTestGrammar grammar(kLineGrammar);
+  const std::string longLine(130, 'x');
+  struct Case {
+    std::string input;
+    SSLexConsumer::TMode mode;
+    bool viewed;
+  };
+  const Case cases[] = {
+      {"a\nb\nc", SSLexConsumer::Text, true},
+      {"a\r\nb\x1A\r\nc", SSLexConsumer::Text, false},
+      {"a\r\nb", SSLexConsumer::Binary, true},
+      {longLine + "\n" + longLine, SSLexConsumer::Text, true},
+      {longLine + "\r\n" + longLine, SSLexConsumer::Text, false},
+      {longLine.substr(0, 63) + "\r" + longLine, SSLexConsumer::Text, false},
+      {longLine.substr(0, 64) + "\x1A" + longLine, SSLexConsumer::Text, false},
+      {longLine + "\x1A", SSLexConsumer::Text, false},
+      {"", SSLexConsumer::Text, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    SSLexStringConsumer copied(c.input, c.mode);
+    SSLexBorrowedConsumer borrowed(c.input, c.mode);
+    EXPECT_TRUE(borrowed.Stable());
+    EXPECT_EQ(grammar.Lexemes(borrowed), grammar.Lexemes(copied));
+    EXPECT_EQ(borrowed.Data() == reinterpret_cast<const unsigned char*>(c.input.data()), c.viewed);
+    EXPECT_EQ(borrowed.BufferLength(), copied.BufferLength());
+  }
 }
 
 TEST(SSLex, CaseInsensitiveTokens) {
