@@ -30,18 +30,9 @@ std::atomic<bool> GHasClock{false};
   throw EListError("List index out of bounds (" + std::to_string(index) + ")");
 }
 
-// Leading and trailing blanks and control characters off.
-std::string TrimBlanksAndControls(const std::string& text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
-  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
-  return text.substr(begin, end - begin);
-}
-
 // The first `n` characters of the statement without leading and trailing blanks, upper-cased.
 std::string StatementStart(const std::string& sql, std::size_t n) {
-  return UpperCase(TrimBlanksAndControls(sql).substr(0, n));
+  return UpperCase(Trim(sql).substr(0, n));
 }
 
 int LevelFor(bool error) { return error ? 2 : 3; }
@@ -229,7 +220,7 @@ void TebParam::SetAsString(const std::string& value) {
 }
 
 void TebParam::SetAsTrimString(const std::string& value) {
-  SetAsString(TrimBlanksAndControls(value));
+  SetAsString(Trim(value));
 }
 
 void TebParam::SetIsNull(bool value) {

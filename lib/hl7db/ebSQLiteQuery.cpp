@@ -40,14 +40,6 @@ T Truncated(double value) {
   return static_cast<T>(value);
 }
 
-std::string TrimBlanksAndControls(const std::string& text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
-  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
-  return text.substr(begin, end - begin);
-}
-
 // ---- Companion classes --------------------------------------------------------------------------
 
 class TebSqliteField : public TebField {
@@ -120,7 +112,7 @@ class TebSqliteField : public TebField {
         return {};
     }
   }
-  std::string AsTrimString() override { return TrimBlanksAndControls(AsString()); }
+  std::string AsTrimString() override { return Trim(AsString()); }
   TFieldType FieldType() override { return Query().FieldType(Index()); }
   std::string Name() override { return Query().FieldNameAtIndex(Index()); }
   bool IsNull() override { return Query().FieldisNull(Index()); }
