@@ -4,6 +4,9 @@
 #include "config/ConfigExceptions.h"
 #include "core/CharClass.h"
 #include "hl7/HL7Contrns.h"
+#include "hl7/HL7DTDecoder.h"
+#include "hl7/HL7DTTextConversions.h"
+#include "hl7/HL7TypesAssign.h"
 #include "hl7/HL7Validators.h"
 #include "platform/MachineSecretKey.h"
 #include "util/ebSecretCipher.h"
@@ -189,6 +192,20 @@ std::vector<TRef<IHL7CE>> ConfigTextToCEList(const std::string& text) {
                                        Component(parts, 4), Component(parts, 5)));
   }
   return list;
+}
+
+TRef<IHL7XCN> ConfigTextToXCN(const std::string& text) { return TextToXCN(text); }
+
+std::string ConfigXCNToText(const TRef<IHL7XCN>& xcn) { return XCNToText(xcn); }
+
+TRef<IHL7XCNList> ConfigTextToXCNList(const std::string& text) {
+  return TRef<IHL7XCNList>(MakeRef<TXCNDecoder>(text).get());
+}
+
+std::string ConfigXCNListToText(const TRef<IHL7XCNList>& list) {
+  TRef<TXCNDecoder> copy = MakeRef<TXCNDecoder>();
+  AssignXCNList(list, TRef<IHL7XCNList>(copy.get()));
+  return copy->GetasText();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include "config/ConfigExclusiveLock.h"
 #include "config/ConfigValues.h"
+#include "hl7/HL7DataTypesGen.h"
 #include "core/StrCase.h"
 #include "core/StringList.h"
 #include "hl7/HL7Validators.h"
@@ -81,6 +82,26 @@ void TDeliveryConfig::AddXCNUserForDeliveryReport(const std::string& userText) {
     if (SameText(IDNumberOf(entry), id)) return;
   storage->WriteString(kDeliveryReports, kUsersForReport,
                        stored.empty() ? userText : stored + "~" + userText);
+}
+
+void TDeliveryConfig::AddXCNUserForDeliveryReport(const TRef<IHL7XCN>& user) {
+  if (user) AddXCNUserForDeliveryReport(ConfigXCNToText(user));
+}
+
+TRef<IHL7XCNList> TDeliveryConfig::GetDeliveryReports() {
+  return ConfigTextToXCNList(GetDeliveryReportsText());
+}
+
+void TDeliveryConfig::SetDeliveryReports(const TRef<IHL7XCNList>& value) {
+  SetDeliveryReportsText(ConfigXCNListToText(value));
+}
+
+TRef<IHL7XCN> TDeliveryConfig::GetNonRoutableDestination() {
+  return ConfigTextToXCN(GetNonRoutableDestinationText());
+}
+
+void TDeliveryConfig::SetNonRoutableDestination(const TRef<IHL7XCN>& value) {
+  SetNonRoutableDestinationText(ConfigXCNToText(value));
 }
 
 void TDeliveryConfig::GetTolvaneForwardingDetails(TStringList& list) {

@@ -8,6 +8,9 @@
 
 namespace halyard {
 
+class IHL7XCN;
+class IHL7XCNList;
+
 class TStringList;
 
 class IDeliveryConfig : public virtual IDeliveryConfigGen {
@@ -16,6 +19,13 @@ class IDeliveryConfig : public virtual IDeliveryConfigGen {
   // identifier is no provider identifier or is listed already (compared without regard to
   // case). Runs under the settings file's exclusive lock, so concurrent additions all stay.
   virtual void AddXCNUserForDeliveryReport(const std::string& userText) = 0;
+  virtual void AddXCNUserForDeliveryReport(const TRef<IHL7XCN>& user) = 0;
+  // The recipients as a new list decoded from the stored text; written as the text of a copy.
+  virtual TRef<IHL7XCNList> GetDeliveryReports() = 0;
+  virtual void SetDeliveryReports(const TRef<IHL7XCNList>& value) = 0;
+  // One XCN; null when none is stored, and null stores the empty text.
+  virtual TRef<IHL7XCN> GetNonRoutableDestination() = 0;
+  virtual void SetNonRoutableDestination(const TRef<IHL7XCN>& value) = 0;
   // "TOLVANE_FORWARDING" as Name=Value lines; written as one key per line.
   virtual void GetTolvaneForwardingDetails(TStringList& list) = 0;
   virtual void SetTolvaneForwardingDetails(const TStringList& list) = 0;
@@ -32,6 +42,11 @@ class TDeliveryConfig : public TDeliveryConfigGen, public virtual IDeliveryConfi
  public:
   using TDeliveryConfigGen::TDeliveryConfigGen;
   void AddXCNUserForDeliveryReport(const std::string& userText) override;
+  void AddXCNUserForDeliveryReport(const TRef<IHL7XCN>& user) override;
+  TRef<IHL7XCNList> GetDeliveryReports() override;
+  void SetDeliveryReports(const TRef<IHL7XCNList>& value) override;
+  TRef<IHL7XCN> GetNonRoutableDestination() override;
+  void SetNonRoutableDestination(const TRef<IHL7XCN>& value) override;
   void GetTolvaneForwardingDetails(TStringList& list) override;
   void SetTolvaneForwardingDetails(const TStringList& list) override;
   void GetMonitoredBrannockClients(TStringList& list) override;

@@ -1,6 +1,9 @@
 // General settings.
 #include "config/GeneralConfig.h"
 
+#include "config/ConfigValues.h"
+#include "hl7/HL7DataTypesGen.h"
+
 #include "config/ConfigObjects.h"
 #include "config/HL7Identity.h"
 #include "config/PmsApplications.h"
@@ -187,6 +190,14 @@ void TGeneralConfig::SetMDMCompatiblePMS(const TStringList& pmsList) {
 void TGeneralConfig::Reset_MDMCompatiblePMS() {
   TConfigBracket bracket(true);
   ConfigStorage(TConfigStore::csGlobal)->EraseSection(kMDMCompatiblePMS);
+}
+
+TRef<IHL7XCN> TGeneralConfig::GetLastLoggedOnUserXCN() {
+  return ConfigTextToXCN(GetLastLoggedOnUserXCNText());
+}
+
+void TGeneralConfig::SetLastLoggedOnUserXCN(const TRef<IHL7XCN>& value) {
+  SetLastLoggedOnUserXCNText(ConfigXCNToText(value));
 }
 
 }  // namespace halyard

@@ -6,6 +6,9 @@
 
 namespace halyard {
 
+class IHL7XCN;
+class IHL7XCNList;
+
 class TStringList;
 
 class IGeneralConfig : public virtual IGeneralConfigGen {
@@ -19,12 +22,17 @@ class IGeneralConfig : public virtual IGeneralConfigGen {
   // Fills `pmsList` with "name=1" / "name=0" lines (see the source for the three cases).
   virtual void GetMDMCompatiblePMS(TStringList& pmsList) = 0;
   virtual void SetMDMCompatiblePMS(const TStringList& pmsList) = 0;
+  // The last user to log on, in the state view; null when none is stored.
+  virtual TRef<IHL7XCN> GetLastLoggedOnUserXCN() = 0;
+  virtual void SetLastLoggedOnUserXCN(const TRef<IHL7XCN>& value) = 0;
   virtual void Reset_MDMCompatiblePMS() = 0;
 };
 
 class TGeneralConfig : public TGeneralConfigGen, public virtual IGeneralConfig {
  public:
   using TGeneralConfigGen::TGeneralConfigGen;
+  TRef<IHL7XCN> GetLastLoggedOnUserXCN() override;
+  void SetLastLoggedOnUserXCN(const TRef<IHL7XCN>& value) override;
 
   // Reads "HTTP_CLIENT_IMPLEMENTATION" (default "INDY") as the default of
   // "HTTP_CLIENT_IMPLEMENTATION2"; the write writes the latter only.

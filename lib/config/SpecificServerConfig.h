@@ -5,6 +5,9 @@
 
 namespace halyard {
 
+class IHL7XCN;
+class IHL7XCNList;
+
 // The record of three strings HDFromRecord turns into an HD.
 struct THDRecord {
   const char* NameSpaceID;
@@ -21,12 +24,17 @@ class ISpecificServerConfig : public virtual ISpecificServerConfigGen {
   // A new HD parsed from Master (empty components when the text holds none); when Master is
   // empty, the default master server.
   virtual TRef<IHL7HD> GetMasterServerHD() = 0;
+  // A new list decoded from the stored text; written as the text of a copy of the list.
+  virtual TRef<IHL7XCNList> GetCancerRegistryXCNs() = 0;
+  virtual void SetCancerRegistryXCNs(const TRef<IHL7XCNList>& value) = 0;
 };
 
 class TSpecificServerConfig : public TSpecificServerConfigGen,
                               public virtual ISpecificServerConfig {
  public:
   using TSpecificServerConfigGen::TSpecificServerConfigGen;
+  TRef<IHL7XCNList> GetCancerRegistryXCNs() override;
+  void SetCancerRegistryXCNs(const TRef<IHL7XCNList>& value) override;
   TRef<IHL7HD> GetMasterServerHD() override;
 };
 

@@ -1,6 +1,8 @@
 // Test support for the configuration objects.
 #include "ConfigFixture.h"
 
+#include "hl7/RegisterHL7.h"
+
 #include <chrono>
 #include <thread>
 
@@ -64,6 +66,7 @@ void ConfigTest::SetUp() {
   services.SharedStorage = FShared;
   services.BaseDirectory = FRoot.string() + "/";
   RegisterJSON();
+  RegisterHL7();
   RegisterConfig();
   StartTestFramework(services);
 }
@@ -85,6 +88,7 @@ TFakeStorage& ConfigTest::StoreNamed(const std::string& store) {
 void ConfigStoreTest::SetUp() {
   StoreFrameworkTest::SetUp();
   RegisterJSON();
+  RegisterHL7();
   RegisterConfig();
 }
 

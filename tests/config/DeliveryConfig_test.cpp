@@ -2,12 +2,17 @@
 // concurrent writers, lists of forwarding details, watched clients and persons.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "ConfigFixture.h"
 #include "config/DeliveryConfig.h"
 #include "core/StringList.h"
 #include "core/ebFrame.h"
+#include "config/ApptConfig.h"
+#include "config/GeneralConfig.h"
+#include "config/SpecificServerConfig.h"
+#include "hl7/HL7Contrns.h"
 #include "hl7/HL7Validators.h"
 
 namespace halyard {
@@ -87,6 +92,94 @@ TEST_F(DeliveryConfigTest, ListsOfForwardingClientsAndPersons) {
   delivery->GetTolvaneForwardingDetails(read);
   ASSERT_EQ(read.Count(), 1);
   EXPECT_EQ(read[0], "HOST=a=b");
+}
+
+}  // namespace
+}  // namespace halyard
+
+namespace halyard {
+namespace {
+
+TRef<IHL7XCN> Person(const std::string& id, const std::string& family, const std::string& given) {
+  auto xcn = MakeRef<TDefaultXCN>();
+  xcn->SetIDNumber(id);
+  xcn->SetFamilyName(family);
+  xcn->SetGivenName(given);
+  return TRef<IHL7XCN>(xcn.get());
+}
+
+// The XCN-valued settings of every configuration class, typed: lists decode from and encode to
+// the stored repeating field; one XCN reads as null when nothing is stored.
+TEST_F(DeliveryConfigTest, XCNSettingsReadAndWriteTypedValues) {
+  struct ListCase {
+    const char* Name;
+    TFakeStorage& Store;
+    const char* Section;
+    const char* Key;
+    std::function<TRef<IHL7XCNList>()> Get;
+    std::function<void(const TRef<IHL7XCNList>&)> Set;
+  };
+  TRef<IFrameworkConfig> config = Config();
+  TRef<ISpecificServerConfig> server = config->SpecificServerConfig();
+  const ListCase lists[] = {
+      {"DeliveryReports", StoreNamed("global"), "DELIVERY_REPORTS", "USERSFORREPORT",
+       [&] { return config->DeliveryConfig()->GetDeliveryReports(); },
+       [&](const TRef<IHL7XCNList>& v) { config->DeliveryConfig()->SetDeliveryReports(v); }},
+      {"CancerRegistryXCNs", StoreNamed("global"), "SERVER", "CANCER_REG_XCN",
+       [&] { return server->GetCancerRegistryXCNs(); },
+       [&](const TRef<IHL7XCNList>& v) { server->SetCancerRegistryXCNs(v); }},
+      {"UsersForSMSCancelMsg", StoreNamed("global"), "APPOINTMENTS",
+       "USERS_FOR_SMS_CANCELLATION_MSG",
+       [&] { return config->AppointmentConfig()->GetUsersForSMSCancelMsg(); },
+       [&](const TRef<IHL7XCNList>& v) { config->AppointmentConfig()->SetUsersForSMSCancelMsg(v); }},
+  };
+  for (const ListCase& c : lists) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(c.Get()->GetCount(), 0);
+    c.Store.WriteString(c.Section, c.Key, "A1^Smith^John~B2^Jones^Mary");
+    TRef<IHL7XCNList> read = c.Get();
+    ASSERT_EQ(read->GetCount(), 2);
+    EXPECT_EQ(read->GetItem(1)->GetFamilyName(), "Jones");
+    read->GetItem(0)->SetGivenName("Jack");
+    c.Set(read);
+    EXPECT_EQ(c.Store.ReadString(c.Section, c.Key, ""), "A1^Smith^Jack~B2^Jones^Mary");
+    c.Set(TRef<IHL7XCNList>());
+    EXPECT_EQ(c.Store.ReadString(c.Section, c.Key, "?"), "");
+  }
+
+  struct OneCase {
+    const char* Name;
+    TFakeStorage& Store;
+    const char* Section;
+    const char* Key;
+    std::function<TRef<IHL7XCN>()> Get;
+    std::function<void(const TRef<IHL7XCN>&)> Set;
+  };
+  const OneCase ones[] = {
+      {"NonRoutableDestination", StoreNamed("global"), "NON_ROUTABLE", "NON_ROUTABLE_XCN",
+       [&] { return config->DeliveryConfig()->GetNonRoutableDestination(); },
+       [&](const TRef<IHL7XCN>& v) { config->DeliveryConfig()->SetNonRoutableDestination(v); }},
+      {"LastLoggedOnUserXCN", StoreNamed("state"), "GENERAL", "LAST_LOGGED_ON_USER_XCN",
+       [&] { return config->GeneralConfig()->GetLastLoggedOnUserXCN(); },
+       [&](const TRef<IHL7XCN>& v) { config->GeneralConfig()->SetLastLoggedOnUserXCN(v); }},
+  };
+  for (const OneCase& c : ones) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_FALSE(c.Get());
+    c.Set(Person("C3", "Brown", "Ann"));
+    EXPECT_EQ(c.Store.ReadString(c.Section, c.Key, ""), "C3^Brown^Ann");
+    ASSERT_TRUE(c.Get());
+    EXPECT_EQ(c.Get()->GetGivenName(), "Ann");
+    c.Set(TRef<IHL7XCN>());
+    EXPECT_EQ(c.Store.ReadString(c.Section, c.Key, "?"), "");
+    EXPECT_FALSE(c.Get());
+  }
+
+  // A typed recipient goes the same way as its text.
+  const std::string id = ProviderNumber(246);
+  config->DeliveryConfig()->AddXCNUserForDeliveryReport(Person(id, "Smith", "John"));
+  config->DeliveryConfig()->AddXCNUserForDeliveryReport(Person("12345", "Not", "AProvider"));
+  EXPECT_EQ(config->DeliveryConfig()->GetDeliveryReportsText(), id + "^Smith^John");
 }
 
 }  // namespace
