@@ -5,7 +5,6 @@
 #include "core/CharClass.h"
 #include "hl7/HL7Contrns.h"
 #include "hl7/HL7DTDecoder.h"
-#include "hl7/HL7DTTextConversions.h"
 #include "hl7/HL7TypesAssign.h"
 #include "hl7/HL7Validators.h"
 #include "platform/MachineSecretKey.h"
@@ -193,10 +192,6 @@ std::vector<TRef<IHL7CE>> ConfigTextToCEList(const std::string& text) {
   }
   return list;
 }
-
-TRef<IHL7XCN> ConfigTextToXCN(const std::string& text) { return TextToXCN(text); }
-
-std::string ConfigXCNToText(const TRef<IHL7XCN>& xcn) { return XCNToText(xcn); }
 
 TRef<IHL7XCNList> ConfigTextToXCNList(const std::string& text) {
   return TRef<IHL7XCNList>(MakeRef<TXCNDecoder>(text).get());

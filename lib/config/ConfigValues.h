@@ -12,7 +12,6 @@
 namespace halyard {
 
 class IHL7CE;
-class IHL7XCN;
 class IHL7XCNList;
 
 // ---------------------------------------------------------------------------------------------
@@ -37,11 +36,9 @@ std::string ConfigHDListToText(const TRef<IHL7HDList>& list);
 TRef<IHL7HDList> ConfigTextToHDList(const std::string& text);
 // The CEs of a repeating CE field text, in order.
 std::vector<TRef<IHL7CE>> ConfigTextToCEList(const std::string& text);
-// XCN values kept as their HL7 field text: one XCN (empty text reads as null, null writes the
-// empty text) and a repeating field (read as a new decoded list; written as the text of a new
-// list holding a copy of every entry, HL7 2.3.1).
-TRef<IHL7XCN> ConfigTextToXCN(const std::string& text);
-std::string ConfigXCNToText(const TRef<IHL7XCN>& xcn);
+// XCN lists kept as the text of a repeating field: read as a new decoded list; written as the
+// text of a new list holding a copy of every entry (HL7 2.3.1). One XCN uses TextToXCN and
+// XCNToText (hl7/HL7DTTextConversions.h).
 TRef<IHL7XCNList> ConfigTextToXCNList(const std::string& text);
 std::string ConfigXCNListToText(const TRef<IHL7XCNList>& list);
 

@@ -3,6 +3,7 @@
 
 #include "config/ConfigExclusiveLock.h"
 #include "config/ConfigValues.h"
+#include "hl7/HL7DTTextConversions.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "core/StrCase.h"
 #include "core/StringList.h"
@@ -85,7 +86,7 @@ void TDeliveryConfig::AddXCNUserForDeliveryReport(const std::string& userText) {
 }
 
 void TDeliveryConfig::AddXCNUserForDeliveryReport(const TRef<IHL7XCN>& user) {
-  if (user) AddXCNUserForDeliveryReport(ConfigXCNToText(user));
+  if (user) AddXCNUserForDeliveryReport(XCNToText(user));
 }
 
 TRef<IHL7XCNList> TDeliveryConfig::GetDeliveryReports() {
@@ -97,11 +98,11 @@ void TDeliveryConfig::SetDeliveryReports(const TRef<IHL7XCNList>& value) {
 }
 
 TRef<IHL7XCN> TDeliveryConfig::GetNonRoutableDestination() {
-  return ConfigTextToXCN(GetNonRoutableDestinationText());
+  return TextToXCN(GetNonRoutableDestinationText());
 }
 
 void TDeliveryConfig::SetNonRoutableDestination(const TRef<IHL7XCN>& value) {
-  SetNonRoutableDestinationText(ConfigXCNToText(value));
+  SetNonRoutableDestinationText(XCNToText(value));
 }
 
 void TDeliveryConfig::GetTolvaneForwardingDetails(TStringList& list) {

@@ -2,6 +2,7 @@
 #include "config/GeneralConfig.h"
 
 #include "config/ConfigValues.h"
+#include "hl7/HL7DTTextConversions.h"
 #include "hl7/HL7DataTypesGen.h"
 
 #include "config/ConfigObjects.h"
@@ -193,11 +194,11 @@ void TGeneralConfig::Reset_MDMCompatiblePMS() {
 }
 
 TRef<IHL7XCN> TGeneralConfig::GetLastLoggedOnUserXCN() {
-  return ConfigTextToXCN(GetLastLoggedOnUserXCNText());
+  return TextToXCN(GetLastLoggedOnUserXCNText());
 }
 
 void TGeneralConfig::SetLastLoggedOnUserXCN(const TRef<IHL7XCN>& value) {
-  SetLastLoggedOnUserXCNText(ConfigXCNToText(value));
+  SetLastLoggedOnUserXCNText(XCNToText(value));
 }
 
 }  // namespace halyard

@@ -528,11 +528,9 @@ std::int32_t THL7MsgTranslator::AddSegmentForVersion(const std::string& segmentN
   return result;
 }
 
-namespace {
-
-// Writes one value at (field, repeat, component, sub-component) of a segment.
-void Put(IHL7Message& message, std::int32_t segment, std::int32_t field, std::int32_t component,
-         std::int32_t subComponent, const std::string& value, std::int32_t repeat = 0) {
+void PutHL7FieldText(IHL7Message& message, std::int32_t segment, std::int32_t field,
+                     std::int32_t component, std::int32_t subComponent, const std::string& value,
+                     std::int32_t repeat) {
   message.ClearFieldPosition();
   message.SetHL7SegmentIndex(segment);
   message.SetHL7Field(field);
@@ -542,11 +540,13 @@ void Put(IHL7Message& message, std::int32_t segment, std::int32_t field, std::in
   message.SetHL7FieldText(value);
 }
 
+namespace {
+
 void PutHD(IHL7Message& message, std::int32_t segment, std::int32_t field, const TRef<IHL7HD>& hd) {
   if (!hd) return;
-  Put(message, segment, field, 1, 0, hd->GetNameSpaceID());
-  Put(message, segment, field, 2, 0, hd->GetUniversalID());
-  Put(message, segment, field, 3, 0, hd->GetUniversalIDType());
+  PutHL7FieldText(message, segment, field, 1, 0, hd->GetNameSpaceID());
+  PutHL7FieldText(message, segment, field, 2, 0, hd->GetUniversalID());
+  PutHL7FieldText(message, segment, field, 3, 0, hd->GetUniversalIDType());
 }
 
 std::string UniversalID(const TRef<IHL7HD>& hd) {
@@ -572,38 +572,38 @@ void THL7MsgTranslator::InitialiseNewSegment(const std::string& name, std::int32
     message.SetHL7SegmentString(p, header);
   }
   if (name == "FHS" || name == "BHS") {
-    Put(message, p, 2, 1, 0, UniversalID(registrar->MySendingApplication()));
-    Put(message, p, 3, 1, 0, UniversalID(registrar->MyAssigningFacility()));
-    Put(message, p, 6, 1, 0, stamp);
+    PutHL7FieldText(message, p, 2, 1, 0, UniversalID(registrar->MySendingApplication()));
+    PutHL7FieldText(message, p, 3, 1, 0, UniversalID(registrar->MyAssigningFacility()));
+    PutHL7FieldText(message, p, 6, 1, 0, stamp);
   } else if (name == "BTS") {
     const std::int32_t count = MessageCount();
-    Put(message, p, 1, 1, 0, std::to_string(count));
+    PutHL7FieldText(message, p, 1, 1, 0, std::to_string(count));
   } else if (name == "FTS") {
-    Put(message, p, 1, 1, 0, "1");
-    Put(message, p, 2, 1, 0, "Powered by " + FTrailerHost);
+    PutHL7FieldText(message, p, 1, 1, 0, "1");
+    PutHL7FieldText(message, p, 2, 1, 0, "Powered by " + FTrailerHost);
   } else if (name == "MSH") {
     const auto at = [versionID](THL7Version v) {
       return static_cast<int>(versionID) >= static_cast<int>(v);
     };
     PutHD(message, p, 2, registrar->MySendingApplication());
     PutHD(message, p, 3, registrar->MyAssigningFacility());
-    Put(message, p, 6, 1, 0, stamp);
-    Put(message, p, 9, 1, 0, registrar->NextControlID());
-    Put(message, p, 10, 1, 0, "P");
-    Put(message, p, 11, 1, 0, HL7VersionText[static_cast<std::size_t>(versionID)]);
+    PutHL7FieldText(message, p, 6, 1, 0, stamp);
+    PutHL7FieldText(message, p, 9, 1, 0, registrar->NextControlID());
+    PutHL7FieldText(message, p, 10, 1, 0, "P");
+    PutHL7FieldText(message, p, 11, 1, 0, HL7VersionText[static_cast<std::size_t>(versionID)]);
     if (at(THL7Version::hl7v2_3_1)) {
-      Put(message, p, 11, 2, 1, "AUS");
+      PutHL7FieldText(message, p, 11, 2, 1, "AUS");
       if (at(THL7Version::hl7v2_4)) {
-        Put(message, p, 11, 2, 2, "Australia");
-        Put(message, p, 11, 2, 3, "ISO3166_1");
+        PutHL7FieldText(message, p, 11, 2, 2, "Australia");
+        PutHL7FieldText(message, p, 11, 2, 3, "ISO3166_1");
       } else {
-        Put(message, p, 11, 2, 3, "ISO");
+        PutHL7FieldText(message, p, 11, 2, 3, "ISO");
       }
-      Put(message, p, 11, 3, 1, "AS4700.2");
-      Put(message, p, 11, 3, 3, "L");
+      PutHL7FieldText(message, p, 11, 3, 1, "AS4700.2");
+      PutHL7FieldText(message, p, 11, 3, 3, "L");
     }
-    if (at(THL7Version::hl7v2_2)) Put(message, p, 16, 1, 0, "AUS");
-    if (at(THL7Version::hl7v2_3)) Put(message, p, 17, 1, 0, "UNICODE UTF-8");
+    if (at(THL7Version::hl7v2_2)) PutHL7FieldText(message, p, 16, 1, 0, "AUS");
+    if (at(THL7Version::hl7v2_3)) PutHL7FieldText(message, p, 17, 1, 0, "UNICODE UTF-8");
   }
   message.ClearFieldPosition();
   // The writes above count as changes of the message; the list itself is unchanged.

@@ -103,6 +103,12 @@ class TSegmentStore {
   std::vector<std::pair<std::string, std::unique_ptr<TSegmentCache>>> FSegmentStore;
 };
 
+// Writes one value at (field, repeat, component, sub-component) of a segment through the
+// message's cursor.
+void PutHL7FieldText(IHL7Message& message, std::int32_t segment, std::int32_t field,
+                     std::int32_t component, std::int32_t subComponent, const std::string& value,
+                     std::int32_t repeat = 0);
+
 class THL7MsgTranslator : public THL7Translator {
  public:
   explicit THL7MsgTranslator(TComponent* owner = nullptr);

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "collections/HDValue.h"
+#include "config/ConfigObjectBase.h"
 #include "config/ConfigObjects.h"
 #include "config/ServerParameters.h"
 #include "core/Exception.h"
@@ -16,6 +17,7 @@
 #include "core/ebStorageIntf.h"
 #include "hl7/HL7DateTime.h"
 #include "hl7/HL7Decoder.h"
+#include "hl7/HL7MsgTran.h"
 #include "hl7/HL7RegistrarServicesIntf.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
@@ -39,17 +41,10 @@ class TSQLPerformanceLog : public TebInterfacedObject, public virtual ISQLPerfor
     std::string databasePath;
     std::string logFolder;
     {
-      TRef<ISync> sync = framework->StorageSync();
-      if (sync) sync->BeginRead();
-      try {
-        TRef<IebStorage> storage = framework->GlobalStorage();
-        databasePath = storage->ReadString("DATABASE", "PATH", "");
-        logFolder = storage->ReadString("GENERAL", "SQL_LOG", "");
-      } catch (...) {
-        if (sync) sync->EndRead();
-        throw;
-      }
-      if (sync) sync->EndRead();
+      TConfigBracket bracket(false);
+      TRef<IebStorage> storage = framework->GlobalStorage();
+      databasePath = storage->ReadString("DATABASE", "PATH", "");
+      logFolder = storage->ReadString("GENERAL", "SQL_LOG", "");
     }
     if (logFolder.empty())
       FSavePath = framework->Base_Directory() + "LOG/SQL/";
@@ -67,15 +62,15 @@ class TSQLPerformanceLog : public TebInterfacedObject, public virtual ISQLPerfor
               const std::string& xmlLog) override {
     auto message = MakeRef<THL7_Message>();
     const std::int32_t msh = message->AddSegment("MSH");
-    SetField(*message, msh, 9, 1, "SQL");
-    SetField(*message, msh, 9, 2, "X01");
+    PutHL7FieldText(*message, msh, 9, 1, 0, "SQL");
+    PutHL7FieldText(*message, msh, 9, 2, 0, "X01");
     const std::int32_t rdt = message->AddSegment("RDT");
     const std::string values[] = {"SLOW_SQL",  NowAsHL7TS(5, true),    FNamespace,
                                   FUniversalID, FIDType,               IntToStr(executionTimeMs),
                                   methodName,  sql.Text(),             FServer,
                                   FDatabase,   xmlLog};
     std::int32_t field = 1;
-    for (const std::string& value : values) SetField(*message, rdt, field++, 0, value);
+    for (const std::string& value : values) PutHL7FieldText(*message, rdt, field++, 0, 0, value);
     const std::string text = message->GetHL7MessageString();
     TAtomicFileWriter file(FSavePath + FPrefix + "_" + NewGUIDText() + ".rdt");
     file.Write(text.data(), static_cast<std::int64_t>(text.size()));
@@ -84,19 +79,8 @@ class TSQLPerformanceLog : public TebInterfacedObject, public virtual ISQLPerfor
 
   void Reload() override;
 
-  const std::string& SavePath() const { return FSavePath; }
 
  private:
-  static void SetField(THL7_Message& message, std::int32_t segment, std::int32_t field,
-                       std::int32_t component, const std::string& value) {
-    message.ClearFieldPosition();
-    message.SetHL7SegmentIndex(segment);
-    message.SetHL7Field(field);
-    message.SetHL7RepeatNo(1);
-    message.SetHL7Component(component);
-    message.SetHL7FieldText(value);
-  }
-
   std::string FIDType;
   std::string FNamespace;
   std::string FSavePath;
@@ -140,9 +124,6 @@ void RecordSlowSQL(const std::string& methodName, std::int64_t executionTimeMs,
                    const TStringList& sql, const std::string& xmlLog) {
   try {
     GetSQLPerformanceLog()->LogSQL(methodName, executionTimeMs, sql, xmlLog);
-  } catch (const Exception& e) {
-    if (TRef<IebLog> log = FrameworkLog())
-      log->SendString(2, "SQL performance log not written", e.Message());
   } catch (const std::exception& e) {
     if (TRef<IebLog> log = FrameworkLog())
       log->SendString(2, "SQL performance log not written", e.what());

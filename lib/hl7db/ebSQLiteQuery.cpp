@@ -342,7 +342,8 @@ TebParam* TebSQLiteQuery::ParamByName(const std::string& name) {
     TebParam& param = GetParams(i);
     if (param.Index() == slot - 1) return &param;
   }
-  return &GetParams(slot - 1);
+  HALYARD_ASSERT(false, "Assertion failure");  // a named slot is always listed
+  return nullptr;
 }
 
 bool TebSQLiteQuery::FieldisNull(std::int32_t index) {
