@@ -164,7 +164,8 @@ TEST(HL7ObjectTablesTest, HandWrittenClassesAndCopiesThroughTheSegmentsRoutine) 
   first->SetToken("only in the first");
   second->HL7Assign(TRef<IInterface>(static_cast<IZT1*>(first.get())), true,
                     THL7Version::hl7v_unknown);
-  EXPECT_EQ(second->GetSegmentString(), "ZT1|9||a~b") << "field by field: Set_ID and remarks";
+  EXPECT_EQ(second->GetSegmentString(), "ZT1|9||a~b")
+      << "field by field in the table's forms: the token is left alone";
 
   auto zt2 = SegmentFor<IInterface>(message, "ZT2", 3);
   ExpectRaisesClass([&] { second->HL7Assign(zt2, true, THL7Version::hl7v_unknown); },

@@ -7,9 +7,9 @@ Every table is read before anything is written, so a composite field may use a d
 another table. For each segment interface I<X> it writes <prefix>/I<X>Gen.h (the interface alone,
 so users of one segment include little); for each class THL7<X>Gen.h (the generated base
 THL7<X>Gen and, unless the table names a hand-written header, the class THL7<X> itself); for each
-table <Stem>Gen.cpp (the bodies); and <Name>Gen.h/.cpp with Register<Name>() (every segment class
+table <Stem>Gen.cpp (the bodies); <Name>Gen.h/.cpp with Register<Name>() (every segment class
 by its name "THL7" + segment ID) and <Name>PropertyPlaces() (property -> place, for the round-trip
-test). Two other kinds of table, told apart by their columns, give <Stem>Gen.h: the segment
+test); and <Name>AssignGen.h/.cpp with the segment copy routines the class rows name. Two other kinds of table, told apart by their columns, give <Stem>Gen.h: the segment
 interfaces by name (column 'operations'; every generated interface must have that many members)
 and read-only record interfaces (column 'record'). The format is described in
 docs/ARCHITECTURE.md ("HL7 field tables").
@@ -34,7 +34,11 @@ COMPUTED_TYPES = ("bool", "int")
 REPEAT_FORMS = ("single", "indexed", "count", "list", "adder", "delete", "swap")
 NAME_KEYS = ("get", "set", "count", "list", "add", "delete", "swap")
 LAYOUTS = ("paired", "grouped")
-COPY_FORMS = ("whole", "repeats", "list", "inplace", "skip")
+COPY_FORMS = ("whole", "repeats", "list", "inplace", "skip", "first")
+# How much of a segment copy routine is written by hand (class row 'copyform', after the style):
+# 'custom' the whole routine, 'custom-path' the choice between nothing, text and fields (the
+# field path is generated as Assign<SEG>Fields).
+ROUTINE_KINDS = ("custom", "custom-path")
 VERSIONS = ("hl7v2_1", "hl7v2_2", "hl7v2_3", "hl7v2_3_1", "hl7v2_4", "hl7v2_5", "hl7v_2_5_1",
             "hl7v_2_6", "hl7v_2_7", "hl7v_2_8", "hl7v_unknown")
 MASK = "<<masked>>"
@@ -150,8 +154,8 @@ class Prop:
         if row["assert"] and not self.repeats:
             row.fail("only an indexed field asserts its index")
         self.secret = row.flag("secret")
-        self.copyform = row["copyform"] or ("whole" if not self.repeats else "repeats")
-        if self.copyform not in COPY_FORMS:
+        self.copyform = row["copyform"]
+        if self.copyform and self.copyform not in COPY_FORMS:
             row.fail(f"unknown copy form '{self.copyform}' (one of {', '.join(COPY_FORMS)})")
         if self.copyform == "list" and "list" not in self.forms:
             row.fail("copy form 'list' needs the field's list")
@@ -175,11 +179,35 @@ class Prop:
             form = {"add": "adder"}.get(key, key)
             if key not in ("get", "set") and form not in self.forms:
                 row.fail(f"a name for '{key}', which the field does not have")
+        self.check_copyform(row, owner)
         # "yes" gives the usual text; any other text is the assertion's own.
         self.assert_text = row["assert"] or None
         if self.assert_text and self.assert_text.lower() in ("yes", "y", "1", "x"):
             self.assert_text = f"Passed negative index to THL7{owner.name}.{self.getter}"
         self.note = row["note"]
+
+    def check_copyform(self, row, owner):
+        """How the segment's copy routine takes the field; a field whose form is not given is
+        copied whole, or repeat by repeat, unless it cannot be written."""
+        given = bool(self.copyform)
+        if not given:
+            self.copyform = ("skip" if self.readonly else "repeats" if self.repeats else "whole")
+        # A default form is only held to account where a field path is generated.
+        if not given and not (owner.assign and owner.routine_kind != "custom"):
+            return
+        countable = "count" in self.forms or "list" in self.forms
+        if self.copyform in ("repeats", "first") and not self.repeats:
+            row.fail(f"copy form '{self.copyform}' needs a repeating field")
+        if self.copyform == "whole" and self.repeats:
+            row.fail("a repeating field is copied as 'repeats', 'list', 'first', 'inplace' or 'skip'")
+        if self.copyform == "repeats" and not countable:
+            row.fail("copy form 'repeats' needs the field's count or list")
+        if self.copyform == "inplace" and self.pattern != "composite":
+            row.fail("copy form 'inplace' copies a composite field's object in place")
+        if self.copyform == "inplace" and self.repeats and not countable:
+            row.fail("copy form 'inplace' of a repeating field needs the field's count or list")
+        if self.copyform != "skip" and self.readonly:
+            row.fail("a read-only field is not copied (copy form 'skip')")
 
     @property
     def repeats(self):
@@ -261,15 +289,23 @@ class Owner:
         # inherited HL7Assign and its header states the rule.
         self.assign = None
         self.assign_rule = None
+        # None: the copy routine is generated whole; else one of ROUTINE_KINDS.
+        self.routine_kind = None
         if row["copy"] or row["copyform"]:
-            if self.kind != "segment" or (row["copy"] and (not row["copyform"] or not self.header)):
-                row.fail("a segment's copy routine needs 'copy', 'copyform' and the class's "
-                         "hand-written 'header'")
-            style, _, nil = row["copyform"].partition(",")
-            if style not in ASSIGN_STYLES or nil not in ("", "nil-raises"):
-                row.fail(f"copyform of a segment is one of {', '.join(ASSIGN_STYLES)}, "
-                         "optionally followed by ',nil-raises'")
-            self.assign_rule = (ASSIGN_STYLES[style].format(self.interface), nil == "nil-raises")
+            if self.kind != "segment" or (row["copy"] and not row["copyform"]):
+                row.fail("a segment's copy routine needs 'copy' and 'copyform'")
+            style, *options = [part.strip() for part in row["copyform"].split(",")]
+            nil_raises = "nil-raises" in options
+            kinds = [option for option in options if option in ROUTINE_KINDS]
+            if (style not in ASSIGN_STYLES or len(kinds) > 1
+                    or len(options) != len(set(options))
+                    or any(o != "nil-raises" and o not in ROUTINE_KINDS for o in options)):
+                row.fail(f"copyform of a segment is one of {', '.join(ASSIGN_STYLES)}, optionally "
+                         f"followed by ',nil-raises' and one of ',{', ,'.join(ROUTINE_KINDS)}'")
+            if kinds and not row["copy"]:
+                row.fail(f"'{kinds[0]}' describes the copy routine named in 'copy'")
+            self.routine_kind = kinds[0] if kinds else None
+            self.assign_rule = (ASSIGN_STYLES[style].format(self.interface), nil_raises)
             if row["copy"]:
                 self.assign = (need_ident(row, "copy"),) + self.assign_rule
 
@@ -777,6 +813,8 @@ def gen_table_cpp(ctx, path, owners):
     includes = set()
     for owner in owners:
         includes.add(ctx.class_header(owner.cls))
+        if owner.assign:
+            includes.add(ctx.inc(f"{ctx.name}AssignGen.h"))
         for prop in owner.props:
             if prop.child:
                 includes.add(ctx.class_header(prop.child))
@@ -822,6 +860,116 @@ def place_entries(ctx):
                                 f"{via}{part.getter}()", f"{via}{part.setter}(value)",
                                 comp, sub, prop.secret or part.secret))
     return entries
+
+
+# ---- Segment copy routines --------------------------------------------------------------------
+
+def list_routine(prop):
+    """The list copy of a field's item type: AssignXCNList, AssignStringList, ..."""
+    return "Assign" + short_name(prop.list_type()[0])
+
+
+def repeat_count(prop, side):
+    if "count" in prop.forms:
+        return f"{side}.{prop.member('count')}()"
+    return f"{side}.{prop.member('list')}()->GetCount()"
+
+
+def copy_field(prop):
+    """The statements copying one field from `from` into `to` by its copy form."""
+    get, put = prop.getter, prop.setter
+    form = prop.copyform
+    if form == "skip":
+        return []
+    if form == "whole":
+        return [f"to.{put}(from.{get}());"]
+    if form == "first":
+        return [f"to.{put}(0, from.{get}(0));"]
+    if form == "list":
+        return [f"{list_routine(prop)}(from.{prop.member('list')}(), to.{prop.member('list')}());"]
+    version = ", hl7Version" if prop.version else ""
+    if form == "inplace" and not prop.repeats:
+        return [f"{prop.copy}(from.{get}(), to.{get}(){version});"]
+    each = (f"{prop.copy}(from.{get}(index), to.{get}(index){version});" if form == "inplace"
+            else f"to.{put}(index, from.{get}(index));")
+    return [f"for (std::int32_t index = 0, count = {repeat_count(prop, 'from')}; index < count;",
+            "     ++index)", f"  {each}"]
+
+
+def copy_body(props):
+    lines = [line for prop in props for line in copy_field(prop)]
+    if not lines:
+        return "  // Nothing is copied field by field: the segment travels as its text or not at all.\n"
+    return "".join(f"  {line}\n" for line in lines)
+
+
+def assign_owners(ctx):
+    return [o for o in ctx.owners if o.kind == "segment" and o.assign]
+
+
+def view_routine(view):
+    """AssignOBXEditorFields for the view interface IOBXEditor."""
+    return f"Assign{view[1:]}Fields"
+
+
+def fields_signature(interface, routine):
+    return (f"void {routine}({interface}& from, {interface}& to,\n"
+            f"{' ' * (len(routine) + 6)}[[maybe_unused]] THL7Version hl7Version)")
+
+
+def routine_signature(owner, defaults):
+    routine, iface = owner.assign[0], owner.interface
+    tail = (" bool customWrite = false,\n    THL7Version hl7Version = THL7Version::hl7v2_3_1"
+            if defaults else " bool customWrite,\n    [[maybe_unused]] THL7Version hl7Version")
+    return f"void {routine}(const TRef<{iface}>& source, const TRef<{iface}>& dest,{tail})"
+
+
+def gen_assign(ctx):
+    owners = assign_owners(ctx)
+    name = f"{ctx.name}AssignGen"
+    h = [BANNER.format(table="the field tables"), "#pragma once\n\n#include <cstdint>\n\n",
+         '#include "core/ebInterface.h"\n#include "hl7/HL7EnumsGen.h"\n\nnamespace halyard {\n\n']
+    declared = sorted({o.interface for o in owners} | {v for o in owners for v in o.views})
+    for interface in declared:
+        h.append(f"class {interface};\n")
+    h.append("\n// Segment copy routines, source first. Without customWrite: nothing for the same "
+             "segment or a\n// null side, the whole text between two segment objects, else the "
+             "field path; with customWrite\n// the field path (a segment copied onto itself is "
+             "left as it is).\n")
+    for owner in owners:
+        what = {None: "", "custom": " (written by hand)",
+                "custom-path": " (its path written by hand)"}[owner.routine_kind]
+        h.append(f"\n// {owner.name}{what}.\n{routine_signature(owner, True)};\n")
+        if owner.routine_kind == "custom-path":
+            h.append(f"// The field path of {owner.assign[0]}.\n"
+                     f"{fields_signature(owner.interface, owner.assign[0] + 'Fields')};\n")
+        for view in owner.views:
+            h.append(f"// The fields of {owner.name} seen as {view}.\n"
+                     f"{fields_signature(view, view_routine(view))};\n")
+    h.append("\n}  // namespace halyard\n")
+
+    cpp = [BANNER.format(table="the field tables"), "\n#include <cstdint>\n\n",
+           ctx.inc(f"{name}.h"), '#include "hl7/HL7SegmentCopy.h"\n',
+           '#include "hl7/HL7TypesAssign.h"\n']
+    headers = {ctx.inc(f"{o.interface}Gen.h") for o in owners}
+    headers |= {f'#include "{header}"\n' for o in owners for header in o.views.values()}
+    cpp.extend(sorted(headers))
+    cpp.append("\nnamespace halyard {\n\n")
+    for owner in owners:
+        own = own_props(owner)
+        if owner.routine_kind is None:
+            cpp.append(f"{routine_signature(owner, False)} {{\n"
+                       "  if (HL7SegmentCopyDone(source.get(), dest.get(), customWrite)) return;\n"
+                       f"  {owner.interface}& from = *source;\n  {owner.interface}& to = *dest;\n")
+            cpp.append(copy_body(own) + "}\n\n")
+        elif owner.routine_kind == "custom-path":
+            cpp.append(f"{fields_signature(owner.interface, owner.assign[0] + 'Fields')} {{\n"
+                       f"{copy_body(own)}}}\n\n")
+        for view in owner.views:
+            props = [p for p in owner.props if p.interface == view]
+            cpp.append(f"{fields_signature(view, view_routine(view))} {{\n{copy_body(props)}}}\n\n")
+    cpp.append("}  // namespace halyard\n")
+    return "".join(h), "".join(cpp)
 
 
 def gen_registry(ctx):
@@ -872,7 +1020,8 @@ def outputs(ctx, paths):
               for p in paths]
     # A record table also gives the bodies of its record views.
     names += [f"{stem(p)}Gen.cpp" for p in paths if table_kind(p) == "records"]
-    names += [f"{ctx.name}Gen.h", f"{ctx.name}Gen.cpp"]
+    names += [f"{ctx.name}Gen.h", f"{ctx.name}Gen.cpp", f"{ctx.name}AssignGen.h",
+              f"{ctx.name}AssignGen.cpp"]
     return names
 
 
@@ -1052,6 +1201,9 @@ def generate(args):
     h, cpp = gen_registry(ctx)
     write_if_changed(os.path.join(out, f"{ctx.name}Gen.h"), h)
     write_if_changed(os.path.join(out, f"{ctx.name}Gen.cpp"), cpp)
+    h, cpp = gen_assign(ctx)
+    write_if_changed(os.path.join(out, f"{ctx.name}AssignGen.h"), h)
+    write_if_changed(os.path.join(out, f"{ctx.name}AssignGen.cpp"), cpp)
 
 
 def parse_args(argv=None):

@@ -288,8 +288,11 @@ class Generate(unittest.TestCase):
                 self.assertIn(raised, code)
                 self.assertIn("AssignZQ1(from, TRef<IZQ1>(this), customWrite, hl7Version);", code)
                 self.assertEqual("if (!source) return;" in code, nil_check)
-        for cells, message in (({"copy": "AssignZQ1", "copyform": "no-interface"},
-                                "needs 'copy', 'copyform' and the class's hand-written 'header'"),
+        for cells, message in (({"copy": "AssignZQ1"}, "needs 'copy' and 'copyform'"),
+                               ({"copyform": "no-interface,custom"},
+                                "'custom' describes the copy routine named in 'copy'"),
+                               ({"copy": "AssignZQ1", "copyform": "no-interface,custom,custom-path"},
+                                "copyform of a segment is one of"),
                                ({"copy": "AssignZQ1", "copyform": "loose", "header": "z.h"},
                                 "copyform of a segment is one of")):
             with self.subTest(message=message):
@@ -298,6 +301,111 @@ class Generate(unittest.TestCase):
                 with self.assertRaises(TableError) as caught:
                     self.generate([path])
                 self.assertIn(f"{path}:2: ", str(caught.exception))
+                self.assertIn(message, str(caught.exception))
+
+    def copy_routines(self, fields, copyform="no-interface", views=""):
+        path = self.table(HEADER + row(owner="ZQ1", interface="IZQ1", pattern="segment",
+                                       copy="AssignZQ1", copyform=copyform)
+                          + fields + views
+                          + row(owner="QD", interface="IHL7CE", pattern="datatype")
+                          + row(owner="QD", interface="IHL7CE", property="Identifier",
+                                pattern="component", component="1"), "zq1.tsv")
+        out = self.generate([path])
+        return self.read(out, "HL7TestClassesAssignGen.h"), self.read(out, "HL7TestClassesAssignGen.cpp")
+
+    def test_each_fields_copy_form_gives_its_statement(self):
+        composite = {"pattern": "composite", "type": "IHL7CE", "childclass": "THL7QD"}
+        listed = "indexed,count,list,delete"
+        cases = [
+            ({"pattern": "text"}, "to.SetA(from.GetA());"),
+            (dict(composite, copy="AssignCE:hl7v_unknown"), "to.SetA(from.GetA());"),
+            (dict(composite, copy="AssignCE:hl7v_unknown", copyform="inplace"),
+             "AssignCE(from.GetA(), to.GetA(), hl7Version);"),
+            (dict(composite, copy="AssignCM", copyform="inplace"), "AssignCM(from.GetA(), to.GetA());"),
+            (dict(composite, copy="AssignCE:hl7v_unknown", repeat="indexed,count", copyform="inplace"),
+             "for (std::int32_t index = 0, count = from.A_Count(); index < count;\n       ++index)\n"
+             "    AssignCE(from.GetA(index), to.GetA(index), hl7Version);"),
+            ({"pattern": "text", "repeat": "indexed,count"},
+             "for (std::int32_t index = 0, count = from.A_Count(); index < count;\n       ++index)\n"
+             "    to.SetA(index, from.GetA(index));"),
+            ({"pattern": "text", "repeat": "indexed,list"},
+             "for (std::int32_t index = 0, count = from.GetA_List()->GetCount(); index < count;"),
+            ({"pattern": "text", "repeat": listed, "copyform": "list"},
+             "AssignStringList(from.GetA_List(), to.GetA_List());"),
+            (dict(composite, copy="AssignCE:hl7v_unknown", repeat=listed, copyform="list"),
+             "AssignCEList(from.GetA_List(), to.GetA_List());"),
+            ({"pattern": "text", "repeat": "indexed,count", "copyform": "first"},
+             "to.SetA(0, from.GetA(0));"),
+        ]
+        for cells, statement in cases:
+            with self.subTest(cells=cells):
+                _, code = self.copy_routines(
+                    row(owner="ZQ1", interface="IZQ1", property="A", field="1", **cells))
+                self.assertIn("void AssignZQ1(const TRef<IZQ1>& source, const TRef<IZQ1>& dest, "
+                              "bool customWrite,", code)
+                self.assertIn("  if (HL7SegmentCopyDone(source.get(), dest.get(), customWrite)) "
+                              "return;\n  IZQ1& from = *source;\n  IZQ1& to = *dest;\n  "
+                              + statement, code)
+
+    def test_fields_are_copied_in_row_order_and_skipped_ones_not_at_all(self):
+        fields = (row(owner="ZQ1", interface="IZQ1", property="B", pattern="text", field="2")
+                  + row(owner="ZQ1", interface="IZQ1", property="C", pattern="text", field="3",
+                        copyform="skip")
+                  + row(owner="ZQ1", interface="IZQ1", property="A", pattern="text", field="1"))
+        header, code = self.copy_routines(fields)
+        self.assertIn("  to.SetB(from.GetB());\n  to.SetA(from.GetA());\n}", code)
+        self.assertNotIn("SetC", code)
+        self.assertIn("void AssignZQ1(const TRef<IZQ1>& source, const TRef<IZQ1>& dest, bool "
+                      "customWrite = false,\n    THL7Version hl7Version = THL7Version::hl7v2_3_1);",
+                      header)
+        # Every field skipped: the segment travels by its text or not at all.
+        _, code = self.copy_routines(row(owner="ZQ1", interface="IZQ1", property="C",
+                                         pattern="text", field="3", copyform="skip"))
+        self.assertIn("return;\n  IZQ1& from = *source;\n  IZQ1& to = *dest;\n  // Nothing is "
+                      "copied field by field", code)
+
+    def test_hand_written_routines_and_paths_get_the_generated_field_copies(self):
+        field = row(owner="ZQ1", interface="IZQ1", property="A", pattern="text", field="1")
+        view = row(owner="ZQ1", interface="IZQV", property="V", pattern="text", field="2",
+                   header="hl7/Views.h")
+        cases = [("no-interface,custom", False), ("should-support,nil-raises,custom-path", True)]
+        for copyform, fields_generated in cases:
+            with self.subTest(copyform=copyform):
+                header, code = self.copy_routines(field, copyform, view)
+                self.assertIn("void AssignZQ1(const TRef<IZQ1>& source", header)
+                self.assertNotIn("void AssignZQ1(const TRef<IZQ1>& source", code)
+                self.assertEqual("void AssignZQ1Fields(IZQ1& from, IZQ1& to," in header,
+                                 fields_generated)
+                self.assertEqual("void AssignZQ1Fields(IZQ1& from, IZQ1& to,\n"
+                                 + " " * len("void AssignZQ1Fields(")
+                                 + "[[maybe_unused]] THL7Version hl7Version) {\n"
+                                 "  to.SetA(from.GetA());\n}" in code, fields_generated)
+                self.assertIn("void AssignZQVFields(IZQV& from, IZQV& to,", header)
+                self.assertIn("  to.SetV(from.GetV());\n}", code)
+                self.assertIn('#include "hl7/Views.h"', code)
+
+    def test_copy_form_mistakes_name_table_and_line(self):
+        cases = [
+            ({"pattern": "text", "copyform": "first"}, "copy form 'first' needs a repeating field"),
+            ({"pattern": "text", "repeat": "indexed,count", "copyform": "whole"},
+             "a repeating field is copied as"),
+            ({"pattern": "text", "repeat": "indexed,adder"},
+             "copy form 'repeats' needs the field's count or list"),
+            ({"pattern": "text", "copyform": "inplace"},
+             "copy form 'inplace' copies a composite field's object in place"),
+            ({"pattern": "computed", "names": "set=-", "copyform": "whole"},
+             "a read-only field is not copied"),
+        ]
+        for cells, message in cases:
+            with self.subTest(message=message):
+                path = self.table(HEADER + row(owner="ZQ1", interface="IZQ1", pattern="segment",
+                                               copy="AssignZQ1", copyform="no-interface",
+                                               header="zq1.h")
+                                  + row(owner="ZQ1", interface="IZQ1", property="A", field="1",
+                                        **cells))
+                with self.assertRaises(TableError) as caught:
+                    self.generate([path])
+                self.assertIn(f"{path}:3: ", str(caught.exception))
                 self.assertIn(message, str(caught.exception))
 
     def test_a_copy_rule_without_its_routine_keeps_the_inherited_copy(self):
