@@ -1,5 +1,5 @@
-// The acknowledgement and event segments (MSA, ERR, QAK, EVN): generated fields with the copy
-// routines their HL7Assign calls.
+// The acknowledgement and event segments (MSA, ERR, QAK, EVN): generated fields; their copy
+// routines are generated (hl7/HL7TypesSegmentAssign.h).
 #pragma once
 
 #include "hl7/THL7ERRGen.h"
@@ -8,19 +8,6 @@
 #include "hl7/THL7QAKGen.h"
 
 namespace halyard {
-
-// The segment copy rule: without customWrite nothing for the same object or a null side and the
-// whole text between two segment objects; otherwise field by field through the interface. ERR
-// copies each error location of the source into the same repeat; further repeats of the
-// destination stay.
-void AssignMSA(const TRef<IMSA>& source, const TRef<IMSA>& dest, bool customWrite,
-               THL7Version hl7Version);
-void AssignERR(const TRef<IERR>& source, const TRef<IERR>& dest, bool customWrite,
-               THL7Version hl7Version);
-void AssignQAK(const TRef<IQAK>& source, const TRef<IQAK>& dest, bool customWrite,
-               THL7Version hl7Version);
-void AssignEVN(const TRef<IEVN>& source, const TRef<IEVN>& dest, bool customWrite,
-               THL7Version hl7Version);
 
 class THL7MSA : public THL7MSAGen {
  public:

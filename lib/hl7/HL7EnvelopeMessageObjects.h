@@ -1,5 +1,6 @@
-// The batch and file envelope segments (FHS, BHS, BTS, FTS): generated fields, the separators of
-// the two headers (the message's own, as in MSH) and the copy routines their HL7Assign calls.
+// The batch and file envelope segments (FHS, BHS, BTS, FTS): generated fields and the separators
+// of the two headers (the message's own, as in MSH); their copy routines are generated
+// (hl7/HL7TypesSegmentAssign.h).
 #pragma once
 
 #include "hl7/HL7MSHMessageObjects.h"
@@ -9,17 +10,6 @@
 #include "hl7/THL7FTSGen.h"
 
 namespace halyard {
-
-// The segment copy rule of AssignMSH. BTS copies each batch total of the source into the same
-// repeat; further repeats of the destination stay.
-void AssignFHS(const TRef<IFHS>& source, const TRef<IFHS>& dest, bool customWrite,
-               THL7Version hl7Version);
-void AssignBHS(const TRef<IBHS>& source, const TRef<IBHS>& dest, bool customWrite,
-               THL7Version hl7Version);
-void AssignFTS(const TRef<IFTS>& source, const TRef<IFTS>& dest, bool customWrite,
-               THL7Version hl7Version);
-void AssignBTS(const TRef<IBTS>& source, const TRef<IBTS>& dest, bool customWrite,
-               THL7Version hl7Version);
 
 // FHS and BHS show the message's separators as MSH does; both setters ignore the value and
 // write the message's own encoding characters into field index 1 again.

@@ -19,11 +19,6 @@ std::string HL7FieldSeparator(IHL7Message* message);
 // BHS), whatever text the caller tried to set.
 void HL7RefreshEncodingField(THL7MessageSegment& segment, IHL7Message* message);
 
-// The segment copy rule: without customWrite nothing for the same object or a null side and the
-// whole text between two segment objects; otherwise every field through the interface.
-void AssignMSH(const TRef<IMSH>& source, const TRef<IMSH>& dest, bool customWrite,
-               THL7Version hl7Version);
-
 class THL7MSH : public THL7MSHGen {
  public:
   using THL7MSHGen::THL7MSHGen;

@@ -1,5 +1,5 @@
 // The master-file segments (MFI, MFE, MFA) and the institution date composite of the staff
-// segment: generated fields with the copy routines their HL7Assign calls.
+// segment: generated fields; their copy routines are generated (hl7/HL7TypesSegmentAssign.h).
 #pragma once
 
 #include "hl7/THL7CM_STFGen.h"
@@ -8,15 +8,6 @@
 #include "hl7/THL7MFIGen.h"
 
 namespace halyard {
-
-// The segment copy rule: without customWrite nothing for the same object or a null side and the
-// whole text between two segment objects; otherwise every field through the interface.
-void AssignMFI(const TRef<IMFI>& source, const TRef<IMFI>& dest, bool customWrite,
-               THL7Version hl7Version);
-void AssignMFE(const TRef<IMFE>& source, const TRef<IMFE>& dest, bool customWrite,
-               THL7Version hl7Version);
-void AssignMFA(const TRef<IMFA>& source, const TRef<IMFA>& dest, bool customWrite,
-               THL7Version hl7Version);
 
 class THL7MFI : public THL7MFIGen {
  public:

@@ -5,7 +5,6 @@
 #include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
 #include "hl7/HL7OBROrders.h"
-#include "hl7/HL7SegmentCopy.h"
 #include "hl7/HL7TypesAssign.h"
 #include "hl7/HL7UtilValues.h"
 
@@ -162,69 +161,6 @@ void THL7OBR::SetPKIProcessed(bool value) {
 TRef<IOBROrders> THL7OBR::GetOBR_Orders() {
   if (!FOrders) FOrders.reset(TOBROrders::CreateForOBR(this));
   return TRef<IOBROrders>(FOrders.get());
-}
-
-// ---------------------------------------------------------------------------------------------
-// AssignOBR
-
-void AssignOBR(const TRef<IOBR>& source, const TRef<IOBR>& dest, bool customWrite, THL7Version) {
-  if (HL7SegmentCopyDone(source.get(), dest.get(), customWrite)) return;
-  IOBR& from = *source;
-  IOBR& to = *dest;
-  to.SetSet_ID(from.GetSet_ID());
-  to.SetPlacer_Order_No(from.GetPlacer_Order_No());
-  to.SetFiller_Order_No(from.GetFiller_Order_No());
-  to.SetUniversal_Service_ID(from.GetUniversal_Service_ID());
-  to.SetPriorty(from.GetPriorty());
-  to.SetRequested_Date(from.GetRequested_Date());
-  to.SetObservation_Date(from.GetObservation_Date());
-  to.SetObservation_End_Date(from.GetObservation_End_Date());
-  to.SetCollection_Volume(from.GetCollection_Volume());
-  AssignXCNList(from.GetCollector_Identifier_List(), to.GetCollector_Identifier_List());
-  to.SetSpecimen_Action_Code(from.GetSpecimen_Action_Code());
-  to.SetDanger_Code(from.GetDanger_Code());
-  to.SetRelevent_Clinical_Info(from.GetRelevent_Clinical_Info());
-  to.SetSpecimen_Received_Date(from.GetSpecimen_Received_Date());
-  to.SetSpecimen_Source(from.GetSpecimen_Source());
-  AssignXCNList(from.GetOrdering_Provider_List(), to.GetOrdering_Provider_List());
-  AssignXTNList(from.GetOrder_Callback_Phone_No_List(), to.GetOrder_Callback_Phone_No_List());
-  to.SetPlacer_Field_1(from.GetPlacer_Field_1());
-  to.SetPlacer_Field_2(from.GetPlacer_Field_2());
-  to.SetFiller_Field_1(from.GetFiller_Field_1());
-  to.SetFiller_Field_2(from.GetFiller_Field_2());
-  to.SetResult_Status_Date(from.GetResult_Status_Date());
-  to.SetCharge_Practice(from.GetCharge_Practice());
-  to.SetDiagnostic_Serv_Sect_ID(from.GetDiagnostic_Serv_Sect_ID());
-  to.SetResult_Status(from.GetResult_Status());
-  to.SetParent_Result(from.GetParent_Result());
-  for (std::int32_t index = 0, count = from.QuantityTiming_Count(); index < count; ++index)
-    to.SetQuantityTiming(index, from.GetQuantityTiming(index));
-  AssignXCNList(from.GetResult_Copies_To_List(), to.GetResult_Copies_To_List());
-  to.SetParent(from.GetParent());
-  to.SetTransport_Mode(from.GetTransport_Mode());
-  AssignCEList(from.GetReason_For_Study_List(), to.GetReason_For_Study_List());
-  to.SetPrincipal_Result_Interpreter(from.GetPrincipal_Result_Interpreter());
-  for (std::int32_t index = 0, count = from.Assistant_Result_Interpreter_Count(); index < count;
-       ++index)
-    to.SetAssistant_Result_Interpreter(index, from.GetAssistant_Result_Interpreter(index));
-  for (std::int32_t index = 0, count = from.Technician_Count(); index < count; ++index)
-    to.SetTechnician(index, from.GetTechnician(index));
-  for (std::int32_t index = 0, count = from.Transcriptionist_Count(); index < count; ++index)
-    to.SetTranscriptionist(index, from.GetTranscriptionist(index));
-  to.SetScheduled_Date(from.GetScheduled_Date());
-  to.SetNo_Sample_Containers(from.GetNo_Sample_Containers());
-  for (std::int32_t index = 0, count = from.Transport_Logistics_Count(); index < count; ++index)
-    to.SetTransport_Logistic(index, from.GetTransport_Logistic(index));
-  for (std::int32_t index = 0, count = from.Collectors_Comment_Count(); index < count; ++index)
-    to.SetCollectors_Comment(index, from.GetCollectors_Comment(index));
-  to.SetTransport_Arrangement_Responsibility(from.GetTransport_Arrangement_Responsibility());
-  to.SetTransport_Arranged(from.GetTransport_Arranged());
-  to.SetEscort_Required(from.GetEscort_Required());
-  for (std::int32_t index = 0, count = from.Planned_Patient_Transport_Comment_Count();
-       index < count; ++index)
-    to.SetPlanned_Patient_Transport_Comment(index, from.GetPlanned_Patient_Transport_Comment(index));
-  to.SetProcedure_Code(from.GetProcedure_Code());
-  AssignCEList(from.GetProcedure_Code_Modifier_List(), to.GetProcedure_Code_Modifier_List());
 }
 
 }  // namespace halyard

@@ -12,12 +12,6 @@ namespace halyard {
 
 class TOBROrders;
 
-// The segment copy rule: without customWrite nothing for the same object or a null side and the
-// whole text between two segment objects; otherwise field by field through IOBR, through the
-// destination's own writers. OBR-46 to OBR-50 are not copied.
-void AssignOBR(const TRef<IOBR>& source, const TRef<IOBR>& dest, bool customWrite,
-               THL7Version hl7Version);
-
 // OBR-20 read as "name=value" entries: either the whole field as a comma list (the compliant
 // form) or one entry per component, the name in sub-component 1 and the value in 2.
 class THL7OBR20QLD : public THL7MessageBase, public virtual IHL7OBR20QLD {

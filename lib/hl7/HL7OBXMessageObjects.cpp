@@ -3,71 +3,12 @@
 
 #include "core/Exception.h"
 #include "hl7/HL7OBXValues.h"
-#include "hl7/HL7SegmentCopy.h"
-#include "hl7/HL7TypesAssign.h"
 
 namespace halyard {
 
 namespace {
 constexpr std::int32_t kValueField = 5;
 }  // namespace
-
-void AssignOBX(const TRef<IOBX>& source, const TRef<IOBX>& dest, bool customWrite,
-               THL7Version hl7Version) {
-  if (HL7SegmentCopyDone(source.get(), dest.get(), customWrite)) return;
-  (void)hl7Version;
-  dest->SetSet_ID(source->GetSet_ID());
-  dest->SetValue_Type(source->GetValue_Type());
-  dest->SetObservation_Identifier(source->GetObservation_Identifier());
-  dest->SetObservation_SubID(source->GetObservation_SubID());
-  dest->SetObservation_Value(0, source->GetObservation_Value(0));
-  dest->SetUnits(source->GetUnits());
-  dest->SetReferences_Range(source->GetReferences_Range());
-  for (std::int32_t index = 0, count = source->GetAbnormal_Flags_Count(); index < count; ++index)
-    dest->SetAbnormal_Flags(index, source->GetAbnormal_Flags(index));
-  dest->SetProbability(source->GetProbability());
-  for (std::int32_t index = 0, count = source->GetNature_Of_Abnormal_Test_Count(); index < count;
-       ++index)
-    dest->SetNature_Of_Abnormal_Test(index, source->GetNature_Of_Abnormal_Test(index));
-  dest->SetObserv_Results_Status(source->GetObserv_Results_Status());
-  dest->SetDate_Last_Obs_Normal_Values(source->GetDate_Last_Obs_Normal_Values());
-  dest->SetUser_Defined_Access_Checks(source->GetUser_Defined_Access_Checks());
-  dest->SetDate_Of_Observation(source->GetDate_Of_Observation());
-  dest->SetProducers_ID(source->GetProducers_ID());
-  dest->SetResponsible_Observer(source->GetResponsible_Observer());
-  for (std::int32_t index = 0, count = source->GetObservation_Method_Count(); index < count;
-       ++index)
-    dest->SetObservation_Method(index, source->GetObservation_Method(index));
-  for (std::int32_t index = 0, count = source->Equipment_Instance_Identifier_Count();
-       index < count; ++index)
-    dest->SetEquipment_Instance_Identifier(index, source->GetEquipment_Instance_Identifier(index));
-  dest->SetDate_Time_of_Analysis(source->GetDate_Time_of_Analysis());
-
-  TRef<IOBXSuffix> sourceSuffix = Supports<IOBXSuffix>(source);
-  TRef<IOBXSuffix> destSuffix = Supports<IOBXSuffix>(dest);
-  if (sourceSuffix && destSuffix)
-    destSuffix->SetObservationIDSuffix(sourceSuffix->GetObservationIDSuffix());
-
-  TRef<IOBXEditor> from = Supports<IOBXEditor>(source);
-  if (!from) throw EInvalidCast("Interface not supported");
-  if (from->getEdit_ClassName().empty()) return;
-  TRef<IOBXEditor> to = Supports<IOBXEditor>(dest);
-  if (!to) throw EInvalidCast("Interface not supported");
-  to->setEdit_ClassName(from->getEdit_ClassName());
-  AssignStringList(from->GetEdit_ValueType_List(), to->GetEdit_ValueType_List());
-  AssignCEList(from->GetEdit_ValueChoices_List(), to->GetEdit_ValueChoices_List());
-  AssignCEList(from->GetEdit_UnitChoices_List(), to->GetEdit_UnitChoices_List());
-  AssignStringList(from->GetEdit_Snomed_Options_List(), to->GetEdit_Snomed_Options_List());
-  to->setEdit_DecimalPlaces(from->getEdit_DecimalPlaces());
-  to->setEdit_MinDatemask(from->getEdit_MinDatemask());
-  to->setEdit_MaxDatemask(from->getEdit_MaxDatemask());
-  AssignStringList(from->GetEdit_ArchetypeChoices_List(), to->GetEdit_ArchetypeChoices_List());
-  to->setEdit_OriginalValue(from->getEdit_OriginalValue());
-  AssignStringList(from->GetEdit_Options_List(), to->GetEdit_Options_List());
-  to->setEdit_Version(from->getEdit_Version());
-  to->setEdit_LastEditor(from->getEdit_LastEditor());
-  to->SetEdit_HasDateField(from->GetEdit_HasDateField());
-}
 
 // ---------------------------------------------------------------------------------------------
 // THL7OBX

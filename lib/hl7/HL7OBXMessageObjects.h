@@ -15,12 +15,6 @@ namespace halyard {
 
 inline constexpr const char* kUnknownOBXDatatype = "Unknown OBX datatype: %s";
 
-// The segment copy rule: without customWrite nothing for the same object or a null side and the
-// whole text between two segment objects; otherwise field by field through the interfaces, with
-// only the first observation value and, when the source names an editor class, the editor fields.
-void AssignOBX(const TRef<IOBX>& source, const TRef<IOBX>& dest, bool customWrite,
-               THL7Version hl7Version);
-
 // An OBX. Value reads and writes select the value object of the current OBX-2 code (looked up
 // without regard to case); a code outside the table raises "Unknown OBX datatype: %s". One value
 // object per table position is made on first need and kept; the current one is a cache of the

@@ -5,12 +5,6 @@
 
 namespace halyard {
 
-// The segment copy rule: without customWrite nothing for the same object or a null side and the
-// whole text between two segment objects; otherwise ORC-1 to ORC-24 through IORC, the four
-// repeating fields as whole lists. ORC-25, ORC-50 and ORC-51 are not copied field by field.
-void AssignORC(const TRef<IORC>& source, const TRef<IORC>& dest, bool customWrite,
-               THL7Version hl7Version);
-
 class THL7ORC : public THL7ORCGen {
  public:
   using THL7ORCGen::THL7ORCGen;

@@ -1,5 +1,5 @@
 // The query definition and filter segments (QRD, QRF, URD, URS) and the display data of a query
-// reply (DSP): generated fields with the copy routines their HL7Assign calls.
+// reply (DSP): generated fields; their copy routines are in hl7/HL7TypesSegmentAssign.h.
 #pragma once
 
 #include "hl7/THL7DSPGen.h"
@@ -9,17 +9,6 @@
 #include "hl7/THL7URSGen.h"
 
 namespace halyard {
-
-// The segment copy rule: without customWrite nothing for the same object or a null side and the
-// whole text between two segment objects; otherwise field by field through the interface. QRD
-// replaces its four repeating filters as whole lists; QRF and URD copy each repeat of the source
-// into the same repeat, and further repeats of the destination stay.
-void AssignQRD(const TRef<IQRD>& source, const TRef<IQRD>& dest, bool customWrite,
-               THL7Version hl7Version);
-void AssignQRF(const TRef<IQRF>& source, const TRef<IQRF>& dest, bool customWrite,
-               THL7Version hl7Version);
-void AssignURD(const TRef<IURD>& source, const TRef<IURD>& dest, bool customWrite,
-               THL7Version hl7Version);
 
 class THL7QRD : public THL7QRDGen {
  public:

@@ -2,46 +2,10 @@
 #include "hl7/HL7ReferralMessageObjects.h"
 
 #include "hl7/HL7RegistrarServicesIntf.h"
-#include "hl7/HL7SegmentCopy.h"
 #include "hl7/HL7TypesAssign.h"
 #include "hl7/HL7Validators.h"
 
 namespace halyard {
-
-void AssignRF1(const TRef<IRF1>& source, const TRef<IRF1>& dest, bool customWrite,
-               THL7Version) {
-  if (HL7SegmentCopyDone(source.get(), dest.get(), customWrite)) return;
-  dest->setReferral_Status(source->getReferral_Status());
-  dest->setReferral_Priority(source->getReferral_Priority());
-  dest->setReferral_Type(source->getReferral_Type());
-  AssignCEList(source->GetReferral_Disposition_List(), dest->GetReferral_Disposition_List());
-  dest->setReferral_Category(source->getReferral_Category());
-  dest->setOriginating_Referral_Identifier(source->getOriginating_Referral_Identifier());
-  dest->setEffective_Date(source->getEffective_Date());
-  dest->setExpiration_Date(source->getExpiration_Date());
-  dest->setProcess_Date(source->getProcess_Date());
-  AssignCEList(source->GetReferral_Reason_List(), dest->GetReferral_Reason_List());
-  for (std::int32_t index = 0, count = source->External_Referral_Identifier_count();
-       index < count; ++index)
-    dest->setExternal_Referral_Identifier(index, source->getExternal_Referral_Identifier(index));
-}
-
-void AssignPRD(const TRef<IPRD>& source, const TRef<IPRD>& dest, bool customWrite,
-               THL7Version) {
-  if (HL7SegmentCopyDone(source.get(), dest.get(), customWrite)) return;
-  AssignCEList(source->GetRole_List(), dest->GetRole_List());
-  AssignXPNList(source->GetProvider_Name_List(), dest->GetProvider_Name_List());
-  AssignXADList(source->GetProvider_Address_List(), dest->GetProvider_Address_List());
-  dest->setProvider_Location(source->getProvider_Location());
-  AssignXTNList(source->GetProvider_Communication_Information_List(),
-                dest->GetProvider_Communication_Information_List());
-  dest->setPreferred_Method_of_Contact(source->getPreferred_Method_of_Contact());
-  for (std::int32_t index = 0, count = source->Provider_Identifiers_count(); index < count;
-       ++index)
-    dest->SetProvider_Identifiers(index, source->GetProvider_Identifiers(index));
-  dest->setEffective_Start_Date_of_Role(source->getEffective_Start_Date_of_Role());
-  dest->setEffective_End_Date_of_Role(source->getEffective_End_Date_of_Role());
-}
 
 // ---------------------------------------------------------------------------------------------
 // The PRD as an XCN

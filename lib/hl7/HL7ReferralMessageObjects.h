@@ -1,5 +1,5 @@
-// The referral and provider segments (RF1, PRD): generated fields, their copy routines, and the
-// PRD's view of itself as an XCN, whose identifier is the first provider identifier of PRD-7.
+// The referral and provider segments (RF1, PRD): generated fields and the PRD's view of itself as
+// an XCN, whose identifier is the first provider identifier of PRD-7.
 #pragma once
 
 #include <cstdint>
@@ -14,15 +14,6 @@ namespace halyard {
 inline constexpr const char* kMedicareProviderAuthority = "AUSHICPR";
 // The identifier type code of a provider identifier in the XCN view.
 inline constexpr const char* kProviderIdentifierTypeCode = "UPIN";
-
-// The segment copy rule: without customWrite nothing for the same object or a null side and the
-// whole text between two segment objects; otherwise field by field through the interface, lists
-// emptied and refilled, the identifiers repeat by repeat (further repeats of the destination
-// stay).
-void AssignRF1(const TRef<IRF1>& source, const TRef<IRF1>& dest, bool customWrite,
-               THL7Version hl7Version);
-void AssignPRD(const TRef<IPRD>& source, const TRef<IPRD>& dest, bool customWrite,
-               THL7Version hl7Version);
 
 class THL7RF1 : public THL7RF1Gen {
  public:

@@ -959,8 +959,9 @@ def gen_assign(ctx):
         own = own_props(owner)
         if owner.routine_kind is None:
             cpp.append(f"{routine_signature(owner, False)} {{\n"
-                       "  if (HL7SegmentCopyDone(source.get(), dest.get(), customWrite)) return;\n"
-                       f"  {owner.interface}& from = *source;\n  {owner.interface}& to = *dest;\n")
+                       "  if (HL7SegmentCopyDone(source.get(), dest.get(), customWrite)) return;\n")
+            if any(p.copyform != "skip" for p in own):
+                cpp.append(f"  {owner.interface}& from = *source;\n  {owner.interface}& to = *dest;\n")
             cpp.append(copy_body(own) + "}\n\n")
         elif owner.routine_kind == "custom-path":
             cpp.append(f"{fields_signature(owner.interface, owner.assign[0] + 'Fields')} {{\n"

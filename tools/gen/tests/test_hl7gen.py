@@ -361,8 +361,7 @@ class Generate(unittest.TestCase):
         # Every field skipped: the segment travels by its text or not at all.
         _, code = self.copy_routines(row(owner="ZQ1", interface="IZQ1", property="C",
                                          pattern="text", field="3", copyform="skip"))
-        self.assertIn("return;\n  IZQ1& from = *source;\n  IZQ1& to = *dest;\n  // Nothing is "
-                      "copied field by field", code)
+        self.assertIn("customWrite)) return;\n  // Nothing is copied field by field", code)
 
     def test_hand_written_routines_and_paths_get_the_generated_field_copies(self):
         field = row(owner="ZQ1", interface="IZQ1", property="A", pattern="text", field="1")
