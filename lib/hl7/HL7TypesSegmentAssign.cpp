@@ -139,13 +139,14 @@ void AssignZUA(const TRef<IZUA>& source, const TRef<IZUA>& dest, bool, THL7Versi
   // Never by text: the fields a ZUA does not name (field 20, fields past 22) stay.
   if (!dest) return;
   if (source) {
-    if (!HL7SameSegment(source.get(), dest.get())) AssignZUAFields(*source, *dest, hl7Version);
+    if (HL7SameSegment(source.get(), dest.get())) return;
+    HL7FieldCopyStarts(dest.get());
+    AssignZUAFields(*source, *dest, hl7Version);
     return;
   }
-  // A null source empties the destination; empty writes only reach a rewritable message.
+  // A null source empties the destination.
+  HL7FieldCopyStarts(dest.get());
   IZUA& to = *dest;
-  if (auto* segment = dynamic_cast<THL7MessageBase*>(&to))
-    if (TRef<IHL7Message> message = segment->HL7Message()) message->SetRewritable(true);
   to.SetUserLevelLegacy("");
   AssignXCNList(nullptr, to.GetPractitioners_List());
   to.SetPGP_Public_Key("");
@@ -176,7 +177,8 @@ void AssignZUA(const TRef<IZUA>& source, const TRef<IZUA>& dest, bool, THL7Versi
 void AssignDSC(const TRef<IDSC>& source, const TRef<IDSC>& dest, bool, THL7Version hl7Version) {
   // Always field by field: a continuation pointer is rewritten, never replaced by another
   // segment's text.
-  if (!source || !dest || SameObject(source.get(), dest.get())) return;
+  if (!source || !dest || HL7SameSegment(source.get(), dest.get())) return;
+  HL7FieldCopyStarts(dest.get());
   AssignDSCFields(*source, *dest, hl7Version);
 }
 

@@ -927,7 +927,8 @@ def routine_signature(owner, defaults):
 def gen_assign(ctx):
     owners = assign_owners(ctx)
     name = f"{ctx.name}AssignGen"
-    h = [BANNER.format(table="the field tables"), "#pragma once\n\n#include <cstdint>\n\n",
+    h = [BANNER.format(table="the field tables"),
+         "#pragma once\n\n#include <cstdint>\n#include <string_view>\n\n",
          '#include "core/ebInterface.h"\n#include "hl7/HL7EnumsGen.h"\n\nnamespace halyard {\n\n']
     declared = sorted({o.interface for o in owners} | {v for o in owners for v in o.views})
     for interface in declared:
@@ -946,9 +947,12 @@ def gen_assign(ctx):
         for view in owner.views:
             h.append(f"// The fields of {owner.name} seen as {view}.\n"
                      f"{fields_signature(view, view_routine(view))};\n")
+    h.append("\n// The copy form of a field of a segment with a copy routine (\"whole\", \"repeats\", \"list\",\n"
+             "// \"first\", \"inplace\", \"skip\"), by segment ID and property; null for any other.\n"
+             f"const char* {ctx.name}CopyForm(std::string_view segment, std::string_view property);\n")
     h.append("\n}  // namespace halyard\n")
 
-    cpp = [BANNER.format(table="the field tables"), "\n#include <cstdint>\n\n",
+    cpp = [BANNER.format(table="the field tables"), "\n#include <cstdint>\n#include <string_view>\n\n",
            ctx.inc(f"{name}.h"), '#include "hl7/HL7SegmentCopy.h"\n',
            '#include "hl7/HL7TypesAssign.h"\n']
     headers = {ctx.inc(f"{o.interface}Gen.h") for o in owners}
@@ -969,6 +973,17 @@ def gen_assign(ctx):
         for view in owner.views:
             props = [p for p in owner.props if p.interface == view]
             cpp.append(f"{fields_signature(view, view_routine(view))} {{\n{copy_body(props)}}}\n\n")
+    cpp.append(f"const char* {ctx.name}CopyForm(std::string_view segment, std::string_view property) {{\n"
+               "  struct Entry {\n    std::string_view Segment, Property;\n    const char* Form;\n  };\n"
+               "  static const Entry entries[] = {\n")
+    forms = [(o.name, p.name, p.copyform) for o in owners for p in o.props]
+    for segment, prop, form in forms:
+        cpp.append(f"      {{{c_string(segment)}, {c_string(prop)}, {c_string(form)}}},\n")
+    if not forms:
+        cpp.append("      {\"\", \"\", nullptr},\n")
+    cpp.append("  };\n  for (const Entry& entry : entries)\n"
+               "    if (entry.Segment == segment && entry.Property == property) return entry.Form;\n"
+               "  return nullptr;\n}\n\n")
     cpp.append("}  // namespace halyard\n")
     return "".join(h), "".join(cpp)
 

@@ -358,6 +358,8 @@ class Generate(unittest.TestCase):
         self.assertIn("void AssignZQ1(const TRef<IZQ1>& source, const TRef<IZQ1>& dest, bool "
                       "customWrite = false,\n    THL7Version hl7Version = THL7Version::hl7v2_3_1);",
                       header)
+        self.assertIn('{"ZQ1", "B", "whole"},\n      {"ZQ1", "C", "skip"},\n      {"ZQ1", "A", "whole"},',
+                      code)
         # Every field skipped: the segment travels by its text or not at all.
         _, code = self.copy_routines(row(owner="ZQ1", interface="IZQ1", property="C",
                                          pattern="text", field="3", copyform="skip"))
