@@ -73,9 +73,8 @@ void AssignPID(const TRef<IPID>& source, const TRef<IPID>& dest, bool customWrit
          [&](std::int32_t index) { to.SetRace(index, from.GetRace(index)); });
   Refill(to.GetEthnic_Group_List(), from.Ethnic_Group_count(),
          [&](std::int32_t index) { to.setEthnic_Group(index, from.getEthnic_Group(index)); });
-  Refill(to.GetPatient_Address_List(), from.GetPatient_Address_Count(), [&](std::int32_t index) {
-    to.SetPatient_Address(index, from.GetPatient_Address(index));
-  });
+  Refill(to.GetPatient_Address_List(), from.GetPatient_Address_Count(),
+         [&](std::int32_t index) { to.SetPatient_Address(index, from.GetPatient_Address(index)); });
   to.SetCounty_Code(from.GetCounty_Code());
   Refill(to.GetPhone_Number_Home_List(), from.GetPhone_Number_Home_Count(),
          [&](std::int32_t index) {
@@ -103,7 +102,8 @@ void AssignPID(const TRef<IPID>& source, const TRef<IPID>& dest, bool customWrit
   to.SetPatient_Death_Date(from.GetPatient_Death_Date());
   to.SetPatient_Death_Indicator(from.GetPatient_Death_Indicator());
   to.SetIdentity_Unknown_Indicator(from.GetIdentity_Unknown_Indicator());
-  AssignStringList(from.GetIdentity_Reliability_Code_List(), to.GetIdentity_Reliability_Code_List());
+  AssignStringList(from.GetIdentity_Reliability_Code_List(),
+                   to.GetIdentity_Reliability_Code_List());
   to.SetLast_Update_Date_Time(from.GetLast_Update_Date_Time());
   to.SetLast_Update_Facility(from.GetLast_Update_Facility());
   to.SetSpecies_Code(from.GetSpecies_Code());

@@ -42,7 +42,9 @@ TRef<IInterface> SegmentOf(const TRef<THL7_Message>& message) {
   return LibrarySegment<IInterface>(message, message->GetSegmentName(1), 1);
 }
 
-std::string TextOf(const TRef<THL7_Message>& message) { return LibrarySegmentText(message, 1); }
+std::string TextOf(const TRef<THL7_Message>& message) {
+  return LibrarySegmentText(message, 1);
+}
 
 // Copies the segment of `source` into the segment of `dest` with the destination class's
 // HL7Assign and returns the destination's text.
@@ -81,48 +83,104 @@ class TForeignOBX : public TebInterfacedObject, public virtual IOBX {
   void SetValue_Type(const std::string& value) override { FInner->SetValue_Type(value); }
   std::string GetImmutable_Value_Type() override { return FInner->GetImmutable_Value_Type(); }
   TRef<IHL7CE> GetObservation_Identifier() override { return FInner->GetObservation_Identifier(); }
-  void SetObservation_Identifier(const TRef<IHL7CE>& value) override { FInner->SetObservation_Identifier(value); }
+  void SetObservation_Identifier(const TRef<IHL7CE>& value) override {
+    FInner->SetObservation_Identifier(value);
+  }
   std::string GetObservation_SubID() override { return FInner->GetObservation_SubID(); }
-  void SetObservation_SubID(const std::string& value) override { FInner->SetObservation_SubID(value); }
-  TRef<IInterface> GetObservation_Value(std::int32_t index) override { return FInner->GetObservation_Value(index); }
-  void SetObservation_Value(std::int32_t index, const TRef<IInterface>& value) override { FInner->SetObservation_Value(index, value); }
-  std::int32_t GetObservation_Value_Count() override { return FInner->GetObservation_Value_Count(); }
-  void AddObsvervation_Value(const TRef<IInterface>& value) override { FInner->AddObsvervation_Value(value); }
+  void SetObservation_SubID(const std::string& value) override {
+    FInner->SetObservation_SubID(value);
+  }
+  TRef<IInterface> GetObservation_Value(std::int32_t index) override {
+    return FInner->GetObservation_Value(index);
+  }
+  void SetObservation_Value(std::int32_t index, const TRef<IInterface>& value) override {
+    FInner->SetObservation_Value(index, value);
+  }
+  std::int32_t GetObservation_Value_Count() override {
+    return FInner->GetObservation_Value_Count();
+  }
+  void AddObsvervation_Value(const TRef<IInterface>& value) override {
+    FInner->AddObsvervation_Value(value);
+  }
   TRef<IHL7CE> GetUnits() override { return FInner->GetUnits(); }
   void SetUnits(const TRef<IHL7CE>& value) override { FInner->SetUnits(value); }
   std::string GetReferences_Range() override { return FInner->GetReferences_Range(); }
-  void SetReferences_Range(const std::string& value) override { FInner->SetReferences_Range(value); }
-  std::string GetAbnormal_Flags(std::int32_t index) override { return FInner->GetAbnormal_Flags(index); }
-  void SetAbnormal_Flags(std::int32_t index, const std::string& value) override { FInner->SetAbnormal_Flags(index, value); }
+  void SetReferences_Range(const std::string& value) override {
+    FInner->SetReferences_Range(value);
+  }
+  std::string GetAbnormal_Flags(std::int32_t index) override {
+    return FInner->GetAbnormal_Flags(index);
+  }
+  void SetAbnormal_Flags(std::int32_t index, const std::string& value) override {
+    FInner->SetAbnormal_Flags(index, value);
+  }
   std::int32_t GetAbnormal_Flags_Count() override { return FInner->GetAbnormal_Flags_Count(); }
   void AddAbnormal_Flags(const std::string& value) override { FInner->AddAbnormal_Flags(value); }
   std::string GetProbability() override { return FInner->GetProbability(); }
   void SetProbability(const std::string& value) override { FInner->SetProbability(value); }
-  std::string GetNature_Of_Abnormal_Test(std::int32_t index) override { return FInner->GetNature_Of_Abnormal_Test(index); }
-  void SetNature_Of_Abnormal_Test(std::int32_t index, const std::string& value) override { FInner->SetNature_Of_Abnormal_Test(index, value); }
-  std::int32_t GetNature_Of_Abnormal_Test_Count() override { return FInner->GetNature_Of_Abnormal_Test_Count(); }
-  void AddNature_Of_Abnormal_Test(const std::string& value) override { FInner->AddNature_Of_Abnormal_Test(value); }
+  std::string GetNature_Of_Abnormal_Test(std::int32_t index) override {
+    return FInner->GetNature_Of_Abnormal_Test(index);
+  }
+  void SetNature_Of_Abnormal_Test(std::int32_t index, const std::string& value) override {
+    FInner->SetNature_Of_Abnormal_Test(index, value);
+  }
+  std::int32_t GetNature_Of_Abnormal_Test_Count() override {
+    return FInner->GetNature_Of_Abnormal_Test_Count();
+  }
+  void AddNature_Of_Abnormal_Test(const std::string& value) override {
+    FInner->AddNature_Of_Abnormal_Test(value);
+  }
   std::string GetObserv_Results_Status() override { return FInner->GetObserv_Results_Status(); }
-  void SetObserv_Results_Status(const std::string& value) override { FInner->SetObserv_Results_Status(value); }
-  std::string GetDate_Last_Obs_Normal_Values() override { return FInner->GetDate_Last_Obs_Normal_Values(); }
-  void SetDate_Last_Obs_Normal_Values(const std::string& value) override { FInner->SetDate_Last_Obs_Normal_Values(value); }
-  std::string GetUser_Defined_Access_Checks() override { return FInner->GetUser_Defined_Access_Checks(); }
-  void SetUser_Defined_Access_Checks(const std::string& value) override { FInner->SetUser_Defined_Access_Checks(value); }
+  void SetObserv_Results_Status(const std::string& value) override {
+    FInner->SetObserv_Results_Status(value);
+  }
+  std::string GetDate_Last_Obs_Normal_Values() override {
+    return FInner->GetDate_Last_Obs_Normal_Values();
+  }
+  void SetDate_Last_Obs_Normal_Values(const std::string& value) override {
+    FInner->SetDate_Last_Obs_Normal_Values(value);
+  }
+  std::string GetUser_Defined_Access_Checks() override {
+    return FInner->GetUser_Defined_Access_Checks();
+  }
+  void SetUser_Defined_Access_Checks(const std::string& value) override {
+    FInner->SetUser_Defined_Access_Checks(value);
+  }
   std::string GetDate_Of_Observation() override { return FInner->GetDate_Of_Observation(); }
-  void SetDate_Of_Observation(const std::string& value) override { FInner->SetDate_Of_Observation(value); }
+  void SetDate_Of_Observation(const std::string& value) override {
+    FInner->SetDate_Of_Observation(value);
+  }
   TRef<IHL7CE> GetProducers_ID() override { return FInner->GetProducers_ID(); }
   void SetProducers_ID(const TRef<IHL7CE>& value) override { FInner->SetProducers_ID(value); }
   TRef<IHL7XCN> GetResponsible_Observer() override { return FInner->GetResponsible_Observer(); }
-  void SetResponsible_Observer(const TRef<IHL7XCN>& value) override { FInner->SetResponsible_Observer(value); }
-  TRef<IHL7CE> GetObservation_Method(std::int32_t index) override { return FInner->GetObservation_Method(index); }
-  void SetObservation_Method(std::int32_t index, const TRef<IHL7CE>& value) override { FInner->SetObservation_Method(index, value); }
-  std::int32_t GetObservation_Method_Count() override { return FInner->GetObservation_Method_Count(); }
-  void AddObservation_Method(const TRef<IHL7CE>& value) override { FInner->AddObservation_Method(value); }
-  TRef<IHL7EI> GetEquipment_Instance_Identifier(std::int32_t index) override { return FInner->GetEquipment_Instance_Identifier(index); }
-  void SetEquipment_Instance_Identifier(std::int32_t index, const TRef<IHL7EI>& value) override { FInner->SetEquipment_Instance_Identifier(index, value); }
-  std::int32_t Equipment_Instance_Identifier_Count() override { return FInner->Equipment_Instance_Identifier_Count(); }
+  void SetResponsible_Observer(const TRef<IHL7XCN>& value) override {
+    FInner->SetResponsible_Observer(value);
+  }
+  TRef<IHL7CE> GetObservation_Method(std::int32_t index) override {
+    return FInner->GetObservation_Method(index);
+  }
+  void SetObservation_Method(std::int32_t index, const TRef<IHL7CE>& value) override {
+    FInner->SetObservation_Method(index, value);
+  }
+  std::int32_t GetObservation_Method_Count() override {
+    return FInner->GetObservation_Method_Count();
+  }
+  void AddObservation_Method(const TRef<IHL7CE>& value) override {
+    FInner->AddObservation_Method(value);
+  }
+  TRef<IHL7EI> GetEquipment_Instance_Identifier(std::int32_t index) override {
+    return FInner->GetEquipment_Instance_Identifier(index);
+  }
+  void SetEquipment_Instance_Identifier(std::int32_t index, const TRef<IHL7EI>& value) override {
+    FInner->SetEquipment_Instance_Identifier(index, value);
+  }
+  std::int32_t Equipment_Instance_Identifier_Count() override {
+    return FInner->Equipment_Instance_Identifier_Count();
+  }
   std::string GetDate_Time_of_Analysis() override { return FInner->GetDate_Time_of_Analysis(); }
-  void SetDate_Time_of_Analysis(const std::string& value) override { FInner->SetDate_Time_of_Analysis(value); }
+  void SetDate_Time_of_Analysis(const std::string& value) override {
+    FInner->SetDate_Time_of_Analysis(value);
+  }
   std::string ValueAsString() override { return FInner->ValueAsString(); }
 
  private:
@@ -164,8 +222,7 @@ TEST(HL7SegmentAssignTest, AnEmptySourceFieldEmptiesTheDestinationsOnTheFieldPat
   const Case cases[] = {
       {"PID|1", Seg("PID", {{1, "2"}, {7, "19700101"}, {8, "M"}, {15, "EN^English"}}), "PID|1"},
       {"NK1|1", Seg("NK1", {{1, "2"}, {3, "SPO^Spouse"}, {15, "F"}}), "NK1|1"},
-      {Seg("OBX", {{2, "ST"}}), Seg("OBX", {{1, "3"}, {2, "ST"}, {6, "mg"}, {11, "F"}}),
-       "OBX||ST"},
+      {Seg("OBX", {{2, "ST"}}), Seg("OBX", {{1, "3"}, {2, "ST"}, {6, "mg"}, {11, "F"}}), "OBX||ST"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dest);
@@ -202,8 +259,17 @@ TEST(HL7SegmentAssignTest, PIDFoldsAlternateIDsAndLeavesExactlyTheSourcesRepeats
       {"PID|||||One", "PID|||||N1~N2~N3~N4", "PID|||||One"},
       // Each list ends as the source's, none when the source has none.
       {Seg("PID", {{21, "M1~M2"}}), Seg("PID", {{21, "Z1~Z2~Z3"}}), Seg("PID", {{21, "M1~M2"}})},
-      {"PID|1", Seg("PID", {{1, "2"}, {9, "A"}, {10, "R1~R2"}, {11, "S^^C"}, {13, "H1~H2"},
-                            {14, "B1"}, {21, "Z1~Z2"}, {22, "E1"}, {26, "C1~C2"}, {32, "AL~US"}}),
+      {"PID|1",
+       Seg("PID", {{1, "2"},
+                   {9, "A"},
+                   {10, "R1~R2"},
+                   {11, "S^^C"},
+                   {13, "H1~H2"},
+                   {14, "B1"},
+                   {21, "Z1~Z2"},
+                   {22, "E1"},
+                   {26, "C1~C2"},
+                   {32, "AL~US"}}),
        "PID|1"},
   };
   for (const Case& c : cases) {
@@ -275,10 +341,10 @@ TEST(HL7SegmentAssignTest, FieldsLeftAloneOnTheFieldPathTravelWithTheText) {
 
 TEST(HL7SegmentAssignTest, OBXCopiesTheFirstValueAndTheEditorOnlyWhenTheSourceNamesOne) {
   const std::map<std::int32_t, std::string> editor = {
-      {20, "Spin"}, {21, "NM~ST"}, {22, "a^A~b^B"}, {23, "mg"}, {24, "s1"}, {25, "2"}, {26, "d1"},
+      {20, "Spin"}, {21, "NM~ST"}, {22, "a^A~b^B"}, {23, "mg"}, {24, "s1"}, {25, "2"},  {26, "d1"},
       {27, "d2"},   {28, "c1"},    {29, "7"},       {30, "o1"}, {31, "3"},  {32, "me"}, {33, "1"}};
   const std::map<std::int32_t, std::string> other = {
-      {20, "Dial"}, {21, "TX"}, {22, "z^Z"}, {23, "kg"}, {24, "s9"}, {25, "0"}, {26, "e1"},
+      {20, "Dial"}, {21, "TX"}, {22, "z^Z"}, {23, "kg"}, {24, "s9"}, {25, "0"},   {26, "e1"},
       {27, "e2"},   {28, "c9"}, {29, "8"},   {30, "o9"}, {31, "4"},  {32, "you"}, {33, "0"}};
   auto with = [](std::map<std::int32_t, std::string> fields,
                  const std::map<std::int32_t, std::string>& more) {
@@ -317,7 +383,10 @@ TEST(HL7SegmentAssignTest, OBXFromAnObservationWithoutItsEditorFieldsFailsTheCas
   ExpectRaises<EInvalidCast>([&] { AssignOBX(foreign, Supports<IOBX>(SegmentOf(to)), true); },
                              "Interface not supported");
   ExpectRaises<EInvalidCast>(
-      [&] { AssignOBX(Supports<IOBX>(SegmentOf(from)), MakeRef<TForeignOBX>(Supports<IOBX>(SegmentOf(to))), true); },
+      [&] {
+        AssignOBX(Supports<IOBX>(SegmentOf(from)),
+                  MakeRef<TForeignOBX>(Supports<IOBX>(SegmentOf(to))), true);
+      },
       "Interface not supported");
 }
 
@@ -441,8 +510,9 @@ TEST_F(HL7SegmentAssignClassesTest, EveryClassChecksItsSourceAndLeavesItselfAlon
     }
     EXPECT_EQ(TextOf(message), text) << "a copy onto itself changes nothing";
 
-    ExpectRaisesClass([&] { assign->HL7Assign(MakeRef<TDefaultHD>(), true, THL7Version::hl7v2_3_1); },
-                      "Exception", c.wrongSource);
+    ExpectRaisesClass(
+        [&] { assign->HL7Assign(MakeRef<TDefaultHD>(), true, THL7Version::hl7v2_3_1); },
+        "Exception", c.wrongSource);
     if (c.nullRaises) {
       ExpectRaisesClass([&] { assign->HL7Assign(nullptr, true, THL7Version::hl7v2_3_1); },
                         "Exception", c.wrongSource);
@@ -460,12 +530,9 @@ TEST(HL7SegmentAssignTest, SegmentsWithoutARoutineCopyTheirTextOrNothing) {
     const char* dest;
     const char* expected;
   };
-  const Case cases[] = {{"MRG|A1~A2|B", "MRG|X", "MRG|A1~A2|B"},
-                        {"NPU|B1|S", "NPU|X", "NPU|B1|S"},
-                        {"DB1|1|PT|ID", "DB1|X", "DB1|1|PT|ID"},
-                        {"URS|W", "URS|X", "URS|X"},
-                        {"DSP|1||text", "DSP|X", "DSP|X"},
-                        {"PID|1", "MRG|X", "MRG|X"}};
+  const Case cases[] = {{"MRG|A1~A2|B", "MRG|X", "MRG|A1~A2|B"}, {"NPU|B1|S", "NPU|X", "NPU|B1|S"},
+                        {"DB1|1|PT|ID", "DB1|X", "DB1|1|PT|ID"}, {"URS|W", "URS|X", "URS|X"},
+                        {"DSP|1||text", "DSP|X", "DSP|X"},       {"PID|1", "MRG|X", "MRG|X"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
     for (bool customWrite : {false, true})
@@ -518,8 +585,8 @@ TEST_F(HL7SegmentAssignPropertyTest, TheFieldPathCopiesWhatTheTableSaysAndNothin
         place.Set(*from, index, "v" + std::to_string(++serial));
     }
     Supports<IHL7Assign>(SegmentOf(middle))->HL7Assign(from, true, THL7Version::hl7v2_3_1);
-    Supports<IHL7Assign>(SegmentOf(last))->HL7Assign(SegmentOf(middle), false,
-                                                     THL7Version::hl7v2_3_1);
+    Supports<IHL7Assign>(SegmentOf(last))
+        ->HL7Assign(SegmentOf(middle), false, THL7Version::hl7v2_3_1);
     TRef<IInterface> to = SegmentOf(last);
     for (const THL7PropertyPlace& place : HL7ClassesPropertyPlaces()) {
       if (place.Segment != segment || LeftByTheDataTypeCopy(place.Property)) continue;
