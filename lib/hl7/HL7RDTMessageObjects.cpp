@@ -8,8 +8,7 @@ namespace halyard {
 
 void AssignRDT(const TRef<IRDT>& source, const TRef<IRDT>& dest, bool customWrite, THL7Version) {
   // A row copied onto itself would be rewritten in the field layout, so that changes nothing.
-  if (!source || !dest || HL7SameSegment(source.get(), dest.get())) return;
-  if (!customWrite && HL7SegmentCopyDone(source.get(), dest.get(), false)) return;
+  if (HL7SegmentCopyDone(source.get(), dest.get(), customWrite)) return;
   // Reading a column past a short row lengthens its count, so the count is taken once.
   const std::int32_t count = source->GetField_Count();
   for (std::int32_t index = 0; index < count; ++index)

@@ -492,7 +492,7 @@ TEST_F(HL7SegmentAssignClassesTest, EveryClassChecksItsSourceAndLeavesItselfAlon
       {"MFI", "No IMFI interface", false},          {"MFE", "No IMFE interface", false},
       {"MFA", "No IMFA interface", false},          {"RF1", "Source should support IRF1", true},
       {"PRD", "Source should support IPRD", true},  {"ZUA", "Source should support IZUA", true},
-      {"ZUS", "Source should support IZUS", true},
+      {"ZUS", "Source should support IZUS", true},  {"RDT", "No IRDT interface", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.segment);
