@@ -279,10 +279,11 @@ void THL7MessageSegment::HL7Assign(const TRef<IInterface>& source, bool, THL7Ver
     for (int i = 0; i < 5; ++i) map[static_cast<unsigned char>(inSeps[i])] = outSeps[i];
     for (char& c : text) c = map[static_cast<unsigned char>(c)];
   }
+  // A source without fields reads as its bare name, which would land as the first field's text.
   if (text.size() > 3 && text[3] == out.GetField_Sep())
     text = name + text.substr(3);
   else
-    text = name;
+    text.clear();
   SetSegmentString(text);
 }
 

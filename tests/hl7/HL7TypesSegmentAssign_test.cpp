@@ -532,7 +532,8 @@ TEST(HL7SegmentAssignTest, SegmentsWithoutARoutineCopyTheirTextOrNothing) {
   };
   const Case cases[] = {{"MRG|A1~A2|B", "MRG|X", "MRG|A1~A2|B"}, {"NPU|B1|S", "NPU|X", "NPU|B1|S"},
                         {"DB1|1|PT|ID", "DB1|X", "DB1|1|PT|ID"}, {"URS|W", "URS|X", "URS|X"},
-                        {"DSP|1||text", "DSP|X", "DSP|X"},       {"PID|1", "MRG|X", "MRG|X"}};
+                        {"DSP|1||text", "DSP|X", "DSP|X"},       {"PID|1", "MRG|X", "MRG|X"},
+                        {"MRG", "MRG|X", "MRG|"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
     for (bool customWrite : {false, true})
