@@ -3,6 +3,7 @@
 #include "collections/StructureGrammar.h"
 
 #include <limits>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 
@@ -144,7 +145,8 @@ TStructureMatcher::TStructureMatcher(TStructureNode& top, const TStringList& ite
 
 bool TStructureMatcher::Matches(TStructureNode& node, std::int32_t position) {
   ++FComparisons;
-  if (node.FKind == TStructureKind::Regex) return node.MatchesItem(FItems[position]);
+  // Plain defined nodes compare upper-cased texts made once; any other class asks its own test.
+  if (typeid(node) != typeid(TDefinedNode)) return node.MatchesItem(FItems[position]);
   return node.FItemName == "*" || node.FUpperName == FUpperItems[position];
 }
 
