@@ -169,6 +169,29 @@ TEST(StructureText, BuildsTreesInTextOrder) {
   }
 }
 
+// A template written for the line-oriented map reader reads as the same nesting, so its paths
+// are the map's paths.
+TEST(StructureText, ReadsAMapTemplateWithItsNesting) {
+  const char* const oruR01 =
+      "MSH\r\n{\r\n    PID\r\n        [PD1]\r\n        {[NTE]}\r\n    [PV1]\r\n"
+      "        [PV2]\r\n    {\r\n        [ORC]\r\n        OBR\r\n            {[NTE]}\r\n"
+      "            {[OBX]}\r\n                {[NTE]}\r\n        {[CTI]}\r\n    }\r\n}\r\n"
+      "[DSC]\r\n";
+  std::unique_ptr<TRootNode> root = ParseStructureText(oruR01, "ORU_R01");
+  EXPECT_EQ(Dump(*root),
+            "MSH REPEAT1{PID([PD1] {[NTE]}) [PV1([PV2])] "
+            "REPEAT2{[ORC] OBR({[NTE]} {[OBX({[NTE]})]}) {[CTI]}}} [DSC]");
+  TStringList items;
+  items.SetCommaText("MSH,PID,NTE,PV1,OBR,OBX,NTE,OBX,PID,OBR");
+  int index = 0;
+  root->ParseList(items, index, "", 0);
+  EXPECT_EQ(index, 10);
+  EXPECT_EQ(root->HL7SegmentIndex("REPEAT1=0,REPEAT2=0,OBR=0,OBX=1"), 7);
+  EXPECT_EQ(root->HL7SegmentIndex("REPEAT1=0,REPEAT2=0,OBR=0,OBX=0,NTE=0"), 6);
+  EXPECT_EQ(root->HL7SegmentIndex("REPEAT1=1,REPEAT2=0,OBR"), 9);
+  EXPECT_EQ(root->HL7SegmentCount("REPEAT1"), 2);
+}
+
 TEST(StructureText, RefusesMalformedTexts) {
   struct Case {
     std::string text;
