@@ -278,8 +278,7 @@ void TSegmentYacc::AddAlternative() {
 
 void TSegmentYacc::PlaceElement(std::unique_ptr<TSegmentNode> element) {
   std::int32_t level = element->IndentLevel();
-  std::int32_t frameLevel = FrameLevel();
-  if (level <= frameLevel + 1) {
+  if (std::int64_t{level} <= std::int64_t{FrameLevel()} + 1) {
     FStack.Push(std::move(element));
     return;
   }
