@@ -48,12 +48,43 @@ void StartLine(TStringBuffer& sb) {
 // position it passed through, where the repetition started there ends and how many iterations it
 // makes, so a failed element retried one item later costs nothing new.
 
+namespace {
+
+// A table of answers by (slot, position): dense while it is small, hashed beyond that so that
+// memory stays in proportion to the work done.
+class TMemo {
+ public:
+  void Reset(std::size_t slots, std::size_t positions, std::int32_t empty);
+  std::int32_t Get(std::size_t slot, std::size_t position) const;
+  void Set(std::size_t slot, std::size_t position, std::int32_t value);
+
+ private:
+  std::vector<std::int32_t> FDense;
+  std::unordered_map<std::uint64_t, std::int32_t> FSparse;
+  std::size_t FPositions = 0;
+  std::int32_t FEmpty = 0;
+  bool FIsDense = true;
+};
+
+}  // namespace
+
+// What a match needs besides the structure; a root keeps one between parses so that its tables
+// are not made again for every message.
+struct TStructureMatchBuffers {
+  std::vector<std::string> upperItems;
+  std::vector<TStructureNode*> pending;
+  TMemo ends;
+  TMemo loopEnds;
+  TMemo loopIterations;
+};
+
 class TStructureMatcher {
  public:
   static constexpr std::int32_t kFail = -1;
   static constexpr std::int32_t kUnknown = -2;
 
-  TStructureMatcher(TStructureNode& top, const TStringList& items);
+  TStructureMatcher(TStructureNode& top, const TStringList& items,
+                    TStructureMatchBuffers& buffers);
 
   std::int32_t End(TStructureNode& node, std::int32_t start);
   void Emit(TStructureNode& node, std::int32_t start, const std::string& path,
@@ -65,22 +96,6 @@ class TStructureMatcher {
     std::int32_t end;
     std::int32_t iterations;
   };
-  // A table of answers by (slot, position): dense while it is small, hashed beyond that so that
-  // memory stays in proportion to the work done.
-  class TMemo {
-   public:
-    void Reset(std::size_t slots, std::size_t positions, std::int32_t empty);
-    std::int32_t Get(std::size_t slot, std::size_t position) const;
-    void Set(std::size_t slot, std::size_t position, std::int32_t value);
-
-   private:
-    std::vector<std::int32_t> FDense;
-    std::unordered_map<std::uint64_t, std::int32_t> FSparse;
-    std::size_t FPositions = 0;
-    std::int32_t FEmpty = 0;
-    bool FIsDense = true;
-  };
-
   bool Matches(TStructureNode& node, std::int32_t position);
   std::int32_t Sequence(TStructureNode& node, std::int32_t start);
   void EmitSequence(TStructureNode& node, std::int32_t start, const std::string& path,
@@ -92,15 +107,15 @@ class TStructureMatcher {
   }
 
   const TStringList& FItems;
-  std::vector<std::string> FUpperItems;
+  const std::vector<std::string>& FUpperItems;
   std::int32_t FItemCount;
-  TMemo FEnds;
-  TMemo FLoopEnds;
-  TMemo FLoopIterations;
+  TMemo& FEnds;
+  TMemo& FLoopEnds;
+  TMemo& FLoopIterations;
   std::int64_t FComparisons = 0;
 };
 
-void TStructureMatcher::TMemo::Reset(std::size_t slots, std::size_t positions,
+void TMemo::Reset(std::size_t slots, std::size_t positions,
                                      std::int32_t empty) {
   FPositions = positions;
   FEmpty = empty;
@@ -109,27 +124,38 @@ void TStructureMatcher::TMemo::Reset(std::size_t slots, std::size_t positions,
   if (FIsDense) FDense.assign(slots * positions, empty);
 }
 
-std::int32_t TStructureMatcher::TMemo::Get(std::size_t slot, std::size_t position) const {
+std::int32_t TMemo::Get(std::size_t slot, std::size_t position) const {
   if (FIsDense) return FDense[slot * FPositions + position];
   auto found = FSparse.find((static_cast<std::uint64_t>(slot) << 32) | position);
   return found == FSparse.end() ? FEmpty : found->second;
 }
 
-void TStructureMatcher::TMemo::Set(std::size_t slot, std::size_t position, std::int32_t value) {
+void TMemo::Set(std::size_t slot, std::size_t position, std::int32_t value) {
   if (FIsDense)
     FDense[slot * FPositions + position] = value;
   else
     FSparse[(static_cast<std::uint64_t>(slot) << 32) | position] = value;
 }
 
-TStructureMatcher::TStructureMatcher(TStructureNode& top, const TStringList& items)
-    : FItems(items), FItemCount(items.Count()) {
-  FUpperItems.reserve(items.Count());
-  for (const std::string& item : items) FUpperItems.push_back(AsciiUpper(item));
+TStructureMatcher::TStructureMatcher(TStructureNode& top, const TStringList& items,
+                                     TStructureMatchBuffers& buffers)
+    : FItems(items),
+      FUpperItems(buffers.upperItems),
+      FItemCount(items.Count()),
+      FEnds(buffers.ends),
+      FLoopEnds(buffers.loopEnds),
+      FLoopIterations(buffers.loopIterations) {
+  buffers.upperItems.resize(items.Count());
+  for (int index = 0; index < items.Count(); ++index) {
+    std::string& upper = buffers.upperItems[index];
+    upper.assign(items[index]);
+    for (char& c : upper) c = AsciiToUpper(c);
+  }
   // Number the nodes of the structure (without recursion) so that answers can be kept by slot.
   int nodes = 0;
   int loops = 0;
-  std::vector<TStructureNode*> pending{&top};
+  std::vector<TStructureNode*>& pending = buffers.pending;
+  pending.assign(1, &top);
   while (!pending.empty()) {
     TStructureNode* node = pending.back();
     pending.pop_back();
@@ -334,8 +360,15 @@ bool TStructureNode::MatchesItem(std::string_view item) const {
 
 bool TStructureNode::AcceptList(const TStringList& items, int& index, TParsedNodeList& target,
                                 const std::string& path, int repeatIndex) {
+  TStructureMatchBuffers buffers;
+  return AcceptWith(buffers, items, index, target, path, repeatIndex);
+}
+
+bool TStructureNode::AcceptWith(TStructureMatchBuffers& buffers, const TStringList& items,
+                                int& index, TParsedNodeList& target, const std::string& path,
+                                int repeatIndex) {
   if (index < 0 || index > items.Count()) return false;
-  TStructureMatcher matcher(*this, items);
+  TStructureMatcher matcher(*this, items, buffers);
   std::int32_t end = matcher.End(*this, index);
   FLastComparisons = matcher.Comparisons();
   if (end == TStructureMatcher::kFail) return false;
@@ -472,7 +505,8 @@ TRootNode::~TRootNode() = default;
 bool TRootNode::ParseList(const TStringList& items, int& index, const std::string& path,
                           int repeatIndex, TStringList* debug) {
   TParsedNodeList parsed;
-  bool accepted = AcceptList(items, index, parsed, path, repeatIndex);
+  if (!FMatchBuffers) FMatchBuffers = std::make_unique<TStructureMatchBuffers>();
+  bool accepted = AcceptWith(*FMatchBuffers, items, index, parsed, path, repeatIndex);
   auto tree = std::make_unique<TParseTreeNode>(ItemName(), -1, -1);
   for (int parsedIndex = 0; parsedIndex < parsed.Count(); ++parsedIndex) {
     const TParsedNode& node = parsed.Items(parsedIndex);

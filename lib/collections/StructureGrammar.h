@@ -19,6 +19,7 @@ class TRegEx;
 class TStringBuffer;
 class TStringList;
 class TStructureMatcher;
+struct TStructureMatchBuffers;
 
 enum class TStructureKind {
   Defined,
@@ -74,6 +75,9 @@ class TStructureNode {
 
  protected:
   TStructureNode(TStructureKind kind, std::string itemName);
+  // AcceptList with tables kept by the caller between matches.
+  bool AcceptWith(TStructureMatchBuffers& buffers, const TStringList& items, int& index,
+                  TParsedNodeList& target, const std::string& path, int repeatIndex);
   void DisplayChildren(int indentLevel, TStringBuffer& sb, bool onNewLine) const;
 
  private:
@@ -191,6 +195,7 @@ class TRootNode : public TStructureNode {
 
  private:
   std::unique_ptr<TParseTreeNode> FParseTree;
+  std::unique_ptr<TStructureMatchBuffers> FMatchBuffers;
 };
 
 // The number of remembered answers up to which a match keeps them in flat tables (tests lower it
