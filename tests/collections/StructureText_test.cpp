@@ -48,6 +48,15 @@ std::string Dump(const TStructureNode& node) {
   return "?";
 }
 
+// Parses the comma-separated items from the start; answers where the match stopped.
+int ParseCommaItems(TRootNode& root, const char* commaItems) {
+  TStringList items;
+  items.SetCommaText(commaItems);
+  int index = 0;
+  root.ParseList(items, index, "", 0);
+  return index;
+}
+
 // The version 2.1 result template with its white space exactly: tabs, blanks and trailing
 // blanks all shape the levels.
 const char* const kOruV21 =
@@ -122,11 +131,7 @@ TEST(StructureText, BuildsTheResultTemplatesTree) {
   EXPECT_EQ(static_cast<TRepeatingGroup*>(root->Items(2))->MaxRepeats(), 2147483647);
 
   // Its locations: first patient, second order, third result.
-  TStringList items;
-  items.SetCommaText("MSH,MSA,PID,OBR,OBR,OBX,OBX,OBX");
-  int index = 0;
-  root->ParseList(items, index, "", 0);
-  EXPECT_EQ(index, 8);
+  EXPECT_EQ(ParseCommaItems(*root, "MSH,MSA,PID,OBR,OBR,OBX,OBX,OBX"), 8);
   EXPECT_EQ(root->HL7SegmentIndex("REPEAT1=0,PID=0"), 2);
   EXPECT_EQ(root->HL7SegmentIndex("REPEAT1=0,REPEAT2=1,OBR=0"), 4);
   EXPECT_EQ(root->HL7SegmentIndex("REPEAT1=0,REPEAT2=1,REPEAT3=2,OBX=0"), 7);
@@ -181,11 +186,7 @@ TEST(StructureText, ReadsAMapTemplateWithItsNesting) {
   EXPECT_EQ(Dump(*root),
             "MSH REPEAT1{PID([PD1] {[NTE]}) [PV1([PV2])] "
             "REPEAT2{[ORC] OBR({[NTE]} {[OBX({[NTE]})]}) {[CTI]}}} [DSC]");
-  TStringList items;
-  items.SetCommaText("MSH,PID,NTE,PV1,OBR,OBX,NTE,OBX,PID,OBR");
-  int index = 0;
-  root->ParseList(items, index, "", 0);
-  EXPECT_EQ(index, 10);
+  EXPECT_EQ(ParseCommaItems(*root, "MSH,PID,NTE,PV1,OBR,OBX,NTE,OBX,PID,OBR"), 10);
   EXPECT_EQ(root->HL7SegmentIndex("REPEAT1=0,REPEAT2=0,OBR=0,OBX=1"), 7);
   EXPECT_EQ(root->HL7SegmentIndex("REPEAT1=0,REPEAT2=0,OBR=0,OBX=0,NTE=0"), 6);
   EXPECT_EQ(root->HL7SegmentIndex("REPEAT1=1,REPEAT2=0,OBR"), 9);
