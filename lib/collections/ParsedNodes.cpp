@@ -11,7 +11,7 @@ namespace halyard {
 namespace {
 
 // Below this many children a backward scan is as quick as a hash lookup and costs no memory.
-constexpr std::size_t kKeyIndexThreshold = 8;
+constexpr std::size_t kKeyIndexThreshold = 32;
 
 }  // namespace
 

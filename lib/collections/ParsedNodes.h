@@ -36,6 +36,7 @@ class TParsedNode {
 class TParsedNodeList {
  public:
   void AddNode(TParsedNode node) { FItems.push_back(std::move(node)); }
+  void Reserve(int count) { FItems.reserve(count > 0 ? static_cast<std::size_t>(count) : 0); }
   int Count() const { return static_cast<int>(FItems.size()); }
   const TParsedNode& Items(int index) const;
   // Removes the last node; an empty list is the assertion "No items on stack".

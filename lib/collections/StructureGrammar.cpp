@@ -2,6 +2,8 @@
 // location-path queries.
 #include "collections/StructureGrammar.h"
 
+#include <algorithm>
+#include <charconv>
 #include <limits>
 #include <typeinfo>
 #include <unordered_map>
@@ -31,6 +33,21 @@ std::string Indent(int indentLevel) {
   return std::string(static_cast<std::size_t>(indentLevel > 0 ? indentLevel : 0) * 4, ' ');
 }
 
+// `path` followed by the step NAME=index, with a "," between them unless the path is empty or
+// already ends with one.
+std::string PathWithStep(const std::string& path, const std::string& name, std::int32_t index) {
+  char digits[16];
+  char* end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+  std::string location;
+  location.reserve(path.size() + name.size() + 2 + static_cast<std::size_t>(end - digits) + 1);
+  location += path;
+  if (!location.empty() && location.back() != ',') location += ',';
+  location += name;
+  location += '=';
+  location.append(digits, end);
+  return location;
+}
+
 // Starts a fresh line unless the text already ends with one (or is empty).
 void StartLine(TStringBuffer& sb) {
   if (sb.CurrentSize() > 0 && sb.LastChar() != '\n') sb.AddLineBreak();
@@ -51,7 +68,8 @@ void StartLine(TStringBuffer& sb) {
 namespace {
 
 // A table of answers by (slot, position): dense while it is small, hashed beyond that so that
-// memory stays in proportion to the work done.
+// memory stays in proportion to the work done. Dense entries carry the number of the match that
+// wrote them, so a table kept between matches is emptied by counting instead of by filling.
 class TMemo {
  public:
   void Reset(std::size_t slots, std::size_t positions, std::int32_t empty);
@@ -59,9 +77,10 @@ class TMemo {
   void Set(std::size_t slot, std::size_t position, std::int32_t value);
 
  private:
-  std::vector<std::int32_t> FDense;
+  std::vector<std::uint64_t> FDense;  // generation << 32 | value
   std::unordered_map<std::uint64_t, std::int32_t> FSparse;
   std::size_t FPositions = 0;
+  std::uint32_t FGeneration = 0;
   std::int32_t FEmpty = 0;
   bool FIsDense = true;
 };
@@ -115,24 +134,33 @@ class TStructureMatcher {
   std::int64_t FComparisons = 0;
 };
 
-void TMemo::Reset(std::size_t slots, std::size_t positions,
-                                     std::int32_t empty) {
+void TMemo::Reset(std::size_t slots, std::size_t positions, std::int32_t empty) {
   FPositions = positions;
   FEmpty = empty;
   FIsDense = slots * positions <= gDenseMemoLimit;
   FSparse.clear();
-  if (FIsDense) FDense.assign(slots * positions, empty);
+  if (!FIsDense) return;
+  if (++FGeneration == 0) {
+    std::fill(FDense.begin(), FDense.end(), 0);
+    FGeneration = 1;
+  }
+  if (FDense.size() < slots * positions) FDense.resize(slots * positions, 0);
 }
 
 std::int32_t TMemo::Get(std::size_t slot, std::size_t position) const {
-  if (FIsDense) return FDense[slot * FPositions + position];
+  if (FIsDense) {
+    std::uint64_t entry = FDense[slot * FPositions + position];
+    if (static_cast<std::uint32_t>(entry >> 32) != FGeneration) return FEmpty;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(entry));
+  }
   auto found = FSparse.find((static_cast<std::uint64_t>(slot) << 32) | position);
   return found == FSparse.end() ? FEmpty : found->second;
 }
 
 void TMemo::Set(std::size_t slot, std::size_t position, std::int32_t value) {
   if (FIsDense)
-    FDense[slot * FPositions + position] = value;
+    FDense[slot * FPositions + position] = (static_cast<std::uint64_t>(FGeneration) << 32) |
+                                           static_cast<std::uint32_t>(value);
   else
     FSparse[(static_cast<std::uint64_t>(slot) << 32) | position] = value;
 }
@@ -278,10 +306,13 @@ void TStructureMatcher::Emit(TStructureNode& node, std::int32_t start, const std
   switch (node.FKind) {
     case TStructureKind::Defined:
     case TStructureKind::Regex: {
-      std::string location = path;
-      AppendPathStep(location, node.FItemName + "=" + std::to_string(repeatIndex));
-      target.AddNode(TParsedNode(ntDefined, location, start));
-      EmitSequence(node, start + 1, location, 0, target);
+      std::string location = PathWithStep(path, node.FItemName, repeatIndex);
+      if (node.FItems.empty()) {
+        target.AddNode(TParsedNode(ntDefined, std::move(location), start));
+      } else {
+        target.AddNode(TParsedNode(ntDefined, location, start));
+        EmitSequence(node, start + 1, location, 0, target);
+      }
       break;
     }
     case TStructureKind::Root:
@@ -307,8 +338,7 @@ void TStructureMatcher::Emit(TStructureNode& node, std::int32_t start, const std
         std::int32_t next = Sequence(node, position);
         if (next == kFail) break;
         if (isGroup) {
-          std::string groupPath = path;
-          AppendPathStep(groupPath, node.FItemName + "=" + std::to_string(iteration));
+          std::string groupPath = PathWithStep(path, node.FItemName, iteration);
           groupPath += ',';
           EmitSequence(node, position, groupPath, repeatIndex, target);
         } else {
@@ -505,6 +535,7 @@ TRootNode::~TRootNode() = default;
 bool TRootNode::ParseList(const TStringList& items, int& index, const std::string& path,
                           int repeatIndex, TStringList* debug) {
   TParsedNodeList parsed;
+  parsed.Reserve(items.Count());
   if (!FMatchBuffers) FMatchBuffers = std::make_unique<TStructureMatchBuffers>();
   bool accepted = AcceptWith(*FMatchBuffers, items, index, parsed, path, repeatIndex);
   auto tree = std::make_unique<TParseTreeNode>(ItemName(), -1, -1);

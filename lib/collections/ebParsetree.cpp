@@ -11,7 +11,7 @@ namespace halyard {
 namespace {
 
 // Below this many children a scan is as quick as a hash lookup and costs no memory.
-constexpr std::size_t kIndexThreshold = 8;
+constexpr std::size_t kIndexThreshold = 32;
 
 constexpr const char* kNoSuchChild = "TebParseNode: Accessing no existant child";
 

@@ -47,7 +47,7 @@ TebParseNode* Add(TebParseNode& parent, const std::string& name) {
 // Names are looked up the same way whether the node scans its children or keeps a name index,
 // so each case runs with few children and with enough to have the index.
 TEST(ebParsetree, FindsChildrenByExactNameBelowAndAboveTheIndexThreshold) {
-  for (int filler : {0, 20}) {
+  for (int filler : {0, 40}) {
     SCOPED_TRACE(filler);
     TebParseNode root(nullptr, "ROOT");
     for (int index = 0; index < filler; ++index) Add(root, "F" + std::to_string(index));
@@ -70,7 +70,7 @@ TEST(ebParsetree, FindsChildrenByExactNameBelowAndAboveTheIndexThreshold) {
 }
 
 TEST(ebParsetree, SetChildPadsReplacesAndKeepsTheNameIndexCurrent) {
-  for (int filler : {0, 20}) {
+  for (int filler : {0, 40}) {
     SCOPED_TRACE(filler);
     TCountedNode::sAlive = 0;
     {
