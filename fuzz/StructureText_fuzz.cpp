@@ -29,13 +29,17 @@ bool PlainLocation(const std::string& location) {
                  c == '_' || c == '^' || c == '*' || c == '=' || c == ',' || c == '-';
     if (!plain) return false;
   }
-  // Each step must hold exactly one "=".
   std::size_t start = 0;
   while (start <= location.size()) {
     std::size_t comma = location.find(',', start);
     std::string step = location.substr(start, comma == std::string::npos ? std::string::npos
                                                                           : comma - start);
-    if (step.empty() || step.find('=') != step.rfind('=') || step.find('=') == 0) return false;
+    // One "=" after a name and a decimal index: names with "," or "=" in them make steps that
+    // do not read back.
+    std::size_t equals = step.find('=');
+    if (equals == std::string::npos || equals == 0 || equals + 1 == step.size() ||
+        step.find_first_not_of("0123456789", equals + 1) != std::string::npos)
+      return false;
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
