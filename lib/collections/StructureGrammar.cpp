@@ -426,14 +426,6 @@ std::unique_ptr<TStructureNode> TStructureNode::ExtractNode(int index) {
   return node;
 }
 
-std::unique_ptr<TStructureNode> TStructureNode::ReplaceNode(int index,
-                                                            std::unique_ptr<TStructureNode> node) {
-  HALYARD_ASSERT(node != nullptr, "Inserting Nil Node");
-  Items(index);
-  std::swap(FItems[index], node);
-  return node;
-}
-
 void TStructureNode::DisplayChildren(int indentLevel, TStringBuffer& sb, bool onNewLine) const {
   for (const auto& child : FItems) child->DisplayAsString(indentLevel, sb, onNewLine);
 }

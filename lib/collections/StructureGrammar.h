@@ -70,8 +70,6 @@ class TStructureNode {
   TStructureNode* InsertNodeAtStart(std::unique_ptr<TStructureNode> node);
   // Takes the child at `index` out of the node.
   std::unique_ptr<TStructureNode> ExtractNode(int index);
-  // Puts `node` in place of the child at `index`; returns the child taken out.
-  std::unique_ptr<TStructureNode> ReplaceNode(int index, std::unique_ptr<TStructureNode> node);
 
  protected:
   TStructureNode(TStructureKind kind, std::string itemName);

@@ -75,7 +75,6 @@ class TSegmentNode {
   std::unique_ptr<TStructureNode> TakeStructureNode();
   // Points the entry at a node that the structure already owns.
   void SetPlacedNode(TStructureNode* node);
-  bool OwnsStructureNode() const { return FOwnedNode != nullptr; }
 
   // The node that elements indented under this one join: a name itself, the name inside a
   // single-element bracket, a group or an alternative.
