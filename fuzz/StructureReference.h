@@ -123,4 +123,19 @@ inline void CollectNames(const TStructureNode& node, std::vector<std::string>& n
   }
 }
 
+// The parse tree as text, without recursion: name=index@position per node, children in order.
+inline std::string DumpTree(const TParseTreeNode& root) {
+  std::string text;
+  std::vector<std::pair<const TParseTreeNode*, int>> pending{{&root, 0}};
+  while (!pending.empty()) {
+    auto [node, depth] = pending.back();
+    pending.pop_back();
+    text += std::to_string(depth) + ":" + node->NodeName() + "=" +
+            std::to_string(node->NodeIndex()) + "@" + std::to_string(node->NodePosition()) + "\n";
+    for (int child = node->Count() - 1; child >= 0; --child)
+      pending.emplace_back(node->Items()[child].get(), depth + 1);
+  }
+  return text;
+}
+
 }  // namespace halyard::fuzz

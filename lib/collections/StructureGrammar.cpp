@@ -110,6 +110,26 @@ class TStructureMatcher {
             std::int32_t repeatIndex, TParsedNodeList& target);
   std::int64_t Comparisons() const { return FComparisons; }
 
+  // A place in the parse tree being built: a node already there, or a group step made only once
+  // an item is placed under it (an iteration that accepts nothing leaves no step).
+  struct TTreeCursor {
+    TParseTreeNode* Resolve() const {
+      if (tip == nullptr) tip = parent->Resolve()->PlaceNode(*name, index, -1);
+      return tip;
+    }
+    mutable TParseTreeNode* tip;
+    const TTreeCursor* parent;
+    const std::string* name;
+    std::int32_t index;
+  };
+  // Places the accepted items of a node known to succeed at `start` straight into the parse
+  // tree, as the locations would place them. Valid only while PlainNames holds and the path
+  // given to the match is empty.
+  void EmitTree(TStructureNode& node, std::int32_t start, const TTreeCursor& cursor,
+                std::int32_t repeatIndex);
+  // No name that appears in locations holds "," or "=", so locations read back step by step.
+  bool PlainNames() const { return FPlainNames; }
+
  private:
   struct TLoopResult {
     std::int32_t end;
@@ -132,6 +152,7 @@ class TStructureMatcher {
   TMemo& FLoopEnds;
   TMemo& FLoopIterations;
   std::int64_t FComparisons = 0;
+  bool FPlainNames = true;
 };
 
 void TMemo::Reset(std::size_t slots, std::size_t positions, std::int32_t empty) {
@@ -189,6 +210,7 @@ TStructureMatcher::TStructureMatcher(TStructureNode& top, const TStringList& ite
     pending.pop_back();
     node->FMatchId = nodes++;
     node->FLoopId = IsLoop(node->FKind) ? loops++ : -1;
+    if (!node->FPlainName) FPlainNames = false;
     for (const auto& child : node->FItems) pending.push_back(child.get());
   }
   std::size_t positions = static_cast<std::size_t>(FItemCount) + 1;
@@ -354,11 +376,63 @@ void TStructureMatcher::Emit(TStructureNode& node, std::int32_t start, const std
 
 void SetStructureMemoDenseLimit(std::size_t entries) { gDenseMemoLimit = entries; }
 
+void TStructureMatcher::EmitTree(TStructureNode& node, std::int32_t start,
+                                 const TTreeCursor& cursor, std::int32_t repeatIndex) {
+  auto emitSequence = [&](std::int32_t position, const TTreeCursor& childCursor,
+                          std::int32_t childRepeat) {
+    for (const auto& child : node.FItems) {
+      EmitTree(*child, position, childCursor, childRepeat);
+      position = End(*child, position);
+    }
+  };
+  switch (node.FKind) {
+    case TStructureKind::Defined:
+    case TStructureKind::Regex: {
+      TParseTreeNode* placed = cursor.Resolve()->PlaceNode(node.FItemName, repeatIndex, start);
+      emitSequence(start + 1, TTreeCursor{placed, nullptr, nullptr, 0}, 0);
+      break;
+    }
+    case TStructureKind::Root:
+      emitSequence(start, cursor, repeatIndex);
+      break;
+    case TStructureKind::Optional:
+      if (Sequence(node, start) != kFail) emitSequence(start, cursor, repeatIndex);
+      break;
+    case TStructureKind::Alternative:
+      for (const auto& child : node.FItems) {
+        if (End(*child, start) != kFail) {
+          EmitTree(*child, start, cursor, repeatIndex);
+          break;
+        }
+      }
+      break;
+    case TStructureKind::Repeating:
+    case TStructureKind::OptionalGroup:
+    case TStructureKind::RepeatingGroup: {
+      bool isGroup = node.FKind == TStructureKind::RepeatingGroup;
+      std::int32_t position = start;
+      for (std::int32_t iteration = 0;; ++iteration) {
+        std::int32_t next = Sequence(node, position);
+        if (next == kFail) break;
+        if (isGroup)
+          emitSequence(position, TTreeCursor{nullptr, &cursor, &node.FItemName, iteration},
+                       repeatIndex);
+        else
+          emitSequence(position, cursor, iteration);
+        if (next == position) break;
+        position = next;
+      }
+      break;
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // TStructureNode
 
-TStructureNode::TStructureNode(TStructureKind kind, std::string itemName)
-    : FKind(kind), FItemName(std::move(itemName)), FUpperName(AsciiUpper(FItemName)) {}
+TStructureNode::TStructureNode(TStructureKind kind, std::string itemName) : FKind(kind) {
+  SetItemName(std::move(itemName));
+}
 
 TStructureNode::~TStructureNode() {
   // Subtrees are freed without recursion, whatever their depth.
@@ -382,6 +456,10 @@ TStructureNode* TStructureNode::Items(int index) const {
 void TStructureNode::SetItemName(std::string value) {
   FItemName = std::move(value);
   FUpperName = AsciiUpper(FItemName);
+  // Only the names of items and groups appear in locations.
+  bool named = FKind == TStructureKind::Defined || FKind == TStructureKind::Regex ||
+               FKind == TStructureKind::RepeatingGroup;
+  FPlainName = !named || FItemName.find_first_of(",=") == std::string::npos;
 }
 
 bool TStructureNode::MatchesItem(std::string_view item) const {
@@ -524,17 +602,15 @@ TRootNode::TRootNode(std::string itemName)
 
 TRootNode::~TRootNode() = default;
 
-bool TRootNode::ParseList(const TStringList& items, int& index, const std::string& path,
-                          int repeatIndex, TStringList* debug) {
-  TParsedNodeList parsed;
-  parsed.Reserve(items.Count());
-  if (!FMatchBuffers) FMatchBuffers = std::make_unique<TStructureMatchBuffers>();
-  bool accepted = AcceptWith(*FMatchBuffers, items, index, parsed, path, repeatIndex);
-  auto tree = std::make_unique<TParseTreeNode>(ItemName(), -1, -1);
+namespace {
+
+// Places each parsed node in the tree by its location: every step NAME=k from the root, the last
+// one with the item's position.
+void PlaceLocations(const TParsedNodeList& parsed, TParseTreeNode& tree) {
   for (int parsedIndex = 0; parsedIndex < parsed.Count(); ++parsedIndex) {
     const TParsedNode& node = parsed.Items(parsedIndex);
     const std::string& location = node.Location();
-    TParseTreeNode* tip = tree.get();
+    TParseTreeNode* tip = &tree;
     std::size_t stepStart = 0;
     while (stepStart <= location.size()) {
       std::size_t comma = location.find(',', stepStart);
@@ -551,8 +627,36 @@ bool TRootNode::ParseList(const TStringList& items, int& index, const std::strin
       stepStart = comma + 1;
     }
   }
+}
+
+}  // namespace
+
+bool TRootNode::ParseList(const TStringList& items, int& index, const std::string& path,
+                          int repeatIndex, TStringList* debug) {
+  auto tree = std::make_unique<TParseTreeNode>(ItemName(), -1, -1);
+  bool accepted = false;
+  if (index >= 0 && index <= items.Count()) {
+    if (!FMatchBuffers) FMatchBuffers = std::make_unique<TStructureMatchBuffers>();
+    TStructureMatcher matcher(*this, items, *FMatchBuffers);
+    std::int32_t end = matcher.End(*this, index);
+    FLastComparisons = matcher.Comparisons();
+    if (end != TStructureMatcher::kFail) {
+      accepted = true;
+      if (debug == nullptr && path.empty() && matcher.PlainNames()) {
+        // Nobody reads the locations: place the items without writing them out.
+        matcher.EmitTree(*this, index, TStructureMatcher::TTreeCursor{tree.get(), nullptr, nullptr, 0},
+                         repeatIndex);
+      } else {
+        TParsedNodeList parsed;
+        parsed.Reserve(end - index);
+        matcher.Emit(*this, index, path, repeatIndex, parsed);
+        PlaceLocations(parsed, *tree);
+        if (debug != nullptr) parsed.WriteToStrings(*debug);
+      }
+      index = end;
+    }
+  }
   FParseTree = std::move(tree);
-  if (debug != nullptr) parsed.WriteToStrings(*debug);
   return accepted;
 }
 

@@ -76,6 +76,7 @@ class TStructureNode {
   // AcceptList with tables kept by the caller between matches.
   bool AcceptWith(TStructureMatchBuffers& buffers, const TStringList& items, int& index,
                   TParsedNodeList& target, const std::string& path, int repeatIndex);
+  std::int64_t FLastComparisons = 0;
   void DisplayChildren(int indentLevel, TStringBuffer& sb, bool onNewLine) const;
 
  private:
@@ -84,9 +85,9 @@ class TStructureNode {
   TStructureKind FKind;
   std::string FItemName;
   std::string FUpperName;  // the name in ASCII upper case, compared with upper-cased items
+  bool FPlainName = true;  // no "," or "=" in a name that appears in locations
   std::vector<std::unique_ptr<TStructureNode>> FItems;
   TObject* FMetadata = nullptr;
-  std::int64_t FLastComparisons = 0;
   // Slots the matcher gives the node for one match.
   int FMatchId = 0;
   int FLoopId = 0;

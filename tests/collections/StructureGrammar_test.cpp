@@ -256,6 +256,57 @@ TEST(StructureGrammar, QueriesWalkTheParseTree) {
   EXPECT_EQ(tree.Items()[3]->Items()[0]->DisplayString(), "OBR@3");
 }
 
+std::string DumpTree(const TParseTreeNode& node) {
+  std::string text = node.NodeName() + "=" + std::to_string(node.NodeIndex()) + "@" +
+                     std::to_string(node.NodePosition());
+  if (node.Count() == 0) return text;
+  text += "(";
+  for (const auto& child : node.Items()) text += DumpTree(*child) + " ";
+  return text + ")";
+}
+
+// Without a debug list the tree is built straight from the match; with one, from the written
+// locations. Both must give the same tree, also where names hold "," or "=" and where a group
+// iteration accepts nothing.
+TEST(StructureGrammar, ParseTreeIsTheSameWhetherOrNotLocationsAreWritten) {
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<TRootNode>()> make;
+    std::string items;
+    std::string tree;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"nested groups and repeats", [] { return QueryFixture(); },
+                   "MSH PRD PRD OBR OBX ORC OBR OBX OBX",
+                   "ROOT=-1@-1(MSH=0@0 PRD=0@1 PRD=1@2 HISTORY=0@-1(OBR=0@3(OBX=0@4 ) ) "
+                   "HISTORY=1@-1(ORC=0@5 OBR=0@6(OBX=0@7 OBX=1@8 ) ) )"});
+  cases.push_back({"a group iteration that accepts nothing leaves no step",
+                   [] { return Root(Vec(Group("G", 1, 9, Opt(D("A"))), D("B"))); }, "B",
+                   "ROOT=-1@-1(B=0@0 )"});
+  cases.push_back({"names with a comma or an equals sign",
+                   [] { return Root(Vec(D("A,B"), D("C=D", D("E")))); }, "A,B C=D E",
+                   "ROOT=-1@-1(A=0@-1(B=0@0 ) C=0@1(E=0@2 ) )"});
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    std::unique_ptr<TRootNode> root = test.make();
+    TStringList items = Items(test.items);
+    int index = 0;
+    TStringList debug;
+    root->ParseList(items, index, "", 0, &debug);
+    std::string written = DumpTree(root->ParseTree());
+    index = 0;
+    root->ParseList(items, index, "", 0);
+    EXPECT_EQ(DumpTree(root->ParseTree()), written);
+    EXPECT_EQ(written, test.tree);
+  }
+  // A path given to the parse becomes the first steps of the tree.
+  std::unique_ptr<TRootNode> root = QueryFixture();
+  TStringList items = Items("MSH PRD");
+  int index = 0;
+  root->ParseList(items, index, "REF=0,", 0);
+  EXPECT_EQ(root->HL7SegmentIndex("REF=0,PRD=0"), 1);
+}
+
 TEST(StructureGrammar, FailedParseLeavesOnlyTheRootOfTheTree) {
   auto root = QueryFixture();
   ASSERT_EQ(Parse(*root, "MSH PRD").index, 2);
