@@ -106,27 +106,16 @@ class TStructureMatcher {
                     TStructureMatchBuffers& buffers);
 
   std::int32_t End(TStructureNode& node, std::int32_t start);
-  void Emit(TStructureNode& node, std::int32_t start, const std::string& path,
-            std::int32_t repeatIndex, TParsedNodeList& target);
   std::int64_t Comparisons() const { return FComparisons; }
 
-  // A place in the parse tree being built: a node already there, or a group step made only once
-  // an item is placed under it (an iteration that accepts nothing leaves no step).
-  struct TTreeCursor {
-    TParseTreeNode* Resolve() const {
-      if (tip == nullptr) tip = parent->Resolve()->PlaceNode(*name, index, -1);
-      return tip;
-    }
-    mutable TParseTreeNode* tip;
-    const TTreeCursor* parent;
-    const std::string* name;
-    std::int32_t index;
-  };
-  // Places the accepted items of a node known to succeed at `start` straight into the parse
-  // tree, as the locations would place them. Valid only while PlainNames holds and the path
-  // given to the match is empty.
-  void EmitTree(TStructureNode& node, std::int32_t start, const TTreeCursor& cursor,
-                std::int32_t repeatIndex);
+  // Walks the accepted derivation of a node known to succeed at `start`, telling `sink` of each
+  // accepted item and each group iteration. A sink has a context type (where its items go) with
+  // Item (node, repeat index, position) and Group (name, iteration), each giving the context for
+  // what lies inside.
+  template <typename Sink>
+  void Walk(TStructureNode& node, std::int32_t start, const typename Sink::TContext& context,
+            std::int32_t repeatIndex, Sink& sink);
+
   // No name that appears in locations holds "," or "=", so locations read back step by step.
   bool PlainNames() const { return FPlainNames; }
 
@@ -137,8 +126,9 @@ class TStructureMatcher {
   };
   bool Matches(TStructureNode& node, std::int32_t position);
   std::int32_t Sequence(TStructureNode& node, std::int32_t start);
-  void EmitSequence(TStructureNode& node, std::int32_t start, const std::string& path,
-                    std::int32_t repeatIndex, TParsedNodeList& target);
+  template <typename Sink>
+  void WalkSequence(TStructureNode& node, std::int32_t start,
+                    const typename Sink::TContext& context, std::int32_t repeatIndex, Sink& sink);
   TLoopResult Loop(TStructureNode& node, std::int32_t start);
   static bool IsLoop(TStructureKind kind) {
     return kind == TStructureKind::Repeating || kind == TStructureKind::RepeatingGroup ||
@@ -312,96 +302,37 @@ std::int32_t TStructureMatcher::End(TStructureNode& node, std::int32_t start) {
   return end;
 }
 
-void TStructureMatcher::EmitSequence(TStructureNode& node, std::int32_t start,
-                                     const std::string& path, std::int32_t repeatIndex,
-                                     TParsedNodeList& target) {
+template <typename Sink>
+void TStructureMatcher::WalkSequence(TStructureNode& node, std::int32_t start,
+                                     const typename Sink::TContext& context,
+                                     std::int32_t repeatIndex, Sink& sink) {
   std::int32_t position = start;
   for (const auto& child : node.FItems) {
-    Emit(*child, position, path, repeatIndex, target);
+    Walk(*child, position, context, repeatIndex, sink);
     position = End(*child, position);
   }
 }
 
-// Records the parsed nodes of a node known to succeed at `start`.
-void TStructureMatcher::Emit(TStructureNode& node, std::int32_t start, const std::string& path,
-                             std::int32_t repeatIndex, TParsedNodeList& target) {
+template <typename Sink>
+void TStructureMatcher::Walk(TStructureNode& node, std::int32_t start,
+                             const typename Sink::TContext& context, std::int32_t repeatIndex,
+                             Sink& sink) {
   switch (node.FKind) {
     case TStructureKind::Defined:
-    case TStructureKind::Regex: {
-      std::string location = PathWithStep(path, node.FItemName, repeatIndex);
-      if (node.FItems.empty()) {
-        target.AddNode(TParsedNode(ntDefined, std::move(location), start));
-      } else {
-        target.AddNode(TParsedNode(ntDefined, location, start));
-        EmitSequence(node, start + 1, location, 0, target);
-      }
+    case TStructureKind::Regex:
+      WalkSequence(node, start + 1, sink.Item(context, node.FItemName, repeatIndex, start), 0,
+                   sink);
       break;
-    }
     case TStructureKind::Root:
-      EmitSequence(node, start, path, repeatIndex, target);
+      WalkSequence(node, start, context, repeatIndex, sink);
       break;
     case TStructureKind::Optional:
-      if (Sequence(node, start) != kFail) EmitSequence(node, start, path, repeatIndex, target);
+      if (Sequence(node, start) != kFail) WalkSequence(node, start, context, repeatIndex, sink);
       break;
     case TStructureKind::Alternative:
       for (const auto& child : node.FItems) {
         if (End(*child, start) != kFail) {
-          Emit(*child, start, path, repeatIndex, target);
-          break;
-        }
-      }
-      break;
-    case TStructureKind::Repeating:
-    case TStructureKind::OptionalGroup:
-    case TStructureKind::RepeatingGroup: {
-      bool isGroup = node.FKind == TStructureKind::RepeatingGroup;
-      std::int32_t position = start;
-      for (std::int32_t iteration = 0;; ++iteration) {
-        std::int32_t next = Sequence(node, position);
-        if (next == kFail) break;
-        if (isGroup) {
-          std::string groupPath = PathWithStep(path, node.FItemName, iteration);
-          groupPath += ',';
-          EmitSequence(node, position, groupPath, repeatIndex, target);
-        } else {
-          EmitSequence(node, position, path, iteration, target);
-        }
-        if (next == position) break;
-        position = next;
-      }
-      break;
-    }
-  }
-}
-
-void SetStructureMemoDenseLimit(std::size_t entries) { gDenseMemoLimit = entries; }
-
-void TStructureMatcher::EmitTree(TStructureNode& node, std::int32_t start,
-                                 const TTreeCursor& cursor, std::int32_t repeatIndex) {
-  auto emitSequence = [&](std::int32_t position, const TTreeCursor& childCursor,
-                          std::int32_t childRepeat) {
-    for (const auto& child : node.FItems) {
-      EmitTree(*child, position, childCursor, childRepeat);
-      position = End(*child, position);
-    }
-  };
-  switch (node.FKind) {
-    case TStructureKind::Defined:
-    case TStructureKind::Regex: {
-      TParseTreeNode* placed = cursor.Resolve()->PlaceNode(node.FItemName, repeatIndex, start);
-      emitSequence(start + 1, TTreeCursor{placed, nullptr, nullptr, 0}, 0);
-      break;
-    }
-    case TStructureKind::Root:
-      emitSequence(start, cursor, repeatIndex);
-      break;
-    case TStructureKind::Optional:
-      if (Sequence(node, start) != kFail) emitSequence(start, cursor, repeatIndex);
-      break;
-    case TStructureKind::Alternative:
-      for (const auto& child : node.FItems) {
-        if (End(*child, start) != kFail) {
-          EmitTree(*child, start, cursor, repeatIndex);
+          Walk(*child, start, context, repeatIndex, sink);
           break;
         }
       }
@@ -415,10 +346,10 @@ void TStructureMatcher::EmitTree(TStructureNode& node, std::int32_t start,
         std::int32_t next = Sequence(node, position);
         if (next == kFail) break;
         if (isGroup)
-          emitSequence(position, TTreeCursor{nullptr, &cursor, &node.FItemName, iteration},
-                       repeatIndex);
+          WalkSequence(node, position, sink.Group(context, node.FItemName, iteration),
+                       repeatIndex, sink);
         else
-          emitSequence(position, cursor, iteration);
+          WalkSequence(node, position, context, iteration, sink);
         if (next == position) break;
         position = next;
       }
@@ -426,6 +357,56 @@ void TStructureMatcher::EmitTree(TStructureNode& node, std::int32_t start,
     }
   }
 }
+
+namespace {
+
+// Writes one parsed node per accepted item, its location built from the steps above it.
+struct TLocationSink {
+  struct TContext {
+    std::string path;
+  };
+  TContext Item(const TContext& context, const std::string& name, std::int32_t repeatIndex,
+                std::int32_t position) {
+    TContext inside{PathWithStep(context.path, name, repeatIndex)};
+    target.AddNode(TParsedNode(ntDefined, inside.path, position));
+    return inside;
+  }
+  TContext Group(const TContext& context, const std::string& name, std::int32_t iteration) {
+    TContext inside{PathWithStep(context.path, name, iteration)};
+    inside.path += ',';
+    return inside;
+  }
+  TParsedNodeList& target;
+};
+
+// Places each accepted item straight into the parse tree, as its location would place it. A
+// group step is made only once an item is placed under it (an iteration that accepts nothing
+// leaves no step). Valid only while no name in locations holds "," or "=" and the match was
+// given an empty path.
+struct TTreeSink {
+  struct TContext {
+    TParseTreeNode* Resolve() const {
+      if (tip == nullptr) tip = parent->Resolve()->PlaceNode(*name, index, -1);
+      return tip;
+    }
+    mutable TParseTreeNode* tip;
+    const TContext* parent;
+    const std::string* name;
+    std::int32_t index;
+  };
+  TContext Item(const TContext& context, const std::string& name, std::int32_t repeatIndex,
+                std::int32_t position) {
+    return TContext{context.Resolve()->PlaceNode(name, repeatIndex, position), nullptr, nullptr,
+                    0};
+  }
+  TContext Group(const TContext& context, const std::string& name, std::int32_t iteration) {
+    return TContext{nullptr, &context, &name, iteration};
+  }
+};
+
+}  // namespace
+
+void SetStructureMemoDenseLimit(std::size_t entries) { gDenseMemoLimit = entries; }
 
 // ---------------------------------------------------------------------------------------------
 // TStructureNode
@@ -480,7 +461,8 @@ bool TStructureNode::AcceptWith(TStructureMatchBuffers& buffers, const TStringLi
   std::int32_t end = matcher.End(*this, index);
   FLastComparisons = matcher.Comparisons();
   if (end == TStructureMatcher::kFail) return false;
-  matcher.Emit(*this, index, path, repeatIndex, target);
+  TLocationSink sink{target};
+  matcher.Walk(*this, index, TLocationSink::TContext{path}, repeatIndex, sink);
   index = end;
   return true;
 }
@@ -644,12 +626,14 @@ bool TRootNode::ParseList(const TStringList& items, int& index, const std::strin
       accepted = true;
       if (debug == nullptr && path.empty() && matcher.PlainNames()) {
         // Nobody reads the locations: place the items without writing them out.
-        matcher.EmitTree(*this, index, TStructureMatcher::TTreeCursor{tree.get(), nullptr, nullptr, 0},
-                         repeatIndex);
+        TTreeSink sink;
+        matcher.Walk(*this, index, TTreeSink::TContext{tree.get(), nullptr, nullptr, 0},
+                     repeatIndex, sink);
       } else {
         TParsedNodeList parsed;
         parsed.Reserve(end - index);
-        matcher.Emit(*this, index, path, repeatIndex, parsed);
+        TLocationSink sink{parsed};
+        matcher.Walk(*this, index, TLocationSink::TContext{path}, repeatIndex, sink);
         PlaceLocations(parsed, *tree);
         if (debug != nullptr) parsed.WriteToStrings(*debug);
       }
