@@ -50,15 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int index = 0;
   TStringList debug;
   bool accepted = root->ParseList(items, index, "", 0, &debug);
-  // The tree built without writing locations is the tree built from them.
-  {
-    std::string written = fuzz::DumpTree(root->ParseTree());
-    int directIndex = 0;
-    bool directAccepted = root->ParseList(items, directIndex, "", 0);
-    if (directAccepted != accepted || directIndex != index ||
-        fuzz::DumpTree(root->ParseTree()) != written)
-      __builtin_trap();
-  }
+  fuzz::CheckTreeWithoutLocations(*root, items, accepted, index);
   try {
     fuzz::TReferenceMatcher reference(itemTexts, 1000000);
     int referenceIndex = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "collections/StructureGrammar.h"
+#include "core/StringList.h"
 
 namespace halyard::fuzz {
 
@@ -136,6 +137,17 @@ inline std::string DumpTree(const TParseTreeNode& root) {
       pending.emplace_back(node->Items()[child].get(), depth + 1);
   }
   return text;
+}
+
+// Parses `items` again without a debug list, which builds the tree straight from the match, and
+// traps unless result, end and tree equal those of the parse just made with one.
+inline void CheckTreeWithoutLocations(TRootNode& root, const TStringList& items, bool accepted,
+                                      int index) {
+  std::string written = DumpTree(root.ParseTree());
+  int directIndex = 0;
+  bool directAccepted = root.ParseList(items, directIndex, "", 0);
+  if (directAccepted != accepted || directIndex != index || DumpTree(root.ParseTree()) != written)
+    __builtin_trap();
 }
 
 }  // namespace halyard::fuzz

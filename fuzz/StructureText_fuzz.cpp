@@ -84,15 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TStringList debug;
   bool accepted = root->ParseList(items, index, "", 0, &debug);
   if (index < 0 || index > items.Count() || debug.Count() > index) __builtin_trap();
-  // The tree built without writing locations is the tree built from them.
-  {
-    std::string written = fuzz::DumpTree(root->ParseTree());
-    int directIndex = 0;
-    bool directAccepted = root->ParseList(items, directIndex, "", 0);
-    if (directAccepted != accepted || directIndex != index ||
-        fuzz::DumpTree(root->ParseTree()) != written)
-      __builtin_trap();
-  }
+  fuzz::CheckTreeWithoutLocations(*root, items, accepted, index);
 
   std::size_t nodes = 0;
   {
