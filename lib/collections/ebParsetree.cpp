@@ -1,0 +1,173 @@
+// The generic parse-tree node.
+#include "collections/ebParsetree.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/Exception.h"
+
+namespace halyard {
+
+namespace {
+
+// Below this many children a scan is as quick as a hash lookup and costs no memory.
+constexpr std::size_t kIndexThreshold = 32;
+
+constexpr const char* kNoSuchChild = "TebParseNode: Accessing no existant child";
+
+}  // namespace
+
+TebParseNode::TebParseNode(TebParseNode* parentNode, std::string nodeName)
+    : FNodeName(std::move(nodeName)), F_ParentNode(parentNode) {}
+
+TebParseNode::~TebParseNode() {
+  // Children are freed iteratively so that a long chain of nodes cannot exhaust the stack.
+  std::vector<std::unique_ptr<TebParseNode>> pending;
+  for (TEntry& entry : FItems)
+    if (entry.node) pending.push_back(std::move(entry.node));
+  while (!pending.empty()) {
+    std::unique_ptr<TebParseNode> node = std::move(pending.back());
+    pending.pop_back();
+    for (TEntry& entry : node->FItems)
+      if (entry.node) pending.push_back(std::move(entry.node));
+  }
+}
+
+void TebParseNode::Clear() {
+  FItems.clear();
+  FNameIndex.reset();
+  FTag = -1;
+  FNodeName.clear();
+}
+
+const std::vector<int>* TebParseNode::IndexesNamed(std::string_view value) const {
+  if (!FNameIndex) return nullptr;
+  auto found = FNameIndex->find(std::string(value));
+  return found == FNameIndex->end() ? nullptr : &found->second;
+}
+
+int TebParseNode::indexof(std::string_view value) const {
+  if (FNameIndex) {
+    const std::vector<int>* indexes = IndexesNamed(value);
+    return indexes == nullptr || indexes->empty() ? -1 : indexes->back();
+  }
+  for (int index = Count() - 1; index >= 0; --index)
+    if (FItems[index].name == value) return index;
+  return -1;
+}
+
+int TebParseNode::CountNamed(std::string_view value) const {
+  if (FNameIndex) {
+    const std::vector<int>* indexes = IndexesNamed(value);
+    return indexes == nullptr ? 0 : static_cast<int>(indexes->size());
+  }
+  return static_cast<int>(std::count_if(FItems.begin(), FItems.end(),
+                                        [&](const TEntry& entry) { return entry.name == value; }));
+}
+
+TebParseNode* TebParseNode::NthChildNamed(std::string_view value, int occurrence) const {
+  if (occurrence < 0) return nullptr;
+  if (FNameIndex) {
+    const std::vector<int>* indexes = IndexesNamed(value);
+    if (indexes == nullptr || occurrence >= static_cast<int>(indexes->size())) return nullptr;
+    return FItems[(*indexes)[occurrence]].node.get();
+  }
+  for (const TEntry& entry : FItems)
+    if (entry.name == value && occurrence-- == 0) return entry.node.get();
+  return nullptr;
+}
+
+int TebParseNode::ParentIndex() const {
+  if (F_ParentNode == nullptr) return -1;
+  const std::vector<TEntry>& siblings = F_ParentNode->FItems;
+  for (std::size_t index = 0; index < siblings.size(); ++index)
+    if (siblings[index].node.get() == this) return static_cast<int>(index);
+  HALYARD_ASSERT(false, "TebParseNode.Parentindex: Cannot find self in Parent");
+  return -1;
+}
+
+TebParseNode* TebParseNode::AddChild(std::unique_ptr<TebParseNode> node) {
+  HALYARD_ASSERT(node != nullptr, "TebParseNode.AddChild: Cannot add nil node");
+  TebParseNode* added = node.get();
+  std::string name = node->NodeName();
+  FItems.push_back(TEntry{std::move(name), std::move(node)});
+  if (FNameIndex)
+    IndexEntry(Count() - 1);
+  else if (FItems.size() > kIndexThreshold)
+    BuildNameIndex();
+  return added;
+}
+
+TebParseNode* TebParseNode::GetChild(int index) const {
+  if (index < 0 || index >= Count()) throw EQDException(kNoSuchChild);
+  TebParseNode* child = FItems[index].node.get();
+  HALYARD_ASSERT(child != nullptr, "TebParseNode.GetChild: Returning nil object");
+  return child;
+}
+
+void TebParseNode::SetChild(int index, std::unique_ptr<TebParseNode> node) {
+  HALYARD_ASSERT(node != nullptr, "TebParseNode:SetChild: Cannot add nil node");
+  if (index < 0) throw EQDException(kNoSuchChild);
+  while (Count() <= index) {
+    FItems.push_back(TEntry{});
+    if (FNameIndex) IndexEntry(Count() - 1);
+  }
+  if (FNameIndex) UnindexEntry(index);
+  std::unique_ptr<TebParseNode> replaced = std::move(FItems[index].node);
+  FItems[index].name = node->NodeName();
+  FItems[index].node = std::move(node);
+  if (FNameIndex)
+    IndexEntry(index);
+  else if (FItems.size() > kIndexThreshold)
+    BuildNameIndex();
+}
+
+TebParseNode* TebParseNode::ChildByName(std::string_view name) const {
+  int index = indexof(name);
+  return index < 0 ? nullptr : FItems[index].node.get();
+}
+
+const std::string& TebParseNode::ChildName(int index) const {
+  if (index < 0 || index >= Count()) throw EQDException(kNoSuchChild);
+  return FItems[index].name;
+}
+
+TebParseNode* TebParseNode::LastChild() const {
+  return FItems.empty() ? nullptr : FItems.back().node.get();
+}
+
+void TebParseNode::WritetoTreelist(ITreeSink& treeNodes, ITreeSink::THandle origin) const {
+  // Depth first without recursion: each pending node carries the handle of its tree parent.
+  std::vector<std::pair<const TebParseNode*, ITreeSink::THandle>> pending{{this, origin}};
+  while (!pending.empty()) {
+    auto [node, parent] = pending.back();
+    pending.pop_back();
+    ITreeSink::THandle handle = treeNodes.AddChildNode(parent, node->DisplayText());
+    for (auto entry = node->FItems.rbegin(); entry != node->FItems.rend(); ++entry)
+      if (entry->node) pending.emplace_back(entry->node.get(), handle);
+  }
+}
+
+void TebParseNode::SetNodeName(std::string value) { FNodeName = std::move(value); }
+
+std::string TebParseNode::DisplayText() const { return FNodeName; }
+
+void TebParseNode::IndexEntry(int index) {
+  std::vector<int>& indexes = (*FNameIndex)[FItems[index].name];
+  indexes.insert(std::upper_bound(indexes.begin(), indexes.end(), index), index);
+}
+
+void TebParseNode::UnindexEntry(int index) {
+  auto found = FNameIndex->find(FItems[index].name);
+  if (found == FNameIndex->end()) return;
+  std::vector<int>& indexes = found->second;
+  auto position = std::lower_bound(indexes.begin(), indexes.end(), index);
+  if (position != indexes.end() && *position == index) indexes.erase(position);
+}
+
+void TebParseNode::BuildNameIndex() {
+  FNameIndex = std::make_unique<TNameIndex>();
+  for (int index = 0; index < Count(); ++index) IndexEntry(index);
+}
+
+}  // namespace halyard

@@ -1,0 +1,89 @@
+// The generic parse-tree node: a named node that owns its children in order and finds them by
+// name. The structure maps and their data trees build on it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "collections/TreeSink.h"
+
+namespace halyard {
+
+// A named tree node. Children are kept in order under the name they had when added; an entry may
+// be empty after SetChild padded the list. Lookups by name stay cheap for nodes with many
+// children (a name index is kept once a node has more than a few children).
+class TebParseNode {
+ public:
+  TebParseNode(TebParseNode* parentNode, std::string nodeName);
+  TebParseNode(const TebParseNode&) = delete;
+  TebParseNode& operator=(const TebParseNode&) = delete;
+  virtual ~TebParseNode();
+
+  // Frees every child, sets Tag to -1 and the name to empty; the parent stays.
+  void Clear();
+
+  int Count() const { return static_cast<int>(FItems.size()); }
+  bool isLeaf() const { return FItems.empty(); }
+  bool isNode() const { return !FItems.empty(); }
+
+  // Index of the last child whose name equals `value` exactly; -1 when none.
+  int indexof(std::string_view value) const;
+  // Number of children named `value` exactly.
+  int CountNamed(std::string_view value) const;
+  // The (occurrence+1)-th child named `value` exactly, in child order; null when there are fewer.
+  TebParseNode* NthChildNamed(std::string_view value, int occurrence) const;
+
+  // This node's index among its parent's children; -1 without a parent.
+  int ParentIndex() const;
+
+  // Appends `node` under its name and takes ownership; returns it.
+  TebParseNode* AddChild(std::unique_ptr<TebParseNode> node);
+  // The child at `index` (not owned by the caller).
+  TebParseNode* GetChild(int index) const;
+  // Stores `node` under its name at `index`, padding the list with empty entries up to it; a
+  // child already there is freed.
+  void SetChild(int index, std::unique_ptr<TebParseNode> node);
+  // The child found by indexof, or null.
+  TebParseNode* ChildByName(std::string_view name) const;
+  // Name under which the child at `index` was stored.
+  const std::string& ChildName(int index) const;
+  TebParseNode* LastChild() const;
+
+  // Adds this node's display text as a child of `origin`, then its children under it, depth
+  // first.
+  void WritetoTreelist(ITreeSink& treeNodes, ITreeSink::THandle origin) const;
+
+  const std::string& NodeName() const { return FNodeName; }
+  virtual void SetNodeName(std::string value);
+  // The text a tree view shows for the node.
+  virtual std::string DisplayText() const;
+
+  std::int32_t Tag() const { return FTag; }
+  void SetTag(std::int32_t value) { FTag = value; }
+  TebParseNode* ParentNode() const { return F_ParentNode; }
+
+ private:
+  struct TEntry {
+    std::string name;
+    std::unique_ptr<TebParseNode> node;
+  };
+  using TNameIndex = std::unordered_map<std::string, std::vector<int>>;
+
+  const std::vector<int>* IndexesNamed(std::string_view value) const;
+  void IndexEntry(int index);
+  void UnindexEntry(int index);
+  void BuildNameIndex();
+
+  std::vector<TEntry> FItems;
+  // Child indexes by name, ascending; made once the node has more than kIndexThreshold children.
+  std::unique_ptr<TNameIndex> FNameIndex;
+  std::string FNodeName;
+  std::int32_t FTag = -1;
+  TebParseNode* F_ParentNode;
+};
+
+}  // namespace halyard

@@ -1,0 +1,157 @@
+// The generic parse-tree node: lookups by name, padding, ownership and the tree-view walk.
+#include "collections/ebParsetree.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Exception.h"
+#include "support/TestHelpers.h"
+
+namespace halyard {
+namespace {
+
+// Records what a tree view would show: one "depth:text" line per node.
+class TRecordingSink : public ITreeSink {
+ public:
+  THandle AddChildNode(THandle parent, std::string_view text) override {
+    int depth = parent == kTreeSinkTop ? 0 : FDepths[parent] + 1;
+    FDepths.push_back(depth);
+    FLines.push_back(std::to_string(depth) + ":" + std::string(text));
+    return static_cast<THandle>(FDepths.size() - 1);
+  }
+  std::vector<std::string> FLines;
+
+ private:
+  std::vector<int> FDepths;
+};
+
+// A node that counts how many of its kind are alive, to show what is freed.
+class TCountedNode : public TebParseNode {
+ public:
+  TCountedNode(TebParseNode* parent, std::string name) : TebParseNode(parent, std::move(name)) {
+    ++sAlive;
+  }
+  ~TCountedNode() override { --sAlive; }
+  std::string DisplayText() const override { return NodeName() + "@" + std::to_string(Tag()); }
+  static int sAlive;
+};
+int TCountedNode::sAlive = 0;
+
+TebParseNode* Add(TebParseNode& parent, const std::string& name) {
+  return parent.AddChild(std::make_unique<TCountedNode>(&parent, name));
+}
+
+// Names are looked up the same way whether the node scans its children or keeps a name index,
+// so each case runs with few children and with enough to have the index.
+TEST(ebParsetree, FindsChildrenByExactNameBelowAndAboveTheIndexThreshold) {
+  for (int filler : {0, 40}) {
+    SCOPED_TRACE(filler);
+    TebParseNode root(nullptr, "ROOT");
+    for (int index = 0; index < filler; ++index) Add(root, "F" + std::to_string(index));
+    TebParseNode* first = Add(root, "OBX");
+    Add(root, "NTE");
+    TebParseNode* second = Add(root, "OBX");
+    EXPECT_EQ(root.indexof("OBX"), filler + 2);
+    EXPECT_EQ(root.indexof("obx"), -1);
+    EXPECT_EQ(root.indexof("ZZZ"), -1);
+    EXPECT_EQ(root.ChildByName("OBX"), second);
+    EXPECT_EQ(root.ChildByName("ZZZ"), nullptr);
+    EXPECT_EQ(root.CountNamed("OBX"), 2);
+    EXPECT_EQ(root.NthChildNamed("OBX", 0), first);
+    EXPECT_EQ(root.NthChildNamed("OBX", 1), second);
+    EXPECT_EQ(root.NthChildNamed("OBX", 2), nullptr);
+    EXPECT_EQ(root.NthChildNamed("OBX", -1), nullptr);
+    EXPECT_EQ(second->ParentIndex(), filler + 2);
+    EXPECT_EQ(root.ParentIndex(), -1);
+  }
+}
+
+TEST(ebParsetree, SetChildPadsReplacesAndKeepsTheNameIndexCurrent) {
+  for (int filler : {0, 40}) {
+    SCOPED_TRACE(filler);
+    TCountedNode::sAlive = 0;
+    {
+      TebParseNode root(nullptr, "ROOT");
+      for (int index = 0; index < filler; ++index) Add(root, "F" + std::to_string(index));
+      root.SetChild(filler + 3, std::make_unique<TCountedNode>(&root, "PID"));
+      EXPECT_EQ(root.Count(), filler + 4);
+      EXPECT_EQ(root.indexof("PID"), filler + 3);
+      ExpectRaisesPrefix<EAssertionFailed>([&] { root.GetChild(filler + 1); },
+                                           "TebParseNode.GetChild: Returning nil object");
+      // Replacing frees the old child and moves the name.
+      root.SetChild(filler + 3, std::make_unique<TCountedNode>(&root, "PV1"));
+      EXPECT_EQ(TCountedNode::sAlive, filler + 1);
+      EXPECT_EQ(root.indexof("PID"), -1);
+      EXPECT_EQ(root.indexof("PV1"), filler + 3);
+      root.SetChild(0, std::make_unique<TCountedNode>(&root, "PV1"));
+      EXPECT_EQ(root.NthChildNamed("PV1", 0)->ParentIndex(), 0);
+      EXPECT_EQ(root.indexof("PV1"), filler + 3);
+      EXPECT_EQ(root.CountNamed("PV1"), 2);
+    }
+    EXPECT_EQ(TCountedNode::sAlive, 0);
+  }
+}
+
+TEST(ebParsetree, MisuseRaisesTheNodesTexts) {
+  TebParseNode root(nullptr, "ROOT");
+  Add(root, "MSH");
+  ExpectRaises<EQDException>([&] { root.GetChild(1); }, "TebParseNode: Accessing no existant child");
+  ExpectRaises<EQDException>([&] { root.GetChild(-1); }, "TebParseNode: Accessing no existant child");
+  ExpectRaisesPrefix<EAssertionFailed>([&] { root.AddChild(nullptr); },
+                                       "TebParseNode.AddChild: Cannot add nil node");
+  ExpectRaisesPrefix<EAssertionFailed>([&] { root.SetChild(0, nullptr); },
+                                       "TebParseNode:SetChild: Cannot add nil node");
+  // A node made for one parent but added to another cannot find itself.
+  TebParseNode other(nullptr, "OTHER");
+  TebParseNode* stray = other.AddChild(std::make_unique<TebParseNode>(&root, "STRAY"));
+  ExpectRaisesPrefix<EAssertionFailed>([&] { stray->ParentIndex(); },
+                                       "TebParseNode.Parentindex: Cannot find self in Parent");
+}
+
+TEST(ebParsetree, ClearFreesChildrenAndResetsNameAndTagButKeepsParent) {
+  TCountedNode::sAlive = 0;
+  TebParseNode root(nullptr, "ROOT");
+  TebParseNode* child = Add(root, "OBR");
+  Add(*child, "OBX");
+  child->SetTag(5);
+  child->Clear();
+  EXPECT_EQ(TCountedNode::sAlive, 1);
+  EXPECT_EQ(child->Count(), 0);
+  EXPECT_TRUE(child->isLeaf());
+  EXPECT_EQ(child->Tag(), -1);
+  EXPECT_EQ(child->NodeName(), "");
+  EXPECT_EQ(child->ParentNode(), &root);
+  // The parent keeps listing the child under the name it was added with.
+  EXPECT_EQ(root.indexof("OBR"), 0);
+}
+
+TEST(ebParsetree, WritesDisplayTextsDepthFirstInChildOrder) {
+  TebParseNode root(nullptr, "ROOT");
+  TebParseNode* msh = Add(root, "MSH");
+  msh->SetTag(0);
+  TebParseNode* group = Add(root, "REPEAT1");
+  TebParseNode* pid = Add(*group, "PID");
+  pid->SetTag(1);
+  Add(*pid, "NTE")->SetTag(2);
+  Add(*group, "PV1")->SetTag(3);
+  TRecordingSink sink;
+  root.WritetoTreelist(sink, ITreeSink::kTreeSinkTop);
+  EXPECT_EQ(sink.FLines, (std::vector<std::string>{"0:ROOT", "1:MSH@0", "1:REPEAT1@-1",
+                                                   "2:PID@1", "3:NTE@2", "2:PV1@3"}));
+}
+
+TEST(ebParsetree, FreesAVeryDeepChainWithoutRecursion) {
+  TCountedNode::sAlive = 0;
+  {
+    TebParseNode root(nullptr, "ROOT");
+    TebParseNode* tip = &root;
+    for (int depth = 0; depth < 200000; ++depth) tip = Add(*tip, "N");
+  }
+  EXPECT_EQ(TCountedNode::sAlive, 0);
+}
+
+}  // namespace
+}  // namespace halyard
