@@ -1,0 +1,127 @@
+// The scheduling segments (SCH, ARQ, APR, RGS) and the appointment resources a group heads (AIS,
+// AIG, AIL, AIP): generated fields, the resource view IAIX, and the copy routines their HL7Assign
+// calls.
+#pragma once
+
+#include "hl7/HL7AIXIntf.h"
+#include "hl7/THL7AIGGen.h"
+#include "hl7/THL7AILGen.h"
+#include "hl7/THL7AIPGen.h"
+#include "hl7/THL7AISGen.h"
+#include "hl7/THL7APRGen.h"
+#include "hl7/THL7ARQGen.h"
+#include "hl7/THL7RGSGen.h"
+#include "hl7/THL7SCHGen.h"
+
+namespace halyard {
+
+// ---------------------------------------------------------------------------------------------
+// Copy routines
+// Without customWrite: nothing for the same segment or a null side, the whole text between two
+// segment objects; otherwise every field of the segment's interface in field order (lists end
+// with exactly the source's repeats, other repeating fields are copied repeat by repeat and keep
+// the destination's further repeats). The version is not used.
+
+void AssignSCH(const TRef<ISCH>& source, const TRef<ISCH>& dest, bool customWrite,
+               THL7Version hl7Version);
+void AssignARQ(const TRef<IARQ>& source, const TRef<IARQ>& dest, bool customWrite,
+               THL7Version hl7Version);
+void AssignAPR(const TRef<IAPR>& source, const TRef<IAPR>& dest, bool customWrite,
+               THL7Version hl7Version);
+void AssignRGS(const TRef<IRGS>& source, const TRef<IRGS>& dest, bool customWrite,
+               THL7Version hl7Version);
+void AssignAIS(const TRef<IAIS>& source, const TRef<IAIS>& dest, bool customWrite,
+               THL7Version hl7Version);
+void AssignAIG(const TRef<IAIG>& source, const TRef<IAIG>& dest, bool customWrite,
+               THL7Version hl7Version);
+void AssignAIL(const TRef<IAIL>& source, const TRef<IAIL>& dest, bool customWrite,
+               THL7Version hl7Version);
+void AssignAIP(const TRef<IAIP>& source, const TRef<IAIP>& dest, bool customWrite,
+               THL7Version hl7Version);
+
+// ---------------------------------------------------------------------------------------------
+// Segment classes
+// HL7Assign raises "Source should support I<SEG>" for a source without the segment's interface (a
+// null one included), then copies with the segment's routine, always without customWrite and for
+// hl7v2_3_1 whatever the caller asked.
+
+class THL7SCH : public THL7SCHGen {
+ public:
+  using THL7SCHGen::THL7SCHGen;
+  void HL7Assign(const TRef<IInterface>& source, bool customWrite,
+                 THL7Version hl7Version) override;
+};
+
+class THL7ARQ : public THL7ARQGen {
+ public:
+  using THL7ARQGen::THL7ARQGen;
+  void HL7Assign(const TRef<IInterface>& source, bool customWrite,
+                 THL7Version hl7Version) override;
+};
+
+class THL7APR : public THL7APRGen {
+ public:
+  using THL7APRGen::THL7APRGen;
+  void HL7Assign(const TRef<IInterface>& source, bool customWrite,
+                 THL7Version hl7Version) override;
+};
+
+class THL7RGS : public THL7RGSGen {
+ public:
+  using THL7RGSGen::THL7RGSGen;
+  void HL7Assign(const TRef<IInterface>& source, bool customWrite,
+                 THL7Version hl7Version) override;
+};
+
+// A service. Equal to another AIS whose service identifier is the same in all six code and text
+// components.
+class THL7AIS : public THL7AISGen, public virtual IAIX {
+ public:
+  using THL7AISGen::THL7AISGen;
+  TRef<IAIX> AIX() override;
+  bool Equals(const TRef<IInterface>& aix) override;
+  TAIXType AIXType() override { return TAIXType::rAIS; }
+  void HL7Assign(const TRef<IInterface>& source, bool customWrite,
+                 THL7Version hl7Version) override;
+};
+
+// A general resource. Equal to another AIG when the other's first resource group, then its
+// resource ID, is a code of this one's (loose comparison).
+class THL7AIG : public THL7AIGGen, public virtual IAIX {
+ public:
+  using THL7AIGGen::THL7AIGGen;
+  TRef<IAIX> AIX() override;
+  bool Equals(const TRef<IInterface>& aix) override;
+  TAIXType AIXType() override { return TAIXType::rAIG; }
+  void HL7Assign(const TRef<IInterface>& source, bool customWrite,
+                 THL7Version hl7Version) override;
+};
+
+// A location. Equal to another AIL with the same point of care (letter case counts) whose
+// location group is a code of this one's (loose comparison).
+class THL7AIL : public THL7AILGen, public virtual IAIX {
+ public:
+  using THL7AILGen::THL7AILGen;
+  TRef<IAIX> AIX() override;
+  bool Equals(const TRef<IInterface>& aix) override;
+  TAIXType AIXType() override { return TAIXType::rAIL; }
+  void HL7Assign(const TRef<IInterface>& source, bool customWrite,
+                 THL7Version hl7Version) override;
+};
+
+// A person. Equal to another AIP with the same ID number (letter case counts) and the same
+// resource group in all six code and text components.
+class THL7AIP : public THL7AIPGen, public virtual IAIX {
+ public:
+  using THL7AIPGen::THL7AIPGen;
+  TRef<IAIX> AIX() override;
+  bool Equals(const TRef<IInterface>& aix) override;
+  TAIXType AIXType() override { return TAIXType::rAIP; }
+  void HL7Assign(const TRef<IInterface>& source, bool customWrite,
+                 THL7Version hl7Version) override;
+};
+
+// Registers the eight classes under "THL7" + their segment IDs.
+void RegisterHL7SchedulingMessageObjects();
+
+}  // namespace halyard
