@@ -1,9 +1,10 @@
 // The scheduling segments (SCH, ARQ, APR, RGS) and the appointment resources a group heads (AIS,
-// AIG, AIL, AIP): generated fields, the resource view IAIX, and the copy routines their HL7Assign
-// calls.
+// AIG, AIL, AIP): generated fields and copy routines (AssignSCH ... AssignAIP, declared in
+// HL7ClassesAssignGen.h), HL7Assign with its fixed arguments, and the resource view IAIX.
 #pragma once
 
 #include "hl7/HL7AIXIntf.h"
+#include "hl7/HL7ClassesAssignGen.h"
 #include "hl7/THL7AIGGen.h"
 #include "hl7/THL7AILGen.h"
 #include "hl7/THL7AIPGen.h"
@@ -16,34 +17,10 @@
 namespace halyard {
 
 // ---------------------------------------------------------------------------------------------
-// Copy routines
-// Without customWrite: nothing for the same segment or a null side, the whole text between two
-// segment objects; otherwise every field of the segment's interface in field order (lists end
-// with exactly the source's repeats, other repeating fields are copied repeat by repeat and keep
-// the destination's further repeats). The version is not used.
-
-void AssignSCH(const TRef<ISCH>& source, const TRef<ISCH>& dest, bool customWrite,
-               THL7Version hl7Version);
-void AssignARQ(const TRef<IARQ>& source, const TRef<IARQ>& dest, bool customWrite,
-               THL7Version hl7Version);
-void AssignAPR(const TRef<IAPR>& source, const TRef<IAPR>& dest, bool customWrite,
-               THL7Version hl7Version);
-void AssignRGS(const TRef<IRGS>& source, const TRef<IRGS>& dest, bool customWrite,
-               THL7Version hl7Version);
-void AssignAIS(const TRef<IAIS>& source, const TRef<IAIS>& dest, bool customWrite,
-               THL7Version hl7Version);
-void AssignAIG(const TRef<IAIG>& source, const TRef<IAIG>& dest, bool customWrite,
-               THL7Version hl7Version);
-void AssignAIL(const TRef<IAIL>& source, const TRef<IAIL>& dest, bool customWrite,
-               THL7Version hl7Version);
-void AssignAIP(const TRef<IAIP>& source, const TRef<IAIP>& dest, bool customWrite,
-               THL7Version hl7Version);
-
-// ---------------------------------------------------------------------------------------------
 // Segment classes
 // HL7Assign raises "Source should support I<SEG>" for a source without the segment's interface (a
 // null one included), then copies with the segment's routine, always without customWrite and for
-// hl7v2_3_1 whatever the caller asked.
+// hl7v2_3_1 whatever the caller asked (the generated HL7Assign would pass the caller's).
 
 class THL7SCH : public THL7SCHGen {
  public:
