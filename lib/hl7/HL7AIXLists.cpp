@@ -76,14 +76,10 @@ std::int32_t TAISList::Indexof(const std::string& serviceID_Identifier) {
 }
 
 bool TAISList::AIXExists(const TRef<IInterface>& aix, std::int32_t& index) {
-  index = -1;
-  TRef<IAIS> wanted = Supports<IAIS>(aix);
-  if (!wanted) return false;
-  index = FirstIndex<IAIS>([&](const TRef<IAIS>& item) {
+  return ExistsWhere<IAIS>(aix, index, [](const TRef<IAIS>& wanted, const TRef<IAIS>& item) {
     return SameCE(wanted->GetUniversal_Service_Identifier(),
                   item->GetUniversal_Service_Identifier(), true);
   });
-  return index >= 0;
 }
 
 TRef<IAIG> TAIGList::GetAIG(std::int32_t index) { return ItemAs<IAIG>(index); }
@@ -101,14 +97,10 @@ std::int32_t TAIGList::Indexof(const std::string& identifier, const std::string&
 }
 
 bool TAIGList::AIXExists(const TRef<IInterface>& aix, std::int32_t& index) {
-  index = -1;
-  TRef<IAIG> wanted = Supports<IAIG>(aix);
-  if (!wanted) return false;
-  index = FirstIndex<IAIG>([&](const TRef<IAIG>& item) {
+  return ExistsWhere<IAIG>(aix, index, [](const TRef<IAIG>& wanted, const TRef<IAIG>& item) {
     return SameCE(wanted->GetResource_ID(), item->GetResource_ID(), true) &&
            SameCE(wanted->getResource_Group(0), item->getResource_Group(0), true);
   });
-  return index >= 0;
 }
 
 TRef<IAIL> TAILList::GetAIL(std::int32_t index) { return ItemAs<IAIL>(index); }
@@ -122,15 +114,11 @@ std::int32_t TAILList::Indexof(const std::string& location) {
 }
 
 bool TAILList::AIXExists(const TRef<IInterface>& aix, std::int32_t& index) {
-  index = -1;
-  TRef<IAIL> wanted = Supports<IAIL>(aix);
-  if (!wanted) return false;
-  index = FirstIndex<IAIL>([&](const TRef<IAIL>& item) {
+  return ExistsWhere<IAIL>(aix, index, [](const TRef<IAIL>& wanted, const TRef<IAIL>& item) {
     return wanted->GetLocation_Resource_ID()->GetPointOfCare() ==
                item->GetLocation_Resource_ID()->GetPointOfCare() &&
            SameCE(wanted->GetLocation_Group(), item->GetLocation_Group(), true);
   });
-  return index >= 0;
 }
 
 TRef<IAIP> TAIPList::GetAIP(std::int32_t index) { return ItemAs<IAIP>(index); }
@@ -144,14 +132,10 @@ std::int32_t TAIPList::Indexof(const std::string& idNumber) {
 }
 
 bool TAIPList::AIXExists(const TRef<IInterface>& aix, std::int32_t& index) {
-  index = -1;
-  TRef<IAIP> wanted = Supports<IAIP>(aix);
-  if (!wanted) return false;
-  index = FirstIndex<IAIP>([&](const TRef<IAIP>& item) {
+  return ExistsWhere<IAIP>(aix, index, [](const TRef<IAIP>& wanted, const TRef<IAIP>& item) {
     return SameXCN(wanted->GetPersonnel_Resource_ID(), item->GetPersonnel_Resource_ID(), false) &&
            SameCE(wanted->GetResource_Group(), item->GetResource_Group(), true);
   });
-  return index >= 0;
 }
 
 // ---------------------------------------------------------------------------------------------

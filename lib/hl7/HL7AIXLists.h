@@ -136,6 +136,16 @@ class TAIXList : public TebInterfacedObject {
     }
     return -1;
   }
+  // AIXExists of a list of I: false with -1 unless `aix` is an I and some item matches it
+  // (`matches(aix, item)`), whose index is then given.
+  template <class I, class Match>
+  bool ExistsWhere(const TRef<IInterface>& aix, std::int32_t& index, Match matches) const {
+    index = -1;
+    TRef<I> wanted = Supports<I>(aix);
+    if (!wanted) return false;
+    index = FirstIndex<I>([&](const TRef<I>& item) { return matches(wanted, item); });
+    return index >= 0;
+  }
 
  private:
   [[noreturn]] static void RaiseItemCast();

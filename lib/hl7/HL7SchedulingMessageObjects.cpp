@@ -61,15 +61,11 @@ void THL7AIP::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {
 // Resource view
 // In every comparison the other resource's value comes first.
 
-TRef<IAIX> THL7AIS::AIX() { return TRef<IAIX>(this); }
-
 bool THL7AIS::Equals(const TRef<IInterface>& aix) {
   TRef<IAIS> other = Supports<IAIS>(aix);
   if (!other) return false;
   return SameCE(other->GetUniversal_Service_Identifier(), GetUniversal_Service_Identifier(), true);
 }
-
-TRef<IAIX> THL7AIG::AIX() { return TRef<IAIX>(this); }
 
 bool THL7AIG::Equals(const TRef<IInterface>& aix) {
   TRef<IAIG> other = Supports<IAIG>(aix);
@@ -78,8 +74,6 @@ bool THL7AIG::Equals(const TRef<IInterface>& aix) {
          SameCE(other->GetResource_ID(), GetResource_ID(), false);
 }
 
-TRef<IAIX> THL7AIL::AIX() { return TRef<IAIX>(this); }
-
 bool THL7AIL::Equals(const TRef<IInterface>& aix) {
   TRef<IAIL> other = Supports<IAIL>(aix);
   if (!other) return false;
@@ -87,8 +81,6 @@ bool THL7AIL::Equals(const TRef<IInterface>& aix) {
              GetLocation_Resource_ID()->GetPointOfCare() &&
          SameCE(other->GetLocation_Group(), GetLocation_Group(), false);
 }
-
-TRef<IAIX> THL7AIP::AIX() { return TRef<IAIX>(this); }
 
 bool THL7AIP::Equals(const TRef<IInterface>& aix) {
   TRef<IAIP> other = Supports<IAIP>(aix);

@@ -50,50 +50,51 @@ class THL7RGS : public THL7RGSGen {
                  THL7Version hl7Version) override;
 };
 
+// The resource view of a generated resource segment class: the segment itself, of kind `Kind`.
+template <class Gen, TAIXType Kind>
+class THL7AIXSegment : public Gen, public virtual IAIX {
+ public:
+  using Gen::Gen;
+  TRef<IAIX> AIX() override { return TRef<IAIX>(this); }
+  TAIXType AIXType() override { return Kind; }
+};
+
 // A service. Equal to another AIS whose service identifier is the same in all six code and text
 // components.
-class THL7AIS : public THL7AISGen, public virtual IAIX {
+class THL7AIS : public THL7AIXSegment<THL7AISGen, TAIXType::rAIS> {
  public:
-  using THL7AISGen::THL7AISGen;
-  TRef<IAIX> AIX() override;
+  using THL7AIXSegment::THL7AIXSegment;
   bool Equals(const TRef<IInterface>& aix) override;
-  TAIXType AIXType() override { return TAIXType::rAIS; }
   void HL7Assign(const TRef<IInterface>& source, bool customWrite,
                  THL7Version hl7Version) override;
 };
 
 // A general resource. Equal to another AIG when the other's first resource group, then its
 // resource ID, is a code of this one's (loose comparison).
-class THL7AIG : public THL7AIGGen, public virtual IAIX {
+class THL7AIG : public THL7AIXSegment<THL7AIGGen, TAIXType::rAIG> {
  public:
-  using THL7AIGGen::THL7AIGGen;
-  TRef<IAIX> AIX() override;
+  using THL7AIXSegment::THL7AIXSegment;
   bool Equals(const TRef<IInterface>& aix) override;
-  TAIXType AIXType() override { return TAIXType::rAIG; }
   void HL7Assign(const TRef<IInterface>& source, bool customWrite,
                  THL7Version hl7Version) override;
 };
 
 // A location. Equal to another AIL with the same point of care (letter case counts) whose
 // location group is a code of this one's (loose comparison).
-class THL7AIL : public THL7AILGen, public virtual IAIX {
+class THL7AIL : public THL7AIXSegment<THL7AILGen, TAIXType::rAIL> {
  public:
-  using THL7AILGen::THL7AILGen;
-  TRef<IAIX> AIX() override;
+  using THL7AIXSegment::THL7AIXSegment;
   bool Equals(const TRef<IInterface>& aix) override;
-  TAIXType AIXType() override { return TAIXType::rAIL; }
   void HL7Assign(const TRef<IInterface>& source, bool customWrite,
                  THL7Version hl7Version) override;
 };
 
 // A person. Equal to another AIP with the same ID number (letter case counts) and the same
 // resource group in all six code and text components.
-class THL7AIP : public THL7AIPGen, public virtual IAIX {
+class THL7AIP : public THL7AIXSegment<THL7AIPGen, TAIXType::rAIP> {
  public:
-  using THL7AIPGen::THL7AIPGen;
-  TRef<IAIX> AIX() override;
+  using THL7AIXSegment::THL7AIXSegment;
   bool Equals(const TRef<IInterface>& aix) override;
-  TAIXType AIXType() override { return TAIXType::rAIP; }
   void HL7Assign(const TRef<IInterface>& source, bool customWrite,
                  THL7Version hl7Version) override;
 };
