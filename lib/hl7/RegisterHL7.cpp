@@ -9,7 +9,9 @@
 #include "hl7/HL7DateTime.h"
 #include "hl7/HL7Exceptions.h"
 #include "hl7/HL7HDMessageObjects.h"
+#include "hl7/HL7PatientCareMessageObjects.h"
 #include "hl7/HL7RDTMessageObjects.h"
+#include "hl7/HL7SchedulingMessageObjects.h"
 #include "hl7/HL7XADMessageobjects.h"
 #include "hl7/HL7XCNMessageObjects.h"
 #include "hl7/HL7XPNMessageObjects.h"
@@ -47,6 +49,8 @@ void RegisterHL7() {
     RegisterHL7ZEDMessageObjects();
     RegisterHL7Classes();
     RegisterHL7RDTMessageObjects();
+    RegisterHL7SchedulingMessageObjects();
+    RegisterHL7PatientCareMessageObjects();
   });
 }
 

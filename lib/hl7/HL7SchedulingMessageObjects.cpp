@@ -1,0 +1,107 @@
+// The scheduling and appointment resource segments: HL7Assign and the resource view.
+#include "hl7/HL7SchedulingMessageObjects.h"
+
+#include <string>
+
+#include "core/Exception.h"
+#include "hl7/HL7UtilCompare.h"
+
+namespace halyard {
+
+namespace {
+
+// The scheduling segments copy for hl7v2_3_1 and never field by field on request, whatever the
+// caller passed.
+template <class I, class Routine>
+void AssignFixed(IInterface* self, const TRef<IInterface>& source, const char* interfaceName,
+                 Routine routine) {
+  TRef<I> from = Supports<I>(source);
+  if (!from) throw Exception(std::string("Source should support ") + interfaceName);
+  routine(from, Supports<I>(self), false, THL7Version::hl7v2_3_1);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// HL7Assign
+
+void THL7SCH::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {
+  AssignFixed<ISCH>(this, source, "ISCH", AssignSCH);
+}
+
+void THL7ARQ::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {
+  AssignFixed<IARQ>(this, source, "IARQ", AssignARQ);
+}
+
+void THL7APR::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {
+  AssignFixed<IAPR>(this, source, "IAPR", AssignAPR);
+}
+
+void THL7RGS::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {
+  AssignFixed<IRGS>(this, source, "IRGS", AssignRGS);
+}
+
+void THL7AIS::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {
+  AssignFixed<IAIS>(this, source, "IAIS", AssignAIS);
+}
+
+void THL7AIG::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {
+  AssignFixed<IAIG>(this, source, "IAIG", AssignAIG);
+}
+
+void THL7AIL::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {
+  AssignFixed<IAIL>(this, source, "IAIL", AssignAIL);
+}
+
+void THL7AIP::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {
+  AssignFixed<IAIP>(this, source, "IAIP", AssignAIP);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Resource view
+// In every comparison the other resource's value comes first.
+
+bool THL7AIS::Equals(const TRef<IInterface>& aix) {
+  TRef<IAIS> other = Supports<IAIS>(aix);
+  if (!other) return false;
+  return SameCE(other->GetUniversal_Service_Identifier(), GetUniversal_Service_Identifier(), true);
+}
+
+bool THL7AIG::Equals(const TRef<IInterface>& aix) {
+  TRef<IAIG> other = Supports<IAIG>(aix);
+  if (!other) return false;
+  return SameCE(other->getResource_Group(0), getResource_Group(0), false) &&
+         SameCE(other->GetResource_ID(), GetResource_ID(), false);
+}
+
+bool THL7AIL::Equals(const TRef<IInterface>& aix) {
+  TRef<IAIL> other = Supports<IAIL>(aix);
+  if (!other) return false;
+  return other->GetLocation_Resource_ID()->GetPointOfCare() ==
+             GetLocation_Resource_ID()->GetPointOfCare() &&
+         SameCE(other->GetLocation_Group(), GetLocation_Group(), false);
+}
+
+bool THL7AIP::Equals(const TRef<IInterface>& aix) {
+  TRef<IAIP> other = Supports<IAIP>(aix);
+  if (!other) return false;
+  return other->GetPersonnel_Resource_ID()->GetIDNumber() ==
+             GetPersonnel_Resource_ID()->GetIDNumber() &&
+         SameCE(other->GetResource_Group(), GetResource_Group(), true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registration
+
+void RegisterHL7SchedulingMessageObjects() {
+  RegisterHL7SegmentClass("THL7SCH", MakeHL7Segment<THL7SCH>);
+  RegisterHL7SegmentClass("THL7ARQ", MakeHL7Segment<THL7ARQ>);
+  RegisterHL7SegmentClass("THL7RGS", MakeHL7Segment<THL7RGS>);
+  RegisterHL7SegmentClass("THL7AIG", MakeHL7Segment<THL7AIG>);
+  RegisterHL7SegmentClass("THL7AIL", MakeHL7Segment<THL7AIL>);
+  RegisterHL7SegmentClass("THL7AIP", MakeHL7Segment<THL7AIP>);
+  RegisterHL7SegmentClass("THL7AIS", MakeHL7Segment<THL7AIS>);
+  RegisterHL7SegmentClass("THL7APR", MakeHL7Segment<THL7APR>);
+}
+
+}  // namespace halyard
