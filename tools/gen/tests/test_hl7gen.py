@@ -194,11 +194,16 @@ class Generate(unittest.TestCase):
         out = self.generate([TEST_TABLE])
         code = self.read(out, "TestsegmentsGen.cpp")
         secrets = []
+        header = None
         with open(TEST_TABLE, encoding="utf-8") as handle:
             for line in handle:
                 cells = line.rstrip("\n").split("\t")
-                if not line.startswith("#") and len(cells) == len(hl7gen.COLUMNS):
-                    named = dict(zip(hl7gen.COLUMNS, cells))
+                if line.startswith("#"):
+                    continue
+                if header is None:
+                    header = cells
+                elif len(cells) == len(header):
+                    named = dict(zip(header, cells))
                     if named["secret"] == "yes":
                         secrets.append((named["owner"], named["property"]))
         self.assertEqual(secrets, [("ZT1", "Token"), ("ZT2", "Password")])
@@ -430,6 +435,211 @@ class Generate(unittest.TestCase):
             self.generate([path])
         self.assertIn("copyform of a segment is one of", str(caught.exception))
 
+    def test_class_row_templates_name_members_and_a_row_may_still_name_its_own(self):
+        segment = row(owner="ZQ1", interface="IZQ1", pattern="segment", layout="grouped",
+                      names="iget=get{},iset=set{},count={}_count")
+        path = self.table(HEADER + segment +
+                          row(owner="ZQ1", interface="IZQ1", property="Code", pattern="text",
+                              field="1") +
+                          row(owner="ZQ1", interface="IZQ1", property="Kinds", pattern="text",
+                              field="5", repeat="count,list,delete,swap") +
+                          row(owner="ZQ1", interface="IZQ1", property="Parents", pattern="text",
+                              field="14", repeat="count",
+                              names="get=GetParents,set=SetParents,count=Parent_Count") +
+                          row(owner="ZQ1", interface="IZQ1", property="Status", pattern="text",
+                              field="40", names="get=Get_Status,set=Set_Status"), "tmpl.tsv")
+        out = self.generate([path])
+        interface = re.findall(r"virtual .*? (\w+)\(", self.read(out, "IZQ1Gen.h"))
+        self.assertEqual(interface, ["GetCode", "getKinds", "GetParents", "Get_Status",
+                                     "SetCode", "setKinds", "SetParents", "Set_Status",
+                                     "Kinds_count", "Parent_Count", "GetKinds_List"])
+        header = self.read(out, "THL7ZQ1Gen.h")
+        self.assertIn("void Delete_Kinds(std::int32_t index);", header)
+        body = self.read(out, "TmplGen.cpp")
+        # Field numbers with gaps keep their own places.
+        self.assertIn("std::string THL7ZQ1Gen::Get_Status() {\n  SetFieldNumber(40);", body)
+        self.assertIn("std::int32_t THL7ZQ1Gen::Parent_Count() {\n  SetFieldNumber(14);", body)
+        cases = [("get=Get", "key=template with one '{}'"),
+                 ("fetch=Get{}", "key=template with one '{}'"),
+                 ("count={}_count,count={}_n", "template 'count' given twice"),
+                 ("get=Get {}", "column 'names' must be a C++ name")]
+        for names, message in cases:
+            with self.subTest(names=names):
+                bad = self.table(HEADER + row(owner="ZQ1", interface="IZQ1", pattern="segment",
+                                              names=names))
+                with self.assertRaises(TableError) as caught:
+                    self.generate([bad])
+                self.assertIn(f"{bad}:2: ", str(caught.exception))
+                self.assertIn(message, str(caught.exception))
+
+    def test_an_alias_puts_a_second_name_of_a_member_in_the_interface(self):
+        segment = row(owner="ZQ1", interface="IZQ1", pattern="segment", layout="grouped")
+        path = self.table(HEADER + segment +
+                          row(owner="ZQ1", interface="IZQ1", property="Server_Config",
+                              pattern="composite", field="13", repeat="count,delete,swap",
+                              type="IHL7CE", childclass="THL7CM", copy="AssignCE:hl7v_unknown",
+                              names="alias-delete=DeleteServerConfig,alias-swap=SwapServerConfig") +
+                          row(owner="ZQ1", interface="IZQ1", property="Doctors", pattern="text",
+                              field="10", repeat="count,list"), "alias.tsv")
+        out = self.generate([path])
+        interface = re.findall(r"virtual .*? (\w+)\(", self.read(out, "IZQ1Gen.h"))
+        self.assertEqual(interface, ["GetServer_Config", "GetDoctors", "SetServer_Config",
+                                     "SetDoctors", "Server_Config_Count", "Doctors_Count",
+                                     "GetDoctors_List", "DeleteServerConfig", "SwapServerConfig"])
+        header = self.read(out, "THL7ZQ1Gen.h")
+        self.assertIn("void DeleteServerConfig(std::int32_t index) override;", header)
+        self.assertIn("void Delete_Server_Config(std::int32_t index);", header)
+        body = self.read(out, "AliasGen.cpp")
+        self.assertIn("void THL7ZQ1Gen::DeleteServerConfig(std::int32_t index) {\n"
+                      "  Delete_Server_Config(index);\n}", body)
+        self.assertIn("void THL7ZQ1Gen::SwapServerConfig(std::int32_t index1, std::int32_t index2) {\n"
+                      "  Swap_Server_Config(index1, index2);\n}", body)
+        for cells, message in (({"repeat": "count", "names": "alias-delete=DropA"},
+                                "an alias of 'delete', which the field does not have"),
+                               ({"names": "alias-sort=SortA"}, "an alias is written alias-key=Name"),
+                               ({"repeat": "count,delete", "names": "alias-delete=Delete_A"},
+                                "member 'Delete_A' also made by")):
+            with self.subTest(message=message):
+                bad = self.table(HEADER + SEGMENT + row(owner="ZQ1", interface="IZQ1", property="A",
+                                                        pattern="text", field="1", **cells))
+                with self.assertRaises(TableError) as caught:
+                    self.generate([bad])
+                self.assertIn(f"{bad}:3: {message}", str(caught.exception))
+
+    def test_an_operation_is_declared_in_the_interface_and_written_by_hand(self):
+        segment = row(owner="ZQ1", interface="IZQ1", pattern="segment", layout="grouped",
+                      header="hl7/ZQ1.h")
+        path = self.table(HEADER + segment +
+                          row(owner="ZQ1", interface="IZQ1", property="Kinds", pattern="text",
+                              field="4", repeat="count,list") +
+                          row(owner="ZQ1", interface="IZQ1", property="GetAsXCN",
+                              pattern="operation", type="IHL7XCN") +
+                          row(owner="ZQ1", interface="IZQ1", property="CompleteXCNSameIDNumber",
+                              pattern="operation", type="IHL7XCN",
+                              params="const std::string& originalID") +
+                          row(owner="ZQ1", interface="IZQ1", property="Reset", pattern="operation",
+                              type="void"), "ops.tsv")
+        out = self.generate([path])
+        self.assertEqual(re.findall(r"virtual (.*?) = 0;", self.read(out, "IZQ1Gen.h")),
+                         ["std::string GetKinds(std::int32_t index)",
+                          "void SetKinds(std::int32_t index, const std::string& value)",
+                          "std::int32_t Kinds_Count()", "TRef<IHL7XCN> GetAsXCN()",
+                          "TRef<IHL7XCN> CompleteXCNSameIDNumber(const std::string& originalID)",
+                          "void Reset()", "TRef<IHL7StringList> GetKinds_List()"])
+        self.assertNotIn("GetAsXCN", self.read(out, "THL7ZQ1Gen.h"))
+        body = self.read(out, "OpsGen.cpp")
+        self.assertNotIn("GetAsXCN", body)
+        self.assertNotIn("Reset", body)
+        self.assertNotIn("GetAsXCN", self.read(out, "HL7TestClassesGen.cpp"))
+        cases = [({"type": "float"}, "an operation returns void, text, bool, int or an interface"),
+                 ({"type": "int", "params": "int a; int b"}, "column 'params' is a C++ parameter list"),
+                 ({"type": "int", "repeat": "count"}, "an operation does not repeat"),
+                 ({"type": "int", "copyform": "whole"}, "a read-only field is not copied"),
+                 ({"type": "int", "names": "get=GetA"}, "an operation is named by its 'property'"),
+                 ({"pattern": "text", "field": "1", "params": "int a"},
+                  "only an operation takes 'params'")]
+        for cells, message in cases:
+            with self.subTest(message=message):
+                cells = {"pattern": "operation", **cells}
+                bad = self.table(HEADER + segment + row(owner="ZQ1", interface="IZQ1",
+                                                        property="A", **cells))
+                with self.assertRaises(TableError) as caught:
+                    self.generate([bad])
+                self.assertIn(f"{bad}:3: {message}", str(caught.exception))
+        bad = self.table(HEADER + SEGMENT + row(owner="ZQ1", interface="IZQ1", property="A",
+                                                pattern="operation", type="int"))
+        with self.assertRaises(TableError) as caught:
+            self.generate([bad])
+        self.assertIn("an operation needs the class's hand-written 'header'", str(caught.exception))
+
+    def test_the_class_row_copy_names_the_routine_and_what_it_is_given(self):
+        cases = [("AssignZQ1", "AssignZQ1(from, TRef<IZQ1>(this), customWrite, hl7Version);"),
+                 ("AssignZQ1:false:hl7v2_3_1",
+                  "AssignZQ1(from, TRef<IZQ1>(this), false, THL7Version::hl7v2_3_1);"),
+                 ("AssignZQ1::hl7v2_2",
+                  "AssignZQ1(from, TRef<IZQ1>(this), customWrite, THL7Version::hl7v2_2);"),
+                 ("AssignZQ1:true:", "AssignZQ1(from, TRef<IZQ1>(this), true, hl7Version);"),
+                 ("AssignZQ1:own", "AssignZQ1(from, TRef<IZQ1>(this));")]
+        for copy, call in cases:
+            with self.subTest(copy=copy):
+                path = self.table(HEADER + row(owner="ZQ1", interface="IZQ1", pattern="segment",
+                                               copy=copy, copyform="should-support",
+                                               header="zq1.h")
+                                  + row(owner="ZQ1", interface="IZQ1", property="A",
+                                        pattern="text", field="1"), "zq1.tsv")
+                out = self.generate([path])
+                code = self.read(out, "Zq1Gen.cpp")
+                self.assertIn(call, code)
+                # A routine of the segment's own unit is written by hand, not generated.
+                self.assertEqual("void AssignZQ1(" in self.read(out, "HL7TestClassesAssignGen.h"),
+                                 not copy.endswith(":own"))
+                # The same segment, by object or by line, is left alone before the routine runs.
+                self.assertLess(code.index("if (HL7SameSegment(from.get(), static_cast<IZQ1*>(this))) return;"),
+                                code.index(call))
+        for copy, message in (("AssignZQ1:maybe:", "the fixed customWrite is true or false"),
+                              ("AssignZQ1:false:hl7v9", "unknown HL7 version 'hl7v9'"),
+                              ("AssignZQ1:false", "copy of a segment is Routine, Routine:own or"),
+                              ("Assign ZQ1", "column 'copy' must be a C++ name")):
+            with self.subTest(message=message):
+                bad = self.table(HEADER + row(owner="ZQ1", interface="IZQ1", pattern="segment",
+                                              copy=copy, copyform="should-support", header="z.h"))
+                with self.assertRaises(TableError) as caught:
+                    self.generate([bad])
+                self.assertIn(f"{bad}:2: {message}", str(caught.exception))
+
+    def test_reset_deletes_the_destinations_repeats_then_copies_each_in_place(self):
+        composite = {"pattern": "composite", "field": "13", "type": "IHL7CE",
+                     "childclass": "THL7QD", "copy": "AssignCE:hl7v_unknown"}
+        _, code = self.copy_routines(row(owner="ZQ1", interface="IZQ1", property="Server",
+                                         repeat="count,delete,swap", copyform="reset",
+                                         names="alias-delete=DeleteServer", **composite))
+        self.assertIn("  for (std::int32_t index = to.Server_Count() - 1; index >= 0; --index)\n"
+                      "    to.DeleteServer(index);\n"
+                      "  for (std::int32_t index = 0, count = from.Server_Count(); index < count;\n"
+                      "       ++index)\n"
+                      "    AssignCE(from.GetServer(index), to.GetServer(index), hl7Version);\n", code)
+        cases = [({**composite, "repeat": "count,delete"},
+                  "copy form 'reset' deletes through the interface: it needs alias-delete"),
+                 ({**composite, "names": "-"},
+                  "copy form 'reset' copies the repeats of a composite field in place"),
+                 ({"pattern": "text", "field": "2", "repeat": "count,delete",
+                   "names": "alias-delete=DropA"},
+                  "copy form 'reset' copies the repeats of a composite field in place"),
+                 ({**composite, "repeat": "indexed,delete", "names": "alias-delete=DropA"},
+                  "copy form 'reset' needs the field's count or list")]
+        for cells, message in cases:
+            with self.subTest(message=message):
+                path = self.table(HEADER + row(owner="ZQ1", interface="IZQ1", pattern="segment",
+                                               copy="AssignZQ1", copyform="no-interface")
+                                  + row(owner="ZQ1", interface="IZQ1", property="A",
+                                        copyform="reset", **cells)
+                                  + row(owner="QD", interface="IHL7CE", pattern="datatype"))
+                with self.assertRaises(TableError) as caught:
+                    self.generate([path])
+                self.assertIn(f"{path}:3: ", str(caught.exception))
+                self.assertIn(message, str(caught.exception))
+
+    def test_a_text_field_of_a_coded_type_says_so_in_the_interface(self):
+        path = self.table(HEADER + SEGMENT +
+                          row(owner="ZQ1", interface="IZQ1", property="Marital_Status",
+                              pattern="text", field="17", hl7type="CE") +
+                          row(owner="ZQ1", interface="IZQ1", property="Job_Title", pattern="text",
+                              field="18", hl7type="ST"), "coded.tsv")
+        interface = self.read(self.generate([path]), "IZQ1Gen.h")
+        self.assertIn("virtual std::string GetMarital_Status() = 0;  // CE held as text\n", interface)
+        self.assertIn("virtual std::string GetJob_Title() = 0;\n", interface)
+        for cells, message in (({"hl7type": "ce"}, "column 'hl7type' is an HL7 data type code"),):
+            bad = self.table(HEADER + SEGMENT + row(owner="ZQ1", interface="IZQ1", property="A",
+                                                    pattern="text", field="1", **cells))
+            with self.assertRaises(TableError) as caught:
+                self.generate([bad])
+            self.assertIn(f"{bad}:3: {message}", str(caught.exception))
+        bad = self.table(HEADER + row(owner="ZQ1", interface="IZQ1", pattern="segment",
+                                      hl7type="CE"))
+        with self.assertRaises(TableError) as caught:
+            self.generate([bad])
+        self.assertIn("column 'hl7type' belongs to the field rows", str(caught.exception))
+
     def test_a_data_type_serves_the_further_interfaces_its_class_row_lists(self):
         path = self.table(HEADER + row(owner="QL", interface="IHL7PL", pattern="datatype",
                                        type="IHL7HD") +
@@ -571,7 +781,8 @@ class Generate(unittest.TestCase):
             capture_output=True, text=True)
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stderr.strip(), f"{path}:3: unknown pattern 'plain' (one of "
-                                                "text, component, composite, timestamp, computed)")
+                                                "text, component, composite, timestamp, computed, "
+                                                "operation)")
 
 
 if __name__ == "__main__":
