@@ -17,7 +17,25 @@
 #include "hl7/HL7XPNMessageObjects.h"
 #include "hl7/HL7XTNMessageObjects.h"
 #include "hl7/HL7Z10MessageObjects.h"
+#include "hl7/HL7ZADMessageObjects.h"
+#include "hl7/HL7ZCBMessageObjects.h"
+#include "hl7/HL7ZCDMessageObjects.h"
+#include "hl7/HL7ZDEMessageObjects.h"
+#include "hl7/HL7ZDGMessageObjects.h"
+#include "hl7/HL7ZDSMessageObjects.h"
 #include "hl7/HL7ZEDMessageObjects.h"
+#include "hl7/HL7ZFDMessageObjects.h"
+#include "hl7/HL7ZGDMessageObjects.h"
+#include "hl7/HL7ZHFMessageObjects.h"
+#include "hl7/HL7ZPPMessageObjects.h"
+#include "hl7/HL7ZRSMessageObjects.h"
+#include "hl7/HL7ZRTMessageObjects.h"
+#include "hl7/HL7ZSCMessageObjects.h"
+#include "hl7/HL7ZSNMessageObjects.h"
+#include "hl7/HL7ZSUMessageObjects.h"
+#include "hl7/HL7ZTBMessageObjects.h"
+#include "hl7/HL7ZTDMessageObjects.h"
+#include "hl7/HL7ZTVMessageObjects.h"
 #include "hl7/HL7ZZ9MessageObjects.h"
 #include "util/ebCommon.h"
 
@@ -51,6 +69,25 @@ void RegisterHL7() {
     RegisterHL7RDTMessageObjects();
     RegisterHL7SchedulingMessageObjects();
     RegisterHL7PatientCareMessageObjects();
+    // The system's own Z segments, each from its own unit.
+    RegisterHL7ZSNMessageObjects();
+    RegisterHL7ZPPMessageObjects();
+    RegisterHL7ZSUMessageObjects();
+    RegisterHL7ZADMessageObjects();
+    RegisterHL7ZTDMessageObjects();
+    RegisterHL7ZCDMessageObjects();
+    RegisterHL7ZTBMessageObjects();
+    RegisterHL7ZCBMessageObjects();
+    RegisterHL7ZDSMessageObjects();
+    RegisterHL7ZTVMessageObjects();
+    RegisterHL7ZRTMessageObjects();
+    RegisterHL7ZHFMessageObjects();
+    RegisterHL7ZRSMessageObjects();
+    RegisterHL7ZSCMessageObjects();
+    RegisterHL7ZDGMessageObjects();
+    RegisterHL7ZDEMessageObjects();
+    RegisterHL7ZFDMessageObjects();
+    RegisterHL7ZGDMessageObjects();
   });
 }
 
