@@ -122,5 +122,29 @@ TEST_F(HL7MapLibraryTest, ServesTheMessagesItIsMeantFor) {
   EXPECT_EQ(Map.HL7SegmentCount("MFA"), 2);
 }
 
+TEST_F(HL7MapLibraryTest, ReadsTheVersionTwoOneResultsWithTheStructureReader) {
+  Map.ReadMessage("ORU__v2.1", Message("MSH MSA PID OBR OBX NTE OBX ORC OBR OBX DSC"));
+  EXPECT_TRUE(Map.UseFullParser());
+  EXPECT_EQ(Map.FullParserStoppedAt(), -1);
+  struct Case {
+    const char* Position;
+    std::int32_t Index;
+  };
+  const Case cases[] = {
+      {"REPEAT1=0,PID=0", 2},
+      {"REPEAT1=0,REPEAT2=0,OBR=0", 3},
+      {"REPEAT1=0,REPEAT2=0,REPEAT3=1,OBX=0", 6},
+      {"REPEAT1=0,REPEAT2=1,ORC=0", 7},
+      {"REPEAT1=0,REPEAT2=1,OBR=0", 8},
+      {"DSC", 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Position);
+    EXPECT_EQ(Map.HL7SegmentIndex(c.Position), c.Index);
+  }
+  EXPECT_EQ(Map.HL7SegmentCount("REPEAT1=0,REPEAT2"), 2);
+  EXPECT_EQ(Map.HL7SegmentCount("REPEAT1=0,REPEAT2=0,REPEAT3"), 2);
+}
+
 }  // namespace
 }  // namespace halyard
