@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "HL7MapFixtures.h"
+#include "collections/TreeSink.h"
 #include "hl7/HL7MapList.h"
 #include "support/TestHelpers.h"
 
@@ -293,6 +294,34 @@ TEST_F(HL7MapRootTest, RefusesTemplatesNestedTooDeeply) {
   EXPECT_EQ(Root.HL7SegmentIndex(path), kMaxMapDepth - 1);
   ExpectRaises<EHL7MesMapException>([&] { Use(nested(kMaxMapDepth + 1)); },
                                     "Structure nested too deeply");
+}
+
+// A tree view that keeps "parent > text" per node.
+class TTextTree : public ITreeSink {
+ public:
+  THandle AddChildNode(THandle parent, std::string_view text) override {
+    std::string shown(text);
+    Nodes.push_back((parent == kTreeSinkTop ? "" : Nodes[static_cast<std::size_t>(parent)] + " > ") +
+                    shown);
+    return static_cast<THandle>(Nodes.size() - 1);
+  }
+  std::vector<std::string> Nodes;
+};
+
+TEST_F(HL7MapRootTest, ShowsRulesAndEntriesInATreeView) {
+  Use({"MSH", "{", "    PID", "        {[NTE]}", "    [PV1]", "}"});
+  Parse("MSH PID NTE");
+  TTextTree rules;
+  Root.MapRoot()->WritetoTreelist(rules, ITreeSink::kTreeSinkTop);
+  EXPECT_EQ(rules.Nodes, (std::vector<std::string>{"ROOT", "ROOT > MSH", "ROOT > {----}",
+                                                   "ROOT > {----} > PID",
+                                                   "ROOT > {----} > PID > {[NTE]}",
+                                                   "ROOT > {----} > [PV1]"}));
+  TTextTree entries;
+  Root.ParsedData().WritetoTreelist(entries, ITreeSink::kTreeSinkTop);
+  EXPECT_EQ(entries.Nodes, (std::vector<std::string>{"@-1", "@-1 > MSH@0", "@-1 > REPEAT1@-1",
+                                                     "@-1 > REPEAT1@-1 > PID@1",
+                                                     "@-1 > REPEAT1@-1 > PID@1 > NTE@2"}));
 }
 
 }  // namespace
