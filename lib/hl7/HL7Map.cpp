@@ -48,6 +48,11 @@ void THL7Map::SetUseFullParser(bool useFullParser) {
 }
 
 void THL7Map::SetTemplateName(const std::string& templateName) {
+  // The same map name again (as every ReadMessage of one message type selects it): the cached
+  // map is still the current one, so there is nothing to choose.
+  if (!FUseFullParser && !templateName.empty() && templateName == FTemplateName &&
+      FMap.MapRoot() && FMap.MapinCache() && FMap.MessageName() == templateName)
+    return;
   SetUseFullParser(false);
   if (templateName.empty()) {
     FTemplateName.clear();
@@ -140,18 +145,17 @@ void THL7Map::ReadMessage(const std::string& messageName, THL7Translator& transl
   FFullParserStoppedAt = -1;
   SetTemplateName(messageName);
   FMap.ClearData();
-  std::vector<std::string> items;
+  FItems.clear();
   std::int32_t count = translator.Count();
-  items.reserve(static_cast<std::size_t>(count < 0 ? 0 : count));
-  for (std::int32_t i = 0; i < count; ++i) items.push_back(translator.GetSegmentName(i));
-  Validate(messageName, items);
+  for (std::int32_t i = 0; i < count; ++i) FItems.push_back(translator.GetSegmentName(i));
+  Validate(messageName, FItems);
 }
 
 void THL7Map::ReadRDTMessage(const std::string& messageName, THL7Translator& translator) {
   FFullParserStoppedAt = -1;
   SetTemplateName(messageName);
   FMap.ClearData();
-  std::vector<std::string> items;
+  FItems.clear();
   std::int32_t count = translator.Count();
   for (std::int32_t i = 0; i < count; ++i) {
     std::string name = translator.GetSegmentName(i);
@@ -159,9 +163,9 @@ void THL7Map::ReadRDTMessage(const std::string& messageName, THL7Translator& tra
       TRef<IRDT> row = Supports<IRDT>(translator.GetSegment(i));
       if (row) name = row->GetField_Value(0);
     }
-    items.push_back(std::move(name));
+    FItems.push_back(std::move(name));
   }
-  Validate(messageName, items);
+  Validate(messageName, FItems);
 }
 
 TRootNode& THL7Map::StructureInUse() {

@@ -77,6 +77,7 @@ class THL7Map : public TComponent {
   TStringList FTemplateMaps;
   bool FUseFullParser = false;
   std::int32_t FFullParserStoppedAt = -1;
+  std::vector<std::string> FItems;  // the items of the message being validated
 };
 
 }  // namespace halyard

@@ -9,6 +9,12 @@ namespace {
 
 constexpr std::string_view kGroupPrefix = "REPEAT";
 
+// Segment names are short: most differ in their first byte, so test that before the rest.
+inline bool SameName(const std::string& name, std::string_view segment) {
+  return name.size() == segment.size() && (segment.empty() || name[0] == segment[0]) &&
+         std::string_view(name) == segment;
+}
+
 }  // namespace
 
 EHL7MessageRuleException::EHL7MessageRuleException(std::string_view fmt, const TArgs& args,
@@ -41,6 +47,7 @@ void TebMapNode::SetNodeName(std::string value) {
 }
 
 TebMapNode* TebMapNode::AddNode(std::unique_ptr<TebMapNode> node) {
+  if (node) node->FIndexInParent = Count();
   return static_cast<TebMapNode*>(AddChild(std::move(node)));
 }
 
@@ -53,7 +60,7 @@ bool TebMapNode::IsValidChild(std::string_view segment) const {
 bool TebMapNode::AcceptsFirst(std::string_view segment) const {
   for (std::int32_t i = 0; i < Count(); ++i) {
     const TebMapNode& child = *ChildNode(i);
-    if (child.SegmentName() == segment) return true;
+    if (SameName(child.SegmentName(), segment)) return true;
     if (!child.FOptional) return false;
   }
   return false;
@@ -61,22 +68,32 @@ bool TebMapNode::AcceptsFirst(std::string_view segment) const {
 
 int TebMapNode::AcceptSegmentasChild(std::string_view segment, std::string_view lastChild,
                                      std::string& groupName) const {
-  if (Count() == 0) return kMapChildNotHere;
+  std::int32_t last = -1;
+  if (!lastChild.empty() && Count() > 0) {
+    last = indexof(lastChild);
+    if (last < 0)
+      throw EAssertionFailed("TebMapNode.AcceptSegmentasChild: should have found last child");
+  }
+  return AcceptSegmentAfter(segment, last, groupName);
+}
+
+int TebMapNode::AcceptSegmentAfter(std::string_view segment, std::int32_t lastChildIndex,
+                                   std::string& groupName) const {
+  const std::int32_t count = Count();
+  if (count == 0) return kMapChildNotHere;
   std::int32_t start = 0;
   bool startIsLastChild = false;
-  if (!lastChild.empty()) {
-    start = indexof(lastChild);
-    if (start < 0)
-      throw EAssertionFailed("TebMapNode.AcceptSegmentasChild: should have found last child");
+  if (lastChildIndex >= 0) {
+    start = lastChildIndex;
     // A repeatable last child may take the segment again; otherwise search on after it.
     if (ChildNode(start)->FCanRepeat)
       startIsLastChild = true;
     else
       ++start;
   }
-  for (std::int32_t i = start; i < Count(); ++i) {
+  for (std::int32_t i = start; i < count; ++i) {
     const TebMapNode& child = *ChildNode(i);
-    if (child.SegmentName() == segment) return kMapChildAccepted;
+    if (SameName(child.SegmentName(), segment)) return kMapChildAccepted;
     if (child.FIsGroup && child.AcceptsFirst(segment)) {
       groupName = child.SegmentName();
       return kMapChildStartsGroup;
@@ -103,7 +120,11 @@ bool TebMapNode::OKNoChildren(std::string& missing) const {
 }
 
 bool TebMapNode::OKLastChild(std::string_view lastChild, std::string& missing) const {
-  for (std::int32_t i = indexof(lastChild) + 1; i < Count(); ++i) {
+  return OKAfterChild(indexof(lastChild), missing);
+}
+
+bool TebMapNode::OKAfterChild(std::int32_t lastChildIndex, std::string& missing) const {
+  for (std::int32_t i = lastChildIndex + 1; i < Count(); ++i) {
     const TebMapNode& child = *ChildNode(i);
     if (child.FOptional) continue;
     missing = child.SegmentName();
@@ -142,9 +163,12 @@ TebSegmentNode* TebSegmentNode::FindaHomenode(TebSegmentNode* askingNode, const 
   TebSegmentNode* asking = askingNode;
   for (;;) {
     std::string groupName;
-    std::string_view lastChild;
-    if (asking && entry->Count() > 0) lastChild = entry->LastChild()->NodeName();
-    int found = entry->FRule->AcceptSegmentasChild(segment, lastChild, groupName);
+    // An entry's last child follows the last child rule of its name, so that rule's index is
+    // where the search goes on.
+    std::int32_t lastChild = -1;
+    if (asking && entry->Count() > 0)
+      lastChild = static_cast<TebSegmentNode*>(entry->LastChild())->FRule->IndexInParent();
+    int found = entry->FRule->AcceptSegmentAfter(segment, lastChild, groupName);
     if (found == kMapChildAccepted) {
       auto home = std::make_unique<TebSegmentNode>(entry, segment, index,
                                                    entry->FRule->NodebyName(segment));
@@ -161,7 +185,9 @@ TebSegmentNode* TebSegmentNode::FindaHomenode(TebSegmentNode* askingNode, const 
     std::string missing;
     bool complete = entry->Count() == 0
                         ? entry->FRule->OKNoChildren(missing)
-                        : entry->FRule->OKLastChild(entry->LastChild()->NodeName(), missing);
+                        : entry->FRule->OKAfterChild(
+                              static_cast<TebSegmentNode*>(entry->LastChild())->FRule->IndexInParent(),
+                              missing);
     if (!complete)
       throw EHL7MessageRuleException("Invalid Segment: %s Expecting: %s", {segment, missing},
                                      segment);

@@ -67,12 +67,18 @@ class TebMapNode : public TebParseNode {
   // kMapChildNotHere. A required child passed over raises "Missing required Segment: %s".
   int AcceptSegmentasChild(std::string_view segment, std::string_view lastChild,
                            std::string& groupName) const;
+  // The same, the search going on from the child rule at `lastChildIndex` (-1: from the first).
+  int AcceptSegmentAfter(std::string_view segment, std::int32_t lastChildIndex,
+                         std::string& groupName) const;
+  // This rule's index among its parent's child rules (-1 for the root).
+  std::int32_t IndexInParent() const { return FIndexInParent; }
   // Whether an entry of this rule may stay without children; else `missing` names the first
   // child that is needed.
   bool OKNoChildren(std::string& missing) const;
   // Whether an entry whose last child is `lastChild` is complete; else `missing` names the first
   // required child after it.
   bool OKLastChild(std::string_view lastChild, std::string& missing) const;
+  bool OKAfterChild(std::int32_t lastChildIndex, std::string& missing) const;
   // Whether this group rule takes `segment` as its first segment: a child of that name comes no
   // later than the first required child.
   bool AcceptsFirst(std::string_view segment) const;
@@ -86,6 +92,7 @@ class TebMapNode : public TebParseNode {
   bool FCanRepeat;
   bool FOptional;
   bool FIsGroup;
+  std::int32_t FIndexInParent = -1;
 };
 
 // One entry of the data tree: a segment at its position in the message (the tag), or a group

@@ -40,6 +40,8 @@ class TebMapRoot {
   // Selects the cached map of that name (letter case ignored); "Unknown Message: %s" when none.
   void SetMessageName(const std::string& messageName);
   bool MessageinCache(std::string_view messageName) const;
+  // Whether the current map belongs to the cache.
+  bool MapinCache() const { return FMapinCache; }
   void AddCurrentMessagetoCache(const std::string& messageName);
   // Frees every cached map but the current one.
   void ClearCache();
