@@ -2,15 +2,26 @@
 // referral through the built-in REF structure, a four-step path on the version 2.1 result
 // structure read from its text, and the long lists (500 OBX, 50,000 items, the pathological
 // structure) whose cost must grow in proportion to their length. The reference beside them is
-// the least any matcher does: one upper-cased copy of every item.
+// the least any matcher does: one upper-cased copy of every item. Maps: the map store validating
+// a typical ORU^R01 through its translator (beside a reference loop that only collects the segment
+// names), the referral structure on a typical referral through the map store, a four-step
+// location path, and map validation and keyed path queries over 500 to 50,000 segments.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "HL7BenchMessages.h"
 #include "collections/StructureText.h"
 #include "core/StringList.h"
 #include "hl7/HL7BuiltinStructures.h"
+#include "hl7/HL7DecoderComponent.h"
+#include "hl7/HL7Map.h"
+#include "hl7/HL7MapRoot.h"
+#include "hl7/HL7MsgTran.h"
+#include "hl7/RegisterHL7.h"
 
 namespace halyard {
 namespace {
@@ -121,6 +132,131 @@ void BM_GrammarPathological(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_GrammarPathological)->Arg(1000)->Arg(10000)->Arg(50000)->Complexity(benchmark::oN);
+
+// ---------------------------------------------------------------------------------------------
+// Map cases
+
+// A translator over a component holding `text`.
+struct TMapBenchMessage {
+  explicit TMapBenchMessage(const std::string& text) {
+    RegisterHL7();
+    Component.SetHL7MessageString(text);
+    Translator.SetMessageComponent(&Component);
+    Map.AllTemplates().SetText(MessageMapResource());
+  }
+  THL7Message Component;
+  THL7MsgTranslator Translator;
+  THL7Map Map;
+};
+
+std::string TypicalORUText() {
+  std::mt19937 random(7);
+  return TypicalORU(random, 6);
+}
+
+std::string TypicalReferralText() {
+  return "MSH|^~\\&|CLINIC|CLINIC|HALYARD|PRACTICE|20240601120000+1000||REF^I12|1|P|2.3.1\r"
+         "RF1|A|GRF|MED|||20240601\r"
+         "PRD|RP|DOCTOR^JOHN|1 TEST STREET^^SYDNEY^NSW^2000\r"
+         "PRD|RT|SPECIALIST^ANNE|2 TEST STREET^^SYDNEY^NSW^2000\r"
+         "PID|1||1234567890^^^AUSHIC^MC||CITIZEN^JANE||19800101|F\r"
+         "OBR|1|||26604007^Full blood count^SCT\r"
+         "OBX|1|NM|718-7^Haemoglobin^LN||140|g/L\r"
+         "OBX|2|NM|777-3^Platelets^LN||250|x10*9/L\r"
+         "PV1|1|O\r"
+         "NTE|1||Please see\r";
+}
+
+void BM_MapReferenceCollectNames(benchmark::State& state) {
+  TMapBenchMessage message(TypicalORUText());
+  for (auto _ : state) {
+    std::vector<std::string> names;
+    const int count = message.Translator.Count();
+    for (int i = 0; i < count; ++i) names.push_back(message.Translator.GetSegmentName(i));
+    benchmark::DoNotOptimize(names.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MapReferenceCollectNames);
+
+void BM_MapReadMessageORU(benchmark::State& state) {
+  TMapBenchMessage message(TypicalORUText());
+  for (auto _ : state) {
+    message.Map.ReadMessage("ORU_R01", message.Translator);
+    benchmark::DoNotOptimize(message.Map.MapRoot().ParsedData().Count());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MapReadMessageORU);
+
+void BM_MapReadMessageReferral(benchmark::State& state) {
+  TMapBenchMessage message(TypicalReferralText());
+  for (auto _ : state) {
+    message.Map.ReadMessage("REF_I12", message.Translator);
+    benchmark::DoNotOptimize(message.Map.FullParserStoppedAt());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MapReadMessageReferral);
+
+void BM_MapFourStepIndex(benchmark::State& state) {
+  TMapBenchMessage message(TypicalORUText());
+  message.Map.ReadMessage("ORU_R01", message.Translator);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(message.Map.HL7SegmentIndex("REPEAT1=0,REPEAT2=0,OBR=0,OBX=2"));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MapFourStepIndex);
+
+// MSH PID OBR and n OBX: validation against the ORU_R01 map.
+std::vector<std::string> LongResult(std::int64_t observations) {
+  std::vector<std::string> names{"MSH", "PID", "OBR"};
+  for (std::int64_t i = 0; i < observations; ++i) names.push_back("OBX");
+  return names;
+}
+
+TebMapRoot& ResultMap() {
+  static TebMapRoot root;
+  static bool ready = false;
+  if (!ready) {
+    THL7Map map;
+    map.AllTemplates().SetText(MessageMapResource());
+    map.SetTemplateName("ORU_R01");
+    root.WriteMap("ORU_R01", map.CurrentTemplate(), false);
+    ready = true;
+  }
+  return root;
+}
+
+void BM_MapParseLongResult(benchmark::State& state) {
+  const std::vector<std::string> names = LongResult(state.range(0));
+  TebMapRoot& root = ResultMap();
+  for (auto _ : state) {
+    root.ParseList(names);
+    benchmark::DoNotOptimize(root.ParsedData().Count());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * names.size()));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_MapParseLongResult)->Arg(500)->Arg(5000)->Arg(50000)->Complexity(benchmark::oN);
+
+// Every OBX of the message addressed in turn by its path.
+void BM_MapQueryEveryObservation(benchmark::State& state) {
+  const std::vector<std::string> names = LongResult(state.range(0));
+  TebMapRoot& root = ResultMap();
+  root.ParseList(names);
+  std::vector<std::string> paths;
+  for (std::int64_t i = 0; i < state.range(0); ++i)
+    paths.push_back("REPEAT1=0,REPEAT2=0,OBR=0,OBX=" + std::to_string(i));
+  for (auto _ : state) {
+    std::int64_t total = 0;
+    for (const std::string& path : paths) total += root.HL7SegmentIndex(path);
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * paths.size()));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_MapQueryEveryObservation)->Arg(500)->Arg(5000)->Arg(50000)->Complexity(benchmark::oN);
 
 }  // namespace
 }  // namespace halyard

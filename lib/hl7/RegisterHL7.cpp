@@ -9,6 +9,7 @@
 #include "hl7/HL7DateTime.h"
 #include "hl7/HL7Exceptions.h"
 #include "hl7/HL7HDMessageObjects.h"
+#include "hl7/HL7MapNodes.h"
 #include "hl7/HL7PatientCareMessageObjects.h"
 #include "hl7/HL7RDTMessageObjects.h"
 #include "hl7/HL7SchedulingMessageObjects.h"
