@@ -1,6 +1,8 @@
 // Query input parameters and the terminology attribute qualifier.
 #include "hl7/HL7QueryTypes.h"
 
+#include <algorithm>
+
 #include "core/Exception.h"
 #include "core/StrCase.h"
 #include "hl7/HL7DecoderIntf.h"
@@ -68,12 +70,12 @@ void THL7SMA::SetValues(std::int32_t index, const std::string& value) {
 }
 
 std::int32_t THL7SMA::GetValuesCount() {
-  const std::int32_t count = SubComponentCount(kValuesComponent);
-  // Emptied places may remain as separators; a component without any text holds no values.
-  for (std::int32_t index = 0; index < count; ++index) {
-    if (!GetValues(index).empty()) return count;
-  }
-  return 0;
+  // A component holding one value has no sub-component separator, and the message counts no
+  // sub-components there: that single value still counts. Emptied places may remain as trailing
+  // separators (a cleared component refilled with fewer values); they hold no values.
+  std::int32_t count = std::max<std::int32_t>(SubComponentCount(kValuesComponent), 1);
+  while (count > 0 && GetValues(count - 1).empty()) --count;
+  return count;
 }
 
 void THL7SMA::GetValueList(TStringList& list) {

@@ -8,6 +8,7 @@
 #include "core/Exception.h"
 #include "hl7/HL7Contrns.h"
 #include "hl7/HL7QueryTypes.h"
+#include "hl7/HL7TypesAssign.h"
 #include "hl7/HL7TimeNumberTypes.h"
 #include "hl7/THL7TQGen.h"
 #include "hl7/THL7CM_TQ2Gen.h"
@@ -298,6 +299,27 @@ TEST(HL7CompositeTypesTest, QueryParameterValuesStopAtTheFirstEmptyOne) {
   EXPECT_EQ(parameter->GetAValue(1), "B");
   parameter->SetAValue(2, "C");
   EXPECT_EQ(host.Read(2, 1, 2, 3), "C");
+}
+
+TEST(HL7CompositeTypesTest, AttributeQualifierCountsALoneValue) {
+  // A lone value has no sub-component separator; it is still one value, and a copy keeps it.
+  struct Case {
+    const char* segment;
+    std::int32_t count;
+  };
+  const Case cases[] = {{"ZXX|1|Site^^v3", 1}, {"ZXX|1|Site^^v3&v4", 2}, {"ZXX|1|Site^^", 0},
+                        {"ZXX|1|Site", 0}, {"ZXX|1|Site^^&", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.segment);
+    TTypeHost host(c.segment);
+    auto qualifier = host.Make<THL7SMA>(2);
+    EXPECT_EQ(qualifier->GetValuesCount(), c.count);
+    TTypeHost target("ZXX|1|Other^^old&older");
+    auto copy = target.Make<THL7SMA>(2);
+    AssignSMA(TRef<IHL7SMA>(qualifier.get()), TRef<IHL7SMA>(copy.get()));
+    EXPECT_EQ(copy->GetValuesCount(), c.count);
+    if (c.count > 0) EXPECT_EQ(copy->GetValues(0), qualifier->GetValues(0));
+  }
 }
 
 TEST(HL7CompositeTypesTest, AttributeQualifierFlagsValuesAndAttribute) {
