@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "HL7SegmentFixtures.h"
+#include "HL7OwnCopyCases.h"
 #include "core/Exception.h"
 #include "hl7/HL7AssignGen.h"
 #include "hl7/HL7Contrns.h"
@@ -15,11 +15,6 @@
 
 namespace halyard {
 namespace {
-
-template <class I>
-TRef<I> Segment(const TRef<THL7_Message>& message, const std::string& id, std::int32_t index = 1) {
-  return LibrarySegment<I>(message, id, index);
-}
 
 // An OM1 with every one of its 47 fields filled: two repeats in each repeating field, several
 // components in each composite.
@@ -215,18 +210,9 @@ TEST(HL7OMXSegmentsTest, HL7AssignReproducesEveryFieldWithExactlyTheSourcesRepea
   // Three repeats where the source has two, fields the source lacks, and other values.
   const std::string dest = "OM1|9|OLD^Old|A~B~C|N|||X~Y~Z|n1~n2~n3" + std::string(5, '|') +
                            "I1~I2~I3" + std::string(33, '|') + "S1~S2~S3|OLD";
-  auto sourceMessage = MessageWithSegments(source);
-  for (bool customWrite : {false, true}) {
-    SCOPED_TRACE(customWrite);
-    auto destMessage = MessageWithSegments(dest);
-    Segment<IHL7Assign>(destMessage, "OM1")
-        ->HL7Assign(Segment<IInterface>(sourceMessage, "OM1"), customWrite, THL7Version::hl7v2_5);
-    EXPECT_EQ(destMessage->GetHL7SegmentString(1), source);
-  }
-  auto battery = MessageWithSegments("OM5|1|A^a~B^b|S\rOM5|2|X^x~Y^y~Z^z|T");
-  Segment<IHL7Assign>(battery, "OM5", 2)
-      ->HL7Assign(Segment<IInterface>(battery, "OM5", 1), false, THL7Version::hl7v2_3_1);
-  EXPECT_EQ(battery->GetHL7SegmentString(2), "OM5|1|A^a~B^b|S");
+  ExpectOwnRoutineCopy<IOM1>("OM1", source, dest, source, CopyOM1Fields);
+  ExpectOwnRoutineCopy<IOM5>("OM5", "OM5|1|A^a~B^b|S", "OM5|2|X^x~Y^y~Z^z|T", "OM5|1|A^a~B^b|S",
+                             CopyOM5Fields);
 }
 
 TEST(HL7OMXSegmentsTest, CopiesOntoTheSameSegmentChangeNothing) {

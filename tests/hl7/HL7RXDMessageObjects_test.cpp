@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "HL7SegmentFixtures.h"
+#include "HL7OwnCopyCases.h"
 #include "core/Exception.h"
 #include "hl7/HL7RXDMessageObjects.h"
 #include "hl7/HL7TXAMessageObjects.h"
@@ -14,11 +14,6 @@
 
 namespace halyard {
 namespace {
-
-template <class I>
-TRef<I> Segment(const TRef<THL7_Message>& message, const std::string& id, std::int32_t index = 1) {
-  return LibrarySegment<I>(message, id, index);
-}
 
 // An RXD with every one of its 33 fields filled, two repeats in each repeating field.
 const char* const kFullRXDFields[] = {
@@ -127,13 +122,7 @@ TEST(HL7RXDSegmentTest, CompositeFieldsSitAtTheirNumbers) {
 }
 
 TEST(HL7RXDSegmentTest, HL7AssignCopiesWithTheUnitsRoutineWhateverTheCallerAsks) {
-  struct Case {
-    const char* Name;
-    std::string Source;
-    std::string Dest;
-    std::string Expected;
-  };
-  const Case cases[] = {
+  const TOwnCopyCase cases[] = {
       {"every field; two repeats over five leave exactly the two, in the source's order", FullRXD(),
        "RXD|9|OLD^Old|||||RX0||n1~n2~n3~n4~n5||||||i1~i2~i3~i4~i5|||l1~l2~l3~l4~l5|"
        "d1~d2~d3~d4~d5|m1~m2~m3~m4~m5|x1~x2~x3~x4~x5||||s1~s2~s3~s4~s5",
@@ -143,21 +132,9 @@ TEST(HL7RXDSegmentTest, HL7AssignCopiesWithTheUnitsRoutineWhateverTheCallerAsks)
       {"fields past RXD-33 stay behind", RXDWith(33, "TR|X34"), RXDWith(2, "G^Give"),
        RXDWith(33, "TR")},
   };
-  for (const Case& c : cases) {
+  for (const TOwnCopyCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    auto source = MessageWithSegments(c.Source);
-    for (bool customWrite : {false, true}) {
-      auto dest = MessageWithSegments(c.Dest);
-      Segment<IHL7Assign>(dest, "RXD")
-          ->HL7Assign(Segment<IInterface>(source, "RXD"), customWrite, THL7Version::hl7v2_5);
-      EXPECT_EQ(dest->GetHL7SegmentString(1), c.Expected);
-    }
-    // A copy onto the same segment changes nothing, through HL7Assign or the routine.
-    auto same = MessageWithSegments(c.Dest);
-    Segment<IHL7Assign>(same, "RXD")
-        ->HL7Assign(Segment<IInterface>(same, "RXD"), true, THL7Version::hl7v2_3_1);
-    CopyRXDFields(Segment<IRXD>(same, "RXD"), Segment<IRXD>(same, "RXD"));
-    EXPECT_EQ(same->GetHL7SegmentString(1), c.Dest);
+    ExpectOwnRoutineCopy<IRXD>("RXD", c.Source, c.Dest, c.Expected, CopyRXDFields);
   }
 }
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "HL7SegmentFixtures.h"
+#include "HL7OwnCopyCases.h"
 #include "core/Exception.h"
 #include "hl7/HL7RXDMessageObjects.h"
 #include "hl7/HL7TXAMessageObjects.h"
@@ -14,11 +14,6 @@
 
 namespace halyard {
 namespace {
-
-template <class I>
-TRef<I> Segment(const TRef<THL7_Message>& message, const std::string& id, std::int32_t index = 1) {
-  return LibrarySegment<I>(message, id, index);
-}
 
 // "TXA|1", then empty fields up to `field`, which holds `value`.
 std::string TXAWith(std::int32_t field, const std::string& value) {
@@ -74,13 +69,7 @@ TEST(HL7TXASegmentTest, CompositeFieldsSitAtTheirNumbers) {
 }
 
 TEST(HL7TXASegmentTest, HL7AssignCopiesWithTheUnitsRoutineWhateverTheCallerAsks) {
-  struct Case {
-    const char* Name;
-    std::string Source;
-    std::string Dest;
-    std::string Expected;
-  };
-  const Case cases[] = {
+  const TOwnCopyCase cases[] = {
       {"every field", kFullTXA,
        "TXA|9|DS|FT|20230101|Q1~Q2~Q3|||O1~O2~O3|OLD||T0|U0|PA0|PL0~PL1~PL9|F0|old.rtf|IP|R|UN|"
        "AR|Old|X^Y^Z^W~V~U|D1~D2~D3~D4",
@@ -103,21 +92,9 @@ TEST(HL7TXASegmentTest, HL7AssignCopiesWithTheUnitsRoutineWhateverTheCallerAsks)
        "TXA|1|||||||O1~O2~O3||Q1~Q2" + std::string(13, '|') + "D1~D2~D3",
        "TXA|1|||||||E1||A1^X" + std::string(13, '|') + "C1^Copy"},
   };
-  for (const Case& c : cases) {
+  for (const TOwnCopyCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    auto source = MessageWithSegments(c.Source);
-    for (bool customWrite : {false, true}) {
-      auto dest = MessageWithSegments(c.Dest);
-      Segment<IHL7Assign>(dest, "TXA")
-          ->HL7Assign(Segment<IInterface>(source, "TXA"), customWrite, THL7Version::hl7v2_5);
-      EXPECT_EQ(dest->GetHL7SegmentString(1), c.Expected);
-    }
-    // A copy onto the same segment changes nothing, through HL7Assign or the routine.
-    auto same = MessageWithSegments(c.Dest);
-    Segment<IHL7Assign>(same, "TXA")
-        ->HL7Assign(Segment<IInterface>(same, "TXA"), true, THL7Version::hl7v2_3_1);
-    CopyTXAFields(Segment<ITXA>(same, "TXA"), Segment<ITXA>(same, "TXA"));
-    EXPECT_EQ(same->GetHL7SegmentString(1), c.Dest);
+    ExpectOwnRoutineCopy<ITXA>("TXA", c.Source, c.Dest, c.Expected, CopyTXAFields);
   }
 }
 
