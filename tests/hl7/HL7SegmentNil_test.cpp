@@ -443,19 +443,21 @@ const NilCase kNilCases[] = {
      "ZDL|Site|||||||||||||||||||||||||||||||||ACC9^BILL^1.2.36^ISO|X"},
 };
 
+// Writes the case's null into its segment and checks the segment's text afterwards.
+void ExpectNilCase(const NilCase& c, bool rewritable) {
+  SCOPED_TRACE(std::string(c.Name) + (rewritable ? "" : ", not rewritable"));
+  const std::string segmentID = std::string(c.Segment).substr(0, 3);
+  auto message = ParsedMessage(std::string("MSH|^~\\&|A\r") + c.Segment + "\r");
+  message->SetRewritable(rewritable);
+  auto segment = LibrarySegment<IInterface>(message, segmentID, 1);
+  ASSERT_TRUE(segment);
+  c.SetNil(*segment);
+  EXPECT_EQ(message->GetHL7SegmentString(1), rewritable ? c.Rewritable : c.NotRewritable);
+}
+
 TEST(HL7SegmentNilTest, NullCompositesFollowTheirTypesCopyRoutine) {
-  for (const NilCase& c : kNilCases) {
-    for (bool rewritable : {true, false}) {
-      SCOPED_TRACE(std::string(c.Name) + (rewritable ? "" : ", not rewritable"));
-      const std::string segmentID = std::string(c.Segment).substr(0, 3);
-      auto message = ParsedMessage(std::string("MSH|^~\\&|A\r") + c.Segment + "\r");
-      message->SetRewritable(rewritable);
-      auto segment = LibrarySegment<IInterface>(message, segmentID, 1);
-      ASSERT_TRUE(segment);
-      c.SetNil(*segment);
-      EXPECT_EQ(message->GetHL7SegmentString(1), rewritable ? c.Rewritable : c.NotRewritable);
-    }
-  }
+  for (const NilCase& c : kNilCases)
+    for (bool rewritable : {true, false}) ExpectNilCase(c, rewritable);
 }
 
 // TQ: a null timing empties every part of the field, its quantity and interval included. Disabled:
@@ -471,15 +473,8 @@ TEST(HL7SegmentNilTest, DISABLED_NullTimingQuantityEmptiesEveryPart) {
      On<IGOL>([](IGOL& g) { g.SetGoal_Review_Interval(TRef<IHL7TQ>()); }),
      "GOL|AD|||||||||||||||X", "GOL|AD||||||||||||||1&ea^Q4W^^20240101^20241231^R|X"},
   };
-  for (const NilCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    auto message = ParsedMessage(std::string("MSH|^~\\&|A\r") + c.Segment + "\r");
-    message->SetRewritable(true);
-    auto segment = LibrarySegment<IInterface>(message, std::string(c.Segment).substr(0, 3), 1);
-    ASSERT_TRUE(segment);
-    c.SetNil(*segment);
-    EXPECT_EQ(message->GetHL7SegmentString(1), c.Rewritable);
-  }
+  for (const NilCase& c : cases)
+    for (bool rewritable : {true, false}) ExpectNilCase(c, rewritable);
 }
 
 }  // namespace
