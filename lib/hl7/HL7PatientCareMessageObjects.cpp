@@ -1,9 +1,6 @@
-// The patient-care segments: copy routines and HL7Assign.
+// The patient-care segments: the copy routines their generated HL7Assign calls.
 #include "hl7/HL7PatientCareMessageObjects.h"
 
-#include <string>
-
-#include "core/Exception.h"
 #include "hl7/HL7SegmentCopy.h"
 #include "hl7/HL7TypesAssign.h"
 
@@ -13,14 +10,6 @@ namespace {
 
 bool NothingToCopy(IInterface* source, IInterface* dest) {
   return !source || !dest || HL7SameSegment(source, dest);
-}
-
-template <class I, class Routine>
-void AssignWith(IInterface* self, const TRef<IInterface>& source, const char* interfaceName,
-                Routine routine) {
-  TRef<I> from = Supports<I>(source);
-  if (!from) throw Exception(std::string("Source should support ") + interfaceName);
-  routine(from, Supports<I>(self));
 }
 
 }  // namespace
@@ -117,29 +106,6 @@ void CopyVARFields(const TRef<IVAR>& source, const TRef<IVAR>& dest) {
   dest->SetVariance_Originator(source->GetVariance_Originator());
   dest->SetVariance_Classification(source->GetVariance_Classification());
   AssignStringList(source->GetVariance_Description_List(), dest->GetVariance_Description_List());
-}
-
-// ---------------------------------------------------------------------------------------------
-// HL7Assign
-
-void THL7GOL::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {
-  AssignWith<IGOL>(this, source, "IGOL", CopyGOLFields);
-}
-
-void THL7PRB::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {
-  AssignWith<IPRB>(this, source, "IPRB", CopyPRBFields);
-}
-
-void THL7PTH::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {
-  AssignWith<IPTH>(this, source, "IPTH", CopyPTHFields);
-}
-
-void THL7ROL::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {
-  AssignWith<IROL>(this, source, "IROL", CopyROLFields);
-}
-
-void THL7VAR::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {
-  AssignWith<IVAR>(this, source, "IVAR", CopyVARFields);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -24,43 +24,33 @@ void CopyVARFields(const TRef<IVAR>& source, const TRef<IVAR>& dest);
 
 // ---------------------------------------------------------------------------------------------
 // Segment classes
-// HL7Assign raises "Source should support I<SEG>" for a source without the segment's interface (a
-// null one included), then copies with the routine above; customWrite and the version are not
-// used.
+// The generated HL7Assign raises "Source should support I<SEG>" for a source without the segment's
+// interface (a null one included), then copies with the routine above; customWrite and the version
+// are not used.
 
 class THL7GOL : public THL7GOLGen {
  public:
   using THL7GOLGen::THL7GOLGen;
-  void HL7Assign(const TRef<IInterface>& source, bool customWrite,
-                 THL7Version hl7Version) override;
 };
 
 class THL7PRB : public THL7PRBGen {
  public:
   using THL7PRBGen::THL7PRBGen;
-  void HL7Assign(const TRef<IInterface>& source, bool customWrite,
-                 THL7Version hl7Version) override;
 };
 
 class THL7PTH : public THL7PTHGen {
  public:
   using THL7PTHGen::THL7PTHGen;
-  void HL7Assign(const TRef<IInterface>& source, bool customWrite,
-                 THL7Version hl7Version) override;
 };
 
 class THL7ROL : public THL7ROLGen {
  public:
   using THL7ROLGen::THL7ROLGen;
-  void HL7Assign(const TRef<IInterface>& source, bool customWrite,
-                 THL7Version hl7Version) override;
 };
 
 class THL7VAR : public THL7VARGen {
  public:
   using THL7VARGen::THL7VARGen;
-  void HL7Assign(const TRef<IInterface>& source, bool customWrite,
-                 THL7Version hl7Version) override;
 };
 
 // Registers the five classes under "THL7" + their segment IDs.

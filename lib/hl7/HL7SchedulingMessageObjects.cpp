@@ -1,61 +1,9 @@
-// The scheduling and appointment resource segments: HL7Assign and the resource view.
+// The scheduling segments: the resource view of AIS, AIG, AIL and AIP, and the unit's registration.
 #include "hl7/HL7SchedulingMessageObjects.h"
 
-#include <string>
-
-#include "core/Exception.h"
 #include "hl7/HL7UtilCompare.h"
 
 namespace halyard {
-
-namespace {
-
-// The scheduling segments copy for hl7v2_3_1 and never field by field on request, whatever the
-// caller passed.
-template <class I, class Routine>
-void AssignFixed(IInterface* self, const TRef<IInterface>& source, const char* interfaceName,
-                 Routine routine) {
-  TRef<I> from = Supports<I>(source);
-  if (!from) throw Exception(std::string("Source should support ") + interfaceName);
-  routine(from, Supports<I>(self), false, THL7Version::hl7v2_3_1);
-}
-
-}  // namespace
-
-// ---------------------------------------------------------------------------------------------
-// HL7Assign
-
-void THL7SCH::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {
-  AssignFixed<ISCH>(this, source, "ISCH", AssignSCH);
-}
-
-void THL7ARQ::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {
-  AssignFixed<IARQ>(this, source, "IARQ", AssignARQ);
-}
-
-void THL7APR::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {
-  AssignFixed<IAPR>(this, source, "IAPR", AssignAPR);
-}
-
-void THL7RGS::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {
-  AssignFixed<IRGS>(this, source, "IRGS", AssignRGS);
-}
-
-void THL7AIS::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {
-  AssignFixed<IAIS>(this, source, "IAIS", AssignAIS);
-}
-
-void THL7AIG::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {
-  AssignFixed<IAIG>(this, source, "IAIG", AssignAIG);
-}
-
-void THL7AIL::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {
-  AssignFixed<IAIL>(this, source, "IAIL", AssignAIL);
-}
-
-void THL7AIP::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {
-  AssignFixed<IAIP>(this, source, "IAIP", AssignAIP);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Resource view

@@ -1,6 +1,6 @@
 // The scheduling segments (SCH, ARQ, APR, RGS) and the appointment resources a group heads (AIS,
-// AIG, AIL, AIP): generated fields and copy routines (AssignSCH ... AssignAIP, declared in
-// HL7ClassesAssignGen.h), HL7Assign with its fixed arguments, and the resource view IAIX.
+// AIG, AIL, AIP): generated fields, copy routines (AssignSCH ... AssignAIP, declared in
+// HL7ClassesAssignGen.h) and HL7Assign, and the resource view IAIX.
 #pragma once
 
 #include "hl7/HL7AIXIntf.h"
@@ -18,37 +18,10 @@ namespace halyard {
 
 // ---------------------------------------------------------------------------------------------
 // Segment classes
-// HL7Assign raises "Source should support I<SEG>" for a source without the segment's interface (a
-// null one included), then copies with the segment's routine, always without customWrite and for
-// hl7v2_3_1 whatever the caller asked (the generated HL7Assign would pass the caller's).
-
-class THL7SCH : public THL7SCHGen {
- public:
-  using THL7SCHGen::THL7SCHGen;
-  void HL7Assign(const TRef<IInterface>& source, bool customWrite,
-                 THL7Version hl7Version) override;
-};
-
-class THL7ARQ : public THL7ARQGen {
- public:
-  using THL7ARQGen::THL7ARQGen;
-  void HL7Assign(const TRef<IInterface>& source, bool customWrite,
-                 THL7Version hl7Version) override;
-};
-
-class THL7APR : public THL7APRGen {
- public:
-  using THL7APRGen::THL7APRGen;
-  void HL7Assign(const TRef<IInterface>& source, bool customWrite,
-                 THL7Version hl7Version) override;
-};
-
-class THL7RGS : public THL7RGSGen {
- public:
-  using THL7RGSGen::THL7RGSGen;
-  void HL7Assign(const TRef<IInterface>& source, bool customWrite,
-                 THL7Version hl7Version) override;
-};
+// SCH, ARQ, APR and RGS are wholly generated. Every generated HL7Assign here raises "Source should
+// support I<SEG>" for a source without the segment's interface (a null one included), then copies
+// with the segment's routine, always without customWrite and for hl7v2_3_1 whatever the caller
+// asked.
 
 // The resource view of a generated resource segment class: the segment itself, of kind `Kind`.
 template <class Gen, TAIXType Kind>
@@ -65,8 +38,6 @@ class THL7AIS : public THL7AIXSegment<THL7AISGen, TAIXType::rAIS> {
  public:
   using THL7AIXSegment::THL7AIXSegment;
   bool Equals(const TRef<IInterface>& aix) override;
-  void HL7Assign(const TRef<IInterface>& source, bool customWrite,
-                 THL7Version hl7Version) override;
 };
 
 // A general resource. Equal to another AIG when the other's first resource group, then its
@@ -75,8 +46,6 @@ class THL7AIG : public THL7AIXSegment<THL7AIGGen, TAIXType::rAIG> {
  public:
   using THL7AIXSegment::THL7AIXSegment;
   bool Equals(const TRef<IInterface>& aix) override;
-  void HL7Assign(const TRef<IInterface>& source, bool customWrite,
-                 THL7Version hl7Version) override;
 };
 
 // A location. Equal to another AIL with the same point of care (letter case counts) whose
@@ -85,8 +54,6 @@ class THL7AIL : public THL7AIXSegment<THL7AILGen, TAIXType::rAIL> {
  public:
   using THL7AIXSegment::THL7AIXSegment;
   bool Equals(const TRef<IInterface>& aix) override;
-  void HL7Assign(const TRef<IInterface>& source, bool customWrite,
-                 THL7Version hl7Version) override;
 };
 
 // A person. Equal to another AIP with the same ID number (letter case counts) and the same
@@ -95,8 +62,6 @@ class THL7AIP : public THL7AIXSegment<THL7AIPGen, TAIXType::rAIP> {
  public:
   using THL7AIXSegment::THL7AIXSegment;
   bool Equals(const TRef<IInterface>& aix) override;
-  void HL7Assign(const TRef<IInterface>& source, bool customWrite,
-                 THL7Version hl7Version) override;
 };
 
 // Registers the eight classes under "THL7" + their segment IDs.

@@ -7,6 +7,7 @@
 
 #include "HL7RegistrarFake.h"
 #include "HL7SegmentFixtures.h"
+#include "HL7TestIdentifiers.h"
 #include "core/Exception.h"
 #include "hl7/HL7Contrns.h"
 #include "hl7/HL7ReferralMessageObjects.h"
@@ -16,14 +17,6 @@ namespace halyard {
 namespace {
 
 constexpr const char* kHeader = "MSH|^~\\&|A\r";
-
-// A Medicare provider number: six digits, a numeric practice location and the check character.
-std::string ProviderNumber(const std::string& stem, char location) {
-  static const int kWeights[6] = {3, 5, 8, 4, 2, 1};
-  int sum = 6 * (location - '0');
-  for (int i = 0; i < 6; ++i) sum += (stem[i] - '0') * kWeights[i];
-  return stem + location + "YXWTLKJHFBA"[sum % 11];
-}
 
 std::string WithLuhn(const std::string& payload) {
   int sum = 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "HL7SegmentFixtures.h"
+#include "HL7TestIdentifiers.h"
 #include "hl7/HL7ClassesAssignGen.h"
 #include "hl7/HL7Contrns.h"
 #include "hl7/HL7STFMessageObjects.h"
@@ -16,14 +17,6 @@
 
 namespace halyard {
 namespace {
-
-// A Medicare provider number: six digits, a numeric practice location and the check character.
-std::string ProviderNumber(const std::string& stem, char location) {
-  static const int kWeights[6] = {3, 5, 8, 4, 2, 1};
-  int sum = 6 * (location - '0');
-  for (int i = 0; i < 6; ++i) sum += (stem[i] - '0') * kWeights[i];
-  return stem + location + "YXWTLKJHFBA"[sum % 11];
-}
 
 // A Quandrel ID: its first ten characters and the check character of their CRC-16.
 std::string QuandrelID(const std::string& stem) {

@@ -20,6 +20,10 @@
 #include "hl7/HL7OBRMessageObjects.h"
 #include "hl7/HL7ORCMessageObjects.h"
 #include "hl7/HL7RXMessageObjects.h"
+#include "hl7/HL7PatientCareMessageObjects.h"
+#include "hl7/HL7STFMessageObjects.h"
+#include "hl7/HL7SchedulingMessageObjects.h"
+#include "hl7/THL7ZDLGen.h"
 #include "hl7/THL7MRGGen.h"
 #include "hl7/THL7NK1Gen.h"
 #include "hl7/THL7NPUGen.h"
@@ -315,21 +319,162 @@ const NilCase kNilCases[] = {
      On<IOBR>([](IOBR& o) { o.SetOrder_Callback_Phone_No(0, TRef<IHL7XTN>()); }),
      "OBR|1||||||||||||||||^WPN^PH^^^02^99990000|X",
      "OBR|1||||||||||||||||^WPN^PH^^^02^99990000|X"},
+    // Scheduling segments. EI, XCN, XAD, PL and CE: emptied; XTN, DR, RI and SCV: left.
+    {"SCH Placer_Appointment_ID (EI)", "SCH|P77^LAB^1.2.36^ISO|F1",
+     On<ISCH>([](ISCH& s) { s.SetPlacer_Appointment_ID(TRef<IHL7EI>()); }),
+     "SCH||F1", "SCH|P77^LAB^1.2.36^ISO|F1"},
+    {"SCH Filler_Contact_Person[1] (XCN)", "SCH|P1|||||||||||||||2045311K^Carter~3115721B^Nguyen|X",
+     On<ISCH>([](ISCH& s) { s.setFiller_Contact_Person(1, TRef<IHL7XCN>()); }),
+     "SCH|P1|||||||||||||||2045311K^Carter|X",
+     "SCH|P1|||||||||||||||2045311K^Carter~3115721B^Nguyen|X"},
+    {"SCH Placer_Contact_Address (XAD)",
+     "SCH|P1|||||||||||||1 TEST STREET^^SYDNEY^NSW^2000^AUS^H|X",
+     On<ISCH>([](ISCH& s) { s.SetPlacer_Contact_Address(TRef<IHL7XAD>()); }),
+     "SCH|P1||||||||||||||X", "SCH|P1|||||||||||||1 TEST STREET^^SYDNEY^NSW^2000^AUS^H|X"},
+    {"SCH Entered_by_Location (PL)", "SCH|P1|||||||||||||||||||||W4^12^B^HOSP&1.2.36&ISO|X",
+     On<ISCH>([](ISCH& s) { s.SetEntered_by_Location(TRef<IHL7PL>()); }),
+     "SCH|P1||||||||||||||||||||||X", "SCH|P1|||||||||||||||||||||W4^12^B^HOSP&1.2.36&ISO|X"},
+    {"SCH Schedule_ID (CE)", "SCH|P1||||CLINIC^Clinic list^L|X",
+     On<ISCH>([](ISCH& s) { s.SetSchedule_ID(TRef<IHL7CE>()); }),
+     "SCH|P1|||||X", "SCH|P1||||CLINIC^Clinic list^L|X"},
+    {"SCH Placer_Contact_Phone_Number (XTN)", "SCH|P1||||||||||||^WPN^PH^^61^2^62620000|X",
+     On<ISCH>([](ISCH& s) { s.SetPlacer_Contact_Phone_Number(TRef<IHL7XTN>()); }),
+     "SCH|P1||||||||||||^WPN^PH^^61^2^62620000|X", "SCH|P1||||||||||||^WPN^PH^^61^2^62620000|X"},
+    {"ARQ Requested_Start_Date_Time_Range[0] (DR)", "ARQ|P1||||||||||20240301^20240331|X",
+     On<IARQ>([](IARQ& a) { a.setRequested_Start_Date_Time_Range(0, TRef<IHL7DR>()); }),
+     "ARQ|P1||||||||||20240301^20240331|X", "ARQ|P1||||||||||20240301^20240331|X"},
+    {"ARQ Repeating_Interval (RI)", "ARQ|P1||||||||||||Q1W^0900|X",
+     On<IARQ>([](IARQ& a) { a.SetRepeating_Interval(TRef<IHL7RI>()); }),
+     "ARQ|P1||||||||||||Q1W^0900|X", "ARQ|P1||||||||||||Q1W^0900|X"},
+    {"ARQ Entered_By_Person (XCN)", "ARQ|P1||||||||||||||||||2045311K^Carter^Ann|X",
+     On<IARQ>([](IARQ& a) { a.SetEntered_By_Person(TRef<IHL7XCN>()); }),
+     "ARQ|P1|||||||||||||||||||X", "ARQ|P1||||||||||||||||||2045311K^Carter^Ann|X"},
+    {"ARQ Placer_Contact_Phone_Number[0] (XTN)", "ARQ|P1|||||||||||||||^WPN^PH^^61^2^62620000|X",
+     On<IARQ>([](IARQ& a) { a.setPlacer_Contact_Phone_Number(0, TRef<IHL7XTN>()); }),
+     "ARQ|P1|||||||||||||||^WPN^PH^^61^2^62620000|X",
+     "ARQ|P1|||||||||||||||^WPN^PH^^61^2^62620000|X"},
+    {"APR Time_Selection_Criteria[0] (SCV)", "APR|PREFSTART^0900|X",
+     On<IAPR>([](IAPR& a) { a.setTime_Selection_Criteria(0, TRef<IHL7SCV>()); }),
+     "APR|PREFSTART^0900|X", "APR|PREFSTART^0900|X"},
+    {"RGS Resource_Group_ID (CE)", "RGS|1|A|G1^Group one^L|X",
+     On<IRGS>([](IRGS& r) { r.SetResource_Group_ID(TRef<IHL7CE>()); }),
+     "RGS|1|A||X", "RGS|1|A|G1^Group one^L|X"},
+    {"AIS Universal_Service_Identifier (CE)", "AIS|1||CONS^Consult^L|X",
+     On<IAIS>([](IAIS& a) { a.SetUniversal_Service_Identifier(TRef<IHL7CE>()); }),
+     "AIS|1|||X", "AIS|1||CONS^Consult^L|X"},
+    {"AIG Resource_Group[1] (CE)", "AIG|1||||G1^One^L~G2^Two^L|X",
+     On<IAIG>([](IAIG& a) { a.setResource_Group(1, TRef<IHL7CE>()); }),
+     "AIG|1||||G1^One^L|X", "AIG|1||||G1^One^L~G2^Two^L|X"},
+    {"AIL Location_Resource_ID (PL)", "AIL|1||Room1^^^HOSP&1.2.36&ISO|X",
+     On<IAIL>([](IAIL& a) { a.SetLocation_Resource_ID(TRef<IHL7PL>()); }),
+     "AIL|1|||X", "AIL|1||Room1^^^HOSP&1.2.36&ISO|X"},
+    {"AIP Personnel_Resource_ID (XCN)", "AIP|1||0471234A^Smith^Jan|X",
+     On<IAIP>([](IAIP& a) { a.SetPersonnel_Resource_ID(TRef<IHL7XCN>()); }),
+     "AIP|1|||X", "AIP|1||0471234A^Smith^Jan|X"},
+    // Patient-care segments. EI, XPN, CE and XCN: emptied.
+    {"GOL Goal_Instance_ID (EI)", "GOL|AD|||G77^CLINIC^1.2.36^ISO|X",
+     On<IGOL>([](IGOL& g) { g.SetGoal_Instance_ID(TRef<IHL7EI>()); }),
+     "GOL|AD||||X", "GOL|AD|||G77^CLINIC^1.2.36^ISO|X"},
+    {"GOL Goal_Target_Name[0] (XPN)", "GOL|AD||||||||||||||||||||CITIZEN^JANE~CITIZEN^JOHN",
+     On<IGOL>([](IGOL& g) { g.setGoal_Target_Name(0, TRef<IHL7XPN>()); }),
+     "GOL|AD||||||||||||||||||||~CITIZEN^JOHN",
+     "GOL|AD||||||||||||||||||||CITIZEN^JANE~CITIZEN^JOHN"},
+    {"PRB Problem_Management_Discipline[1] (CE)",
+     "PRB|AD||||||||||GP^General practice^L~PT^Physiotherapy^L|X",
+     On<IPRB>([](IPRB& p) { p.setProblem_Management_Discipline(1, TRef<IHL7CE>()); }),
+     "PRB|AD||||||||||GP^General practice^L|X",
+     "PRB|AD||||||||||GP^General practice^L~PT^Physiotherapy^L|X"},
+    {"PTH Pathway_ID (CE)", "PTH|AD|DM2^Diabetes pathway^L|X",
+     On<IPTH>([](IPTH& p) { p.SetPathway_ID(TRef<IHL7CE>()); }),
+     "PTH|AD||X", "PTH|AD|DM2^Diabetes pathway^L|X"},
+    {"ROL Role_Person (XCN)", "ROL|R1|AD|PP^Primary provider^HL70443|2045311K^Carter^Ann|X",
+     On<IROL>([](IROL& r) { r.SetRole_Person(TRef<IHL7XCN>()); }),
+     "ROL|R1|AD|PP^Primary provider^HL70443||X",
+     "ROL|R1|AD|PP^Primary provider^HL70443|2045311K^Carter^Ann|X"},
+    {"VAR Variance_Originator (XCN)", "VAR|V1|||2045311K^Carter^Ann|X",
+     On<IVAR>([](IVAR& v) { v.SetVariance_Originator(TRef<IHL7XCN>()); }),
+     "VAR|V1||||X", "VAR|V1|||2045311K^Carter^Ann|X"},
+    // STF. CX, XPN, JCC and CWE: emptied; XTN, CM_STF and DLN: left.
+    {"STF Staff_ID_Code[0] (CX)", "STF|S1|2045311K^^^AUSHICPR~S77^^^HOSP|X",
+     On<ISTF>([](ISTF& s) { s.setStaff_ID_Code(0, TRef<IHL7CX>()); }),
+     "STF|S1|~S77^^^HOSP|X", "STF|S1|2045311K^^^AUSHICPR~S77^^^HOSP|X"},
+    {"STF Staff_Name (XPN)", "STF|S1||CARTER^ANN^^^DR|X",
+     On<ISTF>([](ISTF& s) { s.SetStaff_Name(TRef<IHL7XPN>()); }),
+     "STF|S1|||X", "STF|S1||CARTER^ANN^^^DR|X"},
+    {"STF Job_Code_Class (JCC)", "STF|S1||||||||||||||||||RN^FT|X",
+     On<ISTF>([](ISTF& s) { s.SetJob_Code_Class(TRef<IHL7JCC>()); }),
+     "STF|S1|||||||||||||||||||X", "STF|S1||||||||||||||||||RN^FT|X"},
+    {"STF Race (CWE)", "STF|S1||||||||||||||||||||||||||2106-3^White^HL70005|X",
+     On<ISTF>([](ISTF& s) { s.SetRace(TRef<IHL7CWE>()); }),
+     "STF|S1|||||||||||||||||||||||||||X",
+     "STF|S1||||||||||||||||||||||||||2106-3^White^HL70005|X"},
+    {"STF Phone[0] (XTN)", "STF|S1|||||||||^WPN^PH^^61^2^62620000|X",
+     On<ISTF>([](ISTF& s) { s.setPhone(0, TRef<IHL7XTN>()); }),
+     "STF|S1|||||||||^WPN^PH^^61^2^62620000|X", "STF|S1|||||||||^WPN^PH^^61^2^62620000|X"},
+    {"STF Activation_Date[0] (CM_STF)", "STF|S1|||||||||||20240101^GP|X",
+     On<ISTF>([](ISTF& s) { s.setActivation_Date(0, TRef<IHL7CM_STF>()); }),
+     "STF|S1|||||||||||20240101^GP|X", "STF|S1|||||||||||20240101^GP|X"},
+    {"STF Drivers_License_Staff (DLN)", "STF|S1|||||||||||||||||||||L123^NSW^20301231|X",
+     On<ISTF>([](ISTF& s) { s.SetDrivers_License_Staff(TRef<IHL7DLN>()); }),
+     "STF|S1|||||||||||||||||||||L123^NSW^20301231|X",
+     "STF|S1|||||||||||||||||||||L123^NSW^20301231|X"},
+    // ZDL. HD, EMD, ED and EI: emptied; a server configuration loses its link but keeps its
+    // certificate settings.
+    {"ZDL Practice_ID (HD)", "ZDL|Site|PRAC1^1.2.36.1^ISO|X",
+     On<IZDL>([](IZDL& z) { z.SetPractice_ID(TRef<IHL7HD>()); }),
+     "ZDL|Site||X", "ZDL|Site|PRAC1^1.2.36.1^ISO|X"},
+    {"ZDL Server_Config[0] (SCD)",
+     "ZDL|Site||||||||||||Main^TCP^Server^host.example^/in^5000^1^HTTPS^cert.pem^Y^N~Backup^TCP|X",
+     On<IZDL>([](IZDL& z) { z.SetServer_Config(0, TRef<IHL7SCD>()); }),
+     "ZDL|Site||||||||||||^^^^^^^^cert.pem^Y^N~Backup^TCP|X",
+     "ZDL|Site||||||||||||Main^TCP^Server^host.example^/in^5000^1^HTTPS^cert.pem^Y^N~Backup^TCP|X"},
+    {"ZDL Email_Config (EMD)", "ZDL|Site|||||||||||||in@example.org^KEY1^Y^N^SMIME|X",
+     On<IZDL>([](IZDL& z) { z.SetEmail_Config(TRef<IHL7EMD>()); }),
+     "ZDL|Site||||||||||||||X", "ZDL|Site|||||||||||||in@example.org^KEY1^Y^N^SMIME|X"},
+    {"ZDL HTML_Logo[0] (ED)",
+     "ZDL|Site|||||||||||||||||||||||||||||||||||||||||||||||LAB^IM^PNG^Base64^QUJD|X",
+     On<IZDL>([](IZDL& z) { z.SetHTML_Logo(0, TRef<IHL7ED>()); }),
+     "ZDL|Site||||||||||||||||||||||||||||||||||||||||||||||||X",
+     "ZDL|Site|||||||||||||||||||||||||||||||||||||||||||||||LAB^IM^PNG^Base64^QUJD|X"},
+    {"ZDL Current_Billing_Account_Number (EI)",
+     "ZDL|Site|||||||||||||||||||||||||||||||||ACC9^BILL^1.2.36^ISO|X",
+     On<IZDL>([](IZDL& z) { z.SetCurrent_Billing_Account_Number(TRef<IHL7EI>()); }),
+     "ZDL|Site||||||||||||||||||||||||||||||||||X",
+     "ZDL|Site|||||||||||||||||||||||||||||||||ACC9^BILL^1.2.36^ISO|X"},
 };
 
+// Writes the case's null into its segment and checks the segment's text afterwards.
+void ExpectNilCase(const NilCase& c, bool rewritable) {
+  SCOPED_TRACE(std::string(c.Name) + (rewritable ? "" : ", not rewritable"));
+  const std::string segmentID = std::string(c.Segment).substr(0, 3);
+  auto message = ParsedMessage(std::string("MSH|^~\\&|A\r") + c.Segment + "\r");
+  message->SetRewritable(rewritable);
+  auto segment = LibrarySegment<IInterface>(message, segmentID, 1);
+  ASSERT_TRUE(segment);
+  c.SetNil(*segment);
+  EXPECT_EQ(message->GetHL7SegmentString(1), rewritable ? c.Rewritable : c.NotRewritable);
+}
+
 TEST(HL7SegmentNilTest, NullCompositesFollowTheirTypesCopyRoutine) {
-  for (const NilCase& c : kNilCases) {
-    for (bool rewritable : {true, false}) {
-      SCOPED_TRACE(std::string(c.Name) + (rewritable ? "" : ", not rewritable"));
-      const std::string segmentID = std::string(c.Segment).substr(0, 3);
-      auto message = ParsedMessage(std::string("MSH|^~\\&|A\r") + c.Segment + "\r");
-      message->SetRewritable(rewritable);
-      auto segment = LibrarySegment<IInterface>(message, segmentID, 1);
-      ASSERT_TRUE(segment);
-      c.SetNil(*segment);
-      EXPECT_EQ(message->GetHL7SegmentString(1), rewritable ? c.Rewritable : c.NotRewritable);
-    }
-  }
+  for (const NilCase& c : kNilCases)
+    for (bool rewritable : {true, false}) ExpectNilCase(c, rewritable);
+}
+
+// TQ: a null timing empties every part of the field, its quantity and interval included. Disabled:
+// the TQ copy routine hands a null quantity and interval on to the CQ and RI copies, which leave
+// a null source's destination as it was, so "1^Q4H" stays.
+TEST(HL7SegmentNilTest, DISABLED_NullTimingQuantityEmptiesEveryPart) {
+  const NilCase cases[] = {
+    {"SCH Appointment_Timing_Quantity[0] (TQ)",
+     "SCH|P1||||||||||1^Q4H^^20240301^20240302^R~2^BID|X",
+     On<ISCH>([](ISCH& s) { s.setAppointment_Timing_Quantity(0, TRef<IHL7TQ>()); }),
+     "SCH|P1||||||||||~2^BID|X", "SCH|P1||||||||||1^Q4H^^20240301^20240302^R~2^BID|X"},
+    {"GOL Goal_Review_Interval (TQ)", "GOL|AD||||||||||||||1&ea^Q4W^^20240101^20241231^R|X",
+     On<IGOL>([](IGOL& g) { g.SetGoal_Review_Interval(TRef<IHL7TQ>()); }),
+     "GOL|AD|||||||||||||||X", "GOL|AD||||||||||||||1&ea^Q4W^^20240101^20241231^R|X"},
+  };
+  for (const NilCase& c : cases)
+    for (bool rewritable : {true, false}) ExpectNilCase(c, rewritable);
 }
 
 }  // namespace

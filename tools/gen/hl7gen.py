@@ -1154,11 +1154,26 @@ def gen_assign(ctx):
     return "".join(h), "".join(cpp)
 
 
+def table_registrations(ctx):
+    """(function, table file, segment owners) of each table that holds segment classes, in the
+    order the tables were given: Register<Name><Table>()."""
+    tables = {}
+    for owner in ctx.owners:
+        if owner.kind == "segment":
+            tables.setdefault(owner.table, []).append(owner)
+    return [(f"Register{ctx.name}{stem(path)}", os.path.basename(path), owners)
+            for path, owners in tables.items()]
+
+
 def gen_registry(ctx):
     name = ctx.name
+    tables = table_registrations(ctx)
     h = [BANNER.format(table="the field tables"), "#pragma once\n\n#include <vector>\n\n",
          '#include "hl7/HL7PropertyPlace.h"\n\nnamespace halyard {\n\n',
-         f"// Registers every generated segment class under \"THL7\" + its segment ID.\nvoid Register{name}();\n",
+         f"// Registers every generated segment class under \"THL7\" + its segment ID, table by table.\n"
+         f"void Register{name}();\n",
+         "// The segment classes of one table each.\n",
+         "".join(f"void {function}();  // {table}\n" for function, table, _ in tables),
          f"// Each text property of the generated segments with its place in the segment.\n"
          f"const std::vector<THL7PropertyPlace>& {name}PropertyPlaces();\n\n}}  // namespace halyard\n"]
     cpp = [BANNER.format(table="the field tables"), "\n", ctx.inc(f"{name}Gen.h"), "\n"]
@@ -1168,10 +1183,13 @@ def gen_registry(ctx):
     includes = sorted(includes)
     cpp.extend(includes)
     cpp.append("\nnamespace halyard {\n\n")
-    cpp.append(f"void Register{name}() {{\n")
-    for owner in ctx.owners:
-        if owner.kind == "segment":
+    for function, _, owners in tables:
+        cpp.append(f"void {function}() {{\n")
+        for owner in owners:
             cpp.append(f"  RegisterHL7SegmentClass({c_string(owner.cls)}, MakeHL7Segment<{owner.cls}>);\n")
+        cpp.append("}\n\n")
+    cpp.append(f"void Register{name}() {{\n")
+    cpp.append("".join(f"  {function}();\n" for function, _, _ in tables))
     cpp.append("}\n\n")
     cpp.append(f"const std::vector<THL7PropertyPlace>& {name}PropertyPlaces() {{\n")
     cpp.append("  static const std::vector<THL7PropertyPlace> places = {\n")

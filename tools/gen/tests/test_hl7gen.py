@@ -587,6 +587,33 @@ class Generate(unittest.TestCase):
                     self.generate([bad])
                 self.assertIn(f"{bad}:2: {message}", str(caught.exception))
 
+    def test_each_table_of_segments_gets_its_registration_called_in_table_order(self):
+        types = self.table(HEADER + row(owner="QX", interface="IHL7QX", pattern="datatype")
+                           + row(owner="QX", interface="IHL7QX", property="A", pattern="component",
+                                 component="1"), "types.tsv")
+        second = self.table(HEADER + row(owner="ZQ2", interface="IZQ2", pattern="segment")
+                            + row(owner="ZQ2", interface="IZQ2", property="A", pattern="text",
+                                  field="1"), "second-part.tsv")
+        first = self.table(HEADER + SEGMENT + row(owner="ZQ1", interface="IZQ1", property="A",
+                                                  pattern="text", field="1")
+                           + row(owner="ZQ3", interface="IZQ3", pattern="segment")
+                           + row(owner="ZQ3", interface="IZQ3", property="B", pattern="text",
+                                 field="1"), "first.tsv")
+        out = self.generate([types, second, first])
+        header = self.read(out, "HL7TestClassesGen.h")
+        code = self.read(out, "HL7TestClassesGen.cpp")
+        self.assertIn("void RegisterHL7TestClassesSecondPart();  // second-part.tsv\n", header)
+        self.assertIn("void RegisterHL7TestClassesFirst();  // first.tsv\n", header)
+        # A table of data types alone registers nothing.
+        self.assertNotIn("RegisterHL7TestClassesTypes", header + code)
+        self.assertIn('void RegisterHL7TestClassesFirst() {\n'
+                      '  RegisterHL7SegmentClass("THL7ZQ1", MakeHL7Segment<THL7ZQ1>);\n'
+                      '  RegisterHL7SegmentClass("THL7ZQ3", MakeHL7Segment<THL7ZQ3>);\n}\n', code)
+        self.assertIn('void RegisterHL7TestClassesSecondPart() {\n'
+                      '  RegisterHL7SegmentClass("THL7ZQ2", MakeHL7Segment<THL7ZQ2>);\n}\n', code)
+        self.assertIn("void RegisterHL7TestClasses() {\n  RegisterHL7TestClassesSecondPart();\n"
+                      "  RegisterHL7TestClassesFirst();\n}\n", code)
+
     def test_reset_deletes_the_destinations_repeats_then_copies_each_in_place(self):
         composite = {"pattern": "composite", "field": "13", "type": "IHL7CE",
                      "childclass": "THL7QD", "copy": "AssignCE:hl7v_unknown"}
