@@ -310,6 +310,12 @@ void ClearCX(const TRef<IHL7CX>& value) {
   ClearHD(value->GetAssigningFacility());
 }
 
+void EmptyCQ(const TRef<IHL7CQ>& value) {
+  if (!value) return;
+  value->SetQuantity({});
+  value->SetUnits(TRef<IHL7CE>());
+}
+
 bool SameHDComponents(const TRef<IHL7HD>& a, const TRef<IHL7HD>& b) {
   HALYARD_ASSERT(a && b, kAssertionFailure);
   return a->GetNameSpaceID() == b->GetNameSpaceID() && a->GetUniversalID() == b->GetUniversalID() &&

@@ -46,6 +46,10 @@ void ClearCE(const TRef<IHL7CE>& value);
 // the effective and expiration dates are left.
 void ClearCX(const TRef<IHL7CX>& value);
 
+// EmptyCQ: the quantity and every component of its units, so that a null timing and quantity
+// leaves nothing of its own behind. A null value is left alone.
+void EmptyCQ(const TRef<IHL7CQ>& value);
+
 // True when namespace IDs, universal IDs and universal ID types are equal, compared exactly.
 // Both must be assigned.
 bool SameHDComponents(const TRef<IHL7HD>& a, const TRef<IHL7HD>& b);

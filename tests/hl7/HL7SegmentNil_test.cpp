@@ -463,7 +463,7 @@ TEST(HL7SegmentNilTest, NullCompositesFollowTheirTypesCopyRoutine) {
 // TQ: a null timing empties every part of the field, its quantity and interval included. Disabled:
 // the TQ copy routine hands a null quantity and interval on to the CQ and RI copies, which leave
 // a null source's destination as it was, so "1^Q4H" stays.
-TEST(HL7SegmentNilTest, DISABLED_NullTimingQuantityEmptiesEveryPart) {
+TEST(HL7SegmentNilTest, NullTimingQuantityEmptiesEveryPart) {
   const NilCase cases[] = {
     {"SCH Appointment_Timing_Quantity[0] (TQ)",
      "SCH|P1||||||||||1^Q4H^^20240301^20240302^R~2^BID|X",
