@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "core/Exception.h"
 #include "core/StrCase.h"
@@ -31,46 +32,145 @@ constexpr std::array<std::string_view, 11> kOtherDiagnosticServSectIDs = {
     "PHY", "OTH", "CUS", "CT", "NMS", "NMR", "OUS", "RAD", "RX", "RUS", "VUS"};
 constexpr std::size_t kFirstRadiologySection = 2;
 
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 // Reading the scope
 
-template <class I, class Pred>
-bool AnySegmentNamed(THL7Translator& decoder, std::string_view name, Pred pred) {
-  const std::int32_t count = decoder.GetCount();
-  for (std::int32_t index = 0; index < count; ++index) {
-    if (decoder.GetSegmentName(index) != name) continue;
-    if (TRef<I> segment = Supports<I>(decoder.GetSegment(index)); segment && pred(segment))
-      return true;
+// Reads each part of the scope (the header, the OBR and the OBX facts the testers ask about) on
+// first use, so that SingleMessageType reads every segment once instead of once per tester.
+class THL7MessageScope {
+ public:
+  struct TOBXFacts {
+    bool Image = false;
+    std::int32_t Signature = 0;
+  };
+
+  explicit THL7MessageScope(THL7Translator& decoder) : FDecoder(decoder) {}
+
+  bool StartsWithMSH() {
+    ReadNames();
+    return !FNames.empty() && FNames.front() == "MSH";
   }
+  // The MSH of a scope starting with one; otherwise the assertion of the header testers.
+  IMSH& RequiredMSH() {
+    HALYARD_ASSERT(StartsWithMSH(), kScopeMustStartWithMSH);
+    if (!FMSH) FMSH = Supports<IMSH>(FDecoder.GetSegment(0));
+    HALYARD_ASSERT(FMSH, kScopeMustStartWithMSH);
+    return *FMSH;
+  }
+  const std::string& MessageType() {
+    if (!FMessageTypeRead) {
+      TRef<IHL7MSG> type = RequiredMSH().GetMessage_Type();
+      FMessageType = type->GetMessageType();
+      FTriggerEvent = type->GetTriggerEvent();
+      FMessageTypeRead = true;
+    }
+    return FMessageType;
+  }
+  const std::string& TriggerEvent() {
+    MessageType();
+    return FTriggerEvent;
+  }
+  const std::string& VersionID() {
+    if (!FVersionRead) {
+      FVersionID = RequiredMSH().GetVersionID()->GetVersionID();
+      FVersionRead = true;
+    }
+    return FVersionID;
+  }
+
+  // OBR-4 identifiers of every OBR, in order.
+  const std::vector<std::string>& OBRServices() {
+    ReadOBRs();
+    return FOBRServices;
+  }
+  // OBR-24 of the first OBR; false when there is no OBR.
+  bool FirstOBRSection(std::string& section) {
+    ReadOBRs();
+    section = FFirstOBRSection;
+    return !FOBRServices.empty();
+  }
+
+  const std::vector<TOBXFacts>& OBXs() {
+    if (FOBXRead) return FOBX;
+    ReadNames();
+    for (std::size_t index = 0; index < FNames.size(); ++index) {
+      if (FNames[index] != "OBX") continue;
+      TRef<IOBX> obx = Supports<IOBX>(FDecoder.GetSegment(static_cast<std::int32_t>(index)));
+      if (!obx) continue;
+      const std::string valueType = obx->GetValue_Type();
+      TOBXFacts facts;
+      facts.Image = (valueType == "ED" && IsImageValue(obx)) ||
+                    (valueType == "RP" && IsRPImageValue(obx));
+      // The identifier of an OBX whose value type no signature has is not read.
+      if (IsSignatureValueType(valueType))
+        facts.Signature =
+            OBXSignatureType(obx->GetObservation_Identifier()->GetIdentifier(), valueType);
+      FOBX.push_back(facts);
+    }
+    FOBXRead = true;
+    return FOBX;
+  }
+
+  static bool IsImageValue(const TRef<IOBX>& obx) {
+    TRef<IHL7ED> value = Supports<IHL7ED>(obx->GetObservation_Value(0));
+    if (!value) return false;
+    THL7ED_Type type = THL7ED_Type::edNone;
+    THL7ED_SubType subType = THL7ED_SubType::stNone;
+    value->DataTypesPresent(type, subType);
+    return type == THL7ED_Type::edImage || type == THL7ED_Type::edNonScannedImage ||
+           type == THL7ED_Type::edScannedDocument || type == THL7ED_Type::edScannedImage;
+  }
+  static bool IsRPImageValue(const TRef<IOBX>& obx) {
+    TRef<IHL7RP> value = Supports<IHL7RP>(obx->GetObservation_Value(0));
+    return value && SameText(value->GetTypeOfData(), "Image");
+  }
+
+ private:
+  void ReadNames() {
+    if (FNamesRead) return;
+    const std::int32_t count = FDecoder.GetCount();
+    FNames.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t index = 0; index < count; ++index)
+      FNames.push_back(FDecoder.GetSegmentName(index));
+    FNamesRead = true;
+  }
+  void ReadOBRs() {
+    if (FOBRRead) return;
+    ReadNames();
+    for (std::size_t index = 0; index < FNames.size(); ++index) {
+      if (FNames[index] != "OBR") continue;
+      TRef<IOBR> obr = Supports<IOBR>(FDecoder.GetSegment(static_cast<std::int32_t>(index)));
+      if (!obr) continue;
+      if (FOBRServices.empty()) FFirstOBRSection = obr->GetDiagnostic_Serv_Sect_ID();
+      FOBRServices.push_back(obr->GetUniversal_Service_ID()->GetIdentifier());
+    }
+    FOBRRead = true;
+  }
+
+  THL7Translator& FDecoder;
+  bool FNamesRead = false;
+  std::vector<std::string> FNames;
+  TRef<IMSH> FMSH;
+  bool FMessageTypeRead = false;
+  std::string FMessageType;
+  std::string FTriggerEvent;
+  bool FVersionRead = false;
+  std::string FVersionID;
+  bool FOBRRead = false;
+  std::vector<std::string> FOBRServices;
+  std::string FFirstOBRSection;
+  bool FOBXRead = false;
+  std::vector<TOBXFacts> FOBX;
+};
+
+namespace {
+
+bool AnyOBRWithService(THL7MessageScope& scope, std::string_view identifier) {
+  for (const std::string& service : scope.OBRServices())
+    if (service == identifier) return true;
   return false;
-}
-
-bool AnyOBRWithService(THL7Translator& decoder, std::string_view identifier) {
-  return AnySegmentNamed<IOBR>(decoder, "OBR", [&](const TRef<IOBR>& obr) {
-    return obr->GetUniversal_Service_ID()->GetIdentifier() == identifier;
-  });
-}
-
-TRef<IOBR> FirstOBR(THL7Translator& decoder) {
-  const std::int32_t count = decoder.GetCount();
-  for (std::int32_t index = 0; index < count; ++index)
-    if (decoder.GetSegmentName(index) == "OBR") return Supports<IOBR>(decoder.GetSegment(index));
-  return nullptr;
-}
-
-bool ScopeStartsWithMSH(THL7Translator& decoder) {
-  return decoder.GetCount() > 0 && decoder.GetSegmentName(0) == "MSH";
-}
-
-TRef<IMSH> RequiredMSH(THL7Translator& decoder) {
-  HALYARD_ASSERT(ScopeStartsWithMSH(decoder), kScopeMustStartWithMSH);
-  TRef<IMSH> msh = Supports<IMSH>(decoder.GetSegment(0));
-  HALYARD_ASSERT(msh, kScopeMustStartWithMSH);
-  return msh;
-}
-
-std::string MessageTypeOf(THL7Translator& decoder) {
-  return RequiredMSH(decoder)->GetMessage_Type()->GetMessageType();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -79,50 +179,46 @@ std::string MessageTypeOf(THL7Translator& decoder) {
 class TTunnelledMessageTester : public THL7MessageTypeTester {
  public:
   THL7ResultType EvaluationType() const override { return THL7ResultType::rtTunnelled; }
-  bool SingleMessageContains(THL7Translator& decoder) override {
-    return AnyOBRWithService(decoder, kTunnelledService);
+  bool ScopeContains(THL7MessageScope& scope) override {
+    return AnyOBRWithService(scope, kTunnelledService);
   }
 };
 
 class TMDMGenericTester : public THL7MessageTypeTester {
  public:
   THL7ResultType EvaluationType() const override { return THL7ResultType::rtMDM; }
-  bool SingleMessageContains(THL7Translator& decoder) override {
-    return MessageTypeOf(decoder) == "MDM";
-  }
+  bool ScopeContains(THL7MessageScope& scope) override { return scope.MessageType() == "MDM"; }
 };
 
 class TREFGenericTester : public THL7MessageTypeTester {
  public:
   THL7ResultType EvaluationType() const override { return THL7ResultType::rtREFGeneric; }
-  bool SingleMessageContains(THL7Translator& decoder) override {
-    return MessageTypeOf(decoder) == "REF";
-  }
+  bool ScopeContains(THL7MessageScope& scope) override { return scope.MessageType() == "REF"; }
 };
 
 class TREF_v2_4_Tester : public TREFGenericTester {
  public:
   THL7ResultType EvaluationType() const override { return THL7ResultType::rtREF_2_4; }
-  bool SingleMessageContains(THL7Translator& decoder) override {
-    return TREFGenericTester::SingleMessageContains(decoder) &&
-           Trim(RequiredMSH(decoder)->GetVersionID()->GetVersionID()) == "2.4";
+  bool ScopeContains(THL7MessageScope& scope) override {
+    return TREFGenericTester::ScopeContains(scope) && Trim(scope.VersionID()) == "2.4";
   }
 };
 
 class TSignatureTester : public THL7MessageTypeTester {
  public:
   THL7ResultType EvaluationType() const override { return THL7ResultType::rtSignature; }
-  bool SingleMessageContains(THL7Translator& decoder) override {
-    return AnySegmentNamed<IOBX>(decoder, "OBX",
-                                 [](const TRef<IOBX>& obx) { return OBXSignatureType(obx) != 0; });
+  bool ScopeContains(THL7MessageScope& scope) override {
+    for (const THL7MessageScope::TOBXFacts& obx : scope.OBXs())
+      if (obx.Signature != 0) return true;
+    return false;
   }
 };
 
 class TFileTester : public THL7MessageTypeTester {
  public:
   THL7ResultType EvaluationType() const override { return THL7ResultType::rtFile; }
-  bool SingleMessageContains(THL7Translator& decoder) override {
-    return AnyOBRWithService(decoder, kFileService);
+  bool ScopeContains(THL7MessageScope& scope) override {
+    return AnyOBRWithService(scope, kFileService);
   }
 };
 
@@ -131,10 +227,9 @@ class TFileTester : public THL7MessageTypeTester {
 class TNonClinicalNonRadiologyMessageTester : public THL7MessageTypeTester {
  public:
   THL7ResultType EvaluationType() const override { return THL7ResultType::rtInvestigation; }
-  bool SingleMessageContains(THL7Translator& decoder) override {
-    TRef<IOBR> obr = FirstOBR(decoder);
-    if (!obr) return true;
-    const std::string section = obr->GetDiagnostic_Serv_Sect_ID();
+  bool ScopeContains(THL7MessageScope& scope) override {
+    std::string section;
+    if (!scope.FirstOBRSection(section)) return true;
     if (section.empty()) return false;
     const std::string upper = UpperCase(section);
     for (std::string_view other : kOtherDiagnosticServSectIDs)
@@ -146,18 +241,16 @@ class TNonClinicalNonRadiologyMessageTester : public THL7MessageTypeTester {
 class TEncapsulatedPITTester : public THL7MessageTypeTester {
  public:
   THL7ResultType EvaluationType() const override { return THL7ResultType::rtEncapsulatedPIT; }
-  bool SingleMessageContains(THL7Translator& decoder) override {
-    if (!ScopeStartsWithMSH(decoder)) return false;
-    TRef<IMSH> msh = Supports<IMSH>(decoder.GetSegment(0));
-    return msh && msh->GetMessage_Type()->GetTriggerEvent() == "PIT";
+  bool ScopeContains(THL7MessageScope& scope) override {
+    return scope.StartsWithMSH() && scope.TriggerEvent() == "PIT";
   }
 };
 
 class TQDCommand : public THL7MessageTypeTester {
  public:
   THL7ResultType EvaluationType() const override { return THL7ResultType::rtCommand; }
-  bool SingleMessageContains(THL7Translator& decoder) override {
-    return AnyOBRWithService(decoder, kCommandService);
+  bool ScopeContains(THL7MessageScope& scope) override {
+    return AnyOBRWithService(scope, kCommandService);
   }
 };
 
@@ -165,10 +258,9 @@ class TQDCommand : public THL7MessageTypeTester {
 class TRadiologyMessageTester : public THL7MessageTypeTester {
  public:
   THL7ResultType EvaluationType() const override { return THL7ResultType::rtRadiology; }
-  bool SingleMessageContains(THL7Translator& decoder) override {
-    TRef<IOBR> obr = FirstOBR(decoder);
-    if (!obr) return false;
-    const std::string section = obr->GetDiagnostic_Serv_Sect_ID();
+  bool ScopeContains(THL7MessageScope& scope) override {
+    std::string section;
+    if (!scope.FirstOBRSection(section)) return false;
     for (std::size_t index = kFirstRadiologySection; index < kOtherDiagnosticServSectIDs.size();
          ++index)
       if (section == kOtherDiagnosticServSectIDs[index]) return true;
@@ -202,29 +294,25 @@ constexpr THL7ResultType kLastResultType = THL7ResultType::rtRadiology;
 // ---------------------------------------------------------------------------------------------
 // Testers with a public face
 
-bool THL7MessageTypeTester::SingleMessageContains(THL7Translator&) { return false; }
+bool THL7MessageTypeTester::SingleMessageContains(THL7Translator& decoder) {
+  THL7MessageScope scope(decoder);
+  return ScopeContains(scope);
+}
 
-bool TImageFileTester::SingleMessageContains(THL7Translator& decoder) {
-  return AnySegmentNamed<IOBX>(decoder, "OBX", [](const TRef<IOBX>& obx) {
-    return IsImageOBX(obx) || IsRPImageOBX(obx);
-  });
+bool THL7MessageTypeTester::ScopeContains(THL7MessageScope&) { return false; }
+
+bool TImageFileTester::ScopeContains(THL7MessageScope& scope) {
+  for (const THL7MessageScope::TOBXFacts& obx : scope.OBXs())
+    if (obx.Image) return true;
+  return false;
 }
 
 bool TImageFileTester::IsImageOBX(const TRef<IOBX>& obx) {
-  if (obx->GetValue_Type() != "ED") return false;
-  TRef<IHL7ED> value = Supports<IHL7ED>(obx->GetObservation_Value(0));
-  if (!value) return false;
-  THL7ED_Type type = THL7ED_Type::edNone;
-  THL7ED_SubType subType = THL7ED_SubType::stNone;
-  value->DataTypesPresent(type, subType);
-  return type == THL7ED_Type::edImage || type == THL7ED_Type::edNonScannedImage ||
-         type == THL7ED_Type::edScannedDocument || type == THL7ED_Type::edScannedImage;
+  return obx->GetValue_Type() == "ED" && THL7MessageScope::IsImageValue(obx);
 }
 
 bool TImageFileTester::IsRPImageOBX(const TRef<IOBX>& obx) {
-  if (obx->GetValue_Type() != "RP") return false;
-  TRef<IHL7RP> value = Supports<IHL7RP>(obx->GetObservation_Value(0));
-  return value && SameText(value->GetTypeOfData(), "Image");
+  return obx->GetValue_Type() == "RP" && THL7MessageScope::IsRPImageValue(obx);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -252,6 +340,11 @@ bool THl7MessageAnalyser::SingleMessageContains(THL7Translator& decoder,
   return FEvaluationObject->SingleMessageContains(decoder);
 }
 
+bool THl7MessageAnalyser::ScopeContains(THL7MessageScope& scope, THL7ResultType resultType) {
+  SetEvaluationType(resultType);
+  return FEvaluationObject->ScopeContains(scope);
+}
+
 bool THl7MessageAnalyser::MessageContains(THL7MsgTranslator& decoder,
                                           THL7ResultTypes resultTypes) {
   const bool wasIndividual = decoder.IndividualMessages();
@@ -267,10 +360,10 @@ bool THl7MessageAnalyser::MessageContains(THL7MsgTranslator& decoder,
     const std::int32_t messageCount = decoder.MessageCount();
     for (std::int32_t message = 0; message < messageCount && !found; ++message) {
       decoder.SetMessageIndex(message);
+      THL7MessageScope scope(decoder);
       for (int kind = 0; kind <= static_cast<int>(kLastResultType) && !found; ++kind) {
         const auto resultType = static_cast<THL7ResultType>(kind);
-        if (resultTypes.Contains(resultType))
-          found = SingleMessageContains(decoder, resultType);
+        if (resultTypes.Contains(resultType)) found = ScopeContains(scope, resultType);
       }
     }
   } catch (...) {
@@ -296,10 +389,11 @@ THL7ResultType THl7MessageAnalyser::SingleMessageType(THL7Translator& decoder,
                                                       THL7ResultTypes excludedEvaluationTypes) {
   // Every kind not excluded is tested, highest first, so the lowest match is the one kept.
   THL7ResultType result = THL7ResultType::rtNone;
+  THL7MessageScope scope(decoder);
   for (int kind = static_cast<int>(kLastResultType); kind >= 1; --kind) {
     const auto resultType = static_cast<THL7ResultType>(kind);
     if (excludedEvaluationTypes.Contains(resultType)) continue;
-    if (SingleMessageContains(decoder, resultType)) result = resultType;
+    if (ScopeContains(scope, resultType)) result = resultType;
   }
   return result;
 }

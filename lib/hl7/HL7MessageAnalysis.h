@@ -26,19 +26,25 @@ inline constexpr const char* kNewEvaluationType = "New evaluation type";
 inline constexpr const char* kScopeMustStartWithMSH = "The first segment of the message is not MSH";
 inline constexpr const char* kNoEvaluationTester = "The message analyser has no tester";
 
+// What the testers read of one scope, each part read once however many testers ask.
+class THL7MessageScope;
+
 // Tells whether the translator's current scope (the selected message of a batch, else the
 // whole text) is of one kind. The base answers rtNone and false.
 class THL7MessageTypeTester {
  public:
   virtual ~THL7MessageTypeTester() = default;
   virtual THL7ResultType EvaluationType() const { return THL7ResultType::rtNone; }
+  // Reads the scope afresh and answers ScopeContains.
   virtual bool SingleMessageContains(THL7Translator& decoder);
+  // The test itself, on a scope that other testers may already have read.
+  virtual bool ScopeContains(THL7MessageScope& scope);
 };
 
 class TImageFileTester : public THL7MessageTypeTester {
  public:
   THL7ResultType EvaluationType() const override { return THL7ResultType::rtImage; }
-  bool SingleMessageContains(THL7Translator& decoder) override;
+  bool ScopeContains(THL7MessageScope& scope) override;
   // OBX-2 "ED" and the first value's type of data an image or scanned document.
   static bool IsImageOBX(const TRef<IOBX>& obx);
   // OBX-2 "RP" and the first value's type of data "Image" in any case.
@@ -80,6 +86,8 @@ class THl7MessageAnalyser : public TebInterfacedObject, public virtual IHL7Messa
                                    THL7ResultTypes excludedEvaluationTypes) override;
 
  private:
+  bool ScopeContains(THL7MessageScope& scope, THL7ResultType resultType);
+
   std::unique_ptr<THL7MessageTypeTester> FEvaluationObject;
 };
 

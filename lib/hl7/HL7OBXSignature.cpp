@@ -23,11 +23,19 @@ constexpr TSignatureKind kSignatureKinds[] = {
 }  // namespace
 
 std::int32_t OBXSignatureType(const TRef<IOBX>& obx) {
-  const std::string identifier = obx->GetObservation_Identifier()->GetIdentifier();
-  const std::string valueType = obx->GetValue_Type();
+  return OBXSignatureType(obx->GetObservation_Identifier()->GetIdentifier(), obx->GetValue_Type());
+}
+
+std::int32_t OBXSignatureType(std::string_view identifier, std::string_view valueType) {
   for (const TSignatureKind& kind : kSignatureKinds)
     if (identifier == kind.Identifier && valueType == kind.ValueType) return kind.Kind;
   return 0;
+}
+
+bool IsSignatureValueType(std::string_view valueType) {
+  for (const TSignatureKind& kind : kSignatureKinds)
+    if (valueType == kind.ValueType) return true;
+  return false;
 }
 
 }  // namespace halyard
