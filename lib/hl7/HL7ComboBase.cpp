@@ -16,9 +16,9 @@ THL7ComboBase::THL7ComboBase(TComponent* owner)
       FHL7Decoder(std::make_unique<THL7MsgTranslator>()) {
   FHL7Decoder->SetMessageComponent(FHL7Message.get());
   // The translator's map follows every wholesale change of the message. While Clear has the
-  // translator unbound there is nothing to re-read.
+  // translator unbound there is nothing to re-read; a load re-reads it when it ends.
   FHL7Message->SetOnNewMessages([this](THL7_Message&, THL7ChangeType changeType) {
-    if (FHL7Decoder->MessageComponent()) FHL7Decoder->ReadData(changeType);
+    if (!FLoading && FHL7Decoder->MessageComponent()) FHL7Decoder->ReadData(changeType);
   });
 }
 
@@ -199,13 +199,16 @@ bool THL7ComboBase::ReplacePID(const TRef<IPID>& newPID) {
 
 template <class F>
 void THL7ComboBase::Load(F&& load) {
+  FLoading = true;
   try {
     load();
   } catch (...) {
     // A failed parse leaves the message empty; the map must not describe the old content.
+    FLoading = false;
     FHL7Decoder->ReadData(THL7ChangeType::hl7NewMessage);
     throw;
   }
+  FLoading = false;
   FHL7Decoder->ReadData(THL7ChangeType::hl7NewMessage);
 }
 

@@ -207,6 +207,8 @@ class THL7ComboBase : public TComponent {
   void Load(F&& load);
 
   bool FException_on_Error = true;
+  // While a load runs, the map is re-read once at its end rather than also on the change event.
+  bool FLoading = false;
   std::unique_ptr<THL7Message> FHL7Message;
   std::unique_ptr<THL7MsgTranslator> FHL7Decoder;
 };
