@@ -69,10 +69,8 @@ void SortSegments(THL7MsgTranslator& translator, std::int32_t first, std::int32_
     std::int32_t j = last;
     std::int32_t pivot = static_cast<std::int32_t>((std::int64_t{first} + last) / 2);
     do {
-      // The bounds only matter for an ordering that is not consistent (sub-IDs that compare
-      // equal one way and unequal the other): the scans then stay inside the run.
-      while (i < last && compareAt(i, pivot) < 0) ++i;
-      while (j > first && compareAt(j, pivot) > 0) --j;
+      while (compareAt(i, pivot) < 0) ++i;
+      while (compareAt(j, pivot) > 0) --j;
       if (i <= j) {
         if (i != j) translator.SwapSegment(i, j);
         if (pivot == i)
