@@ -152,7 +152,10 @@ TEST_F(HL7DTTextConversionsTest, SegmentHolderGivesASegmentThatOutlivesItsContai
   ASSERT_TRUE(Supports<IZZ4>(prd));
   Supports<IZZ4>(prd)->getCE(0)->SetIdentifier("E11");
   EXPECT_EQ(Supports<IHL7Segment>(prd)->GetSegmentString(), "ZZ4|E11");
-  EXPECT_EQ(THL7ComboBase::SegmentHolder("ZZ4", prd).get(), prd.get());
+  // Given a segment, the holder makes a copy of its own.
+  TRef<IInterface> copy = THL7ComboBase::SegmentHolder("ZZ4", prd);
+  EXPECT_NE(copy.get(), prd.get());
+  EXPECT_EQ(Supports<IHL7Segment>(copy)->GetSegmentString(), "ZZ4|E11");
 
   THL7ComboBase container;
   TRef<IInterface> first = container.AddSegment("ZZ7");
