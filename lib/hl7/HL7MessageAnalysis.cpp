@@ -381,7 +381,7 @@ bool THl7MessageAnalyser::MessageContains(THL7ComboBase& combo, THL7ResultTypes 
 bool THl7MessageAnalyser::MessageContains(const std::string& hl7Message,
                                           THL7ResultTypes resultTypes) {
   THL7ComboBase combo;
-  combo.HL7Message().SetHL7MessageString(hl7Message);
+  combo.LoadFromString(hl7Message);
   return MessageContains(combo, resultTypes);
 }
 
