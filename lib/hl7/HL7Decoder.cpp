@@ -388,6 +388,32 @@ __attribute__((noinline)) std::string_view THL7_Message::DecodedView(std::string
 }
 
 std::string_view THL7_Message::HL7FieldView(std::string& scratch) {
+  // Most reads are of the first part of a received field that holds no escape: answered here
+  // from the field's index entry alone, exactly as the general read below would answer them.
+  const auto segmentIndex = static_cast<std::size_t>(FHL7SegmentIndex);
+  if (FHL7Field > 0 && segmentIndex < FSegments.size() &&
+      static_cast<std::uint32_t>(FHL7RepeatNo) <= 1 &&
+      static_cast<std::uint32_t>(FHL7Component) <= 1 &&
+      static_cast<std::uint32_t>(FHL7SubComponent) <= 1 && !FWordwrapFT) {
+    const TSegment& segment = FSegments[segmentIndex];
+    // Only an indexed received line (never a tree) has index entries.
+    if (static_cast<std::size_t>(FHL7Field) <= segment.IndexedFields &&
+        segment.Separators.Escape == FSeparators.Escape) {
+      const TFieldEntry& entry =
+          FFieldIndex[segment.FieldIndexBegin + static_cast<std::size_t>(FHL7Field - 1)];
+      if (!(entry.FirstPartAndFlags & TSegment::kFieldEscaped)) {
+        FHL7RepeatNo = FHL7Component = FHL7SubComponent = 1;
+        std::string_view text(FBuffer.data() + segment.Begin + entry.Start,
+                              entry.FirstPartAndFlags >> 2);
+        if (FClearNullFieldValues && text == "\"\"") return {};
+        return text;
+      }
+    }
+  }
+  return ReadFieldView(scratch);
+}
+
+std::string_view THL7_Message::ReadFieldView(std::string& scratch) {
   bool mayHoldEscapes;
   std::string_view text = ReadValue(FHL7SegmentIndex, FHL7Field, FHL7RepeatNo, FHL7Component,
                                     FHL7SubComponent, mayHoldEscapes);

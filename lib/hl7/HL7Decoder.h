@@ -225,6 +225,8 @@ class THL7_Message : public TebInterfacedObject,
   TFTConverter& FTConverter();
   // Whether a read value must go through the converter (an escape, or a line to wrap).
   bool NeedsDecoding(std::string_view input);
+  // HL7FieldView of any place of any segment.
+  std::string_view ReadFieldView(std::string& scratch);
   // `text` decoded into `scratch` when it needs decoding, else `text`.
   std::string_view DecodedView(std::string_view text, std::string& scratch);
   // The field list of a segment as a tree, made from its text on first use.
