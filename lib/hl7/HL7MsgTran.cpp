@@ -305,7 +305,8 @@ TRef<IInterface> THL7MsgTranslator::SyncedSegmentAt(std::int32_t absoluteIndex,
   if (!cache) cache = &FSegmentStore.CacheOrNew(FSegmentList[position], classPrefix);
   TRef<THL7MessageSegment> segment = cache->GetSegment(FHL7Message);
   segment->SetSegmentIndex(absoluteIndex);
-  return TRef<IInterface>(static_cast<IHL7Segment*>(segment.get()));
+  // The fetched reference itself is handed on, as the interface.
+  return TRef<IInterface>::Adopt(static_cast<IHL7Segment*>(segment.release()));
 }
 
 TRef<IInterface> THL7MsgTranslator::GetSegment(std::int32_t index) {
