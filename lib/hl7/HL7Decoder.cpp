@@ -26,25 +26,35 @@ bool Contains(std::string_view text, char ch) {
   return !text.empty() && std::memchr(text.data(), ch, text.size()) != nullptr;
 }
 
+constexpr std::uint8_t kSplit = 1, kEscaped = 2;
+
+// Per byte value, what ClassifyField looks for: kSplit for the repetition, component and
+// sub-component separators, kEscaped for the escape character (with separators read from the
+// header the escape may be one of the others, and then has both).
+struct TByteClasses {
+  explicit TByteClasses(const THL7Separators& seps) {
+    for (char separator : {seps.Repetition, seps.Component, seps.SubComponent})
+      Of[static_cast<unsigned char>(separator)] |= kSplit;
+    Of[static_cast<unsigned char>(seps.Escape)] |= kEscaped;
+  }
+  std::uint8_t Of[256] = {};
+};
+
 // TSegment::kFieldSplit when a field holds a repetition, component or sub-component separator,
 // TSegment::kFieldEscaped when it holds the escape character; `firstPart` receives the length of
 // the text before the first such separator (the whole field when there is none).
 std::uint8_t ClassifyField(std::string_view field, const THL7Separators& seps,
-                           std::size_t& firstPart) {
-  constexpr std::uint8_t kSplit = 1, kEscaped = 2;
+                           const TByteClasses& classes, std::size_t& firstPart) {
   const char repetition = seps.Repetition, component = seps.Component,
              subComponent = seps.SubComponent, escape = seps.Escape;
   firstPart = field.size();
   if (field.size() <= 64) {
     std::uint8_t flags = 0;
     for (std::size_t i = 0; i < field.size(); ++i) {
-      char ch = field[i];
-      if (ch == repetition || ch == component || ch == subComponent) {
-        if (!(flags & kSplit)) firstPart = i;
-        flags |= kSplit;
-      }
-      // Not an else: with separators read from the header the escape may be one of them.
-      if (ch == escape) flags |= kEscaped;
+      std::uint8_t found = classes.Of[static_cast<unsigned char>(field[i])];
+      if (!found) continue;
+      if ((found & kSplit) && !(flags & kSplit)) firstPart = i;
+      flags |= found;
     }
     return flags;
   }
@@ -225,7 +235,8 @@ std::string THL7_Message::RemoveEscapeChars(std::string_view input) {
 void THL7_Message::EnsureFieldIndex(const TSegment& segment) const {
   if (segment.IndexedFields != 0) return;
   std::string_view line(FBuffer.data() + segment.Begin, segment.Length);
-  static_assert(TSegment::kFieldSplit == 1 && TSegment::kFieldEscaped == 2);
+  static_assert(TSegment::kFieldSplit == kSplit && TSegment::kFieldEscaped == kEscaped);
+  const TByteClasses classes(segment.Separators);
   const std::size_t begin = FFieldIndex.size();
   auto add = [&](std::size_t start, std::size_t end) {
     std::string_view text = line.substr(start, end - start);
@@ -235,7 +246,7 @@ void THL7_Message::EnsureFieldIndex(const TSegment& segment) const {
       flags = TSegment::kFieldEscaped;
       firstPart = text.size();
     } else {
-      flags = ClassifyField(text, segment.Separators, firstPart);
+      flags = ClassifyField(text, segment.Separators, classes, firstPart);
     }
     FFieldIndex.push_back(TFieldEntry{start, firstPart << 2 | flags});
   };
