@@ -147,5 +147,27 @@ void BM_ReadEveryFieldView(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadEveryFieldView)->Arg(10);
 
+// Parses and then reads every field once: the first read of each segment indexes its fields, so
+// this is the cost of a message that is received and read through, not read again and again.
+void BM_ParseAndReadEveryFieldOnce(benchmark::State& state) {
+  std::string text = Corpus(static_cast<int>(state.range(0)));
+  auto message = MakeRef<THL7_Message>();
+  std::string scratch;
+  for (auto _ : state) {
+    message->SetHL7MessageString(text);
+    for (int segment = 0; segment < message->GetSegmentCount(); ++segment) {
+      message->SetHL7SegmentIndex(segment);
+      message->SetHL7Field(1);
+      int count = message->Hl7FieldCount();
+      for (int field = segment == 0 ? 2 : 1; field <= count; ++field) {
+        message->RestorePosition({segment, field, 0, 0, 0});
+        benchmark::DoNotOptimize(message->HL7FieldView(scratch).data());
+      }
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ParseAndReadEveryFieldOnce)->Arg(10)->Arg(500);
+
 }  // namespace
 }  // namespace halyard

@@ -26,25 +26,35 @@ bool Contains(std::string_view text, char ch) {
   return !text.empty() && std::memchr(text.data(), ch, text.size()) != nullptr;
 }
 
+constexpr std::uint8_t kSplit = 1, kEscaped = 2;
+
+// Per byte value, what ClassifyField looks for: kSplit for the repetition, component and
+// sub-component separators, kEscaped for the escape character (with separators read from the
+// header the escape may be one of the others, and then has both).
+struct TByteClasses {
+  explicit TByteClasses(const THL7Separators& seps) {
+    for (char separator : {seps.Repetition, seps.Component, seps.SubComponent})
+      Of[static_cast<unsigned char>(separator)] |= kSplit;
+    Of[static_cast<unsigned char>(seps.Escape)] |= kEscaped;
+  }
+  std::uint8_t Of[256] = {};
+};
+
 // TSegment::kFieldSplit when a field holds a repetition, component or sub-component separator,
 // TSegment::kFieldEscaped when it holds the escape character; `firstPart` receives the length of
 // the text before the first such separator (the whole field when there is none).
 std::uint8_t ClassifyField(std::string_view field, const THL7Separators& seps,
-                           std::size_t& firstPart) {
-  constexpr std::uint8_t kSplit = 1, kEscaped = 2;
+                           const TByteClasses& classes, std::size_t& firstPart) {
   const char repetition = seps.Repetition, component = seps.Component,
              subComponent = seps.SubComponent, escape = seps.Escape;
   firstPart = field.size();
   if (field.size() <= 64) {
     std::uint8_t flags = 0;
     for (std::size_t i = 0; i < field.size(); ++i) {
-      char ch = field[i];
-      if (ch == repetition || ch == component || ch == subComponent) {
-        if (!(flags & kSplit)) firstPart = i;
-        flags |= kSplit;
-      }
-      // Not an else: with separators read from the header the escape may be one of them.
-      if (ch == escape) flags |= kEscaped;
+      std::uint8_t found = classes.Of[static_cast<unsigned char>(field[i])];
+      if (!found) continue;
+      if ((found & kSplit) && !(flags & kSplit)) firstPart = i;
+      flags |= found;
     }
     return flags;
   }
@@ -223,51 +233,54 @@ std::string THL7_Message::RemoveEscapeChars(std::string_view input) {
 // Field index of received segments
 
 void THL7_Message::EnsureFieldIndex(const TSegment& segment) const {
-  if (!segment.FieldStarts.empty()) return;
+  if (segment.IndexedFields != 0) return;
   std::string_view line(FBuffer.data() + segment.Begin, segment.Length);
-  auto& starts = segment.FieldStarts;
-  if (line.size() <= 3) {
-    starts.push_back(3);
-  } else {
-    starts.push_back(4);
-    const char* data = line.data();
-    std::size_t pos = 4;
-    while (pos < line.size()) {
-      const void* found = std::memchr(data + pos, segment.Separators.Field, line.size() - pos);
-      if (!found) break;
-      pos = static_cast<std::size_t>(static_cast<const char*>(found) - data) + 1;
-      starts.push_back(pos);
-    }
-  }
-  starts.push_back(line.size() + 1);
-  static_assert(TSegment::kFieldSplit == 1 && TSegment::kFieldEscaped == 2);
-  auto& flags = segment.FieldFlags;
-  auto& firstParts = segment.FieldFirstParts;
-  flags.resize(starts.size() - 1);
-  firstParts.resize(starts.size() - 1);
-  for (std::size_t field = 0; field < flags.size(); ++field) {
-    std::string_view text = line.substr(starts[field], starts[field + 1] - 1 - starts[field]);
-    if (segment.Header && field == 0) {
-      flags[field] = TSegment::kFieldEscaped;
-      firstParts[field] = text.size();
+  static_assert(TSegment::kFieldSplit == kSplit && TSegment::kFieldEscaped == kEscaped);
+  const TByteClasses classes(segment.Separators);
+  const std::size_t begin = FFieldIndex.size();
+  auto add = [&](std::size_t start, std::size_t end) {
+    std::string_view text = line.substr(start, end - start);
+    std::size_t firstPart;
+    std::uint8_t flags;
+    if (segment.Header && FFieldIndex.size() == begin) {
+      flags = TSegment::kFieldEscaped;
+      firstPart = text.size();
     } else {
-      flags[field] = ClassifyField(text, segment.Separators, firstParts[field]);
+      flags = ClassifyField(text, segment.Separators, classes, firstPart);
     }
+    FFieldIndex.push_back(TFieldEntry{start, firstPart << 2 | flags});
+  };
+  if (line.size() <= 3) {
+    add(3, 3);
+  } else {
+    const char* data = line.data();
+    std::size_t start = 4;
+    while (start < line.size()) {
+      const void* found = std::memchr(data + start, segment.Separators.Field, line.size() - start);
+      if (!found) break;
+      std::size_t end = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+      add(start, end);
+      start = end + 1;
+    }
+    add(start, std::max(start, line.size()));
   }
+  FFieldIndex.push_back(TFieldEntry{line.size() + 1, 0});
+  segment.FieldIndexBegin = begin;
+  segment.IndexedFields = FFieldIndex.size() - begin - 1;
 }
 
 std::int32_t THL7_Message::FieldCount(const TSegment& segment) const {
   if (segment.Tree) return segment.Tree->Count();
   if (!segment.HasText) return 0;
   EnsureFieldIndex(segment);
-  return std::max(static_cast<std::int32_t>(segment.FieldStarts.size()) - 1,
-                  segment.ReadFieldCount);
+  return std::max(static_cast<std::int32_t>(segment.IndexedFields), segment.ReadFieldCount);
 }
 
 std::string_view THL7_Message::FieldView(const TSegment& segment, std::int32_t fieldNo) const {
-  const auto& starts = segment.FieldStarts;
-  std::size_t begin = starts[static_cast<std::size_t>(fieldNo - 1)];
-  std::size_t end = starts[static_cast<std::size_t>(fieldNo)] - 1;
+  const TFieldEntry* entry =
+      FFieldIndex.data() + segment.FieldIndexBegin + static_cast<std::size_t>(fieldNo - 1);
+  std::size_t begin = entry[0].Start;
+  std::size_t end = entry[1].Start - 1;
   return std::string_view(FBuffer.data() + segment.Begin + begin, end - begin);
 }
 
@@ -276,7 +289,7 @@ THL7List& THL7_Message::SegmentTree(TSegment& segment) {
   segment.Tree = std::make_unique<THL7List>(THL7List::TLevel::Field, FSeparators.Field);
   if (segment.HasText) {
     EnsureFieldIndex(segment);
-    std::int32_t textFields = static_cast<std::int32_t>(segment.FieldStarts.size()) - 1;
+    std::int32_t textFields = static_cast<std::int32_t>(segment.IndexedFields);
     auto& items = segment.Tree->Items();
     items.reserve(static_cast<std::size_t>(std::max(textFields, segment.ReadFieldCount)));
     for (std::int32_t field = 1; field <= textFields; ++field) {
@@ -290,12 +303,7 @@ THL7List& THL7_Message::SegmentTree(TSegment& segment) {
       items.resize(static_cast<std::size_t>(segment.ReadFieldCount));
     segment.Tree->SetItemIndex(segment.Tree->Count() - 1);
     segment.HasText = false;
-    segment.FieldStarts.clear();
-    segment.FieldStarts.shrink_to_fit();
-    segment.FieldFlags.clear();
-    segment.FieldFlags.shrink_to_fit();
-    segment.FieldFirstParts.clear();
-    segment.FieldFirstParts.shrink_to_fit();
+    segment.IndexedFields = 0;
   }
   return *segment.Tree;
 }
@@ -303,7 +311,7 @@ THL7List& THL7_Message::SegmentTree(TSegment& segment) {
 const THL7List::TEntry* THL7_Message::FieldEntry(TSegment& segment, std::int32_t fieldNo,
                                                  THL7List::TEntry& scratch) {
   if (segment.Tree) return &segment.Tree->Item(fieldNo - 1);
-  if (fieldNo > static_cast<std::int32_t>(segment.FieldStarts.size()) - 1) {
+  if (fieldNo > static_cast<std::int32_t>(segment.IndexedFields)) {
     scratch = THL7List::TEntry{};
     return &scratch;
   }
@@ -333,24 +341,25 @@ inline std::string_view THL7_Message::ReadValue(std::int32_t segmentIndex, std::
   if (segment.Tree) return ReadTreeValue(segment, fieldNo, repeatNo, componentNo, subComponentNo);
 
   EnsureFieldIndex(segment);
-  std::int32_t textFields = static_cast<std::int32_t>(segment.FieldFlags.size());
-  if (fieldNo > textFields) {
+  if (fieldNo > static_cast<std::int32_t>(segment.IndexedFields)) {
     // A read past the end only widens the field count; the segment stays unchanged.
     segment.ReadFieldCount = std::max(segment.ReadFieldCount, fieldNo);
     return {};
   }
-  std::string_view field = FieldView(segment, fieldNo);
-  std::uint8_t flags = segment.FieldFlags[static_cast<std::size_t>(fieldNo - 1)];
+  const TFieldEntry& entry =
+      FFieldIndex[segment.FieldIndexBegin + static_cast<std::size_t>(fieldNo - 1)];
+  const char* text = FBuffer.data() + segment.Begin + entry.Start;
+  const std::size_t flags = entry.FirstPartAndFlags & 3;
   // Values are decoded with the message's escape character, which may have changed since.
   mayHoldEscapes =
       (flags & TSegment::kFieldEscaped) != 0 || segment.Separators.Escape != FSeparators.Escape;
   // Most fields hold no separator at all, and most reads are of the first part: the field up to
   // its first separator.
   if (repeatNo == 1 && componentNo == 1 && subComponentNo == 1)
-    return std::string_view(field.data(),
-                            segment.FieldFirstParts[static_cast<std::size_t>(fieldNo - 1)]);
+    return std::string_view(text, entry.FirstPartAndFlags >> 2);
   if (!(flags & TSegment::kFieldSplit)) return {};
-  return SplitValue(field, segment.Separators, repeatNo, componentNo, subComponentNo);
+  return SplitValue(FieldView(segment, fieldNo), segment.Separators, repeatNo, componentNo,
+                    subComponentNo);
 }
 
 std::string_view THL7_Message::ReadTreeValue(TSegment& segment, std::int32_t fieldNo,
@@ -381,14 +390,45 @@ std::string_view THL7_Message::ReadTreeValue(TSegment& segment, std::int32_t fie
   return entry->Text;
 }
 
+// Kept out of line: the read of a plain value, which needs none of this, then saves no registers.
+__attribute__((noinline)) std::string_view THL7_Message::DecodedView(std::string_view text,
+                                                                     std::string& scratch) {
+  if (!NeedsDecoding(text)) return text;
+  scratch = RemoveEscapeChars(text);
+  return scratch;
+}
+
 std::string_view THL7_Message::HL7FieldView(std::string& scratch) {
+  // Most reads are of the first part of a received field that holds no escape: answered here
+  // from the field's index entry alone, exactly as the general read below would answer them.
+  const auto segmentIndex = static_cast<std::size_t>(FHL7SegmentIndex);
+  if (FHL7Field > 0 && segmentIndex < FSegments.size() &&
+      static_cast<std::uint32_t>(FHL7RepeatNo) <= 1 &&
+      static_cast<std::uint32_t>(FHL7Component) <= 1 &&
+      static_cast<std::uint32_t>(FHL7SubComponent) <= 1 && !FWordwrapFT) {
+    const TSegment& segment = FSegments[segmentIndex];
+    // Only an indexed received line (never a tree) has index entries.
+    if (static_cast<std::size_t>(FHL7Field) <= segment.IndexedFields &&
+        segment.Separators.Escape == FSeparators.Escape) {
+      const TFieldEntry& entry =
+          FFieldIndex[segment.FieldIndexBegin + static_cast<std::size_t>(FHL7Field - 1)];
+      if (!(entry.FirstPartAndFlags & TSegment::kFieldEscaped)) {
+        FHL7RepeatNo = FHL7Component = FHL7SubComponent = 1;
+        std::string_view text(FBuffer.data() + segment.Begin + entry.Start,
+                              entry.FirstPartAndFlags >> 2);
+        if (FClearNullFieldValues && text == "\"\"") return {};
+        return text;
+      }
+    }
+  }
+  return ReadFieldView(scratch);
+}
+
+std::string_view THL7_Message::ReadFieldView(std::string& scratch) {
   bool mayHoldEscapes;
   std::string_view text = ReadValue(FHL7SegmentIndex, FHL7Field, FHL7RepeatNo, FHL7Component,
                                     FHL7SubComponent, mayHoldEscapes);
-  if (!text.empty() && !FRaw && (mayHoldEscapes || FWordwrapFT) && NeedsDecoding(text)) {
-    scratch = RemoveEscapeChars(text);
-    text = scratch;
-  }
+  if (!text.empty() && !FRaw && (mayHoldEscapes || FWordwrapFT)) text = DecodedView(text, scratch);
   if (FClearNullFieldValues && text == "\"\"") return {};
   return text;
 }
@@ -693,6 +733,7 @@ void THL7_Message::SwapRepeat(std::int32_t segmentIdx, std::int32_t fieldNo, std
 
 void THL7_Message::clear() {
   FSegments.clear();
+  FFieldIndex.clear();
   FBuffer.clear();
   FOriginalEncoding = teUTF8;
   ++FUpdateNumber;
@@ -736,9 +777,7 @@ void THL7_Message::SetHL7SegmentString(std::int32_t index, const std::string& va
   if (!segment.Tree && !segment.HasText) ++FUpdateNumber;
   segment.HasText = false;
   segment.ReadFieldCount = 0;
-  segment.FieldStarts.clear();
-  segment.FieldFlags.clear();
-  segment.FieldFirstParts.clear();
+  segment.IndexedFields = 0;
   segment.Tree = std::make_unique<THL7List>(THL7List::TLevel::Field, FSeparators.Field);
   std::string_view text = value;
   if (text.size() >= 4 && text.substr(0, 3) == segment.Name && text[3] == FSeparators.Field)

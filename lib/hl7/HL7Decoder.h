@@ -199,6 +199,14 @@ class THL7_Message : public TebInterfacedObject,
 
  private:
   struct TSegment;  // HL7DecoderSegment.h
+  // One received field of a line: its offset in the line, and the length of its first part
+  // (the text before its first repetition, component or sub-component separator) shifted left
+  // by 2 with TSegment::kFieldSplit and kFieldEscaped in the low bits. The fields of all lines
+  // share one vector, so a read touches one entry and indexing a line allocates nothing.
+  struct TFieldEntry {
+    std::size_t Start;
+    std::size_t FirstPartAndFlags;
+  };
 
   TSegment& Segment(std::int32_t index);
   [[noreturn]] static void NegativeCursorValue(const char* text);
@@ -217,6 +225,10 @@ class THL7_Message : public TebInterfacedObject,
   TFTConverter& FTConverter();
   // Whether a read value must go through the converter (an escape, or a line to wrap).
   bool NeedsDecoding(std::string_view input);
+  // HL7FieldView of any place of any segment.
+  std::string_view ReadFieldView(std::string& scratch);
+  // `text` decoded into `scratch` when it needs decoding, else `text`.
+  std::string_view DecodedView(std::string_view text, std::string& scratch);
   // The field list of a segment as a tree, made from its text on first use.
   THL7List& SegmentTree(TSegment& segment);
   void EnsureFieldIndex(const TSegment& segment) const;
@@ -259,6 +271,9 @@ class THL7_Message : public TebInterfacedObject,
   // The received text; segments refer into it by offset.
   std::string FBuffer;
   std::vector<TSegment> FSegments;
+  // The field indexes of the received lines read so far (see TFieldEntry); emptied with the
+  // segments. A line made a tree leaves its entries unused.
+  mutable std::vector<TFieldEntry> FFieldIndex;
 };
 
 }  // namespace halyard

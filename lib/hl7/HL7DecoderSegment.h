@@ -26,12 +26,11 @@ struct THL7_Message::TSegment {
   THL7Separators Separators;
   // Fields reached by reads past the received ones (they count, but change nothing).
   std::int32_t ReadFieldCount = 0;
-  // Offsets in the line of each field's start, then the line's length + 1; made on first use.
-  mutable std::vector<std::size_t> FieldStarts;
-  // Per field, made with FieldStarts: kFieldSplit and kFieldEscaped, and the length of its first
-  // part (the text before its first repetition, component or sub-component separator).
-  mutable std::vector<std::uint8_t> FieldFlags;
-  mutable std::vector<std::size_t> FieldFirstParts;
+  // The line's field index, made on first use: IndexedFields entries of the message's
+  // FFieldIndex from FieldIndexBegin, then one whose Start is the line's length + 1. None yet
+  // while IndexedFields is 0 (a line has at least one field).
+  mutable std::size_t FieldIndexBegin = 0;
+  mutable std::size_t IndexedFields = 0;
   static constexpr std::uint8_t kFieldSplit = 1;    // holds a repetition, component or
                                                     // sub-component separator
   static constexpr std::uint8_t kFieldEscaped = 2;  // holds the escape character

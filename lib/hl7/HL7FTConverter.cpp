@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <type_traits>
 
 #include "core/CharClass.h"
 #include "core/Exception.h"
@@ -31,36 +32,71 @@ std::string Located(const char* text, const std::string& errorMessage) {
   return std::string(text) + errorMessage;
 }
 
+bool IsASCII(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+}
+
 bool IsAddressChar(char32_t ch) {
   return ch == '!' || (ch >= '#' && ch <= ';') || ch == '=' || (ch >= '?' && ch <= '[') ||
          ch == ']' || ch == '_' || (ch >= 'a' && ch <= 'z') || ch == '~';
 }
 
-bool StartsWithNoCase(const std::u32string& text, std::size_t pos, std::string_view prefix) {
+// A character of decoded text as a code point: the text is UTF-32, or ASCII bytes.
+char32_t CodeOf(char32_t ch) {
+  return ch;
+}
+char32_t CodeOf(char ch) {
+  return static_cast<unsigned char>(ch);
+}
+
+template <class TChar>
+bool StartsWithNoCase(std::basic_string_view<TChar> text, std::size_t pos,
+                      std::string_view prefix) {
   if (pos > text.size() || text.size() - pos < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char32_t ch = text[pos + i];
+    char32_t ch = CodeOf(text[pos + i]);
     if (ch > 0x7F || AsciiToUpper(static_cast<char>(ch)) != prefix[i]) return false;
   }
   return true;
 }
 
-bool StartsWebAddress(const std::u32string& text, std::size_t pos) {
+template <class TChar>
+bool StartsWebAddress(std::basic_string_view<TChar> text, std::size_t pos) {
   // Asked at every character: most are not an "h".
-  if (pos >= text.size() || (text[pos] != U'h' && text[pos] != U'H')) return false;
+  if (pos >= text.size() || (CodeOf(text[pos]) != U'h' && CodeOf(text[pos]) != U'H')) return false;
   return StartsWithNoCase(text, pos, "HTTP://") || StartsWithNoCase(text, pos, "HTTPS://");
 }
 
+// Both conversions take ASCII, by far the most common text, byte by byte.
 std::u32string ToU32(std::string_view utf8) {
   std::u32string result;
   result.reserve(utf8.size());
   std::size_t pos = 0;
-  while (pos < utf8.size()) result.push_back(Utf8DecodeNext(utf8, pos));
+  while (pos < utf8.size()) {
+    auto byte = static_cast<unsigned char>(utf8[pos]);
+    if (byte < 0x80) {
+      result.push_back(byte);
+      ++pos;
+    } else {
+      result.push_back(Utf8DecodeNext(utf8, pos));
+    }
+  }
   return result;
 }
 
-void AppendU32(std::string& out, const std::u32string& text) {
-  for (char32_t ch : text) Utf8Append(out, ch);
+void AppendLine(std::string& out, const std::string& text) {
+  out += text;
+}
+
+void AppendLine(std::string& out, const std::u32string& text) {
+  out.reserve(out.size() + text.size());
+  for (char32_t ch : text) {
+    if (ch < 0x80)
+      out.push_back(static_cast<char>(ch));
+    else
+      Utf8Append(out, ch);
+  }
 }
 
 }  // namespace
@@ -212,15 +248,24 @@ std::string TFTConverter::SimpleDecode(std::string_view input,
   return result;
 }
 
-// The state of one full decode.
+// The state of one full decode. Text is decoded as UTF-32 (TChar char32_t), so that columns
+// count characters; unwrapped ASCII input, where no column matters, is decoded as its bytes
+// (TChar char), without the conversions. Both give the same text.
+template <class TChar>
 struct TFTConverter::TDecodeState {
+  static constexpr bool kBytes = std::is_same_v<TChar, char>;
+  using TText = std::basic_string<TChar>;
+  using TView = std::basic_string_view<TChar>;
+
   const TFTConverter& Owner;
-  const std::u32string Input;
+  const TText Storage;  // the input as UTF-32; empty for bytes
+  const TView Input;
+  const TChar Escape;
   const std::string& ErrorMessage;
   const bool WordWrap;
   const int LineLength;  // INT_MAX without word wrap
   std::string Output;
-  std::u32string Line;
+  TText Line;
   std::size_t Cursor = 0;  // 0-based position in Input
   int Indent = 0;
   int LineCursor = 0;
@@ -235,7 +280,9 @@ struct TFTConverter::TDecodeState {
   TDecodeState(const TFTConverter& owner, std::string_view input, const std::string& errorMessage,
                bool wordWrap)
       : Owner(owner),
-        Input(ToU32(input)),
+        Storage(MakeStorage(input)),
+        Input(InputView(input)),
+        Escape(static_cast<TChar>(static_cast<unsigned char>(owner.FEscChar))),
         ErrorMessage(errorMessage),
         WordWrap(wordWrap),
         LineLength(wordWrap ? owner.FLineLength : INT_MAX) {
@@ -244,13 +291,42 @@ struct TFTConverter::TDecodeState {
                  16);
   }
 
-  int LineLen() const { return static_cast<int>(Line.size()); }
+  static TText MakeStorage(std::string_view input) {
+    if constexpr (kBytes)
+      return {};
+    else
+      return ToU32(input);
+  }
+  TView InputView(std::string_view input) const {
+    if constexpr (kBytes)
+      return input;
+    else
+      return Storage;
+  }
+  void Put(char32_t ch) {
+    if constexpr (kBytes) {
+      if (ch < 0x80)
+        Line.push_back(static_cast<char>(ch));
+      else
+        Utf8Append(Line, ch);
+    } else {
+      Line.push_back(ch);
+    }
+  }
+
+  // In characters.
+  int LineLen() const {
+    if constexpr (kBytes)
+      return static_cast<int>(Utf8Length(Line));
+    else
+      return static_cast<int>(Line.size());
+  }
   bool URLStarted() const { return URLStart != -1; }
   bool BusyProcessingURL() const { return URLStart != -1 && URLEnd == -1; }
   bool IsPositionInURL(int column) const {
     return URLStart != -1 && column >= URLStart && (URLEnd == -1 || column <= URLEnd);
   }
-  void CheckForURLStart(const std::u32string& text, std::size_t index) {
+  void CheckForURLStart(TView text, std::size_t index) {
     if (!URLStarted() && StartsWebAddress(text, index)) {
       URLStart = LineLen() + 1;
       URLEnd = -1;
@@ -268,9 +344,24 @@ struct TFTConverter::TDecodeState {
 
   void Run() {
     while (Cursor < Input.size()) {
+      if (!WordWrap) {
+        // Unwrapped, a plain character only extends the line (web addresses matter only to
+        // wrapping): the run up to the next escape is added at once, less control characters.
+        std::size_t end = Input.find(Escape, Cursor);
+        if (end == TView::npos) end = Input.size();
+        while (Cursor < end) {
+          std::size_t stop = Cursor;
+          while (stop < end && CodeOf(Input[stop]) > 31) ++stop;
+          Line.append(Input.data() + Cursor, stop - Cursor);
+          LineCursor += static_cast<int>(stop - Cursor);
+          Cursor = stop < end ? stop + 1 : stop;
+        }
+        if (Cursor < Input.size()) EscapeSequence();
+        continue;
+      }
       CheckForURLStart(Input, Cursor);
-      char32_t ch = Input[Cursor];
-      if (ch == static_cast<unsigned char>(Owner.FEscChar)) {
+      char32_t ch = CodeOf(Input[Cursor]);
+      if (Input[Cursor] == Escape) {
         EscapeSequence();
       } else {
         ++Cursor;
@@ -278,24 +369,24 @@ struct TFTConverter::TDecodeState {
       }
     }
     bool onlyIndent = Indent != 0 && LineLen() == std::max(Indent, 0) &&
-                      std::all_of(Line.begin(), Line.end(), [](char32_t c) { return c == U' '; });
-    if (!onlyIndent) AppendU32(Output, Line);
+                      std::all_of(Line.begin(), Line.end(), [](TChar c) { return c == TChar(' '); });
+    if (!onlyIndent) AppendLine(Output, Line);
   }
 
   void EscapeSequence() {
-    std::size_t close = Input.find(static_cast<unsigned char>(Owner.FEscChar), Cursor + 1);
-    if (close == std::u32string::npos) {
+    std::size_t close = Input.find(Escape, Cursor + 1);
+    if (close == TView::npos) {
       // An escape that is never closed is kept as text: dropping the rest would lose the value.
       for (; Cursor < Input.size(); ++Cursor)
-        if (Input[Cursor] > 31) AddChar(Input[Cursor]);
+        if (CodeOf(Input[Cursor]) > 31) AddChar(CodeOf(Input[Cursor]));
       return;
     }
-    std::u32string raw = Input.substr(Cursor + 1, close - Cursor - 1);
+    TView raw = Input.substr(Cursor + 1, close - Cursor - 1);
     Cursor = close + 1;
     if (raw.empty()) return;
     std::string code;
     int number = 0;
-    char32_t first = raw[0];
+    char32_t first = CodeOf(raw[0]);
     char firstUpper = first <= 0x7F ? AsciiToUpper(static_cast<char>(first)) : '\0';
     if (firstUpper == 'C' || firstUpper == 'M' || firstUpper == 'X' || firstUpper == 'Z') {
       code = std::string(1, firstUpper);
@@ -305,7 +396,8 @@ struct TFTConverter::TDecodeState {
       if (character && raw.size() - 1 > static_cast<std::size_t>(kMaximumHexDigits))
         throw EFTInvalidDataInHexField(Located("Invalid data in Hex Field", ErrorMessage));
       for (std::size_t i = 1; i < raw.size(); ++i) {
-        int digit = raw[i] <= 0x7F ? HexDigitValue(static_cast<char>(raw[i])) : -1;
+        char32_t ch = CodeOf(raw[i]);
+        int digit = ch <= 0x7F ? HexDigitValue(static_cast<char>(ch)) : -1;
         if (digit < 0)
           throw EFTInvalidDataInHexField(Located("Invalid data in Hex Field", ErrorMessage));
         if (character) number = number * 16 + digit;
@@ -314,7 +406,8 @@ struct TFTConverter::TDecodeState {
         throw EFTInvalidDataInHexField(Located("Invalid data in Hex Field", ErrorMessage));
     } else {
       std::string numberText;
-      for (char32_t ch : raw) {
+      for (TChar rawChar : raw) {
+        char32_t ch = CodeOf(rawChar);
         char c = ch <= 0x7F ? static_cast<char>(ch) : '\0';
         if (ch <= 0x7F && IsAsciiLetter(c)) {
           code += AsciiToUpper(c);
@@ -329,8 +422,13 @@ struct TFTConverter::TDecodeState {
       }
       if (!TryStrToInt(numberText, number)) number = 1;
     }
-    auto found = std::find_if(std::begin(kCodes), std::end(kCodes),
-                              [&](std::string_view known) { return code == known; });
+    // Compared a character at a time: the codes are one or two letters.
+    auto found = std::find_if(std::begin(kCodes), std::end(kCodes), [&](std::string_view known) {
+      if (known.size() != code.size()) return false;
+      for (std::size_t i = 0; i < known.size(); ++i)
+        if (known[i] != code[i]) return false;
+      return true;
+    });
     if (found == std::end(kCodes))
       throw EFTInvalidFormatCode("Invalid escape sequence format code \"." + code + "\"");
     Execute(static_cast<TFormattedText>(found - std::begin(kCodes)), number);
@@ -361,7 +459,7 @@ struct TFTConverter::TDecodeState {
           number = Clamped(number);
           // Never as deep as a whole line: every character would then wrap onto a line of its own.
           Indent = std::min(Indent + number, Owner.FLineLength - 1);
-          if (LineCursor == 0) Line.append(static_cast<std::size_t>(number), U' ');
+          if (LineCursor == 0) Line.append(static_cast<std::size_t>(number), TChar(' '));
         } else {
           if (-static_cast<long long>(number) > LineLen())
             throw EFTCannotIndentToNegativeNumber(
@@ -372,7 +470,7 @@ struct TFTConverter::TDecodeState {
       case TFormattedText::ftTempIndent:
         if (LineCursor == 0) {
           if (number > 0) {
-            Line.append(static_cast<std::size_t>(Clamped(number)), U' ');
+            Line.append(static_cast<std::size_t>(Clamped(number)), TChar(' '));
           } else {
             std::size_t cut = std::min<std::size_t>(Line.size(), -static_cast<long long>(number));
             Line.resize(Line.size() - cut);
@@ -423,15 +521,15 @@ struct TFTConverter::TDecodeState {
   void LineBreak(bool fromCommand = true) {
     if (fromCommand) {
       int spaces = 0;
-      for (std::size_t i = Cursor; i < Input.size() && Input[i] == U' '; ++i) ++spaces;
+      for (std::size_t i = Cursor; i < Input.size() && Input[i] == TChar(' '); ++i) ++spaces;
       WordwrapIndent = std::min(spaces, kMaximumContinuationIndent);
     }
     if (IsCentred && WordWrap && LineLen() <= LineLength - 2)
-      Line.insert(0, static_cast<std::size_t>((LineLength - LineLen()) / 2), U' ');
-    AppendU32(Output, Line);
+      Line.insert(0, static_cast<std::size_t>((LineLength - LineLen()) / 2), TChar(' '));
+    AppendLine(Output, Line);
     Output += "\r\n";
     OnlySpacesKnown = false;
-    Line.assign(static_cast<std::size_t>(std::max(Indent, 0)), U' ');
+    Line.assign(static_cast<std::size_t>(std::max(Indent, 0)), TChar(' '));
     IsCentred = CentreNextLine;
     CentreNextLine = false;
     LineCursor = 0;
@@ -443,14 +541,13 @@ struct TFTConverter::TDecodeState {
   bool OnlySpacesLeft() {
     if (OnlySpacesKnown) return true;
     std::size_t pos = Cursor;
-    while (pos < Input.size() && Input[pos] == U' ') ++pos;
-    char32_t esc = static_cast<unsigned char>(Owner.FEscChar);
-    if (pos >= Input.size() || Input[pos] != esc) return false;
-    std::size_t close = Input.find(esc, pos + 1);
-    if (close == std::u32string::npos || close == pos + 1) return false;
+    while (pos < Input.size() && Input[pos] == TChar(' ')) ++pos;
+    if (pos >= Input.size() || Input[pos] != Escape) return false;
+    std::size_t close = Input.find(Escape, pos + 1);
+    if (close == TView::npos || close == pos + 1) return false;
     std::string code;
     for (std::size_t i = pos + 1; i < close; ++i) {
-      if (Input[i] > 0x7F) return false;
+      if (CodeOf(Input[i]) > 0x7F) return false;
       code += AsciiToUpper(static_cast<char>(Input[i]));
     }
     if (!code.empty() && code[0] == '.') code.erase(0, 1);
@@ -459,6 +556,12 @@ struct TFTConverter::TDecodeState {
   }
 
   void AddChar(char32_t ch) {
+    if constexpr (kBytes) {
+      // Bytes are decoded only unwrapped: nothing but the line changes.
+      Put(ch);
+      ++LineCursor;
+      return;
+    }
     CheckForURLEnd(ch);
     if (FillWrap && !BusyProcessingURL() && LineLen() >= LineLength) {
       if (ch != U' ') {
@@ -468,19 +571,19 @@ struct TFTConverter::TDecodeState {
         return;
       }
     }
-    Line.push_back(ch);
+    Put(ch);
     ++LineCursor;
   }
 
   void WrapLine() {
     int leadingSpaces = 0;
-    while (leadingSpaces < LineLen() && Line[static_cast<std::size_t>(leadingSpaces)] == U' ')
+    while (leadingSpaces < LineLen() && Line[static_cast<std::size_t>(leadingSpaces)] == TChar(' '))
       ++leadingSpaces;
     // A break inside the leading indent would leave the line as long as it was.
     int lowest = std::max(kLowestBreakColumn, leadingSpaces + 1);
     int breakColumn = 0;
     for (int column = std::min(LineLength, LineLen()); column >= lowest; --column) {
-      char32_t ch = Line[static_cast<std::size_t>(column - 1)];
+      char32_t ch = CodeOf(Line[static_cast<std::size_t>(column - 1)]);
       if ((ch == U' ' || ch == U',' || ch == U'-' || ch == U'.') && !IsPositionInURL(column)) {
         breakColumn = column;
         break;
@@ -495,21 +598,26 @@ struct TFTConverter::TDecodeState {
       }
     }
     breakColumn = std::min(breakColumn, LineLen());
-    std::u32string rest = Line.substr(static_cast<std::size_t>(breakColumn));
+    TText rest = Line.substr(static_cast<std::size_t>(breakColumn));
     Line.resize(static_cast<std::size_t>(breakColumn));
     LineBreak(false);
     if (LineLen() + static_cast<int>(rest.size()) + WordwrapIndent < LineLength)
-      Line.append(static_cast<std::size_t>(WordwrapIndent), U' ');
+      Line.append(static_cast<std::size_t>(WordwrapIndent), TChar(' '));
     for (std::size_t i = 0; i < rest.size(); ++i) {
       CheckForURLStart(rest, i);
-      AddChar(rest[i]);
+      AddChar(CodeOf(rest[i]));
     }
   }
 };
 
 std::string TFTConverter::FullDecode(std::string_view input, bool wordWrap,
                                      const std::string& errorMessage) {
-  TDecodeState state(*this, input, errorMessage, wordWrap);
+  if (!wordWrap && IsASCII(input)) {
+    TDecodeState<char> state(*this, input, errorMessage, wordWrap);
+    state.Run();
+    return std::move(state.Output);
+  }
+  TDecodeState<char32_t> state(*this, input, errorMessage, wordWrap);
   state.Run();
   return std::move(state.Output);
 }

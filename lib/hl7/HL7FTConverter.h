@@ -77,6 +77,7 @@ class TFTConverter {
   void SetLeaveBoldCodes(bool value) { FLeaveBoldCodes = value; }
 
  private:
+  template <class TChar>
   struct TDecodeState;
   std::string SimpleDecode(std::string_view input, const std::string& errorMessage) const;
   std::string FullDecode(std::string_view input, bool wordWrap, const std::string& errorMessage);

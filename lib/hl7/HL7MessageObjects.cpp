@@ -230,7 +230,8 @@ void THL7MessageSegment::SetSegmentIndex(std::int32_t value) {
 }
 
 void THL7MessageSegment::SetNewHL7Message(const TRef<IHL7Message>& message) {
-  FHL7Message = message;
+  // Re-bound to the same message (the usual case for a pooled object) the reference stays.
+  if (FHL7Message.get() != message.get()) FHL7Message = message;
   FlyweightMoved();
 }
 

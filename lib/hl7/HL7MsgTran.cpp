@@ -91,9 +91,7 @@ TSegmentCache* TSegmentStore::CacheFor(const std::string& name) {
   return nullptr;
 }
 
-TRef<THL7MessageSegment> TSegmentStore::SegmentFor(const std::string& name,
-                                                   const TRef<IHL7Message>& message,
-                                                   const std::string& classPrefix) {
+TSegmentCache& TSegmentStore::CacheOrNew(const std::string& name, const std::string& classPrefix) {
   TSegmentCache* cache = CacheFor(name);
   if (!cache) {
     const std::string key = Upper(name);
@@ -102,7 +100,13 @@ TRef<THL7MessageSegment> TSegmentStore::SegmentFor(const std::string& name,
         key, std::make_unique<TSegmentCache>(className, FindHL7SegmentClass(className)));
     cache = FSegmentStore.back().second.get();
   }
-  return cache->GetSegment(message);
+  return *cache;
+}
+
+TRef<THL7MessageSegment> TSegmentStore::SegmentFor(const std::string& name,
+                                                   const TRef<IHL7Message>& message,
+                                                   const std::string& classPrefix) {
+  return CacheOrNew(name, classPrefix).GetSegment(message);
 }
 
 void TSegmentStore::Clear() {
@@ -170,6 +174,7 @@ std::int32_t THL7MsgTranslator::MessageCount() {
 void THL7MsgTranslator::ClearSegments() {
   FErrorSegments.Clear();
   FSegmentList.clear();
+  FSegmentCaches.clear();
   FMessageMap.Clear();
   FMapUptoDate = false;
   FMessageCount = 0;
@@ -286,23 +291,33 @@ std::int32_t THL7MsgTranslator::GetCount() {
 TRef<IInterface> THL7MsgTranslator::SegmentAt(std::int32_t absoluteIndex,
                                               const std::string& classPrefix) {
   SyncWithMessage();
+  return SyncedSegmentAt(absoluteIndex, classPrefix);
+}
+
+TRef<IInterface> THL7MsgTranslator::SyncedSegmentAt(std::int32_t absoluteIndex,
+                                                    const std::string& classPrefix) {
   if (absoluteIndex < 0 || absoluteIndex >= static_cast<std::int32_t>(FSegmentList.size()))
     throw EListError("List index out of bounds (" + std::to_string(absoluteIndex) + ")");
-  TRef<THL7MessageSegment> segment = FSegmentStore.SegmentFor(
-      FSegmentList[static_cast<std::size_t>(absoluteIndex)], FHL7Message, classPrefix);
+  const auto position = static_cast<std::size_t>(absoluteIndex);
+  // The pool of a position is looked up by name once, not on every fetch.
+  if (FSegmentCaches.size() < FSegmentList.size()) FSegmentCaches.resize(FSegmentList.size());
+  TSegmentCache*& cache = FSegmentCaches[position];
+  if (!cache) cache = &FSegmentStore.CacheOrNew(FSegmentList[position], classPrefix);
+  TRef<THL7MessageSegment> segment = cache->GetSegment(FHL7Message);
   segment->SetSegmentIndex(absoluteIndex);
-  return TRef<IInterface>(static_cast<IHL7Segment*>(segment.get()));
+  // The fetched reference itself is handed on, as the interface.
+  return TRef<IInterface>::Adopt(static_cast<IHL7Segment*>(segment.release()));
 }
 
 TRef<IInterface> THL7MsgTranslator::GetSegment(std::int32_t index) {
   PrepareMessage();
-  return SegmentAt(ToAbsoluteIndex(index), "");
+  return SyncedSegmentAt(ToAbsoluteIndex(index), "");
 }
 
 TRef<IInterface> THL7MsgTranslator::GetSegmentOverloaded(std::int32_t index,
                                                          const std::string& nonStandardHL7Class) {
   PrepareMessage();
-  return SegmentAt(ToAbsoluteIndex(index), nonStandardHL7Class);
+  return SyncedSegmentAt(ToAbsoluteIndex(index), nonStandardHL7Class);
 }
 
 std::string THL7MsgTranslator::GetSegmentName(std::int32_t index) {

@@ -98,6 +98,9 @@ class TSegmentStore {
                                       const std::string& classPrefix);
   void Clear();
   TSegmentCache* CacheFor(const std::string& name);
+  // The pool of `name`, made as SegmentFor makes it when the name is new. A pool stays at its
+  // address for the store's life (Clear empties pools, it keeps them).
+  TSegmentCache& CacheOrNew(const std::string& name, const std::string& classPrefix);
 
  private:
   std::vector<std::pair<std::string, std::unique_ptr<TSegmentCache>>> FSegmentStore;
@@ -268,6 +271,8 @@ class THL7MsgTranslator : public THL7Translator {
   void PrepareMessage();
   void BuildMessageMap();
   TRef<IInterface> SegmentAt(std::int32_t absoluteIndex, const std::string& classPrefix);
+  // SegmentAt once the translator is in step with the message.
+  TRef<IInterface> SyncedSegmentAt(std::int32_t absoluteIndex, const std::string& classPrefix);
   void InitialiseNewSegment(const std::string& name, std::int32_t absoluteIndex,
                             THL7Version versionID);
   IHL7Message_Internal& Internal();
@@ -281,6 +286,9 @@ class THL7MsgTranslator : public THL7Translator {
   TebMessageMap FMessageMap;
   TNotifyEvent FOnNewMessage;
   std::vector<std::string> FSegmentList;
+  // The pool of the segment at each position of FSegmentList, found on first use (null until
+  // then); emptied with FSegmentList, which otherwise only grows at its end.
+  std::vector<TSegmentCache*> FSegmentCaches;
   TSegmentStore FSegmentStore;
   std::int32_t FMessageCount = 0;
   std::int32_t FLastUpdateNumber = -1;

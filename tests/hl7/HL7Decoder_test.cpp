@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "hl7/HL7FTConverter.h"
@@ -323,6 +324,56 @@ TEST(HL7DecoderTest, FieldViewReadsWhatFieldTextReads) {
   std::string_view decoded = message->HL7FieldView(scratch);
   EXPECT_EQ(decoded, "x^y");
   EXPECT_EQ(decoded.data(), scratch.data());
+}
+
+// The first part of a received field is read straight from its index entry unless a setting or
+// the field's text asks for more; each case reads what the segment's tree reads, and what it
+// should.
+TEST(HL7DecoderTest, FirstPartsOfReceivedFieldsReadAsTheirTreeReads) {
+  const std::string longPlain = "word " + std::string(100, 'x') + " and more words to wrap";
+  const std::string text = std::string(kMSH) + "\rPID|plain|\"\"|a#S#b|x\\S\\y|P^Q~R|" +
+                           longPlain + "\rNTE|1||note\r";
+  struct Case {
+    std::string name;
+    std::function<void(THL7_Message&)> setUp;
+    int field;
+    std::string expected;
+  } cases[] = {
+      {"plain", [](THL7_Message&) {}, 1, "plain"},
+      {"null value", [](THL7_Message&) {}, 2, ""},
+      {"null value kept", [](THL7_Message& m) { m.SetClearNullFieldValues(false); }, 2, "\"\""},
+      {"escape", [](THL7_Message&) {}, 4, "x^y"},
+      {"escape read raw", [](THL7_Message& m) { m.SetRaw(true); }, 4, "x\\S\\y"},
+      {"escape character changed", [](THL7_Message& m) { m.SetEscape_Char('#'); }, 3, "a^b"},
+      {"first of components and repeats", [](THL7_Message&) {}, 5, "P"},
+      // A word longer than the line (85) is cut at the line's end.
+      {"word wrap", [](THL7_Message& m) { m.SetWordwrapFT(true); }, 6,
+       "word " + std::string(80, 'x') + "\r\n" + std::string(20, 'x') + " and more words to wrap"},
+      {"no word wrap", [](THL7_Message&) {}, 6, longPlain},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto fromText = Parsed(text);
+    auto fromTree = Parsed(text);
+    c.setUp(*fromText);
+    c.setUp(*fromTree);
+    ASSERT_NE(fromTree->InternalSegmentList(1), nullptr);
+    for (int part = 0; part <= 1; ++part) {
+      SCOPED_TRACE(part);
+      EXPECT_EQ(Read(*fromText, 1, c.field, part, part, part), c.expected);
+      EXPECT_EQ(Read(*fromTree, 1, c.field, part, part, part), c.expected);
+    }
+  }
+  // An indexed line that is then changed, removed or replaced reads its new text.
+  auto message = Parsed(text);
+  EXPECT_EQ(Read(*message, 1, 1), "plain");
+  EXPECT_EQ(Read(*message, 2, 3), "note");
+  Write(*message, "new", 1, 1);
+  EXPECT_EQ(Read(*message, 1, 1), "new");
+  message->SetHL7SegmentString(2, "NTE|2||other");
+  EXPECT_EQ(Read(*message, 2, 3), "other");
+  message->DeleteSegment(1);
+  EXPECT_EQ(Read(*message, 1, 3), "other");
 }
 
 TEST(HL7DecoderTest, ReadsPastTheEndAddNothing) {

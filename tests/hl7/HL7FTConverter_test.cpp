@@ -74,6 +74,16 @@ TEST(HL7FTConverterTest, DecodesSimpleFullAndLayoutCodes) {
       {"a\x01\\.br\\b", true, "a\r\nb"},
       // An escape that is never closed keeps the rest of the text.
       {"keep \\.br\\this \\and this", true, "keep \r\nthis \\and this"},
+      // Unwrapped text is taken a run at a time: the same characters dropped and kept.
+      {"a\x01\\.br\\b\x1f c", false, "a\r\nb c"},
+      {"keep \\.br\\this \\and this", false, "keep \r\nthis \\and this"},
+      {"see http://example.org/a\\.br\\done", false, "see http://example.org/a\r\ndone"},
+      // Text beyond ASCII passes through; an ill-formed byte becomes U+FFFD.
+      {"\xC3\xA9\xE2\x82\xAC\\.br\\\xF0\x9F\x98\x80!", false,
+       "\xC3\xA9\xE2\x82\xAC\r\n\xF0\x9F\x98\x80!"},
+      {"\xC3\xA9\xE2\x82\xAC\\.br\\\xF0\x9F\x98\x80!", true,
+       "\xC3\xA9\xE2\x82\xAC\r\n\xF0\x9F\x98\x80!"},
+      {"\xFF\\.br\\x", false, "\xEF\xBF\xBD\r\nx"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);

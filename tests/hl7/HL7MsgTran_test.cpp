@@ -478,6 +478,31 @@ TEST_F(HL7MsgTranTest, ExtractsOneMessageAndRestoresTheView) {
   }
 }
 
+// Each fetch hands out an object of the class of the name now at that place, however the
+// message's list changed since the last fetch there.
+TEST_F(HL7MsgTranTest, SegmentObjectsFollowTheNameAtTheirPlace) {
+  Load({"MSH", "PID", "OBX", "ZXY"});
+  auto classes = [&] {
+    std::string text;
+    for (std::int32_t i = 0; i < Translator.Count(); ++i) {
+      auto* segment = dynamic_cast<THL7MessageSegment*>(Translator.GetSegment(i).get());
+      text += (i ? "," : "") + segment->MyClassname() + ":" + SegmentText(Translator.GetSegment(i));
+    }
+    return text;
+  };
+  EXPECT_EQ(classes(), "THL7MSH:MSH|^~\\&|MSH-app,THL7PID:PID|PID-1,THL7OBX:OBX|OBX-1,"
+                       "THL7MessageSegment:ZXY|ZXY-1");
+  Component.Message->SwapSegment(1, 3);
+  Component.Message->DeleteSegment(2);
+  EXPECT_EQ(classes(), "THL7MSH:MSH|^~\\&|MSH-app,THL7MessageSegment:ZXY|ZXY-1,THL7PID:PID|PID-1");
+  Translator.AddNewSegmentFromString("OBX|OBX-2");
+  Translator.MoveSegment(3, 1);
+  EXPECT_EQ(classes(), "THL7MSH:MSH|^~\\&|MSH-app,THL7OBX:OBX|OBX-2,"
+                       "THL7MessageSegment:ZXY|ZXY-1,THL7PID:PID|PID-1");
+  Component.Message->SetHL7MessageString(Text({"MSH", "OBX", "PID"}));
+  EXPECT_EQ(classes(), "THL7MSH:MSH|^~\\&|MSH-app,THL7OBX:OBX|OBX-1,THL7PID:PID|PID-1");
+}
+
 TEST_F(HL7MsgTranTest, PoolsAtMostTwentyIdleObjectsPerName) {
   std::vector<std::string> names{"MSH"};
   for (int i = 0; i < 25; ++i) names.push_back("OBX");
