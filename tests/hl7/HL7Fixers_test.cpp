@@ -103,6 +103,8 @@ TEST(HL7Fixers, FixXPNCleansEachNamePart) {
       {"nguyen^an2h!^^^dr.", "L", "PID|||||NGUYEN^Anh^^^Dr^^L"},
       {"d'arcy-smith", "L", "PID|||||D'ARCY-SMITH^^^^^^L"},
       {"^ann", "L", "PID|||||^Ann^^^^^L"},
+      // Only ASCII letters change case; other characters pass whole.
+      {"\xC3\xA9ric^zo\xC3\xAB", "L", "PID|||||\xC3\xA9RIC^Zo\xC3\xAB^^^^^L"},
       // Neither family nor given name: nothing changes, even without a default type.
       {"^^middle^^mrs.", "", "PID|||||^^middle^^mrs."},
       {"^^middle^^mrs.", "L", "PID|||||^^middle^^mrs."},
