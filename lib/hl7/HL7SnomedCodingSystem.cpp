@@ -2,6 +2,7 @@
 #include "hl7/HL7SnomedCodingSystem.h"
 
 #include <cstdint>
+#include <string_view>
 
 #include "hl7/IAL1Gen.h"
 #include "hl7/HL7DataTypesGen.h"
@@ -10,6 +11,7 @@
 #include "hl7/IOBXGen.h"
 #include "hl7/IOM1Gen.h"
 #include "hl7/IRXOGen.h"
+#include "util/ebConst.h"
 
 namespace halyard {
 
@@ -93,8 +95,8 @@ void ConvertOM1(const TRef<IOM1>& om1, bool toShort) {
 
 void ConvertSnomedCodingSystem(const TRef<IHL7CE>& ce, bool toShort) {
   if (!ce) return;
-  const std::string from = toShort ? kSnomedLongName : kSnomedShortName;
-  const std::string to = toShort ? kSnomedShortName : kSnomedLongName;
+  const std::string_view from = toShort ? kCodingSystemSNOMEDCT : kCodingSystemSCT;
+  const std::string to(toShort ? kCodingSystemSCT : kCodingSystemSNOMEDCT);
   if (ce->GetNameOfCodingSystem() == from) ce->SetNameOfCodingSystem(to);
   if (ce->GetNameOfAlternateCodingSystem() == from) ce->SetNameOfAlternateCodingSystem(to);
 }

@@ -12,9 +12,6 @@ namespace halyard {
 class IHL7CE;
 class THL7MsgTranslator;
 
-inline constexpr const char* kSnomedLongName = "SNOMED-CT";
-inline constexpr const char* kSnomedShortName = "SCT";
-
 // Converts the name of coding system and the name of alternate coding system of `ce` to the
 // short form when `toShort`, else to the long form. Null does nothing.
 void ConvertSnomedCodingSystem(const TRef<IHL7CE>& ce, bool toShort);
