@@ -12,6 +12,7 @@
 namespace halyard {
 
 class IHL7XADList;
+class IHL7XCN;
 
 // The registrar's HL7 operations. The home HDs are read-only snapshots that the registrar
 // replaces whole when its identity changes.
@@ -48,6 +49,9 @@ class ISTFCache : public virtual IInterface {
                                              const std::string& identifierTypeCode,
                                              bool useMaster,
                                              bool returnNilOnUpstreamException) = 0;
+  // Fills the name parts of `xcn` from the cached record of its ID number; false when the cache
+  // holds none. With `persistInputID` the XCN keeps the ID number it came with.
+  virtual bool CompleteXCN(const TRef<IHL7XCN>& xcn, bool persistInputID) = 0;
 };
 
 // The cached HL7 look-up tables (code=description lines per table).

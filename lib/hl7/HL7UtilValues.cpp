@@ -76,13 +76,6 @@ std::string ProviderLocation(const std::string& idNumber) {
   return location;
 }
 
-std::string AsciiLetters(const std::string& text) {
-  std::string letters;
-  for (char c : text)
-    if (IsAsciiLetter(c)) letters += c;
-  return letters;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -218,15 +211,6 @@ std::string ProperCaseName(const std::string& text) {
   if (result.starts_with("Mc") && result.size() > 2) result[2] = AsciiToUpper(result[2]);
   if (result.starts_with("Mac") && result.size() > 3) result[3] = AsciiToUpper(result[3]);
   return result;
-}
-
-std::string FixNamePrefix(const std::string& prefix) {
-  static constexpr std::array<const char*, 12> kPrefixes = {
-      "Mr", "Miss", "Ms", "Mrs", "Dr", "Prof", "Master", "Assoc Prof", "Rev", "Br", "Sr", "Sir"};
-  const std::string letters = AsciiLetters(prefix);
-  for (const char* canonical : kPrefixes)
-    if (SameText(letters, AsciiLetters(canonical))) return canonical;
-  return {};
 }
 
 std::string XCNToDisplayText(const TRef<IHL7XCN>& xcn, bool initialOnly, bool withID,

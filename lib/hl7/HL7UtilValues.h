@@ -10,6 +10,7 @@
 #include "core/ebInterface.h"
 #include "collections/HDValue.h"
 #include "hl7/HL7DataTypesGen.h"
+#include "hl7/HL7Fixers.h"
 
 namespace halyard {
 
@@ -72,10 +73,6 @@ std::string NameInitial(const std::string& text);
 // not one; a leading "Mc" or "Mac" also capitalises the letter after it ("O'Brien-Smith",
 // "MacDonald", "MacK").
 std::string ProperCaseName(const std::string& text);
-// The canonical form of a name prefix ("Mr", "Miss", "Ms", "Mrs", "Dr", "Prof", "Master",
-// "Assoc Prof", "Rev", "Br", "Sr", "Sir"), matched on its letters ignoring case ("dr." gives
-// "Dr"); "" when it is none of them.
-std::string FixNamePrefix(const std::string& prefix);
 
 // A provider for people: prefix, given name (or its initial), family name, and in parentheses
 // the ID number and the provider's location (the other designation of its business, else

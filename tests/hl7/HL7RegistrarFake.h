@@ -71,6 +71,14 @@ class TFakeHL7Registrar : public TebInterfacedObject,
     auto found = FProviders.find(providerNumber);
     return found == FProviders.end() ? nullptr : found->second;
   }
+  bool CompleteXCN(const TRef<IHL7XCN>& xcn, bool persistInputID) override {
+    FCompletedXCNs.push_back(xcn->GetIDNumber() + (persistInputID ? "/keep" : "/replace"));
+    auto found = FProviderNames.find(xcn->GetIDNumber());
+    if (found == FProviderNames.end()) return false;
+    xcn->SetFamilyName(found->second.first);
+    xcn->SetGivenName(found->second.second);
+    return true;
+  }
 
   // ---- the look-up tables
   std::string LookupDescription(const std::string& tableName, const std::string& code) override {
@@ -100,6 +108,10 @@ class TFakeHL7Registrar : public TebInterfacedObject,
   // "table/code" -> description.
   std::map<std::string, std::string> FTables;
   std::vector<std::string> FProviderQueries;
+  // ID number -> (family name, given name) that CompleteXCN fills in; "<ID>/keep" (or
+  // "/replace") for each call.
+  std::map<std::string, std::pair<std::string, std::string>> FProviderNames;
+  std::vector<std::string> FCompletedXCNs;
   std::atomic<int> FControlID{0};
   std::atomic<std::int64_t> FCdsID{12344};
 };

@@ -139,7 +139,7 @@ TEST(HL7UtilValues, FixNamePrefix) {
   const Case cases[] = {{"dr", "Dr"},       {"DR.", "Dr"},      {"mrs", "Mrs"},
                         {"Mr.", "Mr"},      {"miss", "Miss"},   {"assoc. prof.", "Assoc Prof"},
                         {"ASSOCPROF", "Assoc Prof"}, {"prof", "Prof"}, {"sir", "Sir"},
-                        {"Sr", "Sr"},       {"master", "Master"}, {"Doctor", ""},
+                        {"Sr", "Sr"},       {"master", "Master"}, {"Doctor", "Dr"},
                         {"", ""},           {"...", ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.prefix);
