@@ -250,6 +250,13 @@ TEST(HL7STFTest, RepeatsFollowTheCommonShape) {
   EXPECT_EQ(stf->Service_count(), 0);
   stf->SetSex("");
   EXPECT_EQ(stf->GetSex(), "M") << "an empty text is not written when not rewritable";
+  // Index -1 is repeat number 0, which the message reads as the first repeat; anything lower is
+  // a negative repeat number, which the message refuses.
+  EXPECT_EQ(stf->getStaff_Type(-1), "T1");
+  ExpectRaisesPrefix<EAssertionFailed>([&] { stf->getStaff_Type(-2); },
+                                       "Negative value supplied to THL7_Message.SetHL7RepeatNo");
+  ExpectRaisesPrefix<EAssertionFailed>([&] { stf->getStaff_ID_Code(-2)->GetIDNumber(); },
+                                       "Negative value supplied to THL7_Message.SetHL7RepeatNo");
 }
 
 // Fields 1 to 41 and a 42nd that the class does not read.
