@@ -3,14 +3,19 @@
 
 #include <array>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "core/Exception.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "hl7/HL7ComboBase.h"
+#include "hl7/HL7Decoder.h"
 #include "hl7/HL7DecoderComponent.h"
+#include "hl7/HL7MSHMessageObjects.h"
 #include "hl7/HL7MsgTran.h"
+#include "hl7/HL7OBRMessageObjects.h"
+#include "hl7/HL7OBXMessageObjects.h"
 #include "hl7/HL7OBXSignature.h"
 #include "hl7/HL7TypesBase.h"
 #include "hl7/IMSHGen.h"
@@ -61,9 +66,14 @@ class THL7MessageScope {
   }
   const std::string& MessageType() {
     if (!FMessageTypeRead) {
-      TRef<IHL7MSG> type = RequiredMSH().GetMessage_Type();
-      FMessageType = type->GetMessageType();
-      FTriggerEvent = type->GetTriggerEvent();
+      if (DirectMSH()) {
+        FMessageType = FieldView(0, kMSHMessageTypeField, 1);
+        FTriggerEvent = FieldView(0, kMSHMessageTypeField, 2);
+      } else {
+        TRef<IHL7MSG> type = RequiredMSH().GetMessage_Type();
+        FMessageType = type->GetMessageType();
+        FTriggerEvent = type->GetTriggerEvent();
+      }
       FMessageTypeRead = true;
     }
     return FMessageType;
@@ -74,7 +84,8 @@ class THL7MessageScope {
   }
   const std::string& VersionID() {
     if (!FVersionRead) {
-      FVersionID = RequiredMSH().GetVersionID()->GetVersionID();
+      FVersionID = DirectMSH() ? std::string(FieldView(0, kMSHVersionField, 1, 1))
+                               : RequiredMSH().GetVersionID()->GetVersionID();
       FVersionRead = true;
     }
     return FVersionID;
@@ -96,15 +107,29 @@ class THL7MessageScope {
     if (FOBXRead) return FOBX;
     ReadNames();
     for (std::size_t index = 0; index < FNames.size(); ++index) {
-      if (FNames[index] != "OBX") continue;
-      TRef<IOBX> obx = Supports<IOBX>(FDecoder.GetSegment(static_cast<std::int32_t>(index)));
-      if (!obx) continue;
-      const std::string valueType = obx->GetValue_Type();
+      if (std::string_view(FNames[index]) != "OBX") continue;
+      const auto position = static_cast<std::int32_t>(index);
+      TRef<IOBX> obx;
+      std::string valueType;
+      if (ReadsDirectly<THL7OBX, IOBX>(position, FOBXDirect)) {
+        // OBX-2, "TX" read as "FT" as the segment reads it.
+        valueType = FieldView(position, kOBXValueTypeField, 0);
+        if (std::string_view(valueType) == "TX") valueType = "FT";
+      } else {
+        obx = Supports<IOBX>(FDecoder.GetSegment(position));
+        if (!obx) continue;
+        valueType = obx->GetValue_Type();
+      }
+      const std::string_view type = valueType;
+      const bool isImageType = type == "ED" || type == "RP";
+      const bool isSignatureType = SignatureValueType(type);
+      // Read directly, the segment is fetched only for the value or the identifier.
+      if (!obx && (isImageType || isSignatureType))
+        obx = Supports<IOBX>(FDecoder.GetSegment(position));
       TOBXFacts facts;
-      facts.Image = (valueType == "ED" && IsImageValue(obx)) ||
-                    (valueType == "RP" && IsRPImageValue(obx));
+      facts.Image = (type == "ED" && IsImageValue(obx)) || (type == "RP" && IsRPImageValue(obx));
       // The identifier of an OBX whose value type no signature has is not read.
-      if (IsSignatureValueType(valueType))
+      if (isSignatureType)
         facts.Signature =
             OBXSignatureType(obx->GetObservation_Identifier()->GetIdentifier(), valueType);
       FOBX.push_back(facts);
@@ -128,6 +153,64 @@ class THL7MessageScope {
   }
 
  private:
+  // Whether a segment type is known to read as its standard class does.
+  enum class TDirect { Unknown, Yes, No };
+
+  // Cursor field numbers; the header's field 1 is its encoding characters.
+  static constexpr std::int32_t kMSHMessageTypeField = 8;
+  static constexpr std::int32_t kMSHVersionField = 11;
+  static constexpr std::int32_t kOBXValueTypeField = 2;
+  static constexpr std::int32_t kOBRServiceField = 4;
+  static constexpr std::int32_t kOBRSectionField = 24;
+
+  // Whether the segments with the name of the one at `index` can be read from the message's
+  // text: the translator is the message translator over a plain message, and the segment object
+  // for that name is exactly the standard class T (one fetch per name and scope decides, as the
+  // object's class follows from the name). The reads then give what the object's getters give.
+  template <class T, class I>
+  bool ReadsDirectly(std::int32_t index, TDirect& known) {
+    if (known == TDirect::Unknown) {
+      known = TDirect::No;
+      if (!FDirectChecked) {
+        FDirectChecked = true;
+        FTranslator = dynamic_cast<THL7MsgTranslator*>(&FDecoder);
+        if (FTranslator)
+          FMessage = dynamic_cast<THL7_Message*>(FTranslator->GetHL7Message().get());
+      }
+      if (FMessage) {
+        TRef<I> segment = Supports<I>(FDecoder.GetSegment(index));
+        if (segment && typeid(*segment) == typeid(T)) known = TDirect::Yes;
+      }
+    }
+    return known == TDirect::Yes;
+  }
+  // The text of the first repeat of a field (or of one of its components) of the segment at
+  // `index`, escapes decoded as a typed read decodes them; the cursor is left there as a typed
+  // read leaves it.
+  std::string_view FieldView(std::int32_t index, std::int32_t field, std::int32_t component,
+                             std::int32_t subComponent = 0) {
+    FMessage->RestorePosition(
+        {FTranslator->ToAbsoluteIndex(index), field, 0, component, subComponent});
+    return FMessage->HL7FieldView(FScratch);
+  }
+
+  // The header read from the text; asserts a scope starting with MSH as RequiredMSH does.
+  bool DirectMSH() {
+    HALYARD_ASSERT(StartsWithMSH(), kScopeMustStartWithMSH);
+    return ReadsDirectly<THL7MSH, IMSH>(0, FMSHDirect);
+  }
+
+  // IsSignatureValueType, remembered for the last value type (the OBX of a message mostly share
+  // theirs).
+  bool SignatureValueType(std::string_view valueType) {
+    if (!FSignatureTypeKnown || valueType != FSignatureType) {
+      FSignatureType = valueType;
+      FSignatureTypeIs = IsSignatureValueType(valueType);
+      FSignatureTypeKnown = true;
+    }
+    return FSignatureTypeIs;
+  }
+
   void ReadNames() {
     if (FNamesRead) return;
     const std::int32_t count = FDecoder.GetCount();
@@ -140,8 +223,15 @@ class THL7MessageScope {
     if (FOBRRead) return;
     ReadNames();
     for (std::size_t index = 0; index < FNames.size(); ++index) {
-      if (FNames[index] != "OBR") continue;
-      TRef<IOBR> obr = Supports<IOBR>(FDecoder.GetSegment(static_cast<std::int32_t>(index)));
+      if (std::string_view(FNames[index]) != "OBR") continue;
+      const auto position = static_cast<std::int32_t>(index);
+      if (ReadsDirectly<THL7OBR, IOBR>(position, FOBRDirect)) {
+        if (FOBRServices.empty())
+          FFirstOBRSection = FieldView(position, kOBRSectionField, 0);
+        FOBRServices.emplace_back(FieldView(position, kOBRServiceField, 1));
+        continue;
+      }
+      TRef<IOBR> obr = Supports<IOBR>(FDecoder.GetSegment(position));
       if (!obr) continue;
       if (FOBRServices.empty()) FFirstOBRSection = obr->GetDiagnostic_Serv_Sect_ID();
       FOBRServices.push_back(obr->GetUniversal_Service_ID()->GetIdentifier());
@@ -150,6 +240,16 @@ class THL7MessageScope {
   }
 
   THL7Translator& FDecoder;
+  bool FDirectChecked = false;
+  THL7MsgTranslator* FTranslator = nullptr;
+  THL7_Message* FMessage = nullptr;
+  TDirect FMSHDirect = TDirect::Unknown;
+  TDirect FOBXDirect = TDirect::Unknown;
+  TDirect FOBRDirect = TDirect::Unknown;
+  std::string FScratch;
+  bool FSignatureTypeKnown = false;
+  std::string FSignatureType;
+  bool FSignatureTypeIs = false;
   bool FNamesRead = false;
   std::vector<std::string> FNames;
   TRef<IMSH> FMSH;

@@ -13,6 +13,7 @@
 #include "util/UtilExceptions.h"
 #include "hl7/HL7MsgTran.h"
 #include "hl7/HL7OBXSignature.h"
+#include "hl7/IOBRGen.h"
 #include "hl7/IOBXGen.h"
 #include "hl7/RegisterHL7.h"
 #include "support/TestHelpers.h"
@@ -138,6 +139,39 @@ TEST_F(HL7MessageAnalysisTest, SingleMessageTypeKeepsTheLowestMatchingKind) {
     Load(Message(test.segments));
     EXPECT_EQ(Analyser->SingleMessageType(Combo.HL7Decoder(), test.excluded), test.expected);
   }
+}
+
+// The testers see the fields as the segment objects read them: escapes decoded, "TX" read as
+// "FT", and a segment changed after loading read as changed.
+TEST_F(HL7MessageAnalysisTest, ReadsFieldsAsTheSegmentObjectsReadThem) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> segments;
+    THL7ResultType expected;
+  };
+  const Case cases[] = {
+      {"escaped section", {MSH("ORU^R01"), kPID, OBR("XR", "R\\X41\\D")}, rtRadiology},
+      {"escaped service", {MSH("ORU^R01"), kPID, OBR("QD\\X5F\\FILE")}, rtFile},
+      {"separator escape in the section", {MSH("ORU^R01"), kPID, OBR("XR", "R\\S\\AD")},
+       rtInvestigation},
+      {"TX signature read as FT",
+       {MSH("ORU^R01"), kPID, OBR("XR", "RAD"), "OBX|1|TX|QD_SIGNATURE_V1^Signature^L||x"},
+       rtSignature},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Load(Message(test.segments));
+    EXPECT_EQ(Analyser->SingleMessageType(Combo.HL7Decoder(), {}), test.expected);
+  }
+
+  Load(Message({MSH("ORU^R01"), kPID, OBR("XR", "CH"), kText}));
+  TRef<IOBR> obr = Supports<IOBR>(Combo.HL7Decoder().GetSegment(2));
+  ASSERT_TRUE(obr);
+  EXPECT_EQ(Analyser->SingleMessageType(Combo.HL7Decoder(), {}), rtInvestigation);
+  obr->SetDiagnostic_Serv_Sect_ID("RAD");
+  obr->GetUniversal_Service_ID()->SetIdentifier("QD_TUNNELLED");
+  EXPECT_EQ(Analyser->SingleMessageType(Combo.HL7Decoder(), {}), rtTunnelled);
+  EXPECT_TRUE(Analyser->SingleMessageContains(Combo.HL7Decoder(), rtRadiology));
 }
 
 TEST_F(HL7MessageAnalysisTest, SearchesEveryMessageOfABatchAndRestoresTheSelection) {
