@@ -488,13 +488,25 @@ bool THl7MessageAnalyser::MessageContains(const std::string& hl7Message,
 THL7ResultType THl7MessageAnalyser::SingleMessageType(THL7Translator& decoder,
                                                       THL7ResultTypes excludedEvaluationTypes) {
   // Every kind not excluded is tested, highest first, so the lowest match is the one kept.
+  // The analyser is left holding the tester of the last kind tested, as after ScopeContains.
+  static_assert(static_cast<std::size_t>(kLastResultType) < std::tuple_size_v<decltype(FTesters)>);
   THL7ResultType result = THL7ResultType::rtNone;
   THL7MessageScope scope(decoder);
-  for (int kind = static_cast<int>(kLastResultType); kind >= 1; --kind) {
-    const auto resultType = static_cast<THL7ResultType>(kind);
-    if (excludedEvaluationTypes.Contains(resultType)) continue;
-    if (ScopeContains(scope, resultType)) result = resultType;
+  int lastTested = 0;
+  try {
+    for (int kind = static_cast<int>(kLastResultType); kind >= 1; --kind) {
+      const auto resultType = static_cast<THL7ResultType>(kind);
+      if (excludedEvaluationTypes.Contains(resultType)) continue;
+      lastTested = kind;
+      std::unique_ptr<THL7MessageTypeTester>& tester = FTesters[static_cast<std::size_t>(kind)];
+      if (!tester) tester = NewTester(resultType);
+      if (tester->ScopeContains(scope)) result = resultType;
+    }
+  } catch (...) {
+    SetEvaluationType(static_cast<THL7ResultType>(lastTested));
+    throw;
   }
+  if (lastTested != 0) SetEvaluationType(static_cast<THL7ResultType>(lastTested));
   return result;
 }
 

@@ -4,6 +4,7 @@
 // incoming message on SingleMessageType.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -89,6 +90,8 @@ class THl7MessageAnalyser : public TebInterfacedObject, public virtual IHL7Messa
   bool ScopeContains(THL7MessageScope& scope, THL7ResultType resultType);
 
   std::unique_ptr<THL7MessageTypeTester> FEvaluationObject;
+  // The testers SingleMessageType runs, made once per kind (testers hold no state).
+  std::array<std::unique_ptr<THL7MessageTypeTester>, 12> FTesters;
 };
 
 TRef<IHL7MessageAnalyser> CreateMessageAnalyser();

@@ -174,6 +174,30 @@ TEST_F(HL7MessageAnalysisTest, ReadsFieldsAsTheSegmentObjectsReadThem) {
   EXPECT_TRUE(Analyser->SingleMessageContains(Combo.HL7Decoder(), rtRadiology));
 }
 
+// SingleMessageType leaves the analyser holding the tester of the last kind it tested, also when
+// that tester raised.
+TEST_F(HL7MessageAnalysisTest, SingleMessageTypeLeavesTheLastTestedKind) {
+  Load(Message({MSH("ORU^R01"), kPID, OBR("XR", "RAD"), kText}));
+  EXPECT_EQ(Analyser->SingleMessageType(Combo.HL7Decoder(), {}), rtRadiology);
+  EXPECT_EQ(Analyser->EvaluationType(), rtImage);
+  EXPECT_EQ(Analyser->SingleMessageType(Combo.HL7Decoder(), {rtImage, rtTunnelled}),
+            rtRadiology);
+  EXPECT_EQ(Analyser->EvaluationType(), rtMDM);
+  Analyser->SetEvaluationType(rtFile);
+  THL7ResultTypes everything;
+  for (int kind = 1; kind <= static_cast<int>(rtRadiology); ++kind)
+    everything.Include(static_cast<THL7ResultType>(kind));
+  EXPECT_EQ(Analyser->SingleMessageType(Combo.HL7Decoder(), everything), rtNone);
+  EXPECT_EQ(Analyser->EvaluationType(), rtFile);
+
+  Combo.HL7Message().SetHL7MessageString(Message({MSH("ORU^R01"), kPID}));
+  Combo.HL7Message().InterfacedMessage()->DeleteSegment(0);
+  ASSERT_EQ(Combo.HL7Decoder().GetSegmentName(0), "PID");
+  ExpectRaisesPrefix<EAssertionFailed>(
+      [&] { Analyser->SingleMessageType(Combo.HL7Decoder(), {}); }, kScopeMustStartWithMSH);
+  EXPECT_EQ(Analyser->EvaluationType(), rtREFGeneric);
+}
+
 TEST_F(HL7MessageAnalysisTest, SearchesEveryMessageOfABatchAndRestoresTheSelection) {
   Load(Message({"FHS|^~\\&|LAB", "BHS|^~\\&|LAB", MSH("ORU^R01"), kPID, OBR("XR"), kText,
                 MSH("ORU^R01"), kPID, OBR("XR", "RAD"), MSH("ORU^R01"), kPID, OBR("QD_FILE"),
