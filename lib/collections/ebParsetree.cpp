@@ -40,6 +40,30 @@ void TebParseNode::Clear() {
   FNodeName.clear();
 }
 
+void TebParseNode::ClearInto(TParseNodePool& pool, std::size_t poolLimit) {
+  // Breadth first over the pool's own tail, so that no chain of nodes can exhaust the stack.
+  const std::size_t first = pool.size();
+  for (TEntry& entry : FItems)
+    if (entry.node) pool.push_back(std::move(entry.node));
+  for (std::size_t i = first; i < pool.size(); ++i) {
+    TebParseNode* node = pool[i].get();
+    for (TEntry& entry : node->FItems)
+      if (entry.node) pool.push_back(std::move(entry.node));
+    node->FItems.clear();
+    node->FNameIndex.reset();
+  }
+  if (pool.size() > poolLimit) pool.resize(std::max(first, poolLimit));
+  Clear();
+}
+
+void TebParseNode::Reuse(TebParseNode* parentNode, std::string_view nodeName) {
+  FItems.clear();
+  FNameIndex.reset();
+  FNodeName.assign(nodeName);
+  FTag = -1;
+  F_ParentNode = parentNode;
+}
+
 const std::vector<int>* TebParseNode::IndexesNamed(std::string_view value) const {
   if (!FNameIndex) return nullptr;
   auto found = FNameIndex->find(std::string(value));

@@ -2,6 +2,7 @@
 // name. The structure maps and their data trees build on it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +13,11 @@
 #include "collections/TreeSink.h"
 
 namespace halyard {
+
+class TebParseNode;
+
+// Emptied nodes kept for reuse, so that a tree rebuilt again and again does not allocate anew.
+using TParseNodePool = std::vector<std::unique_ptr<TebParseNode>>;
 
 // A named tree node. Children are kept in order under the name they had when added; an entry may
 // be empty after SetChild padded the list. Lookups by name stay cheap for nodes with many
@@ -25,6 +31,9 @@ class TebParseNode {
 
   // Frees every child, sets Tag to -1 and the name to empty; the parent stays.
   void Clear();
+  // As Clear, but the freed children (and theirs) go to `pool` emptied, with their child lists'
+  // room kept, while it holds fewer than `poolLimit` nodes; the rest are freed.
+  void ClearInto(TParseNodePool& pool, std::size_t poolLimit);
 
   int Count() const { return static_cast<int>(FItems.size()); }
   bool isLeaf() const { return FItems.empty(); }
@@ -65,6 +74,10 @@ class TebParseNode {
   std::int32_t Tag() const { return FTag; }
   void SetTag(std::int32_t value) { FTag = value; }
   TebParseNode* ParentNode() const { return F_ParentNode; }
+
+ protected:
+  // Makes an emptied node from a pool a new child-less node of that name under `parentNode`.
+  void Reuse(TebParseNode* parentNode, std::string_view nodeName);
 
  private:
   struct TEntry {

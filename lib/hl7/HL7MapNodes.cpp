@@ -155,8 +155,27 @@ TebSegmentNode::TebSegmentNode(TebSegmentNode* parentNode, std::string segmentNa
 
 TebSegmentNode::~TebSegmentNode() = default;
 
+TebSegmentNode* TebSegmentNode::AddEntry(std::string_view segmentName, std::int32_t segmentIndex,
+                                         const TebMapNode* rule, TParseNodePool* pool) {
+  if (!pool || pool->empty())
+    return static_cast<TebSegmentNode*>(AddChild(
+        std::make_unique<TebSegmentNode>(this, std::string(segmentName), segmentIndex, rule)));
+  std::unique_ptr<TebParseNode> node = std::move(pool->back());
+  pool->pop_back();
+  auto* entry = static_cast<TebSegmentNode*>(node.get());
+  entry->Reuse(this, segmentName);
+  entry->SetTag(segmentIndex);
+  entry->FRule = rule;
+  return static_cast<TebSegmentNode*>(AddChild(std::move(node)));
+}
+
 TebSegmentNode* TebSegmentNode::FindaHomenode(TebSegmentNode* askingNode, const std::string& segment,
                                               std::int32_t index) {
+  return FindaHomenode(askingNode, segment, index, nullptr);
+}
+
+TebSegmentNode* TebSegmentNode::FindaHomenode(TebSegmentNode* askingNode, const std::string& segment,
+                                              std::int32_t index, TParseNodePool* pool) {
   // Written as a loop: each round either places the segment, opens a group entry and searches
   // inside it, or climbs one entry towards the root. Both are bounded by the map's depth.
   TebSegmentNode* entry = this;
@@ -169,15 +188,10 @@ TebSegmentNode* TebSegmentNode::FindaHomenode(TebSegmentNode* askingNode, const 
     if (asking && entry->Count() > 0)
       lastChild = static_cast<TebSegmentNode*>(entry->LastChild())->FRule->IndexInParent();
     int found = entry->FRule->AcceptSegmentAfter(segment, lastChild, groupName);
-    if (found == kMapChildAccepted) {
-      auto home = std::make_unique<TebSegmentNode>(entry, segment, index,
-                                                   entry->FRule->NodebyName(segment));
-      return static_cast<TebSegmentNode*>(entry->AddChild(std::move(home)));
-    }
+    if (found == kMapChildAccepted)
+      return entry->AddEntry(segment, index, entry->FRule->NodebyName(segment), pool);
     if (found == kMapChildStartsGroup) {
-      auto group = std::make_unique<TebSegmentNode>(entry, groupName, -1,
-                                                    entry->FRule->NodebyName(groupName));
-      entry = static_cast<TebSegmentNode*>(entry->AddChild(std::move(group)));
+      entry = entry->AddEntry(groupName, -1, entry->FRule->NodebyName(groupName), pool);
       asking = nullptr;
       continue;
     }

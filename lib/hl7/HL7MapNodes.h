@@ -125,11 +125,18 @@ class TebSegmentNode : public TebParseNode {
   // the start). Null when the segment fits nowhere up to the root.
   TebSegmentNode* FindaHomenode(TebSegmentNode* askingNode, const std::string& segment,
                                 std::int32_t index);
+  // The same, the new entries taken from `pool` (entries only) while it has any.
+  TebSegmentNode* FindaHomenode(TebSegmentNode* askingNode, const std::string& segment,
+                                std::int32_t index, TParseNodePool* pool);
 
   // The name, "@" and the segment index.
   std::string DisplayText() const override;
 
  private:
+  // Adds a child entry, reusing one from `pool` when it has any.
+  TebSegmentNode* AddEntry(std::string_view segmentName, std::int32_t segmentIndex,
+                           const TebMapNode* rule, TParseNodePool* pool);
+
   const TebMapNode* FRule;
 };
 

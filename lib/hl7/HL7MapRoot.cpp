@@ -18,6 +18,9 @@ void CompleteStep(TStringList& location, int index) {
   if (item.find('=') == std::string::npos) location.Put(index, item + "=0");
 }
 
+// Entries kept for reuse between messages; a rare long message's surplus is freed.
+constexpr std::size_t kEntryPoolLimit = 4096;
+
 }  // namespace
 
 TebMapRoot::TebMapRoot() : FData(std::make_unique<TebSegmentNode>(nullptr, "", -1, nullptr)) {}
@@ -123,7 +126,7 @@ void TebMapRoot::ClearMap() {
 }
 
 void TebMapRoot::ClearData() {
-  FData->Clear();
+  FData->ClearInto(FEntryPool, kEntryPoolLimit);
   FData->SetRule(nullptr);
   FActiveNode = FData.get();
 }
@@ -142,7 +145,7 @@ void TebMapRoot::ParseList(const std::vector<std::string>& input) {
   FData->SetRule(FMapRoot);
   for (std::size_t i = 0; i < input.size(); ++i) {
     std::int32_t position = static_cast<std::int32_t>(i);
-    TebSegmentNode* home = FActiveNode->FindaHomenode(nullptr, input[i], position);
+    TebSegmentNode* home = FActiveNode->FindaHomenode(nullptr, input[i], position, &FEntryPool);
     if (!home)
       throw EHL7MesMapException("Invalid Segment: %s at index %d", {input[i], position});
     FActiveNode = home;

@@ -80,6 +80,8 @@ class TebMapRoot {
   TebSegmentNode* WalkTo(const TStringList& location, std::int32_t steps);
 
   std::unique_ptr<TebSegmentNode> FData;
+  // Entries of earlier data trees, reused by the next one.
+  TParseNodePool FEntryPool;
   TebMapNode* FMapRoot = nullptr;
   std::unique_ptr<TebMapNode> FOwnMap;  // the current map while it is not cached
   TebSegmentNode* FActiveNode = nullptr;
