@@ -128,6 +128,33 @@ TEST(ebParsetree, ClearFreesChildrenAndResetsNameAndTagButKeepsParent) {
   EXPECT_EQ(root.indexof("OBR"), 0);
 }
 
+TEST(ebParsetree, ClearIntoPoolsEmptiedNodesUpToTheLimitAndFreesTheRest) {
+  TCountedNode::sAlive = 0;
+  TebParseNode root(nullptr, "ROOT");
+  root.SetTag(3);
+  TebParseNode* group = Add(root, "REPEAT1");
+  Add(*Add(*group, "OBR"), "OBX");
+  Add(*group, "NTE");
+  Add(root, "PID");
+  TParseNodePool pool;
+  root.ClearInto(pool, 3);
+  EXPECT_EQ(TCountedNode::sAlive, 3);
+  ASSERT_EQ(pool.size(), 3u);
+  for (const auto& node : pool) EXPECT_EQ(node->Count(), 0);
+  EXPECT_EQ(root.Count(), 0);
+  EXPECT_EQ(root.Tag(), -1);
+  EXPECT_EQ(root.NodeName(), "");
+  pool.clear();
+  EXPECT_EQ(TCountedNode::sAlive, 0);
+
+  // A very deep chain is taken apart without recursion.
+  TebParseNode* tip = &root;
+  for (int depth = 0; depth < 200000; ++depth) tip = Add(*tip, "N");
+  root.ClearInto(pool, 10);
+  EXPECT_EQ(pool.size(), 10u);
+  EXPECT_EQ(TCountedNode::sAlive, 10);
+}
+
 TEST(ebParsetree, WritesDisplayTextsDepthFirstInChildOrder) {
   TebParseNode root(nullptr, "ROOT");
   TebParseNode* msh = Add(root, "MSH");

@@ -59,6 +59,20 @@ TEST_F(HL7MapRootTest, PlacesEverySegmentUnderItsRule) {
   }
 }
 
+TEST_F(HL7MapRootTest, EachMessageGetsAFreshDataTree) {
+  // Entries of one message's tree are reused by the next: nothing of the earlier tree may show.
+  Use(kORU_R01Template);
+  Parse("MSH PID OBR OBX NTE PID OBR DSC");
+  EXPECT_EQ(Parse("MSH PID NTE PV1 OBR"),
+            "MSH@0, REPEAT1@-1 (PID@1 (NTE@2), PV1@3, REPEAT2@-1 (OBR@4))");
+  EXPECT_EQ(Root.HL7SegmentCount("REPEAT1"), 1);
+  EXPECT_EQ(Root.HL7SegmentIndex("REPEAT1,REPEAT2,OBX"), -1);
+  EXPECT_EQ(Root.HL7SegmentIndex("REPEAT1,PID,NTE"), 2);
+  EXPECT_EQ(Parse("MSH PID OBR OBX NTE PID OBR DSC"),
+            "MSH@0, REPEAT1@-1 (PID@1, REPEAT2@-1 (OBR@2 (OBX@3 (NTE@4)))), "
+            "REPEAT1@-1 (PID@5, REPEAT2@-1 (OBR@6)), DSC@7");
+}
+
 TEST_F(HL7MapRootTest, RaisesForSegmentsThatDoNotFit) {
   struct Case {
     const std::vector<std::string>* Template;
