@@ -113,8 +113,9 @@ int TebParseNode::ParentIndex() const {
 TebParseNode* TebParseNode::AddChild(std::unique_ptr<TebParseNode> node) {
   HALYARD_ASSERT(node != nullptr, "TebParseNode.AddChild: Cannot add nil node");
   TebParseNode* added = node.get();
-  std::string name = node->NodeName();
-  FItems.push_back(TEntry{std::move(name), std::move(node)});
+  FItems.emplace_back();
+  FItems.back().name = added->NodeName();
+  FItems.back().node = std::move(node);
   if (FNameIndex)
     IndexEntry(Count() - 1);
   else if (FItems.size() > kIndexThreshold)

@@ -11,8 +11,11 @@ constexpr std::string_view kGroupPrefix = "REPEAT";
 
 // Segment names are short: most differ in their first byte, so test that before the rest.
 inline bool SameName(const std::string& name, std::string_view segment) {
-  return name.size() == segment.size() && (segment.empty() || name[0] == segment[0]) &&
-         std::string_view(name) == segment;
+  if (name.size() != segment.size()) return false;
+  // A byte loop beats a library compare call for names this short.
+  for (std::size_t i = 0; i < segment.size(); ++i)
+    if (name[i] != segment[i]) return false;
+  return true;
 }
 
 }  // namespace
