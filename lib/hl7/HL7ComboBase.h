@@ -51,8 +51,6 @@ inline constexpr const char* kMFAErrorReturnCode =
     "MSH.SendingApplication=\"%s\", MSH.ControlID=\"%s\"";
 inline constexpr const char* kBadACK = "Bad ACK";
 inline constexpr const char* kCheckAckLocation = "THL7ComboBase.CheckAck";
-// OBR-32 without an ID number names this sender.
-inline constexpr const char* kUnknownSenderXCNID = "0000000Y";
 
 class THL7ComboBase : public TComponent {
  public:

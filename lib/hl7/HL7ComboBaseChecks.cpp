@@ -8,6 +8,7 @@
 #include "hl7/HL7DTTextConversions.h"
 #include "hl7/HL7DecoderComponent.h"
 #include "hl7/HL7MsgTran.h"
+#include "hl7/HL7Validators.h"
 #include "hl7/IERRGen.h"
 #include "hl7/IFHSGen.h"
 #include "hl7/IMFAGen.h"
@@ -248,7 +249,8 @@ void THL7ComboBase::GetIDsFromORU(const std::string& hl7Message, TRef<IHL7EI>& m
       TRef<IOBR> obr = As<IOBR>(decoder.GetSegment(index));
       messageID = obr->GetFiller_Order_No();
       senderXCNID = obr->GetPrincipal_Result_Interpreter()->GetName()->GetIDNumber();
-      if (senderXCNID.empty()) senderXCNID = kUnknownSenderXCNID;
+      // OBR-32 without an ID number names the placeholder sender.
+      if (senderXCNID.empty()) senderXCNID = kPlaceholderProviderNumber;
     } else if (name == "OBX") {
       return;
     }

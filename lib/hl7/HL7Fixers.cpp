@@ -136,7 +136,7 @@ void FixXCN(const TRef<IHL7XCN>& xcn, const std::string& defaultNameType, bool c
 
   std::uint8_t kind = 0;
   if (ClassifyProviderIdentifier(idNumber, kind)) {
-    xcn->SetIdentifierTypeCode(kUPINIdentifierType);
+    xcn->SetIdentifierTypeCode(kProviderIdentifierTypeCode);
     xcn->SetIdentifierCheckDigit("");
     if (completeFromCache && xcn->GetFamilyName().empty() && xcn->GetGivenName().empty()) {
       if (TRef<ISTFCache> cache = InstalledSTFCache()) cache->CompleteXCN(xcn, true);
@@ -172,10 +172,10 @@ std::string FixProviderNumber(const std::string& identifier, bool& valid, bool u
   const std::string number = UpperCase(Trim(identifier));
   valid = IsValidProviderNumber(number);
   const std::string padded = PadLeft(number, kProviderNumberLength, '0');
-  if (!number.empty() && padded != kDefaultProviderNumber && number != kNoProviderNumber)
+  if (!number.empty() && padded != kPlaceholderProviderNumber && number != kNoProviderNumber)
     return valid ? padded : number;
   valid = false;
-  return useDefault ? kDefaultProviderNumber : "";
+  return useDefault ? kPlaceholderProviderNumber : "";
 }
 
 std::string FixProviderID(const std::string& identifier) {

@@ -17,8 +17,6 @@ class TStringList;
 inline constexpr const char* kHL7FixersSection = "HL7FIXERS";
 inline constexpr const char* kXPNDontStripCharsKey = "XPN_FIX_NAME_DONT_STRIP_CHARS";
 inline constexpr const char* kXCNDontStripCharsKey = "XCN_FIX_NAME_DONT_STRIP_CHARS";
-inline constexpr const char* kDefaultProviderNumber = "0000000Y";
-inline constexpr const char* kUPINIdentifierType = "UPIN";
 
 // The characters removed from name parts until the settings say otherwise: digits and ASCII
 // punctuation except blank, apostrophe and hyphen (40 characters, the slash twice).

@@ -10,7 +10,6 @@ namespace halyard {
 
 namespace {
 
-constexpr const char* kUPIN = "UPIN";
 constexpr const char* kLocalIdentifier = "L";
 
 // XPN and XCN parts that the hand-written members address.
@@ -45,7 +44,7 @@ std::string THL7XCN::GetFamilyName() { return FFamilyNameEx->GetSurname(); }
 void THL7XCN::SetFamilyName(const std::string& value) { FFamilyNameEx->SetSurname(value); }
 
 void THL7XCN::SetIdentifierCheckDigit(const std::string& value) {
-  if (SameText(value, kUPIN)) {
+  if (SameText(value, kProviderIdentifierTypeCode)) {
     SetValueAt(FStartposition, value, kXCNIdentifierTypeCode, 0);
     SetValueAt(FStartposition, std::string(), kXCNIdentifierCheckDigit, 0);
   } else {
@@ -90,7 +89,7 @@ std::string THL7CN::GetNameSpaceID() {
 void THL7CN::SetNameSpaceID(const std::string& value) { SetHL7Value(value, 1, 9); }
 
 std::string THL7CN::GetIdentifierTypeCode() {
-  return IsProviderIdentifier(GetIDNumber()) ? kUPIN : kLocalIdentifier;
+  return IsProviderIdentifier(GetIDNumber()) ? kProviderIdentifierTypeCode : kLocalIdentifier;
 }
 
 TRef<IHL7HD> THL7CN::GetAssigningAuthority() { return TRef<IHL7HD>(this); }

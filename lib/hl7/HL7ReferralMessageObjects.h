@@ -12,8 +12,6 @@ namespace halyard {
 
 // The namespace ID under which a Medicare provider number is issued.
 inline constexpr const char* kMedicareProviderAuthority = "AUSHICPR";
-// The identifier type code of a provider identifier in the XCN view.
-inline constexpr const char* kProviderIdentifierTypeCode = "UPIN";
 
 class THL7RF1 : public THL7RF1Gen {
  public:

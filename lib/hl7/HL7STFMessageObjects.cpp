@@ -10,7 +10,6 @@ namespace halyard {
 
 namespace {
 
-inline constexpr const char* kUPIN = "UPIN";
 inline constexpr const char* kVDI = "VDI";
 
 }  // namespace
@@ -99,7 +98,7 @@ TRef<IHL7XCN> THL7STF::GetAsXCN() {
       if (!accepted) continue;
       AssignHD(id->GetAssigningAuthority(), authority, THL7Version::hl7v_unknown);
       result.SetIDNumber(number);
-      result.SetIdentifierTypeCode(kUPIN);
+      result.SetIdentifierTypeCode(kProviderIdentifierTypeCode);
       if (pass == 0) {
         result.SetEffectiveDate(id->GetEffectiveDate());
         result.SetExpirationDate(id->GetExpirationDate());
@@ -129,7 +128,7 @@ TRef<IHL7XCN> THL7STF::CompleteXCNSameIDNumber(const std::string& originalID) {
     AssignHD(id->GetAssigningAuthority(), authority, THL7Version::hl7v_unknown);
     result.SetIDNumber(number);
     if (IsProviderIdentifier(number))
-      result.SetIdentifierTypeCode(kUPIN);
+      result.SetIdentifierTypeCode(kProviderIdentifierTypeCode);
     else if (IsValidQuandrelID(number, false))
       result.SetIdentifierTypeCode(kVDI);
     found = true;

@@ -7,13 +7,14 @@
 
 #include "hl7/HL7MessageObjects.h"
 #include "hl7/HL7RegistrarServicesIntf.h"
+#include "hl7/HL7Validators.h"
 #include "hl7/THL7STFGen.h"
 
 namespace halyard {
 
 // The placeholder a staff XCN gets when no repeat of STF-2 gives a usable identifier, with "L"
 // as the namespace of its assigning authority.
-inline constexpr const char* kNoStaffIDNumber = "0000000Y";
+inline constexpr const char* kNoStaffIDNumber = kPlaceholderProviderNumber;
 inline constexpr const char* kNoStaffAssigningAuthority = "L";
 
 // An XCN that keeps its values itself instead of in a message: the staff member that STF hands

@@ -84,7 +84,6 @@ constexpr const char* kHPIONeedsISOType =
 
 constexpr const char* kMedicareNamespace = "AUSHIC";
 constexpr const char* kMedicareTypeCode = "MC";
-constexpr const char* kPlaceholderProviderNumber = "0000000Y";
 constexpr std::string_view kPlaceholderPostcode = "9999";
 
 // Longest texts the patterns can match; anything longer is refused before a pattern runs.

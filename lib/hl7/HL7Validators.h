@@ -20,6 +20,12 @@ class TebErrorList;
 // ---- Australian card and provider numbers, the Quandrel identifier
 // --------------------------------
 
+// The provider number that stands for no provider (a sender, staff member or provider whose
+// identifier is missing or unusable).
+inline constexpr const char* kPlaceholderProviderNumber = "0000000Y";
+// The identifier type code of a provider identifier.
+inline constexpr const char* kProviderIdentifierTypeCode = "UPIN";
+
 // 10 or 11 digits once every other character is left out (no letters), first digit 2 to 6, the
 // weighted check digit in position 9.
 bool IsValidMedicareNumber(std::string_view text);
