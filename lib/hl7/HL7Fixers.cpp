@@ -17,6 +17,7 @@
 #include "core/ebFrame.h"
 #include "core/ebHL7RegistrarIntf.h"
 #include "core/ebStorageIntf.h"
+#include "hl7/HL7CXTypes.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/HL7RegistrarServicesIntf.h"
 #include "hl7/HL7TypesAssign.h"
@@ -156,7 +157,7 @@ void FixXCN(const TRef<IHL7XCN>& xcn, const std::string& defaultNameType, bool c
 
   if (kind == 1) {
     TRef<IHL7HD> authority = xcn->GetAssigningAuthority();
-    authority->SetNameSpaceID(kAUSHICPR);
+    authority->SetNameSpaceID(kAuthorityAUSHICPR);
     authority->SetUniversalID("");
     authority->SetUniversalIDType("");
   } else if (kind == 2) {

@@ -1,6 +1,7 @@
 // The referral and provider segments (RF1, PRD).
 #include "hl7/HL7ReferralMessageObjects.h"
 
+#include "hl7/HL7CXTypes.h"
 #include "hl7/HL7RegistrarServicesIntf.h"
 #include "hl7/HL7TypesAssign.h"
 #include "hl7/HL7Validators.h"
@@ -70,7 +71,7 @@ TRef<IHL7HD> THL7PRD::GetAssigningAuthority() {
   std::uint8_t kind = 0;
   ClassifyProviderIdentifier(identifier->GetIDNumber(), kind);
   if (kind == 1) {
-    result->SetNameSpaceID(kMedicareProviderAuthority);
+    result->SetNameSpaceID(kAuthorityAUSHICPR);
     result->SetUniversalID({});
     result->SetUniversalIDType({});
   } else if (kind == 2) {

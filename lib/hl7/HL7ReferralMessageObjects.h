@@ -10,9 +10,6 @@
 
 namespace halyard {
 
-// The namespace ID under which a Medicare provider number is issued.
-inline constexpr const char* kMedicareProviderAuthority = "AUSHICPR";
-
 class THL7RF1 : public THL7RF1Gen {
  public:
   using THL7RF1Gen::THL7RF1Gen;

@@ -2,6 +2,7 @@
 #include "hl7/HL7STFMessageObjects.h"
 
 #include "core/SysUtils.h"
+#include "hl7/HL7CXTypes.h"
 #include "hl7/HL7Contrns.h"
 #include "hl7/HL7TypesAssign.h"
 #include "hl7/HL7Validators.h"
@@ -104,7 +105,7 @@ TRef<IHL7XCN> THL7STF::GetAsXCN() {
         result.SetExpirationDate(id->GetExpirationDate());
       }
       found = true;
-      if (authority->GetNameSpaceID() == kAUSHICPR) break;
+      if (authority->GetNameSpaceID() == kAuthorityAUSHICPR) break;
     }
   }
   if (!found) {
