@@ -182,6 +182,22 @@ void BM_RapidJSONSAXNDJSON1GB(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * kNDJSONBytes);
 }
+
+// RapidJSON's SAX Reader over the same 64 MB: the reference for the shorter reader run.
+void BM_RapidJSONSAXNDJSON64MB(benchmark::State& state) {
+  constexpr std::int64_t kBytes = std::int64_t{64} << 20;
+  for (auto _ : state) {
+    auto source = std::make_unique<TRapidSource>(kBytes);
+    TCountingHandler handler;
+    rapidjson::Reader reader;
+    while (!source->AtEnd()) {
+      if (reader.Parse<rapidjson::kParseStopWhenDoneFlag>(*source, handler).IsError()) break;
+      while (!source->AtEnd() && (source->Peek() == '\n' || source->Peek() == '\r')) source->Take();
+    }
+    benchmark::DoNotOptimize(handler.events);
+  }
+  state.SetBytesProcessed(state.iterations() * kBytes);
+}
 #endif  // HALYARD_HAVE_RAPIDJSON
 
 // ---------------------------------------------------------------------------------------------
@@ -309,6 +325,7 @@ BENCHMARK(BM_JSONReaderNDJSON1GB)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_JSONReaderNDJSON64MB)->Unit(benchmark::kMillisecond);
 #ifdef HALYARD_HAVE_RAPIDJSON
 BENCHMARK(BM_RapidJSONSAXNDJSON1GB)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RapidJSONSAXNDJSON64MB)->Unit(benchmark::kMillisecond);
 #endif
 BENCHMARK(BM_BJSONLoadFromStream50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 #ifdef HALYARD_HAVE_RAPIDJSON

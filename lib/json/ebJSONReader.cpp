@@ -1,6 +1,7 @@
 // The JSON and NDJSON event reader: the reader grammars' reductions mapped to events.
 #include "json/ebJSONReader.h"
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -32,8 +33,7 @@ struct TProductionEvent {
   bool HasText = false;
 };
 
-// The events of the JSON rules 1 to 23; the NDJSON grammar has its own first seven rules and then
-// the JSON rules 3 to 23 as 8 to 28.
+// The events of the JSON rules 1 to 23.
 constexpr TProductionEvent kJSONEvents[] = {
     {},                                // 0 start
     {true, json_root_single, false},   // 1 document: value
@@ -58,11 +58,19 @@ constexpr TProductionEvent kJSONEvents[] = {
     {true, item_boolean, true},        // 22 value: false
     {true, item_null, false},          // 23 value: null
 };
-constexpr int kJSONProductions = static_cast<int>(std::size(kJSONEvents));
-// NDJSON production n >= 8 is JSON production n - 5.
-constexpr int kNDJSONShift = 5;
-constexpr int kNDJSONRootSingle = 1;
-constexpr int kNDJSONRootLine = 7;
+constexpr std::size_t kJSONProductions = std::size(kJSONEvents);
+// The NDJSON grammar has its own first eight rules (the document, its lines, and the line's
+// value reported as json_root_line), then the JSON rules 3 to 23 as 8 to 28.
+constexpr std::size_t kNDJSONShift = 5;
+constexpr std::size_t kNDJSONProductions = kJSONProductions + kNDJSONShift;
+constexpr auto kNDJSONEvents = [] {
+  std::array<TProductionEvent, kNDJSONProductions> events{};
+  events[1] = {true, json_root_single, false};  // document: value
+  events[7] = {true, json_root_line, false};    // line-value: value
+  for (std::size_t production = 3; production < kJSONProductions; ++production)
+    events[production + kNDJSONShift] = kJSONEvents[production];
+  return events;
+}();
 
 struct TReaderGrammar {
   const char* LexResource;
@@ -73,21 +81,49 @@ constexpr TReaderGrammar kJSONGrammar = {"JSON_READERLEX", "JSON_READERYACC", "j
 constexpr TReaderGrammar kNDJSONGrammar = {"NDJSON_READERLEX", "NDJSON_READERYACC",
                                            "ndjson_readerLexClass"};
 
+// The stream's bytes, read through the one reused buffer while lexemes view it in place: the
+// parser reads a token's text at the reduction right after the token (a name: after its ":"),
+// and no other token's text is pending then, so a buffer set aside at a refill can go at every
+// reduction. Blanks never hold a token the parser reads.
+class TJSONReaderConsumer : public SSLexStreamConsumer {
+ public:
+  explicit TJSONReaderConsumer(TStream& stream)
+      : SSLexStreamConsumer(stream, kJSONReaderBufferSize, kJSONReaderBufferSize, SSLexConsumer::Text) {
+    SetKeepViews(true);
+  }
+
+ protected:
+  bool MayHoldViews(std::string_view passed) const override {
+    for (const char ch : passed)
+      if (ch != ' ' && ch != '\t' && ch != '\n' && ch != '\f' && ch != '\r') return true;
+    return false;
+  }
+};
+
 // The parser of both grammars: maps productions to events and records the latest syntax error.
-// Its elements are the kit's plain ones (nothing but the lexeme), which the kit reuses.
+// Its elements are the kit's plain ones (nothing but the lexeme), which the kit reuses; their
+// lexemes view the consumer's buffer.
 class TJSONYacc : public SSYacc {
  public:
-  TJSONYacc(SSYaccTable& table, bool ndjson, const TJSON_ReduceEvent& onReduce)
-      : SSYacc(table), FNDJSON(ndjson), FOnReduce(onReduce) {
+  TJSONYacc(SSYaccTable& table, bool ndjson, const TJSON_ReduceEvent& onReduce, SSLexConsumer& consumer)
+      : SSYacc(table),
+        FEvents(ndjson ? kNDJSONEvents.data() : kJSONEvents),
+        FEventCount(ndjson ? kNDJSONProductions : kJSONProductions),
+        FOnReduce(onReduce),
+        FConsumer(consumer) {
+    SetLexemeViews(true);
     OnError = [this](const SSLexLexeme& lexeme) {
       FErrLine = lexeme.Line();
       FErrOffset = lexeme.Offset();
       FToken = lexeme.GetValue();
+      // Recovery skips the rest of the input without reading a text: nothing need stay put.
+      FConsumer.SetKeepViews(false);
     };
   }
 
   TRef<SSYaccStackElement> Reduce(int production, int) override {
-    if (FOnReduce) Report(production);
+    if (static_cast<std::size_t>(production) < FEventCount && FOnReduce) Report(FEvents[production]);
+    FConsumer.ReleaseViews();
     return RecycledElement();
   }
 
@@ -96,23 +132,17 @@ class TJSONYacc : public SSYacc {
   const std::string& Token() const { return FToken; }
 
  private:
-  void Report(int production) {
-    if (FNDJSON) {
-      if (production == kNDJSONRootSingle) return FOnReduce(json_root_single, {});
-      if (production == kNDJSONRootLine) return FOnReduce(json_root_line, {});
-      production -= kNDJSONShift;
-      if (production < 3) return;
-    }
-    if (production <= 0 || production >= kJSONProductions) return;
-    const TProductionEvent& event = kJSONEvents[production];
+  void Report(const TProductionEvent& event) {
     if (!event.Reports) return;
     if (!event.HasText) return FOnReduce(event.Op, {});
     const SSLexLexeme* lexeme = ElementFromProduction(0)->Lexeme();
     FOnReduce(event.Op, lexeme ? lexeme->Text() : std::string_view());
   }
 
-  bool FNDJSON;
+  const TProductionEvent* FEvents;
+  std::size_t FEventCount;
   const TJSON_ReduceEvent& FOnReduce;
+  SSLexConsumer& FConsumer;
   int FErrLine = 0;
   int FErrOffset = 0;
   std::string FToken;
@@ -128,13 +158,12 @@ std::string Position(const TJSONYacc& yacc) {
 TJSONReader::TJSONReader(bool useNDJSON) : FUseNDJSON(useNDJSON) {}
 
 void TJSONReader::LoadFromStream(TStream& stream) {
-  SSLexStreamConsumer consumer(stream, kJSONReaderBufferSize, kJSONReaderBufferSize,
-                               SSLexConsumer::Text);
+  TJSONReaderConsumer consumer(stream);
   const TReaderGrammar& grammar = FUseNDJSON ? kNDJSONGrammar : kJSONGrammar;
   const SSGrammarTables& tables =
       RegisteredGrammarTables(grammar.LexResource, grammar.YaccResource);
   std::unique_ptr<SSLex> lex = CreateLexClass(grammar.LexClass, &consumer, *tables.LexTable);
-  TJSONYacc yacc(*tables.ParseTable, FUseNDJSON, FOnReduce);
+  TJSONYacc yacc(*tables.ParseTable, FUseNDJSON, FOnReduce, consumer);
   yacc.SetLex(lex.get());
   yacc.SetMaxStackDepth(kMaxStackDepth);
   bool failed = false;

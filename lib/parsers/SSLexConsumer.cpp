@@ -37,6 +37,12 @@ std::size_t DropTextModeBytes(char* bytes, std::size_t length) {
   return kept;
 }
 
+// A string's bytes stay put when the string is moved only if they are not kept inside the string
+// object itself, which no implementation does for this many.
+void KeepOnHeap(std::string& buffer) {
+  if (buffer.capacity() < sizeof(std::string)) buffer.reserve(sizeof(std::string));
+}
+
 }  // namespace
 
 SSLexConsumer::SSLexConsumer(std::size_t increment, TMode mode) : FIncrement(increment), FMode(mode) {}
@@ -52,6 +58,11 @@ bool SSLexConsumer::More(std::size_t keepFrom, std::size_t& dropped) {
 }
 
 std::size_t SSLexConsumer::NextBuffer() {
+  if (FKeepViews && FMark > 0 && MayHoldViews(std::string_view(FBuffer.data(), FMark))) {
+    SetAside();
+  } else if (!FAside.empty() && !FKeepViews) {
+    ReleaseAside();
+  }
   ShiftBuffer();
   if (FFilled == FBuffer.size() && !ExpandBuffer()) {
     char probe;
@@ -71,6 +82,36 @@ bool SSLexConsumer::ShiftBuffer() {
   FFilled -= FMark;
   FMark = 0;
   return true;
+}
+
+void SSLexConsumer::SetKeepViews(bool keep) {
+  FKeepViews = keep;
+  if (keep && !FBorrowed) {
+    KeepOnHeap(FBuffer);
+    SetBufferLength(FBuffer.size());
+  }
+}
+
+bool SSLexConsumer::MayHoldViews(std::string_view passed) const { return !passed.empty(); }
+
+void SSLexConsumer::SetAside() {
+  std::string next = std::move(FSpare);
+  FSpare = std::string();
+  KeepOnHeap(next);
+  next.resize(FBuffer.size());
+  std::memcpy(next.data(), FBuffer.data() + FMark, FFilled - FMark);
+  FFilled -= FMark;
+  FMark = 0;
+  FAside.push_back(std::move(FBuffer));
+  FBuffer = std::move(next);
+  SetBufferLength(FBuffer.size());
+}
+
+void SSLexConsumer::ReleaseAside() {
+  // One buffer of the current size is kept for the next SetAside; the rest are freed.
+  for (std::string& buffer : FAside)
+    if (FSpare.size() < FBuffer.size() && buffer.size() == FBuffer.size()) FSpare = std::move(buffer);
+  FAside.clear();
 }
 
 bool SSLexConsumer::ExpandBuffer() {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace halyard {
 
@@ -33,8 +34,21 @@ class SSLexConsumer {
   const unsigned char* Data() const { return FData; }
   std::size_t Filled() const { return FFilled; }
   // True when the buffer holds the whole input from the start and never moves or changes, so
-  // that views of its bytes stay valid as long as the consumer.
-  bool Stable() const { return FStable; }
+  // that views of its bytes stay valid as long as the consumer; also while the consumer keeps
+  // views (SetKeepViews), and then they stay valid until ReleaseViews().
+  bool Stable() const { return FStable || FKeepViews; }
+  // While on, a refill neither overwrites nor frees the bytes before the point where the lexer
+  // resumes: a buffer holding any of them that MayHoldViews accepts is set aside and a new one
+  // takes over, so that lexemes viewing them stay valid until the owner calls ReleaseViews().
+  // For an owner that knows when its parser reads no more of the earlier lexemes. Off by
+  // default; turning it off lets the next refill free what was set aside.
+  void SetKeepViews(bool keep);
+  bool KeepViews() const { return FKeepViews; }
+  // Frees the buffers set aside: views of bytes before the current buffer become invalid.
+  void ReleaseViews() {
+    if (!FAside.empty()) [[unlikely]]
+      ReleaseAside();
+  }
   // Makes bytes available after Filled(). Bytes before `keepFrom` may be dropped; `dropped` says
   // how many, every position moving down by that much. False at the end of the input.
   bool More(std::size_t keepFrom, std::size_t& dropped);
@@ -51,6 +65,10 @@ class SSLexConsumer {
   bool ExpandBuffer();
   // ReadData with text mode applied.
   std::size_t Fill(char* buffer, std::size_t length);
+  // Whether the bytes the lexer has moved past may hold the text of a lexeme still in use; a
+  // consumer whose grammar skips some bytes without a token may say no for those. Any byte, by
+  // default.
+  virtual bool MayHoldViews(std::string_view passed) const;
   void SetBufferLength(std::size_t length) {
     FBuffer.resize(length);
     FData = reinterpret_cast<const unsigned char*>(FBuffer.data());
@@ -72,8 +90,15 @@ class SSLexConsumer {
   bool FBorrowed = false;
 
  private:
+  // Moves the bytes from the mark on to the front of a new buffer, keeping the old one aside.
+  void SetAside();
+  void ReleaseAside();
+
   std::size_t FIncrement;
   TMode FMode;
+  bool FKeepViews = false;
+  std::vector<std::string> FAside;  // buffers set aside while keeping views
+  std::string FSpare;  // a buffer freed from aside, reused by the next SetAside
   std::size_t FMaxBufferSize = kDefaultMaxBufferSize;
 };
 

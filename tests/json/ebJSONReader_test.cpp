@@ -123,5 +123,57 @@ TEST_F(JSONReader, MemoryStaysWithinTheBufferForLongInput) {
   EXPECT_EQ(sum, 100000LL * 99999 / 2);
 }
 
+// The reader lexes in place through its buffer: every token, wherever the buffer's end cuts the
+// input, comes out as written, though the next buffer's worth of input follows. Two records are
+// moved across the end of the first buffer a byte at a time.
+TEST_F(JSONReader, TokensAcrossTheEndOfTheBufferAtEveryOffset) {
+  const std::string record = "{\"name\":\"r\\u00e9c\",\"n\":-12.5e3,\"ok\":[true,false,null]}\n";
+  const std::vector<std::string> expected = Events(record + record, true);
+  for (std::size_t offset = 0; offset <= record.size(); ++offset) {
+    SCOPED_TRACE(offset);
+    const std::string lead(kJSONReaderBufferSize - (record.size() - offset), ' ');
+    EXPECT_EQ(Events(lead + record + record + std::string(kJSONReaderBufferSize, ' '), true), expected);
+  }
+}
+
+// A name waits for its value: blanks longer than the buffer after it, or a value longer than the
+// buffer, must leave the name's text intact.
+TEST_F(JSONReader, LongBlanksAndLongTokensAfterAName) {
+  const std::string blanks(3 * kJSONReaderBufferSize / 2, ' ');
+  const std::string longText = "\"" + std::string(2 * kJSONReaderBufferSize, 'x') + "\"";
+  const std::string longNumber = "1" + std::string(kJSONReaderBufferSize + 7, '0');
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"blanks before the colon", "{\"key\"" + blanks + ":1}",
+       {"obj_begin", "pair_begin \"key\"", "item_number 1", "pair_end", "obj_pair", "obj_end", "item_object",
+        "json_root_single"}},
+      {"blanks after the colon", "{\"key\":" + blanks + "true}",
+       {"obj_begin", "pair_begin \"key\"", "item_boolean true", "pair_end", "obj_pair", "obj_end",
+        "item_object", "json_root_single"}},
+      {"a long string value", "{\"key\":" + longText + "}",
+       {"obj_begin", "pair_begin \"key\"", "item_string " + longText, "pair_end", "obj_pair", "obj_end",
+        "item_object", "json_root_single"}},
+      {"a long number, then a name", "[" + longNumber + ",{\"k\"" + blanks + ":" + blanks + "\"v\"}]",
+       {"array_begin", "item_number " + longNumber, "array_element", "obj_begin", "pair_begin \"k\"",
+        "item_string \"v\"", "pair_end", "obj_pair", "obj_end", "item_object", "array_element", "array_end",
+        "item_array", "json_root_single"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    EXPECT_EQ(Events(test.text, false), test.events);
+  }
+}
+
+// After a syntax error the rest of the input is only skipped, however long it is.
+TEST_F(JSONReader, SyntaxErrorBeforeALongTail) {
+  std::string text = "[1,]\n";
+  while (text.size() < 3 * kJSONReaderBufferSize) text += "{\"a\":[1,2,\"b\"]}\n";
+  ExpectRaises<EJSONReaderError>([&] { Events(text, true); }, "JSON parse error at line 1 offset 4 token ]");
+}
+
 }  // namespace
 }  // namespace halyard
