@@ -64,15 +64,35 @@ void TJSONBinaryDictionary::TFreeDeleter::operator()(std::uint32_t* buckets) con
 // TLitDictionary
 
 int TLitDictionary::Lookup(std::string_view value) {
-  const auto found = FIndex.find(value);
-  if (found != FIndex.end()) {
-    ++FHits;
-    return found->second;
+  if (2 * (FIndexed + 1) > FIndex.size()) GrowIndex();
+  const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>()(value));
+  const std::size_t mask = FIndex.size() - 1;
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    TSlot& entry = FIndex[slot];
+    if (entry.item == 0) {
+      ++FMisses;
+      const int index = Add(value);
+      entry = {static_cast<std::uint32_t>(index) + 1, hash};
+      ++FIndexed;
+      return index;
+    }
+    if (entry.hash == hash && FItems[entry.item - 1] == value) {
+      ++FHits;
+      return static_cast<int>(entry.item - 1);
+    }
   }
-  ++FMisses;
-  const int index = Add(value);
-  FIndex.emplace(std::string(value), index);
-  return index;
+}
+
+void TLitDictionary::GrowIndex() {
+  std::vector<TSlot> grown(FIndex.empty() ? 1024 : 2 * FIndex.size());
+  const std::size_t mask = grown.size() - 1;
+  for (const TSlot& entry : FIndex) {
+    if (entry.item == 0) continue;
+    std::size_t slot = entry.hash & mask;
+    while (grown[slot].item != 0) slot = (slot + 1) & mask;
+    grown[slot] = entry;
+  }
+  FIndex = std::move(grown);
 }
 
 int TLitDictionary::Add(std::string_view value) {

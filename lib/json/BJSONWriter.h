@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "json/BJSONFormat.h"
@@ -35,11 +34,16 @@ class TLitDictionary {
   const std::string& Items(int index) const { return FItems[static_cast<std::size_t>(index)]; }
 
  private:
-  struct THash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+  // The index: open addressing over a power-of-two table kept at most half full; a slot holds
+  // an indexed item's number plus 1 (0 when empty) and its text's hash.
+  struct TSlot {
+    std::uint32_t item = 0;
+    std::uint32_t hash = 0;
   };
-  std::unordered_map<std::string, int, THash, std::equal_to<>> FIndex;
+  void GrowIndex();
+
+  std::vector<TSlot> FIndex;
+  std::size_t FIndexed = 0;  // items in the index
   std::vector<std::string> FItems;
   int FHits = 0;
   int FMisses = 0;
