@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,51 @@ TEST_F(JSONReader, LongBlanksAndLongTokensAfterAName) {
     SCOPED_TRACE(test.name);
     EXPECT_EQ(Events(test.text, false), test.events);
   }
+}
+
+// Random records with random blank runs, some longer than the buffer, and some long strings: the
+// texts reported are the tokens written, in order.
+TEST_F(JSONReader, RandomRecordsThroughManyRefills) {
+  std::mt19937 random(20261217);
+  auto blanks = [&] {
+    const unsigned roll = random() % 100;
+    const std::size_t count = roll < 60 ? 0 : roll < 97 ? random() % 8 : random() % (kJSONReaderBufferSize + 1000);
+    std::string run;
+    for (std::size_t i = 0; i < count; ++i) run += " \t"[random() % 2];
+    return run;
+  };
+  auto scalar = [&] {
+    switch (random() % 5) {
+      case 0: return std::to_string(static_cast<int>(random() % 2000000) - 1000000) + ".5e-3";
+      case 1: return std::string(random() % 2 ? "true" : "false");
+      case 2: return "\"" + std::string(random() % 40 == 0 ? kJSONReaderBufferSize / 3 : random() % 30, 'a' + random() % 26) + "\"";
+      default: return "\"s\\u00e9" + std::to_string(random()) + "\"";
+    }
+  };
+  std::string text;
+  std::vector<std::string> written;
+  while (text.size() < 4 * kJSONReaderBufferSize) {
+    text += "{" + blanks();
+    const int members = 1 + static_cast<int>(random() % 5);
+    for (int member = 0; member < members; ++member) {
+      if (member > 0) text += "," + blanks();
+      const std::string name = "\"k" + std::to_string(random() % 1000) + "\"";
+      const std::string value = scalar();
+      text += name + blanks() + ":" + blanks() + value + blanks();
+      written.push_back(name);
+      written.push_back(value);
+    }
+    text += "}" + blanks() + "\n";
+  }
+  std::vector<std::string> reported;
+  TJSONReader reader(true);
+  reader.SetOnReduce([&](TJSON_ReduceOp, std::string_view value) {
+    if (!value.empty()) reported.emplace_back(value);
+  });
+  TStringStream stream(text);
+  reader.LoadFromStream(stream);
+  EXPECT_TRUE(reported == written);
+  EXPECT_EQ(reported.size(), written.size());
 }
 
 // After a syntax error the rest of the input is only skipped, however long it is.
