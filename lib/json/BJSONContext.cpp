@@ -86,7 +86,12 @@ std::uint8_t TJSONBinaryContext::ReadByte(std::int64_t offset) {
 
 TItemHdr TJSONBinaryContext::ReadHdr(std::int64_t offset) {
   unsigned char bytes[4];
-  ReadBytes(offset, bytes, 4);
+  if (FDirect) {
+    if (offset < 0 || offset > FDirectSize - 4) RaiseBJSONDamaged(offset);
+    std::memcpy(bytes, FDirect + offset, 4);
+  } else {
+    ReadBytes(offset, bytes, 4);
+  }
   return static_cast<TItemHdr>(bytes[0]) | static_cast<TItemHdr>(bytes[1]) << 8 |
          static_cast<TItemHdr>(bytes[2]) << 16 | static_cast<TItemHdr>(bytes[3]) << 24;
 }
@@ -357,6 +362,7 @@ void TJSONMemContext::SetMemory(const void* data, std::int64_t size) {
   FStart = static_cast<const unsigned char*>(data);
   Fsize = size;
   Fbase = FStart + (size >= kBJSONFileHeaderSize ? kBJSONFileHeaderSize : 0);
+  SetDirect(Fbase, GetContextSize());
 }
 
 void TJSONMemContext::ReadBytes(std::int64_t offset, void* buffer, std::int64_t count) {

@@ -118,8 +118,15 @@ class TJSONBinaryContext : public TJSONRefCountObject {
   void CheckFileHeader();
   // Raises the damaged message unless [offset, offset + count) lies inside the document.
   void CheckRange(std::int64_t offset, std::int64_t count);
+  // For a document held whole in memory: its bytes and size, which ReadHdr then reads directly.
+  void SetDirect(const unsigned char* bytes, std::int64_t size) {
+    FDirect = bytes;
+    FDirectSize = size;
+  }
 
  private:
+  const unsigned char* FDirect = nullptr;
+  std::int64_t FDirectSize = 0;
   void EnsureDictionaries();
   void LoadDictionaries();
   std::vector<std::int64_t> LiteralOffsets(int root, const char* notArrayMessage);

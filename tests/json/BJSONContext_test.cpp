@@ -206,6 +206,34 @@ TEST_F(BJSONContext, DamagedDocumentsRaiseInsteadOfReadingOutside) {
   }
 }
 
+// Memory contexts read headers straight from their bytes; they must answer, and refuse, exactly
+// as a stream context does, up to the last whole word.
+TEST_F(BJSONContext, HeaderReadsAtTheEdgesAnswerAsAStreamDoes) {
+  TRef<TJSONBinaryContext> bytes(MakeRef<TJSONBytesContext>(kWorkedExample));
+  TStringStream stream(kWorkedExample);
+  TRef<TJSONBinaryContext> streamed(MakeRef<TJSONStreamContext>(stream));
+  const std::int64_t size = bytes->GetContextSize();
+  ASSERT_EQ(size, streamed->GetContextSize());
+  for (const std::int64_t offset : {std::int64_t{-1}, std::int64_t{0}, std::int64_t{1}, size - 4, size - 3, size,
+                                    std::int64_t{1} << 40}) {
+    SCOPED_TRACE(offset);
+    std::string fromBytes;
+    std::string fromStream;
+    try {
+      fromBytes = std::to_string(bytes->ReadHdr(offset));
+    } catch (const EBJSONException& e) {
+      fromBytes = e.Message();
+    }
+    try {
+      fromStream = std::to_string(streamed->ReadHdr(offset));
+    } catch (const EBJSONException& e) {
+      fromStream = e.Message();
+    }
+    EXPECT_EQ(fromBytes, fromStream);
+    EXPECT_EQ(fromBytes.rfind("BJSON document damaged", 0) == 0, offset < 0 || offset > size - 4);
+  }
+}
+
 TEST_F(BJSONContext, DestroyRefusesAReferencedContext) {
   TRef<TJSONBinaryContext> context(MakeRef<TJSONBytesContext>(kWorkedExample));
   EXPECT_EQ(context->RefCount(), 1);
