@@ -166,18 +166,24 @@ struct TCountingHandler : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TCount
   std::int64_t events = 0;
 };
 
+// RapidJSON's SAX Reader over `bytes` of generated NDJSON, a value per line; the number of events.
+std::int64_t RapidSAXNDJSON(std::int64_t bytes) {
+  auto source = std::make_unique<TRapidSource>(bytes);
+  TCountingHandler handler;
+  rapidjson::Reader reader;
+  while (!source->AtEnd()) {
+    if (reader.Parse<rapidjson::kParseStopWhenDoneFlag>(*source, handler).IsError()) break;
+    while (!source->AtEnd() && (source->Peek() == '\n' || source->Peek() == '\r')) source->Take();
+  }
+  return handler.events;
+}
+
 void BM_RapidJSONSAXNDJSON1GB(benchmark::State& state) {
   for (auto _ : state) {
     const long before = ResidentKB();
-    auto source = std::make_unique<TRapidSource>(kNDJSONBytes);
-    TCountingHandler handler;
-    rapidjson::Reader reader;
-    while (!source->AtEnd()) {
-      if (reader.Parse<rapidjson::kParseStopWhenDoneFlag>(*source, handler).IsError()) break;
-      while (!source->AtEnd() && (source->Peek() == '\n' || source->Peek() == '\r')) source->Take();
-    }
-    benchmark::DoNotOptimize(handler.events);
-    state.counters["events"] = static_cast<double>(handler.events);
+    const std::int64_t events = RapidSAXNDJSON(kNDJSONBytes);
+    benchmark::DoNotOptimize(events);
+    state.counters["events"] = static_cast<double>(events);
     state.counters["rss_growth_MB"] = static_cast<double>(ResidentKB() - before) / 1024.0;
   }
   state.SetBytesProcessed(state.iterations() * kNDJSONBytes);
@@ -186,16 +192,7 @@ void BM_RapidJSONSAXNDJSON1GB(benchmark::State& state) {
 // RapidJSON's SAX Reader over the same 64 MB: the reference for the shorter reader run.
 void BM_RapidJSONSAXNDJSON64MB(benchmark::State& state) {
   constexpr std::int64_t kBytes = std::int64_t{64} << 20;
-  for (auto _ : state) {
-    auto source = std::make_unique<TRapidSource>(kBytes);
-    TCountingHandler handler;
-    rapidjson::Reader reader;
-    while (!source->AtEnd()) {
-      if (reader.Parse<rapidjson::kParseStopWhenDoneFlag>(*source, handler).IsError()) break;
-      while (!source->AtEnd() && (source->Peek() == '\n' || source->Peek() == '\r')) source->Take();
-    }
-    benchmark::DoNotOptimize(handler.events);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(RapidSAXNDJSON(kBytes));
   state.SetBytesProcessed(state.iterations() * kBytes);
 }
 #endif  // HALYARD_HAVE_RAPIDJSON
