@@ -41,7 +41,8 @@ class SSLexConsumer {
   // resumes: a buffer holding any of them that MayHoldViews accepts is set aside and a new one
   // takes over, so that lexemes viewing them stay valid until the owner calls ReleaseViews().
   // For an owner that knows when its parser reads no more of the earlier lexemes. Off by
-  // default; turning it off lets the next refill free what was set aside.
+  // default; turned on before lexing starts. Turning it off lets the next refill free what was
+  // set aside.
   void SetKeepViews(bool keep);
   bool KeepViews() const { return FKeepViews; }
   // Frees the buffers set aside: views of bytes before the current buffer become invalid.
