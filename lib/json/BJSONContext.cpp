@@ -69,7 +69,8 @@ void TJSONRefCountObject::Destroy() {
 // TJSONBinaryContext: checked reads
 
 void TJSONBinaryContext::CheckRange(std::int64_t offset, std::int64_t count) {
-  if (offset < 0 || count < 0 || offset > GetContextSize() - count) RaiseBJSONDamaged(offset);
+  const std::int64_t size = FDirect ? FDirectSize : GetContextSize();
+  if (offset < 0 || count < 0 || offset > size - count) RaiseBJSONDamaged(offset);
 }
 
 void TJSONBinaryContext::CheckFileHeader() {
