@@ -95,12 +95,16 @@ void SSLexConsumer::SetKeepViews(bool keep) {
 bool SSLexConsumer::MayHoldViews(std::string_view passed) const { return !passed.empty(); }
 
 void SSLexConsumer::SetAside() {
+  const std::size_t unread = FFilled - FMark;
   std::string next = std::move(FSpare);
   FSpare = std::string();
+  // A buffer grown for a long token is not matched when a smaller spare holds the unread bytes
+  // with as much room again to read into.
+  const std::size_t length = next.size() < FBuffer.size() && next.size() > 2 * unread ? next.size() : FBuffer.size();
   KeepOnHeap(next);
-  next.resize(FBuffer.size());
-  std::memcpy(next.data(), FBuffer.data() + FMark, FFilled - FMark);
-  FFilled -= FMark;
+  next.resize(length);
+  std::memcpy(next.data(), FBuffer.data() + FMark, unread);
+  FFilled = unread;
   FMark = 0;
   FAside.push_back(std::move(FBuffer));
   FBuffer = std::move(next);
@@ -108,9 +112,9 @@ void SSLexConsumer::SetAside() {
 }
 
 void SSLexConsumer::ReleaseAside() {
-  // One buffer of the current size is kept for the next SetAside; the rest are freed.
+  // The smallest buffer set aside is kept for the next SetAside; the rest are freed.
   for (std::string& buffer : FAside)
-    if (FSpare.size() < FBuffer.size() && buffer.size() == FBuffer.size()) FSpare = std::move(buffer);
+    if (FSpare.empty() || buffer.size() < FSpare.size()) FSpare = std::move(buffer);
   FAside.clear();
 }
 
