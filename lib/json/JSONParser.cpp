@@ -3,8 +3,10 @@
 #include "json/JSONParser.h"
 
 #include <memory>
+#include <vector>
 
 #include "core/Streams.h"
+#include "core/StringList.h"
 #include "core/Utf8.h"
 #include "json/JSONExceptions.h"
 #include "json/JSONTextConvert.h"
@@ -15,7 +17,6 @@
 #include "parsers/SSRegistry.h"
 #include "parsers/SSTables.h"
 #include "parsers/SSYacc.h"
-#include "parsers/SSYaccStackElement.h"
 #include "util/ParseArena.h"
 
 namespace halyard {
@@ -32,8 +33,6 @@ constexpr std::size_t kStreamBufferSize = 32768;
 // Room for documents nested 2,000 levels deep in the costliest shape (a member after others:
 // members "," string ":" "{" per level); deeper input fails with the kit's overflow message.
 constexpr int kMaxStackDepth = 2000 * 5 + 100;
-// Members or elements a container starts with room for.
-constexpr std::size_t kFirstRoom = 4;
 
 // Production numbers of grammars/json.grammar.
 enum : int {
@@ -59,117 +58,62 @@ enum : int {
   prValueNull = 20,
 };
 
-// A stack element carrying the value built so far, and the name of a pair. The typed pointers
-// keep the containers the grammar is filling, so that adding needs no interface query.
-class TjsonStackElement : public SSYaccStackElement {
- public:
-  void Clear() override {
-    SSYaccStackElement::Clear();
-    Value = nullptr;
-    Name.clear();
-    Object = nullptr;
-    Array = nullptr;
-  }
-  bool Recyclable() const override { return true; }
-
-  void SetObject(TRef<TJSONObject> object) {
-    Object = object.get();
-    Value = TRef<IJSONValue>(std::move(object));
-  }
-  void SetArray(TRef<TJSONArray> array) {
-    Array = array.get();
-    Value = TRef<IJSONValue>(std::move(array));
-  }
-  void TakeFrom(TjsonStackElement& other) {
-    Value = std::move(other.Value);
-    Object = other.Object;
-    Array = other.Array;
-  }
-
-  TRef<IJSONValue> Value;
-  std::string Name;
-  TJSONObject* Object = nullptr;
-  TJSONArray* Array = nullptr;
-};
-
+// The reduce actions keep the values built so far on a stack of their own, beside the kit's
+// parse stack of plain elements: a scalar's reduction pushes its value, and a container's
+// closing reduction moves its members or elements off the top into a list made to their size.
+// The kit's elements then carry nothing of ours, so it clears and reuses them without a call
+// back, and no value moves from element to element as the productions reduce.
 class jsonYaccClass : public SSYacc {
  public:
   explicit jsonYaccClass(SSYaccTable& table) : SSYacc(table) {
     OnError = [this](const SSLexLexeme& lexeme) { EventError(lexeme); };
   }
 
-  TRef<SSYaccStackElement> StackElement() override { return MakeRef<TjsonStackElement>(); }
-
   TRef<SSYaccStackElement> Reduce(int production, int) override {
-    TRef<SSYaccStackElement> made = RecycledElement();
-    auto& result = static_cast<TjsonStackElement&>(*made);
     switch (production) {
       case prJsonValue:
-        FRoot = el(0).Value;
-        break;
-      case prJsonError:
-        break;
-      case prMembersOpt:
-      case prElementsOpt:
-      case prValueObject:
-      case prValueArray:
-        result.TakeFrom(el(0));
-        break;
-      case prObject:
-      case prArray:
-        result.TakeFrom(el(1));
+        FRoot = std::move(FValues.back());
+        FValues.pop_back();
         break;
       case prMembersOptEmpty:
-        result.SetObject(MakeRef<TJSONObject>());
+      case prElementsOptEmpty:
+        FStarts.push_back(FValues.size());
+        break;
+      case prMembersOne:
+      case prElementsOne:
+        FStarts.push_back(FValues.size() - 1);
         break;
       case prMembersMore:
-        el(0).Object->Append(std::move(el(2).Name), std::move(el(2).Value));
-        result.TakeFrom(el(0));
+        CheckNewName();
         break;
-      case prMembersOne: {
-        TRef<TJSONObject> object = MakeRef<TJSONObject>();
-        object->Reserve(kFirstRoom);
-        object->Append(std::move(el(0).Name), std::move(el(0).Value));
-        result.SetObject(std::move(object));
+      case prObject:
+        CloseObject();
         break;
-      }
+      case prArray:
+        CloseArray();
+        break;
       case prPair:
-        result.Name = StringValue(0);
-        result.Value = std::move(el(2).Value);
+        FNames.push_back(StringValue(0));
         break;
-      case prElementsOptEmpty:
-        result.SetArray(MakeRef<TJSONArray>());
-        break;
-      case prElementsMore:
-        el(0).Array->Append(std::move(el(2).Value));
-        result.TakeFrom(el(0));
-        break;
-      case prElementsOne: {
-        TRef<TJSONArray> array = MakeRef<TJSONArray>();
-        array->Reserve(kFirstRoom);
-        array->Append(std::move(el(0).Value));
-        result.SetArray(std::move(array));
-        break;
-      }
       case prValueString:
-        result.Value = TRef<IJSONValue>(MakeRef<TJSONString>(StringValue(0)));
+        Push(MakeRef<TJSONString>(StringValue(0)));
         break;
       case prValueNumber:
-        result.Value = TRef<IJSONValue>(MakeRef<TJSONNumber>(NumberText(0)));
+        Push(MakeRef<TJSONNumber>(NumberText(0)));
         break;
       case prValueTrue:
-        result.Value = TRef<IJSONValue>(MakeRef<TJSONBoolean>(true));
+        Push(MakeRef<TJSONBoolean>(true));
         break;
       case prValueFalse:
-        result.Value = TRef<IJSONValue>(MakeRef<TJSONBoolean>(false));
+        Push(MakeRef<TJSONBoolean>(false));
         break;
       case prValueNull:
-        result.Value = TRef<IJSONValue>(MakeRef<TJSONNull>());
+        Push(MakeRef<TJSONNull>());
         break;
-      default:
+      default:  // the error rule and the productions that pass their value on unchanged
         break;
     }
-    return made;
+    return RecycledElement();
   }
 
   // The first syntax error's lexeme; recovery then skips to the end of the input.
@@ -187,18 +131,67 @@ class jsonYaccClass : public SSYacc {
   const TRef<IJSONValue>& Root() const { return FRoot; }
 
  private:
-  TjsonStackElement& el(int index) const {
-    return static_cast<TjsonStackElement&>(*ElementFromProduction(index));
-  }
+  const SSLexLexeme& LexemeAt(int index) const { return *ElementFromProduction(index)->Lexeme(); }
   // The value of a string token: its text as UTF-8 (bytes that are not UTF-8 read as
   // Windows-1252), unescaped; valid UTF-8 is unescaped in place, without a decoded copy.
   std::string StringValue(int index) const {
-    const SSLexLexeme& lexeme = *el(index).Lexeme();
+    const SSLexLexeme& lexeme = LexemeAt(index);
     return Utf8IsValid(lexeme.Text()) ? JSONUnescape(lexeme.Text())
                                       : JSONUnescape(lexeme.GetValue());
   }
   // A number token's text: ASCII by the grammar.
-  std::string_view NumberText(int index) const { return el(index).Lexeme()->Text(); }
+  std::string_view NumberText(int index) const { return LexemeAt(index).Text(); }
+
+  template <class T>
+  void Push(TRef<T>&& value) {
+    FValues.emplace_back(std::move(value));
+  }
+
+  // The members of the open object: the values from its start, and as many names off the top
+  // of the name stack (the members of objects inside it have gone into those objects).
+  std::size_t OpenMembers() const { return FValues.size() - FStarts.back(); }
+
+  // A pair after others: its name must be new to the object, as when members are added one by
+  // one, and the failure comes as soon as the pair is read.
+  void CheckNewName() {
+    const std::size_t count = OpenMembers();
+    const std::string* const names = FNames.data() + (FNames.size() - count);
+    const std::string& name = names[count - 1];
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+      if (names[i] != name) continue;
+      TStringList list;
+      for (std::size_t j = 0; j + 1 < count; ++j) list.Add(names[j]);
+      throw EJSONError("Duplicate object member name : " + name + " members={" +
+                       list.CommaText() + "}");
+    }
+  }
+
+  void CloseObject() {
+    const std::size_t start = FStarts.back();
+    const std::size_t count = FValues.size() - start;
+    FStarts.pop_back();
+    TRef<TJSONObject> object = MakeRef<TJSONObject>();
+    object->TakeMembers(FNames.data() + (FNames.size() - count), FValues.data() + start, count);
+    FNames.resize(FNames.size() - count);
+    FValues.resize(start);
+    Push(std::move(object));
+  }
+
+  void CloseArray() {
+    const std::size_t start = FStarts.back();
+    const std::size_t count = FValues.size() - start;
+    FStarts.pop_back();
+    TRef<TJSONArray> array = MakeRef<TJSONArray>();
+    array->TakeElements(FValues.data() + start, count);
+    FValues.resize(start);
+    Push(std::move(array));
+  }
+
+  // Values of the open containers and their members' names, innermost last; where each open
+  // container's values start.
+  std::vector<TRef<IJSONValue>> FValues;
+  std::vector<std::string> FNames;
+  std::vector<std::size_t> FStarts;
 
   bool FErrorSeen = false;
   int FErrLine = 0;

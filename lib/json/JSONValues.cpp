@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include "core/CharClass.h"
 #include "core/StringList.h"
@@ -349,6 +350,11 @@ int TJSONArray::Add(const TRef<IJSONValue>& element) {
   return static_cast<int>(FElements.size()) - 1;
 }
 
+void TJSONArray::TakeElements(TRef<IJSONValue>* elements, std::size_t count) {
+  FElements.insert(FElements.end(), std::make_move_iterator(elements),
+                   std::make_move_iterator(elements + count));
+}
+
 void TJSONArray::Delete(int index) {
   CheckIndex(index, GetCount());
   FElements.erase(FElements.begin() + index);
@@ -558,9 +564,10 @@ int TJSONObject::Add(const std::string& name, const TRef<IJSONValue>& member) {
   return static_cast<int>(FMembers.size()) - 1;
 }
 
-void TJSONObject::Append(std::string&& name, TRef<IJSONValue>&& member) {
-  CheckNewName(name);
-  FMembers.emplace_back(std::move(name), std::move(member));
+void TJSONObject::TakeMembers(std::string* names, TRef<IJSONValue>* members, std::size_t count) {
+  FMembers.reserve(FMembers.size() + count);
+  for (std::size_t i = 0; i < count; ++i)
+    FMembers.emplace_back(std::move(names[i]), std::move(members[i]));
 }
 
 void TJSONObject::Clear() {

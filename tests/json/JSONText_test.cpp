@@ -84,6 +84,9 @@ TEST_F(JSONParse, AcceptsValidTextAndScalarRoots) {
       {"1e05", "1e5"},
       {"-0", "-0"},
       {"0.000", "0.000"},
+      // Containers inside containers at every position, names repeated across objects.
+      {R"([{"a":[1,{"a":[]}],"b":{}},[],[[1,2],{"a":null,"b":[{}]}],"x"])",
+       R"([{"a":[1,{"a":[]}],"b":{}},[],[[1,2],{"a":null,"b":[{}]}],"x"])"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -115,6 +118,11 @@ TEST_F(JSONParse, RefusesBadTextWithExactMessages) {
       // The syntax error comes first; the lexer still reads the skipped tail.
       {"[1,] +", "JSON parse error[SSLex0105e: Invalid token, Line 1, Offset 6, +] at line 1 offset 4"},
       {R"({"a":1,"a":2})", "Duplicate object member name : a members={a}"},
+      // Names of the objects inside do not count; the inner object's own list is named.
+      {R"({"x":[1,{"y":1}],"y":{"z":1,"x":{"z":0},"z":3}})",
+       "Duplicate object member name : z members={z,x}"},
+      // The duplicate is refused as soon as its pair is read, before a later syntax error.
+      {R"({"a":1,"a":2,])", "Duplicate object member name : a members={a}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
