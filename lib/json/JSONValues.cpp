@@ -104,6 +104,23 @@ void EncodeObject(TJSONEncoder& encoder, int count, MemberAt member) {
   encoder.PutAnsiChar('}');
 }
 
+// Drops the references of a list's values, first to last, each value's memory fetched a few
+// values ahead: a large tree is freed at the pace of memory, one value after another, and
+// the fetch of the next ones overlaps the freeing of this one.
+template <class Entry, class ValueOf>
+void ReleaseValues(Entry* entries, std::size_t count, ValueOf valueOf) {
+  constexpr std::size_t kAhead = 4;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) {
+      if (const auto* ahead = reinterpret_cast<const char*>(valueOf(entries[i + kAhead]).get())) {
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead - 64);
+      }
+    }
+    valueOf(entries[i]).reset();
+  }
+}
+
 }  // namespace
 
 std::string JSONTypeAsString(TJSONType type) {
@@ -350,6 +367,12 @@ int TJSONArray::Add(const TRef<IJSONValue>& element) {
   return static_cast<int>(FElements.size()) - 1;
 }
 
+TJSONArray::~TJSONArray() {
+  ReleaseValues(FElements.data(), FElements.size(), [](TRef<IJSONValue>& entry) -> auto& {
+    return entry;
+  });
+}
+
 void TJSONArray::TakeElements(TRef<IJSONValue>* elements, std::size_t count) {
   FElements.insert(FElements.end(), std::make_move_iterator(elements),
                    std::make_move_iterator(elements + count));
@@ -540,7 +563,11 @@ int TJSONObjectBase::AddOrReplace(const std::string& name, const TRef<IJSONValue
   return index;
 }
 
-TJSONObject::~TJSONObject() { Clear(); }
+TJSONObject::~TJSONObject() {
+  ReleaseValues(FMembers.data(), FMembers.size(), [](TMember& entry) -> auto& {
+    return entry.second;
+  });
+}
 
 void TJSONObject::encode(TJSONEncoder& encoder) {
   EncodeObject(encoder, GetCount(), [&](int i, const auto& write) {
