@@ -2,6 +2,8 @@
 // directly on the grammar kit's LALR parser.
 #include "json/JSONParser.h"
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -57,6 +59,31 @@ enum : int {
   prValueFalse = 19,
   prValueNull = 20,
 };
+
+enum class TStringBody { Ascii, Multibyte, Escaped };
+
+// Whether a string body holds a backslash or a quote (Escaped), else any byte from 128 up.
+// Eight bytes at a time: a byte equal to `c` shows as a zero byte of the word xor c repeated.
+TStringBody ScanStringBody(std::string_view body) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  auto hasZeroByte = [](std::uint64_t word) { return (word - kOnes) & ~word & kHigh; };
+  const char* p = body.data();
+  const char* const end = p + body.size();
+  std::uint64_t high = 0;
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if (hasZeroByte(word ^ (kOnes * '\\')) | hasZeroByte(word ^ (kOnes * '"')))
+      return TStringBody::Escaped;
+    high |= word;
+  }
+  for (; p < end; ++p) {
+    if (*p == '\\' || *p == '"') return TStringBody::Escaped;
+    high |= static_cast<unsigned char>(*p);
+  }
+  return (high & kHigh) != 0 ? TStringBody::Multibyte : TStringBody::Ascii;
+}
 
 // The reduce actions keep the values built so far on a stack of their own, beside the kit's
 // parse stack of plain elements: a scalar's reduction pushes its value, and a container's
@@ -136,8 +163,19 @@ class jsonYaccClass : public SSYacc {
   // Windows-1252), unescaped; valid UTF-8 is unescaped in place, without a decoded copy.
   std::string StringValue(int index) const {
     const SSLexLexeme& lexeme = LexemeAt(index);
-    return Utf8IsValid(lexeme.Text()) ? JSONUnescape(lexeme.Text())
-                                      : JSONUnescape(lexeme.GetValue());
+    const std::string_view text = lexeme.Text();
+    // Most strings hold no escape: their value is the body between the quotes as it stands.
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+      const std::string_view body = text.substr(1, text.size() - 2);
+      switch (ScanStringBody(body)) {
+        case TStringBody::Ascii: return std::string(body);
+        case TStringBody::Multibyte:
+          if (Utf8IsValid(body)) return std::string(body);
+          return JSONUnescape(lexeme.GetValue());
+        case TStringBody::Escaped: break;
+      }
+    }
+    return Utf8IsValid(text) ? JSONUnescape(text) : JSONUnescape(lexeme.GetValue());
   }
   // A number token's text: ASCII by the grammar.
   std::string_view NumberText(int index) const { return LexemeAt(index).Text(); }
