@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/Streams.h"
-#include "core/StringList.h"
 #include "core/Utf8.h"
 #include "json/JSONExceptions.h"
 #include "json/JSONTextConvert.h"
@@ -35,6 +34,8 @@ constexpr std::size_t kStreamBufferSize = 32768;
 // Room for documents nested 2,000 levels deep in the costliest shape (a member after others:
 // members "," string ":" "{" per level); deeper input fails with the kit's overflow message.
 constexpr int kMaxStackDepth = 2000 * 5 + 100;
+// Members or elements a container starts with room for.
+constexpr std::size_t kFirstRoom = 4;
 
 // Production numbers of grammars/json.grammar.
 enum : int {
@@ -85,11 +86,12 @@ TStringBody ScanStringBody(std::string_view body) {
   return (high & kHigh) != 0 ? TStringBody::Multibyte : TStringBody::Ascii;
 }
 
-// The reduce actions keep the values built so far on a stack of their own, beside the kit's
-// parse stack of plain elements: a scalar's reduction pushes its value, and a container's
-// closing reduction moves its members or elements off the top into a list made to their size.
-// The kit's elements then carry nothing of ours, so it clears and reuses them without a call
-// back, and no value moves from element to element as the productions reduce.
+// The reduce actions keep what they have built beside the kit's parse stack of plain elements:
+// the value just read, the name of the pair just read, and the containers still open. A
+// container is made when its first member or element has been read and takes each one as it is
+// read, so it lies in memory before the rest of its content, where a writer walking the tree
+// looks next. The kit's elements carry nothing of the parser's, so the kit clears and reuses
+// them without a call back, and no value moves from element to element as productions reduce.
 class jsonYaccClass : public SSYacc {
  public:
   explicit jsonYaccClass(SSYaccTable& table) : SSYacc(table) {
@@ -99,43 +101,48 @@ class jsonYaccClass : public SSYacc {
   TRef<SSYaccStackElement> Reduce(int production, int) override {
     switch (production) {
       case prJsonValue:
-        FRoot = std::move(FValues.back());
-        FValues.pop_back();
+        FRoot = std::move(FValue);
         break;
       case prMembersOptEmpty:
-      case prElementsOptEmpty:
-        FStarts.push_back(FValues.size());
+        OpenObject(0);
         break;
       case prMembersOne:
-      case prElementsOne:
-        FStarts.push_back(FValues.size() - 1);
-        break;
+        OpenObject(kFirstRoom);
+        [[fallthrough]];
       case prMembersMore:
-        CheckNewName();
+        FOpen.back().Object->Append(std::move(FName), std::move(FValue));
+        break;
+      case prElementsOptEmpty:
+        OpenArray(0);
+        break;
+      case prElementsOne:
+        OpenArray(kFirstRoom);
+        [[fallthrough]];
+      case prElementsMore:
+        FOpen.back().Array->Append(std::move(FValue));
         break;
       case prObject:
-        CloseObject();
-        break;
       case prArray:
-        CloseArray();
+        FValue = std::move(FOpen.back().Value);
+        FOpen.pop_back();
         break;
       case prPair:
-        FNames.push_back(StringValue(0));
+        FName = StringValue(0);
         break;
       case prValueString:
-        Push(MakeRef<TJSONString>(StringValue(0)));
+        FValue = MakeRef<TJSONString>(StringValue(0));
         break;
       case prValueNumber:
-        Push(MakeRef<TJSONNumber>(NumberText(0)));
+        FValue = MakeRef<TJSONNumber>(NumberText(0));
         break;
       case prValueTrue:
-        Push(MakeRef<TJSONBoolean>(true));
+        FValue = MakeRef<TJSONBoolean>(true);
         break;
       case prValueFalse:
-        Push(MakeRef<TJSONBoolean>(false));
+        FValue = MakeRef<TJSONBoolean>(false);
         break;
       case prValueNull:
-        Push(MakeRef<TJSONNull>());
+        FValue = MakeRef<TJSONNull>();
         break;
       default:  // the error rule and the productions that pass their value on unchanged
         break;
@@ -180,56 +187,32 @@ class jsonYaccClass : public SSYacc {
   // A number token's text: ASCII by the grammar.
   std::string_view NumberText(int index) const { return LexemeAt(index).Text(); }
 
-  template <class T>
-  void Push(TRef<T>&& value) {
-    FValues.emplace_back(std::move(value));
-  }
-
-  // The members of the open object: the values from its start, and as many names off the top
-  // of the name stack (the members of objects inside it have gone into those objects).
-  std::size_t OpenMembers() const { return FValues.size() - FStarts.back(); }
-
-  // A pair after others: its name must be new to the object, as when members are added one by
-  // one, and the failure comes as soon as the pair is read.
-  void CheckNewName() {
-    const std::size_t count = OpenMembers();
-    const std::string* const names = FNames.data() + (FNames.size() - count);
-    const std::string& name = names[count - 1];
-    for (std::size_t i = 0; i + 1 < count; ++i) {
-      if (names[i] != name) continue;
-      TStringList list;
-      for (std::size_t j = 0; j + 1 < count; ++j) list.Add(names[j]);
-      throw EJSONError("Duplicate object member name : " + name + " members={" +
-                       list.CommaText() + "}");
-    }
-  }
-
-  void CloseObject() {
-    const std::size_t start = FStarts.back();
-    const std::size_t count = FValues.size() - start;
-    FStarts.pop_back();
+  void OpenObject(std::size_t room) {
     TRef<TJSONObject> object = MakeRef<TJSONObject>();
-    object->TakeMembers(FNames.data() + (FNames.size() - count), FValues.data() + start, count);
-    FNames.resize(FNames.size() - count);
-    FValues.resize(start);
-    Push(std::move(object));
+    object->Reserve(room);
+    TJSONObject* const raw = object.get();
+    FOpen.push_back(TOpen{TRef<IJSONValue>(std::move(object)), raw, nullptr});
   }
 
-  void CloseArray() {
-    const std::size_t start = FStarts.back();
-    const std::size_t count = FValues.size() - start;
-    FStarts.pop_back();
+  void OpenArray(std::size_t room) {
     TRef<TJSONArray> array = MakeRef<TJSONArray>();
-    array->TakeElements(FValues.data() + start, count);
-    FValues.resize(start);
-    Push(std::move(array));
+    array->Reserve(room);
+    TJSONArray* const raw = array.get();
+    FOpen.push_back(TOpen{TRef<IJSONValue>(std::move(array)), nullptr, raw});
   }
 
-  // Values of the open containers and their members' names, innermost last; where each open
-  // container's values start.
-  std::vector<TRef<IJSONValue>> FValues;
-  std::vector<std::string> FNames;
-  std::vector<std::size_t> FStarts;
+  // An open container, and the same as the class it is, for adding without an interface query.
+  struct TOpen {
+    TRef<IJSONValue> Value;
+    TJSONObject* Object;
+    TJSONArray* Array;
+  };
+
+  // The value and the pair name read last, not yet in their container; the open containers,
+  // innermost last.
+  TRef<IJSONValue> FValue;
+  std::string FName;
+  std::vector<TOpen> FOpen;
 
   bool FErrorSeen = false;
   int FErrLine = 0;

@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <iterator>
 
 #include "core/CharClass.h"
 #include "core/StringList.h"
@@ -431,11 +430,6 @@ TJSONArray::~TJSONArray() {
   });
 }
 
-void TJSONArray::TakeElements(TRef<IJSONValue>* elements, std::size_t count) {
-  FElements.insert(FElements.end(), std::make_move_iterator(elements),
-                   std::make_move_iterator(elements + count));
-}
-
 void TJSONArray::Delete(int index) {
   CheckIndex(index, GetCount());
   FElements.erase(FElements.begin() + index);
@@ -649,10 +643,9 @@ int TJSONObject::Add(const std::string& name, const TRef<IJSONValue>& member) {
   return static_cast<int>(FMembers.size()) - 1;
 }
 
-void TJSONObject::TakeMembers(std::string* names, TRef<IJSONValue>* members, std::size_t count) {
-  FMembers.reserve(FMembers.size() + count);
-  for (std::size_t i = 0; i < count; ++i)
-    FMembers.emplace_back(std::move(names[i]), std::move(members[i]));
+void TJSONObject::Append(std::string&& name, TRef<IJSONValue>&& member) {
+  CheckNewName(name);
+  FMembers.emplace_back(std::move(name), std::move(member));
 }
 
 void TJSONObject::Clear() {

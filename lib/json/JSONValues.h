@@ -192,9 +192,10 @@ class TJSONArray : public TJSONArrayBase {
   TRef<IJSONValue> GetElements(int index) override;
   void SetElements(int index, const TRef<IJSONValue>& value) override;
   int GetCount() override { return static_cast<int>(FElements.size()); }
-  // Appends `count` elements, taking over their references (a reader's way: one list of the
-  // right size).
-  void TakeElements(TRef<IJSONValue>* elements, std::size_t count);
+  // Room for `count` elements, so that a reader that knows the size avoids regrowth.
+  void Reserve(std::size_t count) { FElements.reserve(count); }
+  // Add, taking over the reference.
+  void Append(TRef<IJSONValue>&& element) { FElements.push_back(std::move(element)); }
 
  private:
   std::vector<TRef<IJSONValue>, TParseArenaAllocator<TRef<IJSONValue>>> FElements;
@@ -276,9 +277,9 @@ class TJSONObject : public TJSONObjectBase {
   std::string GetNames(int index) override;
   void SetMember(const std::string& name, const TRef<IJSONValue>& value) override;
   int IndexOf(const std::string& name) override;
-  // Appends `count` members, taking over their names and references, without the check for
-  // duplicate names: a reader that has made that check itself.
-  void TakeMembers(std::string* names, TRef<IJSONValue>* members, std::size_t count);
+  void Reserve(std::size_t count) { FMembers.reserve(count); }
+  // Add, taking over the name and the reference (a reader's way).
+  void Append(std::string&& name, TRef<IJSONValue>&& member);
 
  private:
   // EJSONError naming the members when `name` is one of them.
