@@ -19,6 +19,7 @@
 #include "parsers/SSLex.h"
 #include "parsers/SSLexConsumer.h"
 #include "parsers/SSTables.h"
+#include "parsers/SSYacc.h"
 
 namespace halyard {
 namespace {
@@ -83,6 +84,22 @@ void BM_KitLexerOnJSON(benchmark::State& state) {
   Report(state, text.size());
 }
 
+// The grammar kit's lexer and LALR parser over the same bytes, reductions building nothing: the
+// floor under the parse that the value tree's reduce actions add to.
+void BM_KitParserOnJSON(benchmark::State& state) {
+  RegisterJSON();
+  const std::string& text = Document(state.range(0));
+  const SSGrammarTables& tables = RegisteredGrammarTables("JSONLEX", "JSONYACC");
+  for (auto _ : state) {
+    SSLexBorrowedConsumer consumer(text, SSLexConsumer::Text);
+    SSLex lex(&consumer, *tables.LexTable);
+    SSYacc yacc(&lex, *tables.ParseTable);
+    yacc.SetLexemeViews(true);
+    benchmark::DoNotOptimize(yacc.Parse());
+  }
+  Report(state, text.size());
+}
+
 #ifdef HALYARD_HAVE_RAPIDJSON
 void BM_RapidJSONParse(benchmark::State& state) {
   const std::string& text = Document(state.range(0));
@@ -111,6 +128,7 @@ void BM_RapidJSONWriter(benchmark::State& state) {
 #define JSON_SIZES ->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->MinTime(2.0)
 BENCHMARK(BM_JSONParse) JSON_SIZES;
 BENCHMARK(BM_KitLexerOnJSON) JSON_SIZES;
+BENCHMARK(BM_KitParserOnJSON) JSON_SIZES;
 #ifdef HALYARD_HAVE_RAPIDJSON
 BENCHMARK(BM_RapidJSONParse) JSON_SIZES;
 #endif

@@ -2,6 +2,7 @@
 #include "json/JSONEncoder.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "core/CharClass.h"
 #include "core/Exception.h"
@@ -131,7 +132,8 @@ void TJSONEncoder::Unindent() {
 void TJSONEncoder::QueueIndents(int count) { queued_indents += count; }
 
 void TJSONEncoder::FlushIndents() {
-  if (sink && queued_indents > 0) sink->append(static_cast<std::size_t>(queued_indents), indent_char);
+  if (ansiSink && queued_indents > 0)
+    ansiSink->append(static_cast<std::size_t>(queued_indents), indent_char);
   else
     for (int i = 0; i < queued_indents; ++i) AddIndentChar();
   queued_indents = 0;
@@ -143,6 +145,7 @@ void TJSONEncoder::FlushIndents() {
 TJSONStringEncoder::TJSONStringEncoder(int indentSize, char indentChar) : TJSONEncoder(indentSize, indentChar) {
   FText.reserve(4096);
   sink = &FText;
+  ansiSink = &FText;
 }
 
 TJSONStringEncoder::~TJSONStringEncoder() = default;
@@ -184,12 +187,32 @@ TJSONAnsiStreamEncoder::TJSONAnsiStreamEncoder(TStream& stream, int indentSize, 
 
 std::string TJSONAnsiStreamEncoder::GetData() { throw Exception(kStreamDataUnsupported); }
 
-void TJSONAnsiStreamEncoder::WriteByte(char byte) {
+void TJSONAnsiStreamEncoder::HoldForMemoryStream() {
+  if (typeid(s) != typeid(TMemoryStream)) return;
+  FHolding = true;
+  FHeld.reserve(kHeldLimit + 64);
+  ansiSink = &FHeld;
+}
+
+void TJSONAnsiStreamEncoder::Flush() {
+  if (FHeld.empty()) return;
+  const auto count = static_cast<std::int64_t>(FHeld.size());
+  const bool whole = s.Write(FHeld.data(), count) == count;
+  FHeld.clear();
+  if (!whole) throw EStreamError(kStringWriteError);
+}
+
+void TJSONAnsiStreamEncoder::WriteOneByte(char byte) {
   if (s.Write(&byte, 1) != 1) throw EStreamError(kCharWriteError);
 }
 
 void TJSONAnsiStreamEncoder::WriteBytes(std::string_view bytes) {
   if (bytes.empty()) return;
+  if (FHolding) {
+    FHeld.append(bytes);
+    if (FHeld.size() >= kHeldLimit) Flush();
+    return;
+  }
   const auto count = static_cast<std::int64_t>(bytes.size());
   if (s.Write(bytes.data(), count) != count) throw EStreamError(kStringWriteError);
 }
@@ -236,6 +259,8 @@ void TJSONAnsiStreamEncoder::AddAnsiString(std::string_view text) {
 }
 
 void TJSONAnsiStreamEncoder::newline() {
+  // Held bytes taken straight by the value writers are written out here, a line at a time.
+  if (FHeld.size() >= kHeldLimit) Flush();
   WriteBytes("\r\n");
   TJSONEncoder::newline();
 }

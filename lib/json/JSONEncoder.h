@@ -40,7 +40,7 @@ class TJSONEncoder {
   // What the value writers call: appended straight to the sink of an in-memory encoder when no
   // indentation is owed, otherwise the virtual operations above.
   void PutAnsiChar(char ch) {
-    if (sink && queued_indents == 0) sink->push_back(ch);
+    if (ansiSink && queued_indents == 0) ansiSink->push_back(ch);
     else AddAnsiChar(ch);
   }
   void PutString(std::string_view text) {
@@ -48,7 +48,7 @@ class TJSONEncoder {
     else AddString(text);
   }
   void PutAnsiString(std::string_view text) {
-    if (sink && queued_indents == 0) sink->append(text);
+    if (ansiSink && queued_indents == 0) ansiSink->append(text);
     else AddAnsiString(text);
   }
 
@@ -58,6 +58,8 @@ class TJSONEncoder {
   // The text of an encoder whose AddAnsiChar, AddString and AddAnsiString only append their
   // bytes after the indentation owed; null for the others.
   std::string* sink = nullptr;
+  // The same for AddAnsiChar, AddAnsiString and AddIndentChar alone (ASCII text as it stands).
+  std::string* ansiSink = nullptr;
   char indent_char;
   int indent_count = 0;
   int indent_size;
@@ -101,11 +103,28 @@ class TJSONAnsiStreamEncoder : public TJSONEncoder {
   void AddAnsiString(std::string_view text) override;
   void newline() override;
 
+  // When the stream is a plain TMemoryStream, which takes every write whole, bytes are held here
+  // and written in large pieces: the same bytes in the end, without a stream call per byte.
+  // Flush must then be called once the value is written (other streams: does nothing).
+  void HoldForMemoryStream();
+  void Flush();
+
  private:
-  void WriteByte(char byte);
+  void WriteByte(char byte) {
+    if (FHolding) {
+      FHeld.push_back(byte);
+      if (FHeld.size() >= kHeldLimit) Flush();
+    } else {
+      WriteOneByte(byte);
+    }
+  }
+  void WriteOneByte(char byte);
   void WriteBytes(std::string_view bytes);
 
+  static constexpr std::size_t kHeldLimit = 65536;
   TStream& s;
+  bool FHolding = false;
+  std::string FHeld;
 };
 
 // Writes `text` as one quoted JSON string: backslash escapes for quote, backslash and the control

@@ -2,7 +2,10 @@
 // directly on the grammar kit's LALR parser.
 #include "json/JSONParser.h"
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "core/Streams.h"
 #include "core/Utf8.h"
@@ -15,7 +18,6 @@
 #include "parsers/SSRegistry.h"
 #include "parsers/SSTables.h"
 #include "parsers/SSYacc.h"
-#include "parsers/SSYaccStackElement.h"
 #include "util/ParseArena.h"
 
 namespace halyard {
@@ -59,117 +61,93 @@ enum : int {
   prValueNull = 20,
 };
 
-// A stack element carrying the value built so far, and the name of a pair. The typed pointers
-// keep the containers the grammar is filling, so that adding needs no interface query.
-class TjsonStackElement : public SSYaccStackElement {
- public:
-  void Clear() override {
-    SSYaccStackElement::Clear();
-    Value = nullptr;
-    Name.clear();
-    Object = nullptr;
-    Array = nullptr;
-  }
-  bool Recyclable() const override { return true; }
+enum class TStringBody { Ascii, Multibyte, Escaped };
 
-  void SetObject(TRef<TJSONObject> object) {
-    Object = object.get();
-    Value = TRef<IJSONValue>(std::move(object));
+// Whether a string body holds a backslash or a quote (Escaped), else any byte from 128 up.
+// Eight bytes at a time: a byte equal to `c` shows as a zero byte of the word xor c repeated.
+TStringBody ScanStringBody(std::string_view body) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  auto hasZeroByte = [](std::uint64_t word) { return (word - kOnes) & ~word & kHigh; };
+  const char* p = body.data();
+  const char* const end = p + body.size();
+  std::uint64_t high = 0;
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if (hasZeroByte(word ^ (kOnes * '\\')) | hasZeroByte(word ^ (kOnes * '"')))
+      return TStringBody::Escaped;
+    high |= word;
   }
-  void SetArray(TRef<TJSONArray> array) {
-    Array = array.get();
-    Value = TRef<IJSONValue>(std::move(array));
+  for (; p < end; ++p) {
+    if (*p == '\\' || *p == '"') return TStringBody::Escaped;
+    high |= static_cast<unsigned char>(*p);
   }
-  void TakeFrom(TjsonStackElement& other) {
-    Value = std::move(other.Value);
-    Object = other.Object;
-    Array = other.Array;
-  }
+  return (high & kHigh) != 0 ? TStringBody::Multibyte : TStringBody::Ascii;
+}
 
-  TRef<IJSONValue> Value;
-  std::string Name;
-  TJSONObject* Object = nullptr;
-  TJSONArray* Array = nullptr;
-};
-
+// The reduce actions keep what they have built beside the kit's parse stack of plain elements:
+// the value just read, the name of the pair just read, and the containers still open. A
+// container is made when its first member or element has been read and takes each one as it is
+// read, so it lies in memory before the rest of its content, where a writer walking the tree
+// looks next. The kit's elements carry nothing of the parser's, so the kit clears and reuses
+// them without a call back, and no value moves from element to element as productions reduce.
 class jsonYaccClass : public SSYacc {
  public:
   explicit jsonYaccClass(SSYaccTable& table) : SSYacc(table) {
     OnError = [this](const SSLexLexeme& lexeme) { EventError(lexeme); };
   }
 
-  TRef<SSYaccStackElement> StackElement() override { return MakeRef<TjsonStackElement>(); }
-
   TRef<SSYaccStackElement> Reduce(int production, int) override {
-    TRef<SSYaccStackElement> made = RecycledElement();
-    auto& result = static_cast<TjsonStackElement&>(*made);
     switch (production) {
       case prJsonValue:
-        FRoot = el(0).Value;
+        FRoot = std::move(FValue);
         break;
-      case prJsonError:
+      case prMembersOptEmpty:
+        OpenObject(0);
         break;
-      case prMembersOpt:
-      case prElementsOpt:
-      case prValueObject:
-      case prValueArray:
-        result.TakeFrom(el(0));
+      case prMembersOne:
+        OpenObject(kFirstRoom);
+        [[fallthrough]];
+      case prMembersMore:
+        FOpen.back().Object->Append(std::move(FName), std::move(FValue));
+        break;
+      case prElementsOptEmpty:
+        OpenArray(0);
+        break;
+      case prElementsOne:
+        OpenArray(kFirstRoom);
+        [[fallthrough]];
+      case prElementsMore:
+        FOpen.back().Array->Append(std::move(FValue));
         break;
       case prObject:
       case prArray:
-        result.TakeFrom(el(1));
+        FValue = std::move(FOpen.back().Value);
+        FOpen.pop_back();
         break;
-      case prMembersOptEmpty:
-        result.SetObject(MakeRef<TJSONObject>());
-        break;
-      case prMembersMore:
-        el(0).Object->Append(std::move(el(2).Name), std::move(el(2).Value));
-        result.TakeFrom(el(0));
-        break;
-      case prMembersOne: {
-        TRef<TJSONObject> object = MakeRef<TJSONObject>();
-        object->Reserve(kFirstRoom);
-        object->Append(std::move(el(0).Name), std::move(el(0).Value));
-        result.SetObject(std::move(object));
-        break;
-      }
       case prPair:
-        result.Name = StringValue(0);
-        result.Value = std::move(el(2).Value);
+        FName = StringValue(0);
         break;
-      case prElementsOptEmpty:
-        result.SetArray(MakeRef<TJSONArray>());
-        break;
-      case prElementsMore:
-        el(0).Array->Append(std::move(el(2).Value));
-        result.TakeFrom(el(0));
-        break;
-      case prElementsOne: {
-        TRef<TJSONArray> array = MakeRef<TJSONArray>();
-        array->Reserve(kFirstRoom);
-        array->Append(std::move(el(0).Value));
-        result.SetArray(std::move(array));
-        break;
-      }
       case prValueString:
-        result.Value = TRef<IJSONValue>(MakeRef<TJSONString>(StringValue(0)));
+        FValue = MakeRef<TJSONString>(StringValue(0));
         break;
       case prValueNumber:
-        result.Value = TRef<IJSONValue>(MakeRef<TJSONNumber>(NumberText(0)));
+        FValue = MakeRef<TJSONNumber>(NumberText(0));
         break;
       case prValueTrue:
-        result.Value = TRef<IJSONValue>(MakeRef<TJSONBoolean>(true));
+        FValue = MakeRef<TJSONBoolean>(true);
         break;
       case prValueFalse:
-        result.Value = TRef<IJSONValue>(MakeRef<TJSONBoolean>(false));
+        FValue = MakeRef<TJSONBoolean>(false);
         break;
       case prValueNull:
-        result.Value = TRef<IJSONValue>(MakeRef<TJSONNull>());
+        FValue = MakeRef<TJSONNull>();
         break;
-      default:
+      default:  // the error rule and the productions that pass their value on unchanged
         break;
     }
-    return made;
+    return RecycledElement();
   }
 
   // The first syntax error's lexeme; recovery then skips to the end of the input.
@@ -187,18 +165,54 @@ class jsonYaccClass : public SSYacc {
   const TRef<IJSONValue>& Root() const { return FRoot; }
 
  private:
-  TjsonStackElement& el(int index) const {
-    return static_cast<TjsonStackElement&>(*ElementFromProduction(index));
-  }
+  const SSLexLexeme& LexemeAt(int index) const { return *ElementFromProduction(index)->Lexeme(); }
   // The value of a string token: its text as UTF-8 (bytes that are not UTF-8 read as
   // Windows-1252), unescaped; valid UTF-8 is unescaped in place, without a decoded copy.
   std::string StringValue(int index) const {
-    const SSLexLexeme& lexeme = *el(index).Lexeme();
-    return Utf8IsValid(lexeme.Text()) ? JSONUnescape(lexeme.Text())
-                                      : JSONUnescape(lexeme.GetValue());
+    const SSLexLexeme& lexeme = LexemeAt(index);
+    const std::string_view text = lexeme.Text();
+    // Most strings hold no escape: their value is the body between the quotes as it stands.
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+      const std::string_view body = text.substr(1, text.size() - 2);
+      switch (ScanStringBody(body)) {
+        case TStringBody::Ascii: return std::string(body);
+        case TStringBody::Multibyte:
+          if (Utf8IsValid(body)) return std::string(body);
+          return JSONUnescape(lexeme.GetValue());
+        case TStringBody::Escaped: break;
+      }
+    }
+    return Utf8IsValid(text) ? JSONUnescape(text) : JSONUnescape(lexeme.GetValue());
   }
   // A number token's text: ASCII by the grammar.
-  std::string_view NumberText(int index) const { return el(index).Lexeme()->Text(); }
+  std::string_view NumberText(int index) const { return LexemeAt(index).Text(); }
+
+  void OpenObject(std::size_t room) {
+    TRef<TJSONObject> object = MakeRef<TJSONObject>();
+    object->Reserve(room);
+    TJSONObject* const raw = object.get();
+    FOpen.push_back(TOpen{TRef<IJSONValue>(std::move(object)), raw, nullptr});
+  }
+
+  void OpenArray(std::size_t room) {
+    TRef<TJSONArray> array = MakeRef<TJSONArray>();
+    array->Reserve(room);
+    TJSONArray* const raw = array.get();
+    FOpen.push_back(TOpen{TRef<IJSONValue>(std::move(array)), nullptr, raw});
+  }
+
+  // An open container, and the same as the class it is, for adding without an interface query.
+  struct TOpen {
+    TRef<IJSONValue> Value;
+    TJSONObject* Object;
+    TJSONArray* Array;
+  };
+
+  // The value and the pair name read last, not yet in their container; the open containers,
+  // innermost last.
+  TRef<IJSONValue> FValue;
+  std::string FName;
+  std::vector<TOpen> FOpen;
 
   bool FErrorSeen = false;
   int FErrLine = 0;

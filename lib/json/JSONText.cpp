@@ -97,7 +97,15 @@ void TJSONText::SaveToStream(TStream& stream) {
   if (!FRoot) return;
   TJSONAnsiStreamEncoder encoder(stream, 1, ' ');
   encoder.formatted = true;
-  FRoot->encode(encoder);
+  encoder.HoldForMemoryStream();
+  try {
+    FRoot->encode(encoder);
+  } catch (...) {
+    // What was written before the failure stays in the stream, as when written byte by byte.
+    encoder.Flush();
+    throw;
+  }
+  encoder.Flush();
 }
 
 void TJSONText::SetArrayAt(const std::string& path, const TRef<IJSONArray>& value) {

@@ -84,6 +84,11 @@ class TUnescapedText {
     FlushHighSurrogate();
     FOut += byte;
   }
+  void AddBytes(std::string_view bytes) {
+    FlushHighSurrogate();
+    FOut.append(bytes);
+  }
+  void Reserve(std::size_t size) { FOut.reserve(size); }
   void AddCodeUnit(char32_t unit) {
     if (unit >= 0xDC00 && unit <= 0xDFFF && FHighSurrogate != 0) {
       const char32_t codePoint = 0x10000 + ((FHighSurrogate - 0xD800) << 10) + (unit - 0xDC00);
@@ -239,14 +244,14 @@ std::string JSONUnescape(std::string_view tokenText) {
   const std::string_view body = tokenText.substr(pos, close == std::string_view::npos ? n - pos : close - pos);
   if (body.find('\\') == std::string_view::npos) return std::string(body);
   TUnescapedText out;
+  out.Reserve(n - pos);
   while (pos < n) {
-    const char ch = tokenText[pos];
-    if (ch == '"') break;
-    if (ch != '\\') {
-      out.AddByte(ch);
-      ++pos;
-      continue;
-    }
+    // The bytes up to the next backslash or quote go as they are.
+    std::size_t runEnd = pos;
+    while (runEnd < n && tokenText[runEnd] != '"' && tokenText[runEnd] != '\\') ++runEnd;
+    if (runEnd > pos) out.AddBytes(tokenText.substr(pos, runEnd - pos));
+    pos = runEnd;
+    if (pos >= n || tokenText[pos] == '"') break;
     ++pos;
     if (pos >= n) break;
     const char32_t escaped = Utf8DecodeNext(tokenText, pos);

@@ -2,6 +2,7 @@
 #include "json/JSONValues.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 
@@ -101,6 +102,60 @@ void EncodeObject(TJSONEncoder& encoder, int count, MemberAt member) {
   }
   if (encoder.formatted) encoder.Unindent();
   encoder.PutAnsiChar('}');
+}
+
+// Drops the references of a list's values, first to last, each value's memory fetched a few
+// values ahead: a large tree is freed at the pace of memory, one value after another, and
+// the fetch of the next ones overlaps the freeing of this one.
+template <class Entry, class ValueOf>
+void ReleaseValues(Entry* entries, std::size_t count, ValueOf valueOf) {
+  constexpr std::size_t kAhead = 4;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) {
+      if (const auto* ahead = reinterpret_cast<const char*>(valueOf(entries[i + kAhead]).get())) {
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead - 64);
+      }
+    }
+    valueOf(entries[i]).reset();
+  }
+}
+
+// The value of number text as JSON writes it whose digits, read as one integer, are exact in a
+// double and whose power of ten is too: one correctly rounded multiplication or division then
+// gives the nearest double, the same as a full conversion. False for any other text.
+bool ReadShortDecimal(std::string_view text, double& value) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr std::uint64_t kExactLimit = std::uint64_t(1) << 53;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  std::uint64_t mantissa = 0;
+  int digits = 0;
+  int scale = 0;
+  for (; p < end && IsAsciiDigit(*p); ++p, ++digits) mantissa = mantissa * 10 + (*p - '0');
+  if (p < end && *p == '.') {
+    for (++p; p < end && IsAsciiDigit(*p); ++p, ++digits, --scale)
+      mantissa = mantissa * 10 + (*p - '0');
+  }
+  if (digits > 19 || mantissa > kExactLimit) return false;
+  if (p < end) {  // the exponent
+    ++p;
+    const bool down = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    if (end - p > 3) return false;
+    int exponent = 0;
+    for (; p < end; ++p) exponent = exponent * 10 + (*p - '0');
+    scale += down ? -exponent : exponent;
+  }
+  if (scale < -22 || scale > 22) return false;
+  const double whole = static_cast<double>(mantissa);
+  value = scale < 0 ? whole / kPowers[-scale] : whole * kPowers[scale];
+  if (negative) value = -value;
+  return true;
 }
 
 }  // namespace
@@ -230,8 +285,28 @@ void TJSONBoolean::encode(TJSONEncoder& encoder) {
 
 TJSONNumber::TJSONNumber(double value) : FasString(JSONFloatToStr(value)), FValue(value) {}
 
-TJSONNumber::TJSONNumber(std::string_view text)
-    : FasString(NormalizeJSONNumber(text)), FValue(JSONStrToFloat(FasString)) {}
+TJSONNumber::TJSONNumber(std::string_view text) {
+  // Text as JSON writes it is its own normal form unless its exponent has leading zeros: such
+  // text (every number a parser reads, nearly) is kept and converted as it stands.
+  if (IsJSONNumberText(text)) {
+    const std::size_t exponent = text.find_first_of("eE");
+    std::size_t digits = exponent + 1;
+    if (digits < text.size() && (text[digits] == '+' || text[digits] == '-')) ++digits;
+    if (exponent == std::string_view::npos || text[digits] != '0' || digits + 1 == text.size()) {
+      bool read = ReadShortDecimal(text, FValue);
+      if (!read) {
+        const auto result = std::from_chars(text.data(), text.data() + text.size(), FValue);
+        read = result.ec == std::errc() && result.ptr == text.data() + text.size();
+      }
+      if (read) {
+        FasString.assign(text);
+        return;
+      }
+    }
+  }
+  FasString = NormalizeJSONNumber(text);
+  FValue = JSONStrToFloat(FasString);
+}
 
 std::string TJSONNumber::GetasString() {
   return FasString.empty() ? JSONFloatToStr(FValue) : FasString;
@@ -347,6 +422,12 @@ void TJSONArray::encode(TJSONEncoder& encoder) {
 int TJSONArray::Add(const TRef<IJSONValue>& element) {
   FElements.push_back(element);
   return static_cast<int>(FElements.size()) - 1;
+}
+
+TJSONArray::~TJSONArray() {
+  ReleaseValues(FElements.data(), FElements.size(), [](TRef<IJSONValue>& entry) -> auto& {
+    return entry;
+  });
 }
 
 void TJSONArray::Delete(int index) {
@@ -534,7 +615,11 @@ int TJSONObjectBase::AddOrReplace(const std::string& name, const TRef<IJSONValue
   return index;
 }
 
-TJSONObject::~TJSONObject() { Clear(); }
+TJSONObject::~TJSONObject() {
+  ReleaseValues(FMembers.data(), FMembers.size(), [](TMember& entry) -> auto& {
+    return entry.second;
+  });
+}
 
 void TJSONObject::encode(TJSONEncoder& encoder) {
   EncodeObject(encoder, GetCount(), [&](int i, const auto& write) {

@@ -182,6 +182,7 @@ class TJSONArrayBase : public TJSONValue, public virtual IJSONArrayWrite, public
 class TJSONArray : public TJSONArrayBase {
  public:
   using TJSONArrayBase::Add;
+  ~TJSONArray() override;
   // Walks the elements directly, without a reference per element.
   void encode(TJSONEncoder& encoder) override;
   int Add(const TRef<IJSONValue>& element) override;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/Streams.h"
+#include "json/JSONExceptions.h"
 #include "json/JSONText.h"
 #include "json/JSONValues.h"
 #include "support/TestHelpers.h"
@@ -148,6 +149,60 @@ class TShortStream : public TMemoryStream {
  private:
   std::int64_t FRoom;
 };
+
+// A memory stream that is not a plain TMemoryStream: takes every write as it comes.
+class TCountingStream : public TMemoryStream {
+ public:
+  std::int64_t Write(const void* buffer, std::int64_t count) override {
+    ++Writes;
+    return TMemoryStream::Write(buffer, count);
+  }
+  int Writes = 0;
+};
+
+// A string whose value cannot be read: writing it fails midway through a document.
+class TUnreadableString : public TJSONStringBase {
+ public:
+  std::string GetValue() override { throw EJSONError("unreadable"); }
+  void SetValue(const std::string&) override {}
+};
+
+std::string Text(TMemoryStream& stream) {
+  return std::string(stream.Memory(), static_cast<std::size_t>(stream.Size()));
+}
+
+// A plain memory stream gets its bytes in large pieces; they are the bytes any other stream
+// gets one write at a time, also for documents far larger than one piece, and also up to a
+// failure part way through.
+TEST(JSONAnsiStreamEncoder, PlainMemoryStreamGetsTheSameBytes) {
+  TRef<TJSONArray> large = MakeRef<TJSONArray>();
+  for (int i = 0; i < 5000; ++i) {
+    TRef<IJSONObject> record = large->AddObject();
+    record->Add("n\xC3\xA9", static_cast<double>(i));
+    record->Add("s", "caf\xC3\xA9 \xF0\x9F\x98\x80 \"q\"\t");
+    record->AddArray("e")->Add(true);
+  }
+  TRef<TJSONArray> failing = MakeRef<TJSONArray>();
+  failing->Add(TRef<IJSONValue>(large));
+  failing->Add(TRef<IJSONValue>(MakeRef<TUnreadableString>()));
+  for (const TRef<IJSONValue>& root : {TRef<IJSONValue>(large), TRef<IJSONValue>(failing)}) {
+    const bool fails = root == TRef<IJSONValue>(failing);
+    SCOPED_TRACE(fails);
+    TMemoryStream plain;
+    TCountingStream counting;
+    for (TMemoryStream* stream : {&plain, static_cast<TMemoryStream*>(&counting)}) {
+      if (fails) {
+        ExpectRaises<EJSONError>([&] { TJSONText::Create(root)->SaveToStream(*stream); },
+                                 "unreadable");
+      } else {
+        TJSONText::Create(root)->SaveToStream(*stream);
+      }
+    }
+    EXPECT_GT(plain.Size(), 300000);
+    EXPECT_EQ(Text(plain), Text(counting));
+    EXPECT_GT(counting.Writes, 100000);
+  }
+}
 
 TEST(JSONAnsiStreamEncoder, ShortWritesAndDataFail) {
   struct Case {

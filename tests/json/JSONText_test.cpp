@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include "core/Streams.h"
@@ -84,6 +86,9 @@ TEST_F(JSONParse, AcceptsValidTextAndScalarRoots) {
       {"1e05", "1e5"},
       {"-0", "-0"},
       {"0.000", "0.000"},
+      // Containers inside containers at every position, names repeated across objects.
+      {R"([{"a":[1,{"a":[]}],"b":{}},[],[[1,2],{"a":null,"b":[{}]}],"x"])",
+       R"([{"a":[1,{"a":[]}],"b":{}},[],[[1,2],{"a":null,"b":[{}]}],"x"])"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -115,6 +120,11 @@ TEST_F(JSONParse, RefusesBadTextWithExactMessages) {
       // The syntax error comes first; the lexer still reads the skipped tail.
       {"[1,] +", "JSON parse error[SSLex0105e: Invalid token, Line 1, Offset 6, +] at line 1 offset 4"},
       {R"({"a":1,"a":2})", "Duplicate object member name : a members={a}"},
+      // Names of the objects inside do not count; the inner object's own list is named.
+      {R"({"x":[1,{"y":1}],"y":{"z":1,"x":{"z":0},"z":3}})",
+       "Duplicate object member name : z members={z,x}"},
+      // The duplicate is refused as soon as its pair is read, before a later syntax error.
+      {R"({"a":1,"a":2,])", "Duplicate object member name : a members={a}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -154,6 +164,59 @@ TEST_F(JSONParse, NumbersKeepNormalisedText) {
   EXPECT_EQ(array->GetElements(2)->GetasString(), "0.10");
   EXPECT_EQ(array->GetElements(3)->GetasString(), "12345678901234567890");
   EXPECT_FALSE(array->GetElements(3)->GetasCursor()->isInteger());
+}
+
+// Each number read keeps its text and has the double a full conversion of that text gives,
+// whatever way it was read: short digits, long digits, exponents near and past the exact
+// powers of ten, values at the ends of the range.
+TEST_F(JSONParse, NumbersReadToTheNearestDouble) {
+  std::vector<std::string> texts = {
+      "0", "-0", "0.0", "-0.0", "1", "-1", "0.1", "0.3", "123.456", "-3.5e-3", "1E+5", "1e-0",
+      "1e22", "1e23", "1e-22", "1e-23", "9007199254740992", "9007199254740993",
+      "9007199254740993.0", "12345678901234567890", "0.12345678901234567", "17976931348623157e292",
+      "1.7976931348623157e308", "4.9e-324", "2.2250738585072014e-308", "1e-400",
+      "1234567890123456789e-22", "100000000000000000000000e-3", "5e-1", "-12.50"};
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 2000; ++i) {
+    std::string text = (random() % 2 ? "-" : "") + std::to_string(random() % 100000000000000000ULL);
+    const int point = static_cast<int>(random() % 8);
+    if (point > 0 && text.size() > static_cast<std::size_t>(point) + 1)
+      text.insert(text.size() - static_cast<std::size_t>(point), ".");
+    if (random() % 2) text += "e" + std::to_string(static_cast<int>(random() % 61) - 30);
+    texts.push_back(text);
+  }
+  std::string array = "[";
+  for (const std::string& text : texts) array += (array.size() > 1 ? "," : "") + text;
+  TRef<IJSONArray> values = TJSONText::CreateFromString(array + "]")->GetRoot()->GetasArray();
+  ASSERT_EQ(values->GetCount(), static_cast<int>(texts.size()));
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(texts[i]);
+    double expected = 0;
+    std::from_chars(texts[i].data(), texts[i].data() + texts[i].size(), expected);
+    const TRef<IJSONValue> value = values->GetElements(static_cast<int>(i));
+    EXPECT_EQ(value->GetasString(), texts[i]);
+    const double read = value->GetasNumber();
+    EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << read << " against " << expected;
+  }
+}
+
+// Strings whose escapes and multi-byte characters sit at every place of an eight-byte run.
+TEST_F(JSONParse, StringBodiesAtEveryOffset) {
+  const struct {
+    std::string raw;    // inside the quotes
+    std::string value;
+  } pieces[] = {{R"(\")", "\""},          {R"(\\)", "\\"},         {R"(\n)", "\n"},
+                {R"(\u00e9)", "\xC3\xA9"}, {"\xC3\xA9", "\xC3\xA9"}, {"\xE9", "\xC3\xA9"},
+                {"x", "x"}};
+  for (const auto& piece : pieces) {
+    for (std::size_t before = 0; before < 18; ++before) {
+      const std::string pad(before, 'a');
+      const std::string text = "[\"" + pad + piece.raw + "b\"]";
+      SCOPED_TRACE(::testing::PrintToString(text));
+      TRef<IJSONArray> array = TJSONText::CreateFromString(text)->GetRoot()->GetasArray();
+      EXPECT_EQ(array->GetElements(0)->GetasString(), pad + piece.value + "b");
+    }
+  }
 }
 
 TEST_F(JSONParse, FailedLoadLeavesNoRoot) {

@@ -294,6 +294,28 @@ TEST(JSONObject, ReplaceDeleteAndSetKeepNamesAndPositions) {
   EXPECT_EQ(dynamic_cast<TJSONString*>(shared.get())->Refcount(), 1);
 }
 
+// Freeing a container drops exactly one reference per entry, empty slots and lists longer than
+// the few entries fetched ahead included.
+TEST(JSONContainers, FreeingDropsEachEntrysReference) {
+  for (const int count : {0, 1, 3, 4, 5, 11}) {
+    SCOPED_TRACE(count);
+    TRef<IJSONValue> shared = Value(new TJSONString("s"));
+    auto* counted = dynamic_cast<TJSONString*>(shared.get());
+    {
+      TRef<TJSONArray> array = MakeRef<TJSONArray>();
+      TRef<TJSONObject> object = MakeRef<TJSONObject>();
+      for (int i = 0; i < count; ++i) {
+        array->Add(i % 3 == 1 ? TRef<IJSONValue>() : shared);
+        object->Add("m" + std::to_string(i), i % 3 == 1 ? TRef<IJSONValue>() : shared);
+      }
+      array->Add(TRef<IJSONValue>(object));
+      object = nullptr;
+      EXPECT_EQ(counted->Refcount(), 1 + 2 * (count - (count + 1) / 3));
+    }
+    EXPECT_EQ(counted->Refcount(), 1);
+  }
+}
+
 TEST(JSONObject, AddMembersSharesValuesAndStopsAtADuplicate) {
   TRef<TJSONObject> source = MakeRef<TJSONObject>();
   source->Add("x", 1.0);
