@@ -82,6 +82,23 @@ void BM_LexJson(benchmark::State& state) {
 }
 BENCHMARK(BM_LexJson)->Unit(benchmark::kMillisecond);
 
+// Lexing the same bytes in place (a borrowed consumer): the lexer's own figure, without the copy
+// of 10 MB per pass that the case above makes. That copy's first touch of fresh pages costs
+// about a quarter of the pass when the allocator hands it new pages each time, which it does or
+// not depending on what the process freed before.
+void BM_LexJsonInPlace(benchmark::State& state) {
+  TJsonKit& kit = Kit();
+  std::int64_t tokens = 0;
+  for (auto _ : state) {
+    SSLexBorrowedConsumer consumer(kit.text);
+    SSLex lex(&consumer, kit.lex);
+    while (const SSLexLexeme* lexeme = lex.Next()) benchmark::DoNotOptimize(lexeme->Token()), ++tokens;
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(kit.text.size()) * state.iterations());
+  state.counters["tokens/s"] = benchmark::Counter(static_cast<double>(tokens), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LexJsonInPlace)->Unit(benchmark::kMillisecond);
+
 // Reference: a hand-written switch tokenizer over the same bytes (no tables, no line counting).
 void BM_ReferenceHandTokenizer(benchmark::State& state) {
   TJsonKit& kit = Kit();

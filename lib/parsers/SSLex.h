@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "parsers/SSLexLexeme.h"
+#include "parsers/SSTables.h"
 #include "parsers/builder/GrammarTables.h"
 
 namespace halyard {
 
 class SSLexConsumer;
-class SSLexTable;
 
 class SSLex {
  public:
@@ -57,6 +57,9 @@ class SSLex {
   TLexemeEvent OnError;
 
  private:
+  // Next() for every token but the one-byte tokens it takes itself; kept out of line so that
+  // those cost Next() no saved registers.
+  const SSLexLexeme* NextToken();
   [[noreturn]] void InvalidToken(std::size_t start, std::size_t stop);
   std::size_t TrailingHead(const unsigned char* data, std::size_t start, std::size_t length, bool throughEnd,
                            int trail);
@@ -77,6 +80,7 @@ class SSLex {
   std::vector<int> FStates;
   std::uint32_t FStart = 0;  // where a token of the current lexical state begins
   const std::uint32_t* FTokenStarts = nullptr;  // the current lexical state's, from the table
+  const SSLexTable::TOneByteToken* FOneByte = nullptr;  // likewise
   std::size_t FPos = 0;
   // Lines are counted by position: FLineStart is where the current line begins (before the
   // buffer when its start was dropped), and no line feed lies between FPos and FNextLf.

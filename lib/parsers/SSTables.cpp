@@ -39,6 +39,7 @@ std::shared_ptr<const SSLexTable::TTokenStartTable> SSLexTable::FindTokenStarts(
   auto table = std::make_shared<TTokenStartTable>();
   table->starts.assign(256 * static_cast<std::size_t>(view.stateCount), kTokenStartScan);
   table->skipEnd.assign(view.stateCount, -1);
+  table->oneByte.assign(256 * static_cast<std::size_t>(view.stateCount), TOneByteToken{kNoOneByteToken, 0});
   const std::uint32_t classCount = view.classCount;
   const std::uint32_t eoiClass = classCount - 1;
   auto deadEnd = [&](std::uint32_t target) {
@@ -53,8 +54,13 @@ std::shared_ptr<const SSLexTable::TTokenStartTable> SSLexTable::FindTokenStarts(
       const std::uint32_t e = view.next[start + view.byteClass[b]];
       if ((e >> grammar::kLexRuleShift) != 0 &&
           view.rules[(e >> grammar::kLexRuleShift) - 1].trail < 0 &&
-          deadEnd(e & grammar::kLexOffsetMask))
+          deadEnd(e & grammar::kLexOffsetMask)) {
         starts[b] = e;
+        const grammar::TLexRuleView& rule = view.rules[(e >> grammar::kLexRuleShift) - 1];
+        if (b != '\n' && (rule.flags & ~grammar::kRuleMayHoldLf) == 0)
+          table->oneByte[256 * static_cast<std::size_t>(lexState) + b] =
+              TOneByteToken{rule.token, static_cast<std::int32_t>((e & grammar::kLexOffsetMask) / classCount)};
+      }
     }
     std::uint32_t entry = 0;
     for (int b = 0; b < 256 && entry == 0; ++b) {

@@ -2,6 +2,7 @@
 // generator and registered at start-up) or built from a grammar file at run time.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,10 +38,24 @@ class SSLexTable {
   // has no such blanks.
   int SkipEndState(int lexicalState) const { return FStarts->skipEnd[lexicalState]; }
 
+  // Per byte of a lexical state, 256 entries: a token of that one byte whose rule does nothing
+  // but hand the token on (not ignored, no lexical state change, no trailing context), and the
+  // automaton state (id) where its scan stops; kNoOneByteToken for every other byte, line feed
+  // included.
+  struct TOneByteToken {
+    std::int32_t token;
+    std::int32_t state;
+  };
+  static constexpr std::int32_t kNoOneByteToken = INT32_MIN;
+  const TOneByteToken* OneByteTokens(int lexicalState) const {
+    return FStarts->oneByte.data() + 256 * static_cast<std::size_t>(lexicalState);
+  }
+
   // Worked out from the automaton; shared by the tables of one registered resource.
   struct TTokenStartTable {
     std::vector<std::uint32_t> starts;
     std::vector<std::int32_t> skipEnd;
+    std::vector<TOneByteToken> oneByte;
   };
 
  private:

@@ -42,7 +42,7 @@ TRef<SSYaccStackElement> SSYacc::Reduce(int, int) { return RecycledElement(); }
 
 // Takes over the caller's reference on `element`.
 inline void SSYacc::PushEntry(SSYaccStackElement* element, int state) {
-  if (FTop >= FStack.size() || static_cast<int>(FTop) >= FMaxStackDepth) [[unlikely]]
+  if (FTop >= FStackRoom) [[unlikely]]
     GrowStack(element);
   FStack[FTop++] = TEntry{element, state};
 }
@@ -54,6 +54,7 @@ void SSYacc::GrowStack(SSYaccStackElement* element) {
     throw SSException(TSSErrorKind::ssStackOverflow, {FMaxStackDepth});
   }
   if (FTop >= FStack.size()) FStack.resize(FStack.empty() ? 64 : FStack.size() * 2);
+  UpdateStackRoom();
 }
 
 void SSYacc::Push(TRef<SSYaccStackElement> element) {
@@ -72,7 +73,36 @@ inline __attribute__((always_inline)) void SSYacc::Pop() {
   }
 }
 
-inline void SSYacc::NextLookahead() {
+// The parse loop's pop: the stack top and the pool's count stay in registers while elements are
+// recycled without calls, and are written back around any call into an element.
+inline __attribute__((always_inline)) void SSYacc::PopEntries(int count) {
+  TEntry* const entries = FStack.data();
+  std::size_t top = FTop;
+  const std::size_t bottom = top - static_cast<std::size_t>(count);
+  std::size_t pool = FPoolSize;
+  while (top > bottom) {
+    SSYaccStackElement* element = entries[--top].element;
+    if (!element) continue;
+    if (element->Use() == 1 && pool < kPoolLimit && element->CanRecycle()) [[likely]] {
+      if (!element->ClearPlain()) {
+        FTop = top;
+        FPoolSize = pool;
+        element->ClearForReuse();
+        pool = FPoolSize;
+      }
+      FPool[pool++] = element;
+    } else {
+      FTop = top;
+      FPoolSize = pool;
+      element->_Release();
+      pool = FPoolSize;
+    }
+  }
+  FTop = bottom;
+  FPoolSize = pool;
+}
+
+inline int SSYacc::NextLookahead() {
   const SSLexLexeme* lexeme = FLex->Next();
   if (lexeme) {
     FLookahead = lexeme;
@@ -81,14 +111,16 @@ inline void SSYacc::NextLookahead() {
     FLookahead = &FEofLexeme;
   }
   const grammar::TYaccTableView& view = FTable.View();
-  int token = FLookahead->Token();
-  if (token == grammar::kTokenEof) FLookTerminal = 0;
-  else if (token >= 0 && static_cast<std::uint32_t>(token) < view.tokenMapSize) FLookTerminal = view.tokenToTerminal[token];
-  else FLookTerminal = -1;  // a token the parser table does not know: always a syntax error
+  const int token = FLookahead->Token();
+  int terminal = -1;  // a token the parser table does not know: always a syntax error
+  if (token == grammar::kTokenEof) terminal = 0;
+  else if (token >= 0 && static_cast<std::uint32_t>(token) < view.tokenMapSize) terminal = view.tokenToTerminal[token];
+  FLookTerminal = terminal;
   FHaveLookahead = true;
+  return terminal;
 }
 
-inline __attribute__((always_inline)) void SSYacc::DoReduce(int production) {
+inline __attribute__((always_inline)) int SSYacc::DoReduce(int production) {
   const grammar::TYaccTableView& view = FTable.View();
   const grammar::TYaccProductionView& rule = view.productions[production];
   FProduction = production;
@@ -96,18 +128,19 @@ inline __attribute__((always_inline)) void SSYacc::DoReduce(int production) {
   FLeftside = grammar::kFirstNonterminal + rule.lhs;
   TRef<SSYaccStackElement> result = Reduce(production, rule.size);
   FProduction = -1;
+  FProductionSize = 0;
   if (!result) {
     FErrorInd = true;
     FAbort = true;
-    FProductionSize = 0;
-    return;
+    return -1;
   }
-  for (int i = 0; i < rule.size; ++i) Pop();
-  FProductionSize = 0;
+  PopEntries(rule.size);
   const int state = view.gotoNext[FStack[FTop - 1].state * view.nonterminalCount + rule.lhs];
-  result->SetState(state);
-  result->SetSymbol(FLeftside);
-  PushEntry(result.release(), state);
+  SSYaccStackElement* element = result.release();
+  element->SetState(state);
+  element->SetSymbol(grammar::kFirstNonterminal + rule.lhs);
+  PushEntry(element, state);
+  return state;
 }
 
 bool SSYacc::Parse() {
@@ -122,11 +155,13 @@ bool SSYacc::Parse() {
       initial->SetState(0);
       PushEntry(initial.release(), 0);
     }
-    if (!FHaveLookahead) NextLookahead();
+    int terminal = FHaveLookahead ? FLookTerminal : NextLookahead();
     const bool views = FLexemeViews && FLex->Consumer() && FLex->Consumer()->Stable();
+    // The top entry's state and the lookahead's terminal are carried in locals; Error() is the
+    // only step that changes them otherwise.
+    int state = FStack[FTop - 1].state;
     while (!FAbort) {
-      const int state = FStack[FTop - 1].state;
-      const std::int32_t action = FLookTerminal >= 0 ? actions[state * terminalCount + FLookTerminal] : 0;
+      const std::int32_t action = terminal >= 0 ? actions[state * terminalCount + terminal] : 0;
       if (action > 0) {
         SSYaccStackElement* element;
         if (FPoolSize > 0) [[likely]] {
@@ -134,22 +169,26 @@ bool SSYacc::Parse() {
         } else {
           element = StackElement().release();
         }
-        if (views) element->SetLexemeView(*FLookahead);
-        else element->SetLexeme(*FLookahead);
-        element->SetState(action - 1);
-        element->SetSymbol(FLookahead->Token());
-        PushEntry(element, action - 1);
-        NextLookahead();
+        const SSLexLexeme& lookahead = *FLookahead;
+        if (views) element->SetLexemeView(lookahead);
+        else element->SetLexeme(lookahead);
+        state = action - 1;
+        element->SetState(state);
+        element->SetSymbol(lookahead.Token());
+        PushEntry(element, state);
+        terminal = NextLookahead();
       } else if (action < 0) {
-        int production = -action - 1;
+        const int production = -action - 1;
         if (production == 0) {
           FAccepted = true;
           FTreeRoot = TRef<SSYaccStackElement>(FStack[FTop - 1].element);
           break;
         }
-        DoReduce(production);
+        state = DoReduce(production);
       } else {
         Error();
+        state = FStack[FTop - 1].state;
+        terminal = FLookTerminal;
       }
     }
   } catch (...) {

@@ -57,7 +57,10 @@ class SSYacc {
   bool LexemeViews() const { return FLexemeViews; }
 
   // Parse stack bound: "SSYacc0107e: Parse stack overflow, %d" past it.
-  void SetMaxStackDepth(int depth) { FMaxStackDepth = depth; }
+  void SetMaxStackDepth(int depth) {
+    FMaxStackDepth = depth;
+    UpdateStackRoom();
+  }
   int MaxStackDepth() const { return FMaxStackDepth; }
 
   // Called per reduction of production `production` (from 1) with `size` right-hand symbols;
@@ -105,11 +108,15 @@ class SSYacc {
   int StackDepth() const { return static_cast<int>(FTop); }
 
  private:
-  void NextLookahead();
+  // Reads the next token into the lookahead; returns its terminal (-1 for one the table lacks).
+  int NextLookahead();
   void Push(TRef<SSYaccStackElement> element);
   void Pop();
+  // Pops `count` entries, topmost first, keeping what nothing else holds for reuse.
+  void PopEntries(int count);
   void ReleaseStack();
-  void DoReduce(int production);
+  // Reduces by `production`; returns the state pushed, or -1 when Reduce ended the parse.
+  int DoReduce(int production);
   bool Acceptable(int terminal) const;
 
   SSYaccTable& FTable;
@@ -126,6 +133,12 @@ class SSYacc {
 
   std::vector<TEntry> FStack;  // the live entries are [0, FTop)
   std::size_t FTop = 0;
+  // Entries that may be pushed without a check: the lesser of the stack's size and its bound.
+  std::size_t FStackRoom = 0;
+  void UpdateStackRoom() {
+    const std::size_t bound = FMaxStackDepth > 0 ? static_cast<std::size_t>(FMaxStackDepth) : 0;
+    FStackRoom = FStack.size() < bound ? FStack.size() : bound;
+  }
   // Released elements kept for reuse, a reference held on each, cleared: [0, FPoolSize).
   SSYaccStackElement* FPool[kPoolLimit];
   std::size_t FPoolSize = 0;

@@ -61,6 +61,15 @@ class SSYaccStackElement : public virtual IInterface {
     return FRecycle != 0;
   }
   // Clear() for an element CanRecycle() accepted, without a virtual call for the base class.
+  // ClearForReuse() for a plain element without children, which needs no call; false, leaving
+  // the element as it is, for any other.
+  bool ClearPlain() {
+    if (FRecycle != 2 || !FSubTree.empty()) return false;
+    FState = 0;
+    FSymbol = 0;
+    FHasLexeme = false;
+    return true;
+  }
   void ClearForReuse() {
     if (FRecycle == 2) {
       FState = 0;

@@ -229,6 +229,66 @@ TEST(SSLex, BlankRunsBetweenTokensLexAsTheAutomatonDoes) {
   }
 }
 
+// Tokens of one byte that do nothing but hand the token on are taken without the automaton. The
+// lexemes, lines, offsets, automaton states and lexical states must be those of the full scan,
+// which a lexeme event forces; line feeds and tokens that change the lexical state never take
+// the short way.
+TEST(SSLex, OneByteTokensTakenAtOnceMatchTheFullScan) {
+  struct Case {
+    const char* name;
+    std::string grammar;
+    std::string input;
+    TLexemes lexemes;
+  };
+  const std::vector<Case> cases = {
+      {"line feeds as tokens", "%name A\n%lexer AL\n1 NL \\n\n2 C ,\n3 W [a-z]+\n", ",\n,,\na,\n\n,",
+       {"2:1:1:,", "1:1:2:\n", "2:2:1:,", "2:2:2:,", "1:2:3:\n", "3:3:1:a", "2:3:2:,", "1:3:3:\n", "1:4:1:\n",
+        "2:5:1:,"}},
+      {"line feeds in blanks and in tokens",
+       "%name B\n%lexer BL\n1 LB \\{\n2 RB \\}\n3 C ,\n4 S \\\"[^\"]*\\\"\n5 WS [ \\n]+ %ignore\n",
+       "{\n}{,\n ,}\"x\ny\",\n\n{",
+       {"1:1:1:{", "2:2:1:}", "1:2:2:{", "3:2:3:,", "3:3:2:,", "2:3:3:}", "4:3:4:\"x\ny\"", "3:4:3:,",
+        "1:6:1:{"}},
+      {"one-byte tokens that change the lexical state",
+       "%name C\n%lexer CL\n%state outer\n1 W [a-z]+\n2 LP \\( %push inner\n3 C ,\n%state inner\n4 N [0-9]+\n"
+       "3 C ,\n5 RP \\) %pop\n",
+       "a(1,2),b(3)", {"1:1:1:a", "2:1:2:(", "4:1:3:1", "3:1:4:,", "4:1:5:2", "5:1:6:)", "3:1:7:,", "1:1:8:b",
+                       "2:1:9:(", "4:1:10:3", "5:1:11:)"}},
+  };
+  struct TStep {
+    std::string lexeme;
+    int state;
+    std::string lexicalState;
+    bool operator==(const TStep&) const = default;
+  };
+  auto run = [](TTestGrammar& grammar, const std::string& input, bool withEvent) {
+    SSLexStringConsumer consumer(input);
+    SSLex lex(&consumer, grammar.Lex());
+    int events = 0;
+    if (withEvent) lex.OnLexeme = [&events](const SSLexLexeme&) { ++events; };
+    std::vector<TStep> steps;
+    while (const SSLexLexeme* lexeme = lex.Next())
+      steps.push_back({std::to_string(lexeme->Token()) + ":" + std::to_string(lexeme->Line()) + ":" +
+                           std::to_string(lexeme->Offset()) + ":" + std::string(lexeme->Text()),
+                       lex.State(), lex.LexicalStateName()});
+    if (withEvent) EXPECT_EQ(events, static_cast<int>(steps.size()));
+    steps.push_back({std::to_string(lex.Line()) + ":" + std::to_string(lex.Offset()), lex.State(), ""});
+    return steps;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTestGrammar grammar(c.grammar);
+    EXPECT_EQ(grammar.Lexemes(c.input), c.lexemes);
+    EXPECT_EQ(run(grammar, c.input, false), run(grammar, c.input, true));
+  }
+  TTestGrammar json("%name J\n%lexer JL\n1 LB \\{\n2 C ,\n3 NL \\n\n4 LP \\( %push inner\n%state inner\n5 RP \\) %pop\n");
+  EXPECT_NE(json.Lex().OneByteTokens(0)['{'].token, SSLexTable::kNoOneByteToken);
+  EXPECT_NE(json.Lex().OneByteTokens(0)[','].token, SSLexTable::kNoOneByteToken);
+  EXPECT_EQ(json.Lex().OneByteTokens(0)['\n'].token, SSLexTable::kNoOneByteToken);
+  EXPECT_EQ(json.Lex().OneByteTokens(0)['('].token, SSLexTable::kNoOneByteToken);
+  EXPECT_EQ(json.Lex().OneByteTokens(0)['x'].token, SSLexTable::kNoOneByteToken);
+}
+
 // The automaton state after trailing blanks is where a scan of them stops, with or without the
 // step-over.
 TEST(SSLex, StateAfterTrailingBlanksIsTheBlankTokensState) {

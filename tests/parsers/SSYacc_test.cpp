@@ -222,6 +222,53 @@ TEST(SSYacc, KeepsTheParseTree) {
   EXPECT_EQ(yacc.SymbolToString(16384 + 2), "start");
 }
 
+// Plain elements go back to the parser's pool when popped; one that Reduce still holds must not,
+// and a recycled one comes back as if new.
+TEST(SSYacc, RecyclesOnlyElementsNothingElseHolds) {
+  class TKeepingYacc : public SSYacc {
+   public:
+    using SSYacc::SSYacc;
+    TRef<SSYaccStackElement> Reduce(int, int size) override {
+      for (int i = 0; i < size; ++i) {
+        SSYaccStackElement* element = ElementFromProduction(i);
+        if (element->Lexeme()) Kept.emplace_back(element);
+      }
+      TRef<SSYaccStackElement> made = RecycledElement();
+      if (made->Lexeme() || made->State() != 0 || made->Symbol() != 0 || made->SubTreeSize() != 0) ++Dirty;
+      return made;
+    }
+    std::vector<TRef<SSYaccStackElement>> Kept;
+    int Dirty = 0;
+  };
+  TTestGrammar grammar(kStatements);
+  const std::string input = "a; b = c; d; e = f; g;";
+  SSLexStringConsumer consumer(input);
+  SSLex lex(&consumer, grammar.Lex());
+  TKeepingYacc yacc(&lex, grammar.Yacc());
+  EXPECT_FALSE(yacc.Parse());
+  EXPECT_EQ(yacc.Dirty, 0);
+  std::string texts;
+  for (const auto& element : yacc.Kept) texts += std::string(element->Lexeme()->Text()) + " ";
+  EXPECT_EQ(texts, "a ; b = c ; d ; e = f ; g ; ");
+}
+
+// A bound lowered while the parse runs holds from the next push on.
+TEST(SSYacc, AStackBoundLoweredDuringTheParseHolds) {
+  class TLoweringYacc : public SSYacc {
+   public:
+    using SSYacc::SSYacc;
+    TRef<SSYaccStackElement> Reduce(int production, int) override {
+      if (production == 2) SetMaxStackDepth(3);
+      return RecycledElement();
+    }
+  };
+  TTestGrammar grammar(kStatements);
+  SSLexStringConsumer consumer("a; b; c = d;");
+  SSLex lex(&consumer, grammar.Lex());
+  TLoweringYacc yacc(&lex, grammar.Yacc());
+  ExpectRaises<SSException>([&] { yacc.Parse(); }, "SSYacc0107e: Parse stack overflow, 3");
+}
+
 TEST(SSYacc, ADeepTreeIsReleasedWithoutRecursion) {
   TTestGrammar grammar(kStatements);
   std::string input;
