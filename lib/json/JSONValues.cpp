@@ -121,10 +121,13 @@ void ReleaseValues(Entry* entries, std::size_t count, ValueOf valueOf) {
   }
 }
 
-// The value of number text as JSON writes it whose digits, read as one integer, are exact in a
-// double and whose power of ten is too: one correctly rounded multiplication or division then
-// gives the nearest double, the same as a full conversion. False for any other text.
-bool ReadShortDecimal(std::string_view text, double& value) {
+// The value of number text that is its own normal form: JSON number syntax whose exponent, if
+// any, has no leading zero (a lone "0" is fine). False for any other text, which needs
+// normalising first. One pass checks the syntax and gathers the digits; when they, read as one
+// integer, are exact in a double and so is their power of ten, one correctly rounded
+// multiplication or division gives the nearest double, the same as a full conversion, which
+// reads the rest.
+bool ReadNormalNumber(std::string_view text, double& value) {
   static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -133,29 +136,45 @@ bool ReadShortDecimal(std::string_view text, double& value) {
   const char* const end = p + text.size();
   const bool negative = p < end && *p == '-';
   if (negative) ++p;
+  if (p == end || !IsAsciiDigit(*p)) return false;
   std::uint64_t mantissa = 0;
   int digits = 0;
   int scale = 0;
-  for (; p < end && IsAsciiDigit(*p); ++p, ++digits) mantissa = mantissa * 10 + (*p - '0');
-  if (p < end && *p == '.') {
-    for (++p; p < end && IsAsciiDigit(*p); ++p, ++digits, --scale)
-      mantissa = mantissa * 10 + (*p - '0');
-  }
-  if (digits > 19 || mantissa > kExactLimit) return false;
-  if (p < end) {  // the exponent
+  if (*p == '0') {
     ++p;
-    const bool down = *p == '-';
-    if (*p == '-' || *p == '+') ++p;
-    if (end - p > 3) return false;
+    ++digits;
+  } else {
+    for (; p < end && IsAsciiDigit(*p); ++p, ++digits) mantissa = mantissa * 10 + (*p - '0');
+  }
+  if (p < end && *p == '.') {
+    const char* const first = ++p;
+    for (; p < end && IsAsciiDigit(*p); ++p, ++digits, --scale)
+      mantissa = mantissa * 10 + (*p - '0');
+    if (p == first) return false;
+  }
+  bool exact = digits <= 19 && mantissa <= kExactLimit;
+  if (p < end) {  // the exponent
+    if (*p != 'e' && *p != 'E') return false;
+    ++p;
+    const bool down = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+    const char* const first = p;
     int exponent = 0;
-    for (; p < end; ++p) exponent = exponent * 10 + (*p - '0');
+    for (; p < end && IsAsciiDigit(*p); ++p)
+      if (p - first < 3) exponent = exponent * 10 + (*p - '0');
+    if (p != end || p == first) return false;
+    if (*first == '0' && p - first > 1) return false;
+    if (p - first > 3) exact = false;
     scale += down ? -exponent : exponent;
   }
-  if (scale < -22 || scale > 22) return false;
-  const double whole = static_cast<double>(mantissa);
-  value = scale < 0 ? whole / kPowers[-scale] : whole * kPowers[scale];
-  if (negative) value = -value;
-  return true;
+  if (exact && scale >= -22 && scale <= 22) {
+    const double whole = static_cast<double>(mantissa);
+    value = scale < 0 ? whole / kPowers[-scale] : whole * kPowers[scale];
+    if (negative) value = -value;
+    return true;
+  }
+  const auto result = std::from_chars(text.data(), end, value);
+  return result.ec == std::errc() && result.ptr == end;
 }
 
 }  // namespace
@@ -285,25 +304,10 @@ void TJSONBoolean::encode(TJSONEncoder& encoder) {
 
 TJSONNumber::TJSONNumber(double value) : FasString(JSONFloatToStr(value)), FValue(value) {}
 
-TJSONNumber::TJSONNumber(std::string_view text) {
-  // Text as JSON writes it is its own normal form unless its exponent has leading zeros: such
-  // text (every number a parser reads, nearly) is kept and converted as it stands.
-  if (IsJSONNumberText(text)) {
-    const std::size_t exponent = text.find_first_of("eE");
-    std::size_t digits = exponent + 1;
-    if (digits < text.size() && (text[digits] == '+' || text[digits] == '-')) ++digits;
-    if (exponent == std::string_view::npos || text[digits] != '0' || digits + 1 == text.size()) {
-      bool read = ReadShortDecimal(text, FValue);
-      if (!read) {
-        const auto result = std::from_chars(text.data(), text.data() + text.size(), FValue);
-        read = result.ec == std::errc() && result.ptr == text.data() + text.size();
-      }
-      if (read) {
-        FasString.assign(text);
-        return;
-      }
-    }
-  }
+TJSONNumber::TJSONNumber(std::string_view text) : FasString(text) {
+  // Text as JSON writes it (every number a parser reads, nearly) is kept and converted as it
+  // stands.
+  if (ReadNormalNumber(text, FValue)) return;
   FasString = NormalizeJSONNumber(text);
   FValue = JSONStrToFloat(FasString);
 }

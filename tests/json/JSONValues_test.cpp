@@ -143,6 +143,42 @@ TEST(JSONNumber, KeepsNormalisedTextAndValue) {
   EXPECT_EQ(number->GetasString(), "2.5");
 }
 
+// Text already in normal form is kept as it stands; anything short of it (a sign, a missing
+// digit, a leading zero in the number or its exponent, stray bytes) is normalised first.
+TEST(JSONNumber, KeepsOnlyTextInNormalForm) {
+  struct Case {
+    const char* text;
+    const char* kept;
+    double value;
+  };
+  const Case cases[] = {
+      {"1e0", "1e0", 1},          {"-1E-0", "-1E-0", -1},      {"2e+10", "2e+10", 2e10},
+      {"1e05", "1e5", 1e5},       {"2E+007", "2E+7", 2e7},     {"1E-00", "1E-0", 1},
+      {"5e-0001", "5e-1", 0.5},    {"0.5e-3", "0.5e-3", 0.5e-3},
+      {"1.5e0300", "1.5e300", 1.5e300},                        {"-0012.50", "-12.50", -12.5},
+      {"01", "1", 1},             {"-.5", "-0.5", -0.5},       {"+5", "+5", 5},
+      {"1.", "1.", 1},            {"1.e3", "1.e3", 1000},      {"12abc", "12", 12},
+      {"-", "-0", 0},
+      {"", "0", 0},               {"0x10", "0", 0},            {"1 ", "1", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.text)));
+    TRef<TJSONNumber> number = MakeRef<TJSONNumber>(std::string_view(c.text));
+    EXPECT_EQ(number->Text(), c.kept);
+    if (c.value != 0) {
+      EXPECT_EQ(number->GetValue(), c.value);
+    }
+  }
+  // Past the range of a double, in normal form or not; an exponent without digits.
+  const std::pair<const char*, const char*> refused[] = {
+      {"1e1000", "1e1000"}, {"1e01000", "1e1000"}, {"1e", "1e"}, {"1e+", "1e+"}};
+  for (const auto& [text, normal] : refused) {
+    SCOPED_TRACE(text);
+    ExpectRaises<EConvertError>([&] { MakeRef<TJSONNumber>(std::string_view(text)); },
+                                "'" + std::string(normal) + "' is not a valid floating point value");
+  }
+}
+
 TEST(JSONNumber, IsIntegerOnlyForIntegerTextInRange) {
   struct Case {
     TRef<TJSONNumber> number;
