@@ -2,6 +2,7 @@
 // directly on the grammar kit's LALR parser.
 #include "json/JSONParser.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -34,8 +35,13 @@ constexpr std::size_t kStreamBufferSize = 32768;
 // Room for documents nested 2,000 levels deep in the costliest shape (a member after others:
 // members "," string ":" "{" per level); deeper input fails with the kit's overflow message.
 constexpr int kMaxStackDepth = 2000 * 5 + 100;
-// Members or elements a container starts with room for.
+// Members or elements a container starts with room for, when no container of its kind has
+// closed at its depth yet; otherwise it starts with room for as many as that one held (documents
+// repeat their shapes), up to kMostRoom.
 constexpr std::size_t kFirstRoom = 4;
+constexpr std::size_t kMostRoom = 256;
+// Depths at which the last container's size is remembered; deeper ones share the last slot.
+constexpr std::size_t kRoomDepths = 16;
 
 // Production numbers of grammars/json.grammar.
 enum : int {
@@ -107,7 +113,7 @@ class jsonYaccClass : public SSYacc {
         OpenObject(0);
         break;
       case prMembersOne:
-        OpenObject(kFirstRoom);
+        OpenObject(Room(FObjectRoom));
         [[fallthrough]];
       case prMembersMore:
         FOpen.back().Object->Append(std::move(FName), std::move(FValue));
@@ -116,13 +122,20 @@ class jsonYaccClass : public SSYacc {
         OpenArray(0);
         break;
       case prElementsOne:
-        OpenArray(kFirstRoom);
+        OpenArray(Room(FArrayRoom));
         [[fallthrough]];
       case prElementsMore:
         FOpen.back().Array->Append(std::move(FValue));
         break;
       case prObject:
+        if (const TJSONObject* object = FOpen.back().Object)
+          FObjectRoom[RoomDepth()] = static_cast<std::uint32_t>(object->Count());
+        FValue = std::move(FOpen.back().Value);
+        FOpen.pop_back();
+        break;
       case prArray:
+        if (const TJSONArray* array = FOpen.back().Array)
+          FArrayRoom[RoomDepth()] = static_cast<std::uint32_t>(array->Count());
         FValue = std::move(FOpen.back().Value);
         FOpen.pop_back();
         break;
@@ -187,6 +200,14 @@ class jsonYaccClass : public SSYacc {
   // A number token's text: ASCII by the grammar.
   std::string_view NumberText(int index) const { return LexemeAt(index).Text(); }
 
+  // The slot of the innermost open container's depth.
+  std::size_t RoomDepth() const { return std::min(FOpen.size(), kRoomDepths) - 1; }
+  // The room of a container about to open one level below the open ones.
+  std::size_t Room(const std::uint32_t (&rooms)[kRoomDepths]) const {
+    const std::size_t last = rooms[std::min(FOpen.size(), kRoomDepths - 1)];
+    return last == 0 ? kFirstRoom : std::min<std::size_t>(last, kMostRoom);
+  }
+
   void OpenObject(std::size_t room) {
     TRef<TJSONObject> object = MakeRef<TJSONObject>();
     object->Reserve(room);
@@ -213,6 +234,9 @@ class jsonYaccClass : public SSYacc {
   TRef<IJSONValue> FValue;
   std::string FName;
   std::vector<TOpen> FOpen;
+  // The size of the object and of the array closed last at each depth.
+  std::uint32_t FObjectRoom[kRoomDepths] = {};
+  std::uint32_t FArrayRoom[kRoomDepths] = {};
 
   bool FErrorSeen = false;
   int FErrLine = 0;

@@ -194,6 +194,7 @@ class TJSONArray : public TJSONArrayBase {
   int GetCount() override { return static_cast<int>(FElements.size()); }
   // Room for `count` elements, so that a reader that knows the size avoids regrowth.
   void Reserve(std::size_t count) { FElements.reserve(count); }
+  std::size_t Count() const { return FElements.size(); }
   // Add, taking over the reference.
   void Append(TRef<IJSONValue>&& element) { FElements.push_back(std::move(element)); }
 
@@ -278,6 +279,7 @@ class TJSONObject : public TJSONObjectBase {
   void SetMember(const std::string& name, const TRef<IJSONValue>& value) override;
   int IndexOf(const std::string& name) override;
   void Reserve(std::size_t count) { FMembers.reserve(count); }
+  std::size_t Count() const { return FMembers.size(); }
   // Add, taking over the name and the reference (a reader's way).
   void Append(std::string&& name, TRef<IJSONValue>&& member);
 

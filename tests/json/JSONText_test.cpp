@@ -271,6 +271,38 @@ TEST_F(JSONParse, DeepNestingParsesToItsBoundThenFails) {
                            "JSON parse error[SSYacc0107e: Parse stack overflow, 10100] at line 0 offset 0");
 }
 
+// Siblings of very different sizes, one after another, at shallow and at deep levels (past
+// twenty), read back whole: a container's size never depends on the one read before it.
+TEST_F(JSONParse, SiblingsOfEverySizeReadWhole) {
+  auto array = [](int count) {
+    std::string text = "[";
+    for (int i = 0; i < count; ++i) text += (i > 0 ? "," : "") + std::to_string(i);
+    return text + "]";
+  };
+  auto object = [](int count) {
+    std::string text = "{";
+    for (int i = 0; i < count; ++i) text += (i > 0 ? ",\"m" : "\"m") + std::to_string(i) + "\":true";
+    return text + "}";
+  };
+  std::string siblings;
+  for (const int count : {7, 1, 0, 300, 2, 300, 5, 0, 1}) {
+    if (!siblings.empty()) siblings += ",";
+    siblings += array(count) + "," + object(count);
+  }
+  for (const int depth : {0, 1, 15, 16, 17, 25}) {
+    SCOPED_TRACE(depth);
+    std::string text;
+    for (int level = 0; level < depth; ++level) text += level % 2 ? R"({"k":)" : "[";
+    text += "[" + siblings + "]";
+    for (int level = depth - 1; level >= 0; --level) text += level % 2 ? "}" : "]";
+    EXPECT_EQ(Reparsed(text), text);
+    // The same document twice over at one level: the second copy is read after the first.
+    EXPECT_EQ(Reparsed("[" + text + "," + text + "]"), "[" + text + "," + text + "]");
+  }
+  ExpectRaises<EJSONError>([] { TJSONText::CreateFromString(R"([{"a":1,"b":2},{"a":1,"a":2}])"); },
+                           "Duplicate object member name : a members={a}");
+}
+
 // Random trees written compact and through the 7-bit stream read back to the same text.
 TEST_F(JSONParse, RandomTreesRoundTrip) {
   std::mt19937 random(20261217);
