@@ -245,6 +245,15 @@ std::string JSONUnescape(std::string_view tokenText) {
   if (body.find('\\') == std::string_view::npos) return std::string(body);
   TUnescapedText out;
   out.Reserve(n - pos);
+  // The character at pos, stepping past it; an ASCII byte without a call.
+  auto next = [&]() -> char32_t {
+    const auto byte = static_cast<unsigned char>(tokenText[pos]);
+    if (byte < 0x80) {
+      ++pos;
+      return byte;
+    }
+    return Utf8DecodeNext(tokenText, pos);
+  };
   while (pos < n) {
     // The bytes up to the next backslash or quote go as they are.
     std::size_t runEnd = pos;
@@ -254,13 +263,13 @@ std::string JSONUnescape(std::string_view tokenText) {
     if (pos >= n || tokenText[pos] == '"') break;
     ++pos;
     if (pos >= n) break;
-    const char32_t escaped = Utf8DecodeNext(tokenText, pos);
+    const char32_t escaped = next();
     if (const char simple = SimpleEscape(escaped)) {
       out.AddByte(simple);
     } else if (escaped == 'u') {
       char32_t unit = 0;
       for (int i = 0; i < 4 && pos < n; ++i) {
-        const int digit = HexValue(Utf8DecodeNext(tokenText, pos));
+        const int digit = HexValue(next());
         if (digit >= 0) unit = unit * 16 + static_cast<char32_t>(digit);
       }
       out.AddCodeUnit(unit);

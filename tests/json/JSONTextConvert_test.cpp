@@ -134,6 +134,8 @@ TEST(JSONUnescape, ReplacesEscapesUpToTheClosingQuote) {
       {R"("\u12")", "\x12"},                          // the text ends inside the escape
       {"\"\xC3\xA9\"", "\xC3\xA9"},
       {std::string("\"a\\u0000b\""), std::string("a\0b", 3)},
+      {"\"\\\xC3\xA9x\"", "x"},                   // an escaped non-ASCII character is dropped whole
+      {"\"\\u0\xC3\xA9" "41\"", "A"},              // and counts as one of the four digits
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
