@@ -18,7 +18,9 @@ constexpr const char* kNoSuchChild = "TebParseNode: Accessing no existant child"
 }  // namespace
 
 TebParseNode::TebParseNode(TebParseNode* parentNode, std::string nodeName)
-    : FNodeName(std::move(nodeName)), F_ParentNode(parentNode) {}
+    : FNodeName(std::move(nodeName)),
+      FNodeNameKey(PackedNameKey(FNodeName)),
+      F_ParentNode(parentNode) {}
 
 TebParseNode::~TebParseNode() {
   // Children are freed iteratively so that a long chain of nodes cannot exhaust the stack.
@@ -37,7 +39,9 @@ void TebParseNode::Clear() {
   FItems.clear();
   FNameIndex.reset();
   FTag = -1;
+  KeepNameInHolder();
   FNodeName.clear();
+  FNodeNameKey = PackedNameKey(FNodeName);
 }
 
 void TebParseNode::ClearInto(TParseNodePool& pool, std::size_t poolLimit) {
@@ -47,6 +51,7 @@ void TebParseNode::ClearInto(TParseNodePool& pool, std::size_t poolLimit) {
     if (entry.node) pool.push_back(std::move(entry.node));
   for (std::size_t i = first; i < pool.size(); ++i) {
     TebParseNode* node = pool[i].get();
+    node->FHolder = nullptr;
     for (TEntry& entry : node->FItems)
       if (entry.node) pool.push_back(std::move(entry.node));
     node->FItems.clear();
@@ -56,12 +61,38 @@ void TebParseNode::ClearInto(TParseNodePool& pool, std::size_t poolLimit) {
   Clear();
 }
 
-void TebParseNode::Reuse(TebParseNode* parentNode, std::string_view nodeName) {
+void TebParseNode::Reuse(TebParseNode* parentNode, std::string_view nodeName,
+                         std::uint64_t nameKey) {
   FItems.clear();
   FNameIndex.reset();
-  FNodeName.assign(nodeName);
+  KeepNameInHolder();
+  // A short name that packs to the same key is the same name already.
+  if (nameKey != FNodeNameKey || nameKey == kLongNameKey) {
+    FNodeName.assign(nodeName);
+    FNodeNameKey = nameKey;
+  }
   FTag = -1;
   F_ParentNode = parentNode;
+}
+
+const std::string& TebParseNode::EntryName(const TEntry& entry) {
+  static const std::string kNoName;
+  if (entry.keptName) return *entry.keptName;
+  return entry.node ? entry.node->FNodeName : kNoName;
+}
+
+bool TebParseNode::EntryNamed(const TEntry& entry, std::uint64_t key, std::string_view value) {
+  return entry.key == key && (key != kLongNameKey || EntryName(entry) == value);
+}
+
+void TebParseNode::KeepNameInHolder() {
+  if (!FHolder) return;
+  for (TEntry& entry : FHolder->FItems) {
+    if (entry.node.get() != this) continue;
+    if (!entry.keptName) entry.keptName = std::make_unique<std::string>(FNodeName);
+    break;
+  }
+  FHolder = nullptr;
 }
 
 const std::vector<int>* TebParseNode::IndexesNamed(std::string_view value) const {
@@ -71,12 +102,16 @@ const std::vector<int>* TebParseNode::IndexesNamed(std::string_view value) const
 }
 
 int TebParseNode::indexof(std::string_view value) const {
+  return IndexOfKey(PackedNameKey(value), value);
+}
+
+int TebParseNode::IndexOfKey(std::uint64_t key, std::string_view value) const {
   if (FNameIndex) {
     const std::vector<int>* indexes = IndexesNamed(value);
     return indexes == nullptr || indexes->empty() ? -1 : indexes->back();
   }
   for (int index = Count() - 1; index >= 0; --index)
-    if (FItems[index].name == value) return index;
+    if (EntryNamed(FItems[index], key, value)) return index;
   return -1;
 }
 
@@ -85,8 +120,10 @@ int TebParseNode::CountNamed(std::string_view value) const {
     const std::vector<int>* indexes = IndexesNamed(value);
     return indexes == nullptr ? 0 : static_cast<int>(indexes->size());
   }
-  return static_cast<int>(std::count_if(FItems.begin(), FItems.end(),
-                                        [&](const TEntry& entry) { return entry.name == value; }));
+  const std::uint64_t key = PackedNameKey(value);
+  return static_cast<int>(std::count_if(FItems.begin(), FItems.end(), [&](const TEntry& entry) {
+    return EntryNamed(entry, key, value);
+  }));
 }
 
 TebParseNode* TebParseNode::NthChildNamed(std::string_view value, int occurrence) const {
@@ -96,8 +133,9 @@ TebParseNode* TebParseNode::NthChildNamed(std::string_view value, int occurrence
     if (indexes == nullptr || occurrence >= static_cast<int>(indexes->size())) return nullptr;
     return FItems[(*indexes)[occurrence]].node.get();
   }
+  const std::uint64_t key = PackedNameKey(value);
   for (const TEntry& entry : FItems)
-    if (entry.name == value && occurrence-- == 0) return entry.node.get();
+    if (EntryNamed(entry, key, value) && occurrence-- == 0) return entry.node.get();
   return nullptr;
 }
 
@@ -113,9 +151,11 @@ int TebParseNode::ParentIndex() const {
 TebParseNode* TebParseNode::AddChild(std::unique_ptr<TebParseNode> node) {
   HALYARD_ASSERT(node != nullptr, "TebParseNode.AddChild: Cannot add nil node");
   TebParseNode* added = node.get();
-  FItems.emplace_back();
-  FItems.back().name = added->NodeName();
-  FItems.back().node = std::move(node);
+  added->KeepNameInHolder();
+  added->FHolder = this;
+  TEntry& entry = FItems.emplace_back();
+  entry.key = added->FNodeNameKey;
+  entry.node = std::move(node);
   if (FNameIndex)
     IndexEntry(Count() - 1);
   else if (FItems.size() > kIndexThreshold)
@@ -139,7 +179,10 @@ void TebParseNode::SetChild(int index, std::unique_ptr<TebParseNode> node) {
   }
   if (FNameIndex) UnindexEntry(index);
   std::unique_ptr<TebParseNode> replaced = std::move(FItems[index].node);
-  FItems[index].name = node->NodeName();
+  node->KeepNameInHolder();
+  node->FHolder = this;
+  FItems[index].key = node->FNodeNameKey;
+  FItems[index].keptName.reset();
   FItems[index].node = std::move(node);
   if (FNameIndex)
     IndexEntry(index);
@@ -154,11 +197,7 @@ TebParseNode* TebParseNode::ChildByName(std::string_view name) const {
 
 const std::string& TebParseNode::ChildName(int index) const {
   if (index < 0 || index >= Count()) throw EQDException(kNoSuchChild);
-  return FItems[index].name;
-}
-
-TebParseNode* TebParseNode::LastChild() const {
-  return FItems.empty() ? nullptr : FItems.back().node.get();
+  return EntryName(FItems[index]);
 }
 
 void TebParseNode::WritetoTreelist(ITreeSink& treeNodes, ITreeSink::THandle origin) const {
@@ -173,17 +212,21 @@ void TebParseNode::WritetoTreelist(ITreeSink& treeNodes, ITreeSink::THandle orig
   }
 }
 
-void TebParseNode::SetNodeName(std::string value) { FNodeName = std::move(value); }
+void TebParseNode::SetNodeName(std::string value) {
+  KeepNameInHolder();
+  FNodeName = std::move(value);
+  FNodeNameKey = PackedNameKey(FNodeName);
+}
 
 std::string TebParseNode::DisplayText() const { return FNodeName; }
 
 void TebParseNode::IndexEntry(int index) {
-  std::vector<int>& indexes = (*FNameIndex)[FItems[index].name];
+  std::vector<int>& indexes = (*FNameIndex)[EntryName(FItems[index])];
   indexes.insert(std::upper_bound(indexes.begin(), indexes.end(), index), index);
 }
 
 void TebParseNode::UnindexEntry(int index) {
-  auto found = FNameIndex->find(FItems[index].name);
+  auto found = FNameIndex->find(EntryName(FItems[index]));
   if (found == FNameIndex->end()) return;
   std::vector<int>& indexes = found->second;
   auto position = std::lower_bound(indexes.begin(), indexes.end(), index);

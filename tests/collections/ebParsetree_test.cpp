@@ -69,6 +69,89 @@ TEST(ebParsetree, FindsChildrenByExactNameBelowAndAboveTheIndexThreshold) {
   }
 }
 
+// Short names are compared as packed integers and long ones as text: every look-up must still be
+// exact at the edges of the packing (eight bytes, NUL bytes, all bits set).
+TEST(ebParsetree, ComparesNamesExactlyWhateverTheirLength) {
+  struct Case {
+    std::string stored;
+    std::string asked;
+    bool same;
+  };
+  const std::string ff8(8, '\xFF');
+  const Case cases[] = {
+      {"OBX", "OBX", true},
+      {"OBX", "OBX ", false},
+      {"OBX", "obx", false},
+      {"", "", true},
+      {"", "A", false},
+      {"REPEAT1", "REPEAT10", false},
+      {"REPEAT10", "REPEAT10", true},
+      {"REPEAT10", "REPEAT11", false},
+      {"REPEAT100", "REPEAT100", true},
+      {"REPEAT100", "REPEAT101", false},
+      {std::string("A\0", 2), "A", false},
+      {std::string("A\0", 2), std::string("A\0", 2), true},
+      {std::string("A\0B", 3), std::string("A\0C", 3), false},
+      {ff8, ff8, true},
+      {ff8, ff8 + '\xFF', false},
+      {ff8 + 'A', ff8 + 'B', false},
+  };
+  for (int filler : {0, 40}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << filler << " [" << c.stored << "] [" << c.asked << "]");
+      TebParseNode root(nullptr, "ROOT");
+      for (int index = 0; index < filler; ++index) Add(root, "F" + std::to_string(index));
+      TebParseNode* child = Add(root, c.stored);
+      EXPECT_EQ(root.indexof(c.asked), c.same ? filler : -1);
+      EXPECT_EQ(root.CountNamed(c.asked), c.same ? 1 : 0);
+      EXPECT_EQ(root.NthChildNamed(c.asked, 0), c.same ? child : nullptr);
+      EXPECT_EQ(root.ChildName(filler), c.stored);
+    }
+  }
+}
+
+// The parent lists a child under the name it had when added, whatever happens to the child's own
+// name afterwards.
+TEST(ebParsetree, ChildrenStayListedUnderTheNameTheyWereAddedWith) {
+  struct Case {
+    const char* what;
+    void (*change)(TebParseNode&);
+    const char* newName;
+  };
+  const Case cases[] = {
+      {"renamed", [](TebParseNode& node) { node.SetNodeName("PV1"); }, "PV1"},
+      {"renamed twice",
+       [](TebParseNode& node) {
+         node.SetNodeName("PV1");
+         node.SetNodeName("ORC");
+       },
+       "ORC"},
+      {"renamed to a long name",
+       [](TebParseNode& node) { node.SetNodeName("OBSERVATION"); }, "OBSERVATION"},
+      {"cleared", [](TebParseNode& node) { node.Clear(); }, ""},
+  };
+  for (int filler : {0, 40}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << filler << " " << c.what);
+      TebParseNode root(nullptr, "ROOT");
+      for (int index = 0; index < filler; ++index) Add(root, "F" + std::to_string(index));
+      TebParseNode* child = Add(root, "PID");
+      c.change(*child);
+      EXPECT_EQ(child->NodeName(), c.newName);
+      EXPECT_EQ(root.ChildName(filler), "PID");
+      EXPECT_EQ(root.indexof("PID"), filler);
+      EXPECT_EQ(root.ChildByName("PID"), child);
+      EXPECT_EQ(root.NthChildNamed("PID", 0), child);
+      if (*c.newName) EXPECT_EQ(root.indexof(c.newName), -1);
+      // A sibling added later under the new name is found by it; the first keeps its old name.
+      TebParseNode* sibling = Add(root, c.newName);
+      EXPECT_EQ(root.ChildByName(c.newName), sibling);
+      EXPECT_EQ(root.CountNamed("PID"), 1);
+      EXPECT_EQ(root.ChildName(filler), "PID");
+    }
+  }
+}
+
 TEST(ebParsetree, SetChildPadsReplacesAndKeepsTheNameIndexCurrent) {
   for (int filler : {0, 40}) {
     SCOPED_TRACE(filler);
