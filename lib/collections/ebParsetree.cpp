@@ -61,18 +61,29 @@ void TebParseNode::ClearInto(TParseNodePool& pool, std::size_t poolLimit) {
   Clear();
 }
 
-void TebParseNode::Reuse(TebParseNode* parentNode, std::string_view nodeName,
-                         std::uint64_t nameKey) {
-  FItems.clear();
-  FNameIndex.reset();
-  KeepNameInHolder();
+TebParseNode* TebParseNode::AddPooledChild(TParseNodePool& pool, std::string_view nodeName,
+                                           std::uint64_t nameKey) {
+  TEntry& entry = FItems.emplace_back();
+  entry.node = std::move(pool.back());
+  pool.pop_back();
+  TebParseNode* added = entry.node.get();
+  added->FItems.clear();
+  added->FNameIndex.reset();
+  added->KeepNameInHolder();
   // A short name that packs to the same key is the same name already.
-  if (nameKey != FNodeNameKey || nameKey == kLongNameKey) {
-    FNodeName.assign(nodeName);
-    FNodeNameKey = nameKey;
+  if (nameKey != added->FNodeNameKey || nameKey == kLongNameKey) {
+    added->FNodeName.assign(nodeName);
+    added->FNodeNameKey = nameKey;
   }
-  FTag = -1;
-  F_ParentNode = parentNode;
+  added->FTag = -1;
+  added->F_ParentNode = this;
+  added->FHolder = this;
+  entry.key = nameKey;
+  if (FNameIndex)
+    IndexEntry(Count() - 1);
+  else if (FItems.size() > kIndexThreshold)
+    BuildNameIndex();
+  return added;
 }
 
 const std::string& TebParseNode::EntryName(const TEntry& entry) {

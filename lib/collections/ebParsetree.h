@@ -97,9 +97,10 @@ class TebParseNode {
   TebParseNode* ParentNode() const { return F_ParentNode; }
 
  protected:
-  // Makes an emptied node from a pool a new child-less node of that name under `parentNode`.
-  // `nameKey` is PackedNameKey(nodeName).
-  void Reuse(TebParseNode* parentNode, std::string_view nodeName, std::uint64_t nameKey);
+  // Appends the last node of `pool` (not empty) as a new child-less child named `nodeName`,
+  // whose PackedNameKey is `nameKey`, with Tag -1; returns it.
+  TebParseNode* AddPooledChild(TParseNodePool& pool, std::string_view nodeName,
+                               std::uint64_t nameKey);
 
  private:
   // A child and the key of the name it is listed under. That name is the child's own name until

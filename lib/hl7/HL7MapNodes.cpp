@@ -182,13 +182,10 @@ TebSegmentNode* TebSegmentNode::AddEntry(std::string_view segmentName, std::uint
   if (!pool || pool->empty())
     return static_cast<TebSegmentNode*>(AddChild(
         std::make_unique<TebSegmentNode>(this, std::string(segmentName), segmentIndex, rule)));
-  std::unique_ptr<TebParseNode> node = std::move(pool->back());
-  pool->pop_back();
-  auto* entry = static_cast<TebSegmentNode*>(node.get());
-  entry->Reuse(this, segmentName, nameKey);
+  auto* entry = static_cast<TebSegmentNode*>(AddPooledChild(*pool, segmentName, nameKey));
   entry->SetTag(segmentIndex);
   entry->FRule = rule;
-  return static_cast<TebSegmentNode*>(AddChild(std::move(node)));
+  return entry;
 }
 
 TebSegmentNode* TebSegmentNode::FindaHomenode(TebSegmentNode* askingNode, const std::string& segment,

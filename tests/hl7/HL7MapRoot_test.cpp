@@ -73,6 +73,35 @@ TEST_F(HL7MapRootTest, EachMessageGetsAFreshDataTree) {
             "REPEAT1@-1 (PID@5, REPEAT2@-1 (OBR@6)), DSC@7");
 }
 
+// Entries come back from earlier messages' trees under other names, long ones included.
+TEST_F(HL7MapRootTest, ReusedEntriesTakeTheirNewNamesShortOrLong) {
+  struct Case {
+    const char* Segments;
+    bool Fits;
+    // After a misfit, the entries made before it.
+    const char* Tree;
+  };
+  const Case cases[] = {
+      {"MSH PRODUCTDATA PRODUCTFORM", true, "MSH@0, PRODUCTDATA@1, PRODUCTFORM@2"},
+      {"MSH PRODUCTFORM NTE", true, "MSH@0, PRODUCTFORM@1, NTE@2"},
+      {"MSH PRODUCTDATA PRODUCTFORM NTE", true, "MSH@0, PRODUCTDATA@1, PRODUCTFORM@2, NTE@3"},
+      {"MSH PRODUCTFORM PRODUCTDATA", false, "MSH@0, PRODUCTFORM@1"},
+      {"MSH PRODUCTFORM NTE PRODUCTFORM", false, "MSH@0, PRODUCTFORM@1, NTE@2"},
+      {"MSH NTE NTE NTE", true, "MSH@0, NTE@1, NTE@2, NTE@3"},
+      {"MSH PRODUCTDATA PRODUCTDATA NTE", true, "MSH@0, PRODUCTDATA@1, PRODUCTDATA@2, NTE@3"},
+  };
+  Use({"MSH", "{[PRODUCTDATA]}", "{[PRODUCTFORM]}", "{[NTE]}"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Segments);
+    if (c.Fits)
+      EXPECT_NO_THROW(Root.ParseList(Words(c.Segments)));
+    else
+      EXPECT_ANY_THROW(Root.ParseList(Words(c.Segments)));
+    EXPECT_EQ(DataTree(Root.ParsedData()), c.Tree);
+  }
+  EXPECT_EQ(Root.HL7SegmentIndex("PRODUCTDATA=1"), 2);
+}
+
 TEST_F(HL7MapRootTest, RaisesForSegmentsThatDoNotFit) {
   struct Case {
     const std::vector<std::string>* Template;
