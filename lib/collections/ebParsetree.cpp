@@ -121,6 +121,11 @@ int TebParseNode::IndexOfKey(std::uint64_t key, std::string_view value) const {
     const std::vector<int>* indexes = IndexesNamed(value);
     return indexes == nullptr || indexes->empty() ? -1 : indexes->back();
   }
+  if (key != kLongNameKey) {
+    for (int index = Count() - 1; index >= 0; --index)
+      if (FItems[index].key == key) return index;
+    return -1;
+  }
   for (int index = Count() - 1; index >= 0; --index)
     if (EntryNamed(FItems[index], key, value)) return index;
   return -1;

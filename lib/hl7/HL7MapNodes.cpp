@@ -67,7 +67,7 @@ bool TebMapNode::AcceptsFirst(std::string_view segment) const {
 
 bool TebMapNode::AcceptsFirst(std::string_view segment, std::uint64_t key) const {
   for (std::int32_t i = 0; i < Count(); ++i) {
-    const TebMapNode& child = *ChildNode(i);
+    const TebMapNode& child = *ListedChild(i);
     if (SameName(child, segment, key)) return true;
     if (!child.FOptional) return false;
   }
@@ -102,15 +102,13 @@ int TebMapNode::AcceptSegmentAfter(std::string_view segment, std::uint64_t key,
   if (lastChildIndex >= 0) {
     start = lastChildIndex;
     // A repeatable last child may take the segment again; otherwise search on after it.
-    if (ChildNode(start)->FCanRepeat)
+    if ((start < count ? ListedChild(start) : ChildNode(start))->FCanRepeat)
       startIsLastChild = true;
     else
       ++start;
   }
   for (std::int32_t i = start; i < count; ++i) {
-    const TebParseNode* listed = ChildAt(i);
-    // GetChild raises the tree's assertion for a padding entry.
-    const TebMapNode& child = *static_cast<const TebMapNode*>(listed ? listed : GetChild(i));
+    const TebMapNode& child = *ListedChild(i);
     if (SameName(child, segment, key)) {
       childIndex = i;
       return kMapChildAccepted;
@@ -128,7 +126,7 @@ int TebMapNode::AcceptSegmentAfter(std::string_view segment, std::uint64_t key,
 
 bool TebMapNode::OKNoChildren(std::string& missing) const {
   for (std::int32_t i = 0; i < Count(); ++i) {
-    const TebMapNode& child = *ChildNode(i);
+    const TebMapNode& child = *ListedChild(i);
     if (child.FOptional) continue;
     if (child.FIsGroup) {
       if (child.OKNoChildren(missing)) continue;
@@ -146,7 +144,7 @@ bool TebMapNode::OKLastChild(std::string_view lastChild, std::string& missing) c
 
 bool TebMapNode::OKAfterChild(std::int32_t lastChildIndex, std::string& missing) const {
   for (std::int32_t i = lastChildIndex + 1; i < Count(); ++i) {
-    const TebMapNode& child = *ChildNode(i);
+    const TebMapNode& child = *ListedChild(i);
     if (child.FOptional) continue;
     missing = child.SegmentName();
     return false;
@@ -216,7 +214,7 @@ TebSegmentNode* TebSegmentNode::FindaHomenode(TebSegmentNode* askingNode, const 
                              RuleAt(rule, ruleIndex), pool);
     }
     if (found == kMapChildStartsGroup) {
-      const TebMapNode& group = *rule.ChildNode(childIndex);
+      const TebMapNode& group = *rule.ListedChild(childIndex);
       int ruleIndex = rule.IndexOfKey(group.NodeNameKey(), group.SegmentName());
       entry = entry->AddEntry(group.SegmentName(), group.NodeNameKey(), -1,
                               RuleAt(rule, ruleIndex), pool);

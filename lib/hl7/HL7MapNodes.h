@@ -50,6 +50,12 @@ class TebMapNode : public TebParseNode {
   TebMapNode* ChildNode(std::int32_t index) const {
     return static_cast<TebMapNode*>(GetChild(index));
   }
+  // ChildNode for an index the caller knows to be in range, without the call.
+  const TebMapNode* ListedChild(std::int32_t index) const {
+    const TebParseNode* child = ChildAt(index);
+    // GetChild raises the tree's assertion for a padding entry.
+    return static_cast<const TebMapNode*>(child ? child : GetChild(index));
+  }
 
   // Appends a child rule and takes it over; returns it.
   TebMapNode* AddNode(std::unique_ptr<TebMapNode> node);

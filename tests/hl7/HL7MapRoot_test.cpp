@@ -220,6 +220,23 @@ TEST_F(HL7MapRootTest, RaisesAssertionsForBadPaths) {
                                  "Passed nil Parent to TebMapRoot.HL7SegmentNode");
 }
 
+// A rule list padded by SetChild, or a search from a child that is not there, raises the tree's
+// own errors rather than reading an empty entry.
+TEST_F(HL7MapRootTest, RulesWithEmptyEntriesRaiseTheTreesErrors) {
+  TebMapNode rule(nullptr, "", false, false);
+  rule.AddNode(std::make_unique<TebMapNode>(&rule, "MSH", false, false));
+  rule.SetChild(2, std::make_unique<TebMapNode>(&rule, "PID", false, false));
+  std::string groupName;
+  ExpectRaisesPrefix<EAssertionFailed>(
+      [&] { rule.AcceptSegmentasChild("PID", "MSH", groupName); },
+      "TebParseNode.GetChild: Returning nil object");
+  ExpectRaises<EQDException>([&] { rule.AcceptSegmentAfter("PID", 3, groupName); },
+                             "TebParseNode: Accessing no existant child");
+  std::string missing;
+  ExpectRaisesPrefix<EAssertionFailed>([&] { rule.OKAfterChild(0, missing); },
+                                       "TebParseNode.GetChild: Returning nil object");
+}
+
 TEST_F(HL7MapRootTest, ReadsMarksOfEveryLineForm) {
   struct Case {
     const char* Line;
