@@ -45,19 +45,33 @@ void TebParseNode::Clear() {
 }
 
 void TebParseNode::ClearInto(TParseNodePool& pool, std::size_t poolLimit) {
-  // Breadth first over the pool's own tail, so that no chain of nodes can exhaust the stack.
+  // Depth first in child order, which is the order a tree is built in; reversed, the pool hands
+  // the nodes out in that order again, so that a like tree gets each node back in its old place
+  // (its name already set, room for as many children). The walk climbs back through each node's
+  // holder, the index of the next child to visit kept in the node's tag, so that no chain of
+  // nodes can exhaust the stack.
   const std::size_t first = pool.size();
-  for (TEntry& entry : FItems)
-    if (entry.node) pool.push_back(std::move(entry.node));
-  for (std::size_t i = first; i < pool.size(); ++i) {
-    TebParseNode* node = pool[i].get();
+  TebParseNode* node = this;
+  FTag = 0;
+  for (;;) {
+    if (static_cast<std::size_t>(node->FTag) < node->FItems.size()) {
+      TEntry& entry = node->FItems[static_cast<std::size_t>(node->FTag++)];
+      if (!entry.node) continue;
+      TebParseNode* child = entry.node.get();
+      pool.push_back(std::move(entry.node));
+      child->FTag = 0;
+      node = child;
+      continue;
+    }
+    if (node == this) break;
+    TebParseNode* holder = node->FHolder;
     node->FHolder = nullptr;
-    for (TEntry& entry : node->FItems)
-      if (entry.node) pool.push_back(std::move(entry.node));
     node->FItems.clear();
     node->FNameIndex.reset();
+    node = holder;
   }
   if (pool.size() > poolLimit) pool.resize(std::max(first, poolLimit));
+  std::reverse(pool.begin() + static_cast<std::ptrdiff_t>(first), pool.end());
   Clear();
 }
 
@@ -103,7 +117,6 @@ void TebParseNode::KeepNameInHolder() {
     if (!entry.keptName) entry.keptName = std::make_unique<std::string>(FNodeName);
     break;
   }
-  FHolder = nullptr;
 }
 
 const std::vector<int>* TebParseNode::IndexesNamed(std::string_view value) const {

@@ -241,6 +241,43 @@ TEST(ebParsetree, ClearIntoPoolsEmptiedNodesUpToTheLimitAndFreesTheRest) {
   EXPECT_EQ(TCountedNode::sAlive, 10);
 }
 
+// The pool gives nodes out last first; it must give them in the order a tree is built (depth
+// first, in child order), so that rebuilding a like tree finds each node's old name again. The
+// walk must also get past empty entries and children renamed after they were added.
+TEST(ebParsetree, ClearIntoHandsNodesBackInTheOrderTheTreeWasBuilt) {
+  TCountedNode::sAlive = 0;
+  {
+    TebParseNode root(nullptr, "ROOT");
+    TebParseNode* group = Add(root, "REPEAT1");
+    TebParseNode* pid = Add(*group, "PID");
+    Add(*pid, "NTE");
+    group->SetChild(3, std::make_unique<TCountedNode>(group, "PV1"));
+    Add(*group, "OBR")->SetNodeName("ORC");
+    Add(root, "DSC");
+    TParseNodePool pool;
+    pool.push_back(std::make_unique<TCountedNode>(nullptr, "OLD"));
+    root.ClearInto(pool, 100);
+    std::vector<std::string> handedOut;
+    for (auto node = pool.rbegin(); node != pool.rend(); ++node) {
+      EXPECT_EQ((*node)->Count(), 0);
+      handedOut.push_back((*node)->NodeName());
+    }
+    EXPECT_EQ(handedOut,
+              (std::vector<std::string>{"REPEAT1", "PID", "NTE", "PV1", "ORC", "DSC", "OLD"}));
+    EXPECT_EQ(root.Count(), 0);
+    // A limit keeps the nodes handed out first.
+    TebParseNode again(nullptr, "ROOT");
+    Add(*Add(again, "MSH"), "NTE");
+    Add(again, "PID");
+    TParseNodePool small;
+    again.ClearInto(small, 2);
+    ASSERT_EQ(small.size(), 2u);
+    EXPECT_EQ(small.back()->NodeName(), "MSH");
+    EXPECT_EQ(small.front()->NodeName(), "NTE");
+  }
+  EXPECT_EQ(TCountedNode::sAlive, 0);
+}
+
 TEST(ebParsetree, WritesDisplayTextsDepthFirstInChildOrder) {
   TebParseNode root(nullptr, "ROOT");
   TebParseNode* msh = Add(root, "MSH");
