@@ -191,7 +191,8 @@ void THL7Map::Validate(const std::string& messageName, const std::string* items,
     return;
   }
   TRootNode& structure = StructureInUse();
-  TStringList list;
+  TStringList& list = FGrammarItems;
+  list.Clear();
   for (std::int32_t i = 0; i < count; ++i) list.Add(items[i]);
   int stoppedAt = 0;
   structure.ParseList(list, stoppedAt, "", 0);

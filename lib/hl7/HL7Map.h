@@ -78,6 +78,7 @@ class THL7Map : public TComponent {
   bool FUseFullParser = false;
   std::int32_t FFullParserStoppedAt = -1;
   std::vector<std::string> FItems;  // the items of the message being validated, when copied
+  TStringList FGrammarItems;        // the same for a grammar structure, its room kept
 };
 
 }  // namespace halyard
