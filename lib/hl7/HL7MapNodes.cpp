@@ -210,8 +210,7 @@ TebSegmentNode* TebSegmentNode::FindaHomenode(TebSegmentNode* askingNode, const 
     // The new entry follows the last child rule listed under the name found.
     if (found == kMapChildAccepted) {
       int ruleIndex = rule.IndexOfKey(key, segment);
-      return entry->AddEntry(segment, key, index,
-                             RuleAt(rule, ruleIndex), pool);
+      return entry->AddEntry(segment, key, index, RuleAt(rule, ruleIndex), pool);
     }
     if (found == kMapChildStartsGroup) {
       const TebMapNode& group = *rule.ListedChild(childIndex);
