@@ -163,6 +163,11 @@ TebParseNode* TebParseNode::NthChildNamed(std::string_view value, int occurrence
     return FItems[(*indexes)[occurrence]].node.get();
   }
   const std::uint64_t key = PackedNameKey(value);
+  if (key != kLongNameKey) {
+    for (const TEntry& entry : FItems)
+      if (entry.key == key && occurrence-- == 0) return entry.node.get();
+    return nullptr;
+  }
   for (const TEntry& entry : FItems)
     if (EntryNamed(entry, key, value) && occurrence-- == 0) return entry.node.get();
   return nullptr;
