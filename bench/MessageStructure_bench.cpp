@@ -189,6 +189,34 @@ void BM_MapReadMessageORU(benchmark::State& state) {
 }
 BENCHMARK(BM_MapReadMessageORU);
 
+// Results of differing shapes in turn (one to twelve observations, with and without the visit
+// and order segments), so that no message finds the data tree of the one before it.
+void BM_MapReadMessageORUVaried(benchmark::State& state) {
+  std::mt19937 random(11);
+  std::vector<std::unique_ptr<TMapBenchMessage>> messages;
+  for (int observations : {1, 7, 3, 12, 2, 9, 5, 6}) {
+    std::string text = TypicalORU(random, observations);
+    if (observations % 3 == 0) {
+      // No visit segment and no common order segment.
+      for (const char* segment : {"PV1|", "ORC|"}) {
+        std::size_t start = text.find(std::string("\r") + segment);
+        text.erase(start, text.find('\r', start + 1) - start);
+      }
+    }
+    messages.push_back(std::make_unique<TMapBenchMessage>(text));
+  }
+  // One map store reads the translators of all of them in turn.
+  THL7Map& map = messages.front()->Map;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    map.ReadMessage("ORU_R01", messages[next]->Translator);
+    benchmark::DoNotOptimize(map.MapRoot().ParsedData().Count());
+    next = next + 1 == messages.size() ? 0 : next + 1;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MapReadMessageORUVaried);
+
 void BM_MapReadMessageReferral(benchmark::State& state) {
   TMapBenchMessage message(TypicalReferralText());
   for (auto _ : state) {

@@ -92,6 +92,7 @@ class TMemo {
 struct TStructureMatchBuffers {
   std::vector<std::string> upperItems;
   std::vector<TStructureNode*> pending;
+  std::vector<std::int32_t> passed;  // the positions one repetition passes through
   TMemo ends;
   TMemo loopEnds;
   TMemo loopIterations;
@@ -137,6 +138,7 @@ class TStructureMatcher {
 
   const TStringList& FItems;
   const std::vector<std::string>& FUpperItems;
+  std::vector<std::int32_t>& FPassed;
   std::int32_t FItemCount;
   TMemo& FEnds;
   TMemo& FLoopEnds;
@@ -180,10 +182,12 @@ TStructureMatcher::TStructureMatcher(TStructureNode& top, const TStringList& ite
                                      TStructureMatchBuffers& buffers)
     : FItems(items),
       FUpperItems(buffers.upperItems),
+      FPassed(buffers.passed),
       FItemCount(items.Count()),
       FEnds(buffers.ends),
       FLoopEnds(buffers.loopEnds),
       FLoopIterations(buffers.loopIterations) {
+  buffers.passed.clear();
   buffers.upperItems.resize(items.Count());
   for (int index = 0; index < items.Count(); ++index) {
     std::string& upper = buffers.upperItems[index];
@@ -231,7 +235,9 @@ TStructureMatcher::TLoopResult TStructureMatcher::Loop(TStructureNode& node,
   if (known != kUnknown) return {known, FLoopIterations.Get(node.FLoopId, start)};
   // Follow the iterations forward until one fails, makes no progress or reaches a position whose
   // answer is known; then every position passed gets its answer.
-  std::vector<std::int32_t> passed;
+  // Loops nest: this one's positions go after those of the loops it runs inside.
+  std::vector<std::int32_t>& passed = FPassed;
+  const std::size_t outer = passed.size();
   TLoopResult tail{start, 0};
   std::int32_t position = start;
   while (true) {
@@ -250,11 +256,12 @@ TStructureMatcher::TLoopResult TStructureMatcher::Loop(TStructureNode& node,
     passed.push_back(position);
     position = next;
   }
-  for (std::size_t back = passed.size(); back-- > 0;) {
+  for (std::size_t back = passed.size(); back-- > outer;) {
     std::int32_t iterations = tail.iterations + static_cast<std::int32_t>(passed.size() - back);
     FLoopEnds.Set(node.FLoopId, passed[back], tail.end);
     FLoopIterations.Set(node.FLoopId, passed[back], iterations);
   }
+  passed.resize(outer);
   return {FLoopEnds.Get(node.FLoopId, start), FLoopIterations.Get(node.FLoopId, start)};
 }
 

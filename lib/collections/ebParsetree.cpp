@@ -18,7 +18,9 @@ constexpr const char* kNoSuchChild = "TebParseNode: Accessing no existant child"
 }  // namespace
 
 TebParseNode::TebParseNode(TebParseNode* parentNode, std::string nodeName)
-    : FNodeName(std::move(nodeName)), F_ParentNode(parentNode) {}
+    : FNodeName(std::move(nodeName)),
+      FNodeNameKey(PackedNameKey(FNodeName)),
+      F_ParentNode(parentNode) {}
 
 TebParseNode::~TebParseNode() {
   // Children are freed iteratively so that a long chain of nodes cannot exhaust the stack.
@@ -37,31 +39,84 @@ void TebParseNode::Clear() {
   FItems.clear();
   FNameIndex.reset();
   FTag = -1;
+  KeepNameInHolder();
   FNodeName.clear();
+  FNodeNameKey = PackedNameKey(FNodeName);
 }
 
 void TebParseNode::ClearInto(TParseNodePool& pool, std::size_t poolLimit) {
-  // Breadth first over the pool's own tail, so that no chain of nodes can exhaust the stack.
+  // Depth first in child order, which is the order a tree is built in; reversed, the pool hands
+  // the nodes out in that order again, so that a like tree gets each node back in its old place
+  // (its name already set, room for as many children). The walk climbs back through each node's
+  // holder, the index of the next child to visit kept in the node's tag, so that no chain of
+  // nodes can exhaust the stack.
   const std::size_t first = pool.size();
-  for (TEntry& entry : FItems)
-    if (entry.node) pool.push_back(std::move(entry.node));
-  for (std::size_t i = first; i < pool.size(); ++i) {
-    TebParseNode* node = pool[i].get();
-    for (TEntry& entry : node->FItems)
-      if (entry.node) pool.push_back(std::move(entry.node));
+  TebParseNode* node = this;
+  FTag = 0;
+  for (;;) {
+    if (static_cast<std::size_t>(node->FTag) < node->FItems.size()) {
+      TEntry& entry = node->FItems[static_cast<std::size_t>(node->FTag++)];
+      if (!entry.node) continue;
+      TebParseNode* child = entry.node.get();
+      pool.push_back(std::move(entry.node));
+      child->FTag = 0;
+      node = child;
+      continue;
+    }
+    if (node == this) break;
+    TebParseNode* holder = node->FHolder;
+    node->FHolder = nullptr;
     node->FItems.clear();
     node->FNameIndex.reset();
+    node = holder;
   }
   if (pool.size() > poolLimit) pool.resize(std::max(first, poolLimit));
+  std::reverse(pool.begin() + static_cast<std::ptrdiff_t>(first), pool.end());
   Clear();
 }
 
-void TebParseNode::Reuse(TebParseNode* parentNode, std::string_view nodeName) {
-  FItems.clear();
-  FNameIndex.reset();
-  FNodeName.assign(nodeName);
-  FTag = -1;
-  F_ParentNode = parentNode;
+TebParseNode* TebParseNode::AddPooledChild(TParseNodePool& pool, std::string_view nodeName,
+                                           std::uint64_t nameKey) {
+  TEntry& entry = FItems.emplace_back();
+  entry.node = std::move(pool.back());
+  pool.pop_back();
+  TebParseNode* added = entry.node.get();
+  added->FItems.clear();
+  added->FNameIndex.reset();
+  added->KeepNameInHolder();
+  // A short name that packs to the same key is the same name already.
+  if (nameKey != added->FNodeNameKey || nameKey == kLongNameKey) {
+    added->FNodeName.assign(nodeName);
+    added->FNodeNameKey = nameKey;
+  }
+  added->FTag = -1;
+  added->F_ParentNode = this;
+  added->FHolder = this;
+  entry.key = nameKey;
+  if (FNameIndex)
+    IndexEntry(Count() - 1);
+  else if (FItems.size() > kIndexThreshold)
+    BuildNameIndex();
+  return added;
+}
+
+const std::string& TebParseNode::EntryName(const TEntry& entry) {
+  static const std::string kNoName;
+  if (entry.keptName) return *entry.keptName;
+  return entry.node ? entry.node->FNodeName : kNoName;
+}
+
+bool TebParseNode::EntryNamed(const TEntry& entry, std::uint64_t key, std::string_view value) {
+  return entry.key == key && (key != kLongNameKey || EntryName(entry) == value);
+}
+
+void TebParseNode::KeepNameInHolder() {
+  if (!FHolder) return;
+  for (TEntry& entry : FHolder->FItems) {
+    if (entry.node.get() != this) continue;
+    if (!entry.keptName) entry.keptName = std::make_unique<std::string>(FNodeName);
+    break;
+  }
 }
 
 const std::vector<int>* TebParseNode::IndexesNamed(std::string_view value) const {
@@ -71,12 +126,21 @@ const std::vector<int>* TebParseNode::IndexesNamed(std::string_view value) const
 }
 
 int TebParseNode::indexof(std::string_view value) const {
+  return IndexOfKey(PackedNameKey(value), value);
+}
+
+int TebParseNode::IndexOfKey(std::uint64_t key, std::string_view value) const {
   if (FNameIndex) {
     const std::vector<int>* indexes = IndexesNamed(value);
     return indexes == nullptr || indexes->empty() ? -1 : indexes->back();
   }
+  if (key != kLongNameKey) {
+    for (int index = Count() - 1; index >= 0; --index)
+      if (FItems[index].key == key) return index;
+    return -1;
+  }
   for (int index = Count() - 1; index >= 0; --index)
-    if (FItems[index].name == value) return index;
+    if (EntryNamed(FItems[index], key, value)) return index;
   return -1;
 }
 
@@ -85,8 +149,10 @@ int TebParseNode::CountNamed(std::string_view value) const {
     const std::vector<int>* indexes = IndexesNamed(value);
     return indexes == nullptr ? 0 : static_cast<int>(indexes->size());
   }
-  return static_cast<int>(std::count_if(FItems.begin(), FItems.end(),
-                                        [&](const TEntry& entry) { return entry.name == value; }));
+  const std::uint64_t key = PackedNameKey(value);
+  return static_cast<int>(std::count_if(FItems.begin(), FItems.end(), [&](const TEntry& entry) {
+    return EntryNamed(entry, key, value);
+  }));
 }
 
 TebParseNode* TebParseNode::NthChildNamed(std::string_view value, int occurrence) const {
@@ -96,8 +162,14 @@ TebParseNode* TebParseNode::NthChildNamed(std::string_view value, int occurrence
     if (indexes == nullptr || occurrence >= static_cast<int>(indexes->size())) return nullptr;
     return FItems[(*indexes)[occurrence]].node.get();
   }
+  const std::uint64_t key = PackedNameKey(value);
+  if (key != kLongNameKey) {
+    for (const TEntry& entry : FItems)
+      if (entry.key == key && occurrence-- == 0) return entry.node.get();
+    return nullptr;
+  }
   for (const TEntry& entry : FItems)
-    if (entry.name == value && occurrence-- == 0) return entry.node.get();
+    if (EntryNamed(entry, key, value) && occurrence-- == 0) return entry.node.get();
   return nullptr;
 }
 
@@ -113,9 +185,11 @@ int TebParseNode::ParentIndex() const {
 TebParseNode* TebParseNode::AddChild(std::unique_ptr<TebParseNode> node) {
   HALYARD_ASSERT(node != nullptr, "TebParseNode.AddChild: Cannot add nil node");
   TebParseNode* added = node.get();
-  FItems.emplace_back();
-  FItems.back().name = added->NodeName();
-  FItems.back().node = std::move(node);
+  added->KeepNameInHolder();
+  added->FHolder = this;
+  TEntry& entry = FItems.emplace_back();
+  entry.key = added->FNodeNameKey;
+  entry.node = std::move(node);
   if (FNameIndex)
     IndexEntry(Count() - 1);
   else if (FItems.size() > kIndexThreshold)
@@ -139,7 +213,10 @@ void TebParseNode::SetChild(int index, std::unique_ptr<TebParseNode> node) {
   }
   if (FNameIndex) UnindexEntry(index);
   std::unique_ptr<TebParseNode> replaced = std::move(FItems[index].node);
-  FItems[index].name = node->NodeName();
+  node->KeepNameInHolder();
+  node->FHolder = this;
+  FItems[index].key = node->FNodeNameKey;
+  FItems[index].keptName.reset();
   FItems[index].node = std::move(node);
   if (FNameIndex)
     IndexEntry(index);
@@ -154,11 +231,7 @@ TebParseNode* TebParseNode::ChildByName(std::string_view name) const {
 
 const std::string& TebParseNode::ChildName(int index) const {
   if (index < 0 || index >= Count()) throw EQDException(kNoSuchChild);
-  return FItems[index].name;
-}
-
-TebParseNode* TebParseNode::LastChild() const {
-  return FItems.empty() ? nullptr : FItems.back().node.get();
+  return EntryName(FItems[index]);
 }
 
 void TebParseNode::WritetoTreelist(ITreeSink& treeNodes, ITreeSink::THandle origin) const {
@@ -173,17 +246,21 @@ void TebParseNode::WritetoTreelist(ITreeSink& treeNodes, ITreeSink::THandle orig
   }
 }
 
-void TebParseNode::SetNodeName(std::string value) { FNodeName = std::move(value); }
+void TebParseNode::SetNodeName(std::string value) {
+  KeepNameInHolder();
+  FNodeName = std::move(value);
+  FNodeNameKey = PackedNameKey(FNodeName);
+}
 
 std::string TebParseNode::DisplayText() const { return FNodeName; }
 
 void TebParseNode::IndexEntry(int index) {
-  std::vector<int>& indexes = (*FNameIndex)[FItems[index].name];
+  std::vector<int>& indexes = (*FNameIndex)[EntryName(FItems[index])];
   indexes.insert(std::upper_bound(indexes.begin(), indexes.end(), index), index);
 }
 
 void TebParseNode::UnindexEntry(int index) {
-  auto found = FNameIndex->find(FItems[index].name);
+  auto found = FNameIndex->find(EntryName(FItems[index]));
   if (found == FNameIndex->end()) return;
   std::vector<int>& indexes = found->second;
   auto position = std::lower_bound(indexes.begin(), indexes.end(), index);

@@ -19,6 +19,21 @@ class TebParseNode;
 // Emptied nodes kept for reuse, so that a tree rebuilt again and again does not allocate anew.
 using TParseNodePool = std::vector<std::unique_ptr<TebParseNode>>;
 
+// A short name packed into one integer, so that names can be compared with one instruction:
+// names of up to eight bytes without a NUL byte pack one to one; any other name (and the name
+// whose bytes are all 0xFF) gets kLongNameKey and is compared as text.
+inline constexpr std::uint64_t kLongNameKey = ~std::uint64_t{0};
+inline std::uint64_t PackedNameKey(std::string_view name) {
+  if (name.size() > 8) return kLongNameKey;
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    if (byte == 0) return kLongNameKey;
+    key |= std::uint64_t{byte} << (8 * i);
+  }
+  return key;
+}
+
 // A named tree node. Children are kept in order under the name they had when added; an entry may
 // be empty after SetChild padded the list. Lookups by name stay cheap for nodes with many
 // children (a name index is kept once a node has more than a few children).
@@ -60,13 +75,19 @@ class TebParseNode {
   TebParseNode* ChildByName(std::string_view name) const;
   // Name under which the child at `index` was stored.
   const std::string& ChildName(int index) const;
-  TebParseNode* LastChild() const;
+  TebParseNode* LastChild() const { return FItems.empty() ? nullptr : FItems.back().node.get(); }
+  // The child at `index`, which the caller knows to be in range; null for a padding entry.
+  TebParseNode* ChildAt(int index) const { return FItems[index].node.get(); }
+  // indexof for a name whose PackedNameKey is `key`.
+  int IndexOfKey(std::uint64_t key, std::string_view value) const;
 
   // Adds this node's display text as a child of `origin`, then its children under it, depth
   // first.
   void WritetoTreelist(ITreeSink& treeNodes, ITreeSink::THandle origin) const;
 
   const std::string& NodeName() const { return FNodeName; }
+  // NodeName packed (see PackedNameKey).
+  std::uint64_t NodeNameKey() const { return FNodeNameKey; }
   virtual void SetNodeName(std::string value);
   // The text a tree view shows for the node.
   virtual std::string DisplayText() const;
@@ -76,16 +97,25 @@ class TebParseNode {
   TebParseNode* ParentNode() const { return F_ParentNode; }
 
  protected:
-  // Makes an emptied node from a pool a new child-less node of that name under `parentNode`.
-  void Reuse(TebParseNode* parentNode, std::string_view nodeName);
+  // Appends the last node of `pool` (not empty) as a new child-less child named `nodeName`,
+  // whose PackedNameKey is `nameKey`, with Tag -1; returns it.
+  TebParseNode* AddPooledChild(TParseNodePool& pool, std::string_view nodeName,
+                               std::uint64_t nameKey);
 
  private:
+  // A child and the key of the name it is listed under. That name is the child's own name until
+  // the child is renamed or cleared; then the entry keeps the old name in `keptName`.
   struct TEntry {
-    std::string name;
     std::unique_ptr<TebParseNode> node;
+    std::uint64_t key = 0;
+    std::unique_ptr<std::string> keptName;
   };
   using TNameIndex = std::unordered_map<std::string, std::vector<int>>;
 
+  static const std::string& EntryName(const TEntry& entry);
+  static bool EntryNamed(const TEntry& entry, std::uint64_t key, std::string_view value);
+  // Before this node's name changes: the entry listing it keeps the current name.
+  void KeepNameInHolder();
   const std::vector<int>* IndexesNamed(std::string_view value) const;
   void IndexEntry(int index);
   void UnindexEntry(int index);
@@ -95,8 +125,11 @@ class TebParseNode {
   // Child indexes by name, ascending; made once the node has more than kIndexThreshold children.
   std::unique_ptr<TNameIndex> FNameIndex;
   std::string FNodeName;
+  std::uint64_t FNodeNameKey;
   std::int32_t FTag = -1;
   TebParseNode* F_ParentNode;
+  // The node whose child list holds this node (not always F_ParentNode), or null.
+  TebParseNode* FHolder = nullptr;
 };
 
 }  // namespace halyard

@@ -2,6 +2,8 @@
 // message against it, and answering location paths from whichever engine serves the name.
 #include "hl7/HL7Map.h"
 
+#include <typeinfo>
+
 #include "collections/LocationPath.h"
 #include "collections/StructureGrammar.h"
 #include "collections/StructureText.h"
@@ -12,6 +14,7 @@
 #include "core/ebLogIntf.h"
 #include "hl7/HL7CustomHandlerIntf.h"
 #include "hl7/HL7BuiltinStructures.h"
+#include "hl7/HL7MsgTran.h"
 #include "hl7/HL7RDTIntf.h"
 #include "hl7/HL7TypesBase.h"
 
@@ -145,10 +148,18 @@ void THL7Map::ReadMessage(const std::string& messageName, THL7Translator& transl
   FFullParserStoppedAt = -1;
   SetTemplateName(messageName);
   FMap.ClearData();
+  // The message translator hands over its list of names at once; another translator (or one
+  // that answers GetSegmentName its own way) is asked name by name.
+  if (typeid(translator) == typeid(THL7MsgTranslator)) {
+    std::int32_t count = 0;
+    const std::string* names = static_cast<THL7MsgTranslator&>(translator).SegmentNames(count);
+    Validate(messageName, names, count);
+    return;
+  }
   FItems.clear();
   std::int32_t count = translator.Count();
   for (std::int32_t i = 0; i < count; ++i) FItems.push_back(translator.GetSegmentName(i));
-  Validate(messageName, FItems);
+  Validate(messageName, FItems.data(), static_cast<std::int32_t>(FItems.size()));
 }
 
 void THL7Map::ReadRDTMessage(const std::string& messageName, THL7Translator& translator) {
@@ -165,7 +176,7 @@ void THL7Map::ReadRDTMessage(const std::string& messageName, THL7Translator& tra
     }
     FItems.push_back(std::move(name));
   }
-  Validate(messageName, FItems);
+  Validate(messageName, FItems.data(), static_cast<std::int32_t>(FItems.size()));
 }
 
 TRootNode& THL7Map::StructureInUse() {
@@ -173,14 +184,16 @@ TRootNode& THL7Map::StructureInUse() {
   return *FRootNode;
 }
 
-void THL7Map::Validate(const std::string& messageName, const std::vector<std::string>& items) {
+void THL7Map::Validate(const std::string& messageName, const std::string* items,
+                       std::int32_t count) {
   if (!FUseFullParser) {
-    FMap.ParseList(items);
+    FMap.ParseList(items, static_cast<std::size_t>(count));
     return;
   }
   TRootNode& structure = StructureInUse();
-  TStringList list;
-  for (const std::string& item : items) list.Add(item);
+  TStringList& list = FGrammarItems;
+  list.Clear();
+  for (std::int32_t i = 0; i < count; ++i) list.Add(items[i]);
   int stoppedAt = 0;
   structure.ParseList(list, stoppedAt, "", 0);
   if (stoppedAt >= list.Count()) return;

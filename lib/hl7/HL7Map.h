@@ -64,7 +64,7 @@ class THL7Map : public TComponent {
   bool ChooseFullParser(const std::string& name);
   void LoadTemplate(const std::string& name);
   bool CopyTemplate(const std::string& name);
-  void Validate(const std::string& messageName, const std::vector<std::string>& items);
+  void Validate(const std::string& messageName, const std::string* items, std::int32_t count);
   TRootNode& StructureInUse();
 
   TebMapRoot FMap;
@@ -77,7 +77,8 @@ class THL7Map : public TComponent {
   TStringList FTemplateMaps;
   bool FUseFullParser = false;
   std::int32_t FFullParserStoppedAt = -1;
-  std::vector<std::string> FItems;  // the items of the message being validated
+  std::vector<std::string> FItems;  // the items of the message being validated, when copied
+  TStringList FGrammarItems;        // the same for a grammar structure, its room kept
 };
 
 }  // namespace halyard

@@ -9,13 +9,14 @@ namespace {
 
 constexpr std::string_view kGroupPrefix = "REPEAT";
 
-// Segment names are short: most differ in their first byte, so test that before the rest.
-inline bool SameName(const std::string& name, std::string_view segment) {
-  if (name.size() != segment.size()) return false;
-  // A byte loop beats a library compare call for names this short.
-  for (std::size_t i = 0; i < segment.size(); ++i)
-    if (name[i] != segment[i]) return false;
-  return true;
+// Whether `rule` is named `segment`, whose packed key is `key`: short names compare as keys.
+inline bool SameName(const TebMapNode& rule, std::string_view segment, std::uint64_t key) {
+  return rule.NodeNameKey() == key && (key != kLongNameKey || rule.SegmentName() == segment);
+}
+
+// The child rule at `index` as a name lookup returns it: null for -1 (or a padding entry).
+inline const TebMapNode* RuleAt(const TebMapNode& rule, int index) {
+  return index < 0 ? nullptr : static_cast<const TebMapNode*>(rule.ChildAt(index));
 }
 
 }  // namespace
@@ -61,9 +62,13 @@ bool TebMapNode::IsValidChild(std::string_view segment) const {
 }
 
 bool TebMapNode::AcceptsFirst(std::string_view segment) const {
+  return AcceptsFirst(segment, PackedNameKey(segment));
+}
+
+bool TebMapNode::AcceptsFirst(std::string_view segment, std::uint64_t key) const {
   for (std::int32_t i = 0; i < Count(); ++i) {
-    const TebMapNode& child = *ChildNode(i);
-    if (SameName(child.SegmentName(), segment)) return true;
+    const TebMapNode& child = *ListedChild(i);
+    if (SameName(child, segment, key)) return true;
     if (!child.FOptional) return false;
   }
   return false;
@@ -82,6 +87,14 @@ int TebMapNode::AcceptSegmentasChild(std::string_view segment, std::string_view 
 
 int TebMapNode::AcceptSegmentAfter(std::string_view segment, std::int32_t lastChildIndex,
                                    std::string& groupName) const {
+  std::int32_t childIndex = -1;
+  int found = AcceptSegmentAfter(segment, PackedNameKey(segment), lastChildIndex, childIndex);
+  if (found == kMapChildStartsGroup) groupName = ChildNode(childIndex)->SegmentName();
+  return found;
+}
+
+int TebMapNode::AcceptSegmentAfter(std::string_view segment, std::uint64_t key,
+                                   std::int32_t lastChildIndex, std::int32_t& childIndex) const {
   const std::int32_t count = Count();
   if (count == 0) return kMapChildNotHere;
   std::int32_t start = 0;
@@ -89,16 +102,19 @@ int TebMapNode::AcceptSegmentAfter(std::string_view segment, std::int32_t lastCh
   if (lastChildIndex >= 0) {
     start = lastChildIndex;
     // A repeatable last child may take the segment again; otherwise search on after it.
-    if (ChildNode(start)->FCanRepeat)
+    if ((start < count ? ListedChild(start) : ChildNode(start))->FCanRepeat)
       startIsLastChild = true;
     else
       ++start;
   }
   for (std::int32_t i = start; i < count; ++i) {
-    const TebMapNode& child = *ChildNode(i);
-    if (SameName(child.SegmentName(), segment)) return kMapChildAccepted;
-    if (child.FIsGroup && child.AcceptsFirst(segment)) {
-      groupName = child.SegmentName();
+    const TebMapNode& child = *ListedChild(i);
+    if (SameName(child, segment, key)) {
+      childIndex = i;
+      return kMapChildAccepted;
+    }
+    if (child.FIsGroup && child.AcceptsFirst(segment, key)) {
+      childIndex = i;
       return kMapChildStartsGroup;
     }
     if (child.FIsGroup || child.FOptional || (startIsLastChild && i == start)) continue;
@@ -110,7 +126,7 @@ int TebMapNode::AcceptSegmentAfter(std::string_view segment, std::int32_t lastCh
 
 bool TebMapNode::OKNoChildren(std::string& missing) const {
   for (std::int32_t i = 0; i < Count(); ++i) {
-    const TebMapNode& child = *ChildNode(i);
+    const TebMapNode& child = *ListedChild(i);
     if (child.FOptional) continue;
     if (child.FIsGroup) {
       if (child.OKNoChildren(missing)) continue;
@@ -128,7 +144,7 @@ bool TebMapNode::OKLastChild(std::string_view lastChild, std::string& missing) c
 
 bool TebMapNode::OKAfterChild(std::int32_t lastChildIndex, std::string& missing) const {
   for (std::int32_t i = lastChildIndex + 1; i < Count(); ++i) {
-    const TebMapNode& child = *ChildNode(i);
+    const TebMapNode& child = *ListedChild(i);
     if (child.FOptional) continue;
     missing = child.SegmentName();
     return false;
@@ -158,18 +174,16 @@ TebSegmentNode::TebSegmentNode(TebSegmentNode* parentNode, std::string segmentNa
 
 TebSegmentNode::~TebSegmentNode() = default;
 
-TebSegmentNode* TebSegmentNode::AddEntry(std::string_view segmentName, std::int32_t segmentIndex,
-                                         const TebMapNode* rule, TParseNodePool* pool) {
+TebSegmentNode* TebSegmentNode::AddEntry(std::string_view segmentName, std::uint64_t nameKey,
+                                         std::int32_t segmentIndex, const TebMapNode* rule,
+                                         TParseNodePool* pool) {
   if (!pool || pool->empty())
     return static_cast<TebSegmentNode*>(AddChild(
         std::make_unique<TebSegmentNode>(this, std::string(segmentName), segmentIndex, rule)));
-  std::unique_ptr<TebParseNode> node = std::move(pool->back());
-  pool->pop_back();
-  auto* entry = static_cast<TebSegmentNode*>(node.get());
-  entry->Reuse(this, segmentName);
+  auto* entry = static_cast<TebSegmentNode*>(AddPooledChild(*pool, segmentName, nameKey));
   entry->SetTag(segmentIndex);
   entry->FRule = rule;
-  return static_cast<TebSegmentNode*>(AddChild(std::move(node)));
+  return entry;
 }
 
 TebSegmentNode* TebSegmentNode::FindaHomenode(TebSegmentNode* askingNode, const std::string& segment,
@@ -183,18 +197,26 @@ TebSegmentNode* TebSegmentNode::FindaHomenode(TebSegmentNode* askingNode, const 
   // inside it, or climbs one entry towards the root. Both are bounded by the map's depth.
   TebSegmentNode* entry = this;
   TebSegmentNode* asking = askingNode;
+  const std::uint64_t key = PackedNameKey(segment);
   for (;;) {
-    std::string groupName;
     // An entry's last child follows the last child rule of its name, so that rule's index is
     // where the search goes on.
     std::int32_t lastChild = -1;
     if (asking && entry->Count() > 0)
       lastChild = static_cast<TebSegmentNode*>(entry->LastChild())->FRule->IndexInParent();
-    int found = entry->FRule->AcceptSegmentAfter(segment, lastChild, groupName);
-    if (found == kMapChildAccepted)
-      return entry->AddEntry(segment, index, entry->FRule->NodebyName(segment), pool);
+    const TebMapNode& rule = *entry->FRule;
+    std::int32_t childIndex = -1;
+    int found = rule.AcceptSegmentAfter(segment, key, lastChild, childIndex);
+    // The new entry follows the last child rule listed under the name found.
+    if (found == kMapChildAccepted) {
+      int ruleIndex = rule.IndexOfKey(key, segment);
+      return entry->AddEntry(segment, key, index, RuleAt(rule, ruleIndex), pool);
+    }
     if (found == kMapChildStartsGroup) {
-      entry = entry->AddEntry(groupName, -1, entry->FRule->NodebyName(groupName), pool);
+      const TebMapNode& group = *rule.ListedChild(childIndex);
+      int ruleIndex = rule.IndexOfKey(group.NodeNameKey(), group.SegmentName());
+      entry = entry->AddEntry(group.SegmentName(), group.NodeNameKey(), -1,
+                              RuleAt(rule, ruleIndex), pool);
       asking = nullptr;
       continue;
     }

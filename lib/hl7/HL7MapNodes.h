@@ -50,6 +50,12 @@ class TebMapNode : public TebParseNode {
   TebMapNode* ChildNode(std::int32_t index) const {
     return static_cast<TebMapNode*>(GetChild(index));
   }
+  // ChildNode for an index the caller knows to be in range, without the call.
+  const TebMapNode* ListedChild(std::int32_t index) const {
+    const TebParseNode* child = ChildAt(index);
+    // GetChild raises the tree's assertion for a padding entry.
+    return static_cast<const TebMapNode*>(child ? child : GetChild(index));
+  }
 
   // Appends a child rule and takes it over; returns it.
   TebMapNode* AddNode(std::unique_ptr<TebMapNode> node);
@@ -70,6 +76,10 @@ class TebMapNode : public TebParseNode {
   // The same, the search going on from the child rule at `lastChildIndex` (-1: from the first).
   int AcceptSegmentAfter(std::string_view segment, std::int32_t lastChildIndex,
                          std::string& groupName) const;
+  // The same for a segment whose PackedNameKey is `key`; `childIndex` is set to the child rule
+  // found (the accepted one, or the group).
+  int AcceptSegmentAfter(std::string_view segment, std::uint64_t key, std::int32_t lastChildIndex,
+                         std::int32_t& childIndex) const;
   // This rule's index among its parent's child rules (-1 for the root).
   std::int32_t IndexInParent() const { return FIndexInParent; }
   // Whether an entry of this rule may stay without children; else `missing` names the first
@@ -82,6 +92,7 @@ class TebMapNode : public TebParseNode {
   // Whether this group rule takes `segment` as its first segment: a child of that name comes no
   // later than the first required child.
   bool AcceptsFirst(std::string_view segment) const;
+  bool AcceptsFirst(std::string_view segment, std::uint64_t key) const;
 
   // "{----}" for a group, "ROOT" for the root, else the name with its marks ("{[NTE]}").
   std::string DisplayText() const override;
@@ -134,8 +145,8 @@ class TebSegmentNode : public TebParseNode {
 
  private:
   // Adds a child entry, reusing one from `pool` when it has any.
-  TebSegmentNode* AddEntry(std::string_view segmentName, std::int32_t segmentIndex,
-                           const TebMapNode* rule, TParseNodePool* pool);
+  TebSegmentNode* AddEntry(std::string_view segmentName, std::uint64_t nameKey,
+                           std::int32_t segmentIndex, const TebMapNode* rule, TParseNodePool* pool);
 
   const TebMapNode* FRule;
 };

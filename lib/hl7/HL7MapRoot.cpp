@@ -139,15 +139,19 @@ void TebMapRoot::ParseList(const TStringList& input) {
 }
 
 void TebMapRoot::ParseList(const std::vector<std::string>& input) {
+  ParseList(input.data(), input.size());
+}
+
+void TebMapRoot::ParseList(const std::string* names, std::size_t count) {
   ClearData();
-  if (input.empty()) throw EHL7MessageRuleException("Nothing to validate", {}, "");
+  if (count == 0) throw EHL7MessageRuleException("Nothing to validate", {}, "");
   if (!FMapRoot) throw EAssertionFailed("TebMapRoot:ParstList - Root rule is nil");
   FData->SetRule(FMapRoot);
-  for (std::size_t i = 0; i < input.size(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     std::int32_t position = static_cast<std::int32_t>(i);
-    TebSegmentNode* home = FActiveNode->FindaHomenode(nullptr, input[i], position, &FEntryPool);
+    TebSegmentNode* home = FActiveNode->FindaHomenode(nullptr, names[i], position, &FEntryPool);
     if (!home)
-      throw EHL7MesMapException("Invalid Segment: %s at index %d", {input[i], position});
+      throw EHL7MesMapException("Invalid Segment: %s at index %d", {names[i], position});
     FActiveNode = home;
   }
 }

@@ -2,6 +2,7 @@
 // tree that validating a message's segment names builds, queried by location path.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -57,6 +58,7 @@ class TebMapRoot {
   // a message that does not fit. The entries made before an exception stay.
   void ParseList(const std::vector<std::string>& input);
   void ParseList(const TStringList& input);
+  void ParseList(const std::string* names, std::size_t count);
   TebSegmentNode& ParsedData() { return *FData; }
   void ClearData();
 

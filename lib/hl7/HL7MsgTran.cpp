@@ -328,6 +328,21 @@ std::string THL7MsgTranslator::GetSegmentName(std::int32_t index) {
   return FSegmentList[static_cast<std::size_t>(p)];
 }
 
+const std::string* THL7MsgTranslator::SegmentNames(std::int32_t& count) {
+  count = GetCount();
+  if (count <= 0) {
+    count = 0;
+    return nullptr;
+  }
+  const std::int32_t first = ToAbsoluteIndex(0);
+  const auto size = static_cast<std::int32_t>(FSegmentList.size());
+  if (first < 0 || first > size - count) {
+    const std::int32_t outside = first < 0 || first > size ? first : size;
+    throw EListError("List index out of bounds (" + std::to_string(outside) + ")");
+  }
+  return FSegmentList.data() + first;
+}
+
 // ---- Envelope
 
 TRef<IFHS> THL7MsgTranslator::FHS() {

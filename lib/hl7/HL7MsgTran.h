@@ -137,6 +137,9 @@ class THL7MsgTranslator : public THL7Translator {
   std::int32_t GetCount() override;
   TRef<IInterface> GetSegment(std::int32_t index) override;
   std::string GetSegmentName(std::int32_t index) override;
+  // The names GetSegmentName gives for indexes 0 to Count()-1, all at once: `count` names from
+  // the pointer returned, valid until the message or the selection changes.
+  const std::string* SegmentNames(std::int32_t& count);
   TRef<IHL7Message> GetHL7Message() override { return FHL7Message; }
   void ReadData(THL7ChangeType changeType) override;
   void Clear() override;

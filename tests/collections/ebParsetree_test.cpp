@@ -69,6 +69,92 @@ TEST(ebParsetree, FindsChildrenByExactNameBelowAndAboveTheIndexThreshold) {
   }
 }
 
+// Short names are compared as packed integers and long ones as text: every look-up must still be
+// exact at the edges of the packing (eight bytes, NUL bytes, all bits set).
+TEST(ebParsetree, ComparesNamesExactlyWhateverTheirLength) {
+  struct Case {
+    std::string stored;
+    std::string asked;
+    bool same;
+  };
+  const std::string ff8(8, '\xFF');
+  const Case cases[] = {
+      {"OBX", "OBX", true},
+      {"OBX", "OBX ", false},
+      {"OBX", "obx", false},
+      {"", "", true},
+      {"", "A", false},
+      {"REPEAT1", "REPEAT10", false},
+      {"REPEAT10", "REPEAT10", true},
+      {"REPEAT10", "REPEAT11", false},
+      {"REPEAT100", "REPEAT100", true},
+      {"REPEAT100", "REPEAT101", false},
+      {std::string("A\0", 2), "A", false},
+      {std::string("A\0", 2), std::string("A\0", 2), true},
+      {std::string("A\0B", 3), std::string("A\0C", 3), false},
+      {std::string(1, '\0'), "", false},
+      {std::string("ABCDEFG\0", 8), "ABCDEFG", false},
+      {std::string("\0BCDEFGH", 8), std::string("\0BCDEFGI", 8), false},
+      {ff8, ff8, true},
+      {ff8, ff8 + '\xFF', false},
+      {ff8 + 'A', ff8 + 'B', false},
+  };
+  for (int filler : {0, 40}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << filler << " [" << c.stored << "] [" << c.asked << "]");
+      TebParseNode root(nullptr, "ROOT");
+      for (int index = 0; index < filler; ++index) Add(root, "F" + std::to_string(index));
+      TebParseNode* child = Add(root, c.stored);
+      EXPECT_EQ(root.indexof(c.asked), c.same ? filler : -1);
+      EXPECT_EQ(root.CountNamed(c.asked), c.same ? 1 : 0);
+      EXPECT_EQ(root.NthChildNamed(c.asked, 0), c.same ? child : nullptr);
+      EXPECT_EQ(root.ChildName(filler), c.stored);
+    }
+  }
+}
+
+// The parent lists a child under the name it had when added, whatever happens to the child's own
+// name afterwards.
+TEST(ebParsetree, ChildrenStayListedUnderTheNameTheyWereAddedWith) {
+  struct Case {
+    const char* what;
+    void (*change)(TebParseNode&);
+    const char* newName;
+  };
+  const Case cases[] = {
+      {"renamed", [](TebParseNode& node) { node.SetNodeName("PV1"); }, "PV1"},
+      {"renamed twice",
+       [](TebParseNode& node) {
+         node.SetNodeName("PV1");
+         node.SetNodeName("ORC");
+       },
+       "ORC"},
+      {"renamed to a long name",
+       [](TebParseNode& node) { node.SetNodeName("OBSERVATION"); }, "OBSERVATION"},
+      {"cleared", [](TebParseNode& node) { node.Clear(); }, ""},
+  };
+  for (int filler : {0, 40}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << filler << " " << c.what);
+      TebParseNode root(nullptr, "ROOT");
+      for (int index = 0; index < filler; ++index) Add(root, "F" + std::to_string(index));
+      TebParseNode* child = Add(root, "PID");
+      c.change(*child);
+      EXPECT_EQ(child->NodeName(), c.newName);
+      EXPECT_EQ(root.ChildName(filler), "PID");
+      EXPECT_EQ(root.indexof("PID"), filler);
+      EXPECT_EQ(root.ChildByName("PID"), child);
+      EXPECT_EQ(root.NthChildNamed("PID", 0), child);
+      if (*c.newName) EXPECT_EQ(root.indexof(c.newName), -1);
+      // A sibling added later under the new name is found by it; the first keeps its old name.
+      TebParseNode* sibling = Add(root, c.newName);
+      EXPECT_EQ(root.ChildByName(c.newName), sibling);
+      EXPECT_EQ(root.CountNamed("PID"), 1);
+      EXPECT_EQ(root.ChildName(filler), "PID");
+    }
+  }
+}
+
 TEST(ebParsetree, SetChildPadsReplacesAndKeepsTheNameIndexCurrent) {
   for (int filler : {0, 40}) {
     SCOPED_TRACE(filler);
@@ -153,6 +239,43 @@ TEST(ebParsetree, ClearIntoPoolsEmptiedNodesUpToTheLimitAndFreesTheRest) {
   root.ClearInto(pool, 10);
   EXPECT_EQ(pool.size(), 10u);
   EXPECT_EQ(TCountedNode::sAlive, 10);
+}
+
+// The pool gives nodes out last first; it must give them in the order a tree is built (depth
+// first, in child order), so that rebuilding a like tree finds each node's old name again. The
+// walk must also get past empty entries and children renamed after they were added.
+TEST(ebParsetree, ClearIntoHandsNodesBackInTheOrderTheTreeWasBuilt) {
+  TCountedNode::sAlive = 0;
+  {
+    TebParseNode root(nullptr, "ROOT");
+    TebParseNode* group = Add(root, "REPEAT1");
+    TebParseNode* pid = Add(*group, "PID");
+    Add(*pid, "NTE");
+    group->SetChild(3, std::make_unique<TCountedNode>(group, "PV1"));
+    Add(*group, "OBR")->SetNodeName("ORC");
+    Add(root, "DSC");
+    TParseNodePool pool;
+    pool.push_back(std::make_unique<TCountedNode>(nullptr, "OLD"));
+    root.ClearInto(pool, 100);
+    std::vector<std::string> handedOut;
+    for (auto node = pool.rbegin(); node != pool.rend(); ++node) {
+      EXPECT_EQ((*node)->Count(), 0);
+      handedOut.push_back((*node)->NodeName());
+    }
+    EXPECT_EQ(handedOut,
+              (std::vector<std::string>{"REPEAT1", "PID", "NTE", "PV1", "ORC", "DSC", "OLD"}));
+    EXPECT_EQ(root.Count(), 0);
+    // A limit keeps the nodes handed out first.
+    TebParseNode again(nullptr, "ROOT");
+    Add(*Add(again, "MSH"), "NTE");
+    Add(again, "PID");
+    TParseNodePool small;
+    again.ClearInto(small, 2);
+    ASSERT_EQ(small.size(), 2u);
+    EXPECT_EQ(small.back()->NodeName(), "MSH");
+    EXPECT_EQ(small.front()->NodeName(), "NTE");
+  }
+  EXPECT_EQ(TCountedNode::sAlive, 0);
 }
 
 TEST(ebParsetree, WritesDisplayTextsDepthFirstInChildOrder) {

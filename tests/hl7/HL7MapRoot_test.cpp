@@ -73,6 +73,35 @@ TEST_F(HL7MapRootTest, EachMessageGetsAFreshDataTree) {
             "REPEAT1@-1 (PID@5, REPEAT2@-1 (OBR@6)), DSC@7");
 }
 
+// Entries come back from earlier messages' trees under other names, long ones included.
+TEST_F(HL7MapRootTest, ReusedEntriesTakeTheirNewNamesShortOrLong) {
+  struct Case {
+    const char* Segments;
+    bool Fits;
+    // After a misfit, the entries made before it.
+    const char* Tree;
+  };
+  const Case cases[] = {
+      {"MSH PRODUCTDATA PRODUCTFORM", true, "MSH@0, PRODUCTDATA@1, PRODUCTFORM@2"},
+      {"MSH PRODUCTFORM NTE", true, "MSH@0, PRODUCTFORM@1, NTE@2"},
+      {"MSH PRODUCTDATA PRODUCTFORM NTE", true, "MSH@0, PRODUCTDATA@1, PRODUCTFORM@2, NTE@3"},
+      {"MSH PRODUCTFORM PRODUCTDATA", false, "MSH@0, PRODUCTFORM@1"},
+      {"MSH PRODUCTFORM NTE PRODUCTFORM", false, "MSH@0, PRODUCTFORM@1, NTE@2"},
+      {"MSH NTE NTE NTE", true, "MSH@0, NTE@1, NTE@2, NTE@3"},
+      {"MSH PRODUCTDATA PRODUCTDATA NTE", true, "MSH@0, PRODUCTDATA@1, PRODUCTDATA@2, NTE@3"},
+  };
+  Use({"MSH", "{[PRODUCTDATA]}", "{[PRODUCTFORM]}", "{[NTE]}"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Segments);
+    if (c.Fits)
+      EXPECT_NO_THROW(Root.ParseList(Words(c.Segments)));
+    else
+      EXPECT_ANY_THROW(Root.ParseList(Words(c.Segments)));
+    EXPECT_EQ(DataTree(Root.ParsedData()), c.Tree);
+  }
+  EXPECT_EQ(Root.HL7SegmentIndex("PRODUCTDATA=1"), 2);
+}
+
 TEST_F(HL7MapRootTest, RaisesForSegmentsThatDoNotFit) {
   struct Case {
     const std::vector<std::string>* Template;
@@ -189,6 +218,23 @@ TEST_F(HL7MapRootTest, RaisesAssertionsForBadPaths) {
                                  "Passed null name to TebMapRoot.HL7SegmentNode");
   ExpectRaises<EAssertionFailed>([&] { Root.HL7SegmentNode(nullptr, "MSH", "0"); },
                                  "Passed nil Parent to TebMapRoot.HL7SegmentNode");
+}
+
+// A rule list padded by SetChild, or a search from a child that is not there, raises the tree's
+// own errors rather than reading an empty entry.
+TEST_F(HL7MapRootTest, RulesWithEmptyEntriesRaiseTheTreesErrors) {
+  TebMapNode rule(nullptr, "", false, false);
+  rule.AddNode(std::make_unique<TebMapNode>(&rule, "MSH", false, false));
+  rule.SetChild(2, std::make_unique<TebMapNode>(&rule, "PID", false, false));
+  std::string groupName;
+  ExpectRaisesPrefix<EAssertionFailed>(
+      [&] { rule.AcceptSegmentasChild("PID", "MSH", groupName); },
+      "TebParseNode.GetChild: Returning nil object");
+  ExpectRaises<EQDException>([&] { rule.AcceptSegmentAfter("PID", 3, groupName); },
+                             "TebParseNode: Accessing no existant child");
+  std::string missing;
+  ExpectRaisesPrefix<EAssertionFailed>([&] { rule.OKAfterChild(0, missing); },
+                                       "TebParseNode.GetChild: Returning nil object");
 }
 
 TEST_F(HL7MapRootTest, ReadsMarksOfEveryLineForm) {

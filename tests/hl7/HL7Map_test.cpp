@@ -173,6 +173,26 @@ TEST_F(HL7MapTest, ValidatesTheTranslatorsMessage) {
       [&] { Map.ReadMessage("ORU_R01", Container.HL7Decoder()); }, "Nothing to validate");
 }
 
+// A translator that answers GetSegmentName its own way: a local "ZOB" stands for OBX.
+class TRenamingTranslator : public THL7MsgTranslator {
+ public:
+  std::string GetSegmentName(std::int32_t index) override {
+    std::string name = THL7MsgTranslator::GetSegmentName(index);
+    return name == "ZOB" ? "OBX" : name;
+  }
+};
+
+TEST_F(HL7MapTest, AsksATranslatorThatNamesSegmentsItsOwnWay) {
+  Library({"$$$ORU_R01"});
+  for (const std::string& line : kORU_R01Template) Map.AllTemplates().Add(line);
+  Message("MSH PID OBR ZOB ZOB");
+  TRenamingTranslator translator;
+  translator.SetMessageComponent(&Container.HL7Message());
+  Map.ReadMessage("ORU_R01", translator);
+  EXPECT_EQ(Map.HL7SegmentCount("REPEAT1=0,REPEAT2=0,OBR,OBX"), 2);
+  EXPECT_EQ(Map.HL7SegmentIndex("REPEAT1=0,REPEAT2=0,OBR=0,OBX=1"), 4);
+}
+
 TEST_F(HL7MapTest, ValidatesTableRowsByTheirFirstColumn) {
   Library({"$$$SPQ_Z22", "MSH", "SPR", "{[PRODDAT]}", "{[FORMDAT]}", "{[PACKDAT]}"});
   THL7MsgTranslator& translator = Message("MSH SPR");

@@ -173,6 +173,48 @@ TEST_F(HL7MsgTranTest, ViewOfOneMessageCountsFromItsMSH) {
   EXPECT_EQ(Translator.Count(), 9);
 }
 
+// The names read one by one through the translator contract.
+std::vector<std::string> NamesOneByOne(THL7MsgTranslator& translator) {
+  std::vector<std::string> names;
+  for (std::int32_t i = 0; i < translator.Count(); ++i) names.push_back(translator.GetSegmentName(i));
+  return names;
+}
+
+std::vector<std::string> NamesAtOnce(THL7MsgTranslator& translator) {
+  std::int32_t count = -1;
+  const std::string* names = translator.SegmentNames(count);
+  return std::vector<std::string>(names, names + count);
+}
+
+TEST_F(HL7MsgTranTest, SegmentNamesGivesTheSelectedMessagesNamesAtOnce) {
+  const std::vector<std::vector<std::string>> shapes = {
+      {"FHS", "BHS", "MSH", "PID", "MSH", "OBR", "OBX", "BTS", "FTS"},
+      {"PID", "MSH", "BTS", "OBX", "MSH", "NTE"},
+      {"MSH"},
+  };
+  for (const std::vector<std::string>& shape : shapes) {
+    SCOPED_TRACE(shape.size());
+    Load(shape);
+    EXPECT_EQ(NamesAtOnce(Translator), shape);
+    Translator.SetIndividualMessages(true);
+    for (int m = 0; m < Translator.MessageCount(); ++m) {
+      SCOPED_TRACE(m);
+      Translator.SetMessageIndex(m);
+      EXPECT_EQ(NamesAtOnce(Translator), NamesOneByOne(Translator));
+    }
+    Translator.SetIndividualMessages(false);
+    // A change made behind the translator's back is seen, as by GetSegmentName.
+    Component.Message->AddSegment("NTE");
+    std::vector<std::string> changed = shape;
+    changed.push_back("NTE");
+    EXPECT_EQ(NamesAtOnce(Translator), changed);
+  }
+  Component.Message->clear();
+  std::int32_t count = -1;
+  Translator.SegmentNames(count);
+  EXPECT_EQ(count, 0);
+}
+
 TEST_F(HL7MsgTranTest, EnvelopeAccessorsFindOnlyTheirPlaces) {
   struct Case {
     std::vector<std::string> Segments;
