@@ -101,8 +101,8 @@ class TJSONReaderConsumer : public SSLexStreamConsumer {
 };
 
 // The parser of both grammars: maps productions to events and records the latest syntax error.
-// Its elements are the kit's plain ones (nothing but the lexeme), which the kit reuses; their
-// lexemes view the consumer's buffer.
+// It keeps no values, so it runs in the kit's token-text mode: no elements, the tokens' texts
+// viewing the consumer's buffer.
 class TJSONYacc : public SSYacc {
  public:
   TJSONYacc(SSYaccTable& table, bool ndjson, const TJSON_ReduceEvent& onReduce, SSLexConsumer& consumer)
@@ -111,7 +111,7 @@ class TJSONYacc : public SSYacc {
         FEventCount(ndjson ? kNDJSONProductions : kJSONProductions),
         FOnReduce(onReduce),
         FConsumer(consumer) {
-    SetLexemeViews(true);
+    SetTokenTextMode(true);
     OnError = [this](const SSLexLexeme& lexeme) {
       FErrLine = lexeme.Line();
       FErrOffset = lexeme.Offset();
@@ -121,10 +121,10 @@ class TJSONYacc : public SSYacc {
     };
   }
 
-  TRef<SSYaccStackElement> Reduce(int production, int) override {
+  bool ReduceText(int production, int) override {
     if (static_cast<std::size_t>(production) < FEventCount && FOnReduce) Report(FEvents[production]);
     FConsumer.ReleaseViews();
-    return RecycledElement();
+    return true;
   }
 
   int ErrLine() const { return FErrLine; }
@@ -135,8 +135,7 @@ class TJSONYacc : public SSYacc {
   void Report(const TProductionEvent& event) {
     if (!event.Reports) return;
     if (!event.HasText) return FOnReduce(event.Op, {});
-    const SSLexLexeme* lexeme = ElementFromProduction(0)->Lexeme();
-    FOnReduce(event.Op, lexeme ? lexeme->Text() : std::string_view());
+    FOnReduce(event.Op, TokenText(0));
   }
 
   const TProductionEvent* FEvents;

@@ -40,6 +40,8 @@ TRef<SSYaccStackElement> SSYacc::StackElement() { return MakeRef<SSYaccStackElem
 
 TRef<SSYaccStackElement> SSYacc::Reduce(int, int) { return RecycledElement(); }
 
+bool SSYacc::ReduceText(int, int) { return true; }
+
 // Takes over the caller's reference on `element`.
 inline void SSYacc::PushEntry(SSYaccStackElement* element, int state) {
   if (FTop >= FStackRoom) [[unlikely]]
@@ -54,6 +56,10 @@ void SSYacc::GrowStack(SSYaccStackElement* element) {
     throw SSException(TSSErrorKind::ssStackOverflow, {FMaxStackDepth});
   }
   if (FTop >= FStack.size()) FStack.resize(FStack.empty() ? 64 : FStack.size() * 2);
+  if (FTokenTextMode) {
+    FTexts.resize(FStack.size());
+    if (!FTextViews) FTextCopies.resize(FStack.size());
+  }
   UpdateStackRoom();
 }
 
@@ -150,17 +156,32 @@ bool SSYacc::Parse() {
   const std::uint32_t terminalCount = view.terminalCount;
   const std::int32_t* const actions = view.action;
   try {
+    if (FTokenTextMode) {
+      FTextViews = FLex->Consumer() && FLex->Consumer()->Stable();
+      FTexts.resize(FStack.size());
+      if (!FTextViews) FTextCopies.resize(FStack.size());
+    }
     if (FTop == 0) {
-      TRef<SSYaccStackElement> initial = RecycledElement();
-      initial->SetState(0);
-      PushEntry(initial.release(), 0);
+      if (FTokenTextMode) {
+        PushEntry(nullptr, 0);
+        if (FTextViews) FTexts[0] = {};
+        else FTextCopies[0].clear();
+      } else {
+        TRef<SSYaccStackElement> initial = RecycledElement();
+        initial->SetState(0);
+        PushEntry(initial.release(), 0);
+      }
     }
     int terminal = FHaveLookahead ? FLookTerminal : NextLookahead();
+    if (FTokenTextMode) {
+      RunTokenText(FStack[FTop - 1].state, terminal);
+      terminal = -1;
+    }
     const bool views = FLexemeViews && FLex->Consumer() && FLex->Consumer()->Stable();
     // The top entry's state and the lookahead's terminal are carried in locals; Error() is the
     // only step that changes them otherwise.
     int state = FStack[FTop - 1].state;
-    while (!FAbort) {
+    while (!FAccepted && !FAbort) {
       const std::int32_t action = terminal >= 0 ? actions[state * terminalCount + terminal] : 0;
       if (action > 0) {
         SSYaccStackElement* element;
@@ -200,6 +221,63 @@ bool SSYacc::Parse() {
   }
   if (FAbort) FErrorInd = true;
   return FErrorInd;
+}
+
+std::string_view SSYacc::EntryText(std::size_t position) const {
+  if (const SSYaccStackElement* element = FStack[position].element) {
+    const SSLexLexeme* lexeme = element->Lexeme();  // the error token's element
+    return lexeme ? lexeme->Text() : std::string_view();
+  }
+  return FTextViews ? FTexts[position] : std::string_view(FTextCopies[position]);
+}
+
+// The loop of Parse without elements: a shift keeps the token's text beside its state, a
+// reduction pops the right-hand side's entries and pushes the goto state.
+void SSYacc::RunTokenText(int state, int terminal) {
+  const grammar::TYaccTableView& view = FTable.View();
+  const std::uint32_t terminalCount = view.terminalCount;
+  const std::uint32_t nonterminalCount = view.nonterminalCount;
+  const std::int32_t* const actions = view.action;
+  const std::int32_t* const gotoNext = view.gotoNext;
+  const bool textViews = FTextViews;
+  while (!FAbort) {
+    const std::int32_t action = terminal >= 0 ? actions[state * terminalCount + terminal] : 0;
+    if (action > 0) {
+      state = action - 1;
+      PushEntry(nullptr, state);
+      if (textViews) FTexts[FTop - 1] = FLookahead->Text();
+      else FTextCopies[FTop - 1].assign(FLookahead->Text());
+      terminal = NextLookahead();
+    } else if (action < 0) {
+      const int production = -action - 1;
+      if (production == 0) {
+        FAccepted = true;
+        FTreeRoot = TRef<SSYaccStackElement>(FStack[FTop - 1].element);
+        return;
+      }
+      const grammar::TYaccProductionView& rule = view.productions[production];
+      FProduction = production;
+      FProductionSize = rule.size;
+      FLeftside = grammar::kFirstNonterminal + rule.lhs;
+      const bool carryOn = ReduceText(production, rule.size);
+      FProduction = -1;
+      FProductionSize = 0;
+      if (!carryOn) {
+        FErrorInd = true;
+        FAbort = true;
+        return;
+      }
+      PopEntries(rule.size);
+      state = gotoNext[FStack[FTop - 1].state * nonterminalCount + rule.lhs];
+      PushEntry(nullptr, state);
+      if (textViews) FTexts[FTop - 1] = {};
+      else FTextCopies[FTop - 1].clear();
+    } else {
+      Error();
+      state = FStack[FTop - 1].state;
+      terminal = FLookTerminal;
+    }
+  }
 }
 
 void SSYacc::BadElementIndex() { throw SSException(TSSErrorKind::ssElementIndex); }

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/StringList.h"
@@ -56,6 +57,14 @@ class SSYacc {
   void SetLexemeViews(bool views) { FLexemeViews = views; }
   bool LexemeViews() const { return FLexemeViews; }
 
+  // Token-text mode, for grammars that keep their own values: the parser makes no elements,
+  // calls ReduceText instead of Reduce, and keeps only each shifted token's text, which
+  // TokenText hands over while ReduceText runs (viewing the lexer's bytes when its consumer is
+  // Stable(), else a copy). ElementFromProduction and TreeRoot then give null. Set before a
+  // parse. Off by default.
+  void SetTokenTextMode(bool on) { FTokenTextMode = on; }
+  bool TokenTextMode() const { return FTokenTextMode; }
+
   // Parse stack bound: "SSYacc0107e: Parse stack overflow, %d" past it.
   void SetMaxStackDepth(int depth) {
     FMaxStackDepth = depth;
@@ -67,6 +76,16 @@ class SSYacc {
   // returns the left-hand side's element, null aborting the parse. The base returns a plain
   // element.
   virtual TRef<SSYaccStackElement> Reduce(int production, int size);
+  // Token-text mode's reduction of production `production` with `size` right-hand symbols;
+  // false aborts the parse as Reduce's null does. The base returns true.
+  virtual bool ReduceText(int production, int size);
+  // While ReduceText runs: the text of the token shifted at `index` (from 0) of the right-hand
+  // side, empty for a nonterminal; "SSYacc0108e" outside. Valid until ReduceText returns.
+  std::string_view TokenText(int index) const {
+    if (FProduction < 0 || index < 0 || index >= FProductionSize) [[unlikely]]
+      BadElementIndex();
+    return EntryText(FTop - static_cast<std::size_t>(FProductionSize) + static_cast<std::size_t>(index));
+  }
   // Makes a new element for shifts and reductions; subclasses make their own kind.
   virtual TRef<SSYaccStackElement> StackElement();
   // An element the parser released earlier, cleared, or else StackElement().
@@ -118,6 +137,10 @@ class SSYacc {
   // Reduces by `production`; returns the state pushed, or -1 when Reduce ended the parse.
   int DoReduce(int production);
   bool Acceptable(int terminal) const;
+  // Token-text mode's parse loop from the top entry's `state` and the lookahead's `terminal`.
+  void RunTokenText(int state, int terminal);
+  // Token-text mode: the text kept for the entry at `position`.
+  std::string_view EntryText(std::size_t position) const;
 
   SSYaccTable& FTable;
   SSLex* FLex = nullptr;
@@ -132,6 +155,10 @@ class SSYacc {
   void GrowStack(SSYaccStackElement* element);
 
   std::vector<TEntry> FStack;  // the live entries are [0, FTop)
+  // Token-text mode: each entry's token text, beside FStack; copies when the lexer's bytes move.
+  std::vector<std::string_view> FTexts;
+  std::vector<std::string> FTextCopies;
+  bool FTextViews = true;
   std::size_t FTop = 0;
   // Entries that may be pushed without a check: the lesser of the stack's size and its bound.
   std::size_t FStackRoom = 0;
@@ -149,6 +176,7 @@ class SSYacc {
   bool FHaveLookahead = false;
   SSLexLexeme FEofLexeme;
   bool FLexemeViews = false;
+  bool FTokenTextMode = false;
   bool FErrorInd = false;
   bool FAbort = false;
   bool FAccepted = false;

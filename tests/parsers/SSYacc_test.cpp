@@ -252,6 +252,109 @@ TEST(SSYacc, RecyclesOnlyElementsNothingElseHolds) {
   EXPECT_EQ(texts, "a ; b = c ; d ; e = f ; g ; ");
 }
 
+// Records each reduction as "<production>(<token texts, empty for nonterminals>)", from the
+// elements or, in token-text mode, from TokenText.
+class TTextRecordingYacc : public SSYacc {
+ public:
+  using SSYacc::SSYacc;
+  TRef<SSYaccStackElement> Reduce(int production, int size) override {
+    std::string record = std::to_string(production) + "(";
+    for (int i = 0; i < size; ++i) {
+      const SSLexLexeme* lexeme = ElementFromProduction(i)->Lexeme();
+      record += (i ? " " : "") + (lexeme ? std::string(lexeme->Text()) : std::string());
+    }
+    Records.push_back(record + ")");
+    return RecycledElement();
+  }
+  bool ReduceText(int production, int size) override {
+    if (production == ThrowAt) throw Exception("reduce failed");
+    std::string record = std::to_string(production) + "(";
+    for (int i = 0; i < size; ++i) record += (i ? " " : "") + std::string(TokenText(i));
+    Records.push_back(record + ")");
+    return production != AbortAt;
+  }
+  std::vector<std::string> Records;
+  int AbortAt = -1;
+  int ThrowAt = -1;
+};
+
+// Token-text mode reduces exactly as the element mode and hands over the same texts, whether
+// they view the input or are copies (a stream read four bytes at a time), through error
+// recovery and through a stack deeper than its first allocation.
+TEST(SSYacc, TokenTextModeReducesAsTheElementModeWithTheSameTexts) {
+  TTestGrammar statements(kStatements);
+  TTestGrammar nested(R"(%name N
+%lexer NL
+%parser NY
+1 A a
+2 B b
+%rules
+s : A B {1} | A s B {2} ;
+)");
+  struct Case {
+    const char* name;
+    TTestGrammar& grammar;
+    std::string input;
+    bool error;
+  };
+  const Case cases[] = {
+      {"statements", statements, "ab; c = de;\nf;", false},
+      {"error recovery", statements, "a; b c d; e = f;", true},
+      {"deep stack", nested, std::string(300, 'a') + std::string(300, 'b'), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SSLexStringConsumer reference(c.input);
+    SSLex referenceLex(&reference, c.grammar.Lex());
+    TTextRecordingYacc elements(&referenceLex, c.grammar.Yacc());
+    EXPECT_EQ(elements.Parse(), c.error);
+    for (const bool stream : {false, true}) {
+      SCOPED_TRACE(stream ? "stream" : "string");
+      TMemoryStream bytes;
+      bytes.WriteBuffer(c.input.data(), static_cast<std::int64_t>(c.input.size()));
+      bytes.SetPosition(0);
+      std::unique_ptr<SSLexConsumer> consumer;
+      if (stream) consumer = std::make_unique<SSLexStreamConsumer>(bytes, 4, 4, SSLexConsumer::Binary);
+      else consumer = std::make_unique<SSLexStringConsumer>(c.input);
+      SSLex lex(consumer.get(), c.grammar.Lex());
+      TTextRecordingYacc texts(&lex, c.grammar.Yacc());
+      texts.SetTokenTextMode(true);
+      EXPECT_EQ(texts.Parse(), c.error);
+      EXPECT_EQ(texts.Records, elements.Records);
+      EXPECT_EQ(texts.TreeRoot(), nullptr);
+    }
+  }
+}
+
+// ReduceText answering false aborts as Reduce's null does; a failure in it passes out and the
+// parser is usable after a reset; TokenText outside a reduction is the kit's index error.
+TEST(SSYacc, TokenTextModeAbortsFailsAndChecksItsIndex) {
+  TTestGrammar grammar(kStatements);
+  SSLexStringConsumer consumer("a; b; c = d; e;");
+  SSLex lex(&consumer, grammar.Lex());
+  TTextRecordingYacc yacc(&lex, grammar.Yacc());
+  yacc.SetTokenTextMode(true);
+  yacc.AbortAt = 1;
+  EXPECT_TRUE(yacc.Parse());
+  EXPECT_TRUE(yacc.ErrorInd());
+  EXPECT_EQ(yacc.Records, (std::vector<std::string>{"3(a ;)", "2()", "3(b ;)", "1( )"}));
+  ExpectRaises<SSException>([&] { yacc.TokenText(0); }, "SSYacc0108e: Invalid index on ElementFromxxx");
+
+  yacc.Reset();
+  yacc.Records.clear();
+  yacc.AbortAt = -1;
+  yacc.ThrowAt = 4;
+  SSLexStringConsumer failing("a; b = c;");
+  lex.SetConsumer(&failing);
+  ExpectRaises<Exception>([&] { yacc.Parse(); }, "reduce failed");
+  yacc.Reset();
+  yacc.ThrowAt = -1;
+  SSLexStringConsumer again("x;");
+  lex.SetConsumer(&again);
+  EXPECT_FALSE(yacc.Parse());
+  EXPECT_EQ(yacc.Records.back(), "2()");
+}
+
 // A bound lowered while the parse runs holds from the next push on.
 TEST(SSYacc, AStackBoundLoweredDuringTheParseHolds) {
   class TLoweringYacc : public SSYacc {
