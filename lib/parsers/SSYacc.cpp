@@ -34,6 +34,7 @@ void SSYacc::Reset() {
 
 void SSYacc::ReleaseStack() {
   while (FTop > 0) Pop();
+  FStackElements = false;
 }
 
 TRef<SSYaccStackElement> SSYacc::StackElement() { return MakeRef<SSYaccStackElement>(); }
@@ -267,12 +268,16 @@ void SSYacc::RunTokenText(int state, int terminal) {
         FAbort = true;
         return;
       }
-      PopEntries(rule.size);
+      if (FStackElements) [[unlikely]]
+        PopEntries(rule.size);
+      else
+        FTop -= static_cast<std::size_t>(rule.size);
       state = gotoNext[FStack[FTop - 1].state * nonterminalCount + rule.lhs];
       PushEntry(nullptr, state);
       if (textViews) FTexts[FTop - 1] = {};
       else FTextCopies[FTop - 1].clear();
     } else {
+      FStackElements = true;
       Error();
       state = FStack[FTop - 1].state;
       terminal = FLookTerminal;

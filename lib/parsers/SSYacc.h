@@ -84,7 +84,10 @@ class SSYacc {
   std::string_view TokenText(int index) const {
     if (FProduction < 0 || index < 0 || index >= FProductionSize) [[unlikely]]
       BadElementIndex();
-    return EntryText(FTop - static_cast<std::size_t>(FProductionSize) + static_cast<std::size_t>(index));
+    const std::size_t position = FTop - static_cast<std::size_t>(FProductionSize) + static_cast<std::size_t>(index);
+    if (FTextViews && !FStack[position].element) [[likely]]
+      return FTexts[position];
+    return EntryText(position);
   }
   // Makes a new element for shifts and reductions; subclasses make their own kind.
   virtual TRef<SSYaccStackElement> StackElement();
@@ -159,6 +162,8 @@ class SSYacc {
   std::vector<std::string_view> FTexts;
   std::vector<std::string> FTextCopies;
   bool FTextViews = true;
+  // Token-text mode: whether an element (only error recovery pushes one) may be on the stack.
+  bool FStackElements = false;
   std::size_t FTop = 0;
   // Entries that may be pushed without a check: the lesser of the stack's size and its bound.
   std::size_t FStackRoom = 0;
