@@ -165,6 +165,29 @@ BENCHMARK(BM_ParseJsonEmptyReduce)->Unit(benchmark::kMillisecond);
 void BM_ParseJsonEmptyReduceLexemeViews(benchmark::State& state) { ParseJsonEmptyReduce(state, true); }
 BENCHMARK(BM_ParseJsonEmptyReduceLexemeViews)->Unit(benchmark::kMillisecond);
 
+// The same parse in the parser's token-text mode: no elements, the tokens' texts viewed in place.
+class TEmptyReduceTextYacc : public SSYacc {
+ public:
+  using SSYacc::SSYacc;
+  bool ReduceText(int, int) override { return true; }
+};
+
+void BM_ParseJsonEmptyReduceTokenText(benchmark::State& state) {
+  TJsonKit& kit = Kit();
+  std::int64_t tokens = 0;
+  for (auto _ : state) {
+    SSLexStringConsumer consumer(kit.text);
+    SSLex lex(&consumer, kit.lex);
+    TEmptyReduceTextYacc yacc(&lex, kit.yacc);
+    yacc.SetTokenTextMode(true);
+    if (yacc.Parse()) state.SkipWithError("parse failed");
+    tokens += kit.tokenCount;
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(kit.text.size()) * state.iterations());
+  state.counters["tokens/s"] = benchmark::Counter(static_cast<double>(tokens), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ParseJsonEmptyReduceTokenText)->Unit(benchmark::kMillisecond);
+
 // One date check as an edit control makes it: a new parser, one conversion.
 void BM_DateEditCheck(benchmark::State& state) {
   RegisterParsers();
