@@ -104,23 +104,6 @@ bool SSLex::Refill() {
   return more;
 }
 
-const SSLexLexeme* SSLex::Next() {
-  // A token of one byte that needs nothing more than handing on is taken here, before any line
-  // feed not counted yet; everything else is NextToken's.
-  const std::size_t pos = FPos;
-  if (FConsumer && pos < FNextLf && pos < FConsumer->Filled() && !OnLexeme) [[likely]] {
-    const unsigned char* data = FConsumer->Data();
-    const SSLexTable::TOneByteToken one = FOneByte[data[pos]];
-    if (one.token != SSLexTable::kNoOneByteToken) {
-      FPos = pos + 1;
-      FDfaState = one.state;
-      FLexeme.SetView(one.token, FLine, OffsetAt(pos), std::string_view(reinterpret_cast<const char*>(data + pos), 1));
-      return &FLexeme;
-    }
-  }
-  return NextToken();
-}
-
 __attribute__((noinline)) const SSLexLexeme* SSLex::NextToken() {
   if (!FConsumer) throw SSException(TSSErrorKind::ssConsumerMissing);
   const std::uint32_t* const next = FNext;

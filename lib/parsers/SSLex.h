@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "parsers/SSLexConsumer.h"
 #include "parsers/SSLexLexeme.h"
 #include "parsers/SSTables.h"
 #include "parsers/builder/GrammarTables.h"
 
 namespace halyard {
-
-class SSLexConsumer;
 
 class SSLex {
  public:
@@ -91,5 +90,23 @@ class SSLex {
   SSLexLexeme FLexeme;
   std::vector<unsigned char> FTailMarks;
 };
+
+// Inline so that the parser loop takes the one-byte tokens without a call.
+inline const SSLexLexeme* SSLex::Next() {
+  // A token of one byte that needs nothing more than handing on is taken here, before any line
+  // feed not counted yet; everything else is NextToken's.
+  const std::size_t pos = FPos;
+  if (FConsumer && pos < FNextLf && pos < FConsumer->Filled() && !OnLexeme) [[likely]] {
+    const unsigned char* data = FConsumer->Data();
+    const SSLexTable::TOneByteToken one = FOneByte[data[pos]];
+    if (one.token != SSLexTable::kNoOneByteToken) {
+      FPos = pos + 1;
+      FDfaState = one.state;
+      FLexeme.SetView(one.token, FLine, OffsetAt(pos), std::string_view(reinterpret_cast<const char*>(data + pos), 1));
+      return &FLexeme;
+    }
+  }
+  return NextToken();
+}
 
 }  // namespace halyard
