@@ -139,12 +139,13 @@ class TEmptyReduceYacc : public SSYacc {
  public:
   using SSYacc::SSYacc;
   TRef<SSYaccStackElement> Reduce(int, int) override { return RecycledElement(); }
+  bool ReduceText(int, int) override { return true; }
 };
 
 // Parsing with an empty Reduce: tokens per second through lexer and parser together. With
 // `views`, the shifted lexemes view the input instead of copying it, as parsers that build their
-// own values (JSON, light XML) run.
-void ParseJsonEmptyReduce(benchmark::State& state, bool views) {
+// own values (JSON, light XML) run; with `tokenText`, in the parser's token-text mode.
+void ParseJsonEmptyReduce(benchmark::State& state, bool views, bool tokenText = false) {
   TJsonKit& kit = Kit();
   std::int64_t tokens = 0;
   for (auto _ : state) {
@@ -152,6 +153,7 @@ void ParseJsonEmptyReduce(benchmark::State& state, bool views) {
     SSLex lex(&consumer, kit.lex);
     TEmptyReduceYacc yacc(&lex, kit.yacc);
     yacc.SetLexemeViews(views);
+    yacc.SetTokenTextMode(tokenText);
     if (yacc.Parse()) state.SkipWithError("parse failed");
     tokens += kit.tokenCount;
   }
@@ -166,26 +168,7 @@ void BM_ParseJsonEmptyReduceLexemeViews(benchmark::State& state) { ParseJsonEmpt
 BENCHMARK(BM_ParseJsonEmptyReduceLexemeViews)->Unit(benchmark::kMillisecond);
 
 // The same parse in the parser's token-text mode: no elements, the tokens' texts viewed in place.
-class TEmptyReduceTextYacc : public SSYacc {
- public:
-  using SSYacc::SSYacc;
-  bool ReduceText(int, int) override { return true; }
-};
-
-void BM_ParseJsonEmptyReduceTokenText(benchmark::State& state) {
-  TJsonKit& kit = Kit();
-  std::int64_t tokens = 0;
-  for (auto _ : state) {
-    SSLexStringConsumer consumer(kit.text);
-    SSLex lex(&consumer, kit.lex);
-    TEmptyReduceTextYacc yacc(&lex, kit.yacc);
-    yacc.SetTokenTextMode(true);
-    if (yacc.Parse()) state.SkipWithError("parse failed");
-    tokens += kit.tokenCount;
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(kit.text.size()) * state.iterations());
-  state.counters["tokens/s"] = benchmark::Counter(static_cast<double>(tokens), benchmark::Counter::kIsRate);
-}
+void BM_ParseJsonEmptyReduceTokenText(benchmark::State& state) { ParseJsonEmptyReduce(state, true, true); }
 BENCHMARK(BM_ParseJsonEmptyReduceTokenText)->Unit(benchmark::kMillisecond);
 
 // One date check as an edit control makes it: a new parser, one conversion.

@@ -109,6 +109,11 @@ inline __attribute__((always_inline)) void SSYacc::PopEntries(int count) {
   FPoolSize = pool;
 }
 
+inline void SSYacc::Accept() {
+  FAccepted = true;
+  FTreeRoot = TRef<SSYaccStackElement>(FStack[FTop - 1].element);
+}
+
 inline int SSYacc::NextLookahead() {
   const SSLexLexeme* lexeme = FLex->Next();
   if (lexeme) {
@@ -202,8 +207,7 @@ bool SSYacc::Parse() {
       } else if (action < 0) {
         const int production = -action - 1;
         if (production == 0) {
-          FAccepted = true;
-          FTreeRoot = TRef<SSYaccStackElement>(FStack[FTop - 1].element);
+          Accept();
           break;
         }
         state = DoReduce(production);
@@ -252,8 +256,7 @@ void SSYacc::RunTokenText(int state, int terminal) {
     } else if (action < 0) {
       const int production = -action - 1;
       if (production == 0) {
-        FAccepted = true;
-        FTreeRoot = TRef<SSYaccStackElement>(FStack[FTop - 1].element);
+        Accept();
         return;
       }
       const grammar::TYaccProductionView& rule = view.productions[production];

@@ -132,6 +132,8 @@ class SSYacc {
  private:
   // Reads the next token into the lookahead; returns its terminal (-1 for one the table lacks).
   int NextLookahead();
+  // Ends the parse as accepted, the top entry's element (if any) the tree's root.
+  void Accept();
   void Push(TRef<SSYaccStackElement> element);
   void Pop();
   // Pops `count` entries, topmost first, keeping what nothing else holds for reuse.
