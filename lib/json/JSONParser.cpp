@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/Encoding.h"
 #include "core/Streams.h"
 #include "core/Utf8.h"
 #include "json/JSONExceptions.h"
@@ -104,7 +105,7 @@ class jsonYaccClass : public SSYacc {
     OnError = [this](const SSLexLexeme& lexeme) { EventError(lexeme); };
   }
 
-  TRef<SSYaccStackElement> Reduce(int production, int) override {
+  bool ReduceText(int production, int) override {
     switch (production) {
       case prJsonValue:
         FRoot = std::move(FValue);
@@ -160,7 +161,7 @@ class jsonYaccClass : public SSYacc {
       default:  // the error rule and the productions that pass their value on unchanged
         break;
     }
-    return RecycledElement();
+    return true;
   }
 
   // The first syntax error's lexeme; recovery then skips to the end of the input.
@@ -178,12 +179,15 @@ class jsonYaccClass : public SSYacc {
   const TRef<IJSONValue>& Root() const { return FRoot; }
 
  private:
-  const SSLexLexeme& LexemeAt(int index) const { return *ElementFromProduction(index)->Lexeme(); }
+  // A token's bytes as UTF-8: bytes that are not UTF-8 read as Windows-1252.
+  static std::string TokenValue(std::string_view text) {
+    if (Utf8IsValid(text)) return std::string(text);
+    return DecodeText(text, teWindows1252);
+  }
   // The value of a string token: its text as UTF-8 (bytes that are not UTF-8 read as
   // Windows-1252), unescaped; valid UTF-8 is unescaped in place, without a decoded copy.
   std::string StringValue(int index) const {
-    const SSLexLexeme& lexeme = LexemeAt(index);
-    const std::string_view text = lexeme.Text();
+    const std::string_view text = TokenText(index);
     // Most strings hold no escape: their value is the body between the quotes as it stands.
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
       const std::string_view body = text.substr(1, text.size() - 2);
@@ -191,14 +195,14 @@ class jsonYaccClass : public SSYacc {
         case TStringBody::Ascii: return std::string(body);
         case TStringBody::Multibyte:
           if (Utf8IsValid(body)) return std::string(body);
-          return JSONUnescape(lexeme.GetValue());
+          return JSONUnescape(TokenValue(text));
         case TStringBody::Escaped: break;
       }
     }
-    return Utf8IsValid(text) ? JSONUnescape(text) : JSONUnescape(lexeme.GetValue());
+    return Utf8IsValid(text) ? JSONUnescape(text) : JSONUnescape(TokenValue(text));
   }
   // A number token's text: ASCII by the grammar.
-  std::string_view NumberText(int index) const { return LexemeAt(index).Text(); }
+  std::string_view NumberText(int index) const { return TokenText(index); }
 
   // The slot of the innermost open container's depth.
   std::size_t RoomDepth() const { return std::min(FOpen.size(), kRoomDepths) - 1; }
@@ -252,7 +256,7 @@ TRef<IJSONValue> Parse(SSLexConsumer& consumer) {
   yacc.SetLex(lex.get());
   yacc.SetMaxStackDepth(kMaxStackDepth);
   // The reduce actions copy what they keep out of the lexemes.
-  yacc.SetLexemeViews(true);
+  yacc.SetTokenTextMode(true);
   // The values the reductions make are cut from one block set, freed with the last of them.
   TParseArena arena;
   try {

@@ -271,7 +271,9 @@ TEST(SSLex, OneByteTokensTakenAtOnceMatchTheFullScan) {
       steps.push_back({std::to_string(lexeme->Token()) + ":" + std::to_string(lexeme->Line()) + ":" +
                            std::to_string(lexeme->Offset()) + ":" + std::string(lexeme->Text()),
                        lex.State(), lex.LexicalStateName()});
-    if (withEvent) EXPECT_EQ(events, static_cast<int>(steps.size()));
+    if (withEvent) {
+      EXPECT_EQ(events, static_cast<int>(steps.size()));
+    }
     steps.push_back({std::to_string(lex.Line()) + ":" + std::to_string(lex.Offset()), lex.State(), ""});
     return steps;
   };
