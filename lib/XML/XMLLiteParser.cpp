@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "XML/XMLLite.h"
-#include "core/Encoding.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
 #include "core/Utf8.h"
@@ -314,9 +313,7 @@ class xmlliteYaccClass : public SSYacc {
   // A token's text as UTF-8 (bytes that are not UTF-8 read as Windows-1252).
   std::string LexemeText(int index) const { return el(index).Lexeme()->GetValue(); }
   // The same for part of a token cut at ASCII characters, which read the same either way.
-  static std::string Decode(std::string_view bytes) {
-    return Utf8IsValid(bytes) ? std::string(bytes) : DecodeText(bytes, teWindows1252);
-  }
+  static std::string Decode(std::string_view bytes) { return SSLexLexeme::ValueOf(bytes); }
 
   static bool IsBlank(std::string_view text) {
     for (const char ch : text)

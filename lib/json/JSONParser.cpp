@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "core/Encoding.h"
 #include "core/Streams.h"
 #include "core/Utf8.h"
 #include "json/JSONExceptions.h"
@@ -179,11 +178,6 @@ class jsonYaccClass : public SSYacc {
   const TRef<IJSONValue>& Root() const { return FRoot; }
 
  private:
-  // A token's bytes as UTF-8: bytes that are not UTF-8 read as Windows-1252.
-  static std::string TokenValue(std::string_view text) {
-    if (Utf8IsValid(text)) return std::string(text);
-    return DecodeText(text, teWindows1252);
-  }
   // The value of a string token: its text as UTF-8 (bytes that are not UTF-8 read as
   // Windows-1252), unescaped; valid UTF-8 is unescaped in place, without a decoded copy.
   std::string StringValue(int index) const {
@@ -195,11 +189,11 @@ class jsonYaccClass : public SSYacc {
         case TStringBody::Ascii: return std::string(body);
         case TStringBody::Multibyte:
           if (Utf8IsValid(body)) return std::string(body);
-          return JSONUnescape(TokenValue(text));
+          return JSONUnescape(SSLexLexeme::ValueOf(text));
         case TStringBody::Escaped: break;
       }
     }
-    return Utf8IsValid(text) ? JSONUnescape(text) : JSONUnescape(TokenValue(text));
+    return Utf8IsValid(text) ? JSONUnescape(text) : JSONUnescape(SSLexLexeme::ValueOf(text));
   }
   // A number token's text: ASCII by the grammar.
   std::string_view NumberText(int index) const { return TokenText(index); }

@@ -17,9 +17,9 @@ namespace {
 constexpr std::size_t kInvalidTextLimit = 64;
 }  // namespace
 
-std::string SSLexLexeme::GetValue() const {
-  if (Utf8IsValid(FText)) return std::string(FText);
-  return DecodeText(FText, teWindows1252);
+std::string SSLexLexeme::ValueOf(std::string_view bytes) {
+  if (Utf8IsValid(bytes)) return std::string(bytes);
+  return DecodeText(bytes, teWindows1252);
 }
 
 SSLex::SSLex(SSLexConsumer* consumer, SSLexTable& table)

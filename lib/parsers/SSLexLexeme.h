@@ -27,7 +27,9 @@ class SSLexLexeme {
   // The bytes as read.
   std::string_view Text() const { return FText; }
   // The text as UTF-8: the bytes when they are valid UTF-8, else read as Windows-1252.
-  std::string GetValue() const;
+  std::string GetValue() const { return ValueOf(FText); }
+  // The same rule for any token bytes (a lexeme's text, or part of it cut at ASCII characters).
+  static std::string ValueOf(std::string_view bytes);
 
   // Points at bytes the caller keeps alive.
   void SetView(int token, int line, int offset, std::string_view text) {
