@@ -158,9 +158,6 @@ inline __attribute__((always_inline)) int SSYacc::DoReduce(int production) {
 bool SSYacc::Parse() {
   if (!FLex) throw SSException(TSSErrorKind::ssLexMissing);
   if (FAccepted) return FErrorInd;
-  const grammar::TYaccTableView& view = FTable.View();
-  const std::uint32_t terminalCount = view.terminalCount;
-  const std::int32_t* const actions = view.action;
   try {
     if (FTokenTextMode) {
       FTextViews = FLex->Consumer() && FLex->Consumer()->Stable();
@@ -179,44 +176,8 @@ bool SSYacc::Parse() {
       }
     }
     int terminal = FHaveLookahead ? FLookTerminal : NextLookahead();
-    if (FTokenTextMode) {
-      RunTokenText(FStack[FTop - 1].state, terminal);
-      terminal = -1;
-    }
-    const bool views = FLexemeViews && FLex->Consumer() && FLex->Consumer()->Stable();
-    // The top entry's state and the lookahead's terminal are carried in locals; Error() is the
-    // only step that changes them otherwise.
-    int state = FStack[FTop - 1].state;
-    while (!FAccepted && !FAbort) {
-      const std::int32_t action = terminal >= 0 ? actions[state * terminalCount + terminal] : 0;
-      if (action > 0) {
-        SSYaccStackElement* element;
-        if (FPoolSize > 0) [[likely]] {
-          element = FPool[--FPoolSize];
-        } else {
-          element = StackElement().release();
-        }
-        const SSLexLexeme& lookahead = *FLookahead;
-        if (views) element->SetLexemeView(lookahead);
-        else element->SetLexeme(lookahead);
-        state = action - 1;
-        element->SetState(state);
-        element->SetSymbol(lookahead.Token());
-        PushEntry(element, state);
-        terminal = NextLookahead();
-      } else if (action < 0) {
-        const int production = -action - 1;
-        if (production == 0) {
-          Accept();
-          break;
-        }
-        state = DoReduce(production);
-      } else {
-        Error();
-        state = FStack[FTop - 1].state;
-        terminal = FLookTerminal;
-      }
-    }
+    if (FTokenTextMode) RunTokenText(FStack[FTop - 1].state, terminal);
+    else RunElements(terminal);
   } catch (...) {
     FProduction = -1;
     FProductionSize = 0;
@@ -226,6 +187,48 @@ bool SSYacc::Parse() {
   }
   if (FAbort) FErrorInd = true;
   return FErrorInd;
+}
+
+// The loop of Parse with stack elements: a shift pushes an element holding the lookahead, a
+// reduction hands the right-hand side's elements to Reduce and pushes what it returns.
+void SSYacc::RunElements(int terminal) {
+  const grammar::TYaccTableView& view = FTable.View();
+  const std::uint32_t terminalCount = view.terminalCount;
+  const std::int32_t* const actions = view.action;
+  const bool views = FLexemeViews && FLex->Consumer() && FLex->Consumer()->Stable();
+  // The top entry's state and the lookahead's terminal are carried in locals; Error() is the
+  // only step that changes them otherwise.
+  int state = FStack[FTop - 1].state;
+  while (!FAccepted && !FAbort) {
+    const std::int32_t action = terminal >= 0 ? actions[state * terminalCount + terminal] : 0;
+    if (action > 0) {
+      SSYaccStackElement* element;
+      if (FPoolSize > 0) [[likely]] {
+        element = FPool[--FPoolSize];
+      } else {
+        element = StackElement().release();
+      }
+      const SSLexLexeme& lookahead = *FLookahead;
+      if (views) element->SetLexemeView(lookahead);
+      else element->SetLexeme(lookahead);
+      state = action - 1;
+      element->SetState(state);
+      element->SetSymbol(lookahead.Token());
+      PushEntry(element, state);
+      terminal = NextLookahead();
+    } else if (action < 0) {
+      const int production = -action - 1;
+      if (production == 0) {
+        Accept();
+        break;
+      }
+      state = DoReduce(production);
+    } else {
+      Error();
+      state = FStack[FTop - 1].state;
+      terminal = FLookTerminal;
+    }
+  }
 }
 
 std::string_view SSYacc::EntryText(std::size_t position) const {

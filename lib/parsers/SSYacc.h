@@ -142,7 +142,9 @@ class SSYacc {
   // Reduces by `production`; returns the state pushed, or -1 when Reduce ended the parse.
   int DoReduce(int production);
   bool Acceptable(int terminal) const;
-  // Token-text mode's parse loop from the top entry's `state` and the lookahead's `terminal`.
+  // The parse loops from the lookahead's `terminal` (token-text mode's also from the top entry's
+  // `state`); each returns once the parse is accepted or aborted.
+  void RunElements(int terminal);
   void RunTokenText(int state, int terminal);
   // Token-text mode: the text kept for the entry at `position`.
   std::string_view EntryText(std::size_t position) const;
