@@ -119,13 +119,57 @@ std::unique_ptr<SSLexTable> SSLexTable::Create(const std::string& fileName) {
 }
 
 SSYaccTable::SSYaccTable(const grammar::TYaccTableView& view)
-    : FView(view), FName(view.grammar ? view.grammar : "") {}
+    : FView(view), FName(view.grammar ? view.grammar : ""), FRows(MakeRows(view)) {}
 SSYaccTable::~SSYaccTable() = default;
+
+std::shared_ptr<const SSYaccTable::TRowTable> SSYaccTable::MakeRows(const grammar::TYaccTableView& view) {
+  const std::uint64_t width = std::uint64_t{view.terminalCount} + view.nonterminalCount;
+  if (view.productionCount >= (1u << kReduceSizeShift) ||
+      1 + std::uint64_t{view.stateCount} * width > std::uint64_t{INT32_MAX})
+    throw SSException(TSSErrorKind::ssYaccTableInvalid, {std::string(view.grammar ? view.grammar : "") + ": too large"});
+  auto rows = std::make_shared<TRowTable>();
+  rows->width = static_cast<std::uint32_t>(width);
+  rows->cells.assign(1 + view.stateCount * width, 0);
+  auto rowOf = [&](std::int64_t state) { return static_cast<std::int32_t>(1 + state * static_cast<std::int64_t>(width)); };
+  for (std::uint32_t s = 0; s < view.stateCount; ++s) {
+    std::int32_t* row = rows->cells.data() + rowOf(s);
+    for (std::uint32_t t = 0; t < view.terminalCount; ++t) {
+      const std::int32_t action = view.action[s * view.terminalCount + t];
+      if (action > 0) {
+        row[t] = rowOf(action - 1);
+      } else if (action < 0) {
+        const std::uint32_t production = static_cast<std::uint32_t>(-action - 1);
+        const std::uint32_t size =
+            std::min(static_cast<std::uint32_t>(view.productions[production].size), kReduceLongSize);
+        row[t] = static_cast<std::int32_t>(~(production | size << kReduceSizeShift));
+      }
+    }
+    for (std::uint32_t n = 0; n < view.nonterminalCount; ++n) {
+      const std::int32_t next = view.gotoNext[s * view.nonterminalCount + n];
+      row[view.terminalCount + n] = next >= 0 ? rowOf(next) : 0;
+    }
+  }
+  return rows;
+}
 
 std::unique_ptr<SSYaccTable> SSYaccTable::CreateResource(const std::string& resourceName) {
   const grammar::TYaccTableView* view = FindYaccTable(resourceName);
   if (!view) throw SSException(TSSErrorKind::ssYaccTableNotFound, {resourceName});
-  return std::make_unique<SSYaccTable>(*view);
+  // Registered tables are constants of the program: their rows are worked out once.
+  static std::mutex lock;
+  static std::map<const grammar::TYaccTableView*, std::shared_ptr<const TRowTable>> known;
+  std::shared_ptr<const TRowTable> rows;
+  {
+    std::lock_guard guard(lock);
+    std::shared_ptr<const TRowTable>& slot = known[view];
+    if (!slot) slot = MakeRows(*view);
+    rows = slot;
+  }
+  std::unique_ptr<SSYaccTable> table(new SSYaccTable());
+  table->FView = *view;
+  table->FName = view->grammar ? view->grammar : "";
+  table->FRows = std::move(rows);
+  return table;
 }
 
 std::unique_ptr<SSYaccTable> SSYaccTable::Create(const std::string& fileName) {
@@ -136,6 +180,7 @@ std::unique_ptr<SSYaccTable> SSYaccTable::Create(const std::string& fileName) {
   table->FOwned = std::make_unique<grammar::TYaccTables>(std::move(built.yacc));
   table->FView = table->FOwned->View();
   table->FName = table->FOwned->grammar;
+  table->FRows = MakeRows(table->FView);
   return table;
 }
 

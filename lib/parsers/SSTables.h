@@ -82,11 +82,30 @@ class SSYaccTable {
   const grammar::TYaccTableView& View() const { return FView; }
   const std::string& Name() const { return FName; }
 
+  // The actions and gotos of each state in one row, coded so that a parse step needs no
+  // multiplication and a reduction no look-up of its production's length: the row of state s
+  // starts at cell Row(s) = 1 + s * width (cell 0 is unused). Cell Row(s) + t, for terminal t:
+  // 0 error; > 0 shift, the value the next state's row; < 0 reduce, ~value holding the
+  // production (low kReduceSizeShift bits) and the right-hand side's length above them
+  // (kReduceLongSize: look it up, it is that long or longer). Cell Row(s) + terminalCount + n:
+  // the row of the goto state on nonterminal n, 0 for none.
+  struct TRowTable {
+    std::vector<std::int32_t> cells;
+    std::uint32_t width = 0;
+  };
+  static constexpr int kReduceSizeShift = 23;
+  static constexpr std::uint32_t kReduceLongSize = 255;
+  const TRowTable& Rows() const { return *FRows; }
+  std::int32_t Row(int state) const { return 1 + state * static_cast<std::int32_t>(FRows->width); }
+  int StateOfRow(std::int32_t row) const { return (row - 1) / static_cast<std::int32_t>(FRows->width); }
+
  private:
   SSYaccTable() = default;
+  static std::shared_ptr<const TRowTable> MakeRows(const grammar::TYaccTableView& view);
   grammar::TYaccTableView FView{};
   std::string FName;
   std::unique_ptr<grammar::TYaccTables> FOwned;
+  std::shared_ptr<const TRowTable> FRows;
 };
 
 // The tables of the grammar registered under these resource names, made on the first call and

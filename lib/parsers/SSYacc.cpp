@@ -47,7 +47,11 @@ bool SSYacc::ReduceText(int, int) { return true; }
 inline void SSYacc::PushEntry(SSYaccStackElement* element, int state) {
   if (FTop >= FStackRoom) [[unlikely]]
     GrowStack(element);
-  FStack[FTop++] = TEntry{element, state};
+  FStack[FTop++] = TEntry{element, state, FTable.Row(state)};
+}
+
+int SSYacc::EntryState(std::size_t position) const {
+  return FTokenTextMode ? FTable.StateOfRow(FStack[position].row) : FStack[position].state;
 }
 
 // Room for one more entry, or the overflow failure (dropping `element`).
@@ -114,8 +118,9 @@ inline void SSYacc::Accept() {
   FTreeRoot = TRef<SSYaccStackElement>(FStack[FTop - 1].element);
 }
 
-inline int SSYacc::NextLookahead() {
-  const SSLexLexeme* lexeme = FLex->Next();
+inline int SSYacc::NextLookahead() { return NextLookahead(FLex->Next()); }
+
+int SSYacc::NextLookahead(const SSLexLexeme* lexeme) {
   if (lexeme) {
     FLookahead = lexeme;
   } else {
@@ -176,7 +181,7 @@ bool SSYacc::Parse() {
       }
     }
     int terminal = FHaveLookahead ? FLookTerminal : NextLookahead();
-    if (FTokenTextMode) RunTokenText(FStack[FTop - 1].state, terminal);
+    if (FTokenTextMode) RunTokenText(FStack[FTop - 1].row, terminal);
     else RunElements(terminal);
   } catch (...) {
     FProduction = -1;
@@ -240,33 +245,69 @@ std::string_view SSYacc::EntryText(std::size_t position) const {
 }
 
 // The loop of Parse without elements: a shift keeps the token's text beside its state, a
-// reduction pops the right-hand side's entries and pushes the goto state.
-void SSYacc::RunTokenText(int state, int terminal) {
+// reduction pops the right-hand side's entries and pushes the goto state. States are carried as
+// rows of the table's rows, and the stack's top and arrays in locals (nothing but GrowStack and
+// Error moves them), so that a step waits on as few loads as possible.
+void SSYacc::RunTokenText(std::int32_t row, int terminal) {
   const grammar::TYaccTableView& view = FTable.View();
-  const std::uint32_t terminalCount = view.terminalCount;
-  const std::uint32_t nonterminalCount = view.nonterminalCount;
-  const std::int32_t* const actions = view.action;
-  const std::int32_t* const gotoNext = view.gotoNext;
+  const std::int32_t* const cells = FTable.Rows().cells.data();
+  const std::int32_t terminalCount = static_cast<std::int32_t>(view.terminalCount);
+  const grammar::TYaccProductionView* const productions = view.productions;
   const bool textViews = FTextViews;
+  TEntry* entries = FStack.data();
+  std::string_view* texts = FTexts.data();
+  std::size_t top = FTop;
+  auto reload = [&] {
+    entries = FStack.data();
+    texts = FTexts.data();
+    top = FTop;
+  };
+  auto room = [&] {
+    if (top >= FStackRoom) [[unlikely]] {
+      GrowStack(nullptr);
+      reload();
+    }
+  };
+  // NextLookahead with the lexer and the token map in locals.
+  SSLex* const lex = FLex;
+  const std::int32_t* const tokenToTerminal = view.tokenToTerminal;
+  const std::uint32_t tokenMapSize = view.tokenMapSize;
+  auto next = [&]() -> int {
+    const SSLexLexeme* lexeme = lex->Next();
+    if (!lexeme) [[unlikely]]
+      return NextLookahead(nullptr);
+    FLookahead = lexeme;
+    const std::uint32_t token = static_cast<std::uint32_t>(lexeme->Token());
+    const int found = token < tokenMapSize ? tokenToTerminal[token] : token == static_cast<std::uint32_t>(grammar::kTokenEof) ? 0 : -1;
+    FLookTerminal = found;
+    FHaveLookahead = true;
+    return found;
+  };
   while (!FAbort) {
-    const std::int32_t action = terminal >= 0 ? actions[state * terminalCount + terminal] : 0;
-    if (action > 0) {
-      state = action - 1;
-      PushEntry(nullptr, state);
-      if (textViews) FTexts[FTop - 1] = FLookahead->Text();
-      else FTextCopies[FTop - 1].assign(FLookahead->Text());
-      terminal = NextLookahead();
-    } else if (action < 0) {
-      const int production = -action - 1;
+    const std::int32_t cell = terminal >= 0 ? cells[row + terminal] : 0;
+    if (cell > 0) {
+      row = cell;
+      room();
+      entries[top] = TEntry{nullptr, 0, row};
+      if (textViews) texts[top] = FLookahead->Text();
+      else FTextCopies[top].assign(FLookahead->Text());
+      FTop = ++top;
+      terminal = next();
+    } else if (cell < 0) {
+      const std::uint32_t code = ~static_cast<std::uint32_t>(cell);
+      const int production = static_cast<int>(code & ((1u << SSYaccTable::kReduceSizeShift) - 1));
       if (production == 0) {
         Accept();
         return;
       }
-      const grammar::TYaccProductionView& rule = view.productions[production];
+      const grammar::TYaccProductionView& rule = productions[production];
+      std::uint32_t size = code >> SSYaccTable::kReduceSizeShift;
+      if (size == SSYaccTable::kReduceLongSize) [[unlikely]]
+        size = static_cast<std::uint32_t>(rule.size);
       FProduction = production;
-      FProductionSize = rule.size;
+      FProductionSize = static_cast<int>(size);
       FLeftside = grammar::kFirstNonterminal + rule.lhs;
-      const bool carryOn = ReduceText(production, rule.size);
+      const bool carryOn = ReduceText(production, static_cast<int>(size));
       FProduction = -1;
       FProductionSize = 0;
       if (!carryOn) {
@@ -274,18 +315,23 @@ void SSYacc::RunTokenText(int state, int terminal) {
         FAbort = true;
         return;
       }
-      if (FStackElements) [[unlikely]]
-        PopEntries(rule.size);
-      else
-        FTop -= static_cast<std::size_t>(rule.size);
-      state = gotoNext[FStack[FTop - 1].state * nonterminalCount + rule.lhs];
-      PushEntry(nullptr, state);
-      if (textViews) FTexts[FTop - 1] = {};
-      else FTextCopies[FTop - 1].clear();
+      if (FStackElements) [[unlikely]] {
+        PopEntries(static_cast<int>(size));
+        top = FTop;
+      } else {
+        top -= size;
+      }
+      row = cells[entries[top - 1].row + terminalCount + rule.lhs];
+      room();
+      entries[top] = TEntry{nullptr, 0, row};
+      if (textViews) texts[top] = {};
+      else FTextCopies[top].clear();
+      FTop = ++top;
     } else {
       FStackElements = true;
       Error();
-      state = FStack[FTop - 1].state;
+      reload();
+      row = entries[top - 1].row;
       terminal = FLookTerminal;
     }
   }
@@ -319,7 +365,7 @@ bool SSYacc::Acceptable(int terminal) const {
   std::size_t depth = FTop;
   std::vector<int> pushed;
   for (;;) {
-    int state = pushed.empty() ? FStack[depth - 1].state : pushed.back();
+    int state = pushed.empty() ? EntryState(depth - 1) : pushed.back();
     std::int32_t action = view.action[state * view.terminalCount + terminal];
     if (action > 0) return true;
     if (action == 0) return false;
@@ -331,7 +377,7 @@ bool SSYacc::Acceptable(int terminal) const {
       else --depth;
     }
     if (depth == 0 && pushed.empty()) return false;
-    int below = pushed.empty() ? FStack[depth - 1].state : pushed.back();
+    int below = pushed.empty() ? EntryState(depth - 1) : pushed.back();
     int next = view.gotoNext[below * view.nonterminalCount + rule.lhs];
     if (next < 0) return false;
     pushed.push_back(next);
@@ -357,12 +403,12 @@ void SSYacc::Error() {
   if (OnError) OnError(*FLookahead);
   const grammar::TYaccTableView& view = FTable.View();
   const bool atEnd = FLookahead->Token() == grammar::kTokenEof;
-  while (FTop > 0 && view.action[FStack[FTop - 1].state * view.terminalCount + 1] <= 0) Pop();
+  while (FTop > 0 && view.action[EntryState(FTop - 1) * view.terminalCount + 1] <= 0) Pop();
   if (FTop == 0)
     throw SSException(atEnd ? TSSErrorKind::ssSyncErrEof : TSSErrorKind::ssSyncErrNoToken);
   TRef<SSYaccStackElement> errorElement = RecycledElement();
   errorElement->SetLexeme(*FLookahead);
-  errorElement->SetState(view.action[FStack[FTop - 1].state * view.terminalCount + 1] - 1);
+  errorElement->SetState(view.action[EntryState(FTop - 1) * view.terminalCount + 1] - 1);
   errorElement->SetSymbol(grammar::kTokenError);
   Push(std::move(errorElement));
   while (!Acceptable(FLookTerminal)) {

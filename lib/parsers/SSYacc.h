@@ -2,6 +2,7 @@
 // recovers from syntax errors through the grammar's %error rules.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -132,6 +133,8 @@ class SSYacc {
  private:
   // Reads the next token into the lookahead; returns its terminal (-1 for one the table lacks).
   int NextLookahead();
+  // The same with the lexer's answer already read (null at the end of the input).
+  int NextLookahead(const SSLexLexeme* lexeme);
   // Ends the parse as accepted, the top entry's element (if any) the tree's root.
   void Accept();
   void Push(TRef<SSYaccStackElement> element);
@@ -145,18 +148,22 @@ class SSYacc {
   // The parse loops from the lookahead's `terminal` (token-text mode's also from the top entry's
   // `state`); each returns once the parse is accepted or aborted.
   void RunElements(int terminal);
-  void RunTokenText(int state, int terminal);
+  void RunTokenText(std::int32_t row, int terminal);
   // Token-text mode: the text kept for the entry at `position`.
   std::string_view EntryText(std::size_t position) const;
 
   SSYaccTable& FTable;
   SSLex* FLex = nullptr;
   // One parse-stack entry: a reference held on the element, and its parser state kept beside
-  // it so that the parse loop reads no element.
+  // it so that the parse loop reads no element: the state's number, and the start of its row in
+  // the table's rows (SSYaccTable::Rows). Token-text mode's loop keeps only the row up to date;
+  // EntryState reads the state whatever the mode.
   struct TEntry {
     SSYaccStackElement* element;
     int state;
+    std::int32_t row;
   };
+  int EntryState(std::size_t position) const;
   void PushEntry(SSYaccStackElement* element, int state);
   [[noreturn]] static void BadElementIndex();
   void GrowStack(SSYaccStackElement* element);

@@ -253,7 +253,8 @@ TEST(SSYacc, RecyclesOnlyElementsNothingElseHolds) {
 }
 
 // Records each reduction as "<production>(<token texts, empty for nonterminals>)", from the
-// elements or, in token-text mode, from TokenText.
+// elements or, in token-text mode, from TokenText; with ValidTokensToo, followed by "[<the
+// tokens the parser accepts then>]".
 class TTextRecordingYacc : public SSYacc {
  public:
   using SSYacc::SSYacc;
@@ -263,17 +264,19 @@ class TTextRecordingYacc : public SSYacc {
       const SSLexLexeme* lexeme = ElementFromProduction(i)->Lexeme();
       record += (i ? " " : "") + (lexeme ? std::string(lexeme->Text()) : std::string());
     }
-    Records.push_back(record + ")");
+    Records.push_back(record + ")" + Valid());
     return RecycledElement();
   }
   bool ReduceText(int production, int size) override {
     if (production == ThrowAt) throw Exception("reduce failed");
     std::string record = std::to_string(production) + "(";
     for (int i = 0; i < size; ++i) record += (i ? " " : "") + std::string(TokenText(i));
-    Records.push_back(record + ")");
+    Records.push_back(record + ")" + Valid());
     return production != AbortAt;
   }
+  std::string Valid() const { return ValidTokensToo ? "[" + ValidTokens().CommaText() + "]" : ""; }
   std::vector<std::string> Records;
+  bool ValidTokensToo = false;
   int AbortAt = -1;
   int ThrowAt = -1;
 };
@@ -291,6 +294,11 @@ TEST(SSYacc, TokenTextModeReducesAsTheElementModeWithTheSameTexts) {
 %rules
 s : A B {1} | A s B {2} ;
 )");
+  // Right-hand sides of 300 symbols, longer than the parse table's rows can say.
+  std::string longRule;
+  for (int i = 0; i < 300; ++i) longRule += " A";
+  TTestGrammar longRules("%name L\n%lexer LL\n%parser LY\n1 A a\n2 B b\n%rules\ns : t t {1} ;\nt :" +
+                         longRule + " {2} | B {3} ;\n");
   struct Case {
     const char* name;
     TTestGrammar& grammar;
@@ -301,12 +309,15 @@ s : A B {1} | A s B {2} ;
       {"statements", statements, "ab; c = de;\nf;", false},
       {"error recovery", statements, "a; b c d; e = f;", true},
       {"deep stack", nested, std::string(300, 'a') + std::string(300, 'b'), false},
+      {"long rule", longRules, "b" + std::string(300, 'a'), false},
+      {"long rules", longRules, std::string(600, 'a'), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SSLexStringConsumer reference(c.input);
     SSLex referenceLex(&reference, c.grammar.Lex());
     TTextRecordingYacc elements(&referenceLex, c.grammar.Yacc());
+    elements.ValidTokensToo = true;
     EXPECT_EQ(elements.Parse(), c.error);
     for (const bool stream : {false, true}) {
       SCOPED_TRACE(stream ? "stream" : "string");
@@ -318,6 +329,7 @@ s : A B {1} | A s B {2} ;
       else consumer = std::make_unique<SSLexStringConsumer>(c.input);
       SSLex lex(consumer.get(), c.grammar.Lex());
       TTextRecordingYacc texts(&lex, c.grammar.Yacc());
+      texts.ValidTokensToo = true;
       texts.SetTokenTextMode(true);
       EXPECT_EQ(texts.Parse(), c.error);
       EXPECT_EQ(texts.Records, elements.Records);
