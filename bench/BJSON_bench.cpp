@@ -5,12 +5,16 @@
 // in-memory value tree.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <memory>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #ifdef HALYARD_HAVE_RAPIDJSON
 #include <rapidjson/document.h>
@@ -38,7 +42,8 @@ long ResidentKB() {
   return 0;
 }
 
-// NDJSON lines made as they are read, `total` bytes in all; nothing is stored.
+// NDJSON lines made as they are read, `total` bytes in all; nothing is stored. Each line is
+// written into one fixed buffer, so that making the input costs little beside reading it.
 class TNDJSONSource {
  public:
   explicit TNDJSONSource(std::int64_t total) : FTotal(total) {}
@@ -47,34 +52,67 @@ class TNDJSONSource {
   std::size_t Fill(char* out, std::size_t count) {
     std::size_t written = 0;
     // Lines are made whole: the stream ends on the line end at or after `total` bytes.
-    while (written < count && (FProduced < FTotal || FLinePos < FLine.size())) {
-      if (FLinePos == FLine.size()) NextLine();
-      const std::size_t take = std::min(count - written, FLine.size() - FLinePos);
-      std::memcpy(out + written, FLine.data() + FLinePos, take);
+    while (written < count && (FProduced < FTotal || FLinePos < FLineSize)) {
+      if (FLinePos == FLineSize) NextLine();
+      const std::size_t take = std::min(count - written, FLineSize - FLinePos);
+      std::memcpy(out + written, FLine + FLinePos, take);
       FLinePos += take;
       written += take;
       FProduced += static_cast<std::int64_t>(take);
     }
     return written;
   }
-  bool AtLineEnd() const { return FLinePos == FLine.size(); }
+  bool AtLineEnd() const { return FLinePos == FLineSize; }
 
  private:
+  // {"id":N,"name":"record N%977","score":N%100000.25,"active":true|false,"tags":["a","b",null],
+  //  "nested":{"a":N%1000,"b":[1,2,3]}} and a line feed.
   void NextLine() {
     ++FRecord;
-    FLine = "{\"id\":" + std::to_string(FRecord) + ",\"name\":\"record " + std::to_string(FRecord % 977) +
-            "\",\"score\":" + std::to_string(FRecord % 100000) + ".25,\"active\":" +
-            (FRecord % 2 ? "true" : "false") + ",\"tags\":[\"a\",\"b\",null],\"nested\":{\"a\":" +
-            std::to_string(FRecord % 1000) + ",\"b\":[1,2,3]}}\n";
+    char* p = FLine;
+    char* const end = FLine + sizeof FLine;
+    auto text = [&p](std::string_view part) {
+      std::memcpy(p, part.data(), part.size());
+      p += part.size();
+    };
+    auto number = [&p, end](std::int64_t value) { p = std::to_chars(p, end, value).ptr; };
+    text("{\"id\":");
+    number(FRecord);
+    text(",\"name\":\"record ");
+    number(FRecord % 977);
+    text("\",\"score\":");
+    number(FRecord % 100000);
+    text(".25,\"active\":");
+    text(FRecord % 2 ? "true" : "false");
+    text(",\"tags\":[\"a\",\"b\",null],\"nested\":{\"a\":");
+    number(FRecord % 1000);
+    text(",\"b\":[1,2,3]}}\n");
+    FLineSize = static_cast<std::size_t>(p - FLine);
     FLinePos = 0;
   }
 
   std::int64_t FTotal;
   std::int64_t FProduced = 0;
   std::int64_t FRecord = 0;
-  std::string FLine;
+  char FLine[256];
+  std::size_t FLineSize = 0;
   std::size_t FLinePos = 0;
 };
+
+// Reference: the source alone, read through a 32 KB buffer (what making the input costs the
+// readers' figures).
+void BM_NDJSONSourceAlone64MB(benchmark::State& state) {
+  constexpr std::int64_t kBytes = std::int64_t{64} << 20;
+  std::vector<char> buffer(32768);
+  for (auto _ : state) {
+    TNDJSONSource source(kBytes);
+    std::size_t total = 0;
+    while (const std::size_t read = source.Fill(buffer.data(), buffer.size())) total += read;
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetBytesProcessed(state.iterations() * kBytes);
+}
+BENCHMARK(BM_NDJSONSourceAlone64MB)->Unit(benchmark::kMillisecond);
 
 // The source as a read-only TStream that cannot seek back; ends on a line end.
 class TNDJSONStream : public TStream {
