@@ -181,8 +181,12 @@ bool SSYacc::Parse() {
       }
     }
     int terminal = FHaveLookahead ? FLookTerminal : NextLookahead();
-    if (FTokenTextMode) RunTokenText(FStack[FTop - 1].row, terminal);
-    else RunElements(terminal);
+    if (FTokenTextMode) {
+      RunTokenText(FStack[FTop - 1].row, terminal);
+    } else {
+      FStackElements = true;
+      RunElements(terminal);
+    }
   } catch (...) {
     FProduction = -1;
     FProductionSize = 0;

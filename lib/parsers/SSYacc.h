@@ -86,7 +86,8 @@ class SSYacc {
     if (FProduction < 0 || index < 0 || index >= FProductionSize) [[unlikely]]
       BadElementIndex();
     const std::size_t position = FTop - static_cast<std::size_t>(FProductionSize) + static_cast<std::size_t>(index);
-    if (FTextViews && !FStack[position].element) [[likely]]
+    // Only error recovery puts elements on the stack.
+    if (FTextViews && !FStackElements) [[likely]]
       return FTexts[position];
     return EntryText(position);
   }
@@ -173,7 +174,8 @@ class SSYacc {
   std::vector<std::string_view> FTexts;
   std::vector<std::string> FTextCopies;
   bool FTextViews = true;
-  // Token-text mode: whether an element (only error recovery pushes one) may be on the stack.
+  // Whether an element may be on the stack: always in element mode, in token-text mode once
+  // error recovery has pushed one.
   bool FStackElements = false;
   std::size_t FTop = 0;
   // Entries that may be pushed without a check: the lesser of the stack's size and its bound.
