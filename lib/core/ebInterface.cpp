@@ -16,9 +16,6 @@ namespace halyard {
 // ---------------------------------------------------------------------------------------------
 // Reference-counted objects
 
-TebInterfacedObject::TebInterfacedObject() = default;
-TebInterfacedObject::~TebInterfacedObject() = default;
-
 std::int32_t TebInterfacedObject::_AddRef() {
   if (FContainer) return FContainer->_AddRef();
   return ++FRefcount;
@@ -26,6 +23,14 @@ std::int32_t TebInterfacedObject::_AddRef() {
 
 std::int32_t TebInterfacedObject::_Release() {
   if (FContainer) return FContainer->_Release();
+  // Dropping the only reference: no other thread holds one with which to add or drop another,
+  // so the count needs no locked instruction (the acquiring load orders the drops of the others
+  // before the delete).
+  if (FRefcount.load(std::memory_order_acquire) == 1) {
+    FRefcount.store(0, std::memory_order_relaxed);
+    delete this;
+    return 0;
+  }
   std::int32_t count = --FRefcount;
   HALYARD_ASSERT(count >= 0, "Reference count below zero");
   if (count == 0) delete this;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -80,9 +81,17 @@ class TRef {
   T* FPtr = nullptr;
 };
 
+class TebInterfacedObject;
+
 // Classes whose count starts at 1 (their own reference) say so by offering to hand it over.
 template <class T>
 concept StartsWithOwnReference = requires(T* object) { object->HandOverOwnReference(); };
+
+// Classes that count with TebInterfacedObject's own _AddRef, not one of their own.
+template <class T>
+concept CountsAsInterfacedObject = std::is_base_of_v<TebInterfacedObject, T> && requires {
+  { &T::_AddRef } -> std::same_as<std::int32_t (TebInterfacedObject::*)()>;
+};
 
 // Makes a reference-counted object and the first reference to it. An object that starts with its
 // own reference hands that reference to the result; one that starts at 0 gets its first reference
@@ -92,6 +101,9 @@ TRef<T> MakeRef(Args&&... args) {
   T* object = new T(std::forward<Args>(args)...);
   if constexpr (StartsWithOwnReference<T>) {
     object->HandOverOwnReference();
+    return TRef<T>::Adopt(object);
+  } else if constexpr (CountsAsInterfacedObject<T>) {
+    object->AddFirstReference();
     return TRef<T>::Adopt(object);
   } else {
     return TRef<T>(object);
@@ -151,8 +163,8 @@ class IebObjectInfo : public virtual IInterface {
 // object.
 class TebInterfacedObject : public TPersistent, public virtual IebObjectInfo {
  public:
-  TebInterfacedObject();
-  ~TebInterfacedObject() override;
+  TebInterfacedObject() = default;
+  ~TebInterfacedObject() override = default;
   TebInterfacedObject(const TebInterfacedObject&) = delete;
   TebInterfacedObject& operator=(const TebInterfacedObject&) = delete;
 
@@ -175,6 +187,21 @@ class TebInterfacedObject : public TPersistent, public virtual IebObjectInfo {
   }
 
  private:
+  template <class T, class... Args>
+  friend TRef<T> MakeRef(Args&&... args);
+
+  // _AddRef for MakeRef's reference to a new object. No other thread can see the object yet, so
+  // the count needs no locked instruction unless the constructor already handed out references.
+  void AddFirstReference() {
+    if (FContainer) {
+      FContainer->_AddRef();
+    } else if (FRefcount.load(std::memory_order_relaxed) == 0) {
+      FRefcount.store(1, std::memory_order_relaxed);
+    } else {
+      ++FRefcount;
+    }
+  }
+
   std::atomic<std::int32_t> FRefcount{0};
   IInterface* FContainer = nullptr;
 };

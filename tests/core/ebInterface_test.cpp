@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "core/ebHaltHandler.h"
 
@@ -117,6 +118,83 @@ TEST(MakeRef, AdoptTakesOverAReleasedReference) {
     EXPECT_EQ(raw->Refcount(), 1);
   }
   EXPECT_EQ(gDestroyed, 1);
+}
+
+// MakeRef's first reference goes where the class would send an _AddRef: to the container a
+// constructor set, on top of references a constructor already handed out, and through a class's
+// own counting.
+TEST(MakeRef, FirstReferenceFollowsWhatTheClassDecided) {
+  class TSelfHeld : public TProbe {
+   public:
+    explicit TSelfHeld(TRef<IInterface>& keeper) {
+      keeper = TRef<IInterface>(static_cast<IProbe*>(this));
+    }
+  };
+  class TContainedByConstructor : public TProbe {
+   public:
+    explicit TContainedByConstructor(IInterface* container) { SetContainer(container); }
+  };
+  class TOwnCounting : public TProbe {
+   public:
+    std::int32_t _AddRef() override {
+      ++AddRefs;
+      return TProbe::_AddRef();
+    }
+    int AddRefs = 0;
+  };
+
+  gDestroyed = 0;
+  TRef<IInterface> keeper;
+  TRef<TSelfHeld> selfHeld = MakeRef<TSelfHeld>(keeper);
+  EXPECT_EQ(selfHeld->Refcount(), 2);
+  keeper.reset();
+  EXPECT_EQ(selfHeld->Refcount(), 1);
+  selfHeld.reset();
+  EXPECT_EQ(gDestroyed, 1);
+
+  TRef<TProbe> container = MakeRef<TProbe>();
+  TContainedByConstructor* contained = nullptr;
+  {
+    TRef<TContainedByConstructor> ref = MakeRef<TContainedByConstructor>(container.get());
+    contained = ref.get();
+    EXPECT_EQ(ref->Refcount(), 0);
+    EXPECT_EQ(container->Refcount(), 2);
+  }
+  EXPECT_EQ(container->Refcount(), 1);
+  EXPECT_EQ(gDestroyed, 1);  // a contained part goes with its container, not its own count
+  delete contained;
+  gDestroyed = 0;
+
+  TRef<TOwnCounting> counting = MakeRef<TOwnCounting>();
+  EXPECT_EQ(counting->AddRefs, 1);
+  EXPECT_EQ(counting->Refcount(), 1);
+}
+
+// However the references to one object are dropped on several threads at once, the object is
+// destroyed exactly once, by the last of them.
+TEST(InterfacedObject, ConcurrentDropsDestroyOnce) {
+  constexpr int kRounds = 200;
+  constexpr int kThreads = 4;
+  for (int round = 0; round < kRounds; ++round) {
+    gDestroyed = 0;
+    TRef<TProbe> shared = MakeRef<TProbe>();
+    std::vector<TRef<IProbe>> refs(kThreads, TRef<IProbe>(shared));
+    shared.reset();
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        ++ready;
+        while (ready.load() < kThreads) {
+        }
+        TRef<IProbe> copy = refs[static_cast<std::size_t>(t)];
+        refs[static_cast<std::size_t>(t)].reset();
+        EXPECT_EQ(copy->Value(), 7);
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    ASSERT_EQ(gDestroyed, 1) << "round " << round;
+  }
 }
 
 TEST(InterfacedComponent, OwnerFreesIt) {
