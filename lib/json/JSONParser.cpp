@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "core/Streams.h"
@@ -105,6 +107,11 @@ class jsonYaccClass : public SSYacc {
   }
 
   bool ReduceText(int production, int) override {
+    // The productions that pass their value on unchanged, answered before the switch sets up
+    // the frame its other cases need.
+    constexpr std::uint32_t kPassOn = 1u << prValueObject | 1u << prValueArray |
+                                      1u << prMembersOpt | 1u << prElementsOpt | 1u << prJsonError;
+    if (static_cast<unsigned>(production) < 32 && (kPassOn >> production & 1u) != 0) return true;
     switch (production) {
       case prJsonValue:
         FRoot = std::move(FValue);
@@ -116,7 +123,7 @@ class jsonYaccClass : public SSYacc {
         OpenObject(Room(FObjectRoom));
         [[fallthrough]];
       case prMembersMore:
-        FOpen.back().Object->Append(std::move(FName), std::move(FValue));
+        FOpen.back().Object->Append(FName.View(), std::move(FValue));
         break;
       case prElementsOptEmpty:
         OpenArray(0);
@@ -140,10 +147,18 @@ class jsonYaccClass : public SSYacc {
         FOpen.pop_back();
         break;
       case prPair:
-        FName = StringValue(0);
+        if (const std::optional<std::string_view> body = PlainBody(0)) {
+          FName.Set(*body);
+        } else {
+          FName.Set(StringValue(0));
+        }
         break;
       case prValueString:
-        FValue = MakeRef<TJSONString>(StringValue(0));
+        if (const std::optional<std::string_view> body = PlainBody(0)) {
+          FValue = MakeRef<TJSONString>(*body);
+        } else {
+          FValue = MakeRef<TJSONString>(StringValue(0));
+        }
         break;
       case prValueNumber:
         FValue = MakeRef<TJSONNumber>(NumberText(0));
@@ -178,21 +193,22 @@ class jsonYaccClass : public SSYacc {
   const TRef<IJSONValue>& Root() const { return FRoot; }
 
  private:
-  // The value of a string token: its text as UTF-8 (bytes that are not UTF-8 read as
-  // Windows-1252), unescaped; valid UTF-8 is unescaped in place, without a decoded copy.
+  // Most strings hold no escape and are valid UTF-8: their value is the body between the quotes
+  // as it stands, which this gives; nothing for the others.
+  std::optional<std::string_view> PlainBody(int index) const {
+    const std::string_view text = TokenText(index);
+    if (text.size() < 2 || text.front() != '"' || text.back() != '"') return std::nullopt;
+    const std::string_view body = text.substr(1, text.size() - 2);
+    const TStringBody kind = ScanStringBody(body);
+    if (kind == TStringBody::Ascii || (kind == TStringBody::Multibyte && Utf8IsValid(body)))
+      return body;
+    return std::nullopt;
+  }
+  // The value of a string token that PlainBody does not give: its text as UTF-8 (bytes that are
+  // not UTF-8 read as Windows-1252), unescaped; valid UTF-8 is unescaped in place, without a
+  // decoded copy.
   std::string StringValue(int index) const {
     const std::string_view text = TokenText(index);
-    // Most strings hold no escape: their value is the body between the quotes as it stands.
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
-      const std::string_view body = text.substr(1, text.size() - 2);
-      switch (ScanStringBody(body)) {
-        case TStringBody::Ascii: return std::string(body);
-        case TStringBody::Multibyte:
-          if (Utf8IsValid(body)) return std::string(body);
-          return JSONUnescape(SSLexLexeme::ValueOf(text));
-        case TStringBody::Escaped: break;
-      }
-    }
     return Utf8IsValid(text) ? JSONUnescape(text) : JSONUnescape(SSLexLexeme::ValueOf(text));
   }
   // A number token's text: ASCII by the grammar.
@@ -227,10 +243,31 @@ class jsonYaccClass : public SSYacc {
     TJSONArray* Array;
   };
 
+  // The bytes of the pair name read last, kept from one reduction to the next in a buffer that
+  // only grows: the member's own string is then the one copy made of them.
+  class TNameBuffer {
+   public:
+    void Set(std::string_view name) {
+      if (name.size() > FCapacity) {
+        FCapacity = std::max(name.size(), 2 * FCapacity);
+        FBytes = std::make_unique<char[]>(FCapacity);
+      }
+      if (!name.empty()) std::memcpy(FBytes.get(), name.data(), name.size());
+      FSize = name.size();
+    }
+    std::string_view View() const { return {FBytes.get(), FSize}; }
+
+   private:
+    std::unique_ptr<char[]> FBytes = std::make_unique<char[]>(kFirstCapacity);
+    std::size_t FCapacity = kFirstCapacity;
+    std::size_t FSize = 0;
+    static constexpr std::size_t kFirstCapacity = 64;
+  };
+
   // The value and the pair name read last, not yet in their container; the open containers,
   // innermost last.
   TRef<IJSONValue> FValue;
-  std::string FName;
+  TNameBuffer FName;
   std::vector<TOpen> FOpen;
   // The size of the object and of the array closed last at each depth.
   std::uint32_t FObjectRoom[kRoomDepths] = {};

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <tuple>
 
 #include "core/CharClass.h"
 #include "core/StringList.h"
@@ -632,13 +634,11 @@ void TJSONObject::encode(TJSONEncoder& encoder) {
   });
 }
 
-void TJSONObject::CheckNewName(const std::string& name) {
-  if (IndexOf(name) >= 0) {
-    TStringList names;
-    for (const auto& entry : FMembers) names.Add(entry.first);
-    throw EJSONError("Duplicate object member name : " + name + " members={" + names.CommaText() +
-                     "}");
-  }
+void TJSONObject::ThrowDuplicateName(std::string_view name) const {
+  TStringList names;
+  for (const auto& entry : FMembers) names.Add(entry.first);
+  throw EJSONError("Duplicate object member name : " + std::string(name) + " members={" +
+                   names.CommaText() + "}");
 }
 
 int TJSONObject::Add(const std::string& name, const TRef<IJSONValue>& member) {
@@ -650,6 +650,12 @@ int TJSONObject::Add(const std::string& name, const TRef<IJSONValue>& member) {
 void TJSONObject::Append(std::string&& name, TRef<IJSONValue>&& member) {
   CheckNewName(name);
   FMembers.emplace_back(std::move(name), std::move(member));
+}
+
+void TJSONObject::Append(std::string_view name, TRef<IJSONValue>&& member) {
+  CheckNewName(name);
+  FMembers.emplace_back(std::piecewise_construct, std::forward_as_tuple(name),
+                        std::forward_as_tuple(std::move(member)));
 }
 
 void TJSONObject::Clear() {
@@ -693,8 +699,20 @@ void TJSONObject::SetMember(const std::string& name, const TRef<IJSONValue>& val
 }
 
 int TJSONObject::IndexOf(const std::string& name) {
-  for (std::size_t i = 0; i < FMembers.size(); ++i)
-    if (FMembers[i].first == name) return static_cast<int>(i);
+  return Find(name);
+}
+
+int TJSONObject::Find(std::string_view name) const {
+  // Names of one object mostly differ in length or first byte: those are compared before the
+  // bytes.
+  const std::size_t size = name.size();
+  const char* const bytes = name.data();
+  for (std::size_t i = 0; i < FMembers.size(); ++i) {
+    const std::string& member = FMembers[i].first;
+    if (member.size() == size &&
+        (size == 0 || (member[0] == bytes[0] && std::memcmp(member.data(), bytes, size) == 0)))
+      return static_cast<int>(i);
+  }
   return -1;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -146,6 +147,9 @@ class TJSONString : public TJSONStringBase {
  public:
   TJSONString() = default;
   explicit TJSONString(std::string value) : FValue(std::move(value)) {}
+  explicit TJSONString(const char* value) : FValue(value) {}
+  // Copies the text straight into the value, without a string made first (a reader's way).
+  explicit TJSONString(std::string_view value) : FValue(value) {}
 
   std::string GetValue() override { return FValue; }
   void SetValue(const std::string& value) override { FValue = value; }
@@ -282,10 +286,17 @@ class TJSONObject : public TJSONObjectBase {
   std::size_t Count() const { return FMembers.size(); }
   // Add, taking over the name and the reference (a reader's way).
   void Append(std::string&& name, TRef<IJSONValue>&& member);
+  // Add, copying the name straight into the member and taking over the reference.
+  void Append(std::string_view name, TRef<IJSONValue>&& member);
 
  private:
   // EJSONError naming the members when `name` is one of them.
-  void CheckNewName(const std::string& name);
+  void CheckNewName(std::string_view name) {
+    if (Find(name) >= 0) ThrowDuplicateName(name);
+  }
+  [[noreturn]] void ThrowDuplicateName(std::string_view name) const;
+  // IndexOf without the virtual call.
+  int Find(std::string_view name) const;
 
   using TMember = std::pair<std::string, TRef<IJSONValue>>;
   std::vector<TMember, TParseArenaAllocator<TMember>> FMembers;

@@ -154,6 +154,52 @@ TEST_F(JSONParse, StringBodies) {
   EXPECT_EQ(named->GetRoot()->GetasObject()->GetNames(0), "A\n");
 }
 
+// Member names of every length, each shorter or longer than the one before, plain, escaped,
+// multibyte and not UTF-8, keep their bytes and their order, from text and from a stream; a
+// repeated long name is refused by name.
+TEST_F(JSONParse, MemberNamesOfEveryLengthAndKind) {
+  struct Case {
+    std::string text;  // the name as written between the quotes
+    std::string name;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"a", "a"},
+      {std::string(63, 'b'), std::string(63, 'b')},
+      {std::string(64, 'c'), std::string(64, 'c')},
+      {"d", "d"},
+      {std::string(65, 'e'), std::string(65, 'e')},
+      {std::string(1000, 'f') + "\\n", std::string(1000, 'f') + "\n"},
+      {std::string(200, 'g') + "\xC3\xA9", std::string(200, 'g') + "\xC3\xA9"},
+      {"caf\xE9", "caf\xC3\xA9"},  // not UTF-8: read as Windows-1252
+      {std::string(300, 'h') + "\\u0041", std::string(300, 'h') + "A"},
+      {"i", "i"},
+  };
+  std::string text = "{";
+  for (const Case& c : cases)
+    text += (text.size() > 1 ? ",\"" : "\"") + c.text + "\":" + std::to_string(&c - cases);
+  text += "}";
+  TStringStream stream(text);
+  const TRef<IJSONObject> objects[] = {
+      TJSONText::CreateFromString(text)->GetRoot()->GetasObject(),
+      TJSONText::CreateFromStream(stream)->GetRoot()->GetasObject()};
+  for (const TRef<IJSONObject>& object : objects) {
+    ASSERT_EQ(object->GetCount(), static_cast<int>(std::size(cases)));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::PrintToString(c.text.substr(0, 20)));
+      const int index = static_cast<int>(&c - cases);
+      EXPECT_EQ(object->GetNames(index), c.name);
+      EXPECT_EQ(object->GetMemberInteger(c.name), index);
+    }
+  }
+  const std::string longName(100, 'x');
+  ExpectRaises<EJSONError>(
+      [&] {
+        TJSONText::CreateFromString("{\"" + longName + "\":1,\"y\":2,\"" + longName + "\":3}");
+      },
+      "Duplicate object member name : " + longName + " members={" + longName + ",y}");
+}
+
 TEST_F(JSONParse, NumbersKeepNormalisedText) {
   TRef<IJSONValue> root = TJSONText::CreateFromString("[1e05, -0, 0.10, 12345678901234567890]")->GetRoot();
   TRef<IJSONArray> array = root->GetasArray();
