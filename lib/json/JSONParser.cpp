@@ -73,24 +73,40 @@ enum class TStringBody { Ascii, Multibyte, Escaped };
 
 // Whether a string body holds a backslash or a quote (Escaped), else any byte from 128 up.
 // Eight bytes at a time: a byte equal to `c` shows as a zero byte of the word xor c repeated.
+// The last eight bytes, or a shorter body whole, are read as one word from loads that may
+// overlap: a byte read twice does not change the answer.
 TStringBody ScanStringBody(std::string_view body) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
   constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
   auto hasZeroByte = [](std::uint64_t word) { return (word - kOnes) & ~word & kHigh; };
+  auto escaped = [&](std::uint64_t word) {
+    return (hasZeroByte(word ^ (kOnes * '\\')) | hasZeroByte(word ^ (kOnes * '"'))) != 0;
+  };
   const char* p = body.data();
-  const char* const end = p + body.size();
+  const std::size_t size = body.size();
   std::uint64_t high = 0;
-  for (; end - p >= 8; p += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    if (hasZeroByte(word ^ (kOnes * '\\')) | hasZeroByte(word ^ (kOnes * '"')))
-      return TStringBody::Escaped;
-    high |= word;
+  std::uint64_t last = 0;  // zero bytes fill what a short body leaves: neither escape nor high
+  if (size >= 8) {
+    for (const char* const end = p + size - 8; p < end; p += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      if (escaped(word)) return TStringBody::Escaped;
+      high |= word;
+    }
+    std::memcpy(&last, body.data() + size - 8, sizeof last);
+  } else if (size >= 4) {
+    std::uint32_t first4;
+    std::uint32_t last4;
+    std::memcpy(&first4, p, sizeof first4);
+    std::memcpy(&last4, p + size - 4, sizeof last4);
+    last = first4 | std::uint64_t(last4) << 32;
+  } else if (size > 0) {
+    last = std::uint64_t(static_cast<unsigned char>(p[0])) |
+           std::uint64_t(static_cast<unsigned char>(p[size / 2])) << 8 |
+           std::uint64_t(static_cast<unsigned char>(p[size - 1])) << 16;
   }
-  for (; p < end; ++p) {
-    if (*p == '\\' || *p == '"') return TStringBody::Escaped;
-    high |= static_cast<unsigned char>(*p);
-  }
+  if (escaped(last)) return TStringBody::Escaped;
+  high |= last;
   return (high & kHigh) != 0 ? TStringBody::Multibyte : TStringBody::Ascii;
 }
 

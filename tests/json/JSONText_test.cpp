@@ -265,6 +265,29 @@ TEST_F(JSONParse, StringBodiesAtEveryOffset) {
   }
 }
 
+// The same pieces last in a name and in a value, after bodies of every length: the end of a
+// body is read together with the bytes before it.
+TEST_F(JSONParse, StringBodiesEndingInEveryPiece) {
+  const struct {
+    std::string raw;  // inside the quotes
+    std::string value;
+  } pieces[] = {{R"(\")", "\""},          {R"(\\)", "\\"},         {R"(\n)", "\n"},
+                {R"(\u00e9)", "\xC3\xA9"}, {"\xC3\xA9", "\xC3\xA9"}, {"\xE9", "\xC3\xA9"},
+                {"x", "x"},               {"", ""}};
+  for (const auto& piece : pieces) {
+    for (std::size_t before = 0; before < 18; ++before) {
+      const std::string pad(before, 'a');
+      const std::string body = "\"" + pad + piece.raw + "\"";
+      const std::string text = "{" + body + ":" + body + "}";
+      SCOPED_TRACE(::testing::PrintToString(text));
+      TRef<IJSONObject> object = TJSONText::CreateFromString(text)->GetRoot()->GetasObject();
+      ASSERT_EQ(object->GetCount(), 1);
+      EXPECT_EQ(object->GetNames(0), pad + piece.value);
+      EXPECT_EQ(object->GetMembers(0)->GetasString(), pad + piece.value);
+    }
+  }
+}
+
 TEST_F(JSONParse, FailedLoadLeavesNoRoot) {
   TRef<IJSONText> document = TJSONText::CreateFromString(R"({"a":1})");
   ASSERT_TRUE(document->GetRoot());
