@@ -10,22 +10,9 @@ namespace halyard {
 
 namespace {
 
-// Whether text mode would drop any of the bytes. Checked in blocks without an early exit, so that
-// the compiler can test many bytes at once: most text has none.
+// Whether text mode would drop any of the bytes (carriage return, end-of-file mark).
 bool HasTextModeBytes(const char* bytes, std::size_t length) {
-  constexpr std::size_t kBlock = 64;
-  std::size_t i = 0;
-  for (; i + kBlock <= length; i += kBlock) {
-    unsigned found = 0;
-    for (std::size_t k = 0; k < kBlock; ++k) {
-      const unsigned char c = static_cast<unsigned char>(bytes[i + k]);
-      found |= static_cast<unsigned>(c == 13) | static_cast<unsigned>(c == 26);
-    }
-    if (found) return true;
-  }
-  for (; i < length; ++i)
-    if (bytes[i] == 13 || bytes[i] == 26) return true;
-  return false;
+  return length != 0 && (std::memchr(bytes, 13, length) != nullptr || std::memchr(bytes, 26, length) != nullptr);
 }
 
 // Drops bytes 13 and 26 in place; returns the count kept.
