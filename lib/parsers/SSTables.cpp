@@ -23,6 +23,18 @@ grammar::TGrammarTables BuildFromFile(const std::string& fileName, TSSErrorKind 
   }
 }
 
+// What `make` works out from a registered table, once per process: registered tables are
+// constants of the program.
+template <class TView, class TResult>
+std::shared_ptr<const TResult> OncePerTable(const TView* view, std::shared_ptr<const TResult> (*make)(const TView&)) {
+  static std::mutex lock;
+  static std::map<const TView*, std::shared_ptr<const TResult>> known;
+  std::lock_guard guard(lock);
+  std::shared_ptr<const TResult>& slot = known[view];
+  if (!slot) slot = make(*view);
+  return slot;
+}
+
 }  // namespace
 
 SSLexTable::SSLexTable(const grammar::TLexTableView& view)
@@ -89,20 +101,10 @@ std::shared_ptr<const SSLexTable::TTokenStartTable> SSLexTable::FindTokenStarts(
 std::unique_ptr<SSLexTable> SSLexTable::CreateResource(const std::string& resourceName) {
   const grammar::TLexTableView* view = FindLexTable(resourceName);
   if (!view) throw SSException(TSSErrorKind::ssLexTableNotFound, {resourceName});
-  // Registered tables are constants of the program: their token starts are worked out once.
-  static std::mutex lock;
-  static std::map<const grammar::TLexTableView*, std::shared_ptr<const TTokenStartTable>> known;
-  std::shared_ptr<const TTokenStartTable> starts;
-  {
-    std::lock_guard guard(lock);
-    std::shared_ptr<const TTokenStartTable>& slot = known[view];
-    if (!slot) slot = FindTokenStarts(*view);
-    starts = slot;
-  }
   std::unique_ptr<SSLexTable> table(new SSLexTable());
   table->FView = *view;
   table->FName = view->grammar ? view->grammar : "";
-  table->FStarts = std::move(starts);
+  table->FStarts = OncePerTable(view, &FindTokenStarts);
   return table;
 }
 
@@ -155,20 +157,10 @@ std::shared_ptr<const SSYaccTable::TRowTable> SSYaccTable::MakeRows(const gramma
 std::unique_ptr<SSYaccTable> SSYaccTable::CreateResource(const std::string& resourceName) {
   const grammar::TYaccTableView* view = FindYaccTable(resourceName);
   if (!view) throw SSException(TSSErrorKind::ssYaccTableNotFound, {resourceName});
-  // Registered tables are constants of the program: their rows are worked out once.
-  static std::mutex lock;
-  static std::map<const grammar::TYaccTableView*, std::shared_ptr<const TRowTable>> known;
-  std::shared_ptr<const TRowTable> rows;
-  {
-    std::lock_guard guard(lock);
-    std::shared_ptr<const TRowTable>& slot = known[view];
-    if (!slot) slot = MakeRows(*view);
-    rows = slot;
-  }
   std::unique_ptr<SSYaccTable> table(new SSYaccTable());
   table->FView = *view;
   table->FName = view->grammar ? view->grammar : "";
-  table->FRows = std::move(rows);
+  table->FRows = OncePerTable(view, &MakeRows);
   return table;
 }
 

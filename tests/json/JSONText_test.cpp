@@ -246,15 +246,18 @@ TEST_F(JSONParse, NumbersReadToTheNearestDouble) {
   }
 }
 
+// Escapes, multi-byte characters and not-UTF-8 bytes inside a string, and what they read as.
+struct TStringPiece {
+  std::string raw;  // inside the quotes
+  std::string value;
+};
+const TStringPiece kStringPieces[] = {{R"(\")", "\""},          {R"(\\)", "\\"},         {R"(\n)", "\n"},
+                                      {R"(\u00e9)", "\xC3\xA9"}, {"\xC3\xA9", "\xC3\xA9"}, {"\xE9", "\xC3\xA9"},
+                                      {"x", "x"},               {"", ""}};
+
 // Strings whose escapes and multi-byte characters sit at every place of an eight-byte run.
 TEST_F(JSONParse, StringBodiesAtEveryOffset) {
-  const struct {
-    std::string raw;    // inside the quotes
-    std::string value;
-  } pieces[] = {{R"(\")", "\""},          {R"(\\)", "\\"},         {R"(\n)", "\n"},
-                {R"(\u00e9)", "\xC3\xA9"}, {"\xC3\xA9", "\xC3\xA9"}, {"\xE9", "\xC3\xA9"},
-                {"x", "x"}};
-  for (const auto& piece : pieces) {
+  for (const TStringPiece& piece : kStringPieces) {
     for (std::size_t before = 0; before < 18; ++before) {
       const std::string pad(before, 'a');
       const std::string text = "[\"" + pad + piece.raw + "b\"]";
@@ -268,13 +271,7 @@ TEST_F(JSONParse, StringBodiesAtEveryOffset) {
 // The same pieces last in a name and in a value, after bodies of every length: the end of a
 // body is read together with the bytes before it.
 TEST_F(JSONParse, StringBodiesEndingInEveryPiece) {
-  const struct {
-    std::string raw;  // inside the quotes
-    std::string value;
-  } pieces[] = {{R"(\")", "\""},          {R"(\\)", "\\"},         {R"(\n)", "\n"},
-                {R"(\u00e9)", "\xC3\xA9"}, {"\xC3\xA9", "\xC3\xA9"}, {"\xE9", "\xC3\xA9"},
-                {"x", "x"},               {"", ""}};
-  for (const auto& piece : pieces) {
+  for (const TStringPiece& piece : kStringPieces) {
     for (std::size_t before = 0; before < 18; ++before) {
       const std::string pad(before, 'a');
       const std::string body = "\"" + pad + piece.raw + "\"";
