@@ -106,10 +106,6 @@ const std::string& TebParseNode::EntryName(const TEntry& entry) {
   return entry.node ? entry.node->FNodeName : kNoName;
 }
 
-bool TebParseNode::EntryNamed(const TEntry& entry, std::uint64_t key, std::string_view value) {
-  return entry.key == key && (key != kLongNameKey || EntryName(entry) == value);
-}
-
 void TebParseNode::KeepNameInHolder() {
   if (!FHolder) return;
   for (TEntry& entry : FHolder->FItems) {
@@ -133,11 +129,6 @@ int TebParseNode::IndexOfKey(std::uint64_t key, std::string_view value) const {
   if (FNameIndex) {
     const std::vector<int>* indexes = IndexesNamed(value);
     return indexes == nullptr || indexes->empty() ? -1 : indexes->back();
-  }
-  if (key != kLongNameKey) {
-    for (int index = Count() - 1; index >= 0; --index)
-      if (FItems[index].key == key) return index;
-    return -1;
   }
   for (int index = Count() - 1; index >= 0; --index)
     if (EntryNamed(FItems[index], key, value)) return index;
@@ -163,11 +154,6 @@ TebParseNode* TebParseNode::NthChildNamed(std::string_view value, int occurrence
     return FItems[(*indexes)[occurrence]].node.get();
   }
   const std::uint64_t key = PackedNameKey(value);
-  if (key != kLongNameKey) {
-    for (const TEntry& entry : FItems)
-      if (entry.key == key && occurrence-- == 0) return entry.node.get();
-    return nullptr;
-  }
   for (const TEntry& entry : FItems)
     if (EntryNamed(entry, key, value) && occurrence-- == 0) return entry.node.get();
   return nullptr;

@@ -113,7 +113,11 @@ class TebParseNode {
   using TNameIndex = std::unordered_map<std::string, std::vector<int>>;
 
   static const std::string& EntryName(const TEntry& entry);
-  static bool EntryNamed(const TEntry& entry, std::uint64_t key, std::string_view value);
+  // Whether the entry is listed under `value`, whose PackedNameKey is `key`: short names compare
+  // as keys alone.
+  static bool EntryNamed(const TEntry& entry, std::uint64_t key, std::string_view value) {
+    return entry.key == key && (key != kLongNameKey || EntryName(entry) == value);
+  }
   // Before this node's name changes: the entry listing it keeps the current name.
   void KeepNameInHolder();
   const std::vector<int>* IndexesNamed(std::string_view value) const;

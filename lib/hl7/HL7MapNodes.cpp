@@ -61,10 +61,6 @@ bool TebMapNode::IsValidChild(std::string_view segment) const {
   return false;
 }
 
-bool TebMapNode::AcceptsFirst(std::string_view segment) const {
-  return AcceptsFirst(segment, PackedNameKey(segment));
-}
-
 bool TebMapNode::AcceptsFirst(std::string_view segment, std::uint64_t key) const {
   for (std::int32_t i = 0; i < Count(); ++i) {
     const TebMapNode& child = *ListedChild(i);

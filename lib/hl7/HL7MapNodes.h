@@ -91,7 +91,7 @@ class TebMapNode : public TebParseNode {
   bool OKAfterChild(std::int32_t lastChildIndex, std::string& missing) const;
   // Whether this group rule takes `segment` as its first segment: a child of that name comes no
   // later than the first required child.
-  bool AcceptsFirst(std::string_view segment) const;
+  // `key` is the segment's PackedNameKey.
   bool AcceptsFirst(std::string_view segment, std::uint64_t key) const;
 
   // "{----}" for a group, "ROOT" for the root, else the name with its marks ("{[NTE]}").

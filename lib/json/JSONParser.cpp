@@ -188,7 +188,7 @@ class jsonYaccClass : public SSYacc {
       case prValueNull:
         FValue = MakeRef<TJSONNull>();
         break;
-      default:  // the error rule and the productions that pass their value on unchanged
+      default:  // answered above
         break;
     }
     return true;

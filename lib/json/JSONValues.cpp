@@ -647,11 +647,6 @@ int TJSONObject::Add(const std::string& name, const TRef<IJSONValue>& member) {
   return static_cast<int>(FMembers.size()) - 1;
 }
 
-void TJSONObject::Append(std::string&& name, TRef<IJSONValue>&& member) {
-  CheckNewName(name);
-  FMembers.emplace_back(std::move(name), std::move(member));
-}
-
 void TJSONObject::Append(std::string_view name, TRef<IJSONValue>&& member) {
   CheckNewName(name);
   FMembers.emplace_back(std::piecewise_construct, std::forward_as_tuple(name),

@@ -284,9 +284,8 @@ class TJSONObject : public TJSONObjectBase {
   int IndexOf(const std::string& name) override;
   void Reserve(std::size_t count) { FMembers.reserve(count); }
   std::size_t Count() const { return FMembers.size(); }
-  // Add, taking over the name and the reference (a reader's way).
-  void Append(std::string&& name, TRef<IJSONValue>&& member);
-  // Add, copying the name straight into the member and taking over the reference.
+  // Add, copying the name straight into the member and taking over the reference (a reader's
+  // way).
   void Append(std::string_view name, TRef<IJSONValue>&& member);
 
  private:

@@ -118,9 +118,8 @@ inline void SSYacc::Accept() {
   FTreeRoot = TRef<SSYaccStackElement>(FStack[FTop - 1].element);
 }
 
-inline int SSYacc::NextLookahead() { return NextLookahead(FLex->Next()); }
-
-int SSYacc::NextLookahead(const SSLexLexeme* lexeme) {
+inline int SSYacc::NextLookahead() {
+  const SSLexLexeme* lexeme = FLex->Next();
   if (lexeme) {
     FLookahead = lexeme;
   } else {
@@ -128,10 +127,10 @@ int SSYacc::NextLookahead(const SSLexLexeme* lexeme) {
     FLookahead = &FEofLexeme;
   }
   const grammar::TYaccTableView& view = FTable.View();
-  const int token = FLookahead->Token();
+  const auto token = static_cast<std::uint32_t>(FLookahead->Token());  // negative ones past the map
   int terminal = -1;  // a token the parser table does not know: always a syntax error
-  if (token == grammar::kTokenEof) terminal = 0;
-  else if (token >= 0 && static_cast<std::uint32_t>(token) < view.tokenMapSize) terminal = view.tokenToTerminal[token];
+  if (token < view.tokenMapSize) terminal = view.tokenToTerminal[token];
+  else if (token == static_cast<std::uint32_t>(grammar::kTokenEof)) terminal = 0;
   FLookTerminal = terminal;
   FHaveLookahead = true;
   return terminal;
@@ -272,21 +271,6 @@ void SSYacc::RunTokenText(std::int32_t row, int terminal) {
       reload();
     }
   };
-  // NextLookahead with the lexer and the token map in locals.
-  SSLex* const lex = FLex;
-  const std::int32_t* const tokenToTerminal = view.tokenToTerminal;
-  const std::uint32_t tokenMapSize = view.tokenMapSize;
-  auto next = [&]() -> int {
-    const SSLexLexeme* lexeme = lex->Next();
-    if (!lexeme) [[unlikely]]
-      return NextLookahead(nullptr);
-    FLookahead = lexeme;
-    const std::uint32_t token = static_cast<std::uint32_t>(lexeme->Token());
-    const int found = token < tokenMapSize ? tokenToTerminal[token] : token == static_cast<std::uint32_t>(grammar::kTokenEof) ? 0 : -1;
-    FLookTerminal = found;
-    FHaveLookahead = true;
-    return found;
-  };
   while (!FAbort) {
     const std::int32_t cell = terminal >= 0 ? cells[row + terminal] : 0;
     if (cell > 0) {
@@ -296,7 +280,7 @@ void SSYacc::RunTokenText(std::int32_t row, int terminal) {
       if (textViews) texts[top] = FLookahead->Text();
       else FTextCopies[top].assign(FLookahead->Text());
       FTop = ++top;
-      terminal = next();
+      terminal = NextLookahead();
     } else if (cell < 0) {
       const std::uint32_t code = ~static_cast<std::uint32_t>(cell);
       const int production = static_cast<int>(code & ((1u << SSYaccTable::kReduceSizeShift) - 1));

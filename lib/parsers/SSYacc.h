@@ -134,8 +134,6 @@ class SSYacc {
  private:
   // Reads the next token into the lookahead; returns its terminal (-1 for one the table lacks).
   int NextLookahead();
-  // The same with the lexer's answer already read (null at the end of the input).
-  int NextLookahead(const SSLexLexeme* lexeme);
   // Ends the parse as accepted, the top entry's element (if any) the tree's root.
   void Accept();
   void Push(TRef<SSYaccStackElement> element);
@@ -147,7 +145,7 @@ class SSYacc {
   int DoReduce(int production);
   bool Acceptable(int terminal) const;
   // The parse loops from the lookahead's `terminal` (token-text mode's also from the top entry's
-  // `state`); each returns once the parse is accepted or aborted.
+  // `row`); each returns once the parse is accepted or aborted.
   void RunElements(int terminal);
   void RunTokenText(std::int32_t row, int terminal);
   // Token-text mode: the text kept for the entry at `position`.

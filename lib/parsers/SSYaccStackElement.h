@@ -60,7 +60,6 @@ class SSYaccStackElement : public virtual IInterface {
     if (FRecycle < 0) FRecycle = Recyclable() ? (IsPlainElement() ? 2 : 1) : 0;
     return FRecycle != 0;
   }
-  // Clear() for an element CanRecycle() accepted, without a virtual call for the base class.
   // ClearForReuse() for a plain element without children, which needs no call; false, leaving
   // the element as it is, for any other.
   bool ClearPlain() {
@@ -70,6 +69,7 @@ class SSYaccStackElement : public virtual IInterface {
     FHasLexeme = false;
     return true;
   }
+  // Clear() for an element CanRecycle() accepted, without a virtual call for the base class.
   void ClearForReuse() {
     if (FRecycle == 2) {
       FState = 0;
