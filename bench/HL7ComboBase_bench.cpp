@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include "HL7BenchMessages.h"
-#include "hl7/HL7ComboBase.h"
-#include "hl7/HL7Decoder.h"
+#include "hl7/model/HL7ComboBase.h"
+#include "hl7/er7/HL7Decoder.h"
 #include "hl7/RegisterHL7.h"
 #include "platform/AtomicFile.h"
 

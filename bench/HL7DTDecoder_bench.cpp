@@ -6,10 +6,10 @@
 #include <string>
 
 #include "HL7BenchMessages.h"
-#include "hl7/HL7Contrns.h"
-#include "hl7/HL7ContrnsLists.h"
-#include "hl7/HL7DTDecoder.h"
-#include "hl7/HL7DTTextConversions.h"
+#include "hl7/types/HL7Contrns.h"
+#include "hl7/types/HL7ContrnsLists.h"
+#include "hl7/types/HL7DTDecoder.h"
+#include "hl7/types/HL7DTTextConversions.h"
 #include "hl7/RegisterHL7.h"
 
 namespace halyard {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "hl7/HL7DateTime.h"
+#include "hl7/types/HL7DateTime.h"
 
 namespace halyard {
 namespace {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "core/Streams.h"
-#include "hl7/HL7Decoder.h"
-#include "hl7/HL7EncapsulatedTypes.h"
+#include "hl7/er7/HL7Decoder.h"
+#include "hl7/types/HL7EncapsulatedTypes.h"
 #include "util/ebBase64.h"
 
 namespace {

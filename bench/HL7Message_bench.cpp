@@ -8,7 +8,7 @@
 #include <string>
 
 #include "HL7BenchMessages.h"
-#include "hl7/HL7Decoder.h"
+#include "hl7/er7/HL7Decoder.h"
 
 namespace halyard {
 namespace {

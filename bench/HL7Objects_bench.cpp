@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "hl7/HL7Decoder.h"
-#include "hl7/HL7MessageObjects.h"
-#include "hl7/HL7PersonNames.h"
+#include "hl7/er7/HL7Decoder.h"
+#include "hl7/model/HL7MessageObjects.h"
+#include "hl7/types/HL7PersonNames.h"
 #include "hl7/THL7CXGen.h"
 
 namespace halyard {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "HL7BenchMessages.h"
-#include "hl7/HL7Decoder.h"
-#include "hl7/HL7MessageObjects.h"
+#include "hl7/er7/HL7Decoder.h"
+#include "hl7/model/HL7MessageObjects.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/THL7PIDGen.h"
 

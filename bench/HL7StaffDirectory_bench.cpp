@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "hl7/HL7Decoder.h"
-#include "hl7/HL7STFMessageObjects.h"
+#include "hl7/er7/HL7Decoder.h"
+#include "hl7/segments/HL7STFMessageObjects.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/THL7ZDLGen.h"
 

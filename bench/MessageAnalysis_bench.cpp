@@ -11,12 +11,12 @@
 #include <string>
 
 #include "HL7BenchMessages.h"
-#include "hl7/HL7ComboBase.h"
+#include "hl7/model/HL7ComboBase.h"
 #include "hl7/HL7DataTypesGen.h"
-#include "hl7/HL7DecoderComponent.h"
-#include "hl7/HL7MessageAnalysis.h"
-#include "hl7/HL7MsgTran.h"
-#include "hl7/HL7SnomedCodingSystem.h"
+#include "hl7/er7/HL7DecoderComponent.h"
+#include "hl7/structures/HL7MessageAnalysis.h"
+#include "hl7/model/HL7MsgTran.h"
+#include "hl7/structures/HL7SnomedCodingSystem.h"
 #include "hl7/IOBXGen.h"
 #include "hl7/RegisterHL7.h"
 

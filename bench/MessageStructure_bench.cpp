@@ -16,11 +16,11 @@
 #include "HL7BenchMessages.h"
 #include "collections/StructureText.h"
 #include "core/StringList.h"
-#include "hl7/HL7BuiltinStructures.h"
-#include "hl7/HL7DecoderComponent.h"
-#include "hl7/HL7Map.h"
-#include "hl7/HL7MapRoot.h"
-#include "hl7/HL7MsgTran.h"
+#include "hl7/structures/HL7BuiltinStructures.h"
+#include "hl7/er7/HL7DecoderComponent.h"
+#include "hl7/structures/HL7Map.h"
+#include "hl7/structures/HL7MapRoot.h"
+#include "hl7/model/HL7MsgTran.h"
 #include "hl7/RegisterHL7.h"
 
 namespace halyard {

@@ -2,14 +2,20 @@
 #
 #   halyard_library(core DEPS Threads::Threads)
 #     builds lib/<folder>/*.cpp into the static library halyard_<name>; its public include root is
-#     lib/, so code includes "core/ebInterface.h".
-#   halyard_tests(core LIBS halyard_core)
-#     builds tests/<name>/*_test.cpp into one executable <name>_tests, linked with the shared test
-#     helpers (halyard_testsupport, tests/support), and registers each test with CTest.
+#     lib/, so code includes "core/ebInterface.h". With RECURSE the sources of sub-folders (a
+#     library's rooms, such as lib/hl7/er7) are part of it too.
+#   halyard_tests(core LIBS halyard_core [RECURSE])
+#     builds tests/<name>/*_test.cpp (and with RECURSE those of its sub-folders) into one executable
+#     <name>_tests, linked with the shared test helpers (halyard_testsupport, tests/support), and
+#     registers each test with CTest.
 
 function(halyard_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;SOURCES" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "RECURSE" "" "DEPS;PRIVATE_DEPS;SOURCES" ${ARGN})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   list(APPEND sources ${ARG_SOURCES})
   add_library(halyard_${name} STATIC ${sources})
   target_include_directories(halyard_${name} PUBLIC ${PROJECT_SOURCE_DIR}/lib)
@@ -17,10 +23,14 @@ function(halyard_library name)
 endfunction()
 
 function(halyard_tests name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "RECURSE" "" "LIBS" ${ARGN})
   find_package(GTest REQUIRED)
   include(GoogleTest)
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp
+  set(glob GLOB)
+  if(ARG_RECURSE)
+    set(glob GLOB_RECURSE)
+  endif()
+  file(${glob} sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/*_support.cpp)
   add_executable(${name}_tests ${sources})
   target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)

@@ -1,8 +1,15 @@
 # Compiler, linker and cache choices shared by every target.
 
+# The cache keys leave out the folder: paths under the source root are hashed relative to it
+# (base_dir) and the working folder is not hashed (hash_dir off), so a clone in another folder,
+# such as CI's fresh one, reuses what was compiled from the same sources. The debug-prefix map
+# keeps the debug info of such objects right: it names files relative to the source root.
 find_program(HALYARD_CCACHE ccache)
 if(HALYARD_CCACHE)
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${HALYARD_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER /usr/bin/env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
+      CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${HALYARD_CCACHE})
+  add_compile_options(-fdebug-prefix-map=${PROJECT_SOURCE_DIR}=.)
 endif()
 
 # A fast linker matters more than anything else for the edit-test loop on two cores.

@@ -4,7 +4,7 @@
 
 #include "FuzzSupport.h"
 #include "config/ConfigValues.h"
-#include "hl7/HL7Contrns.h"
+#include "hl7/types/HL7Contrns.h"
 
 using namespace halyard;
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "hl7/HL7ComboBase.h"
-#include "hl7/HL7MsgTran.h"
+#include "hl7/model/HL7ComboBase.h"
+#include "hl7/model/HL7MsgTran.h"
 #include "hl7/RegisterHL7.h"
 
 using namespace halyard;

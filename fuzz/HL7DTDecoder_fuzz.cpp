@@ -8,8 +8,8 @@
 
 #include "FuzzSupport.h"
 #include "core/Utf8.h"
-#include "hl7/HL7DTDecoder.h"
-#include "hl7/HL7DTTextConversions.h"
+#include "hl7/types/HL7DTDecoder.h"
+#include "hl7/types/HL7DTTextConversions.h"
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
 #include "support/TestFramework.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "hl7/HL7DateTime.h"
+#include "hl7/types/HL7DateTime.h"
 #include "support/FakeStorage.h"
 #include "support/TestFramework.h"
 

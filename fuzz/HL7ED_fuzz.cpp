@@ -7,8 +7,8 @@
 
 #include "FuzzSupport.h"
 #include "core/Streams.h"
-#include "hl7/HL7Decoder.h"
-#include "hl7/HL7EncapsulatedTypes.h"
+#include "hl7/er7/HL7Decoder.h"
+#include "hl7/types/HL7EncapsulatedTypes.h"
 #include "util/ebBase64.h"
 
 using namespace halyard;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "hl7/HL7Decoder.h"
+#include "hl7/er7/HL7Decoder.h"
 
 using namespace halyard;
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "hl7/HL7FTConverter.h"
+#include "hl7/er7/HL7FTConverter.h"
 
 using namespace halyard;
 

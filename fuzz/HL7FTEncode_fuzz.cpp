@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 #include "core/CharClass.h"
 #include "core/Utf8.h"
-#include "hl7/HL7FTConverter.h"
+#include "hl7/er7/HL7FTConverter.h"
 
 using namespace halyard;
 

@@ -5,10 +5,10 @@
 
 #include "FuzzSupport.h"
 #include "core/StringList.h"
-#include "hl7/HL7ComboBase.h"
-#include "hl7/HL7DecoderComponent.h"
-#include "hl7/HL7Map.h"
-#include "hl7/HL7MsgTran.h"
+#include "hl7/model/HL7ComboBase.h"
+#include "hl7/er7/HL7DecoderComponent.h"
+#include "hl7/structures/HL7Map.h"
+#include "hl7/model/HL7MsgTran.h"
 #include "hl7/RegisterHL7.h"
 
 using namespace halyard;

@@ -5,8 +5,8 @@
 
 #include "FuzzSupport.h"
 #include "core/StringList.h"
-#include "hl7/HL7MapList.h"
-#include "hl7/HL7MapRoot.h"
+#include "hl7/structures/HL7MapList.h"
+#include "hl7/structures/HL7MapRoot.h"
 
 using namespace halyard;
 

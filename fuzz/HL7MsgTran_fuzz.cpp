@@ -4,8 +4,8 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "hl7/HL7DecoderComponent.h"
-#include "hl7/HL7MsgTran.h"
+#include "hl7/er7/HL7DecoderComponent.h"
+#include "hl7/model/HL7MsgTran.h"
 #include "hl7/RegisterHL7.h"
 
 using namespace halyard;

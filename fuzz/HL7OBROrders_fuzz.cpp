@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "hl7/HL7Decoder.h"
-#include "hl7/HL7OBRMessageObjects.h"
-#include "hl7/HL7OBROrders.h"
+#include "hl7/er7/HL7Decoder.h"
+#include "hl7/segments/HL7OBRMessageObjects.h"
+#include "hl7/model/HL7OBROrders.h"
 #include "hl7/RegisterHL7.h"
 
 using namespace halyard;

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "hl7/HL7Decoder.h"
-#include "hl7/HL7OBXMessageObjects.h"
+#include "hl7/er7/HL7Decoder.h"
+#include "hl7/segments/HL7OBXMessageObjects.h"
 #include "hl7/HL7ProbesGen.h"
 #include "hl7/RegisterHL7.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "hl7/HL7Decoder.h"
-#include "hl7/HL7RDTMessageObjects.h"
+#include "hl7/er7/HL7Decoder.h"
+#include "hl7/segments/HL7RDTMessageObjects.h"
 #include "hl7/RegisterHL7.h"
 
 using namespace halyard;

@@ -6,8 +6,8 @@
 
 #include "FuzzSupport.h"
 #include "collections/HDValue.h"
-#include "hl7/HL7Fixers.h"
-#include "hl7/HL7ServerVersionInfo.h"
+#include "hl7/structures/HL7Fixers.h"
+#include "hl7/types/HL7ServerVersionInfo.h"
 
 using namespace halyard;
 

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "hl7/HL7CXTypes.h"
+#include "hl7/types/HL7CXTypes.h"
 #include "hl7/HL7RegistrarFake.h"
-#include "hl7/HL7Util.h"
+#include "hl7/util/HL7Util.h"
 #include "support/TestFramework.h"
 
 using namespace halyard;

@@ -5,8 +5,8 @@
 
 #include "FuzzSupport.h"
 #include "collections/HDValue.h"
-#include "hl7/HL7Validators.h"
-#include "hl7/Luhn.h"
+#include "hl7/types/HL7Validators.h"
+#include "hl7/types/Luhn.h"
 #include "util/ebBase32.h"
 #include "util/ebError.h"
 

@@ -10,7 +10,7 @@
 #include "StructureReference.h"
 #include "collections/LocationPath.h"
 #include "core/StringList.h"
-#include "hl7/HL7BuiltinStructures.h"
+#include "hl7/structures/HL7BuiltinStructures.h"
 
 using namespace halyard;
 

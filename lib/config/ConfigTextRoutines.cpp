@@ -6,7 +6,7 @@
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "ebobj/ebFrameUtil.h"
-#include "hl7/HL7RegistrarServicesIntf.h"
+#include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "util/ebRegEx.h"
 
 namespace halyard {

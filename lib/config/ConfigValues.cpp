@@ -3,10 +3,10 @@
 
 #include "config/ConfigExceptions.h"
 #include "core/CharClass.h"
-#include "hl7/HL7Contrns.h"
-#include "hl7/HL7DTDecoder.h"
-#include "hl7/HL7TypesAssign.h"
-#include "hl7/HL7Validators.h"
+#include "hl7/types/HL7Contrns.h"
+#include "hl7/types/HL7DTDecoder.h"
+#include "hl7/types/HL7TypesAssign.h"
+#include "hl7/types/HL7Validators.h"
 #include "platform/MachineSecretKey.h"
 #include "util/ebSecretCipher.h"
 

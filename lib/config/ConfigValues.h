@@ -38,7 +38,7 @@ TRef<IHL7HDList> ConfigTextToHDList(const std::string& text);
 std::vector<TRef<IHL7CE>> ConfigTextToCEList(const std::string& text);
 // XCN lists kept as the text of a repeating field: read as a new decoded list; written as the
 // text of a new list holding a copy of every entry (HL7 2.3.1). One XCN uses TextToXCN and
-// XCNToText (hl7/HL7DTTextConversions.h).
+// XCNToText (hl7/types/HL7DTTextConversions.h).
 TRef<IHL7XCNList> ConfigTextToXCNList(const std::string& text);
 std::string ConfigXCNListToText(const TRef<IHL7XCNList>& list);
 

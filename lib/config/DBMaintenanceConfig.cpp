@@ -1,7 +1,7 @@
 #include "config/DBMaintenanceConfig.h"
 
 #include "config/ConfigTextRoutines.h"
-#include "hl7/HL7DateTime.h"
+#include "hl7/types/HL7DateTime.h"
 
 namespace halyard {
 

@@ -5,7 +5,7 @@
 
 #include "config/ConfigDelimitedText.h"
 #include "core/StringList.h"
-#include "hl7/HL7DateTime.h"
+#include "hl7/types/HL7DateTime.h"
 
 namespace halyard {
 

@@ -3,11 +3,11 @@
 
 #include "config/ConfigExclusiveLock.h"
 #include "config/ConfigValues.h"
-#include "hl7/HL7DTTextConversions.h"
+#include "hl7/types/HL7DTTextConversions.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "core/StrCase.h"
 #include "core/StringList.h"
-#include "hl7/HL7Validators.h"
+#include "hl7/types/HL7Validators.h"
 
 namespace halyard {
 

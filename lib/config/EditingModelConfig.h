@@ -4,7 +4,7 @@
 
 #include "config/DBBackupConfigGen.h"
 #include "config/EditingModelConfigGen.h"
-#include "hl7/HL7EnumSet.h"
+#include "hl7/types/HL7EnumSet.h"
 
 namespace halyard {
 

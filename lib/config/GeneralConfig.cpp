@@ -2,7 +2,7 @@
 #include "config/GeneralConfig.h"
 
 #include "config/ConfigValues.h"
-#include "hl7/HL7DTTextConversions.h"
+#include "hl7/types/HL7DTTextConversions.h"
 #include "hl7/HL7DataTypesGen.h"
 
 #include "config/ConfigObjects.h"

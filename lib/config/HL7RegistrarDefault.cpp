@@ -7,7 +7,7 @@
 #include "config/HL7Identity.h"
 #include "core/ebHL7RegistrarIntf.h"
 #include "core/ebRegistrar.h"
-#include "hl7/HL7RegistrarServicesIntf.h"
+#include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "util/ebGUIDText.h"
 
 namespace halyard {

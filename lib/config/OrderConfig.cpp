@@ -6,7 +6,7 @@
 #include "core/StringList.h"
 #include "ebobj/ebRemoteableStringList.h"
 #include "hl7/HL7DataTypesGen.h"
-#include "hl7/HL7UtilCompare.h"
+#include "hl7/util/HL7UtilCompare.h"
 
 namespace halyard {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "config/ConfigEnumsGen.h"
-#include "hl7/HL7EnumSet.h"
+#include "hl7/types/HL7EnumSet.h"
 
 namespace halyard {
 

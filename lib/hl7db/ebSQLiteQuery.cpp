@@ -10,7 +10,7 @@
 #include "core/Streams.h"
 #include "core/SysUtils.h"
 #include "core/ebException.h"
-#include "hl7/HL7DateTime.h"
+#include "hl7/types/HL7DateTime.h"
 #include "store/SQLiteDB.h"
 #include "util/ebDataSetUtils.h"
 

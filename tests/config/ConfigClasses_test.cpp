@@ -14,7 +14,7 @@
 #include "core/Exception.h"
 #include "core/StringList.h"
 #include "ebobj/ebRemoteableStringList.h"
-#include "hl7/HL7Contrns.h"
+#include "hl7/types/HL7Contrns.h"
 
 namespace halyard {
 namespace {

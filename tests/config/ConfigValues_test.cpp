@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "hl7/HL7Contrns.h"
-#include "hl7/HL7UtilCompare.h"
+#include "hl7/types/HL7Contrns.h"
+#include "hl7/util/HL7UtilCompare.h"
 
 namespace halyard {
 namespace {

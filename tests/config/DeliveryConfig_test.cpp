@@ -12,8 +12,8 @@
 #include "config/ApptConfig.h"
 #include "config/GeneralConfig.h"
 #include "config/SpecificServerConfig.h"
-#include "hl7/HL7Contrns.h"
-#include "hl7/HL7Validators.h"
+#include "hl7/types/HL7Contrns.h"
+#include "hl7/types/HL7Validators.h"
 
 namespace halyard {
 namespace {

@@ -7,7 +7,7 @@
 #include "config/ConfigTextRoutines.h"
 #include "config/HL7Identity.h"
 #include "core/ebFrame.h"
-#include "hl7/HL7RegistrarServicesIntf.h"
+#include "hl7/util/HL7RegistrarServicesIntf.h"
 
 namespace halyard {
 namespace {

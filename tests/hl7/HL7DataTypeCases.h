@@ -14,8 +14,8 @@
 
 #include "HL7TestSegments.h"
 #include "collections/HDValue.h"
-#include "hl7/HL7Decoder.h"
-#include "hl7/HL7MessageObjects.h"
+#include "hl7/er7/HL7Decoder.h"
+#include "hl7/model/HL7MessageObjects.h"
 
 namespace halyard {
 

@@ -9,7 +9,7 @@
 
 #include "core/Exception.h"
 #include "core/StringList.h"
-#include "hl7/HL7Contrns.h"
+#include "hl7/types/HL7Contrns.h"
 #include "hl7/HL7ProbesGen.h"
 
 namespace halyard {

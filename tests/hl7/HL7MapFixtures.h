@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/StringList.h"
-#include "hl7/HL7MapNodes.h"
+#include "hl7/structures/HL7MapNodes.h"
 
 namespace halyard {
 

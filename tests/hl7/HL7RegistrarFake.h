@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/ebHL7RegistrarIntf.h"
-#include "hl7/HL7Contrns.h"
-#include "hl7/HL7RegistrarServicesIntf.h"
+#include "hl7/types/HL7Contrns.h"
+#include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "support/TestFramework.h"
 
 namespace halyard {

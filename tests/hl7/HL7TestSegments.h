@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "hl7/HL7Decoder.h"
-#include "hl7/HL7MessageObjects.h"
+#include "hl7/er7/HL7Decoder.h"
+#include "hl7/model/HL7MessageObjects.h"
 #include "hl7test/HL7TestClassesGen.h"
 
 namespace halyard {

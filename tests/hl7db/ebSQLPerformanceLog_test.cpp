@@ -11,7 +11,7 @@
 
 #include "SQLFixture.h"
 #include "core/StringList.h"
-#include "hl7/HL7Decoder.h"
+#include "hl7/er7/HL7Decoder.h"
 
 namespace halyard {
 namespace {

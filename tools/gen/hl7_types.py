@@ -103,7 +103,7 @@ def text_array(text):
 
 
 def gen_enums(enums, lookups, out):
-    h = [BANNER, "#pragma once\n\n#include <array>\n#include <cstdint>\n\n#include \"hl7/HL7EnumSet.h\"\n\n",
+    h = [BANNER, "#pragma once\n\n#include <array>\n#include <cstdint>\n\n#include \"hl7/types/HL7EnumSet.h\"\n\n",
          "namespace halyard {\n\n"]
     cpp = [BANNER, "#include \"hl7/HL7EnumsGen.h\"\n\nnamespace halyard {\n\n"]
     for enum in enums:
@@ -523,7 +523,7 @@ def gen_assign(routines, interfaces, types, out):
          "// source; B copies only when both are assigned; C copies or empties whenever the destination\n"
          "// is assigned and writes a value copied onto itself back unchanged; A and B leave a value\n"
          "// copied onto itself alone. Routines without a guard are written by hand.\n\n"]
-    cpp = [BANNER, "#include \"hl7/HL7AssignGen.h\"\n\n#include \"hl7/HL7TypesAssign.h\"\n\n",
+    cpp = [BANNER, "#include \"hl7/HL7AssignGen.h\"\n\n#include \"hl7/types/HL7TypesAssign.h\"\n\n",
            "namespace halyard {\n"]
     for routine in routines.values():
         guard = "" if routine.custom else f", guard {routine.guard}"

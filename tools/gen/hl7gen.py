@@ -76,10 +76,10 @@ LISTS = {
     "IHL7EI": ("IHL7EIList", "TGenericEIListAdapter"),
 }
 # Classes written by hand in the library that a composite field may use.
-BUILT_IN = {"THL7CM": ("hl7/HL7MessageObjects.h", True),
-            "THL7QIP": ("hl7/HL7QueryTypes.h", False),
-            "THL7SimpleTypes": ("hl7/HL7MessageObjects.h", False),
-            "THL7NullSimpleTypes": ("hl7/HL7MessageObjects.h", False)}
+BUILT_IN = {"THL7CM": ("hl7/model/HL7MessageObjects.h", True),
+            "THL7QIP": ("hl7/types/HL7QueryTypes.h", False),
+            "THL7SimpleTypes": ("hl7/model/HL7MessageObjects.h", False),
+            "THL7NullSimpleTypes": ("hl7/model/HL7MessageObjects.h", False)}
 
 
 # ---- Reading --------------------------------------------------------------------------------
@@ -449,7 +449,7 @@ class Owner:
 RECORD_COLUMNS = ("interface", "record", "member", "kind", "type", "class", "tag", "property",
                   "column", "guard", "note")
 # Declares TMimsBase, the base of the record views, and the row interface IRDT they read.
-RECORD_VIEW_BASE = "hl7/HL7MimsBase.h"
+RECORD_VIEW_BASE = "hl7/model/HL7MimsBase.h"
 RECORD_TYPES = {"text": ("std::string", "const std::string&"),
                 "bytes": ("std::vector<std::uint8_t>", "const std::vector<std::uint8_t>&")}
 INTERFACE_COLUMNS = ("interface", "segment", "operations", "note")
@@ -742,7 +742,7 @@ def gen_class_header(ctx, owner):
                          else '#include "hl7/HL7DataTypesGen.h"\n')
     h = [BANNER.format(table=table),
          "#pragma once\n\n#include <cstdint>\n#include <memory>\n#include <string>\n\n",
-         '#include "hl7/HL7ListAdapters.h"\n#include "hl7/HL7MessageObjects.h"\n', interface_include,
+         '#include "hl7/model/HL7ListAdapters.h"\n#include "hl7/model/HL7MessageObjects.h"\n', interface_include,
          ctx.class_header(owner.base) if owner.base else "",
          "".join(f'#include "{header}"\n' for header in sorted(set(owner.views.values()))),
          "\nnamespace halyard {\n\n"]
@@ -972,7 +972,7 @@ def gen_debug_text(owner, gen):
 def gen_table_cpp(ctx, path, owners):
     table = os.path.basename(path)
     cpp = [BANNER.format(table=table), "\n#include <string>\n\n", '#include "core/Exception.h"\n',
-           '#include "hl7/HL7SegmentCopy.h"\n', '#include "hl7/HL7TypesAssign.h"\n']
+           '#include "hl7/model/HL7SegmentCopy.h"\n', '#include "hl7/types/HL7TypesAssign.h"\n']
     includes = set()
     for owner in owners:
         includes.add(ctx.class_header(owner.cls))
@@ -1119,8 +1119,8 @@ def gen_assign(ctx):
     h.append("\n}  // namespace halyard\n")
 
     cpp = [BANNER.format(table="the field tables"), "\n#include <cstdint>\n#include <string_view>\n\n",
-           ctx.inc(f"{name}.h"), '#include "hl7/HL7SegmentCopy.h"\n',
-           '#include "hl7/HL7TypesAssign.h"\n']
+           ctx.inc(f"{name}.h"), '#include "hl7/model/HL7SegmentCopy.h"\n',
+           '#include "hl7/types/HL7TypesAssign.h"\n']
     headers = {ctx.inc(f"{o.interface}Gen.h") for o in owners}
     headers |= {f'#include "{header}"\n' for o in owners for header in o.views.values()}
     cpp.extend(sorted(headers))
@@ -1169,7 +1169,7 @@ def gen_registry(ctx):
     name = ctx.name
     tables = table_registrations(ctx)
     h = [BANNER.format(table="the field tables"), "#pragma once\n\n#include <vector>\n\n",
-         '#include "hl7/HL7PropertyPlace.h"\n\nnamespace halyard {\n\n',
+         '#include "hl7/model/HL7PropertyPlace.h"\n\nnamespace halyard {\n\n',
          f"// Registers every generated segment class under \"THL7\" + its segment ID, table by table.\n"
          f"void Register{name}();\n",
          "// The segment classes of one table each.\n",

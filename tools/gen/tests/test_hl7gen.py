@@ -797,7 +797,7 @@ class Generate(unittest.TestCase):
                                                  repeat="indexed,count,adder", type="IHL7QIP",
                                                  childclass="THL7QIP", copy="AssignQIP"), "qip.tsv")
         out = self.generate([path])
-        self.assertIn('#include "hl7/HL7QueryTypes.h"', self.read(out, "QipGen.cpp"))
+        self.assertIn('#include "hl7/types/HL7QueryTypes.h"', self.read(out, "QipGen.cpp"))
         self.assertIn("FParam = std::make_unique<THL7QIP>(this);", self.read(out, "QipGen.cpp"))
 
     def test_a_bad_table_stops_the_run_with_file_and_line(self):

@@ -1,0 +1,871 @@
+// The HL7 message object: cursor, values, segment operations and assembly. Loading and the
+// character-set handling are in HL7DecoderLoad.cpp.
+#include "hl7/er7/HL7Decoder.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "collections/HDValue.h"
+#include "core/DateUtils.h"
+#include "core/Exception.h"
+#include "core/StrCase.h"
+#include "core/SysUtils.h"
+#include "hl7/er7/HL7DecoderSegment.h"
+#include "hl7/er7/HL7FTConverter.h"
+#include "util/ebCommon.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr const char* kErrorLocationFormat =
+    "Segment:%d;Field%d:Repeat:%d:Component:%dSubComponent:%d";
+
+bool Contains(std::string_view text, char ch) {
+  return !text.empty() && std::memchr(text.data(), ch, text.size()) != nullptr;
+}
+
+constexpr std::uint8_t kSplit = 1, kEscaped = 2;
+
+// Per byte value, what ClassifyField looks for: kSplit for the repetition, component and
+// sub-component separators, kEscaped for the escape character (with separators read from the
+// header the escape may be one of the others, and then has both).
+struct TByteClasses {
+  explicit TByteClasses(const THL7Separators& seps) {
+    for (char separator : {seps.Repetition, seps.Component, seps.SubComponent})
+      Of[static_cast<unsigned char>(separator)] |= kSplit;
+    Of[static_cast<unsigned char>(seps.Escape)] |= kEscaped;
+  }
+  std::uint8_t Of[256] = {};
+};
+
+// TSegment::kFieldSplit when a field holds a repetition, component or sub-component separator,
+// TSegment::kFieldEscaped when it holds the escape character; `firstPart` receives the length of
+// the text before the first such separator (the whole field when there is none).
+std::uint8_t ClassifyField(std::string_view field, const THL7Separators& seps,
+                           const TByteClasses& classes, std::size_t& firstPart) {
+  const char repetition = seps.Repetition, component = seps.Component,
+             subComponent = seps.SubComponent, escape = seps.Escape;
+  firstPart = field.size();
+  if (field.size() <= 64) {
+    std::uint8_t flags = 0;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+      std::uint8_t found = classes.Of[static_cast<unsigned char>(field[i])];
+      if (!found) continue;
+      if ((found & kSplit) && !(flags & kSplit)) firstPart = i;
+      flags |= found;
+    }
+    return flags;
+  }
+  for (char separator : {repetition, component, subComponent}) {
+    const void* found = std::memchr(field.data(), separator, firstPart);
+    if (found) firstPart = static_cast<std::size_t>(static_cast<const char*>(found) - field.data());
+  }
+  std::uint8_t flags = firstPart < field.size() ? kSplit : 0;
+  if (Contains(field, escape)) flags |= kEscaped;
+  return flags;
+}
+
+// The value at a position of a received field that holds separators; empty when the position
+// lies beyond its parts. One pass: the value is the run of text whose repeat, component and
+// sub-component numbers are the position's; of two separators that are the same character the
+// higher one counts.
+std::string_view SplitValue(std::string_view field, const THL7Separators& seps,
+                            std::int32_t repeatNo, std::int32_t componentNo,
+                            std::int32_t subComponentNo) {
+  const char repetition = seps.Repetition, component = seps.Component,
+             subComponent = seps.SubComponent;
+  std::int32_t repeat = 1, componentAt = 1, subComponentAt = 1;
+  bool inValue = repeatNo == 1 && componentNo == 1 && subComponentNo == 1;
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    char ch = field[i];
+    if (ch != repetition && ch != component && ch != subComponent) continue;
+    if (inValue) return field.substr(begin, i - begin);
+    if (ch == repetition) {
+      if (repeat == repeatNo) return {};  // the repeat ends before the position
+      ++repeat;
+      componentAt = subComponentAt = 1;
+    } else if (ch == component) {
+      if (repeat == repeatNo && componentAt == componentNo) return {};
+      ++componentAt;
+      subComponentAt = 1;
+    } else {
+      ++subComponentAt;
+    }
+    inValue = repeat == repeatNo && componentAt == componentNo && subComponentAt == subComponentNo;
+    begin = i + 1;
+  }
+  return inValue ? field.substr(begin) : std::string_view();
+}
+
+[[noreturn]] void RaiseListIndex(std::int32_t index) {
+  throw EListError(Format("List index out of bounds (%d)", {index}));
+}
+
+}  // namespace
+
+THL7_Message::THL7_Message() : FMessageOrigin(MakeRef<TDefaultHD>()) {}
+
+THL7_Message::~THL7_Message() = default;
+
+THL7_Message::TSegment& THL7_Message::Segment(std::int32_t index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= FSegments.size()) RaiseListIndex(index);
+  return FSegments[static_cast<std::size_t>(index)];
+}
+
+void THL7_Message::Changed(THL7ChangeType changeType) {
+  if (FOnNewMessages) FOnNewMessages(*this, changeType);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Master list
+
+std::int32_t THL7MasterList::Count() const {
+  return FMessage->GetSegmentCount();
+}
+
+std::string THL7MasterList::Name(std::int32_t index) const {
+  return FMessage->GetSegmentName(index);
+}
+
+THL7List* THL7MasterList::Object(std::int32_t index) const {
+  return FMessage->InternalSegmentList(index);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cursor
+
+void THL7_Message::NegativeCursorValue(const char* text) {
+  HALYARD_ASSERT(false, text);
+  std::abort();
+}
+
+void THL7_Message::ClearFieldPosition() {
+  FHL7Field = 0;
+  FHL7RepeatNo = 0;
+  FHL7Component = 0;
+  FHL7SubComponent = 0;
+}
+
+void THL7_Message::RestorePosition(const THL7MessagePosition& messagePosition) {
+  SetHL7SegmentIndex(messagePosition.SegmentIndex);
+  SetHL7Field(messagePosition.FieldIndex);
+  SetHL7RepeatNo(messagePosition.RepeatIndex);
+  SetHL7Component(messagePosition.ComponentIndex);
+  SetHL7SubComponent(messagePosition.SubcomponentIndex);
+}
+
+void THL7_Message::SavePosition(THL7MessagePosition& messagePosition) {
+  messagePosition.SegmentIndex = FHL7SegmentIndex;
+  messagePosition.FieldIndex = FHL7Field;
+  messagePosition.RepeatIndex = FHL7RepeatNo;
+  messagePosition.ComponentIndex = FHL7Component;
+  messagePosition.SubcomponentIndex = FHL7SubComponent;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Separators
+
+void THL7_Message::SetSeparator(char& separator, char value) {
+  if (separator == value) return;
+  separator = value;
+  FFTConverter.reset();
+}
+
+void THL7_Message::SetField_Sep(char value) {
+  SetSeparator(FSeparators.Field, value);
+}
+void THL7_Message::SetComponent_Sep(char value) {
+  SetSeparator(FSeparators.Component, value);
+}
+void THL7_Message::SetSubComponent_Sep(char value) {
+  SetSeparator(FSeparators.SubComponent, value);
+}
+void THL7_Message::SetRepetition_Sep(char value) {
+  SetSeparator(FSeparators.Repetition, value);
+}
+void THL7_Message::SetEscape_Char(char value) {
+  SetSeparator(FSeparators.Escape, value);
+}
+
+TFTConverter& THL7_Message::FTConverter() {
+  if (!FFTConverter) {
+    const char delimitors[] = {FSeparators.Field, FSeparators.Component, FSeparators.Repetition,
+                               FSeparators.Escape, FSeparators.SubComponent};
+    FFTConverter = std::make_unique<TFTConverter>(std::string_view(delimitors, 5), true);
+  }
+  return *FFTConverter;
+}
+
+char THL7_Message::GetNextDelimiter(char currentDelimiter) const {
+  if (currentDelimiter == FSeparators.Field)
+    return FHL7RepeatNo != 0 ? FSeparators.Repetition : GetNextDelimiter(FSeparators.Repetition);
+  if (currentDelimiter == FSeparators.Repetition)
+    return FHL7Component != 0 ? FSeparators.Component : '\0';
+  if (currentDelimiter == FSeparators.Component)
+    return FHL7SubComponent != 0 ? FSeparators.SubComponent : '\0';
+  return '\0';
+}
+
+bool THL7_Message::NeedsDecoding(std::string_view input) {
+  // Most values hold no escape at all and are shorter than a line: they read as they stand.
+  if (Contains(input, FSeparators.Escape)) return true;
+  return FWordwrapFT && input.size() >= static_cast<std::size_t>(FTConverter().LineLength());
+}
+
+std::string THL7_Message::RemoveEscapeChars(std::string_view input) {
+  if (!NeedsDecoding(input)) return std::string(input);
+  TFTConverter& converter = FTConverter();
+  try {
+    return converter.decodeFT(input, FWordwrapFT);
+  } catch (const EFTException&) {
+    // The location is made only for a failure: the same decode again raises with the cursor.
+    std::string location =
+        Format(kErrorLocationFormat,
+               {FHL7SegmentIndex + 1, FHL7Field, FHL7RepeatNo, FHL7Component, FHL7SubComponent});
+    return converter.decodeFT(input, FWordwrapFT, location);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Field index of received segments
+
+void THL7_Message::EnsureFieldIndex(const TSegment& segment) const {
+  if (segment.IndexedFields != 0) return;
+  std::string_view line(FBuffer.data() + segment.Begin, segment.Length);
+  static_assert(TSegment::kFieldSplit == kSplit && TSegment::kFieldEscaped == kEscaped);
+  const TByteClasses classes(segment.Separators);
+  const std::size_t begin = FFieldIndex.size();
+  auto add = [&](std::size_t start, std::size_t end) {
+    std::string_view text = line.substr(start, end - start);
+    std::size_t firstPart;
+    std::uint8_t flags;
+    if (segment.Header && FFieldIndex.size() == begin) {
+      flags = TSegment::kFieldEscaped;
+      firstPart = text.size();
+    } else {
+      flags = ClassifyField(text, segment.Separators, classes, firstPart);
+    }
+    FFieldIndex.push_back(TFieldEntry{start, firstPart << 2 | flags});
+  };
+  if (line.size() <= 3) {
+    add(3, 3);
+  } else {
+    const char* data = line.data();
+    std::size_t start = 4;
+    while (start < line.size()) {
+      const void* found = std::memchr(data + start, segment.Separators.Field, line.size() - start);
+      if (!found) break;
+      std::size_t end = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+      add(start, end);
+      start = end + 1;
+    }
+    add(start, std::max(start, line.size()));
+  }
+  FFieldIndex.push_back(TFieldEntry{line.size() + 1, 0});
+  segment.FieldIndexBegin = begin;
+  segment.IndexedFields = FFieldIndex.size() - begin - 1;
+}
+
+std::int32_t THL7_Message::FieldCount(const TSegment& segment) const {
+  if (segment.Tree) return segment.Tree->Count();
+  if (!segment.HasText) return 0;
+  EnsureFieldIndex(segment);
+  return std::max(static_cast<std::int32_t>(segment.IndexedFields), segment.ReadFieldCount);
+}
+
+std::string_view THL7_Message::FieldView(const TSegment& segment, std::int32_t fieldNo) const {
+  const TFieldEntry* entry =
+      FFieldIndex.data() + segment.FieldIndexBegin + static_cast<std::size_t>(fieldNo - 1);
+  std::size_t begin = entry[0].Start;
+  std::size_t end = entry[1].Start - 1;
+  return std::string_view(FBuffer.data() + segment.Begin + begin, end - begin);
+}
+
+THL7List& THL7_Message::SegmentTree(TSegment& segment) {
+  if (segment.Tree) return *segment.Tree;
+  segment.Tree = std::make_unique<THL7List>(THL7List::TLevel::Field, FSeparators.Field);
+  if (segment.HasText) {
+    EnsureFieldIndex(segment);
+    std::int32_t textFields = static_cast<std::int32_t>(segment.IndexedFields);
+    auto& items = segment.Tree->Items();
+    items.reserve(static_cast<std::size_t>(std::max(textFields, segment.ReadFieldCount)));
+    for (std::int32_t field = 1; field <= textFields; ++field) {
+      std::string_view text = FieldView(segment, field);
+      if (segment.Header && field == 1)
+        items.push_back(THL7List::TEntry{std::string(text), nullptr});
+      else
+        items.push_back(MakeHL7Entry(text, THL7List::TLevel::Field, segment.Separators));
+    }
+    if (segment.ReadFieldCount > textFields)
+      items.resize(static_cast<std::size_t>(segment.ReadFieldCount));
+    segment.Tree->SetItemIndex(segment.Tree->Count() - 1);
+    segment.HasText = false;
+    segment.IndexedFields = 0;
+  }
+  return *segment.Tree;
+}
+
+const THL7List::TEntry* THL7_Message::FieldEntry(TSegment& segment, std::int32_t fieldNo,
+                                                 THL7List::TEntry& scratch) {
+  if (segment.Tree) return &segment.Tree->Item(fieldNo - 1);
+  if (fieldNo > static_cast<std::int32_t>(segment.IndexedFields)) {
+    scratch = THL7List::TEntry{};
+    return &scratch;
+  }
+  std::string_view text = FieldView(segment, fieldNo);
+  if (segment.Header && fieldNo == 1)
+    scratch = THL7List::TEntry{std::string(text), nullptr};
+  else
+    scratch = MakeHL7Entry(text, THL7List::TLevel::Field, segment.Separators);
+  return &scratch;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading and writing values
+
+// Inline: its one caller is the read of every value.
+inline std::string_view THL7_Message::ReadValue(std::int32_t segmentIndex, std::int32_t fieldNo,
+                                                std::int32_t& repeatNo, std::int32_t& componentNo,
+                                                std::int32_t& subComponentNo,
+                                                bool& mayHoldEscapes) {
+  mayHoldEscapes = true;
+  if (fieldNo == 0) return {};
+  TSegment& segment = Segment(segmentIndex);
+  if (!segment.Tree && !segment.HasText) return {};
+  if (repeatNo == 0) repeatNo = 1;
+  if (componentNo == 0) componentNo = 1;
+  if (subComponentNo == 0) subComponentNo = 1;
+  if (segment.Tree) return ReadTreeValue(segment, fieldNo, repeatNo, componentNo, subComponentNo);
+
+  EnsureFieldIndex(segment);
+  if (fieldNo > static_cast<std::int32_t>(segment.IndexedFields)) {
+    // A read past the end only widens the field count; the segment stays unchanged.
+    segment.ReadFieldCount = std::max(segment.ReadFieldCount, fieldNo);
+    return {};
+  }
+  const TFieldEntry& entry =
+      FFieldIndex[segment.FieldIndexBegin + static_cast<std::size_t>(fieldNo - 1)];
+  const char* text = FBuffer.data() + segment.Begin + entry.Start;
+  const std::size_t flags = entry.FirstPartAndFlags & 3;
+  // Values are decoded with the message's escape character, which may have changed since.
+  mayHoldEscapes =
+      (flags & TSegment::kFieldEscaped) != 0 || segment.Separators.Escape != FSeparators.Escape;
+  // Most fields hold no separator at all, and most reads are of the first part: the field up to
+  // its first separator.
+  if (repeatNo == 1 && componentNo == 1 && subComponentNo == 1)
+    return std::string_view(text, entry.FirstPartAndFlags >> 2);
+  if (!(flags & TSegment::kFieldSplit)) return {};
+  return SplitValue(FieldView(segment, fieldNo), segment.Separators, repeatNo, componentNo,
+                    subComponentNo);
+}
+
+std::string_view THL7_Message::ReadTreeValue(TSegment& segment, std::int32_t fieldNo,
+                                             std::int32_t repeatNo, std::int32_t componentNo,
+                                             std::int32_t subComponentNo) {
+  using TLevel = THL7List::TLevel;
+  THL7List& fields = *segment.Tree;
+  if (fieldNo > fields.Count()) fields.SetItemIndex(fieldNo - 1);
+  const THL7List::TEntry* entry = &fields.Item(fieldNo - 1);
+  if (entry->Child && entry->Child->Level() == TLevel::Repeat) {
+    if (repeatNo > entry->Child->Count()) return {};
+    entry = &entry->Child->Item(repeatNo - 1);
+  } else if (repeatNo != 1) {
+    return {};
+  }
+  if (entry->Child && entry->Child->Level() == TLevel::Component) {
+    if (componentNo > entry->Child->Count()) return {};
+    entry = &entry->Child->Item(componentNo - 1);
+  } else if (!entry->Child && componentNo != 1) {
+    return {};
+  }
+  if (entry->Child && entry->Child->Level() == TLevel::SubComponent) {
+    if (subComponentNo > entry->Child->Count()) return {};
+    entry = &entry->Child->Item(subComponentNo - 1);
+  } else if (!entry->Child && subComponentNo != 1) {
+    return {};
+  }
+  return entry->Text;
+}
+
+// Kept out of line: the read of a plain value, which needs none of this, then saves no registers.
+__attribute__((noinline)) std::string_view THL7_Message::DecodedView(std::string_view text,
+                                                                     std::string& scratch) {
+  if (!NeedsDecoding(text)) return text;
+  scratch = RemoveEscapeChars(text);
+  return scratch;
+}
+
+std::string_view THL7_Message::HL7FieldView(std::string& scratch) {
+  // Most reads are of the first part of a received field that holds no escape: answered here
+  // from the field's index entry alone, exactly as the general read below would answer them.
+  const auto segmentIndex = static_cast<std::size_t>(FHL7SegmentIndex);
+  if (FHL7Field > 0 && segmentIndex < FSegments.size() &&
+      static_cast<std::uint32_t>(FHL7RepeatNo) <= 1 &&
+      static_cast<std::uint32_t>(FHL7Component) <= 1 &&
+      static_cast<std::uint32_t>(FHL7SubComponent) <= 1 && !FWordwrapFT) {
+    const TSegment& segment = FSegments[segmentIndex];
+    // Only an indexed received line (never a tree) has index entries.
+    if (static_cast<std::size_t>(FHL7Field) <= segment.IndexedFields &&
+        segment.Separators.Escape == FSeparators.Escape) {
+      const TFieldEntry& entry =
+          FFieldIndex[segment.FieldIndexBegin + static_cast<std::size_t>(FHL7Field - 1)];
+      if (!(entry.FirstPartAndFlags & TSegment::kFieldEscaped)) {
+        FHL7RepeatNo = FHL7Component = FHL7SubComponent = 1;
+        std::string_view text(FBuffer.data() + segment.Begin + entry.Start,
+                              entry.FirstPartAndFlags >> 2);
+        if (FClearNullFieldValues && text == "\"\"") return {};
+        return text;
+      }
+    }
+  }
+  return ReadFieldView(scratch);
+}
+
+std::string_view THL7_Message::ReadFieldView(std::string& scratch) {
+  bool mayHoldEscapes;
+  std::string_view text = ReadValue(FHL7SegmentIndex, FHL7Field, FHL7RepeatNo, FHL7Component,
+                                    FHL7SubComponent, mayHoldEscapes);
+  if (!text.empty() && !FRaw && (mayHoldEscapes || FWordwrapFT)) text = DecodedView(text, scratch);
+  if (FClearNullFieldValues && text == "\"\"") return {};
+  return text;
+}
+
+std::string THL7_Message::GetHL7FieldText() {
+  std::string scratch;
+  std::string_view text = HL7FieldView(scratch);
+  if (text.data() == scratch.data()) return scratch;
+  return std::string(text);
+}
+
+TVariant THL7_Message::GetFieldValue() {
+  return TVariant::OfString(GetHL7FieldText());
+}
+
+void THL7_Message::SetFieldValue(const TVariant& value) {
+  std::string text;
+  switch (value.VType) {
+    case varEmpty:
+      break;
+    case varOleStr:
+    case varStrArg:
+    case varString:
+    case varUString:
+      text = value.Text;
+      break;
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64:
+      text = IntToStr(value.Int);
+      break;
+    case varUInt64:
+      text = std::to_string(static_cast<std::uint64_t>(value.Int));
+      break;
+    case varBoolean:
+      text = BoolToStr(value.Int != 0, true);
+      break;
+    case varSingle:
+    case varDouble:
+      text = FloatToStr(value.Float);
+      break;
+    case varCurrency:
+      text = CurrToStr(value.Float);
+      break;
+    case varDate:
+      text = DateTimeToStr(value.Float);
+      break;
+    default:
+      ExceptionFactory().RaiseException(this, ExceptionClass<EHL7ParameterError>(),
+                                        "A variant of kind %d has no text for a field value",
+                                        {static_cast<int>(value.VType)});
+  }
+  SetHL7FieldText(text);
+}
+
+void THL7_Message::SetHL7FieldText(const std::string& value) {
+  using TLevel = THL7List::TLevel;
+  if (FHL7SegmentIndex == -1) return;
+  // A raw value goes into the ER7 as it is: a line break in it would start a segment of its own.
+  if (FRaw && value.find_first_of("\r\n") != std::string::npos)
+    ExceptionFactory().RaiseException(this, ExceptionClass<EHL7ParameterError>(),
+                                      std::string(kRawValueLineBreak));
+  TSegment& segment = Segment(FHL7SegmentIndex);
+  THL7List& fields = SegmentTree(segment);
+  if (FHL7Field == 0)
+    ExceptionFactory().RaiseException(&fields, ExceptionClass<EHL7ParserException>(),
+                                      std::string("Item index not specified in THL7List"));
+  fields.SetItemIndex(FHL7Field - 1);
+  THL7List::TEntry* entry = &fields.Item(FHL7Field - 1);
+
+  // Makes a list of `level` below the entry (a plain value becoming its first entry) unless
+  // one is there, and selects `index` in it.
+  auto descend = [&](TLevel level, char delimiter, std::int32_t index) {
+    if (!entry->Child) {
+      entry->Child = std::make_unique<THL7List>(level, delimiter);
+      if (!entry->Text.empty()) {
+        entry->Child->Items().push_back(THL7List::TEntry{std::move(entry->Text), nullptr});
+        entry->Text.clear();
+      }
+    }
+    entry->Child->SetItemIndex(index - 1);
+    entry = &entry->Child->Item(index - 1);
+  };
+
+  if (FHL7RepeatNo != 0) {
+    if (entry->Child && entry->Child->Level() != TLevel::Repeat) {
+      auto repeats = std::make_unique<THL7List>(TLevel::Repeat, FSeparators.Repetition);
+      repeats->Items().push_back(THL7List::TEntry{std::string(), std::move(entry->Child)});
+      entry->Child = std::move(repeats);
+    }
+    descend(TLevel::Repeat, FSeparators.Repetition, FHL7RepeatNo);
+  } else if (entry->Child && entry->Child->Level() == TLevel::Repeat) {
+    entry->Child->SetItemIndex(0);
+    entry = &entry->Child->Item(0);
+  }
+  if (FHL7Component != 0) descend(TLevel::Component, FSeparators.Component, FHL7Component);
+  if (FHL7SubComponent != 0)
+    descend(TLevel::SubComponent, FSeparators.SubComponent, FHL7SubComponent);
+
+  if (segment.Header && FHL7Field == 1) {
+    entry->Text = {FSeparators.Component, FSeparators.Repetition, FSeparators.Escape,
+                   FSeparators.SubComponent};
+  } else {
+    entry->Text = FRaw ? value : FTConverter().encodeFT(value);
+    if (FRewritable) entry->Child.reset();
+  }
+}
+
+std::int32_t THL7_Message::GetHL7RepeatCount() {
+  if (FHL7Field == 0) return 0;
+  TSegment& segment = Segment(FHL7SegmentIndex);
+  if (FHL7Field > FieldCount(segment)) return 0;
+  THL7List::TEntry scratch;
+  const THL7List::TEntry* field = FieldEntry(segment, FHL7Field, scratch);
+  if (field->Child)
+    return field->Child->Level() == THL7List::TLevel::Repeat ? field->Child->Count() : 1;
+  return field->Text.empty() ? 0 : 1;
+}
+
+std::int32_t THL7_Message::GetHL7ComponentCount() {
+  if (FHL7Field == 0) return 0;
+  TSegment& segment = Segment(FHL7SegmentIndex);
+  if (FHL7Field > FieldCount(segment)) return 0;
+  THL7List::TEntry scratch;
+  const THL7List::TEntry* field = FieldEntry(segment, FHL7Field, scratch);
+  if (!field->Child) return 0;
+  const THL7List& child = *field->Child;
+  if (child.Count() == 0 || child.Count() < FHL7RepeatNo) return 0;
+  if (child.Level() == THL7List::TLevel::Repeat) {
+    const THL7List::TEntry& repeat = child.Item(std::max(FHL7RepeatNo, 1) - 1);
+    if (repeat.Child) return repeat.Child->Count();
+    return repeat.Text.empty() ? 0 : 1;
+  }
+  return FHL7RepeatNo <= 1 ? child.Count() : 0;
+}
+
+std::int32_t THL7_Message::SubComponentCount(std::int32_t fieldNo, std::int32_t repeatNo,
+                                             std::int32_t componentNo) {
+  if (fieldNo == 0) return 0;
+  TSegment& segment = Segment(FHL7SegmentIndex);
+  if (fieldNo > FieldCount(segment)) return 0;
+  THL7List::TEntry scratch;
+  const THL7List::TEntry* field = FieldEntry(segment, fieldNo, scratch);
+  if (!field->Child) return 0;
+  const THL7List* components = field->Child.get();
+  if (components->Count() == 0 || components->Count() < repeatNo) return 0;
+  if (components->Level() == THL7List::TLevel::Repeat) {
+    const THL7List::TEntry& repeat = components->Item(std::max(repeatNo, 1) - 1);
+    if (!repeat.Child) return 0;
+    components = repeat.Child.get();
+  }
+  componentNo = std::max(componentNo, 1);
+  if (componentNo > components->Count()) return 0;
+  const THL7List::TEntry& component = components->Item(componentNo - 1);
+  return component.Child && component.Child->HaveData() ? component.Child->Count() : 0;
+}
+
+std::int32_t THL7_Message::GetHL7SubComponentCount() {
+  return SubComponentCount(FHL7Field, FHL7RepeatNo, FHL7Component);
+}
+
+std::int32_t THL7_Message::Hl7FieldCount() {
+  return FieldCount(Segment(FHL7SegmentIndex));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Segments
+
+std::int32_t THL7_Message::GetSegmentCount() {
+  return static_cast<std::int32_t>(FSegments.size());
+}
+
+std::string THL7_Message::GetSegmentName(std::int32_t index) {
+  return Segment(index).Name;
+}
+
+std::int32_t THL7_Message::IndexofSegment(std::string_view segmentName) {
+  for (std::size_t i = 0; i < FSegments.size(); ++i)
+    if (SameText(FSegments[i].Name, segmentName)) return static_cast<std::int32_t>(i);
+  return -1;
+}
+
+void THL7_Message::InsertSegment(std::int32_t index, const std::string& segmentName) {
+  HALYARD_ASSERT(segmentName.size() == 3,
+                 "Passed invalid segment length to THL7Message.InsertSegment");
+  if (index < 0 || static_cast<std::size_t>(index) > FSegments.size()) RaiseListIndex(index);
+  FSegments.insert(FSegments.begin() + index, TSegment(segmentName));
+  ++FUpdateNumber;
+  Changed(THL7ChangeType::hl7InsertSegment);
+}
+
+std::int32_t THL7_Message::AddSegment(const std::string& segmentName) {
+  return AddSegmentForVersion(segmentName, THL7Version::hl7v_unknown);
+}
+
+std::int32_t THL7_Message::AddSegmentForVersion(const std::string& segmentName, THL7Version) {
+  HALYARD_ASSERT(segmentName.size() == 3,
+                 "Passed invalid segment length to THL7Message.addSegment");
+  FSegments.emplace_back(UpperCase(segmentName));
+  ++FUpdateNumber;
+  return static_cast<std::int32_t>(FSegments.size()) - 1;
+}
+
+void THL7_Message::DeleteSegment(std::int32_t index) {
+  Segment(index);
+  FSegments.erase(FSegments.begin() + index);
+  ++FUpdateNumber;
+  Changed(THL7ChangeType::hl7DeleteSegment);
+}
+
+void THL7_Message::MoveSegment(std::int32_t curIndex, std::int32_t newIndex) {
+  if (curIndex == newIndex) return;
+  Segment(curIndex);
+  Segment(newIndex);
+  auto first = FSegments.begin();
+  if (curIndex < newIndex)
+    std::rotate(first + curIndex, first + curIndex + 1, first + newIndex + 1);
+  else
+    std::rotate(first + newIndex, first + curIndex, first + curIndex + 1);
+  ++FUpdateNumber;
+}
+
+void THL7_Message::MoveSegments(std::int32_t curIndex, std::int32_t newIndex,
+                                std::int32_t segmentCount) {
+  if (curIndex < 0)
+    ExceptionFactory().RaiseException(this, ExceptionClass<EHL7Exception>(),
+                                      "THL7_Message.MoveSegment Invalid CurIndex %d", {curIndex});
+  if (newIndex < 0)
+    ExceptionFactory().RaiseException(this, ExceptionClass<EHL7Exception>(),
+                                      "THL7_Message.MoveSegment Invalid NewIndex %d", {newIndex});
+  if (segmentCount > 0 && curIndex != newIndex) {
+    std::int64_t size = static_cast<std::int64_t>(FSegments.size());
+    if (std::int64_t(curIndex) + segmentCount > size) RaiseListIndex(curIndex + segmentCount - 1);
+    if (std::int64_t(newIndex) + segmentCount > size) RaiseListIndex(newIndex + segmentCount - 1);
+    // The block moves whole, toward the front or toward the end.
+    auto first = FSegments.begin();
+    if (newIndex < curIndex)
+      std::rotate(first + newIndex, first + curIndex, first + curIndex + segmentCount);
+    else
+      std::rotate(first + curIndex, first + curIndex + segmentCount,
+                  first + newIndex + segmentCount);
+  }
+  ++FUpdateNumber;
+}
+
+void THL7_Message::SwapSegment(std::int32_t index1, std::int32_t index2) {
+  std::swap(Segment(index1), Segment(index2));
+  ++FUpdateNumber;
+}
+
+void THL7_Message::DeleteRepeat(std::int32_t segmentIdx, std::int32_t fieldNo,
+                                std::int32_t repeatNo) {
+  TSegment& segment = Segment(segmentIdx);
+  HALYARD_ASSERT(segment.Tree || segment.HasText, "THL7_Message.DeleteRepeat: no field list");
+  THL7List& fields = SegmentTree(segment);
+  THL7List::TEntry& field = fields.Item(fieldNo - 1);
+  if (field.Child && field.Child->Level() == THL7List::TLevel::Repeat) {
+    HALYARD_ASSERT(field.Child->Delimiter() == FSeparators.Repetition, "Expecting repetition Sep");
+    HALYARD_ASSERT(repeatNo >= 1 && repeatNo <= field.Child->Count(),
+                   "THL7_Message.DeleteRepeat: no such repeat");
+    auto& repeats = field.Child->Items();
+    repeats.erase(repeats.begin() + (repeatNo - 1));
+    if (field.Child->ItemIndex() >= field.Child->Count())
+      field.Child->SetItemIndex(field.Child->Count() - 1);
+  } else if (field.Child) {
+    HALYARD_ASSERT(repeatNo == 0 || repeatNo == 1,
+                   "THL7_Message.DeleteRepeat: a field without repeats has only repeat 1");
+    HALYARD_ASSERT(fields.Delimiter() == FSeparators.Field,
+                   "THL7_Message.DeleteRepeat: the segment's list is not a field list");
+    field.Child.reset();
+    field.Text.clear();
+  } else if (repeatNo == 0 || repeatNo == 1) {
+    field.Text.clear();
+  }
+}
+
+void THL7_Message::SwapField(std::int32_t segmentIdx, std::int32_t fieldNo1,
+                             std::int32_t fieldNo2) {
+  TSegment& segment = Segment(segmentIdx);
+  if (!segment.Tree && !segment.HasText) RaiseListIndex(fieldNo1 - 1);
+  THL7List& fields = SegmentTree(segment);
+  std::swap(fields.Item(fieldNo1 - 1), fields.Item(fieldNo2 - 1));
+}
+
+void THL7_Message::SwapRepeat(std::int32_t segmentIdx, std::int32_t fieldNo, std::int32_t repeatNo1,
+                              std::int32_t repeatNo2) {
+  TSegment& segment = Segment(segmentIdx);
+  if (!segment.Tree && !segment.HasText) RaiseListIndex(fieldNo - 1);
+  THL7List::TEntry& field = SegmentTree(segment).Item(fieldNo - 1);
+  if (!field.Child) {
+    // A plain value is its only repeat.
+    if (repeatNo1 != 1) RaiseListIndex(repeatNo1 - 1);
+    if (repeatNo2 != 1) RaiseListIndex(repeatNo2 - 1);
+    return;
+  }
+  std::swap(field.Child->Item(repeatNo1 - 1), field.Child->Item(repeatNo2 - 1));
+}
+
+void THL7_Message::clear() {
+  FSegments.clear();
+  FFieldIndex.clear();
+  FBuffer.clear();
+  FOriginalEncoding = teUTF8;
+  ++FUpdateNumber;
+}
+
+void THL7_Message::SetHL7Segments(const THL7MasterList& segments) {
+  const THL7_Message& source = segments.Message();
+  // Built aside first: the source may be this message.
+  std::string buffer;
+  std::vector<TSegment> copied;
+  copied.reserve(source.FSegments.size());
+  for (const TSegment& segment : source.FSegments) {
+    TSegment& copy = copied.emplace_back(segment.Name);
+    copy.ReadFieldCount = segment.ReadFieldCount;
+    if (segment.Tree) {
+      copy.Tree = segment.Tree->Clone();
+    } else if (segment.HasText) {
+      copy.HasText = true;
+      copy.Separators = segment.Separators;
+      copy.Begin = buffer.size();
+      copy.Length = segment.Length;
+      buffer.append(source.FBuffer, segment.Begin, segment.Length);
+    }
+  }
+  clear();
+  FBuffer = std::move(buffer);
+  FSegments = std::move(copied);
+}
+
+THL7List* THL7_Message::InternalSegmentList(std::int32_t index) {
+  TSegment& segment = Segment(index);
+  if (!segment.Tree && !segment.HasText) return nullptr;
+  return &SegmentTree(segment);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Segments as text
+
+void THL7_Message::SetHL7SegmentString(std::int32_t index, const std::string& value) {
+  TSegment& segment = Segment(index);
+  if (!segment.Tree && !segment.HasText) ++FUpdateNumber;
+  segment.HasText = false;
+  segment.ReadFieldCount = 0;
+  segment.IndexedFields = 0;
+  segment.Tree = std::make_unique<THL7List>(THL7List::TLevel::Field, FSeparators.Field);
+  std::string_view text = value;
+  if (text.size() >= 4 && text.substr(0, 3) == segment.Name && text[3] == FSeparators.Field)
+    text.remove_prefix(4);
+  segment.Tree->SetHL7MessageString(text, FSeparators, segment.Header);
+}
+
+std::int32_t THL7_Message::AddNewSegmentFromString(const std::string& segmentName,
+                                                   const std::string& segmentString) {
+  std::int32_t index = AddSegment(segmentName);
+  std::string text = Trim(segmentString);
+  std::string_view rest = text;
+  if (rest.size() >= segmentName.size() + 1 && rest.substr(0, segmentName.size()) == segmentName &&
+      rest[segmentName.size()] == FSeparators.Field)
+    rest.remove_prefix(segmentName.size() + 1);
+  SetHL7SegmentString(index, std::string(rest));
+  return index;
+}
+
+std::int32_t THL7_Message::AddNewSegmentFromString(const std::string& segmentString) {
+  if (segmentString.size() < 4 || segmentString[3] != FSeparators.Field) return -1;
+  return AddNewSegmentFromString(segmentString.substr(0, 3), segmentString);
+}
+
+std::string THL7_Message::GetHL7SegmentString(std::int32_t index) {
+  std::string result;
+  BufferedHL7SegmentString(index, result, std::nullopt);
+  return result;
+}
+
+void THL7_Message::BufferedHL7SegmentString(std::int32_t index, std::string& buffer,
+                                            THL7Encoding encoding) {
+  AppendSegment(buffer, Segment(index), index, encoding);
+}
+
+std::string THL7_Message::GetHL7MessageString() {
+  return GetHL7MessageStringEncoded(std::nullopt);
+}
+
+std::string THL7_Message::GetHL7MessageStringEncoded(THL7Encoding encoding) {
+  std::string result;
+  result.reserve(FBuffer.size() + FSegments.size() * 2 + 16);
+  std::size_t capacity = result.capacity();
+  FBufferExpansions = 0;
+  for (std::size_t i = 0; i < FSegments.size(); ++i) {
+    AppendSegment(result, FSegments[i], static_cast<std::int32_t>(i), encoding);
+    result += '\r';
+    if (result.capacity() != capacity) {
+      ++FBufferExpansions;
+      capacity = result.capacity();
+    }
+  }
+  return result;
+}
+
+void THL7_Message::AppendSegment(std::string& buffer, TSegment& segment, std::int32_t index,
+                                 THL7Encoding encoding) {
+  bool protect = encoding && NeedsProtection(*encoding);
+  if (encoding) CheckSegmentName(segment.Name, index, *encoding);
+  std::size_t start = buffer.size();
+  if (segment.Tree) {
+    buffer += segment.Name;
+    buffer += FSeparators.Field;
+    segment.Tree->BufferedHL7MessageString(buffer);
+  } else if (segment.HasText) {
+    buffer.append(FBuffer, segment.Begin, segment.Length);
+  } else {
+    buffer += segment.Name;
+    buffer += FSeparators.Field;
+  }
+  if (protect) ProtectValues(buffer, start + segment.Name.size(), *encoding);
+}
+
+std::vector<std::string> THL7_Message::GetLines() {
+  std::vector<std::string> lines;
+  lines.reserve(FSegments.size());
+  for (std::int32_t i = 0; i < GetSegmentCount(); ++i) lines.push_back(GetHL7SegmentString(i));
+  return lines;
+}
+
+void THL7_Message::SetLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines)
+    if (!line.empty()) {
+      text += line;
+      text += '\r';
+    }
+  SetHL7MessageString(std::move(text));
+}
+
+}  // namespace halyard

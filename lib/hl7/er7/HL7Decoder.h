@@ -1,0 +1,279 @@
+// The HL7 message object: one message or a FHS/BHS batch held as the received text plus an index
+// of its segments, read and written at a cursor and assembled back into ER7 text or bytes.
+//
+// Single-threaded by design: a message has one cursor and per-call state; use it from one thread
+// at a time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Variant.h"
+#include "core/ebInterface.h"
+#include "hl7/er7/HL7DecoderIntf.h"
+#include "hl7/er7/HL7List.h"
+
+namespace halyard {
+
+class TStream;
+class TStringList;
+class TFTConverter;
+class THL7_Message;
+
+using TNotifyChangedHL7MessageEvent =
+    std::function<void(THL7_Message& sender, THL7ChangeType changeType)>;
+
+inline constexpr const char* kRawValueLineBreak =
+    "A raw value cannot hold a carriage return or line feed";
+inline constexpr const char* kHALYARDLegacyMSH3 = "HALYARD^HALYARD:3.4.1 (BUILD 1) [WIN32-I386]^L";
+
+// The message. Received segments stay as views into one text buffer (for ASCII and UTF-8 input
+// the received bytes themselves) and assemble to exactly their received bytes; a segment gets a
+// tree of THL7List levels only when it is changed, and only changed segments are re-assembled.
+class THL7_Message : public TebInterfacedObject,
+                     public virtual IHL7Message,
+                     public virtual IHL7Message_Internal {
+ public:
+  THL7_Message();
+  ~THL7_Message() override;
+
+  // ---- Cursor
+  // Positioning is the hot path of every typed read: the setters are inline and final.
+  void SetHL7Field(std::int32_t value) final {
+    if (value < 0) NegativeCursorValue("Negative value supplied to THL7_Message.SetHL7Field");
+    FHL7Field = value;
+  }
+  void SetHL7RepeatNo(std::int32_t value) final {
+    if (value < 0) NegativeCursorValue("Negative value supplied to THL7_Message.SetHL7RepeatNo");
+    FHL7RepeatNo = value;
+  }
+  void SetHL7Component(std::int32_t value) final {
+    if (value < 0) NegativeCursorValue("Negative value supplied to THL7_Message.SetHL7Component");
+    FHL7Component = value;
+  }
+  void SetHL7SubComponent(std::int32_t value) final {
+    if (value < 0)
+      NegativeCursorValue("Negative value supplied to THL7_Message.SetHL7SubComponent");
+    FHL7SubComponent = value;
+  }
+  void SetHL7SegmentIndex(std::int32_t value) final { FHL7SegmentIndex = value; }
+  std::int32_t GetHL7Field() override { return FHL7Field; }
+  std::int32_t GetHL7RepeatNo() override { return FHL7RepeatNo; }
+  std::int32_t GetHL7Component() override { return FHL7Component; }
+  std::int32_t GetHL7SubComponent() override { return FHL7SubComponent; }
+  std::int32_t GetHL7SegmentIndex() override { return FHL7SegmentIndex; }
+  void ClearFieldPosition() override;
+  void RestorePosition(const THL7MessagePosition& messagePosition) override;
+  void SavePosition(THL7MessagePosition& messagePosition) override;
+
+  // ---- Values at the cursor
+  std::string GetHL7FieldText() override;
+  // The value HL7FieldText reads, without a copy where it can be: a view into the message's
+  // text when the value needs no decoding, else into `scratch`, which receives the decoded
+  // value. The view is valid until the next read, write or change of the message or `scratch`.
+  std::string_view HL7FieldView(std::string& scratch);
+  void SetHL7FieldText(const std::string& value) override;
+  // HL7FieldText as a variant: read as a string; written from the variant's text (numbers in
+  // decimal, booleans "True"/"False", empty as ""). A kind without a text (null, interfaces,
+  // arrays) raises EHL7ParameterError and changes nothing.
+  TVariant GetFieldValue();
+  void SetFieldValue(const TVariant& value);
+  std::int32_t GetHL7RepeatCount() override;
+  std::int32_t GetHL7ComponentCount() override;
+  std::int32_t GetHL7SubComponentCount() override;
+  std::int32_t SubComponentCount(std::int32_t fieldNo, std::int32_t repeatNo,
+                                 std::int32_t componentNo) override;
+  std::int32_t Hl7FieldCount() override;
+  // The separator below `currentDelimiter` as the cursor uses it ('\0' for none): below the
+  // field separator the repetition separator when a repeat is set, else what lies below that;
+  // below the repetition and component separators the next one when that part is set.
+  char GetNextDelimiter(char currentDelimiter) const;
+  // Decodes formatted text with the message's converter; errors name the cursor.
+  std::string RemoveEscapeChars(std::string_view input);
+
+  // ---- Separators and flags
+  char GetField_Sep() override { return FSeparators.Field; }
+  void SetField_Sep(char value) override;
+  char GetComponent_Sep() override { return FSeparators.Component; }
+  void SetComponent_Sep(char value) override;
+  char GetSubComponent_Sep() override { return FSeparators.SubComponent; }
+  void SetSubComponent_Sep(char value) override;
+  char GetRepetition_Sep() override { return FSeparators.Repetition; }
+  void SetRepetition_Sep(char value) override;
+  char GetEscape_Char() override { return FSeparators.Escape; }
+  void SetEscape_Char(char value) override;
+  bool GetRewritable() override { return FRewritable; }
+  void SetRewritable(bool value) override { FRewritable = value; }
+  bool GetWordwrapFT() override { return FWordwrapFT; }
+  void SetWordwrapFT(bool value) override { FWordwrapFT = value; }
+  bool GetClearNullFieldValues() override { return FClearNullFieldValues; }
+  void SetClearNullFieldValues(bool value) override { FClearNullFieldValues = value; }
+  // Raw: values are read and written as ER7 without escape processing. A raw write takes
+  // trusted ER7 only; one holding CR or LF raises EHL7ParameterError.
+  bool GetRaw() override { return FRaw; }
+  void SetRaw(bool value) override { FRaw = value; }
+  bool GetReadBadlyEscapedFT() override { return FReadBadlyEscapedFT; }
+  void SetReadBadlyEscapedFT(bool value) override { FReadBadlyEscapedFT = value; }
+  bool ReadDelimitors() const { return FReadDelimitors; }
+  void SetReadDelimitors(bool value) { FReadDelimitors = value; }
+  TRef<IHL7HD> GetMessageOrigin() override { return FMessageOrigin; }
+  std::int32_t GetUpdateNumber() override { return FUpdateNumber; }
+  const TNotifyChangedHL7MessageEvent& OnNewMessages() const { return FOnNewMessages; }
+  void SetOnNewMessages(TNotifyChangedHL7MessageEvent handler) {
+    FOnNewMessages = std::move(handler);
+  }
+
+  // ---- Segments
+  std::int32_t GetSegmentCount() override;
+  std::string GetSegmentName(std::int32_t index) override;
+  // The first segment with that name (ASCII case ignored), or -1.
+  std::int32_t IndexofSegment(std::string_view segmentName);
+  void InsertSegment(std::int32_t index, const std::string& segmentName) override;
+  std::int32_t AddSegment(const std::string& segmentName) override;
+  std::int32_t AddSegmentForVersion(const std::string& segmentName, THL7Version versionID) override;
+  void DeleteSegment(std::int32_t index) override;
+  void MoveSegment(std::int32_t curIndex, std::int32_t newIndex) override;
+  // Moves `segmentCount` segments from `curIndex` so that they start at `newIndex`, as a block.
+  void MoveSegments(std::int32_t curIndex, std::int32_t newIndex,
+                    std::int32_t segmentCount) override;
+  void SwapSegment(std::int32_t index1, std::int32_t index2) override;
+  void DeleteRepeat(std::int32_t segmentIdx, std::int32_t fieldNo, std::int32_t repeatNo) override;
+  void SwapField(std::int32_t segmentIdx, std::int32_t fieldNo1, std::int32_t fieldNo2) override;
+  void SwapRepeat(std::int32_t segmentIdx, std::int32_t fieldNo, std::int32_t repeatNo1,
+                  std::int32_t repeatNo2) override;
+  void clear() override;
+  THL7List* InternalSegmentList(std::int32_t index) override;
+  THL7MasterList InternalmasterList() override { return THL7MasterList(*this); }
+  THL7MasterList GetHL7Segments() { return THL7MasterList(*this); }
+  // Clears the message and copies every segment of `segments` (of this or another message):
+  // names, received text as it is and field lists as deep copies; raises UpdateNumber once.
+  void SetHL7Segments(const THL7MasterList& segments);
+
+  // ---- ER7 text
+  std::string GetHL7SegmentString(std::int32_t index) override;
+  void SetHL7SegmentString(std::int32_t index, const std::string& value) override;
+  void BufferedHL7SegmentString(std::int32_t index, std::string& buffer,
+                                THL7Encoding encoding) override;
+  std::string GetHL7MessageString() override;
+  void SetHL7MessageString(std::string value) override;
+  // The whole message with values protected for `encoding` (see the assembly notes).
+  std::string GetHL7MessageStringEncoded(THL7Encoding encoding);
+  // How many times the text buffer had to grow while the whole message was last assembled (a
+  // diagnostic).
+  std::int32_t BufferExpansions() const { return FBufferExpansions; }
+  std::int32_t AddNewSegmentFromString(const std::string& segmentName,
+                                       const std::string& segmentString) override;
+  std::int32_t AddNewSegmentFromString(const std::string& segmentString) override;
+  // One entry per segment (its ER7 text), or the message parsed from the non-empty lines.
+  std::vector<std::string> GetLines();
+  void SetLines(const std::vector<std::string>& lines);
+
+  // ---- Bytes, files, streams and encodings
+  bool TrySetHL7MessageRawString(THL7ParseFailureReason& reason, THL7EncodedData newValue,
+                                 THL7Encoding encoding) override;
+  void SetHL7MessageRawString(THL7EncodedData newValue, THL7Encoding encoding) override;
+  void SetHL7MessageFromBytes(const std::vector<std::uint8_t>& value, THL7Encoding encoding);
+  [[noreturn]] void HandleParseFailure(THL7ParseFailureReason reason) override;
+  void Loadfromstream(TStream& stream, THL7Encoding encoding);
+  void LoadfromFile(const std::string& fileName, THL7Encoding encoding);
+  // The message as bytes in `encoding`, or in the encoding MSH-18 names when none; no
+  // byte-order mark.
+  THL7EncodedData GetHL7MessageAsBytes(THL7Encoding encoding);
+  void SavetoStream(TStream& stream, THL7Encoding encoding);
+  // Replaces the file whole: a failed write leaves the old file as it was.
+  void SavetoFile(const std::string& fileName, THL7Encoding encoding);
+  THL7EncodedData GetHL7MessageRawString(THL7Encoding encoding) override;
+  THL7EncodedData UpdateMSHEncodingAndGetHL7MessageRawString(THL7Encoding encoding) override;
+  THL7EncodedData GetHL7MessageInEncodingIndicatedByMSH18Charset() override;
+  void SetMSH18EncodingValues(THL7Encoding encoding, std::int32_t msgIndex,
+                              THL7Message_ChangeMSH18RuleStrategy changeMSH18Rule) override;
+  void UpdateOriginalEncodingToMatchMessageContent() override;
+  THL7Encoding GetOriginalEncoding() override { return FOriginalEncoding; }
+  void SetOriginalEncoding(THL7Encoding value) override { FOriginalEncoding = value; }
+  bool GetPreamble() override { return FPreamble; }
+  void SetPreamble(bool value) override { FPreamble = value; }
+
+ private:
+  struct TSegment;  // HL7DecoderSegment.h
+  // One received field of a line: its offset in the line, and the length of its first part
+  // (the text before its first repetition, component or sub-component separator) shifted left
+  // by 2 with TSegment::kFieldSplit and kFieldEscaped in the low bits. The fields of all lines
+  // share one vector, so a read touches one entry and indexing a line allocates nothing.
+  struct TFieldEntry {
+    std::size_t Start;
+    std::size_t FirstPartAndFlags;
+  };
+
+  TSegment& Segment(std::int32_t index);
+  [[noreturn]] static void NegativeCursorValue(const char* text);
+  // Parses FBuffer from `start`; MSH-18 is consulted when OriginalEncoding is none.
+  bool Parse(THL7ParseFailureReason& reason, std::size_t start);
+  void ParseLine(std::size_t begin, std::size_t length, bool consultMSH18,
+                 std::string& characterSet);
+  // Whether text for `encoding` needs values protected against separators (a character the
+  // encoding cannot carry is written as a substitute that is one of the separators).
+  bool NeedsProtection(TTextEncoding encoding) const;
+  void CheckSegmentName(const std::string& name, std::int32_t index, TTextEncoding encoding);
+  // Protects the text of `buffer` from `from` on for `encoding`, character by character.
+  void ProtectValues(std::string& buffer, std::size_t from, TTextEncoding encoding);
+  void Changed(THL7ChangeType changeType);
+  void SetSeparator(char& separator, char value);
+  TFTConverter& FTConverter();
+  // Whether a read value must go through the converter (an escape, or a line to wrap).
+  bool NeedsDecoding(std::string_view input);
+  // HL7FieldView of any place of any segment.
+  std::string_view ReadFieldView(std::string& scratch);
+  // `text` decoded into `scratch` when it needs decoding, else `text`.
+  std::string_view DecodedView(std::string_view text, std::string& scratch);
+  // The field list of a segment as a tree, made from its text on first use.
+  THL7List& SegmentTree(TSegment& segment);
+  void EnsureFieldIndex(const TSegment& segment) const;
+  std::int32_t FieldCount(const TSegment& segment) const;
+  std::string_view FieldView(const TSegment& segment, std::int32_t fieldNo) const;
+  // The field's entry (the tree's own, or one made from its text for counting).
+  const THL7List::TEntry* FieldEntry(TSegment& segment, std::int32_t fieldNo,
+                                     THL7List::TEntry& scratch);
+  // The ER7 text at a position (a view into the buffer or the tree, valid until the next
+  // change); repeat, component and sub-component 0 become 1. `mayHoldEscapes` is false when
+  // the value is known to hold no escape character.
+  std::string_view ReadValue(std::int32_t segmentIndex, std::int32_t fieldNo,
+                             std::int32_t& repeatNo, std::int32_t& componentNo,
+                             std::int32_t& subComponentNo, bool& mayHoldEscapes);
+  std::string_view ReadTreeValue(TSegment& segment, std::int32_t fieldNo, std::int32_t repeatNo,
+                                 std::int32_t componentNo, std::int32_t subComponentNo);
+  void AppendSegment(std::string& buffer, TSegment& segment, std::int32_t index,
+                     THL7Encoding encoding);
+  std::string MSH18();
+
+  THL7Separators FSeparators;
+  std::int32_t FHL7Component = 0;
+  std::int32_t FHL7Field = 0;
+  std::int32_t FHL7RepeatNo = 0;
+  std::int32_t FHL7SegmentIndex = -1;
+  std::int32_t FHL7SubComponent = 0;
+  TNotifyChangedHL7MessageEvent FOnNewMessages;
+  bool FReadDelimitors = false;
+  bool FRewritable = true;
+  std::unique_ptr<TFTConverter> FFTConverter;
+  TRef<IHL7HD> FMessageOrigin;
+  bool FClearNullFieldValues = true;
+  bool FWordwrapFT = false;
+  bool FRaw = false;
+  bool FReadBadlyEscapedFT = false;
+  std::int32_t FUpdateNumber = 0;
+  THL7Encoding FOriginalEncoding = teUTF8;
+  bool FPreamble = false;
+  std::int32_t FBufferExpansions = 0;
+  // The received text; segments refer into it by offset.
+  std::string FBuffer;
+  std::vector<TSegment> FSegments;
+  // The field indexes of the received lines read so far (see TFieldEntry); emptied with the
+  // segments. A line made a tree leaves its entries unused.
+  mutable std::vector<TFieldEntry> FFieldIndex;
+};
+
+}  // namespace halyard

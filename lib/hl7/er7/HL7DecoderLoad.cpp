@@ -1,0 +1,428 @@
+// The message object's loading (text, bytes, streams, files), the parse, the byte forms and the
+// MSH-18 character-set handling.
+#include <algorithm>
+#include <cstring>
+
+#include "core/Exception.h"
+#include "core/StrCase.h"
+#include "core/Streams.h"
+#include "core/SysUtils.h"
+#include "core/Utf8.h"
+#include "hl7/er7/HL7Decoder.h"
+#include "hl7/er7/HL7DecoderSegment.h"
+#include "hl7/types/HL7TypesCodes.h"
+#include "platform/AtomicFile.h"
+#include "util/ebCommon.h"
+#include "util/ebEncodingDetect.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr int kMSH18FieldNo = 17;
+constexpr int kMSH12FieldNo = 11;
+
+bool IsBlankLine(std::string_view line) {
+  return std::all_of(line.begin(), line.end(),
+                     [](char ch) { return static_cast<unsigned char>(ch) <= ' '; });
+}
+
+bool IsASCIIBytes(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+}
+
+// Whether `encoding` carries `codePoint`.
+bool CanCarry(TTextEncoding encoding, char32_t codePoint) {
+  switch (encoding) {
+    case teASCII:
+      return codePoint < 0x80;
+    case teLatin1:
+      return codePoint < 0x100;
+    case teWindows1252: {
+      unsigned char byte;
+      return CodePointToWindows1252(codePoint, byte);
+    }
+    default:
+      return true;
+  }
+}
+
+// The MSH-18 name an MSH line (as written) gives when ASCII bytes are read.
+std::string FindCharacterEncodingForMSH(std::string_view line, char fieldSeparator) {
+  std::string_view msh3, msh18;
+  std::size_t start = 0;
+  for (int part = 0; part <= kMSH18FieldNo; ++part) {
+    std::size_t end = line.find(fieldSeparator, start);
+    std::string_view text = line.substr(start, end == std::string_view::npos ? end : end - start);
+    if (part == 2) msh3 = text;
+    if (part == kMSH18FieldNo) msh18 = text;
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  if (!msh18.empty() && UpperCase(msh3) != kHALYARDLegacyMSH3) return std::string(msh18);
+  return kHL7CharsetASCII;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The parse
+
+bool THL7_Message::Parse(THL7ParseFailureReason& reason, std::size_t start) {
+  // Lines end at CR, LF or CR LF; a break at the very end adds no line.
+  std::vector<std::pair<std::size_t, std::size_t>> lines;
+  const char* data = FBuffer.data();
+  std::size_t size = FBuffer.size();
+  // The next CR and the next LF are each searched for once, so a long value (a Base64
+  // document) is scanned at memchr speed.
+  auto next = [&](char ch, std::size_t from) {
+    const void* found = std::memchr(data + from, ch, size - from);
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : size;
+  };
+  std::size_t pos = start;
+  std::size_t nextCR = next('\r', pos), nextLF = next('\n', pos);
+  while (pos < size) {
+    if (nextCR < pos) nextCR = next('\r', pos);
+    if (nextLF < pos) nextLF = next('\n', pos);
+    std::size_t end = std::min(nextCR, nextLF);
+    lines.emplace_back(pos, end - pos);
+    if (end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') ++end;
+    pos = end + 1;
+  }
+  auto blank = [&](const std::pair<std::size_t, std::size_t>& line) {
+    return IsBlankLine(std::string_view(data + line.first, line.second));
+  };
+  std::size_t first = 0, last = lines.size();
+  while (first < last && blank(lines[first])) ++first;
+  while (last > first && blank(lines[last - 1])) --last;
+
+  FSegments.clear();
+  FFieldIndex.clear();
+  ++FUpdateNumber;
+  auto fail = [&](THL7ParseFailureReason why) {
+    FBuffer.clear();
+    FOriginalEncoding = teUTF8;
+    reason = why;
+    return false;
+  };
+  if (first == last) return fail(THL7ParseFailureReason::HL7ParseReason_TooFewSegments);
+  std::string_view head(data + lines[first].first, std::min<std::size_t>(lines[first].second, 3));
+  if (!SameText(head, "MSH") && !SameText(head, "FHS"))
+    return fail(THL7ParseFailureReason::HL7ParseReason_NoMSHFHS);
+
+  bool consultMSH18 = !FOriginalEncoding;
+  std::string characterSet = kHL7CharsetASCII;
+  FSegments.reserve(last - first);
+  try {
+    for (std::size_t i = first; i < last; ++i)
+      ParseLine(lines[i].first, lines[i].second, consultMSH18, characterSet);
+  } catch (...) {
+    FSegments.clear();
+    FFieldIndex.clear();
+    FBuffer.clear();
+    FOriginalEncoding = teUTF8;
+    throw;
+  }
+  Changed(THL7ChangeType::hl7NewMessage);
+  return true;
+}
+
+void THL7_Message::ParseLine(std::size_t begin, std::size_t length, bool consultMSH18,
+                             std::string& characterSet) {
+  std::string_view line(FBuffer.data() + begin, length);
+  if (line.size() < 3)
+    ExceptionFactory().RaiseException(this, ExceptionClass<EHl7ParserSegmentTooShortException>(),
+                                      "Segment %s too short", {std::string(line)});
+  TSegment segment{std::string(line.substr(0, 3))};
+  if (segment.Header) {
+    if (line.size() < 9)
+      ExceptionFactory().RaiseException(this,
+                                        ExceptionClass<EHl7ParserInvalidSegmentTooShortException>(),
+                                        "Invalid %s - too short", {segment.Name});
+    if (line[8] != line[3])
+      ExceptionFactory().RaiseException(
+          this, ExceptionClass<EHl7ParserInvalidDelimitersInMSHFHSException>(),
+          std::string("Invalid delimilters in MSH/FHS Segment"));
+    if (FReadDelimitors) {
+      SetField_Sep(line[3]);
+      SetComponent_Sep(line[4]);
+      SetRepetition_Sep(line[5]);
+      SetEscape_Char(line[6]);
+      SetSubComponent_Sep(line[7] == line[3] ? '&' : line[7]);
+    }
+  }
+  if (consultMSH18 && segment.Name == "MSH")
+    characterSet = FindCharacterEncodingForMSH(line, FSeparators.Field);
+  segment.HasText = true;
+  segment.Begin = begin;
+  segment.Length = length;
+  segment.Separators = FSeparators;
+  FSegments.push_back(std::move(segment));
+  ++FUpdateNumber;
+  if (line.size() > 3 && line[3] != FSeparators.Field)
+    ExceptionFactory().RaiseException(this,
+                                      ExceptionClass<EHL7ParserFieldSeparatorNotFoundException>(),
+                                      std::string("Field separator not found after segment name"));
+  if (consultMSH18) FOriginalEncoding = HL7InputCharacterSetToEncoding(characterSet);
+}
+
+void THL7_Message::HandleParseFailure(THL7ParseFailureReason reason) {
+  if (reason == THL7ParseFailureReason::HL7ParseReason_TooFewSegments)
+    ExceptionFactory().RaiseException(this, ExceptionClass<EHL7ParserTooFewSegmentsException>(),
+                                      std::string("Invalid Message, too few segments"));
+  ExceptionFactory().RaiseException(this, ExceptionClass<EHL7ParserNoMSHFHSException>(),
+                                    std::string("No MSH/FHS at start of message"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+
+void THL7_Message::SetHL7MessageString(std::string value) {
+  FBuffer = std::move(value);
+  FOriginalEncoding = teUTF8;
+  THL7ParseFailureReason reason;
+  if (!Parse(reason, 0)) HandleParseFailure(reason);
+}
+
+bool THL7_Message::TrySetHL7MessageRawString(THL7ParseFailureReason& reason,
+                                             THL7EncodedData newValue, THL7Encoding encoding) {
+  std::size_t start = 0;
+  TTextEncoding used = teANSI;
+  bool classifiedASCII = false;
+  if (!encoding) {
+    TTextEncoding marked = teUTF8;
+    std::size_t mark = DetectBOM(newValue, marked);
+    FPreamble = mark != 0;
+    if (mark != 0) {
+      used = marked;
+      start = mark;
+    } else if (newValue.empty()) {
+      classifiedASCII = true;
+    } else {
+      switch (DetectAnsiStringEncoding(newValue, deNone)) {
+        case deASCII:
+          used = teASCII;
+          classifiedASCII = true;
+          break;
+        case deUTF8:
+          used = teUTF8;
+          break;
+        case deWindows1252:
+          used = teWindows1252;
+          break;
+        default:
+          used = teLatin1;
+          break;
+      }
+    }
+  } else {
+    FPreamble = false;
+    used = *encoding;
+    TTextEncoding marked = used;
+    std::size_t mark = DetectBOM(newValue, marked);
+    if (mark != 0 && marked == used) start = mark;
+  }
+  // ASCII and UTF-8 bytes are the text itself: the message keeps them without a copy.
+  if (used == teUTF8 ||
+      (used == teASCII && IsASCIIBytes(std::string_view(newValue).substr(start)))) {
+    FBuffer = std::move(newValue);
+  } else {
+    FBuffer = DecodeText(std::string_view(newValue).substr(start), used);
+    start = 0;
+  }
+  FOriginalEncoding = classifiedASCII ? THL7Encoding() : THL7Encoding(used);
+  return Parse(reason, start);
+}
+
+void THL7_Message::SetHL7MessageRawString(THL7EncodedData newValue, THL7Encoding encoding) {
+  THL7ParseFailureReason reason;
+  if (!TrySetHL7MessageRawString(reason, std::move(newValue), encoding)) HandleParseFailure(reason);
+}
+
+void THL7_Message::SetHL7MessageFromBytes(const std::vector<std::uint8_t>& value,
+                                          THL7Encoding encoding) {
+  if (value.empty() && !encoding)
+    throw Exception("Encoding not specified and could be determined.");
+  SetHL7MessageRawString(THL7EncodedData(value.begin(), value.end()), encoding);
+}
+
+void THL7_Message::Loadfromstream(TStream& stream, THL7Encoding encoding) {
+  std::int64_t rest = std::max<std::int64_t>(stream.Size() - stream.Position(), 0);
+  THL7EncodedData bytes(static_cast<std::size_t>(rest), '\0');
+  if (rest > 0) stream.ReadBuffer(bytes.data(), rest);
+  SetHL7MessageRawString(std::move(bytes), encoding);
+}
+
+void THL7_Message::LoadfromFile(const std::string& fileName, THL7Encoding encoding) {
+  TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
+  Loadfromstream(stream, encoding);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bytes and encodings
+
+bool THL7_Message::NeedsProtection(TTextEncoding encoding) const {
+  if (encoding != teASCII && encoding != teLatin1 && encoding != teWindows1252) return false;
+  // Characters the encoding cannot carry become the substitute; only when that is one of the
+  // separators can a value break the message's structure.
+  return kEncodingSubstitute == FSeparators.Field || kEncodingSubstitute == FSeparators.Component ||
+         kEncodingSubstitute == FSeparators.Repetition ||
+         kEncodingSubstitute == FSeparators.SubComponent;
+}
+
+void THL7_Message::CheckSegmentName(const std::string& name, std::int32_t index,
+                                    TTextEncoding encoding) {
+  if (FRaw) return;
+  std::string converted = name;
+  if (!IsASCIIBytes(name) &&
+      (encoding == teASCII || encoding == teLatin1 || encoding == teWindows1252))
+    converted = DecodeText(EncodeText(name, encoding), encoding);
+  for (char ch : converted)
+    if (ch == FSeparators.Field || ch == FSeparators.Component || ch == FSeparators.Repetition ||
+        ch == FSeparators.SubComponent)
+      ExceptionFactory().RaiseException(
+          this, ExceptionClass<EHL7SerialisationDelimiterException>(),
+          "Segment %d name \"%s\" contains a character which cannot be mapped for target "
+          "encoding, as it collides with HL7 delimiters (it would become \"%s\").",
+          {index, name, converted});
+}
+
+void THL7_Message::ProtectValues(std::string& buffer, std::size_t from, TTextEncoding encoding) {
+  std::string_view text = std::string_view(buffer).substr(from);
+  std::string protectedText;
+  protectedText.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t charStart = pos;
+    char32_t codePoint = Utf8DecodeNext(text, pos);
+    if (CanCarry(encoding, codePoint)) {
+      protectedText.append(text.substr(charStart, pos - charStart));
+      continue;
+    }
+    // Each character is protected on its own, so text beyond the basic plane is as safe as any.
+    char substitute = kEncodingSubstitute;
+    const char* code = nullptr;
+    if (!FRaw) {
+      if (substitute == FSeparators.Field)
+        code = "F";
+      else if (substitute == FSeparators.Repetition)
+        code = "R";
+      else if (substitute == FSeparators.Component)
+        code = "S";
+      else if (substitute == FSeparators.SubComponent)
+        code = "T";
+      else if (substitute == FSeparators.Escape)
+        code = "E";
+    }
+    if (code) {
+      protectedText += FSeparators.Escape;
+      protectedText += code;
+      protectedText += FSeparators.Escape;
+    } else {
+      protectedText += substitute;
+    }
+  }
+  buffer.resize(from);
+  buffer += protectedText;
+}
+
+THL7EncodedData THL7_Message::GetHL7MessageAsBytes(THL7Encoding encoding) {
+  TTextEncoding target = encoding ? *encoding : HL7CharacterSetToEncoding(MSH18());
+  std::string text = GetHL7MessageStringEncoded(target);
+  if (target == teUTF8) return text;
+  return EncodeText(text, target);
+}
+
+THL7EncodedData THL7_Message::GetHL7MessageRawString(THL7Encoding encoding) {
+  THL7Encoding used = encoding ? encoding : FOriginalEncoding;
+  THL7EncodedData bytes = GetHL7MessageAsBytes(used);
+  if (used && FPreamble) bytes.insert(0, GetBOM(*used));
+  return bytes;
+}
+
+void THL7_Message::SavetoStream(TStream& stream, THL7Encoding encoding) {
+  THL7EncodedData bytes = GetHL7MessageAsBytes(encoding);
+  stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+}
+
+void THL7_Message::SavetoFile(const std::string& fileName, THL7Encoding encoding) {
+  TAtomicFileWriter file(fileName);
+  SavetoStream(file, encoding);
+  file.Commit();
+}
+
+std::string THL7_Message::MSH18() {
+  for (std::size_t i = 0; i < FSegments.size(); ++i) {
+    if (FSegments[i].Name != "MSH") continue;
+    THL7MessagePosition saved;
+    SavePosition(saved);
+    std::string value;
+    try {
+      RestorePosition({static_cast<std::int32_t>(i), kMSH18FieldNo, 0, 0, 0});
+      value = GetHL7FieldText();
+    } catch (...) {
+      RestorePosition(saved);
+      throw;
+    }
+    RestorePosition(saved);
+    return value;
+  }
+  return {};
+}
+
+void THL7_Message::SetMSH18EncodingValues(THL7Encoding encoding, std::int32_t msgIndex,
+                                          THL7Message_ChangeMSH18RuleStrategy changeMSH18Rule) {
+  std::string target = EncodingToHL7CharacterSet(encoding);
+  THL7MessagePosition saved;
+  SavePosition(saved);
+  try {
+    std::int32_t mshCount = 0;
+    for (std::size_t i = 0; i < FSegments.size(); ++i) {
+      if (FSegments[i].Name != "MSH") continue;
+      bool selected = msgIndex == -1 || msgIndex == mshCount;
+      ++mshCount;
+      if (!selected) continue;
+      std::int32_t segmentIndex = static_cast<std::int32_t>(i);
+      RestorePosition({segmentIndex, kMSH12FieldNo, 1, 1, 1});
+      THL7Version version = StrToHL7Version(GetHL7FieldText());
+      if (version == THL7Version::hl7v2_1 || version == THL7Version::hl7v2_2) continue;
+      RestorePosition({segmentIndex, kMSH18FieldNo, 1, 1, 1});
+      std::string current = GetHL7FieldText();
+      bool write = true;
+      switch (changeMSH18Rule) {
+        case THL7Message_ChangeMSH18RuleStrategy::NoChangeIfTargetEncodingIsSubsetOfCurrentMSH18:
+          write = !IsHL7TargetEncodingASubsetOfCurrent(current, target);
+          break;
+        case THL7Message_ChangeMSH18RuleStrategy::NoChangeIfCurrentEncodingIsSubsetOfTargetMSH18:
+          write = !IsHL7CurrentEncodingASubsetOfTarget(current, target);
+          break;
+        case THL7Message_ChangeMSH18RuleStrategy::ForceChange:
+          break;
+      }
+      if (write) SetHL7FieldText(target);
+    }
+  } catch (...) {
+    RestorePosition(saved);
+    throw;
+  }
+  RestorePosition(saved);
+}
+
+THL7EncodedData THL7_Message::UpdateMSHEncodingAndGetHL7MessageRawString(THL7Encoding encoding) {
+  if (!encoding) return GetHL7MessageInEncodingIndicatedByMSH18Charset();
+  SetMSH18EncodingValues(
+      encoding, -1,
+      THL7Message_ChangeMSH18RuleStrategy::NoChangeIfTargetEncodingIsSubsetOfCurrentMSH18);
+  return GetHL7MessageRawString(encoding);
+}
+
+THL7EncodedData THL7_Message::GetHL7MessageInEncodingIndicatedByMSH18Charset() {
+  return GetHL7MessageRawString(HL7CharacterSetToEncoding(MSH18()));
+}
+
+void THL7_Message::UpdateOriginalEncodingToMatchMessageContent() {
+  FOriginalEncoding = HL7CharacterSetToEncoding(MSH18());
+}
+
+}  // namespace halyard

@@ -1,0 +1,655 @@
+// Formatted-text escapes: the simple decode for short values, the full decode with layout
+// commands and word wrap, and the encoder.
+#include "hl7/er7/HL7FTConverter.h"
+
+#include <algorithm>
+#include <climits>
+#include <type_traits>
+
+#include "core/CharClass.h"
+#include "core/Exception.h"
+#include "core/SysUtils.h"
+#include "core/Utf8.h"
+#include "core/ebFrame.h"
+#include "core/ebStorageIntf.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr std::string_view kDefaultDelimitors = "|^~\\&";
+constexpr std::string_view kCodes[] = {"SP", "BR", "FI", "NF", "IN", "TI", "SK", "CE", "H", "E",
+                                       "S",  "T",  "R",  "F",  "N",  "X",  "Z",  "C",  "M"};
+// Input at most this long without layout or hexadecimal codes takes the simple decode.
+constexpr std::size_t kSimpleDecodeLimit = 79;
+// The lowest column a wrapped line may break at.
+constexpr int kLowestBreakColumn = 41;
+constexpr int kMaximumContinuationIndent = 20;
+// A hexadecimal character has at most this many digits (U+10FFFF).
+constexpr int kMaximumHexDigits = 6;
+
+std::string Located(const char* text, const std::string& errorMessage) {
+  return std::string(text) + errorMessage;
+}
+
+bool IsASCII(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+}
+
+bool IsAddressChar(char32_t ch) {
+  return ch == '!' || (ch >= '#' && ch <= ';') || ch == '=' || (ch >= '?' && ch <= '[') ||
+         ch == ']' || ch == '_' || (ch >= 'a' && ch <= 'z') || ch == '~';
+}
+
+// A character of decoded text as a code point: the text is UTF-32, or ASCII bytes.
+char32_t CodeOf(char32_t ch) {
+  return ch;
+}
+char32_t CodeOf(char ch) {
+  return static_cast<unsigned char>(ch);
+}
+
+template <class TChar>
+bool StartsWithNoCase(std::basic_string_view<TChar> text, std::size_t pos,
+                      std::string_view prefix) {
+  if (pos > text.size() || text.size() - pos < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char32_t ch = CodeOf(text[pos + i]);
+    if (ch > 0x7F || AsciiToUpper(static_cast<char>(ch)) != prefix[i]) return false;
+  }
+  return true;
+}
+
+template <class TChar>
+bool StartsWebAddress(std::basic_string_view<TChar> text, std::size_t pos) {
+  // Asked at every character: most are not an "h".
+  if (pos >= text.size() || (CodeOf(text[pos]) != U'h' && CodeOf(text[pos]) != U'H')) return false;
+  return StartsWithNoCase(text, pos, "HTTP://") || StartsWithNoCase(text, pos, "HTTPS://");
+}
+
+// Both conversions take ASCII, by far the most common text, byte by byte.
+std::u32string ToU32(std::string_view utf8) {
+  std::u32string result;
+  result.reserve(utf8.size());
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    auto byte = static_cast<unsigned char>(utf8[pos]);
+    if (byte < 0x80) {
+      result.push_back(byte);
+      ++pos;
+    } else {
+      result.push_back(Utf8DecodeNext(utf8, pos));
+    }
+  }
+  return result;
+}
+
+void AppendLine(std::string& out, const std::string& text) {
+  out += text;
+}
+
+void AppendLine(std::string& out, const std::u32string& text) {
+  out.reserve(out.size() + text.size());
+  for (char32_t ch : text) {
+    if (ch < 0x80)
+      out.push_back(static_cast<char>(ch));
+    else
+      Utf8Append(out, ch);
+  }
+}
+
+}  // namespace
+
+int FTWordWrapMaximumCharacters() {
+  if (IsFrameworkStopped()) return kFTWordWrapMaximumCharactersDefault;
+  try {
+    TRef<IebStorage> storage = Framework()->GlobalStorage();
+    if (!storage) return kFTWordWrapMaximumCharactersDefault;
+    int value = storage->ReadInteger(kCommonHL7SettingsSection, kFTWordWrapMaximumCharactersKey,
+                                     kFTWordWrapMaximumCharactersDefault);
+    // A line length below 1 would wrap every character onto a line of its own without end.
+    return value < 1 ? kFTWordWrapMaximumCharactersDefault : value;
+  } catch (const EFrameworkShutdown&) {
+    return kFTWordWrapMaximumCharactersDefault;
+  }
+}
+
+TFTConverter::TFTConverter(std::string_view delimitors, bool leaveBoldCode)
+    : TFTConverter(delimitors, leaveBoldCode, FTWordWrapMaximumCharacters()) {}
+
+TFTConverter::TFTConverter(std::string_view delimitors, bool leaveBoldCode, int lineLength)
+    : FLineLength(lineLength < 1 ? kFTWordWrapMaximumCharactersDefault : lineLength),
+      FLeaveBoldCodes(leaveBoldCode) {
+  if (delimitors.size() < 5) delimitors = kDefaultDelimitors;
+  FFieldChar = delimitors[0];
+  FComponentChar = delimitors[1];
+  FRepeatChar = delimitors[2];
+  FEscChar = delimitors[3];
+  FSubComponentChar = delimitors[4];
+}
+
+std::string TFTConverter::SingleDecode(std::string_view input) {
+  TFTConverter converter(kDefaultDelimitors, true);
+  return converter.decodeFT(input, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Encoding
+
+std::string TFTConverter::encodeFT(std::string_view input) const {
+  std::string result;
+  result.reserve(input.size() + input.size() / 4);
+  int linePosition = 0;
+  auto escaped = [&](const char* code) {
+    result += FEscChar;
+    result += code;
+    result += FEscChar;
+    linePosition += static_cast<int>(std::char_traits<char>::length(code)) + 2;
+  };
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    char ch = input[i];
+    if (ch == '\r' || (ch == '\n' && (i == 0 || input[i - 1] != '\r'))) {
+      escaped(".br");
+      linePosition = 0;
+    } else if (ch == '\n') {
+      // the line feed of a CR LF pair
+    } else if (ch == kFTHighlightOn) {
+      escaped("H");
+    } else if (ch == kFTHighlightOff) {
+      escaped("N");
+    } else if (ch == FEscChar) {
+      escaped("E");
+    } else if (ch == FComponentChar) {
+      escaped("S");
+    } else if (ch == FSubComponentChar) {
+      escaped("T");
+    } else if (ch == FFieldChar) {
+      escaped("F");
+    } else if (ch == FRepeatChar) {
+      escaped("R");
+    } else if (ch == '\t') {
+      int spaces = 8 - linePosition % 8;
+      result.append(static_cast<std::size_t>(spaces), ' ');
+      linePosition += spaces;
+    } else {
+      result += ch;
+      if (!Utf8IsContinuationByte(ch)) ++linePosition;
+    }
+  }
+  return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Decoding
+
+std::string TFTConverter::decodeFT(std::string_view input, bool wordWrap,
+                                   std::string_view errorLocation) {
+  if (input.empty() || (input.size() == 1 && input[0] == FEscChar)) return {};
+  bool hasEscape = input.find(FEscChar) != std::string_view::npos;
+  if (!hasEscape) {
+    if (!wordWrap || input.size() < static_cast<std::size_t>(FLineLength) ||
+        Utf8Length(input) < static_cast<std::size_t>(FLineLength))
+      return std::string(input);
+  }
+  std::string errorMessage;
+  if (!errorLocation.empty()) errorMessage = " (" + std::string(errorLocation) + ")";
+  if (hasEscape && input.size() <= kSimpleDecodeLimit) {
+    const char layout[] = {FEscChar, '.'};
+    const char hex[] = {FEscChar, 'X'};
+    const char local[] = {FEscChar, 'Z'};
+    if (input.find(std::string_view(layout, 2)) == std::string_view::npos &&
+        input.find(std::string_view(hex, 2)) == std::string_view::npos &&
+        input.find(std::string_view(local, 2)) == std::string_view::npos &&
+        Utf8Length(input) <= kSimpleDecodeLimit)
+      return SimpleDecode(input, errorMessage);
+  }
+  return FullDecode(input, wordWrap, errorMessage);
+}
+
+std::string TFTConverter::SimpleDecode(std::string_view input,
+                                       const std::string& errorMessage) const {
+  std::string result;
+  result.reserve(input.size());
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    if (input[i] != FEscChar) {
+      result += input[i];
+      continue;
+    }
+    if (i + 2 >= input.size() || input[i + 2] != FEscChar)
+      throw EFTInvalidTerminalEscapeCodes(Located("Invalid terminal escape codes", errorMessage));
+    switch (AsciiToUpper(input[i + 1])) {
+      case 'H':
+        result += kFTHighlightOn;
+        break;
+      case 'E':
+        result += FEscChar;
+        break;
+      case 'S':
+        result += FComponentChar;
+        break;
+      case 'T':
+        result += FSubComponentChar;
+        break;
+      case 'R':
+        result += FRepeatChar;
+        break;
+      case 'F':
+        result += FFieldChar;
+        break;
+      case 'N':
+        result += kFTHighlightOff;
+        break;
+      default:
+        throw EFTInvalidSimpleEscapeCode(Located("Invalid simple escape code", errorMessage));
+    }
+    i += 2;
+  }
+  return result;
+}
+
+// The state of one full decode. Text is decoded as UTF-32 (TChar char32_t), so that columns
+// count characters; unwrapped ASCII input, where no column matters, is decoded as its bytes
+// (TChar char), without the conversions. Both give the same text.
+template <class TChar>
+struct TFTConverter::TDecodeState {
+  static constexpr bool kBytes = std::is_same_v<TChar, char>;
+  using TText = std::basic_string<TChar>;
+  using TView = std::basic_string_view<TChar>;
+
+  const TFTConverter& Owner;
+  const TText Storage;  // the input as UTF-32; empty for bytes
+  const TView Input;
+  const TChar Escape;
+  const std::string& ErrorMessage;
+  const bool WordWrap;
+  const int LineLength;  // INT_MAX without word wrap
+  std::string Output;
+  TText Line;
+  std::size_t Cursor = 0;  // 0-based position in Input
+  int Indent = 0;
+  int LineCursor = 0;
+  int WordwrapIndent = 0;
+  bool FillWrap = true;
+  bool CentreNextLine = false;
+  bool IsCentred = false;
+  int URLStart = -1;  // columns, 1-based
+  int URLEnd = -1;
+  bool OnlySpacesKnown = false;
+
+  TDecodeState(const TFTConverter& owner, std::string_view input, const std::string& errorMessage,
+               bool wordWrap)
+      : Owner(owner),
+        Storage(MakeStorage(input)),
+        Input(InputView(input)),
+        Escape(static_cast<TChar>(static_cast<unsigned char>(owner.FEscChar))),
+        ErrorMessage(errorMessage),
+        WordWrap(wordWrap),
+        LineLength(wordWrap ? owner.FLineLength : INT_MAX) {
+    Output.reserve(input.size() + 16);
+    Line.reserve(std::min<std::size_t>(input.size(), static_cast<std::size_t>(owner.FLineLength)) +
+                 16);
+  }
+
+  static TText MakeStorage(std::string_view input) {
+    if constexpr (kBytes)
+      return {};
+    else
+      return ToU32(input);
+  }
+  TView InputView(std::string_view input) const {
+    if constexpr (kBytes)
+      return input;
+    else
+      return Storage;
+  }
+  void Put(char32_t ch) {
+    if constexpr (kBytes) {
+      if (ch < 0x80)
+        Line.push_back(static_cast<char>(ch));
+      else
+        Utf8Append(Line, ch);
+    } else {
+      Line.push_back(ch);
+    }
+  }
+
+  // In characters.
+  int LineLen() const {
+    if constexpr (kBytes)
+      return static_cast<int>(Utf8Length(Line));
+    else
+      return static_cast<int>(Line.size());
+  }
+  bool URLStarted() const { return URLStart != -1; }
+  bool BusyProcessingURL() const { return URLStart != -1 && URLEnd == -1; }
+  bool IsPositionInURL(int column) const {
+    return URLStart != -1 && column >= URLStart && (URLEnd == -1 || column <= URLEnd);
+  }
+  void CheckForURLStart(TView text, std::size_t index) {
+    if (!URLStarted() && StartsWebAddress(text, index)) {
+      URLStart = LineLen() + 1;
+      URLEnd = -1;
+    }
+  }
+  void CheckForURLEnd(char32_t ch) {
+    if (BusyProcessingURL() && !IsAddressChar(ch)) URLEnd = LineLen();
+  }
+  // Bounded by the configured line length, whatever this call's wrapping.
+  int Clamped(int count) const { return std::min(count, Owner.FLineLength); }
+
+  void AddSpaces(int count) {
+    for (int i = 0; i < count; ++i) AddChar(U' ');
+  }
+
+  void Run() {
+    while (Cursor < Input.size()) {
+      if (!WordWrap) {
+        // Unwrapped, a plain character only extends the line (web addresses matter only to
+        // wrapping): the run up to the next escape is added at once, less control characters.
+        std::size_t end = Input.find(Escape, Cursor);
+        if (end == TView::npos) end = Input.size();
+        while (Cursor < end) {
+          std::size_t stop = Cursor;
+          while (stop < end && CodeOf(Input[stop]) > 31) ++stop;
+          Line.append(Input.data() + Cursor, stop - Cursor);
+          LineCursor += static_cast<int>(stop - Cursor);
+          Cursor = stop < end ? stop + 1 : stop;
+        }
+        if (Cursor < Input.size()) EscapeSequence();
+        continue;
+      }
+      CheckForURLStart(Input, Cursor);
+      char32_t ch = CodeOf(Input[Cursor]);
+      if (Input[Cursor] == Escape) {
+        EscapeSequence();
+      } else {
+        ++Cursor;
+        if (ch > 31) AddChar(ch);
+      }
+    }
+    bool onlyIndent = Indent != 0 && LineLen() == std::max(Indent, 0) &&
+                      std::all_of(Line.begin(), Line.end(), [](TChar c) { return c == TChar(' '); });
+    if (!onlyIndent) AppendLine(Output, Line);
+  }
+
+  void EscapeSequence() {
+    std::size_t close = Input.find(Escape, Cursor + 1);
+    if (close == TView::npos) {
+      // An escape that is never closed is kept as text: dropping the rest would lose the value.
+      for (; Cursor < Input.size(); ++Cursor)
+        if (CodeOf(Input[Cursor]) > 31) AddChar(CodeOf(Input[Cursor]));
+      return;
+    }
+    TView raw = Input.substr(Cursor + 1, close - Cursor - 1);
+    Cursor = close + 1;
+    if (raw.empty()) return;
+    std::string code;
+    int number = 0;
+    char32_t first = CodeOf(raw[0]);
+    char firstUpper = first <= 0x7F ? AsciiToUpper(static_cast<char>(first)) : '\0';
+    if (firstUpper == 'C' || firstUpper == 'M' || firstUpper == 'X' || firstUpper == 'Z') {
+      code = std::string(1, firstUpper);
+      bool character = firstUpper == 'X';
+      // A character is at most six digits and a Unicode scalar value; the numbers of the
+      // ignored codes are checked for their digits only.
+      if (character && raw.size() - 1 > static_cast<std::size_t>(kMaximumHexDigits))
+        throw EFTInvalidDataInHexField(Located("Invalid data in Hex Field", ErrorMessage));
+      for (std::size_t i = 1; i < raw.size(); ++i) {
+        char32_t ch = CodeOf(raw[i]);
+        int digit = ch <= 0x7F ? HexDigitValue(static_cast<char>(ch)) : -1;
+        if (digit < 0)
+          throw EFTInvalidDataInHexField(Located("Invalid data in Hex Field", ErrorMessage));
+        if (character) number = number * 16 + digit;
+      }
+      if (character && (number > 0x10FFFF || (number >= 0xD800 && number <= 0xDFFF)))
+        throw EFTInvalidDataInHexField(Located("Invalid data in Hex Field", ErrorMessage));
+    } else {
+      std::string numberText;
+      for (TChar rawChar : raw) {
+        char32_t ch = CodeOf(rawChar);
+        char c = ch <= 0x7F ? static_cast<char>(ch) : '\0';
+        if (ch <= 0x7F && IsAsciiLetter(c)) {
+          code += AsciiToUpper(c);
+        } else if (c == '+' || c == '-' || (ch <= 0x7F && IsAsciiDigit(c))) {
+          numberText += c;
+        } else if (c == '.') {
+        } else {
+          std::string shown;
+          Utf8Append(shown, ch);
+          throw EFTInvalidEscapeSequence("Invalid escape sequence found \"\\" + shown + "\"");
+        }
+      }
+      if (!TryStrToInt(numberText, number)) number = 1;
+    }
+    // Compared a character at a time: the codes are one or two letters.
+    auto found = std::find_if(std::begin(kCodes), std::end(kCodes), [&](std::string_view known) {
+      if (known.size() != code.size()) return false;
+      for (std::size_t i = 0; i < known.size(); ++i)
+        if (known[i] != code[i]) return false;
+      return true;
+    });
+    if (found == std::end(kCodes))
+      throw EFTInvalidFormatCode("Invalid escape sequence format code \"." + code + "\"");
+    Execute(static_cast<TFormattedText>(found - std::begin(kCodes)), number);
+  }
+
+  void Execute(TFormattedText code, int number) {
+    switch (code) {
+      case TFormattedText::ftSkipLine: {
+        if (number <= 0)
+          throw EFTOnlyForwardLineSkipsAllowed(
+              Located("Only forward line skips are allowed", ErrorMessage));
+        int column = LineCursor;
+        for (int i = 0, lines = std::min(number, kFTMaximumLineSkip); i < lines; ++i) LineBreak();
+        while (LineCursor < column) AddChar(U' ');
+        break;
+      }
+      case TFormattedText::ftBreak:
+        LineBreak();
+        break;
+      case TFormattedText::ftFillWrap:
+        FillWrap = true;
+        break;
+      case TFormattedText::ftNoFillWrap:
+        FillWrap = false;
+        break;
+      case TFormattedText::ftIndent:
+        if (number > 0) {
+          number = Clamped(number);
+          // Never as deep as a whole line: every character would then wrap onto a line of its own.
+          Indent = std::min(Indent + number, Owner.FLineLength - 1);
+          if (LineCursor == 0) Line.append(static_cast<std::size_t>(number), TChar(' '));
+        } else {
+          if (-static_cast<long long>(number) > LineLen())
+            throw EFTCannotIndentToNegativeNumber(
+                Located("You cannot indent to a negative number", ErrorMessage));
+          Indent += number;
+        }
+        break;
+      case TFormattedText::ftTempIndent:
+        if (LineCursor == 0) {
+          if (number > 0) {
+            Line.append(static_cast<std::size_t>(Clamped(number)), TChar(' '));
+          } else {
+            std::size_t cut = std::min<std::size_t>(Line.size(), -static_cast<long long>(number));
+            Line.resize(Line.size() - cut);
+          }
+        }
+        break;
+      case TFormattedText::ftSkipRight:
+        HALYARD_ASSERT(number >= 0, "Can only add positive spaces");
+        AddSpaces(Clamped(number));
+        break;
+      case TFormattedText::ftCentreNextLine:
+        CentreNextLine = true;
+        LineBreak();
+        break;
+      case TFormattedText::ftHighlight:
+        if (Owner.FLeaveBoldCodes) AddChar(static_cast<char32_t>(kFTHighlightOn));
+        break;
+      case TFormattedText::ftNormal:
+        if (Owner.FLeaveBoldCodes) AddChar(static_cast<char32_t>(kFTHighlightOff));
+        break;
+      case TFormattedText::ftEscape:
+        AddChar(static_cast<unsigned char>(Owner.FEscChar));
+        break;
+      case TFormattedText::ftComponent:
+        AddChar(static_cast<unsigned char>(Owner.FComponentChar));
+        break;
+      case TFormattedText::ftSubComponent:
+        AddChar(static_cast<unsigned char>(Owner.FSubComponentChar));
+        break;
+      case TFormattedText::ftRepeat:
+        AddChar(static_cast<unsigned char>(Owner.FRepeatChar));
+        break;
+      case TFormattedText::ftField:
+        AddChar(static_cast<unsigned char>(Owner.FFieldChar));
+        break;
+      case TFormattedText::ftHexadecimal:
+        if (number > 0) AddChar(static_cast<char32_t>(number));
+        break;
+      case TFormattedText::ftLocal:
+      case TFormattedText::ftSingleByte:
+      case TFormattedText::ftMultiByte:
+        break;
+    }
+  }
+
+  // Ends the line. A break made by a command takes the spaces that follow it in the input as the
+  // indent of wrapped continuation lines.
+  void LineBreak(bool fromCommand = true) {
+    if (fromCommand) {
+      int spaces = 0;
+      for (std::size_t i = Cursor; i < Input.size() && Input[i] == TChar(' '); ++i) ++spaces;
+      WordwrapIndent = std::min(spaces, kMaximumContinuationIndent);
+    }
+    if (IsCentred && WordWrap && LineLen() <= LineLength - 2)
+      Line.insert(0, static_cast<std::size_t>((LineLength - LineLen()) / 2), TChar(' '));
+    AppendLine(Output, Line);
+    Output += "\r\n";
+    OnlySpacesKnown = false;
+    Line.assign(static_cast<std::size_t>(std::max(Indent, 0)), TChar(' '));
+    IsCentred = CentreNextLine;
+    CentreNextLine = false;
+    LineCursor = 0;
+    URLStart = -1;
+    URLEnd = -1;
+  }
+
+  // Only spaces stand between the input cursor and a line skip or break command.
+  bool OnlySpacesLeft() {
+    if (OnlySpacesKnown) return true;
+    std::size_t pos = Cursor;
+    while (pos < Input.size() && Input[pos] == TChar(' ')) ++pos;
+    if (pos >= Input.size() || Input[pos] != Escape) return false;
+    std::size_t close = Input.find(Escape, pos + 1);
+    if (close == TView::npos || close == pos + 1) return false;
+    std::string code;
+    for (std::size_t i = pos + 1; i < close; ++i) {
+      if (CodeOf(Input[i]) > 0x7F) return false;
+      code += AsciiToUpper(static_cast<char>(Input[i]));
+    }
+    if (!code.empty() && code[0] == '.') code.erase(0, 1);
+    OnlySpacesKnown = code == "SP" || code == "BR";
+    return OnlySpacesKnown;
+  }
+
+  void AddChar(char32_t ch) {
+    if constexpr (kBytes) {
+      // Bytes are decoded only unwrapped: nothing but the line changes.
+      Put(ch);
+      ++LineCursor;
+      return;
+    }
+    CheckForURLEnd(ch);
+    if (FillWrap && !BusyProcessingURL() && LineLen() >= LineLength) {
+      if (ch != U' ') {
+        WrapLine();
+      } else if (OnlySpacesLeft()) {
+        ++LineCursor;
+        return;
+      }
+    }
+    Put(ch);
+    ++LineCursor;
+  }
+
+  void WrapLine() {
+    int leadingSpaces = 0;
+    while (leadingSpaces < LineLen() && Line[static_cast<std::size_t>(leadingSpaces)] == TChar(' '))
+      ++leadingSpaces;
+    // A break inside the leading indent would leave the line as long as it was.
+    int lowest = std::max(kLowestBreakColumn, leadingSpaces + 1);
+    int breakColumn = 0;
+    for (int column = std::min(LineLength, LineLen()); column >= lowest; --column) {
+      char32_t ch = CodeOf(Line[static_cast<std::size_t>(column - 1)]);
+      if ((ch == U' ' || ch == U',' || ch == U'-' || ch == U'.') && !IsPositionInURL(column)) {
+        breakColumn = column;
+        break;
+      }
+    }
+    if (breakColumn == 0) {
+      if (!URLStarted()) {
+        if (LineLength <= leadingSpaces) return;
+        breakColumn = LineLength;
+      } else {
+        breakColumn = URLEnd + 1;
+      }
+    }
+    breakColumn = std::min(breakColumn, LineLen());
+    TText rest = Line.substr(static_cast<std::size_t>(breakColumn));
+    Line.resize(static_cast<std::size_t>(breakColumn));
+    LineBreak(false);
+    if (LineLen() + static_cast<int>(rest.size()) + WordwrapIndent < LineLength)
+      Line.append(static_cast<std::size_t>(WordwrapIndent), TChar(' '));
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+      CheckForURLStart(rest, i);
+      AddChar(CodeOf(rest[i]));
+    }
+  }
+};
+
+std::string TFTConverter::FullDecode(std::string_view input, bool wordWrap,
+                                     const std::string& errorMessage) {
+  if (!wordWrap && IsASCII(input)) {
+    TDecodeState<char> state(*this, input, errorMessage, wordWrap);
+    state.Run();
+    return std::move(state.Output);
+  }
+  TDecodeState<char32_t> state(*this, input, errorMessage, wordWrap);
+  state.Run();
+  return std::move(state.Output);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Marker routines
+
+std::string RemoveFTMarkerChars(std::string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  for (char ch : text)
+    if (ch != kFTHighlightOn && ch != kFTHighlightOff && !(ch >= '\x0E' && ch <= '\x12'))
+      result += ch;
+  return result;
+}
+
+std::string BalanceBoldCodes(std::string_view text) {
+  std::string result;
+  result.reserve(text.size() + 1);
+  bool highlighted = false;
+  for (char ch : text) {
+    if (ch == kFTHighlightOn) {
+      if (highlighted) continue;
+      highlighted = true;
+    } else if (ch == kFTHighlightOff) {
+      if (!highlighted) continue;
+      highlighted = false;
+    }
+    result += ch;
+  }
+  if (highlighted) result += kFTHighlightOff;
+  return result;
+}
+
+}  // namespace halyard

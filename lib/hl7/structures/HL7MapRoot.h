@@ -1,0 +1,95 @@
+// TebMapRoot: the maps of message structures kept by message name, the current map, and the data
+// tree that validating a message's segment names builds, queried by location path.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hl7/structures/HL7MapNodes.h"
+
+namespace halyard {
+
+class TStringList;
+
+// Templates and maps nest at most this many levels; deeper ones raise "Structure nested too
+// deeply".
+inline constexpr std::int32_t kMaxMapDepth = 64;
+
+class TebMapRoot {
+ public:
+  TebMapRoot();
+  ~TebMapRoot();
+  TebMapRoot(const TebMapRoot&) = delete;
+  TebMapRoot& operator=(const TebMapRoot&) = delete;
+
+  // Adds a rule under the rule reached from the map root through `parents` (comma text of
+  // names, each step the last child of that name); the map root is made on first use.
+  void AddMapNode(const std::string& parents, const std::string& segmentName, bool canRepeat,
+                  bool optional);
+  void AddMapNode(const std::vector<std::string>& parents, const std::string& segmentName,
+                  bool canRepeat, bool optional);
+  // Reads template lines into a new current map; with `addToCache` it is also kept under
+  // `messageName`.
+  void WriteMap(const std::string& messageName, const TStringList& map, bool addToCache);
+
+  // The name of the current map.
+  const std::string& MessageName() const { return FMessageName; }
+  // Selects the cached map of that name (letter case ignored); "Unknown Message: %s" when none.
+  void SetMessageName(const std::string& messageName);
+  bool MessageinCache(std::string_view messageName) const;
+  // Whether the current map belongs to the cache.
+  bool MapinCache() const { return FMapinCache; }
+  void AddCurrentMessagetoCache(const std::string& messageName);
+  // Frees every cached map but the current one.
+  void ClearCache();
+  // Empties the data tree and drops the current map.
+  void ClearMap();
+  // A new, empty current map (used by the template reader).
+  TebMapNode* NewMap();
+
+  // The current map's root rule, or null.
+  TebMapNode* MapRoot() const { return FMapRoot; }
+
+  // Builds the data tree for the segment names in message order; raises the map exceptions for
+  // a message that does not fit. The entries made before an exception stay.
+  void ParseList(const std::vector<std::string>& input);
+  void ParseList(const TStringList& input);
+  void ParseList(const std::string* names, std::size_t count);
+  TebSegmentNode& ParsedData() { return *FData; }
+  void ClearData();
+
+  // Location paths: comma-separated steps NAME=k from the data root ("=0" when left out).
+  std::int32_t HL7SegmentIndex(const std::string& position);
+  std::int32_t HL7SegmentIndex(TStringList& location);
+  std::int32_t HL7SegmentCount(const std::string& position);
+  std::int32_t HL7SegmentCount(TStringList& location);
+  // The entry for one path step: the (k+1)-th child of `parent` named `name`, or null.
+  TebSegmentNode* HL7SegmentNode(TebSegmentNode* parent, const std::string& name,
+                                 const std::string& indexText);
+
+ private:
+  struct TCachedMap {
+    std::string Key;  // upper-cased message name
+    std::unique_ptr<TebMapNode> Map;
+  };
+
+  TCachedMap* CacheEntry(std::string_view messageName);
+  void DropCurrentMap();
+  TebSegmentNode* WalkTo(const TStringList& location, std::int32_t steps);
+
+  std::unique_ptr<TebSegmentNode> FData;
+  // Entries of earlier data trees, reused by the next one.
+  TParseNodePool FEntryPool;
+  TebMapNode* FMapRoot = nullptr;
+  std::unique_ptr<TebMapNode> FOwnMap;  // the current map while it is not cached
+  TebSegmentNode* FActiveNode = nullptr;
+  std::vector<TCachedMap> FMapCache;
+  bool FMapinCache = false;
+  std::string FMessageName;
+};
+
+}  // namespace halyard

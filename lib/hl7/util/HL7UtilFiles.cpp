@@ -1,0 +1,222 @@
+// Names of output files and folders, each created as it is named.
+#include "hl7/util/HL7UtilFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <string_view>
+
+#include "core/RetryOnEintr.h"
+#include "core/ScopedFd.h"
+#include "core/SysError.h"
+#include "core/SysUtils.h"
+#include "core/Utf8.h"
+#include "hl7/util/HL7RegistrarServicesIntf.h"
+#include "platform/Paths.h"
+#include "platform/TempFiles.h"
+#include "util/ebCommon.h"
+#include "util/ebString.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr const char* kFolderTooLong = "Folder path too long to save output. %s";
+constexpr const char* kCannotCreateDirectory = "Cannot create directory \"%s\"";
+constexpr const char* kCannotCreateFile = "Cannot create file \"%s\": %s";
+// Longer "extensions" are not extensions; they are cut so that a name always has room.
+constexpr std::size_t kMaxExtensionBytes = 64;
+
+std::string WithDelimiter(const std::string& folder) {
+  return folder.empty() ? folder : IncludeTrailingPathDelimiter(folder);
+}
+
+std::string CutBytes(const std::string& text, std::size_t maxBytes) {
+  return text.substr(0, Utf8SafeCut(text, maxBytes));
+}
+
+// A name part from a caller or a message with the characters that could leave the folder or
+// end the name early removed, and no leading dots.
+std::string SafeNamePart(std::string_view text, bool dropLeadingDots) {
+  std::string part;
+  for (char c : text)
+    if (c != '/' && c != '\\' && c != '\0') part += c;
+  if (dropLeadingDots) part.erase(0, part.find_first_not_of('.'));
+  return part;
+}
+
+std::string SafeExtension(std::string_view extension) {
+  return CutBytes(SafeNamePart(extension, false), kMaxExtensionBytes);
+}
+
+// base + tail, the base cut so that the name has at most kMaxNameBytes.
+std::string ComposeName(const std::string& base, const std::string& tail) {
+  return CutBytes(base, kMaxNameBytes - tail.size()) + tail;
+}
+
+// The file-name part of a name that may carry folders of either kind of delimiter.
+std::string FileNamePart(const std::string& fileName) {
+  const std::size_t delimiter = fileName.find_last_of("/\\");
+  return delimiter == std::string::npos ? fileName : fileName.substr(delimiter + 1);
+}
+
+std::string ExtensionOf(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+// A path names a plain file directly inside the folder.
+bool IsInsideFolder(const std::string& path, const std::string& folderWithDelimiter) {
+  if (!path.starts_with(folderWithDelimiter)) return false;
+  const std::string_view name = std::string_view(path).substr(folderWithDelimiter.size());
+  return !name.empty() && name.front() != '.' && name.find('/') == std::string_view::npos;
+}
+
+// Creates the file only when nothing of that name exists (a link included); false when
+// something does.
+bool CreateNewFile(const std::string& path, mode_t mode) {
+  TScopedFd file(RetryOnEintr([&] {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  }));
+  if (file) return true;
+  const int error = errno;
+  if (error == EEXIST) return false;
+  throw EQDException(kCannotCreateFile, {path, ErrnoText(error)});
+}
+
+std::string UniqueFileIn(const std::string& folder, const std::string& extension, mode_t mode) {
+  const std::string folderWithDelimiter = WithDelimiter(folder);
+  const std::string tail = "-" + std::to_string(::getpid()) + SafeExtension(extension);
+  for (;;) {
+    const std::string sequence = std::to_string(HL7RegistrarServices()->cdsID());
+    const std::string path = folderWithDelimiter + PadLeft(sequence, 8, '0') + tail;
+    if (CreateNewFile(path, mode)) return path;
+  }
+}
+
+// The tail of a candidate name (number and extension) for counter 0 (no number), 1, 2 ...
+using TTail = std::function<std::string(int counter)>;
+
+// A path cut to kMaxOutputPath bytes that ends with `firstTail`, then with tail(1), tail(2) ...
+// until one is free; raises when the cut would leave the folder.
+std::string CreateCutPath(const std::string& longPath, const std::string& folderWithDelimiter,
+                          const std::string& firstTail, const TTail& tail) {
+  for (int counter = 0;; ++counter) {
+    const std::string ending = counter == 0 ? firstTail : tail(counter);
+    const std::string path = CutBytes(longPath, kMaxOutputPath - ending.size()) + ending;
+    if (!IsInsideFolder(path, folderWithDelimiter)) throw EQDException(kFolderTooLong, {longPath});
+    if (CreateNewFile(path, 0666)) return path;
+  }
+}
+
+// Base name and extension as the output routines split them: the extension from the last dot,
+// the base name cut before the first occurrence of the extension.
+void SplitOutputName(const std::string& fileName, const char* emptyBase, std::string& base,
+                     std::string& extension) {
+  const std::string name = FileNamePart(fileName);
+  extension = ExtensionOf(name);
+  base = extension.empty() ? name : name.substr(0, name.find(extension));
+  base = SafeNamePart(base, true);
+  extension = SafeExtension(extension);
+  if (base.empty()) base = emptyBase;
+}
+
+std::string NumberSuffix(int counter) {
+  return counter == 0 ? std::string() : "_" + std::to_string(counter);
+}
+
+}  // namespace
+
+std::string MakeUniqueFileName(const std::string& folder, const std::string& extension) {
+  return UniqueFileIn(folder, extension, 0666);
+}
+
+std::string MakeUniqueTempFileName(const std::string& extension) {
+  // The program's own temporary folder, kept to its owner: a folder that is not ours (or not a
+  // folder) is refused rather than written into.
+  const std::string folder = GetLocalTempDirectory();
+  struct stat status {};
+  if (::lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+      status.st_uid != ::geteuid() ||
+      ((status.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0))
+    throw EQDException(kCannotCreateDirectory, {folder});
+  return UniqueFileIn(folder, extension, 0600);
+}
+
+std::string MakeArchiveFileName(const std::string& fileName, const std::string& folder) {
+  if (fileName.empty()) return MakeUniqueFileName(folder, ".HL7");
+  const std::string name = FileNamePart(fileName);
+  const std::string extension = SafeExtension(ExtensionOf(name));
+  std::string base = SafeNamePart(name.substr(0, name.size() - ExtensionOf(name).size()), true);
+  if (base.empty()) base = "HL7data";
+  // The number follows the extension: "report.hl7_1".
+  auto tail = [&](int counter) { return extension + NumberSuffix(counter); };
+  auto cutTail = [&](int counter) { return extension + "_" + std::to_string(counter); };
+  const std::string folderWithDelimiter = WithDelimiter(folder);
+  for (int counter = 0;; ++counter) {
+    const std::string ending = tail(counter);
+    const std::string path = folderWithDelimiter + ComposeName(base, ending);
+    if (path.size() > kMaxOutputPath)
+      return CreateCutPath(path, folderWithDelimiter, ending, cutTail);
+    if (CreateNewFile(path, 0666)) return path;
+  }
+}
+
+std::string MakeOutputFileName(const std::string& fileName, const std::string& folder) {
+  if (fileName.empty()) return MakeUniqueFileName(folder, ".HL7");
+  std::string base, extension;
+  SplitOutputName(fileName, "HL7data", base, extension);
+  // The number goes before the extension: "lab_1.hl7".
+  auto tail = [&](int counter) { return NumberSuffix(counter) + extension; };
+  auto cutTail = [&](int counter) { return "_" + std::to_string(counter) + extension; };
+  const std::string folderWithDelimiter = WithDelimiter(folder);
+  for (int counter = 0;; ++counter) {
+    const std::string path = folderWithDelimiter + ComposeName(base, tail(counter));
+    if (path.size() > kMaxOutputPath)
+      return CreateCutPath(path, folderWithDelimiter, extension, cutTail);
+    if (CreateNewFile(path, 0666)) return path;
+  }
+}
+
+bool MakeNumberedFileName(const std::string& fileName, const std::string& folder,
+                          std::string& path) {
+  if (fileName.empty()) {
+    path = MakeUniqueFileName(folder, ".HL7");
+    return false;
+  }
+  std::string base, extension;
+  SplitOutputName(fileName, "NoFilenameSupplied", base, extension);
+  const std::string folderWithDelimiter = WithDelimiter(folder);
+  for (int counter = 0;; ++counter) {
+    const std::string candidate =
+        folderWithDelimiter + ComposeName(base, NumberSuffix(counter) + extension);
+    if (CreateNewFile(candidate, 0666)) {
+      path = candidate;
+      return counter > 0;
+    }
+  }
+}
+
+std::string MakeUniqueDirectory(const std::string& path) {
+  std::string candidate = WithDelimiter(path);
+  for (int counter = 1;; ++counter) {
+    // mkdir itself decides whether the name is free, so two callers never share a folder.
+    if (::mkdir(candidate.c_str(), 0777) == 0) return candidate;
+    if (errno != EEXIST) throw EQDException(kCannotCreateDirectory, {candidate});
+    candidate = path + "_" + std::to_string(counter);
+  }
+}
+
+std::string MakeMessageFileName(const std::string& name, const std::string& extension) {
+  auto safeName = [](const std::string& text) {
+    return SafeNamePart(MakeSafeFileName(text), true);
+  };
+  std::string base = Trim(name).empty() ? std::string() : safeName(name);
+  if (base.empty()) base = safeName(HL7RegistrarServices()->NextControlID());
+  return ComposeName(base, SafeExtension(extension));
+}
+
+}  // namespace halyard

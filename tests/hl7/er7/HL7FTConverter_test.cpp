@@ -1,0 +1,212 @@
+// Formatted-text escapes: encoding, the simple and full decode, layout commands, word wrap around
+// web addresses, the bounds on counts taken from message text, and the marker routines.
+#include "hl7/er7/HL7FTConverter.h"
+
+#include <gtest/gtest.h>
+
+#include "support/FakeStorage.h"
+#include "support/TestFramework.h"
+#include "support/TestHelpers.h"
+
+namespace halyard {
+namespace {
+
+constexpr const char* kDelims = "|^~\\&";
+
+std::string Decode(std::string_view input, bool wordWrap = true, std::string_view location = {}) {
+  TFTConverter converter(kDelims, true, 85);
+  return converter.decodeFT(input, wordWrap, location);
+}
+
+TEST(HL7FTConverterTest, EncodesSeparatorsBreaksMarkersAndTabs) {
+  struct Case {
+    std::string input;
+    std::string expected;
+  } cases[] = {
+      {"a|b^c~d&e\\f", "a\\F\\b\\S\\c\\R\\d\\T\\e\\E\\f"},
+      {"x\r\ny", "x\\.br\\y"},
+      {"x\ry\nz", "x\\.br\\y\\.br\\z"},
+      {"x\n\ny", "x\\.br\\\\.br\\y"},
+      {"\x02hi\x03", "\\H\\hi\\N\\"},
+      {"abc\tX", "abc     X"},
+      {"\tX", "        X"},
+      // The escape sequence counts toward the tab's column: "\S\" makes the line 3 long.
+      {"^\tX", "\\S\\     X"},
+      {"ab\r\n\tX", "ab\\.br\\        X"},
+      {"é\tX", "é       X"},
+  };
+  TFTConverter converter(kDelims, true, 85);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(converter.encodeFT(c.input), c.expected);
+  }
+}
+
+TEST(HL7FTConverterTest, DecodesSimpleFullAndLayoutCodes) {
+  struct Case {
+    std::string input;
+    bool wordWrap;
+    std::string expected;
+  } cases[] = {
+      {"", true, ""},
+      {"\\", true, ""},
+      {"plain \x01 text", true, "plain \x01 text"},
+      {"A\\S\\B", true, "A^B"},
+      {"\\H\\x\\N\\", true, "\x02x\x03"},
+      {"\\h\\", true, "\x02"},
+      {"\\E\\\\T\\\\R\\\\F\\", true, "\\&~|"},
+      {"line1\\.br\\line2", true, "line1\r\nline2"},
+      {"\\.sp2\\x", true, "\r\n\r\nx"},
+      {"ab\\.sp\\x", true, "ab\r\n  x"},
+      {"\\.sk3\\x", true, "   x"},
+      {"\\X41\\ in a full decode", true, "A in a full decode"},
+      {"\\X20AC\\", true, "\xE2\x82\xAC"},
+      {"\\X1F600\\", true, "\xF0\x9F\x98\x80"},
+      {"\\Z12AB\\\\C41\\\\M4142\\x", true, "x"},
+      {"\\.in2\\a\\.br\\b", true, "  a\r\n  b"},
+      {"\\.ti3\\a\\.br\\b", true, "   a\r\nb"},
+      {"\\.in4\\\\.ti-2\\a", true, "  a"},
+      {"\\.in2\\a\\.in-2\\\\.br\\b", true, "  a\r\nb"},
+      {"x\\.fi\\\\.nf\\y", true, "xy"},
+      {"\\.ce\\Title\\.br\\Body", false, "\r\nTitle\r\nBody"},
+      {"\\.ce\\Title\\.br\\Body", true, "\r\n" + std::string(40, ' ') + "Title\r\nBody"},
+      // Control characters are dropped by the full decode.
+      {"a\x01\\.br\\b", true, "a\r\nb"},
+      // An escape that is never closed keeps the rest of the text.
+      {"keep \\.br\\this \\and this", true, "keep \r\nthis \\and this"},
+      // Unwrapped text is taken a run at a time: the same characters dropped and kept.
+      {"a\x01\\.br\\b\x1f c", false, "a\r\nb c"},
+      {"keep \\.br\\this \\and this", false, "keep \r\nthis \\and this"},
+      {"see http://example.org/a\\.br\\done", false, "see http://example.org/a\r\ndone"},
+      // Text beyond ASCII passes through; an ill-formed byte becomes U+FFFD.
+      {"\xC3\xA9\xE2\x82\xAC\\.br\\\xF0\x9F\x98\x80!", false,
+       "\xC3\xA9\xE2\x82\xAC\r\n\xF0\x9F\x98\x80!"},
+      {"\xC3\xA9\xE2\x82\xAC\\.br\\\xF0\x9F\x98\x80!", true,
+       "\xC3\xA9\xE2\x82\xAC\r\n\xF0\x9F\x98\x80!"},
+      {"\xFF\\.br\\x", false, "\xEF\xBF\xBD\r\nx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(Decode(c.input, c.wordWrap), c.expected);
+  }
+}
+
+TEST(HL7FTConverterTest, DecodeErrorsCarryTheirTextsAndLocation) {
+  const std::string where = "Segment:1;Field3:Repeat:1:Component:1SubComponent:1";
+  ExpectRaises<EFTInvalidSimpleEscapeCode>([&] { Decode("\\Q\\", true, where); },
+                                           "Invalid simple escape code (" + where + ")");
+  ExpectRaises<EFTInvalidTerminalEscapeCodes>([&] { Decode("abc\\"); },
+                                              "Invalid terminal escape codes");
+  ExpectRaises<EFTInvalidFormatCode>([&] { Decode("\\.zz\\"); },
+                                     "Invalid escape sequence format code \".ZZ\"");
+  ExpectRaises<EFTInvalidEscapeSequence>([&] { Decode("\\.s*p\\"); },
+                                         "Invalid escape sequence found \"\\*\"");
+  ExpectRaises<EFTOnlyForwardLineSkipsAllowed>(
+      [&] { Decode("\\.sp0\\", true, where); },
+      "Only forward line skips are allowed (" + where + ")");
+  ExpectRaises<EFTCannotIndentToNegativeNumber>([&] { Decode("ab\\.in-3\\"); },
+                                                "You cannot indent to a negative number");
+  try {
+    Decode("\\.sk-3\\");
+    ADD_FAILURE() << "a negative skip was accepted";
+  } catch (const EAssertionFailed& e) {
+    EXPECT_EQ(e.Message().rfind("Can only add positive spaces", 0), 0u) << e.Message();
+  }
+}
+
+TEST(HL7FTConverterTest, HexadecimalCharactersAreBoundedToUnicodeScalarValues) {
+  struct Case {
+    std::string input;
+  } bad[] = {{"\\Xzz\\"}, {"\\X110000\\"}, {"\\XD800\\"}, {"\\X0000041\\"}, {"\\XFFFFFFFFF\\"}};
+  for (const Case& c : bad) {
+    SCOPED_TRACE(c.input);
+    ExpectRaises<EFTInvalidDataInHexField>([&] { Decode(c.input); }, "Invalid data in Hex Field");
+  }
+  EXPECT_EQ(Decode("\\X10FFFF\\"), "\xF4\x8F\xBF\xBF");
+  // Several digit pairs make one number, not several characters.
+  EXPECT_EQ(Decode("\\X4142\\"), "\xE4\x85\x82");
+}
+
+TEST(HL7FTConverterTest, CountsFromMessageTextAreClamped) {
+  std::string skipped = Decode("\\.sp2000000000\\x");
+  EXPECT_EQ(skipped, [] {
+    std::string lines;
+    for (int i = 0; i < kFTMaximumLineSkip; ++i) lines += "\r\n";
+    return lines + "x";
+  }());
+  EXPECT_EQ(Decode("\\.sk99999999\\x"), std::string(85, ' ') + "x");
+  EXPECT_EQ(Decode("\\.ti99999999\\x"), std::string(85, ' ') + "x");
+  // The indent stays below the line length, so a line still holds text.
+  std::string indented = Decode("\\.in99999999\\a\\.br\\b");
+  EXPECT_EQ(indented, std::string(85, ' ') + "a\r\n" + std::string(84, ' ') + "b");
+  // Without word wrap the bound is still the configured line length.
+  EXPECT_EQ(Decode("\\.sk500\\x", false), std::string(85, ' ') + "x");
+}
+
+TEST(HL7FTConverterTest, WordWrapBreaksAtTheLastSpaceAndKeepsWebAddressesWhole) {
+  std::string word = "abcdefghi ";  // 10 characters
+  std::string sentence;
+  for (int i = 0; i < 20; ++i) sentence += word;
+  std::string decoded = Decode(sentence + "\\.br\\");
+  // Columns 80 and 90 hold spaces: the line breaks after column 80, the space staying on it.
+  std::string firstLine = sentence.substr(0, 80);
+  ASSERT_EQ(decoded.substr(0, 82), firstLine + "\r\n");
+  EXPECT_EQ(decoded.find("\r\n", 82), 82u + 80u);
+
+  // A web address that crosses column 85 stays on one line.
+  std::string address = "https://example.org/a/very/long/path/that/keeps/going/and/going/on";
+  std::string text = std::string(60, 'x') + " see " + address + " and more text follows here";
+  std::string wrapped = Decode(text + "\\.br\\");
+  EXPECT_NE(wrapped.find(address), std::string::npos) << wrapped;
+  EXPECT_NE(wrapped.find("\r\n" + address), std::string::npos) << wrapped;
+
+  // No space between column 41 and 85: the line breaks at the line length.
+  std::string solid = std::string(100, 'y') + "\\.br\\";
+  EXPECT_EQ(Decode(solid), std::string(85, 'y') + "\r\n" + std::string(15, 'y') + "\r\n");
+}
+
+TEST(HL7FTConverterTest, LineLengthComesFromTheCommonHL7Settings) {
+  auto storage = MakeRef<TFakeStorage>();
+  storage->Set("COMMON_HL7_SETTINGS_SECTION", "FT_WORD_WRAP_MAXIMUM_CHARACTERS", "50");
+  TTestServices services;
+  services.GlobalStorage = storage;
+  StartTestFramework(services);
+  EXPECT_EQ(TFTConverter(kDelims, true).LineLength(), 50);
+  storage->Set("COMMON_HL7_SETTINGS_SECTION", "FT_WORD_WRAP_MAXIMUM_CHARACTERS", "0");
+  EXPECT_EQ(TFTConverter(kDelims, true).LineLength(), 85);
+  StopTestFramework();
+  EXPECT_EQ(TFTConverter(kDelims, true).LineLength(), 85);
+}
+
+TEST(HL7FTConverterTest, SingleDecodeAndShortDelimitorsUseTheDefaults) {
+  EXPECT_EQ(TFTConverter::SingleDecode("a\\S\\b\\.br\\c"), "a^b\r\nc");
+  TFTConverter converter("#", true, 85);
+  EXPECT_EQ(converter.encodeFT("|"), "\\F\\");
+  TFTConverter custom("#*@!%", false, 85);
+  EXPECT_EQ(custom.encodeFT("#*@!%"), "!F!!S!!R!!E!!T!");
+  // Without LeaveBoldCodes the full decode drops highlighting; the simple decode keeps it.
+  EXPECT_EQ(custom.decodeFT("!H!x!.br!", true), "x\r\n");
+  EXPECT_EQ(custom.decodeFT("!H!x", true), "\x02x");
+}
+
+TEST(HL7FTConverterTest, MarkerRoutines) {
+  EXPECT_EQ(BalanceBoldCodes("\x03"
+                             "a\x02"
+                             "b\x02"),
+            "a\x02"
+            "b\x03");
+  EXPECT_EQ(BalanceBoldCodes("\x02"
+                             "a\x03\x03"
+                             "b"),
+            "\x02"
+            "a\x03"
+            "b");
+  EXPECT_EQ(RemoveFTMarkerChars("\x02"
+                                "a\x03\x0E\x12\x13"
+                                "b"),
+            "a\x13"
+            "b");
+}
+
+}  // namespace
+}  // namespace halyard

@@ -1,0 +1,576 @@
+// The message translator: the message map of a batch, the per-message views, adding segments
+// with header defaults, copying between translators, extracting one message, and the segment
+// pools.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "hl7/HL7RegistrarFake.h"
+#include "core/Exception.h"
+#include "core/StringList.h"
+#include "hl7/er7/HL7Decoder.h"
+#include "hl7/model/HL7MsgTran.h"
+#include "hl7/IBHSGen.h"
+#include "hl7/IBTSGen.h"
+#include "hl7/IFHSGen.h"
+#include "hl7/IFTSGen.h"
+#include "hl7/IMSHGen.h"
+#include "hl7/RegisterHL7.h"
+#include "support/TestHelpers.h"
+#include "util/UtilExceptions.h"
+
+namespace halyard {
+namespace {
+
+class TTestMessageComponent : public TComponent, public IHL7MessageHolder {
+ public:
+  using TComponent::TComponent;
+  TRef<IHL7Message> HeldHL7Message() override { return Message; }
+  TRef<THL7_Message> Message = MakeRef<THL7_Message>();
+};
+
+class TPlainComponent : public TComponent {
+ public:
+  using TComponent::TComponent;
+};
+
+std::string Text(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) {
+    if (name == "FHS" || name == "BHS" || name == "MSH")
+      text += name + "|^~\\&|" + name + "-app\r";
+    else
+      text += name + "|" + name + "-1\r";
+  }
+  return text;
+}
+
+std::string Names(THL7_Message& message) {
+  std::string names;
+  for (std::int32_t i = 0; i < message.GetSegmentCount(); ++i)
+    names += (i ? "," : "") + message.GetSegmentName(i);
+  return names;
+}
+
+std::vector<std::string> Split(const std::string& text, char sep) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : text) {
+    if (c == sep) {
+      parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  parts.push_back(part);
+  return parts;
+}
+
+std::string SegmentText(const TRef<IInterface>& segment) {
+  return segment ? Supports<IHL7Segment>(segment)->GetSegmentString() : "<nil>";
+}
+
+class HL7MsgTranTest : public THL7RegistrarTest {
+ protected:
+  void SetUp() override {
+    THL7RegistrarTest::SetUp();
+    RegisterHL7();
+  }
+  // Parsed when the text starts as a message does, else built segment by segment.
+  void Load(const std::vector<std::string>& names) {
+    if (names.front() == "MSH" || names.front() == "FHS") {
+      Component.Message->SetHL7MessageString(Text(names));
+    } else {
+      Component.Message->clear();
+      for (const std::string& name : names)
+        Component.Message->AddNewSegmentFromString(Text({name}));
+    }
+    Translator.SetMessageComponent(&Component);
+  }
+
+  TTestMessageComponent Component;
+  THL7MsgTranslator Translator;
+};
+
+TEST_F(HL7MsgTranTest, MapsEachShapeOfBatch) {
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Segments;
+    std::vector<std::pair<int, int>> Messages;
+    int Trailer;
+  };
+  const Case cases[] = {
+      {"one batch",
+       {"FHS", "BHS", "MSH", "PID", "MSH", "OBR", "OBX", "BTS", "FTS"},
+       {{2, 3}, {4, 6}},
+       7},
+      {"two batches",
+       {"FHS", "BHS", "MSH", "PID", "BTS", "BHS", "MSH", "OBR", "BTS", "FTS"},
+       {{2, 3}, {6, 7}},
+       8},
+      {"no messages", {"FHS", "BHS", "BTS", "FTS"}, {}, 2},
+      {"plain message", {"MSH", "PID", "OBX"}, {{0, 2}}, -1},
+      {"trailer only FTS", {"FHS", "MSH", "PID", "FTS"}, {{1, 2}}, 3},
+      {"FTS then BTS", {"MSH", "FTS", "BTS"}, {{0, 0}}, 2},
+      {"BTS without messages", {"BTS", "BTS"}, {}, 1},
+      {"segments before and after",
+       {"PID", "MSH", "BTS", "OBX", "MSH", "NTE"},
+       {{1, 1}, {4, 5}},
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Load(c.Segments);
+    EXPECT_EQ(Translator.MessageCount(), static_cast<int>(c.Messages.size()));
+    const TebMessageMap& map = Translator.MessageMap();
+    ASSERT_EQ(map.Count(), static_cast<int>(c.Messages.size()));
+    for (std::size_t i = 0; i < c.Messages.size(); ++i) {
+      auto& item = const_cast<TebMessageMap&>(map).GetItems(static_cast<int>(i));
+      EXPECT_EQ(item.mStart(), c.Messages[i].first);
+      EXPECT_EQ(item.mEnd(), c.Messages[i].second);
+    }
+    EXPECT_EQ(map.TrailerSegmentIndex(), c.Trailer);
+    // Every message can be selected and each of its segments read.
+    Translator.SetIndividualMessages(true);
+    for (int m = 0; m < Translator.MessageCount(); ++m) {
+      Translator.SetMessageIndex(m);
+      EXPECT_EQ(Translator.GetSegmentName(0), "MSH");
+      for (int s = 0; s < Translator.Count(); ++s) EXPECT_TRUE(Translator.GetSegment(s));
+    }
+    Translator.SetIndividualMessages(false);
+  }
+}
+
+TEST_F(HL7MsgTranTest, ViewOfOneMessageCountsFromItsMSH) {
+  Load({"FHS", "BHS", "MSH", "PID", "MSH", "OBR", "OBX", "BTS", "FTS"});
+  Translator.SetIndividualMessages(true);
+  Translator.SetMessageIndex(1);
+  EXPECT_EQ(Translator.MessageIndex(), 1);
+  EXPECT_EQ(Translator.Count(), 3);
+  EXPECT_EQ(Translator.GetSegmentName(0), "MSH");
+  EXPECT_EQ(SegmentText(Translator.GetSegment(2)), "OBX|OBX-1");
+  EXPECT_EQ(Translator.ToAbsoluteIndex(2), 6);
+  EXPECT_EQ(Translator.ToRelativeIndex(6), 2);
+  EXPECT_EQ(Translator.IndexOfFirst("obr"), 1);
+  EXPECT_EQ(Translator.IndexOfFirst("PID"), -1);
+  EXPECT_EQ(Translator.AbsoluteIndexOfFirst("PID"), 3);
+  // The envelope is reached whatever the selection.
+  EXPECT_EQ(SegmentText(Translator.FHSSegment()), "FHS|^~\\&|FHS-app");
+  EXPECT_EQ(SegmentText(Translator.BHSSegment()), "BHS|^~\\&|BHS-app");
+  EXPECT_EQ(SegmentText(Translator.BTSSegment()), "BTS|BTS-1");
+  EXPECT_EQ(SegmentText(Translator.FTSSegment()), "FTS|FTS-1");
+  ASSERT_TRUE(Translator.BHS());
+  EXPECT_EQ(Translator.BHS()->GetSending_App(), "BHS-app");
+  ASSERT_TRUE(Translator.BTS());
+  EXPECT_EQ(Translator.BTS()->GetMessage_Count(), "BTS-1");
+  EXPECT_TRUE(Translator.FTS());
+  // Switching the view off drops the selection.
+  Translator.SetIndividualMessages(false);
+  EXPECT_EQ(Translator.MessageIndex(), -1);
+  EXPECT_EQ(Translator.Count(), 9);
+}
+
+// The names read one by one through the translator contract.
+std::vector<std::string> NamesOneByOne(THL7MsgTranslator& translator) {
+  std::vector<std::string> names;
+  for (std::int32_t i = 0; i < translator.Count(); ++i) names.push_back(translator.GetSegmentName(i));
+  return names;
+}
+
+std::vector<std::string> NamesAtOnce(THL7MsgTranslator& translator) {
+  std::int32_t count = -1;
+  const std::string* names = translator.SegmentNames(count);
+  return std::vector<std::string>(names, names + count);
+}
+
+TEST_F(HL7MsgTranTest, SegmentNamesGivesTheSelectedMessagesNamesAtOnce) {
+  const std::vector<std::vector<std::string>> shapes = {
+      {"FHS", "BHS", "MSH", "PID", "MSH", "OBR", "OBX", "BTS", "FTS"},
+      {"PID", "MSH", "BTS", "OBX", "MSH", "NTE"},
+      {"MSH"},
+  };
+  for (const std::vector<std::string>& shape : shapes) {
+    SCOPED_TRACE(shape.size());
+    Load(shape);
+    EXPECT_EQ(NamesAtOnce(Translator), shape);
+    Translator.SetIndividualMessages(true);
+    for (int m = 0; m < Translator.MessageCount(); ++m) {
+      SCOPED_TRACE(m);
+      Translator.SetMessageIndex(m);
+      EXPECT_EQ(NamesAtOnce(Translator), NamesOneByOne(Translator));
+    }
+    Translator.SetIndividualMessages(false);
+    // A change made behind the translator's back is seen, as by GetSegmentName.
+    Component.Message->AddSegment("NTE");
+    std::vector<std::string> changed = shape;
+    changed.push_back("NTE");
+    EXPECT_EQ(NamesAtOnce(Translator), changed);
+  }
+  Component.Message->clear();
+  std::int32_t count = -1;
+  Translator.SegmentNames(count);
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(HL7MsgTranTest, EnvelopeAccessorsFindOnlyTheirPlaces) {
+  struct Case {
+    std::vector<std::string> Segments;
+    bool FHS, BHS, FTS;
+    const char* BTS;  // text of the BTS found, or "<nil>"
+  };
+  const Case cases[] = {
+      {{"FHS", "MSH", "FTS"}, true, false, true, "<nil>"},
+      {{"BHS", "MSH", "BTS"}, false, false, false, "BTS|BTS-1"},
+      {{"FHS", "BHS", "MSH", "BTS", "FTS"}, true, true, true, "BTS|BTS-1"},
+      {{"MSH", "BTS", "PID", "OBX"}, false, false, false, "<nil>"},
+      {{"MSH"}, false, false, false, "<nil>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Text(c.Segments));
+    Load(c.Segments);
+    EXPECT_EQ(static_cast<bool>(Translator.FHSSegment()), c.FHS);
+    EXPECT_EQ(static_cast<bool>(Translator.BHSSegment()), c.BHS);
+    EXPECT_EQ(static_cast<bool>(Translator.FTSSegment()), c.FTS);
+    EXPECT_EQ(SegmentText(Translator.BTSSegment()), c.BTS);
+  }
+}
+
+TEST_F(HL7MsgTranTest, LooksSegmentsUpByTheInterfaceTheyProvide) {
+  Load({"FHS", "BHS", "MSH", "PID", "MSH", "OBR", "BTS", "FTS"});
+  // Over the whole batch.
+  TRef<IMSH> msh;
+  EXPECT_TRUE(Translator.FirstOfSegmentType(msh));
+  EXPECT_EQ(msh->GetSending_Application()->GetNameSpaceID(), "MSH-app");
+  EXPECT_EQ(Translator.IndexOfFirst<IMSH>(), 2);
+  EXPECT_EQ(Translator.IndexOfLast<IMSH>(), 4);
+  TRef<IBTS> bts;
+  EXPECT_TRUE(Translator.LastOfSegmentType(bts));
+  EXPECT_EQ(Translator.IndexOfFirst<IBTS>(), 6);
+  EXPECT_TRUE(Translator.SegmentType<IFHS>(0));
+  EXPECT_FALSE(Translator.SegmentType<IFHS>(1));
+
+  // By name, then asked for an interface: a name that is there but lacks the interface fails.
+  TRef<IInterface> segment;
+  EXPECT_TRUE(Translator.FirstOfSegmentType("pid", segment));
+  EXPECT_EQ(SegmentText(segment), "PID|PID-1");
+  EXPECT_FALSE(Translator.LastOfSegmentType("ZZZ", segment));
+  EXPECT_FALSE(segment);
+  EXPECT_TRUE(Translator.FirstOfSegmentType("msh", msh));
+  TRef<IBHS> bhs;
+  EXPECT_FALSE(Translator.FirstOfSegmentType("MSH", bhs));
+  EXPECT_FALSE(bhs);
+  EXPECT_TRUE(Translator.RetrieveSegment(1, "bhs", bhs));
+  EXPECT_FALSE(Translator.RetrieveSegment(1, "MSH", msh));
+  EXPECT_FALSE(msh);
+  EXPECT_FALSE(Translator.RetrieveSegment(7, bhs));
+  TRef<IFTS> fts;
+  EXPECT_TRUE(Translator.RetrieveSegment(7, fts));
+
+  // Inside the selected message positions are relative.
+  Translator.SetIndividualMessages(true);
+  Translator.SetMessageIndex(1);
+  EXPECT_EQ(Translator.IndexOfFirst<IMSH>(), 0);
+  EXPECT_EQ(Translator.IndexOfLast<IMSH>(), 0);
+  EXPECT_EQ(Translator.IndexOfFirst<IFHS>(), -1);
+  EXPECT_FALSE(Translator.FirstOfSegmentType(bts));
+
+  // A segment made on demand, then found rather than added again.
+  Translator.SetIndividualMessages(false);
+  Load({"MSH", "PID"});
+  EXPECT_TRUE(Translator.FirstOrNewSegment("BTS", bts));
+  EXPECT_TRUE(Translator.FirstOrNewSegment("BTS", bts));
+  EXPECT_EQ(Names(*Component.Message), "MSH,PID,BTS");
+  EXPECT_TRUE(Translator.AddNewSegmentFromString("FTS|3", fts));
+  EXPECT_FALSE(Translator.AddNewSegmentFromString("PID|4", bts));
+  EXPECT_EQ(Names(*Component.Message), "MSH,PID,BTS,FTS,PID");
+}
+
+TEST_F(HL7MsgTranTest, RefusesSelectionsOutsideTheMap) {
+  Load({"FHS", "BHS", "BTS", "FTS"});
+  ExpectRaises<EQDException>([&] { Translator.SetMessageIndex(2); },
+                             "IndividualMessages must be True in order to set MessageIndex. "
+                             "Invalid Message Index 2. IndividualMessages=False.");
+  Translator.SetIndividualMessages(true);
+  ExpectRaises<EQDException>(
+      [&] { Translator.SetMessageIndex(0); },
+      "Invalid Message Index 0. MessageMap.Count=0. IndividualMessages=True");
+  ExpectRaises<EQDException>(
+      [&] { Translator.SetMessageIndex(-2); },
+      "Invalid Message Index -2. MessageMap.Count=0. IndividualMessages=True");
+  Translator.SetMessageIndex(-1);
+  EXPECT_EQ(Translator.MessageIndex(), -1);
+  TebMessageMap map;
+  map.AddValues(0, 1);
+  ExpectRaises<EQDException>([&] { map.GetItems(3); }, "MessageIndex 3 > MessageMap.Count 1");
+  EXPECT_THROW(map.GetItems(1), EListError);
+  EXPECT_THROW(map.GetItems(-1), EListError);
+}
+
+TEST_F(HL7MsgTranTest, ComponentsWithoutAMessageAreRefused) {
+  TPlainComponent plain;
+  ExpectRaises<EHL7ParameterError>([&] { Translator.SetMessageComponent(&plain); },
+                                   "Does not support IHL7Message interface");
+  EXPECT_EQ(Translator.MessageComponent(), nullptr);
+  ExpectRaises<EHL7ParameterError>([&] { Translator.GetCount(); },
+                                   "No Message interface in translator");
+  ExpectRaises<Exception>([&] { Translator.ReadData(static_cast<THL7ChangeType>(9)); },
+                          "Unknown HL7 Change type notification into ReadData");
+}
+
+TEST_F(HL7MsgTranTest, DropsAComponentThatIsDestroyed) {
+  auto component = std::make_unique<TTestMessageComponent>();
+  component->Message->SetHL7MessageString(Text({"MSH", "PID"}));
+  Translator.SetMessageComponent(component.get());
+  EXPECT_EQ(Translator.Count(), 2);
+  component.reset();
+  EXPECT_EQ(Translator.MessageComponent(), nullptr);
+  ExpectRaises<EHL7ParameterError>([&] { Translator.GetCount(); },
+                                   "No Message interface in translator");
+}
+
+TEST_F(HL7MsgTranTest, RereadsWhenTheMessageChangesBehindIt) {
+  Load({"MSH", "PID", "MSH", "OBX"});
+  Translator.SetIndividualMessages(true);
+  Translator.SetMessageIndex(1);
+  EXPECT_EQ(Translator.Count(), 2);
+  // Changed directly on the message: the next access sees the new list and map.
+  Component.Message->AddSegment("NTE");
+  EXPECT_EQ(Translator.Count(), 3);
+  EXPECT_EQ(Translator.GetSegmentName(2), "NTE");
+  Component.Message->InsertSegment(1, "MSH");
+  EXPECT_EQ(Translator.MessageCount(), 3);
+  EXPECT_EQ(Translator.GetSegmentName(1), "PID");
+  // A new message selects its first message, a deleted one beyond the count drops the selection.
+  Translator.ReadData(THL7ChangeType::hl7NewMessage);
+  EXPECT_EQ(Translator.MessageIndex(), 0);
+  Translator.SetMessageIndex(2);
+  Component.Message->DeleteSegment(3);
+  Component.Message->DeleteSegment(0);
+  Translator.ReadData(THL7ChangeType::hl7DeleteSegment);
+  EXPECT_EQ(Translator.MessageIndex(), -1);
+}
+
+TEST_F(HL7MsgTranTest, MovesBlocksOfSegmentsInsideTheSelectedMessage) {
+  Load({"FHS", "MSH", "PID", "OBR", "OBX", "NTE", "MSH", "PID", "FTS"});
+  Translator.SetIndividualMessages(true);
+  Translator.SetMessageIndex(0);
+  Translator.MoveSegments(3, 1, 2);  // OBX,NTE before PID
+  EXPECT_EQ(Names(*Component.Message), "FHS,MSH,OBX,NTE,PID,OBR,MSH,PID,FTS");
+  Translator.SwapSegment(1, 2);
+  EXPECT_EQ(Names(*Component.Message), "FHS,MSH,NTE,OBX,PID,OBR,MSH,PID,FTS");
+  Translator.DeleteSegment(1);
+  EXPECT_EQ(Translator.Count(), 4);
+  EXPECT_EQ(Names(*Component.Message), "FHS,MSH,OBX,PID,OBR,MSH,PID,FTS");
+}
+
+TEST_F(HL7MsgTranTest, AddsTheFirstMessageOfAnEmptyBatchBeforeItsTrailer) {
+  Load({"FHS", "BHS", "BTS", "FTS"});
+  Translator.SetIndividualMessages(true);
+  EXPECT_EQ(Translator.AddSegmentForVersion("MSH", THL7Version::hl7v2_4, false), 0);
+  EXPECT_EQ(Translator.MessageIndex(), 0);
+  EXPECT_EQ(Translator.AddSegmentForVersion("PID", THL7Version::hl7v2_4, false), 1);
+  EXPECT_EQ(Names(*Component.Message), "FHS,BHS,MSH,PID,BTS,FTS");
+  EXPECT_EQ(Translator.AddSegmentForVersion("MSH", THL7Version::hl7v2_4, false), 0);
+  EXPECT_EQ(Translator.MessageIndex(), 1);
+  EXPECT_EQ(Translator.AddSegmentForVersion("OBX", THL7Version::hl7v2_4, true), 5);
+  EXPECT_EQ(Names(*Component.Message), "FHS,BHS,MSH,PID,MSH,OBX,BTS,FTS");
+  EXPECT_EQ(Translator.Count(), 2);
+}
+
+TEST_F(HL7MsgTranTest, FillsEnvelopeDefaults) {
+  Load({"FHS", "BHS", "MSH", "MSH", "MSH"});
+  Registrar->FAF = MakeRef<TDefaultHD>("HOMEAF", "1.2.3", "ISO");
+  Registrar->FSendingApplication = MakeRef<TDefaultHD>("HALYARD", "9.8.7", "ISO");
+  const int bts = Translator.AddSegmentForVersion("BTS", THL7Version::hl7v2_4, false);
+  EXPECT_EQ(bts, 5);
+  EXPECT_EQ(Component.Message->GetHL7SegmentString(bts), "BTS|3");
+  const int fts = Translator.AddSegmentForVersion("FTS", THL7Version::hl7v2_4, false);
+  EXPECT_EQ(Component.Message->GetHL7SegmentString(fts), "FTS|1|Powered by halyard.example.org");
+  Translator.SetTrailerHost("example.net");
+  const int fhs = Translator.AddSegmentForVersion("FHS", THL7Version::hl7v2_4, false);
+  const auto fields = Split(Component.Message->GetHL7SegmentString(fhs), '|');
+  ASSERT_GE(fields.size(), 7u);
+  EXPECT_EQ(fields[1], "^~\\&");
+  EXPECT_EQ(fields[2], "9.8.7");
+  EXPECT_EQ(fields[3], "1.2.3");
+  EXPECT_EQ(fields[6].size(), 19u) << fields[6];  // YYYYMMDDHHMMSS+ZZZZ
+}
+
+TEST_F(HL7MsgTranTest, DefaultsReadBackThroughTheTypedSegments) {
+  Load({"FHS", "BHS", "BTS", "FTS"});
+  Translator.SetIndividualMessages(true);
+  Translator.AddSegmentForVersion("MSH", THL7Version::hl7v2_4, false);
+  TRef<IMSH> msh = Supports<IMSH>(Translator.GetSegment(0));
+  ASSERT_TRUE(msh);
+  EXPECT_EQ(msh->GetSending_Facility()->GetNameSpaceID(), "HOMEAF");
+  EXPECT_FALSE(msh->GetMessage_Control_ID().empty());
+  Translator.SetIndividualMessages(false);
+  const int bts = Translator.AddSegmentForVersion("BTS", THL7Version::hl7v2_4, false);
+  TRef<IBTS> trailer = Supports<IBTS>(Translator.GetSegment(bts));
+  ASSERT_TRUE(trailer);
+  EXPECT_EQ(trailer->GetMessage_Count(), "1");
+  const int fhs = Translator.AddSegmentForVersion("FHS", THL7Version::hl7v2_4, false);
+  TRef<IFHS> header = Supports<IFHS>(Translator.GetSegment(fhs));
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->GetSending_Facility(), "");  // the home facility has no universal ID
+  EXPECT_TRUE(Translator.FHS());
+}
+
+TEST_F(HL7MsgTranTest, FillsHeaderDefaultsByVersion) {
+  struct Case {
+    THL7Version Version;
+    const char* VersionField;
+    const char* Country;
+    const char* CharacterSet;
+  };
+  const Case cases[] = {
+      {THL7Version::hl7v2_1, "2.1", "", ""},
+      {THL7Version::hl7v2_2, "2.2", "AUS", ""},
+      {THL7Version::hl7v2_3, "2.3", "AUS", "UNICODE UTF-8"},
+      {THL7Version::hl7v2_3_1, "2.3.1^AUS&&ISO^AS4700.2&&L", "AUS", "UNICODE UTF-8"},
+      {THL7Version::hl7v_unknown, "2.3.1^AUS&&ISO^AS4700.2&&L", "AUS", "UNICODE UTF-8"},
+      {THL7Version::hl7v2_4, "2.4^AUS&Australia&ISO3166_1^AS4700.2&&L", "AUS", "UNICODE UTF-8"},
+      {THL7Version::hl7v_2_8, "2.8^AUS&Australia&ISO3166_1^AS4700.2&&L", "AUS", "UNICODE UTF-8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.VersionField);
+    Component.Message->clear();
+    Translator.SetMessageComponent(&Component);
+    const int p = Translator.AddSegmentForVersion("msh", c.Version, false);
+    auto fields = Split(Component.Message->GetHL7SegmentString(p), '|');
+    fields.resize(19);
+    EXPECT_EQ(fields[0], "MSH");
+    EXPECT_EQ(fields[1], "^~\\&");
+    EXPECT_EQ(fields[2], "HALYARD");
+    EXPECT_EQ(fields[3], "HOMEAF");
+    EXPECT_EQ(fields[6].size(), 19u) << fields[6];
+    EXPECT_FALSE(fields[9].empty());
+    EXPECT_EQ(fields[10], "P");
+    EXPECT_EQ(fields[11], c.VersionField);
+    EXPECT_EQ(fields[16], c.Country);
+    EXPECT_EQ(fields[17], c.CharacterSet);
+  }
+  // Each header gets its own control ID.
+  Component.Message->clear();
+  Translator.SetMessageComponent(&Component);
+  const int a = Translator.AddSegmentForVersion("MSH", THL7Version::hl7v2_4, false);
+  const int b = Translator.AddSegmentForVersion("MSH", THL7Version::hl7v2_4, false);
+  EXPECT_NE(Split(Component.Message->GetHL7SegmentString(a), '|')[9],
+            Split(Component.Message->GetHL7SegmentString(b), '|')[9]);
+}
+
+TEST_F(HL7MsgTranTest, CopiesSegmentsWithoutACopyRoutineAsText) {
+  Load({"MSH", "PID"});
+  Component.Message->AddNewSegmentFromString("ZXY|a^b~c|\\F\\x|&s");
+  Component.Message->AddNewSegmentFromString("MRG|old^^^AUTH");
+  TTestMessageComponent targetComponent;
+  targetComponent.Message->SetComponent_Sep('#');
+  THL7MsgTranslator target;
+  target.SetMessageComponent(&targetComponent);
+  int notified = 0;
+  target.SetOnNewMessage([&](TObject& sender) {
+    EXPECT_EQ(&sender, &target);
+    ++notified;
+  });
+  Translator.Copyto(target);
+  EXPECT_EQ(notified, 1);
+  EXPECT_EQ(target.ErrorSegments().Count(), 0);
+  EXPECT_EQ(Names(*targetComponent.Message), "MSH,PID,ZXY,MRG");
+  EXPECT_EQ(targetComponent.Message->GetHL7SegmentString(1), "PID|PID-1");
+  // Written in the target's separators, escapes and all.
+  EXPECT_EQ(targetComponent.Message->GetHL7SegmentString(2), "ZXY|a#b~c|\\F\\x|&s");
+  EXPECT_EQ(targetComponent.Message->GetHL7SegmentString(3), "MRG|old###AUTH");
+  // Copying the current message again appends without clearing.
+  Translator.CopyCurrentMessage(target);
+  EXPECT_EQ(targetComponent.Message->GetSegmentCount(), 8);
+  EXPECT_EQ(notified, 2);
+}
+
+TEST_F(HL7MsgTranTest, WriteSegmentOfANonSegmentSourceLeavesAnEmptySegment) {
+  Load({"MSH", "PID", "OBX", "NTE"});
+  TRef<IInterface> written = Translator.WriteSegment("ZXY", nullptr, false, THL7Version::hl7v2_3_1);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(Component.Message->GetHL7SegmentString(4), "ZXY|");
+  EXPECT_EQ(Translator.ErrorSegments().Count(), 0);
+  EXPECT_EQ(Translator.Count(), 5);
+  // A segment of another name is not copied into it either.
+  Translator.WriteSegment("ZXY", Translator.GetSegment(1), false, THL7Version::hl7v2_3_1);
+  EXPECT_EQ(Component.Message->GetHL7SegmentString(5), "ZXY|");
+}
+
+TEST_F(HL7MsgTranTest, ExtractsOneMessageAndRestoresTheView) {
+  Load({"FHS", "BHS", "MSH", "PID", "MSH", "OBR", "OBX", "MSH", "NTE", "BTS", "FTS"});
+  struct Case {
+    bool Individual;
+    int Selected;
+  };
+  for (const Case& c : {Case{false, -1}, Case{true, -1}, Case{true, 2}}) {
+    SCOPED_TRACE(c.Selected);
+    Translator.SetIndividualMessages(c.Individual);
+    Translator.SetMessageIndex(c.Selected);
+    EXPECT_EQ(Translator.ExtractSingleMessage(1), "MSH|^~\\&|MSH-app\rOBR|OBR-1\rOBX|OBX-1\r");
+    EXPECT_EQ(Translator.IndividualMessages(), c.Individual);
+    EXPECT_EQ(Translator.MessageIndex(), c.Selected);
+    EXPECT_THROW(Translator.ExtractSingleMessage(3), EQDException);
+    EXPECT_EQ(Translator.IndividualMessages(), c.Individual);
+    EXPECT_EQ(Translator.MessageIndex(), c.Selected);
+  }
+}
+
+// Each fetch hands out an object of the class of the name now at that place, however the
+// message's list changed since the last fetch there.
+TEST_F(HL7MsgTranTest, SegmentObjectsFollowTheNameAtTheirPlace) {
+  Load({"MSH", "PID", "OBX", "ZXY"});
+  auto classes = [&] {
+    std::string text;
+    for (std::int32_t i = 0; i < Translator.Count(); ++i) {
+      auto* segment = dynamic_cast<THL7MessageSegment*>(Translator.GetSegment(i).get());
+      text += (i ? "," : "") + segment->MyClassname() + ":" + SegmentText(Translator.GetSegment(i));
+    }
+    return text;
+  };
+  EXPECT_EQ(classes(), "THL7MSH:MSH|^~\\&|MSH-app,THL7PID:PID|PID-1,THL7OBX:OBX|OBX-1,"
+                       "THL7MessageSegment:ZXY|ZXY-1");
+  Component.Message->SwapSegment(1, 3);
+  Component.Message->DeleteSegment(2);
+  EXPECT_EQ(classes(), "THL7MSH:MSH|^~\\&|MSH-app,THL7MessageSegment:ZXY|ZXY-1,THL7PID:PID|PID-1");
+  Translator.AddNewSegmentFromString("OBX|OBX-2");
+  Translator.MoveSegment(3, 1);
+  EXPECT_EQ(classes(), "THL7MSH:MSH|^~\\&|MSH-app,THL7OBX:OBX|OBX-2,"
+                       "THL7MessageSegment:ZXY|ZXY-1,THL7PID:PID|PID-1");
+  Component.Message->SetHL7MessageString(Text({"MSH", "OBX", "PID"}));
+  EXPECT_EQ(classes(), "THL7MSH:MSH|^~\\&|MSH-app,THL7OBX:OBX|OBX-1,THL7PID:PID|PID-1");
+}
+
+TEST_F(HL7MsgTranTest, PoolsAtMostTwentyIdleObjectsPerName) {
+  std::vector<std::string> names{"MSH"};
+  for (int i = 0; i < 25; ++i) names.push_back("OBX");
+  Load(names);
+  std::vector<TRef<IInterface>> held;
+  std::set<IInterface*> distinct;
+  for (int i = 1; i <= 25; ++i) {
+    held.push_back(Translator.GetSegment(i));
+    distinct.insert(held.back().get());
+  }
+  // A busy object is never handed out again.
+  EXPECT_EQ(distinct.size(), 25u);
+  for (int i = 0; i < 25; ++i)
+    EXPECT_EQ(SegmentText(held[static_cast<std::size_t>(i)]), "OBX|OBX-1");
+  EXPECT_EQ(Translator.SegmentStore().CacheFor("obx")->PooledCount(), 20u);
+  auto* beyond = dynamic_cast<THL7MessageSegment*>(held.back().get());
+  EXPECT_EQ(beyond->RefCount(), 1);  // only the caller holds it
+  auto* pooled = dynamic_cast<THL7MessageSegment*>(held.front().get());
+  EXPECT_EQ(pooled->RefCount(), 2);
+  held.clear();
+  // Released objects are re-bound, not made again.
+  TRef<IInterface> again = Translator.GetSegment(7);
+  EXPECT_EQ(again.get(), static_cast<IInterface*>(static_cast<IHL7Segment*>(pooled)));
+  EXPECT_EQ(Supports<IHL7Segment>(again)->GetSegmentString(), "OBX|OBX-1");
+  EXPECT_EQ(dynamic_cast<THL7MessageSegment*>(again.get())->GetSegmentIndex(), 7);
+}
+
+}  // namespace
+}  // namespace halyard
