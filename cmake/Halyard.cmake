@@ -4,10 +4,12 @@
 #     builds lib/<folder>/*.cpp into the static library halyard_<name>; its public include root is
 #     lib/, so code includes "core/ebInterface.h". With RECURSE the sources of sub-folders (a
 #     library's rooms, such as lib/hl7/er7) are part of it too.
-#   halyard_tests(core LIBS halyard_core [RECURSE])
+#   halyard_tests(core LIBS halyard_core [RECURSE] [NO_UNITY] [ALONE slow_test.cpp ...])
 #     builds tests/<name>/*_test.cpp (and with RECURSE those of its sub-folders) into one executable
 #     <name>_tests, linked with the shared test helpers (halyard_testsupport, tests/support), and
-#     registers each test with CTest.
+#     registers each test with CTest. The sources are compiled in unity batches (see
+#     _halyard_unity below) with the tests' precompiled header; ALONE names files that compile by
+#     themselves, NO_UNITY leaves batching off (Qt tests, whose sources moc must see).
 
 function(halyard_library name)
   cmake_parse_arguments(ARG "RECURSE" "" "DEPS;PRIVATE_DEPS;SOURCES" ${ARGN})
@@ -22,8 +24,28 @@ function(halyard_library name)
   target_link_libraries(halyard_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
+#   halyard_precompile(halyard_hl7 <string> <vector> "core/Exception.h" ...)
+#     gives a library a precompiled header of the headers most of its units include (with
+#     HALYARD_PCH). Name project headers by their include path, as the code does; they are written
+#     as <...> so the header the compiler sees names no folder (the cache keys stay the same in
+#     every clone).
+function(halyard_precompile target)
+  if(NOT HALYARD_PCH)
+    return()
+  endif()
+  set(headers)
+  foreach(header ${ARGN})
+    if(header MATCHES "^<")
+      list(APPEND headers ${header})
+    else()
+      list(APPEND headers <${header}>)
+    endif()
+  endforeach()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
 function(halyard_tests name)
-  cmake_parse_arguments(ARG "RECURSE" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "RECURSE;NO_UNITY" "" "LIBS;ALONE" ${ARGN})
   find_package(GTest REQUIRED)
   include(GoogleTest)
   set(glob GLOB)
@@ -32,14 +54,84 @@ function(halyard_tests name)
   endif()
   file(${glob} sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/*_support.cpp)
-  add_executable(${name}_tests ${sources})
+  list(SORT sources)
+  set(alone)
+  foreach(file ${ARG_ALONE})
+    list(APPEND alone ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+  endforeach()
+  add_executable(${name}_tests)
+  if(HALYARD_UNITY AND NOT ARG_NO_UNITY)
+    _halyard_unity(${name}_tests ${PROJECT_SOURCE_DIR}/tests "${sources}" "${alone}")
+  else()
+    target_sources(${name}_tests PRIVATE ${sources})
+  endif()
   target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name}_tests PRIVATE ${ARG_LIBS} halyard_testsupport
                         GTest::gtest GTest::gmock GTest::gtest_main)
+  if(HALYARD_PCH)
+    target_precompile_headers(${name}_tests REUSE_FROM halyard_testsupport)
+  endif()
   # Each test runs in its own process, so process-wide state (framework, registrar) never leaks
   # between tests and CTest can spread them over the cores.
   gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
                        PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Australia/Sydney")
+endfunction()
+
+# Unity batches (docs/ARCHITECTURE.md, "Build in one minute"). CMake's own UNITY_BUILD writes
+# absolute paths into its batch files, which puts the folder into every cache key; these batches
+# include their sources by a path relative to `root` (a folder on the target's include path), so
+# a clone in another folder reuses them. Files are taken in sorted order, folder by folder, up to
+# HALYARD_UNITY_BATCH a batch, so adding a file moves only the batches of its own folder; `alone`
+# files (one unit that is slow on its own) are compiled by themselves. A file added to a batch
+# shares it with its neighbours: names at file scope (anonymous namespaces, statics) must differ
+# between the files of one folder.
+function(_halyard_unity target root sources alone)
+  set(outdir ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity)
+  set(batch_files)
+  set(batch)
+  set(folder)
+  # A target may be given batches more than once (sources, then each generator).
+  get_property(index TARGET ${target} PROPERTY HALYARD_UNITY_NEXT)
+  if(NOT index)
+    set(index 0)
+  endif()
+  set(flush_code [=[
+    if(batch)
+      list(LENGTH batch count)
+      if(count EQUAL 1)
+        target_sources(${target} PRIVATE ${batch})
+      else()
+        set(text "// Unity batch of ${target}; written by cmake/Halyard.cmake.\n")
+        foreach(member ${batch})
+          file(RELATIVE_PATH rel ${root} ${member})
+          string(APPEND text "#include \"${rel}\"\n")
+        endforeach()
+        set(out ${outdir}/unity_${index}.cpp)
+        file(CONFIGURE OUTPUT ${out} CONTENT "${text}" @ONLY)
+        list(APPEND batch_files ${out})
+        set_source_files_properties(${batch} PROPERTIES HEADER_FILE_ONLY ON)
+        target_sources(${target} PRIVATE ${batch})
+        math(EXPR index "${index} + 1")
+      endif()
+      set(batch)
+    endif()
+  ]=])
+  foreach(source ${sources})
+    get_filename_component(dir ${source} DIRECTORY)
+    list(LENGTH batch count)
+    if(source IN_LIST alone OR NOT dir STREQUAL folder OR count GREATER_EQUAL HALYARD_UNITY_BATCH)
+      cmake_language(EVAL CODE "${flush_code}")
+    endif()
+    set(folder ${dir})
+    if(source IN_LIST alone)
+      target_sources(${target} PRIVATE ${source})
+    else()
+      list(APPEND batch ${source})
+    endif()
+  endforeach()
+  cmake_language(EVAL CODE "${flush_code}")
+  set_property(TARGET ${target} PROPERTY HALYARD_UNITY_NEXT ${index})
+  target_sources(${target} PRIVATE ${batch_files})
 endfunction()
 
 # Generated code. Tables live in lib/<lib>/tables/, generators in tools/gen/ (Python 3 standard
@@ -83,8 +175,22 @@ function(halyard_generate target)
     DEPENDS ${generator} ${PROJECT_SOURCE_DIR}/tools/gen/halyard_tables.py ${tables}
     COMMENT "Generating ${ARG_OUTPUTS}"
     VERBATIM)
-  target_sources(${target} PRIVATE ${outputs})
+  _halyard_generated_sources(${target} "${outputs}")
   target_include_directories(${target} PUBLIC ${PROJECT_BINARY_DIR}/gen)
+endfunction()
+
+# Adds generated files to a target; with HALYARD_UNITY their .cpp files go in unity batches.
+function(_halyard_generated_sources target outputs)
+  set(units ${outputs})
+  list(FILTER units INCLUDE REGEX "\\.cpp$")
+  set(others ${outputs})
+  list(FILTER others EXCLUDE REGEX "\\.cpp$")
+  target_sources(${target} PRIVATE ${others})
+  if(HALYARD_UNITY)
+    _halyard_unity(${target} ${PROJECT_BINARY_DIR}/gen "${units}" "")
+  else()
+    target_sources(${target} PRIVATE ${units})
+  endif()
 endfunction()
 
 # The classes of the HL7 object model from their field tables (docs/ARCHITECTURE.md, "HL7 field
@@ -121,7 +227,7 @@ function(halyard_hl7_classes target)
     DEPENDS ${generator} ${PROJECT_SOURCE_DIR}/tools/gen/halyard_tables.py ${tables}
     COMMENT "Generating the HL7 classes ${ARG_NAME}"
     VERBATIM)
-  target_sources(${target} PRIVATE ${outputs})
+  _halyard_generated_sources(${target} "${outputs}")
   target_include_directories(${target} PUBLIC ${PROJECT_BINARY_DIR}/gen)
 endfunction()
 

@@ -21,6 +21,18 @@ elseif(HALYARD_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
+# Less header parsing (docs/ARCHITECTURE.md, "Build in one minute"): precompiled headers for the
+# tests and the largest libraries, unity batches of test sources and generated sources. The
+# fuzzing build (clang, instrumented) goes without both.
+if(HALYARD_FUZZ)
+  set(halyard_fast_default OFF)
+else()
+  set(halyard_fast_default ON)
+endif()
+option(HALYARD_PCH "Precompiled headers for the tests and the largest libraries" ${halyard_fast_default})
+option(HALYARD_UNITY "Unity batches of test sources and generated sources" ${halyard_fast_default})
+set(HALYARD_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 set(CMAKE_CXX_FLAGS_DEBUG "-O0 -g1")
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")

@@ -9,7 +9,7 @@
 namespace halyard {
 namespace {
 
-std::vector<std::string> Items(const TStringList& list) {
+std::vector<std::string> DirectoryItems(const TStringList& list) {
   return std::vector<std::string>(list.begin(), list.end());
 }
 
@@ -59,14 +59,14 @@ TEST_F(ELSDirectoryTest, ListsAreTheValuesOfTheirSection) {
            "https://b.example/els"}}));
   TStringList read = ListOf({"left over"});
   internal->GetInternalElsUrls(read);
-  EXPECT_EQ(Items(read),
+  EXPECT_EQ(DirectoryItems(read),
             (std::vector<std::string>{"https://a.example/els", "https://b.example/els"}));
 
   FStore->Global()->Set("External_ELS_AllowedServiceCategories", "first", "referral");
   FStore->Global()->Set("External_ELS_AllowedServiceCategories", "anything", "discharge");
   TRef<IELSExternalConfig> external = Config()->ELSExternalConfig();
   external->GetAllowedServiceCategories(read);
-  EXPECT_EQ(Items(read), (std::vector<std::string>{"referral", "discharge"}));
+  EXPECT_EQ(DirectoryItems(read), (std::vector<std::string>{"referral", "discharge"}));
 
   external->SetAllowedServiceCategories(TStringList());
   EXPECT_FALSE(FStore->Global()->SectionExists("External_ELS_AllowedServiceCategories"));
@@ -86,7 +86,7 @@ TEST_F(ELSDirectoryTest, MapsKeepOneKeyPerNameTheLaterLineWinning) {
   internal->GetNextHopMapInbound(read);
   EXPECT_EQ(read.Count(), 0) << "another map's section";
   internal->GetNextHopMapOutbound(read);
-  EXPECT_EQ(Items(read), (std::vector<std::string>{"hpio:1=hop-c", "hpio:2=hop=b"}));
+  EXPECT_EQ(DirectoryItems(read), (std::vector<std::string>{"hpio:1=hop-c", "hpio:2=hop=b"}));
 
   internal->SetNextHopMapOutbound(TStringList());
   EXPECT_FALSE(FStore->Global()->SectionExists("Internal_ELS_NextHopMapOutbound"));

@@ -22,7 +22,7 @@ namespace {
 using HeartbeatConfigTest = ConfigTest;
 using HeartbeatConfigStoreTest = ConfigStoreTest;
 
-std::vector<std::string> Items(const TStringList& list) {
+std::vector<std::string> HeartbeatItems(const TStringList& list) {
   std::vector<std::string> items;
   for (int index = 0; index < list.Count(); ++index) items.push_back(list[index]);
   return items;
@@ -57,7 +57,7 @@ TEST_F(HeartbeatConfigTest, MonitorsAreKeysOfTheirSectionAndKeepTheirSettingsWhe
   EXPECT_EQ(monitors->GetCount(), 2);
   TStringList names;
   monitors->GetMonitors(names);
-  EXPECT_EQ(Items(names), (std::vector<std::string>{"Site1", "Site2"}));
+  EXPECT_EQ(HeartbeatItems(names), (std::vector<std::string>{"Site1", "Site2"}));
   EXPECT_EQ(global.ReadString("HEARTBEAT-MONITORS", "Site1", "absent"), "");
   EXPECT_EQ(global.ReadString("HEARTBEAT-Site1", "KEY_NAME", ""), "Site1");
   EXPECT_EQ(site1->GetKeyname(), "Site1");
@@ -145,7 +145,7 @@ TEST_F(HeartbeatConfigTest, ContactListIsCommaTextAndReplacesTheCallersList) {
   TStringList read;
   read.Add("stale");
   heartbeat->GetEmailList(&read);
-  EXPECT_EQ(Items(read), Items(contacts));
+  EXPECT_EQ(HeartbeatItems(read), HeartbeatItems(contacts));
   ExpectRaisesPrefix<EAssertionFailed>([&] { heartbeat->GetEmailList(nullptr); },
                                        "Assertion failure (");
 }
@@ -171,7 +171,7 @@ TEST_F(HeartbeatConfigTest, IgnoredProviderIDsAreDelimitedText) {
   // An unquoted blank separates items as the comma does.
   global.Set("CAPTURE_MESSAGE", "IGNORED_PROV_IDs", "123456A 234567B,\"345 678C\"");
   capture->GetIgnoredProviderIDs(ids);
-  EXPECT_EQ(Items(ids), (std::vector<std::string>{"123456A", "234567B", "345 678C"}));
+  EXPECT_EQ(HeartbeatItems(ids), (std::vector<std::string>{"123456A", "234567B", "345 678C"}));
 
   TStringList written;
   written.Add("111111A");
@@ -179,7 +179,7 @@ TEST_F(HeartbeatConfigTest, IgnoredProviderIDsAreDelimitedText) {
   capture->SetIgnoredProviderIDs(written);
   EXPECT_EQ(global.ReadString("CAPTURE_MESSAGE", "IGNORED_PROV_IDs", ""), "111111A,\"with blank\"");
   capture->GetIgnoredProviderIDs(ids);
-  EXPECT_EQ(Items(ids), Items(written));
+  EXPECT_EQ(HeartbeatItems(ids), HeartbeatItems(written));
 }
 
 TEST_F(HeartbeatConfigTest, PassPhrasesStayInMemoryAndAnEmptyValueRemovesThem) {

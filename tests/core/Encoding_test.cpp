@@ -12,7 +12,7 @@
 namespace halyard {
 namespace {
 
-std::string AllBytes() {
+std::string EveryByte() {
   std::string bytes;
   for (int value = 0; value < 256; ++value) bytes += static_cast<char>(value);
   return bytes;
@@ -36,9 +36,9 @@ TEST(Encoding, Windows1252DecodesEveryHighControlByte) {
 TEST(Encoding, SingleByteEncodingsRoundTripEveryByte) {
   for (TTextEncoding encoding : {teWindows1252, teLatin1}) {
     SCOPED_TRACE(EncodingName(encoding));
-    const std::string decoded = DecodeTextStrict(AllBytes(), encoding);
+    const std::string decoded = DecodeTextStrict(EveryByte(), encoding);
     EXPECT_TRUE(Utf8IsValid(decoded));
-    EXPECT_EQ(EncodeTextStrict(decoded, encoding), AllBytes());
+    EXPECT_EQ(EncodeTextStrict(decoded, encoding), EveryByte());
   }
   // ISO 8859-1 maps 0x80-0x9F to the C1 controls, not to the Windows characters.
   EXPECT_EQ(DecodeText("\x80\xE9", teLatin1), "\xC2\x80\xC3\xA9");

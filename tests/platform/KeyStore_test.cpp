@@ -35,7 +35,7 @@ void PutFile(const std::string& name, const std::string& text) {
   std::ofstream(name, std::ios::binary) << text;
 }
 
-mode_t ModeOf(const std::string& name) {
+mode_t KeyFileMode(const std::string& name) {
   struct stat info;
   return stat(name.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
 }
@@ -228,10 +228,10 @@ TEST_F(KeyStore, FilesLiveInTheConfigFolderAndUnderEtcUnlessRedirected) {
   user.WriteString("Software\\Quandrel", "developermode", "wqz");
   machine.WriteString("SOFTWARE\\Quandrel", "CommonDir", "/srv/common");
   // The user's store is private; the machine's is readable by everyone.
-  EXPECT_EQ(ModeOf(folder + "/xdg/halyard"), 0700u);
-  EXPECT_EQ(ModeOf(folder + "/xdg/halyard/registry"), 0600u);
-  EXPECT_EQ(ModeOf(folder + "/machine"), 0755u);
-  EXPECT_EQ(ModeOf(folder + "/machine/registry"), 0644u);
+  EXPECT_EQ(KeyFileMode(folder + "/xdg/halyard"), 0700u);
+  EXPECT_EQ(KeyFileMode(folder + "/xdg/halyard/registry"), 0600u);
+  EXPECT_EQ(KeyFileMode(folder + "/machine"), 0755u);
+  EXPECT_EQ(KeyFileMode(folder + "/machine/registry"), 0644u);
   EXPECT_EQ(TKeyStore(krLocalMachine).ReadString("software\\quandrel", "commondir"), "/srv/common");
   EXPECT_FALSE(TKeyStore(krCurrentUser).KeyExists("Software\\Quandrel\\CommonDir"));
   EXPECT_FALSE(TKeyStore(krCurrentUser).ValueExists("Software\\Quandrel", "CommonDir"));
@@ -337,7 +337,7 @@ TEST_F(KeyStore, WriteThatFailsPartWayLeavesTheWholeOldStoreOrTheWholeNewOne) {
           EXPECT_EQ(user.ReadString("SOFTWARE\\Quandrel", "Kept"), "old");
           EXPECT_EQ(user.ReadString("SOFTWARE\\Quandrel", "Added"),
                     added ? std::string(70000, 'x') : "");
-          EXPECT_EQ(ModeOf(userFile), 0600u);
+          EXPECT_EQ(KeyFileMode(userFile), 0600u);
           std::vector<std::string> names;
           for (const auto& entry : std::filesystem::directory_iterator(storeFolder))
             names.push_back(entry.path().filename().string());

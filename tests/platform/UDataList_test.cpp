@@ -8,7 +8,7 @@
 namespace halyard {
 namespace {
 
-std::vector<std::string> Lines(const TRef<IData>& record) {
+std::vector<std::string> RecLines(const TRef<IData>& record) {
   const TStringList& lines = record->GetPropertyList();
   return std::vector<std::string>(lines.begin(), lines.end());
 }
@@ -32,7 +32,7 @@ TEST(TDataList, RowsWrittenColumnByColumnReadBackByName) {
   TRef<IDataList> list = TrustedDevices();
   ASSERT_EQ(list->GetCount(), 2);
   EXPECT_EQ(
-      Lines(list->GetItem(1)),
+      RecLines(list->GetItem(1)),
       (std::vector<std::string>{"id-2", "Phone", "Android", "02/05/2024 09:00:00", "02/05/2025"}));
   // Any order and any case finds the column.
   EXPECT_EQ(list->GetValue(1, "OPERATINGSYSTEM"), "Android");
@@ -114,12 +114,12 @@ TEST(TDataList, AColumnFirstWrittenOnAShortRowGetsItsOwnPosition) {
   EXPECT_EQ(list->GetValue(1, "a"), "");
   EXPECT_EQ(list->GetValue(0, "a"), "a0");
   EXPECT_EQ(list->GetValue(0, "c"), "");
-  EXPECT_EQ(Lines(list->GetItem(1)), (std::vector<std::string>{"", "", "c1"}));
+  EXPECT_EQ(RecLines(list->GetItem(1)), (std::vector<std::string>{"", "", "c1"}));
 
   // A row that already holds extra values keeps them: the new column goes after them.
   list->GetItem(2)->Add(std::vector<std::string>{"x", "y", "z", "extra"});
   list->Add(2, "d", "d2");
-  EXPECT_EQ(Lines(list->GetItem(2)), (std::vector<std::string>{"x", "y", "z", "extra", "d2"}));
+  EXPECT_EQ(RecLines(list->GetItem(2)), (std::vector<std::string>{"x", "y", "z", "extra", "d2"}));
   EXPECT_EQ(list->GetValue(2, "c"), "z");
 }
 
@@ -138,7 +138,7 @@ TEST(TDataList, TheColumnMapCanBeDeclaredUpFront) {
   EXPECT_EQ(list->GetValue(0, "kind"), "n0");
   list->AddIndex("extra", 4);
   list->Add(0, "extra", "e0");
-  EXPECT_EQ(Lines(list->GetItem(0)), (std::vector<std::string>{"n0", "v0", "k0", "", "e0"}));
+  EXPECT_EQ(RecLines(list->GetItem(0)), (std::vector<std::string>{"n0", "v0", "k0", "", "e0"}));
 }
 
 TEST(TDataList, ClearForgetsRowsAndColumns) {
@@ -148,7 +148,7 @@ TEST(TDataList, ClearForgetsRowsAndColumns) {
   std::string value;
   EXPECT_FALSE(list->Exists(0, "device", value));
   list->Add(0, "device", "Tablet");
-  EXPECT_EQ(Lines(list->GetItem(0)), (std::vector<std::string>{"Tablet"}));
+  EXPECT_EQ(RecLines(list->GetItem(0)), (std::vector<std::string>{"Tablet"}));
 }
 
 TEST(TDataList, FindsRowsByNameAndIdentifier) {

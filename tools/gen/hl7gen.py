@@ -7,9 +7,10 @@ Every table is read before anything is written, so a composite field may use a d
 another table. For each segment interface I<X> it writes <prefix>/I<X>Gen.h (the interface alone,
 so users of one segment include little); for each class THL7<X>Gen.h (the generated base
 THL7<X>Gen and, unless the table names a hand-written header, the class THL7<X> itself); for each
-table <Stem>Gen.cpp (the bodies); <Name>Gen.h/.cpp with Register<Name>() (every segment class
+table <Stem>Gen.cpp (the bodies) and, for a table of segments, <Stem>RegistryGen.cpp (its
+registration and its property places); <Name>Gen.h/.cpp with Register<Name>() (every segment class
 by its name "THL7" + segment ID) and <Name>PropertyPlaces() (property -> place, for the round-trip
-test); and <Name>AssignGen.h/.cpp with the segment copy routines the class rows name. Two other kinds of table, told apart by their columns, give <Stem>Gen.h: the segment
+test), which call the tables' pieces, so that no unit grows with the number of tables; and <Name>AssignGen.h/.cpp with the segment copy routines the class rows name. Two other kinds of table, told apart by their columns, give <Stem>Gen.h: the segment
 interfaces by name (column 'operations'; every generated interface must have that many members)
 and read-only record interfaces (column 'record'). The format is described in
 docs/ARCHITECTURE.md ("HL7 field tables").
@@ -1155,17 +1156,23 @@ def gen_assign(ctx):
 
 
 def table_registrations(ctx):
-    """(function, table file, segment owners) of each table that holds segment classes, in the
-    order the tables were given: Register<Name><Table>()."""
+    """(table stem, table file, segment owners) of each table that holds segment classes, in the
+    order the tables were given."""
     tables = {}
     for owner in ctx.owners:
         if owner.kind == "segment":
             tables.setdefault(owner.table, []).append(owner)
-    return [(f"Register{ctx.name}{stem(path)}", os.path.basename(path), owners)
-            for path, owners in tables.items()]
+    return [(stem(path), os.path.basename(path), owners) for path, owners in tables.items()]
+
+
+def registry_source(table_stem):
+    """The source holding one table's registration and property places."""
+    return f"{table_stem}RegistryGen.cpp"
 
 
 def gen_registry(ctx):
+    """<Name>Gen.h/.cpp: Register<Name>() and <Name>PropertyPlaces(), which call the pieces that
+    gen_table_registry() writes for each table of segments."""
     name = ctx.name
     tables = table_registrations(ctx)
     h = [BANNER.format(table="the field tables"), "#pragma once\n\n#include <vector>\n\n",
@@ -1173,27 +1180,45 @@ def gen_registry(ctx):
          f"// Registers every generated segment class under \"THL7\" + its segment ID, table by table.\n"
          f"void Register{name}();\n",
          "// The segment classes of one table each.\n",
-         "".join(f"void {function}();  // {table}\n" for function, table, _ in tables),
+         "".join(f"void Register{name}{table_stem}();  // {table}\n"
+                 for table_stem, table, _ in tables),
          f"// Each text property of the generated segments with its place in the segment.\n"
-         f"const std::vector<THL7PropertyPlace>& {name}PropertyPlaces();\n\n}}  // namespace halyard\n"]
-    cpp = [BANNER.format(table="the field tables"), "\n", ctx.inc(f"{name}Gen.h"), "\n"]
-    includes = {ctx.class_header(o.cls) for o in ctx.owners if o.kind == "segment"}
-    includes |= {ctx.class_header(p.child) for o in ctx.owners if o.kind == "segment"
-                 for p in o.props if p.child in ctx.classes and ctx.classes[p.child].extra}
-    includes = sorted(includes)
-    cpp.extend(includes)
+         f"const std::vector<THL7PropertyPlace>& {name}PropertyPlaces();\n",
+         "// The places of one table's segments each, added to `places`.\n",
+         "".join(f"void Add{name}{table_stem}PropertyPlaces(std::vector<THL7PropertyPlace>& places);\n"
+                 for table_stem, _, _ in tables),
+         "\n}  // namespace halyard\n"]
+    cpp = [BANNER.format(table="the field tables"), "\n", ctx.inc(f"{name}Gen.h"),
+           "\nnamespace halyard {\n\n", f"void Register{name}() {{\n",
+           "".join(f"  Register{name}{table_stem}();\n" for table_stem, _, _ in tables), "}\n\n",
+           f"const std::vector<THL7PropertyPlace>& {name}PropertyPlaces() {{\n",
+           "  static const std::vector<THL7PropertyPlace> places = [] {\n",
+           "    std::vector<THL7PropertyPlace> all;\n",
+           "".join(f"    Add{name}{table_stem}PropertyPlaces(all);\n" for table_stem, _, _ in tables),
+           "    return all;\n  }();\n  return places;\n}\n\n}  // namespace halyard\n"]
+    return "".join(h), "".join(cpp)
+
+
+def gen_table_registry(ctx, table_stem, table, owners):
+    """<Stem>RegistryGen.cpp: the registration of one table's segment classes and the places of
+    their text properties. Each table has its own source so that no one unit grows with the
+    number of tables."""
+    name = ctx.name
+    cpp = [BANNER.format(table=table), "\n#include <cstdint>\n#include <string>\n#include <vector>\n\n",
+           ctx.inc(f"{name}Gen.h")]
+    includes = {ctx.class_header(o.cls) for o in owners}
+    includes |= {ctx.class_header(p.child) for o in owners for p in o.props
+                 if p.child in ctx.classes and ctx.classes[p.child].extra}
+    cpp.extend(sorted(includes))
     cpp.append("\nnamespace halyard {\n\n")
-    for function, _, owners in tables:
-        cpp.append(f"void {function}() {{\n")
-        for owner in owners:
-            cpp.append(f"  RegisterHL7SegmentClass({c_string(owner.cls)}, MakeHL7Segment<{owner.cls}>);\n")
-        cpp.append("}\n\n")
-    cpp.append(f"void Register{name}() {{\n")
-    cpp.append("".join(f"  {function}();\n" for function, _, _ in tables))
+    cpp.append(f"void Register{name}{table_stem}() {{\n")
+    for owner in owners:
+        cpp.append(f"  RegisterHL7SegmentClass({c_string(owner.cls)}, MakeHL7Segment<{owner.cls}>);\n")
     cpp.append("}\n\n")
-    cpp.append(f"const std::vector<THL7PropertyPlace>& {name}PropertyPlaces() {{\n")
-    cpp.append("  static const std::vector<THL7PropertyPlace> places = {\n")
-    for owner, prop, label, getter, setter, comp, sub, secret in place_entries(ctx):
+    cpp.append(f"void Add{name}{table_stem}PropertyPlaces(std::vector<THL7PropertyPlace>& places) {{\n")
+    cpp.append("  static const THL7PropertyPlace mine[] = {\n")
+    entries = [e for e in place_entries(ctx) if e[0] in owners]
+    for owner, prop, label, getter, setter, comp, sub, secret in entries:
         interface = prop.interface
         cpp.append(
             f"      {{{c_string(owner.name)}, {c_string(label)}, {prop.field}, {comp}, {sub}, "
@@ -1206,8 +1231,12 @@ def gen_registry(ctx):
             f"         auto& s = dynamic_cast<{interface}&>(o);\n"
             f"         {'(void)index;' if not prop.repeats else ''}\n"
             f"         {setter};\n       }}}},\n")
-    cpp.append("  };\n  return places;\n}\n\n}  // namespace halyard\n")
-    return "".join(h), "".join(cpp)
+    if entries:
+        cpp.append("  };\n  places.insert(places.end(), std::begin(mine), std::end(mine));\n}\n\n")
+    else:
+        cpp[-1] = "  // No text property to walk.\n  (void)places;\n}\n\n"
+    cpp.append("}  // namespace halyard\n")
+    return "".join(cpp)
 
 
 def outputs(ctx, paths):
@@ -1220,6 +1249,7 @@ def outputs(ctx, paths):
               for p in paths]
     # A record table also gives the bodies of its record views.
     names += [f"{stem(p)}Gen.cpp" for p in paths if table_kind(p) == "records"]
+    names += [registry_source(table_stem) for table_stem, _, _ in table_registrations(ctx)]
     names += [f"{ctx.name}Gen.h", f"{ctx.name}Gen.cpp", f"{ctx.name}AssignGen.h",
               f"{ctx.name}AssignGen.cpp"]
     return names
@@ -1377,6 +1407,12 @@ def generate(args):
         if stem(path) in stems or stem(path) == ctx.name:
             raise TableError(f"{path}:1: table name '{stem(path)}' is taken")
         stems[stem(path)] = path
+    # A table named like another's registry source ("X" and "XRegistry") would write one file twice.
+    for table_stem, _, _ in table_registrations(ctx):
+        taken = stems.get(registry_source(table_stem)[:-len("Gen.cpp")])
+        if taken is not None:
+            raise TableError(f"{taken}:1: table name '{stem(taken)}' is taken by the registry "
+                             f"of {os.path.basename(stems[table_stem])}")
     if args.list:
         print(";".join(outputs(ctx, args.tables)))
         return
@@ -1398,6 +1434,9 @@ def generate(args):
             mine = [o for o in owners if o.table == path]
             write_if_changed(os.path.join(out, f"{stem(path)}Gen.cpp"),
                              gen_table_cpp(ctx, path, mine))
+    for table_stem, table, mine in table_registrations(ctx):
+        write_if_changed(os.path.join(out, registry_source(table_stem)),
+                         gen_table_registry(ctx, table_stem, table, mine))
     h, cpp = gen_registry(ctx)
     write_if_changed(os.path.join(out, f"{ctx.name}Gen.h"), h)
     write_if_changed(os.path.join(out, f"{ctx.name}Gen.cpp"), cpp)

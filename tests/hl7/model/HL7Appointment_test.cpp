@@ -11,7 +11,7 @@
 namespace halyard {
 namespace {
 
-std::string Text(const TRef<IInterface>& segment) {
+std::string ApptText(const TRef<IInterface>& segment) {
   return Supports<IHL7Segment>(segment)->GetSegmentString();
 }
 
@@ -34,7 +34,7 @@ class HL7AppointmentTest : public TAppointmentModelTest {};
 TEST_F(HL7AppointmentTest, SCHIsMadeOnFirstRequestAndKeptAsACopy) {
   auto appointment = MakeRef<TAppointment>();
   TRef<ISCH> empty = appointment->GetSCH();
-  EXPECT_EQ(Text(TRef<IInterface>(empty)), "SCH|");
+  EXPECT_EQ(ApptText(TRef<IInterface>(empty)), "SCH|");
   EXPECT_EQ(appointment->GetSCH().get(), empty.get());
 
   auto message = MessageWithSegments("SCH|P1|F1|||DRX^Book^L|||||||||||||||||||||X26");
@@ -42,7 +42,7 @@ TEST_F(HL7AppointmentTest, SCHIsMadeOnFirstRequestAndKeptAsACopy) {
   appointment->SetSCH(sch);
   TRef<ISCH> copy = appointment->GetSCH();
   EXPECT_NE(copy.get(), sch.get());
-  EXPECT_EQ(Text(TRef<IInterface>(copy)), "SCH|P1|F1|||DRX^Book^L|||||||||||||||||||||X26");
+  EXPECT_EQ(ApptText(TRef<IInterface>(copy)), "SCH|P1|F1|||DRX^Book^L|||||||||||||||||||||X26");
   // Changes stay on their own side, both ways.
   copy->GetSchedule_ID()->SetIdentifier("DRY");
   EXPECT_EQ(sch->GetSchedule_ID()->GetIdentifier(), "DRX");
@@ -50,10 +50,10 @@ TEST_F(HL7AppointmentTest, SCHIsMadeOnFirstRequestAndKeptAsACopy) {
   EXPECT_EQ(copy->GetOccurrence_Number(), "");
   // The copy's message takes empty writes.
   copy->SetPlacer_Appointment_ID(nullptr);
-  EXPECT_EQ(Text(TRef<IInterface>(copy)), "SCH||F1|||DRY^Book^L|||||||||||||||||||||X26");
+  EXPECT_EQ(ApptText(TRef<IInterface>(copy)), "SCH||F1|||DRY^Book^L|||||||||||||||||||||X26");
 
   appointment->SetSCH(nullptr);
-  EXPECT_EQ(Text(TRef<IInterface>(appointment->GetSCH())), "SCH|");
+  EXPECT_EQ(ApptText(TRef<IInterface>(appointment->GetSCH())), "SCH|");
 }
 
 TEST_F(HL7AppointmentTest, ReadAppointmentTakesTheCurrentAppointmentOfTheResponse) {
@@ -64,7 +64,7 @@ TEST_F(HL7AppointmentTest, ReadAppointmentTakesTheCurrentAppointmentOfTheRespons
   EXPECT_EQ(appointment->GetNTE_List()->GetNTE(0)->getComment(0), "Bring the referral");
   EXPECT_EQ(appointment->GetResourceManager()->Count(), 1);
   EXPECT_EQ(appointment->GetResourceManager()->GetResources(0)->AIS_Count(), 1);
-  EXPECT_EQ(Text(TRef<IInterface>(appointment->GetSCH())), kTwoAppointments[0]);
+  EXPECT_EQ(ApptText(TRef<IInterface>(appointment->GetSCH())), kTwoAppointments[0]);
   // Patients are the response's own segments.
   appointment->GetPID_List()->GetPID(1)->SetSex("F");
   EXPECT_NE(response->Text().find("PID|2||123457^^^CLINIC^MR||Citizen^Sam|||F\r"),
@@ -83,7 +83,7 @@ TEST_F(HL7AppointmentTest, ReadAppointmentTakesTheCurrentAppointmentOfTheRespons
   appointment->ReadAppointment(nullptr);
   EXPECT_EQ(appointment->GetPID_List()->Count(), 0);
   EXPECT_EQ(appointment->GetResourceManager()->Count(), 0);
-  EXPECT_EQ(Text(TRef<IInterface>(appointment->GetSCH())), "SCH|");
+  EXPECT_EQ(ApptText(TRef<IInterface>(appointment->GetSCH())), "SCH|");
 }
 
 TEST_F(HL7AppointmentTest, ClearResetsTheMarkersAndEmptiesTheParts) {
@@ -108,11 +108,11 @@ TEST_F(HL7AppointmentTest, NewPatientsAndNotesAreEmptySegmentsNothingDeduplicate
   TRef<IPID> second = appointment->AddNewPID();
   EXPECT_EQ(appointment->GetPID_List()->Count(), 2);
   EXPECT_EQ(appointment->GetPID_List()->GetPID(1).get(), second.get());
-  EXPECT_EQ(Text(TRef<IInterface>(first)), "PID|");
+  EXPECT_EQ(ApptText(TRef<IInterface>(first)), "PID|");
   TRef<INTE> note = appointment->AddNewNTE();
   note->setComment(0, "x");
   note->setComment(0, "");
-  EXPECT_EQ(Text(TRef<IInterface>(note)), "NTE|");
+  EXPECT_EQ(ApptText(TRef<IInterface>(note)), "NTE|");
 }
 
 TEST_F(HL7AppointmentTest, PartsOutliveTheAppointmentAndGroupsOutliveARead) {

@@ -24,7 +24,7 @@
 namespace halyard {
 namespace {
 
-std::string SegmentText(const TRef<IInterface>& segment) {
+std::string AdapterSegmentText(const TRef<IInterface>& segment) {
   return Supports<IHL7Segment>(segment)->GetSegmentString();
 }
 
@@ -115,7 +115,7 @@ TEST(HL7ListAdaptersTest, CodedElementsAppendOverwriteClearAndSort) {
   auto* adapter = dynamic_cast<TGenericCEListAdapter*>(list.get());
   adapter->SetItem(4, MakeRef<TDefaultCE>("e", "", "", "", "", ""));
   adapter->SetItem(3, nullptr);
-  EXPECT_EQ(SegmentText(zt3), "ZT3|c^C^L~a^A^L~b^B^L~~e");
+  EXPECT_EQ(AdapterSegmentText(zt3), "ZT3|c^C^L~a^A^L~b^B^L~~e");
 
   auto sortable = Supports<IHL7SortableList>(list);
   for (std::int32_t index = 0; index < 3; ++index) EXPECT_EQ(sortable->CompareWith(index, index, 0), 0);
@@ -130,7 +130,7 @@ TEST(HL7ListAdaptersTest, CodedElementsAppendOverwriteClearAndSort) {
 
   list->Clear();
   EXPECT_EQ(list->GetCount(), 0);
-  EXPECT_EQ(SegmentText(zt3), "ZT3|");
+  EXPECT_EQ(AdapterSegmentText(zt3), "ZT3|");
 }
 
 TEST(HL7ListAdaptersTest, CodedElementsOfTheLaterTypeCopyTheNineComponents) {
@@ -140,7 +140,7 @@ TEST(HL7ListAdaptersTest, CodedElementsOfTheLaterTypeCopyTheNineComponents) {
   auto given = MakeRef<TDefaultCWE>("z", "Z", "L", "z2", "Z2", "L2");
   given->SetOriginalText("orig");
   EXPECT_EQ(list->Add(given), 2);
-  EXPECT_EQ(SegmentText(zt3), "ZT3||y^Y~x^X~z^Z^L^z2^Z2^L2^^^orig");
+  EXPECT_EQ(AdapterSegmentText(zt3), "ZT3||y^Y~x^X~z^Z^L^z2^Z2^L2^^^orig");
   auto sortable = Supports<IHL7SortableList>(list);
   EXPECT_GT(sortable->CompareWith(0, 1, 0), 0);
   EXPECT_EQ(sortable->CompareWith(0, 1, 1), -sortable->CompareWith(0, 1, 0));
@@ -154,7 +154,7 @@ TEST(HL7ListAdaptersTest, EntityIdentifiersAddFromPartsAndDropInvalidDesignators
   EXPECT_EQ(list->Add("ID9", MakeRef<TDefaultHD>("NS9", "2.16", "ISO")), 3);
   EXPECT_EQ(list->Getcount(), 4);
   list->Delete_Invalid_Items();
-  EXPECT_EQ(SegmentText(zt3), "ZT3|||keep^NS~ID9^NS9^2.16^ISO");
+  EXPECT_EQ(AdapterSegmentText(zt3), "ZT3|||keep^NS~ID9^NS9^2.16^ISO");
   auto sortable = Supports<IHL7SortableList>(list);
   EXPECT_EQ(sortable->CompareWith(1, 1, 0), 0);
   EXPECT_EQ(sortable->CompareWith(0, 1, 1), -sortable->CompareWith(0, 1, 0));
@@ -172,7 +172,7 @@ TEST(HL7ListAdaptersTest, DesignatorsAppendAndDropInvalidOnes) {
   EXPECT_EQ(list->Add(MakeRef<TDefaultHD>("", "1.2.36", "ISO")), 2);
   auto* adapter = dynamic_cast<TGenericHDListAdapter*>(list.get());
   adapter->Delete_Invalid_Items();
-  EXPECT_EQ(SegmentText(zt1), "ZT1|||||||GOOD~^1.2.36^ISO");
+  EXPECT_EQ(AdapterSegmentText(zt1), "ZT1|||||||GOOD~^1.2.36^ISO");
   adapter->SetListItem(2, MakeRef<TDefaultHD>("NEW", "", ""));
   EXPECT_EQ(Supports<IHL7HD>(adapter->GetListItem(2))->GetNameSpaceID(), "NEW");
 }
@@ -214,7 +214,7 @@ class HL7CXListAdapterTest : public THL7RegistrarTest {
     Supports<IHL7Segment>(Segment)->SetSegmentString("ZT1||||||||" + identifiers);
   }
   std::string Identifiers() {
-    std::string text = SegmentText(Segment);
+    std::string text = AdapterSegmentText(Segment);
     return text.size() > 11 ? text.substr(11) : "";
   }
 

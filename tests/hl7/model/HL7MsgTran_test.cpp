@@ -69,7 +69,7 @@ std::vector<std::string> Split(const std::string& text, char sep) {
   return parts;
 }
 
-std::string SegmentText(const TRef<IInterface>& segment) {
+std::string TranSegText(const TRef<IInterface>& segment) {
   return segment ? Supports<IHL7Segment>(segment)->GetSegmentString() : "<nil>";
 }
 
@@ -151,17 +151,17 @@ TEST_F(HL7MsgTranTest, ViewOfOneMessageCountsFromItsMSH) {
   EXPECT_EQ(Translator.MessageIndex(), 1);
   EXPECT_EQ(Translator.Count(), 3);
   EXPECT_EQ(Translator.GetSegmentName(0), "MSH");
-  EXPECT_EQ(SegmentText(Translator.GetSegment(2)), "OBX|OBX-1");
+  EXPECT_EQ(TranSegText(Translator.GetSegment(2)), "OBX|OBX-1");
   EXPECT_EQ(Translator.ToAbsoluteIndex(2), 6);
   EXPECT_EQ(Translator.ToRelativeIndex(6), 2);
   EXPECT_EQ(Translator.IndexOfFirst("obr"), 1);
   EXPECT_EQ(Translator.IndexOfFirst("PID"), -1);
   EXPECT_EQ(Translator.AbsoluteIndexOfFirst("PID"), 3);
   // The envelope is reached whatever the selection.
-  EXPECT_EQ(SegmentText(Translator.FHSSegment()), "FHS|^~\\&|FHS-app");
-  EXPECT_EQ(SegmentText(Translator.BHSSegment()), "BHS|^~\\&|BHS-app");
-  EXPECT_EQ(SegmentText(Translator.BTSSegment()), "BTS|BTS-1");
-  EXPECT_EQ(SegmentText(Translator.FTSSegment()), "FTS|FTS-1");
+  EXPECT_EQ(TranSegText(Translator.FHSSegment()), "FHS|^~\\&|FHS-app");
+  EXPECT_EQ(TranSegText(Translator.BHSSegment()), "BHS|^~\\&|BHS-app");
+  EXPECT_EQ(TranSegText(Translator.BTSSegment()), "BTS|BTS-1");
+  EXPECT_EQ(TranSegText(Translator.FTSSegment()), "FTS|FTS-1");
   ASSERT_TRUE(Translator.BHS());
   EXPECT_EQ(Translator.BHS()->GetSending_App(), "BHS-app");
   ASSERT_TRUE(Translator.BTS());
@@ -234,7 +234,7 @@ TEST_F(HL7MsgTranTest, EnvelopeAccessorsFindOnlyTheirPlaces) {
     EXPECT_EQ(static_cast<bool>(Translator.FHSSegment()), c.FHS);
     EXPECT_EQ(static_cast<bool>(Translator.BHSSegment()), c.BHS);
     EXPECT_EQ(static_cast<bool>(Translator.FTSSegment()), c.FTS);
-    EXPECT_EQ(SegmentText(Translator.BTSSegment()), c.BTS);
+    EXPECT_EQ(TranSegText(Translator.BTSSegment()), c.BTS);
   }
 }
 
@@ -255,7 +255,7 @@ TEST_F(HL7MsgTranTest, LooksSegmentsUpByTheInterfaceTheyProvide) {
   // By name, then asked for an interface: a name that is there but lacks the interface fails.
   TRef<IInterface> segment;
   EXPECT_TRUE(Translator.FirstOfSegmentType("pid", segment));
-  EXPECT_EQ(SegmentText(segment), "PID|PID-1");
+  EXPECT_EQ(TranSegText(segment), "PID|PID-1");
   EXPECT_FALSE(Translator.LastOfSegmentType("ZZZ", segment));
   EXPECT_FALSE(segment);
   EXPECT_TRUE(Translator.FirstOfSegmentType("msh", msh));
@@ -528,7 +528,7 @@ TEST_F(HL7MsgTranTest, SegmentObjectsFollowTheNameAtTheirPlace) {
     std::string text;
     for (std::int32_t i = 0; i < Translator.Count(); ++i) {
       auto* segment = dynamic_cast<THL7MessageSegment*>(Translator.GetSegment(i).get());
-      text += (i ? "," : "") + segment->MyClassname() + ":" + SegmentText(Translator.GetSegment(i));
+      text += (i ? "," : "") + segment->MyClassname() + ":" + TranSegText(Translator.GetSegment(i));
     }
     return text;
   };
@@ -558,7 +558,7 @@ TEST_F(HL7MsgTranTest, PoolsAtMostTwentyIdleObjectsPerName) {
   // A busy object is never handed out again.
   EXPECT_EQ(distinct.size(), 25u);
   for (int i = 0; i < 25; ++i)
-    EXPECT_EQ(SegmentText(held[static_cast<std::size_t>(i)]), "OBX|OBX-1");
+    EXPECT_EQ(TranSegText(held[static_cast<std::size_t>(i)]), "OBX|OBX-1");
   EXPECT_EQ(Translator.SegmentStore().CacheFor("obx")->PooledCount(), 20u);
   auto* beyond = dynamic_cast<THL7MessageSegment*>(held.back().get());
   EXPECT_EQ(beyond->RefCount(), 1);  // only the caller holds it

@@ -10,46 +10,46 @@
 namespace halyard {
 namespace {
 
-const char* const kHeader = "MSH|^~\\&|A\r";
+const char* const kNoteHeader = "MSH|^~\\&|A\r";
 
-std::string SegmentText(const TRef<THL7_Message>& message, std::int32_t index) {
+std::string NoteSegmentText(const TRef<THL7_Message>& message, std::int32_t index) {
   return message->GetHL7SegmentString(index);
 }
 
 TEST(HL7NoteSegmentsTest, CommentListAppendsAtCountAndDeletesMovingTheOthersUp) {
-  auto message = ParsedMessage(std::string(kHeader) + "NTE|1|L|first~second\r");
+  auto message = ParsedMessage(std::string(kNoteHeader) + "NTE|1|L|first~second\r");
   auto nte = LibrarySegment<INTE>(message, "NTE", 1);
   TRef<IHL7StringList> comments = nte->GetComment_List();
   ASSERT_EQ(nte->Comment_count(), 2);
   // The text list has no Add: writing the item at the count appends a line.
   comments->SetItem(comments->GetCount(), "third");
   EXPECT_EQ(nte->Comment_count(), 3);
-  EXPECT_EQ(SegmentText(message, 1), "NTE|1|L|first~second~third");
+  EXPECT_EQ(NoteSegmentText(message, 1), "NTE|1|L|first~second~third");
 
   comments->Delete(0);
   EXPECT_EQ(comments->GetCount(), 2);
   EXPECT_EQ(comments->GetItem(0), "second");
   comments->Swap(0, 1);
-  EXPECT_EQ(SegmentText(message, 1), "NTE|1|L|third~second");
+  EXPECT_EQ(NoteSegmentText(message, 1), "NTE|1|L|third~second");
 
   // An empty segment: the first line written through the list becomes the field.
-  auto empty = ParsedMessage(std::string(kHeader) + "NTE|1\r");
+  auto empty = ParsedMessage(std::string(kNoteHeader) + "NTE|1\r");
   auto note = LibrarySegment<INTE>(empty, "NTE", 1);
   EXPECT_EQ(note->Comment_count(), 0);
   note->GetComment_List()->SetItem(0, "only");
-  EXPECT_EQ(SegmentText(empty, 1), "NTE|1||only");
+  EXPECT_EQ(NoteSegmentText(empty, 1), "NTE|1||only");
 }
 
 TEST(HL7NoteSegmentsTest, PlainReadAfterAnIndexedCommentReadsTheFirstRepeat) {
   // NTE-2 repeats here only so that a segment left at repeat 3 would read "O".
-  auto message = ParsedMessage(std::string(kHeader) + "NTE|1|L~P~O|a~b~c\r");
+  auto message = ParsedMessage(std::string(kNoteHeader) + "NTE|1|L~P~O|a~b~c\r");
   auto nte = LibrarySegment<INTE>(message, "NTE", 1);
   EXPECT_EQ(nte->getComment(2), "c");
   EXPECT_EQ(nte->getSource_of_Comment(), "L");
   EXPECT_EQ(nte->getSet_ID_NTE(), "1");
   nte->setComment(4, "e");
   EXPECT_EQ(nte->getSource_of_Comment(), "L");
-  EXPECT_EQ(SegmentText(message, 1), "NTE|1|L~P~O|a~b~c~~e");
+  EXPECT_EQ(NoteSegmentText(message, 1), "NTE|1|L~P~O|a~b~c~~e");
 }
 
 TEST(HL7NoteSegmentsTest, AssignChecksTheSourceOfEachKind) {
@@ -65,7 +65,7 @@ TEST(HL7NoteSegmentsTest, AssignChecksTheSourceOfEachKind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Segment);
-    const std::string text = std::string(kHeader) + c.Segment + "|x|y\r";
+    const std::string text = std::string(kNoteHeader) + c.Segment + "|x|y\r";
     auto message = ParsedMessage(text);
     auto target = LibrarySegment<IHL7Assign>(message, c.Segment, 1);
     ASSERT_TRUE(target);
@@ -86,24 +86,24 @@ TEST(HL7NoteSegmentsTest, AssignChecksTheSourceOfEachKind) {
 }
 
 TEST(HL7NoteSegmentsTest, NoteCopiesTheWholeTextOrExactlyTheSourcesLines) {
-  auto source = ParsedMessage(std::string(kHeader) + "NTE|2|P|one~two|EXTRA\r");
+  auto source = ParsedMessage(std::string(kNoteHeader) + "NTE|2|P|one~two|EXTRA\r");
   auto from = LibrarySegment<INTE>(source, "NTE", 1);
 
   // Between two segment objects without customWrite: the text, fields outside INTE included.
-  auto textCopy = ParsedMessage(std::string(kHeader) + "NTE|9|L|a~b~c~d\r");
+  auto textCopy = ParsedMessage(std::string(kNoteHeader) + "NTE|9|L|a~b~c~d\r");
   auto textTarget = LibrarySegment<IHL7Assign>(textCopy, "NTE", 1);
   textTarget->HL7Assign(from, false, THL7Version::hl7v2_4);
-  EXPECT_EQ(SegmentText(textCopy, 1), "NTE|2|P|one~two|EXTRA");
+  EXPECT_EQ(NoteSegmentText(textCopy, 1), "NTE|2|P|one~two|EXTRA");
 
   // Field by field: four lines become exactly the source's two, and NTE-4 is not copied.
-  auto fieldCopy = ParsedMessage(std::string(kHeader) + "NTE|9|L|a~b~c~d\r");
+  auto fieldCopy = ParsedMessage(std::string(kNoteHeader) + "NTE|9|L|a~b~c~d\r");
   auto fieldTarget = LibrarySegment<IHL7Assign>(fieldCopy, "NTE", 1);
   fieldTarget->HL7Assign(from, true, THL7Version::hl7v2_4);
-  EXPECT_EQ(SegmentText(fieldCopy, 1), "NTE|2|P|one~two");
+  EXPECT_EQ(NoteSegmentText(fieldCopy, 1), "NTE|2|P|one~two");
 
   // Onto itself, field by field: emptying the lines first must not lose them.
   fieldTarget->HL7Assign(fieldTarget, true, THL7Version::hl7v2_4);
-  EXPECT_EQ(SegmentText(fieldCopy, 1), "NTE|2|P|one~two");
+  EXPECT_EQ(NoteSegmentText(fieldCopy, 1), "NTE|2|P|one~two");
 }
 
 TEST(HL7NoteSegmentsTest, AddendumTravelsOnlyAsWholeTextAndContinuationOnlyFieldByField) {
@@ -123,15 +123,15 @@ TEST(HL7NoteSegmentsTest, AddendumTravelsOnlyAsWholeTextAndContinuationOnlyField
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Source) + (c.CustomWrite ? " field by field" : " as text"));
-    auto source = ParsedMessage(std::string(kHeader) + c.Source + "\r");
-    auto target = ParsedMessage(std::string(kHeader) + c.Target + "\r");
+    auto source = ParsedMessage(std::string(kNoteHeader) + c.Source + "\r");
+    auto target = ParsedMessage(std::string(kNoteHeader) + c.Target + "\r");
     auto from = LibrarySegment<IInterface>(source, c.Segment, 1);
     LibrarySegment<IHL7Assign>(target, c.Segment, 1)
         ->HL7Assign(from, c.CustomWrite, THL7Version::hl7v2_4);
-    EXPECT_EQ(SegmentText(target, 1), c.Expected);
+    EXPECT_EQ(NoteSegmentText(target, 1), c.Expected);
   }
 
-  auto message = ParsedMessage(std::string(kHeader) + "DSC|CP|I\rADD|A1\r");
+  auto message = ParsedMessage(std::string(kNoteHeader) + "DSC|CP|I\rADD|A1\r");
   auto dsc = LibrarySegment<IDSC>(message, "DSC", 1);
   EXPECT_EQ(dsc->GetContinuaTion_Pointer(), "CP");
   EXPECT_EQ(dsc->GetContinuation_Style(), "I");

@@ -13,7 +13,7 @@
 namespace halyard {
 namespace {
 
-std::string SegmentText(const TRef<THL7_Message>& message, std::int32_t index = 1) {
+std::string OBRSegmentText(const TRef<THL7_Message>& message, std::int32_t index = 1) {
   return LibrarySegment<IHL7Segment>(message, "OBR", index)->GetSegmentString();
 }
 
@@ -49,7 +49,7 @@ TEST(HL7OBRTest, AppendsWriteTheRepeatAfterTheLast) {
   obr->AddQuantityTiming(tq);
   obr->AddQuantityTiming(tq);
   EXPECT_EQ(obr->QuantityTiming_Count(), 2);
-  EXPECT_EQ(SegmentText(message),
+  EXPECT_EQ(OBRSegmentText(message),
             OBRWith({{1, "1"}, {10, "111^FIRST~222^SECOND"}, {27, "^^^^^S~^^^^^S"}}));
 }
 
@@ -73,11 +73,11 @@ TEST(HL7OBRTest, PatientLocationTypeHidesAndKeepsTheMarker) {
   EXPECT_EQ(interpreter->GetName()->GetFamilyName(), "SMITH");
   EXPECT_EQ(interpreter->GetPatientLocationType(), "");
   interpreter->SetPatientLocationType("AUSHICPR");
-  EXPECT_EQ(SegmentText(message),
+  EXPECT_EQ(OBRSegmentText(message),
             "OBR|1|||||||||||||||||||||||||||||||123&SMITH^^^^^^^^AUSHICPR");
   interpreter->SetPatientLocationType("aushicpr");
   EXPECT_EQ(interpreter->GetPatientLocationType(), "aushicpr");
-  EXPECT_EQ(SegmentText(message),
+  EXPECT_EQ(OBRSegmentText(message),
             "OBR|1|||||||||||||||||||||||||||||||123&SMITH^^^^^^^^aushicpr");
   // The assistant interpreters repeat through their own child, with the same rule.
   obr->GetAssistant_Result_Interpreter(1)->SetPatientLocationType("AUSHICPR");
@@ -101,9 +101,9 @@ TEST(HL7OBRTest, PKIProcessedReadsLenientlyAndStoresMinusOneOrZero) {
   auto message = ParsedMessage("MSH|^~\\&|A\rOBR|1\r");
   auto obr = LibrarySegment<IOBR>(message, "OBR", 1);
   obr->SetPKIProcessed(true);
-  EXPECT_EQ(SegmentText(message), "OBR|1" + std::string(49, '|') + "-1");
+  EXPECT_EQ(OBRSegmentText(message), "OBR|1" + std::string(49, '|') + "-1");
   obr->SetPKIProcessed(false);
-  EXPECT_EQ(SegmentText(message), "OBR|1" + std::string(49, '|') + "0");
+  EXPECT_EQ(OBRSegmentText(message), "OBR|1" + std::string(49, '|') + "0");
 }
 
 TEST(HL7OBRTest, FillerFieldOneIsACommaListOfEntries) {
@@ -111,7 +111,7 @@ TEST(HL7OBRTest, FillerFieldOneIsACommaListOfEntries) {
   auto obr = LibrarySegment<IOBR>(message, "OBR", 1);
   obr->SetFiller_Field_1("LN=12345, TYPE=Urine ,");
   EXPECT_EQ(obr->GetFiller_Field_1(), "LN=12345,TYPE=Urine");
-  EXPECT_EQ(SegmentText(message), "OBR|1" + std::string(19, '|') + "LN=12345,TYPE=Urine");
+  EXPECT_EQ(OBRSegmentText(message), "OBR|1" + std::string(19, '|') + "LN=12345,TYPE=Urine");
   TStringList values = obr->GetHL7QLDData()->GetValues();
   ASSERT_EQ(values.Count(), 2);
   EXPECT_EQ(values.Values("LN"), "12345");
@@ -130,7 +130,7 @@ TEST(HL7OBRTest, EntriesInComponentFormAreRewrittenInTheCompliantForm) {
   ASSERT_EQ(values.Count(), 2);
   EXPECT_EQ(values[0], "LN=12345");
   EXPECT_EQ(values[1], "TYPE=Urine");
-  EXPECT_EQ(SegmentText(message), "OBR|1" + std::string(19, '|') + "LN=12345,TYPE=Urine");
+  EXPECT_EQ(OBRSegmentText(message), "OBR|1" + std::string(19, '|') + "LN=12345,TYPE=Urine");
   EXPECT_TRUE(message->GetRewritable());
 }
 
@@ -141,20 +141,20 @@ TEST(HL7OBRTest, EntriesInComponentFormWhenNotCompliant) {
   THL7OBR20QLD& qld = obr->QLDData();
   qld.SetStandardsCompliant(false);
   qld.AddEntry("LN", "12345");
-  EXPECT_EQ(SegmentText(message), "OBR|1" + std::string(19, '|') + "LN&12345");
+  EXPECT_EQ(OBRSegmentText(message), "OBR|1" + std::string(19, '|') + "LN&12345");
   qld.AddEntry("TYPE", "Urine");
   qld.AddEntry("ln", "777");
-  EXPECT_EQ(SegmentText(message), "OBR|1" + std::string(19, '|') + "ln&777^TYPE&Urine");
+  EXPECT_EQ(OBRSegmentText(message), "OBR|1" + std::string(19, '|') + "ln&777^TYPE&Urine");
   // Removing an entry shortens the field, so the removed entry is not read back.
   qld.AddEntry("LN", "");
-  EXPECT_EQ(SegmentText(message), "OBR|1" + std::string(19, '|') + "TYPE&Urine");
+  EXPECT_EQ(OBRSegmentText(message), "OBR|1" + std::string(19, '|') + "TYPE&Urine");
   EXPECT_EQ(obr->GetFiller_Field_1(), "TYPE=Urine");
   // Text without "=" is kept as a name.
   obr->SetFiller_Field_1("plain text");
   EXPECT_EQ(obr->GetFiller_Field_1(), "plain text=");
   // Switching back rewrites the field as one list.
   qld.SetStandardsCompliant(true);
-  EXPECT_EQ(SegmentText(message), "OBR|1" + std::string(19, '|') + "plain text=");
+  EXPECT_EQ(OBRSegmentText(message), "OBR|1" + std::string(19, '|') + "plain text=");
 }
 
 TEST(HL7OBRTest, CompositeFieldsAndTheirPlaces) {
@@ -179,8 +179,8 @@ TEST(HL7OBRTest, CompositeFieldsAndTheirPlaces) {
   obr->GetPrincipal_Result_Interpreter()->SetStartDate("202401021030");
   auto facility = MakeRef<TDefaultHD>("N", "U", "T");
   obr->GetPrincipal_Result_Interpreter()->SetFacility(facility);
-  EXPECT_NE(SegmentText(message).find("|^202401021030^^^^^N&U&T"), std::string::npos)
-      << SegmentText(message);
+  EXPECT_NE(OBRSegmentText(message).find("|^202401021030^^^^^N&U&T"), std::string::npos)
+      << OBRSegmentText(message);
 }
 
 TEST(HL7OBRTest, AssignCopiesTheSegmentOrItsFields) {
@@ -190,15 +190,15 @@ TEST(HL7OBRTest, AssignCopiesTheSegmentOrItsFields) {
   auto dest = LibrarySegment<IOBR>(message, "OBR", 2);
   auto& assign = dynamic_cast<IHL7Assign&>(*dest);
   assign.HL7Assign(nullptr, false, THL7Version::hl7v2_4);
-  EXPECT_EQ(SegmentText(message, 2), "OBR|2");
+  EXPECT_EQ(OBRSegmentText(message, 2), "OBR|2");
   ExpectRaisesClass(
       [&] { assign.HL7Assign(LibrarySegment<IORC>(message, "ORC", 3), true, THL7Version::hl7v2_4); },
       "Exception", "No IOBR interface");
-  EXPECT_EQ(SegmentText(message, 2), "OBR|2");
+  EXPECT_EQ(OBRSegmentText(message, 2), "OBR|2");
   assign.HL7Assign(source, true, THL7Version::hl7v2_4);
-  EXPECT_EQ(SegmentText(message, 2), "OBR|1|P1||GLU") << "field by field: OBR-50 stays";
+  EXPECT_EQ(OBRSegmentText(message, 2), "OBR|1|P1||GLU") << "field by field: OBR-50 stays";
   assign.HL7Assign(source, false, THL7Version::hl7v2_4);
-  EXPECT_EQ(SegmentText(message, 2), SegmentText(message, 1));
+  EXPECT_EQ(OBRSegmentText(message, 2), OBRSegmentText(message, 1));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace halyard {
 namespace {
 
 template <class I>
-TRef<I> Segment(const TRef<THL7_Message>& message, const std::string& id, std::int32_t index = 1) {
+TRef<I> CareSeg(const TRef<THL7_Message>& message, const std::string& id, std::int32_t index = 1) {
   return LibrarySegment<I>(message, id, index);
 }
 
@@ -28,7 +28,7 @@ TEST(HL7PatientCareSegmentsTest, FieldsSitAtTheirNumbers) {
       {"GOL|AD|20240301|G1^Walk^L|I4|E5|6|7|8||||12|13|14|^^^20240401|EV^Good|c1~c2|ACT||T1~T2|"
        "Smith^Ann~Jones^Bo",
        [](const TRef<THL7_Message>& m) {
-         auto g = Segment<IGOL>(m, "GOL");
+         auto g = CareSeg<IGOL>(m, "GOL");
          return g->GetGoal_ID()->GetText() + "," + g->GetMaster_Goal_List_Number() + "," +
                 g->GetPrevious_Goal_Review_Date_Time() + "," +
                 g->GetGoal_Review_Interval()->GetStartDate() + "," + g->getGoal_Evaluation_Comment(1) +
@@ -38,7 +38,7 @@ TEST(HL7PatientCareSegmentsTest, FieldsSitAtTheirNumbers) {
        "Walk,6,14,20240401,c2,2,Jones"},
       {"PRB|AD||P1|I4|E5||||||D1~D2~D3||||||17|||||||24 text|SEC",
        [](const TRef<THL7_Message>& m) {
-         auto p = Segment<IPRB>(m, "PRB");
+         auto p = CareSeg<IPRB>(m, "PRB");
          return p->GetProblem_ID()->GetIdentifier() + "," + p->getProblem_Management_Discipline(2)->GetIdentifier() +
                 "," + p->GetProblem_Onset_Text() + "," +
                 p->GetFamily_Significant_Other_Awareness_of_Problem_Prognosis() + "," +
@@ -47,7 +47,7 @@ TEST(HL7PatientCareSegmentsTest, FieldsSitAtTheirNumbers) {
        "P1,D3,17,24 text,SEC"},
       {"PTH|AD|PW1^Path|PI3|20240301|ACT|20240305",
        [](const TRef<THL7_Message>& m) {
-         auto p = Segment<IPTH>(m, "PTH");
+         auto p = CareSeg<IPTH>(m, "PTH");
          return p->GetPathway_Instance_ID()->GetEntityIdentifier() + "," +
                 p->GetPathway_Lifecycle_Status()->GetIdentifier() + "," +
                 p->GetChange_Pathway_Lifecycle_Status_Date_Time();
@@ -55,7 +55,7 @@ TEST(HL7PatientCareSegmentsTest, FieldsSitAtTheirNumbers) {
        "PI3,ACT,20240305"},
       {"ROL|R1|AD|PP^Primary|0471234A^Smith^Jane|20240301|20241231|D7|R8",
        [](const TRef<THL7_Message>& m) {
-         auto r = Segment<IROL>(m, "ROL");
+         auto r = CareSeg<IROL>(m, "ROL");
          return r->GetRole_Instance_ID()->GetEntityIdentifier() + "," +
                 r->GetRole_Person()->GetGivenName() + "," + r->GetRole_End_Date_Time() + "," +
                 r->GetRole_Action_Reason()->GetIdentifier();
@@ -63,7 +63,7 @@ TEST(HL7PatientCareSegmentsTest, FieldsSitAtTheirNumbers) {
        "R1,Jane,20241231,R8"},
       {"VAR|V1|20240301|20240302|0471234A^Smith|CL|first~second",
        [](const TRef<THL7_Message>& m) {
-         auto v = Segment<IVAR>(m, "VAR");
+         auto v = CareSeg<IVAR>(m, "VAR");
          return v->GetVariance_Originator()->GetIDNumber() + "," +
                 v->GetVariance_Classification()->GetIdentifier() + "," +
                 std::to_string(v->Variance_Description_count()) + "," +
@@ -105,13 +105,13 @@ TEST(HL7PatientCareSegmentsTest, HL7AssignCopiesFieldByFieldWhateverTheCallerAsk
     auto source = MessageWithSegments(c.Source);
     for (bool customWrite : {false, true}) {
       auto dest = MessageWithSegments(c.Dest);
-      Segment<IHL7Assign>(dest, c.Id)->HL7Assign(Segment<IInterface>(source, c.Id), customWrite,
+      CareSeg<IHL7Assign>(dest, c.Id)->HL7Assign(CareSeg<IInterface>(source, c.Id), customWrite,
                                                  THL7Version::hl7v2_5);
       EXPECT_EQ(dest->GetHL7SegmentString(1), c.Expected);
     }
     // A copy onto the same segment changes nothing.
     auto same = MessageWithSegments(c.Dest);
-    Segment<IHL7Assign>(same, c.Id)->HL7Assign(Segment<IInterface>(same, c.Id), true,
+    CareSeg<IHL7Assign>(same, c.Id)->HL7Assign(CareSeg<IInterface>(same, c.Id), true,
                                                THL7Version::hl7v2_3_1);
     EXPECT_EQ(same->GetHL7SegmentString(1), c.Dest);
   }
@@ -119,26 +119,26 @@ TEST(HL7PatientCareSegmentsTest, HL7AssignCopiesFieldByFieldWhateverTheCallerAsk
 
 TEST(HL7PatientCareSegmentsTest, SourcesOfAnotherKindOrNoneAreRefused) {
   auto message = MessageWithSegments("PRB|AD||P1\rGOL|AD||G1");
-  auto prb = Segment<IHL7Assign>(message, "PRB", 1);
-  ExpectRaisesClass([&] { prb->HL7Assign(Segment<IInterface>(message, "GOL", 2), false,
+  auto prb = CareSeg<IHL7Assign>(message, "PRB", 1);
+  ExpectRaisesClass([&] { prb->HL7Assign(CareSeg<IInterface>(message, "GOL", 2), false,
                                          THL7Version::hl7v2_3_1); },
                     "Exception", "Source should support IPRB");
   ExpectRaisesClass([&] { prb->HL7Assign(nullptr, false, THL7Version::hl7v2_3_1); }, "Exception",
                     "Source should support IPRB");
   EXPECT_EQ(message->GetHL7SegmentString(1), "PRB|AD||P1");
   // The routines themselves let a null side through.
-  CopyGOLFields(nullptr, Segment<IGOL>(message, "GOL", 2));
+  CopyGOLFields(nullptr, CareSeg<IGOL>(message, "GOL", 2));
   EXPECT_EQ(message->GetHL7SegmentString(2), "GOL|AD||G1");
 }
 
 TEST(HL7PatientCareSegmentsTest, NullCompositesClearTheirFields) {
   auto message = MessageWithSegments(
       "GOL|AD||G1^Walk^L||||||||||||^^^20240401^20240501^R|EV\rVAR|V1|||0471234A^Smith|CL");
-  auto gol = Segment<IGOL>(message, "GOL", 1);
+  auto gol = CareSeg<IGOL>(message, "GOL", 1);
   gol->SetGoal_Review_Interval(nullptr);
   gol->SetGoal_ID(nullptr);
   EXPECT_EQ(message->GetHL7SegmentString(1), "GOL|AD|||||||||||||||EV");
-  auto var = Segment<IVAR>(message, "VAR", 2);
+  auto var = CareSeg<IVAR>(message, "VAR", 2);
   var->SetVariance_Originator(nullptr);
   EXPECT_EQ(message->GetHL7SegmentString(2), "VAR|V1||||CL");
 }

@@ -19,14 +19,14 @@
 namespace halyard {
 namespace {
 
-const char* const kHeader = "MSH|^~\\&|A\r";
+const char* const kPatientHeader = "MSH|^~\\&|A\r";
 // Made-up identifiers that pass the public checks: an IHI (Luhn) and two Medicare card numbers.
 const char* const kIHI = "8003608166690503";
 const char* const kMedicare = "2123456701";
 const char* const kMedicareOther = "4295017641";
 
 TRef<THL7_Message> Patient(const std::string& pid) {
-  return ParsedMessage(std::string(kHeader) + pid + "\r");
+  return ParsedMessage(std::string(kPatientHeader) + pid + "\r");
 }
 
 std::string SegmentText(const TRef<THL7_Message>& message) {
@@ -111,7 +111,7 @@ TEST(HL7PatientSegmentsTest, ListsDeleteAndSwapRepeatsInTheMessage) {
 }
 
 TEST(HL7PatientSegmentsTest, ListsMadeWithoutDeleteOrSwapRefuseAndChangeNothing) {
-  const std::string text = std::string(kHeader) +
+  const std::string text = std::string(kPatientHeader) +
                            "PID|1||||||||||||^PRN^PH^^^02^99990000~^NET^X.400^a@example.org|"
                            "^WPN^PH^^^03^88880000~^WPN^FX^^^03^88881111||||||||" +
                            kMedicare + "^^^AUSHIC^MC~" + kMedicareOther + "^^^AUSHIC^MC\r";
@@ -176,7 +176,7 @@ TEST(HL7PatientSegmentsTest, NegativeIndexesAssertNamingTheGetter) {
       {"Passed negative index to THL7PID.GetIdentity_Reliability_Code",
        [](IPID& p) { p.SetIdentity_Reliability_Code(-1, "X"); }},
   };
-  const std::string text = std::string(kHeader) + "PID|1|EXT1|ID1|ALT1|NAME\r";
+  const std::string text = std::string(kPatientHeader) + "PID|1|EXT1|ID1|ALT1|NAME\r";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Message);
     auto message = ParsedMessage(text);

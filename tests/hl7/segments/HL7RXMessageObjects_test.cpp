@@ -11,7 +11,7 @@
 namespace halyard {
 namespace {
 
-std::string Text(const TRef<THL7_Message>& message, const std::string& id, std::int32_t index) {
+std::string RXText(const TRef<THL7_Message>& message, const std::string& id, std::int32_t index) {
   return LibrarySegment<IHL7Segment>(message, id, index)->GetSegmentString();
 }
 
@@ -38,13 +38,13 @@ TEST(HL7RXTest, DeliverToLocationKeepsItsFacilityAndAddressInsideComponents) {
   location->SetFacility(MakeRef<TDefaultHD>("N", "U", "T"));
   location->GetAddress()->SetCity("Sydney");
   location->SetFloor("3");
-  EXPECT_EQ(Text(message, "RXO", 1), "RXO||||||||WARD^^^N&U&T^^^^3^&&Sydney");
+  EXPECT_EQ(RXText(message, "RXO", 1), "RXO||||||||WARD^^^N&U&T^^^^3^&&Sydney");
   EXPECT_EQ(location->GetFacility()->GetUniversalIDType(), "T");
 
   auto copy = ParsedMessage("MSH|^~\\&|A\rRXO||||||||OLD^^^F\r");
   auto other = LibrarySegment<IRXO>(copy, "RXO", 1);
   other->SetDeliver_to_Location(location);
-  EXPECT_EQ(Text(copy, "RXO", 1), "RXO||||||||WARD^^^N&U&T^^^^3^&&Sydney");
+  EXPECT_EQ(RXText(copy, "RXO", 1), "RXO||||||||WARD^^^N&U&T^^^^3^&&Sydney");
 }
 
 TEST(HL7RXTest, ANullDeliverToLocationEmptiesOnlyARewritableMessage) {
@@ -53,7 +53,7 @@ TEST(HL7RXTest, ANullDeliverToLocationEmptiesOnlyARewritableMessage) {
     auto message = ParsedMessage("MSH|^~\\&|A\rRXO||||||||WARD^1^2^N&U&T^S^P^B^3^&&Sydney\r");
     message->SetRewritable(rewritable);
     LibrarySegment<IRXO>(message, "RXO", 1)->SetDeliver_to_Location(nullptr);
-    EXPECT_EQ(Text(message, "RXO", 1),
+    EXPECT_EQ(RXText(message, "RXO", 1),
               rewritable ? "RXO|" : "RXO||||||||WARD^1^2^N&U&T^S^P^B^3^&&Sydney");
   }
 }
@@ -66,7 +66,7 @@ TEST(HL7RXTest, AssignCopiesFieldsButNotSupplementaryCodes) {
   auto dest = LibrarySegment<IHL7Assign>(message, "RXO", 2);
   IHL7Assign& to = *dest;
   to.HL7Assign(from, true, THL7Version::hl7v2_4);
-  EXPECT_EQ(Text(message, "RXO", 2),
+  EXPECT_EQ(RXText(message, "RXO", 2),
             "RXO|AMOX^Amoxicillin|250||MG|||||Y" + std::string(15, '|') + "KEEP");
   auto routeSegment = LibrarySegment<IHL7Assign>(message, "RXR", 4);
   IHL7Assign& route = *routeSegment;

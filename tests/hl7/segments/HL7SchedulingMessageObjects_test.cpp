@@ -14,7 +14,7 @@ namespace halyard {
 namespace {
 
 template <class I>
-TRef<I> Segment(const TRef<THL7_Message>& message, const std::string& id, std::int32_t index = 1) {
+TRef<I> SchSeg(const TRef<THL7_Message>& message, const std::string& id, std::int32_t index = 1) {
   return LibrarySegment<I>(message, id, index);
 }
 
@@ -33,7 +33,7 @@ TEST(HL7SchedulingSegmentsTest, FieldsSitAtTheirNumbersUnderTheirSpellings) {
   const Case cases[] = {
       {"SCH|P1|F2|3|G4|DRX^Dr X^L|||||MIN|^^^20240301|||||||||0471234A^Smith",
        [](const TRef<THL7_Message>& m) {
-         auto s = Segment<ISCH>(m, "SCH");
+         auto s = SchSeg<ISCH>(m, "SCH");
          return s->GetOccurrence_Number() + "," + s->GetSchedule_ID()->GetIdentifier() + "," +
                 s->GetAppointment_Duration_Units()->GetIdentifier() + "," +
                 s->GetEntered_by_Person()->GetIDNumber() + "," +
@@ -42,7 +42,7 @@ TEST(HL7SchedulingSegmentsTest, FieldsSitAtTheirNumbersUnderTheirSpellings) {
        "3,DRX,MIN,0471234A,G4"},
       {"ARQ|P1|F2|3|G4|DRX|||||MIN|20240301^20240302|ROUTINE|Q1W^0800|4|||||0471234A^Smith",
        [](const TRef<THL7_Message>& m) {
-         auto a = Segment<IARQ>(m, "ARQ");
+         auto a = SchSeg<IARQ>(m, "ARQ");
          return a->GetPriority_ARQ() + "," + a->GetRepeating_Interval_Duration() + "," +
                 a->GetEntered_By_Person()->GetIDNumber() + "," +
                 a->getRequested_Start_Date_Time_Range(0)->GetRangeEndDate();
@@ -50,28 +50,28 @@ TEST(HL7SchedulingSegmentsTest, FieldsSitAtTheirNumbersUnderTheirSpellings) {
        "ROUTINE,4,0471234A,20240302"},
       {"APR|MORNING^Y|||15|",
        [](const TRef<THL7_Message>& m) {
-         auto a = Segment<IAPR>(m, "APR");
+         auto a = SchSeg<IAPR>(m, "APR");
          return a->GetSlot_Spacing_Criteria() + "," +
                 a->getTime_Selection_Criteria(0)->GetParameterClass();
        },
        "15,MORNING"},
       {"RGS|1|A|G1^Group one^L",
        [](const TRef<THL7_Message>& m) {
-         auto r = Segment<IRGS>(m, "RGS");
+         auto r = SchSeg<IRGS>(m, "RGS");
          return r->GetSet_ID_RGS() + "," + r->GetSegment_Action_Code() + "," +
                 r->GetResource_Group_ID()->GetText();
        },
        "1,A,Group one"},
       {"AIS|1|A|CONS^Consult^L|20240301093000|0|MIN|15|MIN|Y|BOOKED",
        [](const TRef<THL7_Message>& m) {
-         auto a = Segment<IAIS>(m, "AIS");
+         auto a = SchSeg<IAIS>(m, "AIS");
          return a->GetStart_Date_Time() + "," + a->GetDuration() + "," +
                 a->GetAllow_Substitution_Code() + "," + a->GetFiller_Status_Code()->GetIdentifier();
        },
        "20240301093000,15,Y,BOOKED"},
       {"AIG|1|A|S1^Session^QD_Session|ROOM|G1~G2|2|EA|20240301|0|MIN|30|MIN|N|OK",
        [](const TRef<THL7_Message>& m) {
-         auto a = Segment<IAIG>(m, "AIG");
+         auto a = SchSeg<IAIG>(m, "AIG");
          return a->GetResource_Quantity() + "," + a->getResource_Group(1)->GetIdentifier() + "," +
                 std::to_string(a->Resource_Group_count()) + "," +
                 a->GetFiller_Status_Code()->GetIdentifier();
@@ -79,14 +79,14 @@ TEST(HL7SchedulingSegmentsTest, FieldsSitAtTheirNumbersUnderTheirSpellings) {
        "2,G2,2,OK"},
       {"AIL|1|A|Room1^^^CLINIC|EXAM|CORE^^10.5.3|20240301|||30",
        [](const TRef<THL7_Message>& m) {
-         auto a = Segment<IAIL>(m, "AIL");
+         auto a = SchSeg<IAIL>(m, "AIL");
          return a->GetLocation_Resource_ID()->GetPointOfCare() + "," +
                 a->GetLocation_Group()->GetNameOfCodingSystem() + "," + a->GetDuration();
        },
        "Room1,10.5.3,30"},
       {"AIP|1|U|0471234A^Smith^Jane|DR|G1|20240301|||20",
        [](const TRef<THL7_Message>& m) {
-         auto a = Segment<IAIP>(m, "AIP");
+         auto a = SchSeg<IAIP>(m, "AIP");
          return a->GetSegment_Action_code() + "," + a->GetPersonnel_Resource_ID()->GetGivenName() +
                 "," + a->GetResource_Group()->GetIdentifier() + "," + a->GetDuration();
        },
@@ -100,7 +100,7 @@ TEST(HL7SchedulingSegmentsTest, FieldsSitAtTheirNumbersUnderTheirSpellings) {
 
 TEST(HL7SchedulingSegmentsTest, IndexedTimingReadLeavesPlainFieldsAtTheirFirstRepeat) {
   auto message = MessageWithSegments("SCH|||||||||15~45||^^^20240301093000~^^^20240308100000");
-  auto sch = Segment<ISCH>(message, "SCH");
+  auto sch = SchSeg<ISCH>(message, "SCH");
   EXPECT_EQ(sch->Appointment_Timing_Quantity_count(), 2);
   EXPECT_EQ(sch->getAppointment_Timing_Quantity(1)->GetStartDate(), "20240308100000");
   EXPECT_EQ(sch->GetAppointment_Duration(), "15");
@@ -109,8 +109,8 @@ TEST(HL7SchedulingSegmentsTest, IndexedTimingReadLeavesPlainFieldsAtTheirFirstRe
 TEST(HL7SchedulingSegmentsTest, SCHPhoneIsItsFirstRepeatWhileARQPhonesRepeat) {
   const std::string phones = "^WPN^PH^^^02^90000000~^WPN^PH^^^02^90000001";
   auto message = MessageWithSegments("SCH|||||||||||||" + phones + "\rARQ||||||||||||||||" + phones);
-  auto sch = Segment<ISCH>(message, "SCH", 1);
-  auto arq = Segment<IARQ>(message, "ARQ", 2);
+  auto sch = SchSeg<ISCH>(message, "SCH", 1);
+  auto arq = SchSeg<IARQ>(message, "ARQ", 2);
   EXPECT_EQ(sch->GetPlacer_Contact_Phone_Number()->GetPhoneNumber(), "90000000");
   EXPECT_EQ(arq->Placer_Contact_Phone_Number_count(), 2);
   EXPECT_EQ(arq->getPlacer_Contact_Phone_Number(1)->GetPhoneNumber(), "90000001");
@@ -124,7 +124,7 @@ TEST(HL7SchedulingSegmentsTest, SCHPhoneIsItsFirstRepeatWhileARQPhonesRepeat) {
 TEST(HL7SchedulingSegmentsTest, RepeatsAreDeletedAndSwappedByIndex) {
   auto message = MessageWithSegments(
       "ARQ|||||||||||20240301^20240302~20240401^20240402\rAPR|A^1~B^2|R^1||15|O^1");
-  TRef<IARQ> arqSegment = Segment<IARQ>(message, "ARQ", 1);
+  TRef<IARQ> arqSegment = SchSeg<IARQ>(message, "ARQ", 1);
   auto* arq = dynamic_cast<THL7ARQ*>(arqSegment.get());
   ASSERT_NE(arq, nullptr);
   EXPECT_EQ(arq->Requested_Start_Date_Time_Range_count(), 2);
@@ -133,7 +133,7 @@ TEST(HL7SchedulingSegmentsTest, RepeatsAreDeletedAndSwappedByIndex) {
   EXPECT_EQ(arq->getRequested_Start_Date_Time_Range(0)->GetRangeStartDate(), "20240401");
 
   // APR's criteria repeat with counts, indexed access, delete and swap, but have no lists.
-  TRef<IAPR> aprSegment = Segment<IAPR>(message, "APR", 2);
+  TRef<IAPR> aprSegment = SchSeg<IAPR>(message, "APR", 2);
   auto* apr = dynamic_cast<THL7APR*>(aprSegment.get());
   ASSERT_NE(apr, nullptr);
   apr->Swap_Time_Selection_Criteria(0, 1);
@@ -171,17 +171,17 @@ TEST(HL7SchedulingSegmentsTest, HL7AssignCopiesTheWholeTextWhateverTheCallerAsks
     for (bool customWrite : {false, true}) {
       for (THL7Version version : {THL7Version::hl7v2_3_1, THL7Version::hl7v2_5}) {
         auto dest = MessageWithSegments(c.Dest);
-        auto target = Segment<IHL7Assign>(dest, c.Id);
-        target->HL7Assign(TRef<IInterface>(Segment<IInterface>(source, c.Id)), customWrite, version);
+        auto target = SchSeg<IHL7Assign>(dest, c.Id);
+        target->HL7Assign(TRef<IInterface>(SchSeg<IInterface>(source, c.Id)), customWrite, version);
         EXPECT_EQ(dest->GetHL7SegmentString(1), c.Source);
       }
     }
     // A source of another kind, or none, is refused and nothing changes.
     auto dest = MessageWithSegments(c.Dest);
-    auto target = Segment<IHL7Assign>(dest, c.Id);
+    auto target = SchSeg<IHL7Assign>(dest, c.Id);
     auto other = MessageWithSegments("NTE|1|L|x");
     const std::string refusal = std::string("Source should support I") + c.Id;
-    ExpectRaisesClass([&] { target->HL7Assign(Segment<IInterface>(other, "NTE"), false,
+    ExpectRaisesClass([&] { target->HL7Assign(SchSeg<IInterface>(other, "NTE"), false,
                                               THL7Version::hl7v2_3_1); },
                       "Exception", refusal);
     ExpectRaisesClass([&] { target->HL7Assign(TRef<IInterface>(), true, THL7Version::hl7v2_3_1); },
@@ -195,7 +195,7 @@ TEST(HL7SchedulingSegmentsTest, FieldPathCopiesListsWholeAndTimingRepeatByRepeat
       "SCH|P1||||DRX^Dr X^L||||15||^^^20240301~^^^20240302|0471234A^Smith|||||||||||||OK|X26");
   auto dest = MessageWithSegments(
       "SCH|OLD||||||||||^^^1~^^^2~^^^3|A^One~B^Two~C^Three||||||||||||||D26");
-  AssignSCH(Segment<ISCH>(source, "SCH"), Segment<ISCH>(dest, "SCH"), true,
+  AssignSCH(SchSeg<ISCH>(source, "SCH"), SchSeg<ISCH>(dest, "SCH"), true,
             THL7Version::hl7v2_3_1);
   // SCH-11 goes repeat by repeat (the third stays), SCH-12 as a list (exactly the source's), and
   // fields past SCH-25 are not copied.
@@ -205,7 +205,7 @@ TEST(HL7SchedulingSegmentsTest, FieldPathCopiesListsWholeAndTimingRepeatByRepeat
 
   // Copying a segment onto itself changes nothing, also on the field path.
   auto same = MessageWithSegments("SCH|P1|||||||||||A^One~B^Two");
-  AssignSCH(Segment<ISCH>(same, "SCH"), Segment<ISCH>(same, "SCH"), true, THL7Version::hl7v2_3_1);
+  AssignSCH(SchSeg<ISCH>(same, "SCH"), SchSeg<ISCH>(same, "SCH"), true, THL7Version::hl7v2_3_1);
   EXPECT_EQ(same->GetHL7SegmentString(1), "SCH|P1|||||||||||A^One~B^Two");
 }
 
@@ -245,7 +245,7 @@ TEST(HL7SchedulingSegmentsTest, FieldPathOfTheResourcesCopiesEveryField) {
     SCOPED_TRACE(c.Id);
     auto source = MessageWithSegments(c.Source);
     auto dest = MessageWithSegments(std::string(c.Id) + "|OLD|OLD|OLD");
-    c.Copy(Segment<IInterface>(source, c.Id), Segment<IInterface>(dest, c.Id));
+    c.Copy(SchSeg<IInterface>(source, c.Id), SchSeg<IInterface>(dest, c.Id));
     EXPECT_EQ(dest->GetHL7SegmentString(1), c.Source);
   }
 }
@@ -266,13 +266,13 @@ TEST(HL7SchedulingSegmentsTest, EachResourceKnowsItsKindAndIsItsOwnView) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Id);
     auto message = MessageWithSegments(std::string(c.Id) + "|7");
-    auto aix = Segment<IAIX>(message, c.Id);
+    auto aix = SchSeg<IAIX>(message, c.Id);
     ASSERT_TRUE(aix);
     EXPECT_EQ(aix->AIXType(), c.Kind);
     EXPECT_EQ(static_cast<int>(aix->AIXType()), c.Ordinal);
   }
   auto message = MessageWithSegments("AIP|7|A|0471234A");
-  auto aip = Segment<IAIP>(message, "AIP");
+  auto aip = SchSeg<IAIP>(message, "AIP");
   TRef<IAIX> view = aip->AIX();
   EXPECT_EQ(dynamic_cast<void*>(view.get()), dynamic_cast<void*>(aip.get()));
   EXPECT_EQ(Supports<IAIP>(view)->GetSet_ID(), "7");
@@ -312,13 +312,13 @@ TEST(HL7SchedulingSegmentsTest, EqualsComparesEachKindByItsOwnRule) {
     const std::string selfText = c.Self;
     const std::string otherText = c.Other ? c.Other : c.Self;
     auto message = MessageWithSegments(selfText + "\r" + otherText);
-    auto self = Segment<IAIX>(message, selfText.substr(0, 3), 1);
-    TRef<IInterface> other = c.Other ? Segment<IInterface>(message, otherText.substr(0, 3), 2)
+    auto self = SchSeg<IAIX>(message, selfText.substr(0, 3), 1);
+    TRef<IInterface> other = c.Other ? SchSeg<IInterface>(message, otherText.substr(0, 3), 2)
                                      : TRef<IInterface>(self);
     EXPECT_EQ(self->Equals(other), c.Equal);
   }
   auto message = MessageWithSegments("AIS|1||CONS");
-  EXPECT_FALSE(Segment<IAIX>(message, "AIS")->Equals(TRef<IInterface>()));
+  EXPECT_FALSE(SchSeg<IAIX>(message, "AIS")->Equals(TRef<IInterface>()));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace halyard {
 
 namespace {
 
-TRef<IHL7CE> CE(const std::string& id, const std::string& text, const std::string& system,
+TRef<IHL7CE> DisplayCE(const std::string& id, const std::string& text, const std::string& system,
                 const std::string& altId = "", const std::string& altText = "",
                 const std::string& altSystem = "") {
   return MakeRef<TDefaultCE>(id, text, system, altId, altText, altSystem);
@@ -54,24 +54,24 @@ TEST(HL7UtilDisplay, CodedElements) {
     const char* text;
   };
   const Case cases[] = {
-      {CE("123", "", "LN"), false, false, "123"},
-      {CE("123", "", "LN"), false, true, "123 (LN:123)"},
-      {CE("123", "Glucose", "LN"), false, false, "Glucose"},
-      {CE("123", "Glucose", "LN"), false, true, "Glucose (LN:123)"},
-      {CE("", "", "", "X1", "", "L"), false, false, " (L:X1)"},
-      {CE("1", "Text", "", "2", "Alt", "L"), true, false, "Alt "},
-      {CE("1", "Text", "", "2", "Alt", "L"), true, true, "Alt  (L:2)"},
-      {CE("1", "Text", "", "2", "", "L"), true, false, "Text"},
-      {CE("", "", ""), false, true, ""},
+      {DisplayCE("123", "", "LN"), false, false, "123"},
+      {DisplayCE("123", "", "LN"), false, true, "123 (LN:123)"},
+      {DisplayCE("123", "Glucose", "LN"), false, false, "Glucose"},
+      {DisplayCE("123", "Glucose", "LN"), false, true, "Glucose (LN:123)"},
+      {DisplayCE("", "", "", "X1", "", "L"), false, false, " (L:X1)"},
+      {DisplayCE("1", "Text", "", "2", "Alt", "L"), true, false, "Alt "},
+      {DisplayCE("1", "Text", "", "2", "Alt", "L"), true, true, "Alt  (L:2)"},
+      {DisplayCE("1", "Text", "", "2", "", "L"), true, false, "Text"},
+      {DisplayCE("", "", ""), false, true, ""},
       {nullptr, true, true, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(CEToDisplayText(c.ce, c.alternateTextFirst, c.withCode), c.text);
   }
-  EXPECT_EQ(CEToDisplayTextOrDefault(CE("", "", ""), "none"), "none");
-  EXPECT_EQ(CEToDisplayTextOrDefault(CE("", "", "", "X1", "", "L"), "none"), " (L:X1)");
-  EXPECT_EQ(CEToDisplayTextOrDefault(CE("1", "Text", "A"), "none"), "Text");
+  EXPECT_EQ(CEToDisplayTextOrDefault(DisplayCE("", "", ""), "none"), "none");
+  EXPECT_EQ(CEToDisplayTextOrDefault(DisplayCE("", "", "", "X1", "", "L"), "none"), " (L:X1)");
+  EXPECT_EQ(CEToDisplayTextOrDefault(DisplayCE("1", "Text", "A"), "none"), "Text");
 }
 
 TEST(HL7UtilDisplay, TelecomEntries) {

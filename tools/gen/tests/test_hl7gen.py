@@ -115,7 +115,7 @@ class Generate(unittest.TestCase):
         body = self.read(out, "ComputedGen.cpp")
         self.assertNotIn("THL7ZQ1Gen::GetCode()", body)
         self.assertIn('text += "ZQ1.Code=";\n  text += GetCode();', body)
-        places = self.read(out, "HL7TestClassesGen.cpp")
+        places = self.read(out, "ComputedRegistryGen.cpp")
         self.assertIn('"Name"', places)
         self.assertNotIn('"Code"', places)
 
@@ -186,7 +186,7 @@ class Generate(unittest.TestCase):
                       "  SetValue(Value_Count(), value);\n}", body)
         self.assertIn('text += "ZQ1.Hint=";', body)
         self.assertNotIn("Summary", body)
-        places = self.read(out, "HL7TestClassesGen.cpp")
+        places = self.read(out, "ViewsRegistryGen.cpp")
         self.assertIn("dynamic_cast<IZQView&>(o)", places)
         self.assertIn('"Hint"', places)
 
@@ -212,7 +212,7 @@ class Generate(unittest.TestCase):
                 self.assertNotIn(f"Get{name}(", body)
         for owner, name in secrets:
             self.assertIn(f'"{owner}.{name}=";\n  text += "<<masked>>";', code)
-        places = self.read(out, "HL7TestClassesGen.cpp")
+        places = self.read(out, "TestsegmentsRegistryGen.cpp")
         self.assertIn('{"ZT1", "Token", 4, 0, 0, false, true,', places)
 
     def test_table_mistakes_name_table_and_line(self):
@@ -604,15 +604,37 @@ class Generate(unittest.TestCase):
         code = self.read(out, "HL7TestClassesGen.cpp")
         self.assertIn("void RegisterHL7TestClassesSecondPart();  // second-part.tsv\n", header)
         self.assertIn("void RegisterHL7TestClassesFirst();  // first.tsv\n", header)
-        # A table of data types alone registers nothing.
+        # A table of data types alone registers nothing and has no registry source.
         self.assertNotIn("RegisterHL7TestClassesTypes", header + code)
+        self.assertNotIn("TypesRegistryGen.cpp", os.listdir(out))
+        # Each table's registration and places live in its own source, so the shared unit stays
+        # small however many tables there are.
+        first_code = self.read(out, "FirstRegistryGen.cpp")
+        second_code = self.read(out, "SecondPartRegistryGen.cpp")
         self.assertIn('void RegisterHL7TestClassesFirst() {\n'
                       '  RegisterHL7SegmentClass("THL7ZQ1", MakeHL7Segment<THL7ZQ1>);\n'
-                      '  RegisterHL7SegmentClass("THL7ZQ3", MakeHL7Segment<THL7ZQ3>);\n}\n', code)
+                      '  RegisterHL7SegmentClass("THL7ZQ3", MakeHL7Segment<THL7ZQ3>);\n}\n', first_code)
         self.assertIn('void RegisterHL7TestClassesSecondPart() {\n'
-                      '  RegisterHL7SegmentClass("THL7ZQ2", MakeHL7Segment<THL7ZQ2>);\n}\n', code)
+                      '  RegisterHL7SegmentClass("THL7ZQ2", MakeHL7Segment<THL7ZQ2>);\n}\n', second_code)
+        self.assertIn('{"ZQ1", "A", 1,', first_code)
+        self.assertIn('{"ZQ3", "B", 1,', first_code)
+        self.assertNotIn('"ZQ2"', first_code)
+        self.assertIn('{"ZQ2", "A", 1,', second_code)
+        self.assertNotIn("dynamic_cast", code)
         self.assertIn("void RegisterHL7TestClasses() {\n  RegisterHL7TestClassesSecondPart();\n"
                       "  RegisterHL7TestClassesFirst();\n}\n", code)
+        self.assertIn("    AddHL7TestClassesSecondPartPropertyPlaces(all);\n"
+                      "    AddHL7TestClassesFirstPropertyPlaces(all);\n", code)
+
+    def test_a_table_named_like_another_tables_registry_source_is_refused(self):
+        first = self.table(HEADER + SEGMENT + row(owner="ZQ1", interface="IZQ1", property="A",
+                                                  pattern="text", field="1"), "first.tsv")
+        clash = self.table(HEADER + row(owner="ZQ2", interface="IZQ2", pattern="segment")
+                           + row(owner="ZQ2", interface="IZQ2", property="A", pattern="text",
+                                 field="1"), "firstRegistry.tsv")
+        with self.assertRaises(TableError) as caught:
+            self.generate([first, clash])
+        self.assertIn(f"{clash}:1: table name 'FirstRegistry' is taken", str(caught.exception))
 
     def test_reset_deletes_the_destinations_repeats_then_copies_each_in_place(self):
         composite = {"pattern": "composite", "field": "13", "type": "IHL7CE",
