@@ -276,6 +276,7 @@ struct TFTConverter::TDecodeState {
   int URLStart = -1;  // columns, 1-based
   int URLEnd = -1;
   bool OnlySpacesKnown = false;
+  const std::size_t Budget;  // in characters of Output and Line together
 
   TDecodeState(const TFTConverter& owner, std::string_view input, const std::string& errorMessage,
                bool wordWrap)
@@ -285,7 +286,8 @@ struct TFTConverter::TDecodeState {
         Escape(static_cast<TChar>(static_cast<unsigned char>(owner.FEscChar))),
         ErrorMessage(errorMessage),
         WordWrap(wordWrap),
-        LineLength(wordWrap ? owner.FLineLength : INT_MAX) {
+        LineLength(wordWrap ? owner.FLineLength : INT_MAX),
+        Budget(FTDecodeOutputBudget(input.size(), owner.FLineLength)) {
     Output.reserve(input.size() + 16);
     Line.reserve(std::min<std::size_t>(input.size(), static_cast<std::size_t>(owner.FLineLength)) +
                  16);
@@ -342,8 +344,22 @@ struct TFTConverter::TDecodeState {
     for (int i = 0; i < count; ++i) AddChar(U' ');
   }
 
+  bool OverBudget() const { return Output.size() + Line.size() > Budget; }
+
+  // The budget is spent: the line so far and the rest of the input as it was received.
+  void KeepRestAsText() {
+    AppendLine(Output, Line);
+    Line.clear();
+    AppendLine(Output, TText(Input.substr(Cursor)));
+    Cursor = Input.size();
+  }
+
   void Run() {
     while (Cursor < Input.size()) {
+      if (OverBudget()) {
+        KeepRestAsText();
+        break;
+      }
       if (!WordWrap) {
         // Unwrapped, a plain character only extends the line (web addresses matter only to
         // wrapping): the run up to the next escape is added at once, less control characters.
@@ -441,8 +457,10 @@ struct TFTConverter::TDecodeState {
           throw EFTOnlyForwardLineSkipsAllowed(
               Located("Only forward line skips are allowed", ErrorMessage));
         int column = LineCursor;
-        for (int i = 0, lines = std::min(number, kFTMaximumLineSkip); i < lines; ++i) LineBreak();
-        while (LineCursor < column) AddChar(U' ');
+        for (int i = 0, lines = std::min(number, kFTMaximumLineSkip); i < lines && !OverBudget();
+             ++i)
+          LineBreak();
+        while (LineCursor < column && !OverBudget()) AddChar(U' ');
         break;
       }
       case TFormattedText::ftBreak:

@@ -143,6 +143,43 @@ TEST(HL7FTConverterTest, CountsFromMessageTextAreClamped) {
   EXPECT_EQ(Decode("\\.sk500\\x", false), std::string(85, ' ') + "x");
 }
 
+TEST(HL7FTConverterTest, ManyCommandsTogetherStayWithinTheOutputBudget) {
+  std::string skips;
+  for (int i = 0; i < 2000; ++i) skips += "\\.sp100\\";
+  std::string wide(1000, 'w');
+  struct Case {
+    std::string name;
+    std::string input;
+    int lineLength;
+    bool wordWrap;
+  } cases[] = {
+      {"deep indent, repeated line skips", "\\.in84\\" + skips, 85, true},
+      {"the same unwrapped", "\\.in84\\" + skips, 85, false},
+      {"fifteen bytes", "\\.in200\\\\.sp100\\", 200, true},
+      {"a long unwrapped line repeated by skips", wide + skips, 85, false},
+      {"repeated indents", [] {
+         std::string text;
+         for (int i = 0; i < 5000; ++i) text += "\\.ti84\\";
+         return text;
+       }(), 85, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFTConverter converter(kDelims, true, c.lineLength);
+    std::string decoded = converter.decodeFT(c.input, c.wordWrap);
+    std::size_t budget = FTDecodeOutputBudget(c.input.size(), c.lineLength);
+    EXPECT_LE(decoded.size(), budget + 2 * static_cast<std::size_t>(c.lineLength) + 4 +
+                                  c.input.size());
+  }
+  // Nothing received is dropped: past the budget the rest of the input is kept as received.
+  std::string input = "\\.in84\\" + skips + "tail";
+  std::string decoded = Decode(input);
+  ASSERT_GE(decoded.size(), 12u);
+  EXPECT_EQ(decoded.substr(decoded.size() - 12), "\\.sp100\\tail");
+  // Within the budget nothing changes.
+  EXPECT_EQ(Decode("\\.in4\\a\\.sp3\\b"), "    a\r\n    \r\n    \r\n     b");
+}
+
 TEST(HL7FTConverterTest, WordWrapBreaksAtTheLastSpaceAndKeepsWebAddressesWhole) {
   std::string word = "abcdefghi ";  // 10 characters
   std::string sentence;
