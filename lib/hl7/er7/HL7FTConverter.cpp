@@ -99,6 +99,22 @@ void AppendLine(std::string& out, const std::u32string& text) {
   }
 }
 
+// Whether an escape sequence of `input` is a character-set switch (\C..\ or \M..\), which only
+// the full decode knows.
+bool HoldsCharacterSetSwitch(std::string_view input, char escape) {
+  std::size_t open = input.find(escape);
+  while (open != std::string_view::npos) {
+    std::size_t close = input.find(escape, open + 1);
+    if (close == std::string_view::npos) return false;
+    if (close > open + 1) {
+      char code = AsciiToUpper(input[open + 1]);
+      if (code == 'C' || code == 'M') return true;
+    }
+    open = input.find(escape, close + 1);
+  }
+  return false;
+}
+
 }  // namespace
 
 int FTWordWrapMaximumCharacters() {
@@ -172,6 +188,12 @@ std::string TFTConverter::encodeFT(std::string_view input) const {
       int spaces = 8 - linePosition % 8;
       result.append(static_cast<std::size_t>(spaces), ' ');
       linePosition += spaces;
+    } else if (static_cast<unsigned char>(ch) < 0x20) {
+      // Any other control character as its code, so that it reads back whatever else the value
+      // holds (a decode drops raw control characters).
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      const char code[] = {'X', kHex[(ch >> 4) & 0xF], kHex[ch & 0xF], '\0'};
+      escaped(code);
     } else {
       result += ch;
       if (!Utf8IsContinuationByte(ch)) ++linePosition;
@@ -201,7 +223,7 @@ std::string TFTConverter::decodeFT(std::string_view input, bool wordWrap,
     if (input.find(std::string_view(layout, 2)) == std::string_view::npos &&
         input.find(std::string_view(hex, 2)) == std::string_view::npos &&
         input.find(std::string_view(local, 2)) == std::string_view::npos &&
-        Utf8Length(input) <= kSimpleDecodeLimit)
+        !HoldsCharacterSetSwitch(input, FEscChar) && Utf8Length(input) <= kSimpleDecodeLimit)
       return SimpleDecode(input, errorMessage);
   }
   return FullDecode(input, wordWrap, errorMessage);

@@ -63,6 +63,10 @@ TEST(HL7FTConverterTest, DecodesSimpleFullAndLayoutCodes) {
       {"\\X20AC\\", true, "\xE2\x82\xAC"},
       {"\\X1F600\\", true, "\xF0\x9F\x98\x80"},
       {"\\Z12AB\\\\C41\\\\M4142\\x", true, "x"},
+      // Character-set switches decode to nothing in short values as in long ones.
+      {"a\\C2842\\b", true, "ab"},
+      {"a\\M2442\\b", false, "ab"},
+      {"\\c2842\\\\m2442\\\\x41\\", true, "A"},
       {"\\.in2\\a\\.br\\b", true, "  a\r\n  b"},
       {"\\.ti3\\a\\.br\\b", true, "   a\r\nb"},
       {"\\.in4\\\\.ti-2\\a", true, "  a"},
@@ -141,6 +145,29 @@ TEST(HL7FTConverterTest, CountsFromMessageTextAreClamped) {
   EXPECT_EQ(indented, std::string(85, ' ') + "a\r\n" + std::string(84, ' ') + "b");
   // Without word wrap the bound is still the configured line length.
   EXPECT_EQ(Decode("\\.sk500\\x", false), std::string(85, ' ') + "x");
+}
+
+TEST(HL7FTConverterTest, ControlCharactersAreWrittenAsTheirCodesAndReadBackEitherWay) {
+  TFTConverter converter(kDelims, true, 85);
+  struct Case {
+    std::string input;
+    std::string encoded;
+  } cases[] = {
+      {"a\x01" "b", "a\\X01\\b"},
+      {"\x1F|\x0E", "\\X1F\\\\F\\\\X0E\\"},
+      {"\x1B[0m", "\\X1B\\[0m"},
+      // Tab, line breaks and the highlight markers keep their own forms.
+      {"\x02" "b\x03\tc\r\nd", "\\H\\b\\N\\ c\\.br\\d"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.encoded);
+    std::string encoded = converter.encodeFT(c.input);
+    EXPECT_EQ(encoded, c.encoded);
+    std::string plain = c.input.substr(0, c.input.find('\t'));
+    // Read back the same whether or not the value also holds another escape.
+    EXPECT_EQ(converter.decodeFT(converter.encodeFT(plain), false), plain);
+    EXPECT_EQ(converter.decodeFT(converter.encodeFT(plain + "^"), false), plain + "^");
+  }
 }
 
 TEST(HL7FTConverterTest, ManyCommandsTogetherStayWithinTheOutputBudget) {
