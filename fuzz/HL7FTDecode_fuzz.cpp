@@ -1,6 +1,6 @@
 // Formatted-text decoding of random text with random separators, line lengths and word wrap:
-// errors are the converter's own exceptions, and the output stays within a small multiple of
-// the input.
+// errors are the converter's own exceptions, and the output stays within the decode's output
+// budget.
 #include <string>
 
 #include "FuzzSupport.h"
@@ -18,10 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TFTConverter converter(delimitors, leaveBold, lineLength);
   fuzz::Guarded([&] {
     std::string decoded = converter.decodeFT(text, wordWrap, "here");
-    // Each input character gives at most one line of spaces plus its own bytes, and a line
-    // skip at most its bounded number of lines.
-    std::size_t bound = (text.size() + 1) * (static_cast<std::size_t>(lineLength) + 8) +
-                        text.size() * kFTMaximumLineSkip * 2;
+    // The decode stops expanding at its output budget and keeps the rest as received: at most
+    // one step (a run of text, a line with its indent) past the budget, as UTF-8, plus the rest.
+    std::size_t bound =
+        4 * (FTDecodeOutputBudget(text.size(), lineLength) + text.size() +
+             2 * static_cast<std::size_t>(lineLength) + 4) +
+        text.size();
     if (decoded.size() > bound) __builtin_trap();
   });
   fuzz::Guarded([&] { TFTConverter::SingleDecode(text); });

@@ -16,6 +16,7 @@
 #include <shared_mutex>
 #include <vector>
 
+#include "XML/LibxmlUtil.h"
 #include "XML/LibxmlXMLIOFactory.h"
 #include "platform/Paths.h"
 
@@ -109,6 +110,7 @@ void SetUpLibraries() {
   exsltRegisterAll();
   xmlSetExternalEntityLoader(ProgramEntityLoader);
   xsltSetGenericErrorFunc(nullptr, DiscardMessage);
+  RouteLibxmlErrors();
   xsltSetDefaultSecurityPrefs(XSLTSecurityPrefs());
   std::string programFolder = std::filesystem::path(ExecutablePath()).parent_path().string();
   if (!programFolder.empty()) AddTrustedXMLFolder(programFolder);

@@ -54,6 +54,10 @@ xmlOutputBufferPtr NewStringOutputBuffer(std::string& target);
 // the line, " column ", the column, then "\r\n" and each extra string present.
 std::string ComposeLibxmlError(const xmlError& error);
 
+// Sends libxml2's structured and generic error reports of this and later threads to the per-thread
+// record (and the log) instead of standard error; done once when the libraries are set up.
+void RouteLibxmlErrors();
+
 // Marks the calling thread as having the program's error handler (done by every document load).
 void InstallLibxmlErrorHandler();
 bool LibxmlErrorHandlerInstalled();

@@ -2,6 +2,7 @@
 // byte-array sources.
 #include "json/BJSONContext.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <limits>
@@ -226,6 +227,9 @@ void TJSONBinaryContext::LoadDictionaries() {
     throw EBJSONException(kBJSONObjectDictNotArray);
   const std::int64_t end = NextItem(root3);
   std::vector<std::int64_t> objDict;
+  // The items each entry stands for once its references are followed, counted up to just past
+  // the bound.
+  std::vector<std::uint64_t> expanded;
   // Every entry is a compact container whose references stay inside the dictionaries, and an
   // entry refers only to entries before it: walks through references always end.
   for (std::int64_t entry = root3 + 4; entry < end; entry = NextItem(entry)) {
@@ -236,6 +240,7 @@ void TJSONBinaryContext::LoadDictionaries() {
     if ((kind != bk_object && kind != bk_array) || entryEnd > end) RaiseBJSONDamaged(entry);
     if (kind == bk_object && PayloadLength(hdr) % 8 != 0) RaiseBJSONDamaged(entry);
     bool namePosition = kind == bk_object;
+    std::uint64_t items = 1;
     for (std::int64_t child = entry + 4; child < entryEnd; child += 4) {
       const TItemHdr word = ReadHdr(child);
       if (ItemKind(word) != bk_reference) RaiseBJSONDamaged(child);
@@ -244,9 +249,17 @@ void TJSONBinaryContext::LoadDictionaries() {
                            : RefToObject(word) ? index < objDict.size()
                                                : index < dataDict.size();
       if (!inRange) RaiseBJSONDamaged(child);
+      if (!namePosition)
+        items = std::min(items + (RefToObject(word) ? expanded[index] : 1),
+                         kBJSONMaxExpandedItems + 1);
       if (kind == bk_object) namePosition = !namePosition;
     }
+    if (items > kBJSONMaxExpandedItems)
+      throw EBJSONException(kBJSONExpandsTooFar,
+                            TArgs{static_cast<long long>(entry),
+                                  static_cast<long long>(kBJSONMaxExpandedItems)});
     objDict.push_back(entry);
+    expanded.push_back(items);
   }
   FNames = std::move(names);
   FNameDict = std::move(nameDict);

@@ -27,6 +27,9 @@ inline constexpr std::uint64_t kBJSONMaxContainerSize = 0xFFFFFFEF;  // a payloa
 inline constexpr std::uint32_t kBJSONMaxDictionaryIndex = 536870911;
 // Where walks over documents and cursors still recurse, they stop at the JSON nesting limit.
 inline constexpr int kBJSONMaxDepth = 2000;
+// An object-dictionary entry may refer to earlier entries, each several times, so a small file
+// could describe a value exponentially larger: an entry expands to at most this many items.
+inline constexpr std::uint64_t kBJSONMaxExpandedItems = 1u << 24;
 
 inline constexpr unsigned ItemKind(TItemHdr hdr) { return hdr & 3u; }
 // 0 for a reference.
@@ -68,6 +71,8 @@ inline constexpr const char* kBJSONDestroyReferenced =
 // A header, length, offset or dictionary index that leads outside the document or a dictionary.
 inline constexpr const char* kBJSONDamaged = "BJSON document damaged at offset %d";
 inline constexpr const char* kBJSONTooDeep = "BJSON nesting too deep (%d)";
+inline constexpr const char* kBJSONExpandsTooFar =
+    "BJSON dictionary entry at offset %d expands to more than %d items";
 
 // Raise EBJSONException with the damaged-document message, the nesting message, the index message.
 [[noreturn]] void RaiseBJSONDamaged(std::int64_t offset);

@@ -177,7 +177,11 @@ class jsonYaccClass : public SSYacc {
         }
         break;
       case prValueNumber:
-        FValue = MakeRef<TJSONNumber>(NumberText(0));
+        try {
+          FValue = MakeRef<TJSONNumber>(NumberText(0));
+        } catch (const EConvertError& e) {
+          throw EConvertError(e.Message() + NumberPosition(NumberText(0)));
+        }
         break;
       case prValueTrue:
         FValue = MakeRef<TJSONBoolean>(true);
@@ -229,6 +233,40 @@ class jsonYaccClass : public SSYacc {
   }
   // A number token's text: ASCII by the grammar.
   std::string_view NumberText(int index) const { return TokenText(index); }
+  // " at line L offset O" of a number being reduced, told as the parser's other errors are. The
+  // lookahead is the token after the number: the number stands the bytes between them earlier
+  // when both are views of the lexer's buffer, else the lookahead's place is the nearest known.
+  std::string NumberPosition(std::string_view number) const {
+    const SSLexLexeme& next = Lookahead();
+    int line = next.Line();
+    int offset = next.Offset();
+    const std::string_view after = next.Text();
+    if (FConsumer && FConsumer->Stable() && !number.empty()) {
+      const char* begin = reinterpret_cast<const char*>(FConsumer->Data());
+      const char* end = begin + FConsumer->Filled();
+      // At the end of the input the lookahead stands at the end of the bytes.
+      const char* gapEnd = after.empty() ? end : after.data();
+      if (number.data() >= begin && gapEnd <= end && number.data() < gapEnd) {
+        const char* numberEnd = number.data() + number.size();
+        const long lineBreaks = std::count(numberEnd, gapEnd, '\n');
+        line -= static_cast<int>(lineBreaks);
+        if (lineBreaks == 0) {
+          offset -= static_cast<int>(gapEnd - number.data());
+        } else {
+          const char* lineStart = number.data();
+          while (lineStart > begin && lineStart[-1] != '\n') --lineStart;
+          offset = static_cast<int>(number.data() - lineStart) + 1;
+        }
+      }
+    }
+    return " at line " + std::to_string(line) + " offset " + std::to_string(offset);
+  }
+
+ public:
+  void SetConsumer(const SSLexConsumer* consumer) { FConsumer = consumer; }
+
+ private:
+  const SSLexConsumer* FConsumer = nullptr;
 
   // The slot of the innermost open container's depth.
   std::size_t RoomDepth() const { return std::min(FOpen.size(), kRoomDepths) - 1; }
@@ -300,6 +338,7 @@ TRef<IJSONValue> Parse(SSLexConsumer& consumer) {
   static const SSGrammarTables& tables = RegisteredGrammarTables(kLexResource, kYaccResource);
   std::unique_ptr<SSLex> lex = CreateLexClass(kLexClass, &consumer, *tables.LexTable);
   jsonYaccClass yacc(*tables.ParseTable);
+  yacc.SetConsumer(&consumer);
   yacc.SetLex(lex.get());
   yacc.SetMaxStackDepth(kMaxStackDepth);
   // The reduce actions copy what they keep out of the lexemes.

@@ -16,6 +16,14 @@ namespace halyard {
 namespace {
 
 constexpr std::string_view kInvalidFloat = "'%s' is not a valid floating point value";
+// A number quoted in an error is cut to this many characters, "..." marking the cut.
+constexpr std::size_t kQuotedNumberLength = 40;
+
+[[noreturn]] void RaiseInvalidFloat(std::string_view text) {
+  std::string quoted(text.substr(0, kQuotedNumberLength));
+  if (text.size() > kQuotedNumberLength) quoted += "...";
+  throw EConvertError(Format(kInvalidFloat, {quoted}));
+}
 
 // General format with `precision` significant digits: scientific when the number has more
 // integer digits than that or is below 0.0001, plain otherwise; trailing zeros dropped.
@@ -159,13 +167,12 @@ double JSONStrToFloat(std::string_view text) {
     valid = i < end && IsAsciiDigit(text[i]);
     while (i < end && IsAsciiDigit(text[i])) ++i;
   }
-  if (!valid || i != end) throw EConvertError(Format(kInvalidFloat, {std::string(text)}));
+  if (!valid || i != end) RaiseInvalidFloat(text);
   double value = 0;
   const auto result = std::from_chars(text.data() + mantissa, text.data() + end, value);
   if (result.ec != std::errc() || result.ptr != text.data() + end) {
     // Out of range: the class library's conversion tells underflow (0) from overflow (refused).
-    if (!TryStrToFloat(text, value))
-      throw EConvertError(Format(kInvalidFloat, {std::string(text)}));
+    if (!TryStrToFloat(text, value)) RaiseInvalidFloat(text);
     return value;
   }
   return text[begin] == '-' ? -value : value;

@@ -45,7 +45,7 @@ TStringList SplitRecords(std::string_view text, char separator, char quoteChar) 
         }
         break;
       case AfterQuote:
-        if (ch == quoteChar) state = Quoted;
+        state = ch == quoteChar ? Quoted : ch == separator ? Start : Plain;
         break;
     }
     ++pos;
@@ -287,6 +287,7 @@ void TcsFile::ParseCSVLine(std::string_view line, TStringList& fields, char sepa
                            char quoteChar) {
   enum { Start, Plain, Quoted, AfterQuote } state = Start;
   std::string field;
+  bool closedAtEnd = false;
   const std::size_t size = line.size();
   for (std::size_t pos = 0; pos < size; ++pos) {
     const char ch = line[pos];
@@ -317,22 +318,36 @@ void TcsFile::ParseCSVLine(std::string_view line, TStringList& fields, char sepa
         break;
       case Quoted:
         if (ch == quoteChar) {
-          if (last)
+          if (last) {
             fields.Add(field);
-          else
+            closedAtEnd = true;
+          } else {
             state = line[pos + 1] == separator ? Plain : AfterQuote;
+          }
         } else {
           field += ch;
         }
         break;
       case AfterQuote:
+        // A doubled quote inside the quotes; anything else after the closing quote joins the
+        // field as text, so that a malformed field loses nothing.
         if (ch == quoteChar) {
           field += ch;
           state = Quoted;
+        } else if (ch == separator) {
+          fields.Add(field);
+          state = Start;
+          if (last) fields.Add("");
+        } else {
+          field += ch;
+          state = Plain;
+          if (last) fields.Add(field);
         }
         break;
     }
   }
+  // A quote never closed: the field runs to the end of the record.
+  if (state == Quoted && !closedAtEnd) fields.Add(field);
 }
 
 std::string TcsFile::WriteCSVLine(const TStringList& fields, char separator, char quoteChar,

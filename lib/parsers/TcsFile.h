@@ -81,7 +81,8 @@ class TcsFile {
   void SetSaveBlankRowsWhenEmptyData(bool value) { FSaveBlankRowsWhenEmptyData = value; }
 
   // Appends the fields of one line to `fields`. A field ends only at a separator outside quotes
-  // or at the end of the line; a line ending inside quotes adds no last field.
+  // or at the end of the line. Malformed fields keep their text: a quote never closed runs to the
+  // end of the line, and characters after a closing quote join the field.
   static void ParseCSVLine(std::string_view line, TStringList& fields, char separator,
                            char quoteChar);
   // Quotes a field holding the separator, the quote character, CR or LF (quotes doubled). With

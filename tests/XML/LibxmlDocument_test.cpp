@@ -260,6 +260,26 @@ TEST_F(LibxmlDocumentTest, InvalidXPathRaisesOnlyAfterALoadOnTheThread) {
                              "Invalid expression\r\n in file  line 0 column 0\r\n//[");
 }
 
+// Some of libxml2's errors are written only through its generic handler: their text joins the
+// raised error (after the structured report) instead of reaching standard error.
+TEST_F(LibxmlDocumentTest, LibxmlMessagesJoinTheRaisedErrorNotStandardError) {
+  auto document = Loaded("<a/>");
+  auto xpath = MakeRef<TLibxmlXpath>(TRef<ILibxmlDocument>(document));
+  testing::internal::CaptureStderr();
+  std::string message;
+  try {
+    xpath->EvalString("nosuchfunction(1)");
+  } catch (const ElibxmlError& e) {
+    message = e.Message();
+  }
+  const std::string written = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(written, "");
+  EXPECT_NE(message.find("Unregistered function"), std::string::npos) << message;
+  EXPECT_NE(message.find("function nosuchfunction not found"), std::string::npos) << message;
+  // The next call starts with a clean record.
+  EXPECT_NE(xpath->EvalNode("/a"), nullptr);
+}
+
 TEST_F(LibxmlDocumentTest, DocumentListFindsKeysIgnoringCase) {
   auto list = MakeRef<TLibxmlDocumentList>();
   list->AddKey("Main", Loaded("<m/>"));

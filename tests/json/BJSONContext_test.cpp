@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "core/Streams.h"
@@ -204,6 +205,35 @@ TEST_F(BJSONContext, DamagedDocumentsRaiseInsteadOfReadingOutside) {
         },
         test.message);
   }
+}
+
+// Each object-dictionary entry doubles the one before it: 25 entries stand for 2^25 items in a
+// file of a few hundred bytes. The dictionaries refuse it when they load, before any walk.
+TEST_F(BJSONContext, ADictionaryThatExpandsPastTheBoundIsRefused) {
+  auto doubling = [](int entries) {
+    std::vector<std::uint32_t> words = {2, ObjectRef(static_cast<std::uint32_t>(entries - 1)),
+                                        0x02, 0x0A, 0x04, 0x31,
+                                        static_cast<std::uint32_t>(entries * 12) | 2u};
+    for (int entry = 0; entry < entries; ++entry) {
+      const std::uint32_t child =
+          entry == 0 ? DictionaryRef(0) : ObjectRef(static_cast<std::uint32_t>(entry - 1));
+      words.insert(words.end(), {0x0A, child, child});
+    }
+    return std::string("BJqd") + Words(words);
+  };
+  // 2^10 items: read as before.
+  TRef<TBJSONCursor> small = MakeRef<TBJSONCursor>(doubling(10), 0);
+  TStringStream text("");
+  small->WriteToText(text);
+  const std::string& written = text.DataString();
+  EXPECT_EQ(std::count(written.begin(), written.end(), '1'), 1024);
+  ExpectRaises<EBJSONException>(
+      [&] {
+        TRef<TBJSONCursor> cursor = MakeRef<TBJSONCursor>(doubling(25), 0);
+        TStringStream out("");
+        cursor->WriteToText(out);
+      },
+      "BJSON dictionary entry at offset 300 expands to more than 16777216 items");
 }
 
 // Memory contexts read headers straight from their bytes; they must answer, and refuse, exactly

@@ -132,6 +132,28 @@ TEST_F(JSONParse, RefusesBadTextWithExactMessages) {
   }
 }
 
+// A number the grammar takes but that does not convert: the error quotes at most 40 of its
+// characters and tells where the number stands.
+TEST_F(JSONParse, ANumberThatDoesNotConvertIsQuotedShortAndPlaced) {
+  const std::string huge(1000000, '9');
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"[1e999]", "'1e999' is not a valid floating point value at line 1 offset 2"},
+      {"[1,\n  -1e999 ]", "'-1e999' is not a valid floating point value at line 2 offset 3"},
+      {"{\"a\":\n1e999\n}", "'1e999' is not a valid floating point value at line 2 offset 1"},
+      {"1e999", "'1e999' is not a valid floating point value at line 1 offset 1"},
+      {"[" + huge + "]",
+       "'" + huge.substr(0, 40) + "...' is not a valid floating point value at line 1 offset 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 20));
+    ExpectRaises<EConvertError>([&] { TJSONText::CreateFromString(c.text); }, c.message);
+  }
+}
+
 TEST_F(JSONParse, StringBodies) {
   struct Case {
     std::string text;

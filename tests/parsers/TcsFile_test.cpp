@@ -32,8 +32,16 @@ TEST(TcsFile, ParseCSVLine) {
       {"a,", {"a", ""}},
       {",", {"", ""}},
       {"", {}},
-      {"'abc", {}},
-      {"'abc'x,d", {}},         // after the stray x everything up to the next quote is dropped
+      // Malformed fields keep their text: an unclosed field runs to the end of the record, and
+      // what follows a closing quote joins the field; the fields after them stay.
+      {"'abc", {"abc"}},
+      {"a,'b", {"a", "b"}},
+      {"'a''", {"a'"}},
+      {"'abc'x,d", {"abcx", "d"}},
+      {"'a' ,b", {"a ", "b"}},
+      {"'a'x'y',z", {"ax'y'", "z"}},
+      {"'a'x,", {"ax", ""}},
+      {"'a'x", {"ax"}},
       {"a'b,c", {"a'b", "c"}},  // a quote inside a plain field is text
       {" a , b ", {" a ", " b "}},
       {"'',x", {"", "x"}},
@@ -48,6 +56,28 @@ TEST(TcsFile, ParseCSVLine) {
   TStringList fields = Fields({"kept"});
   TcsFile::ParseCSVLine("n", fields, ',', '\'');
   EXPECT_EQ(fields.CommaText(), "kept,n");
+}
+
+// Files with malformed quoted fields: a quote never closed keeps the rest of the file in its
+// field, text after a closing quote stays in its field and the records after it stay.
+TEST(TcsFile, MalformedQuotedFieldsKeepTheirTextInTheFile) {
+  TcsFile open(false, ',', '\'');
+  open.LoadasString("1,'open\r\n2,two\r\n3,three\r\n");
+  ASSERT_EQ(open.Count(), 1);
+  open.SetItemIndex(0);
+  EXPECT_EQ(open.GetFieldValue(0), "1");
+  EXPECT_EQ(open.GetFieldValue(1), "open\r\n2,two\r\n3,three\r\n");
+
+  TcsFile trailing(false, ',', '\'');
+  trailing.LoadasString("1,'a'x,y\r\n2,'b' \r\n3,c\r\n");
+  ASSERT_EQ(trailing.Count(), 3);
+  const std::vector<std::vector<std::string>> expected = {{"1", "ax", "y"}, {"2", "b "}, {"3", "c"}};
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    trailing.SetItemIndex(row);
+    for (std::size_t field = 0; field < expected[row].size(); ++field)
+      EXPECT_EQ(trailing.GetFieldValue(static_cast<int>(field)), expected[row][field]);
+  }
 }
 
 TEST(TcsFile, WriteCSVLine) {

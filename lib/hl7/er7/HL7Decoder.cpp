@@ -286,7 +286,7 @@ std::string_view THL7_Message::FieldView(const TSegment& segment, std::int32_t f
 
 THL7List& THL7_Message::SegmentTree(TSegment& segment) {
   if (segment.Tree) return *segment.Tree;
-  segment.Tree = std::make_unique<THL7List>(THL7List::TLevel::Field, FSeparators.Field);
+  segment.Tree = std::make_unique<THL7List>(THL7List::TLevel::Field, segment.Separators.Field);
   if (segment.HasText) {
     EnsureFieldIndex(segment);
     std::int32_t textFields = static_cast<std::int32_t>(segment.IndexedFields);
@@ -497,6 +497,7 @@ void THL7_Message::SetHL7FieldText(const std::string& value) {
                                       std::string(kRawValueLineBreak));
   TSegment& segment = Segment(FHL7SegmentIndex);
   THL7List& fields = SegmentTree(segment);
+  const THL7Separators& own = segment.Separators;
   if (FHL7Field == 0)
     ExceptionFactory().RaiseException(&fields, ExceptionClass<EHL7ParserException>(),
                                       std::string("Item index not specified in THL7List"));
@@ -519,24 +520,30 @@ void THL7_Message::SetHL7FieldText(const std::string& value) {
 
   if (FHL7RepeatNo != 0) {
     if (entry->Child && entry->Child->Level() != TLevel::Repeat) {
-      auto repeats = std::make_unique<THL7List>(TLevel::Repeat, FSeparators.Repetition);
+      auto repeats = std::make_unique<THL7List>(TLevel::Repeat, own.Repetition);
       repeats->Items().push_back(THL7List::TEntry{std::string(), std::move(entry->Child)});
       entry->Child = std::move(repeats);
     }
-    descend(TLevel::Repeat, FSeparators.Repetition, FHL7RepeatNo);
+    descend(TLevel::Repeat, own.Repetition, FHL7RepeatNo);
   } else if (entry->Child && entry->Child->Level() == TLevel::Repeat) {
     entry->Child->SetItemIndex(0);
     entry = &entry->Child->Item(0);
   }
-  if (FHL7Component != 0) descend(TLevel::Component, FSeparators.Component, FHL7Component);
+  if (FHL7Component != 0) descend(TLevel::Component, own.Component, FHL7Component);
   if (FHL7SubComponent != 0)
-    descend(TLevel::SubComponent, FSeparators.SubComponent, FHL7SubComponent);
+    descend(TLevel::SubComponent, own.SubComponent, FHL7SubComponent);
 
   if (segment.Header && FHL7Field == 1) {
+    // The encoding characters follow the message's own.
     entry->Text = {FSeparators.Component, FSeparators.Repetition, FSeparators.Escape,
                    FSeparators.SubComponent};
   } else {
-    entry->Text = FRaw ? value : FTConverter().encodeFT(value);
+    entry->Text = FRaw ? value : own == FSeparators ? FTConverter().encodeFT(value) : [&] {
+      // A segment of a batch keeps the separators of its own header.
+      const char delimitors[] = {own.Field, own.Component, own.Repetition, own.Escape,
+                                 own.SubComponent};
+      return TFTConverter(std::string_view(delimitors, 5), true).encodeFT(value);
+    }();
     if (FRewritable) entry->Child.reset();
   }
 }
@@ -615,11 +622,29 @@ std::int32_t THL7_Message::IndexofSegment(std::string_view segmentName) {
   return -1;
 }
 
+void THL7_Message::RefuseLineBreaks(std::string_view segmentText) {
+  // A line break would start a segment of its own when the message is assembled.
+  if (segmentText.find_first_of("\r\n") != std::string_view::npos)
+    ExceptionFactory().RaiseException(this, ExceptionClass<EHL7ParameterError>(),
+                                      std::string(kSegmentTextLineBreak));
+}
+
+void THL7_Message::RefuseBadSegmentName(std::string_view name) {
+  for (char ch : name)
+    if (static_cast<unsigned char>(ch) < 0x20 || ch == '\x7F' || ch == FSeparators.Field ||
+        ch == FSeparators.Component || ch == FSeparators.Repetition || ch == FSeparators.Escape ||
+        ch == FSeparators.SubComponent)
+      ExceptionFactory().RaiseException(this, ExceptionClass<EHL7ParameterError>(),
+                                        std::string(kInvalidSegmentName));
+}
+
 void THL7_Message::InsertSegment(std::int32_t index, const std::string& segmentName) {
   HALYARD_ASSERT(segmentName.size() == 3,
                  "Passed invalid segment length to THL7Message.InsertSegment");
+  RefuseBadSegmentName(segmentName);
   if (index < 0 || static_cast<std::size_t>(index) > FSegments.size()) RaiseListIndex(index);
   FSegments.insert(FSegments.begin() + index, TSegment(segmentName));
+  FSegments[static_cast<std::size_t>(index)].Separators = FSeparators;
   ++FUpdateNumber;
   Changed(THL7ChangeType::hl7InsertSegment);
 }
@@ -631,7 +656,8 @@ std::int32_t THL7_Message::AddSegment(const std::string& segmentName) {
 std::int32_t THL7_Message::AddSegmentForVersion(const std::string& segmentName, THL7Version) {
   HALYARD_ASSERT(segmentName.size() == 3,
                  "Passed invalid segment length to THL7Message.addSegment");
-  FSegments.emplace_back(UpperCase(segmentName));
+  RefuseBadSegmentName(segmentName);
+  FSegments.emplace_back(UpperCase(segmentName)).Separators = FSeparators;
   ++FUpdateNumber;
   return static_cast<std::int32_t>(FSegments.size()) - 1;
 }
@@ -690,7 +716,8 @@ void THL7_Message::DeleteRepeat(std::int32_t segmentIdx, std::int32_t fieldNo,
   THL7List& fields = SegmentTree(segment);
   THL7List::TEntry& field = fields.Item(fieldNo - 1);
   if (field.Child && field.Child->Level() == THL7List::TLevel::Repeat) {
-    HALYARD_ASSERT(field.Child->Delimiter() == FSeparators.Repetition, "Expecting repetition Sep");
+    HALYARD_ASSERT(field.Child->Delimiter() == segment.Separators.Repetition,
+                   "Expecting repetition Sep");
     HALYARD_ASSERT(repeatNo >= 1 && repeatNo <= field.Child->Count(),
                    "THL7_Message.DeleteRepeat: no such repeat");
     auto& repeats = field.Child->Items();
@@ -700,7 +727,7 @@ void THL7_Message::DeleteRepeat(std::int32_t segmentIdx, std::int32_t fieldNo,
   } else if (field.Child) {
     HALYARD_ASSERT(repeatNo == 0 || repeatNo == 1,
                    "THL7_Message.DeleteRepeat: a field without repeats has only repeat 1");
-    HALYARD_ASSERT(fields.Delimiter() == FSeparators.Field,
+    HALYARD_ASSERT(fields.Delimiter() == segment.Separators.Field,
                    "THL7_Message.DeleteRepeat: the segment's list is not a field list");
     field.Child.reset();
     field.Text.clear();
@@ -774,7 +801,10 @@ THL7List* THL7_Message::InternalSegmentList(std::int32_t index) {
 
 void THL7_Message::SetHL7SegmentString(std::int32_t index, const std::string& value) {
   TSegment& segment = Segment(index);
+  RefuseLineBreaks(value);
   if (!segment.Tree && !segment.HasText) ++FUpdateNumber;
+  // The text is in the message's separators, whatever the segment was received with.
+  segment.Separators = FSeparators;
   segment.HasText = false;
   segment.ReadFieldCount = 0;
   segment.IndexedFields = 0;
@@ -787,8 +817,9 @@ void THL7_Message::SetHL7SegmentString(std::int32_t index, const std::string& va
 
 std::int32_t THL7_Message::AddNewSegmentFromString(const std::string& segmentName,
                                                    const std::string& segmentString) {
-  std::int32_t index = AddSegment(segmentName);
   std::string text = Trim(segmentString);
+  RefuseLineBreaks(text);
+  std::int32_t index = AddSegment(segmentName);
   std::string_view rest = text;
   if (rest.size() >= segmentName.size() + 1 && rest.substr(0, segmentName.size()) == segmentName &&
       rest[segmentName.size()] == FSeparators.Field)
@@ -840,13 +871,13 @@ void THL7_Message::AppendSegment(std::string& buffer, TSegment& segment, std::in
   std::size_t start = buffer.size();
   if (segment.Tree) {
     buffer += segment.Name;
-    buffer += FSeparators.Field;
+    buffer += segment.Separators.Field;
     segment.Tree->BufferedHL7MessageString(buffer);
   } else if (segment.HasText) {
     buffer.append(FBuffer, segment.Begin, segment.Length);
   } else {
     buffer += segment.Name;
-    buffer += FSeparators.Field;
+    buffer += segment.Separators.Field;
   }
   if (protect) ProtectValues(buffer, start + segment.Name.size(), *encoding);
 }

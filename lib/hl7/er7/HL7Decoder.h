@@ -29,6 +29,10 @@ using TNotifyChangedHL7MessageEvent =
 
 inline constexpr const char* kRawValueLineBreak =
     "A raw value cannot hold a carriage return or line feed";
+inline constexpr const char* kSegmentTextLineBreak =
+    "A segment's text cannot hold a carriage return or line feed";
+inline constexpr const char* kInvalidSegmentName =
+    "A segment name cannot hold a separator or control character";
 inline constexpr const char* kHALYARDLegacyMSH3 = "HALYARD^HALYARD:3.4.1 (BUILD 1) [WIN32-I386]^L";
 
 // The message. Received segments stay as views into one text buffer (for ASCII and UTF-8 input
@@ -218,6 +222,9 @@ class THL7_Message : public TebInterfacedObject,
   // encoding cannot carry is written as a substitute that is one of the separators).
   bool NeedsProtection(TTextEncoding encoding) const;
   void CheckSegmentName(const std::string& name, std::int32_t index, TTextEncoding encoding);
+  // Raises EHL7ParameterError for a name that would not read back as one segment's name.
+  void RefuseBadSegmentName(std::string_view name);
+  void RefuseLineBreaks(std::string_view segmentText);
   // Protects the text of `buffer` from `from` on for `encoding`, character by character.
   void ProtectValues(std::string& buffer, std::size_t from, TTextEncoding encoding);
   void Changed(THL7ChangeType changeType);

@@ -99,6 +99,22 @@ void AppendLine(std::string& out, const std::u32string& text) {
   }
 }
 
+// Whether an escape sequence of `input` is a character-set switch (\C..\ or \M..\), which only
+// the full decode knows.
+bool HoldsCharacterSetSwitch(std::string_view input, char escape) {
+  std::size_t open = input.find(escape);
+  while (open != std::string_view::npos) {
+    std::size_t close = input.find(escape, open + 1);
+    if (close == std::string_view::npos) return false;
+    if (close > open + 1) {
+      char code = AsciiToUpper(input[open + 1]);
+      if (code == 'C' || code == 'M') return true;
+    }
+    open = input.find(escape, close + 1);
+  }
+  return false;
+}
+
 }  // namespace
 
 int FTWordWrapMaximumCharacters() {
@@ -172,6 +188,12 @@ std::string TFTConverter::encodeFT(std::string_view input) const {
       int spaces = 8 - linePosition % 8;
       result.append(static_cast<std::size_t>(spaces), ' ');
       linePosition += spaces;
+    } else if (static_cast<unsigned char>(ch) < 0x20) {
+      // Any other control character as its code, so that it reads back whatever else the value
+      // holds (a decode drops raw control characters).
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      const char code[] = {'X', kHex[(ch >> 4) & 0xF], kHex[ch & 0xF], '\0'};
+      escaped(code);
     } else {
       result += ch;
       if (!Utf8IsContinuationByte(ch)) ++linePosition;
@@ -201,7 +223,7 @@ std::string TFTConverter::decodeFT(std::string_view input, bool wordWrap,
     if (input.find(std::string_view(layout, 2)) == std::string_view::npos &&
         input.find(std::string_view(hex, 2)) == std::string_view::npos &&
         input.find(std::string_view(local, 2)) == std::string_view::npos &&
-        Utf8Length(input) <= kSimpleDecodeLimit)
+        !HoldsCharacterSetSwitch(input, FEscChar) && Utf8Length(input) <= kSimpleDecodeLimit)
       return SimpleDecode(input, errorMessage);
   }
   return FullDecode(input, wordWrap, errorMessage);
@@ -276,6 +298,7 @@ struct TFTConverter::TDecodeState {
   int URLStart = -1;  // columns, 1-based
   int URLEnd = -1;
   bool OnlySpacesKnown = false;
+  const std::size_t Budget;  // in characters of Output and Line together
 
   TDecodeState(const TFTConverter& owner, std::string_view input, const std::string& errorMessage,
                bool wordWrap)
@@ -285,7 +308,8 @@ struct TFTConverter::TDecodeState {
         Escape(static_cast<TChar>(static_cast<unsigned char>(owner.FEscChar))),
         ErrorMessage(errorMessage),
         WordWrap(wordWrap),
-        LineLength(wordWrap ? owner.FLineLength : INT_MAX) {
+        LineLength(wordWrap ? owner.FLineLength : INT_MAX),
+        Budget(FTDecodeOutputBudget(input.size(), owner.FLineLength)) {
     Output.reserve(input.size() + 16);
     Line.reserve(std::min<std::size_t>(input.size(), static_cast<std::size_t>(owner.FLineLength)) +
                  16);
@@ -342,8 +366,22 @@ struct TFTConverter::TDecodeState {
     for (int i = 0; i < count; ++i) AddChar(U' ');
   }
 
+  bool OverBudget() const { return Output.size() + Line.size() > Budget; }
+
+  // The budget is spent: the line so far and the rest of the input as it was received.
+  void KeepRestAsText() {
+    AppendLine(Output, Line);
+    Line.clear();
+    AppendLine(Output, TText(Input.substr(Cursor)));
+    Cursor = Input.size();
+  }
+
   void Run() {
     while (Cursor < Input.size()) {
+      if (OverBudget()) {
+        KeepRestAsText();
+        break;
+      }
       if (!WordWrap) {
         // Unwrapped, a plain character only extends the line (web addresses matter only to
         // wrapping): the run up to the next escape is added at once, less control characters.
@@ -441,8 +479,10 @@ struct TFTConverter::TDecodeState {
           throw EFTOnlyForwardLineSkipsAllowed(
               Located("Only forward line skips are allowed", ErrorMessage));
         int column = LineCursor;
-        for (int i = 0, lines = std::min(number, kFTMaximumLineSkip); i < lines; ++i) LineBreak();
-        while (LineCursor < column) AddChar(U' ');
+        for (int i = 0, lines = std::min(number, kFTMaximumLineSkip); i < lines && !OverBudget();
+             ++i)
+          LineBreak();
+        while (LineCursor < column && !OverBudget()) AddChar(U' ');
         break;
       }
       case TFormattedText::ftBreak:

@@ -3,6 +3,7 @@
 // and encoding plain text into escaped text.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,15 @@ inline constexpr int kFTWordWrapMaximumCharactersDefault = 85;
 // allocate without limit: a line skip makes at most this many lines; indents and spaces are
 // bounded by the line length.
 inline constexpr int kFTMaximumLineSkip = 100;
+// Each command is bounded, but many of them together are not: a decode also has an output budget
+// of this many characters per input byte plus one line. Once the decoded text reaches it, the
+// rest of the input is kept as it was received, without expanding further commands.
+inline constexpr std::size_t kFTDecodeOutputPerInputByte = 32;
+
+// The output budget of decoding `inputSize` bytes with lines of `lineLength` characters.
+constexpr std::size_t FTDecodeOutputBudget(std::size_t inputSize, int lineLength) {
+  return inputSize * kFTDecodeOutputPerInputByte + static_cast<std::size_t>(lineLength) + 2;
+}
 
 // The configured line length of decoded text ("FT_WORD_WRAP_MAXIMUM_CHARACTERS" of
 // "COMMON_HL7_SETTINGS_SECTION" in the global settings); the default when the framework is not

@@ -18,6 +18,7 @@ struct THL7Separators {
   char Repetition = '~';
   char Escape = '\\';
   char SubComponent = '&';
+  bool operator==(const THL7Separators&) const = default;
 };
 
 class THL7List {

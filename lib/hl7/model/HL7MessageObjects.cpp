@@ -2,6 +2,7 @@
 // class registry.
 #include "hl7/model/HL7MessageObjects.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -23,6 +24,56 @@ namespace {
 
 [[noreturn]] void RaiseChildIndex(std::int32_t index) {
   throw EListError(Format("List index out of bounds (%d)", {index}));
+}
+
+// ER7 segment text from one set of separators (field, component, repetition, escape,
+// sub-component) in another: each separator becomes its counterpart, escape sequences keep their
+// codes, and a literal that is a separator of the target is escaped there, so every value reads
+// the same. A header's encoding characters become the target's.
+std::string InOtherSeparators(std::string_view text, const char (&from)[5], const char (&to)[5],
+                              bool header) {
+  static constexpr char kCodes[] = {'F', 'S', 'R', 'E', 'T'};
+  auto indexIn = [](const char (&separators)[5], char ch) {
+    for (int i = 0; i < 5; ++i)
+      if (separators[i] == ch) return i;
+    return -1;
+  };
+  std::string result;
+  result.reserve(text.size() + 16);
+  std::size_t i = 0;
+  if (header && text.size() > 3) {
+    result.append(text.substr(0, 3));
+    result += to[0];
+    result.append(to + 1, 4);
+    i = std::min(text.find(from[0], 4), text.size());
+  }
+  for (; i < text.size(); ++i) {
+    const char ch = text[i];
+    const int separator = indexIn(from, ch);
+    if (separator == 3) {
+      std::size_t close = text.find(from[3], i + 1);
+      std::string_view code =
+          close == std::string_view::npos ? std::string_view() : text.substr(i + 1, close - i - 1);
+      if (close != std::string_view::npos &&
+          std::none_of(code.begin(), code.end(), [&](char c) { return indexIn(from, c) >= 0; })) {
+        result += to[3];
+        result.append(code);
+        result += to[3];
+        i = close;
+        continue;
+      }
+    }
+    if (separator >= 0 && separator != 3) {
+      result += to[separator];
+    } else if (const int literal = indexIn(to, ch); literal >= 0 || separator == 3) {
+      result += to[3];
+      result += kCodes[separator == 3 ? 3 : literal];
+      result += to[3];
+    } else {
+      result += ch;
+    }
+  }
+  return result;
 }
 
 }  // namespace
@@ -274,12 +325,9 @@ void THL7MessageSegment::HL7Assign(const TRef<IInterface>& source, bool, THL7Ver
                          in.GetEscape_Char(), in.GetSubComponent_Sep()};
   const char outSeps[] = {out.GetField_Sep(), out.GetComponent_Sep(), out.GetRepetition_Sep(),
                           out.GetEscape_Char(), out.GetSubComponent_Sep()};
-  if (std::string_view(inSeps, 5) != std::string_view(outSeps, 5)) {
-    char map[256];
-    for (int c = 0; c < 256; ++c) map[c] = static_cast<char>(c);
-    for (int i = 0; i < 5; ++i) map[static_cast<unsigned char>(inSeps[i])] = outSeps[i];
-    for (char& c : text) c = map[static_cast<unsigned char>(c)];
-  }
+  if (std::string_view(inSeps, 5) != std::string_view(outSeps, 5))
+    text = InOtherSeparators(text, inSeps, outSeps,
+                             name == "MSH" || name == "FHS" || name == "BHS");
   // A source without fields reads as its bare name, which would land as the first field's text.
   if (text.size() > 3 && text[3] == out.GetField_Sep())
     text = name + text.substr(3);

@@ -104,9 +104,31 @@ int BiasForValue(TDateTime value) {
   return std::trunc(value) == 0 ? CurrentTimeZoneBias() : BiasAtLocalTime(value);
 }
 
-int TenThousandthsOfSecond(TDateTime value) {
-  const double fraction = value - std::trunc(value);
-  return static_cast<int>(std::llabs(std::llround(fraction * 864000000.0)) % 10000);
+// A date and time rounded once, as a whole, to the ten-thousandth of a second: the digits
+// written at precision 7 are then all the value's (59.99996 seconds carry into the next minute,
+// hour, day and year alike).
+struct TTenThousandthsTime {
+  TDateTime Day = 0;  // the whole days, the rounding's carry included
+  int Hour = 0;
+  int Minute = 0;
+  int Second = 0;
+  int Fraction = 0;  // ten-thousandths
+};
+
+TTenThousandthsTime RoundedToTenThousandths(TDateTime value) {
+  constexpr long long kPerDay = 864000000;
+  TTenThousandthsTime result;
+  result.Day = std::trunc(value);
+  long long units = std::llabs(std::llround((value - result.Day) * static_cast<double>(kPerDay)));
+  if (units >= kPerDay) {
+    result.Day += 1;
+    units -= kPerDay;
+  }
+  result.Fraction = static_cast<int>(units % 10000);
+  result.Second = static_cast<int>(units / 10000 % 60);
+  result.Minute = static_cast<int>(units / 600000 % 60);
+  result.Hour = static_cast<int>(units / 36000000);
+  return result;
 }
 
 // The fraction of a second of a TM (its zone removed): the digits after its 7th character over
@@ -273,8 +295,10 @@ std::string DateTimeToHL7TS(TDateTime dateTime, int precision, bool withZone) {
   if (precision >= 0 && precision <= 6) {
     result = FormatDateTime(kFormats[precision], dateTime);
   } else {
-    result = FormatDateTime("yyyymmddhhnnss", dateTime) + "." +
-             Printf("%.4d", TenThousandthsOfSecond(dateTime));
+    const TTenThousandthsTime rounded = RoundedToTenThousandths(dateTime);
+    result = FormatDateTime("yyyymmdd", rounded.Day) +
+             Printf3("%.2d%.2d%.2d", rounded.Hour, rounded.Minute, rounded.Second) + "." +
+             Printf("%.4d", rounded.Fraction);
   }
   if (withZone && precision >= 2) result += HL7ZoneFromBias(BiasAtLocalTime(dateTime));
   return result;
@@ -316,10 +340,13 @@ std::string DateTimeToHL7TM(TDateTime dateTime, int precision, bool withZone) {
       result = Printf3("%.2d%.2d%.2d", hour, minute, second) + (fraction + 1);
       break;
     }
-    case 7:
-      result = Printf3("%.2d%.2d%.2d", hour, minute, second) + "." +
-               Printf("%04d", TenThousandthsOfSecond(dateTime));
+    case 7: {
+      // A time at the end of the day carries into the next: 00:00:00.0000.
+      const TTenThousandthsTime rounded = RoundedToTenThousandths(dateTime);
+      result = Printf3("%.2d%.2d%.2d", rounded.Hour, rounded.Minute, rounded.Second) + "." +
+               Printf("%04d", rounded.Fraction);
       break;
+    }
     default:
       RaiseConversion(kInvalidPrecision);
   }
@@ -523,7 +550,8 @@ bool IsValidHL7TS(const std::string& text) {
   const std::string body = text.substr(0, zoneAt);
   if (zoneAt != std::string::npos) {
     if (text.size() - zoneAt != 5 || DigitsAt(text, zoneAt + 2, 4) < 0) return false;
-    if (DigitsAt(text, zoneAt + 4, 2) > 59) return false;
+    // Zones run from -12:00 to +14:00: the hours at most 14, the minutes at most 59.
+    if (DigitsAt(text, zoneAt + 2, 2) > 14 || DigitsAt(text, zoneAt + 4, 2) > 59) return false;
   }
   const std::size_t digits = std::min(body.find('.'), body.size());
   if (digits < 4 || digits > 14 || digits % 2 != 0) return false;
@@ -632,12 +660,17 @@ std::string NextFormatToken(const std::string& format, int& position) {
     end = start + length;
   } else {
     // A literal runs up to the next pattern letter. A quoted text inside it is taken whole, so
-    // that letters within the quotes neither split the literal nor count as an AM/PM marker.
+    // that letters within the quotes neither split the literal nor count as an AM/PM marker; a
+    // quote never closed there runs to the end of the format, as the formatting itself reads it
+    // (only a token that starts with a quote must close it).
     while (end < format.size() && !IsRunLetter(format[end]) && format[end] != 'A' &&
            format[end] != 'a') {
       if (format[end] == '\'' || format[end] == '"') {
         const std::size_t close = format.find(format[end], end + 1);
-        if (close == std::string::npos) RaiseBadFormat(format, static_cast<int>(format.size()) + 1);
+        if (close == std::string::npos) {
+          end = format.size();
+          break;
+        }
         end = close;
       }
       ++end;

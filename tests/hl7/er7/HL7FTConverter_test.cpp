@@ -63,6 +63,10 @@ TEST(HL7FTConverterTest, DecodesSimpleFullAndLayoutCodes) {
       {"\\X20AC\\", true, "\xE2\x82\xAC"},
       {"\\X1F600\\", true, "\xF0\x9F\x98\x80"},
       {"\\Z12AB\\\\C41\\\\M4142\\x", true, "x"},
+      // Character-set switches decode to nothing in short values as in long ones.
+      {"a\\C2842\\b", true, "ab"},
+      {"a\\M2442\\b", false, "ab"},
+      {"\\c2842\\\\m2442\\\\x41\\", true, "A"},
       {"\\.in2\\a\\.br\\b", true, "  a\r\n  b"},
       {"\\.ti3\\a\\.br\\b", true, "   a\r\nb"},
       {"\\.in4\\\\.ti-2\\a", true, "  a"},
@@ -141,6 +145,66 @@ TEST(HL7FTConverterTest, CountsFromMessageTextAreClamped) {
   EXPECT_EQ(indented, std::string(85, ' ') + "a\r\n" + std::string(84, ' ') + "b");
   // Without word wrap the bound is still the configured line length.
   EXPECT_EQ(Decode("\\.sk500\\x", false), std::string(85, ' ') + "x");
+}
+
+TEST(HL7FTConverterTest, ControlCharactersAreWrittenAsTheirCodesAndReadBackEitherWay) {
+  TFTConverter converter(kDelims, true, 85);
+  struct Case {
+    std::string input;
+    std::string encoded;
+  } cases[] = {
+      {"a\x01" "b", "a\\X01\\b"},
+      {"\x1F|\x0E", "\\X1F\\\\F\\\\X0E\\"},
+      {"\x1B[0m", "\\X1B\\[0m"},
+      // Tab, line breaks and the highlight markers keep their own forms.
+      {"\x02" "b\x03\tc\r\nd", "\\H\\b\\N\\ c\\.br\\d"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.encoded);
+    std::string encoded = converter.encodeFT(c.input);
+    EXPECT_EQ(encoded, c.encoded);
+    std::string plain = c.input.substr(0, c.input.find('\t'));
+    // Read back the same whether or not the value also holds another escape.
+    EXPECT_EQ(converter.decodeFT(converter.encodeFT(plain), false), plain);
+    EXPECT_EQ(converter.decodeFT(converter.encodeFT(plain + "^"), false), plain + "^");
+  }
+}
+
+TEST(HL7FTConverterTest, ManyCommandsTogetherStayWithinTheOutputBudget) {
+  std::string skips;
+  for (int i = 0; i < 2000; ++i) skips += "\\.sp100\\";
+  std::string wide(1000, 'w');
+  struct Case {
+    std::string name;
+    std::string input;
+    int lineLength;
+    bool wordWrap;
+  } cases[] = {
+      {"deep indent, repeated line skips", "\\.in84\\" + skips, 85, true},
+      {"the same unwrapped", "\\.in84\\" + skips, 85, false},
+      {"fifteen bytes", "\\.in200\\\\.sp100\\", 200, true},
+      {"a long unwrapped line repeated by skips", wide + skips, 85, false},
+      {"repeated indents", [] {
+         std::string text;
+         for (int i = 0; i < 5000; ++i) text += "\\.ti84\\";
+         return text;
+       }(), 85, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFTConverter converter(kDelims, true, c.lineLength);
+    std::string decoded = converter.decodeFT(c.input, c.wordWrap);
+    std::size_t budget = FTDecodeOutputBudget(c.input.size(), c.lineLength);
+    EXPECT_LE(decoded.size(), budget + 2 * static_cast<std::size_t>(c.lineLength) + 4 +
+                                  c.input.size());
+  }
+  // Nothing received is dropped: past the budget the rest of the input is kept as received.
+  std::string input = "\\.in84\\" + skips + "tail";
+  std::string decoded = Decode(input);
+  ASSERT_GE(decoded.size(), 12u);
+  EXPECT_EQ(decoded.substr(decoded.size() - 12), "\\.sp100\\tail");
+  // Within the budget nothing changes.
+  EXPECT_EQ(Decode("\\.in4\\a\\.sp3\\b"), "    a\r\n    \r\n    \r\n     b");
 }
 
 TEST(HL7FTConverterTest, WordWrapBreaksAtTheLastSpaceAndKeepsWebAddressesWhole) {

@@ -1,4 +1,4 @@
-// The insurance segments IN1, IN2 and IN3: an order's insurance read by name (IN1-10 an
+// The insurance segments IN1, IN2, IN3 and the guarantor GT1: an order's insurance read by name (IN1-10 an
 // identifier, IN1-11 an organisation), one moving child per repeating composite, the return to
 // the first repeat after an indexed text access (also one the message refuses), the repeating
 // fields that have a count and indexed access but no list, lists over the message as it stands,
@@ -18,6 +18,8 @@
 #include "hl7/THL7IN1Gen.h"
 #include "hl7/THL7IN2Gen.h"
 #include "hl7/THL7IN3Gen.h"
+#include "hl7/THL7GT1Gen.h"
+#include "hl7/HL7ClassesAssignGen.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
@@ -457,6 +459,63 @@ TEST(HL7InsuranceSegmentsTest, WritingACompositeCopiesItsComponentsAtThatMoment)
                                                     {14, "AUTH9^20240115^FUND"}}));
   EXPECT_EQ(SegmentText(message, 2),
             Fields("IN2", {{2, "SSN"}, {29, "~SEMI^80.00"}, {47, "NURSE^FT"}}));
+}
+
+}  // namespace
+}  // namespace halyard
+
+namespace halyard {
+namespace {
+
+// The guarantor of an order: registered by name, read and written by field, copied field by field.
+TEST(HL7InsuranceSegmentsTest, TheGuarantorReadsWritesAndCopiesByName) {
+  const std::string gt1 = Fields("GT1", {{1, "1"},
+                                         {2, "G77^^^CLINIC^AN~G78^^^CLINIC^AN"},
+                                         {3, "SMITH^JOHN~SMYTHE^JON"},
+                                         {5, "1 TEST STREET^^SYDNEY^NSW^2000"},
+                                         {6, "^PRN^PH^^61^2^99990000"},
+                                         {8, "19600101"},
+                                         {11, "FTH^Father^HL70063"},
+                                         {21, "Acme Pty Ltd^L^77~Other Co^L^78"},
+                                         {27, "50000.00&AUD^AN"},
+                                         {34, "A0~A1~A2"},
+                                         {35, "AUS^Australia~NZL^New Zealand"},
+                                         {44, "N^Not Hispanic"},
+                                         {46, "^WPN^PH^^61^2^1~^WPN^PH^^61^2^2"},
+                                         {51, "Acme Pty Ltd^L^77"},
+                                         {55, "2106-3^White^HL70005"}});
+  auto message = ParsedMessage(std::string(kHeader) + "PID|1||MRN7\r" + gt1 + "\r");
+  auto guarantor = LibrarySegment<IGT1>(message, "GT1", 2);
+  ASSERT_TRUE(guarantor);
+  EXPECT_EQ(guarantor->getSet_ID_GT1(), "1");
+  EXPECT_EQ(guarantor->Guarantor_Number_count(), 2);
+  EXPECT_EQ(guarantor->getGuarantor_Number(1)->GetIDNumber(), "G78");
+  EXPECT_EQ(guarantor->Guarantor_Name_List()->GetCount(), 2);
+  EXPECT_EQ(guarantor->getGuarantor_Address(0)->GetPostCode(), "2000");
+  EXPECT_EQ(guarantor->getGuarantor_Ph_Num_Home(0)->GetAreaCode(), "2");
+  EXPECT_EQ(guarantor->getGuarantor_Date_Time_of_Birth(), "19600101");
+  EXPECT_EQ(guarantor->getGuarantor_Relationship()->GetText(), "Father");
+  EXPECT_EQ(guarantor->Guarantor_Organization_Name_count(), 2);
+  EXPECT_EQ(guarantor->getGuarantor_Organization_Name(1)->GetOrganisationName(), "Other Co");
+  EXPECT_EQ(guarantor->getGuarantor_Household_Annual_Income()->GetPriceType(), "AN");
+  EXPECT_EQ(guarantor->Ambulatory_Status_List()->GetCount(), 3);
+  EXPECT_EQ(guarantor->getCitizenship(1)->GetIdentifier(), "NZL");
+  EXPECT_EQ(guarantor->getEthnic_Group()->GetIdentifier(), "N");
+  EXPECT_EQ(guarantor->Contact_Persons_Telephone_Number_count(), 2);
+  EXPECT_EQ(guarantor->getGuarantor_Employers_Organization_Name(0)->GetIDNumber(), "77");
+  EXPECT_EQ(guarantor->getGuarantor_Race()->GetText(), "White");
+
+  guarantor->setGuarantor_SSN("123-45-6789");
+  guarantor->setJob_Title("Engineer");
+  EXPECT_EQ(guarantor->getJob_Title(), "Engineer");
+  EXPECT_NE(SegmentText(message, 2).find("|123-45-6789|"), std::string::npos);
+
+  // The copy routine carries every field into an empty guarantor of another message.
+  auto target = ParsedMessage(std::string(kHeader) + "GT1|\r");
+  auto copy = LibrarySegment<IGT1>(target, "GT1", 1);
+  ASSERT_TRUE(copy);
+  AssignGT1(guarantor, copy);
+  EXPECT_EQ(SegmentText(target, 1), SegmentText(message, 2));
 }
 
 }  // namespace

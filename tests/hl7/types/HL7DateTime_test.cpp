@@ -91,6 +91,32 @@ TEST(HL7DateTimeWriters, WritePrecisionsAndAddTheZoneFromPrecisionTwo) {
   EXPECT_EQ(DateTimeToHL7Date(SampleDateTime()), "20240315");
 }
 
+TEST(HL7DateTimeWriters, PrecisionSevenRoundsTheWholeValueOnce) {
+  const double tenThousandth = 1.0 / 864000000.0;
+  struct Case {
+    const char* name;
+    TDateTime value;
+    const char* ts;
+    const char* tm;
+  } cases[] = {
+      {"last ten-thousandth of a second", EncodeDateTime(2024, 3, 15, 14, 30, 5, 0) +
+                                              9999 * tenThousandth,
+       "20240315143005.9999", "143005.9999"},
+      {"last instant of a year", EncodeDateTime(2024, 12, 31, 23, 59, 59, 0) + 9999 * tenThousandth,
+       "20241231235959.9999", "235959.9999"},
+      {"rounding up carries into the next year",
+       EncodeDateTime(2024, 12, 31, 23, 59, 59, 0) + 9999.6 * tenThousandth,
+       "20250101000000.0000", "000000.0000"},
+      {"a quarter second", EncodeDateTime(2024, 3, 15, 14, 30, 5, 250), "20240315143005.2500",
+       "143005.2500"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DateTimeToHL7TS(c.value, 7, false), c.ts);
+    EXPECT_EQ(DateTimeToHL7TM(c.value, 7, false), c.tm);
+  }
+}
+
 TEST(HL7DateTimeWriters, ZoneIsTheOffsetInForceAtTheDateWritten) {
   TScopedTimeZone zone("Australia/Sydney");
   // Daylight saving runs from October to April, whatever today's season is.
@@ -286,6 +312,12 @@ TEST(HL7DateTimeValidation, IsTotalAndRejectsImpossibleValues) {
       {"00000101", false},
       {"20240315+10", false},
       {"20240315+1060", false},
+      // Zone hours run to 14.
+      {"20240315+1400", true},
+      {"20240315-1200", true},
+      {"20240315+1500", false},
+      {"20240315+2500", false},
+      {"20240315-9900", false},
       {"2024 0315", false},
       {"abcd", false},
   };
@@ -331,8 +363,10 @@ TEST(HL7DateTimeFormats, TokensAndTheirErrors) {
             (TStringArray{"dd", "/", "MM", "/", "yyyy", " ", "hh", "nn", " ", "am/pm"}));
   EXPECT_EQ(SplitDateFormat("d 'at' h"), (TStringArray{"d", " 'at' ", "h"}));
   EXPECT_EQ(SplitDateFormat("'a' \"b\""), (TStringArray{"'a'", " \"b\""}));
-  ExpectRaises<EHL7DateTimeConversion>([] { SplitDateFormat("dd 'x"); },
-                                       "Invalid date format string at position 6\r\ndd 'x");
+  // Only a token that starts with a quote must close it.
+  EXPECT_EQ(SplitDateFormat("dd 'x"), (TStringArray{"dd", " 'x"}));
+  ExpectRaises<EHL7DateTimeConversion>([] { SplitDateFormat("dd'x"); },
+                                       "Invalid date format string at position 5\r\ndd'x");
   ExpectRaises<EHL7DateTimeConversion>([] { SplitDateFormat("hh ax"); },
                                        "Invalid date format string at position 4\r\nhh ax");
 }
@@ -357,7 +391,12 @@ TEST_F(HL7DateTimeDisplay, LeavesOutThePartsAValueLacks) {
       {"2024031514", "dd/mm/yyyy 'at' hh", FormatHL7TSSafe, "15/03/2024 at 14"},
       {"abc", "dd/mm/yyyy", FormatHL7TSSafe, "Invalid date"},
       {"20240230", "dd/mm/yyyy", FormatHL7TSSafe, "Invalid date"},
-      {"20240315", "dd 'x", FormatHL7TSSafe, "Invalid date"},
+      // A quote opened inside a literal and never closed runs to the end and renders, whatever
+      // parts the stamp has (a stamp lacking parts drops the literals at the ends, as always); a
+      // quoted literal in the middle of a format renders.
+      {"20240315", "dd 'x", FormatHL7TSSafe, "15"},
+      {"20240315143005.25", "dd 'x", FormatHL7TSSafe, "15 x"},
+      {"20240315", "dd/mm 'of' yyyy", FormatHL7TSSafe, "15/03 of 2024"},
       {"", "dd/mm/yyyy", FormatHL7TSSafe, ""},
       {"1430", "hh:nn:ss", FormatHL7TM, "14:30"},
       {"14", "hh:nn", FormatHL7TM, "14:00"},
