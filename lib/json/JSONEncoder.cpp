@@ -84,6 +84,13 @@ void AppendJSONEscaped(std::string& out, std::string_view text) {
 }
 
 void JSONStringEncode(std::string_view text, TJSONEncoder& encoder) {
+  if (std::string* out = encoder.StringSink()) {
+    // Escaped in one pass straight into the text.
+    out->push_back('"');
+    AppendJSONEscaped(*out, text);
+    out->push_back('"');
+    return;
+  }
   bool needsEscape = false;
   bool wide = false;
   for (const char ch : text) {

@@ -212,7 +212,7 @@ std::string TJSONValue::GetasText() {
   TJSONStringEncoder encoder(1, ' ');
   encoder.formatted = !tCompactText;
   encode(encoder);
-  return encoder.GetData();
+  return encoder.TakeData();
 }
 
 std::string TJSONValue::GetcompactText() {
