@@ -159,6 +159,12 @@ TJSONStringEncoder::~TJSONStringEncoder() = default;
 
 std::string TJSONStringEncoder::GetData() { return FText; }
 
+std::string TJSONStringEncoder::TakeData() {
+  // A size expected too large leaves no more than half of the text's room unused.
+  if (FText.capacity() > 65536 && FText.size() < FText.capacity() / 2) FText.shrink_to_fit();
+  return std::move(FText);
+}
+
 void TJSONStringEncoder::AddChar(char32_t ch) {
   TJSONEncoder::AddChar(ch);
   Utf8Append(FText, ch);

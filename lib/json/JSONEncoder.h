@@ -77,8 +77,13 @@ class TJSONStringEncoder final : public TJSONEncoder {
   ~TJSONStringEncoder() override;
 
   std::string GetData() override;
-  // The text collected, handed over without a copy; the encoder is empty afterwards.
-  std::string TakeData() { return std::move(FText); }
+  // Makes room for `bytes` of text at once.
+  void Reserve(std::size_t bytes) {
+    if (bytes > FText.capacity()) FText.reserve(bytes);
+  }
+  // The text collected, handed over without a copy (unless it filled less than half of the room
+  // made for it); the encoder is empty afterwards.
+  std::string TakeData();
   bool GetSupportsUnicode() override { return true; }
   void AddChar(char32_t ch) override;
   void AddAnsiChar(char ch) override;
