@@ -11,6 +11,7 @@
 #include <memory>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <string_view>
@@ -356,6 +357,49 @@ void BM_ValueTreeQueryWholeDocument(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(GenericQuery(*root, {"nested", "b"}, true)->GetCount());
 }
 
+// Writing and walking BJSON of documents of 1, 50 and 200 MB: the time per byte should not grow
+// with the size.
+const std::string& DocumentOfSize(std::int64_t megabytes) {
+  static std::map<std::int64_t, std::string> documents;
+  std::string& text = documents[megabytes];
+  if (text.empty()) text = MakeDocument(static_cast<std::size_t>(megabytes) << 20);
+  return text;
+}
+
+std::string SizedBJSONName(std::int64_t megabytes) {
+  return (std::filesystem::temp_directory_path() /
+          ("halyard_bench_" + std::to_string(megabytes) + "MB.bjson"))
+      .string();
+}
+
+void BM_BJSONWriteBySize(benchmark::State& state) {
+  RegisterJSON();
+  const std::string& text = DocumentOfSize(state.range(0));
+  const std::string name = SizedBJSONName(state.range(0));
+  for (auto _ : state) {
+    auto writer = TJSONBinary::Create<TJSONBinaryDictionary>(name);
+    TStringStream in(text);
+    writer->LoadFromStream(in);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+void BM_BJSONWalkBySize(benchmark::State& state) {
+  RegisterJSON();
+  const std::string& text = DocumentOfSize(state.range(0));
+  const std::string name = SizedBJSONName(state.range(0));
+  {
+    auto writer = TJSONBinary::Create<TJSONBinaryDictionary>(name);
+    TStringStream in(text);
+    writer->LoadFromStream(in);
+  }
+  TRef<TBJSONCursor> root = TBJSONCursor::CreateFileMapping(name);
+  for (auto _ : state) benchmark::DoNotOptimize(Walk(*root));
+  root = nullptr;
+  std::filesystem::remove(name);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
 BENCHMARK(BM_JSONReaderNDJSON1GB)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_JSONReaderNDJSON64MB)->Unit(benchmark::kMillisecond);
 #ifdef HALYARD_HAVE_RAPIDJSON
@@ -372,6 +416,8 @@ BENCHMARK(BM_BJSONQueries1000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ValueTreeQueries1000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BJSONQueryWholeDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ValueTreeQueryWholeDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BJSONWriteBySize)->Arg(1)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BJSONWalkBySize)->Arg(1)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace halyard

@@ -3,6 +3,7 @@
 // the grammar kit's lexer alone on the same bytes. Figures are bytes of the document per second.
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <random>
 #include <string>
 
@@ -24,10 +25,12 @@
 namespace halyard {
 namespace {
 
+// The generated document of `megabytes` MB, made once per size.
 const std::string& Document(std::int64_t megabytes) {
-  static const std::string small = MakeDocument(1 << 20);
-  static const std::string large = MakeDocument(50u << 20);
-  return megabytes == 1 ? small : large;
+  static std::map<std::int64_t, std::string> documents;
+  std::string& text = documents[megabytes];
+  if (text.empty()) text = MakeDocument(static_cast<std::size_t>(megabytes) << 20);
+  return text;
 }
 
 void Report(benchmark::State& state, std::size_t bytes) {
@@ -126,17 +129,19 @@ void BM_RapidJSONWriter(benchmark::State& state) {
 #endif  // HALYARD_HAVE_RAPIDJSON
 
 #define JSON_SIZES ->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->MinTime(2.0)
+// The writers also at 200 MB, to show the time per byte does not grow with the size.
+#define JSON_WRITE_SIZES JSON_SIZES->Arg(200)
 BENCHMARK(BM_JSONParse) JSON_SIZES;
 BENCHMARK(BM_KitLexerOnJSON) JSON_SIZES;
 BENCHMARK(BM_KitParserOnJSON) JSON_SIZES;
 #ifdef HALYARD_HAVE_RAPIDJSON
 BENCHMARK(BM_RapidJSONParse) JSON_SIZES;
 #endif
-BENCHMARK(BM_JSONCompactText) JSON_SIZES;
+BENCHMARK(BM_JSONCompactText) JSON_WRITE_SIZES;
 BENCHMARK(BM_JSONAsText) JSON_SIZES;
-BENCHMARK(BM_JSONSaveToStream) JSON_SIZES;
+BENCHMARK(BM_JSONSaveToStream) JSON_WRITE_SIZES;
 #ifdef HALYARD_HAVE_RAPIDJSON
-BENCHMARK(BM_RapidJSONWriter) JSON_SIZES;
+BENCHMARK(BM_RapidJSONWriter) JSON_WRITE_SIZES;
 #endif
 
 }  // namespace

@@ -3,6 +3,7 @@
 // configuration object's bracket and store look-up) with the pooled file's value cache on and
 // off side by side.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,6 +18,7 @@
 #include "core/ebLogBase.h"
 #include "ebobj/ebClientFramework.h"
 #include "store/DISQLite3ThreadsafeIniFile.h"
+#include "store/SettingsValueCache.h"
 #include "store/ebIniStore.h"
 #include "util/ebCmdLine.h"
 
@@ -110,6 +112,65 @@ void BM_StoreReadInteger(benchmark::State& state) {
   state.SetLabel(cached ? "cached" : "uncached");
 }
 BENCHMARK(BM_StoreReadInteger)->Arg(0)->Arg(1)->Threads(1)->Threads(4)->UseRealTime();
+
+// The pooled settings file alone, without the store's layers above it: an integer and a text
+// read, cache on (1) and off (0).
+TDISQLite3ThreadsafeIniFile& PooledFile() {
+  static TDISQLite3ThreadsafeIniFile* file = [] {
+    GlobalStore();  // the scratch folder
+    auto* made = new TDISQLite3ThreadsafeIniFile((ScratchFolder() / "Pooled.db3").string());
+    made->WriteInteger("GENERAL", "LOGLEVEL", 2);
+    made->WriteString("GENERAL", "NAME", "Halyard");
+    return made;
+  }();
+  return *file;
+}
+
+void BM_PooledFileReadInteger(benchmark::State& state) {
+  TDISQLite3ThreadsafeIniFile& file = PooledFile();
+  const bool cached = state.range(0) != 0;
+  if (state.thread_index() == 0) SetSettingsValueCacheEnabled(cached);
+  const std::string section = "GENERAL";
+  const std::string key = "LOGLEVEL";
+  for (auto _ : state) benchmark::DoNotOptimize(file.ReadInteger(section, key, 0));
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel(cached ? "cached" : "uncached");
+}
+BENCHMARK(BM_PooledFileReadInteger)->Arg(0)->Arg(1)->Threads(1)->Threads(4)->UseRealTime();
+
+void BM_PooledFileReadString(benchmark::State& state) {
+  TDISQLite3ThreadsafeIniFile& file = PooledFile();
+  const bool cached = state.range(0) != 0;
+  if (state.thread_index() == 0) SetSettingsValueCacheEnabled(cached);
+  const std::string section = "GENERAL";
+  const std::string key = "NAME";
+  for (auto _ : state) benchmark::DoNotOptimize(file.ReadString(section, key, ""));
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel(cached ? "cached" : "uncached");
+}
+BENCHMARK(BM_PooledFileReadString)->Arg(0)->Arg(1)->Threads(1)->Threads(4)->UseRealTime();
+
+// What a cached read pays to check for other processes' commits: the change counter read from
+// the mapped header, beside the same four bytes read with pread (one system call per read).
+void BM_CacheValidationMapped(benchmark::State& state) {
+  PooledFile();
+  TSettingsValueCache cache((ScratchFolder() / "Pooled.db3").string());
+  cache.Stamp();
+  if (!cache.StampIsMapped()) state.SkipWithError("header not mapped");
+  for (auto _ : state) benchmark::DoNotOptimize(cache.Stamp());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CacheValidationMapped);
+
+void BM_CacheValidationPread(benchmark::State& state) {
+  PooledFile();
+  const int fd = ::open((ScratchFolder() / "Pooled.db3").c_str(), O_RDONLY | O_CLOEXEC);
+  unsigned char bytes[4];
+  for (auto _ : state) benchmark::DoNotOptimize(::pread(fd, bytes, sizeof bytes, 24));
+  ::close(fd);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CacheValidationPread);
 
 }  // namespace
 }  // namespace halyard

@@ -43,6 +43,9 @@ TSharedBench& Bench() {
   static TSharedBench bench = [] {
     const std::filesystem::path& folder = Folder();
     std::filesystem::remove_all(folder);
+    // The key store's file names are made before the exit handler is registered, so that they
+    // still exist when the handler resets them.
+    SetKeyStoreFiles("", "");
     std::atexit(&RemoveFolder);
     std::filesystem::create_directories(folder / "common");
     SetKeyStoreFiles((folder / "user-registry").string(), (folder / "machine-registry").string());

@@ -84,6 +84,13 @@ void AppendJSONEscaped(std::string& out, std::string_view text) {
 }
 
 void JSONStringEncode(std::string_view text, TJSONEncoder& encoder) {
+  if (std::string* out = encoder.StringSink()) {
+    // Escaped in one pass straight into the text.
+    out->push_back('"');
+    AppendJSONEscaped(*out, text);
+    out->push_back('"');
+    return;
+  }
   bool needsEscape = false;
   bool wide = false;
   for (const char ch : text) {
@@ -151,6 +158,12 @@ TJSONStringEncoder::TJSONStringEncoder(int indentSize, char indentChar) : TJSONE
 TJSONStringEncoder::~TJSONStringEncoder() = default;
 
 std::string TJSONStringEncoder::GetData() { return FText; }
+
+std::string TJSONStringEncoder::TakeData() {
+  // A size expected too large leaves no more than half of the text's room unused.
+  if (FText.capacity() > 65536 && FText.size() < FText.capacity() / 2) FText.shrink_to_fit();
+  return std::move(FText);
+}
 
 void TJSONStringEncoder::AddChar(char32_t ch) {
   TJSONEncoder::AddChar(ch);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace halyard {
 
@@ -51,12 +52,15 @@ class TJSONEncoder {
     if (ansiSink && queued_indents == 0) ansiSink->append(text);
     else AddAnsiString(text);
   }
+  // The text that JSON strings may be escaped straight into: the sink when no indentation is
+  // owed (an in-memory encoder writes Unicode as it stands), else null.
+  std::string* StringSink() const { return queued_indents == 0 ? sink : nullptr; }
 
   bool formatted = false;
 
  protected:
   // The text of an encoder whose AddAnsiChar, AddString and AddAnsiString only append their
-  // bytes after the indentation owed; null for the others.
+  // bytes after the indentation owed, characters above 127 as they stand; null for the others.
   std::string* sink = nullptr;
   // The same for AddAnsiChar, AddAnsiString and AddIndentChar alone (ASCII text as it stands).
   std::string* ansiSink = nullptr;
@@ -73,6 +77,13 @@ class TJSONStringEncoder final : public TJSONEncoder {
   ~TJSONStringEncoder() override;
 
   std::string GetData() override;
+  // Makes room for `bytes` of text at once.
+  void Reserve(std::size_t bytes) {
+    if (bytes > FText.capacity()) FText.reserve(bytes);
+  }
+  // The text collected, handed over without a copy (unless it filled less than half of the room
+  // made for it); the encoder is empty afterwards.
+  std::string TakeData();
   bool GetSupportsUnicode() override { return true; }
   void AddChar(char32_t ch) override;
   void AddAnsiChar(char ch) override;

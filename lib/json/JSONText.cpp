@@ -72,25 +72,35 @@ TRef<IJSONValue> TJSONText::GetValueAt(const std::string& path) {
   return CheckedRoot().Lookup(path);
 }
 
-std::string TJSONText::GetasText() { return FRoot ? FRoot->GetasText() : std::string(); }
+std::string TJSONText::GetasText() {
+  if (!FRoot) return std::string();
+  TJSONTextSizeHint hint(FReadSize);
+  return FRoot->GetasText();
+}
 
 std::string TJSONText::GetcompactText() {
-  return FRoot ? FRoot->GetcompactText() : std::string();
+  if (!FRoot) return std::string();
+  TJSONTextSizeHint hint(FReadSize);
+  return FRoot->GetcompactText();
 }
 
 void TJSONText::LoadFromFile(const std::string& fileName) {
   FRoot = nullptr;
+  FReadSize = 0;
   FRoot = ParseJSONFile(fileName);
 }
 
 void TJSONText::LoadFromStream(TStream& stream) {
   FRoot = nullptr;
+  FReadSize = 0;
   FRoot = ParseJSONStream(stream);
 }
 
 void TJSONText::ReadFromString(const std::string& text) {
   FRoot = nullptr;
+  FReadSize = 0;
   FRoot = ParseJSONText(text);
+  FReadSize = text.size();
 }
 
 void TJSONText::SaveToStream(TStream& stream) {

@@ -2,6 +2,7 @@
 // as text.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "json/JSONValueIntf.h"
@@ -74,13 +75,18 @@ class TJSONText : public TebInterfacedObject, public virtual IJSONText {
   void SetObjectAt(const std::string& path, const TRef<IJSONObject>& value) override;
   void SetStringAt(const std::string& path, const std::string& value) override;
   void SetasText(const std::string& value) override { ReadFromString(value); }
-  void SetRoot(const TRef<IJSONValue>& value) override { FRoot = value; }
+  void SetRoot(const TRef<IJSONValue>& value) override {
+    FRoot = value;
+    FReadSize = 0;
+  }
 
  private:
   TJSONText() = default;
   IJSONValue& CheckedRoot();
 
   TRef<IJSONValue> FRoot;
+  // The size of the text the root was read from (0: unknown): what its text is expected to take.
+  std::size_t FReadSize = 0;
 };
 
 }  // namespace halyard

@@ -44,6 +44,9 @@ constexpr double kInt64Limit = 9223372036854775808.0;
 // Set while GetcompactText runs on this thread, so that GetasText writes compact text.
 thread_local bool tCompactText = false;
 
+// The expected size of the next text GetasText writes on this thread (0: none).
+thread_local std::size_t tTextSizeHint = 0;
+
 void CheckIndex(int index, int count) {
   if (index < 0 || index >= count) throw EListError(Format(kListIndexError, {index}));
 }
@@ -208,11 +211,21 @@ void TJSONValue::SetasInteger(std::int64_t) { throw EJSONError(kAssignInteger); 
 void TJSONValue::SetasNumber(double) { throw EJSONError(kAssignNumber); }
 void TJSONValue::SetasString(const std::string&) { throw EJSONError(kAssignString); }
 
+TJSONTextSizeHint::TJSONTextSizeHint(std::size_t bytes) : FOld(tTextSizeHint) {
+  tTextSizeHint = bytes;
+}
+
+TJSONTextSizeHint::~TJSONTextSizeHint() { tTextSizeHint = FOld; }
+
 std::string TJSONValue::GetasText() {
   TJSONStringEncoder encoder(1, ' ');
+  // A large text reserved at its expected size is written into pages touched once; grown from
+  // small, every doubling copies it into fresh pages again.
+  const std::size_t expected = std::exchange(tTextSizeHint, 0);
+  encoder.Reserve(expected);
   encoder.formatted = !tCompactText;
   encode(encoder);
-  return encoder.GetData();
+  return encoder.TakeData();
 }
 
 std::string TJSONValue::GetcompactText() {

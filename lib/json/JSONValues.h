@@ -14,6 +14,20 @@
 
 namespace halyard {
 
+// While alive on a thread, the next text written by GetasText or GetcompactText on that thread
+// is expected to be about `bytes` long (a document's size as it was read): its buffer is reserved
+// at that size once instead of growing from small, and only that text takes the hint.
+class TJSONTextSizeHint {
+ public:
+  explicit TJSONTextSizeHint(std::size_t bytes);
+  ~TJSONTextSizeHint();
+  TJSONTextSizeHint(const TJSONTextSizeHint&) = delete;
+  TJSONTextSizeHint& operator=(const TJSONTextSizeHint&) = delete;
+
+ private:
+  std::size_t FOld;
+};
+
 // Shared behaviour of every kind: the conversion table (each kind overrides what it supports),
 // cursor navigation, text and path look-up. Values made while a text is parsed are cut from that
 // parse's blocks (util/ParseArena.h), and so are the element and member lists they hold.

@@ -26,6 +26,8 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/CharClass.h"
 #include "core/RetryOnEintr.h"
@@ -321,6 +323,30 @@ struct TKeyStoreCache {
 
 namespace {
 
+// The files a thread's read scope has looked at, with what stat said.
+struct TReadScopeState {
+  int depth = 0;
+  std::vector<std::pair<std::string, struct stat>> seen;
+};
+
+thread_local TReadScopeState tReadScope;
+
+// stat of `fileName`, taken once per read scope on this thread.
+int StatInScope(const std::string& fileName, struct stat& info) {
+  TReadScopeState& scope = tReadScope;
+  if (scope.depth > 0) {
+    for (const auto& [name, kept] : scope.seen) {
+      if (name == fileName) {
+        info = kept;
+        return 0;
+      }
+    }
+  }
+  const int result = ::stat(fileName.c_str(), &info);
+  if (result == 0 && scope.depth > 0) scope.seen.emplace_back(fileName, info);
+  return result;
+}
+
 bool SameTime(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
@@ -348,7 +374,7 @@ std::shared_ptr<TKeyNode> LoadForRead(TKeyRoot root, TKeyStoreCache* cache = nul
   if (cache != nullptr) {
     // One stat answers a read while the file is unchanged.
     guard = std::unique_lock<std::mutex>(cache->lock);
-    if (::stat(fileName.c_str(), &info) == 0 && MatchesStamp(*cache, fileName, info))
+    if (StatInScope(fileName, info) == 0 && MatchesStamp(*cache, fileName, info))
       return cache->tree;
   }
   TScopedFd file(RetryOnEintr([&] { return ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC); }));
@@ -464,6 +490,8 @@ void RemoveAbandonedTempFiles(const std::string& fileName) {
 // Applies `change` to the current content of the store under the store's lock. `change` returns
 // false when it changed nothing; the file is then left as it is.
 void ModifyStore(TKeyRoot root, const std::function<bool(TKeyNode&)>& change) {
+  // A read after this write looks at the file again, even inside a read scope.
+  tReadScope.seen.clear();
   static std::mutex processLock;  // threads of this process queue here before the file lock
   std::lock_guard<std::mutex> guard(processLock);
   std::string fileName = KeyStoreFileName(root);
@@ -495,6 +523,12 @@ std::optional<std::string> FindTyped(TKeyRoot root, TKeyStoreCache* cache, std::
 }
 
 }  // namespace
+
+TKeyStoreReadScope::TKeyStoreReadScope() { ++tReadScope.depth; }
+
+TKeyStoreReadScope::~TKeyStoreReadScope() {
+  if (--tReadScope.depth == 0) tReadScope.seen.clear();
+}
 
 // ---------------------------------------------------------------------------------------------
 // File names

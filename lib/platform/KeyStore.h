@@ -27,15 +27,28 @@ struct TKeyStoreCache;
 void SetKeyStoreFiles(const std::string& userFile, const std::string& machineFile);
 std::string KeyStoreFileName(TKeyRoot root);
 
+// While one is alive on a thread, each key store file is looked at once by the reads of that
+// thread: a read that asks several store objects of the same file in turn (a chain of settings
+// stores asking each member whether it holds a key) takes one look at the file, not one per
+// object. Scopes nest; the outermost one ends the sharing.
+class TKeyStoreReadScope {
+ public:
+  TKeyStoreReadScope();
+  ~TKeyStoreReadScope();
+  TKeyStoreReadScope(const TKeyStoreReadScope&) = delete;
+  TKeyStoreReadScope& operator=(const TKeyStoreReadScope&) = delete;
+};
+
 // The keys and values of one root. Key paths and value names compare without regard to case and
 // keep the spelling they were first written with; "" names a key's default value. Empty path
 // parts are ignored, so "\A\\B\" is "A\B".
 //
-// Every read looks at the file as it is now; a store object keeps the content it parsed last and
-// reads the file again only when its inode, size or modification or change time differ. Every write locks the store against other processes,
-// reads it again, applies the change and replaces the file in one step, so concurrent writers
-// never lose each other's values. A failed write raises EOSError and changes nothing; a write to
-// the machine root never falls back to the user's file.
+// Every read looks at the file as it is now (once per read scope); a store object keeps the
+// content it parsed last and reads the file again only when its inode, size or modification or
+// change time differ. Every write locks the store against other processes, reads it again,
+// applies the change and replaces the file in one step, so concurrent writers never lose each
+// other's values. A failed write raises EOSError and changes nothing; a write to the machine root
+// never falls back to the user's file.
 class TKeyStore {
  public:
   explicit TKeyStore(TKeyRoot root);

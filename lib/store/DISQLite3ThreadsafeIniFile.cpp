@@ -141,7 +141,7 @@ std::string TDISQLite3ThreadsafeIniFile::ReadString(const std::string& section,
     return Read(
         [&](TDISQLite3IniFileDb& db) { return db.ReadString(section, ident, defaultValue); });
   TSettingsValueCache::TEntry entry = CachedValue(section, ident, false);
-  return entry.Present ? *entry.Text : defaultValue;
+  return entry.Present ? std::move(*entry.Text) : defaultValue;
 }
 
 int TDISQLite3ThreadsafeIniFile::ReadInteger(const std::string& section, const std::string& ident,

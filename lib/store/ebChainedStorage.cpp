@@ -2,6 +2,7 @@
 #include "store/ebChainedStorage.h"
 
 #include "core/Exception.h"
+#include "platform/KeyStore.h"
 #include "store/ebStorageProtection.h"
 
 namespace halyard {
@@ -28,6 +29,8 @@ TChainedStorageAggregate::TChainedStorageAggregate(const TRef<IebSharedStorage>&
 template <class T, class Read>
 T TChainedStorageAggregate::ChainRead(const std::string& section, const std::string& key,
                                       T defaultValue, Read read) {
+  // The members kept in the key store share one look at its file per read.
+  TKeyStoreReadScope scope;
   for (const TRef<IebSharedStorage>& store : FDefault) {
     if (store->ValueExists(section, key)) {
       defaultValue = read(*store, defaultValue);

@@ -11,6 +11,7 @@
 #include "json/JSONExceptions.h"
 #include "json/JSONText.h"
 #include "json/JSONValues.h"
+#include "json/RegisterJSON.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
@@ -229,6 +230,38 @@ TEST(JSONAnsiStreamEncoder, ShortWritesAndDataFail) {
   TJSONAnsiStreamEncoder encoder(stream, 1, ' ');
   ExpectRaises<Exception>([&] { encoder.GetData(); },
                           "TJSONAnsiStreamEncoder.Data property not supported.");
+}
+
+TEST(JSONEncoderTest, TextOfAReadDocumentIsTheSameWhateverSizeItsSourceHad) {
+  // A document's text is reserved at the size of the text it was read from; the result must not
+  // depend on that guess, whether it is about right, far too large (a formatted source written
+  // compact) or too small (a compact source written formatted), and the hint is only taken by the
+  // document's own text, not by a value's text written later on the thread.
+  RegisterJSON();
+  std::string compactSource = "[";
+  for (int i = 0; i < 5000; ++i) {
+    if (i > 0) compactSource += ",";
+    compactSource += "{\"id\":" + std::to_string(i) + ",\"s\":\"caf\u00e9 \\\"q\\\"\",\"l\":[1,null,true]}";
+  }
+  compactSource += "]";
+  TRef<IJSONText> fromCompact = TJSONText::CreateFromString(compactSource);
+  const std::string formatted = fromCompact->GetasText();
+  TRef<IJSONText> fromFormatted = TJSONText::CreateFromString(formatted);
+  struct Case {
+    const char* name;
+    TRef<IJSONText> document;
+  } cases[] = {{"compact source", fromCompact}, {"formatted source", fromFormatted}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRef<IJSONText> unhinted = TJSONText::Create(c.document->GetRoot());
+    const std::string compact = c.document->GetcompactText();
+    EXPECT_EQ(compact, unhinted->GetcompactText());
+    EXPECT_EQ(c.document->GetasText(), unhinted->GetasText());
+    EXPECT_LE(compact.capacity(), 2 * compact.size());
+    EXPECT_EQ(c.document->GetRoot()->GetasArray()->GetElements(0)->GetcompactText(),
+              "{\"id\":0,\"s\":\"caf\u00e9 \\\"q\\\"\",\"l\":[1,null,true]}");
+  }
+  EXPECT_EQ(fromFormatted->GetasText(), formatted);
 }
 
 }  // namespace

@@ -377,4 +377,41 @@ TEST_F(KeyStore, AStoreObjectSeesChangesMadeThroughOthersAndInPlace) {
   EXPECT_EQ(machine.ReadString("SOFTWARE\\Quandrel", "CommonDir", "gone"), "gone");
 }
 
+TEST_F(KeyStore, AReadScopeLooksAtTheFileOnceUntilAWriteOrItsEnd) {
+  machine.WriteString("SOFTWARE\\Quandrel", "CommonDir", "/a");
+  TKeyStore other(krLocalMachine);
+  // Replaces the file behind the store objects' backs, as another process would.
+  auto editElsewhere = [&](const std::string& from, const std::string& to) {
+    std::string text = FileText(machineFile);
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, from.size(), to);
+    const std::string temporary = machineFile + ".elsewhere";
+    PutFile(temporary, text);
+    std::filesystem::rename(temporary, machineFile);
+  };
+  {
+    TKeyStoreReadScope scope;
+    EXPECT_EQ(machine.ReadString("SOFTWARE\\Quandrel", "CommonDir"), "/a");
+    EXPECT_EQ(other.ReadString("SOFTWARE\\Quandrel", "CommonDir"), "/a");
+    editElsewhere("/a", "/b");
+    // Inside the scope the file was looked at already: both objects answer as it was then.
+    EXPECT_EQ(machine.ReadString("SOFTWARE\\Quandrel", "CommonDir"), "/a");
+    EXPECT_EQ(other.ReadString("SOFTWARE\\Quandrel", "CommonDir"), "/a");
+    {
+      TKeyStoreReadScope inner;
+      EXPECT_EQ(other.ReadString("SOFTWARE\\Quandrel", "CommonDir"), "/a");
+    }
+    EXPECT_EQ(other.ReadString("SOFTWARE\\Quandrel", "CommonDir"), "/a");
+    // A write in the scope is seen by the next read, and so is the change it was made over.
+    other.WriteString("SOFTWARE\\Quandrel", "Other", "1");
+    EXPECT_EQ(machine.ReadString("SOFTWARE\\Quandrel", "CommonDir"), "/b");
+    EXPECT_EQ(machine.ReadString("SOFTWARE\\Quandrel", "Other"), "1");
+    editElsewhere("/b", "/c");
+  }
+  // Once the scope ends every read looks at the file again.
+  EXPECT_EQ(machine.ReadString("SOFTWARE\\Quandrel", "CommonDir"), "/c");
+  EXPECT_EQ(other.ReadString("SOFTWARE\\Quandrel", "CommonDir"), "/c");
+}
+
 }  // namespace halyard

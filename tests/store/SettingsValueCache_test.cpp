@@ -8,6 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <string>
+
 #include "store/DISQLite3ThreadsafeIniFile.h"
 #include "store/StoreFixture.h"
 
@@ -106,6 +109,65 @@ TEST_F(SettingsValueCacheTest, TheStampChangesWithEveryCommit) {
   FWriter->WriteString("GENERAL", "NAME", "changed");
   EXPECT_NE(cache.Stamp(), before);
   EXPECT_FALSE(TSettingsValueCache(Path("missing.db3")).Stamp());
+}
+
+TEST_F(SettingsValueCacheTest, TheStampIsMappedOnceTheFileHasItsHeader) {
+  // A cache made before its file exists reads the stamp with system calls until the header is
+  // there, then from the mapping; reads before and after follow every commit of another
+  // connection.
+  const std::string file = Path("Later.db3");
+  TDISQLite3ThreadsafeIniFile reader(file);
+  TSettingsValueCache cache(file);
+  EXPECT_FALSE(cache.Stamp());
+  EXPECT_FALSE(cache.StampIsMapped());
+  EXPECT_EQ(reader.ReadString("S", "K", "(absent)"), "(absent)");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE T(x)", nullptr, nullptr, nullptr), SQLITE_OK);
+  const std::optional<std::uint32_t> first = cache.Stamp();
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(cache.StampIsMapped());
+  ASSERT_EQ(sqlite3_exec(db, "INSERT INTO T VALUES(1)", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_NE(cache.Stamp(), first);
+  sqlite3_close(db);
+
+  TDISQLite3ThreadsafeIniFile writer(file);
+  for (int i = 0; i < 5; ++i) {
+    const std::string value = std::to_string(i);
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    if (i == 0) {
+      writer.WriteString("S", "K", value);
+    } else {
+      const std::string update = "UPDATE Keys SET KeyValue = '" + value + "'";
+      ASSERT_EQ(sqlite3_exec(db, update.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    sqlite3_close(db);
+    SCOPED_TRACE(value);
+    EXPECT_EQ(reader.ReadString("s", "k", "(absent)"), value);
+    EXPECT_EQ(reader.ReadString("S", "K", "(absent)"), value);
+    EXPECT_EQ(reader.ReadInteger("S", "K", -1), i);
+  }
+}
+
+TEST_F(SettingsValueCacheTest, NamesThatJoinAlikeAreKeptApart) {
+  // Cached entries are found by section and key with case ignored; the split between them
+  // matters.
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* value;
+  } cases[] = {{"AB", "C", "1"}, {"A", "BC", "2"}, {"ABC", "D", "3"},
+                                     {"AB", "CD", "4"}, {"ab", "c2", "5"}};
+  for (const Case& c : cases) FWriter->WriteString(c.section, c.key, c.value);
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+      EXPECT_EQ(FReader->ReadString(c.section, c.key, "?"), c.value);
+      std::string lower = c.section;
+      for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      EXPECT_EQ(FReader->ReadString(lower, c.key, "?"), c.value);
+    }
+  }
 }
 
 }  // namespace
