@@ -352,6 +352,8 @@ void TwltSocket::FailTransfer(int error, int sysErrno, const std::string& contex
 int TwltSocket::recvsocket(void* buf, int len, int flags) {
   HALYARD_ASSERT(len >= 0, kRecvLength);
   TBlockingCall blocking(this);
+  // Nothing asked, nothing to wait for (a blocking recv of 0 bytes would wait for data).
+  if (len == 0) return 0;
   for (;;) {
     long n = ::recv(handle(), buf, static_cast<std::size_t>(len), flags);
     if (n > 0) {
@@ -359,7 +361,6 @@ int TwltSocket::recvsocket(void* buf, int len, int flags) {
       return static_cast<int>(n);
     }
     if (n == 0) {
-      if (len == 0) return 0;
       if (FAborted.load(std::memory_order_acquire))
         FailTransfer(kWSAECONNABORTED, 0, kRecvSocket,
                      {LocalIP(), LocalPort(), std::to_string(handle())});

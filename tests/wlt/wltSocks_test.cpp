@@ -275,7 +275,7 @@ TEST(WltSocket, RelayWaitDoublesWhenIdleAndDropsAfterTraffic) {
   TScriptedPeer server({peer::Send("abcde"), peer::Silent()});
   TwltTCPSocket a;
   a.Connect(server.Host(), server.Port());
-  TScriptedPeer server2({peer::Silent()});
+  TScriptedPeer server2({peer::ExpectBytes(5), peer::Silent()});
   TwltTCPSocket b;
   b.Connect(server2.Host(), server2.Port());
   ASSERT_TRUE(a.Readable(static_cast<int>(TestTimeouts::Short().count())));

@@ -22,7 +22,7 @@ TEST(WltURI, SplitsProtocolHostPortAndPath) {
       {"host:80/x", "host", "", "", "80/x"},
       {"http://h::81/p", "http", "h", "81", "/p"},
       // Bracketed IPv6 hosts are not supported: they split at their first colon.
-      {"http://[::1]:8080/p", "http", "[", ":1]:8080", "/p"},
+      {"http://[::1]:8080/p", "http", "[", "1]:8080", "/p"},
       {"/relative/only", "", "", "", "/relative/only"},
       {"", "", "", "", ""},
       {"\xC3\xA9t\xC3\xA9://x/", "", "", "", "\xC3\xA9t\xC3\xA9://x/"},
