@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 namespace halyard::testnet {
@@ -22,6 +23,16 @@ void SetTimeouts(int fd, std::chrono::milliseconds timeout) {
 }
 
 }  // namespace
+
+void IgnoreBrokenPipes() {
+  // OpenSSL writes to its sockets with send() without MSG_NOSIGNAL: a peer that has gone must
+  // give an error, not end the test process.
+  static const bool ignored = [] {
+    std::signal(SIGPIPE, SIG_IGN);
+    return true;
+  }();
+  (void)ignored;
+}
 
 std::string CommonName(X509* cert) {
   char text[256] = {};
@@ -102,6 +113,7 @@ void TPeerStream::ShutdownSocket() {
 
 TTlsStream::TTlsStream(TScopedFd fd, const TTlsOptions& options, std::chrono::milliseconds timeout)
     : TPeerStream(std::move(fd), timeout), FStaple(options.OcspStaple) {
+  IgnoreBrokenPipes();
   const TTestPKI& pki = TTestPKI::Shared();
   const TTestCert& leaf = options.Leaf != nullptr ? *options.Leaf : pki.Server();
   FContext = SSL_CTX_new(TLS_server_method());

@@ -94,6 +94,8 @@ class TTlsStream : public TPeerStream {
 
 // The common name in a certificate's subject.
 std::string CommonName(X509* cert);
+// Makes SIGPIPE ignored for the process (once): TLS writes to a closed peer then fail instead.
+void IgnoreBrokenPipes();
 // OpenSSL's error queue as text (and cleared).
 std::string OpenSslErrors();
 

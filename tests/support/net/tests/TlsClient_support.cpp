@@ -8,6 +8,7 @@
 namespace halyard::testnet {
 
 TTlsClient::TTlsClient(TScopedFd fd, const TTlsClientOptions& options) : FFd(std::move(fd)) {
+  IgnoreBrokenPipes();
   timeval timeout{5, 0};
   ::setsockopt(FFd.Get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   ::setsockopt(FFd.Get(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
