@@ -16,10 +16,6 @@ constexpr const char* kBufferReadEOF = "EOF or WOULDBLOCK on buffer read.";
 constexpr const char* kWriteBufferShort = "write_buffer did not send all data.";
 constexpr const char* kWriteStreamShort = "write_stream did not send all data.";
 constexpr const char* kStreamReadEOF = "EOF or WOULDBLOCK on stream read.";
-constexpr const char* kReadStreamShortWrite =
-    "read_stream: destination stream write failure read=%d expected=%d";
-constexpr const char* kWriteStreamShortRead =
-    "write_stream: source stream read failure read=%d expected=%d";
 constexpr const char* kDisconnectError = "socket error on disconnect ignored.";
 
 constexpr int kBlockSize = 16384;
@@ -297,7 +293,7 @@ void TwltConnection::read_stream(TStream& s, std::int64_t count) {
   auto store = [&](int n) {
     std::int64_t written = s.Write(block, n);
     if (written != n)
-      throw EwltException(kReadStreamShortWrite, {static_cast<long long>(written), n});
+      throw EwltException(kWltReadStreamShortWrite, {static_cast<long long>(written), n});
   };
   if (count == 0) {
     for (;;) {
@@ -321,7 +317,7 @@ void TwltConnection::write_stream(TStream& s, std::int64_t count) {
     int chunk = static_cast<int>(std::min<std::int64_t>(count, kBlockSize));
     std::int64_t got = s.Read(block, chunk);
     if (got != chunk)
-      throw EwltException(kWriteStreamShortRead, {static_cast<long long>(got), chunk});
+      throw EwltException(kWltWriteStreamShortRead, {static_cast<long long>(got), chunk});
     int sent = Send(block, chunk);
     if (sent != chunk) throw EwltSocketEOF(kWriteStreamShort);
     count -= sent;

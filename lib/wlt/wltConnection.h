@@ -12,6 +12,12 @@ namespace halyard {
 
 class TStream;
 
+// Messages the buffered and the text connection share.
+inline constexpr const char* kWltReadStreamShortWrite =
+    "read_stream: destination stream write failure read=%d expected=%d";
+inline constexpr const char* kWltWriteStreamShortRead =
+    "write_stream: source stream read failure read=%d expected=%d";
+
 // Forwards every operation to an inner transport, which it does not own (ownership follows the
 // component owner). Operations that need the inner transport raise EwltException
 // "<class>.Transport is unassigned - not connected" without one.

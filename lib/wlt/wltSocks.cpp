@@ -401,11 +401,10 @@ int TwltSocket::recvfrom(void* buf, int len, int flags, std::string& destIP, int
   }
 }
 
-int TwltSocket::sendsocket(const void* buf, int len, int flags) {
-  HALYARD_ASSERT(len >= 1, kSendLength);
+int TwltSocket::SendWith(const std::function<long()>& send, const char* context) {
   TBlockingCall blocking(this);
   for (;;) {
-    long n = ::send(handle(), buf, static_cast<std::size_t>(len), flags | MSG_NOSIGNAL);
+    long n = send();
     if (n >= 0) {
       if (n > 0 && FLog) FLog->Sent(*this, static_cast<int>(n));
       return static_cast<int>(n);
@@ -415,10 +414,18 @@ int TwltSocket::sendsocket(const void* buf, int len, int flags) {
     int error = WinsockErrorFromErrno(sysErrno);
     if (error == kWSAEWOULDBLOCK) {
       if (Async()) return -1;
+      // On a blocking socket the send time-out ran out.
       error = kWSAETIMEDOUT;
     }
-    FailTransfer(error, sysErrno, kSendSocket, {});
+    FailTransfer(error, sysErrno, context, {});
   }
+}
+
+int TwltSocket::sendsocket(const void* buf, int len, int flags) {
+  HALYARD_ASSERT(len >= 1, kSendLength);
+  return SendWith(
+      [&] { return ::send(handle(), buf, static_cast<std::size_t>(len), flags | MSG_NOSIGNAL); },
+      kSendSocket);
 }
 
 int TwltSocket::sendto(const void* buf, int len, int flags, const std::string& destIP,
@@ -427,23 +434,12 @@ int TwltSocket::sendto(const void* buf, int len, int flags, const std::string& d
   if (!HandleAllocated()) BuildSocket(FIsv6 || IsIPv6Host(destIP));
   TSockaddr to;
   BuildAddress(to, destIP, destPort);
-  TBlockingCall blocking(this);
-  for (;;) {
-    long n = ::sendto(handle(), buf, static_cast<std::size_t>(len), flags | MSG_NOSIGNAL, &to.Any,
-                      to.Length());
-    if (n >= 0) {
-      if (n > 0 && FLog) FLog->Sent(*this, static_cast<int>(n));
-      return static_cast<int>(n);
-    }
-    int sysErrno = errno;
-    if (sysErrno == EINTR) continue;
-    int error = WinsockErrorFromErrno(sysErrno);
-    if (error == kWSAEWOULDBLOCK) {
-      if (Async()) return -1;
-      error = kWSAETIMEDOUT;
-    }
-    FailTransfer(error, sysErrno, kSendTo, {});
-  }
+  return SendWith(
+      [&] {
+        return ::sendto(handle(), buf, static_cast<std::size_t>(len), flags | MSG_NOSIGNAL,
+                        &to.Any, to.Length());
+      },
+      kSendTo);
 }
 
 bool TwltSocket::Poll(short events, int ms) {

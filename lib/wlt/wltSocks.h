@@ -191,6 +191,8 @@ class TwltSocket : public TwltTransport {
   [[noreturn]] void FailTransfer(int error, int sysErrno, const std::string& contextFmt,
                                  const TArgs& args);
   bool Poll(short events, int ms);
+  // Runs a send until it is not interrupted; would-block is -1 on a non-blocking socket.
+  int SendWith(const std::function<long()>& send, const char* context);
 
   TSockaddr Fdst;
   bool FIsv6 = false;

@@ -19,10 +19,6 @@ constexpr const char* kIncompleteSend = "text WriteBuffer transport -  Incomplet
 constexpr const char* kStreamEOF = "EOF on stream read.";
 constexpr const char* kReadchByteEOF = "Unable to read byte from socket";
 constexpr const char* kReadchTextEOF = "readch";
-constexpr const char* kReadStreamShortWrite =
-    "read_stream: destination stream write failure read=%d expected=%d";
-constexpr const char* kWriteStreamShortRead =
-    "write_stream: source stream read failure read=%d expected=%d";
 constexpr const char* kIdleMessage = "connection %s:%d has become idle.  deallocating buffers.";
 constexpr const char* kCRLF = "\r\n";
 
@@ -293,7 +289,7 @@ void TwltTextConnection::read_stream(TStream& s, std::int64_t count) {
     int n = untilEnd ? available : static_cast<int>(std::min<std::int64_t>(available, count));
     std::int64_t written = s.Write(at, n);
     if (written != n)
-      throw EwltException(kReadStreamShortWrite, {static_cast<long long>(written), n});
+      throw EwltException(kWltReadStreamShortWrite, {static_cast<long long>(written), n});
     inbuf.Consume(n);
     if (!untilEnd) count -= n;
   }
@@ -309,7 +305,7 @@ void TwltTextConnection::write_stream(TStream& s, std::int64_t count) {
     char* at = outbuf.BufPtr(room, true);
     int want = static_cast<int>(std::min<std::int64_t>(room, count));
     std::int64_t got = s.Read(at, want);
-    if (got != want) throw EwltException(kWriteStreamShortRead, {static_cast<long long>(got), want});
+    if (got != want) throw EwltException(kWltWriteStreamShortRead, {static_cast<long long>(got), want});
     outbuf.BufPos += want;
     count -= want;
   }

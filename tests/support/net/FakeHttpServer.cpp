@@ -11,7 +11,7 @@ namespace halyard::testnet {
 
 namespace {
 
-constexpr int kSliceMs = 50;
+constexpr int kSliceMs = 50;  // the relay checks for Stop() this often
 constexpr std::size_t kMaxHeadLine = 16384;
 
 std::string Lower(std::string text) {
@@ -80,9 +80,8 @@ std::optional<std::string> THttpRequest::Header(const std::string& name) const {
 
 TFakeHttpServer::TFakeHttpServer(TFamily family, const TTlsOptions* tls,
                                  std::chrono::milliseconds ioTimeout)
-    : FListener(family, 64), FIoTimeout(ioTimeout) {
-  if (tls != nullptr) FTls = *tls;
-  FAcceptor = std::thread([this] { AcceptLoop(); });
+    : TPeerServer(family, tls, ioTimeout) {
+  Start();
 }
 
 TFakeHttpServer::~TFakeHttpServer() {
@@ -90,8 +89,8 @@ TFakeHttpServer::~TFakeHttpServer() {
 }
 
 std::string TFakeHttpServer::Url(const std::string& path) const {
-  std::string host = FListener.Family() == TFamily::IPv6 ? "[::1]" : "127.0.0.1";
-  return std::string(FTls ? "https" : "http") + "://" + host + ":" + std::to_string(Port()) + path;
+  std::string host = Family() == TFamily::IPv6 ? "[::1]" : "127.0.0.1";
+  return std::string(Tls() ? "https" : "http") + "://" + host + ":" + std::to_string(Port()) + path;
 }
 
 void TFakeHttpServer::On(const std::string& method, const std::string& path,
@@ -118,45 +117,19 @@ std::vector<THttpRequest> TFakeHttpServer::Requests() const {
 }
 
 bool TFakeHttpServer::WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (Requests().size() >= count) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return Requests().size() >= count;
+  return WaitForCount([this] { return Requests().size(); }, count, timeout);
 }
 
-void TFakeHttpServer::Stop() {
-  if (FStop.exchange(true)) return;
-  FListener.Stop();
-  {
-    std::lock_guard<std::mutex> guard(FLock);
-    for (auto& stream : FOpen) stream->ShutdownSocket();
-  }
-  if (FAcceptor.joinable()) FAcceptor.join();
-  for (auto& worker : FWorkers) worker.join();
-}
-
-void TFakeHttpServer::AcceptLoop() {
-  while (!FStop.load()) {
-    TScopedFd fd = FListener.Accept(std::chrono::milliseconds(kSliceMs));
-    if (!fd) continue;
-    int number = ++FConnections;
-    std::shared_ptr<TPeerStream> stream;
-    if (FTls) stream = std::make_shared<TTlsStream>(std::move(fd), *FTls, FIoTimeout);
-    else stream = std::make_shared<TPeerStream>(std::move(fd), FIoTimeout);
-    std::lock_guard<std::mutex> guard(FLock);
-    if (FStop.load()) break;
-    FOpen.push_back(stream);
-    FWorkers.emplace_back([this, stream, number] { Serve(stream, number); });
-  }
+std::shared_ptr<TPeerStream> TFakeHttpServer::MakeStream(TScopedFd fd) {
+  if (Tls()) return std::make_shared<TTlsStream>(std::move(fd), *Tls(), IoTimeout());
+  return TPeerServer::MakeStream(std::move(fd));
 }
 
 void TFakeHttpServer::Serve(std::shared_ptr<TPeerStream> stream, int number) {
   if (auto* tls = dynamic_cast<TTlsStream*>(stream.get()); tls != nullptr && !tls->Handshake())
     return;
   int served = 0;
-  while (!FStop.load()) {
+  while (!Stopping().load()) {
     THttpRequest request;
     request.Connection = number;
     request.Tls = stream->IsTls();
@@ -239,7 +212,7 @@ THttpReply TFakeHttpServer::Route(const THttpRequest& request) {
 
 bool TFakeHttpServer::WriteReply(TPeerStream& stream, const THttpRequest& request,
                                  const THttpReply& reply) {
-  if (reply.HeadDelayMs > 0 && !Pause(reply.HeadDelayMs, FStop)) return false;
+  if (reply.HeadDelayMs > 0 && !Pause(reply.HeadDelayMs, Stopping())) return false;
   std::string head = "HTTP/1.1 " + std::to_string(reply.Status) + " " + reply.Reason + "\r\n";
   for (const auto& [name, value] : reply.Headers) head += name + ": " + value + "\r\n";
   bool noBody = request.Method == "HEAD" || reply.Status == 204 || reply.Status == 304;
@@ -266,7 +239,7 @@ bool TFakeHttpServer::WriteReply(TPeerStream& stream, const THttpRequest& reques
   for (std::size_t size : sizes) {
     size = std::min(size, reply.Body.size() - at);
     if (size == 0) continue;
-    if (reply.ChunkDelayMs > 0 && !Pause(reply.ChunkDelayMs, FStop)) return false;
+    if (reply.ChunkDelayMs > 0 && !Pause(reply.ChunkDelayMs, Stopping())) return false;
     if (!stream.WriteAll(HexSize(size) + reply.ChunkExtension + "\r\n" +
                          reply.Body.substr(at, size) + "\r\n"))
       return false;
@@ -308,7 +281,7 @@ void TFakeHttpServer::Tunnel(TPeerStream& client, const THttpRequest& request) {
   if (!client.Pending().empty() && !SendAll(upstream.Get(), client.Pending())) return;
   client.Pending().clear();
   char block[16384];
-  while (!FStop.load()) {
+  while (!Stopping().load()) {
     pollfd fds[2] = {{client.Fd(), POLLIN, 0}, {upstream.Get(), POLLIN, 0}};
     int ready = poll(fds, 2, kSliceMs);
     if (ready < 0) break;

@@ -16,8 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/net/Loopback.h"
-#include "support/net/TlsWrapper.h"
+#include "support/net/PeerServer.h"
 
 namespace halyard::testnet {
 
@@ -63,17 +62,13 @@ struct THttpRequest {
   std::optional<std::string> Header(const std::string& name) const;
 };
 
-class TFakeHttpServer {
+class TFakeHttpServer : public TPeerServer {
  public:
   // TLS when `tls` is given (its options are copied).
   explicit TFakeHttpServer(TFamily family = TFamily::IPv4, const TTlsOptions* tls = nullptr,
                            std::chrono::milliseconds ioTimeout = std::chrono::milliseconds(5000));
-  ~TFakeHttpServer();
-  TFakeHttpServer(const TFakeHttpServer&) = delete;
-  TFakeHttpServer& operator=(const TFakeHttpServer&) = delete;
+  ~TFakeHttpServer() override;
 
-  int Port() const { return FListener.Port(); }
-  std::string Host() const { return FListener.Host(); }
   // "http://127.0.0.1:<port><path>" (https with TLS; IPv6 hosts in brackets).
   std::string Url(const std::string& path) const;
 
@@ -88,22 +83,19 @@ class TFakeHttpServer {
   void EnableProxy(std::optional<std::string> credentials = std::nullopt);
 
   std::vector<THttpRequest> Requests() const;
-  int Connections() const { return FConnections.load(); }
   // Waits (bounded) until `count` requests have arrived.
   bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
-  void Stop();
+
+ protected:
+  void Serve(std::shared_ptr<TPeerStream> stream, int number) override;
+  std::shared_ptr<TPeerStream> MakeStream(TScopedFd fd) override;
 
  private:
-  void AcceptLoop();
-  void Serve(std::shared_ptr<TPeerStream> stream, int number);
   bool ReadRequest(TPeerStream& stream, THttpRequest& request);
   bool WriteReply(TPeerStream& stream, const THttpRequest& request, const THttpReply& reply);
   THttpReply Route(const THttpRequest& request);
   void Tunnel(TPeerStream& client, const THttpRequest& request);
 
-  TLoopbackListener FListener;
-  std::optional<TTlsOptions> FTls;
-  std::chrono::milliseconds FIoTimeout;
   mutable std::mutex FLock;
   std::map<std::string, std::vector<THttpReply>> FRoutes;
   std::map<std::string, std::size_t> FRouteUses;
@@ -111,11 +103,6 @@ class TFakeHttpServer {
   int FCloseAfter = 0;
   bool FProxy = false;
   std::optional<std::string> FProxyCredentials;
-  std::vector<std::shared_ptr<TPeerStream>> FOpen;
-  std::vector<std::thread> FWorkers;
-  std::atomic<bool> FStop{false};
-  std::atomic<int> FConnections{0};
-  std::thread FAcceptor;
 };
 
 }  // namespace halyard::testnet

@@ -9,7 +9,6 @@ namespace halyard::testnet {
 
 namespace {
 
-constexpr int kSliceMs = 50;
 constexpr std::size_t kMaxLine = 4096;
 
 std::string Upper(std::string text) {
@@ -37,9 +36,8 @@ std::string PathOf(const std::string& command) {
 
 TFakeSmtpSink::TFakeSmtpSink(TFamily family, const TTlsOptions* tls,
                              std::chrono::milliseconds ioTimeout)
-    : FListener(family), FIoTimeout(ioTimeout) {
-  if (tls != nullptr) FTls = *tls;
-  FAcceptor = std::thread([this] { AcceptLoop(); });
+    : TPeerServer(family, tls, ioTimeout) {
+  Start();
 }
 
 TFakeSmtpSink::~TFakeSmtpSink() {
@@ -67,38 +65,10 @@ std::vector<std::string> TFakeSmtpSink::Commands() const {
 }
 
 bool TFakeSmtpSink::WaitForMessages(std::size_t count, std::chrono::milliseconds timeout) const {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (Messages().size() >= count) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return Messages().size() >= count;
+  return WaitForCount([this] { return Messages().size(); }, count, timeout);
 }
 
-void TFakeSmtpSink::Stop() {
-  if (FStop.exchange(true)) return;
-  FListener.Stop();
-  {
-    std::lock_guard<std::mutex> guard(FLock);
-    for (auto& stream : FOpen) stream->ShutdownSocket();
-  }
-  if (FAcceptor.joinable()) FAcceptor.join();
-  for (auto& worker : FWorkers) worker.join();
-}
-
-void TFakeSmtpSink::AcceptLoop() {
-  while (!FStop.load()) {
-    TScopedFd fd = FListener.Accept(std::chrono::milliseconds(kSliceMs));
-    if (!fd) continue;
-    auto stream = std::make_shared<TPeerStream>(std::move(fd), FIoTimeout);
-    std::lock_guard<std::mutex> guard(FLock);
-    if (FStop.load()) break;
-    FOpen.push_back(stream);
-    FWorkers.emplace_back([this, stream] { Serve(stream); });
-  }
-}
-
-void TFakeSmtpSink::Serve(std::shared_ptr<TPeerStream> stream) {
+void TFakeSmtpSink::Serve(std::shared_ptr<TPeerStream> stream, int) {
   std::vector<std::string> greeting;
   {
     std::lock_guard<std::mutex> guard(FLock);
@@ -111,7 +81,7 @@ void TFakeSmtpSink::Serve(std::shared_ptr<TPeerStream> stream) {
   // The TLS stream replaces the plain one after STARTTLS; `current` is whichever is in use.
   std::shared_ptr<TPeerStream> current = stream;
   TSmtpMessage message;
-  while (!FStop.load()) {
+  while (!Stopping().load()) {
     std::string line = current->ReadLine(kMaxLine);
     if (line.empty()) break;
     std::string command = StripLineEnd(line);
@@ -124,21 +94,18 @@ void TFakeSmtpSink::Serve(std::shared_ptr<TPeerStream> stream) {
     if (verb == "EHLO") {
       message.Helo = command.size() > 5 ? command.substr(5) : "";
       reply = "250-fake.smtp.sink greets " + message.Helo + "\r\n";
-      if (FTls && !current->IsTls()) reply += "250-STARTTLS\r\n";
+      if (Tls() && !current->IsTls()) reply += "250-STARTTLS\r\n";
       reply += "250-8BITMIME\r\n250 SIZE 10485760\r\n";
     } else if (verb == "HELO") {
       message.Helo = command.size() > 5 ? command.substr(5) : "";
       reply = "250 fake.smtp.sink\r\n";
     } else if (verb == "STARTTLS") {
-      if (!FTls || current->IsTls()) {
+      if (!Tls() || current->IsTls()) {
         reply = "454 4.7.0 TLS not available\r\n";
       } else {
         if (!current->WriteAll("220 2.0.0 Ready to start TLS\r\n")) break;
-        auto tls = std::make_shared<TTlsStream>(current->ReleaseFd(), *FTls, FIoTimeout);
-        {
-          std::lock_guard<std::mutex> guard(FLock);
-          FOpen.push_back(tls);
-        }
+        auto tls = std::make_shared<TTlsStream>(current->ReleaseFd(), *Tls(), IoTimeout());
+        Track(tls);
         if (!tls->Handshake()) break;
         current = tls;
         message = TSmtpMessage();  // the session starts again after STARTTLS

@@ -12,8 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/net/Loopback.h"
-#include "support/net/TlsWrapper.h"
+#include "support/net/PeerServer.h"
 
 namespace halyard::testnet {
 
@@ -25,17 +24,13 @@ struct TSmtpMessage {
   bool Tls = false;
 };
 
-class TFakeSmtpSink {
+class TFakeSmtpSink : public TPeerServer {
  public:
   // Offers STARTTLS with `tls` when given; without it STARTTLS is answered 454.
   explicit TFakeSmtpSink(TFamily family = TFamily::IPv4, const TTlsOptions* tls = nullptr,
                          std::chrono::milliseconds ioTimeout = std::chrono::milliseconds(5000));
-  ~TFakeSmtpSink();
-  TFakeSmtpSink(const TFakeSmtpSink&) = delete;
-  TFakeSmtpSink& operator=(const TFakeSmtpSink&) = delete;
+  ~TFakeSmtpSink() override;
 
-  int Port() const { return FListener.Port(); }
-  std::string Host() const { return FListener.Host(); }
   // The greeting lines (sent as "220-" ... "220 "); default one line.
   void SetGreeting(std::vector<std::string> lines);
   // RCPT TO of `address` is answered with `reply` ("550 5.1.1 no such user").
@@ -44,24 +39,16 @@ class TFakeSmtpSink {
   std::vector<TSmtpMessage> Messages() const;
   std::vector<std::string> Commands() const;
   bool WaitForMessages(std::size_t count, std::chrono::milliseconds timeout) const;
-  void Stop();
+
+ protected:
+  void Serve(std::shared_ptr<TPeerStream> stream, int number) override;
 
  private:
-  void AcceptLoop();
-  void Serve(std::shared_ptr<TPeerStream> stream);
-
-  TLoopbackListener FListener;
-  std::optional<TTlsOptions> FTls;
-  std::chrono::milliseconds FIoTimeout;
   mutable std::mutex FLock;
   std::vector<std::string> FGreeting{"fake.smtp.sink ESMTP ready"};
   std::map<std::string, std::string> FRefusals;
   std::vector<TSmtpMessage> FMessages;
   std::vector<std::string> FCommands;
-  std::vector<std::shared_ptr<TPeerStream>> FOpen;
-  std::vector<std::thread> FWorkers;
-  std::atomic<bool> FStop{false};
-  std::thread FAcceptor;
 };
 
 }  // namespace halyard::testnet

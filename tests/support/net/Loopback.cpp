@@ -32,6 +32,23 @@ bool WaitFor(int fd, short events, Clock::time_point deadline) {
   }
 }
 
+// The loopback address of `family` at `port`; answers its length.
+socklen_t LoopbackAddress(TFamily family, int port, sockaddr_storage& address) {
+  address = sockaddr_storage{};
+  if (family == TFamily::IPv6) {
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+    v6->sin6_family = AF_INET6;
+    v6->sin6_addr = in6addr_loopback;
+    v6->sin6_port = htons(static_cast<std::uint16_t>(port));
+    return sizeof(sockaddr_in6);
+  }
+  auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+  v4->sin_family = AF_INET;
+  v4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  v4->sin_port = htons(static_cast<std::uint16_t>(port));
+  return sizeof(sockaddr_in);
+}
+
 }  // namespace
 
 std::string LoopbackHost(TFamily family) {
@@ -44,19 +61,8 @@ TLoopbackListener::TLoopbackListener(TFamily family, int backlog) : FFamily(fami
   if (!FFd) throw std::runtime_error("loopback listener: socket failed");
   int on = 1;
   ::setsockopt(FFd.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_storage address{};
-  socklen_t length = 0;
-  if (family == TFamily::IPv6) {
-    auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
-    v6->sin6_family = AF_INET6;
-    v6->sin6_addr = in6addr_loopback;
-    length = sizeof(sockaddr_in6);
-  } else {
-    auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
-    v4->sin_family = AF_INET;
-    v4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    length = sizeof(sockaddr_in);
-  }
+  sockaddr_storage address;
+  socklen_t length = LoopbackAddress(family, 0, address);
   if (::bind(FFd.Get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
       ::listen(FFd.Get(), backlog) != 0)
     throw std::runtime_error("loopback listener: bind/listen failed");
@@ -78,21 +84,8 @@ void TLoopbackListener::Stop() {
 TScopedFd ConnectLoopback(int port, TFamily family) {
   int domain = family == TFamily::IPv6 ? AF_INET6 : AF_INET;
   TScopedFd fd(::socket(domain, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  sockaddr_storage address{};
-  socklen_t length = 0;
-  if (family == TFamily::IPv6) {
-    auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
-    v6->sin6_family = AF_INET6;
-    v6->sin6_addr = in6addr_loopback;
-    v6->sin6_port = htons(static_cast<std::uint16_t>(port));
-    length = sizeof(sockaddr_in6);
-  } else {
-    auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
-    v4->sin_family = AF_INET;
-    v4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    v4->sin_port = htons(static_cast<std::uint16_t>(port));
-    length = sizeof(sockaddr_in);
-  }
+  sockaddr_storage address;
+  socklen_t length = LoopbackAddress(family, port, address);
   if (!fd || ::connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), length) != 0)
     throw std::runtime_error("loopback connect failed: " + std::string(strerror(errno)));
   return fd;
@@ -177,11 +170,9 @@ TUnansweredPort::TUnansweredPort() : FListener(TFamily::IPv4, 0) {
   // until one stays pending.
   for (int i = 0; i < 8; ++i) {
     TScopedFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(FListener.Port()));
-    ::connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+    sockaddr_storage address;
+    socklen_t length = LoopbackAddress(TFamily::IPv4, FListener.Port(), address);
+    ::connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), length);
     pollfd entry{fd.Get(), POLLOUT, 0};
     bool answered = poll(&entry, 1, 100) > 0;
     FQueued.push_back(std::move(fd));
