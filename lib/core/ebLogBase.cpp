@@ -1,6 +1,8 @@
 // Logger base and the bootstrap sink on standard error.
 #include "core/ebLogBase.h"
 
+#include <atomic>
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -68,14 +70,34 @@ std::string MessageTypeName(int msgType) {
   return (msgType >= 0 && msgType < kMessageTypeCount) ? kMessageTypes[msgType].Name : std::string();
 }
 
-IQDLogger& QDLogger() {
+namespace {
+
+IQDLogger* StubQDLogger() {
   // Never freed, so calls made while the process ends still find it.
   static TQDLoggerStub* stub = [] {
     auto* made = new TQDLoggerStub;
     made->_AddRef();
     return made;
   }();
-  return *stub;
+  return stub;
+}
+
+std::atomic<IQDLogger*> gQDLogger{nullptr};
+
+}  // namespace
+
+IQDLogger& QDLogger() {
+  IQDLogger* installed = gQDLogger.load(std::memory_order_acquire);
+  return installed != nullptr ? *installed : *StubQDLogger();
+}
+
+void SetQDLogger(TRef<IQDLogger> logger) {
+  // The reference taken here is never released: see the header.
+  static std::mutex lock;
+  std::lock_guard<std::mutex> guard(lock);
+  IQDLogger* raw = logger.get();
+  if (raw != nullptr) raw->_AddRef();
+  gQDLogger.store(raw, std::memory_order_release);
 }
 
 // ---------------------------------------------------------------------------------------------

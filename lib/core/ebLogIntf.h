@@ -124,8 +124,8 @@ class IebLogAvailable : public virtual IInterface {
   virtual bool IsSupported() = 0;
 };
 
-// The older logger interface. Only the operations the program names exist; the section timer
-// calls the formatted one.
+// The older logger interface: the section timer calls the formatted message; the transport
+// library (lib/wlt) writes its six kinds of message through it. No operation raises to its caller.
 class IQDLogger : public virtual IInterface {
  public:
   static constexpr const char* kGuid = "{6FC041DE-0D1F-4A52-9890-73D4D94595D9}";
@@ -134,9 +134,19 @@ class IQDLogger : public virtual IInterface {
   virtual void ResetCheckPoint() = 0;
   virtual void SendFmtMsg(const std::string& fmt, const TArgs& args) = 0;
   virtual void SendDateTime(int msgType, const std::string& msg, TDateTime value) = 0;
+  // A plain message.
+  virtual void SendMsg(const std::string& msg) = 0;
+  // A message with an integer value.
+  virtual void SendInteger(const std::string& msg, int value) = 0;
+  // A message with a text value.
+  virtual void SendString(const std::string& msg, const std::string& value) = 0;
+  // A formatted message followed by a block of text (a request or a response).
+  virtual void SendFmtBlock(const std::string& fmt, const TArgs& args, const std::string& block) = 0;
+  // A formatted message about an exception.
+  virtual void SendFmtException(const std::string& fmt, const TArgs& args, const Exception& e) = 0;
 };
 
-// The only IQDLogger: it ignores every call.
+// The logger that start-up installs: it ignores every call.
 class TQDLoggerStub : public TebInterfacedObject, public virtual IQDLogger {
  public:
   void AddCheckPoint() override {}
@@ -144,9 +154,18 @@ class TQDLoggerStub : public TebInterfacedObject, public virtual IQDLogger {
   void ResetCheckPoint() override {}
   void SendFmtMsg(const std::string&, const TArgs&) override {}
   void SendDateTime(int, const std::string&, TDateTime) override {}
+  void SendMsg(const std::string&) override {}
+  void SendInteger(const std::string&, int) override {}
+  void SendString(const std::string&, const std::string&) override {}
+  void SendFmtBlock(const std::string&, const TArgs&, const std::string&) override {}
+  void SendFmtException(const std::string&, const TArgs&, const Exception&) override {}
 };
 
-// The process-wide older logger: always a TQDLoggerStub, before, during and after the framework.
+// The process-wide older logger: a TQDLoggerStub until SetQDLogger installs another one.
 IQDLogger& QDLogger();
+// Installs `logger` as the process-wide older logger (null puts the stub back). A logger that
+// was installed once is kept alive for the rest of the process, so a caller still holding the
+// reference QDLogger() gave it can finish its call.
+void SetQDLogger(TRef<IQDLogger> logger);
 
 }  // namespace halyard

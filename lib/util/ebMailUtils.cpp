@@ -15,7 +15,9 @@ namespace halyard {
 
 namespace {
 
-constexpr const char* kRFC822DateFormat = "ddd, dd mmm yyyy hh:nn:ss ";
+constexpr const char* kDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr const char* kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr const char* kHostNameToAddrError = "HostNameToAddr (%s)";
 constexpr std::size_t kMaxDomainLength = 255;
 constexpr std::size_t kMinDomainLength = 4;
@@ -34,9 +36,22 @@ std::string ZoneText(int offsetSeconds) {
 
 }  // namespace
 
+std::string MailDateText(TDateTime value, std::string_view zone) {
+  int year, month, day, hour, minute, second, milliSecond;
+  DecodeDateTime(value, year, month, day, hour, minute, second, milliSecond);
+  // Decoding rounds to the millisecond, so the day name comes from the decoded date.
+  TDateTime date = 0;
+  int weekDay = TryEncodeDate(year, month, day, date) ? DayOfWeek(date) : 1;
+  int monthIndex = (month >= 1 && month <= 12) ? month - 1 : 0;
+  return Format("%s, %.2d %s %.4d %.2d:%.2d:%.2d ",
+                {kDayNames[weekDay - 1], day, kMonthNames[monthIndex], year, hour, minute,
+                 second}) +
+         std::string(zone);
+}
+
 std::string RFC822DateTime(TDateTime utcTime) {
   int offset = UTCOffsetAt(utcTime);
-  return FormatDateTime(kRFC822DateFormat, IncSecond(utcTime, offset)) + ZoneText(offset);
+  return MailDateText(IncSecond(utcTime, offset), ZoneText(offset));
 }
 
 std::string RFC822DateTimeNow() {

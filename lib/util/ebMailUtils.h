@@ -31,6 +31,10 @@ std::string RFC822DateTimeNow();
 // The same for a given UTC instant: the local time then and the zone offset in force then, in
 // hours and minutes (+0930 in Darwin, -0330 in Newfoundland).
 std::string RFC822DateTime(TDateTime utcTime);
+// The one formatter of mail and HTTP dates: "ddd, dd mmm yyyy hh:nn:ss " and `zone`, with the
+// English day and month names whatever the format settings say ("GMT" for HTTP, "-0000" for a
+// UTC mail date, "+1000" for a local one).
+std::string MailDateText(TDateTime value, std::string_view zone);
 
 // True when the text looks like an address: an "@" after the first character; only letters,
 // digits, "&", "-", ".", "_", "~" and "@"; no "..", ".@" or "@."; not starting with "-" or "."

@@ -46,5 +46,23 @@ TEST(XMLValueDateTime, RefusesOtherText) {
   EXPECT_THROW(XMLDateTimeToDateTime("2021-13-01"), EConvertError);
 }
 
+TEST(XMLValueDateTime, RoundTripsAndLimits) {
+  EXPECT_EQ(DateTimeToXMLDateTime(XMLDateTimeToDateTime("2021-07-14")), "2021-07-14");
+  EXPECT_EQ(DateTimeToXMLDateTime(XMLDateTimeToDateTime("2021-07-14T10:30:15.1234Z")),
+            "2021-07-14T10:30:15.123Z");
+  EXPECT_NEAR(XMLDateTimeToDateTime("2021-07-14T10:00+02"), EncodeDateTime(2021, 7, 14, 8, 0, 0, 0),
+              1e-9);
+  EXPECT_NEAR(XMLDateTimeToDateTime("2021-07"), EncodeDate(2021, 7, 1), 1e-9);
+  // One millisecond after midnight is a time of day: the long form.
+  EXPECT_EQ(DateTimeToXMLDateTime(EncodeDateTime(2021, 7, 14, 0, 0, 0, 1)),
+            "2021-07-14T00:00:00.001Z");
+  ExpectRaises<EConvertError>([] { XMLDateTimeToDateTime("2021-07-14T25:00"); },
+                              "Invalid argument to time encode");
+  ExpectRaises<EConvertError>([] { XMLDateTimeToDateTime("2021-07-14T10:60"); },
+                              "Invalid argument to time encode");
+  ExpectRaises<EConvertError>([] { XMLDateTimeToDateTime("2021-04-31"); },
+                              "Invalid argument to date encode");
+}
+
 }  // namespace
 }  // namespace halyard

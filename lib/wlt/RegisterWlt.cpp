@@ -1,0 +1,22 @@
+#include "wlt/RegisterWlt.h"
+
+#include "core/LibraryRegistration.h"
+#include "util/ebCommon.h"
+#include "wlt/WltExceptions.h"
+
+namespace halyard {
+
+#define HALYARD_EXCEPTION_TABLE "wlt/WltExceptions.def"
+#include "util/ExceptionTableRegistration.inc"
+
+namespace {
+
+TLibraryRegistration gRegistration;
+
+}  // namespace
+
+void RegisterWlt() {
+  gRegistration.Register([] { RegisterExceptionTable(); });
+}
+
+}  // namespace halyard

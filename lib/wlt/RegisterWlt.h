@@ -1,0 +1,10 @@
+// The registration of lib/wlt.
+#pragma once
+
+namespace halyard {
+
+// Registers what lib/wlt contributes to the program (its exception table); a second call does
+// nothing.
+void RegisterWlt();
+
+}  // namespace halyard
