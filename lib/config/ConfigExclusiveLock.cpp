@@ -1,6 +1,8 @@
 // The configuration's cross-process lock on the named mutexes of lib/platform.
 #include "config/ConfigExclusiveLock.h"
 
+#include <sys/stat.h>
+
 #include <memory>
 
 #include "core/FrameworkLog.h"
@@ -21,8 +23,8 @@ constexpr const char* kLockFailed = "Could not acquire write lock: %s";
 
 class TConfigExclusiveLock : public TebInterfacedObject {
  public:
-  explicit TConfigExclusiveLock(const std::string& name)
-      : FName(name), FMutex(std::make_unique<TNamedMutex>(name)) {
+  TConfigExclusiveLock(const std::string& name, std::unique_ptr<TNamedMutex> mutex)
+      : FName(name), FMutex(std::move(mutex)) {
     const std::uint32_t code = FMutex->Wait(kConfigLockWaitMs);
     if (code == WAIT_TIMEOUT) throw EHL7PoolOverflow(kNoWriteLock);
     if (code == WAIT_ABANDONED_0) {
@@ -45,8 +47,19 @@ class TConfigExclusiveLock : public TebInterfacedObject {
 }  // namespace
 
 TRef<IInterface> ConfigExclusiveLock(IebStorage& storage) {
-  return MakeRef<TConfigExclusiveLock>(kConfigLockPrefix +
-                                       RemoveInvalidFileNameChars(storage.GetFileName()));
+  const std::string settingsFile = storage.GetFileName();
+  const std::string name = kConfigLockPrefix + RemoveInvalidFileNameChars(settingsFile);
+  if (settingsFile.empty())
+    return MakeRef<TConfigExclusiveLock>(name, std::make_unique<TNamedMutex>(name));
+  // Beside the settings, where every user of a shared installation finds the same file.
+  const std::size_t slash = settingsFile.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : settingsFile.substr(0, slash + 1);
+  struct stat folderStat {};
+  const bool groupShared =
+      ::stat(folder.c_str(), &folderStat) == 0 && (folderStat.st_mode & S_IWGRP);
+  return MakeRef<TConfigExclusiveLock>(
+      name, std::make_unique<TNamedMutex>(name, settingsFile + kConfigLockFileSuffix,
+                                          groupShared ? 0660u : 0600u));
 }
 
 }  // namespace halyard

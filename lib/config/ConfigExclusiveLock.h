@@ -1,5 +1,6 @@
 // A cross-process lock for read-modify-write sequences of settings: only one holder at a time per
-// settings file, in this process and in the user's other processes.
+// settings file, in this process and in every other process that uses the file, whichever user
+// runs it (an installation's folder may be shared by the users of one group).
 #pragma once
 
 #include <string>
@@ -14,7 +15,12 @@ namespace halyard {
 inline constexpr const char* kConfigLockPrefix = "QD_CONFIGLOCK_";
 inline constexpr std::uint32_t kConfigLockWaitMs = 5000;
 
-// Takes the named lock of `storage`'s file, waiting at most 5 s; a time-out raises
+// The lock file beside a settings file: "<settings file>.configlock".
+inline constexpr const char* kConfigLockFileSuffix = ".configlock";
+
+// Takes the lock of `storage`'s file, an open-file-description lock on the lock file beside it
+// (mode 0660 in a group-writable folder, else 0600; a store without a file locks a file in the
+// user's runtime folder), waiting at most 5 s; a time-out raises
 // EHL7PoolOverflow "Unable to get write lock". A lock whose holder ended without releasing it is
 // taken (and the take-over logged), as SQLite rolled that holder's unfinished write back. The
 // lock is held until the returned reference is released, which must happen on the same thread.

@@ -1,11 +1,15 @@
 // Protected settings of the configuration.
 #include "config/ConfigProtection.h"
 
+#include "config/ConfigExceptions.h"
+#include "config/ConfigObjectBase.h"
 #include "config/ConfigValues.h"
 #include "config/OpenLLPConfig.h"
+#include "core/FrameworkLog.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
+#include "core/ebLogIntf.h"
 #include "store/ebStorageBase.h"
 
 namespace halyard {
@@ -30,6 +34,23 @@ const TProtectedPair kProtectedPairs[] = {
 
 bool StartsWithText(const std::string& text, std::string_view prefix) {
   return text.size() >= prefix.size() && SameText(std::string_view(text).substr(0, prefix.size()), prefix);
+}
+
+// Secrets imported in clear, or written by an older version, are enciphered at the first start
+// after the import or the upgrade; later starts find nothing left to do. A store without a
+// usable key keeps them (logged) until a start that has one.
+void EncipherClearSecrets(IebStorage& global) {
+  if (global.GetFileName().empty()) return;
+  try {
+    TConfigBracket bracket(true);
+    const int rewritten = EncipherClearSecretSettings(global, MachineKeyFileOf(global));
+    if (rewritten > 0)
+      if (TRef<IebLog> log = FrameworkLog())
+        log->SendString(2, "Secret settings stored in clear were enciphered", IntToStr(rewritten));
+  } catch (const EConfigSecretError& e) {
+    if (TRef<IebLog> log = FrameworkLog())
+      log->SendString(llError, "Secret settings stored in clear were not enciphered", e.what());
+  }
 }
 
 }  // namespace
@@ -65,7 +86,10 @@ void ProtectConfigurationSecrets(IebStorage& storage) {
 
 void ProtectConfigurationStores() {
   TRef<IFramework> framework = Framework();
-  if (TRef<IebStorage> global = framework->GlobalStorage()) ProtectConfigurationSecrets(*global);
+  if (TRef<IebStorage> global = framework->GlobalStorage()) {
+    ProtectConfigurationSecrets(*global);
+    EncipherClearSecrets(*global);
+  }
   if (TRef<IebStore> store = framework->Store())
     if (TRef<IebStateStorage> state = store->StateStore()) ProtectConfigurationSecrets(*state);
 }

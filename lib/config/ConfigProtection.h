@@ -15,7 +15,9 @@ inline constexpr const char* kServerTransportTLSPrefix = "SERVER_TRANSPORT_TLS_"
 // rules on the store's protection. A protection that already has them gets nothing more.
 void ProtectConfigurationSecrets(IebStorage& storage);
 // The start-up procedure: ProtectConfigurationSecrets on the process framework's global store,
-// then on the state store. Exceptions of the stores pass.
+// whose secret settings stored in clear (imported, or written by an older version) are then
+// enciphered, and on the state store. Exceptions of the stores pass; a missing machine key is
+// logged, and the clear values wait for a later start.
 void ProtectConfigurationStores();
 // Makes lib/store call ProtectConfigurationSecrets for each global and state scope store it
 // makes, before any other code can use it.

@@ -8,6 +8,9 @@
 #include "hl7/types/HL7TypesAssign.h"
 #include "hl7/types/HL7Validators.h"
 #include "platform/MachineSecretKey.h"
+#include "platform/Paths.h"
+#include "store/DISQLite3IniFile.h"
+#include "store/SQLiteDB.h"
 #include "util/ebSecretCipher.h"
 
 namespace halyard {
@@ -100,10 +103,10 @@ bool IsEmptyRepetition(const std::string& repetition) {
 // ---------------------------------------------------------------------------------------------
 // Machine key
 
-TMachineSecretKey KeyFor(const std::string& fileName) {
+TMachineSecretKey KeyFor(const std::string& fileName, TMachineKeyUse use) {
   TMachineSecretKey key{};
   std::string reason;
-  if (!TryMachineSecretKey(fileName, key, reason))
+  if (!TryMachineSecretKey(fileName, key, reason, use))
     throw EConfigSecretError("No machine key for secret settings: %s", {reason});
   return key;
 }
@@ -224,7 +227,8 @@ std::string ReadSecretSetting(IebStorage& storage, const std::string& section,
   const std::string stored = storage.ReadString(section, key, defaultValue);
   if (!IsEncipheredSecret(stored)) return stored;
   std::string plain;
-  if (!TryDecipherSecret(KeyFor(keyFile), stored, AssociatedData(section, key), plain))
+  if (!TryDecipherSecret(KeyFor(keyFile, TMachineKeyUse::Read), stored,
+                         AssociatedData(section, key), plain))
     throw EConfigSecretError("Cannot decipher setting [%s] %s", {section, key});
   return plain;
 }
@@ -235,8 +239,53 @@ void WriteSecretSetting(IebStorage& storage, const std::string& section, const s
     storage.WriteString(section, key, "");
     return;
   }
-  storage.WriteString(section, key,
-                      EncipherSecret(KeyFor(keyFile), value, AssociatedData(section, key)));
+  storage.WriteString(
+      section, key,
+      EncipherSecret(KeyFor(keyFile, TMachineKeyUse::Write), value, AssociatedData(section, key)));
+}
+
+int EncipherClearSecretSettings(IebStorage& storage, const std::string& keyFile) {
+  int rewritten = 0;
+  for (const auto& [section, key] : ConfigSecretKeys()) {
+    const std::string stored = storage.ReadString(section, key, "");
+    if (stored.empty() || IsEncipheredSecret(stored)) continue;
+    WriteSecretSetting(storage, section, key, stored, keyFile);
+    ++rewritten;
+  }
+  return rewritten;
+}
+
+std::string SettingsFileOfKey(const std::string& keyFile) {
+  constexpr std::string_view kKeyExtension = ".key";
+  if (keyFile.size() <= kKeyExtension.size() ||
+      std::string_view(keyFile).substr(keyFile.size() - kKeyExtension.size()) != kKeyExtension)
+    return std::string();
+  return keyFile.substr(0, keyFile.size() - kKeyExtension.size()) + kSettingsFileExtension;
+}
+
+bool SettingsFileHoldsEncipheredSecretSettings(const std::string& keyFile) {
+  const std::string settingsFile = SettingsFileOfKey(keyFile);
+  if (!FileExists(settingsFile)) return false;
+  // A connection of its own that only reads: the store may be in the middle of being made, or
+  // of a write transaction on this thread.
+  TSQLiteDatabase database;
+  database.Open(settingsFile, false);
+  database.SetBusyTimeout(kSettingsBusyTimeoutMs);
+  TSQLiteStatement tables(database,
+                          "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND "
+                          "name IN ('Sections', 'Keys')");
+  if (!tables.Step() || tables.ColumnInt(0) != 2) return false;
+  // The names compare as the store compares them (the columns' NOCASE collation).
+  TSQLiteStatement value(database,
+                         "SELECT k.KeyValue FROM Keys k JOIN Sections s ON s.SectionID = "
+                         "k.SectionID WHERE s.SectionName = ?1 AND k.KeyName = ?2");
+  for (const auto& [section, key] : ConfigSecretKeys()) {
+    value.Reset();
+    value.BindText(1, section);
+    value.BindText(2, key);
+    if (value.Step() && IsEncipheredSecret(value.ColumnText(0))) return true;
+  }
+  return false;
 }
 
 }  // namespace halyard

@@ -69,5 +69,16 @@ void WriteSecretSetting(IebStorage& storage, const std::string& section, const s
                         const std::string& value, const std::string& keyFile);
 // The section/key pairs of every secret property of the tables.
 const std::vector<std::pair<const char*, const char*>>& ConfigSecretKeys();
+// Re-writes through WriteSecretSetting every secret property of `storage` that holds a clear
+// value (imported from ini files, or written by an older version); the number re-written.
+// Raises as WriteSecretSetting; values re-written before the failure stay enciphered.
+int EncipherClearSecretSettings(IebStorage& storage, const std::string& keyFile);
+// The settings database of a machine key file: "<name>.db3" for "<name>.key"; "" for a file
+// without that extension.
+inline constexpr const char* kSettingsFileExtension = ".db3";
+std::string SettingsFileOfKey(const std::string& keyFile);
+// The probe of TryMachineSecretKey for the secret settings: whether the settings database of the
+// key file holds an enciphered secret setting (false when it does not exist).
+bool SettingsFileHoldsEncipheredSecretSettings(const std::string& keyFile);
 
 }  // namespace halyard

@@ -3,8 +3,10 @@
 #include "config/ConfigExceptions.h"
 #include "config/ConfigObjects.h"
 #include "config/ConfigProtection.h"
+#include "config/ConfigValues.h"
 #include "config/HL7RegistrarDefault.h"
 #include "core/LibraryRegistration.h"
+#include "platform/MachineSecretKey.h"
 #include "util/ebCommon.h"
 
 namespace halyard {
@@ -24,6 +26,7 @@ void RegisterConfig() {
     InstallConfigurationProtectionHook();
     RegisterConfigObjects();
     RegisterDefaultHL7Registrar();
+    SetEncipheredValuesProbe("config", SettingsFileHoldsEncipheredSecretSettings);
   });
 }
 

@@ -1,5 +1,6 @@
-// Registration of the HL7 library: its exception table, the start-up procedure of the date
-// display setting, the carrier segments and the segment classes generated from the field tables.
+// Registration of the HL7 library: its exception table, the start-up procedures of the date
+// display setting and of the fix-up settings, the carrier segments and the segment classes
+// generated from the field tables.
 #include "hl7/RegisterHL7.h"
 
 #include "core/LibraryRegistration.h"
@@ -9,6 +10,7 @@
 #include "hl7/types/HL7DateTime.h"
 #include "hl7/HL7Exceptions.h"
 #include "hl7/segments/HL7HDMessageObjects.h"
+#include "hl7/structures/HL7Fixers.h"
 #include "hl7/structures/HL7MapNodes.h"
 #include "hl7/segments/HL7PatientCareMessageObjects.h"
 #include "hl7/segments/HL7RDTMessageObjects.h"
@@ -55,6 +57,7 @@ void RegisterHL7() {
   gRegistration.Register([] {
     RegisterExceptionTable();
     RegisterHL7DateTime();
+    RegisterHL7Fixers();
     // The carrier segments register from their own units.
     RegisterHL7XCNMessageObjects();
     RegisterHL7XADMessageobjects();

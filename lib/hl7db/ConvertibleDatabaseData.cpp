@@ -402,6 +402,7 @@ void ImportUserConfigurationUnlogged(const std::string& databaseFileName,
                                      const std::string& iniText, int mode) {
   std::vector<std::string> skipped;
   {
+    TDeferMachineKeyLog deferKeyLog;
     TUserConfigurationDatabase database(databaseFileName, false);
     ImportConvertibleDatabase(database, kUserConfigurationSectionPrefix, iniText, mode,
                               [&](const std::string& section) { skipped.push_back(section); });
@@ -417,6 +418,7 @@ void LogPendingImportNotes() {
     sections.swap(PendingSkipped());
   }
   for (const std::string& section : sections) LogSkippedSection(section);
+  LogPendingMachineKeyNotes();
 }
 
 }  // namespace halyard

@@ -71,7 +71,8 @@ void ImportConvertibleDatabase(TConvertibleDatabase& database, const std::string
 void ImportUserConfiguration(const std::string& databaseFileName, const std::string& iniText,
                              int mode);
 // The same while the settings store is being made, when the framework's log cannot be reached:
-// nothing is logged, and skipped sections are kept for LogPendingImportNotes.
+// nothing is logged, and skipped sections (and the making of the machine key) are kept for
+// LogPendingImportNotes.
 void ImportUserConfigurationUnlogged(const std::string& databaseFileName,
                                      const std::string& iniText, int mode);
 // Writes the notes kept by unlogged imports to the framework's log.

@@ -7,10 +7,12 @@
 #include "hl7db/ConvertibleDatabaseData.h"
 #include "hl7db/HL7DBExceptions.h"
 #include "hl7db/UserConfiguration.h"
+#include "hl7db/UserConfigurationDatabase.h"
 #include "hl7db/ebSQLQueryBase.h"
-#include "util/ebCommon.h"
+#include "platform/MachineSecretKey.h"
 #include "store/ebIniStore.h"
 #include "util/ebCmdLine.h"
+#include "util/ebCommon.h"
 
 namespace halyard {
 
@@ -40,6 +42,7 @@ void RegisterHL7DB() {
       // Called while the settings store is made: the framework's log is out of reach.
       ImportUserConfigurationUnlogged(databaseFileName, iniText, 0);
     });
+    SetEncipheredValuesProbe("userconfiguration", UserConfigurationKeyInUse);
     FrameworkReg().RegisterStartupShutDownProcedure(101, "ebSQLQueryBase", SQLLoggingStartup,
                                                     nullptr);
   });

@@ -209,7 +209,7 @@ class TUserConfigurationDataUser2FA : public TUserConfigurationCore,
     // A key without the marker was written by an import or an older version.
     if (!IsEncipheredSecret(stored)) return stored;
     std::string plain;
-    if (!TryDecipherSecret(UserConfigurationKey(Pool().FileName()), stored,
+    if (!TryDecipherSecret(UserConfigurationKey(Pool().FileName(), TMachineKeyUse::Read), stored,
                            SettingAssociatedData(user, name), plain))
       throw EUserConfigurationDatabase("Cannot decipher setting \"%s\" of user \"%s\"",
                                        TArgs{name, user});
@@ -223,8 +223,8 @@ class TUserConfigurationDataUser2FA : public TUserConfigurationCore,
       return;
     }
     Settings().Write(user, name,
-                     EncipherSecret(UserConfigurationKey(Pool().FileName()), value,
-                                    SettingAssociatedData(user, name)));
+                     EncipherSecret(UserConfigurationKey(Pool().FileName(), TMachineKeyUse::Write),
+                                    value, SettingAssociatedData(user, name)));
   }
   bool DeviceExists(const std::string& user, std::int64_t identifier,
                     const TRef<IData>& output) override {
@@ -232,9 +232,10 @@ class TUserConfigurationDataUser2FA : public TUserConfigurationCore,
       return db.User2FADeviceExists(user, identifier, output.get());
     });
   }
-  void UpdateName(std::int64_t identifier, const std::string& name) override {
+  void UpdateName(const std::string& user, std::int64_t identifier,
+                  const std::string& name) override {
     InBracket(Pool(), [&](TUserConfigurationDatabase& db) {
-      db.UpdateUser2FADeviceName(identifier, name);
+      db.UpdateUser2FADeviceName(user, identifier, name);
     });
   }
   bool TrustedDeviceExists(IData& input, TRef<IData>& output) override {

@@ -2,10 +2,12 @@
 
 #include <vector>
 
+#include "config/ConfigValues.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "hl7db/ebSQLiteQuery.h"
 #include "platform/MachineSecretKey.h"
+#include "platform/Paths.h"
 #include "platform/UData.h"
 #include "store/SQLiteDB.h"
 #include "store/StoreFiles.h"
@@ -85,14 +87,45 @@ std::string UserConfigurationKeyFile(const std::string& databaseFile) {
   return file + ".key";
 }
 
-TSecretCipherKey UserConfigurationKey(const std::string& databaseFile) {
+TSecretCipherKey UserConfigurationKey(const std::string& databaseFile, TMachineKeyUse use) {
   TMachineSecretKey key{};
   std::string reason;
-  if (!TryMachineSecretKey(UserConfigurationKeyFile(databaseFile), key, reason))
+  if (!TryMachineSecretKey(UserConfigurationKeyFile(databaseFile), key, reason, use))
     throw EUserConfigurationDatabase("No machine key for secret settings: %s", TArgs{reason});
   TSecretCipherKey result{};
   std::copy(key.begin(), key.end(), result.begin());
   return result;
+}
+
+bool UserConfigurationHoldsEncipheredValues(const std::string& databaseFile) {
+  if (!FileExists(databaseFile)) return false;
+  TSQLiteDatabase database;
+  database.Open(databaseFile, false);
+  database.SetBusyTimeout(5000);
+  const std::string marker = std::string(kSecretCipherMarker) + "%";
+  const struct {
+    const char* Table;
+    const char* Query;
+  } probes[] = {
+      {kUserSettingsTable, "SELECT 1 FROM user_settings WHERE value LIKE ?1 LIMIT 1"},
+      {kUserDevicesTable,
+       "SELECT 1 FROM user_2fa_devices_v2 WHERE code LIKE ?1 OR candidatecode LIKE ?1 LIMIT 1"},
+  };
+  for (const auto& probe : probes) {
+    TSQLiteStatement table(database,
+                           "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    table.BindText(1, probe.Table);
+    if (!table.Step()) continue;
+    TSQLiteStatement values(database, probe.Query);
+    values.BindText(1, marker);
+    if (values.Step()) return true;
+  }
+  return false;
+}
+
+bool UserConfigurationKeyInUse(const std::string& keyFile) {
+  const std::string databaseFile = SettingsFileOfKey(keyFile);
+  return !databaseFile.empty() && UserConfigurationHoldsEncipheredValues(databaseFile);
 }
 
 bool IsMultiFactorSettingName(const std::string& name) {
@@ -188,9 +221,9 @@ bool TUserConfigurationDatabase::IsSensitiveValue(const std::string& table,
   return TConvertibleDatabase::IsSensitiveValue(table, column);
 }
 
-const TSecretCipherKey& TUserConfigurationDatabase::Key() {
+const TSecretCipherKey& TUserConfigurationDatabase::Key(TMachineKeyUse use) {
   if (!FHaveKey) {
-    FKey = UserConfigurationKey(FileName());
+    FKey = UserConfigurationKey(FileName(), use);
     FHaveKey = true;
   }
   return FKey;
@@ -364,7 +397,8 @@ void TUserConfigurationDatabase::EncipherClearAuthenticationKeys() {
   }
   for (const TClearKey& key : found)
     Update(kUserSettingsTable, key.Id, "value",
-           EncipherSecret(Key(), key.Value, SettingAssociatedData(key.User, key.Name)));
+           EncipherSecret(Key(TMachineKeyUse::Write), key.Value,
+                          SettingAssociatedData(key.User, key.Name)));
 }
 
 // ---- Trusted devices ------------------------------------------------------------------------
@@ -372,7 +406,8 @@ void TUserConfigurationDatabase::EncipherClearAuthenticationKeys() {
 std::string TUserConfigurationDatabase::EncipherCode(const std::string& user,
                                                      std::int64_t identifier,
                                                      const std::string& code) {
-  return EncipherSecret(Key(), code, UpperCase(user) + "\n" + IntToStr(identifier));
+  return EncipherSecret(Key(TMachineKeyUse::Write), code,
+                        UpperCase(user) + "\n" + IntToStr(identifier));
 }
 
 bool TUserConfigurationDatabase::DecipherCode(const std::string& user, std::int64_t identifier,
@@ -381,7 +416,8 @@ bool TUserConfigurationDatabase::DecipherCode(const std::string& user, std::int6
     plain = stored;
     return true;
   }
-  return TryDecipherSecret(Key(), stored, UpperCase(user) + "\n" + IntToStr(identifier), plain);
+  return TryDecipherSecret(Key(TMachineKeyUse::Read), stored,
+                           UpperCase(user) + "\n" + IntToStr(identifier), plain);
 }
 
 bool TUserConfigurationDatabase::User2FATrustedDeviceExists(IData& input, IData& output) {
@@ -428,15 +464,19 @@ bool TUserConfigurationDatabase::User2FADeviceExists(const std::string& user,
   return true;
 }
 
-void TUserConfigurationDatabase::UpdateUser2FADeviceName(std::int64_t identifier,
+void TUserConfigurationDatabase::UpdateUser2FADeviceName(const std::string& user,
+                                                         std::int64_t identifier,
                                                          const std::string& name) {
   TRef<IAutomaticQuery> query = NewAutomaticQuery("UpdateUser2FADeviceName");
   query->AddSQL("UPDATE user_2fa_devices_v2");
   query->AddSQL("SET name = :name");
   query->AddSQL("WHERE id = :identifier");
+  query->AddSQL("AND user_id = (");
+  AddDeviceUserSubSelect(*query);
   query->Prepare();
   query->GetParameter("name").SetAsString(name);
   query->GetParameter("identifier").SetAsInt64(identifier);
+  query->GetParameter("username").SetAsString(user);
   query->Execute();
   if (query->RowsAffected() != 1)
     throw EUserConfigurationDatabase(
@@ -468,6 +508,8 @@ std::int32_t TUserConfigurationDatabase::RetrieveUser2FADevices(const std::strin
 std::int64_t TUserConfigurationDatabase::FindDeviceByCode(const std::string& user,
                                                           const std::string& code,
                                                           TTrustedDeviceCodeQueryMode mode) {
+  // No code is no credential: it must not find a device whose code is empty too.
+  if (code.empty()) return -1;
   TRef<IAutomaticQuery> query = NewAutomaticQuery("FindDeviceByCode");
   query->AddSQL("SELECT d.id, d.code, d.candidatecode");
   query->AddSQL("FROM user_2fa_devices_v2 d");

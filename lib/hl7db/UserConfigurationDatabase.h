@@ -12,6 +12,7 @@
 
 #include "hl7db/ConvertibleDatabase.h"
 #include "hl7db/UserConfigurationIntf.h"
+#include "platform/MachineSecretKey.h"
 #include "util/ebSecretCipher.h"
 
 namespace halyard {
@@ -26,9 +27,15 @@ inline constexpr const char* kUserDevicesTable = "user_2fa_devices_v2";
 // The machine key file of a settings database: beside it, with the extension ".key" (a scratch
 // copy being imported uses the key of the database it becomes).
 std::string UserConfigurationKeyFile(const std::string& databaseFile);
-// The machine key of that file; EUserConfigurationDatabase "No machine key for secret settings:
-// %s" when it cannot be had.
-TSecretCipherKey UserConfigurationKey(const std::string& databaseFile);
+// The machine key of that file, made for a write when missing (see TryMachineSecretKey);
+// EUserConfigurationDatabase "No machine key for secret settings: %s" when it cannot be had.
+TSecretCipherKey UserConfigurationKey(const std::string& databaseFile, TMachineKeyUse use);
+// Whether the user configuration tables of a settings database hold an enciphered value (a
+// setting, a device code or a candidate code); false for a file or tables that do not exist.
+bool UserConfigurationHoldsEncipheredValues(const std::string& databaseFile);
+// The probe of TryMachineSecretKey for the user configuration: whether the settings database
+// of the key file (SettingsFileOfKey) holds enciphered values.
+bool UserConfigurationKeyInUse(const std::string& keyFile);
 // Whether a setting name holds multi-factor data (ends with one of its base names): its value is
 // masked in statement logs.
 bool IsMultiFactorSettingName(const std::string& name);
@@ -56,7 +63,9 @@ class TUserConfigurationDatabase : public TConvertibleDatabase {
   // the device's "identifier" (never its code).
   bool User2FATrustedDeviceExists(IData& input, IData& output);
   bool User2FADeviceExists(const std::string& user, std::int64_t identifier, IData* output);
-  void UpdateUser2FADeviceName(std::int64_t identifier, const std::string& name);
+  // Renames the device only when it is one of `user`'s.
+  void UpdateUser2FADeviceName(const std::string& user, std::int64_t identifier,
+                               const std::string& name);
   std::int32_t RetrieveUser2FADevices(const std::string& user, IDataList& list);
   bool RetrieveUser2FADevice(const std::string& user, const std::string& code, IData& output,
                              TTrustedDeviceCodeQueryMode mode);
@@ -81,7 +90,7 @@ class TUserConfigurationDatabase : public TConvertibleDatabase {
   bool IsSensitiveValue(const std::string& table, const std::string& column) override;
 
  private:
-  const TSecretCipherKey& Key();
+  const TSecretCipherKey& Key(TMachineKeyUse use);
   std::string EncipherCode(const std::string& user, std::int64_t identifier,
                            const std::string& code);
   // The plain code, or false when a stored enciphered code does not decipher.

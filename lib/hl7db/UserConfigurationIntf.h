@@ -88,7 +88,9 @@ class IUserConfigurationDataUser2FA : public virtual IInterface {
                                         const std::string& value) = 0;
   virtual bool DeviceExists(const std::string& user, std::int64_t identifier,
                             const TRef<IData>& output) = 0;
-  virtual void UpdateName(std::int64_t identifier, const std::string& name) = 0;
+  // Renames a device of `user`; another user's device is not found.
+  virtual void UpdateName(const std::string& user, std::int64_t identifier,
+                          const std::string& name) = 0;
   // `output` is a new record also when nothing matches.
   virtual bool TrustedDeviceExists(IData& input, TRef<IData>& output) = 0;
   virtual bool RetrieveDevices(const std::string& user, IDataList& list) = 0;

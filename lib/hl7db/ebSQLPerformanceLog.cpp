@@ -1,5 +1,7 @@
 #include "hl7db/ebSQLPerformanceLog.h"
 
+#include <sys/stat.h>
+
 #include <mutex>
 
 #include "collections/HDValue.h"
@@ -50,7 +52,9 @@ class TSQLPerformanceLog : public TebInterfacedObject, public virtual ISQLPerfor
       FSavePath = framework->Base_Directory() + "LOG/SQL/";
     else
       FSavePath = logFolder.back() == '/' ? logFolder : logFolder + "/";
-    if (!ForceDirectories(FSavePath))
+    // Statement text can hold patient details: a folder made here is the owner's only.
+    const bool made = !DirectoryExists(FSavePath);
+    if (!ForceDirectories(FSavePath) || (made && ::chmod(FSavePath.c_str(), 0700) != 0))
       throw EInOutError("Cannot create directory '" + FSavePath + "'");
     const std::size_t colon = databasePath.find(':');
     FServer = databasePath.substr(0, colon);
@@ -72,7 +76,7 @@ class TSQLPerformanceLog : public TebInterfacedObject, public virtual ISQLPerfor
     std::int32_t field = 1;
     for (const std::string& value : values) PutHL7FieldText(*message, rdt, field++, 0, 0, value);
     const std::string text = message->GetHL7MessageString();
-    TAtomicFileWriter file(FSavePath + FPrefix + "_" + NewGUIDText() + ".rdt");
+    TAtomicFileWriter file(FSavePath + FPrefix + "_" + NewGUIDText() + ".rdt", 0600u);
     file.Write(text.data(), static_cast<std::int64_t>(text.size()));
     file.Commit();
   }

@@ -1,12 +1,15 @@
 // Files replaced whole through a temporary file beside the target.
 #include "platform/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <random>
 
 #include "core/CharClass.h"
@@ -46,6 +49,25 @@ std::string TempNameBeside(const std::string& fileName) {
   return folder + "." + name + "." + RandomSuffix() + ".tmp";
 }
 
+std::string NameOf(const std::string& fileName) {
+  const std::size_t slash = fileName.rfind('/');
+  return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+}
+
+// Whether `entry` is a temporary file name of the target called `name`.
+bool IsTempNameOf(std::string_view entry, const std::string& name) {
+  constexpr std::size_t kDigits = 12;
+  constexpr std::string_view kSuffix = ".tmp";
+  const std::size_t prefix = 1 + name.size() + 1;
+  if (entry.size() != prefix + kDigits + kSuffix.size() || entry[0] != '.' ||
+      entry.substr(1, name.size()) != name || entry[prefix - 1] != '.' ||
+      entry.substr(prefix + kDigits) != kSuffix)
+    return false;
+  for (char c : entry.substr(prefix, kDigits))
+    if (!IsHexDigit(c)) return false;
+  return true;
+}
+
 // A hooked call that the fault injection fails: errno EIO and the caller's failure value.
 bool FaultFires() {
   if (!IoFaultDue()) return false;
@@ -61,6 +83,9 @@ TAtomicFileWriter::TAtomicFileWriter(const std::string& fileName, std::optional<
   std::optional<unsigned> wanted = mode;
   struct stat existing {};
   if (!wanted && ::stat(fileName.c_str(), &existing) == 0) wanted = existing.st_mode & 07777;
+  const std::string name = NameOf(fileName);
+  RemoveUnheldTemporaryFiles(FolderOf(fileName),
+                             [&](std::string_view entry) { return IsTempNameOf(entry, name); });
   // Created with 0666 less the umask, as any new file; fchmod then sets an explicit or kept mode.
   for (int attempt = 0; attempt < kNameAttempts && !FFile; ++attempt) {
     FTempName = TempNameBeside(fileName);
@@ -69,6 +94,7 @@ TAtomicFileWriter::TAtomicFileWriter(const std::string& fileName, std::optional<
       return ::open(FTempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     }));
     if (!FFile && errno != EEXIST) Raise(errno, true);
+    if (FFile && !HoldTemporaryFile(FFile.Get(), FTempName)) FFile.Close();
   }
   if (!FFile) Raise(EEXIST, true);
   if (wanted && ::fchmod(FFile.Get(), *wanted) != 0) {
@@ -81,8 +107,9 @@ TAtomicFileWriter::TAtomicFileWriter(const std::string& fileName, std::optional<
 
 TAtomicFileWriter::~TAtomicFileWriter() {
   if (FCommitted) return;
-  FFile.Close();
+  // Removed while still held, so that no sweeper takes it for abandoned first.
   ::unlink(FTempName.c_str());
+  FFile.Close();
 }
 
 void TAtomicFileWriter::Raise(int error, bool creating) {
@@ -149,12 +176,45 @@ void TAtomicFileWriter::Commit() {
   if (!FFile) Raise(EBADF, false);
   if (FWriteError != 0) Raise(FWriteError, false);
   if (FaultFires() || ::fsync(FFile.Get()) != 0) Raise(errno, false);
+  // The lock belongs to the open file, not the descriptor: a duplicate keeps it past the close
+  // until the rename has taken the temporary name away.
+  FHold.Reset(::fcntl(FFile.Get(), F_DUPFD_CLOEXEC, 0));
   if (FaultFires() || FFile.Close() != 0) Raise(errno, false);
   if (FaultFires() || ::rename(FTempName.c_str(), FFileName.c_str()) != 0) Raise(errno, false);
   FCommitted = true;
+  FHold.Close();
   // Makes the rename itself durable; the new content is in place whatever this gives.
   TScopedFd folder(::open(FolderOf(FFileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder) ::fsync(folder.Get());
+}
+
+bool HoldTemporaryFile(int fd, const std::string& name) {
+  if (RetryOnEintr([&] { return ::flock(fd, LOCK_EX); }) != 0) return true;  // unlocked, still ours
+  // A sweeper that locked the file before us may have removed it.
+  struct stat held {};
+  struct stat named {};
+  return ::fstat(fd, &held) == 0 && held.st_nlink > 0 && ::lstat(name.c_str(), &named) == 0 &&
+         named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+}
+
+void RemoveUnheldTemporaryFiles(const std::string& folder,
+                                const std::function<bool(std::string_view)>& isTemporary) {
+  std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), ::closedir);
+  if (!entries) return;
+  const int folderFd = ::dirfd(entries.get());
+  while (const dirent* entry = ::readdir(entries.get())) {
+    if (!isTemporary(entry->d_name)) continue;
+    TScopedFd file(::openat(folderFd, entry->d_name,
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened {};
+    if (!file || ::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode)) continue;
+    // A live writer holds its file; the lock is dropped with its last descriptor.
+    if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) continue;
+    struct stat named {};
+    if (::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+      ::unlinkat(folderFd, entry->d_name, 0);
+  }
 }
 
 void WriteFileAtomically(const std::string& fileName, std::string_view bytes,

@@ -3,6 +3,7 @@
 // whole new one, never a mixture.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,11 @@ using TAtomicFileErrorRaiser = void (*)(const std::string& fileName, int error);
 
 // A stream onto the temporary file. Commit makes it the target; a writer destroyed without a
 // successful Commit removes the temporary file and leaves the target as it was.
+//
+// The temporary file is ".<name>.<12 hex digits>.tmp" beside the target, held with an exclusive
+// advisory lock (flock) until it is renamed or removed. Before making its own, a writer removes
+// the temporary files of the same target that no live writer holds: those of writers that were
+// killed half-way.
 //
 // The new file gets `mode` when given (exactly, whatever the umask); otherwise the mode of the
 // file it replaces, or 0666 less the umask for a new file. Failures raise EFCreateError "Cannot
@@ -53,6 +59,7 @@ class TAtomicFileWriter : public TStream {
   std::string FTempName;
   TAtomicFileErrorRaiser FRaiser;
   TScopedFd FFile;
+  TScopedFd FHold;      // a second descriptor that keeps the lock until the rename
   int FWriteError = 0;  // the first failed write's error number
   bool FCommitted = false;
 };
@@ -61,5 +68,17 @@ class TAtomicFileWriter : public TStream {
 void WriteFileAtomically(const std::string& fileName, std::string_view bytes,
                          std::optional<unsigned> mode = std::nullopt,
                          TAtomicFileErrorRaiser raiser = nullptr);
+
+// ---------------------------------------------------------------------------------------------
+// Temporary files beside their target
+
+// Takes the exclusive advisory lock on a temporary file just made under `name` (waiting while a
+// sweeper looks at it). False when a sweeper removed the name meanwhile: the caller makes
+// another.
+bool HoldTemporaryFile(int fd, const std::string& name);
+// Removes the entries of `folder` that `isTemporary` accepts by name, that are regular files and
+// that no live process holds with HoldTemporaryFile's lock.
+void RemoveUnheldTemporaryFiles(const std::string& folder,
+                                const std::function<bool(std::string_view)>& isTemporary);
 
 }  // namespace halyard

@@ -58,9 +58,15 @@ std::string EncodeName(const std::string& name) {
 // The lock file held with an OFD write lock over the whole file.
 class TLockFileGate : public IProcessGate {
  public:
-  explicit TLockFileGate(const std::string& path)
-      : FFile(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
+  TLockFileGate(const std::string& path, mode_t mode)
+      : FFile(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, mode)) {
     if (!FFile) throw EOSError("Cannot open lock file \"" + path + "\". " + ErrnoText(errno));
+    // The umask may have taken the group's bits from a file shared through its group.
+    struct stat info {};
+    if (fstat(FFile.Get(), &info) == 0 && info.st_uid == geteuid() &&
+        (info.st_mode & 0777) != mode && fchmod(FFile.Get(), mode) != 0) {
+      // The owner's own access is there in any case; the group's then waits for its owner.
+    }
   }
 
   bool TryEnter(bool& abandoned) override {
@@ -98,9 +104,10 @@ class TLockFileGate : public IProcessGate {
 };
 
 THandle CreateNamedMutexHandle(const std::string& name, const std::string& path, bool initialOwner,
-                               std::uint32_t& status) {
+                               std::uint32_t& status, mode_t mode = 0600) {
   return CreateGatedMutex(
-      initialOwner, name, [&path] { return std::make_unique<TLockFileGate>(path); }, status);
+      initialOwner, name, [&path, mode] { return std::make_unique<TLockFileGate>(path, mode); },
+      status);
 }
 
 }  // namespace
@@ -113,6 +120,12 @@ std::string TNamedMutex::LockFilePath(const std::string& name) {
 TNamedMutex::TNamedMutex(const std::string& name, bool initialOwner) {
   std::uint32_t status = ERROR_INVALID_HANDLE;
   THandle handle = CreateNamedMutexHandle(name, LockFilePath(name), initialOwner, status);
+  SetCreated(std::move(handle), status);
+}
+
+TNamedMutex::TNamedMutex(const std::string& name, const std::string& lockFile, unsigned mode) {
+  std::uint32_t status = ERROR_INVALID_HANDLE;
+  THandle handle = CreateNamedMutexHandle(name, lockFile, false, status, mode & 0777);
   SetCreated(std::move(handle), status);
 }
 

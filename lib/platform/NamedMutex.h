@@ -22,6 +22,10 @@ class TNamedMutex : public TPxaMutex {
   // ERROR_ALREADY_EXISTS). With `initialOwner` the calling thread owns it if no other process
   // holds it now. Raises EOSError when the lock file cannot be opened.
   TNamedMutex(const std::string& name, bool initialOwner = false);
+  // The mutex of `name` on the lock file `lockFile` instead of one in the user's runtime folder,
+  // so that processes of every user who can open that file share it: a lock file beside shared
+  // data, made with `mode` (exactly, whatever the umask) when this process makes it.
+  TNamedMutex(const std::string& name, const std::string& lockFile, unsigned mode);
   // Opens a mutex of the name that this process made, or whose lock file some process has made;
   // raises EOSError when there is neither.
   static std::unique_ptr<TNamedMutex> CreateExisting(const std::string& name);

@@ -15,7 +15,6 @@
 #include "ebobj/StartupChecks.h"
 #include "ebobj/ebClientFramework.h"
 #include "ebobj/ebMadExceptLogger.h"
-#include "hl7/structures/HL7Fixers.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7db/RegisterHL7DB.h"
 #include "json/RegisterJSON.h"
@@ -46,7 +45,6 @@ void RegisterServices() {
   RegisterXML();
   RegisterConfig();
   RegisterHL7DB();
-  RegisterHL7Fixers();
 }
 
 void Finish() {

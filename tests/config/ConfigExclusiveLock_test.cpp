@@ -2,10 +2,15 @@
 // message, and a lock left by an ended holder taken over.
 #include "config/ConfigExclusiveLock.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <functional>
+#include <stdexcept>
 #include <thread>
 
 #include "support/FakeStorage.h"
@@ -48,6 +53,65 @@ TEST_F(ConfigExclusiveLockTest, ALockLeftByAnEndedProcessIsTakenOver) {
   ::waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_NE(ConfigExclusiveLock(*FStorage), nullptr);
+}
+
+// Runs `body` in a child process as user `uid` of group `gid`, with a runtime folder of its own
+// as a login session gives each user; the child's exit code is 0 when `body` returned.
+pid_t RunAsUser(uid_t uid, gid_t gid, const std::string& runtimeFolder,
+                const std::function<void()>& body) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  ::mkdir(runtimeFolder.c_str(), 0700);
+  if (::chown(runtimeFolder.c_str(), uid, gid) != 0 ||
+      ::setenv("XDG_RUNTIME_DIR", runtimeFolder.c_str(), 1) != 0 || ::setgroups(0, nullptr) != 0 ||
+      ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0)
+    ::_exit(3);
+  try {
+    body();
+  } catch (...) {
+    ::_exit(2);
+  }
+  ::_exit(0);
+}
+
+TEST_F(ConfigExclusiveLockTest, ProcessesOfTwoUsersOfASharedInstallationTakeTurns) {
+  // The installation's folder is shared by the group of two users no test runs as.
+  constexpr uid_t kFirstUser = 12345;
+  constexpr uid_t kSecondUser = 12346;
+  constexpr gid_t kGroup = 12345;
+  ASSERT_EQ(::chmod(FFolder.Path().c_str(), 02770), 0);
+  ASSERT_EQ(::chown(FFolder.Path().c_str(), ::geteuid(), kGroup), 0);
+  int steps[2];
+  ASSERT_EQ(::pipe(steps), 0);
+  auto step = [&](char c) {
+    if (::write(steps[1], &c, 1) != 1) throw std::runtime_error("pipe");
+  };
+  const pid_t first = RunAsUser(kFirstUser, kGroup, FFolder.File("run-first"), [&] {
+    TRef<IInterface> lock = ConfigExclusiveLock(*FStorage);
+    step('A');
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    step('a');  // released after this
+  });
+  char seen = 0;
+  ASSERT_EQ(::read(steps[0], &seen, 1), 1);
+  ASSERT_EQ(seen, 'A');
+  const pid_t second = RunAsUser(kSecondUser, kGroup, FFolder.File("run-second"), [&] {
+    TRef<IInterface> lock = ConfigExclusiveLock(*FStorage);
+    step('B');
+  });
+  for (pid_t child : {first, second}) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  ::close(steps[1]);
+  std::string rest;
+  while (::read(steps[0], &seen, 1) == 1) rest += seen;
+  ::close(steps[0]);
+  EXPECT_EQ(rest, "aB") << "the second user's process waits for the first one's lock";
+  struct stat info {};
+  ASSERT_EQ(::stat((FStorage->FileName + kConfigLockFileSuffix).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0660u);
 }
 
 }  // namespace

@@ -8,15 +8,20 @@
 #include <functional>
 
 #include "ConfigFixture.h"
+#include "config/ApptConfig.h"
 #include "config/ConfigExceptions.h"
 #include "config/ConfigProtection.h"
-#include "config/ApptConfig.h"
 #include "config/DataRepositoryConfig.h"
 #include "config/EHealthConfig.h"
 #include "config/ImageHandling.h"
 #include "config/OnlineConfig.h"
+#include "config/RegisterConfig.h"
 #include "core/ebFrame.h"
+#include "hl7/RegisterHL7.h"
+#include "json/RegisterJSON.h"
 #include "platform/MachineSecretKey.h"
+#include "support/LinesLog.h"
+#include "support/TestFramework.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
@@ -93,6 +98,28 @@ TEST_F(SecretSettingTest, WithoutAUsableMachineKeyNothingIsWritten) {
   EXPECT_EQ(Stored(), "before");
 }
 
+TEST_F(SecretSettingTest, AMissingKeyIsMadeByTheFirstWriteNotByAReadAndTheMakingIsLogged) {
+  auto log = MakeRef<TLinesLog>();
+  RunningTestFramework().FLog = log;
+  const std::string keyFile = (FRoot / "Halyard.key").string();
+  // Reading makes no key: there is nothing a new one could decipher.
+  FStore->Global()->Set(kSection, kKey, "enc1:AAAA");
+  ExpectRaises<EConfigSecretError>(
+      [&] { Images()->GetEncryptionKey(); },
+      "No machine key for secret settings: " + keyFile + " is missing");
+  EXPECT_FALSE(std::filesystem::exists(keyFile));
+  EXPECT_TRUE(log->Calls().empty());
+
+  Images()->SetEncryptionKey("first");
+  EXPECT_TRUE(std::filesystem::exists(keyFile));
+  const std::vector<TLoggedCall> calls = log->Calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].Level, 2);
+  EXPECT_EQ(calls[0].Message, "Machine key for secret settings made");
+  EXPECT_EQ(calls[0].Value, keyFile);
+  EXPECT_EQ(Images()->GetEncryptionKey(), "first");
+}
+
 // ---------------------------------------------------------------------------------------------
 // On the SQLite store
 
@@ -110,10 +137,13 @@ TEST_F(SecretStoreTest, SecretsAreMaskedFromTheFirstWriteAndEncipheredInTheFile)
   std::vector<std::string> secretRecords;
   for (const std::string& record : records)
     if (record.find(kKey) != std::string::npos) secretRecords.push_back(record);
-  EXPECT_EQ(secretRecords,
-            (std::vector<std::string>{
-                "Global Storage [IMAGE_HANDLING] ENCRYPTION_KEY = '+\"<<masked>>\"'",
-                "Global Storage [IMAGE_HANDLING] ENCRYPTION_KEY = '+\"<<masked>>\", -\"<<masked>>\"'"}));
+  // The clear write, its enciphering at start-up, the later write.
+  EXPECT_EQ(
+      secretRecords,
+      (std::vector<std::string>{
+          "Global Storage [IMAGE_HANDLING] ENCRYPTION_KEY = '+\"<<masked>>\"'",
+          "Global Storage [IMAGE_HANDLING] ENCRYPTION_KEY = '+\"<<masked>>\", -\"<<masked>>\"'",
+          "Global Storage [IMAGE_HANDLING] ENCRYPTION_KEY = '+\"<<masked>>\", -\"<<masked>>\"'"}));
   const std::string stored = Framework()->GlobalStorage()->ReadString(kSection, kKey, "");
   EXPECT_EQ(stored.rfind("enc1:", 0), 0u);
   EXPECT_EQ(FrameworkConfig()->ImageHandling()->GetEncryptionKey(), "later");
@@ -168,6 +198,65 @@ TEST_F(SecretStoreTest, CredentialsOfAppointmentsPrescribingCacheAndOnlineGatewa
       EXPECT_EQ(record.find("legacy clear"), std::string::npos) << record;
     }
     EXPECT_FALSE(CapturedRecords().empty());
+  }
+}
+
+TEST_F(SecretStoreTest, ALostKeyIsNotMadeAnewWhileTheSettingsHoldEncipheredValues) {
+  Start();
+  FrameworkConfig()->ImageHandling()->SetEncryptionKey("before the loss");
+  const std::string keyFile = Path("Halyard.key");
+  ASSERT_TRUE(std::filesystem::remove(keyFile));
+  ForgetMachineSecretKeys();
+  const std::string stored = Framework()->GlobalStorage()->ReadString(kSection, kKey, "");
+  const std::string missing = "No machine key for secret settings: " + keyFile + " is missing";
+  // A new key would leave the old value unreadable and write values that the old key, back
+  // from a backup, would not read.
+  ExpectRaises<EConfigSecretError>([&] { FrameworkConfig()->ImageHandling()->GetEncryptionKey(); },
+                                   missing);
+  ExpectRaises<EConfigSecretError>(
+      [&] { FrameworkConfig()->AppointmentConfig()->SetSMSPassword("after the loss"); }, missing);
+  EXPECT_FALSE(std::filesystem::exists(keyFile));
+  EXPECT_EQ(Framework()->GlobalStorage()->ReadString(kSection, kKey, ""), stored);
+  EXPECT_EQ(Framework()->GlobalStorage()->ReadString("APPOINTMENTS", "SMSPASSWORD", "(none)"),
+            "(none)");
+}
+
+TEST_F(SecretStoreTest, ImportedAndOlderClearSecretsAreEncipheredAtStartUp) {
+  // The one-time import of an older installation's ini file.
+  WriteTextFile(Path("Halyard.ini"),
+                "[IMAGE_HANDLING]\nENCRYPTION_KEY=imported-s3cret\n"
+                "[APPOINTMENTS]\nSMSPASSWORD=sms-s3cret\nSMSUSER=kept-as-it-is\n");
+  Start();
+  TRef<IebStorage> global = Framework()->GlobalStorage();
+  EXPECT_EQ(global->ReadString(kSection, kKey, "").rfind("enc1:", 0), 0u);
+  EXPECT_EQ(global->ReadString("APPOINTMENTS", "SMSPASSWORD", "").rfind("enc1:", 0), 0u);
+  EXPECT_EQ(global->ReadString("APPOINTMENTS", "SMSUSER", ""), "kept-as-it-is");
+  EXPECT_EQ(FrameworkConfig()->ImageHandling()->GetEncryptionKey(), "imported-s3cret");
+  EXPECT_EQ(FrameworkConfig()->AppointmentConfig()->GetSMSPassword(), "sms-s3cret");
+
+  // A value an older version wrote in the clear, found at the next start.
+  global->WriteString("VMRCACHE", "CouchDbPassword", "older-s3cret");
+  global = nullptr;
+  ReleaseAllFrameworkConfigs();
+  StopFramework();
+  FinalizeFramework();
+  RegisterJSON();
+  RegisterHL7();
+  RegisterConfig();
+  Start();
+  EXPECT_EQ(
+      Framework()->GlobalStorage()->ReadString("VMRCACHE", "CouchDbPassword", "").rfind("enc1:", 0),
+      0u);
+  EXPECT_EQ(FrameworkConfig()->VMRCacheConfig()->GetCouchDbPassword(), "older-s3cret");
+  ReleaseAllFrameworkConfigs();
+  StopFramework();
+
+  // A copy of the settings files reveals none of them.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(FRoot)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string bytes = ReadTextFile(entry.path().string());
+    for (const char* secret : {"imported-s3cret", "sms-s3cret", "older-s3cret"})
+      EXPECT_EQ(bytes.find(secret), std::string::npos) << entry.path() << " holds " << secret;
   }
 }
 

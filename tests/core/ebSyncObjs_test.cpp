@@ -11,6 +11,8 @@
 #include <future>
 #include <thread>
 
+#include "support/TestHelpers.h"
+
 namespace halyard {
 namespace {
 
@@ -20,17 +22,6 @@ using namespace std::chrono_literals;
 constexpr std::uint32_t kBoundMs = 10000;
 // A short time-out for waits that are meant to run out.
 constexpr std::uint32_t kShortMs = 20;
-
-// Polls until `done` is true or the bound passes.
-template <typename Predicate>
-bool Eventually(Predicate done) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBoundMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Wait codes
@@ -136,7 +127,7 @@ TEST(ebSyncObjsKernel, PulseReleasesOnlyTheWaitsUnderWayAndLeavesTheEventReset) 
     std::vector<std::future<std::uint32_t>> waits;
     for (int i = 0; i < 2; ++i)
       waits.push_back(std::async(std::launch::async, [&] { return event.Wait(300); }));
-    ASSERT_TRUE(Eventually([&] { return WaitingCount(event.Handle()) == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return WaitingCount(event.Handle()) == 2; }, TestTimeouts::Long()));
     event.Pulse();
     int released = 0;
     for (auto& wait : waits) released += wait.get() == WAIT_OBJECT_0 ? 1 : 0;
@@ -484,7 +475,7 @@ TEST(ebSyncObjsMonitor, HandsTheLockByPriorityThenArrival) {
       monitor->Leave();
     });
     // Queued once it has been found false; the next one cannot enter before it is queued.
-    ASSERT_TRUE(Eventually([&] { return condition->Evaluations > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return condition->Evaluations > 0; }, TestTimeouts::Long()));
   }
   monitor->Enter();
   ready = true;
@@ -506,11 +497,11 @@ TEST(ebSyncObjsMonitor, WokenWaiterHoldsTheLockUntilItLeaves) {
     mayLeave.Wait(kBoundMs);
     monitor->Leave();
   });
-  ASSERT_TRUE(Eventually([&] { return condition->Evaluations > 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return condition->Evaluations > 0; }, TestTimeouts::Long()));
   monitor->Enter();
   ready = true;
   monitor->Leave();  // hands the lock over instead of releasing it
-  ASSERT_TRUE(Eventually([&] { return woken.load(); }));
+  ASSERT_TRUE(WaitUntil([&] { return woken.load(); }, TestTimeouts::Long()));
   std::thread third([&] {
     monitor->Enter();
     thirdEntered = true;
@@ -534,7 +525,7 @@ TEST(ebSyncObjsMonitor, NodesAreRecycledAcrossWaits) {
       monitor->WaitForCondition(condition);
       monitor->Leave();
     });
-    ASSERT_TRUE(Eventually([&] { return condition->Evaluations > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return condition->Evaluations > 0; }, TestTimeouts::Long()));
     monitor->Enter();  // a Leave with no true condition released the lock
     ready = true;
     monitor->Leave();
@@ -645,9 +636,10 @@ TEST(ebSyncObjsLinkedList, TwoReadersAndOneItemNeitherFails) {
       bool taken = list.GetFromHeadofList(data, kBoundMs);
       return std::make_pair(taken, data);
     }));
-  ASSERT_TRUE(Eventually([&] { return list.WaitingReaders() == 2; }));
+  ASSERT_TRUE(WaitUntil([&] { return list.WaitingReaders() == 2; }, TestTimeouts::Long()));
   list.PutonTailofList(Item('A'));  // wakes both readers; one finds the list empty
-  ASSERT_TRUE(Eventually([&] { return list.Count() == 0 && list.WaitingReaders() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return list.Count() == 0 && list.WaitingReaders() == 1; },
+                        TestTimeouts::Long()));
   list.PutonTailofList(Item('B'));
   std::string taken;
   for (auto& reader : readers) {
@@ -719,7 +711,7 @@ TEST(ebSyncObjsThread, DestructionStopsTheRunningHandlerBeforeDroppingIt) {
   auto handler = MakeRef<TTestHandler>();
   handler->RunUntilTerminated = true;
   auto* thread = TPxaThread::CreateThread(handler, false);
-  ASSERT_TRUE(Eventually([&] { return handler->Runs == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return handler->Runs == 1; }, TestTimeouts::Long()));
   THandle finished = thread->Handle();
   delete thread;
   EXPECT_EQ(WaitForSingleObject(finished, 0), WAIT_OBJECT_0);

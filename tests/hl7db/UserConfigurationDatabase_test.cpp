@@ -219,10 +219,18 @@ TEST_F(UserConfigurationDatabaseTest, DeviceCodesAreEncipheredAndStayWithTheirUs
   EXPECT_TRUE(db.User2FADeviceExists("ALICE", aliceDevice, exists.get()));
   EXPECT_EQ(exists->GetProperty("name"), "desk");
 
-  db.UpdateUser2FADeviceName(bobDevice, "laptop");
+  db.UpdateUser2FADeviceName("BOB", bobDevice, "laptop");
   ExpectRaises<EUserConfigurationDatabase>(
-      [&] { db.UpdateUser2FADeviceName(999, "x"); },
+      [&] { db.UpdateUser2FADeviceName("bob", 999, "x"); },
       "Failed to update user MFA device with identifier \"999\" with name \"x\".");
+  // Another user's device is not renamed.
+  ExpectRaises<EUserConfigurationDatabase>(
+      [&] { db.UpdateUser2FADeviceName("alice", bobDevice, "mine now"); },
+      "Failed to update user MFA device with identifier \"" + std::to_string(bobDevice) +
+          "\" with name \"mine now\".");
+  EXPECT_EQ(Column(db.Database(),
+                   "SELECT name FROM user_2fa_devices_v2 WHERE id = " + std::to_string(bobDevice)),
+            std::vector<std::string>{"laptop"});
   ExpectRaises<EUserConfigurationDatabase>(
       [&] { db.UpdateTrustedDeviceExpiry("alice", bobDevice, Now()); },
       "Failed to update user MFA device expiry.");
@@ -236,6 +244,33 @@ TEST_F(UserConfigurationDatabaseTest, DeviceCodesAreEncipheredAndStayWithTheirUs
   EXPECT_EQ(db.DeleteUser2FADevices("bob", *ids), 0);
   EXPECT_EQ(db.DeleteUser2FADevices("alice", *NewData()), 0);
   EXPECT_EQ(db.DeleteUser2FADevices("alice", *ids), 1);
+}
+
+TEST_F(UserConfigurationDatabaseTest, AnEmptyCodeFindsNoDeviceNotEvenOneWithAnEmptyCode) {
+  TUserConfigurationDatabase db(File());
+  db.AddUser("alice");
+  const std::int64_t enciphered = db.AddUser2FATrustedDevice(*Device("pc", ""), "alice");
+  const std::int64_t clear = db.AddUser2FATrustedDevice(*Device("tablet", "t-code"), "alice");
+  // A code stored empty in the clear, as an older version or an import may have left it.
+  db.Database().Execute("UPDATE user_2fa_devices_v2 SET code = '', candidatecode = '' WHERE id = " +
+                        std::to_string(clear));
+  for (TTrustedDeviceCodeQueryMode mode :
+       {dqmCode, dqmCandidateCode, dqmBothCodeAndCandidateCode}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    TRef<IData> found = NewData();
+    EXPECT_FALSE(db.RetrieveUser2FADevice("alice", "", *found, mode));
+  }
+  ExpectRaises<EUserConfigurationDatabase>(
+      [&] { db.UpdateUser2FADeviceCandidateCode("alice", "", "chosen"); },
+      "Failed to update user MFA device candidate code.");
+  ExpectRaises<EUserConfigurationDatabase>(
+      [&] { db.UpdateUser2FADevicePromoteCandidateCode("alice", ""); },
+      "Failed to promote user MFA device candidate code.");
+  EXPECT_EQ(Column(db.Database(),
+                   "SELECT COUNT(*) FROM user_2fa_devices_v2 "
+                   "WHERE candidatecode IS NOT NULL AND candidatecode <> ''"),
+            std::vector<std::string>{"0"});
+  EXPECT_GT(enciphered, 0);
 }
 
 TEST_F(UserConfigurationDatabaseTest, RemoveUserTakesSettingsAndDevices) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "core/ebRegistrar.h"
 #include "core/ebStorageIntf.h"
 #include "hl7db/RegisterHL7DB.h"
+#include "platform/MachineSecretKey.h"
 #include "platform/UData.h"
 #include "store/SQLiteDB.h"
 #include "support/TestHelpers.h"
@@ -146,6 +148,20 @@ TEST_F(UserConfigurationTest, TypedTextForms) {
   FSettings->WriteTime("u", "time", afternoon);
   EXPECT_EQ(Stored("u", "time"), "15:06:07");
   EXPECT_EQ(FSettings->ReadDateTime("u", "f", 5), 5);
+}
+
+TEST_F(UserConfigurationTest, ALostKeyIsNotMadeAnewWhileCodesAreEnciphered) {
+  F2FA->SetTOTPAuthenticationKey("alice", mfa_sms_hotp, "JBSWY3DPEHPK3PXP");
+  const std::string keyFile = (FRoot / "settings.key").string();
+  ASSERT_TRUE(std::filesystem::remove(keyFile));
+  ForgetMachineSecretKeys();
+  const std::string missing = "No machine key for secret settings: " + keyFile + " is missing";
+  ExpectRaises<EUserConfigurationDatabase>(
+      [&] { F2FA->GetTOTPAuthenticationKey("alice", mfa_sms_hotp); }, missing);
+  ExpectRaises<EUserConfigurationDatabase>(
+      [&] { F2FA->SetTOTPAuthenticationKey("bob", mfa_totp, "GEZDGNBVGY3TQOJQ"); }, missing);
+  EXPECT_EQ(Stored("bob", "totpAuthenticationKey"), "<none>");
+  EXPECT_FALSE(std::filesystem::exists(keyFile));
 }
 
 TEST_F(UserConfigurationTest, OneTimeCodeKeyIsKeptEnciphered) {

@@ -4,6 +4,7 @@
 #include "hl7db/ebSQLPerformanceLog.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -85,6 +86,22 @@ TEST_F(SQLPerformanceLogTest, FollowsTheLogFolderSettingAfterReload) {
   GetSQLPerformanceLog()->Reload();
   GetSQLPerformanceLog()->LogSQL("M", 5000, sql, "");
   EXPECT_EQ(Files(second).size(), 1u);
+}
+
+TEST_F(SQLPerformanceLogTest, FilesAndTheFolderItMakesAreTheOwnersOnly) {
+  // Statement text can hold patient details: kept from other users whatever the umask.
+  const mode_t umask = ::umask(022);
+  TStringList sql;
+  sql.Add("SELECT name FROM patients WHERE id = 7");
+  GetSQLPerformanceLog()->LogSQL("M", 5000, sql, "");
+  ::umask(umask);
+  const auto files = Files(FRoot / "LOG" / "SQL");
+  ASSERT_EQ(files.size(), 1u);
+  struct stat info {};
+  ASSERT_EQ(::stat(files[0].c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat((FRoot / "LOG" / "SQL").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
 TEST_F(SQLPerformanceLogTest, AFolderThatCannotBeMadeIsLoggedNotRaised) {

@@ -2,8 +2,12 @@
 // mode the caller asked for or the replaced file had, and no temporary file left behind.
 #include "platform/AtomicFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -83,6 +87,35 @@ TEST_F(AtomicFileTest, WriterGoneWithoutCommitLeavesTheTargetAndNoTemporaryFile)
     }
     EXPECT_EQ(Entries(FFolder.Path()).size(), c.targetExists ? 1u : 0u);
   }
+}
+
+TEST_F(AtomicFileTest, AWriterRemovesTemporariesOfItsTargetThatNoLiveWriterHolds) {
+  // A writer killed between making its temporary file and the rename leaves it behind.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    TAtomicFileWriter writer(target);
+    writer.WriteBuffer("half of it", 10);
+    ::_exit(0);  // gone without Commit or destructor, as a kill would leave it
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  // One written by a process that died long ago, and temporaries of another target.
+  FFolder.Write(".settings.txt.0123456789ab.tmp", "stale");
+  FFolder.Write(".other.txt.0123456789ab.tmp", "another target's");
+  FFolder.Write(".settings.txt.notahexname!.tmp", "not a temporary name");
+  ASSERT_EQ(Entries(FFolder.Path()).size(), 4u);
+  {
+    // A writer that is still at work keeps its temporary file.
+    TAtomicFileWriter live(target);
+    live.WriteBuffer("being written", 13);
+    WriteFileAtomically(target, "new");
+    EXPECT_TRUE(std::filesystem::exists(live.TempFileName()));
+    live.Commit();
+  }
+  EXPECT_EQ(ReadFileToString(target), "being written");
+  EXPECT_EQ(Entries(FFolder.Path()),
+            (std::vector<std::string>{".other.txt.0123456789ab.tmp",
+                                      ".settings.txt.notahexname!.tmp", "settings.txt"}));
 }
 
 TEST_F(AtomicFileTest, StreamPositionAndSizeWorkOnTheTemporaryFile) {

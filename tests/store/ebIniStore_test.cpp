@@ -13,6 +13,7 @@
 
 #include <filesystem>
 
+#include "core/IoFaultInjection.h"
 #include "core/StringList.h"
 #include "core/ebFrame.h"
 #include "store/DISQLite3IniFile.h"
@@ -324,14 +325,13 @@ TEST_F(IniStoreTest, EveryOpeningCleansTheImportedCopiesBesideTheStore) {
 }
 
 TEST_F(IniStoreTest, FailedCleaningOfACopyIsLogged) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write any folder";
   WriteTextFile(Path("Halyard.ini"), kOldSettings);
   Start();
   TRef<IebStorage> global(Framework()->Store()->GlobalStore());
-  ASSERT_EQ(chmod(FRoot.c_str(), 0500), 0);  // the copy can no longer be replaced
   ClearCapturedRecords();
+  ArmIoFault(1, true);  // the copy can no longer be replaced
   global->GetProtection()->AddProtectedSectionKey("DATABASE", "password");
-  chmod(FRoot.c_str(), 0700);
+  EXPECT_TRUE(DisarmIoFault());
   std::vector<std::string> reports;
   for (const std::string& record : CapturedRecords())
     if (record.rfind("Protected settings could not be removed from the imported copy = '" +

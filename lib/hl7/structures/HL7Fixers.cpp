@@ -214,8 +214,12 @@ void ReadHL7FixersSettings() {
 void RegisterHL7Fixers() {
   for (const TFrameworkStartShutProc& proc : FrameworkReg().Procedures())
     if (proc.UnitName == kUnitName) return;
-  FrameworkReg().RegisterStartupShutDownProcedure(kStartupPriority, kUnitName,
-                                                  ReadHL7FixersSettings, nullptr);
+  try {
+    FrameworkReg().RegisterStartupShutDownProcedure(kStartupPriority, kUnitName,
+                                                    ReadHL7FixersSettings, nullptr);
+  } catch (const EFrameworkAlreadyRunning&) {
+    // Registered too late for this run: the default sets hold until the next start.
+  }
 }
 
 }  // namespace halyard

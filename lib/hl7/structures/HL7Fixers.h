@@ -56,7 +56,8 @@ std::string XPNStripChars();
 std::string XCNStripChars();
 // Recomputes both sets from the settings; the start-up procedure "HL7FIXERS" calls it.
 void ReadHL7FixersSettings();
-// Registers the start-up procedure "HL7FIXERS" (priority 100); safe to call more than once.
+// Registers the start-up procedure "HL7FIXERS" (priority 100); RegisterHL7() calls it. Safe to
+// call more than once.
 void RegisterHL7Fixers();
 
 }  // namespace halyard

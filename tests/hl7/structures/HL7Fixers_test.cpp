@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "hl7/HL7RegistrarFake.h"
-#include "hl7/HL7SegmentFixtures.h"
 #include "core/Exception.h"
 #include "core/StringList.h"
+#include "core/ebFrame.h"
 #include "hl7/HL7DataTypesGen.h"
+#include "hl7/HL7RegistrarFake.h"
+#include "hl7/HL7SegmentFixtures.h"
 #include "hl7/IPIDGen.h"
 #include "hl7/IPV1Gen.h"
+#include "hl7/RegisterHL7.h"
 #include "support/FakeStorage.h"
 #include "support/TestFramework.h"
 
@@ -292,6 +294,16 @@ class TBracketCheckedStorage : public TFakeStorage {
   TRef<TBracketSync> Sync = MakeRef<TBracketSync>();
   std::vector<std::string> Reads;
 };
+
+TEST(HL7FixersSettings, RegisteringTheLibraryRegistersTheStartupThatReadsTheSettings) {
+  // A new registration round: the framework's procedures are cleared and RegisterHL7 runs again.
+  FinalizeFramework();
+  RegisterHL7();
+  int fixerProcedures = 0;
+  for (const TFrameworkStartShutProc& proc : FrameworkReg().Procedures())
+    if (proc.UnitName == "HL7FIXERS") ++fixerProcedures;
+  EXPECT_EQ(fixerProcedures, 1);
+}
 
 TEST(HL7FixersSettings, DefaultStripSetIsTheFortyCharacters) {
   EXPECT_EQ(std::strlen(kDefaultNameStripChars), 40u);
