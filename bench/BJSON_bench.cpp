@@ -381,6 +381,7 @@ void BM_BJSONWriteBySize(benchmark::State& state) {
     TStringStream in(text);
     writer->LoadFromStream(in);
   }
+  std::filesystem::remove(name);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
