@@ -38,13 +38,13 @@ TEST(WltHex, IntToHex8AndHexToInt) {
 
 TEST(WltUtil, FetchTokenAndFetchQuotedToken) {
   std::string s = "a,,b";
-  EXPECT_EQ(FetchToken(s, ','), "a");
+  EXPECT_EQ(wlt::FetchToken(s, ','), "a");
   EXPECT_EQ(s, "b");
-  EXPECT_EQ(FetchToken(s, ','), "b");
+  EXPECT_EQ(wlt::FetchToken(s, ','), "b");
   EXPECT_EQ(s, "");
 
   std::string params = "realm=x; name=\"a;b\";; rest";
-  TCharSet semicolon(";");
+  TCharSet semicolon = CharSetOf(";");
   EXPECT_EQ(FetchQuotedToken(params, semicolon), "realm=x");
   EXPECT_EQ(params, " name=\"a;b\";; rest");
   EXPECT_EQ(FetchQuotedToken(params, semicolon), " name=\"a;b\"");
