@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 0; i < headers.Count(); ++i) {
     std::string value = headers.ValueFromIndex(i);
     std::string rest = value;
-    TCharSet separators(",;");
+    TCharSet separators = CharSetOf(",;");
     std::size_t guard = rest.size() + 1;
     while (!rest.empty() && guard-- > 0) {
       std::size_t before = rest.size();

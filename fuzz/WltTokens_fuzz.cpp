@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string rest = text;
   while (!rest.empty()) {
     std::size_t before = rest.size();
-    std::string token = FetchToken(rest, sep);
+    std::string token = wlt::FetchToken(rest, sep);
     if (rest.size() >= before) __builtin_trap();
     if (token.find(sep) != std::string::npos) __builtin_trap();
   }

@@ -107,10 +107,6 @@ int WinsockErrorFromLookup(int result) {
   }
 }
 
-std::string ErrnoText(int error) {
-  return Format("errno %d (%s)", {error, std::string(strerror(error))});
-}
-
 int SocketLastError() {
   return WinsockErrorFromErrno(errno);
 }

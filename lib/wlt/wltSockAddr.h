@@ -34,12 +34,10 @@ inline constexpr int kWSANO_RECOVERY = 11003;
 inline constexpr int kWSANO_DATA = 11004;
 
 // The Winsock number of an errno value; an errno without a Winsock counterpart is returned
-// unchanged (ErrnoText names it for the log).
+// unchanged (core/SysError ErrnoText names it for the log).
 int WinsockErrorFromErrno(int error);
 // The Winsock number of a getaddrinfo result (EAI_NONAME gives 11001 ...).
 int WinsockErrorFromLookup(int result);
-// "errno <n> (<text>)" for the log.
-std::string ErrnoText(int error);
 
 // The last socket error as a Winsock number (errno mapped).
 int SocketLastError();

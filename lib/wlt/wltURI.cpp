@@ -29,7 +29,7 @@ void TwltURI::ReParse(const std::string& text) {
     return;
   }
   rest.erase(0, 2);
-  std::string hostPart = FetchToken(rest, '/');
+  std::string hostPart = wlt::FetchToken(rest, '/');
   FPath = "/" + rest;
   std::size_t colon = hostPart.find(':');
   if (colon == std::string::npos) {

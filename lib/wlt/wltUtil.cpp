@@ -33,11 +33,13 @@ int DigitValue(char ch, int base) {
 
 }  // namespace
 
-TCharSet::TCharSet(std::string_view members) {
-  for (char ch : members) Add(static_cast<unsigned char>(ch));
+TCharSet CharSetOf(std::string_view members) {
+  TCharSet set;
+  for (char ch : members) set.set(static_cast<unsigned char>(ch));
+  return set;
 }
 
-std::string FetchToken(std::string& s, char sep) {
+std::string wlt::FetchToken(std::string& s, char sep) {
   std::size_t at = s.find(sep);
   if (at == std::string::npos) {
     std::string token = std::move(s);
@@ -57,12 +59,12 @@ std::string FetchQuotedToken(std::string& s, const TCharSet& seps) {
   while (end < s.size()) {
     char ch = s[end];
     if (ch == '"') quoted = !quoted;
-    else if (!quoted && seps.Has(static_cast<unsigned char>(ch))) break;
+    else if (!quoted && seps.test(static_cast<unsigned char>(ch))) break;
     ++end;
   }
   std::string token = s.substr(0, end);
   std::size_t rest = end;
-  while (rest < s.size() && seps.Has(static_cast<unsigned char>(s[rest]))) ++rest;
+  while (rest < s.size() && seps.test(static_cast<unsigned char>(s[rest]))) ++rest;
   s.erase(0, rest);
   return token;
 }
@@ -140,7 +142,7 @@ std::int32_t StrToIntLenient(std::string_view text) {
 }
 
 std::int32_t LeadingNumber(std::string& text) {
-  return StrToIntLenient(FetchToken(text, ' '));
+  return StrToIntLenient(wlt::FetchToken(text, ' '));
 }
 
 std::uint32_t TickNow() {

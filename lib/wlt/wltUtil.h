@@ -8,25 +8,19 @@
 #include <string_view>
 
 #include "core/DateUtils.h"
+#include "util/ebStringBuffer.h"
 
 namespace halyard {
 
+namespace wlt {
 // The characters of `s` before the first `sep` (all of `s` when there is none); removes from `s`
 // that token, the separator and every separator directly after it. Works on bytes, so it serves
-// text and byte strings alike.
+// text and byte strings alike. (util's FetchToken removes one separator only; hence the namespace.)
 std::string FetchToken(std::string& s, char sep);
+}  // namespace wlt
 
-// The set of separators of FetchQuotedToken: byte values 0 to 255.
-class TCharSet {
- public:
-  TCharSet() = default;
-  TCharSet(std::string_view members);
-  bool Has(unsigned char ch) const { return (FBits[ch >> 6] >> (ch & 63)) & 1u; }
-  void Add(unsigned char ch) { FBits[ch >> 6] |= std::uint64_t{1} << (ch & 63); }
-
- private:
-  std::uint64_t FBits[4] = {};
-};
+// The set of the bytes in `members` (a util TCharSet), for FetchQuotedToken.
+TCharSet CharSetOf(std::string_view members);
 
 // Scans `s` from the start; a double quote toggles a quoted state and stays in the token, which
 // ends at the first member of `seps` met outside quotes. Removes from `s` the token and the run of

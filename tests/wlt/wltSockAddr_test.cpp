@@ -64,7 +64,6 @@ TEST(WltSockAddr, ErrnoBecomesTheWinsockNumber) {
     SCOPED_TRACE(c.Errno);
     EXPECT_EQ(WinsockErrorFromErrno(c.Errno), c.Winsock);
   }
-  EXPECT_NE(ErrnoText(ECONNRESET).find("errno 104"), std::string::npos);
   int error = -5;
   EXPECT_FALSE(SocketFailed(0, error));
   EXPECT_EQ(error, 0);

@@ -8,6 +8,7 @@
 #include "support/LinesLog.h"
 #include "support/TestFramework.h"
 #include "support/TestHelpers.h"
+#include "wlt/RegisterWlt.h"
 #include "wlt/WltExceptions.h"
 #include "wlt/wltHex.h"
 #include "wlt/wltLog.h"
@@ -38,13 +39,13 @@ TEST(WltHex, IntToHex8AndHexToInt) {
 
 TEST(WltUtil, FetchTokenAndFetchQuotedToken) {
   std::string s = "a,,b";
-  EXPECT_EQ(FetchToken(s, ','), "a");
+  EXPECT_EQ(wlt::FetchToken(s, ','), "a");
   EXPECT_EQ(s, "b");
-  EXPECT_EQ(FetchToken(s, ','), "b");
+  EXPECT_EQ(wlt::FetchToken(s, ','), "b");
   EXPECT_EQ(s, "");
 
   std::string params = "realm=x; name=\"a;b\";; rest";
-  TCharSet semicolon(";");
+  TCharSet semicolon = CharSetOf(";");
   EXPECT_EQ(FetchQuotedToken(params, semicolon), "realm=x");
   EXPECT_EQ(params, " name=\"a;b\";; rest");
   EXPECT_EQ(FetchQuotedToken(params, semicolon), " name=\"a;b\"");
@@ -126,6 +127,23 @@ TEST(WltUtil, HTTPAndMailDatesUseEnglishNames) {
   std::string mail = RFC822DateNow();
   EXPECT_EQ(mail.size(), std::string("Tue, 15 Dec 2026 08:05:09 -0000").size()) << mail;
   EXPECT_EQ(mail.substr(mail.size() - 6), " -0000");
+}
+
+TEST(WltExceptions, MessagesCodesAndRegistration) {
+  EwltSocketError plain("recv", 10054);
+  EXPECT_EQ(plain.Message(), "Socket error in recv: 10054");
+  EwltSocketError formatted("Connect (%s,%d)", {"host", 80}, 10061, 111);
+  EXPECT_EQ(formatted.Message(), "Socket error in Connect (host,80): 10061");
+  EXPECT_EQ(formatted.ErrNo(), 10061);
+  EXPECT_EQ(formatted.SysErrno(), 111);
+  EwltProtocolReplyError reply(550, "550 no such user");
+  EXPECT_EQ(reply.Message(), "550 no such user");
+  EXPECT_EQ(reply.ReplyErrorCode(), 550);
+  std::unique_ptr<Exception> copy = reply.Clone();
+  EXPECT_EQ(copy->ClassName(), "EwltProtocolReplyError");
+  EXPECT_NE(dynamic_cast<EwltException*>(copy.get()), nullptr);
+  EXPECT_NO_THROW(RegisterWlt());
+  EXPECT_NO_THROW(RegisterWlt());
 }
 
 TEST(WltThreadControl, ShutdownFlagIsPerThread) {
