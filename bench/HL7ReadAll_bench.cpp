@@ -19,6 +19,7 @@
 #include <string>
 
 #include "HL7BenchMessages.h"
+#include "HL7BenchTranslator.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/er7/HL7Decoder.h"
 #include "hl7/er7/HL7DecoderComponent.h"
@@ -97,7 +98,8 @@ bool ResetPeakMemory() {
 }
 
 // Reports the peak resident set of one run of `work` beyond what was resident before it, as a
-// multiple of `inputBytes` (the caller's input is resident before and counted in "peak/input").
+// multiple of `inputBytes` (the caller's copy of the input is resident before and not counted).
+// The cases call it before their timing loop: run alone, the heap then holds little but the input.
 template <typename TWork>
 void ReportPeak(benchmark::State& state, std::size_t inputBytes, TWork work) {
   if (!ResetPeakMemory()) {
@@ -121,21 +123,17 @@ std::string Oru(int observations) {
   return TypicalORU(random, observations);
 }
 
-// A typical ORU with one more observation whose OBX-5 holds a Base64 document of `bytes`.
-std::string PayloadMessage(std::size_t bytes) {
-  std::string text = Oru(1);
-  std::string payload;
-  payload.reserve(bytes);
-  const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::mt19937 random(11);
-  while (payload.size() < bytes) payload += alphabet[random() % 64];
-  text += "OBX|2|ED|PDF^Report^L||^application^pdf^Base64^" + payload + "||||||F\r";
-  return text;
-}
-
 void SetBytes(benchmark::State& state, std::size_t bytes) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
   state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+// A batch case's figures: bytes per second and the time per message (range(0) messages).
+void SetBatchFigures(benchmark::State& state, std::size_t bytes) {
+  SetBytes(state, bytes);
+  state.counters["us/message"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * static_cast<double>(state.range(0)) / 1e6,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -245,9 +243,6 @@ void BM_Counts(benchmark::State& state) {
   const int segment = message->GetSegmentCount() - (large ? 1 : 2);
   const int field = large ? 5 : 3;
   message->RestorePosition({segment, field, 0, 0, 0});
-  std::string scratch;
-  state.counters["field_bytes"] = static_cast<double>(message->HL7FieldView(scratch).size() +
-                                                      (large ? 0 : 0));
   std::int64_t total = 0;
   const std::size_t allocationsBefore = tAllocations;
   for (auto _ : state) {
@@ -294,6 +289,15 @@ BENCHMARK(BM_FirstCountOfLargeField)->Unit(benchmark::kMicrosecond);
 void BM_PayloadParseAndAssembleMB(benchmark::State& state) {
   const std::string text = PayloadMessage(static_cast<std::size_t>(state.range(0)) << 20);
   auto message = MakeRef<THL7_Message>();
+  if (state.range(0) == 50) {
+    std::string received = text;
+    auto fresh = MakeRef<THL7_Message>();
+    ReportPeak(state, text.size(), [&] {
+      fresh->SetHL7MessageRawString(std::move(received), teUTF8);
+      std::string assembled = fresh->GetHL7MessageRawString(teUTF8);
+      benchmark::DoNotOptimize(assembled.data());
+    });
+  }
   for (auto _ : state) {
     // The received bytes are made outside the timing and moved in, as a receiver hands them.
     state.PauseTiming();
@@ -304,15 +308,6 @@ void BM_PayloadParseAndAssembleMB(benchmark::State& state) {
     benchmark::DoNotOptimize(assembled.data());
   }
   SetBytes(state, text.size());
-  if (state.range(0) == 50) {
-    std::string received = text;
-    auto fresh = MakeRef<THL7_Message>();
-    ReportPeak(state, text.size(), [&] {
-      fresh->SetHL7MessageRawString(std::move(received), teUTF8);
-      std::string assembled = fresh->GetHL7MessageRawString(teUTF8);
-      benchmark::DoNotOptimize(assembled.data());
-    });
-  }
 }
 BENCHMARK(BM_PayloadParseAndAssembleMB)
     ->Arg(1)
@@ -334,28 +329,13 @@ void BM_BatchParse(benchmark::State& state) {
     message->SetHL7MessageString(std::move(received));
     benchmark::DoNotOptimize(message->GetSegmentCount());
   }
-  SetBytes(state, text.size());
-  state.counters["us/message"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * static_cast<double>(state.range(0)) / 1e6,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  SetBatchFigures(state, text.size());
 }
 BENCHMARK(BM_BatchParse)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void BM_BatchParseAndAssembleN(benchmark::State& state) {
   const std::string text = Batch(static_cast<int>(state.range(0)));
   auto message = MakeRef<THL7_Message>();
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::string received = text;
-    state.ResumeTiming();
-    message->SetHL7MessageString(std::move(received));
-    std::string assembled = message->GetHL7MessageRawString(teUTF8);
-    benchmark::DoNotOptimize(assembled.data());
-  }
-  SetBytes(state, text.size());
-  state.counters["us/message"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * static_cast<double>(state.range(0)) / 1e6,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   if (state.range(0) == 50000) {
     std::string received = text;
     auto fresh = MakeRef<THL7_Message>();
@@ -365,6 +345,15 @@ void BM_BatchParseAndAssembleN(benchmark::State& state) {
       benchmark::DoNotOptimize(assembled.data());
     });
   }
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string received = text;
+    state.ResumeTiming();
+    message->SetHL7MessageString(std::move(received));
+    std::string assembled = message->GetHL7MessageRawString(teUTF8);
+    benchmark::DoNotOptimize(assembled.data());
+  }
+  SetBatchFigures(state, text.size());
 }
 BENCHMARK(BM_BatchParseAndAssembleN)
     ->Arg(1000)
@@ -372,41 +361,14 @@ BENCHMARK(BM_BatchParseAndAssembleN)
     ->Arg(50000)
     ->Unit(benchmark::kMillisecond);
 
-// Select each message of the batch in turn through the translator and read field 3 of each of
-// its segments; the batch is parsed once (the translator's first sync is inside the timing of the
-// first iteration only).
-void SelectAndReadAll(THL7MsgTranslator& translator, std::size_t& total) {
-  const int messages = translator.MessageCount();
-  for (int m = 0; m < messages; ++m) {
-    translator.SetMessageIndex(m);
-    const int count = translator.Count();
-    for (int s = 0; s < count; ++s) {
-      TRef<IHL7Segment> segment = Supports<IHL7Segment>(translator.GetSegment(s));
-      total += segment->ReadValue(3, 0, 1, 0).size();
-    }
-  }
-}
-
+// Each message of the batch selected in turn through the translator and field 3 of each of its
+// segments read; the batch is parsed outside the timing, the translator's sync with it inside.
 void BM_BatchSelectAndRead(benchmark::State& state) {
   RegisterHL7();
   const std::string text = Batch(static_cast<int>(state.range(0)));
   THL7Message component;
   THL7MsgTranslator translator;
   std::size_t total = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::string received = text;
-    component.SetHL7MessageString(std::move(received));
-    translator.SetMessageComponent(&component);
-    translator.SetIndividualMessages(true);
-    state.ResumeTiming();
-    SelectAndReadAll(translator, total);
-  }
-  benchmark::DoNotOptimize(total);
-  SetBytes(state, text.size());
-  state.counters["us/message"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * static_cast<double>(state.range(0)) / 1e6,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   if (state.range(0) == 50000) {
     std::string received = text;
     THL7Message fresh;
@@ -415,9 +377,20 @@ void BM_BatchSelectAndRead(benchmark::State& state) {
       fresh.SetHL7MessageString(std::move(received));
       freshTranslator.SetMessageComponent(&fresh);
       freshTranslator.SetIndividualMessages(true);
-      SelectAndReadAll(freshTranslator, total);
+      total += SelectEachMessageAndReadSegments(freshTranslator);
     });
   }
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string received = text;
+    component.SetHL7MessageString(std::move(received));
+    translator.SetMessageComponent(&component);
+    translator.SetIndividualMessages(true);
+    state.ResumeTiming();
+    total += SelectEachMessageAndReadSegments(translator);
+  }
+  benchmark::DoNotOptimize(total);
+  SetBatchFigures(state, text.size());
 }
 BENCHMARK(BM_BatchSelectAndRead)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
