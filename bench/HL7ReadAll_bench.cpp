@@ -286,27 +286,39 @@ BENCHMARK(BM_FirstCountOfLargeField)->Unit(benchmark::kMicrosecond);
 // ---------------------------------------------------------------------------------------------
 // Payloads of 1 to 50 MB
 
-void BM_PayloadParseAndAssembleMB(benchmark::State& state) {
-  const std::string text = PayloadMessage(static_cast<std::size_t>(state.range(0)) << 20);
-  auto message = MakeRef<THL7_Message>();
-  if (state.range(0) == 50) {
+// The received bytes moved into `message` (as bytes read as UTF-8 when `asBytes`, else as text)
+// and the message assembled again.
+void ParseAndAssemble(THL7_Message& message, std::string received, bool asBytes) {
+  if (asBytes)
+    message.SetHL7MessageRawString(std::move(received), teUTF8);
+  else
+    message.SetHL7MessageString(std::move(received));
+  std::string assembled = message.GetHL7MessageRawString(teUTF8);
+  benchmark::DoNotOptimize(assembled.data());
+}
+
+// Parse and assemble of `text`, the received copy made outside the timing and moved in as a
+// receiver hands it; with `peak`, the peak memory of one run first.
+void ParseAndAssembleCase(benchmark::State& state, const std::string& text, bool asBytes,
+                          bool peak) {
+  if (peak) {
     std::string received = text;
     auto fresh = MakeRef<THL7_Message>();
-    ReportPeak(state, text.size(), [&] {
-      fresh->SetHL7MessageRawString(std::move(received), teUTF8);
-      std::string assembled = fresh->GetHL7MessageRawString(teUTF8);
-      benchmark::DoNotOptimize(assembled.data());
-    });
+    ReportPeak(state, text.size(),
+               [&] { ParseAndAssemble(*fresh, std::move(received), asBytes); });
   }
+  auto message = MakeRef<THL7_Message>();
   for (auto _ : state) {
-    // The received bytes are made outside the timing and moved in, as a receiver hands them.
     state.PauseTiming();
     std::string received = text;
     state.ResumeTiming();
-    message->SetHL7MessageRawString(std::move(received), teUTF8);
-    std::string assembled = message->GetHL7MessageRawString(teUTF8);
-    benchmark::DoNotOptimize(assembled.data());
+    ParseAndAssemble(*message, std::move(received), asBytes);
   }
+}
+
+void BM_PayloadParseAndAssembleMB(benchmark::State& state) {
+  const std::string text = PayloadMessage(static_cast<std::size_t>(state.range(0)) << 20);
+  ParseAndAssembleCase(state, text, true, state.range(0) == 50);
   SetBytes(state, text.size());
 }
 BENCHMARK(BM_PayloadParseAndAssembleMB)
@@ -335,24 +347,7 @@ BENCHMARK(BM_BatchParse)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMi
 
 void BM_BatchParseAndAssembleN(benchmark::State& state) {
   const std::string text = Batch(static_cast<int>(state.range(0)));
-  auto message = MakeRef<THL7_Message>();
-  if (state.range(0) == 50000) {
-    std::string received = text;
-    auto fresh = MakeRef<THL7_Message>();
-    ReportPeak(state, text.size(), [&] {
-      fresh->SetHL7MessageString(std::move(received));
-      std::string assembled = fresh->GetHL7MessageRawString(teUTF8);
-      benchmark::DoNotOptimize(assembled.data());
-    });
-  }
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::string received = text;
-    state.ResumeTiming();
-    message->SetHL7MessageString(std::move(received));
-    std::string assembled = message->GetHL7MessageRawString(teUTF8);
-    benchmark::DoNotOptimize(assembled.data());
-  }
+  ParseAndAssembleCase(state, text, false, state.range(0) == 50000);
   SetBatchFigures(state, text.size());
 }
 BENCHMARK(BM_BatchParseAndAssembleN)
