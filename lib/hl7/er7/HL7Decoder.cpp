@@ -35,8 +35,8 @@ bool Contains(std::string_view text, char ch) {
 
 constexpr std::uint8_t kSplit = 1, kEscaped = 2;
 
-// Per byte value, what the field index looks for in a field: kSplit for the repetition, component and
-// sub-component separators, kEscaped for the escape character (with separators read from the
+// Per byte value, what the field index looks for in a field: kSplit for the repetition, component
+// and sub-component separators, kEscaped for the escape character (with separators read from the
 // header the escape may be one of the others, and then has both).
 struct TByteClasses {
   explicit TByteClasses(const THL7Separators& seps) {
@@ -270,8 +270,8 @@ void THL7_Message::EnsureFieldIndex(const TSegment& segment) const {
     flags = 0;
   };
   if (line.size() > 4) {
-    const std::array<char, 5> chars{seps.Field, seps.Repetition, seps.Component,
-                                    seps.SubComponent, seps.Escape};
+    const std::array<char, 5> chars{seps.Field, seps.Repetition, seps.Component, seps.SubComponent,
+                                    seps.Escape};
     ForEachOf(line.substr(4), chars, [&](std::size_t at) {
       at += 4;
       const char ch = line[at];
@@ -671,7 +671,8 @@ std::int32_t THL7_Message::GetHL7ComponentCount() {
       const TPartIndex& parts = FParts;
       const std::int64_t repeatNo = FHL7RepeatNo;
       // Without a repetition separator the field is one repeat split into components.
-      if (parts.Repeats() == 1) return repeatNo <= 1 ? static_cast<std::int32_t>(parts.Components()) : 0;
+      if (parts.Repeats() == 1)
+        return repeatNo <= 1 ? static_cast<std::int32_t>(parts.Components()) : 0;
       if (parts.Repeats() < repeatNo) return 0;
       const auto repeat = static_cast<std::uint32_t>(std::max<std::int64_t>(repeatNo, 1) - 1);
       const std::uint32_t components = parts.ComponentsOf(repeat);

@@ -285,8 +285,7 @@ class THL7_Message : public TebInterfacedObject,
   // general path answers (a tree, a field past the received ones, a field of 4 GiB or more).
   TReceivedField ReceivedField(const TSegment& segment, std::int32_t fieldNo,
                                std::string_view& text);
-  void IndexParts(std::string_view field, std::size_t fieldBegin,
-                  const THL7Separators& separators);
+  void IndexParts(std::string_view field, std::size_t fieldBegin, const THL7Separators& separators);
   void ForgetFieldIndexes();
   // The ER7 text at a position (a view into the buffer or the tree, valid until the next
   // change); repeat, component and sub-component 0 become 1. `mayHoldEscapes` is false when

@@ -50,11 +50,10 @@ void ExpectTextAnswersAsTree(const std::string& text, bool readDelimitors) {
 
 TEST(HL7DecoderPartsTest, ReceivedFieldsCountAndReadAsTheirTrees) {
   const char* fields[] = {
-      "",          "A",          "^",          "~",          "&",          "A~",
-      "~A",        "A^",         "^A",         "A&",         "&A",         "~~",
-      "^^&",       "&&",         "A&&",        "A~B^C&D&E~", "&x",         "x&",
-      "^&^",       "~&~^",       "A^B^^",      "A~~B",       "~^~&~",      "a^b&c~d^&~",
-      "\\E\\^x",   "A\\S\\B^C",  "\"\"^x",     "\"\"",       "A^\"\"&B",   "^^^^^~~~~~",
+      "",        "A",         "^",      "~",    "&",        "A~",         "~A",    "A^",
+      "^A",      "A&",        "&A",     "~~",   "^^&",      "&&",         "A&&",   "A~B^C&D&E~",
+      "&x",      "x&",        "^&^",    "~&~^", "A^B^^",    "A~~B",       "~^~&~", "a^b&c~d^&~",
+      "\\E\\^x", "A\\S\\B^C", "\"\"^x", "\"\"", "A^\"\"&B", "^^^^^~~~~~",
   };
   // The default separators, and headers whose separators coincide (a separator that is two
   // of them counts as the higher).
@@ -62,8 +61,8 @@ TEST(HL7DecoderPartsTest, ReceivedFieldsCountAndReadAsTheirTrees) {
                            "FHS|&~\\^|A"};
   for (const char* header : headers)
     for (const char* field : fields) {
-      const std::string text = std::string(header) + "\rPID|" + field + "|" + field + "^z|x~" +
-                               field + "\rNTE|1\r";
+      const std::string text =
+          std::string(header) + "\rPID|" + field + "|" + field + "^z|x~" + field + "\rNTE|1\r";
       SCOPED_TRACE(text);
       ExpectTextAnswersAsTree(text, true);
       if (std::string(header) == "MSH|^~\\&|A") ExpectTextAnswersAsTree(text, false);
@@ -120,8 +119,8 @@ TEST(HL7DecoderPartsTest, AMillionEmptyRepetitionsCountAndRead) {
     int repeat;
     int components;
     const char* value;
-  } cases[] = {{1, 0, ""}, {2, 0, ""}, {kEmpty / 2, 0, ""}, {kEmpty, 0, ""},
-               {kEmpty + 1, 2, "x"}, {kEmpty + 2, 0, ""}};
+  } cases[] = {{1, 0, ""},      {2, 0, ""},           {kEmpty / 2, 0, ""},
+               {kEmpty, 0, ""}, {kEmpty + 1, 2, "x"}, {kEmpty + 2, 0, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.repeat);
     message->RestorePosition({1, 2, c.repeat, 0, 0});
