@@ -1,5 +1,6 @@
 // Generated messages the HL7 benchmarks share: a typical pathology ORU with a given number of
-// observations, a FHS/BHS batch of such messages, and the memchr reference loop.
+// observations, one carrying a Base64 document, a FHS/BHS batch of such messages, and the memchr
+// reference loop.
 #pragma once
 
 #include <cstring>
@@ -45,6 +46,19 @@ inline std::string TypicalORU(std::mt19937& random, int observations) {
             "20240601080000+1000\r";
   }
   text += "NTE|1||Comment \\.br\\with a break and \\H\\highlight\\N\\.\r";
+  return text;
+}
+
+// A typical ORU of one observation with a second whose OBX-5 holds a Base64 document of `bytes`.
+inline std::string PayloadMessage(std::size_t bytes) {
+  std::mt19937 random(7);
+  std::string text = TypicalORU(random, 1);
+  std::string payload;
+  payload.reserve(bytes);
+  const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::mt19937 letters(11);
+  while (payload.size() < bytes) payload += alphabet[letters() % 64];
+  text += "OBX|2|ED|PDF^Report^L||^application^pdf^Base64^" + payload + "||||||F\r";
   return text;
 }
 

@@ -1,5 +1,5 @@
 // The ER7 message store's speed on generated messages: parse, parse with byte-exact assembly,
-// a 5 MB Base64 payload, FHS/BHS batches of 1,000 to 10,000 messages and reading every field;
+// FHS/BHS batches of 1,000 to 10,000 messages and reading every field;
 // beside them a reference loop that counts the CR and '|' bytes of the same buffer with memchr.
 #include <benchmark/benchmark.h>
 
@@ -52,35 +52,7 @@ void BM_ParseAndAssemble(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseAndAssemble)->Arg(10)->Arg(30)->Arg(500);
 
-// A Base64 document of `megabytes` in OBX-5.
-std::string PayloadMessage(int megabytes) {
-  std::string text = Corpus(1);
-  std::string payload;
-  payload.reserve(static_cast<std::size_t>(megabytes) << 20);
-  const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::mt19937 random(11);
-  while (payload.size() < (static_cast<std::size_t>(megabytes) << 20))
-    payload += alphabet[random() % 64];
-  text += "OBX|2|ED|PDF^Report^L||^application^pdf^Base64^" + payload + "||||||F\r";
-  return text;
-}
-
-void BM_PayloadParseAndAssemble(benchmark::State& state) {
-  std::string text = PayloadMessage(static_cast<int>(state.range(0)));
-  auto message = MakeRef<THL7_Message>();
-  for (auto _ : state) {
-    // The received bytes are made outside the timing and moved in: the payload is parsed where
-    // it lies, without a copy.
-    state.PauseTiming();
-    std::string received = text;
-    state.ResumeTiming();
-    message->SetHL7MessageRawString(std::move(received), teUTF8);
-    std::string assembled = message->GetHL7MessageRawString(teUTF8);
-    benchmark::DoNotOptimize(assembled.data());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-}
-BENCHMARK(BM_PayloadParseAndAssemble)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+// Parse and assemble of Base64 payloads of 1 to 50 MB: HL7ReadAll_bench.cpp.
 
 void BM_BatchParseAndAssemble(benchmark::State& state) {
   std::string text = Batch(static_cast<int>(state.range(0)));

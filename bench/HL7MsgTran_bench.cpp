@@ -9,6 +9,7 @@
 #include <string>
 
 #include "HL7BenchMessages.h"
+#include "HL7BenchTranslator.h"
 #include "hl7/er7/HL7DecoderComponent.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/RegisterHL7.h"
@@ -42,19 +43,7 @@ void BM_SelectEachMessageAndReadSegments(benchmark::State& state) {
   TTranslatedText translated(text);
   THL7MsgTranslator& translator = translated.Translator;
   translator.SetIndividualMessages(true);
-  for (auto _ : state) {
-    std::size_t total = 0;
-    const int messages = translator.MessageCount();
-    for (int m = 0; m < messages; ++m) {
-      translator.SetMessageIndex(m);
-      const int count = translator.Count();
-      for (int s = 0; s < count; ++s) {
-        TRef<IHL7Segment> segment = Supports<IHL7Segment>(translator.GetSegment(s));
-        total += segment->ReadValue(3, 0, 1, 0).size();
-      }
-    }
-    benchmark::DoNotOptimize(total);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(SelectEachMessageAndReadSegments(translator));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_SelectEachMessageAndReadSegments)

@@ -1,7 +1,7 @@
 // ER7 text parsed, read and written at random positions, and assembled: the assembly of an
 // unchanged message parses back to the same assembly, and nothing grows far beyond the input.
-// Reads of the received text agree with reads of the same segments made trees, a read as a view
-// agrees with a read as a string, and a copy of the segment list assembles the same.
+// Reads and counts of the received text agree with those of the same segments made trees, a read
+// as a view agrees with a read as a string, and a copy of the segment list assembles the same.
 #include <string>
 
 #include "FuzzSupport.h"
@@ -62,6 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string fromText = readAt(*message, position, false);
     if (readAt(*message, position, true) != fromText) __builtin_trap();
     if (readAt(*tree, position, false) != fromText) __builtin_trap();
+    // The counts the received text answers are the tree's.
+    auto counts = [&](THL7_Message& from) {
+      from.RestorePosition(position);
+      return std::to_string(from.GetHL7RepeatCount()) + "." +
+             std::to_string(from.GetHL7ComponentCount()) + "." +
+             std::to_string(from.GetHL7SubComponentCount());
+    };
+    if (position.FieldIndex > 0 && counts(*message) != counts(*tree)) __builtin_trap();
   }
   auto copy = MakeRef<THL7_Message>();
   copy->SetHL7Segments(message->GetHL7Segments());

@@ -3,8 +3,15 @@
 #include "hl7/er7/HL7Decoder.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "collections/HDValue.h"
 #include "core/DateUtils.h"
@@ -28,8 +35,8 @@ bool Contains(std::string_view text, char ch) {
 
 constexpr std::uint8_t kSplit = 1, kEscaped = 2;
 
-// Per byte value, what ClassifyField looks for: kSplit for the repetition, component and
-// sub-component separators, kEscaped for the escape character (with separators read from the
+// Per byte value, what the field index looks for in a field: kSplit for the repetition, component
+// and sub-component separators, kEscaped for the escape character (with separators read from the
 // header the escape may be one of the others, and then has both).
 struct TByteClasses {
   explicit TByteClasses(const THL7Separators& seps) {
@@ -40,31 +47,36 @@ struct TByteClasses {
   std::uint8_t Of[256] = {};
 };
 
-// TSegment::kFieldSplit when a field holds a repetition, component or sub-component separator,
-// TSegment::kFieldEscaped when it holds the escape character; `firstPart` receives the length of
-// the text before the first such separator (the whole field when there is none).
-std::uint8_t ClassifyField(std::string_view field, const THL7Separators& seps,
-                           const TByteClasses& classes, std::size_t& firstPart) {
-  const char repetition = seps.Repetition, component = seps.Component,
-             subComponent = seps.SubComponent, escape = seps.Escape;
-  firstPart = field.size();
-  if (field.size() <= 64) {
-    std::uint8_t flags = 0;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-      std::uint8_t found = classes.Of[static_cast<unsigned char>(field[i])];
-      if (!found) continue;
-      if ((found & kSplit) && !(flags & kSplit)) firstPart = i;
-      flags |= found;
+// Calls `visit(offset)` for each byte of `text` that is one of `chars`, in order: sixteen bytes
+// compared at a time where the processor allows, so long runs of plain text (a Base64 document)
+// pass at memory speed and a line is classified in one pass.
+template <std::size_t N, typename TVisit>
+inline void ForEachOf(std::string_view text, const std::array<char, N>& chars, TVisit&& visit) {
+  const char* data = text.data();
+  const std::size_t size = text.size();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  __m128i wanted[N];
+  for (std::size_t k = 0; k < N; ++k) wanted[k] = _mm_set1_epi8(chars[k]);
+  for (; i + 16 <= size; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    __m128i hit = _mm_cmpeq_epi8(block, wanted[0]);
+    for (std::size_t k = 1; k < N; ++k) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(block, wanted[k]));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    while (mask != 0) {
+      visit(i + static_cast<std::size_t>(__builtin_ctz(mask)));
+      mask &= mask - 1;
     }
-    return flags;
   }
-  for (char separator : {repetition, component, subComponent}) {
-    const void* found = std::memchr(field.data(), separator, firstPart);
-    if (found) firstPart = static_cast<std::size_t>(static_cast<const char*>(found) - field.data());
+#endif
+  for (; i < size; ++i) {
+    const char ch = data[i];
+    for (char one : chars)
+      if (ch == one) {
+        visit(i);
+        break;
+      }
   }
-  std::uint8_t flags = firstPart < field.size() ? kSplit : 0;
-  if (Contains(field, escape)) flags |= kEscaped;
-  return flags;
 }
 
 // The value at a position of a received field that holds separators; empty when the position
@@ -236,37 +248,48 @@ void THL7_Message::EnsureFieldIndex(const TSegment& segment) const {
   if (segment.IndexedFields != 0) return;
   std::string_view line(FBuffer.data() + segment.Begin, segment.Length);
   static_assert(TSegment::kFieldSplit == kSplit && TSegment::kFieldEscaped == kEscaped);
-  const TByteClasses classes(segment.Separators);
+  const THL7Separators& seps = segment.Separators;
+  const TByteClasses classes(seps);
   const std::size_t begin = FFieldIndex.size();
-  auto add = [&](std::size_t start, std::size_t end) {
-    std::string_view text = line.substr(start, end - start);
-    std::size_t firstPart;
-    std::uint8_t flags;
+  // One pass over the line: each field separator closes a field, each part separator or
+  // escape character marks the field it is in.
+  constexpr std::size_t kNoPart = static_cast<std::size_t>(-1);
+  std::size_t fieldStart = line.size() <= 3 ? 3 : 4;
+  std::size_t firstPart = kNoPart;
+  std::uint8_t flags = 0;
+  auto close = [&](std::size_t end) {
+    std::size_t length = end - fieldStart;
     if (segment.Header && FFieldIndex.size() == begin) {
-      flags = TSegment::kFieldEscaped;
-      firstPart = text.size();
-    } else {
-      flags = ClassifyField(text, segment.Separators, classes, firstPart);
+      flags = TSegment::kFieldEscaped;  // the encoding characters, never split
+    } else if (firstPart != kNoPart) {
+      length = firstPart;
     }
-    FFieldIndex.push_back(TFieldEntry{start, firstPart << 2 | flags});
+    FFieldIndex.push_back(TFieldEntry{fieldStart, length << 2 | flags});
+    fieldStart = end + 1;
+    firstPart = kNoPart;
+    flags = 0;
   };
-  if (line.size() <= 3) {
-    add(3, 3);
-  } else {
-    const char* data = line.data();
-    std::size_t start = 4;
-    while (start < line.size()) {
-      const void* found = std::memchr(data + start, segment.Separators.Field, line.size() - start);
-      if (!found) break;
-      std::size_t end = static_cast<std::size_t>(static_cast<const char*>(found) - data);
-      add(start, end);
-      start = end + 1;
-    }
-    add(start, std::max(start, line.size()));
+  if (line.size() > 4) {
+    const std::array<char, 5> chars{seps.Field, seps.Repetition, seps.Component, seps.SubComponent,
+                                    seps.Escape};
+    ForEachOf(line.substr(4), chars, [&](std::size_t at) {
+      at += 4;
+      const char ch = line[at];
+      if (ch == seps.Field) return close(at);
+      const std::uint8_t found = classes.Of[static_cast<unsigned char>(ch)];
+      if ((found & kSplit) && firstPart == kNoPart) firstPart = at - fieldStart;
+      flags |= found;
+    });
   }
+  close(std::max(fieldStart, line.size()));
   FFieldIndex.push_back(TFieldEntry{line.size() + 1, 0});
   segment.FieldIndexBegin = begin;
   segment.IndexedFields = FFieldIndex.size() - begin - 1;
+}
+
+void THL7_Message::ForgetFieldIndexes() {
+  FFieldIndex.clear();
+  FParts.FieldBegin = TPartIndex::kNone;
 }
 
 std::int32_t THL7_Message::FieldCount(const TSegment& segment) const {
@@ -324,6 +347,67 @@ const THL7List::TEntry* THL7_Message::FieldEntry(TSegment& segment, std::int32_t
 }
 
 // ---------------------------------------------------------------------------------------------
+// Parts of a received field
+
+void THL7_Message::IndexParts(std::string_view field, std::size_t fieldBegin,
+                              const THL7Separators& separators) {
+  TPartIndex& parts = FParts;
+  parts.FieldBegin = TPartIndex::kNone;
+  parts.SubStarts.clear();
+  parts.FirstSub.clear();
+  parts.FirstComponent.clear();
+  parts.SubStarts.push_back(0);
+  const char repetition = separators.Repetition, component = separators.Component;
+  std::uint32_t components = 1, repeats = 1;
+  const std::array<char, 3> chars{repetition, component, separators.SubComponent};
+  ForEachOf(field, chars, [&](std::size_t at) {
+    const char ch = field[at];
+    const auto next = static_cast<std::uint32_t>(parts.SubStarts.size());
+    parts.SubStarts.push_back(static_cast<std::uint32_t>(at + 1));
+    if (ch != repetition && ch != component) {
+      // A sub-component separator: from here on components are no longer one sub-component
+      // each.
+      if (parts.FirstSub.empty())
+        for (std::uint32_t g = 0; g < components; ++g) parts.FirstSub.push_back(g);
+      return;
+    }
+    if (!parts.FirstSub.empty()) parts.FirstSub.push_back(next);
+    ++components;
+    if (ch == repetition) {
+      if (!parts.FirstComponent.empty()) parts.FirstComponent.push_back(components - 1);
+      ++repeats;
+    } else if (parts.FirstComponent.empty()) {
+      for (std::uint32_t r = 0; r < repeats; ++r) parts.FirstComponent.push_back(r);
+    }
+  });
+  parts.SubStarts.push_back(static_cast<std::uint32_t>(field.size() + 1));
+  if (!parts.FirstSub.empty())
+    parts.FirstSub.push_back(static_cast<std::uint32_t>(parts.SubStarts.size() - 1));
+  if (!parts.FirstComponent.empty()) parts.FirstComponent.push_back(components);
+  parts.FieldBegin = fieldBegin;
+  parts.FieldLength = field.size();
+}
+
+THL7_Message::TReceivedField THL7_Message::ReceivedField(const TSegment& segment,
+                                                         std::int32_t fieldNo,
+                                                         std::string_view& text) {
+  if (segment.Tree || !segment.HasText) return TReceivedField::Other;
+  EnsureFieldIndex(segment);
+  if (fieldNo < 1 || static_cast<std::size_t>(fieldNo) > segment.IndexedFields)
+    return TReceivedField::Other;
+  const TFieldEntry& entry =
+      FFieldIndex[segment.FieldIndexBegin + static_cast<std::size_t>(fieldNo - 1)];
+  text = FieldView(segment, fieldNo);
+  if (!(entry.FirstPartAndFlags & TSegment::kFieldSplit)) return TReceivedField::Plain;
+  // Part offsets are 32-bit: a longer field is answered from its tree entry.
+  if (text.size() >= std::numeric_limits<std::uint32_t>::max()) return TReceivedField::Other;
+  const std::size_t fieldBegin = segment.Begin + entry.Start;
+  if (FParts.FieldBegin != fieldBegin || FParts.FieldLength != text.size())
+    IndexParts(text, fieldBegin, segment.Separators);
+  return TReceivedField::Parts;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Reading and writing values
 
 // Inline: its one caller is the read of every value.
@@ -358,8 +442,20 @@ inline std::string_view THL7_Message::ReadValue(std::int32_t segmentIndex, std::
   if (repeatNo == 1 && componentNo == 1 && subComponentNo == 1)
     return std::string_view(text, entry.FirstPartAndFlags >> 2);
   if (!(flags & TSegment::kFieldSplit)) return {};
-  return SplitValue(FieldView(segment, fieldNo), segment.Separators, repeatNo, componentNo,
-                    subComponentNo);
+  std::string_view field;
+  if (ReceivedField(segment, fieldNo, field) != TReceivedField::Parts)
+    return SplitValue(FieldView(segment, fieldNo), segment.Separators, repeatNo, componentNo,
+                      subComponentNo);
+  const TPartIndex& parts = FParts;
+  const auto repeat = static_cast<std::uint32_t>(repeatNo - 1);
+  if (repeat >= parts.Repeats()) return {};
+  const auto componentAt = static_cast<std::uint32_t>(componentNo - 1);
+  if (componentAt >= parts.ComponentsOf(repeat)) return {};
+  const std::uint32_t componentIndex = parts.FirstComponentOf(repeat) + componentAt;
+  const auto subComponentAt = static_cast<std::uint32_t>(subComponentNo - 1);
+  if (subComponentAt >= parts.SubComponentsOf(componentIndex)) return {};
+  const std::uint32_t subComponent = parts.FirstSubOf(componentIndex) + subComponentAt;
+  return parts.Text(field, subComponent, subComponent + 1);
 }
 
 std::string_view THL7_Message::ReadTreeValue(TSegment& segment, std::int32_t fieldNo,
@@ -548,9 +644,21 @@ void THL7_Message::SetHL7FieldText(const std::string& value) {
   }
 }
 
+// The counts of a received field are answered from its text: a field without part separators
+// from its index entry, any other from its parts (located once for the field); each gives what
+// the field's tree would.
 std::int32_t THL7_Message::GetHL7RepeatCount() {
   if (FHL7Field == 0) return 0;
   TSegment& segment = Segment(FHL7SegmentIndex);
+  std::string_view text;
+  switch (ReceivedField(segment, FHL7Field, text)) {
+    case TReceivedField::Plain:
+      return text.empty() ? 0 : 1;
+    case TReceivedField::Parts:
+      return static_cast<std::int32_t>(FParts.Repeats());
+    case TReceivedField::Other:
+      break;
+  }
   if (FHL7Field > FieldCount(segment)) return 0;
   THL7List::TEntry scratch;
   const THL7List::TEntry* field = FieldEntry(segment, FHL7Field, scratch);
@@ -562,6 +670,30 @@ std::int32_t THL7_Message::GetHL7RepeatCount() {
 std::int32_t THL7_Message::GetHL7ComponentCount() {
   if (FHL7Field == 0) return 0;
   TSegment& segment = Segment(FHL7SegmentIndex);
+  std::string_view text;
+  switch (ReceivedField(segment, FHL7Field, text)) {
+    case TReceivedField::Plain:
+      return 0;
+    case TReceivedField::Parts: {
+      const TPartIndex& parts = FParts;
+      const std::int64_t repeatNo = FHL7RepeatNo;
+      // Without a repetition separator the field is one repeat split into components.
+      if (parts.Repeats() == 1)
+        return repeatNo <= 1 ? static_cast<std::int32_t>(parts.Components()) : 0;
+      if (parts.Repeats() < repeatNo) return 0;
+      const auto repeat = static_cast<std::uint32_t>(std::max<std::int64_t>(repeatNo, 1) - 1);
+      const std::uint32_t components = parts.ComponentsOf(repeat);
+      if (components > 1) return static_cast<std::int32_t>(components);
+      // One component: a repeat with a sub-component separator counts it, a plain one counts
+      // when it has text.
+      const std::uint32_t component = parts.FirstComponentOf(repeat);
+      if (parts.SubComponentsOf(component) > 1) return 1;
+      const std::uint32_t first = parts.FirstSubOf(component);
+      return parts.Text(text, first, first + 1).empty() ? 0 : 1;
+    }
+    case TReceivedField::Other:
+      break;
+  }
   if (FHL7Field > FieldCount(segment)) return 0;
   THL7List::TEntry scratch;
   const THL7List::TEntry* field = FieldEntry(segment, FHL7Field, scratch);
@@ -580,6 +712,39 @@ std::int32_t THL7_Message::SubComponentCount(std::int32_t fieldNo, std::int32_t 
                                              std::int32_t componentNo) {
   if (fieldNo == 0) return 0;
   TSegment& segment = Segment(FHL7SegmentIndex);
+  std::string_view text;
+  switch (ReceivedField(segment, fieldNo, text)) {
+    case TReceivedField::Plain:
+      return 0;
+    case TReceivedField::Parts: {
+      const TPartIndex& parts = FParts;
+      const std::int64_t repeatAt = repeatNo;
+      std::uint32_t repeat = 0;
+      if (parts.Repeats() == 1) {
+        // No repetition separator: the field's components, whichever repeat is asked for
+        // within their number.
+        if (parts.Components() < repeatAt) return 0;
+      } else {
+        if (parts.Repeats() < repeatAt) return 0;
+        repeat = static_cast<std::uint32_t>(std::max(repeatNo, 1) - 1);
+        const std::uint32_t only = parts.FirstComponentOf(repeat);
+        if (parts.ComponentsOf(repeat) == 1 && parts.SubComponentsOf(only) == 1) return 0;
+      }
+      const std::int64_t componentAt = std::max(componentNo, 1);
+      if (componentAt > parts.ComponentsOf(repeat)) return 0;
+      const std::uint32_t component =
+          parts.FirstComponentOf(repeat) + static_cast<std::uint32_t>(componentAt - 1);
+      const std::uint32_t subComponents = parts.SubComponentsOf(component);
+      if (subComponents <= 1) return 0;
+      // Sub-components that are all empty count as none.
+      const std::uint32_t first = parts.FirstSubOf(component);
+      return parts.Text(text, first, first + subComponents).size() > subComponents - 1
+                 ? static_cast<std::int32_t>(subComponents)
+                 : 0;
+    }
+    case TReceivedField::Other:
+      break;
+  }
   if (fieldNo > FieldCount(segment)) return 0;
   THL7List::TEntry scratch;
   const THL7List::TEntry* field = FieldEntry(segment, fieldNo, scratch);
@@ -760,7 +925,7 @@ void THL7_Message::SwapRepeat(std::int32_t segmentIdx, std::int32_t fieldNo, std
 
 void THL7_Message::clear() {
   FSegments.clear();
-  FFieldIndex.clear();
+  ForgetFieldIndexes();
   FBuffer.clear();
   FOriginalEncoding = teUTF8;
   ++FUpdateNumber;

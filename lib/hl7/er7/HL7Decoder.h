@@ -244,6 +244,56 @@ class THL7_Message : public TebInterfacedObject,
   // The field's entry (the tree's own, or one made from its text for counting).
   const THL7List::TEntry* FieldEntry(TSegment& segment, std::int32_t fieldNo,
                                      THL7List::TEntry& scratch);
+  // Where the repetitions, components and sub-components of one received field start, each
+  // separator read as the highest of the levels it separates (repetition, then component, then
+  // sub-component), as the field's tree would split it. Part numbers here count from 0.
+  struct TPartIndex {
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    // The field described: its offset in FBuffer and its length (kNone: none).
+    std::size_t FieldBegin = kNone;
+    std::size_t FieldLength = 0;
+    // The start of each sub-component in the field, then the field's length + 1.
+    std::vector<std::uint32_t> SubStarts;
+    // The first sub-component of each component, then the sub-component count; empty while
+    // the field holds no sub-component separator (component g is sub-component g).
+    std::vector<std::uint32_t> FirstSub;
+    // The first component of each repetition, then the component count; empty while the
+    // field holds no component separator (repetition r is component r).
+    std::vector<std::uint32_t> FirstComponent;
+
+    std::uint32_t SubComponents() const { return static_cast<std::uint32_t>(SubStarts.size() - 1); }
+    std::uint32_t Components() const {
+      return FirstSub.empty() ? SubComponents() : static_cast<std::uint32_t>(FirstSub.size() - 1);
+    }
+    std::uint32_t Repeats() const {
+      return FirstComponent.empty() ? Components()
+                                    : static_cast<std::uint32_t>(FirstComponent.size() - 1);
+    }
+    std::uint32_t FirstSubOf(std::uint32_t component) const {
+      return FirstSub.empty() ? component : FirstSub[component];
+    }
+    std::uint32_t FirstComponentOf(std::uint32_t repeat) const {
+      return FirstComponent.empty() ? repeat : FirstComponent[repeat];
+    }
+    std::uint32_t ComponentsOf(std::uint32_t repeat) const {
+      return FirstComponentOf(repeat + 1) - FirstComponentOf(repeat);
+    }
+    std::uint32_t SubComponentsOf(std::uint32_t component) const {
+      return FirstSubOf(component + 1) - FirstSubOf(component);
+    }
+    // The text of sub-components [first, last) with the separators between them.
+    std::string_view Text(std::string_view field, std::uint32_t first, std::uint32_t last) const {
+      return field.substr(SubStarts[first], SubStarts[last] - 1 - SubStarts[first]);
+    }
+  };
+  enum class TReceivedField : std::uint8_t { Plain, Parts, Other };
+  // How a received field answers counts and reads below its first part: Plain when it holds no
+  // part separator (its text in `text`), Parts when FParts now describes it, Other when the
+  // general path answers (a tree, a field past the received ones, a field of 4 GiB or more).
+  TReceivedField ReceivedField(const TSegment& segment, std::int32_t fieldNo,
+                               std::string_view& text);
+  void IndexParts(std::string_view field, std::size_t fieldBegin, const THL7Separators& separators);
+  void ForgetFieldIndexes();
   // The ER7 text at a position (a view into the buffer or the tree, valid until the next
   // change); repeat, component and sub-component 0 become 1. `mayHoldEscapes` is false when
   // the value is known to hold no escape character.
@@ -281,6 +331,10 @@ class THL7_Message : public TebInterfacedObject,
   // The field indexes of the received lines read so far (see TFieldEntry); emptied with the
   // segments. A line made a tree leaves its entries unused.
   mutable std::vector<TFieldEntry> FFieldIndex;
+  // The parts of the received field counted or read below its first part last: reading a
+  // field part after part locates its separators once. Its buffers keep their capacity while
+  // the message lives.
+  TPartIndex FParts;
 };
 
 }  // namespace halyard

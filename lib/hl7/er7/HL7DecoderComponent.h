@@ -55,6 +55,8 @@ class THL7Message : public TComponent, public IHL7MessageHolder {
   void SetHL7FieldText(const std::string& v) { FObjectMessage->SetHL7FieldText(v); }
   std::string HL7MessageString() const { return FObjectMessage->GetHL7MessageString(); }
   void SetHL7MessageString(const std::string& v) { FObjectMessage->SetHL7MessageString(v); }
+  // Received text handed over: the message keeps it without a copy.
+  void SetHL7MessageString(std::string&& v) { FObjectMessage->SetHL7MessageString(std::move(v)); }
   std::int32_t SegmentCount() const { return FObjectMessage->GetSegmentCount(); }
   std::int32_t HL7ComponentCount() const { return FObjectMessage->GetHL7ComponentCount(); }
   std::int32_t HL7SubComponentCount() const { return FObjectMessage->GetHL7SubComponentCount(); }

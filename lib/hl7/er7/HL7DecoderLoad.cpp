@@ -98,7 +98,7 @@ bool THL7_Message::Parse(THL7ParseFailureReason& reason, std::size_t start) {
   while (last > first && blank(lines[last - 1])) --last;
 
   FSegments.clear();
-  FFieldIndex.clear();
+  ForgetFieldIndexes();
   ++FUpdateNumber;
   auto fail = [&](THL7ParseFailureReason why) {
     FBuffer.clear();
@@ -119,7 +119,7 @@ bool THL7_Message::Parse(THL7ParseFailureReason& reason, std::size_t start) {
       ParseLine(lines[i].first, lines[i].second, consultMSH18, characterSet);
   } catch (...) {
     FSegments.clear();
-    FFieldIndex.clear();
+    ForgetFieldIndexes();
     FBuffer.clear();
     FOriginalEncoding = teUTF8;
     throw;

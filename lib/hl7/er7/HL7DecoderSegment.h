@@ -16,25 +16,26 @@ struct THL7_Message::TSegment {
   explicit TSegment(std::string name)
       : Name(std::move(name)), Header(Name == "MSH" || Name == "FHS" || Name == "BHS") {}
 
+  // The members are ordered so that a record takes 88 bytes: a batch holds one per line.
   std::string Name;
-  // MSH, FHS or BHS in exact case: field 1 holds the encoding characters.
-  bool Header;
-  bool HasText = false;
   std::size_t Begin = 0;
   std::size_t Length = 0;
-  // The separators the line was received with.
-  THL7Separators Separators;
-  // Fields reached by reads past the received ones (they count, but change nothing).
-  std::int32_t ReadFieldCount = 0;
   // The line's field index, made on first use: IndexedFields entries of the message's
   // FFieldIndex from FieldIndexBegin, then one whose Start is the line's length + 1. None yet
   // while IndexedFields is 0 (a line has at least one field).
   mutable std::size_t FieldIndexBegin = 0;
   mutable std::size_t IndexedFields = 0;
+  std::unique_ptr<THL7List> Tree;
+  // Fields reached by reads past the received ones (they count, but change nothing).
+  std::int32_t ReadFieldCount = 0;
+  // The separators the line was received with.
+  THL7Separators Separators;
+  // MSH, FHS or BHS in exact case: field 1 holds the encoding characters.
+  bool Header;
+  bool HasText = false;
   static constexpr std::uint8_t kFieldSplit = 1;    // holds a repetition, component or
                                                     // sub-component separator
   static constexpr std::uint8_t kFieldEscaped = 2;  // holds the escape character
-  std::unique_ptr<THL7List> Tree;
 };
 
 }  // namespace halyard

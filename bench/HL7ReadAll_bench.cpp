@@ -1,0 +1,412 @@
+// The message store as a caller uses it: parse, then read every repetition, component and
+// sub-component of every field through the public read API with its counts; the counts on a short
+// and on a 5 MB field with the allocations they make; parse and assemble of 1 to 50 MB Base64
+// payloads; FHS/BHS batches of 1,000 to 50,000 messages parsed, assembled and selected and read
+// through the translator; and the peak memory of the largest cases. Beside them, in the same run,
+// the reference: a memchr count of the CR and '|' bytes of the same text.
+//
+// This file replaces the global allocation functions of the benchmark program with counting ones
+// (a thread-local counter; the allocation itself is malloc's).
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <random>
+#include <string>
+
+#include "HL7BenchMessages.h"
+#include "HL7BenchTranslator.h"
+#include "hl7/RegisterHL7.h"
+#include "hl7/er7/HL7Decoder.h"
+#include "hl7/er7/HL7DecoderComponent.h"
+#include "hl7/model/HL7MsgTran.h"
+
+namespace {
+thread_local std::size_t tAllocations = 0;
+
+void* CountedAllocation(std::size_t size) {
+  ++tAllocations;
+  if (void* memory = std::malloc(size ? size : 1)) return memory;
+  throw std::bad_alloc();
+}
+
+void* CountedAlignedAllocation(std::size_t size, std::align_val_t alignment) {
+  ++tAllocations;
+  std::size_t align = static_cast<std::size_t>(alignment);
+  std::size_t rounded = (size + align - 1) / align * align;
+  if (void* memory = std::aligned_alloc(align, rounded ? rounded : align)) return memory;
+  throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+  return CountedAllocation(size);
+}
+void* operator new[](std::size_t size) {
+  return CountedAllocation(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return CountedAllocation(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return CountedAllocation(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new(std::size_t size, std::align_val_t alignment) {
+  return CountedAlignedAllocation(size, alignment);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+  return CountedAlignedAllocation(size, alignment);
+}
+void operator delete(void* memory) noexcept {
+  std::free(memory);
+}
+void operator delete[](void* memory) noexcept {
+  std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+  std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept {
+  std::free(memory);
+}
+void operator delete(void* memory, std::align_val_t) noexcept {
+  std::free(memory);
+}
+void operator delete[](void* memory, std::align_val_t) noexcept {
+  std::free(memory);
+}
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept {
+  std::free(memory);
+}
+void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept {
+  std::free(memory);
+}
+
+namespace halyard {
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Peak memory: the high-water mark of the resident set, reset before a case.
+
+std::size_t StatusKilobytes(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::size_t length = std::strlen(key);
+  while (std::getline(status, line))
+    if (line.compare(0, length, key) == 0) return std::strtoull(line.c_str() + length, nullptr, 10);
+  return 0;
+}
+
+// Resets VmHWM to the current resident set (Linux 4.0 and later); false when it cannot.
+bool ResetPeakMemory() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return static_cast<bool>(clear);
+}
+
+// Reports the peak resident set of one run of `work` beyond what was resident before it, as a
+// multiple of `inputBytes` (the caller's copy of the input is resident before and not counted).
+// The cases call it before their timing loop: run alone, the heap then holds little but the input.
+template <typename TWork>
+void ReportPeak(benchmark::State& state, std::size_t inputBytes, TWork work) {
+  if (!ResetPeakMemory()) {
+    state.counters["peak/input"] = -1;
+    return;
+  }
+  const std::size_t before = StatusKilobytes("VmRSS:");
+  work();
+  const std::size_t peak = StatusKilobytes("VmHWM:");
+  state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
+  state.counters["input_MB"] = static_cast<double>(inputBytes) / 1048576.0;
+  state.counters["extra/input"] =
+      static_cast<double>(peak - before) * 1024.0 / static_cast<double>(inputBytes);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Messages
+
+std::string Oru(int observations) {
+  std::mt19937 random(7);
+  return TypicalORU(random, observations);
+}
+
+void SetBytes(benchmark::State& state, std::size_t bytes) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+// A batch case's figures: bytes per second and the time per message (range(0) messages).
+void SetBatchFigures(benchmark::State& state, std::size_t bytes) {
+  SetBytes(state, bytes);
+  state.counters["us/message"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * static_cast<double>(state.range(0)) / 1e6,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// ---------------------------------------------------------------------------------------------
+// References
+
+void BM_ReadAllReference(benchmark::State& state) {
+  const std::string text = Oru(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(CountCRAndPipe(text));
+  SetBytes(state, text.size());
+}
+BENCHMARK(BM_ReadAllReference)->Arg(10)->Arg(500);
+
+void BM_PayloadReference(benchmark::State& state) {
+  const std::string text = PayloadMessage(static_cast<std::size_t>(state.range(0)) << 20);
+  for (auto _ : state) benchmark::DoNotOptimize(CountCRAndPipe(text));
+  SetBytes(state, text.size());
+}
+BENCHMARK(BM_PayloadReference)->Arg(1)->Arg(5)->Arg(20)->Arg(50)->Unit(benchmark::kMillisecond);
+
+void BM_BatchReference(benchmark::State& state) {
+  const std::string text = Batch(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(CountCRAndPipe(text));
+  SetBytes(state, text.size());
+}
+BENCHMARK(BM_BatchReference)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------------------------
+// Every value through the public read API
+
+// Reads every repetition, component and sub-component of every field of `message` as a caller
+// walking its structure does: the counts say how many there are, each value is read as a view.
+// Field 1 of a header segment (the encoding characters) is not a value. Returns the values read;
+// `bytes` receives their total length.
+std::int64_t ReadEveryValue(THL7_Message& message, std::string& scratch, std::size_t& bytes) {
+  std::int64_t values = 0;
+  const int segments = message.GetSegmentCount();
+  for (int segment = 0; segment < segments; ++segment) {
+    message.RestorePosition({segment, 1, 0, 0, 0});
+    const int fields = message.Hl7FieldCount();
+    const std::string name = message.GetSegmentName(segment);
+    const bool header = name == "MSH" || name == "FHS" || name == "BHS";
+    for (int field = header ? 2 : 1; field <= fields; ++field) {
+      message.RestorePosition({segment, field, 0, 0, 0});
+      const int repeats = std::max(message.GetHL7RepeatCount(), 1);
+      for (int repeat = 1; repeat <= repeats; ++repeat) {
+        message.RestorePosition({segment, field, repeat, 0, 0});
+        const int components = std::max(message.GetHL7ComponentCount(), 1);
+        for (int component = 1; component <= components; ++component) {
+          message.RestorePosition({segment, field, repeat, component, 0});
+          const int subComponents = std::max(message.GetHL7SubComponentCount(), 1);
+          for (int subComponent = 1; subComponent <= subComponents; ++subComponent) {
+            message.RestorePosition({segment, field, repeat, component, subComponent});
+            bytes += message.HL7FieldView(scratch).size();
+            ++values;
+          }
+        }
+      }
+    }
+  }
+  return values;
+}
+
+void BM_ParseAndReadEveryValue(benchmark::State& state) {
+  const std::string text = Oru(static_cast<int>(state.range(0)));
+  auto message = MakeRef<THL7_Message>();
+  std::string scratch;
+  std::int64_t values = 0;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    message->SetHL7MessageString(text);
+    values += ReadEveryValue(*message, scratch, bytes);
+  }
+  benchmark::DoNotOptimize(bytes);
+  SetBytes(state, text.size());
+  state.counters["values/s"] =
+      benchmark::Counter(static_cast<double>(values), benchmark::Counter::kIsRate);
+  state.counters["values"] = static_cast<double>(values) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ParseAndReadEveryValue)->Arg(10)->Arg(500);
+
+// The same walk over a message parsed once: the reads alone, indexes made.
+void BM_ReadEveryValueAgain(benchmark::State& state) {
+  const std::string text = Oru(static_cast<int>(state.range(0)));
+  auto message = MakeRef<THL7_Message>();
+  message->SetHL7MessageString(text);
+  std::string scratch;
+  std::int64_t values = 0;
+  std::size_t bytes = 0;
+  for (auto _ : state) values += ReadEveryValue(*message, scratch, bytes);
+  benchmark::DoNotOptimize(bytes);
+  SetBytes(state, text.size());
+  state.counters["values/s"] =
+      benchmark::Counter(static_cast<double>(values), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReadEveryValueAgain)->Arg(10)->Arg(500);
+
+// ---------------------------------------------------------------------------------------------
+// Counts: a 20-byte OBX-3 and a 5 MB OBX-5, with the allocations made while counting
+
+// range(0): 0 for OBX-3 of a typical message ("718-7^Haemoglobin^LN", 20 bytes), 1 for the OBX-5
+// of a 5 MB payload.
+void BM_Counts(benchmark::State& state) {
+  const bool large = state.range(0) == 1;
+  const std::string text = large ? PayloadMessage(std::size_t(5) << 20) : Oru(1);
+  auto message = MakeRef<THL7_Message>();
+  message->SetHL7MessageString(text);
+  const int segment = message->GetSegmentCount() - (large ? 1 : 2);
+  const int field = large ? 5 : 3;
+  message->RestorePosition({segment, field, 0, 0, 0});
+  std::int64_t total = 0;
+  const std::size_t allocationsBefore = tAllocations;
+  for (auto _ : state) {
+    message->RestorePosition({segment, field, 0, 0, 0});
+    total += message->GetHL7RepeatCount();
+    message->RestorePosition({segment, field, 1, 0, 0});
+    total += message->GetHL7ComponentCount();
+    message->RestorePosition({segment, field, 1, 1, 0});
+    total += message->GetHL7SubComponentCount();
+  }
+  benchmark::DoNotOptimize(total);
+  state.counters["allocs/iter"] = static_cast<double>(tAllocations - allocationsBefore) /
+                                  static_cast<double>(state.iterations());
+  state.counters["counts"] = static_cast<double>(total) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_Counts)->Arg(0)->Arg(1);
+
+// The first count of a freshly parsed 5 MB field (the parse outside the timing): what a caller
+// pays once per field.
+void BM_FirstCountOfLargeField(benchmark::State& state) {
+  const std::string text = PayloadMessage(std::size_t(5) << 20);
+  auto message = MakeRef<THL7_Message>();
+  std::size_t allocations = 0;
+  std::int64_t total = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    message->SetHL7MessageString(text);
+    const int segment = message->GetSegmentCount() - 1;
+    message->RestorePosition({segment, 5, 1, 0, 0});
+    const std::size_t before = tAllocations;
+    state.ResumeTiming();
+    total += message->GetHL7ComponentCount();
+    allocations += tAllocations - before;
+  }
+  benchmark::DoNotOptimize(total);
+  state.counters["allocs/iter"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FirstCountOfLargeField)->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------------------------------------
+// Payloads of 1 to 50 MB
+
+// The received bytes moved into `message` (as bytes read as UTF-8 when `asBytes`, else as text)
+// and the message assembled again.
+void ParseAndAssemble(THL7_Message& message, std::string received, bool asBytes) {
+  if (asBytes)
+    message.SetHL7MessageRawString(std::move(received), teUTF8);
+  else
+    message.SetHL7MessageString(std::move(received));
+  std::string assembled = message.GetHL7MessageRawString(teUTF8);
+  benchmark::DoNotOptimize(assembled.data());
+}
+
+// Parse and assemble of `text`, the received copy made outside the timing and moved in as a
+// receiver hands it; with `peak`, the peak memory of one run first.
+void ParseAndAssembleCase(benchmark::State& state, const std::string& text, bool asBytes,
+                          bool peak) {
+  if (peak) {
+    std::string received = text;
+    auto fresh = MakeRef<THL7_Message>();
+    ReportPeak(state, text.size(), [&] { ParseAndAssemble(*fresh, std::move(received), asBytes); });
+  }
+  auto message = MakeRef<THL7_Message>();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string received = text;
+    state.ResumeTiming();
+    ParseAndAssemble(*message, std::move(received), asBytes);
+  }
+}
+
+void BM_PayloadParseAndAssembleMB(benchmark::State& state) {
+  const std::string text = PayloadMessage(static_cast<std::size_t>(state.range(0)) << 20);
+  ParseAndAssembleCase(state, text, true, state.range(0) == 50);
+  SetBytes(state, text.size());
+}
+BENCHMARK(BM_PayloadParseAndAssembleMB)
+    ->Arg(1)
+    ->Arg(5)
+    ->Arg(20)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------------------------
+// Batches of 1,000 to 50,000 messages
+
+void BM_BatchParse(benchmark::State& state) {
+  const std::string text = Batch(static_cast<int>(state.range(0)));
+  auto message = MakeRef<THL7_Message>();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string received = text;
+    state.ResumeTiming();
+    message->SetHL7MessageString(std::move(received));
+    benchmark::DoNotOptimize(message->GetSegmentCount());
+  }
+  SetBatchFigures(state, text.size());
+}
+BENCHMARK(BM_BatchParse)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+void BM_BatchParseAndAssembleN(benchmark::State& state) {
+  const std::string text = Batch(static_cast<int>(state.range(0)));
+  ParseAndAssembleCase(state, text, false, state.range(0) == 50000);
+  SetBatchFigures(state, text.size());
+}
+BENCHMARK(BM_BatchParseAndAssembleN)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond);
+
+// Each message of the batch selected in turn through the translator and field 3 of each of its
+// segments read; the batch is parsed outside the timing, the translator's sync with it inside.
+void BM_BatchSelectAndRead(benchmark::State& state) {
+  RegisterHL7();
+  const std::string text = Batch(static_cast<int>(state.range(0)));
+  THL7Message component;
+  THL7MsgTranslator translator;
+  std::size_t total = 0;
+  if (state.range(0) == 50000) {
+    std::string received = text;
+    THL7Message fresh;
+    THL7MsgTranslator freshTranslator;
+    ReportPeak(state, text.size(), [&] {
+      fresh.SetHL7MessageString(std::move(received));
+      freshTranslator.SetMessageComponent(&fresh);
+      freshTranslator.SetIndividualMessages(true);
+      total += SelectEachMessageAndReadSegments(freshTranslator);
+    });
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string received = text;
+    component.SetHL7MessageString(std::move(received));
+    translator.SetMessageComponent(&component);
+    translator.SetIndividualMessages(true);
+    state.ResumeTiming();
+    total += SelectEachMessageAndReadSegments(translator);
+  }
+  benchmark::DoNotOptimize(total);
+  SetBatchFigures(state, text.size());
+}
+BENCHMARK(BM_BatchSelectAndRead)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace halyard
