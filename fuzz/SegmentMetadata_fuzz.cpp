@@ -1,0 +1,96 @@
+// Segment metadata over outside messages: a fuzzed data-type set, field name and text value are
+// read and written through every catalogue (ZDL, OBR, ORC, MSH) of a fuzzed ER7 message, by a
+// fuzzed name and by registered paths. Nothing crashes; a read or write that raises leaves the
+// message text as it was.
+#include <cstdint>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "hl7/HL7RegistrarFake.h"
+#include "hl7/metadata/HL7MSHMessageObjects_MD.h"
+#include "hl7/metadata/HL7MetadataModelFake.h"
+#include "hl7/metadata/HL7OBRMessageObjects_MD.h"
+#include "hl7/metadata/HL7ORCMessageObjects_MD.h"
+#include "hl7/metadata/HL7SegmentMetadataSet.h"
+#include "hl7/metadata/HL7ZDLMessageObjects_MD.h"
+#include "support/TestFramework.h"
+
+using namespace halyard;
+
+namespace {
+
+struct TCatalogue {
+  THL7SegmentType Kind;
+  const TMetadataPathEntry* Paths;
+  int Count;
+};
+
+const TCatalogue kCatalogues[] = {
+    {THL7SegmentType::sZDL, kZDLMetadataPaths, kZDLMetadataPathCount},
+    {THL7SegmentType::sOBR, kOBRMetadataPaths, kOBRMetadataPathCount},
+    {THL7SegmentType::sORC, kORCMetadataPaths, kORCMetadataPathCount},
+    {THL7SegmentType::sMSH, kMSHMetadataPaths, kMSHMetadataPathCount}};
+
+THL7DataTypes SetFromBits(std::uint64_t bits) {
+  THL7DataTypes set;
+  for (int ordinal = 0; ordinal < kEnumCount<THL7DataType>; ++ordinal)
+    if (bits & (std::uint64_t{1} << ordinal)) set.Include(static_cast<THL7DataType>(ordinal));
+  return set;
+}
+
+// Runs `call`; when it raises, the message must be as it was.
+template <class Call>
+void Checked(TFakeMetadataModel& model, Call call) {
+  const std::string before = model.Text();
+  try {
+    call();
+  } catch (const std::exception&) {
+    if (model.Text() != before) __builtin_trap();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  TTestServices services;
+  services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
+  StartTestFramework(services);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider input(data, size);
+  const THL7DataTypes set = SetFromBits(input.ConsumeIntegral<std::uint64_t>());
+  const std::string name = fuzz::TakeText(input, 96);
+  const std::string text = fuzz::TakeText(input, 64);
+  const int pick = input.ConsumeIntegral<std::uint16_t>();
+  const bool nilValue = input.ConsumeBool();
+  const std::string body = input.ConsumeRemainingBytesAsString();
+
+  TRef<TFakeMetadataModel> model = MakeRef<TFakeMetadataModel>();
+  try {
+    model->Combo.LoadFromString("MSH|^~\\&|" + body);
+  } catch (const std::exception&) {
+    return 0;
+  }
+  THL7SegmentMetadataSet catalogues(model.get());
+  const TRef<IInterface> value = nilValue ? nullptr : MetadataText(text);
+  for (const TCatalogue& catalogue : kCatalogues) {
+    Checked(*model, [&] { catalogues.GetFieldValue(catalogue.Kind, set, name); });
+    Checked(*model, [&] { catalogues.SetFieldValue(catalogue.Kind, set, name, value, nullptr); });
+    // A registered path, with its own tag and with the fuzzed set.
+    const std::string path = catalogue.Paths[pick % catalogue.Count].Path;
+    const std::string field = path.substr(path.find(':') + 1);
+    const THL7DataTypes own{StrToDataType(path.substr(0, path.find(':')))};
+    for (const THL7DataTypes& tags : {own, set}) {
+      Checked(*model, [&] {
+        TRef<IInterface> read = catalogues.GetFieldValue(catalogue.Kind, tags, field);
+        // Writing back what was read, a list or composite onto itself included.
+        catalogues.SetFieldValue(catalogue.Kind, tags, field, read, nullptr);
+      });
+      Checked(*model,
+              [&] { catalogues.SetFieldValue(catalogue.Kind, tags, field, value, nullptr); });
+    }
+  }
+  return 0;
+}

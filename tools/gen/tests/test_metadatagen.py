@@ -1,0 +1,110 @@
+"""The field-path catalogue generator: the library's catalogues generate with every path
+registered, and a wrong row stops the build naming the table and line."""
+
+import argparse
+import os
+import re
+import shutil
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(__file__)
+sys.path.insert(0, os.path.join(HERE, ".."))
+import metadatagen  # noqa: E402
+from halyard_tables import TableError  # noqa: E402
+
+LIB_TABLES = os.path.join(HERE, "..", "..", "..", "lib", "hl7", "tables")
+HEADER = "index\tpath\tkind\treaches\twrite\n"
+
+
+def lib_tables():
+    return sorted(os.path.join(LIB_TABLES, name) for name in os.listdir(LIB_TABLES)
+                  if name.endswith(".tsv"))
+
+
+class Generate(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.folder)
+
+    def generate(self, metadata):
+        metadatagen.generate(argparse.Namespace(out=self.folder, name="", tables=metadata + lib_tables()))
+
+    def table(self, rows, name="orc.tsv"):
+        path = os.path.join(self.folder, name)
+        with open(path, "w", encoding="utf-8") as handle:
+            handle.write(HEADER + "".join(rows))
+        return path
+
+    def test_the_library_catalogues_register_566_paths(self):
+        names = ["zdl", "obr", "orc", "msh"]
+        self.generate([os.path.join(LIB_TABLES, "metadata", n + ".tsv") for n in names])
+        counts = {}
+        for name in names:
+            with open(os.path.join(self.folder, f"HL7{name.upper()}MetadataGen.cpp"), encoding="utf-8") as f:
+                text = f.read()
+            counts[name] = len(re.findall(r'^    \{"dt', text, re.M))
+        self.assertEqual(counts, {"zdl": 165, "obr": 77, "orc": 206, "msh": 118})
+
+    def test_a_chain_follows_getters_repeats_and_lists(self):
+        self.generate([self.table([
+            "0\tdtHL7ST:Enterers_Location.NameSpaceID\ttext\tEnterers_Location.Facility.NameSpaceID\t-\n",
+            "1\tdtXTNList:Call_Back_Phone_Number_List\tlist\t-\t-\n",
+            "2\tdtHL7PL:Enterers_Location.Facility\tcomposite\tEnterers_Location.Facility\tspecial\n",
+            "3\tdtDisplay:Shown\tdisplay\t-\t-\n"])])
+        with open(os.path.join(self.folder, "HL7ORCMetadataGen.cpp"), encoding="utf-8") as f:
+            text = f.read()
+        self.assertIn("segment.getEnterers_Location()", text)
+        self.assertIn("v2->SetNameSpaceID(text);", text)
+        self.assertIn("AssignXTNList(items, segment.GetCall_Back_Phone_Number_List());", text)
+        # The special write and the display read are left to the unit.
+        self.assertNotIn("MetadataValueAs<IHL7HD>", text)
+        self.assertIn("case 3:  // dtDisplay:Shown\n      return true;", text)
+
+    def test_wrong_rows_stop_the_build(self):
+        cases = [
+            ("0\tdtHL7ST:No_Such_Field\ttext\t-\t-\n", "IORC has no property 'No_Such_Field'"),
+            ("0\tdtHL7ST:Action_By.Nickname\ttext\t-\t-\n", "IHL7XCN has no component 'Nickname'"),
+            ("0\tdtHL7XX:Order_Control\ttext\t-\t-\n", "unknown data-type tag 'dtHL7XX'"),
+            ("0\tdtHL7ST:Action_By\ttext\t-\t-\n", "reaches a composite value; the row says text"),
+            ("0\tdtHL7ST:Call_Back_Phone_Number\ttext\t-\t-\n", "repeats: name its list"),
+            ("0\tdtHL7ST:Order_Control.Identifier\ttext\t-\t-\n", "'Order_Control' is not a data type"),
+            ("0\tOrder_Control\ttext\t-\t-\n", "a path is a tag, a colon and a field name"),
+            ("0\tdtHL7ST:Order_Control\tvalue\t-\t-\n", "unknown kind 'value'"),
+            ("0\tdtDisplay:Shown\tdisplay\tOrder_Control\t-\n", "a display row is written by hand"),
+        ]
+        for row, message in cases:
+            with self.subTest(row=row):
+                path = self.table([row])
+                with self.assertRaises(TableError) as raised:
+                    self.generate([path])
+                self.assertIn(f"{path}:2: ", str(raised.exception))
+                self.assertIn(message, str(raised.exception))
+
+    def test_duplicates_stop_the_build(self):
+        cases = [
+            (["0\tdtHL7ST:Order_Control\ttext\t-\t-\n", "0\tdtHL7ST:Order_Status\ttext\t-\t-\n"],
+             "index 0 is also given"),
+            (["0\tdtHL7ST:Order_Control\ttext\t-\t-\n", "1\tdtHL7ST:ORDER_CONTROL\ttext\t-\t-\n"],
+             "is also registered"),
+            (["0\tdtHL7ST:Order_Control\ttext\t-\t-\n", "1\tdtHL7ID:Order_Control\ttext\t-\t-\n"],
+             "field name 'Order_Control' is also registered"),
+        ]
+        for rows, message in cases:
+            with self.subTest(message=message):
+                path = self.table(rows)
+                with self.assertRaises(TableError) as raised:
+                    self.generate([path])
+                self.assertIn(f"{path}:3: ", str(raised.exception))
+                self.assertIn(message, str(raised.exception))
+
+    def test_a_table_without_its_segment_stops_the_build(self):
+        path = self.table(["0\tdtHL7ST:Order_Control\ttext\t-\t-\n"], name="xyz.tsv")
+        with self.assertRaises(TableError) as raised:
+            self.generate([path])
+        self.assertIn("no segment 'XYZ'", str(raised.exception))
+
+
+if __name__ == "__main__":
+    unittest.main()
