@@ -10,14 +10,14 @@
 namespace halyard {
 namespace {
 
-TRef<THL7_Message> Parsed(const std::string& text, bool readDelimitors = false) {
+TRef<THL7_Message> ParsedParts(const std::string& text, bool readDelimitors = false) {
   auto message = MakeRef<THL7_Message>();
   message->SetReadDelimitors(readDelimitors);
   message->SetHL7MessageString(text);
   return message;
 }
 
-std::string Read(THL7_Message& message, int segment, int field, int repeat, int component,
+std::string ReadPart(THL7_Message& message, int segment, int field, int repeat, int component,
                  int subComponent) {
   message.RestorePosition({segment, field, repeat, component, subComponent});
   return message.GetHL7FieldText();
@@ -26,8 +26,8 @@ std::string Read(THL7_Message& message, int segment, int field, int repeat, int 
 // Every read and count of field 2 of segment 1 at positions 0..4 of each level, from the text of
 // `text` and from the same message made trees.
 void ExpectTextAnswersAsTree(const std::string& text, bool readDelimitors) {
-  auto fromText = Parsed(text, readDelimitors);
-  auto fromTree = Parsed(text, readDelimitors);
+  auto fromText = ParsedParts(text, readDelimitors);
+  auto fromTree = ParsedParts(text, readDelimitors);
   for (int s = 0; s < fromTree->GetSegmentCount(); ++s) fromTree->InternalSegmentList(s);
   for (THL7_Message* message : {fromText.get(), fromTree.get()}) message->SetRaw(true);
   for (int field = 1; field <= 3; ++field)
@@ -35,7 +35,7 @@ void ExpectTextAnswersAsTree(const std::string& text, bool readDelimitors) {
       for (int c = 0; c <= 4; ++c)
         for (int sc = 0; sc <= 3; ++sc) {
           SCOPED_TRACE(testing::Message() << field << "." << r << "." << c << "." << sc);
-          ASSERT_EQ(Read(*fromText, 1, field, r, c, sc), Read(*fromTree, 1, field, r, c, sc));
+          ASSERT_EQ(ReadPart(*fromText, 1, field, r, c, sc), ReadPart(*fromTree, 1, field, r, c, sc));
           fromText->RestorePosition({1, field, r, c, sc});
           fromTree->RestorePosition({1, field, r, c, sc});
           ASSERT_EQ(fromText->GetHL7RepeatCount(), fromTree->GetHL7RepeatCount());
@@ -45,7 +45,7 @@ void ExpectTextAnswersAsTree(const std::string& text, bool readDelimitors) {
           ASSERT_EQ(fromText->SubComponentCount(field, r - 1, c - 1),
                     fromTree->SubComponentCount(field, r - 1, c - 1));
         }
-  EXPECT_EQ(fromText->GetHL7MessageString(), Parsed(text, readDelimitors)->GetHL7MessageString());
+  EXPECT_EQ(fromText->GetHL7MessageString(), ParsedParts(text, readDelimitors)->GetHL7MessageString());
 }
 
 TEST(HL7DecoderPartsTest, ReceivedFieldsCountAndReadAsTheirTrees) {
@@ -70,7 +70,7 @@ TEST(HL7DecoderPartsTest, ReceivedFieldsCountAndReadAsTheirTrees) {
 }
 
 TEST(HL7DecoderPartsTest, PartsFollowTheFieldReadLast) {
-  auto message = Parsed("MSH|^~\\&|A\rPID|A^B^C|D~E&F|G\rPV1|A^B^C^D\r");
+  auto message = ParsedParts("MSH|^~\\&|A\rPID|A^B^C|D~E&F|G\rPV1|A^B^C^D\r");
   struct Case {
     int segment, field, repeat, component, subComponent;
     const char* value;
@@ -84,7 +84,7 @@ TEST(HL7DecoderPartsTest, PartsFollowTheFieldReadLast) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << round << ":" << c.segment << "." << c.field << "."
                                       << c.repeat << "." << c.component);
-      EXPECT_EQ(Read(*message, c.segment, c.field, c.repeat, c.component, c.subComponent), c.value);
+      EXPECT_EQ(ReadPart(*message, c.segment, c.field, c.repeat, c.component, c.subComponent), c.value);
       message->RestorePosition({c.segment, c.field, c.repeat, 0, 0});
       EXPECT_EQ(message->GetHL7ComponentCount(), c.components);
     }
@@ -93,14 +93,14 @@ TEST(HL7DecoderPartsTest, PartsFollowTheFieldReadLast) {
   auto expectParts = [&](const char* pid, int components, const char* last) {
     message->RestorePosition({1, 1, 1, 0, 0});
     EXPECT_EQ(message->GetHL7ComponentCount(), components);
-    EXPECT_EQ(Read(*message, 1, 1, 1, components, 0), last);
+    EXPECT_EQ(ReadPart(*message, 1, 1, 1, components, 0), last);
     EXPECT_EQ(message->GetHL7SegmentString(1), pid);
   };
   message->SetHL7MessageString("MSH|^~\\&|A\rPID|A^B^X^Y|D\r");
   expectParts("PID|A^B^X^Y|D", 4, "Y");
   message->SetHL7MessageRawString("MSH|^~\\&|A\rPID|A^B|D\r", teUTF8);
   expectParts("PID|A^B|D", 2, "B");
-  auto other = Parsed("MSH|^~\\&|A\rPID|Q^R^S\r");
+  auto other = ParsedParts("MSH|^~\\&|A\rPID|Q^R^S\r");
   message->SetHL7Segments(other->GetHL7Segments());
   expectParts("PID|Q^R^S", 3, "S");
   // A written segment answers from its tree.
@@ -112,7 +112,7 @@ TEST(HL7DecoderPartsTest, PartsFollowTheFieldReadLast) {
 TEST(HL7DecoderPartsTest, AMillionEmptyRepetitionsCountAndRead) {
   constexpr int kEmpty = 1000000;
   const std::string field = std::string(kEmpty, '~') + "x^y";
-  auto message = Parsed("MSH|^~\\&|A\rOBX|1|" + field + "|z\r");
+  auto message = ParsedParts("MSH|^~\\&|A\rOBX|1|" + field + "|z\r");
   message->RestorePosition({1, 2, 0, 0, 0});
   EXPECT_EQ(message->GetHL7RepeatCount(), kEmpty + 1);
   struct Case {
@@ -126,9 +126,9 @@ TEST(HL7DecoderPartsTest, AMillionEmptyRepetitionsCountAndRead) {
     message->RestorePosition({1, 2, c.repeat, 0, 0});
     EXPECT_EQ(message->GetHL7ComponentCount(), c.components);
     EXPECT_EQ(message->GetHL7SubComponentCount(), 0);
-    EXPECT_EQ(Read(*message, 1, 2, c.repeat, 1, 0), c.value);
+    EXPECT_EQ(ReadPart(*message, 1, 2, c.repeat, 1, 0), c.value);
   }
-  EXPECT_EQ(Read(*message, 1, 2, kEmpty + 1, 2, 0), "y");
+  EXPECT_EQ(ReadPart(*message, 1, 2, kEmpty + 1, 2, 0), "y");
   // Every repetition read in turn: each read is a look-up.
   std::size_t bytes = 0;
   std::string scratch;
@@ -137,7 +137,7 @@ TEST(HL7DecoderPartsTest, AMillionEmptyRepetitionsCountAndRead) {
     bytes += message->HL7FieldView(scratch).size();
   }
   EXPECT_EQ(bytes, 1u);
-  EXPECT_EQ(Read(*message, 1, 3, 0, 0, 0), "z");
+  EXPECT_EQ(ReadPart(*message, 1, 3, 0, 0, 0), "z");
   EXPECT_EQ(message->GetHL7SegmentString(1), "OBX|1|" + field + "|z");
 }
 
@@ -157,7 +157,7 @@ TEST(HL7DecoderPartsTest, AFiftyMegabyteFieldCountsAndReadsWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto message = Parsed("MSH|^~\\&|A\rOBX|1|ED|" + c.field + "|z\r");
+    auto message = ParsedParts("MSH|^~\\&|A\rOBX|1|ED|" + c.field + "|z\r");
     message->RestorePosition({1, 3, 0, 0, 0});
     EXPECT_EQ(message->GetHL7RepeatCount(), c.repeats);
     EXPECT_EQ(message->GetHL7ComponentCount(), c.components);
@@ -171,7 +171,7 @@ TEST(HL7DecoderPartsTest, AFiftyMegabyteFieldCountsAndReadsWhole) {
       EXPECT_EQ(second, c.second);
     else
       EXPECT_EQ(second.size(), shorter.size());
-    EXPECT_EQ(Read(*message, 1, 4, 0, 0, 0), "z");
+    EXPECT_EQ(ReadPart(*message, 1, 4, 0, 0, 0), "z");
   }
 }
 
