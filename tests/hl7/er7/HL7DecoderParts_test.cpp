@@ -5,16 +5,14 @@
 
 #include <string>
 
+#include "hl7/HL7SegmentFixtures.h"
 #include "hl7/er7/HL7Decoder.h"
 
 namespace halyard {
 namespace {
 
 TRef<THL7_Message> ParsedParts(const std::string& text, bool readDelimitors = false) {
-  auto message = MakeRef<THL7_Message>();
-  message->SetReadDelimitors(readDelimitors);
-  message->SetHL7MessageString(text);
-  return message;
+  return readDelimitors ? ParsedWithSeparators(text) : ParsedMessage(text);
 }
 
 std::string ReadPart(THL7_Message& message, int segment, int field, int repeat, int component,

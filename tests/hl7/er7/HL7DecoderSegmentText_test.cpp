@@ -16,12 +16,6 @@
 namespace halyard {
 namespace {
 
-TRef<THL7_Message> ParsedText(const std::string& text) {
-  auto message = MakeRef<THL7_Message>();
-  message->SetReadDelimitors(true);
-  message->SetHL7MessageString(text);
-  return message;
-}
 
 TEST(HL7DecoderSegmentTextTest, LineBreaksAndBadNamesAreRefused) {
   struct Case {
@@ -49,12 +43,12 @@ TEST(HL7DecoderSegmentTextTest, LineBreaksAndBadNamesAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    auto message = ParsedText("MSH|^~\\&|A\rPID|1|x\r");
+    auto message = ParsedWithSeparators("MSH|^~\\&|A\rPID|1|x\r");
     ExpectRaises<EHL7ParameterError>([&] { c.Call(*message); }, c.Message);
     EXPECT_EQ(message->GetHL7MessageString(), "MSH|^~\\&|A\rPID|1|x\r");
   }
   // Text without line breaks is taken as before; a trimmed new segment loses its line end.
-  auto message = ParsedText("MSH|^~\\&|A\rPID|1|x\r");
+  auto message = ParsedWithSeparators("MSH|^~\\&|A\rPID|1|x\r");
   message->SetHL7SegmentString(1, "PID|2|y");
   EXPECT_EQ(message->AddNewSegmentFromString("NTE", " NTE|1|note\r\n"), 2);
   EXPECT_EQ(message->GetHL7MessageString(), "MSH|^~\\&|A\rPID|2|y\rNTE|1|note\r");
@@ -63,7 +57,7 @@ TEST(HL7DecoderSegmentTextTest, LineBreaksAndBadNamesAreRefused) {
 TEST(HL7DecoderSegmentTextTest, ABatchSegmentIsWrittenWithTheSeparatorsOfItsOwnHeader) {
   const std::string text =
       "FHS|^~\\&|F\rBHS|^~\\&|B\rMSH|^~\\&|A\rPID|1|a^b~c\rMSH#$~\\&#C\rPID#1#d$e\rBTS#1\r";
-  auto message = ParsedText(text);
+  auto message = ParsedWithSeparators(text);
   ASSERT_EQ(message->GetHL7MessageString(), text);
   message->RestorePosition({3, 3, 0, 0, 0});
   message->SetHL7FieldText("x|y^z");
@@ -82,8 +76,8 @@ TEST(HL7DecoderSegmentTextTest, ABatchSegmentIsWrittenWithTheSeparatorsOfItsOwnH
 // Copies a segment's text from a message of one set of separators to a message of another.
 std::string CopiedText(const std::string& sourceHeader, const std::string& segment,
                        const std::string& targetHeader, const std::string& name) {
-  auto source = ParsedText(sourceHeader + "\r" + segment + "\r");
-  auto target = ParsedText(targetHeader + "\r" + name + targetHeader[3] + "\r");
+  auto source = ParsedWithSeparators(sourceHeader + "\r" + segment + "\r");
+  auto target = ParsedWithSeparators(targetHeader + "\r" + name + targetHeader[3] + "\r");
   auto from = LibrarySegment<IHL7Segment>(source, name, 1);
   auto to = LibrarySegment<IHL7Segment>(target, name, 1);
   auto* toObject = dynamic_cast<THL7MessageSegment*>(to.get());
