@@ -2,7 +2,12 @@
 
 #include "config/ConfigObjects.h"
 #include "config/DBMaintenanceConfig.h"
+#include "core/FrameworkLog.h"
 #include "core/LibraryRegistration.h"
+#include "core/SysUtils.h"
+#include "core/ebCommon.h"
+#include "core/ebLogIntf.h"
+#include "core/ebStorageIntf.h"
 #include "core/ebFrame.h"
 #include "hl7db/ConvertibleDatabaseData.h"
 #include "hl7db/HL7DBExceptions.h"
@@ -31,6 +36,24 @@ void SQLLoggingStartup() {
   LogPendingImportNotes();
 }
 
+// One-time-code keys and trusted-device codes an older version left in the clear are enciphered
+// at the first start that has the machine key; later starts find nothing to do.
+void ProtectUserConfiguration() {
+  TRef<IebStore> store = Framework()->Store();
+  if (!store || store->Globalfilename().empty()) return;
+  try {
+    const int rewritten = EncipherClearUserConfigurationSecrets(store->Globalfilename());
+    if (rewritten > 0)
+      if (TRef<IebLog> log = FrameworkLog())
+        log->SendString(2, "User configuration codes stored in clear were enciphered",
+                        IntToStr(rewritten));
+  } catch (const Exception& e) {
+    if (TRef<IebLog> log = FrameworkLog())
+      log->SendString(llError, "User configuration codes stored in clear were not enciphered",
+                      e.what());
+  }
+}
+
 }  // namespace
 
 void RegisterHL7DB() {
@@ -45,6 +68,9 @@ void RegisterHL7DB() {
     SetEncipheredValuesProbe("userconfiguration", UserConfigurationKeyInUse);
     FrameworkReg().RegisterStartupShutDownProcedure(101, "ebSQLQueryBase", SQLLoggingStartup,
                                                     nullptr);
+    // After the configuration's own start-up protection of its secret settings.
+    FrameworkReg().RegisterStartupShutDownProcedure(1201, "UserConfiguration",
+                                                    ProtectUserConfiguration, nullptr);
   });
 }
 

@@ -123,6 +123,27 @@ bool UserConfigurationHoldsEncipheredValues(const std::string& databaseFile) {
   return false;
 }
 
+int EncipherClearUserConfigurationSecrets(const std::string& databaseFile) {
+  if (!FileExists(databaseFile)) return 0;
+  {
+    TSQLiteDatabase probe;
+    probe.Open(databaseFile, false);
+    probe.SetBusyTimeout(5000);
+    TSQLiteStatement tables(probe,
+                            "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name IN "
+                            "('user_settings', 'user_2fa_devices_v2') LIMIT 1");
+    if (!tables.Step()) return 0;
+  }
+  TUserConfigurationDatabase database(databaseFile);
+  // The rows are rewritten in place: the clear bytes must not stay behind in freed space.
+  database.Database().Execute("PRAGMA secure_delete = ON");
+  database.StartTransaction(TConvertibleTransactionKind::Immediate);
+  const int rewritten =
+      database.EncipherClearAuthenticationKeys() + database.EncipherClearDeviceCodes();
+  database.Commit();
+  return rewritten;
+}
+
 bool UserConfigurationKeyInUse(const std::string& keyFile) {
   const std::string databaseFile = SettingsFileOfKey(keyFile);
   return !databaseFile.empty() && UserConfigurationHoldsEncipheredValues(databaseFile);
@@ -376,7 +397,7 @@ bool TUserConfigurationDatabase::DeleteSetting(const std::string& user, const st
   return query->RowsAffected() > 0;
 }
 
-void TUserConfigurationDatabase::EncipherClearAuthenticationKeys() {
+int TUserConfigurationDatabase::EncipherClearAuthenticationKeys() {
   struct TClearKey {
     std::int64_t Id;
     std::string User, Name, Value;
@@ -399,6 +420,34 @@ void TUserConfigurationDatabase::EncipherClearAuthenticationKeys() {
     Update(kUserSettingsTable, key.Id, "value",
            EncipherSecret(Key(TMachineKeyUse::Write), key.Value,
                           SettingAssociatedData(key.User, key.Name)));
+  return static_cast<int>(found.size());
+}
+
+int TUserConfigurationDatabase::EncipherClearDeviceCodes() {
+  struct TClearCode {
+    std::int64_t Id;
+    std::string User, Column, Code;
+  };
+  std::vector<TClearCode> found;
+  {
+    TRef<IAutomaticQuery> query = NewAutomaticQuery("EncipherClearDeviceCodes");
+    query->AddSQL("SELECT d.id, u.username, d.code, d.candidatecode");
+    query->AddSQL("FROM user_2fa_devices_v2 d INNER JOIN users u ON u.id = d.user_id");
+    query->Open();
+    for (; !query->GetEOF(); query->Next()) {
+      const std::int64_t id = query->GetFields(0).AsInt64();
+      const std::string user = query->GetFields(1).AsString();
+      for (const auto& [field, column] : {std::pair{2, "code"}, std::pair{3, "candidatecode"}}) {
+        if (query->GetFields(field).IsNull()) continue;
+        const std::string code = query->GetFields(field).AsString();
+        if (!code.empty() && !IsEncipheredSecret(code)) found.push_back({id, user, column, code});
+      }
+    }
+  }
+  for (const TClearCode& code : found)
+    SetDeviceCode("EncipherClearDeviceCodes", code.User, code.Id,
+                  "SET " + code.Column + " = :" + code.Column, code.Column, code.Code);
+  return static_cast<int>(found.size());
 }
 
 // ---- Trusted devices ------------------------------------------------------------------------

@@ -36,6 +36,12 @@ bool UserConfigurationHoldsEncipheredValues(const std::string& databaseFile);
 // The probe of TryMachineSecretKey for the user configuration: whether the settings database
 // of the key file (SettingsFileOfKey) holds enciphered values.
 bool UserConfigurationKeyInUse(const std::string& keyFile);
+// The start-up pass over a settings database: enciphers the one-time-code keys, device codes and
+// candidate codes that an older version or an import left in the clear, in one transaction, with
+// freed pages overwritten so no copy of the file holds the clear texts. Returns how many values
+// it rewrote; 0 without doing anything when the file or its user tables do not exist.
+// EUserConfigurationDatabase when no machine key can be had (nothing is changed then).
+int EncipherClearUserConfigurationSecrets(const std::string& databaseFile);
 // Whether a setting name holds multi-factor data (ends with one of its base names): its value is
 // masked in statement logs.
 bool IsMultiFactorSettingName(const std::string& name);
@@ -80,8 +86,12 @@ class TUserConfigurationDatabase : public TConvertibleDatabase {
   void UpdateUser2FADevicePromoteCandidateCode(const std::string& user,
                                                const std::string& candidateCode);
 
-  // Enciphers the one-time-code keys of user_settings that are stored in the clear.
-  void EncipherClearAuthenticationKeys();
+  // Enciphers the one-time-code keys of user_settings that are stored in the clear; the number
+  // rewritten.
+  int EncipherClearAuthenticationKeys();
+  // Enciphers the device codes and candidate codes stored in the clear; the number rewritten.
+  // Empty codes stay empty: they are no credential and match nothing.
+  int EncipherClearDeviceCodes();
 
 
  protected:

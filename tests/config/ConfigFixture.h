@@ -102,6 +102,9 @@ class ConfigStoreTest : public StoreFrameworkTest {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // Stops and finalises the framework and registers the libraries of SetUp again, as the next
+  // start of the program would; the caller registers any further ones and starts.
+  void StopAndRegisterAgain();
 };
 
 }  // namespace halyard

@@ -92,6 +92,15 @@ void ConfigStoreTest::SetUp() {
   RegisterConfig();
 }
 
+void ConfigStoreTest::StopAndRegisterAgain() {
+  ReleaseAllFrameworkConfigs();
+  StopFramework();
+  FinalizeFramework();
+  RegisterJSON();
+  RegisterHL7();
+  RegisterConfig();
+}
+
 void ConfigStoreTest::TearDown() {
   ReleaseAllFrameworkConfigs();
   StoreFrameworkTest::TearDown();

@@ -237,12 +237,7 @@ TEST_F(SecretStoreTest, ImportedAndOlderClearSecretsAreEncipheredAtStartUp) {
   // A value an older version wrote in the clear, found at the next start.
   global->WriteString("VMRCACHE", "CouchDbPassword", "older-s3cret");
   global = nullptr;
-  ReleaseAllFrameworkConfigs();
-  StopFramework();
-  FinalizeFramework();
-  RegisterJSON();
-  RegisterHL7();
-  RegisterConfig();
+  StopAndRegisterAgain();
   Start();
   EXPECT_EQ(
       Framework()->GlobalStorage()->ReadString("VMRCACHE", "CouchDbPassword", "").rfind("enc1:", 0),

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "SQLFixture.h"
 #include "core/DateUtils.h"
 #include "core/SysUtils.h"
@@ -306,6 +310,73 @@ TEST_F(UserConfigurationDatabaseTest, StatementLogMasksCodesAndMultiFactorValues
   EXPECT_NE(all.find("visible-value"), std::string::npos);
   for (const char* secret : {"+61400000000", "secret-device-code", "secret-candidate"})
     EXPECT_EQ(all.find(secret), std::string::npos) << secret;
+}
+
+TEST_F(UserConfigurationDatabaseTest, CodesAndKeysLeftInClearAreEncipheredByTheStartUpPass) {
+  std::int64_t pc = 0, tablet = 0;
+  {
+    TUserConfigurationDatabase db(File());
+    db.AddUser("Alice");
+    db.AddSetting("Alice", "totpAuthenticationKey", "placeholder");
+    db.AddSetting("Alice", "plain", "visible-value");
+    pc = db.AddUser2FATrustedDevice(*Device("pc", "placeholder"), "Alice");
+    tablet = db.AddUser2FATrustedDevice(*Device("tablet", "placeholder"), "Alice");
+    // What an older version left: the key and codes in the clear, an empty code beside them.
+    db.Database().Execute("UPDATE user_settings SET value = 'clear-totp-key' "
+                          "WHERE name = 'totpAuthenticationKey'");
+    db.Database().Execute("UPDATE user_2fa_devices_v2 SET code = 'clear-code-1', "
+                          "candidatecode = 'clear-candidate' WHERE id = " + std::to_string(pc));
+    db.Database().Execute("UPDATE user_2fa_devices_v2 SET code = '' WHERE id = " +
+                          std::to_string(tablet));
+  }
+  EXPECT_EQ(EncipherClearUserConfigurationSecrets(File()), 3);
+  EXPECT_EQ(EncipherClearUserConfigurationSecrets(File()), 0);
+
+  TUserConfigurationDatabase db(File());
+  TRef<IData> found = NewData();
+  ASSERT_TRUE(db.RetrieveUser2FADevice("alice", "clear-candidate", *found, dqmCandidateCode));
+  EXPECT_EQ(found->GetPropertyInteger("trustedDeviceIdentifier"), pc);
+  EXPECT_EQ(found->GetProperty("code"), "clear-code-1");
+  EXPECT_FALSE(db.RetrieveUser2FADevice("alice", "", *found, dqmCode));
+  std::string plain;
+  ASSERT_TRUE(db.SettingExists("alice", "plain", plain));
+  EXPECT_EQ(plain, "visible-value");
+  EXPECT_EQ(Column(db.Database(), "SELECT code FROM user_2fa_devices_v2 WHERE id = " +
+                                      std::to_string(tablet)),
+            std::vector<std::string>{""});
+  const std::string stored[] = {
+      Column(db.Database(), "SELECT value FROM user_settings "
+                            "WHERE name = 'totpAuthenticationKey'")[0],
+      Column(db.Database(), "SELECT code FROM user_2fa_devices_v2 WHERE id = " +
+                                std::to_string(pc))[0],
+      Column(db.Database(), "SELECT candidatecode FROM user_2fa_devices_v2 WHERE id = " +
+                                std::to_string(pc))[0]};
+  for (const std::string& value : stored)
+    EXPECT_EQ(value.rfind(kSecretCipherMarker, 0), 0u) << value;
+  db.Database().Close();
+
+  // No copy of the folder's files holds the clear texts.
+  for (const auto& entry : std::filesystem::directory_iterator(FRoot)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* secret : {"clear-totp-key", "clear-code-1", "clear-candidate"})
+      EXPECT_EQ(bytes.find(secret), std::string::npos) << entry.path() << " holds " << secret;
+  }
+}
+
+TEST_F(UserConfigurationDatabaseTest, TheStartUpPassLeavesAFileWithoutUserTablesAlone) {
+  EXPECT_EQ(EncipherClearUserConfigurationSecrets(File()), 0);
+  EXPECT_FALSE(std::filesystem::exists(File()));
+  TSQLiteDatabase other;
+  other.Open(File(), true);
+  other.Execute("CREATE TABLE unrelated (x TEXT)");
+  other.Close();
+  EXPECT_EQ(EncipherClearUserConfigurationSecrets(File()), 0);
+  TSQLiteDatabase reopened;
+  reopened.Open(File(), false);
+  EXPECT_EQ(QueryColumn(reopened, "SELECT name FROM sqlite_master"),
+            std::vector<std::string>{"unrelated"});
 }
 
 }  // namespace

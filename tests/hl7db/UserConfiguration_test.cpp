@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "core/ebRegistrar.h"
 #include "core/ebStorageIntf.h"
 #include "hl7db/RegisterHL7DB.h"
+#include "hl7db/UserConfigurationDatabase.h"
 #include "platform/MachineSecretKey.h"
 #include "platform/UData.h"
 #include "store/SQLiteDB.h"
@@ -321,6 +323,43 @@ TEST_F(UserConfigurationStoreTest, AFailedImportWritesNothingAndKeepsTheFile) {
   }
   EXPECT_TRUE(std::filesystem::exists(Path("UserConfiguration.ini")));
   EXPECT_FALSE(std::filesystem::exists(Path("Halyard.db3")));
+}
+
+TEST_F(UserConfigurationStoreTest, ClearCodesOfAnOlderVersionAreEncipheredAtTheNextStart) {
+  Start();
+  const std::string file = Framework()->Store()->Globalfilename();
+  {
+    TUserConfigurationDatabase db(file, false);
+    db.AddUser("alice");
+    TRef<IData> device = NewData();
+    device->SetProperty("device", "pc");
+    device->SetProperty("operatingSystem", "Linux");
+    device->SetProperty("browser", "Firefox");
+    device->SetProperty("code", "enciphered-anyway");
+    device->SetPropertyDateTime("expiry", EncodeDate(2030, 1, 1));
+    device->SetPropertyDateTime("addedDateTime", EncodeDate(2026, 1, 1));
+    device->SetProperty("name", "desk");
+    device->SetProperty("userAgent", "agent");
+    const std::int64_t id = db.AddUser2FATrustedDevice(*device, "alice");
+    db.Database().Execute("UPDATE user_2fa_devices_v2 SET code = 'older-clear-code' WHERE id = " +
+                          std::to_string(id));
+  }
+  StopAndRegisterAgain();
+  RegisterHL7DB();
+  ClearCapturedRecords();
+  Start();
+  const std::vector<std::string> records = CapturedRecords();
+  EXPECT_NE(std::find(records.begin(), records.end(),
+                      "User configuration codes stored in clear were enciphered = '1'"),
+            records.end());
+  TSQLiteDatabase raw;
+  raw.Open(file, false);
+  const std::vector<std::string> codes = QueryColumn(raw, "SELECT code FROM user_2fa_devices_v2");
+  ASSERT_EQ(codes.size(), 1u);
+  EXPECT_TRUE(IsEncipheredSecret(codes[0]));
+  TRef<IData> found = NewData();
+  EXPECT_TRUE(Framework()->UserConfiguration()->GetData()->GetUser2FA()->RetrieveDevice(
+      "alice", "older-clear-code", *found, dqmCode));
 }
 
 }  // namespace
