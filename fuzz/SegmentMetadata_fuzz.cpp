@@ -1,12 +1,17 @@
 // Segment metadata over outside messages: a fuzzed data-type set, field name and text value are
-// read and written through every catalogue (ZDL, OBR, ORC, MSH) of a fuzzed ER7 message, by a
-// fuzzed name and by registered paths. Nothing crashes; a read or write that raises leaves the
-// message text as it was.
+// read and written through every catalogue (ZDL, OBR, ORC, MSH, QRD, ARQ, SCH, RF1, ZPP) of a
+// fuzzed ER7 message, by a fuzzed name and by registered paths. Nothing crashes; a read or write
+// that raises leaves the message text as it was.
 #include <cstdint>
 #include <string>
 
 #include "FuzzSupport.h"
+#include "hl7/HL7ARQMetadataGen.h"
+#include "hl7/HL7QRDMetadataGen.h"
+#include "hl7/HL7RF1MetadataGen.h"
 #include "hl7/HL7RegistrarFake.h"
+#include "hl7/HL7SCHMetadataGen.h"
+#include "hl7/HL7ZPPMetadataGen.h"
 #include "hl7/metadata/HL7MSHMessageObjects_MD.h"
 #include "hl7/metadata/HL7MetadataModelFake.h"
 #include "hl7/metadata/HL7OBRMessageObjects_MD.h"
@@ -23,13 +28,20 @@ struct TCatalogue {
   THL7SegmentType Kind;
   const TMetadataPathEntry* Paths;
   int Count;
+  // Set for a catalogue filed by name only (RF1 has no kind).
+  const char* Name = nullptr;
 };
 
 const TCatalogue kCatalogues[] = {
     {THL7SegmentType::sZDL, kZDLMetadataPaths, kZDLMetadataPathCount},
     {THL7SegmentType::sOBR, kOBRMetadataPaths, kOBRMetadataPathCount},
     {THL7SegmentType::sORC, kORCMetadataPaths, kORCMetadataPathCount},
-    {THL7SegmentType::sMSH, kMSHMetadataPaths, kMSHMetadataPathCount}};
+    {THL7SegmentType::sMSH, kMSHMetadataPaths, kMSHMetadataPathCount},
+    {THL7SegmentType::sQRD, kQRDMetadataPaths, kQRDMetadataPathCount},
+    {THL7SegmentType::sARQ, kARQMetadataPaths, kARQMetadataPathCount},
+    {THL7SegmentType::sSCH, kSCHMetadataPaths, kSCHMetadataPathCount},
+    {THL7SegmentType::sNone, kRF1MetadataPaths, kRF1MetadataPathCount, "RF1"},
+    {THL7SegmentType::sZPP, kZPPMetadataPaths, kZPPMetadataPathCount}};
 
 THL7DataTypes SetFromBits(std::uint64_t bits) {
   THL7DataTypes set;
@@ -76,20 +88,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   THL7SegmentMetadataSet catalogues(model.get());
   const TRef<IInterface> value = nilValue ? nullptr : MetadataText(text);
   for (const TCatalogue& catalogue : kCatalogues) {
-    Checked(*model, [&] { catalogues.GetFieldValue(catalogue.Kind, set, name); });
-    Checked(*model, [&] { catalogues.SetFieldValue(catalogue.Kind, set, name, value, nullptr); });
+    TSegmentMetadata& md =
+        *(catalogue.Name ? catalogues.ForName(catalogue.Name) : catalogues.ForKind(catalogue.Kind));
+    Checked(*model, [&] { md.GetFieldValue(set, name); });
+    Checked(*model, [&] { md.SetFieldValue(set, name, value, nullptr); });
     // A registered path, with its own tag and with the fuzzed set.
     const std::string path = catalogue.Paths[pick % catalogue.Count].Path;
     const std::string field = path.substr(path.find(':') + 1);
     const THL7DataTypes own{StrToDataType(path.substr(0, path.find(':')))};
     for (const THL7DataTypes& tags : {own, set}) {
       Checked(*model, [&] {
-        TRef<IInterface> read = catalogues.GetFieldValue(catalogue.Kind, tags, field);
+        TRef<IInterface> read = md.GetFieldValue(tags, field);
         // Writing back what was read, a list or composite onto itself included.
-        catalogues.SetFieldValue(catalogue.Kind, tags, field, read, nullptr);
+        md.SetFieldValue(tags, field, read, nullptr);
       });
-      Checked(*model,
-              [&] { catalogues.SetFieldValue(catalogue.Kind, tags, field, value, nullptr); });
+      Checked(*model, [&] { md.SetFieldValue(tags, field, value, nullptr); });
     }
   }
   return 0;

@@ -14,6 +14,14 @@ Display and special rows, and writes marked special or none, are left to the cat
 hand-written unit. Every name of a chain is resolved against the tables: an unknown property or
 component, a repeating field without its repeat, or a chain whose value is not the row's kind
 stops the build with "table:line: reason".
+
+A table may carry directive lines "#! name: value" among its comments:
+  #! index-order: sorted   the indexes number the paths from 0 in the ascending order of their
+                           field names, upper-cased and compared by character code ("." before
+                           letters, "_" after them), and the rows stand in that order; checked.
+  #! class: T<SEG>MetaData the catalogue has no hand-written branch: the generated header also
+                           declares the catalogue class (a TCatalogueMetadata over I<SEG> with
+                           its segment getter Get<SEG>), so no unit of its own is needed.
 """
 
 import os
@@ -33,6 +41,8 @@ WRITES = ("", "special", "none")
 DATATYPE_COLUMNS = ("interface", "member", "kind", "type", "args", "gen", "note")
 ENUM_COLUMNS = ("enum", "member", "code", "caption", "set", "note")
 STEP = re.compile(r"^([A-Za-z_][A-Za-z0-9_]*)(\[0\])?$")
+DIRECTIVE = re.compile(r"^#!\s*([a-z-]+)\s*:\s*(.*?)\s*$")
+INDEX_ORDERS = ("sorted",)
 # List interface -> the list copy routine a write uses.
 LIST_COPIES = {
     "IHL7XADList": "AssignXADList", "IHL7XCNList": "AssignXCNList", "IHL7XPNList": "AssignXPNList",
@@ -207,6 +217,63 @@ def resolve(entry, owner, types):
     return steps
 
 
+class Directives:
+    """The "#! name: value" lines of a table: index-order and class, with where each stands."""
+
+    def __init__(self, path):
+        self.index_order = self.class_name = ""
+        self.where = {}
+        with open(path, encoding="utf-8") as handle:
+            for number, line in enumerate(handle, start=1):
+                match = DIRECTIVE.match(line.strip())
+                if not match:
+                    if line.lstrip().startswith("#!"):
+                        raise TableError(f"{path}:{number}: a directive is '#! name: value'")
+                    continue
+                name, value = match.groups()
+                where = f"{path}:{number}"
+                if name in self.where:
+                    raise TableError(f"{where}: directive '{name}' is also given at {self.where[name]}")
+                self.where[name] = where
+                if name == "index-order":
+                    if value not in INDEX_ORDERS:
+                        raise TableError(f"{where}: unknown index-order '{value}' (one of "
+                                         f"{', '.join(INDEX_ORDERS)})")
+                    self.index_order = value
+                elif name == "class":
+                    self.class_name = value
+                else:
+                    raise TableError(f"{where}: unknown directive '{name}' (index-order or class)")
+
+
+def sort_key(name):
+    """The key of the sorted index order: the field name upper-cased, compared by character code."""
+    return name.upper()
+
+
+def check_sorted_indexes(entries):
+    """Every row stands after the one before in the sorted order, and its index is its place."""
+    for position, entry in enumerate(entries):
+        if position and sort_key(entry.name) <= sort_key(entries[position - 1].name):
+            entry.row.fail(f"'{entry.name}' sorts before '{entries[position - 1].name}' (upper-cased, "
+                           "by character code): the rows of a sorted table stand in that order")
+        if entry.index != position:
+            entry.row.fail(f"index {entry.index} where the sorted order gives {position}")
+
+
+def check_generated_class(directives, segment, entries):
+    """A generated class is named T<SEG>MetaData, and its catalogue has nothing written by hand."""
+    expected = f"T{segment}MetaData"
+    if directives.class_name != expected:
+        raise TableError(f"{directives.where['class']}: the class of {segment} is {expected}, "
+                         f"not {directives.class_name}")
+    for entry in entries:
+        if entry.kind in ("display", "special") or entry.write == "special":
+            what = f"a {entry.kind} row" if entry.kind in ("display", "special") else "a special write"
+            entry.row.fail(f"{what} is written by hand, but the table's class is generated "
+                           f"({directives.where['class']}); give the catalogue a unit of its own")
+
+
 def read_catalogue(path, tags, owners, types):
     segment = os.path.splitext(os.path.basename(path))[0].upper()
     owner = next((o for o in owners if o.name == segment and o.kind == "segment"), None)
@@ -229,6 +296,11 @@ def read_catalogue(path, tags, owners, types):
         if entry.reaches:
             entry.chain = resolve(entry, owner, types)
         entries.append(entry)
+    directives = Directives(path)
+    if directives.index_order == "sorted":
+        check_sorted_indexes(entries)
+    if directives.class_name:
+        check_generated_class(directives, segment, entries)
     return segment, owner, entries
 
 
@@ -304,6 +376,10 @@ def gen_catalogue(out, path, segment, owner, entries):
               f"bool Write{segment}MetadataPath({owner.interface}& segment, int index, "
               "const TRef<IInterface>& value);\n\n",
               "}  // namespace halyard\n"]
+    class_name = Directives(path).class_name
+    if class_name:
+        header[3:3] = ['#include "hl7/metadata/HL7SegmentMetadata.h"\n']
+        header[-1:-1] = generated_class(segment, owner, class_name)
     body = [BANNER.format(table=f"metadata/{table}"), f'#include "hl7/{base}.h"\n\n',
             "#include <string>\n\n",
             '#include "hl7/types/HL7TypesAssign.h"\n\n',
@@ -336,9 +412,25 @@ def gen_catalogue(out, path, segment, owner, entries):
         body.extend(line + "\n" for line in write_case(segment, entry))
         body.append("    }\n")
     body.append("    default:\n      (void)segment;\n      (void)value;\n      return false;\n  }\n}\n\n")
+    if class_name:
+        body.append(f"{class_name}::{class_name}(IHL7MetadataModel* editingModel)\n"
+                    f"    : TCatalogueMetadata(editingModel, {c_string(segment)}, k{segment}MetadataPaths,\n"
+                    f"                         k{segment}MetadataPathCount, Read{segment}MetadataPath,\n"
+                    f"                         Write{segment}MetadataPath) {{}}\n\n")
     body.append("}  // namespace halyard\n")
     write_if_changed(os.path.join(out, base + ".h"), "".join(header))
     write_if_changed(os.path.join(out, base + ".cpp"), "".join(body))
+
+
+def generated_class(segment, owner, class_name):
+    """The declaration of a catalogue class without hand-written branches."""
+    return [f"// The field paths of {segment} by name, over the editing model's first {segment} "
+            "segment; every\n// path follows the common rules.\n",
+            f"class {class_name} : public TCatalogueMetadata<{owner.interface}> {{\n",
+            " public:\n",
+            f"  explicit {class_name}(IHL7MetadataModel* editingModel);\n\n",
+            f"  TRef<{owner.interface}> Get{segment}() const {{ return Segment(); }}\n",
+            "};\n\n"]
 
 
 def generate(args):

@@ -1,6 +1,11 @@
 #include "hl7/metadata/HL7SegmentMetadataSet.h"
 
 #include "core/StrCase.h"
+#include "hl7/HL7ARQMetadataGen.h"
+#include "hl7/HL7QRDMetadataGen.h"
+#include "hl7/HL7RF1MetadataGen.h"
+#include "hl7/HL7SCHMetadataGen.h"
+#include "hl7/HL7ZPPMetadataGen.h"
 #include "hl7/metadata/HL7MSHMessageObjects_MD.h"
 #include "hl7/metadata/HL7OBRMessageObjects_MD.h"
 #include "hl7/metadata/HL7ORCMessageObjects_MD.h"
@@ -21,12 +26,12 @@ THL7SegmentMetadataSet::THL7SegmentMetadataSet(IHL7MetadataModel* editingModel) 
   add("Pv1", THL7SegmentType::sPV1, nullptr);
   add("STF", THL7SegmentType::sSTF, nullptr);
   add("RXO", THL7SegmentType::sRXO, nullptr);
-  add("QRD", THL7SegmentType::sQRD, nullptr);
+  add("QRD", THL7SegmentType::sQRD, std::make_unique<TQRDMetaData>(editingModel));
   add("OBX", THL7SegmentType::sOBX, nullptr);
-  add("ARQ", THL7SegmentType::sARQ, nullptr);
-  add("SCH", THL7SegmentType::sSCH, nullptr);
-  add("RF1", THL7SegmentType::sNone, nullptr);
-  add("ZPP", THL7SegmentType::sZPP, nullptr);
+  add("ARQ", THL7SegmentType::sARQ, std::make_unique<TARQMetaData>(editingModel));
+  add("SCH", THL7SegmentType::sSCH, std::make_unique<TSCHMetaData>(editingModel));
+  add("RF1", THL7SegmentType::sNone, std::make_unique<TRF1MetaData>(editingModel));
+  add("ZPP", THL7SegmentType::sZPP, std::make_unique<TZPPMetaData>(editingModel));
 }
 
 THL7SegmentMetadataSet::~THL7SegmentMetadataSet() = default;

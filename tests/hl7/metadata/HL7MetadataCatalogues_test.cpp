@@ -12,6 +12,7 @@
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/metadata/HL7MSHMessageObjects_MD.h"
 #include "hl7/metadata/HL7MetadataModelFake.h"
+#include "hl7/metadata/HL7MetadataTestText.h"
 #include "hl7/metadata/HL7OBRMessageObjects_MD.h"
 #include "hl7/metadata/HL7ORCMessageObjects_MD.h"
 #include "hl7/metadata/HL7SegmentMetadataSet.h"
@@ -30,23 +31,6 @@ using Kind = THL7SegmentType;
 constexpr const char* kHeader =
     "MSH|^~\\&|APP^1.2.36^ISO|FAC|||20240102030405||ORU^R01^ORU_R01|CTRL1|P|2.3.1\r";
 
-// The first line of `text` of segment `name`.
-std::string Line(const std::string& text, const std::string& name) {
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = std::min(text.find('\r', start), text.size());
-    const std::string line = text.substr(start, end - start);
-    if (line == name || line.starts_with(name + "|")) return line;
-    start = end + 1;
-  }
-  return {};
-}
-
-std::string TextOf(const TRef<IInterface>& value) {
-  TRef<IHL7SimpleTypes> text = Supports<IHL7SimpleTypes>(value);
-  return text ? text->GetSimpleTypeValue(false) : "<not a text>";
-}
-
 class MetadataCatalogues : public THL7RegistrarTest {
  protected:
   void Load(const std::string& segments) {
@@ -59,7 +43,7 @@ class MetadataCatalogues : public THL7RegistrarTest {
   void Put(Kind kind, THL7DataTypes set, const std::string& name, const TRef<IInterface>& value) {
     Set->SetFieldValue(kind, set, name, value, nullptr);
   }
-  std::string Segment(const std::string& name) { return Line(Model->Text(), name); }
+  std::string Segment(const std::string& name) { return MetadataSegmentLine(Model->Text(), name); }
 
   TRef<TFakeMetadataModel> Model;
   std::unique_ptr<THL7SegmentMetadataSet> Set;
@@ -164,7 +148,7 @@ TEST_F(MetadataCatalogues, ValuesReadFromFixtureSegments) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + std::string(" in ") + c.segment);
     Load(c.segment + std::string(*c.segment ? "\r" : ""));
-    EXPECT_EQ(TextOf(Get(c.kind, c.set, c.path)), c.value);
+    EXPECT_EQ(MetadataShownText(Get(c.kind, c.set, c.path)), c.value);
   }
 }
 
@@ -206,7 +190,7 @@ TEST_F(MetadataCatalogues, SegmentTextAfterAWrite) {
     if (*c.before) {
       EXPECT_EQ(Segment(name), c.after);
     } else {
-      EXPECT_EQ(TextOf(Get(c.kind, {DT::dtHL7All}, c.path)),
+      EXPECT_EQ(MetadataShownText(Get(c.kind, {DT::dtHL7All}, c.path)),
                 std::string(c.path) == "Field_Separator" ? "|" : c.value);
       EXPECT_EQ(Model->Text().substr(0, 8), std::string(kHeader).substr(0, 8));
     }
@@ -244,7 +228,7 @@ TEST_F(MetadataCatalogues, EveryPathReadsAndWrites) {
           continue;
         const std::string written = "V" + std::to_string(catalogue.paths[i].Index);
         Put(catalogue.kind, set, name, MetadataText(written));
-        EXPECT_EQ(TextOf(Get(catalogue.kind, set, name)), written);
+        EXPECT_EQ(MetadataShownText(Get(catalogue.kind, set, name)), written);
       }
     }
   }
@@ -322,15 +306,15 @@ TEST_F(MetadataCatalogues, MSHListAndCompositeWrites) {
   TMSHMetaData empty(bare.get());
   Put(Kind::sMSH, {DT::dtStringList}, "Character_Set_List",
       empty.GetFieldValue({DT::dtStringList}, "Character_Set_List"));
-  EXPECT_EQ(
-      Supports<IHL7StringList>(Get(Kind::sMSH, {DT::dtStringList}, "Character_Set_List"))->GetCount(),
-      0);
+  EXPECT_EQ(Supports<IHL7StringList>(Get(Kind::sMSH, {DT::dtStringList}, "Character_Set_List"))
+                ->GetCount(),
+            0);
 
   Put(Kind::sMSH, {DT::dtHL7HD}, "Sending_Facility", MakeRef<TDefaultHD>("F", "1.2", "ISO"));
   EXPECT_NE(Model->Text().find("|F^1.2^ISO|"), std::string::npos) << Model->Text();
   // A null composite: the message type's copy does nothing without a source.
   Put(Kind::sMSH, {DT::dtHL7MSG}, "Message_Type", nullptr);
-  EXPECT_EQ(TextOf(Get(Kind::sMSH, {}, "Message_Type.MessageType")), "ORU");
+  EXPECT_EQ(MetadataShownText(Get(Kind::sMSH, {}, "Message_Type.MessageType")), "ORU");
 }
 
 TEST_F(MetadataCatalogues, OrderWritesOfWholeFields) {
@@ -341,9 +325,9 @@ TEST_F(MetadataCatalogues, OrderWritesOfWholeFields) {
   TORCMetaData source(other.get());
   Put(Kind::sORC, {DT::dtHL7PL}, "Enterers_Location.Facility",
       source.GetFieldValue({DT::dtHL7PL}, "Enterers_Location"));
-  EXPECT_EQ(TextOf(Get(Kind::sORC, {}, "Enterers_Location.PointOfCare")), "NEW");
-  EXPECT_EQ(TextOf(Get(Kind::sORC, {}, "Enterers_Location.NameSpaceID")), "NF");
-  EXPECT_EQ(TextOf(Get(Kind::sORC, {}, "Enterers_Location.Room")), "");
+  EXPECT_EQ(MetadataShownText(Get(Kind::sORC, {}, "Enterers_Location.PointOfCare")), "NEW");
+  EXPECT_EQ(MetadataShownText(Get(Kind::sORC, {}, "Enterers_Location.NameSpaceID")), "NF");
+  EXPECT_EQ(MetadataShownText(Get(Kind::sORC, {}, "Enterers_Location.Room")), "");
   // An HD alone does not do.
   const std::string before = Model->Text();
   ExpectRaises<EInvalidCast>(
@@ -359,12 +343,12 @@ TEST_F(MetadataCatalogues, OrderWritesOfWholeFields) {
   // The units path takes a whole quantity.
   Put(Kind::sORC, {DT::dtHL7CQ}, "Quantity.Quantity.Units",
       source.GetFieldValue({DT::dtHL7CQ}, "Quantity.Quantity"));
-  EXPECT_EQ(TextOf(Get(Kind::sORC, {}, "Quantity.Quantity.Quantity")), "10");
-  EXPECT_EQ(TextOf(Get(Kind::sORC, {}, "Quantity.Quantity.Identifier")), "mL");
+  EXPECT_EQ(MetadataShownText(Get(Kind::sORC, {}, "Quantity.Quantity.Quantity")), "10");
+  EXPECT_EQ(MetadataShownText(Get(Kind::sORC, {}, "Quantity.Quantity.Identifier")), "mL");
   TRef<IHL7CE> units = Supports<IHL7CE>(Get(Kind::sORC, {DT::dtHL7CQ}, "Quantity.Quantity.Units"));
   ASSERT_TRUE(units);
   EXPECT_EQ(units->GetIdentifier(), "mL");
-  EXPECT_EQ(TextOf(Get(Kind::sORC, {}, "Quantity.StartDate")), "20240101");
+  EXPECT_EQ(MetadataShownText(Get(Kind::sORC, {}, "Quantity.StartDate")), "20240101");
 }
 
 TEST_F(MetadataCatalogues, NoPathReachesIndex132) {
@@ -459,7 +443,7 @@ TEST_F(OBRDisplays, ProviderNamesAddressesAndCopies) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(TextOf(Get(Kind::sOBR, {DT::dtDisplay}, c.path)), c.text);
+    EXPECT_EQ(MetadataShownText(Get(Kind::sOBR, {DT::dtDisplay}, c.path)), c.text);
   }
   EXPECT_EQ(Registrar->FProviderQueries.back(), "123/UPIN");
   struct DateCase {
@@ -473,7 +457,8 @@ TEST_F(OBRDisplays, ProviderNamesAddressesAndCopies) {
                {"Result_Status_Date_As_Date", "20240125"}};
   for (const DateCase& c : dates) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(TextOf(Get(Kind::sOBR, {DT::dtDisplay}, c.path)), FormatHL7Date(c.date, "dddddd"));
+    EXPECT_EQ(MetadataShownText(Get(Kind::sOBR, {DT::dtDisplay}, c.path)),
+              FormatHL7Date(c.date, "dddddd"));
   }
 }
 
@@ -493,13 +478,14 @@ TEST_F(OBRDisplays, UnknownProvidersAndEmptyDatesGiveTheNamePartOrNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(TextOf(Get(Kind::sOBR, {DT::dtDisplay}, c.path)), c.text);
+    EXPECT_EQ(MetadataShownText(Get(Kind::sOBR, {DT::dtDisplay}, c.path)), c.text);
   }
   // No ordering provider: empty names, and every copy-to provider with an ID number is listed.
   Load("OBR|1|||||||||||||||||||||||||||123^SMITH^JOHN\r");
-  EXPECT_EQ(TextOf(Get(Kind::sOBR, {DT::dtDisplay}, "Display_Ordering_Provider")), "");
-  EXPECT_EQ(TextOf(Get(Kind::sOBR, {DT::dtDisplay}, "Display_Ordering_Salut")), "");
-  EXPECT_EQ(TextOf(Get(Kind::sOBR, {DT::dtDisplay}, "Display_Copy_Doctors")), "cc: John Smith\r\n");
+  EXPECT_EQ(MetadataShownText(Get(Kind::sOBR, {DT::dtDisplay}, "Display_Ordering_Provider")), "");
+  EXPECT_EQ(MetadataShownText(Get(Kind::sOBR, {DT::dtDisplay}, "Display_Ordering_Salut")), "");
+  EXPECT_EQ(MetadataShownText(Get(Kind::sOBR, {DT::dtDisplay}, "Display_Copy_Doctors")),
+            "cc: John Smith\r\n");
 }
 
 TEST_F(MetadataCatalogues, OBRProviderCompositesAndTheInterpreterTwin) {

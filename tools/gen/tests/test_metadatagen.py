@@ -31,11 +31,15 @@ class Generate(unittest.TestCase):
     def generate(self, metadata):
         metadatagen.generate(argparse.Namespace(out=self.folder, name="", tables=metadata + lib_tables()))
 
-    def table(self, rows, name="orc.tsv"):
+    def table(self, rows, name="orc.tsv", directives=()):
         path = os.path.join(self.folder, name)
         with open(path, "w", encoding="utf-8") as handle:
-            handle.write(HEADER + "".join(rows))
+            handle.write("".join(line + "\n" for line in directives) + HEADER + "".join(rows))
         return path
+
+    def generated(self, name):
+        with open(os.path.join(self.folder, name), encoding="utf-8") as handle:
+            return handle.read()
 
     def test_the_library_catalogues_register_566_paths(self):
         names = ["zdl", "obr", "orc", "msh"]
@@ -104,6 +108,74 @@ class Generate(unittest.TestCase):
         with self.assertRaises(TableError) as raised:
             self.generate([path])
         self.assertIn("no segment 'XYZ'", str(raised.exception))
+
+    def test_the_generated_classes_register_their_paths(self):
+        names = ["qrd", "arq", "sch", "rf1", "zpp"]
+        self.generate([os.path.join(LIB_TABLES, "metadata", n + ".tsv") for n in names])
+        counts = {}
+        for name in names:
+            text = self.generated(f"HL7{name.upper()}MetadataGen.cpp")
+            counts[name] = len(re.findall(r'^    \{"dt', text, re.M))
+            segment = name.upper()
+            self.assertIn(f"class T{segment}MetaData : public TCatalogueMetadata<I{segment}> {{",
+                          self.generated(f"HL7{segment}MetadataGen.h"))
+            self.assertIn(f"T{segment}MetaData::T{segment}MetaData(IHL7MetadataModel* editingModel)",
+                          text)
+        self.assertEqual(counts, {"qrd": 20, "arq": 118, "sch": 184, "rf1": 38, "zpp": 141})
+        # A table without the directive leaves the class to its unit.
+        self.generate([os.path.join(LIB_TABLES, "metadata", "msh.tsv")])
+        self.assertNotIn("class TMSHMetaData", self.generated("HL7MSHMetadataGen.h"))
+
+    def test_sorted_indexes_are_checked(self):
+        sorted_order = ["#! index-order: sorted"]
+        # Upper-cased names by character code: "." before letters, "_" after them.
+        self.generate([self.table([
+            "0\tdtHL7XCN:Action_By\tcomposite\t-\t-\n",
+            "1\tdtHL7HD:action_By.AssigningAuthority\tcomposite\tAction_By.AssigningAuthority\t-\n",
+            "2\tdtHL7ST:Action_By.AssigningAuthority.NameSpaceID\ttext\t-\t-\n",
+            "3\tdtHL7ST:Action_By.FamilyName\ttext\t-\t-\n",
+            "4\tdtXTNList:Call_Back_Phone_Number_List\tlist\t-\t-\n"], directives=sorted_order)])
+        cases = [
+            (["0\tdtHL7ST:Order_Status\ttext\t-\t-\n", "1\tdtHL7ST:Order_Control\ttext\t-\t-\n"],
+             "'Order_Control' sorts before 'Order_Status'"),
+            (["0\tdtHL7ST:Action_By.FamilyName\ttext\t-\t-\n", "1\tdtHL7XCN:Action_By\tcomposite\t-\t-\n"],
+             "'Action_By' sorts before 'Action_By.FamilyName'"),
+            (["0\tdtHL7ST:Order_Control\ttext\t-\t-\n", "2\tdtHL7ST:Order_Status\ttext\t-\t-\n"],
+             "index 2 where the sorted order gives 1"),
+            (["1\tdtHL7ST:Order_Control\ttext\t-\t-\n", "0\tdtHL7ST:Order_Status\ttext\t-\t-\n"],
+             "index 1 where the sorted order gives 0"),
+        ]
+        for rows, message in cases:
+            with self.subTest(message=message):
+                path = self.table(rows, directives=sorted_order)
+                with self.assertRaises(TableError) as raised:
+                    self.generate([path])
+                self.assertIn(message, str(raised.exception))
+                self.assertIn(f"{path}:", str(raised.exception))
+        # Without the directive the table's own numbering stands.
+        self.generate([self.table(cases[0][0])])
+
+    def test_wrong_directives_stop_the_build(self):
+        text = "0\tdtHL7ST:Order_Control\ttext\t-\t-\n"
+        cases = [
+            (["#! index-order: alphabetical"], [text], ":1: unknown index-order 'alphabetical'"),
+            (["#! colour: red"], [text], ":1: unknown directive 'colour'"),
+            (["#!class TORCMetaData"], [text], ":1: a directive is '#! name: value'"),
+            (["#! index-order: sorted", "#! index-order: sorted"], [text],
+             ":2: directive 'index-order' is also given at"),
+            (["#! class: TOrderMetaData"], [text], ":1: the class of ORC is TORCMetaData"),
+            (["#! class: TORCMetaData"], [text, "1\tdtDisplay:Shown\tdisplay\t-\t-\n"],
+             ":4: a display row is written by hand, but the table's class is generated"),
+            (["#! class: TORCMetaData"],
+             [text, "1\tdtHL7PL:Enterers_Location.Facility\tcomposite\t-\tspecial\n"],
+             ":4: a special write is written by hand, but the table's class is generated"),
+        ]
+        for directives, rows, message in cases:
+            with self.subTest(message=message):
+                path = self.table(rows, directives=directives)
+                with self.assertRaises(TableError) as raised:
+                    self.generate([path])
+                self.assertIn(path + message, str(raised.exception))
 
 
 if __name__ == "__main__":
