@@ -289,8 +289,9 @@ void TwltMessageParts::ExtractMultiPartDocument(const std::string& contentType,
 
 void TwltMessageParts::ExtractMultiPartDocument(const std::string& contentType, TStream& stream) {
   std::int64_t left = stream.Size() - stream.Position();
-  std::string data(static_cast<std::size_t>(left > 0 ? left : 0), '\0');
-  if (!data.empty()) stream.ReadBuffer(data.data(), static_cast<std::int64_t>(data.size()));
+  if (left <= 0) return;
+  std::string data(static_cast<std::size_t>(left), '\0');
+  stream.ReadBuffer(data.data(), left);
   ExtractMultiPartDocument(contentType, std::string_view(data));
 }
 

@@ -139,7 +139,8 @@ class TwltMessageParts {
   void ExtractMultiPartDocument(const std::string& contentType, std::string_view data);
   void ExtractMultiPartDocument(const std::string& contentType,
                                 const std::vector<std::uint8_t>& data);
-  // The bytes from the stream's position to its end.
+  // The bytes from the stream's position to its end; nothing left extracts nothing, whatever
+  // the content type.
   void ExtractMultiPartDocument(const std::string& contentType, TStream& stream);
 
  private:

@@ -237,6 +237,25 @@ TEST_F(MessageOutput, AttachmentsMakeAMultipartMixedMessage) {
                 "--BOUNDARY--\r\n");
 }
 
+TEST_F(MessageOutput, LongAddressLinesFoldAtBlanks) {
+  std::string list;
+  for (int i = 10; i < 70; ++i)
+    list += (list.empty() ? "" : ",") + ("\"Name " + std::to_string(i) + "\" <n" +
+                                         std::to_string(i) + "@example.org>");
+  Message.Recipients().SetEMailAddresses(list);
+  std::string output = Send();
+  std::string toLines = output.substr(0, output.find("\r\nFrom: "));
+  std::size_t firstBreak = toLines.find("\r\n");
+  ASSERT_NE(firstBreak, std::string::npos);
+  EXPECT_LE(firstBreak, 998u);
+  // The continuation starts with the blank the line was folded at, so it unfolds to the value.
+  EXPECT_EQ(toLines[firstBreak + 2], ' ');
+  std::string unfolded = toLines;
+  for (std::size_t at = unfolded.find("\r\n"); at != std::string::npos; at = unfolded.find("\r\n"))
+    unfolded.erase(at, 2);
+  EXPECT_EQ(unfolded, "To: " + list);
+}
+
 TEST_F(MessageOutput, BodyEntriesNeverEndTheMailEarly) {
   struct Case {
     const char* Name;

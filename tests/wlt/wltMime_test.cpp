@@ -197,6 +197,7 @@ TEST(WltMime, StreamFormReadsFromThePosition) {
 
   TStringStream empty("");
   parts.ExtractMultiPartDocument("multipart/mixed; boundary=b", empty);
+  parts.ExtractMultiPartDocument("multipart/mixed", empty);
   EXPECT_EQ(parts.Count(), 1);
 }
 
