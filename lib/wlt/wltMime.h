@@ -82,7 +82,6 @@ class TwltAttachment : public TwltMessagePart {
 
  protected:
   TwltAttachment();
-  friend class TwltMessageParts;
 
  private:
   std::string FFileName;
@@ -104,7 +103,6 @@ class TwltMemAttachment : public TwltAttachment {
 
  protected:
   TwltMemAttachment() = default;
-  friend class TwltMessageParts;
 
  private:
   std::vector<std::uint8_t> FContent;
