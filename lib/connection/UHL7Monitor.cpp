@@ -2,7 +2,9 @@
 
 #include <atomic>
 
+#include "core/Encoding.h"
 #include "core/Exception.h"
+#include "core/Utf8.h"
 #include "core/FrameworkLog.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
@@ -25,8 +27,15 @@ constexpr const char* kExpiredResponse = "Response expired from Cache";
 // A trim removes at most this many sets at once.
 constexpr int kMaxTrim = 26;
 
+// The text of encoded bytes. What is not an HL7 message (a server's error page, a cut-off
+// reply) is still shown: as UTF-8 when it is that, else in the system code page. The monitor
+// never fails a sender or the window that reads it.
 std::string EncodedToText(const THL7EncodedData& encoded) {
-  return THL7Message::ConvertFromTHL7EncodedDataToString(encoded, std::nullopt, false);
+  try {
+    return THL7Message::ConvertFromTHL7EncodedDataToString(encoded, std::nullopt, false);
+  } catch (const Exception&) {
+    return Utf8IsValid(encoded) ? encoded : DecodeText(encoded, teANSI);
+  }
 }
 
 std::atomic<THL7MonitorToken> gLastToken{0};

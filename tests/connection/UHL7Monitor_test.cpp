@@ -242,6 +242,32 @@ TEST_F(HL7MonitorTest, StreamFormatAndEncodedForms) {
   EXPECT_EQ(traffic[3].Value, "streamed answer");
 }
 
+// A server that answers with something other than HL7 (an error page) still gets its reply
+// recorded and shown; recording it never raises into the sender.
+TEST_F(HL7MonitorTest, EncodedBytesThatAreNotHL7AreShownAsText) {
+  struct Case {
+    const char* Name;
+    THL7EncodedData Bytes;
+    std::string Shown;
+  } cases[] = {
+      {"ASCII error page", "<html>502 Bad Gateway</html>\r\n", "<html>502 Bad Gateway</html>\r\n"},
+      {"UTF-8", "caf\xC3\xA9", "caf\xC3\xA9"},
+      {"system code page", "caf\xE9", "caf\xC3\xA9"},
+      {"cut-off header", "MSH", "MSH"},
+  };
+  EHL7Exception failure("Bad reply");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    THL7MonitorToken token = Monitor->SendingMessageEncoded(c.Bytes);
+    Monitor->AddingResponseEncoded(token, c.Bytes, &failure);
+    TRef<IHL7MessageSet> set = Monitor->GetMessageSet(Monitor->Count() - 1);
+    EXPECT_EQ(set->Request(), c.Shown);
+    EXPECT_EQ(set->Response(),
+              "Exception Raised\r\nException Classname:   EHL7Exception\r\nException Message:   "
+              "Bad reply\r\n\r\nResponse: \r\n\r\n" + c.Shown);
+  }
+}
+
 // Senders on several threads with a small maximum, so that trims run all the time: every
 // response lands in the set of its own request, and nothing is lost or torn.
 TEST_F(HL7MonitorTest, ResponsesRacingAppendsAndTrimsUpdateTheirOwnSet) {
