@@ -142,7 +142,9 @@ TEST(WltSocket, ConnectFailuresCarryTheHostAndRestoreAsync) {
                                  "): " + std::to_string(c.ErrNo));
     }
     auto took = std::chrono::steady_clock::now() - started;
-    if (c.ErrNo == 10060) EXPECT_GE(took, 250ms);
+    if (c.ErrNo == 10060) {
+      EXPECT_GE(took, 250ms);
+    }
     EXPECT_FALSE(socket.Async());
     EXPECT_FALSE(socket.Connected());
   }

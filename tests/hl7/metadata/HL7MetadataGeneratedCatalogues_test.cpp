@@ -586,7 +586,9 @@ TEST(HL7SegmentMetadataSetKinds, EachKindPicksItsCatalogue) {
     TSegmentMetadata* byName = set.ForName(c.name);
     ASSERT_NE(byName, nullptr);
     EXPECT_EQ(byName->Metadata().Count(), c.paths);
-    if (c.kind != Kind::sNone) EXPECT_EQ(set.ForKind(c.kind), byName);
+    if (c.kind != Kind::sNone) {
+      EXPECT_EQ(set.ForKind(c.kind), byName);
+    }
   }
   EXPECT_EQ(dynamic_cast<TRF1MetaData*>(set.ForName("RF1")) != nullptr, true);
   for (THL7SegmentType none : {Kind::sNone, Kind::sPIDEx, Kind::sZUA}) {
