@@ -149,6 +149,12 @@ bool TwltHTTPHeaders::SplitHeader(std::string_view line, std::string& name, std:
   return true;
 }
 
+void TwltHTTPHeaders::AddCustomHeaders() {
+  for (int index = 0; index < FCustomHeaders.Count(); ++index) {
+    AddHeader(FCustomHeaders.Names(index), FCustomHeaders.ValueFromIndex(index), {});
+  }
+}
+
 void TwltHTTPHeaders::ParseHeaders() {
   std::string name;
   std::string value;
@@ -201,10 +207,7 @@ void TwltHTTPRequestInfo::ProcessHeaders() {
   AddHeader("Authorization", Authentication().Authentication(), {});
   AddHeader("Upgrade", Upgrade, {});
   AddHeader("Connection", Connection, {});
-  const TwltHttpHeaderStringList& custom = CustomHeaders();
-  for (int index = 0; index < custom.Count(); ++index) {
-    AddHeader(custom.Names(index), custom.ValueFromIndex(index), {});
-  }
+  AddCustomHeaders();
 }
 
 bool TwltHTTPRequestInfo::ParseKnownHeader(const std::string& line) {
@@ -353,10 +356,7 @@ void TwltHTTPResponseInfo::ProcessHeaders() {
   }
   AddHeader("Server", ServerSoftware(), {});
   if (LastModified != 0) AddHeader("Last-Modified", HTTPDateGMT(LastModified), {});
-  const TwltHttpHeaderStringList& custom = CustomHeaders();
-  for (int index = 0; index < custom.Count(); ++index) {
-    AddHeader(custom.Names(index), custom.ValueFromIndex(index), {});
-  }
+  AddCustomHeaders();
 }
 
 void TwltHTTPResponseInfo::SetContentStream(TStream* stream) {

@@ -98,6 +98,10 @@ class TwltHTTPHeaders {
   // later line of a name replaces an earlier one and an empty value removes it.
   void ParseHeaders();
 
+ protected:
+  // Writes every custom header into RawHeaders through AddHeader, in list order.
+  void AddCustomHeaders();
+
  private:
   TwltHttpHeaderStringList FRawHeaders;
   TwltHttpHeaderStringList FCustomHeaders;
