@@ -357,8 +357,9 @@ std::int64_t TwltHTTPClient::ReadChunkSize() {
   std::int64_t size = 0;
   std::size_t digits = 0;
   for (; digits < line.size() && IsHexDigit(line[digits]); ++digits) {
-    size = size * 16 + HexDigitValue(line[digits]);
-    if (size > kMaxChunkSize) throw EwltBadHTTPResponse(kInvalidChunkSize, {line});
+    const int digit = HexDigitValue(line[digits]);
+    if (size > (kMaxChunkSize - digit) / 16) throw EwltBadHTTPResponse(kInvalidChunkSize, {line});
+    size = size * 16 + digit;
   }
   if (digits == 0) throw EwltBadHTTPResponse(kInvalidChunkSize, {line});
   return size;

@@ -139,6 +139,9 @@ TEST(WltHTTPClient, ResponseFramingsAndBadResponses) {
       {"chunk size beyond 2^62",
        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4000000000000001\r\n", "GET", 0, "",
        "Invalid chunk size (4000000000000001)"},
+      {"chunk size of many digits",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n200000000000000000000\r\n", "GET", 0,
+       "", "Invalid chunk size (200000000000000000000)"},
       {"101 header lines",
        [] {
          std::string head = "HTTP/1.1 200 OK\r\n";
