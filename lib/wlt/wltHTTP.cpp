@@ -1,5 +1,8 @@
 #include "wlt/wltHTTP.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+
 #include <algorithm>
 #include <limits>
 
@@ -218,6 +221,18 @@ void TwltHTTPClient::DropConnection() {
   SetHost({});
 }
 
+void TwltHTTPClient::SendWithoutDelay() {
+  // Every request and its body end in an explicit flush, so holding back a short last segment
+  // until the previous one is acknowledged only adds the peer's delayed acknowledgement to each
+  // exchange (a 5 MB POST took three times as long). A transport without the option keeps its
+  // default.
+  int one = 1;
+  try {
+    Sess()->setsockopt(IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  } catch (const Exception&) {
+  }
+}
+
 void TwltHTTPClient::SendRequestHead(const std::string& command, const TwltURI& uri) {
   FResponse->Clear();
   const int defaultPort = DefaultPortFor(uri.Protocol());
@@ -241,6 +256,7 @@ void TwltHTTPClient::SendRequestHead(const std::string& command, const TwltURI& 
     Disconnect();
     DebugLog("%s connect %s:%d", {kLogName, Host(), Port()});
     Connect();
+    SendWithoutDelay();
     DebugLog("%s connected to %s:%d, local:%s:%d",
              {kLogName, Host(), Port(), Sess()->LocalIP(), Sess()->LocalPort()});
     FKeepAliveActive = FKeepAlive;

@@ -175,6 +175,7 @@ class TwltHTTPClient : public TwltTCPClientSession {
   bool RetryAllowed() const;
   bool RedirectAllowed(const TwltURI& target) const;
   void DropConnection();
+  void SendWithoutDelay();
   void DebugLog(const std::string& fmt, const TArgs& args) const;
   void DebugLogText(const std::string& fmt, const TArgs& args, const std::string& text) const;
 
