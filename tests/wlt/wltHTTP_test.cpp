@@ -168,6 +168,12 @@ TEST(WltHTTPClient, ResponseFramingsAndBadResponses) {
     } else {
       EXPECT_EQ(client.HTTPCommandEx(c.Command, PeerUrl(peer), input, output), c.Status);
       EXPECT_EQ(output.DataString(), c.Body);
+      // A kept-alive client keeps an HTTP/1.1 connection unless the body ran to the close; a
+      // reply of another version or a failed exchange closes it at the end of the command.
+      bool toClose = c.Reply.find("Chunked") != std::string::npos ||
+                     c.Reply.find("Connection: close") != std::string::npos;
+      bool keptOpen = c.Status != 999 && c.Reply.rfind("HTTP/1.1", 0) == 0 && !toClose;
+      EXPECT_EQ(client.Connected(), keptOpen);
     }
   }
 }
