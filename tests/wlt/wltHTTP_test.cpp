@@ -396,7 +396,9 @@ TEST(WltHTTPClient, RedirectsStayOnTheSameServer) {
       EXPECT_EQ(request.Header("Cookie"), "session=secret");
     }
     // An unfollowed redirect reaches the caller as it came.
-    if (c.Unfollowed) EXPECT_EQ(client.Response().Location, location);
+    if (c.Unfollowed) {
+      EXPECT_EQ(client.Response().Location, location);
+    }
   }
 }
 
