@@ -487,6 +487,36 @@ TEST(WltHTTPClient, AbortDuringTheWaitIsNotRetried) {
   EXPECT_EQ(server.Connections(), 1);
 }
 
+TEST(WltHTTPClient, ThreadsSharingAClientTakeTurns) {
+  net::TFakeHttpServer server;
+  server.On("POST", "/echo", {TReply::Text(200, "OK", std::string(3000, 'e'))});
+  TwltHTTPClient client;
+  client.SetKeepAlive(true);
+  constexpr int kPerThread = 25;
+  std::atomic<int> good{0};
+  auto work = [&](char mark) {
+    for (int i = 0; i < kPerThread; ++i) {
+      TStringStream input(std::string(2000, mark));
+      TStringStream output;
+      if (client.Post(server.Url("/echo"), input, output) == 200 &&
+          output.DataString() == std::string(3000, 'e'))
+        ++good;
+    }
+  };
+  std::thread first(work, 'a');
+  std::thread second(work, 'b');
+  first.join();
+  second.join();
+  EXPECT_EQ(good.load(), 2 * kPerThread);
+  // Every body arrived whole and unmixed, all on the one kept-alive connection.
+  std::vector<net::THttpRequest> requests = server.Requests();
+  ASSERT_EQ(requests.size(), static_cast<std::size_t>(2 * kPerThread));
+  for (const net::THttpRequest& request : requests) {
+    EXPECT_TRUE(request.Body == std::string(2000, 'a') || request.Body == std::string(2000, 'b'));
+    EXPECT_EQ(request.Connection, 1);
+  }
+}
+
 TEST(WltHTTPClient, MaxResponseSizeStopsLargeBodies) {
   struct Case {
     const char* Name;
