@@ -420,18 +420,19 @@ TEST(WltHTTPClient, RetryOnlyWhenTheRequestCannotHaveArrived) {
   {
     net::TFakeHttpServer server;
     TReply slow = TReply::Text(200, "OK", "late");
-    slow.HeadDelayMs = 400;
+    slow.HeadDelayMs = 400 * TestTimeouts::Scale();
     server.On("POST", "/doc", {TReply::Text(200, "OK", "1"), slow});
     TwltHTTPClient client;
     client.SetKeepAlive(true);
-    client.SetTimeout(100);
     client.SetExceptOnError(false);
     EXPECT_EQ(client.Post(server.Url("/doc"), "first"), "1");
+    // The wait for an answer takes the time-out of the moment.
+    client.SetTimeout(100 * TestTimeouts::Scale());
     TStringStream input("second");
     TStringStream output;
     EXPECT_EQ(client.Post(server.Url("/doc"), input, output), 999);
     EXPECT_EQ(client.Response().ResponseText, "Timeout on HTTP Response");
-    std::this_thread::sleep_for(500ms);
+    std::this_thread::sleep_for(500ms * TestTimeouts::Scale());
     EXPECT_EQ(server.Requests().size(), 2u);
     EXPECT_FALSE(client.Connected());
     // Through HTTPCommand with ExceptOnError the 999 is raised with the client's description.
