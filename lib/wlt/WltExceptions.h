@@ -45,6 +45,22 @@ class EwltProtocolReplyError : public EwltException {
   int FReplyErrorCode;
 };
 
+// An HTTP status outside 2xx: the message is the response text, ReplyErrorCode the status and
+// ErrorMessage "WLT HTTP Client Response code #<status>, <text>".
+class EwltHTTPProtocolException : public EwltProtocolReplyError {
+ public:
+  EwltHTTPProtocolException(int code, std::string reply, std::string errorMessage)
+      : EwltProtocolReplyError(code, std::move(reply)), FErrorMessage(std::move(errorMessage)) {}
+  const std::string& ErrorMessage() const { return FErrorMessage; }
+  std::unique_ptr<Exception> Clone() const override {
+    return std::make_unique<EwltHTTPProtocolException>(*this);
+  }
+  [[noreturn]] void Raise() const override { throw *this; }
+
+ private:
+  std::string FErrorMessage;
+};
+
 #define HALYARD_EXCEPTION_TABLE "wlt/WltExceptions.def"
 #include "core/ExceptionTableDeclarations.inc"
 

@@ -107,6 +107,29 @@ TEST(Base64, TextsAreTheirUtf8Bytes) {
   EXPECT_EQ(Base64DecodeToAnsiString(Base64EncodeAnsiString("caf\xE9")), "caf\xE9");
 }
 
+TEST(Base64, EmptyInputsAndTheCodecsOwnNames) {
+  const std::uint8_t byte = 0x41;
+  EXPECT_EQ(Base64EncodeBlock(&byte, 0), "");
+  EXPECT_EQ(Base64EncodeBlock(&byte, -3), "");
+  EXPECT_EQ(Base64Encode(&byte, 1), "QQ==");
+  EXPECT_EQ(Base64EncodeBytes({}), "");
+  EXPECT_EQ(Base64EncodeAnsi(""), "");
+  EXPECT_EQ(MimeBase64EncodeString(""), "");
+  EXPECT_TRUE(Base64DecodeBytes("").empty());
+  EXPECT_EQ(Base64DecodeAnsi(""), "");
+  EXPECT_EQ(Base64DecodeString(""), "");
+  // One, two and three bytes: two digits and "==", three and "=", four and none.
+  EXPECT_EQ(Base64EncodeBytes({0xFF}), "/w==");
+  EXPECT_EQ(Base64EncodeBytes({0xFF, 0xEE}), "/+4=");
+  EXPECT_EQ(Base64EncodeBytes({0xFF, 0xEE, 0xDD}), "/+7d");
+  // Text beyond ASCII goes as its UTF-8 bytes and comes back whole.
+  const std::string text = "J\xC3\xBCrgen \xE2\x82\xAC \xF0\x9F\x98\x80";
+  EXPECT_EQ(MimeBase64EncodeString(text), Base64EncodeAnsi(text));
+  EXPECT_EQ(Base64DecodeString(MimeBase64EncodeString(text)), text);
+  std::vector<std::uint8_t> decoded = Base64DecodeBytes("Q U\r\nJ D\rR");
+  EXPECT_EQ(decoded, (std::vector<std::uint8_t>{0x41, 0x42, 0x43, 0x44}));
+}
+
 TEST(Base64, StreamsEncodeFromTheStartAndDecodeAtThePosition) {
   TStringStream source("foobar");
   source.SetPosition(0);

@@ -1,5 +1,9 @@
 #include "support/net/FakeHttpServer.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -67,7 +71,8 @@ THttpReply THttpReply::Redirect(int status, std::string location) {
 
 THttpReply THttpReply::ErrorMemento(const std::string& className, const std::string& message,
                                     int status) {
-  std::string memento = "CLASSNAME=" + className + "\r\nERRORCODE=-1\r\nMESSAGE=" + message + "\r\n";
+  std::string memento =
+      "CLASSNAME=" + className + "\r\nERRORCODE=-1\r\nMESSAGE=" + message + "\r\n";
   return Text(status, "Internal Server Error", memento, "application/error");
 }
 
@@ -121,6 +126,10 @@ bool TFakeHttpServer::WaitForRequests(std::size_t count, std::chrono::millisecon
 }
 
 std::shared_ptr<TPeerStream> TFakeHttpServer::MakeStream(TScopedFd fd) {
+  // A reply goes out as head and body in two writes; without this the body would wait for the
+  // client's delayed acknowledgement of the head, 40 ms per kept-alive exchange.
+  int one = 1;
+  ::setsockopt(fd.Get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   if (Tls()) return std::make_shared<TTlsStream>(std::move(fd), *Tls(), IoTimeout());
   return TPeerServer::MakeStream(std::move(fd));
 }
@@ -269,12 +278,14 @@ void TFakeHttpServer::Tunnel(TPeerStream& client, const THttpRequest& request) {
   TScopedFd upstream;
   if (IsLoopbackHost(host) && port > 0) {
     try {
-      upstream = ConnectLoopback(port, host == "::1" || host == "[::1]" ? TFamily::IPv6 : TFamily::IPv4);
+      upstream =
+          ConnectLoopback(port, host == "::1" || host == "[::1]" ? TFamily::IPv6 : TFamily::IPv4);
     } catch (const std::exception&) {
     }
   }
   if (!upstream) {
-    WriteReply(client, request, THttpReply::Text(502, "Bad Gateway", "cannot reach " + request.Target));
+    WriteReply(client, request,
+               THttpReply::Text(502, "Bad Gateway", "cannot reach " + request.Target));
     return;
   }
   if (!client.WriteAll("HTTP/1.1 200 Connection established\r\n\r\n")) return;

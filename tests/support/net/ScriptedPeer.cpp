@@ -22,6 +22,9 @@ TPeerStep ExpectBytes(std::size_t count) {
 TPeerStep ExpectLine() {
   return {TPeerStep::TKind::ExpectLine};
 }
+TPeerStep ExpectHead() {
+  return {TPeerStep::TKind::ExpectHead};
+}
 TPeerStep ExpectClose() {
   return {TPeerStep::TKind::ExpectClose};
 }
@@ -172,6 +175,13 @@ bool TScriptedPeer::RunStep(int fd, const TPeerStep& step, std::size_t index) {
         return Fail("closed" + where), false;
       take(pending().find('\n') + 1);
       return true;
+    case TPeerStep::TKind::ExpectHead: {
+      constexpr std::string_view kHeadEnd = "\r\n\r\n";
+      if (!receive([&] { return pending().find(kHeadEnd) != std::string::npos; }))
+        return Fail("closed" + where), false;
+      take(pending().find(kHeadEnd) + kHeadEnd.size());
+      return true;
+    }
     case TPeerStep::TKind::ExpectClose:
       // receive() answers false at end of stream: that is what this step waits for.
       if (receive([] { return false; })) return true;

@@ -18,6 +18,7 @@ struct TPeerStep {
   enum class TKind {
     ExpectBytes,  // Count bytes
     ExpectLine,   // up to and including LF
+    ExpectHead,   // up to and including the empty line that ends an HTTP or mail head
     ExpectClose,  // end of stream from the client
     Send,         // Bytes, in pieces of Piece bytes (0: whole) with PauseMs between them
     Pause,        // PauseMs
@@ -36,6 +37,7 @@ struct TPeerStep {
 // Short names for scripts: { ExpectLine(), Send("220 ok\r\n"), Close() }.
 TPeerStep ExpectBytes(std::size_t count);
 TPeerStep ExpectLine();
+TPeerStep ExpectHead();
 TPeerStep ExpectClose();
 TPeerStep Send(std::string bytes, std::size_t piece = 0, int pauseMs = 0);
 TPeerStep Pause(int ms);

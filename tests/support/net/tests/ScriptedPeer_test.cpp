@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -18,9 +18,9 @@ using namespace std::chrono_literals;
 TEST(ScriptedPeer, PlaysItsScriptOverBothFamilies) {
   for (TFamily family : {TFamily::IPv4, TFamily::IPv6}) {
     SCOPED_TRACE(LoopbackHost(family));
-    TScriptedPeer peer({ExpectLine(), Send("one two three", 4, 20), ExpectBytes(3), HalfClose(),
-                        ExpectClose()},
-                       family);
+    TScriptedPeer peer(
+        {ExpectLine(), Send("one two three", 4, 20), ExpectBytes(3), HalfClose(), ExpectClose()},
+        family);
     TScopedFd client = ConnectLoopback(peer.Port(), family);
     SendAll(client.Get(), "HELO x\r\n");
     EXPECT_EQ(RecvExactly(client.Get(), 13, TestTimeouts::Short()), "one two three");
@@ -36,6 +36,20 @@ TEST(ScriptedPeer, PlaysItsScriptOverBothFamilies) {
     EXPECT_EQ(peer.Expected(), (std::vector<std::string>{"HELO x\r\n", "abc"}));
     EXPECT_EQ(peer.Received(), "HELO x\r\nabclate");
   }
+}
+
+TEST(ScriptedPeer, ExpectHeadTakesEverythingUpToTheEmptyLine) {
+  TScriptedPeer peer({ExpectHead(), ExpectBytes(2), Send("ok"), Close()});
+  TScopedFd client = ConnectLoopback(peer.Port(), TFamily::IPv4);
+  // The head arrives in pieces, with a lone LF line inside that must not end it.
+  SendAll(client.Get(), "POST / HTTP/1.1\r\nA: 1\n");
+  SendAll(client.Get(), "B: 2\r\n\r");
+  SendAll(client.Get(), "\nhi");
+  EXPECT_EQ(RecvExactly(client.Get(), 2, TestTimeouts::Short()), "ok");
+  EXPECT_TRUE(peer.WaitFinished(TestTimeouts::Short()));
+  EXPECT_EQ(peer.Failure(), "");
+  EXPECT_EQ(peer.Expected(),
+            (std::vector<std::string>{"POST / HTTP/1.1\r\nA: 1\nB: 2\r\n\r\n", "hi"}));
 }
 
 TEST(ScriptedPeer, ResetAndSilenceAndTimeouts) {
