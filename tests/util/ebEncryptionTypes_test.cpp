@@ -34,7 +34,9 @@ TEST(EncryptionTypes, WritesDisplayNames) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
     EXPECT_EQ(EncryptionTypeToStr(c.value), c.expected);
-    if (c.value <= etPKICA) EXPECT_EQ(StrToEncryptionType(EncryptionTypeToStr(c.value)), c.value);
+    if (c.value <= etPKICA) {
+      EXPECT_EQ(StrToEncryptionType(EncryptionTypeToStr(c.value)), c.value);
+    }
   }
   EXPECT_EQ(EncryptionTypeSet(etPKI) | EncryptionTypeSet(etPKICA), 0x12);
 }

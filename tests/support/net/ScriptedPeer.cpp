@@ -17,16 +17,16 @@ constexpr int kSliceMs = 20;
 }  // namespace
 
 TPeerStep ExpectBytes(std::size_t count) {
-  return {TPeerStep::TKind::ExpectBytes, {}, count};
+  return {TPeerStep::TKind::ExpectBytes, {}, count, 0, 0};
 }
 TPeerStep ExpectLine() {
-  return {TPeerStep::TKind::ExpectLine};
+  return {TPeerStep::TKind::ExpectLine, {}, 0, 0, 0};
 }
 TPeerStep ExpectHead() {
-  return {TPeerStep::TKind::ExpectHead};
+  return {TPeerStep::TKind::ExpectHead, {}, 0, 0, 0};
 }
 TPeerStep ExpectClose() {
-  return {TPeerStep::TKind::ExpectClose};
+  return {TPeerStep::TKind::ExpectClose, {}, 0, 0, 0};
 }
 TPeerStep Send(std::string bytes, std::size_t piece, int pauseMs) {
   return {TPeerStep::TKind::Send, std::move(bytes), 0, piece, pauseMs};
@@ -35,13 +35,13 @@ TPeerStep Pause(int ms) {
   return {TPeerStep::TKind::Pause, {}, 0, 0, ms};
 }
 TPeerStep HalfClose() {
-  return {TPeerStep::TKind::HalfClose};
+  return {TPeerStep::TKind::HalfClose, {}, 0, 0, 0};
 }
 TPeerStep Reset() {
-  return {TPeerStep::TKind::Reset};
+  return {TPeerStep::TKind::Reset, {}, 0, 0, 0};
 }
 TPeerStep Close() {
-  return {TPeerStep::TKind::Close};
+  return {TPeerStep::TKind::Close, {}, 0, 0, 0};
 }
 TPeerStep Silent(int ms) {
   return {TPeerStep::TKind::Silent, {}, 0, 0, ms};
