@@ -85,7 +85,7 @@ std::string PIDMedicareNumber(IPID& pid) {
   TRef<IHL7CXList> ids = pid.GetInternal_ID_List();
   for (std::int32_t i = 0; i < ids->GetCount(); ++i) {
     TRef<IHL7CX> cx = ids->GetItem(i);
-    if (cx && GetCXType(cx) == TCXType::cxMedicare) return cx->GetIDNumber();
+    if (cx && IsMedicare(cx)) return cx->GetIDNumber();
   }
   return {};
 }

@@ -8,14 +8,10 @@
 #include <string>
 
 #include "hl7/HL7Asserts.h"
-#include "hl7/HL7RegistrarFake.h"
-#include "hl7/metadata/HL7MetadataModelFake.h"
+#include "hl7/metadata/HL7MetadataFixture.h"
 #include "hl7/metadata/HL7PIDMessageObjects_MD.h"
 #include "hl7/metadata/HL7ProductKind.h"
-#include "hl7/metadata/HL7SegmentMetadataSet.h"
 #include "hl7/types/HL7DateTime.h"
-#include "support/FakeStorage.h"
-#include "support/TestFramework.h"
 #include "support/TestHelpers.h"
 #include "util/ebString.h"
 #include "util/ebTable.h"
@@ -25,8 +21,6 @@ namespace {
 
 using PidDT = THL7DataType;
 
-constexpr const char* kPidHeader =
-    "MSH|^~\\&|APP|FAC|||20240102030405||ADT^A08|CTRL1|P|2.3.1\r";
 // Valid Medicare numbers (check digit at the ninth place) and one whose check digit is wrong.
 constexpr const char* kMedicareA = "2123456701";
 constexpr const char* kMedicareB = "3951333161";
@@ -44,11 +38,6 @@ std::string PidLine(const std::map<int, std::string>& fields) {
   return line;
 }
 
-std::string PidTextOf(const TRef<IInterface>& value) {
-  TRef<IHL7SimpleTypes> text = Supports<IHL7SimpleTypes>(value);
-  return text ? text->GetSimpleTypeValue(false) : "<not a text>";
-}
-
 // A model whose EHR gives a past-history table with one row.
 class TPastHistoryModel : public TFakeMetadataModel {
  public:
@@ -60,40 +49,21 @@ class TPastHistoryModel : public TFakeMetadataModel {
   }
 };
 
-class PIDMetadata : public THL7RegistrarTest {
+class PIDMetadata : public THL7MetadataFixture {
  protected:
-  // The registrar, and display settings with "/" between the parts of a date.
-  void SetUp() override {
-    TRef<TFakeStorage> storage = MakeRef<TFakeStorage>();
-    storage->Set("HTML", "DateSeparator", "/");
-    TTestServices services;
-    services.HL7Registrar = Registrar;
-    services.GlobalStorage = storage;
-    StartTestFramework(services);
-  }
   void TearDown() override {
     SetApplicationServerProductAnswer(nullptr);
-    THL7RegistrarTest::TearDown();
+    THL7MetadataFixture::TearDown();
   }
-  void Load(const std::string& pid) {
-    Model = MakeRef<TFakeMetadataModel>(kPidHeader + pid + "\r");
-    Set.reset(new THL7SegmentMetadataSet(Model.get()));
-  }
+  void Load(const std::string& pid) { LoadMessage(pid + "\r"); }
   TRef<IInterface> Get(THL7DataTypes set, const std::string& name) {
-    return Set->GetFieldValue(THL7SegmentType::sPID, set, name);
+    return GetValue(THL7SegmentType::sPID, set, name);
   }
-  std::string Read(const std::string& name) { return PidTextOf(Get({PidDT::dtHL7All}, name)); }
+  std::string Read(const std::string& name) { return CarriedText(Get({PidDT::dtHL7All}, name)); }
   void Put(const std::string& name, const TRef<IInterface>& value) {
-    Set->SetFieldValue(THL7SegmentType::sPID, {PidDT::dtHL7All}, name, value, nullptr);
+    PutValue(THL7SegmentType::sPID, {PidDT::dtHL7All}, name, value);
   }
-  std::string Pid() {
-    const std::string text = Model->Text();
-    const std::size_t start = text.find("\rPID") + 1;
-    return text.substr(start, text.find('\r', start) - start);
-  }
-
-  TRef<TFakeMetadataModel> Model;
-  std::unique_ptr<THL7SegmentMetadataSet> Set;
+  std::string Pid() { return SegmentLine("PID"); }
 };
 
 // (fixture PID, key) -> text read and the PID after the read.
@@ -281,8 +251,8 @@ TEST_F(PIDMetadata, LookUpOfDisplayAndTextKeys) {
   Load(PidLine({{3, "55^^^HCF&1.2&ISO^MB"}, {7, "19700215"}}));
   ExpectAssertion([&] { Get({PidDT::dtHL7ST}, "Display_DOB"); },
                   "Invalid datatype for Field: Display_DOB");
-  EXPECT_EQ(PidTextOf(Get({PidDT::dtDisplay}, "Display_DOB")), "15/2/1970");
-  EXPECT_EQ(PidTextOf(Get({PidDT::dtHL7CE}, "Titled_Private_Health_Fund")), "1.2 (55)");
+  EXPECT_EQ(CarriedText(Get({PidDT::dtDisplay}, "Display_DOB")), "15/2/1970");
+  EXPECT_EQ(CarriedText(Get({PidDT::dtHL7CE}, "Titled_Private_Health_Fund")), "1.2 (55)");
   ExpectAssertion([&] { Get({PidDT::dtHL7ST}, "Internal_ID_List"); },
                   "Invalid datatype for Field: Internal_ID_List");
 }
@@ -306,8 +276,7 @@ TEST_F(PIDMetadata, ListFilterPathGivesTheIdentifierList) {
 }
 
 TEST_F(PIDMetadata, PastHistoryComesFromTheEHROnlyOnTheApplicationServer) {
-  Model = MakeRef<TPastHistoryModel>(std::string(kPidHeader) + "PID|1\r");
-  Set.reset(new THL7SegmentMetadataSet(Model.get()));
+  Use(MakeRef<TPastHistoryModel>(Header + "PID|1\r"));
   auto rows = [&] {
     TRef<ITextTable> table = Supports<ITextTable>(Get({PidDT::dtTextTable}, "Past_History"));
     return table ? table->RowCount() : -1;

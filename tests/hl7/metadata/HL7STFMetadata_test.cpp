@@ -8,24 +8,14 @@
 #include <vector>
 
 #include "hl7/HL7Asserts.h"
-#include "hl7/HL7RegistrarFake.h"
-#include "hl7/metadata/HL7MetadataModelFake.h"
+#include "hl7/metadata/HL7MetadataFixture.h"
 #include "hl7/metadata/HL7STFMessageObjects_MD.h"
-#include "hl7/metadata/HL7SegmentMetadataSet.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
 namespace {
 
 using StfDT = THL7DataType;
-
-constexpr const char* kStfHeader =
-    "MSH|^~\\&|APP|FAC|||20240102030405||MFN^M02|CTRL1|P|2.3.1\r";
-
-std::string StfTextOf(const TRef<IInterface>& value) {
-  TRef<IHL7SimpleTypes> text = Supports<IHL7SimpleTypes>(value);
-  return text ? text->GetSimpleTypeValue(false) : "<not a text>";
-}
 
 // "STF|..." with `fields` from STF-1 on.
 std::string StfLine(const std::vector<std::string>& fields) {
@@ -34,26 +24,16 @@ std::string StfLine(const std::vector<std::string>& fields) {
   return line;
 }
 
-class STFMetadata : public THL7RegistrarTest {
+class STFMetadata : public THL7MetadataFixture {
  protected:
-  void Load(const std::string& stf) {
-    Model = MakeRef<TFakeMetadataModel>(kStfHeader + stf + "\r");
-    Set.reset(new THL7SegmentMetadataSet(Model.get()));
-  }
+  void Load(const std::string& stf) { LoadMessage(stf + "\r"); }
   std::string Read(const std::string& name) {
-    return StfTextOf(Set->GetFieldValue(THL7SegmentType::sSTF, {StfDT::dtHL7All}, name));
+    return CarriedText(GetValue(THL7SegmentType::sSTF, {StfDT::dtHL7All}, name));
   }
   void Put(const std::string& name, const TRef<IInterface>& value, TStringList* signal = nullptr) {
-    Set->SetFieldValue(THL7SegmentType::sSTF, {StfDT::dtHL7All}, name, value, signal);
+    PutValue(THL7SegmentType::sSTF, {StfDT::dtHL7All}, name, value, signal);
   }
-  std::string Stf() {
-    const std::string text = Model->Text();
-    const std::size_t start = text.find("\rSTF") + 1;
-    return text.substr(start, text.find('\r', start) - start);
-  }
-
-  TRef<TFakeMetadataModel> Model;
-  std::unique_ptr<THL7SegmentMetadataSet> Set;
+  std::string Stf() { return SegmentLine("STF"); }
 };
 
 // (fixture STF, key) -> text read and the STF after the read (a second read adds nothing more).
@@ -221,7 +201,7 @@ TEST_F(STFMetadata, LookUpAndFailures) {
       Set->GetFieldValue(THL7SegmentType::sSTF, {StfDT::dtHL7XPN}, "Staff_Name"));
   ASSERT_TRUE(name);
   name->SetFamilyName("ROE");
-  EXPECT_EQ(StfTextOf(Set->GetFieldValue(THL7SegmentType::sSTF, {StfDT::dtHL7ST},
+  EXPECT_EQ(CarriedText(Set->GetFieldValue(THL7SegmentType::sSTF, {StfDT::dtHL7ST},
                                          "Staff_Name.FamilyName")),
             "ROE");
 
@@ -241,8 +221,7 @@ TEST_F(STFMetadata, LookUpAndFailures) {
   EXPECT_EQ(Stf(), StfLine({"K", "", "", "", "", "", "", "", "", "^WPN^FX"}));
 
   // Without STF the write fails before the look-up and signals nothing.
-  Model = MakeRef<TFakeMetadataModel>(std::string(kStfHeader) + "PID|1\r");
-  Set.reset(new THL7SegmentMetadataSet(Model.get()));
+  LoadMessage("PID|1\r");
   ExpectRaises<EHL7ParameterError>([&] { Put("No_Such_Path", MetadataText("x"), &signal); },
                                    "Segment not present: STF");
   EXPECT_EQ(signal.Count(), 0);

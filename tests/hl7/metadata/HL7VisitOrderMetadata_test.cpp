@@ -8,17 +8,13 @@
 #include <string>
 
 #include "hl7/HL7Asserts.h"
-#include "hl7/HL7RegistrarFake.h"
-#include "hl7/metadata/HL7MetadataModelFake.h"
+#include "hl7/metadata/HL7MetadataFixture.h"
 #include "hl7/metadata/HL7OBXMessageObjects_MD.h"
 #include "hl7/metadata/HL7PIDMessageObjects_MD.h"
 #include "hl7/metadata/HL7PV1MessageObjects_MD.h"
 #include "hl7/metadata/HL7RXOMessageObjects_MD.h"
 #include "hl7/metadata/HL7STFMessageObjects_MD.h"
-#include "hl7/metadata/HL7SegmentMetadataSet.h"
 #include "hl7/types/HL7Contrns.h"
-#include "support/FakeStorage.h"
-#include "support/TestFramework.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
@@ -27,43 +23,16 @@ namespace {
 using VoDT = THL7DataType;
 using VoKind = THL7SegmentType;
 
-constexpr const char* kVoHeader =
-    "MSH|^~\\&|APP|FAC|||20240102030405||ORU^R01|CTRL1|P|2.3.1\r";
-
-std::string VoTextOf(const TRef<IInterface>& value) {
-  TRef<IHL7SimpleTypes> text = Supports<IHL7SimpleTypes>(value);
-  return text ? text->GetSimpleTypeValue(false) : "<not a text>";
-}
-
-class VisitOrderMetadata : public THL7RegistrarTest {
+class VisitOrderMetadata : public THL7MetadataFixture {
  protected:
-  void SetUp() override {
-    TRef<TFakeStorage> storage = MakeRef<TFakeStorage>();
-    storage->Set("HTML", "DateSeparator", "/");
-    TTestServices services;
-    services.HL7Registrar = Registrar;
-    services.GlobalStorage = storage;
-    StartTestFramework(services);
-  }
-  void Load(const std::string& segments) {
-    Model = MakeRef<TFakeMetadataModel>(kVoHeader + segments);
-    Set.reset(new THL7SegmentMetadataSet(Model.get()));
-  }
+  void Load(const std::string& segments) { LoadMessage(segments); }
   TRef<IInterface> Get(VoKind kind, THL7DataTypes set, const std::string& name) {
-    return Set->GetFieldValue(kind, set, name);
+    return GetValue(kind, set, name);
   }
   void Put(VoKind kind, THL7DataTypes set, const std::string& name, const TRef<IInterface>& value) {
-    Set->SetFieldValue(kind, set, name, value, nullptr);
+    PutValue(kind, set, name, value);
   }
-  // The first line of segment `name`.
-  std::string Line(const std::string& name) {
-    const std::string text = "\r" + Model->Text();
-    const std::size_t start = text.find("\r" + name) + 1;
-    return text.substr(start, text.find('\r', start) - start);
-  }
-
-  TRef<TFakeMetadataModel> Model;
-  std::unique_ptr<THL7SegmentMetadataSet> Set;
+  std::string Line(const std::string& name) { return SegmentLine(name); }
 };
 
 // Every registered path reads with its own tag; every text path that takes writes gives back
@@ -107,7 +76,7 @@ TEST_F(VisitOrderMetadata, EveryPathReadsAndTextPathsWriteBack) {
       if (tag == "dtDisplay" || !Supports<IHL7SimpleTypes>(value) || derived.count(name)) continue;
       const std::string written = "V" + std::to_string(catalogue.paths[i].Index);
       Put(catalogue.kind, set, name, MetadataText(written));
-      EXPECT_EQ(VoTextOf(Get(catalogue.kind, set, name)), written);
+      EXPECT_EQ(CarriedText(Get(catalogue.kind, set, name)), written);
     }
   }
   // The patient's list-filter path is registered by the catalogue itself.
@@ -172,7 +141,7 @@ TEST_F(VisitOrderMetadata, LookUpByTag) {
       ASSERT_TRUE(pl);
       EXPECT_EQ(pl->GetRoom(), "RM");
     } else {
-      EXPECT_EQ(VoTextOf(Get(c.kind, c.set, c.path)), found);
+      EXPECT_EQ(CarriedText(Get(c.kind, c.set, c.path)), found);
     }
   }
   ExpectAssertion([&] { Put(VoKind::sRXO, {VoDT::dtHL7All}, "Indication", MetadataText("x")); },
@@ -231,7 +200,7 @@ TEST_F(VisitOrderMetadata, SegmentTextAfterAWrite) {
 TEST_F(VisitOrderMetadata, ListWritesAndLiveObjects) {
   Load("PV1|1||||||1^A~2^B~3^C\rRXO|C\r");
   TRef<TFakeMetadataModel> other =
-      MakeRef<TFakeMetadataModel>(std::string(kVoHeader) + "PV1|1||||||8^Y~9^Z\r");
+      MakeRef<TFakeMetadataModel>(Header + "PV1|1||||||8^Y~9^Z\r");
   TPV1MetaData source(other.get());
   Put(VoKind::sPV1, {VoDT::dtXCNList}, "Attending_Doctor_List",
       source.GetFieldValue({VoDT::dtXCNList}, "Attending_Doctor_List"));
@@ -244,7 +213,7 @@ TEST_F(VisitOrderMetadata, ListWritesAndLiveObjects) {
   EXPECT_EQ(Supports<IHL7XCNList>(second)->GetCount(), 2);
   EXPECT_EQ(Line("PV1"), "PV1|1||||||8^Y~9^Z");
   // An empty list empties the field.
-  TRef<TFakeMetadataModel> bare = MakeRef<TFakeMetadataModel>(std::string(kVoHeader) + "PV1|1\r");
+  TRef<TFakeMetadataModel> bare = MakeRef<TFakeMetadataModel>(Header + "PV1|1\r");
   TPV1MetaData empty(bare.get());
   Put(VoKind::sPV1, {VoDT::dtXCNList}, "Attending_Doctor_List",
       empty.GetFieldValue({VoDT::dtXCNList}, "Attending_Doctor_List"));
@@ -259,7 +228,7 @@ TEST_F(VisitOrderMetadata, ListWritesAndLiveObjects) {
       Supports<IHL7CM_RXO8>(Get(VoKind::sRXO, {VoDT::dtHL7CM_RXO8}, "Deliver_to_Location"));
   ASSERT_TRUE(location);
   location->SetRoom("R2");
-  EXPECT_EQ(VoTextOf(Get(VoKind::sRXO, {}, "Deliver_to_Location.Room")), "R2");
+  EXPECT_EQ(CarriedText(Get(VoKind::sRXO, {}, "Deliver_to_Location.Room")), "R2");
   EXPECT_EQ(Line("RXO"), "RXO|C|||||||^R2");
   ExpectRaises<EInvalidCast>(
       [&] { Put(VoKind::sRXO, {}, "Allow_Substitutions", MakeRef<TDefaultCE>("Y", "", "", "", "", "")); },
@@ -283,25 +252,25 @@ TEST_F(VisitOrderMetadata, FreeTextReadingByValueType) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.obx);
     Load(c.obx + std::string("\r"));
-    EXPECT_EQ(VoTextOf(Get(VoKind::sOBX, {VoDT::dtHL7FT}, "Freetext_value")), c.text);
+    EXPECT_EQ(CarriedText(Get(VoKind::sOBX, {VoDT::dtHL7FT}, "Freetext_value")), c.text);
   }
-  EXPECT_EQ(VoTextOf(Get(VoKind::sOBX, {}, "Value_Type")), "NM");
+  EXPECT_EQ(CarriedText(Get(VoKind::sOBX, {}, "Value_Type")), "NM");
   Load("OBX|1|TX|C||x\r");
-  EXPECT_EQ(VoTextOf(Get(VoKind::sOBX, {}, "Value_Type")), "FT");
+  EXPECT_EQ(CarriedText(Get(VoKind::sOBX, {}, "Value_Type")), "FT");
 }
 
 TEST_F(VisitOrderMetadata, OBXFollowsTheModelsFirstObservation) {
   Load("OBX|1|ST|C||first|||H~L\rOBX|2|ST|C||second\r");
-  EXPECT_EQ(VoTextOf(Get(VoKind::sOBX, {VoDT::dtHL7FT}, "Freetext_value")), "first");
-  EXPECT_EQ(VoTextOf(Get(VoKind::sOBX, {}, "Abnormal_Flags")), "H");
+  EXPECT_EQ(CarriedText(Get(VoKind::sOBX, {VoDT::dtHL7FT}, "Freetext_value")), "first");
+  EXPECT_EQ(CarriedText(Get(VoKind::sOBX, {}, "Abnormal_Flags")), "H");
   TRef<IHL7CE> units = Supports<IHL7CE>(Get(VoKind::sOBX, {VoDT::dtHL7CE}, "Units"));
   ASSERT_TRUE(units);
   units->SetText("live");
   EXPECT_EQ(Line("OBX"), "OBX|1|ST|C||first|^live||H~L");
 
   // The model's message changes: the next call works on the new first OBX.
-  Model->Combo.LoadFromString(std::string(kVoHeader) + "OBX|1|ST|C||replaced\r");
-  EXPECT_EQ(VoTextOf(Get(VoKind::sOBX, {VoDT::dtHL7FT}, "Freetext_value")), "replaced");
+  Model->Combo.LoadFromString(Header + "OBX|1|ST|C||replaced\r");
+  EXPECT_EQ(CarriedText(Get(VoKind::sOBX, {VoDT::dtHL7FT}, "Freetext_value")), "replaced");
   Put(VoKind::sOBX, {}, "Observ_Results_Status", MetadataText("F"));
   EXPECT_EQ(Line("OBX"), "OBX|1|ST|C||replaced||||||F");
 }
