@@ -187,6 +187,8 @@ TEST_F(PIDMetadata, SpecialWriters) {
        kMedicareB,
        {{3, b + "~" + b}}},
       {{{1, "1"}}, "Medicare_Number", kMedicareA, {{1, "1"}, {3, a}}},
+      // An AUSHIC "MC" identifier whose number is not valid holds the Medicare slot of the list.
+      {{{3, "X1^^^OTHER^MR~" + bad}}, "Medicare_Number", kMedicareA, {{3, "X1^^^OTHER^MR~" + a}}},
       // DVA: a gold card is rewritten; without a card a white one is added.
       {{{3, "G1^^^AUSDVA^DVG"}}, "Veterans_DVA_Number", "G2", {{3, "G2^^^AUSDVA^DVG"}}},
       {{{1, "1"}}, "Veterans_DVA_Number", "W1", {{1, "1"}, {3, "W1^^^AUSDVA^DVW"}}},
