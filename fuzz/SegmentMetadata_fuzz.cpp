@@ -11,14 +11,14 @@
 #include "hl7/metadata/HL7MSHMessageObjects_MD.h"
 #include "hl7/metadata/HL7MetadataModelFake.h"
 #include "hl7/metadata/HL7OBRMessageObjects_MD.h"
-#include "hl7/metadata/HL7ORCMessageObjects_MD.h"
-#include "hl7/metadata/HL7SegmentMetadataSet.h"
-#include "hl7/metadata/HL7ZDLMessageObjects_MD.h"
 #include "hl7/metadata/HL7OBXMessageObjects_MD.h"
+#include "hl7/metadata/HL7ORCMessageObjects_MD.h"
 #include "hl7/metadata/HL7PIDMessageObjects_MD.h"
 #include "hl7/metadata/HL7PV1MessageObjects_MD.h"
 #include "hl7/metadata/HL7RXOMessageObjects_MD.h"
 #include "hl7/metadata/HL7STFMessageObjects_MD.h"
+#include "hl7/metadata/HL7SegmentMetadataSet.h"
+#include "hl7/metadata/HL7ZDLMessageObjects_MD.h"
 #include "support/TestFramework.h"
 
 using namespace halyard;

@@ -119,8 +119,8 @@ std::string TPIDMetaData::AddressLine2Text(const TRef<IHL7XAD>& xad) {
 TRef<IInterface> TPIDMetaData::ReadSpecial(IPID& segment, int index) {
   switch (index) {
     case kLegalNameDisplayOnly:
-      return MetadataText(XPNToDisplayText(
-          segment.GetPatient_Name_List()->GetSpecificItem(TXPNType::xpnLegal)));
+      return MetadataText(
+          XPNToDisplayText(segment.GetPatient_Name_List()->GetSpecificItem(TXPNType::xpnLegal)));
     case kPhoneMobileCombined: {
       TRef<IHL7XTN> mobile = HomeEntry(segment, TXTNType::xtHomeMobile);
       const std::string number = mobile->GetPhoneNumber();
@@ -185,8 +185,7 @@ TRef<IInterface> TPIDMetaData::ReadSpecial(IPID& segment, int index) {
     case kTitledHomePhone:
       return Titled(HomeEntry(segment, TXTNType::xtHomePhone)->GetPhoneNumber(), "Home Phone :");
     case kTitledMobilePhone:
-      return Titled(HomeEntry(segment, TXTNType::xtHomeMobile)->GetPhoneNumber(),
-                    "Mobile Phone :");
+      return Titled(HomeEntry(segment, TXTNType::xtHomeMobile)->GetPhoneNumber(), "Mobile Phone :");
     case kTitledEmail:
       return Titled(HomeEntry(segment, TXTNType::xtEMail)->GetEmailAddress(), "Email :");
     case kTitledWorkPhone:

@@ -88,8 +88,7 @@ TRef<IInterface> TSTFMetaData::ReadSpecial(ISTF& segment, int index) {
   switch (index) {
     case kProviderID: {
       const std::string number = IdentifierNumber(segment, TCXType::cxProviderNumber);
-      return MetadataText(number.empty() ? IdentifierNumber(segment, TCXType::cxQuandrel)
-                                         : number);
+      return MetadataText(number.empty() ? IdentifierNumber(segment, TCXType::cxQuandrel) : number);
     }
     case kTitledPhoneWork:
       return TSimpleHL7DataType::CreateValued(
@@ -98,14 +97,14 @@ TRef<IInterface> TSTFMetaData::ReadSpecial(ISTF& segment, int index) {
       return TSimpleHL7DataType::CreateValued(
           Entry(segment, TXTNType::xtWorkMobile)->GetPhoneNumber(), "Work Mobile:");
     case kTitledFaxNumber:
-      return TSimpleHL7DataType::CreateValued(
-          Entry(segment, TXTNType::xtWorkFax)->GetPhoneNumber(), "Fax:");
+      return TSimpleHL7DataType::CreateValued(Entry(segment, TXTNType::xtWorkFax)->GetPhoneNumber(),
+                                              "Fax:");
     case kTitledBeeper:
-      return TSimpleHL7DataType::CreateValued(
-          Entry(segment, TXTNType::xtBeeper)->GetPhoneNumber(), "Beeper:");
+      return TSimpleHL7DataType::CreateValued(Entry(segment, TXTNType::xtBeeper)->GetPhoneNumber(),
+                                              "Beeper:");
     case kTitledEmailAddress:
-      return TSimpleHL7DataType::CreateValued(
-          Entry(segment, TXTNType::xtEMail)->GetEmailAddress(), "EMail:");
+      return TSimpleHL7DataType::CreateValued(Entry(segment, TXTNType::xtEMail)->GetEmailAddress(),
+                                              "EMail:");
     case kIsSite:
       return MetadataText(GetServiceFlag(segment, kFlagIsSite));
     case kOnlineRoutableStatus:

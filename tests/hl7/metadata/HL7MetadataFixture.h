@@ -33,7 +33,9 @@ class THL7MetadataFixture : public THL7RegistrarTest {
     StartTestFramework(services);
   }
   // The message: an MSH line and `segments` (each ended by CR).
-  void LoadMessage(const std::string& segments) { Use(MakeRef<TFakeMetadataModel>(Header + segments)); }
+  void LoadMessage(const std::string& segments) {
+    Use(MakeRef<TFakeMetadataModel>(Header + segments));
+  }
   void Use(const TRef<TFakeMetadataModel>& model) {
     Model = model;
     Set.reset(new THL7SegmentMetadataSet(Model.get()));

@@ -80,12 +80,11 @@ TEST_F(PIDMetadata, DerivedReadsAndThePIDTheyLeave) {
       {{{1, "1"}}, "Phone_Home", "", {{1, "1"}, {13, "^PRN^PH"}}},
       {{{13, "^PRN^PH^^^07^33334444"}}, "Phone_Home", "33334444", {}},
       {{{13, "^PRN^PH^^^07^33334444"}}, "Phone_Home_AreaCode", "07", {}},
-      {{{13, "^PRN^PH^^^07^33334444~^PRN^CP^^^04^12345678"}}, "Phone_Mobile_Combined",
-       "0412345678", {}},
-      {{{13, "^PRN^PH^^^07^33334444"}},
-       "Titled_Home_Phone",
-       "Home Phone : 33334444",
+      {{{13, "^PRN^PH^^^07^33334444~^PRN^CP^^^04^12345678"}},
+       "Phone_Mobile_Combined",
+       "0412345678",
        {}},
+      {{{13, "^PRN^PH^^^07^33334444"}}, "Titled_Home_Phone", "Home Phone : 33334444", {}},
       {{{13, "^NET^Internet^a@b.c"}}, "Titled_Email", "Email : a@b.c", {}},
       {{{14, "^WPN^PH^^^07^55556666"}}, "Titled_Work_Phone", "Work Phone : 55556666", {}},
       // Medicare: only a valid number under AUSHIC counts, and the reads add nothing.
@@ -107,7 +106,9 @@ TEST_F(PIDMetadata, DerivedReadsAndThePIDTheyLeave) {
       {{{3, "55^^^HCF^MB"}}, "Private_Health_Fund_Number", "55", {}},
       {{{3, "8003608166690503^^^AUSHIC^NI"}}, "AU_IHI", "8003608166690503", {}},
       // Addresses: the current one; types M and B give the first, nothing added.
-      {{{11, "PO Box 1^^Town^VIC^3000^^M~2 Rd^^City^NSW^2000^^B"}}, "Home_Address.City", "Town",
+      {{{11, "PO Box 1^^Town^VIC^3000^^M~2 Rd^^City^NSW^2000^^B"}},
+       "Home_Address.City",
+       "Town",
        {}},
       {{{1, "1"}}, "Home_Address.City", "", {{1, "1"}, {11, "^^^^^^C"}}},
       {{{11, address}}, "Display_Address", "1 Main St Brisbane QLD 4000", {}},
@@ -181,8 +182,7 @@ TEST_F(PIDMetadata, SpecialWriters) {
       {{{3, a}, {19, "123"}}, "Medicare_Number", "", {}},
       // A valid one goes to the first Medicare repetition, whose check digit, facility and
       // dates are emptied; further ones stay.
-      {{{3, std::string(kMedicareA) + "^7^M10^AUSHIC^MC^FAC^20200101^20250101~" + b},
-        {19, "123"}},
+      {{{3, std::string(kMedicareA) + "^7^M10^AUSHIC^MC^FAC^20200101^20250101~" + b}, {19, "123"}},
        "Medicare_Number",
        kMedicareB,
        {{3, b + "~" + b}}},
@@ -194,7 +194,10 @@ TEST_F(PIDMetadata, SpecialWriters) {
       {{{1, "1"}}, "Veterans_DVA_Number", "W1", {{1, "1"}, {3, "W1^^^AUSDVA^DVW"}}},
       {{{1, "1"}}, "Veterans_DVA_Number", "", {{1, "1"}, {3, "^^^AUSDVA^DVW"}}},
       // Mobile: ten digits split 2 + 8, other counts go whole into the number.
-      {{{1, "1"}}, "Phone_Mobile_Combined", "04 1234-5678", {{1, "1"}, {13, "^PRN^CP^^^04^12345678"}}},
+      {{{1, "1"}},
+       "Phone_Mobile_Combined",
+       "04 1234-5678",
+       {{1, "1"}, {13, "^PRN^CP^^^04^12345678"}}},
       {{{1, "1"}},
        "Phone_Mobile_Combined",
        "+61 412 345 678",
@@ -238,8 +241,8 @@ TEST_F(PIDMetadata, PathsWithoutAWriterIgnoreWrites) {
   for (const char* key :
        {"Patients_Legal_Name.DisplayOnly", "Citizenship_List", "Display_DOB", "Display_Address",
         "Titled_Gender", "Titled_Home_Phone", "He_or_She", "Past_History",
-        "Internal_ID_List|dtHL7CX:[*]|UserDefinedID", "Titled_Private_Health_Fund",
-        "Medicare_IRN", "Medicare_ExpirationDate"}) {
+        "Internal_ID_List|dtHL7CX:[*]|UserDefinedID", "Titled_Private_Health_Fund", "Medicare_IRN",
+        "Medicare_ExpirationDate"}) {
     SCOPED_TRACE(key);
     Put(key, MetadataText("changed"));
     EXPECT_EQ(Pid(), pid);

@@ -51,7 +51,8 @@ TEST_F(STFMetadata, DerivedReadsAndTheSTFTheyLeave) {
       {StfLine({"K"}), "Australian_Provider_No", "", StfLine({"K", "^^^AUSHICPR^UPIN"})},
       {StfLine({"", provider + "~" + quandrel}), "ProviderID", "123456AB", ""},
       {StfLine({"", "^^^AUSHICPR~" + quandrel}), "ProviderID", "Q1", ""},
-      {StfLine({"K"}), "ProviderID", "", StfLine({"K", "^^^AUSHICPR^UPIN~^^^HOMEAA&1.2.36.1&ISO^UPIN"})},
+      {StfLine({"K"}), "ProviderID", "",
+       StfLine({"K", "^^^AUSHICPR^UPIN~^^^HOMEAA&1.2.36.1&ISO^UPIN"})},
       {StfLine({"", "", "", "", "", "", "", "", "", phones}), "Phone_Work", "11112222", ""},
       {StfLine({"", "", "", "", "", "", "", "", "", phones}), "Phone_Work_Country_Code", "61", ""},
       {StfLine({"", "", "", "", "", "", "", "", "", phones}), "Titled_Phone_Work",
@@ -59,9 +60,9 @@ TEST_F(STFMetadata, DerivedReadsAndTheSTFTheyLeave) {
       {StfLine({"", "", "", "", "", "", "", "", "", phones}), "Titled_Phone_Mobile",
        "Work Mobile: 0400111222", ""},
       {StfLine({"", "", "", "", "", "", "", "", "", phones}), "Phone_Mobile", "0400111222", ""},
-      {StfLine({"", "", "", "", "", "", "", "", "", phones}), "Titled_Fax_Number", "Fax: 3333",
-       ""},
-      {StfLine({"K"}), "Titled_Phone_Work", "", StfLine({"K", "", "", "", "", "", "", "", "", "^WPN^PH"})},
+      {StfLine({"", "", "", "", "", "", "", "", "", phones}), "Titled_Fax_Number", "Fax: 3333", ""},
+      {StfLine({"K"}), "Titled_Phone_Work", "",
+       StfLine({"K", "", "", "", "", "", "", "", "", "^WPN^PH"})},
       // Flags: the first entry of the coding system, case ignored; reading never adds.
       {StfLine({"", "", "", "", "", "", "", "", "1^^IsSite~0^^IsSite"}), "Service_List.IsSite", "1",
        ""},
@@ -76,8 +77,8 @@ TEST_F(STFMetadata, DerivedReadsAndTheSTFTheyLeave) {
        "ZDL-Activation.Date", "20210101", ""},
       {StfLine({"", "", "", "", "", "", "", "", "", "", "", "20200101^I~20210101^Z", "20300101"}),
        "STF-InactivationDate", "20300101", ""},
-      {StfLine({"", "", "", "", "", "", "", "", "", "", "1 St^^City^QLD"}),
-       "Practice_Address.City", "City", ""},
+      {StfLine({"", "", "", "", "", "", "", "", "", "", "1 St^^City^QLD"}), "Practice_Address.City",
+       "City", ""},
       {StfLine({"", "", "DOE^JANE"}), "Staff_Name.GivenName", "JANE", ""},
   };
   for (const Case& c : cases) {
@@ -100,26 +101,48 @@ TEST_F(STFMetadata, WritesAndTheFieldsTheySignal) {
     std::string after;
     std::vector<std::string> signal;
   } cases[] = {
-      {StfLine({"K"}), "Phone_Work", "0733334444", StfLine({"K", "", "", "", "", "", "", "", "", "^WPN^PH^^^^0733334444"}),
+      {StfLine({"K"}),
+       "Phone_Work",
+       "0733334444",
+       StfLine({"K", "", "", "", "", "", "", "", "", "^WPN^PH^^^^0733334444"}),
        {"Other", "Phone_List"}},
-      {StfLine({"K"}), "AU_HPI-I", "8003610000000000", StfLine({"K", "8003610000000000^^^AUSHIC^NPI"}),
+      {StfLine({"K"}),
+       "AU_HPI-I",
+       "8003610000000000",
+       StfLine({"K", "8003610000000000^^^AUSHIC^NPI"}),
        {"Other", "Staff_ID_Code_List"}},
-      {StfLine({"", "", "", "", "", "", "", "", "1^^IsSite~0^^IsSite"}), "Service_List.IsSite", "N",
-       StfLine({"", "", "", "", "", "", "", "", "N^^IsSite~0^^IsSite"}), {"Other", "Service_List"}},
-      {StfLine({"", "", "", "", "", "", "", "", "1^^IsSite"}), "Service_List.StfRecordsPriority", "5",
-       StfLine({"", "", "", "", "", "", "", "", "1^^IsSite~5^^QD_PRIORITY"}), {"Other", "Service_List"}},
-      {StfLine({"K"}), "Service_List.StfRecordsPriority", "",
-       StfLine({"K", "", "", "", "", "", "", "", "^^QD_PRIORITY"}), {"Other", "Service_List"}},
+      {StfLine({"", "", "", "", "", "", "", "", "1^^IsSite~0^^IsSite"}),
+       "Service_List.IsSite",
+       "N",
+       StfLine({"", "", "", "", "", "", "", "", "N^^IsSite~0^^IsSite"}),
+       {"Other", "Service_List"}},
+      {StfLine({"", "", "", "", "", "", "", "", "1^^IsSite"}),
+       "Service_List.StfRecordsPriority",
+       "5",
+       StfLine({"", "", "", "", "", "", "", "", "1^^IsSite~5^^QD_PRIORITY"}),
+       {"Other", "Service_List"}},
+      {StfLine({"K"}),
+       "Service_List.StfRecordsPriority",
+       "",
+       StfLine({"K", "", "", "", "", "", "", "", "^^QD_PRIORITY"}),
+       {"Other", "Service_List"}},
       // Plain paths signal nothing, also when they change a repeating field.
-      {StfLine({"K"}), "Practice_Address.City", "Town", StfLine({"K", "", "", "", "", "", "", "", "", "", "^^Town"}),
+      {StfLine({"K"}),
+       "Practice_Address.City",
+       "Town",
+       StfLine({"K", "", "", "", "", "", "", "", "", "", "^^Town"}),
        {"Other"}},
       {StfLine({"K"}), "Sex", "F", StfLine({"K", "", "", "", "F"}), {"Other"}},
       {StfLine({"", "", "", "", "", "", "", "", "", "", "", "20200101^I~20210101^Z"}),
-       "ZDL-Activation.Date", "20220202",
-       StfLine({"", "", "", "", "", "", "", "", "", "", "", "20200101^I~20220202^Z"}), {"Other"}},
-      {StfLine({"K"}), "Institution_Relationship_Period.RangeEndDate", "20251231",
-       StfLine({"K", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
-                "", "", "", "", "", "", "", "", "", "", "", "", "^20251231"}),
+       "ZDL-Activation.Date",
+       "20220202",
+       StfLine({"", "", "", "", "", "", "", "", "", "", "", "20200101^I~20220202^Z"}),
+       {"Other"}},
+      {StfLine({"K"}),
+       "Institution_Relationship_Period.RangeEndDate",
+       "20251231",
+       StfLine({"K", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+                "",  "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "^20251231"}),
        {"Other"}},
   };
   for (const Case& c : cases) {
@@ -147,9 +170,9 @@ TEST_F(STFMetadata, ReadOnlyPathsIgnoreWritesAndSignalNothing) {
   const std::string stf = StfLine({"K", "123456AB^^^AUSHICPR^UPIN", "", "", "", "", "", "",
                                    "R^^QD_ROUTABLE", "^WPN^PH^^^07^1111~^NET^Internet^a@b.c"});
   Load(stf);
-  for (const char* key : {"Titled_Phone_Work", "Titled_Phone_Mobile", "Titled_Fax_Number",
-                          "Titled_Beeper", "Titled_Email_Address", "ProviderID",
-                          "Service_List.OnlineRoutableStatus"}) {
+  for (const char* key :
+       {"Titled_Phone_Work", "Titled_Phone_Mobile", "Titled_Fax_Number", "Titled_Beeper",
+        "Titled_Email_Address", "ProviderID", "Service_List.OnlineRoutableStatus"}) {
     SCOPED_TRACE(key);
     TStringList signal;
     Read(key);  // reading may add the typed slot; the write then changes nothing more
@@ -184,7 +207,8 @@ TEST_F(STFMetadata, RoutingInstitutionTravelsAsADetachedHD) {
   // A write replaces text, identifier and coding system and empties the alternates.
   TStringList signal;
   Put("ZDL-Activation.HD", MakeRef<TDefaultHD>("NS", "1.2", "ISO"), &signal);
-  EXPECT_EQ(Stf(), StfLine({"", "", "", "", "", "", "", "", "", "", "", "20200101^I~20210101^1.2&NS&ISO"}));
+  EXPECT_EQ(Stf(), StfLine({"", "", "", "", "", "", "", "", "", "", "",
+                            "20200101^I~20210101^1.2&NS&ISO"}));
   EXPECT_EQ(signal.Count(), 0);
   // The inactivation HD reads the second STF-13 repetition, empty here.
   TRef<IHL7HD> inactive = Supports<IHL7HD>(
@@ -195,14 +219,15 @@ TEST_F(STFMetadata, RoutingInstitutionTravelsAsADetachedHD) {
 
 TEST_F(STFMetadata, LookUpAndFailures) {
   Load(StfLine({"", "", "DOE^JANE"}));
-  ExpectAssertion([&] { Set->GetFieldValue(THL7SegmentType::sSTF, {StfDT::dtHL7ST}, "Staff_Name"); },
-                  "Invalid datatype for Field: Staff_Name");
-  TRef<IHL7XPN> name = Supports<IHL7XPN>(
-      Set->GetFieldValue(THL7SegmentType::sSTF, {StfDT::dtHL7XPN}, "Staff_Name"));
+  ExpectAssertion(
+      [&] { Set->GetFieldValue(THL7SegmentType::sSTF, {StfDT::dtHL7ST}, "Staff_Name"); },
+      "Invalid datatype for Field: Staff_Name");
+  TRef<IHL7XPN> name =
+      Supports<IHL7XPN>(Set->GetFieldValue(THL7SegmentType::sSTF, {StfDT::dtHL7XPN}, "Staff_Name"));
   ASSERT_TRUE(name);
   name->SetFamilyName("ROE");
   EXPECT_EQ(CarriedText(Set->GetFieldValue(THL7SegmentType::sSTF, {StfDT::dtHL7ST},
-                                         "Staff_Name.FamilyName")),
+                                           "Staff_Name.FamilyName")),
             "ROE");
 
   // A typed write with the wrong value: the entry is appended first, then the cast fails and

@@ -185,9 +185,9 @@ TEST(HL7SegmentMetadataSet, PicksCataloguesByKindAndName) {
     THL7SegmentType kind;
     const char* name;
     bool built;
-  } cases[] = {{THL7SegmentType::sMSH, "msh", true},  {THL7SegmentType::sZDL, "Zdl", true},
-               {THL7SegmentType::sORC, "ORC", true},  {THL7SegmentType::sOBR, "obr", true},
-               {THL7SegmentType::sPV1, "PV1", true},  {THL7SegmentType::sZPP, "ZPP", false}};
+  } cases[] = {{THL7SegmentType::sMSH, "msh", true}, {THL7SegmentType::sZDL, "Zdl", true},
+               {THL7SegmentType::sORC, "ORC", true}, {THL7SegmentType::sOBR, "obr", true},
+               {THL7SegmentType::sPV1, "PV1", true}, {THL7SegmentType::sZPP, "ZPP", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(set.ForKind(c.kind) != nullptr, c.built);

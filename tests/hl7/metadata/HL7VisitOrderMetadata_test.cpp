@@ -51,9 +51,9 @@ TEST_F(VisitOrderMetadata, EveryPathReadsAndTextPathsWriteBack) {
   // Texts that are derived from, or change, other values when written.
   const std::set<std::string> derived = {
       "Phone_Mobile_Combined", "Medicare_Number", "Veterans_DVA_Number",
-      "Titled_Private_Health_Fund", "He_or_She", "Patients_Legal_Name.DisplayOnly",
-      "ProviderID", "Titled_Phone_Work", "Titled_Phone_Mobile", "Titled_Fax_Number",
-      "Titled_Beeper", "Titled_Email_Address", "Service_List.OnlineRoutableStatus",
+      "Titled_Private_Health_Fund", "He_or_She", "Patients_Legal_Name.DisplayOnly", "ProviderID",
+      "Titled_Phone_Work", "Titled_Phone_Mobile", "Titled_Fax_Number", "Titled_Beeper",
+      "Titled_Email_Address", "Service_List.OnlineRoutableStatus",
       // The value type picks the free-text holder; the suffix lives inside OBX-3.1.
       "Value_Type", "Freetext_value",
       // The display paths of the date of birth read it as a date.
@@ -88,8 +88,11 @@ TEST_F(VisitOrderMetadata, MissingSegmentRaisesBeforeTheLookUp) {
   struct Case {
     VoKind kind;
     const char* name;
-  } cases[] = {{VoKind::sPID, "PID"}, {VoKind::sPV1, "PV1"}, {VoKind::sSTF, "STF"},
-               {VoKind::sOBX, "OBX"}, {VoKind::sRXO, "RXO"}};
+  } cases[] = {{VoKind::sPID, "PID"},
+               {VoKind::sPV1, "PV1"},
+               {VoKind::sSTF, "STF"},
+               {VoKind::sOBX, "OBX"},
+               {VoKind::sRXO, "RXO"}};
   for (const Case& c : cases) {
     for (const char* path : {"Set_ID", "No_Such_Path"}) {
       SCOPED_TRACE(std::string(c.name) + " " + path);
@@ -171,7 +174,8 @@ TEST_F(VisitOrderMetadata, SegmentTextAfterAWrite) {
       {VoKind::sPV1, "Financial_Class.Financial_Class[0]", MetadataText("X"),
        "PV1||||||||||||||||||||A^20200101~B^20210101",
        "PV1||||||||||||||||||||X^20200101~B^20210101"},
-      {VoKind::sPV1, "Admit_Date", MetadataText("202401020304"), "PV1|1", "PV1|1|||||||||||||||||||||||||||||||||||||||||||202401020304"},
+      {VoKind::sPV1, "Admit_Date", MetadataText("202401020304"), "PV1|1",
+       "PV1|1|||||||||||||||||||||||||||||||||||||||||||202401020304"},
       {VoKind::sOBX, "Abnormal_Flags", MetadataText("L"), "OBX|1|ST|C||v|||H~A",
        "OBX|1|ST|C||v|||L~A"},
       {VoKind::sOBX, "Units.Text", MetadataText("grams"), "OBX|1|ST|C||v|g^gram^UCUM",
@@ -181,8 +185,8 @@ TEST_F(VisitOrderMetadata, SegmentTextAfterAWrite) {
       {VoKind::sOBX, "Freetext_value", MetadataText("new text"), "OBX|1|FT|C||old",
        "OBX|1|FT|C||new text"},
       {VoKind::sOBX, "ObservationIDSuffix", MetadataText("S1"), "OBX|1|FT|C^T", "OBX|1|FT|C&S1^T"},
-      {VoKind::sRXO, "Total_Daily_Dose.Quantity", MetadataText("10"), "RXO|C||||||||||||||||||||||5^mg",
-       "RXO|C||||||||||||||||||||||10^mg"},
+      {VoKind::sRXO, "Total_Daily_Dose.Quantity", MetadataText("10"),
+       "RXO|C||||||||||||||||||||||5^mg", "RXO|C||||||||||||||||||||||10^mg"},
       {VoKind::sRXO, "Deliver_to_Location.Address.City", MetadataText("Town"), "RXO|C",
        "RXO|C|||||||^^^^^^^^&&Town"},
       {VoKind::sRXO, "Requested_Give_Code", nullptr, "RXO|C^Drug^L|1", "RXO||1"},
@@ -199,8 +203,7 @@ TEST_F(VisitOrderMetadata, SegmentTextAfterAWrite) {
 
 TEST_F(VisitOrderMetadata, ListWritesAndLiveObjects) {
   Load("PV1|1||||||1^A~2^B~3^C\rRXO|C\r");
-  TRef<TFakeMetadataModel> other =
-      MakeRef<TFakeMetadataModel>(Header + "PV1|1||||||8^Y~9^Z\r");
+  TRef<TFakeMetadataModel> other = MakeRef<TFakeMetadataModel>(Header + "PV1|1||||||8^Y~9^Z\r");
   TPV1MetaData source(other.get());
   Put(VoKind::sPV1, {VoDT::dtXCNList}, "Attending_Doctor_List",
       source.GetFieldValue({VoDT::dtXCNList}, "Attending_Doctor_List"));
@@ -231,7 +234,9 @@ TEST_F(VisitOrderMetadata, ListWritesAndLiveObjects) {
   EXPECT_EQ(CarriedText(Get(VoKind::sRXO, {}, "Deliver_to_Location.Room")), "R2");
   EXPECT_EQ(Line("RXO"), "RXO|C|||||||^R2");
   ExpectRaises<EInvalidCast>(
-      [&] { Put(VoKind::sRXO, {}, "Allow_Substitutions", MakeRef<TDefaultCE>("Y", "", "", "", "", "")); },
+      [&] {
+        Put(VoKind::sRXO, {}, "Allow_Substitutions", MakeRef<TDefaultCE>("Y", "", "", "", "", ""));
+      },
       "Interface not supported");
   EXPECT_EQ(Line("RXO"), "RXO|C|||||||^R2");
 }
