@@ -19,6 +19,7 @@
 #include "hl7/metadata/HL7STFMessageObjects_MD.h"
 #include "hl7/metadata/HL7SegmentMetadataSet.h"
 #include "hl7/metadata/HL7ZDLMessageObjects_MD.h"
+#include "support/FakeStorage.h"
 #include "support/TestFramework.h"
 
 using namespace halyard;
@@ -73,6 +74,10 @@ void Checked(TFakeMetadataModel& model, Call call) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   TTestServices services;
   services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
+  // The display settings the date texts read (the program always has its global storage).
+  TRef<TFakeStorage> storage = MakeRef<TFakeStorage>();
+  storage->Set("HTML", "DateSeparator", "/");
+  services.GlobalStorage = storage;
   StartTestFramework(services);
   return 0;
 }
