@@ -1,7 +1,8 @@
 // Segment metadata: resolving a field name to its path index over the 566 paths of the ZDL, OBR,
 // ORC and MSH catalogues (each with its own tag, and with every tag), beside a reference that
 // finds the same full keys with one binary search of the sorted path list; and one text read
-// through the catalogue (look-up, dispatch, carrier) beside the direct getter on the same segment.
+// through the catalogue (look-up, dispatch, carrier) beside the direct getter on the same segment;
+// the patient's derived reads beside a plain text read of its catalogue.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "hl7/metadata/HL7MSHMessageObjects_MD.h"
 #include "hl7/metadata/HL7OBRMessageObjects_MD.h"
 #include "hl7/metadata/HL7ORCMessageObjects_MD.h"
+#include "hl7/metadata/HL7PIDMessageObjects_MD.h"
 #include "hl7/metadata/HL7ZDLMessageObjects_MD.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
@@ -136,6 +138,55 @@ void BM_TextReadThroughCatalogue(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TextReadThroughCatalogue);
+
+// The patient's derived reads beside a plain text read of the same catalogue: the display name
+// (first name proper-cased), the Medicare number (the first valid one among four identifiers)
+// and the home phone (the typed repetition among three telecom entries).
+struct TPatient {
+  TPatient()
+      : Model(MakeRef<TBenchModel>(
+            "MSH|^~\\&|APP|FAC||||20240102||ADT^A08|C1|P|2.3.1\r"
+            "PID|1||A1^^^X^MR~2123456791^^^AUSHIC^MC~QX1^^^AUSDVA^DVG~3951333161^^^AUSHIC^MC||"
+            "SMITH^JOHN^PAUL^^MR^^L||19700215|M|||1 Main St^^Town^QLD^4000^^C|"
+            "^NET^Internet^a@b.c~^PRN^CP^^^04^12345678~^PRN^PH^^^07^33334444\r")),
+        PID(Model.get()) {}
+  TRef<TBenchModel> Model;
+  TPIDMetaData PID;
+};
+
+TPatient& Patient() {
+  static TPatient patient;
+  return patient;
+}
+
+void PIDRead(benchmark::State& state, THL7DataType tag, const std::string& name) {
+  TPIDMetaData& pid = Patient().PID;
+  const THL7DataTypes tags{tag};
+  for (auto _ : state) {
+    TRef<IHL7SimpleTypes> value = Supports<IHL7SimpleTypes>(pid.GetFieldValue(tags, name));
+    benchmark::DoNotOptimize(value->GetSimpleTypeValue(false));
+  }
+}
+
+void BM_PIDPlainTextRead(benchmark::State& state) {
+  PIDRead(state, THL7DataType::dtHL7ST, "Patients_Legal_Name.FamilyName");
+}
+BENCHMARK(BM_PIDPlainTextRead);
+
+void BM_PIDDisplayName(benchmark::State& state) {
+  PIDRead(state, THL7DataType::dtDisplay, "Display_Patientname");
+}
+BENCHMARK(BM_PIDDisplayName);
+
+void BM_PIDMedicareNumber(benchmark::State& state) {
+  PIDRead(state, THL7DataType::dtHL7ST, "Medicare_Number");
+}
+BENCHMARK(BM_PIDMedicareNumber);
+
+void BM_PIDHomePhone(benchmark::State& state) {
+  PIDRead(state, THL7DataType::dtHL7ST, "Phone_Home");
+}
+BENCHMARK(BM_PIDHomePhone);
 
 }  // namespace
 }  // namespace halyard

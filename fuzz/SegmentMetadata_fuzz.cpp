@@ -1,7 +1,9 @@
 // Segment metadata over outside messages: a fuzzed data-type set, field name and text value are
-// read and written through every catalogue (ZDL, OBR, ORC, MSH, QRD, ARQ, SCH, RF1, ZPP) of a
-// fuzzed ER7 message, by a fuzzed name and by registered paths. Nothing crashes; a read or write
-// that raises leaves the message text as it was.
+// read and written through every catalogue (ZDL, OBR, ORC, MSH, PID, PV1, STF, OBX, RXO, QRD, ARQ,
+// SCH, RF1, ZPP) of a fuzzed ER7 message, by a fuzzed name and by registered paths. Nothing
+// crashes; a read or write that raises leaves the message text as it was, except that a typed PID
+// or STF path may first append the repetition of its kind: the same call again then raises and
+// changes nothing.
 #include <cstdint>
 #include <string>
 
@@ -15,9 +17,15 @@
 #include "hl7/metadata/HL7MSHMessageObjects_MD.h"
 #include "hl7/metadata/HL7MetadataModelFake.h"
 #include "hl7/metadata/HL7OBRMessageObjects_MD.h"
+#include "hl7/metadata/HL7OBXMessageObjects_MD.h"
 #include "hl7/metadata/HL7ORCMessageObjects_MD.h"
+#include "hl7/metadata/HL7PIDMessageObjects_MD.h"
+#include "hl7/metadata/HL7PV1MessageObjects_MD.h"
+#include "hl7/metadata/HL7RXOMessageObjects_MD.h"
+#include "hl7/metadata/HL7STFMessageObjects_MD.h"
 #include "hl7/metadata/HL7SegmentMetadataSet.h"
 #include "hl7/metadata/HL7ZDLMessageObjects_MD.h"
+#include "support/FakeStorage.h"
 #include "support/TestFramework.h"
 
 using namespace halyard;
@@ -37,6 +45,11 @@ const TCatalogue kCatalogues[] = {
     {THL7SegmentType::sOBR, kOBRMetadataPaths, kOBRMetadataPathCount},
     {THL7SegmentType::sORC, kORCMetadataPaths, kORCMetadataPathCount},
     {THL7SegmentType::sMSH, kMSHMetadataPaths, kMSHMetadataPathCount},
+    {THL7SegmentType::sPID, kPIDMetadataPaths, kPIDMetadataPathCount},
+    {THL7SegmentType::sPV1, kPV1MetadataPaths, kPV1MetadataPathCount},
+    {THL7SegmentType::sSTF, kSTFMetadataPaths, kSTFMetadataPathCount},
+    {THL7SegmentType::sOBX, kOBXMetadataPaths, kOBXMetadataPathCount},
+    {THL7SegmentType::sRXO, kRXOMetadataPaths, kRXOMetadataPathCount},
     {THL7SegmentType::sQRD, kQRDMetadataPaths, kQRDMetadataPathCount},
     {THL7SegmentType::sARQ, kARQMetadataPaths, kARQMetadataPathCount},
     {THL7SegmentType::sSCH, kSCHMetadataPaths, kSCHMetadataPathCount},
@@ -57,7 +70,15 @@ void Checked(TFakeMetadataModel& model, Call call) {
   try {
     call();
   } catch (const std::exception&) {
-    if (model.Text() != before) __builtin_trap();
+    const std::string after = model.Text();
+    if (after == before) return;
+    // Only a typed repetition appended before the value was refused: found the second time.
+    try {
+      call();
+    } catch (const std::exception&) {
+      if (model.Text() == after) return;
+    }
+    __builtin_trap();
   }
 }
 
@@ -66,6 +87,10 @@ void Checked(TFakeMetadataModel& model, Call call) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   TTestServices services;
   services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
+  // The display settings the date texts read (the program always has its global storage).
+  TRef<TFakeStorage> storage = MakeRef<TFakeStorage>();
+  storage->Set("HTML", "DateSeparator", "/");
+  services.GlobalStorage = storage;
   StartTestFramework(services);
   return 0;
 }

@@ -107,8 +107,8 @@ class TSegmentMetadata : public TSegmentMetadataBase {
   // The value of the named field of the model's segment: IHL7SimpleTypes for texts, the
   // segment's own object for composites and lists; null where there is nothing to give.
   virtual TRef<IInterface> GetFieldValue(THL7DataTypes dataTypes, const std::string& fieldName) = 0;
-  // Stores `value` into the named field. `fieldsToSignal` (the field link's list) is not used
-  // by the catalogues.
+  // Stores `value` into the named field. `fieldsToSignal` (the field link's list) gains the names
+  // of list fields that a derived path changed (only STF adds any).
   virtual void SetFieldValue(THL7DataTypes dataTypes, const std::string& fieldName,
                              const TRef<IInterface>& value, TStringList* fieldsToSignal) = 0;
 };
@@ -133,11 +133,12 @@ class TCatalogueMetadata : public TSegmentMetadata {
   }
 
   void SetFieldValue(THL7DataTypes dataTypes, const std::string& fieldName,
-                     const TRef<IInterface>& value, TStringList*) override {
+                     const TRef<IInterface>& value, TStringList* fieldsToSignal) override {
     TRef<I> segment = Segment();
     if (!segment) return;
     const int index = FieldMetadataIndex(dataTypes, fieldName);
     if (!FWrite(*segment, index, value)) WriteSpecial(*segment, index, value);
+    Written(index, fieldsToSignal);
   }
 
   // The model's segment of this catalogue (null when the model gives none).
@@ -153,6 +154,9 @@ class TCatalogueMetadata : public TSegmentMetadata {
   // The hand-written branches; an index without one gives null and writes nothing.
   virtual TRef<IInterface> ReadSpecial(I&, int) { return nullptr; }
   virtual void WriteSpecial(I&, int, const TRef<IInterface>&) {}
+  // After a write of `index` that raised nothing: the names of the fields a derived path changed,
+  // added to the field link's list (null when the caller keeps none).
+  virtual void Written(int, TStringList*) {}
 
  private:
   std::string FSegmentName;

@@ -8,7 +8,12 @@
 #include "hl7/HL7ZPPMetadataGen.h"
 #include "hl7/metadata/HL7MSHMessageObjects_MD.h"
 #include "hl7/metadata/HL7OBRMessageObjects_MD.h"
+#include "hl7/metadata/HL7OBXMessageObjects_MD.h"
 #include "hl7/metadata/HL7ORCMessageObjects_MD.h"
+#include "hl7/metadata/HL7PIDMessageObjects_MD.h"
+#include "hl7/metadata/HL7PV1MessageObjects_MD.h"
+#include "hl7/metadata/HL7RXOMessageObjects_MD.h"
+#include "hl7/metadata/HL7STFMessageObjects_MD.h"
 #include "hl7/metadata/HL7ZDLMessageObjects_MD.h"
 
 namespace halyard {
@@ -22,12 +27,12 @@ THL7SegmentMetadataSet::THL7SegmentMetadataSet(IHL7MetadataModel* editingModel) 
   add("ZDL", THL7SegmentType::sZDL, std::make_unique<TZDLMetaData>(editingModel));
   add("ORC", THL7SegmentType::sORC, std::make_unique<TORCMetaData>(editingModel));
   add("OBR", THL7SegmentType::sOBR, std::make_unique<TOBRMetaData>(editingModel));
-  add("PID", THL7SegmentType::sPID, nullptr);
-  add("Pv1", THL7SegmentType::sPV1, nullptr);
-  add("STF", THL7SegmentType::sSTF, nullptr);
-  add("RXO", THL7SegmentType::sRXO, nullptr);
+  add("PID", THL7SegmentType::sPID, std::make_unique<TPIDMetaData>(editingModel));
+  add("Pv1", THL7SegmentType::sPV1, std::make_unique<TPV1MetaData>(editingModel));
+  add("STF", THL7SegmentType::sSTF, std::make_unique<TSTFMetaData>(editingModel));
+  add("RXO", THL7SegmentType::sRXO, std::make_unique<TRXOMetaData>(editingModel));
   add("QRD", THL7SegmentType::sQRD, std::make_unique<TQRDMetaData>(editingModel));
-  add("OBX", THL7SegmentType::sOBX, nullptr);
+  add("OBX", THL7SegmentType::sOBX, std::make_unique<TOBXMetaData>(editingModel));
   add("ARQ", THL7SegmentType::sARQ, std::make_unique<TARQMetaData>(editingModel));
   add("SCH", THL7SegmentType::sSCH, std::make_unique<TSCHMetaData>(editingModel));
   add("RF1", THL7SegmentType::sNone, std::make_unique<TRF1MetaData>(editingModel));

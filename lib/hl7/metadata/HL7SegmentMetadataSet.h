@@ -1,7 +1,7 @@
 // The metadata objects of one editing model, picked by segment kind or by segment name. The
 // model owns the set; the set owns the catalogues it has. Kinds and names whose catalogue is not
-// built in this library (PID, PV1, STF, RXO, OBX) have none yet, and a read or write for them does
-// nothing. The catalogues of QRD, ARQ, SCH, RF1 and ZPP are generated whole from their tables.
+// built in this library have none, and a read or write for them does nothing. The catalogues of
+// QRD, ARQ, SCH, RF1 and ZPP are generated whole from their tables.
 #pragma once
 
 #include <memory>

@@ -580,7 +580,9 @@ TEST(HL7SegmentMetadataSetKinds, EachKindPicksItsCatalogue) {
     int paths;
   } cases[] = {{Kind::sMSH, "MSH", 118}, {Kind::sZDL, "ZDL", 165}, {Kind::sORC, "ORC", 206},
                {Kind::sOBR, "OBR", 77},  {Kind::sQRD, "qrd", 20},  {Kind::sARQ, "Arq", 118},
-               {Kind::sSCH, "SCH", 184}, {Kind::sZPP, "zpp", 141}, {Kind::sNone, "rf1", 38}};
+               {Kind::sSCH, "SCH", 184}, {Kind::sZPP, "zpp", 141}, {Kind::sNone, "rf1", 38},
+               {Kind::sPID, "pid", 123}, {Kind::sPV1, "Pv1", 150}, {Kind::sSTF, "STF", 89},
+               {Kind::sOBX, "obx", 54},  {Kind::sRXO, "RXO", 90}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TSegmentMetadata* byName = set.ForName(c.name);
@@ -624,6 +626,13 @@ TEST(HL7SegmentMetadataSetKinds, EachKindPicksItsCatalogue) {
     std::vector<std::string> got;
     for (int i = 0; i < names.Count(); ++i) got.push_back(names[i]);
     EXPECT_EQ(got, f.names);
+  }
+  // PV1's eleven HD paths and five provider lists.
+  for (const auto& [tags, count] :
+       {std::pair{THL7DataTypes{DT::dtHL7HD}, 11}, std::pair{THL7DataTypes{DT::dtXCNList}, 5}}) {
+    TStringList names;
+    set.FilteredMetadata(Kind::sPV1, tags, names);
+    EXPECT_EQ(names.Count(), count);
   }
 }
 

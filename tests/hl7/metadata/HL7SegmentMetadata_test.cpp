@@ -185,9 +185,9 @@ TEST(HL7SegmentMetadataSet, PicksCataloguesByKindAndName) {
     THL7SegmentType kind;
     const char* name;
     bool built;
-  } cases[] = {{THL7SegmentType::sMSH, "msh", true},  {THL7SegmentType::sZDL, "Zdl", true},
-               {THL7SegmentType::sORC, "ORC", true},  {THL7SegmentType::sOBR, "obr", true},
-               {THL7SegmentType::sPV1, "PV1", false}, {THL7SegmentType::sZPP, "ZPP", true}};
+  } cases[] = {{THL7SegmentType::sMSH, "msh", true}, {THL7SegmentType::sZDL, "Zdl", true},
+               {THL7SegmentType::sORC, "ORC", true}, {THL7SegmentType::sOBR, "obr", true},
+               {THL7SegmentType::sPV1, "PV1", true}, {THL7SegmentType::sZPP, "ZPP", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(set.ForKind(c.kind) != nullptr, c.built);
@@ -199,7 +199,7 @@ TEST(HL7SegmentMetadataSet, PicksCataloguesByKindAndName) {
   EXPECT_NE(set.ForName("RF1"), nullptr);
   EXPECT_EQ(set.ForName("XYZ"), nullptr);
   // A kind without a catalogue reads nil and writes nothing.
-  EXPECT_EQ(set.GetFieldValue(THL7SegmentType::sPID, {DT::dtHL7All}, "Anything"), nullptr);
+  EXPECT_EQ(set.GetFieldValue(THL7SegmentType::sZUA, {DT::dtHL7All}, "Anything"), nullptr);
   set.SetFieldValue(THL7SegmentType::sNone, {DT::dtHL7All}, "Anything", MetadataText("x"), nullptr);
   TStringList names;
   set.FilteredMetadata(THL7SegmentType::sZUA, {DT::dtHL7All}, names);

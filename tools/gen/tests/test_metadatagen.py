@@ -103,6 +103,54 @@ class Generate(unittest.TestCase):
                 self.assertIn(f"{path}:3: ", str(raised.exception))
                 self.assertIn(message, str(raised.exception))
 
+    def test_the_patient_visit_staff_observation_and_order_catalogues(self):
+        names = {"pid": 122, "pv1": 150, "stf": 89, "obx": 54, "rxo": 90}
+        self.generate([os.path.join(LIB_TABLES, "metadata", n + ".tsv") for n in names])
+        for name, count in names.items():
+            with open(os.path.join(self.folder, f"HL7{name.upper()}MetadataGen.cpp"), encoding="utf-8") as f:
+                self.assertEqual(len(re.findall(r'^    \{"dt', f.read(), re.M)), count, name)
+
+    def test_typed_repetitions_and_later_repeats(self):
+        header = "index\tpath\tkind\treaches\twrite\tshared\n"
+        path = os.path.join(self.folder, "stf.tsv")
+        with open(path, "w", encoding="utf-8") as handle:
+            handle.write(header + "".join([
+                "0\tdtHL7ST:Phone_Work\ttext\tPhone_List{xtWorkPhone}.PhoneNumber\t-\t-\n",
+                "1\tdtHL7XAD:Practice\tcomposite\tOffice_Home_Address_List{xadCurrent}\t-\t-\n",
+                "2\tdtHL7DT:Second_Date\ttext\tActivation_Date[1].Date\t-\t-\n",
+                "3\tdtHL7CX:Practice\tcomposite\tStaff_ID_Code_List{cxQuandrel}\t-\tyes\n"]))
+        self.generate([path])
+        with open(os.path.join(self.folder, "HL7STFMetadataGen.cpp"), encoding="utf-8") as f:
+            text = f.read()
+        self.assertIn("segment.GetPhone_List()->GetSpecificItem(TXTNType::xtWorkPhone);", text)
+        # The repetition of the kind is looked up before the value is taken as text.
+        write = text[text.index("bool WriteSTFMetadataPath"):]
+        self.assertLess(write.index("GetSpecificItem(TXTNType::xtWorkPhone)"),
+                        write.index("MetadataTextOf(value)"))
+        self.assertIn(
+            "segment.GetOffice_Home_Address_List()->SetSpecificItem(TXADType::xadCurrent, item);",
+            write)
+        self.assertIn("segment.getActivation_Date(1);", text)
+
+    def test_wrong_typed_steps_stop_the_build(self):
+        cases = [
+            ("0\tdtHL7ST:A\ttext\tPhone_List{cxQuandrel}.PhoneNumber\t-\n",
+             "unknown kind 'cxQuandrel' (not a member of TXTNType)"),
+            ("0\tdtHL7ST:A\ttext\tService_List{xtWorkPhone}.Text\t-\n",
+             "IHL7CEList has no repetitions by kind"),
+            ("0\tdtHL7ST:A\ttext\tStaff_Name{xpnAlias}.GivenName\t-\n",
+             "only a segment's list picks a repetition by kind"),
+            ("0\tdtHL7ST:A\ttext\tNo_Such_List{xtWorkPhone}.PhoneNumber\t-\n",
+             "ISTF has no list 'No_Such_List'"),
+        ]
+        for row, message in cases:
+            with self.subTest(row=row):
+                path = self.table([row], name="stf.tsv")
+                with self.assertRaises(TableError) as raised:
+                    self.generate([path])
+                self.assertIn(f"{path}:2: ", str(raised.exception))
+                self.assertIn(message, str(raised.exception))
+
     def test_a_table_without_its_segment_stops_the_build(self):
         path = self.table(["0\tdtHL7ST:Order_Control\ttext\t-\t-\n"], name="xyz.tsv")
         with self.assertRaises(TableError) as raised:
