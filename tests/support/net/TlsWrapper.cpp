@@ -129,8 +129,11 @@ TTlsStream::TTlsStream(TScopedFd fd, const TTlsOptions& options, std::chrono::mi
     // The issuers below the root, found by name among the PKI's CAs.
     for (const TTestCert* ca : {&pki.Intermediate(), &pki.Sha1CA()}) {
       if (X509_NAME_cmp(X509_get_issuer_name(leaf.Cert.get()),
-                        X509_get_subject_name(ca->Cert.get())) == 0)
+                        X509_get_subject_name(ca->Cert.get())) == 0) {
+        // OpenSSL refuses a SHA-1-signed chain certificate above security level 0.
+        if (ca == &pki.Sha1CA()) SSL_CTX_set_security_level(FContext, 0);
         SSL_CTX_add1_chain_cert(FContext, ca->Cert.get());
+      }
     }
   }
   if (options.RequestClientCert) {
