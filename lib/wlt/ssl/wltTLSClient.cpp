@@ -334,8 +334,8 @@ void TwltTLSClient::Drive() {
     ERR_clear_error();
     if (error == SSL_ERROR_ZERO_RETURN) {
       // The peer's close_notify: the session ends cleanly.
+      // The session itself stays good for resumption.
       FActive = false;
-      FState = 0;
       if (OnCloseConnection) OnCloseConnection(*this, crClose);
       break;
     }
@@ -372,14 +372,14 @@ void TwltTLSClient::Close(bool silent) {
     if (!silent) FState = 0;
     return;
   }
-  const bool wasActive = FActive;
+  const bool wasEstablished = FHandshakeDone;
   if (silent) {
     SSL_set_quiet_shutdown(FSsl, 1);
     SSL_shutdown(FSsl);
   } else {
     SSL_shutdown(FSsl);
   }
-  if (wasActive) {
+  if (wasEstablished) {
     SSL_SESSION* session = SSL_get1_session(FSsl);
     if (session) {
       SSL_SESSION_free(FSession);
@@ -397,7 +397,7 @@ void TwltTLSClient::Close(bool silent) {
     }
   }
   FreeSession();
-  FState = silent && wasActive ? 12 : 0;
+  FState = silent && wasEstablished ? 12 : 0;
 }
 
 void TwltTLSClient::InternalReset() {
