@@ -418,5 +418,49 @@ TEST(SSLIOHandler, SendEncIsRefusedAndStoresReachTheEngine) {
   EXPECT_FALSE(transport.UseSessionResumption());
 }
 
+TEST(SSLIOHandler, StapledStatusReachesTheOwnerOnlyWhenAskedFor) {
+  const std::string& staple = TTestPKI::Shared().OcspResponse(testnet::TOcspCase::Good);
+  for (bool ask : {true, false}) {
+    SCOPED_TRACE(ask);
+    TTlsOptions options;
+    options.OcspStaple = staple;
+    std::atomic<bool> stapleSent{false};
+    TTlsScriptServer server([&](TPeerStream& plain, TTlsScriptServer& s) {
+      auto tls = s.StartTls(plain, options);
+      if (!tls->Handshake()) return;
+      stapleSent = tls->StapleSent();
+      tls->ReadLine();
+    });
+    TClient client;
+    client.Transport.Extensions().StatusRequest = ask;
+    std::vector<std::string> responses;
+    client.Transport.SecureClient().OnCertificateStatus = [&](TObject&, int type,
+                                                             const std::string& response) {
+      EXPECT_EQ(type, 1);
+      responses.push_back(response);
+    };
+    client.Transport.Connect(server.Host(), server.Port());
+    client.Transport.Send("x\n", 2);
+    ASSERT_EQ(responses.size(), ask ? 1u : 0u);
+    if (ask) EXPECT_EQ(responses[0], staple);
+    EXPECT_TRUE(WaitUntil([&] { return stapleSent.load() == ask; }));
+  }
+}
+
+TEST(SSLIOHandler, OwnerHandlerExceptionLeavesConnectUnchanged) {
+  TTlsScriptServer server([&](TPeerStream& plain, TTlsScriptServer& s) {
+    auto tls = s.StartTls(plain, {});
+    tls->Handshake();
+  });
+  TClient client;
+  client.Transport.SecureClient().OnCertificateValidate =
+      [](TObject&, TX509Cert&, int&, TSBCertificateValidityReasons&) {
+        throw EwltException("you must specify a CA Cert Storage (e.g. TElWinCertStorage)");
+      };
+  ExpectRaises<EwltException>([&] { client.Transport.Connect(server.Host(), server.Port()); },
+                              "you must specify a CA Cert Storage (e.g. TElWinCertStorage)");
+  EXPECT_FALSE(client.Transport.Connected());
+}
+
 }  // namespace
 }  // namespace halyard

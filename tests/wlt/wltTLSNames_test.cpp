@@ -50,6 +50,8 @@ TEST(TLSNames, ValueTablesAndTheirFallbacks) {
       {SSLErrorCodeToStr(75813), "Unknown SSL Error ($12825)"},
       {SSLErrorCodeToStr(75776), "Unknown SSL Error ($12800)"},
       {SSLErrorCodeToStr(10), "Unknown SSL Error ($A)"},
+      {SSLErrorCodeToStr(-1), "Unknown SSL Error ($FFFFFFFF)"},
+      {SSLErrorCodeToStr(INT32_MIN), "Unknown SSL Error ($80000000)"},
       {SSLVersionToStr(sbSSL2), "SSL 2"},
       {SSLVersionToStr(sbTLS1), "TLS 1"},
       {SSLVersionToStr(sbTLS12), "TLS 1.2"},

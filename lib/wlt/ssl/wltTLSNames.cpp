@@ -121,8 +121,10 @@ std::string CertValidityToStr(int validity) {
 }
 
 std::string SSLErrorCodeToStr(int code) {
-  const int index = code - ERROR_SSL_BASE - 1;
-  if (index >= 0 && index < static_cast<int>(kErrorNames.size())) return kErrorNames[index];
+  // Compared before subtracting: any 32-bit value may come from the engine.
+  if (code > ERROR_SSL_BASE && code <= ERROR_SSL_BASE + static_cast<int>(kErrorNames.size())) {
+    return kErrorNames[static_cast<std::size_t>(code - ERROR_SSL_BASE - 1)];
+  }
   return Format("Unknown SSL Error ($%x)", {code});
 }
 
