@@ -319,6 +319,9 @@ TEST(SSLIOHandler, ClientChainFromTheClientStoreLeavesTheRootOut) {
   own->Add(TX509Cert(pki.Intermediate().Cert.get(), nullptr), false);
   own->Add(TX509Cert(pki.Root().Cert.get(), nullptr), false);
   client.Transport.SetClientCertStorage(own);
+  client.Transport.SecureClient().OnError = [](TObject&, int code, bool, bool remote) {
+    ADD_FAILURE() << SSLErrorCodeToStr(code) << " remote=" << remote;
+  };
   client.Transport.Connect(server.Host(), server.Port());
   client.Transport.SetRecvTimeout(5000);
   EXPECT_EQ(client.RecvText(10), "ok\n");
@@ -354,6 +357,44 @@ TEST(SSLIOHandler, ClientCertificateNeededAnswersMakeTheChain) {
   EXPECT_TRUE(client.Transport.SecureClient().ClientCertificateRequested());
   ASSERT_EQ(chain.size(), 2u);
   EXPECT_EQ(chain[1], testnet::CommonName(pki.Intermediate().Cert.get()));
+}
+
+TEST(SSLIOHandler, ServerRenegotiationAskingForACertificateGetsTheClientChain) {
+  const TTestPKI& pki = TTestPKI::Shared();
+  std::vector<std::string> before, after;
+  std::atomic<bool> renegotiating{false};
+  TTlsScriptServer server([&](TPeerStream& plain, TTlsScriptServer& s) {
+    auto tls = s.StartTls(plain, {});
+    if (!tls->Handshake()) return;
+    before = tls->CurrentClientChain();
+    tls->ReadLine();
+    renegotiating = tls->RenegotiateAskingClientCert();
+    tls->WriteAll("first\n");
+    const std::string line = tls->ReadLine();
+    after = tls->CurrentClientChain();
+    tls->WriteAll("second " + line);
+  });
+  TClient client;
+  TRef<IwltCertStorage> own = MakeRef<TwltMemoryCertStorage>();
+  own->Add(TX509Cert(pki.Client().Cert.get(), pki.Client().Key.get()), true);
+  own->Add(TX509Cert(pki.Intermediate().Cert.get(), nullptr), false);
+  client.Transport.SetClientCertStorage(own);
+  client.Transport.SecureClient().OnError = [](TObject&, int code, bool, bool remote) {
+    ADD_FAILURE() << SSLErrorCodeToStr(code) << " remote=" << remote;
+  };
+  client.Transport.Connect(server.Host(), server.Port());
+  client.Transport.SetRecvTimeout(5000);
+  EXPECT_FALSE(client.Transport.SecureClient().ClientCertificateRequested());
+  client.Transport.Send("go\n", 3);
+  EXPECT_EQ(client.RecvText(100), "first\n");
+  EXPECT_TRUE(renegotiating.load());
+  // The write meets the renegotiation under way and waits for it; nothing is lost.
+  EXPECT_EQ(client.Transport.Send("payload\n", 8), 8);
+  EXPECT_EQ(client.RecvText(100), "second payload\n");
+  EXPECT_TRUE(client.Transport.SecureClient().ClientCertificateRequested());
+  EXPECT_TRUE(before.empty());
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[0], testnet::CommonName(pki.Client().Cert.get()));
 }
 
 TEST(SSLIOHandler, StandardSuiteSetsAndTheirListing) {

@@ -355,15 +355,24 @@ void TwltTLSClient::DataAvailable() {
 }
 
 void TwltTLSClient::SendData(const void* buffer, int size) {
-  if (!FSsl || !FActive || size <= 0) return;
-  ERR_clear_error();
-  const int n = SSL_write(FSsl, buffer, size);
-  const int error = n > 0 ? SSL_ERROR_NONE : SSL_get_error(FSsl, n);
-  RethrowPending();
-  Flush();
-  if (n <= 0 && error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) {
+  const char* bytes = static_cast<const char*>(buffer);
+  while (FSsl && FActive && size > 0) {
     ERR_clear_error();
-    Fail(0x12815, false);
+    const int n = SSL_write(FSsl, bytes, size);
+    const int error = n > 0 ? SSL_ERROR_NONE : SSL_get_error(FSsl, n);
+    RethrowPending();
+    Flush();
+    if (n > 0) {
+      bytes += n;
+      size -= n;
+    } else if (error == SSL_ERROR_WANT_READ) {
+      // A renegotiation is under way: the peer's handshake messages come first. Application
+      // data arriving meanwhile goes to OnData; the write is then retried with the same bytes.
+      DataAvailable();
+    } else if (error != SSL_ERROR_WANT_WRITE) {
+      ERR_clear_error();
+      Fail(0x12815, false);  // ERROR_SSL_INTERNAL_ERROR
+    }
   }
 }
 

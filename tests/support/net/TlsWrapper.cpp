@@ -207,4 +207,25 @@ void TTlsStream::CloseNotify() {
   SSL_shutdown(FSsl);
 }
 
+bool TTlsStream::RenegotiateAskingClientCert() {
+  ERR_clear_error();
+  SSL_set_verify(FSsl, SSL_VERIFY_PEER, [](int, X509_STORE_CTX*) { return 1; });
+  // A full handshake: an abbreviated one would carry no certificate request.
+  SSL_set_options(FSsl, SSL_OP_NO_SESSION_RESUMPTION_ON_RENEGOTIATION);
+  if (SSL_renegotiate(FSsl) != 1) return false;
+  return SSL_do_handshake(FSsl) == 1;
+}
+
+std::vector<std::string> TTlsStream::CurrentClientChain() const {
+  std::vector<std::string> names;
+  if (X509* peer = SSL_get0_peer_certificate(FSsl)) names.push_back(CommonName(peer));
+  if (STACK_OF(X509)* chain = SSL_get_peer_cert_chain(FSsl)) {
+    for (int i = 0; i < sk_X509_num(chain); ++i) {
+      std::string name = CommonName(sk_X509_value(chain, i));
+      if (names.empty() || name != names.front()) names.push_back(name);
+    }
+  }
+  return names;
+}
+
 }  // namespace halyard::testnet
