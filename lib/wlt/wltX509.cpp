@@ -16,16 +16,6 @@ namespace halyard {
 
 namespace {
 
-TDateTime Asn1ToDateTime(const ASN1_TIME* time) {
-  std::tm tm{};
-  TDateTime value = 0;
-  if (time && ASN1_TIME_to_tm(time, &tm) == 1) {
-    TryEncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-                      tm.tm_sec, 0, value);
-  }
-  return value;
-}
-
 bool IssuedBy(X509* cert, X509* issuer) { return X509_check_issued(issuer, cert) == X509_V_OK; }
 
 // The verification errors met during one X509_verify_cert, collected by the callback.
@@ -202,11 +192,11 @@ std::string TX509Cert::SKI() const {
 }
 
 TDateTime TX509Cert::ValidFrom() const {
-  return FCert ? Asn1ToDateTime(X509_get0_notBefore(FCert)) : 0;
+  return FCert ? Asn1TimeToUTC(X509_get0_notBefore(FCert)) : 0;
 }
 
 TDateTime TX509Cert::ValidTo() const {
-  return FCert ? Asn1ToDateTime(X509_get0_notAfter(FCert)) : 0;
+  return FCert ? Asn1TimeToUTC(X509_get0_notAfter(FCert)) : 0;
 }
 
 bool TX509Cert::SelfSigned() const {

@@ -302,61 +302,51 @@ TEST(SSLIOHandler, WithoutTrustedStoreTheServerIsRefused) {
                               "TLS session aborted due to error while receiving. Connection closed.");
 }
 
-TEST(SSLIOHandler, ClientChainFromTheClientStoreLeavesTheRootOut) {
-  const TTestPKI& pki = TTestPKI::Shared();
-  std::vector<std::string> chain;
-  TTlsOptions options;
-  options.RequestClientCert = true;
-  TTlsScriptServer server([&](TPeerStream& plain, TTlsScriptServer& s) {
-    auto tls = s.StartTls(plain, options);
-    if (!tls->Handshake()) return;
-    chain = tls->ClientChain();
-    tls->WriteAll("ok\n");
-  });
-  TClient client;
-  TRef<IwltCertStorage> own = MakeRef<TwltMemoryCertStorage>();
-  own->Add(TX509Cert(pki.Client().Cert.get(), pki.Client().Key.get()), true);
-  own->Add(TX509Cert(pki.Intermediate().Cert.get(), nullptr), false);
-  own->Add(TX509Cert(pki.Root().Cert.get(), nullptr), false);
-  client.Transport.SetClientCertStorage(own);
-  client.Transport.SecureClient().OnError = [](TObject&, int code, bool, bool remote) {
-    ADD_FAILURE() << SSLErrorCodeToStr(code) << " remote=" << remote;
-  };
-  client.Transport.Connect(server.Host(), server.Port());
-  client.Transport.SetRecvTimeout(5000);
-  EXPECT_EQ(client.RecvText(10), "ok\n");
-  ASSERT_EQ(chain.size(), 2u);
-  EXPECT_EQ(chain[0], testnet::CommonName(pki.Client().Cert.get()));
-  EXPECT_EQ(chain[1], testnet::CommonName(pki.Intermediate().Cert.get()));
-}
+// How the client's chain is given: from the client store, or answer by answer.
+enum class TChainSource { ClientStore, CertificateNeeded };
 
-TEST(SSLIOHandler, ClientCertificateNeededAnswersMakeTheChain) {
+TEST(SSLIOHandler, ClientChainIsTheLeafWithItsIssuersButNeverTheRoot) {
   const TTestPKI& pki = TTestPKI::Shared();
-  std::vector<std::string> chain;
-  TTlsOptions options;
-  options.RequestClientCert = true;
-  TTlsScriptServer server([&](TPeerStream& plain, TTlsScriptServer& s) {
-    auto tls = s.StartTls(plain, options);
-    if (!tls->Handshake()) return;
-    chain = tls->ClientChain();
-    tls->WriteAll("ok\n");
-  });
-  TClient client;
   TX509Cert leaf(pki.Client().Cert.get(), pki.Client().Key.get());
   TX509Cert mid(pki.Intermediate().Cert.get(), nullptr);
-  std::vector<TX509Cert*> answers = {&leaf, &mid, nullptr};
-  std::size_t asked = 0;
-  client.Transport.SecureClient().OnCertificateNeededEx = [&](TObject&, TX509Cert*& cert) {
-    cert = asked < answers.size() ? answers[asked] : nullptr;
-    ++asked;
-  };
-  client.Transport.Connect(server.Host(), server.Port());
-  client.Transport.SetRecvTimeout(5000);
-  EXPECT_EQ(client.RecvText(10), "ok\n");
-  EXPECT_EQ(asked, 3u);
-  EXPECT_TRUE(client.Transport.SecureClient().ClientCertificateRequested());
-  ASSERT_EQ(chain.size(), 2u);
-  EXPECT_EQ(chain[1], testnet::CommonName(pki.Intermediate().Cert.get()));
+  TX509Cert root(pki.Root().Cert.get(), nullptr);
+  for (TChainSource source : {TChainSource::ClientStore, TChainSource::CertificateNeeded}) {
+    SCOPED_TRACE(static_cast<int>(source));
+    std::vector<std::string> chain;
+    TTlsOptions options;
+    options.RequestClientCert = true;
+    TTlsScriptServer server([&](TPeerStream& plain, TTlsScriptServer& s) {
+      auto tls = s.StartTls(plain, options);
+      if (!tls->Handshake()) return;
+      chain = tls->ClientChain();
+      tls->WriteAll("ok\n");
+    });
+    TClient client;
+    std::size_t asked = 0;
+    if (source == TChainSource::ClientStore) {
+      TRef<IwltCertStorage> own = MakeRef<TwltMemoryCertStorage>();
+      for (TX509Cert* cert : {&leaf, &mid, &root}) own->Add(*cert, true);
+      client.Transport.SetClientCertStorage(own);
+    } else {
+      std::vector<TX509Cert*> answers = {&leaf, &mid, nullptr, &root};
+      client.Transport.SecureClient().OnCertificateNeededEx = [&, answers](TObject&,
+                                                                          TX509Cert*& cert) {
+        cert = answers[std::min(asked, answers.size() - 1)];
+        ++asked;
+      };
+    }
+    client.Transport.SecureClient().OnError = [](TObject&, int code, bool, bool remote) {
+      ADD_FAILURE() << SSLErrorCodeToStr(code) << " remote=" << remote;
+    };
+    client.Transport.Connect(server.Host(), server.Port());
+    client.Transport.SetRecvTimeout(5000);
+    EXPECT_EQ(client.RecvText(10), "ok\n");
+    EXPECT_TRUE(client.Transport.SecureClient().ClientCertificateRequested());
+    if (source == TChainSource::CertificateNeeded) EXPECT_EQ(asked, 3u);
+    ASSERT_EQ(chain.size(), 2u);
+    EXPECT_EQ(chain[0], testnet::CommonName(pki.Client().Cert.get()));
+    EXPECT_EQ(chain[1], testnet::CommonName(pki.Intermediate().Cert.get()));
+  }
 }
 
 TEST(SSLIOHandler, ServerRenegotiationAskingForACertificateGetsTheClientChain) {

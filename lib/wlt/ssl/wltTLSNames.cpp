@@ -82,19 +82,17 @@ constexpr std::array<TStateNames, 14> kStateNames = {{
 
 constexpr int kSuiteCount = static_cast<int>(std::size(kSuites));
 
-// ASN1_TIME (UTC) as a TDateTime in UTC; 0 when it cannot be read.
+}  // namespace
+
 TDateTime Asn1TimeToUTC(const ASN1_TIME* time) {
   std::tm tm{};
-  if (!time || ASN1_TIME_to_tm(time, &tm) != 1) return 0;
   TDateTime value = 0;
-  if (!TryEncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-                         tm.tm_sec, 0, value)) {
-    return 0;
+  if (time && ASN1_TIME_to_tm(time, &tm) == 1) {
+    TryEncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+                      tm.tm_sec, 0, value);
   }
   return value;
 }
-
-}  // namespace
 
 std::string CertValidityReasonToStr(TSBCertificateValidityReasons reasons) {
   std::string text;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/DateUtils.h"
 #include "core/ebFormatArgUtil.h"
 
 namespace halyard {
@@ -83,6 +84,8 @@ int CipherSuiteByName(const std::string& name);
 
 // A certificate name as distinguished-name text ("C=AU, O=Example, CN=host").
 std::string X509NameToText(const X509_NAME* name);
+// An ASN.1 time (UTC) as a TDateTime in UTC; 0 when it cannot be read.
+TDateTime Asn1TimeToUTC(const ASN1_TIME* time);
 // A certificate's serial number as upper-case hexadecimal, two digits a byte.
 std::string X509SerialToHex(const X509* certificate);
 
