@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <openssl/x509_vfy.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Streams.h"
@@ -257,6 +259,44 @@ TEST(CertStorage, HotSwapRedirectsLaterCallsWhileARunningCallKeepsItsStore) {
   EXPECT_TRUE(running->HasCertificate(Plain(pki.Server())));
   outer->SetTrustSystemStorages(true);
   EXPECT_TRUE(replacement->TrustSystemStorages());
+}
+
+TEST(CertStorage, SwapsDuringValidationsOnOtherThreadsGiveOneStoresAnswerEach) {
+  const TTestPKI& pki = TTestPKI::Shared();
+  TRef<IwltCertStorage> outer = MakeRef<TwltMemoryCertStorage>();
+  TRef<IwltCertStorage> trusting = MakeRef<TwltInternalMemoryCertStorage>();
+  trusting->Add(Plain(pki.Root(), false), false);
+  TRef<IwltCertStorage> empty = MakeRef<TwltInternalMemoryCertStorage>();
+  auto chain = PeerChain(pki.Server(), {&pki.Intermediate()});
+  std::atomic<bool> stop{false};
+  std::atomic<int> ok{0}, unknown{0}, other{0};
+  std::vector<std::thread> validators;
+  for (int t = 0; t < 3; ++t) {
+    validators.emplace_back([&] {
+      while (!stop.load()) {
+        int validity = -1;
+        TSBCertificateValidityReasons reasons = 0;
+        outer->TLS_ValidateForSSL(*chain->Certificates(0), "localhost", "", hrServer, nullptr,
+                                  true, false, 0, validity, reasons);
+        if (validity == cvOk && reasons == 0) {
+          ++ok;
+        } else if (validity == cvInvalid && reasons == vrUnknownCA) {
+          ++unknown;
+        } else {
+          ++other;
+        }
+      }
+    });
+  }
+  for (int i = 0; i < 20000 && (ok.load() < 5 || unknown.load() < 5); ++i) {
+    outer->SetHotSwap(i % 2 ? empty : trusting);
+    std::this_thread::yield();
+  }
+  stop = true;
+  for (auto& thread : validators) thread.join();
+  EXPECT_EQ(other.load(), 0);
+  EXPECT_GT(ok.load(), 0);
+  EXPECT_GT(unknown.load(), 0);
 }
 
 TEST(CertStorage, PlainObjectsRefuseSwapsAndRegistration) {
