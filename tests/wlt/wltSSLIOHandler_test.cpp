@@ -387,6 +387,27 @@ TEST(SSLIOHandler, ServerRenegotiationAskingForACertificateGetsTheClientChain) {
   EXPECT_EQ(after[0], testnet::CommonName(pki.Client().Cert.get()));
 }
 
+TEST(SSLIOHandler, NothingToOfferFailsTheConnectWithoutAHello) {
+  std::atomic<int> helloBytes{-1};
+  TTlsScriptServer server([&](TPeerStream& plain, TTlsScriptServer&) {
+    char buffer[64];
+    helloBytes = plain.ReadSome(buffer, sizeof buffer);
+  });
+  TClient client;
+  client.Transport.SetVersions(VersionBit(sbTLS11));
+  client.Transport.SetupStandardCiphersuites(VersionBit(sbTLS11));
+  std::vector<std::string> errors;
+  client.Transport.SecureClient().OnError = [&](TObject&, int code, bool, bool remote) {
+    EXPECT_FALSE(remote);
+    errors.push_back(SSLErrorCodeToStr(code));
+  };
+  ExpectRaises<EwltException>([&] { client.Transport.Connect(server.Host(), server.Port()); },
+                              "TLS session aborted due to error while receiving. Connection closed.");
+  EXPECT_EQ(errors, std::vector<std::string>{"ERROR_SSL_NO_SHARED_CIPHER"});
+  client.Transport.Disconnect();
+  EXPECT_TRUE(WaitUntil([&] { return helloBytes.load() == 0; }));
+}
+
 TEST(SSLIOHandler, StandardSuiteSetsAndTheirListing) {
   TwltSSLIOHandlerTransport transport;
   auto enabled = [&] {

@@ -141,7 +141,9 @@ void TwltSSLIOHandlerTransport::Connect(const std::string& host, int port) {
     } else {
       client.Open();
     }
-    while (!client.HandshakeDone() && !FRemotelyClosed) client.DataAvailable();
+    while (!client.HandshakeDone() && !FRemotelyClosed && client.HasSession()) {
+      client.DataAvailable();
+    }
   } catch (...) {
     restore();
     throw;
