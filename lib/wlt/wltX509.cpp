@@ -8,6 +8,7 @@
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -49,9 +50,16 @@ int CollectErrors(int ok, X509_STORE_CTX* context) {
 
 void wltLoadLegacyProvider() {
   static std::once_flag once;
+  static OSSL_PROVIDER* defaultProvider = nullptr;
+  static OSSL_PROVIDER* legacyProvider = nullptr;
   std::call_once(once, [] {
-    OSSL_PROVIDER_load(nullptr, "default");
-    OSSL_PROVIDER_load(nullptr, "legacy");
+    defaultProvider = OSSL_PROVIDER_load(nullptr, "default");
+    legacyProvider = OSSL_PROVIDER_load(nullptr, "legacy");
+    // Unloaded at exit before OpenSSL's own clean-up (registered earlier, so it runs later).
+    std::atexit([] {
+      if (legacyProvider) OSSL_PROVIDER_unload(legacyProvider);
+      if (defaultProvider) OSSL_PROVIDER_unload(defaultProvider);
+    });
   });
 }
 
