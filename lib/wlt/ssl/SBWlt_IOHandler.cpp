@@ -48,12 +48,8 @@ TwltSSLIOHandlerTransport::~TwltSSLIOHandlerTransport() {
     } catch (...) {
     }
   }
-  FCertStorage = nullptr;
-  FClientCertStorage = nullptr;
-  if (FSecureClient && FSecureClient->Owner() == this) {
-    FSecureClient->SetCertStorage(nullptr);
-    FSecureClient->SetClientCertStorage(nullptr);
-  }
+  SetCertStorage(nullptr);
+  SetClientCertStorage(nullptr);
 }
 
 void TwltSSLIOHandlerTransport::WireEvents(TwltTLSClient& client) {
