@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -185,6 +186,39 @@ TEST(SSLServer, SessionsOnManyThreadsShareStoresAndPool) {
   EXPECT_EQ(answered.load(), kClients);
   EXPECT_TRUE(WaitUntil([&] { return served.load() == kClients; }));
   EXPECT_EQ(shared.Certs.Count(), 3);
+}
+
+TEST(SSLServer, SilentCloseSendsNoAlertWhileOpenAndShutdownDo) {
+  struct Case {
+    const char* Name;
+    std::function<void(TwltSSLIOHandlerTransport&)> End;
+    int ServerRead;  // 0: close_notify came; -1: the connection ended without it
+  } cases[] = {
+      {"Close", [](TwltSSLIOHandlerTransport& t) { t.Close(); }, -1},
+      {"Disconnect", [](TwltSSLIOHandlerTransport& t) { t.Disconnect(); }, -1},
+      {"Open", [](TwltSSLIOHandlerTransport& t) { t.Open(); }, 0},
+      {"shutdown", [](TwltSSLIOHandlerTransport& t) { t.shutdown(SHUT_WR); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TServerShared shared;
+    std::atomic<int> read{99};
+    TServerThreads server(shared, 1, false, [&](TwltSSLServer& session, int) {
+      ReadLine(session);
+      session.Write("ok\n");
+      char byte = 0;
+      read = session.Read(&byte, 1);
+    });
+    TwltSSLIOHandlerTransport transport;
+    SetUpClient(transport);
+    transport.Connect(server.Host(), server.Port());
+    EXPECT_EQ(Exchange(transport, "hi\n"), "ok\n");
+    c.End(transport);
+    ASSERT_TRUE(WaitUntil([&] { return read.load() != 99; }, 5000ms));
+    EXPECT_EQ(read.load(), c.ServerRead);
+    EXPECT_FALSE(transport.Connected());
+    transport.Disconnect();
+  }
 }
 
 TEST(SSLServer, AttachingWritesOnlyTheSessionAndNotificationsAreRefused) {
