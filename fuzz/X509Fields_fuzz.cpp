@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto reasons = input.ConsumeIntegral<std::uint32_t>();
   const int value = input.ConsumeIntegral<int>();
   const std::string bytes = input.ConsumeRemainingBytesAsString();
-  if (CipherSuiteCodeToStr(static_cast<std::uint8_t>(value >> 8),
-                           static_cast<std::uint8_t>(value)).empty() ||
+  if (CipherSuiteCodeToStr(static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value))
+          .empty() ||
       CipherSuiteToStr(value).empty() || SSLErrorCodeToStr(value).empty() ||
       SSLClientStateToStr(value).empty() || SSLClientStateToShortStr(value).empty() ||
       CloseReasonToStr(value).empty() || CertValidityToStr(validity).empty() ||

@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       store->GetIssuerCertificate(cert);
       int validity = 0;
       TSBCertificateValidityReasons reasons = 0;
-      store->TLS_ValidateForSSL(cert, "localhost", "", hrServer, nullptr, true, false, 0,
-                                validity, reasons);
+      store->TLS_ValidateForSSL(cert, "localhost", "", hrServer, nullptr, true, false, 0, validity,
+                                reasons);
       if (validity < 0 || validity > cvChainUnvalidated) __builtin_trap();
       TRef<IwltX509Certificate> copy = MakeRef<TwltX509Certificate>(&cert);
       if (!copy->Equals(copy->Clone())) __builtin_trap();

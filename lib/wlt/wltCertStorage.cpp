@@ -20,7 +20,9 @@ constexpr const char* kCertNoRegister = "unable to register - certificate is not
 TwltCustomCertStorage::TwltCustomCertStorage(std::unique_ptr<TX509Store> store)
     : FasSBBCertStorage(std::move(store)) {}
 
-TwltCustomCertStorage::~TwltCustomCertStorage() { X509_STORE_free(FTLS_Validator); }
+TwltCustomCertStorage::~TwltCustomCertStorage() {
+  X509_STORE_free(FTLS_Validator);
+}
 
 void TwltCustomCertStorage::Add(const TX509Cert& certificate, bool copyPrivateKey) {
   FasSBBCertStorage->Add(certificate, copyPrivateKey);
@@ -49,7 +51,9 @@ TX509Cert* TwltCustomCertStorage::Certificates(int index) {
   return FasSBBCertStorage->Certificates(index);
 }
 
-int TwltCustomCertStorage::Count() { return FasSBBCertStorage->Count(); }
+int TwltCustomCertStorage::Count() {
+  return FasSBBCertStorage->Count();
+}
 
 int TwltCustomCertStorage::GetIssuerCertificate(const TX509Cert& certificate) {
   return FasSBBCertStorage->GetIssuerCertificate(certificate);
@@ -63,7 +67,9 @@ bool TwltCustomCertStorage::HasCertificate(const TX509Cert& certificate) {
   return false;
 }
 
-void TwltCustomCertStorage::ImportFrom(const TX509Chain& chain) { ImportFrom(chain, true); }
+void TwltCustomCertStorage::ImportFrom(const TX509Chain& chain) {
+  ImportFrom(chain, true);
+}
 
 void TwltCustomCertStorage::ImportFrom(const TX509Chain& chain, bool importEndEntity) {
   FasSBBCertStorage->ImportFrom(chain, importEndEntity);
@@ -143,14 +149,13 @@ void TwltCustomCertStorage::TLS_Validate(const TX509Cert& certificate, bool /*co
 
 void TwltCustomCertStorage::TLS_ValidateForSSL(const TX509Cert& certificate,
                                                const std::string& domainName,
-                                               const std::string& ipAddress,
-                                               TSBHostRole hostRole, TX509Store* /*additional*/,
-                                               bool /*completeChain*/, bool /*resetCache*/,
-                                               TDateTime moment, int& validity,
+                                               const std::string& ipAddress, TSBHostRole hostRole,
+                                               TX509Store* /*additional*/, bool /*completeChain*/,
+                                               bool /*resetCache*/, TDateTime moment, int& validity,
                                                TSBCertificateValidityReasons& reasons) {
   std::lock_guard lock(CS_Validator);
-  const TX509Validation result = X509Validate(TLS_Validator(), certificate, domainName,
-                                              ipAddress, hostRole, true, moment);
+  const TX509Validation result =
+      X509Validate(TLS_Validator(), certificate, domainName, ipAddress, hostRole, true, moment);
   validity = result.Validity;
   reasons = result.Reasons;
 }

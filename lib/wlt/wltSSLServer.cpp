@@ -34,7 +34,9 @@ TwltSSLSessionPool::TwltSSLSessionPool(bool allowTLS13) {
   SSL_CTX_set_session_id_context(FContext, kSessionContext, sizeof kSessionContext - 1);
 }
 
-TwltSSLSessionPool::~TwltSSLSessionPool() { SSL_CTX_free(FContext); }
+TwltSSLSessionPool::~TwltSSLSessionPool() {
+  SSL_CTX_free(FContext);
+}
 
 TwltSSLServer::TwltSSLServer(TComponent* owner) : TComponent(owner) {}
 
@@ -105,8 +107,9 @@ bool TwltSSLServer::Open(int socketHandle) {
     SSL_set_verify(FSsl, SSL_VERIFY_PEER, nullptr);
     STACK_OF(X509_NAME)* names = sk_X509_NAME_new_null();
     for (int i = 0; i < FClientCertStorage->Count(); ++i) {
-      sk_X509_NAME_push(names,
-                        X509_NAME_dup(X509_get_subject_name(FClientCertStorage->Certificates(i)->Handle())));
+      sk_X509_NAME_push(
+          names,
+          X509_NAME_dup(X509_get_subject_name(FClientCertStorage->Certificates(i)->Handle())));
     }
     SSL_set_client_CA_list(FSsl, names);
   }
@@ -145,6 +148,8 @@ void TwltSSLServer::Close() {
   ERR_clear_error();
 }
 
-bool TwltSSLServer::SessionResumed() const { return FSsl && SSL_session_reused(FSsl) == 1; }
+bool TwltSSLServer::SessionResumed() const {
+  return FSsl && SSL_session_reused(FSsl) == 1;
+}
 
 }  // namespace halyard

@@ -17,7 +17,9 @@ namespace halyard {
 
 namespace {
 
-bool IssuedBy(X509* cert, X509* issuer) { return X509_check_issued(issuer, cert) == X509_V_OK; }
+bool IssuedBy(X509* cert, X509* issuer) {
+  return X509_check_issued(issuer, cert) == X509_V_OK;
+}
 
 // The verification errors met during one X509_verify_cert, collected by the callback.
 struct TVerifyCollect {

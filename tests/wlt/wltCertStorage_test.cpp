@@ -52,7 +52,11 @@ TEST(CertStorage, ServerValidationTableGivesValidityReasonsAndLine) {
       {"expired", pki.Expired(), {mid}, "localhost", cvInvalid, "Expired"},
       {"not yet valid", pki.NotYetValid(), {mid}, "localhost", cvInvalid, "Not Yet Valid"},
       {"wrong name", pki.WrongName(), {mid}, "localhost", cvInvalid, "Identity Mismatch"},
-      {"unknown CA", pki.UnknownCAServer(), {&pki.UnknownRoot()}, "localhost", cvInvalid,
+      {"unknown CA",
+       pki.UnknownCAServer(),
+       {&pki.UnknownRoot()},
+       "localhost",
+       cvInvalid,
        "Unknown CA"},
       {"intermediate not sent", pki.Server(), {}, "localhost", cvInvalid, "Unknown CA"},
       {"self-signed", pki.SelfSigned(), {}, "localhost", cvSelfSigned, "Unknown CA"},
@@ -68,8 +72,8 @@ TEST(CertStorage, ServerValidationTableGivesValidityReasonsAndLine) {
     const bool isIP = host == "127.0.0.1";
     int validity = -1;
     TSBCertificateValidityReasons reasons = 0xFFFFFFFF;
-    store->TLS_ValidateForSSL(*chain->Certificates(0), isIP ? "" : host, isIP ? host : "",
-                              hrServer, nullptr, true, false, 0, validity, reasons);
+    store->TLS_ValidateForSSL(*chain->Certificates(0), isIP ? "" : host, isIP ? host : "", hrServer,
+                              nullptr, true, false, 0, validity, reasons);
     EXPECT_EQ(validity, c.Validity);
     EXPECT_EQ(CertValidityReasonToStr(reasons), c.Reasons);
     const std::string line =
@@ -224,9 +228,9 @@ TEST(CertStorage, Pkcs12LoadsGiveResultCodesAndNeverRaise) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TRef<IwltCertStorage> store = MakeRef<TwltMemoryCertStorage>();
-    EXPECT_EQ(store->LoadFromBufferPFX(c.Bytes.data(), static_cast<int>(c.Bytes.size()),
-                                       c.Password),
-              c.Result);
+    EXPECT_EQ(
+        store->LoadFromBufferPFX(c.Bytes.data(), static_cast<int>(c.Bytes.size()), c.Password),
+        c.Result);
     ASSERT_EQ(store->Count(), c.Count);
     if (c.Count > 0) {
       EXPECT_TRUE(store->HasCertificate(Plain(pki.Client())));
@@ -276,8 +280,8 @@ TEST(CertStorage, SwapsDuringValidationsOnOtherThreadsGiveOneStoresAnswerEach) {
       while (!stop.load()) {
         int validity = -1;
         TSBCertificateValidityReasons reasons = 0;
-        outer->TLS_ValidateForSSL(*chain->Certificates(0), "localhost", "", hrServer, nullptr,
-                                  true, false, 0, validity, reasons);
+        outer->TLS_ValidateForSSL(*chain->Certificates(0), "localhost", "", hrServer, nullptr, true,
+                                  false, 0, validity, reasons);
         if (validity == cvOk && reasons == 0) {
           ++ok;
         } else if (validity == cvInvalid && reasons == vrUnknownCA) {
@@ -320,7 +324,9 @@ TEST(CertStorage, PlainObjectsRefuseSwapsAndRegistration) {
 
 class TRecordingRegistry : public TebInterfacedObject, public virtual IwltHotSwapRegistry {
  public:
-  void RegisterCertificate(const TRef<IwltX509Certificate>& c) override { Certificates.push_back(c); }
+  void RegisterCertificate(const TRef<IwltX509Certificate>& c) override {
+    Certificates.push_back(c);
+  }
   void RegisterCertStorage(const TRef<IwltCertStorage>& s) override { Stores.push_back(s); }
   std::vector<TRef<IwltX509Certificate>> Certificates;
   std::vector<TRef<IwltCertStorage>> Stores;

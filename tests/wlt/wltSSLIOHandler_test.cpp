@@ -298,8 +298,9 @@ TEST(SSLIOHandler, WithoutTrustedStoreTheServerIsRefused) {
   TClient client;
   client.Transport.SetCertStorage(nullptr);
   EXPECT_EQ(client.Transport.SecureClient().CertStorage(), nullptr);
-  ExpectRaises<EwltException>([&] { client.Transport.Connect(server.Host(), server.Port()); },
-                              "TLS session aborted due to error while receiving. Connection closed.");
+  ExpectRaises<EwltException>(
+      [&] { client.Transport.Connect(server.Host(), server.Port()); },
+      "TLS session aborted due to error while receiving. Connection closed.");
 }
 
 // How the client's chain is given: from the client store, or answer by answer.
@@ -330,7 +331,7 @@ TEST(SSLIOHandler, ClientChainIsTheLeafWithItsIssuersButNeverTheRoot) {
     } else {
       std::vector<TX509Cert*> answers = {&leaf, &mid, nullptr, &root};
       client.Transport.SecureClient().OnCertificateNeededEx = [&, answers](TObject&,
-                                                                          TX509Cert*& cert) {
+                                                                           TX509Cert*& cert) {
         cert = answers[std::min(asked, answers.size() - 1)];
         ++asked;
       };
@@ -401,8 +402,9 @@ TEST(SSLIOHandler, NothingToOfferFailsTheConnectWithoutAHello) {
     EXPECT_FALSE(remote);
     errors.push_back(SSLErrorCodeToStr(code));
   };
-  ExpectRaises<EwltException>([&] { client.Transport.Connect(server.Host(), server.Port()); },
-                              "TLS session aborted due to error while receiving. Connection closed.");
+  ExpectRaises<EwltException>(
+      [&] { client.Transport.Connect(server.Host(), server.Port()); },
+      "TLS session aborted due to error while receiving. Connection closed.");
   EXPECT_EQ(errors, std::vector<std::string>{"ERROR_SSL_NO_SHARED_CIPHER"});
   client.Transport.Disconnect();
   EXPECT_TRUE(WaitUntil([&] { return helloBytes.load() == 0; }));
@@ -487,7 +489,7 @@ TEST(SSLIOHandler, StapledStatusReachesTheOwnerOnlyWhenAskedFor) {
     client.Transport.Extensions().StatusRequest = ask;
     std::vector<std::string> responses;
     client.Transport.SecureClient().OnCertificateStatus = [&](TObject&, int type,
-                                                             const std::string& response) {
+                                                              const std::string& response) {
       EXPECT_EQ(type, 1);
       responses.push_back(response);
     };
@@ -505,10 +507,10 @@ TEST(SSLIOHandler, OwnerHandlerExceptionLeavesConnectUnchanged) {
     tls->Handshake();
   });
   TClient client;
-  client.Transport.SecureClient().OnCertificateValidate =
-      [](TObject&, TX509Cert&, int&, TSBCertificateValidityReasons&) {
-        throw EwltException("you must specify a CA Cert Storage (e.g. TElWinCertStorage)");
-      };
+  client.Transport.SecureClient().OnCertificateValidate = [](TObject&, TX509Cert&, int&,
+                                                             TSBCertificateValidityReasons&) {
+    throw EwltException("you must specify a CA Cert Storage (e.g. TElWinCertStorage)");
+  };
   ExpectRaises<EwltException>([&] { client.Transport.Connect(server.Host(), server.Port()); },
                               "you must specify a CA Cert Storage (e.g. TElWinCertStorage)");
   EXPECT_FALSE(client.Transport.Connected());

@@ -133,8 +133,7 @@ TEST(SSLServer, ClientCertNameIsTheSubjectOfTheClientCertificate) {
     bool SendCert;
     std::string Expected;
   } cases[] = {
-      {"with certificate", true,
-       TX509Cert(pki.Client().Cert.get(), nullptr).SubjectName()},
+      {"with certificate", true, TX509Cert(pki.Client().Cert.get(), nullptr).SubjectName()},
       {"without certificate", false, ""},
   };
   for (const Case& c : cases) {

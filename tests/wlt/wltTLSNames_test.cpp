@@ -22,9 +22,10 @@ TEST(TLSNames, ReasonSetsJoinNamesInBitOrderWithOneUnknownForHighBits) {
       {vrFailure | vrChainLoop | vrWeakAlgorithm | 0x80000000u, "Unknown"},
       {vrBadData, "Bad Data"},
       {vrBlocked | vrBadData, "Bad Data, Blocked"},
-      {0xFFF, "Bad Data, Revoked, Not Yet Valid, Expired, Invalid Signature, Unknown CA, "
-              "CA Unauthorized, CRL Not Verified, OCSP Not Verified, Identity Mismatch, "
-              "No Key Usage, Blocked"},
+      {0xFFF,
+       "Bad Data, Revoked, Not Yet Valid, Expired, Invalid Signature, Unknown CA, "
+       "CA Unauthorized, CRL Not Verified, OCSP Not Verified, Identity Mismatch, "
+       "No Key Usage, Blocked"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Reasons);

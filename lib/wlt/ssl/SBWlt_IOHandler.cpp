@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 #include <cstring>
+#include <vector>
 
 #include "core/SysUtils.h"
 #include "wlt/WltExceptions.h"
@@ -247,8 +247,7 @@ int TwltSSLIOHandlerTransport::Recv(void* buf, int len) {
   }
   FRecvBuffer = nullptr;
   FRecvMaxSize = 0;
-  if (FRecvWritten < 1 && !FRemotelyClosed && HandleAllocated() &&
-      SecureClient().HasSession()) {
+  if (FRecvWritten < 1 && !FRemotelyClosed && HandleAllocated() && SecureClient().HasSession()) {
     AssertionFailed("TLS Recv ended without data", "lib/wlt/ssl/SBWlt_IOHandler", __LINE__);
   }
   return FRecvWritten;

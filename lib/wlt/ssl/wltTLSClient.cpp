@@ -103,41 +103,76 @@ void RethrowPending() {
 
 int AlertToErrorCode(int alert) {
   switch (alert) {
-    case SSL_AD_UNEXPECTED_MESSAGE: return 0x12801;
-    case SSL_AD_BAD_RECORD_MAC: return 0x12802;
-    case SSL_AD_DECRYPTION_FAILED: return 0x12803;
-    case SSL_AD_RECORD_OVERFLOW: return 0x12804;
-    case SSL_AD_DECOMPRESSION_FAILURE: return 0x12805;
-    case SSL_AD_HANDSHAKE_FAILURE: return 0x12806;
-    case SSL_AD_NO_CERTIFICATE: return 0x12807;
-    case SSL_AD_BAD_CERTIFICATE: return 0x12808;
-    case SSL_AD_UNSUPPORTED_CERTIFICATE: return 0x12809;
-    case SSL_AD_CERTIFICATE_REVOKED: return 0x1280A;
-    case SSL_AD_CERTIFICATE_EXPIRED: return 0x1280B;
-    case SSL_AD_CERTIFICATE_UNKNOWN: return 0x1280C;
-    case SSL_AD_ILLEGAL_PARAMETER: return 0x1280D;
-    case SSL_AD_UNKNOWN_CA: return 0x1280E;
-    case SSL_AD_ACCESS_DENIED: return 0x1280F;
-    case SSL_AD_DECODE_ERROR: return 0x12810;
-    case SSL_AD_DECRYPT_ERROR: return 0x12811;
-    case SSL_AD_EXPORT_RESTRICTION: return 0x12812;
-    case SSL_AD_PROTOCOL_VERSION: return 0x12813;
-    case SSL_AD_INSUFFICIENT_SECURITY: return 0x12814;
-    case SSL_AD_INTERNAL_ERROR: return 0x12815;
-    case SSL_AD_USER_CANCELLED: return 0x12816;
-    case SSL_AD_NO_RENEGOTIATION: return 0x12817;
-    case SSL_AD_CLOSE_NOTIFY: return 0x12818;
-    case SSL_AD_UNSUPPORTED_EXTENSION: return 0x1281A;
-    case SSL_AD_INAPPROPRIATE_FALLBACK: return 0x1281C;
-    case SSL_AD_UNKNOWN_PSK_IDENTITY: return 0x1281D;
-    case SSL_AD_CERTIFICATE_UNOBTAINABLE: return 0x1281E;
-    case SSL_AD_UNRECOGNIZED_NAME: return 0x1281F;
-    case SSL_AD_BAD_CERTIFICATE_STATUS_RESPONSE: return 0x12820;
-    case SSL_AD_BAD_CERTIFICATE_HASH_VALUE: return 0x12821;
-    case SSL_AD_MISSING_EXTENSION: return 0x12822;
-    case SSL_AD_CERTIFICATE_REQUIRED: return 0x12823;
-    case SSL_AD_NO_APPLICATION_PROTOCOL: return 0x12824;
-    default: return 0x12819;
+    case SSL_AD_UNEXPECTED_MESSAGE:
+      return 0x12801;
+    case SSL_AD_BAD_RECORD_MAC:
+      return 0x12802;
+    case SSL_AD_DECRYPTION_FAILED:
+      return 0x12803;
+    case SSL_AD_RECORD_OVERFLOW:
+      return 0x12804;
+    case SSL_AD_DECOMPRESSION_FAILURE:
+      return 0x12805;
+    case SSL_AD_HANDSHAKE_FAILURE:
+      return 0x12806;
+    case SSL_AD_NO_CERTIFICATE:
+      return 0x12807;
+    case SSL_AD_BAD_CERTIFICATE:
+      return 0x12808;
+    case SSL_AD_UNSUPPORTED_CERTIFICATE:
+      return 0x12809;
+    case SSL_AD_CERTIFICATE_REVOKED:
+      return 0x1280A;
+    case SSL_AD_CERTIFICATE_EXPIRED:
+      return 0x1280B;
+    case SSL_AD_CERTIFICATE_UNKNOWN:
+      return 0x1280C;
+    case SSL_AD_ILLEGAL_PARAMETER:
+      return 0x1280D;
+    case SSL_AD_UNKNOWN_CA:
+      return 0x1280E;
+    case SSL_AD_ACCESS_DENIED:
+      return 0x1280F;
+    case SSL_AD_DECODE_ERROR:
+      return 0x12810;
+    case SSL_AD_DECRYPT_ERROR:
+      return 0x12811;
+    case SSL_AD_EXPORT_RESTRICTION:
+      return 0x12812;
+    case SSL_AD_PROTOCOL_VERSION:
+      return 0x12813;
+    case SSL_AD_INSUFFICIENT_SECURITY:
+      return 0x12814;
+    case SSL_AD_INTERNAL_ERROR:
+      return 0x12815;
+    case SSL_AD_USER_CANCELLED:
+      return 0x12816;
+    case SSL_AD_NO_RENEGOTIATION:
+      return 0x12817;
+    case SSL_AD_CLOSE_NOTIFY:
+      return 0x12818;
+    case SSL_AD_UNSUPPORTED_EXTENSION:
+      return 0x1281A;
+    case SSL_AD_INAPPROPRIATE_FALLBACK:
+      return 0x1281C;
+    case SSL_AD_UNKNOWN_PSK_IDENTITY:
+      return 0x1281D;
+    case SSL_AD_CERTIFICATE_UNOBTAINABLE:
+      return 0x1281E;
+    case SSL_AD_UNRECOGNIZED_NAME:
+      return 0x1281F;
+    case SSL_AD_BAD_CERTIFICATE_STATUS_RESPONSE:
+      return 0x12820;
+    case SSL_AD_BAD_CERTIFICATE_HASH_VALUE:
+      return 0x12821;
+    case SSL_AD_MISSING_EXTENSION:
+      return 0x12822;
+    case SSL_AD_CERTIFICATE_REQUIRED:
+      return 0x12823;
+    case SSL_AD_NO_APPLICATION_PROTOCOL:
+      return 0x12824;
+    default:
+      return 0x12819;
   }
 }
 
@@ -235,12 +270,12 @@ void TwltTLSClient::StartSession(bool resume) {
     if (!tls13.empty()) tls13 += ':';
     tls13 += CipherSuiteToStr(suite);
   }
-  const bool configured =
-      lowest != 0 && SSL_set_min_proto_version(FSsl, lowest) == 1 &&
-      SSL_set_max_proto_version(FSsl, highest) == 1 &&
-      (ciphers.empty() ? highest == TLS1_3_VERSION
-                       : SSL_set_cipher_list(FSsl, ciphers.c_str()) == 1) &&
-      (highest != TLS1_3_VERSION || tls13.empty() || SSL_set_ciphersuites(FSsl, tls13.c_str()) == 1);
+  const bool configured = lowest != 0 && SSL_set_min_proto_version(FSsl, lowest) == 1 &&
+                          SSL_set_max_proto_version(FSsl, highest) == 1 &&
+                          (ciphers.empty() ? highest == TLS1_3_VERSION
+                                           : SSL_set_cipher_list(FSsl, ciphers.c_str()) == 1) &&
+                          (highest != TLS1_3_VERSION || tls13.empty() ||
+                           SSL_set_ciphersuites(FSsl, tls13.c_str()) == 1);
   if (!configured) {
     ERR_clear_error();
     Fail(0x1281B, false);  // ERROR_SSL_NO_SHARED_CIPHER: nothing left to offer
@@ -254,9 +289,13 @@ void TwltTLSClient::StartSession(bool resume) {
   Drive();
 }
 
-void TwltTLSClient::Open() { StartSession(false); }
+void TwltTLSClient::Open() {
+  StartSession(false);
+}
 
-void TwltTLSClient::ResumeSession() { StartSession(true); }
+void TwltTLSClient::ResumeSession() {
+  StartSession(true);
+}
 
 void TwltTLSClient::Flush() {
   if (!FNetOut) return;
@@ -534,7 +573,8 @@ int TwltTLSClient::StatusCallback(SSL* ssl, void* arg) {
       self->FPeerExtensions.StatusRequest = true;
       if (self->OnCertificateStatus) {
         self->OnCertificateStatus(
-            *self, 1, std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length)));
+            *self, 1,
+            std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length)));
       }
     }
     return 1;

@@ -27,8 +27,9 @@ using TSBSendEvent = std::function<void(TObject& sender, const void* buffer, int
 using TSBCloseConnectionEvent = std::function<void(TObject& sender, int closeReason)>;
 // Each certificate of the server's chain, leaf first, with the engine's validity and reasons; the
 // handler may change both. The chain is accepted when every certificate ends with cvOk.
-using TSBCertificateValidateEvent = std::function<void(
-    TObject& sender, TX509Cert& certificate, int& validity, TSBCertificateValidityReasons& reasons)>;
+using TSBCertificateValidateEvent =
+    std::function<void(TObject& sender, TX509Cert& certificate, int& validity,
+                       TSBCertificateValidityReasons& reasons)>;
 // Asked again and again when the server wants a client certificate: the first answer is the
 // certificate to send (with its key), the next ones its issuers; null ends.
 using TSBCertificateNeededExEvent = std::function<void(TObject& sender, TX509Cert*& certificate)>;
@@ -41,7 +42,7 @@ using TSBRenegotiationRequestEvent = std::function<void(TObject& sender, bool& a
 
 // The hello extensions the client sends (what the owners set) and what the server sent.
 struct TSBExtensions {
-  std::string ServerName;  // server name indication; empty: none sent
+  std::string ServerName;      // server name indication; empty: none sent
   bool StatusRequest = false;  // asks for a stapled OCSP response
 };
 

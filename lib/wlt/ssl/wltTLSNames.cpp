@@ -29,32 +29,49 @@ constexpr TSuiteRow kSuites[] = {
 };
 
 constexpr std::array<const char*, 12> kReasonNames = {
-    "Bad Data",          "Revoked",          "Not Yet Valid",     "Expired",
-    "Invalid Signature", "Unknown CA",       "CA Unauthorized",   "CRL Not Verified",
-    "OCSP Not Verified", "Identity Mismatch", "No Key Usage",     "Blocked"};
+    "Bad Data",          "Revoked",           "Not Yet Valid",   "Expired",
+    "Invalid Signature", "Unknown CA",        "CA Unauthorized", "CRL Not Verified",
+    "OCSP Not Verified", "Identity Mismatch", "No Key Usage",    "Blocked"};
 
 constexpr std::array<const char*, 5> kValidityNames = {"OK", "Self Signed", "Invalid",
                                                        "Storage Error", "Chain Unvalidated"};
 
-constexpr std::array<const char*, 36> kErrorNames = {
-    "ERROR_SSL_UNEXPECTED_MESSAGE",       "ERROR_SSL_BAD_RECORD_MAC",
-    "ERROR_SSL_DECRYPTION_FAILED",        "ERROR_SSL_RECORD_OVERFLOW",
-    "ERROR_SSL_DECOMPRESSION_FAILURE",    "ERROR_SSL_HANDSHAKE_FAILURE",
-    "ERROR_SSL_NO_CERTIFICATE",           "ERROR_SSL_BAD_CERTIFICATE",
-    "ERROR_SSL_UNSUPPORTED_CERTIFICATE",  "ERROR_SSL_CERTIFICATE_REVOKED",
-    "ERROR_SSL_CERTIFICATE_EXPIRED",      "ERROR_SSL_CERTIFICATE_UNKNOWN",
-    "ERROR_SSL_ILLEGAL_PARAMETER",        "ERROR_SSL_UNKNOWN_CA",
-    "ERROR_SSL_ACCESS_DENIED",            "ERROR_SSL_DECODE_ERROR",
-    "ERROR_SSL_DECRYPT_ERROR",            "ERROR_SSL_EXPORT_RESTRICTION",
-    "ERROR_SSL_PROTOCOL_VERSION",         "ERROR_SSL_INSUFFICIENT_SECURITY",
-    "ERROR_SSL_INTERNAL_ERROR",           "ERROR_SSL_USER_CANCELED",
-    "ERROR_SSL_NO_RENEGOTIATION",         "ERROR_SSL_CLOSE_NOTIFY",
-    "ERROR_SSL_UNKNOWN_PROTOCOL_ERROR",   "ERROR_SSL_UNSUPPORTED_EXTENSION",
-    "ERROR_SSL_NO_SHARED_CIPHER",         "ERROR_SSL_INAPPROPRIATE_FALLBACK",
-    "ERROR_SSL_UNKNOWN_PSK_IDENTITY",     "ERROR_SSL_CERTIFICATE_UNOBTAINABLE",
-    "ERROR_SSL_UNRECOGNIZED_NAME",        "ERROR_SSL_BAD_CERTIFICATE_STATUS_RESPONSE",
-    "ERROR_SSL_BAD_CERTIFICATE_HASH_VALUE", "ERROR_SSL_MISSING_EXTENSION",
-    "ERROR_SSL_CERTIFICATE_REQUIRED",     "ERROR_SSL_NO_APPLICATION_PROTOCOL"};
+constexpr std::array<const char*, 36> kErrorNames = {"ERROR_SSL_UNEXPECTED_MESSAGE",
+                                                     "ERROR_SSL_BAD_RECORD_MAC",
+                                                     "ERROR_SSL_DECRYPTION_FAILED",
+                                                     "ERROR_SSL_RECORD_OVERFLOW",
+                                                     "ERROR_SSL_DECOMPRESSION_FAILURE",
+                                                     "ERROR_SSL_HANDSHAKE_FAILURE",
+                                                     "ERROR_SSL_NO_CERTIFICATE",
+                                                     "ERROR_SSL_BAD_CERTIFICATE",
+                                                     "ERROR_SSL_UNSUPPORTED_CERTIFICATE",
+                                                     "ERROR_SSL_CERTIFICATE_REVOKED",
+                                                     "ERROR_SSL_CERTIFICATE_EXPIRED",
+                                                     "ERROR_SSL_CERTIFICATE_UNKNOWN",
+                                                     "ERROR_SSL_ILLEGAL_PARAMETER",
+                                                     "ERROR_SSL_UNKNOWN_CA",
+                                                     "ERROR_SSL_ACCESS_DENIED",
+                                                     "ERROR_SSL_DECODE_ERROR",
+                                                     "ERROR_SSL_DECRYPT_ERROR",
+                                                     "ERROR_SSL_EXPORT_RESTRICTION",
+                                                     "ERROR_SSL_PROTOCOL_VERSION",
+                                                     "ERROR_SSL_INSUFFICIENT_SECURITY",
+                                                     "ERROR_SSL_INTERNAL_ERROR",
+                                                     "ERROR_SSL_USER_CANCELED",
+                                                     "ERROR_SSL_NO_RENEGOTIATION",
+                                                     "ERROR_SSL_CLOSE_NOTIFY",
+                                                     "ERROR_SSL_UNKNOWN_PROTOCOL_ERROR",
+                                                     "ERROR_SSL_UNSUPPORTED_EXTENSION",
+                                                     "ERROR_SSL_NO_SHARED_CIPHER",
+                                                     "ERROR_SSL_INAPPROPRIATE_FALLBACK",
+                                                     "ERROR_SSL_UNKNOWN_PSK_IDENTITY",
+                                                     "ERROR_SSL_CERTIFICATE_UNOBTAINABLE",
+                                                     "ERROR_SSL_UNRECOGNIZED_NAME",
+                                                     "ERROR_SSL_BAD_CERTIFICATE_STATUS_RESPONSE",
+                                                     "ERROR_SSL_BAD_CERTIFICATE_HASH_VALUE",
+                                                     "ERROR_SSL_MISSING_EXTENSION",
+                                                     "ERROR_SSL_CERTIFICATE_REQUIRED",
+                                                     "ERROR_SSL_NO_APPLICATION_PROTOCOL"};
 
 constexpr std::array<const char*, 6> kVersionNames = {"SSL 2",   "SSL 3",   "TLS 1",
                                                       "TLS 1.1", "TLS 1.2", "TLS 1.3"};
@@ -188,7 +205,9 @@ TFormatParams X509ValidityLogParams(int validity, TSBCertificateValidityReasons 
        CertValidityReasonToStr(reasons)});
 }
 
-int CipherSuiteCount() { return kSuiteCount; }
+int CipherSuiteCount() {
+  return kSuiteCount;
+}
 
 int CipherSuiteCode(int suite) {
   if (suite < 0 || suite >= kSuiteCount) return -1;
