@@ -267,6 +267,47 @@ TEST(SSLIOHandler, ServerCertificateVariantsDecideTheHandshake) {
   }
 }
 
+TEST(SSLIOHandler, WithoutAServerNameTheConnectedHostIsChecked) {
+  const TTestPKI& pki = TTestPKI::Shared();
+  struct Case {
+    const char* Name;
+    const TTestCert& Leaf;
+    int Validity;
+    TSBCertificateValidityReasons Reasons;
+  } cases[] = {
+      {"address in the certificate", pki.Server(), cvOk, 0},
+      {"certificate for another name", pki.WrongName(), cvInvalid, vrIdentityMismatch},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTlsOptions options;
+    options.Leaf = &c.Leaf;
+    TTlsScriptServer server([&](TPeerStream& plain, TTlsScriptServer& s) {
+      auto tls = s.StartTls(plain, options);
+      if (tls->Handshake()) tls->ReadLine();
+    });
+    TClient client("");
+    int validity = -1;
+    TSBCertificateValidityReasons reasons = 0;
+    client.Transport.SecureClient().OnCertificateValidate = [&](TObject&, TX509Cert&, int& v,
+                                                                TSBCertificateValidityReasons& r) {
+      if (validity == -1) {
+        validity = v;
+        reasons = r;
+      }
+    };
+    try {
+      client.Transport.Connect(server.Host(), server.Port());
+      client.Transport.Send("x\n", 2);
+    } catch (const EwltException&) {
+    }
+    EXPECT_EQ(client.Transport.SecureClient().TargetHost(), "127.0.0.1");
+    EXPECT_EQ(client.Transport.Connected(), c.Validity == cvOk);
+    EXPECT_EQ(validity, c.Validity);
+    EXPECT_EQ(reasons, c.Reasons);
+  }
+}
+
 TEST(SSLIOHandler, OwnerHandlerDecidesOverTheEnginesValidation) {
   TTlsOptions options;
   options.Leaf = &TTestPKI::Shared().WrongName();

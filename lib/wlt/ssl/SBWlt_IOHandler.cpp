@@ -131,6 +131,7 @@ void TwltSSLIOHandlerTransport::Connect(const std::string& host, int port) {
   try {
     TwltTLSClient& client = SecureClient();
     client.SetEnabled(true);
+    client.SetTargetHost(host);
     if (FUseSessionResumption && client.ResumeSessionPossible() && client.State() == 12) {
       if (auto* own = dynamic_cast<TwltElSSLClient*>(&client)) own->FCertificateRequested = false;
       client.ResumeSession();

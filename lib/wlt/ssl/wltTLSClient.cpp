@@ -1,5 +1,6 @@
 #include "wlt/ssl/wltTLSClient.h"
 
+#include <arpa/inet.h>
 #include <openssl/err.h>
 #include <openssl/tls1.h>
 #include <openssl/x509_vfy.h>
@@ -474,8 +475,15 @@ void TwltTLSClient::InternalValidate(int& validity, TSBCertificateValidityReason
   }
   static const TX509Store kEmpty;
   X509_STORE* store = (FCertStorage ? *FCertStorage : kEmpty).NewVerifyStore(false);
-  const TX509Validation result = X509Validate(store, *FServerChain->Certificates(0),
-                                              FExtensions.ServerName, {}, hrServer, true, 0);
+  // The name sent, else the host connected to: the server's certificate is never taken
+  // without an identity check.
+  const std::string& host = FExtensions.ServerName.empty() ? FTargetHost : FExtensions.ServerName;
+  unsigned char address[16];
+  const bool isAddress = inet_pton(AF_INET, host.c_str(), address) == 1 ||
+                         inet_pton(AF_INET6, host.c_str(), address) == 1;
+  const TX509Validation result =
+      X509Validate(store, *FServerChain->Certificates(0), isAddress ? std::string() : host,
+                   isAddress ? host : std::string(), hrServer, true, 0);
   X509_STORE_free(store);
   validity = result.Validity;
   reasons = result.Reasons;

@@ -65,6 +65,10 @@ class TwltTLSClient : public TComponent {
   TSBRenegotiationRequestEvent OnRenegotiationRequest;
 
   TSBExtensions& Extensions() { return FExtensions; }
+  // The host the transport connects to: checked against the certificate when no server name is
+  // set.
+  const std::string& TargetHost() const { return FTargetHost; }
+  void SetTargetHost(const std::string& host) { FTargetHost = host; }
   const TSBExtensions& PeerExtensions() const { return FPeerExtensions; }
 
   TSBVersions Versions() const { return FVersions; }
@@ -150,6 +154,7 @@ class TwltTLSClient : public TComponent {
   std::unique_ptr<TX509Chain> FServerChain;
   std::vector<std::unique_ptr<TX509Cert>> FClientAnswers;
   TSBExtensions FExtensions;
+  std::string FTargetHost;
   TSBExtensions FPeerExtensions;
   std::vector<bool> FSuites;
   TSBVersions FVersions;
