@@ -212,6 +212,8 @@ TEST(SSLIOHandler, ServerCertificateVariantsDecideTheHandshake) {
     bool Established;
     int Validity;
     const char* Reasons;
+    // Without a server name the host connected to (127.0.0.1) is checked.
+    const char* ServerName = "localhost";
   } cases[] = {
       {"good", pki.Server(), true, cvOk, ""},
       {"SHA-1 CA", pki.Sha1CAServer(), true, cvOk, ""},
@@ -220,6 +222,9 @@ TEST(SSLIOHandler, ServerCertificateVariantsDecideTheHandshake) {
       {"wrong name", pki.WrongName(), false, cvInvalid, "Identity Mismatch"},
       {"unknown CA", pki.UnknownCAServer(), false, cvInvalid, "Unknown CA"},
       {"self-signed", pki.SelfSigned(), false, cvSelfSigned, "Unknown CA"},
+      {"no name sent, address in the certificate", pki.Server(), true, cvOk, "", ""},
+      {"no name sent, certificate for another name", pki.WrongName(), false, cvInvalid,
+       "Identity Mismatch", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -229,7 +234,7 @@ TEST(SSLIOHandler, ServerCertificateVariantsDecideTheHandshake) {
       auto tls = s.StartTls(plain, options);
       if (tls->Handshake()) tls->ReadLine();
     });
-    TClient client;
+    TClient client(c.ServerName);
     std::vector<std::string> seen;
     int leafValidity = -1;
     TSBCertificateValidityReasons leafReasons = 0;
@@ -264,47 +269,6 @@ TEST(SSLIOHandler, ServerCertificateVariantsDecideTheHandshake) {
     EXPECT_EQ(CertValidityReasonToStr(leafReasons), c.Reasons);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen[0], TX509Cert(c.Leaf.Cert.get(), nullptr).SubjectName());
-  }
-}
-
-TEST(SSLIOHandler, WithoutAServerNameTheConnectedHostIsChecked) {
-  const TTestPKI& pki = TTestPKI::Shared();
-  struct Case {
-    const char* Name;
-    const TTestCert& Leaf;
-    int Validity;
-    TSBCertificateValidityReasons Reasons;
-  } cases[] = {
-      {"address in the certificate", pki.Server(), cvOk, 0},
-      {"certificate for another name", pki.WrongName(), cvInvalid, vrIdentityMismatch},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Name);
-    TTlsOptions options;
-    options.Leaf = &c.Leaf;
-    TTlsScriptServer server([&](TPeerStream& plain, TTlsScriptServer& s) {
-      auto tls = s.StartTls(plain, options);
-      if (tls->Handshake()) tls->ReadLine();
-    });
-    TClient client("");
-    int validity = -1;
-    TSBCertificateValidityReasons reasons = 0;
-    client.Transport.SecureClient().OnCertificateValidate = [&](TObject&, TX509Cert&, int& v,
-                                                                TSBCertificateValidityReasons& r) {
-      if (validity == -1) {
-        validity = v;
-        reasons = r;
-      }
-    };
-    try {
-      client.Transport.Connect(server.Host(), server.Port());
-      client.Transport.Send("x\n", 2);
-    } catch (const EwltException&) {
-    }
-    EXPECT_EQ(client.Transport.SecureClient().TargetHost(), "127.0.0.1");
-    EXPECT_EQ(client.Transport.Connected(), c.Validity == cvOk);
-    EXPECT_EQ(validity, c.Validity);
-    EXPECT_EQ(reasons, c.Reasons);
   }
 }
 
