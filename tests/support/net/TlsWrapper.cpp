@@ -129,8 +129,11 @@ TTlsStream::TTlsStream(TScopedFd fd, const TTlsOptions& options, std::chrono::mi
     // The issuers below the root, found by name among the PKI's CAs.
     for (const TTestCert* ca : {&pki.Intermediate(), &pki.Sha1CA()}) {
       if (X509_NAME_cmp(X509_get_issuer_name(leaf.Cert.get()),
-                        X509_get_subject_name(ca->Cert.get())) == 0)
+                        X509_get_subject_name(ca->Cert.get())) == 0) {
+        // OpenSSL refuses a SHA-1-signed chain certificate above security level 0.
+        if (ca == &pki.Sha1CA()) SSL_CTX_set_security_level(FContext, 0);
         SSL_CTX_add1_chain_cert(FContext, ca->Cert.get());
+      }
     }
   }
   if (options.RequestClientCert) {
@@ -202,6 +205,27 @@ std::string TTlsStream::Version() const {
 
 void TTlsStream::CloseNotify() {
   SSL_shutdown(FSsl);
+}
+
+bool TTlsStream::RenegotiateAskingClientCert() {
+  ERR_clear_error();
+  SSL_set_verify(FSsl, SSL_VERIFY_PEER, [](int, X509_STORE_CTX*) { return 1; });
+  // A full handshake: an abbreviated one would carry no certificate request.
+  SSL_set_options(FSsl, SSL_OP_NO_SESSION_RESUMPTION_ON_RENEGOTIATION);
+  if (SSL_renegotiate(FSsl) != 1) return false;
+  return SSL_do_handshake(FSsl) == 1;
+}
+
+std::vector<std::string> TTlsStream::CurrentClientChain() const {
+  std::vector<std::string> names;
+  if (X509* peer = SSL_get0_peer_certificate(FSsl)) names.push_back(CommonName(peer));
+  if (STACK_OF(X509)* chain = SSL_get_peer_cert_chain(FSsl)) {
+    for (int i = 0; i < sk_X509_num(chain); ++i) {
+      std::string name = CommonName(sk_X509_value(chain, i));
+      if (names.empty() || name != names.front()) names.push_back(name);
+    }
+  }
+  return names;
 }
 
 }  // namespace halyard::testnet

@@ -80,6 +80,11 @@ class TTlsStream : public TPeerStream {
   bool StapleSent() const { return FStapleSent; }
   // Sends close_notify.
   void CloseNotify();
+  // Starts a TLS 1.2 renegotiation that asks the client for a certificate (the HelloRequest goes
+  // out now; the next reads complete it). False when OpenSSL refused to start it.
+  bool RenegotiateAskingClientCert();
+  // Common names of the client's chain as it stands now (after a renegotiation, the new one).
+  std::vector<std::string> CurrentClientChain() const;
 
  private:
   static int StatusCallback(SSL* ssl, void* arg);
