@@ -371,23 +371,23 @@ TEST_F(KeyStore, WriteThatFailsPartWayLeavesTheWholeOldStoreOrTheWholeNewOne) {
 
 namespace halyard {
 
-// Edits of the file that this process did not make: in place (same size), by replacing it, and by
-// removing it.
-void EditInPlace(const std::string& file, const std::string& from, const std::string& to) {
+// Edits of the file that this process did not make: in place (same size), and by replacing it.
+std::string Edited(const std::string& file, const std::string& from, const std::string& to) {
   std::string text = FileText(file);
   const std::size_t at = text.find(from);
-  ASSERT_NE(at, std::string::npos);
-  text.replace(at, from.size(), to);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+void EditInPlace(const std::string& file, const std::string& from, const std::string& to) {
+  const std::string text = Edited(file, from, to);
   std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
 }
 
 void ReplaceElsewhere(const std::string& file, const std::string& from, const std::string& to) {
-  std::string text = FileText(file);
-  const std::size_t at = text.find(from);
-  ASSERT_NE(at, std::string::npos);
-  text.replace(at, from.size(), to);
   const std::string temporary = file + ".elsewhere";
-  PutFile(temporary, text);
+  PutFile(temporary, Edited(file, from, to));
   std::filesystem::rename(temporary, file);
 }
 
