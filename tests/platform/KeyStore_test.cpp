@@ -1,5 +1,6 @@
 // The key store: typed values, case-insensitive keys, escaping, deletion, the file locations, two
-// writing processes, and a machine store that may not be written.
+// writing processes, a machine store that may not be written, and when a store object looks at
+// its file again.
 #include "platform/KeyStore.h"
 
 #include <gtest/gtest.h>
