@@ -1,9 +1,13 @@
 // Reads of the machine-wide shared store with all five members present (key-store overrides and
-// defaults, both common files, the program's shared file), beside a read of the shared file alone
-// and the same chain with the pooled files' value cache switched off, in the same run.
+// defaults, both common files, the program's shared file), beside a read of the shared file alone,
+// the same chain with the key store looking at its file at every read, and the same chain with the
+// pooled files' value cache switched off, in the same run.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -75,6 +79,23 @@ void BM_SharedStorageRead(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SharedStorageRead)->Threads(1)->Threads(4)->UseRealTime();
+
+// The same read with the key store looking at its file on every read (its clock jumps past the
+// recheck interval at every look): the cost the interval saves, shown beside the read.
+std::chrono::nanoseconds AlwaysLaterClock() {
+  static std::atomic<std::int64_t> ticks{0};
+  return ticks.fetch_add(1, std::memory_order_relaxed) * 2 * kKeyStoreRecheckInterval;
+}
+
+void BM_SharedStorageReadLookingEachTime(benchmark::State& state) {
+  TRef<IebSharedStorage> chain = Bench().chain;
+  SetKeyStoreClock(&AlwaysLaterClock);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(chain->ReadString("SERVERS\\Main", "Host", ""));
+  SetKeyStoreClock(nullptr);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SharedStorageReadLookingEachTime)->UseRealTime();
 
 void BM_SharedStorageReadUncached(benchmark::State& state) {
   TRef<IebSharedStorage> chain = Bench().chain;

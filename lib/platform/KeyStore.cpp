@@ -15,8 +15,10 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -304,11 +306,45 @@ bool ReadStoreFile(const std::string& fileName, std::string& content, int& error
   }
 }
 
+// ---------------------------------------------------------------------------------------------
+// When to look at the file again
+
+std::chrono::nanoseconds CoarseMonotonicNow() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+std::atomic<TKeyStoreClock> gClock{&CoarseMonotonicNow};
+
+std::chrono::nanoseconds Now() {
+  return gClock.load(std::memory_order_relaxed)();
+}
+
+// Counts the writes made through this process to one store file: a reader that saw the same
+// count at its last look knows nothing here has written since. The counters live as long as the
+// process, one per file name ever written or read.
+using TWriteCount = std::atomic<std::uint64_t>;
+
+TWriteCount& WriteCountOf(const std::string& fileName) {
+  static std::mutex lock;
+  static std::map<std::string, std::unique_ptr<TWriteCount>> counts;
+  std::lock_guard<std::mutex> guard(lock);
+  std::unique_ptr<TWriteCount>& count = counts[fileName];
+  if (!count) count = std::make_unique<TWriteCount>(0);
+  return *count;
+}
+
+// Changed by every SetKeyStoreFiles, so the next read after it looks at the files again.
+std::atomic<std::uint64_t> gFilesEpoch{0};
+
 }  // namespace
 
 // The parsed content of a store file as last read by one TKeyStore, with the identity of the file
 // it was read from: the file is replaced whole by every write (a new inode), and an edit in place
 // changes its size or its modification or change time, so a matching stamp means the same content.
+// The stamp was last compared with the file at `lookedAt`, when the file's write count was
+// `writesSeen`.
 struct TKeyStoreCache {
   std::mutex lock;
   bool valid = false;
@@ -319,31 +355,43 @@ struct TKeyStoreCache {
   struct timespec changed = {};
   std::string fileName;
   std::shared_ptr<TKeyNode> tree;
+  TWriteCount* writeCount = nullptr;  // of `fileName`
+  std::uint64_t writesSeen = 0;
+  std::uint64_t filesEpoch = 0;
+  std::chrono::nanoseconds lookedAt{};
 };
 
 namespace {
 
-// The files a thread's read scope has looked at, with what stat said.
+// The files a thread's read scope has looked at, with what stat said and when.
+struct TScopeLook {
+  std::string fileName;
+  struct stat info;
+  std::chrono::nanoseconds at;
+};
+
 struct TReadScopeState {
   int depth = 0;
-  std::vector<std::pair<std::string, struct stat>> seen;
+  std::vector<TScopeLook> seen;
 };
 
 thread_local TReadScopeState tReadScope;
 
-// stat of `fileName`, taken once per read scope on this thread.
-int StatInScope(const std::string& fileName, struct stat& info) {
+// stat of `fileName`, taken once per read scope on this thread; `at` is when it was taken.
+int StatInScope(const std::string& fileName, struct stat& info, std::chrono::nanoseconds& at) {
   TReadScopeState& scope = tReadScope;
   if (scope.depth > 0) {
-    for (const auto& [name, kept] : scope.seen) {
-      if (name == fileName) {
-        info = kept;
+    for (const TScopeLook& look : scope.seen) {
+      if (look.fileName == fileName) {
+        info = look.info;
+        at = look.at;
         return 0;
       }
     }
   }
+  at = Now();
   const int result = ::stat(fileName.c_str(), &info);
-  if (result == 0 && scope.depth > 0) scope.seen.emplace_back(fileName, info);
+  if (result == 0 && scope.depth > 0) scope.seen.push_back(TScopeLook{fileName, info, at});
   return result;
 }
 
@@ -361,7 +409,8 @@ bool MatchesStamp(const TKeyStoreCache& cache, const std::string& fileName,
 // The store as a reader sees it: a store that is missing or that the process may not open
 // (another user's file, a folder it may not enter) reads as empty, as a registry key that cannot
 // be opened does. With a cache, a file whose stamp has not changed since it was parsed is not
-// read again.
+// read again, and is not even looked at while nothing was written to it through this process and
+// the last look is younger than kKeyStoreRecheckInterval.
 std::shared_ptr<TKeyNode> LoadForRead(TKeyRoot root, TKeyStoreCache* cache = nullptr) {
   std::string fileName = KeyStoreFileName(root);
   auto unreadable = [&](int error) -> std::shared_ptr<TKeyNode> {
@@ -371,11 +420,31 @@ std::shared_ptr<TKeyNode> LoadForRead(TKeyRoot root, TKeyStoreCache* cache = nul
   };
   std::unique_lock<std::mutex> guard;
   struct stat info {};
+  std::uint64_t writesSeen = 0;
+  std::uint64_t filesEpoch = 0;
+  std::chrono::nanoseconds lookedAt{};
   if (cache != nullptr) {
-    // One stat answers a read while the file is unchanged.
     guard = std::unique_lock<std::mutex>(cache->lock);
-    if (StatInScope(fileName, info) == 0 && MatchesStamp(*cache, fileName, info))
+    // Read before the file is looked at: a write counted after this one makes the next read look.
+    filesEpoch = gFilesEpoch.load(std::memory_order_acquire);
+    if (cache->fileName != fileName || cache->writeCount == nullptr)
+      cache->writeCount = &WriteCountOf(fileName);
+    writesSeen = cache->writeCount->load(std::memory_order_acquire);
+    // Nothing written here since the last look, and that look is recent: no need to look again.
+    // (A look stamped later than now, from another clock, is not recent.)
+    if (cache->valid && cache->fileName == fileName && cache->writesSeen == writesSeen &&
+        cache->filesEpoch == filesEpoch) {
+      const std::chrono::nanoseconds age = Now() - cache->lookedAt;
+      if (age.count() >= 0 && age < kKeyStoreRecheckInterval) return cache->tree;
+    }
+    // One stat answers a read while the file is unchanged.
+    if (StatInScope(fileName, info, lookedAt) == 0 && MatchesStamp(*cache, fileName, info)) {
+      cache->writesSeen = writesSeen;
+      cache->filesEpoch = filesEpoch;
+      cache->lookedAt = lookedAt;
       return cache->tree;
+    }
+    lookedAt = Now();
   }
   TScopedFd file(RetryOnEintr([&] { return ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC); }));
   if (!file) return unreadable(errno);
@@ -398,6 +467,9 @@ std::shared_ptr<TKeyNode> LoadForRead(TKeyRoot root, TKeyStoreCache* cache = nul
     cache->modified = info.st_mtim;
     cache->changed = info.st_ctim;
     cache->tree = tree;
+    cache->writesSeen = writesSeen;
+    cache->filesEpoch = filesEpoch;
+    cache->lookedAt = lookedAt;
   }
   return tree;
 }
@@ -495,6 +567,12 @@ void ModifyStore(TKeyRoot root, const std::function<bool(TKeyNode&)>& change) {
   static std::mutex processLock;  // threads of this process queue here before the file lock
   std::lock_guard<std::mutex> guard(processLock);
   std::string fileName = KeyStoreFileName(root);
+  // Counted once the write is over, whether it succeeded or not, so that every store object of
+  // this process looks at the file on its next read.
+  struct TCountWrite {
+    TWriteCount& count;
+    ~TCountWrite() { count.fetch_add(1, std::memory_order_release); }
+  } countWrite{WriteCountOf(fileName)};
   mode_t mode = root == krCurrentUser ? 0600 : 0644;
   EnsureStoreFolder(fileName, root);
   TStoreLock lock(fileName, mode);
@@ -538,6 +616,11 @@ void SetKeyStoreFiles(const std::string& userFile, const std::string& machineFil
   std::lock_guard<std::mutex> guard(overrides.lock);
   overrides.userFile = userFile;
   overrides.machineFile = machineFile;
+  gFilesEpoch.fetch_add(1, std::memory_order_release);
+}
+
+void SetKeyStoreClock(TKeyStoreClock clock) {
+  gClock.store(clock != nullptr ? clock : &CoarseMonotonicNow, std::memory_order_relaxed);
 }
 
 std::string KeyStoreFileName(TKeyRoot root) {

@@ -2,6 +2,7 @@
 // paths ("SOFTWARE\Quandrel\WinLog") holding named text, 32-bit integer and binary values.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -27,6 +28,16 @@ struct TKeyStoreCache;
 void SetKeyStoreFiles(const std::string& userFile, const std::string& machineFile);
 std::string KeyStoreFileName(TKeyRoot root);
 
+// How long a store object answers from the content it parsed last without looking at its file
+// again. A write through any store object of this process is seen by the next read at once; a
+// change made by another process, or an edit of the file in place, is seen within this time.
+inline constexpr std::chrono::milliseconds kKeyStoreRecheckInterval{50};
+
+// The monotonic clock the interval above is measured with (CLOCK_MONOTONIC_COARSE). Only tests
+// replace it; nullptr restores it.
+using TKeyStoreClock = std::chrono::nanoseconds (*)();
+void SetKeyStoreClock(TKeyStoreClock clock);
+
 // While one is alive on a thread, each key store file is looked at once by the reads of that
 // thread: a read that asks several store objects of the same file in turn (a chain of settings
 // stores asking each member whether it holds a key) takes one look at the file, not one per
@@ -43,12 +54,14 @@ class TKeyStoreReadScope {
 // keep the spelling they were first written with; "" names a key's default value. Empty path
 // parts are ignored, so "\A\\B\" is "A\B".
 //
-// Every read looks at the file as it is now (once per read scope); a store object keeps the
-// content it parsed last and reads the file again only when its inode, size or modification or
-// change time differ. Every write locks the store against other processes, reads it again,
-// applies the change and replaces the file in one step, so concurrent writers never lose each
-// other's values. A failed write raises EOSError and changes nothing; a write to the machine root
-// never falls back to the user's file.
+// A store object keeps the content it parsed last. A read looks at the file (its inode, size and
+// modification and change times) when something was written to it through this process since
+// the last look, or when the last look is kKeyStoreRecheckInterval old, and at most once per
+// read scope; it parses the file again only when the file differs from what was parsed. Every
+// write locks the store against other processes, reads it again, applies the change and replaces
+// the file in one step, so concurrent writers never lose each other's values. A failed write
+// raises EOSError and changes nothing; a write to the machine root never falls back to the
+// user's file.
 class TKeyStore {
  public:
   explicit TKeyStore(TKeyRoot root);

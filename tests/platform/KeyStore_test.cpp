@@ -1,5 +1,6 @@
 // The key store: typed values, case-insensitive keys, escaping, deletion, the file locations, two
-// writing processes, and a machine store that may not be written.
+// writing processes, a machine store that may not be written, and when a store object looks at
+// its file again.
 #include "platform/KeyStore.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -40,11 +42,25 @@ mode_t KeyFileMode(const std::string& name) {
   return stat(name.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
 }
 
-// Both roots redirected into a fresh temp folder.
+// The clock the store objects measure their recheck interval with; it moves only when a test
+// moves it.
+std::chrono::nanoseconds gTestNow{std::chrono::hours(1)};
+
+std::chrono::nanoseconds TestClock() { return gTestNow; }
+
+void AdvanceClock(std::chrono::nanoseconds by) { gTestNow += by; }
+
+// Both roots redirected into a fresh temp folder; the store objects' clock stands still.
 class KeyStore : public testing::Test {
  protected:
-  void SetUp() override { SetKeyStoreFiles(userFile, machineFile); }
-  void TearDown() override { SetKeyStoreFiles("", ""); }
+  void SetUp() override {
+    SetKeyStoreFiles(userFile, machineFile);
+    SetKeyStoreClock(&TestClock);
+  }
+  void TearDown() override {
+    SetKeyStoreClock(nullptr);
+    SetKeyStoreFiles("", "");
+  }
 
   ScopedFolder FFolder{"keystore"};
   std::string folder = FFolder.Path();
@@ -356,46 +372,122 @@ TEST_F(KeyStore, WriteThatFailsPartWayLeavesTheWholeOldStoreOrTheWholeNewOne) {
 
 namespace halyard {
 
-// A store object keeps what it parsed, but never answers with content older than the file.
-TEST_F(KeyStore, AStoreObjectSeesChangesMadeThroughOthersAndInPlace) {
+// Edits of the file that this process did not make: in place (same size), and by replacing it.
+std::string Edited(const std::string& file, const std::string& from, const std::string& to) {
+  std::string text = FileText(file);
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+void EditInPlace(const std::string& file, const std::string& from, const std::string& to) {
+  const std::string text = Edited(file, from, to);
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+void ReplaceElsewhere(const std::string& file, const std::string& from, const std::string& to) {
+  const std::string temporary = file + ".elsewhere";
+  PutFile(temporary, Edited(file, from, to));
+  std::filesystem::rename(temporary, file);
+}
+
+// A store object keeps what it parsed. A change made through any store object of this process is
+// seen by the next read; an edit of the file by others is seen once the recheck interval has
+// passed since the object last looked, and never later.
+TEST_F(KeyStore, AStoreObjectSeesChangesMadeThroughOthersAtOnceAndEditsAfterTheInterval) {
   machine.WriteString("SOFTWARE\\Quandrel", "CommonDir", "/a");
   EXPECT_EQ(machine.ReadString("SOFTWARE\\Quandrel", "CommonDir"), "/a");
   TKeyStore other(krLocalMachine);
   other.WriteString("SOFTWARE\\Quandrel", "CommonDir", "/b");
   EXPECT_EQ(machine.ReadString("SOFTWARE\\Quandrel", "CommonDir"), "/b");
-  // The same file edited in place to the same size.
-  std::string text = FileText(machineFile);
-  const std::size_t at = text.find("/b");
-  ASSERT_NE(at, std::string::npos);
-  text.replace(at, 2, "/c");
-  {
-    std::ofstream out(machineFile, std::ios::binary | std::ios::trunc);
-    out << text;
-  }
+  // A copy of the object, and an object made after the write, see it too.
+  TKeyStore copy = machine;
+  other.WriteString("SOFTWARE\\Quandrel", "CommonDir", "/B");
+  EXPECT_EQ(copy.ReadString("SOFTWARE\\Quandrel", "CommonDir"), "/B");
+  EXPECT_EQ(TKeyStore(krLocalMachine).ReadString("SOFTWARE\\Quandrel", "CommonDir"), "/B");
+
+  EditInPlace(machineFile, "/B", "/c");
+  EXPECT_EQ(machine.ReadString("SOFTWARE\\Quandrel", "CommonDir"), "/B");
+  AdvanceClock(kKeyStoreRecheckInterval);
   EXPECT_EQ(machine.ReadString("SOFTWARE\\Quandrel", "CommonDir"), "/c");
+  // A write here makes every object look again, and it sees the edit the write was made over.
+  EditInPlace(machineFile, "/c", "/d");
+  other.WriteString("SOFTWARE\\Quandrel", "Other", "1");
+  EXPECT_EQ(machine.ReadString("SOFTWARE\\Quandrel", "CommonDir"), "/d");
+
   std::filesystem::remove(machineFile);
+  EXPECT_EQ(machine.ReadString("SOFTWARE\\Quandrel", "CommonDir", "gone"), "/d");
+  AdvanceClock(kKeyStoreRecheckInterval);
   EXPECT_EQ(machine.ReadString("SOFTWARE\\Quandrel", "CommonDir", "gone"), "gone");
+}
+
+// The interval counts from the object's last look at the file, not from the edit, and a file
+// found unchanged starts it again.
+TEST_F(KeyStore, AnEditIsSeenOnceTheIntervalSinceTheLastLookHasPassed) {
+  using std::chrono::milliseconds;
+  const milliseconds interval = kKeyStoreRecheckInterval;
+  struct Case {
+    const char* what;
+    milliseconds beforeEdit;  // after the first read
+    milliseconds afterEdit;   // before the second read
+    bool seen;
+  };
+  const Case cases[] = {
+      {"at once", milliseconds(0), milliseconds(0), false},
+      {"just inside the interval", interval / 2, interval / 2 - milliseconds(1), false},
+      {"the interval exactly", interval / 2, interval / 2, true},
+      {"long after", milliseconds(0), 100 * interval, true},
+      {"edited after the interval, read at once", 2 * interval, milliseconds(0), true},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = "v" + std::to_string(round++);
+    const std::string after = "w" + before.substr(1);
+    TKeyStore reader(krLocalMachine);
+    machine.WriteString("SOFTWARE\\Quandrel", "Value", before);
+    EXPECT_EQ(reader.ReadString("SOFTWARE\\Quandrel", "Value"), before);
+    AdvanceClock(c.beforeEdit);
+    ReplaceElsewhere(machineFile, "=sz:" + before, "=sz:" + after);
+    AdvanceClock(c.afterEdit);
+    EXPECT_EQ(reader.ReadString("SOFTWARE\\Quandrel", "Value"), c.seen ? after : before);
+    AdvanceClock(interval);
+    EXPECT_EQ(reader.ReadString("SOFTWARE\\Quandrel", "Value"), after);
+  }
+
+  // A look that finds the file unchanged starts the interval again.
+  TKeyStore reader(krLocalMachine);
+  machine.WriteString("SOFTWARE\\Quandrel", "Value", "x1");
+  EXPECT_EQ(reader.ReadString("SOFTWARE\\Quandrel", "Value"), "x1");
+  AdvanceClock(interval);
+  EXPECT_EQ(reader.ReadString("SOFTWARE\\Quandrel", "Value"), "x1");
+  AdvanceClock(interval / 2);
+  ReplaceElsewhere(machineFile, "=sz:x1", "=sz:y1");
+  EXPECT_EQ(reader.ReadString("SOFTWARE\\Quandrel", "Value"), "x1");
+  AdvanceClock(interval / 2);
+  EXPECT_EQ(reader.ReadString("SOFTWARE\\Quandrel", "Value"), "y1");
+  // Pointing the roots at other files makes the next read look, whatever the interval.
+  const std::string movedFile = folder + "/moved/registry";
+  PutFile(movedFile, "[SOFTWARE\\Quandrel]\nValue=sz:moved\n");
+  SetKeyStoreFiles(userFile, movedFile);
+  EXPECT_EQ(reader.ReadString("SOFTWARE\\Quandrel", "Value"), "moved");
+  ReplaceElsewhere(movedFile, "=sz:moved", "=sz:other");
+  SetKeyStoreFiles(userFile, movedFile);
+  EXPECT_EQ(reader.ReadString("SOFTWARE\\Quandrel", "Value"), "other");
 }
 
 TEST_F(KeyStore, AReadScopeLooksAtTheFileOnceUntilAWriteOrItsEnd) {
   machine.WriteString("SOFTWARE\\Quandrel", "CommonDir", "/a");
   TKeyStore other(krLocalMachine);
-  // Replaces the file behind the store objects' backs, as another process would.
-  auto editElsewhere = [&](const std::string& from, const std::string& to) {
-    std::string text = FileText(machineFile);
-    const std::size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, from.size(), to);
-    const std::string temporary = machineFile + ".elsewhere";
-    PutFile(temporary, text);
-    std::filesystem::rename(temporary, machineFile);
-  };
   {
     TKeyStoreReadScope scope;
     EXPECT_EQ(machine.ReadString("SOFTWARE\\Quandrel", "CommonDir"), "/a");
     EXPECT_EQ(other.ReadString("SOFTWARE\\Quandrel", "CommonDir"), "/a");
-    editElsewhere("/a", "/b");
-    // Inside the scope the file was looked at already: both objects answer as it was then.
+    ReplaceElsewhere(machineFile, "/a", "/b");
+    AdvanceClock(kKeyStoreRecheckInterval);
+    // Inside the scope the file was looked at already: both objects answer as it was then, even
+    // once the interval has passed.
     EXPECT_EQ(machine.ReadString("SOFTWARE\\Quandrel", "CommonDir"), "/a");
     EXPECT_EQ(other.ReadString("SOFTWARE\\Quandrel", "CommonDir"), "/a");
     {
@@ -407,9 +499,11 @@ TEST_F(KeyStore, AReadScopeLooksAtTheFileOnceUntilAWriteOrItsEnd) {
     other.WriteString("SOFTWARE\\Quandrel", "Other", "1");
     EXPECT_EQ(machine.ReadString("SOFTWARE\\Quandrel", "CommonDir"), "/b");
     EXPECT_EQ(machine.ReadString("SOFTWARE\\Quandrel", "Other"), "1");
-    editElsewhere("/b", "/c");
+    ReplaceElsewhere(machineFile, "/b", "/c");
   }
-  // Once the scope ends every read looks at the file again.
+  // Once the scope has ended and the interval has passed, every read looks at the file again.
+  EXPECT_EQ(machine.ReadString("SOFTWARE\\Quandrel", "CommonDir"), "/b");
+  AdvanceClock(kKeyStoreRecheckInterval);
   EXPECT_EQ(machine.ReadString("SOFTWARE\\Quandrel", "CommonDir"), "/c");
   EXPECT_EQ(other.ReadString("SOFTWARE\\Quandrel", "CommonDir"), "/c");
 }
