@@ -145,7 +145,9 @@ TEST(ebParsetree, ChildrenStayListedUnderTheNameTheyWereAddedWith) {
       EXPECT_EQ(root.indexof("PID"), filler);
       EXPECT_EQ(root.ChildByName("PID"), child);
       EXPECT_EQ(root.NthChildNamed("PID", 0), child);
-      if (*c.newName) EXPECT_EQ(root.indexof(c.newName), -1);
+      if (*c.newName) {
+        EXPECT_EQ(root.indexof(c.newName), -1);
+      }
       // A sibling added later under the new name is found by it; the first keeps its old name.
       TebParseNode* sibling = Add(root, c.newName);
       EXPECT_EQ(root.ChildByName(c.newName), sibling);

@@ -425,7 +425,9 @@ TEST_F(CSFileDirectTest, TornLastRecordIsCutOffBeforeTheNextRecord) {
     const std::string bytes = Bytes(file);
     const std::string kept = c.cut ? whole : whole + c.tail;
     EXPECT_EQ(bytes.substr(0, kept.size()), kept);
-    if (c.cut) EXPECT_EQ(Texts(file), (std::vector<std::string>{"first", "after"}));
+    if (c.cut) {
+      EXPECT_EQ(Texts(file), (std::vector<std::string>{"first", "after"}));
+    }
     // Only the first opening looks at the tail: the writer's own records are whole.
     writer.SendMsg("again");
     writer.CloseLogFile();

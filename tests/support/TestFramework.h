@@ -64,19 +64,19 @@ class TStatusTexts : public TebInterfacedObject, public virtual IStatusManager {
 // The services a test framework starts with. An empty log becomes a fresh TLinesLog and empty
 // brackets a fresh TCountingSync; any other empty service is answered with nothing.
 struct TTestServices {
-  TRef<IebLog> Log;
-  TRef<IebStorage> GlobalStorage;
-  TRef<IebStorage> UserStorage;
-  TRef<IStatusManager> StatusManager;
-  TRef<IThreadManager> ThreadManager;
-  TRef<ISync> StorageSync;
-  TRef<IHL7Registrar> HL7Registrar;
+  TRef<IebLog> Log{};
+  TRef<IebStorage> GlobalStorage{};
+  TRef<IebStorage> UserStorage{};
+  TRef<IStatusManager> StatusManager{};
+  TRef<IThreadManager> ThreadManager{};
+  TRef<ISync> StorageSync{};
+  TRef<IHL7Registrar> HL7Registrar{};
   std::string FriendlyName = "Test";
   // The installation's store (for its state view) and the shared store; empty: none.
-  TRef<IebStore> Store;
-  TRef<IebSharedStorage> SharedStorage;
+  TRef<IebStore> Store{};
+  TRef<IebSharedStorage> SharedStorage{};
   // The framework's ID (empty for the process framework) and base directory.
-  std::string ID;
+  std::string ID{};
   std::string BaseDirectory = "/tmp/";
 };
 

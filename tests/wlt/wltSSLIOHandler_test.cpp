@@ -348,7 +348,9 @@ TEST(SSLIOHandler, ClientChainIsTheLeafWithItsIssuersButNeverTheRoot) {
     client.Transport.SetRecvTimeout(5000);
     EXPECT_EQ(client.RecvText(10), "ok\n");
     EXPECT_TRUE(client.Transport.SecureClient().ClientCertificateRequested());
-    if (source == TChainSource::CertificateNeeded) EXPECT_EQ(asked, 3u);
+    if (source == TChainSource::CertificateNeeded) {
+      EXPECT_EQ(asked, 3u);
+    }
     ASSERT_EQ(chain.size(), 2u);
     EXPECT_EQ(chain[0], testnet::CommonName(pki.Client().Cert.get()));
     EXPECT_EQ(chain[1], testnet::CommonName(pki.Intermediate().Cert.get()));
@@ -501,7 +503,9 @@ TEST(SSLIOHandler, StapledStatusReachesTheOwnerOnlyWhenAskedFor) {
     client.Transport.Connect(server.Host(), server.Port());
     client.Transport.Send("x\n", 2);
     ASSERT_EQ(responses.size(), ask ? 1u : 0u);
-    if (ask) EXPECT_EQ(responses[0], staple);
+    if (ask) {
+      EXPECT_EQ(responses[0], staple);
+    }
     EXPECT_TRUE(WaitUntil([&] { return stapleSent.load() == ask; }));
   }
 }

@@ -57,7 +57,9 @@ TEST(HL7OBXTest, TheValueObjectFollowsTheValueType) {
     EXPECT_EQ(obx->ValueAsString(), c.ValueAsString);
     TRef<IHL7CE> ce = Supports<IHL7CE>(obx->GetObservation_Value(0));
     EXPECT_EQ(static_cast<bool>(ce), c.ServesCE);
-    if (ce) EXPECT_EQ(ce->GetText(), "Apple");
+    if (ce) {
+      EXPECT_EQ(ce->GetText(), "Apple");
+    }
   }
 }
 

@@ -89,7 +89,9 @@ TEST(HL7UserSegmentsTest, DebugTextsMaskTheTokenAndTheHash) {
   EXPECT_EQ(text.find("s3cret-hash"), std::string::npos) << text;
   for (const THL7PropertyPlace& place : HL7ClassesPropertyPlaces()) {
     const std::string name = std::string(place.Segment) + "." + place.Property;
-    if (name == "ZUA.Security_Token" || name == "ZUS.Password_hash") EXPECT_TRUE(place.Secret) << name;
+    if (name == "ZUA.Security_Token" || name == "ZUS.Password_hash") {
+      EXPECT_TRUE(place.Secret) << name;
+    }
   }
 }
 

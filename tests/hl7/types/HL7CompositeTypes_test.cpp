@@ -318,7 +318,9 @@ TEST(HL7CompositeTypesTest, AttributeQualifierCountsALoneValue) {
     auto copy = target.Make<THL7SMA>(2);
     AssignSMA(TRef<IHL7SMA>(qualifier.get()), TRef<IHL7SMA>(copy.get()));
     EXPECT_EQ(copy->GetValuesCount(), c.count);
-    if (c.count > 0) EXPECT_EQ(copy->GetValues(0), qualifier->GetValues(0));
+    if (c.count > 0) {
+      EXPECT_EQ(copy->GetValues(0), qualifier->GetValues(0));
+    }
   }
 }
 

@@ -34,7 +34,9 @@ TEST(HL7UtilValues, SplitNumericRange) {
     SCOPED_TRACE(c.text.substr(0, 20));
     std::string low = "x", high = "x";
     EXPECT_EQ(SplitNumericRange(c.text, low, high), c.matched);
-    if (c.text.size() < 100) EXPECT_EQ(low, c.low);
+    if (c.text.size() < 100) {
+      EXPECT_EQ(low, c.low);
+    }
     EXPECT_EQ(high, c.high);
   }
 }
