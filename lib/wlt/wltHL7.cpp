@@ -1,10 +1,12 @@
 #include "wlt/wltHL7.h"
 
 #include <chrono>
+#include <utility>
 
 #include "core/Encoding.h"
 #include "wlt/WltExceptions.h"
 #include "wlt/wltLog.h"
+#include "wlt/wltServer.h"
 
 namespace halyard {
 
@@ -20,6 +22,8 @@ constexpr const char* kFrameTooLong = "MLLP frame exceeds %d bytes";
 constexpr const char* kBadMaxFrameSize = "MLLP frame size limit must be at least 1 byte (got %d)";
 constexpr int kAckLength = 4;
 constexpr std::size_t kFirstFrameCapacity = 1024;
+// A listener's connection that stays quiet this long gives its read buffer back.
+constexpr int kIdleAfterMs = 5000;
 
 bool MayBeSent(std::uint8_t byte) {
   return byte == 0x09 || byte == 0x0D || byte >= 0x20;
@@ -76,6 +80,20 @@ class TByteReader {
   int FRemembered;
   int FTimeout;
 };
+
+// Waits for the next frame of a listener's connection. A connection that holds no unread bytes
+// and stays quiet frees its buffers (a listener may hold many idle connections); false when
+// `timeoutMs` (0: no limit) passes without data.
+bool AwaitFrame(TwltTextConnection& connection, int timeoutMs) {
+  const TwltTextBuffer& buffered = connection.InBuffer();
+  if (buffered.BufPos < buffered.BufEnd) return true;
+  if (timeoutMs > 0) return connection.Readable(timeoutMs);
+  if (!connection.Readable(kIdleAfterMs)) {
+    connection.idle();
+    connection.Readable(-1);
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -155,7 +173,10 @@ void MLLPWriteAck(TwltConnection& connection, bool acknowledged) {
 
 TwltHL7_MLLP::TwltHL7_MLLP(TComponent* owner) : TComponent(owner) {}
 
-TwltHL7_MLLP::~TwltHL7_MLLP() = default;
+TwltHL7_MLLP::~TwltHL7_MLLP() {
+  // The server's sessions run this component's handlers: they end before its members go.
+  delete std::exchange(FServer, nullptr);
+}
 
 int TwltHL7_MLLP::RecvTimeout() const {
   if (FRecvTimeout >= 0) return FRecvTimeout;
@@ -172,12 +193,18 @@ TwltTCPClientSession& TwltHL7_MLLP::Client() {
   return *FClient;
 }
 
+TwltTCPServer& TwltHL7_MLLP::Server() {
+  if (FServer == nullptr) FServer = new TwltTCPServer(this);
+  return *FServer;
+}
+
 bool TwltHL7_MLLP::Connected() const {
+  if (FIsListener) return FServer != nullptr && FServer->Active();
   return FClient != nullptr && FClient->Connected();
 }
 
 bool TwltHL7_MLLP::Going() {
-  return Client().Connected();
+  return FIsListener ? Server().Active() : Client().Connected();
 }
 
 void TwltHL7_MLLP::SetGoing(bool value) {
@@ -187,11 +214,13 @@ void TwltHL7_MLLP::SetGoing(bool value) {
 }
 
 TwltTransport* TwltHL7_MLLP::IOHandler() const {
+  if (FIsListener) return FServer != nullptr ? FServer->IOHandler() : nullptr;
   return FClient != nullptr ? FClient->IOHandler() : nullptr;
 }
 
 void TwltHL7_MLLP::SetIOHandler(TwltTransport* transport) {
-  Client().SetIOHandler(transport);
+  if (FIsListener) Server().SetIOHandler(transport);
+  else Client().SetIOHandler(transport);
 }
 
 void TwltHL7_MLLP::Start() {
@@ -214,11 +243,24 @@ void TwltHL7_MLLP::StartClient() {
 }
 
 void TwltHL7_MLLP::StartListener() {
+  TwltTCPServer& server = Server();
+  server.SetDefaultIP(FAddress);
+  server.SetDefaultPort(FPort);
+  server.SetConnectionClass([] { return new TwltTextConnection(); });
+  server.OnExecute = [this](TwltTCPServerSession& session) {
+    if (auto* connection = dynamic_cast<TwltTextConnection*>(session.connection()))
+      ServeConnection(*connection);
+  };
+  server.SetActive(true);
   FStatus = THL7ClientStatus::isNotConnected;
 }
 
 void TwltHL7_MLLP::Stop() {
-  if (FClient != nullptr) FClient->Disconnect();
+  if (FIsListener) {
+    if (FServer != nullptr) FServer->SetActive(false);
+  } else if (FClient != nullptr) {
+    FClient->Disconnect();
+  }
   FStatus = THL7ClientStatus::isStopped;
 }
 
@@ -250,7 +292,8 @@ void TwltHL7_MLLP::SynchronousSend(const std::string& request, std::string& resp
 void TwltHL7_MLLP::ServeConnection(TwltTextConnection& connection) {
   std::string reply;
   std::string payload;
-  while (MLLPReadFrame(connection, RecvTimeout(), FMaxFrameSize, payload)) {
+  while (AwaitFrame(connection, RecvTimeout()) &&
+         MLLPReadFrame(connection, RecvTimeout(), FMaxFrameSize, payload)) {
     bool handled = false;
     if (OnReceiveMessage)
       OnReceiveMessage(*this, connection, DecodeText(payload, teWindows1252), handled, reply);

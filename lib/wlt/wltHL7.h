@@ -12,6 +12,8 @@
 
 namespace halyard {
 
+class TwltTCPServer;
+
 enum class THL7CommunicationMode { cmUnknown, cmSynchronous, cmAsynchronous, cmSingleThread };
 
 // The component sets isStopped, isNotConnected, isConnecting and isConnected; isUnusable after
@@ -88,6 +90,8 @@ class TwltHL7_MLLP : public TComponent {
   bool LastSendCompleted() const { return FLastSendCompleted; }
 
   TwltTCPClientSession& Client();
+  TwltTCPServer& Server();
+  // Listener: the server is active; client: the session is connected.
   bool Connected() const;
   bool Going();
   void SetGoing(bool value);
@@ -103,7 +107,7 @@ class TwltHL7_MLLP : public TComponent {
   // empty when none came; a failed reply marks the client unusable and closes its connection.
   void SynchronousSend(const std::string& request, std::string& response);
   // Listener role: serves one accepted connection until a frame read fails. The server's session
-  // threads run it.
+  // threads run it. Between frames it waits without holding the connection's read buffer.
   void ServeConnection(TwltTextConnection& connection);
 
  protected:
@@ -121,6 +125,7 @@ class TwltHL7_MLLP : public TComponent {
   bool FHandleAckNak = false;
   bool FIsListener = true;
   int FPort = 0;
+  TwltTCPServer* FServer = nullptr;
   THL7ClientStatus FStatus = THL7ClientStatus::isStopped;
   int FRecvTimeout = -1;  // -1: the role's default
   int FMaxFrameSize = kMLLPDefaultMaxFrameSize;
