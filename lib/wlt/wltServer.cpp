@@ -35,6 +35,7 @@ constexpr const char* kStillActive =
 constexpr const char* kGivingUp =
     "WLT server has still has active sessions. giving up, but application may be unstable";
 constexpr const char* kNoListeners = "No listeners";
+constexpr const char* kInvalidCast = "Invalid class typecast";
 constexpr const char* kAllAddresses = "0.0.0.0";
 constexpr const char* kSessionTaskName = "TCP session";
 constexpr const char* kAcceptThreadName = "WLT server";
@@ -86,7 +87,11 @@ TwltTCPServerSession::TwltTCPServerSession(TwltTCPServer& server, TwltConnection
 }
 
 TwltTCPServerSession::~TwltTCPServerSession() {
-  GetServerList().ReleaseSession();
+  {
+    // At the program's end the server list may be gone before the asynchronous sessions.
+    std::lock_guard<std::mutex> guard(gListsLock);
+    if (gServerList != nullptr) gServerList->ReleaseSession();
+  }
   {
     std::lock_guard<std::mutex> guard(gOrphanLock);
     if (!FOrphaned) Fserver.Remove(this);
@@ -166,6 +171,12 @@ int TwltTCPServer::ListenerCount() const {
 int TwltTCPServer::SessionCount() const {
   std::lock_guard<std::mutex> guard(CS);
   return static_cast<int>(FActiveSessions.size());
+}
+
+void TwltTCPServer::SetAsync(bool value) {
+  FAsync = value;
+  if (value) SetConnectionClass([] { return new TwltAsyncConnection(); });
+  else SetConnectionClass([] { return new TwltTextConnection(); });
 }
 
 void TwltTCPServer::SetActive(bool value) {
@@ -287,13 +298,17 @@ void TwltTCPServer::StartSession(TwltConnection* connection, TwltTransport* list
     delete connection;
     return;
   }
-  TwltTCPServerSession* session = nullptr;
-  try {
-    session = FSessionClass(*this, connection, listener);
-  } catch (...) {
-    list.ReleaseSession();
-    delete connection;
-    throw;
+  // A session owns the connection and the count from its base's construction on: one that
+  // fails later in its own constructor gives both back in the base's destructor.
+  TwltTCPServerSession* session = FSessionClass(*this, connection, listener);
+  if (FAsync) {
+    auto* async = dynamic_cast<TwltAsyncServerSession*>(session);
+    if (async == nullptr) {
+      delete session;
+      throw EInvalidCast(kInvalidCast);
+    }
+    GetSessionList().Add(async);
+    return;
   }
   try {
     list.threadpool().StartPollThread(RunSession, session, kSessionTaskName);
@@ -457,6 +472,7 @@ void FreeServerLists() {
     list = std::exchange(gServerList, nullptr);
   }
   delete list;
+  FreeSessionList();
 }
 
 void RegisterServerShutdown() {

@@ -12,6 +12,7 @@
 
 #include "core/Component.h"
 #include "core/Thread.h"
+#include "wlt/wltAsyncSession.h"
 #include "wlt/wltConnection.h"
 
 namespace halyard {
@@ -59,6 +60,54 @@ class TwltTCPServerSession {
   TwltTCPServer& Fserver;
 };
 
+// A session of the asynchronous mode: its state handler does what it can without waiting and
+// records in `state` what it waits for; the I/O and worker threads of the session list run it.
+class TwltAsyncServerSession : public TwltTCPServerSession {
+ public:
+  // Runs beginsession (on the accept thread) and makes the connection non-blocking; raises
+  // EInvalidCast when the connection is not a TwltAsyncConnection.
+  TwltAsyncServerSession(TwltTCPServer& server, TwltConnection* connection,
+                         TwltTransport* listener);
+  // Fires OnEndSession, then frees the connection.
+  ~TwltAsyncServerSession() override;
+
+  bool Active() const override { return state() != TSessionState::ssInactive; }
+  void SetActive(bool value) override;
+  TSessionState state() const { return Fstate.load(); }
+  void SetState(TSessionState value) { Fstate.store(value); }
+  // The session's work; starts as DefaultStateHandler (a descendant's override included).
+  TStateHandler StateHandler;
+  TwltAsyncConnection& sess() const { return *Fsess; }
+
+  // Runs the handler until the session is no longer active.
+  void Execute() override;
+  // Ends the session: "Default state handler..." is logged.
+  virtual void DefaultStateHandler();
+  void poll_active();
+  void poll_work();
+  // The line (or block of maxlen bytes) once whole: true and the state active; otherwise the
+  // state says what stopped it (end of stream or blocked reading).
+  bool readln_avail(std::string& s, int maxlen);
+  bool read_avail(std::string& s, int maxlen);
+  void queue_write(const std::string& s);
+  // Queues the rest of what queue_write gave: true (and active) when all is queued, else blocked
+  // writing.
+  bool write_avail();
+  bool write_flush();
+  // Ownership between the threads: TryLock takes the session, UnLock gives it back.
+  bool TryLock();
+  void UnLock();
+
+ protected:
+  std::string buf;
+  int buf_index = 0;
+
+ private:
+  std::atomic<int> FLock{0};
+  TwltAsyncConnection* Fsess = nullptr;
+  std::atomic<TSessionState> Fstate{TSessionState::ssActive};
+};
+
 using TwltConnectEvent = std::function<void(TwltTCPServerSession& context)>;
 using TwltExecuteEvent = std::function<void(TwltTCPServerSession& context)>;
 using TwltListenerEvent = std::function<TwltTCPListener*()>;
@@ -101,6 +150,10 @@ class TwltTCPServer : public TComponent {
   void SetSessionClass(TTCPSessionClass value) { FSessionClass = std::move(value); }
   // The length of one shut-down round (tests shorten it).
   void SetShutdownRound(int ms) { FShutdownRoundMs = ms; }
+  bool Async() const { return FAsync; }
+  // The asynchronous mode: accepted connections become TwltAsyncConnection objects; the session
+  // class must then make TwltAsyncServerSession objects.
+  void SetAsync(bool value);
   int ListenerCount() const;
   int SessionCount() const;
 
@@ -127,6 +180,7 @@ class TwltTCPServer : public TComponent {
 
   mutable std::mutex CS;  // guards FActiveSessions
   bool FActive = false;
+  bool FAsync = false;
   std::string FDefaultIP;
   std::vector<TwltTCPListener*> Flisteners;  // owned; guarded by the server list's lock
   int FReadTimeout = 0;
@@ -202,7 +256,8 @@ class TwltServerThread : public TThread {
 
 // The process-wide server list, made on first use.
 TwltServerList& GetServerList();
-// Frees the process-wide lists (the program's shut-down); a later use makes them again.
+// Frees the process-wide server list, then the asynchronous session list (the program's
+// shut-down); a later use makes them again.
 void FreeServerLists();
 // Registers FreeServerLists as a shut-down procedure of the framework (priority 500).
 void RegisterServerShutdown();
