@@ -123,7 +123,8 @@ TThreadHandle TThreadHandle::Create(std::function<void()> body, std::size_t stac
   if (stackSize > 0) {
     std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     // The system's minimum leaves no room for the thread-local storage of a real program.
-    std::size_t size = std::max<std::size_t>({stackSize, PTHREAD_STACK_MIN, kMinStackSize});
+    std::size_t size = std::max<std::size_t>(
+        {stackSize, static_cast<std::size_t>(PTHREAD_STACK_MIN), kMinStackSize});
     size = (size + page - 1) / page * page;
     error = pthread_attr_setstacksize(&attributes, size);
   }

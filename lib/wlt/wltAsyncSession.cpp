@@ -118,21 +118,15 @@ void TwltAsyncServerSession::poll_work() {
 }
 
 bool TwltAsyncServerSession::readln_avail(std::string& s, int maxlen) {
-  s.clear();
-  bool ok = Fsess->readln_async(buf, maxlen);
-  if (ok) {
-    s = std::move(buf);
-    buf.clear();
-    SetState(TSessionState::ssActive);
-  } else {
-    SetState(Fsess->eof() ? TSessionState::ssEndOfFile : TSessionState::ssBlockedRead);
-  }
-  return ok;
+  return FinishRead(Fsess->readln_async(buf, maxlen), s);
 }
 
 bool TwltAsyncServerSession::read_avail(std::string& s, int maxlen) {
+  return FinishRead(Fsess->read_async(buf, maxlen), s);
+}
+
+bool TwltAsyncServerSession::FinishRead(bool ok, std::string& s) {
   s.clear();
-  bool ok = Fsess->read_async(buf, maxlen);
   if (ok) {
     s = std::move(buf);
     buf.clear();

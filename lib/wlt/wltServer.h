@@ -103,6 +103,9 @@ class TwltAsyncServerSession : public TwltTCPServerSession {
   int buf_index = 0;
 
  private:
+  // A read's outcome: the whole line or block into `s`, or the state that stopped it.
+  bool FinishRead(bool ok, std::string& s);
+
   std::atomic<int> FLock{0};
   TwltAsyncConnection* Fsess = nullptr;
   std::atomic<TSessionState> Fstate{TSessionState::ssActive};

@@ -10,6 +10,7 @@
 #include "support/TestHelpers.h"
 #include "support/net/Loopback.h"
 #include "wlt/WltExceptions.h"
+#include "wlt/AsyncLineEcho.h"
 #include "wlt/WltLogRecorder.h"
 #include "wlt/wltServer.h"
 
@@ -18,32 +19,6 @@ namespace {
 
 namespace peer = testnet;
 using namespace std::chrono_literals;
-
-// Echoes every line, without ever waiting: reads what is there, queues the answer, flushes.
-class TLineEchoSession : public TwltAsyncServerSession {
- public:
-  TLineEchoSession(TwltTCPServer& server, TwltConnection* connection, TwltTransport* listener)
-      : TwltAsyncServerSession(server, connection, listener) {
-    StateHandler = [this] { Step(); };
-  }
-
- private:
-  void Step() {
-    if (FWriting) {
-      if (!write_avail()) return;
-      if (!write_flush()) {
-        SetState(TSessionState::ssBlockedWrite);
-        return;
-      }
-      FWriting = false;
-    }
-    std::string line;
-    if (!readln_avail(line, 4096)) return;
-    queue_write(line + "\r\n");
-    FWriting = true;
-  }
-  bool FWriting = false;
-};
 
 // An asynchronous server on 127.0.0.1, on fresh process-wide lists.
 struct AsyncEchoServer {
