@@ -278,15 +278,20 @@ void TwltHL7_MLLP::SynchronousSend(const std::string& request, std::string& resp
     if (OnAcknowledge) OnAcknowledge(*this, connection, acknowledged);
   }
   bool whole = MLLPReadFrame(connection, RecvTimeout(), FMaxFrameSize, response);
-  if (FHandleAckNak) MLLPWriteAck(connection, true);
-  if (!whole) {
-    // What the peer sends late would be read as the reply of the next request: the connection
-    // is closed, and the owner starts it again before the next use.
-    FStatus = THL7ClientStatus::isUnusable;
-    Client().Disconnect();
+  if (whole) {
+    if (FHandleAckNak) MLLPWriteAck(connection, true);
+    FLastSendCompleted = true;
     return;
   }
-  FLastSendCompleted = true;
+  // What the peer sends late would be read as the reply of the next request: the connection is
+  // closed, and the owner starts it again before the next use.
+  FStatus = THL7ClientStatus::isUnusable;
+  try {
+    if (FHandleAckNak) MLLPWriteAck(connection, true);
+  } catch (const EwltException&) {
+    // The peer may be gone already; the connection is closed below in any case.
+  }
+  Client().Disconnect();
 }
 
 void TwltHL7_MLLP::ServeConnection(TwltTextConnection& connection) {

@@ -277,6 +277,8 @@ TEST(WltHL7, SynchronousSendWithCommitAcknowledgements) {
        ""},
       {"NAK is reported, not raised", {peer::Send(kNakBlock + Frame("MSA|AE"))}, {false}, "MSA|AE",
        ""},
+      {"empty reply frame is still acknowledged", {peer::Send(kAckBlock + Frame(""))}, {true}, "",
+       ""},
       {"three bytes then close", {peer::Send("\x0B\x06\x1C"), peer::Close()}, {}, "",
        "bad ACK/NAK message length. (Expected: 4 Received: 3)"},
       {"bad block", {peer::Send("\x0B\x06\x06\x0D")}, {}, "", "bad ACK/NAK message received."},
@@ -297,7 +299,8 @@ TEST(WltHL7, SynchronousSendWithCommitAcknowledgements) {
     std::string response;
     if (c.Error.empty()) {
       m.Client.SynchronousSend(kRequest, response);
-      EXPECT_TRUE(m.Client.LastSendCompleted());
+      EXPECT_EQ(m.Client.LastSendCompleted(), !c.Response.empty());
+      EXPECT_EQ(m.Client.Going(), !c.Response.empty());
       EXPECT_TRUE(server.WaitFinished(TestTimeouts::Short()));
       EXPECT_EQ(server.Expected().back(), kAckBlock);
     } else {
