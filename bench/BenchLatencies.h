@@ -1,13 +1,21 @@
 // Round-trip times of one benchmark run, reported as the p50 and p99 counters (microseconds) and
-// the round trips per second.
+// the round trips per second; and the raw POSIX echo round trips that the transport figures are
+// measured beside.
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "support/net/Loopback.h"
+#include "support/net/ScriptedPeer.h"
 
 namespace halyard {
 
@@ -29,5 +37,30 @@ class TLatencies {
  private:
   std::vector<std::int64_t> FValues;
 };
+
+// Round trips of `message` through the raw POSIX echo server (TCP_NODELAY).
+inline void RawEchoRoundTrips(benchmark::State& state, const std::string& message) {
+  testnet::TEchoServer echo;
+  TScopedFd fd = testnet::ConnectLoopback(echo.Port());
+  int one = 1;
+  setsockopt(fd.Get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  std::string reply(message.size(), '\0');
+  TLatencies latencies;
+  for (auto _ : state) {
+    auto started = std::chrono::steady_clock::now();
+    testnet::SendAll(fd.Get(), message);
+    std::size_t got = 0;
+    while (got < message.size()) {
+      ssize_t n = ::recv(fd.Get(), reply.data() + got, message.size() - got, 0);
+      if (n <= 0) {
+        state.SkipWithError("echo closed");
+        return;
+      }
+      got += static_cast<std::size_t>(n);
+    }
+    latencies.Add(std::chrono::steady_clock::now() - started);
+  }
+  latencies.Report(state);
+}
 
 }  // namespace halyard

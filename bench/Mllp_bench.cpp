@@ -17,6 +17,7 @@
 #include "BenchLatencies.h"
 #include "support/net/Loopback.h"
 #include "support/net/ScriptedPeer.h"
+#include "wlt/AsyncLineEcho.h"
 #include "wlt/wltIdHL7.h"
 #include "wlt/wltServer.h"
 
@@ -55,28 +56,7 @@ bool WaitFor(const std::function<bool()>& condition) {
 
 // The reference: the same 2 KB echoed by the raw POSIX echo server.
 void BM_RawEcho2KRoundTrip(benchmark::State& state) {
-  testnet::TEchoServer echo;
-  TScopedFd fd = testnet::ConnectLoopback(echo.Port());
-  int one = 1;
-  setsockopt(fd.Get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  const std::string message = "\x0B" + HL7Message2K() + "\x1C\x0D";
-  std::string reply(message.size(), '\0');
-  TLatencies latencies;
-  for (auto _ : state) {
-    auto started = std::chrono::steady_clock::now();
-    testnet::SendAll(fd.Get(), message);
-    std::size_t got = 0;
-    while (got < message.size()) {
-      ssize_t n = ::recv(fd.Get(), reply.data() + got, message.size() - got, 0);
-      if (n <= 0) {
-        state.SkipWithError("echo closed");
-        return;
-      }
-      got += static_cast<std::size_t>(n);
-    }
-    latencies.Add(std::chrono::steady_clock::now() - started);
-  }
-  latencies.Report(state);
+  RawEchoRoundTrips(state, "\x0B" + HL7Message2K() + "\x1C\x0D");
 }
 BENCHMARK(BM_RawEcho2KRoundTrip)->UseRealTime();
 
@@ -132,32 +112,6 @@ void BM_MllpRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_MllpRoundTrip)->UseRealTime();
 
-// Echoes lines on the asynchronous I/O threads.
-class TBenchLineSession : public TwltAsyncServerSession {
- public:
-  TBenchLineSession(TwltTCPServer& server, TwltConnection* connection, TwltTransport* listener)
-      : TwltAsyncServerSession(server, connection, listener) {
-    StateHandler = [this] { Step(); };
-  }
-
- private:
-  void Step() {
-    if (FWriting) {
-      if (!write_avail()) return;
-      if (!write_flush()) {
-        SetState(TSessionState::ssBlockedWrite);
-        return;
-      }
-      FWriting = false;
-    }
-    std::string line;
-    if (!readln_avail(line, 4096)) return;
-    queue_write(line + "\n");
-    FWriting = true;
-  }
-  bool FWriting = false;
-};
-
 // Opens the idle connections, measures what they cost, then makes one round trip on each.
 void RunIdleConnections(benchmark::State& state, int port, const std::function<int()>& sessions,
                         const std::string& request, const std::string& reply) {
@@ -212,11 +166,11 @@ void BM_LineIdleConnectionsAsynchronous(benchmark::State& state) {
   server.SetAsync(true);
   server.SetSessionClass([](TwltTCPServer& owner, TwltConnection* connection,
                             TwltTransport* listener) -> TwltTCPServerSession* {
-    return new TBenchLineSession(owner, connection, listener);
+    return new TLineEchoSession(owner, connection, listener);
   });
   server.SetActive(true);
   RunIdleConnections(
-      state, server.ServerPort(), [&] { return server.SessionCount(); }, "ping\n", "ping\n");
+      state, server.ServerPort(), [&] { return server.SessionCount(); }, "ping\n", "ping\r\n");
 }
 BENCHMARK(BM_LineIdleConnectionsAsynchronous)->UseRealTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -25,28 +25,7 @@ constexpr std::size_t kMessageSize = 100;
 constexpr std::int64_t kBulkSize = 64 << 20;
 
 void BM_RawPosixEchoRoundTrip(benchmark::State& state) {
-  testnet::TEchoServer echo;
-  TScopedFd fd = testnet::ConnectLoopback(echo.Port());
-  int one = 1;
-  setsockopt(fd.Get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  std::string message(kMessageSize, 'r');
-  char reply[kMessageSize];
-  TLatencies latencies;
-  for (auto _ : state) {
-    auto started = std::chrono::steady_clock::now();
-    testnet::SendAll(fd.Get(), message);
-    std::size_t got = 0;
-    while (got < kMessageSize) {
-      ssize_t n = ::recv(fd.Get(), reply + got, kMessageSize - got, 0);
-      if (n <= 0) {
-        state.SkipWithError("echo closed");
-        return;
-      }
-      got += static_cast<std::size_t>(n);
-    }
-    latencies.Add(std::chrono::steady_clock::now() - started);
-  }
-  latencies.Report(state);
+  RawEchoRoundTrips(state, std::string(kMessageSize, 'r'));
 }
 BENCHMARK(BM_RawPosixEchoRoundTrip)->UseRealTime();
 

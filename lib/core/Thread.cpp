@@ -38,7 +38,8 @@ class TAlternateSignalStack {
   TAlternateSignalStack() {
     stack_t current{};
     if (::sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE)) return;
-    FMemory = std::make_unique<char[]>(kSize);
+    // Not zero-filled: the pages stay untouched (not resident) until a signal uses them.
+    FMemory = std::make_unique_for_overwrite<char[]>(kSize);
     stack_t alternate{};
     alternate.ss_sp = FMemory.get();
     alternate.ss_size = kSize;

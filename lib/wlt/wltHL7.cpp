@@ -1,6 +1,7 @@
 #include "wlt/wltHL7.h"
 
 #include <chrono>
+#include <cstring>
 #include <utility>
 
 #include "core/Encoding.h"
@@ -124,13 +125,30 @@ bool MLLPReadFrame(TwltTextConnection& connection, int timeoutMs, int maxFrameSi
   if (!reader.Next(byte) || byte != kMLLPStartBlock) return false;
   std::string collected;
   collected.reserve(kFirstFrameCapacity);
+  auto tooLong = [&](std::size_t more) {
+    if (static_cast<long long>(collected.size() + more) <= maxFrameSize) return false;
+    LogFmt(kFrameTooLong, {maxFrameSize});
+    return true;
+  };
   for (;;) {
+    // The bytes already buffered are taken up to the end byte in one step; an empty buffer is
+    // refilled by a single-byte read within the time-out.
+    const TwltTextBuffer& buffered = connection.InBuffer();
+    int available = buffered.Allocated() ? buffered.BufEnd - buffered.BufPos : 0;
+    if (available > 0) {
+      const char* at = buffered.buffer.get() + buffered.BufPos;
+      const void* end = std::memchr(at, kMLLPEndBlock, static_cast<std::size_t>(available));
+      auto take = static_cast<std::size_t>(end != nullptr ? static_cast<const char*>(end) - at
+                                                          : available);
+      if (tooLong(take)) return false;
+      std::size_t had = collected.size();
+      collected.resize(had + take);
+      if (take > 0) connection.read_buffer(collected.data() + had, static_cast<int>(take));
+      if (end == nullptr) continue;
+    }
     if (!reader.Next(byte)) return false;
     if (byte == kMLLPEndBlock) break;
-    if (static_cast<long long>(collected.size()) >= maxFrameSize) {
-      LogFmt(kFrameTooLong, {maxFrameSize});
-      return false;
-    }
+    if (tooLong(1)) return false;
     collected += static_cast<char>(byte);
   }
   if (!reader.Next(byte) || byte != kMLLPTrailer || collected.empty()) return false;
@@ -235,6 +253,8 @@ void TwltHL7_MLLP::StartClient() {
   client.SetPort(FPort);
   try {
     client.Connect();
+    // The reply time-out stays on the socket, so reading a frame sets no option.
+    client.Sess()->SetRecvTimeout(RecvTimeout());
   } catch (const EwltSocketError&) {
     FStatus = THL7ClientStatus::isNotConnected;
     return;
