@@ -5,6 +5,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <thread>
 
 #include "support/TestHelpers.h"
 #include "wlt/WltExceptions.h"
@@ -155,7 +156,18 @@ TEST(WltThreadPool, NewThreadsGetThePoolsStackSize) {
       },
       nullptr, "");
   ASSERT_TRUE(WaitUntil([&] { return stack > 0; }));
-  EXPECT_LT(stack.load(), 300u * 1024);
+  EXPECT_GE(stack.load(), 256u * 1024);
+  // Sanitizer run-times add to what a thread asks for: compared with a default thread instead of
+  // a fixed bound.
+  std::size_t defaultStack = 0;
+  std::thread([&] {
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+      pthread_attr_getstacksize(&attributes, &defaultStack);
+      pthread_attr_destroy(&attributes);
+    }
+  }).join();
+  EXPECT_LT(stack.load(), defaultStack / 4);
 }
 
 }  // namespace
