@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchLatencies.h"
 #include "core/Streams.h"
 #include "support/net/Loopback.h"
 #include "support/net/ScriptedPeer.h"
@@ -23,49 +24,8 @@ namespace {
 constexpr std::size_t kMessageSize = 100;
 constexpr std::int64_t kBulkSize = 64 << 20;
 
-// Round-trip times of one run, for the p50 and p99 counters.
-class TLatencies {
- public:
-  void Add(std::chrono::nanoseconds value) { FValues.push_back(value.count()); }
-  void Report(benchmark::State& state) {
-    if (FValues.empty()) return;
-    std::sort(FValues.begin(), FValues.end());
-    auto at = [&](double q) {
-      return static_cast<double>(FValues[static_cast<std::size_t>(q * (FValues.size() - 1))]) / 1000.0;
-    };
-    state.counters["p50_us"] = at(0.50);
-    state.counters["p99_us"] = at(0.99);
-    state.counters["round_trips"] =
-        benchmark::Counter(static_cast<double>(FValues.size()), benchmark::Counter::kIsRate);
-  }
-
- private:
-  std::vector<std::int64_t> FValues;
-};
-
 void BM_RawPosixEchoRoundTrip(benchmark::State& state) {
-  testnet::TEchoServer echo;
-  TScopedFd fd = testnet::ConnectLoopback(echo.Port());
-  int one = 1;
-  setsockopt(fd.Get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  std::string message(kMessageSize, 'r');
-  char reply[kMessageSize];
-  TLatencies latencies;
-  for (auto _ : state) {
-    auto started = std::chrono::steady_clock::now();
-    testnet::SendAll(fd.Get(), message);
-    std::size_t got = 0;
-    while (got < kMessageSize) {
-      ssize_t n = ::recv(fd.Get(), reply + got, kMessageSize - got, 0);
-      if (n <= 0) {
-        state.SkipWithError("echo closed");
-        return;
-      }
-      got += static_cast<std::size_t>(n);
-    }
-    latencies.Add(std::chrono::steady_clock::now() - started);
-  }
-  latencies.Report(state);
+  RawEchoRoundTrips(state, std::string(kMessageSize, 'r'));
 }
 BENCHMARK(BM_RawPosixEchoRoundTrip)->UseRealTime();
 

@@ -66,6 +66,15 @@ void TLLPListenConfig::SetUserName(const std::string& value) {
   ServerTransportChanged();
 }
 
+void TLLPListenConfig::SetMaxFrameSize(int bytes) {
+  FMaxFrameSize = bytes >= 1 ? bytes : kLLPDefaultMaxFrameSize;
+  ServerTransportChanged();
+}
+void TLLPListenConfig::SetReplyTimeout(int ms) {
+  FReplyTimeout = ms >= 0 ? ms : kLLPDefaultReplyTimeout;
+  ServerTransportChanged();
+}
+
 void TLLPListenConfig::BindOwner(const std::shared_ptr<TLLPOwnerLink>& owner) {
   FOwner = owner;
 }
@@ -109,6 +118,10 @@ TRef<ILLPListenConfig> TOpenLLPConfig::GetListener(const std::string& key) {
     listener->SetPort(global->ReadInteger(key, "PORT", 0));
     listener->SetActiveConnections(global->ReadInteger(key, "MAXCONNECTIONS", 2));
     listener->SetUserName(global->ReadString(key, "USERNAME", ""));
+    listener->SetMaxFrameSize(
+        global->ReadInteger(key, "MLLP_MAX_FRAME_SIZE", kLLPDefaultMaxFrameSize));
+    listener->SetReplyTimeout(
+        global->ReadInteger(key, "MLLP_REPLY_TIMEOUT", kLLPDefaultReplyTimeout));
     listener->GetTLSConfig()->SetasJSONString(global->ReadString(key, "TLS_CONFIG", ""));
     listener->SetTLSEnabled(global->ReadBool(key, "TLS_ENABLED", false));
   }
@@ -141,6 +154,8 @@ void TOpenLLPConfig::SetListener(const std::string& key, const TRef<ILLPListenCo
   global->WriteInteger(key, "PORT", listener->GetPort());
   global->WriteInteger(key, "MAXCONNECTIONS", listener->GetActiveConnections());
   global->WriteString(key, "USERNAME", listener->GetUserName());
+  global->WriteInteger(key, "MLLP_MAX_FRAME_SIZE", listener->GetMaxFrameSize());
+  global->WriteInteger(key, "MLLP_REPLY_TIMEOUT", listener->GetReplyTimeout());
   global->WriteBool(key, "TLS_ENABLED", listener->GetTLSEnabled());
   if (listener->GetTLSEnabled())
     global->WriteString(key, "TLS_CONFIG", listener->GetTLSConfig()->GetasJSONString());

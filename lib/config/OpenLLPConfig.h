@@ -13,6 +13,11 @@ class IServerTransportTLS;
 class TStringList;
 
 inline constexpr const char* kLLPListenerPrefix = "LLPLISTENER\\";
+// The MLLP limits of a listener's connections: the longest frame read ("MLLP_MAX_FRAME_SIZE",
+// bytes) and the wait for each byte of a frame ("MLLP_REPLY_TIMEOUT", ms; 0: no limit). A stored
+// value out of range reads as the default.
+inline constexpr int kLLPDefaultMaxFrameSize = 64 * 1024 * 1024;
+inline constexpr int kLLPDefaultReplyTimeout = 60000;
 
 class ILLPListenConfig : public virtual IInterface {
  public:
@@ -23,10 +28,14 @@ class ILLPListenConfig : public virtual IInterface {
   virtual bool GetTLSEnabled() = 0;
   virtual TRef<IServerTransportTLS> GetTLSConfig() = 0;
   virtual std::string GetUserName() = 0;
+  virtual int GetMaxFrameSize() = 0;
+  virtual int GetReplyTimeout() = 0;
   virtual void SetActiveConnections(int value) = 0;
   virtual void SetPort(int value) = 0;
   virtual void SetTLSEnabled(bool value) = 0;
   virtual void SetUserName(const std::string& value) = 0;
+  virtual void SetMaxFrameSize(int bytes) = 0;
+  virtual void SetReplyTimeout(int ms) = 0;
 };
 
 class TOpenLLPConfig;
@@ -45,10 +54,15 @@ class TLLPListenConfig : public TebInterfacedObject, public virtual ILLPListenCo
   bool GetTLSEnabled() override;
   TRef<IServerTransportTLS> GetTLSConfig() override;
   std::string GetUserName() override { return FUserName; }
+  int GetMaxFrameSize() override { return FMaxFrameSize; }
+  int GetReplyTimeout() override { return FReplyTimeout; }
   void SetActiveConnections(int value) override;
   void SetPort(int value) override;
   void SetTLSEnabled(bool value) override;
   void SetUserName(const std::string& value) override;
+  // Values out of range (a frame limit below 1 byte, a negative wait) become the default.
+  void SetMaxFrameSize(int bytes) override;
+  void SetReplyTimeout(int ms) override;
 
   // Every change from now on is written back through the owner while it lives.
   void BindOwner(const std::shared_ptr<TLLPOwnerLink>& owner);
@@ -58,6 +72,8 @@ class TLLPListenConfig : public TebInterfacedObject, public virtual ILLPListenCo
   std::string FKey;
   int FActiveConnections = 0;
   std::string FUserName;
+  int FMaxFrameSize = kLLPDefaultMaxFrameSize;
+  int FReplyTimeout = kLLPDefaultReplyTimeout;
   TRef<IServerTransportTLS> FTLSConfig;
   std::shared_ptr<TLLPOwnerLink> FOwner;
 };

@@ -1,8 +1,13 @@
-// The class library's thread class over std::thread, and the process-wide small thread ids.
+// The class library's thread class over system threads, and the process-wide small thread ids.
 #include "core/Thread.h"
 
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 
 #include <chrono>
 #include <cstddef>
@@ -33,7 +38,8 @@ class TAlternateSignalStack {
   TAlternateSignalStack() {
     stack_t current{};
     if (::sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE)) return;
-    FMemory = std::make_unique<char[]>(kSize);
+    // Not zero-filled: the pages stay untouched (not resident) until a signal uses them.
+    FMemory = std::make_unique_for_overwrite<char[]>(kSize);
     stack_t alternate{};
     alternate.ss_sp = FMemory.get();
     alternate.ss_size = kSize;
@@ -84,6 +90,75 @@ std::string KernelThreadName(const std::string& name) {
 
 }  // namespace
 
+// ---------------------------------------------------------------------------------------------
+// TThreadHandle
+
+namespace {
+
+constexpr std::size_t kMinStackSize = 64 * 1024;
+
+void* RunThreadBody(void* body) {
+  std::unique_ptr<std::function<void()>> owned(static_cast<std::function<void()>*>(body));
+  (*owned)();
+  return nullptr;
+}
+
+}  // namespace
+
+TThreadHandle& TThreadHandle::operator=(TThreadHandle&& other) noexcept {
+  if (this != &other) {
+    if (FJoinable) detach();
+    swap(other);
+  }
+  return *this;
+}
+
+TThreadHandle::~TThreadHandle() {
+  if (FJoinable) detach();
+}
+
+TThreadHandle TThreadHandle::Create(std::function<void()> body, std::size_t stackSize) {
+  pthread_attr_t attributes;
+  int error = pthread_attr_init(&attributes);
+  if (error != 0) throw std::system_error(error, std::generic_category(), "pthread_attr_init");
+  if (stackSize > 0) {
+    std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    // The system's minimum leaves no room for the thread-local storage of a real program.
+    std::size_t size = std::max<std::size_t>(
+        {stackSize, static_cast<std::size_t>(PTHREAD_STACK_MIN), kMinStackSize});
+    size = (size + page - 1) / page * page;
+    error = pthread_attr_setstacksize(&attributes, size);
+  }
+  auto owned = std::make_unique<std::function<void()>>(std::move(body));
+  TThreadHandle handle;
+  if (error == 0) error = pthread_create(&handle.FHandle, &attributes, RunThreadBody, owned.get());
+  pthread_attr_destroy(&attributes);
+  if (error != 0) throw std::system_error(error, std::generic_category(), "pthread_create");
+  owned.release();
+  handle.FJoinable = true;
+  return handle;
+}
+
+void TThreadHandle::join() {
+  if (!FJoinable) throw std::system_error(EINVAL, std::generic_category(), "join");
+  FJoinable = false;
+  pthread_join(FHandle, nullptr);
+}
+
+void TThreadHandle::detach() {
+  if (!FJoinable) throw std::system_error(EINVAL, std::generic_category(), "detach");
+  FJoinable = false;
+  pthread_detach(FHandle);
+}
+
+void TThreadHandle::swap(TThreadHandle& other) noexcept {
+  std::swap(FHandle, other.FHandle);
+  std::swap(FJoinable, other.FJoinable);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TThread
+
 std::uint32_t CurrentThreadId() {
   if (tThreadId == 0) tThreadId = NextThreadId();
   return tThreadId;
@@ -129,7 +204,7 @@ void TThread::Start() {
   if (FStarted) throw EThread(kStartError);
   FStarted = true;
   try {
-    FThread = std::thread([this] { Run(); });
+    FThread = TThreadHandle::Create([this] { Run(); }, FStackSize);
   } catch (const std::system_error& e) {
     FStarted = false;
     throw EThread(std::string("Thread creation error: ") + e.what());
@@ -148,7 +223,7 @@ int TThread::WaitFor() {
   if (!FStarted) throw EThread(kWaitForNotStartedError);
   if (FFreeOnTerminate) throw EThread(kWaitForFreeOnTerminateError);
   std::lock_guard<std::mutex> joinGuard(FJoinLock);
-  std::thread running;
+  TThreadHandle running;
   {
     std::lock_guard<std::mutex> guard(FLock);
     running.swap(FThread);

@@ -1,12 +1,14 @@
-// The class library's thread class over std::thread: start, terminate flag, wait with return
+// The class library's thread class: start, terminate flag, wait with return
 // value, self-freeing threads, captured fatal exceptions and small per-thread ids.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <string>
 #include <thread>
 #include <utility>
@@ -16,6 +18,33 @@
 namespace halyard {
 
 class TThread;
+
+// A joinable system thread made with a chosen stack size (std::thread has no way to ask for one).
+class TThreadHandle {
+ public:
+  TThreadHandle() = default;
+  TThreadHandle(TThreadHandle&& other) noexcept { swap(other); }
+  TThreadHandle& operator=(TThreadHandle&& other) noexcept;
+  TThreadHandle(const TThreadHandle&) = delete;
+  TThreadHandle& operator=(const TThreadHandle&) = delete;
+  // A thread still joinable here is detached, never terminated.
+  ~TThreadHandle();
+
+  // Runs `body` on a new thread with `stackSize` bytes of stack (0: the system's default; a
+  // size below 64 KiB is raised to that). Raises std::system_error.
+  static TThreadHandle Create(std::function<void()> body, std::size_t stackSize);
+
+  bool joinable() const { return FJoinable; }
+  void join();
+  void detach();
+  pthread_t native_handle() const { return FHandle; }
+  void swap(TThreadHandle& other) noexcept;
+
+ private:
+  pthread_t FHandle{};
+  bool FJoinable = false;
+};
+
 using TThreadNotifyEvent = std::function<void(TThread& sender)>;
 
 // A small id of the calling thread, unique in the process and never 0. The id of a TThread is
@@ -62,6 +91,10 @@ class TThread {
   void SetFreeOnTerminate(bool value) { FFreeOnTerminate = value; }
   // Called on this thread after Execute ends, before a FreeOnTerminate thread deletes itself.
   void SetOnTerminate(TThreadNotifyEvent handler);
+  // The stack of the thread that Start makes (0: the system's default, usually 8 MiB of address
+  // space); servers with many session threads ask for a small one. Set before Start.
+  std::size_t StackSize() const { return FStackSize; }
+  void SetStackSize(std::size_t bytes) { FStackSize = bytes; }
   std::uint32_t ThreadID() const { return FThreadID; }
   int ReturnValue() const { return FReturnValue.load(); }
   // The exception that escaped Execute (or OnTerminate), or null.
@@ -96,7 +129,8 @@ class TThread {
   std::atomic<int> FReturnValue{0};
   mutable std::mutex FLock;  // guards the std::thread object, the handler, the name, the error
   std::mutex FJoinLock;      // one joiner at a time
-  std::thread FThread;
+  std::size_t FStackSize = 0;
+  TThreadHandle FThread;
   TThreadNotifyEvent FOnTerminate;
   std::string FDebugName;
   std::shared_ptr<const Exception> FFatalException;

@@ -3,6 +3,7 @@
 #include "core/LibraryRegistration.h"
 #include "util/ebCommon.h"
 #include "wlt/WltExceptions.h"
+#include "wlt/wltServer.h"
 
 namespace halyard {
 
@@ -16,7 +17,10 @@ TLibraryRegistration gRegistration;
 }  // namespace
 
 void RegisterWlt() {
-  gRegistration.Register([] { RegisterExceptionTable(); });
+  gRegistration.Register([] {
+    RegisterExceptionTable();
+    RegisterServerShutdown();
+  });
 }
 
 }  // namespace halyard

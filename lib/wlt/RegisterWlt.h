@@ -3,8 +3,8 @@
 
 namespace halyard {
 
-// Registers what lib/wlt contributes to the program (its exception table); a second call does
-// nothing.
+// Registers what lib/wlt contributes to the program (its exception table and the
+// shut-down of the TCP servers' process-wide lists); a second call does nothing.
 void RegisterWlt();
 
 }  // namespace halyard

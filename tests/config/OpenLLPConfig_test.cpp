@@ -91,6 +91,42 @@ TEST_F(OpenLLPConfigTest, LoadingWritesNothingAndEveryLaterChangeRewritesTheList
   EXPECT_THROW(owner->SetListener("LLPLISTENER\\A", nullptr), EAssertionFailed);
 }
 
+// The MLLP limits are keys of the listener's section: defaults when absent or out of range,
+// written with the listener's other keys.
+TEST_F(OpenLLPConfigTest, MLLPLimitsAreReadAndWrittenWithTheListener) {
+  struct Case {
+    const char* Name;
+    const char* MaxFrameSize;  // null: absent
+    const char* ReplyTimeout;
+    int ExpectedMaxFrameSize;
+    int ExpectedReplyTimeout;
+  } cases[] = {
+      {"absent", nullptr, nullptr, 64 * 1024 * 1024, 60000},
+      {"stored", "4096", "250", 4096, 250},
+      {"no time limit", "1", "0", 1, 0},
+      {"out of range", "0", "-5", 64 * 1024 * 1024, 60000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string key = std::string("LLPLISTENER\\") + c.Name;
+    Global().Set(key, "PORT", "2575");
+    if (c.MaxFrameSize != nullptr) Global().Set(key, "MLLP_MAX_FRAME_SIZE", c.MaxFrameSize);
+    if (c.ReplyTimeout != nullptr) Global().Set(key, "MLLP_REPLY_TIMEOUT", c.ReplyTimeout);
+    const auto stored = Global().Values();
+    TRef<ILLPListenConfig> listener = LLP()->GetListener(key);
+    EXPECT_EQ(Global().Values(), stored);
+    EXPECT_EQ(listener->GetMaxFrameSize(), c.ExpectedMaxFrameSize);
+    EXPECT_EQ(listener->GetReplyTimeout(), c.ExpectedReplyTimeout);
+  }
+  const std::string key = "LLPLISTENER\\stored";
+  TRef<ILLPListenConfig> listener = LLP()->GetListener(key);
+  listener->SetMaxFrameSize(1 << 20);
+  EXPECT_EQ(Global().ReadString(key, "MLLP_MAX_FRAME_SIZE", ""), "1048576");
+  EXPECT_EQ(Global().ReadString(key, "MLLP_REPLY_TIMEOUT", ""), "250");
+  listener->SetReplyTimeout(0);
+  EXPECT_EQ(Global().ReadString(key, "MLLP_REPLY_TIMEOUT", ""), "0");
+}
+
 TEST_F(OpenLLPConfigTest, TLSSettingsAreKeptWhileDisabledAndTheFlagReadLastDecides) {
   const std::string key = "LLPLISTENER\\Secure";
   TRef<ILLPListenConfig> listener = LLP()->GetListener(key);

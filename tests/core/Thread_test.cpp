@@ -243,5 +243,33 @@ TEST(Thread, NameThreadForDebuggingNamesAThreadByIdBeforeItRuns) {
   EXPECT_EQ(seenName, "WLT poll threa");
 }
 
+// A thread asked for a small stack gets about that much (a size below 64 KiB is raised to that);
+// one left at 0 gets the system's default, which is far larger.
+TEST(Thread, StackSizeOptionSetsTheThreadsStack) {
+  auto stackOf = [](std::size_t asked) {
+    std::size_t seen = 0;
+    std::unique_ptr<TFunctionThread> thread(new TFunctionThread(true, [&](TFunctionThread&) {
+      pthread_attr_t attributes;
+      if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+        pthread_attr_getstacksize(&attributes, &seen);
+        pthread_attr_destroy(&attributes);
+      }
+      return 0;
+    }));
+    thread->SetStackSize(asked);
+    EXPECT_EQ(thread->StackSize(), asked);
+    thread->Start();
+    thread->WaitFor();
+    return seen;
+  };
+  std::size_t small = stackOf(256 * 1024);
+  EXPECT_GE(small, 256u * 1024);
+  // Sanitizer run-times add to every stack: the default one is the yardstick, not a fixed bound.
+  EXPECT_LT(small, stackOf(0) / 4);
+  std::size_t tiny = stackOf(1);
+  EXPECT_GE(tiny, 64u * 1024);
+  EXPECT_LE(tiny, small);
+}
+
 }  // namespace
 }  // namespace halyard
