@@ -68,7 +68,9 @@ function(halyard_tests name)
   target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name}_tests PRIVATE ${ARG_LIBS} halyard_testsupport
                         GTest::gtest GTest::gmock GTest::gtest_main)
-  if(HALYARD_PCH)
+  # Qt tests (NO_UNITY) are compiled position-independent, as Qt asks, and GCC refuses a
+  # precompiled header made without it: they go without.
+  if(HALYARD_PCH AND NOT ARG_NO_UNITY)
     target_precompile_headers(${name}_tests REUSE_FROM halyard_testsupport)
   endif()
   # Each test runs in its own process, so process-wide state (framework, registrar) never leaks

@@ -106,8 +106,9 @@ TEST_F(StorageBaseTest, NamesAndValuesAreCheckedBeforeAnyChange) {
         EXPECT_EQ(std::string(e.what()), "Validation error");
       }
       EXPECT_TRUE(CapturedRecords().empty());
-      if (storage->ValueExists(c.section, c.key))
+      if (storage->ValueExists(c.section, c.key)) {
         EXPECT_EQ(storage->ReadString(c.section, c.key, ""), "old");
+      }
     }
   }
   EXPECT_THROW(FStorage->DeleteKey("S", "K=x"), EHL7ValidationError);

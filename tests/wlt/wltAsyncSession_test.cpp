@@ -66,7 +66,9 @@ TEST(WltAsyncSession, IOThreadsGrowWithTheSessionsAndServeThemAll) {
   std::vector<TScopedFd> clients;
   for (int i = 0; i < 100; ++i) {
     clients.push_back(echo.Connect());
-    if (i % 16 == 15) ASSERT_TRUE(WaitUntil([&] { return GetSessionList().available() > i - 4; }));
+    if (i % 16 == 15) {
+      ASSERT_TRUE(WaitUntil([&] { return GetSessionList().available() > i - 4; }));
+    }
     if (i == 64) {
       ASSERT_TRUE(WaitUntil([&] { return GetSessionList().available() == 65; }));
       EXPECT_EQ(GetSessionList().IOThreads(), 1);

@@ -114,7 +114,9 @@ TEST(WltHL7, FrameReadOverMemory) {
     EXPECT_EQ(payload, c.Payload);
     std::string rest;
     t.Connection.read(rest, static_cast<int>(c.Unread.size()));
-    if (!c.Unread.empty()) EXPECT_EQ(rest, c.Unread);
+    if (!c.Unread.empty()) {
+      EXPECT_EQ(rest, c.Unread);
+    }
     EXPECT_EQ(log->Count("MLLP frame exceeds 8 bytes"), std::string(c.Name) == "one over the limit");
   }
   for (const std::string& input : {std::string(), kVT + "abc", kVT + "abc\x1C"}) {

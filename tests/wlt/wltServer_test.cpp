@@ -129,7 +129,9 @@ TEST(WltTCPServer, SessionLimitClosesTheConnectionBeyondIt) {
   for (int i = 0; i < TwltServerList::kMaxSessions; ++i) {
     clients.push_back(peer::ConnectLoopback(echo.Server.ServerPort()));
     // Within the listen backlog of 20: connections beyond it wait for the peer's SYN retries.
-    if (i % 16 == 15) ASSERT_TRUE(WaitUntil([&] { return echo.Sessions > i - 4; }));
+    if (i % 16 == 15) {
+      ASSERT_TRUE(WaitUntil([&] { return echo.Sessions > i - 4; }));
+    }
   }
   ASSERT_TRUE(WaitUntil([&] { return echo.Sessions == TwltServerList::kMaxSessions; },
                         TestTimeouts::Long()));
