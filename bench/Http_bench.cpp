@@ -55,14 +55,12 @@ void BM_HttpPost1KBNewConnection(benchmark::State& state) {
 BENCHMARK(BM_HttpPost1KBNewConnection)->UseRealTime();
 
 // Bytes counted both ways: 5 MB sent and 5 MB received per exchange.
-void BM_HttpPost5MBReply5MB(benchmark::State& state) {
-  testnet::TFakeHttpServer server;
-  server.On("POST", "/bulk", {testnet::THttpReply::Text(200, "OK", std::string(kLargeBody, 'r'))});
+// Posts the large body to `url` on one kept-alive client, the reply into `output`, once per
+// iteration; bytes counted both ways.
+void BulkPostLoop(benchmark::State& state, const std::string& url, TStream& output) {
   TwltHTTPClient client;
   client.SetKeepAlive(true);
-  const std::string url = server.Url("/bulk");
   TStringStream input(std::string(kLargeBody, 'p'));
-  TStringStream output;
   for (auto _ : state) {
     input.SetPosition(0);
     output.SetSize(0);
@@ -72,6 +70,13 @@ void BM_HttpPost5MBReply5MB(benchmark::State& state) {
     }
   }
   state.SetBytesProcessed(state.iterations() * 2 * static_cast<std::int64_t>(kLargeBody));
+}
+
+void BM_HttpPost5MBReply5MB(benchmark::State& state) {
+  testnet::TFakeHttpServer server;
+  server.On("POST", "/bulk", {testnet::THttpReply::Text(200, "OK", std::string(kLargeBody, 'r'))});
+  TStringStream output;
+  BulkPostLoop(state, server.Url("/bulk"), output);
 }
 BENCHMARK(BM_HttpPost5MBReply5MB)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -147,20 +152,8 @@ class TDiscardStream : public TStream {
 
 void BM_HttpPost5MBLeanResponder(benchmark::State& state) {
   TBulkResponder responder(BulkReply());
-  TwltHTTPClient client;
-  client.SetKeepAlive(true);
-  const std::string url = "http://127.0.0.1:" + std::to_string(responder.Port()) + "/bulk";
-  TStringStream input(std::string(kLargeBody, 'p'));
   TDiscardStream output;
-  for (auto _ : state) {
-    input.SetPosition(0);
-    output.SetSize(0);
-    if (client.Post(url, input, output) != 200 || output.Size() != kLargeBody) {
-      state.SkipWithError("bulk POST failed");
-      return;
-    }
-  }
-  state.SetBytesProcessed(state.iterations() * 2 * static_cast<std::int64_t>(kLargeBody));
+  BulkPostLoop(state, "http://127.0.0.1:" + std::to_string(responder.Port()) + "/bulk", output);
 }
 BENCHMARK(BM_HttpPost5MBLeanResponder)->UseRealTime()->Unit(benchmark::kMillisecond);
 

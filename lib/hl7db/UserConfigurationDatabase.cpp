@@ -63,6 +63,13 @@ void FillDevice(IAutomaticQuery& query, IData& row, const std::string& code) {
   row.SetPropertyDateTime("expiryDateTime", query.GetFields(9).AsDateTime());
 }
 
+bool TableExists(TSQLiteDatabase& database, const char* table) {
+  TSQLiteStatement statement(database,
+                             "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+  statement.BindText(1, table);
+  return statement.Step();
+}
+
 void SetCodeParam(IAutomaticQuery& query, const std::string& name, const std::string& value) {
   TebParam& param = query.GetParameter(name);
   param.SetSensitive(true);
@@ -112,10 +119,7 @@ bool UserConfigurationHoldsEncipheredValues(const std::string& databaseFile) {
        "SELECT 1 FROM user_2fa_devices_v2 WHERE code LIKE ?1 OR candidatecode LIKE ?1 LIMIT 1"},
   };
   for (const auto& probe : probes) {
-    TSQLiteStatement table(database,
-                           "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
-    table.BindText(1, probe.Table);
-    if (!table.Step()) continue;
+    if (!TableExists(database, probe.Table)) continue;
     TSQLiteStatement values(database, probe.Query);
     values.BindText(1, marker);
     if (values.Step()) return true;
@@ -129,10 +133,8 @@ int EncipherClearUserConfigurationSecrets(const std::string& databaseFile) {
     TSQLiteDatabase probe;
     probe.Open(databaseFile, false);
     probe.SetBusyTimeout(5000);
-    TSQLiteStatement tables(probe,
-                            "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name IN "
-                            "('user_settings', 'user_2fa_devices_v2') LIMIT 1");
-    if (!tables.Step()) return 0;
+    if (!TableExists(probe, kUserSettingsTable) && !TableExists(probe, kUserDevicesTable))
+      return 0;
   }
   TUserConfigurationDatabase database(databaseFile);
   // The rows are rewritten in place: the clear bytes must not stay behind in freed space.
