@@ -3,6 +3,7 @@
 // that a test sees what was not freed.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,7 +49,7 @@ class TFakeLdapApi : public TLdapApi {
   std::vector<TFakeSearch> Searches;
   std::vector<TFakeWrite> Writes;
   std::vector<std::pair<std::string, std::string>> Binds;  // (dn, password); "<null>" for null
-  int Unbinds = 0;
+  std::atomic<int> Unbinds{0};
   // Blocks handed out and not yet given back.
   int Live() const { return FLive; }
 
@@ -78,7 +79,7 @@ class TFakeLdapApi : public TLdapApi {
  private:
   int Write(const std::string& what, const char* dn, LDAPMod** mods);
   TLdapApi* FPrevious = nullptr;
-  int FLive = 0;
+  std::atomic<int> FLive{0};
   int FSession = 0;
 };
 
