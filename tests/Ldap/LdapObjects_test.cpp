@@ -88,6 +88,11 @@ TEST_F(LdapObjectsTest, AnEntryWithoutDNRaisesAndKeepsWhatWasRead) {
   EXPECT_EQ(Api.Live(), 0);
 }
 
+TEST(LdapApi, NameErrorsAreTheCodes32To47) {
+  for (int code : {32, 34, 40, 47}) EXPECT_TRUE(TLdapApi::NAME_ERROR(code)) << code;
+  for (int code : {0, 4, 31, 48, 64, -1}) EXPECT_FALSE(TLdapApi::NAME_ERROR(code)) << code;
+}
+
 TEST(LdapConnection, OpenBindAndTheirFailures) {
   TFakeLdapApi api;
   {

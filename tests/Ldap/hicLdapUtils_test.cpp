@@ -99,6 +99,9 @@ TEST(HicLdapDirectory, NameSearchFiltersOnTheServerAndThenOnTheSplitName) {
        {}},
       {"regular-expression characters literally", "Sm.th", "", "", "(&(cn=*Sm.th*))", {}},
       {"hostile text", "*)(cn=*", "", "", "(&(cn=*\\2a\\29\\28cn=\\2a*))", {}},
+      {"backslash and NUL", std::string("Sm\\i\0th", 7), "", "", "(&(cn=*Sm\\5ci\\00th*))", {}},
+      {"very long text", std::string(20000, 'S'), "", "", "(&(cn=*" + std::string(20000, 'S') + "*))",
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
