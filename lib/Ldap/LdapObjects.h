@@ -13,7 +13,6 @@
 #include "Ldap/LdapExceptions.h"
 
 struct ldap;
-struct ldapmsg;
 
 namespace halyard {
 

@@ -283,12 +283,10 @@ void TFrmHicLdapLookup::UpdateActions() {
 }
 
 ldapEntry* TFrmHicLdapLookup::SelectedEntry() const {
-  const QModelIndex current = FPkiDirectoryView->selectionModel()->currentIndex();
   const QModelIndexList selected = FPkiDirectoryView->selectionModel()->selectedRows();
   HALYARD_ASSERT(!selected.isEmpty(), "No entry selected");
   const QVariant data = FModel->item(selected.first().row(), 0)->data(kEntryRole);
   HALYARD_ASSERT(data.isValid(), "No entry selected");
-  (void)current;
   return reinterpret_cast<ldapEntry*>(data.value<quintptr>());
 }
 
