@@ -114,6 +114,15 @@ TEST(HicLdapDirectory, NameSearchFiltersOnTheServerAndThenOnTheSplitName) {
   hic.SearchWithStandardCriteria("Smith", "", "", "");
   hic.SearchWithStandardCriteria("Ng", "", "", "");
   EXPECT_EQ(hic.SearchResults().Count(), 4);  // appended to
+  // A filter of the caller's own terms, unfiltered on the client.
+  hic.ClearResults();
+  hic.ClearCriteria();
+  hic.AddCriteria("sn", "SMITH");
+  hic.AddCriteria("uid", "P");
+  EXPECT_EQ(hic.SearchFilter(), "(&(sn=*SMITH*)(uid=*P*))");
+  hic.SearchWithFilter();
+  EXPECT_EQ(DNs(hic.SearchResults()),
+            (std::vector<std::string>{"uid=p1,o=Test", "uid=p2,o=Test", "uid=p6,o=Test"}));
 }
 
 TEST(HicLdapDirectory, ASizeLimitTheServerSetsRaisesAndAppendsNothing) {
