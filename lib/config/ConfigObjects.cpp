@@ -9,6 +9,7 @@
 #include "config/EditingModelConfig.h"
 #include "config/EmailUpgradeConfig.h"
 #include "config/DeliveryConfig.h"
+#include "config/DirectoryConfig.h"
 #include "config/GeneralConfig.h"
 #include "config/MessageOptionsConfig.h"
 #include "config/ScanReportsConfig.h"
@@ -238,6 +239,7 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
     FMyHealthRecordConfig = MakeRef<TMyHealthRecordConfig>(framework);
     FOrderServerConfig = MakeRef<TOrderServerConfig>(framework);
     FProviderBulkEditorConfig = MakeRef<TProviderBulkEditorConfig>(framework);
+    FDirectoryConfig = MakeRef<TDirectoryConfig>(framework);
     FDataRepositoryConfig = MakeRef<TDataRepositoryConfig>(framework);
     FBreakGlassConfig = MakeRef<TBreakGlassConfig>(framework);
     FOnlineConfig = MakeRef<TOnlineConfig>(framework);
@@ -393,6 +395,7 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
   TRef<IProviderBulkEditorConfig> GetProviderBulkEditorConfig() override {
     return FProviderBulkEditorConfig;
   }
+  TRef<IDirectoryConfig> DirectoryConfig() override { return FDirectoryConfig; }
   TRef<IDataRepositoryConfig> DataRepositoryConfig() override { return FDataRepositoryConfig; }
   TRef<IBreakGlassConfig> BreakGlassConfig() override { return FBreakGlassConfig; }
   TRef<IOnlineConfig> OnlineConfig() override { return FOnlineConfig; }
@@ -511,6 +514,7 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
   TRef<IMyHealthRecordConfig> FMyHealthRecordConfig;
   TRef<IOrderServerConfig> FOrderServerConfig;
   TRef<IProviderBulkEditorConfig> FProviderBulkEditorConfig;
+  TRef<IDirectoryConfig> FDirectoryConfig;
   TRef<IDataRepositoryConfig> FDataRepositoryConfig;
   TRef<IBreakGlassConfig> FBreakGlassConfig;
   TRef<IOnlineConfig> FOnlineConfig;

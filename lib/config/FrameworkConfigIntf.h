@@ -87,6 +87,7 @@ class IQDServerCAConfig;
 class IMyHealthRecordConfig;
 class IOrderServerConfig;
 class IProviderBulkEditorConfig;
+class IDirectoryConfig;
 class IDataRepositoryConfig;
 class IRecentInboundOrderConfig;
 class IVMRCacheConfig;
@@ -192,6 +193,8 @@ class IFrameworkConfig : public virtual IInterface {
   virtual TRef<IMyHealthRecordConfig> MyHealthRecordConfig() = 0;
   virtual TRef<IOrderServerConfig> GetOrderServerConfig() = 0;
   virtual TRef<IProviderBulkEditorConfig> GetProviderBulkEditorConfig() = 0;
+  // The certificate directory's address and search base.
+  virtual TRef<IDirectoryConfig> DirectoryConfig() = 0;
   virtual TRef<IDataRepositoryConfig> DataRepositoryConfig() = 0;
   virtual TRef<IBreakGlassConfig> BreakGlassConfig() = 0;
   virtual TRef<IOnlineConfig> OnlineConfig() = 0;

@@ -53,6 +53,8 @@
 #include "config/PrescriptionScriptCasesGen.h"
 #include "config/ProviderBulkEditorConfig.h"
 #include "config/ProviderBulkEditorConfigCasesGen.h"
+#include "config/DirectoryConfig.h"
+#include "config/DirectoryConfigCasesGen.h"
 #include "config/RecentInboundOrderConfigCasesGen.h"
 #include "config/SMDAgentConfigCasesGen.h"
 #include "config/SMDRequirementsChecklistCasesGen.h"
@@ -139,6 +141,7 @@ TEST_F(ConfigTablesTest, SmallSettings) {
                                         CommonHL7SettingsConfigCases());
   RunCases<IProviderBulkEditorConfigGen>(*Config()->GetProviderBulkEditorConfig(),
                                          ProviderBulkEditorConfigCases());
+  RunCases<IDirectoryConfigGen>(*Config()->DirectoryConfig(), DirectoryConfigCases());
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+#include "Ldap_ui/LdapLookup.h"
+
+#include <QApplication>
+
+#include "Ldap/LdapObjects.h"
+#include "Ldap_ui/LdapLookupfrm.h"
+
+namespace halyard {
+
+TLdapLookup::TLdapLookup(TComponent* owner) : TComponent(owner) {}
+
+TLdapLookup::~TLdapLookup() = default;
+
+bool TLdapLookup::Execute() {
+  TFrmHicLdapLookup form(QApplication::activeWindow());
+  if (form.exec() != QDialog::Accepted) return false;
+  FObjectList.push_back(std::make_unique<ldapEntry>(*form.SelectedEntry()));
+  FResultEntry = FObjectList.back().get();
+  return true;
+}
+
+}  // namespace halyard
