@@ -386,7 +386,6 @@ void ldapConnection::Open() {
   timeval timeout{TimeoutMs / 1000, (TimeoutMs % 1000) * 1000};
   CheckResult(api.ldap_set_option(ld, LDAP_OPT_NETWORK_TIMEOUT, &timeout));
   CheckResult(api.ldap_set_option(ld, LDAP_OPT_TIMEOUT, &timeout));
-  CheckResult(api.ldap_set_option(ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF));
   if (api.ldap_connect(ld) != LDAP_SUCCESS) {
     fConn = nullptr;
     api.ldap_unbind_ext_s(ld);
