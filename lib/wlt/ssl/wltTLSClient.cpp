@@ -248,6 +248,7 @@ void TwltTLSClient::StartSession(bool resume) {
   FCertificateRequested = false;
   FServerChain.reset();
   FPeerExtensions = {};
+  RegisterCustomExtensions();
   FSsl = SSL_new(FContext);
   if (!FSsl) throw EwltException("TLS session could not be made");
   SSL_set_app_data(FSsl, this);
@@ -592,10 +593,51 @@ int TwltTLSClient::StatusCallback(SSL* ssl, void* arg) {
   }
 }
 
+void TwltTLSClient::RegisterCustomExtensions() {
+  for (const TSBCustomExtension& extension : FExtensions.OtherExtensions) {
+    const int type = extension.ExtensionType;
+    if (type <= 0 || type > 0xFFFF ||
+        std::find(FRegisteredExtensions.begin(), FRegisteredExtensions.end(), type) !=
+            FRegisteredExtensions.end()) {
+      continue;
+    }
+    // A type OpenSSL handles itself is refused here and simply never sent.
+    SSL_CTX_add_custom_ext(FContext, static_cast<unsigned int>(type),
+                           SSL_EXT_CLIENT_HELLO | SSL_EXT_TLS1_2_SERVER_HELLO,
+                           &TwltTLSClient::AddCustomExtension, nullptr, this, nullptr, nullptr);
+    ERR_clear_error();
+    FRegisteredExtensions.push_back(type);
+  }
+}
+
+int TwltTLSClient::AddCustomExtension(SSL* ssl, unsigned int type, unsigned int context,
+                                      const unsigned char** out, std::size_t* outlen, X509*,
+                                      std::size_t, int*, void* arg) {
+  auto* self = static_cast<TwltTLSClient*>(arg);
+  if (!(context & SSL_EXT_CLIENT_HELLO) || SSL_get_app_data(ssl) != self) return 0;
+  for (const TSBCustomExtension& extension : self->FExtensions.OtherExtensions) {
+    if (static_cast<unsigned int>(extension.ExtensionType) != type || !extension.Enabled) continue;
+    // OpenSSL copies the bytes into the hello before the owner can change them.
+    *out = reinterpret_cast<const unsigned char*>(extension.ExtensionData.data());
+    *outlen = extension.ExtensionData.size();
+    return 1;
+  }
+  return 0;
+}
+
 void TwltTLSClient::InfoCallback(const SSL* ssl, int where, int ret) {
-  if (!(where & SSL_CB_ALERT)) return;
   auto* self = static_cast<TwltTLSClient*>(SSL_get_app_data(ssl));
   if (!self) return;
+  if ((where & SSL_CB_HANDSHAKE_START) && self->FHandshakeDone && self->OnRenegotiationRequest &&
+      !gPending) {
+    try {
+      bool allow = true;
+      self->OnRenegotiationRequest(*self, allow);
+    } catch (...) {
+      gPending = std::current_exception();
+    }
+  }
+  if (!(where & SSL_CB_ALERT)) return;
   const int description = ret & 0xFF;
   if (where & SSL_CB_READ) {
     self->FAlertReceived = description;

@@ -8,6 +8,7 @@
 #include <openssl/provider.h>
 #include <openssl/x509v3.h>
 
+#include <atomic>
 #include <fstream>
 #include <mutex>
 #include <stdexcept>
@@ -46,6 +47,9 @@ struct TSpec {
   long Serial = 0;
   long NotBeforeDays = -1;
   long NotAfterDays = 365;
+  // Added to the days, for windows of hours.
+  long NotBeforeSeconds = 0;
+  long NotAfterSeconds = 0;
   bool IsCA = false;
   std::string SubjectAltName;
   std::string ExtendedKeyUsage;
@@ -68,8 +72,8 @@ std::unique_ptr<TTestCert> Issue(const TSpec& spec, const TTestCert* issuer) {
   X509* cert = made->Cert.get();
   X509_set_version(cert, 2);
   ASN1_INTEGER_set(X509_get_serialNumber(cert), spec.Serial);
-  X509_gmtime_adj(X509_getm_notBefore(cert), spec.NotBeforeDays * kDay);
-  X509_gmtime_adj(X509_getm_notAfter(cert), spec.NotAfterDays * kDay);
+  X509_gmtime_adj(X509_getm_notBefore(cert), spec.NotBeforeDays * kDay + spec.NotBeforeSeconds);
+  X509_gmtime_adj(X509_getm_notAfter(cert), spec.NotAfterDays * kDay + spec.NotAfterSeconds);
   X509_set_pubkey(cert, made->Key.get());
   X509_NAME* name = X509_get_subject_name(cert);
   X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
@@ -329,8 +333,39 @@ const std::string& TTestPKI::OcspResponse(TOcspCase which) const {
   return FOcsp.at(static_cast<std::size_t>(which));
 }
 
+std::unique_ptr<TTestCert> TTestPKI::IssueWindow(TIssueKind kind, const std::string& name,
+                                                  long notBeforeSeconds,
+                                                  long notAfterSeconds) const {
+  TSpec spec;
+  spec.Name = name;
+  static std::atomic<long> serial{0x5000};
+  spec.Serial = ++serial;
+  spec.NotBeforeDays = 0;
+  spec.NotAfterDays = 0;
+  spec.NotBeforeSeconds = notBeforeSeconds;
+  spec.NotAfterSeconds = notAfterSeconds;
+  if (kind == TIssueKind::Server) {
+    spec.CommonName = "localhost";
+    spec.SubjectAltName = kServerNames;
+    spec.ExtendedKeyUsage = "serverAuth";
+  } else {
+    spec.CommonName = "Halyard Test OCSP Responder (" + name + ")";
+    spec.ExtendedKeyUsage = "OCSPSigning";
+  }
+  return Issue(spec, FIntermediate.get());
+}
+
+std::string TTestPKI::OcspResponseFor(const TTestCert& subject, TOcspCase which,
+                                      const TTestCert& responder) const {
+  return MakeOcsp(subject, which, responder);
+}
+
 std::string TTestPKI::MakeOcsp(TOcspCase which) const {
-  const TTestCert& subject = which == TOcspCase::Revoked ? *FRevoked : *FServer;
+  return MakeOcsp(which == TOcspCase::Revoked ? *FRevoked : *FServer, which, *FOcspResponder);
+}
+
+std::string TTestPKI::MakeOcsp(const TTestCert& subject, TOcspCase which,
+                               const TTestCert& responder) const {
   std::unique_ptr<OCSP_BASICRESP, decltype(&OCSP_BASICRESP_free)> basic(OCSP_BASICRESP_new(),
                                                                        &OCSP_BASICRESP_free);
   OCSP_CERTID* id = OCSP_cert_to_id(EVP_sha1(), subject.Cert.get(), FIntermediate->Cert.get());
@@ -350,8 +385,8 @@ std::string TTestPKI::MakeOcsp(TOcspCase which) const {
   STACK_OF(X509)* extra = sk_X509_new_null();
   sk_X509_push(extra, FIntermediate->Cert.get());
   unsigned long flags = which == TOcspCase::NoEmbeddedCerts ? OCSP_NOCERTS : 0;
-  int signedOk = OCSP_basic_sign(basic.get(), FOcspResponder->Cert.get(),
-                                 FOcspResponder->Key.get(), EVP_sha256(),
+  int signedOk = OCSP_basic_sign(basic.get(), responder.Cert.get(), responder.Key.get(),
+                                 EVP_sha256(),
                                  which == TOcspCase::NoEmbeddedCerts ? nullptr : extra, flags);
   sk_X509_free(extra);
   if (signedOk != 1) Fail("OCSP signing");
