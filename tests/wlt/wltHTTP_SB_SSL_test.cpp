@@ -200,6 +200,31 @@ TEST(HttpsClient, DefaultSetupOffersTLS12AloneWithItsStandardSuites) {
   EXPECT_EQ(std::count(suites.begin(), suites.end(), ',') + 1, 121);
 }
 
+TEST(HttpsClient, NextConnectionResumesTheSessionUnlessResumptionIsOff) {
+  net::TTlsOptions tls;
+  tls.Version = TLS1_2_VERSION;
+  tls.ResumeAcrossConnections = true;
+  auto server = HttpsServer(tls);
+  struct Case {
+    const char* Name;
+    bool Resume;
+  } cases[] = {{"resumption on (the default)", true}, {"resumption off", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    THttpsClient client;
+    if (!c.Resume) client.Client.SetEnableTLSResume(false);
+    TwltTLSClient& engine = client.Client.HTTPS_SecureClient();
+    std::vector<bool> resumed;
+    client.Client.OnSSLEstablished = [&](TObject&, int version, int) {
+      EXPECT_EQ(version, sbTLS12);
+      resumed.push_back(engine.SessionResumed());
+    };
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(client.Get(server->Url("/ok")), "secret");
+    EXPECT_EQ(resumed, (std::vector<bool>{false, c.Resume, c.Resume}));
+    EXPECT_EQ(&client.Client.HTTPS_SecureClient(), &engine);
+  }
+}
+
 TEST(HttpsClient, ClientChainStopsBelowTheRoot) {
   const net::TTestPKI& pki = net::TTestPKI::Shared();
   const std::string client = net::CommonName(pki.Client().Cert.get());

@@ -35,8 +35,8 @@ std::string BioText(BIO* bio) {
   return std::string(data, static_cast<std::size_t>(length));
 }
 
-TKeyPtr NewKey() {
-  TKeyPtr key(EVP_EC_gen("P-256"));
+TKeyPtr NewKey(int rsaBits = 0) {
+  TKeyPtr key(rsaBits > 0 ? EVP_RSA_gen(static_cast<unsigned int>(rsaBits)) : EVP_EC_gen("P-256"));
   if (!key) Fail("key generation");
   return key;
 }
@@ -54,6 +54,7 @@ struct TSpec {
   std::string SubjectAltName;
   std::string ExtendedKeyUsage;
   const EVP_MD* Digest = nullptr;  // SHA-256 when null
+  int RsaBits = 0;                 // an RSA key of these bits; P-256 when 0
 };
 
 void AddExtension(X509* cert, X509V3_CTX& context, int nid, const std::string& value) {
@@ -67,7 +68,7 @@ void AddExtension(X509* cert, X509V3_CTX& context, int nid, const std::string& v
 std::unique_ptr<TTestCert> Issue(const TSpec& spec, const TTestCert* issuer) {
   auto made = std::make_unique<TTestCert>();
   made->Name = spec.Name;
-  made->Key = NewKey();
+  made->Key = NewKey(spec.RsaBits);
   made->Cert.reset(X509_new());
   X509* cert = made->Cert.get();
   X509_set_version(cert, 2);
@@ -124,6 +125,12 @@ std::string CrlDer(const TTestCert& issuer, const std::vector<const TTestCert*>&
   std::string bytes(reinterpret_cast<char*>(der), static_cast<std::size_t>(length));
   OPENSSL_free(der);
   return bytes;
+}
+
+// Serial numbers of the certificates made on demand, apart from those made at construction.
+long NextOnDemandSerial() {
+  static std::atomic<long> serial{0x5000};
+  return ++serial;
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
@@ -338,8 +345,7 @@ std::unique_ptr<TTestCert> TTestPKI::IssueWindow(TIssueKind kind, const std::str
                                                   long notAfterSeconds) const {
   TSpec spec;
   spec.Name = name;
-  static std::atomic<long> serial{0x5000};
-  spec.Serial = ++serial;
+  spec.Serial = NextOnDemandSerial();
   spec.NotBeforeDays = 0;
   spec.NotAfterDays = 0;
   spec.NotBeforeSeconds = notBeforeSeconds;
@@ -352,6 +358,17 @@ std::unique_ptr<TTestCert> TTestPKI::IssueWindow(TIssueKind kind, const std::str
     spec.CommonName = "Halyard Test OCSP Responder (" + name + ")";
     spec.ExtendedKeyUsage = "OCSPSigning";
   }
+  return Issue(spec, FIntermediate.get());
+}
+
+std::unique_ptr<TTestCert> TTestPKI::IssueRsaServer(const std::string& name, int bits) const {
+  TSpec spec;
+  spec.Name = name;
+  spec.CommonName = "localhost";
+  spec.Serial = NextOnDemandSerial();
+  spec.SubjectAltName = kServerNames;
+  spec.ExtendedKeyUsage = "serverAuth";
+  spec.RsaBits = bits;
   return Issue(spec, FIntermediate.get());
 }
 

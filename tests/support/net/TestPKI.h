@@ -81,6 +81,9 @@ class TTestPKI {
   enum class TIssueKind { Server, OcspResponder };
   std::unique_ptr<TTestCert> IssueWindow(TIssueKind kind, const std::string& name,
                                          long notBeforeSeconds, long notAfterSeconds) const;
+  // Made on demand: a server certificate (localhost, 127.0.0.1, ::1) with an RSA key of `bits`,
+  // issued by the intermediate.
+  std::unique_ptr<TTestCert> IssueRsaServer(const std::string& name, int bits) const;
   // A DER OCSP response giving `subject` (issued by the intermediate) the status of `which`
   // (Good, Revoked or Unknown), signed by `responder`, carrying the responder and the
   // intermediate.

@@ -146,6 +146,11 @@ TTlsStream::TTlsStream(TScopedFd fd, const TTlsOptions& options, std::chrono::mi
     SSL_CTX_set_tlsext_status_cb(FContext, &TTlsStream::StatusCallback);
     SSL_CTX_set_tlsext_status_arg(FContext, this);
   }
+  if (options.ResumeAcrossConnections) {
+    static unsigned char keys[80] = {'h', 'a', 'l', 'y', 'a', 'r', 'd'};
+    SSL_CTX_set_tlsext_ticket_keys(FContext, keys, sizeof keys);
+    SSL_CTX_set_session_id_context(FContext, keys, 7);
+  }
   // OpenSSL keeps a hello's extension for the hello callback only when its type is registered.
   SSL_CTX_add_custom_ext(
       FContext, kPrivateExtensionType, SSL_EXT_CLIENT_HELLO, nullptr, nullptr, nullptr,

@@ -30,6 +30,9 @@ struct TTlsOptions {
   std::string OcspStaple;
   // TLS1_2_VERSION or TLS1_3_VERSION: the only version offered; 0: both.
   int Version = 0;
+  // Session tickets every connection of the process can read, so a client can resume on its
+  // next connection (each connection has its own context otherwise).
+  bool ResumeAcrossConnections = false;
 };
 
 // A connection the fake servers read and write: plain or TLS over a blocking descriptor whose
