@@ -9,6 +9,7 @@
 #include <openssl/x509v3.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <stdexcept>
@@ -158,10 +159,18 @@ const char* OcspFileStem(TOcspCase which) {
 }  // namespace
 
 bool LoadLegacyProvider() {
+  static OSSL_PROVIDER* defaults = nullptr;
+  static OSSL_PROVIDER* legacy = nullptr;
   static bool loaded = [] {
     // Loading a provider by hand stops the default one from loading by itself: load both.
-    OSSL_PROVIDER* defaults = OSSL_PROVIDER_load(nullptr, "default");
-    OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(nullptr, "legacy");
+    defaults = OSSL_PROVIDER_load(nullptr, "default");
+    legacy = OSSL_PROVIDER_load(nullptr, "legacy");
+    // Unloaded at exit before OpenSSL's own clean-up (registered earlier, so it runs later);
+    // kept loaded, they read as a leak to LeakSanitizer.
+    std::atexit([] {
+      if (legacy != nullptr) OSSL_PROVIDER_unload(legacy);
+      if (defaults != nullptr) OSSL_PROVIDER_unload(defaults);
+    });
     return defaults != nullptr && legacy != nullptr;
   }();
   return loaded;
