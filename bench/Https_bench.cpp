@@ -277,22 +277,6 @@ std::string BulkReply() {
          std::string(kLargeBody, 'r');
 }
 
-// A stream that takes bytes without keeping them.
-class TTlsDiscardStream : public TStream {
- public:
-  std::int64_t Read(void*, std::int64_t) override { return 0; }
-  std::int64_t Write(const void*, std::int64_t count) override {
-    FSize += count;
-    return count;
-  }
-  std::int64_t Seek(std::int64_t, TSeekOrigin) override { return FSize; }
-  std::int64_t Size() override { return FSize; }
-  void SetSize(std::int64_t size) override { FSize = size; }
-
- private:
-  std::int64_t FSize = 0;
-};
-
 void HttpsPosts(benchmark::State& state, const std::string& reply, std::size_t bodySize,
                 std::int64_t replyBody) {
   TTlsResponder responder(TKeyKind::P256, false, TServe::Http, reply);
@@ -301,7 +285,8 @@ void HttpsPosts(benchmark::State& state, const std::string& reply, std::size_t b
   client.SetKeepAlive(true);
   const std::string url = "https://localhost:" + std::to_string(responder.Port()) + "/hl7";
   TStringStream input(std::string(bodySize, 'p'));
-  TTlsDiscardStream output;
+  // The reply lands in memory, as callers keep it (one copy more than the bare reference).
+  TStringStream output;
   for (auto _ : state) {
     input.SetPosition(0);
     output.SetSize(0);

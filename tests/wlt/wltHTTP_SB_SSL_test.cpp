@@ -215,8 +215,11 @@ TEST(HttpsClient, NextConnectionResumesTheSessionUnlessResumptionIsOff) {
     if (!c.Resume) client.Client.SetEnableTLSResume(false);
     TwltTLSClient& engine = client.Client.HTTPS_SecureClient();
     std::vector<bool> resumed;
-    client.Client.OnSSLEstablished = [&](TObject&, int version, int) {
+    client.Client.OnSSLEstablished = [&](TObject&, int version, int suite) {
       EXPECT_EQ(version, sbTLS12);
+      // The client offers its suites in OpenSSL's order of preference: with a server that
+      // follows the client, ECDHE with AES-GCM, never the first suite by code.
+      EXPECT_EQ(CipherSuiteToStr(suite), "TLS_ECDHE_ECDSA_WITH_AES_256_GCM_SHA384");
       resumed.push_back(engine.SessionResumed());
     };
     for (int i = 0; i < 3; ++i) EXPECT_EQ(client.Get(server->Url("/ok")), "secret");

@@ -175,6 +175,9 @@ class TwltTLSClient : public TComponent {
   std::string FTargetHost;
   TSBExtensions FPeerExtensions;
   std::vector<bool> FSuites;
+  std::string FCipherList;              // OpenSslCipherList's answer for FCipherListSuites
+  std::vector<bool> FCipherListSuites;  // empty until the first answer
+  std::string FContextCiphers;  // the list set on FContext (empty: none)
   std::vector<int> FRegisteredExtensions;
   TSBVersions FVersions;
   bool FEnabled = false;
