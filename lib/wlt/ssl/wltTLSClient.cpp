@@ -6,8 +6,10 @@
 #include <openssl/x509_vfy.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <utility>
+#include <vector>
 
 #include "wlt/WltExceptions.h"
 
@@ -87,6 +89,26 @@ int StateOf(OSSL_HANDSHAKE_STATE state) {
     default:
       return 14;
   }
+}
+
+// The place of a suite in OpenSSL's own order of every suite it knows (its preference: ECDHE
+// before DHE before RSA key exchange, AEAD before CBC); unknown suites come last.
+std::size_t CipherPreference(const SSL_CIPHER* cipher) {
+  static const std::vector<std::uint32_t> order = [] {
+    std::vector<std::uint32_t> ids;
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    if (context && SSL_CTX_set_cipher_list(context, "ALL:COMPLEMENTOFALL:@SECLEVEL=0") == 1) {
+      STACK_OF(SSL_CIPHER)* all = SSL_CTX_get_ciphers(context);
+      for (int i = 0; i < sk_SSL_CIPHER_num(all); ++i) {
+        ids.push_back(SSL_CIPHER_get_id(sk_SSL_CIPHER_value(all, i)));
+      }
+    }
+    SSL_CTX_free(context);
+    ERR_clear_error();
+    return ids;
+  }();
+  const auto found = std::find(order.begin(), order.end(), SSL_CIPHER_get_id(cipher));
+  return static_cast<std::size_t>(found - order.begin());
 }
 
 // An exception raised by an owner's handler inside an OpenSSL callback waits here until the
@@ -211,8 +233,11 @@ void TwltTLSClient::SetCipherSuites(int suite, bool enabled) {
 }
 
 std::string TwltTLSClient::OpenSslCipherList() {
+  // Made again only when the enabled suites differ from those it was made for: each session
+  // start asks for it, and owners set the same suites up again for each connection.
+  if (FSuites == FCipherListSuites) return FCipherList;
   SSL* probe = SSL_new(FContext);
-  std::string list;
+  std::vector<const SSL_CIPHER*> offered;
   for (int suite = 0; suite < static_cast<int>(FSuites.size()); ++suite) {
     if (!FSuites[static_cast<std::size_t>(suite)]) continue;
     const int code = CipherSuiteCode(suite);
@@ -223,11 +248,23 @@ std::string TwltTLSClient::OpenSslCipherList() {
     if (!cipher) continue;
     const int nid = SSL_CIPHER_get_cipher_nid(cipher);
     if (nid == NID_undef || nid == NID_rc4) continue;  // NULL and RC4 suites never
+    offered.push_back(cipher);
+  }
+  // The enabled suites in OpenSSL's order of preference (forward secrecy and AEAD first), not in
+  // code order, which put RSA key exchange and CBC first: servers that follow the client's order
+  // then chose them over ECDHE with AES-GCM.
+  std::stable_sort(offered.begin(), offered.end(), [](const SSL_CIPHER* a, const SSL_CIPHER* b) {
+    return CipherPreference(a) < CipherPreference(b);
+  });
+  std::string list;
+  for (const SSL_CIPHER* cipher : offered) {
     if (!list.empty()) list += ':';
     list += SSL_CIPHER_get_name(cipher);
   }
   SSL_free(probe);
   ERR_clear_error();
+  FCipherList = list;
+  FCipherListSuites = FSuites;
   return list;
 }
 
@@ -248,6 +285,14 @@ void TwltTLSClient::StartSession(bool resume) {
   FCertificateRequested = false;
   FServerChain.reset();
   FPeerExtensions = {};
+  RegisterCustomExtensions();
+  // The list goes on the context, where OpenSSL parses it once, and each session inherits it;
+  // parsing a list of a hundred suites per session cost as much as a resumed handshake.
+  const std::string ciphers = OpenSslCipherList();
+  if (!ciphers.empty() && ciphers != FContextCiphers) {
+    FContextCiphers = SSL_CTX_set_cipher_list(FContext, ciphers.c_str()) == 1 ? ciphers : "";
+    ERR_clear_error();
+  }
   FSsl = SSL_new(FContext);
   if (!FSsl) throw EwltException("TLS session could not be made");
   SSL_set_app_data(FSsl, this);
@@ -263,7 +308,6 @@ void TwltTLSClient::StartSession(bool resume) {
     if (!lowest) lowest = ProtocolOf(version);
     highest = ProtocolOf(version);
   }
-  const std::string ciphers = OpenSslCipherList();
   std::string tls13;
   for (int suite = 0; suite < static_cast<int>(FSuites.size()); ++suite) {
     const int code = CipherSuiteCode(suite);
@@ -274,7 +318,8 @@ void TwltTLSClient::StartSession(bool resume) {
   const bool configured = lowest != 0 && SSL_set_min_proto_version(FSsl, lowest) == 1 &&
                           SSL_set_max_proto_version(FSsl, highest) == 1 &&
                           (ciphers.empty() ? highest == TLS1_3_VERSION
-                                           : SSL_set_cipher_list(FSsl, ciphers.c_str()) == 1) &&
+                                           : ciphers == FContextCiphers ||
+                                                 SSL_set_cipher_list(FSsl, ciphers.c_str()) == 1) &&
                           (highest != TLS1_3_VERSION || tls13.empty() ||
                            SSL_set_ciphersuites(FSsl, tls13.c_str()) == 1);
   if (!configured) {
@@ -592,10 +637,51 @@ int TwltTLSClient::StatusCallback(SSL* ssl, void* arg) {
   }
 }
 
+void TwltTLSClient::RegisterCustomExtensions() {
+  for (const TSBCustomExtension& extension : FExtensions.OtherExtensions) {
+    const int type = extension.ExtensionType;
+    if (type <= 0 || type > 0xFFFF ||
+        std::find(FRegisteredExtensions.begin(), FRegisteredExtensions.end(), type) !=
+            FRegisteredExtensions.end()) {
+      continue;
+    }
+    // A type OpenSSL handles itself is refused here and simply never sent.
+    SSL_CTX_add_custom_ext(FContext, static_cast<unsigned int>(type),
+                           SSL_EXT_CLIENT_HELLO | SSL_EXT_TLS1_2_SERVER_HELLO,
+                           &TwltTLSClient::AddCustomExtension, nullptr, this, nullptr, nullptr);
+    ERR_clear_error();
+    FRegisteredExtensions.push_back(type);
+  }
+}
+
+int TwltTLSClient::AddCustomExtension(SSL* ssl, unsigned int type, unsigned int context,
+                                      const unsigned char** out, std::size_t* outlen, X509*,
+                                      std::size_t, int*, void* arg) {
+  auto* self = static_cast<TwltTLSClient*>(arg);
+  if (!(context & SSL_EXT_CLIENT_HELLO) || SSL_get_app_data(ssl) != self) return 0;
+  for (const TSBCustomExtension& extension : self->FExtensions.OtherExtensions) {
+    if (static_cast<unsigned int>(extension.ExtensionType) != type || !extension.Enabled) continue;
+    // OpenSSL copies the bytes into the hello before the owner can change them.
+    *out = reinterpret_cast<const unsigned char*>(extension.ExtensionData.data());
+    *outlen = extension.ExtensionData.size();
+    return 1;
+  }
+  return 0;
+}
+
 void TwltTLSClient::InfoCallback(const SSL* ssl, int where, int ret) {
-  if (!(where & SSL_CB_ALERT)) return;
   auto* self = static_cast<TwltTLSClient*>(SSL_get_app_data(ssl));
   if (!self) return;
+  if ((where & SSL_CB_HANDSHAKE_START) && self->FHandshakeDone && self->OnRenegotiationRequest &&
+      !gPending) {
+    try {
+      bool allow = true;
+      self->OnRenegotiationRequest(*self, allow);
+    } catch (...) {
+      gPending = std::current_exception();
+    }
+  }
+  if (!(where & SSL_CB_ALERT)) return;
   const int description = ret & 0xFF;
   if (where & SSL_CB_READ) {
     self->FAlertReceived = description;

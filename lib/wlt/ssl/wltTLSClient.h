@@ -40,10 +40,21 @@ using TSBErrorEvent = std::function<void(TObject& sender, int errorCode, bool fa
 using TSBNotifyEvent = std::function<void(TObject& sender)>;
 using TSBRenegotiationRequestEvent = std::function<void(TObject& sender, bool& allow)>;
 
+// A hello extension of the owner's own type: its data goes out in every ClientHello (the first
+// and those of renegotiations) while it is enabled. The type is registered with the context when
+// the first session starts with it and cannot change afterwards.
+struct TSBCustomExtension {
+  int ExtensionType = 0;
+  bool Enabled = false;
+  std::string ExtensionData;
+};
+
 // The hello extensions the client sends (what the owners set) and what the server sent.
 struct TSBExtensions {
   std::string ServerName;      // server name indication; empty: none sent
   bool StatusRequest = false;  // asks for a stapled OCSP response
+  // Owners keep the index of the entry they appended.
+  std::vector<TSBCustomExtension> OtherExtensions;
 };
 
 class TwltTLSClient : public TComponent {
@@ -62,6 +73,8 @@ class TwltTLSClient : public TComponent {
   TSBCertificateStatusEvent OnCertificateStatus;
   TSBNotifyEvent OnCiphersNegotiated;
   TSBErrorEvent OnError;
+  // Fired when a renegotiation of an established session starts (the server's HelloRequest, or
+  // Renegotiate), before the new ClientHello is written. OpenSSL has already agreed to it.
   TSBRenegotiationRequestEvent OnRenegotiationRequest;
 
   TSBExtensions& Extensions() { return FExtensions; }
@@ -135,6 +148,11 @@ class TwltTLSClient : public TComponent {
   static int ClientCertCallback(SSL* ssl, void* arg);
   static int StatusCallback(SSL* ssl, void* arg);
   static void InfoCallback(const SSL* ssl, int where, int ret);
+  static int AddCustomExtension(SSL* ssl, unsigned int type, unsigned int context,
+                                const unsigned char** out, std::size_t* outlen, X509* cert,
+                                std::size_t chainIndex, int* alert, void* arg);
+  // Registers the custom extension types not yet known to the context.
+  void RegisterCustomExtensions();
   void StartSession(bool resume);
   void FreeSession();
   // Drives the handshake and reads; false when the session ended.
@@ -157,6 +175,10 @@ class TwltTLSClient : public TComponent {
   std::string FTargetHost;
   TSBExtensions FPeerExtensions;
   std::vector<bool> FSuites;
+  std::string FCipherList;              // OpenSslCipherList's answer for FCipherListSuites
+  std::vector<bool> FCipherListSuites;  // empty until the first answer
+  std::string FContextCiphers;  // the list set on FContext (empty: none)
+  std::vector<int> FRegisteredExtensions;
   TSBVersions FVersions;
   bool FEnabled = false;
   bool FAutoValidate = true;

@@ -143,6 +143,10 @@ void TFakeHttpServer::Serve(std::shared_ptr<TPeerStream> stream, int number) {
     request.Connection = number;
     request.Tls = stream->IsTls();
     if (!ReadRequest(*stream, request)) break;
+    if (auto* tls = dynamic_cast<TTlsStream*>(stream.get())) {
+      request.ClientChain = tls->CurrentClientChain();
+      request.StapleSent = tls->StapleSent();
+    }
     bool proxy;
     int closeAfter;
     {

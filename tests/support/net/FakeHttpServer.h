@@ -58,6 +58,10 @@ struct THttpRequest {
   std::string Body;
   int Connection = 0;  // 1 for the first connection accepted, 2 for the next ...
   bool Tls = false;
+  // Over TLS: the common names of the client's certificate chain (leaf first; empty when it sent
+  // none) and whether a stapled OCSP response went out in this connection's handshake.
+  std::vector<std::string> ClientChain;
+  bool StapleSent = false;
   // The first header of that name (compared without regard to case), or nothing.
   std::optional<std::string> Header(const std::string& name) const;
 };

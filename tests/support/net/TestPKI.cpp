@@ -8,6 +8,8 @@
 #include <openssl/provider.h>
 #include <openssl/x509v3.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <stdexcept>
@@ -34,8 +36,8 @@ std::string BioText(BIO* bio) {
   return std::string(data, static_cast<std::size_t>(length));
 }
 
-TKeyPtr NewKey() {
-  TKeyPtr key(EVP_EC_gen("P-256"));
+TKeyPtr NewKey(int rsaBits = 0) {
+  TKeyPtr key(rsaBits > 0 ? EVP_RSA_gen(static_cast<unsigned int>(rsaBits)) : EVP_EC_gen("P-256"));
   if (!key) Fail("key generation");
   return key;
 }
@@ -46,10 +48,14 @@ struct TSpec {
   long Serial = 0;
   long NotBeforeDays = -1;
   long NotAfterDays = 365;
+  // Added to the days, for windows of hours.
+  long NotBeforeSeconds = 0;
+  long NotAfterSeconds = 0;
   bool IsCA = false;
   std::string SubjectAltName;
   std::string ExtendedKeyUsage;
   const EVP_MD* Digest = nullptr;  // SHA-256 when null
+  int RsaBits = 0;                 // an RSA key of these bits; P-256 when 0
 };
 
 void AddExtension(X509* cert, X509V3_CTX& context, int nid, const std::string& value) {
@@ -63,13 +69,13 @@ void AddExtension(X509* cert, X509V3_CTX& context, int nid, const std::string& v
 std::unique_ptr<TTestCert> Issue(const TSpec& spec, const TTestCert* issuer) {
   auto made = std::make_unique<TTestCert>();
   made->Name = spec.Name;
-  made->Key = NewKey();
+  made->Key = NewKey(spec.RsaBits);
   made->Cert.reset(X509_new());
   X509* cert = made->Cert.get();
   X509_set_version(cert, 2);
   ASN1_INTEGER_set(X509_get_serialNumber(cert), spec.Serial);
-  X509_gmtime_adj(X509_getm_notBefore(cert), spec.NotBeforeDays * kDay);
-  X509_gmtime_adj(X509_getm_notAfter(cert), spec.NotAfterDays * kDay);
+  X509_gmtime_adj(X509_getm_notBefore(cert), spec.NotBeforeDays * kDay + spec.NotBeforeSeconds);
+  X509_gmtime_adj(X509_getm_notAfter(cert), spec.NotAfterDays * kDay + spec.NotAfterSeconds);
   X509_set_pubkey(cert, made->Key.get());
   X509_NAME* name = X509_get_subject_name(cert);
   X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
@@ -122,6 +128,12 @@ std::string CrlDer(const TTestCert& issuer, const std::vector<const TTestCert*>&
   return bytes;
 }
 
+// Serial numbers of the certificates made on demand, apart from those made at construction.
+long NextOnDemandSerial() {
+  static std::atomic<long> serial{0x5000};
+  return ++serial;
+}
+
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -147,10 +159,18 @@ const char* OcspFileStem(TOcspCase which) {
 }  // namespace
 
 bool LoadLegacyProvider() {
+  static OSSL_PROVIDER* defaults = nullptr;
+  static OSSL_PROVIDER* legacy = nullptr;
   static bool loaded = [] {
     // Loading a provider by hand stops the default one from loading by itself: load both.
-    OSSL_PROVIDER* defaults = OSSL_PROVIDER_load(nullptr, "default");
-    OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(nullptr, "legacy");
+    defaults = OSSL_PROVIDER_load(nullptr, "default");
+    legacy = OSSL_PROVIDER_load(nullptr, "legacy");
+    // Unloaded at exit before OpenSSL's own clean-up (registered earlier, so it runs later);
+    // kept loaded, they read as a leak to LeakSanitizer.
+    std::atexit([] {
+      if (legacy != nullptr) OSSL_PROVIDER_unload(legacy);
+      if (defaults != nullptr) OSSL_PROVIDER_unload(defaults);
+    });
     return defaults != nullptr && legacy != nullptr;
   }();
   return loaded;
@@ -329,8 +349,49 @@ const std::string& TTestPKI::OcspResponse(TOcspCase which) const {
   return FOcsp.at(static_cast<std::size_t>(which));
 }
 
+std::unique_ptr<TTestCert> TTestPKI::IssueWindow(TIssueKind kind, const std::string& name,
+                                                  long notBeforeSeconds,
+                                                  long notAfterSeconds) const {
+  TSpec spec;
+  spec.Name = name;
+  spec.Serial = NextOnDemandSerial();
+  spec.NotBeforeDays = 0;
+  spec.NotAfterDays = 0;
+  spec.NotBeforeSeconds = notBeforeSeconds;
+  spec.NotAfterSeconds = notAfterSeconds;
+  if (kind == TIssueKind::Server) {
+    spec.CommonName = "localhost";
+    spec.SubjectAltName = kServerNames;
+    spec.ExtendedKeyUsage = "serverAuth";
+  } else {
+    spec.CommonName = "Halyard Test OCSP Responder (" + name + ")";
+    spec.ExtendedKeyUsage = "OCSPSigning";
+  }
+  return Issue(spec, FIntermediate.get());
+}
+
+std::unique_ptr<TTestCert> TTestPKI::IssueRsaServer(const std::string& name, int bits) const {
+  TSpec spec;
+  spec.Name = name;
+  spec.CommonName = "localhost";
+  spec.Serial = NextOnDemandSerial();
+  spec.SubjectAltName = kServerNames;
+  spec.ExtendedKeyUsage = "serverAuth";
+  spec.RsaBits = bits;
+  return Issue(spec, FIntermediate.get());
+}
+
+std::string TTestPKI::OcspResponseFor(const TTestCert& subject, TOcspCase which,
+                                      const TTestCert& responder) const {
+  return MakeOcsp(subject, which, responder);
+}
+
 std::string TTestPKI::MakeOcsp(TOcspCase which) const {
-  const TTestCert& subject = which == TOcspCase::Revoked ? *FRevoked : *FServer;
+  return MakeOcsp(which == TOcspCase::Revoked ? *FRevoked : *FServer, which, *FOcspResponder);
+}
+
+std::string TTestPKI::MakeOcsp(const TTestCert& subject, TOcspCase which,
+                               const TTestCert& responder) const {
   std::unique_ptr<OCSP_BASICRESP, decltype(&OCSP_BASICRESP_free)> basic(OCSP_BASICRESP_new(),
                                                                        &OCSP_BASICRESP_free);
   OCSP_CERTID* id = OCSP_cert_to_id(EVP_sha1(), subject.Cert.get(), FIntermediate->Cert.get());
@@ -350,8 +411,8 @@ std::string TTestPKI::MakeOcsp(TOcspCase which) const {
   STACK_OF(X509)* extra = sk_X509_new_null();
   sk_X509_push(extra, FIntermediate->Cert.get());
   unsigned long flags = which == TOcspCase::NoEmbeddedCerts ? OCSP_NOCERTS : 0;
-  int signedOk = OCSP_basic_sign(basic.get(), FOcspResponder->Cert.get(),
-                                 FOcspResponder->Key.get(), EVP_sha256(),
+  int signedOk = OCSP_basic_sign(basic.get(), responder.Cert.get(), responder.Key.get(),
+                                 EVP_sha256(),
                                  which == TOcspCase::NoEmbeddedCerts ? nullptr : extra, flags);
   sk_X509_free(extra);
   if (signedOk != 1) Fail("OCSP signing");

@@ -75,6 +75,21 @@ class TTestPKI {
   // A DER OCSP response about Server (Revoked for TOcspCase::Revoked), signed by OcspResponder.
   const std::string& OcspResponse(TOcspCase which) const;
 
+  // Made on demand, issued by the intermediate, valid from `notBeforeSeconds` to
+  // `notAfterSeconds` around now (for windows of hours): a server certificate (localhost,
+  // 127.0.0.1, ::1) or an OCSP signing certificate.
+  enum class TIssueKind { Server, OcspResponder };
+  std::unique_ptr<TTestCert> IssueWindow(TIssueKind kind, const std::string& name,
+                                         long notBeforeSeconds, long notAfterSeconds) const;
+  // Made on demand: a server certificate (localhost, 127.0.0.1, ::1) with an RSA key of `bits`,
+  // issued by the intermediate.
+  std::unique_ptr<TTestCert> IssueRsaServer(const std::string& name, int bits) const;
+  // A DER OCSP response giving `subject` (issued by the intermediate) the status of `which`
+  // (Good, Revoked or Unknown), signed by `responder`, carrying the responder and the
+  // intermediate.
+  std::string OcspResponseFor(const TTestCert& subject, TOcspCase which,
+                              const TTestCert& responder) const;
+
   // The folder with every file: <name>.pem, <name>.key, <name>-chain.pem, client-aes.p12,
   // client-legacy.p12, intermediate.crl, root.crl, ocsp-<case>.der.
   const std::string& Folder() const { return FFolder.Path(); }
@@ -82,6 +97,7 @@ class TTestPKI {
 
  private:
   std::string MakeOcsp(TOcspCase which) const;
+  std::string MakeOcsp(const TTestCert& subject, TOcspCase which, const TTestCert& responder) const;
 
   ScopedFolder FFolder;
   std::unique_ptr<TTestCert> FRoot, FIntermediate, FServer, FClient, FRevoked, FOcspResponder,

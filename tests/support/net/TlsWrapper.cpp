@@ -146,8 +146,38 @@ TTlsStream::TTlsStream(TScopedFd fd, const TTlsOptions& options, std::chrono::mi
     SSL_CTX_set_tlsext_status_cb(FContext, &TTlsStream::StatusCallback);
     SSL_CTX_set_tlsext_status_arg(FContext, this);
   }
+  if (options.ResumeAcrossConnections) {
+    static unsigned char keys[80] = {'h', 'a', 'l', 'y', 'a', 'r', 'd'};
+    SSL_CTX_set_tlsext_ticket_keys(FContext, keys, sizeof keys);
+    SSL_CTX_set_session_id_context(FContext, keys, 7);
+  }
+  // OpenSSL keeps a hello's extension for the hello callback only when its type is registered.
+  SSL_CTX_add_custom_ext(
+      FContext, kPrivateExtensionType, SSL_EXT_CLIENT_HELLO, nullptr, nullptr, nullptr,
+      [](SSL*, unsigned int, unsigned int, const unsigned char*, std::size_t, X509*, std::size_t,
+         int*, void*) { return 1; },
+      nullptr);
+  SSL_CTX_set_client_hello_cb(FContext, &TTlsStream::ClientHelloCallback, this);
   FSsl = SSL_new(FContext);
   SSL_set_fd(FSsl, FFd.Get());
+}
+
+int TTlsStream::ClientHelloCallback(SSL* ssl, int*, void* arg) {
+  auto* self = static_cast<TTlsStream*>(arg);
+  const unsigned char* data = nullptr;
+  std::size_t length = 0;
+  std::optional<std::string> carried;
+  if (SSL_client_hello_get0_ext(ssl, kPrivateExtensionType, &data, &length) == 1) {
+    carried = std::string(reinterpret_cast<const char*>(data), length);
+  }
+  std::lock_guard<std::mutex> guard(self->FHelloLock);
+  self->FPrivateExtension.push_back(std::move(carried));
+  return SSL_CLIENT_HELLO_SUCCESS;
+}
+
+std::vector<std::optional<std::string>> TTlsStream::PrivateExtensionPerHello() const {
+  std::lock_guard<std::mutex> guard(FHelloLock);
+  return FPrivateExtension;
 }
 
 TTlsStream::~TTlsStream() {

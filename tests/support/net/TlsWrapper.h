@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +30,9 @@ struct TTlsOptions {
   std::string OcspStaple;
   // TLS1_2_VERSION or TLS1_3_VERSION: the only version offered; 0: both.
   int Version = 0;
+  // Session tickets every connection of the process can read, so a client can resume on its
+  // next connection (each connection has its own context otherwise).
+  bool ResumeAcrossConnections = false;
 };
 
 // A connection the fake servers read and write: plain or TLS over a blocking descriptor whose
@@ -85,9 +90,17 @@ class TTlsStream : public TPeerStream {
   bool RenegotiateAskingClientCert();
   // Common names of the client's chain as it stands now (after a renegotiation, the new one).
   std::vector<std::string> CurrentClientChain() const;
+  // The private hello extension 0xEE01 (the client's own OCSP response), one entry per
+  // ClientHello received on this connection (the first, then each renegotiation's): its data, or
+  // nothing when that hello did not carry it. Safe to read from another thread.
+  static constexpr int kPrivateExtensionType = 0xEE01;
+  std::vector<std::optional<std::string>> PrivateExtensionPerHello() const;
 
  private:
   static int StatusCallback(SSL* ssl, void* arg);
+  static int ClientHelloCallback(SSL* ssl, int* alert, void* arg);
+  mutable std::mutex FHelloLock;
+  std::vector<std::optional<std::string>> FPrivateExtension;
   SSL_CTX* FContext = nullptr;
   SSL* FSsl = nullptr;
   std::string FStaple;

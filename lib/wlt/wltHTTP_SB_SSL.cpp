@@ -1,0 +1,407 @@
+#include "wlt/wltHTTP_SB_SSL.h"
+
+#include <arpa/inet.h>
+#include <openssl/err.h>
+#include <openssl/ocsp.h>
+
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/SysUtils.h"
+#include "util/ebTimeZone.h"
+#include "wlt/WltExceptions.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr const char* kHandleCertificateStatus = "handle CertificateStatus ";
+constexpr const char* kServerResultLine = "n = %d server result = %s";
+constexpr const char* kCertStatusLine = "certstatus = %s";
+constexpr const char* kValidityLine = "validity[%d] %s";
+
+struct TOcspResponseFree {
+  void operator()(OCSP_RESPONSE* response) const { OCSP_RESPONSE_free(response); }
+};
+struct TOcspBasicFree {
+  void operator()(OCSP_BASICRESP* basic) const { OCSP_BASICRESP_free(basic); }
+};
+
+bool IsAddressLiteral(const std::string& host) {
+  unsigned char address[16];
+  return inet_pton(AF_INET, host.c_str(), address) == 1 ||
+         inet_pton(AF_INET6, host.c_str(), address) == 1;
+}
+
+const char* CertStatusName(int status) {
+  switch (status) {
+    case V_OCSP_CERTSTATUS_GOOD:
+      return "csGood";
+    case V_OCSP_CERTSTATUS_REVOKED:
+      return "csRevoked";
+    default:
+      return "csUnknown";
+  }
+}
+
+// The status the response gives `subject`: its entry is the one with the same serial number and
+// the hash of the same issuer name. An entry not found reads as unknown.
+int StatusOf(OCSP_BASICRESP* basic, const TX509Cert& subject) {
+  X509* cert = subject.Handle();
+  for (int i = 0; i < OCSP_resp_count(basic); ++i) {
+    OCSP_SINGLERESP* single = OCSP_resp_get0(basic, i);
+    const OCSP_CERTID* id = OCSP_SINGLERESP_get0_id(single);
+    ASN1_OCTET_STRING* nameHash = nullptr;
+    ASN1_OBJECT* digestObject = nullptr;
+    ASN1_INTEGER* serial = nullptr;
+    if (OCSP_id_get0_info(&nameHash, &digestObject, nullptr, &serial,
+                          const_cast<OCSP_CERTID*>(id)) != 1 ||
+        !nameHash || !serial) {
+      continue;
+    }
+    if (ASN1_INTEGER_cmp(serial, X509_get0_serialNumber(cert)) != 0) continue;
+    const EVP_MD* digest = EVP_get_digestbyobj(digestObject);
+    unsigned char hash[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!digest || X509_NAME_digest(X509_get_issuer_name(cert), digest, hash, &length) != 1 ||
+        static_cast<int>(length) != ASN1_STRING_length(nameHash) ||
+        std::memcmp(hash, ASN1_STRING_get0_data(nameHash), length) != 0) {
+      continue;
+    }
+    int reason = 0;
+    return OCSP_single_get0_status(single, &reason, nullptr, nullptr, nullptr);
+  }
+  ERR_clear_error();
+  return V_OCSP_CERTSTATUS_UNKNOWN;
+}
+
+// The signature verifies with the key of the signer the response names, found among the
+// certificates it carries (their chains are judged apart, against the CA storage).
+bool SignatureVerifies(OCSP_BASICRESP* basic) {
+  X509_STORE* unused = X509_STORE_new();
+  const bool verified =
+      unused && OCSP_basic_verify(basic, nullptr, unused, OCSP_NOVERIFY | OCSP_NOEXPLICIT) == 1;
+  X509_STORE_free(unused);
+  ERR_clear_error();
+  return verified;
+}
+
+}  // namespace
+
+void CheckStapledOCSPResponse(const std::string& der, const TX509Cert* subject,
+                              IwltCertStorage& caStorage, const TOCSPLogEvent& log) {
+  auto say = [&log](const std::string& fmt, const TArgs& args) {
+    if (log) log(fmt, args);
+  };
+  const auto* bytes = reinterpret_cast<const unsigned char*>(der.data());
+  std::unique_ptr<OCSP_RESPONSE, TOcspResponseFree> response(
+      d2i_OCSP_RESPONSE(nullptr, &bytes, static_cast<long>(der.size())));
+  std::unique_ptr<OCSP_BASICRESP, TOcspBasicFree> basic;
+  int code = 0;
+  int serverResult = -1;
+  if (!response) {
+    code = 1;
+  } else {
+    serverResult = OCSP_response_status(response.get());
+    if (serverResult == OCSP_RESPONSE_STATUS_SUCCESSFUL) {
+      basic.reset(OCSP_response_get1_basic(response.get()));
+      if (!basic) code = 2;
+    }
+  }
+  ERR_clear_error();
+  if (code != 0 || serverResult != OCSP_RESPONSE_STATUS_SUCCESSFUL) {
+    throw EElSSLError(kStatusBadResponse);
+  }
+  say(kServerResultLine, {code, std::string("oseSuccessful")});
+
+  const int status = subject ? StatusOf(basic.get(), *subject) : V_OCSP_CERTSTATUS_UNKNOWN;
+  if (subject) say(kCertStatusLine, {std::string(CertStatusName(status))});
+
+  // The certificates the response carries, as one chain where they continue each other.
+  const STACK_OF(X509)* carried = OCSP_resp_get0_certs(basic.get());
+  const int count = carried ? sk_X509_num(carried) : 0;
+  TX509Chain chain;
+  std::vector<std::unique_ptr<TX509Cert>> loose;
+  std::vector<const TX509Cert*> certificates;
+  for (int i = 0; i < count; ++i) {
+    TX509Cert cert(sk_X509_value(carried, i), nullptr);
+    if (chain.Add(cert)) {
+      certificates.push_back(chain.Certificates(chain.Count() - 1));
+    } else {
+      loose.push_back(cert.Clone(false));
+      certificates.push_back(loose.back().get());
+    }
+  }
+  // Certificate dates are UTC: the moment is the current UTC time, whatever the local zone.
+  int validity = cvInvalid;
+  for (int i = static_cast<int>(certificates.size()) - 1; i >= 0; --i) {
+    TSBCertificateValidityReasons reasons = 0;
+    caStorage.TLS_Validate(*certificates[static_cast<std::size_t>(i)], true, false, NowUTC(),
+                           validity, reasons);
+    say(kValidityLine, {i, CertValidityToStr(validity)});
+    if (validity != cvOk) break;
+  }
+  if (validity != cvOk || !SignatureVerifies(basic.get())) {
+    throw EElSSLError(kStatusInvalidSignature);
+  }
+  if (status == V_OCSP_CERTSTATUS_REVOKED) throw EElSSLError(kStatusRevoked);
+  if (status != V_OCSP_CERTSTATUS_GOOD) throw EElSSLError(kStatusUnknown);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TwltHTTP_SB_SSL::TwltHTTP_SB_SSL(TComponent* owner)
+    : TwltHTTPClient(owner),
+      OnHTTPSetupVersionsAndCipherSuites(&TwltHTTP_SB_SSL::DefaultSetupVersionsAndCipherSuites) {}
+
+TwltHTTP_SB_SSL::~TwltHTTP_SB_SSL() {
+  FreeSSLHandler();
+  delete FHTTPS_SecureClient;
+}
+
+void TwltHTTP_SB_SSL::DefaultSetupVersionsAndCipherSuites(TObject&,
+                                                          TwltSSLIOHandlerTransport& tlsHandler) {
+  tlsHandler.SetVersions(VersionBit(sbTLS12));
+  tlsHandler.SetupStandardCiphersuites(tlsHandler.Versions());
+}
+
+TwltTLSClient& TwltHTTP_SB_SSL::HTTPS_SecureClient() {
+  if (!FHTTPS_SecureClient) FHTTPS_SecureClient = new TwltElSSLClient(nullptr);
+  return *FHTTPS_SecureClient;
+}
+
+void TwltHTTP_SB_SSL::SetOnError(TSBErrorEvent handler) {
+  FOnError = std::move(handler);
+  if (FSSLHandler) FSSLHandler->SecureClient().OnError = FOnError;
+}
+
+void TwltHTTP_SB_SSL::SetOnLog(TSBSSLLogEvent handler) {
+  FOnLog = std::move(handler);
+  if (FSSLHandler) FSSLHandler->OnLog = FOnLog;
+}
+
+void TwltHTTP_SB_SSL::SetOnLogFmt(TSBSSLLogFmtEvent handler) {
+  FOnLogFmt = std::move(handler);
+  if (FSSLHandler) FSSLHandler->OnLogFmt = FOnLogFmt;
+}
+
+void TwltHTTP_SB_SSL::Log(const std::string& msg) {
+  if (FOnLog) FOnLog(*this, msg);
+}
+
+void TwltHTTP_SB_SSL::Log(const std::string& msgFmt, const TArgs& msgArgs) {
+  if (FOnLogFmt) {
+    FOnLogFmt(*this, msgFmt, msgArgs);
+  } else if (FOnLog) {
+    Log(Format(msgFmt, msgArgs));
+  }
+}
+
+void TwltHTTP_SB_SSL::Log(const TFormatParams& formatParams) {
+  Log(formatParams.Fmt(), formatParams.Args());
+}
+
+void TwltHTTP_SB_SSL::LogError(const std::string& msg) {
+  if (OnLogErrorEvent) OnLogErrorEvent(*this, msg);
+}
+
+void TwltHTTP_SB_SSL::LogError(const std::string& msgFmt, const TArgs& msgArgs) {
+  if (OnLogErrorFmtEvent) {
+    OnLogErrorFmtEvent(*this, msgFmt, msgArgs);
+  } else if (OnLogErrorEvent) {
+    LogError(Format(msgFmt, msgArgs));
+  }
+}
+
+void TwltHTTP_SB_SSL::FreeSSLHandler() {
+  if (!FSSLHandler) return;
+  if (IOHandler() == FSSLHandler) SetIOHandler(nullptr);
+  delete FSSLHandler;
+  FSSLHandler = nullptr;
+}
+
+void TwltHTTP_SB_SSL::Connect(int timeoutMs) {
+  if (Connected()) {
+    TwltHTTPClient::Connect(timeoutMs);
+    return;
+  }
+  // A transport left from a connect that failed half-way is not used again.
+  FreeSSLHandler();
+  TwltTransport* tunnel = nullptr;
+  if (FTunnelManager) tunnel = FTunnelManager->CreateTunnel(this, Host(), Port());
+  const std::string protocol = URI() ? URI()->Protocol() : std::string();
+  if (protocol == "https" || protocol == "wss") {
+    SetupTLS(tunnel);
+  } else if (tunnel) {
+    Attach(tunnel);
+    if (Timeout() != 0) {
+      Sess()->SetSendTimeout(Timeout());
+      Sess()->SetRecvTimeout(Timeout());
+    }
+  }
+  if (FSSLHandler) {
+    TSBExtensions& extensions = FSSLHandler->Extensions();
+    extensions.ServerName = Host();
+    extensions.StatusRequest = FOCSPStapling && !FGotOCSPResponse;
+    CertChain = FClientCertificate ? &FClientCertificate->asX509Certificate() : nullptr;
+    ClientOCSPResponseSent = false;
+    SendClientOCSPResponse = false;
+  }
+  TwltHTTPClient::Connect(timeoutMs);
+}
+
+void TwltHTTP_SB_SSL::SetupTLS(TwltTransport* tunnel) {
+  if (!FSSLHandler) {
+    auto handler = std::make_unique<TwltSSLIOHandlerTransport>(nullptr);
+    handler->SetName("SSLHandler");
+    TwltTLSClient& engine = HTTPS_SecureClient();
+    handler->SetSecureClient(&engine);
+    engine.SetAutoValidateCertificates(false);
+    if (tunnel) {
+      if (tunnel->Owner()) tunnel->Owner()->RemoveComponent(tunnel);
+      handler->InsertComponent(tunnel);
+      handler->SetTransport(tunnel);
+    }
+    engine.OnCertificateValidate = [this](TObject&, TX509Cert& certificate, int& validity,
+                                          TSBCertificateValidityReasons& reasons) {
+      CertificateValidate(certificate, validity, reasons);
+    };
+    engine.OnCertificateNeededEx = [this](TObject&, TX509Cert*& certificate) {
+      CertificateNeededEx(certificate);
+    };
+    engine.OnCertificateStatus = [this](TObject&, int, const std::string& response) {
+      CertificateStatus(response);
+    };
+    engine.OnRenegotiationRequest = [this](TObject&, bool&) { RenegotiationRequest(); };
+    handler->OnLog = FOnLog;
+    handler->OnLogFmt = FOnLogFmt;
+    // The engine outlives transports: its entry from an earlier connection is used again.
+    std::vector<TSBCustomExtension>& others = engine.Extensions().OtherExtensions;
+    FClientOCSPExtension = -1;
+    for (std::size_t i = 0; i < others.size(); ++i) {
+      if (others[i].ExtensionType == kClientOCSPExtensionType) {
+        FClientOCSPExtension = static_cast<int>(i);
+      }
+    }
+    if (FClientOCSPExtension < 0) {
+      TSBCustomExtension extension;
+      extension.ExtensionType = kClientOCSPExtensionType;
+      others.push_back(extension);
+      FClientOCSPExtension = static_cast<int>(others.size()) - 1;
+    }
+    others[static_cast<std::size_t>(FClientOCSPExtension)].Enabled = false;
+    handler->OnSSLEstablished = OnSSLEstablished;
+    engine.OnError = FOnError;
+    if (OnHTTPSetupVersionsAndCipherSuites) OnHTTPSetupVersionsAndCipherSuites(*this, *handler);
+    if (!FCACertStorage) throw EwltException(kNoCACertStorage);
+    handler->SetCertStorage(FCACertStorage);
+    handler->SetUseSessionResumption(FEnableTLSResume);
+    SetAllowCookies(true);
+    FSSLHandler = handler.release();
+  }
+  SetIOHandler(FSSLHandler);
+}
+
+void TwltHTTP_SB_SSL::Disconnect() {
+  TwltHTTPClient::Disconnect();
+  FreeSSLHandler();
+}
+
+void TwltHTTP_SB_SSL::HandOverTLS() {
+  if (FHTTPS_SecureClient) {
+    TwltTLSClient& engine = *FHTTPS_SecureClient;
+    engine.OnCertificateValidate = nullptr;
+    engine.OnCertificateNeededEx = nullptr;
+    engine.OnCertificateStatus = nullptr;
+    engine.OnRenegotiationRequest = nullptr;
+  }
+  if (FSSLHandler && FHTTPS_SecureClient) FSSLHandler->InsertComponent(FHTTPS_SecureClient);
+  if (FSSLHandler) FHTTPS_SecureClient = nullptr;
+  FSSLHandler = nullptr;
+  SetIOHandler(nullptr);
+}
+
+TwltTextConnection* TwltHTTP_SB_SSL::Detach() {
+  TwltTransport* handler = FSSLHandler;
+  TwltTextConnection* connection = TwltHTTPClient::Detach();
+  if (handler) {
+    if (connection) connection->InsertComponent(handler);
+    HandOverTLS();
+  }
+  return connection;
+}
+
+void TwltHTTP_SB_SSL::CertificateValidate(TX509Cert& certificate, int& validity,
+                                          TSBCertificateValidityReasons& reasons) {
+  validity = cvInvalid;
+  const TX509Chain* chain = certificate.Chain();
+  if (!chain || chain->Count() == 0 || chain->Certificates(0) == &certificate) {
+    if (FCACertStorage) {
+      const std::string host = URI() ? URI()->Host() : Host();
+      // An address is checked against the certificate's addresses, a name against its names.
+      const bool address = IsAddressLiteral(host);
+      TX509Store* additional =
+          FSSLHandler && FSSLHandler->CertStorage()
+              ? &FSSLHandler->CertStorage()->asSBBCertStorage()
+              : nullptr;
+      FCACertStorage->TLS_ValidateForSSL(certificate, address ? std::string() : host,
+                                         address ? host : std::string(), hrServer, additional,
+                                         true, true, NowUTC(), validity, reasons);
+    } else {
+      reasons = vrBadData;
+    }
+    FLastCertificate = certificate.Clone(false);
+  } else {
+    validity = cvOk;
+  }
+  const TFormatParams line = X509ValidityLogParams(validity, reasons, certificate.Handle());
+  Log(line);
+  if (validity != cvOk) LogError(line.Fmt(), line.Args());
+}
+
+void TwltHTTP_SB_SSL::CertificateNeededEx(TX509Cert*& certificate) {
+  certificate = CertChain;
+  SendClientOCSPResponse = FOCSPStapling;
+  if (!certificate) return;
+  if (certificate->SelfSigned() || !FCACertStorage) {
+    CertChain = nullptr;
+    return;
+  }
+  const int index = FCACertStorage->GetIssuerCertificate(*certificate);
+  if (index < 0) {
+    CertChain = nullptr;
+    return;
+  }
+  TX509Cert* issuer = FCACertStorage->Certificates(index);
+  CertChain = issuer && !issuer->SelfSigned() ? issuer : nullptr;
+}
+
+void TwltHTTP_SB_SSL::CertificateStatus(const std::string& response) {
+  Log(std::string(kHandleCertificateStatus));
+  FGotOCSPResponse = true;
+  if (!FCACertStorage) throw EElSSLError(kStatusInvalidSignature);
+  CheckStapledOCSPResponse(response, FLastCertificate.get(), *FCACertStorage,
+                           [this](const std::string& fmt, const TArgs& args) { Log(fmt, args); });
+}
+
+void TwltHTTP_SB_SSL::RenegotiationRequest() {
+  if (!FSSLHandler || FClientOCSPExtension < 0) return;
+  std::vector<TSBCustomExtension>& others = FSSLHandler->Extensions().OtherExtensions;
+  if (FClientOCSPExtension >= static_cast<int>(others.size())) return;
+  TSBCustomExtension& extension = others[static_cast<std::size_t>(FClientOCSPExtension)];
+  if (SendClientOCSPResponse && !ClientOCSPResponseSent) {
+    extension.Enabled = true;
+    extension.ExtensionData = FClientOCSPResponse;
+    extension.ExtensionType = kClientOCSPExtensionType;
+    ClientOCSPResponseSent = true;
+  } else {
+    extension.Enabled = false;
+  }
+  // A certificate request in the new handshake gets the whole chain again, from the client's
+  // own certificate on.
+  CertChain = FClientCertificate ? &FClientCertificate->asX509Certificate() : nullptr;
+}
+
+}  // namespace halyard
