@@ -328,7 +328,9 @@ TEST(HttpsClient, StatusIsAskedForOnlyUntilAResponseWasHandledAndNeverWhenOff) {
     ASSERT_EQ(requests.size(), seen + c.Stapled.size());
     for (std::size_t i = 0; i < c.Stapled.size(); ++i) {
       EXPECT_EQ(requests[seen + i].StapleSent, c.Stapled[i]) << i;
-      if (i > 0) EXPECT_NE(requests[seen + i].Connection, requests[seen + i - 1].Connection);
+      if (i > 0) {
+        EXPECT_NE(requests[seen + i].Connection, requests[seen + i - 1].Connection);
+      }
     }
     seen = requests.size();
     EXPECT_EQ(client.Count("handle CertificateStatus "), c.Stapling ? 1 : 0);
@@ -477,7 +479,9 @@ TEST(HttpsClient, RedirectsNeverLeaveTheSecureServer) {
     TStringStream output;
     TMemoryStream empty;
     EXPECT_EQ(client.Client.HTTPCommandEx("GET", secure->Url("/moved"), empty, output), c.Status);
-    if (c.Status == 200) EXPECT_EQ(output.DataString(), "secret");
+    if (c.Status == 200) {
+      EXPECT_EQ(output.DataString(), "secret");
+    }
   }
   EXPECT_TRUE(plain.Requests().empty());
   EXPECT_TRUE(other->Requests().empty());
