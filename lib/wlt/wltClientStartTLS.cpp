@@ -65,6 +65,8 @@ void TwltStartTLSTCPClientSession::Disconnect() {
 
 void TwltStartTLSTCPClientSession::SetUpTLS() {
   if (!FSSLHandler) {
+    // Checked before anything moves: the connection keeps its plain transport on this failure.
+    if (!FCACertStorage) throw EwltException(kStartTLSNoCAStorage);
     TwltTransport* inner = Sess()->HasTransport() ? &Sess()->Transport() : nullptr;
     auto handler = std::make_unique<TwltSSLIOHandlerTransport>();
     handler->SetName("SSLHandler");
@@ -87,7 +89,6 @@ void TwltStartTLSTCPClientSession::SetUpTLS() {
     handler->Extensions().ServerName = Host();
     FSSLHandler = std::move(handler);
     RefreshExtensions();
-    if (!FCACertStorage) throw EwltException(kStartTLSNoCAStorage);
     FSSLHandler->SetCertStorage(FCACertStorage);
   }
   SetIOHandler(FSSLHandler.get());

@@ -205,6 +205,12 @@ TEST_F(SmtpClient, StartTLSWithoutCAStorageRaisesBeforeAnyHandshake) {
   ExpectRaises<EwltException>([&] { c.Client.Send(msg); }, kStartTLSNoCAStorage);
   EXPECT_TRUE(sink.Messages().empty());
   EXPECT_EQ(c.LinesWith(".Connect("), 0);  // the TLS transport never started its handshake
+  // Nothing was moved under a TLS transport: the plain connection stays as it was.
+  EXPECT_EQ(c.Client.SSLHandler(), nullptr);
+  EXPECT_EQ(c.Client.IOHandler(), nullptr);
+  EXPECT_TRUE(c.Client.Connected());
+  c.Client.Disconnect();
+  EXPECT_FALSE(c.Client.Connected());
 }
 
 TEST_F(SmtpClient, ServerCertificateForAnotherNameFailsTheHandshakeWithTheValidityLine) {
