@@ -22,8 +22,7 @@ void LogInfo(const std::string& line) {
 
 std::string SubjectCommonName(const X509* cert) {
   char text[256] = {};
-  if (X509_NAME_get_text_by_NID(X509_get_subject_name(cert), NID_commonName, text,
-                                sizeof text) < 0)
+  if (X509_NAME_get_text_by_NID(X509_get_subject_name(cert), NID_commonName, text, sizeof text) < 0)
     return {};
   return text;
 }
@@ -39,15 +38,16 @@ X509_STORE* TX509CertificateValidator::NewVerifyStore() {
   for (std::size_t i = 1; store != nullptr && i < FTrusted.size(); ++i) {
     if (!FTrusted[i]) continue;
     TX509Store& more = FTrusted[i]->asSBBCertStorage();
-    for (int k = 0; k < more.Count(); ++k) X509_STORE_add_cert(store, more.Certificates(k)->Handle());
+    for (int k = 0; k < more.Count(); ++k)
+      X509_STORE_add_cert(store, more.Certificates(k)->Handle());
   }
   return store;
 }
 
 TX509Validation TX509CertificateValidator::ValidateForSSL(const TX509Cert& certificate,
                                                           const std::string& domain,
-                                                          const std::string& ip,
-                                                          TSBHostRole role, TDateTime moment) {
+                                                          const std::string& ip, TSBHostRole role,
+                                                          TDateTime moment) {
   X509_STORE* store = NewVerifyStore();
   const TX509Validation result = X509Validate(store, certificate, domain, ip, role, true, moment);
   X509_STORE_free(store);
@@ -93,8 +93,8 @@ TwltSSLIOHandlerTransport& THL7TLSClientHandler::TLSSetup(const std::string& hos
     };
     transport->SetVersions(VersionBit(sbTLS12));
     transport->SetupStandardCiphersuites(VersionBit(sbTLS12));
-    client.OnCertificateValidate = [this](TObject& sender, TX509Cert& certificate,
-                                          int& validity, TSBCertificateValidityReasons& reasons) {
+    client.OnCertificateValidate = [this](TObject& sender, TX509Cert& certificate, int& validity,
+                                          TSBCertificateValidityReasons& reasons) {
       CertificateValidateHandler(sender, certificate, validity, reasons);
     };
     client.OnCertificateNeededEx = [this](TObject& sender, TX509Cert*& certificate) {
@@ -136,8 +136,8 @@ void THL7TLSClientHandler::CertificateValidateHandler(TObject&, TX509Cert& certi
   if (chain == nullptr || chain->Count() == 0 || chain->Certificates(0) == &certificate) {
     // The server's own certificate is checked for the server's name (or address).
     const bool address = IsIPv4Literal(FHost) || IsIPv6Literal(FHost);
-    result = FTLS_Validator->ValidateForSSL(certificate, address ? "" : FHost,
-                                            address ? FHost : "", hrServer, UTCNow());
+    result = FTLS_Validator->ValidateForSSL(certificate, address ? "" : FHost, address ? FHost : "",
+                                            hrServer, UTCNow());
   } else {
     result = FTLS_Validator->Validate(certificate, UTCNow());
   }
@@ -161,9 +161,10 @@ void THL7TLSClientHandler::TLSErrorHandler(TObject&, int errorCode, bool fatal, 
     const X509* cert = FClientCertificate->asX509Certificate().Handle();
     clientCert = Format("CN=%s (serial=%s)", {SubjectCommonName(cert), X509SerialToHex(cert)});
   }
-  LogInfo(Format(kTLSClientErrorLine,
-                 {SSLErrorCodeToStr(errorCode), errorCode, state, std::string(fatal ? "True" : "False"),
-                  std::string(remote ? "Remote" : "Local"), clientCert, FHost, FPort}));
+  LogInfo(
+      Format(kTLSClientErrorLine,
+             {SSLErrorCodeToStr(errorCode), errorCode, state, std::string(fatal ? "True" : "False"),
+              std::string(remote ? "Remote" : "Local"), clientCert, FHost, FPort}));
 }
 
 }  // namespace halyard

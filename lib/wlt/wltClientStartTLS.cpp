@@ -17,7 +17,8 @@ TwltStartTLSTCPClientSession::~TwltStartTLSTCPClientSession() {
 void TwltStartTLSTCPClientSession::FreeSSLHandler() {
   if (!FSSLHandler) return;
   // The connection must not keep a transport that is about to go.
-  if (IOHandler() == FSSLHandler.get()) SetIOHandler(nullptr);
+  if (IOHandler() == FSSLHandler.get())
+    SetIOHandler(nullptr);
   else if (Sess() != nullptr && Sess()->HasTransport() && &Sess()->Transport() == FSSLHandler.get())
     Sess()->SetTransport(nullptr);
   FSSLHandler.reset();
@@ -79,11 +80,11 @@ void TwltStartTLSTCPClientSession::SetUpTLS() {
       handler->InsertComponent(inner);
       handler->SetTransport(inner);
     }
-    handler->SecureClient().OnCertificateValidate =
-        [this](TObject&, TX509Cert& certificate, int& validity,
-               TSBCertificateValidityReasons& reasons) {
-          CertificateValidate(certificate, validity, reasons);
-        };
+    handler->SecureClient().OnCertificateValidate = [this](TObject&, TX509Cert& certificate,
+                                                           int& validity,
+                                                           TSBCertificateValidityReasons& reasons) {
+      CertificateValidate(certificate, validity, reasons);
+    };
     handler->OnLog = FOnLog;
     handler->OnLogFmt = FOnLogFmt;
     handler->Extensions().ServerName = Host();
@@ -108,9 +109,8 @@ void TwltStartTLSTCPClientSession::CertificateValidate(TX509Cert& certificate, i
     // A host given as an address is checked against the certificate's addresses.
     const bool address = IsIPv4Literal(Host()) || IsIPv6Literal(Host());
     FCACertStorage->TLS_ValidateForSSL(certificate, address ? "" : Host(), address ? Host() : "",
-                                       hrServer,
-                                       &FSSLHandler->CertStorage()->asSBBCertStorage(), true,
-                                       true, UTCNow(), validity, reasons);
+                                       hrServer, &FSSLHandler->CertStorage()->asSBBCertStorage(),
+                                       true, true, UTCNow(), validity, reasons);
     FLastCertificate = certificate.Clone(false);
   } else {
     validity = cvOk;

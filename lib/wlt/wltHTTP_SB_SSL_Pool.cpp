@@ -19,7 +19,8 @@ namespace {
 constexpr const char* kLoadFailed = "Failed to load X.509 cert subject = %s";
 
 void LogLoadFailure(const std::string& name, const std::string& message) {
-  if (TRef<IebLog> log = FrameworkLog()) log->SendString(llError, Format(kLoadFailed, {name}), message);
+  if (TRef<IebLog> log = FrameworkLog())
+    log->SendString(llError, Format(kLoadFailed, {name}), message);
 }
 
 std::string IssuerCommonName(const TX509Cert& cert) {
@@ -55,8 +56,7 @@ bool Preferred(const TCandidate& a, const TCandidate& b) {
 }  // namespace
 
 bool FindCertificateBySubject(const std::string& subject, TX509Cert& target,
-                              bool privateKeyRequired,
-                              const TRef<IPKICertificateSource>& source) {
+                              bool privateKeyRequired, const TRef<IPKICertificateSource>& source) {
   TRef<IPKICertificateSource> used =
       PKICertificateSourceFor(source, "no TLS client certificate can be found");
   if (!used) return false;

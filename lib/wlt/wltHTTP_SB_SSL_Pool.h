@@ -24,7 +24,6 @@ TRef<IwltX509Certificate> LoadTLSCertificateBySubject(
 // The search behind it: fills `target` (with the key) and answers true when a certificate
 // qualifies. An entry that cannot be read is logged and passed over.
 bool FindCertificateBySubject(const std::string& subject, TX509Cert& target,
-                              bool privateKeyRequired,
-                              const TRef<IPKICertificateSource>& source);
+                              bool privateKeyRequired, const TRef<IPKICertificateSource>& source);
 
 }  // namespace halyard

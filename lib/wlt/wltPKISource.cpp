@@ -52,7 +52,8 @@ TRef<IPKICertificateSource> PKICertificateSourceFor(const TRef<IPKICertificateSo
     first = Seam().Reported.insert(purpose).second;
   }
   if (first) {
-    if (TRef<IebLog> log = FrameworkLog()) log->SendString(llError, Format(kNoSource, {purpose}), "");
+    if (TRef<IebLog> log = FrameworkLog())
+      log->SendString(llError, Format(kNoSource, {purpose}), "");
   }
   return nullptr;
 }

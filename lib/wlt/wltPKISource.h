@@ -14,8 +14,15 @@
 namespace halyard {
 
 // Which certificates of a source are asked for.
-enum class TPKICertificateType { ctAll, ctSigning, ctEncryption, ctCA, ctIntermediate,
-                                 ctSelfSigned, ctRoot };
+enum class TPKICertificateType {
+  ctAll,
+  ctSigning,
+  ctEncryption,
+  ctCA,
+  ctIntermediate,
+  ctSelfSigned,
+  ctRoot
+};
 
 // One certificate of a source.
 class IPKICertificateEntry : public virtual IInterface {

@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "support/LinesLog.h"
 #include "support/TestFramework.h"
 #include "support/TestHelpers.h"
 #include "support/net/Loopback.h"
@@ -46,23 +45,15 @@ TRef<TFakePKISource> TestPKISource() {
 class TLSClientHandler : public ::testing::Test {
  protected:
   void SetUp() override {
-    Log = MakeRef<TLinesLog>();
-    TTestServices services;
-    services.Log = Log;
-    StartTestFramework(services);
     Source = TestPKISource();
-    SetPKICertificateSourceAccessor([source = Source] { return TRef<IPKICertificateSource>(source); });
+    SetPKICertificateSourceAccessor(
+        [source = Source] { return TRef<IPKICertificateSource>(source); });
   }
-  void TearDown() override {
-    SetPKICertificateSourceAccessor(nullptr);
-    StopTestFramework();
-  }
+  void TearDown() override { SetPKICertificateSourceAccessor(nullptr); }
   std::vector<std::string> InfoLinesWith(const std::string& part) {
     std::vector<std::string> found;
-    for (const TLoggedCall& call : Log->Calls()) {
-      if (call.Level == llInfo && call.Message.find(part) != std::string::npos)
-        found.push_back(call.Message);
-    }
+    for (const TLoggedCall& call : Framework.Log().CallsWith(llInfo, part))
+      found.push_back(call.Message);
     return found;
   }
   // The common names the handler answers the certificate requests with, up to the first none.
@@ -79,7 +70,7 @@ class TLSClientHandler : public ::testing::Test {
     return names;
   }
 
-  TRef<TLinesLog> Log;
+  TScopedLogFramework Framework;
   TRef<TFakePKISource> Source;
 };
 
@@ -126,7 +117,8 @@ TEST_F(TLSClientHandler, ClientCertificateByCommonName) {
   THL7TLSClientHandler handler;
   handler.SetClientCertificateCommonName("halyard test CLIENT");
   ASSERT_TRUE(handler.ClientCertificate());
-  EXPECT_EQ(handler.ClientCertificate()->asX509Certificate().DER(), TTestPKI::Shared().Client().Der());
+  EXPECT_EQ(handler.ClientCertificate()->asX509Certificate().DER(),
+            TTestPKI::Shared().Client().Der());
   EXPECT_NE(handler.ClientCertificate()->asX509Certificate().PrivateKey(), nullptr);
   ExpectRaises<EwltException>([&] { handler.SetClientCertificateCommonName("Nobody"); },
                               "unable to load client certificate for common name \"Nobody\"");
@@ -214,8 +206,11 @@ TEST_F(TLSClientHandler, SecondSetupKeepsTransportValidatorAndServerNameButValid
   EXPECT_EQ(errors[0],
             "TLS client error: ErrorCode=ERROR_SSL_BAD_CERTIFICATE (75784), TLS_State=TLS 1.2,"
             "Certificate Received, Fatal=True, Error location=Local, ClientCert=CN=Halyard Test "
-            "Client (serial=" + TTestPKI::Shared().Client().SerialHex() + "), RemoteHost= "
-            "wrong.example:" + std::to_string(peer.Port()));
+            "Client (serial=" +
+                TTestPKI::Shared().Client().SerialHex() +
+                "), RemoteHost= "
+                "wrong.example:" +
+                std::to_string(peer.Port()));
 }
 
 TEST_F(TLSClientHandler, TrustSystemCAsReachesTheValidatorAtOnce) {

@@ -16,7 +16,8 @@ class TFakePKIEntry : public TebInterfacedObject, public virtual IPKICertificate
  public:
   // `withKey`: the entry holds the certificate's private key.
   TFakePKIEntry(const testnet::TTestCert& cert, bool withKey, bool isCA)
-      : FCert(cert.Cert.get(), withKey ? cert.Key.get() : nullptr), FIsCA(isCA),
+      : FCert(cert.Cert.get(), withKey ? cert.Key.get() : nullptr),
+        FIsCA(isCA),
         FCommonName(CommonNameOf(cert.Cert.get())) {}
 
   std::string CommonName() override { return FCommonName; }

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "support/LinesLog.h"
 #include "support/TestFramework.h"
 #include "support/TestHelpers.h"
 #include "support/net/TestPKI.h"
@@ -59,26 +58,12 @@ struct TSelectionCerts {
 
 class CertificateBySubject : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Log = MakeRef<TLinesLog>();
-    TTestServices services;
-    services.Log = Log;
-    StartTestFramework(services);
-  }
-  void TearDown() override {
-    SetPKICertificateSourceAccessor(nullptr);
-    StopTestFramework();
-  }
-
+  void TearDown() override { SetPKICertificateSourceAccessor(nullptr); }
   int LoggedWith(const std::string& part) {
-    int found = 0;
-    for (const TLoggedCall& call : Log->Calls()) {
-      if (call.Level == llError && call.Message.find(part) != std::string::npos) ++found;
-    }
-    return found;
+    return static_cast<int>(Framework.Log().CallsWith(llError, part).size());
   }
 
-  TRef<TLinesLog> Log;
+  TScopedLogFramework Framework;
 };
 
 // Which entry, if any, is chosen.
@@ -98,15 +83,20 @@ TEST_F(CertificateBySubject, SelectionTable) {
       {"exact name", {{"bob"}, {"plain"}}, "Dr Alice Example", "plain"},
       {"other letter case", {{"plain"}}, "DR ALICE example", "plain"},
       {"no such name", {{"plain"}, {"bob"}}, "Dr Alice", nullptr},
-      {"CA certificate never chosen", {{"ca", true, true}, {"plain"}}, "Dr Alice Example",
-       "plain"},
+      {"CA certificate never chosen", {{"ca", true, true}, {"plain"}}, "Dr Alice Example", "plain"},
       {"key-less never chosen", {{"newer", false}, {"plain"}}, "Dr Alice Example", "plain"},
-      {"only CA and key-less: none", {{"ca", true, true}, {"newer", false}}, "Dr Alice Example",
+      {"only CA and key-less: none",
+       {{"ca", true, true}, {"newer", false}},
+       "Dr Alice Example",
        nullptr},
-      {"service CA before a newer one elsewhere", {{"newer"}, {"service-old"}},
-       "Dr Alice Example", "service-old"},
-      {"within the service's: later start", {{"service-old"}, {"service-new"}},
-       "Dr Alice Example", "service-new"},
+      {"service CA before a newer one elsewhere",
+       {{"newer"}, {"service-old"}},
+       "Dr Alice Example",
+       "service-old"},
+      {"within the service's: later start",
+       {{"service-old"}, {"service-new"}},
+       "Dr Alice Example",
+       "service-new"},
       {"later notBefore first", {{"plain"}, {"newer"}}, "Dr Alice Example", "newer"},
       {"equal notBefore: later notAfter", {{"plain"}, {"longer"}}, "Dr Alice Example", "longer"},
       {"equal notBefore, other order", {{"longer"}, {"plain"}}, "Dr Alice Example", "longer"},

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "support/LinesLog.h"
 #include "support/TestFramework.h"
 #include "support/TestHelpers.h"
 #include "support/net/FakeSmtpSink.h"
@@ -65,14 +64,7 @@ TTlsOptions SinkTls(const testnet::TTestCert* leaf = nullptr) {
 
 class SmtpClient : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Log = MakeRef<TLinesLog>();
-    TTestServices services;
-    services.Log = Log;
-    StartTestFramework(services);
-  }
-  void TearDown() override { StopTestFramework(); }
-  TRef<TLinesLog> Log;
+  TScopedLogFramework Framework;
 };
 
 TEST_F(SmtpClient, MultiLineGreetingAndPlainDialogueWithoutStartTLS) {
@@ -120,8 +112,9 @@ TEST_F(SmtpClient, StartTLSThenTheDialogueRunsEncryptedAndAgainPlainAfterDisconn
     EXPECT_TRUE(sink.Messages().back().Tls);
   }
   const std::string helo = "HELO " + LocalHostName();
-  const std::vector<std::string> once = {helo,   "STARTTLS", helo, "mail from: <clinic@example.org>",
-                                         "rcpt to: <a@example.org>", "data", "quit"};
+  const std::vector<std::string> once = {
+      helo,   "STARTTLS", helo, "mail from: <clinic@example.org>", "rcpt to: <a@example.org>",
+      "data", "quit"};
   std::vector<std::string> expected = once;
   expected.insert(expected.end(), once.begin(), once.end());
   EXPECT_EQ(sink.Commands(), expected);
@@ -160,14 +153,11 @@ TEST_F(SmtpClient, RefusedRecipientIsRecordedAndLoggedAndTheOthersGetTheMessage)
   EXPECT_EQ(c.Client.RefusedRecipients()[0].Address, "b@example.org");
   EXPECT_EQ(c.Client.RefusedRecipients()[0].Code, 550);
   EXPECT_EQ(c.Client.RefusedRecipients()[0].Reply, "5.1.1 no such user");
-  int logged = 0;
-  for (const TLoggedCall& call : Log->Calls()) {
-    if (call.Level == llError && call.Message == "SMTP recipient refused: b@example.org (550)") {
-      ++logged;
-      EXPECT_EQ(call.Value, "5.1.1 no such user");
-    }
-  }
-  EXPECT_EQ(logged, 1);
+  const std::vector<TLoggedCall> refusals =
+      Framework.Log().CallsWith(llError, "SMTP recipient refused: ");
+  ASSERT_EQ(refusals.size(), 1u);
+  EXPECT_EQ(refusals[0].Message, "SMTP recipient refused: b@example.org (550)");
+  EXPECT_EQ(refusals[0].Value, "5.1.1 no such user");
 }
 
 TEST_F(SmtpClient, EnvelopeSenderIsTheSenderWhenItHasATextElseFrom) {
