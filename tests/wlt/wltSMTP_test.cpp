@@ -95,6 +95,22 @@ TEST_F(SmtpClient, MultiLineGreetingAndPlainDialogueWithoutStartTLS) {
   EXPECT_TRUE(c.Client.RefusedRecipients().empty());
 }
 
+TEST_F(SmtpClient, QuickSendMakesOneMessageFromItsTexts) {
+  TFakeSmtpSink sink;
+  TSmtpTestClient c(sink);
+  c.Client.SetUseStartTLS(false);
+  c.Client.SetHost("");
+  c.Client.QuickSend(sink.Host(), "Quick", "to@example.org", "\"Desk\" <desk@example.org>",
+                     "line one\r\nline two");
+  ASSERT_TRUE(sink.WaitForMessages(1, 5s));
+  EXPECT_EQ(c.Client.Host(), sink.Host());
+  const testnet::TSmtpMessage got = sink.Messages().at(0);
+  EXPECT_EQ(got.From, "desk@example.org");
+  EXPECT_EQ(got.Recipients, std::vector<std::string>{"to@example.org"});
+  EXPECT_NE(got.Data.find("Subject: Quick"), std::string::npos);
+  EXPECT_NE(got.Data.find("line one\r\nline two\r\n"), std::string::npos);
+}
+
 TEST_F(SmtpClient, StartTLSThenTheDialogueRunsEncryptedAndAgainPlainAfterDisconnect) {
   const TTlsOptions tls = SinkTls();
   TFakeSmtpSink sink(TFamily::IPv4, &tls);
