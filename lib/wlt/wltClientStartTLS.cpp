@@ -116,8 +116,7 @@ void TwltStartTLSTCPClientSession::CertificateValidate(TX509Cert& certificate, i
     validity = cvOk;
   }
   if (validity != cvOk) {
-    const TFormatParams line = X509ValidityLogParams(validity, reasons, certificate.Handle());
-    Log(line.Fmt(), line.Args());
+    Log(X509ValidityLogParams(validity, reasons, certificate.Handle()));
   }
 }
 

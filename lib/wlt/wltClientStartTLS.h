@@ -49,6 +49,7 @@ class TwltStartTLSTCPClientSession : public TwltTCPClientSession {
 
   void Log(const std::string& text);
   void Log(const std::string& fmt, const TArgs& args);
+  void Log(const TFormatParams& params) { Log(params.Fmt(), params.Args()); }
 
  protected:
   // Runs the TLS handshake over the open plain connection (to Host and Port); failures propagate.
