@@ -39,6 +39,13 @@ std::vector<TLoggedCall> TLinesLog::Calls() const {
   return FCalls;
 }
 
+std::vector<TLoggedCall> TLinesLog::CallsWith(int level, const std::string& part) const {
+  std::vector<TLoggedCall> found;
+  for (const TLoggedCall& call : Calls())
+    if (call.Level == level && call.Message.find(part) != std::string::npos) found.push_back(call);
+  return found;
+}
+
 void TLinesLog::Clear() {
   std::lock_guard<std::mutex> guard(FLock);
   FLines.clear();

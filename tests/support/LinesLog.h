@@ -33,6 +33,8 @@ class TLinesLog : public TebConsoleLog {
   // Lines that contain `part`.
   std::vector<std::string> LinesWith(const std::string& part) const;
   std::vector<TLoggedCall> Calls() const;
+  // The calls at `level` whose message contains `part`.
+  std::vector<TLoggedCall> CallsWith(int level, const std::string& part) const;
   // Forgets the lines and calls kept so far.
   void Clear();
 

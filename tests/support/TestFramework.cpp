@@ -68,4 +68,14 @@ TTestFramework& RunningTestFramework() {
   return *framework;
 }
 
+TScopedLogFramework::TScopedLogFramework() : FLog(MakeRef<TLinesLog>()) {
+  TTestServices services;
+  services.Log = FLog;
+  StartTestFramework(services);
+}
+
+TScopedLogFramework::~TScopedLogFramework() {
+  StopTestFramework();
+}
+
 }  // namespace halyard

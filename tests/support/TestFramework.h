@@ -24,6 +24,7 @@
 #include "core/ebStorageIntf.h"
 #include "core/ebThreadManagerIntf.h"
 #include "core/ebUserConfigurationIntf.h"
+#include "support/LinesLog.h"
 
 namespace halyard {
 
@@ -154,5 +155,19 @@ void StartTestFramework(const TTestServices& services = {});
 void StopTestFramework();
 // The running default framework as the test framework; raises when it is another kind.
 TTestFramework& RunningTestFramework();
+
+// Starts the test framework with a fresh TLinesLog (and no other service) for its own lifetime
+// and stops it after: a fixture member for tests that check what code logs.
+class TScopedLogFramework {
+ public:
+  TScopedLogFramework();
+  ~TScopedLogFramework();
+  TScopedLogFramework(const TScopedLogFramework&) = delete;
+  TScopedLogFramework& operator=(const TScopedLogFramework&) = delete;
+  TLinesLog& Log() const { return *FLog; }
+
+ private:
+  TRef<TLinesLog> FLog;
+};
 
 }  // namespace halyard

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <mutex>
 #include <stdexcept>
@@ -56,6 +57,7 @@ struct TSpec {
   std::string ExtendedKeyUsage;
   const EVP_MD* Digest = nullptr;  // SHA-256 when null
   int RsaBits = 0;                 // an RSA key of these bits; P-256 when 0
+  std::time_t Base = 0;            // the days count from here; 0: now
 };
 
 void AddExtension(X509* cert, X509V3_CTX& context, int nid, const std::string& value) {
@@ -74,8 +76,16 @@ std::unique_ptr<TTestCert> Issue(const TSpec& spec, const TTestCert* issuer) {
   X509* cert = made->Cert.get();
   X509_set_version(cert, 2);
   ASN1_INTEGER_set(X509_get_serialNumber(cert), spec.Serial);
-  X509_gmtime_adj(X509_getm_notBefore(cert), spec.NotBeforeDays * kDay + spec.NotBeforeSeconds);
-  X509_gmtime_adj(X509_getm_notAfter(cert), spec.NotAfterDays * kDay + spec.NotAfterSeconds);
+  if (spec.Base != 0) {
+    std::time_t base = spec.Base;
+    X509_time_adj_ex(X509_getm_notBefore(cert), static_cast<int>(spec.NotBeforeDays),
+                     spec.NotBeforeSeconds, &base);
+    X509_time_adj_ex(X509_getm_notAfter(cert), static_cast<int>(spec.NotAfterDays),
+                     spec.NotAfterSeconds, &base);
+  } else {
+    X509_gmtime_adj(X509_getm_notBefore(cert), spec.NotBeforeDays * kDay + spec.NotBeforeSeconds);
+    X509_gmtime_adj(X509_getm_notAfter(cert), spec.NotAfterDays * kDay + spec.NotAfterSeconds);
+  }
   X509_set_pubkey(cert, made->Key.get());
   X509_NAME* name = X509_get_subject_name(cert);
   X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
@@ -208,6 +218,22 @@ std::string TTestCert::SerialHex() const {
 TTestPKI& TTestPKI::Shared() {
   static TTestPKI* pki = new TTestPKI;  // lives for the process; its folder goes with the process
   return *pki;
+}
+
+std::unique_ptr<TTestCert> TTestPKI::IssueVariant(const TTestCertRequest& request,
+                                                  const TTestCert* issuer) {
+  static std::atomic<long> serial{0x7000};
+  TSpec spec;
+  spec.Name = "variant";
+  spec.CommonName = request.CommonName;
+  spec.Serial = ++serial;
+  spec.NotBeforeDays = request.NotBeforeDays;
+  spec.NotAfterDays = request.NotAfterDays;
+  spec.IsCA = request.IsCA;
+  spec.ExtendedKeyUsage = request.IsCA ? std::string() : request.ExtendedKeyUsage;
+  spec.SubjectAltName = request.SubjectAltName;
+  spec.Base = request.Base;
+  return Issue(spec, issuer);
 }
 
 TTestPKI::TTestPKI() : FFolder("halyard-pki") {

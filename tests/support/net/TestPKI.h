@@ -6,6 +6,7 @@
 #include <openssl/ocsp.h>
 #include <openssl/x509.h>
 
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,18 @@ struct TTestCert {
 };
 
 enum class TPkcs12Cipher { AES256, LegacyRC2And3DES };
+
+// A further certificate a test asks for: its common name, validity in days from now, CA or end
+// entity, and the usages (client authentication unless told otherwise).
+struct TTestCertRequest {
+  std::string CommonName;
+  long NotBeforeDays = -1;
+  long NotAfterDays = 365;
+  bool IsCA = false;
+  std::string ExtendedKeyUsage = "clientAuth";
+  std::string SubjectAltName;
+  std::time_t Base = 0;  // the days count from this moment; 0: now
+};
 enum class TOcspCase { Good, Revoked, Unknown, BadSignature, NoEmbeddedCerts };
 
 class TTestPKI {
@@ -62,6 +75,11 @@ class TTestPKI {
   const TTestCert& SelfSigned() const { return *FSelfSigned; }
   const TTestCert& Sha1CA() const { return *FSha1CA; }  // a CA the root signed with SHA-1
   const TTestCert& Sha1CAServer() const { return *FSha1CAServer; }  // under Sha1CA
+
+  // A new certificate (new key, new serial) for `request`, issued by `issuer` (null:
+  // self-signed). Not written to the folder.
+  static std::unique_ptr<TTestCert> IssueVariant(const TTestCertRequest& request,
+                                                 const TTestCert* issuer);
 
   // PEM of the leaf followed by its issuers below the root.
   std::string ChainPem(const TTestCert& leaf) const;
