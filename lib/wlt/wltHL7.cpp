@@ -207,7 +207,10 @@ void TwltHL7_MLLP::SetMaxFrameSize(int bytes) {
 }
 
 TwltTCPClientSession& TwltHL7_MLLP::Client() {
-  if (FClient == nullptr) FClient = new TwltTCPClientSession(this);
+  if (FClient == nullptr) {
+    std::lock_guard<std::mutex> guard(FAbortLock);
+    FClient = new TwltTCPClientSession(this);
+  }
   return *FClient;
 }
 
@@ -237,8 +240,13 @@ TwltTransport* TwltHL7_MLLP::IOHandler() const {
 }
 
 void TwltHL7_MLLP::SetIOHandler(TwltTransport* transport) {
-  if (FIsListener) Server().SetIOHandler(transport);
-  else Client().SetIOHandler(transport);
+  if (FIsListener) {
+    Server().SetIOHandler(transport);
+    return;
+  }
+  TwltTCPClientSession& client = Client();
+  std::lock_guard<std::mutex> guard(FAbortLock);
+  client.SetIOHandler(transport);
 }
 
 void TwltHL7_MLLP::Start() {
@@ -248,9 +256,16 @@ void TwltHL7_MLLP::Start() {
 
 void TwltHL7_MLLP::StartClient() {
   FStatus = THL7ClientStatus::isConnecting;
+  FAbortRequested.store(false, std::memory_order_release);
   TwltTCPClientSession& client = Client();
   client.SetHost(FAddress);
   client.SetPort(FPort);
+  {
+    // Setting a handler makes the connection's socket transport now, under the lock, so an
+    // abort from another thread finds it made (Connect sets its own handler).
+    std::lock_guard<std::mutex> guard(FAbortLock);
+    client.Sess()->SetOnConnected({});
+  }
   try {
     client.Connect();
     // The reply time-out stays on the socket, so reading a frame sets no option.
@@ -285,6 +300,8 @@ void TwltHL7_MLLP::Stop() {
 }
 
 void TwltHL7_MLLP::AbortClient() {
+  std::lock_guard<std::mutex> guard(FAbortLock);
+  FAbortRequested.store(true, std::memory_order_release);
   if (FClient != nullptr) FClient->AbortSession();
 }
 

@@ -3,8 +3,10 @@
 // for one reply frame, and a listener that hands every frame it receives to an event.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "core/Component.h"
@@ -86,8 +88,11 @@ class TwltHL7_MLLP : public TComponent {
   int MaxFrameSize() const { return FMaxFrameSize; }
   void SetMaxFrameSize(int bytes);
   // True when the last SynchronousSend wrote its frame, read a whole reply frame and finished
-  // its acknowledgements; a client whose exchange did not complete must not be reused.
-  bool LastSendCompleted() const { return FLastSendCompleted; }
+  // its acknowledgements, and no abort came since the client was last started; a client whose
+  // exchange did not complete must not be reused.
+  bool LastSendCompleted() const {
+    return FLastSendCompleted && !FAbortRequested.load(std::memory_order_acquire);
+  }
 
   TwltTCPClientSession& Client();
   TwltTCPServer& Server();
@@ -130,6 +135,11 @@ class TwltHL7_MLLP : public TComponent {
   int FRecvTimeout = -1;  // -1: the role's default
   int FMaxFrameSize = kMLLPDefaultMaxFrameSize;
   bool FLastSendCompleted = false;
+  // Set from another thread by AbortClient; cleared when the client starts again.
+  std::atomic<bool> FAbortRequested{false};
+  // AbortClient runs on another thread: it reads the client session and the connection's
+  // transport, which the owning thread makes and changes only under this lock.
+  std::mutex FAbortLock;
 };
 
 }  // namespace halyard
