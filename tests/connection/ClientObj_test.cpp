@@ -639,6 +639,46 @@ TEST_F(SocketPoolTest, DisconnectAllBreaksOffASendBlockedOnAnotherThread) {
   pool.Push("mllp", next);
 }
 
+// The same for an HTTP client waiting for a response head: the command fails at once with the
+// client's socket error instead of waiting out its time-out, and is not sent again.
+TEST_F(SocketPoolTest, DisconnectAllBreaksOffAnHttpCommandBlockedOnAnotherThread) {
+  testnet::TScriptedPeer peer({testnet::ExpectHead(), testnet::Silent(20000)});
+  TSocketPool pool(4);
+  std::atomic<bool> finished{false};
+  int status = 0;
+  std::string raised;
+  std::chrono::steady_clock::duration blockedFor{};
+  std::thread user([&] {
+    TwltHTTPClient* client = pool.Pop("web");
+    client->SetTimeout(15000);
+    TMemoryStream output;
+    auto started = std::chrono::steady_clock::now();
+    try {
+      status = client->Get("http://" + peer.Host() + ":" + std::to_string(peer.Port()) + "/x",
+                           output);
+    } catch (const Exception& e) {
+      status = -1;
+      raised = e.ClassName() + ": " + e.Message();
+    }
+    blockedFor = std::chrono::steady_clock::now() - started;
+    pool.Push("web", client);
+    finished = true;
+  });
+  ASSERT_TRUE(WaitUntil([&] { return peer.Expected().size() == 1; }, 5s));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_FALSE(finished.load());
+  pool.DisconnectAll();
+  bool ended = WaitUntil([&] { return finished.load(); }, 5s);
+  if (!ended) peer.Stop();
+  user.join();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(raised.rfind("EwltHTTPProtocolException: HTTP socket error", 0), 0u) << raised;
+  EXPECT_LT(blockedFor, 5s);
+  EXPECT_EQ(pool.ActiveCount(), 0);
+  EXPECT_EQ(peer.Expected().size(), 1u);  // no second attempt
+}
+
 TEST(SocketPoolProcess, OnePoolWithACacheOfFour) {
   TRef<ISocketPool> pool = GetSocketPool();
   EXPECT_EQ(pool->CacheSize(), 4);
