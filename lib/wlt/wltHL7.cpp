@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/Encoding.h"
@@ -23,11 +26,61 @@ constexpr const char* kFrameTooLong = "MLLP frame exceeds %d bytes";
 constexpr const char* kBadMaxFrameSize = "MLLP frame size limit must be at least 1 byte (got %d)";
 constexpr int kAckLength = 4;
 constexpr std::size_t kFirstFrameCapacity = 1024;
-// A listener's connection that stays quiet this long gives its read buffer back.
+// A listener's connection that stays quiet this long gives its read buffer back; without a reply
+// limit it waits for data in slices of this length.
 constexpr int kIdleAfterMs = 5000;
 
 bool MayBeSent(std::uint8_t byte) {
   return byte == 0x09 || byte == 0x0D || byte >= 0x20;
+}
+
+constexpr std::uint64_t kEveryByte(std::uint8_t value) {
+  return 0x0101010101010101ULL * value;
+}
+
+std::uint64_t LoadWord(const char* at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// Whether every byte may be sent. Eight bytes are checked at a time (checking each byte on its
+// own cost as much as the rest of a round trip): a word whose bytes are all 0x20 or above is
+// fine; only a word holding a control byte (a CR, mostly) is looked at byte by byte.
+bool AllMayBeSent(std::string_view payload) {
+  const char* at = payload.data();
+  const char* end = at + payload.size();
+  for (; end - at >= 8; at += 8) {
+    // The bytes below 0x20 have none of the top three bits: their high bit is set in `low`.
+    std::uint64_t top = LoadWord(at) & kEveryByte(0xE0);
+    std::uint64_t low =
+        ~(((top & kEveryByte(0x7F)) + kEveryByte(0x7F)) | top | kEveryByte(0x7F));
+    if (low == 0) continue;
+    for (int i = 0; i < 8; ++i)
+      if (!MayBeSent(static_cast<std::uint8_t>(at[i]))) return false;
+  }
+  for (; at < end; ++at)
+    if (!MayBeSent(static_cast<std::uint8_t>(*at))) return false;
+  return true;
+}
+
+// Text of ASCII bytes only is the same in Windows-1252 and in UTF-8, so most HL7 messages need
+// no conversion. Eight bytes at a time.
+bool IsAscii(std::string_view text) {
+  const char* at = text.data();
+  const char* end = at + text.size();
+  std::uint64_t any = 0;
+  for (; end - at >= 8; at += 8) any |= LoadWord(at);
+  for (; at < end; ++at) any |= static_cast<std::uint8_t>(*at);
+  return (any & kEveryByte(0x80)) == 0;
+}
+
+// Windows-1252 bytes of a listener's frame as the program's UTF-8 text, and back.
+std::string PayloadToText(const std::string& payload) {
+  return IsAscii(payload) ? payload : DecodeText(payload, teWindows1252);
+}
+std::string TextToPayload(const std::string& text) {
+  return IsAscii(text) ? text : EncodeText(text, teWindows1252);
 }
 
 void SendWhole(TwltConnection& connection, const std::string& block) {
@@ -38,12 +91,19 @@ void SendWhole(TwltConnection& connection, const std::string& block) {
 
 // Reads single bytes through a text connection's buffer with one receive time-out for the whole
 // read; the connection's own time-out comes back afterwards. Setting the socket option once per
-// frame instead of once per byte keeps large frames cheap.
+// frame instead of once per byte keeps large frames cheap. A read without limit on a connection
+// whose socket waits in slices (a listener's, see ServeConnection) keeps the socket's time-out
+// and waits slice after slice, so it sets no option at all.
 class TByteReader {
  public:
   TByteReader(TwltTextConnection& connection, int timeoutMs)
       : FConnection(connection), FRemembered(connection.recv_timeout()), FTimeout(timeoutMs) {
-    if (FTimeout != FRemembered) FConnection.SetRecvTimeout(FTimeout);
+    if (FTimeout == 0 && FRemembered > 0) {
+      FSliced = true;
+      FTimeout = FRemembered;
+    } else if (FTimeout != FRemembered) {
+      FConnection.SetRecvTimeout(FTimeout);
+    }
   }
   ~TByteReader() {
     try {
@@ -59,20 +119,27 @@ class TByteReader {
 
   // Changes the wait of the next reads.
   void SetTimeout(int timeoutMs) {
+    FSliced = false;
     if (timeoutMs == FTimeout) return;
     FTimeout = timeoutMs;
     FConnection.SetRecvTimeout(timeoutMs);
   }
+  // Runs when a slice of a read without limit passes without a byte (once per such read).
+  void SetOnQuiet(std::function<void()> handler) { FOnQuiet = std::move(handler); }
   // False when the wait passed without a byte.
   bool Next(std::uint8_t& byte) {
-    try {
-      FConnection.read_buffer(&byte, 1);
-      return true;
-    } catch (const EwltSocketError& e) {
-      if (e.ErrNo() != kWSAETIMEDOUT) throw;
-      return false;
-    } catch (const EwltTextSocketEOF&) {
-      throw EwltSocketEOF(kReadByteEOF);
+    for (;;) {
+      try {
+        FConnection.read_buffer(&byte, 1);
+        FOnQuiet = nullptr;
+        return true;
+      } catch (const EwltSocketError& e) {
+        if (e.ErrNo() != kWSAETIMEDOUT) throw;
+        if (!FSliced) return false;
+        if (FOnQuiet) std::exchange(FOnQuiet, nullptr)();
+      } catch (const EwltTextSocketEOF&) {
+        throw EwltSocketEOF(kReadByteEOF);
+      }
     }
   }
 
@@ -80,47 +147,41 @@ class TByteReader {
   TwltTextConnection& FConnection;
   int FRemembered;
   int FTimeout;
+  bool FSliced = false;
+  std::function<void()> FOnQuiet;
 };
 
-// Waits for the next frame of a listener's connection. A connection that holds no unread bytes
-// and stays quiet frees its buffers (a listener may hold many idle connections); false when
-// `timeoutMs` (0: no limit) passes without data.
+// Waits for the next frame of a listener's connection with a limit: false when `timeoutMs`
+// passes without data.
 bool AwaitFrame(TwltTextConnection& connection, int timeoutMs) {
   const TwltTextBuffer& buffered = connection.InBuffer();
   if (buffered.BufPos < buffered.BufEnd) return true;
-  if (timeoutMs > 0) return connection.Readable(timeoutMs);
+  return connection.Readable(timeoutMs);
+}
+
+// Waits without limit for data on a listener's connection that holds no read buffer (a new one,
+// or one that went idle), so that a quiet connection never holds one: after kIdleAfterMs without
+// data the connection is told it is idle.
+void AwaitDataUnbuffered(TwltTextConnection& connection) {
   if (!connection.Readable(kIdleAfterMs)) {
     connection.idle();
     connection.Readable(-1);
   }
-  return true;
 }
 
-}  // namespace
-
-// ---------------------------------------------------------------------------------------------
-// Frames and acknowledgements
-
-void MLLPWriteFrame(TwltConnection& connection, const std::string& payload) {
-  if (payload.empty()) throw EHL7BadPayload(kEmptyPayload);
-  for (std::size_t at = 0; at < payload.size(); ++at) {
-    auto byte = static_cast<std::uint8_t>(payload[at]);
-    if (!MayBeSent(byte))
-      throw EHL7BadPayload(kInvalidChar, {static_cast<int>(at + 1), static_cast<int>(byte)});
-  }
-  std::string block;
-  block.reserve(payload.size() + 3);
-  block += static_cast<char>(kMLLPStartBlock);
-  block += payload;
-  block += static_cast<char>(kMLLPEndBlock);
-  block += static_cast<char>(kMLLPTrailer);
-  SendWhole(connection, block);
-}
-
-bool MLLPReadFrame(TwltTextConnection& connection, int timeoutMs, int maxFrameSize,
-                   std::string& payload) {
+// MLLPReadFrame; with `idleWhenQuiet`, a connection that waits in slices and stays quiet for a
+// slice before the start byte frees its buffers (a listener may hold many idle connections) and
+// then waits for data without holding them.
+bool ReadFrame(TwltTextConnection& connection, int timeoutMs, int maxFrameSize,
+               std::string& payload, bool idleWhenQuiet) {
   payload.clear();
   TByteReader reader(connection, timeoutMs);
+  if (idleWhenQuiet) {
+    reader.SetOnQuiet([&connection] {
+      connection.idle();
+      connection.Readable(-1);
+    });
+  }
   std::uint8_t byte = 0;
   if (!reader.Next(byte) || byte != kMLLPStartBlock) return false;
   std::string collected;
@@ -154,6 +215,34 @@ bool MLLPReadFrame(TwltTextConnection& connection, int timeoutMs, int maxFrameSi
   if (!reader.Next(byte) || byte != kMLLPTrailer || collected.empty()) return false;
   payload = std::move(collected);
   return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Frames and acknowledgements
+
+void MLLPWriteFrame(TwltConnection& connection, const std::string& payload) {
+  if (payload.empty()) throw EHL7BadPayload(kEmptyPayload);
+  if (!AllMayBeSent(payload)) {
+    for (std::size_t at = 0; at < payload.size(); ++at) {
+      auto byte = static_cast<std::uint8_t>(payload[at]);
+      if (!MayBeSent(byte))
+        throw EHL7BadPayload(kInvalidChar, {static_cast<int>(at + 1), static_cast<int>(byte)});
+    }
+  }
+  std::string block;
+  block.reserve(payload.size() + 3);
+  block += static_cast<char>(kMLLPStartBlock);
+  block += payload;
+  block += static_cast<char>(kMLLPEndBlock);
+  block += static_cast<char>(kMLLPTrailer);
+  SendWhole(connection, block);
+}
+
+bool MLLPReadFrame(TwltTextConnection& connection, int timeoutMs, int maxFrameSize,
+                   std::string& payload) {
+  return ReadFrame(connection, timeoutMs, maxFrameSize, payload, false);
 }
 
 bool MLLPReadAck(TwltTextConnection& connection, int timeoutMs) {
@@ -334,14 +423,24 @@ void TwltHL7_MLLP::SynchronousSend(const std::string& request, std::string& resp
 void TwltHL7_MLLP::ServeConnection(TwltTextConnection& connection) {
   std::string reply;
   std::string payload;
-  while (AwaitFrame(connection, RecvTimeout()) &&
-         MLLPReadFrame(connection, RecvTimeout(), FMaxFrameSize, payload)) {
+  // Without a limit the connection waits for frames in slices of kIdleAfterMs on the socket
+  // itself: a busy connection sleeps in its receive (no poll before every frame), and one that
+  // stays quiet for a slice gives its buffers back and waits for data without them.
+  const bool sliced = RecvTimeout() == 0;
+  if (sliced) connection.SetRecvTimeout(kIdleAfterMs);
+  for (;;) {
+    if (!sliced) {
+      if (!AwaitFrame(connection, RecvTimeout())) break;
+    } else if (!connection.InBuffer().Allocated()) {
+      AwaitDataUnbuffered(connection);
+    }
+    if (!ReadFrame(connection, RecvTimeout(), FMaxFrameSize, payload, sliced)) break;
     bool handled = false;
     if (OnReceiveMessage)
-      OnReceiveMessage(*this, connection, DecodeText(payload, teWindows1252), handled, reply);
+      OnReceiveMessage(*this, connection, PayloadToText(payload), handled, reply);
     if (FHandleAckNak) MLLPWriteAck(connection, handled);
     if (handled) {
-      MLLPWriteFrame(connection, EncodeText(reply, teWindows1252));
+      MLLPWriteFrame(connection, TextToPayload(reply));
       if (FHandleAckNak) {
         bool acknowledged = MLLPReadAck(connection, RecvTimeout());
         if (OnAcknowledge) OnAcknowledge(*this, connection, acknowledged);
