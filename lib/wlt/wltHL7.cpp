@@ -26,6 +26,8 @@ constexpr const char* kFrameTooLong = "MLLP frame exceeds %d bytes";
 constexpr const char* kBadMaxFrameSize = "MLLP frame size limit must be at least 1 byte (got %d)";
 constexpr int kAckLength = 4;
 constexpr std::size_t kFirstFrameCapacity = 1024;
+// The largest frame block a thread keeps for its next frame.
+constexpr std::size_t kKeptBlockCapacity = 64 * 1024;
 // A listener's connection that stays quiet this long gives its read buffer back; without a reply
 // limit it waits for data in slices of this length.
 constexpr int kIdleAfterMs = 5000;
@@ -34,53 +36,60 @@ bool MayBeSent(std::uint8_t byte) {
   return byte == 0x09 || byte == 0x0D || byte >= 0x20;
 }
 
-constexpr std::uint64_t kEveryByte(std::uint8_t value) {
-  return 0x0101010101010101ULL * value;
+// Sixteen bytes as one vector (SSE2 on x86-64): the payload scans below check sixteen bytes
+// per step; checking each byte on its own cost as much as the rest of a round trip.
+using TByteVector = unsigned char __attribute__((vector_size(16)));
+
+TByteVector LoadVector(const char* at) {
+  TByteVector bytes;
+  std::memcpy(&bytes, at, sizeof bytes);
+  return bytes;
 }
 
-std::uint64_t LoadWord(const char* at) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, at, sizeof word);
-  return word;
+bool AnyByteSet(TByteVector bytes) {
+  std::uint64_t halves[2];
+  std::memcpy(halves, &bytes, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
 }
 
-// Whether every byte may be sent. Eight bytes are checked at a time (checking each byte on its
-// own cost as much as the rest of a round trip): a word whose bytes are all 0x20 or above is
-// fine; only a word holding a control byte (a CR, mostly) is looked at byte by byte.
+// Whether every byte may be sent: none below 0x20 but tab and CR.
 bool AllMayBeSent(std::string_view payload) {
   const char* at = payload.data();
   const char* end = at + payload.size();
-  for (; end - at >= 8; at += 8) {
-    // The bytes below 0x20 have none of the top three bits: their high bit is set in `low`.
-    std::uint64_t top = LoadWord(at) & kEveryByte(0xE0);
-    std::uint64_t low =
-        ~(((top & kEveryByte(0x7F)) + kEveryByte(0x7F)) | top | kEveryByte(0x7F));
-    if (low == 0) continue;
-    for (int i = 0; i < 8; ++i)
-      if (!MayBeSent(static_cast<std::uint8_t>(at[i]))) return false;
+  TByteVector refused{};
+  for (; end - at >= 16; at += 16) {
+    TByteVector bytes = LoadVector(at);
+    refused |= reinterpret_cast<TByteVector>((bytes < 0x20) & (bytes != 0x09) & (bytes != 0x0D));
   }
+  if (AnyByteSet(refused)) return false;
   for (; at < end; ++at)
     if (!MayBeSent(static_cast<std::uint8_t>(*at))) return false;
   return true;
 }
 
 // Text of ASCII bytes only is the same in Windows-1252 and in UTF-8, so most HL7 messages need
-// no conversion. Eight bytes at a time.
+// no conversion.
 bool IsAscii(std::string_view text) {
   const char* at = text.data();
   const char* end = at + text.size();
-  std::uint64_t any = 0;
-  for (; end - at >= 8; at += 8) any |= LoadWord(at);
-  for (; at < end; ++at) any |= static_cast<std::uint8_t>(*at);
-  return (any & kEveryByte(0x80)) == 0;
+  TByteVector any{};
+  for (; end - at >= 16; at += 16) any |= LoadVector(at);
+  unsigned char tail = 0;
+  for (; at < end; ++at) tail |= static_cast<unsigned char>(*at);
+  return !AnyByteSet(any & 0x80) && tail < 0x80;
 }
 
-// Windows-1252 bytes of a listener's frame as the program's UTF-8 text, and back.
-std::string PayloadToText(const std::string& payload) {
-  return IsAscii(payload) ? payload : DecodeText(payload, teWindows1252);
+// Windows-1252 bytes of a listener's frame as the program's UTF-8 text, and back: ASCII as it
+// is, anything else converted into `converted`.
+const std::string& PayloadToText(const std::string& payload, std::string& converted) {
+  if (IsAscii(payload)) return payload;
+  converted = DecodeText(payload, teWindows1252);
+  return converted;
 }
-std::string TextToPayload(const std::string& text) {
-  return IsAscii(text) ? text : EncodeText(text, teWindows1252);
+const std::string& TextToPayload(const std::string& text, std::string& converted) {
+  if (IsAscii(text)) return text;
+  converted = EncodeText(text, teWindows1252);
+  return converted;
 }
 
 void SendWhole(TwltConnection& connection, const std::string& block) {
@@ -174,7 +183,16 @@ void AwaitDataUnbuffered(TwltTextConnection& connection) {
 // then waits for data without holding them.
 bool ReadFrame(TwltTextConnection& connection, int timeoutMs, int maxFrameSize,
                std::string& payload, bool idleWhenQuiet) {
+  // The payload is collected in place (its capacity serves frame after frame) and is left empty
+  // unless the whole frame came.
   payload.clear();
+  struct TEmptyUnlessWhole {
+    std::string& Payload;
+    bool Whole = false;
+    ~TEmptyUnlessWhole() {
+      if (!Whole) Payload.clear();
+    }
+  } result{payload};
   TByteReader reader(connection, timeoutMs);
   if (idleWhenQuiet) {
     reader.SetOnQuiet([&connection] {
@@ -184,10 +202,9 @@ bool ReadFrame(TwltTextConnection& connection, int timeoutMs, int maxFrameSize,
   }
   std::uint8_t byte = 0;
   if (!reader.Next(byte) || byte != kMLLPStartBlock) return false;
-  std::string collected;
-  collected.reserve(kFirstFrameCapacity);
+  if (payload.capacity() < kFirstFrameCapacity) payload.reserve(kFirstFrameCapacity);
   auto tooLong = [&](std::size_t more) {
-    if (static_cast<long long>(collected.size() + more) <= maxFrameSize) return false;
+    if (static_cast<long long>(payload.size() + more) <= maxFrameSize) return false;
     LogFmt(kFrameTooLong, {maxFrameSize});
     return true;
   };
@@ -202,18 +219,18 @@ bool ReadFrame(TwltTextConnection& connection, int timeoutMs, int maxFrameSize,
       auto take = static_cast<std::size_t>(end != nullptr ? static_cast<const char*>(end) - at
                                                           : available);
       if (tooLong(take)) return false;
-      std::size_t had = collected.size();
-      collected.resize(had + take);
-      if (take > 0) connection.read_buffer(collected.data() + had, static_cast<int>(take));
+      std::size_t had = payload.size();
+      payload.resize(had + take);
+      if (take > 0) connection.read_buffer(payload.data() + had, static_cast<int>(take));
       if (end == nullptr) continue;
     }
     if (!reader.Next(byte)) return false;
     if (byte == kMLLPEndBlock) break;
     if (tooLong(1)) return false;
-    collected += static_cast<char>(byte);
+    payload += static_cast<char>(byte);
   }
-  if (!reader.Next(byte) || byte != kMLLPTrailer || collected.empty()) return false;
-  payload = std::move(collected);
+  if (!reader.Next(byte) || byte != kMLLPTrailer || payload.empty()) return false;
+  result.Whole = true;
   return true;
 }
 
@@ -231,7 +248,15 @@ void MLLPWriteFrame(TwltConnection& connection, const std::string& payload) {
         throw EHL7BadPayload(kInvalidChar, {static_cast<int>(at + 1), static_cast<int>(byte)});
     }
   }
-  std::string block;
+  // The frame is built in a block the thread keeps, so a frame costs no allocation; a block
+  // grown past kKeptBlockCapacity is given back after the send.
+  thread_local std::string block;
+  struct TKeepSmall {
+    ~TKeepSmall() {
+      if (block.capacity() > kKeptBlockCapacity) std::string().swap(block);
+    }
+  } keepSmall;
+  block.clear();
   block.reserve(payload.size() + 3);
   block += static_cast<char>(kMLLPStartBlock);
   block += payload;
@@ -423,6 +448,7 @@ void TwltHL7_MLLP::SynchronousSend(const std::string& request, std::string& resp
 void TwltHL7_MLLP::ServeConnection(TwltTextConnection& connection) {
   std::string reply;
   std::string payload;
+  std::string converted;
   // Without a limit the connection waits for frames in slices of kIdleAfterMs on the socket
   // itself: a busy connection sleeps in its receive (no poll before every frame), and one that
   // stays quiet for a slice gives its buffers back and waits for data without them.
@@ -437,10 +463,10 @@ void TwltHL7_MLLP::ServeConnection(TwltTextConnection& connection) {
     if (!ReadFrame(connection, RecvTimeout(), FMaxFrameSize, payload, sliced)) break;
     bool handled = false;
     if (OnReceiveMessage)
-      OnReceiveMessage(*this, connection, PayloadToText(payload), handled, reply);
+      OnReceiveMessage(*this, connection, PayloadToText(payload, converted), handled, reply);
     if (FHandleAckNak) MLLPWriteAck(connection, handled);
     if (handled) {
-      MLLPWriteFrame(connection, TextToPayload(reply));
+      MLLPWriteFrame(connection, TextToPayload(reply, converted));
       if (FHandleAckNak) {
         bool acknowledged = MLLPReadAck(connection, RecvTimeout());
         if (OnAcknowledge) OnAcknowledge(*this, connection, acknowledged);
