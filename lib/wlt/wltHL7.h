@@ -112,7 +112,9 @@ class TwltHL7_MLLP : public TComponent {
   // empty when none came; a failed reply marks the client unusable and closes its connection.
   void SynchronousSend(const std::string& request, std::string& response);
   // Listener role: serves one accepted connection until a frame read fails. The server's session
-  // threads run it. Between frames it waits without holding the connection's read buffer.
+  // threads run it. Without a RecvTimeout it waits for frames in its receive, in slices of
+  // 5 s (the socket's receive time-out): a connection quiet for a slice gives its read buffer
+  // back and waits for data without one.
   void ServeConnection(TwltTextConnection& connection);
 
  protected:
