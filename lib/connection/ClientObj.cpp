@@ -163,8 +163,10 @@ void TSocketPool::DisconnectAllLocked() {
     try {
       if (auto* http = dynamic_cast<TwltHTTPClient*>(client)) {
         http->AbortSession();
+        FBrokenOff.insert(client);
       } else if (auto* mllp = dynamic_cast<TidHL7*>(client)) {
         mllp->AbortExchange();
+        FBrokenOff.insert(client);
       } else if (auto* other = dynamic_cast<TActiveConnection*>(client)) {
         other->Disconnect();
       }
@@ -196,7 +198,10 @@ T* TSocketPool::TakeOut(const std::string& serverName) {
       break;
     }
   }
-  if (client == nullptr) client = new T();
+  if (client == nullptr) {
+    client = new T();
+    FBrokenOff.erase(client);  // the address of a client destroyed without a Push
+  }
   FActiveList.push_back(client);
   return client;
 }
@@ -216,6 +221,7 @@ void TSocketPool::Push(const std::string& serverName, TObject* client) {
   RemoveFromActiveList(client);
   HALYARD_ASSERT(FCacheSize >= 1, kCacheAssertion);
   HALYARD_ASSERT(client != nullptr, kNilClient);
+  const bool brokenOff = FBrokenOff.erase(client) > 0;
   auto named = FPooledList.find(UpperCase(serverName));
   if (named == FPooledList.end()) {
     delete client;
@@ -223,8 +229,11 @@ void TSocketPool::Push(const std::string& serverName, TObject* client) {
   }
   bool connected = false;
   if (auto* http = dynamic_cast<TwltHTTPClient*>(client)) {
+    // Its socket was only shut down, from another thread; this is the user's thread.
+    if (brokenOff) http->Disconnect();
     connected = http->Connected();
   } else if (auto* mllp = dynamic_cast<TidHL7*>(client)) {
+    // An aborted exchange does not count as completed.
     if (!mllp->LastSendCompleted()) {
       mllp->Stop();
       delete mllp;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -134,7 +135,8 @@ class TSocketPool : public TebInterfacedObject, public virtual ISocketPool {
   void DisconnectAll() override;
   std::int32_t ActiveCount() override;
   TwltHTTPClient* Pop(const std::string& serverName) override;
-  // Leaves the active list. Unknown name: the client is destroyed. An MLLP client whose last
+  // Leaves the active list; an HTTP client that DisconnectAll broke off is disconnected here.
+  // Unknown name: the client is destroyed. An MLLP client whose last
   // exchange did not complete is disconnected and destroyed (a late reply must never be read
   // as the next request's). Otherwise a connected client is kept, pushing out the oldest idle
   // one when the name holds CacheSize; a disconnected one is kept while there is room and
@@ -158,6 +160,9 @@ class TSocketPool : public TebInterfacedObject, public virtual ISocketPool {
   std::map<std::string, TIdleClients> FPooledList;
   std::int32_t FCacheSize;
   std::vector<TObject*> FActiveList;  // in the order added; duplicates possible
+  // Handed-out clients whose sockets DisconnectAll shut down: Push closes them on the user's
+  // thread, so they come back disconnected, never with a dead socket that reads as connected.
+  std::set<TObject*> FBrokenOff;
 };
 
 // The process's pool, made on first use with a cache size of 4; it lives to the end of the

@@ -513,6 +513,26 @@ TEST_F(SocketPoolTest, DisconnectAllLogsFailuresAndStopsOnlyForUnexpectedOnes) {
   }
 }
 
+// A client broken off between two commands still holds its (shut down) socket: the user's Push
+// closes it, so the pool keeps it as a disconnected client that its next user connects again.
+TEST_F(SocketPoolTest, AnHttpClientBrokenOffBetweenCommandsComesBackDisconnected) {
+  TSocketPool pool(4);
+  TwltHTTPClient* client = ConnectedHttp(pool, "web");
+  pool.DisconnectAll();
+  EXPECT_TRUE(client->Connected());  // only shut down, from the pool's thread
+  pool.Push("web", client);
+  EXPECT_FALSE(Destroyed.Destroyed(client));
+  EXPECT_EQ(pool.Pop("web"), client);
+  EXPECT_FALSE(client->Connected());
+  client->Connect();
+  EXPECT_TRUE(client->Connected());
+  // Only DisconnectAll marks a client: the next Push keeps it connected.
+  pool.Push("web", client);
+  EXPECT_EQ(pool.Pop("web"), client);
+  EXPECT_TRUE(client->Connected());
+  pool.Push("web", client);
+}
+
 const std::string kPoolRequest = "MSH|^~\\&|HALYARD|\rPID|1||42\r";
 
 std::string MllpFrame(const std::string& payload) {
