@@ -36,8 +36,14 @@ constexpr const char* kDisconnectError = "Error disconnecting Active Sockets";
 constexpr const char* kDisconnectClosedLocation = "TSocketPool.DisconnectAll-1";
 constexpr const char* kDisconnectFailedLocation = "TSocketPool.DisconnectAll-2";
 
-void LogException(const Exception& e, const char* location) {
-  if (TRef<IebLog> log = FrameworkLog()) log->SendException(e, location, true);
+void LogException(const std::exception& e, const char* location) {
+  TRef<IebLog> log = FrameworkLog();
+  if (!log) return;
+  if (const auto* known = dynamic_cast<const Exception*>(&e)) {
+    log->SendException(*known, location, true);
+  } else {
+    log->SendException(Exception(ClassNameOf(typeid(e)) + ": " + e.what()), location, true);
+  }
 }
 
 }  // namespace
@@ -54,11 +60,7 @@ TRef<IHL7Connect> TebHL7Client::ServerObject(const std::string& name) {
 }
 
 void TebHL7Client::HandleException(const std::exception& e) {
-  if (const auto* known = dynamic_cast<const Exception*>(&e)) {
-    LogException(*known, kHandleExceptionLocation);
-  } else {
-    LogException(Exception(ClassNameOf(typeid(e)) + ": " + e.what()), kHandleExceptionLocation);
-  }
+  LogException(e, kHandleExceptionLocation);
   ExceptionFactory().ReRaiseException(this, e);
 }
 
@@ -172,7 +174,7 @@ void TSocketPool::DisconnectAllLocked() {
       }
     } catch (const EIdClosedSocket& e) {
       LogException(e, kDisconnectClosedLocation);
-    } catch (const Exception& e) {
+    } catch (const std::exception& e) {
       if (TRef<IebLog> log = FrameworkLog()) log->SendString(llError, kDisconnectError, "");
       LogException(e, kDisconnectFailedLocation);
       return;
