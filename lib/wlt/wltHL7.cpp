@@ -26,7 +26,7 @@ constexpr const char* kFrameTooLong = "MLLP frame exceeds %d bytes";
 constexpr const char* kBadMaxFrameSize = "MLLP frame size limit must be at least 1 byte (got %d)";
 constexpr int kAckLength = 4;
 constexpr std::size_t kFirstFrameCapacity = 1024;
-// The largest frame block a thread keeps for its next frame.
+// The largest frame block a sender keeps for its next frame.
 constexpr std::size_t kKeptBlockCapacity = 64 * 1024;
 // A listener's connection that stays quiet this long gives its read buffer back; without a reply
 // limit it waits for data in slices of this length.
@@ -96,6 +96,31 @@ void SendWhole(TwltConnection& connection, const std::string& block) {
   int sent = connection.Send(block.data(), static_cast<int>(block.size()));
   if (sent != static_cast<int>(block.size()))
     throw EHL7IncompleteSend(kIncompleteSend, {static_cast<int>(block.size()), sent});
+}
+
+// MLLPWriteFrame, building the frame in `block`, which a caller that writes frame after frame
+// keeps so that a frame costs no allocation (KeepSmall gives a large one back).
+void WriteFrame(TwltConnection& connection, const std::string& payload, std::string& block) {
+  if (payload.empty()) throw EHL7BadPayload(kEmptyPayload);
+  if (!AllMayBeSent(payload)) {
+    for (std::size_t at = 0; at < payload.size(); ++at) {
+      auto byte = static_cast<std::uint8_t>(payload[at]);
+      if (!MayBeSent(byte))
+        throw EHL7BadPayload(kInvalidChar, {static_cast<int>(at + 1), static_cast<int>(byte)});
+    }
+  }
+  block.clear();
+  block.reserve(payload.size() + 3);
+  block += static_cast<char>(kMLLPStartBlock);
+  block += payload;
+  block += static_cast<char>(kMLLPEndBlock);
+  block += static_cast<char>(kMLLPTrailer);
+  SendWhole(connection, block);
+}
+
+// Gives back the storage of a kept frame block that grew past kKeptBlockCapacity.
+void KeepSmall(std::string& block) {
+  if (block.capacity() > kKeptBlockCapacity) std::string().swap(block);
 }
 
 // Reads single bytes through a text connection's buffer with one receive time-out for the whole
@@ -240,29 +265,8 @@ bool ReadFrame(TwltTextConnection& connection, int timeoutMs, int maxFrameSize,
 // Frames and acknowledgements
 
 void MLLPWriteFrame(TwltConnection& connection, const std::string& payload) {
-  if (payload.empty()) throw EHL7BadPayload(kEmptyPayload);
-  if (!AllMayBeSent(payload)) {
-    for (std::size_t at = 0; at < payload.size(); ++at) {
-      auto byte = static_cast<std::uint8_t>(payload[at]);
-      if (!MayBeSent(byte))
-        throw EHL7BadPayload(kInvalidChar, {static_cast<int>(at + 1), static_cast<int>(byte)});
-    }
-  }
-  // The frame is built in a block the thread keeps, so a frame costs no allocation; a block
-  // grown past kKeptBlockCapacity is given back after the send.
-  thread_local std::string block;
-  struct TKeepSmall {
-    ~TKeepSmall() {
-      if (block.capacity() > kKeptBlockCapacity) std::string().swap(block);
-    }
-  } keepSmall;
-  block.clear();
-  block.reserve(payload.size() + 3);
-  block += static_cast<char>(kMLLPStartBlock);
-  block += payload;
-  block += static_cast<char>(kMLLPEndBlock);
-  block += static_cast<char>(kMLLPTrailer);
-  SendWhole(connection, block);
+  std::string block;
+  WriteFrame(connection, payload, block);
 }
 
 bool MLLPReadFrame(TwltTextConnection& connection, int timeoutMs, int maxFrameSize,
@@ -423,7 +427,8 @@ void TwltHL7_MLLP::SynchronousSend(const std::string& request, std::string& resp
   response.clear();
   FLastSendCompleted = false;
   TwltTextConnection& connection = *Client().Sess();
-  MLLPWriteFrame(connection, request);
+  WriteFrame(connection, request, FSendBlock);
+  KeepSmall(FSendBlock);
   if (FHandleAckNak) {
     bool acknowledged = MLLPReadAck(connection, RecvTimeout());
     if (OnAcknowledge) OnAcknowledge(*this, connection, acknowledged);
@@ -449,6 +454,7 @@ void TwltHL7_MLLP::ServeConnection(TwltTextConnection& connection) {
   std::string reply;
   std::string payload;
   std::string converted;
+  std::string frame;
   // Without a limit the connection waits for frames in slices of kIdleAfterMs on the socket
   // itself: a busy connection sleeps in its receive (no poll before every frame), and one that
   // stays quiet for a slice gives its buffers back and waits for data without them.
@@ -466,7 +472,8 @@ void TwltHL7_MLLP::ServeConnection(TwltTextConnection& connection) {
       OnReceiveMessage(*this, connection, PayloadToText(payload, converted), handled, reply);
     if (FHandleAckNak) MLLPWriteAck(connection, handled);
     if (handled) {
-      MLLPWriteFrame(connection, TextToPayload(reply, converted));
+      WriteFrame(connection, TextToPayload(reply, converted), frame);
+      KeepSmall(frame);
       if (FHandleAckNak) {
         bool acknowledged = MLLPReadAck(connection, RecvTimeout());
         if (OnAcknowledge) OnAcknowledge(*this, connection, acknowledged);

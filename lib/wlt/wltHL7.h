@@ -137,6 +137,7 @@ class TwltHL7_MLLP : public TComponent {
   int FRecvTimeout = -1;  // -1: the role's default
   int FMaxFrameSize = kMLLPDefaultMaxFrameSize;
   bool FLastSendCompleted = false;
+  std::string FSendBlock;  // the request frame, kept for the next one
   // Set from another thread by AbortClient; cleared when the client starts again.
   std::atomic<bool> FAbortRequested{false};
   // AbortClient runs on another thread: it reads the client session and the connection's
