@@ -64,7 +64,7 @@ void SetGetUnspecifiedData(TGetUnspecifiedData request) {
 }
 
 void GetUnspecifiedData(const std::string& url, TStream& out, std::string& contentType,
-                        TUnspecifiedDataMessageType messageType) {
+                        THL7MessageType messageType) {
   TGetUnspecifiedData request;
   {
     std::lock_guard<std::mutex> guard(RequestLock());
@@ -79,7 +79,7 @@ void TebHTMLHelp::ShowHTMLHelp(const std::string& url) {
     TMemoryStream page;
     if (FileExists(url)) {
       std::string contentType;
-      GetUnspecifiedData(url, page, contentType, TUnspecifiedDataMessageType::mtMASTER);
+      GetUnspecifiedData(url, page, contentType, THL7MessageType::mtMASTER);
     }
     if (page.Size() == 0) {
       const std::string text = EncodeText(kNoHelpPage, teANSI);
@@ -100,7 +100,7 @@ void TebHTMLHelp::ShowLocalHTML(const TStringList* list) {
 void TebHTMLHelp::LoadImage(const std::string& url, TStream& stream) {
   ShowingFailures(kImageFailure, [&url, &stream] {
     std::string contentType;
-    GetUnspecifiedData(url, stream, contentType, TUnspecifiedDataMessageType::mtMASTER);
+    GetUnspecifiedData(url, stream, contentType, THL7MessageType::mtMASTER);
   });
 }
 

@@ -6,22 +6,20 @@
 #include <string>
 
 #include "core/ebHelpIntf.h"
+#include "ebobj/HL7MessageType.h"
 
 namespace halyard {
 
-// The kinds of message the HL7 client's general data request can be sent as; help asks for
-// master-file data.
-enum class TUnspecifiedDataMessageType { mtMASTER };
-
 // The HL7 client's general data request: fetches what `url` names from the server into `out`
-// and gives its content type; failures raise. The network subsystem installs it; until then a
-// request raises Exception "No HL7 client is available to fetch data".
+// and gives its content type; failures raise. Help asks for master-file data (mtMASTER). The
+// program's start installs the HL7 client's request; until then a request raises Exception "No
+// HL7 client is available to fetch data".
 using TGetUnspecifiedData =
     std::function<void(const std::string& url, TStream& out, std::string& contentType,
-                       TUnspecifiedDataMessageType messageType)>;
+                       THL7MessageType messageType)>;
 void SetGetUnspecifiedData(TGetUnspecifiedData request);
 void GetUnspecifiedData(const std::string& url, TStream& out, std::string& contentType,
-                        TUnspecifiedDataMessageType messageType);
+                        THL7MessageType messageType);
 
 // Shows help pages in the help form.
 class TebHTMLHelp : public TebInterfacedObject, public virtual IProvideHelp {

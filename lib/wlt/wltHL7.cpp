@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/Encoding.h"
@@ -23,11 +26,70 @@ constexpr const char* kFrameTooLong = "MLLP frame exceeds %d bytes";
 constexpr const char* kBadMaxFrameSize = "MLLP frame size limit must be at least 1 byte (got %d)";
 constexpr int kAckLength = 4;
 constexpr std::size_t kFirstFrameCapacity = 1024;
-// A listener's connection that stays quiet this long gives its read buffer back.
+// The largest frame block a sender keeps for its next frame.
+constexpr std::size_t kKeptBlockCapacity = 64 * 1024;
+// A listener's connection that stays quiet this long gives its read buffer back; without a reply
+// limit it waits for data in slices of this length.
 constexpr int kIdleAfterMs = 5000;
 
 bool MayBeSent(std::uint8_t byte) {
   return byte == 0x09 || byte == 0x0D || byte >= 0x20;
+}
+
+// Sixteen bytes as one vector (SSE2 on x86-64): the payload scans below check sixteen bytes
+// per step; checking each byte on its own cost as much as the rest of a round trip.
+using TByteVector = unsigned char __attribute__((vector_size(16)));
+
+TByteVector LoadVector(const char* at) {
+  TByteVector bytes;
+  std::memcpy(&bytes, at, sizeof bytes);
+  return bytes;
+}
+
+bool AnyByteSet(TByteVector bytes) {
+  std::uint64_t halves[2];
+  std::memcpy(halves, &bytes, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+
+// Whether every byte may be sent: none below 0x20 but tab and CR.
+bool AllMayBeSent(std::string_view payload) {
+  const char* at = payload.data();
+  const char* end = at + payload.size();
+  TByteVector refused{};
+  for (; end - at >= 16; at += 16) {
+    TByteVector bytes = LoadVector(at);
+    refused |= reinterpret_cast<TByteVector>((bytes < 0x20) & (bytes != 0x09) & (bytes != 0x0D));
+  }
+  if (AnyByteSet(refused)) return false;
+  for (; at < end; ++at)
+    if (!MayBeSent(static_cast<std::uint8_t>(*at))) return false;
+  return true;
+}
+
+// Text of ASCII bytes only is the same in Windows-1252 and in UTF-8, so most HL7 messages need
+// no conversion.
+bool IsAscii(std::string_view text) {
+  const char* at = text.data();
+  const char* end = at + text.size();
+  TByteVector any{};
+  for (; end - at >= 16; at += 16) any |= LoadVector(at);
+  unsigned char tail = 0;
+  for (; at < end; ++at) tail |= static_cast<unsigned char>(*at);
+  return !AnyByteSet(any & 0x80) && tail < 0x80;
+}
+
+// Windows-1252 bytes of a listener's frame as the program's UTF-8 text, and back: ASCII as it
+// is, anything else converted into `converted`.
+const std::string& PayloadToText(const std::string& payload, std::string& converted) {
+  if (IsAscii(payload)) return payload;
+  converted = DecodeText(payload, teWindows1252);
+  return converted;
+}
+const std::string& TextToPayload(const std::string& text, std::string& converted) {
+  if (IsAscii(text)) return text;
+  converted = EncodeText(text, teWindows1252);
+  return converted;
 }
 
 void SendWhole(TwltConnection& connection, const std::string& block) {
@@ -36,14 +98,46 @@ void SendWhole(TwltConnection& connection, const std::string& block) {
     throw EHL7IncompleteSend(kIncompleteSend, {static_cast<int>(block.size()), sent});
 }
 
+// MLLPWriteFrame, building the frame in `block`, which a caller that writes frame after frame
+// keeps so that a frame costs no allocation (KeepSmall gives a large one back).
+void WriteFrame(TwltConnection& connection, const std::string& payload, std::string& block) {
+  if (payload.empty()) throw EHL7BadPayload(kEmptyPayload);
+  if (!AllMayBeSent(payload)) {
+    for (std::size_t at = 0; at < payload.size(); ++at) {
+      auto byte = static_cast<std::uint8_t>(payload[at]);
+      if (!MayBeSent(byte))
+        throw EHL7BadPayload(kInvalidChar, {static_cast<int>(at + 1), static_cast<int>(byte)});
+    }
+  }
+  block.clear();
+  block.reserve(payload.size() + 3);
+  block += static_cast<char>(kMLLPStartBlock);
+  block += payload;
+  block += static_cast<char>(kMLLPEndBlock);
+  block += static_cast<char>(kMLLPTrailer);
+  SendWhole(connection, block);
+}
+
+// Gives back the storage of a kept frame block that grew past kKeptBlockCapacity.
+void KeepSmall(std::string& block) {
+  if (block.capacity() > kKeptBlockCapacity) std::string().swap(block);
+}
+
 // Reads single bytes through a text connection's buffer with one receive time-out for the whole
 // read; the connection's own time-out comes back afterwards. Setting the socket option once per
-// frame instead of once per byte keeps large frames cheap.
+// frame instead of once per byte keeps large frames cheap. A read without limit on a connection
+// whose socket waits in slices (a listener's, see ServeConnection) keeps the socket's time-out
+// and waits slice after slice, so it sets no option at all.
 class TByteReader {
  public:
   TByteReader(TwltTextConnection& connection, int timeoutMs)
       : FConnection(connection), FRemembered(connection.recv_timeout()), FTimeout(timeoutMs) {
-    if (FTimeout != FRemembered) FConnection.SetRecvTimeout(FTimeout);
+    if (FTimeout == 0 && FRemembered > 0) {
+      FSliced = true;
+      FTimeout = FRemembered;
+    } else if (FTimeout != FRemembered) {
+      FConnection.SetRecvTimeout(FTimeout);
+    }
   }
   ~TByteReader() {
     try {
@@ -59,20 +153,27 @@ class TByteReader {
 
   // Changes the wait of the next reads.
   void SetTimeout(int timeoutMs) {
+    FSliced = false;
     if (timeoutMs == FTimeout) return;
     FTimeout = timeoutMs;
     FConnection.SetRecvTimeout(timeoutMs);
   }
+  // Runs when a slice of a read without limit passes without a byte (once per such read).
+  void SetOnQuiet(std::function<void()> handler) { FOnQuiet = std::move(handler); }
   // False when the wait passed without a byte.
   bool Next(std::uint8_t& byte) {
-    try {
-      FConnection.read_buffer(&byte, 1);
-      return true;
-    } catch (const EwltSocketError& e) {
-      if (e.ErrNo() != kWSAETIMEDOUT) throw;
-      return false;
-    } catch (const EwltTextSocketEOF&) {
-      throw EwltSocketEOF(kReadByteEOF);
+    for (;;) {
+      try {
+        FConnection.read_buffer(&byte, 1);
+        FOnQuiet = nullptr;
+        return true;
+      } catch (const EwltSocketError& e) {
+        if (e.ErrNo() != kWSAETIMEDOUT) throw;
+        if (!FSliced) return false;
+        if (FOnQuiet) std::exchange(FOnQuiet, nullptr)();
+      } catch (const EwltTextSocketEOF&) {
+        throw EwltSocketEOF(kReadByteEOF);
+      }
     }
   }
 
@@ -80,53 +181,55 @@ class TByteReader {
   TwltTextConnection& FConnection;
   int FRemembered;
   int FTimeout;
+  bool FSliced = false;
+  std::function<void()> FOnQuiet;
 };
 
-// Waits for the next frame of a listener's connection. A connection that holds no unread bytes
-// and stays quiet frees its buffers (a listener may hold many idle connections); false when
-// `timeoutMs` (0: no limit) passes without data.
+// Waits for the next frame of a listener's connection with a limit: false when `timeoutMs`
+// passes without data.
 bool AwaitFrame(TwltTextConnection& connection, int timeoutMs) {
   const TwltTextBuffer& buffered = connection.InBuffer();
   if (buffered.BufPos < buffered.BufEnd) return true;
-  if (timeoutMs > 0) return connection.Readable(timeoutMs);
+  return connection.Readable(timeoutMs);
+}
+
+// Waits without limit for data on a listener's connection that holds no read buffer (a new one,
+// or one that went idle), so that a quiet connection never holds one: after kIdleAfterMs without
+// data the connection is told it is idle.
+void AwaitDataUnbuffered(TwltTextConnection& connection) {
   if (!connection.Readable(kIdleAfterMs)) {
     connection.idle();
     connection.Readable(-1);
   }
-  return true;
 }
 
-}  // namespace
-
-// ---------------------------------------------------------------------------------------------
-// Frames and acknowledgements
-
-void MLLPWriteFrame(TwltConnection& connection, const std::string& payload) {
-  if (payload.empty()) throw EHL7BadPayload(kEmptyPayload);
-  for (std::size_t at = 0; at < payload.size(); ++at) {
-    auto byte = static_cast<std::uint8_t>(payload[at]);
-    if (!MayBeSent(byte))
-      throw EHL7BadPayload(kInvalidChar, {static_cast<int>(at + 1), static_cast<int>(byte)});
-  }
-  std::string block;
-  block.reserve(payload.size() + 3);
-  block += static_cast<char>(kMLLPStartBlock);
-  block += payload;
-  block += static_cast<char>(kMLLPEndBlock);
-  block += static_cast<char>(kMLLPTrailer);
-  SendWhole(connection, block);
-}
-
-bool MLLPReadFrame(TwltTextConnection& connection, int timeoutMs, int maxFrameSize,
-                   std::string& payload) {
+// MLLPReadFrame; with `idleWhenQuiet`, a connection that waits in slices and stays quiet for a
+// slice before the start byte frees its buffers (a listener may hold many idle connections) and
+// then waits for data without holding them.
+bool ReadFrame(TwltTextConnection& connection, int timeoutMs, int maxFrameSize,
+               std::string& payload, bool idleWhenQuiet) {
+  // The payload is collected in place (its capacity serves frame after frame) and is left empty
+  // unless the whole frame came.
   payload.clear();
+  struct TEmptyUnlessWhole {
+    std::string& Payload;
+    bool Whole = false;
+    ~TEmptyUnlessWhole() {
+      if (!Whole) Payload.clear();
+    }
+  } result{payload};
   TByteReader reader(connection, timeoutMs);
+  if (idleWhenQuiet) {
+    reader.SetOnQuiet([&connection] {
+      connection.idle();
+      connection.Readable(-1);
+    });
+  }
   std::uint8_t byte = 0;
   if (!reader.Next(byte) || byte != kMLLPStartBlock) return false;
-  std::string collected;
-  collected.reserve(kFirstFrameCapacity);
+  if (payload.capacity() < kFirstFrameCapacity) payload.reserve(kFirstFrameCapacity);
   auto tooLong = [&](std::size_t more) {
-    if (static_cast<long long>(collected.size() + more) <= maxFrameSize) return false;
+    if (static_cast<long long>(payload.size() + more) <= maxFrameSize) return false;
     LogFmt(kFrameTooLong, {maxFrameSize});
     return true;
   };
@@ -141,19 +244,34 @@ bool MLLPReadFrame(TwltTextConnection& connection, int timeoutMs, int maxFrameSi
       auto take = static_cast<std::size_t>(end != nullptr ? static_cast<const char*>(end) - at
                                                           : available);
       if (tooLong(take)) return false;
-      std::size_t had = collected.size();
-      collected.resize(had + take);
-      if (take > 0) connection.read_buffer(collected.data() + had, static_cast<int>(take));
+      std::size_t had = payload.size();
+      payload.resize(had + take);
+      if (take > 0) connection.read_buffer(payload.data() + had, static_cast<int>(take));
       if (end == nullptr) continue;
     }
     if (!reader.Next(byte)) return false;
     if (byte == kMLLPEndBlock) break;
     if (tooLong(1)) return false;
-    collected += static_cast<char>(byte);
+    payload += static_cast<char>(byte);
   }
-  if (!reader.Next(byte) || byte != kMLLPTrailer || collected.empty()) return false;
-  payload = std::move(collected);
+  if (!reader.Next(byte) || byte != kMLLPTrailer || payload.empty()) return false;
+  result.Whole = true;
   return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Frames and acknowledgements
+
+void MLLPWriteFrame(TwltConnection& connection, const std::string& payload) {
+  std::string block;
+  WriteFrame(connection, payload, block);
+}
+
+bool MLLPReadFrame(TwltTextConnection& connection, int timeoutMs, int maxFrameSize,
+                   std::string& payload) {
+  return ReadFrame(connection, timeoutMs, maxFrameSize, payload, false);
 }
 
 bool MLLPReadAck(TwltTextConnection& connection, int timeoutMs) {
@@ -207,7 +325,10 @@ void TwltHL7_MLLP::SetMaxFrameSize(int bytes) {
 }
 
 TwltTCPClientSession& TwltHL7_MLLP::Client() {
-  if (FClient == nullptr) FClient = new TwltTCPClientSession(this);
+  if (FClient == nullptr) {
+    std::lock_guard<std::mutex> guard(FAbortLock);
+    FClient = new TwltTCPClientSession(this);
+  }
   return *FClient;
 }
 
@@ -237,8 +358,13 @@ TwltTransport* TwltHL7_MLLP::IOHandler() const {
 }
 
 void TwltHL7_MLLP::SetIOHandler(TwltTransport* transport) {
-  if (FIsListener) Server().SetIOHandler(transport);
-  else Client().SetIOHandler(transport);
+  if (FIsListener) {
+    Server().SetIOHandler(transport);
+    return;
+  }
+  TwltTCPClientSession& client = Client();
+  std::lock_guard<std::mutex> guard(FAbortLock);
+  client.SetIOHandler(transport);
 }
 
 void TwltHL7_MLLP::Start() {
@@ -248,9 +374,16 @@ void TwltHL7_MLLP::Start() {
 
 void TwltHL7_MLLP::StartClient() {
   FStatus = THL7ClientStatus::isConnecting;
+  FAbortRequested.store(false, std::memory_order_release);
   TwltTCPClientSession& client = Client();
   client.SetHost(FAddress);
   client.SetPort(FPort);
+  {
+    // Setting a handler makes the connection's socket transport now, under the lock, so an
+    // abort from another thread finds it made (Connect sets its own handler).
+    std::lock_guard<std::mutex> guard(FAbortLock);
+    client.Sess()->SetOnConnected({});
+  }
   try {
     client.Connect();
     // The reply time-out stays on the socket, so reading a frame sets no option.
@@ -285,6 +418,8 @@ void TwltHL7_MLLP::Stop() {
 }
 
 void TwltHL7_MLLP::AbortClient() {
+  std::lock_guard<std::mutex> guard(FAbortLock);
+  FAbortRequested.store(true, std::memory_order_release);
   if (FClient != nullptr) FClient->AbortSession();
 }
 
@@ -292,7 +427,8 @@ void TwltHL7_MLLP::SynchronousSend(const std::string& request, std::string& resp
   response.clear();
   FLastSendCompleted = false;
   TwltTextConnection& connection = *Client().Sess();
-  MLLPWriteFrame(connection, request);
+  WriteFrame(connection, request, FSendBlock);
+  KeepSmall(FSendBlock);
   if (FHandleAckNak) {
     bool acknowledged = MLLPReadAck(connection, RecvTimeout());
     if (OnAcknowledge) OnAcknowledge(*this, connection, acknowledged);
@@ -317,14 +453,27 @@ void TwltHL7_MLLP::SynchronousSend(const std::string& request, std::string& resp
 void TwltHL7_MLLP::ServeConnection(TwltTextConnection& connection) {
   std::string reply;
   std::string payload;
-  while (AwaitFrame(connection, RecvTimeout()) &&
-         MLLPReadFrame(connection, RecvTimeout(), FMaxFrameSize, payload)) {
+  std::string converted;
+  std::string frame;
+  // Without a limit the connection waits for frames in slices of kIdleAfterMs on the socket
+  // itself: a busy connection sleeps in its receive (no poll before every frame), and one that
+  // stays quiet for a slice gives its buffers back and waits for data without them.
+  const bool sliced = RecvTimeout() == 0;
+  if (sliced) connection.SetRecvTimeout(kIdleAfterMs);
+  for (;;) {
+    if (!sliced) {
+      if (!AwaitFrame(connection, RecvTimeout())) break;
+    } else if (!connection.InBuffer().Allocated()) {
+      AwaitDataUnbuffered(connection);
+    }
+    if (!ReadFrame(connection, RecvTimeout(), FMaxFrameSize, payload, sliced)) break;
     bool handled = false;
     if (OnReceiveMessage)
-      OnReceiveMessage(*this, connection, DecodeText(payload, teWindows1252), handled, reply);
+      OnReceiveMessage(*this, connection, PayloadToText(payload, converted), handled, reply);
     if (FHandleAckNak) MLLPWriteAck(connection, handled);
     if (handled) {
-      MLLPWriteFrame(connection, EncodeText(reply, teWindows1252));
+      WriteFrame(connection, TextToPayload(reply, converted), frame);
+      KeepSmall(frame);
       if (FHandleAckNak) {
         bool acknowledged = MLLPReadAck(connection, RecvTimeout());
         if (OnAcknowledge) OnAcknowledge(*this, connection, acknowledged);

@@ -3,8 +3,10 @@
 // for one reply frame, and a listener that hands every frame it receives to an event.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "core/Component.h"
@@ -86,8 +88,11 @@ class TwltHL7_MLLP : public TComponent {
   int MaxFrameSize() const { return FMaxFrameSize; }
   void SetMaxFrameSize(int bytes);
   // True when the last SynchronousSend wrote its frame, read a whole reply frame and finished
-  // its acknowledgements; a client whose exchange did not complete must not be reused.
-  bool LastSendCompleted() const { return FLastSendCompleted; }
+  // its acknowledgements, and no abort came since the client was last started; a client whose
+  // exchange did not complete must not be reused.
+  bool LastSendCompleted() const {
+    return FLastSendCompleted && !FAbortRequested.load(std::memory_order_acquire);
+  }
 
   TwltTCPClientSession& Client();
   TwltTCPServer& Server();
@@ -107,7 +112,9 @@ class TwltHL7_MLLP : public TComponent {
   // empty when none came; a failed reply marks the client unusable and closes its connection.
   void SynchronousSend(const std::string& request, std::string& response);
   // Listener role: serves one accepted connection until a frame read fails. The server's session
-  // threads run it. Between frames it waits without holding the connection's read buffer.
+  // threads run it. Without a RecvTimeout it waits for frames in its receive, in slices of
+  // 5 s (the socket's receive time-out): a connection quiet for a slice gives its read buffer
+  // back and waits for data without one.
   void ServeConnection(TwltTextConnection& connection);
 
  protected:
@@ -130,6 +137,12 @@ class TwltHL7_MLLP : public TComponent {
   int FRecvTimeout = -1;  // -1: the role's default
   int FMaxFrameSize = kMLLPDefaultMaxFrameSize;
   bool FLastSendCompleted = false;
+  std::string FSendBlock;  // the request frame, kept for the next one
+  // Set from another thread by AbortClient; cleared when the client starts again.
+  std::atomic<bool> FAbortRequested{false};
+  // AbortClient runs on another thread: it reads the client session and the connection's
+  // transport, which the owning thread makes and changes only under this lock.
+  std::mutex FAbortLock;
 };
 
 }  // namespace halyard

@@ -4,6 +4,7 @@
 
 #include "collections/RegisterCollections.h"
 #include "config/RegisterConfig.h"
+#include "connection/ClientObj.h"
 #include "core/CheckCompilerInterfaceRefCountSemantics.h"
 #include "core/RegisterCore.h"
 #include "core/ebFrame.h"
@@ -24,6 +25,7 @@
 #include "platform/RegisterPlatform.h"
 #include "platform/ebMM.h"
 #include "store/RegisterStore.h"
+#include "ui/ebHTMLHelp.h"
 #include "util/RegisterUtil.h"
 #include "util/ebCmdLine.h"
 
@@ -45,6 +47,12 @@ void RegisterServices() {
   RegisterXML();
   RegisterConfig();
   RegisterHL7DB();
+  // The help viewer fetches its pages from the server through the HL7 client.
+  SetGetUnspecifiedData([](const std::string& url, TStream& out, std::string& contentType,
+                           THL7MessageType messageType) {
+    TebHL7Client client;
+    client.GetUnspecifiedData(url, out, contentType, messageType);
+  });
 }
 
 void Finish() {

@@ -364,6 +364,7 @@ class TWaitRecorder : public ICloseThreadsWindow {
 class TRecordingConnections : public TebInterfacedObject, public virtual IConnectionManager {
  public:
   void DisconnectAll() override { ++Disconnects; }
+  TRef<IHL7Connect> ServerConnection(const std::string&) override { return nullptr; }
   int Disconnects = 0;
 };
 

@@ -36,7 +36,7 @@ class TRecordingHelpForm : public TebHelpForm {
 
 struct TFetch {
   std::string Url;
-  TUnspecifiedDataMessageType Type;
+  THL7MessageType Type;
 };
 
 class HelpTest : public ::testing::Test {
@@ -45,7 +45,7 @@ class HelpTest : public ::testing::Test {
     EnsureApplication();
     SetHelpFormFactory([this] { return std::make_unique<TRecordingHelpForm>(&FPages); });
     SetGetUnspecifiedData([this](const std::string& url, TStream& out, std::string& contentType,
-                                 TUnspecifiedDataMessageType type) {
+                                 THL7MessageType type) {
       FFetches.push_back({url, type});
       if (!FFailure.empty()) throw EConvertError(FFailure);
       out.WriteBuffer(FServed.data(), static_cast<std::int64_t>(FServed.size()));
@@ -75,7 +75,7 @@ TEST_F(HelpTest, ShowsTheFetchedPageOrSaysNoHelpIsAvailable) {
   help.ShowHTMLHelp(topic);
   ASSERT_EQ(FFetches.size(), 1u);
   EXPECT_EQ(FFetches[0].Url, topic);
-  EXPECT_EQ(FFetches[0].Type, TUnspecifiedDataMessageType::mtMASTER);
+  EXPECT_EQ(FFetches[0].Type, THL7MessageType::mtMASTER);
   ASSERT_EQ(FPages.size(), 1u);
   EXPECT_EQ(FPages[0], "<h1>Referrals</h1>");
 
