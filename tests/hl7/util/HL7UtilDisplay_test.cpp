@@ -117,8 +117,6 @@ TEST(HL7UtilDisplay, KindDescriptionsRoundTrip) {
   EXPECT_EQ(CXTypeToDescription(static_cast<TCXType>(37)), "Unknown identifier");
 }
 
-namespace {
-
 class IdentifierDisplay : public THL7RegistrarTest {
  protected:
   static TRef<IHL7CX> CX(const std::string& id, const std::string& type,
@@ -130,8 +128,6 @@ class IdentifierDisplay : public THL7RegistrarTest {
     return MakeRef<TDefaultHD>(nameSpaceID, universalID, "");
   }
 };
-
-}  // namespace
 
 TEST_F(IdentifierDisplay, LabelsOfTheKinds) {
   Registrar->FDisplayNames["AUSNATA^^"] = "QML|Queensland Medical Laboratory";

@@ -20,8 +20,6 @@
 
 namespace halyard {
 
-namespace {
-
 class OutputFiles : public THL7RegistrarTest {
  protected:
   std::string In(const std::string& name) const { return Folder.File(name); }
@@ -30,8 +28,6 @@ class OutputFiles : public THL7RegistrarTest {
 
   ScopedFolder Folder{"hl7files"};
 };
-
-}  // namespace
 
 TEST_F(OutputFiles, OutputNamesAreNumberedBeforeTheExtension) {
   EXPECT_EQ(MakeOutputFileName("C:\\in\\lab.hl7", Folder.Path()), In("lab.hl7"));
