@@ -110,6 +110,10 @@ function(_halyard_unity target root sources alone)
         endforeach()
         set(out ${outdir}/unity_${index}.cpp)
         file(CONFIGURE OUTPUT ${out} CONTENT "${text}" @ONLY)
+        # GCC warns when a class of an anonymous namespace (a test fixture) is the base of one
+        # outside it in an included file; in a batch every member is an included file.
+        set_source_files_properties(${out} PROPERTIES COMPILE_OPTIONS
+                                    $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
         list(APPEND batch_files ${out})
         set_source_files_properties(${batch} PROPERTIES HEADER_FILE_ONLY ON)
         target_sources(${target} PRIVATE ${batch})
