@@ -8,10 +8,10 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/Exception.h"
-#include "core/Utf8.h"
 #include "json/JSONTextConvert.h"
 #include "json/JSONValues.h"
 #include "util/ParseArena.h"
@@ -25,10 +25,14 @@ constexpr bool IsBlank(unsigned char c) {
   return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f';
 }
 
-constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // The digits "\u" takes: lower-case only.
-constexpr bool IsEscapeHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f'); }
+constexpr bool IsEscapeHexDigit(char c) {
+  return IsDigit(c) || (c >= 'a' && c <= 'f');
+}
 
 // Objects with more members than this have their names checked for repeats by sorting a copy.
 constexpr std::size_t kPairwiseNames = 8;
@@ -50,7 +54,7 @@ class TFastReader {
     TJSONObject* Object;  // one of these two
     TJSONArray* Array;
     TRef<IJSONValue> Value;
-    std::size_t First;  // its first value's place in FValues
+    std::size_t First;      // its first value's place in FValues
     std::size_t FirstName;  // its first name's place in FNames
   };
 
@@ -59,15 +63,21 @@ class TFastReader {
   }
   bool ReadString(TStringToken& token);
   bool ReadNumber(TRef<IJSONValue>& value);
+  // The rest of "true", "false" or "null" after its first letter.
   bool ReadLiteral(std::string_view word) {
-    if (static_cast<std::size_t>(FEnd - FP) < word.size() ||
-        std::memcmp(FP, word.data(), word.size()) != 0)
-      return false;
+    if (static_cast<std::size_t>(FEnd - FP) < word.size()) return false;
+    for (std::size_t i = 1; i < word.size(); ++i)
+      if (FP[i] != word[i]) return false;
     FP += word.size();
     return true;
   }
   // The name of a member: a view of the text, or of its unescaped copy kept for the parse.
   bool ReadName(std::string_view& name);
+  bool ReadMemberName();
+  // After "{" or "[": an empty container is read into `value`, any other opens.
+  enum class TOpening { Empty, Open, Declined };
+  template <class T>
+  TOpening Open(char close, TRef<IJSONValue>& value);
   bool NamesDistinct(std::size_t first);
   TRef<IJSONValue> Close();
 
@@ -80,14 +90,40 @@ class TFastReader {
   std::vector<std::string_view> FSorted;
 };
 
+// The length of the well-formed UTF-8 sequence at `p` (lead byte from 128 up), or 0: no overlong
+// forms, surrogates or values above U+10FFFF.
+std::size_t Utf8SequenceLength(const unsigned char* p, std::size_t available) {
+  const unsigned char lead = p[0];
+  std::size_t length;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (available < length || p[1] < low || p[1] > high) return 0;
+  for (std::size_t i = 2; i < length; ++i)
+    if (p[i] < 0x80 || p[i] > 0xBF) return 0;
+  return length;
+}
+
 // Scans from the opening quote to the closing one, eight bytes at a time while none of them is a
-// quote, a backslash or a control byte; bytes from 128 up are noted for a UTF-8 check at the end.
+// quote, a backslash, a control byte or a byte from 128 up; those are looked at one by one, and
+// a byte from 128 up must start well-formed UTF-8.
 bool TFastReader::ReadString(TStringToken& token) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
   constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
   const char* const start = FP;
   const char* p = FP + 1;
-  std::uint64_t high = 0;
   bool escaped = false;
   for (;;) {
     while (FEnd - p >= 8) {
@@ -95,19 +131,16 @@ bool TFastReader::ReadString(TStringToken& token) {
       std::memcpy(&word, p, sizeof word);
       const std::uint64_t quote = word ^ (kOnes * '"');
       const std::uint64_t backslash = word ^ (kOnes * '\\');
-      const std::uint64_t special = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
-                                    ((word - kOnes * 0x20) & ~word);
+      const std::uint64_t special = ((quote - kOnes) & ~quote) |
+                                    ((backslash - kOnes) & ~backslash) |
+                                    ((word - kOnes * 0x20) & ~word) | word;
       const std::uint64_t found = special & kHigh;
       if (found != 0) {
         // The lowest flagged byte is exact (a false flag needs a true one below it): the bytes
         // before it are plain.
-        const int plain =
-            std::endian::native == std::endian::little ? __builtin_ctzll(found) / 8 : 0;
-        high |= plain == 0 ? 0 : word & (~std::uint64_t(0) >> (64 - 8 * plain));
-        p += plain;
+        if constexpr (std::endian::native == std::endian::little) p += __builtin_ctzll(found) / 8;
         break;
       }
-      high |= word;
       p += 8;
     }
     if (p == FEnd) return false;
@@ -117,7 +150,14 @@ bool TFastReader::ReadString(TStringToken& token) {
       escaped = true;
       if (FEnd - p < 2) return false;
       switch (p[1]) {
-        case '"': case '/': case '\\': case 'b': case 'f': case 'n': case 'r': case 't':
+        case '"':
+        case '/':
+        case '\\':
+        case 'b':
+        case 'f':
+        case 'n':
+        case 'r':
+        case 't':
           p += 2;
           break;
         case 'u':
@@ -131,15 +171,20 @@ bool TFastReader::ReadString(TStringToken& token) {
       }
       continue;
     }
+    if (c >= 0x80) {
+      const std::size_t length = Utf8SequenceLength(reinterpret_cast<const unsigned char*>(p),
+                                                    static_cast<std::size_t>(FEnd - p));
+      if (length == 0) return false;
+      p += length;
+      continue;
+    }
     // The grammar's parser drops these wherever they stand: its value would differ.
     if (c == 0 || c == 13 || c == 26) return false;
-    high |= c;
     ++p;
   }
   FP = p + 1;
   token.Text = std::string_view(start, static_cast<std::size_t>(FP - start));
   token.Plain = !escaped;
-  if ((high & kHigh) != 0 && !Utf8IsValid(token.Text)) return false;
   return true;
 }
 
@@ -186,6 +231,40 @@ bool TFastReader::ReadName(std::string_view& name) {
   return true;
 }
 
+// A member's name, the colon after it and the blanks around that.
+bool TFastReader::ReadMemberName() {
+  std::string_view name;
+  if (!ReadName(name)) return false;
+  FNames.push_back(name);
+  SkipBlanks();
+  if (FP == FEnd || *FP != ':') return false;
+  ++FP;
+  SkipBlanks();
+  return true;
+}
+
+template <class T>
+TFastReader::TOpening TFastReader::Open(char close, TRef<IJSONValue>& value) {
+  if (FOpen.size() >= kJSONFastMaxDepth) return TOpening::Declined;
+  ++FP;
+  SkipBlanks();
+  TRef<T> container = MakeRef<T>();
+  if (FP < FEnd && *FP == close) {
+    ++FP;
+    value = std::move(container);
+    return TOpening::Empty;
+  }
+  T* const raw = container.get();
+  TFrame frame{nullptr, nullptr, std::move(container), FValues.size(), FNames.size()};
+  if constexpr (std::is_same_v<T, TJSONObject>) {
+    frame.Object = raw;
+  } else {
+    frame.Array = raw;
+  }
+  FOpen.push_back(std::move(frame));
+  return TOpening::Open;
+}
+
 // Whether the names from `first` on differ from each other (case-sensitive, byte for byte).
 bool TFastReader::NamesDistinct(std::size_t first) {
   const std::size_t count = FNames.size() - first;
@@ -193,7 +272,9 @@ bool TFastReader::NamesDistinct(std::size_t first) {
   if (count <= kPairwiseNames) {
     for (std::size_t i = 1; i < count; ++i)
       for (std::size_t j = 0; j < i; ++j)
-        if (names[i] == names[j]) return false;
+        if (names[i].size() == names[j].size() &&
+            (names[i].empty() || (names[i][0] == names[j][0] && names[i] == names[j])))
+          return false;
     return true;
   }
   FSorted.assign(names, names + count);
@@ -226,39 +307,14 @@ TRef<IJSONValue> TFastReader::Read() {
   for (;;) {
     if (FP == FEnd) return nullptr;
     switch (*FP) {
-      case '{': {
-        if (FOpen.size() >= kJSONFastMaxDepth) return nullptr;
-        ++FP;
-        SkipBlanks();
-        TRef<TJSONObject> object = MakeRef<TJSONObject>();
-        if (FP < FEnd && *FP == '}') {
-          ++FP;
-          value = std::move(object);
-          break;
-        }
-        TJSONObject* const raw = object.get();
-        FOpen.push_back(TFrame{raw, nullptr, std::move(object), FValues.size(), FNames.size()});
-        std::string_view name;
-        if (!ReadName(name)) return nullptr;
-        FNames.push_back(name);
-        SkipBlanks();
-        if (FP == FEnd || *FP != ':') return nullptr;
-        ++FP;
-        SkipBlanks();
-        continue;
-      }
+      case '{':
       case '[': {
-        if (FOpen.size() >= kJSONFastMaxDepth) return nullptr;
-        ++FP;
-        SkipBlanks();
-        TRef<TJSONArray> array = MakeRef<TJSONArray>();
-        if (FP < FEnd && *FP == ']') {
-          ++FP;
-          value = std::move(array);
-          break;
-        }
-        TJSONArray* const raw = array.get();
-        FOpen.push_back(TFrame{nullptr, raw, std::move(array), FValues.size(), FNames.size()});
+        const bool isObject = *FP == '{';
+        const TOpening opening =
+            isObject ? Open<TJSONObject>('}', value) : Open<TJSONArray>(']', value);
+        if (opening == TOpening::Declined) return nullptr;
+        if (opening == TOpening::Empty) break;
+        if (isObject && !ReadMemberName()) return nullptr;
         continue;
       }
       case '"': {
@@ -297,15 +353,7 @@ TRef<IJSONValue> TFastReader::Read() {
       const bool inObject = FOpen.back().Object != nullptr;
       if (next == ',') {
         SkipBlanks();
-        if (inObject) {
-          std::string_view name;
-          if (!ReadName(name)) return nullptr;
-          FNames.push_back(name);
-          SkipBlanks();
-          if (FP == FEnd || *FP != ':') return nullptr;
-          ++FP;
-          SkipBlanks();
-        }
+        if (inObject && !ReadMemberName()) return nullptr;
         break;
       }
       if (next != (inObject ? '}' : ']')) return nullptr;

@@ -19,14 +19,20 @@ namespace {
 // strings and the kept text and value of numbers.
 void Describe(IJSONValue& value, std::string& out) {
   switch (value.GetJSONType()) {
-    case jt_null: out += "null"; break;
-    case jt_boolean: out += value.GetasBoolean() ? "true" : "false"; break;
+    case jt_null:
+      out += "null";
+      break;
+    case jt_boolean:
+      out += value.GetasBoolean() ? "true" : "false";
+      break;
     case jt_number: {
       auto& number = dynamic_cast<TJSONNumber&>(value);
       out += "n(" + number.Text() + "=" + std::to_string(number.GetasNumber()) + ")";
       break;
     }
-    case jt_string: out += "s(" + std::to_string(value.GetasString().size()) + ":" + value.GetasString() + ")"; break;
+    case jt_string:
+      out += "s(" + std::to_string(value.GetasString().size()) + ":" + value.GetasString() + ")";
+      break;
     case jt_array: {
       TRef<IJSONArray> array = value.GetasArray();
       out += "[";
@@ -68,7 +74,9 @@ std::string Outcome(Parse parse, std::string_view text) {
   }
 }
 
-std::string ByGrammar(std::string_view text) { return Outcome(ParseJSONTextByGrammar, text); }
+std::string ByGrammar(std::string_view text) {
+  return Outcome(ParseJSONTextByGrammar, text);
+}
 
 class JSONFastParser : public testing::Test {
  protected:
@@ -87,15 +95,36 @@ std::string Nested(int depth, const std::string& open, const std::string& inner,
 // An object of `count` members "m0" … whose last name is `last`.
 std::string WideObject(int count, const std::string& last) {
   std::string text = "{";
-  for (int i = 0; i < count - 1; ++i) text += "\"m" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  for (int i = 0; i < count - 1; ++i)
+    text += "\"m" + std::to_string(i) + "\":" + std::to_string(i) + ",";
   return text + "\"" + last + "\":true}";
 }
 
 TEST_F(JSONFastParser, ReadsWellFormedTextAsTheGrammarDoes) {
   const std::string cases[] = {
-      "0", "-0", "12", "-3.25", "1e5", "1E+5", "2.5e-3", "1e05", "-0.0e00", "123456789012345678901234567890",
-      "1.7976931348623157e308", "4.9e-324", "0.1", "9007199254740993",
-      "true", "false", "null", "\"\"", "\"plain\"", "[]", "{}", "[[]]", "{\"\":{}}",
+      "0",
+      "-0",
+      "12",
+      "-3.25",
+      "1e5",
+      "1E+5",
+      "2.5e-3",
+      "1e05",
+      "-0.0e00",
+      "123456789012345678901234567890",
+      "1.7976931348623157e308",
+      "4.9e-324",
+      "0.1",
+      "9007199254740993",
+      "true",
+      "false",
+      "null",
+      "\"\"",
+      "\"plain\"",
+      "[]",
+      "{}",
+      "[[]]",
+      "{\"\":{}}",
       " \t\n\r\f[ 1 ,\r\n 2 ]\f\r\n ",
       "{\"a\":1,\"b\":[true,false,null],\"c\":{\"d\":\"e\"}}",
       "[\"tab\there\", \"nl\nthere\", \"\\u0001\"]",
@@ -140,17 +169,50 @@ TEST_F(JSONFastParser, LeavesEverythingElseToTheGrammar) {
       {Nested(kJSONFastMaxDepth + 1, "[", "", "]"), true},
       {Nested(1500, "{\"k\":", "0", "}"), true},
       // Errors.
-      {"", false}, {"   ", false}, {"[", false}, {"]", false}, {"{", false}, {"[1,]", false},
-      {"[,1]", false}, {"{\"a\":1,}", false}, {"{\"a\"}", false}, {"{\"a\" 1}", false},
-      {"{1:2}", false}, {"[1 2]", false}, {"[1]]", false}, {"[1] x", false}, {"1 2", false},
-      {"01", false}, {"-", false}, {"-a", false}, {"1.", false}, {".5", false}, {"1.e5", false},
-      {"1e", false}, {"1e+", false}, {"+1", false}, {"0x10", false}, {"1e999", false},
-      {"-1e999", false}, {"tru", false}, {"truex", false}, {"nul", false}, {"True", false},
-      {"[truefalse]", false}, {"\"open", false}, {"\"bad \\x escape\"", false},
-      {"\"upper \\u00E9\"", false}, {"\"short \\u12\"", false}, {"\"\\", false},
-      {"{\"a\":1,\"a\":2}", false}, {"{\"a\":1,\"\\u0061\":2}", false},
-      {"{\"k\":{\"x\":1},\"k\":[]}", false}, {WideObject(40, "m7"), false},
-      {WideObject(9, "m0"), false}, {"[\"x\"\"y\"]", false}, {"\xEF\xBB\xBF[1]", false},
+      {"", false},
+      {"   ", false},
+      {"[", false},
+      {"]", false},
+      {"{", false},
+      {"[1,]", false},
+      {"[,1]", false},
+      {"{\"a\":1,}", false},
+      {"{\"a\"}", false},
+      {"{\"a\" 1}", false},
+      {"{1:2}", false},
+      {"[1 2]", false},
+      {"[1]]", false},
+      {"[1] x", false},
+      {"1 2", false},
+      {"01", false},
+      {"-", false},
+      {"-a", false},
+      {"1.", false},
+      {".5", false},
+      {"1.e5", false},
+      {"1e", false},
+      {"1e+", false},
+      {"+1", false},
+      {"0x10", false},
+      {"1e999", false},
+      {"-1e999", false},
+      {"tru", false},
+      {"truex", false},
+      {"nul", false},
+      {"True", false},
+      {"[truefalse]", false},
+      {"\"open", false},
+      {"\"bad \\x escape\"", false},
+      {"\"upper \\u00E9\"", false},
+      {"\"short \\u12\"", false},
+      {"\"\\", false},
+      {"{\"a\":1,\"a\":2}", false},
+      {"{\"a\":1,\"\\u0061\":2}", false},
+      {"{\"k\":{\"x\":1},\"k\":[]}", false},
+      {WideObject(40, "m7"), false},
+      {WideObject(9, "m0"), false},
+      {"[\"x\"\"y\"]", false},
+      {"\xEF\xBB\xBF[1]", false},
       {std::string("[1,\0 2]", 7), false},
       {"\v[1]", false},
   };

@@ -152,7 +152,8 @@ TEST(ParseArena, FreeBatchesTakeFreedPiecesOffTogether) {
     for (std::size_t i = from; i < pieces.size(); i += step) {
       const auto* bytes = static_cast<const std::uint8_t*>(pieces[i]);
       for (std::size_t b = 0; b < kSize; ++b)
-        if (bytes[b] != static_cast<std::uint8_t>((mark + static_cast<int>(i)) & 0xFF)) return false;
+        if (bytes[b] != static_cast<std::uint8_t>((mark + static_cast<int>(i)) & 0xFF))
+          return false;
     }
     return true;
   };
