@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/CharClass.h"
 #include "core/Exception.h"
 #include "json/JSONTextConvert.h"
 #include "json/JSONValues.h"
@@ -25,13 +26,9 @@ constexpr bool IsBlank(unsigned char c) {
   return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f';
 }
 
-constexpr bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 // The digits "\u" takes: lower-case only.
 constexpr bool IsEscapeHexDigit(char c) {
-  return IsDigit(c) || (c >= 'a' && c <= 'f');
+  return IsAsciiDigit(c) || (c >= 'a' && c <= 'f');
 }
 
 // Objects with more members than this have their names checked for repeats by sorting a copy.
@@ -192,22 +189,22 @@ bool TFastReader::ReadString(TStringToken& token) {
 bool TFastReader::ReadNumber(TRef<IJSONValue>& value) {
   const char* p = FP;
   if (*p == '-') ++p;
-  if (p == FEnd || !IsDigit(*p)) return false;
+  if (p == FEnd || !IsAsciiDigit(*p)) return false;
   if (*p == '0') {
     ++p;
   } else {
-    while (p < FEnd && IsDigit(*p)) ++p;
+    while (p < FEnd && IsAsciiDigit(*p)) ++p;
   }
   if (p < FEnd && *p == '.') {
     ++p;
-    if (p == FEnd || !IsDigit(*p)) return false;
-    while (p < FEnd && IsDigit(*p)) ++p;
+    if (p == FEnd || !IsAsciiDigit(*p)) return false;
+    while (p < FEnd && IsAsciiDigit(*p)) ++p;
   }
   if (p < FEnd && (*p == 'e' || *p == 'E')) {
     ++p;
     if (p < FEnd && (*p == '+' || *p == '-')) ++p;
-    if (p == FEnd || !IsDigit(*p)) return false;
-    while (p < FEnd && IsDigit(*p)) ++p;
+    if (p == FEnd || !IsAsciiDigit(*p)) return false;
+    while (p < FEnd && IsAsciiDigit(*p)) ++p;
   }
   const std::string_view text(FP, static_cast<std::size_t>(p - FP));
   try {
