@@ -37,9 +37,14 @@ void Report(benchmark::State& state, std::size_t bytes) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
+// The parse benchmarks measure the steady state, a program reading document after document:
+// one parse before the timed ones takes the memory the allocator keeps from the system, where a
+// first touch costs a page fault per 4 KB (10-60 us each on a VM), and would otherwise make a
+// large document's single timed run.
 void BM_JSONParse(benchmark::State& state) {
   RegisterJSON();
   const std::string& text = Document(state.range(0));
+  benchmark::DoNotOptimize(TJSONText::CreateFromString(text));
   for (auto _ : state) benchmark::DoNotOptimize(TJSONText::CreateFromString(text));
   Report(state, text.size());
 }
@@ -106,11 +111,13 @@ void BM_KitParserOnJSON(benchmark::State& state) {
 #ifdef HALYARD_HAVE_RAPIDJSON
 void BM_RapidJSONParse(benchmark::State& state) {
   const std::string& text = Document(state.range(0));
-  for (auto _ : state) {
+  auto parse = [&text] {
     rapidjson::Document document;
     document.Parse(text.c_str(), text.size());
     benchmark::DoNotOptimize(document.HasParseError());
-  }
+  };
+  parse();  // as BM_JSONParse
+  for (auto _ : state) parse();
   Report(state, text.size());
 }
 

@@ -1,4 +1,6 @@
-// Fuzz target: JSON text parsing. Whatever parses must write compact, formatted and stream text
+// Fuzz target: JSON text parsing. The fast reader and the grammar must agree: whatever the fast
+// reader reads, the grammar reads to the same compact text (and ParseJSONText to the same error
+// where the fast reader declines). Whatever parses must write compact, formatted and stream text
 // that parses back to the same compact text.
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +9,8 @@
 
 #include "core/Exception.h"
 #include "core/Streams.h"
+#include "json/JSONFastParser.h"
+#include "json/JSONParser.h"
 #include "json/JSONText.h"
 #include "json/RegisterJSON.h"
 
@@ -18,13 +22,30 @@ std::string CompactOf(const std::string& text) {
   return TJSONText::CreateFromString(text)->GetcompactText();
 }
 
+// The compact text of the parse, or "!" and the error's message.
+template <class Parse>
+std::string Outcome(Parse parse, std::string_view text) {
+  try {
+    return parse(text)->GetcompactText();
+  } catch (const Exception& e) {
+    return "!" + e.Message();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   RegisterJSON();
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const std::string grammar = Outcome(ParseJSONTextByGrammar, text);
+  if (const TRef<IJSONValue> fast = ParseJSONTextFast(text)) {
+    if (fast->GetcompactText() != grammar) std::abort();
+  } else if (Outcome(ParseJSONText, text) != grammar) {
+    std::abort();
+  }
   TRef<IJSONText> document;
   try {
-    document = TJSONText::CreateFromString(std::string(reinterpret_cast<const char*>(data), size));
+    document = TJSONText::CreateFromString(text);
   } catch (const Exception&) {
     return 0;
   }

@@ -53,6 +53,9 @@ std::string CanonicalName(std::string_view text) {
 std::uint32_t* NewBuckets(std::size_t count) {
   void* buckets = std::calloc(count, sizeof(std::uint32_t));
   if (buckets == nullptr) throw std::bad_alloc();
+  // Buckets are touched at random: on small pages nearly every page of a large table costs a
+  // fault within the first few thousand containers, on large pages one fault per 2 MB.
+  AdviseLargePages(buckets, count * sizeof(std::uint32_t));
   return static_cast<std::uint32_t*>(buckets);
 }
 
@@ -84,7 +87,7 @@ int TLitDictionary::Lookup(std::string_view value) {
 }
 
 void TLitDictionary::GrowIndex() {
-  std::vector<TSlot> grown(FIndex.empty() ? 1024 : 2 * FIndex.size());
+  std::vector<TSlot, TLargePageAllocator<TSlot>> grown(FIndex.empty() ? 1024 : 2 * FIndex.size());
   const std::size_t mask = grown.size() - 1;
   for (const TSlot& entry : FIndex) {
     if (entry.item == 0) continue;

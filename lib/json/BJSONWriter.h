@@ -12,6 +12,7 @@
 
 #include "json/BJSONFormat.h"
 #include "json/JSONValueIntf.h"
+#include "platform/LargePages.h"
 
 namespace halyard {
 
@@ -42,9 +43,9 @@ class TLitDictionary {
   };
   void GrowIndex();
 
-  std::vector<TSlot> FIndex;
+  std::vector<TSlot, TLargePageAllocator<TSlot>> FIndex;
   std::size_t FIndexed = 0;  // items in the index
-  std::vector<std::string> FItems;
+  std::vector<std::string, TLargePageAllocator<std::string>> FItems;
   int FHits = 0;
   int FMisses = 0;
 };
@@ -187,8 +188,8 @@ class TJSONBinaryDictionary : public TJSONBinary {
   int Fobj_hits = 0;
   int Fobj_misses = 0;
   std::vector<TItemHdr> obj_stack;
-  std::vector<TObjHashEntry> obj_list;  // by object index
-  std::vector<TItemHdr> obj_words;
+  std::vector<TObjHashEntry, TLargePageAllocator<TObjHashEntry>> obj_list;  // by object index
+  std::vector<TItemHdr, TLargePageAllocator<TItemHdr>> obj_words;
   std::vector<bool> stack_dirty;
   std::vector<std::size_t> stack_obj_ref;
 };

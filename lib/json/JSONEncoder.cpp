@@ -8,10 +8,14 @@
 #include "core/Exception.h"
 #include "core/Streams.h"
 #include "core/Utf8.h"
+#include "platform/LargePages.h"
 
 namespace halyard {
 
 namespace {
+
+// Texts reserved from this size up are backed by large pages.
+constexpr std::size_t kLargeText = 2 * kLargePageSize;
 
 constexpr const char* kCharWriteError = "error writing char to stream";
 constexpr const char* kStringWriteError = "error writing string to stream";
@@ -158,6 +162,15 @@ TJSONStringEncoder::TJSONStringEncoder(int indentSize, char indentChar) : TJSONE
 TJSONStringEncoder::~TJSONStringEncoder() = default;
 
 std::string TJSONStringEncoder::GetData() { return FText; }
+
+void TJSONStringEncoder::Reserve(std::size_t bytes) {
+  if (bytes <= FText.capacity()) return;
+  FText.reserve(bytes);
+  // A large text lands in memory fresh from the system, where every 4 KB page written costs a
+  // fault; with large pages it costs one per 2 MB, and the time per byte stays that of a small
+  // text.
+  if (bytes >= kLargeText) AdviseLargePages(FText.data(), FText.capacity());
+}
 
 std::string TJSONStringEncoder::TakeData() {
   // A size expected too large leaves no more than half of the text's room unused.

@@ -77,10 +77,8 @@ class TJSONStringEncoder final : public TJSONEncoder {
   ~TJSONStringEncoder() override;
 
   std::string GetData() override;
-  // Makes room for `bytes` of text at once.
-  void Reserve(std::size_t bytes) {
-    if (bytes > FText.capacity()) FText.reserve(bytes);
-  }
+  // Makes room for `bytes` of text at once; a large room is backed by large pages.
+  void Reserve(std::size_t bytes);
   // The text collected, handed over without a copy (unless it filled less than half of the room
   // made for it); the encoder is empty afterwards.
   std::string TakeData();

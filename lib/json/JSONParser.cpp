@@ -13,6 +13,7 @@
 #include "core/Streams.h"
 #include "core/Utf8.h"
 #include "json/JSONExceptions.h"
+#include "json/JSONFastParser.h"
 #include "json/JSONTextConvert.h"
 #include "json/JSONValues.h"
 #include "parsers/SSException.h"
@@ -361,6 +362,11 @@ TRef<IJSONValue> Parse(SSLexConsumer& consumer) {
 }  // namespace
 
 TRef<IJSONValue> ParseJSONText(std::string_view utf8) {
+  if (TRef<IJSONValue> root = ParseJSONTextFast(utf8)) return root;
+  return ParseJSONTextByGrammar(utf8);
+}
+
+TRef<IJSONValue> ParseJSONTextByGrammar(std::string_view utf8) {
   SSLexBorrowedConsumer consumer(utf8, SSLexConsumer::Text);
   return Parse(consumer);
 }

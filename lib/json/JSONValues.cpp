@@ -443,7 +443,13 @@ int TJSONArray::Add(const TRef<IJSONValue>& element) {
   return static_cast<int>(FElements.size()) - 1;
 }
 
+void TJSONArray::AppendAll(TRef<IJSONValue>* elements, std::size_t count) {
+  FElements.reserve(FElements.size() + count);
+  for (std::size_t i = 0; i < count; ++i) FElements.push_back(std::move(elements[i]));
+}
+
 TJSONArray::~TJSONArray() {
+  TParseArenaFreeBatch batch;
   ReleaseValues(FElements.data(), FElements.size(), [](TRef<IJSONValue>& entry) -> auto& {
     return entry;
   });
@@ -635,6 +641,7 @@ int TJSONObjectBase::AddOrReplace(const std::string& name, const TRef<IJSONValue
 }
 
 TJSONObject::~TJSONObject() {
+  TParseArenaFreeBatch batch;
   ReleaseValues(FMembers.data(), FMembers.size(), [](TMember& entry) -> auto& {
     return entry.second;
   });
@@ -664,6 +671,14 @@ void TJSONObject::Append(std::string_view name, TRef<IJSONValue>&& member) {
   CheckNewName(name);
   FMembers.emplace_back(std::piecewise_construct, std::forward_as_tuple(name),
                         std::forward_as_tuple(std::move(member)));
+}
+
+void TJSONObject::AppendDistinct(const std::string_view* names, TRef<IJSONValue>* members,
+                                 std::size_t count) {
+  FMembers.reserve(FMembers.size() + count);
+  for (std::size_t i = 0; i < count; ++i)
+    FMembers.emplace_back(std::piecewise_construct, std::forward_as_tuple(names[i]),
+                          std::forward_as_tuple(std::move(members[i])));
 }
 
 void TJSONObject::Clear() {

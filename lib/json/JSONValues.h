@@ -215,6 +215,9 @@ class TJSONArray : public TJSONArrayBase {
   std::size_t Count() const { return FElements.size(); }
   // Add, taking over the reference.
   void Append(TRef<IJSONValue>&& element) { FElements.push_back(std::move(element)); }
+  // Adds `count` elements at once, taking over their references (a reader's way: the list gets
+  // exactly the room it needs).
+  void AppendAll(TRef<IJSONValue>* elements, std::size_t count);
 
  private:
   std::vector<TRef<IJSONValue>, TParseArenaAllocator<TRef<IJSONValue>>> FElements;
@@ -301,6 +304,10 @@ class TJSONObject : public TJSONObjectBase {
   // Add, copying the name straight into the member and taking over the reference (a reader's
   // way).
   void Append(std::string_view name, TRef<IJSONValue>&& member);
+  // Adds `count` members at once, copying each name and taking over each reference; the caller
+  // has made sure the names differ from each other and from the members already there.
+  void AppendDistinct(const std::string_view* names, TRef<IJSONValue>* members,
+                      std::size_t count);
 
  private:
   // EJSONError naming the members when `name` is one of them.

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <mutex>
 #include <new>
+#include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define HALYARD_PARSE_ARENA_ASAN 1
@@ -75,6 +76,14 @@ constexpr int kCachedBlocks = 16;
 
 thread_local TParseBlockSet* tCurrent = nullptr;
 
+// Frees counted on this thread and not yet taken off their block set (TParseArenaFreeBatch).
+struct TFreeBatch {
+  int Depth = 0;
+  TParseBlockSet* Arena = nullptr;
+  std::int64_t Count = 0;
+};
+thread_local TFreeBatch tFreeBatch;
+
 // Free blocks of kLargestBlock bytes. Never destroyed: objects of a static document may be freed
 // after static destructors have run.
 struct TBlockCache {
@@ -121,6 +130,17 @@ void ReturnBlocks(TParseBlockSet* arena) noexcept {
     block = next;
   }
   delete arena;
+}
+
+// Takes `count` freed pieces off the set's count; the last returns the blocks.
+void TakeOff(TParseBlockSet* arena, std::int64_t count) noexcept {
+  if (arena->Live.fetch_sub(count, std::memory_order_acq_rel) == count) ReturnBlocks(arena);
+}
+
+void FlushFreeBatch() noexcept {
+  TParseBlockSet* const arena = std::exchange(tFreeBatch.Arena, nullptr);
+  const std::int64_t count = std::exchange(tFreeBatch.Count, 0);
+  if (count != 0) TakeOff(arena, count);
 }
 
 void* CutPiece(TParseBlockSet& arena, std::size_t pieceSize) {
@@ -201,7 +221,21 @@ void ParseArenaFree(void* memory) noexcept {
 #ifdef HALYARD_PARSE_ARENA_ASAN
   ASAN_POISON_MEMORY_REGION(header, sizeof(THeader) + RoundUp(header->Size));
 #endif
-  if (arena->Live.fetch_sub(1, std::memory_order_acq_rel) == 1) ReturnBlocks(arena);
+  if (tFreeBatch.Depth > 0) {
+    if (arena != tFreeBatch.Arena) {
+      FlushFreeBatch();
+      tFreeBatch.Arena = arena;
+    }
+    ++tFreeBatch.Count;
+    return;
+  }
+  TakeOff(arena, 1);
+}
+
+TParseArenaFreeBatch::TParseArenaFreeBatch() noexcept { ++tFreeBatch.Depth; }
+
+TParseArenaFreeBatch::~TParseArenaFreeBatch() {
+  if (--tFreeBatch.Depth == 0) FlushFreeBatch();
 }
 
 TParseArena::TParseArena() : FArena(new TParseBlockSet), FPrevious(tCurrent) {

@@ -35,6 +35,19 @@ class TParseArena {
   struct TParseBlockSet* FPrevious;
 };
 
+// While alive on a thread, the frees of pieces on that thread are counted there and taken off
+// their block set's count together: when the outermost batch closes, or when a piece of another
+// block set is freed. A model freed inside a batch then needs no locked instruction per object.
+// A block set goes back to the heap only once its count is taken off, so at the latest when the
+// batch closes. Batches nest; not copyable.
+class TParseArenaFreeBatch {
+ public:
+  TParseArenaFreeBatch() noexcept;
+  ~TParseArenaFreeBatch();
+  TParseArenaFreeBatch(const TParseArenaFreeBatch&) = delete;
+  TParseArenaFreeBatch& operator=(const TParseArenaFreeBatch&) = delete;
+};
+
 // Base of a model's classes: their objects come from the open parse arena (over-aligned classes
 // from the heap). Deleting through a virtual destructor finds these operators.
 struct TParseArenaObject {

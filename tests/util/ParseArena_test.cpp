@@ -133,5 +133,69 @@ TEST(ParseArena, FreedListBuffersAreTakenAgainOnlyByTheirOpenParse) {
   for (void* piece : kept) ParseArenaFree(piece);
 }
 
+// Pieces freed inside nested free batches, alternating between two block sets and the heap and
+// between open and closed scopes, are taken off together: the pieces still alive keep their
+// bytes while a later parse cuts and fills new blocks, and each set goes back at the end (the
+// sanitizer builds report a set returned early or never).
+TEST(ParseArena, FreeBatchesTakeFreedPiecesOffTogether) {
+  constexpr std::size_t kSize = 200;
+  constexpr int kCount = 3000;  // several blocks per set
+  auto cut = [](std::vector<void*>& pieces, int mark) {
+    for (int i = 0; i < kCount; ++i) {
+      void* piece = ParseArenaAllocate(kSize);
+      std::memset(piece, (mark + i) & 0xFF, kSize);
+      pieces.push_back(piece);
+    }
+  };
+  auto intact = [](const std::vector<void*>& pieces, int mark, std::size_t from,
+                   std::size_t step = 2) {
+    for (std::size_t i = from; i < pieces.size(); i += step) {
+      const auto* bytes = static_cast<const std::uint8_t*>(pieces[i]);
+      for (std::size_t b = 0; b < kSize; ++b)
+        if (bytes[b] != static_cast<std::uint8_t>((mark + static_cast<int>(i)) & 0xFF))
+          return false;
+    }
+    return true;
+  };
+  std::vector<void*> closed;  // its scope closes before the batch
+  std::vector<void*> open;    // its scope is open during the batch
+  {
+    TParseArena arena;
+    cut(closed, 1);
+  }
+  TParseArena openArena;
+  cut(open, 2);
+  void* heap = ParseArenaAllocate(100000);
+  {
+    TParseArenaFreeBatch outer;
+    for (std::size_t i = 0; i < closed.size(); i += 2) {
+      TParseArenaFreeBatch inner;
+      ParseArenaFree(closed[i]);
+      ParseArenaFree(open[i]);
+    }
+    ParseArenaFree(heap);
+    std::vector<void*> later;
+    {
+      TParseArena next;
+      cut(later, 3);
+    }
+    EXPECT_TRUE(intact(closed, 1, 1));
+    EXPECT_TRUE(intact(open, 2, 1));
+    EXPECT_TRUE(intact(later, 3, 0));
+    for (void* piece : later) ParseArenaFree(piece);
+  }
+  EXPECT_TRUE(intact(closed, 1, 1));
+  {
+    TParseArenaFreeBatch batch;
+    for (std::size_t i = 1; i < closed.size(); i += 2) ParseArenaFree(closed[i]);
+    std::thread([&open] {
+      TParseArenaFreeBatch other;
+      for (std::size_t i = 1; i < open.size(); i += 4) ParseArenaFree(open[i]);
+    }).join();
+  }
+  EXPECT_TRUE(intact(open, 2, 3, 4)) << "pieces freed on another thread";
+  for (std::size_t i = 3; i < open.size(); i += 4) ParseArenaFree(open[i]);
+}
+
 }  // namespace
 }  // namespace halyard

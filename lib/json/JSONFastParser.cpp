@@ -1,0 +1,371 @@
+// Reading well-formed JSON text in one pass. The values read wait on one stack until their
+// container closes, which then takes them all at once into a list of exactly their number.
+#include "json/JSONFastParser.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "core/CharClass.h"
+#include "core/Exception.h"
+#include "json/JSONTextConvert.h"
+#include "json/JSONValues.h"
+#include "util/ParseArena.h"
+
+namespace halyard {
+
+namespace {
+
+// Blank space between tokens: tab, line feed, form feed, carriage return and blank.
+constexpr bool IsBlank(unsigned char c) {
+  return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f';
+}
+
+// The digits "\u" takes: lower-case only.
+constexpr bool IsEscapeHexDigit(char c) {
+  return IsAsciiDigit(c) || (c >= 'a' && c <= 'f');
+}
+
+// Objects with more members than this have their names checked for repeats by sorting a copy.
+constexpr std::size_t kPairwiseNames = 8;
+
+class TFastReader {
+ public:
+  explicit TFastReader(std::string_view text) : FP(text.data()), FEnd(text.data() + text.size()) {}
+
+  TRef<IJSONValue> Read();
+
+ private:
+  // A string read: its value is the body as it stands (Plain), or the unescaped token.
+  struct TStringToken {
+    std::string_view Text;  // from the opening to the closing quote, both included
+    bool Plain;
+  };
+
+  struct TFrame {
+    TJSONObject* Object;  // one of these two
+    TJSONArray* Array;
+    TRef<IJSONValue> Value;
+    std::size_t First;      // its first value's place in FValues
+    std::size_t FirstName;  // its first name's place in FNames
+  };
+
+  void SkipBlanks() {
+    while (FP < FEnd && IsBlank(static_cast<unsigned char>(*FP))) ++FP;
+  }
+  bool ReadString(TStringToken& token);
+  bool ReadNumber(TRef<IJSONValue>& value);
+  // The rest of "true", "false" or "null" after its first letter.
+  bool ReadLiteral(std::string_view word) {
+    if (static_cast<std::size_t>(FEnd - FP) < word.size()) return false;
+    for (std::size_t i = 1; i < word.size(); ++i)
+      if (FP[i] != word[i]) return false;
+    FP += word.size();
+    return true;
+  }
+  // The name of a member: a view of the text, or of its unescaped copy kept for the parse.
+  bool ReadName(std::string_view& name);
+  bool ReadMemberName();
+  // After "{" or "[": an empty container is read into `value`, any other opens.
+  enum class TOpening { Empty, Open, Declined };
+  template <class T>
+  TOpening Open(char close, TRef<IJSONValue>& value);
+  bool NamesDistinct(std::size_t first);
+  TRef<IJSONValue> Close();
+
+  const char* FP;
+  const char* const FEnd;
+  std::vector<TFrame> FOpen;
+  std::vector<TRef<IJSONValue>> FValues;
+  std::vector<std::string_view> FNames;
+  std::deque<std::string> FUnescapedNames;
+  std::vector<std::string_view> FSorted;
+};
+
+// The length of the well-formed UTF-8 sequence at `p` (lead byte from 128 up), or 0: no overlong
+// forms, surrogates or values above U+10FFFF.
+std::size_t Utf8SequenceLength(const unsigned char* p, std::size_t available) {
+  const unsigned char lead = p[0];
+  std::size_t length;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (available < length || p[1] < low || p[1] > high) return 0;
+  for (std::size_t i = 2; i < length; ++i)
+    if (p[i] < 0x80 || p[i] > 0xBF) return 0;
+  return length;
+}
+
+// Scans from the opening quote to the closing one, eight bytes at a time while none of them is a
+// quote, a backslash, a control byte or a byte from 128 up; those are looked at one by one, and
+// a byte from 128 up must start well-formed UTF-8.
+bool TFastReader::ReadString(TStringToken& token) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  const char* const start = FP;
+  const char* p = FP + 1;
+  bool escaped = false;
+  for (;;) {
+    while (FEnd - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      const std::uint64_t quote = word ^ (kOnes * '"');
+      const std::uint64_t backslash = word ^ (kOnes * '\\');
+      const std::uint64_t special = ((quote - kOnes) & ~quote) |
+                                    ((backslash - kOnes) & ~backslash) |
+                                    ((word - kOnes * 0x20) & ~word) | word;
+      const std::uint64_t found = special & kHigh;
+      if (found != 0) {
+        // The lowest flagged byte is exact (a false flag needs a true one below it): the bytes
+        // before it are plain.
+        if constexpr (std::endian::native == std::endian::little) p += __builtin_ctzll(found) / 8;
+        break;
+      }
+      p += 8;
+    }
+    if (p == FEnd) return false;
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c == '"') break;
+    if (c == '\\') {
+      escaped = true;
+      if (FEnd - p < 2) return false;
+      switch (p[1]) {
+        case '"':
+        case '/':
+        case '\\':
+        case 'b':
+        case 'f':
+        case 'n':
+        case 'r':
+        case 't':
+          p += 2;
+          break;
+        case 'u':
+          if (FEnd - p < 6 || !IsEscapeHexDigit(p[2]) || !IsEscapeHexDigit(p[3]) ||
+              !IsEscapeHexDigit(p[4]) || !IsEscapeHexDigit(p[5]))
+            return false;
+          p += 6;
+          break;
+        default:
+          return false;
+      }
+      continue;
+    }
+    if (c >= 0x80) {
+      const std::size_t length = Utf8SequenceLength(reinterpret_cast<const unsigned char*>(p),
+                                                    static_cast<std::size_t>(FEnd - p));
+      if (length == 0) return false;
+      p += length;
+      continue;
+    }
+    // The grammar's parser drops these wherever they stand: its value would differ.
+    if (c == 0 || c == 13 || c == 26) return false;
+    ++p;
+  }
+  FP = p + 1;
+  token.Text = std::string_view(start, static_cast<std::size_t>(FP - start));
+  token.Plain = !escaped;
+  return true;
+}
+
+// -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+bool TFastReader::ReadNumber(TRef<IJSONValue>& value) {
+  const char* p = FP;
+  if (*p == '-') ++p;
+  if (p == FEnd || !IsAsciiDigit(*p)) return false;
+  if (*p == '0') {
+    ++p;
+  } else {
+    while (p < FEnd && IsAsciiDigit(*p)) ++p;
+  }
+  if (p < FEnd && *p == '.') {
+    ++p;
+    if (p == FEnd || !IsAsciiDigit(*p)) return false;
+    while (p < FEnd && IsAsciiDigit(*p)) ++p;
+  }
+  if (p < FEnd && (*p == 'e' || *p == 'E')) {
+    ++p;
+    if (p < FEnd && (*p == '+' || *p == '-')) ++p;
+    if (p == FEnd || !IsAsciiDigit(*p)) return false;
+    while (p < FEnd && IsAsciiDigit(*p)) ++p;
+  }
+  const std::string_view text(FP, static_cast<std::size_t>(p - FP));
+  try {
+    value = MakeRef<TJSONNumber>(text);
+  } catch (const Exception&) {
+    return false;  // the grammar's parser tells where
+  }
+  FP = p;
+  return true;
+}
+
+bool TFastReader::ReadName(std::string_view& name) {
+  if (FP == FEnd || *FP != '"') return false;
+  TStringToken token;
+  if (!ReadString(token)) return false;
+  if (token.Plain) {
+    name = token.Text.substr(1, token.Text.size() - 2);
+  } else {
+    name = FUnescapedNames.emplace_back(JSONUnescape(token.Text));
+  }
+  return true;
+}
+
+// A member's name, the colon after it and the blanks around that.
+bool TFastReader::ReadMemberName() {
+  std::string_view name;
+  if (!ReadName(name)) return false;
+  FNames.push_back(name);
+  SkipBlanks();
+  if (FP == FEnd || *FP != ':') return false;
+  ++FP;
+  SkipBlanks();
+  return true;
+}
+
+template <class T>
+TFastReader::TOpening TFastReader::Open(char close, TRef<IJSONValue>& value) {
+  if (FOpen.size() >= kJSONFastMaxDepth) return TOpening::Declined;
+  ++FP;
+  SkipBlanks();
+  TRef<T> container = MakeRef<T>();
+  if (FP < FEnd && *FP == close) {
+    ++FP;
+    value = std::move(container);
+    return TOpening::Empty;
+  }
+  T* const raw = container.get();
+  TFrame frame{nullptr, nullptr, std::move(container), FValues.size(), FNames.size()};
+  if constexpr (std::is_same_v<T, TJSONObject>) {
+    frame.Object = raw;
+  } else {
+    frame.Array = raw;
+  }
+  FOpen.push_back(std::move(frame));
+  return TOpening::Open;
+}
+
+// Whether the names from `first` on differ from each other (case-sensitive, byte for byte).
+bool TFastReader::NamesDistinct(std::size_t first) {
+  const std::size_t count = FNames.size() - first;
+  const std::string_view* names = FNames.data() + first;
+  if (count <= kPairwiseNames) {
+    for (std::size_t i = 1; i < count; ++i)
+      for (std::size_t j = 0; j < i; ++j)
+        if (names[i].size() == names[j].size() &&
+            (names[i].empty() || (names[i][0] == names[j][0] && names[i] == names[j])))
+          return false;
+    return true;
+  }
+  FSorted.assign(names, names + count);
+  std::sort(FSorted.begin(), FSorted.end());
+  return std::adjacent_find(FSorted.begin(), FSorted.end()) == FSorted.end();
+}
+
+// Hands the innermost open container its values and names; null when two names repeat.
+TRef<IJSONValue> TFastReader::Close() {
+  TFrame& frame = FOpen.back();
+  const std::size_t count = FValues.size() - frame.First;
+  if (frame.Object) {
+    if (!NamesDistinct(frame.FirstName)) return nullptr;
+    frame.Object->AppendDistinct(FNames.data() + frame.FirstName, FValues.data() + frame.First,
+                                 count);
+    FNames.resize(frame.FirstName);
+  } else {
+    frame.Array->AppendAll(FValues.data() + frame.First, count);
+  }
+  FValues.resize(frame.First);
+  TRef<IJSONValue> value = std::move(frame.Value);
+  FOpen.pop_back();
+  return value;
+}
+
+TRef<IJSONValue> TFastReader::Read() {
+  TRef<IJSONValue> value;
+  SkipBlanks();
+  // Each pass reads one value, or opens a container and reads its first value on the next pass.
+  for (;;) {
+    if (FP == FEnd) return nullptr;
+    switch (*FP) {
+      case '{':
+      case '[': {
+        const bool isObject = *FP == '{';
+        const TOpening opening =
+            isObject ? Open<TJSONObject>('}', value) : Open<TJSONArray>(']', value);
+        if (opening == TOpening::Declined) return nullptr;
+        if (opening == TOpening::Empty) break;
+        if (isObject && !ReadMemberName()) return nullptr;
+        continue;
+      }
+      case '"': {
+        TStringToken token;
+        if (!ReadString(token)) return nullptr;
+        if (token.Plain) {
+          value = MakeRef<TJSONString>(token.Text.substr(1, token.Text.size() - 2));
+        } else {
+          value = MakeRef<TJSONString>(JSONUnescape(token.Text));
+        }
+        break;
+      }
+      case 't':
+        if (!ReadLiteral("true")) return nullptr;
+        value = MakeRef<TJSONBoolean>(true);
+        break;
+      case 'f':
+        if (!ReadLiteral("false")) return nullptr;
+        value = MakeRef<TJSONBoolean>(false);
+        break;
+      case 'n':
+        if (!ReadLiteral("null")) return nullptr;
+        value = MakeRef<TJSONNull>();
+        break;
+      default:
+        if (!ReadNumber(value)) return nullptr;
+        break;
+    }
+    // A value is complete: it goes to its container, and closes each container it completes.
+    for (;;) {
+      SkipBlanks();
+      if (FOpen.empty()) return FP == FEnd ? std::move(value) : nullptr;
+      FValues.push_back(std::move(value));
+      if (FP == FEnd) return nullptr;
+      const char next = *FP++;
+      const bool inObject = FOpen.back().Object != nullptr;
+      if (next == ',') {
+        SkipBlanks();
+        if (inObject && !ReadMemberName()) return nullptr;
+        break;
+      }
+      if (next != (inObject ? '}' : ']')) return nullptr;
+      value = Close();
+      if (!value) return nullptr;
+    }
+  }
+}
+
+}  // namespace
+
+TRef<IJSONValue> ParseJSONTextFast(std::string_view utf8) {
+  // The values are cut from blocks of their own, returned at once if the reader declines.
+  TParseArena arena;
+  return TFastReader(utf8).Read();
+}
+
+}  // namespace halyard
