@@ -341,6 +341,12 @@ TEST_F(PooledHttpComs, NotImplementedWithoutAnOwnWriter) {
   };
   auto bare = MakeRef<TBare>();
   ExpectRaises<Exception>([&] { bare->SetExceptOnError(true); }, kNotImplemented);
+
+  struct TNoClient : TwltPooledHTTPComs {
+    void Update() { UpdateResponseProperties(); }
+  };
+  auto pooled = MakeRef<TNoClient>();
+  ExpectRaisesPrefix<EAssertionFailed>([&] { pooled->Update(); }, kClientShouldBeAssigned);
 }
 
 }  // namespace
