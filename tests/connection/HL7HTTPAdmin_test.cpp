@@ -162,10 +162,7 @@ TEST_F(AdminRequests, AliveTable) {
 }
 
 TEST_F(AdminRequests, RefusedConnectionIsNotAlive) {
-  const int closed = [] {
-    net::TFakeHttpServer gone;
-    return gone.Port();
-  }();
+  const int closed = ClosedPort();
   bool unicode = true;
   EXPECT_FALSE(AdminServerAlive("S", "127.0.0.1", closed, "", Http(), unicode));
   EXPECT_TRUE(unicode) << "left as it was";
@@ -255,10 +252,7 @@ TEST_F(AdminRequests, PlainRepliesAndTheTlsHostName) {
 
 TEST_F(AdminRequests, MllpServerAliveness) {
   EXPECT_TRUE(LLPServerAlive("127.0.0.1", Port())) << "anything that accepts a connection";
-  const int closed = [] {
-    net::TFakeHttpServer gone;
-    return gone.Port();
-  }();
+  const int closed = ClosedPort();
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(LLPServerAlive("127.0.0.1", closed));
   EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);

@@ -268,10 +268,7 @@ TEST_F(PooledHttpComs, ConnectionsAreSharedAndFailedClientsDropped) {
   TRef<IHttpComs> comms = CreateHttpComsOfType("INDY", false);
   TStringStream body("x");
   TStringStream reply;
-  const int closedPort = [] {
-    net::TFakeHttpServer gone;
-    return std::stoi(gone.Url("/").substr(gone.Url("/").rfind(':') + 1));
-  }();
+  const int closedPort = ClosedPort();
   comms->Post("http://127.0.0.1:" + std::to_string(closedPort) + "/hl7", body, reply, 2);
   EXPECT_EQ(comms->ResponseProperties()->ErrorCode(), kHTTPFailedExchange);
   EXPECT_EQ(GetHTTPSClientPool()->Count(), 1) << "only the good client is idle";

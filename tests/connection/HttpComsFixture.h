@@ -13,6 +13,7 @@
 #include "support/FakeStorage.h"
 #include "support/LinesLog.h"
 #include "support/TestFramework.h"
+#include "support/net/FakeHttpServer.h"
 #include "wlt/wltPKISource.h"
 
 namespace halyard {
@@ -35,6 +36,11 @@ class HttpComsTest : public ::testing::Test {
     SetPKICertificateSourceAccessor(nullptr);
     ReleaseFrameworkConfig();
     StopTestFramework();
+  }
+  // A loopback port where nothing listens (a fake server's, closed again).
+  static int ClosedPort() {
+    testnet::TFakeHttpServer gone;
+    return gone.Port();
   }
   int Logged(int level, const std::string& part) const {
     return static_cast<int>(Log->CallsWith(level, part).size());
