@@ -2,6 +2,7 @@
 
 #include "core/SysUtils.h"
 #include "wlt/WltExceptions.h"
+#include "wlt/wltHTTP_SB_SSL.h"
 #include "wlt/wltLog.h"
 #include "wlt/wltSockAddr.h"
 
@@ -85,6 +86,10 @@ void TwltStartTLSTCPClientSession::SetUpTLS() {
                                                            TSBCertificateValidityReasons& reasons) {
       CertificateValidate(certificate, validity, reasons);
     };
+    handler->SecureClient().OnCertificateStatus = [this](TObject&, int,
+                                                         const std::string& response) {
+      CertificateStatus(response);
+    };
     handler->OnLog = FOnLog;
     handler->OnLogFmt = FOnLogFmt;
     handler->Extensions().ServerName = Host();
@@ -118,6 +123,14 @@ void TwltStartTLSTCPClientSession::CertificateValidate(TX509Cert& certificate, i
   if (validity != cvOk) {
     Log(X509ValidityLogParams(validity, reasons, certificate.Handle()));
   }
+}
+
+void TwltStartTLSTCPClientSession::CertificateStatus(const std::string& response) {
+  Log(std::string("handle CertificateStatus "));
+  FGotOCSPResponse = true;
+  if (!FCACertStorage) throw EElSSLError(kStatusInvalidSignature);
+  CheckStapledOCSPResponse(response, FLastCertificate.get(), *FCACertStorage,
+                           [this](const std::string& fmt, const TArgs& args) { Log(fmt, args); });
 }
 
 }  // namespace halyard

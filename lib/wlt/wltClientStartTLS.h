@@ -62,6 +62,9 @@ class TwltStartTLSTCPClientSession : public TwltTCPClientSession {
   void RefreshExtensions();
   void CertificateValidate(TX509Cert& certificate, int& validity,
                            TSBCertificateValidityReasons& reasons);
+  // A stapled OCSP response about the server's certificate: checked against the CA storage;
+  // anything but a good status ends the handshake with EElSSLError.
+  void CertificateStatus(const std::string& response);
   void FreeSSLHandler();
 
   TRef<IwltCertStorage> FCACertStorage;

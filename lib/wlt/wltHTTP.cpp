@@ -1,5 +1,6 @@
 #include "wlt/wltHTTP.h"
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 
@@ -502,6 +503,43 @@ bool TwltHTTPClient::RedirectAllowed(const TwltURI& target) const {
   return false;
 }
 
+bool IsLoopbackHost(const std::string& host) {
+  if (SameText(host, "localhost")) return true;
+  std::string bare = host;
+  if (bare.size() >= 2 && bare.front() == '[' && bare.back() == ']') {
+    bare = bare.substr(1, bare.size() - 2);
+  }
+  in_addr v4{};
+  if (inet_pton(AF_INET, bare.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  in6_addr v6{};
+  if (inet_pton(AF_INET6, bare.c_str(), &v6) == 1) return IN6_IS_ADDR_LOOPBACK(&v6);
+  return false;
+}
+
+bool TwltHTTPClient::SecureScheme(const TwltURI&) const { return false; }
+
+namespace {
+
+// A password (Basic), a bearer token or an Authorization line of the caller's own.
+bool CarriesCredentials(TwltHTTPRequestInfo& request) {
+  if (request.BasicAuthentication() && !request.Password().empty()) return true;
+  if (request.OAuthAuthentication() && !request.Authentication().Credentials().empty()) {
+    return true;
+  }
+  const TStringList& custom = request.CustomHeaders().Lines();
+  for (int i = 0; i < custom.Count(); ++i) {
+    if (SameText(custom.Names(i), "Authorization")) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void TwltHTTPClient::CheckCredentialsTarget(const TwltURI& uri) {
+  if (SecureScheme(uri) || IsLoopbackHost(uri.Host())) return;
+  if (CarriesCredentials(*FRequest)) throw EwltException(kCredentialsOverPlainHTTP);
+}
+
 int TwltHTTPClient::HTTPCommandEx(const std::string& command, const std::string& url,
                                   TStream& input, TStream& output) {
   DebugLogText("%s HTTPCommand", {kLogName}, url);
@@ -522,6 +560,7 @@ int TwltHTTPClient::HTTPCommandEx(const std::string& command, const std::string&
       if (output.Size() != outputSize) output.SetSize(outputSize);
       output.SetPosition(outputSize);
       input.SetPosition(inputPosition);
+      if (command != kConnectCommand) CheckCredentialsTarget(*FURI);
       int status = RunAttempt(command, input, output);
       if (status == kHTTPFailedExchange) {
         bool again = RetryAllowed();

@@ -25,6 +25,11 @@ class TwltHTTPClient;
 
 inline constexpr int kHTTPFailedExchange = 999;
 inline constexpr const char* kTimeoutOnHTTPResponse = "Timeout on HTTP Response";
+inline constexpr const char* kCredentialsOverPlainHTTP = "Credentials are not sent over plain HTTP";
+
+// The host is a loopback one: 127.0.0.0/8, ::1 (with or without brackets) or "localhost" (any
+// case).
+bool IsLoopbackHost(const std::string& host);
 inline constexpr const char* kNoHTTPResponseOrEOF = "No HTTP Response or EOF";
 inline constexpr const char* kInvalidHTTPResponseCode = "Invalid HTTP Response Code (%d)";
 inline constexpr const char* kInvalidChunkSize = "Invalid chunk size (%s)";
@@ -120,6 +125,12 @@ class TwltHTTPClient : public TwltTCPClientSession {
   void ProcessCookies();
   // Marks the command aborted (no retry) and shuts the socket down under a blocked call.
   void AbortSession() override;
+  // The request to `uri` runs over TLS (this client: never).
+  virtual bool SecureScheme(const TwltURI& uri) const;
+  // Raises EwltException "Credentials are not sent over plain HTTP" when the request carries a
+  // password, a bearer token or an Authorization line and would go to `uri` without TLS to a
+  // host other than a loopback one; checked before every attempt, redirects included.
+  void CheckCredentialsTarget(const TwltURI& uri);
 
   bool AllowCookies() const { return FAllowCookies; }
   void SetAllowCookies(bool value) { FAllowCookies = value; }

@@ -304,6 +304,10 @@ void TwltHTTP_SB_SSL::SetupTLS(TwltTransport* tunnel) {
   SetIOHandler(FSSLHandler);
 }
 
+bool TwltHTTP_SB_SSL::SecureScheme(const TwltURI& uri) const {
+  return uri.Protocol() == "https" || uri.Protocol() == "wss";
+}
+
 void TwltHTTP_SB_SSL::Disconnect() {
   TwltHTTPClient::Disconnect();
   FreeSSLHandler();

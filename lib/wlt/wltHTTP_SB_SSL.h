@@ -58,6 +58,8 @@ class TwltHTTP_SB_SSL : public TwltHTTPClient {
   void Disconnect() override;
   // The detached connection owns the TLS transport, which owns the engine.
   TwltTextConnection* Detach() override;
+  // "https" and "wss" (exact).
+  bool SecureScheme(const TwltURI& uri) const override;
 
   void Log(const std::string& msg);
   void Log(const std::string& msgFmt, const TArgs& msgArgs);

@@ -10,6 +10,7 @@
 #include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
 #include "wlt/WltExceptions.h"
+#include "wlt/wltURI.h"
 #include "wlt/wltUtil.h"
 
 namespace halyard {
@@ -115,6 +116,133 @@ TRef<IwltX509Certificate> LoadTLSCertificateBySubject(const std::string& subject
     LogLoadFailure(subject, e.Message());
     throw;
   }
+}
+
+// ---- Pool ---------------------------------------------------------------------------------------
+
+THTTPSClient::THTTPSClient(const std::string& url,
+                           const TRef<IwltX509Certificate>& clientCertificate,
+                           const TSBErrorEvent& errorHandler)
+    : Fhttp(std::make_unique<TwltHTTP_SB_SSL>()), Furl(url) {
+  Fhttp->SetExceptOnError(false);
+  Fhttp->SetKeepAlive(false);
+  Fhttp->SetClientCertificate(clientCertificate);
+  Fhttp->SetOnError(errorHandler);
+}
+
+THTTPSClientPool::THTTPSClientPool(int poolSize, const TRef<IwltTunnelManager>& tunnelManager,
+                                   bool fullURLMatching)
+    : FFullURLMatching(fullURLMatching), FPoolSize(poolSize), FTunnelManager(tunnelManager) {}
+
+THTTPSClientPool::~THTTPSClientPool() = default;
+
+namespace {
+
+bool SameCertificate(const TRef<IwltX509Certificate>& a, const TRef<IwltX509Certificate>& b) {
+  if (a.get() == b.get()) return true;
+  return a && b && a->Equals(b);
+}
+
+}  // namespace
+
+void THTTPSClientPool::PurgeExpiredClients() {
+  for (std::size_t i = FClients.size(); i-- > 0;) {
+    if (TickPassed(FClients[i]->pool_expiry())) FClients.erase(FClients.begin() + i);
+  }
+}
+
+TRef<IHTTPSClient> THTTPSClientPool::AcquireClient(const std::string& url,
+                                                   const TRef<IwltX509Certificate>& certificate) {
+  std::lock_guard<std::mutex> lock(CS);
+  PurgeExpiredClients();
+  const std::string key = FFullURLMatching ? url : URLServerPart(url);
+  for (auto it = FClients.begin(); it != FClients.end(); ++it) {
+    TRef<IHTTPSClient> client = *it;
+    if (client->url() == key && SameCertificate(client->http().ClientCertificate(), certificate)) {
+      FClients.erase(it);
+      return client;
+    }
+  }
+  auto made = MakeRef<THTTPSClient>(key, certificate, FDefaultSBErrorHandler);
+  made->http().SetCACertStorage(FCACertStorage);
+  made->http().SetTunnelManager(FTunnelManager);
+  return TRef<IHTTPSClient>(made);
+}
+
+void THTTPSClientPool::ReturnClient(const TRef<IHTTPSClient>& client) {
+  if (!client) return;
+  // A client whose exchange produced no usable response may hold a half-read connection: it is
+  // closed and dropped, never handed to the next request.
+  if (client->http().ResponseCode() == kHTTPFailedExchange) {
+    DiscardClient(client);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(CS);
+  PurgeExpiredClients();
+  client->Setpool_expiry(TickDeadline(FPoolTimeout));
+  FClients.insert(FClients.begin(), client);
+  while (static_cast<int>(FClients.size()) > std::max(FPoolSize, 0)) FClients.pop_back();
+}
+
+void THTTPSClientPool::DiscardClient(const TRef<IHTTPSClient>& client) {
+  if (!client) return;
+  try {
+    client->http().Disconnect();
+  } catch (...) {
+    // The client goes anyway; a failing close changes nothing for the caller.
+  }
+}
+
+TRef<IwltCertStorage> THTTPSClientPool::CACertStorage() {
+  std::lock_guard<std::mutex> lock(CS);
+  return FCACertStorage;
+}
+TSBErrorEvent THTTPSClientPool::DefaultSBErrorHandler() {
+  std::lock_guard<std::mutex> lock(CS);
+  return FDefaultSBErrorHandler;
+}
+int THTTPSClientPool::PoolSize() {
+  std::lock_guard<std::mutex> lock(CS);
+  return FPoolSize;
+}
+int THTTPSClientPool::PoolTimeout() {
+  std::lock_guard<std::mutex> lock(CS);
+  return FPoolTimeout;
+}
+TRef<IwltTunnelManager> THTTPSClientPool::TunnelManager() {
+  std::lock_guard<std::mutex> lock(CS);
+  return FTunnelManager;
+}
+void THTTPSClientPool::SetCACertStorage(const TRef<IwltCertStorage>& value) {
+  std::lock_guard<std::mutex> lock(CS);
+  FCACertStorage = value;
+}
+void THTTPSClientPool::SetDefaultSBErrorHandler(const TSBErrorEvent& value) {
+  std::lock_guard<std::mutex> lock(CS);
+  FDefaultSBErrorHandler = value;
+}
+void THTTPSClientPool::SetPoolSize(int value) {
+  std::lock_guard<std::mutex> lock(CS);
+  FPoolSize = value;
+}
+void THTTPSClientPool::SetPoolTimeout(int value) {
+  std::lock_guard<std::mutex> lock(CS);
+  FPoolTimeout = value;
+}
+void THTTPSClientPool::SetTunnelManager(const TRef<IwltTunnelManager>& value) {
+  TRef<IwltTunnelManager> previous;
+  std::lock_guard<std::mutex> lock(CS);
+  previous = FTunnelManager;  // released after the lock, by the guard's order
+  FTunnelManager = value;
+}
+int THTTPSClientPool::Count() {
+  std::lock_guard<std::mutex> lock(CS);
+  return static_cast<int>(FClients.size());
+}
+TRef<IHTTPSClient> THTTPSClientPool::GetClient(int index) {
+  std::lock_guard<std::mutex> lock(CS);
+  if (index < 0 || index >= static_cast<int>(FClients.size())) return nullptr;
+  return FClients[static_cast<std::size_t>(index)];
 }
 
 }  // namespace halyard

@@ -1,0 +1,102 @@
+#include "connection/ebHTTPSPoolSingleton.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "config/ConfigObjects.h"
+#include "config/GeneralConfig.h"
+#include "core/Exception.h"
+#include "core/FrameworkLog.h"
+#include "core/ebFrame.h"
+#include "core/ebLogIntf.h"
+#include "wlt/wltTunnelManager.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr const char* kUnitName = "ebHTTPSPoolSingleton";
+constexpr std::int32_t kPoolPriority = 50;
+constexpr const char* kProxyNotApplied = "HTTP client proxy settings not applied";
+
+std::mutex GPoolLock;  // guards the variable, not the pool
+TRef<IHTTPSClientPool> _HTTPSClientPool;
+// Whether the settings of the configuration reached the current pool.
+std::atomic<bool> GProxyApplied{false};
+std::mutex GApplyLock;  // one application at a time
+
+TRef<IHTTPSClientPool> CurrentPool() {
+  std::lock_guard<std::mutex> lock(GPoolLock);
+  return _HTTPSClientPool;
+}
+
+void ApplyTo(const TRef<IHTTPSClientPool>& pool) {
+  TRef<IGeneralConfig> general = FrameworkConfig()->GeneralConfig();
+  const std::string proxyUrl = general->GetHttpClientProxyURL();
+  const std::string certificateName = general->GetHttpClientProxyCertificate();
+  TRef<IwltTunnelManager> manager = MakeRef<TwltHTTPTunnelManager>(proxyUrl);
+  if (!certificateName.empty()) {
+    manager->SetClientCertificate(LoadTLSCertificateBySubject(certificateName));
+    TRef<IwltCertStorage> store = MakeRef<TwltMemoryCertStorage>();
+    AddPKICACertificatesTo(store);
+    store->SetTrustSystemStorages(false);
+    manager->SetCACertStorage(store);
+  }
+  pool->SetTunnelManager(manager);
+}
+
+}  // namespace
+
+void CreateHTTPSClientPool() {
+  std::lock_guard<std::mutex> lock(GPoolLock);
+  if (_HTTPSClientPool) return;
+  _HTTPSClientPool = MakeRef<THTTPSClientPool>(kHTTPSClientPoolSize, nullptr, false);
+  GProxyApplied = false;
+}
+
+void FreeHTTPSClientPool() {
+  TRef<IHTTPSClientPool> pool;
+  std::lock_guard<std::mutex> lock(GPoolLock);
+  pool = std::move(_HTTPSClientPool);  // released after the lock
+  GProxyApplied = false;
+}
+
+void RegisterHTTPSClientPool() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    try {
+      FrameworkReg().RegisterStartupShutDownProcedure(
+          kPoolPriority, kUnitName, [] { CreateHTTPSClientPool(); },
+          [] { FreeHTTPSClientPool(); });
+    } catch (const EFrameworkAlreadyRunning&) {
+      // Registered after start-up: the pool is made now and lives to the process's end.
+      CreateHTTPSClientPool();
+    }
+  });
+}
+
+TRef<IHTTPSClientPool> GetHTTPSClientPool() {
+  TRef<IHTTPSClientPool> pool = CurrentPool();
+  if (pool && !GProxyApplied.load()) {
+    std::lock_guard<std::mutex> apply(GApplyLock);
+    if (!GProxyApplied.load()) {
+      try {
+        ApplyTo(pool);
+      } catch (const Exception& e) {
+        if (TRef<IebLog> log = FrameworkLog()) log->SendString(llError, kProxyNotApplied, e.Message());
+      }
+      GProxyApplied = true;
+    }
+  }
+  return pool;
+}
+
+void ApplyHTTPClientProxySettings() {
+  TRef<IHTTPSClientPool> pool = CurrentPool();
+  HALYARD_ASSERT(pool, kHTTPSPoolNotInitialised);
+  std::lock_guard<std::mutex> apply(GApplyLock);
+  ApplyTo(pool);
+  GProxyApplied = true;
+}
+
+}  // namespace halyard
