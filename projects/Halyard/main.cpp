@@ -5,6 +5,8 @@
 #include "collections/RegisterCollections.h"
 #include "config/RegisterConfig.h"
 #include "connection/ClientObj.h"
+#include "connection/HL7HTTPClient.h"
+#include "connection/ebHTTPSPoolSingleton.h"
 #include "core/CheckCompilerInterfaceRefCountSemantics.h"
 #include "core/RegisterCore.h"
 #include "core/ebFrame.h"
@@ -28,6 +30,7 @@
 #include "ui/ebHTMLHelp.h"
 #include "util/RegisterUtil.h"
 #include "util/ebCmdLine.h"
+#include "wlt/RegisterWlt.h"
 
 using namespace halyard;
 
@@ -47,6 +50,10 @@ void RegisterServices() {
   RegisterXML();
   RegisterConfig();
   RegisterHL7DB();
+  RegisterWlt();
+  // The HTTPS client pool is made at start-up and its proxy settings applied at its first use.
+  RegisterHTTPSClientPool();
+  RegisterHL7HTTPClient();
   // The help viewer fetches its pages from the server through the HL7 client.
   SetGetUnspecifiedData([](const std::string& url, TStream& out, std::string& contentType,
                            THL7MessageType messageType) {
