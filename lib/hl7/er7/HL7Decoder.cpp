@@ -29,6 +29,11 @@ namespace {
 constexpr const char* kErrorLocationFormat =
     "Segment:%d;Field%d:Repeat:%d:Component:%dSubComponent:%d";
 
+// The null value "" (two quotation marks).
+inline bool IsNullValue(std::string_view text) {
+  return text.size() == 2 && text[0] == '"' && text[1] == '"';
+}
+
 bool Contains(std::string_view text, char ch) {
   return !text.empty() && std::memchr(text.data(), ch, text.size()) != nullptr;
 }
@@ -418,7 +423,8 @@ std::int32_t THL7_Message::FieldCount(const TSegment& segment) const {
   return std::max(static_cast<std::int32_t>(segment.IndexedFields), segment.ReadFieldCount);
 }
 
-std::string_view THL7_Message::FieldView(const TSegment& segment, std::int32_t fieldNo) const {
+inline std::string_view THL7_Message::FieldView(const TSegment& segment,
+                                                std::int32_t fieldNo) const {
   const TFieldEntry* entry =
       FFieldIndex.data() + segment.FieldIndexBegin + static_cast<std::size_t>(fieldNo - 1);
   std::size_t begin = entry[0].Start;
@@ -479,7 +485,7 @@ void THL7_Message::IndexParts(std::string_view field, std::size_t fieldBegin,
   const char repetition = separators.Repetition, component = separators.Component;
   std::uint32_t components = 1, repeats = 1;
   const std::array<char, 3> chars{repetition, component, separators.SubComponent};
-  ForEachOf(field, chars, [&](std::size_t at) {
+  ForEachOf(field, chars, [&](std::size_t at) __attribute__((always_inline)) {
     const char ch = field[at];
     const auto next = static_cast<std::uint32_t>(parts.SubStarts.size());
     parts.SubStarts.push_back(static_cast<std::uint32_t>(at + 1));
@@ -631,7 +637,7 @@ std::string_view THL7_Message::HL7FieldView(std::string& scratch) {
         FHL7RepeatNo = FHL7Component = FHL7SubComponent = 1;
         std::string_view text(FBuffer.data() + segment.Begin + entry.Start,
                               entry.FirstPartAndFlags >> 2);
-        if (FClearNullFieldValues && text == "\"\"") return {};
+        if (FClearNullFieldValues && IsNullValue(text)) return {};
         return text;
       }
     }
@@ -644,7 +650,7 @@ std::string_view THL7_Message::ReadFieldView(std::string& scratch) {
   std::string_view text = ReadValue(FHL7SegmentIndex, FHL7Field, FHL7RepeatNo, FHL7Component,
                                     FHL7SubComponent, mayHoldEscapes);
   if (!text.empty() && !FRaw && (mayHoldEscapes || FWordwrapFT)) text = DecodedView(text, scratch);
-  if (FClearNullFieldValues && text == "\"\"") return {};
+  if (FClearNullFieldValues && IsNullValue(text)) return {};
   return text;
 }
 
