@@ -26,36 +26,28 @@ namespace {
 constexpr int kMSH18FieldNo = 17;
 constexpr int kMSH12FieldNo = 11;
 
-// The lines of `text`, at most: the larger of its CR and LF counts (exact for text whose lines
-// all end in CR, in LF or in CR LF) plus one for a last line without a break. One pass, sixteen
-// bytes at a time where the processor allows.
+// The lines of `text` that are not empty, plus one: a line ends at the last CR or LF of a run of
+// them, so CR, LF and CR LF endings count alike and a run of empty lines counts once. One pass,
+// sixteen bytes at a time where the processor allows.
 std::size_t CountLines(std::string_view text) {
-  std::size_t cr = 0, lf = 0, i = 0;
   const char* data = text.data();
   const std::size_t size = text.size();
+  auto isBreak = [&](std::size_t i) { return data[i] == '\r' || data[i] == '\n'; };
+  std::size_t lines = 1, i = 0;
 #if defined(__SSE2__)
-  const __m128i crs = _mm_set1_epi8('\r'), lfs = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
-  while (i + 16 <= size) {
-    // Byte counters: at most 255 blocks before they are added up.
-    __m128i crCount = zero, lfCount = zero;
-    const std::size_t blocks = std::min<std::size_t>((size - i) / 16, 255);
-    for (std::size_t b = 0; b < blocks; ++b, i += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-      crCount = _mm_sub_epi8(crCount, _mm_cmpeq_epi8(bytes, crs));
-      lfCount = _mm_sub_epi8(lfCount, _mm_cmpeq_epi8(bytes, lfs));
-    }
-    const __m128i crSums = _mm_sad_epu8(crCount, zero), lfSums = _mm_sad_epu8(lfCount, zero);
-    cr += static_cast<std::size_t>(_mm_cvtsi128_si64(crSums)) +
-          static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(crSums, crSums)));
-    lf += static_cast<std::size_t>(_mm_cvtsi128_si64(lfSums)) +
-          static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(lfSums, lfSums)));
-  }
+  const __m128i crs = _mm_set1_epi8('\r'), lfs = _mm_set1_epi8('\n');
+  auto breaks = [&](std::size_t at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    return static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, crs), _mm_cmpeq_epi8(bytes, lfs))));
+  };
+  // A break whose next byte is no break ends a run: the bytes from i + 1 are loaded as well.
+  for (; i + 17 <= size; i += 16)
+    lines += static_cast<std::size_t>(__builtin_popcount(breaks(i) & ~breaks(i + 1)));
 #endif
-  for (; i < size; ++i) {
-    cr += data[i] == '\r';
-    lf += data[i] == '\n';
-  }
-  return std::max(cr, lf) + 1;
+  for (; i < size; ++i)
+    if (isBreak(i) && (i + 1 == size || !isBreak(i + 1))) ++lines;
+  return lines;
 }
 
 // From this much text on, the segment records are sized from a count of the lines rather than

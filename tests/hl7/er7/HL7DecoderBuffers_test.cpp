@@ -94,6 +94,8 @@ TEST(HL7DecoderBuffersTest, LargeTextsParseToTheSameSegmentsWhateverTheirLineEnd
        std::to_string(kLines / 2 - 1), half + half.substr(11)},
       {"blank lines around and between", "\r\n \r" + expected + "   \r   \r\nPID|x\r  \r\n\r  \n",
        kLines + 3, "x", expected + "   \r   \rPID|x\r"},
+      {"a million empty lines after the last", expected + std::string(1000000, '\r') + "\r\n\n",
+       kLines, last, expected},
   };
   auto reused = MakeRef<THL7_Message>();
   for (const Case& c : cases) {
