@@ -85,13 +85,13 @@ class TSeparatorMasks {
           _mm_or_si128(_mm_cmpeq_epi8(bytes, repetition), _mm_cmpeq_epi8(bytes, component)),
           _mm_cmpeq_epi8(bytes, subComponent));
       const unsigned shift = 16 * k;
-      block.Field |= std::uint64_t(static_cast<unsigned>(
-                         _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, field))))
-                     << shift;
+      block.Field |=
+          std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, field))))
+          << shift;
       block.Split |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(split))) << shift;
-      block.Escaped |= std::uint64_t(static_cast<unsigned>(
-                           _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, escape))))
-                       << shift;
+      block.Escaped |=
+          std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, escape))))
+          << shift;
     }
 #else
     for (unsigned i = 0; i < 64; ++i) {
@@ -338,7 +338,7 @@ void THL7_Message::IndexFields(const TSegment& segment) const {
   // Marks the open field with the part separators `split` and escapes `escaped` of the block
   // at `base`.
   auto mark = [&](std::size_t base, std::uint64_t split, std::uint64_t escaped)
-                  __attribute__((always_inline)) {
+      __attribute__((always_inline)) {
     if (split != 0) {
       if (firstPart == kNoPart)
         firstPart = base + static_cast<std::size_t>(__builtin_ctzll(split)) - fieldStart;
@@ -485,26 +485,27 @@ void THL7_Message::IndexParts(std::string_view field, std::size_t fieldBegin,
   const char repetition = separators.Repetition, component = separators.Component;
   std::uint32_t components = 1, repeats = 1;
   const std::array<char, 3> chars{repetition, component, separators.SubComponent};
-  ForEachOf(field, chars, [&](std::size_t at) __attribute__((always_inline)) {
-    const char ch = field[at];
-    const auto next = static_cast<std::uint32_t>(parts.SubStarts.size());
-    parts.SubStarts.push_back(static_cast<std::uint32_t>(at + 1));
-    if (ch != repetition && ch != component) {
-      // A sub-component separator: from here on components are no longer one sub-component
-      // each.
-      if (parts.FirstSub.empty())
-        for (std::uint32_t g = 0; g < components; ++g) parts.FirstSub.push_back(g);
-      return;
-    }
-    if (!parts.FirstSub.empty()) parts.FirstSub.push_back(next);
-    ++components;
-    if (ch == repetition) {
-      if (!parts.FirstComponent.empty()) parts.FirstComponent.push_back(components - 1);
-      ++repeats;
-    } else if (parts.FirstComponent.empty()) {
-      for (std::uint32_t r = 0; r < repeats; ++r) parts.FirstComponent.push_back(r);
-    }
-  });
+  ForEachOf(
+      field, chars, [&](std::size_t at) __attribute__((always_inline)) {
+        const char ch = field[at];
+        const auto next = static_cast<std::uint32_t>(parts.SubStarts.size());
+        parts.SubStarts.push_back(static_cast<std::uint32_t>(at + 1));
+        if (ch != repetition && ch != component) {
+          // A sub-component separator: from here on components are no longer one sub-component
+          // each.
+          if (parts.FirstSub.empty())
+            for (std::uint32_t g = 0; g < components; ++g) parts.FirstSub.push_back(g);
+          return;
+        }
+        if (!parts.FirstSub.empty()) parts.FirstSub.push_back(next);
+        ++components;
+        if (ch == repetition) {
+          if (!parts.FirstComponent.empty()) parts.FirstComponent.push_back(components - 1);
+          ++repeats;
+        } else if (parts.FirstComponent.empty()) {
+          for (std::uint32_t r = 0; r < repeats; ++r) parts.FirstComponent.push_back(r);
+        }
+      });
   parts.SubStarts.push_back(static_cast<std::uint32_t>(field.size() + 1));
   if (!parts.FirstSub.empty())
     parts.FirstSub.push_back(static_cast<std::uint32_t>(parts.SubStarts.size() - 1));
@@ -513,9 +514,8 @@ void THL7_Message::IndexParts(std::string_view field, std::size_t fieldBegin,
   parts.FieldLength = field.size();
 }
 
-__attribute__((always_inline)) inline THL7_Message::TReceivedField THL7_Message::ReceivedField(const TSegment& segment,
-                                                         std::int32_t fieldNo,
-                                                         std::string_view& text) {
+__attribute__((always_inline)) inline THL7_Message::TReceivedField THL7_Message::ReceivedField(
+    const TSegment& segment, std::int32_t fieldNo, std::string_view& text) {
   if (segment.Tree || !segment.HasText) return TReceivedField::Other;
   EnsureFieldIndex(segment);
   if (fieldNo < 1 || static_cast<std::size_t>(fieldNo) > segment.IndexedFields)
@@ -751,20 +751,23 @@ void THL7_Message::SetHL7FieldText(const std::string& value) {
     entry = &entry->Child->Item(0);
   }
   if (FHL7Component != 0) descend(TLevel::Component, own.Component, FHL7Component);
-  if (FHL7SubComponent != 0)
-    descend(TLevel::SubComponent, own.SubComponent, FHL7SubComponent);
+  if (FHL7SubComponent != 0) descend(TLevel::SubComponent, own.SubComponent, FHL7SubComponent);
 
   if (segment.Header && FHL7Field == 1) {
     // The encoding characters follow the message's own.
     entry->Text = {FSeparators.Component, FSeparators.Repetition, FSeparators.Escape,
                    FSeparators.SubComponent};
   } else {
-    entry->Text = FRaw ? value : own == FSeparators ? FTConverter().encodeFT(value) : [&] {
-      // A segment of a batch keeps the separators of its own header.
-      const char delimitors[] = {own.Field, own.Component, own.Repetition, own.Escape,
-                                 own.SubComponent};
-      return TFTConverter(std::string_view(delimitors, 5), true).encodeFT(value);
-    }();
+    entry->Text =
+        FRaw ? value
+        : own == FSeparators
+            ? FTConverter().encodeFT(value)
+            : [&] {
+                // A segment of a batch keeps the separators of its own header.
+                const char delimitors[] = {own.Field, own.Component, own.Repetition, own.Escape,
+                                           own.SubComponent};
+                return TFTConverter(std::string_view(delimitors, 5), true).encodeFT(value);
+              }();
     if (FRewritable) entry->Child.reset();
   }
 }

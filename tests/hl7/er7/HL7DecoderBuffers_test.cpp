@@ -21,7 +21,7 @@ std::string ReadAt(THL7_Message& message, int segment, int field, int repeat, in
 // A line of `tokens` random pieces: text, separators and escape sequences, so that field ends,
 // first part separators and escapes fall on every offset of the line's 64-byte blocks.
 std::string RandomLine(std::mt19937& random, const char* start, int tokens) {
-  static const char* const kTokens[] = {"a", "bcdefgh", "|",       "|",      "^",
+  static const char* const kTokens[] = {"a", "bcdefgh", "|",     "|",     "^",
                                         "~", "&",       "\\E\\", "\\S\\", "0123456789abcdefghij"};
   std::string line = start;
   for (int i = 0; i < tokens; ++i) line += kTokens[random() % std::size(kTokens)];
