@@ -29,22 +29,85 @@ namespace {
 constexpr const char* kErrorLocationFormat =
     "Segment:%d;Field%d:Repeat:%d:Component:%dSubComponent:%d";
 
+// The null value "" (two quotation marks).
+inline bool IsNullValue(std::string_view text) {
+  return text.size() == 2 && text[0] == '"' && text[1] == '"';
+}
+
 bool Contains(std::string_view text, char ch) {
   return !text.empty() && std::memchr(text.data(), ch, text.size()) != nullptr;
 }
 
 constexpr std::uint8_t kSplit = 1, kEscaped = 2;
 
-// Per byte value, what the field index looks for in a field: kSplit for the repetition, component
-// and sub-component separators, kEscaped for the escape character (with separators read from the
-// header the escape may be one of the others, and then has both).
-struct TByteClasses {
-  explicit TByteClasses(const THL7Separators& seps) {
-    for (char separator : {seps.Repetition, seps.Component, seps.SubComponent})
-      Of[static_cast<unsigned char>(separator)] |= kSplit;
-    Of[static_cast<unsigned char>(seps.Escape)] |= kEscaped;
+// The field separators, part separators (repetition, component, sub-component) and escape
+// characters of 64 bytes of a line as bit masks, bit i for byte i. A byte that is the field
+// separator is only that; with separators read from the header the escape may be one of the part
+// separators, and then is both.
+class TSeparatorMasks {
+ public:
+  struct TBlock {
+    std::uint64_t Field, Split, Escaped;
+  };
+
+  explicit TSeparatorMasks(const THL7Separators& seps)
+      : FField(seps.Field),
+        FRepetition(seps.Repetition),
+        FComponent(seps.Component),
+        FSubComponent(seps.SubComponent),
+        FEscape(seps.Escape) {}
+
+  // The block of `text` from `base` (up to 64 bytes; bits past the text's end are 0).
+  TBlock Of(std::string_view text, std::size_t base) const {
+    const std::size_t available = text.size() - base;
+    if (available >= 64) return Full(text.data() + base);
+    // The last bytes are copied into a block of their own, so the loads stay inside the text.
+    char tail[64] = {};
+    std::memcpy(tail, text.data() + base, available);
+    TBlock block = Full(tail);
+    const std::uint64_t kept = (std::uint64_t{1} << available) - 1;
+    block.Field &= kept;
+    block.Split &= kept;
+    block.Escaped &= kept;
+    return block;
   }
-  std::uint8_t Of[256] = {};
+
+ private:
+  TBlock Full(const char* data) const {
+    TBlock block{0, 0, 0};
+#if defined(__SSE2__)
+    const __m128i field = _mm_set1_epi8(FField), repetition = _mm_set1_epi8(FRepetition),
+                  component = _mm_set1_epi8(FComponent),
+                  subComponent = _mm_set1_epi8(FSubComponent), escape = _mm_set1_epi8(FEscape);
+    for (unsigned k = 0; k < 4; ++k) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * k));
+      const __m128i split = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(bytes, repetition), _mm_cmpeq_epi8(bytes, component)),
+          _mm_cmpeq_epi8(bytes, subComponent));
+      const unsigned shift = 16 * k;
+      block.Field |=
+          std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, field))))
+          << shift;
+      block.Split |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(split))) << shift;
+      block.Escaped |=
+          std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, escape))))
+          << shift;
+    }
+#else
+    for (unsigned i = 0; i < 64; ++i) {
+      const char ch = data[i];
+      const std::uint64_t bit = std::uint64_t{1} << i;
+      if (ch == FField) block.Field |= bit;
+      if (ch == FRepetition || ch == FComponent || ch == FSubComponent) block.Split |= bit;
+      if (ch == FEscape) block.Escaped |= bit;
+    }
+#endif
+    block.Split &= ~block.Field;
+    block.Escaped &= ~block.Field;
+    return block;
+  }
+
+  char FField, FRepetition, FComponent, FSubComponent, FEscape;
 };
 
 // Calls `visit(offset)` for each byte of `text` that is one of `chars`, in order: sixteen bytes
@@ -112,6 +175,14 @@ std::string_view SplitValue(std::string_view field, const THL7Separators& seps,
   return inValue ? field.substr(begin) : std::string_view();
 }
 
+// Buffers from this size on are kept for reuse: below it the allocator reuses memory itself.
+constexpr std::size_t kSpareMinimum = std::size_t(1) << 20;
+
+// Whether a spare of `capacity` bytes serves the assembly of about `bytes`.
+bool SpareFits(std::size_t capacity, std::size_t bytes) {
+  return capacity >= kSpareMinimum && capacity / 2 <= bytes;
+}
+
 [[noreturn]] void RaiseListIndex(std::int32_t index) {
   throw EListError(Format("List index out of bounds (%d)", {index}));
 }
@@ -122,9 +193,14 @@ THL7_Message::THL7_Message() : FMessageOrigin(MakeRef<TDefaultHD>()) {}
 
 THL7_Message::~THL7_Message() = default;
 
-THL7_Message::TSegment& THL7_Message::Segment(std::int32_t index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= FSegments.size()) RaiseListIndex(index);
+inline THL7_Message::TSegment& THL7_Message::Segment(std::int32_t index) {
+  if (static_cast<std::size_t>(static_cast<std::uint32_t>(index)) >= FSegments.size())
+    RaiseListIndex(index);
   return FSegments[static_cast<std::size_t>(index)];
+}
+
+inline void THL7_Message::EnsureFieldIndex(const TSegment& segment) const {
+  if (segment.IndexedFields == 0) IndexFields(segment);
 }
 
 void THL7_Message::Changed(THL7ChangeType changeType) {
@@ -159,14 +235,6 @@ void THL7_Message::ClearFieldPosition() {
   FHL7RepeatNo = 0;
   FHL7Component = 0;
   FHL7SubComponent = 0;
-}
-
-void THL7_Message::RestorePosition(const THL7MessagePosition& messagePosition) {
-  SetHL7SegmentIndex(messagePosition.SegmentIndex);
-  SetHL7Field(messagePosition.FieldIndex);
-  SetHL7RepeatNo(messagePosition.RepeatIndex);
-  SetHL7Component(messagePosition.ComponentIndex);
-  SetHL7SubComponent(messagePosition.SubcomponentIndex);
 }
 
 void THL7_Message::SavePosition(THL7MessagePosition& messagePosition) {
@@ -244,20 +312,18 @@ std::string THL7_Message::RemoveEscapeChars(std::string_view input) {
 // ---------------------------------------------------------------------------------------------
 // Field index of received segments
 
-void THL7_Message::EnsureFieldIndex(const TSegment& segment) const {
-  if (segment.IndexedFields != 0) return;
+void THL7_Message::IndexFields(const TSegment& segment) const {
   std::string_view line(FBuffer.data() + segment.Begin, segment.Length);
   static_assert(TSegment::kFieldSplit == kSplit && TSegment::kFieldEscaped == kEscaped);
-  const THL7Separators& seps = segment.Separators;
-  const TByteClasses classes(seps);
   const std::size_t begin = FFieldIndex.size();
-  // One pass over the line: each field separator closes a field, each part separator or
-  // escape character marks the field it is in.
+  ReserveFieldIndex(line.size());
+  // One pass over the line, 64 bytes at a time: each field separator closes a field, and the
+  // part separators and escape characters before it mark the field they are in.
   constexpr std::size_t kNoPart = static_cast<std::size_t>(-1);
   std::size_t fieldStart = line.size() <= 3 ? 3 : 4;
   std::size_t firstPart = kNoPart;
   std::uint8_t flags = 0;
-  auto close = [&](std::size_t end) {
+  auto close = [&](std::size_t end) __attribute__((always_inline)) {
     std::size_t length = end - fieldStart;
     if (segment.Header && FFieldIndex.size() == begin) {
       flags = TSegment::kFieldEscaped;  // the encoding characters, never split
@@ -269,26 +335,84 @@ void THL7_Message::EnsureFieldIndex(const TSegment& segment) const {
     firstPart = kNoPart;
     flags = 0;
   };
+  // Marks the open field with the part separators `split` and escapes `escaped` of the block
+  // at `base`.
+  auto mark = [&](std::size_t base, std::uint64_t split, std::uint64_t escaped)
+      __attribute__((always_inline)) {
+    if (split != 0) {
+      if (firstPart == kNoPart)
+        firstPart = base + static_cast<std::size_t>(__builtin_ctzll(split)) - fieldStart;
+      flags |= kSplit;
+    }
+    if (escaped != 0) flags |= kEscaped;
+  };
   if (line.size() > 4) {
-    const std::array<char, 5> chars{seps.Field, seps.Repetition, seps.Component, seps.SubComponent,
-                                    seps.Escape};
-    ForEachOf(line.substr(4), chars, [&](std::size_t at) {
-      at += 4;
-      const char ch = line[at];
-      if (ch == seps.Field) return close(at);
-      const std::uint8_t found = classes.Of[static_cast<unsigned char>(ch)];
-      if ((found & kSplit) && firstPart == kNoPart) firstPart = at - fieldStart;
-      flags |= found;
-    });
+    const TSeparatorMasks masks(segment.Separators);
+    for (std::size_t base = 4; base < line.size(); base += 64) {
+      TSeparatorMasks::TBlock block = masks.Of(line, base);
+      while (block.Field != 0) {
+        const auto at = static_cast<unsigned>(__builtin_ctzll(block.Field));
+        const std::uint64_t before = (std::uint64_t{1} << at) - 1;
+        mark(base, block.Split & before, block.Escaped & before);
+        close(base + at);
+        // What is left of the block belongs to the fields after this separator.
+        const std::uint64_t after = ~(before | (before + 1));
+        block.Split &= after;
+        block.Escaped &= after;
+        block.Field &= block.Field - 1;
+      }
+      mark(base, block.Split, block.Escaped);
+    }
   }
   close(std::max(fieldStart, line.size()));
   FFieldIndex.push_back(TFieldEntry{line.size() + 1, 0});
   segment.FieldIndexBegin = begin;
   segment.IndexedFields = FFieldIndex.size() - begin - 1;
+  FIndexedBytes += line.size() + 1;
+}
+
+void THL7_Message::ReserveFieldIndex(std::size_t lineBytes) const {
+  // A large text read line after line (a batch walked through) would grow the index again and
+  // again, each time copied into fresh memory: once the index is large and may not hold the next
+  // line, it is sized for the whole text at the density of the lines indexed so far. A small
+  // index, or one with room for any line of this length, grows as entries are added.
+  if (FIndexedBytes == 0 || FFieldIndex.size() * sizeof(TFieldEntry) < kLargeBufferBytes / 4 ||
+      FFieldIndex.capacity() - FFieldIndex.size() >= lineBytes + 2)
+    return;
+  const double perByte =
+      static_cast<double>(FFieldIndex.size()) / static_cast<double>(FIndexedBytes);
+  const auto whole =
+      static_cast<std::size_t>(perByte * static_cast<double>(FBuffer.size()) * 1.05) + 64;
+  if (whole > FFieldIndex.capacity()) FFieldIndex.reserve(whole);
+}
+
+void THL7_Message::ReplaceBuffer(std::string&& text) {
+  // The old buffer is kept when it could take this text's assembly; a spare that could not (a
+  // much larger text's) is let go.
+  if (SpareFits(FBuffer.capacity(), text.size()) && FBuffer.capacity() > FSpare.capacity())
+    FSpare.swap(FBuffer);
+  else if (!SpareFits(FSpare.capacity(), text.size()))
+    FSpare = std::string();
+  FBuffer = std::move(text);
+}
+
+std::string THL7_Message::OutputBuffer(std::size_t bytes) {
+  std::string output;
+  // The spare is handed out only when the output fills most of it: the caller keeps it.
+  if (FSpare.capacity() >= bytes && SpareFits(FSpare.capacity(), bytes)) {
+    output.swap(FSpare);
+    output.clear();
+  }
+  if (output.capacity() < bytes) {
+    output.reserve(bytes);
+    AdviseLargePages(output.data(), output.capacity());
+  }
+  return output;
 }
 
 void THL7_Message::ForgetFieldIndexes() {
   FFieldIndex.clear();
+  FIndexedBytes = 0;
   FParts.FieldBegin = TPartIndex::kNone;
 }
 
@@ -299,7 +423,8 @@ std::int32_t THL7_Message::FieldCount(const TSegment& segment) const {
   return std::max(static_cast<std::int32_t>(segment.IndexedFields), segment.ReadFieldCount);
 }
 
-std::string_view THL7_Message::FieldView(const TSegment& segment, std::int32_t fieldNo) const {
+inline std::string_view THL7_Message::FieldView(const TSegment& segment,
+                                                std::int32_t fieldNo) const {
   const TFieldEntry* entry =
       FFieldIndex.data() + segment.FieldIndexBegin + static_cast<std::size_t>(fieldNo - 1);
   std::size_t begin = entry[0].Start;
@@ -360,26 +485,27 @@ void THL7_Message::IndexParts(std::string_view field, std::size_t fieldBegin,
   const char repetition = separators.Repetition, component = separators.Component;
   std::uint32_t components = 1, repeats = 1;
   const std::array<char, 3> chars{repetition, component, separators.SubComponent};
-  ForEachOf(field, chars, [&](std::size_t at) {
-    const char ch = field[at];
-    const auto next = static_cast<std::uint32_t>(parts.SubStarts.size());
-    parts.SubStarts.push_back(static_cast<std::uint32_t>(at + 1));
-    if (ch != repetition && ch != component) {
-      // A sub-component separator: from here on components are no longer one sub-component
-      // each.
-      if (parts.FirstSub.empty())
-        for (std::uint32_t g = 0; g < components; ++g) parts.FirstSub.push_back(g);
-      return;
-    }
-    if (!parts.FirstSub.empty()) parts.FirstSub.push_back(next);
-    ++components;
-    if (ch == repetition) {
-      if (!parts.FirstComponent.empty()) parts.FirstComponent.push_back(components - 1);
-      ++repeats;
-    } else if (parts.FirstComponent.empty()) {
-      for (std::uint32_t r = 0; r < repeats; ++r) parts.FirstComponent.push_back(r);
-    }
-  });
+  ForEachOf(
+      field, chars, [&](std::size_t at) __attribute__((always_inline)) {
+        const char ch = field[at];
+        const auto next = static_cast<std::uint32_t>(parts.SubStarts.size());
+        parts.SubStarts.push_back(static_cast<std::uint32_t>(at + 1));
+        if (ch != repetition && ch != component) {
+          // A sub-component separator: from here on components are no longer one sub-component
+          // each.
+          if (parts.FirstSub.empty())
+            for (std::uint32_t g = 0; g < components; ++g) parts.FirstSub.push_back(g);
+          return;
+        }
+        if (!parts.FirstSub.empty()) parts.FirstSub.push_back(next);
+        ++components;
+        if (ch == repetition) {
+          if (!parts.FirstComponent.empty()) parts.FirstComponent.push_back(components - 1);
+          ++repeats;
+        } else if (parts.FirstComponent.empty()) {
+          for (std::uint32_t r = 0; r < repeats; ++r) parts.FirstComponent.push_back(r);
+        }
+      });
   parts.SubStarts.push_back(static_cast<std::uint32_t>(field.size() + 1));
   if (!parts.FirstSub.empty())
     parts.FirstSub.push_back(static_cast<std::uint32_t>(parts.SubStarts.size() - 1));
@@ -388,9 +514,8 @@ void THL7_Message::IndexParts(std::string_view field, std::size_t fieldBegin,
   parts.FieldLength = field.size();
 }
 
-THL7_Message::TReceivedField THL7_Message::ReceivedField(const TSegment& segment,
-                                                         std::int32_t fieldNo,
-                                                         std::string_view& text) {
+__attribute__((always_inline)) inline THL7_Message::TReceivedField THL7_Message::ReceivedField(
+    const TSegment& segment, std::int32_t fieldNo, std::string_view& text) {
   if (segment.Tree || !segment.HasText) return TReceivedField::Other;
   EnsureFieldIndex(segment);
   if (fieldNo < 1 || static_cast<std::size_t>(fieldNo) > segment.IndexedFields)
@@ -512,7 +637,7 @@ std::string_view THL7_Message::HL7FieldView(std::string& scratch) {
         FHL7RepeatNo = FHL7Component = FHL7SubComponent = 1;
         std::string_view text(FBuffer.data() + segment.Begin + entry.Start,
                               entry.FirstPartAndFlags >> 2);
-        if (FClearNullFieldValues && text == "\"\"") return {};
+        if (FClearNullFieldValues && IsNullValue(text)) return {};
         return text;
       }
     }
@@ -525,7 +650,7 @@ std::string_view THL7_Message::ReadFieldView(std::string& scratch) {
   std::string_view text = ReadValue(FHL7SegmentIndex, FHL7Field, FHL7RepeatNo, FHL7Component,
                                     FHL7SubComponent, mayHoldEscapes);
   if (!text.empty() && !FRaw && (mayHoldEscapes || FWordwrapFT)) text = DecodedView(text, scratch);
-  if (FClearNullFieldValues && text == "\"\"") return {};
+  if (FClearNullFieldValues && IsNullValue(text)) return {};
   return text;
 }
 
@@ -626,20 +751,23 @@ void THL7_Message::SetHL7FieldText(const std::string& value) {
     entry = &entry->Child->Item(0);
   }
   if (FHL7Component != 0) descend(TLevel::Component, own.Component, FHL7Component);
-  if (FHL7SubComponent != 0)
-    descend(TLevel::SubComponent, own.SubComponent, FHL7SubComponent);
+  if (FHL7SubComponent != 0) descend(TLevel::SubComponent, own.SubComponent, FHL7SubComponent);
 
   if (segment.Header && FHL7Field == 1) {
     // The encoding characters follow the message's own.
     entry->Text = {FSeparators.Component, FSeparators.Repetition, FSeparators.Escape,
                    FSeparators.SubComponent};
   } else {
-    entry->Text = FRaw ? value : own == FSeparators ? FTConverter().encodeFT(value) : [&] {
-      // A segment of a batch keeps the separators of its own header.
-      const char delimitors[] = {own.Field, own.Component, own.Repetition, own.Escape,
-                                 own.SubComponent};
-      return TFTConverter(std::string_view(delimitors, 5), true).encodeFT(value);
-    }();
+    entry->Text =
+        FRaw ? value
+        : own == FSeparators
+            ? FTConverter().encodeFT(value)
+            : [&] {
+                // A segment of a batch keeps the separators of its own header.
+                const char delimitors[] = {own.Field, own.Component, own.Repetition, own.Escape,
+                                           own.SubComponent};
+                return TFTConverter(std::string_view(delimitors, 5), true).encodeFT(value);
+              }();
     if (FRewritable) entry->Child.reset();
   }
 }
@@ -935,7 +1063,7 @@ void THL7_Message::SetHL7Segments(const THL7MasterList& segments) {
   const THL7_Message& source = segments.Message();
   // Built aside first: the source may be this message.
   std::string buffer;
-  std::vector<TSegment> copied;
+  TSegments copied;
   copied.reserve(source.FSegments.size());
   for (const TSegment& segment : source.FSegments) {
     TSegment& copy = copied.emplace_back(segment.Name);
@@ -951,7 +1079,7 @@ void THL7_Message::SetHL7Segments(const THL7MasterList& segments) {
     }
   }
   clear();
-  FBuffer = std::move(buffer);
+  ReplaceBuffer(std::move(buffer));
   FSegments = std::move(copied);
 }
 
@@ -1014,8 +1142,12 @@ std::string THL7_Message::GetHL7MessageString() {
 }
 
 std::string THL7_Message::GetHL7MessageStringEncoded(THL7Encoding encoding) {
-  std::string result;
-  result.reserve(FBuffer.size() + FSegments.size() * 2 + 16);
+  // Unchanged segments assemble to their received line and a CR; a changed one is reckoned at its
+  // received length plus its name.
+  std::size_t bytes = 0;
+  for (const TSegment& segment : FSegments)
+    bytes += segment.Length + 1 + (segment.HasText ? 0 : segment.Name.size() + 1);
+  std::string result = OutputBuffer(bytes);
   std::size_t capacity = result.capacity();
   FBufferExpansions = 0;
   for (std::size_t i = 0; i < FSegments.size(); ++i) {

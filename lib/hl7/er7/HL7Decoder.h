@@ -15,6 +15,7 @@
 #include "core/Variant.h"
 #include "core/ebInterface.h"
 #include "hl7/er7/HL7DecoderIntf.h"
+#include "hl7/er7/HL7LargeBuffers.h"
 #include "hl7/er7/HL7List.h"
 
 namespace halyard {
@@ -71,7 +72,13 @@ class THL7_Message : public TebInterfacedObject,
   std::int32_t GetHL7SubComponent() override { return FHL7SubComponent; }
   std::int32_t GetHL7SegmentIndex() override { return FHL7SegmentIndex; }
   void ClearFieldPosition() override;
-  void RestorePosition(const THL7MessagePosition& messagePosition) override;
+  void RestorePosition(const THL7MessagePosition& messagePosition) final {
+    FHL7SegmentIndex = messagePosition.SegmentIndex;
+    SetHL7Field(messagePosition.FieldIndex);
+    SetHL7RepeatNo(messagePosition.RepeatIndex);
+    SetHL7Component(messagePosition.ComponentIndex);
+    SetHL7SubComponent(messagePosition.SubcomponentIndex);
+  }
   void SavePosition(THL7MessagePosition& messagePosition) override;
 
   // ---- Values at the cursor
@@ -86,12 +93,14 @@ class THL7_Message : public TebInterfacedObject,
   // arrays) raises EHL7ParameterError and changes nothing.
   TVariant GetFieldValue();
   void SetFieldValue(const TVariant& value);
-  std::int32_t GetHL7RepeatCount() override;
-  std::int32_t GetHL7ComponentCount() override;
-  std::int32_t GetHL7SubComponentCount() override;
+  // The counts and HL7FieldView are final: a caller walking a message through THL7_Message
+  // calls them directly.
+  std::int32_t GetHL7RepeatCount() final;
+  std::int32_t GetHL7ComponentCount() final;
+  std::int32_t GetHL7SubComponentCount() final;
   std::int32_t SubComponentCount(std::int32_t fieldNo, std::int32_t repeatNo,
-                                 std::int32_t componentNo) override;
-  std::int32_t Hl7FieldCount() override;
+                                 std::int32_t componentNo) final;
+  std::int32_t Hl7FieldCount() final;
   // The separator below `currentDelimiter` as the cursor uses it ('\0' for none): below the
   // field separator the repetition separator when a repeat is set, else what lies below that;
   // below the repetition and component separators the next one when that part is set.
@@ -132,8 +141,8 @@ class THL7_Message : public TebInterfacedObject,
   }
 
   // ---- Segments
-  std::int32_t GetSegmentCount() override;
-  std::string GetSegmentName(std::int32_t index) override;
+  std::int32_t GetSegmentCount() final;
+  std::string GetSegmentName(std::int32_t index) final;
   // The first segment with that name (ASCII case ignored), or -1.
   std::int32_t IndexofSegment(std::string_view segmentName);
   void InsertSegment(std::int32_t index, const std::string& segmentName) override;
@@ -218,6 +227,9 @@ class THL7_Message : public TebInterfacedObject,
   bool Parse(THL7ParseFailureReason& reason, std::size_t start);
   void ParseLine(std::size_t begin, std::size_t length, bool consultMSH18,
                  std::string& characterSet);
+  // The `count` blank lines from `begin` as segments (between two segments they are some).
+  void ParseBlankLines(std::size_t begin, std::size_t count, bool consultMSH18,
+                       std::string& characterSet);
   // Whether text for `encoding` needs values protected against separators (a character the
   // encoding cannot carry is written as a substitute that is one of the separators).
   bool NeedsProtection(TTextEncoding encoding) const;
@@ -238,7 +250,11 @@ class THL7_Message : public TebInterfacedObject,
   std::string_view DecodedView(std::string_view text, std::string& scratch);
   // The field list of a segment as a tree, made from its text on first use.
   THL7List& SegmentTree(TSegment& segment);
+  // Indexes the fields of a received line on first use (inline: every read asks).
   void EnsureFieldIndex(const TSegment& segment) const;
+  void IndexFields(const TSegment& segment) const;
+  // Room in FFieldIndex for the fields of a line of `lineBytes` bytes.
+  void ReserveFieldIndex(std::size_t lineBytes) const;
   std::int32_t FieldCount(const TSegment& segment) const;
   std::string_view FieldView(const TSegment& segment, std::int32_t fieldNo) const;
   // The field's entry (the tree's own, or one made from its text for counting).
@@ -294,6 +310,10 @@ class THL7_Message : public TebInterfacedObject,
                                std::string_view& text);
   void IndexParts(std::string_view field, std::size_t fieldBegin, const THL7Separators& separators);
   void ForgetFieldIndexes();
+  // Makes `text` the message's buffer, the old buffer kept as FSpare when it is large.
+  void ReplaceBuffer(std::string&& text);
+  // An empty string to assemble `bytes` into: the spare when it fits, else a new one.
+  std::string OutputBuffer(std::size_t bytes);
   // The ER7 text at a position (a view into the buffer or the tree, valid until the next
   // change); repeat, component and sub-component 0 become 1. `mayHoldEscapes` is false when
   // the value is known to hold no escape character.
@@ -327,10 +347,18 @@ class THL7_Message : public TebInterfacedObject,
   std::int32_t FBufferExpansions = 0;
   // The received text; segments refer into it by offset.
   std::string FBuffer;
-  std::vector<TSegment> FSegments;
+  // The buffer of the text before, when it was large: the next assembly of a text of about its
+  // size writes into it (memory already in use costs far less to write than fresh pages). Freed
+  // with the message, or when a much smaller text is loaded.
+  std::string FSpare;
+  // One record per segment; a batch holds one per line.
+  using TSegments = std::vector<TSegment, TLargeBufferAllocator<TSegment>>;
+  TSegments FSegments;
   // The field indexes of the received lines read so far (see TFieldEntry); emptied with the
   // segments. A line made a tree leaves its entries unused.
-  mutable std::vector<TFieldEntry> FFieldIndex;
+  mutable std::vector<TFieldEntry, TLargeBufferAllocator<TFieldEntry>> FFieldIndex;
+  // The bytes of the lines FFieldIndex holds (with their line breaks).
+  mutable std::size_t FIndexedBytes = 0;
   // The parts of the received field counted or read below its first part last: reading a
   // field part after part locates its separators once. Its buffers keep their capacity while
   // the message lives.

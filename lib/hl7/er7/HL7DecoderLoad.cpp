@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/Exception.h"
 #include "core/StrCase.h"
 #include "core/Streams.h"
@@ -21,6 +25,34 @@ namespace {
 
 constexpr int kMSH18FieldNo = 17;
 constexpr int kMSH12FieldNo = 11;
+
+// The lines of `text` that are not empty, plus one: a line ends at the last CR or LF of a run of
+// them, so CR, LF and CR LF endings count alike and a run of empty lines counts once. One pass,
+// sixteen bytes at a time where the processor allows.
+std::size_t CountLines(std::string_view text) {
+  const char* data = text.data();
+  const std::size_t size = text.size();
+  auto isBreak = [&](std::size_t i) { return data[i] == '\r' || data[i] == '\n'; };
+  std::size_t lines = 1, i = 0;
+#if defined(__SSE2__)
+  const __m128i crs = _mm_set1_epi8('\r'), lfs = _mm_set1_epi8('\n');
+  auto breaks = [&](std::size_t at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, crs), _mm_cmpeq_epi8(bytes, lfs))));
+  };
+  // A break whose next byte is no break ends a run: the bytes from i + 1 are loaded as well.
+  for (; i + 17 <= size; i += 16)
+    lines += static_cast<std::size_t>(__builtin_popcount(breaks(i) & ~breaks(i + 1)));
+#endif
+  for (; i < size; ++i)
+    if (isBreak(i) && (i + 1 == size || !isBreak(i + 1))) ++lines;
+  return lines;
+}
+
+// From this much text on, the segment records are sized from a count of the lines rather than
+// grown as lines are found (growing copies them into fresh memory again and again).
+constexpr std::size_t kCountLinesFrom = std::size_t(64) << 10;
 
 bool IsBlankLine(std::string_view line) {
   return std::all_of(line.begin(), line.end(),
@@ -70,53 +102,60 @@ std::string FindCharacterEncodingForMSH(std::string_view line, char fieldSeparat
 // The parse
 
 bool THL7_Message::Parse(THL7ParseFailureReason& reason, std::size_t start) {
-  // Lines end at CR, LF or CR LF; a break at the very end adds no line.
-  std::vector<std::pair<std::size_t, std::size_t>> lines;
+  FSegments.clear();
+  ForgetFieldIndexes();
+  ++FUpdateNumber;
+  auto fail = [&](THL7ParseFailureReason why) {
+    FSegments.clear();
+    FBuffer.clear();
+    FOriginalEncoding = teUTF8;
+    reason = why;
+    return false;
+  };
+  // Lines end at CR, LF or CR LF; a break at the very end adds no line. Each line becomes a
+  // segment as it is found (the segment records keep their capacity from message to message);
+  // blank lines before the first segment and after the last are no segments, blank lines
+  // between segments are.
   const char* data = FBuffer.data();
-  std::size_t size = FBuffer.size();
+  const std::size_t size = FBuffer.size();
   // The next CR and the next LF are each searched for once, so a long value (a Base64
   // document) is scanned at memchr speed.
   auto next = [&](char ch, std::size_t from) {
     const void* found = std::memchr(data + from, ch, size - from);
     return found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : size;
   };
-  std::size_t pos = start;
-  std::size_t nextCR = next('\r', pos), nextLF = next('\n', pos);
-  while (pos < size) {
-    if (nextCR < pos) nextCR = next('\r', pos);
-    if (nextLF < pos) nextLF = next('\n', pos);
-    std::size_t end = std::min(nextCR, nextLF);
-    lines.emplace_back(pos, end - pos);
-    if (end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') ++end;
-    pos = end + 1;
-  }
-  auto blank = [&](const std::pair<std::size_t, std::size_t>& line) {
-    return IsBlankLine(std::string_view(data + line.first, line.second));
-  };
-  std::size_t first = 0, last = lines.size();
-  while (first < last && blank(lines[first])) ++first;
-  while (last > first && blank(lines[last - 1])) --last;
-
-  FSegments.clear();
-  ForgetFieldIndexes();
-  ++FUpdateNumber;
-  auto fail = [&](THL7ParseFailureReason why) {
-    FBuffer.clear();
-    FOriginalEncoding = teUTF8;
-    reason = why;
-    return false;
-  };
-  if (first == last) return fail(THL7ParseFailureReason::HL7ParseReason_TooFewSegments);
-  std::string_view head(data + lines[first].first, std::min<std::size_t>(lines[first].second, 3));
-  if (!SameText(head, "MSH") && !SameText(head, "FHS"))
-    return fail(THL7ParseFailureReason::HL7ParseReason_NoMSHFHS);
-
-  bool consultMSH18 = !FOriginalEncoding;
+  const bool consultMSH18 = !FOriginalEncoding;
   std::string characterSet = kHL7CharsetASCII;
-  FSegments.reserve(last - first);
+  // Blank lines met since the last segment: segments only when another segment follows.
+  std::size_t blankBegin = 0, blankLines = 0;
+  bool started = false;
   try {
-    for (std::size_t i = first; i < last; ++i)
-      ParseLine(lines[i].first, lines[i].second, consultMSH18, characterSet);
+    std::size_t pos = start;
+    std::size_t nextCR = next('\r', pos), nextLF = next('\n', pos);
+    while (pos < size) {
+      if (nextCR < pos) nextCR = next('\r', pos);
+      if (nextLF < pos) nextLF = next('\n', pos);
+      std::size_t end = std::min(nextCR, nextLF);
+      const std::size_t lineBegin = pos, lineLength = end - pos;
+      if (end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') ++end;
+      pos = end + 1;
+      if (IsBlankLine(std::string_view(data + lineBegin, lineLength))) {
+        if (started && blankLines++ == 0) blankBegin = lineBegin;
+        continue;
+      }
+      if (!started) {
+        std::string_view head(data + lineBegin, std::min<std::size_t>(lineLength, 3));
+        if (!SameText(head, "MSH") && !SameText(head, "FHS"))
+          return fail(THL7ParseFailureReason::HL7ParseReason_NoMSHFHS);
+        started = true;
+      }
+      if (FSegments.size() == FSegments.capacity() && size - lineBegin >= kCountLinesFrom)
+        FSegments.reserve(FSegments.size() + blankLines +
+                          CountLines(std::string_view(data + lineBegin, size - lineBegin)));
+      if (blankLines != 0) ParseBlankLines(blankBegin, blankLines, consultMSH18, characterSet);
+      blankLines = 0;
+      ParseLine(lineBegin, lineLength, consultMSH18, characterSet);
+    }
   } catch (...) {
     FSegments.clear();
     ForgetFieldIndexes();
@@ -124,8 +163,22 @@ bool THL7_Message::Parse(THL7ParseFailureReason& reason, std::size_t start) {
     FOriginalEncoding = teUTF8;
     throw;
   }
+  if (!started) return fail(THL7ParseFailureReason::HL7ParseReason_TooFewSegments);
   Changed(THL7ChangeType::hl7NewMessage);
   return true;
+}
+
+void THL7_Message::ParseBlankLines(std::size_t begin, std::size_t count, bool consultMSH18,
+                                   std::string& characterSet) {
+  const char* data = FBuffer.data();
+  const std::size_t size = FBuffer.size();
+  for (; count != 0; --count) {
+    std::size_t end = begin;
+    while (end < size && data[end] != '\r' && data[end] != '\n') ++end;
+    ParseLine(begin, end - begin, consultMSH18, characterSet);
+    if (end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') ++end;
+    begin = end + 1;
+  }
 }
 
 void THL7_Message::ParseLine(std::size_t begin, std::size_t length, bool consultMSH18,
@@ -134,12 +187,12 @@ void THL7_Message::ParseLine(std::size_t begin, std::size_t length, bool consult
   if (line.size() < 3)
     ExceptionFactory().RaiseException(this, ExceptionClass<EHl7ParserSegmentTooShortException>(),
                                       "Segment %s too short", {std::string(line)});
-  TSegment segment{std::string(line.substr(0, 3))};
-  if (segment.Header) {
+  const std::string_view name = line.substr(0, 3);
+  if (name == "MSH" || name == "FHS" || name == "BHS") {
     if (line.size() < 9)
       ExceptionFactory().RaiseException(this,
                                         ExceptionClass<EHl7ParserInvalidSegmentTooShortException>(),
-                                        "Invalid %s - too short", {segment.Name});
+                                        "Invalid %s - too short", {std::string(name)});
     if (line[8] != line[3])
       ExceptionFactory().RaiseException(
           this, ExceptionClass<EHl7ParserInvalidDelimitersInMSHFHSException>(),
@@ -152,13 +205,13 @@ void THL7_Message::ParseLine(std::size_t begin, std::size_t length, bool consult
       SetSubComponent_Sep(line[7] == line[3] ? '&' : line[7]);
     }
   }
-  if (consultMSH18 && segment.Name == "MSH")
+  if (consultMSH18 && name == "MSH")
     characterSet = FindCharacterEncodingForMSH(line, FSeparators.Field);
+  TSegment& segment = FSegments.emplace_back(std::string(name));
   segment.HasText = true;
   segment.Begin = begin;
   segment.Length = length;
   segment.Separators = FSeparators;
-  FSegments.push_back(std::move(segment));
   ++FUpdateNumber;
   if (line.size() > 3 && line[3] != FSeparators.Field)
     ExceptionFactory().RaiseException(this,
@@ -179,7 +232,7 @@ void THL7_Message::HandleParseFailure(THL7ParseFailureReason reason) {
 // Loading
 
 void THL7_Message::SetHL7MessageString(std::string value) {
-  FBuffer = std::move(value);
+  ReplaceBuffer(std::move(value));
   FOriginalEncoding = teUTF8;
   THL7ParseFailureReason reason;
   if (!Parse(reason, 0)) HandleParseFailure(reason);
@@ -226,9 +279,9 @@ bool THL7_Message::TrySetHL7MessageRawString(THL7ParseFailureReason& reason,
   // ASCII and UTF-8 bytes are the text itself: the message keeps them without a copy.
   if (used == teUTF8 ||
       (used == teASCII && IsASCIIBytes(std::string_view(newValue).substr(start)))) {
-    FBuffer = std::move(newValue);
+    ReplaceBuffer(std::move(newValue));
   } else {
-    FBuffer = DecodeText(std::string_view(newValue).substr(start), used);
+    ReplaceBuffer(DecodeText(std::string_view(newValue).substr(start), used));
     start = 0;
   }
   FOriginalEncoding = classifiedASCII ? THL7Encoding() : THL7Encoding(used);

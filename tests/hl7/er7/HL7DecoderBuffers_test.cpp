@@ -1,0 +1,155 @@
+// The field index of long received lines, the parse of large texts and the reuse of large
+// buffers: lines of any length read and count as their trees, large texts of every kind of line
+// end parse to the same segments, and assembly into a reused buffer gives the text itself.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "hl7/HL7SegmentFixtures.h"
+#include "hl7/er7/HL7Decoder.h"
+
+namespace halyard {
+namespace {
+
+std::string ReadAt(THL7_Message& message, int segment, int field, int repeat, int component,
+                   int subComponent) {
+  message.RestorePosition({segment, field, repeat, component, subComponent});
+  return message.GetHL7FieldText();
+}
+
+// A line of `tokens` random pieces: text, separators and escape sequences, so that field ends,
+// first part separators and escapes fall on every offset of the line's 64-byte blocks.
+std::string RandomLine(std::mt19937& random, const char* start, int tokens) {
+  static const char* const kTokens[] = {"a", "bcdefgh", "|",     "|",     "^",
+                                        "~", "&",       "\\E\\", "\\S\\", "0123456789abcdefghij"};
+  std::string line = start;
+  for (int i = 0; i < tokens; ++i) line += kTokens[random() % std::size(kTokens)];
+  return line;
+}
+
+TEST(HL7DecoderBuffersTest, FieldsOfLongLinesReadAndCountAsTheirTrees) {
+  std::mt19937 random(55);
+  for (int round = 0; round < 120; ++round) {
+    // Short and long lines, a header line among them (its first field stays one value).
+    const int tokens = 1 + static_cast<int>(random() % 160);
+    const std::string text = RandomLine(random, "MSH|^~\\&|", tokens) + "\r" +
+                             RandomLine(random, "OBX|", tokens) + "\r" +
+                             RandomLine(random, "NTE|", 1 + static_cast<int>(random() % 40)) + "\r";
+    SCOPED_TRACE(text);
+    auto fromText = ParsedMessage(text);
+    auto fromTree = ParsedMessage(text);
+    for (int s = 0; s < fromTree->GetSegmentCount(); ++s) fromTree->InternalSegmentList(s);
+    for (int segment = 0; segment < fromTree->GetSegmentCount(); ++segment) {
+      fromTree->RestorePosition({segment, 1, 0, 0, 0});
+      fromText->RestorePosition({segment, 1, 0, 0, 0});
+      const int fields = fromTree->Hl7FieldCount();
+      ASSERT_EQ(fromText->Hl7FieldCount(), fields);
+      for (int field = 1; field <= fields; ++field)
+        for (int part = 0; part <= 2; ++part) {
+          SCOPED_TRACE(testing::Message() << segment << "." << field << "." << part);
+          for (bool raw : {true, false}) {
+            // The encoding characters are not a value: read raw only.
+            if (!raw && segment == 0 && field == 1) continue;
+            fromText->SetRaw(raw);
+            fromTree->SetRaw(raw);
+            ASSERT_EQ(ReadAt(*fromText, segment, field, part, part, 0),
+                      ReadAt(*fromTree, segment, field, part, part, 0));
+          }
+          fromText->RestorePosition({segment, field, part, part, 0});
+          fromTree->RestorePosition({segment, field, part, part, 0});
+          ASSERT_EQ(fromText->GetHL7RepeatCount(), fromTree->GetHL7RepeatCount());
+          ASSERT_EQ(fromText->GetHL7ComponentCount(), fromTree->GetHL7ComponentCount());
+          ASSERT_EQ(fromText->GetHL7SubComponentCount(), fromTree->GetHL7SubComponentCount());
+        }
+    }
+    EXPECT_EQ(fromText->GetHL7MessageString(), text);
+  }
+}
+
+// A batch of `lines` segments "PID|<n>" with each line ended by `end`.
+std::string LargeText(int lines, const std::string& end) {
+  std::string text = "MSH|^~\\&|A" + end;
+  for (int i = 1; i < lines; ++i) text += "PID|" + std::to_string(i) + end;
+  return text;
+}
+
+TEST(HL7DecoderBuffersTest, LargeTextsParseToTheSameSegmentsWhateverTheirLineEnds) {
+  constexpr int kLines = 20000;  // well over the size from which segments are counted first
+  const std::string expected = LargeText(kLines, "\r");
+  const std::string last = std::to_string(kLines - 1);
+  // The second half of "mixed" is a batch without its header line (11 bytes).
+  const std::string half = LargeText(kLines / 2, "\r");
+  struct Case {
+    const char* name;
+    std::string text;
+    int segments;
+    std::string lastValue;
+    std::string assembled;
+  } cases[] = {
+      {"CR", expected, kLines, last, expected},
+      {"LF", LargeText(kLines, "\n"), kLines, last, expected},
+      {"CR LF", LargeText(kLines, "\r\n"), kLines, last, expected},
+      {"mixed", half + LargeText(kLines / 2, "\n").substr(11), kLines - 1,
+       std::to_string(kLines / 2 - 1), half + half.substr(11)},
+      {"blank lines around and between", "\r\n \r" + expected + "   \r   \r\nPID|x\r  \r\n\r  \n",
+       kLines + 3, "x", expected + "   \r   \rPID|x\r"},
+      {"a million empty lines after the last", expected + std::string(1000000, '\r') + "\r\n\n",
+       kLines, last, expected},
+  };
+  auto reused = MakeRef<THL7_Message>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto fresh = MakeRef<THL7_Message>();
+    for (THL7_Message* message : {fresh.get(), reused.get()}) {
+      message->SetHL7MessageString(c.text);
+      ASSERT_EQ(message->GetSegmentCount(), c.segments);
+      EXPECT_EQ(ReadAt(*message, c.segments - 1, 1, 0, 0, 0), c.lastValue);
+      EXPECT_EQ(ReadAt(*message, 1, 1, 0, 0, 0), "1");
+      EXPECT_EQ(message->GetHL7MessageString(), c.assembled);
+    }
+  }
+}
+
+TEST(HL7DecoderBuffersTest, AssemblyIntoAReusedBufferGivesTheTextItself) {
+  // Texts of a few megabytes, so the buffer of one is kept for the assembly of the next.
+  const std::string payload(std::size_t(3) << 20, 'Q');
+  auto text = [&](char mark, std::size_t extra) {
+    return "MSH|^~\\&|A\rOBX|1|ED|" + std::string(1, mark) + payload + std::string(extra, 'R') +
+           "|z\r";
+  };
+  auto message = MakeRef<THL7_Message>();
+  struct Step {
+    char mark;
+    std::size_t extra;
+  } steps[] = {{'a', 0}, {'b', 0}, {'c', 1000}, {'d', 500000}, {'e', 0}, {'f', 0}};
+  // The output handed out before, changed by its caller: it stays the caller's own.
+  std::string kept, keptExpected;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.mark);
+    const std::string expected = text(step.mark, step.extra);
+    message->SetHL7MessageString(std::string(expected));
+    std::string assembled = message->GetHL7MessageString();
+    EXPECT_EQ(assembled, expected);
+    EXPECT_TRUE(kept == keptExpected);
+    kept = std::move(assembled);
+    keptExpected = expected;
+    kept[20] = keptExpected[20] = '#';
+    EXPECT_EQ(message->GetHL7MessageString(), expected);
+    EXPECT_EQ(message->GetHL7MessageRawString(teUTF8), expected);
+    EXPECT_EQ(ReadAt(*message, 1, 4, 0, 0, 0), "z");
+  }
+  // A changed segment and a copy of the message's own segments assemble as they should, and a
+  // small text after the large ones too.
+  message->RestorePosition({1, 4, 0, 0, 0});
+  message->SetHL7FieldText("y");
+  const std::string changed = message->GetHL7MessageString();
+  EXPECT_EQ(changed.substr(changed.size() - 3), "|y\r");
+  message->SetHL7Segments(message->GetHL7Segments());
+  EXPECT_EQ(message->GetHL7MessageString(), changed);
+  message->SetHL7MessageString("MSH|^~\\&|A\rPID|1\r");
+  EXPECT_EQ(message->GetHL7MessageString(), "MSH|^~\\&|A\rPID|1\r");
+}
+
+}  // namespace
+}  // namespace halyard
