@@ -376,7 +376,7 @@ void THL7_Message::ReserveFieldIndex(std::size_t lineBytes) const {
   // again, each time copied into fresh memory: once the index is large and may not hold the next
   // line, it is sized for the whole text at the density of the lines indexed so far. A small
   // index, or one with room for any line of this length, grows as entries are added.
-  if (FIndexedBytes == 0 || FFieldIndex.size() * sizeof(TFieldEntry) < kLargeBufferBytes / 4 ||
+  if (FIndexedBytes == 0 || FFieldIndex.size() * sizeof(TFieldEntry) < kLargeBufferSize / 4 ||
       FFieldIndex.capacity() - FFieldIndex.size() >= lineBytes + 2)
     return;
   const double perByte =
@@ -405,7 +405,7 @@ std::string THL7_Message::OutputBuffer(std::size_t bytes) {
   }
   if (output.capacity() < bytes) {
     output.reserve(bytes);
-    AdviseLargePages(output.data(), output.capacity());
+    if (output.capacity() >= kLargeBufferSize) AdviseLargePages(output.data(), output.capacity());
   }
   return output;
 }

@@ -15,7 +15,7 @@
 #include "core/Variant.h"
 #include "core/ebInterface.h"
 #include "hl7/er7/HL7DecoderIntf.h"
-#include "hl7/er7/HL7LargeBuffers.h"
+#include "platform/LargePages.h"
 #include "hl7/er7/HL7List.h"
 
 namespace halyard {
@@ -352,11 +352,11 @@ class THL7_Message : public TebInterfacedObject,
   // with the message, or when a much smaller text is loaded.
   std::string FSpare;
   // One record per segment; a batch holds one per line.
-  using TSegments = std::vector<TSegment, TLargeBufferAllocator<TSegment>>;
+  using TSegments = std::vector<TSegment, TLargePageAllocator<TSegment>>;
   TSegments FSegments;
   // The field indexes of the received lines read so far (see TFieldEntry); emptied with the
   // segments. A line made a tree leaves its entries unused.
-  mutable std::vector<TFieldEntry, TLargeBufferAllocator<TFieldEntry>> FFieldIndex;
+  mutable std::vector<TFieldEntry, TLargePageAllocator<TFieldEntry>> FFieldIndex;
   // The bytes of the lines FFieldIndex holds (with their line breaks).
   mutable std::size_t FIndexedBytes = 0;
   // The parts of the received field counted or read below its first part last: reading a

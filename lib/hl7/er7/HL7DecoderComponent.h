@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,7 @@ class THL7Message : public TComponent, public IHL7MessageHolder {
   // Raises the parser error that matches `reason`, with the message as sender.
   [[noreturn]] void HandleParseFailure(THL7ParseFailureReason reason) {
     FObjectMessage->HandleParseFailure(reason);
+    std::abort();  // not reached: the message always raises
   }
   void SetMSH18EncodingValues(THL7Encoding e, std::int32_t msgIndex,
                               THL7Message_ChangeMSH18RuleStrategy rule) {
