@@ -21,6 +21,7 @@
 #include "hl7/RegisterHL7.h"
 #include "hl7db/RegisterHL7DB.h"
 #include "json/RegisterJSON.h"
+#include "Ldap/RegisterLdap.h"
 #include "XML/RegisterXML.h"
 #include "logging/RegisterLogging.h"
 #include "parsers/RegisterParsers.h"
@@ -54,6 +55,7 @@ void RegisterServices() {
   // The HTTPS client pool is made at start-up and its proxy settings applied at its first use.
   RegisterHTTPSClientPool();
   RegisterHL7HTTPClient();
+  RegisterLdap();
   // The help viewer fetches its pages from the server through the HL7 client.
   SetGetUnspecifiedData([](const std::string& url, TStream& out, std::string& contentType,
                            THL7MessageType messageType) {
