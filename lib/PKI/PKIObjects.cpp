@@ -60,16 +60,18 @@ void TPKINameManager::ReadPKIName(std::string_view pkiName) {
   std::size_t start = 0;
   for (;;) {
     std::size_t comma = pkiName.find(',', start);
-    std::string_view piece = pkiName.substr(start, comma == std::string_view::npos
-                                                        ? std::string_view::npos
-                                                        : comma - start);
+    std::string_view piece = pkiName.substr(
+        start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     std::size_t equals = piece.find('=');
     if (equals != std::string_view::npos) {
       std::string name = Trim(piece.substr(0, equals));
       std::string value(piece.substr(equals + 1));
-      if (SameText(name, "CN") && !cn) cn = Trim(value);
-      else if (SameText(name, "O") && !o) o = Trim(value);
-      else if (SameText(name, "ST") && !st) st = value;
+      if (SameText(name, "CN") && !cn)
+        cn = Trim(value);
+      else if (SameText(name, "O") && !o)
+        o = Trim(value);
+      else if (SameText(name, "ST") && !st)
+        st = value;
     }
     if (comma == std::string_view::npos) break;
     start = comma + 1;
@@ -103,7 +105,9 @@ void TPKIFreeCertificates::SetCertificate(int index, const TRef<IPKICertificate>
   FItems[static_cast<std::size_t>(index)] = certificate;
 }
 
-TRef<IPKICRL> TPKICRLs::GetCRL(int index) { return ItemAt(FItems, index); }
+TRef<IPKICRL> TPKICRLs::GetCRL(int index) {
+  return ItemAt(FItems, index);
+}
 
 int TPKICRLs::AddCRL(const TRef<IPKICRL>& crl) {
   FItems.push_back(crl);
@@ -112,9 +116,13 @@ int TPKICRLs::AddCRL(const TRef<IPKICRL>& crl) {
 
 // ---------------------------------------------------------------------------------------------
 
-std::string VerifyCheckName(int checkCode) { return CheckCodeText(checkCode).name; }
+std::string VerifyCheckName(int checkCode) {
+  return CheckCodeText(checkCode).name;
+}
 
-std::string VerifyCheckDescription(int checkCode) { return CheckCodeText(checkCode).description; }
+std::string VerifyCheckDescription(int checkCode) {
+  return CheckCodeText(checkCode).description;
+}
 
 void TPKICertificateVerification::AddCheckResult(int checkCode, bool checkResult,
                                                  std::string_view message,
@@ -140,7 +148,9 @@ std::string TPKICertificateVerification::GetCheckCertificateCRL(int index) {
   return Result(index).CertificateCRL;
 }
 
-int TPKICertificateVerification::GetCheckCode(int index) { return Result(index).CheckCode; }
+int TPKICertificateVerification::GetCheckCode(int index) {
+  return Result(index).CheckCode;
+}
 
 std::string TPKICertificateVerification::GetCheckDescription(int index) {
   return VerifyCheckDescription(Result(index).CheckCode);
@@ -154,7 +164,9 @@ std::string TPKICertificateVerification::GetCheckName(int index) {
   return Result(index).CheckName;
 }
 
-bool TPKICertificateVerification::GetCheckSuccess(int index) { return Result(index).CheckResult; }
+bool TPKICertificateVerification::GetCheckSuccess(int index) {
+  return Result(index).CheckResult;
+}
 
 bool TPKICertificateVerification::Success() {
   if (!FSuccess) {

@@ -36,7 +36,14 @@ enum class TCertificateType : std::uint8_t {
 };
 
 // The OBX signing strategy.
-enum class TSignatureType : std::uint8_t { sgNone, sgQDV1, sgETAV1, sgMD5Hash, sgSHA1Hash, sgETAV2 };
+enum class TSignatureType : std::uint8_t {
+  sgNone,
+  sgQDV1,
+  sgETAV1,
+  sgMD5Hash,
+  sgSHA1Hash,
+  sgETAV2
+};
 
 // Options of the PKI settings; TPKI_Options is the bit set over the ordinals.
 enum class TPKI_OptionFlags : std::uint8_t {

@@ -49,7 +49,8 @@ bool DecodeLine(std::string_view line, std::string& out) {
     if (v0 < 0 || v1 < 0) return false;
     char c2 = line[at + 2];
     char c3 = line[at + 3];
-    std::uint32_t value = (static_cast<std::uint32_t>(v0) << 18) | (static_cast<std::uint32_t>(v1) << 12);
+    std::uint32_t value =
+        (static_cast<std::uint32_t>(v0) << 18) | (static_cast<std::uint32_t>(v1) << 12);
     if (c2 == '=') {
       if (c3 != '=') return false;
       out += static_cast<char>(value >> 16);

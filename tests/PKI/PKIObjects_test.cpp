@@ -62,8 +62,8 @@ TEST(TPKINameManager, ReadsTheNameParts) {
        "NSW"},
       {"CN = Jo Bloggs , O = Clinic ", "Jo Bloggs", "Jo Bloggs", "", "Clinic", ""},
       {"cn=lower,o=case,st=x", "lower", "lower", "", "case", "x"},
-      {"O=Clinic,ST=NSW", "", "", "", "Clinic", "NSW"},  // no CN
-      {"CN=Jo : 12:34 ", "Jo : 12:34", "Jo", "12:34", "", ""},  // two colons
+      {"O=Clinic,ST=NSW", "", "", "", "Clinic", "NSW"},                  // no CN
+      {"CN=Jo : 12:34 ", "Jo : 12:34", "Jo", "12:34", "", ""},           // two colons
       {"CN=Jo,O= Clinic ,ST= NSW ", "Jo", "Jo", "", "Clinic", " NSW "},  // ST keeps blanks
       {"CN=Bloggs, Jo,O=Clinic", "Bloggs", "Bloggs", "", "Clinic", ""},  // a comma splits
       {"", "", "", "", "", ""},
@@ -131,7 +131,8 @@ TEST(TPKICertificateVerification, FillsDefaultsAndCachesSuccess) {
   EXPECT_EQ(passed->GetCheckMessage(0), "'Not Before' the Certificate's Start Date.");
   EXPECT_EQ(passed->GetCheckCertificateCRL(0), "CN=Jo,O=Clinic");
   EXPECT_EQ(passed->GetCheckMessage(1), "chain fine");
-  EXPECT_EQ(passed->GetCheckDescription(1), "The Check verifies the Certificate Chain is complete.");
+  EXPECT_EQ(passed->GetCheckDescription(1),
+            "The Check verifies the Certificate Chain is complete.");
   EXPECT_EQ(passed->GetCheckCertificateCRL(1), "CN=CA");
   EXPECT_EQ(passed->GetCheckCode(1), kCheckChain);
   EXPECT_TRUE(passed->Success());
@@ -157,8 +158,7 @@ TEST(TPKICertificateVerification, GathersTheFailedCRLChecksOnce) {
   verification->AddCheckResult(kCheckCRLCurrent, false, "", "CRL E");
   EXPECT_EQ(verification->ExpiredCRLCount(), 2);
   EXPECT_FALSE(verification->Success());
-  ExpectRaises<EListError>([&] { verification->GetExpiredCRL(2); },
-                           "List index out of bounds (2)");
+  ExpectRaises<EListError>([&] { verification->GetExpiredCRL(2); }, "List index out of bounds (2)");
 }
 
 TEST(TPKIFreeCertificates, AddsReplacesAndRefusesBadIndexes) {
@@ -171,8 +171,7 @@ TEST(TPKIFreeCertificates, AddsReplacesAndRefusesBadIndexes) {
   EXPECT_EQ(list->Count(), 2);
   EXPECT_EQ(list->GetCertificate(1)->Subject(), "CN=2");
   ExpectRaises<EListError>([&] { list->GetCertificate(2); }, "List index out of bounds (2)");
-  ExpectRaises<EListError>([&] { list->SetCertificate(2, first); },
-                           "List index out of bounds (2)");
+  ExpectRaises<EListError>([&] { list->SetCertificate(2, first); }, "List index out of bounds (2)");
   EXPECT_EQ(MakeRef<TPKICRLs>()->Count(), 0);
 }
 

@@ -82,12 +82,15 @@ TEST(RadixDecode, AcceptsSurroundingTextAndLineEndings) {
       {"plain", kAbcBlock},
       {"mail headers before", "From: a@b\r\nSubject: x\r\n\r\n" + kAbcBlock},
       {"text after", kAbcBlock + "trailing words\r\n"},
-      {"header line", "-----BEGIN RADIX ENCODED MESSAGE-----\r\nsome header\r\n\r\nYWJj\r\n=uhx7\r\n"
-                      "-----END RADIX ENCODED MESSAGE-----\r\n"},
-      {"no empty line after begin", "-----BEGIN RADIX ENCODED MESSAGE-----\r\nYWJj\r\n=uhx7\r\n"
-                                    "-----END RADIX ENCODED MESSAGE-----\r\n"},
-      {"trailing blanks on data lines", "-----BEGIN RADIX ENCODED MESSAGE-----\r\n\r\nYWJj  \r\n"
-                                        "=uhx7\t\r\n-----END RADIX ENCODED MESSAGE-----"},
+      {"header line",
+       "-----BEGIN RADIX ENCODED MESSAGE-----\r\nsome header\r\n\r\nYWJj\r\n=uhx7\r\n"
+       "-----END RADIX ENCODED MESSAGE-----\r\n"},
+      {"no empty line after begin",
+       "-----BEGIN RADIX ENCODED MESSAGE-----\r\nYWJj\r\n=uhx7\r\n"
+       "-----END RADIX ENCODED MESSAGE-----\r\n"},
+      {"trailing blanks on data lines",
+       "-----BEGIN RADIX ENCODED MESSAGE-----\r\n\r\nYWJj  \r\n"
+       "=uhx7\t\r\n-----END RADIX ENCODED MESSAGE-----"},
       {"LF only", lfOnly},
       {"no end line", "-----BEGIN RADIX ENCODED MESSAGE-----\r\n\r\nYWJj\r\n=uhx7"},
       {"second block ignored", kAbcBlock + RadixEncode("xyz", "")},
@@ -106,21 +109,26 @@ TEST(RadixDecode, GivesNothingForStructuralFaults) {
   const Case cases[] = {
       {"empty", ""},
       {"no begin line", "YWJj\r\n=uhx7\r\n"},
-      {"trailing blank on begin line", "-----BEGIN RADIX ENCODED MESSAGE----- \r\n\r\nYWJj\r\n"
-                                       "=uhx7\r\n-----END RADIX ENCODED MESSAGE-----\r\n"},
+      {"trailing blank on begin line",
+       "-----BEGIN RADIX ENCODED MESSAGE----- \r\n\r\nYWJj\r\n"
+       "=uhx7\r\n-----END RADIX ENCODED MESSAGE-----\r\n"},
       {"other begin line", "-----BEGIN RADIX SIGNATURE-----\r\n\r\nYWJj\r\n=uhx7\r\n"},
-      {"missing CRC line", "-----BEGIN RADIX ENCODED MESSAGE-----\r\n\r\nYWJj\r\n"
-                           "-----END RADIX ENCODED MESSAGE-----\r\n"},
+      {"missing CRC line",
+       "-----BEGIN RADIX ENCODED MESSAGE-----\r\n\r\nYWJj\r\n"
+       "-----END RADIX ENCODED MESSAGE-----\r\n"},
       {"missing CRC and end", "-----BEGIN RADIX ENCODED MESSAGE-----\r\n\r\nYWJj\r\n"},
       {"bad character", "-----BEGIN RADIX ENCODED MESSAGE-----\r\n\r\nYW*j\r\n=uhx7\r\n"},
-      {"length not a multiple of four", "-----BEGIN RADIX ENCODED MESSAGE-----\r\n\r\nYWJjY\r\n"
-                                        "=uhx7\r\n"},
+      {"length not a multiple of four",
+       "-----BEGIN RADIX ENCODED MESSAGE-----\r\n\r\nYWJjY\r\n"
+       "=uhx7\r\n"},
       {"CRC line too long", "-----BEGIN RADIX ENCODED MESSAGE-----\r\n\r\nYWJj\r\n=uhx77\r\n"},
       {"CRC line padded", "-----BEGIN RADIX ENCODED MESSAGE-----\r\n\r\nYWJj\r\n=uh==\r\n"},
-      {"empty line inside data", "-----BEGIN RADIX ENCODED MESSAGE-----\r\n\r\nYWJj\r\n\r\n"
-                                 "=uhx7\r\n"},
-      {"pad in the third place only", "-----BEGIN RADIX ENCODED MESSAGE-----\r\n\r\nYW=j\r\n"
-                                      "=uhx7\r\n"},
+      {"empty line inside data",
+       "-----BEGIN RADIX ENCODED MESSAGE-----\r\n\r\nYWJj\r\n\r\n"
+       "=uhx7\r\n"},
+      {"pad in the third place only",
+       "-----BEGIN RADIX ENCODED MESSAGE-----\r\n\r\nYW=j\r\n"
+       "=uhx7\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
