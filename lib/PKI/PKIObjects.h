@@ -15,6 +15,7 @@
 #include "core/StringList.h"
 #include "core/ebInterfaceBase.h"
 #include "hl7/HL7EnumsGen.h"
+#include "wlt/wltPKISource.h"
 
 namespace halyard {
 
@@ -24,16 +25,9 @@ namespace halyard {
 // Which certificates a query asks for, as applied to one certificate: ctAll every one; ctSigning
 // digital-signature key usage and not a CA; ctEncryption key-encipherment key usage and not a
 // CA; ctCA the basic-constraints CA flag; ctIntermediate CA and not self-signed; ctSelfSigned not
-// CA and self-signed; ctRoot CA and self-signed.
-enum class TCertificateType : std::uint8_t {
-  ctAll,
-  ctSigning,
-  ctEncryption,
-  ctCA,
-  ctIntermediate,
-  ctSelfSigned,
-  ctRoot,
-};
+// CA and self-signed; ctRoot CA and self-signed. The transport's certificate source asks with the
+// same type.
+using TCertificateType = TPKICertificateType;
 
 // The OBX signing strategy.
 enum class TSignatureType : std::uint8_t {
