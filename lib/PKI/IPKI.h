@@ -114,4 +114,11 @@ class IPKI : public virtual IPKICertificatesAccess {
       const TRef<IPKICertificate>& certificate) = 0;
 };
 
+// The key ring service's own export: a PKCS#12 without the audit line, for internal copies.
+class IPKI_Internal : public virtual IPKI {
+ public:
+  virtual TPKIBytes ExportP12Unlogged(const TRef<IPKICertificate>& certificate,
+                                      const std::string& password) = 0;
+};
+
 }  // namespace halyard
