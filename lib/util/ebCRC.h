@@ -1,7 +1,9 @@
 // The program's own checksums: a 16-bit CRC over the characters of a text (behind identifier check
-// characters) and a 32-bit CRC over a stream (to tell whether a file's content changed).
+// characters), a 32-bit CRC over a stream (to tell whether a file's content changed) and the
+// OpenPGP CRC-24 (the check line of radix-64 armour).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -20,5 +22,12 @@ std::uint16_t CRC16OfString(std::string_view text, std::uint16_t init);
 // usual initial and final inversion: "123456789" from 0 gives $2DFD2D88. Only for comparing two
 // values made the same way. Leaves the stream at its end.
 std::uint32_t CRC32OfStream(TStream& stream, std::uint32_t init);
+
+// The OpenPGP CRC-24 (RFC 4880, 6.1): polynomial $864CFB, most significant bit first, no final
+// XOR, 24 bits. Start from kCRC24Init and feed the bytes in one or more calls; "123456789" gives
+// $21CF02.
+inline constexpr std::uint32_t kCRC24Init = 0xB704CE;
+std::uint32_t CRC24Update(std::uint32_t crc, const void* data, std::size_t length);
+std::uint32_t CRC24Of(std::string_view bytes);
 
 }  // namespace halyard

@@ -1,0 +1,124 @@
+// The PKI service interface: key ring, imports and exports, look-ups, tokens, CRLs, verification
+// and the S/MIME operations, as every PKI service offers them (the key ring service, the system
+// PKI). A service that cannot do an operation raises ENotSupportedException "Not supported".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "PKI/PKIObjects.h"
+
+typedef struct x509_st X509;
+
+namespace halyard {
+
+class IebObservers;
+
+// An S/MIME message being composed and the outcome of decoding one; their operations belong to
+// the S/MIME engine.
+class IPKIMimeMessage : public virtual IInterface {};
+class IPKIMimeResult : public virtual IInterface {};
+
+using TPKIBytes = std::vector<std::uint8_t>;
+
+class IPKI : public virtual IPKICertificatesAccess {
+ public:
+  using IPKICertificatesAccess::ExportCertificate;
+
+  virtual TRef<IPKISession> Session() = 0;
+  virtual void OpenKeyRing(const std::string& fileName, const std::string& password) = 0;
+  virtual TRef<IPKIStore> Store() = 0;
+  virtual TRef<IPKIModules> Modules() = 0;
+  virtual TRef<IPKITokens> Tokens() = 0;
+  virtual std::string DecryptMessage(const std::string& message, TStringList& attributes,
+                                     TPKI_Options options) = 0;
+  virtual std::string EncryptMessage(const std::string& message,
+                                     const TRef<IPKICertificate>& recipient,
+                                     const TRef<IPKICertificate>& signingCert) = 0;
+  virtual std::string MimeEncode(const TRef<IPKIMimeMessage>& message) = 0;
+  virtual TRef<IPKIMimeMessage> NewMimeMessage() = 0;
+  virtual void CreateKeyRing(const std::string& fileName, const std::string& password) = 0;
+  virtual bool FindCertificate(const std::string& commonName, TCertificateType certType,
+                               TRef<IPKICertificate>& certificate) = 0;
+  virtual TPKIBytes EncryptMessage(const TPKIBytes& message,
+                                   const TRef<IPKICertificates>& recipients,
+                                   const TRef<IPKICertificate>& signingCert) = 0;
+  virtual std::string EncryptMessage(const std::string& message,
+                                     const TRef<IPKICertificates>& recipients,
+                                     const TRef<IPKICertificate>& signingCert) = 0;
+  virtual std::string EncryptString(const std::string& input, const std::string& recipient,
+                                    const std::string& signingKey) = 0;
+  virtual std::string EncryptString(const std::string& input, const TStringList& recipients,
+                                    const std::string& signingKey) = 0;
+  virtual void KeyList(TKeyType keyType, TStringList& list) = 0;
+  virtual void AddAvailableModules() = 0;
+  virtual void ChangeTokenPassword(int tokenIndex) = 0;
+  virtual void DecodeSignedString() = 0;
+  virtual void MimeDecode(const std::string& message, TRef<IPKIMimeResult>& result) = 0;
+  virtual std::string SignDetachedString(const std::string& message,
+                                         const TRef<IPKICertificate>& certificate) = 0;
+  virtual TPKIBytes SignDetached(const TPKIBytes& message,
+                                 const TRef<IPKICertificate>& certificate) = 0;
+  virtual std::string SignMessage(const std::string& message,
+                                  const TRef<IPKICertificate>& certificate) = 0;
+  virtual TPKIBytes SignMessage(const TPKIBytes& message,
+                                const TRef<IPKICertificate>& certificate) = 0;
+  virtual void SignatureCheck(const TPKIBytes& message, const TPKIBytes& signature,
+                              TStringList& attributes) = 0;
+  virtual bool SignatureOK(const TPKIBytes& message, const TPKIBytes& signature,
+                           TRef<IPKICertificate>& signer, double& signingTime) = 0;
+  virtual int PollTokens() = 0;
+  virtual void DeleteCertificate(const TRef<IPKICertificate>& certificate) = 0;
+  // DER or PEM text.
+  virtual void ImportCertificateintoStore(const std::string& certificate,
+                                          TPKI_KeyringSecurity_Options options) = 0;
+  virtual void ImportCRL(const TPKIBytes& crl) = 0;
+  virtual void ImportP12IntoStore(const TPKIBytes& derP12, const std::string& password,
+                                  TPKI_KeyringSecurity_Options options) = 0;
+  virtual TRef<IPKIToken> TokenByName(const std::string& commonName) = 0;
+  virtual std::string DefaultKeyName() = 0;
+  virtual void SetDefaultKeyName(const std::string& value) = 0;
+  virtual TRef<IPKICRLs> CRLs() = 0;
+  virtual bool FindCRL(const std::string& commonName) = 0;
+  virtual void InitializeKeyRing() = 0;
+  virtual TRef<IPKICertificateVerification> VerifyCertificate(
+      const TRef<IPKICertificate>& certificate) = 0;
+  virtual bool VerifyCertificateFast(const TRef<IPKICertificate>& certificate) = 0;
+  virtual void DecryptOutLookMessage(const std::string& message, TRef<IPKIMimeResult>& result) = 0;
+  virtual std::string DecryptString(const std::string& input, TRef<IPKIName>& signer,
+                                    bool requireSignature, TPKI_Options options) = 0;
+  virtual TPKIBytes DecryptString(const TPKIBytes& input, TRef<IPKIName>& signer,
+                                  bool requireSignature, TPKI_Options options) = 0;
+  virtual TPKIBytes EncryptString(const TPKIBytes& input, const std::string& recipient,
+                                  const std::string& signingKey) = 0;
+  virtual TPKIBytes EncryptString(const TPKIBytes& input, const TStringList& recipients,
+                                  const std::string& signingKey) = 0;
+  virtual TPKIBytes EncryptMessage(const TPKIBytes& message, const TRef<IPKICertificate>& recipient,
+                                   const TRef<IPKICertificate>& signingCert) = 0;
+  virtual std::string ExportPrivateKeyAsPEM(const TRef<IPKICertificate>& certificate,
+                                            const std::string& passPhrase) = 0;
+  virtual bool FindCertificates(const std::string& commonName, TCertificateType certType,
+                                const TRef<IPKICertificateList>& certificates) = 0;
+  virtual TRef<IebObservers> Observers() = 0;
+  virtual void SetObservers(const TRef<IebObservers>& value) = 0;
+  virtual void ImportCertificateintoStore(const TPKIBytes& der,
+                                          TPKI_KeyringSecurity_Options options) = 0;
+  virtual void ImportCertificateintoStore(X509* certificate,
+                                          TPKI_KeyringSecurity_Options options) = 0;
+  virtual void ImportFromPKI(const TRef<IPKI>& source) = 0;
+  virtual void BackupKeyRing(const std::string& backupFolder) = 0;
+  virtual bool IsAvailable() = 0;
+  virtual TRef<IPKIToken> TokenBySerialNumber(const std::string& serialNumber) = 0;
+  virtual bool VerifyCertificateFastAndIgnoreExpiredCRLandCert(
+      const TRef<IPKICertificate>& certificate) = 0;
+};
+
+// The key ring service's own export: a PKCS#12 without the audit line, for internal copies.
+class IPKI_Internal : public virtual IPKI {
+ public:
+  virtual TPKIBytes ExportP12Unlogged(const TRef<IPKICertificate>& certificate,
+                                      const std::string& password) = 0;
+};
+
+}  // namespace halyard

@@ -1,0 +1,38 @@
+#include "PKI/PassPhrasePrompt.h"
+
+#include <mutex>
+
+#include "core/Exception.h"
+
+namespace halyard {
+
+namespace {
+
+std::mutex gPromptLock;
+
+TRef<IPassPhrasePrompt>& Installed() {
+  static TRef<IPassPhrasePrompt> prompt;
+  return prompt;
+}
+
+}  // namespace
+
+void SetPassPhrasePrompt(const TRef<IPassPhrasePrompt>& prompt) {
+  std::lock_guard<std::mutex> guard(gPromptLock);
+  Installed() = prompt;
+}
+
+TRef<IPassPhrasePrompt> InstalledPassPhrasePrompt() {
+  std::lock_guard<std::mutex> guard(gPromptLock);
+  return Installed();
+}
+
+std::string PromptForPassPhrase(const std::string& keyName) {
+  TRef<IPassPhrasePrompt> prompt = InstalledPassPhrasePrompt();
+  if (!prompt) throw Exception(kNoPassPhrasePrompt);
+  std::string passPhrase;
+  if (!prompt->Prompt(keyName, passPhrase)) throw EAbort(kPassPhraseCancelled);
+  return passPhrase;
+}
+
+}  // namespace halyard
