@@ -22,6 +22,7 @@
 #include "hl7db/RegisterHL7DB.h"
 #include "json/RegisterJSON.h"
 #include "Ldap/RegisterLdap.h"
+#include "PKI/RegisterPKI.h"
 #include "XML/RegisterXML.h"
 #include "logging/RegisterLogging.h"
 #include "parsers/RegisterParsers.h"
@@ -56,6 +57,7 @@ void RegisterServices() {
   RegisterHTTPSClientPool();
   RegisterHL7HTTPClient();
   RegisterLdap();
+  RegisterPKI();
   // The help viewer fetches its pages from the server through the HL7 client.
   SetGetUnspecifiedData([](const std::string& url, TStream& out, std::string& contentType,
                            THL7MessageType messageType) {
