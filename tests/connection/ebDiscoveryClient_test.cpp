@@ -201,3 +201,24 @@ TEST(DiscoveryTargets, LimitedBroadcastThenEveryInterfacesDirectedBroadcast) {
 
 }  // namespace
 }  // namespace halyard
+
+namespace halyard {
+namespace {
+
+TEST(DiscoverySearch, ATargetThatFailsIsLoggedAndTheOthersAreStillAsked) {
+  TScopedLogFramework framework;
+  TUdpResponder responder({"10.1.2.3:8080 reached"});
+  TRef<TebDiscoveryClient> client = MakeRef<TebDiscoveryClient>(responder.Port(), kDiscoveryTestKey);
+  client->SetTargets([] { return std::vector<std::string>{"::1", "127.0.0.1"}; });
+  TServerDiscoveryList servers;
+  client->FindServers(servers);
+  ASSERT_EQ(servers.size(), 1u);
+  EXPECT_EQ(servers[0]->Payload(), "reached");
+  const std::vector<std::string> lines = framework.Log().LinesWith(
+      "TebDiscoveryClient.FindServers - Unable to send UDP broadcast on interface");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("::1:"), std::string::npos) << lines[0];
+}
+
+}  // namespace
+}  // namespace halyard
