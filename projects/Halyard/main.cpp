@@ -9,6 +9,7 @@
 #include "connection/ebHTTPSPoolSingleton.h"
 #include "core/CheckCompilerInterfaceRefCountSemantics.h"
 #include "core/RegisterCore.h"
+#include "encrypt/ebEncrypt.h"
 #include "core/ebFrame.h"
 #include "core/ebHaltHandler.h"
 #include "core/ebLogIntf.h"
@@ -28,6 +29,7 @@
 #include "parsers/RegisterParsers.h"
 #include "platform/RegisterPlatform.h"
 #include "platform/ebMM.h"
+#include "snmp/ebInetMib1.h"
 #include "store/RegisterStore.h"
 #include "ui/ebHTMLHelp.h"
 #include "util/RegisterUtil.h"
@@ -53,6 +55,8 @@ void RegisterServices() {
   RegisterConfig();
   RegisterHL7DB();
   RegisterWlt();
+  RegisterEncryptionManager();
+  RegisterInetMib();
   // The HTTPS client pool is made at start-up and its proxy settings applied at its first use.
   RegisterHTTPSClientPool();
   RegisterHL7HTTPClient();
