@@ -135,7 +135,7 @@ void THL7TLSClientHandler::CertificateValidateHandler(TObject&, TX509Cert& certi
   TX509Validation result;
   if (chain == nullptr || chain->Count() == 0 || chain->Certificates(0) == &certificate) {
     // The server's own certificate is checked for the server's name (or address).
-    const bool address = IsIPv4Literal(FHost) || IsIPv6Literal(FHost);
+    const bool address = IsIPAddressText(FHost);
     result = FTLS_Validator->ValidateForSSL(certificate, address ? "" : FHost, address ? FHost : "",
                                             hrServer, UTCNow());
   } else {

@@ -112,7 +112,7 @@ void TwltStartTLSTCPClientSession::CertificateValidate(TX509Cert& certificate, i
   TX509Chain* chain = certificate.Chain();
   if (chain == nullptr || chain->Count() == 0 || chain->Certificates(0) == &certificate) {
     // A host given as an address is checked against the certificate's addresses.
-    const bool address = IsIPv4Literal(Host()) || IsIPv6Literal(Host());
+    const bool address = IsIPAddressText(Host());
     FCACertStorage->TLS_ValidateForSSL(certificate, address ? "" : Host(), address ? Host() : "",
                                        hrServer, &FSSLHandler->CertStorage()->asSBBCertStorage(),
                                        true, true, UTCNow(), validity, reasons);

@@ -1,6 +1,5 @@
 #include "wlt/wltHTTP_SB_SSL.h"
 
-#include <arpa/inet.h>
 #include <openssl/err.h>
 #include <openssl/ocsp.h>
 
@@ -12,6 +11,7 @@
 #include "core/SysUtils.h"
 #include "util/ebTimeZone.h"
 #include "wlt/WltExceptions.h"
+#include "wlt/wltSockAddr.h"
 
 namespace halyard {
 
@@ -28,12 +28,6 @@ struct TOcspResponseFree {
 struct TOcspBasicFree {
   void operator()(OCSP_BASICRESP* basic) const { OCSP_BASICRESP_free(basic); }
 };
-
-bool IsAddressLiteral(const std::string& host) {
-  unsigned char address[16];
-  return inet_pton(AF_INET, host.c_str(), address) == 1 ||
-         inet_pton(AF_INET6, host.c_str(), address) == 1;
-}
 
 const char* CertStatusName(int status) {
   switch (status) {
@@ -345,7 +339,7 @@ void TwltHTTP_SB_SSL::CertificateValidate(TX509Cert& certificate, int& validity,
     if (FCACertStorage) {
       const std::string host = URI() ? URI()->Host() : Host();
       // An address is checked against the certificate's addresses, a name against its names.
-      const bool address = IsAddressLiteral(host);
+      const bool address = IsIPAddressText(host);
       TX509Store* additional =
           FSSLHandler && FSSLHandler->CertStorage()
               ? &FSSLHandler->CertStorage()->asSBBCertStorage()

@@ -195,6 +195,12 @@ bool IsIPv6Literal(std::string_view text) {
   });
 }
 
+bool IsIPAddressText(const std::string& host) {
+  unsigned char address[16];
+  return inet_pton(AF_INET, host.c_str(), address) == 1 ||
+         inet_pton(AF_INET6, host.c_str(), address) == 1;
+}
+
 bool IsIPv6Loopback(const TIPv6Address& address) {
   for (std::size_t i = 0; i < 15; ++i)
     if (address[i] != 0) return false;

@@ -87,6 +87,9 @@ bool IsIPv6Host(std::string_view text);
 bool IsIPv4Literal(std::string_view text);
 // Non-empty and only hexadecimal digits and ":" (so no dots, no zone, no brackets).
 bool IsIPv6Literal(std::string_view text);
+// A whole IPv4 or IPv6 address as inet_pton reads it: the host names an address, not a name
+// (certificate checks compare it with the certificate's IP addresses).
+bool IsIPAddressText(const std::string& host);
 bool IsIPv6Loopback(const TIPv6Address& address);
 // ::ffff:a.b.c.d; `ipv4` gets a.b.c.d in host order.
 bool IsIPv4MappedIPv6(const TIPv6Address& address, std::uint32_t& ipv4);

@@ -1,6 +1,5 @@
 #include "wlt/ssl/wltTLSClient.h"
 
-#include <arpa/inet.h>
 #include <openssl/err.h>
 #include <openssl/tls1.h>
 #include <openssl/x509_vfy.h>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "wlt/WltExceptions.h"
+#include "wlt/wltSockAddr.h"
 
 namespace halyard {
 
@@ -523,9 +523,7 @@ void TwltTLSClient::InternalValidate(int& validity, TSBCertificateValidityReason
   // The name sent, else the host connected to: the server's certificate is never taken
   // without an identity check.
   const std::string& host = FExtensions.ServerName.empty() ? FTargetHost : FExtensions.ServerName;
-  unsigned char address[16];
-  const bool isAddress = inet_pton(AF_INET, host.c_str(), address) == 1 ||
-                         inet_pton(AF_INET6, host.c_str(), address) == 1;
+  const bool isAddress = IsIPAddressText(host);
   const TX509Validation result =
       X509Validate(store, *FServerChain->Certificates(0), isAddress ? std::string() : host,
                    isAddress ? host : std::string(), hrServer, true, 0);
