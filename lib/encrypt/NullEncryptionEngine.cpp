@@ -3,7 +3,7 @@
 #include "config/NetworkSecretsConfigGen.h"
 #include "core/Encoding.h"
 #include "core/ebFrame.h"
-#include "ui/ebDialogs.h"
+#include "core/UserMessages.h"
 #include "util/UtilExceptions.h"
 
 namespace halyard {

@@ -1,7 +1,9 @@
 #include "ui/RegisterUI.h"
 
 #include "core/LibraryRegistration.h"
+#include "core/UserMessages.h"
 #include "ui/FCloseThreads.h"
+#include "ui/ebDialogs.h"
 #include "ui/ebUiServices.h"
 #include "util/ebCommon.h"
 
@@ -20,12 +22,15 @@ void RegisterUI() {
   gRegistration.Register([] {
     RegisterUiServices();
     RegisterCloseThreadsDialog();
+    // Messages of the services below the user interface open a modal box from here on.
+    SetMessageBoxPresenter(ShowModalMessageBox);
     RegisterExceptionTable();
   });
 }
 
 void UnregisterUI() {
   gRegistration.Unregister([] {
+    SetMessageBoxPresenter(nullptr);
     UnregisterUiServices();
   });
 }

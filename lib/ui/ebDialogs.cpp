@@ -5,45 +5,15 @@
 #include <QMessageBox>
 #include <QString>
 #include <QWidget>
-#include <mutex>
-#include <utility>
 
 namespace halyard {
-
-namespace {
-
-std::mutex& HookLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-TMessageBoxHook& Hook() {
-  static TMessageBoxHook hook;
-  return hook;
-}
-
-}  // namespace
-
-void SetMessageBoxHook(TMessageBoxHook hook) {
-  std::lock_guard<std::mutex> guard(HookLock());
-  Hook() = std::move(hook);
-}
 
 std::string ApplicationTitle() {
   QString name = QCoreApplication::applicationName();
   return name.isEmpty() ? std::string("Halyard") : name.toStdString();
 }
 
-void ShowMessageBox(TMsgDlgType kind, const std::string& text) {
-  TMessageBoxHook hook;
-  {
-    std::lock_guard<std::mutex> guard(HookLock());
-    hook = Hook();
-  }
-  if (hook) {
-    hook(kind, text);
-    return;
-  }
+void ShowModalMessageBox(TMsgDlgType kind, const std::string& text) {
   QMessageBox::Icon icon = kind == TMsgDlgType::mtInformation ? QMessageBox::Information
                            : kind == TMsgDlgType::mtWarning   ? QMessageBox::Warning
                                                               : QMessageBox::Critical;

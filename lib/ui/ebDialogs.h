@@ -1,9 +1,10 @@
-// Modal results shared by the program's dialogs, and the one place that shows message boxes, so
-// services can report to the user and tests can see what would have been shown.
+// Modal results shared by the program's dialogs, and the modal box that shows the services'
+// messages (core/UserMessages.h).
 #pragma once
 
-#include <functional>
 #include <string>
+
+#include "core/UserMessages.h"
 
 class QWidget;
 
@@ -16,15 +17,9 @@ inline constexpr int mrCancel = 2;
 // The program's own result: go on past the warnings shown.
 inline constexpr int mrProceed = 20;
 
-enum class TMsgDlgType { mtInformation, mtWarning, mtError };
-
-// Shows `text` in a modal message box with an OK button.
-void ShowMessageBox(TMsgDlgType kind, const std::string& text);
-
-// Replaces the message box with `hook` (an empty function restores it). Tests collect the texts
-// this way instead of opening a box that waits for a user.
-using TMessageBoxHook = std::function<void(TMsgDlgType kind, const std::string& text)>;
-void SetMessageBoxHook(TMessageBoxHook hook);
+// ShowMessageBox, SetMessageBoxHook and TMsgDlgType come from core/UserMessages.h. This library
+// presents them as a modal box with an OK button.
+void ShowModalMessageBox(TMsgDlgType kind, const std::string& text);
 
 // The program's name in a form fit for window captions.
 std::string ApplicationTitle();

@@ -12,7 +12,7 @@
 #include "support/ScopedFolder.h"
 #include "support/TestFramework.h"
 #include "support/TestHelpers.h"
-#include "ui/ebDialogs.h"
+#include "core/UserMessages.h"
 #include "util/UtilExceptions.h"
 
 namespace halyard {
