@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "PKI/PKIX509Certificate.h"
+#include "TrustedStandInFolder.h"
 #include "support/TestFramework.h"
 #include "support/TestHelpers.h"
 #include "support/net/TestPKI.h"
@@ -34,11 +35,7 @@ struct TTrustedCall {
 
 class TrustedCertsTest : public ::testing::Test {
  protected:
-  TrustedCertsTest() {
-    SetTrustedCertificatesFolder(StandIns.Folder());
-    Framework.Log().Clear();
-  }
-  ~TrustedCertsTest() override { SetTrustedCertificatesFolder(""); }
+  TrustedCertsTest() { Framework.Log().Clear(); }
 
   // Runs the table with callbacks that record every call.
   std::vector<TTrustedCall> Run() {
@@ -74,7 +71,8 @@ class TrustedCertsTest : public ::testing::Test {
   }
 
   TScopedLogFramework Framework;
-  testnet::TTrustedStandIns StandIns{TrustedCertificateFileNames()};
+  TTrustedStandInFolder Trusted;
+  const testnet::TTrustedStandIns& StandIns = Trusted.StandIns();
 };
 
 TEST_F(TrustedCertsTest, CallsTheCallbacksInTableOrderWithTheFirstCertificateOfEachFile) {
