@@ -54,8 +54,8 @@ inline constexpr const char* kTrustedCertNotDER =
 inline constexpr const char* kTrustedCertWritable =
     "Trusted CA certificate file or folder is writable by group or others";
 
-// A callback of the PKI service: the certificate's bytes, the index of its last byte (length
-// minus one) and the allowances.
+// A callback of the PKI service: the certificate's bytes (valid for the call only), the index of
+// its last byte (length minus one) and the allowances.
 using TTrustedCertCallback = std::function<void(const std::uint8_t* data, std::size_t lastByteIndex,
                                                 TPKI_KeyringSecurity_Options options)>;
 

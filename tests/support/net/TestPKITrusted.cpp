@@ -1,5 +1,6 @@
 #include "support/net/TestPKITrusted.h"
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
