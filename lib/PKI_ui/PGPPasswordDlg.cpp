@@ -1,0 +1,91 @@
+#include "PKI_ui/PGPPasswordDlg.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "PKI_ui/CapsLockState.h"
+#include "PKI_ui/PassPhraseText.h"
+
+namespace halyard {
+
+TPGPPasswordDlg::TPGPPasswordDlg(const std::string& keyName, QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QString::fromLatin1(kPassPhraseCaption));
+  setWindowFlag(Qt::WindowStaysOnTopHint);
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+  // The key name comes from a certificate: shown as plain text, never as markup.
+  FKeyLabel = new QLabel(QString::fromStdString(keyName), this);
+  FKeyLabel->setTextFormat(Qt::PlainText);
+  FEdit = new QLineEdit(this);
+  MaskPassPhraseEdit(*FEdit);
+  FCapsLockLabel = new QLabel(QString::fromLatin1(kCapsLockIsOn), this);
+  FCapsLockLabel->setHidden(true);
+  FButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(FKeyLabel);
+  layout->addWidget(FEdit);
+  layout->addWidget(FCapsLockLabel);
+  layout->addWidget(FButtons);
+  setMinimumWidth(360);
+
+  connect(FEdit, &QLineEdit::textChanged, this, [this] { UpdateOk(); });
+  connect(FButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(FButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  FCapsLockTimer = new QTimer(this);
+  FCapsLockTimer->setInterval(kCapsLockCheckMs);
+  connect(FCapsLockTimer, &QTimer::timeout, this, [this] { CheckCapsLock(); });
+  FCapsLockTimer->start();
+  UpdateOk();
+  CheckCapsLock();
+}
+
+TPGPPasswordDlg::~TPGPPasswordDlg() = default;
+
+bool TPGPPasswordDlg::GetPGPPassPhrase(const std::string& KeyName, std::string& APassphrase) {
+  APassphrase.clear();
+  TPGPPasswordDlg dialog(KeyName);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  APassphrase = dialog.PassPhrase();
+  return true;
+}
+
+std::string TPGPPasswordDlg::PassPhrase() const {
+  return TrimBlanks(FEdit->text()).toStdString();
+}
+
+bool TPGPPasswordDlg::OkEnabled() const {
+  return FButtons->button(QDialogButtonBox::Ok)->isEnabled();
+}
+
+void TPGPPasswordDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (QScreen* screen = this->screen()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+  }
+}
+
+void TPGPPasswordDlg::accept() {
+  // Enter in the edit reaches here too: only text the OK button allows closes the dialog.
+  if (!OkEnabled()) return;
+  QDialog::accept();
+}
+
+void TPGPPasswordDlg::UpdateOk() {
+  const QString text = FEdit->text();
+  FButtons->button(QDialogButtonBox::Ok)
+      ->setEnabled(!IsBlank(text) && CharacterCount(text) <= kMaxPassPhraseLength);
+}
+
+void TPGPPasswordDlg::CheckCapsLock() {
+  FCapsLockLabel->setHidden(!CapsLockIsOn());
+}
+
+}  // namespace halyard
