@@ -4,7 +4,6 @@
 #include "PKI/PKIX509Certificate.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <openssl/obj_mac.h>
 #include <openssl/x509.h>
 
@@ -28,19 +27,6 @@ std::vector<std::string> Lines(IPKICertificate& certificate) {
   return {list.begin(), list.end()};
 }
 
-std::string DigestText(const std::string& der, const char* digest) {
-  unsigned char bytes[EVP_MAX_MD_SIZE];
-  std::size_t length = 0;
-  EXPECT_TRUE(EVP_Q_digest(nullptr, digest, nullptr, der.data(), der.size(), bytes, &length));
-  std::string text;
-  char pair[4];
-  for (std::size_t index = 0; index < length; ++index) {
-    std::snprintf(pair, sizeof pair, "%02x", bytes[index]);
-    if (index) text += ':';
-    text += pair;
-  }
-  return text;
-}
 
 TEST(PKIX509CertificateFields, NamesSerialDatesAndVersionAreTheDisplayForms) {
   TFieldsCertRequest request;
@@ -68,8 +54,8 @@ TEST(PKIX509CertificateFields, NamesSerialDatesAndVersionAreTheDisplayForms) {
   EXPECT_EQ(object->Version(), "3 (0x3)");
   EXPECT_EQ(object->IsCACertificate(), "No");
   EXPECT_EQ(object->Policy(), "");
-  EXPECT_EQ(object->MD5_Fingerprint(), DigestText(cert.Der(), "MD5"));
-  EXPECT_EQ(object->SHA1_Fingerprint(), DigestText(cert.Der(), "SHA1"));
+  EXPECT_EQ(object->MD5_Fingerprint(), testnet::DigestPairs(cert.Der(), "MD5"));
+  EXPECT_EQ(object->SHA1_Fingerprint(), testnet::DigestPairs(cert.Der(), "SHA1"));
   EXPECT_EQ(object->Cert_Location(), "Store");
   EXPECT_EQ(Wrap(cert, true)->Cert_Location(), "Token");
 }
@@ -202,8 +188,8 @@ TEST(PKIX509CertificateFields, ValueListLinesInOrderWithNamesAndPolicies) {
       "Encryption Algorithm=rsaEncryption",
       "Signature Algorithm=sha256WithRSAEncryption",
       "Version (HEX)=3 (0x3)",
-      "MD5 Fingerprint=" + DigestText(cert.Der(), "MD5"),
-      "SHA-1 Fingerprint=" + DigestText(cert.Der(), "SHA1"),
+      "MD5 Fingerprint=" + testnet::DigestPairs(cert.Der(), "MD5"),
+      "SHA-1 Fingerprint=" + testnet::DigestPairs(cert.Der(), "SHA1"),
       "Is CA Cert=No",
       "Key Usage=Digital signature",
       "Subject Altenative Name:1=host.example",

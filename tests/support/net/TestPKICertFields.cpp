@@ -154,4 +154,19 @@ std::string MakeFieldsCrlDer(const TFieldsCrlRequest& request, const TTestCert& 
   return bytes;
 }
 
+std::string DigestPairs(const std::string& bytes, const char* digest) {
+  unsigned char value[EVP_MAX_MD_SIZE];
+  std::size_t length = 0;
+  Check(EVP_Q_digest(nullptr, digest, nullptr, bytes.data(), bytes.size(), value, &length) == 1,
+        "digest");
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text;
+  for (std::size_t index = 0; index < length; ++index) {
+    if (index) text += ':';
+    text += kHex[value[index] >> 4];
+    text += kHex[value[index] & 0x0F];
+  }
+  return text;
+}
+
 }  // namespace halyard::testnet

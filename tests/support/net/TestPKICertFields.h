@@ -47,4 +47,7 @@ struct TFieldsCrlRequest {
 // A DER CRL of `request` signed by `issuer` with SHA-256.
 std::string MakeFieldsCrlDer(const TFieldsCrlRequest& request, const TTestCert& issuer);
 
+// The `digest` ("MD5", "SHA1" ...) of `bytes` as lower-case hex pairs joined by ":".
+std::string DigestPairs(const std::string& bytes, const char* digest);
+
 }  // namespace halyard::testnet
