@@ -1,4 +1,4 @@
-// Certificate objects over OpenSSL's X509 and the certificate-type test.
+// Certificate objects over OpenSSL's X509, the certificate-type test and the display texts.
 #include "PKI/PKIX509Certificate.h"
 
 #include <openssl/evp.h>
@@ -6,8 +6,9 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
-#include <cctype>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 #include "wlt/wltX509.h"
 
@@ -15,50 +16,50 @@ namespace halyard {
 
 namespace {
 
-std::string OneLine(const X509_NAME* name) {
-  char* text = X509_NAME_oneline(name, nullptr, 0);
-  if (!text) return {};
-  std::string result(text);
-  OPENSSL_free(text);
-  return result;
+std::string Fingerprint(X509* certificate, const EVP_MD* digest) {
+  unsigned char bytes[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (!X509_digest(certificate, digest, bytes, &length)) return {};
+  return PKIHexPairs({reinterpret_cast<const char*>(bytes), length}, ":");
 }
 
-std::string NameEntry(const X509_NAME* name, int nid) {
-  int index = X509_NAME_get_index_by_NID(name, nid, -1);
-  if (index < 0) return {};
-  const ASN1_STRING* data = X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, index));
+std::string AsnText(const ASN1_STRING* text) {
+  if (!text) return {};
   unsigned char* utf8 = nullptr;
-  int length = ASN1_STRING_to_UTF8(&utf8, data);
+  int length = ASN1_STRING_to_UTF8(&utf8, text);
   if (length < 0) return {};
   std::string result(reinterpret_cast<char*>(utf8), static_cast<std::size_t>(length));
   OPENSSL_free(utf8);
   return result;
 }
 
-std::string Fingerprint(X509* certificate, const EVP_MD* digest) {
-  unsigned char bytes[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (!X509_digest(certificate, digest, bytes, &length)) return {};
+std::string ObjectText(const ASN1_OBJECT* object) {
+  char text[128];
+  int length = OBJ_obj2txt(text, sizeof text, object, 1);
+  if (length <= 0) return {};
+  return std::string(text, std::min<std::size_t>(static_cast<std::size_t>(length), sizeof text - 1));
+}
+
+// The text of one subject alternative name as OpenSSL writes it (addresses in dotted or colon
+// form, directory names in slash form); empty for kinds it has no text for.
+std::string GeneralNameText(GENERAL_NAME* name) {
+  STACK_OF(CONF_VALUE)* values = i2v_GENERAL_NAME(nullptr, name, nullptr);
+  if (!values) return {};
   std::string result;
-  char hex[4];
-  for (unsigned int index = 0; index < length; ++index) {
-    std::snprintf(hex, sizeof hex, index ? ":%02x" : "%02x", bytes[index]);
-    result += hex;
-  }
+  if (sk_CONF_VALUE_num(values) > 0 && sk_CONF_VALUE_value(values, 0)->value)
+    result = sk_CONF_VALUE_value(values, 0)->value;
+  sk_CONF_VALUE_pop_free(values, X509V3_conf_free);
   return result;
 }
 
-std::string TimeText(const ASN1_TIME* time) {
-  BIO* bio = BIO_new(BIO_s_mem());
-  if (!bio) return {};
-  std::string result;
-  if (ASN1_TIME_print(bio, time)) {
-    char* data = nullptr;
-    long length = BIO_get_mem_data(bio, &data);
-    result.assign(data, static_cast<std::size_t>(length));
-  }
-  BIO_free(bio);
-  return result;
+struct TPolicyFree {
+  void operator()(CERTIFICATEPOLICIES* policies) const { CERTIFICATEPOLICIES_free(policies); }
+};
+using TPoliciesPtr = std::unique_ptr<CERTIFICATEPOLICIES, TPolicyFree>;
+
+TPoliciesPtr Policies(X509* certificate) {
+  return TPoliciesPtr(static_cast<CERTIFICATEPOLICIES*>(
+      X509_get_ext_d2i(certificate, NID_certificate_policies, nullptr, nullptr)));
 }
 
 bool IsCA(X509* certificate) {
@@ -104,8 +105,56 @@ std::string PKICommaName(const std::string& slashName) {
   return result;
 }
 
-TPKIX509Certificate::TPKIX509Certificate(X509* certificate, bool hasPrivateKey)
-    : FCert(std::make_unique<TX509Cert>(certificate, nullptr)), FHasPrivateKey(hasPrivateKey) {}
+std::string PKISlashName(const X509_NAME* name) {
+  if (!name) return {};
+  char* text = X509_NAME_oneline(name, nullptr, 0);
+  if (!text) return {};
+  std::string result(text);
+  OPENSSL_free(text);
+  return result;
+}
+
+std::string PKINameEntry(const X509_NAME* name, int nid) {
+  int index = name ? X509_NAME_get_index_by_NID(name, nid, -1) : -1;
+  if (index < 0) return {};
+  return AsnText(X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, index)));
+}
+
+std::string PKIDateText(const ASN1_TIME* time) {
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::tm parts{};
+  if (!time || !ASN1_TIME_to_tm(time, &parts) || parts.tm_mon < 0 || parts.tm_mon > 11) return {};
+  char text[64];
+  std::snprintf(text, sizeof text, "%s %02d %02d:%02d:%02d %04d GMT", kMonths[parts.tm_mon],
+                parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, parts.tm_year + 1900);
+  return text;
+}
+
+std::string PKIHexPairs(std::string_view bytes, std::string_view separator) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string result;
+  result.reserve(bytes.size() * (2 + separator.size()));
+  for (std::size_t index = 0; index < bytes.size(); ++index) {
+    if (index) result += separator;
+    const auto byte = static_cast<unsigned char>(bytes[index]);
+    result += kHex[byte >> 4];
+    result += kHex[byte & 0x0F];
+  }
+  return result;
+}
+
+std::string PKISerialText(const ASN1_INTEGER* serial) {
+  if (!serial) return {};
+  return PKIHexPairs({reinterpret_cast<const char*>(ASN1_STRING_get0_data(serial)),
+                      static_cast<std::size_t>(ASN1_STRING_length(serial))},
+                     "");
+}
+
+TPKIX509Certificate::TPKIX509Certificate(X509* certificate, bool hasPrivateKey, bool isToken)
+    : FCert(std::make_unique<TX509Cert>(certificate, nullptr)),
+      FHasPrivateKey(hasPrivateKey),
+      FIsToken(isToken) {}
 
 TPKIX509Certificate::~TPKIX509Certificate() = default;
 
@@ -119,21 +168,29 @@ TPKINameManager& TPKIX509Certificate::Name() {
 }
 
 std::string TPKIX509Certificate::EMail_Address() {
-  return NameEntry(X509_get_subject_name(Handle()), NID_pkcs9_emailAddress);
+  return PKINameEntry(X509_get_subject_name(Handle()), NID_pkcs9_emailAddress);
 }
 
 std::string TPKIX509Certificate::Encryption_Algorithm() {
-  EVP_PKEY* key = X509_get0_pubkey(Handle());
-  int nid = key ? EVP_PKEY_get_base_id(key) : NID_undef;
+  // Named by the key's algorithm identifier, so keys OpenSSL cannot use (RSA-OAEP) still name.
+  ASN1_OBJECT* algorithm = nullptr;
+  X509_PUBKEY* key = X509_get_X509_PUBKEY(Handle());
+  int nid = NID_undef;
+  if (key && X509_PUBKEY_get0_param(&algorithm, nullptr, nullptr, nullptr, key))
+    nid = OBJ_obj2nid(algorithm);
   switch (nid) {
-    case EVP_PKEY_RSA:
+    case NID_rsaEncryption:
       return "rsaEncryption";
-    case EVP_PKEY_DSA:
+    case NID_dsa:
+    case NID_dsa_2:
       return "dsaEncryption";
-    case EVP_PKEY_DH:
+    case NID_dhKeyAgreement:
+    case NID_dhpublicnumber:
       return "dhEncryption";
-    case EVP_PKEY_RSA_PSS:
+    case NID_rsassaPss:
       return "rsa_pssEncryption";
+    case NID_rsaesOaep:
+      return "rsa_oaepEncryption";
     default:
       return "unknown_publickey_algorithm" + std::to_string(nid);
   }
@@ -144,7 +201,7 @@ std::string TPKIX509Certificate::IsCACertificate() {
 }
 
 std::string TPKIX509Certificate::Issuer() {
-  return PKICommaName(OneLine(X509_get_issuer_name(Handle())));
+  return PKISlashName(X509_get_issuer_name(Handle()));
 }
 
 std::string TPKIX509Certificate::Key_Usage() {
@@ -152,15 +209,15 @@ std::string TPKIX509Certificate::Key_Usage() {
     std::uint32_t bit;
     const char* name;
   } kUsages[] = {
-      {KU_DIGITAL_SIGNATURE, "Digital Signature"},
-      {KU_NON_REPUDIATION, "Non Repudiation"},
-      {KU_KEY_ENCIPHERMENT, "Key Encipherment"},
-      {KU_DATA_ENCIPHERMENT, "Data Encipherment"},
-      {KU_KEY_AGREEMENT, "Key Agreement"},
-      {KU_KEY_CERT_SIGN, "Certificate Signing"},
-      {KU_CRL_SIGN, "CRL Signing"},
-      {KU_ENCIPHER_ONLY, "Encipher Only"},
-      {KU_DECIPHER_ONLY, "Decipher Only"},
+      {KU_DIGITAL_SIGNATURE, "Digital signature"},
+      {KU_NON_REPUDIATION, "Non-repudation"},
+      {KU_KEY_ENCIPHERMENT, "Key encipherment"},
+      {KU_DATA_ENCIPHERMENT, "Data encipherment"},
+      {KU_KEY_AGREEMENT, "Key agreement"},
+      {KU_KEY_CERT_SIGN, "Certificate signing"},
+      {KU_CRL_SIGN, "CRL signing"},
+      {KU_ENCIPHER_ONLY, "Encipher only"},
+      {KU_DECIPHER_ONLY, "Decipher only"},
   };
   std::string result;
   for (const auto& usage : kUsages) {
@@ -172,10 +229,12 @@ std::string TPKIX509Certificate::Key_Usage() {
 }
 
 std::string TPKIX509Certificate::Key_Usage_Hex() {
+  // OpenSSL keeps the bits as the bit string reads: 80 digital signature ... 01 encipher only,
+  // 8000 decipher only.
   std::uint32_t usage =
       (X509_get_extension_flags(Handle()) & EXFLAG_KUSAGE) ? X509_get_key_usage(Handle()) : 0;
   char hex[16];
-  std::snprintf(hex, sizeof hex, "%x", usage);
+  std::snprintf(hex, sizeof hex, usage > 0xFF ? "%04X" : "%02X", usage);
   return hex;
 }
 
@@ -188,58 +247,116 @@ std::string TPKIX509Certificate::SHA1_Fingerprint() {
 }
 
 std::string TPKIX509Certificate::Not_After() {
-  return TimeText(X509_get0_notAfter(Handle()));
+  return PKIDateText(X509_get0_notAfter(Handle()));
 }
 
 std::string TPKIX509Certificate::Not_Before() {
-  return TimeText(X509_get0_notBefore(Handle()));
+  return PKIDateText(X509_get0_notBefore(Handle()));
 }
 
 std::string TPKIX509Certificate::Policy() {
-  auto* policies = static_cast<CERTIFICATEPOLICIES*>(
-      X509_get_ext_d2i(Handle(), NID_certificate_policies, nullptr, nullptr));
-  if (!policies) return {};
-  std::string result;
-  if (sk_POLICYINFO_num(policies) > 0) {
-    char text[128];
-    if (OBJ_obj2txt(text, sizeof text, sk_POLICYINFO_value(policies, 0)->policyid, 1) > 0)
-      result = text;
-  }
-  CERTIFICATEPOLICIES_free(policies);
-  return result;
+  TPoliciesPtr policies = Policies(Handle());
+  if (!policies || sk_POLICYINFO_num(policies.get()) == 0) return {};
+  return ObjectText(sk_POLICYINFO_value(policies.get(), 0)->policyid);
 }
 
 std::string TPKIX509Certificate::SerialNumber() {
-  BIGNUM* number = ASN1_INTEGER_to_BN(X509_get0_serialNumber(Handle()), nullptr);
-  if (!number) return {};
-  char* hex = BN_bn2hex(number);
-  std::string result = hex ? hex : "";
-  OPENSSL_free(hex);
-  BN_free(number);
-  for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return result;
+  return PKISerialText(X509_get0_serialNumber(Handle()));
 }
 
 std::string TPKIX509Certificate::Signature_Algorithm() {
-  return OBJ_nid2ln(X509_get_signature_nid(Handle()));
+  int nid = X509_get_signature_nid(Handle());
+  switch (nid) {
+    case NID_md2WithRSAEncryption:
+      return "md2WithRSAEncryption";
+    case NID_md5WithRSAEncryption:
+      return "md5WithRSAEncryption";
+    case NID_sha1WithRSAEncryption:
+      return "sha1WithRSAEncryption";
+    case NID_dsaWithSHA1:
+    case NID_dsaWithSHA1_2:
+      return "sha1WithDSAEncryption";
+    case NID_sha224WithRSAEncryption:
+      return "sha224WithRSAEncryption";
+    case NID_sha256WithRSAEncryption:
+      return "sha256WithRSAEncryption";
+    case NID_sha384WithRSAEncryption:
+      return "sha384WithRSAEncryption";
+    case NID_sha512WithRSAEncryption:
+      return "sha512WithRSAEncryption";
+    case NID_ripemd160WithRSA:
+      return "ripemd160WithRSAEncryption";
+    default:
+      return "unknown_signature_algorithm_" + std::to_string(nid);
+  }
 }
 
 std::string TPKIX509Certificate::Subject() {
-  return PKICommaName(OneLine(X509_get_subject_name(Handle())));
+  return PKICommaName(PKISlashName(X509_get_subject_name(Handle())));
 }
 
 void TPKIX509Certificate::ValueList(TStringList& list) {
-  list.Add("Subject=" + Subject());
-  list.Add("Issuer=" + Issuer());
-  list.Add("Serial Number=" + SerialNumber());
-  list.Add("Not Before=" + Not_Before());
-  list.Add("Not After=" + Not_After());
+  if (!FValueList) {
+    auto built = std::make_unique<TStringList>();
+    BuildValueList(*built);
+    FValueList = std::move(built);
+  }
+  list.Assign(*FValueList);
+}
+
+void TPKIX509Certificate::BuildValueList(TStringList& list) {
+  list.SetValue("Issuer", Issuer());
+  list.SetValue("Subject", Subject());
+  list.SetValue("Common Name", CommonName());
+  list.SetValue("Serial Number (HEX)", SerialNumber());
+  list.SetValue("Not Before", Not_Before());
+  list.SetValue("Not After", Not_After());
+  list.SetValue("Encryption Algorithm", Encryption_Algorithm());
+  list.SetValue("Signature Algorithm", Signature_Algorithm());
+  list.SetValue("Version (HEX)", Version());
+  list.SetValue("MD5 Fingerprint", MD5_Fingerprint());
+  list.SetValue("SHA-1 Fingerprint", SHA1_Fingerprint());
+  list.SetValue("Is CA Cert", IsCACertificate());
+  list.SetValue("Key Usage", Key_Usage());
+  if (auto* names = static_cast<GENERAL_NAMES*>(
+          X509_get_ext_d2i(Handle(), NID_subject_alt_name, nullptr, nullptr))) {
+    for (int index = 0; index < sk_GENERAL_NAME_num(names); ++index) {
+      // The misspelt name is the one the key manager's displays and saved lists carry.
+      list.SetValue("Subject Altenative Name:" + std::to_string(index + 1),
+                    GeneralNameText(sk_GENERAL_NAME_value(names, index)));
+    }
+    GENERAL_NAMES_free(names);
+  }
+  if (TPoliciesPtr policies = Policies(Handle())) {
+    for (int index = 0; index < sk_POLICYINFO_num(policies.get()); ++index) {
+      const POLICYINFO* policy = sk_POLICYINFO_value(policies.get(), index);
+      std::string notice, cps;
+      if (policy->qualifiers && sk_POLICYQUALINFO_num(policy->qualifiers) > 0) {
+        const POLICYQUALINFO* qualifier = sk_POLICYQUALINFO_value(policy->qualifiers, 0);
+        switch (OBJ_obj2nid(qualifier->pqualid)) {
+          case NID_id_qt_unotice:
+            if (qualifier->d.usernotice) notice = AsnText(qualifier->d.usernotice->exptext);
+            break;
+          case NID_id_qt_cps:
+            cps = AsnText(qualifier->d.cpsuri);
+            break;
+          default:
+            break;
+        }
+      }
+      list.SetValue("Policy", ObjectText(policy->policyid));
+      list.SetValue("User Notice", notice);
+      list.SetValue("CPS", cps);
+    }
+  }
+  list.SetValue("Location", Cert_Location());
+  list.SetValue("Is Private Key Available", IsPrivateKeyAvailable() ? "True" : "False");
 }
 
 std::string TPKIX509Certificate::Version() {
   long version = X509_get_version(Handle()) + 1;
-  char text[32];
-  std::snprintf(text, sizeof text, "%ld (0x%lx)", version, version - 1);
+  char text[48];
+  std::snprintf(text, sizeof text, "%ld (0x%lx)", version, version);
   return text;
 }
 
@@ -253,7 +370,7 @@ std::vector<std::uint8_t> TPKIX509Certificate::EncodedBytes() {
 }
 
 std::string TPKIX509Certificate::IssuerName() {
-  return NameEntry(X509_get_issuer_name(Handle()), NID_commonName);
+  return PKINameEntry(X509_get_issuer_name(Handle()), NID_commonName);
 }
 
 double TPKIX509Certificate::NotAfter() {

@@ -1,0 +1,150 @@
+// Card readers over a PKCS#11 module through libp11.
+#include "PKI/PKCS11Readers.h"
+
+#include <libp11.h>
+
+#include <utility>
+
+#include "config/PKCS11ConfigGen.h"
+#include "util/ebCommon.h"
+
+namespace halyard {
+
+namespace {
+
+bool HoldsCard(const PKCS11_SLOT& slot) {
+  return slot.token && slot.token->initialized;
+}
+
+std::string Text(const char* text) {
+  return text ? text : "";
+}
+
+}  // namespace
+
+std::string PKCS11ModulePath(const TRef<IFramework>& framework) {
+  return MakeRef<TPKCS11ConfigGen>(framework)->GetPKCS11Module();
+}
+
+// One enumeration of the module's slots. Each enumeration is read afresh: libp11's in-place
+// update of an earlier list is not relied on.
+struct TPKCS11Readers::TSlotList {
+  PKCS11_CTX* context = nullptr;
+  PKCS11_SLOT* slots = nullptr;
+  unsigned int count = 0;
+
+  TSlotList() = default;
+  TSlotList(TSlotList&& other) noexcept
+      : context(other.context), slots(std::exchange(other.slots, nullptr)),
+        count(std::exchange(other.count, 0)) {}
+  TSlotList& operator=(TSlotList&&) = delete;
+  ~TSlotList() {
+    if (slots) PKCS11_release_all_slots(context, slots, count);
+  }
+
+  PKCS11_SLOT* Card(const std::string& cardSerial) const {
+    for (unsigned int index = 0; index < count; ++index) {
+      if (HoldsCard(slots[index]) && Text(slots[index].token->serialnr) == cardSerial)
+        return &slots[index];
+    }
+    return nullptr;
+  }
+};
+
+TPKCS11Readers::TPKCS11Readers(std::string modulePath) : FModulePath(std::move(modulePath)) {}
+
+TPKCS11Readers::~TPKCS11Readers() {
+  auto* context = static_cast<PKCS11_CTX*>(FContext);
+  for (auto& [serial, list] : FLogins) {
+    if (PKCS11_SLOT* slot = list->Card(serial)) PKCS11_logout(slot);
+  }
+  FLogins.clear();
+  if (context) {
+    PKCS11_CTX_unload(context);
+    PKCS11_CTX_free(context);
+  }
+}
+
+void* TPKCS11Readers::Context() {
+  if (FContext) return FContext;
+  PKCS11_CTX* context = PKCS11_CTX_new();
+  if (!context) throw EPKIException("Unable to start the PKCS#11 layer");
+  if (PKCS11_CTX_load(context, FModulePath.c_str()) != 0) {
+    PKCS11_CTX_free(context);
+    throw EPKIException(Format("Unable to load the PKCS#11 module \"%s\"", {FModulePath}));
+  }
+  FContext = context;
+  return FContext;
+}
+
+TPKCS11Readers::TSlotList TPKCS11Readers::Enumerate() {
+  TSlotList list;
+  list.context = static_cast<PKCS11_CTX*>(Context());
+  if (PKCS11_enumerate_slots(list.context, &list.slots, &list.count) != 0) {
+    list.slots = nullptr;
+    list.count = 0;
+    throw EPKIException("Unable to list the card readers");
+  }
+  return list;
+}
+
+std::vector<TPKICardReader> TPKCS11Readers::Readers() {
+  std::lock_guard guard(FLock);
+  TSlotList list = Enumerate();
+  std::vector<TPKICardReader> readers;
+  for (unsigned int index = 0; index < list.count; ++index) {
+    const PKCS11_SLOT& slot = list.slots[index];
+    TPKICardReader reader;
+    reader.Name = Text(slot.description);
+    reader.HasCard = HoldsCard(slot);
+    if (reader.HasCard) reader.CardSerial = Text(slot.token->serialnr);
+    readers.push_back(std::move(reader));
+  }
+  return readers;
+}
+
+std::vector<TRef<TPKIX509Certificate>> TPKCS11Readers::CardCertificates(
+    const std::string& cardSerial) {
+  std::lock_guard guard(FLock);
+  TSlotList list = Enumerate();
+  std::vector<TRef<TPKIX509Certificate>> certificates;
+  PKCS11_SLOT* slot = list.Card(cardSerial);
+  if (!slot) return certificates;
+  PKCS11_CERT* found = nullptr;
+  unsigned int count = 0;
+  if (PKCS11_enumerate_certs(slot->token, &found, &count) != 0)
+    throw EPKIException("Unable to read the certificates of the card");
+  for (unsigned int index = 0; index < count; ++index) {
+    if (!found[index].x509) continue;
+    // A key object with the certificate's identifier: visible before log-in only where the card
+    // shows its private keys publicly.
+    const bool hasKey = PKCS11_find_key(&found[index]) != nullptr;
+    certificates.push_back(MakeRef<TPKIX509Certificate>(found[index].x509, hasKey, true));
+  }
+  return certificates;
+}
+
+void TPKCS11Readers::Login(const std::string& cardSerial, std::string_view pin) {
+  std::lock_guard guard(FLock);
+  auto existing = FLogins.find(cardSerial);
+  if (existing != FLogins.end()) {
+    if (PKCS11_SLOT* slot = existing->second->Card(cardSerial)) PKCS11_logout(slot);
+    FLogins.erase(existing);
+  }
+  auto list = std::make_unique<TSlotList>(Enumerate());
+  PKCS11_SLOT* slot = list->Card(cardSerial);
+  const std::string pinText(pin);
+  if (!slot || PKCS11_open_session(slot, 0) != 0 || PKCS11_login(slot, 0, pinText.c_str()) != 0)
+    throw EPKIException(slot ? "The card refused the PIN" : "The card is not in a reader");
+  FLogins.emplace(cardSerial, std::move(list));
+}
+
+void TPKCS11Readers::Logout(const std::string& cardSerial) {
+  std::lock_guard guard(FLock);
+  auto existing = FLogins.find(cardSerial);
+  if (existing == FLogins.end()) return;
+  if (PKCS11_SLOT* slot = existing->second->Card(cardSerial)) PKCS11_logout(slot);
+  FLogins.erase(existing);
+}
+
+}  // namespace halyard
