@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/ebCommon.h"
+#include "encrypt/NullEncryptionEngine.h"
+#include "encrypt/ebEncrypt.h"
 #include "hl7/IZDLGen.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/types/HL7Contrns.h"
@@ -192,6 +194,49 @@ TEST_F(HL7SecurityTest, CreateForUserActsAsTheDefaultIdentityOfTheName) {
     EXPECT_EQ(security->SecurityList().Count(), 49);
     EXPECT_EQ(security->AllValidUsers()->GetCount(), 0);
   }
+}
+
+// An engine of the PKI kind that holds one key.
+class TOneKeyEngine : public TNullEncryptionEngine {
+ public:
+  bool AcceptUser(const std::string& username, const std::string&) override {
+    return username == "keyholder";
+  }
+  TEncryptionType EncryptionType() override { return etPKI; }
+};
+
+TEST(HL7SecurityUnknownKind, TheEncryptionManagerNamesTheKindOfTheUsersKey) {
+  RegisterHL7();
+  RegisterSecurity();
+  RegisterEncryptionManager();
+  StartTestFramework();
+  GetEncryptionManager()->RegisterEngine(etPKI, "PKI", EncryptionEngineClass<TOneKeyEngine>());
+  const struct Case {
+    const char* userName;
+    TEncryptionType given, kind;
+  } cases[] = {{"keyholder", etUnknown, etPKI},
+               {"stranger", etUnknown, etNone},
+               {"keyholder", etGNUPG, etGNUPG}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.userName);
+    EXPECT_EQ(THL7Security::CreateForUser(c.userName, EmptyUserLevel(), c.given, "")
+                  ->EncryptionType(),
+              c.kind);
+  }
+  StopTestFramework();
+}
+
+TEST_F(HL7SecurityTest, CreateForDUnitReadsEachLineAsXCNText) {
+  TStringList users;
+  users.Add("1234^Smith^John^^^Dr");
+  users.Add("");
+  users.Add("5678^Jones");
+  auto security = THL7Security::CreateForDUnit("tester", SingleCapabilityUserLevel(4), &users);
+  EXPECT_EQ(Identities(*security), (TLines{"1234|Smith|John|", "5678|Jones||"}));
+  EXPECT_EQ(security->UserName(), "tester");
+  EXPECT_TRUE(security->CanView_All_Results());
+  EXPECT_EQ(security->SecurityList().Count(), 49);
+  EXPECT_EQ(THL7Security::CreateForDUnit("t", EmptyUserLevel(), nullptr)->XCNCount(), 0);
 }
 
 TEST_F(HL7SecurityTest, IsNonMedicalUserNeedsExactlyTheOneDefaultIdentity) {
