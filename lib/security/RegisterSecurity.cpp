@@ -1,0 +1,24 @@
+#include "security/RegisterSecurity.h"
+
+#include "core/LibraryRegistration.h"
+#include "security/HL7Permissions.h"
+#include "security/SecurityExceptions.h"
+#include "util/ebCommon.h"
+
+namespace halyard {
+
+#define HALYARD_EXCEPTION_TABLE "security/SecurityExceptions.def"
+#include "util/ExceptionTableRegistration.inc"
+
+namespace {
+
+TLibraryRegistration gRegistration;
+
+}  // namespace
+
+void RegisterSecurity() {
+  gRegistration.Register([] { RegisterExceptionTable(); });
+  RegisterHL7SecurityObj();
+}
+
+}  // namespace halyard
