@@ -18,9 +18,9 @@ namespace {
 // A kind whose network operations do nothing.
 class TQuietServer : public TCommonServer {
  public:
-  using TCommonServer::TCommonServer;
   using TCommonServer::SendAdminMessage;
   using TCommonServer::SendPITMessage;
+  using TCommonServer::TCommonServer;
   TRef<IAdminInterface> AdminInterface() override { return nullptr; }
   std::string SendHL7Message(const std::string&, THL7MessageType) override { return {}; }
   std::string SendHL7MessageByteString(const std::string&, THL7MessageType) override { return {}; }
@@ -35,9 +35,10 @@ class TQuietServer : public TCommonServer {
   void SendAdminMessage(const std::string&, TStream&, THL7MessageType, TStream&) override {}
 };
 
-const char* const kKeys[] = {"HOSTNAME", "PORT", "PATH", "ENCRYPTION", "KEY", "SIGNING_KEY",
-                             "ACTIVE", "DISCOVERED", "UNICODE_AWARE", "DETECT_UNICODE_AWARE",
-                             "FORCED_ENCODING", "CLASSNAME"};
+const char* const kKeys[] = {
+    "HOSTNAME",        "PORT",     "PATH",       "ENCRYPTION",    "KEY",
+    "SIGNING_KEY",     "ACTIVE",   "DISCOVERED", "UNICODE_AWARE", "DETECT_UNICODE_AWARE",
+    "FORCED_ENCODING", "CLASSNAME"};
 const char* const kGlobalKeys[] = {"LOCALIP", "RETIRED_SERVER_IP", "REPLACEMENT_SERVER_IP",
                                    "RETIRED_DEMO_HOST", "REPLACEMENT_DEMO_HOST"};
 

@@ -9,8 +9,8 @@
 #include "connection/ClientObj.h"
 #include "connection/StorageBrackets.h"
 #include "core/Exception.h"
-#include "core/StrCase.h"
 #include "core/FrameworkLog.h"
+#include "core/StrCase.h"
 #include "core/ebCreationLock.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
@@ -178,7 +178,9 @@ TConnectionManager::TConnectionManager(TClock clock) : FClock(std::move(clock)) 
 
 TConnectionManager::~TConnectionManager() = default;
 
-TDateTime TConnectionManager::CurrentTime() const { return FClock ? FClock() : Now(); }
+TDateTime TConnectionManager::CurrentTime() const {
+  return FClock ? FClock() : Now();
+}
 
 std::string TConnectionManager::GetDefaultServer() {
   Initialize();
@@ -414,7 +416,9 @@ TRef<IConnectionManager> ProcessConnectionManager() {
   return Module().Manager;
 }
 
-void InstallConnectionManager() { SetConnectionManagerAccessor(&ProcessConnectionManager); }
+void InstallConnectionManager() {
+  SetConnectionManagerAccessor(&ProcessConnectionManager);
+}
 
 void ReleaseConnectionManager() {
   SetConnectionManagerAccessor(nullptr);

@@ -39,9 +39,10 @@ void RegisterServerKind(const std::string& className, TServerKindFactory factory
 
 template <class T>
 void RegisterServerKind(const std::string& className) {
-  RegisterServerKind(className, [](const std::string& serverName, const TRef<IFramework>& framework) {
-    return TRef<TCommonServer>(TCommonServer::CreateForServer<T>(serverName, framework));
-  });
+  RegisterServerKind(
+      className, [](const std::string& serverName, const TRef<IFramework>& framework) {
+        return TRef<TCommonServer>(TCommonServer::CreateForServer<T>(serverName, framework));
+      });
 }
 
 // Makes the connection of a server group; sets `isBackup` when the group has no active ORU

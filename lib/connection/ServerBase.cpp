@@ -173,7 +173,9 @@ void TCommonServer::Save() {
   shared->UpdateFile();
 }
 
-bool TCommonServer::Delete() { return DeleteServer(FServerName, FFramework); }
+bool TCommonServer::Delete() {
+  return DeleteServer(FServerName, FFramework);
+}
 
 bool TCommonServer::DeleteServer(const std::string& serverName, TRef<IFramework> framework) {
   if (!framework) framework = Framework();
@@ -190,7 +192,8 @@ void TCommonServer::LoadConfig(IebStorage& store) {
   FPort = store.ReadInteger(section, kPortKey, 0);
   FPath = store.ReadString(section, kPathKey, "");
   const std::string encryption = store.ReadString(section, kEncryptionKey, "etNone");
-  FEncryption = GetEncryptionManager()->GetEncryptionEngine(EncryptionTypeFromValueName(encryption));
+  FEncryption =
+      GetEncryptionManager()->GetEncryptionEngine(EncryptionTypeFromValueName(encryption));
   FServerEncryptionKey = store.ReadString(section, kKeyKey, "");
   FSigningEncryptionKey = store.ReadString(section, kSigningKeyKey, "");
   FActive = store.ReadBool(section, kActiveKey, true);
@@ -232,11 +235,17 @@ bool TCommonServer::OnLAN() {
   return FOnLAN == TLANCheck::Yes && GetEncryptionType() == etNone;
 }
 
-void TCommonServer::AllServers(TStringList& list) { list.Add(FServerName); }
+void TCommonServer::AllServers(TStringList& list) {
+  list.Add(FServerName);
+}
 
-bool TCommonServer::GetDiscoverLANAddress() { throw Exception(kSingleServerDiscoverLAN); }
+bool TCommonServer::GetDiscoverLANAddress() {
+  throw Exception(kSingleServerDiscoverLAN);
+}
 
-TEncryptionType TCommonServer::GetEncryptionType() { return FEncryption->EncryptionType(); }
+TEncryptionType TCommonServer::GetEncryptionType() {
+  return FEncryption->EncryptionType();
+}
 
 void TCommonServer::SetEncryptionType(TEncryptionType value) {
   HALYARD_ASSERT(FEncryption, "TCommonServer has no encryption engine");

@@ -165,9 +165,7 @@ class TCommonServer : public TServerBase,
   void SetHost(const std::string& value) override { FHost = value; }
   void SetPort(std::int32_t value) override { FPort = value; }
   void SetServerEncryptionKey(const std::string& value) override { FServerEncryptionKey = value; }
-  void SetSigningEncryptionKey(const std::string& value) override {
-    FSigningEncryptionKey = value;
-  }
+  void SetSigningEncryptionKey(const std::string& value) override { FSigningEncryptionKey = value; }
   void SetupDynamicServerConfiguration() override {}
 
  protected:

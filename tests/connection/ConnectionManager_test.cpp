@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "FakeServerKind.h"
 #include "connection/ClientObj.h"
 #include "core/DateUtils.h"
-#include "FakeServerKind.h"
 #include "support/FakeHL7Connection.h"
 #include "support/TestHelpers.h"
 #include "util/UtilExceptions.h"
@@ -182,7 +182,10 @@ TEST_F(ConnectionManagerTest, AMissingOrUnknownClassNameGivesTheHTTPKind) {
     const char* className;
     bool http;
   } cases[] = {
-      {"", true}, {"TNoSuchServer", true}, {"thttpserver", true}, {"tfakeserverkind", false},
+      {"", true},
+      {"TNoSuchServer", true},
+      {"thttpserver", true},
+      {"tfakeserverkind", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.className);

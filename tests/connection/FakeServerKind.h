@@ -22,9 +22,9 @@ namespace halyard {
 
 class TFakeServerKind : public TCommonServer {
  public:
-  using TCommonServer::TCommonServer;
   using TCommonServer::SendAdminMessage;
   using TCommonServer::SendPITMessage;
+  using TCommonServer::TCommonServer;
 
   // Contact attempts of every object of the kind, and their answer.
   static inline std::atomic<int> ContactAttempts{0};

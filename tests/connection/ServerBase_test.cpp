@@ -109,9 +109,15 @@ TEST_F(ServerDefinitionTest, OnlyTheFourExactCharacterSetNamesForceAnEncoding) {
     const char* name;
     std::optional<TTextEncoding> expected;
   } cases[] = {
-      {"UTF-8", teUTF8},       {"8859/1", teLatin1},     {"Windows-1252", teWindows1252},
-      {"ASCII", teASCII},      {"utf-8", std::nullopt},  {"ISO-8859-1", std::nullopt},
-      {"windows-1252", std::nullopt}, {"", std::nullopt}, {"UTF-8 ", std::nullopt},
+      {"UTF-8", teUTF8},
+      {"8859/1", teLatin1},
+      {"Windows-1252", teWindows1252},
+      {"ASCII", teASCII},
+      {"utf-8", std::nullopt},
+      {"ISO-8859-1", std::nullopt},
+      {"windows-1252", std::nullopt},
+      {"", std::nullopt},
+      {"UTF-8 ", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,7 +132,7 @@ TEST_F(ServerDefinitionTest, AnEncryptionTypeThatCannotBeMadeFailsTheLoad) {
     const char* message;
   } cases[] = {
       {"etBogus", "etBogus Encryption not available"},
-      {"None", "None Encryption not available"},  // a display name is no value name
+      {"None", "None Encryption not available"},    // a display name is no value name
       {"etPKI", "etPKI Encryption not available"},  // no engine registered
   };
   for (const Case& c : cases) {
@@ -222,7 +228,7 @@ TEST_F(ServerDefinitionTest, TheLANCheckJudgesEveryResolvedAddressNeverTheHostTe
       {"mixed.example", etNone, false},  // one address outside is enough to refuse
       {"both-inside.example", etNone, true},
       {"10.0.example.net", etNone, false},  // starts like a prefix, resolves outside
-      {"10.0.nowhere", etNone, false},  // does not resolve
+      {"10.0.nowhere", etNone, false},      // does not resolve
       {"", etNone, false},
   };
   for (const Case& c : cases) {
@@ -263,7 +269,9 @@ TEST(LANPrefixes, EntriesAreSplitAtEverySeparatorAndOnlyNumericPrefixesKept) {
     std::vector<std::string> dropped;
   } cases[] = {
       {"192.168.,10.0.", {"192.168.", "10.0."}, {}},
-      {"192.168. 10.0.:172.16;127/1|2\\3", {"192.168.", "10.0.", "172.16", "127", "1", "2", "3"}, {}},
+      {"192.168. 10.0.:172.16;127/1|2\\3",
+       {"192.168.", "10.0.", "172.16", "127", "1", "2", "3"},
+       {}},
       {" 192.168. ,, ;10.0.x", {"192.168."}, {"10.0.x"}},
       {"localhost,lan.example,10.", {"10."}, {"localhost", "lan.example"}},
       {"", {}, {}},

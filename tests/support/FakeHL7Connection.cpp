@@ -58,7 +58,9 @@ std::string TFakeHL7Connection::Answer(const std::string& operation, const std::
   return step();
 }
 
-TRef<IAdminInterface> TFakeHL7Connection::AdminInterface() { return Admin; }
+TRef<IAdminInterface> TFakeHL7Connection::AdminInterface() {
+  return Admin;
+}
 
 std::string TFakeHL7Connection::SendHL7Message(const std::string& inMessage,
                                                THL7MessageType messageType) {
@@ -80,16 +82,23 @@ void TFakeHL7Connection::SendPITMessage(TStream& inMessage, TStream& outMessage)
 }
 
 void TFakeHL7Connection::GetUnspecifiedData(const std::string& url, TStream& outStream,
-                                            std::string& contentType,
-                                            THL7MessageType messageType) {
+                                            std::string& contentType, THL7MessageType messageType) {
   WriteText(outStream, Answer("GetUnspecifiedData", "", url, messageType));
   contentType = ContentType;
 }
 
-bool TFakeHL7Connection::ServerAlive() { return Alive; }
-bool TFakeHL7Connection::ServerAliveNow() { return Alive; }
-bool TFakeHL7Connection::OnLAN() { return Lan; }
-void TFakeHL7Connection::AllServers(TStringList& list) { list.Add(ServerName); }
+bool TFakeHL7Connection::ServerAlive() {
+  return Alive;
+}
+bool TFakeHL7Connection::ServerAliveNow() {
+  return Alive;
+}
+bool TFakeHL7Connection::OnLAN() {
+  return Lan;
+}
+void TFakeHL7Connection::AllServers(TStringList& list) {
+  list.Add(ServerName);
+}
 
 bool TFakeHL7Connection::Internal_IsServerContactable() {
   std::lock_guard<std::mutex> guard(FLock);

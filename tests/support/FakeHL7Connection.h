@@ -102,9 +102,7 @@ class TFakeHL7Connection : public TebInterfacedObject, public virtual IHL7Connec
   void SetHost(const std::string& value) override { Host = value; }
   void SetPort(std::int32_t value) override { Port = value; }
   void SetServerEncryptionKey(const std::string& value) override { ServerEncryptionKey = value; }
-  void SetSigningEncryptionKey(const std::string& value) override {
-    SigningEncryptionKey = value;
-  }
+  void SetSigningEncryptionKey(const std::string& value) override { SigningEncryptionKey = value; }
   void SetupDynamicServerConfiguration() override {}
 
  protected:
