@@ -112,6 +112,9 @@ TEST_F(ConnectionManagerTest, DefaultInAnyCaseOrAnEmptyNameGivesTheDefaultServer
   }
   EXPECT_EQ(Manager->ServerConnection("Beta")->GetServerName(), "Beta");
   EXPECT_EQ(Manager->GetDefaultServer(), "Alpha");
+  TRef<IHL7Connect> first = Manager->ServerConnection("Beta");
+  EXPECT_NE(Manager->ServerConnection("Beta").get(), first.get())
+      << "every request gets a new object, never one shared with another caller";
 }
 
 TEST_F(ConnectionManagerTest, AnInvalidDefaultFallsBackToTheDefaultGroupThenToNone) {
