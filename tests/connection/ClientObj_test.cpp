@@ -20,6 +20,7 @@
 #include "core/Exception.h"
 #include "core/Streams.h"
 #include "ebobj/ebTransportServices.h"
+#include "support/FakeHL7Connection.h"
 #include "support/LinesLog.h"
 #include "support/TestFramework.h"
 #include "support/TestHelpers.h"
@@ -47,8 +48,10 @@ struct TServerCall {
 };
 
 // Answers "<operation> reply", or raises `Failure` when one is set.
-class TFakeServerObject : public TebInterfacedObject, public virtual IHL7Connect {
+class TFakeServerObject : public TFakeHL7Connection {
  public:
+  using TFakeHL7Connection::SendAdminMessage;
+  using TFakeHL7Connection::SendPITMessage;
   std::string SendHL7Message(const std::string& inMessage, THL7MessageType type) override {
     return Answer("SendHL7Message", inMessage, type);
   }
@@ -86,7 +89,7 @@ class TFakeServerObject : public TebInterfacedObject, public virtual IHL7Connect
 
 // Knows servers by exact name and records the names it was asked for; an unknown name gives
 // no server object.
-class TFakeConnectionManager : public TebInterfacedObject, public virtual IConnectionManager {
+class TFakeConnectionManager : public TStubConnectionManager {
  public:
   void DisconnectAll() override {}
   TRef<IHL7Connect> ServerConnection(const std::string& server) override {

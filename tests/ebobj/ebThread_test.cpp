@@ -18,6 +18,7 @@
 #include "logging/ebStatusManager.h"
 #include "store/RegisterStore.h"
 #include "store/ebIniStore.h"
+#include "support/FakeHL7Connection.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
 #include "util/ebCmdLine.h"
@@ -361,10 +362,9 @@ class TWaitRecorder : public ICloseThreadsWindow {
   std::function<void()> FHook;
 };
 
-class TRecordingConnections : public TebInterfacedObject, public virtual IConnectionManager {
+class TRecordingConnections : public TStubConnectionManager {
  public:
   void DisconnectAll() override { ++Disconnects; }
-  TRef<IHL7Connect> ServerConnection(const std::string&) override { return nullptr; }
   int Disconnects = 0;
 };
 
