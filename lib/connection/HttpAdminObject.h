@@ -14,8 +14,8 @@ namespace halyard {
 class THttpAdminObject : public TebInterfacedObject, public virtual IAdminInterface {
  public:
   // A null `httpComs` makes each request use a plain pooled HTTP transport of its own.
-  THttpAdminObject(std::string host, std::string path, std::uint16_t port,
-                   std::string description, TRef<IHttpComs> httpComs);
+  THttpAdminObject(std::string host, std::string path, std::uint16_t port, std::string description,
+                   TRef<IHttpComs> httpComs);
 
   std::string RegisterGNUPGKey(const std::string& keyName, const std::string& publicKey,
                                const std::string& registrantName,

@@ -46,8 +46,7 @@ class IStoredProcedureClient : public virtual IInterface {
   // "DEFAULT": the default server). An ERR segment in the reply raises the exception it
   // describes; a QAK status other than "OK" raises EHL7FailedMethod "The server has rejected
   // your call". Connection failures reach the caller.
-  virtual TStoredProcedureResult Execute(THL7MessageType messageType,
-                                         const std::string& serverName,
+  virtual TStoredProcedureResult Execute(THL7MessageType messageType, const std::string& serverName,
                                          const std::string& triggerEvent,
                                          const std::string& queryTag,
                                          const std::string& procedureName,

@@ -90,6 +90,24 @@ std::vector<std::unique_ptr<TServerActiveThread>> TakeEndedThreadsLocked(TRaceTh
   return ended;
 }
 
+std::size_t CountRunningLocked(const TRaceThreads& threads) {
+  return static_cast<std::size_t>(
+      std::count_if(threads.Threads.begin(), threads.Threads.end(),
+                    [](const auto& thread) { return thread->Started() && !thread->Finished(); }));
+}
+
+// A thread that could not be started is dropped at once; nothing else knows it.
+void DiscardUnstartedThread(TServerActiveThread* thread) {
+  std::unique_ptr<TServerActiveThread> dropped;
+  TRaceThreads& threads = RaceThreads();
+  std::lock_guard<std::mutex> guard(threads.Lock);
+  auto found = std::find_if(threads.Threads.begin(), threads.Threads.end(),
+                            [thread](const auto& held) { return held.get() == thread; });
+  if (found == threads.Threads.end()) return;
+  dropped = std::move(*found);
+  threads.Threads.erase(found);
+}
+
 void FreeEndedThreads() {
   std::vector<std::unique_ptr<TServerActiveThread>> ended;
   {
@@ -99,21 +117,20 @@ void FreeEndedThreads() {
   }
 }
 
+// A copy of one installed seam, called outside the lock.
+template <class T>
+T SeamCopy(T TSeams::*member) {
+  std::lock_guard<std::mutex> guard(Seams().Lock);
+  return Seams().*member;
+}
+
 TDateTime ClockNow() {
-  TReachabilityClock clock;
-  {
-    std::lock_guard<std::mutex> guard(Seams().Lock);
-    clock = Seams().Clock;
-  }
+  TReachabilityClock clock = SeamCopy(&TSeams::Clock);
   return clock ? clock() : Now();
 }
 
 TServerContactCheck MakeServerCheck(const std::string& server) {
-  TServerContactCheckFactory factory;
-  {
-    std::lock_guard<std::mutex> guard(Seams().Lock);
-    factory = Seams().ContactCheck;
-  }
+  TServerContactCheckFactory factory = SeamCopy(&TSeams::ContactCheck);
   if (!factory) {
     ExceptionFactory().RaiseException(nullptr, ExceptionClass<EHL7ConnectException>(),
                                       kUnknownServerName, {server});
@@ -122,11 +139,7 @@ TServerContactCheck MakeServerCheck(const std::string& server) {
 }
 
 TGroupServerLists ReadGroupServerLists(const std::string& group) {
-  TGroupServerListsReader reader;
-  {
-    std::lock_guard<std::mutex> guard(Seams().Lock);
-    reader = Seams().GroupLists;
-  }
+  TGroupServerListsReader reader = SeamCopy(&TSeams::GroupLists);
   if (!reader) {
     ExceptionFactory().RaiseException(nullptr, ExceptionClass<EHL7ParameterError>(),
                                       kUnknownServerGroup, {group});
@@ -167,21 +180,21 @@ std::string RunRace(const std::vector<std::string>& servers, bool stf) {
     // been freed) before the wait starts still counts.
     TPxaWaitableCollection waits;
     std::vector<std::string> racing;
-    for (std::size_t place_i = 0; place_i < servers.size(); ++place_i) {
-      const std::string& server = servers[place_i];
+    for (std::size_t position = 0; position < servers.size(); ++position) {
+      const std::string& server = servers[position];
+      TServerActiveThread* thread = nullptr;
       try {
         if (racing.size() >= MAXIMUM_WAIT_OBJECTS) throw Exception("Too many servers to race");
         TServerContactCheck check = MakeServerCheck(server);
-        const auto handicap =
-            stf ? timings.HandicapStep * static_cast<std::int64_t>(place_i)
-                : std::chrono::milliseconds(0);
-        TServerActiveThread* thread =
-            TServerActiveThread::CreateforServer(std::move(check), server, true, handicap);
+        const auto handicap = stf ? timings.HandicapStep * static_cast<std::int64_t>(position)
+                                  : std::chrono::milliseconds(0);
+        thread = TServerActiveThread::CreateforServer(std::move(check), server, true, handicap);
+        thread->Start();
         waits.AddThread(*thread);
         racing.push_back(server);
-        thread->Start();
       } catch (...) {
         LogRaceFailure(place);
+        if (thread != nullptr && !thread->Started()) DiscardUnstartedThread(thread);
       }
     }
     if (!racing.empty()) {
@@ -233,8 +246,7 @@ void SetReachabilityTimings(const TReachabilityTimings& timings) {
 }
 
 TReachabilityTimings ReachabilityTimings() {
-  std::lock_guard<std::mutex> guard(Seams().Lock);
-  return Seams().Timings;
+  return SeamCopy(&TSeams::Timings);
 }
 
 void SetReachabilityClock(TReachabilityClock clock) {
@@ -332,10 +344,9 @@ TServerActiveThread::~TServerActiveThread() {
   TerminateAndWait();
 }
 
-TServerActiveThread* TServerActiveThread::CreateforServer(TServerContactCheck server,
-                                                          std::string serverName,
-                                                          bool createSuspended,
-                                                          std::chrono::milliseconds latencyBenefit) {
+TServerActiveThread* TServerActiveThread::CreateforServer(
+    TServerContactCheck server, std::string serverName, bool createSuspended,
+    std::chrono::milliseconds latencyBenefit) {
   std::unique_ptr<TServerActiveThread> thread(new TServerActiveThread(
       std::move(server), std::move(serverName), latencyBenefit, ReachabilityTimings().StartDelay));
   TServerActiveThread* made = thread.get();
@@ -365,10 +376,9 @@ void TServerActiveThread::Execute() {
     return;
   }
   if (FLatencyBenefit.count() > 0) std::this_thread::sleep_for(FLatencyBenefit);
-  FResponseTime = static_cast<std::int32_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                            started)
-          .count());
+  FResponseTime = static_cast<std::int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                std::chrono::steady_clock::now() - started)
+                                                .count());
   QDLogger().SendInteger(Format("STF ResponseTime : %s : ", {FServerName}), FResponseTime);
 }
 
@@ -376,6 +386,7 @@ void TServerActiveThread::DoTerminate() {
   TWaitableThread::DoTerminate();
   TRaceThreads& threads = RaceThreads();
   {
+    // Taken once so that a stop testing its condition right now cannot miss the wake-up.
     std::lock_guard<std::mutex> guard(threads.Lock);
   }
   threads.Ended.notify_all();
@@ -384,9 +395,7 @@ void TServerActiveThread::DoTerminate() {
 std::size_t RunningRaceThreads() {
   TRaceThreads& threads = RaceThreads();
   std::lock_guard<std::mutex> guard(threads.Lock);
-  return static_cast<std::size_t>(
-      std::count_if(threads.Threads.begin(), threads.Threads.end(),
-                    [](const auto& thread) { return !thread->Finished(); }));
+  return CountRunningLocked(threads);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -399,14 +408,9 @@ void StopServerReachability() {
   {
     TRaceThreads& threads = RaceThreads();
     std::unique_lock<std::mutex> guard(threads.Lock);
-    auto allEnded = [&] {
-      return std::all_of(threads.Threads.begin(), threads.Threads.end(), [](const auto& thread) {
-        return !thread->Started() || thread->Finished();
-      });
-    };
-    threads.Ended.wait_until(guard, deadline, allEnded);
+    threads.Ended.wait_until(guard, deadline, [&] { return CountRunningLocked(threads) == 0; });
     ended = TakeEndedThreadsLocked(threads);
-    left = threads.Threads.size();
+    left = CountRunningLocked(threads);
   }
   ended.clear();  // joined here, outside the list's lock
   if (left > 0) {

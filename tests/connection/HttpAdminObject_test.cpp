@@ -42,20 +42,20 @@ TEST_F(AdminObjectRequests, EachOperationSendsItsQueryAndBody) {
   };
   const Case cases[] = {
       {"GNUPG key upload",
-       [&] { return admin->RegisterGNUPGKey("Key One", "PUBLIC KEY", "Dr J. Citizen", "02 9999&1"); },
+       [&] {
+         return admin->RegisterGNUPGKey("Key One", "PUBLIC KEY", "Dr J. Citizen", "02 9999&1");
+       },
        "METHOD=GNUPG_KEY_UPLOAD&KEYNAME=Key%20One&CLIENTNAME=Dr%20J.%20Citizen"
        "&PHONENUMBER=02%209999%261",
        "PUBLIC KEY"},
-      {"PGP key upload",
-       [&] { return admin->RegisterPGPKey("k=1", "PGP KEY", "A/B", "+61"); },
+      {"PGP key upload", [&] { return admin->RegisterPGPKey("k=1", "PGP KEY", "A/B", "+61"); },
        "METHOD=CLIENT_KEY_UPLOAD&KEYNAME=k%3D1&CLIENTNAME=A%2FB&PHONENUMBER=%2B61", "PGP KEY"},
       {"PKI key registration",
        [&] { return admin->RegisterPKIKey("site key", "Practice", "1234"); },
        "METHOD=REGISTER_PKI_KEY&KEYNAME=site%20key&CLIENTNAME=Practice&PHONENUMBER=1234", "Dummy"},
       {"GNUPG key name", [&] { return admin->PublicKeyName_GNUPG(); },
        "METHOD=SERVER_GNUPG_KEY_NAME", "ALL"},
-      {"PGP key name", [&] { return admin->PublicKeyName_PGP(); }, "METHOD=SERVER_KEY_NAME",
-       "ALL"},
+      {"PGP key name", [&] { return admin->PublicKeyName_PGP(); }, "METHOD=SERVER_KEY_NAME", "ALL"},
       {"PKI key name", [&] { return admin->PublicKeyName_PKI(); }, "METHOD=SERVER_PKI_KEY_NAME",
        "ALL"},
       {"GNUPG key", [&] { return admin->PublicKey_GNUPG(); }, "METHOD=SERVER_GNUPG_KEY", "ALL"},
@@ -84,8 +84,8 @@ TEST_F(AdminObjectRequests, PracticeSetUpIsTrueOnlyForAnExactOK) {
     const char* Reply;
     bool Accepted;
   };
-  const Case cases[] = {{"OK", true}, {"ok", false}, {"OK ", false}, {"OK\r\n", false},
-                        {"", false},  {"NO", false}};
+  const Case cases[] = {{"OK", true},      {"ok", false}, {"OK ", false},
+                        {"OK\r\n", false}, {"", false},   {"NO", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("[") + c.Reply + "]");
     Reply(net::THttpReply::Text(200, "OK", c.Reply, "text/plain"));

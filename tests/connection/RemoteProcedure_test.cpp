@@ -50,7 +50,9 @@ TEST_F(StoredProcedureSeam, FakeRecordsCallsAndAnswersOrRaisesByProcedure) {
   EXPECT_EQ(result.Rows[0]->GetField_Value(5), "") << "a column the row lacks reads empty";
 
   ExpectRaises<EHL7FailedMethod>(
-      [] { StoredProcedureClient()->Execute(THL7MessageType::mtSTF, "", "Z01", "Q", "Delete", {}); },
+      [] {
+        StoredProcedureClient()->Execute(THL7MessageType::mtSTF, "", "Z01", "Q", "Delete", {});
+      },
       "The server has rejected your call");
 
   const auto calls = fake->Calls();

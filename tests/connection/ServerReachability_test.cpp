@@ -99,7 +99,8 @@ class ServerRaces : public ::testing::Test {
     });
     SetGroupServerLists([this](const std::string& group) {
       auto found = Groups.find(group);
-      if (found == Groups.end()) throw EHL7ParameterError("Unknown Server group or Server: " + group);
+      if (found == Groups.end())
+        throw EHL7ParameterError("Unknown Server group or Server: " + group);
       return found->second;
     });
     ReachQDLog()->Clear();
