@@ -1,6 +1,7 @@
 // A stand-in for the client queries subsystem's HL7 registrar: fixed home HDs, a server HD group,
-// display names, counters, provider records and look-up tables that a test sets, installed in
-// the test framework by the fixture below.
+// display names, counters, provider records and look-up tables that a test sets, and the
+// registrar's calls (a settable security token, server details and role; log-outs counted),
+// installed in the test framework by the fixture below.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include "core/ebHL7RegistrarIntf.h"
+#include "hl7/IZDLGen.h"
 #include "hl7/types/HL7Contrns.h"
+#include "hl7/util/HL7RegistrarCallsIntf.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "support/TestFramework.h"
 
@@ -32,7 +35,8 @@ class TFakeHL7Registrar : public TebInterfacedObject,
                           public virtual IHL7Registrar,
                           public virtual IHL7RegistrarServices,
                           public virtual ISTFCache,
-                          public virtual IHL7TableLookup {
+                          public virtual IHL7TableLookup,
+                          public virtual IHL7RegistrarCalls {
  public:
   TFakeHL7Registrar()
       : FAA(MakeRef<TDefaultHD>("HOMEAA", "1.2.36.1", "ISO")),
@@ -97,6 +101,15 @@ class TFakeHL7Registrar : public TebInterfacedObject,
     return true;
   }
 
+  // ---- the registrar's calls
+  TSecurityToken SecurityToken() override {
+    FSecurityTokenCalls.fetch_add(1);
+    return FSecurityToken;
+  }
+  void UserHasLoggedOut() override { FLogOuts.fetch_add(1); }
+  TRef<IZDL> MyServerZDL() override { return FServerZDL; }
+  THL7ServerType ServerType() override { return FServerType; }
+
   // What a test sets; the home HDs are replaced whole, as the real registrar does.
   TRef<IHL7HD> FAA;
   TRef<IHL7HD> FAF;
@@ -114,6 +127,11 @@ class TFakeHL7Registrar : public TebInterfacedObject,
   std::vector<std::string> FCompletedXCNs;
   std::atomic<int> FControlID{0};
   std::atomic<std::int64_t> FCdsID{12344};
+  TSecurityToken FSecurityToken{"ALL", ""};
+  std::atomic<int> FSecurityTokenCalls{0};
+  std::atomic<int> FLogOuts{0};
+  TRef<IZDL> FServerZDL;
+  THL7ServerType FServerType = THL7ServerType::stPractice;
 };
 
 // Runs each test inside a test framework whose HL7 registrar is `Registrar`.
