@@ -7,6 +7,7 @@
 
 #include "config/ServerHostsConfigGen.h"
 #include "connection/ClientObj.h"
+#include "connection/ServerReachability.h"
 #include "connection/StorageBrackets.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
@@ -59,28 +60,6 @@ T ModuleValue(T TModuleState::*member) {
   std::lock_guard<std::mutex> guard(Module().Lock);
   return Module().*member;
 }
-
-// -- Reachability: these three are wired to the reachability caches' module once it is merged.
-
-// wired to the reachability caches: the registry lock that guards the caches and the proxy
-// registrar. Always entered after FCS_CONNECT, never before it.
-TPxaCriticalSection& RegistryLock() {
-  static TPxaCriticalSection lock;
-  return lock;
-}
-
-// wired to the reachability caches: empties them.
-void ClearConnectionCaches() {}
-
-// wired to the reachability caches: the cached reachability of a server. Until then every call
-// makes the server and asks it.
-bool IsServerContactable(const std::string& serverName) {
-  if (serverName.empty()) return false;
-  TRef<IInterface> guard = AutoLock(RegistryLock());
-  return CreateServerConnection(serverName)->Internal_IsServerContactable();
-}
-
-// --
 
 void LogException(const std::exception& e, const char* place) {
   TRef<IebLog> log = FrameworkLog();
@@ -174,6 +153,13 @@ bool ServerConnectionIsConfidential(const std::string& serverName) {
 
 TConnectionManager::TConnectionManager(TClock clock) : FClock(std::move(clock)) {
   FLastCheck = CurrentTime();
+  // The reachability checks and races make their servers from the stored definitions. Making a
+  // server takes neither FCS_CONNECT nor the registry lock, so a check made under the registry
+  // lock keeps the lock order.
+  SetServerContactCheck([](const std::string& server) -> TServerContactCheck {
+    TRef<IHL7Connect> connection = CreateServerConnection(server);
+    return [connection] { return connection->Internal_IsServerContactable(); };
+  });
 }
 
 TConnectionManager::~TConnectionManager() = default;
@@ -422,6 +408,7 @@ void InstallConnectionManager() {
 
 void ReleaseConnectionManager() {
   SetConnectionManagerAccessor(nullptr);
+  SetServerContactCheck(nullptr);
   TRef<IConnectionManager> manager;
   std::lock_guard<std::mutex> guard(Module().Lock);
   manager = std::move(Module().Manager);

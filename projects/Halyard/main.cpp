@@ -5,7 +5,9 @@
 #include "collections/RegisterCollections.h"
 #include "config/RegisterConfig.h"
 #include "connection/ClientObj.h"
+#include "connection/ConnectionManager.h"
 #include "connection/HL7HTTPClient.h"
+#include "connection/ServerReachability.h"
 #include "connection/ebHTTPSPoolSingleton.h"
 #include "core/CheckCompilerInterfaceRefCountSemantics.h"
 #include "core/RegisterCore.h"
@@ -29,6 +31,7 @@
 #include "parsers/RegisterParsers.h"
 #include "platform/RegisterPlatform.h"
 #include "platform/ebMM.h"
+#include "security/RegisterSecurity.h"
 #include "snmp/ebInetMib1.h"
 #include "store/RegisterStore.h"
 #include "ui/ebHTMLHelp.h"
@@ -56,10 +59,15 @@ void RegisterServices() {
   RegisterHL7DB();
   RegisterWlt();
   RegisterEncryptionManager();
+  RegisterSecurity();
   RegisterInetMib();
   // The HTTPS client pool is made at start-up and its proxy settings applied at its first use.
   RegisterHTTPSClientPool();
   RegisterHL7HTTPClient();
+  // Servers are made from the shared store's definitions; the reachability caches and races stop
+  // their threads at shut-down.
+  InstallConnectionManager();
+  RegisterServerReachability();
   RegisterLdap();
   RegisterPKI();
   // The help viewer fetches its pages from the server through the HL7 client.

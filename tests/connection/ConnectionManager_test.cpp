@@ -14,6 +14,7 @@
 
 #include "FakeServerKind.h"
 #include "connection/ClientObj.h"
+#include "connection/ServerReachability.h"
 #include "core/DateUtils.h"
 #include "support/FakeHL7Connection.h"
 #include "support/TestHelpers.h"
@@ -75,11 +76,17 @@ class ConnectionManagerTest : public TServerStoreTest {
         });
     TFakeServerKind::ContactAttempts = 0;
     TFakeServerKind::Contactable = true;
+    // The cached reachability answers are the process's: each test starts without them, on the
+    // test's clock.
+    ClearConnectionCaches();
+    SetReachabilityClock([this] { return Clock; });
     Manager = MakeRef<TConnectionManager>([this] { return Clock; });
   }
   void TearDown() override {
     Manager = nullptr;
     ReleaseConnectionManager();
+    SetReachabilityClock(nullptr);
+    ClearConnectionCaches();
     for (const char* kind : {"TFakeServerKind", "THTTPServer", "TFakeTLSKind"})
       RegisterServerKind(kind, nullptr);
     TServerStoreTest::TearDown();
@@ -244,13 +251,17 @@ TEST_F(ConnectionManagerTest, SettingTheSameDefaultWritesNothingAndACaseChangeIs
   Manager->SetDefaultServer("ALPHA");
   EXPECT_EQ(FGlobal->ReadString("GENERAL", "SERVER", ""), "ALPHA");
   EXPECT_EQ(FGlobal->UpdateCount, 1);
-  EXPECT_EQ(TFakeServerKind::ContactAttempts, attempts + 1) << "initialised again at once";
+  EXPECT_EQ(TFakeServerKind::ContactAttempts, attempts)
+      << "initialised again at once; the cached answer for the name (any case) stands";
   EXPECT_EQ(Manager->GetDefaultServer(), "ALPHA");
+  ClearConnectionCaches();
+  Manager->SetDefaultServer("Alpha");
+  EXPECT_EQ(TFakeServerKind::ContactAttempts, attempts + 1) << "initialised again at once";
 
   Manager->SetAutoInitialize(false);
-  Manager->SetDefaultServer("Alpha");
+  Manager->SetDefaultServer("ALPHA");
   EXPECT_EQ(TFakeServerKind::ContactAttempts, attempts + 1);
-  EXPECT_EQ(Manager->GetDefaultServer(), "Alpha") << "loaded on the next use";
+  EXPECT_EQ(Manager->GetDefaultServer(), "ALPHA") << "loaded on the next use";
 }
 
 TEST_F(ConnectionManagerTest, ARetiredHostIsRewrittenAndSavedKeepingTheOtherKeys) {
