@@ -49,7 +49,7 @@ std::uint16_t NewDnsQueryId();
 class TDnsResolver {
  public:
   TDnsResolver() = default;
-  TDnsResolver(std::string host, int port = kDnsPort) : Host(std::move(host)), Port(port) {}
+  explicit TDnsResolver(std::string host, int port = kDnsPort) : Host(std::move(host)), Port(port) {}
 
   // Raises DnsLookupException on failure; the records of an earlier query are gone by then.
   void Resolve(const std::string& domain, std::uint16_t qtype);

@@ -36,7 +36,7 @@ THostResolver ResolverFor(const std::vector<const TFakeDnsServer*>& servers) {
   THostResolver resolver(TDnsServerSource{"/nonexistent/resolv.conf", kDnsPort});
   for (auto server = servers.rbegin(); server != servers.rend(); ++server)
     resolver.AddDnsServer("127.0.0.1", (*server)->Port());
-  resolver.SetReceiveTimeout(std::chrono::milliseconds(300));
+  resolver.SetReceiveTimeout(std::chrono::milliseconds(500) * TestTimeouts::Scale());
   return resolver;
 }
 
@@ -202,7 +202,7 @@ TEST(DnsResolverTest, FailuresRaiseWithTheirTexts) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.message);
     TDnsResolver resolver(test.host, test.port);
-    resolver.ReceiveTimeout = std::chrono::milliseconds(200);
+    resolver.ReceiveTimeout = std::chrono::milliseconds(200) * TestTimeouts::Scale();
     ExpectRaises<DnsLookupException>([&] { resolver.Resolve("example.org", kDnsTypeMX); },
                                      test.message);
     EXPECT_TRUE(resolver.QueryResult.empty());

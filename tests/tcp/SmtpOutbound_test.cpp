@@ -15,7 +15,10 @@ namespace {
 
 using namespace testnet;
 
-constexpr std::chrono::milliseconds kShortWait{300};
+// Long enough for a loopback answer on a loaded machine, short enough for the time-out cases.
+std::chrono::milliseconds ShortWait() {
+  return std::chrono::milliseconds(300) * TestTimeouts::Scale();
+}
 
 struct TLog {
   std::vector<std::pair<std::string, std::uint16_t>> Lines;
@@ -188,11 +191,11 @@ TEST(SmtpOutboundTest, FailuresGiveTheirTexts) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
-    TSmtpOutbound smtp(test.host, test.port, kShortWait);
+    TSmtpOutbound smtp(test.host, test.port, ShortWait());
     EXPECT_FALSE(smtp.Connected());
     EXPECT_EQ(smtp.LastErrorMsg(), test.error);
   }
-  TSmtpOutbound unknown("no-such-host.invalid", 25, kShortWait);
+  TSmtpOutbound unknown("no-such-host.invalid", 25, ShortWait());
   EXPECT_EQ(unknown.LastErrorMsg().rfind("[TOutboundConnection]: Unknown/Invalid host: no-such-host.invalid (Winsock error 110", 0), 0u)
       << unknown.LastErrorMsg();
 }
@@ -200,7 +203,7 @@ TEST(SmtpOutboundTest, FailuresGiveTheirTexts) {
 TEST(SmtpOutboundTest, SilentServerTimesOut) {
   {
     TScriptedPeer peer({Silent()});
-    TSmtpOutbound smtp("127.0.0.1", peer.Port(), kShortWait);
+    TSmtpOutbound smtp("127.0.0.1", peer.Port(), ShortWait());
     EXPECT_FALSE(smtp.Connected());
     EXPECT_EQ(smtp.LastErrorMsg(),
               "[TOutboundConnection]: Timed out reading socket (Winsock error 10060)");
@@ -208,7 +211,7 @@ TEST(SmtpOutboundTest, SilentServerTimesOut) {
   }
   {
     TScriptedPeer peer({Send("220 ready\r\n"), ExpectLine(), Silent()});
-    TSmtpOutbound smtp("127.0.0.1", peer.Port(), kShortWait);
+    TSmtpOutbound smtp("127.0.0.1", peer.Port(), ShortWait());
     TLog log;
     smtp.SetLogHandler(log.Handler(), "smtp");
     EXPECT_FALSE(smtp.SendMail("x", "a@a.example", "b@b.example"));
@@ -220,7 +223,7 @@ TEST(SmtpOutboundTest, SilentServerTimesOut) {
   }
   {
     TScriptedPeer peer({Send("220 ready\r\n"), ExpectLine(), Close()});
-    TSmtpOutbound smtp("127.0.0.1", peer.Port(), kShortWait);
+    TSmtpOutbound smtp("127.0.0.1", peer.Port(), ShortWait());
     EXPECT_FALSE(smtp.SendMail("x", "a@a.example", "b@b.example"));
     EXPECT_EQ(smtp.LastErrorMsg(), "[TOutboundConnection]: Timed out reading socket");
   }
@@ -228,7 +231,7 @@ TEST(SmtpOutboundTest, SilentServerTimesOut) {
 
 TEST(OutboundConnectionTest, ReadLineTakesUpToEachCrlf) {
   TScriptedPeer peer({Send("abc\r\ndef\r"), Pause(50), Send("\nxyz"), Close()});
-  TOutboundConnection connection("127.0.0.1", peer.Port(), kShortWait);
+  TOutboundConnection connection("127.0.0.1", peer.Port(), ShortWait());
   ASSERT_TRUE(connection.Connected()) << connection.LastErrorMsg();
   EXPECT_EQ(connection.ReadLine(), "abc\r\n");
   EXPECT_EQ(connection.ReadLine(), "def\r\n");
