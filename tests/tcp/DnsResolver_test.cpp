@@ -181,7 +181,11 @@ TEST(HostResolverTest, SystemServersAreTheNameserverLinesOfResolvConf) {
                          "nameserver\n";
   EXPECT_EQ(SystemDnsServers(path, 5353),
             (std::vector<std::string>{"10.0.0.1:5353", "192.0.2.53:5353", "[::1]:5353"}));
-  EXPECT_EQ(THostResolver(TDnsServerSource{path, 53}).DnsServerList().front(), "10.0.0.1:53");
+  // An override goes in front of the system's servers.
+  const THostResolver withOverride(" 192.0.2.7 ", 5300, TDnsServerSource{path, 53});
+  EXPECT_EQ(withOverride.DnsServerList(),
+            (std::vector<std::string>{"192.0.2.7:5300", "10.0.0.1:53", "192.0.2.53:53", "[::1]:53"}));
+  EXPECT_EQ(withOverride.ReceiveTimeout(), std::chrono::milliseconds(8000));
   EXPECT_TRUE(SystemDnsServers(folder.Path() + "/missing").empty());
 }
 
