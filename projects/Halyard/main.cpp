@@ -79,6 +79,7 @@ void RegisterServices() {
 }
 
 void Finish() {
+  ReleaseConnectionManager();
   StopMadExceptLogger();
   FinalizeSignalProcessReport();
   UnregisterLogging();
