@@ -9,8 +9,7 @@
 
 namespace halyard {
 
-std::string CertificateCommonName(X509* certificate) {
-  const X509_NAME* name = certificate ? X509_get_subject_name(certificate) : nullptr;
+std::string NameCommonName(const X509_NAME* name) {
   int index = name ? X509_NAME_get_index_by_NID(name, NID_commonName, -1) : -1;
   if (index < 0) return {};
   const ASN1_STRING* data = X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, index));
@@ -20,6 +19,10 @@ std::string CertificateCommonName(X509* certificate) {
   std::string result(reinterpret_cast<char*>(utf8), static_cast<std::size_t>(length));
   OPENSSL_free(utf8);
   return result;
+}
+
+std::string CertificateCommonName(X509* certificate) {
+  return certificate ? NameCommonName(X509_get_subject_name(certificate)) : std::string();
 }
 
 int CompareNamesNoCase(std::string_view a, std::string_view b) {

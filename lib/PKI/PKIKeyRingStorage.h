@@ -11,6 +11,7 @@
 
 typedef struct x509_st X509;
 typedef struct evp_pkey_st EVP_PKEY;
+typedef struct X509_name_st X509_NAME;
 
 namespace halyard {
 
@@ -39,7 +40,9 @@ class TKeyRingCert {
 
 using TKeyRingCertRef = std::shared_ptr<TKeyRingCert>;
 
-// The subject common name of a certificate (UTF-8); empty when it has none.
+// The first common name of a distinguished name (UTF-8); empty when it has none.
+std::string NameCommonName(const X509_NAME* name);
+// The subject common name of a certificate; empty when it has none.
 std::string CertificateCommonName(X509* certificate);
 
 // The key ring's storage and its index. The primary storage holds the key ring file's

@@ -58,19 +58,6 @@ std::string SubjectKeyIdHex(X509* certificate) {
   return HexUpper(ASN1_STRING_get0_data(id), static_cast<std::size_t>(ASN1_STRING_length(id)));
 }
 
-std::string IssuerCommonName(X509* certificate) {
-  const X509_NAME* name = X509_get_issuer_name(certificate);
-  int index = X509_NAME_get_index_by_NID(name, NID_commonName, -1);
-  if (index < 0) return {};
-  unsigned char* utf8 = nullptr;
-  int length =
-      ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, index)));
-  if (length < 0) return {};
-  std::string text(reinterpret_cast<char*>(utf8), static_cast<std::size_t>(length));
-  OPENSSL_free(utf8);
-  return text;
-}
-
 std::string LocalTimeText(TDateTime utc) {
   return DateTimeToStr(UTCToLocalTime(utc));
 }
@@ -209,7 +196,7 @@ std::string PKICertificateSummary(X509* certificate, bool hasPrivateKey) {
        BoolText(CertificateMatchesType(certificate, TCertificateType::ctCA)),
        BoolText(hasPrivateKey),
        BoolText(CertificateMatchesType(certificate, TCertificateType::ctSelfSigned)),
-       IssuerCommonName(certificate)});
+       NameCommonName(X509_get_issuer_name(certificate))});
 }
 
 TPKIService::TPKIService() : FObservers(MakeRef<TebObservers>()) {}

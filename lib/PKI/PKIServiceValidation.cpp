@@ -39,18 +39,6 @@ bool NameHoldsAll(const X509_NAME* whole, const X509_NAME* part) {
   return true;
 }
 
-std::string NameCommonName(const X509_NAME* name) {
-  int index = X509_NAME_get_index_by_NID(name, NID_commonName, -1);
-  if (index < 0) return {};
-  unsigned char* utf8 = nullptr;
-  int length =
-      ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, index)));
-  if (length < 0) return {};
-  std::string text(reinterpret_cast<char*>(utf8), static_cast<std::size_t>(length));
-  OPENSSL_free(utf8);
-  return text;
-}
-
 std::string SlashForm(const X509_NAME* name) {
   char* text = X509_NAME_oneline(name, nullptr, 0);
   if (!text) return {};
