@@ -7,6 +7,7 @@
 #include <openssl/provider.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -97,12 +98,20 @@ bool ReadBags(const STACK_OF(PKCS12_SAFEBAG) * bags, const std::string& password
   return true;
 }
 
-EVP_PKEY* KeyFor(const TReadCert& cert, const std::vector<TReadKey>& keys) {
+// The key of a certificate: the one with its local key id, else one that no certificate claims by
+// id and whose public key matches.
+EVP_PKEY* KeyFor(const TReadCert& cert, const TBagContent& content) {
   if (!cert.LocalKeyId.empty())
-    for (const TReadKey& key : keys)
+    for (const TReadKey& key : content.Keys)
       if (key.LocalKeyId == cert.LocalKeyId) return key.Key;
-  for (const TReadKey& key : keys)
-    if (X509_check_private_key(cert.Certificate, key.Key) == 1) return key.Key;
+  for (const TReadKey& key : content.Keys) {
+    bool claimed = !key.LocalKeyId.empty() &&
+                   std::any_of(content.Certificates.begin(), content.Certificates.end(),
+                               [&](const TReadCert& other) {
+                                 return other.LocalKeyId == key.LocalKeyId;
+                               });
+    if (!claimed && X509_check_private_key(cert.Certificate, key.Key) == 1) return key.Key;
+  }
   ERR_clear_error();
   return nullptr;
 }
@@ -165,7 +174,7 @@ TPKCS12ReadResult ReadPKCS12(std::string_view bytes, const std::string& password
   }
   for (const TReadCert& cert : content.Certificates)
     certificates.push_back(
-        std::make_shared<TKeyRingCert>(cert.Certificate, KeyFor(cert, content.Keys)));
+        std::make_shared<TKeyRingCert>(cert.Certificate, KeyFor(cert, content)));
   return TPKCS12ReadResult::Ok;
 }
 

@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <unordered_set>
 
 #include "PKI/PKIExceptions.h"
 #include "PKI/PKIX509Certificate.h"
 #include "core/Exception.h"
+#include "core/CharClass.h"
 #include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
 #include "core/ebObserverPattern.h"
@@ -528,13 +530,22 @@ TRef<IPKICertificates> TPKIService::GetCertificates(TCertificateType certType) {
 }
 
 void TPKIService::KeyList(TKeyType keyType, TStringList& list) {
+  // The names the list holds, compared as the list compares them, so that each name is looked
+  // up once instead of by a walk of the growing list.
+  auto key = [&](std::string name) {
+    if (!list.CaseSensitive())
+      for (char& c : name) c = AsciiToUpper(c);
+    return name;
+  };
+  std::unordered_set<std::string> held;
+  for (int i = 0; i < list.Count(); ++i) held.insert(key(list[i]));
   auto add = [&](TCertificateType certType, bool withKeyOnly) {
     TRef<IPKICertificates> certificates = GetCertificates(certType);
     for (int i = 0; i < certificates->Count(); ++i) {
       TRef<IPKICertificate> cert = certificates->GetCertificate(i);
       if (withKeyOnly && !cert->IsPrivateKeyAvailable()) continue;
       std::string name = cert->CommonName();
-      if (list.IndexOf(name) < 0) list.Add(name);
+      if (held.insert(key(name)).second) list.Add(name);
     }
   };
   switch (keyType) {

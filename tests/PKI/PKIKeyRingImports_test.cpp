@@ -193,9 +193,9 @@ TEST_F(PKIKeyRingImportTest, KeyListsByKeyType) {
     EXPECT_EQ(names, c.Names);
   }
   TStringList list;
-  list.Add("Encrypter");
+  list.Add("ENCRYPTER");
   FService->KeyList(TKeyType::ktPublic, list);
-  EXPECT_EQ(list.Count(), 2) << "names already listed are not added again";
+  EXPECT_EQ(list.Count(), 2) << "names already listed (in any case) are not added again";
   ExpectPKIError([&] { FService->KeyList(static_cast<TKeyType>(9), list); }, 0,
                  "Unknown Key Type");
 }
