@@ -7,8 +7,8 @@
 #include <openssl/provider.h>
 #include <openssl/x509.h>
 
-#include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <mutex>
 
 namespace halyard {
@@ -98,23 +98,36 @@ bool ReadBags(const STACK_OF(PKCS12_SAFEBAG) * bags, const std::string& password
   return true;
 }
 
-// The key of a certificate: the one with its local key id, else one that no certificate claims by
-// id and whose public key matches.
-EVP_PKEY* KeyFor(const TReadCert& cert, const TBagContent& content) {
-  if (!cert.LocalKeyId.empty())
-    for (const TReadKey& key : content.Keys)
-      if (key.LocalKeyId == cert.LocalKeyId) return key.Key;
-  for (const TReadKey& key : content.Keys) {
-    bool claimed = !key.LocalKeyId.empty() &&
-                   std::any_of(content.Certificates.begin(), content.Certificates.end(),
-                               [&](const TReadCert& other) {
-                                 return other.LocalKeyId == key.LocalKeyId;
-                               });
-    if (!claimed && X509_check_private_key(cert.Certificate, key.Key) == 1) return key.Key;
-  }
-  ERR_clear_error();
-  return nullptr;
+std::string PublicKeyDer(EVP_PKEY* key) {
+  unsigned char* der = nullptr;
+  int length = key ? i2d_PUBKEY(key, &der) : -1;
+  if (length <= 0) return {};
+  std::string bytes(reinterpret_cast<char*>(der), static_cast<std::size_t>(length));
+  OPENSSL_free(der);
+  return bytes;
 }
+
+// Pairs certificates with keys: by local key id, else by equal public key (the first such key).
+class TKeyMatcher {
+ public:
+  explicit TKeyMatcher(const TBagContent& content) : FContent(content) {}
+
+  EVP_PKEY* KeyFor(const TReadCert& cert) {
+    if (!cert.LocalKeyId.empty())
+      for (const TReadKey& key : FContent.Keys)
+        if (key.LocalKeyId == cert.LocalKeyId) return key.Key;
+    if (FContent.Keys.empty()) return nullptr;
+    if (FByPublicKey.empty())
+      for (const TReadKey& key : FContent.Keys) FByPublicKey.emplace(PublicKeyDer(key.Key), key.Key);
+    auto found = FByPublicKey.find(PublicKeyDer(X509_get0_pubkey(cert.Certificate)));
+    ERR_clear_error();
+    return found != FByPublicKey.end() ? found->second : nullptr;
+  }
+
+ private:
+  const TBagContent& FContent;
+  std::unordered_map<std::string, EVP_PKEY*> FByPublicKey;
+};
 
 }  // namespace
 
@@ -172,9 +185,9 @@ TPKCS12ReadResult ReadPKCS12(std::string_view bytes, const std::string& password
     }
     if (!ReadBags(bags.get(), password, content, 0)) return TPKCS12ReadResult::BadPassword;
   }
+  TKeyMatcher matcher(content);
   for (const TReadCert& cert : content.Certificates)
-    certificates.push_back(
-        std::make_shared<TKeyRingCert>(cert.Certificate, KeyFor(cert, content)));
+    certificates.push_back(std::make_shared<TKeyRingCert>(cert.Certificate, matcher.KeyFor(cert)));
   return TPKCS12ReadResult::Ok;
 }
 

@@ -196,6 +196,24 @@ TEST_F(PKIKeyRingTest, ALegacyRC2KeyRingOpensWithItsKeys) {
   EXPECT_TRUE(root->IsPrivateKeyAvailable());
 }
 
+TEST_F(PKIKeyRingTest, KeysWithoutLocalKeyIdsArePairedByPublicKey) {
+  auto bob = IssueKeyringCert({.CommonName = "Bob"}, World().Root.get());
+  std::string file = FFolder.Write(
+      "no-ids.pfx", testnet::KeyringPkcs12({World().Root.get(), World().Alice.get(), bob.get()},
+                                           "pass", false, true, false));
+  TRef<TPKIService> service = Reopened(file, "pass");
+  for (const char* name : {"Keyring Test Root", "Alice", "Bob"}) {
+    SCOPED_TRACE(name);
+    TRef<IPKICertificate> found;
+    ASSERT_TRUE(service->FindCertificate(name, TCertificateType::ctAll, found));
+    EXPECT_TRUE(found->IsPrivateKeyAvailable());
+    EVP_PKEY* key = service->KeyIndex().FindStored(
+        dynamic_cast<TPKIX509Certificate*>(found.get())->Handle())->PrivateKey();
+    EXPECT_EQ(X509_check_private_key(dynamic_cast<TPKIX509Certificate*>(found.get())->Handle(), key),
+              1);
+  }
+}
+
 TEST_F(PKIKeyRingTest, TheRingIsWrittenWithCurrentAlgorithmsAndExportsWithTheLegacyOnes) {
   CreateWithRoot();
   FService->ImportP12IntoStore(

@@ -108,7 +108,8 @@ std::string DerToPemCrl(const std::string& der) {
 }
 
 std::string KeyringPkcs12(const std::vector<const TTestCert*>& certificates,
-                          const std::string& password, bool legacy, bool withKeys) {
+                          const std::string& password, bool legacy, bool withKeys,
+                          bool withKeyIds) {
   if (legacy && !LoadLegacyProvider()) KeyringFail("legacy provider");
   const int keyNid = legacy ? NID_pbe_WithSHA1And3_Key_TripleDES_CBC : 0;
   const int certNid = legacy ? NID_pbe_WithSHA1And40BitRC2_CBC : 0;
@@ -119,11 +120,11 @@ std::string KeyringPkcs12(const std::vector<const TTestCert*>& certificates,
     if (!certBag) KeyringFail("PKCS#12 certificate bag");
     if (!withKeys || !cert->Key) continue;
     unsigned char id = static_cast<unsigned char>(++keyNumber);
-    PKCS12_add_localkeyid(certBag, &id, 1);
+    if (withKeyIds) PKCS12_add_localkeyid(certBag, &id, 1);
     PKCS12_SAFEBAG* keyBag = PKCS12_add_key(&bags, cert->Key.get(), 0, PKCS12_DEFAULT_ITER,
                                             keyNid ? keyNid : NID_aes_256_cbc, password.c_str());
     if (!keyBag) KeyringFail("PKCS#12 key bag");
-    PKCS12_add_localkeyid(keyBag, &id, 1);
+    if (withKeyIds) PKCS12_add_localkeyid(keyBag, &id, 1);
   }
   STACK_OF(PKCS7)* safes = nullptr;
   if (!PKCS12_add_safe(&safes, bags, certNid ? certNid : NID_aes_256_cbc, PKCS12_DEFAULT_ITER,

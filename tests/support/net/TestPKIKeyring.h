@@ -36,8 +36,10 @@ std::string DerToPemCrl(const std::string& der);
 
 // PKCS#12 of `certificates`, each with its key (where `withKeys`), protected with `password`.
 // Legacy: certificates with pbeWithSHAAnd40BitRC2-CBC, keys with 3DES, SHA-1 integrity check
-// (loads OpenSSL's legacy provider); otherwise OpenSSL's defaults.
+// (loads OpenSSL's legacy provider); otherwise OpenSSL's defaults. Keys and certificates are
+// paired by local key ids unless `withKeyIds` is false (as some tools write them).
 std::string KeyringPkcs12(const std::vector<const TTestCert*>& certificates,
-                          const std::string& password, bool legacy, bool withKeys = true);
+                          const std::string& password, bool legacy, bool withKeys = true,
+                          bool withKeyIds = true);
 
 }  // namespace halyard::testnet
