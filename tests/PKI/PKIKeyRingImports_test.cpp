@@ -233,6 +233,23 @@ TEST_F(PKIKeyRingImportTest, DeleteRemovesTheCertificateFromRingAndFile) {
   EXPECT_EQ(FService->x509CertCount(), 1);
 }
 
+TEST_F(PKIKeyRingImportTest, ReferencedCertificatesAreFoundButNeverSaved) {
+  auto card = Issue({.CommonName = "Card Holder"});
+  FService->KeyIndex().AddReference(card->Cert.get(), card->Key.get());
+  TRef<IPKICertificate> found;
+  ASSERT_TRUE(FService->FindCertificate("Card Holder", TCertificateType::ctSigning, found));
+  EXPECT_TRUE(found->IsPrivateKeyAvailable());
+  EXPECT_EQ(FService->KeyIndex().IndexOf(card->Cert.get()), -1) << "not in the primary storage";
+  FService->ImportCertificateintoStore(Bytes(World().Alice->Der()), 0);
+  EXPECT_EQ(Reopened(Ring())->x509CertCount(), 2) << "the file holds the root and Alice only";
+  // Reopening the ring keeps the card's entries; removing the reference drops them.
+  FService->OpenKeyRing(Ring(), kPassword);
+  EXPECT_TRUE(FService->FindCertificate("Card Holder", TCertificateType::ctAll, found));
+  FService->KeyIndex().RemoveReference(card->Cert.get());
+  EXPECT_FALSE(FService->FindCertificate("Card Holder", TCertificateType::ctAll, found));
+  EXPECT_EQ(FService->x509CertCount(), 2);
+}
+
 TEST_F(PKIKeyRingImportTest, CertificateObjectsShareTheRingsCertificate) {
   FService->ImportCertificateintoStore(Bytes(World().Alice->Der()), 0);
   TRef<IPKICertificate> first, second;
