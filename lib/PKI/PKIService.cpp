@@ -89,18 +89,31 @@ struct TX509Release {
 };
 using TX509Held = std::unique_ptr<X509, TX509Release>;
 
-// A certificate from DER or PEM bytes; null when they do not load.
-TX509Held LoadCertificate(std::string_view bytes, bool pem) {
+// A certificate from DER or PEM bytes; null when they do not load, with OpenSSL's reason in
+// `error` when asked.
+TX509Held LoadCertificate(std::string_view bytes, bool pem, std::string* error = nullptr) {
   TPKILibraryScope scope;
-  if (bytes.empty() || bytes.size() > 0x7FFFFFFF) return nullptr;
-  if (pem) {
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(
-        BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())), &BIO_free);
-    return TX509Held(
-        bio ? PEM_read_bio_X509(bio.get(), nullptr, nullptr, const_cast<char*>("")) : nullptr);
+  TX509Held loaded;
+  if (!bytes.empty() && bytes.size() <= 0x7FFFFFFF) {
+    if (pem) {
+      std::unique_ptr<BIO, decltype(&BIO_free)> bio(
+          BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())), &BIO_free);
+      if (bio) loaded.reset(PEM_read_bio_X509(bio.get(), nullptr, nullptr, const_cast<char*>("")));
+    } else {
+      const auto* cursor = reinterpret_cast<const unsigned char*>(bytes.data());
+      loaded.reset(d2i_X509(nullptr, &cursor, static_cast<long>(bytes.size())));
+    }
   }
-  const auto* cursor = reinterpret_cast<const unsigned char*>(bytes.data());
-  return TX509Held(d2i_X509(nullptr, &cursor, static_cast<long>(bytes.size())));
+  if (!loaded && error) *error = LastOpenSSLError("no certificate data");
+  return loaded;
+}
+
+// The same, raising code 4 "Unable to load certificate(<reason>)" when they do not load.
+TX509Held LoadCertificateOrRaise(std::string_view bytes, bool pem) {
+  std::string error;
+  TX509Held loaded = LoadCertificate(bytes, pem, &error);
+  if (!loaded) RaisePKI(kPKICodeUnableToLoad, Format("Unable to load certificate(%s)", {error}));
+  return loaded;
 }
 
 std::string ReadWholeFile(const std::string& fileName, bool& ok) {
@@ -384,20 +397,14 @@ void TPKIService::ImportLoaded(X509* certificate, TPKI_KeyringSecurity_Options o
 void TPKIService::ImportCertificateintoStore(const std::string& certificate,
                                              TPKI_KeyringSecurity_Options options) {
   bool pem = certificate.find("-----BEGIN CERTIFICATE-----") != std::string::npos;
-  TX509Held loaded = LoadCertificate(certificate, pem);
-  if (!loaded)
-    RaisePKI(kPKICodeUnableToLoad,
-             Format("Unable to load certificate(%s)", {LastOpenSSLError("no certificate data")}));
+  TX509Held loaded = LoadCertificateOrRaise(certificate, pem);
   ImportLoaded(loaded.get(), options);
 }
 
 void TPKIService::ImportCertificateintoStore(const TPKIBytes& der,
                                              TPKI_KeyringSecurity_Options options) {
-  TX509Held loaded =
-      LoadCertificate(std::string_view(reinterpret_cast<const char*>(der.data()), der.size()), false);
-  if (!loaded)
-    RaisePKI(kPKICodeUnableToLoad,
-             Format("Unable to load certificate(%s)", {LastOpenSSLError("no certificate data")}));
+  TX509Held loaded = LoadCertificateOrRaise(
+      std::string_view(reinterpret_cast<const char*>(der.data()), der.size()), false);
   ImportLoaded(loaded.get(), options);
 }
 

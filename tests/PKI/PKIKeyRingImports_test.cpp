@@ -97,6 +97,7 @@ TEST_F(PKIKeyRingImportTest, InputThatDoesNotLoadIsRefusedAndChangesNothing) {
     const char* Name;
     std::function<void()> Call;
     const char* Prefix;
+    bool NoReason = false;
   } cases[] = {
       {"text", [&] { FService->ImportCertificateintoStore(std::string("no certificate"), 0); },
        "Unable to load certificate("},
@@ -109,7 +110,7 @@ TEST_F(PKIKeyRingImportTest, InputThatDoesNotLoadIsRefusedAndChangesNothing) {
       {"truncated DER", [&] { FService->ImportCertificateintoStore(Bytes(truncated), 0); },
        "Unable to load certificate("},
       {"empty DER", [&] { FService->ImportCertificateintoStore(TPKIBytes{}, 0); },
-       "Unable to load certificate("},
+       "Unable to load certificate(", true},
       {"P12 with a wrong password",
        [&] { FService->ImportP12IntoStore(Bytes(p12), "wrong", 0); }, "Unable to load P12 key"},
       {"no P12", [&] { FService->ImportP12IntoStore(Bytes("junk"), "right", 0); },
@@ -123,6 +124,8 @@ TEST_F(PKIKeyRingImportTest, InputThatDoesNotLoadIsRefusedAndChangesNothing) {
     } catch (const EPKIException& e) {
       EXPECT_EQ(e.Errorcode(), 4);
       EXPECT_TRUE(e.Message().starts_with(c.Prefix)) << e.Message();
+      EXPECT_EQ(e.Message() == "Unable to load certificate(no certificate data)", c.NoReason)
+          << "OpenSSL's reason is given when it has one";
     }
     EXPECT_EQ(FService->x509CertCount(), 1);
   }
