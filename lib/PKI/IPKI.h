@@ -121,4 +121,12 @@ class IPKI_Internal : public virtual IPKI {
                                       const std::string& password) = 0;
 };
 
+// The chain of a certificate through the key ring's own certificates: the certificate first,
+// then its issuers; the walk stops at a self-signed certificate, at a missing issuer, or before a
+// certificate already in the chain. The pointers stay valid while the key ring is unchanged.
+class IPKICertChainBuilder : public virtual IInterface {
+ public:
+  virtual std::vector<X509*> BuildChain(X509* certificate) = 0;
+};
+
 }  // namespace halyard

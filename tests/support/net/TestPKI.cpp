@@ -15,6 +15,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "support/net/TestPKIKeyring.h"
+
 namespace halyard::testnet {
 
 namespace {
@@ -111,31 +113,6 @@ std::unique_ptr<TTestCert> Issue(const TSpec& spec, const TTestCert* issuer) {
   if (X509_sign(cert, issuerKey, spec.Digest != nullptr ? spec.Digest : EVP_sha256()) == 0)
     Fail("signing " + spec.Name);
   return made;
-}
-
-std::string CrlDer(const TTestCert& issuer, const std::vector<const TTestCert*>& revoked) {
-  std::unique_ptr<X509_CRL, decltype(&X509_CRL_free)> crl(X509_CRL_new(), &X509_CRL_free);
-  X509_CRL_set_version(crl.get(), 1);
-  X509_CRL_set_issuer_name(crl.get(), X509_get_subject_name(issuer.Cert.get()));
-  std::unique_ptr<ASN1_TIME, decltype(&ASN1_TIME_free)> last(ASN1_TIME_new(), &ASN1_TIME_free);
-  std::unique_ptr<ASN1_TIME, decltype(&ASN1_TIME_free)> next(ASN1_TIME_new(), &ASN1_TIME_free);
-  X509_gmtime_adj(last.get(), -kDay);
-  X509_gmtime_adj(next.get(), 30 * kDay);
-  X509_CRL_set1_lastUpdate(crl.get(), last.get());
-  X509_CRL_set1_nextUpdate(crl.get(), next.get());
-  for (const TTestCert* cert : revoked) {
-    X509_REVOKED* entry = X509_REVOKED_new();
-    X509_REVOKED_set_serialNumber(entry, X509_get_serialNumber(cert->Cert.get()));
-    X509_REVOKED_set_revocationDate(entry, last.get());
-    X509_CRL_add0_revoked(crl.get(), entry);
-  }
-  X509_CRL_sort(crl.get());
-  if (X509_CRL_sign(crl.get(), issuer.Key.get(), EVP_sha256()) == 0) Fail("CRL signing");
-  unsigned char* der = nullptr;
-  int length = i2d_X509_CRL(crl.get(), &der);
-  std::string bytes(reinterpret_cast<char*>(der), static_cast<std::size_t>(length));
-  OPENSSL_free(der);
-  return bytes;
 }
 
 // Serial numbers of the certificates made on demand, apart from those made at construction.
@@ -294,8 +271,8 @@ TTestPKI::TTestPKI() : FFolder("halyard-pki") {
           FWrongName.get(), FUnknownRoot.get(),   FUnknownCAServer.get(), FSelfSigned.get(),
           FSha1CA.get(),   FSha1CAServer.get()};
 
-  FIntermediateCrl = CrlDer(*FIntermediate, {FRevoked.get()});
-  FRootCrl = CrlDer(*FRoot, {});
+  FIntermediateCrl = KeyringCrlDer(*FIntermediate, {FRevoked.get()});
+  FRootCrl = KeyringCrlDer(*FRoot, {});
   for (TOcspCase which : {TOcspCase::Good, TOcspCase::Revoked, TOcspCase::Unknown,
                           TOcspCase::BadSignature, TOcspCase::NoEmbeddedCerts})
     FOcsp.push_back(MakeOcsp(which));
