@@ -12,11 +12,15 @@
 #include <iterator>
 #include <unordered_set>
 
+#include "PKI/PKCS11Readers.h"
 #include "PKI/PKIExceptions.h"
+#include "PKI/PKITokens.h"
+#include "PKI/PKITrustedCerts.h"
 #include "PKI/PKIX509Certificate.h"
 #include "core/Exception.h"
 #include "core/CharClass.h"
 #include "core/SysUtils.h"
+#include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
 #include "core/ebObserverPattern.h"
 #include "platform/AtomicFile.h"
@@ -187,13 +191,6 @@ class TPKIEmptyModules : public TebInterfacedObject, public virtual IPKIModules 
   int Count() override { return 0; }
 };
 
-class TPKIEmptyTokens : public TebInterfacedObject, public virtual IPKITokens {
- public:
-  TRef<IPKIToken> GetToken(int index) override {
-    throw EListError(Format("List index out of bounds (%d)", {index}));
-  }
-  int Count() override { return 0; }
-};
 
 }  // namespace
 
@@ -213,6 +210,17 @@ std::string PKICertificateSummary(X509* certificate, bool hasPrivateKey) {
        BoolText(CertificateMatchesType(certificate, TCertificateType::ctSelfSigned)),
        NameCommonName(X509_get_issuer_name(certificate))});
 }
+
+// The key-ring index as the place the tokens put their accepted card certificates.
+class TKeyIndexTokenSink : public IPKITokenCertificateSink {
+ public:
+  explicit TKeyIndexTokenSink(TIndexedCertStorage& index) : FIndex(index) {}
+  void AddReference(X509* certificate) override { FIndex.AddReference(certificate); }
+  void RemoveReference(X509* certificate) override { FIndex.RemoveReference(certificate); }
+
+ private:
+  TIndexedCertStorage& FIndex;
+};
 
 TPKIService::TPKIService() : FObservers(MakeRef<TebObservers>()) {}
 
@@ -325,8 +333,17 @@ void TPKIService::BackupKeyRing(const std::string& backupFolder) {
 void TPKIService::InitializeKeyRing() {
   if (FInitialized) return;
   FInitialized = true;
-  // trusted CAs added here: AddTrustedCertificates(add, remove) with add = ImportTrustedCertificate
-  // and remove = RetireTrustedCertificate.
+  // The CAs the program trusts out of the box join the key ring; retired ones leave it.
+  const auto bytes = [](const std::uint8_t* data, std::size_t lastByteIndex) {
+    return TPKIBytes(data, data + lastByteIndex + 1);
+  };
+  AddTrustedCertificates(
+      [&](const std::uint8_t* data, std::size_t last, TPKI_KeyringSecurity_Options options) {
+        ImportTrustedCertificate(bytes(data, last), options);
+      },
+      [&](const std::uint8_t* data, std::size_t last, TPKI_KeyringSecurity_Options) {
+        RetireTrustedCertificate(bytes(data, last));
+      });
   Notify();
 }
 
@@ -626,27 +643,44 @@ std::string TPKIService::ExportPrivateKeyAsPEM(const TRef<IPKICertificate>& cert
 }
 
 // ---------------------------------------------------------------------------------------------
-// Tokens: the token unit is wired in here; until then there are none.
+// Tokens
+
+void TPKIService::SetCardReaders(TRef<IPKICardReaders> readers) {
+  FCardReaders = std::move(readers);
+}
+
+TPKITokens& TPKIService::TokenList() {
+  if (!FTokens) {
+    if (!FCardReaders) FCardReaders = MakeRef<TPKCS11Readers>(PKCS11ModulePath(Framework()));
+    FTokenSink = std::make_unique<TKeyIndexTokenSink>(FKeyIndex);
+    // A card certificate is indexed only when it validates now, without allowances.
+    FTokens = MakeRef<TPKITokens>(FCardReaders, *FTokenSink, [this](X509* certificate) {
+      return ValidateCertificate(certificate, 0, false, 0);
+    });
+  }
+  return *FTokens;
+}
 
 TRef<IPKITokens> TPKIService::Tokens() {
-  // tokens wired here: rebuild first when DoRefreshTokens is set
-  DoRefreshTokens = false;
-  return MakeRef<TPKIEmptyTokens>();
+  TPKITokens& tokens = TokenList();
+  if (DoRefreshTokens) {
+    DoRefreshTokens = false;
+    tokens.Rebuild();
+  }
+  return TRef<IPKITokens>(&tokens);
 }
 
 int TPKIService::PollTokens() {
-  // tokens wired here: the token unit's poll
+  FLastTokenCount = TokenList().PollTokens();
   return FLastTokenCount;
 }
 
-TRef<IPKIToken> TPKIService::TokenByName(const std::string& /*commonName*/) {
-  // tokens wired here
-  return nullptr;
+TRef<IPKIToken> TPKIService::TokenByName(const std::string& commonName) {
+  return TokenList().TokenByName(commonName);
 }
 
-TRef<IPKIToken> TPKIService::TokenBySerialNumber(const std::string& /*serialNumber*/) {
-  // tokens wired here
-  return nullptr;
+TRef<IPKIToken> TPKIService::TokenBySerialNumber(const std::string& serialNumber) {
+  return TokenList().TokenBySerialNumber(serialNumber);
 }
 
 void TPKIService::ChangeTokenPassword(int /*tokenIndex*/) {

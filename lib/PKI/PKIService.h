@@ -12,6 +12,7 @@
 // the previous content was copied to its ".BAK", so a key ring file exists at every moment.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@
 #include "core/ebObserverPattern.h"
 
 namespace halyard {
+
+class IPKICardReaders;
+class TKeyIndexTokenSink;
+class TPKITokens;
 
 class TPKIService : public TebInterfacedObject,
                     public virtual IPKI_Internal,
@@ -69,6 +74,9 @@ class TPKIService : public TebInterfacedObject,
   // The index itself, for the token unit: its AddReference/RemoveReference put a card's
   // certificates into the name index and take them out.
   TIndexedCertStorage& KeyIndex() { return FKeyIndex; }
+  // The card readers the tokens come from (default: the PKCS#11 module of the settings, made at
+  // the first token request). Tests give their own before the first request.
+  void SetCardReaders(TRef<IPKICardReaders> readers);
 
   // ---- exports
   std::vector<std::uint8_t> ExportCertificate(const TRef<IPKICertificate>& certificate) override;
@@ -183,6 +191,7 @@ class TPKIService : public TebInterfacedObject,
   TRef<IPKICertificate> MakeCertificate(const TKeyRingCertRef& cert) const;
   std::string ExportP12Bytes(const TRef<IPKICertificate>& certificate,
                              const std::string& password) const;
+  TPKITokens& TokenList();
 
   bool DoRefreshTokens = false;
   TIndexedCertStorage FKeyIndex;
@@ -197,6 +206,10 @@ class TPKIService : public TebInterfacedObject,
   std::string FPassword;
   TRef<IPKIStore> FStore;
   TRef<IebLog> FLog;
+  // After the key index: the tokens take their card certificates out of it when they go.
+  TRef<IPKICardReaders> FCardReaders;
+  std::unique_ptr<TKeyIndexTokenSink> FTokenSink;
+  TRef<TPKITokens> FTokens;
 };
 
 // The audit summary of a certificate: "Certificate = {CN = "...", Serial = "...", SKID = "...",

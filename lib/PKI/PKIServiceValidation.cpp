@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "PKI/PKICRL.h"
 #include "PKI/PKIExceptions.h"
 #include "PKI/PKIService.h"
 #include "PKI/PKIX509Certificate.h"
@@ -233,8 +234,11 @@ void TPKIService::ImportCRL(const TPKIBytes& bytes) {
 }
 
 TRef<IPKICRLs> TPKIService::CRLs() {
-  // CRL objects wired here: one object per stored CRL, in storage order.
-  return MakeRef<TPKICRLs>();
+  // One object per stored CRL, in storage order; each holds its own reference, so later changes
+  // of the key ring's lists do not show in it.
+  TRef<TPKICRLs> list = MakeRef<TPKICRLs>();
+  for (const TX509CRLRef& crl : FCRLs) list->AddCRL(MakeRef<TPKICRL>(crl.get()));
+  return list;
 }
 
 bool TPKIService::FindCRL(const std::string& commonName) {

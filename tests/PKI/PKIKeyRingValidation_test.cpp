@@ -173,7 +173,7 @@ TEST_F(PKIValidationTest, TheVerificationReport) {
     EXPECT_EQ(Checks(report), c.Expected);
     EXPECT_FALSE(report->Success());
   }
-  EXPECT_EQ(report->GetCheckCertificateCRL(1), "O=Halyard Key Ring Tests,CN=Keyring Other Root");
+  EXPECT_EQ(report->GetCheckCertificateCRL(1), "/O=Halyard Key Ring Tests/CN=Keyring Other Root");
 }
 
 TEST_F(PKIValidationTest, ARevokedCertificateFailsWhateverTheAllowances) {
