@@ -95,9 +95,7 @@ class THL7PartIndex {
   }
 
  private:
-  std::uint32_t SubComponents() const {
-    return static_cast<std::uint32_t>(FSubStarts.size() - 1);
-  }
+  std::uint32_t SubComponents() const { return static_cast<std::uint32_t>(FSubStarts.size() - 1); }
   std::uint32_t Components() const {
     return FFirstSub.empty() ? SubComponents() : static_cast<std::uint32_t>(FFirstSub.size() - 1);
   }
