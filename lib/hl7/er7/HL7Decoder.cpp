@@ -110,38 +110,6 @@ class TSeparatorMasks {
   char FField, FRepetition, FComponent, FSubComponent, FEscape;
 };
 
-// Calls `visit(offset)` for each byte of `text` that is one of `chars`, in order: sixteen bytes
-// compared at a time where the processor allows, so long runs of plain text (a Base64 document)
-// pass at memory speed and a line is classified in one pass.
-template <std::size_t N, typename TVisit>
-inline void ForEachOf(std::string_view text, const std::array<char, N>& chars, TVisit&& visit) {
-  const char* data = text.data();
-  const std::size_t size = text.size();
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  __m128i wanted[N];
-  for (std::size_t k = 0; k < N; ++k) wanted[k] = _mm_set1_epi8(chars[k]);
-  for (; i + 16 <= size; i += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    __m128i hit = _mm_cmpeq_epi8(block, wanted[0]);
-    for (std::size_t k = 1; k < N; ++k) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(block, wanted[k]));
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-    while (mask != 0) {
-      visit(i + static_cast<std::size_t>(__builtin_ctz(mask)));
-      mask &= mask - 1;
-    }
-  }
-#endif
-  for (; i < size; ++i) {
-    const char ch = data[i];
-    for (char one : chars)
-      if (ch == one) {
-        visit(i);
-        break;
-      }
-  }
-}
-
 // The value at a position of a received field that holds separators; empty when the position
 // lies beyond its parts. One pass: the value is the run of text whose repeat, component and
 // sub-component numbers are the position's; of two separators that are the same character the
@@ -251,6 +219,7 @@ void THL7_Message::SavePosition(THL7MessagePosition& messagePosition) {
 void THL7_Message::SetSeparator(char& separator, char value) {
   if (separator == value) return;
   separator = value;
+  ForgetCursorField();
   FFTConverter.reset();
 }
 
@@ -313,10 +282,22 @@ std::string THL7_Message::RemoveEscapeChars(std::string_view input) {
 // Field index of received segments
 
 void THL7_Message::IndexFields(const TSegment& segment) const {
+  segment.WideIndex = segment.Length >= kWideLine;
+  if (segment.WideIndex) {
+    IndexLine(segment, FWideFieldIndex);
+  } else {
+    ReserveFieldIndex(segment.Length);
+    IndexLine(segment, FFieldIndex);
+    FIndexedBytes += segment.Length + 1;
+  }
+}
+
+template <typename TIndex>
+void THL7_Message::IndexLine(const TSegment& segment, TIndex& index) const {
+  using TOffset = decltype(index.front().Start);
   std::string_view line(FBuffer.data() + segment.Begin, segment.Length);
   static_assert(TSegment::kFieldSplit == kSplit && TSegment::kFieldEscaped == kEscaped);
-  const std::size_t begin = FFieldIndex.size();
-  ReserveFieldIndex(line.size());
+  const std::size_t begin = index.size();
   // One pass over the line, 64 bytes at a time: each field separator closes a field, and the
   // part separators and escape characters before it mark the field they are in.
   constexpr std::size_t kNoPart = static_cast<std::size_t>(-1);
@@ -325,12 +306,12 @@ void THL7_Message::IndexFields(const TSegment& segment) const {
   std::uint8_t flags = 0;
   auto close = [&](std::size_t end) __attribute__((always_inline)) {
     std::size_t length = end - fieldStart;
-    if (segment.Header && FFieldIndex.size() == begin) {
+    if (segment.Header && index.size() == begin) {
       flags = TSegment::kFieldEscaped;  // the encoding characters, never split
     } else if (firstPart != kNoPart) {
       length = firstPart;
     }
-    FFieldIndex.push_back(TFieldEntry{fieldStart, length << 2 | flags});
+    index.push_back({static_cast<TOffset>(fieldStart), static_cast<TOffset>(length << 2 | flags)});
     fieldStart = end + 1;
     firstPart = kNoPart;
     flags = 0;
@@ -365,10 +346,22 @@ void THL7_Message::IndexFields(const TSegment& segment) const {
     }
   }
   close(std::max(fieldStart, line.size()));
-  FFieldIndex.push_back(TFieldEntry{line.size() + 1, 0});
+  index.push_back({static_cast<TOffset>(line.size() + 1), 0});
   segment.FieldIndexBegin = begin;
-  segment.IndexedFields = FFieldIndex.size() - begin - 1;
-  FIndexedBytes += line.size() + 1;
+  segment.IndexedFields = index.size() - begin - 1;
+}
+
+__attribute__((always_inline)) inline THL7_Message::TFieldAt THL7_Message::FieldAt(
+    const TSegment& segment, std::int32_t fieldNo) const {
+  const std::size_t at = segment.FieldIndexBegin + static_cast<std::size_t>(fieldNo - 1);
+  if (!segment.WideIndex) [[likely]] {
+    const TFieldEntry* entry = FFieldIndex.data() + at;
+    return {entry[0].Start, entry[1].Start - std::size_t{1}, entry[0].FirstPartAndFlags >> 2,
+            entry[0].FirstPartAndFlags & 3u};
+  }
+  const TWideFieldEntry* entry = FWideFieldIndex.data() + at;
+  return {entry[0].Start, entry[1].Start - 1, entry[0].FirstPartAndFlags >> 2,
+          entry[0].FirstPartAndFlags & 3u};
 }
 
 void THL7_Message::ReserveFieldIndex(std::size_t lineBytes) const {
@@ -387,6 +380,7 @@ void THL7_Message::ReserveFieldIndex(std::size_t lineBytes) const {
 }
 
 void THL7_Message::ReplaceBuffer(std::string&& text) {
+  ForgetCursorField();
   // The old buffer is kept when it could take this text's assembly; a spare that could not (a
   // much larger text's) is let go.
   if (SpareFits(FBuffer.capacity(), text.size()) && FBuffer.capacity() > FSpare.capacity())
@@ -412,8 +406,10 @@ std::string THL7_Message::OutputBuffer(std::size_t bytes) {
 
 void THL7_Message::ForgetFieldIndexes() {
   FFieldIndex.clear();
+  FWideFieldIndex.clear();
   FIndexedBytes = 0;
-  FParts.FieldBegin = TPartIndex::kNone;
+  FParts.Forget();
+  ForgetCursorField();
 }
 
 std::int32_t THL7_Message::FieldCount(const TSegment& segment) const {
@@ -425,15 +421,13 @@ std::int32_t THL7_Message::FieldCount(const TSegment& segment) const {
 
 inline std::string_view THL7_Message::FieldView(const TSegment& segment,
                                                 std::int32_t fieldNo) const {
-  const TFieldEntry* entry =
-      FFieldIndex.data() + segment.FieldIndexBegin + static_cast<std::size_t>(fieldNo - 1);
-  std::size_t begin = entry[0].Start;
-  std::size_t end = entry[1].Start - 1;
-  return std::string_view(FBuffer.data() + segment.Begin + begin, end - begin);
+  const TFieldAt field = FieldAt(segment, fieldNo);
+  return std::string_view(FBuffer.data() + segment.Begin + field.Start, field.End - field.Start);
 }
 
 THL7List& THL7_Message::SegmentTree(TSegment& segment) {
   if (segment.Tree) return *segment.Tree;
+  ForgetCursorField();
   segment.Tree = std::make_unique<THL7List>(THL7List::TLevel::Field, segment.Separators.Field);
   if (segment.HasText) {
     EnsureFieldIndex(segment);
@@ -474,62 +468,39 @@ const THL7List::TEntry* THL7_Message::FieldEntry(TSegment& segment, std::int32_t
 // ---------------------------------------------------------------------------------------------
 // Parts of a received field
 
-void THL7_Message::IndexParts(std::string_view field, std::size_t fieldBegin,
-                              const THL7Separators& separators) {
-  TPartIndex& parts = FParts;
-  parts.FieldBegin = TPartIndex::kNone;
-  parts.SubStarts.clear();
-  parts.FirstSub.clear();
-  parts.FirstComponent.clear();
-  parts.SubStarts.push_back(0);
-  const char repetition = separators.Repetition, component = separators.Component;
-  std::uint32_t components = 1, repeats = 1;
-  const std::array<char, 3> chars{repetition, component, separators.SubComponent};
-  ForEachOf(
-      field, chars, [&](std::size_t at) __attribute__((always_inline)) {
-        const char ch = field[at];
-        const auto next = static_cast<std::uint32_t>(parts.SubStarts.size());
-        parts.SubStarts.push_back(static_cast<std::uint32_t>(at + 1));
-        if (ch != repetition && ch != component) {
-          // A sub-component separator: from here on components are no longer one sub-component
-          // each.
-          if (parts.FirstSub.empty())
-            for (std::uint32_t g = 0; g < components; ++g) parts.FirstSub.push_back(g);
-          return;
-        }
-        if (!parts.FirstSub.empty()) parts.FirstSub.push_back(next);
-        ++components;
-        if (ch == repetition) {
-          if (!parts.FirstComponent.empty()) parts.FirstComponent.push_back(components - 1);
-          ++repeats;
-        } else if (parts.FirstComponent.empty()) {
-          for (std::uint32_t r = 0; r < repeats; ++r) parts.FirstComponent.push_back(r);
-        }
-      });
-  parts.SubStarts.push_back(static_cast<std::uint32_t>(field.size() + 1));
-  if (!parts.FirstSub.empty())
-    parts.FirstSub.push_back(static_cast<std::uint32_t>(parts.SubStarts.size() - 1));
-  if (!parts.FirstComponent.empty()) parts.FirstComponent.push_back(components);
-  parts.FieldBegin = fieldBegin;
-  parts.FieldLength = field.size();
-}
-
 __attribute__((always_inline)) inline THL7_Message::TReceivedField THL7_Message::ReceivedField(
-    const TSegment& segment, std::int32_t fieldNo, std::string_view& text) {
+    std::int32_t segmentIndex, const TSegment& segment, std::int32_t fieldNo,
+    std::string_view& text) {
   if (segment.Tree || !segment.HasText) return TReceivedField::Other;
   EnsureFieldIndex(segment);
   if (fieldNo < 1 || static_cast<std::size_t>(fieldNo) > segment.IndexedFields)
     return TReceivedField::Other;
-  const TFieldEntry& entry =
-      FFieldIndex[segment.FieldIndexBegin + static_cast<std::size_t>(fieldNo - 1)];
-  text = FieldView(segment, fieldNo);
-  if (!(entry.FirstPartAndFlags & TSegment::kFieldSplit)) return TReceivedField::Plain;
+  const TFieldAt entry = FieldAt(segment, fieldNo);
+  text = std::string_view(FBuffer.data() + segment.Begin + entry.Start, entry.End - entry.Start);
+  const bool split = (entry.Flags & TSegment::kFieldSplit) != 0;
   // Part offsets are 32-bit: a longer field is answered from its tree entry.
-  if (text.size() >= std::numeric_limits<std::uint32_t>::max()) return TReceivedField::Other;
+  if (split && text.size() >= std::numeric_limits<std::uint32_t>::max())
+    return TReceivedField::Other;
   const std::size_t fieldBegin = segment.Begin + entry.Start;
-  if (FParts.FieldBegin != fieldBegin || FParts.FieldLength != text.size())
-    IndexParts(text, fieldBegin, segment.Separators);
-  return TReceivedField::Parts;
+  if (split && !FParts.Describes(fieldBegin, text.size()))
+    FParts.Index(text, fieldBegin, segment.Separators);
+  FCursorField.Segment = segmentIndex;
+  FCursorField.Field = fieldNo;
+  FCursorField.Begin = fieldBegin;
+  FCursorField.Length = text.size();
+  FCursorField.Split = split;
+  // Values are decoded with the message's escape character, which may differ from the line's.
+  FCursorField.Escaped = (entry.Flags & TSegment::kFieldEscaped) != 0 ||
+                         segment.Separators.Escape != FSeparators.Escape;
+  return split ? TReceivedField::Parts : TReceivedField::Plain;
+}
+
+bool THL7_Message::FindCursorField() {
+  const auto index = static_cast<std::size_t>(FHL7SegmentIndex);
+  if (FHL7Field <= 0 || index >= FSegments.size()) return false;
+  std::string_view text;
+  return ReceivedField(FHL7SegmentIndex, FSegments[index], FHL7Field, text) !=
+         TReceivedField::Other;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -555,32 +526,22 @@ inline std::string_view THL7_Message::ReadValue(std::int32_t segmentIndex, std::
     segment.ReadFieldCount = std::max(segment.ReadFieldCount, fieldNo);
     return {};
   }
-  const TFieldEntry& entry =
-      FFieldIndex[segment.FieldIndexBegin + static_cast<std::size_t>(fieldNo - 1)];
+  const TFieldAt entry = FieldAt(segment, fieldNo);
   const char* text = FBuffer.data() + segment.Begin + entry.Start;
-  const std::size_t flags = entry.FirstPartAndFlags & 3;
+  const std::size_t flags = entry.Flags;
   // Values are decoded with the message's escape character, which may have changed since.
   mayHoldEscapes =
       (flags & TSegment::kFieldEscaped) != 0 || segment.Separators.Escape != FSeparators.Escape;
   // Most fields hold no separator at all, and most reads are of the first part: the field up to
   // its first separator.
   if (repeatNo == 1 && componentNo == 1 && subComponentNo == 1)
-    return std::string_view(text, entry.FirstPartAndFlags >> 2);
+    return std::string_view(text, entry.FirstPart);
   if (!(flags & TSegment::kFieldSplit)) return {};
   std::string_view field;
-  if (ReceivedField(segment, fieldNo, field) != TReceivedField::Parts)
+  if (ReceivedField(segmentIndex, segment, fieldNo, field) != TReceivedField::Parts)
     return SplitValue(FieldView(segment, fieldNo), segment.Separators, repeatNo, componentNo,
                       subComponentNo);
-  const TPartIndex& parts = FParts;
-  const auto repeat = static_cast<std::uint32_t>(repeatNo - 1);
-  if (repeat >= parts.Repeats()) return {};
-  const auto componentAt = static_cast<std::uint32_t>(componentNo - 1);
-  if (componentAt >= parts.ComponentsOf(repeat)) return {};
-  const std::uint32_t componentIndex = parts.FirstComponentOf(repeat) + componentAt;
-  const auto subComponentAt = static_cast<std::uint32_t>(subComponentNo - 1);
-  if (subComponentAt >= parts.SubComponentsOf(componentIndex)) return {};
-  const std::uint32_t subComponent = parts.FirstSubOf(componentIndex) + subComponentAt;
-  return parts.Text(field, subComponent, subComponent + 1);
+  return FParts.Value(field, repeatNo, componentNo, subComponentNo);
 }
 
 std::string_view THL7_Message::ReadTreeValue(TSegment& segment, std::int32_t fieldNo,
@@ -619,7 +580,7 @@ __attribute__((noinline)) std::string_view THL7_Message::DecodedView(std::string
   return scratch;
 }
 
-std::string_view THL7_Message::HL7FieldView(std::string& scratch) {
+std::string_view THL7_Message::FieldViewAtCursor(std::string& scratch) {
   // Most reads are of the first part of a received field that holds no escape: answered here
   // from the field's index entry alone, exactly as the general read below would answer them.
   const auto segmentIndex = static_cast<std::size_t>(FHL7SegmentIndex);
@@ -631,12 +592,10 @@ std::string_view THL7_Message::HL7FieldView(std::string& scratch) {
     // Only an indexed received line (never a tree) has index entries.
     if (static_cast<std::size_t>(FHL7Field) <= segment.IndexedFields &&
         segment.Separators.Escape == FSeparators.Escape) {
-      const TFieldEntry& entry =
-          FFieldIndex[segment.FieldIndexBegin + static_cast<std::size_t>(FHL7Field - 1)];
-      if (!(entry.FirstPartAndFlags & TSegment::kFieldEscaped)) {
+      const TFieldAt entry = FieldAt(segment, FHL7Field);
+      if (!(entry.Flags & TSegment::kFieldEscaped)) {
         FHL7RepeatNo = FHL7Component = FHL7SubComponent = 1;
-        std::string_view text(FBuffer.data() + segment.Begin + entry.Start,
-                              entry.FirstPartAndFlags >> 2);
+        std::string_view text(FBuffer.data() + segment.Begin + entry.Start, entry.FirstPart);
         if (FClearNullFieldValues && IsNullValue(text)) return {};
         return text;
       }
@@ -775,11 +734,11 @@ void THL7_Message::SetHL7FieldText(const std::string& value) {
 // The counts of a received field are answered from its text: a field without part separators
 // from its index entry, any other from its parts (located once for the field); each gives what
 // the field's tree would.
-std::int32_t THL7_Message::GetHL7RepeatCount() {
+std::int32_t THL7_Message::RepeatCountAtCursor() {
   if (FHL7Field == 0) return 0;
   TSegment& segment = Segment(FHL7SegmentIndex);
   std::string_view text;
-  switch (ReceivedField(segment, FHL7Field, text)) {
+  switch (ReceivedField(FHL7SegmentIndex, segment, FHL7Field, text)) {
     case TReceivedField::Plain:
       return text.empty() ? 0 : 1;
     case TReceivedField::Parts:
@@ -795,30 +754,15 @@ std::int32_t THL7_Message::GetHL7RepeatCount() {
   return field->Text.empty() ? 0 : 1;
 }
 
-std::int32_t THL7_Message::GetHL7ComponentCount() {
+std::int32_t THL7_Message::ComponentCountAtCursor() {
   if (FHL7Field == 0) return 0;
   TSegment& segment = Segment(FHL7SegmentIndex);
   std::string_view text;
-  switch (ReceivedField(segment, FHL7Field, text)) {
+  switch (ReceivedField(FHL7SegmentIndex, segment, FHL7Field, text)) {
     case TReceivedField::Plain:
       return 0;
-    case TReceivedField::Parts: {
-      const TPartIndex& parts = FParts;
-      const std::int64_t repeatNo = FHL7RepeatNo;
-      // Without a repetition separator the field is one repeat split into components.
-      if (parts.Repeats() == 1)
-        return repeatNo <= 1 ? static_cast<std::int32_t>(parts.Components()) : 0;
-      if (parts.Repeats() < repeatNo) return 0;
-      const auto repeat = static_cast<std::uint32_t>(std::max<std::int64_t>(repeatNo, 1) - 1);
-      const std::uint32_t components = parts.ComponentsOf(repeat);
-      if (components > 1) return static_cast<std::int32_t>(components);
-      // One component: a repeat with a sub-component separator counts it, a plain one counts
-      // when it has text.
-      const std::uint32_t component = parts.FirstComponentOf(repeat);
-      if (parts.SubComponentsOf(component) > 1) return 1;
-      const std::uint32_t first = parts.FirstSubOf(component);
-      return parts.Text(text, first, first + 1).empty() ? 0 : 1;
-    }
+    case TReceivedField::Parts:
+      return FParts.ComponentCount(text, FHL7RepeatNo);
     case TReceivedField::Other:
       break;
   }
@@ -841,35 +785,11 @@ std::int32_t THL7_Message::SubComponentCount(std::int32_t fieldNo, std::int32_t 
   if (fieldNo == 0) return 0;
   TSegment& segment = Segment(FHL7SegmentIndex);
   std::string_view text;
-  switch (ReceivedField(segment, fieldNo, text)) {
+  switch (ReceivedField(FHL7SegmentIndex, segment, fieldNo, text)) {
     case TReceivedField::Plain:
       return 0;
-    case TReceivedField::Parts: {
-      const TPartIndex& parts = FParts;
-      const std::int64_t repeatAt = repeatNo;
-      std::uint32_t repeat = 0;
-      if (parts.Repeats() == 1) {
-        // No repetition separator: the field's components, whichever repeat is asked for
-        // within their number.
-        if (parts.Components() < repeatAt) return 0;
-      } else {
-        if (parts.Repeats() < repeatAt) return 0;
-        repeat = static_cast<std::uint32_t>(std::max(repeatNo, 1) - 1);
-        const std::uint32_t only = parts.FirstComponentOf(repeat);
-        if (parts.ComponentsOf(repeat) == 1 && parts.SubComponentsOf(only) == 1) return 0;
-      }
-      const std::int64_t componentAt = std::max(componentNo, 1);
-      if (componentAt > parts.ComponentsOf(repeat)) return 0;
-      const std::uint32_t component =
-          parts.FirstComponentOf(repeat) + static_cast<std::uint32_t>(componentAt - 1);
-      const std::uint32_t subComponents = parts.SubComponentsOf(component);
-      if (subComponents <= 1) return 0;
-      // Sub-components that are all empty count as none.
-      const std::uint32_t first = parts.FirstSubOf(component);
-      return parts.Text(text, first, first + subComponents).size() > subComponents - 1
-                 ? static_cast<std::int32_t>(subComponents)
-                 : 0;
-    }
+    case TReceivedField::Parts:
+      return FParts.SubComponentCount(text, repeatNo, componentNo);
     case TReceivedField::Other:
       break;
   }
@@ -888,10 +808,6 @@ std::int32_t THL7_Message::SubComponentCount(std::int32_t fieldNo, std::int32_t 
   if (componentNo > components->Count()) return 0;
   const THL7List::TEntry& component = components->Item(componentNo - 1);
   return component.Child && component.Child->HaveData() ? component.Child->Count() : 0;
-}
-
-std::int32_t THL7_Message::GetHL7SubComponentCount() {
-  return SubComponentCount(FHL7Field, FHL7RepeatNo, FHL7Component);
 }
 
 std::int32_t THL7_Message::Hl7FieldCount() {
@@ -932,6 +848,7 @@ void THL7_Message::RefuseBadSegmentName(std::string_view name) {
 }
 
 void THL7_Message::InsertSegment(std::int32_t index, const std::string& segmentName) {
+  ForgetCursorField();
   HALYARD_ASSERT(segmentName.size() == 3,
                  "Passed invalid segment length to THL7Message.InsertSegment");
   RefuseBadSegmentName(segmentName);
@@ -956,6 +873,7 @@ std::int32_t THL7_Message::AddSegmentForVersion(const std::string& segmentName, 
 }
 
 void THL7_Message::DeleteSegment(std::int32_t index) {
+  ForgetCursorField();
   Segment(index);
   FSegments.erase(FSegments.begin() + index);
   ++FUpdateNumber;
@@ -963,6 +881,7 @@ void THL7_Message::DeleteSegment(std::int32_t index) {
 }
 
 void THL7_Message::MoveSegment(std::int32_t curIndex, std::int32_t newIndex) {
+  ForgetCursorField();
   if (curIndex == newIndex) return;
   Segment(curIndex);
   Segment(newIndex);
@@ -976,6 +895,7 @@ void THL7_Message::MoveSegment(std::int32_t curIndex, std::int32_t newIndex) {
 
 void THL7_Message::MoveSegments(std::int32_t curIndex, std::int32_t newIndex,
                                 std::int32_t segmentCount) {
+  ForgetCursorField();
   if (curIndex < 0)
     ExceptionFactory().RaiseException(this, ExceptionClass<EHL7Exception>(),
                                       "THL7_Message.MoveSegment Invalid CurIndex %d", {curIndex});
@@ -998,6 +918,7 @@ void THL7_Message::MoveSegments(std::int32_t curIndex, std::int32_t newIndex,
 }
 
 void THL7_Message::SwapSegment(std::int32_t index1, std::int32_t index2) {
+  ForgetCursorField();
   std::swap(Segment(index1), Segment(index2));
   ++FUpdateNumber;
 }
@@ -1093,6 +1014,7 @@ THL7List* THL7_Message::InternalSegmentList(std::int32_t index) {
 // Segments as text
 
 void THL7_Message::SetHL7SegmentString(std::int32_t index, const std::string& value) {
+  ForgetCursorField();
   TSegment& segment = Segment(index);
   RefuseLineBreaks(value);
   if (!segment.Tree && !segment.HasText) ++FUpdateNumber;

@@ -15,8 +15,9 @@
 #include "core/Variant.h"
 #include "core/ebInterface.h"
 #include "hl7/er7/HL7DecoderIntf.h"
-#include "platform/LargePages.h"
 #include "hl7/er7/HL7List.h"
+#include "hl7/er7/HL7PartIndex.h"
+#include "platform/LargePages.h"
 
 namespace halyard {
 
@@ -86,18 +87,47 @@ class THL7_Message : public TebInterfacedObject,
   // The value HL7FieldText reads, without a copy where it can be: a view into the message's
   // text when the value needs no decoding, else into `scratch`, which receives the decoded
   // value. The view is valid until the next read, write or change of the message or `scratch`.
-  std::string_view HL7FieldView(std::string& scratch);
+  std::string_view HL7FieldView(std::string& scratch) {
+    // At the field counted or read last, a value that needs no decoding is a look-up.
+    if (AtCursorField() && (FRaw || (!FCursorField.Escaped && !FWordwrapFT))) {
+      if (FHL7RepeatNo == 0) FHL7RepeatNo = 1;
+      if (FHL7Component == 0) FHL7Component = 1;
+      if (FHL7SubComponent == 0) FHL7SubComponent = 1;
+      const std::string_view field = CursorFieldText();
+      std::string_view text;
+      if (FCursorField.Split)
+        text = FParts.Value(field, FHL7RepeatNo, FHL7Component, FHL7SubComponent);
+      else if (FHL7RepeatNo == 1 && FHL7Component == 1 && FHL7SubComponent == 1)
+        text = field;
+      if (FClearNullFieldValues && text.size() == 2 && text[0] == '"' && text[1] == '"') return {};
+      return text;
+    }
+    return FieldViewAtCursor(scratch);
+  }
   void SetHL7FieldText(const std::string& value) override;
   // HL7FieldText as a variant: read as a string; written from the variant's text (numbers in
   // decimal, booleans "True"/"False", empty as ""). A kind without a text (null, interfaces,
   // arrays) raises EHL7ParameterError and changes nothing.
   TVariant GetFieldValue();
   void SetFieldValue(const TVariant& value);
-  // The counts and HL7FieldView are final: a caller walking a message through THL7_Message
-  // calls them directly.
-  std::int32_t GetHL7RepeatCount() final;
-  std::int32_t GetHL7ComponentCount() final;
-  std::int32_t GetHL7SubComponentCount() final;
+  // The counts are final and, at the field counted or read last, inline: a caller walking a
+  // message through THL7_Message calls them directly.
+  std::int32_t GetHL7RepeatCount() final {
+    if (!AtCursorField() && !FindCursorField()) return RepeatCountAtCursor();
+    return FCursorField.Split ? static_cast<std::int32_t>(FParts.Repeats())
+                              : static_cast<std::int32_t>(FCursorField.Length != 0);
+  }
+  std::int32_t GetHL7ComponentCount() final {
+    if (!AtCursorField() && !FindCursorField()) return ComponentCountAtCursor();
+    return FCursorField.Split ? FParts.ComponentCount(CursorFieldText(), FHL7RepeatNo) : 0;
+  }
+  std::int32_t GetHL7SubComponentCount() final {
+    if (!AtCursorField() && !FindCursorField())
+      return SubComponentCount(FHL7Field, FHL7RepeatNo, FHL7Component);
+    return FCursorField.Split
+               ? FParts.SubComponentCount(CursorFieldText(), FHL7RepeatNo, FHL7Component)
+               : 0;
+  }
   std::int32_t SubComponentCount(std::int32_t fieldNo, std::int32_t repeatNo,
                                  std::int32_t componentNo) final;
   std::int32_t Hl7FieldCount() final;
@@ -215,10 +245,21 @@ class THL7_Message : public TebInterfacedObject,
   // One received field of a line: its offset in the line, and the length of its first part
   // (the text before its first repetition, component or sub-component separator) shifted left
   // by 2 with TSegment::kFieldSplit and kFieldEscaped in the low bits. The fields of all lines
-  // share one vector, so a read touches one entry and indexing a line allocates nothing.
-  struct TFieldEntry {
-    std::size_t Start;
-    std::size_t FirstPartAndFlags;
+  // share one vector of 8-byte entries, so a read touches one entry and indexing a line
+  // allocates nothing; a line of kWideLine bytes or more, whose offsets might not fit, has its
+  // entries in a vector of 16-byte ones.
+  template <typename TOffset>
+  struct TFieldEntryOf {
+    TOffset Start;
+    TOffset FirstPartAndFlags;
+  };
+  using TFieldEntry = TFieldEntryOf<std::uint32_t>;
+  using TWideFieldEntry = TFieldEntryOf<std::size_t>;
+  static constexpr std::size_t kWideLine = std::size_t(1) << 26;
+  // A received field as its index entry gives it: offsets in the line, its first part's length
+  // and its flags.
+  struct TFieldAt {
+    std::size_t Start, End, FirstPart, Flags;
   };
 
   TSegment& Segment(std::int32_t index);
@@ -253,6 +294,9 @@ class THL7_Message : public TebInterfacedObject,
   // Indexes the fields of a received line on first use (inline: every read asks).
   void EnsureFieldIndex(const TSegment& segment) const;
   void IndexFields(const TSegment& segment) const;
+  template <typename TIndex>
+  void IndexLine(const TSegment& segment, TIndex& index) const;
+  TFieldAt FieldAt(const TSegment& segment, std::int32_t fieldNo) const;
   // Room in FFieldIndex for the fields of a line of `lineBytes` bytes.
   void ReserveFieldIndex(std::size_t lineBytes) const;
   std::int32_t FieldCount(const TSegment& segment) const;
@@ -260,55 +304,40 @@ class THL7_Message : public TebInterfacedObject,
   // The field's entry (the tree's own, or one made from its text for counting).
   const THL7List::TEntry* FieldEntry(TSegment& segment, std::int32_t fieldNo,
                                      THL7List::TEntry& scratch);
-  // Where the repetitions, components and sub-components of one received field start, each
-  // separator read as the highest of the levels it separates (repetition, then component, then
-  // sub-component), as the field's tree would split it. Part numbers here count from 0.
-  struct TPartIndex {
-    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-    // The field described: its offset in FBuffer and its length (kNone: none).
-    std::size_t FieldBegin = kNone;
-    std::size_t FieldLength = 0;
-    // The start of each sub-component in the field, then the field's length + 1.
-    std::vector<std::uint32_t> SubStarts;
-    // The first sub-component of each component, then the sub-component count; empty while
-    // the field holds no sub-component separator (component g is sub-component g).
-    std::vector<std::uint32_t> FirstSub;
-    // The first component of each repetition, then the component count; empty while the
-    // field holds no component separator (repetition r is component r).
-    std::vector<std::uint32_t> FirstComponent;
-
-    std::uint32_t SubComponents() const { return static_cast<std::uint32_t>(SubStarts.size() - 1); }
-    std::uint32_t Components() const {
-      return FirstSub.empty() ? SubComponents() : static_cast<std::uint32_t>(FirstSub.size() - 1);
-    }
-    std::uint32_t Repeats() const {
-      return FirstComponent.empty() ? Components()
-                                    : static_cast<std::uint32_t>(FirstComponent.size() - 1);
-    }
-    std::uint32_t FirstSubOf(std::uint32_t component) const {
-      return FirstSub.empty() ? component : FirstSub[component];
-    }
-    std::uint32_t FirstComponentOf(std::uint32_t repeat) const {
-      return FirstComponent.empty() ? repeat : FirstComponent[repeat];
-    }
-    std::uint32_t ComponentsOf(std::uint32_t repeat) const {
-      return FirstComponentOf(repeat + 1) - FirstComponentOf(repeat);
-    }
-    std::uint32_t SubComponentsOf(std::uint32_t component) const {
-      return FirstSubOf(component + 1) - FirstSubOf(component);
-    }
-    // The text of sub-components [first, last) with the separators between them.
-    std::string_view Text(std::string_view field, std::uint32_t first, std::uint32_t last) const {
-      return field.substr(SubStarts[first], SubStarts[last] - 1 - SubStarts[first]);
-    }
-  };
   enum class TReceivedField : std::uint8_t { Plain, Parts, Other };
   // How a received field answers counts and reads below its first part: Plain when it holds no
   // part separator (its text in `text`), Parts when FParts now describes it, Other when the
   // general path answers (a tree, a field past the received ones, a field of 4 GiB or more).
-  TReceivedField ReceivedField(const TSegment& segment, std::int32_t fieldNo,
-                               std::string_view& text);
-  void IndexParts(std::string_view field, std::size_t fieldBegin, const THL7Separators& separators);
+  // A Plain or Parts field becomes the cursor field.
+  TReceivedField ReceivedField(std::int32_t segmentIndex, const TSegment& segment,
+                               std::int32_t fieldNo, std::string_view& text);
+  // The received field counted or read below its first part last, by segment index and field
+  // number: counts and reads at it answer from here (and FParts) without locating the segment
+  // and the field again. Forgotten on every change of the segments, the buffer or the
+  // separators.
+  struct TCursorField {
+    std::int32_t Segment = -1;
+    std::int32_t Field = -1;  // -1: none (a cursor's field is never negative)
+    std::size_t Begin = 0;    // the field's offset in FBuffer
+    std::size_t Length = 0;
+    bool Split = false;    // holds a part separator: FParts describes it
+    bool Escaped = false;  // holds the escape character, or the line's escape is not the message's
+  };
+  bool AtCursorField() const {
+    return FCursorField.Field == FHL7Field && FCursorField.Segment == FHL7SegmentIndex;
+  }
+  std::string_view CursorFieldText() const {
+    return std::string_view(FBuffer.data() + FCursorField.Begin, FCursorField.Length);
+  }
+  void ForgetCursorField() { FCursorField.Field = -1; }
+  // Makes the received field at the cursor the cursor field; false when the general path must
+  // answer (no such received field, a tree, a field of 4 GiB or more).
+  bool FindCursorField();
+  // The counts and the read away from the cursor field (which they make the cursor field when
+  // they can).
+  std::int32_t RepeatCountAtCursor();
+  std::int32_t ComponentCountAtCursor();
+  std::string_view FieldViewAtCursor(std::string& scratch);
   void ForgetFieldIndexes();
   // Makes `text` the message's buffer, the old buffer kept as FSpare when it is large.
   void ReplaceBuffer(std::string&& text);
@@ -357,12 +386,15 @@ class THL7_Message : public TebInterfacedObject,
   // The field indexes of the received lines read so far (see TFieldEntry); emptied with the
   // segments. A line made a tree leaves its entries unused.
   mutable std::vector<TFieldEntry, TLargePageAllocator<TFieldEntry>> FFieldIndex;
+  // The field indexes of the lines of kWideLine bytes or more read so far.
+  mutable std::vector<TWideFieldEntry> FWideFieldIndex;
   // The bytes of the lines FFieldIndex holds (with their line breaks).
   mutable std::size_t FIndexedBytes = 0;
   // The parts of the received field counted or read below its first part last: reading a
   // field part after part locates its separators once. Its buffers keep their capacity while
   // the message lives.
-  TPartIndex FParts;
+  THL7PartIndex FParts;
+  TCursorField FCursorField;
 };
 
 }  // namespace halyard

@@ -21,8 +21,8 @@ struct THL7_Message::TSegment {
   std::size_t Begin = 0;
   std::size_t Length = 0;
   // The line's field index, made on first use: IndexedFields entries of the message's
-  // FFieldIndex from FieldIndexBegin, then one whose Start is the line's length + 1. None yet
-  // while IndexedFields is 0 (a line has at least one field).
+  // FFieldIndex (FWideFieldIndex when WideIndex) from FieldIndexBegin, then one whose Start is
+  // the line's length + 1. None yet while IndexedFields is 0 (a line has at least one field).
   mutable std::size_t FieldIndexBegin = 0;
   mutable std::size_t IndexedFields = 0;
   std::unique_ptr<THL7List> Tree;
@@ -33,6 +33,7 @@ struct THL7_Message::TSegment {
   // MSH, FHS or BHS in exact case: field 1 holds the encoding characters.
   bool Header;
   bool HasText = false;
+  mutable bool WideIndex = false;
   static constexpr std::uint8_t kFieldSplit = 1;    // holds a repetition, component or
                                                     // sub-component separator
   static constexpr std::uint8_t kFieldEscaped = 2;  // holds the escape character

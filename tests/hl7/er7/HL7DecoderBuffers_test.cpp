@@ -28,6 +28,49 @@ std::string RandomLine(std::mt19937& random, const char* start, int tokens) {
   return line;
 }
 
+// Every field of `text` read raw and decoded (or, with `viewsOnly`, as raw views: a copy of a
+// very long field costs more than the test) and counted at parts 0..2, from the text and from
+// the same message made trees; the text assembles to itself.
+void ExpectFieldsReadAsTheirTrees(const std::string& text, bool viewsOnly = false) {
+  auto fromText = ParsedMessage(text);
+  auto fromTree = ParsedMessage(text);
+  for (int s = 0; s < fromTree->GetSegmentCount(); ++s) fromTree->InternalSegmentList(s);
+  std::string scratchText, scratchTree;
+  for (int segment = 0; segment < fromTree->GetSegmentCount(); ++segment) {
+    fromTree->RestorePosition({segment, 1, 0, 0, 0});
+    fromText->RestorePosition({segment, 1, 0, 0, 0});
+    const int fields = fromTree->Hl7FieldCount();
+    ASSERT_EQ(fromText->Hl7FieldCount(), fields);
+    for (int field = 1; field <= fields; ++field)
+      for (int part = 0; part <= 2; ++part) {
+        SCOPED_TRACE(testing::Message() << segment << "." << field << "." << part);
+        for (bool raw : {true, false}) {
+          // The encoding characters are not a value: read raw only.
+          if (!raw && ((segment == 0 && field == 1) || viewsOnly)) continue;
+          fromText->SetRaw(raw);
+          fromTree->SetRaw(raw);
+          if (!viewsOnly) {
+            ASSERT_EQ(ReadAt(*fromText, segment, field, part, part, 0),
+                      ReadAt(*fromTree, segment, field, part, part, 0));
+          }
+        }
+        fromText->RestorePosition({segment, field, part, part, 0});
+        fromTree->RestorePosition({segment, field, part, part, 0});
+        ASSERT_EQ(fromText->GetHL7RepeatCount(), fromTree->GetHL7RepeatCount());
+        ASSERT_EQ(fromText->GetHL7ComponentCount(), fromTree->GetHL7ComponentCount());
+        ASSERT_EQ(fromText->GetHL7SubComponentCount(), fromTree->GetHL7SubComponentCount());
+        if (viewsOnly) {
+          // After the counts, at the same place.
+          const std::string_view view = fromText->HL7FieldView(scratchText);
+          const std::string_view expected = fromTree->HL7FieldView(scratchTree);
+          ASSERT_EQ(view.size(), expected.size());
+          ASSERT_TRUE(view == expected);
+        }
+      }
+  }
+  EXPECT_TRUE(fromText->GetHL7MessageString() == text);
+}
+
 TEST(HL7DecoderBuffersTest, FieldsOfLongLinesReadAndCountAsTheirTrees) {
   std::mt19937 random(55);
   for (int round = 0; round < 120; ++round) {
@@ -37,33 +80,33 @@ TEST(HL7DecoderBuffersTest, FieldsOfLongLinesReadAndCountAsTheirTrees) {
                              RandomLine(random, "OBX|", tokens) + "\r" +
                              RandomLine(random, "NTE|", 1 + static_cast<int>(random() % 40)) + "\r";
     SCOPED_TRACE(text);
-    auto fromText = ParsedMessage(text);
-    auto fromTree = ParsedMessage(text);
-    for (int s = 0; s < fromTree->GetSegmentCount(); ++s) fromTree->InternalSegmentList(s);
-    for (int segment = 0; segment < fromTree->GetSegmentCount(); ++segment) {
-      fromTree->RestorePosition({segment, 1, 0, 0, 0});
-      fromText->RestorePosition({segment, 1, 0, 0, 0});
-      const int fields = fromTree->Hl7FieldCount();
-      ASSERT_EQ(fromText->Hl7FieldCount(), fields);
-      for (int field = 1; field <= fields; ++field)
-        for (int part = 0; part <= 2; ++part) {
-          SCOPED_TRACE(testing::Message() << segment << "." << field << "." << part);
-          for (bool raw : {true, false}) {
-            // The encoding characters are not a value: read raw only.
-            if (!raw && segment == 0 && field == 1) continue;
-            fromText->SetRaw(raw);
-            fromTree->SetRaw(raw);
-            ASSERT_EQ(ReadAt(*fromText, segment, field, part, part, 0),
-                      ReadAt(*fromTree, segment, field, part, part, 0));
-          }
-          fromText->RestorePosition({segment, field, part, part, 0});
-          fromTree->RestorePosition({segment, field, part, part, 0});
-          ASSERT_EQ(fromText->GetHL7RepeatCount(), fromTree->GetHL7RepeatCount());
-          ASSERT_EQ(fromText->GetHL7ComponentCount(), fromTree->GetHL7ComponentCount());
-          ASSERT_EQ(fromText->GetHL7SubComponentCount(), fromTree->GetHL7SubComponentCount());
-        }
-    }
-    EXPECT_EQ(fromText->GetHL7MessageString(), text);
+    ExpectFieldsReadAsTheirTrees(text);
+  }
+}
+
+// Lines of 64 MB and more keep a field index of 64-bit offsets; shorter lines around them keep
+// theirs, and both read and count as their trees.
+TEST(HL7DecoderBuffersTest, FieldsOfVeryLongLinesReadAndCountAsTheirTrees) {
+  const std::size_t kPayload = std::size_t(64) << 20;
+  struct Case {
+    const char* name;
+    const char* before;
+    std::size_t payload;
+    const char* after;
+  } cases[] = {
+      {"one long first part", "OBX|1|ED|", kPayload, "^x&y~z|\\E\\|w"},
+      {"parts before and after it", "OBX|1|ED|a^b~c&d|e^", kPayload, "^f|g\\S\\h"},
+      {"a line of exactly the limit", "OBX|", kPayload - 6, "^b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = "MSH|^~\\&|A\rPID|1|p^q~r\r";
+    text.reserve(text.size() + c.payload + 64);
+    text += c.before;
+    text.append(c.payload, 'A');
+    text += c.after;
+    text += "\rNTE|1|n^o&p\r";
+    ExpectFieldsReadAsTheirTrees(text, true);
   }
 }
 
