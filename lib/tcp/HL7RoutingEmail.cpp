@@ -40,6 +40,12 @@ std::string Line(const std::string& text) {
   return text + kCrlf;
 }
 
+// "From: "/"To: " and the address as display name and as address.
+std::string AddressLine(const char* label, const std::string& address) {
+  const std::string& value = HeaderValue(address);
+  return Line(label + Quoted(value) + " <" + value + ">");
+}
+
 // The framework's log and status manager, when the framework runs.
 void Log(int level, const std::string& message, const std::string& value) {
   if (IsFrameworkStopped()) return;
@@ -94,13 +100,11 @@ std::string THL7RoutingEmail::DateText() const {
 }
 
 std::string THL7RoutingEmail::AddressHeaders(bool withReturnPath) const {
-  const std::string& sender = HeaderValue(FSender);
-  const std::string& recipient = HeaderValue(FRecipient);
   std::string text;
   if (withReturnPath) text += Line("Return-Path: <" + HeaderValue(ReplyTo()) + ">");
-  text += Line("From: " + Quoted(sender) + " <" + sender + ">");
+  text += AddressLine("From: ", FSender);
   text += Line("Subject: " + HeaderValue(Subject()));
-  text += Line("To: " + Quoted(recipient) + " <" + recipient + ">");
+  text += AddressLine("To: ", FRecipient);
   return text;
 }
 
@@ -173,12 +177,9 @@ void THL7RoutingEmail::SendPatientChallenge(const std::string& aMessage) {
 }
 
 void THL7RoutingEmail::SendGeneric(const std::string& aMIMEType, const std::string& aMessage) {
-  const std::string& sender = HeaderValue(FSender);
-  const std::string& recipient = HeaderValue(FRecipient);
-  std::string text;
-  text += Line("To: " + Quoted(recipient) + " <" + recipient + ">");
+  std::string text = AddressLine("To: ", FRecipient);
   text += Line("MIME-Version: 1.0");
-  text += Line("From: " + Quoted(sender) + " <" + sender + ">");
+  text += AddressLine("From: ", FSender);
   text += Line("Subject: " + HeaderValue(Subject()));
   text += Line("Date: " + DateText());
   text += Line("Content-Type: " + HeaderValue(aMIMEType) + "; charset=" + Quoted("us-ascii"));

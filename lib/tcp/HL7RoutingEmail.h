@@ -92,7 +92,8 @@ class THL7RoutingEmail : public TebInterfacedObject, public virtual IRoutingEmai
   // Checks the addresses, finds the mail hosts and runs the SMTP dialogue for DataText.
   void SendData();
   void MailHosts(TStringList& hosts) const;
-  // The lines Return-Path, From, Subject and To, each checked to stay one header line.
+  // The lines Return-Path (optional), From, Subject and To, each value checked to stay on its
+  // line.
   std::string AddressHeaders(bool withReturnPath) const;
   std::string DateText() const;
 

@@ -40,11 +40,25 @@ TRoutingEmailOptions TestOptions(int smtpPort) {
   return options;
 }
 
-TRef<THL7RoutingEmail> MakeEmail(int smtpPort, const std::string& relay = "127.0.0.1") {
-  auto email = MakeRef<THL7RoutingEmail>(TestOptions(smtpPort));
+TRef<THL7RoutingEmail> MakeEmail(const TRoutingEmailOptions& options, const std::string& relay) {
+  auto email = MakeRef<THL7RoutingEmail>(options);
   email->SetSender(kSender);
   email->SetRecipient(kRecipient);
   email->SetFixedMailServerIP(relay);
+  return email;
+}
+
+TRef<THL7RoutingEmail> MakeEmail(int smtpPort, const std::string& relay = "127.0.0.1") {
+  return MakeEmail(TestOptions(smtpPort), relay);
+}
+
+// One that asks `dns` (as its DNSOverride) for the mail hosts unless a relay is given.
+TRef<THL7RoutingEmail> MakeEmailWithDns(int smtpPort, const TFakeDnsServer& dns,
+                                        const std::string& relay) {
+  auto options = TestOptions(smtpPort);
+  options.DnsOverridePort = dns.Port();
+  auto email = MakeEmail(options, relay);
+  email->SetDNSOverride("127.0.0.1");
   return email;
 }
 
@@ -185,13 +199,7 @@ TEST(HL7RoutingEmailTest, SettersOfServerAddresses) {
 TEST(HL7RoutingEmailTest, FixedRelayMakesNoDnsQuery) {
   TFakeDnsServer dns;
   TFakeSmtpSink sink;
-  auto options = TestOptions(sink.Port());
-  options.DnsOverridePort = dns.Port();
-  auto email = MakeRef<THL7RoutingEmail>(options);
-  email->SetSender(kSender);
-  email->SetRecipient(kRecipient);
-  email->SetDNSOverride("127.0.0.1");
-  email->SetFixedMailServerIP("127.0.0.1");
+  auto email = MakeEmailWithDns(sink.Port(), dns, "127.0.0.1");
   email->SendEncryptedTextInBody("payload", "");
   EXPECT_TRUE(sink.WaitForMessages(1, TestTimeouts::Short()));
   EXPECT_TRUE(dns.Questions().empty());
@@ -206,12 +214,7 @@ TEST(HL7RoutingEmailTest, MailHostOnLoopbackOnlyGivesNoMXRecord) {
   address.Answers = {{"mx.clinic.example", 1, "127.0.0.1"}};
   dns.Script("mx.clinic.example", 1, address);
   TFakeSmtpSink sink;
-  auto options = TestOptions(sink.Port());
-  options.DnsOverridePort = dns.Port();
-  auto email = MakeRef<THL7RoutingEmail>(options);
-  email->SetSender(kSender);
-  email->SetRecipient(kRecipient);
-  email->SetDNSOverride("127.0.0.1");
+  auto email = MakeEmailWithDns(sink.Port(), dns, "");
   ExpectRaises<EHL7RoutingException>([&] { email->SendEncryptedTextInBody("payload", ""); },
                                      "Could not get a MX record for bob@clinic.example");
   EXPECT_EQ(dns.Questions(),
@@ -232,9 +235,7 @@ TEST(HL7RoutingEmailTest, DeliversThroughTheFirstHostThatAnswers) {
     hosts.Add("127.0.0.3");
     hosts.Add("127.0.0.1");
   };
-  auto email = MakeRef<THL7RoutingEmail>(options);
-  email->SetSender(kSender);
-  email->SetRecipient(kRecipient);
+  auto email = MakeEmail(options, "");
   email->SendEncryptedTextInBody("first", "");
   ASSERT_TRUE(sink.WaitForMessages(1, TestTimeouts::Short()));
   EXPECT_EQ(domains, std::vector<std::string>{"clinic.example"});
