@@ -86,6 +86,7 @@ void TPKIConfig::Load() {
   }
   if (FFramework == halyard::Framework() && PKIAvailable())
     CreateMissingKeyRing(fileName, passPhrase);
+  std::lock_guard<std::mutex> guard(FLock);
   FPKI_Keyring_Filename = std::move(fileName);
   FPKI_KeyRing_Password = std::move(passPhrase);
 }
@@ -102,6 +103,7 @@ void TPKIConfig::CreateMissingKeyRing(const std::string& fileName, const std::st
 }
 
 void TPKIConfig::Save() {
+  std::lock_guard<std::mutex> guard(FLock);
   TSyncBracket bracket(FFramework->StorageSync(), true);
   TRef<IebStorage> storage = FFramework->GlobalStorage();
   storage->WriteString(kPKISection, kPKIKeyRing2Key, FPKI_Keyring_Filename);
@@ -120,12 +122,12 @@ void TPKIConfig::Save() {
 
 #define HALYARD_PKI_CONFIG_GETTER(Type, Name, Field) \
   Type TPKIConfig::Name() {                          \
-    TPKILockBracket lock;                            \
+    std::lock_guard<std::mutex> guard(FLock);        \
     return Field;                                    \
   }
 #define HALYARD_PKI_CONFIG_SETTER(Type, Name, Field) \
   void TPKIConfig::Name(Type value) {                \
-    TPKILockBracket lock;                            \
+    std::lock_guard<std::mutex> guard(FLock);        \
     Field = value;                                   \
   }
 

@@ -5,6 +5,7 @@
 // stored value is still read). A first load for the process framework creates a missing key ring.
 #pragma once
 
+#include <mutex>
 #include <string>
 
 #include "PKI/PKIObjects.h"
@@ -57,7 +58,8 @@ class IPKIConfig : public virtual IInterface {
   virtual void SetPKI_Sign_Referrals(bool value) = 0;
 };
 
-// Every read and write holds the PKI lock for its own duration.
+// Every read and write holds the object's own lock for its duration, not the PKI lock, so the
+// main thread can read the settings while a worker holds the PKI lock through a prompt.
 class TPKIConfig : public TebInterfacedObject, public virtual IPKIConfig {
  public:
   // Settings of the process framework, loaded.
@@ -100,6 +102,7 @@ class TPKIConfig : public TebInterfacedObject, public virtual IPKIConfig {
   void CreateMissingKeyRing(const std::string& fileName, const std::string& passPhrase);
 
   TRef<IFramework> FFramework;
+  std::mutex FLock;  // guards the fields below
   bool FPKIConversionChecked = false;
   std::string FPKI_Keyring_Filename;
   std::string FPKI_KeyRing_Password;

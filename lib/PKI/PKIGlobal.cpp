@@ -31,7 +31,8 @@ std::recursive_mutex& PKILock() {
 struct TPKIInstances {
   TRef<IPKI> PKI;                      // under the PKI lock
   std::atomic<IPKI*> Published{nullptr};  // the same object, read without the lock
-  TRef<IPKIConfig> Config;             // under the PKI lock
+  std::mutex ConfigLock;
+  TRef<IPKIConfig> Config;             // under ConfigLock
   TPKIFactory Factory;                 // under the PKI lock
 };
 
@@ -219,9 +220,16 @@ TRef<IPKI> GetPKI() {
 }
 
 TRef<IPKIConfig> GetPKIConfig() {
-  TPKILockBracket lock;
   TPKIInstances& instances = Instances();
-  if (!instances.Config) instances.Config = TPKIConfig::Create();
+  {
+    std::lock_guard<std::mutex> guard(instances.ConfigLock);
+    if (instances.Config) return instances.Config;
+  }
+  // Made outside ConfigLock: loading may take the PKI lock (a missing key ring), and holders of
+  // the PKI lock ask for the settings. Of two made at once the first published is kept.
+  TRef<IPKIConfig> made = TPKIConfig::Create();
+  std::lock_guard<std::mutex> guard(instances.ConfigLock);
+  if (!instances.Config) instances.Config = made;
   return instances.Config;
 }
 
@@ -251,7 +259,10 @@ void ReleasePKIGlobals() {
     TPKIInstances& instances = Instances();
     instances.Published.store(nullptr, std::memory_order_release);
     pki = std::move(instances.PKI);
-    config = std::move(instances.Config);
+  }
+  {
+    std::lock_guard<std::mutex> guard(Instances().ConfigLock);
+    config = std::move(Instances().Config);
   }
   // The dispatcher goes once no worker prompt is under way.
   {

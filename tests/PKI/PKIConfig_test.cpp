@@ -235,6 +235,24 @@ TEST_F(PKIConfigTest, AWrongPassPhraseReachesTheFirstCallerAndTheInstanceStaysPu
   EXPECT_TRUE(GetPKI());
 }
 
+TEST_F(PKIConfigTest, SettingsAreReadWhileAWorkerHoldsThePKILock) {
+  GetPKIConfig();
+  std::atomic<bool> holding{false}, release{false};
+  std::thread worker([&] {
+    TPKILockBracket lock;
+    holding = true;
+    WaitUntil([&] { return release.load(); }, std::chrono::seconds(10));
+  });
+  ASSERT_TRUE(WaitUntil([&] { return holding.load(); }));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(GetPKIConfig()->GetPKI_SignatureType(), TSignatureType::sgETAV1);
+  GetPKIConfig()->SetPKI_DefaultKeyName("Someone");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_FALSE(TryEnterPKILock());
+  release = true;
+  worker.join();
+}
+
 // Work posted to the "main thread": the test's own thread runs it when it pumps.
 class TQueueDispatcher : public IMainThreadDispatcher {
  public:
