@@ -1,6 +1,7 @@
 #include "PKI/RegisterPKI.h"
 
 #include "PKI/PKIExceptions.h"
+#include "PKI/PKIGlobal.h"
 #include "core/LibraryRegistration.h"
 #include "util/ebCommon.h"
 
@@ -16,7 +17,10 @@ TLibraryRegistration gRegistration;
 }  // namespace
 
 void RegisterPKI() {
-  gRegistration.Register([] { RegisterExceptionTable(); });
+  gRegistration.Register([] {
+    RegisterExceptionTable();
+    InstallPKICertificateSource();
+  });
 }
 
 }  // namespace halyard

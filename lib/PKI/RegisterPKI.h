@@ -3,7 +3,8 @@
 
 namespace halyard {
 
-// Registers the library's exception table; safe to call more than once. Called by main and the
+// Registers the library's exception table and installs the PKI as the transport's certificate
+// source; safe to call more than once. Called by main and the
 // library's tests.
 void RegisterPKI();
 

@@ -1,0 +1,133 @@
+#include "PKI/PKICalls.h"
+
+#include <openssl/crypto.h>
+
+#include <functional>
+
+#include "Ldap/hicLdapUtils.h"
+#include "PKI/PKIExceptions.h"
+#include "PKI/PKIGlobal.h"
+#include "core/Exception.h"
+#include "core/FrameworkLog.h"
+#include "core/ebLogIntf.h"
+#include "util/ebCommon.h"
+#include "wlt/wltX509.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr const char* kCACopyFailed = "Failed to load X.509 cert subject = %s";
+constexpr const char* kDirectoryFailed = "Error obtaining certificate (%s) from HIC LDAP server";
+
+// Asks for the PIN of `token` (naming it `shownName`), logs in with it and forgets it.
+void LogInAfterPrompt(const TRef<IPKIToken>& token, const std::string& shownName) {
+  std::string pin = GetPassPhraseForKey(shownName);
+  try {
+    token->Connect(pin);
+  } catch (...) {
+    OPENSSL_cleanse(pin.data(), pin.size());
+    throw;
+  }
+  OPENSSL_cleanse(pin.data(), pin.size());
+}
+
+// One deciphering call, and once more after logging in to the default key's token.
+template <class T>
+T DecryptWithLogIn(const T& input, std::string& signer, bool requireSignature) {
+  signer.clear();
+  TRef<IPKI> pki = GetPKI();
+  TPKILockBracket lock;
+  auto attempt = [&] {
+    TRef<IPKIName> name;
+    T plain = pki->DecryptString(input, name, requireSignature, GetPKIConfig()->GetPKI_Options());
+    signer = name ? name->CommonName() : std::string();
+    return plain;
+  };
+  try {
+    return attempt();
+  } catch (const EPKITokenNotLoggedin&) {
+    TRef<IPKIToken> token = pki->TokenByName(GetPKIConfig()->GetPKI_DefaultKeyName());
+    if (!token) throw;
+    LogInAfterPrompt(token, token->ALabel());
+  }
+  return attempt();
+}
+
+}  // namespace
+
+TPKIBytes PKIDecryptBytes(const TPKIBytes& input, std::string& signer, bool requireSignature) {
+  return DecryptWithLogIn(input, signer, requireSignature);
+}
+
+std::string PKIDecryptString(const std::string& input, std::string& signer,
+                             bool requireSignature) {
+  return DecryptWithLogIn(input, signer, requireSignature);
+}
+
+TPKIBytes PKIEncryptBytes(const TPKIBytes& input, const std::string& recipient,
+                          const std::string& signingKey) {
+  TRef<IPKI> pki = GetPKI();
+  TPKILockBracket lock;
+  try {
+    return pki->EncryptString(input, recipient, signingKey);
+  } catch (const EPKITokenNotLoggedin&) {
+    TRef<IPKIToken> token = pki->TokenByName(signingKey);
+    if (!token) throw;
+    LogInAfterPrompt(token, signingKey);
+  } catch (const EPKIEncryptionCertificateNotFound&) {
+    LoadCertificateFromLdap(recipient);
+  }
+  return pki->EncryptString(input, recipient, signingKey);
+}
+
+bool LoadCertificateFromLdap(const std::string& cn) {
+  TRef<IPKI> pki = GetPKI();
+  try {
+    auto storage = MakeRef<TwltMemoryCertStorage>();
+    {
+      THicLdap directory;
+      directory.GetCertificatesForCN(cn, storage.get());
+    }
+    if (storage->Count() != 2) throw Exception("Not Found");
+    TPKILockBracket lock;
+    for (int index = 0; index < 2; ++index)
+      pki->ImportCertificateintoStore(storage->Certificates(index)->Handle(), 0);
+  } catch (const Exception& e) {
+    if (TRef<IebLog> log = FrameworkLog()) {
+      log->SendString(llError, "Error Obtaining Certificates for", cn);
+      log->SendException(e, "LoadCertificateFromLdap", true);
+    }
+    ExceptionFactory().RaiseException(nullptr, ExceptionClass<EHL7FailedMethod>(),
+                                      kDirectoryFailed, {cn});
+  }
+  return true;
+}
+
+void AddDERCertificateToStorage(const std::vector<std::uint8_t>& der,
+                                const TRef<IwltCertStorage>& storage) {
+  std::unique_ptr<TX509Cert> certificate = storage->CreateCertificate();
+  if (!certificate->LoadFromBuffer(
+          std::string_view(reinterpret_cast<const char*>(der.data()), der.size())))
+    throw Exception("The certificate's data cannot be read");
+  storage->Add(*certificate, false);
+}
+
+void AddPKICACertificatesToStorage(const TRef<IwltCertStorage>& storage,
+                                   const TRef<IPKICertificatesAccess>& source) {
+  TRef<IPKICertificatesAccess> access = source ? source : TRef<IPKICertificatesAccess>(GetPKI());
+  TRef<IPKICertificates> certificates = access->GetCertificates(TCertificateType::ctCA);
+  const int count = certificates ? certificates->Count() : 0;
+  for (int index = 0; index < count; ++index) {
+    TRef<IPKICertificate> certificate = certificates->GetCertificate(index);
+    if (!certificate || certificate->IsCACertificate() != "Yes") continue;
+    try {
+      AddDERCertificateToStorage(access->ExportCertificate(certificate), storage);
+    } catch (const Exception& e) {
+      if (TRef<IebLog> log = FrameworkLog())
+        log->SendString(llError, kCACopyFailed, {certificate->Subject()}, e.Message());
+    }
+  }
+}
+
+}  // namespace halyard
