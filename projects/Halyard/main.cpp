@@ -25,6 +25,7 @@
 #include "hl7db/RegisterHL7DB.h"
 #include "json/RegisterJSON.h"
 #include "Ldap/RegisterLdap.h"
+#include "PKI/PKIGlobal.h"
 #include "PKI/RegisterPKI.h"
 #include "XML/RegisterXML.h"
 #include "logging/RegisterLogging.h"
@@ -79,6 +80,7 @@ void RegisterServices() {
 }
 
 void Finish() {
+  ReleasePKIGlobals();
   ReleaseConnectionManager();
   StopMadExceptLogger();
   FinalizeSignalProcessReport();
