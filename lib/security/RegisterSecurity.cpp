@@ -3,6 +3,7 @@
 #include "core/LibraryRegistration.h"
 #include "security/HL7Permissions.h"
 #include "security/SecurityExceptions.h"
+#include "security/UserSubsystemRemote.h"
 #include "util/ebCommon.h"
 
 namespace halyard {
@@ -17,7 +18,10 @@ TLibraryRegistration gRegistration;
 }  // namespace
 
 void RegisterSecurity() {
-  gRegistration.Register([] { RegisterExceptionTable(); });
+  gRegistration.Register([] {
+    RegisterExceptionTable();
+    RegisterUserSubsystemRemote();
+  });
   RegisterHL7SecurityObj();
 }
 
