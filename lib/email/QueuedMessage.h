@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,23 @@ class TBaseMessage : public TebInterfacedObject {
   // administration web service.
   bool isXMLAdminMessage() const;
 
+  // ---- Sending (on the sending thread)
+  // One attempt. A failure is counted and the file rewritten; after more than 5 failures the
+  // message goes to the fallback SMTP host and administrator mailbox with a note of its original
+  // settings as one more attachment; after more than 10 failures and more than 5 whole days since
+  // its creation its file is set aside as ".FAILED" and the attempt returns normally. Otherwise
+  // the failure is raised again.
+  void ExecuteInThread();
+  // An XML report goes to the administration web service, anything else by SMTP.
+  virtual void SendMessage();
+  virtual bool SendToRESTService();
+  // The SMTP port for this attempt: `SmtpPort`, except that for the fallback host the two ports
+  // alternate after every three failed connections.
+  int SmtpPortForAttempt() const;
+  int SmtpPort = 25;
+  int FallbackSmtpPort = 2125;
+  std::function<TDateTime()> Clock = [] { return Now(); };
+
   // The queue-file form.
   std::string AsString() const;
   void SaveToStream(TStream& stream) const;
@@ -86,6 +104,9 @@ class TBaseMessage : public TebInterfacedObject {
   std::vector<std::string> FMailCC;
   std::vector<std::string> FAttachment;
   std::vector<std::string> FAttachmentFileNames;
+
+  void SendBySMTP();
+  void Redirect();
 };
 
 // The tag a string is stored with (6, 12, 20 or 18).
