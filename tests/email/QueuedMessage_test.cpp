@@ -1,0 +1,175 @@
+// The queue file of a queued e-mail: the exact bytes of the tagged layout, the tag each string
+// gets, round trips, files of older versions and damaged files.
+#include "email/QueuedMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/Streams.h"
+#include "support/ScopedFolder.h"
+#include "support/TestHelpers.h"
+
+namespace halyard {
+namespace {
+
+std::string Hex(std::string_view bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char ch : bytes) {
+    out += digits[ch >> 4];
+    out += digits[ch & 15];
+  }
+  return out;
+}
+
+void Fill(TBaseMessage& message) {
+  message.Mailserver = "mail.example";
+  message.MailFrom = "client@example";
+  message.Subject = "Zoë – Übersicht";
+  message.MessageBody = std::string(300, 'b');
+  message.FailCount = 40000;
+  message.CreationDate = 46000.5;
+  message.SetMailTo({"z@example", "a@example", "z@example", ""});
+  message.SetMailCC({"cc@example"});
+  message.SetAttachment(2, "third");
+  message.SetAttachmentFileNames(0, "report.txt");
+  message.MessageHeaders = {"X-Priority: 1"};
+  message.FileExtension = "";
+  message.ConnectFailures = -200;
+}
+
+TEST(QueuedMessage, ExactBytes) {
+  TBaseMessage message;
+  message.Mailserver = "m";
+  message.MailFrom = "";
+  message.Subject = "éa";
+  message.MessageBody = "b";
+  message.FailCount = 300;
+  message.CreationDate = 2.5;
+  message.SetMailTo({"t"});
+  message.SetAttachment(1, "x");
+  message.ConnectFailures = -1;
+  EXPECT_EQ(Hex(message.AsString()),
+            "06016d"                // Mailserver: short ASCII
+            "1200000000"            // MailFrom: empty, UTF-16 form
+            "1403000000c3a961"      // Subject: UTF-8
+            "060162"                // MessageBody
+            "032c01"                // FailCount 300: two bytes
+            "110000000000000440"    // CreationDate 2.5
+            "01060174" "00"         // MailTo
+            "01" "00"               // MailCC
+            "01120000000006017800"  // Attachment: empty hole, then "x"
+            "01" "00"               // MessageHeaders
+            "01" "00"               // AttachmentFileNames
+            "0604" "2e484c37"       // FileExtension ".HL7"
+            "02ff");                // ConnectFailures -1
+}
+
+TEST(QueuedMessage, StringTagTable) {
+  struct Case {
+    const char* Name;
+    std::string Text;
+    int Tag;
+  };
+  const Case cases[] = {
+      {"short ASCII", "abc", 6},
+      {"255 ASCII bytes", std::string(255, 'a'), 6},
+      {"256 ASCII bytes", std::string(256, 'a'), 12},
+      {"non-ASCII Latin", "Müller", 20},
+      {"long non-ASCII", std::string(300, 'a') + "é", 20},
+      {"CJK: three bytes a unit", "日本", 18},
+      {"two-byte letters only", "éé", 18},
+      {"empty", "", 18},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(QueueStringTag(c.Text), c.Tag);
+    TBaseMessage message;
+    message.Subject = c.Text;
+    TBaseMessage read;
+    read.LoadFromString(message.AsString());
+    EXPECT_EQ(read.Subject, c.Text);
+  }
+}
+
+TEST(QueuedMessage, RoundTripThroughAFile) {
+  ScopedFolder folder;
+  const std::string path = folder.Path() + "/00000001-1.HL7";
+  TBaseMessage message;
+  Fill(message);
+  message.SaveToFile(path);
+  TBaseMessage read;
+  read.LoadFromFile(path);
+  EXPECT_EQ(read.Mailserver, message.Mailserver);
+  EXPECT_EQ(read.MailFrom, message.MailFrom);
+  EXPECT_EQ(read.Subject, message.Subject);
+  EXPECT_EQ(read.MessageBody, message.MessageBody);
+  EXPECT_EQ(read.FailCount, 40000);
+  EXPECT_EQ(read.CreationDate, 46000.5);
+  EXPECT_EQ(read.MailTo(), (std::vector<std::string>{"", "a@example", "z@example"}));
+  EXPECT_EQ(read.MailCC(), message.MailCC());
+  EXPECT_EQ(read.AttachmentCount(), 3u);
+  EXPECT_EQ(read.GetAttachment(0), "");
+  EXPECT_EQ(read.GetAttachment(2), "third");
+  EXPECT_EQ(read.GetAttachmentFileNames(0), "report.txt");
+  EXPECT_EQ(read.MessageHeaders, message.MessageHeaders);
+  EXPECT_EQ(read.FileExtension, "") << "an empty extension is kept";
+  EXPECT_EQ(read.ConnectFailures, -200);
+  EXPECT_EQ(read.AsString(), message.AsString());
+  // Only the queue file is left in the folder: no temporary file of the writer.
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+    ++files;
+    EXPECT_EQ(entry.path().filename(), "00000001-1.HL7");
+  }
+  EXPECT_EQ(files, 1);
+}
+
+// A file written before the extension and the connect failures were stored.
+TEST(QueuedMessage, OlderFileWithoutTheLastTwoItems) {
+  TBaseMessage message;
+  Fill(message);
+  std::string bytes = message.AsString();
+  const std::string tail("\x12\x00\x00\x00\x00\x03\x38\xff", 8);  // "" and -200
+  ASSERT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
+  bytes.resize(bytes.size() - 8);
+  TBaseMessage read;
+  read.FileExtension = "stale";
+  read.ConnectFailures = 7;
+  read.LoadFromString(bytes);
+  EXPECT_EQ(read.FileExtension, ".HL7");
+  EXPECT_EQ(read.ConnectFailures, 0);
+  EXPECT_EQ(read.Subject, message.Subject);
+}
+
+TEST(QueuedMessage, DamagedFilesRaiseAndLeaveTheMessage) {
+  TBaseMessage message;
+  Fill(message);
+  const std::string bytes = message.AsString();
+  const std::size_t olderEnd = bytes.size() - 8;
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+  };
+  std::vector<Case> cases = {
+      {"empty file", ""},
+      {"unknown string tag", "\x07" + bytes.substr(1)},
+      {"length beyond the end", std::string("\x0c\xff\xff\xff\x7f", 5) + bytes.substr(1)},
+      {"UTF-16 count beyond the end", std::string("\x12\xff\xff\xff\xff", 5) + bytes.substr(1)},
+      {"list never closed", bytes.substr(0, bytes.find("z@example") + 9)},
+  };
+  for (std::size_t cut = 1; cut < olderEnd; cut += 7) {
+    cases.push_back({"cut short", bytes.substr(0, cut)});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name + std::string(" ") + std::to_string(c.Bytes.size()));
+    TBaseMessage read;
+    read.Subject = "kept";
+    ExpectRaises<EReadError>([&] { read.LoadFromString(c.Bytes); }, kQueueFileDamaged);
+    EXPECT_EQ(read.Subject, "kept");
+  }
+}
+
+}  // namespace
+}  // namespace halyard
