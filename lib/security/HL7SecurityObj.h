@@ -9,6 +9,7 @@
 
 #include "core/StringList.h"
 #include "core/ebInterfaceBase.h"
+#include "hl7/util/HL7SecurityToken.h"
 #include "security/HL7Permissions.h"
 #include "security/HL7SecurityIntf.h"
 #include "util/ebEncryptionTypes.h"
@@ -30,13 +31,9 @@ inline constexpr const char* kRootUserName = "ROOT";
 inline constexpr const char* kLoggedInSendOutKey = "LOGGED_IN";
 inline constexpr const char* kSendOutConfigError = "Error getting send out config";
 
-// The token as the server sends it.
-struct TSecurityToken {
-  // One user a line, "<ID>=<family>^<given>[^<legacy level>]", or exactly "ALL".
-  std::string UserList;
-  // A level in its stored text form; may be empty.
-  std::string EncodedUserLevel;
-};
+// The token as the server sends it (`TSecurityToken`, hl7/util/HL7SecurityToken.h): one user a
+// line, "<ID>=<family>^<given>[^<legacy level>]", or exactly "ALL"; a level in its stored text
+// form, which may be empty.
 
 // Owned by one holder on one thread (not reference-counted); other code reads it through the
 // snapshot HL7Security() hands out.

@@ -1,0 +1,133 @@
+#include "login/LoginBase.h"
+
+#include "core/Exception.h"
+#include "core/SysUtils.h"
+#include "core/ebFrame.h"
+#include "core/ebStatusIntf.h"
+#include "hl7/HL7DataTypesGen.h"
+#include "login/LoginDialogs.h"
+#include "login/RegistrarSession.h"
+#include "security/HL7SecurityObj.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr const char* kNoUserSelected = "No user selected and should be - code error";
+
+}  // namespace
+
+void TriggerLoginStatus(const std::string& text) {
+  TRef<IStatusManager> manager = Framework()->StatusManager();
+  if (manager) manager->TriggerStatusEvent(kLoginStatusEvent, text, 0, nullptr);
+}
+
+TLoginBase::TLoginBase() : FSecurity(std::make_unique<THL7Security>()) {}
+
+TLoginBase::~TLoginBase() = default;
+
+void TLoginBase::SetActive(bool value) {
+  if (value == FActive) return;
+  if (value) {
+    Login();
+  } else {
+    Logout();
+  }
+}
+
+#define HL7_PERMISSION(Bit, Value, Key, Caption, Description, Query, Wrapped) \
+  HL7_LOGIN_QUERY_##Wrapped(Query)
+#define HL7_LOGIN_QUERY_yes(Query) \
+  bool TLoginBase::Query() {       \
+    return FSecurity->Query();     \
+  }
+#define HL7_LOGIN_QUERY_no(Query)
+#include "security/HL7Permissions.def"
+#undef HL7_LOGIN_QUERY_no
+#undef HL7_LOGIN_QUERY_yes
+#undef HL7_PERMISSION
+
+bool TLoginBase::isNonMedicalUser() {
+  return FSecurity->IsNonMedicalUser();
+}
+
+std::string TLoginBase::UserName() {
+  return FSecurity->UserName();
+}
+
+void TLoginBase::ReadXCNValues(const std::string& userName) {
+  FSecurity->ReadXCNValues(userName);
+}
+
+void TLoginBase::AcceptRegistrarToken() {
+  std::string userList;
+  std::string encodedUserLevel;
+  FetchRegistrarToken(userList, encodedUserLevel);
+  FSecurity->AcceptSecurityToken({userList, encodedUserLevel});
+}
+
+TUserLevel TLoginBase::UserLevel() {
+  return FSecurity->UserLevel();
+}
+
+TRef<IHL7XCNList> TLoginBase::AllValidusers() {
+  return FSecurity->AllValidUsers();
+}
+
+bool TLoginBase::HasPermissionToSendReportType(const TRef<IHL7CE>& universalServiceID) {
+  return FSecurity->HasPermissionToSendReportType(universalServiceID);
+}
+
+void TLoginBase::RequireIdentity() {
+  Login();
+  HALYARD_ASSERT(FSecurity->XCNCount() > 0, kNoUserSelected);
+}
+
+std::string TLoginBase::XCNUser() {
+  RequireIdentity();
+  return Trim(FSecurity->SecurityToken());
+}
+
+TRef<IHL7XCN> TLoginBase::UserXCN() {
+  RequireIdentity();
+  return FSecurity->GetXCN(0);
+}
+
+TRef<IHL7XCN> TLoginBase::GetXCN(int) {
+  return UserXCN();
+}
+
+TRef<IHL7Security> TLoginBase::UserRights() {
+  return TRef<IHL7Security>(static_cast<IHL7Security*>(this));
+}
+
+bool TLoginBase::SelectIdentity() {
+  if (FXCNSelected) return true;
+  bool chosen = false;
+  try {
+    chosen = FSecurity->XCNCount() == 1 || SelectUser(FSecurity.get());
+  } catch (...) {
+    // Nobody may stay active without an identity: the next UserXCN would fail.
+    Logout();
+    throw;
+  }
+  if (chosen) {
+    FXCNSelected = true;
+    TRef<IHL7XCN> xcn = FSecurity->GetXCN(0);
+    TriggerLoginStatus(xcn->GetGivenName() + " " + xcn->GetFamilyName() + " (" +
+                       xcn->GetIDNumber() + ")");
+    return true;
+  }
+  Logout();
+  return false;
+}
+
+void TLoginBase::ClearLogin() {
+  FActive = false;
+  FSecurity->Clear();
+  FXCNSelected = false;
+  TellRegistrarLoggedOut();
+  TriggerLoginStatus(kNotLoggedInStatus);
+}
+
+}  // namespace halyard

@@ -1,0 +1,85 @@
+// What the two log-in services share: the security object they fill from the server's token,
+// the rights answered from it, the credentials given in advance and the choice of identity.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/ebInterface.h"
+#include "core/ebSecurityIntf.h"
+#include "security/HL7SecurityIntf.h"
+
+namespace halyard {
+
+class THL7Security;
+
+inline constexpr const char* kNotLoggedInStatus = "Not logged in";
+// Status event of log-ins and log-outs.
+inline constexpr int kLoginStatusEvent = 3;
+
+class TLoginBase : public TebInterfacedObject,
+                   public virtual IebLogin,
+                   public virtual IHL7Security {
+ public:
+  TLoginBase();
+  ~TLoginBase() override;
+
+  // ---- IebLogin (Login, Logout, CurrentUser and CurrentPassword are the kinds' own)
+  bool GetActive() override { return FActive; }
+  void SetActive(bool value) override;
+  TUserLevel UserLevel() override;
+  TRef<IHL7XCNList> AllValidusers() override;
+  std::string GetCredentialsPassword() override { return FCredentialsPassword; }
+  std::string GetCredentialsUsername() override { return FCredentialsUsername; }
+  void Save() override {}
+  void SetCredentialsPassword(const std::string& value) override { FCredentialsPassword = value; }
+  void SetCredentialsUsername(const std::string& value) override { FCredentialsUsername = value; }
+  std::string XCNUser() override;
+  TRef<IHL7XCN> UserXCN() override;
+  TRef<IHL7Security> UserRights() override;
+
+  // ---- IHL7Security, answered by the security object at the time of the call
+#define HL7_PERMISSION(Bit, Value, Key, Caption, Description, Query, Wrapped) \
+  HL7_LOGIN_QUERY_##Wrapped(Query)
+#define HL7_LOGIN_QUERY_yes(Query) bool Query() override;
+#define HL7_LOGIN_QUERY_no(Query)
+#include "security/HL7Permissions.def"
+#undef HL7_LOGIN_QUERY_no
+#undef HL7_LOGIN_QUERY_yes
+#undef HL7_PERMISSION
+  bool isNonMedicalUser() override;
+  std::string UserName() override;
+  bool HasPermissionToSendReportType(const TRef<IHL7CE>& universalServiceID) override;
+  void ReadXCNValues(const std::string& userName) override;
+  // The user's identity whatever the index.
+  TRef<IHL7XCN> GetXCN(int index);
+
+  THL7Security& Security() {
+    return *FSecurity;
+  }
+
+ protected:
+  // Asks the registrar for the user-list token (the server judges the credentials on the way)
+  // and fills the security object from it.
+  void AcceptRegistrarToken();
+  // Chooses the user's identity among those of the token. A chosen identity is announced as the
+  // log-in status event; a failed choice logs out, and so does an abort (raised again after).
+  bool SelectIdentity();
+  // The part of the log-out both kinds share: inactive, security cleared, identity forgotten,
+  // the registrar told and the "Not logged in" status event.
+  void ClearLogin();
+
+  std::unique_ptr<THL7Security> FSecurity;
+  bool FActive = false;
+  std::string FCredentialsPassword;
+  std::string FCredentialsUsername;
+  bool FXCNSelected = false;
+
+ private:
+  void RequireIdentity();
+};
+
+// Sends a status event to the framework's status manager, when it has one.
+void TriggerLoginStatus(const std::string& text);
+
+}  // namespace halyard

@@ -1,0 +1,40 @@
+#include "login/LoginServer.h"
+
+#include <mutex>
+#include <utility>
+
+#include "connection/ClientObj.h"
+#include "ebobj/ebTransportServices.h"
+
+namespace halyard {
+
+namespace {
+
+std::mutex gLock;
+TLoginServerAccess gAccess;
+
+}  // namespace
+
+TLoginServerAccess DefaultLoginServerAccess() {
+  return {[] { return GetConnectionManager()->GetServerAlive(); },
+          [] { GetSocketPool()->UpdateServers(); }};
+}
+
+void SetLoginServerAccess(TLoginServerAccess access) {
+  std::lock_guard<std::mutex> guard(gLock);
+  gAccess = std::move(access);
+}
+
+TLoginServerAccess LoginServerAccess() {
+  TLoginServerAccess access;
+  {
+    std::lock_guard<std::mutex> guard(gLock);
+    access = gAccess;
+  }
+  TLoginServerAccess defaults = DefaultLoginServerAccess();
+  if (!access.ServerAlive) access.ServerAlive = defaults.ServerAlive;
+  if (!access.DropConnections) access.DropConnections = defaults.DropConnections;
+  return access;
+}
+
+}  // namespace halyard

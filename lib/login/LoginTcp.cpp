@@ -1,0 +1,91 @@
+#include "login/LoginTcp.h"
+
+#include "hl7/HL7DataTypesGen.h"
+#include "login/LoginDialogs.h"
+#include "login/LoginServer.h"
+#include "security/HL7SecurityObj.h"
+#include "util/UtilExceptions.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr const char* kServerNotReachable = "Cannot check credentials: the server is not reachable";
+
+}  // namespace
+
+std::string TLoginTcp::CurrentUser() {
+  if (!FActive) Login();
+  return FCurrentuser;
+}
+
+std::string TLoginTcp::CurrentPassword() {
+  if (!FActive) Login();
+  return FPassword;
+}
+
+TUserLevel TLoginTcp::CheckCredentials(const std::string& username, const std::string& password) {
+  if (!FActive || username != FCurrentuser || password != FPassword) {
+    FBackoff.Check(username);
+    TLoginServerAccess server = LoginServerAccess();
+    server.DropConnections();
+    FActive = true;
+    FCurrentuser = username;
+    FPassword = password;
+    bool reachable = true;
+    try {
+      // While the default server is not alive the registrar answers without asking it, so
+      // nothing would check the password.
+      reachable = server.ServerAlive();
+      if (!reachable) throw EHL7AuthenticationError(kServerNotReachable);
+      AcceptRegistrarToken();
+    } catch (...) {
+      FCurrentuser.clear();
+      FPassword.clear();
+      FActive = false;
+      if (reachable) FBackoff.Refused(username);
+      server.DropConnections();
+      throw;
+    }
+    FBackoff.Accepted(username);
+  }
+  return FSecurity->UserLevel();
+}
+
+bool TLoginTcp::AcceptAndSelect() {
+  AcceptRegistrarToken();
+  if (!SelectIdentity()) return false;
+  FActive = true;
+  return true;
+}
+
+bool TLoginTcp::Login() {
+  if (FActive) return true;
+  FCurrentuser.clear();
+  if (!FCredentialsUsername.empty()) {
+    CheckCredentials(FCredentialsUsername, FCredentialsPassword);
+    return AcceptAndSelect();
+  }
+  std::string username = FCurrentuser;
+  std::string password;
+  const bool accepted = ExecuteLoginDialog(
+      [this](const std::string& user, const std::string& pass) {
+        CheckCredentials(user, pass);
+        return true;
+      },
+      kLoginAttempts, username, password);
+  if (!accepted) {
+    FActive = false;
+    return false;
+  }
+  CheckCredentials(username, password);
+  return AcceptAndSelect();
+}
+
+void TLoginTcp::Logout() {
+  FCurrentuser.clear();
+  FPassword.clear();
+  ClearLogin();
+}
+
+}  // namespace halyard

@@ -1,0 +1,113 @@
+#include "login_ui/SelectUserForm.h"
+
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "Ldap_ui/QtFormGeometry.h"
+#include "core/UserMessages.h"
+#include "core/ebFrame.h"
+#include "login_ui/DPIUtil.h"
+#include "store/ebStorageBase.h"
+#include "ui/VCLUtilUI.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr const char* kFormName = "frmPGPSingleLogin";
+// The design size of the user picture drawn before each line.
+constexpr int kUserPictureSize = 16;
+
+}  // namespace
+
+TfrmPGPSingleLogin::TfrmPGPSingleLogin(QWidget* parent)
+    : QDialog(parent),
+      FlbUsers(new QListWidget(this)),
+      FRzDialogButtons1(
+          new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)) {
+  setObjectName(QString::fromUtf8(kFormName));
+  setWindowTitle(QString::fromUtf8(kSelectUserCaption));
+  FlbUsers->setObjectName(QStringLiteral("lbUsers"));
+  FlbUsers->setIconSize(QSize(kUserPictureSize, kUserPictureSize));
+  FRzDialogButtons1->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&OK"));
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(FlbUsers);
+  layout->addWidget(FRzDialogButtons1);
+  // The OK button closes nothing by itself: the selection is checked first.
+  connect(FRzDialogButtons1, &QDialogButtonBox::accepted, this,
+          [this] { RzDialogButtons1ClickOk(); });
+  connect(FRzDialogButtons1, &QDialogButtonBox::rejected, this, [this] { reject(); });
+  connect(FlbUsers, &QListWidget::itemDoubleClicked, this, [this] {
+    if (SelectedLine() >= 0) accept();
+  });
+  connect(this, &QDialog::finished, this, [this] { SavePlacement(); });
+
+  FGeometry = std::make_unique<TQtFormGeometry>(*this, kFormName);
+  bool restored = false;
+  try {
+    if (TRef<IebSettings> settings = Framework()->Settings())
+      restored = settings->RestoreForm(*FGeometry);
+  } catch (const std::exception&) {
+    restored = false;  // no settings: the default placement
+  }
+  if (!restored) setGeometry(ToQRect(KeepRectOnDesktop(ToTRect(geometry()))));
+}
+
+TfrmPGPSingleLogin::~TfrmPGPSingleLogin() {
+  SavePlacement();
+}
+
+void TfrmPGPSingleLogin::SavePlacement() {
+  if (FPlacementSaved) return;
+  FPlacementSaved = true;
+  try {
+    if (TRef<IebSettings> settings = Framework()->Settings()) settings->SaveForm(*FGeometry);
+  } catch (const std::exception&) {
+    // Without settings the placement is simply not kept.
+  }
+}
+
+int TfrmPGPSingleLogin::ItemHeight() const {
+  return TDPIUtil::Scaled(kUserPictureSize, this);
+}
+
+void TfrmPGPSingleLogin::SetLines(const std::vector<std::string>& lines, int selected) {
+  FlbUsers->clear();
+  const QIcon picture = style()->standardIcon(QStyle::SP_DirHomeIcon);
+  for (const std::string& line : lines) {
+    auto* item = new QListWidgetItem(picture, QString::fromStdString(line), FlbUsers);
+    // The picture, a gap of 2 and the text, as tall as the scaled picture.
+    const int width = ItemHeight() + 2 + FlbUsers->fontMetrics().horizontalAdvance(item->text());
+    item->setSizeHint(QSize(width, ItemHeight()));
+  }
+  FlbUsers->setCurrentRow(-1);
+  FlbUsers->clearSelection();
+  if (selected >= 0 && selected < FlbUsers->count()) FlbUsers->setCurrentRow(selected);
+}
+
+int TfrmPGPSingleLogin::SelectedLine() const {
+  const QList<QListWidgetItem*> chosen = FlbUsers->selectedItems();
+  return chosen.isEmpty() ? -1 : FlbUsers->row(chosen.front());
+}
+
+void TfrmPGPSingleLogin::RzDialogButtons1ClickOk() {
+  if (SelectedLine() < 0) {
+    ShowMessageBox(TMsgDlgType::mtWarning, kMustSelectOneUser);
+    return;
+  }
+  accept();
+}
+
+int ChooseUserLine(const std::vector<std::string>& lines, int selected, bool stayOnTop) {
+  TfrmPGPSingleLogin form;
+  if (stayOnTop) form.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  form.SetLines(lines, selected);
+  if (form.exec() != QDialog::Accepted) return -1;
+  return form.SelectedLine();
+}
+
+}  // namespace halyard

@@ -1,0 +1,348 @@
+// The log-in services against the fake registrar: credentials given in advance, the dialog's
+// validation, the choice of identity and its status events, log-out, the unreachable server,
+// the back-off after refusals, the key-based kind and the registration by mode.
+#include "login/LoginTcp.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../hl7/HL7RegistrarFake.h"
+#include "core/UserMessages.h"
+#include "core/ebRegistrar.h"
+#include "ebobj/ebUserLevel.h"
+#include "hl7/HL7DataTypesGen.h"
+#include "hl7/RegisterHL7.h"
+#include "login/LoginDialogs.h"
+#include "login/LoginPGP.h"
+#include "login/LoginServer.h"
+#include "login/RegisterLogin.h"
+#include "support/TestHelpers.h"
+#include "util/UtilExceptions.h"
+
+namespace halyard {
+namespace {
+
+// Keeps the status events as "<type>|<text>".
+class TStatusEvents : public TStatusTexts {
+ public:
+  using TStatusTexts::TriggerStatusEvent;
+  void TriggerStatusEvent(int eventType, const std::string& text, int, TObject*) override {
+    std::lock_guard<std::mutex> guard(FLock);
+    FEvents.push_back(std::to_string(eventType) + "|" + text);
+  }
+  std::vector<std::string> Events() {
+    std::lock_guard<std::mutex> guard(FLock);
+    return FEvents;
+  }
+
+ private:
+  std::mutex FLock;
+  std::vector<std::string> FEvents;
+};
+
+// A running framework whose registrar and status manager are fakes, with a server that answers
+// or not, a clock the test moves and no dialog unless the test installs one.
+class LoginTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterHL7();
+    RegisterLogin();
+    TTestServices services;
+    services.HL7Registrar = Registrar;
+    services.StatusManager = Status;
+    StartTestFramework(services);
+    Registrar->FSecurityToken = {"1234=Smith^John^7", ""};
+    SetLoginServerAccess({[this] { return ServerAlive; }, [this] { ++Drops; }});
+    SetMessageBoxHook([this](TMsgDlgType, const std::string& text) { Boxes.push_back(text); });
+    SetLoginDialog({});
+    SetUserChooser({});
+    Login->Backoff().SetClock([this] { return Now; });
+  }
+  void TearDown() override {
+    SetLoginDialog({});
+    SetUserChooser({});
+    SetMessageBoxHook({});
+    SetLoginServerAccess({});
+    StopTestFramework();
+  }
+
+  // A dialog that tries the given attempts in turn through the validation procedure, the way
+  // the form does: an exception or a false answer costs an attempt; true ends it as accepted.
+  // Each attempt takes longer than any back-off.
+  void DialogTrying(std::vector<std::pair<std::string, std::string>> attempts) {
+    SetLoginDialog([this, attempts](const TValidationProc& validation, int allowed,
+                                    std::string& username, std::string& password) {
+      ++DialogsShown;
+      for (const auto& [user, pass] : attempts) {
+        if (allowed-- <= 0) return false;
+        try {
+          if (validation(user, pass)) {
+            username = user;
+            password = pass;
+            return true;
+          }
+        } catch (const Exception& e) {
+          DialogErrors.push_back(e.Message());
+        }
+        Now += std::chrono::seconds(kLoginBackoffCapSeconds);  // the user types again
+      }
+      return false;
+    });
+  }
+
+  TRef<TFakeHL7Registrar> Registrar = MakeRef<TFakeHL7Registrar>();
+  TRef<TStatusEvents> Status = MakeRef<TStatusEvents>();
+  TRef<TLoginTcp> Login = MakeRef<TLoginTcp>();
+  bool ServerAlive = true;
+  int Drops = 0;
+  int DialogsShown = 0;
+  std::vector<std::string> DialogErrors;
+  std::vector<std::string> Boxes;
+  std::chrono::steady_clock::time_point Now{std::chrono::hours(1)};
+};
+
+// A registrar whose token call, like the server's, refuses every password but "secret"; it reads
+// the password the way the transport does, from the log-in service.
+class TPasswordRegistrar : public TFakeHL7Registrar {
+ public:
+  TRef<TLoginTcp> Login;
+  TSecurityToken SecurityToken() override {
+    const std::string password = Login->CurrentPassword();
+    TSecurityToken token = TFakeHL7Registrar::SecurityToken();
+    if (password != "secret") throw EHL7AuthenticationError("Invalid user name or password");
+    return token;
+  }
+};
+
+class LoginPasswordTest : public LoginTest {
+ protected:
+  void SetUp() override {
+    Checker->Login = Login;
+    Registrar = Checker;
+    LoginTest::SetUp();
+  }
+  void TearDown() override {
+    LoginTest::TearDown();
+    Checker->Login = nullptr;
+  }
+  TRef<TPasswordRegistrar> Checker = MakeRef<TPasswordRegistrar>();
+};
+
+TEST_F(LoginPasswordTest, CredentialsGivenInAdvanceSkipTheDialog) {
+  DialogTrying({{"JOE", "secret"}});
+  Login->SetCredentialsUsername("JOE");
+  Login->SetCredentialsPassword("secret");
+  EXPECT_TRUE(Login->Login());
+  EXPECT_EQ(DialogsShown, 0);
+  EXPECT_TRUE(Login->GetActive());
+  EXPECT_EQ(Login->CurrentUser(), "JOE");
+  EXPECT_EQ(Login->CurrentPassword(), "secret");
+  EXPECT_EQ(Login->UserXCN()->GetIDNumber(), "1234");
+  EXPECT_EQ(Login->XCNUser().rfind("1234=Smith^John", 0), 0u) << Login->XCNUser();
+  EXPECT_EQ(Status->Events(), (std::vector<std::string>{"3|John Smith (1234)"}));
+}
+
+TEST_F(LoginPasswordTest, RefusedCredentialsGivenInAdvanceRaiseWithoutTheDialog) {
+  DialogTrying({{"JOE", "secret"}});
+  Login->SetCredentialsUsername("JOE");
+  Login->SetCredentialsPassword("wrong");
+  ExpectRaises<Exception>([&] { Login->Login(); }, "Invalid user name or password");
+  EXPECT_EQ(DialogsShown, 0);
+  EXPECT_FALSE(Login->GetActive());
+  EXPECT_TRUE(Status->Events().empty());
+  EXPECT_EQ(Drops, 2) << "connections dropped before the attempt and after the refusal";
+}
+
+TEST_F(LoginPasswordTest, TheDialogRetriesUntilTheServerAccepts) {
+  DialogTrying({{"JOE", "wrong"}, {"JOE", "secret"}});
+  EXPECT_TRUE(Login->Login());
+  EXPECT_EQ(DialogErrors, (std::vector<std::string>{"Invalid user name or password"}));
+  EXPECT_EQ(Login->CurrentUser(), "JOE");
+  // The accepted credentials are checked once more without a server call, then the token read
+  // once more for the identity.
+  EXPECT_EQ(Checker->FSecurityTokenCalls.load(), 3);
+  const int calls = Checker->FSecurityTokenCalls.load();
+  EXPECT_TRUE(Login->Login()) << "a second log-in while active";
+  EXPECT_EQ(Checker->FSecurityTokenCalls.load(), calls);
+}
+
+TEST_F(LoginPasswordTest, ACancelledDialogLeavesNobodyLoggedIn) {
+  DialogTrying({});
+  EXPECT_FALSE(Login->Login());
+  EXPECT_FALSE(Login->GetActive());
+  EXPECT_EQ(Checker->FSecurityTokenCalls.load(), 0);
+}
+
+TEST_F(LoginTest, WithoutADialogTheLogInRaisesNotLoggedIn) {
+  // A thread or program that cannot show the dialog: CurrentUser fails instead of answering.
+  ExpectRaises<Exception>([&] { Login->CurrentUser(); }, "Not logged in!");
+  ExpectRaises<Exception>([&] { Login->CurrentPassword(); }, "Not logged in!");
+  EXPECT_FALSE(Login->GetActive());
+}
+
+TEST_F(LoginTest, CurrentUserWhileLoggedOutStartsTheLogIn) {
+  DialogTrying({{"ANN", "pw"}});
+  EXPECT_EQ(Login->CurrentUser(), "ANN");
+  EXPECT_EQ(DialogsShown, 1);
+  EXPECT_TRUE(Login->GetActive());
+}
+
+TEST_F(LoginTest, AnUnreachableServerChecksNothingAndLogsNobodyIn) {
+  ServerAlive = false;
+  Login->SetCredentialsUsername("JOE");
+  Login->SetCredentialsPassword("anything");
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    SCOPED_TRACE(attempt);
+    ExpectRaises<EHL7AuthenticationError>([&] { Login->Login(); },
+                                          "Cannot check credentials: the server is not reachable");
+    EXPECT_FALSE(Login->GetActive());
+  }
+  EXPECT_EQ(Registrar->FSecurityTokenCalls.load(), 0);
+  ServerAlive = true;
+  EXPECT_TRUE(Login->Login()) << "an unreachable server starts no back-off";
+}
+
+TEST_F(LoginPasswordTest, RefusalsBackOffPerUserName) {
+  using std::chrono::milliseconds;
+  using std::chrono::seconds;
+  const std::string busy = "Too many failed log-in attempts; try again in ";
+  // Refusal n waits 1, 2, 4 ... seconds, at most 30.
+  const int waits[] = {1, 2, 4, 8, 16, 30, 30};
+  for (int wait : waits) {
+    SCOPED_TRACE(wait);
+    ExpectRaises<Exception>([&] { Login->CheckCredentials("JOE", "wrong"); },
+                            "Invalid user name or password");
+    const int calls = Checker->FSecurityTokenCalls.load();
+    ExpectRaises<EHL7AuthenticationError>([&] { Login->CheckCredentials("JOE", "secret"); },
+                                          busy + std::to_string(wait) + " seconds");
+    Now += seconds(wait) - milliseconds(1);
+    ExpectRaises<EHL7AuthenticationError>([&] { Login->CheckCredentials("JOE", "secret"); },
+                                          busy + "1 seconds");
+    EXPECT_EQ(Checker->FSecurityTokenCalls.load(), calls) << "refused without a server call";
+    EXPECT_NO_THROW(Login->CheckCredentials("ANN", "secret")) << "another name is not held";
+    Login->Logout();
+    Now += milliseconds(1);
+  }
+  EXPECT_NO_THROW(Login->CheckCredentials("JOE", "secret"));
+  Login->Logout();
+  ExpectRaises<EHL7AuthenticationError>([&] { Login->CheckCredentials("JOE", "wrong"); },
+                                        "Invalid user name or password");
+  ExpectRaises<EHL7AuthenticationError>([&] { Login->CheckCredentials("JOE", "wrong"); },
+                                        busy + "1 seconds");
+}
+
+TEST_F(LoginTest, SeveralIdentitiesAreChosenFromOrRefused) {
+  const struct Case {
+    const char* name;
+    int answer;  // the chooser's answer
+    bool loggedIn;
+    std::vector<std::string> events;
+  } cases[] = {
+      {"second chosen", 1, true, {"3|Jane Doe (5678)"}},
+      {"cancelled", -1, false, {"3|Not logged in"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto status = MakeRef<TStatusEvents>();
+    RunningTestFramework().FStatusManager = status;
+    Registrar->FSecurityToken = {"1234=Smith^John^7\r\n5678=Doe^Jane^7\r\n9=Roe^Rick^7", ""};
+    std::vector<std::string> shown;
+    SetUserChooser([&](const std::vector<std::string>& lines, int selected, bool) {
+      shown = lines;
+      EXPECT_EQ(selected, 0);
+      return c.answer;
+    });
+    auto login = MakeRef<TLoginPGP>();
+    EXPECT_EQ(login->Login(), c.loggedIn);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Smith, John (1234)", "Doe, Jane (5678)",
+                                               "Roe, Rick (9)"}));
+    EXPECT_EQ(login->GetActive(), c.loggedIn);
+    EXPECT_EQ(status->Events(), c.events);
+    if (c.loggedIn) {
+      EXPECT_EQ(login->XCNUser().rfind("5678=Doe^Jane", 0), 0u) << "only the chosen one is left";
+      EXPECT_EQ(login->XCNUser().find('\n'), std::string::npos) << login->XCNUser();
+      EXPECT_EQ(login->UserXCN()->GetIDNumber(), "5678");
+    }
+  }
+}
+
+TEST_F(LoginTest, ATokenWithoutIdentitiesLogsOutBeforeTheAbort) {
+  Registrar->FSecurityToken = {"   ", ""};
+  Login->SetCredentialsUsername("JOE");
+  const int logOuts = Registrar->FLogOuts.load();
+  ExpectRaisesClass([&] { Login->Login(); }, "EAbort", "Operation aborted");
+  EXPECT_EQ(Boxes, (std::vector<std::string>{"You are not allowed to login as a user!"}));
+  EXPECT_FALSE(Login->GetActive());
+  EXPECT_EQ(Registrar->FLogOuts.load(), logOuts + 1);
+  EXPECT_EQ(Status->Events(), (std::vector<std::string>{"3|Not logged in"}));
+}
+
+TEST_F(LoginTest, LogoutAlwaysClearsTellsTheRegistrarAndAnnounces) {
+  Login->Logout();
+  EXPECT_EQ(Registrar->FLogOuts.load(), 1);
+  EXPECT_EQ(Status->Events(), (std::vector<std::string>{"3|Not logged in"}));
+  Login->SetActive(false);
+  EXPECT_EQ(Registrar->FLogOuts.load(), 1) << "SetActive(false) while logged out does nothing";
+
+  Login->SetCredentialsUsername("JOE");
+  Login->SetActive(true);
+  ASSERT_TRUE(Login->GetActive());
+  Login->SetActive(false);
+  EXPECT_FALSE(Login->GetActive());
+  EXPECT_EQ(Login->AllValidusers()->GetCount(), 0);
+  EXPECT_EQ(Registrar->FLogOuts.load(), 2);
+}
+
+TEST_F(LoginTest, RightsAreTheSecurityObjectsAtTheTimeOfTheCall) {
+  Login->SetCredentialsUsername("JOE");
+  ASSERT_TRUE(Login->Login());
+  TRef<IHL7Security> rights = Login->UserRights();
+  EXPECT_TRUE(UserLevelsEqual(rights->UserLevel(), LegacyStrToUserLevel("7", udEmpty)));
+  EXPECT_EQ(Login->GetXCN(5)->GetIDNumber(), "1234");
+  EXPECT_EQ(rights->AllValidusers()->GetCount(), 1);
+  Login->Logout();
+  EXPECT_EQ(rights->AllValidusers()->GetCount(), 0);
+}
+
+TEST_F(LoginTest, KeyBasedLogInTakesTheTokenOnceAndHasNoPassword) {
+  auto login = MakeRef<TLoginPGP>();
+  EXPECT_EQ(login->CurrentUser(), "Not logged in");
+  EXPECT_FALSE(login->GetActive());
+  const std::string placeholder = login->CurrentPassword();
+  EXPECT_EQ(placeholder.size(), 3u);
+  EXPECT_TRUE(login->Login());
+  EXPECT_TRUE(login->Login());
+  EXPECT_EQ(Registrar->FSecurityTokenCalls.load(), 1);
+  EXPECT_EQ(login->CurrentUser(), login->XCNUser());
+  EXPECT_EQ(login->CurrentUser().rfind("1234=", 0), 0u) << login->CurrentUser();
+  EXPECT_EQ(login->CurrentPassword(), placeholder);
+  EXPECT_EQ(Status->Events(), (std::vector<std::string>{"3|John Smith (1234)"}));
+  ExpectRaises<Exception>(
+      [&] { login->AddKeyBasedUser("x", TEncryptionType::etNone, EmptyUserLevel()); }, "Forbidden");
+  login->Logout();
+  EXPECT_EQ(login->CurrentUser(), "Not logged in");
+  EXPECT_EQ(Registrar->FLogOuts.load(), 1);
+}
+
+TEST_F(LoginTest, TheRegistrarMakesTheKindOfTheMode) {
+  const struct Case {
+    const char* mode;
+    bool tcp;
+  } cases[] = {{"RUNTIME", true}, {"PGP", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    TRef<IebLogin> login =
+        Supports<IebLogin>(::halyard::Registrar().CreateObject("IebLogin", c.mode, false));
+    ASSERT_TRUE(login);
+    EXPECT_EQ(dynamic_cast<TLoginTcp*>(login.get()) != nullptr, c.tcp);
+    EXPECT_EQ(dynamic_cast<TLoginPGP*>(login.get()) != nullptr, !c.tcp);
+  }
+}
+
+}  // namespace
+}  // namespace halyard
