@@ -29,6 +29,7 @@
 #include "PKI/RegisterPKI.h"
 #include "XML/RegisterXML.h"
 #include "logging/RegisterLogging.h"
+#include "login/RegisterLogin.h"
 #include "parsers/RegisterParsers.h"
 #include "platform/RegisterPlatform.h"
 #include "platform/ebMM.h"
@@ -61,6 +62,9 @@ void RegisterServices() {
   RegisterWlt();
   RegisterEncryptionManager();
   RegisterSecurity();
+  // The log-in kinds "RUNTIME" and "PGP" the framework's security asks for; their dialogs come
+  // with the application shell (RegisterLoginUI), which makes the windows.
+  RegisterLogin();
   RegisterInetMib();
   // The HTTPS client pool is made at start-up and its proxy settings applied at its first use.
   RegisterHTTPSClientPool();
