@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "PKI_ui/CapsLockState.h"
+#include "ui/CapsLockState.h"
 #include "PKI_ui/PassPhraseText.h"
 
 namespace halyard {

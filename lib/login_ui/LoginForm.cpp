@@ -9,11 +9,11 @@
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
-#include <mutex>
 #include <utility>
 
 #include "core/Exception.h"
 #include "core/UserMessages.h"
+#include "ui/CapsLockState.h"
 
 namespace halyard {
 
@@ -21,18 +21,6 @@ namespace {
 
 constexpr const char* kNotLoggedIn = "Not logged in!";
 constexpr int kCapsLockPollMs = 100;
-
-std::mutex gProbeLock;
-TCapsLockProbe gProbe;
-
-bool CapsLockOn() {
-  TCapsLockProbe probe;
-  {
-    std::lock_guard<std::mutex> guard(gProbeLock);
-    probe = gProbe;
-  }
-  return probe ? probe() : false;
-}
 
 bool OnMainThread() {
   QCoreApplication* app = QCoreApplication::instance();
@@ -45,11 +33,6 @@ void ShowValidationError(const std::string& message) {
 }
 
 }  // namespace
-
-void SetCapsLockProbe(TCapsLockProbe probe) {
-  std::lock_guard<std::mutex> guard(gProbeLock);
-  gProbe = std::move(probe);
-}
 
 TfrmLogin::TfrmLogin(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
@@ -136,7 +119,7 @@ void TfrmLogin::ebButton1Click() {
 }
 
 void TfrmLogin::Timer1Timer() {
-  FlblCapsWarning->setVisible(CapsLockOn());
+  FlblCapsWarning->setVisible(CapsLockIsOn());
 }
 
 bool ExecuteQtLoginDialog(const TValidationProc& validation, int attempts, std::string& username,

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QDialog>
-#include <functional>
 #include <string>
 
 #include "login/LoginDialogs.h"
@@ -20,11 +19,6 @@ inline constexpr const char* kInvalidLogin = "Invalid Login";
 inline constexpr const char* kCapsLockWarning = "Caps lock is on";
 
 enum class TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
-
-// Whether Caps Lock is on; the platform gives no portable answer, so the default probe says no.
-// Tests and platform code may install another (an empty function restores the default).
-using TCapsLockProbe = std::function<bool()>;
-void SetCapsLockProbe(TCapsLockProbe probe);
 
 class TfrmLogin : public QDialog {
   Q_OBJECT

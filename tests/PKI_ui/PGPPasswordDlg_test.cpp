@@ -15,7 +15,7 @@
 #include <atomic>
 
 #include "../ui/UiTestSupport.h"
-#include "PKI_ui/CapsLockState.h"
+#include "ui/CapsLockState.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {

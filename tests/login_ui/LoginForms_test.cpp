@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/CapsLockState.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
@@ -38,7 +40,7 @@ class LoginFormsTest : public ::testing::Test {
   }
   void TearDown() override {
     UnregisterLoginUI();
-    SetCapsLockProbe({});
+    SetCapsLockReader({});
   }
 
   static void Type(QLineEdit& edit, const std::string& text) {
@@ -142,7 +144,7 @@ TEST_F(LoginFormsTest, OffTheMainThreadTheDialogRefuses) {
 TEST_F(LoginFormsTest, TheCapsLockWarningFollowsTheKeyState) {
   TfrmLogin form;
   bool capsOn = false;
-  SetCapsLockProbe([&] { return capsOn; });
+  SetCapsLockReader([&] { return capsOn; });
   for (bool state : {true, false, true}) {
     SCOPED_TRACE(state);
     capsOn = state;

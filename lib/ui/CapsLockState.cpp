@@ -1,4 +1,4 @@
-#include "PKI_ui/CapsLockState.h"
+#include "ui/CapsLockState.h"
 
 #include <QGuiApplication>
 #include <mutex>

@@ -1,4 +1,4 @@
-// Whether Caps Lock is on, for the pass-phrase dialog's warning. The platform's answer comes from
+// Whether Caps Lock is on, for the warnings of the password and pass-phrase dialogs. The platform's answer comes from
 // the X server's keyboard extension when the program runs on X11; elsewhere (Wayland, offscreen)
 // there is no portable way to ask, and the answer is "off". Tests put their own reader in place.
 #pragma once
