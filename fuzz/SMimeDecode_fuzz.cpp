@@ -21,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TPKIBytes result =
         ring->Service->DecryptString(TPKIBytes(bytes.begin(), bytes.end()), signer, required, 0);
     // Whatever reads back is authentic: a signature and an envelope both checked.
-    if (std::string(result.begin(), result.end()) != ring->Content &&
-        (required || signer))
+    if (std::string(result.begin(), result.end()) != ring->Content && (required || signer))
       __builtin_trap();
   });
   fuzz::Guarded([&] {

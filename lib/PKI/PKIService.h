@@ -225,10 +225,10 @@ class TPKIService : public TebInterfacedObject,
   std::vector<X509*> KeyRingCertificates(bool withTokens) const;
   std::vector<TCmsKey> DecipheringKeys(bool withTokens) const;
   // Removes one layer (signed or enveloped) and writes the attribute lines.
-  std::string DecodeLayer(const std::string& message, TStringList& attributes,
-                          TPKI_Options options, bool textForm);
-  std::string DecryptLayers(const std::string& input, TRef<IPKIName>& signer,
-                            bool requireSignature, TPKI_Options options, bool textForm);
+  std::string DecodeLayer(const std::string& message, TStringList& attributes, TPKI_Options options,
+                          bool textForm);
+  std::string DecryptLayers(const std::string& input, TRef<IPKIName>& signer, bool requireSignature,
+                            TPKI_Options options, bool textForm);
   bool CheckDetachedSignature(const TPKIBytes& message, const TPKIBytes& signature,
                               TRef<IPKICertificate>& signer, TDateTime& signingTime,
                               std::string* signerName);
