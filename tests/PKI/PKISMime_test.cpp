@@ -5,6 +5,7 @@
 
 #include "PKI/PKICms.h"
 #include "PKIServiceFixture.h"
+#include "core/StrCase.h"
 
 namespace halyard::pkitest {
 namespace {
@@ -133,7 +134,8 @@ TEST_F(SMimeTest, MessageForOthersNamesEveryRecipientInOrder) {
   TPKIBytes sent = sender->EncryptString(Bytes(kHL7), names, "Bob");
 
   // The signature verifies; the envelope inside has no key here. The recipients are named in
-  // the order the message holds them (DER sorts its set of recipients).
+  // the order the message holds them (DER sorts its set of recipients), serial numbers in
+  // lower-case hexadecimal.
   TRef<IPKIName> signer;
   try {
     alice->DecryptString(sent, signer, true, 0);
@@ -144,8 +146,8 @@ TEST_F(SMimeTest, MessageForOthersNamesEveryRecipientInOrder) {
     EXPECT_EQ(e.Message().rfind(prefix, 0), 0u) << e.Message();
     std::string rest = e.Message();
     for (const TTestCert* cert : {W().Carol.get(), W().Dave.get(), W().Erin.get()}) {
-      const std::string entry =
-          "(SN: " + cert->SerialHex() + " Issuer: \"O=Halyard Key Ring Tests,CN=SMime Test Root\")";
+      const std::string entry = "(SN: " + LowerCase(cert->SerialHex()) +
+                                " Issuer: \"O=Halyard Key Ring Tests,CN=SMime Test Root\")";
       EXPECT_NE(rest.find(entry), std::string::npos) << entry;
     }
     int entries = 0;
