@@ -69,6 +69,10 @@ struct TBioDeleter {
 };
 using TBioRef = std::unique_ptr<BIO, TBioDeleter>;
 
+struct TBioChainDeleter {
+  void operator()(BIO* bio) const { BIO_free_all(bio); }
+};
+
 struct TX509StackDeleter {
   void operator()(STACK_OF(X509) * stack) const { sk_X509_free(stack); }
 };
@@ -217,8 +221,11 @@ TCmsResult CmsVerify(CMS_ContentInfo* cms, const std::vector<X509*>& extraCerts,
   if (detached != (detachedContent != nullptr))
     return Failure(detached ? kMsgErrNoSignedData : kMsgErrInvalidFormat);
   TX509StackRef stack = Stack(extraCerts);
-  TBioRef content;
-  if (detachedContent) content = ReadBio(*detachedContent);
+  // The detached content is read through a buffer BIO: OpenSSL 3.0's CMS_verify copies a memory
+  // BIO it is given and loses that copy when the signature's digest set-up fails.
+  std::unique_ptr<BIO, TBioChainDeleter> content;
+  if (detachedContent)
+    content.reset(BIO_push(BIO_new(BIO_f_buffer()), ReadBio(*detachedContent).release()));
   TBioRef out(BIO_new(BIO_s_mem()));
   if (CMS_verify(cms, stack.get(), nullptr, content.get(), out.get(),
                  CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY) != 1) {
