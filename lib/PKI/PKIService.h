@@ -28,6 +28,7 @@ namespace halyard {
 class IPKICardReaders;
 class TKeyIndexTokenSink;
 class TPKITokens;
+struct TCmsKey;
 
 class TPKIService : public TebInterfacedObject,
                     public virtual IPKI_Internal,
@@ -135,7 +136,10 @@ class TPKIService : public TebInterfacedObject,
   void AddAvailableModules() override {}
   bool IsAvailable() override { return true; }
 
-  // ---- S/MIME: the message engine's; until it is wired these raise ENotSupportedException.
+  // ---- messages: enciphering for recipients and signing around the envelope (AES-256-CBC,
+  // SHA-1, signer chain carried), deciphering and checking the signer, detached signatures.
+  // Every failure to encipher or sign raises EPKIException code 100; nothing partly deciphered
+  // is returned.
   std::string DecryptMessage(const std::string& message, TStringList& attributes,
                              TPKI_Options options) override;
   std::string EncryptMessage(const std::string& message, const TRef<IPKICertificate>& recipient,
@@ -164,6 +168,10 @@ class TPKIService : public TebInterfacedObject,
                       TStringList& attributes) override;
   bool SignatureOK(const TPKIBytes& message, const TPKIBytes& signature,
                    TRef<IPKICertificate>& signer, double& signingTime) override;
+  // The text form: `signer` the signer's common name (with " (<error name>)" appended when the
+  // signature does not verify), `signingTime` as "yyyymmddhhnnssZ".
+  bool SignatureOK(const TPKIBytes& message, const TPKIBytes& signature, std::string& signer,
+                   std::string& signingTime);
   void DecryptOutLookMessage(const std::string& message, TRef<IPKIMimeResult>& result) override;
   std::string DecryptString(const std::string& input, TRef<IPKIName>& signer, bool requireSignature,
                             TPKI_Options options) override;
@@ -192,6 +200,38 @@ class TPKIService : public TebInterfacedObject,
   std::string ExportP12Bytes(const TRef<IPKICertificate>& certificate,
                              const std::string& password) const;
   TPKITokens& TokenList();
+
+  // Messages (PKIServiceSMime.cpp).
+  EVP_PKEY* PrivateKeyOf(X509* certificate) const;
+  // The issuers of `signer` through the key ring, each written to the audit as "Add Trusted CA".
+  std::vector<X509*> SignerChain(X509* signer);
+  // Validates a message signer at its signing time; expiry is accepted only with
+  // pkio_AllowExpiredCerts, and each such acceptance is written to the audit.
+  void ValidateSigner(X509* signer, TDateTime signingTime, TPKI_Options options);
+  // A self-signed CA certificate the key ring holds: the anchor that validations end at, taken
+  // as it stands when a signature carries it.
+  bool TrustedRoot(X509* certificate) const;
+  // Writes "Expired signer accepted" (subject, end date) when expiry is the certificate's only
+  // fault at `moment`.
+  void AuditExpiredAcceptance(X509* certificate, TDateTime moment);
+  std::string EncipherAndSign(const std::string& content,
+                              const std::vector<TRef<IPKICertificate>>& recipients,
+                              const TRef<IPKICertificate>& signingCert, bool textForm);
+  TRef<IPKICertificate> SigningKeyByName(const std::string& name, std::int32_t notFoundCode);
+  std::vector<TRef<IPKICertificate>> RecipientsByName(const TStringList& names);
+  std::string SignWith(const std::string& content, const TRef<IPKICertificate>& certificate,
+                       bool detached);
+  // The key ring's certificates (with the tokens' ones when asked) and those of them with keys.
+  std::vector<X509*> KeyRingCertificates(bool withTokens) const;
+  std::vector<TCmsKey> DecipheringKeys(bool withTokens) const;
+  // Removes one layer (signed or enveloped) and writes the attribute lines.
+  std::string DecodeLayer(const std::string& message, TStringList& attributes, TPKI_Options options,
+                          bool textForm);
+  std::string DecryptLayers(const std::string& input, TRef<IPKIName>& signer, bool requireSignature,
+                            TPKI_Options options, bool textForm);
+  bool CheckDetachedSignature(const TPKIBytes& message, const TPKIBytes& signature,
+                              TRef<IPKICertificate>& signer, TDateTime& signingTime,
+                              std::string* signerName);
 
   bool DoRefreshTokens = false;
   TIndexedCertStorage FKeyIndex;

@@ -1,100 +1,513 @@
-// The S/MIME operations of the PKI service belong to the message engine; until it is wired in,
-// each raises ENotSupportedException "Not supported" after clearing its output arguments.
+// The message operations of the key ring service: enciphering for recipients and signing around
+// the envelope, deciphering and checking the signer, detached signatures, and their text forms.
+// Text forms carry their text as Windows-1252 bytes; enciphered or signed output in a text form is
+// binary data with one character per byte.
+#include <openssl/cms.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
+#include "PKI/PKICms.h"
+#include "PKI/PKIExceptions.h"
 #include "PKI/PKIService.h"
+#include "PKI/PKITrustedCerts.h"
+#include "PKI/PKIX509Certificate.h"
 #include "PKI/SystemPKI.h"
+#include "core/DateUtils.h"
+#include "core/Encoding.h"
 #include "core/Exception.h"
+#include "core/SysUtils.h"
+#include "core/ebFrame.h"
 
 namespace halyard {
 
 namespace {
 
-[[noreturn]] void NotYetSupported() {
-  throw ENotSupportedException(kPKINotSupported);
+constexpr const char* kEncodingSigned = "Encoding:Signed";
+constexpr const char* kEncodingEnveloped = "Encoding:Enveloped";
+constexpr const char* kSubjectLine = "SUBJECT:";
+constexpr const char* kCertificateLine = "CERTIFICATE:";
+
+[[noreturn]] void RaisePKI(std::int32_t code, const std::string& message) {
+  throw EPKIException::CreateForPKI(code, message);
+}
+
+std::string AsText(const TPKIBytes& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+TPKIBytes AsBytes(const std::string& data) {
+  return TPKIBytes(data.begin(), data.end());
+}
+// Text of a text form to the bytes it stands for, and back.
+std::string TextToAnsi(const std::string& text) {
+  return EncodeText(text, teANSI);
+}
+std::string AnsiToText(const std::string& bytes) {
+  return DecodeBufferText(bytes, teANSI);
+}
+
+struct TX509Deleter {
+  void operator()(X509* certificate) const { X509_free(certificate); }
+};
+using TX509Ref = std::unique_ptr<X509, TX509Deleter>;
+
+// The OpenSSL certificate behind a certificate object (a reference of its own); a foreign object
+// is read from its DER.
+TX509Ref HandleOf(const TRef<IPKICertificate>& certificate) {
+  if (!certificate) return nullptr;
+  if (auto* object = dynamic_cast<TPKIX509Certificate*>(certificate.get())) {
+    X509* handle = object->Handle();
+    if (handle) X509_up_ref(handle);
+    return TX509Ref(handle);
+  }
+  std::vector<std::uint8_t> der = certificate->EncodedBytes();
+  const unsigned char* cursor = der.data();
+  return TX509Ref(d2i_X509(nullptr, &cursor, static_cast<long>(der.size())));
+}
+
+std::string CertificateDer(X509* certificate) {
+  unsigned char* der = nullptr;
+  int length = i2d_X509(certificate, &der);
+  if (length <= 0) return {};
+  std::string result(reinterpret_cast<char*>(der), static_cast<std::size_t>(length));
+  OPENSSL_free(der);
+  return result;
+}
+
+std::string SubjectComma(X509* certificate) {
+  return PKICommaName(PKISlashName(X509_get_subject_name(certificate)));
+}
+
+void AddSignerLines(TStringList& attributes, X509* certificate) {
+  attributes.Add(std::string(kSubjectLine) + SubjectComma(certificate));
+  attributes.Add(std::string(kCertificateLine) + CertificateDer(certificate));
+}
+
+std::string ReasonSuffix(const TCmsResult& result) {
+  return result.Reason.empty() ? std::string() : ": " + result.Reason;
 }
 
 }  // namespace
 
-std::string TPKIService::DecryptMessage(const std::string&, TStringList&, TPKI_Options) {
-  NotYetSupported();
+// ---------------------------------------------------------------------------------------------
+// Keys and certificates of the key ring
+
+EVP_PKEY* TPKIService::PrivateKeyOf(X509* certificate) const {
+  int index = certificate ? FKeyIndex.IndexOf(certificate) : -1;
+  if (index < 0) return nullptr;
+  const TKeyRingCertRef& entry = FKeyIndex.Certificates(index);
+  return entry ? entry->PrivateKey() : nullptr;
 }
-std::string TPKIService::EncryptMessage(const std::string&, const TRef<IPKICertificate>&,
-                                        const TRef<IPKICertificate>&) {
-  NotYetSupported();
+
+std::vector<X509*> TPKIService::SignerChain(X509* signer) {
+  std::vector<X509*> chain = BuildChain(signer);
+  if (!chain.empty()) chain.erase(chain.begin());
+  QDLogger().SendFmtMsg("adding CAs for %s %s", {CertificateCommonName(signer),
+                                                 PKISlashName(X509_get_issuer_name(signer))});
+  for (X509* issuer : chain) {
+    QDLogger().SendFmtMsg("issuer %s %s", {CertificateCommonName(issuer),
+                                           PKISlashName(X509_get_issuer_name(issuer))});
+    Audit("Add Trusted CA", PKICertificateSummary(issuer, false));
+  }
+  return chain;
 }
-std::string TPKIService::MimeEncode(const TRef<IPKIMimeMessage>&) {
-  NotYetSupported();
+
+void TPKIService::ValidateSigner(X509* signer, TDateTime signingTime, TPKI_Options options) {
+  const bool allowExpired = HasPKIOption(options, TPKI_OptionFlags::pkio_AllowExpiredCerts);
+  TPKI_KeyringSecurity_Options allowances =
+      allowExpired ? PKISecurityOption(TPKI_KeyringSecurity_Option::pkiso_allowExpired) : 0;
+  ValidateCertificate(signer, allowances, true, signingTime);
+  if (allowExpired) AuditExpiredAcceptance(signer, signingTime);
 }
-TRef<IPKIMimeMessage> TPKIService::NewMimeMessage() {
-  NotYetSupported();
+
+void TPKIService::AuditExpiredAcceptance(X509* certificate, TDateTime moment) {
+  TPKIValidation validation = ValidateInKeyRing(certificate, moment);
+  if (validation.Validity == cvInvalid && validation.Reasons == vrExpired)
+    Audit("Expired signer accepted",
+          Format("%s, valid until %s",
+                 {SubjectComma(certificate), PKIDateText(X509_get0_notAfter(certificate))}));
 }
-TPKIBytes TPKIService::EncryptMessage(const TPKIBytes&, const TRef<IPKICertificates>&,
-                                      const TRef<IPKICertificate>&) {
-  NotYetSupported();
+
+bool TPKIService::TrustedRoot(X509* certificate) const {
+  if (!CertificateMatchesType(certificate, TCertificateType::ctRoot)) return false;
+  for (const TKeyRingCertRef& entry : FKeyIndex.PrimaryStorage())
+    if (X509_cmp(entry->Certificate(), certificate) == 0) return true;
+  return false;
 }
-std::string TPKIService::EncryptMessage(const std::string&, const TRef<IPKICertificates>&,
-                                        const TRef<IPKICertificate>&) {
-  NotYetSupported();
+
+// ---------------------------------------------------------------------------------------------
+// Enciphering and signing
+
+std::string TPKIService::EncipherAndSign(const std::string& content,
+                                         const std::vector<TRef<IPKICertificate>>& recipients,
+                                         const TRef<IPKICertificate>& signingCert, bool textForm) {
+  std::vector<TX509Ref> held;
+  std::vector<X509*> recipientHandles;
+  for (const TRef<IPKICertificate>& recipient : recipients) {
+    TX509Ref handle = HandleOf(recipient);
+    if (!handle) RaisePKI(kPKICodeKeyUnusable, "null recipient certificate");
+    if (!CertificateMatchesType(handle.get(), TCertificateType::ctEncryption))
+      RaisePKI(kPKICodeKeyUnusable, "key can't be used for encryption");
+    if (textForm) {
+      EVP_PKEY* publicKey = X509_get0_pubkey(handle.get());
+      QDLogger().SendString("key size", IntToStr(publicKey ? EVP_PKEY_get_bits(publicKey) : 0));
+    }
+    recipientHandles.push_back(handle.get());
+    held.push_back(std::move(handle));
+  }
+  TCmsResult enveloped = CmsEncrypt(content, recipientHandles);
+  if (enveloped.Code != 0)
+    RaisePKI(kPKICodeNotEnciphered, "Failed to encrypt message" + ReasonSuffix(enveloped));
+  if (!signingCert) return enveloped.Data;
+
+  TX509Ref signer = HandleOf(signingCert);
+  if (!signer || !CertificateMatchesType(signer.get(), TCertificateType::ctSigning))
+    RaisePKI(kPKICodeKeyUnusable, "key can't be used for signing");
+  EVP_PKEY* key = PrivateKeyOf(signer.get());
+  if (!key) RaisePKI(kPKICodeNotEnciphered, "Failed to sign message: no private key");
+  TCmsResult signedData =
+      CmsSign(enveloped.Data, signer.get(), key, SignerChain(signer.get()), false);
+  if (signedData.Code != 0)
+    RaisePKI(kPKICodeNotEnciphered, "Failed to sign message" + ReasonSuffix(signedData));
+  return signedData.Data;
 }
-std::string TPKIService::EncryptString(const std::string&, const std::string&,
-                                       const std::string&) {
-  NotYetSupported();
+
+TRef<IPKICertificate> TPKIService::SigningKeyByName(const std::string& name,
+                                                    std::int32_t notFoundCode) {
+  std::string resolved = name == "Default" ? DefaultKeyName() : name;
+  TRef<IPKICertificate> certificate;
+  if (!FindCertificate(resolved, TCertificateType::ctSigning, certificate))
+    RaisePKI(notFoundCode, "Signing key not found:" +
+                               (notFoundCode == kPKICodeMandatorySignerNotFound ? resolved : name));
+  return certificate;
 }
-std::string TPKIService::EncryptString(const std::string&, const TStringList&,
-                                       const std::string&) {
-  NotYetSupported();
+
+std::vector<TRef<IPKICertificate>> TPKIService::RecipientsByName(const TStringList& names) {
+  std::vector<TRef<IPKICertificate>> recipients;
+  for (int index = 0; index < names.Count(); ++index) {
+    auto found = MakeRef<TPKIFreeCertificates>();
+    if (!FindCertificates(names[index], TCertificateType::ctEncryption, found))
+      RaisePKI(kPKICodeEncryptionKeyNotFound, "Encryption key not found:" + names[index]);
+    for (int i = 0; i < found->Count(); ++i) recipients.push_back(found->GetCertificate(i));
+  }
+  return recipients;
 }
-void TPKIService::DecodeSignedString() {
-  NotYetSupported();
+
+namespace {
+
+std::vector<TRef<IPKICertificate>> ListOf(const TRef<IPKICertificates>& certificates) {
+  std::vector<TRef<IPKICertificate>> list;
+  if (!certificates) return list;
+  for (int index = 0; index < certificates->Count(); ++index)
+    list.push_back(certificates->GetCertificate(index));
+  return list;
 }
-void TPKIService::MimeDecode(const std::string&, TRef<IPKIMimeResult>& result) {
-  result = nullptr;
-  NotYetSupported();
+
+TStringList OneName(const std::string& name) {
+  TStringList names;
+  names.Add(name);
+  return names;
 }
-std::string TPKIService::SignDetachedString(const std::string&, const TRef<IPKICertificate>&) {
-  NotYetSupported();
+
+}  // namespace
+
+std::string TPKIService::EncryptMessage(const std::string& message,
+                                        const TRef<IPKICertificate>& recipient,
+                                        const TRef<IPKICertificate>& signingCert) {
+  return AnsiToText(EncipherAndSign(TextToAnsi(message), {recipient}, signingCert, true));
 }
-TPKIBytes TPKIService::SignDetached(const TPKIBytes&, const TRef<IPKICertificate>&) {
-  NotYetSupported();
+std::string TPKIService::EncryptMessage(const std::string& message,
+                                        const TRef<IPKICertificates>& recipients,
+                                        const TRef<IPKICertificate>& signingCert) {
+  return AnsiToText(EncipherAndSign(TextToAnsi(message), ListOf(recipients), signingCert, true));
 }
-std::string TPKIService::SignMessage(const std::string&, const TRef<IPKICertificate>&) {
-  NotYetSupported();
+TPKIBytes TPKIService::EncryptMessage(const TPKIBytes& message,
+                                      const TRef<IPKICertificates>& recipients,
+                                      const TRef<IPKICertificate>& signingCert) {
+  return AsBytes(EncipherAndSign(AsText(message), ListOf(recipients), signingCert, false));
 }
-TPKIBytes TPKIService::SignMessage(const TPKIBytes&, const TRef<IPKICertificate>&) {
-  NotYetSupported();
+TPKIBytes TPKIService::EncryptMessage(const TPKIBytes& message,
+                                      const TRef<IPKICertificate>& recipient,
+                                      const TRef<IPKICertificate>& signingCert) {
+  return AsBytes(EncipherAndSign(AsText(message), {recipient}, signingCert, false));
 }
-void TPKIService::SignatureCheck(const TPKIBytes&, const TPKIBytes&, TStringList& attributes) {
+
+std::string TPKIService::EncryptString(const std::string& input, const std::string& recipient,
+                                       const std::string& signingKey) {
+  return EncryptString(input, OneName(recipient), signingKey);
+}
+std::string TPKIService::EncryptString(const std::string& input, const TStringList& recipients,
+                                       const std::string& signingKey) {
+  TRef<IPKICertificate> signer;
+  if (!signingKey.empty()) signer = SigningKeyByName(signingKey, kPKICodeSigningKeyNotFound);
+  return AnsiToText(EncipherAndSign(TextToAnsi(input), RecipientsByName(recipients), signer, true));
+}
+TPKIBytes TPKIService::EncryptString(const TPKIBytes& input, const std::string& recipient,
+                                     const std::string& signingKey) {
+  TRef<IPKICertificate> signer;
+  if (!signingKey.empty()) signer = SigningKeyByName(signingKey, kPKICodeSigningKeyNotFound);
+  return AsBytes(
+      EncipherAndSign(AsText(input), RecipientsByName(OneName(recipient)), signer, false));
+}
+TPKIBytes TPKIService::EncryptString(const TPKIBytes& input, const TStringList& recipients,
+                                     const std::string& signingKey) {
+  std::vector<TRef<IPKICertificate>> found = RecipientsByName(recipients);
+  TRef<IPKICertificate> signer = SigningKeyByName(signingKey, kPKICodeMandatorySignerNotFound);
+  return AsBytes(EncipherAndSign(AsText(input), found, signer, false));
+}
+
+std::string TPKIService::SignWith(const std::string& content,
+                                  const TRef<IPKICertificate>& certificate, bool detached) {
+  TX509Ref signer = HandleOf(certificate);
+  if (!signer || !CertificateMatchesType(signer.get(), TCertificateType::ctSigning))
+    RaisePKI(kPKICodeKeyUnusable, "key can't be used for signing");
+  EVP_PKEY* key = PrivateKeyOf(signer.get());
+  if (!key) RaisePKI(kPKICodeNotEnciphered, "Failed to sign message: no private key");
+  std::vector<X509*> authorities;
+  for (int index = 0; index < x509CertCount(); ++index)
+    if (CertificateMatchesType(x509Cert(index), TCertificateType::ctCA))
+      authorities.push_back(x509Cert(index));
+  TCmsResult result = CmsSign(content, signer.get(), key, authorities, detached);
+  if (result.Code != 0)
+    RaisePKI(kPKICodeNotEnciphered, "Failed to sign message" + ReasonSuffix(result));
+  return result.Data;
+}
+
+std::string TPKIService::SignMessage(const std::string& message,
+                                     const TRef<IPKICertificate>& certificate) {
+  return AnsiToText(SignWith(TextToAnsi(message), certificate, false));
+}
+TPKIBytes TPKIService::SignMessage(const TPKIBytes& message,
+                                   const TRef<IPKICertificate>& certificate) {
+  return AsBytes(SignWith(AsText(message), certificate, false));
+}
+std::string TPKIService::SignDetachedString(const std::string& message,
+                                            const TRef<IPKICertificate>& certificate) {
+  return AnsiToText(SignWith(TextToAnsi(message), certificate, true));
+}
+TPKIBytes TPKIService::SignDetached(const TPKIBytes& message,
+                                    const TRef<IPKICertificate>& certificate) {
+  return AsBytes(SignWith(AsText(message), certificate, true));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Deciphering and verifying
+
+std::vector<X509*> TPKIService::KeyRingCertificates(bool withTokens) const {
+  std::vector<X509*> certificates;
+  if (withTokens) {
+    for (int index = 0; index < FKeyIndex.Count(); ++index)
+      certificates.push_back(FKeyIndex.Certificates(index)->Certificate());
+  } else {
+    for (const TKeyRingCertRef& entry : FKeyIndex.PrimaryStorage())
+      certificates.push_back(entry->Certificate());
+  }
+  return certificates;
+}
+
+std::vector<TCmsKey> TPKIService::DecipheringKeys(bool withTokens) const {
+  std::vector<TCmsKey> keys;
+  auto add = [&keys](const TKeyRingCertRef& entry) {
+    if (entry && entry->PrivateKey()) keys.push_back({entry->Certificate(), entry->PrivateKey()});
+  };
+  if (withTokens) {
+    for (int index = 0; index < FKeyIndex.Count(); ++index) add(FKeyIndex.Certificates(index));
+  } else {
+    for (const TKeyRingCertRef& entry : FKeyIndex.PrimaryStorage()) add(entry);
+  }
+  return keys;
+}
+
+std::string TPKIService::DecodeLayer(const std::string& message, TStringList& attributes,
+                                     TPKI_Options options, bool textForm) {
   attributes.Clear();
-  NotYetSupported();
+  TCmsRef cms = CmsParse(message);
+  const std::vector<X509*> ringCertificates = KeyRingCertificates(textForm);
+  TCmsResult verified = CmsVerify(cms.get(), textForm ? std::vector<X509*>() : ringCertificates);
+  if (verified.Code != 0) {
+    TCmsResult deciphered = CmsDecrypt(cms.get(), DecipheringKeys(textForm));
+    if (deciphered.Code == 0) {
+      attributes.Add(kEncodingEnveloped);
+      return deciphered.Data;
+    }
+    if (textForm) {
+      EPKISBBException failure(
+          Format("Unable to verify or decrypt message, Verification result code: \"$%x\", Decrypt "
+                 "Result Code: \"$%x\"",
+                 {verified.Code, deciphered.Code}));
+      throw failure;
+    }
+    if (deciphered.Code == kMsgErrNoCertificate) {
+      std::string text = "Decryption certificate found. Receipients: ";
+      for (const TCmsRecipient& recipient : CmsRecipients(cms.get()))
+        text += Format("(SN: %s Issuer: \"%s\")", {recipient.SerialNumber, recipient.Issuer});
+      RaisePKI(kPKICodeNoCertificate, text);
+    }
+    return {};
+  }
+
+  // Signed: the signer is named by the first signer identifier found among the carried
+  // certificates, and it is validated at the signing time before anything names it.
+  STACK_OF(CMS_SignerInfo)* signers = CMS_get0_SignerInfos(cms.get());
+  TRef<TPKIX509Certificate> signer;
+  for (int index = 0; !signer && index < sk_CMS_SignerInfo_num(signers); ++index)
+    signer = FindMessageCertificate(cms.get(), sk_CMS_SignerInfo_value(signers, index));
+  if (!signer) throw EPKIException("Unable to determine signer of message");
+  ValidateSigner(signer->Handle(), CmsSigningTime(cms.get()), options);
+  attributes.Add(kEncodingSigned);
+  AddSignerLines(attributes, signer->Handle());
+  if (textForm) {
+    // The other end-entity certificates the message carries follow the signer's.
+    TCmsCertificates carried(cms.get());
+    for (X509* certificate : carried.Items())
+      if (X509_cmp(certificate, signer->Handle()) != 0 &&
+          !CertificateMatchesType(certificate, TCertificateType::ctCA))
+        AddSignerLines(attributes, certificate);
+  }
+  return verified.Data;
 }
-bool TPKIService::SignatureOK(const TPKIBytes&, const TPKIBytes&, TRef<IPKICertificate>& signer,
-                              double& signingTime) {
+
+std::string TPKIService::DecryptMessage(const std::string& message, TStringList& attributes,
+                                        TPKI_Options options) {
+  return AnsiToText(DecodeLayer(TextToAnsi(message), attributes, options, true));
+}
+
+std::string TPKIService::DecryptLayers(const std::string& input, TRef<IPKIName>& signer,
+                                       bool requireSignature, TPKI_Options options, bool textForm) {
+  TStringList attributes;
+  std::string content = DecodeLayer(input, attributes, options, textForm);
+  if (content.empty()) RaisePKI(kPKICodeNotEnciphered, "Message is not encrypted");
+  if (attributes.Count() == 0) RaisePKI(kPKICodeNotEnciphered, "No Message Attributes found.");
+  if (attributes[0] != kEncodingSigned) {
+    if (requireSignature)
+      RaisePKI(kPKICodeNotEnciphered, "Message is unsigned and signature is required");
+    return content;
+  }
+  TRef<TPKINameManager> name;
+  for (int index = 1; index < attributes.Count(); ++index) {
+    const std::string& line = attributes[index];
+    if (line.rfind(kSubjectLine, 0) != 0) continue;
+    name = MakeRef<TPKINameManager>(line.substr(line.find(':') + 1));
+    if (index + 1 < attributes.Count() && attributes[index + 1].rfind(kCertificateLine, 0) == 0) {
+      const std::string& der = attributes[index + 1];
+      name->derCertificateBytes.assign(der.begin() + std::string(kCertificateLine).size(),
+                                       der.end());
+    }
+    break;
+  }
+  TStringList inner;
+  std::string result = DecodeLayer(content, inner, options, textForm);
+  if (inner.Count() == 0 && !result.empty())
+    RaisePKI(kPKICodeNotEnciphered, "No Message Attributes found.");
+  if (result.empty() || inner[0] != kEncodingEnveloped)
+    RaisePKI(kPKICodeNotEnciphered, "Message is not encrypted");
+  signer = name;
+  return result;
+}
+
+std::string TPKIService::DecryptString(const std::string& input, TRef<IPKIName>& signer,
+                                       bool requireSignature, TPKI_Options options) {
+  return AnsiToText(DecryptLayers(TextToAnsi(input), signer, requireSignature, options, true));
+}
+TPKIBytes TPKIService::DecryptString(const TPKIBytes& input, TRef<IPKIName>& signer,
+                                     bool requireSignature, TPKI_Options options) {
+  return AsBytes(DecryptLayers(AsText(input), signer, requireSignature, options, false));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Detached signatures
+
+void TPKIService::SignatureCheck(const TPKIBytes& message, const TPKIBytes& signature,
+                                 TStringList& attributes) {
+  attributes.Clear();
+  TCmsRef cms = CmsParse(AsText(signature));
+  const std::string content = AsText(message);
+  TCmsResult verified = CmsVerify(cms.get(), {}, &content);
+  if (verified.Code != 0) RaisePKI(kPKICodeValidation, "Verification Failed.");
+  const TDateTime signingTime = CmsSigningTime(cms.get());
+  TCmsCertificates carried(cms.get());
+  for (X509* certificate : carried.Items())
+    if (!TrustedRoot(certificate)) ValidateCertificate(certificate, 0, true, signingTime);
+  attributes.Add(kEncodingSigned);
+  for (X509* certificate : carried.Items()) AddSignerLines(attributes, certificate);
+}
+
+bool TPKIService::SignatureOK(const TPKIBytes& message, const TPKIBytes& signature,
+                              std::string& signer, std::string& signingTime) {
+  TRef<IPKICertificate> certificate;
+  TDateTime moment = 0;
+  bool result = CheckDetachedSignature(message, signature, certificate, moment, &signer);
+  signingTime.clear();
+  if (moment != 0) signingTime = FormatDateTime("yyyymmddhhnnss", moment) + "Z";
+  return result;
+}
+
+bool TPKIService::SignatureOK(const TPKIBytes& message, const TPKIBytes& signature,
+                              TRef<IPKICertificate>& signer, double& signingTime) {
+  return CheckDetachedSignature(message, signature, signer, signingTime, nullptr);
+}
+
+bool TPKIService::CheckDetachedSignature(const TPKIBytes& message, const TPKIBytes& signature,
+                                         TRef<IPKICertificate>& signer, TDateTime& signingTime,
+                                         std::string* signerName) {
   signer = nullptr;
   signingTime = 0;
-  NotYetSupported();
+  if (signerName) signerName->clear();
+  TCmsRef cms = CmsParse(AsText(signature));
+  const std::string content = AsText(message);
+  TCmsResult verified = CmsVerify(cms.get(), KeyRingCertificates(false), &content);
+  if (verified.Code == kMsgErrNoCertificate)
+    RaisePKI(kPKICodeNoCertificate, "No signing certificate found.");
+  const TDateTime moment = CmsSigningTime(cms.get());
+  TCmsCertificates carried(cms.get());
+  const auto allowExpired = PKISecurityOption(TPKI_KeyringSecurity_Option::pkiso_allowExpired);
+  for (X509* certificate : carried.Items()) {
+    if (TrustedRoot(certificate)) continue;
+    ValidateCertificate(certificate, allowExpired, true, moment);
+    AuditExpiredAcceptance(certificate, moment);
+  }
+  // The signer: the carried certificate the first signer identifier names, else the key ring's.
+  STACK_OF(CMS_SignerInfo)* signers = cms ? CMS_get0_SignerInfos(cms.get()) : nullptr;
+  if (sk_CMS_SignerInfo_num(signers) > 0) {
+    CMS_SignerInfo* first = sk_CMS_SignerInfo_value(signers, 0);
+    TRef<TPKIX509Certificate> found = FindMessageCertificate(cms.get(), first);
+    if (!found) {
+      for (int index = 0; index < x509CertCount(); ++index)
+        if (CMS_SignerInfo_cert_cmp(first, x509Cert(index)) == 0) {
+          found = MakeRef<TPKIX509Certificate>(x509Cert(index), PrivateKeyOf(x509Cert(index)));
+          break;
+        }
+    }
+    if (found) {
+      signer = found;
+      if (signerName) *signerName = found->CommonName();
+    }
+  }
+  signingTime = moment;
+  if (verified.Code == 0) return true;
+  if (signerName) *signerName += " (" + MessageErrorName(verified.Code) + ")";
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Not provided
+
+void TPKIService::DecodeSignedString() {
+  throw EPKIException("TODO: DecodeSignedString not implemented.");
 }
 void TPKIService::DecryptOutLookMessage(const std::string&, TRef<IPKIMimeResult>& result) {
   result = nullptr;
-  NotYetSupported();
+  throw EPKIException("TODO: DecryptOutLookMessage not implemented.");
 }
-std::string TPKIService::DecryptString(const std::string&, TRef<IPKIName>& signer, bool,
-                                       TPKI_Options) {
-  signer = nullptr;
-  NotYetSupported();
+
+std::string TPKIService::MimeEncode(const TRef<IPKIMimeMessage>&) {
+  throw ENotSupportedException(kPKINotSupported);
 }
-TPKIBytes TPKIService::DecryptString(const TPKIBytes&, TRef<IPKIName>& signer, bool,
-                                     TPKI_Options) {
-  signer = nullptr;
-  NotYetSupported();
+TRef<IPKIMimeMessage> TPKIService::NewMimeMessage() {
+  throw ENotSupportedException(kPKINotSupported);
 }
-TPKIBytes TPKIService::EncryptString(const TPKIBytes&, const std::string&, const std::string&) {
-  NotYetSupported();
-}
-TPKIBytes TPKIService::EncryptString(const TPKIBytes&, const TStringList&, const std::string&) {
-  NotYetSupported();
-}
-TPKIBytes TPKIService::EncryptMessage(const TPKIBytes&, const TRef<IPKICertificate>&,
-                                      const TRef<IPKICertificate>&) {
-  NotYetSupported();
+void TPKIService::MimeDecode(const std::string&, TRef<IPKIMimeResult>& result) {
+  result = nullptr;
+  throw ENotSupportedException(kPKINotSupported);
 }
 
 }  // namespace halyard

@@ -1,0 +1,342 @@
+// Enciphering and signing messages with the key ring service and reading them back: recipients,
+// signers and their chains, the error codes callers act on, and messages that are not what they
+// claim to be.
+#include <gtest/gtest.h>
+
+#include "PKI/PKICms.h"
+#include "PKIServiceFixture.h"
+#include "core/StrCase.h"
+
+namespace halyard::pkitest {
+namespace {
+
+// Root -> Intermediate -> Alice; Root -> Bob, the three strangers, an expired signer and two
+// certificates fit for one use only.
+struct TSMimeWorld {
+  std::unique_ptr<TTestCert> Root = IssueKeyringCert(
+      {.CommonName = "SMime Test Root", .NotAfterDays = 3650, .IsCA = true}, nullptr);
+  std::unique_ptr<TTestCert> Intermediate = IssueKeyringCert(
+      {.CommonName = "SMime Test Intermediate", .NotAfterDays = 3000, .IsCA = true}, Root.get());
+  std::unique_ptr<TTestCert> Alice =
+      IssueKeyringCert({.CommonName = "Alice Smith:8003610000000001"}, Intermediate.get());
+  std::unique_ptr<TTestCert> Bob = IssueKeyringCert({.CommonName = "Bob"}, Root.get());
+  std::unique_ptr<TTestCert> Carol = IssueKeyringCert({.CommonName = "Carol"}, Root.get());
+  std::unique_ptr<TTestCert> Dave = IssueKeyringCert({.CommonName = "Dave"}, Root.get());
+  std::unique_ptr<TTestCert> Erin = IssueKeyringCert({.CommonName = "Erin"}, Root.get());
+  std::unique_ptr<TTestCert> Expired = IssueKeyringCert(
+      {.CommonName = "Old Signer", .NotBeforeDays = -60, .NotAfterDays = -1}, Root.get());
+  std::unique_ptr<TTestCert> SignOnly =
+      IssueKeyringCert({.CommonName = "Sign Only", .KeyUsage = "digitalSignature"}, Root.get());
+  std::unique_ptr<TTestCert> EncipherOnly =
+      IssueKeyringCert({.CommonName = "Encipher Only", .KeyUsage = "keyEncipherment"}, Root.get());
+
+  static const TSMimeWorld& Get() {
+    static const TSMimeWorld* world = new TSMimeWorld;
+    return *world;
+  }
+};
+
+constexpr TPKI_Options kAllowExpiredCerts = PKIOption(TPKI_OptionFlags::pkio_AllowExpiredCerts);
+const std::string kHL7 = "MSH|^~\\&|Halyard|Clinic|||20240102||ORU^R01|1|P|2.3.1\r";
+
+class SMimeTest : public KeyRingFixture {
+ protected:
+  const TSMimeWorld& W() const { return TSMimeWorld::Get(); }
+
+  // A key ring holding the CAs, `withKeys` with their private keys and `publicOnly` without.
+  TRef<TPKIService> Ring(const std::string& name, const std::vector<const TTestCert*>& withKeys,
+                         const std::vector<const TTestCert*>& publicOnly = {}) {
+    auto service = MakeRef<TPKIService>();
+    service->SetLog(FLog);
+    service->CreateKeyRing(FFolder.File(name + ".pfx"), kPassword);
+    service->ImportCertificateintoStore(Bytes(W().Root->Der()), kRootCA);
+    service->ImportCertificateintoStore(Bytes(W().Intermediate->Der()), 0);
+    for (const TTestCert* cert : withKeys)
+      service->ImportP12IntoStore(Bytes(testnet::KeyringPkcs12({cert}, "p12", false)), "p12",
+                                  kExpired);
+    for (const TTestCert* cert : publicOnly)
+      service->ImportCertificateintoStore(Bytes(cert->Der()), kExpired);
+    return service;
+  }
+  static TRef<IPKICertificate> Cert(TPKIService& service, const std::string& name,
+                                    TCertificateType type) {
+    TRef<IPKICertificate> certificate;
+    EXPECT_TRUE(service.FindCertificate(name, type, certificate)) << name;
+    return certificate;
+  }
+  static TRef<IPKICertificates> List(const std::vector<TRef<IPKICertificate>>& items) {
+    auto list = MakeRef<TPKIFreeCertificates>();
+    for (const auto& item : items) list->AddCertificate(item);
+    return list;
+  }
+};
+
+TEST_F(SMimeTest, EachOfTwoRecipientsDeciphersAndNamesTheSigner) {
+  auto alice = Ring("alice", {W().Alice.get()}, {W().Bob.get()});
+  auto bob = Ring("bob", {W().Bob.get()});
+  TPKIBytes sent = alice->EncryptMessage(
+      Bytes(kHL7),
+      List({Cert(*alice, "Alice Smith:8003610000000001", TCertificateType::ctEncryption),
+            Cert(*alice, "Bob", TCertificateType::ctEncryption)}),
+      Cert(*alice, "Alice Smith:8003610000000001", TCertificateType::ctSigning));
+  for (TPKIService* reader : {alice.get(), bob.get()}) {
+    TRef<IPKIName> signer;
+    EXPECT_EQ(reader->DecryptString(sent, signer, true, 0), Bytes(kHL7));
+    ASSERT_TRUE(signer);
+    EXPECT_EQ(signer->CommonName(), "Alice Smith:8003610000000001");
+    EXPECT_EQ(signer->PKI_Identifier(), "8003610000000001");
+    EXPECT_EQ(dynamic_cast<TPKINameManager&>(*signer).derCertificateBytes, Bytes(W().Alice->Der()));
+  }
+  // The signer's chain (intermediate, root) travels with the message and was recorded.
+  auto added = FLog->CallsWith(1, "PKI Keyring Add Trusted CA");
+  ASSERT_EQ(added.size(), 2u);
+  EXPECT_NE(added[0].Value.find("SMime Test Intermediate"), std::string::npos);
+  EXPECT_EQ(FTrace->CountWith("adding CAs for Alice Smith:8003610000000001"), 1);
+}
+
+TEST_F(SMimeTest, TextFormsRoundTripAnsiTextAndDefaultSigningKey) {
+  auto alice = Ring("alice", {W().Alice.get()}, {W().Bob.get()});
+  auto bob = Ring("bob", {W().Bob.get()});
+  alice->SetDefaultKeyName("Alice Smith:8003610000000001");
+  const std::string text = "OBX|1|FT|||Caf\xC3\xA9 \xE2\x82\xAC 5\r";  // UTF-8: é and €
+  std::string sent = alice->EncryptString(text, "Bob", "Default");
+  TRef<IPKIName> signer;
+  EXPECT_EQ(bob->DecryptString(sent, signer, true, 0), text);
+  ASSERT_TRUE(signer);
+  EXPECT_EQ(signer->CommonName(), "Alice Smith:8003610000000001");
+  EXPECT_EQ(FTrace->CountWith("key size 256"), 1);  // P-256
+
+  TStringList attributes;
+  bob->DecryptMessage(sent, attributes, 0);
+  ASSERT_GE(attributes.Count(), 3);
+  EXPECT_EQ(attributes[0], "Encoding:Signed");
+  EXPECT_EQ(attributes[1].rfind("SUBJECT:", 0), 0u);
+  EXPECT_NE(attributes[1].find("CN=Alice Smith:8003610000000001"), std::string::npos);
+  EXPECT_EQ(attributes[2].rfind("CERTIFICATE:", 0), 0u);
+}
+
+TEST_F(SMimeTest, UnsignedEnvelopeIsAcceptedOnlyWithoutRequiredSignature) {
+  auto alice = Ring("alice", {W().Alice.get()});
+  TPKIBytes sent = alice->EncryptString(Bytes(kHL7), "Alice Smith:8003610000000001", "");
+  TRef<IPKIName> signer = MakeRef<TPKINameManager>("CN=untouched");
+  EXPECT_EQ(alice->DecryptString(sent, signer, false, 0), Bytes(kHL7));
+  ASSERT_TRUE(signer);
+  EXPECT_EQ(signer->CommonName(), "untouched");
+  ExpectPKIError([&] { alice->DecryptString(sent, signer, true, 0); }, kPKICodeNotEnciphered,
+                 "Message is unsigned and signature is required");
+}
+
+TEST_F(SMimeTest, MessageForOthersNamesEveryRecipientInOrder) {
+  auto sender = Ring("sender", {W().Bob.get()}, {W().Carol.get(), W().Dave.get(), W().Erin.get()});
+  auto alice = Ring("alice", {W().Alice.get()});
+  TStringList names;
+  for (const char* name : {"Carol", "Dave", "Erin"}) names.Add(name);
+  TPKIBytes sent = sender->EncryptString(Bytes(kHL7), names, "Bob");
+
+  // The signature verifies; the envelope inside has no key here. The recipients are named in
+  // the order the message holds them (DER sorts its set of recipients), serial numbers in
+  // lower-case hexadecimal.
+  TRef<IPKIName> signer;
+  try {
+    alice->DecryptString(sent, signer, true, 0);
+    ADD_FAILURE() << "nothing raised";
+  } catch (const EPKIException& e) {
+    EXPECT_EQ(e.Errorcode(), kPKICodeNoCertificate);
+    const std::string prefix = "Decryption certificate found. Receipients: (SN: ";
+    EXPECT_EQ(e.Message().rfind(prefix, 0), 0u) << e.Message();
+    std::string rest = e.Message();
+    for (const TTestCert* cert : {W().Carol.get(), W().Dave.get(), W().Erin.get()}) {
+      const std::string entry = "(SN: " + LowerCase(cert->SerialHex()) +
+                                " Issuer: \"O=Halyard Key Ring Tests,CN=SMime Test Root\")";
+      EXPECT_NE(rest.find(entry), std::string::npos) << entry;
+    }
+    int entries = 0;
+    for (std::size_t at = rest.find("(SN: "); at != std::string::npos;
+         at = rest.find("(SN: ", at + 1))
+      ++entries;
+    EXPECT_EQ(entries, 3);
+  }
+  EXPECT_FALSE(signer);
+
+  // The text form reports both codes instead.
+  TStringList attributes;
+  std::string inner = sender->EncryptMessage(
+      std::string(kHL7), Cert(*sender, "Carol", TCertificateType::ctEncryption), nullptr);
+  ExpectRaises<EPKISBBException>(
+      [&] { alice->DecryptMessage(inner, attributes, 0); },
+      "Unable to verify or decrypt message, Verification result code: \"$200B\", Decrypt Result "
+      "Code: \"$2002\"");
+}
+
+TEST_F(SMimeTest, RefusedKeysAndNamesRaiseTheirCodes) {
+  auto ring = Ring("ring", {W().Alice.get(), W().SignOnly.get(), W().EncipherOnly.get()});
+  ring->SetDefaultKeyName("Nobody Default");
+  auto enc = [&](const std::string& name) { return Cert(*ring, name, TCertificateType::ctAll); };
+  TStringList two;
+  two.Add("Alice Smith:8003610000000001");
+  two.Add("Nobody");
+  struct Case {
+    const char* Name;
+    std::function<void()> Call;
+    std::int32_t Code;
+    std::string Message;
+  } cases[] = {
+      {"null recipient",
+       [&] {
+         ring->EncryptMessage(Bytes(kHL7), List({enc("Alice Smith:8003610000000001"), nullptr}),
+                              nullptr);
+       },
+       kPKICodeKeyUnusable, "null recipient certificate"},
+      {"recipient unfit", [&] { ring->EncryptMessage(Bytes(kHL7), enc("Sign Only"), nullptr); },
+       kPKICodeKeyUnusable, "key can't be used for encryption"},
+      {"signer unfit",
+       [&] { ring->EncryptMessage(Bytes(kHL7), enc("Encipher Only"), enc("Encipher Only")); },
+       kPKICodeKeyUnusable, "key can't be used for signing"},
+      {"sign only unfit", [&] { ring->SignMessage(Bytes(kHL7), enc("Encipher Only")); },
+       kPKICodeKeyUnusable, "key can't be used for signing"},
+      {"unknown recipient", [&] { ring->EncryptString(Bytes(kHL7), "Nobody", ""); },
+       kPKICodeEncryptionKeyNotFound, "Encryption key not found:Nobody"},
+      {"second name unknown", [&] { ring->EncryptString(std::string("x"), two, ""); },
+       kPKICodeEncryptionKeyNotFound, "Encryption key not found:Nobody"},
+      {"unknown signer", [&] { ring->EncryptString(Bytes(kHL7), "Encipher Only", "Default"); },
+       kPKICodeSigningKeyNotFound, "Signing key not found:Default"},
+      {"mandatory signer", [&] { ring->EncryptString(Bytes(kHL7), TStringList(), "Default"); },
+       kPKICodeMandatorySignerNotFound, "Signing key not found:Nobody Default"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ExpectPKIError(c.Call, c.Code, c.Message);
+  }
+}
+
+TEST_F(SMimeTest, DamagedOrWrongShapedMessagesGiveNothing) {
+  auto alice = Ring("alice", {W().Alice.get()});
+  auto aliceCert = Cert(*alice, "Alice Smith:8003610000000001", TCertificateType::ctSigning);
+  TPKIBytes good = alice->EncryptMessage(Bytes(kHL7), aliceCert, aliceCert);
+  TPKIBytes truncated(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
+  TPKIBytes trailing = good;
+  trailing.push_back(0);
+  TPKIBytes tampered = good;
+  tampered[good.size() - 40] ^= 0x01;
+  TPKIBytes signedOnly = alice->SignMessage(Bytes(kHL7), aliceCert);
+  struct Case {
+    const char* Name;
+    TPKIBytes Input;
+  } cases[] = {{"empty", {}},
+               {"plain text", Bytes(kHL7)},
+               {"truncated", truncated},
+               {"trailing garbage", trailing},
+               {"tampered", tampered},
+               {"signed only", signedOnly}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRef<IPKIName> signer;
+    try {
+      TPKIBytes result = alice->DecryptString(c.Input, signer, false, 0);
+      ADD_FAILURE() << "returned " << result.size() << " bytes";
+    } catch (const EPKIException& e) {
+      EXPECT_EQ(e.Errorcode(), kPKICodeNotEnciphered) << e.Message();
+      EXPECT_EQ(e.Message(), "Message is not encrypted");
+    }
+    EXPECT_FALSE(signer);
+  }
+}
+
+TEST_F(SMimeTest, ExpiredSignerNeedsTheAllowanceInBothForms) {
+  auto old = Ring("old", {W().Expired.get()}, {W().Alice.get()});
+  auto alice = Ring("alice", {W().Alice.get()});
+  auto signer = Cert(*old, "Old Signer", TCertificateType::ctSigning);
+  auto recipient = Cert(*old, "Alice Smith:8003610000000001", TCertificateType::ctEncryption);
+  TPKIBytes bytes = old->EncryptMessage(Bytes(kHL7), recipient, signer);
+  std::string text = old->EncryptMessage(kHL7, recipient, signer);
+
+  TRef<IPKIName> name;
+  ExpectRaisesPrefix<EPKISBBValidation>([&] { alice->DecryptString(bytes, name, true, 0); },
+                                        "X509 Cert Validation Failed.");
+  ExpectRaisesPrefix<EPKISBBValidation>([&] { alice->DecryptString(text, name, true, 0); },
+                                        "X509 Cert Validation Failed.");
+  EXPECT_FALSE(name);
+  EXPECT_TRUE(FLog->CallsWith(1, "Expired signer accepted").empty());
+
+  EXPECT_EQ(alice->DecryptString(bytes, name, true, kAllowExpiredCerts), Bytes(kHL7));
+  EXPECT_EQ(alice->DecryptString(text, name, true, kAllowExpiredCerts), kHL7);
+  ASSERT_TRUE(name);
+  EXPECT_EQ(name->CommonName(), "Old Signer");
+  auto accepted = FLog->CallsWith(1, "Expired signer accepted");
+  ASSERT_EQ(accepted.size(), 2u);
+  EXPECT_NE(accepted[0].Value.find("CN=Old Signer"), std::string::npos);
+}
+
+TEST_F(SMimeTest, PassphraseNeverReachesTraceOrAudit) {
+  auto alice = Ring("alice", {W().Alice.get()});
+  auto cert = Cert(*alice, "Alice Smith:8003610000000001", TCertificateType::ctSigning);
+  TRef<IPKIName> signer;
+  alice->DecryptString(alice->EncryptMessage(Bytes(kHL7), cert, cert), signer, true, 0);
+  for (const std::string& line : FTrace->Lines)
+    EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
+  EXPECT_TRUE(FLog->CallsWith(1, kPassword).empty());
+}
+
+// ---- detached signatures
+
+TEST_F(SMimeTest, SignatureOKNamesSignerAndTimeOrTheFault) {
+  auto alice = Ring("alice", {W().Alice.get(), W().Expired.get()});
+  auto cert = Cert(*alice, "Alice Smith:8003610000000001", TCertificateType::ctSigning);
+  auto old = Cert(*alice, "Old Signer", TCertificateType::ctSigning);
+  TPKIBytes signature = alice->SignDetached(Bytes(kHL7), cert);
+  std::string signer, time;
+  EXPECT_TRUE(alice->SignatureOK(Bytes(kHL7), signature, signer, time));
+  EXPECT_EQ(signer, "Alice Smith:8003610000000001");
+  ASSERT_EQ(time.size(), 15u);
+  EXPECT_EQ(time.back(), 'Z');
+  EXPECT_EQ(time.substr(0, 4), FormatDateTime("yyyy", Now()));
+
+  EXPECT_FALSE(alice->SignatureOK(Bytes(kHL7 + "x"), signature, signer, time));
+  EXPECT_EQ(signer, "Alice Smith:8003610000000001 (INVALID_DIGEST)");
+
+  // An expired signer is still accepted here.
+  TPKIBytes oldSignature = alice->SignDetached(Bytes(kHL7), old);
+  EXPECT_TRUE(alice->SignatureOK(Bytes(kHL7), oldSignature, signer, time));
+  EXPECT_EQ(signer, "Old Signer");
+
+  TRef<IPKICertificate> signerCert;
+  double moment = 0;
+  EXPECT_TRUE(alice->SignatureOK(Bytes(kHL7), signature, signerCert, moment));
+  ASSERT_TRUE(signerCert);
+  EXPECT_EQ(signerCert->CommonName(), "Alice Smith:8003610000000001");
+  EXPECT_NEAR(moment, Now(), 1.0);
+}
+
+TEST_F(SMimeTest, SignatureCheckListsCarriedCertificatesOrRefuses) {
+  auto alice = Ring("alice", {W().Alice.get()});
+  auto cert = Cert(*alice, "Alice Smith:8003610000000001", TCertificateType::ctSigning);
+  TPKIBytes signature = alice->SignDetached(Bytes(kHL7), cert);
+  TStringList attributes;
+  alice->SignatureCheck(Bytes(kHL7), signature, attributes);
+  ASSERT_GE(attributes.Count(), 3);
+  EXPECT_EQ(attributes[0], "Encoding:Signed");
+  int subjects = 0;
+  for (int i = 0; i < attributes.Count(); ++i) subjects += attributes[i].rfind("SUBJECT:", 0) == 0;
+  EXPECT_EQ(subjects, 3);  // the signer and the two CAs of the key ring
+  ExpectPKIError([&] { alice->SignatureCheck(Bytes("other"), signature, attributes); },
+                 kPKICodeValidation, "Verification Failed.");
+}
+
+TEST(MessageErrorNameTest, NamesTheCodesAndSpellsOthersInHex) {
+  struct Case {
+    int Code;
+    const char* Name;
+  } cases[] = {{8193, "NO_ENCRYPTED_DATA"},
+               {8194, "NO_CERTIFICATE"},
+               {8205, "INVALID_DIGEST"},
+               {8240, "SETUP_INCONSISTENT"},
+               {8241, "SB_MESSAGE_ERROR Code = 2031"},
+               {8192, "SB_MESSAGE_ERROR Code = 2000"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Code);
+    EXPECT_EQ(MessageErrorName(c.Code), c.Name);
+  }
+}
+
+}  // namespace
+}  // namespace halyard::pkitest
