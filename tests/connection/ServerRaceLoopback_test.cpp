@@ -1,7 +1,7 @@
 // Races for a group's active server run through the connection manager's own seam against
 // servers on 127.0.0.1: each stored definition is made by CreateServerConnection, and its contact
 // attempt connects to a peer that answers "OK" after a chosen delay, refuses, or stays silent.
-// The real timings: a 20 ms start, a 20 ms handicap per STF place, 5 s for the ORU race.
+// The real timings of the STF race: a 20 ms start and a 20 ms handicap per place.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -136,15 +136,18 @@ TEST_F(LoopbackRaces, TheFirstListedSTFServerWinsWithinItsHandicapAndAFasterOneB
   }
 }
 
-TEST_F(LoopbackRaces, AnORUGroupNobodyAnswersWaitsFiveSecondsAndCachesNone) {
+TEST_F(LoopbackRaces, AnORUGroupNobodyAnswersWaitsItsWholeTimeAndCachesNone) {
+  // The real five seconds are timed against in-process servers; here the refusing server's
+  // thread ends at once and must not end the wait.
+  TReachabilityTimings timings;
+  timings.ORUWait = 800ms;
+  SetReachabilityTimings(timings);
   Define("Down", Refuses());
   Define("Mute", Silent());
   Groups["Clinic"] = {{"Down", "Mute"}, {}};
   const auto start = TRaceClock::now();
   EXPECT_EQ(GetActiveServerForGroup("Clinic"), "");
-  const auto took = TRaceClock::now() - start;
-  EXPECT_GE(took, 5000ms);
-  EXPECT_LT(took, 5000ms + TestTimeouts::Short());
+  EXPECT_GE(TRaceClock::now() - start, timings.ORUWait);
   EXPECT_EQ(ActiveServerEntry("Clinic"), "_NONE_");
   EXPECT_EQ(ServerStatusEntry("Down"), "") << "losers are not recorded";
 
