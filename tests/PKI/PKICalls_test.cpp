@@ -13,6 +13,7 @@
 #include "PKI/PKIX509Certificate.h"
 #include "PKI/PassPhrasePrompt.h"
 #include "PKI/RegisterPKI.h"
+#include "ScriptedToken.h"
 #include "config/ConfigObjects.h"
 #include "config/RegisterConfig.h"
 #include "hl7/RegisterHL7.h"
@@ -34,43 +35,7 @@ TPKIBytes Bytes(const std::string& text) {
   return TPKIBytes(text.begin(), text.end());
 }
 
-// A token that logs in with "1234" only.
-class TScriptedToken : public TebInterfacedObject, public virtual IPKIToken {
- public:
-  bool LoggedIn = false;
-  std::vector<std::string> PINs;
-  void Connect(std::string_view pin) override {
-    PINs.emplace_back(pin);
-    if (pin != "1234") throw EPKIException("PIN incorrect");
-    LoggedIn = true;
-  }
-  std::string ALabel() override { return "Token Label"; }
-  bool Connected() override { return LoggedIn; }
-  void Disconnect() override { LoggedIn = false; }
-  void* PsiObject() override { return nullptr; }
-  std::string SerialNumber() override { return "1"; }
-  std::string Model() override { return ""; }
-  std::string Vendor() override { return ""; }
-  std::string SlotID() override { return ""; }
-  std::string IsLoggedIn() override { return ""; }
-  std::string IsHardwareToken() override { return ""; }
-  std::string IsRemoveableToken() override { return ""; }
-  std::string IsWriteProtected() override { return ""; }
-  std::string IsUserLoginRequired() override { return ""; }
-  std::string IsUserPINSet() override { return ""; }
-  std::string IsProtected() override { return ""; }
-  std::string MaximumSessions() override { return ""; }
-  std::string OpenSessions() override { return ""; }
-  std::string MaximumPINLength() override { return ""; }
-  std::string MinimumPINLength() override { return ""; }
-  std::string TotalPublicMemory() override { return ""; }
-  std::string FreePublicMemory() override { return ""; }
-  std::string HardwareVersion() override { return ""; }
-  std::string FirmwareVersion() override { return ""; }
-  void ValueList(TStringList&) override {}
-  std::string FreePrivateMemory() override { return ""; }
-  std::string TotalPrivateMemory() override { return ""; }
-};
+using pkitest::TScriptedToken;
 
 // The key-ring service whose enciphering and deciphering fail as a test tells them to, with the
 // token and the recipient certificates they depend on.
