@@ -13,6 +13,7 @@
 #include "PKI/PKIX509Certificate.h"
 #include "PKI/PassPhrasePrompt.h"
 #include "PKI/RegisterPKI.h"
+#include "PKIProcessFixture.h"
 #include "ScriptedToken.h"
 #include "config/ConfigObjects.h"
 #include "config/RegisterConfig.h"
@@ -97,39 +98,19 @@ class TCountingPrompt : public TebInterfacedObject, public virtual IPassPhrasePr
   }
 };
 
-class PKICallsTest : public ::testing::Test {
+class PKICallsTest : public pkitest::PKIProcessFixture {
  protected:
+  PKICallsTest() : PKIProcessFixture("pki-calls") {}
   void SetUp() override {
-    RegisterJSON();
-    RegisterHL7();
-    RegisterConfig();
-    RegisterPKI();
-    SetKeyStoreFiles(FFolder.File("user-registry"), FFolder.File("machine-registry"));
-    FStorage->FileName = FFolder.File("Halyard.db3");
     FStorage->Set("PKI", "DEFAULT KEY", "Practice Key");
-    FStorage->Set("LDAP", "HIC_DIRECTORY_ADDRESS", "127.0.0.1");
-    TTestServices services;
-    services.GlobalStorage = FStorage;
-    services.UserStorage = MakeRef<TFakeStorage>();
-    services.BaseDirectory = FFolder.Path() + "/";
-    services.Log = FLog;
-    StartTestFramework(services);
-    SetPKIFactory([this]() -> TRef<IPKI> { return FPKI; });
+    StartPKIFramework([this]() -> TRef<IPKI> { return FPKI; });
     SetPassPhrasePrompt(FPrompt);
   }
   void TearDown() override {
-    ReleasePKIGlobals();
-    SetPKIFactory(nullptr);
     SetPassPhrasePrompt(nullptr);
-    ReleaseAllFrameworkConfigs();
-    StopTestFramework();
-    SetKeyStoreFiles("", "");
-    ForgetMachineSecretKeys();
+    StopPKIFramework();
   }
 
-  ScopedFolder FFolder{"pki-calls"};
-  TRef<TFakeStorage> FStorage = MakeRef<TFakeStorage>();
-  TRef<TLinesLog> FLog = MakeRef<TLinesLog>();
   TRef<TRecoveringPKI> FPKI = MakeRef<TRecoveringPKI>();
   TRef<TCountingPrompt> FPrompt = MakeRef<TCountingPrompt>();
 };

@@ -19,6 +19,7 @@
 #include "PKI/PKIService.h"
 #include "PKI/PKIX509Certificate.h"
 #include "PKI/RegisterPKI.h"
+#include "PKIProcessFixture.h"
 #include "ScriptedToken.h"
 #include "collections/ebPxaPool.h"
 #include "config/ConfigObjects.h"
@@ -128,36 +129,18 @@ class TStatusEvents : public TStatusTexts {
   std::vector<std::string> Events;
 };
 
-class PKIComponentTest : public ::testing::Test {
+class PKIComponentTest : public pkitest::PKIProcessFixture {
  protected:
+  PKIComponentTest() : PKIProcessFixture("pki-component") {}
   void SetUp() override {
-    RegisterJSON();
-    RegisterHL7();
-    RegisterConfig();
-    RegisterPKI();
-    SetKeyStoreFiles(FFolder.File("user-registry"), FFolder.File("machine-registry"));
-    FStorage->FileName = FFolder.File("Halyard.db3");
-    FStorage->Set("LDAP", "HIC_DIRECTORY_ADDRESS", "127.0.0.1");
-    TTestServices services;
-    services.GlobalStorage = FStorage;
-    services.UserStorage = MakeRef<TFakeStorage>();
-    services.BaseDirectory = FFolder.Path() + "/";
-    services.Log = FLog;
-    services.StatusManager = FStatus;
-    StartTestFramework(services);
-    SetPKIFactory([this]() -> TRef<IPKI> { return FPKI; });
+    StartPKIFramework([this]() -> TRef<IPKI> { return FPKI; }, FStatus);
     SetEMailSenderAccessor([this] { return TRef<IEMailSender>(FMailer); });
   }
   void TearDown() override {
     SetEMailSenderAccessor(nullptr);
     SetChangePassPhraseForm(nullptr);
     SetKeyManagerForm(nullptr);
-    ReleasePKIGlobals();
-    SetPKIFactory(nullptr);
-    ReleaseAllFrameworkConfigs();
-    StopTestFramework();
-    SetKeyStoreFiles("", "");
-    ForgetMachineSecretKeys();
+    StopPKIFramework();
   }
   void EnableTokens(bool enabled = true) {
     TPKI_Options options = GetPKIConfig()->GetPKI_Options();
@@ -172,9 +155,6 @@ class PKIComponentTest : public ::testing::Test {
   }
   std::string DataFile(const std::string& name) const { return FFolder.File(name); }
 
-  ScopedFolder FFolder{"pki-component"};
-  TRef<TFakeStorage> FStorage = MakeRef<TFakeStorage>();
-  TRef<TLinesLog> FLog = MakeRef<TLinesLog>();
   TRef<TStatusEvents> FStatus = MakeRef<TStatusEvents>();
   TRef<TComponentPKI> FPKI = MakeRef<TComponentPKI>();
   TRef<TRecordingMailer> FMailer = MakeRef<TRecordingMailer>();
