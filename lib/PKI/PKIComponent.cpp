@@ -524,6 +524,8 @@ void TPKI::CheckTokenStatusInThread() {
 }
 
 void TPKI::RebuildTokenMap(TStringList& tokenKeys) {
+  // The PKI is asked first, without the map's lock (the PKI lock comes before it, never after).
+  std::vector<std::pair<std::string, std::string>> entries;
   TRef<IPKICertificates> certificates = GetCertificates(TCertificateType::ctSigning);
   const int count = certificates ? certificates->Count() : 0;
   for (int index = 0; index < count; ++index) {
@@ -534,24 +536,35 @@ void TPKI::RebuildTokenMap(TStringList& tokenKeys) {
     // Keyed by the serial number of the token that holds the key, the name the look-up asks
     // with; the location text when no token claims the name.
     TRef<IPKIToken> token = TokenByName(commonName);
-    const std::string key = token ? token->SerialNumber() : certificate->Cert_Location();
-    FLocationCache.SetValue(key.empty() ? certificate->Cert_Location() : key, commonName);
+    std::string key = token ? token->SerialNumber() : std::string();
+    entries.emplace_back(key.empty() ? certificate->Cert_Location() : key, commonName);
+  }
+  std::string text;
+  {
+    std::lock_guard<std::mutex> guard(FMapLock);
+    for (const auto& [key, commonName] : entries) FLocationCache.SetValue(key, commonName);
+    text = FLocationCache.Text();
   }
   TAtomicFileWriter writer(DataFolder() + kPKITokenMapFileName);
-  const std::string text = FLocationCache.Text();
   writer.WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
   writer.Commit();
+}
+
+bool TPKI::MappedName(const std::string& tokenSerialNumber, std::string& commonName) {
+  std::lock_guard<std::mutex> guard(FMapLock);
+  if (FLocationCache.IndexOfName(tokenSerialNumber) < 0) return false;
+  commonName = FLocationCache.Values(tokenSerialNumber);
+  return true;
 }
 
 std::string TPKI::TokenLabeltoCommonName(const std::string& label,
                                          const std::string& tokenSerialNumber) {
   if (!TokensEnabled()) return "";
-  if (FLocationCache.IndexOfName(tokenSerialNumber) >= 0)
-    return FLocationCache.Values(tokenSerialNumber);
+  std::string commonName;
+  if (MappedName(tokenSerialNumber, commonName)) return commonName;
   TStringList tokenKeys;
   RebuildTokenMap(tokenKeys);
-  if (FLocationCache.IndexOfName(tokenSerialNumber) >= 0)
-    return FLocationCache.Values(tokenSerialNumber);
+  if (MappedName(tokenSerialNumber, commonName)) return commonName;
   if (tokenKeys.Count() == 1) return tokenKeys[0];
   const std::size_t reader = label.find(kReaderMarker);
   if (reader != std::string::npos) return reader == 0 ? std::string() : label.substr(0, reader - 1);

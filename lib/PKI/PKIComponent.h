@@ -159,6 +159,7 @@ class TPKI : public TInterfacedComponent, public virtual IPKIKeys {
   void CheckTokenStatusInThread();
   // For tests: the clock of the token cache and the check interval.
   void SetClock(TClock clock) { FClock = std::move(clock); }
+  // For tests; not while another thread uses the component.
   const TStringList& TokenMap() const { return FLocationCache; }
   TRef<TTokenChecker> TokenChecker() const { return FTokenChecker; }
 
@@ -166,6 +167,7 @@ class TPKI : public TInterfacedComponent, public virtual IPKIKeys {
   std::chrono::steady_clock::time_point Now() const;
   bool TokensEnabled() const;
   void RebuildTokenMap(TStringList& tokenKeys);
+  bool MappedName(const std::string& tokenSerialNumber, std::string& commonName);
   void SendLdapWarning(const std::string& commonName, const std::string& text);
 
   int FTokenAvailable = 0;
@@ -175,6 +177,7 @@ class TPKI : public TInterfacedComponent, public virtual IPKIKeys {
   TRef<TTokenChecker> FTokenChecker;
   TClock FClock;
   std::mutex FTokenLock;  // the cache fields, for callers on several threads
+  std::mutex FMapLock;    // the token map
 };
 
 }  // namespace halyard
