@@ -26,6 +26,7 @@
 
 namespace halyard {
 
+class IwltCertStorage;
 class TStream;
 
 inline constexpr const char* kXMLReportMarker = "->Attachment with XML Report follows<-";
@@ -86,6 +87,8 @@ class TBaseMessage : public TebInterfacedObject {
   int SmtpPort = 25;
   int FallbackSmtpPort = 2125;
   std::function<TDateTime()> Clock = [] { return Now(); };
+  // The authorities trusted for the mail server's STARTTLS certificate; when empty, the system's.
+  std::function<TRef<IwltCertStorage>()> TrustedCAs;
 
   // The queue-file form.
   std::string AsString() const;

@@ -138,9 +138,13 @@ void TBaseMessage::SendBySMTP() {
 
   TwltSMTPClient client;
   client.SetUseStartTLS(true);
-  auto trust = MakeRef<TwltMemoryCertStorage>();
-  trust->SetTrustSystemStorages(true);
-  client.SetCACertStorage(trust);
+  if (TrustedCAs) {
+    client.SetCACertStorage(TrustedCAs());
+  } else {
+    auto trust = MakeRef<TwltMemoryCertStorage>();
+    trust->SetTrustSystemStorages(true);
+    client.SetCACertStorage(trust);
+  }
   client.SetHost(Mailserver);
   client.SetPort(SmtpPortForAttempt());
   try {
