@@ -1,10 +1,7 @@
 // The sending attempt of a queued e-mail: by SMTP with STARTTLS, or to the administration web
 // service for an XML report; failure counting, redirection and setting aside.
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -17,6 +14,7 @@
 #include "core/ebLogIntf.h"
 #include "email/AdminXMLSender.h"
 #include "email/QueuedMessage.h"
+#include "hl7/util/HL7UtilFiles.h"
 #include "tcp/EMailHeaderValue.h"
 #include "util/UtilExceptions.h"
 #include "util/ebString.h"
@@ -49,13 +47,14 @@ std::string Quoted(const std::string& text) {
   return out + "'";
 }
 
-// A new empty file in the temporary folder ending in ".HL7"; "" when none could be made.
+// A new empty file in the program's own temporary folder ending in ".HL7"; "" when none could be
+// made.
 std::string MakeTempFile() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "emailXXXXXX.HL7").string();
-  const int fd = ::mkstemps(pattern.data(), 4);
-  if (fd < 0) return {};
-  ::close(fd);
-  return pattern;
+  try {
+    return MakeUniqueTempFileName(kQueueFileExtension);
+  } catch (const Exception&) {
+    return {};
+  }
 }
 
 struct TTempFiles {

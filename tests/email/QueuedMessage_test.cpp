@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include "core/Exception.h"
+#include "core/IoFaultInjection.h"
 #include "core/Streams.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
@@ -124,6 +126,43 @@ TEST(QueuedMessage, RoundTripThroughAFile) {
     EXPECT_EQ(entry.path().filename(), "00000001-1.HL7");
   }
   EXPECT_EQ(files, 1);
+}
+
+// A rewrite that fails at any I/O call leaves the earlier file whole, and no other queue file.
+TEST(QueuedMessage, FailedRewriteLeavesTheEarlierFile) {
+  ScopedFolder folder;
+  const std::string path = folder.Path() + "/00000001-1.HL7";
+  TBaseMessage earlier;
+  earlier.Subject = "earlier";
+  earlier.SaveToFile(path);
+  TBaseMessage later;
+  Fill(later);
+  for (int call = 1;; ++call) {
+    SCOPED_TRACE(call);
+    ArmIoFault(call);
+    bool raised = false;
+    try {
+      later.SaveToFile(path);
+    } catch (const Exception&) {
+      raised = true;
+    }
+    const bool fired = DisarmIoFault();
+    TBaseMessage read;
+    read.LoadFromFile(path);
+    int queueFiles = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+      queueFiles += entry.path().extension() == ".HL7";
+    }
+    EXPECT_EQ(queueFiles, 1);
+    if (!fired) {
+      EXPECT_FALSE(raised);
+      EXPECT_EQ(read.AsString(), later.AsString());
+      break;
+    }
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(read.Subject, "earlier");
+    earlier.SaveToFile(path);
+  }
 }
 
 // A file written before the extension and the connect failures were stored.
