@@ -390,6 +390,8 @@ class ProcessEMailSenderTest : public EMailManagerTest {
 };
 
 TEST_F(ProcessEMailSenderTest, OneSenderBehindTheSeamUntilReleased) {
+  // Nothing is sent: messages stay on disk.
+  SetSetting("EMAIL_MANAGER", "MaxQueueLength", "0");
   EXPECT_EQ(EMailSender(), nullptr);
   RegisterEMailSender();
   TRef<IEMailManager> first = GetEMailSender();
@@ -397,7 +399,6 @@ TEST_F(ProcessEMailSenderTest, OneSenderBehindTheSeamUntilReleased) {
   EXPECT_EQ(first, GetEMailSender());
   EXPECT_TRUE(fs::is_directory(Data.File("EMAIL_OUT")));
 
-  SetSetting("EMAIL_MANAGER", "MaxQueueLength", "0");
   EMailSender()->SendAdminMessage("b", "", "via the seam", nullptr, false, "");
   EXPECT_EQ(QueueFiles(Data.File("EMAIL_OUT")).size(), 1u);
 
