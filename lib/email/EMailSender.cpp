@@ -29,7 +29,6 @@
 #include "email/WatcherXML.h"
 #include "hl7/util/HL7UtilFiles.h"
 #include "platform/Paths.h"
-#include "tcp/EMailHeaderValue.h"
 #include "util/UtilExceptions.h"
 #include "util/ebTimeZone.h"
 
@@ -274,17 +273,7 @@ void TEMailManager::SendBaseMessage(const TRef<TBaseMessage>& message) {
   TRef<IebLog> log = Log();
   TRef<IInterface> trace = log ? log->EnterMethodAutoExit(this, "SendBaseMessage") : nullptr;
   // Nothing that could end a header line or an SMTP command is stored.
-  for (const std::string* value : {&message->Subject, &message->MailFrom}) {
-    CheckEMailHeaderValue(*value);
-  }
-  const std::vector<std::string>* lists[] = {&message->MailTo(), &message->MailCC(),
-                                             &message->MessageHeaders};
-  for (const auto* list : lists) {
-    for (const std::string& value : *list) CheckEMailHeaderValue(value);
-  }
-  for (std::size_t i = 0; i < message->AttachmentCount(); ++i) {
-    CheckEMailHeaderValue(message->GetAttachmentFileNames(i));
-  }
+  message->CheckHeaderValues();
 
   std::string path;
   {

@@ -67,6 +67,11 @@ class TBaseMessage : public TebInterfacedObject {
   // One past the highest position set.
   std::size_t AttachmentCount() const { return FAttachment.size(); }
 
+  // Raises EInvalidEMailHeader when the subject, the sender, a recipient, a header line or an
+  // attachment's file name holds CR, LF or NUL: nothing such may end a header line or an SMTP
+  // command.
+  void CheckHeaderValues() const;
+
   // The body carries the XML report marker: the attachment at 0 is a report for the
   // administration web service.
   bool isXMLAdminMessage() const;

@@ -94,12 +94,15 @@ void TBaseMessage::SendMessage() {
   SendBySMTP();
 }
 
-void TBaseMessage::SendBySMTP() {
-  // Nothing that could end a header line or an SMTP command reaches the server.
+void TBaseMessage::CheckHeaderValues() const {
   for (const std::string* value : {&Subject, &MailFrom}) CheckEMailHeaderValue(*value);
   for (const auto* list : {&FMailTo, &FMailCC, &MessageHeaders, &FAttachmentFileNames}) {
     for (const std::string& value : *list) CheckEMailHeaderValue(value);
   }
+}
+
+void TBaseMessage::SendBySMTP() {
+  CheckHeaderValues();
 
   TTempFiles files;
   std::vector<std::size_t> indexes;
