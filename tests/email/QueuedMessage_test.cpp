@@ -95,6 +95,35 @@ TEST(QueuedMessage, StringTagTable) {
   }
 }
 
+// Whatever a file holds is read as UTF-8 text that is written back the same way: single-byte
+// strings in the system code page, ill-formed UTF-8 and unpaired surrogates as U+FFFD.
+TEST(QueuedMessage, StringsOfAnyBytesReadAsTextThatRoundTrips) {
+  struct Case {
+    const char* Name;
+    std::string Stored;  // the string's bytes, tag first
+    std::string Text;
+  };
+  const Case cases[] = {
+      {"short string with a code-page byte", std::string("\x06\x03Z\xE9" "e", 5), "Zée"},
+      {"long string with a code-page byte", std::string("\x0C\x02\0\0\0\x80!", 7), "€!"},
+      {"ill-formed UTF-8", std::string("\x14\x02\0\0\0\xC3(", 7), "\xEF\xBF\xBD("},
+      {"unpaired surrogate", std::string("\x12\x02\0\0\0\x00\xD8\x41\x00", 9),
+       "\xEF\xBF\xBD" "A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBaseMessage empty;
+    // The mail server is the first string of the file; an empty one takes 5 bytes (tag 18).
+    const std::string bytes = c.Stored + empty.AsString().substr(5);
+    TBaseMessage read;
+    read.LoadFromString(bytes);
+    EXPECT_EQ(read.Mailserver, c.Text);
+    TBaseMessage again;
+    again.LoadFromString(read.AsString());
+    EXPECT_EQ(again.AsString(), read.AsString());
+  }
+}
+
 TEST(QueuedMessage, RoundTripThroughAFile) {
   ScopedFolder folder;
   const std::string path = folder.Path() + "/00000001-1.HL7";
