@@ -72,7 +72,8 @@ bool FileExists(const std::string& path) {
 }  // namespace
 
 int TBaseMessage::SmtpPortForAttempt() const {
-  if (Mailserver == FrameworkConfig()->EmailConfig()->GetSMTPHost() && (ConnectFailures / 3) % 2 == 1) {
+  if (Mailserver == FrameworkConfig()->EmailConfig()->GetFallbackSMTPHost() &&
+      (ConnectFailures / 3) % 2 == 1) {
     return FallbackSmtpPort;
   }
   return SmtpPort;
@@ -175,7 +176,7 @@ void TBaseMessage::Redirect() {
   note += "\r\n";
   SetAttachment(FAttachment.size(), note);
   TRef<IEmailConfig> config = FrameworkConfig()->EmailConfig();
-  Mailserver = config->GetSMTPHost();
+  Mailserver = config->GetFallbackSMTPHost();
   SetMailTo({config->GetFallbackAdminAddress()});
 }
 
@@ -200,7 +201,7 @@ void TBaseMessage::ExecuteInThread() {
     }
     if (FailCount > 5) {
       TRef<IEmailConfig> config = FrameworkConfig()->EmailConfig();
-      const bool atFallback = Mailserver == config->GetSMTPHost() && !FMailTo.empty() &&
+      const bool atFallback = Mailserver == config->GetFallbackSMTPHost() && !FMailTo.empty() &&
                               FMailTo.front() == config->GetFallbackAdminAddress();
       if (!atFallback) {
         Redirect();

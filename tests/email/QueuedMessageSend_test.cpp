@@ -34,7 +34,9 @@ class QueuedMessageSend : public EmailTest {
  protected:
   void SetUp() override {
     EmailTest::SetUp();
-    SetSetting("EMAIL", "SMTPHOST", kFallbackHost);
+    // The configured host is not the provider's: failing mail leaves it for the fallback.
+    SetSetting("EMAIL", "SMTPHOST", "mail.configured.test");
+    SetSetting("EMAIL", "FALLBACK_SMTPHOST", kFallbackHost);
     SetSetting("EMAIL", "FALLBACK_ADMIN", kFallbackAdmin);
   }
   ScopedFolder Folder;
