@@ -6,6 +6,7 @@
 #include "core/Encoding.h"
 #include "core/Exception.h"
 #include "core/Streams.h"
+#include "core/Utf8.h"
 #include "platform/AtomicFile.h"
 
 namespace halyard {
@@ -138,11 +139,14 @@ class TReader {
     std::memcpy(&value, &bits, sizeof value);
     return value;
   }
+  // Always UTF-8: the single-byte forms are text in the system code page (older writers put
+  // any byte there), and ill-formed UTF-8 or UTF-16 gives U+FFFD, so that what is read is written
+  // back the same way.
   std::string String() {
     switch (Byte()) {
-      case kString: return Bytes(Byte());
-      case kLString:
-      case kUtf8String: return Bytes(Little<std::uint32_t>());
+      case kString: return DecodeText(Bytes(Byte()), teANSI);
+      case kLString: return DecodeText(Bytes(Little<std::uint32_t>()), teANSI);
+      case kUtf8String: return Utf8Sanitize(Bytes(Little<std::uint32_t>()));
       case kWString: {
         const std::uint64_t count = Little<std::uint32_t>();
         Need(count * 2);

@@ -26,6 +26,7 @@
 
 namespace halyard {
 
+class IwltCertStorage;
 class TStream;
 
 inline constexpr const char* kXMLReportMarker = "->Attachment with XML Report follows<-";
@@ -66,6 +67,11 @@ class TBaseMessage : public TebInterfacedObject {
   // One past the highest position set.
   std::size_t AttachmentCount() const { return FAttachment.size(); }
 
+  // Raises EInvalidEMailHeader when the subject, the sender, a recipient, a header line or an
+  // attachment's file name holds CR, LF or NUL: nothing such may end a header line or an SMTP
+  // command.
+  void CheckHeaderValues() const;
+
   // The body carries the XML report marker: the attachment at 0 is a report for the
   // administration web service.
   bool isXMLAdminMessage() const;
@@ -86,6 +92,8 @@ class TBaseMessage : public TebInterfacedObject {
   int SmtpPort = 25;
   int FallbackSmtpPort = 2125;
   std::function<TDateTime()> Clock = [] { return Now(); };
+  // The authorities trusted for the mail server's STARTTLS certificate; when empty, the system's.
+  std::function<TRef<IwltCertStorage>()> TrustedCAs;
 
   // The queue-file form.
   std::string AsString() const;

@@ -1,10 +1,7 @@
 // The sending attempt of a queued e-mail: by SMTP with STARTTLS, or to the administration web
 // service for an XML report; failure counting, redirection and setting aside.
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -17,6 +14,7 @@
 #include "core/ebLogIntf.h"
 #include "email/AdminXMLSender.h"
 #include "email/QueuedMessage.h"
+#include "hl7/util/HL7UtilFiles.h"
 #include "tcp/EMailHeaderValue.h"
 #include "util/UtilExceptions.h"
 #include "util/ebString.h"
@@ -49,13 +47,14 @@ std::string Quoted(const std::string& text) {
   return out + "'";
 }
 
-// A new empty file in the temporary folder ending in ".HL7"; "" when none could be made.
+// A new empty file in the program's own temporary folder ending in ".HL7"; "" when none could be
+// made.
 std::string MakeTempFile() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "emailXXXXXX.HL7").string();
-  const int fd = ::mkstemps(pattern.data(), 4);
-  if (fd < 0) return {};
-  ::close(fd);
-  return pattern;
+  try {
+    return MakeUniqueTempFileName(kQueueFileExtension);
+  } catch (const Exception&) {
+    return {};
+  }
 }
 
 struct TTempFiles {
@@ -73,7 +72,8 @@ bool FileExists(const std::string& path) {
 }  // namespace
 
 int TBaseMessage::SmtpPortForAttempt() const {
-  if (Mailserver == FrameworkConfig()->EmailConfig()->GetSMTPHost() && (ConnectFailures / 3) % 2 == 1) {
+  if (Mailserver == FrameworkConfig()->EmailConfig()->GetFallbackSMTPHost() &&
+      (ConnectFailures / 3) % 2 == 1) {
     return FallbackSmtpPort;
   }
   return SmtpPort;
@@ -95,12 +95,15 @@ void TBaseMessage::SendMessage() {
   SendBySMTP();
 }
 
-void TBaseMessage::SendBySMTP() {
-  // Nothing that could end a header line or an SMTP command reaches the server.
+void TBaseMessage::CheckHeaderValues() const {
   for (const std::string* value : {&Subject, &MailFrom}) CheckEMailHeaderValue(*value);
   for (const auto* list : {&FMailTo, &FMailCC, &MessageHeaders, &FAttachmentFileNames}) {
     for (const std::string& value : *list) CheckEMailHeaderValue(value);
   }
+}
+
+void TBaseMessage::SendBySMTP() {
+  CheckHeaderValues();
 
   TTempFiles files;
   std::vector<std::size_t> indexes;
@@ -138,9 +141,13 @@ void TBaseMessage::SendBySMTP() {
 
   TwltSMTPClient client;
   client.SetUseStartTLS(true);
-  auto trust = MakeRef<TwltMemoryCertStorage>();
-  trust->SetTrustSystemStorages(true);
-  client.SetCACertStorage(trust);
+  if (TrustedCAs) {
+    client.SetCACertStorage(TrustedCAs());
+  } else {
+    auto trust = MakeRef<TwltMemoryCertStorage>();
+    trust->SetTrustSystemStorages(true);
+    client.SetCACertStorage(trust);
+  }
   client.SetHost(Mailserver);
   client.SetPort(SmtpPortForAttempt());
   try {
@@ -169,7 +176,7 @@ void TBaseMessage::Redirect() {
   note += "\r\n";
   SetAttachment(FAttachment.size(), note);
   TRef<IEmailConfig> config = FrameworkConfig()->EmailConfig();
-  Mailserver = config->GetSMTPHost();
+  Mailserver = config->GetFallbackSMTPHost();
   SetMailTo({config->GetFallbackAdminAddress()});
 }
 
@@ -194,7 +201,7 @@ void TBaseMessage::ExecuteInThread() {
     }
     if (FailCount > 5) {
       TRef<IEmailConfig> config = FrameworkConfig()->EmailConfig();
-      const bool atFallback = Mailserver == config->GetSMTPHost() && !FMailTo.empty() &&
+      const bool atFallback = Mailserver == config->GetFallbackSMTPHost() && !FMailTo.empty() &&
                               FMailTo.front() == config->GetFallbackAdminAddress();
       if (!atFallback) {
         Redirect();

@@ -21,6 +21,7 @@
 #include "ebobj/StartupChecks.h"
 #include "ebobj/ebClientFramework.h"
 #include "ebobj/ebMadExceptLogger.h"
+#include "email/EMailSender.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7db/RegisterHL7DB.h"
 #include "json/RegisterJSON.h"
@@ -75,6 +76,9 @@ void RegisterServices() {
   RegisterServerReachability();
   RegisterLdap();
   RegisterPKI();
+  // Administrative notices and reports (the PKI's warnings among them) go through the queued
+  // e-mail sender, released at shut-down.
+  RegisterEMailSender();
   // The help viewer fetches its pages from the server through the HL7 client.
   SetGetUnspecifiedData([](const std::string& url, TStream& out, std::string& contentType,
                            THL7MessageType messageType) {
@@ -84,6 +88,8 @@ void RegisterServices() {
 }
 
 void Finish() {
+  SetEMailSenderAccessor(nullptr);
+  ReleaseEMailSender();
   ReleasePKIGlobals();
   ReleaseConnectionManager();
   StopMadExceptLogger();

@@ -34,6 +34,7 @@ class EmailTest : public ::testing::Test {
     services.Log = Log;
     services.GlobalStorage = Global;
     services.HL7Registrar = Registrar;
+    services.BaseDirectory = BaseDirectory;
     StartTestFramework(services);
     ReleaseFrameworkConfig();
     CreateHTTPSClientPool();
@@ -51,6 +52,8 @@ class EmailTest : public ::testing::Test {
     ReleaseFrameworkConfig();
   }
 
+  // The framework's data folder; a subclass may set it before SetUp.
+  std::string BaseDirectory = "/tmp/";
   TRef<TFakeStorage> Global;
   TRef<TFakeHL7Registrar> Registrar = MakeRef<TFakeHL7Registrar>();
   TRef<TLinesLog> Log;

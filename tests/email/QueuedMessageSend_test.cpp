@@ -7,11 +7,15 @@
 
 #include "EmailFixture.h"
 #include "email/QueuedMessage.h"
+#include "platform/TempFiles.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
 #include "support/net/FakeHttpServer.h"
+#include "support/net/FakeSmtpSink.h"
+#include "support/net/TestPKI.h"
 #include "tcp/TcpExceptions.h"
 #include "util/UtilExceptions.h"
+#include "wlt/wltCertStorage.h"
 
 namespace halyard {
 namespace {
@@ -30,7 +34,9 @@ class QueuedMessageSend : public EmailTest {
  protected:
   void SetUp() override {
     EmailTest::SetUp();
-    SetSetting("EMAIL", "SMTPHOST", kFallbackHost);
+    // The configured host is not the provider's: failing mail leaves it for the fallback.
+    SetSetting("EMAIL", "SMTPHOST", "mail.configured.test");
+    SetSetting("EMAIL", "FALLBACK_SMTPHOST", kFallbackHost);
     SetSetting("EMAIL", "FALLBACK_ADMIN", kFallbackAdmin);
   }
   ScopedFolder Folder;
@@ -167,6 +173,53 @@ TEST_F(QueuedMessageSend, FailurePolicy) {
   EXPECT_TRUE(fs::exists(Folder.Path() + "/00000001-7.FAILED"));
   EXPECT_EQ(message.FailCount, 12);
   EXPECT_EQ(message.Attempts, 12);
+}
+
+TEST_F(QueuedMessageSend, SendsByStartTLSWithHeadersCopiesAndNamedAttachments) {
+  testnet::TTlsOptions tls;
+  tls.Version = 0;
+  testnet::TFakeSmtpSink sink(testnet::TFamily::IPv4, &tls);
+  TBaseMessage message;
+  message.Mailserver = "127.0.0.1";
+  message.SmtpPort = sink.Port();
+  message.TrustedCAs = [] {
+    TRef<IwltCertStorage> store = MakeRef<TwltMemoryCertStorage>();
+    store->Add(TX509Cert(testnet::TTestPKI::Shared().Root().Cert.get(), nullptr), false);
+    return store;
+  };
+  message.MailFrom = "client@clinic.test";
+  message.Subject = "Weekly";
+  message.MessageBody = "See attached.";
+  message.SetMailTo({"b@clinic.test", "a@clinic.test"});
+  message.SetMailCC({"cc@clinic.test"});
+  message.MessageHeaders = {"X-Priority: 1", "x-snp-storedoutboundname: "};
+  message.SetAttachment(0, "first");
+  message.SetAttachment(2, "third");
+  message.SetAttachmentFileNames(2, "third.txt");
+  message.ConnectFailures = 2;
+  message.SendMessage();
+  EXPECT_TRUE(message.MessageSent);
+  EXPECT_EQ(message.ConnectFailures, 0);
+  ASSERT_TRUE(sink.WaitForMessages(1, TestTimeouts::Short()));
+  const testnet::TSmtpMessage sent = sink.Messages().at(0);
+  EXPECT_TRUE(sent.Tls);
+  EXPECT_EQ(sent.From, "client@clinic.test");
+  EXPECT_EQ(sent.Recipients,
+            (std::vector<std::string>{"a@clinic.test", "b@clinic.test", "cc@clinic.test"}));
+  EXPECT_NE(sent.Data.find("X-Priority: 1\r\n"), std::string::npos);
+  // The stored-outbound-name line gets the first attachment's temporary file name.
+  const std::size_t stored = sent.Data.find("x-snp-storedoutboundname: 0");
+  ASSERT_NE(stored, std::string::npos) << sent.Data;
+  const std::size_t nameStart = stored + std::string("x-snp-storedoutboundname: ").size();
+  const std::string tempName = sent.Data.substr(nameStart, sent.Data.find("\r\n", stored) - nameStart);
+  EXPECT_EQ(fs::path(tempName).extension(), ".HL7");
+  EXPECT_NE(sent.Data.find("Subject: Weekly"), std::string::npos);
+  EXPECT_NE(sent.Data.find("Cc: <cc@clinic.test>"), std::string::npos);
+  EXPECT_NE(sent.Data.find("filename=\"third.txt\"\r\n\r\nthird="), std::string::npos);
+  EXPECT_EQ(sent.Data.find("Bcc"), std::string::npos);
+  // Both attachments travel (the hole at 1 gives none); their temporary files are gone.
+  EXPECT_NE(sent.Data.find("Zmlyc3Q="), std::string::npos);
+  EXPECT_FALSE(fs::exists(GetLocalTempDirectory() + "/" + tempName));
 }
 
 TEST_F(QueuedMessageSend, SentMessageDeletesItsFile) {

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include "core/Exception.h"
+#include "core/IoFaultInjection.h"
 #include "core/Streams.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
@@ -93,6 +95,35 @@ TEST(QueuedMessage, StringTagTable) {
   }
 }
 
+// Whatever a file holds is read as UTF-8 text that is written back the same way: single-byte
+// strings in the system code page, ill-formed UTF-8 and unpaired surrogates as U+FFFD.
+TEST(QueuedMessage, StringsOfAnyBytesReadAsTextThatRoundTrips) {
+  struct Case {
+    const char* Name;
+    std::string Stored;  // the string's bytes, tag first
+    std::string Text;
+  };
+  const Case cases[] = {
+      {"short string with a code-page byte", std::string("\x06\x03Z\xE9" "e", 5), "Zée"},
+      {"long string with a code-page byte", std::string("\x0C\x02\0\0\0\x80!", 7), "€!"},
+      {"ill-formed UTF-8", std::string("\x14\x02\0\0\0\xC3(", 7), "\xEF\xBF\xBD("},
+      {"unpaired surrogate", std::string("\x12\x02\0\0\0\x00\xD8\x41\x00", 9),
+       "\xEF\xBF\xBD" "A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBaseMessage empty;
+    // The mail server is the first string of the file; an empty one takes 5 bytes (tag 18).
+    const std::string bytes = c.Stored + empty.AsString().substr(5);
+    TBaseMessage read;
+    read.LoadFromString(bytes);
+    EXPECT_EQ(read.Mailserver, c.Text);
+    TBaseMessage again;
+    again.LoadFromString(read.AsString());
+    EXPECT_EQ(again.AsString(), read.AsString());
+  }
+}
+
 TEST(QueuedMessage, RoundTripThroughAFile) {
   ScopedFolder folder;
   const std::string path = folder.Path() + "/00000001-1.HL7";
@@ -124,6 +155,43 @@ TEST(QueuedMessage, RoundTripThroughAFile) {
     EXPECT_EQ(entry.path().filename(), "00000001-1.HL7");
   }
   EXPECT_EQ(files, 1);
+}
+
+// A rewrite that fails at any I/O call leaves the earlier file whole, and no other queue file.
+TEST(QueuedMessage, FailedRewriteLeavesTheEarlierFile) {
+  ScopedFolder folder;
+  const std::string path = folder.Path() + "/00000001-1.HL7";
+  TBaseMessage earlier;
+  earlier.Subject = "earlier";
+  earlier.SaveToFile(path);
+  TBaseMessage later;
+  Fill(later);
+  for (int call = 1;; ++call) {
+    SCOPED_TRACE(call);
+    ArmIoFault(call);
+    bool raised = false;
+    try {
+      later.SaveToFile(path);
+    } catch (const Exception&) {
+      raised = true;
+    }
+    const bool fired = DisarmIoFault();
+    TBaseMessage read;
+    read.LoadFromFile(path);
+    int queueFiles = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+      queueFiles += entry.path().extension() == ".HL7";
+    }
+    EXPECT_EQ(queueFiles, 1);
+    if (!fired) {
+      EXPECT_FALSE(raised);
+      EXPECT_EQ(read.AsString(), later.AsString());
+      break;
+    }
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(read.Subject, "earlier");
+    earlier.SaveToFile(path);
+  }
 }
 
 // A file written before the extension and the connect failures were stored.

@@ -226,13 +226,13 @@ TEST(HL7RoutingEmailTest, MailHostOnLoopbackOnlyGivesNoMXRecord) {
 // the delivery into an error, and a second send starts with a log of its own.
 TEST(HL7RoutingEmailTest, DeliversThroughTheFirstHostThatAnswers) {
   TScopedLogFramework framework;
-  TFakeSmtpSink sink;  // listens on 127.0.0.1 only: 127.0.0.2 and 127.0.0.3 refuse
+  TFakeSmtpSink sink;  // listens on 127.0.0.1 only: ::1 at its port refuses
   auto options = TestOptions(sink.Port());
   std::vector<std::string> domains;
   options.MailHosts = [&](const std::string& domain, TStringList& hosts) {
     domains.push_back(domain);
-    hosts.Add("127.0.0.2");
-    hosts.Add("127.0.0.3");
+    hosts.Add("::1");
+    hosts.Add("::1");
     hosts.Add("127.0.0.1");
   };
   auto email = MakeEmail(options, "");
@@ -241,7 +241,7 @@ TEST(HL7RoutingEmailTest, DeliversThroughTheFirstHostThatAnswers) {
   EXPECT_EQ(domains, std::vector<std::string>{"clinic.example"});
   EXPECT_EQ(CountWith(email->LogList(), "smtp ERROR:"), 1);  // the second host's
   EXPECT_EQ(framework.Log().CallsWith(llError, "SMTP connection failed").size(), 2u);
-  EXPECT_FALSE(framework.Log().CallsWith(llInfo, "Retry SMTP: 127.0.0.3").empty());
+  EXPECT_FALSE(framework.Log().CallsWith(llInfo, "Retry SMTP: ::1").empty());
   EXPECT_FALSE(framework.Log().CallsWith(llInfo, "Email send").empty());
 
   email->SendEncryptedTextInBody("second", "");
@@ -257,23 +257,28 @@ TEST(HL7RoutingEmailTest, FailuresOfTheSession) {
   struct Case {
     const char* name;
     std::function<void(TFakeSmtpSink&)> prepare;
-    std::string relay;
+    bool listening;
     std::string prefix;
   };
   const Case cases[] = {
-      {"nothing listens", [](TFakeSmtpSink&) {}, "127.0.0.2", "Could not connect to SMTP server"},
+      {"nothing listens", [](TFakeSmtpSink&) {}, false, "Could not connect to SMTP server"},
       // The sink keeps the path after "RCPT TO:" as it stands, the blank included.
       {"recipient refused",
        [](TFakeSmtpSink& s) {
          s.RefuseRecipient(std::string(" ") + kRecipient, "550 5.1.1 no such user");
        },
-       "127.0.0.1", "FAILED Email Send: "},
+       true, "FAILED Email Send: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TFakeSmtpSink sink;
     c.prepare(sink);
-    auto email = MakeEmail(sink.Port(), c.relay);
+    int port = sink.Port();
+    if (!c.listening) {
+      TFakeSmtpSink gone;  // a port of the loopback that nothing listens on any more
+      port = gone.Port();
+    }
+    auto email = MakeEmail(port);
     ExpectRaisesPrefix<EHL7RoutingException>([&] { email->SendEncryptedTextInBody("body", ""); },
                                              c.prefix);
     EXPECT_TRUE(sink.Messages().empty());
