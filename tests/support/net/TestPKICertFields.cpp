@@ -54,12 +54,14 @@ EVP_PKEY* NewKey(TFieldsKey kind) {
   return nullptr;
 }
 
-// One key per kind for the process: making DSA parameters takes a moment.
+// One key per kind for the process: making DSA parameters takes a moment. The table is never
+// destroyed, so the keys stay held through exit (a leak check after static destruction would
+// otherwise report them).
 TKeyPtr SharedKey(TFieldsKey kind) {
   static std::mutex lock;
-  static std::map<TFieldsKey, EVP_PKEY*> keys;
+  static auto* keys = new std::map<TFieldsKey, EVP_PKEY*>;
   std::lock_guard guard(lock);
-  EVP_PKEY*& key = keys[kind];
+  EVP_PKEY*& key = (*keys)[kind];
   if (!key) key = NewKey(kind);
   Check(key != nullptr, "key generation");
   EVP_PKEY_up_ref(key);
