@@ -1,0 +1,11 @@
+#include "connection/ServerKinds.h"
+
+#include "connection/HTTPServers.h"
+
+namespace halyard {
+
+void RegisterServerKinds() {
+  RegisterHTTPServerKinds();
+}
+
+}  // namespace halyard
