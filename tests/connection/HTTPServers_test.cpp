@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FakeServerKind.h"
+#include "ScriptEngine.h"
 #include "config/ConfigObjects.h"
 #include "config/RegisterConfig.h"
 #include "connection/ConnectionManager.h"
@@ -33,32 +34,6 @@ namespace halyard {
 namespace {
 
 namespace net = testnet;
-
-// Seals as "SEALED[recipient|signer]" + text and opens only "SIGNED[signer]" + text.
-class TScriptEngine : public TNullEncryptionEngine {
- public:
-  TEncryptionType Kind = etPKI;
-  TEncryptionType EncryptionType() override { return Kind; }
-  std::string EncryptionName() override { return "Script"; }
-  std::string DefaultKeyName() override { return "Practice Default"; }
-  std::string Password() override { return "engine-pw"; }
-  std::string Accept() override { return "application/x-script"; }
-  std::string AcceptEncoding() override { return "script-accept"; }
-  std::string ContentEncoding() override { return "script-encoding"; }
-  std::string EncryptString(const std::string& input, const std::string& recipient,
-                            const std::string& signingKey) override {
-    return "SEALED[" + recipient + "|" + signingKey + "]" + input;
-  }
-  std::string DecryptToRawByteString(const std::string& input, std::string& signer,
-                                     std::string&, bool) override {
-    const std::string head = "SIGNED[";
-    const std::size_t close = input.find(']');
-    if (input.rfind(head, 0) != 0 || close == std::string::npos)
-      throw EHL7EncryptionError("Message is unsigned and signature is required");
-    signer = input.substr(head.size(), close - head.size());
-    return input.substr(close + 1);
-  }
-};
 
 // What one exchange handed to the transport.
 struct TSent {
