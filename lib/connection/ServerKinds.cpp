@@ -1,5 +1,6 @@
 #include "connection/ServerKinds.h"
 
+#include "connection/HL7Connect.h"
 #include "connection/HTTPServers.h"
 #include "connection/LLPServers.h"
 
@@ -8,6 +9,7 @@ namespace halyard {
 void RegisterServerKinds() {
   RegisterHTTPServerKinds();
   RegisterLLPServerKinds();
+  RegisterGroupConnection();
 }
 
 }  // namespace halyard

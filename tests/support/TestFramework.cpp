@@ -57,6 +57,11 @@ std::vector<std::string> TTestFramework::SecurityMessages() {
   return FSecurityMessages;
 }
 
+void TTestFramework::ClearSecurityMessages() {
+  std::lock_guard<std::mutex> guard(FSecurityLock);
+  FSecurityMessages.clear();
+}
+
 void TTestFramework::RegisterSecurityStrings(const TStringList& strings) {
   FSecurityStrings.Assign(strings);
 }

@@ -126,6 +126,7 @@ class TTestFramework : public TFrameworkBase {
   void SendSecurityMessage(const std::string& fmt, const TArgs& args) override;
   // The security log lines sent so far.
   std::vector<std::string> SecurityMessages();
+  void ClearSecurityMessages();
   void SetCurrentPKITokenName(const std::string& name) override { FPKITokenName = name; }
   std::string TrailingPathDelim(const std::string& path) override { return path + "/"; }
 
