@@ -343,6 +343,24 @@ THTTPServer::THTTPServer(std::string serverName, TRef<IFramework> framework)
   FSummaryFrame = "TfraHTTPServerSummary";
 }
 
+void THTTPServer::PostAndReadReply(IHttpComs& http, const std::string& url, TStream& request,
+                                   TStream& reply) {
+  request.SetPosition(0);
+  try {
+    http.Post(url, request, reply, 0);
+  } catch (const EwltHTTPProtocolException&) {
+    // Servers report their exceptions as an error status carrying a memento: that reply is the
+    // answer to read, not a transport failure.
+    TRef<IConnectionProperties> response = http.ResponseProperties();
+    if (!response || response->ContentTypeMediaType() != kErrorContentType) throw;
+  }
+  MarkServerContacted(FServerName, NowAsHL7TS());
+  if (TRef<IConnectionProperties> response = http.ResponseProperties()) {
+    FConnectionProperties->SetContentEncoding(response->ContentEncoding());
+    FConnectionProperties->SetContentType(response->ContentType());
+  }
+}
+
 void THTTPServer::InternalSendMessage(const std::string& url, TStream& request, TStream& reply) {
   TRef<IebLog> log = LogOf(FFramework);
   if (log) log->SendMsg(llInfo, 0, Format("InternalSendMessage(%s)", {url}));
@@ -352,23 +370,7 @@ void THTTPServer::InternalSendMessage(const std::string& url, TStream& request, 
     HALYARD_ASSERT(http, "No HTTP transport");
     http->SetExceptOnError(true);
     http->SetConnectionProperties(FConnectionProperties);
-    request.SetPosition(0);
-    auto copyResponse = [&] {
-      if (TRef<IConnectionProperties> response = http->ResponseProperties()) {
-        FConnectionProperties->SetContentEncoding(response->ContentEncoding());
-        FConnectionProperties->SetContentType(response->ContentType());
-      }
-    };
-    try {
-      http->Post(url, request, reply, 0);
-    } catch (const EwltHTTPProtocolException&) {
-      // Servers report their exceptions as an error status carrying a memento: that reply is
-      // the answer to read, not a transport failure.
-      TRef<IConnectionProperties> response = http->ResponseProperties();
-      if (!response || response->ContentTypeMediaType() != kErrorContentType) throw;
-    }
-    MarkServerContacted(FServerName, NowAsHL7TS());
-    copyResponse();
+    PostAndReadReply(*http, url, request, reply);
   } catch (const Exception& e) {
     if (log) log->SendException(e, Format("%s.%s(%s)", {ClassName(), "InternalSendMessage", url}), true);
     ReturnHttpConnection();

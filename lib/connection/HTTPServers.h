@@ -110,6 +110,12 @@ class THTTPServer : public TBaseHTTPServer {
   TRef<IAdminInterface> AdminInterface() override;
   virtual void ReturnHttpConnection();
   virtual void TakeHttpConnection();
+
+ protected:
+  // Posts `request` and records the reply: an error status whose body is an exception memento
+  // counts as a reply; the contact is marked and the reply's content type and encoding kept.
+  void PostAndReadReply(IHttpComs& http, const std::string& url, TStream& request,
+                        TStream& reply);
 };
 
 // HTTPS with an optional client certificate and the HTTP settings of its own keys.

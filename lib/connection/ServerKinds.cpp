@@ -1,5 +1,6 @@
 #include "connection/ServerKinds.h"
 
+#include "connection/AS2Server.h"
 #include "connection/HL7Connect.h"
 #include "connection/HTTPServers.h"
 #include "connection/LLPServers.h"
@@ -9,6 +10,7 @@ namespace halyard {
 void RegisterServerKinds() {
   RegisterHTTPServerKinds();
   RegisterLLPServerKinds();
+  RegisterAS2ServerKind();
   RegisterGroupConnection();
 }
 

@@ -3,6 +3,7 @@
 // that never pile up or inject lines, credentials only over TLS, the stored-only kinds, the HTTPS
 // keys, and round trips through the fake messaging server on the loopback.
 #include "connection/HTTPServers.h"
+#include "connection/AS2Server.h"
 
 #include <gtest/gtest.h>
 
@@ -541,6 +542,61 @@ TEST_F(HTTPRoundTrip, HTTPSSendsTheClientCertificateNamedByTheDefinition) {
   ASSERT_FALSE(requests[0].ClientChain.empty());
   EXPECT_EQ(requests[0].ClientChain[0], clientName);
   EXPECT_EQ(requests[0].Header("Content-Encoding").value_or(""), "script-encoding");
+}
+
+TEST_F(HTTPRoundTrip, AS2WrapsTheSealedRequestAgainAndPostsItWithTheAS2Headers) {
+  net::TFakeHttpServer fake;
+  std::string body;
+  fake.OnRequest("POST", "/hl7/", [&body, this](const net::THttpRequest& request) {
+    std::lock_guard<std::mutex> guard(FLock);
+    body = request.Body;
+    return net::THttpReply::Text(200, "OK", "SIGNED[Server Key]" + kAck, "application/x-pki");
+  });
+  Define("Partner", {{"CLASSNAME", "TAS2HTTPServer"},
+                     {"HOSTNAME", "127.0.0.1"},
+                     {"PORT", std::to_string(fake.Port())},
+                     {"ENCRYPTION", "etPKI"},
+                     {"KEY", "Server Key"},
+                     {"SIGNING_KEY", "Practice Key"},
+                     {"AS2FROMNAME", "ClinicAS2"},
+                     {"AS2TONAME", "LabAS2"}});
+  auto server = TCommonServer::CreateForServer<TAS2HTTPServer>("Partner", nullptr);
+  EXPECT_EQ(server->SendHL7Message(kHL7, THL7MessageType::mtORU_W), kAck);
+  std::vector<net::THttpRequest> requests = fake.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  const net::THttpRequest& request = requests[0];
+  EXPECT_EQ(request.Header("Content-Type").value_or(""), "application/PKCS7-signature");
+  EXPECT_FALSE(request.Header("Authorization").has_value());
+  EXPECT_EQ(request.Header("AS2-Version").value_or(""), "1.1");
+  EXPECT_EQ(request.Header("AS2-From").value_or(""), "ClinicAS2");
+  EXPECT_EQ(request.Header("AS2-To").value_or(""), "LabAS2");
+  EXPECT_EQ(request.Header("Subject").value_or(""), "AS2 Message from ClinicAS2 to LabAS2");
+  const std::string id = request.Header("Message-ID").value_or("");
+  EXPECT_EQ(id.substr(id.find('@')), "@ClinicAS2_LabAS2>") << id;
+  {
+    std::lock_guard<std::mutex> guard(FLock);
+    EXPECT_EQ(body.rfind("SMIME[Server Key|Practice Key|as2@halyard.invalid|as2@halyard.invalid|"
+                         "query.hl7|HL7]SEALED[Server Key|Practice Key]MSH|",
+                         0),
+              0u)
+        << body.substr(0, 120);
+  }
+  // The date has no zone and ends with a blank: "Sat, 19 Dec 2026 08:05:00 ".
+  std::string date;
+  const TStringList& lines = server->ConnectionProperties()->RawHeadersList();
+  for (int i = 0; i < lines.Count(); ++i)
+    if (lines[i].rfind("Date: ", 0) == 0) date = lines[i].substr(6);
+  ASSERT_EQ(date.size(), 26u) << date;
+  EXPECT_EQ(date.back(), ' ');
+  EXPECT_EQ(date[3], ',');
+  EXPECT_TRUE(server->ServerAlive()) << "treated as always reachable";
+
+  server->SetAS2FromName("Evil\r\nX-Injected: 1");
+  ExpectRaises<EHL7ParameterError>(
+      [&] { server->SendHL7Message(kHL7, THL7MessageType::mtORU_W); },
+      "Invalid raw header: AS2-From");
+  EXPECT_EQ(fake.Requests().size(), 1u);
+  EXPECT_EQ(HeaderTextFilter("A b\\c~\x7f#"), "Abc~#");
 }
 
 }  // namespace

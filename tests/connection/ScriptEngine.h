@@ -24,6 +24,13 @@ class TScriptEngine : public TNullEncryptionEngine {
                             const std::string& signingKey) override {
     return "SEALED[" + recipient + "|" + signingKey + "]" + input;
   }
+  std::string SMIME_EncryptAndSign(const std::string& message, const std::string& publicKey,
+                                   const std::string& signingKey, const std::string& fromAddress,
+                                   const std::string& toAddress, const std::string& fileName,
+                                   const std::string& dataFormat) override {
+    return "SMIME[" + publicKey + "|" + signingKey + "|" + fromAddress + "|" + toAddress + "|" +
+           fileName + "|" + dataFormat + "]" + message;
+  }
   std::string DecryptString(const std::string& input, std::string& signer, std::string& key,
                             bool requireSignature) override {
     return DecryptToRawByteString(input, signer, key, requireSignature);
