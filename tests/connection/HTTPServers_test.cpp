@@ -5,6 +5,7 @@
 #include "connection/HTTPServers.h"
 #include "connection/AS2Server.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -18,10 +19,12 @@
 #include "config/RegisterConfig.h"
 #include "connection/ConnectionManager.h"
 #include "connection/ConnectionProperties.h"
+#include "connection/ServerReachability.h"
 #include "connection/ebHTTPSPoolSingleton.h"
 #include "core/Streams.h"
 #include "core/ebLogDataThreadElements.h"
 #include "ebobj/ebUserLevel.h"
+#include "snmp/ebInetMib1.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "security/HL7SecurityIntf.h"
 #include "support/TestHelpers.h"
@@ -515,6 +518,66 @@ TEST_F(HTTPRoundTrip, PlainHTTPPostsToTheServerAndReadsTheSignedReply) {
   fake.OnRequest("POST", "/qd/hl7/", nullptr);
   ExpectRaisesPrefix<EHL7AuthenticationError>(
       [&] { server->SendHL7Message(kHL7, THL7MessageType::mtORU_W); }, "Error in");
+}
+
+TEST_F(HTTPRoundTrip, ContactAndUnicodeAwarenessAreLearnedFromTheServer) {
+  ClearConnectionCaches();
+  net::TFakeHttpServer fake;
+  Serve(fake, "/hl7/");
+  fake.On("POST", "/hl7/admin",
+          {net::THttpReply::Text(200, "OK", "OK", "text/plain; charset=utf-8")});
+  Define("Lab", {{"HOSTNAME", "127.0.0.1"},
+                 {"PORT", std::to_string(fake.Port())},
+                 {"ENCRYPTION", "etPKI"},
+                 {"KEY", "Server Key"}});
+  auto server = TCommonServer::CreateForServer<THTTPServer>("Lab", nullptr);
+  EXPECT_EQ(ServerStatusEntry("Lab"), "");
+  server->SendHL7Message(kHL7, THL7MessageType::mtORU_W);
+  EXPECT_EQ(ServerStatusEntry("Lab").substr(0, 2), "Y_") << "the send marks the contact";
+  EXPECT_FALSE(server->UnicodeAware());
+  EXPECT_TRUE(server->Internal_IsServerContactable());
+  EXPECT_TRUE(server->UnicodeAware());
+  EXPECT_EQ(FShared->ReadString("SERVERS\\Lab", "UNICODE_AWARE", ""), "1") << "saved once learned";
+  ClearConnectionCaches();
+}
+
+TEST_F(HTTPServersTest, SystemClientCertificatesGiveNoneAndSayItOnce) {
+  Define("Secure", {{"HOSTNAME", "far.host"},
+                    {"CLIENT_CERTIFICATE", "Clinic TLS"},
+                    {"USE_SYSTEM_CLIENT_CERITIFICATES", "1"}});
+  auto server = TCommonServer::CreateForServer<THTTPS_Server>("Secure", nullptr);
+  for (int i = 0; i < 2; ++i) {
+    TRef<IHttpsComs> https = dynamic_cast<IHttpsComs*>(server->Http().get());
+    ASSERT_TRUE(https);
+    EXPECT_FALSE(https->ClientCertificate());
+  }
+  EXPECT_EQ(FLog->CallsWith(llError, "System client certificates are not available").size(), 1u);
+}
+
+TEST_F(HTTPServersTest, ALocalNetworkServerIsOnTheLANOnlyWhenEveryAddressIsOnASubnet) {
+  struct TRows : public TebInterfacedObject, public virtual IIpAddrRowSource {
+    std::vector<TIpAddrRow> ReadRows() override {
+      TIpAddrRow row;
+      row.Addr = ::inet_addr("192.168.1.10");
+      row.NetMask = ::inet_addr("255.255.255.0");
+      return {row};
+    }
+  };
+  SetInetMibRowSource(MakeRef<TRows>());
+  SetHostResolver([](const std::string& host) -> std::vector<std::string> {
+    if (host == "lan.host") return {"192.168.1.5"};
+    if (host == "mixed.host") return {"192.168.1.5", "203.0.113.9"};
+    return {};
+  });
+  for (const auto& [host, onLAN] : std::vector<std::pair<std::string, bool>>{
+           {"lan.host", true}, {"mixed.host", false}, {"nowhere.host", false}}) {
+    SCOPED_TRACE(host);
+    Define("Found", {{"HOSTNAME", host}});
+    auto server = THTTPTolvaneServer::CreateForTolvane("Found", true, nullptr);
+    EXPECT_TRUE(server->InternalSocket());
+    EXPECT_EQ(server->OnLAN(), onLAN);
+  }
+  SetInetMibRowSource(nullptr);
 }
 
 TEST_F(HTTPRoundTrip, HTTPSSendsTheClientCertificateNamedByTheDefinition) {
