@@ -18,6 +18,7 @@
 #include "encrypt/ebEncrypt.h"
 #include "snmp/ebInetMib1.h"
 #include "support/FakeStore.h"
+#include "support/LinesLog.h"
 #include "support/FakeStoredProcedureClient.h"
 #include "support/TestFramework.h"
 
@@ -38,8 +39,10 @@ class TSubnetRows : public TebInterfacedObject, public virtual IIpAddrRowSource 
 struct TWorld {
   TRef<TFakeSharedStorage> Shared = MakeRef<TFakeSharedStorage>();
   TRef<TFakeStoredProcedureClient> Procedures = MakeRef<TFakeStoredProcedureClient>();
+  TRef<TLinesLog> Log = MakeRef<TLinesLog>();
   TWorld() {
     TTestServices services;
+    services.Log = Log;
     services.SharedStorage = Shared;
     services.GlobalStorage = MakeRef<TFakeStorage>();
     StartTestFramework(services);
@@ -58,6 +61,10 @@ std::string Read(TFakeSharedStorage& store, const std::string& section, const ch
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static TWorld* world = new TWorld;
+  // Nothing recorded is kept from one input to the next.
+  world->Log->Clear();
+  world->Procedures = MakeRef<TFakeStoredProcedureClient>();
+  RunningTestFramework().ClearSecurityMessages();
   FuzzedDataProvider input(data, size);
   TFakeSharedStorage& store = *world->Shared;
   TStringList sections;
