@@ -1,5 +1,6 @@
 // The key ring the message fuzz targets read with: a root, a signer with its key, and two real
-// messages to mutate (signed around an envelope for the signer, and a detached signature).
+// messages to mutate (signed around an envelope for the signer, a detached signature, and S/MIME
+// mail signed, and signed and enciphered).
 #pragma once
 
 #include <cstdlib>
@@ -20,6 +21,8 @@ struct TSMimeFuzzRing {
   std::string Content = "MSH|^~\\&|Fuzz|Clinic|||20240102||ORU^R01|1|P|2.3.1\r";
   std::string Envelope;
   std::string Signature;
+  std::string Mail;  // S/MIME mail: two attachments, signed and enciphered for the signer
+  std::string SignedMail;  // the same signed only
 
   TSMimeFuzzRing() {
     char folder[] = "/tmp/halyard-smime-fuzz-XXXXXX";
@@ -36,6 +39,14 @@ struct TSMimeFuzzRing {
     Envelope.assign(envelope.begin(), envelope.end());
     TPKIBytes signature = Service->SignDetached(content, cert);
     Signature.assign(signature.begin(), signature.end());
+    TRef<IPKIMimeMessage> mail = Service->NewMimeMessage();
+    mail->AddAttachment(Content, "message.hl7", "application/hl7");
+    mail->AddAttachmentBytes(std::string("\0\1\xFF", 3), "scan.bin", "application/octet-stream");
+    mail->SetSigningKey(cert);
+    mail->SetSubject("Fuzz");
+    SignedMail = Service->MimeEncode(mail);
+    mail->AddRecipient(cert);
+    Mail = Service->MimeEncode(mail);
   }
 };
 

@@ -15,12 +15,51 @@ namespace halyard {
 
 class IebObservers;
 
-// An S/MIME message being composed and the outcome of decoding one; their operations belong to
-// the S/MIME engine.
-class IPKIMimeMessage : public virtual IInterface {};
-class IPKIMimeResult : public virtual IInterface {};
-
 using TPKIBytes = std::vector<std::uint8_t>;
+
+// An S/MIME mail being composed: attachments, the recipients' certificates (it is enciphered for
+// them when there are any), the signing key (it is signed when there is one) and the headers.
+// Contents are 8-bit strings, one character a byte.
+class IPKIMimeMessage : public virtual IInterface {
+ public:
+  // Text content is converted to the system's ANSI code page; an empty content type is
+  // "text/plain".
+  virtual void AddAttachment(const std::string& text, const std::string& fileName,
+                             const std::string& contentType) = 0;
+  virtual void AddAttachmentBytes(const std::string& data, const std::string& fileName,
+                                  const std::string& contentType) = 0;
+  virtual std::string Parts(int index) = 0;
+  virtual void SetParts(int index, const std::string& data) = 0;
+  virtual int PartCount() = 0;
+  virtual void AddRecipient(const TRef<IPKICertificate>& certificate) = 0;
+  virtual TRef<IPKICertificate> Recipient(int index) = 0;
+  virtual int RecipientCount() = 0;
+  // Null when none was given.
+  virtual TRef<IPKICertificate> SigningKey() = 0;
+  virtual void SetSigningKey(const TRef<IPKICertificate>& certificate) = 0;
+  virtual std::string AddressedTo() = 0;
+  virtual void SetAddressedTo(const std::string& address) = 0;
+  virtual std::string From() = 0;
+  virtual void SetFrom(const std::string& value) = 0;
+  virtual std::string Subject() = 0;
+  virtual void SetSubject(const std::string& value) = 0;
+};
+
+// What decoding an S/MIME mail gave: its parts, the certificates it carried and its trusted
+// signers (names with the signer's DER in derCertificateBytes).
+class IPKIMimeResult : public virtual IInterface {
+ public:
+  virtual void AddPart(const std::string& part, const std::string& fileName,
+                       const std::string& encoding) = 0;
+  virtual void AddCertificate(X509* certificate) = 0;
+  virtual void AddSignature(const std::string& signerName, const TPKIBytes& certificate) = 0;
+  virtual const TMimePart& GetPart(int index) = 0;
+  virtual TRef<IPKICertificate> GetCertificate(int index) = 0;
+  virtual TRef<IPKIName> GetSignature(int index) = 0;
+  virtual int PartCount() = 0;
+  virtual int CertificateCount() = 0;
+  virtual int SignatureCount() = 0;
+};
 
 class IPKI : public virtual IPKICertificatesAccess {
  public:

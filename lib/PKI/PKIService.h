@@ -27,6 +27,7 @@ namespace halyard {
 
 class IPKICardReaders;
 class TKeyIndexTokenSink;
+class TPKIMimeResult;
 class TPKITokens;
 struct TCmsKey;
 
@@ -214,13 +215,21 @@ class TPKIService : public TebInterfacedObject,
   // Writes "Expired signer accepted" (subject, end date) when expiry is the certificate's only
   // fault at `moment`.
   void AuditExpiredAcceptance(X509* certificate, TDateTime moment);
+  // Enveloped data of `content` for `recipients` (each checked for encipherment).
+  std::string EncipheredFor(const std::string& content,
+                            const std::vector<TRef<IPKICertificate>>& recipients, bool textForm);
+  // S/MIME decoding: the parser status (0, or 8 with `error`).
+  int DecodeSMime(const std::string& mail, TPKIMimeResult& result, std::string& error);
+  bool InKeyRing(X509* certificate) const;
   std::string EncipherAndSign(const std::string& content,
                               const std::vector<TRef<IPKICertificate>>& recipients,
                               const TRef<IPKICertificate>& signingCert, bool textForm);
   TRef<IPKICertificate> SigningKeyByName(const std::string& name, std::int32_t notFoundCode);
   std::vector<TRef<IPKICertificate>> RecipientsByName(const TStringList& names);
+  // Signed data by `certificate` (checked for signing, with its private key), carrying the
+  // signer chain through the key ring or else every CA certificate of the key ring.
   std::string SignWith(const std::string& content, const TRef<IPKICertificate>& certificate,
-                       bool detached);
+                       bool detached, bool signerChain = false);
   // The key ring's certificates (with the tokens' ones when asked) and those of them with keys.
   std::vector<X509*> KeyRingCertificates(bool withTokens) const;
   std::vector<TCmsKey> DecipheringKeys(bool withTokens) const;

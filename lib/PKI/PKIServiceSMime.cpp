@@ -2,12 +2,14 @@
 // the envelope, deciphering and checking the signer, detached signatures, and their text forms.
 // Text forms carry their text as Windows-1252 bytes; enciphered or signed output in a text form is
 // binary data with one character per byte.
+#include <openssl/bio.h>
 #include <openssl/cms.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
 #include "PKI/PKICms.h"
 #include "PKI/PKIExceptions.h"
+#include "PKI/PKIMime.h"
 #include "PKI/PKIService.h"
 #include "PKI/PKITrustedCerts.h"
 #include "PKI/PKIX509Certificate.h"
@@ -137,38 +139,45 @@ bool TPKIService::TrustedRoot(X509* certificate) const {
 // ---------------------------------------------------------------------------------------------
 // Enciphering and signing
 
-std::string TPKIService::EncipherAndSign(const std::string& content,
-                                         const std::vector<TRef<IPKICertificate>>& recipients,
-                                         const TRef<IPKICertificate>& signingCert, bool textForm) {
-  std::vector<TX509Ref> held;
-  std::vector<X509*> recipientHandles;
+namespace {
+
+// The recipients' certificates, each checked for encipherment; `held` keeps their references.
+std::vector<X509*> RecipientHandles(const std::vector<TRef<IPKICertificate>>& recipients,
+                                    std::vector<TX509Ref>& held, bool traceKeySize) {
+  std::vector<X509*> handles;
   for (const TRef<IPKICertificate>& recipient : recipients) {
     TX509Ref handle = HandleOf(recipient);
     if (!handle) RaisePKI(kPKICodeKeyUnusable, "null recipient certificate");
     if (!CertificateMatchesType(handle.get(), TCertificateType::ctEncryption))
       RaisePKI(kPKICodeKeyUnusable, "key can't be used for encryption");
-    if (textForm) {
+    if (traceKeySize) {
       EVP_PKEY* publicKey = X509_get0_pubkey(handle.get());
       QDLogger().SendString("key size", IntToStr(publicKey ? EVP_PKEY_get_bits(publicKey) : 0));
     }
-    recipientHandles.push_back(handle.get());
+    handles.push_back(handle.get());
     held.push_back(std::move(handle));
   }
-  TCmsResult enveloped = CmsEncrypt(content, recipientHandles);
+  return handles;
+}
+
+}  // namespace
+
+std::string TPKIService::EncipheredFor(const std::string& content,
+                                       const std::vector<TRef<IPKICertificate>>& recipients,
+                                       bool textForm) {
+  std::vector<TX509Ref> held;
+  TCmsResult enveloped = CmsEncrypt(content, RecipientHandles(recipients, held, textForm));
   if (enveloped.Code != 0)
     RaisePKI(kPKICodeNotEnciphered, "Failed to encrypt message" + ReasonSuffix(enveloped));
-  if (!signingCert) return enveloped.Data;
+  return enveloped.Data;
+}
 
-  TX509Ref signer = HandleOf(signingCert);
-  if (!signer || !CertificateMatchesType(signer.get(), TCertificateType::ctSigning))
-    RaisePKI(kPKICodeKeyUnusable, "key can't be used for signing");
-  EVP_PKEY* key = PrivateKeyOf(signer.get());
-  if (!key) RaisePKI(kPKICodeNotEnciphered, "Failed to sign message: no private key");
-  TCmsResult signedData =
-      CmsSign(enveloped.Data, signer.get(), key, SignerChain(signer.get()), false);
-  if (signedData.Code != 0)
-    RaisePKI(kPKICodeNotEnciphered, "Failed to sign message" + ReasonSuffix(signedData));
-  return signedData.Data;
+std::string TPKIService::EncipherAndSign(const std::string& content,
+                                         const std::vector<TRef<IPKICertificate>>& recipients,
+                                         const TRef<IPKICertificate>& signingCert, bool textForm) {
+  std::string enveloped = EncipheredFor(content, recipients, textForm);
+  if (!signingCert) return enveloped;
+  return SignWith(enveloped, signingCert, false, true);
 }
 
 TRef<IPKICertificate> TPKIService::SigningKeyByName(const std::string& name,
@@ -185,8 +194,13 @@ std::vector<TRef<IPKICertificate>> TPKIService::RecipientsByName(const TStringLi
   std::vector<TRef<IPKICertificate>> recipients;
   for (int index = 0; index < names.Count(); ++index) {
     auto found = MakeRef<TPKIFreeCertificates>();
-    if (!FindCertificates(names[index], TCertificateType::ctEncryption, found))
-      RaisePKI(kPKICodeEncryptionKeyNotFound, "Encryption key not found:" + names[index]);
+    if (!FindCertificates(names[index], TCertificateType::ctEncryption, found)) {
+      // The class lets the PKI calls and the component recognise a missing recipient and fetch
+      // the certificates from the directory.
+      EPKIEncryptionCertificateNotFound missing("Encryption key not found:" + names[index]);
+      missing.SetErrorcode(kPKICodeEncryptionKeyNotFound);
+      throw missing;
+    }
     for (int i = 0; i < found->Count(); ++i) recipients.push_back(found->GetCertificate(i));
   }
   return recipients;
@@ -256,16 +270,21 @@ TPKIBytes TPKIService::EncryptString(const TPKIBytes& input, const TStringList& 
 }
 
 std::string TPKIService::SignWith(const std::string& content,
-                                  const TRef<IPKICertificate>& certificate, bool detached) {
+                                  const TRef<IPKICertificate>& certificate, bool detached,
+                                  bool signerChain) {
   TX509Ref signer = HandleOf(certificate);
   if (!signer || !CertificateMatchesType(signer.get(), TCertificateType::ctSigning))
     RaisePKI(kPKICodeKeyUnusable, "key can't be used for signing");
   EVP_PKEY* key = PrivateKeyOf(signer.get());
   if (!key) RaisePKI(kPKICodeNotEnciphered, "Failed to sign message: no private key");
   std::vector<X509*> authorities;
-  for (int index = 0; index < x509CertCount(); ++index)
-    if (CertificateMatchesType(x509Cert(index), TCertificateType::ctCA))
-      authorities.push_back(x509Cert(index));
+  if (signerChain) {
+    authorities = SignerChain(signer.get());
+  } else {
+    for (int index = 0; index < x509CertCount(); ++index)
+      if (CertificateMatchesType(x509Cert(index), TCertificateType::ctCA))
+        authorities.push_back(x509Cert(index));
+  }
   TCmsResult result = CmsSign(content, signer.get(), key, authorities, detached);
   if (result.Code != 0)
     RaisePKI(kPKICodeNotEnciphered, "Failed to sign message" + ReasonSuffix(result));
@@ -499,15 +518,168 @@ void TPKIService::DecryptOutLookMessage(const std::string&, TRef<IPKIMimeResult>
   throw EPKIException("TODO: DecryptOutLookMessage not implemented.");
 }
 
-std::string TPKIService::MimeEncode(const TRef<IPKIMimeMessage>&) {
-  throw ENotSupportedException(kPKINotSupported);
+// ---------------------------------------------------------------------------------------------
+// S/MIME mail
+
+namespace {
+
+struct TBioDeleter {
+  void operator()(BIO* bio) const { BIO_free(bio); }
+};
+using TBioRef = std::unique_ptr<BIO, TBioDeleter>;
+
+std::string BioText(BIO* bio) {
+  std::string text;
+  char buffer[4096];
+  int read = 0;
+  while ((read = BIO_read(bio, buffer, sizeof buffer)) > 0)
+    text.append(buffer, static_cast<std::size_t>(read));
+  return text;
 }
+
+// The S/MIME form of DER `cms`: multipart/signed around `detached` when given, otherwise
+// application/pkcs7-mime. CRLF line ends.
+std::string SMimeText(const std::string& cms, const std::string* detached) {
+  TCmsRef parsed = CmsParse(cms);
+  TBioRef out(BIO_new(BIO_s_mem()));
+  TBioRef data;
+  int flags = SMIME_CRLFEOL | CMS_BINARY;
+  if (detached) {
+    data.reset(BIO_new_mem_buf(detached->data(), static_cast<int>(detached->size())));
+    flags |= CMS_DETACHED | CMS_REUSE_DIGEST;  // write the signature made, do not sign again
+  }
+  if (!parsed || !out || (detached && !data) ||
+      SMIME_write_CMS(out.get(), parsed.get(), data.get(), flags) != 1)
+    RaisePKI(kPKICodeNotEnciphered, "Failed to write S/MIME message: " + TakeOpenSSLReasons());
+  return BioText(out.get());
+}
+
+}  // namespace
+
 TRef<IPKIMimeMessage> TPKIService::NewMimeMessage() {
-  throw ENotSupportedException(kPKINotSupported);
+  return MakeRef<TPKIMimeMessage>();
 }
-void TPKIService::MimeDecode(const std::string&, TRef<IPKIMimeResult>& result) {
+
+std::string TPKIService::MimeEncode(const TRef<IPKIMimeMessage>& message) {
+  auto* mail = dynamic_cast<TPKIMimeMessage*>(message.get());
+  if (!mail) throw EPKIException("The message was not made by NewMimeMessage");
+  std::string entity = mail->Entity();
+  const std::string headers = mail->MailHeaders();
+  bool layered = false;
+  if (TRef<IPKICertificate> signingKey = mail->SigningKey()) {
+    const std::string signature = SignWith(entity, signingKey, true, true);
+    entity = SMimeText(signature, &entity);
+    layered = true;
+  }
+  if (mail->RecipientCount() > 0) {
+    std::vector<TRef<IPKICertificate>> recipients;
+    for (int index = 0; index < mail->RecipientCount(); ++index)
+      recipients.push_back(mail->Recipient(index));
+    entity = SMimeText(EncipheredFor(entity, recipients, false), nullptr);
+    layered = true;
+  }
+  if (!layered) entity = "MIME-Version: 1.0\r\n" + entity;
+  return AnsiToText(headers + entity);
+}
+
+bool TPKIService::InKeyRing(X509* certificate) const {
+  for (const TKeyRingCertRef& entry : FKeyIndex.PrimaryStorage())
+    if (X509_cmp(entry->Certificate(), certificate) == 0) return true;
+  return false;
+}
+
+int TPKIService::DecodeSMime(const std::string& mail, TPKIMimeResult& result,
+                             std::string& error) {
+  if (!IsSMimeEntity(ReadMimeEntity(mail))) {
+    error = kMimeNotEncoded;
+    return 0;
+  }
+  // Each layer is enveloped or signed data; what it holds is again an S/MIME entity or the mail's
+  // content. Four layers at most.
+  std::string current = mail;
+  bool signerAdded = false;
+  for (int layer = 0; layer < 4; ++layer) {
+    TBioRef in(BIO_new_mem_buf(current.data(), static_cast<int>(current.size())));
+    BIO* rawContent = nullptr;
+    TCmsRef cms(in ? SMIME_read_CMS(in.get(), &rawContent) : nullptr);
+    TBioRef content(rawContent);
+    if (!cms) {
+      error = "Unable to read the S/MIME message: " + TakeOpenSSLReasons();
+      return kMimeStatusFailed;
+    }
+    std::string inner;
+    const int type = OBJ_obj2nid(CMS_get0_type(cms.get()));
+    if (type == NID_pkcs7_enveloped) {
+      TCmsResult deciphered = CmsDecrypt(cms.get(), DecipheringKeys(false));
+      if (deciphered.Code != 0) {
+        error = MessageErrorName(deciphered.Code) + ReasonSuffix(deciphered);
+        return kMimeStatusFailed;
+      }
+      inner = std::move(deciphered.Data);
+    } else if (type == NID_pkcs7_signed) {
+      std::string detached;
+      if (content) detached = BioText(content.get());
+      TCmsResult verified =
+          CmsVerify(cms.get(), KeyRingCertificates(false), content ? &detached : nullptr);
+      if (verified.Code != 0) {
+        error = MessageErrorName(verified.Code) + ReasonSuffix(verified);
+        return kMimeStatusFailed;
+      }
+      inner = content ? std::move(detached) : std::move(verified.Data);
+      TCmsCertificates carried(cms.get());
+      for (X509* certificate : carried.Items())
+        if (!CertificateMatchesType(certificate, TCertificateType::ctCA))
+          result.AddCertificate(certificate);
+      STACK_OF(CMS_SignerInfo)* signers = CMS_get0_SignerInfos(cms.get());
+      for (int index = 0; index < sk_CMS_SignerInfo_num(signers); ++index) {
+        TRef<TPKIX509Certificate> signer =
+            FindMessageCertificate(cms.get(), sk_CMS_SignerInfo_value(signers, index));
+        if (!signer) continue;
+        // Trusted when the top of its chain through the key ring is a key-ring certificate.
+        const std::vector<X509*> chain = BuildChain(signer->Handle());
+        if (!InKeyRing(chain.empty() ? signer->Handle() : chain.back())) continue;
+        result.AddSignature(SubjectComma(signer->Handle()), AsBytes(CertificateDer(signer->Handle())));
+        signerAdded = true;
+      }
+    } else {
+      error = "Unknown message handler.";
+      return kMimeStatusFailed;
+    }
+    if (IsSMimeEntity(ReadMimeEntity(inner))) {
+      current = std::move(inner);
+      continue;
+    }
+    if (inner.empty()) break;
+    QDLogger().SendString("decoded part file name", "");
+    for (const TMimePart& part : MimeLeafParts(inner)) {
+      QDLogger().SendString("attachment file name", part.FileName);
+      QDLogger().SendString("attachment data size", IntToStr(static_cast<int>(part.Part.size())));
+      QDLogger().SendString("attachment content type", part.ContentType);
+      result.AddPart(part.Part, part.FileName, part.ContentType);
+    }
+    if (!signerAdded) {
+      error = kMimeNoTrustedSigner;
+      return kMimeStatusFailed;
+    }
+    return 0;
+  }
+  error = kMimeNoValidData;
+  return kMimeStatusFailed;
+}
+
+void TPKIService::MimeDecode(const std::string& message, TRef<IPKIMimeResult>& result) {
+  auto decoded = MakeRef<TPKIMimeResult>();
   result = nullptr;
-  throw ENotSupportedException(kPKINotSupported);
+  std::string error;
+  int status = 0;
+  try {
+    status = DecodeSMime(TextToAnsi(message), *decoded, error);
+  } catch (const std::exception& e) {
+    status = kMimeStatusFailed;
+    error = e.what();
+  }
+  if (status != 0) throw EQDException(Format(kMimeDecodeFailed, {status, error}));
+  result = decoded;
 }
 
 }  // namespace halyard

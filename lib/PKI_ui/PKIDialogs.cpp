@@ -5,6 +5,8 @@
 #include <QThread>
 #include <exception>
 
+#include "PKI/PKIComponent.h"
+#include "PKI_ui/ChangePPfrm.h"
 #include "PKI_ui/PGPPasswordDlg.h"
 #include "core/Exception.h"
 
@@ -33,6 +35,10 @@ bool TPassPhraseDialogPrompt::Prompt(const std::string& keyName, std::string& pa
 
 void RegisterPKIDialogs() {
   SetPassPhrasePrompt(MakeRef<TPassPhraseDialogPrompt>());
+  // The PKI component's token pass-phrase change (main thread only).
+  SetChangePassPhraseForm([](std::string& oldPassPhrase, std::string& newPassPhrase) {
+    return TfrmChangePP::GetOldandNewpassphrases(oldPassPhrase, newPassPhrase);
+  });
 }
 
 }  // namespace halyard

@@ -11,6 +11,7 @@
 #include "connection/ClientObj.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
+#include "core/LibraryRegistration.h"
 #include "core/StrCase.h"
 #include "core/ebFrame.h"
 #include "core/ebKernelObjects.h"
@@ -422,8 +423,9 @@ void StopServerReachability() {
 }
 
 void RegisterServerReachability() {
-  static std::once_flag once;
-  std::call_once(once, [] {
+  // Once per registration round: a framework that was finalised needs the procedure again.
+  static TLibraryRegistration registration;
+  registration.Register([] {
     try {
       FrameworkReg().RegisterStartupShutDownProcedure(kReachabilityPriority, kUnitName, nullptr,
                                                       [] { StopServerReachability(); });

@@ -139,7 +139,8 @@ class TServerActiveThread : public TWaitableThread {
 std::size_t RunningRaceThreads();
 
 // Registers the module's shut-down procedure (StopServerReachability, priority 55, before the
-// transports are freed); a second call does nothing.
+// transports are freed); a second call does nothing until the framework's registrations are
+// cleared (FinalizeFramework).
 void RegisterServerReachability();
 // Waits up to StopWait for the racing threads still running and frees those that ended (one
 // still running after that is logged at level 2 and left to end on its own), then empties the

@@ -112,8 +112,8 @@ class IEncryptionManager : public virtual IInterface {
   virtual TRef<IEncryptionEngine> EncryptionEnginebyName(const std::string& name) = 0;
   // One line per registration: the friendly name, with the kind as the line's object.
   virtual void EngineNames(TStringList& list) = 0;
-  // The kind of the first registered engine (etPKI, then etPKICA ...) that accepts the name;
-  // etNone when none does. Kinds without a registration are passed over.
+  // etGNUPG, then etPKI, when that kind's engine accepts the name; etNone when neither does.
+  // A kind without a registration is passed over.
   virtual TEncryptionType FindEncryptionTypeForKey(const std::string& keyName) = 0;
   // Raises EHL7EncryptionError "%s Encryption not available" (the kind's value name) when no
   // engine of that kind is registered.

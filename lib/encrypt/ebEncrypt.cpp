@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "core/LibraryRegistration.h"
 #include "core/StrCase.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
@@ -173,8 +174,9 @@ void ShutdownEncryptionManager() {
 }
 
 void RegisterEncryptionManager() {
-  static std::once_flag once;
-  std::call_once(once, [] {
+  // Once per registration round: a framework that was finalised needs the procedures again.
+  static TLibraryRegistration registration;
+  registration.Register([] {
     try {
       FrameworkReg().RegisterStartupShutDownProcedure(
           kEncryptPriority, kUnitName, [] { StartEncryptionManager(); },

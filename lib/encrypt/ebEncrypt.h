@@ -67,7 +67,8 @@ class TEncryptionManager : public TebInterfacedObject, public virtual IEncryptio
 TRef<IEncryptionManager> GetEncryptionManager();
 
 // Registers with the framework (priority 2, "ebEncrypt") the start-up procedure that opens the
-// manager and the shut-down procedure that closes it and drops it; a second call does nothing.
+// manager and the shut-down procedure that closes it and drops it; a second call does nothing
+// until the framework's registrations are cleared (FinalizeFramework).
 // Registered after start-up, the manager is opened at once.
 void RegisterEncryptionManager();
 // What those procedures do.

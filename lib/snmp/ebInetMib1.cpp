@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "core/Exception.h"
+#include "core/LibraryRegistration.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
 #include "core/ebKernelObjects.h"
@@ -121,8 +122,9 @@ void SetInetMibRowSource(const TRef<IIpAddrRowSource>& source) {
 void FreeInetMib() { SetInetMibRowSource(nullptr); }
 
 void RegisterInetMib() {
-  static std::once_flag once;
-  std::call_once(once, [] {
+  // Once per registration round: a framework that was finalised needs the procedure again.
+  static TLibraryRegistration registration;
+  registration.Register([] {
     try {
       FrameworkReg().RegisterStartupShutDownProcedure(kInetMibPriority, kUnitName, nullptr,
                                                       [] { FreeInetMib(); });

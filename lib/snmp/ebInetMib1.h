@@ -88,7 +88,7 @@ TRef<IIpAddrRowSource> GetInetMib();
 // Installs `source` as the process-wide row source (null: the interfaces again on next use).
 void SetInetMibRowSource(const TRef<IIpAddrRowSource>& source);
 // Registers the shut-down procedure (priority 400, "ebInetMib1Init") that frees the row source;
-// a second call does nothing.
+// a second call does nothing until the framework's registrations are cleared (FinalizeFramework).
 void RegisterInetMib();
 void FreeInetMib();
 

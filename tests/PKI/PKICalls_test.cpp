@@ -13,6 +13,8 @@
 #include "PKI/PKIX509Certificate.h"
 #include "PKI/PassPhrasePrompt.h"
 #include "PKI/RegisterPKI.h"
+#include "PKIProcessFixture.h"
+#include "ScriptedToken.h"
 #include "config/ConfigObjects.h"
 #include "config/RegisterConfig.h"
 #include "hl7/RegisterHL7.h"
@@ -34,43 +36,7 @@ TPKIBytes Bytes(const std::string& text) {
   return TPKIBytes(text.begin(), text.end());
 }
 
-// A token that logs in with "1234" only.
-class TScriptedToken : public TebInterfacedObject, public virtual IPKIToken {
- public:
-  bool LoggedIn = false;
-  std::vector<std::string> PINs;
-  void Connect(std::string_view pin) override {
-    PINs.emplace_back(pin);
-    if (pin != "1234") throw EPKIException("PIN incorrect");
-    LoggedIn = true;
-  }
-  std::string ALabel() override { return "Token Label"; }
-  bool Connected() override { return LoggedIn; }
-  void Disconnect() override { LoggedIn = false; }
-  void* PsiObject() override { return nullptr; }
-  std::string SerialNumber() override { return "1"; }
-  std::string Model() override { return ""; }
-  std::string Vendor() override { return ""; }
-  std::string SlotID() override { return ""; }
-  std::string IsLoggedIn() override { return ""; }
-  std::string IsHardwareToken() override { return ""; }
-  std::string IsRemoveableToken() override { return ""; }
-  std::string IsWriteProtected() override { return ""; }
-  std::string IsUserLoginRequired() override { return ""; }
-  std::string IsUserPINSet() override { return ""; }
-  std::string IsProtected() override { return ""; }
-  std::string MaximumSessions() override { return ""; }
-  std::string OpenSessions() override { return ""; }
-  std::string MaximumPINLength() override { return ""; }
-  std::string MinimumPINLength() override { return ""; }
-  std::string TotalPublicMemory() override { return ""; }
-  std::string FreePublicMemory() override { return ""; }
-  std::string HardwareVersion() override { return ""; }
-  std::string FirmwareVersion() override { return ""; }
-  void ValueList(TStringList&) override {}
-  std::string FreePrivateMemory() override { return ""; }
-  std::string TotalPrivateMemory() override { return ""; }
-};
+using pkitest::TScriptedToken;
 
 // The key-ring service whose enciphering and deciphering fail as a test tells them to, with the
 // token and the recipient certificates they depend on.
@@ -132,39 +98,19 @@ class TCountingPrompt : public TebInterfacedObject, public virtual IPassPhrasePr
   }
 };
 
-class PKICallsTest : public ::testing::Test {
+class PKICallsTest : public pkitest::PKIProcessFixture {
  protected:
+  PKICallsTest() : PKIProcessFixture("pki-calls") {}
   void SetUp() override {
-    RegisterJSON();
-    RegisterHL7();
-    RegisterConfig();
-    RegisterPKI();
-    SetKeyStoreFiles(FFolder.File("user-registry"), FFolder.File("machine-registry"));
-    FStorage->FileName = FFolder.File("Halyard.db3");
     FStorage->Set("PKI", "DEFAULT KEY", "Practice Key");
-    FStorage->Set("LDAP", "HIC_DIRECTORY_ADDRESS", "127.0.0.1");
-    TTestServices services;
-    services.GlobalStorage = FStorage;
-    services.UserStorage = MakeRef<TFakeStorage>();
-    services.BaseDirectory = FFolder.Path() + "/";
-    services.Log = FLog;
-    StartTestFramework(services);
-    SetPKIFactory([this]() -> TRef<IPKI> { return FPKI; });
+    StartPKIFramework([this]() -> TRef<IPKI> { return FPKI; });
     SetPassPhrasePrompt(FPrompt);
   }
   void TearDown() override {
-    ReleasePKIGlobals();
-    SetPKIFactory(nullptr);
     SetPassPhrasePrompt(nullptr);
-    ReleaseAllFrameworkConfigs();
-    StopTestFramework();
-    SetKeyStoreFiles("", "");
-    ForgetMachineSecretKeys();
+    StopPKIFramework();
   }
 
-  ScopedFolder FFolder{"pki-calls"};
-  TRef<TFakeStorage> FStorage = MakeRef<TFakeStorage>();
-  TRef<TLinesLog> FLog = MakeRef<TLinesLog>();
   TRef<TRecoveringPKI> FPKI = MakeRef<TRecoveringPKI>();
   TRef<TCountingPrompt> FPrompt = MakeRef<TCountingPrompt>();
 };

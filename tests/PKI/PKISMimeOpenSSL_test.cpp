@@ -109,5 +109,35 @@ TEST_F(SMimeOpenSSLTest, CmsCommandMessageDeciphersHere) {
   EXPECT_EQ(signerName, "Practice:8003620000000002");
 }
 
+TEST_F(SMimeOpenSSLTest, MailGoesBothWaysWithTheCmsCommand) {
+  TRef<IPKIMimeMessage> mail = FService->NewMimeMessage();
+  mail->AddAttachment(kMessage, "referral.hl7", "application/hl7");
+  mail->AddRecipient(FCert);
+  mail->SetSigningKey(FCert);
+  mail->SetSubject("Referral");
+  Write("ours.eml", FService->MimeEncode(mail));
+  ASSERT_TRUE(OpenSSL("cms -decrypt -in ours.eml -recip practice.pem -inkey practice.key "
+                      "-out signed.eml"))
+      << Read("openssl.err");
+  ASSERT_TRUE(OpenSSL("cms -verify -in signed.eml -CAfile root.pem -purpose any "
+                      "-out content.eml"))
+      << Read("openssl.err");
+  EXPECT_NE(Read("content.eml").find("filename=\"referral.hl7\""), std::string::npos);
+
+  Write("part.eml", "Content-Type: text/plain\r\n\r\nhello from the command\r\n");
+  ASSERT_TRUE(OpenSSL("cms -sign -binary -md sha1 -in part.eml -signer practice.pem -inkey "
+                      "practice.key -certfile issuer.pem -out theirs-signed.eml"))
+      << Read("openssl.err");
+  ASSERT_TRUE(OpenSSL("cms -encrypt -aes256 -in theirs-signed.eml -out theirs.eml practice.pem"))
+      << Read("openssl.err");
+  TRef<IPKIMimeResult> result;
+  FService->MimeDecode(Read("theirs.eml"), result);
+  ASSERT_TRUE(result);
+  ASSERT_EQ(result->PartCount(), 1);
+  EXPECT_EQ(result->GetPart(0).Part, "hello from the command\r\n");
+  ASSERT_EQ(result->SignatureCount(), 1);
+  EXPECT_EQ(result->GetSignature(0)->CommonName(), "Practice:8003620000000002");
+}
+
 }  // namespace
 }  // namespace halyard::pkitest

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "PKI/PKICms.h"
+#include "PKI/PKIMime.h"
 #include "PKIServiceFixture.h"
 #include "core/StrCase.h"
 
@@ -207,6 +208,9 @@ TEST_F(SMimeTest, RefusedKeysAndNamesRaiseTheirCodes) {
     SCOPED_TRACE(c.Name);
     ExpectPKIError(c.Call, c.Code, c.Message);
   }
+  // A missing recipient is told apart by its class, so callers can fetch it from the directory.
+  EXPECT_THROW(ring->EncryptString(std::string("x"), "Nobody", ""),
+               EPKIEncryptionCertificateNotFound);
 }
 
 TEST_F(SMimeTest, DamagedOrWrongShapedMessagesGiveNothing) {
@@ -320,6 +324,110 @@ TEST_F(SMimeTest, SignatureCheckListsCarriedCertificatesOrRefuses) {
   EXPECT_EQ(subjects, 3);  // the signer and the two CAs of the key ring
   ExpectPKIError([&] { alice->SignatureCheck(Bytes("other"), signature, attributes); },
                  kPKICodeValidation, "Verification Failed.");
+}
+
+// ---------------------------------------------------------------------------------------------
+// S/MIME mail
+
+TRef<IPKIMimeResult> DecodedMail(TPKIService& reader, const std::string& mail) {
+  TRef<IPKIMimeResult> result;
+  reader.MimeDecode(mail, result);
+  return result;
+}
+
+TEST_F(SMimeTest, MailIsSignedThenEncipheredAndDecodesIntoItsPartsAndSigner) {
+  auto alice = Ring("alice", {W().Alice.get()}, {W().Bob.get()});
+  auto bob = Ring("bob", {W().Bob.get()});
+  TRef<IPKIMimeMessage> mail = alice->NewMimeMessage();
+  mail->AddAttachment("Referral letter \xC3\xA9t\xC3\xA9", "letter.txt", "");
+  const std::string binary("\x00\x01\xFF\r\n.\r\nend", 10);
+  mail->AddAttachmentBytes(binary, "scan.bin", "application/octet-stream");
+  mail->AddRecipient(Cert(*alice, "Bob", TCertificateType::ctEncryption));
+  mail->SetSigningKey(Cert(*alice, "Alice Smith:8003610000000001", TCertificateType::ctSigning));
+  mail->SetFrom("clinic@example.org");
+  mail->SetAddressedTo("lab@example.org");
+  mail->SetSubject("Referral");
+  EXPECT_EQ(mail->PartCount(), 2);
+  EXPECT_EQ(mail->Parts(0), "Referral letter \xE9t\xE9");  // ANSI bytes
+  const std::string sent = alice->MimeEncode(mail);
+  EXPECT_EQ(sent.rfind("From: clinic@example.org\r\nTo: lab@example.org\r\nSubject: Referral\r\n", 0),
+            0u);
+  EXPECT_NE(sent.find("application/pkcs7-mime"), std::string::npos);
+  EXPECT_EQ(sent.find("Referral letter"), std::string::npos);
+
+  TRef<IPKIMimeResult> result = DecodedMail(*bob, sent);
+  ASSERT_TRUE(result);
+  ASSERT_EQ(result->PartCount(), 2);
+  EXPECT_EQ(result->GetPart(0).Part, "Referral letter \xE9t\xE9");
+  EXPECT_EQ(result->GetPart(0).FileName, "letter.txt");
+  EXPECT_EQ(result->GetPart(0).ContentType, "text/plain");
+  EXPECT_EQ(result->GetPart(1).Part, binary);
+  EXPECT_EQ(result->GetPart(1).ContentType, "application/octet-stream");
+  ASSERT_EQ(result->SignatureCount(), 1);
+  EXPECT_EQ(result->GetSignature(0)->CommonName(), "Alice Smith:8003610000000001");
+  EXPECT_EQ(dynamic_cast<TPKINameManager&>(*result->GetSignature(0)).derCertificateBytes,
+            Bytes(W().Alice->Der()));
+  ASSERT_GE(result->CertificateCount(), 1);
+  EXPECT_EQ(result->GetCertificate(0)->CommonName(), "Alice Smith:8003610000000001");
+}
+
+TEST_F(SMimeTest, PlainMailGivesAnEmptyResultAndRefusedMailRaisesWithTheParserStatus) {
+  auto alice = Ring("alice", {W().Alice.get()}, {W().Bob.get()});
+  auto bob = Ring("bob", {W().Bob.get()});
+  auto carol = Ring("carol", {W().Carol.get()});
+  auto bare = MakeRef<TPKIService>();  // no CA at all
+  bare->CreateKeyRing(FFolder.File("bare.pfx"), kPassword);
+  TRef<IPKIMimeResult> plain =
+      DecodedMail(*bob, "From: a@b\r\nContent-Type: text/plain\r\n\r\nhello\r\n");
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->PartCount(), 0);
+  EXPECT_EQ(plain->SignatureCount(), 0);
+
+  auto compose = [&](bool sign, bool encipher) {
+    TRef<IPKIMimeMessage> mail = alice->NewMimeMessage();
+    mail->AddAttachment("text", "a.txt", "");
+    if (encipher) mail->AddRecipient(Cert(*alice, "Bob", TCertificateType::ctEncryption));
+    if (sign)
+      mail->SetSigningKey(
+          Cert(*alice, "Alice Smith:8003610000000001", TCertificateType::ctSigning));
+    return alice->MimeEncode(mail);
+  };
+  std::string tampered = compose(true, false);
+  tampered[tampered.find("dGV4dA==")] = 'e';  // the base64 of the signed part's text
+  struct Case {
+    const char* Name;
+    TPKIService* Reader;
+    std::string Mail;
+    std::string Message;  // after "MimeDecode failed. EL_status=8, Message="
+  } cases[] = {
+      {"for someone else", carol.get(), compose(true, true), "NO_CERTIFICATE"},
+      {"not S/MIME inside", bob.get(), "Content-Type: application/pkcs7-mime\r\n\r\n!!!!\r\n",
+       "Unable to read the S/MIME message"},
+      {"enciphered only", bob.get(), compose(false, true), "No trusted signer certificate found"},
+      {"signer outside the key ring", bare.get(), compose(true, false),
+       "No trusted signer certificate found"},
+      {"tampered", bob.get(), tampered, "INVALID_DIGEST"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    try {
+      TRef<IPKIMimeResult> result = DecodedMail(*c.Reader, c.Mail);
+      ADD_FAILURE() << "decoded " << (result ? result->PartCount() : -1) << " parts";
+    } catch (const EQDException& e) {
+      EXPECT_EQ(e.Message().rfind("MimeDecode failed. EL_status=8, Message=" + c.Message, 0), 0u)
+          << e.Message();
+    }
+  }
+  // A signed mail from a key-ring signer decodes without encipherment.
+  EXPECT_EQ(DecodedMail(*bob, compose(true, false))->GetPart(0).Part, "text");
+}
+
+TEST_F(SMimeTest, MailHeadersRefuseLineBreaks) {
+  auto alice = Ring("alice", {W().Alice.get()});
+  TRef<IPKIMimeMessage> mail = alice->NewMimeMessage();
+  mail->SetSubject("Referral\r\nBcc: everyone@example.org");
+  ExpectRaises<EPKIException>([&] { alice->MimeEncode(mail); },
+                              "Invalid e-mail header value: Referral\r\nBcc: everyone@example.org");
 }
 
 TEST(MessageErrorNameTest, NamesTheCodesAndSpellsOthersInHex) {

@@ -205,6 +205,14 @@ TEST_F(ClientFrameworkTest, ServicesAskedForThemselvesWhileMadeGetABootstrapAnsw
   Registrar().RegisterObject("IebLog", "TSelfSeekingLog", "MULTI", TBaseClass::bcebObject);
   RegisterCreatableObject<TSelfSeekingStore>("TSelfSeekingStore");
   Registrar().RegisterObject("IebStore", "TSelfSeekingStore", "RUNTIME", TBaseClass::bcebObject);
+  // The registrar outlives the framework: later tests of this program must not get these.
+  struct TUnregister {
+    ~TUnregister() {
+      Registrar().UnRegisterObject("IebLog", "TSelfSeekingLog", "MULTI", TBaseClass::bcebObject);
+      Registrar().UnRegisterObject("IebStore", "TSelfSeekingStore", "RUNTIME",
+                                   TBaseClass::bcebObject);
+    }
+  } unregister;
   StartFramework();
   TRef<IFramework> framework = Framework();
 

@@ -21,6 +21,7 @@
 #include "ebobj/ebTransportServices.h"
 #include "store/RegisterStore.h"
 #include "store/ebIniStore.h"
+#include "support/RecordingMailer.h"
 #include "support/ScopedFolder.h"
 #include "util/ebCmdLine.h"
 #include "util/ebCommon.h"
@@ -155,20 +156,6 @@ TEST(MadExceptLoggerExceptionHandler, AnswersByClassAndHeadsOtherReportsWithTheU
     EXPECT_EQ(report.BugReport(), c.userNameAdded ? "jsmith\r\nREPORT" : "REPORT");
   }
 }
-
-class TRecordingMailer : public TebInterfacedObject, public virtual IEMailSender {
- public:
-  void SendAdminMessage(const std::string& body, const std::string& attachment,
-                        const std::string& subject, const TStringList* extraRecipients,
-                        bool attachmentIsXMLReport, const std::string& primaryRecipient) override {
-    if (Fail) throw Exception("SMTP down");
-    Sent.push_back(body + "|" + attachment + "|" + subject + "|" +
-                   (extraRecipients ? "list" : "none") + "|" +
-                   (attachmentIsXMLReport ? "xml" : "text") + "|" + primaryRecipient);
-  }
-  bool Fail = false;
-  std::vector<std::string> Sent;
-};
 
 // Keeps the strings the framework log receives.
 class TCrashTestLog : public TebConsoleLog {
