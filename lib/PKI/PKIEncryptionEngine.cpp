@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "PKI/PKICalls.h"
+#include "PKI/PKIComponent.h"
 #include "PKI/PKIGlobal.h"
 #include "PKI/RadixArmour.h"
 #include "core/Encoding.h"
@@ -17,7 +18,12 @@
 #include "core/ebStatusIntf.h"
 #include "encrypt/AdminIntf.h"
 #include "encrypt/ebEncrypt.h"
+#include "config/ConfigObjects.h"
+#include "config/EmailUpgradeConfig.h"
+#include "config/FrameworkConfigIntf.h"
 #include "hl7/IZDLGen.h"
+#include "hl7/util/HL7RegistrarCallsIntf.h"
+#include "util/ebMailUtils.h"
 #include "util/UtilExceptions.h"
 #include "util/ebBase64.h"
 #include "util/ebCommon.h"
@@ -38,6 +44,8 @@ constexpr const char* kFailedToGetKey = "Failed to get Encryption key for: \"%s\
 constexpr const char* kCheckKeyLocation = "TPKIEncryptionEngine.CheckEncryptionKeyExists";
 constexpr const char* kNoEncryptionCertificateFor = "Could not find Encryption Certificate \"%s\"";
 constexpr const char* kNoSigningCertificateFor = "Could not find Signing Certificate \"%s\"";
+constexpr const char* kSubjectHead = "Quandrel PKI Secured ";
+constexpr const char* kImplausibleOwnAddress = "This servers ZDL Email Address is invalid: \"%s\"";
 constexpr const char* kXSPDecrypt = "Method XSP_Decrypt not implemented on TPKIEncryptionEngine";
 constexpr const char* kXSPEncrypt =
     "Method XSP_EncryptAndSign not implemented on TPKIEncryptionEngine";
@@ -59,11 +67,8 @@ bool LoadFromDirectory(const std::string& keyName) {
     loader = LoaderSlot().Loader;
   }
   if (loader) return loader(keyName);
-  try {
-    return LoadCertificateFromLdap(keyName);
-  } catch (const Exception&) {
-    return false;  // the import has logged why
-  }
+  TPKI component;
+  return component.LoadCertificatesFromLDAP(keyName);
 }
 
 // Loading a key from the directory, as AcceptUser and CheckEncryptionKeyExists do it.
@@ -83,7 +88,28 @@ std::string CEText(const TRef<IHL7CE>& ce) {
   return ce ? ce->GetText() : std::string();
 }
 
+// The e-mail address of the installation's own server details.
+std::string OwnServerEmailAddress() {
+  TRef<IZDL> own = HL7RegistrarCalls()->MyServerZDL();
+  TRef<IHL7EMD> email = own ? own->GetEmail_Config() : nullptr;
+  return email ? email->GetEmail_Address() : std::string();
+}
+
 }  // namespace
+
+std::string HL7PartOfMimeResult(IPKIMimeResult* result, std::string& signer) {
+  signer.clear();
+  const int parts = result ? result->PartCount() : 0;
+  if (parts != 1 && parts != 2) throw EHL7EncryptionError(kNoSingleMimeMessage);
+  if (result->SignatureCount() > 0) {
+    if (TRef<IPKIName> first = result->GetSignature(0)) signer = first->CommonName();
+  }
+  auto text = [&](int index) { return DecodeText(result->GetPart(index).Part, teWindows1252); };
+  if (parts == 1) return text(0);
+  for (int index = 0; index < 2; ++index)
+    if (result->GetPart(index).Part.rfind("MSH", 0) == 0) return text(index);
+  throw EHL7EncryptionError(kNoHL7MimePayload);
+}
 
 void SetPKIDirectoryLoader(TPKIDirectoryLoader loader) {
   std::lock_guard<std::mutex> guard(LoaderSlot().Lock);
@@ -231,12 +257,29 @@ std::string TPKIEncryptionEngine::EncryptHL7Message(const std::string& hl7Messag
       ShowStatus(kNoSigningCertificateFor, {defaultKey});
       throw EHL7EncryptionError(kNoSigningCertificate);
     }
-    // The S/MIME composition belongs to the PKI service's mail operations.
-    return pki->MimeEncode(pki->NewMimeMessage());
+    std::string format = CEText(zdl->GetData_Format());
+    if (format.empty()) format = "HL7";
+    std::string sender = OwnServerEmailAddress();
+    if (!IsPlausibleEmailAddress(sender)) {
+      ShowStatus(kImplausibleOwnAddress, {sender});
+      sender = FrameworkConfig(FFramework)->EmailConfig()->GetFromAddress();
+    }
+    TRef<IPKIMimeMessage> mail = pki->NewMimeMessage();
+    mail->SetSubject(kSubjectHead + format);
+    mail->SetFrom(sender);
+    mail->SetAddressedTo(email ? email->GetEmail_Address() : std::string());
+    mail->AddRecipient(encryption);
+    mail->SetSigningKey(signing);
+    if (asAttachment != kNotAsAttachment) {
+      mail->AddAttachment("Quandrel " + format + " attached", "", "");
+      mail->AddAttachment(hl7Message, filename, "");
+    } else {
+      mail->AddAttachment(hl7Message, "", "");
+    }
+    return pki->MimeEncode(mail);
   }
   std::string result = pki->EncryptString(hl7Message, recipient, kDefaultSigningKey);
   if (asAttachment == kNotAsAttachment) result = RadixEncode(result, kPKIEncryptedHeader);
-  (void)filename;
   return result;
 }
 
@@ -307,15 +350,13 @@ std::string TPKIEncryptionEngine::SMIME_Decrypt(const std::string& smimeMessage,
     TPKILockBracket lock;
     GetPKI()->MimeDecode(smimeMessage, result);
   }
-  // The decoded parts belong to the PKI service's mail operations.
-  throw EHL7EncryptionError(kNoSingleMimeMessage);
+  return HL7PartOfMimeResult(result.get(), signer);
 }
 
-std::string TPKIEncryptionEngine::SMIME_EncryptAndSign(const std::string&,
-                                                       const std::string& publicKey,
-                                                       const std::string& signingKey,
-                                                       const std::string&, const std::string&,
-                                                       const std::string&, const std::string&) {
+std::string TPKIEncryptionEngine::SMIME_EncryptAndSign(
+    const std::string& message, const std::string& publicKey, const std::string& signingKey,
+    const std::string& fromAddress, const std::string& toAddress, const std::string& fileName,
+    const std::string& dataFormat) {
   TPKILockBracket lock;
   TRef<IPKI> pki = GetPKI();
   TRef<IPKICertificate> encryption;
@@ -324,7 +365,15 @@ std::string TPKIEncryptionEngine::SMIME_EncryptAndSign(const std::string&,
   TRef<IPKICertificate> signing;
   if (!pki->FindCertificate(signingKey, TCertificateType::ctSigning, signing))
     throw EHL7EncryptionError(kNoSigningCertificate);
-  return pki->MimeEncode(pki->NewMimeMessage());
+  TRef<IPKIMimeMessage> mail = pki->NewMimeMessage();
+  mail->SetSubject(kSubjectHead + dataFormat);
+  mail->SetFrom(fromAddress);
+  mail->SetAddressedTo(toAddress);
+  mail->AddRecipient(encryption);
+  mail->SetSigningKey(signing);
+  mail->AddAttachment(kSubjectHead + dataFormat + " attached", "", "");
+  mail->AddAttachment(message, fileName, "");
+  return pki->MimeEncode(mail);
 }
 
 std::string TPKIEncryptionEngine::XSP_Decrypt(const std::string&, std::string& signer) {

@@ -31,6 +31,13 @@ using TPKIDirectoryLoader = std::function<bool(const std::string& keyName)>;
 // Replaces the loader (tests); null restores the default.
 void SetPKIDirectoryLoader(TPKIDirectoryLoader loader);
 
+class IPKIMimeResult;
+
+// The HL7 message of a decoded S/MIME reply: its one part, or of two the one that starts "MSH";
+// `signer` names the first signer. EHL7EncryptionError kNoSingleMimeMessage for no result or
+// another part count, kNoHL7MimePayload when neither of two parts is HL7.
+std::string HL7PartOfMimeResult(IPKIMimeResult* result, std::string& signer);
+
 class TPKIEncryptionEngine : public TebInterfacedObject, public virtual IEncryptionEngine {
  public:
   TPKIEncryptionEngine();

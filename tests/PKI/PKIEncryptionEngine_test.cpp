@@ -18,6 +18,7 @@
 #include "encrypt/AdminIntf.h"
 #include "encrypt/ebEncrypt.h"
 #include "hl7/IZDLGen.h"
+#include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/er7/HL7Decoder.h"
 #include "hl7/model/HL7MessageObjects.h"
@@ -156,6 +157,7 @@ class PKIEngineTest : public ::testing::Test {
     services.BaseDirectory = FFolder.Path() + "/";
     services.Log = FLog;
     services.StatusManager = FStatus;
+    services.HL7Registrar = FRegistrar;
     StartTestFramework(services);
     StartEncryptionManager();
     RegisterPKIEnginesWithManager();
@@ -192,6 +194,7 @@ class PKIEngineTest : public ::testing::Test {
   TRef<TFakeStorage> FStorage = MakeRef<TFakeStorage>();
   TRef<TLinesLog> FLog = MakeRef<TLinesLog>();
   TRef<TStatusTexts> FStatus = MakeRef<TStatusTexts>();
+  TRef<TFakeHL7Registrar> FRegistrar = MakeRef<TFakeHL7Registrar>();
   TRef<TTestRing> FRing;
   TRef<IEncryptionEngine> FEngine;
   std::vector<std::string> FLoaded;
@@ -333,6 +336,61 @@ TEST_F(PKIEngineTest, SMimeEnvelopeNeedsBothCertificates) {
   ExpectRaises<EHL7EncryptionError>(
       [&] { FEngine->SMIME_EncryptAndSign(kHL7, "Server Key", "Default", "a@b", "c@d", "f", "HL7"); },
       "No Signing Certificate");
+}
+
+TEST_F(PKIEngineTest, SMimeEnvelopesOpenToTheirHL7Part) {
+  struct Case {
+    const char* Name;
+    const char* AsAttachment;
+    const char* Format;
+    const char* Subject;
+  } cases[] = {
+      {"attached, default format", "Y", "", "Quandrel PKI Secured HL7"},
+      {"in the body, own format", "N", "HL7v2", "Quandrel PKI Secured HL7v2"},
+  };
+  FRegistrar->FServerZDL = MailDestination("Practice Key", "Y", "", "");  // doc@example.org
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // Addressed to the practice's own key, so this key ring can open it.
+    const std::string mail = FEngine->EncryptHL7Message(
+        kHL7, MailDestination("Practice Key", c.AsAttachment, c.Format, "S/MIME Batch"),
+        "report.hl7");
+    EXPECT_NE(mail.find(c.Subject), std::string::npos) << mail.substr(0, 400);
+    EXPECT_NE(mail.find("doc@example.org"), std::string::npos);
+    std::string signer;
+    EXPECT_EQ(FEngine->SMIME_Decrypt(mail, signer), kHL7);
+    EXPECT_EQ(signer, "Practice Key");
+  }
+  const std::string wrapped = FEngine->SMIME_EncryptAndSign(
+      kHL7, "Practice Key", "Practice Key", "a@clinic.example", "b@lab.example", "query.hl7", "HL7");
+  EXPECT_NE(wrapped.find("Quandrel PKI Secured HL7"), std::string::npos);
+  std::string signer;
+  EXPECT_EQ(FEngine->SMIME_Decrypt(wrapped, signer), kHL7);
+  EXPECT_EQ(signer, "Practice Key");
+}
+
+TEST_F(PKIEngineTest, ImplausibleOwnAddressGivesTheConfiguredSender) {
+  FRegistrar->FServerZDL = MailDestination("Practice Key", "Y", "", "");
+  FRegistrar->FServerZDL->GetEmail_Config()->SetEmail_Address("no at sign");
+  const std::string mail = FEngine->EncryptHL7Message(
+      kHL7, MailDestination("Practice Key", "N", "", "S/MIME No Batch"), "a.hl7");
+  EXPECT_FALSE(mail.empty());
+  const std::vector<std::string> texts = FStatus->Texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(),
+                      "0: This servers ZDL Email Address is invalid: \"no at sign\""),
+            texts.end());
+}
+
+TEST_F(PKIEngineTest, SMimeRepliesThatAreNotOneHL7MessageAreRefused) {
+  std::string signer = "stale";
+  ExpectRaises<EHL7EncryptionError>(
+      [&] { FEngine->SMIME_Decrypt("From: a@b\r\nSubject: plain\r\n\r\nhello\r\n", signer); },
+      "Failed to extract single message from MIME Message");
+  EXPECT_EQ(signer, "");
+  const std::string notHL7 = FEngine->SMIME_EncryptAndSign(
+      "PID|1\r", "Practice Key", "Practice Key", "a@clinic.example", "b@lab.example", "x.txt", "HL7");
+  ExpectRaises<EHL7EncryptionError>([&] { FEngine->SMIME_Decrypt(notHL7, signer); },
+                                    "Failed to extract HL7 payload message from MIME Message");
 }
 
 TEST_F(PKIEngineTest, EditKeysNeedsTheConfigurationEditor) {
