@@ -9,12 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "PKIProcessFixture.h"
 #include "PKI/PKIGlobal.h"
 #include "PKI/PKIService.h"
 #include "PKI/RadixArmour.h"
-#include "PKI/RegisterPKI.h"
-#include "config/ConfigObjects.h"
-#include "config/RegisterConfig.h"
 #include "encrypt/AdminIntf.h"
 #include "encrypt/ebEncrypt.h"
 #include "hl7/IZDLGen.h"
@@ -22,12 +20,6 @@
 #include "hl7/RegisterHL7.h"
 #include "hl7/er7/HL7Decoder.h"
 #include "hl7/model/HL7MessageObjects.h"
-#include "json/RegisterJSON.h"
-#include "platform/KeyStore.h"
-#include "platform/MachineSecretKey.h"
-#include "support/FakeStorage.h"
-#include "support/LinesLog.h"
-#include "support/ScopedFolder.h"
 #include "support/TestFramework.h"
 #include "support/TestHelpers.h"
 #include "support/net/TestCms.h"
@@ -138,39 +130,27 @@ class TFixedAdmin : public TebInterfacedObject, public virtual IAdminInterface {
   std::string TLS_Hostname(bool) override { return ""; }
 };
 
-class PKIEngineTest : public ::testing::Test {
+class PKIEngineTest : public pkitest::PKIProcessFixture {
  protected:
   static constexpr const char* kPassword = "engine-ring-Pass-1";
   static constexpr TPKI_KeyringSecurity_Options kLeaf =
       PKISecurityOption(TPKI_KeyringSecurity_Option::pkiso_allowExpired);
+  PKIEngineTest() : PKIProcessFixture("pki-engine") {}
   void SetUp() override {
-    RegisterJSON();
-    RegisterHL7();
-    RegisterConfig();
-    RegisterPKI();
-    SetKeyStoreFiles(FFolder.File("user-registry"), FFolder.File("machine-registry"));
-    FStorage->FileName = FFolder.File("Halyard.db3");
     FStorage->Set("PKI", "DEFAULT KEY", "Practice Key");
-    TTestServices services;
-    services.GlobalStorage = FStorage;
-    services.UserStorage = MakeRef<TFakeStorage>();
-    services.BaseDirectory = FFolder.Path() + "/";
-    services.Log = FLog;
-    services.StatusManager = FStatus;
-    services.HL7Registrar = FRegistrar;
-    StartTestFramework(services);
+    StartPKIFramework([this]() -> TRef<IPKI> { return FRing; }, FStatus, FRegistrar);
     StartEncryptionManager();
     RegisterPKIEnginesWithManager();
     FRing = MakeRef<TTestRing>();
     FRing->CreateKeyRing(FFolder.File("ring.pfx"), kPassword);
     FRing->ImportCertificateintoStore(
-        EngineBytes(W().Root->Der()), PKISecurityOption(TPKI_KeyringSecurity_Option::pkiso_AllowRootCA));
-    FRing->ImportP12IntoStore(EngineBytes(testnet::KeyringPkcs12({W().Practice.get()}, "p12", false)),
-                              "p12", kLeaf);
+        EngineBytes(W().Root->Der()),
+        PKISecurityOption(TPKI_KeyringSecurity_Option::pkiso_AllowRootCA));
+    FRing->ImportP12IntoStore(
+        EngineBytes(testnet::KeyringPkcs12({W().Practice.get()}, "p12", false)), "p12", kLeaf);
     FRing->ImportCertificateintoStore(EngineBytes(W().Server->Der()), kLeaf);
     FRing->SetDefaultKeyName("Practice Key");
     FRing->Ready = true;
-    SetPKIFactory([this]() -> TRef<IPKI> { return FRing; });
     SetPKIDirectoryLoader([this](const std::string& name) {
       FLoaded.push_back(name);
       return FDirectoryAnswers;
@@ -180,19 +160,11 @@ class PKIEngineTest : public ::testing::Test {
   void TearDown() override {
     FEngine = nullptr;
     SetPKIDirectoryLoader(nullptr);
-    ReleasePKIGlobals();
-    SetPKIFactory(nullptr);
     ShutdownEncryptionManager();
-    ReleaseAllFrameworkConfigs();
-    StopTestFramework();
-    SetKeyStoreFiles("", "");
-    ForgetMachineSecretKeys();
+    StopPKIFramework();
   }
   static const TEngineWorld& W() { return TEngineWorld::Get(); }
 
-  ScopedFolder FFolder{"pki-engine"};
-  TRef<TFakeStorage> FStorage = MakeRef<TFakeStorage>();
-  TRef<TLinesLog> FLog = MakeRef<TLinesLog>();
   TRef<TStatusTexts> FStatus = MakeRef<TStatusTexts>();
   TRef<TFakeHL7Registrar> FRegistrar = MakeRef<TFakeHL7Registrar>();
   TRef<TTestRing> FRing;
