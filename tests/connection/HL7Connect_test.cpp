@@ -32,6 +32,8 @@ class TNamedKind : public TFakeServerKind {
  public:
   using TFakeServerKind::TFakeServerKind;
   static inline std::map<std::string, int> Sends;
+  // "<server key>|<signing key>|<encryption type>" of each server's last send.
+  static inline std::map<std::string, std::string> Keys;
   // Raised by the next sends of a server, one per send.
   static inline std::map<std::string, std::vector<std::shared_ptr<Exception>>> Failures;
   std::string SendHL7Message(const std::string& inMessage, THL7MessageType) override {
@@ -44,6 +46,8 @@ class TNamedKind : public TFakeServerKind {
  private:
   std::string Send(const std::string& inMessage) {
     ++Sends[GetServerName()];
+    Keys[GetServerName()] = GetServerEncryptionKey() + "|" + GetSigningEncryptionKey() + "|" +
+                            EncryptionTypeValueName(GetEncryptionType());
     auto& failures = Failures[GetServerName()];
     if (!failures.empty()) {
       std::shared_ptr<Exception> failure = failures.front();
@@ -296,6 +300,17 @@ TEST_F(ServerGroupTest, ARetiredPipeMemberGetsOneReplacement) {
   EXPECT_EQ(FShared->ReadString("SERVERS\\Old_Pipe", "PATH", ""), "/qd");
   EXPECT_EQ(FShared->ReadString("SERVERS\\Old_Pipe", "KEY", ""), "Server Key");
   EXPECT_FALSE(group->ReplacePipeServer()) << "the replacement exists now";
+}
+
+TEST_F(ServerGroupTest, PKIProviderLookUpsGoToTheSTFWinnerWithTheServiceKeyUnsaved) {
+  Standard();
+  Reachable = {"B", "S2"};
+  FGlobal->Set("NETWORK", "PKI_STF_KEY_NAME", "PKI Lookup:8003610000000000");
+  RunningTestFramework().SetCurrentPKITokenName("Dr Token");
+  bool isBackup = false;
+  EXPECT_EQ(ForSending(isBackup)->SendHL7Message("x", THL7MessageType::mtPKISTF), "S2:x");
+  EXPECT_EQ(TNamedKind::Keys["S2"], "PKI Lookup:8003610000000000|Dr Token|etPKI");
+  EXPECT_EQ(FShared->ReadString("SERVERS\\S2", "KEY", ""), "") << "not saved";
 }
 
 TEST_F(ServerGroupTest, AGroupRefusesServerPropertiesAndNeedsAnSTFServerForPKILookups) {

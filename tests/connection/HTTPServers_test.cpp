@@ -19,6 +19,7 @@
 #include "config/RegisterConfig.h"
 #include "connection/ConnectionManager.h"
 #include "connection/ConnectionProperties.h"
+#include "connection/HL7MonitorIntf.h"
 #include "connection/ServerReachability.h"
 #include "connection/ebHTTPSPoolSingleton.h"
 #include "core/Streams.h"
@@ -294,6 +295,23 @@ TEST_F(HTTPServersTest, EmptyEncipheredBodyIsNeverPosted) {
       [&] { server->SendHL7MessageByteString(kHL7, THL7MessageType::mtORU_W); },
       kEmptyEncipheredMessage);
   EXPECT_TRUE(server->Sent.empty());
+}
+
+TEST_F(HTTPServersTest, TheMonitorSeesEachMessageWithItsReplyOrItsFailure) {
+  TRef<IHL7Monitor> monitor = GetHL7Monitor();
+  monitor->Clear();
+  monitor->SetActive(true);
+  auto server = Recorded<THTTPServer>("Lab", {{"HOSTNAME", "far.host"}, {"ENCRYPTION", "etPKI"}});
+  server->SendHL7MessageByteString(kHL7, THL7MessageType::mtORU_W);
+  server->Reply = "not signed";
+  EXPECT_THROW(server->SendHL7MessageByteString(kHL7, THL7MessageType::mtORU_W),
+               EHL7EncryptionError);
+  monitor->SetActive(false);
+  ASSERT_EQ(monitor->Count(), 2);
+  EXPECT_EQ(monitor->GetMessageSet(0)->RequestEncoded(), kHL7);
+  EXPECT_EQ(monitor->GetMessageSet(0)->ResponseEncoded(), "MSA|AA");
+  EXPECT_EQ(monitor->GetMessageSet(1)->RequestEncoded(), kHL7);
+  monitor->Clear();
 }
 
 // ---------------------------------------------------------------------------------------------
