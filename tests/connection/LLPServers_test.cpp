@@ -11,6 +11,8 @@
 #include "FakeServerKind.h"
 #include "ScriptEngine.h"
 #include "connection/ClientObj.h"
+#include "connection/ConnectionManager.h"
+#include "connection/ServerReachability.h"
 #include "support/TestHelpers.h"
 #include "support/net/MllpPeer.h"
 #include "util/UtilExceptions.h"
@@ -169,6 +171,20 @@ TEST_F(LLPServersTest, ContactCheckConnectsWithPlainTCP) {
   }();
   EXPECT_FALSE(Server(closed)->Internal_IsServerContactable());
   EXPECT_FALSE(Server(peer.Port(), {{"ACTIVE", "0"}})->ServerAlive()) << "inactive";
+
+  // Through the reachability check: an inactive definition whose host answers is alive now.
+  RegisterServerKind<TIdHL7Server>("TIdHL7Server");
+  SetServerContactCheck([](const std::string& server) -> TServerContactCheck {
+    return [server] { return CreateServerConnection(server)->Internal_IsServerContactable(); };
+  });
+  ClearConnectionCaches();
+  TRef<TIdHL7Server> inactive =
+      Server(peer.Port(), {{"ACTIVE", "0"}, {"CLASSNAME", "TIdHL7Server"}});
+  EXPECT_TRUE(inactive->ServerAliveNow());
+  EXPECT_FALSE(inactive->ServerAlive());
+  SetServerContactCheck(nullptr);
+  ClearConnectionCaches();
+  RegisterServerKind("TIdHL7Server", nullptr);
 }
 
 TEST_F(LLPServersTest, TLSSendsTheClientCertificateAndNeverPoolsItsTransport) {
