@@ -7,6 +7,7 @@
 #include "connection/ClientObj.h"
 #include "connection/ConnectionManager.h"
 #include "connection/HL7HTTPClient.h"
+#include "connection/ServerKinds.h"
 #include "connection/ServerReachability.h"
 #include "connection/ebHTTPSPoolSingleton.h"
 #include "core/CheckCompilerInterfaceRefCountSemantics.h"
@@ -27,6 +28,7 @@
 #include "json/RegisterJSON.h"
 #include "Ldap/RegisterLdap.h"
 #include "PKI/PKIGlobal.h"
+#include "PKI/PKIEncryptionEngine.h"
 #include "PKI/RegisterPKI.h"
 #include "XML/RegisterXML.h"
 #include "logging/RegisterLogging.h"
@@ -73,9 +75,12 @@ void RegisterServices() {
   // Servers are made from the shared store's definitions; the reachability caches and races stop
   // their threads at shut-down.
   InstallConnectionManager();
+  RegisterServerKinds();
   RegisterServerReachability();
   RegisterLdap();
   RegisterPKI();
+  // The engines of the PKI kinds register with the encryption manager at start-up.
+  RegisterPKIEncryptionEngines();
   // Administrative notices and reports (the PKI's warnings among them) go through the queued
   // e-mail sender, released at shut-down.
   RegisterEMailSender();

@@ -28,10 +28,11 @@ class PKIProcessFixture : public ::testing::Test {
  protected:
   explicit PKIProcessFixture(const char* folder) : FFolder(folder) {}
 
-  // Starts the framework with `status` as its status manager (may be null) and `factory` as the
-  // maker of the PKI instance.
+  // Starts the framework with `status` as its status manager and `registrar` as its HL7 registrar
+  // (either may be null) and `factory` as the maker of the PKI instance.
   void StartPKIFramework(std::function<TRef<IPKI>()> factory,
-                         const TRef<IStatusManager>& status = nullptr) {
+                         const TRef<IStatusManager>& status = nullptr,
+                         const TRef<IHL7Registrar>& registrar = nullptr) {
     RegisterJSON();
     RegisterHL7();
     RegisterConfig();
@@ -45,6 +46,7 @@ class PKIProcessFixture : public ::testing::Test {
     services.BaseDirectory = FFolder.Path() + "/";
     services.Log = FLog;
     services.StatusManager = status;
+    services.HL7Registrar = registrar;
     StartTestFramework(services);
     SetPKIFactory(std::move(factory));
   }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "HttpComsFixture.h"
+#include "connection/HL7HTTPAdmin.h"
 #include "support/TestHelpers.h"
 #include "support/net/FakeHttpServer.h"
 #include "util/ebCommon.h"

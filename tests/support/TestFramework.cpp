@@ -43,6 +43,25 @@ TRef<TTestFramework> MakeTestFramework(const TTestServices& services) {
   return MakeRef<TTestFramework>(FrameworkReg(), services);
 }
 
+void TTestFramework::SendSecurityMessage(const std::string& message) {
+  std::lock_guard<std::mutex> guard(FSecurityLock);
+  FSecurityMessages.push_back(message);
+}
+
+void TTestFramework::SendSecurityMessage(const std::string& fmt, const TArgs& args) {
+  SendSecurityMessage(Format(fmt, args));
+}
+
+std::vector<std::string> TTestFramework::SecurityMessages() {
+  std::lock_guard<std::mutex> guard(FSecurityLock);
+  return FSecurityMessages;
+}
+
+void TTestFramework::ClearSecurityMessages() {
+  std::lock_guard<std::mutex> guard(FSecurityLock);
+  FSecurityMessages.clear();
+}
+
 void TTestFramework::RegisterSecurityStrings(const TStringList& strings) {
   FSecurityStrings.Assign(strings);
 }

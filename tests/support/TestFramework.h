@@ -93,7 +93,7 @@ class TTestFramework : public TFrameworkBase {
   std::string Mode() override { return FMode; }
   TRef<IebPopup> Popup() override { return nullptr; }
   TRef<IebResource> Resource() override { return nullptr; }
-  TRef<IebLogin> Security() override { return nullptr; }
+  TRef<IebLogin> Security() override { return FSecurity; }
   TRef<IStatusManager> StatusManager() override { return FStatusManager; }
   TRef<IebStore> Store() override { return FStore; }
   TRef<IebStorage> UserStorage() override { return FUserStorage; }
@@ -104,9 +104,9 @@ class TTestFramework : public TFrameworkBase {
   TRef<IebEditor> SecurityEditor() override { return nullptr; }
   TRef<IebSettings> Settings() override { return nullptr; }
   TRef<IebLog> Log() override { return FLog; }
-  TRef<IEditConfig> Config() override { return nullptr; }
+  TRef<IEditConfig> Config() override { return FConfig; }
   TRef<IProvideHelp> Help() override { return nullptr; }
-  void SendSecurityMessage(const std::string&) override {}
+  void SendSecurityMessage(const std::string& message) override;
   TRef<IThreadManager> ThreadManager() override { return FThreadManager; }
   const TStringList& SecurityStrings() override { return FSecurityStrings; }
   void RegisterSecurityStrings(const TStringList& strings) override;
@@ -123,11 +123,17 @@ class TTestFramework : public TFrameworkBase {
   char PathDelim() override { return '/'; }
   TRef<IPostCode> PostCode() override { return nullptr; }
   TRef<IUserConfiguration> UserConfiguration() override { return nullptr; }
-  void SendSecurityMessage(const std::string&, const TArgs&) override {}
+  void SendSecurityMessage(const std::string& fmt, const TArgs& args) override;
+  // The security log lines sent so far.
+  std::vector<std::string> SecurityMessages();
+  void ClearSecurityMessages();
   void SetCurrentPKITokenName(const std::string& name) override { FPKITokenName = name; }
   std::string TrailingPathDelim(const std::string& path) override { return path + "/"; }
 
   TRef<IebLog> FLog;
+  // Null unless a test sets them.
+  TRef<IebLogin> FSecurity;
+  TRef<IEditConfig> FConfig;
   TRef<IebStorage> FGlobalStorage;
   TRef<IebStorage> FUserStorage;
   TRef<IStatusManager> FStatusManager;
@@ -142,6 +148,10 @@ class TTestFramework : public TFrameworkBase {
   std::string FCountryCode = "AUS";
   std::string FPKITokenName;
   TStringList FSecurityStrings;
+
+ private:
+  std::mutex FSecurityLock;
+  std::vector<std::string> FSecurityMessages;
 };
 
 // A further framework (not the default one) with the services given, its ID among them.

@@ -105,6 +105,12 @@ void TFakeHttpServer::On(const std::string& method, const std::string& path,
   FRouteUses[method + " " + path] = 0;
 }
 
+void TFakeHttpServer::OnRequest(const std::string& method, const std::string& path,
+                                TResponder responder) {
+  std::lock_guard<std::mutex> guard(FLock);
+  FResponders[method + " " + path] = std::move(responder);
+}
+
 void TFakeHttpServer::SetCloseAfter(int count) {
   std::lock_guard<std::mutex> guard(FLock);
   FCloseAfter = count;
@@ -213,6 +219,13 @@ bool TFakeHttpServer::ReadRequest(TPeerStream& stream, THttpRequest& request) {
 
 THttpReply TFakeHttpServer::Route(const THttpRequest& request) {
   std::string path = request.Target.substr(0, request.Target.find('?'));
+  TResponder responder;
+  {
+    std::lock_guard<std::mutex> guard(FLock);
+    auto found = FResponders.find(request.Method + " " + path);
+    if (found != FResponders.end()) responder = found->second;
+  }
+  if (responder) return responder(request);
   std::lock_guard<std::mutex> guard(FLock);
   auto found = FRoutes.find(request.Method + " " + path);
   if (found == FRoutes.end() || found->second.empty())

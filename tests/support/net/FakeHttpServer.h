@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -79,6 +80,10 @@ class TFakeHttpServer : public TPeerServer {
   // Replies to `method` `path` (the request target without its query): one after another, the
   // last one repeating. Anything else gets 404.
   void On(const std::string& method, const std::string& path, std::vector<THttpReply> replies);
+  // Replies to `method` `path` with what `responder` makes of each request (called on the
+  // connection's thread).
+  using TResponder = std::function<THttpReply(const THttpRequest& request)>;
+  void OnRequest(const std::string& method, const std::string& path, TResponder responder);
   // Closes every connection after `count` requests (0: keep-alive without limit).
   void SetCloseAfter(int count);
   // Acts as a CONNECT proxy: relays to the loopback target; without `credentials` matching the
@@ -103,6 +108,7 @@ class TFakeHttpServer : public TPeerServer {
   mutable std::mutex FLock;
   std::map<std::string, std::vector<THttpReply>> FRoutes;
   std::map<std::string, std::size_t> FRouteUses;
+  std::map<std::string, TResponder> FResponders;
   std::vector<THttpRequest> FRequests;
   int FCloseAfter = 0;
   bool FProxy = false;

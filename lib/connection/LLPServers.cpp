@@ -1,0 +1,266 @@
+// The MLLP server kinds.
+#include "connection/LLPServers.h"
+
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "connection/ClientObj.h"
+#include "connection/ConnectionManager.h"
+#include "connection/HL7MonitorIntf.h"
+#include "connection/HL7TLSHandler.h"
+#include "connection/HttpAdminObject.h"
+#include "connection/ServerReachability.h"
+#include "core/Encoding.h"
+#include "core/Exception.h"
+#include "core/SysUtils.h"
+#include "core/ebLogIntf.h"
+#include "core/ebStatusIntf.h"
+#include "core/ebStorageIntf.h"
+#include "encrypt/EncryptionEngineIntf.h"
+#include "hl7/types/HL7DateTime.h"
+#include "util/UtilExceptions.h"
+#include "wlt/WltExceptions.h"
+#include "wlt/wltIdHL7.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr const char* kMaxFrameSizeKey = "MLLP_MAX_FRAME_SIZE";
+constexpr const char* kReplyTimeoutKey = "MLLP_REPLY_TIMEOUT";
+constexpr const char* kClientCertificateKey = "CLIENT_CERTIFICATE";
+constexpr const char* kTrustSystemCAsKey = "TRUST_SYSTEM_CERTIFICATE_AUTHORITIES";
+constexpr const char* kDisconnectedDuringSend = "Disconnected during Send";
+constexpr const char* kEncryptedStatus = "PGP Encrypted";
+constexpr const char* kInitiatingLLP = "User %s initiating Remote LLP Connection";
+constexpr const char* kInitiatingLLPBytes = "User initiating Remote LLP Connection";
+constexpr const char* kContactLocation = "TIdHL7Server.Internal_IsServerContactable";
+
+struct TWaitSlot {
+  std::mutex Lock;
+  std::function<void()> Wait;
+};
+
+TWaitSlot& WaitSlot() {
+  static TWaitSlot slot;
+  return slot;
+}
+
+void ConnectWait() {
+  std::function<void()> wait;
+  {
+    std::lock_guard<std::mutex> guard(WaitSlot().Lock);
+    wait = WaitSlot().Wait;
+  }
+  if (wait)
+    wait();
+  else
+    std::this_thread::sleep_for(kLLPConnectWaitStep);
+}
+
+bool StillConnecting(THL7ClientStatus status) {
+  return status == THL7ClientStatus::isConnecting || status == THL7ClientStatus::isWaitReconnect;
+}
+
+}  // namespace
+
+void SetLLPConnectWait(std::function<void()> wait) {
+  std::lock_guard<std::mutex> guard(WaitSlot().Lock);
+  WaitSlot().Wait = std::move(wait);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TIdHL7Server
+
+TIdHL7Server::TIdHL7Server(std::string serverName, TRef<IFramework> framework)
+    : TCommonServer(std::move(serverName), std::move(framework)),
+      FMaxFrameSize(kMLLPDefaultMaxFrameSize),
+      FReplyTimeout(kMLLPClientRecvTimeout) {
+  FSummaryFrame = "TfraIdHL7ServerSummary";
+}
+
+TIdHL7Server::~TIdHL7Server() = default;
+
+void TIdHL7Server::LoadConfig(IebStorage& store) {
+  TCommonServer::LoadConfig(store);
+  const std::string section = RegistryKey();
+  FMaxFrameSize = store.ReadInteger(section, kMaxFrameSizeKey, kMLLPDefaultMaxFrameSize);
+  FReplyTimeout = store.ReadInteger(section, kReplyTimeoutKey, kMLLPClientRecvTimeout);
+}
+
+void TIdHL7Server::SaveConfig(IebStorage& store) {
+  TCommonServer::SaveConfig(store);
+  const std::string section = RegistryKey();
+  store.WriteInteger(section, kMaxFrameSizeKey, FMaxFrameSize);
+  store.WriteInteger(section, kReplyTimeoutKey, FReplyTimeout);
+}
+
+void TIdHL7Server::ConfigureTransport(TidHL7& client) {
+  client.SetIOHandler(nullptr);
+}
+
+void TIdHL7Server::ReleaseTransport(TidHL7&) {}
+
+std::string TIdHL7Server::Exchange(const std::string& payload, const std::string& securityLine,
+                                   const std::string& monitorText) {
+  std::string result = kDisconnectedDuringSend;
+  TRef<IHL7Monitor> monitor = GetHL7Monitor();
+  THL7MonitorToken token = 0;
+  if (monitor && monitor->Active()) token = monitor->SendingMessage(monitorText);
+  TRef<ISocketPool> pool = GetSocketPool();
+  TidHL7* client = pool->LLP_Pop(FServerName);
+  auto giveBack = [&](const Exception* e) {
+    ReleaseTransport(*client);
+    pool->Push(FServerName, client);
+    if (token) monitor->AddingResponse(token, result, e);
+  };
+  try {
+    if (!client->Going()) {
+      client->SetIsListener(false);
+      client->SetCommunicationMode(THL7CommunicationMode::cmSynchronous);
+      client->SetPort(FPort);
+      client->SetAddress(FHost);
+      ConfigureTransport(*client);
+      client->Start();
+      for (int waits = 0; StillConnecting(client->Status()) && waits < kLLPConnectWaits; ++waits)
+        ConnectWait();
+    }
+    if (client->Status() != THL7ClientStatus::isConnected)
+      throw EHL7CommunicationError(kLLPNotConnected);
+    client->SetMaxFrameSize(FMaxFrameSize);
+    client->SetRecvTimeout(FReplyTimeout);
+    if (TRef<IStatusManager> status = FFramework->StatusManager())
+      status->SetStatusGylph(kEncryptedStatus, 3, 0);
+    FFramework->SendSecurityMessage(securityLine);
+    HALYARD_ASSERT(!FServerEncryptionKey.empty(), kNoServerKey);
+    const std::string enciphered =
+        FEncryption->EncryptString(payload, FServerEncryptionKey, FSigningEncryptionKey);
+    std::string reply;
+    client->SynchronousSend(enciphered, reply);
+    if (reply.empty()) throw EHL7CommunicationError(kLLPConnectionRefused);
+    std::string signer;
+    std::string encryptionKey;
+    result = FEncryption->DecryptString(reply, signer, encryptionKey, true);
+    MarkServerContacted(FServerName, NowAsHL7TS());
+  } catch (const Exception& e) {
+    giveBack(&e);
+    throw;
+  } catch (...) {
+    giveBack(nullptr);
+    throw;
+  }
+  giveBack(nullptr);
+  return result;
+}
+
+std::string TIdHL7Server::SendHL7Message(const std::string& inMessage, THL7MessageType) {
+  return Exchange(EncodeText(inMessage, teWindows1252),
+                  Format(kInitiatingLLP, {FSigningEncryptionKey}), inMessage);
+}
+
+std::string TIdHL7Server::SendHL7MessageByteString(const std::string& inMessage,
+                                                   THL7MessageType) {
+  const std::string asText = DecodeText(inMessage, teWindows1252);
+  return EncodeText(Exchange(inMessage, kInitiatingLLPBytes, asText), teWindows1252);
+}
+
+void TIdHL7Server::SendPITMessage(TStream&, TStream&) {
+  throw EHL7ParameterError(kPITNotViaLLP);
+}
+
+std::string TIdHL7Server::SendAdminMessage(const std::string&, const std::string&,
+                                           THL7MessageType) {
+  throw EHL7ParameterError(kAdminNotOnLLP);
+}
+
+void TIdHL7Server::SendAdminMessage(const std::string&, TStream&, THL7MessageType, TStream&) {
+  throw EHL7ParameterError(kAdminNotOnLLP);
+}
+
+void TIdHL7Server::GetUnspecifiedData(const std::string&, TStream&, std::string& contentType,
+                                      THL7MessageType) {
+  contentType.clear();
+  throw EHL7ParameterError(kNotViaLLP);
+}
+
+TRef<IAdminInterface> TIdHL7Server::AdminInterface() {
+  return MakeRef<THttpAdminObject>(FHost, FPath,
+                                   static_cast<std::uint16_t>(FPort - kLLPAdminPortOffset),
+                                   FServerName, nullptr);
+}
+
+bool TIdHL7Server::Internal_IsServerContactable() {
+  try {
+    TidHL7 client;
+    client.SetCommunicationMode(THL7CommunicationMode::cmSynchronous);
+    client.SetPort(FPort);
+    client.SetAddress(FHost);
+    client.SetIsListener(false);
+    client.Start();
+    const bool connected = client.Status() == THL7ClientStatus::isConnected;
+    client.Stop();
+    return connected;
+  } catch (const Exception& e) {
+    if (TRef<IebLog> log = FFramework->Log()) log->SendException(e, kContactLocation, true);
+    return false;
+  }
+}
+
+bool TIdHL7Server::ServerAlive() {
+  return GetActive() && IsServerContactable(FServerName);
+}
+
+bool TIdHL7Server::ServerAliveNow() {
+  return IsServerContactable(FServerName);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TIdHL7TLSServer
+
+TIdHL7TLSServer::TIdHL7TLSServer(std::string serverName, TRef<IFramework> framework)
+    : TIdHL7Server(std::move(serverName), std::move(framework)) {
+  FSecureServer = true;
+}
+
+TIdHL7TLSServer::~TIdHL7TLSServer() = default;
+
+void TIdHL7TLSServer::LoadConfig(IebStorage& store) {
+  TIdHL7Server::LoadConfig(store);
+  const std::string section = RegistryKey();
+  FClientCertificateCommonName = store.ReadString(section, kClientCertificateKey, "");
+  FTrustSystemCAs = store.ReadBool(section, kTrustSystemCAsKey, false);
+}
+
+void TIdHL7TLSServer::SaveConfig(IebStorage& store) {
+  TIdHL7Server::SaveConfig(store);
+  const std::string section = RegistryKey();
+  store.WriteString(section, kClientCertificateKey, FClientCertificateCommonName);
+  store.WriteBool(section, kTrustSystemCAsKey, FTrustSystemCAs);
+}
+
+THL7TLSClientHandler& TIdHL7TLSServer::Handler() {
+  if (!FTLSHandler) FTLSHandler = std::make_unique<THL7TLSClientHandler>();
+  return *FTLSHandler;
+}
+
+void TIdHL7TLSServer::ConfigureTransport(TidHL7& client) {
+  THL7TLSClientHandler& handler = Handler();
+  handler.SetTrustSystemCAs(FTrustSystemCAs);
+  handler.SetClientCertificateCommonName(FClientCertificateCommonName);
+  client.SetIOHandler(&handler.TLSSetup(FHost, FPort));
+}
+
+void TIdHL7TLSServer::ReleaseTransport(TidHL7& client) {
+  if (client.IOHandler() && FTLSHandler) {
+    client.Stop();
+    client.SetIOHandler(nullptr);
+  }
+}
+
+void RegisterLLPServerKinds() {
+  RegisterServerKind<TIdHL7Server>("TIdHL7Server");
+  RegisterServerKind<TIdHL7TLSServer>("TIdHL7TLSServer");
+}
+
+}  // namespace halyard

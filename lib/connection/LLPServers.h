@@ -1,0 +1,112 @@
+// The MLLP server kinds: HL7 messages enciphered for the server's key and signed with the
+// practice's, sent in an MLLP frame over a pooled TCP connection (plain or TLS), and the signed
+// reply deciphered. PIT reports, administration requests and downloads are not offered over MLLP.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "connection/ServerBase.h"
+
+namespace halyard {
+
+class THL7TLSClientHandler;
+class TidHL7;
+class TStream;
+
+inline constexpr const char* kLLPNotConnected = "LLP not connected";
+inline constexpr const char* kLLPConnectionRefused = "Connection Refused from Server";
+inline constexpr const char* kNoServerKey = "No Server Key";
+inline constexpr const char* kPITNotViaLLP = "PIT not Available via LLP";
+inline constexpr const char* kAdminNotOnLLP = "Admin messages not available on LLP Servers";
+inline constexpr const char* kNotViaLLP = "Not Available via LLP";
+// The administration service of an MLLP server listens this many ports below it.
+inline constexpr int kLLPAdminPortOffset = 2000;
+// Waits for a connection that is still being made: at most this many, this long each.
+inline constexpr int kLLPConnectWaits = 300;
+inline constexpr std::chrono::milliseconds kLLPConnectWaitStep{20};
+
+// Replaces the pause between those waits (tests); null restores the sleep.
+void SetLLPConnectWait(std::function<void()> wait);
+
+class TIdHL7Server : public TCommonServer {
+ public:
+  TIdHL7Server(std::string serverName, TRef<IFramework> framework);
+  ~TIdHL7Server() override;
+
+  // After the common keys: "MLLP_MAX_FRAME_SIZE" and "MLLP_REPLY_TIMEOUT".
+  void LoadConfig(IebStorage& store) override;
+  void SaveConfig(IebStorage& store) override;
+
+  std::string SendHL7Message(const std::string& inMessage, THL7MessageType messageType) override;
+  std::string SendHL7MessageByteString(const std::string& inMessage,
+                                       THL7MessageType messageType) override;
+  using TCommonServer::SendPITMessage;
+  // Raise EHL7ParameterError: not offered over MLLP.
+  void SendPITMessage(TStream& inMessage, TStream& outMessage) override;
+  std::string SendAdminMessage(const std::string& queryString, const std::string& inMessage,
+                               THL7MessageType messageType) override;
+  void SendAdminMessage(const std::string& queryString, TStream& inMessage,
+                        THL7MessageType messageType, TStream& outMessage) override;
+  void GetUnspecifiedData(const std::string& url, TStream& outStream, std::string& contentType,
+                          THL7MessageType messageType) override;
+  // The HTTP administration service 2000 ports below the MLLP port.
+  TRef<IAdminInterface> AdminInterface() override;
+  // A plain TCP connection attempt of its own (also for the TLS kind).
+  bool Internal_IsServerContactable() override;
+  bool ServerAlive() override;
+  bool ServerAliveNow() override;
+
+  // Sets the connection's I/O handler before it connects: none (plain TCP) here.
+  virtual void ConfigureTransport(TidHL7& client);
+
+  int MaxFrameSize() const { return FMaxFrameSize; }
+  void SetMaxFrameSize(int value) { FMaxFrameSize = value; }
+  int ReplyTimeout() const { return FReplyTimeout; }
+  void SetReplyTimeout(int value) { FReplyTimeout = value; }
+
+ protected:
+  // Called before the connection goes back to the pool.
+  virtual void ReleaseTransport(TidHL7& client);
+  // Sends `payload` (8-bit text, enciphered here) and gives the deciphered reply (UTF-8).
+  std::string Exchange(const std::string& payload, const std::string& securityLine,
+                       const std::string& monitorText);
+
+  int FMaxFrameSize;
+  int FReplyTimeout;
+};
+
+class TIdHL7TLSServer : public TIdHL7Server {
+ public:
+  TIdHL7TLSServer(std::string serverName, TRef<IFramework> framework);
+  ~TIdHL7TLSServer() override;
+  void LoadConfig(IebStorage& store) override;
+  void SaveConfig(IebStorage& store) override;
+  void ConfigureTransport(TidHL7& client) override;
+
+  // Handed to the TLS handler when the connection is made.
+  const std::string& ClientCertificateCommonName() const { return FClientCertificateCommonName; }
+  void SetClientCertificateCommonName(const std::string& value) {
+    FClientCertificateCommonName = value;
+  }
+  bool TrustSystemCAs() const { return FTrustSystemCAs; }
+  void SetTrustSystemCAs(bool value) { FTrustSystemCAs = value; }
+
+ protected:
+  // The TLS transport belongs to this object's handler: the connection never goes back to the
+  // pool holding it.
+  void ReleaseTransport(TidHL7& client) override;
+
+ private:
+  THL7TLSClientHandler& Handler();
+  std::unique_ptr<THL7TLSClientHandler> FTLSHandler;
+  std::string FClientCertificateCommonName;
+  bool FTrustSystemCAs = false;
+};
+
+void RegisterLLPServerKinds();
+
+}  // namespace halyard
