@@ -69,7 +69,8 @@ class TSeparatorMasks {
   // The block of `text` from `base` (up to 64 bytes; bits past the text's end are 0).
   // `readable` bytes from text.data() may be loaded (the text and what follows it in its
   // buffer): the last block of a line is read in place unless the buffer ends within it.
-  TBlock Of(std::string_view text, std::size_t readable, std::size_t base) const {
+  __attribute__((always_inline)) TBlock Of(std::string_view text, std::size_t readable,
+                                           std::size_t base) const {
     const std::size_t available = text.size() - base;
     if (available >= 64) return Full(text.data() + base);
     TBlock block;
@@ -331,12 +332,15 @@ void THL7_Message::IndexLine(const TSegment& segment, TIndex& index) const {
   std::size_t fieldStart = line.size() <= 3 ? 3 : 4;
   std::size_t firstPart = kNoPart;
   std::uint8_t flags = 0;
+  bool encodingCharacters = segment.Header;
   auto close = [&](std::size_t end) __attribute__((always_inline)) {
     std::size_t length = end - fieldStart;
-    if (segment.Header && index.size() == begin) {
-      flags = TSegment::kFieldEscaped;  // the encoding characters, never split
-    } else if (firstPart != kNoPart) {
-      length = firstPart;
+    length = firstPart != kNoPart ? firstPart : length;
+    if (encodingCharacters) [[unlikely]] {
+      // The encoding characters, never split.
+      length = end - fieldStart;
+      flags = TSegment::kFieldEscaped;
+      encodingCharacters = false;
     }
     index.push_back({static_cast<TOffset>(fieldStart), static_cast<TOffset>(length << 2 | flags)});
     fieldStart = end + 1;
