@@ -40,6 +40,15 @@ bool Contains(std::string_view text, char ch) {
 
 constexpr std::uint8_t kSplit = 1, kEscaped = 2;
 
+#if defined(__SSE2__)
+// `ch` in every byte, made in registers: a broadcast loaded from a byte just stored would wait
+// for the store.
+inline __m128i Broadcast(char ch) {
+  const auto byte = static_cast<unsigned char>(ch);
+  return _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(byte * 0x01010101u)), 0);
+}
+#endif
+
 // The field separators, part separators (repetition, component, sub-component) and escape
 // characters of 64 bytes of a line as bit masks, bit i for byte i. A byte that is the field
 // separator is only that; with separators read from the header the escape may be one of the part
@@ -58,13 +67,21 @@ class TSeparatorMasks {
         FEscape(seps.Escape) {}
 
   // The block of `text` from `base` (up to 64 bytes; bits past the text's end are 0).
-  TBlock Of(std::string_view text, std::size_t base) const {
+  // `readable` bytes from text.data() may be loaded (the text and what follows it in its
+  // buffer): the last block of a line is read in place unless the buffer ends within it.
+  __attribute__((always_inline)) TBlock Of(std::string_view text, std::size_t readable,
+                                           std::size_t base) const {
     const std::size_t available = text.size() - base;
     if (available >= 64) return Full(text.data() + base);
-    // The last bytes are copied into a block of their own, so the loads stay inside the text.
-    char tail[64] = {};
-    std::memcpy(tail, text.data() + base, available);
-    TBlock block = Full(tail);
+    TBlock block;
+    if (readable - base >= 64) {
+      block = Full(text.data() + base);
+    } else {
+      // The buffer's last bytes are copied into a block of their own, so the loads stay inside.
+      char tail[64] = {};
+      std::memcpy(tail, text.data() + base, available);
+      block = Full(tail);
+    }
     const std::uint64_t kept = (std::uint64_t{1} << available) - 1;
     block.Field &= kept;
     block.Split &= kept;
@@ -73,12 +90,12 @@ class TSeparatorMasks {
   }
 
  private:
-  TBlock Full(const char* data) const {
+  __attribute__((always_inline)) TBlock Full(const char* data) const {
     TBlock block{0, 0, 0};
 #if defined(__SSE2__)
-    const __m128i field = _mm_set1_epi8(FField), repetition = _mm_set1_epi8(FRepetition),
-                  component = _mm_set1_epi8(FComponent),
-                  subComponent = _mm_set1_epi8(FSubComponent), escape = _mm_set1_epi8(FEscape);
+    const __m128i field = Broadcast(FField), repetition = Broadcast(FRepetition),
+                  component = Broadcast(FComponent), subComponent = Broadcast(FSubComponent),
+                  escape = Broadcast(FEscape);
     for (unsigned k = 0; k < 4; ++k) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * k));
       const __m128i split = _mm_or_si128(
@@ -198,6 +215,15 @@ void THL7_Message::NegativeCursorValue(const char* text) {
   std::abort();
 }
 
+void THL7_Message::RestoreNegativePosition(const THL7MessagePosition& messagePosition) {
+  FHL7SegmentIndex = messagePosition.SegmentIndex;
+  SetHL7Field(messagePosition.FieldIndex);
+  SetHL7RepeatNo(messagePosition.RepeatIndex);
+  SetHL7Component(messagePosition.ComponentIndex);
+  SetHL7SubComponent(messagePosition.SubcomponentIndex);
+  std::abort();  // one of them was negative and has raised
+}
+
 void THL7_Message::ClearFieldPosition() {
   FHL7Field = 0;
   FHL7RepeatNo = 0;
@@ -282,6 +308,8 @@ std::string THL7_Message::RemoveEscapeChars(std::string_view input) {
 // Field index of received segments
 
 void THL7_Message::IndexFields(const TSegment& segment) const {
+  // The entries of the cursor line may move.
+  FCursorLine.Segment = -1;
   segment.WideIndex = segment.Length >= kWideLine;
   if (segment.WideIndex) {
     IndexLine(segment, FWideFieldIndex);
@@ -304,12 +332,15 @@ void THL7_Message::IndexLine(const TSegment& segment, TIndex& index) const {
   std::size_t fieldStart = line.size() <= 3 ? 3 : 4;
   std::size_t firstPart = kNoPart;
   std::uint8_t flags = 0;
+  bool encodingCharacters = segment.Header;
   auto close = [&](std::size_t end) __attribute__((always_inline)) {
     std::size_t length = end - fieldStart;
-    if (segment.Header && index.size() == begin) {
-      flags = TSegment::kFieldEscaped;  // the encoding characters, never split
-    } else if (firstPart != kNoPart) {
-      length = firstPart;
+    length = firstPart != kNoPart ? firstPart : length;
+    if (encodingCharacters) [[unlikely]] {
+      // The encoding characters, never split.
+      length = end - fieldStart;
+      flags = TSegment::kFieldEscaped;
+      encodingCharacters = false;
     }
     index.push_back({static_cast<TOffset>(fieldStart), static_cast<TOffset>(length << 2 | flags)});
     fieldStart = end + 1;
@@ -320,17 +351,18 @@ void THL7_Message::IndexLine(const TSegment& segment, TIndex& index) const {
   // at `base`.
   auto mark = [&](std::size_t base, std::uint64_t split, std::uint64_t escaped)
       __attribute__((always_inline)) {
-    if (split != 0) {
-      if (firstPart == kNoPart)
-        firstPart = base + static_cast<std::size_t>(__builtin_ctzll(split)) - fieldStart;
-      flags |= kSplit;
-    }
-    if (escaped != 0) flags |= kEscaped;
+    // Without branches: whether a field holds a part separator follows no pattern.
+    const std::size_t at =
+        base + static_cast<std::size_t>(__builtin_ctzll(split | std::uint64_t{1} << 63)) -
+        fieldStart;
+    firstPart = (firstPart == kNoPart && split != 0) ? at : firstPart;
+    flags |= static_cast<std::uint8_t>((split != 0) | (escaped != 0) << 1);
   };
   if (line.size() > 4) {
     const TSeparatorMasks masks(segment.Separators);
+    const std::size_t readable = FBuffer.size() - segment.Begin;
     for (std::size_t base = 4; base < line.size(); base += 64) {
-      TSeparatorMasks::TBlock block = masks.Of(line, base);
+      TSeparatorMasks::TBlock block = masks.Of(line, readable, base);
       while (block.Field != 0) {
         const auto at = static_cast<unsigned>(__builtin_ctzll(block.Field));
         const std::uint64_t before = (std::uint64_t{1} << at) - 1;
@@ -483,7 +515,15 @@ __attribute__((always_inline)) inline THL7_Message::TReceivedField THL7_Message:
     return TReceivedField::Other;
   const std::size_t fieldBegin = segment.Begin + entry.Start;
   if (split && !FParts.Describes(fieldBegin, text.size()))
-    FParts.Index(text, fieldBegin, segment.Separators);
+    FParts.Index(text, FBuffer.size() - fieldBegin, fieldBegin, segment.Separators);
+  static_assert(TSegment::kFieldSplit == kEntrySplit && TSegment::kFieldEscaped == kEntryEscaped);
+  if (!segment.WideIndex) {
+    FCursorLine.Segment = segmentIndex;
+    FCursorLine.Fields = static_cast<std::uint32_t>(segment.IndexedFields);
+    FCursorLine.Entries = FFieldIndex.data() + segment.FieldIndexBegin;
+    FCursorLine.Begin = segment.Begin;
+    FCursorLine.EscapeDiffers = segment.Separators.Escape != FSeparators.Escape;
+  }
   FCursorField.Segment = segmentIndex;
   FCursorField.Field = fieldNo;
   FCursorField.Begin = fieldBegin;
@@ -495,7 +535,15 @@ __attribute__((always_inline)) inline THL7_Message::TReceivedField THL7_Message:
   return split ? TReceivedField::Parts : TReceivedField::Plain;
 }
 
-bool THL7_Message::FindCursorField() {
+std::int32_t THL7_Message::SplitComponentCount() const {
+  return FParts.ComponentCount(CursorFieldText(), FHL7RepeatNo);
+}
+
+std::int32_t THL7_Message::SplitSubComponentCount() const {
+  return FParts.SubComponentCount(CursorFieldText(), FHL7RepeatNo, FHL7Component);
+}
+
+bool THL7_Message::FindCursorFieldInLine() {
   const auto index = static_cast<std::size_t>(FHL7SegmentIndex);
   if (FHL7Field <= 0 || index >= FSegments.size()) return false;
   std::string_view text;

@@ -74,11 +74,15 @@ class THL7_Message : public TebInterfacedObject,
   std::int32_t GetHL7SegmentIndex() override { return FHL7SegmentIndex; }
   void ClearFieldPosition() override;
   void RestorePosition(const THL7MessagePosition& messagePosition) final {
+    // One test for the four numbers; a negative one is refused as its setter refuses it.
+    if ((messagePosition.FieldIndex | messagePosition.RepeatIndex |
+         messagePosition.ComponentIndex | messagePosition.SubcomponentIndex) < 0) [[unlikely]]
+      RestoreNegativePosition(messagePosition);
     FHL7SegmentIndex = messagePosition.SegmentIndex;
-    SetHL7Field(messagePosition.FieldIndex);
-    SetHL7RepeatNo(messagePosition.RepeatIndex);
-    SetHL7Component(messagePosition.ComponentIndex);
-    SetHL7SubComponent(messagePosition.SubcomponentIndex);
+    FHL7Field = messagePosition.FieldIndex;
+    FHL7RepeatNo = messagePosition.RepeatIndex;
+    FHL7Component = messagePosition.ComponentIndex;
+    FHL7SubComponent = messagePosition.SubcomponentIndex;
   }
   void SavePosition(THL7MessagePosition& messagePosition) override;
 
@@ -119,14 +123,12 @@ class THL7_Message : public TebInterfacedObject,
   }
   std::int32_t GetHL7ComponentCount() final {
     if (!AtCursorField() && !FindCursorField()) return ComponentCountAtCursor();
-    return FCursorField.Split ? FParts.ComponentCount(CursorFieldText(), FHL7RepeatNo) : 0;
+    return FCursorField.Split ? SplitComponentCount() : 0;
   }
   std::int32_t GetHL7SubComponentCount() final {
     if (!AtCursorField() && !FindCursorField())
       return SubComponentCount(FHL7Field, FHL7RepeatNo, FHL7Component);
-    return FCursorField.Split
-               ? FParts.SubComponentCount(CursorFieldText(), FHL7RepeatNo, FHL7Component)
-               : 0;
+    return FCursorField.Split ? SplitSubComponentCount() : 0;
   }
   std::int32_t SubComponentCount(std::int32_t fieldNo, std::int32_t repeatNo,
                                  std::int32_t componentNo) final;
@@ -254,6 +256,8 @@ class THL7_Message : public TebInterfacedObject,
     TOffset FirstPartAndFlags;
   };
   using TFieldEntry = TFieldEntryOf<std::uint32_t>;
+  // The flags of an entry's FirstPartAndFlags (TSegment::kFieldSplit and kFieldEscaped).
+  static constexpr std::uint32_t kEntrySplit = 1, kEntryEscaped = 2;
   using TWideFieldEntry = TFieldEntryOf<std::size_t>;
   static constexpr std::size_t kWideLine = std::size_t(1) << 26;
   // A received field as its index entry gives it: offsets in the line, its first part's length
@@ -264,6 +268,8 @@ class THL7_Message : public TebInterfacedObject,
 
   TSegment& Segment(std::int32_t index);
   [[noreturn]] static void NegativeCursorValue(const char* text);
+  // RestorePosition of a position with a negative number: sets the cursor up to it and raises.
+  [[noreturn]] void RestoreNegativePosition(const THL7MessagePosition& messagePosition);
   // Parses FBuffer from `start`; MSH-18 is consulted when OriginalEncoding is none.
   bool Parse(THL7ParseFailureReason& reason, std::size_t start);
   void ParseLine(std::size_t begin, std::size_t length, bool consultMSH18,
@@ -316,8 +322,10 @@ class THL7_Message : public TebInterfacedObject,
   // and the field again. Forgotten on every change of the segments, the buffer or the
   // separators.
   struct TCursorField {
-    std::int32_t Segment = -1;
+    // Field before Segment, the other way round from the cursor: a compare of both as one
+    // 8-byte load would wait for the two 4-byte stores that set them.
     std::int32_t Field = -1;  // -1: none (a cursor's field is never negative)
+    std::int32_t Segment = -1;
     std::size_t Begin = 0;    // the field's offset in FBuffer
     std::size_t Length = 0;
     bool Split = false;    // holds a part separator: FParts describes it
@@ -329,10 +337,44 @@ class THL7_Message : public TebInterfacedObject,
   std::string_view CursorFieldText() const {
     return std::string_view(FBuffer.data() + FCursorField.Begin, FCursorField.Length);
   }
-  void ForgetCursorField() { FCursorField.Field = -1; }
+  void ForgetCursorField() {
+    FCursorField.Field = -1;
+    FCursorLine.Segment = -1;
+  }
+  // The received line of the cursor field, so that moving to another field of the same line
+  // reads its index entry directly. Forgotten with the cursor field and whenever a line is
+  // indexed (the entries may move).
+  struct TCursorLine {
+    std::int32_t Segment = -1;  // -1: none
+    std::uint32_t Fields = 0;   // its indexed fields
+    const TFieldEntry* Entries = nullptr;
+    std::size_t Begin = 0;       // the line's offset in FBuffer
+    bool EscapeDiffers = false;  // its escape character is not the message's
+  };
   // Makes the received field at the cursor the cursor field; false when the general path must
-  // answer (no such received field, a tree, a field of 4 GiB or more).
-  bool FindCursorField();
+  // answer (no such received field, a tree, a field of 4 GiB or more). Inline for a field
+  // without part separators of the cursor field's line.
+  bool FindCursorField() {
+    if (FCursorLine.Segment == FHL7SegmentIndex &&
+        static_cast<std::uint32_t>(FHL7Field - 1) < FCursorLine.Fields) {
+      const TFieldEntry* entry = FCursorLine.Entries + (FHL7Field - 1);
+      const std::uint32_t flags = entry[0].FirstPartAndFlags;
+      if (!(flags & kEntrySplit)) {
+        FCursorField.Segment = FHL7SegmentIndex;
+        FCursorField.Field = FHL7Field;
+        FCursorField.Begin = FCursorLine.Begin + entry[0].Start;
+        FCursorField.Length = entry[1].Start - 1 - entry[0].Start;
+        FCursorField.Split = false;
+        FCursorField.Escaped = (flags & kEntryEscaped) != 0 || FCursorLine.EscapeDiffers;
+        return true;
+      }
+    }
+    return FindCursorFieldInLine();
+  }
+  bool FindCursorFieldInLine();
+  // The counts of the cursor field when it holds part separators.
+  std::int32_t SplitComponentCount() const;
+  std::int32_t SplitSubComponentCount() const;
   // The counts and the read away from the cursor field (which they make the cursor field when
   // they can).
   std::int32_t RepeatCountAtCursor();
@@ -356,10 +398,11 @@ class THL7_Message : public TebInterfacedObject,
   std::string MSH18();
 
   THL7Separators FSeparators;
-  std::int32_t FHL7Component = 0;
+  // The cursor, in the order of THL7MessagePosition.
+  std::int32_t FHL7SegmentIndex = -1;
   std::int32_t FHL7Field = 0;
   std::int32_t FHL7RepeatNo = 0;
-  std::int32_t FHL7SegmentIndex = -1;
+  std::int32_t FHL7Component = 0;
   std::int32_t FHL7SubComponent = 0;
   TNotifyChangedHL7MessageEvent FOnNewMessages;
   bool FReadDelimitors = false;
@@ -395,6 +438,7 @@ class THL7_Message : public TebInterfacedObject,
   // the message lives.
   THL7PartIndex FParts;
   TCursorField FCursorField;
+  mutable TCursorLine FCursorLine;
 };
 
 }  // namespace halyard

@@ -26,6 +26,15 @@ namespace {
 constexpr int kMSH18FieldNo = 17;
 constexpr int kMSH12FieldNo = 11;
 
+// The bits set in `mask`, in registers (the compiler's popcount is a library call on processors
+// without the instruction).
+inline unsigned BitCount(unsigned mask) {
+  mask -= (mask >> 1) & 0x55555555u;
+  mask = (mask & 0x33333333u) + ((mask >> 2) & 0x33333333u);
+  mask = (mask + (mask >> 4)) & 0x0f0f0f0fu;
+  return (mask * 0x01010101u) >> 24;
+}
+
 // The lines of `text` that are not empty, plus one: a line ends at the last CR or LF of a run of
 // them, so CR, LF and CR LF endings count alike and a run of empty lines counts once. One pass,
 // sixteen bytes at a time where the processor allows.
@@ -43,7 +52,7 @@ std::size_t CountLines(std::string_view text) {
   };
   // A break whose next byte is no break ends a run: the bytes from i + 1 are loaded as well.
   for (; i + 17 <= size; i += 16)
-    lines += static_cast<std::size_t>(__builtin_popcount(breaks(i) & ~breaks(i + 1)));
+    lines += BitCount(breaks(i) & ~breaks(i + 1));
 #endif
   for (; i < size; ++i)
     if (isBreak(i) && (i + 1 == size || !isBreak(i + 1))) ++lines;

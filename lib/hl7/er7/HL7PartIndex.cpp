@@ -1,8 +1,6 @@
 // Locating the parts of a received field.
 #include "hl7/er7/HL7PartIndex.h"
 
-#include <array>
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -11,41 +9,53 @@ namespace halyard {
 
 namespace {
 
-// Calls `visit(offset)` for each byte of `text` that is one of `chars`, in order: sixteen bytes
-// compared at a time where the processor allows, so long runs of plain text (a Base64 document)
-// pass at memory speed.
-template <std::size_t N, typename TVisit>
-inline void ForEachOf(std::string_view text, const std::array<char, N>& chars, TVisit&& visit) {
+#if defined(__SSE2__)
+// `ch` in every byte, made in registers: a broadcast loaded from a byte just stored would wait
+// for the store.
+inline __m128i Broadcast(char ch) {
+  const auto byte = static_cast<unsigned char>(ch);
+  return _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(byte * 0x01010101u)), 0);
+}
+#endif
+
+// Calls `visit(offset)` for each byte of `text` that is one of `a`, `b`, `c`, in order: sixteen
+// bytes compared at a time where the processor allows, so long runs of plain text (a Base64
+// document) pass at memory speed. `readable` bytes from text.data() may be loaded (the text and
+// what follows it in its buffer): the last bytes are compared in place when a whole block can be
+// loaded there.
+template <typename TVisit>
+inline void ForEachOf(std::string_view text, std::size_t readable, char a, char b, char c,
+                      TVisit&& visit) {
   const char* data = text.data();
   const std::size_t size = text.size();
   std::size_t i = 0;
 #if defined(__SSE2__)
-  __m128i wanted[N];
-  for (std::size_t k = 0; k < N; ++k) wanted[k] = _mm_set1_epi8(chars[k]);
-  for (; i + 16 <= size; i += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    __m128i hit = _mm_cmpeq_epi8(block, wanted[0]);
-    for (std::size_t k = 1; k < N; ++k) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(block, wanted[k]));
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-    while (mask != 0) {
+  const __m128i wantedA = Broadcast(a), wantedB = Broadcast(b), wantedC = Broadcast(c);
+  auto hits = [&](std::size_t at) __attribute__((always_inline)) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    const __m128i hit =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, wantedA), _mm_cmpeq_epi8(block, wantedB)),
+                     _mm_cmpeq_epi8(block, wantedC));
+    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+  };
+  for (; i + 16 <= size; i += 16)
+    for (unsigned mask = hits(i); mask != 0; mask &= mask - 1)
       visit(i + static_cast<std::size_t>(__builtin_ctz(mask)));
-      mask &= mask - 1;
-    }
+  if (i < size && readable - i >= 16) {
+    for (unsigned mask = hits(i) & ((1u << (size - i)) - 1); mask != 0; mask &= mask - 1)
+      visit(i + static_cast<std::size_t>(__builtin_ctz(mask)));
+    return;
   }
 #endif
   for (; i < size; ++i) {
     const char ch = data[i];
-    for (char one : chars)
-      if (ch == one) {
-        visit(i);
-        break;
-      }
+    if (ch == a || ch == b || ch == c) visit(i);
   }
 }
 
 }  // namespace
 
-void THL7PartIndex::Index(std::string_view field, std::size_t fieldBegin,
+void THL7PartIndex::Index(std::string_view field, std::size_t readable, std::size_t fieldBegin,
                           const THL7Separators& separators) {
   FFieldBegin = kNone;
   FSubStarts.clear();
@@ -54,9 +64,9 @@ void THL7PartIndex::Index(std::string_view field, std::size_t fieldBegin,
   FSubStarts.push_back(0);
   const char repetition = separators.Repetition, component = separators.Component;
   std::uint32_t components = 1, repeats = 1;
-  const std::array<char, 3> chars{repetition, component, separators.SubComponent};
   ForEachOf(
-      field, chars, [&](std::size_t at) __attribute__((always_inline)) {
+      field, readable, repetition, component, separators.SubComponent,
+      [&](std::size_t at) __attribute__((always_inline)) {
         const char ch = field[at];
         const auto next = static_cast<std::uint32_t>(FSubStarts.size());
         FSubStarts.push_back(static_cast<std::uint32_t>(at + 1));

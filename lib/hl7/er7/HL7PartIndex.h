@@ -21,8 +21,10 @@ class THL7PartIndex {
  public:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-  // Locates the parts of `field`, which starts at `fieldBegin` of its buffer.
-  void Index(std::string_view field, std::size_t fieldBegin, const THL7Separators& separators);
+  // Locates the parts of `field`, which starts at `fieldBegin` of its buffer; `readable` bytes
+  // from field.data() lie in that buffer (at least the field's).
+  void Index(std::string_view field, std::size_t readable, std::size_t fieldBegin,
+             const THL7Separators& separators);
   // Whether the index describes the field at `fieldBegin` of `length` bytes.
   bool Describes(std::size_t fieldBegin, std::size_t length) const {
     return FFieldBegin == fieldBegin && FFieldLength == length;

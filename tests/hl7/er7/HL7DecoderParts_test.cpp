@@ -3,6 +3,7 @@
 // and on fields of many empty repetitions.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "hl7/HL7SegmentFixtures.h"
@@ -105,6 +106,64 @@ TEST(HL7DecoderPartsTest, PartsFollowTheFieldReadLast) {
   message->RestorePosition({1, 1, 1, 2, 0});
   message->SetHL7FieldText("T");
   expectParts("PID|Q^T^S", 3, "S");
+}
+
+// Every value of `message` as a caller walking it reads them: the counts say how many there are
+// at each level, each value is read as a view; one line per value, its place and its text.
+// Field 1 of the header (the encoding characters) is not a value.
+std::string WalkEveryValue(THL7_Message& message) {
+  std::string walk, scratch;
+  for (int segment = 0; segment < message.GetSegmentCount(); ++segment) {
+    message.RestorePosition({segment, 1, 0, 0, 0});
+    const int fields = message.Hl7FieldCount();
+    for (int field = segment == 0 ? 2 : 1; field <= fields; ++field) {
+      message.RestorePosition({segment, field, 0, 0, 0});
+      const int repeats = std::max(message.GetHL7RepeatCount(), 1);
+      for (int repeat = 1; repeat <= repeats; ++repeat) {
+        message.RestorePosition({segment, field, repeat, 0, 0});
+        const int components = std::max(message.GetHL7ComponentCount(), 1);
+        for (int component = 1; component <= components; ++component) {
+          message.RestorePosition({segment, field, repeat, component, 0});
+          const int subComponents = std::max(message.GetHL7SubComponentCount(), 1);
+          for (int subComponent = 1; subComponent <= subComponents; ++subComponent) {
+            message.RestorePosition({segment, field, repeat, component, subComponent});
+            walk += std::to_string(segment) + "." + std::to_string(field) + "." +
+                    std::to_string(repeat) + "." + std::to_string(component) + "." +
+                    std::to_string(subComponent) + "=";
+            walk += message.HL7FieldView(scratch);
+            walk += "\n";
+          }
+        }
+      }
+    }
+  }
+  return walk;
+}
+
+// Lines and fields of every length up to a few 64-byte blocks, so that field ends, part
+// separators and line ends fall on every offset of the blocks the indexes read, with the next
+// line's separators right after them; the last line ends the text with or without a break, so
+// the last block of the text is read too.
+TEST(HL7DecoderPartsTest, EveryValueOfLinesOfAnyLengthReadsAsTheTree) {
+  std::mt19937 random(5512);
+  const char pieces[] = "ab^~&||";
+  for (int round = 0; round < 60; ++round) {
+    std::string text = "MSH|^~\\&|A";
+    const int lines = 1 + static_cast<int>(random() % 6);
+    for (int line = 0; line < lines; ++line) {
+      text += line % 2 ? "\rOBX|" : "\rPID|";
+      const int length = static_cast<int>(random() % 200);
+      for (int i = 0; i < length; ++i) text += pieces[random() % (sizeof(pieces) - 1)];
+    }
+    if (round % 2) text += "\r";
+    SCOPED_TRACE(text);
+    auto fromText = ParsedParts(text);
+    auto fromTree = ParsedParts(text);
+    for (int s = 0; s < fromTree->GetSegmentCount(); ++s) fromTree->InternalSegmentList(s);
+    ASSERT_EQ(WalkEveryValue(*fromText), WalkEveryValue(*fromTree));
+    // Walked again: the indexes are made already.
+    ASSERT_EQ(WalkEveryValue(*fromText), WalkEveryValue(*fromTree));
+  }
 }
 
 TEST(HL7DecoderPartsTest, AMillionEmptyRepetitionsCountAndRead) {
