@@ -321,9 +321,13 @@ TEST(HL7FixersSettings, StartupReadsBothKeysInOneBracketAndKeepsTheListedCharact
   services.GlobalStorage = storage;
   services.StorageSync = storage->Sync;
   StartTestFramework(services);
+  // Other libraries registered earlier in the same program may read through the storage's sync
+  // first, so the bracket's number is not fixed: both keys share one bracket.
+  ASSERT_EQ(storage->Reads.size(), 2u);
+  const std::string bracket = storage->Reads[0].substr(storage->Reads[0].rfind(' ') + 1);
   EXPECT_EQ(storage->Reads, (std::vector<std::string>{
-                                "XPN_FIX_NAME_DONT_STRIP_CHARS depth 1 bracket 1",
-                                "XCN_FIX_NAME_DONT_STRIP_CHARS depth 1 bracket 1"}));
+                                "XPN_FIX_NAME_DONT_STRIP_CHARS depth 1 bracket " + bracket,
+                                "XCN_FIX_NAME_DONT_STRIP_CHARS depth 1 bracket " + bracket}));
   EXPECT_EQ(storage->Sync->Depth, 0);
   EXPECT_EQ(XPNStripChars(), "1234567890!@#$%^&*_+={}[]:;\"\\/<>,./?~`");
   EXPECT_EQ(XCNStripChars(), "!@#$%^&*()_+={}[]:;\"\\<>,?~`");
