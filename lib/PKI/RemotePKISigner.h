@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "core/ebInterfaceBase.h"
+#include "core/ebPopupIntf.h"
 
 namespace halyard {
-
-class IebPopup;
 
 inline constexpr const char* kRemotePKIServicePath = "/rest/medicare/pki/";
 inline constexpr const char* kUnableToCommunicate = "Unable to communicate with server.";
