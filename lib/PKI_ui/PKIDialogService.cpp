@@ -1,7 +1,10 @@
 #include "PKI_ui/PKIDialogService.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <mutex>
@@ -46,6 +49,23 @@ class TQtPKIDialogService : public TebInterfacedObject, public virtual IPKIDialo
     TRef<IebPopup> popup = framework ? framework->Popup() : nullptr;
     if (!popup) throw Exception("No pick list is available");
     return popup->SelectFromTStrings(&lines, caption, -1);
+  }
+
+  bool ProceedDespite(QWidget* parent, const TStringList& errors) override {
+    QString text;
+    for (const auto& line : errors) text += QString::fromStdString(line) + "\n";
+    QMessageBox box(QMessageBox::Warning, QString(), text.trimmed(), QMessageBox::NoButton,
+                    parent);
+    QPushButton* proceed = box.addButton("Proceed", QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == proceed;
+  }
+  std::string ClipboardText() override {
+    return QApplication::clipboard()->text().toStdString();
+  }
+  void SetClipboardText(const std::string& text) override {
+    QApplication::clipboard()->setText(QString::fromStdString(text));
   }
 
  private:

@@ -30,6 +30,11 @@ class IPKIDialogService : public virtual IInterface {
   virtual bool AskYesNo(QWidget* parent, const std::string& question) = 0;
   // The index of the chosen line, -1 when cancelled.
   virtual int Pick(const TStringList& lines, const std::string& caption) = 0;
+  // The error list with Proceed and Cancel; true for Proceed.
+  virtual bool ProceedDespite(QWidget* parent, const TStringList& errors) = 0;
+  // The clipboard's text ("" when it holds none) and its replacement.
+  virtual std::string ClipboardText() = 0;
+  virtual void SetClipboardText(const std::string& text) = 0;
 };
 
 // The standard service. Replaced by tests with SetPKIDialogService; null restores it.

@@ -109,6 +109,16 @@ class TScriptedDialogs : public TebInterfacedObject, public virtual IPKIDialogSe
     return answer;
   }
 
+  bool ProceedDespite(QWidget*, const TStringList& errors) override {
+    Errors.push_back({errors.begin(), errors.end()});
+    return Proceed;
+  }
+  std::string ClipboardText() override { return Clipboard; }
+  void SetClipboardText(const std::string& text) override { Clipboard = text; }
+
+  bool Proceed = false;
+  std::string Clipboard;
+  std::vector<std::vector<std::string>> Errors;
   std::deque<TFileAnswer> Files;
   std::deque<bool> YesNo;
   std::deque<int> Picks;
