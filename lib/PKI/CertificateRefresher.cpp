@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "PKI/LocalPKIKeys.h"
 #include "core/Exception.h"
 #include "core/ebCommon.h"
 #include "core/ebFrame.h"
@@ -20,6 +21,7 @@ void ShowStatus(const std::string& text) {
 
 }  // namespace
 
+TCertificateRefresher::TCertificateRefresher() : FPKI(CreateLocalPKIKeys()) {}
 TCertificateRefresher::TCertificateRefresher(TRef<IPKIKeys> keys) : FPKI(std::move(keys)) {}
 TCertificateRefresher::~TCertificateRefresher() = default;
 

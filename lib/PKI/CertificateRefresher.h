@@ -13,7 +13,8 @@ inline constexpr const char* kRefreshFailedStatus = "Failed LDAP Update for %s -
 
 class TCertificateRefresher {
  public:
-  // `keys` is the local key ring (the PKI component).
+  // On the local key ring (CreateLocalPKIKeys), or on `keys`.
+  TCertificateRefresher();
   explicit TCertificateRefresher(TRef<IPKIKeys> keys);
   virtual ~TCertificateRefresher();
   TCertificateRefresher(const TCertificateRefresher&) = delete;

@@ -56,6 +56,9 @@ class TRecordingKeys : public TRemotePKIKeys {
     Passwords.push_back(password);
     Options.push_back(options);
   }
+  TRef<IPKICertificates> GetCertificates(TCertificateType) override {
+    return MakeRef<TPKIFreeCertificates>();
+  }
   void KeyList(TKeyType, TStringList& list) override {
     list.Clear();
     for (const auto& key : SecretKeys) list.Add(key);
