@@ -17,6 +17,7 @@
 #include "PKI/LocalPKIKeys.h"
 #include "PKIFormFakes.h"
 #include "PKI_ui/PKIViewfrm.h"
+#include "support/FakeStorage.h"
 #include "support/TestFramework.h"
 #include "ui/UiTestSupport.h"
 
@@ -161,6 +162,36 @@ TEST_F(PKIConfigFramesTest, KeyRingsByFramework) {
   ASSERT_EQ(boxes.Shown().size(), 1u);
   EXPECT_EQ(boxes.Shown()[0].second, "0 Certificates were refreshed");
   SetLocalPKIKeysFactory(nullptr);
+}
+
+TEST_F(PKIConfigFramesTest, OptionsOpenBesideTheFrameForItsFramework) {
+  RegisterPKIConfigFrames();
+  TScopedLogFramework running;
+  TTestServices services;
+  services.GlobalStorage = MakeRef<TFakeStorage>();
+  TRef<TTestFramework> other = MakeTestFramework(services);
+  auto setup = Frame<TFrPKISetup>();
+  setup->SetFrameFramework(other);
+  std::string tab;
+  QPoint where;
+  TConfigurationFrame* shown = nullptr;
+  AnswerNextModal([&](QWidget& dialog) {
+    if (auto* tabs = dialog.findChild<QTabWidget*>()) {
+      tab = tabs->tabText(0).toStdString();
+      shown = dynamic_cast<TConfigurationFrame*>(tabs->widget(0));
+    }
+    where = dialog.pos();
+    if (shown) {
+      EXPECT_EQ(shown->FrameFramework().get(), other.get());
+    }
+    static_cast<QDialog&>(dialog).reject();
+  });
+  setup->actOptionsExecute();
+  EXPECT_EQ(tab, "PKI Options");
+  ASSERT_TRUE(shown);
+  const QPoint corner = setup->mapToGlobal(QPoint(0, 0));
+  // The offscreen platform adds a thin window frame to the position asked for.
+  EXPECT_LE((where - QPoint(corner.x() - 30, corner.y() - 30)).manhattanLength(), 4);
 }
 
 class TRecordingFrame : public TConfigurationFrame {
