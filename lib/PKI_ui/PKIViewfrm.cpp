@@ -15,6 +15,9 @@
 #include <filesystem>
 
 #include "Ldap/hicLdapUtils.h"
+#include "Ldap/LdapObjects.h"
+#include "Ldap_ui/LdapLookup.h"
+#include "Ldap_ui/QtFormGeometry.h"
 #include "PKI/PKIExceptions.h"
 #include "PKI/PKIGlobal.h"
 #include "PKI/PassPhrasePrompt.h"
@@ -22,6 +25,11 @@
 #include "core/DateUtils.h"
 #include "core/StringList.h"
 #include "core/UserMessages.h"
+#include "core/ebCommon.h"
+#include "core/ebFrame.h"
+#include "store/ebStorageBase.h"
+#include "wlt/wltCertStorage.h"
+#include "wlt/wltX509.h"
 #include "platform/AtomicFile.h"
 #include "platform/SpecialFolders.h"
 #include "ui/VCLUtilUI.h"
@@ -378,6 +386,8 @@ TfrmPKIView::TfrmPKIView(QWidget* parent, TRef<IPKIKeys> keys, TRef<IPKIConfig> 
   add(actImportClipboard, "Import From Clipboard", "", &TfrmPKIView::actImportClipboardExecute);
   add(actImportFile, "Import Certificate", "Import Certificate file",
       &TfrmPKIView::actImportFileExecute);
+  add(actImportLdap, "Import Certificate from HIC Ldap Server",
+      "Import Certificate from HIC directory", &TfrmPKIView::actImportLdapExecute);
   add(actExport, "Export Certificate", "Export Certificate", &TfrmPKIView::actExportExecute);
   add(actExportClipboard, "Export To Clipboard", "", &TfrmPKIView::actExportClipboardExecute);
   add(actSetDefault, "Set as Default Key", "", &TfrmPKIView::actSetDefaultExecute);
@@ -403,10 +413,27 @@ TfrmPKIView::TfrmPKIView(QWidget* parent, TRef<IPKIKeys> keys, TRef<IPKIConfig> 
   layout->addWidget(toolbar);
   layout->addWidget(vtvPKI);
   layout->addWidget(buttons);
+
+  auto geometry = std::make_unique<TQtFormGeometry>(*this, "frmPKIView");
+  try {
+    if (TRef<IFramework> framework = Framework())
+      if (TRef<IebSettings> settings = framework->Settings()) settings->RestoreForm(*geometry);
+  } catch (const std::exception&) {
+    // No settings: the default placement.
+  }
+  FGeometry = std::move(geometry);
   UpdateActions();
 }
 
-TfrmPKIView::~TfrmPKIView() = default;
+TfrmPKIView::~TfrmPKIView() {
+  try {
+    if (TRef<IFramework> framework = Framework())
+      if (TRef<IebSettings> settings = framework->Settings())
+        settings->SaveForm(*static_cast<TQtFormGeometry*>(FGeometry.get()));
+  } catch (const std::exception&) {
+    // The placement is a convenience; nothing else is lost.
+  }
+}
 
 void TfrmPKIView::SetPKIConfig(const TRef<IPKIConfig>& config) { FPKIConfig = config; }
 
@@ -591,6 +618,27 @@ void TfrmPKIView::actImportFileExecute() {
     return;
   }
   Refresh();
+}
+
+void TfrmPKIView::actImportLdapExecute() {
+  TLdapLookup lookup;
+  if (!lookup.Execute() || !lookup.QueryResult()) return;
+  const ldapEntry& entry = *lookup.QueryResult();
+  TRef<IwltCertStorage> certificates = MakeRef<TwltMemoryCertStorage>();
+  THicLdap::GetCertificatesForEntry(entry, certificates.get());
+  bool imported = false;
+  for (int i = 0; i < certificates->Count(); ++i) {
+    FPKI->ImportCertificateintoStore(certificates->Certificates(i)->Handle(), 0);
+    imported = true;
+  }
+  TCRLList crls;
+  THicLdap::GetCRLsForEntry(entry, crls);
+  for (int i = 0; i < crls.Count(); ++i) {
+    const std::string bytes = crls.AsBytes(i);
+    FPKI->ImportCRL(TPKIBytes(bytes.begin(), bytes.end()));
+    imported = true;
+  }
+  if (imported) Refresh();
 }
 
 void TfrmPKIView::ExportWithPrivateKey(const TRef<IPKICertificate>& certificate,

@@ -7,6 +7,7 @@
 #include <QAbstractItemModel>
 #include <QDialog>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,6 +21,8 @@ class QPushButton;
 class QTreeView;
 
 namespace halyard {
+
+class TComponent;
 
 inline constexpr const char* kPKIKeyManagerCaption = "PKI Key Manager";
 inline constexpr const char* kVerifyChainCaption = "Certificate Verification Chain";
@@ -120,6 +123,7 @@ class TfrmPKIView : public QDialog {
   QAction* actDelete = nullptr;
   QAction* actImportClipboard = nullptr;
   QAction* actImportFile = nullptr;
+  QAction* actImportLdap = nullptr;
   QAction* actExport = nullptr;
   QAction* actExportClipboard = nullptr;
   QAction* actSetDefault = nullptr;
@@ -138,6 +142,7 @@ class TfrmPKIView : public QDialog {
   void actDeleteExecute();
   void actImportClipboardExecute();
   void actImportFileExecute();
+  void actImportLdapExecute();
   void actExportExecute();
   void actExportClipboardExecute();
   void actSetDefaultExecute();
@@ -156,6 +161,7 @@ class TfrmPKIView : public QDialog {
   TRef<IPKIKeys> FPKI;
   TRef<IPKIConfig> FPKIConfig;
   TPKIViewModel* FModel = nullptr;
+  std::unique_ptr<TComponent> FGeometry;
   int FTokenCount = -1;
 };
 

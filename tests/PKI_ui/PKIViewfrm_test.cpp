@@ -283,6 +283,18 @@ TEST_F(PKIViewTest, ExportWithPrivateKeyNeedsThreeCharacters) {
   EXPECT_EQ(FDialogs->Clipboard, CertificatePEM(Wrap(FPKI.Client(), true)->EncodedBytes()));
 }
 
+TEST_F(PKIViewTest, CopyGivesThePEMOrTheValueOfALine) {
+  TfrmPKIView form(nullptr, FRing, FConfig);
+  form.Select(Row(form, 2, 0));
+  form.actCopyExecute();
+  EXPECT_EQ(FDialogs->Clipboard, CertificatePEM(Wrap(FPKI.Client(), true)->EncodedBytes()));
+  const QModelIndex line = form.Model().index(0, 0, Row(form, 2, 0));
+  form.Select(line);
+  form.actCopyExecute();
+  EXPECT_EQ(FDialogs->Clipboard, form.Model().data(line.siblingAtColumn(1)).toString().toStdString());
+  EXPECT_FALSE(FDialogs->Clipboard.empty());
+}
+
 TEST_F(PKIViewTest, SetAsDefaultKeyOnlyOnAnotherSigningRow) {
   TfrmPKIView form(nullptr, FRing, FConfig);
   form.Select(Row(form, 2, 0));
