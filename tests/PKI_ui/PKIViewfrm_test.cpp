@@ -54,6 +54,44 @@ class TRemovedTokens : public TebInterfacedObject, public virtual IPKITokens {
   int Count() override { return 1; }
 };
 
+// A token of a label that records its PIN; every other text is empty.
+class TFakeToken : public TebInterfacedObject, public virtual IPKIToken {
+ public:
+  explicit TFakeToken(std::string label, bool connected = false)
+      : Label(std::move(label)), IsConnected(connected) {}
+  void* PsiObject() override { return nullptr; }
+#define HALYARD_EMPTY_TEXT(name) \
+  std::string name() override { return {}; }
+  HALYARD_EMPTY_TEXT(SerialNumber) HALYARD_EMPTY_TEXT(Model) HALYARD_EMPTY_TEXT(Vendor)
+  HALYARD_EMPTY_TEXT(SlotID) HALYARD_EMPTY_TEXT(IsLoggedIn) HALYARD_EMPTY_TEXT(IsHardwareToken)
+  HALYARD_EMPTY_TEXT(IsRemoveableToken) HALYARD_EMPTY_TEXT(IsWriteProtected)
+  HALYARD_EMPTY_TEXT(IsUserLoginRequired) HALYARD_EMPTY_TEXT(IsUserPINSet)
+  HALYARD_EMPTY_TEXT(IsProtected) HALYARD_EMPTY_TEXT(MaximumSessions)
+  HALYARD_EMPTY_TEXT(OpenSessions) HALYARD_EMPTY_TEXT(MaximumPINLength)
+  HALYARD_EMPTY_TEXT(MinimumPINLength) HALYARD_EMPTY_TEXT(TotalPublicMemory)
+  HALYARD_EMPTY_TEXT(FreePublicMemory) HALYARD_EMPTY_TEXT(HardwareVersion)
+  HALYARD_EMPTY_TEXT(FirmwareVersion) HALYARD_EMPTY_TEXT(FreePrivateMemory)
+  HALYARD_EMPTY_TEXT(TotalPrivateMemory)
+#undef HALYARD_EMPTY_TEXT
+  std::string ALabel() override { return Label; }
+  void ValueList(TStringList& list) override { list.Add("Label=" + Label); }
+  bool Connected() override { return IsConnected; }
+  void Connect(std::string_view pin) override {
+    Pin = pin;
+    IsConnected = true;
+  }
+  void Disconnect() override { IsConnected = false; }
+  std::string Label, Pin;
+  bool IsConnected;
+};
+
+class TFakeTokens : public TebInterfacedObject, public virtual IPKITokens {
+ public:
+  TRef<IPKIToken> GetToken(int index) override { return Items.at(index); }
+  int Count() override { return static_cast<int>(Items.size()); }
+  std::vector<TRef<TFakeToken>> Items;
+};
+
 class TFakeVerification : public TebInterfacedObject, public virtual IPKICertificateVerification {
  public:
   struct TCheck {
@@ -106,6 +144,7 @@ class TScriptedRing : public TRecordingKeys {
     ExportPasswords.push_back(password);
     return {'P', '1', '2'};
   }
+  int TokenCount() override { return Tokens ? Tokens->Count() : 0; }
   TRef<IPKICertificateVerification> VerifyCertificate(const TRef<IPKICertificate>&) override {
     ++Verifications;
     return Verification;
@@ -220,6 +259,45 @@ TEST_F(PKIViewTest, TokensDisabledAndATokenPulledOut) {
   form.Model().rowCount(form.Model().index(0, 0));
   EXPECT_GT(FRing->TokenFetches, fetches) << "the tree was refreshed";
   EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(PKIViewTest, TokenLogInAndLogOut) {
+  FConfig->Options = PKIOption(TPKI_OptionFlags::pkio_SecurityTokenEnabled);
+  auto tokens = MakeRef<TFakeTokens>();
+  tokens->Items = {MakeRef<TFakeToken>("Card A"), MakeRef<TFakeToken>("Card B"),
+                   MakeRef<TFakeToken>("Card C", true)};
+  FRing->Tokens = tokens;
+  TfrmPKIView form(nullptr, FRing, FConfig);
+  EXPECT_EQ(Text(form, 0, 1, 0), "Card B");
+  EXPECT_TRUE(form.actLogin->isVisible());
+  EXPECT_TRUE(form.actLogout->isVisible());
+
+  // Two tokens without a PIN: the user picks one and gives its PIN.
+  FDialogs->Picks = {1};
+  FPrompt->Answers = {"1234"};
+  form.actLoginExecute();
+  EXPECT_EQ(FDialogs->PickCaptions.back(), "Select Token");
+  EXPECT_EQ(FDialogs->Picked.back(), (std::vector<std::string>{"Card A", "Card B"}));
+  EXPECT_EQ(FPrompt->Asked.back(), "Card B");
+  EXPECT_EQ(tokens->Items[1]->Pin, "1234");
+  EXPECT_TRUE(tokens->Items[1]->IsConnected);
+
+  // One token left without a PIN: taken without asking; a cancelled PIN leaves it alone.
+  const std::size_t picks = FDialogs->Picked.size();
+  form.actLoginExecute();
+  EXPECT_EQ(FDialogs->Picked.size(), picks);
+  EXPECT_FALSE(tokens->Items[0]->IsConnected);
+
+  FDialogs->Picks = {0};
+  form.actLogoutExecute();
+  EXPECT_EQ(FDialogs->Picked.back(), (std::vector<std::string>{"Card B", "Card C"}));
+  EXPECT_FALSE(tokens->Items[1]->IsConnected);
+
+  form.UpdateActions();  // the idle update sees the new token count and refreshes once
+  form.Select(Row(form, 0, 0));
+  EXPECT_TRUE(form.actChangePassword->isVisible());
+  form.Select(Row(form, 2, 0));
+  EXPECT_FALSE(form.actChangePassword->isVisible());
 }
 
 TEST_F(PKIViewTest, ImportsByExtensionAndFromTheClipboard) {
