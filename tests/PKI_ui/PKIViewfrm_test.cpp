@@ -15,7 +15,12 @@
 #include <QTreeView>
 #include <deque>
 
+#include "Ldap/FakeLdapApi.h"
 #include "PKI/PKIExceptions.h"
+#include "config/ConfigObjects.h"
+#include "config/RegisterConfig.h"
+#include "support/FakeStorage.h"
+#include "support/TestFramework.h"
 #include "PKI/PassPhrasePrompt.h"
 #include "PKIFormFakes.h"
 #include "core/DateUtils.h"
@@ -411,6 +416,37 @@ TEST_F(PKIViewTest, ValidationAsksForEachExpiredListAndShowsTheFirstResult) {
                 "available from LDAP now?"}));
   EXPECT_EQ(FRing->Verifications, 1);
   EXPECT_EQ(shown, CommonName(FPKI.Client()));
+}
+
+TEST_F(PKIViewTest, AnExpiredListAnsweredYesIsFetchedFromTheDirectory) {
+  RegisterConfig();
+  auto storage = MakeRef<TFakeStorage>();
+  storage->Set("LDAP", "HIC_DIRECTORY_ADDRESS", "127.0.0.1");
+  TTestServices services;
+  services.GlobalStorage = storage;
+  services.UserStorage = MakeRef<TFakeStorage>();
+  StartTestFramework(services);
+  {
+    TFakeLdapApi directory;
+    directory.Entries.push_back({"cn=CA One,o=Test",
+                                 {{"cn", {"CA One"}},
+                                  {"certificateRevocationList", {FPKI.IntermediateCrlDer()}}}});
+    FRing->Verification->Ok = false;
+    FRing->Verification->ExpiredCRLs = {"C=AU,CN=CA One", "C=AU,CN=CA Two"};
+    FRing->Verification->Cert = Wrap(FPKI.Client(), false);
+    FDialogs->YesNo = {true, false};
+    TfrmPKIView form(nullptr, FRing, FConfig);
+    form.Select(Row(form, 2, 0));
+    AnswerNextModal([](QWidget& dialog) { static_cast<QDialog&>(dialog).reject(); });
+    form.actValidateExecute();
+    ASSERT_EQ(FRing->CRLImports.size(), 1u);
+    const std::string& der = FPKI.IntermediateCrlDer();
+    EXPECT_EQ(FRing->CRLImports[0], TPKIBytes(der.begin(), der.end()));
+    EXPECT_EQ(FRing->Verifications, 2) << "verified again after the import";
+    EXPECT_FALSE(directory.Searches.empty());
+  }
+  ReleaseAllFrameworkConfigs();
+  StopTestFramework();
 }
 
 TEST_F(PKIViewTest, OKWithoutADefaultKeyAsksToProceed) {
