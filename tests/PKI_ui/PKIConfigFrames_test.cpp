@@ -15,6 +15,7 @@
 #include <QTabWidget>
 
 #include "PKI/LocalPKIKeys.h"
+#include "core/ebServerNameIntf.h"
 #include "PKIFormFakes.h"
 #include "PKI_ui/PKIViewfrm.h"
 #include "support/FakeStorage.h"
@@ -145,6 +146,17 @@ TEST_F(PKIConfigFramesTest, KeyRingsByFramework) {
   }
   SetLocalPKIKeysFactory([keys = FKeys] { return TRef<IPKIKeys>(keys); });
   EXPECT_EQ(TConfigurationFramePKI::GetPKIKeys(Framework()).get(), FKeys.get());
+  class TServerFramework : public TTestFramework, public virtual IServerName {
+   public:
+    using TTestFramework::TTestFramework;
+    std::string GetServerName() override { return "Hub"; }
+    void SetServerName(const std::string&) override {}
+  };
+  TRef<IPKIKeys> remote =
+      TConfigurationFramePKI::GetPKIKeys(MakeRef<TServerFramework>(FrameworkReg(), TTestServices{}));
+  auto* keys = dynamic_cast<TRemotePKIKeys*>(remote.get());
+  ASSERT_NE(keys, nullptr);
+  EXPECT_EQ(keys->ServerName(), "Hub");
   TRef<TTestFramework> other = MakeTestFramework({});
   try {
     TConfigurationFramePKI::GetPKIKeys(other);
