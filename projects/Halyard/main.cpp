@@ -34,6 +34,7 @@
 #include "platform/RegisterPlatform.h"
 #include "platform/ebMM.h"
 #include "security/RegisterSecurity.h"
+#include "security/UserSubsystemIntf.h"
 #include "snmp/ebInetMib1.h"
 #include "store/RegisterStore.h"
 #include "ui/ebHTMLHelp.h"
@@ -84,6 +85,7 @@ void RegisterServices() {
 }
 
 void Finish() {
+  ReleaseUserSubsystem();
   ReleasePKIGlobals();
   ReleaseConnectionManager();
   StopMadExceptLogger();
