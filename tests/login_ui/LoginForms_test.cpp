@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -151,6 +152,20 @@ TEST_F(LoginFormsTest, TheCapsLockWarningFollowsTheKeyState) {
     form.Timer1Timer();
     EXPECT_EQ(form.lblCapsWarning()->isVisibleTo(&form), state);
   }
+}
+
+// CTest runs this once more with QT_SCALE_FACTOR=1.5 (tests/login_ui/CMakeLists.txt): the items
+// grow with the screen's scale, not with a fixed factor.
+TEST_F(LoginFormsTest, ListItemsAreAsTallAsTheUserPictureScaledForTheScreen) {
+  bool given = false;
+  double scale = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&given);
+  if (!given || scale <= 0) scale = 1.0;
+  const int expected = static_cast<int>(std::lround(16 * scale));
+  TfrmPGPSingleLogin form;
+  form.SetLines({"Smith, John (1)", "Doe, Jane (2)"}, 0);
+  EXPECT_EQ(form.ItemHeight(), expected) << "scale " << scale;
+  for (int row = 0; row < form.lbUsers()->count(); ++row)
+    EXPECT_EQ(form.lbUsers()->item(row)->sizeHint().height(), expected);
 }
 
 // A list of identities "<ID>^<family>^<given>" in XCN repeats.
