@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QWindow>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@
 
 #include "../ui/UiTestSupport.h"
 #include "core/Exception.h"
+#include "core/UserMessages.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/types/HL7ContrnsLists.h"
@@ -99,6 +101,40 @@ TEST_F(LoginFormsTest, ARaisingValidationKeepsTheDialogOpenHoweverOften) {
   ASSERT_EQ(Boxes.Shown().size(), 5u);
   EXPECT_EQ(Boxes.Shown().back(),
             std::make_pair(TMsgDlgType::mtError, std::string("Invalid user name or password")));
+}
+
+TEST_F(LoginFormsTest, MessageBoxesOpenWithTheFormOutOfTheOnTopStyle) {
+  auto onTop = [](QWidget& form) {
+    return form.windowHandle() &&
+           form.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+  };
+  bool onTopBefore = false;
+  bool onTopAfter = false;
+  std::vector<std::string> boxesOnTop;  // "<text>|<form on top>"
+  AnswerNextModal([&](QWidget& dialog) {
+    auto& form = dynamic_cast<TfrmLogin&>(dialog);
+    onTopBefore = onTop(form);
+    SetMessageBoxHook([&](TMsgDlgType, const std::string& text) {
+      boxesOnTop.push_back(text + "|" + (onTop(form) ? "on top" : "not on top"));
+    });
+    form.ebButton1()->click();
+    form.ebButton1()->click();
+    onTopAfter = onTop(form);
+    form.ebButton2()->click();
+  });
+  int calls = 0;
+  std::string user;
+  std::string password;
+  EXPECT_FALSE(ExecuteLoginDialog(
+      [&](const std::string&, const std::string&) -> bool {
+        if (++calls == 1) return false;
+        throw Exception("Invalid user name or password");
+      },
+      3, user, password));
+  EXPECT_TRUE(onTopBefore);
+  EXPECT_EQ(boxesOnTop, (std::vector<std::string>{"Invalid Login|not on top",
+                                                  "Invalid user name or password|not on top"}));
+  EXPECT_TRUE(onTopAfter);
 }
 
 TEST_F(LoginFormsTest, AcceptedAttemptReturnsTheNameInUpperCaseAndThePassword) {
