@@ -308,6 +308,35 @@ TEST_F(LoginTest, ATokenWithoutIdentitiesLogsOutBeforeTheAbort) {
   EXPECT_EQ(Status->Events(), (std::vector<std::string>{"3|Not logged in"}));
 }
 
+// A registrar whose token call succeeds once, then fails.
+class TOnceRegistrar : public TFakeHL7Registrar {
+ public:
+  TSecurityToken SecurityToken() override {
+    TSecurityToken token = TFakeHL7Registrar::SecurityToken();
+    if (FSecurityTokenCalls.load() > 1) throw EHL7AuthenticationError("The server went away");
+    return token;
+  }
+};
+
+class LoginOnceTest : public LoginTest {
+ protected:
+  void SetUp() override {
+    Registrar = Once;
+    LoginTest::SetUp();
+  }
+  TRef<TOnceRegistrar> Once = MakeRef<TOnceRegistrar>();
+};
+
+TEST_F(LoginOnceTest, AFailedTokenReadAfterTheCheckLogsOut) {
+  Login->SetCredentialsUsername("JOE");
+  ExpectRaises<Exception>([&] { Login->Login(); }, "The server went away");
+  EXPECT_FALSE(Login->GetActive());
+  EXPECT_EQ(Once->FLogOuts.load(), 1);
+  EXPECT_EQ(Status->Events(), (std::vector<std::string>{"3|Not logged in"}));
+  // The next log-in asks the server again instead of answering true.
+  ExpectRaises<Exception>([&] { Login->Login(); }, "The server went away");
+}
+
 TEST_F(LoginTest, LogoutAlwaysClearsTellsTheRegistrarAndAnnounces) {
   Login->Logout();
   EXPECT_EQ(Registrar->FLogOuts.load(), 1);
