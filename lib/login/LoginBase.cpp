@@ -5,8 +5,8 @@
 #include "core/ebFrame.h"
 #include "core/ebStatusIntf.h"
 #include "hl7/HL7DataTypesGen.h"
+#include "hl7/util/HL7RegistrarCallsIntf.h"
 #include "login/LoginDialogs.h"
-#include "login/RegistrarSession.h"
 #include "security/HL7SecurityObj.h"
 
 namespace halyard {
@@ -60,10 +60,7 @@ void TLoginBase::ReadXCNValues(const std::string& userName) {
 }
 
 void TLoginBase::AcceptRegistrarToken() {
-  std::string userList;
-  std::string encodedUserLevel;
-  FetchRegistrarToken(userList, encodedUserLevel);
-  FSecurity->AcceptSecurityToken({userList, encodedUserLevel});
+  FSecurity->AcceptSecurityToken(HL7RegistrarCalls()->SecurityToken());
 }
 
 TUserLevel TLoginBase::UserLevel() {
@@ -126,7 +123,7 @@ void TLoginBase::ClearLogin() {
   FActive = false;
   FSecurity->Clear();
   FXCNSelected = false;
-  TellRegistrarLoggedOut();
+  HL7RegistrarCalls()->UserHasLoggedOut();
   TriggerLoginStatus(kNotLoggedInStatus);
 }
 

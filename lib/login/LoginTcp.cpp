@@ -53,7 +53,14 @@ TUserLevel TLoginTcp::CheckCredentials(const std::string& username, const std::s
 }
 
 bool TLoginTcp::AcceptAndSelect() {
-  AcceptRegistrarToken();
+  try {
+    AcceptRegistrarToken();
+  } catch (...) {
+    // Checked but without a chosen identity: nobody may stay active like that, or the next
+    // Login would answer true at once.
+    Logout();
+    throw;
+  }
   if (!SelectIdentity()) return false;
   FActive = true;
   return true;

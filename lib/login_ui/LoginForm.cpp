@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 #include <utility>
 
 #include "core/Exception.h"
@@ -25,11 +26,6 @@ constexpr int kCapsLockPollMs = 100;
 bool OnMainThread() {
   QCoreApplication* app = QCoreApplication::instance();
   return qobject_cast<QApplication*>(app) && QThread::currentThread() == app->thread();
-}
-
-void ShowValidationError(const std::string& message) {
-  QApplication::beep();
-  ShowMessageBox(TMsgDlgType::mtError, message);
 }
 
 }  // namespace
@@ -101,21 +97,36 @@ void TfrmLogin::ebButton1Click() {
         !Validation || Validation(FEdit1->text().toStdString(), FEdit2->text().toStdString());
   } catch (const Exception& e) {
     // The service said why; the user may try again however often it says so.
-    ShowValidationError(e.Message());
+    ShowBelowOnTop(TMsgDlgType::mtError, e.Message());
     return;
   } catch (const std::exception& e) {
-    ShowValidationError(e.what());
+    ShowBelowOnTop(TMsgDlgType::mtError, e.what());
     return;
   }
   if (accepted) {
     accept();
     return;
   }
-  QApplication::beep();
-  ShowMessageBox(TMsgDlgType::mtWarning, kInvalidLogin);
+  ShowBelowOnTop(TMsgDlgType::mtWarning, kInvalidLogin);
   FEdit2->selectAll();
   FEdit2->setFocus();
   if (Retries < 1) reject();
+}
+
+void TfrmLogin::ShowBelowOnTop(TMsgDlgType kind, const std::string& text) {
+  QApplication::beep();
+  // The box is a window of its own: while the form stays on top it could open hidden behind it.
+  // The platform window's flags change without hiding the form, which would end its modal loop.
+  QWindow* window = windowHandle();
+  const Qt::WindowFlags flags = window ? window->flags() : Qt::WindowFlags();
+  if (window) window->setFlags(flags & ~Qt::WindowStaysOnTopHint);
+  try {
+    ShowMessageBox(kind, text);
+  } catch (...) {
+    if (window) window->setFlags(flags);
+    throw;
+  }
+  if (window) window->setFlags(flags);
 }
 
 void TfrmLogin::Timer1Timer() {

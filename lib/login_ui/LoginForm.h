@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <string>
 
+#include "core/UserMessages.h"
 #include "login/LoginDialogs.h"
 
 class QLabel;
@@ -44,6 +45,8 @@ class TfrmLogin : public QDialog {
 
  private:
   void ApplyCharCase(const QString& text);
+  // A beep and the message box, with the form out of the always-on-top style meanwhile.
+  void ShowBelowOnTop(TMsgDlgType kind, const std::string& text);
 
   QLabel* FLabel1;
   QLabel* FLabel2;

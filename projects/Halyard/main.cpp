@@ -37,6 +37,7 @@
 #include "platform/RegisterPlatform.h"
 #include "platform/ebMM.h"
 #include "security/RegisterSecurity.h"
+#include "security/UserSubsystemIntf.h"
 #include "snmp/ebInetMib1.h"
 #include "store/RegisterStore.h"
 #include "ui/ebHTMLHelp.h"
@@ -95,6 +96,7 @@ void RegisterServices() {
 void Finish() {
   SetEMailSenderAccessor(nullptr);
   ReleaseEMailSender();
+  ReleaseUserSubsystem();
   ReleasePKIGlobals();
   ReleaseConnectionManager();
   StopMadExceptLogger();

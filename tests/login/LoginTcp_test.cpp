@@ -21,6 +21,7 @@
 #include "login/LoginPGP.h"
 #include "login/LoginServer.h"
 #include "login/RegisterLogin.h"
+#include "support/LinesLog.h"
 #include "support/TestHelpers.h"
 #include "util/UtilExceptions.h"
 
@@ -55,6 +56,7 @@ class LoginTest : public ::testing::Test {
     TTestServices services;
     services.HL7Registrar = Registrar;
     services.StatusManager = Status;
+    services.Log = Log;
     StartTestFramework(services);
     Registrar->FSecurityToken = {"1234=Smith^John^7", ""};
     SetLoginServerAccess({[this] { return ServerAlive; }, [this] { ++Drops; }});
@@ -97,6 +99,7 @@ class LoginTest : public ::testing::Test {
 
   TRef<TFakeHL7Registrar> Registrar = MakeRef<TFakeHL7Registrar>();
   TRef<TStatusEvents> Status = MakeRef<TStatusEvents>();
+  TRef<TLinesLog> Log = MakeRef<TLinesLog>(llDetails);
   TRef<TLoginTcp> Login = MakeRef<TLoginTcp>();
   bool ServerAlive = true;
   int Drops = 0;
@@ -169,6 +172,29 @@ TEST_F(LoginPasswordTest, TheDialogRetriesUntilTheServerAccepts) {
   const int calls = Checker->FSecurityTokenCalls.load();
   EXPECT_TRUE(Login->Login()) << "a second log-in while active";
   EXPECT_EQ(Checker->FSecurityTokenCalls.load(), calls);
+}
+
+TEST_F(LoginPasswordTest, PasswordsReachNeitherTheLogNorTheStatusEvents) {
+  // A refused attempt, an accepted one, the rights read, a log-out.
+  DialogTrying({{"JOE", "pw-refused-7"}, {"JOE", "secret"}});
+  ASSERT_TRUE(Login->Login());
+  Login->UserRights()->UserLevel();
+  Login->Logout();
+  ExpectRaises<Exception>([&] { Login->CheckCredentials("JOE", "pw-refused-8"); },
+                          "Invalid user name or password");
+  ASSERT_FALSE(Status->Events().empty());
+  for (const char* password : {"pw-refused-7", "secret", "pw-refused-8"}) {
+    SCOPED_TRACE(password);
+    for (const std::string& event : Status->Events())
+      EXPECT_EQ(event.find(password), std::string::npos) << event;
+    EXPECT_TRUE(Log->LinesWith(password).empty());
+    for (const TLoggedCall& call : Log->Calls()) {
+      EXPECT_EQ(call.Message.find(password), std::string::npos) << call.Message;
+      EXPECT_EQ(call.Value.find(password), std::string::npos) << call.Value;
+    }
+    for (const std::string& error : DialogErrors)
+      EXPECT_EQ(error.find(password), std::string::npos) << error;
+  }
 }
 
 TEST_F(LoginPasswordTest, ACancelledDialogLeavesNobodyLoggedIn) {
@@ -280,6 +306,35 @@ TEST_F(LoginTest, ATokenWithoutIdentitiesLogsOutBeforeTheAbort) {
   EXPECT_FALSE(Login->GetActive());
   EXPECT_EQ(Registrar->FLogOuts.load(), logOuts + 1);
   EXPECT_EQ(Status->Events(), (std::vector<std::string>{"3|Not logged in"}));
+}
+
+// A registrar whose token call succeeds once, then fails.
+class TOnceRegistrar : public TFakeHL7Registrar {
+ public:
+  TSecurityToken SecurityToken() override {
+    TSecurityToken token = TFakeHL7Registrar::SecurityToken();
+    if (FSecurityTokenCalls.load() > 1) throw EHL7AuthenticationError("The server went away");
+    return token;
+  }
+};
+
+class LoginOnceTest : public LoginTest {
+ protected:
+  void SetUp() override {
+    Registrar = Once;
+    LoginTest::SetUp();
+  }
+  TRef<TOnceRegistrar> Once = MakeRef<TOnceRegistrar>();
+};
+
+TEST_F(LoginOnceTest, AFailedTokenReadAfterTheCheckLogsOut) {
+  Login->SetCredentialsUsername("JOE");
+  ExpectRaises<Exception>([&] { Login->Login(); }, "The server went away");
+  EXPECT_FALSE(Login->GetActive());
+  EXPECT_EQ(Once->FLogOuts.load(), 1);
+  EXPECT_EQ(Status->Events(), (std::vector<std::string>{"3|Not logged in"}));
+  // The next log-in asks the server again instead of answering true.
+  ExpectRaises<Exception>([&] { Login->Login(); }, "The server went away");
 }
 
 TEST_F(LoginTest, LogoutAlwaysClearsTellsTheRegistrarAndAnnounces) {

@@ -14,12 +14,15 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QWindow>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "../ui/UiTestSupport.h"
 #include "core/Exception.h"
+#include "core/UserMessages.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/types/HL7ContrnsLists.h"
@@ -100,6 +103,40 @@ TEST_F(LoginFormsTest, ARaisingValidationKeepsTheDialogOpenHoweverOften) {
             std::make_pair(TMsgDlgType::mtError, std::string("Invalid user name or password")));
 }
 
+TEST_F(LoginFormsTest, MessageBoxesOpenWithTheFormOutOfTheOnTopStyle) {
+  auto onTop = [](QWidget& form) {
+    return form.windowHandle() &&
+           form.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+  };
+  bool onTopBefore = false;
+  bool onTopAfter = false;
+  std::vector<std::string> boxesOnTop;  // "<text>|<form on top>"
+  AnswerNextModal([&](QWidget& dialog) {
+    auto& form = dynamic_cast<TfrmLogin&>(dialog);
+    onTopBefore = onTop(form);
+    SetMessageBoxHook([&](TMsgDlgType, const std::string& text) {
+      boxesOnTop.push_back(text + "|" + (onTop(form) ? "on top" : "not on top"));
+    });
+    form.ebButton1()->click();
+    form.ebButton1()->click();
+    onTopAfter = onTop(form);
+    form.ebButton2()->click();
+  });
+  int calls = 0;
+  std::string user;
+  std::string password;
+  EXPECT_FALSE(ExecuteLoginDialog(
+      [&](const std::string&, const std::string&) -> bool {
+        if (++calls == 1) return false;
+        throw Exception("Invalid user name or password");
+      },
+      3, user, password));
+  EXPECT_TRUE(onTopBefore);
+  EXPECT_EQ(boxesOnTop, (std::vector<std::string>{"Invalid Login|not on top",
+                                                  "Invalid user name or password|not on top"}));
+  EXPECT_TRUE(onTopAfter);
+}
+
 TEST_F(LoginFormsTest, AcceptedAttemptReturnsTheNameInUpperCaseAndThePassword) {
   std::vector<std::string> judged;
   AnswerNextModal([&](QWidget& dialog) {
@@ -151,6 +188,20 @@ TEST_F(LoginFormsTest, TheCapsLockWarningFollowsTheKeyState) {
     form.Timer1Timer();
     EXPECT_EQ(form.lblCapsWarning()->isVisibleTo(&form), state);
   }
+}
+
+// CTest runs this once more with QT_SCALE_FACTOR=1.5 (tests/login_ui/CMakeLists.txt): the items
+// grow with the screen's scale, not with a fixed factor.
+TEST_F(LoginFormsTest, ListItemsAreAsTallAsTheUserPictureScaledForTheScreen) {
+  bool given = false;
+  double scale = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&given);
+  if (!given || scale <= 0) scale = 1.0;
+  const int expected = static_cast<int>(std::lround(16 * scale));
+  TfrmPGPSingleLogin form;
+  form.SetLines({"Smith, John (1)", "Doe, Jane (2)"}, 0);
+  EXPECT_EQ(form.ItemHeight(), expected) << "scale " << scale;
+  for (int row = 0; row < form.lbUsers()->count(); ++row)
+    EXPECT_EQ(form.lbUsers()->item(row)->sizeHint().height(), expected);
 }
 
 // A list of identities "<ID>^<family>^<given>" in XCN repeats.
