@@ -1,5 +1,7 @@
 #include "PKI/RegisterPKI.h"
 
+#include "PKI/LocalPKIKeys.h"
+#include "PKI/PKIComponent.h"
 #include "PKI/PKIExceptions.h"
 #include "PKI/PKIGlobal.h"
 #include "core/LibraryRegistration.h"
@@ -20,6 +22,8 @@ void RegisterPKI() {
   gRegistration.Register([] {
     RegisterExceptionTable();
     InstallPKICertificateSource();
+    // Forms and the directory refresh make their local key ring as a PKI component.
+    SetLocalPKIKeysFactory([] { return TRef<IPKIKeys>(MakeRef<TPKI>()); });
   });
 }
 

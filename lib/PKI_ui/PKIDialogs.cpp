@@ -7,7 +7,9 @@
 
 #include "PKI/PKIComponent.h"
 #include "PKI_ui/ChangePPfrm.h"
+#include "PKI/LocalPKIKeys.h"
 #include "PKI_ui/PGPPasswordDlg.h"
+#include "PKI_ui/PKIViewfrm.h"
 #include "core/Exception.h"
 
 namespace halyard {
@@ -38,6 +40,12 @@ void RegisterPKIDialogs() {
   // The PKI component's token pass-phrase change (main thread only).
   SetChangePassPhraseForm([](std::string& oldPassPhrase, std::string& newPassPhrase) {
     return TfrmChangePP::GetOldandNewpassphrases(oldPassPhrase, newPassPhrase);
+  });
+  // The component's EditKeyRing: the key manager on a key ring of its own and the process's
+  // PKI settings, shown modally.
+  SetKeyManagerForm([] {
+    TfrmPKIView form(nullptr, CreateLocalPKIKeys(), nullptr);
+    form.exec();
   });
 }
 

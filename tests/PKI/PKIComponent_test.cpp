@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "Ldap/FakeLdapApi.h"
+#include "PKI/LocalPKIKeys.h"
 #include "PKI/PKIExceptions.h"
 #include "PKI/PKIGlobal.h"
 #include "PKI/PKIService.h"
@@ -465,6 +466,14 @@ TEST_F(PKIComponentTest, TheKeyManagerIsTheInstalledForm) {
   SetKeyManagerForm([&] { ++shown; });
   component.EditKeyRing();
   EXPECT_EQ(shown, 1);
+}
+
+TEST_F(PKIComponentTest, RegisteringTheLibraryMakesLocalKeyRingsAsComponents) {
+  // The fixture registered the library for this round.
+  TRef<IPKIKeys> keys = CreateLocalPKIKeys();
+  ASSERT_TRUE(keys);
+  EXPECT_NE(dynamic_cast<TPKI*>(keys.get()), nullptr);
+  SetLocalPKIKeysFactory(nullptr);
 }
 
 }  // namespace
