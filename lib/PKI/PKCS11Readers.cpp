@@ -147,4 +147,22 @@ void TPKCS11Readers::Logout(const std::string& cardSerial) {
   FLogins.erase(existing);
 }
 
+EVP_PKEY* TPKCS11Readers::CardPrivateKey(const std::string& cardSerial, X509* certificate) {
+  std::lock_guard guard(FLock);
+  auto login = FLogins.find(cardSerial);
+  if (login == FLogins.end() || !certificate) return nullptr;
+  PKCS11_SLOT* slot = login->second->Card(cardSerial);
+  if (!slot) return nullptr;
+  // Read through the logged-in slot list, so the private key objects are visible.
+  PKCS11_CERT* found = nullptr;
+  unsigned int count = 0;
+  if (PKCS11_enumerate_certs(slot->token, &found, &count) != 0) return nullptr;
+  for (unsigned int index = 0; index < count; ++index) {
+    if (!found[index].x509 || X509_cmp(found[index].x509, certificate) != 0) continue;
+    PKCS11_KEY* key = PKCS11_find_key(&found[index]);
+    if (key && key->isPrivate) return PKCS11_get_private_key(key);
+  }
+  return nullptr;
+}
+
 }  // namespace halyard
