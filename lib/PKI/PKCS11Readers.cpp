@@ -2,6 +2,7 @@
 #include "PKI/PKCS11Readers.h"
 
 #include <libp11.h>
+#include <openssl/crypto.h>
 
 #include <utility>
 
@@ -133,8 +134,12 @@ void TPKCS11Readers::Login(const std::string& cardSerial, std::string_view pin) 
   }
   auto list = std::make_unique<TSlotList>(Enumerate());
   PKCS11_SLOT* slot = list->Card(cardSerial);
-  const std::string pinText(pin);
-  if (!slot || PKCS11_open_session(slot, 0) != 0 || PKCS11_login(slot, 0, pinText.c_str()) != 0)
+  // libp11 takes a terminated text: the copy is cleared again before anything is raised.
+  std::string pinText(pin);
+  const bool loggedIn = slot && PKCS11_open_session(slot, 0) == 0 &&
+                        PKCS11_login(slot, 0, pinText.c_str()) == 0;
+  OPENSSL_cleanse(pinText.data(), pinText.size());
+  if (!loggedIn)
     throw EPKIException(slot ? "The card refused the PIN" : "The card is not in a reader");
   FLogins.emplace(cardSerial, std::move(list));
 }
