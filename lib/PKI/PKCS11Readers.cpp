@@ -2,6 +2,7 @@
 #include "PKI/PKCS11Readers.h"
 
 #include <libp11.h>
+#include <openssl/crypto.h>
 
 #include <utility>
 
@@ -133,8 +134,12 @@ void TPKCS11Readers::Login(const std::string& cardSerial, std::string_view pin) 
   }
   auto list = std::make_unique<TSlotList>(Enumerate());
   PKCS11_SLOT* slot = list->Card(cardSerial);
-  const std::string pinText(pin);
-  if (!slot || PKCS11_open_session(slot, 0) != 0 || PKCS11_login(slot, 0, pinText.c_str()) != 0)
+  // libp11 takes a terminated text: the copy is cleared again before anything is raised.
+  std::string pinText(pin);
+  const bool loggedIn = slot && PKCS11_open_session(slot, 0) == 0 &&
+                        PKCS11_login(slot, 0, pinText.c_str()) == 0;
+  OPENSSL_cleanse(pinText.data(), pinText.size());
+  if (!loggedIn)
     throw EPKIException(slot ? "The card refused the PIN" : "The card is not in a reader");
   FLogins.emplace(cardSerial, std::move(list));
 }
@@ -145,6 +150,24 @@ void TPKCS11Readers::Logout(const std::string& cardSerial) {
   if (existing == FLogins.end()) return;
   if (PKCS11_SLOT* slot = existing->second->Card(cardSerial)) PKCS11_logout(slot);
   FLogins.erase(existing);
+}
+
+EVP_PKEY* TPKCS11Readers::CardPrivateKey(const std::string& cardSerial, X509* certificate) {
+  std::lock_guard guard(FLock);
+  auto login = FLogins.find(cardSerial);
+  if (login == FLogins.end() || !certificate) return nullptr;
+  PKCS11_SLOT* slot = login->second->Card(cardSerial);
+  if (!slot) return nullptr;
+  // Read through the logged-in slot list, so the private key objects are visible.
+  PKCS11_CERT* found = nullptr;
+  unsigned int count = 0;
+  if (PKCS11_enumerate_certs(slot->token, &found, &count) != 0) return nullptr;
+  for (unsigned int index = 0; index < count; ++index) {
+    if (!found[index].x509 || X509_cmp(found[index].x509, certificate) != 0) continue;
+    PKCS11_KEY* key = PKCS11_find_key(&found[index]);
+    if (key && key->isPrivate) return PKCS11_get_private_key(key);
+  }
+  return nullptr;
 }
 
 }  // namespace halyard
