@@ -110,8 +110,8 @@ class TPKIService : public TebInterfacedObject,
   bool VerifyCertificateFast(const TRef<IPKICertificate>& certificate) override;
   bool VerifyCertificateFastAndIgnoreExpiredCRLandCert(
       const TRef<IPKICertificate>& certificate) override;
-  // Certificates of this service never come from a token.
-  bool IsTokenCert(X509* /*certificate*/) const { return false; }
+  // Whether the certificate is one of a smart card's, indexed by reference while the card is in.
+  bool IsTokenCert(X509* certificate) const;
 
   // ---- revocation lists
   void ImportCRL(const TPKIBytes& crl) override;
