@@ -2,6 +2,7 @@
 
 #include "PKI/PKIExceptions.h"
 #include "PKI/PKIGlobal.h"
+#include "PKI/PKISignORU.h"
 #include "core/LibraryRegistration.h"
 #include "util/ebCommon.h"
 
@@ -20,6 +21,7 @@ void RegisterPKI() {
   gRegistration.Register([] {
     RegisterExceptionTable();
     InstallPKICertificateSource();
+    RegisterPKISigner();
   });
 }
 

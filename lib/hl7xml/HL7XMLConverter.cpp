@@ -175,36 +175,50 @@ void WriteField(TXMLWriter& out, const std::string& segment, int fieldNumber,
       HL7FieldDataType(segment, IsHeaderSegment(segment) ? fieldNumber - 1 : fieldNumber);
   const std::string partBase = type.empty() ? fieldName : std::string(type);
   std::vector<std::string_view> repeats = Split(field, seps.Repetition);
-  while (!repeats.empty() && repeats.back().empty()) repeats.pop_back();
+  // A repetition of separators only is empty; trailing empty repetitions are no places.
+  auto isEmpty = [&](std::string_view repeat) {
+    return repeat.find_first_not_of(std::string{seps.Component, seps.SubComponent}) ==
+           std::string_view::npos;
+  };
+  while (!repeats.empty() && isEmpty(repeats.back())) repeats.pop_back();
   for (std::string_view repeat : repeats) {
-    if (repeat.empty()) {
-      out.Empty(fieldName);
+    // Trailing empty components and sub-components are no places: "A^" is written as "A".
+    std::vector<std::vector<std::string_view>> components;
+    for (std::string_view component : Split(repeat, seps.Component)) {
+      std::vector<std::string_view> subs = Split(component, seps.SubComponent);
+      while (subs.size() > 1 && subs.back().empty()) subs.pop_back();
+      components.push_back(std::move(subs));
+    }
+    while (components.size() > 1 && components.back().size() == 1 && components.back()[0].empty())
+      components.pop_back();
+    if (components.size() == 1 && components[0].size() == 1) {
+      if (components[0][0].empty()) {
+        out.Empty(fieldName);
+      } else {
+        out.Open(fieldName);
+        WriteValue(out, components[0][0], seps);
+        out.Close(fieldName);
+      }
       continue;
     }
     out.Open(fieldName);
-    if (repeat.find(seps.Component) == std::string_view::npos &&
-        repeat.find(seps.SubComponent) == std::string_view::npos) {
-      WriteValue(out, repeat, seps);
-    } else {
-      std::vector<std::string_view> components = Split(repeat, seps.Component);
-      for (std::size_t c = 0; c < components.size(); ++c) {
-        if (components[c].empty()) continue;
-        const std::string componentName = partBase + "." + std::to_string(c + 1);
-        out.Open(componentName);
-        if (components[c].find(seps.SubComponent) == std::string_view::npos) {
-          WriteValue(out, components[c], seps);
-        } else {
-          std::vector<std::string_view> subs = Split(components[c], seps.SubComponent);
-          for (std::size_t s = 0; s < subs.size(); ++s) {
-            if (subs[s].empty()) continue;
-            const std::string subName = componentName + "." + std::to_string(s + 1);
-            out.Open(subName);
-            WriteValue(out, subs[s], seps);
-            out.Close(subName);
-          }
+    for (std::size_t c = 0; c < components.size(); ++c) {
+      const std::vector<std::string_view>& subs = components[c];
+      if (subs.size() == 1 && subs[0].empty()) continue;
+      const std::string componentName = partBase + "." + std::to_string(c + 1);
+      out.Open(componentName);
+      if (subs.size() == 1) {
+        WriteValue(out, subs[0], seps);
+      } else {
+        for (std::size_t k = 0; k < subs.size(); ++k) {
+          if (subs[k].empty()) continue;
+          const std::string subName = componentName + "." + std::to_string(k + 1);
+          out.Open(subName);
+          WriteValue(out, subs[k], seps);
+          out.Close(subName);
         }
-        out.Close(componentName);
       }
+      out.Close(componentName);
     }
     out.Close(fieldName);
   }

@@ -68,6 +68,12 @@ TEST_F(HL7XMLConverterTest, XMLFollowsTheV2Encoding) {
 TEST_F(HL7XMLConverterTest, TrailingEmptyPlacesAreDropped) {
   std::string xml = Converter()->HL72XML("MSH|^~\\&|A||||||ADT^A01|1|P|2.4|||\rPID|1||X^^^~~|||\r");
   EXPECT_EQ(Converter()->XML2HL7(xml), "MSH|^~\\&|A||||||ADT^A01|1|P|2.4\rPID|1||X\r");
+  // A value with trailing separators converts as the value without them, so converting the
+  // result again gives the same XML.
+  const std::string trailing = "MSH|^~\\&|A||||||ADT^A01|1|P|2.4\rZZZ|1^|A^&~^|^&\r";
+  xml = Converter()->HL72XML(trailing);
+  EXPECT_NE(xml.find("<ZZZ><ZZZ.1>1</ZZZ.1><ZZZ.2>A</ZZZ.2></ZZZ>"), std::string::npos) << xml;
+  EXPECT_EQ(Converter()->HL72XML(Converter()->XML2HL7(xml)), xml);
 }
 
 TEST_F(HL7XMLConverterTest, OtherDelimitersAreReadAndWritten) {

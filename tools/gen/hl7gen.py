@@ -623,6 +623,7 @@ class Context:
     def __init__(self, args, owners, classes):
         self.prefix = args.prefix
         self.name = args.name
+        self.field_types = getattr(args, "field_types", False)
         self.owners = owners
         self.classes = classes
 
@@ -1252,7 +1253,9 @@ def outputs(ctx, paths):
     names += [f"{stem(p)}Gen.cpp" for p in paths if table_kind(p) == "records"]
     names += [registry_source(table_stem) for table_stem, _, _ in table_registrations(ctx)]
     names += [f"{ctx.name}Gen.h", f"{ctx.name}Gen.cpp", f"{ctx.name}AssignGen.h",
-              f"{ctx.name}AssignGen.cpp", f"{ctx.name}FieldTypesGen.cpp"]
+              f"{ctx.name}AssignGen.cpp"]
+    if ctx.field_types:
+        names.append(f"{ctx.name}FieldTypesGen.cpp")
     return names
 
 
@@ -1503,7 +1506,8 @@ def generate(args):
     h, cpp = gen_assign(ctx)
     write_if_changed(os.path.join(out, f"{ctx.name}AssignGen.h"), h)
     write_if_changed(os.path.join(out, f"{ctx.name}AssignGen.cpp"), cpp)
-    write_if_changed(os.path.join(out, f"{ctx.name}FieldTypesGen.cpp"), gen_field_types(ctx))
+    if ctx.field_types:
+        write_if_changed(os.path.join(out, f"{ctx.name}FieldTypesGen.cpp"), gen_field_types(ctx))
 
 
 def parse_args(argv=None):
@@ -1512,6 +1516,8 @@ def parse_args(argv=None):
     parser.add_argument("--prefix", default="hl7", help="include folder of the generated files")
     parser.add_argument("--name", default="HL7Classes", help="name of the registration function")
     parser.add_argument("--list", action="store_true", help="print the output names and stop")
+    parser.add_argument("--field-types", action="store_true",
+                        help="also write the field data-type table (HL7FieldDataType)")
     parser.add_argument("tables", nargs="*")
     args = parser.parse_args(argv)
     if not args.list and not args.out:
