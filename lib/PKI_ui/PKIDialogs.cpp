@@ -5,7 +5,9 @@
 #include <QThread>
 #include <exception>
 
+#include "PKI/SignatureStrategies.h"
 #include "PKI_ui/PGPPasswordDlg.h"
+#include "PKI_ui/PKIConfirmfrm.h"
 #include "core/Exception.h"
 
 namespace halyard {
@@ -31,8 +33,29 @@ bool TPassPhraseDialogPrompt::Prompt(const std::string& keyName, std::string& pa
   return answered;
 }
 
+bool WaitForTokenOnMainThread() {
+  QCoreApplication* application = QCoreApplication::instance();
+  if (application == nullptr) throw Exception(kNoApplicationForPrompt);
+  if (QThread::currentThread() == application->thread()) return TfrmPKIConfirm::WaitForToken();
+  bool answered = false;
+  std::exception_ptr failure;
+  QMetaObject::invokeMethod(
+      application,
+      [&] {
+        try {
+          answered = TfrmPKIConfirm::WaitForToken();
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      },
+      Qt::BlockingQueuedConnection);
+  if (failure) std::rethrow_exception(failure);
+  return answered;
+}
+
 void RegisterPKIDialogs() {
   SetPassPhrasePrompt(MakeRef<TPassPhraseDialogPrompt>());
+  SetTokenWaitPrompt(WaitForTokenOnMainThread);
 }
 
 }  // namespace halyard

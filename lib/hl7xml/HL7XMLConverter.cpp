@@ -224,21 +224,25 @@ void WriteField(TXMLWriter& out, const std::string& segment, int fieldNumber,
   }
 }
 
-// The root's name from the first MSH's MSH-9: message code "_" trigger event.
+// The root's name from the first MSH's MSH-9 (its first repetition): message code "_" trigger
+// event, each letters and digits only; otherwise "HL7Message".
 std::string RootName(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
     if (line.size() < 8 || line.compare(0, 3, "MSH") != 0) continue;
-    TSeparators seps;
-    seps.Field = line[3];
-    seps.Component = line[4];
-    std::vector<std::string_view> fields = Split(line, seps.Field);
+    std::vector<std::string_view> fields = Split(line, line[3]);
     if (fields.size() < 9) return kDefaultRoot;
-    std::vector<std::string_view> parts = Split(fields[8], seps.Component);
+    std::string_view first = Split(fields[8], line[5])[0];
+    std::vector<std::string_view> parts = Split(first, line[4]);
+    auto plain = [](std::string_view part) {
+      if (part.empty()) return false;
+      for (char c : part)
+        if (!IsAsciiAlnum(c)) return false;
+      return true;
+    };
+    if (!plain(parts[0]) || !(parts[0][0] >= 'A' && parts[0][0] <= 'Z')) return kDefaultRoot;
     std::string name(parts[0]);
-    if (parts.size() > 1 && !parts[1].empty()) name += "_" + std::string(parts[1]);
-    bool usable = !name.empty() && name[0] >= 'A' && name[0] <= 'Z';
-    for (char c : name) usable = usable && (IsAsciiAlnum(c) || c == '_');
-    return usable ? name : kDefaultRoot;
+    if (parts.size() > 1 && plain(parts[1])) name += "_" + std::string(parts[1]);
+    return name;
   }
   return kDefaultRoot;
 }
