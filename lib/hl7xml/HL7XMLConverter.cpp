@@ -157,9 +157,13 @@ void WriteValue(TXMLWriter& out, std::string_view value, const TSeparators& seps
     else if (sequence == "T") decoded = seps.SubComponent;
     else if (sequence == "R") decoded = seps.Repetition;
     else if (sequence == "E") decoded = seps.Escape;
+    // Only a sequence of printable ASCII travels as an escape element (an attribute value loses
+    // tabs and cannot hold other control bytes); any other stays text.
+    bool printable = !sequence.empty();
+    for (char c : sequence) printable = printable && c >= 0x20 && c <= 0x7E;
     if (!decoded.empty()) out.AppendText(decoded);
-    else if (sequence.empty()) out.AppendText(value.substr(pos, 2));
-    else out.Escape(sequence);
+    else if (printable) out.Escape(sequence);
+    else out.AppendText(value.substr(pos, close - pos + 1));
     pos = close + 1;
     plain = pos;
   }

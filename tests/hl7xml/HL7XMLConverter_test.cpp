@@ -131,6 +131,10 @@ TEST_F(HL7XMLConverterTest, BytesXMLCannotCarryTravelAsHexadecimalEscapes) {
   EXPECT_NE(xml.find("<NTE.3>a<escape V=\"X01\"/>b<escape V=\"XFF\"/></NTE.3>"),
             std::string::npos) << xml;
   EXPECT_EQ(Converter()->XML2HL7(xml), "MSH|^~\\&|A|B|||||ADT^A01|1|P|2.4\rNTE|1||a\\X01\\b\\XFF\\\r");
+  // An escape sequence holding a tab or such bytes stays text: an attribute would lose them.
+  xml = Converter()->HL72XML(std::string("MSH|^~\\&|A|B|||||ADT^A01|1|P|2.4\rNTE|1||a\\x\t\x01\\b\r"));
+  EXPECT_NE(xml.find("<NTE.3>a\\x\t<escape V=\"X01\"/>\\b</NTE.3>"), std::string::npos) << xml;
+  EXPECT_EQ(Converter()->HL72XML(Converter()->XML2HL7(xml)), xml);
 }
 
 }  // namespace
