@@ -486,14 +486,16 @@ class TPKISigner : public TebInterfacedObject, public virtual IPKISignature {
     return work.GetHL7Message()->GetSegmentCount() - 1;
   }
 
-  TRef<IOBX> WorkOBX(std::int32_t index) {
+  // The work container's segment at message index `index`.
+  TRef<IInterface> WorkSegment(std::int32_t index) {
     THL7MsgTranslator& work = FHL7Combo->HL7Decoder();
     for (std::int32_t position = work.GetCount() - 1; position >= 0; --position) {
       TRef<IInterface> segment = work.GetSegment(position);
-      if (IndexOf(segment) == index) return Supports<IOBX>(segment);
+      if (IndexOf(segment) == index) return segment;
     }
     return nullptr;
   }
+  TRef<IOBX> WorkOBX(std::int32_t index) { return Supports<IOBX>(WorkSegment(index)); }
 
   void AddHeaderOBX(std::int32_t setID, const std::string& value, std::string& buffer) {
     IHL7Message& work = *FHL7Combo->HL7Decoder().GetHL7Message();
@@ -554,9 +556,14 @@ class TPKISigner : public TebInterfacedObject, public virtual IPKISignature {
         if (!isRegular) continue;
         lastSetID = ReadAt(*message, IndexOf(segment), 1);
         ++regular;
-        TRawOff rawOff(message);
-        FStrategy->PrepareMessage(message);
-        AddOBXSigningData(obx, buffer);
+        // The text is read from the copy, so it covers what is sent even where the store
+        // normalised the segment while copying it.
+        TRef<IOBX> copy = WorkOBX(Copy(segment));
+        TRef<IHL7Message> work = FHL7Combo->HL7Decoder().GetHL7Message();
+        TRawOff rawOff(work);
+        FStrategy->PrepareMessage(work);
+        AddOBXSigningData(copy, buffer);
+        continue;
       }
       Copy(segment);
     }
@@ -601,20 +608,22 @@ class TPKISigner : public TebInterfacedObject, public virtual IPKISignature {
         message->SetRaw(raw);
       } else if (name == "ORC") {
         flush();
-        AddORCSigningData(Supports<IORC>(segment), buffer, FSeparatorChar);
-      } else if (name == "OBR") {
-        AddOBRSigningData(Supports<IOBR>(segment), buffer, FSeparatorChar);
-      } else if (name == "RXO") {
-        AddRXOSigningData(Supports<IRXO>(segment), buffer, FSignatureType, FSeparatorChar);
-      } else if (name == "RXR") {
-        AddRXRSigningData(Supports<IRXR>(segment), buffer, FSeparatorChar);
-      } else if (name == "RXC") {
-        AddRXCSigningData(Supports<IRXC>(segment), buffer, FSeparatorChar);
       } else if (name == "OBX") {
         if (obxNumber == 0) obxNumber = 1;
         flush();
       }
       std::int32_t copy = Copy(segment);
+      // The order texts are read from the copies, raw from the ORC on, as a checker reads them.
+      if (name == "ORC" || name == "OBR" || name == "RXO" || name == "RXR" || name == "RXC") {
+        TRef<IInterface> copied = WorkSegment(copy);
+        FHL7Combo->HL7Decoder().GetHL7Message()->SetRaw(true);
+        if (name == "ORC") AddORCSigningData(Supports<IORC>(copied), buffer, FSeparatorChar);
+        if (name == "OBR") AddOBRSigningData(Supports<IOBR>(copied), buffer, FSeparatorChar);
+        if (name == "RXO")
+          AddRXOSigningData(Supports<IRXO>(copied), buffer, FSignatureType, FSeparatorChar);
+        if (name == "RXR") AddRXRSigningData(Supports<IRXR>(copied), buffer, FSeparatorChar);
+        if (name == "RXC") AddRXCSigningData(Supports<IRXC>(copied), buffer, FSeparatorChar);
+      }
       if (name == "OBX") {
         IHL7Message& work = *FHL7Combo->HL7Decoder().GetHL7Message();
         work.SetRaw(false);

@@ -365,6 +365,17 @@ TEST_F(PKISignORUTest, ChangesThatMatterBreakTheSignatureAndOthersDoNot) {
   }
 }
 
+TEST_F(PKISignORUTest, WhatIsSentIsWhatIsSigned) {
+  // The store drops a trailing NUL while copying a segment; the signature covers the copy.
+  const std::string message = kMSH + "\r" + kPID + "\r" + kOBR + "\rOBX|1|NM|A^B^L||234" +
+                              std::string(1, '\0') + "\r";
+  for (TSignatureType kind : kKinds) {
+    SCOPED_TRACE(KindName(kind));
+    std::string signer;
+    EXPECT_TRUE(Check(Sign(message, kind), signer)) << signer;
+  }
+}
+
 TEST_F(PKISignORUTest, OBXAfterTheSignatureAreReportedUnsigned) {
   std::vector<std::string> lines = Lines(Sign(kORU, TSignatureType::sgSHA1Hash));
   lines.push_back("OBX|6|ST|ADDED^Added^L||slipped in||||||F");
