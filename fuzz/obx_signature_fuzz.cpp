@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "PKI/ComboMessageAccess.h"
 #include "PKI/PKISignORU.h"
 #include "PKI/RegisterPKI.h"
 #include "PKI/SignatureStrategies.h"
@@ -39,26 +40,6 @@ class TFuzzSigning : public TebInterfacedObject, public virtual IPKISigningServi
     return TPKISignatureBytes(message.rbegin(), message.rend()) == signature;
   }
   bool WaitForToken() override { return false; }
-};
-
-class TComboORX : public TebInterfacedObject, public virtual IMESSAGE_ORX {
- public:
-  explicit TComboORX(THL7ComboBase& combo) {
-    THL7MsgTranslator& translator = combo.HL7Decoder();
-    for (int index = 0; index < translator.GetCount(); ++index) {
-      if (translator.GetSegmentName(index) == "OBX") FOBX.push_back(Supports<IOBX>(translator.GetSegment(index)));
-      if (translator.GetSegmentName(index) == "OBR") FOBR = Supports<IOBR>(translator.GetSegment(index));
-    }
-  }
-  std::int32_t OBXCount() override { return static_cast<std::int32_t>(FOBX.size()); }
-  void SetOBXIndex(std::int32_t index) override { FIndex = index; }
-  TRef<IOBX> OBX() override { return FOBX.at(static_cast<std::size_t>(FIndex)); }
-  TRef<IOBR> OBR() override { return FOBR; }
-
- private:
-  std::vector<TRef<IOBX>> FOBX;
-  TRef<IOBR> FOBR;
-  std::int32_t FIndex = 0;
 };
 
 const char* const kIdentifiers[] = {"QD_SIGNATURE_V1^PKI Signature^L|FT", "AUSETAV1^PKI Signature^L|ED",

@@ -165,31 +165,22 @@ std::string LowerGuidText() {
   return result;
 }
 
-std::string RsaEncrypt(EVP_PKEY* key, std::string_view bytes) {
+// RSA PKCS#1 v1.5 key transport one way or the other.
+std::string Rsa(bool encrypt, EVP_PKEY* key, std::string_view bytes) {
+  using TInit = int (*)(EVP_PKEY_CTX*);
+  using TStep = int (*)(EVP_PKEY_CTX*, unsigned char*, std::size_t*, const unsigned char*,
+                        std::size_t);
+  const TInit init = encrypt ? EVP_PKEY_encrypt_init : EVP_PKEY_decrypt_init;
+  const TStep step = encrypt ? EVP_PKEY_encrypt : EVP_PKEY_decrypt;
   TPKeyCtx ctx(EVP_PKEY_CTX_new(key, nullptr));
   std::size_t length = 0;
-  if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) != 1 ||
+  if (!ctx || init(ctx.get()) != 1 ||
       EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1 ||
-      EVP_PKEY_encrypt(ctx.get(), nullptr, &length, Bytes(bytes), bytes.size()) != 1)
+      step(ctx.get(), nullptr, &length, Bytes(bytes), bytes.size()) != 1)
     RaiseOpenSSL("RSA key transport");
   std::string out(length, '\0');
-  if (EVP_PKEY_encrypt(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &length,
-                       Bytes(bytes), bytes.size()) != 1)
-    RaiseOpenSSL("RSA key transport");
-  out.resize(length);
-  return out;
-}
-
-std::string RsaDecrypt(EVP_PKEY* key, std::string_view bytes) {
-  TPKeyCtx ctx(EVP_PKEY_CTX_new(key, nullptr));
-  std::size_t length = 0;
-  if (!ctx || EVP_PKEY_decrypt_init(ctx.get()) != 1 ||
-      EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1 ||
-      EVP_PKEY_decrypt(ctx.get(), nullptr, &length, Bytes(bytes), bytes.size()) != 1)
-    RaiseOpenSSL("RSA key transport");
-  std::string out(length, '\0');
-  if (EVP_PKEY_decrypt(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &length,
-                       Bytes(bytes), bytes.size()) != 1)
+  if (step(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &length, Bytes(bytes),
+           bytes.size()) != 1)
     RaiseOpenSSL("RSA key transport");
   out.resize(length);
   return out;
@@ -241,7 +232,7 @@ void TlibxmlCrypto::Encrypt(const TRef<IwltX509Certificate>& x509Cert, const std
   const std::string_view ivBytes(reinterpret_cast<const char*>(iv), sizeof iv);
   // Everything that can fail is done before the caller's elements are touched.
   const std::string cipherText = Aes(true, secretBytes, ivBytes, cleartext);
-  const std::string wrappedKey = RsaEncrypt(publicKey, secretBytes);
+  const std::string wrappedKey = Rsa(true, publicKey, secretBytes);
   OPENSSL_cleanse(secret, sizeof secret);
 
   const std::string id = "_" + LowerGuidText();
@@ -267,7 +258,7 @@ std::string TlibxmlCrypto::Decrypt(const TRef<IwltX509Certificate>& x509Cert,
   if (GetPath(key, "EncryptionMethod@Algorithm") != kXmlEncRSA15)
     throw EEncryptionError(kErrKeyTransport);
   std::string secret =
-      RsaDecrypt(PrivateKeyOf(x509Cert), DecodeBase64(GetPath(key, "CipherData/CipherValue")));
+      Rsa(false, PrivateKeyOf(x509Cert), DecodeBase64(GetPath(key, "CipherData/CipherValue")));
   if (GetPath(data, "EncryptionMethod@Algorithm") != kXmlEncAES256CBC)
     throw EEncryptionError(kErrDataCipher);
   if (secret.size() != kAESKeySize) throw EEncryptionError("XML decryption failed (key length)");

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QThread>
 #include <exception>
+#include <functional>
 
 #include "PKI/SignatureStrategies.h"
 #include "PKI_ui/PGPPasswordDlg.h"
@@ -12,18 +13,21 @@
 
 namespace halyard {
 
-bool TPassPhraseDialogPrompt::Prompt(const std::string& keyName, std::string& passPhrase) {
+namespace {
+
+// Runs `dialog` on the application's main thread: at once there, else handed there and waited
+// for, its exception passed back.
+bool OnMainThread(const std::function<bool()>& dialog) {
   QCoreApplication* application = QCoreApplication::instance();
   if (application == nullptr) throw Exception(kNoApplicationForPrompt);
-  if (QThread::currentThread() == application->thread())
-    return TPGPPasswordDlg::GetPGPPassPhrase(keyName, passPhrase);
+  if (QThread::currentThread() == application->thread()) return dialog();
   bool answered = false;
   std::exception_ptr failure;
   QMetaObject::invokeMethod(
       application,
       [&] {
         try {
-          answered = TPGPPasswordDlg::GetPGPPassPhrase(keyName, passPhrase);
+          answered = dialog();
         } catch (...) {
           failure = std::current_exception();
         }
@@ -33,24 +37,14 @@ bool TPassPhraseDialogPrompt::Prompt(const std::string& keyName, std::string& pa
   return answered;
 }
 
+}  // namespace
+
+bool TPassPhraseDialogPrompt::Prompt(const std::string& keyName, std::string& passPhrase) {
+  return OnMainThread([&] { return TPGPPasswordDlg::GetPGPPassPhrase(keyName, passPhrase); });
+}
+
 bool WaitForTokenOnMainThread() {
-  QCoreApplication* application = QCoreApplication::instance();
-  if (application == nullptr) throw Exception(kNoApplicationForPrompt);
-  if (QThread::currentThread() == application->thread()) return TfrmPKIConfirm::WaitForToken();
-  bool answered = false;
-  std::exception_ptr failure;
-  QMetaObject::invokeMethod(
-      application,
-      [&] {
-        try {
-          answered = TfrmPKIConfirm::WaitForToken();
-        } catch (...) {
-          failure = std::current_exception();
-        }
-      },
-      Qt::BlockingQueuedConnection);
-  if (failure) std::rethrow_exception(failure);
-  return answered;
+  return OnMainThread([] { return TfrmPKIConfirm::WaitForToken(); });
 }
 
 void RegisterPKIDialogs() {
