@@ -360,7 +360,9 @@ class TER7Builder {
       text += FSeps.Repetition;
       text += FSeps.Escape;
       text += FSeps.SubComponent;
-      next = 3;
+      // The store reads a header only with the separator after its encoding characters.
+      text += FSeps.Field;
+      next = 4;
     }
     for (const auto& [place, repeats] : fields) {
       if (header && place <= 2) continue;

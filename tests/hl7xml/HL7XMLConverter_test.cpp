@@ -74,6 +74,8 @@ TEST_F(HL7XMLConverterTest, TrailingEmptyPlacesAreDropped) {
   xml = Converter()->HL72XML(trailing);
   EXPECT_NE(xml.find("<ZZZ><ZZZ.1>1</ZZZ.1><ZZZ.2>A</ZZZ.2></ZZZ>"), std::string::npos) << xml;
   EXPECT_EQ(Converter()->HL72XML(Converter()->XML2HL7(xml)), xml);
+  // A header without fields keeps the separator after its encoding characters.
+  EXPECT_EQ(Converter()->XML2HL7(Converter()->HL72XML("MSH#*@!%#\rZZZ#1\r")), "MSH#*@!%#\rZZZ#1\r");
   // The root is named by the first repetition of MSH-9 alone.
   xml = Converter()->HL72XML("MSH|^~\\&|A||||||ORU^R^~\\&|1|P|2.4\r");
   EXPECT_NE(xml.find("<ORU_R xmlns="), std::string::npos) << xml;
