@@ -1,6 +1,6 @@
 // Random OBX segments through the message signer: a result message whose OBX lines (a signature
 // OBX among them, of any kind) come from the input is checked and processed for display; with a
-// digest kind it is also signed, and what was signed must check as valid.
+// digest kind it is also signed, and what was signed must not check as invalid.
 #include <cstdint>
 #include <string>
 #include <vector>
