@@ -23,6 +23,7 @@
 #include "ebobj/ebMadExceptLogger.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7db/RegisterHL7DB.h"
+#include "hl7xml/RegisterHL7XML.h"
 #include "json/RegisterJSON.h"
 #include "Ldap/RegisterLdap.h"
 #include "PKI/PKIGlobal.h"
@@ -59,6 +60,7 @@ void RegisterServices() {
   RegisterXML();
   RegisterConfig();
   RegisterHL7DB();
+  RegisterHL7XML();
   RegisterWlt();
   RegisterEncryptionManager();
   RegisterSecurity();
