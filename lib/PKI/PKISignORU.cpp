@@ -669,15 +669,12 @@ TRef<IPKISignature> GetPKISigner() {
 }
 
 void RegisterPKISigner() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    try {
-      FrameworkReg().RegisterStartupShutDownProcedure(kSignerPriority, kUnitName, StartPKISigner,
-                                                      StopPKISigner);
-    } catch (const EFrameworkAlreadyRunning&) {
-      StartPKISigner();
-    }
-  });
+  try {
+    FrameworkReg().RegisterStartupShutDownProcedure(kSignerPriority, kUnitName, StartPKISigner,
+                                                    StopPKISigner);
+  } catch (const EFrameworkAlreadyRunning&) {
+    StartPKISigner();
+  }
 }
 
 }  // namespace halyard

@@ -56,7 +56,8 @@ class IPKISignature : public virtual IInterface {
 // The signer registered by the start-up procedure "PKISignORU" (priority 90); raises Exception
 // "PKI signer is nil" before start-up and after shut-down.
 TRef<IPKISignature> GetPKISigner();
-// Registers the start-up and shut-down procedures (idempotent); RegisterPKI calls it.
+// Registers the start-up and shut-down procedures; RegisterPKI calls it once per registration
+// round (a running framework starts the signer at once).
 void RegisterPKISigner();
 // A new signer of its own, for tests.
 TRef<IPKISignature> NewPKISigner();

@@ -6,6 +6,7 @@
 #include "PKI/IPKI.h"
 #include "PKI/PKIExceptions.h"
 #include "PKI/PKIGlobal.h"
+#include "PKI/PKIService.h"
 #include "PKI/PassPhrasePrompt.h"
 #include "PKI/RadixArmour.h"
 #include "core/DateUtils.h"
@@ -133,9 +134,13 @@ class TPKIGlobalSigningServices : public TebInterfacedObject, public virtual IPK
   bool SignatureOK(const TPKISignatureBytes& message, const TPKISignatureBytes& signature,
                    std::string& signer, std::string& signingTime) override {
     TPKILockBracket lock;
+    TRef<IPKI> pki = GetPKI();
+    // The key ring service names the signer with the reason a signature fails.
+    if (auto* service = dynamic_cast<TPKIService*>(pki.get()))
+      return service->SignatureOK(message, signature, signer, signingTime);
     TRef<IPKICertificate> certificate;
     double time = 0;
-    bool ok = GetPKI()->SignatureOK(message, signature, certificate, time);
+    bool ok = pki->SignatureOK(message, signature, certificate, time);
     signer = certificate ? certificate->CommonName() : std::string();
     signingTime = time != 0 ? FormatDateTime("dd/mm/yyyy hh:nn:ss", time) : std::string();
     return ok;

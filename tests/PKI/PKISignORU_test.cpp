@@ -498,16 +498,6 @@ TEST_F(PKISignORUTest, KeySelectionOverTokens) {
   EXPECT_FALSE(wasSigned);
 }
 
-TEST_F(PKISignORUTest, TheProcessWideSignerExistsBetweenStartAndStop) {
-  RegisterPKISigner();
-  // Started here only when the framework already runs; otherwise "PKI signer is nil".
-  try {
-    EXPECT_TRUE(GetPKISigner());
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "PKI signer is nil");
-  }
-}
-
 // ---------------------------------------------------------------------------------------------
 // Orders
 
