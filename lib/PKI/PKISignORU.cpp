@@ -449,6 +449,17 @@ class TPKISigner : public TebInterfacedObject, public virtual IPKISignature {
     FStrategy->Refuse(kPatientMismatch);
   }
 
+  // What one signature covers in the work container: the segments whose texts are signed, in
+  // order, then the header OBX; and the OBX the signature goes into.
+  struct TPendingSignature {
+    std::vector<std::int32_t> Segments;
+    std::int32_t Header = -1;
+    std::int32_t Signature = -1;
+  };
+
+  // The signed message is assembled first and read back from its own text, and the signing
+  // texts are taken from what was read back: a receiver parses that text, so signer and checker
+  // read the same values even where the store normalises a segment while copying it.
   std::string SignBatch(THL7ComboBase& source, bool orders) {
     THL7MsgTranslator& translator = source.HL7Decoder();
     THL7MsgTranslator& work = FHL7Combo->HL7Decoder();
@@ -456,20 +467,59 @@ class TPKISigner : public TebInterfacedObject, public virtual IPKISignature {
       if (TRef<IHL7Segment> view = Supports<IHL7Segment>(segment))
         work.AddNewSegmentFromString(view->GetSegmentString());
     };
+    std::vector<TPendingSignature> pending;
     copyText(translator.FHSSegment());
     copyText(translator.BHSSegment());
     {
       TIndividualMessages individual(translator);
       for (std::int32_t index = 0; index < translator.MessageCount(); ++index) {
         translator.SetMessageIndex(index);
-        if (orders) SignSingleORMMessage(translator);
-        else SignSingleORUMessage(translator);
+        if (orders) BuildSingleORMMessage(translator, pending);
+        else BuildSingleORUMessage(translator, pending);
       }
     }
     copyText(translator.BTSSegment());
     copyText(translator.FTSSegment());
-    work.GetHL7Message()->SetRaw(false);
+    TRef<IHL7Message> message = work.GetHL7Message();
+    message->SetRaw(false);
+    FHL7Combo->LoadFromString(FHL7Combo->AsString());
+    message = FHL7Combo->HL7Decoder().GetHL7Message();
+    for (const TPendingSignature& signature : pending) {
+      std::string buffer;
+      for (std::int32_t index : signature.Segments) AddSegmentSigningData(index, orders, buffer);
+      TRef<IOBX> header = WorkOBX(signature.Header);
+      {
+        TRawOff rawOff(message);
+        // Version 1 reads values decoded, the other kinds raw (order texts left it raw).
+        if (FSignatureType == TSignatureType::sgQDV1) message->SetRaw(false);
+        else FStrategy->PrepareSegment(header);
+        AddOBXSigningData(header, buffer);
+      }
+      message->SetRaw(false);
+      FStrategy->AddSignature(WorkOBX(signature.Signature), buffer);
+    }
+    message->SetRaw(false);
     return FHL7Combo->AsString();
+  }
+
+  // The signing text of one segment of the read-back work message.
+  void AddSegmentSigningData(std::int32_t index, bool orders, std::string& buffer) {
+    TRef<IHL7Message> message = FHL7Combo->HL7Decoder().GetHL7Message();
+    TRef<IInterface> segment = WorkSegment(index);
+    const std::string name = message->GetSegmentName(index);
+    if (!orders) {
+      TRawOff rawOff(message);
+      FStrategy->PrepareMessage(message);
+      AddOBXSigningData(Supports<IOBX>(segment), buffer);
+      return;
+    }
+    // Order texts are read raw from the ORC on, as a checker reads them.
+    message->SetRaw(true);
+    if (name == "ORC") AddORCSigningData(Supports<IORC>(segment), buffer, FSeparatorChar);
+    if (name == "OBR") AddOBRSigningData(Supports<IOBR>(segment), buffer, FSeparatorChar);
+    if (name == "RXO") AddRXOSigningData(Supports<IRXO>(segment), buffer, FSignatureType, FSeparatorChar);
+    if (name == "RXR") AddRXRSigningData(Supports<IRXR>(segment), buffer, FSeparatorChar);
+    if (name == "RXC") AddRXCSigningData(Supports<IRXC>(segment), buffer, FSeparatorChar);
   }
 
   // Appends a copy of the segment's text to the work container; the copy's index.
@@ -497,31 +547,26 @@ class TPKISigner : public TebInterfacedObject, public virtual IPKISignature {
   }
   TRef<IOBX> WorkOBX(std::int32_t index) { return Supports<IOBX>(WorkSegment(index)); }
 
-  void AddHeaderOBX(std::int32_t setID, const std::string& value, std::string& buffer) {
+  // The header OBX and the (still empty) signature OBX after it; their indexes go to `signature`.
+  void AddHeaderAndSignatureOBX(std::int32_t setID, const std::string& value,
+                                TPendingSignature& signature) {
     IHL7Message& work = *FHL7Combo->HL7Decoder().GetHL7Message();
-    std::int32_t index = AddOBX(setID);
+    const std::int32_t index = AddOBX(setID);
     work.SetRaw(false);
     WriteAt(work, index, "FT", 2);
     WriteAt(work, index, kSignatureHeader, 3, 1);
     WriteAt(work, index, "L", 3, 3);
     WriteAt(work, index, "F", 11);
     WriteAt(work, index, value, 5);
-    TRef<IOBX> header = WorkOBX(index);
-    TRawOff rawOff(FHL7Combo->HL7Decoder().GetHL7Message());
-    FStrategy->PrepareSegment(header);
-    AddOBXSigningData(header, buffer);
+    signature.Header = index;
+    signature.Signature = AddOBX(setID + 1);
   }
 
-  void AddSignatureOBX(std::int32_t setID, const std::string& buffer) {
-    std::int32_t index = AddOBX(setID);
-    FHL7Combo->HL7Decoder().GetHL7Message()->SetRaw(false);
-    FStrategy->AddSignature(WorkOBX(index), buffer);
-  }
-
-  void SignSingleORUMessage(THL7MsgTranslator& source) {
+  void BuildSingleORUMessage(THL7MsgTranslator& source, std::vector<TPendingSignature>& pending) {
     HALYARD_ASSERT(FStrategy != nullptr, "The signer has no strategy");
     TRef<IHL7Message> message = source.GetHL7Message();
-    std::string buffer;
+    message->SetRaw(false);
+    TPendingSignature signature;
     int regular = 0;
     std::string lastSetID;
     TRef<IInterface> held;
@@ -556,13 +601,7 @@ class TPKISigner : public TebInterfacedObject, public virtual IPKISignature {
         if (!isRegular) continue;
         lastSetID = ReadAt(*message, IndexOf(segment), 1);
         ++regular;
-        // The text is read from the copy, so it covers what is sent even where the store
-        // normalised the segment while copying it.
-        TRef<IOBX> copy = WorkOBX(Copy(segment));
-        TRef<IHL7Message> work = FHL7Combo->HL7Decoder().GetHL7Message();
-        TRawOff rawOff(work);
-        FStrategy->PrepareMessage(work);
-        AddOBXSigningData(copy, buffer);
+        signature.Segments.push_back(Copy(segment));
         continue;
       }
       Copy(segment);
@@ -570,60 +609,45 @@ class TPKISigner : public TebInterfacedObject, public virtual IPKISignature {
     std::int32_t header = 0;
     if (!TryStrToInt(lastSetID, header)) header = regular;
     ++header;
-    message->SetRaw(false);
-    AddHeaderOBX(header,
-                 FStrategy->Headertext() + patientLine + kCRLF + reportLine + kCRLF + SignedLine(),
-                 buffer);
-    AddSignatureOBX(header + 1, buffer);
+    AddHeaderAndSignatureOBX(
+        header, FStrategy->Headertext() + patientLine + kCRLF + reportLine + kCRLF + SignedLine(),
+        signature);
     if (held) {
       std::int32_t index = Copy(held);
       WriteAt(*FHL7Combo->HL7Decoder().GetHL7Message(), index, std::to_string(header + 2), 1);
     }
-    FHL7Combo->HL7Decoder().GetHL7Message()->SetRaw(false);
+    pending.push_back(std::move(signature));
   }
 
-  void SignSingleORMMessage(THL7MsgTranslator& source) {
+  void BuildSingleORMMessage(THL7MsgTranslator& source, std::vector<TPendingSignature>& pending) {
     HALYARD_ASSERT(FStrategy != nullptr, "The signer has no strategy");
     TRef<IHL7Message> message = source.GetHL7Message();
-    TRawOff rawOff(message);
-    std::string buffer;
+    message->SetRaw(false);
+    TPendingSignature order;
     std::int32_t obxNumber = 0;
     std::string patientLine;
     auto flush = [&] {
-      if (buffer.empty()) return;
-      AddHeaderOBX(1, FStrategy->Headertext() + patientLine + kCRLF + SignedLine(), buffer);
-      AddSignatureOBX(2, buffer);
+      if (order.Segments.empty()) return;
+      AddHeaderAndSignatureOBX(1, FStrategy->Headertext() + patientLine + kCRLF + SignedLine(),
+                               order);
       obxNumber = 3;
-      buffer.clear();
+      pending.push_back(std::move(order));
+      order = {};
     };
     const std::int32_t count = source.GetCount();
     for (std::int32_t position = 0; position < count; ++position) {
       const std::string name = source.GetSegmentName(position);
       if (IsEnvelope(name)) continue;
       TRef<IInterface> segment = source.GetSegment(position);
-      if (name == "PID") {
-        const bool raw = message->GetRaw();
-        message->SetRaw(false);
-        patientLine = PatientLine(*message, IndexOf(segment));
-        message->SetRaw(raw);
-      } else if (name == "ORC") {
-        flush();
-      } else if (name == "OBX") {
+      if (name == "PID") patientLine = PatientLine(*message, IndexOf(segment));
+      if (name == "ORC") flush();
+      if (name == "OBX") {
         if (obxNumber == 0) obxNumber = 1;
         flush();
       }
-      std::int32_t copy = Copy(segment);
-      // The order texts are read from the copies, raw from the ORC on, as a checker reads them.
-      if (name == "ORC" || name == "OBR" || name == "RXO" || name == "RXR" || name == "RXC") {
-        TRef<IInterface> copied = WorkSegment(copy);
-        FHL7Combo->HL7Decoder().GetHL7Message()->SetRaw(true);
-        if (name == "ORC") AddORCSigningData(Supports<IORC>(copied), buffer, FSeparatorChar);
-        if (name == "OBR") AddOBRSigningData(Supports<IOBR>(copied), buffer, FSeparatorChar);
-        if (name == "RXO")
-          AddRXOSigningData(Supports<IRXO>(copied), buffer, FSignatureType, FSeparatorChar);
-        if (name == "RXR") AddRXRSigningData(Supports<IRXR>(copied), buffer, FSeparatorChar);
-        if (name == "RXC") AddRXCSigningData(Supports<IRXC>(copied), buffer, FSeparatorChar);
-      }
+      const std::int32_t copy = Copy(segment);
+      if (name == "ORC" || name == "OBR" || name == "RXO" || name == "RXR" || name == "RXC")
+        order.Segments.push_back(copy);
       if (name == "OBX") {
         IHL7Message& work = *FHL7Combo->HL7Decoder().GetHL7Message();
         work.SetRaw(false);
@@ -632,7 +656,6 @@ class TPKISigner : public TebInterfacedObject, public virtual IPKISignature {
       }
     }
     flush();
-    FHL7Combo->HL7Decoder().GetHL7Message()->SetRaw(false);
   }
 
   std::recursive_mutex FLock;

@@ -490,8 +490,9 @@ std::string THl7XML::HL72XML(const std::string& hl7Message) {
         out.Open(name + ".1");
         out.AppendText(std::string(1, seps.Field));
         out.Close(name + ".1");
+        // The four separators in force: a header of three gives the usual sub-component one.
         out.Open(name + ".2");
-        out.AppendText(fields[0]);
+        out.AppendText(std::string{seps.Component, seps.Repetition, seps.Escape, seps.SubComponent});
         out.Close(name + ".2");
         first = 1;
         fieldIndex = 3;

@@ -282,13 +282,15 @@ TEST_F(PKISignORUTest, ChangesThatMatterBreakTheSignatureAndOthersDoNot) {
 }
 
 TEST_F(PKISignORUTest, WhatIsSentIsWhatIsSigned) {
-  // The store drops a trailing NUL while copying a segment; the signature covers the copy.
-  const std::string message = kMSH + "\r" + kPID + "\r" + kOBR + "\rOBX|1|NM|A^B^L||234" +
-                              std::string(1, '\0') + "\r";
-  for (TSignatureType kind : kKinds) {
-    SCOPED_TRACE(KindName(kind));
-    std::string signer;
-    EXPECT_TRUE(Check(Sign(message, kind), signer)) << signer;
+  // The store drops trailing NULs of a segment it copies; the signature covers what is sent.
+  const std::string nul(1, '\0');
+  for (const std::string& obx : {"OBX|1|NM|A^B^L||234" + nul, "OBX|1|NM|A^B^L||5|||TCT~" + nul + nul}) {
+    const std::string message = kMSH + "\r" + kPID + "\r" + kOBR + "\r" + obx + "\r";
+    for (TSignatureType kind : kKinds) {
+      SCOPED_TRACE(KindName(kind));
+      std::string signer;
+      EXPECT_TRUE(Check(Sign(message, kind), signer)) << signer;
+    }
   }
 }
 

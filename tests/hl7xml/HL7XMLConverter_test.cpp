@@ -76,6 +76,10 @@ TEST_F(HL7XMLConverterTest, TrailingEmptyPlacesAreDropped) {
   EXPECT_EQ(Converter()->HL72XML(Converter()->XML2HL7(xml)), xml);
   // A header without fields keeps the separator after its encoding characters.
   EXPECT_EQ(Converter()->XML2HL7(Converter()->HL72XML("MSH#*@!%#\rZZZ#1\r")), "MSH#*@!%#\rZZZ#1\r");
+  // A header of three encoding characters gets the usual sub-component separator.
+  xml = Converter()->HL72XML("MSH#*@[###X#\r");
+  EXPECT_NE(xml.find("<MSH.2>*@[&amp;</MSH.2>"), std::string::npos) << xml;
+  EXPECT_EQ(Converter()->HL72XML(Converter()->XML2HL7(xml)), xml);
   // The root is named by the first repetition of MSH-9 alone.
   xml = Converter()->HL72XML("MSH|^~\\&|A||||||ORU^R^~\\&|1|P|2.4\r");
   EXPECT_NE(xml.find("<ORU_R xmlns="), std::string::npos) << xml;
