@@ -13,7 +13,9 @@
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
 #include "core/UserMessages.h"
+#include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
+#include "core/ebStatusIntf.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IOBXGen.h"
 #include "hl7/er7/HL7DecoderIntf.h"
@@ -262,11 +264,9 @@ bool TQDV1Strategy::InitializeForSignature(const TRef<IPKICertificate>& pkiCerti
     }
   }
   if (!token->Connected()) return false;
-  if (TRef<IebLog> log = FrameworkLog()) {
-    try {
-      log->SendString(3, "Loading private key for", keyName);
-    } catch (...) {
-    }
+  if (!IsFrameworkStopped()) {
+    if (TRef<IStatusManager> status = Framework()->StatusManager())
+      status->SetStatusText("Loading private key for \"" + keyName + "\"", 0);
   }
   FSigningCertificate = nullptr;
   if (pki->FindSigningCertificate(keyName, FSigningCertificate)) return true;
