@@ -236,7 +236,10 @@ std::string RootName(const std::vector<std::string>& lines) {
     std::vector<std::string_view> fields = Split(line, line[3]);
     if (fields.size() < 9) return kDefaultRoot;
     std::string_view first = Split(fields[8], line[5])[0];
+    // The first sub-component of each part: trailing places do not change the name.
     std::vector<std::string_view> parts = Split(first, line[4]);
+    const char subComponent = line[7] == line[3] ? '&' : line[7];
+    for (std::string_view& part : parts) part = Split(part, subComponent)[0];
     auto plain = [](std::string_view part) {
       if (part.empty()) return false;
       for (char c : part)

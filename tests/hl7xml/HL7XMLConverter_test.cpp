@@ -81,9 +81,11 @@ TEST_F(HL7XMLConverterTest, TrailingEmptyPlacesAreDropped) {
   EXPECT_NE(xml.find("<MSH.2>*@[&amp;</MSH.2>"), std::string::npos) << xml;
   EXPECT_EQ(Converter()->HL72XML(Converter()->XML2HL7(xml)), xml);
   // The root is named by the first repetition of MSH-9 alone.
-  xml = Converter()->HL72XML("MSH|^~\\&|A||||||ORU^R^~\\&|1|P|2.4\r");
-  EXPECT_NE(xml.find("<ORU_R xmlns="), std::string::npos) << xml;
-  EXPECT_EQ(Converter()->HL72XML(Converter()->XML2HL7(xml)), xml);
+  for (const char* msh : {"MSH|^~\\&|A||||||ORU^R^~\\&|1|P|2.4\r", "MSH|^~\\&|A||||||ORU&^R|1\r"}) {
+    xml = Converter()->HL72XML(msh);
+    EXPECT_NE(xml.find("<ORU_R xmlns="), std::string::npos) << xml;
+    EXPECT_EQ(Converter()->HL72XML(Converter()->XML2HL7(xml)), xml);
+  }
 }
 
 TEST_F(HL7XMLConverterTest, OtherDelimitersAreReadAndWritten) {
