@@ -17,6 +17,15 @@ namespace {
 
 constexpr const char* kSigningMSH = "MSH|^~\\&|LAB|North||HALYARD|20261219||ORU^R01|1|P|2.3.1\r";
 
+// A segment and the text it signs as in `type`; `prefix`: only the start of the text is given.
+struct TTextCase {
+  const char* name;
+  std::string segment;
+  TSignatureType type;
+  std::string expected;
+  bool prefix = false;
+};
+
 class OBXSigningDataTest : public testing::Test {
  protected:
   void SetUp() override { RegisterHL7(); }
@@ -41,6 +50,15 @@ class OBXSigningDataTest : public testing::Test {
     return buffer;
   }
 
+  template <std::size_t N>
+  void ExpectTexts(const TTextCase (&cases)[N]) {
+    for (const TTextCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      std::string text = Text(c.segment, c.type);
+      EXPECT_EQ(c.prefix ? text.substr(0, c.expected.size()) : text, c.expected);
+    }
+  }
+
   TOBXClassMap Map;
 };
 
@@ -50,12 +68,7 @@ constexpr TSignatureType ETAV2 = TSignatureType::sgETAV2;
 constexpr TSignatureType SHA1 = TSignatureType::sgSHA1Hash;
 
 TEST_F(OBXSigningDataTest, EachWriterWritesItsFormExactly) {
-  struct Case {
-    const char* name;
-    std::string segment;
-    TSignatureType type;
-    std::string expected;
-  } cases[] = {
+  const TTextCase cases[] = {
       {"the glucose example", "OBX|1|NM|2345-7^Glucose^LN||5.4|mmol/L|3.0-7.7||||F", ETAV1,
        "NM.2345-7.Glucose.LN..mmol/L...3.0-7.7.F..5.4."},
       {"the same under SHA-1", "OBX|1|NM|2345-7^Glucose^LN||5.4|mmol/L|3.0-7.7||||", SHA1,
@@ -89,10 +102,7 @@ TEST_F(OBXSigningDataTest, EachWriterWritesItsFormExactly) {
       {"EI", "OBX|1|EI|A^B^C||E1^NS^1.2^ISO||||||F", ETAV1, "EI.A.B.C......F..E1.NS.1.2.ISO."},
       {"missing fields sign their empty strings", "OBX|1|ST", ETAV1, "ST.........F.."},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(Text(c.segment, c.type), c.expected);
-  }
+  ExpectTexts(cases);
 }
 
 TEST_F(OBXSigningDataTest, FormattedTextSignsRawOrDecoded) {
@@ -102,28 +112,17 @@ TEST_F(OBXSigningDataTest, FormattedTextSignsRawOrDecoded) {
 }
 
 TEST_F(OBXSigningDataTest, OrderSegmentsWriteTheirTexts) {
-  struct Case {
-    const char* name;
-    std::string segment;
-    TSignatureType type;
-    std::string expected;
-  } cases[] = {
+  const TTextCase cases[] = {
       {"ORC", "ORC|NW|P1^APP^1.2^ISO||G1|||^^^20261219||20261219|||12^Fam^Giv", ETAV1,
        "NW.P1.APP.1.2.ISO.G1..............20261219.................20261219.12.Fam.Giv...\r\n"},
       {"OBR", "OBR|1|||FBC^Blood count^L|R|20261219||||||DC^Danger|Notes", ETAV1,
        "FBC.Blood count.L....R.20261219.DC.Danger.....Notes\r\n"},
       {"RXO without instructions under ETAV2 writes |^||", "RXO|AMOX^Amoxicillin^L|250|500|mg", ETAV2,
-       "AMOX&Amoxicillin&L&&&&250&500&mg&&&&&&&&&&&&|^||"},
+       "AMOX&Amoxicillin&L&&&&250&500&mg&&&&&&&&&&&&|^||", true},
       {"the same under ETAV1 writes one separator each", "RXO|AMOX^Amoxicillin^L|250|500|mg", ETAV1,
-       "AMOX.Amoxicillin.L....250.500.mg."},
+       "AMOX.Amoxicillin.L....250.500.mg.", true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string text = Text(c.segment, c.type);
-    if (std::string(c.name).rfind("RXO", 0) == 0 || std::string(c.name).rfind("the same", 0) == 0)
-      text = text.substr(0, c.expected.size());
-    EXPECT_EQ(text, c.expected);
-  }
+  ExpectTexts(cases);
 }
 
 }  // namespace
