@@ -29,6 +29,9 @@ class TFuzzSigning : public TebInterfacedObject, public virtual IPKISigningServi
   TRef<IPKIToken> Token(int) override { return nullptr; }
   std::string DefaultKeyName() override { return {}; }
   bool FindSigningCertificate(const std::string&, TRef<IPKICertificate>&) override { return false; }
+  void LogIn(const TRef<IPKIToken>& token, const std::string& passPhrase) override {
+    LogInToToken(token, passPhrase);
+  }
   void RefreshTokenKeys(const TRef<IPKIToken>&) override {}
   TPKISignatureBytes SignDetached(const TPKISignatureBytes& message, const TRef<IPKICertificate>&) override {
     return {message.rbegin(), message.rend()};

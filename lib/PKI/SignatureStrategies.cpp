@@ -124,6 +124,10 @@ class TPKIGlobalSigningServices : public TebInterfacedObject, public virtual IPK
     TPKILockBracket lock;
     return GetPKI()->FindCertificate(keyName, TCertificateType::ctSigning, certificate);
   }
+  void LogIn(const TRef<IPKIToken>& token, const std::string& passPhrase) override {
+    TPKILockBracket lock;
+    LogInToToken(token, passPhrase);
+  }
   void RefreshTokenKeys(const TRef<IPKIToken>&) override {
     TPKILockBracket lock;
     GetPKI()->PollTokens();
@@ -173,6 +177,16 @@ TRef<IPKISigningServices> PKISigningServices() {
 void SetTokenWaitPrompt(std::function<bool()> prompt) {
   std::lock_guard<std::mutex> guard(gServicesLock);
   gTokenWaitPrompt = std::move(prompt);
+}
+
+void LogInToToken(const TRef<IPKIToken>& token, const std::string& passPhrase) {
+  try {
+    token->Connect(passPhrase);
+  } catch (const EPKIQDException&) {
+    throw;
+  } catch (const EPKIException& e) {
+    throw EPKIQDException(e.Message());
+  }
 }
 
 std::string TokenLabeltoCommonName(const std::string& label, const std::string& serialNumber) {
@@ -255,7 +269,7 @@ bool TQDV1Strategy::InitializeForSignature(const TRef<IPKICertificate>& pkiCerti
     for (int attempt = 1; attempt <= kLoginAttempts; ++attempt) {
       std::string passPhrase = PromptForPassPhrase(keyName);  // a cancel raises EAbort
       try {
-        token->Connect(passPhrase);
+        pki->LogIn(token, passPhrase);
         pki->RefreshTokenKeys(token);
         break;
       } catch (const EPKIQDException&) {

@@ -29,6 +29,8 @@ class IPKISigningServices : public virtual IInterface {
   // The signing certificate (with its private key) of the key name.
   virtual bool FindSigningCertificate(const std::string& keyName,
                                       TRef<IPKICertificate>& certificate) = 0;
+  // Logs the token in with the pass phrase; a refused one raises EPKIQDException.
+  virtual void LogIn(const TRef<IPKIToken>& token, const std::string& passPhrase) = 0;
   // Reads the keys of a token again (after a log-in, or when a key was not found).
   virtual void RefreshTokenKeys(const TRef<IPKIToken>& token) = 0;
   virtual TPKISignatureBytes SignDetached(const TPKISignatureBytes& message,
@@ -47,6 +49,10 @@ TRef<IPKISigningServices> PKISigningServices();
 // The token wait dialog the default services show; the dialog library installs it. Without one
 // the wait counts as refused.
 void SetTokenWaitPrompt(std::function<bool()> prompt);
+
+// Logs a token in: a refusal of the card (EPKIException) becomes EPKIQDException with its
+// message, the PKI's log-in error, after which the user may try again.
+void LogInToToken(const TRef<IPKIToken>& token, const std::string& passPhrase);
 
 // The key name of a token: its label without the " (Reader=...)" that names the reader.
 std::string TokenLabeltoCommonName(const std::string& label, const std::string& serialNumber);

@@ -8,6 +8,7 @@
 #include <openssl/evp.h>
 
 #include "PKI/PKIExceptions.h"
+#include "PKI/PKITokens.h"
 #include "PKI/PassPhrasePrompt.h"
 #include "PKI/RadixArmour.h"
 #include "PKI/RegisterPKI.h"
@@ -27,7 +28,9 @@
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
 #include "ComboMessageAccess.h"
 #include "support/TestHelpers.h"
+#include "ScriptedCardReaders.h"
 #include "support/net/TestPKI.h"
+#include "support/net/TestPKICertFields.h"
 #include "util/ebBase64.h"
 
 namespace halyard {
@@ -58,7 +61,8 @@ class TFakeToken : public TebInterfacedObject, public virtual IPKIToken {
   bool Connected() override { return FConnected; }
   void Connect(std::string_view pin) override {
     ++Attempts;
-    if (pin != "right") throw EPKIQDException("Token log-in failed");
+    // As a card reader refuses a PIN.
+    if (pin != "right") throw EPKIException("The card refused the PIN");
     FConnected = true;
   }
   void Disconnect() override { FConnected = false; }
@@ -73,8 +77,11 @@ class TFakeToken : public TebInterfacedObject, public virtual IPKIToken {
 // Signs with one RSA key (SHA-256) and checks with it; the tokens and dialog as scripted.
 class TFakeSigning : public TebInterfacedObject, public virtual IPKISigningServices {
  public:
-  int TokenCount() override { return static_cast<int>(Tokens.size()); }
+  int TokenCount() override {
+    return CardTokens ? CardTokens->Count() : static_cast<int>(Tokens.size());
+  }
   TRef<IPKIToken> Token(int index) override {
+    if (CardTokens) return CardTokens->GetToken(index);
     return index < TokenCount() ? TRef<IPKIToken>(Tokens[static_cast<std::size_t>(index)]) : nullptr;
   }
   std::string DefaultKeyName() override { return DefaultName; }
@@ -82,6 +89,9 @@ class TFakeSigning : public TebInterfacedObject, public virtual IPKISigningServi
     LookedUp.push_back(keyName);
     certificate = nullptr;
     return FindsKey;
+  }
+  void LogIn(const TRef<IPKIToken>& token, const std::string& passPhrase) override {
+    LogInToToken(token, passPhrase);
   }
   void RefreshTokenKeys(const TRef<IPKIToken>&) override {}
   TPKISignatureBytes SignDetached(const TPKISignatureBytes& message,
@@ -120,6 +130,7 @@ class TFakeSigning : public TebInterfacedObject, public virtual IPKISigningServi
   }
 
   std::vector<TRef<TFakeToken>> Tokens;
+  TRef<IPKITokens> CardTokens;  // real tokens over a scripted reader layer, when set
   std::string DefaultName;
   bool FindsKey = true;
   bool WaitAnswer = false;
@@ -479,7 +490,7 @@ TEST_F(PKISignORUTest, KeySelectionOverTokens) {
   phrases = {"a", "b", "c"};
   ExpectRaises<EPKIQDException>(
       [&] { Signer->SignORUMessage(combo, wasSigned, TSignatureType::sgETAV1, nullptr); },
-      "Token log-in failed");
+      "The card refused the PIN");
   SetPassPhrasePrompt(nullptr);
 
   // A key not found after a refresh: the message goes unsigned after the information box.
@@ -498,6 +509,55 @@ TEST_F(PKISignORUTest, KeySelectionOverTokens) {
   Signing->WaitAnswer = true;
   EXPECT_EQ(Signer->SignORUMessage(combo, wasSigned, TSignatureType::sgETAV2, nullptr), combo.AsString());
   EXPECT_FALSE(wasSigned);
+}
+
+TEST_F(PKISignORUTest, KeySelectionOverCardTokens) {
+  // Two cards in readers; the token labels name the readers, the key names do not.
+  auto card = [](const char* name, const char* serial) {
+    testnet::TFieldsCertRequest request;
+    request.Subject = {{"CN", name}};
+    request.SerialHex = serial;
+    return testnet::MakeFieldsCert(request);
+  };
+  testnet::TTestCert alice = card("ALICE", "1A");
+  testnet::TTestCert bob = card("Bob", "1B");
+  auto readers = MakeRef<TScriptedReaders>();
+  readers->readers = {{"Reader 1", true, "CARD-1"}, {"Reader 2", true, "CARD-2"}};
+  readers->cards["CARD-1"] = {alice.Cert.get()};
+  readers->cards["CARD-2"] = {bob.Cert.get()};
+  readers->pins["CARD-2"] = "right";
+  struct TNoSink : IPKITokenCertificateSink {
+    void AddReference(X509*) override {}
+    void RemoveReference(X509*) override {}
+  } sink;
+  auto tokens = MakeRef<TPKITokens>(readers, sink, [](X509*) { return true; });
+  tokens->PollTokens();
+  Signing->CardTokens = tokens;
+  Signing->DefaultName = "bob";
+  std::vector<std::string> phrases = {"wrong", "wrong", "right"};
+  struct TPrompt : TebInterfacedObject, IPassPhrasePrompt {
+    std::vector<std::string>* Phrases;
+    std::vector<std::string> Keys;
+    bool Prompt(const std::string& keyName, std::string& passPhrase) override {
+      Keys.push_back(keyName);
+      passPhrase = Phrases->front();
+      Phrases->erase(Phrases->begin());
+      return true;
+    }
+  };
+  auto prompt = MakeRef<TPrompt>();
+  prompt->Phrases = &phrases;
+  SetPassPhrasePrompt(prompt);
+  THL7ComboBase combo;
+  combo.LoadFromString(kORU);
+  bool wasSigned = false;
+  Signer->SignORUMessage(combo, wasSigned, TSignatureType::sgETAV1, nullptr);
+  SetPassPhrasePrompt(nullptr);
+  EXPECT_TRUE(wasSigned);
+  EXPECT_EQ(prompt->Keys, (std::vector<std::string>{"Bob", "Bob", "Bob"}));
+  EXPECT_EQ(readers->loggedIn, std::vector<std::string>{"CARD-2"});
+  EXPECT_EQ(Signing->LookedUp, std::vector<std::string>{"Bob"});
+  Signing->CardTokens = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -76,7 +76,10 @@ TEST_F(PKIConfirmfrmTest, TheCloseButtonIsNoAnswer) {
     TRef<IPKIToken> Token(int) override { return nullptr; }
     std::string DefaultKeyName() override { return {}; }
     bool FindSigningCertificate(const std::string&, TRef<IPKICertificate>&) override { return false; }
-    void RefreshTokenKeys(const TRef<IPKIToken>&) override {}
+    void LogIn(const TRef<IPKIToken>& token, const std::string& passPhrase) override {
+    LogInToToken(token, passPhrase);
+  }
+  void RefreshTokenKeys(const TRef<IPKIToken>&) override {}
     TPKISignatureBytes SignDetached(const TPKISignatureBytes&, const TRef<IPKICertificate>&) override { return {}; }
     bool SignatureOK(const TPKISignatureBytes&, const TPKISignatureBytes&, std::string&, std::string&) override {
       return false;
