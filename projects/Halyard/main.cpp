@@ -25,6 +25,7 @@
 #include "email/EMailSender.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7db/RegisterHL7DB.h"
+#include "hl7xml/RegisterHL7XML.h"
 #include "json/RegisterJSON.h"
 #include "Ldap/RegisterLdap.h"
 #include "PKI/PKIGlobal.h"
@@ -63,6 +64,7 @@ void RegisterServices() {
   RegisterXML();
   RegisterConfig();
   RegisterHL7DB();
+  RegisterHL7XML();
   RegisterWlt();
   RegisterEncryptionManager();
   RegisterSecurity();
