@@ -4,6 +4,7 @@
 // binary data with one character per byte.
 #include <openssl/bio.h>
 #include <openssl/cms.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
@@ -579,6 +580,18 @@ std::string SMimeText(const std::string& cms, const std::string* detached) {
   return BioText(out.get());
 }
 
+// Whether each certificate of `chain` carries a signature made with the next one's key. Names
+// and key identifiers alone are what anyone can copy into a certificate.
+bool ChainLinksSigned(const std::vector<X509*>& chain) {
+  bool signedLinks = true;
+  for (std::size_t index = 0; signedLinks && index + 1 < chain.size(); ++index) {
+    EVP_PKEY* issuerKey = X509_get0_pubkey(chain[index + 1]);
+    signedLinks = issuerKey && X509_verify(chain[index], issuerKey) == 1;
+  }
+  ERR_clear_error();
+  return signedLinks;
+}
+
 }  // namespace
 
 TRef<IPKIMimeMessage> TPKIService::NewMimeMessage() {
@@ -661,9 +674,11 @@ int TPKIService::DecodeSMime(const std::string& mail, TPKIMimeResult& result,
         TRef<TPKIX509Certificate> signer =
             FindMessageCertificate(cms.get(), sk_CMS_SignerInfo_value(signers, index));
         if (!signer) continue;
-        // Trusted when the top of its chain through the key ring is a key-ring certificate.
+        // Trusted when the top of its chain through the key ring is a key-ring certificate and
+        // every certificate of the chain was signed by the next one's key.
         const std::vector<X509*> chain = BuildChain(signer->Handle());
         if (!InKeyRing(chain.empty() ? signer->Handle() : chain.back())) continue;
+        if (!ChainLinksSigned(chain)) continue;
         result.AddSignature(SubjectComma(signer->Handle()), AsBytes(CertificateDer(signer->Handle())));
         signerAdded = true;
       }
