@@ -1,0 +1,345 @@
+// Remote procedure calls over HL7: request, reply check and the ready-made calls.
+#include "hl7client/HL7SPRProcess.h"
+
+#include <cmath>
+
+#include "core/Exception.h"
+#include "core/FrameworkLog.h"
+#include "connection/RemoteProcedure.h"
+#include "core/StrCase.h"
+#include "core/StringList.h"
+#include "core/SysUtils.h"
+#include "core/ebLogIntf.h"
+#include "hl7/HL7DataTypesGen.h"
+#include "hl7/IERRGen.h"
+#include "hl7/IMSHGen.h"
+#include "hl7/IQAKGen.h"
+#include "hl7/IRDFGen.h"
+#include "hl7/ISPRGen.h"
+#include "hl7/er7/HL7DecoderComponent.h"
+#include "hl7/model/HL7MsgTran.h"
+#include "hl7/types/HL7Contrns.h"
+#include "util/ebCommon.h"
+
+namespace halyard {
+namespace {
+
+constexpr std::int32_t kSPRSegment = 1;
+constexpr std::int32_t kParameterField = 4;
+
+bool IsTrueText(const std::string& text) {
+  if (text.empty()) return false;
+  const char first = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return first == '1' || first == 'J' || first == 'Y' || first == 'T';
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// THL7SPRProcess
+
+THL7SPRProcess::THL7SPRProcess(TComponent* owner) : THL7Combo(owner) {}
+
+void THL7SPRProcess::Clear() {
+  FRDF_Index = -1;
+  FRDT_Count = 0;
+  FRDT_Start = -1;
+  THL7Combo::Clear();
+}
+
+void THL7SPRProcess::CheckForErrors() {
+  FRDT_Start = -1;
+  FRDT_Count = 0;
+  THL7MsgTranslator& decoder = HL7Decoder();
+  decoder.SetIndividualMessages(true);
+  if (decoder.MessageCount() != 1)
+    ExceptionFactory().RaiseException(this, ExceptionClass<EHL7ValidationError>(),
+                                      kOneRPCResponse);
+  decoder.SetMessageIndex(0);
+  bool rejected = false;
+  const std::int32_t count = decoder.GetCount();
+  for (std::int32_t index = 2; index < count; ++index) {
+    const std::string name = decoder.GetSegmentName(index);
+    if (SameText(name, "QAK")) {
+      TRef<IQAK> qak = Supports<IQAK>(decoder.GetSegment(index));
+      if (qak && qak->GetQuery_Response_Status() != "OK") rejected = true;
+    } else if (SameText(name, "ERR")) {
+      TRef<IERR> err = Supports<IERR>(decoder.GetSegment(index));
+      if (err) ExceptionFactory().RaiseExceptionFromERR(this, ERRSegmentSource(err));
+    } else if (SameText(name, "RDF")) {
+      FRDF_Index = index;
+    } else if (SameText(name, "RDT")) {
+      if (FRDT_Start < 0) FRDT_Start = index;
+      ++FRDT_Count;
+    }
+  }
+  if (rejected)
+    ExceptionFactory().RaiseException(this, ExceptionClass<EHL7FailedMethod>(),
+                                      kServerRejectedCall);
+}
+
+TRef<IMSH> THL7SPRProcess::MSH() {
+  HALYARD_ASSERT(HL7Decoder().GetCount() > 0, "Assertion failure");
+  return Supports<IMSH>(HL7Decoder().GetSegment(0));
+}
+
+TRef<IRDF> THL7SPRProcess::RDF() {
+  HALYARD_ASSERT(FRDF_Index >= 0, "Assertion failure");
+  return Supports<IRDF>(HL7Decoder().GetSegment(FRDF_Index));
+}
+
+TRef<IRDT> THL7SPRProcess::GetRDT(std::int32_t index) {
+  HALYARD_ASSERT(FRDT_Start >= 0, kNoRDTSegments);
+  const std::int32_t position = FRDT_Start + index;
+  HALYARD_ASSERT(index >= 0 && position < HL7Decoder().GetCount() &&
+                     SameText(HL7Decoder().GetSegmentName(position), "RDT"),
+                 kNotAnRDTSegment);
+  TRef<IRDT> row = Supports<IRDT>(HL7Decoder().GetSegment(position));
+  HALYARD_ASSERT(row != nullptr, kNotAnRDTSegment);
+  return row;
+}
+
+std::string THL7SPRProcess::GetFieldValue(std::int32_t rowIndex, const std::string& fieldName) {
+  if (rowIndex < 0 || rowIndex >= FRDT_Count || FRDF_Index < 0) return {};
+  TRef<IRDF> rdf = RDF();
+  const std::int32_t columns = rdf->GetColumn_Desc_Count();
+  for (std::int32_t column = 0; column < columns; ++column) {
+    if (SameText(rdf->GetColumn_Desc(column)->GetHL7ItemNumber(), fieldName))
+      return GetRDT(rowIndex)->GetField_Value(column);
+  }
+  return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// THL7SPRCreate: building
+
+TRef<ISPR> THL7SPRCreate::BuildSPRMessage(const std::string& triggerEvent,
+                                          const std::string& queryTag,
+                                          const std::string& procedureName) {
+  Clear();
+  HL7Decoder().SetIndividualMessages(false);
+  AddMSH("SPQ", triggerEvent);
+  return AddSPR(queryTag, procedureName, "L");
+}
+
+void THL7SPRCreate::AddParam(const std::string& fieldName, const std::vector<std::string>& values) {
+  HALYARD_ASSERT(HL7Decoder().GetCount() >= 2, "Assertion failure");
+  TRef<ISPR> spr = Supports<ISPR>(HL7Decoder().GetSegment(kSPRSegment));
+  HALYARD_ASSERT(spr != nullptr, "Assertion failure");
+  const std::int32_t repeat = spr->GetInput_Param_List_Count() + 1;
+  IHL7Message& message = *HL7Message().InterfacedMessage();
+  // A parameter without values still takes its place, by its name alone.
+  PutHL7FieldText(message, kSPRSegment, kParameterField, 1, 0, fieldName, repeat);
+  if (values.size() == 1) {
+    if (!values[0].empty())
+      PutHL7FieldText(message, kSPRSegment, kParameterField, 2, 0, values[0], repeat);
+    return;
+  }
+  for (std::size_t item = 0; item < values.size(); ++item)
+    PutHL7FieldText(message, kSPRSegment, kParameterField, 2, static_cast<std::int32_t>(item) + 1,
+                    values[item], repeat);
+}
+
+void THL7SPRCreate::AddInputParam(const std::string& fieldName, const std::string& value) {
+  AddParam(fieldName, {value});
+}
+
+void THL7SPRCreate::AddInputParamDate(const std::string& fieldName, TDateTime value) {
+  std::string text;
+  if (value != 0) {
+    const bool hasTime = value != std::floor(value);
+    text = FormatDateTime(hasTime ? "yyyymmddhhnn" : "yyyymmdd", value);
+  }
+  AddParam(fieldName, {text});
+}
+
+void THL7SPRCreate::AddInputParams(const std::string& fieldName, const TStringList& params) {
+  std::vector<std::string> values;
+  for (int item = 0; item < params.Count(); ++item) values.push_back(params[item]);
+  AddParam(fieldName, values);
+}
+
+void THL7SPRCreate::AddInputParams(const std::string& fieldName,
+                                   const std::vector<std::string>& params) {
+  AddParam(fieldName, params);
+}
+
+// ---------------------------------------------------------------------------------------------
+// THL7SPRCreate: framework and storage calls
+
+std::string THL7SPRCreate::FirstValue(const std::string& procedureName,
+                                      const std::string& serverName) {
+  BuildSPRMessage("Z01", "IFRAMEWORK", procedureName);
+  Execute(THL7MessageType::mtORU_W, serverName);
+  return RDT_Count() > 0 ? GetRDT(0)->GetField_Value(0) : std::string();
+}
+
+std::string THL7SPRCreate::BaseDirectory(const std::string& serverName) {
+  try {
+    return FirstValue("GetBase_Directory", serverName);
+  } catch (const EHL7FailedMethod&) {
+    return {};
+  }
+}
+
+void THL7SPRCreate::PopupServerWindow(const std::string& serverName) {
+  BuildSPRMessage("Z01", "IFRAMEWORK", "ShowLog");
+  Execute(THL7MessageType::mtORU_W, serverName);
+}
+
+std::string THL7SPRCreate::ServerPID(const std::string& serverName) {
+  return FirstValue("CurrentProcessID", serverName);
+}
+
+void THL7SPRCreate::ShutdownServer(const std::string& serverName) {
+  BuildSPRMessage("Z01", "IFRAMEWORK", "Shutdown");
+  Execute(THL7MessageType::mtORU_W, serverName);
+}
+
+bool THL7SPRCreate::DirectoryExists(const std::string& serverName, const std::string& directory) {
+  try {
+    BuildSPRMessage("Z01", "IFRAMEWORK", "DirectoryExists");
+    AddInputParam("Path", directory);
+    Execute(THL7MessageType::mtORU_W, serverName);
+    return RDT_Count() > 0 && IsTrueText(GetRDT(0)->GetField_Value(0));
+  } catch (const EHL7FailedMethod&) {
+    return true;
+  }
+}
+
+std::string THL7SPRCreate::OneCharacter(const std::string& procedureName,
+                                        const std::string& serverName,
+                                        const std::string& fallback, const std::string& rejected) {
+  try {
+    const std::string value = FirstValue(procedureName, serverName);
+    return value.size() == 1 ? value : fallback;
+  } catch (const EHL7FailedMethod&) {
+    return rejected;
+  }
+}
+
+char THL7SPRCreate::PathDelim(const std::string& serverName) {
+  return OneCharacter("GetPathDelim", serverName, "\\", "\\")[0];
+}
+
+char THL7SPRCreate::PathSep(const std::string& serverName) {
+  return OneCharacter("GetPathSep", serverName, ";", ";")[0];
+}
+
+std::string THL7SPRCreate::DriveDelim(const std::string& serverName) {
+  return OneCharacter("GetDriveDelim", serverName, "", ":");
+}
+
+TRef<IHL7HD> THL7SPRCreate::GetServerApplication(const std::string& serverName) {
+  BuildSPRMessage("Z01", "IGLOBALSTORAGE", "ReadString");
+  AddInputParam("Section", "");
+  AddInputParam("Ident", "");
+  AddInputParam("Default", "");
+  Execute(THL7MessageType::mtORU_W, serverName);
+  return MSH()->GetSending_Application();
+}
+
+void THL7SPRCreate::RecreatepooledItems(const std::string& serverName) {
+  BuildSPRMessage("Z01", "IDATABASE", "RecreatePooledItems");
+  Execute(THL7MessageType::mtORU_W, serverName);
+}
+
+bool THL7SPRCreate::OrderExists(const TRef<IHL7EI>& orderNumber, const std::string& serverName) {
+  BuildSPRMessage("", "RESULTS", "This_Order_Number_Exists");
+  AddInputParam("EntityIdentifier", orderNumber->GetEntityIdentifier());
+  AddInputParam("NamespaceID", orderNumber->GetNameSpaceID());
+  AddInputParam("UniversalID", orderNumber->GetUniversalID());
+  AddInputParam("UniversalID Type", orderNumber->GetUniversalIDType());
+  Execute(THL7MessageType::mtORU_W, serverName);
+  return RDT_Count() == 1 && SameText(GetRDT(0)->GetField_Value(0), "TRUE");
+}
+
+void THL7SPRCreate::AdminRebuldPID(std::int32_t pidKey, const std::string& serverName) {
+  BuildSPRMessage("", "RESULTS", "Rebuild_PID");
+  AddInputParam("PID_KEY", std::to_string(pidKey));
+  Execute(THL7MessageType::mtORU_W, serverName);
+}
+
+// ---------------------------------------------------------------------------------------------
+// THL7SPRCreate: health-identifier service
+
+TValidateIHIResponse THL7SPRCreate::ValidateIHI(const std::string& pidKey) {
+  BuildSPRMessage("Z21", "IHI_SERVICE", "ValidateIHI");
+  SetForceSync(true);
+  AddInputParam("PIDKey", pidKey);
+  Execute(THL7MessageType::mtORU_W, kDefaultServerName);
+  TValidateIHIResponse response;
+  // A reply without a row has validated nothing; no absent segment is read.
+  if (RDT_Count() == 0) {
+    response.DisplayMessage = kIHINotValidated;
+    if (TRef<IebLog> log = FrameworkLog())
+      log->SendString(2, "ValidateIHI", "the reply holds no row");
+    return response;
+  }
+  TRef<IRDT> row = GetRDT(0);
+  response.Success = SameText(row->GetField_Value(0), "VALIDATED");
+  if (response.Success) {
+    response.DisplayMessage = kIHIValidated;
+    response.ValidIHI = row->GetField_Value(2);
+  } else {
+    response.DisplayMessage = kIHINotValidated;
+  }
+  const std::string detail = row->GetField_Value(5);
+  if (!detail.empty()) response.DisplayMessage += "\r\n" + detail;
+  response.RecordStatusVerified = IsTrueText(row->GetField_Value(3));
+  response.NumberStatusActive = IsTrueText(row->GetField_Value(4));
+  return response;
+}
+
+bool THL7SPRCreate::ValidateHPII(const std::string& qdID, const std::string& hpii,
+                                 const std::string& familyName, const std::string& givenName,
+                                 const std::string& dateOfBirth, std::string& hpiiStatus,
+                                 std::string& responseMessage) {
+  BuildSPRMessage("Z21", "IHI_SERVICE", "LOOKUP_HPII_BY_ID");
+  SetForceSync(true);
+  AddInputParam("LOCAL_ID", qdID);
+  AddInputParam("HPII", hpii);
+  AddInputParam("FAMILY_NAME", familyName);
+  if (!givenName.empty()) AddInputParam("GIVEN_NAME", givenName);
+  if (!dateOfBirth.empty()) AddInputParam("DOB", dateOfBirth);
+  Execute(THL7MessageType::mtORU_W, kDefaultServerName);
+  if (RDT_Count() == 0) return false;
+  TRef<IRDT> row = GetRDT(0);
+  hpiiStatus = row->GetField_Value(1);
+  responseMessage = row->GetField_Value(2);
+  return SameText(row->GetField_Value(0), "OK");
+}
+
+bool THL7SPRCreate::TestIHILookup(TStringList& messages) {
+  BuildSPRMessage("Z21", "IHI_SERVICE", "TestHILookup");
+  SetException_on_Error(false);
+  Execute(THL7MessageType::mtORU_W, kDefaultServerName);
+  THL7MsgTranslator& decoder = HL7Decoder();
+  decoder.SetIndividualMessages(false);
+  TRef<IQAK> qak;
+  const bool hasQAK = decoder.FirstOfSegmentType("QAK", qak);
+  // Without a QAK the server has not said the look-up worked.
+  const bool ok = hasQAK && qak->GetQuery_Response_Status() == "OK";
+  if (!hasQAK) {
+    if (TRef<IebLog> log = FrameworkLog())
+      log->SendString(2, "TestIHILookup", "the reply holds no QAK");
+  }
+  if (!ok) {
+    TRef<IERR> err;
+    if (decoder.FirstOfSegmentType("ERR", err) && err->GetError_Code_Count() > 0) {
+      TRef<IHL7CE> code = err->GetError_Code(0)->GetCodeIdentifyingError();
+      messages.Add(Format(kHILookupError, {code->GetText(), code->GetIdentifier()}));
+    }
+  }
+  const std::int32_t count = decoder.GetCount();
+  for (std::int32_t index = 0; index < count; ++index) {
+    if (!SameText(decoder.GetSegmentName(index), "RDT")) continue;
+    TRef<IRDT> row = Supports<IRDT>(decoder.GetSegment(index));
+    if (!row) continue;
+    messages.Add("Message: " + row->GetField_Value(1));
+    messages.Add("XML: " + row->GetField_Value(2));
+  }
+  return ok;
+}
+
+}  // namespace halyard

@@ -1,0 +1,21 @@
+// The stored-procedure client that code below this library calls servers through: each call a
+// stored-procedure request of its own, its reply's columns and rows copied out of it.
+#pragma once
+
+#include "connection/RemoteProcedure.h"
+
+namespace halyard {
+
+class TStoredProcedureClient : public TebInterfacedObject, public virtual IStoredProcedureClient {
+ public:
+  TStoredProcedureResult Execute(THL7MessageType messageType, const std::string& serverName,
+                                 const std::string& triggerEvent, const std::string& queryTag,
+                                 const std::string& procedureName,
+                                 const std::vector<TStoredProcedureParam>& parameters) override;
+};
+
+// Installs the client behind StoredProcedureClient(); the second takes it away again.
+void RegisterHL7Client();
+void UnregisterHL7Client();
+
+}  // namespace halyard
