@@ -3,6 +3,8 @@
 
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IRDFGen.h"
+#include "ebobj/ebRemoteableStringList.h"
+#include "hl7client/HL7SPQConnection.h"
 #include "hl7client/HL7SPRProcess.h"
 
 namespace halyard {
@@ -29,10 +31,12 @@ class TCopiedRDT : public TebInterfacedObject, public virtual IRDT {
 }  // namespace
 
 void RegisterHL7Client() {
+  RegisterConfigSectionCalls();
   SetStoredProcedureClientAccessor([] { return TRef<IStoredProcedureClient>(MakeRef<TStoredProcedureClient>()); });
 }
 
 void UnregisterHL7Client() {
+  SetConfigSectionCalls({});
   SetStoredProcedureClientAccessor(nullptr);
 }
 

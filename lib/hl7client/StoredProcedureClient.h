@@ -14,7 +14,8 @@ class TStoredProcedureClient : public TebInterfacedObject, public virtual IStore
                                  const std::vector<TStoredProcedureParam>& parameters) override;
 };
 
-// Installs the client behind StoredProcedureClient(); the second takes it away again.
+// Installs the client behind StoredProcedureClient() and the configuration-section calls of the
+// remoteable string lists; the second takes both away again.
 void RegisterHL7Client();
 void UnregisterHL7Client();
 
