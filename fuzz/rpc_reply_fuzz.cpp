@@ -1,6 +1,7 @@
 // Fuzzed reply texts through the remote-procedure reply check, the row reads by position and by
 // column name, and the same text read as a batch of tabular responses, message by message. Only
 // the program's exceptions may come out; a reply that passes the check reads every row it counts.
+#include <cstdio>
 #include <string>
 
 #include "FuzzSupport.h"
@@ -63,8 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (checked) {
     try {
       ReadRows(reply, columnName);
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
       // A row the check counted must be readable.
+      std::fprintf(stderr, "row read failed: %s\n", e.Message().c_str());
       __builtin_trap();
     }
   }

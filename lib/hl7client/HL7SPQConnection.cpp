@@ -49,6 +49,7 @@ void THL7SPQConnection::Clear() {
   FRDF_Index = -1;
   FRDT_Count = 0;
   FRDT_Start = -1;
+  FRDT_Positions.clear();
   FParamCount = 0;
   THL7Combo::Clear();
 }
@@ -56,6 +57,7 @@ void THL7SPQConnection::Clear() {
 void THL7SPQConnection::CheckForErrors() {
   FRDT_Start = -1;
   FRDT_Count = 0;
+  FRDT_Positions.clear();
   THL7MsgTranslator& decoder = HL7Decoder();
   decoder.SetIndividualMessages(true);
   if (decoder.MessageCount() != 1)
@@ -78,6 +80,7 @@ void THL7SPQConnection::CheckForErrors() {
     } else if (SameText(name, "RDT")) {
       if (FRDT_Start < 0) FRDT_Start = index;
       ++FRDT_Count;
+      FRDT_Positions.push_back(index);
     }
   }
 }
@@ -98,11 +101,11 @@ TRef<IRDF> THL7SPQConnection::RDF() {
 
 TRef<IRDT> THL7SPQConnection::GetRDT(std::int32_t index) {
   HALYARD_ASSERT(FRDT_Start >= 0, kNoRDTSegments);
-  const std::int32_t position = FRDT_Start + index;
-  HALYARD_ASSERT(index >= 0 && position < HL7Decoder().GetCount() &&
-                     SameText(HL7Decoder().GetSegmentName(position), "RDT"),
+  // Row i is the i-th RDT of the reply: the same as the i-th segment after the first while the
+  // rows stand together, and still a row when the server puts another segment between them.
+  HALYARD_ASSERT(index >= 0 && index < static_cast<std::int32_t>(FRDT_Positions.size()),
                  kNotAnRDTSegment);
-  TRef<IRDT> row = Supports<IRDT>(HL7Decoder().GetSegment(position));
+  TRef<IRDT> row = Supports<IRDT>(HL7Decoder().GetSegment(FRDT_Positions[index]));
   HALYARD_ASSERT(row != nullptr, kNotAnRDTSegment);
   return row;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "hl7client/HL7Combo.h"
 
@@ -95,6 +96,7 @@ class THL7SPQConnection : public THL7Combo {
   std::int32_t FRDF_Index = -1;
   std::int32_t FRDT_Count = 0;
   std::int32_t FRDT_Start = -1;
+  std::vector<std::int32_t> FRDT_Positions;
   std::int32_t FParamCount = 0;
 };
 

@@ -48,6 +48,7 @@ class THL7SPRProcess : public THL7Combo {
   std::int32_t FRDF_Index = -1;
   std::int32_t FRDT_Count = 0;
   std::int32_t FRDT_Start = -1;
+  std::vector<std::int32_t> FRDT_Positions;
 };
 
 struct TValidateIHIResponse {

@@ -106,6 +106,12 @@ TEST_F(THL7SPRTest, RowsAreReadByColumnName) {
   EXPECT_EQ(call.GetFieldValue(3, "NAME"), "");
   EXPECT_EQ(call.GetFieldValue(1, "MISSING"), "");
   EXPECT_EQ(call.GetRDT(1)->GetField_Value(0), "second");
+
+  // A segment between the rows does not make a row unreadable.
+  call.LoadFromString(std::string(kHeader) + "QAK||OK\rRDF|2|NAME^ST~VALUE^ST\rRDT|a|1\rNTE|1\rRDT|b|2\r");
+  call.CheckForErrors();
+  ASSERT_EQ(call.RDT_Count(), 2);
+  EXPECT_EQ(call.GetFieldValue(1, "VALUE"), "2");
 }
 
 TEST_F(THL7SPRTest, FrameworkCallsFallBack) {
