@@ -62,7 +62,11 @@ std::string THL7Combo::Execute(const TRef<IHL7HD>& serverHD) {
 }
 
 std::string THL7Combo::TakeReply(std::string reply) {
-  LoadFromString(reply);
+  // An empty reply is no message: the container is left empty rather than failing the load.
+  if (reply.empty())
+    Clear();
+  else
+    LoadFromString(reply);
   if (Exception_on_Error()) CheckForErrors();
   return reply;
 }
