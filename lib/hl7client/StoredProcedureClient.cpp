@@ -4,6 +4,7 @@
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IRDFGen.h"
 #include "ebobj/ebRemoteableStringList.h"
+#include "hl7client/HL7Registrar.h"
 #include "hl7client/HL7SPQConnection.h"
 #include "hl7client/HL7SPRProcess.h"
 
@@ -31,11 +32,13 @@ class TCopiedRDT : public TebInterfacedObject, public virtual IRDT {
 }  // namespace
 
 void RegisterHL7Client() {
+  RegisterHL7Registrar();
   RegisterConfigSectionCalls();
   SetStoredProcedureClientAccessor([] { return TRef<IStoredProcedureClient>(MakeRef<TStoredProcedureClient>()); });
 }
 
 void UnregisterHL7Client() {
+  UnregisterHL7Registrar();
   SetConfigSectionCalls({});
   SetStoredProcedureClientAccessor(nullptr);
 }

@@ -14,8 +14,9 @@ class TStoredProcedureClient : public TebInterfacedObject, public virtual IStore
                                  const std::vector<TStoredProcedureParam>& parameters) override;
 };
 
-// Installs the client behind StoredProcedureClient() and the configuration-section calls of the
-// remoteable string lists; the second takes both away again.
+// Registers the HL7 registrar ("IHL7Registrar" under "FULL"), installs the client behind
+// StoredProcedureClient() and the configuration-section calls of the remoteable string lists;
+// the second undoes all three.
 void RegisterHL7Client();
 void UnregisterHL7Client();
 
