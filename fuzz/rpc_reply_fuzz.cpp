@@ -1,6 +1,7 @@
 // Fuzzed reply texts through the remote-procedure reply check, the row reads by position and by
 // column name, and the same text read as a batch of tabular responses, message by message. Only
-// the program's exceptions may come out; a reply that passes the check reads every row it counts.
+// the program's exceptions may come out; a reply that passes the check hands out every row it
+// counts, and no row past them.
 #include <cstdio>
 #include <string>
 
@@ -17,13 +18,23 @@ namespace {
 
 void ReadRows(THL7SPRProcess& reply, const std::string& columnName) {
   for (std::int32_t row = 0; row < reply.RDT_Count(); ++row) {
-    TRef<IRDT> rdt = reply.GetRDT(row);
+    TRef<IRDT> rdt;
+    try {
+      rdt = reply.GetRDT(row);
+    } catch (const Exception& e) {
+      // A row the check counted must be there.
+      std::fprintf(stderr, "row %d missing: %s\n", row, e.Message().c_str());
+      __builtin_trap();
+    }
     if (!rdt) __builtin_trap();
-    for (std::int32_t field = 0; field < rdt->GetField_Count() && field < 16; ++field)
-      (void)rdt->GetField_Value(field);
-    (void)reply.GetFieldValue(row, columnName);
+    // A field with bad escapes raises the HL7 layer's own error.
+    fuzz::Guarded([&] {
+      for (std::int32_t field = 0; field < rdt->GetField_Count() && field < 16; ++field)
+        (void)rdt->GetField_Value(field);
+    });
+    fuzz::Guarded([&] { (void)reply.GetFieldValue(row, columnName); });
   }
-  (void)reply.GetFieldValue(reply.RDT_Count(), columnName);
+  if (!reply.GetFieldValue(reply.RDT_Count(), columnName).empty()) __builtin_trap();
 }
 
 void ReadTabularBatch(THL7ComboBase& batch) {
@@ -61,15 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reply.CheckForErrors();
     checked = true;
   });
-  if (checked) {
-    try {
-      ReadRows(reply, columnName);
-    } catch (const Exception& e) {
-      // A row the check counted must be readable.
-      std::fprintf(stderr, "row read failed: %s\n", e.Message().c_str());
-      __builtin_trap();
-    }
-  }
+  if (checked) ReadRows(reply, columnName);
   fuzz::Guarded([&] {
     THL7ComboBase batch;
     batch.LoadFromString(text);
