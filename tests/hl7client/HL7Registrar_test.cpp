@@ -143,5 +143,36 @@ TEST_F(THL7RegistrarClassTest, TimeZoneAndSettings) {
   ExpectRaises<EHL7UnknownMethod>([&] { registrar->SecurityToken(); }, "SecurityToken");
 }
 
+// A global store that tells its observers when a test says it changed.
+class TObservedStorage : public TFakeStorage {
+ public:
+  TRef<IebObservers> GetObservers() override { return FObservers; }
+  void Changed() { FObservers->Notify(); }
+
+ private:
+  TRef<IebObservers> FObservers = MakeRef<TebObservers>();
+};
+
+TEST(THL7RegistrarSettingsTest, ChangedSettingsAreReadUnlessTheIdentityCameFromTheServer) {
+  RegisterHL7();
+  TRef<TObservedStorage> global = MakeRef<TObservedStorage>();
+  TTestServices services;
+  services.Store = MakeRef<TFakeStore>();
+  services.GlobalStorage = global;
+  StartTestFramework(services);
+  {
+    auto registrar = MakeRef<THL7Registrar>();
+    global->Set("MASTER IDENTIFIERS", "AA_NAMESPACEID", "Auth");
+    global->Changed();
+    EXPECT_EQ(registrar->MyAssigningAuthority()->GetNameSpaceID(), "Auth");
+    registrar->SetReloadAFandAAonConfigChanges(false);
+    global->Set("MASTER IDENTIFIERS", "AA_NAMESPACEID", "Other");
+    global->Changed();
+    EXPECT_EQ(registrar->MyAssigningAuthority()->GetNameSpaceID(), "Auth");
+  }
+  ReleaseFrameworkConfig();
+  StopTestFramework();
+}
+
 }  // namespace
 }  // namespace halyard
