@@ -23,9 +23,6 @@
 namespace halyard {
 namespace {
 
-constexpr std::int32_t kSPRSegment = 1;
-constexpr std::int32_t kParameterField = 4;
-
 std::mutex& MakerLock() {
   static std::mutex lock;
   return lock;
@@ -46,43 +43,13 @@ void SetDirectHTTPConnectionMaker(TDirectHTTPConnectionMaker maker) {
 THL7SPQConnection::THL7SPQConnection(TComponent* owner) : THL7Combo(owner) {}
 
 void THL7SPQConnection::Clear() {
-  FRDF_Index = -1;
-  FRDT_Count = 0;
-  FRDT_Start = -1;
-  FRDT_Positions.clear();
+  FReply.Clear();
   FParamCount = 0;
   THL7Combo::Clear();
 }
 
 void THL7SPQConnection::CheckForErrors() {
-  FRDT_Start = -1;
-  FRDT_Count = 0;
-  FRDT_Positions.clear();
-  THL7MsgTranslator& decoder = HL7Decoder();
-  decoder.SetIndividualMessages(true);
-  if (decoder.MessageCount() != 1)
-    ExceptionFactory().RaiseException(this, ExceptionClass<EHL7ValidationError>(),
-                                      kOneRPCResponse);
-  decoder.SetMessageIndex(0);
-  const std::int32_t count = decoder.GetCount();
-  for (std::int32_t index = 2; index < count; ++index) {
-    const std::string name = decoder.GetSegmentName(index);
-    if (SameText(name, "QAK")) {
-      TRef<IQAK> qak = Supports<IQAK>(decoder.GetSegment(index));
-      if (qak && qak->GetQuery_Response_Status() != "OK")
-        ExceptionFactory().RaiseException(this, ExceptionClass<EHL7FailedMethod>(),
-                                          kServerRejectedCall);
-    } else if (SameText(name, "ERR")) {
-      TRef<IERR> err = Supports<IERR>(decoder.GetSegment(index));
-      if (err) ExceptionFactory().RaiseExceptionFromERR(this, ERRSegmentSource(err));
-    } else if (SameText(name, "RDF")) {
-      FRDF_Index = index;
-    } else if (SameText(name, "RDT")) {
-      if (FRDT_Start < 0) FRDT_Start = index;
-      ++FRDT_Count;
-      FRDT_Positions.push_back(index);
-    }
-  }
+  FReply.Walk(*this, true);
 }
 
 TRef<ISPR> THL7SPQConnection::BuildSPRMessage(const std::string& triggerEvent,
@@ -95,24 +62,16 @@ TRef<ISPR> THL7SPQConnection::BuildSPRMessage(const std::string& triggerEvent,
 }
 
 TRef<IRDF> THL7SPQConnection::RDF() {
-  HALYARD_ASSERT(FRDF_Index >= 0, "Assertion failure");
-  return Supports<IRDF>(HL7Decoder().GetSegment(FRDF_Index));
+  return FReply.RDF(*this);
 }
 
 TRef<IRDT> THL7SPQConnection::GetRDT(std::int32_t index) {
-  HALYARD_ASSERT(FRDT_Start >= 0, kNoRDTSegments);
-  // Row i is the i-th RDT of the reply: the same as the i-th segment after the first while the
-  // rows stand together, and still a row when the server puts another segment between them.
-  HALYARD_ASSERT(index >= 0 && index < static_cast<std::int32_t>(FRDT_Positions.size()),
-                 kNotAnRDTSegment);
-  TRef<IRDT> row = Supports<IRDT>(HL7Decoder().GetSegment(FRDT_Positions[index]));
-  HALYARD_ASSERT(row != nullptr, kNotAnRDTSegment);
-  return row;
+  return FReply.Row(*this, index);
 }
 
 std::string THL7SPQConnection::ExtractProxyResult() {
   CheckForErrors();
-  if (FRDT_Count != 1)
+  if (FReply.RDT_Count != 1)
     ExceptionFactory().RaiseException(this, ExceptionClass<EHL7ConnectException>(),
                                       kNoRDTInProxyResponse);
   return GetRDT(0)->GetField_Value(0);
@@ -120,23 +79,12 @@ std::string THL7SPQConnection::ExtractProxyResult() {
 
 void THL7SPQConnection::AddParam(const std::string& fieldName,
                                  const std::vector<std::string>& values) {
-  HALYARD_ASSERT(HL7Decoder().GetCount() >= 2, "Assertion failure");
   // Counted here: a repetition of empty values is not seen in the segment, yet takes its place.
-  const std::int32_t repeat = ++FParamCount;
-  IHL7Message& message = *HL7Message().InterfacedMessage();
-  if (!fieldName.empty())
-    PutHL7FieldText(message, kSPRSegment, kParameterField, 1, 0, fieldName, repeat);
-  if (values.size() == 1) {
-    PutHL7FieldText(message, kSPRSegment, kParameterField, 2, 0, values[0], repeat);
-    return;
-  }
-  for (std::size_t item = 0; item < values.size(); ++item)
-    PutHL7FieldText(message, kSPRSegment, kParameterField, 2, static_cast<std::int32_t>(item) + 1,
-                    values[item], repeat);
+  WriteSPRParameter(*this, ++FParamCount, fieldName, values);
 }
 
 std::string THL7SPQConnection::SingleValue() {
-  return FRDT_Count == 1 ? GetRDT(0)->GetField_Value(0) : std::string();
+  return FReply.RDT_Count == 1 ? GetRDT(0)->GetField_Value(0) : std::string();
 }
 
 std::string THL7SPQConnection::ConfigSectionRetrieve(const std::string& section) {
@@ -184,7 +132,7 @@ bool THL7SPQConnection::SavePrintRecord(const TRef<IHL7EI>& ei, const std::strin
         ei->GetUniversalIDType(), observationTS, printTS, providerID, providerName})
     AddParam("", {value});
   Execute(THL7MessageType::mtORU_R, kDefaultServerName);
-  return FRDT_Count == 1 && GetRDT(0)->GetField_Value(0) == "OK";
+  return FReply.RDT_Count == 1 && GetRDT(0)->GetField_Value(0) == "OK";
 }
 
 void THL7SPQConnection::BuildProxyToHD(const std::string& procedureName,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hl7client/HL7Combo.h"
+#include "hl7client/SPRReply.h"
 
 namespace halyard {
 
@@ -50,7 +51,7 @@ class THL7SPQConnection : public THL7Combo {
   TRef<ISPR> BuildSPRMessage(const std::string& triggerEvent, const std::string& queryTag,
                              const std::string& procedureName);
   TRef<IRDF> RDF();
-  std::int32_t RDT_Count() const { return FRDT_Count; }
+  std::int32_t RDT_Count() const { return FReply.RDT_Count; }
   TRef<IRDT> GetRDT(std::int32_t index);
   // Checks again; the one row's field 0, else EHL7ConnectException "No RDT in Proxy response".
   std::string ExtractProxyResult();
@@ -93,10 +94,7 @@ class THL7SPQConnection : public THL7Combo {
   // Row 0 field 0 when the reply has exactly one row, else "".
   std::string SingleValue();
 
-  std::int32_t FRDF_Index = -1;
-  std::int32_t FRDT_Count = 0;
-  std::int32_t FRDT_Start = -1;
-  std::vector<std::int32_t> FRDT_Positions;
+  TSPRReplyIndex FReply;
   std::int32_t FParamCount = 0;
 };
 

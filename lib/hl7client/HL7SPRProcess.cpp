@@ -24,9 +24,6 @@
 namespace halyard {
 namespace {
 
-constexpr std::int32_t kSPRSegment = 1;
-constexpr std::int32_t kParameterField = 4;
-
 bool IsTrueText(const std::string& text) {
   if (text.empty()) return false;
   const char first = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
@@ -41,44 +38,12 @@ bool IsTrueText(const std::string& text) {
 THL7SPRProcess::THL7SPRProcess(TComponent* owner) : THL7Combo(owner) {}
 
 void THL7SPRProcess::Clear() {
-  FRDF_Index = -1;
-  FRDT_Count = 0;
-  FRDT_Start = -1;
-  FRDT_Positions.clear();
+  FReply.Clear();
   THL7Combo::Clear();
 }
 
 void THL7SPRProcess::CheckForErrors() {
-  FRDT_Start = -1;
-  FRDT_Count = 0;
-  FRDT_Positions.clear();
-  THL7MsgTranslator& decoder = HL7Decoder();
-  decoder.SetIndividualMessages(true);
-  if (decoder.MessageCount() != 1)
-    ExceptionFactory().RaiseException(this, ExceptionClass<EHL7ValidationError>(),
-                                      kOneRPCResponse);
-  decoder.SetMessageIndex(0);
-  bool rejected = false;
-  const std::int32_t count = decoder.GetCount();
-  for (std::int32_t index = 2; index < count; ++index) {
-    const std::string name = decoder.GetSegmentName(index);
-    if (SameText(name, "QAK")) {
-      TRef<IQAK> qak = Supports<IQAK>(decoder.GetSegment(index));
-      if (qak && qak->GetQuery_Response_Status() != "OK") rejected = true;
-    } else if (SameText(name, "ERR")) {
-      TRef<IERR> err = Supports<IERR>(decoder.GetSegment(index));
-      if (err) ExceptionFactory().RaiseExceptionFromERR(this, ERRSegmentSource(err));
-    } else if (SameText(name, "RDF")) {
-      FRDF_Index = index;
-    } else if (SameText(name, "RDT")) {
-      if (FRDT_Start < 0) FRDT_Start = index;
-      ++FRDT_Count;
-      FRDT_Positions.push_back(index);
-    }
-  }
-  if (rejected)
-    ExceptionFactory().RaiseException(this, ExceptionClass<EHL7FailedMethod>(),
-                                      kServerRejectedCall);
+  FReply.Walk(*this, false);
 }
 
 TRef<IMSH> THL7SPRProcess::MSH() {
@@ -87,23 +52,15 @@ TRef<IMSH> THL7SPRProcess::MSH() {
 }
 
 TRef<IRDF> THL7SPRProcess::RDF() {
-  HALYARD_ASSERT(FRDF_Index >= 0, "Assertion failure");
-  return Supports<IRDF>(HL7Decoder().GetSegment(FRDF_Index));
+  return FReply.RDF(*this);
 }
 
 TRef<IRDT> THL7SPRProcess::GetRDT(std::int32_t index) {
-  HALYARD_ASSERT(FRDT_Start >= 0, kNoRDTSegments);
-  // Row i is the i-th RDT of the reply: the same as the i-th segment after the first while the
-  // rows stand together, and still a row when the server puts another segment between them.
-  HALYARD_ASSERT(index >= 0 && index < static_cast<std::int32_t>(FRDT_Positions.size()),
-                 kNotAnRDTSegment);
-  TRef<IRDT> row = Supports<IRDT>(HL7Decoder().GetSegment(FRDT_Positions[index]));
-  HALYARD_ASSERT(row != nullptr, kNotAnRDTSegment);
-  return row;
+  return FReply.Row(*this, index);
 }
 
 std::string THL7SPRProcess::GetFieldValue(std::int32_t rowIndex, const std::string& fieldName) {
-  if (rowIndex < 0 || rowIndex >= FRDT_Count || FRDF_Index < 0) return {};
+  if (rowIndex < 0 || rowIndex >= FReply.RDT_Count || FReply.RDF_Index < 0) return {};
   TRef<IRDF> rdf = RDF();
   const std::int32_t columns = rdf->GetColumn_Desc_Count();
   for (std::int32_t column = 0; column < columns; ++column) {
@@ -127,20 +84,10 @@ TRef<ISPR> THL7SPRCreate::BuildSPRMessage(const std::string& triggerEvent,
 
 void THL7SPRCreate::AddParam(const std::string& fieldName, const std::vector<std::string>& values) {
   HALYARD_ASSERT(HL7Decoder().GetCount() >= 2, "Assertion failure");
-  TRef<ISPR> spr = Supports<ISPR>(HL7Decoder().GetSegment(kSPRSegment));
+  TRef<ISPR> spr = Supports<ISPR>(HL7Decoder().GetSegment(1));
   HALYARD_ASSERT(spr != nullptr, "Assertion failure");
-  const std::int32_t repeat = spr->GetInput_Param_List_Count() + 1;
-  IHL7Message& message = *HL7Message().InterfacedMessage();
   // A parameter without values still takes its place, by its name alone.
-  PutHL7FieldText(message, kSPRSegment, kParameterField, 1, 0, fieldName, repeat);
-  if (values.size() == 1) {
-    if (!values[0].empty())
-      PutHL7FieldText(message, kSPRSegment, kParameterField, 2, 0, values[0], repeat);
-    return;
-  }
-  for (std::size_t item = 0; item < values.size(); ++item)
-    PutHL7FieldText(message, kSPRSegment, kParameterField, 2, static_cast<std::int32_t>(item) + 1,
-                    values[item], repeat);
+  WriteSPRParameter(*this, spr->GetInput_Param_List_Count() + 1, fieldName, values);
 }
 
 void THL7SPRCreate::AddInputParam(const std::string& fieldName, const std::string& value) {

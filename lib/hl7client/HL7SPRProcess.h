@@ -10,6 +10,7 @@
 
 #include "core/DateUtils.h"
 #include "hl7client/HL7Combo.h"
+#include "hl7client/SPRReply.h"
 
 namespace halyard {
 
@@ -37,18 +38,15 @@ class THL7SPRProcess : public THL7Combo {
 
   TRef<IMSH> MSH();
   TRef<IRDF> RDF();
-  bool HasRDF() const { return FRDF_Index >= 0; }
-  std::int32_t RDT_Count() const { return FRDT_Count; }
+  bool HasRDF() const { return FReply.RDF_Index >= 0; }
+  std::int32_t RDT_Count() const { return FReply.RDT_Count; }
   TRef<IRDT> GetRDT(std::int32_t index);
   // Row `rowIndex`'s value of the first column named `fieldName` (any case); "" for a row or
   // column that is not there.
   std::string GetFieldValue(std::int32_t rowIndex, const std::string& fieldName);
 
  protected:
-  std::int32_t FRDF_Index = -1;
-  std::int32_t FRDT_Count = 0;
-  std::int32_t FRDT_Start = -1;
-  std::vector<std::int32_t> FRDT_Positions;
+  TSPRReplyIndex FReply;
 };
 
 struct TValidateIHIResponse {
