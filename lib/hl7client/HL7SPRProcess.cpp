@@ -210,6 +210,206 @@ void THL7SPRCreate::AdminRebuldPID(std::int32_t pidKey, const std::string& serve
   Execute(THL7MessageType::mtORU_W, serverName);
 }
 
+bool THL7SPRCreate::LoadRemoteConfigData(const std::string& serverName, std::string& globalText,
+                                         std::string& sharedText, std::string& baseDirectory,
+                                         TRef<IHL7HD>& application) {
+  BuildSPRMessage("Z01", "ICOMBINED", "LoadAll");
+  Execute(THL7MessageType::mtORU_W, serverName);
+  if (RDT_Count() != 3) return false;
+  globalText = GetRDT(0)->GetField_Value(0);
+  sharedText = GetRDT(1)->GetField_Value(0);
+  baseDirectory = GetRDT(2)->GetField_Value(0);
+  // A copy: the reply's segments go with the Clear below.
+  TRef<IHL7HD> sending = MSH()->GetSending_Application();
+  application = MakeRef<TDefaultHD>(sending->GetNameSpaceID(), sending->GetUniversalID(),
+                                    sending->GetUniversalIDType());
+  Clear();
+  return true;
+}
+
+bool THL7SPRCreate::RetrieveUsersSendOutReportCEs(std::string& sACEList) {
+  BuildSPRMessage("", "LOGIN", "USER_SEND_OUT_CE_LIST");
+  Execute(THL7MessageType::mtORU_R, kDefaultServerName);
+  if (RDT_Count() != 1 || GetRDT(0)->GetField_Value(0) != "OK") return false;
+  sACEList = GetRDT(0)->GetField_Value(1);
+  return true;
+}
+
+void THL7SPRCreate::BuildImageQuery(const TRef<IHL7HD>& hd, const std::string& filePointer,
+                                    const std::string& password, bool dicom) {
+  BuildSPRMessage("", "IMAGE", "RP_Image_Retrieval");
+  AddInputParam("HD.NamespaceID", hd->GetNameSpaceID());
+  AddInputParam("HD.UniversalID", hd->GetUniversalID());
+  AddInputParam("HD.UniversalIDType", hd->GetUniversalIDType());
+  AddInputParam("File_Pointer", filePointer);
+  AddInputParam("Password", password);
+  if (dicom) AddInputParam("Dicom Format", "DICOM_FORMAT");
+}
+
+void THL7SPRCreate::RetrieveBase64EncodedRPImage(const TRef<IHL7HD>& hd,
+                                                 const std::string& filePointer,
+                                                 const std::string& password, bool dicom,
+                                                 std::string& base64Image) {
+  BuildImageQuery(hd, filePointer, password, dicom);
+  Execute(THL7MessageType::mtORU_R, kDefaultServerName);
+  if (RDT_Count() != 1) return;
+  if (GetRDT(0)->GetField_Value(0) != "OK")
+    ExceptionFactory().RaiseException(this, ExceptionClass<EHL7FailedMethod>(),
+                                      kFailedToRetrieveImage);
+  base64Image = GetRDT(0)->GetField_Value(1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// THL7SPRCreate: server reports
+
+void THL7SPRCreate::ServerReport_ConfigProblemsForServer(std::int32_t serverIDID,
+                                                         const std::string& maxRunTime,
+                                                         const std::string& serverName) {
+  BuildSPRMessage("Z05", "RESULTS", "ConfigProblemsForServer");
+  AddInputParam("ServerIDID", std::to_string(serverIDID));
+  AddInputParam("MaxRunTime", maxRunTime);
+  Execute(THL7MessageType::mtORU_W, serverName);
+}
+
+void THL7SPRCreate::ServerReport_CurrentAlerts(const std::string& serverName) {
+  BuildSPRMessage("Z05", "RESULTS", "CurrentAlerts");
+  Execute(THL7MessageType::mtORU_W, serverName);
+}
+
+void THL7SPRCreate::ServerReport_GetAlertDetails(std::int32_t alertsID,
+                                                 const std::string& serverName) {
+  BuildSPRMessage("Z05", "RESULTS", "GetAlertDetails");
+  AddInputParam("AlertsID", std::to_string(alertsID));
+  Execute(THL7MessageType::mtORU_W, serverName);
+}
+
+void THL7SPRCreate::ServerReport_MarkAlertAsHandled(std::int32_t alertsID,
+                                                    const std::string& serverName) {
+  BuildSPRMessage("Z05", "RESULTS", "MarkAlertAsHandled");
+  AddInputParam("AlertsID", std::to_string(alertsID));
+  Execute(THL7MessageType::mtORU_W, serverName);
+}
+
+void THL7SPRCreate::ServerReport_GetGenericReportList(TDateTime atDate,
+                                                      const std::string& serverName) {
+  BuildSPRMessage("Z05", "RESULTS", "GetGenericReportList");
+  AddInputParam("AtDate", FormatDateTime("yyyymmdd", atDate));
+  Execute(THL7MessageType::mtORU_W, serverName);
+}
+
+void THL7SPRCreate::ServerReport_NonConnectingClients(TDateTime atDate,
+                                                      const std::string& serverName) {
+  BuildSPRMessage("Z05", "RESULTS", "NonConnectingClients");
+  AddInputParam("AtDate", FormatDateTime("yyyymmdd", atDate));
+  Execute(THL7MessageType::mtORU_W, serverName);
+}
+
+void THL7SPRCreate::ServerReport_ServersWithConfigProblems(const std::string& serverName) {
+  BuildSPRMessage("Z05", "RESULTS", "ServersWithConfigProblems");
+  Execute(THL7MessageType::mtORU_W, serverName);
+}
+
+void THL7SPRCreate::ServerReport_ServersWithMissingReports(const std::string& serverName) {
+  BuildSPRMessage("Z05", "RESULTS", "ServersWithMissingReports");
+  Execute(THL7MessageType::mtORU_W, serverName);
+}
+
+void THL7SPRCreate::ServerReport_GetMessageVolumeForPractice(TDateTime startDate,
+                                                             TDateTime endDate,
+                                                             const TRef<IHL7HD>& practice,
+                                                             const std::string& serverName) {
+  BuildSPRMessage("Z05", "RESULTS", "MONTHLYMESSAGEVOLUMEFORPRACTICE");
+  AddInputParamDate("AtDate", startDate);
+  AddInputParamDate("Enddate", endDate);
+  AddInputParam("NamespaceID", practice->GetNameSpaceID());
+  AddInputParam("UniversalID", practice->GetUniversalID());
+  AddInputParam("UniversalIDType", practice->GetUniversalIDType());
+  Execute(THL7MessageType::mtORU_W, serverName);
+}
+
+void THL7SPRCreate::ServerReport_LastMachineUsed(const TRef<IHL7HD>& hd,
+                                                 const std::string& serverName,
+                                                 TDateTime fromDate) {
+  BuildSPRMessage("Z05", "RESULTS", "LASTMACHINEUSED");
+  AddInputParam("NamespaceID", hd->GetNameSpaceID());
+  AddInputParam("UniversalID", hd->GetUniversalID());
+  AddInputParam("UniversalIDType", hd->GetUniversalIDType());
+  AddInputParamDate("FromDate", fromDate);
+  Execute(THL7MessageType::mtORU_W, serverName);
+}
+
+// ---------------------------------------------------------------------------------------------
+// THL7SPRCreate: proxy connections
+
+std::string THL7SPRCreate::ReadWaitReply(std::string& messageType, std::int32_t& messageID) {
+  CheckForErrors();
+  if (RDT_Count() != 1)
+    ExceptionFactory().RaiseException(this, ExceptionClass<EHL7ConnectException>(), kProxyNoRDT);
+  TRef<IRDT> row = GetRDT(0);
+  messageType = row->GetField_Value(0);
+  messageID = StrToIntDef(row->GetField_Value(1), 0);
+  std::string message = row->GetField_Value(2);
+  if (messageType == "EXCEPTION") ExceptionFactory().RaiseFromMemento(message);
+  return message;
+}
+
+void THL7SPRCreate::WaitForMessageViaProxy(const std::string& serverName, std::int32_t& messageID,
+                                           std::string& messageType, std::string& message) {
+  BuildSPRMessage("Z03", "WAIT_FOR_CONNECTION", "WAIT_FOR_CONNECTION");
+  Execute(THL7MessageType::mtORU_W, serverName);
+  message = ReadWaitReply(messageType, messageID);
+}
+
+std::string THL7SPRCreate::WaitForMessageBuild(const std::string& session, std::int32_t timeout) {
+  BuildSPRMessage("Z03", "WAIT_FOR_CONNECTION", "WAIT_FOR_CONNECTION");
+  // The first repetition stays empty; the server reads the two parameters after it.
+  WriteSPRParameter(*this, 2, "TIMEOUT", {std::to_string(timeout)});
+  WriteSPRParameter(*this, 3, "SESSION", {session});
+  std::string request = AsString();
+  Clear();
+  return request;
+}
+
+std::string THL7SPRCreate::WaitForMessageDecodeReturn(const std::string& response,
+                                                      std::string& messageType,
+                                                      std::int32_t& messageID) {
+  Clear();
+  LoadFromString(response);
+  return ReadWaitReply(messageType, messageID);
+}
+
+void THL7SPRCreate::CheckReturnReply() {
+  CheckForErrors();
+  if (RDT_Count() != 1)
+    ExceptionFactory().RaiseException(this, ExceptionClass<EHL7ConnectException>(), kProxyNoRDT);
+  if (GetRDT(0)->GetField_Value(0) != "OK")
+    ExceptionFactory().RaiseException(this, ExceptionClass<EHL7ConnectException>(),
+                                      kProxyResponseNotOK);
+}
+
+void THL7SPRCreate::ReturnResponseToProxy(const std::string& serverName, std::int32_t messageID,
+                                          const std::string& message) {
+  BuildSPRMessage("Z03", "RETURN_RESPONSE", "RETURN_RESPONSE");
+  WriteSPRParameter(*this, 1, "", {std::to_string(messageID), message});
+  Execute(THL7MessageType::mtORU_W, serverName);
+  CheckReturnReply();
+}
+
+std::string THL7SPRCreate::ReturnResponseToProxyBuild(std::int32_t messageID,
+                                                      const std::string& message) {
+  BuildSPRMessage("Z03", "RETURN_RESPONSE", "RETURN_RESPONSE");
+  WriteSPRParameter(*this, 1, "", {std::to_string(messageID), message});
+  std::string request = AsString();
+  Clear();
+  return request;
+}
+
+void THL7SPRCreate::ReturnResponseToProxyDecodeResponse(const std::string& response) {
+  Clear();
+  LoadFromString(response);
+  CheckReturnReply();
+}
+
 // ---------------------------------------------------------------------------------------------
 // THL7SPRCreate: health-identifier service
 

@@ -25,6 +25,10 @@ inline constexpr const char* kNotAnRDTSegment = "Requested segment is not a RDT 
 inline constexpr const char* kIHIValidated = "This patient's IHI has been successfully validated.";
 inline constexpr const char* kIHINotValidated = "This patient's IHI could not be validated.";
 inline constexpr const char* kHILookupError = "Error during HI lookup - %s (Class: %s)";
+inline constexpr const char* kFailedToRetrieveImage = "Failed to retrieve image";
+inline constexpr const char* kProxyNoRDT = "No RDT in Proxy response";
+inline constexpr const char* kProxyResponseNotOK =
+    "Failed to return response via proxy (not \"OK\")";
 
 // The stored-procedure reply: the positions of its RDF and rows, read after the check.
 class THL7SPRProcess : public THL7Combo {
@@ -84,6 +88,45 @@ class THL7SPRCreate : public THL7SPRProcess {
   void RecreatepooledItems(const std::string& serverName);
   bool OrderExists(const TRef<IHL7EI>& orderNumber, const std::string& serverName);
   void AdminRebuldPID(std::int32_t pidKey, const std::string& serverName);
+  // False unless the reply has exactly three rows; the component is cleared after reading.
+  bool LoadRemoteConfigData(const std::string& serverName, std::string& globalText,
+                            std::string& sharedText, std::string& baseDirectory,
+                            TRef<IHL7HD>& application);
+  bool RetrieveUsersSendOutReportCEs(std::string& sACEList);
+  // Builds the image request and sends nothing.
+  void BuildImageQuery(const TRef<IHL7HD>& hd, const std::string& filePointer,
+                       const std::string& password, bool dicom);
+  void RetrieveBase64EncodedRPImage(const TRef<IHL7HD>& hd, const std::string& filePointer,
+                                    const std::string& password, bool dicom,
+                                    std::string& base64Image);
+
+  // ---- Server reports: the rows are left for the caller
+  void ServerReport_ConfigProblemsForServer(std::int32_t serverIDID, const std::string& maxRunTime,
+                                            const std::string& serverName);
+  void ServerReport_CurrentAlerts(const std::string& serverName);
+  void ServerReport_GetAlertDetails(std::int32_t alertsID, const std::string& serverName);
+  void ServerReport_MarkAlertAsHandled(std::int32_t alertsID, const std::string& serverName);
+  void ServerReport_GetGenericReportList(TDateTime atDate, const std::string& serverName);
+  void ServerReport_NonConnectingClients(TDateTime atDate, const std::string& serverName);
+  void ServerReport_ServersWithConfigProblems(const std::string& serverName);
+  void ServerReport_ServersWithMissingReports(const std::string& serverName);
+  void ServerReport_GetMessageVolumeForPractice(TDateTime startDate, TDateTime endDate,
+                                                const TRef<IHL7HD>& practice,
+                                                const std::string& serverName);
+  void ServerReport_LastMachineUsed(const TRef<IHL7HD>& hd, const std::string& serverName,
+                                    TDateTime fromDate);
+
+  // ---- Proxy connections: a client serving as a remote end of the server's proxy
+  void WaitForMessageViaProxy(const std::string& serverName, std::int32_t& messageID,
+                              std::string& messageType, std::string& message);
+  // The request text; the component is cleared after.
+  std::string WaitForMessageBuild(const std::string& session, std::int32_t timeout);
+  std::string WaitForMessageDecodeReturn(const std::string& response, std::string& messageType,
+                                         std::int32_t& messageID);
+  void ReturnResponseToProxy(const std::string& serverName, std::int32_t messageID,
+                             const std::string& message);
+  std::string ReturnResponseToProxyBuild(std::int32_t messageID, const std::string& message);
+  void ReturnResponseToProxyDecodeResponse(const std::string& response);
 
   // ---- Health-identifier service
   TValidateIHIResponse ValidateIHI(const std::string& pidKey);
@@ -96,6 +139,10 @@ class THL7SPRCreate : public THL7SPRProcess {
  private:
   // Adds a parameter whose values are sub-components of component 2.
   void AddParam(const std::string& fieldName, const std::vector<std::string>& values);
+  // The checked reply of a wait: exactly one row (MessageType, MessageID, message); an
+  // "EXCEPTION" row raises the memento it carries.
+  std::string ReadWaitReply(std::string& messageType, std::int32_t& messageID);
+  void CheckReturnReply();
   // Row 0 field 0 of a call without parameters, or "" without rows.
   std::string FirstValue(const std::string& procedureName, const std::string& serverName);
   // A one-character answer of "IFRAMEWORK", else `fallback`; a rejected call gives `rejected`.

@@ -3,7 +3,10 @@
 // fall-backs of the framework calls, the health-identifier calls and the stored-procedure client.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/StringList.h"
+#include "hl7/types/HL7Contrns.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IMSHGen.h"
 #include "hl7/IRDFGen.h"
@@ -182,6 +185,109 @@ TEST_F(THL7SPRTest, HealthIdentifierCalls) {
   Main->QueueReply(std::string(kHeader));
   EXPECT_FALSE(call.TestIHILookup(messages)) << "no QAK is no success";
   EXPECT_EQ(messages.Count(), 0);
+}
+
+TEST_F(THL7SPRTest, ReportsAndLookUpsSendTheirParameters) {
+  struct Case {
+    std::function<void(THL7SPRCreate&)> Call;
+    const char* SPR;
+  };
+  const TRef<IHL7HD> hd = MakeRef<TDefaultHD>("PRAC", "1.2", "ISO");
+  const Case cases[] = {
+      {[](THL7SPRCreate& c) { c.ServerReport_ConfigProblemsForServer(7, "30", "Other"); },
+       "SPR|RESULTS||ConfigProblemsForServer^^L|ServerIDID^7~MaxRunTime^30"},
+      {[](THL7SPRCreate& c) { c.ServerReport_GetAlertDetails(9, "Other"); },
+       "SPR|RESULTS||GetAlertDetails^^L|AlertsID^9"},
+      {[](THL7SPRCreate& c) { c.ServerReport_NonConnectingClients(45444.75, "Other"); },
+       "SPR|RESULTS||NonConnectingClients^^L|AtDate^20240601"},
+      {[&](THL7SPRCreate& c) {
+         c.ServerReport_GetMessageVolumeForPractice(45444.0, 45474.0, hd, "Other");
+       },
+       "SPR|RESULTS||MONTHLYMESSAGEVOLUMEFORPRACTICE^^L|AtDate^20240601~Enddate^20240701~"
+       "NamespaceID^PRAC~UniversalID^1.2~UniversalIDType^ISO"},
+      {[](THL7SPRCreate& c) { c.ServerReport_CurrentAlerts("Other"); },
+       "SPR|RESULTS||CurrentAlerts^^L"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.SPR);
+    Other->QueueReply(Reply("QAK||OK\r", {"a|1"}));
+    THL7SPRCreate call;
+    c.Call(call);
+    EXPECT_EQ(SegmentLine(Other->Requests().back().Body, "SPR"), c.SPR);
+    EXPECT_NE(Other->Requests().back().Body.find("||SPQ^Z05|"), std::string::npos);
+    EXPECT_EQ(call.RDT_Count(), 1) << "rows are left for the caller";
+  }
+
+  THL7SPRCreate call;
+  Main->QueueReply(Reply("QAK||OK\r", {"OK|base64data"}));
+  std::string image;
+  call.RetrieveBase64EncodedRPImage(hd, "F1", "pw", true, image);
+  EXPECT_EQ(image, "base64data");
+  EXPECT_EQ(SegmentLine(Main->Requests().back().Body, "SPR"),
+            "SPR|IMAGE||RP_Image_Retrieval^^L|HD.NamespaceID^PRAC~HD.UniversalID^1.2~"
+            "HD.UniversalIDType^ISO~File_Pointer^F1~Password^pw~Dicom Format^DICOM_FORMAT");
+  Main->QueueReply(Reply("QAK||OK\r", {"NO|x"}));
+  ExpectRaises<EHL7FailedMethod>([&] { call.RetrieveBase64EncodedRPImage(hd, "F1", "", false, image); },
+                                 kFailedToRetrieveImage);
+
+  Main->QueueReply(Reply("QAK||OK\r", {"OK|CE1"}));
+  std::string ces;
+  EXPECT_TRUE(call.RetrieveUsersSendOutReportCEs(ces));
+  EXPECT_EQ(ces, "CE1");
+  Main->QueueReply(Reply("QAK||OK\r", {"ok|CE2"}));
+  EXPECT_FALSE(call.RetrieveUsersSendOutReportCEs(ces));
+  EXPECT_EQ(ces, "CE1");
+
+  Other->QueueReply(Reply("QAK||OK\r", {"global|x", "shared|x", "/base|x"}));
+  std::string global, shared, base;
+  TRef<IHL7HD> application;
+  ASSERT_TRUE(call.LoadRemoteConfigData("Other", global, shared, base, application));
+  EXPECT_EQ(global + "," + shared + "," + base, "global,shared,/base");
+  EXPECT_EQ(application->GetNameSpaceID(), "SRV");
+  EXPECT_EQ(call.HL7Decoder().GetCount(), 0) << "cleared after reading";
+  Other->QueueReply(Reply("QAK||OK\r", {"global|x"}));
+  EXPECT_FALSE(call.LoadRemoteConfigData("Other", global, shared, base, application));
+}
+
+TEST_F(THL7SPRTest, ProxyConnectionCalls) {
+  THL7SPRCreate call;
+  const std::string wait = call.WaitForMessageBuild("S1", 30);
+  EXPECT_EQ(SegmentLine(wait, "SPR"),
+            "SPR|WAIT_FOR_CONNECTION||WAIT_FOR_CONNECTION^^L|~TIMEOUT^30~SESSION^S1");
+  EXPECT_EQ(call.HL7Decoder().GetCount(), 0);
+
+  std::string type;
+  std::int32_t id = 0;
+  EXPECT_EQ(call.WaitForMessageDecodeReturn(Reply("QAK||OK\r", {"ORU|17|the message"}), type, id),
+            "the message");
+  EXPECT_EQ(type, "ORU");
+  EXPECT_EQ(id, 17);
+  ExpectRaises<EHL7ConnectException>(
+      [&] { call.WaitForMessageDecodeReturn(Reply("QAK||OK\r"), type, id); }, kProxyNoRDT);
+
+  // An "EXCEPTION" row carries the far end's memento.
+  THL7ComboBase reply;
+  reply.LoadFromString(Reply("QAK||OK\r"));
+  TRef<IRDT> row = reply.AddRDT();
+  row->SetField_Value(0, "EXCEPTION");
+  row->SetField_Value(1, "3");
+  row->SetField_Value(2, ExceptionFactory().Create_Memento(EHL7FailedMethod("far failure")));
+  Other->QueueReply(reply.AsString());
+  std::string message;
+  try {
+    call.WaitForMessageViaProxy("Other", id, type, message);
+    ADD_FAILURE() << "nothing raised";
+  } catch (const EHL7FailedMethod& e) {
+    EXPECT_NE(e.Message().find("far failure"), std::string::npos) << e.Message();
+  }
+
+  EXPECT_EQ(SegmentLine(call.ReturnResponseToProxyBuild(17, "ack"), "SPR"),
+            "SPR|RETURN_RESPONSE||RETURN_RESPONSE^^L|^17&ack");
+  Other->QueueReply(Reply("QAK||OK\r", {"OK"}));
+  EXPECT_NO_THROW(call.ReturnResponseToProxy("Other", 17, "ack"));
+  ExpectRaises<EHL7ConnectException>(
+      [&] { call.ReturnResponseToProxyDecodeResponse(Reply("QAK||OK\r", {"FAIL"})); },
+      kProxyResponseNotOK);
 }
 
 TEST_F(THL7SPRTest, StoredProcedureClientCopiesColumnsAndRows) {
