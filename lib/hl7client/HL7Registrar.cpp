@@ -310,6 +310,16 @@ THL7ServerType THL7Registrar::ServerType() {
   return static_cast<THL7ServerType>(value);
 }
 
+bool THL7Registrar::OnLan() {
+  TRef<IConnectionManager> manager = GetConnectionManager();
+  return manager && manager->OnLAN();
+}
+
+bool THL7Registrar::ServerContacted() {
+  TRef<IConnectionManager> manager = GetConnectionManager();
+  return manager && manager->GetServerAlive();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Not served yet
 

@@ -3,6 +3,7 @@
 // decision-support numbers, the time zone and the simple settings of the HL7 layer.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -38,24 +39,29 @@ class THL7Registrar : public TebInterfacedObject,
   // ---- Identity
   TRef<IHL7HD> MyAssigningAuthority() override;
   TRef<IHL7HD> MyAssigningFacility() override;
-  void SetMyAssigningAuthority(const TRef<IHL7HD>& value);
-  void SetMyAssigningFacility(const TRef<IHL7HD>& value);
-  TRef<IHL7HD> MyServerSendingApplication();
-  void SetMyServerSendingApplication(const TRef<IHL7HD>& value);
-  TRef<IHL7HDList> MyOtherAssigningFacilities();
+  void SetMyAssigningAuthority(const TRef<IHL7HD>& value) override;
+  void SetMyAssigningFacility(const TRef<IHL7HD>& value) override;
+  TRef<IHL7HD> MyServerSendingApplication() override;
+  void SetMyServerSendingApplication(const TRef<IHL7HD>& value) override;
+  TRef<IHL7HDList> MyOtherAssigningFacilities() override;
   // Program name upper-cased; universal ID name ":" version; type "L". The same object until
   // RefreshSendingApplication.
   TRef<IHL7HD> MySendingApplication() override;
-  void RefreshSendingApplication();
+  void RefreshSendingApplication() override;
   bool IsInMyServerHDGroup(const TRef<IHL7HD>& hd) override;
   // Reads the identity again; tells the observers once when it changed, never otherwise.
-  void ReReadIdentity();
-  TRef<IebObservers> Observers();
-  bool ReloadAFandAAonConfigChanges() const { return FReloadAFandAAonConfigChanges; }
-  void SetReloadAFandAAonConfigChanges(bool value) { FReloadAFandAAonConfigChanges = value; }
+  void ReReadIdentity() override;
+  TRef<IebObservers> Observers() override;
+  bool ReloadAFandAAonConfigChanges() override { return FReloadAFandAAonConfigChanges; }
+  void SetReloadAFandAAonConfigChanges(bool value) override {
+    FReloadAFandAAonConfigChanges = value;
+  }
   // Brackets several calls in the registrar lock (re-entrant).
-  void Lock() { FHDLock.lock(); }
-  void UnLock() { FHDLock.unlock(); }
+  void Lock() override { FHDLock.lock(); }
+  void UnLock() override { FHDLock.unlock(); }
+  // The connection manager's OnLAN and ServerAlive; false without a manager.
+  bool OnLan() override;
+  bool ServerContacted() override;
 
   // No display names are registered yet: the namespace ID, else the universal ID.
   std::string HD_DisplayName(const TRef<IHL7HD>& hd, bool longName) override;
@@ -64,12 +70,12 @@ class THL7Registrar : public TebInterfacedObject,
   // ORUFilePrefix + "MMDDhhmmzzz" + "-" + the sequence number modulo 10000.
   std::string NextControlID() override;
   std::int64_t cdsID() override;
-  std::string NewOrderID();
+  std::string NewOrderID() override;
 
   // ---- Settings
-  std::string TimeZone();
-  std::int32_t MessageBatchSize();
-  std::string ORUFilePrefix();
+  std::string TimeZone() override;
+  std::int32_t MessageBatchSize() override;
+  std::string ORUFilePrefix() override;
   THL7ServerType ServerType() override;
 
   // ---- Operations of the server directory, not served yet: EHL7UnknownMethod
@@ -97,7 +103,7 @@ class THL7Registrar : public TebInterfacedObject,
   std::string FTimezone;
   TRef<IebObservers> FObservers;
   TRef<IebObservers> FGlobalStorageObservers;
-  bool FReloadAFandAAonConfigChanges = true;
+  std::atomic<bool> FReloadAFandAAonConfigChanges{true};
 };
 
 // Registers the class for "IHL7Registrar" in mode "FULL".

@@ -10,6 +10,8 @@
 #include "hl7/RegisterHL7.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7client/HL7Registrar.h"
+#include "hl7/util/HL7RegistrarCallsIntf.h"
+#include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "support/FakeStore.h"
 #include "support/TestFramework.h"
 #include "support/TestHelpers.h"
@@ -141,6 +143,24 @@ TEST_F(THL7RegistrarClassTest, TimeZoneAndSettings) {
   EXPECT_EQ(sa->GetUniversalIDType(), "L");
   EXPECT_EQ(sa->GetUniversalID().rfind(sa->GetNameSpaceID() + ":", 0), 0u);
   ExpectRaises<EHL7UnknownMethod>([&] { registrar->SecurityToken(); }, "SecurityToken");
+}
+
+TEST_F(THL7RegistrarClassTest, TheFrameworksRegistrarServesTheCalls) {
+  RunningTestFramework().FHL7Registrar = MakeRef<THL7Registrar>();
+  TRef<IHL7RegistrarCalls> calls = HL7RegistrarCalls();
+  EXPECT_EQ(calls->TimeZone(), "+1000");
+  EXPECT_EQ(calls->ORUFilePrefix(), "REF");
+  EXPECT_FALSE(calls->OnLan()) << "no connection manager";
+  calls->SetReloadAFandAAonConfigChanges(false);
+  EXPECT_FALSE(calls->ReloadAFandAAonConfigChanges());
+  calls->SetMyServerSendingApplication(MakeRef<TDefaultHD>("SRVAPP", "", ""));
+  EXPECT_EQ(calls->MyServerSendingApplication()->GetNameSpaceID(), "SRVAPP");
+  calls->Lock();
+  calls->Lock();  // re-entrant
+  calls->UnLock();
+  calls->UnLock();
+  EXPECT_EQ(HL7RegistrarServices()->MyAssigningAuthority()->GetNameSpaceID(), "Quandrel");
+  RunningTestFramework().FHL7Registrar = nullptr;
 }
 
 // A global store that tells its observers when a test says it changed.
