@@ -91,8 +91,12 @@ TEST_F(THL7RegistrarClassTest, BlocksAreStoredBeforeTheyAreUsed) {
     SCOPED_TRACE(c.Stored);
     Counters().Set("GENERAL", "CDSSEQUENCENO", std::to_string(c.Stored));
     auto registrar = MakeRef<THL7Registrar>();
+    const int flushesBefore = Counters().UpdateCount;
     EXPECT_EQ(registrar->cdsID(), c.First);
+    // Stored and flushed by the time the first number is out: a process killed now loses the
+    // rest of its block and never hands out one of its numbers again.
     EXPECT_EQ(Counters().ReadInteger("GENERAL", "CDSSEQUENCENO", 0), c.StoredNow);
+    EXPECT_EQ(Counters().UpdateCount, flushesBefore + 1);
     std::int64_t last = c.First;
     for (std::int64_t expected = c.First + 1; expected <= c.Last; ++expected) {
       last = registrar->cdsID();
