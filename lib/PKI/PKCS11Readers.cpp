@@ -28,7 +28,9 @@ std::string PKCS11ModulePath(const TRef<IFramework>& framework) {
 }
 
 // One enumeration of the module's slots. Each enumeration is read afresh: libp11's in-place
-// update of an earlier list is not relied on.
+// update of an earlier list is not relied on (it crashes in the libp11 we build on). Releasing
+// a list closes every session of its slots, and with them the log-ins made through any other
+// list, so while a card is logged in no list is released (see Retire).
 struct TPKCS11Readers::TSlotList {
   PKCS11_CTX* context = nullptr;
   PKCS11_SLOT* slots = nullptr;
@@ -60,6 +62,7 @@ TPKCS11Readers::~TPKCS11Readers() {
     if (PKCS11_SLOT* slot = list->Card(serial)) PKCS11_logout(slot);
   }
   FLogins.clear();
+  FRetired.clear();
   if (context) {
     PKCS11_CTX_unload(context);
     PKCS11_CTX_free(context);
@@ -89,9 +92,24 @@ TPKCS11Readers::TSlotList TPKCS11Readers::Enumerate() {
   return list;
 }
 
+void TPKCS11Readers::Retire(std::unique_ptr<TSlotList> list) {
+  if (!list) return;
+  if (FLogins.empty()) {
+    FRetired.clear();
+    return;  // `list` is released here: no log-in to end
+  }
+  FRetired.push_back(std::move(list));
+}
+
 std::vector<TPKICardReader> TPKCS11Readers::Readers() {
   std::lock_guard guard(FLock);
-  TSlotList list = Enumerate();
+  auto held = std::make_unique<TSlotList>(Enumerate());
+  struct TRetire {
+    TPKCS11Readers& Readers;
+    std::unique_ptr<TSlotList>& List;
+    ~TRetire() { Readers.Retire(std::move(List)); }
+  } retire{*this, held};
+  TSlotList& list = *held;
   std::vector<TPKICardReader> readers;
   for (unsigned int index = 0; index < list.count; ++index) {
     const PKCS11_SLOT& slot = list.slots[index];
@@ -107,9 +125,14 @@ std::vector<TPKICardReader> TPKCS11Readers::Readers() {
 std::vector<TRef<TPKIX509Certificate>> TPKCS11Readers::CardCertificates(
     const std::string& cardSerial) {
   std::lock_guard guard(FLock);
-  TSlotList list = Enumerate();
+  auto list = std::make_unique<TSlotList>(Enumerate());
+  struct TRetire {
+    TPKCS11Readers& Readers;
+    std::unique_ptr<TSlotList>& List;
+    ~TRetire() { Readers.Retire(std::move(List)); }
+  } retire{*this, list};
   std::vector<TRef<TPKIX509Certificate>> certificates;
-  PKCS11_SLOT* slot = list.Card(cardSerial);
+  PKCS11_SLOT* slot = list->Card(cardSerial);
   if (!slot) return certificates;
   PKCS11_CERT* found = nullptr;
   unsigned int count = 0;
@@ -130,7 +153,9 @@ void TPKCS11Readers::Login(const std::string& cardSerial, std::string_view pin) 
   auto existing = FLogins.find(cardSerial);
   if (existing != FLogins.end()) {
     if (PKCS11_SLOT* slot = existing->second->Card(cardSerial)) PKCS11_logout(slot);
+    std::unique_ptr<TSlotList> ended = std::move(existing->second);
     FLogins.erase(existing);
+    Retire(std::move(ended));
   }
   auto list = std::make_unique<TSlotList>(Enumerate());
   PKCS11_SLOT* slot = list->Card(cardSerial);
@@ -149,7 +174,9 @@ void TPKCS11Readers::Logout(const std::string& cardSerial) {
   auto existing = FLogins.find(cardSerial);
   if (existing == FLogins.end()) return;
   if (PKCS11_SLOT* slot = existing->second->Card(cardSerial)) PKCS11_logout(slot);
+  std::unique_ptr<TSlotList> ended = std::move(existing->second);
   FLogins.erase(existing);
+  Retire(std::move(ended));
 }
 
 EVP_PKEY* TPKCS11Readers::CardPrivateKey(const std::string& cardSerial, X509* certificate) {
