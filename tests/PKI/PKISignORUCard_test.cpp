@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "PKI/PKCS11Readers.h"
+#include "PKI/PKIConfig.h"
 #include "PKI/PKIExceptions.h"
 #include "PKI/PKIGlobal.h"
 #include "PKI/PKIService.h"
@@ -56,6 +57,7 @@ class PKISignORUCardTest : public pkitest::PKIProcessFixture {
     pkitest::MakeCard({FBob.get()}, "Bob Card");
     StartPKIFramework([this]() -> TRef<IPKI> { return FService; });
     FStarted = true;
+    EnableTokens(true);
     SetPassPhrasePrompt(FPrompt);
     SetPKISigningServices(nullptr);  // the default, over GetPKI()
     SetTokenWaitPrompt([this] {
@@ -76,6 +78,11 @@ class PKISignORUCardTest : public pkitest::PKIProcessFixture {
     StopPKIFramework();
   }
 
+  static void EnableTokens(bool enabled) {
+    const TPKI_Options options = GetPKIConfig()->GetPKI_Options();
+    const TPKI_Options flag = PKIOption(TPKI_OptionFlags::pkio_SecurityTokenEnabled);
+    GetPKIConfig()->SetPKI_Options(enabled ? options | flag : options & ~flag);
+  }
   // The card token whose certificate is named `commonName`.
   TRef<IPKIToken> Card(const std::string& commonName) {
     TRef<IPKITokens> tokens = FService->Tokens();
@@ -201,6 +208,17 @@ TEST_F(PKISignORUCardTest, AGivenCertificateSignsWithoutLookingAtTheCards) {
   EXPECT_EQ(Signer(signedText), "ALICE");
   EXPECT_TRUE(FPrompt->Asked.empty());
   EXPECT_EQ(FWaits, 0);
+}
+
+TEST_F(PKISignORUCardTest, WithTokensSwitchedOffTheCardsAreNotUsed) {
+  EnableTokens(false);
+  GetPKI()->SetDefaultKeyName("Bob");
+  FPrompt->Answers = {pkitest::kUserPin};
+  bool wasSigned = false;
+  ExpectRaises<EPKIException>([&] { Sign(TSignatureType::sgETAV1, nullptr, wasSigned); },
+                              kTokenRequestRefused);
+  EXPECT_EQ(FWaits, 1);
+  EXPECT_TRUE(FPrompt->Asked.empty());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "../PKI/SoftHSMCard.h"
 #include "../ui/UiTestSupport.h"
 #include "PKI/PKCS11Readers.h"
+#include "PKI/PKIConfig.h"
 #include "PKI/PKIExceptions.h"
 #include "PKI/PKIService.h"
 #include "PKI/PKISignORU.h"
@@ -38,6 +39,8 @@ class PKISignWaitTest : public pkitest::PKIProcessFixture {
     StartPKIFramework([this]() -> TRef<IPKI> { return FService; });
     FStarted = true;
     RegisterPKIDialogs();
+    GetPKIConfig()->SetPKI_Options(GetPKIConfig()->GetPKI_Options() |
+                                   PKIOption(TPKI_OptionFlags::pkio_SecurityTokenEnabled));
     SetPKISigningServices(nullptr);  // the default, over GetPKI()
     FService->SetCardReaders(MakeRef<TPKCS11Readers>(pkitest::kSoftHSMModule));
   }
