@@ -21,6 +21,15 @@ std::string Text(const char* text) {
   return text ? text : "";
 }
 
+// Runs its call when the scope ends.
+template <class F>
+struct TOnExit {
+  F Call;
+  ~TOnExit() { Call(); }
+};
+template <class F>
+TOnExit(F) -> TOnExit<F>;
+
 }  // namespace
 
 std::string PKCS11ModulePath(const TRef<IFramework>& framework) {
@@ -104,11 +113,7 @@ void TPKCS11Readers::Retire(std::unique_ptr<TSlotList> list) {
 std::vector<TPKICardReader> TPKCS11Readers::Readers() {
   std::lock_guard guard(FLock);
   auto held = std::make_unique<TSlotList>(Enumerate());
-  struct TRetire {
-    TPKCS11Readers& Readers;
-    std::unique_ptr<TSlotList>& List;
-    ~TRetire() { Readers.Retire(std::move(List)); }
-  } retire{*this, held};
+  TOnExit retire{[&] { Retire(std::move(held)); }};
   TSlotList& list = *held;
   std::vector<TPKICardReader> readers;
   for (unsigned int index = 0; index < list.count; ++index) {
@@ -126,11 +131,7 @@ std::vector<TRef<TPKIX509Certificate>> TPKCS11Readers::CardCertificates(
     const std::string& cardSerial) {
   std::lock_guard guard(FLock);
   auto list = std::make_unique<TSlotList>(Enumerate());
-  struct TRetire {
-    TPKCS11Readers& Readers;
-    std::unique_ptr<TSlotList>& List;
-    ~TRetire() { Readers.Retire(std::move(List)); }
-  } retire{*this, list};
+  TOnExit retire{[&] { Retire(std::move(list)); }};
   std::vector<TRef<TPKIX509Certificate>> certificates;
   PKCS11_SLOT* slot = list->Card(cardSerial);
   if (!slot) return certificates;

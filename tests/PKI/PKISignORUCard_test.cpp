@@ -4,8 +4,6 @@
 // without looking at the cards. Each signed message is checked by the same service.
 #include <gtest/gtest.h>
 
-#include <deque>
-
 #include "PKI/PKCS11Readers.h"
 #include "PKI/PKIConfig.h"
 #include "PKI/PKIExceptions.h"
@@ -15,6 +13,7 @@
 #include "PKI/PassPhrasePrompt.h"
 #include "PKI/SignatureStrategies.h"
 #include "PKIProcessFixture.h"
+#include "QueuedPassPhrasePrompt.h"
 #include "SoftHSMCard.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
@@ -33,20 +32,7 @@ const std::string kCardORU =
 
 TPKIBytes CardTestBytes(const std::string& text) { return TPKIBytes(text.begin(), text.end()); }
 
-// Answers the pass-phrase prompts from a queue and records the key names asked for; an empty
-// queue cancels.
-class TQueuedPrompt : public TebInterfacedObject, public virtual IPassPhrasePrompt {
- public:
-  std::deque<std::string> Answers;
-  std::vector<std::string> Asked;
-  bool Prompt(const std::string& keyName, std::string& passPhrase) override {
-    Asked.push_back(keyName);
-    if (Answers.empty()) return false;
-    passPhrase = Answers.front();
-    Answers.pop_front();
-    return true;
-  }
-};
+using pkitest::TQueuedPrompt;
 
 class PKISignORUCardTest : public pkitest::PKIProcessFixture {
  protected:
