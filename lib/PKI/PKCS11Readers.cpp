@@ -159,6 +159,8 @@ void TPKCS11Readers::Login(const std::string& cardSerial, std::string_view pin) 
     Retire(std::move(ended));
   }
   auto list = std::make_unique<TSlotList>(Enumerate());
+  // A refused log-in must not release its list: other cards may be logged in.
+  TOnExit retire{[&] { Retire(std::move(list)); }};
   PKCS11_SLOT* slot = list->Card(cardSerial);
   // libp11 takes a terminated text: the copy is cleared again before anything is raised.
   std::string pinText(pin);

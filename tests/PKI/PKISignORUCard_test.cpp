@@ -165,6 +165,17 @@ TEST_F(PKISignORUCardTest, ThreeTriesAtThePIN) {
   EXPECT_EQ(FPrompt->Asked.size(), 3u);
   EXPECT_FALSE(Card("Bob")->Connected());
 
+  // The refusals on one card leave another card's log-in as it was.
+  Card("ALICE")->Connect(pkitest::kUserPin);
+  FPrompt->Asked.clear();
+  FPrompt->Answers = {"0000", "1111", "2222"};
+  ExpectRaises<EPKIQDException>([&] { Sign(TSignatureType::sgETAV2, nullptr, wasSigned); },
+                                "The card refused the PIN");
+  TRef<IPKICertificate> alice;
+  ASSERT_TRUE(GetPKI()->FindCertificate("ALICE", TCertificateType::ctSigning, alice));
+  EXPECT_EQ(Signer(Sign(TSignatureType::sgETAV2, alice, wasSigned)), "ALICE");
+  EXPECT_TRUE(wasSigned);
+
   // A cancelled prompt ends the signing at once.
   FPrompt->Asked.clear();
   FPrompt->Answers.clear();
