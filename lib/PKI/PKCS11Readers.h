@@ -66,6 +66,9 @@ class TPKCS11Readers : public TebInterfacedObject, public virtual IPKICardReader
   struct TSlotList;
   void* Context();  // the loaded PKCS11_CTX
   TSlotList Enumerate();
+  // Releases `list`, or keeps it while a card is logged in; the kept lists are released with the
+  // first list retired after the last log-out. Under FLock.
+  void Retire(std::unique_ptr<TSlotList> list);
 
   std::string FModulePath;
   std::mutex FLock;
@@ -73,6 +76,7 @@ class TPKCS11Readers : public TebInterfacedObject, public virtual IPKICardReader
   // A log-in lives in the sessions of the slot list it was made through, so each logged-in
   // card keeps its own list until log-out.
   std::map<std::string, std::unique_ptr<TSlotList>> FLogins;
+  std::vector<std::unique_ptr<TSlotList>> FRetired;
 };
 
 }  // namespace halyard

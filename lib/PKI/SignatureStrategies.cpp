@@ -1,9 +1,11 @@
 // The signature strategies and the default PKI services they sign and check with.
 #include "PKI/SignatureStrategies.h"
 
+#include <memory>
 #include <mutex>
 
 #include "PKI/IPKI.h"
+#include "PKI/PKIComponent.h"
 #include "PKI/PKIExceptions.h"
 #include "PKI/PKIGlobal.h"
 #include "PKI/PKIService.h"
@@ -99,30 +101,28 @@ void Log(const std::string& text) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The default services over the process-wide PKI
+// The default services over the PKI component
 
 std::mutex gServicesLock;
 TRef<IPKISigningServices> gServices;
 std::function<bool()> gTokenWaitPrompt;
 
-class TPKIGlobalSigningServices : public TebInterfacedObject, public virtual IPKISigningServices {
+class TPKIComponentSigningServices : public TebInterfacedObject,
+                                     public virtual IPKISigningServices {
  public:
-  int TokenCount() override {
-    TPKILockBracket lock;
-    return GetPKI()->PollTokens();
-  }
+  // The token count as the component keeps it: polled at most once a second, shared with the
+  // token wait dialog, which counts through these services too.
+  int TokenCount() override { return Component().TokenCount(); }
   TRef<IPKIToken> Token(int index) override {
-    TPKILockBracket lock;
-    TRef<IPKITokens> tokens = GetPKI()->Tokens();
+    TRef<IPKITokens> tokens = Component().GetTokens();
     return tokens && index < tokens->Count() ? tokens->GetToken(index) : nullptr;
   }
-  std::string DefaultKeyName() override {
-    TPKILockBracket lock;
-    return GetPKI()->DefaultKeyName();
+  std::string DefaultKeyName() override { return Component().GetDefaultKeyName(); }
+  std::string TokenKeyName(const TRef<IPKIToken>& token) override {
+    return Component().TokenLabeltoCommonName(token->ALabel(), token->SerialNumber());
   }
   bool FindSigningCertificate(const std::string& keyName, TRef<IPKICertificate>& certificate) override {
-    TPKILockBracket lock;
-    return GetPKI()->FindCertificate(keyName, TCertificateType::ctSigning, certificate);
+    return Component().FindCertificate(keyName, TCertificateType::ctSigning, certificate);
   }
   void LogIn(const TRef<IPKIToken>& token, const std::string& passPhrase) override {
     TPKILockBracket lock;
@@ -134,19 +134,20 @@ class TPKIGlobalSigningServices : public TebInterfacedObject, public virtual IPK
   }
   TPKISignatureBytes SignDetached(const TPKISignatureBytes& message,
                                   const TRef<IPKICertificate>& certificate) override {
-    TPKILockBracket lock;
-    return GetPKI()->SignDetached(message, certificate);
+    return Component().SignDetached(message, certificate);
   }
   bool SignatureOK(const TPKISignatureBytes& message, const TPKISignatureBytes& signature,
                    std::string& signer, std::string& signingTime) override {
-    TPKILockBracket lock;
-    TRef<IPKI> pki = GetPKI();
-    // The key ring service names the signer with the reason a signature fails.
-    if (auto* service = dynamic_cast<TPKIService*>(pki.get()))
-      return service->SignatureOK(message, signature, signer, signingTime);
+    {
+      TPKILockBracket lock;
+      TRef<IPKI> pki = GetPKI();
+      // The key ring service names the signer with the reason a signature fails.
+      if (auto* service = dynamic_cast<TPKIService*>(pki.get()))
+        return service->SignatureOK(message, signature, signer, signingTime);
+    }
     TRef<IPKICertificate> certificate;
     double time = 0;
-    bool ok = pki->SignatureOK(message, signature, certificate, time);
+    bool ok = Component().SignatureOK(message, signature, certificate, time);
     signer = certificate ? certificate->CommonName() : std::string();
     signingTime = time != 0 ? FormatDateTime("dd/mm/yyyy hh:nn:ss", time) : std::string();
     return ok;
@@ -159,6 +160,17 @@ class TPKIGlobalSigningServices : public TebInterfacedObject, public virtual IPK
     }
     return prompt ? prompt() : false;
   }
+
+ private:
+  // Made on first use: making it prepares the key ring and reads the token map.
+  TPKI& Component() {
+    std::lock_guard<std::mutex> guard(FLock);
+    if (!FComponent) FComponent = std::make_unique<TPKI>();
+    return *FComponent;
+  }
+
+  std::mutex FLock;
+  std::unique_ptr<TPKI> FComponent;
 };
 
 }  // namespace
@@ -170,7 +182,7 @@ void SetPKISigningServices(const TRef<IPKISigningServices>& services) {
 
 TRef<IPKISigningServices> PKISigningServices() {
   std::lock_guard<std::mutex> guard(gServicesLock);
-  if (!gServices) gServices = MakeRef<TPKIGlobalSigningServices>();
+  if (!gServices) gServices = MakeRef<TPKIComponentSigningServices>();
   return gServices;
 }
 
@@ -187,13 +199,6 @@ void LogInToToken(const TRef<IPKIToken>& token, const std::string& passPhrase) {
   } catch (const EPKIException& e) {
     throw EPKIQDException(e.Message());
   }
-}
-
-std::string TokenLabeltoCommonName(const std::string& label, const std::string& serialNumber) {
-  std::size_t reader = label.find(" (Reader=");
-  std::string name = label.substr(0, reader);
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  return name.empty() ? serialNumber : name;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -259,12 +264,12 @@ bool TQDV1Strategy::InitializeForSignature(const TRef<IPKICertificate>& pkiCerti
   for (int index = 0; index < tokenCount && !token; ++index) {
     TRef<IPKIToken> candidate = pki->Token(index);
     if (candidate &&
-        SameText(TokenLabeltoCommonName(candidate->ALabel(), candidate->SerialNumber()), defaultName))
+        SameText(pki->TokenKeyName(candidate), defaultName))
       token = candidate;
   }
   if (!token) token = pki->Token(0);
   if (!token) return false;
-  const std::string keyName = TokenLabeltoCommonName(token->ALabel(), token->SerialNumber());
+  const std::string keyName = pki->TokenKeyName(token);
   if (!token->Connected()) {
     for (int attempt = 1; attempt <= kLoginAttempts; ++attempt) {
       std::string passPhrase = PromptForPassPhrase(keyName);  // a cancel raises EAbort

@@ -18,14 +18,16 @@ class IHL7Message;
 using TPKISignatureBytes = std::vector<std::uint8_t>;
 
 // What the PKI strategies ask of the PKI: the tokens, the default key, signing keys, detached
-// signatures and their checks, and the token wait dialog. The default works through GetPKI()
-// under the PKI lock; tests install their own.
+// signatures and their checks, and the token wait dialog. The default works through a PKI
+// component (TPKI), which takes the PKI lock for each call; tests install their own.
 class IPKISigningServices : public virtual IInterface {
  public:
   // The number of tokens present (polled).
   virtual int TokenCount() = 0;
   virtual TRef<IPKIToken> Token(int index) = 0;
   virtual std::string DefaultKeyName() = 0;
+  // The key name of a token, from its label and serial number.
+  virtual std::string TokenKeyName(const TRef<IPKIToken>& token) = 0;
   // The signing certificate (with its private key) of the key name.
   virtual bool FindSigningCertificate(const std::string& keyName,
                                       TRef<IPKICertificate>& certificate) = 0;
@@ -53,9 +55,6 @@ void SetTokenWaitPrompt(std::function<bool()> prompt);
 // Logs a token in: a refusal of the card (EPKIException) becomes EPKIQDException with its
 // message, the PKI's log-in error, after which the user may try again.
 void LogInToToken(const TRef<IPKIToken>& token, const std::string& passPhrase);
-
-// The key name of a token: its label without the " (Reader=...)" that names the reader.
-std::string TokenLabeltoCommonName(const std::string& label, const std::string& serialNumber);
 
 inline constexpr const char* kTokenRequestRefused = "PKI Token request refused.";
 inline constexpr const char* kSignatureString = "Signature String";

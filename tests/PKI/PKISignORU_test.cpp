@@ -85,6 +85,11 @@ class TFakeSigning : public TebInterfacedObject, public virtual IPKISigningServi
     return index < TokenCount() ? TRef<IPKIToken>(Tokens[static_cast<std::size_t>(index)]) : nullptr;
   }
   std::string DefaultKeyName() override { return DefaultName; }
+  // As the PKI component names a card without a token map: the label without its reader.
+  std::string TokenKeyName(const TRef<IPKIToken>& token) override {
+    const std::string label = token->ALabel();
+    return label.substr(0, label.find(" (Reader="));
+  }
   bool FindSigningCertificate(const std::string& keyName, TRef<IPKICertificate>& certificate) override {
     LookedUp.push_back(keyName);
     certificate = nullptr;

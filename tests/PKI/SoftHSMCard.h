@@ -28,23 +28,29 @@ inline void Require(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(std::string("SoftHSM set-up: ") + what);
 }
 
-// Initialises SoftHSM's free token as a card with a user PIN and puts `certificates` on it (the
-// first with its private key) through a context of its own, unloaded again before the test's
-// readers load the module. Answers the card's serial number.
-inline std::string MakeCard(const std::vector<const TTestCert*>& certificates) {
+// Initialises SoftHSM's free token as a card labelled `label` with a user PIN and puts
+// `certificates` on it (the first with its private key) through a context of its own, unloaded
+// again before the test's readers load the module. Called again, it makes one more card (SoftHSM
+// offers a new free token after each). Answers the card's serial number.
+inline std::string MakeCard(const std::vector<const TTestCert*>& certificates,
+                            const std::string& label = "Halyard Card") {
   PKCS11_CTX* context = PKCS11_CTX_new();
   Require(PKCS11_CTX_load(context, kSoftHSMModule) == 0, "load");
-  PKCS11_SLOT* slots = nullptr;
+  PKCS11_SLOT* slotList = nullptr;
   unsigned int count = 0;
-  Require(PKCS11_enumerate_slots(context, &slots, &count) == 0, "slots");
-  PKCS11_SLOT* blank = PKCS11_find_token(context, slots, count);
-  Require(blank && !blank->token->initialized, "free token");
-  Require(PKCS11_init_token(blank->token, kSOPin, "Halyard Card") == 0, "init token");
-  PKCS11_release_all_slots(context, slots, count);
-  Require(PKCS11_enumerate_slots(context, &slots, &count) == 0, "slots again");
+  Require(PKCS11_enumerate_slots(context, &slotList, &count) == 0, "slots");
+  PKCS11_SLOT* blank = nullptr;
+  for (unsigned int index = 0; index < count && !blank; ++index) {
+    if (slotList[index].token && !slotList[index].token->initialized) blank = &slotList[index];
+  }
+  Require(blank != nullptr, "free token");
+  Require(PKCS11_init_token(blank->token, kSOPin, label.c_str()) == 0, "init token");
+  PKCS11_release_all_slots(context, slotList, count);
+  Require(PKCS11_enumerate_slots(context, &slotList, &count) == 0, "slots again");
   PKCS11_SLOT* card = nullptr;
   for (unsigned int index = 0; index < count; ++index) {
-    if (slots[index].token && slots[index].token->initialized) card = &slots[index];
+    const PKCS11_TOKEN* token = slotList[index].token;
+    if (token && token->initialized && token->label && label == token->label) card = &slotList[index];
   }
   Require(card != nullptr, "initialised token");
   const std::string serial = card->token->serialnr;
@@ -64,7 +70,7 @@ inline std::string MakeCard(const std::vector<const TTestCert*>& certificates) {
     ++id;
   }
   PKCS11_logout(card);
-  PKCS11_release_all_slots(context, slots, count);
+  PKCS11_release_all_slots(context, slotList, count);
   PKCS11_CTX_unload(context);
   PKCS11_CTX_free(context);
   return serial;

@@ -75,6 +75,7 @@ TEST_F(PKIConfirmfrmTest, TheCloseButtonIsNoAnswer) {
     int TokenCount() override { return 0; }
     TRef<IPKIToken> Token(int) override { return nullptr; }
     std::string DefaultKeyName() override { return {}; }
+    std::string TokenKeyName(const TRef<IPKIToken>&) override { return {}; }
     bool FindSigningCertificate(const std::string&, TRef<IPKICertificate>&) override { return false; }
     void LogIn(const TRef<IPKIToken>& token, const std::string& passPhrase) override {
     LogInToToken(token, passPhrase);
