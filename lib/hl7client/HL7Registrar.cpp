@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "config/ConfigExclusiveLock.h"
 #include "config/ConfigObjects.h"
 #include "config/HL7Identity.h"
 #include "core/DateUtils.h"
@@ -208,11 +209,14 @@ std::int32_t THL7Registrar::NextNumber(std::int32_t& counter, const char* key) {
   std::int32_t number;
   if (counter == -1) {
     // The block is stored before any of its numbers is handed out, so a process that dies
-    // loses the rest of its block and never reuses a number.
+    // loses the rest of its block and never reuses a number. The read and the write stand under
+    // the counter file's cross-process lock: other processes of the installation reserve blocks
+    // from the same file.
     TRef<IebStore> store = Framework()->Store();
     if (!store) throw Exception("No settings store for the message counters");
     TStoreWrite bracket(store);
     TRef<IebCounterStorage> counters = store->CounterStore();
+    TRef<IInterface> fileLock = ConfigExclusiveLock(*counters);
     std::int32_t stored = counters->ReadInteger("GENERAL", key, 1);
     if (stored < 1) stored = 1;
     counters->WriteInteger("GENERAL", key,
