@@ -29,28 +29,13 @@
 #include "store/DISQLite3ThreadsafeIniFile.h"
 #include "store/ebStorageAdapters.h"
 #include "support/FakeStorage.h"
+#include "support/DiskCounterStore.h"
 #include "support/FakeStore.h"
 #include "support/TestFramework.h"
 #include "support/net/FakeHttpServer.h"
 
 namespace halyard {
 namespace {
-
-class TBenchCounters : public TebStorageInterfaceAdapter, public virtual IebCounterStorage {
- public:
-  using TebStorageInterfaceAdapter::TebStorageInterfaceAdapter;
-};
-
-// The fake store with its counter scope in a settings database.
-class TBenchStore : public TFakeStore {
- public:
-  explicit TBenchStore(const std::string& file)
-      : FCounters(MakeRef<TBenchCounters>(std::make_unique<TDISQLite3ThreadsafeIniFile>(file))) {}
-  TRef<IebCounterStorage> CounterStore() override { return FCounters; }
-
- private:
-  TRef<IebCounterStorage> FCounters;
-};
 
 // The PKI engine's place taken by the null engine: no ciphering, so the figures are the exchange's.
 class TBenchStandInEngine : public TNullEncryptionEngine {
@@ -64,7 +49,7 @@ constexpr const char* kReply =
 
 struct TExchangeBenchWorld {
   std::string Folder;
-  TRef<TBenchStore> Store;
+  TRef<TDiskCounterStore> Store;
   TRef<TFakeSharedStorage> Shared = MakeRef<TFakeSharedStorage>();
   TRef<THL7Registrar> Registrar;
   TRef<TConnectionManager> Manager;
@@ -75,7 +60,7 @@ struct TExchangeBenchWorld {
     char folder[] = "/tmp/halyard-exchange-bench-XXXXXX";
     if (!mkdtemp(folder)) std::abort();
     Folder = folder;
-    Store = MakeRef<TBenchStore>(Folder + "/Halyard.cnt.db3");
+    Store = MakeRef<TDiskCounterStore>(Folder + "/Halyard.cnt.db3");
     Store->Global()->FileName = Folder + "/Halyard.db3";
     Store->Global()->Set("GENERAL", "SERVER", "Rpc");
     RegisterConfig();

@@ -22,6 +22,7 @@
 #include "hl7client/HL7Registrar.h"
 #include "store/DISQLite3ThreadsafeIniFile.h"
 #include "store/ebStorageAdapters.h"
+#include "support/DiskCounterStore.h"
 #include "support/FakeStore.h"
 #include "support/TestFramework.h"
 
@@ -29,28 +30,6 @@ namespace halyard {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TSQLiteCounters : public TebStorageInterfaceAdapter, public virtual IebCounterStorage {
- public:
-  using TebStorageInterfaceAdapter::TebStorageInterfaceAdapter;
-};
-
-// The fake store with its counter scope in a settings database, opened on first use, so that a
-// forked process opens its own connection.
-class TDiskCounterStore : public TFakeStore {
- public:
-  explicit TDiskCounterStore(std::string file) : FFile(std::move(file)) {}
-  TRef<IebCounterStorage> CounterStore() override {
-    if (!FCounters)
-      FCounters = MakeRef<TSQLiteCounters>(std::make_unique<TDISQLite3ThreadsafeIniFile>(FFile));
-    return FCounters;
-  }
-  std::string Globalfilename() override { return FFile; }
-
- private:
-  std::string FFile;
-  TRef<IebCounterStorage> FCounters;
-};
 
 // Writes every byte of `data` to `fd`; false on an error.
 bool WriteAll(int fd, const void* data, size_t size) {
