@@ -148,6 +148,7 @@ endfunction()
 #                    TABLES tables/segments.tsv OUTPUTS SegmentsGen.h SegmentsGen.cpp [NAME x])
 #     runs `python3 <generator> --out <build>/gen/<lib> [--name x] <tables…>` whenever the
 #     generator, the shared reader or a table changes, and adds the outputs to the target.
+#     OTHER_OUTPUTS names outputs it also writes that another target of the folder compiles.
 #   halyard_embed(halyard_XML data/xhtml1.ent XHTMLEntities)
 #     compiles the file's bytes in; declare `std::string_view XHTMLEntities();` (namespace halyard)
 #     where it is used.
@@ -159,7 +160,7 @@ function(_halyard_gen_dir out)
 endfunction()
 
 function(halyard_generate target)
-  cmake_parse_arguments(ARG "" "GENERATOR;NAME" "TABLES;OUTPUTS" ${ARGN})
+  cmake_parse_arguments(ARG "" "GENERATOR;NAME" "TABLES;OUTPUTS;OTHER_OUTPUTS" ${ARGN})
   _halyard_gen_dir(outdir)
   set(generator ${PROJECT_SOURCE_DIR}/${ARG_GENERATOR})
   set(tables)
@@ -175,8 +176,12 @@ function(halyard_generate target)
   if(ARG_NAME)
     set(name_args --name ${ARG_NAME})
   endif()
+  set(other_outputs)
+  foreach(name ${ARG_OTHER_OUTPUTS})
+    list(APPEND other_outputs ${outdir}/${name})
+  endforeach()
   add_custom_command(
-    OUTPUT ${outputs}
+    OUTPUT ${outputs} ${other_outputs}
     COMMAND ${Python3_EXECUTABLE} ${generator} --out ${outdir} ${name_args} ${tables}
     DEPENDS ${generator} ${PROJECT_SOURCE_DIR}/tools/gen/halyard_tables.py ${tables}
     COMMENT "Generating ${ARG_OUTPUTS}"
