@@ -3,7 +3,10 @@
 #   halyard_library(core DEPS Threads::Threads)
 #     builds lib/<folder>/*.cpp into the static library halyard_<name>; its public include root is
 #     lib/, so code includes "core/ebInterface.h". With RECURSE the sources of sub-folders (a
-#     library's rooms, such as lib/hl7/er7) are part of it too.
+#     library's rooms, such as lib/hl7/er7) are part of it too. With UNITY the sources are compiled
+#     in unity batches (_halyard_unity below; the file-scope names of a folder's sources must then
+#     differ); ALONE names files compiled by themselves (one given its own definitions). Qt
+#     libraries stay without: moc must see their sources.
 #   halyard_tests(core LIBS halyard_core [RECURSE] [NO_UNITY] [ALONE slow_test.cpp ...])
 #     builds tests/<name>/*_test.cpp (and with RECURSE those of its sub-folders) into one executable
 #     <name>_tests, linked with the shared test helpers (halyard_testsupport, tests/support), and
@@ -12,14 +15,23 @@
 #     themselves, NO_UNITY leaves batching off (Qt tests, whose sources moc must see).
 
 function(halyard_library name)
-  cmake_parse_arguments(ARG "RECURSE" "" "DEPS;PRIVATE_DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "RECURSE;UNITY" "" "DEPS;PRIVATE_DEPS;SOURCES;ALONE" ${ARGN})
   if(ARG_RECURSE)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   else()
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
-  list(APPEND sources ${ARG_SOURCES})
-  add_library(halyard_${name} STATIC ${sources})
+  list(SORT sources)
+  if(HALYARD_UNITY AND ARG_UNITY)
+    set(alone)
+    foreach(file ${ARG_ALONE})
+      list(APPEND alone ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+    endforeach()
+    add_library(halyard_${name} STATIC ${ARG_SOURCES})
+    _halyard_unity(halyard_${name} ${PROJECT_SOURCE_DIR}/lib "${sources}" "${alone}")
+  else()
+    add_library(halyard_${name} STATIC ${sources} ${ARG_SOURCES})
+  endif()
   target_include_directories(halyard_${name} PUBLIC ${PROJECT_SOURCE_DIR}/lib)
   target_link_libraries(halyard_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
