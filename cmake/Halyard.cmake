@@ -222,10 +222,11 @@ endfunction()
 #     asks tools/gen/hl7gen.py for the names of its outputs when CMake configures (a table edit
 #     configures again, so a new segment brings its files), and makes them at build time into
 #     <build>/gen/<PREFIX>/ ("hl7/IPIDGen.h", "hl7/THL7PIDGen.h", one .cpp per table and
-#     <NAME>Gen.h/.cpp with Register<NAME>()). A mistake in a table stops the build naming the
-#     table and line.
+#     <NAME>Gen.h/.cpp with Register<NAME>(); with FIELD_TYPES also <NAME>FieldTypesGen.cpp, the
+#     data type of each typed field, HL7FieldDataType). A mistake in a table stops the build
+#     naming the table and line.
 function(halyard_hl7_classes target)
-  cmake_parse_arguments(ARG "" "NAME;PREFIX" "TABLES" ${ARGN})
+  cmake_parse_arguments(ARG "FIELD_TYPES" "NAME;PREFIX" "TABLES" ${ARGN})
   set(generator ${PROJECT_SOURCE_DIR}/tools/gen/hl7gen.py)
   set(tables)
   foreach(table ${ARG_TABLES})
@@ -233,6 +234,9 @@ function(halyard_hl7_classes target)
     list(APPEND tables ${abs})
   endforeach()
   set(args --prefix ${ARG_PREFIX} --name ${ARG_NAME} ${tables})
+  if(ARG_FIELD_TYPES)
+    list(PREPEND args --field-types)
+  endif()
   execute_process(COMMAND ${Python3_EXECUTABLE} ${generator} --list ${args}
                   OUTPUT_VARIABLE names ERROR_VARIABLE problem RESULT_VARIABLE result
                   OUTPUT_STRIP_TRAILING_WHITESPACE)

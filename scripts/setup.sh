@@ -10,7 +10,7 @@ packages=(
   libsqlite3-dev libxml2-dev libxslt1-dev libtidy-dev zlib1g-dev libpcre2-dev libjpeg-dev
   libssl-dev libsystemd-dev qt6-base-dev
   libldap-dev slapd ldap-utils
-  libp11-dev softhsm2
+  libp11-dev softhsm2 xmlsec1
 )
 
 missing=()

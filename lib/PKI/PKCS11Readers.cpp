@@ -2,6 +2,7 @@
 #include "PKI/PKCS11Readers.h"
 
 #include <libp11.h>
+#include <openssl/crypto.h>
 
 #include <utility>
 
@@ -20,6 +21,15 @@ std::string Text(const char* text) {
   return text ? text : "";
 }
 
+// Runs its call when the scope ends.
+template <class F>
+struct TOnExit {
+  F Call;
+  ~TOnExit() { Call(); }
+};
+template <class F>
+TOnExit(F) -> TOnExit<F>;
+
 }  // namespace
 
 std::string PKCS11ModulePath(const TRef<IFramework>& framework) {
@@ -27,7 +37,9 @@ std::string PKCS11ModulePath(const TRef<IFramework>& framework) {
 }
 
 // One enumeration of the module's slots. Each enumeration is read afresh: libp11's in-place
-// update of an earlier list is not relied on.
+// update of an earlier list is not relied on (it crashes in the libp11 we build on). Releasing
+// a list closes every session of its slots, and with them the log-ins made through any other
+// list, so while a card is logged in no list is released (see Retire).
 struct TPKCS11Readers::TSlotList {
   PKCS11_CTX* context = nullptr;
   PKCS11_SLOT* slots = nullptr;
@@ -59,6 +71,7 @@ TPKCS11Readers::~TPKCS11Readers() {
     if (PKCS11_SLOT* slot = list->Card(serial)) PKCS11_logout(slot);
   }
   FLogins.clear();
+  FRetired.clear();
   if (context) {
     PKCS11_CTX_unload(context);
     PKCS11_CTX_free(context);
@@ -88,9 +101,20 @@ TPKCS11Readers::TSlotList TPKCS11Readers::Enumerate() {
   return list;
 }
 
+void TPKCS11Readers::Retire(std::unique_ptr<TSlotList> list) {
+  if (!list) return;
+  if (FLogins.empty()) {
+    FRetired.clear();
+    return;  // `list` is released here: no log-in to end
+  }
+  FRetired.push_back(std::move(list));
+}
+
 std::vector<TPKICardReader> TPKCS11Readers::Readers() {
   std::lock_guard guard(FLock);
-  TSlotList list = Enumerate();
+  auto held = std::make_unique<TSlotList>(Enumerate());
+  TOnExit retire{[&] { Retire(std::move(held)); }};
+  TSlotList& list = *held;
   std::vector<TPKICardReader> readers;
   for (unsigned int index = 0; index < list.count; ++index) {
     const PKCS11_SLOT& slot = list.slots[index];
@@ -106,9 +130,10 @@ std::vector<TPKICardReader> TPKCS11Readers::Readers() {
 std::vector<TRef<TPKIX509Certificate>> TPKCS11Readers::CardCertificates(
     const std::string& cardSerial) {
   std::lock_guard guard(FLock);
-  TSlotList list = Enumerate();
+  auto list = std::make_unique<TSlotList>(Enumerate());
+  TOnExit retire{[&] { Retire(std::move(list)); }};
   std::vector<TRef<TPKIX509Certificate>> certificates;
-  PKCS11_SLOT* slot = list.Card(cardSerial);
+  PKCS11_SLOT* slot = list->Card(cardSerial);
   if (!slot) return certificates;
   PKCS11_CERT* found = nullptr;
   unsigned int count = 0;
@@ -129,12 +154,20 @@ void TPKCS11Readers::Login(const std::string& cardSerial, std::string_view pin) 
   auto existing = FLogins.find(cardSerial);
   if (existing != FLogins.end()) {
     if (PKCS11_SLOT* slot = existing->second->Card(cardSerial)) PKCS11_logout(slot);
+    std::unique_ptr<TSlotList> ended = std::move(existing->second);
     FLogins.erase(existing);
+    Retire(std::move(ended));
   }
   auto list = std::make_unique<TSlotList>(Enumerate());
+  // A refused log-in must not release its list: other cards may be logged in.
+  TOnExit retire{[&] { Retire(std::move(list)); }};
   PKCS11_SLOT* slot = list->Card(cardSerial);
-  const std::string pinText(pin);
-  if (!slot || PKCS11_open_session(slot, 0) != 0 || PKCS11_login(slot, 0, pinText.c_str()) != 0)
+  // libp11 takes a terminated text: the copy is cleared again before anything is raised.
+  std::string pinText(pin);
+  const bool loggedIn = slot && PKCS11_open_session(slot, 0) == 0 &&
+                        PKCS11_login(slot, 0, pinText.c_str()) == 0;
+  OPENSSL_cleanse(pinText.data(), pinText.size());
+  if (!loggedIn)
     throw EPKIException(slot ? "The card refused the PIN" : "The card is not in a reader");
   FLogins.emplace(cardSerial, std::move(list));
 }
@@ -144,7 +177,27 @@ void TPKCS11Readers::Logout(const std::string& cardSerial) {
   auto existing = FLogins.find(cardSerial);
   if (existing == FLogins.end()) return;
   if (PKCS11_SLOT* slot = existing->second->Card(cardSerial)) PKCS11_logout(slot);
+  std::unique_ptr<TSlotList> ended = std::move(existing->second);
   FLogins.erase(existing);
+  Retire(std::move(ended));
+}
+
+EVP_PKEY* TPKCS11Readers::CardPrivateKey(const std::string& cardSerial, X509* certificate) {
+  std::lock_guard guard(FLock);
+  auto login = FLogins.find(cardSerial);
+  if (login == FLogins.end() || !certificate) return nullptr;
+  PKCS11_SLOT* slot = login->second->Card(cardSerial);
+  if (!slot) return nullptr;
+  // Read through the logged-in slot list, so the private key objects are visible.
+  PKCS11_CERT* found = nullptr;
+  unsigned int count = 0;
+  if (PKCS11_enumerate_certs(slot->token, &found, &count) != 0) return nullptr;
+  for (unsigned int index = 0; index < count; ++index) {
+    if (!found[index].x509 || X509_cmp(found[index].x509, certificate) != 0) continue;
+    PKCS11_KEY* key = PKCS11_find_key(&found[index]);
+    if (key && key->isPrivate) return PKCS11_get_private_key(key);
+  }
+  return nullptr;
 }
 
 }  // namespace halyard

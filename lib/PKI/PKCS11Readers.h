@@ -14,6 +14,8 @@
 #include "PKI/PKIX509Certificate.h"
 #include "core/ebInterfaceBase.h"
 
+typedef struct evp_pkey_st EVP_PKEY;
+
 namespace halyard {
 
 class IFramework;
@@ -37,6 +39,10 @@ class IPKICardReaders : public virtual IInterface {
   virtual void Login(const std::string& cardSerial, std::string_view pin) = 0;
   // Ends the log-in; nothing when not logged in.
   virtual void Logout(const std::string& cardSerial) = 0;
+  // A new reference to the private key that belongs to `certificate` on the card, usable while
+  // the log-in lasts; null when the card is not logged in through this layer or holds no such
+  // key. The caller frees it (EVP_PKEY_free) before the card is logged out.
+  virtual EVP_PKEY* CardPrivateKey(const std::string& cardSerial, X509* certificate) = 0;
 };
 
 // The PKCS#11 module of the setting "PKI"/"PKCS11_MODULE" (default: OpenSC's module).
@@ -54,11 +60,15 @@ class TPKCS11Readers : public TebInterfacedObject, public virtual IPKICardReader
   std::vector<TRef<TPKIX509Certificate>> CardCertificates(const std::string& cardSerial) override;
   void Login(const std::string& cardSerial, std::string_view pin) override;
   void Logout(const std::string& cardSerial) override;
+  EVP_PKEY* CardPrivateKey(const std::string& cardSerial, X509* certificate) override;
 
  private:
   struct TSlotList;
   void* Context();  // the loaded PKCS11_CTX
   TSlotList Enumerate();
+  // Releases `list`, or keeps it while a card is logged in; the kept lists are released with the
+  // first list retired after the last log-out. Under FLock.
+  void Retire(std::unique_ptr<TSlotList> list);
 
   std::string FModulePath;
   std::mutex FLock;
@@ -66,6 +76,7 @@ class TPKCS11Readers : public TebInterfacedObject, public virtual IPKICardReader
   // A log-in lives in the sessions of the slot list it was made through, so each logged-in
   // card keeps its own list until log-out.
   std::map<std::string, std::unique_ptr<TSlotList>> FLogins;
+  std::vector<std::unique_ptr<TSlotList>> FRetired;
 };
 
 }  // namespace halyard

@@ -122,7 +122,7 @@ int VerifyFailureCode() {
 }
 
 // Whether a recipient of enveloped `cms` is `certificate` (issuer and serial number or key id).
-bool NamesRecipient(CMS_ContentInfo* cms, X509* certificate) {
+bool NamesRecipientInfo(CMS_ContentInfo* cms, X509* certificate) {
   STACK_OF(CMS_RecipientInfo)* infos = CMS_get0_RecipientInfos(cms);
   for (int index = 0; index < sk_CMS_RecipientInfo_num(infos); ++index) {
     CMS_RecipientInfo* info = sk_CMS_RecipientInfo_value(infos, index);
@@ -150,6 +150,15 @@ std::string MessageErrorName(int code) {
 
 void TCmsDeleter::operator()(CMS_ContentInfo* cms) const {
   CMS_ContentInfo_free(cms);
+}
+
+void TEvpKeyDeleter::operator()(EVP_PKEY* key) const {
+  EVP_PKEY_free(key);
+}
+
+bool CmsNamesRecipient(CMS_ContentInfo* cms, X509* certificate) {
+  return cms && certificate && OBJ_obj2nid(CMS_get0_type(cms)) == NID_pkcs7_enveloped &&
+         NamesRecipientInfo(cms, certificate);
 }
 
 std::string TakeOpenSSLReasons() {
@@ -244,7 +253,7 @@ TCmsResult CmsDecrypt(CMS_ContentInfo* cms, const std::vector<TCmsKey>& keys) {
   if (!cms || OBJ_obj2nid(CMS_get0_type(cms)) != NID_pkcs7_enveloped)
     return Failure(kMsgErrNoEncryptedData);
   for (const TCmsKey& key : keys) {
-    if (!key.Certificate || !key.Key || !NamesRecipient(cms, key.Certificate)) continue;
+    if (!key.Certificate || !key.Key || !NamesRecipientInfo(cms, key.Certificate)) continue;
     ERR_clear_error();
     // Key transport (RSA) and key agreement (EC) recipients alike.
     if (CMS_decrypt_set1_pkey_and_peer(cms, key.Key, key.Certificate, nullptr) != 1)

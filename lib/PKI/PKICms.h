@@ -43,6 +43,12 @@ struct TCmsDeleter {
 };
 using TCmsRef = std::unique_ptr<CMS_ContentInfo, TCmsDeleter>;
 
+struct TEvpKeyDeleter {
+  void operator()(EVP_PKEY* key) const;
+};
+// One owned reference to a key (a smart card's key handed out for one operation).
+using TEvpKeyRef = std::unique_ptr<EVP_PKEY, TEvpKeyDeleter>;
+
 // The outcome of one CMS step: `Code` 0 on success, else a message error code; `Reason` holds
 // OpenSSL's reason text when OpenSSL gave one.
 struct TCmsResult {
@@ -73,6 +79,9 @@ struct TCmsKey {
   X509* Certificate = nullptr;
   EVP_PKEY* Key = nullptr;
 };
+
+// Whether enveloped `cms` names `certificate` as a recipient (key transport or key agreement).
+bool CmsNamesRecipient(CMS_ContentInfo* cms, X509* certificate);
 
 // Deciphers enveloped `cms` with the first of `keys` whose certificate a recipient names.
 // kMsgErrNoEncryptedData when it is not enveloped data, kMsgErrNoCertificate when no key fits.

@@ -497,7 +497,12 @@ void TPKIService::RetireTrustedCertificate(const TPKIBytes& der) {
 // Look-ups and lists
 
 TRef<IPKICertificate> TPKIService::MakeCertificate(const TKeyRingCertRef& cert) const {
-  return MakeRef<TPKIX509Certificate>(cert->Certificate(), cert->HasPrivateKey());
+  return MakeRef<TPKIX509Certificate>(cert->Certificate(), cert->HasPrivateKey(),
+                                      IsTokenCert(cert->Certificate()));
+}
+
+bool TPKIService::IsTokenCert(X509* certificate) const {
+  return FTokens && certificate && FTokens->TokenOf(certificate) != nullptr;
 }
 
 TKeyRingCertRef TPKIService::StoredEntry(const TRef<IPKICertificate>& certificate) const {

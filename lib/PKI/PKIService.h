@@ -23,6 +23,8 @@
 #include "core/ebLogIntf.h"
 #include "core/ebObserverPattern.h"
 
+typedef struct CMS_ContentInfo_st CMS_ContentInfo;
+
 namespace halyard {
 
 class IPKICardReaders;
@@ -30,6 +32,7 @@ class TKeyIndexTokenSink;
 class TPKIMimeResult;
 class TPKITokens;
 struct TCmsKey;
+struct TEvpKeyDeleter;
 
 class TPKIService : public TebInterfacedObject,
                     public virtual IPKI_Internal,
@@ -107,8 +110,8 @@ class TPKIService : public TebInterfacedObject,
   bool VerifyCertificateFast(const TRef<IPKICertificate>& certificate) override;
   bool VerifyCertificateFastAndIgnoreExpiredCRLandCert(
       const TRef<IPKICertificate>& certificate) override;
-  // Certificates of this service never come from a token.
-  bool IsTokenCert(X509* /*certificate*/) const { return false; }
+  // Whether the certificate is one of a smart card's, indexed by reference while the card is in.
+  bool IsTokenCert(X509* certificate) const;
 
   // ---- revocation lists
   void ImportCRL(const TPKIBytes& crl) override;
@@ -204,6 +207,9 @@ class TPKIService : public TebInterfacedObject,
 
   // Messages (PKIServiceSMime.cpp).
   EVP_PKEY* PrivateKeyOf(X509* certificate) const;
+  // A new reference to the card key of a certificate a token holds; null when no token holds it.
+  // Raises EPKITokenNotLoggedin when that token is not logged in.
+  EVP_PKEY* TokenKeyOf(X509* certificate);
   // The issuers of `signer` through the key ring, each written to the audit as "Add Trusted CA".
   std::vector<X509*> SignerChain(X509* signer);
   // Validates a message signer at its signing time; expiry is accepted only with
@@ -232,7 +238,12 @@ class TPKIService : public TebInterfacedObject,
                        bool detached, bool signerChain = false);
   // The key ring's certificates (with the tokens' ones when asked) and those of them with keys.
   std::vector<X509*> KeyRingCertificates(bool withTokens) const;
-  std::vector<TCmsKey> DecipheringKeys(bool withTokens) const;
+  // The keys that may decipher `cms`: those of the key ring (with the tokens' certificates in the
+  // index when asked), and, when none of them is a recipient, the card keys of token
+  // certificates that are, held in `cardKeys` for the operation.
+  std::vector<TCmsKey> DecipheringKeys(
+      CMS_ContentInfo* cms, bool withTokens,
+      std::vector<std::unique_ptr<EVP_PKEY, TEvpKeyDeleter>>& cardKeys);
   // Removes one layer (signed or enveloped) and writes the attribute lines.
   std::string DecodeLayer(const std::string& message, TStringList& attributes, TPKI_Options options,
                           bool textForm);

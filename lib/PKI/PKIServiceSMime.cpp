@@ -4,13 +4,17 @@
 // binary data with one character per byte.
 #include <openssl/bio.h>
 #include <openssl/cms.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
+
+#include <algorithm>
 
 #include "PKI/PKICms.h"
 #include "PKI/PKIExceptions.h"
 #include "PKI/PKIMime.h"
 #include "PKI/PKIService.h"
+#include "PKI/PKITokens.h"
 #include "PKI/PKITrustedCerts.h"
 #include "PKI/PKIX509Certificate.h"
 #include "PKI/SystemPKI.h"
@@ -98,6 +102,11 @@ EVP_PKEY* TPKIService::PrivateKeyOf(X509* certificate) const {
   if (index < 0) return nullptr;
   const TKeyRingCertRef& entry = FKeyIndex.Certificates(index);
   return entry ? entry->PrivateKey() : nullptr;
+}
+
+EVP_PKEY* TPKIService::TokenKeyOf(X509* certificate) {
+  TPKIToken* token = FTokens && certificate ? FTokens->TokenOf(certificate) : nullptr;
+  return token ? token->PrivateKey(certificate) : nullptr;
 }
 
 std::vector<X509*> TPKIService::SignerChain(X509* signer) {
@@ -276,6 +285,8 @@ std::string TPKIService::SignWith(const std::string& content,
   if (!signer || !CertificateMatchesType(signer.get(), TCertificateType::ctSigning))
     RaiseSMimePKI(kPKICodeKeyUnusable, "key can't be used for signing");
   EVP_PKEY* key = PrivateKeyOf(signer.get());
+  TEvpKeyRef cardKey;
+  if (!key) key = (cardKey = TEvpKeyRef(TokenKeyOf(signer.get()))).get();
   if (!key) RaiseSMimePKI(kPKICodeNotEnciphered, "Failed to sign message: no private key");
   std::vector<X509*> authorities;
   if (signerChain) {
@@ -323,7 +334,8 @@ std::vector<X509*> TPKIService::KeyRingCertificates(bool withTokens) const {
   return certificates;
 }
 
-std::vector<TCmsKey> TPKIService::DecipheringKeys(bool withTokens) const {
+std::vector<TCmsKey> TPKIService::DecipheringKeys(CMS_ContentInfo* cms, bool withTokens,
+                                                  std::vector<TEvpKeyRef>& cardKeys) {
   std::vector<TCmsKey> keys;
   auto add = [&keys](const TKeyRingCertRef& entry) {
     if (entry && entry->PrivateKey()) keys.push_back({entry->Certificate(), entry->PrivateKey()});
@@ -332,6 +344,19 @@ std::vector<TCmsKey> TPKIService::DecipheringKeys(bool withTokens) const {
     for (int index = 0; index < FKeyIndex.Count(); ++index) add(FKeyIndex.Certificates(index));
   } else {
     for (const TKeyRingCertRef& entry : FKeyIndex.PrimaryStorage()) add(entry);
+  }
+  const bool ringKeyFits = std::any_of(keys.begin(), keys.end(), [cms](const TCmsKey& key) {
+    return CmsNamesRecipient(cms, key.Certificate);
+  });
+  if (ringKeyFits || !FTokens) return keys;
+  // A card is asked only for a message addressed to it: a card that is not logged in then
+  // raises, so the caller can ask for its PIN.
+  for (const TRef<TPKIToken>& token : FTokens->Items()) {
+    for (const TRef<TPKIX509Certificate>& certificate : token->Certificates()) {
+      if (!CmsNamesRecipient(cms, certificate->Handle())) continue;
+      cardKeys.emplace_back(token->PrivateKey(certificate->Handle()));
+      keys.push_back({certificate->Handle(), cardKeys.back().get()});
+    }
   }
   return keys;
 }
@@ -343,7 +368,8 @@ std::string TPKIService::DecodeLayer(const std::string& message, TStringList& at
   const std::vector<X509*> ringCertificates = KeyRingCertificates(textForm);
   TCmsResult verified = CmsVerify(cms.get(), textForm ? std::vector<X509*>() : ringCertificates);
   if (verified.Code != 0) {
-    TCmsResult deciphered = CmsDecrypt(cms.get(), DecipheringKeys(textForm));
+    std::vector<TEvpKeyRef> cardKeys;
+    TCmsResult deciphered = CmsDecrypt(cms.get(), DecipheringKeys(cms.get(), textForm, cardKeys));
     if (deciphered.Code == 0) {
       attributes.Add(kEncodingEnveloped);
       return deciphered.Data;
@@ -554,6 +580,18 @@ std::string SMimeText(const std::string& cms, const std::string* detached) {
   return BioText(out.get());
 }
 
+// Whether each certificate of `chain` carries a signature made with the next one's key. Names
+// and key identifiers alone are what anyone can copy into a certificate.
+bool ChainLinksSigned(const std::vector<X509*>& chain) {
+  bool signedLinks = true;
+  for (std::size_t index = 0; signedLinks && index + 1 < chain.size(); ++index) {
+    EVP_PKEY* issuerKey = X509_get0_pubkey(chain[index + 1]);
+    signedLinks = issuerKey && X509_verify(chain[index], issuerKey) == 1;
+  }
+  ERR_clear_error();
+  return signedLinks;
+}
+
 }  // namespace
 
 TRef<IPKIMimeMessage> TPKIService::NewMimeMessage() {
@@ -610,7 +648,8 @@ int TPKIService::DecodeSMime(const std::string& mail, TPKIMimeResult& result,
     std::string inner;
     const int type = OBJ_obj2nid(CMS_get0_type(cms.get()));
     if (type == NID_pkcs7_enveloped) {
-      TCmsResult deciphered = CmsDecrypt(cms.get(), DecipheringKeys(false));
+      std::vector<TEvpKeyRef> cardKeys;
+      TCmsResult deciphered = CmsDecrypt(cms.get(), DecipheringKeys(cms.get(), false, cardKeys));
       if (deciphered.Code != 0) {
         error = MessageErrorName(deciphered.Code) + ReasonSuffix(deciphered);
         return kMimeStatusFailed;
@@ -635,9 +674,11 @@ int TPKIService::DecodeSMime(const std::string& mail, TPKIMimeResult& result,
         TRef<TPKIX509Certificate> signer =
             FindMessageCertificate(cms.get(), sk_CMS_SignerInfo_value(signers, index));
         if (!signer) continue;
-        // Trusted when the top of its chain through the key ring is a key-ring certificate.
+        // Trusted when the top of its chain through the key ring is a key-ring certificate and
+        // every certificate of the chain was signed by the next one's key.
         const std::vector<X509*> chain = BuildChain(signer->Handle());
         if (!InKeyRing(chain.empty() ? signer->Handle() : chain.back())) continue;
+        if (!ChainLinksSigned(chain)) continue;
         result.AddSignature(SubjectComma(signer->Handle()), AsBytes(CertificateDer(signer->Handle())));
         signerAdded = true;
       }

@@ -1,8 +1,11 @@
 // Smart-card tokens over the card-reader layer.
 #include "PKI/PKITokens.h"
 
+#include <openssl/x509.h>
+
 #include <algorithm>
 
+#include "PKI/PKIExceptions.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
@@ -52,6 +55,23 @@ void TPKIToken::Connect(std::string_view pin) {
 void TPKIToken::Disconnect() {
   if (FConnected) FReaders->Logout(FSerialNumber);
   FConnected = false;
+}
+
+EVP_PKEY* TPKIToken::PrivateKey(X509* certificate) {
+  if (!FConnected)
+    throw EPKITokenNotLoggedin(Format("The token \"%s\" is not logged in", {FALabel}));
+  EVP_PKEY* key = FReaders->CardPrivateKey(FSerialNumber, certificate);
+  if (!key)
+    throw EPKIException(
+        Format("The token \"%s\" holds no private key for the certificate", {FALabel}));
+  return key;
+}
+
+bool TPKIToken::Holds(X509* certificate) const {
+  return certificate &&
+         std::any_of(FCertificates.begin(), FCertificates.end(), [&](const auto& held) {
+           return X509_cmp(held->Handle(), certificate) == 0;
+         });
 }
 
 void TPKIToken::AddCertificate(TRef<TPKIX509Certificate> certificate) {
@@ -129,6 +149,16 @@ TRef<IPKIToken> TPKITokens::TokenByName(const std::string& commonName) {
   for (auto token = FTokens.rbegin(); token != FTokens.rend(); ++token) {
     if (SameText((*token)->ALabel(), commonName)) return *token;
   }
+  for (auto token = FTokens.rbegin(); token != FTokens.rend(); ++token) {
+    for (const TRef<TPKIX509Certificate>& certificate : (*token)->Certificates())
+      if (SameText(certificate->CommonName(), commonName)) return *token;
+  }
+  return nullptr;
+}
+
+TPKIToken* TPKITokens::TokenOf(X509* certificate) const {
+  for (const TRef<TPKIToken>& token : FTokens)
+    if (token->Holds(certificate)) return token.get();
   return nullptr;
 }
 

@@ -12,6 +12,7 @@
 #include "PKI/PKIObjects.h"
 
 typedef struct x509_st X509;
+typedef struct evp_pkey_st EVP_PKEY;
 
 namespace halyard {
 
@@ -65,6 +66,13 @@ class TPKIToken : public TebInterfacedObject, public virtual IPKIToken {
   void Connect(std::string_view pin) override;
   void Disconnect() override;
 
+  // A new reference to the card's private key of `certificate`, for one operation (freed by the
+  // caller while the log-in lasts). Raises EPKITokenNotLoggedin, naming the label, before
+  // Connect, and EPKIException when the card holds no key for the certificate.
+  EVP_PKEY* PrivateKey(X509* certificate);
+  // Whether `certificate` is one of the card's indexed certificates.
+  bool Holds(X509* certificate) const;
+
   void SetALabel(std::string label) { FALabel = std::move(label); }
   // The card's certificates that were indexed.
   const std::vector<TRef<TPKIX509Certificate>>& Certificates() const { return FCertificates; }
@@ -97,11 +105,15 @@ class TPKITokens : public TebInterfacedObject, public virtual IPKITokens {
   // a token for each newly present card, indexing its accepted certificates.
   void Rebuild();
   // The last token whose label, respectively serial number, equals the text without regard to
-  // case; null when none.
+  // case; null when none. A name that is no token's label also finds the last token holding an
+  // indexed certificate of that common name, since keys are named by their common name.
   TRef<IPKIToken> TokenByName(const std::string& commonName);
   TRef<IPKIToken> TokenBySerialNumber(const std::string& serialNumber);
   // Changing a card's PIN is not offered: raises EPKIException.
   [[noreturn]] void ChangeTokenPassword(int tokenIndex);
+  const std::vector<TRef<TPKIToken>>& Items() const { return FTokens; }
+  // The token that holds `certificate` among its indexed certificates; null when none does.
+  TPKIToken* TokenOf(X509* certificate) const;
 
  private:
   void Rebuild(const std::vector<TPKICardReader>& readers);

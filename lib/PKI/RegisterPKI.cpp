@@ -4,6 +4,7 @@
 #include "PKI/PKIComponent.h"
 #include "PKI/PKIExceptions.h"
 #include "PKI/PKIGlobal.h"
+#include "PKI/PKISignORU.h"
 #include "core/LibraryRegistration.h"
 #include "util/ebCommon.h"
 
@@ -24,6 +25,7 @@ void RegisterPKI() {
     InstallPKICertificateSource();
     // Forms and the directory refresh make their local key ring as a PKI component.
     SetLocalPKIKeysFactory([] { return TRef<IPKIKeys>(MakeRef<TPKI>()); });
+    RegisterPKISigner();
   });
 }
 

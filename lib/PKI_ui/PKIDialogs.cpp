@@ -4,28 +4,34 @@
 #include <QMetaObject>
 #include <QThread>
 #include <exception>
+#include <functional>
 
-#include "PKI/PKIComponent.h"
-#include "PKI_ui/ChangePPfrm.h"
 #include "PKI/LocalPKIKeys.h"
+#include "PKI/PKIComponent.h"
+#include "PKI/SignatureStrategies.h"
+#include "PKI_ui/ChangePPfrm.h"
 #include "PKI_ui/PGPPasswordDlg.h"
+#include "PKI_ui/PKIConfirmfrm.h"
 #include "PKI_ui/PKIViewfrm.h"
 #include "core/Exception.h"
 
 namespace halyard {
 
-bool TPassPhraseDialogPrompt::Prompt(const std::string& keyName, std::string& passPhrase) {
+namespace {
+
+// Runs `dialog` on the application's main thread: at once there, else handed there and waited
+// for, its exception passed back.
+bool OnMainThread(const std::function<bool()>& dialog) {
   QCoreApplication* application = QCoreApplication::instance();
   if (application == nullptr) throw Exception(kNoApplicationForPrompt);
-  if (QThread::currentThread() == application->thread())
-    return TPGPPasswordDlg::GetPGPPassPhrase(keyName, passPhrase);
+  if (QThread::currentThread() == application->thread()) return dialog();
   bool answered = false;
   std::exception_ptr failure;
   QMetaObject::invokeMethod(
       application,
       [&] {
         try {
-          answered = TPGPPasswordDlg::GetPGPPassPhrase(keyName, passPhrase);
+          answered = dialog();
         } catch (...) {
           failure = std::current_exception();
         }
@@ -33,6 +39,16 @@ bool TPassPhraseDialogPrompt::Prompt(const std::string& keyName, std::string& pa
       Qt::BlockingQueuedConnection);
   if (failure) std::rethrow_exception(failure);
   return answered;
+}
+
+}  // namespace
+
+bool TPassPhraseDialogPrompt::Prompt(const std::string& keyName, std::string& passPhrase) {
+  return OnMainThread([&] { return TPGPPasswordDlg::GetPGPPassPhrase(keyName, passPhrase); });
+}
+
+bool WaitForTokenOnMainThread() {
+  return OnMainThread([] { return TfrmPKIConfirm::WaitForToken(); });
 }
 
 void RegisterPKIDialogs() {
@@ -47,6 +63,7 @@ void RegisterPKIDialogs() {
     TfrmPKIView form(nullptr, CreateLocalPKIKeys(), nullptr);
     form.exec();
   });
+  SetTokenWaitPrompt(WaitForTokenOnMainThread);
 }
 
 }  // namespace halyard

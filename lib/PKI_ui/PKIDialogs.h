@@ -19,8 +19,13 @@ class TPassPhraseDialogPrompt : public TebInterfacedObject, public virtual IPass
   bool Prompt(const std::string& keyName, std::string& passPhrase) override;
 };
 
-// Installs TPassPhraseDialogPrompt as the PKI's pass-phrase prompt. The program calls it once
-// at start-up, after making its application object.
+// The token wait dialog (TfrmPKIConfirm::WaitForToken) on the main thread, as the pass-phrase
+// prompt is shown.
+bool WaitForTokenOnMainThread();
+
+// Installs TPassPhraseDialogPrompt as the PKI's pass-phrase prompt and the token wait dialog as
+// the signing strategies' wait. The program calls it once at start-up, after making its
+// application object.
 void RegisterPKIDialogs();
 
 }  // namespace halyard

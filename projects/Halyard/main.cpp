@@ -25,6 +25,8 @@
 #include "email/EMailSender.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7db/RegisterHL7DB.h"
+#include "hl7client/StoredProcedureClient.h"
+#include "hl7xml/RegisterHL7XML.h"
 #include "json/RegisterJSON.h"
 #include "Ldap/RegisterLdap.h"
 #include "PKI/PKIGlobal.h"
@@ -63,6 +65,7 @@ void RegisterServices() {
   RegisterXML();
   RegisterConfig();
   RegisterHL7DB();
+  RegisterHL7XML();
   RegisterWlt();
   RegisterEncryptionManager();
   RegisterSecurity();
@@ -85,6 +88,9 @@ void RegisterServices() {
   // Administrative notices and reports (the PKI's warnings among them) go through the queued
   // e-mail sender, released at shut-down.
   RegisterEMailSender();
+  // The HL7 registrar ("IHL7Registrar" under "FULL"), the stored-procedure client and the
+  // configuration-section calls of the remoteable string lists.
+  RegisterHL7Client();
   // The help viewer fetches its pages from the server through the HL7 client.
   SetGetUnspecifiedData([](const std::string& url, TStream& out, std::string& contentType,
                            THL7MessageType messageType) {
@@ -94,6 +100,7 @@ void RegisterServices() {
 }
 
 void Finish() {
+  UnregisterHL7Client();
   SetEMailSenderAccessor(nullptr);
   ReleaseEMailSender();
   ReleaseUserSubsystem();

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "PKI/PKITokens.h"
+#include "SoftHSMCard.h"
 #include "core/ebFrame.h"
 #include "support/FakeStorage.h"
 #include "support/ScopedEnv.h"
@@ -26,10 +27,9 @@ namespace {
 using testnet::MakeFieldsCert;
 using testnet::TFieldsCertRequest;
 using testnet::TTestCert;
-
-constexpr const char* kSoftHSMModule = "/usr/lib/softhsm/libsofthsm2.so";
-constexpr const char* kSOPin = "87654321";
-constexpr const char* kUserPin = "2468";
+using pkitest::kSoftHSMModule;
+using pkitest::kUserPin;
+using pkitest::MakeCard;
 
 TTestCert HolderCert(const std::string& commonName, const std::string& serialHex) {
   TFieldsCertRequest request;
@@ -37,52 +37,6 @@ TTestCert HolderCert(const std::string& commonName, const std::string& serialHex
   request.SerialHex = serialHex;
   request.Extensions = "keyUsage = digitalSignature";
   return MakeFieldsCert(request);
-}
-
-void Require(bool ok, const char* what) {
-  if (!ok) throw std::runtime_error(std::string("SoftHSM set-up: ") + what);
-}
-
-// Initialises SoftHSM's free token as a card with a user PIN and puts `certificates` on it (the
-// first with its private key) through a context of its own, unloaded again before the test's
-// readers load the module. Answers the card's serial number.
-std::string MakeCard(const std::vector<const TTestCert*>& certificates) {
-  PKCS11_CTX* context = PKCS11_CTX_new();
-  Require(PKCS11_CTX_load(context, kSoftHSMModule) == 0, "load");
-  PKCS11_SLOT* slots = nullptr;
-  unsigned int count = 0;
-  Require(PKCS11_enumerate_slots(context, &slots, &count) == 0, "slots");
-  PKCS11_SLOT* blank = PKCS11_find_token(context, slots, count);
-  Require(blank && !blank->token->initialized, "free token");
-  Require(PKCS11_init_token(blank->token, kSOPin, "Halyard Card") == 0, "init token");
-  PKCS11_release_all_slots(context, slots, count);
-  Require(PKCS11_enumerate_slots(context, &slots, &count) == 0, "slots again");
-  PKCS11_SLOT* card = nullptr;
-  for (unsigned int index = 0; index < count; ++index) {
-    if (slots[index].token && slots[index].token->initialized) card = &slots[index];
-  }
-  Require(card != nullptr, "initialised token");
-  const std::string serial = card->token->serialnr;
-  Require(PKCS11_open_session(card, 1) == 0, "session");
-  Require(PKCS11_login(card, 1, kSOPin) == 0, "SO log-in");
-  Require(PKCS11_init_pin(card->token, kUserPin) == 0, "user PIN");
-  Require(PKCS11_logout(card) == 0, "SO log-out");
-  Require(PKCS11_login(card, 0, kUserPin) == 0, "user log-in");
-  unsigned char id = 1;
-  Require(PKCS11_store_private_key(card->token, certificates.front()->Key.get(),
-                                   const_cast<char*>("key"), &id, 1) == 0,
-          "private key");
-  for (const TTestCert* certificate : certificates) {
-    Require(PKCS11_store_certificate(card->token, certificate->Cert.get(),
-                                     const_cast<char*>("cert"), &id, 1, nullptr) == 0,
-            "certificate");
-    ++id;
-  }
-  PKCS11_logout(card);
-  PKCS11_release_all_slots(context, slots, count);
-  PKCS11_CTX_unload(context);
-  PKCS11_CTX_free(context);
-  return serial;
 }
 
 class TIndex : public IPKITokenCertificateSink {
@@ -94,17 +48,8 @@ class TIndex : public IPKITokenCertificateSink {
   }
 };
 
-class PKCS11ReadersTest : public ::testing::Test {
+class PKCS11ReadersTest : public pkitest::SoftHSMTest {
  protected:
-  void SetUp() override {
-    if (!std::filesystem::exists(kSoftHSMModule)) GTEST_SKIP() << "SoftHSM is not installed";
-    std::filesystem::create_directory(FFolder.File("tokens"));
-    FFolder.Write("softhsm2.conf", "directories.tokendir = " + FFolder.File("tokens") +
-                                       "\nobjectstore.backend = file\nlog.level = ERROR\n");
-  }
-
-  ScopedFolder FFolder{"halyard-softhsm"};
-  ScopedEnv FConf{"SOFTHSM2_CONF", FFolder.File("softhsm2.conf")};
   TTestCert FHolder = HolderCert("Card Holder", "0101");
   TTestCert FRefused = HolderCert("Refused Holder", "0102");
   TIndex FIndex;

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "Ldap/FakeLdapApi.h"
+#include "PKI/PKCS11Readers.h"
 #include "PKI/PKICalls.h"
 #include "PKI/PKIExceptions.h"
 #include "PKI/PKIGlobal.h"
@@ -15,6 +16,7 @@
 #include "PKI/RegisterPKI.h"
 #include "PKIProcessFixture.h"
 #include "ScriptedToken.h"
+#include "SoftHSMCard.h"
 #include "config/ConfigObjects.h"
 #include "config/RegisterConfig.h"
 #include "hl7/RegisterHL7.h"
@@ -170,6 +172,89 @@ TEST_F(PKICallsTest, DecipheringLogsInToTheDefaultKeysTokenOnceAndTriesOnceMore)
       EXPECT_EQ(FPKI->Attempts, c.Attempts);
     }
   }
+}
+
+// The recovery on a real card: the key ring service of GetPKI over a SoftHSM card holding the
+// default key, "Card Holder", which both signs and deciphers.
+class PKICallsOnACardTest : public pkitest::PKIProcessFixture {
+ protected:
+  PKICallsOnACardTest() : PKIProcessFixture("pki-calls-card") {}
+  void SetUp() override {
+    if (!pkitest::TSoftHSMTokens::Available()) GTEST_SKIP() << "SoftHSM is not installed";
+    pkitest::MakeCard({FHolder.get()});
+    FStorage->Set("PKI", "DEFAULT KEY", "Card Holder");
+    StartPKIFramework([this]() -> TRef<IPKI> { return FService; });
+    FStarted = true;
+    SetPassPhrasePrompt(FPrompt);
+    GetPKI()->ImportCertificateintoStore(
+        Bytes(FRoot->Der()), PKISecurityOption(TPKI_KeyringSecurity_Option::pkiso_AllowRootCA));
+    FService->SetCardReaders(MakeRef<TPKCS11Readers>(pkitest::kSoftHSMModule));
+    ASSERT_EQ(FService->PollTokens(), 1);
+    FToken = FService->Tokens()->GetToken(0);
+  }
+  void TearDown() override {
+    if (!FStarted) return;
+    FToken = nullptr;
+    SetPassPhrasePrompt(nullptr);
+    StopPKIFramework();
+  }
+  // Logs the card out and makes `pin` the prompt's answer, forgetting earlier prompts.
+  void LoggedOut(const char* pin) {
+    FToken->Disconnect();
+    FPrompt->Answer = pin;
+    FPrompt->Asked.clear();
+  }
+  void ExpectNoPinLogged() {
+    for (const std::string& line : FLog->Lines())
+      EXPECT_EQ(line.find(pkitest::kUserPin), std::string::npos) << line;
+  }
+
+  pkitest::TSoftHSMTokens FSoftHSM;
+  std::unique_ptr<testnet::TTestCert> FRoot = pkitest::CardCert("Calls Card Root", "0301", nullptr);
+  std::unique_ptr<testnet::TTestCert> FHolder =
+      pkitest::CardCert("Card Holder", "0302", FRoot.get());
+  TRef<TPKIService> FService = MakeRef<TPKIService>();
+  TRef<TCountingPrompt> FPrompt = MakeRef<TCountingPrompt>();
+  TRef<IPKIToken> FToken;
+  bool FStarted = false;
+};
+
+TEST_F(PKICallsOnACardTest, DecipheringAsksOnceForThePinOfTheTokenLabelThenDeciphers) {
+  const TPKIBytes message = Bytes("MSH|^~\\&|for the card");
+  FToken->Connect(pkitest::kUserPin);
+  const TPKIBytes sealed = FService->EncryptString(message, "Card Holder", "Card Holder");
+  std::string signer;
+
+  // A wrong PIN: the card's refusal, and no second prompt.
+  LoggedOut("0000");
+  ExpectRaises<EPKIException>([&] { PKIDecryptBytes(sealed, signer, true); },
+                              "The card refused the PIN");
+  EXPECT_EQ(FPrompt->Asked, std::vector<std::string>{FToken->ALabel()});
+  EXPECT_FALSE(FToken->Connected());
+
+  LoggedOut(pkitest::kUserPin);
+  EXPECT_EQ(PKIDecryptBytes(sealed, signer, true), message);
+  EXPECT_EQ(signer, "Card Holder");
+  EXPECT_EQ(FPrompt->Asked, std::vector<std::string>{FToken->ALabel()});
+  EXPECT_TRUE(FToken->Connected());
+  ExpectNoPinLogged();
+}
+
+TEST_F(PKICallsOnACardTest, EncipheringAsksOnceForThePinNamingTheSigningKeyThenSigns) {
+  const TPKIBytes message = Bytes("MSH|^~\\&|signed on the card");
+  LoggedOut("0000");
+  ExpectRaises<EPKIException>([&] { PKIEncryptBytes(message, "Card Holder", "Card Holder"); },
+                              "The card refused the PIN");
+  EXPECT_EQ(FPrompt->Asked, std::vector<std::string>{"Card Holder"});
+
+  LoggedOut(pkitest::kUserPin);
+  const TPKIBytes sealed = PKIEncryptBytes(message, "Card Holder", "Card Holder");
+  EXPECT_EQ(FPrompt->Asked, std::vector<std::string>{"Card Holder"});
+  TRef<IPKIName> signer;
+  EXPECT_EQ(FService->DecryptString(sealed, signer, true, 0), message);
+  ASSERT_TRUE(signer);
+  EXPECT_EQ(signer->CommonName(), "Card Holder");
+  ExpectNoPinLogged();
 }
 
 TEST_F(PKICallsTest, OtherFailuresReachTheCallerWithoutRecovery) {

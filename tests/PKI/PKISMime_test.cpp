@@ -3,6 +3,9 @@
 // claim to be.
 #include <gtest/gtest.h>
 
+#include <openssl/cms.h>
+#include <openssl/x509.h>
+
 #include "PKI/PKICms.h"
 #include "PKI/PKIMime.h"
 #include "PKIServiceFixture.h"
@@ -420,6 +423,49 @@ TEST_F(SMimeTest, PlainMailGivesAnEmptyResultAndRefusedMailRaisesWithTheParserSt
   }
   // A signed mail from a key-ring signer decodes without encipherment.
   EXPECT_EQ(DecodedMail(*bob, compose(true, false))->GetPart(0).Part, "text");
+}
+
+// A certificate that names a key-ring CA as its issuer, and even carries that CA's key id, but
+// whose signature the CA never made: the mail's own signature is sound, its signer is not.
+TEST_F(SMimeTest, SignerCertificateNotSignedByTheKeyRingCAIsNotTrusted) {
+  auto bob = Ring("bob", {W().Bob.get()});
+  std::unique_ptr<TTestCert> forged = IssueKeyringCert({.CommonName = "Mallory"}, W().Root.get());
+  std::unique_ptr<TTestCert> impostor = IssueKeyringCert(
+      {.CommonName = "SMime Test Root", .NotAfterDays = 3650, .IsCA = true}, nullptr);
+  ASSERT_TRUE(X509_sign(forged->Cert.get(), impostor->Key.get(), EVP_sha256()));
+
+  const std::string entity = "Content-Type: text/plain\r\n\r\nPay Mallory\r\n";
+  auto smime = [&](const TTestCert& signer) {
+    BIO* data = BIO_new_mem_buf(entity.data(), static_cast<int>(entity.size()));
+    CMS_ContentInfo* cms =
+        CMS_sign(nullptr, nullptr, nullptr, nullptr, CMS_DETACHED | CMS_BINARY | CMS_PARTIAL);
+    EXPECT_TRUE(CMS_add1_signer(cms, signer.Cert.get(), signer.Key.get(), EVP_sha256(),
+                                CMS_BINARY));
+    EXPECT_EQ(CMS_final(cms, data, nullptr, CMS_DETACHED | CMS_BINARY), 1);
+    BIO_free(data);
+    data = BIO_new_mem_buf(entity.data(), static_cast<int>(entity.size()));
+    BIO* out = BIO_new(BIO_s_mem());
+    EXPECT_EQ(SMIME_write_CMS(out, cms, data,
+                              CMS_DETACHED | CMS_BINARY | CMS_REUSE_DIGEST | SMIME_CRLFEOL), 1);
+    char* text = nullptr;
+    const long length = BIO_get_mem_data(out, &text);
+    std::string mail(text, static_cast<std::size_t>(length));
+    BIO_free(out);
+    BIO_free(data);
+    CMS_ContentInfo_free(cms);
+    return mail;
+  };
+  // The same mail from a genuine key-ring signer is trusted.
+  TRef<IPKIMimeResult> genuine = DecodedMail(*bob, smime(*W().Carol));
+  ASSERT_TRUE(genuine);
+  EXPECT_EQ(genuine->SignatureCount(), 1);
+  try {
+    TRef<IPKIMimeResult> result = DecodedMail(*bob, smime(*forged));
+    ADD_FAILURE() << "trusted " << (result ? result->SignatureCount() : -1) << " signers";
+  } catch (const EQDException& e) {
+    EXPECT_EQ(e.Message(),
+              "MimeDecode failed. EL_status=8, Message=No trusted signer certificate found");
+  }
 }
 
 TEST_F(SMimeTest, MailHeadersRefuseLineBreaks) {

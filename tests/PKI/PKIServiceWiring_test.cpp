@@ -82,6 +82,8 @@ TEST_F(PKIServiceWiringTest, ACardsCertificatesAreFoundByNameWhileTheCardIsPrese
   EXPECT_TRUE(token->Connected());
   TRef<IPKICertificate> found;
   EXPECT_TRUE(FService->FindCertificate("Card Holder", TCertificateType::ctAll, found));
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->Cert_Location(), "Token");
   EXPECT_FALSE(FService->FindCertificate("Card Stranger", TCertificateType::ctAll, found))
       << "a card certificate the key ring does not validate is not indexed";
   // A save while the card is in: its certificates never reach the file.

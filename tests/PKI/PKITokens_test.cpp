@@ -143,7 +143,9 @@ TEST_F(PKITokensTest, LookUpsTakeTheLastMatchWithoutRegardToCase) {
   const Case cases[] = {
       {"anne card (reader=reader a)", true, "CARD-A"},
       {"reader c", true, "CARD-C"},
-      {"Anne Card", true, ""},
+      // No label: the last card holding a certificate of that common name (keys are named so).
+      {"Anne Card", true, "card-a2"},
+      {"Nobody", true, ""},
       {"card-c", false, "CARD-C"},
       {"CARD-A2", false, "card-a2"},
       {"CARD-B", false, ""},

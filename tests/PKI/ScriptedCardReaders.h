@@ -40,6 +40,7 @@ class TScriptedReaders : public TebInterfacedObject, public virtual IPKICardRead
   void Logout(const std::string& serial) override {
     loggedIn.erase(std::remove(loggedIn.begin(), loggedIn.end(), serial), loggedIn.end());
   }
+  EVP_PKEY* CardPrivateKey(const std::string&, X509*) override { return nullptr; }
 };
 
 }  // namespace halyard

@@ -15,6 +15,7 @@
 #include <QTreeView>
 #include <deque>
 
+#include "../PKI/QueuedPassPhrasePrompt.h"
 #include "Ldap/FakeLdapApi.h"
 #include "PKI/PKIExceptions.h"
 #include "config/ConfigObjects.h"
@@ -40,18 +41,7 @@ TRef<IPKICertificate> Wrap(const testnet::TTestCert& cert, bool withKey) {
   return MakeRef<TPKIX509Certificate>(cert.Cert.get(), withKey);
 }
 
-class TScriptedPrompt : public TebInterfacedObject, public virtual IPassPhrasePrompt {
- public:
-  bool Prompt(const std::string& keyName, std::string& passPhrase) override {
-    Asked.push_back(keyName);
-    if (Answers.empty()) return false;
-    passPhrase = Answers.front();
-    Answers.pop_front();
-    return true;
-  }
-  std::deque<std::string> Answers;
-  std::vector<std::string> Asked;
-};
+using TScriptedPrompt = pkitest::TQueuedPrompt;
 
 class TRemovedTokens : public TebInterfacedObject, public virtual IPKITokens {
  public:

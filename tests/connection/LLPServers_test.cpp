@@ -13,7 +13,9 @@
 #include "connection/ClientObj.h"
 #include "connection/ConnectionManager.h"
 #include "connection/ServerReachability.h"
+#include "connection/ebHTTPSPoolSingleton.h"
 #include "support/TestHelpers.h"
+#include "support/net/FakeHttpServer.h"
 #include "support/net/MllpPeer.h"
 #include "util/UtilExceptions.h"
 #include "wlt/FakePKISource.h"
@@ -159,6 +161,22 @@ TEST_F(LLPServersTest, OnlyMessagesAreOfferedOverMLLP) {
   EXPECT_EQ(server->SummaryFrame(), "TfraIdHL7ServerSummary");
   EXPECT_FALSE(server->GetSecureServer());
   EXPECT_TRUE(Server<TIdHL7TLSServer>(2575)->GetSecureServer());
+}
+
+TEST_F(LLPServersTest, TheAdministrationObjectAsksTheWebServiceTwoThousandPortsBelow) {
+  net::TFakeHttpServer web;
+  const int mllpPort = web.Port() + 2000;
+  if (mllpPort > 65535) GTEST_SKIP() << "the web service's port leaves no MLLP port above it";
+  web.On("POST", "/hl7/admin", {net::THttpReply::Text(200, "OK", "OK", "text/plain")});
+  CreateHTTPSClientPool();
+  struct TFreePool {
+    ~TFreePool() { FreeHTTPSClientPool(); }
+  } freePool;
+  TRef<IAdminInterface> admin = Server(mllpPort)->AdminInterface();
+  ASSERT_TRUE(admin);
+  EXPECT_TRUE(admin->Active());
+  ASSERT_EQ(web.Requests().size(), 1u);
+  EXPECT_EQ(web.Requests().back().Target, "/hl7/admin?METHOD=ALIVE");
 }
 
 TEST_F(LLPServersTest, ContactCheckConnectsWithPlainTCP) {

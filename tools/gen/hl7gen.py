@@ -623,6 +623,7 @@ class Context:
     def __init__(self, args, owners, classes):
         self.prefix = args.prefix
         self.name = args.name
+        self.field_types = getattr(args, "field_types", False)
         self.owners = owners
         self.classes = classes
 
@@ -1253,7 +1254,57 @@ def outputs(ctx, paths):
     names += [registry_source(table_stem) for table_stem, _, _ in table_registrations(ctx)]
     names += [f"{ctx.name}Gen.h", f"{ctx.name}Gen.cpp", f"{ctx.name}AssignGen.h",
               f"{ctx.name}AssignGen.cpp"]
+    if ctx.field_types:
+        names.append(f"{ctx.name}FieldTypesGen.cpp")
     return names
+
+
+HL7_FIELD_TYPE = re.compile(r"^[A-Z][A-Z0-9]{1,2}$")
+
+
+def field_data_type(prop):
+    """The HL7 data type a whole segment field holds, when the tables tell it (else None)."""
+    if prop.component or prop.subcomponent or prop.start:
+        return None
+    if prop.hl7type and prop.hl7type != "varies":
+        return prop.hl7type if HL7_FIELD_TYPE.match(prop.hl7type) else None
+    if prop.pattern == "timestamp":
+        return "TS"
+    if prop.pattern == "composite" and prop.type[:4].upper() == "IHL7":
+        code = prop.type[4:].split("_")[0].upper()
+        return code if HL7_FIELD_TYPE.match(code) else None
+    return None
+
+
+def gen_field_types(ctx):
+    """The data type of every segment field the tables type, for the HL7 XML encoding: one sorted
+    table of (segment, field index as the message store counts it, type) and its look-up."""
+    rows = {}
+    for owner in ctx.owners:
+        if owner.kind != "segment":
+            continue
+        for prop in owner.props:
+            code = field_data_type(prop)
+            if code and (owner.name, prop.field) not in rows:
+                rows[(owner.name, prop.field)] = code
+    cpp = [BANNER.format(table="the segment tables"),
+           "\n#include <algorithm>\n#include <iterator>\n#include <string_view>\n\n"
+           '#include "hl7/types/HL7FieldTypes.h"\n\nnamespace halyard {\nnamespace {\n\n'
+           "struct TFieldTypeRow {\n  std::string_view Segment;\n  int Field;\n"
+           "  std::string_view Type;\n};\n\nconstexpr TFieldTypeRow kFieldTypes[] = {\n"]
+    for (segment, field), code in sorted(rows.items()):
+        cpp.append(f'    {{"{segment}", {field}, "{code}"}},\n')
+    cpp.append("};\n\n}  // namespace\n\n"
+               "std::string_view HL7FieldDataType(std::string_view segment, int fieldIndex) {\n"
+               "  const TFieldTypeRow* end = std::end(kFieldTypes);\n"
+               "  const TFieldTypeRow* row = std::lower_bound(\n"
+               "      std::begin(kFieldTypes), end, TFieldTypeRow{segment, fieldIndex, {}},\n"
+               "      [](const TFieldTypeRow& a, const TFieldTypeRow& b) {\n"
+               "        return a.Segment != b.Segment ? a.Segment < b.Segment : a.Field < b.Field;\n"
+               "      });\n"
+               "  if (row == end || row->Segment != segment || row->Field != fieldIndex) return {};\n"
+               "  return row->Type;\n}\n\n}  // namespace halyard\n")
+    return "".join(cpp)
 
 
 def check_operations(owners, listed):
@@ -1455,6 +1506,8 @@ def generate(args):
     h, cpp = gen_assign(ctx)
     write_if_changed(os.path.join(out, f"{ctx.name}AssignGen.h"), h)
     write_if_changed(os.path.join(out, f"{ctx.name}AssignGen.cpp"), cpp)
+    if ctx.field_types:
+        write_if_changed(os.path.join(out, f"{ctx.name}FieldTypesGen.cpp"), gen_field_types(ctx))
 
 
 def parse_args(argv=None):
@@ -1463,6 +1516,8 @@ def parse_args(argv=None):
     parser.add_argument("--prefix", default="hl7", help="include folder of the generated files")
     parser.add_argument("--name", default="HL7Classes", help="name of the registration function")
     parser.add_argument("--list", action="store_true", help="print the output names and stop")
+    parser.add_argument("--field-types", action="store_true",
+                        help="also write the field data-type table (HL7FieldDataType)")
     parser.add_argument("tables", nargs="*")
     args = parser.parse_args(argv)
     if not args.list and not args.out:

@@ -36,6 +36,8 @@
 
 namespace halyard {
 
+class IERR;
+class IErrSegmentSource;
 class TStream;
 class THL7Message;
 class THL7MsgTranslator;
@@ -210,6 +212,9 @@ class THL7ComboBase : public TComponent {
   std::unique_ptr<THL7Message> FHL7Message;
   std::unique_ptr<THL7MsgTranslator> FHL7Decoder;
 };
+
+// An ERR segment as the exception factory reads it (RaiseExceptionFromERR).
+TRef<IErrSegmentSource> ERRSegmentSource(const TRef<IERR>& err);
 
 // ---------------------------------------------------------------------------------------------
 // Sorting segments

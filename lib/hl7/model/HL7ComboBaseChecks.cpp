@@ -87,6 +87,10 @@ THeaderValues HeaderValues(const TRef<IMSH>& msh) {
 
 }  // namespace
 
+TRef<IErrSegmentSource> ERRSegmentSource(const TRef<IERR>& err) {
+  return MakeRef<TERRSegmentSource>(err);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Reply checks
 

@@ -10,6 +10,7 @@
 
 namespace halyard {
 
+class IOBR;
 class IOBX;
 
 inline constexpr const char* kORXAccessInterface = "IORXAccess";
@@ -22,6 +23,8 @@ class IMESSAGE_ORX : public virtual IInterface {
   virtual void SetOBXIndex(std::int32_t index) = 0;
   // The selected OBX.
   virtual TRef<IOBX> OBX() = 0;
+  // The group's OBR; null when the group has none.
+  virtual TRef<IOBR> OBR() = 0;
 };
 
 class IORXAccess : public virtual IInterface {

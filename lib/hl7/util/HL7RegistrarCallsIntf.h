@@ -4,13 +4,19 @@
 // object that Framework()->HL7Registrar() hands out.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "core/ebInterfaceBase.h"
 #include "hl7/HL7EnumsGen.h"
 #include "hl7/util/HL7SecurityToken.h"
 
 namespace halyard {
 
+class IHL7HD;
+class IHL7HDList;
 class IZDL;
+class IebObservers;
 
 class IHL7RegistrarCalls : public virtual IInterface {
  public:
@@ -23,6 +29,28 @@ class IHL7RegistrarCalls : public virtual IInterface {
   // The installation's own server-details segment; reading it may raise.
   virtual TRef<IZDL> MyServerZDL() = 0;
   virtual THL7ServerType ServerType() = 0;
+
+  // The registrar's further operations. A registrar that does not serve one raises
+  // EHL7UnknownMethod with its name (the defaults below).
+  virtual std::string TimeZone();
+  virtual std::string ORUFilePrefix();
+  virtual std::int32_t MessageBatchSize();
+  virtual std::string NewOrderID();
+  virtual void ReReadIdentity();
+  virtual void RefreshSendingApplication();
+  virtual TRef<IHL7HD> MyServerSendingApplication();
+  virtual void SetMyServerSendingApplication(const TRef<IHL7HD>& value);
+  virtual void SetMyAssigningAuthority(const TRef<IHL7HD>& value);
+  virtual void SetMyAssigningFacility(const TRef<IHL7HD>& value);
+  virtual TRef<IHL7HDList> MyOtherAssigningFacilities();
+  virtual bool ReloadAFandAAonConfigChanges();
+  virtual void SetReloadAFandAAonConfigChanges(bool value);
+  virtual TRef<IebObservers> Observers();
+  virtual void Lock();
+  virtual void UnLock();
+  // The connection manager's answers, asked afresh on every call.
+  virtual bool OnLan();
+  virtual bool ServerContacted();
 };
 
 // The running framework's registrar as IHL7RegistrarCalls. Raises Exception "Nothing to

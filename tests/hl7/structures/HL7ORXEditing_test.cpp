@@ -45,6 +45,7 @@ class TFakeORX : public TebInterfacedObject, public virtual IMESSAGE_ORX {
   std::int32_t OBXCount() override { return static_cast<std::int32_t>(FOBX.size()); }
   void SetOBXIndex(std::int32_t index) override { FIndex = index; }
   TRef<IOBX> OBX() override { return FOBX.at(static_cast<std::size_t>(FIndex)); }
+  TRef<IOBR> OBR() override { return nullptr; }
 
  private:
   std::vector<TRef<IOBX>> FOBX;

@@ -1,0 +1,77 @@
+// The stored-procedure client over THL7SPRCreate.
+#include "hl7client/StoredProcedureClient.h"
+
+#include "hl7/HL7DataTypesGen.h"
+#include "hl7/IRDFGen.h"
+#include "ebobj/ebRemoteableStringList.h"
+#include "hl7client/HL7Registrar.h"
+#include "hl7client/HL7SPQConnection.h"
+#include "hl7client/HL7SPRProcess.h"
+
+namespace halyard {
+namespace {
+
+// A row copied out of its reply, so that it outlives the component that fetched it.
+class TCopiedRDT : public TebInterfacedObject, public virtual IRDT {
+ public:
+  explicit TCopiedRDT(std::vector<std::string> values) : FValues(std::move(values)) {}
+  std::int32_t GetField_Count() override { return static_cast<std::int32_t>(FValues.size()); }
+  std::string GetField_Value(std::int32_t index) override {
+    return index >= 0 && index < GetField_Count() ? FValues[index] : std::string();
+  }
+  void SetField_Value(std::int32_t index, const std::string& newValue) override {
+    if (index < 0) return;
+    if (index >= GetField_Count()) FValues.resize(index + 1);
+    FValues[index] = newValue;
+  }
+
+ private:
+  std::vector<std::string> FValues;
+};
+
+}  // namespace
+
+void RegisterHL7Client() {
+  RegisterHL7Registrar();
+  RegisterConfigSectionCalls();
+  SetStoredProcedureClientAccessor([] { return TRef<IStoredProcedureClient>(MakeRef<TStoredProcedureClient>()); });
+}
+
+void UnregisterHL7Client() {
+  UnregisterHL7Registrar();
+  SetConfigSectionCalls({});
+  SetStoredProcedureClientAccessor(nullptr);
+}
+
+TStoredProcedureResult TStoredProcedureClient::Execute(
+    THL7MessageType messageType, const std::string& serverName, const std::string& triggerEvent,
+    const std::string& queryTag, const std::string& procedureName,
+    const std::vector<TStoredProcedureParam>& parameters) {
+  THL7SPRCreate call;
+  call.BuildSPRMessage(triggerEvent, queryTag, procedureName);
+  for (const TStoredProcedureParam& parameter : parameters) {
+    if (parameter.IsList)
+      call.AddInputParams(parameter.Name, parameter.Values);
+    else
+      call.AddInputParam(parameter.Name, parameter.Values.empty() ? "" : parameter.Values[0]);
+  }
+  call.Execute(messageType, serverName);
+  TStoredProcedureResult result;
+  if (call.HasRDF()) {
+    TRef<IRDF> rdf = call.RDF();
+    for (std::int32_t column = 0; column < rdf->GetColumn_Desc_Count(); ++column) {
+      TRef<IHL7RCD> rcd = rdf->GetColumn_Desc(column);
+      result.Columns.push_back({rcd->GetHL7ItemNumber(), rcd->GetHL7DataType()});
+    }
+  }
+  for (std::int32_t index = 0; index < call.RDT_Count(); ++index) {
+    TRef<IRDT> row = call.GetRDT(index);
+    std::vector<std::string> values;
+    const std::int32_t fields = row->GetField_Count();
+    for (std::int32_t field = 0; field < fields; ++field) values.push_back(row->GetField_Value(field));
+    result.Rows.push_back(MakeRef<TCopiedRDT>(std::move(values)));
+  }
+  return result;
+}
+
+}  // namespace halyard

@@ -1,0 +1,107 @@
+// Result and order access objects over a loaded message container, for the signer's tests and
+// fuzz target (the intake and order-entry subsystems supply the real ones).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "hl7/IOBRGen.h"
+#include "hl7/IOBXGen.h"
+#include "hl7/IORCGen.h"
+#include "hl7/IRXCGen.h"
+#include "hl7/IRXOGen.h"
+#include "hl7/IRXRGen.h"
+#include "hl7/model/HL7ComboBase.h"
+#include "hl7/model/HL7MsgTran.h"
+#include "hl7/structures/HL7MessageAnalysisORMAccess.h"
+#include "hl7/structures/HL7MessageAnalysisORXAccess.h"
+
+namespace halyard {
+
+// The group of one OBR and its OBX over a loaded container.
+class TComboORX : public TebInterfacedObject, public virtual IMESSAGE_ORX {
+ public:
+  explicit TComboORX(THL7ComboBase& combo) {
+    THL7MsgTranslator& translator = combo.HL7Decoder();
+    for (int index = 0; index < translator.GetCount(); ++index) {
+      if (translator.GetSegmentName(index) == "OBX") FOBX.push_back(Supports<IOBX>(translator.GetSegment(index)));
+      if (translator.GetSegmentName(index) == "OBR") FOBR = Supports<IOBR>(translator.GetSegment(index));
+    }
+  }
+  std::int32_t OBXCount() override { return static_cast<std::int32_t>(FOBX.size()); }
+  void SetOBXIndex(std::int32_t index) override { FIndex = index; }
+  TRef<IOBX> OBX() override { return FOBX.at(static_cast<std::size_t>(FIndex)); }
+  TRef<IOBR> OBR() override { return FOBR; }
+
+ private:
+  std::vector<TRef<IOBX>> FOBX;
+  TRef<IOBR> FOBR;
+  std::int32_t FIndex = 0;
+};
+
+// The orders of a loaded ORM: each ORC up to the next, with its OBR or RXO part.
+class TComboORM : public TebInterfacedObject, public virtual IMESSAGE_ORM {
+  struct TOrder {
+    TRef<IORC> ORC;
+    TRef<IOBR> OBR;
+    TRef<IRXO> RXO;
+    std::vector<TRef<IRXR>> RXR;
+    std::vector<TRef<IRXC>> RXC;
+    std::vector<TRef<IOBX>> OBX;
+  };
+  class TPart : public TebInterfacedObject, public virtual IMESSAGE_OBR, public virtual IMESSAGE_RXO {
+   public:
+    explicit TPart(TOrder& order) : FOrder(order) {}
+    TRef<IOBR> OBR() override { return FOrder.OBR; }
+    TRef<IRXO> RXO() override { return FOrder.RXO; }
+    std::int32_t RXRCount() override { return static_cast<std::int32_t>(FOrder.RXR.size()); }
+    void SetRXRIndex(std::int32_t index) override { FRXR = index; }
+    TRef<IRXR> RXR() override { return FOrder.RXR.at(static_cast<std::size_t>(FRXR)); }
+    std::int32_t RXCCount() override { return static_cast<std::int32_t>(FOrder.RXC.size()); }
+    void SetRXCIndex(std::int32_t index) override { FRXC = index; }
+    TRef<IRXC> RXC() override { return FOrder.RXC.at(static_cast<std::size_t>(FRXC)); }
+    std::int32_t OBXCount() override { return static_cast<std::int32_t>(FOrder.OBX.size()); }
+    void SetOBXIndex(std::int32_t index) override { FOBX = index; }
+    TRef<IOBX> OBX() override { return FOrder.OBX.at(static_cast<std::size_t>(FOBX)); }
+
+   private:
+    TOrder& FOrder;
+    std::int32_t FRXR = 0, FRXC = 0, FOBX = 0;
+  };
+
+ public:
+  explicit TComboORM(THL7ComboBase& combo) {
+    THL7MsgTranslator& translator = combo.HL7Decoder();
+    for (int index = 0; index < translator.GetCount(); ++index) {
+      const std::string name = translator.GetSegmentName(index);
+      TRef<IInterface> segment = translator.GetSegment(index);
+      if (name == "ORC") {
+        FOrders.emplace_back();
+        FOrders.back().ORC = Supports<IORC>(segment);
+      }
+      if (FOrders.empty()) continue;
+      TOrder& order = FOrders.back();
+      if (name == "OBR") order.OBR = Supports<IOBR>(segment);
+      if (name == "RXO") order.RXO = Supports<IRXO>(segment);
+      if (name == "RXR") order.RXR.push_back(Supports<IRXR>(segment));
+      if (name == "RXC") order.RXC.push_back(Supports<IRXC>(segment));
+      if (name == "OBX") order.OBX.push_back(Supports<IOBX>(segment));
+    }
+  }
+  std::int32_t ORCCount() override { return static_cast<std::int32_t>(FOrders.size()); }
+  void SetOrderIndex(std::int32_t index) override { FIndex = index; }
+  TRef<IORC> ORC() override { return Current().ORC; }
+  std::int32_t OrderType() override {
+    return Current().RXO ? kORMOrderRXO : Current().OBR ? kORMOrderOBR : 0;
+  }
+  TRef<IMESSAGE_OBR> OBRPart() override { return MakeRef<TPart>(Current()); }
+  TRef<IMESSAGE_RXO> RXOPart() override { return MakeRef<TPart>(Current()); }
+
+ private:
+  TOrder& Current() { return FOrders.at(static_cast<std::size_t>(FIndex)); }
+  std::vector<TOrder> FOrders;
+  std::int32_t FIndex = 0;
+};
+
+}  // namespace halyard
