@@ -3,7 +3,10 @@
 #   halyard_library(core DEPS Threads::Threads)
 #     builds lib/<folder>/*.cpp into the static library halyard_<name>; its public include root is
 #     lib/, so code includes "core/ebInterface.h". With RECURSE the sources of sub-folders (a
-#     library's rooms, such as lib/hl7/er7) are part of it too.
+#     library's rooms, such as lib/hl7/er7) are part of it too. With UNITY the sources are compiled
+#     in unity batches (_halyard_unity below; the file-scope names of a folder's sources must then
+#     differ); ALONE names files compiled by themselves (one given its own definitions). Qt
+#     libraries stay without: moc must see their sources.
 #   halyard_tests(core LIBS halyard_core [RECURSE] [NO_UNITY] [ALONE slow_test.cpp ...])
 #     builds tests/<name>/*_test.cpp (and with RECURSE those of its sub-folders) into one executable
 #     <name>_tests, linked with the shared test helpers (halyard_testsupport, tests/support), and
@@ -12,14 +15,23 @@
 #     themselves, NO_UNITY leaves batching off (Qt tests, whose sources moc must see).
 
 function(halyard_library name)
-  cmake_parse_arguments(ARG "RECURSE" "" "DEPS;PRIVATE_DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "RECURSE;UNITY" "" "DEPS;PRIVATE_DEPS;SOURCES;ALONE" ${ARGN})
   if(ARG_RECURSE)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   else()
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
-  list(APPEND sources ${ARG_SOURCES})
-  add_library(halyard_${name} STATIC ${sources})
+  list(SORT sources)
+  if(HALYARD_UNITY AND ARG_UNITY)
+    set(alone)
+    foreach(file ${ARG_ALONE})
+      list(APPEND alone ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+    endforeach()
+    add_library(halyard_${name} STATIC ${ARG_SOURCES})
+    _halyard_unity(halyard_${name} ${PROJECT_SOURCE_DIR}/lib "${sources}" "${alone}")
+  else()
+    add_library(halyard_${name} STATIC ${sources} ${ARG_SOURCES})
+  endif()
   target_include_directories(halyard_${name} PUBLIC ${PROJECT_SOURCE_DIR}/lib)
   target_link_libraries(halyard_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
@@ -148,6 +160,7 @@ endfunction()
 #                    TABLES tables/segments.tsv OUTPUTS SegmentsGen.h SegmentsGen.cpp [NAME x])
 #     runs `python3 <generator> --out <build>/gen/<lib> [--name x] <tables…>` whenever the
 #     generator, the shared reader or a table changes, and adds the outputs to the target.
+#     OTHER_OUTPUTS names outputs it also writes that another target of the folder compiles.
 #   halyard_embed(halyard_XML data/xhtml1.ent XHTMLEntities)
 #     compiles the file's bytes in; declare `std::string_view XHTMLEntities();` (namespace halyard)
 #     where it is used.
@@ -159,7 +172,7 @@ function(_halyard_gen_dir out)
 endfunction()
 
 function(halyard_generate target)
-  cmake_parse_arguments(ARG "" "GENERATOR;NAME" "TABLES;OUTPUTS" ${ARGN})
+  cmake_parse_arguments(ARG "" "GENERATOR;NAME" "TABLES;OUTPUTS;OTHER_OUTPUTS" ${ARGN})
   _halyard_gen_dir(outdir)
   set(generator ${PROJECT_SOURCE_DIR}/${ARG_GENERATOR})
   set(tables)
@@ -175,8 +188,12 @@ function(halyard_generate target)
   if(ARG_NAME)
     set(name_args --name ${ARG_NAME})
   endif()
+  set(other_outputs)
+  foreach(name ${ARG_OTHER_OUTPUTS})
+    list(APPEND other_outputs ${outdir}/${name})
+  endforeach()
   add_custom_command(
-    OUTPUT ${outputs}
+    OUTPUT ${outputs} ${other_outputs}
     COMMAND ${Python3_EXECUTABLE} ${generator} --out ${outdir} ${name_args} ${tables}
     DEPENDS ${generator} ${PROJECT_SOURCE_DIR}/tools/gen/halyard_tables.py ${tables}
     COMMENT "Generating ${ARG_OUTPUTS}"

@@ -33,7 +33,7 @@ constexpr const char* kEncodingEnveloped = "Encoding:Enveloped";
 constexpr const char* kSubjectLine = "SUBJECT:";
 constexpr const char* kCertificateLine = "CERTIFICATE:";
 
-[[noreturn]] void RaisePKI(std::int32_t code, const std::string& message) {
+[[noreturn]] void RaiseSMimePKI(std::int32_t code, const std::string& message) {
   throw EPKIException::CreateForPKI(code, message);
 }
 
@@ -156,9 +156,9 @@ std::vector<X509*> RecipientHandles(const std::vector<TRef<IPKICertificate>>& re
   std::vector<X509*> handles;
   for (const TRef<IPKICertificate>& recipient : recipients) {
     TX509Ref handle = HandleOf(recipient);
-    if (!handle) RaisePKI(kPKICodeKeyUnusable, "null recipient certificate");
+    if (!handle) RaiseSMimePKI(kPKICodeKeyUnusable, "null recipient certificate");
     if (!CertificateMatchesType(handle.get(), TCertificateType::ctEncryption))
-      RaisePKI(kPKICodeKeyUnusable, "key can't be used for encryption");
+      RaiseSMimePKI(kPKICodeKeyUnusable, "key can't be used for encryption");
     if (traceKeySize) {
       EVP_PKEY* publicKey = X509_get0_pubkey(handle.get());
       QDLogger().SendString("key size", IntToStr(publicKey ? EVP_PKEY_get_bits(publicKey) : 0));
@@ -177,7 +177,7 @@ std::string TPKIService::EncipheredFor(const std::string& content,
   std::vector<TX509Ref> held;
   TCmsResult enveloped = CmsEncrypt(content, RecipientHandles(recipients, held, textForm));
   if (enveloped.Code != 0)
-    RaisePKI(kPKICodeNotEnciphered, "Failed to encrypt message" + ReasonSuffix(enveloped));
+    RaiseSMimePKI(kPKICodeNotEnciphered, "Failed to encrypt message" + ReasonSuffix(enveloped));
   return enveloped.Data;
 }
 
@@ -194,7 +194,7 @@ TRef<IPKICertificate> TPKIService::SigningKeyByName(const std::string& name,
   std::string resolved = name == "Default" ? DefaultKeyName() : name;
   TRef<IPKICertificate> certificate;
   if (!FindCertificate(resolved, TCertificateType::ctSigning, certificate))
-    RaisePKI(notFoundCode, "Signing key not found:" +
+    RaiseSMimePKI(notFoundCode, "Signing key not found:" +
                                (notFoundCode == kPKICodeMandatorySignerNotFound ? resolved : name));
   return certificate;
 }
@@ -283,11 +283,11 @@ std::string TPKIService::SignWith(const std::string& content,
                                   bool signerChain) {
   TX509Ref signer = HandleOf(certificate);
   if (!signer || !CertificateMatchesType(signer.get(), TCertificateType::ctSigning))
-    RaisePKI(kPKICodeKeyUnusable, "key can't be used for signing");
+    RaiseSMimePKI(kPKICodeKeyUnusable, "key can't be used for signing");
   EVP_PKEY* key = PrivateKeyOf(signer.get());
   TEvpKeyRef cardKey;
   if (!key) key = (cardKey = TEvpKeyRef(TokenKeyOf(signer.get()))).get();
-  if (!key) RaisePKI(kPKICodeNotEnciphered, "Failed to sign message: no private key");
+  if (!key) RaiseSMimePKI(kPKICodeNotEnciphered, "Failed to sign message: no private key");
   std::vector<X509*> authorities;
   if (signerChain) {
     authorities = SignerChain(signer.get());
@@ -298,7 +298,7 @@ std::string TPKIService::SignWith(const std::string& content,
   }
   TCmsResult result = CmsSign(content, signer.get(), key, authorities, detached);
   if (result.Code != 0)
-    RaisePKI(kPKICodeNotEnciphered, "Failed to sign message" + ReasonSuffix(result));
+    RaiseSMimePKI(kPKICodeNotEnciphered, "Failed to sign message" + ReasonSuffix(result));
   return result.Data;
 }
 
@@ -385,7 +385,7 @@ std::string TPKIService::DecodeLayer(const std::string& message, TStringList& at
       std::string text = "Decryption certificate found. Receipients: ";
       for (const TCmsRecipient& recipient : CmsRecipients(cms.get()))
         text += Format("(SN: %s Issuer: \"%s\")", {recipient.SerialNumber, recipient.Issuer});
-      RaisePKI(kPKICodeNoCertificate, text);
+      RaiseSMimePKI(kPKICodeNoCertificate, text);
     }
     return {};
   }
@@ -420,11 +420,11 @@ std::string TPKIService::DecryptLayers(const std::string& input, TRef<IPKIName>&
                                        bool requireSignature, TPKI_Options options, bool textForm) {
   TStringList attributes;
   std::string content = DecodeLayer(input, attributes, options, textForm);
-  if (content.empty()) RaisePKI(kPKICodeNotEnciphered, "Message is not encrypted");
-  if (attributes.Count() == 0) RaisePKI(kPKICodeNotEnciphered, "No Message Attributes found.");
+  if (content.empty()) RaiseSMimePKI(kPKICodeNotEnciphered, "Message is not encrypted");
+  if (attributes.Count() == 0) RaiseSMimePKI(kPKICodeNotEnciphered, "No Message Attributes found.");
   if (attributes[0] != kEncodingSigned) {
     if (requireSignature)
-      RaisePKI(kPKICodeNotEnciphered, "Message is unsigned and signature is required");
+      RaiseSMimePKI(kPKICodeNotEnciphered, "Message is unsigned and signature is required");
     return content;
   }
   TRef<TPKINameManager> name;
@@ -442,9 +442,9 @@ std::string TPKIService::DecryptLayers(const std::string& input, TRef<IPKIName>&
   TStringList inner;
   std::string result = DecodeLayer(content, inner, options, textForm);
   if (inner.Count() == 0 && !result.empty())
-    RaisePKI(kPKICodeNotEnciphered, "No Message Attributes found.");
+    RaiseSMimePKI(kPKICodeNotEnciphered, "No Message Attributes found.");
   if (result.empty() || inner[0] != kEncodingEnveloped)
-    RaisePKI(kPKICodeNotEnciphered, "Message is not encrypted");
+    RaiseSMimePKI(kPKICodeNotEnciphered, "Message is not encrypted");
   signer = name;
   return result;
 }
@@ -467,7 +467,7 @@ void TPKIService::SignatureCheck(const TPKIBytes& message, const TPKIBytes& sign
   TCmsRef cms = CmsParse(AsText(signature));
   const std::string content = AsText(message);
   TCmsResult verified = CmsVerify(cms.get(), {}, &content);
-  if (verified.Code != 0) RaisePKI(kPKICodeValidation, "Verification Failed.");
+  if (verified.Code != 0) RaiseSMimePKI(kPKICodeValidation, "Verification Failed.");
   const TDateTime signingTime = CmsSigningTime(cms.get());
   TCmsCertificates carried(cms.get());
   for (X509* certificate : carried.Items())
@@ -501,7 +501,7 @@ bool TPKIService::CheckDetachedSignature(const TPKIBytes& message, const TPKIByt
   const std::string content = AsText(message);
   TCmsResult verified = CmsVerify(cms.get(), KeyRingCertificates(false), &content);
   if (verified.Code == kMsgErrNoCertificate)
-    RaisePKI(kPKICodeNoCertificate, "No signing certificate found.");
+    RaiseSMimePKI(kPKICodeNoCertificate, "No signing certificate found.");
   const TDateTime moment = CmsSigningTime(cms.get());
   TCmsCertificates carried(cms.get());
   const auto allowExpired = PKISecurityOption(TPKI_KeyringSecurity_Option::pkiso_allowExpired);
@@ -576,7 +576,7 @@ std::string SMimeText(const std::string& cms, const std::string* detached) {
   }
   if (!parsed || !out || (detached && !data) ||
       SMIME_write_CMS(out.get(), parsed.get(), data.get(), flags) != 1)
-    RaisePKI(kPKICodeNotEnciphered, "Failed to write S/MIME message: " + TakeOpenSSLReasons());
+    RaiseSMimePKI(kPKICodeNotEnciphered, "Failed to write S/MIME message: " + TakeOpenSSLReasons());
   return BioText(out.get());
 }
 

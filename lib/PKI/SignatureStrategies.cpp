@@ -31,7 +31,7 @@ namespace {
 constexpr char kSTX = '\x02';
 constexpr char kETX = '\x03';
 constexpr const char* kPKIHeader = "PKI Signed Message\r\n";
-constexpr const char* kNotImplemented = "Not Implemented";
+constexpr const char* kStrategyNotImplemented = "Not Implemented";
 constexpr const char* kEDSourceApplication = "AUSHICPKI";
 constexpr int kLoginAttempts = 3;
 
@@ -205,7 +205,7 @@ void LogInToToken(const TRef<IPKIToken>& token, const std::string& passPhrase) {
 // No signature
 
 void TSignatureStrategy::AddSignature(const TRef<IOBX>&, const std::string&) {
-  throw Exception(kNotImplemented);
+  throw Exception(kStrategyNotImplemented);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -65,7 +65,7 @@ int AppendChunk(void* context, const char* buffer, int len) {
   return len;
 }
 
-int CloseNothing(void*) {
+int CloseNoStream(void*) {
   return 0;
 }
 
@@ -77,7 +77,7 @@ std::string TakeXml(xmlChar* text) {
 }
 
 xmlOutputBufferPtr NewStringOutputBuffer(std::string& target) {
-  return xmlOutputBufferCreateIO(AppendChunk, CloseNothing, &target, nullptr);
+  return xmlOutputBufferCreateIO(AppendChunk, CloseNoStream, &target, nullptr);
 }
 
 std::string ComposeLibxmlError(const xmlError& error) {

@@ -23,7 +23,7 @@ constexpr const char* kReplacedDocument = "Node belongs to a replaced document";
 constexpr const char* kInvalidCast = "Invalid class typecast";
 constexpr const char* kAssertionFailure = "Assertion failure";
 
-[[noreturn]] void IndexError(int index) {
+[[noreturn]] void LiteIndexError(int index) {
   throw EListError("List index out of bounds (" + std::to_string(index) + ")");
 }
 
@@ -724,7 +724,7 @@ TRef<IebNode> TebNamedNodeMap::getNamedItemNS(std::string_view namespaceURI,
 TRef<IebNode> TebNamedNodeMap::item(int index) {
   TXMLNode& node = *FOwner.GetXMLNode();
   const TXMLAttributeList* attributes = node.Attributes();
-  if (attributes == nullptr || index < 0 || index >= attributes->Count()) IndexError(index);
+  if (attributes == nullptr || index < 0 || index >= attributes->Count()) LiteIndexError(index);
   const TXMLAttribute* attribute = attributes->Items(index);
   return MakeRef<TebAttrNode>(&node, FOwner.GetDOM(), attribute->Name(),
                               attribute->ValueAsString());
@@ -769,7 +769,7 @@ TebNodeList::TebNodeList(TebNode& owner) : FOwner(owner) {}
 
 TRef<IebNode> TebNodeList::Getitem(int index) {
   TXMLNode& node = *FOwner.GetXMLNode();
-  if (index < 0 || index >= node.DOMNodeCount()) IndexError(index);
+  if (index < 0 || index >= node.DOMNodeCount()) LiteIndexError(index);
   return FOwner.WrapChild(node, index);
 }
 
@@ -802,7 +802,7 @@ bool TebElementNodeList::References(const TDOMNodeSet& nodes) const {
 }
 
 TRef<IebNode> TebElementNodeList::Getitem(int index) {
-  if (index < 0 || index >= Getlength()) IndexError(index);
+  if (index < 0 || index >= Getlength()) LiteIndexError(index);
   TXMLNode* node = FNodes[static_cast<std::size_t>(index)];
   if (node == nullptr) throw EDOMException(kDOMInvalidStateErr, kReplacedDocument);
   return MakeRef<TebElement>(FDOM, node, nullptr);

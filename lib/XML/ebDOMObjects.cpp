@@ -15,7 +15,7 @@ constexpr const char* kEntityReferenceNotSupported = "Entity Reference not curre
 constexpr const char* kProcessingInstructionNotSupported =
     "Processing Instruction not currently supported";
 constexpr const char* kNotImplemented = "Not Implemented";
-constexpr const char* kInvalidCast = "Invalid class typecast";
+constexpr const char* kDOMInvalidCast = "Invalid class typecast";
 constexpr std::string_view kDeclarationPrefix = "xmlns:";
 
 // Wraps a node a factory just made; the wrapper owns it until it is put into a tree.
@@ -263,7 +263,7 @@ TRef<IebDocument> TebDOMImplementation::createDocument(std::string_view namespac
                                                        std::string_view qualifiedName,
                                                        const TRef<IebDocumentType>& doctype) {
   auto* dom = dynamic_cast<TebDOM*>(FDOM.get());
-  if (dom == nullptr) throw EInvalidCast(kInvalidCast);
+  if (dom == nullptr) throw EInvalidCast(kDOMInvalidCast);
   // Read before anything changes, so that a failing doctype leaves the document as it was.
   const std::string doctypeName = doctype ? doctype->Getname() : std::string();
   TXMLDoc& doc = dom->Doc();

@@ -11,7 +11,7 @@ namespace halyard {
 
 namespace {
 
-constexpr const char* kSection = "PROVIDER_BULK_EDITOR_CONFIG";
+constexpr const char* kBulkEditorSection = "PROVIDER_BULK_EDITOR_CONFIG";
 constexpr const char* kHiddenColumns = "HiddenColumns";
 
 }  // namespace
@@ -19,13 +19,13 @@ constexpr const char* kHiddenColumns = "HiddenColumns";
 int TProviderBulkEditorConfig::GetColumnWidth(const std::string& identifier) {
   TConfigBracket bracket(false);
   return ConfigStorage(TConfigStore::csGlobal)
-      ->ReadInteger(kSection, kColumnWidthPrefix + identifier, kDefaultColumnWidth);
+      ->ReadInteger(kBulkEditorSection, kColumnWidthPrefix + identifier, kDefaultColumnWidth);
 }
 
 void TProviderBulkEditorConfig::SetColumnWidth(const std::string& identifier, int value) {
   TConfigBracket bracket(true);
   ConfigStorage(TConfigStore::csGlobal)
-      ->WriteInteger(kSection, kColumnWidthPrefix + identifier, value);
+      ->WriteInteger(kBulkEditorSection, kColumnWidthPrefix + identifier, value);
 }
 
 bool TProviderBulkEditorConfig::GetColumnVisibility(const std::string& identifier) {
@@ -55,11 +55,11 @@ void TProviderBulkEditorConfig::ClearColumnWidths() {
   TStringList keys;
   {
     TConfigBracket bracket(false);
-    storage->ReadSection(kSection, keys);
+    storage->ReadSection(kBulkEditorSection, keys);
   }
   TConfigBracket bracket(true);
   for (const std::string& key : keys)
-    if (key.rfind(kColumnWidthPrefix, 0) == 0) storage->DeleteKey(kSection, key);
+    if (key.rfind(kColumnWidthPrefix, 0) == 0) storage->DeleteKey(kBulkEditorSection, key);
 }
 
 void TProviderBulkEditorConfig::RetrieveHiddenColumns(TStringList* list) {
@@ -67,19 +67,19 @@ void TProviderBulkEditorConfig::RetrieveHiddenColumns(TStringList* list) {
   TConfigBracket bracket(false);
   SetConfigDelimitedItems(
       *list,
-      LowerCase(ConfigStorage(TConfigStore::csGlobal)->ReadString(kSection, kHiddenColumns, "")));
+      LowerCase(ConfigStorage(TConfigStore::csGlobal)->ReadString(kBulkEditorSection, kHiddenColumns, "")));
 }
 
 void TProviderBulkEditorConfig::SaveHiddenColumns(const TStringList* list) {
   HALYARD_ASSERT(list, "AList not assigned");
   TConfigBracket bracket(true);
   ConfigStorage(TConfigStore::csGlobal)
-      ->WriteString(kSection, kHiddenColumns, LowerCase(ConfigDelimitedText(*list)));
+      ->WriteString(kBulkEditorSection, kHiddenColumns, LowerCase(ConfigDelimitedText(*list)));
 }
 
 void TProviderBulkEditorConfig::ClearHiddenColumns() {
   TConfigBracket bracket(true);
-  ConfigStorage(TConfigStore::csGlobal)->DeleteKey(kSection, kHiddenColumns);
+  ConfigStorage(TConfigStore::csGlobal)->DeleteKey(kBulkEditorSection, kHiddenColumns);
 }
 
 }  // namespace halyard

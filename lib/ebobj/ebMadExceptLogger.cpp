@@ -51,7 +51,7 @@ void ShowInformation(const std::string& text) {
   }
 }
 
-std::string ReportLine(const std::string& label, const std::string& value) {
+std::string MadReportLine(const std::string& label, const std::string& value) {
   return Format("%-19s: %s", {label, value}) + "\r\n";
 }
 
@@ -163,26 +163,26 @@ bool TCrashReporter::PerformAction(int action, TCrashReport& report) {
 
 std::string TCrashReporter::BuildReport(const std::exception_ptr& exception) {
   std::string report = "Unhandled exception\r\n";
-  report += ReportLine("date/time", FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", Now()));
-  report += ReportLine("process id", std::to_string(CurrentProcessId()));
+  report += MadReportLine("date/time", FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", Now()));
+  report += MadReportLine("process id", std::to_string(CurrentProcessId()));
   std::string thread = std::to_string(SystemThreadId());
   if (IsProcessMainThread()) thread += " (main thread)";
-  report += ReportLine("thread id", thread);
+  report += MadReportLine("thread id", thread);
   try {
     if (exception) std::rethrow_exception(exception);
-    report += ReportLine("exception class", "(none)");
+    report += MadReportLine("exception class", "(none)");
   } catch (const Exception& e) {
     int depth = 0;
     for (const Exception* current = &e; current; current = current->InnerException(), ++depth) {
       std::string prefix = depth == 0 ? "" : "inner ";
-      report += ReportLine(prefix + "exception class", current->ClassName());
-      report += ReportLine(prefix + "exception message", current->Message());
+      report += MadReportLine(prefix + "exception class", current->ClassName());
+      report += MadReportLine(prefix + "exception message", current->Message());
     }
   } catch (const std::exception& e) {
-    report += ReportLine("exception class", ClassNameOf(typeid(e)));
-    report += ReportLine("exception message", e.what());
+    report += MadReportLine("exception class", ClassNameOf(typeid(e)));
+    report += MadReportLine("exception message", e.what());
   } catch (...) {
-    report += ReportLine("exception class", "Unknown exception");
+    report += MadReportLine("exception class", "Unknown exception");
   }
   std::string stack = StackTraceReport(false);
   if (!stack.empty()) report += "\r\n" + stack;

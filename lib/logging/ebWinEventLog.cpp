@@ -115,13 +115,13 @@ std::string ChainIdText(const TGUID& chainId, bool lowerCase) {
   return lowerCase ? LowerCase(text) : text;
 }
 
-TGUID ChainIdFor(const Exception& e) {
+TGUID EventChainIdFor(const Exception& e) {
   return e.InnerException() ? NewGUID() : TGUID{};
 }
 
 // The exception's stack-trace text recorded where it was raised; the program's exceptions carry
 // none.
-std::string RecordedStackTrace(const Exception&) {
+std::string EventStackTrace(const Exception&) {
   return std::string();
 }
 
@@ -524,23 +524,23 @@ void TebWinEventLog::WriteExceptionEvent(const Exception& e, const std::string& 
 void TebWinEventLog::SendException(const Exception& e, const std::string& location,
                                    bool includeBackTrace) {
   if (LogLevel() < llError) return;
-  const TGUID chainId = ChainIdFor(e);
+  const TGUID chainId = EventChainIdFor(e);
   int depth = 0;
   for (const Exception* x = &e; x; x = x->InnerException(), ++depth) {
     WriteExceptionEvent(*x, location, false, std::string(), TArgs(),
-                        includeBackTrace ? RecordedStackTrace(*x) : std::string(), depth, chainId);
+                        includeBackTrace ? EventStackTrace(*x) : std::string(), depth, chainId);
   }
 }
 
 void TebWinEventLog::SendException(const Exception& e, const std::string& locationFmt,
                                    const TArgs& locationArgs, bool includeBackTrace) {
   if (LogLevel() < llError) return;
-  const TGUID chainId = ChainIdFor(e);
+  const TGUID chainId = EventChainIdFor(e);
   const std::string location = SafeFormat(locationFmt, locationArgs);
   int depth = 0;
   for (const Exception* x = &e; x; x = x->InnerException(), ++depth) {
     WriteExceptionEvent(*x, location, true, locationFmt, locationArgs,
-                        includeBackTrace ? RecordedStackTrace(*x) : std::string(), depth, chainId);
+                        includeBackTrace ? EventStackTrace(*x) : std::string(), depth, chainId);
   }
 }
 

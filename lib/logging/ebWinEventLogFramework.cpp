@@ -5,17 +5,17 @@
 namespace halyard {
 
 namespace {
-constexpr const char* kClassName = "TebWinEventLogFramework";
+constexpr const char* kFrameworkClassName = "TebWinEventLogFramework";
 }  // namespace
 
 void RegisterWinEventLogFramework() {
-  RegisterCreatableObject<TebWinEventLogFramework>(kClassName);
-  Registrar().RegisterObject("IebLog", kClassName, "ANY", TBaseClass::bcebObject);
+  RegisterCreatableObject<TebWinEventLogFramework>(kFrameworkClassName);
+  Registrar().RegisterObject("IebLog", kFrameworkClassName, "ANY", TBaseClass::bcebObject);
 }
 
 void UnregisterWinEventLogFramework() {
-  Registrar().UnRegisterObject("IebLog", kClassName, "ANY", TBaseClass::bcebObject);
-  UnregisterCreatableClass(kClassName);
+  Registrar().UnRegisterObject("IebLog", kFrameworkClassName, "ANY", TBaseClass::bcebObject);
+  UnregisterCreatableClass(kFrameworkClassName);
 }
 
 }  // namespace halyard

@@ -10,7 +10,7 @@ namespace halyard {
 
 namespace {
 
-std::mutex gLock;
+std::mutex gServerLock;
 TLoginServerAccess gAccess;
 
 }  // namespace
@@ -21,14 +21,14 @@ TLoginServerAccess DefaultLoginServerAccess() {
 }
 
 void SetLoginServerAccess(TLoginServerAccess access) {
-  std::lock_guard<std::mutex> guard(gLock);
+  std::lock_guard<std::mutex> guard(gServerLock);
   gAccess = std::move(access);
 }
 
 TLoginServerAccess LoginServerAccess() {
   TLoginServerAccess access;
   {
-    std::lock_guard<std::mutex> guard(gLock);
+    std::lock_guard<std::mutex> guard(gServerLock);
     access = gAccess;
   }
   TLoginServerAccess defaults = DefaultLoginServerAccess();

@@ -713,17 +713,17 @@ void TUserSubsystem_Remote::RemoveRolesFromUsers(const TStringList& userNames,
 
 namespace {
 constexpr const char* kRemoteInterface = "IUserSubsystemControllerRemote";
-constexpr const char* kRuntimeMode = "RUNTIME";
+constexpr const char* kRemoteRuntimeMode = "RUNTIME";
 }  // namespace
 
 void RegisterUserSubsystemRemote() {
   RegisterCreatableObject<TUserSubsystem_Remote>(TUserSubsystem_Remote::kClassName);
-  Registrar().RegisterObject(kRemoteInterface, TUserSubsystem_Remote::kClassName, kRuntimeMode,
+  Registrar().RegisterObject(kRemoteInterface, TUserSubsystem_Remote::kClassName, kRemoteRuntimeMode,
                              TBaseClass::bcebObject);
 }
 
 void UnregisterUserSubsystemRemote() {
-  Registrar().UnRegisterObject(kRemoteInterface, TUserSubsystem_Remote::kClassName, kRuntimeMode,
+  Registrar().UnRegisterObject(kRemoteInterface, TUserSubsystem_Remote::kClassName, kRemoteRuntimeMode,
                                TBaseClass::bcebObject);
   UnregisterCreatableClass(TUserSubsystem_Remote::kClassName);
 }

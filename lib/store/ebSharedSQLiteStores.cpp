@@ -26,7 +26,7 @@ namespace {
 
 constexpr const char* kSharedExtension = "mshared.db3";
 constexpr const char* kOldSharedExtension = "srv";
-constexpr const char* kImportedSuffix = ".imported";
+constexpr const char* kSharedImportedSuffix = ".imported";
 constexpr const char* kCommonFilePrefix = "QD_MobileSharedStore";
 
 void Log(int level, const std::string& message, const std::string& value = std::string()) {
@@ -255,7 +255,7 @@ void TMobileSharedSQLiteStore::ImportSrvFileSharedStore() {
   }
   if (!MoveDatabaseIntoPlace(scratch.Path(), FDBFilename)) return;
   // A failed rename is ignored: the database exists now, so the old file is never imported again.
-  RenameNoReplace(FOldSrvIniFileName, FOldSrvIniFileName + kImportedSuffix);
+  RenameNoReplace(FOldSrvIniFileName, FOldSrvIniFileName + kSharedImportedSuffix);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -15,7 +15,7 @@ struct TSharedStoreMembers {
 
 namespace {
 
-constexpr const char* kAnyMode = "ANY";
+constexpr const char* kSharedAnyMode = "ANY";
 constexpr const char* kServerFrameworkMode = "TServerFramework";
 
 // The members in the order they are made; the main store, whose making may import the old
@@ -42,7 +42,7 @@ TSharedSQLiteStoreWithRegistryDefaultsAndOverrides::
 
 void RegisterSharedStore() {
   RegisterCreatableObject<TSharedSQLiteStoreWithRegistryDefaultsAndOverrides>(kSharedStorageClass);
-  Registrar().RegisterObject(kSharedStorageInterface, kSharedStorageClass, kAnyMode,
+  Registrar().RegisterObject(kSharedStorageInterface, kSharedStorageClass, kSharedAnyMode,
                              TBaseClass::bcebObject);
   Registrar().RegisterObject(kSharedStorageInterface, kSharedStorageClass, kServerFrameworkMode,
                              TBaseClass::bcebObject);
@@ -51,7 +51,7 @@ void RegisterSharedStore() {
 void UnregisterSharedStore() {
   Registrar().UnRegisterObject(kSharedStorageInterface, kSharedStorageClass, kServerFrameworkMode,
                                TBaseClass::bcebObject);
-  Registrar().UnRegisterObject(kSharedStorageInterface, kSharedStorageClass, kAnyMode,
+  Registrar().UnRegisterObject(kSharedStorageInterface, kSharedStorageClass, kSharedAnyMode,
                                TBaseClass::bcebObject);
   UnregisterCreatableClass(kSharedStorageClass);
 }

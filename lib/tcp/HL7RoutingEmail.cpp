@@ -24,7 +24,7 @@ constexpr const char* kSenderStatus = "Sender Email Address Invalid: \"%s\"";
 constexpr const char* kRecipientStatus = "Invalid Recipient EMail Address: \"%s\"";
 constexpr const char* kNoMX = "Could not get a MX record for %s";
 constexpr const char* kNoConnection = "Could not connect to SMTP server";
-constexpr const char* kSendFailed = "FAILED Email Send: %s";
+constexpr const char* kEmailSendFailed = "FAILED Email Send: %s";
 
 std::string Quoted(const std::string& text) {
   return "\"" + text + "\"";
@@ -262,7 +262,7 @@ void THL7RoutingEmail::SendData() {
 
   Log(llInfo, "Connected to", smtp.Host());
   if (!smtp.SendMail(FDataText, FSender, FRecipient))
-    throw EHL7RoutingException(kSendFailed, {smtp.LastErrorMsg()});
+    throw EHL7RoutingException(kEmailSendFailed, {smtp.LastErrorMsg()});
   Log(llInfo, "Email send", "SUCCESS!");
 
   for (int i = sessionStart; i < FLogList.Count(); ++i)

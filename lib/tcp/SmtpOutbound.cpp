@@ -34,9 +34,9 @@ constexpr const char* kSendMailError = "SendMail error: ";
 constexpr const char* kServerToClient = "S->C: ";
 constexpr const char* kClientToServer = "C->S: ";
 constexpr const char* kSendFailedMark = " <-FAILED!";
-constexpr const char* kErrorMark = " ERROR:";
+constexpr const char* kSmtpErrorMark = " ERROR:";
 constexpr const char* kLocalhost = "localhost";
-constexpr const char* kCrlf = "\r\n";
+constexpr const char* kSmtpCrlf = "\r\n";
 constexpr std::uint16_t kErrorLevel = 2;
 constexpr std::uint16_t kTraceLevel = 4;
 constexpr int kGreetingCode = 220;
@@ -88,7 +88,7 @@ std::string SmtpDataText(std::string_view data) {
   auto endLine = [&](std::size_t lineEnd) {
     if (lineEnd > lineStart && data[lineStart] == '.') out += '.';
     out.append(data.substr(lineStart, lineEnd - lineStart));
-    out += kCrlf;
+    out += kSmtpCrlf;
   };
   for (std::size_t index = 0; index < data.size(); ++index) {
     if (data[index] != '\r' && data[index] != '\n') continue;
@@ -98,7 +98,7 @@ std::string SmtpDataText(std::string_view data) {
   }
   if (lineStart < data.size()) endLine(data.size());
   out += ".";
-  out += kCrlf;
+  out += kSmtpCrlf;
   return out;
 }
 
@@ -288,7 +288,7 @@ std::string TOutboundConnection::ReadLine() {
     if (!line.empty() && line.back() == '\r' && view[0] == '\n') {
       take = 1;  // the LF of a CR taken in the previous pass
       ended = true;
-    } else if (const std::size_t crlf = view.find(kCrlf); crlf != std::string_view::npos) {
+    } else if (const std::size_t crlf = view.find(kSmtpCrlf); crlf != std::string_view::npos) {
       take = crlf + 2;
       ended = true;
     }
@@ -304,7 +304,7 @@ std::string TOutboundConnection::ReadLine() {
 }
 
 bool TOutboundConnection::SendText(const std::string& text, bool addCrlf) {
-  const std::string bytes = addCrlf ? text + kCrlf : text;
+  const std::string bytes = addCrlf ? text + kSmtpCrlf : text;
   std::size_t sent = 0;
   while (FSocket && sent < bytes.size()) {
     const ssize_t count = RetryOnEintr([&] {
@@ -346,7 +346,7 @@ void TSmtpOutbound::Trace(const std::string& line) {
 }
 
 void TSmtpOutbound::HandleError(const std::string& text) {
-  if (FLogHandler) FLogHandler(FLogPrefix + kErrorMark + text, kErrorLevel);
+  if (FLogHandler) FLogHandler(FLogPrefix + kSmtpErrorMark + text, kErrorLevel);
 }
 
 bool TSmtpOutbound::DoConnect(int socket, const sockaddr* address, unsigned addressLength) {

@@ -4,13 +4,13 @@ namespace halyard {
 
 namespace {
 
-constexpr char kHeaderSeparator = ':';
+constexpr char kListHeaderSeparator = ':';
 
 }  // namespace
 
 TwltHeaderList::TwltHeaderList() {
   SetCaseSensitive(false);
-  SetNameValueSeparator(kHeaderSeparator);
+  SetNameValueSeparator(kListHeaderSeparator);
 }
 
 }  // namespace halyard

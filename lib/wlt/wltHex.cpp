@@ -6,7 +6,7 @@ namespace {
 
 constexpr const char* kHexDigits = "0123456789ABCDEF";
 
-int HexDigitValue(char ch) {
+int HexDigitOf(char ch) {
   if (ch >= '0' && ch <= '9') return ch - '0';
   if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
   if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
@@ -28,7 +28,7 @@ std::string IntToHex8(std::int32_t value) {
 std::int32_t HexToInt(std::string_view text) {
   std::uint64_t value = 0;
   for (char ch : text) {
-    int digit = HexDigitValue(ch);
+    int digit = HexDigitOf(ch);
     if (digit < 0) break;
     value = value * 16 + static_cast<std::uint64_t>(digit);
     if (value > 0xFFFFFFFFull) return -1;

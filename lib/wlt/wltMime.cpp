@@ -16,7 +16,7 @@ namespace halyard {
 
 namespace {
 
-constexpr int kMaxLineLength = 998;
+constexpr int kMimeMaxLineLength = 998;
 constexpr const char* kInvalidHeaderValue = "Invalid header value";
 constexpr const char* kInvalidCast = "Invalid class typecast";
 constexpr const char* kNoBoundary = "no boundary specified for multipart document.";
@@ -177,10 +177,10 @@ std::unique_ptr<TStream> TwltAttachment::OpenStreamForReading() {
 }
 
 void TwltAttachment::send(TwltTextConnection& connection) {
-  connection.send_line("Content-Type: " + ContentType(), false, kMaxLineLength);
-  connection.send_line("Content-Transfer-Encoding: " + ContentEncoding(), false, kMaxLineLength);
+  connection.send_line("Content-Type: " + ContentType(), false, kMimeMaxLineLength);
+  connection.send_line("Content-Transfer-Encoding: " + ContentEncoding(), false, kMimeMaxLineLength);
   connection.send_line("Content-Disposition: attachment; filename=\"" + FFileName + "\"", false,
-                       kMaxLineLength);
+                       kMimeMaxLineLength);
   connection.writeln(std::string());
   if (ContentEncoding() == kBase64)
     SendBase64Body(connection);

@@ -6,7 +6,7 @@ Writes, into DIR:
   HL7EnumsGen.h/.cpp      the enumerations, their counts and sets, their code-text arrays and the
                           text look-ups (enums.tsv, lookups.tsv)
   HL7DataTypesGen.h       the data-type, list and base interfaces (datatypes.tsv)
-  HL7ProbesGen.h          FillTexts/DumpTexts over the value interfaces, for tests
+  HL7ProbesGen.h/.cpp     FillTexts/DumpTexts/SetterCalls over the value interfaces, for tests
   HL7ValuesGen.h          value bases: T<X>FieldsGen (stores every component), TImmutable<X>Gen
                           (setters raise), THL7Null<X>Gen (reads empty, drops writes)
   HL7AssignGen.h/.cpp     the copy routines: every routine declared, the table-driven ones with
@@ -366,41 +366,47 @@ def gen_values(interfaces, order, types, out):
 def gen_probes(interfaces, order, types, out):
     """Test probes: FillTexts writes a distinct text into every text component, DumpTexts reads
     every text component into one line, both going into the composite components present;
-    SetterCalls lists a call of every setter that writes back the value its getter reads."""
+    SetterCalls lists a call of every setter that writes back the value its getter reads.
+    HL7ProbesGen.h declares them; their bodies (a lambda and a std::function per setter) are in
+    HL7ProbesGen.cpp, compiled once into halyard_hl7_probes rather than in every test unit."""
     probed = [i for i in order if "fields" in i.gen or "immutable" in i.gen or "null" in i.gen]
-    h = [BANNER, "// Test probes over the value interfaces; used by tests, not by the library.\n",
+    h = [BANNER, "// Test probes over the value interfaces; used by tests, not by the library\n",
+         "// (link halyard_hl7_probes).\n",
          "#pragma once\n\n#include <functional>\n#include <string>\n#include <utility>\n#include <vector>\n\n",
          "#include \"hl7/HL7DataTypesGen.h\"\n\nnamespace halyard {\n\n",
          "using TSetterCalls = std::vector<std::pair<std::string, std::function<void()>>>;\n\n"]
+    cpp = [BANNER, "#include \"hl7/HL7ProbesGen.h\"\n\nnamespace halyard {\n\n"]
     for interface in probed:
-        h.append(f"inline std::string DumpTexts({interface.name}& value);\n")
-        h.append(f"inline void FillTexts({interface.name}& value, const std::string& seed);\n")
-    h.append("\n")
+        h.append(f"std::string DumpTexts({interface.name}& value);\n")
+        h.append(f"void FillTexts({interface.name}& value, const std::string& seed);\n")
+        h.append(f"TSetterCalls SetterCalls({interface.name}& value);\n")
     names = {i.name for i in probed}
     for interface in probed:
         members = props(interfaces, interface)
-        h.append(f"inline void FillTexts({interface.name}& value, const std::string& seed) {{\n")
+        cpp.append(f"void FillTexts({interface.name}& value, const std::string& seed) {{\n")
         for m in members:
             if m.type == "text" and not m.custom:
-                h.append(f"  value.Set{m.name}(seed + \".{m.name}\");\n")
+                cpp.append(f"  value.Set{m.name}(seed + \".{m.name}\");\n")
             elif m.type in names:
-                h.append(f"  if (TRef<{m.type}> part = value.Get{m.name}()) "
-                         f"FillTexts(*part, seed + \".{m.name}\");\n")
-        h.append("}\n\n")
-        h.append(f"inline std::string DumpTexts({interface.name}& value) {{\n  std::string out;\n")
+                cpp.append(f"  if (TRef<{m.type}> part = value.Get{m.name}()) "
+                           f"FillTexts(*part, seed + \".{m.name}\");\n")
+        cpp.append("}\n\n")
+        cpp.append(f"std::string DumpTexts({interface.name}& value) {{\n  std::string out;\n")
         for m in members:
             if m.type == "text":
-                h.append(f"  out += \"{m.name}=\" + value.Get{m.name}() + \"|\";\n")
+                cpp.append(f"  out += \"{m.name}=\" + value.Get{m.name}() + \"|\";\n")
             elif m.type in names:
-                h.append(f"  if (TRef<{m.type}> part = value.Get{m.name}()) "
-                         f"out += \"{m.name}=(\" + DumpTexts(*part) + \")|\";\n")
-        h.append("  return out;\n}\n\n")
-        h.append(f"inline TSetterCalls SetterCalls({interface.name}& value) {{\n  return {{\n")
+                cpp.append(f"  if (TRef<{m.type}> part = value.Get{m.name}()) "
+                           f"out += \"{m.name}=(\" + DumpTexts(*part) + \")|\";\n")
+        cpp.append("  return out;\n}\n\n")
+        cpp.append(f"TSetterCalls SetterCalls({interface.name}& value) {{\n  return {{\n")
         for m in members:
-            h.append(f"      {{\"Set{m.name}\", [&value] {{ value.Set{m.name}(value.Get{m.name}()); }}}},\n")
-        h.append("  };\n}\n\n")
-    h.append("}  // namespace halyard\n")
+            cpp.append(f"      {{\"Set{m.name}\", [&value] {{ value.Set{m.name}(value.Get{m.name}()); }}}},\n")
+        cpp.append("  };\n}\n\n")
+    h.append("\n}  // namespace halyard\n")
+    cpp.append("}  // namespace halyard\n")
     write_if_changed(os.path.join(out, "HL7ProbesGen.h"), "".join(h))
+    write_if_changed(os.path.join(out, "HL7ProbesGen.cpp"), "".join(cpp))
 
 
 # ---- Copy routines --------------------------------------------------------------------------

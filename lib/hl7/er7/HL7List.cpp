@@ -20,7 +20,7 @@ bool EntryHasData(const THL7List::TEntry& entry) {
   return entry.Child ? entry.Child->HaveData() : !entry.Text.empty();
 }
 
-[[noreturn]] void RaiseListIndex(std::int32_t index) {
+[[noreturn]] void RaiseHL7ListIndex(std::int32_t index) {
   throw EListError(Format("List index out of bounds (%d)", {index}));
 }
 
@@ -55,17 +55,17 @@ THL7List::TEntry MakeHL7Entry(std::string_view text, THL7List::TLevel level,
 }
 
 THL7List::TEntry& THL7List::Item(std::int32_t index) {
-  if (index < 0 || index >= Count()) RaiseListIndex(index);
+  if (index < 0 || index >= Count()) RaiseHL7ListIndex(index);
   return FItems[static_cast<std::size_t>(index)];
 }
 
 const THL7List::TEntry& THL7List::Item(std::int32_t index) const {
-  if (index < 0 || index >= Count()) RaiseListIndex(index);
+  if (index < 0 || index >= Count()) RaiseHL7ListIndex(index);
   return FItems[static_cast<std::size_t>(index)];
 }
 
 void THL7List::SetItemIndex(std::int32_t index) {
-  if (index < -1) RaiseListIndex(index);
+  if (index < -1) RaiseHL7ListIndex(index);
   if (index >= Count()) FItems.resize(static_cast<std::size_t>(index) + 1);
   FItemIndex = index;
 }

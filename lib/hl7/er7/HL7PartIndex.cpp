@@ -12,7 +12,7 @@ namespace {
 #if defined(__SSE2__)
 // `ch` in every byte, made in registers: a broadcast loaded from a byte just stored would wait
 // for the store.
-inline __m128i Broadcast(char ch) {
+inline __m128i BroadcastByte(char ch) {
   const auto byte = static_cast<unsigned char>(ch);
   return _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(byte * 0x01010101u)), 0);
 }
@@ -30,7 +30,7 @@ inline void ForEachOf(std::string_view text, std::size_t readable, char a, char 
   const std::size_t size = text.size();
   std::size_t i = 0;
 #if defined(__SSE2__)
-  const __m128i wantedA = Broadcast(a), wantedB = Broadcast(b), wantedC = Broadcast(c);
+  const __m128i wantedA = BroadcastByte(a), wantedB = BroadcastByte(b), wantedC = BroadcastByte(c);
   auto hits = [&](std::size_t at) __attribute__((always_inline)) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
     const __m128i hit =

@@ -48,7 +48,7 @@ enum TPIDSpecialPath {
   kListFilter = 123,
 };
 
-constexpr const char* kLineBreak = "\r\n";
+constexpr const char* kPIDLineBreak = "\r\n";
 constexpr const char* kDisplayDateFormat = "d?m?yyyy";
 constexpr const char* kListFilterField = "Internal_ID_List";
 constexpr const char* kListFilterDisplayName = "UserDefinedID";
@@ -105,7 +105,7 @@ TPIDMetaData::TPIDMetaData(IHL7MetadataModel* editingModel)
 std::string TPIDMetaData::AddressLine1Text(const TRef<IHL7XAD>& xad) {
   HALYARD_ASSERT(xad, "Assertion failure");
   const std::string street = xad->GetStreetAddress();
-  return street.empty() ? std::string() : street + kLineBreak;
+  return street.empty() ? std::string() : street + kPIDLineBreak;
 }
 
 std::string TPIDMetaData::AddressLine2Text(const TRef<IHL7XAD>& xad) {
@@ -113,7 +113,7 @@ std::string TPIDMetaData::AddressLine2Text(const TRef<IHL7XAD>& xad) {
   std::string text;
   if (!xad->GetCity().empty()) text += xad->GetCity() + " ";
   if (!xad->GetState().empty()) text += xad->GetState() + " ";
-  return text + xad->GetPostCode() + kLineBreak;
+  return text + xad->GetPostCode() + kPIDLineBreak;
 }
 
 TRef<IInterface> TPIDMetaData::ReadSpecial(IPID& segment, int index) {
@@ -162,7 +162,7 @@ TRef<IInterface> TPIDMetaData::ReadSpecial(IPID& segment, int index) {
       return MetadataText(XADToDisplayText(CurrentAddress(segment), false));
     case kDisplayAddressLabel: {
       const std::string name = FirstNameText(segment);
-      return MetadataText(name + kLineBreak + XADToAddressBlock(CurrentAddress(segment)));
+      return MetadataText(name + kPIDLineBreak + XADToAddressBlock(CurrentAddress(segment)));
     }
     case kDisplayAddressLine1:
       return MetadataText(AddressLine1Text(CurrentAddress(segment)));

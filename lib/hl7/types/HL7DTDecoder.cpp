@@ -31,7 +31,7 @@ namespace {
 
 constexpr const char* kAssertionFailure = "Assertion failure";
 constexpr const char* kNoClassDefinedFor = "No Class defined for ";
-constexpr const char* kInterfaceNotSupported = "Interface not supported";
+constexpr const char* kDecoderInterfaceNotSupported = "Interface not supported";
 // The carrier's only field.
 constexpr std::int32_t kCarrierField = 1;
 
@@ -39,7 +39,7 @@ constexpr std::int32_t kCarrierField = 1;
 template <class C>
 C& CarrierAs(const TRef<IInterface>& segment) {
   auto* carrier = dynamic_cast<C*>(segment.get());
-  if (carrier == nullptr) throw EInvalidCast(kInterfaceNotSupported);
+  if (carrier == nullptr) throw EInvalidCast(kDecoderInterfaceNotSupported);
   return *carrier;
 }
 
@@ -309,7 +309,7 @@ template <class I, class... Lists>
 void THL7DTListDecoder<I, Lists...>::SetListItem(std::int32_t index,
                                                  const TRef<IInterface>& value) {
   TRef<I> item = Supports<I>(value);
-  if (value && !item) throw EInvalidCast(kInterfaceNotSupported);
+  if (value && !item) throw EInvalidCast(kDecoderInterfaceNotSupported);
   CopyIntoItem(index, item);
 }
 

@@ -36,7 +36,8 @@ class Generate(unittest.TestCase):
         self.run_generator()
         produced = sorted(os.listdir(os.path.join(self.folder, "out")))
         self.assertEqual(produced, ["HL7AssignGen.cpp", "HL7AssignGen.h", "HL7DataTypesGen.h",
-                                    "HL7EnumsGen.cpp", "HL7EnumsGen.h", "HL7ProbesGen.h",
+                                    "HL7EnumsGen.cpp", "HL7EnumsGen.h", "HL7ProbesGen.cpp",
+                                    "HL7ProbesGen.h",
                                     "HL7ValuesGen.h"])
 
     def test_table_mistakes_name_table_and_line(self):
