@@ -339,8 +339,8 @@ void THL7_Message::IndexLine(const TSegment& segment, TIndex& index, std::size_t
   static_assert(TSegment::kFieldSplit == kSplit && TSegment::kFieldEscaped == kEscaped);
   // One pass over the line, 64 bytes at a time: each field separator closes a field, and the
   // part separators and escape characters before it mark the field they are in. The pass stops
-  // after the block that closes the field wanted; a later pass goes on from the start of the
-  // field left open, whose entry so far is the closing one.
+  // once the field wanted is closed; a later pass goes on from the start of the field left open,
+  // whose entry so far is the closing one.
   constexpr std::size_t kNoPart = static_cast<std::size_t>(-1);
   std::size_t begin = index.size();
   std::size_t fieldStart = line.size() <= 3 ? 3 : 4;
@@ -403,17 +403,18 @@ void THL7_Message::IndexLine(const TSegment& segment, TIndex& index, std::size_t
         const std::uint64_t before = (std::uint64_t{1} << at) - 1;
         mark(base, block.Split & before, block.Escaped & before);
         close(base + at);
+        if (index.size() - begin >= wanted) [[unlikely]] {
+          stopped = true;
+          break;
+        }
         // What is left of the block belongs to the fields after this separator.
         const std::uint64_t after = ~(before | (before + 1));
         block.Split &= after;
         block.Escaped &= after;
         block.Field &= block.Field - 1;
       }
+      if (stopped) break;
       mark(base, block.Split, block.Escaped);
-      if (index.size() - begin >= wanted && base + 64 < line.size()) {
-        stopped = true;
-        break;
-      }
     }
   }
   if (stopped) {
