@@ -184,8 +184,10 @@ inline THL7_Message::TSegment& THL7_Message::Segment(std::int32_t index) {
   return FSegments[static_cast<std::size_t>(index)];
 }
 
-inline void THL7_Message::EnsureFieldIndex(const TSegment& segment) const {
-  if (segment.IndexedFields == 0) IndexFields(segment);
+inline void THL7_Message::EnsureFieldIndex(const TSegment& segment, std::int32_t fieldNo) const {
+  const auto wanted = static_cast<std::size_t>(std::max(fieldNo, 1));
+  if (segment.IndexedFields < wanted && (segment.IndexedFields == 0 || !segment.FullyIndexed))
+    IndexFields(segment, wanted);
 }
 
 void THL7_Message::Changed(THL7ChangeType changeType) {
@@ -307,32 +309,64 @@ std::string THL7_Message::RemoveEscapeChars(std::string_view input) {
 // ---------------------------------------------------------------------------------------------
 // Field index of received segments
 
-void THL7_Message::IndexFields(const TSegment& segment) const {
+std::size_t THL7_Message::OpenFieldStart(const TSegment& segment) const {
+  return FFieldIndex[segment.FieldIndexBegin + segment.IndexedFields].Start;
+}
+
+void THL7_Message::IndexFields(const TSegment& segment, std::size_t wanted) const {
   // The entries of the cursor line may move.
   FCursorLine.Segment = -1;
-  segment.WideIndex = segment.Length >= kWideLine;
+  if (segment.IndexedFields == 0) {
+    segment.WideIndex = segment.Length >= kWideLine;
+    segment.FullyIndexed = false;
+  } else if (segment.FullyIndexed) {
+    return;
+  }
   if (segment.WideIndex) {
-    IndexLine(segment, FWideFieldIndex);
+    IndexLine(segment, FWideFieldIndex, wanted);
   } else {
-    ReserveFieldIndex(segment.Length);
-    IndexLine(segment, FFieldIndex);
-    FIndexedBytes += segment.Length + 1;
+    const std::size_t from = segment.IndexedFields == 0 ? 0 : OpenFieldStart(segment);
+    ReserveFieldIndex(segment.Length - std::min(from, segment.Length));
+    IndexLine(segment, FFieldIndex, wanted);
+    FIndexedBytes += OpenFieldStart(segment) - from;
   }
 }
 
 template <typename TIndex>
-void THL7_Message::IndexLine(const TSegment& segment, TIndex& index) const {
+void THL7_Message::IndexLine(const TSegment& segment, TIndex& index, std::size_t wanted) const {
   using TOffset = decltype(index.front().Start);
   std::string_view line(FBuffer.data() + segment.Begin, segment.Length);
   static_assert(TSegment::kFieldSplit == kSplit && TSegment::kFieldEscaped == kEscaped);
-  const std::size_t begin = index.size();
   // One pass over the line, 64 bytes at a time: each field separator closes a field, and the
-  // part separators and escape characters before it mark the field they are in.
+  // part separators and escape characters before it mark the field they are in. The pass stops
+  // once the field wanted is closed; a later pass goes on from the start of the field left open,
+  // whose entry so far is the closing one.
   constexpr std::size_t kNoPart = static_cast<std::size_t>(-1);
+  std::size_t begin = index.size();
   std::size_t fieldStart = line.size() <= 3 ? 3 : 4;
+  const bool extension = segment.IndexedFields != 0;
+  if (extension) {
+    const std::size_t fields = segment.IndexedFields;
+    fieldStart = index[segment.FieldIndexBegin + fields].Start;
+    if (segment.FieldIndexBegin + fields + 1 == index.size()) {
+      // The line's entries end the index: they grow in place.
+      index.pop_back();
+      begin = segment.FieldIndexBegin;
+    } else {
+      // Other lines were indexed since: the entries move to the end, and the line is indexed to
+      // its end so that it moves once.
+      if (index.capacity() < index.size() + fields)
+        index.reserve(std::max(index.size() + fields, 2 * index.capacity()));
+      for (std::size_t i = 0; i < fields; ++i) index.push_back(index[segment.FieldIndexBegin + i]);
+      begin = index.size() - fields;
+      wanted = std::numeric_limits<std::size_t>::max();
+    }
+    // Extended again and again (fields read one by one), the steps double.
+    wanted = std::max(wanted, 2 * fields);
+  }
   std::size_t firstPart = kNoPart;
   std::uint8_t flags = 0;
-  bool encodingCharacters = segment.Header;
+  bool encodingCharacters = segment.Header && !extension;
   auto close = [&](std::size_t end) __attribute__((always_inline)) {
     std::size_t length = end - fieldStart;
     length = firstPart != kNoPart ? firstPart : length;
@@ -358,29 +392,40 @@ void THL7_Message::IndexLine(const TSegment& segment, TIndex& index) const {
     firstPart = (firstPart == kNoPart && split != 0) ? at : firstPart;
     flags |= static_cast<std::uint8_t>((split != 0) | (escaped != 0) << 1);
   };
+  bool stopped = false;
   if (line.size() > 4) {
     const TSeparatorMasks masks(segment.Separators);
     const std::size_t readable = FBuffer.size() - segment.Begin;
-    for (std::size_t base = 4; base < line.size(); base += 64) {
+    for (std::size_t base = fieldStart; base < line.size(); base += 64) {
       TSeparatorMasks::TBlock block = masks.Of(line, readable, base);
       while (block.Field != 0) {
         const auto at = static_cast<unsigned>(__builtin_ctzll(block.Field));
         const std::uint64_t before = (std::uint64_t{1} << at) - 1;
         mark(base, block.Split & before, block.Escaped & before);
         close(base + at);
+        if (index.size() - begin >= wanted) [[unlikely]] {
+          stopped = true;
+          break;
+        }
         // What is left of the block belongs to the fields after this separator.
         const std::uint64_t after = ~(before | (before + 1));
         block.Split &= after;
         block.Escaped &= after;
         block.Field &= block.Field - 1;
       }
+      if (stopped) break;
       mark(base, block.Split, block.Escaped);
     }
   }
-  close(std::max(fieldStart, line.size()));
-  index.push_back({static_cast<TOffset>(line.size() + 1), 0});
+  if (stopped) {
+    index.push_back({static_cast<TOffset>(fieldStart), 0});
+  } else {
+    close(std::max(fieldStart, line.size()));
+    index.push_back({static_cast<TOffset>(line.size() + 1), 0});
+  }
   segment.FieldIndexBegin = begin;
   segment.IndexedFields = index.size() - begin - 1;
+  segment.FullyIndexed = !stopped;
 }
 
 __attribute__((always_inline)) inline THL7_Message::TFieldAt THL7_Message::FieldAt(
@@ -447,7 +492,7 @@ void THL7_Message::ForgetFieldIndexes() {
 std::int32_t THL7_Message::FieldCount(const TSegment& segment) const {
   if (segment.Tree) return segment.Tree->Count();
   if (!segment.HasText) return 0;
-  EnsureFieldIndex(segment);
+  EnsureFieldIndex(segment, kWholeLine);
   return std::max(static_cast<std::int32_t>(segment.IndexedFields), segment.ReadFieldCount);
 }
 
@@ -462,7 +507,7 @@ THL7List& THL7_Message::SegmentTree(TSegment& segment) {
   ForgetCursorField();
   segment.Tree = std::make_unique<THL7List>(THL7List::TLevel::Field, segment.Separators.Field);
   if (segment.HasText) {
-    EnsureFieldIndex(segment);
+    EnsureFieldIndex(segment, kWholeLine);
     std::int32_t textFields = static_cast<std::int32_t>(segment.IndexedFields);
     auto& items = segment.Tree->Items();
     items.reserve(static_cast<std::size_t>(std::max(textFields, segment.ReadFieldCount)));
@@ -504,7 +549,7 @@ __attribute__((always_inline)) inline THL7_Message::TReceivedField THL7_Message:
     std::int32_t segmentIndex, const TSegment& segment, std::int32_t fieldNo,
     std::string_view& text) {
   if (segment.Tree || !segment.HasText) return TReceivedField::Other;
-  EnsureFieldIndex(segment);
+  EnsureFieldIndex(segment, fieldNo);
   if (fieldNo < 1 || static_cast<std::size_t>(fieldNo) > segment.IndexedFields)
     return TReceivedField::Other;
   const TFieldAt entry = FieldAt(segment, fieldNo);
@@ -568,7 +613,7 @@ inline std::string_view THL7_Message::ReadValue(std::int32_t segmentIndex, std::
   if (subComponentNo == 0) subComponentNo = 1;
   if (segment.Tree) return ReadTreeValue(segment, fieldNo, repeatNo, componentNo, subComponentNo);
 
-  EnsureFieldIndex(segment);
+  EnsureFieldIndex(segment, fieldNo);
   if (fieldNo > static_cast<std::int32_t>(segment.IndexedFields)) {
     // A read past the end only widens the field count; the segment stays unchanged.
     segment.ReadFieldCount = std::max(segment.ReadFieldCount, fieldNo);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -297,11 +298,15 @@ class THL7_Message : public TebInterfacedObject,
   std::string_view DecodedView(std::string_view text, std::string& scratch);
   // The field list of a segment as a tree, made from its text on first use.
   THL7List& SegmentTree(TSegment& segment);
-  // Indexes the fields of a received line on first use (inline: every read asks).
-  void EnsureFieldIndex(const TSegment& segment) const;
-  void IndexFields(const TSegment& segment) const;
+  // Indexes the fields of a received line up to field `fieldNo` (kWholeLine: to its end) when
+  // they are not yet (inline: every read asks).
+  static constexpr std::int32_t kWholeLine = std::numeric_limits<std::int32_t>::max();
+  void EnsureFieldIndex(const TSegment& segment, std::int32_t fieldNo) const;
+  void IndexFields(const TSegment& segment, std::size_t wanted) const;
   template <typename TIndex>
-  void IndexLine(const TSegment& segment, TIndex& index) const;
+  void IndexLine(const TSegment& segment, TIndex& index, std::size_t wanted) const;
+  // Where the first field not yet indexed begins in a line of 8-byte entries.
+  std::size_t OpenFieldStart(const TSegment& segment) const;
   TFieldAt FieldAt(const TSegment& segment, std::int32_t fieldNo) const;
   // Room in FFieldIndex for the fields of a line of `lineBytes` bytes.
   void ReserveFieldIndex(std::size_t lineBytes) const;

@@ -20,9 +20,11 @@ struct THL7_Message::TSegment {
   std::string Name;
   std::size_t Begin = 0;
   std::size_t Length = 0;
-  // The line's field index, made on first use: IndexedFields entries of the message's
-  // FFieldIndex (FWideFieldIndex when WideIndex) from FieldIndexBegin, then one whose Start is
-  // the line's length + 1. None yet while IndexedFields is 0 (a line has at least one field).
+  // The line's field index, made on first use up to the field asked for and extended when a
+  // later field is asked for: IndexedFields entries of the message's FFieldIndex
+  // (FWideFieldIndex when WideIndex) from FieldIndexBegin, then one whose Start is where the
+  // next field begins (the line's length + 1 once the line is indexed to its end, FullyIndexed).
+  // None yet while IndexedFields is 0 (a line has at least one field).
   mutable std::size_t FieldIndexBegin = 0;
   mutable std::size_t IndexedFields = 0;
   std::unique_ptr<THL7List> Tree;
@@ -34,6 +36,7 @@ struct THL7_Message::TSegment {
   bool Header;
   bool HasText = false;
   mutable bool WideIndex = false;
+  mutable bool FullyIndexed = false;
   static constexpr std::uint8_t kFieldSplit = 1;    // holds a repetition, component or
                                                     // sub-component separator
   static constexpr std::uint8_t kFieldEscaped = 2;  // holds the escape character
