@@ -357,8 +357,8 @@ void BM_ValueTreeQueryWholeDocument(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(GenericQuery(*root, {"nested", "b"}, true)->GetCount());
 }
 
-// Writing and walking BJSON of documents of 1, 50 and 200 MB: the time per byte should not grow
-// with the size.
+// Writing and walking BJSON of documents of 1, 50 and 200 MB (writing also 500 MB): the time per
+// byte should not grow with the size.
 const std::string& DocumentOfSize(std::int64_t megabytes) {
   static std::map<std::int64_t, std::string> documents;
   std::string& text = documents[megabytes];
@@ -417,7 +417,7 @@ BENCHMARK(BM_BJSONQueries1000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ValueTreeQueries1000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BJSONQueryWholeDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ValueTreeQueryWholeDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_BJSONWriteBySize)->Arg(1)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BJSONWriteBySize)->Arg(1)->Arg(50)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BJSONWalkBySize)->Arg(1)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -136,8 +136,9 @@ void BM_RapidJSONWriter(benchmark::State& state) {
 #endif  // HALYARD_HAVE_RAPIDJSON
 
 #define JSON_SIZES ->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->MinTime(2.0)
-// The writers also at 200 MB, to show the time per byte does not grow with the size.
-#define JSON_WRITE_SIZES JSON_SIZES->Arg(200)
+// The writers also at 200 and 500 MB, to show the time per byte does not grow with the size
+// (500 MB holds several GB: run it alone).
+#define JSON_WRITE_SIZES JSON_SIZES->Arg(200)->Arg(500)
 BENCHMARK(BM_JSONParse) JSON_SIZES;
 BENCHMARK(BM_KitLexerOnJSON) JSON_SIZES;
 BENCHMARK(BM_KitParserOnJSON) JSON_SIZES;

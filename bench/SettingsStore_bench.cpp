@@ -12,6 +12,7 @@
 #include <string>
 
 #include "config/ConfigObjects.h"
+#include "config/EmailUpgradeConfig.h"
 #include "config/GeneralConfig.h"
 #include "config/RegisterConfig.h"
 #include "core/ebFrame.h"
@@ -101,6 +102,30 @@ void BM_ConfigPropertyRead(benchmark::State& state) {
   state.SetLabel(cached ? "cached" : "uncached");
 }
 BENCHMARK(BM_ConfigPropertyRead)->Arg(0)->Arg(1)->Threads(1)->Threads(4)->UseRealTime();
+
+// The e-mail configuration object: an integer and a text property, cache on (1) and off (0).
+template <class Read>
+void ReadEmailConfig(benchmark::State& state, Read read) {
+  GlobalStore();
+  const bool cached = state.range(0) != 0;
+  if (state.thread_index() == 0) SetSettingsValueCacheEnabled(cached);
+  TRef<IEmailConfig> email = FrameworkConfig()->EmailConfig();
+  for (auto _ : state) benchmark::DoNotOptimize(read(*email));
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel(cached ? "cached" : "uncached");
+}
+
+void BM_EmailConfigIntegerRead(benchmark::State& state) {
+  ReadEmailConfig(state, [](IEmailConfig& email) { return email.GetMaxQueueLength(); });
+}
+BENCHMARK(BM_EmailConfigIntegerRead)->Arg(0)->Arg(1)->Threads(1)->Threads(4)->UseRealTime();
+
+void BM_EmailConfigTextRead(benchmark::State& state) {
+  if (state.thread_index() == 0)
+    GlobalStore()->WriteString("EMAIL", "SMTPHOST", "mail.example.org");
+  ReadEmailConfig(state, [](IEmailConfig& email) { return email.GetSMTPHost(); });
+}
+BENCHMARK(BM_EmailConfigTextRead)->Arg(0)->Arg(1)->Threads(1)->Threads(4)->UseRealTime();
 
 // The store read alone, cache on and off.
 void BM_StoreReadInteger(benchmark::State& state) {

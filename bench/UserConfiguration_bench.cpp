@@ -1,5 +1,6 @@
-// The user configuration: a setting read from one and from four threads at once (the pool hands
-// each thread its own connection), beside a bare prepared select of the same row on one
+// The user configuration: a text and an integer setting read from one and from four threads at
+// once, with the settings value cache on and off (uncached, the pool hands each thread its own
+// connection), beside a bare prepared select of the same row on one
 // connection; and a direct-mode import of 100,000 rows beside the same rows inserted by one
 // prepared statement in one transaction.
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 #include "core/ebUserConfigurationIntf.h"
 #include "hl7db/UserConfigurationIntf.h"
 #include "store/SQLiteDB.h"
+#include "store/SettingsValueCache.h"
 
 namespace halyard {
 namespace {
@@ -33,18 +35,35 @@ TRef<IUserConfiguration> Configuration() {
     TRef<IUserConfiguration> made = CreateUserConfiguration((Folder() / "users.db3").string());
     made->GetManager()->AddUser("alice");
     made->GetSettings()->Write("alice", "theme", std::string("dark"));
+    made->GetSettings()->Write("alice", "pageSize", std::int64_t{50});
     return made;
   }();
   return configuration;
 }
 
+// Argument 1: the settings value cache on; 0: off (every read runs its query in a bracket).
 void BM_ReadSetting(benchmark::State& state) {
   TRef<IUserConfigurationSettings> settings = Configuration()->GetSettings();
+  const bool cached = state.range(0) != 0;
+  if (state.thread_index() == 0) SetSettingsValueCacheEnabled(cached);
   for (auto _ : state) benchmark::DoNotOptimize(settings->Read("alice", "theme", std::string()));
   state.counters["reads/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                  benchmark::Counter::kIsRate);
+  state.SetLabel(cached ? "cached" : "uncached");
 }
-BENCHMARK(BM_ReadSetting)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(BM_ReadSetting)->Arg(0)->Arg(1)->Threads(1)->Threads(4)->UseRealTime();
+
+void BM_ReadIntegerSetting(benchmark::State& state) {
+  TRef<IUserConfigurationSettings> settings = Configuration()->GetSettings();
+  const bool cached = state.range(0) != 0;
+  if (state.thread_index() == 0) SetSettingsValueCacheEnabled(cached);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(settings->Read("alice", "pageSize", std::int64_t{0}));
+  state.counters["reads/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                 benchmark::Counter::kIsRate);
+  state.SetLabel(cached ? "cached" : "uncached");
+}
+BENCHMARK(BM_ReadIntegerSetting)->Arg(0)->Arg(1)->Threads(1)->Threads(4)->UseRealTime();
 
 void BM_ReferenceBareSelect(benchmark::State& state) {
   Configuration();

@@ -1,6 +1,7 @@
 #include "hl7db/UserConfiguration.h"
 
 #include <mutex>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "core/ebStorageIntf.h"
 #include "hl7db/ConvertibleDatabaseData.h"
 #include "platform/UData.h"
+#include "store/SettingsValueCache.h"
 #include "util/ebString.h"
 #include "util/ebTimeZone.h"
 
@@ -81,10 +83,14 @@ class TUserConfigurationManager : public TUserConfigurationBase,
   }
 };
 
+// Settings read once are answered from memory until the file is next committed to, by this
+// process or another (the value cache of the pooled settings files, keyed by user and name with
+// ASCII case ignored as the queries' LOWER() comparisons do).
 class TUserConfigurationSettings : public TUserConfigurationBase,
                                    public virtual IUserConfigurationSettings {
  public:
-  using TUserConfigurationBase::TUserConfigurationBase;
+  explicit TUserConfigurationSettings(TRef<TUserConfigurationDatabasePool> pool)
+      : TUserConfigurationBase(pool), FCache(pool->FileName()) {}
 
   std::string Read(const std::string& user, const std::string& name,
                    const std::string& defaultValue) override {
@@ -145,6 +151,7 @@ class TUserConfigurationSettings : public TUserConfigurationBase,
     WriteSettingValue(user, name, DataTimeToText(value));
   }
   bool Delete(const std::string& user, const std::string& name) override {
+    FCache.Clear();
     return InBracket(Pool(),
                      [&](TUserConfigurationDatabase& db) { return db.DeleteSetting(user, name); });
   }
@@ -156,6 +163,20 @@ class TUserConfigurationSettings : public TUserConfigurationBase,
 
  private:
   bool Stored(const std::string& user, const std::string& name, std::string& value) {
+    if (!SettingsValueCacheEnabled()) return StoredInDatabase(user, name, value);
+    const std::optional<std::uint32_t> stamp = FCache.Stamp();
+    TSettingsValueCache::TEntry entry;
+    if (stamp && FCache.Find(*stamp, user, name, false, entry)) {
+      if (entry.Present) value = std::move(*entry.Text);
+      return entry.Present;
+    }
+    entry.Present = StoredInDatabase(user, name, value);
+    if (entry.Present) entry.Text = value;
+    // Kept only when no commit came between the stamp and the read.
+    if (stamp && FCache.Stamp() == stamp) FCache.Keep(*stamp, user, name, entry);
+    return entry.Present;
+  }
+  bool StoredInDatabase(const std::string& user, const std::string& name, std::string& value) {
     return InBracket(Pool(), [&](TUserConfigurationDatabase& db) {
       return db.SettingExists(user, name, value);
     });
@@ -169,6 +190,7 @@ class TUserConfigurationSettings : public TUserConfigurationBase,
   }
   void WriteSettingValue(const std::string& user, const std::string& name,
                          const std::string& value) {
+    FCache.Clear();
     InBracket(Pool(), [&](TUserConfigurationDatabase& db) {
       if (!db.UserExists(user)) db.AddUser(user);
       if (db.SettingExists(user, name))
@@ -177,6 +199,8 @@ class TUserConfigurationSettings : public TUserConfigurationBase,
         db.AddSetting(user, name, value);
     });
   }
+
+  TSettingsValueCache FCache;
 };
 
 class TUserConfigurationCore : public TUserConfigurationBase {

@@ -99,8 +99,21 @@ void TLitDictionary::GrowIndex() {
 }
 
 int TLitDictionary::Add(std::string_view value) {
-  FItems.emplace_back(value);
+  if (value.size() > FRoom) NewChunk(value.size());
+  char* const text = FNext;
+  if (!value.empty()) std::memcpy(text, value.data(), value.size());
+  FNext += value.size();
+  FRoom -= value.size();
+  FItems.emplace_back(text, value.size());
   return static_cast<int>(FItems.size()) - 1;
+}
+
+void TLitDictionary::NewChunk(std::size_t least) {
+  const std::size_t size = std::max(least, kLargeBufferSize);
+  FChunks.push_back(std::make_unique_for_overwrite<char[]>(size));
+  FNext = FChunks.back().get();
+  FRoom = size;
+  AdviseLargePages(FNext, size);
 }
 
 // ---------------------------------------------------------------------------------------------

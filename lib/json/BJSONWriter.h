@@ -32,7 +32,7 @@ class TLitDictionary {
   int Count() const { return static_cast<int>(FItems.size()); }
   int Hits() const { return FHits; }
   int Misses() const { return FMisses; }
-  const std::string& Items(int index) const { return FItems[static_cast<std::size_t>(index)]; }
+  std::string_view Items(int index) const { return FItems[static_cast<std::size_t>(index)]; }
 
  private:
   // The index: open addressing over a power-of-two table kept at most half full; a slot holds
@@ -42,10 +42,16 @@ class TLitDictionary {
     std::uint32_t hash = 0;
   };
   void GrowIndex();
+  void NewChunk(std::size_t least);
 
   std::vector<TSlot, TLargePageAllocator<TSlot>> FIndex;
   std::size_t FIndexed = 0;  // items in the index
-  std::vector<std::string, TLargePageAllocator<std::string>> FItems;
+  // The items' texts, one after another in chunks on large pages: a large document's dictionary
+  // costs a page fault per 2 MB of text, not one per small page of a separate allocation per item.
+  std::vector<std::string_view, TLargePageAllocator<std::string_view>> FItems;
+  std::vector<std::unique_ptr<char[]>> FChunks;
+  char* FNext = nullptr;  // free room of the last chunk
+  std::size_t FRoom = 0;
   int FHits = 0;
   int FMisses = 0;
 };

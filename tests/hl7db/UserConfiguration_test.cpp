@@ -107,6 +107,35 @@ TEST_F(UserConfigurationTest, UsersAndTheirSettings) {
   EXPECT_FALSE(F2FA->DeviceExists("bob", id, nullptr));
 }
 
+// Settings read again are answered from memory, yet every commit to the file is seen at the next
+// read: another object's writes, a bare SQL change, a removed user, each under either case.
+TEST_F(UserConfigurationTest, RepeatedReadsSeeEveryCommitToTheFileAtOnce) {
+  TRef<IUserConfiguration> another = CreateUserConfiguration(File());
+  TRef<IUserConfigurationSettings> other = another->GetSettings();
+  EXPECT_EQ(FSettings->Read("alice", "theme", std::string("none")), "none");
+  other->Write("alice", "theme", std::string("dark"));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(FSettings->Read("alice", "theme", std::string()), "dark");
+  EXPECT_EQ(FSettings->Read("ALICE", "Theme", std::string()), "dark");
+  EXPECT_EQ(FSettings->Read("bob", "theme", std::string("none")), "none");
+
+  other->Write("Alice", "THEME", std::string("light"));
+  EXPECT_EQ(FSettings->Read("alice", "theme", std::string()), "light");
+  Execute("UPDATE user_settings SET value = 'blue' WHERE name = 'theme'");
+  EXPECT_EQ(FSettings->Read("alice", "theme", std::string()), "blue");
+
+  EXPECT_EQ(FSettings->Read("alice", "count", std::int64_t{7}), 7);
+  EXPECT_EQ(FSettings->Read("alice", "count", std::int64_t{7}), 7);
+  other->Write("alice", "count", std::int64_t{8});
+  EXPECT_EQ(FSettings->Read("alice", "count", std::int64_t{7}), 8);
+  FSettings->Write("alice", "count", std::int64_t{9});
+  EXPECT_EQ(FSettings->Read("alice", "count", std::int64_t{7}), 9);
+  EXPECT_TRUE(other->Delete("alice", "count"));
+  EXPECT_EQ(FSettings->Read("alice", "count", std::int64_t{7}), 7);
+
+  another->GetManager()->RemoveUser("alice");
+  EXPECT_EQ(FSettings->Read("alice", "theme", std::string("none")), "none");
+}
+
 TEST_F(UserConfigurationTest, TypedTextForms) {
   struct Case {
     const char* Stored;
