@@ -92,6 +92,8 @@ class ServerGroupTest : public TServerStoreTest {
     SetInetMibRowSource(MakeRef<TSubnetRows>());
   }
   void TearDown() override {
+    // Racing threads may still run a contact check that points into this fixture.
+    StopServerReachability();
     SetInetMibRowSource(nullptr);
     SetStoredProcedureClientAccessor(nullptr);
     SetServerContactCheck(nullptr);

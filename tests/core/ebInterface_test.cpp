@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -340,17 +341,34 @@ TEST_F(RegistrarTest, ModeDefaultsToRuntimeAndSecondRegistrarIsRefused) {
   }
 }
 
+// Finalizing the registrar is for good, so the check runs in a child process: the tests after it
+// in this program keep their registrar. The child's exit code says which check failed.
 TEST(RegistrarLifetime, UnavailableAfterFinalize) {
-  Registrar();
-  FinalizeRegistrar();
-  EXPECT_THROW(Registrar(), EAssertionFailed);
-  try {
-    TebRegistrar another;
-    FAIL();
-  } catch (const Exception& e) {
-    EXPECT_STREQ(e.what(),
-                 "Singleton Class TebRegistrar cannot be created this way - Call Registrar");
-  }
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        Registrar();
+        FinalizeRegistrar();
+        int code = 1;  // Registrar() did not raise
+        try {
+          Registrar();
+        } catch (const EAssertionFailed&) {
+          code = 0;
+        }
+        if (code == 0) {
+          code = 2;  // a second registrar was made
+          try {
+            TebRegistrar another;
+          } catch (const Exception& e) {
+            code = std::string(e.what()) ==
+                           "Singleton Class TebRegistrar cannot be created this way - Call Registrar"
+                       ? 0
+                       : 3;
+          }
+        }
+        std::_Exit(code);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 class TListener : public TObject {
