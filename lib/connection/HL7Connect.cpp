@@ -1,8 +1,6 @@
 // Server groups and the group connection.
 #include "connection/HL7Connect.h"
 
-#include <arpa/inet.h>
-
 #include <utility>
 
 #include "config/ServerHostsConfigGen.h"
@@ -24,6 +22,7 @@
 #include "snmp/ebInetMib1.h"
 #include "util/UtilExceptions.h"
 #include "wlt/WltExceptions.h"
+#include "wlt/wltSockAddr.h"
 
 namespace halyard {
 
@@ -39,12 +38,6 @@ constexpr const char* kActiveKey = "ACTIVE";
 constexpr const char* kListSeparators = ",:;";
 constexpr const char* kOnLanLocation = "THL7Connect.OnLan";
 constexpr const char* kSkippedAddress = "Reported local server address is not an IP address: %s";
-
-bool IsIPAddressText(const std::string& text) {
-  unsigned char buffer[16];
-  return ::inet_pton(AF_INET, text.c_str(), buffer) == 1 ||
-         ::inet_pton(AF_INET6, text.c_str(), buffer) == 1;
-}
 
 // Exceptions raised before the message left: the member could not be chosen or connected to.
 bool NothingWasSent(const std::exception& e) {

@@ -15,6 +15,7 @@
 #include "email/AdminXMLSender.h"
 #include "email/QueuedMessage.h"
 #include "hl7/util/HL7UtilFiles.h"
+#include "platform/Paths.h"
 #include "tcp/EMailHeaderValue.h"
 #include "util/UtilExceptions.h"
 #include "util/ebString.h"
@@ -63,11 +64,6 @@ struct TTempFiles {
     for (const std::string& path : Paths) std::remove(path.c_str());
   }
 };
-
-bool FileExists(const std::string& path) {
-  std::error_code error;
-  return !path.empty() && std::filesystem::exists(path, error);
-}
 
 }  // namespace
 
