@@ -4,6 +4,7 @@
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IRDFGen.h"
 #include "ebobj/ebRemoteableStringList.h"
+#include "hl7client/HL7ClientExceptions.h"
 #include "hl7client/HL7Registrar.h"
 #include "hl7client/HL7SPQConnection.h"
 #include "hl7client/HL7SPRProcess.h"
@@ -31,7 +32,11 @@ class TCopiedRDT : public TebInterfacedObject, public virtual IRDT {
 
 }  // namespace
 
+#define HALYARD_EXCEPTION_TABLE "hl7client/HL7ClientExceptions.def"
+#include "util/ExceptionTableRegistration.inc"
+
 void RegisterHL7Client() {
+  RegisterExceptionTable();
   RegisterHL7Registrar();
   RegisterConfigSectionCalls();
   SetStoredProcedureClientAccessor([] { return TRef<IStoredProcedureClient>(MakeRef<TStoredProcedureClient>()); });
