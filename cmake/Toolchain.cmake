@@ -34,6 +34,11 @@ option(HALYARD_UNITY "Unity batches of test sources and generated sources" ${hal
 set(HALYARD_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# The class library's interfaces overload virtual operations by argument list on purpose (one
+# name, several forms, some overridden); GCC's -Wall does not warn of it, clang's does.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_options(-Wno-overloaded-virtual)
+endif()
 set(CMAKE_CXX_FLAGS_DEBUG "-O0 -g1")
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 

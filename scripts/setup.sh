@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config ccache mold lld
+  build-essential clang cmake ninja-build pkg-config ccache mold lld
   python3
   libgtest-dev libgmock-dev googletest libbenchmark-dev rapidjson-dev
   libsqlite3-dev libxml2-dev libxslt1-dev libtidy-dev zlib1g-dev libpcre2-dev libjpeg-dev

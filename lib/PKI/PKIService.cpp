@@ -212,7 +212,7 @@ std::string PKICertificateSummary(X509* certificate, bool hasPrivateKey) {
 }
 
 // The key-ring index as the place the tokens put their accepted card certificates.
-class TKeyIndexTokenSink : public IPKITokenCertificateSink {
+class TKeyIndexTokenSink final : public IPKITokenCertificateSink {
  public:
   explicit TKeyIndexTokenSink(TIndexedCertStorage& index) : FIndex(index) {}
   void AddReference(X509* certificate) override { FIndex.AddReference(certificate); }

@@ -36,7 +36,7 @@ constexpr const char* kDisconnectError = "Error disconnecting Active Sockets";
 constexpr const char* kDisconnectClosedLocation = "TSocketPool.DisconnectAll-1";
 constexpr const char* kDisconnectFailedLocation = "TSocketPool.DisconnectAll-2";
 
-void LogException(const std::exception& e, const char* location) {
+void LogPoolException(const std::exception& e, const char* location) {
   TRef<IebLog> log = FrameworkLog();
   if (!log) return;
   if (const auto* known = dynamic_cast<const Exception*>(&e)) {
@@ -60,7 +60,7 @@ TRef<IHL7Connect> TebHL7Client::ServerObject(const std::string& name) {
 }
 
 void TebHL7Client::HandleException(const std::exception& e) {
-  LogException(e, kHandleExceptionLocation);
+  LogPoolException(e, kHandleExceptionLocation);
   ExceptionFactory().ReRaiseException(this, e);
 }
 
@@ -173,10 +173,10 @@ void TSocketPool::DisconnectAllLocked() {
         other->Disconnect();
       }
     } catch (const EIdClosedSocket& e) {
-      LogException(e, kDisconnectClosedLocation);
+      LogPoolException(e, kDisconnectClosedLocation);
     } catch (const std::exception& e) {
       if (TRef<IebLog> log = FrameworkLog()) log->SendString(llError, kDisconnectError, "");
-      LogException(e, kDisconnectFailedLocation);
+      LogPoolException(e, kDisconnectFailedLocation);
       return;
     }
   }

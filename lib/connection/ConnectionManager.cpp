@@ -61,7 +61,7 @@ T ModuleValue(T TModuleState::*member) {
   return Module().*member;
 }
 
-void LogException(const std::exception& e, const char* place) {
+void LogManagerException(const std::exception& e, const char* place) {
   TRef<IebLog> log = FrameworkLog();
   if (!log) return;
   if (const auto* known = dynamic_cast<const Exception*>(&e))
@@ -230,7 +230,7 @@ void TConnectionManager::InitialiseGroup(const std::string& group) {
     FLastCheck = CurrentTime();
     FonLAN = connection->GetEncryptionType() == etNone;
   } catch (const std::exception& e) {
-    LogException(e, kInitialiseGroupPlace);
+    LogManagerException(e, kInitialiseGroupPlace);
     FServerContacted = false;
     FLastCheck = CurrentTime();
   }
@@ -244,7 +244,7 @@ void TConnectionManager::InitializeServer(const std::string& server) {
     FServerContacted = IsServerContactable(server);
     FLastCheck = CurrentTime();
   } catch (const std::exception& e) {
-    LogException(e, kInitializeServerPlace);
+    LogManagerException(e, kInitializeServerPlace);
     FServerContacted = false;
     FLastCheck = CurrentTime();
   }

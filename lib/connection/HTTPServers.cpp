@@ -35,8 +35,6 @@ namespace halyard {
 
 namespace {
 
-constexpr const char* kClientCertificateKey = "CLIENT_CERTIFICATE";
-constexpr const char* kTrustSystemCAsKey = "TRUST_SYSTEM_CERTIFICATE_AUTHORITIES";
 // Spelled as installations store it.
 constexpr const char* kUseSystemClientCertificatesKey = "USE_SYSTEM_CLIENT_CERITIFICATES";
 constexpr const char* kUseSessionResumptionKey = "USE_TLS_SESSION_RESUMPTION";

@@ -27,7 +27,6 @@ inline constexpr const char* kEmptyEncipheredMessage =
     "The enciphered message is empty; nothing was sent";
 inline constexpr const char* kSOAPNotImplemented = "SOAP not implemented";
 inline constexpr const char* kCindralNotImplemented = "CINDRAL not implemented";
-inline constexpr const char* kDisconnectedDuringSend = "Disconnected during Send";
 // The body of an administration request that has none of its own.
 inline constexpr const char* kAdminPlaceholderBody = "Quandrel";
 

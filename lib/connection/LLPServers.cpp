@@ -29,10 +29,7 @@ namespace {
 
 constexpr const char* kMaxFrameSizeKey = "MLLP_MAX_FRAME_SIZE";
 constexpr const char* kReplyTimeoutKey = "MLLP_REPLY_TIMEOUT";
-constexpr const char* kClientCertificateKey = "CLIENT_CERTIFICATE";
-constexpr const char* kTrustSystemCAsKey = "TRUST_SYSTEM_CERTIFICATE_AUTHORITIES";
-constexpr const char* kDisconnectedDuringSend = "Disconnected during Send";
-constexpr const char* kEncryptedStatus = "PGP Encrypted";
+constexpr const char* kPGPEncryptedStatus = "PGP Encrypted";
 constexpr const char* kInitiatingLLP = "User %s initiating Remote LLP Connection";
 constexpr const char* kInitiatingLLPBytes = "User initiating Remote LLP Connection";
 constexpr const char* kContactLocation = "TIdHL7Server.Internal_IsServerContactable";
@@ -131,7 +128,7 @@ std::string TIdHL7Server::Exchange(const std::string& payload, const std::string
     client->SetMaxFrameSize(FMaxFrameSize);
     client->SetRecvTimeout(FReplyTimeout);
     if (TRef<IStatusManager> status = FFramework->StatusManager())
-      status->SetStatusGylph(kEncryptedStatus, 3, 0);
+      status->SetStatusGylph(kPGPEncryptedStatus, 3, 0);
     FFramework->SendSecurityMessage(securityLine);
     HALYARD_ASSERT(!FServerEncryptionKey.empty(), kNoServerKey);
     const std::string enciphered =

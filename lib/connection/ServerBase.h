@@ -24,6 +24,11 @@ class IebStorage;
 inline constexpr const char* kServersSection = "SERVERS\\";
 // The key naming the server kind that reads a definition.
 inline constexpr const char* kClassNameKey = "CLASSNAME";
+// Keys of the TLS client settings that the HTTPS and the TLS MLLP kinds share.
+inline constexpr const char* kClientCertificateKey = "CLIENT_CERTIFICATE";
+inline constexpr const char* kTrustSystemCAsKey = "TRUST_SYSTEM_CERTIFICATE_AUTHORITIES";
+// What a send reports when the peer goes away before its reply.
+inline constexpr const char* kDisconnectedDuringSend = "Disconnected during Send";
 inline constexpr const char* kSingleServerDiscoverLAN =
     "TCommonServer.GetDiscoverLANAddress should not be called - only for server groups";
 inline constexpr const char* kLANPrefixDropped = "LOCALIP entry is not a numeric prefix: %s";

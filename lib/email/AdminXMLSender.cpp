@@ -30,7 +30,7 @@ TAdminProxyPoster& ProxyPoster() {
   return poster;
 }
 
-void LogException(const Exception& e, const std::string& place) {
+void LogAdminException(const Exception& e, const std::string& place) {
   if (TRef<IebLog> log = FrameworkLog()) log->SendException(e, place, false);
 }
 
@@ -81,7 +81,7 @@ bool TebAdminXMLSender::ExtractXMLAdminMessage(const std::string& message, std::
     return true;
   } catch (const Exception& e) {
     errorMessage = "ERROR:" + e.Message();
-    LogException(e, "TebAdminXMLSender.ExtractXMLAdminMessage");
+    LogAdminException(e, "TebAdminXMLSender.ExtractXMLAdminMessage");
     return false;
   }
 }
@@ -96,7 +96,7 @@ bool TebAdminXMLSender::CheckXMLAdminMessage(const std::string& message,
     return true;
   } catch (const Exception& e) {
     errorMessage = "ERROR:" + e.Message();
-    LogException(e, "TebAdminXMLSender.CheckXMLAdminMessage");
+    LogAdminException(e, "TebAdminXMLSender.CheckXMLAdminMessage");
     return false;
   }
 }
@@ -124,7 +124,7 @@ bool TebAdminXMLSender::SendAdminXmlJson(const std::string& xml) {
     comms->SetExceptOnError(wasExceptOnError);
     return comms->ResponseProperties()->ErrorCode() == 200;
   } catch (const Exception& e) {
-    LogException(e, "TebAdminXMLSender.SendAdminXmlJson");
+    LogAdminException(e, "TebAdminXMLSender.SendAdminXmlJson");
     return false;
   }
 }
@@ -140,7 +140,7 @@ bool TebAdminXMLSender::SendAdminXmlJsonViaProxy(const std::string& xml) {
     if (!poster) return false;
     return poster(AdminUploadURL(), json);
   } catch (const Exception& e) {
-    LogException(e, "TebAdminXMLSender.SendAdminXmlJsonViaProxy");
+    LogAdminException(e, "TebAdminXMLSender.SendAdminXmlJsonViaProxy");
     return false;
   }
 }

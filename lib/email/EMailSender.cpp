@@ -43,13 +43,13 @@ constexpr const char* kOversizeReportName = "oversizedXmlAdminReport";
 
 TRef<IebLog> Log() { return FrameworkLog(); }
 
-void LogString(int level, const std::string& msg, const std::string& value) {
+void LogSenderString(int level, const std::string& msg, const std::string& value) {
   if (TRef<IebLog> log = Log()) log->SendString(level, msg, value);
 }
 void LogInteger(int level, const std::string& msg, std::int64_t value) {
-  LogString(level, msg, std::to_string(value));
+  LogSenderString(level, msg, std::to_string(value));
 }
-void LogException(const Exception& e, const std::string& place) {
+void LogSenderException(const Exception& e, const std::string& place) {
   if (TRef<IebLog> log = Log()) log->SendException(e, place, false);
 }
 
@@ -218,7 +218,7 @@ void TEMailManager::SendAdmin(const std::string& body, const std::string& attach
     const std::size_t limit =
         static_cast<std::size_t>(std::max(config->GetMaxAdminEmailAttachmentSizeKB(), 0)) * 1024;
     if (size > limit) {
-      LogString(llError, "Oversized admin email message dropped. Subject", sentSubject);
+      LogSenderString(llError, "Oversized admin email message dropped. Subject", sentSubject);
       LogInteger(llError, "Oversized admin email message dropped. Size in bytes",
                  static_cast<std::int64_t>(size));
       return;
@@ -227,7 +227,7 @@ void TEMailManager::SendAdmin(const std::string& body, const std::string& attach
     const std::size_t limit =
         static_cast<std::size_t>(std::max(config->GetMaxAdminXmlReportSizeKB(), 0)) * 1024;
     if (size > limit) {
-      LogString(llError, "Oversized admin xml report dropped. Subject", sentSubject);
+      LogSenderString(llError, "Oversized admin xml report dropped. Subject", sentSubject);
       LogInteger(llError, "Oversized admin xml report dropped. Size in bytes",
                  static_cast<std::int64_t>(size));
       // A notice that is itself over the limit is only logged: it would otherwise ask for a
@@ -265,7 +265,7 @@ void TEMailManager::SendOversizeNotice(const std::string& subject, std::size_t s
               "", false);
   } catch (const Exception& e) {
     // Oversized reports never raise to their sender.
-    LogException(e, "TEMailManager.SendAdminMessage");
+    LogSenderException(e, "TEMailManager.SendAdminMessage");
   }
 }
 
@@ -352,7 +352,7 @@ void TEMailManager::RunSending(TThread& thread) {
     try {
       message->ExecuteInThread();
     } catch (const Exception& e) {
-      LogException(e, "TEmailThread.Execute");
+      LogSenderException(e, "TEmailThread.Execute");
       TRef<IEmailConfig> config = EmailConfig();
       const int seconds = dynamic_cast<const EHL7RoutingExternalError*>(&e)
                               ? config->GetWaitTimeOnEHL7RoutingExternalError_Secs()
@@ -408,9 +408,9 @@ bool TEMailManager::ScanFolder() {
       if (TRef<IebLog> log = Log()) {
         log->SendString(llError, "TLoadAndQueueEmailsThread.LoadFailedMessages", "File: %s", {path});
       }
-      LogException(e, "TLoadAndQueueEmailsThread.LoadFailedMessages-2");
+      LogSenderException(e, "TLoadAndQueueEmailsThread.LoadFailedMessages-2");
       if (!fs::remove(file, error) && error) {
-        LogException(EInOutError(error.message()), "TLoadAndQueueEmailsThread.LoadFailedMessages-3");
+        LogSenderException(EInOutError(error.message()), "TLoadAndQueueEmailsThread.LoadFailedMessages-3");
       }
       continue;
     }
@@ -423,7 +423,7 @@ bool TEMailManager::ScanFolder() {
                         {message->FailCount}, "File: %s", {path});
       }
       if (!fs::remove(file, error) && error) {
-        LogException(EInOutError(error.message()), "TLoadAndQueueEmailsThread.LoadFailedMessages-1");
+        LogSenderException(EInOutError(error.message()), "TLoadAndQueueEmailsThread.LoadFailedMessages-1");
       }
     }
   }

@@ -32,10 +32,10 @@ constexpr const char* kTempFileFailed =
     "Could not create save content to the temporary file for the email attachment";
 constexpr const char* kStoredOutboundName = "X-SNP-StoredOutboundName: ";
 
-void LogException(const Exception& e, const std::string& place) {
+void LogQueueException(const Exception& e, const std::string& place) {
   if (TRef<IebLog> log = FrameworkLog()) log->SendException(e, place, false);
 }
-void LogString(int level, const std::string& msg, const std::string& value) {
+void LogQueueString(int level, const std::string& msg, const std::string& value) {
   if (TRef<IebLog> log = FrameworkLog()) log->SendString(level, msg, value);
 }
 
@@ -85,7 +85,7 @@ void TBaseMessage::SendMessage() {
     return;
   }
   if (Trim(Mailserver).empty() || FMailTo.empty() || Trim(FMailTo.front()).empty()) {
-    LogString(llError, Format("Could not send %s", {PersistFile}), kInsufficient);
+    LogQueueString(llError, Format("Could not send %s", {PersistFile}), kInsufficient);
     throw EHL7RoutingInsufficientConfiguration(kInsufficient);
   }
   SendBySMTP();
@@ -112,7 +112,7 @@ void TBaseMessage::SendBySMTP() {
     try {
       SaveStringToFile(path, FAttachment[i]);
     } catch (const Exception& e) {
-      LogString(llError, "Could not send " + PersistFile, kTempFileFailed);
+      LogQueueString(llError, "Could not send " + PersistFile, kTempFileFailed);
       throw EHL7RoutingInternalError(std::string(kTempFileFailed) + " - " + Quoted(e.Message()));
     }
   }
@@ -157,7 +157,7 @@ void TBaseMessage::SendBySMTP() {
     client.Send(message);
     MessageSent = true;
   } catch (const Exception& e) {
-    LogException(e, "TBaseMessage.SendMessage");
+    LogQueueException(e, "TBaseMessage.SendMessage");
     if (client.Connected()) client.Disconnect();
     throw EHL7FailedMethod("The Email could not be sent - " + Quoted(e.Message()));
   }
@@ -184,14 +184,14 @@ void TBaseMessage::ExecuteInThread() {
     if (FileExists(PersistFile)) std::filesystem::remove(PersistFile);
   } catch (const std::exception& raised) {
     if (const auto* e = dynamic_cast<const Exception*>(&raised)) {
-      LogException(*e, "TBaseMessage.ExecuteInThread-1");
+      LogQueueException(*e, "TBaseMessage.ExecuteInThread-1");
     }
     ++FailCount;
     if (MessageSent) {
       std::error_code error;
       if (FileExists(PersistFile) && !std::filesystem::remove(PersistFile, error)) {
-        LogException(EInOutError(error.message()), "TBaseMessage.ExecuteInThread-2");
-        LogString(llError, "Failed to delete email file", PersistFile);
+        LogQueueException(EInOutError(error.message()), "TBaseMessage.ExecuteInThread-2");
+        LogQueueString(llError, "Failed to delete email file", PersistFile);
       }
       return;
     }

@@ -17,6 +17,7 @@
 #include "core/IoFaultInjection.h"
 #include "core/RetryOnEintr.h"
 #include "core/SysError.h"
+#include "platform/Paths.h"
 
 namespace halyard {
 
@@ -32,12 +33,6 @@ std::string RandomSuffix() {
   for (int digit = 0; digit < 12; ++digit, bits >>= 4)
     suffix += HexDigit(static_cast<unsigned>(bits), THexCase::Lower);
   return suffix;
-}
-
-std::string FolderOf(const std::string& fileName) {
-  const std::size_t slash = fileName.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : fileName.substr(0, slash);
 }
 
 // "<folder>/.<name>.<random>.tmp": in the target's folder, so the rename stays on one file
@@ -84,7 +79,7 @@ TAtomicFileWriter::TAtomicFileWriter(const std::string& fileName, std::optional<
   struct stat existing {};
   if (!wanted && ::stat(fileName.c_str(), &existing) == 0) wanted = existing.st_mode & 07777;
   const std::string name = NameOf(fileName);
-  RemoveUnheldTemporaryFiles(FolderOf(fileName),
+  RemoveUnheldTemporaryFiles(FolderOfFile(fileName),
                              [&](std::string_view entry) { return IsTempNameOf(entry, name); });
   // Created with 0666 less the umask, as any new file; fchmod then sets an explicit or kept mode.
   for (int attempt = 0; attempt < kNameAttempts && !FFile; ++attempt) {
@@ -184,7 +179,7 @@ void TAtomicFileWriter::Commit() {
   FCommitted = true;
   FHold.Close();
   // Makes the rename itself durable; the new content is in place whatever this gives.
-  TScopedFd folder(::open(FolderOf(FFileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  TScopedFd folder(::open(FolderOfFile(FFileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder) ::fsync(folder.Get());
 }
 

@@ -478,18 +478,12 @@ std::shared_ptr<TKeyNode> LoadForRead(TKeyRoot root, TKeyStoreCache* cache = nul
   throw EOSError("Cannot write key store \"" + fileName + "\". " + ErrnoText(error));
 }
 
-std::string FolderOf(const std::string& fileName) {
-  std::size_t slash = fileName.rfind(PathDelim);
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : fileName.substr(0, slash);
-}
-
 // Makes the store's folder when missing: private for the user, readable by all for the machine.
 void EnsureStoreFolder(const std::string& fileName, TKeyRoot root) {
-  std::string folder = FolderOf(fileName);
+  std::string folder = FolderOfFile(fileName);
   if (DirectoryExists(folder)) return;
   mode_t mode = root == krCurrentUser ? 0700 : 0755;
-  std::string parent = FolderOf(folder);
+  std::string parent = FolderOfFile(folder);
   errno = 0;
   if (!ForceDirectories(parent)) RaiseWriteError(fileName, errno != 0 ? errno : EACCES);
   if (::mkdir(folder.c_str(), mode) == 0) {
@@ -551,7 +545,7 @@ void RemoveAbandonedTempFiles(const std::string& fileName) {
     if (!swept.insert(fileName).second) return;
   }
   const std::string storeName = fileName.substr(fileName.rfind(PathDelim) + 1);
-  std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(FolderOf(fileName).c_str()), ::closedir);
+  std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(FolderOfFile(fileName).c_str()), ::closedir);
   if (!entries) return;
   while (const dirent* entry = ::readdir(entries.get())) {
     if (IsAbandonedTempName(entry->d_name, storeName))

@@ -38,7 +38,7 @@ std::uint32_t Swapped(std::uint32_t value, bool reverse) {
 
 // Reads up to `size` bytes at `offset`; the record is cleared first, so a short file leaves
 // zeros behind and fails the magic tests.
-void ReadRecordAt(TStream& stream, std::int64_t offset, void* record, std::int64_t size) {
+void ReadRecordOrZerosAt(TStream& stream, std::int64_t offset, void* record, std::int64_t size) {
   std::fill_n(static_cast<char*>(record), size, '\0');
   stream.Seek(offset, soBeginning);
   stream.Read(record, size);
@@ -61,7 +61,7 @@ bool TMachOFile::LoadFile(const std::string& executableFile) {
 bool TMachOFile::LoadStream(std::uint32_t offset, TStream& stream) {
   using namespace MachOutils;
   Clear();
-  ReadRecordAt(stream, offset, &FMach_header, sizeof FMach_header);
+  ReadRecordOrZerosAt(stream, offset, &FMach_header, sizeof FMach_header);
   switch (FMach_header.magic) {
     case kMachMagic32:
       FMach32 = true;
@@ -170,7 +170,7 @@ bool TFATFile::LoadFile(const std::string& executableFile) {
   FReverseEndian = false;
   FTargetPlatforms.clear();
   Ffs = std::make_unique<TFileStream>(executableFile, fmOpenRead | fmShareDenyWrite);
-  ReadRecordAt(*Ffs, 0, &Ffat_header, sizeof Ffat_header);
+  ReadRecordOrZerosAt(*Ffs, 0, &Ffat_header, sizeof Ffat_header);
   if (Ffat_header.magic == kFatMagic) {
     FFAT = true;
   } else if (Ffat_header.magic == kFatCigam) {
@@ -190,7 +190,7 @@ bool TFATFile::LoadFile(const std::string& executableFile) {
   TMachOFile slice;
   std::vector<std::string> platforms;
   for (std::int64_t archIndex = 0; archIndex < archCount; ++archIndex) {
-    ReadRecordAt(*Ffs, kFatHeaderSize + kFatArchSize * archIndex, &Ffat_arch, sizeof Ffat_arch);
+    ReadRecordOrZerosAt(*Ffs, kFatHeaderSize + kFatArchSize * archIndex, &Ffat_arch, sizeof Ffat_arch);
     // A slice that is not Mach-O still counts; its reader then names it "-unknown".
     slice.LoadStream(Swapped(Ffat_arch.offset, FReverseEndian), *Ffs);
     platforms.push_back(slice.TargetPlatform());

@@ -19,6 +19,7 @@
 #include "core/SysError.h"
 #include "core/ebLogIntf.h"
 #include "platform/AtomicFile.h"
+#include "platform/Paths.h"
 
 namespace halyard {
 
@@ -33,12 +34,6 @@ std::map<std::string, TMachineSecretKey>& Keys() {
 std::map<std::string, TEncipheredValuesProbe>& Probes() {
   static std::map<std::string, TEncipheredValuesProbe> probes;
   return probes;
-}
-
-std::string FolderOf(const std::string& fileName) {
-  const std::size_t slash = fileName.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : fileName.substr(0, slash);
 }
 
 bool Fail(std::string& reason, const std::string& text) {
@@ -120,7 +115,7 @@ void LogKeyMade(const std::string& fileName) {
 
 // Makes the key file unless it exists; true when it exists afterwards.
 bool MakeKeyFile(const std::string& fileName, std::string& reason) {
-  const std::string folder = FolderOf(fileName);
+  const std::string folder = FolderOfFile(fileName);
   struct stat folderStat {};
   if (::stat(folder.c_str(), &folderStat) != 0)
     return Fail(reason, fileName + ": " + ErrnoText(errno));
@@ -166,7 +161,7 @@ bool MakeKeyFile(const std::string& fileName, std::string& reason) {
 // folder's group.
 bool IsGroupSharedKey(const std::string& fileName, const struct stat& fileStat) {
   struct stat folderStat {};
-  return ::stat(FolderOf(fileName).c_str(), &folderStat) == 0 && (folderStat.st_mode & S_IWGRP) &&
+  return ::stat(FolderOfFile(fileName).c_str(), &folderStat) == 0 && (folderStat.st_mode & S_IWGRP) &&
          fileStat.st_gid == folderStat.st_gid && (fileStat.st_mode & 07777 & ~mode_t{0640}) == 0;
 }
 

@@ -98,6 +98,12 @@ std::string ExcludeTrailingPathDelimiter(const std::string& path) {
   return path;
 }
 
+std::string FolderOfFile(const std::string& fileName) {
+  const std::size_t slash = fileName.rfind(PathDelim);
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : fileName.substr(0, slash);
+}
+
 bool ForceDirectories(const std::string& path) {
   if (path.empty()) return false;
   std::string folder = ExcludeTrailingPathDelimiter(path);

@@ -31,6 +31,10 @@ std::string IncludeTrailingPathDelimiter(const std::string& path);
 // Removes one trailing delimiter: "/" gives "".
 std::string ExcludeTrailingPathDelimiter(const std::string& path);
 
+// The folder part of a file name, without its trailing delimiter: "." when the name has no folder,
+// "/" for a file in the root.
+std::string FolderOfFile(const std::string& fileName);
+
 // Makes the folder and every missing parent (new folders get mode 0777 less the umask). True when
 // the folder exists afterwards; false for an empty path or when a part cannot be made.
 bool ForceDirectories(const std::string& path);

@@ -47,6 +47,11 @@ std::string DataTimeToText(TDateTime value) {
   return TimeToStr(value, FormatSettings());
 }
 
+bool DataTextAsIs(const std::string& text, std::string& value) {
+  value = text;
+  return true;
+}
+
 bool DataTextToInteger(const std::string& text, std::int64_t& value) {
   return TryStrToInt64(text, value);
 }

@@ -287,6 +287,8 @@ std::string DataExtendedToText(double value);
 std::string DataDateToText(TDateTime value);
 std::string DataDateTimeToText(TDateTime value);
 std::string DataTimeToText(TDateTime value);
+// The text itself: the reader of text values, beside the converting readers below.
+bool DataTextAsIs(const std::string& text, std::string& value);
 bool DataTextToInteger(const std::string& text, std::int64_t& value);
 bool DataTextToBoolean(const std::string& text, bool& value);
 bool DataTextToExtended(const std::string& text, double& value);

@@ -17,11 +17,6 @@ constexpr const char* kNoDate = "Failed to retrieve date value with name \"%s\".
 constexpr const char* kNoDateTime = "Failed to retrieve datetime value with name \"%s\".";
 constexpr const char* kNoTime = "Failed to retrieve time value with name \"%s\".";
 
-bool TextAsIs(const std::string& text, std::string& value) {
-  value = text;
-  return true;
-}
-
 }  // namespace
 
 TData::TData() = default;
@@ -66,7 +61,7 @@ T TData::GetAs(const std::string& name, bool (*convert)(const std::string&, T&),
 }
 
 std::string TData::GetProperty(const std::string& name) {
-  return GetAs<std::string>(name, TextAsIs, kNoString);
+  return GetAs<std::string>(name, DataTextAsIs, kNoString);
 }
 void TData::SetProperty(const std::string& name, const std::string& value) {
   Add(name, value);
@@ -247,7 +242,7 @@ bool TData::Exists(const std::string& name) {
 }
 
 bool TData::Exists(const std::string& name, std::string& value) {
-  return ExistsAs<std::string>(name, value, TextAsIs);
+  return ExistsAs<std::string>(name, value, DataTextAsIs);
 }
 bool TData::Exists(const std::string& name, std::int64_t& value) {
   return ExistsAs<std::int64_t>(name, value, DataTextToInteger);

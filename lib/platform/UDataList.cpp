@@ -13,18 +13,13 @@ namespace halyard {
 
 namespace {
 
-constexpr const char* kNoString = "Failed to retrieve string on index %d for name \"%s\".";
-constexpr const char* kNoInteger = "Failed to retrieve integer on index %d for name \"%s\".";
-constexpr const char* kNoBoolean = "Failed to retrieve boolean on index %d for name \"%s\".";
-constexpr const char* kNoExtended = "Failed to retrieve extended on index %d for name \"%s\".";
-constexpr const char* kNoDate = "Failed to retrieve date on index %d for name \"%s\".";
-constexpr const char* kNoDateTime = "Failed to retrieve datetime on index %d for name \"%s\".";
-constexpr const char* kNoTime = "Failed to retrieve time on index %d for name \"%s\".";
-
-bool TextAsIs(const std::string& text, std::string& value) {
-  value = text;
-  return true;
-}
+constexpr const char* kNoStringAt = "Failed to retrieve string on index %d for name \"%s\".";
+constexpr const char* kNoIntegerAt = "Failed to retrieve integer on index %d for name \"%s\".";
+constexpr const char* kNoBooleanAt = "Failed to retrieve boolean on index %d for name \"%s\".";
+constexpr const char* kNoExtendedAt = "Failed to retrieve extended on index %d for name \"%s\".";
+constexpr const char* kNoDateAt = "Failed to retrieve date on index %d for name \"%s\".";
+constexpr const char* kNoDateTimeAt = "Failed to retrieve datetime on index %d for name \"%s\".";
+constexpr const char* kNoTimeAt = "Failed to retrieve time on index %d for name \"%s\".";
 
 }  // namespace
 
@@ -92,43 +87,43 @@ T TDataList::GetAs(std::int32_t row, const std::string& column,
 }
 
 std::string TDataList::GetValue(std::int32_t row, const std::string& column) {
-  return GetAs<std::string>(row, column, TextAsIs, kNoString);
+  return GetAs<std::string>(row, column, DataTextAsIs, kNoStringAt);
 }
 void TDataList::SetValue(std::int32_t row, const std::string& column, const std::string& value) {
   Add(row, column, value);
 }
 std::int64_t TDataList::GetValueInteger(std::int32_t row, const std::string& column) {
-  return GetAs<std::int64_t>(row, column, DataTextToInteger, kNoInteger);
+  return GetAs<std::int64_t>(row, column, DataTextToInteger, kNoIntegerAt);
 }
 void TDataList::SetValueInteger(std::int32_t row, const std::string& column, std::int64_t value) {
   Add(row, column, value);
 }
 bool TDataList::GetValueBoolean(std::int32_t row, const std::string& column) {
-  return GetAs<bool>(row, column, DataTextToBoolean, kNoBoolean);
+  return GetAs<bool>(row, column, DataTextToBoolean, kNoBooleanAt);
 }
 void TDataList::SetValueBoolean(std::int32_t row, const std::string& column, bool value) {
   Add(row, column, value);
 }
 double TDataList::GetValueExtended(std::int32_t row, const std::string& column) {
-  return GetAs<double>(row, column, DataTextToExtended, kNoExtended);
+  return GetAs<double>(row, column, DataTextToExtended, kNoExtendedAt);
 }
 void TDataList::SetValueExtended(std::int32_t row, const std::string& column, double value) {
   Add(row, column, value);
 }
 TDateTime TDataList::GetValueDate(std::int32_t row, const std::string& column) {
-  return GetAs<TDateTime>(row, column, DataTextToDate, kNoDate);
+  return GetAs<TDateTime>(row, column, DataTextToDate, kNoDateAt);
 }
 void TDataList::SetValueDate(std::int32_t row, const std::string& column, TDateTime value) {
   AddDate(row, column, value);
 }
 TDateTime TDataList::GetValueDateTime(std::int32_t row, const std::string& column) {
-  return GetAs<TDateTime>(row, column, DataTextToDateTime, kNoDateTime);
+  return GetAs<TDateTime>(row, column, DataTextToDateTime, kNoDateTimeAt);
 }
 void TDataList::SetValueDateTime(std::int32_t row, const std::string& column, TDateTime value) {
   AddDateTime(row, column, value);
 }
 TDateTime TDataList::GetValueTime(std::int32_t row, const std::string& column) {
-  return GetAs<TDateTime>(row, column, DataTextToTime, kNoTime);
+  return GetAs<TDateTime>(row, column, DataTextToTime, kNoTimeAt);
 }
 void TDataList::SetValueTime(std::int32_t row, const std::string& column, TDateTime value) {
   AddTime(row, column, value);
@@ -287,7 +282,7 @@ TRef<IDataList> TDataList::AddTime(std::int32_t row, const std::string& column, 
 }
 
 bool TDataList::Exists(std::int32_t row, const std::string& column, std::string& value) {
-  return ExistsAs<std::string>(row, column, value, TextAsIs);
+  return ExistsAs<std::string>(row, column, value, DataTextAsIs);
 }
 bool TDataList::Exists(std::int32_t row, const std::string& column, std::int64_t& value) {
   return ExistsAs<std::int64_t>(row, column, value, DataTextToInteger);

@@ -50,7 +50,7 @@ TShellCommands& CurrentShellCommands() {
 }
 
 // The folder part of a path with its trailing delimiter; "" when it has none.
-std::string FolderOf(const std::string& path) {
+std::string FolderWithDelimiter(const std::string& path) {
   const std::size_t delimiter = path.rfind(PathDelim);
   return delimiter == std::string::npos ? std::string() : path.substr(0, delimiter + 1);
 }
@@ -192,7 +192,7 @@ void RunProgram(const std::string& exeName, const std::vector<std::string>& para
   TSpawnRequest request;
   request.Arguments.push_back(exeName);
   request.Arguments.insert(request.Arguments.end(), params.begin(), params.end());
-  request.WorkingDirectory = FolderOf(exeName);
+  request.WorkingDirectory = FolderWithDelimiter(exeName);
   SpawnDetached(request);
 }
 
@@ -350,7 +350,7 @@ void TebLauncher::LaunchShell() {
 }
 
 void TebLauncher::LaunchCapture() {
-  if (FStartDir.empty()) FStartDir = FolderOf(FFileName);
+  if (FStartDir.empty()) FStartDir = FolderWithDelimiter(FFileName);
   if (!DirectoryExists(FStartDir))
     throw EWinExError(kStartingDirectory + FStartDir + kDoesNotExist);
 

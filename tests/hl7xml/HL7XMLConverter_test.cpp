@@ -58,8 +58,8 @@ TEST_F(HL7XMLConverterTest, XMLFollowsTheV2Encoding) {
       // Separator escapes decoded, other escapes kept as elements, markup escaped.
       "<OBX.5>Line one<escape V=\".br\"/>Fasting | 8^h \\ &amp; ~ &lt;tag&gt;</OBX.5>",
       // An untyped field names its parts after itself.
-      "<ZPP.2><HD.1><HD.1.1>local</HD.1.1><HD.1.2>sub</HD.1.2>"
-      "<HD.1.4>part</HD.1.4></HD.1><HD.2>x</HD.2></ZPP.2>",
+      ("<ZPP.2><HD.1><HD.1.1>local</HD.1.1><HD.1.2>sub</HD.1.2>"
+       "<HD.1.4>part</HD.1.4></HD.1><HD.2>x</HD.2></ZPP.2>"),
       "<NTE.3><NTE.3.1>a</NTE.3.1><NTE.3.3>b</NTE.3.3></NTE.3>",
   };
   for (const char* piece : expected) EXPECT_NE(xml.find(piece), std::string::npos) << piece << "\n" << xml;

@@ -172,7 +172,8 @@ TEST(JSONNumber, KeepsOnlyTextInNormalForm) {
   // Past the range of a double, in normal form or not; an exponent without digits.
   const std::pair<const char*, const char*> refused[] = {
       {"1e1000", "1e1000"}, {"1e01000", "1e1000"}, {"1e", "1e"}, {"1e+", "1e+"}};
-  for (const auto& [text, normal] : refused) {
+  for (const auto& [given, normal] : refused) {
+    const char* text = given;
     SCOPED_TRACE(text);
     ExpectRaises<EConvertError>([&] { MakeRef<TJSONNumber>(std::string_view(text)); },
                                 "'" + std::string(normal) + "' is not a valid floating point value");

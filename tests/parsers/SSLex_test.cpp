@@ -284,11 +284,11 @@ TEST(SSLex, OneByteTokensTakenAtOnceMatchTheFullScan) {
     EXPECT_EQ(run(grammar, c.input, false), run(grammar, c.input, true));
   }
   TTestGrammar json("%name J\n%lexer JL\n1 LB \\{\n2 C ,\n3 NL \\n\n4 LP \\( %push inner\n%state inner\n5 RP \\) %pop\n");
-  EXPECT_NE(json.Lex().OneByteTokens(0)['{'].token, SSLexTable::kNoOneByteToken);
-  EXPECT_NE(json.Lex().OneByteTokens(0)[','].token, SSLexTable::kNoOneByteToken);
-  EXPECT_EQ(json.Lex().OneByteTokens(0)['\n'].token, SSLexTable::kNoOneByteToken);
-  EXPECT_EQ(json.Lex().OneByteTokens(0)['('].token, SSLexTable::kNoOneByteToken);
-  EXPECT_EQ(json.Lex().OneByteTokens(0)['x'].token, SSLexTable::kNoOneByteToken);
+  EXPECT_NE(json.Lex().OneByteTokens(0)[static_cast<unsigned char>('{')].token, SSLexTable::kNoOneByteToken);
+  EXPECT_NE(json.Lex().OneByteTokens(0)[static_cast<unsigned char>(',')].token, SSLexTable::kNoOneByteToken);
+  EXPECT_EQ(json.Lex().OneByteTokens(0)[static_cast<unsigned char>('\n')].token, SSLexTable::kNoOneByteToken);
+  EXPECT_EQ(json.Lex().OneByteTokens(0)[static_cast<unsigned char>('(')].token, SSLexTable::kNoOneByteToken);
+  EXPECT_EQ(json.Lex().OneByteTokens(0)[static_cast<unsigned char>('x')].token, SSLexTable::kNoOneByteToken);
 }
 
 // The automaton state after trailing blanks is where a scan of them stops, with or without the
@@ -305,7 +305,7 @@ TEST(SSLex, StateAfterTrailingBlanksIsTheBlankTokensState) {
   EXPECT_NE(lex.State(), afterWord);
   // The state the automaton reaches on a blank from the start.
   const auto& view = grammar.Lex().View();
-  const std::uint32_t blank = view.next[view.states[0].start + view.byteClass[' ']] & grammar::kLexOffsetMask;
+  const std::uint32_t blank = view.next[view.states[0].start + view.byteClass[static_cast<unsigned char>(' ')]] & grammar::kLexOffsetMask;
   EXPECT_EQ(lex.State(), static_cast<int>(blank / view.classCount));
 }
 

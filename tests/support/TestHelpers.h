@@ -33,11 +33,13 @@ void ExpectRaises(const std::function<void()>& call, const std::string& message)
   try {
     call();
     ADD_FAILURE() << "nothing raised, expected " << typeid(E).name() << " \"" << message << "\"";
-  } catch (const E& e) {
-    EXPECT_EQ(e.Message(), message);
   } catch (const Exception& e) {
-    ADD_FAILURE() << "raised " << e.ClassName() << " \"" << e.Message() << "\", expected \""
-                  << message << "\"";
+    // One handler, so that E = Exception itself is not a second handler for the same class.
+    if (dynamic_cast<const E*>(&e) != nullptr)
+      EXPECT_EQ(e.Message(), message);
+    else
+      ADD_FAILURE() << "raised " << e.ClassName() << " \"" << e.Message() << "\", expected \""
+                    << message << "\"";
   }
 }
 

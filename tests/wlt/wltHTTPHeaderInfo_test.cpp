@@ -40,8 +40,9 @@ TEST(WltHttpHeaderStringList, EveryWayInRefusesControlCharacters) {
        [](TwltHttpHeaderStringList& l, const std::string& v) { l.SetValue(v, "x"); }},
   };
   for (const Case& c : cases) {
-    for (const auto& [wayName, way] : ways) {
-      SCOPED_TRACE(c.Value + " via " + wayName);
+    for (const auto& entry : ways) {
+      const auto& way = entry.second;
+      SCOPED_TRACE(c.Value + " via " + entry.first);
       TwltHttpHeaderStringList list;
       list.Add("First: 1");
       if (c.Refused) {

@@ -28,8 +28,8 @@ class THDImmutableList : public TebInterfacedObject, public virtual IHL7HDList {
   TRef<IHL7HD> GetItem(std::int32_t index) override;
   std::int32_t Add(const TRef<IHL7HD>& hd) override;
   void Delete(std::int32_t index) override;
-  void Swap(std::int32_t index1, std::int32_t index2);
-  void Delete_Invalid_Items();
+  void Swap(std::int32_t index1, std::int32_t index2) override;
+  void Delete_Invalid_Items() override;
 
  private:
   std::vector<TRef<IHL7HD>> FList;
