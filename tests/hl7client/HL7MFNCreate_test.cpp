@@ -388,6 +388,10 @@ TEST_F(TMFNCreateTest, RecordsOfTheDirectoryAndTheStaffList) {
   twoZDL.LoadFromString("MSH|^~\\&|A|B\rZDL|^A\rPID|1\rZDL|^B\r");
   EXPECT_EQ(mfn.UpdateZDLRoutingRecords(twoZDL.HL7Decoder(), "Other"), 2);
 
+  mfn.Delete_or_Inactivate_STF(17, false);
+  EXPECT_EQ(TER7Fields(Main->Requests().back().Body).Field(2, 1), "MDC");
+  EXPECT_EQ(TER7Fields(Main->Requests().back().Body).Field(2, 4), "17");
+
   mfn.UpdateConfigSection("EMPTY", true);
   EXPECT_EQ(TER7Fields(Main->Requests().back().Body).Field(2, 4), "EMPTY");
 
