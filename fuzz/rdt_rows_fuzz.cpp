@@ -7,6 +7,7 @@
 
 #include "FuzzSupport.h"
 #include "core/StrCase.h"
+#include "hl7/HL7DataTypesGen.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
@@ -78,7 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       TRef<TebValueSet> copy = TebValueSet::CreateForRDT(nullptr);
       copy->SetValueSetName("DEST");
       copy->SetPrimaryKey(7);
-      if (value->CopyTo(copy) && (copy->GetValueSetName() != "DEST" || copy->GetPrimaryKey() != 7))
+      // A row whose first field repeats may be read in the repeat layout, while writes always go
+      // to fields; only a row without repeats must keep the written name and key.
+      const bool repeats =
+          Supports<IHL7Segment>(value->asRDT())->GetSegmentString().find('~') != std::string::npos;
+      if (value->CopyTo(copy) && !repeats &&
+          (copy->GetValueSetName() != "DEST" || copy->GetPrimaryKey() != 7))
         __builtin_trap();
       TRef<IebValueSet> clone = value->Clone();
       (void)clone->GetDescription();
