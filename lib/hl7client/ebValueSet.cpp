@@ -66,21 +66,24 @@ TRef<TebValueSet> TebValueSet::CreateForPL(const TRef<IHL7PL>& pl) {
   return value;
 }
 
-bool TebValueSet::CopyTo(const TRef<IebValueSet>& dest) {
-  TRef<IRDT> destRow = dest->asRDT();
-  if (ValueSetContentDigest(FRDT) == ValueSetContentDigest(destRow)) return false;
+void CopyValueRow(const TRef<IebValueSet>& source, const TRef<IebValueSet>& dest) {
   const std::string name = dest->GetValueSetName();
   const std::int32_t key = dest->GetPrimaryKey();
   const std::int32_t updateNumber = dest->GetUpdateNumber();
   const std::string owner = dest->GetID();
   const std::string dataType = dest->GetDataType();
-  AssignRDT(FRDT, destRow, false, THL7Version::hl7v2_3_1);
+  AssignRDT(source->asRDT(), dest->asRDT(), false, THL7Version::hl7v2_3_1);
   dest->SetPrimaryKey(key);
   dest->SetUpdateNumber(updateNumber);
   dest->SetValueSetName(name);
   dest->SetID(owner);
   dest->SetDataType(dataType);
   if (dest->GetStatus() == vsUnchanged) dest->SetStatus(vsEdited);
+}
+
+bool TebValueSet::CopyTo(const TRef<IebValueSet>& dest) {
+  if (ValueSetContentDigest(FRDT) == ValueSetContentDigest(dest->asRDT())) return false;
+  CopyValueRow(TRef<IebValueSet>(this), dest);
   return true;
 }
 

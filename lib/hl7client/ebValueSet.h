@@ -99,6 +99,10 @@ class TebValueSet : public TebInterfacedObject,
   std::string fSavedDesc;
 };
 
+// Copies `source`'s whole row over `dest`'s, then writes back dest's name, key, update number,
+// owner and data type; an unchanged dest becomes edited, whatever the rows held.
+void CopyValueRow(const TRef<IebValueSet>& source, const TRef<IebValueSet>& dest);
+
 // The lower-case hexadecimal MD5 of column 3 and of every column from 6 to the row's last,
 // joined without separators; rows that differ only in name, key, update number, data type or
 // owner have the same digest.

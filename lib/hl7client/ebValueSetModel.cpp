@@ -10,7 +10,6 @@
 #include "core/ebCreationLock.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
-#include "hl7/segments/HL7RDTMessageObjects.h"
 #include "hl7client/HL7MFNCreate.h"
 #include "hl7client/ebValueSet.h"
 
@@ -248,18 +247,8 @@ TRef<IebValueSet> TebValueSetModel::AddExistingValueToProvider(const std::string
   TRef<IebValueSet> target = values.ValueByDesc(valueSet->GetDescription());
   if (!target) target = values.ValueBySavedDesc(valueSet->GetSavedDesc());
   if (target) {
-    const std::string name = target->GetValueSetName();
-    const std::int32_t key = target->GetPrimaryKey();
-    const std::int32_t updateNumber = target->GetUpdateNumber();
-    const std::string owner = target->GetID();
-    const std::string dataType = target->GetDataType();
-    AssignRDT(valueSet->asRDT(), target->asRDT(), false, THL7Version::hl7v2_3_1);
-    target->SetPrimaryKey(key);
-    target->SetUpdateNumber(updateNumber);
-    target->SetValueSetName(name);
-    target->SetID(owner);
-    target->SetDataType(dataType);
-    if (target->GetStatus() == vsUnchanged) target->SetStatus(vsEdited);
+    // The copy of CopyTo without its comparison: the target is marked even when nothing differs.
+    CopyValueRow(valueSet, target);
     return target;
   }
   const std::int32_t key = NextPrimaryKey();
