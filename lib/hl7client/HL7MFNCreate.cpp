@@ -224,6 +224,7 @@ void TMFNCreate::CheckForErrors() {
 void TMFNCreate::DoctorUpdate(const char* operation, const std::vector<TRef<ISTF>>& list,
                               const TRef<IHL7HD>& assigningFacility,
                               TRecordLevelEventCode eventType) {
+  // The code is checked first, also when no record carries it.
   const std::string code = RecordLevelEventCodeToStr(eventType);
   const TMFNOperation& row = Begin(operation);
   if (assigningFacility)
@@ -253,8 +254,6 @@ void TMFNCreate::ExecuteDoctorUpdateMessageList(const std::vector<TRef<ISTF>>& l
                                                 const TRef<IHL7HD>& assigningFacility,
                                                 TRecordLevelEventCode eventType,
                                                 THL7MessageType messageType) {
-  // The code is checked even when there is no record to carry it.
-  RecordLevelEventCodeToStr(eventType);
   DoctorUpdate("ExecuteDoctorUpdateMessageList", list, assigningFacility, eventType);
   Send(MFNOperation("ExecuteDoctorUpdateMessageList"), {}, messageType);
 }
