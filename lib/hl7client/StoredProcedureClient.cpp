@@ -8,6 +8,7 @@
 #include "hl7client/HL7Registrar.h"
 #include "hl7client/HL7SPQConnection.h"
 #include "hl7client/HL7SPRProcess.h"
+#include "hl7client/ebValueSetModel.h"
 
 namespace halyard {
 namespace {
@@ -39,6 +40,7 @@ void RegisterHL7Client() {
   RegisterExceptionTable();
   RegisterHL7Registrar();
   RegisterConfigSectionCalls();
+  RegisterValueSetModel();
   SetStoredProcedureClientAccessor([] { return TRef<IStoredProcedureClient>(MakeRef<TStoredProcedureClient>()); });
 }
 
