@@ -8,6 +8,7 @@
 #include "hl7client/HL7Registrar.h"
 #include "hl7client/HL7SPQConnection.h"
 #include "hl7client/HL7SPRProcess.h"
+#include "hl7client/ebPostCode.h"
 
 namespace halyard {
 namespace {
@@ -39,11 +40,13 @@ void RegisterHL7Client() {
   RegisterExceptionTable();
   RegisterHL7Registrar();
   RegisterConfigSectionCalls();
+  RegisterPostCode();
   SetStoredProcedureClientAccessor([] { return TRef<IStoredProcedureClient>(MakeRef<TStoredProcedureClient>()); });
 }
 
 void UnregisterHL7Client() {
   UnregisterHL7Registrar();
+  UnregisterPostCode();
   SetConfigSectionCalls({});
   SetStoredProcedureClientAccessor(nullptr);
 }
