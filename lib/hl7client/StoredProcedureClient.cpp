@@ -8,6 +8,7 @@
 #include "hl7client/HL7Registrar.h"
 #include "hl7client/HL7SPQConnection.h"
 #include "hl7client/HL7SPRProcess.h"
+#include "hl7client/HL7VirtualFiles.h"
 #include "hl7client/ebPostCode.h"
 
 namespace halyard {
@@ -47,6 +48,7 @@ void RegisterHL7Client() {
 void UnregisterHL7Client() {
   UnregisterHL7Registrar();
   UnregisterPostCode();
+  ReleaseClientHL7Files();
   SetConfigSectionCalls({});
   SetStoredProcedureClientAccessor(nullptr);
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -79,6 +80,10 @@ class THL7LoopbackTest : public TServerStoreTest {
         reply.SilentClose = true;
         return reply;
       }
+      if (FResponder) {
+        std::string reply = FResponder(key, request.Body);
+        if (!reply.empty()) return testnet::THttpReply::Text(200, "OK", reply, "application/x-pki");
+      }
       auto found = FScript.find(key);
       if (found == FScript.end())
         return testnet::THttpReply::ErrorMemento("EHL7UnknownMethod", "No procedure " + key);
@@ -133,6 +138,9 @@ class THL7LoopbackTest : public TServerStoreTest {
   std::vector<std::string> FCalled;
   std::vector<std::string> FBodies;
   bool FSilent = false;
+  // Asked first (under FLock) with the script key and the request; an empty answer falls back to
+  // the script.
+  std::function<std::string(const std::string& key, const std::string& body)> FResponder;
   TRef<TConnectionManager> FManager;
 };
 

@@ -104,8 +104,6 @@ TEST_F(PostCodeTest, PartialAnswersAreFalseWithWhatCameFilledIn) {
 }
 
 TEST_F(PostCodeTest, AFailedExchangeAnswersEmptyAndLogsOneEntryPerCall) {
-  TRef<TLinesLog> log = MakeRef<TLinesLog>();
-  RunningTestFramework().FLog = log;
   // A reply without rows, then a server that closes without answering.
   Script("GetPostCode", std::string(kLoopbackReplyHeader) + "QAK||OK\r");
   EXPECT_EQ(FPostCode.GetPostCode("AU", "VIC", "Melbourne"), "");
@@ -125,7 +123,7 @@ TEST_F(PostCodeTest, AFailedExchangeAnswersEmptyAndLogsOneEntryPerCall) {
                              "TebPostCode.GetPostcodesforCity",
                              "TebPostCode.GetCityStateForPostcode",
                              "TebPostCode.GetMatchingCities"};
-  const std::vector<std::string> lines = log->Lines();
+  const std::vector<std::string> lines = FLog->Lines();
   for (const char* location : locations) {
     SCOPED_TRACE(location);
     int count = 0;
@@ -133,7 +131,6 @@ TEST_F(PostCodeTest, AFailedExchangeAnswersEmptyAndLogsOneEntryPerCall) {
       if (line.find(location) != std::string::npos) ++count;
     EXPECT_EQ(count, 1);
   }
-  RunningTestFramework().FLog = nullptr;
 }
 
 TEST_F(PostCodeTest, TheServiceIsMadeFromTheRegistryOnlyOnceRegistered) {
