@@ -10,6 +10,7 @@
 #include "hl7client/HL7SPRProcess.h"
 #include "hl7client/HL7VirtualFiles.h"
 #include "hl7client/ebPostCode.h"
+#include "hl7client/ebRESTEnablerCacheClient.h"
 
 namespace halyard {
 namespace {
@@ -42,12 +43,14 @@ void RegisterHL7Client() {
   RegisterHL7Registrar();
   RegisterConfigSectionCalls();
   RegisterPostCode();
+  RegisterRESTEnablerCacheClient();
   SetStoredProcedureClientAccessor([] { return TRef<IStoredProcedureClient>(MakeRef<TStoredProcedureClient>()); });
 }
 
 void UnregisterHL7Client() {
   UnregisterHL7Registrar();
   UnregisterPostCode();
+  UnregisterRESTEnablerCacheClient();
   ReleaseClientHL7Files();
   SetConfigSectionCalls({});
   SetStoredProcedureClientAccessor(nullptr);

@@ -14,8 +14,9 @@ class TStoredProcedureClient : public TebInterfacedObject, public virtual IStore
                                  const std::vector<TStoredProcedureParam>& parameters) override;
 };
 
-// Registers the HL7 registrar ("IHL7Registrar" under "FULL") and the post-code service
-// ("IPostCode" under "ANY"), installs the client behind StoredProcedureClient() and the
+// Registers the HL7 registrar ("IHL7Registrar" under "FULL"), the post-code service
+// ("IPostCode" under "ANY") and the application and feature list ("IRESTEnablerCache" under
+// "ANY"), installs the client behind StoredProcedureClient() and the
 // configuration-section calls of the remoteable string lists; the second undoes them and drops
 // the virtual-file registry.
 void RegisterHL7Client();
