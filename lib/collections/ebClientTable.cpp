@@ -270,11 +270,9 @@ bool TClientTable::IsNull(std::int32_t field) const {
   return value.VType == varNull || value.VType == varEmpty;
 }
 
-namespace {
-
-std::string VariantAsString(const TVariant& value, TFieldStorage storage) {
+std::string VariantAsString(const TVariant& value, TFieldType type) {
   if (value.VType == varNull || value.VType == varEmpty) return {};
-  switch (storage) {
+  switch (FieldTypeStorage(type)) {
     case TFieldStorage::Integer:
       return IntToStr(value.Int);
     case TFieldStorage::Float:
@@ -292,10 +290,8 @@ std::string VariantAsString(const TVariant& value, TFieldStorage storage) {
   }
 }
 
-}  // namespace
-
 std::string TClientTable::AsString(std::int32_t field) const {
-  return VariantAsString(Value(field), FieldTypeStorage(FData.FieldDefs[field].DataType));
+  return VariantAsString(Value(field), FData.FieldDefs[field].DataType);
 }
 
 TVariant TClientTable::ValueFromText(std::int32_t field, std::string_view text) const {
@@ -342,9 +338,9 @@ const TVariant& TClientTable::RowValue(std::int32_t record, std::int32_t field) 
 
 std::int32_t TClientTable::Locate(std::int32_t field, std::string_view text) const {
   CheckField(field);
-  const TFieldStorage storage = FieldTypeStorage(FData.FieldDefs[field].DataType);
+  const TFieldType type = FData.FieldDefs[field].DataType;
   for (std::int32_t record = 0; record < RecordCount(); ++record)
-    if (VariantAsString(FData.Rows[record].Values[field], storage) == text) return record;
+    if (VariantAsString(FData.Rows[record].Values[field], type) == text) return record;
   return -1;
 }
 

@@ -28,6 +28,9 @@ const char* FieldTypeName(TFieldType type);
 // False for a name that is no field type (compared exactly).
 bool TryFieldTypeFromName(std::string_view name, TFieldType& type);
 TFieldStorage FieldTypeStorage(TFieldType type);
+// A value of a field of `type` as text: "" for null, "True"/"False", dates and numbers in the
+// fixed profile, text and bytes as they are.
+std::string VariantAsString(const TVariant& value, TFieldType type);
 
 struct TFieldDef {
   std::string Name;

@@ -70,23 +70,7 @@ std::string FieldToHL7Text(const TClientTable& table, std::int32_t field, const 
     case TFieldType::ftBlob:
       return Base64EncodeAnsi(value.Text);
     default:
-      break;
-  }
-  switch (FieldTypeStorage(type)) {
-    case TFieldStorage::Integer:
-      return IntToStr(value.Int);
-    case TFieldStorage::Float:
-      return FloatToStr(value.Float);
-    case TFieldStorage::Boolean:
-      return value.Int != 0 ? "True" : "False";
-    case TFieldStorage::Date:
-      return DateToStr(value.Float);
-    case TFieldStorage::Time:
-      return TimeToStr(value.Float);
-    case TFieldStorage::DateTime:
-      return DateTimeToStr(value.Float);
-    default:
-      return value.Text;
+      return VariantAsString(value, type);
   }
 }
 
@@ -376,10 +360,11 @@ bool TMFNDataset::ApplyUpdates(TClientTable& dataSet, const std::string& tableNa
   const std::int32_t recNo = dataSet.RecNo();
   const bool logging = dataSet.LogChanges();
   try {
+    const TSentKeys sentKeys = SentKeys(dataSet, key);
     THL7MsgTranslator& translator = HL7Decoder();
     for (std::int32_t index = 0; index < translator.GetCount(); ++index)
       if (SameText(translator.GetSegmentName(index), "MFA"))
-        ApplyReply(dataSet, key, translator.GetSegment(index));
+        ApplyReply(dataSet, key, sentKeys, translator.GetSegment(index));
   } catch (...) {
     dataSet.Cancel();
     dataSet.SetData(before);
@@ -391,8 +376,23 @@ bool TMFNDataset::ApplyUpdates(TClientTable& dataSet, const std::string& tableNa
   return true;
 }
 
+TMFNDataset::TSentKeys TMFNDataset::SentKeys(const TClientTable& dataSet, std::int32_t keyField) {
+  TSentKeys keys;
+  const std::vector<TClientTableRow>& rows = dataSet.Data().Rows;
+  for (std::size_t index = 0; index < rows.size(); ++index) {
+    const TClientTableRow& row = rows[index];
+    const TVariant& sent =
+        row.Status == TUpdateStatus::usModified ? row.Original[keyField] : row.Values[keyField];
+    std::string text = FieldToHL7Text(dataSet, keyField, sent);
+    std::int64_t number = 0;
+    if (TryStrToInt64(text, number)) text = IntToStr(number);
+    keys.emplace(std::move(text), static_cast<std::int32_t>(index));  // the first record wins
+  }
+  return keys;
+}
+
 void TMFNDataset::ApplyReply(TClientTable& dataSet, std::int32_t keyField,
-                             const TRef<IInterface>& segment) {
+                             const TSentKeys& sentKeys, const TRef<IInterface>& segment) {
   TRef<IMFA> mfa = Supports<IMFA>(segment);
   if (!mfa) return;
   TRef<IHL7CE> error = mfa->GetError_Return_Code();
@@ -405,21 +405,13 @@ void TMFNDataset::ApplyReply(TClientTable& dataSet, std::int32_t keyField,
   // The key we sent (the record's key before this round of changes) comes back as the
   // alternate identifier; integer keys compare as numbers.
   const std::string sentKey = primaryKey->GetAlternateIdentifier();
-  std::int64_t sentNumber = 0;
-  const bool numeric = TryStrToInt64(sentKey, sentNumber);
-  std::int32_t record = -1;
-  const std::vector<TClientTableRow>& rows = dataSet.Data().Rows;
-  for (std::size_t index = 0; index < rows.size() && record < 0; ++index) {
-    const TClientTableRow& row = rows[index];
-    const TVariant& sent =
-        row.Status == TUpdateStatus::usModified ? row.Original[keyField] : row.Values[keyField];
-    const std::string text = FieldToHL7Text(dataSet, keyField, sent);
-    std::int64_t number = 0;
-    if (text == sentKey || (numeric && TryStrToInt64(text, number) && number == sentNumber))
-      record = static_cast<std::int32_t>(index);
-  }
-  if (record < 0)
+  auto found = sentKeys.find(sentKey);
+  std::int64_t number = 0;
+  if (found == sentKeys.end() && TryStrToInt64(sentKey, number))
+    found = sentKeys.find(IntToStr(number));
+  if (found == sentKeys.end())
     ExceptionFactory().RaiseException(this, ExceptionClass<EHL7FailedMethod>(), kCouldNotPropagate);
+  const std::int32_t record = found->second;
   dataSet.SetRecNo(record);
   dataSet.Edit();
   if (eventCode == "MAD") {

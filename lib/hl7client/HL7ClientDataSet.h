@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "collections/ebClientTable.h"
@@ -97,8 +98,12 @@ class TMFNDataset : public THL7Combo {
   void CheckForErrors() override;
 
  private:
+  // The key text each record was sent under (integers in canonical form) to its record.
+  using TSentKeys = std::unordered_map<std::string, std::int32_t>;
+  static TSentKeys SentKeys(const TClientTable& dataSet, std::int32_t keyField);
   void BuildUpdateHeader(const std::string& tableName);
-  void ApplyReply(TClientTable& dataSet, std::int32_t keyField, const TRef<IInterface>& mfa);
+  void ApplyReply(TClientTable& dataSet, std::int32_t keyField, const TSentKeys& sentKeys,
+                  const TRef<IInterface>& mfa);
 
   std::string FErrorText;
   std::int32_t FMaxErrors = 0;
