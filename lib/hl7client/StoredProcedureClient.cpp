@@ -9,6 +9,9 @@
 #include "hl7client/HL7SPQConnection.h"
 #include "hl7client/HL7SPRProcess.h"
 #include "hl7client/ebValueSetModel.h"
+#include "hl7client/HL7VirtualFiles.h"
+#include "hl7client/ebPostCode.h"
+#include "hl7client/ebRESTEnablerCacheClient.h"
 
 namespace halyard {
 namespace {
@@ -41,11 +44,16 @@ void RegisterHL7Client() {
   RegisterHL7Registrar();
   RegisterConfigSectionCalls();
   RegisterValueSetModel();
+  RegisterPostCode();
+  RegisterRESTEnablerCacheClient();
   SetStoredProcedureClientAccessor([] { return TRef<IStoredProcedureClient>(MakeRef<TStoredProcedureClient>()); });
 }
 
 void UnregisterHL7Client() {
   UnregisterHL7Registrar();
+  UnregisterPostCode();
+  UnregisterRESTEnablerCacheClient();
+  ReleaseClientHL7Files();
   SetConfigSectionCalls({});
   SetStoredProcedureClientAccessor(nullptr);
 }

@@ -14,9 +14,11 @@ class TStoredProcedureClient : public TebInterfacedObject, public virtual IStore
                                  const std::vector<TStoredProcedureParam>& parameters) override;
 };
 
-// Registers the HL7 registrar ("IHL7Registrar" under "FULL"), installs the client behind
-// StoredProcedureClient() and the configuration-section calls of the remoteable string lists;
-// the second undoes all three.
+// Registers the HL7 registrar ("IHL7Registrar" under "FULL"), the post-code service
+// ("IPostCode" under "ANY") and the application and feature list ("IRESTEnablerCache" under
+// "ANY"), installs the client behind StoredProcedureClient() and the
+// configuration-section calls of the remoteable string lists; the second undoes them and drops
+// the virtual-file registry.
 void RegisterHL7Client();
 void UnregisterHL7Client();
 

@@ -25,6 +25,7 @@
 #include "email/EMailSender.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7db/RegisterHL7DB.h"
+#include "hl7client/HL7VirtualFiles.h"
 #include "hl7client/StoredProcedureClient.h"
 #include "hl7xml/RegisterHL7XML.h"
 #include "json/RegisterJSON.h"
@@ -91,6 +92,8 @@ void RegisterServices() {
   // The HL7 registrar ("IHL7Registrar" under "FULL"), the stored-procedure client and the
   // configuration-section calls of the remoteable string lists.
   RegisterHL7Client();
+  // The virtual-file registry loads at start-up (procedure 90 "HL7VirtualFiles").
+  RegisterVirtualFiles();
   // The help viewer fetches its pages from the server through the HL7 client.
   SetGetUnspecifiedData([](const std::string& url, TStream& out, std::string& contentType,
                            THL7MessageType messageType) {
