@@ -714,13 +714,18 @@ void THL7_Message::ReadSegmentValues(std::int32_t index, THL7Values& values) {
   values.FCount = 0;
   values.FDecoded.clear();
   const TSegment& segment = Segment(index);
-  // Decoding names the value's place in its errors, so the cursor moves while it decodes.
+  // Decoding names the value's place in its errors, and the other segments are read through the
+  // cursor: it moves while they are read, and is put back.
   struct TKeepCursor {
     THL7_Message& Message;
     THL7MessagePosition Position;
     ~TKeepCursor() { Message.RestorePosition(Position); }
-  } keep{*this, {FHL7SegmentIndex, FHL7Field, FHL7RepeatNo, FHL7Component, FHL7SubComponent}};
-  if (segment.Tree || !segment.HasText) return ReadValuesAtCursor(index, values);
+  };
+  if (segment.Tree || !segment.HasText) {
+    const TKeepCursor keep{
+        *this, {FHL7SegmentIndex, FHL7Field, FHL7RepeatNo, FHL7Component, FHL7SubComponent}};
+    return ReadValuesAtCursor(index, values);
+  }
 
   const bool escaped = ReadLineValues(segment, values);
   // A value that needs decoding, and the null value when decoding may make it, is looked at
@@ -731,6 +736,8 @@ void THL7_Message::ReadSegmentValues(std::int32_t index, THL7Values& values) {
   const bool nullsAfter = FClearNullFieldValues && decode &&
                           (FWordwrapFT || escape == '"' || FSeparators.Escape == '"');
   if (!decodeAll && !nullsAfter && !(decode && escaped)) return;
+  const TKeepCursor keep{
+      *this, {FHL7SegmentIndex, FHL7Field, FHL7RepeatNo, FHL7Component, FHL7SubComponent}};
   std::vector<std::pair<std::size_t, std::size_t>> decoded;  // value, offset in FDecoded
   std::string value;
   for (std::size_t i = 0; i < values.FCount; ++i) {
