@@ -775,6 +775,11 @@ struct TValuePlace {
     const __m128i reset = _mm_andnot_si128(kept, _mm_set1_epi32(1));
     Numbers = _mm_or_si128(_mm_and_si128(_mm_add_epi32(Numbers, up), kept), reset);
   }
+  // Next(0), with its constants made once.
+  __attribute__((always_inline)) void NextField() {
+    Numbers = _mm_add_epi32(_mm_and_si128(Numbers, _mm_setr_epi32(-1, 0, 0, 0)),
+                            _mm_setr_epi32(1, 1, 1, 1));
+  }
   __attribute__((always_inline)) void Store(THL7Value& value) const {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&value.Field), Numbers);
   }
@@ -790,6 +795,7 @@ struct TValuePlace {
     ++Numbers[level];
     for (unsigned below = level + 1; below < 4; ++below) Numbers[below] = 1;
   }
+  void NextField() { Next(0); }
   void Store(THL7Value& value) const {
     value.Field = Numbers[0];
     value.Repeat = Numbers[1];
@@ -821,27 +827,28 @@ bool THL7_Message::ReadLineValues(const TSegment& segment, THL7Values& values) {
   const bool clearNulls =
       FClearNullFieldValues &&
       (FRaw || (!FWordwrapFT && separators.Escape != '"' && FSeparators.Escape != '"'));
-  // The open component's first value, where its text begins and its sub-component number: one
-  // whose sub-components are all empty counts none, and reads as one empty value.
-  std::size_t componentFirst = 0, componentStart = start;
-  std::size_t subComponent = 1;
+  // The open component's sub-component number and, once it has a second sub-component, its
+  // first value and where its text begins: one whose sub-components are all empty counts none,
+  // and reads as one empty value.
+  std::size_t subComponent = 1, componentFirst = 0, componentStart = 0;
+  // Writes the value that ends at `end` and returns where it began.
   auto emit = [&](std::size_t end) __attribute__((always_inline)) {
-    const char* text = line.data() + start;
-    std::size_t length = end - start;
+    const std::size_t begin = start;
+    const char* text = line.data() + begin;
+    std::size_t length = end - begin;
     if (clearNulls && length == 2 && text[0] == '"' && text[1] == '"') length = 0;
     THL7Value& value = out[count++];
     value.Text = std::string_view(text, length);
     place.Store(value);
     start = end + 1;
+    return begin;
   };
-  // After the value that ends at `end`: `level` 0 to 2 ends its component.
-  auto endComponent = [&](std::size_t end, unsigned level) __attribute__((always_inline)) {
-    const bool ends = level < 3;
-    if (ends & (subComponent > 1) & (end - componentStart == subComponent - 1)) [[unlikely]]
-      count = componentFirst + 1;
-    componentFirst = ends ? count : componentFirst;
-    componentStart = ends ? end + 1 : componentStart;
-    subComponent = ends ? 1 : subComponent + 1;
+  // The component ends at `end`.
+  auto endComponent = [&](std::size_t end) __attribute__((always_inline)) {
+    if (subComponent > 1) [[unlikely]] {
+      if (end - componentStart == subComponent - 1) count = componentFirst + 1;
+      subComponent = 1;
+    }
   };
   bool escaped = false;
   if (start < line.size()) {
@@ -862,14 +869,22 @@ bool THL7_Message::ReadLineValues(const TSegment& segment, THL7Values& values) {
           const auto at = static_cast<unsigned>(__builtin_ctzll(bits));
           bits &= bits - 1;
           const std::size_t end = base + at;
-          emit(end);
+          const std::size_t begin = emit(end);
           const auto ch = static_cast<unsigned char>(line[end]);
           const unsigned isRepeat = ch == static_cast<unsigned char>(repetition);
           const unsigned isComponent = ch == static_cast<unsigned char>(componentSeparator);
           // Repetition 1, component 2, sub-component 3; the higher level when two separators
           // are the same character.
           const unsigned level = 3 - isComponent - 2 * isRepeat + (isComponent & isRepeat);
-          endComponent(end, level);
+          if (level < 3) {
+            endComponent(end);
+          } else {
+            // A second sub-component: the component's first value is the one just written.
+            const bool first = subComponent == 1;
+            componentFirst = first ? count - 1 : componentFirst;
+            componentStart = first ? begin : componentStart;
+            ++subComponent;
+          }
           place.Next(level);
         }
       };
@@ -884,15 +899,15 @@ bool THL7_Message::ReadLineValues(const TSegment& segment, THL7Values& values) {
         }
         const std::size_t end = base + at;
         emit(end);
-        endComponent(end, 0);
-        place.Next(0);
+        endComponent(end);
+        place.NextField();
       }
       parts(split);
     }
   }
   if (start <= line.size()) {
     emit(std::max(start, line.size()));
-    endComponent(line.size(), 0);
+    endComponent(line.size());
   }
   for (std::int32_t more = place.Field() + 1; more <= segment.ReadFieldCount; ++more) {
     out = values.Room(count, 1);

@@ -216,7 +216,7 @@ void THL7_Message::ParseLine(std::size_t begin, std::size_t length, bool consult
   }
   if (consultMSH18 && name == "MSH")
     characterSet = FindCharacterEncodingForMSH(line, FSeparators.Field);
-  TSegment& segment = FSegments.emplace_back(std::string(name));
+  TSegment& segment = FSegments.emplace_back(name);
   segment.HasText = true;
   segment.Begin = begin;
   segment.Length = length;

@@ -15,6 +15,8 @@ namespace halyard {
 // a tree (once it has been changed), or neither (added and not yet written: no field list).
 struct THL7_Message::TSegment {
   explicit TSegment(std::string name) : Name(std::move(name)), Header(IsHeaderName(Name)) {}
+  // A received line's record, named by its first three bytes.
+  explicit TSegment(std::string_view name) : Name(name), Header(IsHeaderName(name)) {}
 
   // MSH, FHS or BHS in exact case (compared byte by byte: every line of a parse asks).
   static bool IsHeaderName(std::string_view name) {
