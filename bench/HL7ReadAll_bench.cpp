@@ -1,9 +1,10 @@
 // The message store as a caller uses it: parse, then read every repetition, component and
 // sub-component of every field through the public read API with its counts, or segment by segment
 // with ReadSegmentValues, beside the parse alone; the counts on a short and on a 5 MB field with
-// the allocations they make; parse and assemble of 1 to 50 MB Base64 payloads; FHS/BHS batches of 1,000 to 50,000 messages parsed, assembled and selected and read
-// through the translator; and the peak memory of the largest cases. Beside them, in the same run,
-// the reference: a memchr count of the CR and '|' bytes of the same text.
+// the allocations they make; parse and assemble of 1 to 50 MB Base64 payloads; FHS/BHS batches of
+// 1,000 to 50,000 messages parsed, assembled and selected and read through the translator; and the
+// peak memory of the largest cases. Beside them, in the same run, the reference: a memchr count of
+// the CR and '|' bytes of the same text.
 //
 // This file replaces the global allocation functions of the benchmark program with counting ones
 // (a thread-local counter; the allocation itself is malloc's).

@@ -86,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         from.RestorePosition({index, f, 0, 0, 0});
         for (int r = 1, repeats = std::max(from.GetHL7RepeatCount(), 1); r <= repeats; ++r) {
           from.RestorePosition({index, f, r, 0, 0});
-          for (int c = 1, components = std::max(from.GetHL7ComponentCount(), 1);
-               c <= components; ++c) {
+          for (int c = 1, components = std::max(from.GetHL7ComponentCount(), 1); c <= components;
+               ++c) {
             from.RestorePosition({index, f, r, c, 0});
             for (int u = 1, subs = std::max(from.GetHL7SubComponentCount(), 1); u <= subs; ++u) {
               from.RestorePosition({index, f, r, c, u});

@@ -783,7 +783,9 @@ struct TValuePlace {
   __attribute__((always_inline)) void Store(THL7Value& value) const {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&value.Field), Numbers);
   }
-  std::int32_t Field() const { return _mm_cvtsi128_si32(Numbers); }
+  std::int32_t Field() const {
+    return _mm_cvtsi128_si32(Numbers);
+  }
   __m128i Numbers;
   alignas(16) static constexpr std::int32_t kUp[4][4] = {
       {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
@@ -795,14 +797,18 @@ struct TValuePlace {
     ++Numbers[level];
     for (unsigned below = level + 1; below < 4; ++below) Numbers[below] = 1;
   }
-  void NextField() { Next(0); }
+  void NextField() {
+    Next(0);
+  }
   void Store(THL7Value& value) const {
     value.Field = Numbers[0];
     value.Repeat = Numbers[1];
     value.Component = Numbers[2];
     value.SubComponent = Numbers[3];
   }
-  std::int32_t Field() const { return Numbers[0]; }
+  std::int32_t Field() const {
+    return Numbers[0];
+  }
   std::int32_t Numbers[4];
 #endif
 };

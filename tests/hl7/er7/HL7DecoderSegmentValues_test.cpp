@@ -74,8 +74,8 @@ std::vector<TValueAt> SegmentValues(THL7_Message& message, int index, THL7Values
   }
   std::vector<TValueAt> result;
   for (const THL7Value& value : values)
-    result.push_back({value.Field, value.Repeat, value.Component, value.SubComponent,
-                      std::string(value.Text)});
+    result.push_back(
+        {value.Field, value.Repeat, value.Component, value.SubComponent, std::string(value.Text)});
   return result;
 }
 
@@ -149,8 +149,8 @@ TEST(HL7DecoderSegmentValuesTest, EveryValueOfATableOfMessagesAsTheCursorWalkRea
       // A batch: FHS, BHS, messages and trailers.
       "FHS|^~\\&|LAB|LAB\rBHS|^~\\&|LAB\r" + msh + "PID|1||X^Y\rBTS|1\rFTS|1",
       // Lines of several 64-byte blocks, with parts across the block ends.
-      msh + "OBX|" + std::string(70, 'a') + "^" + std::string(60, 'b') + "&" +
-          std::string(3, 'c') + "~" + std::string(120, 'd') + "|" + std::string(63, 'e') + "|x",
+      msh + "OBX|" + std::string(70, 'a') + "^" + std::string(60, 'b') + "&" + std::string(3, 'c') +
+          "~" + std::string(120, 'd') + "|" + std::string(63, 'e') + "|x",
       msh + "OBX|" + std::string(63, 'a') + "^|" + std::string(127, '&') + "|" +
           std::string(62, '~') + "^",
   };
