@@ -82,16 +82,18 @@ std::vector<TValueAt> SegmentValues(THL7_Message& message, int index, THL7Values
 // The reading flags a message can be read under.
 struct TFlags {
   const char* Name;
-  bool Raw, ClearNulls, EscapeChanged;
+  bool Raw, ClearNulls, EscapeChanged, WordWrap;
 };
-constexpr TFlags kFlags[] = {{"default", false, true, false},
-                             {"raw", true, true, false},
-                             {"nulls kept", false, false, false},
-                             {"escape changed after the parse", false, true, true}};
+constexpr TFlags kFlags[] = {{"default", false, true, false, false},
+                             {"raw", true, true, false, false},
+                             {"nulls kept", false, false, false, false},
+                             {"escape changed after the parse", false, true, true, false},
+                             {"word wrap", false, true, false, true}};
 
 void Apply(THL7_Message& message, const TFlags& flags) {
   message.SetRaw(flags.Raw);
   message.SetClearNullFieldValues(flags.ClearNulls);
+  message.SetWordwrapFT(flags.WordWrap);
   if (flags.EscapeChanged) message.SetEscape_Char('#');
 }
 
