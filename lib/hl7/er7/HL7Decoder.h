@@ -5,7 +5,6 @@
 // at a time.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -61,7 +60,8 @@ class THL7Values {
   // Room for `more` values after the first `count`; the values written there count once
   // FCount says so.
   THL7Value* Room(std::size_t count, std::size_t more) {
-    if (FValues.size() < count + more) FValues.resize(std::max(2 * FValues.size(), count + more));
+    if (const std::size_t wanted = count + more; FValues.size() < wanted)
+      FValues.resize(2 * FValues.size() > wanted ? 2 * FValues.size() : wanted);
     return FValues.data();
   }
 
