@@ -1,9 +1,10 @@
 // The message store as a caller uses it: parse, then read every repetition, component and
-// sub-component of every field through the public read API with its counts; the counts on a short
-// and on a 5 MB field with the allocations they make; parse and assemble of 1 to 50 MB Base64
-// payloads; FHS/BHS batches of 1,000 to 50,000 messages parsed, assembled and selected and read
-// through the translator; and the peak memory of the largest cases. Beside them, in the same run,
-// the reference: a memchr count of the CR and '|' bytes of the same text.
+// sub-component of every field through the public read API with its counts, or segment by segment
+// with ReadSegmentValues, beside the parse alone; the counts on a short and on a 5 MB field with
+// the allocations they make; parse and assemble of 1 to 50 MB Base64 payloads; FHS/BHS batches of
+// 1,000 to 50,000 messages parsed, assembled and selected and read through the translator; and the
+// peak memory of the largest cases. Beside them, in the same run, the reference: a memchr count of
+// the CR and '|' bytes of the same text.
 //
 // This file replaces the global allocation functions of the benchmark program with counting ones
 // (a thread-local counter; the allocation itself is malloc's).
@@ -249,6 +250,50 @@ void BM_ReadEveryValueAgain(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(values), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ReadEveryValueAgain)->Arg(10)->Arg(500);
+
+// The same values read segment by segment with ReadSegmentValues, which walks each line once
+// instead of moving the cursor to every value.
+std::int64_t ReadEverySegmentsValues(THL7_Message& message, THL7Values& values,
+                                     std::size_t& bytes) {
+  std::int64_t count = 0;
+  const int segments = message.GetSegmentCount();
+  for (int segment = 0; segment < segments; ++segment) {
+    message.ReadSegmentValues(segment, values);
+    for (const THL7Value& value : values) bytes += value.Text.size();
+    count += static_cast<std::int64_t>(values.size());
+  }
+  return count;
+}
+
+void BM_ParseAndReadSegmentValues(benchmark::State& state) {
+  const std::string text = Oru(static_cast<int>(state.range(0)));
+  auto message = MakeRef<THL7_Message>();
+  THL7Values segmentValues;
+  std::int64_t values = 0;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    message->SetHL7MessageString(text);
+    values += ReadEverySegmentsValues(*message, segmentValues, bytes);
+  }
+  benchmark::DoNotOptimize(bytes);
+  SetBytes(state, text.size());
+  state.counters["values/s"] =
+      benchmark::Counter(static_cast<double>(values), benchmark::Counter::kIsRate);
+  state.counters["values"] = static_cast<double>(values) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ParseAndReadSegmentValues)->Arg(10)->Arg(500);
+
+// The parse alone, as the cases above make it (the text copied into the message).
+void BM_ParseOnly(benchmark::State& state) {
+  const std::string text = Oru(static_cast<int>(state.range(0)));
+  auto message = MakeRef<THL7_Message>();
+  for (auto _ : state) {
+    message->SetHL7MessageString(text);
+    benchmark::DoNotOptimize(message->GetSegmentCount());
+  }
+  SetBytes(state, text.size());
+}
+BENCHMARK(BM_ParseOnly)->Arg(10)->Arg(500);
 
 // ---------------------------------------------------------------------------------------------
 // Counts: a 20-byte OBX-3 and a 5 MB OBX-5, with the allocations made while counting

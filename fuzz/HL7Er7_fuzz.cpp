@@ -1,7 +1,9 @@
 // ER7 text parsed, read and written at random positions, and assembled: the assembly of an
 // unchanged message parses back to the same assembly, and nothing grows far beyond the input.
 // Reads and counts of the received text agree with those of the same segments made trees, a read
-// as a view agrees with a read as a string, and a copy of the segment list assembles the same.
+// as a view agrees with a read as a string, every value of a segment read in one call agrees with
+// the cursor walk of it, and a copy of the segment list assembles the same.
+#include <algorithm>
 #include <string>
 
 #include "FuzzSupport.h"
@@ -71,6 +73,58 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     if (position.FieldIndex > 0 && counts(*message) != counts(*tree)) __builtin_trap();
   }
+  // Every value of a segment read in one call is what the cursor walk with the counts reads,
+  // from the received text and from the tree (or both fail alike).
+  auto cursorWalk = [](THL7_Message& from, int index) {
+    std::string values, scratch;
+    try {
+      from.RestorePosition({index, 1, 0, 0, 0});
+      const int fields = from.Hl7FieldCount();
+      const std::string name = from.GetSegmentName(index);
+      const bool header = name == "MSH" || name == "FHS" || name == "BHS";
+      for (int f = header ? 2 : 1; f <= fields; ++f) {
+        from.RestorePosition({index, f, 0, 0, 0});
+        for (int r = 1, repeats = std::max(from.GetHL7RepeatCount(), 1); r <= repeats; ++r) {
+          from.RestorePosition({index, f, r, 0, 0});
+          for (int c = 1, components = std::max(from.GetHL7ComponentCount(), 1); c <= components;
+               ++c) {
+            from.RestorePosition({index, f, r, c, 0});
+            for (int u = 1, subs = std::max(from.GetHL7SubComponentCount(), 1); u <= subs; ++u) {
+              from.RestorePosition({index, f, r, c, u});
+              const std::string_view text = from.HL7FieldView(scratch);
+              values += std::to_string(f) + "." + std::to_string(r) + "." + std::to_string(c) +
+                        "." + std::to_string(u) + "=" + std::string(text) + "\n";
+            }
+          }
+        }
+      }
+    } catch (const Exception& e) {
+      return "failed: " + e.Message();
+    }
+    return values;
+  };
+  auto segmentValues = [](THL7_Message& from, int index) {
+    std::string values;
+    try {
+      THL7Values read;
+      from.ReadSegmentValues(index, read);
+      for (const THL7Value& v : read)
+        values += std::to_string(v.Field) + "." + std::to_string(v.Repeat) + "." +
+                  std::to_string(v.Component) + "." + std::to_string(v.SubComponent) + "=" +
+                  std::string(v.Text) + "\n";
+    } catch (const Exception& e) {
+      return "failed: " + e.Message();
+    }
+    return values;
+  };
+  message->SetRaw(raw);
+  tree->SetRaw(raw);
+  for (int s = 0; s < segments && s < 8; ++s) {
+    const std::string walked = cursorWalk(*message, s);
+    if (segmentValues(*message, s) != walked) __builtin_trap();
+    if (segmentValues(*tree, s) != walked) __builtin_trap();
+  }
+
   auto copy = MakeRef<THL7_Message>();
   copy->SetHL7Segments(message->GetHL7Segments());
   if (copy->GetHL7MessageString() != message->GetHL7MessageString()) __builtin_trap();

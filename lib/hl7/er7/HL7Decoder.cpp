@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -704,6 +705,259 @@ std::string_view THL7_Message::ReadFieldView(std::string& scratch) {
   if (!text.empty() && !FRaw && (mayHoldEscapes || FWordwrapFT)) text = DecodedView(text, scratch);
   if (FClearNullFieldValues && IsNullValue(text)) return {};
   return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every value of a segment
+
+void THL7_Message::ReadSegmentValues(std::int32_t index, THL7Values& values) {
+  values.FCount = 0;
+  values.FDecoded.clear();
+  const TSegment& segment = Segment(index);
+  // Decoding names the value's place in its errors, and the other segments are read through the
+  // cursor: it moves while they are read, and is put back.
+  struct TKeepCursor {
+    THL7_Message& Message;
+    THL7MessagePosition Position;
+    ~TKeepCursor() { Message.RestorePosition(Position); }
+  };
+  if (segment.Tree || !segment.HasText) {
+    const TKeepCursor keep{
+        *this, {FHL7SegmentIndex, FHL7Field, FHL7RepeatNo, FHL7Component, FHL7SubComponent}};
+    return ReadValuesAtCursor(index, values);
+  }
+
+  const bool escaped = ReadLineValues(segment, values);
+  // A value that needs decoding, and the null value when decoding may make it, is looked at
+  // again; most lines need neither.
+  const bool decode = !FRaw;
+  const char escape = segment.Separators.Escape;
+  const bool decodeAll = decode && (FWordwrapFT || escape != FSeparators.Escape);
+  const bool nullsAfter = FClearNullFieldValues && decode &&
+                          (FWordwrapFT || escape == '"' || FSeparators.Escape == '"');
+  if (!decodeAll && !nullsAfter && !(decode && escaped)) return;
+  const TKeepCursor keep{
+      *this, {FHL7SegmentIndex, FHL7Field, FHL7RepeatNo, FHL7Component, FHL7SubComponent}};
+  std::vector<std::pair<std::size_t, std::size_t>> decoded;  // value, offset in FDecoded
+  std::string value;
+  for (std::size_t i = 0; i < values.FCount; ++i) {
+    THL7Value& at = values.FValues[i];
+    if (decode && !at.Text.empty() && (decodeAll || Contains(at.Text, escape))) {
+      RestorePosition({index, at.Field, at.Repeat, at.Component, at.SubComponent});
+      const std::string_view text = DecodedView(at.Text, value);
+      if (text.data() == value.data()) {
+        decoded.emplace_back(i, values.FDecoded.size());
+        values.FDecoded += text;
+      }
+      at.Text = text;
+    }
+    if (FClearNullFieldValues && IsNullValue(at.Text)) at.Text = {};
+  }
+  for (const auto& [i, offset] : decoded)
+    values.FValues[i].Text =
+        std::string_view(values.FDecoded.data() + offset, values.FValues[i].Text.size());
+}
+
+namespace {
+
+// The place of the next value of a line while it is read (field, repeat, component,
+// sub-component), moved by a separator of level 0 (field) to 3 (sub-component) without a branch:
+// the number at the level goes up by one, those below it start again at 1.
+struct TValuePlace {
+  static_assert(offsetof(THL7Value, Repeat) == offsetof(THL7Value, Field) + 4 &&
+                offsetof(THL7Value, Component) == offsetof(THL7Value, Field) + 8 &&
+                offsetof(THL7Value, SubComponent) == offsetof(THL7Value, Field) + 12);
+#if defined(__SSE2__)
+  explicit TValuePlace(std::int32_t field) : Numbers(_mm_setr_epi32(field, 1, 1, 1)) {}
+  __attribute__((always_inline)) void Next(unsigned level) {
+    const __m128i up = _mm_load_si128(reinterpret_cast<const __m128i*>(kUp[level]));
+    const __m128i kept = _mm_load_si128(reinterpret_cast<const __m128i*>(kKept[level]));
+    const __m128i reset = _mm_andnot_si128(kept, _mm_set1_epi32(1));
+    Numbers = _mm_or_si128(_mm_and_si128(_mm_add_epi32(Numbers, up), kept), reset);
+  }
+  // Next(0), with its constants made once.
+  __attribute__((always_inline)) void NextField() {
+    Numbers = _mm_add_epi32(_mm_and_si128(Numbers, _mm_setr_epi32(-1, 0, 0, 0)),
+                            _mm_setr_epi32(1, 1, 1, 1));
+  }
+  __attribute__((always_inline)) void Store(THL7Value& value) const {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&value.Field), Numbers);
+  }
+  std::int32_t Field() const {
+    return _mm_cvtsi128_si32(Numbers);
+  }
+  __m128i Numbers;
+  alignas(16) static constexpr std::int32_t kUp[4][4] = {
+      {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+  alignas(16) static constexpr std::int32_t kKept[4][4] = {
+      {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}, {-1, -1, -1, -1}};
+#else
+  explicit TValuePlace(std::int32_t field) : Numbers{field, 1, 1, 1} {}
+  void Next(unsigned level) {
+    ++Numbers[level];
+    for (unsigned below = level + 1; below < 4; ++below) Numbers[below] = 1;
+  }
+  void NextField() {
+    Next(0);
+  }
+  void Store(THL7Value& value) const {
+    value.Field = Numbers[0];
+    value.Repeat = Numbers[1];
+    value.Component = Numbers[2];
+    value.SubComponent = Numbers[3];
+  }
+  std::int32_t Field() const {
+    return Numbers[0];
+  }
+  std::int32_t Numbers[4];
+#endif
+};
+
+}  // namespace
+
+bool THL7_Message::ReadLineValues(const TSegment& segment, THL7Values& values) {
+  const std::string_view line(FBuffer.data() + segment.Begin, segment.Length);
+  const THL7Separators& separators = segment.Separators;
+  std::size_t start = line.size() <= 3 ? 3 : 4;
+  std::int32_t firstField = 1;
+  if (segment.Header) {
+    // Field 1, the encoding characters, ends at the first field separator; it is no value.
+    const std::size_t end = line.find(separators.Field, start);
+    start = end == std::string_view::npos ? line.size() + 1 : end + 1;
+    firstField = 2;
+  }
+  TValuePlace place(firstField);
+  THL7Value* out = values.Room(0, 1);
+  std::size_t count = 0;
+  // The null value reads as empty (unless decoding may make it, see ReadSegmentValues).
+  const bool clearNulls =
+      FClearNullFieldValues &&
+      (FRaw || (!FWordwrapFT && separators.Escape != '"' && FSeparators.Escape != '"'));
+  // The open component's sub-component number and, once it has a second sub-component, its
+  // first value and where its text begins: one whose sub-components are all empty counts none,
+  // and reads as one empty value.
+  std::size_t subComponent = 1, componentFirst = 0, componentStart = 0;
+  // Writes the value that ends at `end` and returns where it began.
+  auto emit = [&](std::size_t end) __attribute__((always_inline)) {
+    const std::size_t begin = start;
+    const char* text = line.data() + begin;
+    std::size_t length = end - begin;
+    if (clearNulls && length == 2 && text[0] == '"' && text[1] == '"') length = 0;
+    THL7Value& value = out[count++];
+    value.Text = std::string_view(text, length);
+    place.Store(value);
+    start = end + 1;
+    return begin;
+  };
+  // The component ends at `end`.
+  auto endComponent = [&](std::size_t end) __attribute__((always_inline)) {
+    if (subComponent > 1) [[unlikely]] {
+      if (end - componentStart == subComponent - 1) count = componentFirst + 1;
+      subComponent = 1;
+    }
+  };
+  bool escaped = false;
+  if (start < line.size()) {
+    const TSeparatorMasks masks(separators);
+    const std::size_t readable = FBuffer.size() - segment.Begin;
+    const char repetition = separators.Repetition, componentSeparator = separators.Component;
+    for (std::size_t base = start; base < line.size(); base += 64) {
+      const TSeparatorMasks::TBlock block = masks.Of(line, readable, base);
+      escaped |= (block.Escaped & ~block.Split) != 0;
+      // Room for a value per separator of the block, and the line's last one.
+      out = values.Room(count, 65);
+      // Each separator ends a value and its level sets the next value's place. Most fields
+      // hold no part separator: a field separator is one step; the part separators before it
+      // are stepped through by their level, found without a branch (the kinds follow no
+      // pattern).
+      auto parts = [&](std::uint64_t bits) __attribute__((always_inline)) {
+        while (bits != 0) {
+          const auto at = static_cast<unsigned>(__builtin_ctzll(bits));
+          bits &= bits - 1;
+          const std::size_t end = base + at;
+          const std::size_t begin = emit(end);
+          const auto ch = static_cast<unsigned char>(line[end]);
+          const unsigned isRepeat = ch == static_cast<unsigned char>(repetition);
+          const unsigned isComponent = ch == static_cast<unsigned char>(componentSeparator);
+          // Repetition 1, component 2, sub-component 3; the higher level when two separators
+          // are the same character.
+          const unsigned level = 3 - isComponent - 2 * isRepeat + (isComponent & isRepeat);
+          if (level < 3) {
+            endComponent(end);
+          } else {
+            // A second sub-component: the component's first value is the one just written.
+            const bool first = subComponent == 1;
+            componentFirst = first ? count - 1 : componentFirst;
+            componentStart = first ? begin : componentStart;
+            ++subComponent;
+          }
+          place.Next(level);
+        }
+      };
+      std::uint64_t fieldBits = block.Field, split = block.Split;
+      while (fieldBits != 0) {
+        const auto at = static_cast<unsigned>(__builtin_ctzll(fieldBits));
+        fieldBits &= fieldBits - 1;
+        const std::uint64_t before = (std::uint64_t{2} << at) - 1;
+        if (const std::uint64_t inField = split & before; inField != 0) {
+          parts(inField);
+          split &= ~before;
+        }
+        const std::size_t end = base + at;
+        emit(end);
+        endComponent(end);
+        place.NextField();
+      }
+      parts(split);
+    }
+  }
+  if (start <= line.size()) {
+    emit(std::max(start, line.size()));
+    endComponent(line.size());
+  }
+  for (std::int32_t more = place.Field() + 1; more <= segment.ReadFieldCount; ++more) {
+    out = values.Room(count, 1);
+    out[count++] = {std::string_view(), more, 1, 1, 1};
+  }
+  values.FCount = count;
+  return escaped;
+}
+
+void THL7_Message::ReadValuesAtCursor(std::int32_t index, THL7Values& values) {
+  TSegment& segment = Segment(index);
+  std::vector<std::pair<std::size_t, std::size_t>> decoded;  // value, offset in FDecoded
+  std::string value;
+  std::size_t count = 0;
+  auto read = [&](std::int32_t field, std::int32_t repeat, std::int32_t component,
+                  std::int32_t subComponent) {
+    RestorePosition({index, field, repeat, component, subComponent});
+    const std::string_view text = HL7FieldView(value);
+    if (text.data() == value.data() && !text.empty()) {
+      decoded.emplace_back(count, values.FDecoded.size());
+      values.FDecoded += text;
+    }
+    values.Room(count, 1)[count] = {text, field, repeat, component, subComponent};
+    ++count;
+  };
+  const std::int32_t fields = FieldCount(segment);
+  for (std::int32_t field = segment.Header ? 2 : 1; field <= fields; ++field) {
+    RestorePosition({index, field, 0, 0, 0});
+    const std::int32_t repeats = std::max(GetHL7RepeatCount(), 1);
+    for (std::int32_t repeat = 1; repeat <= repeats; ++repeat) {
+      RestorePosition({index, field, repeat, 0, 0});
+      const std::int32_t components = std::max(GetHL7ComponentCount(), 1);
+      for (std::int32_t component = 1; component <= components; ++component) {
+        RestorePosition({index, field, repeat, component, 0});
+        const std::int32_t subComponents = std::max(GetHL7SubComponentCount(), 1);
+        for (std::int32_t subComponent = 1; subComponent <= subComponents; ++subComponent)
+          read(field, repeat, component, subComponent);
+      }
+    }
+  }
+  values.FCount = count;
+  for (const auto& [i, offset] : decoded)
+    values.FValues[i].Text =
+        std::string_view(values.FDecoded.data() + offset, values.FValues[i].Text.size());
 }
 
 std::string THL7_Message::GetHL7FieldText() {

@@ -38,6 +38,38 @@ inline constexpr const char* kInvalidSegmentName =
     "A segment name cannot hold a separator or control character";
 inline constexpr const char* kHALYARDLegacyMSH3 = "HALYARD^HALYARD:3.4.1 (BUILD 1) [WIN32-I386]^L";
 
+// One value of a segment as ReadSegmentValues gives it: its place (each number from 1) and its
+// text as HL7FieldView reads it there.
+struct THL7Value {
+  std::string_view Text;
+  std::int32_t Field, Repeat, Component, SubComponent;
+};
+
+// The values of one segment as ReadSegmentValues gives them, and the decoded texts among them.
+// Reused from segment to segment, it keeps its room.
+class THL7Values {
+ public:
+  const THL7Value* begin() const { return FValues.data(); }
+  const THL7Value* end() const { return FValues.data() + FCount; }
+  std::size_t size() const { return FCount; }
+  bool empty() const { return FCount == 0; }
+  const THL7Value& operator[](std::size_t index) const { return FValues[index]; }
+
+ private:
+  friend class THL7_Message;
+  // Room for `more` values after the first `count`; the values written there count once
+  // FCount says so.
+  THL7Value* Room(std::size_t count, std::size_t more) {
+    if (const std::size_t wanted = count + more; FValues.size() < wanted)
+      FValues.resize(2 * FValues.size() > wanted ? 2 * FValues.size() : wanted);
+    return FValues.data();
+  }
+
+  std::vector<THL7Value> FValues;  // its room; the first FCount are the values
+  std::size_t FCount = 0;
+  std::string FDecoded;  // the decoded texts, one after another
+};
+
 // The message. Received segments stay as views into one text buffer (for ASCII and UTF-8 input
 // the received bytes themselves) and assemble to exactly their received bytes; a segment gets a
 // tree of THL7List levels only when it is changed, and only changed segments are re-assembled.
@@ -110,6 +142,14 @@ class THL7_Message : public TebInterfacedObject,
     return FieldViewAtCursor(scratch);
   }
   void SetHL7FieldText(const std::string& value) override;
+  // Every value of segment `index` in order, as a caller walking it with the counts reads them:
+  // for each field (from field 2 in MSH, FHS and BHS, whose field 1 holds the encoding
+  // characters), each repeat, component and sub-component up to the counts, at least one of
+  // each (an empty field is one empty value). `values` is emptied first; each text is what
+  // HL7FieldView reads at that place. The texts are valid until the next change of the message
+  // (a write, a parse, or a read past the fields of a changed segment, which adds fields) or of
+  // `values`. The cursor is left as it was.
+  void ReadSegmentValues(std::int32_t index, THL7Values& values);
   // HL7FieldText as a variant: read as a string; written from the variant's text (numbers in
   // decimal, booleans "True"/"False", empty as ""). A kind without a text (null, interfaces,
   // arrays) raises EHL7ParameterError and changes nothing.
@@ -396,6 +436,10 @@ class THL7_Message : public TebInterfacedObject,
   std::string_view ReadValue(std::int32_t segmentIndex, std::int32_t fieldNo,
                              std::int32_t& repeatNo, std::int32_t& componentNo,
                              std::int32_t& subComponentNo, bool& mayHoldEscapes);
+  // ReadSegmentValues of a received line as it stands (true when its values hold the escape
+  // character), and of any other segment through the cursor.
+  bool ReadLineValues(const TSegment& segment, THL7Values& values);
+  void ReadValuesAtCursor(std::int32_t index, THL7Values& values);
   std::string_view ReadTreeValue(TSegment& segment, std::int32_t fieldNo, std::int32_t repeatNo,
                                  std::int32_t componentNo, std::int32_t subComponentNo);
   void AppendSegment(std::string& buffer, TSegment& segment, std::int32_t index,

@@ -196,8 +196,8 @@ void THL7_Message::ParseLine(std::size_t begin, std::size_t length, bool consult
   if (line.size() < 3)
     ExceptionFactory().RaiseException(this, ExceptionClass<EHl7ParserSegmentTooShortException>(),
                                       "Segment %s too short", {std::string(line)});
-  const std::string_view name = line.substr(0, 3);
-  if (name == "MSH" || name == "FHS" || name == "BHS") {
+  const std::string_view name(line.data(), 3);
+  if (TSegment::IsHeaderName(name)) {
     if (line.size() < 9)
       ExceptionFactory().RaiseException(this,
                                         ExceptionClass<EHl7ParserInvalidSegmentTooShortException>(),
@@ -216,7 +216,7 @@ void THL7_Message::ParseLine(std::size_t begin, std::size_t length, bool consult
   }
   if (consultMSH18 && name == "MSH")
     characterSet = FindCharacterEncodingForMSH(line, FSeparators.Field);
-  TSegment& segment = FSegments.emplace_back(std::string(name));
+  TSegment& segment = FSegments.emplace_back(name);
   segment.HasText = true;
   segment.Begin = begin;
   segment.Length = length;

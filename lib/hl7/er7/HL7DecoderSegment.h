@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hl7/er7/HL7Decoder.h"
@@ -13,8 +14,16 @@ namespace halyard {
 // A segment is received text (a line of the message's buffer, split into fields on first use),
 // a tree (once it has been changed), or neither (added and not yet written: no field list).
 struct THL7_Message::TSegment {
-  explicit TSegment(std::string name)
-      : Name(std::move(name)), Header(Name == "MSH" || Name == "FHS" || Name == "BHS") {}
+  explicit TSegment(std::string name) : Name(std::move(name)), Header(IsHeaderName(Name)) {}
+  // A received line's record, named by its first three bytes.
+  explicit TSegment(std::string_view name) : Name(name), Header(IsHeaderName(name)) {}
+
+  // MSH, FHS or BHS in exact case (compared byte by byte: every line of a parse asks).
+  static bool IsHeaderName(std::string_view name) {
+    if (name.size() != 3) return false;
+    const char a = name[0], b = name[1], c = name[2];
+    return (a == 'M' && b == 'S' && c == 'H') || (b == 'H' && c == 'S' && (a == 'F' || a == 'B'));
+  }
 
   // The members are ordered so that a record takes 88 bytes: a batch holds one per line.
   std::string Name;
