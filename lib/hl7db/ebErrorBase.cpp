@@ -65,6 +65,14 @@ TebServerError::TebServerError(TComponent* owner) : TebErrorBase(owner) {
   HALYARD_ASSERT(count == 1, "Invalid Refcount in TServerError");
 }
 
+TRef<ISignalServer> TebServerError::SignalServer() const {
+  return FComponent->SignalServer();
+}
+
+void TebServerError::SetSignalServer(const TRef<ISignalServer>& value) {
+  FComponent->SetSignalServer(value);
+}
+
 TebServerError::~TebServerError() {
   FComponent = nullptr;
   FErrorHandler = nullptr;

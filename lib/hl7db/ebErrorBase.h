@@ -71,8 +71,8 @@ class TebServerError : public TebErrorBase {
   std::string HL7Section() const { return FComponent->HL7Section(); }
   void SetHL7Section(const std::string& value) { FComponent->SetHL7Section(value); }
   TStringList& ErrorList() const { return FComponent->ErrorList(); }
-  TRef<ISignalServer> SignalServer() const { return FComponent->SignalServer(); }
-  void SetSignalServer(const TRef<ISignalServer>& value) { FComponent->SetSignalServer(value); }
+  TRef<ISignalServer> SignalServer() const;
+  void SetSignalServer(const TRef<ISignalServer>& value);
 
  private:
   TServerError* FComponent = nullptr;

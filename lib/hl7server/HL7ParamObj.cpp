@@ -45,6 +45,10 @@ THL7ParamObj::~THL7ParamObj() {
   if (FErrorComponent) FErrorComponent->RemoveFreeNotification(this);
 }
 
+void THL7ParamObj::SetSignalServer(const TRef<ISignalServer>& value) {
+  FSignalServer = value;
+}
+
 void THL7ParamObj::SetHL7SignalServerComp(TSigServer* value) {
   if (value == FHL7SignalServerComp) return;
   if (FHL7SignalServerComp) FHL7SignalServerComp->RemoveFreeNotification(this);

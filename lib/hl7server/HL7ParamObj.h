@@ -40,7 +40,7 @@ class THL7ParamObj : public TComponent {
   ~THL7ParamObj() override;
 
   const TRef<ISignalServer>& SignalServer() const { return FSignalServer; }
-  void SetSignalServer(const TRef<ISignalServer>& value) { FSignalServer = value; }
+  void SetSignalServer(const TRef<ISignalServer>& value);
   TSigServer* HL7SignalServerComp() const { return FHL7SignalServerComp; }
   // Takes the component's signal server; null forgets the component and keeps the server.
   void SetHL7SignalServerComp(TSigServer* value);

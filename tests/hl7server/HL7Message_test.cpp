@@ -6,6 +6,8 @@
 #include "collections/ebPoolMan.h"
 #include "core/ebSubNotify.h"
 #include "hl7/IERRGen.h"
+#include "hl7/IZDLGen.h"
+#include "hl7/types/HL7Contrns.h"
 #include "support/TestHelpers.h"
 #include "util/ebCommon.h"
 
@@ -50,6 +52,23 @@ TEST_F(PipelineTest, ABatchAnswersEveryMessageAndTheOneWithoutProcessorWithAnErr
   // One status text per message.
   EXPECT_EQ(Status->Texts().size(), 3u);
   EXPECT_EQ(Status->Texts()[1].rfind("0: ADT-A28  : ", 0), 0u) << Status->Texts()[1];
+}
+
+TEST_F(PipelineTest, AMessageToThisServerIsAnsweredFromTheFacilityItWasSentTo) {
+  TRef<IZDL> details;
+  ASSERT_TRUE(THL7ComboBase::NewSegment("ZDL", details));
+  details->SetPractice_ID(MakeRef<TDefaultHD>("CLINIC", "1.2.36.9", "ISO"));
+  std::string toClinic = OruMessage("M1");
+  toClinic.replace(toClinic.find("|HOMEAF|"), 8, "|CLINIC^1.2.36.9^ISO|");
+  for (const bool ours : {false, true}) {
+    SCOPED_TRACE(ours);
+    Registrar->FServerZDL = ours ? details : nullptr;
+    RunSynch(toClinic);
+    TRef<IMSH> msh = Supports<IMSH>(Output.HL7Decoder().GetSegment(0));
+    ASSERT_TRUE(msh);
+    EXPECT_EQ(msh->GetSending_Facility()->GetNameSpaceID(), ours ? "CLINIC" : "HOMEAF");
+    EXPECT_EQ(msh->GetSending_Facility()->GetUniversalID(), ours ? "1.2.36.9" : "");
+  }
 }
 
 TEST_F(PipelineTest, TheTrailerNamesTheConfiguredWebHost) {

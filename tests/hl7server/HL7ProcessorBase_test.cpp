@@ -3,6 +3,7 @@
 #include "HL7PipelineFixture.h"
 
 #include "support/TestHelpers.h"
+#include "util/ebCommon.h"
 
 namespace halyard {
 namespace {

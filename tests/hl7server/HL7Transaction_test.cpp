@@ -6,6 +6,7 @@
 #include "hl7/IPIDGen.h"
 #include "hl7db/ebSQLiteQuery.h"
 #include "store/SQLiteDB.h"
+#include "util/ebCommon.h"
 
 namespace halyard {
 namespace {
