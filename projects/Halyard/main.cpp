@@ -26,6 +26,7 @@
 #include "hl7/RegisterHL7.h"
 #include "hl7db/RegisterHL7DB.h"
 #include "hl7client/StoredProcedureClient.h"
+#include "hl7server/RegisterHL7Server.h"
 #include "hl7xml/RegisterHL7XML.h"
 #include "json/RegisterJSON.h"
 #include "Ldap/RegisterLdap.h"
@@ -91,6 +92,8 @@ void RegisterServices() {
   // The HL7 registrar ("IHL7Registrar" under "FULL"), the stored-procedure client and the
   // configuration-section calls of the remoteable string lists.
   RegisterHL7Client();
+  // The shared null objects of server-side processing, released at shut-down.
+  RegisterHL7Server();
   // The help viewer fetches its pages from the server through the HL7 client.
   SetGetUnspecifiedData([](const std::string& url, TStream& out, std::string& contentType,
                            THL7MessageType messageType) {
