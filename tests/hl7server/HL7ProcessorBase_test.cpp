@@ -1,28 +1,13 @@
 // The processor base: which messages a processor accepts, its default answers, the sender's
 // coding-system names in the reply, and the key number asked once.
 #include "HL7PipelineFixture.h"
+#include "HL7PipelineWorld.h"
 
 #include "support/TestHelpers.h"
 #include "util/ebCommon.h"
 
 namespace halyard {
 namespace {
-
-// A processor of the base's defaults for one type and trigger event.
-class TPlainProcessor : public THL7ProcessorBase {
- public:
-  TPlainProcessor(THL7DoIt* doIt, std::string type, std::string trigger)
-      : THL7ProcessorBase(doIt), FType(std::move(type)), FTrigger(std::move(trigger)) {}
-
- protected:
-  std::string ProcessorMessageType() override { return FType; }
-  std::string ProcessorTriggerEvent() override { return FTrigger; }
-  void ServerAction() override {}
-
- private:
-  std::string FType;
-  std::string FTrigger;
-};
 
 // The "HL7UTIL" key-name service; the key look-up raises when told to.
 class TKeyNames : public TebInterfacedObject, public virtual IHL7KeyNameService {
@@ -57,13 +42,13 @@ TEST_F(ProcessorBaseTest, AcceptsItsTypeAndTriggerInAnyCase) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Trigger) + " " + c.Type + "^" + c.Event);
-    TRef<IProcessHL7> processor = MakeRef<TPlainProcessor>(DoIt.get(), "ADT", c.Trigger);
+    TRef<IProcessHL7> processor = MakeRef<TFixedProcessor>(DoIt.get(), "ADT", c.Trigger);
     EXPECT_EQ(processor->AcceptMessage(c.Type, c.Event), c.Accepted);
   }
 }
 
 TEST_F(ProcessorBaseTest, TheDefaultsAnswerWithAnAckOfTheOwnTriggerEvent) {
-  TRef<IProcessHL7> processor = MakeRef<TPlainProcessor>(DoIt.get(), "ADT", "A08");
+  TRef<IProcessHL7> processor = MakeRef<TFixedProcessor>(DoIt.get(), "ADT", "A08");
   EXPECT_EQ(processor->ReturnFileExtension(), "ACK");
   EXPECT_EQ(processor->ReturnTriggerEvent(), "A08");
   EXPECT_EQ(processor->TriggerEvent(), "A08");
@@ -76,9 +61,9 @@ TEST_F(ProcessorBaseTest, TheDefaultsAnswerWithAnAckOfTheOwnTriggerEvent) {
 }
 
 TEST_F(ProcessorBaseTest, MakingOneNeedsAPipelineWithAMap) {
-  EXPECT_THROW(TPlainProcessor(nullptr, "ADT", "A08"), EAssertionFailed);
+  EXPECT_THROW(TFixedProcessor(nullptr, "ADT", "A08"), EAssertionFailed);
   DoIt->SetHL7Map(nullptr);
-  EXPECT_THROW(TPlainProcessor(DoIt.get(), "ADT", "A08"), EAssertionFailed);
+  EXPECT_THROW(TFixedProcessor(DoIt.get(), "ADT", "A08"), EAssertionFailed);
 }
 
 TEST_F(ProcessorBaseTest, TheReplyNamesSnomedAsTheSenderVersionExpects) {
@@ -112,7 +97,7 @@ TEST_F(ProcessorBaseTest, TheKeyNumberIsAskedOnceAndStoredWhenTheLookupFails) {
     keys->FailLookup = fail;
     Params.ClearDataManagers();
     Params.SetDataManager("hl7util", TRef<IHL7DataManagerCore>(keys));
-    TRef<IProcessHL7> processor = MakeRef<TPlainProcessor>(DoIt.get(), "ADT", "A08");
+    TRef<IProcessHL7> processor = MakeRef<TFixedProcessor>(DoIt.get(), "ADT", "A08");
     const std::int32_t expected = fail ? 23 : 17;
     EXPECT_EQ(processor->PGPKey(), expected);
     EXPECT_EQ(processor->PGPKey(), expected);
@@ -123,7 +108,7 @@ TEST_F(ProcessorBaseTest, TheKeyNumberIsAskedOnceAndStoredWhenTheLookupFails) {
 }
 
 TEST_F(ProcessorBaseTest, WithoutAKeyServiceTheKeyNumberRaises) {
-  TRef<IProcessHL7> processor = MakeRef<TPlainProcessor>(DoIt.get(), "ADT", "A08");
+  TRef<IProcessHL7> processor = MakeRef<TFixedProcessor>(DoIt.get(), "ADT", "A08");
   ExpectRaises<EDatamanagerNotFound>([&] { processor->PGPKey(); },
                                      "No Datamanager for table HL7UTIL");
 }
