@@ -207,7 +207,6 @@ class HL7PipelineTest : public ::testing::Test {
       if (start == std::string::npos) return line;
       ++start;
     }
-    // MSH-1 is the separator itself: its fields sit one place further left.
     const std::size_t end = line.find('|', start);
     return line.substr(0, start) + "<TS>" + (end == std::string::npos ? "" : line.substr(end));
   }
