@@ -23,10 +23,6 @@ const char* const kLogEntryFormat = "ErrorHandler - %s";
 
 }  // namespace
 
-bool IsErrorKind(TErrorType errorType) {
-  return errorType >= etValidation && errorType <= etOther;
-}
-
 TValidationErrors TypeOfErrors(const TebErrorList& errors) {
   int errorCount = 0;
   int warningCount = 0;
@@ -35,8 +31,7 @@ TValidationErrors TypeOfErrors(const TebErrorList& errors) {
     if (IsErrorKind(kind)) ++errorCount;
     if (kind == etWarning) ++warningCount;
   }
-  if (errorCount >= 1) return warningCount >= 1 ? veErrorsAndWarnings : veErrorsOnly;
-  return veWarningsOnly;
+  return SummariseErrorKinds(errorCount, warningCount);
 }
 
 std::string ErrorKindLogName(int errorType) {

@@ -10,17 +10,13 @@
 #include <string>
 
 #include "core/VarRec.h"
+#include "core/ebErrorKinds.h"
 #include "util/ebError.h"
 
 namespace halyard {
 
 class TFrmErrorDlg;
 
-// What a list of collected problems holds.
-enum TValidationErrors { veErrorsOnly = 0, veWarningsOnly = 1, veErrorsAndWarnings = 2 };
-
-// Errors are the kinds etValidation to etOther; etNormal is neither error nor warning.
-bool IsErrorKind(TErrorType errorType);
 // The summary of `errors`: both kinds, errors only, or otherwise (also for an empty list or only
 // etNormal entries) warnings only.
 TValidationErrors TypeOfErrors(const TebErrorList& errors);

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace halyard {
+#include "core/ebErrorKinds.h"
 
-enum TErrorType { etNormal, etWarning, etValidation, etCritical, etSystem, etOther };
+namespace halyard {
 
 // One collected error: its text and how serious it is.
 class TebError {

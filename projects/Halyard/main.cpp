@@ -27,6 +27,7 @@
 #include "hl7db/RegisterHL7DB.h"
 #include "hl7client/HL7VirtualFiles.h"
 #include "hl7client/StoredProcedureClient.h"
+#include "hl7server/RegisterHL7Server.h"
 #include "hl7xml/RegisterHL7XML.h"
 #include "json/RegisterJSON.h"
 #include "Ldap/RegisterLdap.h"
@@ -94,6 +95,8 @@ void RegisterServices() {
   RegisterHL7Client();
   // The virtual-file registry loads at start-up (procedure 90 "HL7VirtualFiles").
   RegisterVirtualFiles();
+  // The shared null objects of server-side processing, released at shut-down.
+  RegisterHL7Server();
   // The help viewer fetches its pages from the server through the HL7 client.
   SetGetUnspecifiedData([](const std::string& url, TStream& out, std::string& contentType,
                            THL7MessageType messageType) {

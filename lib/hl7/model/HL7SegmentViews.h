@@ -285,6 +285,10 @@ class ISTFList : public virtual IInterface {
 
 // The common handle of the server-side table data managers, handed out by table name; holders
 // ask it for the manager's own interface.
-class IHL7DataManagerCore : public virtual IInterface {};
+class IHL7DataManagerCore : public virtual IInterface {
+ public:
+  // Lets go of the pooled database connection the manager worked on.
+  virtual void ReleaseConnection() = 0;
+};
 
 }  // namespace halyard
