@@ -12,17 +12,11 @@
 #include "hl7/types/HL7Contrns.h"
 #include "hl7client/DVQQGenerate.h"
 #include "hl7client/HL7ClientFixture.h"
+#include "hl7client/VQQTestSupport.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
 namespace {
-
-constexpr const char* kTBRHeader =
-    "FHS|^~\\&|A|B||C|20240601||F1\rBHS|^~\\&|A|B||C|20240601||B1\rMSH|^~\\&|SRV|FAC||C|20240601||TBR|R1|P|2.3.1\rMSA|AA\rQAK|T1|OK\r";
-
-std::string Batch(const std::string& segments) {
-  return std::string(kTBRHeader) + segments + "BTS\rFTS\r";
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -35,27 +29,6 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-std::string SegmentLine(const std::string& text, const std::string& name) {
-  for (const std::string& line : Lines(text))
-    if (line.rfind(name + "|", 0) == 0 || line == name) return line;
-  return {};
-}
-
-// The VTQ line of a request with VTQ-1 (a fresh control ID each time) blanked.
-std::string VTQWithoutTag(const std::string& text) {
-  std::string line = SegmentLine(text, "VTQ");
-  const std::size_t first = line.find('|');
-  const std::size_t second = line.find('|', first + 1);
-  if (first == std::string::npos || second == std::string::npos) return line;
-  return line.erase(first + 1, second - first - 1);
-}
-
-TStringList List(std::initializer_list<const char*> items) {
-  TStringList list;
-  for (const char* item : items) list.Add(item);
-  return list;
-}
-
 using TdmVQQTest = THL7ClientTest;
 
 TEST_F(TdmVQQTest, EveryBuilderWritesItsQueryNameAndCriteria) {
@@ -64,7 +37,7 @@ TEST_F(TdmVQQTest, EveryBuilderWritesItsQueryNameAndCriteria) {
     std::function<void(TdmVQQ&)> Build;
     const char* Expected;
   };
-  TStringList params = List({"SURNAME=Smith", "FIRSTNAME="});
+  TStringList params = StringListOf({"SURNAME=Smith", "FIRSTNAME="});
   auto ce = MakeRef<TDefaultCE>();
   ce->SetIdentifier("123");
   ce->SetText("Glucose");
@@ -84,7 +57,7 @@ TEST_F(TdmVQQTest, EveryBuilderWritesItsQueryNameAndCriteria) {
       {"ICD-10 search", [](TdmVQQ& q) { q.BuildICD10Search("fever", 7); },
        "VTQ|||ICD10_SEARCH||^^fever~^^7"},
       {"ICD-10 sections",
-       [](TdmVQQ& q) { q.BuildICD10SectionRetrieve(List({"A01.1", "B2"})); },
+       [](TdmVQQ& q) { q.BuildICD10SectionRetrieve(StringListOf({"A01.1", "B2"})); },
        "VTQ|||ICD10_SECTION||^^A01~^^B2"},
       {"CE search", [&](TdmVQQ& q) { q.BuildCESearch(ce, 500); },
        "VTQ|||CE_SEARCH||^^123~^^Glucose~^^LN~^^500"},
@@ -146,11 +119,11 @@ TEST_F(TdmVQQTest, ReplyMarkersSpanTheRowsOfTheFirstMessage) {
     std::int32_t RDF, Start, End;
   };
   const Case cases[] = {
-      {"rows", Batch("RDF|2|CODE^ST\rRDT|A\rRDT|B\r"), 3, 4, 5},
-      {"a segment between rows", Batch("RDF|1|CODE^ST\rRDT|A\rNTE|1\rRDT|B\r"), 3, 4, 6},
-      {"RDF after rows, last RDF", Batch("RDF|1|X^ST\rRDT|A\rRDF|1|Y^ST\r"), 5, 4, 4},
-      {"no rows", Batch("RDF|1|CODE^ST\r"), 3, -1, -1},
-      {"lower-case names are no markers", Batch("rdf|1\rrdt|A\r"), -1, -1, -1},
+      {"rows", TBRBatch("RDF|2|CODE^ST\rRDT|A\rRDT|B\r"), 3, 4, 5},
+      {"a segment between rows", TBRBatch("RDF|1|CODE^ST\rRDT|A\rNTE|1\rRDT|B\r"), 3, 4, 6},
+      {"RDF after rows, last RDF", TBRBatch("RDF|1|X^ST\rRDT|A\rRDF|1|Y^ST\r"), 5, 4, 4},
+      {"no rows", TBRBatch("RDF|1|CODE^ST\r"), 3, -1, -1},
+      {"lower-case names are no markers", TBRBatch("rdf|1\rrdt|A\r"), -1, -1, -1},
       {"plain message", "MSH|^~\\&|S|F||C|2024||TBR|R|P|2.3.1\rMSA|AA\rRDT|A\rRDT|B\r", -1, 2, 3},
   };
   for (const Case& c : cases) {
@@ -167,14 +140,14 @@ TEST_F(TdmVQQTest, ReplyMarkersSpanTheRowsOfTheFirstMessage) {
 
 TEST_F(TdmVQQTest, MarkersKeepTheirValuesUntilTheNextCheckedReply) {
   TdmVQQ query;
-  Main->QueueReply(Batch("RDF|1|CODE^ST\rRDT|A\r"));
+  Main->QueueReply(TBRBatch("RDF|1|CODE^ST\rRDT|A\r"));
   query.BuildAdminQuery("Q");
   query.Execute(THL7MessageType::mtORU_R, "");
   ASSERT_EQ(query.RDTStart(), 4);
   // A builder leaves them; an error reply raises before the markers are read again.
   query.BuildAdminQuery("Q");
   EXPECT_EQ(query.RDTStart(), 4);
-  Main->QueueReply("MSH|^~\\&|S|F||C|2024||ACK|R|P|2.3.1\rMSA|AE\r");
+  Main->QueueReply(kErrorReply);
   EXPECT_THROW(query.Execute(THL7MessageType::mtORU_R, ""), Exception);
   EXPECT_EQ(query.RDTStart(), 4);
   query.Clear();
@@ -184,7 +157,7 @@ TEST_F(TdmVQQTest, MarkersKeepTheirValuesUntilTheNextCheckedReply) {
 }
 
 TEST_F(TdmVQQTest, RowsAreReadByIndexAndOtherSegmentsFailTheCast) {
-  Main->QueueReply(Batch("RDF|2|CODE^ST~DESC^ST\rRDT|A|Alpha\r"));
+  Main->QueueReply(TBRBatch("RDF|2|CODE^ST~DESC^ST\rRDT|A|Alpha\r"));
   TdmVQQ query;
   query.BuildAdminQuery("Q");
   query.RetrieveLookup(THL7MessageType::mtORU_R);
@@ -200,9 +173,9 @@ TEST_F(TdmVQQTest, TotalFieldWidthCountsFifteenForAMissingWidth) {
     std::int32_t Width;
   };
   const Case cases[] = {
-      {"10 and empty", Batch("RDF|2|CODE^ST^10~DESC^ST\r"), 25},
-      {"not a number", Batch("RDF|1|CODE^ST^wide\r"), 15},
-      {"no RDF", Batch("RDT|A\r"), 0},
+      {"10 and empty", TBRBatch("RDF|2|CODE^ST^10~DESC^ST\r"), 25},
+      {"not a number", TBRBatch("RDF|1|CODE^ST^wide\r"), 15},
+      {"no RDF", TBRBatch("RDT|A\r"), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -227,26 +200,26 @@ TEST_F(TdmVQQTest, LookupXCNSendsTheNamesGivenAndAnswersTheFirstRow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Expected);
-    Other->QueueReply(Batch("RDF|1|NAME^ST\rRDT|Smith\r"));
+    Other->QueueReply(TBRBatch("RDF|1|NAME^ST\rRDT|Smith\r"));
     TdmVQQ query;
     EXPECT_EQ(query.LookupXCN(c.Family, c.Given, "Other"), 4);
     const TFakeHL7Request sent = Other->Requests().back();
     EXPECT_EQ(sent.Type, THL7MessageType::mtORU_R);
     EXPECT_EQ(VTQWithoutTag(sent.Body), c.Expected);
   }
-  Other->QueueReply(Batch("RDF|1|NAME^ST\r"));
+  Other->QueueReply(TBRBatch("RDF|1|NAME^ST\r"));
   TdmVQQ query;
   EXPECT_EQ(query.LookupXCN("Smith", "", "Other"), -1);
 }
 
 TEST_F(TdmVQQTest, ServerPrintersAppendsTheFirstColumnOfEveryRow) {
-  TStringList printers = List({"kept"});
-  Main->QueueReply(Batch("RDF|1|NAME^ST\rRDT|Front^x\rRDT|Back\r"));
+  TStringList printers = StringListOf({"kept"});
+  Main->QueueReply(TBRBatch("RDF|1|NAME^ST\rRDT|Front^x\rRDT|Back\r"));
   TdmVQQ query;
   EXPECT_EQ(query.Serverprinters(printers, "Main"), 2);
   EXPECT_EQ(printers.CommaText(), "kept,Front,Back");
   EXPECT_EQ(VTQWithoutTag(Main->Requests().back().Body), "VTQ|||SERVER_PRINTERS");
-  Main->QueueReply(Batch("RDF|1|NAME^ST\r"));
+  Main->QueueReply(TBRBatch("RDF|1|NAME^ST\r"));
   EXPECT_EQ(query.Serverprinters(printers, "Main"), 0);
   EXPECT_EQ(printers.Count(), 3);
 }
@@ -254,7 +227,7 @@ TEST_F(TdmVQQTest, ServerPrintersAppendsTheFirstColumnOfEveryRow) {
 TEST_F(TdmVQQTest, TextTablePadsColumnsAndKeepsLongNamesAndExtraFields) {
   TdmVQQ query;
   const std::string text = query.TBRtoText(
-      Batch("RDF|3|code^ST^4~Description^ST^5~n^NM\rRDT|A|Alpha|1\rRDT|BB|B|2|extra|more\r"
+      TBRBatch("RDF|3|code^ST^4~Description^ST^5~n^NM\rRDT|A|Alpha|1\rRDT|BB|B|2|extra|more\r"
             "NTE|1\rRDT|late\r"));
   // "DESCRIPTION" is longer than its width and shifts the rest; the dashes follow the line.
   EXPECT_EQ(text,
@@ -263,7 +236,7 @@ TEST_F(TdmVQQTest, TextTablePadsColumnsAndKeepsLongNamesAndExtraFields) {
             "  ------------------------------\r\n"
             "  A   Alpha1              \r\n"
             "  BB  B    2              extramore\r\n");
-  EXPECT_EQ(query.TBRtoText(Batch("RDT|A\r")), "");
+  EXPECT_EQ(query.TBRtoText(TBRBatch("RDT|A\r")), "");
 }
 
 TEST_F(TdmVQQTest, ReportMenuAsksForDatabaseStatsAndWrapsTheTableInAResult) {
@@ -285,7 +258,7 @@ TEST_F(TdmVQQTest, ReportMenuAsksForDatabaseStatsAndWrapsTheTableInAResult) {
   EXPECT_TRUE(Main->Requests().empty());
 
   table.Tag = 0;
-  Main->QueueReply(Batch("RDF|1|TABLE^ST^6\rRDT|PID\r"));
+  Main->QueueReply(TBRBatch("RDF|1|TABLE^ST^6\rRDT|PID\r"));
   table.OnClick(&table);
   const TFakeHL7Request sent = Main->Requests().back();
   EXPECT_EQ(sent.Type, THL7MessageType::mtORU_W);
