@@ -91,7 +91,7 @@ TEST(SortIntfTest, InterfaceListsSortAscendingWhateverTheInput) {
 }
 
 TEST(SortIntfTest, AnItemWithoutTheComparisonRaisesTheCastError) {
-  TInterfaceList list{MakeRef<TComparable>(2), MakeRef<TNotComparable>(), MakeRef<TComparable>(1)};
+  TInterfaceList list{MakeRef<TComparable>(2), MakeRef<TComparable>(1), MakeRef<TNotComparable>()};
   EXPECT_THROW(SortInterfaceList(list), EInvalidCast);
 }
 
