@@ -378,7 +378,7 @@ void TdmVQQ::MenuClickHandler(TObject* sender) {
     return;
   }
   if (item->Tag != 0)
-    ExceptionFactory().RaiseException(this, ExceptionClass<Exception>(), kNeedParameterEditor);
+    throw Exception(kNeedParameterEditor);
   std::string reportName = item->Caption;
   std::erase(reportName, '&');
   BuildAdminQuery(ReportLookup().Values(reportName));

@@ -6,6 +6,7 @@
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
 #include "core/StringList.h"
+#include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
 #include "hl7/IVTQGen.h"
 #include "hl7/model/HL7MsgTran.h"
@@ -171,8 +172,7 @@ void TdmVQQ::Build_Mims_Query_Image(const std::string& imageName, const std::str
     }
   }
   NewRequest();
-  ExceptionFactory().RaiseException(this, ExceptionClass<Exception>(), kUnknownMimsImageType,
-                                    {imageType});
+  throw Exception(Format(kUnknownMimsImageType, {imageType}));
 }
 
 std::int32_t TdmVQQ::Get_Mims_Lookup_By_Product_Name(std::int32_t& resultCount,

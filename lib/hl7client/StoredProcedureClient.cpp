@@ -5,6 +5,7 @@
 #include "hl7/IRDFGen.h"
 #include "ebobj/ebRemoteableStringList.h"
 #include "hl7client/HL7ClientExceptions.h"
+#include "hl7client/DLookupTables.h"
 #include "hl7client/HL7Registrar.h"
 #include "hl7client/HL7SPQConnection.h"
 #include "hl7client/HL7SPRProcess.h"
@@ -38,6 +39,7 @@ class TCopiedRDT : public TebInterfacedObject, public virtual IRDT {
 void RegisterHL7Client() {
   RegisterExceptionTable();
   RegisterHL7Registrar();
+  RegisterLookupTables();
   RegisterConfigSectionCalls();
   SetStoredProcedureClientAccessor([] { return TRef<IStoredProcedureClient>(MakeRef<TStoredProcedureClient>()); });
 }

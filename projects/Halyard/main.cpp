@@ -19,6 +19,7 @@
 #include "core/ebRegistrar.h"
 #include "ebobj/RegisterEbobj.h"
 #include "ebobj/SignalProcessReport.h"
+#include "ebobj/ebBusyIndicator.h"
 #include "ebobj/StartupChecks.h"
 #include "ebobj/ebClientFramework.h"
 #include "ebobj/ebMadExceptLogger.h"
@@ -42,6 +43,7 @@
 #include "security/UserSubsystemIntf.h"
 #include "snmp/ebInetMib1.h"
 #include "store/RegisterStore.h"
+#include "ui/VCLUtilUI.h"
 #include "ui/ebHTMLHelp.h"
 #include "util/RegisterUtil.h"
 #include "util/ebCmdLine.h"
@@ -89,8 +91,10 @@ void RegisterServices() {
   // e-mail sender, released at shut-down.
   RegisterEMailSender();
   // The HL7 registrar ("IHL7Registrar" under "FULL"), the stored-procedure client and the
-  // configuration-section calls of the remoteable string lists.
+  // configuration-section calls of the remoteable string lists, and the HL7 look-up tables.
   RegisterHL7Client();
+  // Look-ups that wait for the server show the wait cursor.
+  SetBusyIndicator(AutoWaitCursor);
   // The help viewer fetches its pages from the server through the HL7 client.
   SetGetUnspecifiedData([](const std::string& url, TStream& out, std::string& contentType,
                            THL7MessageType messageType) {
