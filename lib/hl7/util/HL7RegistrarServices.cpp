@@ -2,6 +2,8 @@
 #include "core/Exception.h"
 #include "core/ebFrame.h"
 #include "core/ebHL7RegistrarIntf.h"
+#include "hl7/ISTFGen.h"
+#include "util/ebCommon.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
 
 namespace halyard {
@@ -27,6 +29,22 @@ TRef<ISTFCache> HL7STFCache() {
 
 TRef<IHL7TableLookup> HL7TableLookup() {
   return RegistrarService<IHL7TableLookup>("Nothing to implement HL7TableLookup with");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The provider cache's operations that only the cache itself serves
+
+namespace {
+
+[[noreturn]] void NotServed(ISTFCache* cache, const char* operation) {
+  ExceptionFactory().RaiseException(cache, ExceptionClass<EHL7UnknownMethod>(), operation);
+}
+
+}  // namespace
+
+void ISTFCache::AddSTF(const TRef<ISTF>&) { NotServed(this, "AddSTF"); }
+bool ISTFCache::HaveProviderinCache(const std::string&) {
+  NotServed(this, "HaveProviderinCache");
 }
 
 }  // namespace halyard

@@ -13,6 +13,7 @@ namespace halyard {
 
 class IHL7XADList;
 class IHL7XCN;
+class ISTF;
 
 // The registrar's HL7 operations. The home HDs are read-only snapshots that the registrar
 // replaces whole when its identity changes.
@@ -52,6 +53,13 @@ class ISTFCache : public virtual IInterface {
   // Fills the name parts of `xcn` from the cached record of its ID number; false when the cache
   // holds none. With `persistInputID` the XCN keeps the ID number it came with.
   virtual bool CompleteXCN(const TRef<IHL7XCN>& xcn, bool persistInputID) = 0;
+
+  // The finders' operations; their defaults raise EHL7UnknownMethod with the operation's name,
+  // so that stand-ins need not name them.
+  // Adds or replaces the record; saves the cache file unless a batch update is open.
+  virtual void AddSTF(const TRef<ISTF>& stf);
+  // Whether the identifier index has `idNumber` (any case, not normalised).
+  virtual bool HaveProviderinCache(const std::string& idNumber);
 };
 
 // The cached HL7 look-up tables (code=description lines per table).

@@ -1,0 +1,180 @@
+// The patient and provider finders with the fake request thread and a fake provider cache: one
+// search per Clear, the PID and STF readings, the choice among several patients, and the cache
+// answering (or being filled) before the provider event.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "hl7/IPIDGen.h"
+#include "hl7/ISTFGen.h"
+#include "hl7/model/HL7ComboBase.h"
+#include "hl7client/FakeRequestThread.h"
+#include "hl7client/HL7ClientFixture.h"
+#include "hl7client/HL7Combo.h"
+#include "hl7client/HL7Finders.h"
+#include "hl7client/StoredProcedureClient.h"
+#include "support/LinesLog.h"
+#include "support/ScopedFolder.h"
+
+namespace halyard {
+namespace {
+
+constexpr const char* kHeader = "MSH|^~\\&|SRV|FAC||C|20240601||ADR^A19|R1|P|2.3.1\rMSA|AA\r";
+
+// The fake registrar with a provider cache that the finders can ask and fill.
+class TFinderRegistrar : public TFakeHL7Registrar {
+ public:
+  bool HaveProviderinCache(const std::string& idNumber) override {
+    return FProviders.count(idNumber) > 0;
+  }
+  void AddSTF(const TRef<ISTF>& stf) override {
+    Added.push_back(stf->GetPrimary_Key_Value_STF()->GetIdentifier());
+  }
+  std::vector<std::string> Added;
+};
+
+TRef<ISTF> STF(const std::string& text) {
+  TRef<ISTF> stf;
+  EXPECT_TRUE(THL7ComboBase::SegmentFromString("STF", text, stf));
+  return stf;
+}
+
+class HL7FindersTest : public THL7ClientTest {
+ protected:
+  void SetUp() override {
+    RegisterHL7Client();
+    RegisterGlobalThreadPool();
+    THL7ClientTest::SetUp();
+    RunningTestFramework().FHL7Registrar = FRegistrar;
+    RunningTestFramework().FLog = FLog;
+    Fakes.Install();
+  }
+  void TearDown() override {
+    Fakes.Remove();
+    RunningTestFramework().FHL7Registrar = Registrar;
+    THL7ClientTest::TearDown();
+    UnregisterHL7Client();
+  }
+
+  TRef<TFinderRegistrar> FRegistrar = MakeRef<TFinderRegistrar>();
+  TRef<TLinesLog> FLog = MakeRef<TLinesLog>();
+  TFakeRequestSubsystem Fakes;
+};
+
+TEST_F(HL7FindersTest, APatientFinderSearchesOnceUntilCleared) {
+  THL7PatientFinder finder;
+  std::vector<std::string> found;
+  finder.OnHaveFoundPatient = [&](TObject* sender, const TRef<IPID>& pid) {
+    EXPECT_EQ(sender, &finder);
+    found.push_back(pid->GetPatient_Name(0)->GetFamilyName());
+  };
+  finder.SetServerConnection(Main);
+  finder.SetEnabled(false);
+  finder.FindPatient("Smith", "Jo", "19700101");
+  EXPECT_TRUE(Fakes.Producers->Made().empty());
+  finder.SetEnabled(true);
+  Fakes.Producers->Queue(std::string(kHeader) + "PID|1||42||Smith^Jo\r");
+  finder.FindPatient("Smith", "Jo", "19700101");
+  finder.FindPatient("Other", "Al", "19800101");
+  ASSERT_TRUE(Fakes.MainThread.PumpUntil([&] { return found.size() == 1; }));
+  EXPECT_EQ(found, (std::vector<std::string>{"Smith"}));
+  const auto made = Fakes.Producers->Made();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0]->Surname + "|" + made[0]->Firstname + "|" + made[0]->DOB,
+            "Smith|Jo|19700101");
+  EXPECT_EQ(made[0]->MaxMatches, 100);
+  EXPECT_EQ(made[0]->MatchType, TLookupMatchType::mtExact);
+  EXPECT_EQ(made[0]->Token, 1);
+  EXPECT_EQ(made[0]->MessageType, THL7MessageType::mtORU_R);
+  EXPECT_EQ(made[0]->Connection.get(), static_cast<IHL7Connect*>(Main.get()));
+  finder.Clear();
+  Fakes.Producers->Queue(std::string(kHeader) + "PID|1||43||Other^Al\r");
+  finder.FindPatient("Other", "Al", "19800101");
+  ASSERT_TRUE(Fakes.MainThread.PumpUntil([&] { return found.size() == 2; }));
+  EXPECT_EQ(found[1], "Other");
+}
+
+TEST_F(HL7FindersTest, SeveralPatientsAreOfferedToTheReceiverAndLogged) {
+  const std::string reply = std::string(kHeader) +
+                            "PID|1||1||Ames\rPV1|1\rPID|2||2||Bell\rPID|3||3||Cole\r";
+  THL7PatientFinder finder;
+  int raised = 0;
+  finder.OnHaveFoundPatient = [&](TObject*, const TRef<IPID>&) { ++raised; };
+  finder.ProcessResponse(reply);
+  EXPECT_EQ(raised, 0);
+  ASSERT_EQ(FLog->CallsWith(3, kManyPatientsFound).size(), 1u);
+  EXPECT_EQ(FLog->CallsWith(3, kManyPatientsFound)[0].Value, reply);
+
+  std::string chosen;
+  finder.OnHaveFoundMultiplePatients = [](TObject*, THL7Combo& combo, TRef<IPID>& pid) {
+    return combo.HL7Decoder().FirstOfSegmentType("PID", pid);
+  };
+  finder.OnHaveFoundPatient = [&](TObject*, const TRef<IPID>& pid) {
+    ++raised;
+    chosen = pid->GetPatient_Name(0)->GetFamilyName();
+  };
+  finder.ProcessResponse(reply);
+  EXPECT_EQ(raised, 1);
+  EXPECT_EQ(chosen, "Ames");
+  // No patient, no text: nothing.
+  finder.ProcessResponse(std::string(kHeader));
+  finder.ProcessResponse("");
+  EXPECT_EQ(raised, 1);
+}
+
+TEST_F(HL7FindersTest, ACachedProviderIsAnsweredBeforeFindProviderReturns) {
+  FRegistrar->FProviders["P1"] = STF("STF|P1^Q||Cached^Doc");
+  THL7ProviderFinder finder;
+  std::vector<std::string> found;
+  finder.OnHaveFoundProvider = [&](TObject* sender, const TRef<ISTF>& stf) {
+    EXPECT_EQ(sender, &finder);
+    found.push_back(stf->GetPrimary_Key_Value_STF()->GetIdentifier());
+  };
+  finder.FindProvider("P1", true);
+  EXPECT_EQ(found, (std::vector<std::string>{"P1"}));
+  EXPECT_EQ(FRegistrar->FProviderQueries, (std::vector<std::string>{"P1/UPIN"}));
+  EXPECT_TRUE(FRegistrar->Added.empty());
+  EXPECT_TRUE(Fakes.Producers->Made().empty());
+}
+
+TEST_F(HL7FindersTest, AProviderFromTheServerIsCachedBeforeTheEvent) {
+  THL7ProviderFinder finder;
+  std::vector<std::string> found;
+  finder.OnHaveFoundProvider = [&](TObject*, const TRef<ISTF>& stf) {
+    EXPECT_EQ(FRegistrar->Added.size(), found.size() + 1);
+    found.push_back(stf->GetPrimary_Key_Value_STF()->GetIdentifier());
+  };
+  // On the calling thread.
+  Fakes.Producers->Queue(std::string(kHeader) + "STF|P2^Q||Server^Doc\r");
+  finder.FindProvider("P2", false);
+  EXPECT_EQ(found, (std::vector<std::string>{"P2"}));
+  // Through the broker; the search count is the token.
+  Fakes.Producers->Queue(std::string(kHeader) + "STF|P3^Q||Server^Doc\r");
+  finder.FindProvider("P3", true);
+  EXPECT_EQ(found.size(), 1u);
+  ASSERT_TRUE(Fakes.MainThread.PumpUntil([&] { return found.size() == 2; }));
+  EXPECT_EQ(FRegistrar->Added, (std::vector<std::string>{"P2", "P3"}));
+  const auto made = Fakes.Producers->Made();
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(made[0]->IDNumber + "/" + std::to_string(made[0]->Token), "P2/1");
+  EXPECT_EQ(made[1]->IDNumber + "/" + std::to_string(made[1]->Token), "P3/2");
+  EXPECT_EQ(made[1]->MessageType, THL7MessageType::mtSTF);
+}
+
+TEST_F(HL7FindersTest, TwoOrNoProvidersInAReplyRaiseNothing) {
+  THL7ProviderFinder finder;
+  int raised = 0;
+  finder.OnHaveFoundProvider = [&](TObject*, const TRef<ISTF>&) { ++raised; };
+  finder.ProcessResponse(std::string(kHeader) + "STF|P4\rSTF|P5\r");
+  finder.ProcessResponse(std::string(kHeader));
+  // A failed synchronous look-up gives nothing to read.
+  Fakes.Producers->Queue(std::string(kHeader) + "STF|P6\r", false);
+  finder.FindProvider("P6", false);
+  EXPECT_EQ(raised, 0);
+  EXPECT_TRUE(FRegistrar->Added.empty());
+}
+
+}  // namespace
+}  // namespace halyard
