@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "collections/ebPxaPool.h"
 #include "config/ConfigObjects.h"
 #include "core/StringList.h"
 #include "ebobj/ebBusyIndicator.h"
@@ -51,6 +52,7 @@ class DLookupTablesTest : public THL7ClientTest {
  protected:
   void SetUp() override {
     RegisterHL7Client();
+    RegisterGlobalThreadPool();
     THL7ClientTest::SetUp();
     RunningTestFramework().FBaseDirectory = FData.Path();
     RunningTestFramework().FLog = FLog;
@@ -242,6 +244,36 @@ TEST_F(DLookupTablesTest, ATableThatCannotBeHadIsLoggedAndAskedForAgain) {
       << logged[1].Value;
   Main->QueueReply(TableReply({"A|Alpha|", "B|Beta|"}));
   EXPECT_EQ(lookup->CodeDescription("700", "A"), "Alpha");
+}
+
+TEST_F(DLookupTablesTest, ATableFetchedInTheBackgroundIsThenAnsweredFromMemory) {
+  Main->QueueReply(TableReply({"A|Alpha|", "B|Beta|"}));
+  GetHL7TableLookup()->FetchTableInBackground("31");
+  ASSERT_TRUE(WaitUntil([&] { return TableRequests() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] {
+    std::string value;
+    return GetHL7TableLookup()->LookupCodeValue("31", "B", value) && value == "Beta";
+  }));
+  EXPECT_EQ(TableRequests(), 1u);
+}
+
+TEST_F(DLookupTablesTest, ARowThatCannotBeReadIsReportedToTheAdministrator) {
+  // A hexadecimal escape with a letter that is no hex digit.
+  Main->QueueReply(TableReply({"A\\X4G\\|x|", "B|Beta|"}));
+  TRef<IHL7TableLookupService> lookup = GetHL7TableLookup();
+  EXPECT_EQ(lookup->CodeDescription("41", "B"), "B");
+  ASSERT_EQ(FLog->CallsWith(llError, "THL7LookupTables.HL7Table-2").size(), 1u);
+  ASSERT_EQ(FMailer->Sent.size(), 1u);
+  const std::string& mail = FMailer->Sent[0];
+  const std::string body = "Error with lookup procedure in HL7Table call\r\n";
+  EXPECT_EQ(mail.substr(0, body.size()), body) << mail;
+  const std::string rest = "||Error retrieving table 41|none|text|";
+  EXPECT_EQ(mail.substr(mail.size() - rest.size()), rest) << mail;
+  EXPECT_NE(mail.find("Invalid data in Hex Field"), std::string::npos) << mail;
+  // Nothing was stored: the next request asks the server again.
+  Main->QueueReply(TableReply({"A|Alpha|", "B|Beta|"}));
+  EXPECT_EQ(lookup->CodeDescription("41", "B"), "Beta");
+  EXPECT_EQ(TableRequests(), 2u);
 }
 
 TEST_F(DLookupTablesTest, AnUnreadableCacheFileRaisesAndIsKept) {
