@@ -97,6 +97,23 @@ constexpr const char* kMedicareScheme = "HL70203";
 // Longest table name that is also made a cache file name.
 constexpr std::size_t kMaxCacheNameLength = 64;
 
+// Hashing and equality that ignore ASCII case, so that a look-up by string_view builds no string.
+struct TNameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const noexcept {
+    std::size_t hash = 14695981039346656037ull;  // FNV-1a over the upper-cased bytes
+    for (char c : text) {
+      hash ^= static_cast<unsigned char>(AsciiToUpper(c));
+      hash *= 1099511628211ull;
+    }
+    return hash;
+  }
+};
+struct TNameEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const noexcept { return SameText(a, b); }
+};
+
 // "HL7" and the table name padded on the left with "0" to four characters.
 std::string HL7Scheme(const std::string& tableName) {
   std::string padded = tableName;
@@ -133,8 +150,8 @@ struct TLookupRow {
 struct TStoredLookupTable {
   std::unique_ptr<TdmVQQ> Message;
   std::vector<TLookupRow> Rows;
-  // Upper-cased line name (the "code=text" line up to its first "=") -> the first line's text.
-  std::unordered_map<std::string, std::string> Texts;
+  // Line name (the "code=text" line up to its first "=", any case) -> the first line's text.
+  std::unordered_map<std::string, std::string, TNameHash, TNameEqual> Texts;
   bool HasExactMC = false;
   std::int32_t RowCount = 0;
 };
@@ -158,7 +175,7 @@ std::unique_ptr<TStoredLookupTable> ReadStoredTable(std::unique_ptr<TdmVQQ> mess
       // The list forms read "code=text" lines by name: the part before the first "=".
       const std::string line = row.Code + "=" + row.Text;
       const std::size_t equals = line.find('=');
-      table->Texts.emplace(UpperCase(line.substr(0, equals)), line.substr(equals + 1));
+      table->Texts.emplace(line.substr(0, equals), line.substr(equals + 1));
       table->Rows.push_back(std::move(row));
     }
   }
@@ -180,7 +197,7 @@ std::vector<TLookupRow> ListRows(const TStoredLookupTable& table, const std::str
 // The text of the first list line named `code` (any case); false when there is none.
 bool FindText(const TStoredLookupTable& table, const std::string& tableName,
               const std::string& code, std::string& text) {
-  auto found = table.Texts.find(UpperCase(code));
+  auto found = table.Texts.find(std::string_view(code));
   if (found != table.Texts.end()) {
     text = found->second;
     return true;
@@ -208,7 +225,7 @@ class THL7LookupTablesBase : public TebInterfacedObject {
  protected:
   // The stored table of that name (any case), or null; the caller holds FSynch.
   TStoredLookupTable* FindTable(const std::string& tableName) {
-    auto found = FTableIndex.find(UpperCase(tableName));
+    auto found = FTableIndex.find(std::string_view(tableName));
     return found == FTableIndex.end() ? nullptr : FTableList[found->second].second.get();
   }
   // Stores the table unless another thread stored one of that name first, whose copy is kept;
@@ -241,7 +258,7 @@ class THL7LookupTablesBase : public TebInterfacedObject {
   std::shared_mutex FSynch;
   // Appended only, never removed while the service lives, so a table once found stays valid.
   std::vector<std::pair<std::string, std::unique_ptr<TStoredLookupTable>>> FTableList;
-  std::unordered_map<std::string, std::size_t> FTableIndex;
+  std::unordered_map<std::string, std::size_t, TNameHash, TNameEqual> FTableIndex;
 };
 
 class THL7LookupTables : public THL7LookupTablesBase, public virtual IHL7TableLookupService {

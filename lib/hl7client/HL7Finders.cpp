@@ -34,6 +34,17 @@ std::int32_t LastSegment(THL7Combo& reply, const char* name, TRef<I>& last) {
   return found;
 }
 
+// A finder's end: its event is forgotten and the broker drops its registrations and the reply
+// that waits for it. A destructor raises nothing.
+void Unsubscribe(const TRef<ISubScribe>& subscriber, const char* location) {
+  subscriber->RemoveEvent();
+  try {
+    GetThreadedLookup()->UnregisterObject(subscriber);
+  } catch (const Exception& e) {
+    if (TRef<IebLog> log = FrameworkLog()) log->SendException(e, location, false);
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -45,12 +56,7 @@ THL7PatientFinder::THL7PatientFinder(TComponent* owner) : TComponent(owner) {
 }
 
 THL7PatientFinder::~THL7PatientFinder() {
-  FSubscriber->RemoveEvent();
-  try {
-    GetThreadedLookup()->UnregisterObject(FSubscriber);
-  } catch (const Exception& e) {
-    if (TRef<IebLog> log = FrameworkLog()) log->SendException(e, "THL7PatientFinder.Destroy", false);
-  }
+  Unsubscribe(FSubscriber, "THL7PatientFinder.Destroy");
 }
 
 void THL7PatientFinder::SetServerConnection(const TRef<IHL7Connect>& value) {
@@ -109,13 +115,7 @@ THL7ProviderFinder::THL7ProviderFinder(TComponent* owner) : TComponent(owner) {
 }
 
 THL7ProviderFinder::~THL7ProviderFinder() {
-  FSubscriber->RemoveEvent();
-  try {
-    GetThreadedLookup()->UnregisterObject(FSubscriber);
-  } catch (const Exception& e) {
-    if (TRef<IebLog> log = FrameworkLog())
-      log->SendException(e, "THL7ProviderFinder.Destroy", false);
-  }
+  Unsubscribe(FSubscriber, "THL7ProviderFinder.Destroy");
 }
 
 void THL7ProviderFinder::FindProvider(const std::string& idNumber, bool inThread) {

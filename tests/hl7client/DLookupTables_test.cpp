@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "collections/ebPxaPool.h"
 #include "config/ConfigObjects.h"
 #include "core/StringList.h"
 #include "ebobj/ebBusyIndicator.h"
@@ -19,14 +18,11 @@
 #include "hl7/util/HL7UtilValues.h"
 #include "hl7client/DLookupTables.h"
 #include "hl7client/HL7ClientExceptions.h"
-#include "hl7client/HL7ClientFixture.h"
+#include "hl7client/HL7ClientServicesFixture.h"
 #include "hl7client/HL7Registrar.h"
-#include "hl7client/StoredProcedureClient.h"
 #include "hl7client/VQQTestSupport.h"
 #include "support/FakeStore.h"
-#include "support/LinesLog.h"
 #include "support/RecordingMailer.h"
-#include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
@@ -48,20 +44,15 @@ std::string VQQFile(const std::vector<std::string>& rows) {
   return text;
 }
 
-class DLookupTablesTest : public THL7ClientTest {
+class DLookupTablesTest : public THL7ClientServicesTest {
  protected:
   void SetUp() override {
-    RegisterHL7Client();
-    RegisterGlobalThreadPool();
-    THL7ClientTest::SetUp();
-    RunningTestFramework().FBaseDirectory = FData.Path();
-    RunningTestFramework().FLog = FLog;
+    THL7ClientServicesTest::SetUp();
     SetEMailSenderAccessor([this] { return TRef<IEMailSender>(FMailer); });
     fs::create_directories(CacheFolder());
   }
   void TearDown() override {
-    THL7ClientTest::TearDown();
-    UnregisterHL7Client();
+    THL7ClientServicesTest::TearDown();
     SetEMailSenderAccessor(nullptr);
     SetLookupTablesClock(nullptr);
   }
@@ -82,8 +73,6 @@ class DLookupTablesTest : public THL7ClientTest {
     return count;
   }
 
-  ScopedFolder FData{"halyard-lookup"};
-  TRef<TLinesLog> FLog = MakeRef<TLinesLog>();
   TRef<TRecordingMailer> FMailer = MakeRef<TRecordingMailer>();
 };
 

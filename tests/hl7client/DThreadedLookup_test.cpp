@@ -10,29 +10,21 @@
 #include "hl7client/DLookupTables.h"
 #include "hl7client/DThreadedLookup.h"
 #include "hl7client/FakeRequestThread.h"
-#include "hl7client/HL7ClientFixture.h"
-#include "hl7client/StoredProcedureClient.h"
+#include "hl7client/HL7ClientServicesFixture.h"
 #include "hl7client/VQQTestSupport.h"
-#include "support/LinesLog.h"
-#include "support/ScopedFolder.h"
 
 namespace halyard {
 namespace {
 
-class DThreadedLookupTest : public THL7ClientTest {
+class DThreadedLookupTest : public THL7ClientServicesTest {
  protected:
   void SetUp() override {
-    RegisterHL7Client();
-    RegisterGlobalThreadPool();
-    THL7ClientTest::SetUp();
-    RunningTestFramework().FBaseDirectory = FData.Path();
-    RunningTestFramework().FLog = FLog;
+    THL7ClientServicesTest::SetUp();
     Fakes.Install();
   }
   void TearDown() override {
     Fakes.Remove();
-    THL7ClientTest::TearDown();
-    UnregisterHL7Client();
+    THL7ClientServicesTest::TearDown();
   }
   // A subscriber that counts its signals and collects its reply each time.
   struct TCollector {
@@ -51,8 +43,6 @@ class DThreadedLookupTest : public THL7ClientTest {
     return collector.Subscriber;
   }
 
-  ScopedFolder FData{"halyard-threaded"};
-  TRef<TLinesLog> FLog = MakeRef<TLinesLog>();
   TFakeRequestSubsystem Fakes;
 };
 

@@ -29,7 +29,15 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-using TdmVQQTest = THL7ClientTest;
+class TdmVQQTest : public THL7ClientTest {
+ protected:
+  // Sends an administration query that the default server answers with `reply`.
+  void AskAndReceive(TdmVQQ& query, const std::string& reply) {
+    Main->QueueReply(reply);
+    query.BuildAdminQuery("Q");
+    query.Execute(THL7MessageType::mtORU_R, "");
+  }
+};
 
 TEST_F(TdmVQQTest, EveryBuilderWritesItsQueryNameAndCriteria) {
   struct Case {
@@ -128,10 +136,8 @@ TEST_F(TdmVQQTest, ReplyMarkersSpanTheRowsOfTheFirstMessage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    Main->QueueReply(c.Reply);
     TdmVQQ query;
-    query.BuildAdminQuery("Q");
-    query.Execute(THL7MessageType::mtORU_R, "");
+    AskAndReceive(query, c.Reply);
     EXPECT_EQ(query.RDFIndex(), c.RDF);
     EXPECT_EQ(query.RDTStart(), c.Start);
     EXPECT_EQ(query.RDTEnd(), c.End);
@@ -140,9 +146,7 @@ TEST_F(TdmVQQTest, ReplyMarkersSpanTheRowsOfTheFirstMessage) {
 
 TEST_F(TdmVQQTest, MarkersKeepTheirValuesUntilTheNextCheckedReply) {
   TdmVQQ query;
-  Main->QueueReply(TBRBatch("RDF|1|CODE^ST\rRDT|A\r"));
-  query.BuildAdminQuery("Q");
-  query.Execute(THL7MessageType::mtORU_R, "");
+  AskAndReceive(query, TBRBatch("RDF|1|CODE^ST\rRDT|A\r"));
   ASSERT_EQ(query.RDTStart(), 4);
   // A builder leaves them; an error reply raises before the markers are read again.
   query.BuildAdminQuery("Q");
@@ -179,10 +183,8 @@ TEST_F(TdmVQQTest, TotalFieldWidthCountsFifteenForAMissingWidth) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    Main->QueueReply(c.Reply);
     TdmVQQ query;
-    query.BuildAdminQuery("Q");
-    query.Execute(THL7MessageType::mtORU_R, "");
+    AskAndReceive(query, c.Reply);
     EXPECT_EQ(query.TotalFieldWidth(), c.Width);
   }
 }

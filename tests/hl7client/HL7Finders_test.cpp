@@ -11,12 +11,9 @@
 #include "hl7/ISTFGen.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7client/FakeRequestThread.h"
-#include "hl7client/HL7ClientFixture.h"
+#include "hl7client/HL7ClientServicesFixture.h"
 #include "hl7client/HL7Combo.h"
 #include "hl7client/HL7Finders.h"
-#include "hl7client/StoredProcedureClient.h"
-#include "support/LinesLog.h"
-#include "support/ScopedFolder.h"
 
 namespace halyard {
 namespace {
@@ -41,25 +38,20 @@ TRef<ISTF> STF(const std::string& text) {
   return stf;
 }
 
-class HL7FindersTest : public THL7ClientTest {
+class HL7FindersTest : public THL7ClientServicesTest {
  protected:
   void SetUp() override {
-    RegisterHL7Client();
-    RegisterGlobalThreadPool();
-    THL7ClientTest::SetUp();
+    THL7ClientServicesTest::SetUp();
     RunningTestFramework().FHL7Registrar = FRegistrar;
-    RunningTestFramework().FLog = FLog;
     Fakes.Install();
   }
   void TearDown() override {
     Fakes.Remove();
     RunningTestFramework().FHL7Registrar = Registrar;
-    THL7ClientTest::TearDown();
-    UnregisterHL7Client();
+    THL7ClientServicesTest::TearDown();
   }
 
   TRef<TFinderRegistrar> FRegistrar = MakeRef<TFinderRegistrar>();
-  TRef<TLinesLog> FLog = MakeRef<TLinesLog>();
   TFakeRequestSubsystem Fakes;
 };
 
