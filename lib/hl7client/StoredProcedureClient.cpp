@@ -8,6 +8,7 @@
 #include "hl7client/HL7Registrar.h"
 #include "hl7client/HL7SPQConnection.h"
 #include "hl7client/HL7SPRProcess.h"
+#include "hl7client/USTFCache.h"
 
 namespace halyard {
 namespace {
@@ -38,6 +39,7 @@ class TCopiedRDT : public TebInterfacedObject, public virtual IRDT {
 void RegisterHL7Client() {
   RegisterExceptionTable();
   RegisterHL7Registrar();
+  RegisterSTFCache();
   RegisterConfigSectionCalls();
   SetStoredProcedureClientAccessor([] { return TRef<IStoredProcedureClient>(MakeRef<TStoredProcedureClient>()); });
 }
