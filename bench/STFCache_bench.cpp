@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "HL7ExchangeBenchWorld.h"
+#include "hl7/HL7DataTypesGen.h"
 #include "hl7/ISTFGen.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/types/HL7Validators.h"
@@ -55,6 +56,10 @@ struct TCacheBenchWorld {
         return kMFQReplyHeader;
       };
     }
+    // The maker's identifiers are known by the installation's own assigning authority.
+    TRef<IHL7HD> aa = Exchange.Registrar->MyAssigningAuthority();
+    const std::string authority =
+        aa->GetNameSpaceID() + "&" + aa->GetUniversalID() + "&" + aa->GetUniversalIDType();
     Cache = MakeRef<TSTFCache>();
     Cache->Initialise();
     Cache->BeginUpdate();
@@ -62,14 +67,14 @@ struct TCacheBenchWorld {
       IDs.push_back(MakerID(serial));
       TRef<ISTF> stf;
       THL7ComboBase::SegmentFromString(
-          "STF", STFLine("PK" + std::to_string(serial), IDs.back() + "^^^HOMEAA&1.2.36.1&ISO^UPIN"),
+          "STF", STFLine("PK" + std::to_string(serial), IDs.back() + "^^^" + authority + "^UPIN"),
           stf);
       Cache->AddSTF(stf);
     }
     Cache->EndUpdate();
     // A refresh now, so that the look-ups below find the cache fresh.
     Cache->RunBackgroundRefresh();
-    if (Cache->Count() != kRecords) std::abort();
+    if (Cache->Count() != kRecords || !Cache->HaveProviderinCache(IDs[17])) std::abort();
     if (!Cache->STFFromProviderNo(kProviderNumber, "UPIN", false, false)) std::abort();
     ProviderRequest = Exchange.Fake->Requests().back().Body;
   }
@@ -103,11 +108,15 @@ void BM_IndexProbeOnly(benchmark::State& state) {
   Rate(state, "probes_per_s");
 }
 
-// Reference: the copy of one record alone, as every look-up makes it.
+// Reference: the copy of one record alone (a record of its own made from its text), as every
+// look-up makes it.
 void BM_RecordCopyOnly(benchmark::State& state) {
   TCacheBenchWorld& world = TCacheBenchWorld::Shared_();
-  TRef<ISTF> record = world.Cache->GetSTF(17);
-  for (auto _ : state) benchmark::DoNotOptimize(THL7ComboBase::SegmentHolder("STF", record));
+  const std::string text = THL7ComboBase::SegmentString("STF", world.Cache->GetSTF(17));
+  for (auto _ : state) {
+    TRef<ISTF> copy;
+    benchmark::DoNotOptimize(THL7ComboBase::SegmentFromString("STF", text, copy));
+  }
   Rate(state, "copies_per_s");
 }
 
@@ -160,7 +169,7 @@ void BM_HttpPostOfTheSameQuery(benchmark::State& state) {
 }
 
 BENCHMARK(BM_IndexProbeOnly)->Threads(1)->Threads(4)->UseRealTime();
-BENCHMARK(BM_RecordCopyOnly)->Threads(1)->UseRealTime();
+BENCHMARK(BM_RecordCopyOnly)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_CachedLookUp)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_AtomicWriteOfTheSameBytes)->UseRealTime();
 BENCHMARK(BM_Save5000)->UseRealTime();

@@ -45,6 +45,7 @@ void RegisterHL7Client() {
 }
 
 void UnregisterHL7Client() {
+  CloseSTFCache();
   UnregisterHL7Registrar();
   SetConfigSectionCalls({});
   SetStoredProcedureClientAccessor(nullptr);

@@ -129,6 +129,7 @@ std::string TSTFCache::STFFileName() {
 }
 
 void TSTFCache::ResetMessage() {
+  FCopies.clear();
   Fcombo->Clear();
   Fcombo->AddMSH();  // MSH-7: now, to the second, with the zone
   FProviderNumbers.clear();
@@ -258,6 +259,7 @@ std::int32_t TSTFCache::FindCachedIndex(const TRef<ISTF>& stf, std::string& key)
 
 void TSTFCache::InternalAddSTF(const TRef<ISTF>& stf) {
   std::lock_guard<std::recursive_mutex> guard(Flock);
+  FCopies.clear();
   try {
     std::string key;
     const std::int32_t segment = FindCachedIndex(stf, key);
@@ -313,10 +315,34 @@ void TSTFCache::AddSTF(const TRef<ISTF>& stf) {
 // =============================================================================================
 // Look-ups
 
+std::string TSTFCache::RecordText(std::int32_t segment) {
+  auto found = FCopies.find(segment);
+  if (found == FCopies.end())
+    found = FCopies.emplace(segment, Fcombo->HL7Message().GetHL7SegmentString(segment)).first;
+  return found->second;
+}
+
+namespace {
+
+// A record of its own, made from the text outside the cache's lock.
+TRef<ISTF> RecordFromText(const std::string& text) {
+  TRef<ISTF> copy;
+  if (!THL7ComboBase::SegmentFromString("STF", text, copy))
+    throw EInvalidCast("Interface not supported");
+  return copy;
+}
+
+}  // namespace
+
 TRef<ISTF> TSTFCache::GetSTF(std::int32_t index) {
-  std::lock_guard<std::recursive_mutex> guard(Flock);
-  return Supports<ISTF>(
-      THL7ComboBase::SegmentHolder("STF", Fcombo->HL7Decoder().GetSegment(index + 1)));
+  std::string text;
+  {
+    std::lock_guard<std::recursive_mutex> guard(Flock);
+    if (index < 0 || index + 1 >= Fcombo->HL7Decoder().GetCount())
+      throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    text = RecordText(index + 1);
+  }
+  return RecordFromText(text);
 }
 
 std::int32_t TSTFCache::Count() {
@@ -330,12 +356,15 @@ bool TSTFCache::HaveProviderinCache(const std::string& idNumber) {
 }
 
 TRef<ISTF> TSTFCache::CachedCopy(const std::string& name) {
-  std::lock_guard<std::recursive_mutex> guard(Flock);
-  if (!FIdx_Built) RebuildIndex();
-  const std::int32_t segment = FindName(name);
-  if (segment < 0) return nullptr;
-  return Supports<ISTF>(
-      THL7ComboBase::SegmentHolder("STF", Fcombo->HL7Decoder().GetSegment(segment)));
+  std::string text;
+  {
+    std::lock_guard<std::recursive_mutex> guard(Flock);
+    if (!FIdx_Built) RebuildIndex();
+    const std::int32_t segment = FindName(name);
+    if (segment < 0) return nullptr;
+    text = RecordText(segment);
+  }
+  return RecordFromText(text);
 }
 
 TRef<ISTF> TSTFCache::FindSTF(const std::string& providerNumber,

@@ -106,6 +106,8 @@ class TSTFCache : public TebInterfacedObject,
   // The record of `providerNumber` as a detached copy: from the cache, else from the server.
   TRef<ISTF> FindSTF(const std::string& providerNumber, bool returnNilOnUpstreamException);
   TRef<ISTF> CachedCopy(const std::string& name);
+  // The ER7 text of the record in `segment`; call under the lock.
+  std::string RecordText(std::int32_t segment);
   void InternalAddSTF(const TRef<ISTF>& stf);
   void ReplaceAndDeduplicate(std::int32_t segment, const TRef<ISTF>& stf, const std::string& key);
   std::int32_t FindCachedIndex(const TRef<ISTF>& stf, std::string& key);
@@ -130,6 +132,9 @@ class TSTFCache : public TebInterfacedObject,
   bool FIdx_Built = false;
   std::recursive_mutex Flock;
   bool FThreadActive = false;
+  // The ER7 text of records already handed out, by segment, from which the next look-ups make
+  // their copies instead of reading the large cache message; emptied at every change of it.
+  std::unordered_map<std::int32_t, std::string> FCopies;
   // Key -> when it was found unroutable ("yyyymmddhhnn").
   std::unordered_map<std::string, std::string> FUnroutableIds;
   std::int32_t FUpdateCount = 0;
