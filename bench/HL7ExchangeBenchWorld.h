@@ -1,24 +1,23 @@
-// The server-exchange benchmarks' shared world: a settings database on disk with the real HL7
-// registrar, and the connection manager whose HTTP server kind posts to the fake messaging server
-// on the loopback, which answers every request with a one-row tabular reply.
+// The world of the client-exchange benchmarks: a test framework with the HL7 registrar over a
+// counter store on disk, and the connection manager's HTTP server kind posting to the fake
+// messaging server on the loopback, which answers every request with the reply `Responder` makes
+// (kExchangeReply unless a benchmark installs its own).
 #pragma once
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
-#include "config/ConfigExclusiveLock.h"
 #include "config/ConfigObjects.h"
 #include "config/RegisterConfig.h"
 #include "connection/ConnectionManager.h"
 #include "connection/HTTPServers.h"
 #include "connection/ServerReachability.h"
 #include "connection/ebHTTPSPoolSingleton.h"
-#include "core/DateUtils.h"
 #include "encrypt/NullEncryptionEngine.h"
 #include "encrypt/ebEncrypt.h"
 #include "hl7/RegisterHL7.h"
@@ -32,15 +31,15 @@
 #include "support/TestFramework.h"
 #include "support/net/FakeHttpServer.h"
 
-namespace halyard {
+namespace halyard::bench {
 
 // The PKI engine's place taken by the null engine: no ciphering, so the figures are the exchange's.
-class TExchangeBenchEngine : public TNullEncryptionEngine {
+class TBenchStandInEngine : public TNullEncryptionEngine {
  public:
   TEncryptionType EncryptionType() override { return etPKI; }
 };
 
-inline constexpr const char* kExchangeBenchReply =
+inline constexpr const char* kExchangeReply =
     "MSH|^~\\&|SRV|FAC||C|20240601||SPR^Z01|R1|P|2.3.1\rMSA|AA\rQAK||OK\rRDF|1|VALUE^ST\r"
     "RDT|/srv/halyard/\r";
 
@@ -52,6 +51,8 @@ struct TExchangeBenchWorld {
   TRef<TConnectionManager> Manager;
   std::unique_ptr<testnet::TFakeHttpServer> Fake;
   std::string Request;  // the request of one call, as sent
+  std::mutex ResponderLock;
+  std::function<std::string(const std::string& request)> Responder;
 
   TExchangeBenchWorld() {
     char folder[] = "/tmp/halyard-exchange-bench-XXXXXX";
@@ -73,7 +74,7 @@ struct TExchangeBenchWorld {
     ReleaseFrameworkConfig();
     StartEncryptionManager();
     GetEncryptionManager()->RegisterEngine(etPKI, "PKI",
-                                           EncryptionEngineClass<TExchangeBenchEngine>());
+                                           EncryptionEngineClass<TBenchStandInEngine>());
     CreateHTTPSClientPool();
     ClearConnectionCaches();
     Registrar = MakeRef<THL7Registrar>();
@@ -81,7 +82,15 @@ struct TExchangeBenchWorld {
 
     Fake = std::make_unique<testnet::TFakeHttpServer>(testnet::TFamily::IPv4, nullptr,
                                                       std::chrono::milliseconds(30000));
-    Fake->On("POST", "/qd/hl7/", {testnet::THttpReply::Text(200, "OK", kExchangeBenchReply, "application/x-pki")});
+    Fake->OnRequest("POST", "/qd/hl7/", [this](const testnet::THttpRequest& request) {
+      std::function<std::string(const std::string&)> responder;
+      {
+        std::lock_guard<std::mutex> guard(ResponderLock);
+        responder = Responder;
+      }
+      return testnet::THttpReply::Text(200, "OK", responder ? responder(request.Body) : kExchangeReply,
+                                       "application/x-pki");
+    });
     const std::string section = "SERVERS\\Rpc";
     Shared->Set(section, "CLASSNAME", "THTTPServer");
     Shared->Set(section, "HOSTNAME", "127.0.0.1");
@@ -103,4 +112,4 @@ struct TExchangeBenchWorld {
   }
 };
 
-}  // namespace halyard
+}  // namespace halyard::bench

@@ -10,10 +10,14 @@
 #include <string>
 
 #include "HL7ExchangeBenchWorld.h"
+#include "config/ConfigExclusiveLock.h"
 #include "core/DateUtils.h"
+#include "hl7client/HL7SPRProcess.h"
 
 namespace halyard {
 namespace {
+
+using bench::TExchangeBenchWorld;
 
 void IdsPerSecond(benchmark::State& state) {
   state.counters["ids_per_s"] =

@@ -17,6 +17,8 @@
 namespace halyard {
 namespace {
 
+using bench::TExchangeBenchWorld;
+
 // The codes of built-in table 411, asked for in turn, in another case than stored.
 const std::vector<std::string>& Codes() {
   static const std::vector<std::string> codes = [] {

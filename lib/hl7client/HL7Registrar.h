@@ -12,6 +12,7 @@
 #include "core/ebHL7RegistrarIntf.h"
 #include "hl7/util/HL7RegistrarCallsIntf.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
+#include "hl7client/STFCacheForwarder.h"
 
 namespace halyard {
 
@@ -32,7 +33,8 @@ class THL7Registrar : public TebInterfacedObject,
                       public virtual IHL7Registrar,
                       public virtual IHL7RegistrarServices,
                       public virtual IHL7TableLookup,
-                      public virtual IHL7RegistrarCalls {
+                      public virtual IHL7RegistrarCalls,
+                      public TSTFCacheForwarder {
  public:
   THL7Registrar();
   ~THL7Registrar() override;

@@ -9,6 +9,7 @@
 #include "hl7client/HL7Registrar.h"
 #include "hl7client/HL7SPQConnection.h"
 #include "hl7client/HL7SPRProcess.h"
+#include "hl7client/USTFCache.h"
 
 namespace halyard {
 namespace {
@@ -40,11 +41,13 @@ void RegisterHL7Client() {
   RegisterExceptionTable();
   RegisterHL7Registrar();
   RegisterLookupTables();
+  RegisterSTFCache();
   RegisterConfigSectionCalls();
   SetStoredProcedureClientAccessor([] { return TRef<IStoredProcedureClient>(MakeRef<TStoredProcedureClient>()); });
 }
 
 void UnregisterHL7Client() {
+  CloseSTFCache();
   UnregisterHL7Registrar();
   SetConfigSectionCalls({});
   SetStoredProcedureClientAccessor(nullptr);

@@ -90,8 +90,9 @@ void RegisterServices() {
   // Administrative notices and reports (the PKI's warnings among them) go through the queued
   // e-mail sender, released at shut-down.
   RegisterEMailSender();
-  // The HL7 registrar ("IHL7Registrar" under "FULL"), the stored-procedure client and the
-  // configuration-section calls of the remoteable string lists, and the HL7 look-up tables.
+  // The HL7 registrar ("IHL7Registrar" under "FULL"), the stored-procedure client, the
+  // configuration-section calls of the remoteable string lists, the provider cache's start-up
+  // and the HL7 look-up tables.
   RegisterHL7Client();
   // Look-ups that wait for the server show the wait cursor.
   SetBusyIndicator(AutoWaitCursor);
