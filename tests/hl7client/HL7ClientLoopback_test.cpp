@@ -19,6 +19,7 @@
 #include "connection/ServerReachability.h"
 #include "connection/ebHTTPSPoolSingleton.h"
 #include "hl7/RegisterHL7.h"
+#include "hl7client/DLookupTables.h"
 #include "hl7client/HL7Registrar.h"
 #include "hl7client/HL7SPRProcess.h"
 #include "hl7client/USTFCache.h"
@@ -170,6 +171,31 @@ TEST_F(HL7ClientLoopbackTest, TheProviderCacheAsksOverTheWireOnceAndKeepsTheReco
   auto reloaded = MakeRef<TSTFCache>();
   reloaded->Initialise();
   EXPECT_TRUE(reloaded->HaveProviderinCache("0001234W"));
+}
+
+TEST_F(HL7ClientLoopbackTest, ALookupTableIsFetchedOverTheWireOnceAndCachedForTheNextRun) {
+  // A virtual-table query names no procedure: the script's entry "" answers it.
+  Script("", "FHS|^~\\&|S|F||C|20240601||F1\rBHS|^~\\&|S|F||C|20240601||B1\r"
+             "MSH|^~\\&|SRV|FAC||C|20240601||TBR|R1|P|2.3.1\rMSA|AA\rQAK|T|OK\r"
+             "RDF|3|CODE^ST~DESC^ST~SCHEME^ST\rRDT|A|Alpha|\rRDT|B|Beta|\rBTS\rFTS\r");
+  RunningTestFramework().FBaseDirectory = FFolder.string() + "/";
+  HL7TableLookupStart();
+  EXPECT_EQ(GetHL7TableLookup()->CodeDescription("4711", "b"), "Beta");
+  EXPECT_EQ(GetHL7TableLookup()->CodeDescription("4711", "A"), "Alpha");
+  std::vector<net::THttpRequest> requests;
+  for (const net::THttpRequest& request : FFake.Requests())
+    if (request.Target == "/qd/hl7/") requests.push_back(request);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_NE(requests[0].Body.find("|VQQ^Q01|"), std::string::npos) << requests[0].Body;
+  EXPECT_NE(requests[0].Body.find("|HL7_MASTER_TABLE|4711"), std::string::npos)
+      << requests[0].Body;
+  // The end of the run writes the table; the next run reads it without asking.
+  HL7TableLookupStop();
+  EXPECT_TRUE(std::filesystem::exists(FFolder / "cache" / "cds" / "4711.vqq"));
+  HL7TableLookupStart();
+  EXPECT_EQ(GetHL7TableLookup()->CodeDescription("4711", "B"), "Beta");
+  EXPECT_EQ(Called(), std::vector<std::string>{""});
+  HL7TableLookupStop();
 }
 
 }  // namespace
