@@ -239,10 +239,14 @@ TEST_F(DLookupTablesTest, ATableFetchedInTheBackgroundIsThenAnsweredFromMemory) 
   Main->QueueReply(TableReply({"A|Alpha|", "B|Beta|"}));
   GetHL7TableLookup()->FetchTableInBackground("31");
   ASSERT_TRUE(WaitUntil([&] { return TableRequests() == 1; }));
-  ASSERT_TRUE(WaitUntil([&] {
-    std::string value;
-    return GetHL7TableLookup()->LookupCodeValue("31", "B", value) && value == "Beta";
-  }));
+  // The pool's shut-down waits for the fetch under way to store the table.
+  ShutdownGlobalThreadPool();
+  std::string value;
+  EXPECT_TRUE(GetHL7TableLookup()->LookupCodeValue("31", "B", value));
+  EXPECT_EQ(value, "Beta");
+  EXPECT_EQ(TableRequests(), 1u);
+  // Once the pool is shut down nothing is fetched.
+  GetHL7TableLookup()->FetchTableInBackground("32");
   EXPECT_EQ(TableRequests(), 1u);
 }
 
