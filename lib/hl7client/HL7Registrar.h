@@ -12,6 +12,7 @@
 #include "core/ebHL7RegistrarIntf.h"
 #include "hl7/util/HL7RegistrarCallsIntf.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
+#include "hl7client/STFCacheForwarder.h"
 
 namespace halyard {
 
@@ -31,7 +32,9 @@ inline constexpr std::int32_t kSequenceBlock = 100;
 class THL7Registrar : public TebInterfacedObject,
                       public virtual IHL7Registrar,
                       public virtual IHL7RegistrarServices,
-                      public virtual IHL7RegistrarCalls {
+                      public virtual IHL7TableLookup,
+                      public virtual IHL7RegistrarCalls,
+                      public TSTFCacheForwarder {
  public:
   THL7Registrar();
   ~THL7Registrar() override;
@@ -77,6 +80,11 @@ class THL7Registrar : public TebInterfacedObject,
   std::int32_t MessageBatchSize() override;
   std::string ORUFilePrefix() override;
   THL7ServerType ServerType() override;
+
+  // ---- The look-up tables, served by the look-up table service (hl7client/DLookupTables)
+  std::string LookupDescription(const std::string& tableName, const std::string& code) override;
+  bool TryLookupDescription(const std::string& tableName, const std::string& code,
+                            std::string& description) override;
 
   // ---- Operations of the server directory, not served yet: EHL7UnknownMethod
   TSecurityToken SecurityToken() override;

@@ -5,6 +5,7 @@
 #include "hl7/IRDFGen.h"
 #include "ebobj/ebRemoteableStringList.h"
 #include "hl7client/HL7ClientExceptions.h"
+#include "hl7client/DLookupTables.h"
 #include "hl7client/HL7Registrar.h"
 #include "hl7client/HL7SPQConnection.h"
 #include "hl7client/HL7SPRProcess.h"
@@ -12,6 +13,7 @@
 #include "hl7client/HL7VirtualFiles.h"
 #include "hl7client/ebPostCode.h"
 #include "hl7client/ebRESTEnablerCacheClient.h"
+#include "hl7client/USTFCache.h"
 
 namespace halyard {
 namespace {
@@ -42,6 +44,8 @@ class TCopiedRDT : public TebInterfacedObject, public virtual IRDT {
 void RegisterHL7Client() {
   RegisterExceptionTable();
   RegisterHL7Registrar();
+  RegisterLookupTables();
+  RegisterSTFCache();
   RegisterConfigSectionCalls();
   RegisterValueSetModel();
   RegisterPostCode();
@@ -50,6 +54,7 @@ void RegisterHL7Client() {
 }
 
 void UnregisterHL7Client() {
+  CloseSTFCache();
   UnregisterHL7Registrar();
   UnregisterPostCode();
   UnregisterRESTEnablerCacheClient();

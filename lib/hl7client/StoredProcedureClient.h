@@ -15,10 +15,10 @@ class TStoredProcedureClient : public TebInterfacedObject, public virtual IStore
 };
 
 // Registers the HL7 registrar ("IHL7Registrar" under "FULL"), the post-code service
-// ("IPostCode" under "ANY") and the application and feature list ("IRESTEnablerCache" under
-// "ANY"), installs the client behind StoredProcedureClient() and the
-// configuration-section calls of the remoteable string lists; the second undoes them and drops
-// the virtual-file registry.
+// ("IPostCode" under "ANY"), the application and feature list ("IRESTEnablerCache" under
+// "ANY") and the provider cache's start-up and shut-down, installs the client behind
+// StoredProcedureClient() and the configuration-section calls of the remoteable string lists;
+// the second undoes them, drops the virtual-file registry and closes the provider cache.
 void RegisterHL7Client();
 void UnregisterHL7Client();
 

@@ -19,6 +19,7 @@
 #include "core/ebRegistrar.h"
 #include "ebobj/RegisterEbobj.h"
 #include "ebobj/SignalProcessReport.h"
+#include "ebobj/ebBusyIndicator.h"
 #include "ebobj/StartupChecks.h"
 #include "ebobj/ebClientFramework.h"
 #include "ebobj/ebMadExceptLogger.h"
@@ -44,6 +45,7 @@
 #include "security/UserSubsystemIntf.h"
 #include "snmp/ebInetMib1.h"
 #include "store/RegisterStore.h"
+#include "ui/VCLUtilUI.h"
 #include "ui/ebHTMLHelp.h"
 #include "util/RegisterUtil.h"
 #include "util/ebCmdLine.h"
@@ -90,13 +92,16 @@ void RegisterServices() {
   // Administrative notices and reports (the PKI's warnings among them) go through the queued
   // e-mail sender, released at shut-down.
   RegisterEMailSender();
-  // The HL7 registrar ("IHL7Registrar" under "FULL"), the stored-procedure client and the
-  // configuration-section calls of the remoteable string lists.
+  // The HL7 registrar ("IHL7Registrar" under "FULL"), the stored-procedure client, the
+  // configuration-section calls of the remoteable string lists, the provider cache's start-up
+  // and the HL7 look-up tables.
   RegisterHL7Client();
   // The virtual-file registry loads at start-up (procedure 90 "HL7VirtualFiles").
   RegisterVirtualFiles();
   // The shared null objects of server-side processing, released at shut-down.
   RegisterHL7Server();
+  // Look-ups that wait for the server show the wait cursor.
+  SetBusyIndicator(AutoWaitCursor);
   // The help viewer fetches its pages from the server through the HL7 client.
   SetGetUnspecifiedData([](const std::string& url, TStream& out, std::string& contentType,
                            THL7MessageType messageType) {

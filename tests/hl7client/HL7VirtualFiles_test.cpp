@@ -75,6 +75,9 @@ std::string FileParameter(const std::string& body) {
 class VirtualFilesTest : public THL7LoopbackTest {
  protected:
   void SetUp() override {
+    // The threaded update runs on the global pool; an earlier test of this program may have shut
+    // it down with its framework.
+    RegisterGlobalThreadPool();
     THL7LoopbackTest::SetUp();
     FData = FFolder / "data";
     fs::create_directories(FData);

@@ -1,0 +1,97 @@
+// What the client queries use of the message-intake subsystem's request thread: a component that
+// runs requests and jobs on pooled workers and raises their end on the main thread, and the
+// producers of the requests the look-ups send. The subsystem installs both; tests install fakes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/ebInterface.h"
+#include "ebobj/HL7MessageType.h"
+
+namespace halyard {
+
+class IHL7Connect;
+
+// A request the request thread runs.
+class IHL7Executer : public virtual IInterface {
+ public:
+  // Starts the exchange in the background.
+  virtual void DoIt() = 0;
+  // Runs the exchange now on the calling thread; true on success. `security` may be null.
+  virtual bool ExecuteInCallingThread(const TRef<IInterface>& security) = 0;
+  virtual std::string GetResponse() = 0;
+  virtual bool GetSuccess() = 0;
+  virtual std::string GetErrorMemento() = 0;
+};
+
+// A job the request thread runs.
+class IJobExecuter : public virtual IInterface {
+ public:
+  virtual std::string JobName() = 0;
+  // The job's work, on a worker thread.
+  virtual void Execute() = 0;
+};
+
+// Raised on the main thread when a request ends: its token and reply.
+using TReceiveServerResponseEvent = std::function<void(TObject* sender, bool success,
+                                                       std::int32_t token,
+                                                       const std::string& hl7Response)>;
+// Raised on the main thread when a job ends.
+using TJobDoneEvent = std::function<void(TObject* sender, std::int32_t token)>;
+
+// The request-thread component. Requests and jobs run on pooled workers; their events are raised
+// on the main thread with the token they were started with.
+class IHL7RequestThread : public virtual IInterface {
+ public:
+  virtual void ExecuteObject(std::int32_t token, const TRef<IHL7Executer>& executionObject) = 0;
+  // Sends `hl7Message` with `messageType` as a request of its own.
+  virtual void ExecuteHL7InThread(std::int32_t token, const std::string& hl7Message,
+                                  THL7MessageType messageType) = 0;
+  virtual void ExecuteJob(std::int32_t token, const TRef<IJobExecuter>& job) = 0;
+  virtual void SetOnReceiveServerResponse(TReceiveServerResponseEvent event) = 0;
+  virtual void SetOnJobDone(TJobDoneEvent event) = 0;
+  // The error memento of the last request that failed.
+  virtual std::string LastError() = 0;
+};
+
+// How a patient look-up matches names; the further kinds belong to the message-intake subsystem.
+enum class TLookupMatchType : std::uint8_t { mtExact = 0 };
+
+// A patient look-up; its reply holds one PID segment per patient found.
+class IPatientLookupProducer : public virtual IHL7Executer {
+ public:
+  virtual void SetConnection(const TRef<IHL7Connect>& connection) = 0;
+  virtual void SetSurname(const std::string& value) = 0;
+  virtual void SetFirstname(const std::string& value) = 0;
+  virtual void SetDOB(const std::string& value) = 0;
+  virtual void SetMaxMatches(std::int32_t value) = 0;
+  virtual void SetMatchType(TLookupMatchType value) = 0;
+};
+
+// The request producers of the message-intake subsystem.
+class IHL7RequestProducers : public virtual IInterface {
+ public:
+  virtual TRef<IPatientLookupProducer> ProducePatientLookup(std::int32_t token,
+                                                            THL7MessageType messageType) = 0;
+  // A provider look-up by provider number; its reply holds the STF segments found.
+  virtual TRef<IHL7Executer> ProduceProviderLookupForIDNumber(const std::string& idNumber,
+                                                              std::int32_t token,
+                                                              THL7MessageType messageType) = 0;
+  // The job "Retrieve Lookup Table <n>" that loads HL7 table `tableNumber` into the look-up
+  // tables on a worker.
+  virtual TRef<IJobExecuter> HL7TableGetter(std::int32_t subscriberID, std::int32_t tableNumber) = 0;
+};
+
+using THL7RequestThreadFactory = std::function<TRef<IHL7RequestThread>()>;
+
+// The subsystem installs its request thread and producers; empty values remove them.
+void SetHL7RequestThreadFactory(THL7RequestThreadFactory factory);
+void SetHL7RequestProducers(TRef<IHL7RequestProducers> producers);
+// A new request-thread component; EQDException "No request thread is installed" without one.
+TRef<IHL7RequestThread> CreateHL7RequestThread();
+// EQDException "No request producers are installed" without them.
+TRef<IHL7RequestProducers> HL7RequestProducers();
+
+}  // namespace halyard
