@@ -29,7 +29,14 @@ if(HALYARD_FUZZ)
 else()
   set(halyard_fast_default ON)
 endif()
-option(HALYARD_PCH "Precompiled headers for the tests and the largest libraries" ${halyard_fast_default})
+# Clang's precompiled headers record the absolute paths of the headers they hold, so the compiler
+# cache cannot reuse, in a clone in another folder, anything compiled against one; with clang the
+# unity batches alone are nearly as fast (about 11 % more compile time on a cold build).
+set(halyard_pch_default ${halyard_fast_default})
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(halyard_pch_default OFF)
+endif()
+option(HALYARD_PCH "Precompiled headers for the tests and the largest libraries" ${halyard_pch_default})
 option(HALYARD_UNITY "Unity batches of test sources and generated sources" ${halyard_fast_default})
 set(HALYARD_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
 
