@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "collections/ebPxaPool.h"
@@ -24,6 +26,7 @@
 #include "hl7client/MFQTestSupport.h"
 #include "hl7client/USTFCache.h"
 #include "platform/Paths.h"
+#include "support/FakeStorage.h"
 #include "support/LinesLog.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
@@ -435,6 +438,55 @@ TEST_F(TSTFCacheTest, LookUpsFromFourThreadsWhileARefreshRuns) {
   EXPECT_EQ(misses.load(), 0);
   EXPECT_EQ(cache->Count(), 600);
   EXPECT_EQ(Sent(), 2u);
+}
+
+TEST_F(TSTFCacheTest, APRDLookUpAtTheServerDoesNotHoldUpReaders) {
+  TRef<TSTFCache> cache = NewCache();
+  cache->AddSTF(STF(STFLine("PK1", ProviderCX("0001234W"))));
+  std::mutex lock;
+  std::condition_variable changed;
+  bool entered = false, released = false, timedOut = false;
+  Main->QueueFailure([&] {
+    std::unique_lock<std::mutex> guard(lock);
+    entered = true;
+    changed.notify_all();
+    timedOut = !changed.wait_for(guard, std::chrono::seconds(10), [&] { return released; });
+    throw EHL7ConnectException("Server Connection Failed");
+  });
+  TRef<IPRD> prd;
+  ASSERT_TRUE(THL7ComboBase::SegmentFromString("PRD", "PRD|RP||||||2540617F", prd));
+  std::thread completing([&] { cache->CompletePRD(prd); });
+  {
+    std::unique_lock<std::mutex> guard(lock);
+    changed.wait_for(guard, std::chrono::seconds(10), [&] { return entered; });
+  }
+  // The cache answers while the server is still being asked.
+  EXPECT_TRUE(cache->HaveProviderinCache("0001234W"));
+  EXPECT_TRUE(cache->STFFromProviderNo("0001234W", "UPIN", false, false));
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    released = true;
+  }
+  changed.notify_all();
+  completing.join();
+  EXPECT_FALSE(timedOut);
+  EXPECT_EQ(prd->Provider_Address_count(), 0);
+}
+
+TEST_F(TSTFCacheTest, TheConfiguredPostcodesFillTheCache) {
+  auto settings = MakeRef<TFakeStorage>();
+  settings->Set("STF_RECORDS", "STF_POSTCODES", "3000,3001");
+  RunningTestFramework().FGlobalStorage = settings;
+  TRef<TSTFCache> cache = NewCache();
+  Main->QueueReply(CacheReply({STFLine("PK1", ProviderCX("1234W")),
+                               STFLine("PK2", ProviderCX("2540617F")), "DSC|NEXT"}));
+  cache->RefreshSTFFromServer();
+  RunningTestFramework().FGlobalStorage = nullptr;
+  ASSERT_EQ(Sent(), 1u);
+  EXPECT_EQ(Main->Requests()[0].Type, THL7MessageType::mtORU_W);
+  EXPECT_NE(Main->Requests()[0].Body.find("|3000~3001|POSTCODE|"), std::string::npos);
+  EXPECT_EQ(cache->Count(), 2);
+  EXPECT_EQ(NewCache()->Count(), 2) << "saved";
 }
 
 }  // namespace
