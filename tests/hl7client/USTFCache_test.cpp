@@ -371,6 +371,24 @@ TEST_F(TSTFCacheTest, ACacheFileThatIsNotHL7StartsAFreshCache) {
   EXPECT_EQ(NewCache()->Count(), 1) << "the next save replaced the file";
 }
 
+TEST_F(TSTFCacheTest, OnlyTheStaffRecordsOfACacheFileAreTaken) {
+  // Found by fuzzing: a segment of another name was counted as a record, GetSTF could not hand
+  // it out, and a text byte that is no UTF-8 in its name made the saved file unreadable.
+  {
+    std::ofstream file(CacheFile(), std::ios::binary);
+    file << "MSH|^~\\&|HALYARD|HOMEAF||||20240601090000+1000||||P|2.3.1\r"
+         << STFLine("PK1", ProviderCX("0001234W")) << "\r\x8b|2^\xf8^QD\rZZZ|x\r"
+         << STFLine("PK2", ProviderCX("2540617F")) << "\r";
+  }
+  TRef<TSTFCache> cache = NewCache();
+  ASSERT_EQ(cache->Count(), 2);
+  EXPECT_EQ(Key(cache->GetSTF(1)), "PK2");
+  EXPECT_TRUE(cache->HaveProviderinCache("2540617F"));
+  EXPECT_EQ(FLog->CallsWith(2, "TSTFCache.LoadFromFile(").size(), 1u);
+  cache->AddSTF(STF(STFLine("PK3", MakerCX(MakerID(3)))));
+  EXPECT_EQ(NewCache()->Count(), 3);
+}
+
 TEST_F(TSTFCacheTest, AKilledSaveLeavesTheOldOrTheNewFile) {
   TRef<TSTFCache> cache = NewCache();
   cache->AddSTF(STF(STFLine("PK0", MakerCX(MakerID(0)))));
