@@ -355,20 +355,32 @@ TEST_F(TSTFCacheTest, ListsAndPresenceChecks) {
 }
 
 TEST_F(TSTFCacheTest, ACacheFileThatIsNotHL7StartsAFreshCache) {
-  {
-    std::ofstream file(CacheFile(), std::ios::binary);
-    file << "this is no message\r";
+  const std::string record = "\r" + STFLine("PK1", ProviderCX("1234W")) + "\r";
+  const std::string cases[] = {
+      "this is no message\r",
+      "STF|PK1\r",
+      // Found by fuzzing: other delimiters did not read back the same after a save.
+      "MSH|\xffMSH|\xff\xff|HA" + record,
+      "MSH#^~\\&#HALYARD" + record,
+  };
+  for (const std::string& content : cases) {
+    SCOPED_TRACE(content);
+    FLog->Clear();
+    {
+      std::ofstream file(CacheFile(), std::ios::binary | std::ios::trunc);
+      file << content;
+    }
+    TRef<TSTFCache> cache = MakeRef<TSTFCache>();
+    EXPECT_TRUE(cache->Initialise());
+    EXPECT_EQ(cache->Count(), 0);
+    const std::vector<TLoggedCall> logged = FLog->CallsWith(2, "TSTFCache.LoadFromFile(");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].Message, "TSTFCache.LoadFromFile(" + CacheFile() +
+                                     ") failed. Starting again with fresh STF Cache.");
+    EXPECT_EQ(logged[0].Value.rfind("Reason: ", 0), 0u);
+    cache->AddSTF(STF(STFLine("PK1", ProviderCX("1234W"))));
+    EXPECT_EQ(NewCache()->Count(), 1) << "the next save replaced the file";
   }
-  TRef<TSTFCache> cache = MakeRef<TSTFCache>();
-  EXPECT_TRUE(cache->Initialise());
-  EXPECT_EQ(cache->Count(), 0);
-  const std::vector<TLoggedCall> logged = FLog->CallsWith(2, "TSTFCache.LoadFromFile(");
-  ASSERT_EQ(logged.size(), 1u);
-  EXPECT_EQ(logged[0].Message, "TSTFCache.LoadFromFile(" + CacheFile() +
-                                   ") failed. Starting again with fresh STF Cache.");
-  EXPECT_EQ(logged[0].Value.rfind("Reason: ", 0), 0u);
-  cache->AddSTF(STF(STFLine("PK1", ProviderCX("1234W"))));
-  EXPECT_EQ(NewCache()->Count(), 1) << "the next save replaced the file";
 }
 
 TEST_F(TSTFCacheTest, OnlyTheStaffRecordsOfACacheFileAreTaken) {
