@@ -96,6 +96,8 @@ struct TCacheState {
   bool Shutdown = true;
   TRef<ISTFCache> Published;
 };
+constexpr const char* kStandardHeaderStart = "MSH|^~\\&";
+
 TCacheState& State() {
   static TCacheState state;
   return state;
@@ -162,11 +164,34 @@ void TSTFCache::LoadFromFile(const std::string& fileName) {
     // Record i is segment i+1: a file without its header is no cache file.
     if (Fcombo->HL7Decoder().GetCount() == 0 || Fcombo->HL7Decoder().GetSegmentName(0) != "MSH")
       throw EHL7ParserException("The file does not begin with an MSH segment");
+    // The cache writes its header with the standard delimiters; a file with others was not
+    // written by it, and would not read back the same once saved.
+    const std::string header = Fcombo->HL7Message().GetHL7SegmentString(0);
+    if (header.compare(0, 8, kStandardHeaderStart) != 0 ||
+        (header.size() > 8 && header[8] != '|'))
+      throw EHL7ParserException("The file's MSH does not use the standard delimiters");
+    DropForeignSegments(fileName);
   } catch (const EHL7ParserException& e) {
     Clear();
     Log(2, Format(kLoadFailed, {fileName}), Format("Reason: %s", {e.Message()}));
   }
   RebuildIndex();
+}
+
+void TSTFCache::DropForeignSegments(const std::string& fileName) {
+  // The cache writes nothing but staff records after its header; anything else in the file
+  // would be counted as a record that no look-up can hand out.
+  THL7MsgTranslator& decoder = Fcombo->HL7Decoder();
+  std::int32_t dropped = 0;
+  for (std::int32_t segment = decoder.GetCount() - 1; segment > 0; --segment) {
+    if (decoder.GetSegmentName(segment) == "STF") continue;
+    Fcombo->HL7Message().DeleteSegment(segment);
+    ++dropped;
+  }
+  if (dropped == 0) return;
+  decoder.ReadData(THL7ChangeType::hl7DeleteSegment);
+  Log(2, Format("TSTFCache.LoadFromFile(%s)", {fileName}),
+      Format("%d segments that are no staff records left out", {dropped}));
 }
 
 void TSTFCache::SaveToFile(const std::string& fileName) {

@@ -116,6 +116,8 @@ class TSTFCache : public TebInterfacedObject,
   void RebuildNameMap();
   std::int32_t FindName(const std::string& name);
   void ResetMessage();
+  // Removes every segment after the header that is no STF.
+  void DropForeignSegments(const std::string& fileName);
   void SaveCache();
   void StartBackgroundRefresh();
   bool RememberedUnroutable(const std::string& key);

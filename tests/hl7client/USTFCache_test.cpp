@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "collections/ebPxaPool.h"
@@ -24,6 +26,7 @@
 #include "hl7client/MFQTestSupport.h"
 #include "hl7client/USTFCache.h"
 #include "platform/Paths.h"
+#include "support/FakeStorage.h"
 #include "support/LinesLog.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
@@ -352,20 +355,50 @@ TEST_F(TSTFCacheTest, ListsAndPresenceChecks) {
 }
 
 TEST_F(TSTFCacheTest, ACacheFileThatIsNotHL7StartsAFreshCache) {
+  const std::string record = "\r" + STFLine("PK1", ProviderCX("1234W")) + "\r";
+  const std::string cases[] = {
+      "this is no message\r",
+      "STF|PK1\r",
+      // Found by fuzzing: other delimiters did not read back the same after a save.
+      "MSH|\xffMSH|\xff\xff|HA" + record,
+      "MSH#^~\\&#HALYARD" + record,
+  };
+  for (const std::string& content : cases) {
+    SCOPED_TRACE(content);
+    FLog->Clear();
+    {
+      std::ofstream file(CacheFile(), std::ios::binary | std::ios::trunc);
+      file << content;
+    }
+    TRef<TSTFCache> cache = MakeRef<TSTFCache>();
+    EXPECT_TRUE(cache->Initialise());
+    EXPECT_EQ(cache->Count(), 0);
+    const std::vector<TLoggedCall> logged = FLog->CallsWith(2, "TSTFCache.LoadFromFile(");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].Message, "TSTFCache.LoadFromFile(" + CacheFile() +
+                                     ") failed. Starting again with fresh STF Cache.");
+    EXPECT_EQ(logged[0].Value.rfind("Reason: ", 0), 0u);
+    cache->AddSTF(STF(STFLine("PK1", ProviderCX("1234W"))));
+    EXPECT_EQ(NewCache()->Count(), 1) << "the next save replaced the file";
+  }
+}
+
+TEST_F(TSTFCacheTest, OnlyTheStaffRecordsOfACacheFileAreTaken) {
+  // Found by fuzzing: a segment of another name was counted as a record, GetSTF could not hand
+  // it out, and a text byte that is no UTF-8 in its name made the saved file unreadable.
   {
     std::ofstream file(CacheFile(), std::ios::binary);
-    file << "this is no message\r";
+    file << "MSH|^~\\&|HALYARD|HOMEAF||||20240601090000+1000||||P|2.3.1\r"
+         << STFLine("PK1", ProviderCX("0001234W")) << "\r\x8b|2^\xf8^QD\rZZZ|x\r"
+         << STFLine("PK2", ProviderCX("2540617F")) << "\r";
   }
-  TRef<TSTFCache> cache = MakeRef<TSTFCache>();
-  EXPECT_TRUE(cache->Initialise());
-  EXPECT_EQ(cache->Count(), 0);
-  const std::vector<TLoggedCall> logged = FLog->CallsWith(2, "TSTFCache.LoadFromFile(");
-  ASSERT_EQ(logged.size(), 1u);
-  EXPECT_EQ(logged[0].Message, "TSTFCache.LoadFromFile(" + CacheFile() +
-                                   ") failed. Starting again with fresh STF Cache.");
-  EXPECT_EQ(logged[0].Value.rfind("Reason: ", 0), 0u);
-  cache->AddSTF(STF(STFLine("PK1", ProviderCX("1234W"))));
-  EXPECT_EQ(NewCache()->Count(), 1) << "the next save replaced the file";
+  TRef<TSTFCache> cache = NewCache();
+  ASSERT_EQ(cache->Count(), 2);
+  EXPECT_EQ(Key(cache->GetSTF(1)), "PK2");
+  EXPECT_TRUE(cache->HaveProviderinCache("2540617F"));
+  EXPECT_EQ(FLog->CallsWith(2, "TSTFCache.LoadFromFile(").size(), 1u);
+  cache->AddSTF(STF(STFLine("PK3", MakerCX(MakerID(3)))));
+  EXPECT_EQ(NewCache()->Count(), 3);
 }
 
 TEST_F(TSTFCacheTest, AKilledSaveLeavesTheOldOrTheNewFile) {
@@ -435,6 +468,55 @@ TEST_F(TSTFCacheTest, LookUpsFromFourThreadsWhileARefreshRuns) {
   EXPECT_EQ(misses.load(), 0);
   EXPECT_EQ(cache->Count(), 600);
   EXPECT_EQ(Sent(), 2u);
+}
+
+TEST_F(TSTFCacheTest, APRDLookUpAtTheServerDoesNotHoldUpReaders) {
+  TRef<TSTFCache> cache = NewCache();
+  cache->AddSTF(STF(STFLine("PK1", ProviderCX("0001234W"))));
+  std::mutex lock;
+  std::condition_variable changed;
+  bool entered = false, released = false, timedOut = false;
+  Main->QueueFailure([&] {
+    std::unique_lock<std::mutex> guard(lock);
+    entered = true;
+    changed.notify_all();
+    timedOut = !changed.wait_for(guard, std::chrono::seconds(10), [&] { return released; });
+    throw EHL7ConnectException("Server Connection Failed");
+  });
+  TRef<IPRD> prd;
+  ASSERT_TRUE(THL7ComboBase::SegmentFromString("PRD", "PRD|RP||||||2540617F", prd));
+  std::thread completing([&] { cache->CompletePRD(prd); });
+  {
+    std::unique_lock<std::mutex> guard(lock);
+    changed.wait_for(guard, std::chrono::seconds(10), [&] { return entered; });
+  }
+  // The cache answers while the server is still being asked.
+  EXPECT_TRUE(cache->HaveProviderinCache("0001234W"));
+  EXPECT_TRUE(cache->STFFromProviderNo("0001234W", "UPIN", false, false));
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    released = true;
+  }
+  changed.notify_all();
+  completing.join();
+  EXPECT_FALSE(timedOut);
+  EXPECT_EQ(prd->Provider_Address_count(), 0);
+}
+
+TEST_F(TSTFCacheTest, TheConfiguredPostcodesFillTheCache) {
+  auto settings = MakeRef<TFakeStorage>();
+  settings->Set("STF_RECORDS", "STF_POSTCODES", "3000,3001");
+  RunningTestFramework().FGlobalStorage = settings;
+  TRef<TSTFCache> cache = NewCache();
+  Main->QueueReply(CacheReply({STFLine("PK1", ProviderCX("1234W")),
+                               STFLine("PK2", ProviderCX("2540617F")), "DSC|NEXT"}));
+  cache->RefreshSTFFromServer();
+  RunningTestFramework().FGlobalStorage = nullptr;
+  ASSERT_EQ(Sent(), 1u);
+  EXPECT_EQ(Main->Requests()[0].Type, THL7MessageType::mtORU_W);
+  EXPECT_NE(Main->Requests()[0].Body.find("|3000~3001|POSTCODE|"), std::string::npos);
+  EXPECT_EQ(cache->Count(), 2);
+  EXPECT_EQ(NewCache()->Count(), 2) << "saved";
 }
 
 }  // namespace
