@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchFramework.h"
 #include "config/ConfigExclusiveLock.h"
 #include "config/ConfigObjects.h"
 #include "config/RegisterConfig.h"
@@ -57,6 +58,7 @@ struct TExchangeBenchWorld {
   std::string Request;  // the request of one call, as sent
 
   TExchangeBenchWorld() {
+    EndEarlierBenchFramework();
     char folder[] = "/tmp/halyard-exchange-bench-XXXXXX";
     if (!mkdtemp(folder)) std::abort();
     Folder = folder;
