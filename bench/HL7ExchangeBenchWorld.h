@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "BenchFramework.h"
 #include "config/ConfigObjects.h"
 #include "config/RegisterConfig.h"
 #include "connection/ConnectionManager.h"
@@ -55,6 +56,7 @@ struct TExchangeBenchWorld {
   std::function<std::string(const std::string& request)> Responder;
 
   TExchangeBenchWorld() {
+    EndEarlierBenchFramework();
     char folder[] = "/tmp/halyard-exchange-bench-XXXXXX";
     if (!mkdtemp(folder)) std::abort();
     Folder = folder;

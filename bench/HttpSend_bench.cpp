@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchFramework.h"
 #include "PKI/PKIEncryptionEngine.h"
 #include "PKI/PKIGlobal.h"
 #include "PKI/PKIService.h"
@@ -61,6 +62,7 @@ struct TSendBenchWorld {
   std::string Message;
 
   TSendBenchWorld() {
+    EndEarlierBenchFramework();
     char folder[] = "/tmp/halyard-send-bench-XXXXXX";
     if (!mkdtemp(folder)) std::abort();
     Folder = folder;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchFramework.h"
 #include "config/RegisterConfig.h"
 #include "connection/HL7HTTPClient.h"
 #include "connection/ebHTTPSPoolSingleton.h"
@@ -38,6 +39,7 @@ struct TPoolBenchWorld {
   std::string Body = std::string(3 * 1024, 'x');
 
   TPoolBenchWorld() {
+    EndEarlierBenchFramework();
     RegisterConfig();
     StartTestFramework();
     TRef<IPKICertificateSource> source = MakeRef<TBenchPKISource>();

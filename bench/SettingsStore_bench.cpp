@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchFramework.h"
 #include "config/ConfigObjects.h"
 #include "config/EmailUpgradeConfig.h"
 #include "config/GeneralConfig.h"
@@ -48,6 +49,7 @@ void RemoveScratchFolder() {
 // One framework for the whole run, with its settings files in a scratch folder removed at exit.
 TRef<IebGlobalStorage> GlobalStore() {
   static TRef<IebGlobalStorage> store = [] {
+    EndEarlierBenchFramework();
     const std::filesystem::path& folder = ScratchFolder();
     std::filesystem::remove_all(folder);
     std::atexit(&RemoveScratchFolder);

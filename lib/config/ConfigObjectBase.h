@@ -35,13 +35,36 @@ class TConfigBracket {
 TRef<IInterface> ConfigReadLock();
 TRef<IInterface> ConfigWriteLock();
 
+class TConfigObjectBase;
+
+// A read bracket and the store of one setting for a getter: as TConfigBracket(false) and
+// ConfigStorage(store), without a lock or a reference count when the object's framework is the
+// process framework and offers its settings links (the objects the links point to live as long as
+// that framework, which the object holds); otherwise through the ordinary accessors.
+class TConfigReadScope {
+ public:
+  TConfigReadScope(TConfigObjectBase& owner, TConfigStore store);
+  ~TConfigReadScope();
+  TConfigReadScope(const TConfigReadScope&) = delete;
+  TConfigReadScope& operator=(const TConfigReadScope&) = delete;
+
+  IebStorage* operator->() const { return FStorage; }
+  IebStorage& operator*() const { return *FStorage; }
+
+ private:
+  ISync* FSync = nullptr;
+  IebStorage* FStorage = nullptr;
+  TRef<ISync> FHeldSync;
+  TRef<IebStorage> FHeldStorage;
+};
+
 // Base of the configuration classes. It keeps the framework it was made for and holds no
 // setting: every read goes to the store and every write straight to it.
 class TConfigObjectBase : public TebInterfacedObject {
  public:
   // The classes' parameterless form leaves the framework empty; objects are made for a target.
   TConfigObjectBase() = default;
-  explicit TConfigObjectBase(const TRef<IFramework>& framework) : FFramework(framework) {}
+  explicit TConfigObjectBase(const TRef<IFramework>& framework);
 
   const TRef<IFramework>& GetFramework() const { return FFramework; }
   // FrameworkConfig for the object's framework.
@@ -74,7 +97,11 @@ class TConfigObjectBase : public TebInterfacedObject {
   void WriteNameValueList(const std::string& section, const TStringList& values);
 
  private:
+  friend class TConfigReadScope;
+
   TRef<IFramework> FFramework;
+  // FFramework's settings links, when its class has them.
+  IebSettingsLinks* FLinks = nullptr;
 };
 
 }  // namespace halyard

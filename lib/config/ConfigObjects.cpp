@@ -84,6 +84,49 @@ TConfigBracket::~TConfigBracket() {
     FSync->EndRead();
 }
 
+namespace {
+
+TSettingsLink LinkOf(TConfigStore store) {
+  switch (store) {
+    case TConfigStore::csGlobal:
+      return TSettingsLink::slGlobal;
+    case TConfigStore::csUser:
+      return TSettingsLink::slUser;
+    case TConfigStore::csState:
+      return TSettingsLink::slState;
+    case TConfigStore::csShared:
+      break;
+  }
+  return TSettingsLink::slShared;
+}
+
+}  // namespace
+
+TConfigReadScope::TConfigReadScope(TConfigObjectBase& owner, TConfigStore store) {
+  IebSettingsLinks* links = owner.FLinks;
+  // The bracket is the process framework's: borrowed only when that is the object's own.
+  if (links && IsDefaultFramework(owner.FFramework.get())) FSync = links->BorrowedStorageSync();
+  if (!FSync) {
+    FHeldSync = Framework()->StorageSync();
+    FSync = FHeldSync.get();
+  }
+  if (FSync) FSync->BeginRead();
+  try {
+    if (links) FStorage = links->BorrowedStorage(LinkOf(store));
+    if (!FStorage) {
+      FHeldStorage = owner.ConfigStorage(store);
+      FStorage = FHeldStorage.get();
+    }
+  } catch (...) {
+    if (FSync) FSync->EndRead();
+    throw;
+  }
+}
+
+TConfigReadScope::~TConfigReadScope() {
+  if (FSync) FSync->EndRead();
+}
+
 TRef<IInterface> ConfigReadLock() {
   return MakeRef<TAutoReadLock>();
 }
@@ -94,6 +137,9 @@ TRef<IInterface> ConfigWriteLock() {
 
 // ---------------------------------------------------------------------------------------------
 // TConfigObjectBase
+
+TConfigObjectBase::TConfigObjectBase(const TRef<IFramework>& framework)
+    : FFramework(framework), FLinks(dynamic_cast<IebSettingsLinks*>(framework.get())) {}
 
 TRef<IFrameworkConfig> TConfigObjectBase::GetFrameworkConfig() {
   return FrameworkConfig(FFramework);

@@ -2,6 +2,7 @@
 #include "core/ebFrame.h"
 
 #include <algorithm>
+#include <atomic>
 #include <typeinfo>
 
 #include "core/FrameworkLog.h"
@@ -22,6 +23,8 @@ constexpr const char* kFrameworkShutdown = "Framework is shutdown";
 
 // Process-wide state, guarded by the registrar lock.
 TRef<IFramework> gDefaultFramework;
+// gDefaultFramework's pointer, for IsDefaultFramework without the lock.
+std::atomic<const IFramework*> gDefaultFrameworkPointer{nullptr};
 bool gStopped = true;
 TFrameworkFactory gFrameworkFactory;
 
@@ -118,9 +121,14 @@ TRef<IFramework> Framework() {
   if (!gDefaultFramework && !gStopped) {
     HALYARD_ASSERT(static_cast<bool>(gFrameworkFactory), "No framework class is set");
     gDefaultFramework = gFrameworkFactory(FrameworkReg());
+    gDefaultFrameworkPointer.store(gDefaultFramework.get(), std::memory_order_release);
   }
   if (!gDefaultFramework) throw EFrameworkShutdown(kFrameworkShutdown);
   return gDefaultFramework;
+}
+
+bool IsDefaultFramework(const IFramework* framework) {
+  return framework && gDefaultFrameworkPointer.load(std::memory_order_acquire) == framework;
 }
 
 TRef<IFramework> Framework(const std::string& id) {
@@ -163,6 +171,7 @@ void ReleaseFrameworks() {
     std::lock_guard<std::recursive_mutex> guard(RegistrarLock());
     released = std::move(gDefaultFramework);
     gDefaultFramework = nullptr;
+    gDefaultFrameworkPointer.store(nullptr, std::memory_order_release);
     gStopped = true;
   }
   // The framework is destroyed here, outside the lock, when this was its last reference.

@@ -81,6 +81,9 @@ void SetFrameworkClass(TFrameworkFactory factory);
 // The default framework, made on first use once started; raises EFrameworkShutdown "Framework is
 // shutdown" before StartFramework and after StopFramework.
 TRef<IFramework> Framework();
+// True when `framework` is the default framework now; takes no lock (a framework replaced at the
+// same moment may be answered either way).
+bool IsDefaultFramework(const IFramework* framework);
 // A further framework by id (compared without regard to case); the program registers none.
 TRef<IFramework> Framework(const std::string& id);
 // The framework's HL7 registrar service; raises as Framework() does outside its life.

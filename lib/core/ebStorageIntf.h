@@ -181,4 +181,20 @@ class IebStore : public virtual IInterface {
   virtual TRef<IebStateStorage> StateStore() = 0;
 };
 
+// The scopes a settings link names.
+enum class TSettingsLink { slGlobal, slUser, slState, slShared };
+
+// The settings links of a framework or of an installation's store as plain pointers, for the
+// configuration objects' reads, which would otherwise take a lock and two reference counts per
+// link on every call (shared cache lines once several threads read). A pointer handed out stays
+// valid while its owner lives; null: the link is not made (yet), ask the ordinary accessor.
+class IebSettingsLinks {
+ public:
+  virtual ISync* BorrowedStorageSync() = 0;
+  virtual IebStorage* BorrowedStorage(TSettingsLink link) = 0;
+
+ protected:
+  ~IebSettingsLinks() = default;
+};
+
 }  // namespace halyard

@@ -164,6 +164,7 @@ TRef<IebStore> TClientFramework::Store() {
   if (!store && SameText(Mode(), "DESIGN")) store = MakeRef<TebIniStore>();
   std::lock_guard<std::mutex> guard(FFieldsLock);
   FStore = store;
+  FStoreLinks.store(dynamic_cast<IebSettingsLinks*>(FStore.get()), std::memory_order_release);
   return FStore;
 }
 
@@ -185,7 +186,18 @@ TRef<ISync> TClientFramework::StorageSync() {
   TRef<ISync> sync = Supports<ISync>(Store());
   std::lock_guard<std::mutex> guard(FFieldsLock);
   FStorageSync = sync;
+  FStorageSyncLink.store(FStorageSync.get(), std::memory_order_release);
   return FStorageSync;
+}
+
+ISync* TClientFramework::BorrowedStorageSync() {
+  return FStorageSyncLink.load(std::memory_order_acquire);
+}
+
+IebStorage* TClientFramework::BorrowedStorage(TSettingsLink link) {
+  if (link == TSettingsLink::slShared) return FSharedStorageLink.load(std::memory_order_acquire);
+  IebSettingsLinks* store = FStoreLinks.load(std::memory_order_acquire);
+  return store ? store->BorrowedStorage(link) : nullptr;
 }
 
 TRef<IebSettings> TClientFramework::Settings() {
@@ -253,6 +265,7 @@ TRef<IebSharedStorage> TClientFramework::SharedStorage() {
   if (!made) throw Exception("Nothing to implement Shared Storage");
   std::lock_guard<std::mutex> guard(FFieldsLock);
   FSharedStorage = made;
+  FSharedStorageLink.store(FSharedStorage.get(), std::memory_order_release);
   return FSharedStorage;
 }
 

@@ -2,6 +2,7 @@
 // use through the class registrar under a creation lock.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -28,7 +29,7 @@ namespace halyard {
 // The client framework: it works out the data folder and the cluster id at construction and
 // makes each service on first use through the registrar under a creation lock. A service with
 // nothing registered raises "Nothing to implement ... with", except Store and Help (null).
-class TClientFramework : public TFrameworkBase {
+class TClientFramework : public TFrameworkBase, public IebSettingsLinks {
  public:
   explicit TClientFramework(const TFrameworkReg& reg);
   ~TClientFramework() override;
@@ -78,6 +79,11 @@ class TClientFramework : public TFrameworkBase {
   // The text with "/" appended unless it is empty or already ends with one.
   std::string TrailingPathDelim(const std::string& path) override;
 
+  // IebSettingsLinks: the store, its bracket and the shared store once made (each is made once
+  // and kept for the framework's life); the store's own scope stores through the store's links.
+  ISync* BorrowedStorageSync() override;
+  IebStorage* BorrowedStorage(TSettingsLink link) override;
+
  private:
   template <class I>
   TRef<I> Once(TRef<I>& member, TebCreationLock& lock, const char* interfaceName,
@@ -101,6 +107,11 @@ class TClientFramework : public TFrameworkBase {
   TRef<IThreadManager> Fthreadmanager;
   TRef<IebSharedStorage> FSharedStorage;
   TRef<IUserConfiguration> FUserConfiguration;
+  // The links of FStore (when its class has them), FStorageSync and FSharedStorage, published
+  // once each is set.
+  std::atomic<IebSettingsLinks*> FStoreLinks{nullptr};
+  std::atomic<ISync*> FStorageSyncLink{nullptr};
+  std::atomic<IebStorage*> FSharedStorageLink{nullptr};
   TStringList FSecurityStrings;
   std::string FCurrentPKITokenName;
   TQDApplication FQDApplication;

@@ -2,6 +2,7 @@
 #include "json/JSONEncoder.h"
 
 #include <algorithm>
+#include <array>
 #include <typeinfo>
 
 #include "core/CharClass.h"
@@ -37,21 +38,42 @@ void AppendCodePointEscape(std::string& out, char32_t codePoint) {
   }
 }
 
+// For each byte, 0 when it stands as it is in a JSON string, else the letter after the backslash
+// of its escape ('u': "\u00xx").
+constexpr std::array<char, 256> kEscapes = [] {
+  std::array<char, 256> table{};
+  for (int byte = 0; byte < 32; ++byte) table[byte] = 'u';
+  table['\b'] = 'b';
+  table['\t'] = 't';
+  table['\n'] = 'n';
+  table['\f'] = 'f';
+  table['\r'] = 'r';
+  table['"'] = '"';
+  table['\\'] = '\\';
+  return table;
+}();
+
+// Writes the escape of `byte` (one kEscapes does not leave as it is) at `out`, at most six
+// bytes; returns the end.
+char* WriteEscape(char* out, unsigned char byte) {
+  const char letter = kEscapes[byte];
+  *out++ = '\\';
+  *out++ = letter;
+  if (letter == 'u') {
+    *out++ = '0';
+    *out++ = '0';
+    *out++ = HexDigit(byte >> 4, THexCase::Lower);
+    *out++ = HexDigit(byte & 0xF, THexCase::Lower);
+  }
+  return out;
+}
+
 // The escape of a byte below 32, quote or backslash; false for any other byte.
 bool AppendControlEscape(std::string& out, unsigned char byte) {
-  switch (byte) {
-    case '\b': out += "\\b"; return true;
-    case '\t': out += "\\t"; return true;
-    case '\n': out += "\\n"; return true;
-    case '\f': out += "\\f"; return true;
-    case '\r': out += "\\r"; return true;
-    case '"': out += "\\\""; return true;
-    case '\\': out += "\\\\"; return true;
-    default:
-      if (byte >= 32) return false;
-      AppendUnitEscape(out, byte);
-      return true;
-  }
+  if (!kEscapes[byte]) return false;
+  char escape[6];
+  out.append(escape, static_cast<std::size_t>(WriteEscape(escape, byte) - escape));
+  return true;
 }
 
 // As AppendJSONEscaped, with every character above 127 escaped too (7-bit output).
@@ -79,7 +101,7 @@ void AppendJSONEscaped(std::string& out, std::string_view text) {
   std::size_t runStart = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte >= 32 && byte != '"' && byte != '\\') continue;
+    if (!kEscapes[byte]) continue;
     out.append(text, runStart, i - runStart);
     AppendControlEscape(out, byte);
     runStart = i + 1;
@@ -87,12 +109,28 @@ void AppendJSONEscaped(std::string& out, std::string_view text) {
   out.append(text, runStart, text.size() - runStart);
 }
 
+void AppendJSONQuoted(TJSONTextRoom& room, std::string_view text) {
+  // Room for the text and its quotes; an escape claims room for itself and the rest again.
+  char* out = room.Claim(text.size() + 2);
+  *out++ = '"';
+  const char* const end = text.data() + text.size();
+  for (const char* next = text.data(); next < end; ++next) {
+    const auto byte = static_cast<unsigned char>(*next);
+    if (!kEscapes[byte]) {
+      *out++ = static_cast<char>(byte);
+      continue;
+    }
+    room.Commit(out);
+    out = WriteEscape(room.Claim(static_cast<std::size_t>(end - next) + 6), byte);
+  }
+  *out++ = '"';
+  room.Commit(out);
+}
+
 void JSONStringEncode(std::string_view text, TJSONEncoder& encoder) {
-  if (std::string* out = encoder.StringSink()) {
+  if (TJSONTextRoom* room = encoder.TextRoom()) {
     // Escaped in one pass straight into the text.
-    out->push_back('"');
-    AppendJSONEscaped(*out, text);
-    out->push_back('"');
+    AppendJSONQuoted(*room, text);
     return;
   }
   bool needsEscape = false;
@@ -133,6 +171,16 @@ void TJSONEncoder::AddString(std::string_view) { FlushIndents(); }
 void TJSONEncoder::AddAnsiString(std::string_view) { FlushIndents(); }
 void TJSONEncoder::newline() { QueueIndents(indent_count); }
 
+void TJSONEncoder::PutAnsiCharSlow(char ch) {
+  if (queued_indents == 0 && ansiSink) ansiSink->push_back(ch);
+  else AddAnsiChar(ch);
+}
+
+void TJSONEncoder::PutAnsiStringSlow(std::string_view text) {
+  if (queued_indents == 0 && ansiSink) ansiSink->append(text);
+  else AddAnsiString(text);
+}
+
 void TJSONEncoder::Indent() { indent_count += indent_size; }
 
 void TJSONEncoder::Unindent() {
@@ -143,7 +191,9 @@ void TJSONEncoder::Unindent() {
 void TJSONEncoder::QueueIndents(int count) { queued_indents += count; }
 
 void TJSONEncoder::FlushIndents() {
-  if (ansiSink && queued_indents > 0)
+  if (room && queued_indents > 0)
+    room->PutRepeated(static_cast<std::size_t>(queued_indents), indent_char);
+  else if (ansiSink && queued_indents > 0)
     ansiSink->append(static_cast<std::size_t>(queued_indents), indent_char);
   else
     for (int i = 0; i < queued_indents; ++i) AddIndentChar();
@@ -153,55 +203,91 @@ void TJSONEncoder::FlushIndents() {
 // ---------------------------------------------------------------------------------------------
 // TJSONStringEncoder
 
+void TJSONTextRoom::Open(std::string& text) {
+  FText = &text;
+  const std::size_t used = text.size();
+  text.resize(text.capacity());
+  FCursor = text.data() + used;
+  FEnd = text.data() + text.size();
+}
+
+void TJSONTextRoom::Close() {
+  if (!FText) return;
+  FText->resize(static_cast<std::size_t>(FCursor - FText->data()));
+  FText = nullptr;
+  FCursor = FEnd = nullptr;
+}
+
+void TJSONTextRoom::Grow(std::size_t bytes) {
+  const std::size_t used = static_cast<std::size_t>(FCursor - FText->data());
+  // Doubled, so that the copies of a text grown from small add up to less than the text.
+  FText->resize(std::max(used + bytes, 2 * FText->size()));
+  FCursor = FText->data() + used;
+  FEnd = FText->data() + FText->size();
+}
+
 TJSONStringEncoder::TJSONStringEncoder(int indentSize, char indentChar) : TJSONEncoder(indentSize, indentChar) {
   FText.reserve(4096);
-  sink = &FText;
-  ansiSink = &FText;
+  FRoom.Open(FText);
+  room = &FRoom;
 }
 
 TJSONStringEncoder::~TJSONStringEncoder() = default;
 
-std::string TJSONStringEncoder::GetData() { return FText; }
+std::string TJSONStringEncoder::GetData() {
+  FRoom.Close();
+  std::string text = FText;
+  FRoom.Open(FText);
+  return text;
+}
 
 void TJSONStringEncoder::Reserve(std::size_t bytes) {
   if (bytes <= FText.capacity()) return;
+  FRoom.Close();
   FText.reserve(bytes);
   // A large text lands in memory fresh from the system, where every 4 KB page written costs a
   // fault; with large pages it costs one per 2 MB, and the time per byte stays that of a small
   // text.
   if (bytes >= kLargeText) AdviseLargePages(FText.data(), FText.capacity());
+  FRoom.Open(FText);
 }
 
 std::string TJSONStringEncoder::TakeData() {
+  FRoom.Close();
   // A size expected too large leaves no more than half of the text's room unused.
   if (FText.capacity() > 65536 && FText.size() < FText.capacity() / 2) FText.shrink_to_fit();
-  return std::move(FText);
+  std::string text = std::move(FText);
+  FText.clear();
+  FRoom.Open(FText);
+  return text;
 }
 
 void TJSONStringEncoder::AddChar(char32_t ch) {
   TJSONEncoder::AddChar(ch);
-  Utf8Append(FText, ch);
+  std::string bytes;
+  Utf8Append(bytes, ch);
+  FRoom.Put(bytes);
 }
 
 void TJSONStringEncoder::AddAnsiChar(char ch) {
   TJSONEncoder::AddAnsiChar(ch);
-  FText += ch;
+  FRoom.Put(ch);
 }
 
-void TJSONStringEncoder::AddIndentChar() { FText += indent_char; }
+void TJSONStringEncoder::AddIndentChar() { FRoom.Put(indent_char); }
 
 void TJSONStringEncoder::AddString(std::string_view text) {
   TJSONEncoder::AddString(text);
-  FText += text;
+  FRoom.Put(text);
 }
 
 void TJSONStringEncoder::AddAnsiString(std::string_view text) {
   TJSONEncoder::AddAnsiString(text);
-  FText += text;
+  FRoom.Put(text);
 }
 
 void TJSONStringEncoder::newline() {
-  FText += "\r\n";
+  FRoom.Put(std::string_view("\r\n"));
   TJSONEncoder::newline();
 }
 

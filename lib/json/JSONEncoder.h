@@ -12,6 +12,39 @@ namespace halyard {
 
 class TStream;
 
+// The room an in-memory encoder writes into: its text, held at the size of its capacity while it
+// is written (the bytes past the cursor are not text yet), so that a byte written costs a store
+// and a compare rather than a string append.
+class TJSONTextRoom {
+ public:
+  // Writing goes on after the bytes `text` holds.
+  void Open(std::string& text);
+  // The text's size becomes what was written; Open again to go on.
+  void Close();
+  // Room for at least `bytes` more, written from the pointer returned; Commit says how far.
+  __attribute__((always_inline)) char* Claim(std::size_t bytes) {
+    if (static_cast<std::size_t>(FEnd - FCursor) < bytes) Grow(bytes);
+    return FCursor;
+  }
+  void Commit(char* end) { FCursor = end; }
+  void Put(char ch) { *Claim(1) = ch, ++FCursor; }
+  void Put(std::string_view bytes) {
+    std::char_traits<char>::copy(Claim(bytes.size()), bytes.data(), bytes.size());
+    FCursor += bytes.size();
+  }
+  void PutRepeated(std::size_t count, char ch) {
+    std::char_traits<char>::assign(Claim(count), count, ch);
+    FCursor += count;
+  }
+
+ private:
+  void Grow(std::size_t bytes);
+
+  std::string* FText = nullptr;
+  char* FCursor = nullptr;
+  char* FEnd = nullptr;
+};
+
 // Where encoded text goes, and the layout. Indentation is owed after a line break and written
 // just before the next character, so an Unindent right after a break pulls the closing bracket
 // back a level.
@@ -38,30 +71,35 @@ class TJSONEncoder {
   void QueueIndents(int count);
   void FlushIndents();
 
-  // What the value writers call: appended straight to the sink of an in-memory encoder when no
-  // indentation is owed, otherwise the virtual operations above.
-  void PutAnsiChar(char ch) {
-    if (ansiSink && queued_indents == 0) ansiSink->push_back(ch);
-    else AddAnsiChar(ch);
+  // What the value writers call: written straight into the room of an in-memory encoder (or the
+  // ASCII sink) when no indentation is owed, otherwise the virtual operations above.
+  __attribute__((always_inline)) void PutAnsiChar(char ch) {
+    if (queued_indents == 0 && room) room->Put(ch);
+    else PutAnsiCharSlow(ch);
   }
-  void PutString(std::string_view text) {
-    if (sink && queued_indents == 0) sink->append(text);
+  __attribute__((always_inline)) void PutString(std::string_view text) {
+    if (queued_indents == 0 && room) room->Put(text);
     else AddString(text);
   }
-  void PutAnsiString(std::string_view text) {
-    if (ansiSink && queued_indents == 0) ansiSink->append(text);
-    else AddAnsiString(text);
+  __attribute__((always_inline)) void PutAnsiString(std::string_view text) {
+    if (queued_indents == 0 && room) room->Put(text);
+    else PutAnsiStringSlow(text);
   }
-  // The text that JSON strings may be escaped straight into: the sink when no indentation is
-  // owed (an in-memory encoder writes Unicode as it stands), else null.
-  std::string* StringSink() const { return queued_indents == 0 ? sink : nullptr; }
+  // The room JSON strings may be escaped straight into: an in-memory encoder's when no
+  // indentation is owed (it writes Unicode as it stands), else null.
+  TJSONTextRoom* TextRoom() const { return queued_indents == 0 ? room : nullptr; }
 
   bool formatted = false;
 
  protected:
-  // The text of an encoder whose AddAnsiChar, AddString and AddAnsiString only append their
-  // bytes after the indentation owed, characters above 127 as they stand; null for the others.
-  std::string* sink = nullptr;
+  // The Put operations without a room: the ASCII sink, or the virtual operations.
+  void PutAnsiCharSlow(char ch);
+  void PutAnsiStringSlow(std::string_view text);
+
+  // The room of an encoder whose AddAnsiChar, AddString, AddAnsiString and AddIndentChar only
+  // write their bytes after the indentation owed, characters above 127 as they stand; null for
+  // the others.
+  TJSONTextRoom* room = nullptr;
   // The same for AddAnsiChar, AddAnsiString and AddIndentChar alone (ASCII text as it stands).
   std::string* ansiSink = nullptr;
   char indent_char;
@@ -92,6 +130,7 @@ class TJSONStringEncoder final : public TJSONEncoder {
 
  private:
   std::string FText;
+  TJSONTextRoom FRoom;
 };
 
 // Writes to a stream (not owned) as 7-bit text: every character above 127 goes out as a "\u"
@@ -144,5 +183,7 @@ void JSONStringEncode(std::string_view text, TJSONEncoder& encoder);
 // Appends the escaped body of `text` (no quotes) to `out`: the escapes of JSONStringEncode for a
 // Unicode encoder. Shared with the streaming writer.
 void AppendJSONEscaped(std::string& out, std::string_view text);
+// `text` quoted and escaped as above, into `room`.
+void AppendJSONQuoted(TJSONTextRoom& room, std::string_view text);
 
 }  // namespace halyard

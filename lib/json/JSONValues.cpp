@@ -433,9 +433,25 @@ TRef<IJSONValue> TJSONArrayBase::Find(const TRef<IJSONValue>& value,
   return nullptr;
 }
 
+// A value tree lies scattered over the heap: the writers ask for the memory of the values a few
+// places ahead of the one they write, so that the misses overlap instead of coming one by one.
+constexpr std::size_t kWriteAhead = 6;
+
+template <class Entry, class ValueOf>
+void PrefetchValue(const Entry* entries, std::size_t index, std::size_t count, ValueOf valueOf) {
+  if (index < count)
+    if (const void* value = valueOf(entries[index]).get()) __builtin_prefetch(value);
+}
+
 void TJSONArray::encode(TJSONEncoder& encoder) {
-  EncodeArray(encoder, GetCount(),
-              [&](int i) { return FElements[static_cast<std::size_t>(i)].get(); });
+  const auto valueOf = [](const TRef<IJSONValue>& entry) -> auto& { return entry; };
+  const std::size_t count = FElements.size();
+  for (std::size_t i = 0; i < kWriteAhead; ++i) PrefetchValue(FElements.data(), i, count, valueOf);
+  EncodeArray(encoder, GetCount(), [&](int i) {
+    const auto index = static_cast<std::size_t>(i);
+    PrefetchValue(FElements.data(), index + kWriteAhead, count, valueOf);
+    return FElements[index].get();
+  });
 }
 
 int TJSONArray::Add(const TRef<IJSONValue>& element) {
@@ -648,8 +664,13 @@ TJSONObject::~TJSONObject() {
 }
 
 void TJSONObject::encode(TJSONEncoder& encoder) {
+  const auto valueOf = [](const TMember& entry) -> auto& { return entry.second; };
+  const std::size_t count = FMembers.size();
+  for (std::size_t i = 0; i < kWriteAhead; ++i) PrefetchValue(FMembers.data(), i, count, valueOf);
   EncodeObject(encoder, GetCount(), [&](int i, const auto& write) {
-    const auto& entry = FMembers[static_cast<std::size_t>(i)];
+    const auto index = static_cast<std::size_t>(i);
+    PrefetchValue(FMembers.data(), index + kWriteAhead, count, valueOf);
+    const auto& entry = FMembers[index];
     write(entry.first, entry.second.get());
   });
 }

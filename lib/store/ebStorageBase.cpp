@@ -121,7 +121,7 @@ TebStorageBase::TebStorageBase()
 TebStorageBase::~TebStorageBase() = default;
 
 template <class Adapter, class Scope>
-TRef<Scope> TebStorageBase::ScopeStore(TRef<Scope>& field,
+TRef<Scope> TebStorageBase::ScopeStore(TRef<Scope>& field, std::atomic<IebStorage*>* link,
                                        std::unique_ptr<TCustomIniFile> (TebStorageBase::*make)()) {
   {
     std::lock_guard<std::mutex> guard(FFieldsLock);
@@ -138,6 +138,7 @@ TRef<Scope> TebStorageBase::ScopeStore(TRef<Scope>& field,
   ScopeStoreMade(*adapter);
   std::lock_guard<std::mutex> guard(FFieldsLock);
   field = adapter;
+  if (link) link->store(adapter.get(), std::memory_order_release);
   return field;
 }
 
@@ -146,20 +147,23 @@ TRef<IebSettings> TebStorageBase::Settings() {
 }
 
 TRef<IebGlobalStorage> TebStorageBase::GlobalStore() {
-  return ScopeStore<TebGlobalStorageAdapter>(FGlobalStorage, &TebStorageBase::CreateGlobalIniFile);
+  return ScopeStore<TebGlobalStorageAdapter>(FGlobalStorage, &FGlobalLink,
+                                              &TebStorageBase::CreateGlobalIniFile);
 }
 
 TRef<iebUserStorage> TebStorageBase::UserStore() {
-  return ScopeStore<TebUserStorageAdapter>(FUserStorage, &TebStorageBase::CreateUserIniFile);
+  return ScopeStore<TebUserStorageAdapter>(FUserStorage, &FUserLink,
+                                            &TebStorageBase::CreateUserIniFile);
 }
 
 TRef<IebCounterStorage> TebStorageBase::CounterStore() {
-  return ScopeStore<TebCounterStorageAdapter>(FCounterStorage,
+  return ScopeStore<TebCounterStorageAdapter>(FCounterStorage, nullptr,
                                               &TebStorageBase::CreateCounterIniFile);
 }
 
 TRef<IebStateStorage> TebStorageBase::StateStore() {
-  return ScopeStore<TebStateStorageAdapter>(FStateStorage, &TebStorageBase::CreateGlobalIniFile);
+  return ScopeStore<TebStateStorageAdapter>(FStateStorage, &FStateLink,
+                                             &TebStorageBase::CreateGlobalIniFile);
 }
 
 std::string TebStorageBase::Globalfilename() {
@@ -174,8 +178,26 @@ void TebStorageBase::Reload() {
   TBracket write(*this, true);
   TCreationLockGuard creation(_CreationLock);
   std::lock_guard<std::mutex> guard(FFieldsLock);
+  FGlobalLink.store(nullptr, std::memory_order_release);
+  FUserLink.store(nullptr, std::memory_order_release);
+  if (FGlobalStorage) FReplacedScopeStores.emplace_back(std::move(FGlobalStorage));
+  if (FUserStorage) FReplacedScopeStores.emplace_back(std::move(FUserStorage));
   FGlobalStorage = nullptr;
   FUserStorage = nullptr;
+}
+
+IebStorage* TebStorageBase::BorrowedStorage(TSettingsLink link) {
+  switch (link) {
+    case TSettingsLink::slGlobal:
+      return FGlobalLink.load(std::memory_order_acquire);
+    case TSettingsLink::slUser:
+      return FUserLink.load(std::memory_order_acquire);
+    case TSettingsLink::slState:
+      return FStateLink.load(std::memory_order_acquire);
+    case TSettingsLink::slShared:
+      break;
+  }
+  return nullptr;
 }
 
 TRef<IebStorage> TebStorageBase::CurrentStorage() {

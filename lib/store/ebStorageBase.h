@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Component.h"
 #include "core/ebCreationLock.h"
@@ -84,7 +85,8 @@ class TebStorageCore : public TebInterfacedObject, public virtual ISync {
 class TebStorageBase : public TebStorageCore,
                        public virtual IebStore,
                        public virtual IebSettings,
-                       public virtual IebStorage {
+                       public virtual IebStorage,
+                       public IebSettingsLinks {
  public:
   TebStorageBase();
   ~TebStorageBase() override;
@@ -128,6 +130,12 @@ class TebStorageBase : public TebStorageCore,
 #include "store/IebStorageOperations.def"
 #undef HALYARD_STORAGE_OPERATION
 
+  // IebSettingsLinks: the store itself as the bracket; the global, user and state scope stores
+  // once made. The scope stores Reload replaces stay alive as long as the store, so that a link
+  // handed out before stays valid.
+  ISync* BorrowedStorageSync() override { return this; }
+  IebStorage* BorrowedStorage(TSettingsLink link) override;
+
   TRef<IebStorage> CurrentStorage();
   TebStoragetype StorageType() { return GetStorageType(); }
 
@@ -142,7 +150,7 @@ class TebStorageBase : public TebStorageCore,
 
  private:
   template <class Adapter, class Scope>
-  TRef<Scope> ScopeStore(TRef<Scope>& field,
+  TRef<Scope> ScopeStore(TRef<Scope>& field, std::atomic<IebStorage*>* link,
                          std::unique_ptr<TCustomIniFile> (TebStorageBase::*make)());
   IFormGeometry& FormGeometryOf(TComponent& form);
   std::string FormSection(IFormGeometry& geometry);
@@ -153,6 +161,11 @@ class TebStorageBase : public TebStorageCore,
   TRef<iebUserStorage> FUserStorage;
   TRef<IebCounterStorage> FCounterStorage;
   TRef<IebStateStorage> FStateStorage;
+  // The global, user and state scope fields as links, published once each is set.
+  std::atomic<IebStorage*> FGlobalLink{nullptr};
+  std::atomic<IebStorage*> FUserLink{nullptr};
+  std::atomic<IebStorage*> FStateLink{nullptr};
+  std::vector<TRef<IebStorage>> FReplacedScopeStores;
   TRef<IebObservers> FObservers;
   TRef<IebStorageProtection> FProtection;
   TebCreationLock _CreationLock;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "config/ApptConfig.h"
 #include "config/CAConfig.h"
 #include "config/DataRepositoryConfig.h"
+#include "config/EmailUpgradeConfig.h"
 #include "config/EditingModelConfig.h"
 #include "config/ELSConfig.h"
 #include "config/OrderServerConfig.h"
@@ -21,6 +24,9 @@
 #include "core/Exception.h"
 #include "core/StringList.h"
 #include "core/ebFrame.h"
+#include "core/ebRegistrar.h"
+#include "store/IniFiles.h"
+#include "store/ebIniStore.h"
 
 namespace halyard {
 namespace {
@@ -315,6 +321,98 @@ TEST_F(BracketTest, ABracketLastsAsLongAsItsReference) {
   EXPECT_EQ(sync.Depth(), 1);
   write = nullptr;
   EXPECT_EQ(sync.Depth(), 0);
+}
+
+}  // namespace
+}  // namespace halyard
+
+namespace halyard {
+namespace {
+
+// The installation's store, counting the read brackets around it; after its first Reload the
+// global scope lives in memory only, so that a read shows which scope store answered.
+class TLinkTestStore : public TebIniStore {
+ public:
+  void BeginRead() override {
+    ++Begun;
+    TebIniStore::BeginRead();
+  }
+  void EndRead() override {
+    ++Ended;
+    TebIniStore::EndRead();
+  }
+  void Reload() override {
+    Reloaded = true;
+    TebIniStore::Reload();
+  }
+  static inline std::atomic<int> Begun{0};
+  static inline std::atomic<int> Ended{0};
+
+ protected:
+  std::unique_ptr<TCustomIniFile> CreateGlobalIniFile() override {
+    if (Reloaded) return std::make_unique<TMemIniFile>();
+    return TebIniStore::CreateGlobalIniFile();
+  }
+
+ private:
+  bool Reloaded = false;
+};
+
+TEST_F(ConfigStoreTest, GettersReadTheStoresCurrentScopeStoreInsideTheStoresBracket) {
+  RegisterCreatableObject<TLinkTestStore>("TLinkTestStore");
+  Registrar().RegisterObject("IebStore", "TLinkTestStore", "RUNTIME", TBaseClass::bcebObject);
+  struct TUnregister {
+    ~TUnregister() {
+      Registrar().UnRegisterObject("IebStore", "TLinkTestStore", "RUNTIME",
+                                   TBaseClass::bcebObject);
+    }
+  } unregister;
+  Start();
+  TRef<IebStore> store = Framework()->Store();
+  ASSERT_TRUE(dynamic_cast<TLinkTestStore*>(store.get()));
+  TRef<IEmailConfig> email = FrameworkConfig()->EmailConfig();
+  TRef<IGeneralConfig> general = FrameworkConfig()->GeneralConfig();
+  store->GlobalStore()->WriteString("EMAIL", "SMTPHOST", "first.example");
+  store->GlobalStore()->WriteInteger("EMAIL_MANAGER", "MaxQueueLength", 7);
+
+  const int begun = TLinkTestStore::Begun;
+  const int ended = TLinkTestStore::Ended;
+  EXPECT_EQ(email->GetSMTPHost(), "first.example");
+  EXPECT_EQ(email->GetMaxQueueLength(), 7);
+  EXPECT_EQ(TLinkTestStore::Begun - begun, 2);
+  EXPECT_EQ(TLinkTestStore::Ended - ended, 2);
+
+  // Reloaded: the next reads go to the new scope store, and the replaced one still works for
+  // whoever holds it.
+  TRef<IebGlobalStorage> replaced = store->GlobalStore();
+  store->Reload();
+  EXPECT_EQ(email->GetSMTPHost(), "mail.quandrel.example") << "the new scope store is empty";
+  store->GlobalStore()->WriteString("EMAIL", "SMTPHOST", "second.example");
+  EXPECT_EQ(email->GetSMTPHost(), "second.example");
+  EXPECT_EQ(replaced->ReadString("EMAIL", "SMTPHOST", ""), "first.example");
+
+  // Four threads reading at once while a fifth writes: every read answers one of the values.
+  store->GlobalStore()->WriteInteger("GENERAL", "LOGLEVEL", 5);
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    for (int round = 0; round < 200; ++round)
+      store->GlobalStore()->WriteInteger("GENERAL", "LOGLEVEL", round % 2 ? 3 : 5);
+    stop = true;
+  });
+  std::vector<std::thread> readers;
+  std::atomic<int> unexpected{0};
+  for (int index = 0; index < 4; ++index)
+    readers.emplace_back([&] {
+      while (!stop) {
+        const int level = general->GetLogLevel();
+        if (level != 3 && level != 5) ++unexpected;
+      }
+    });
+  writer.join();
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(unexpected, 0);
+  EXPECT_EQ(general->GetLogLevel(), 3);
+  EXPECT_EQ(TLinkTestStore::Begun, TLinkTestStore::Ended);
 }
 
 }  // namespace

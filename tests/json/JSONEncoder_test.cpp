@@ -87,6 +87,72 @@ TEST(JSONStringEncode, EscapesInMemoryAndThroughTheStream) {
   }
 }
 
+// The escapes of a JSON string, written plainly: what the encoders must produce.
+std::string PlainlyQuoted(const std::string& text) {
+  std::string out = "\"";
+  for (const char ch : text) {
+    switch (ch) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      default:
+        if (static_cast<unsigned char>(ch) < 32) {
+          const char* hex = "0123456789abcdef";
+          out += "\\u00";
+          out += hex[ch >> 4];
+          out += hex[ch & 15];
+        } else {
+          out += ch;
+        }
+    }
+  }
+  return out + "\"";
+}
+
+TEST(JSONEncoder, TextGrownWhileAStringIsEscapedStaysWhole) {
+  // The in-memory text starts at 4 KB and doubles; strings and escapes that end on, or cross,
+  // each step must come out whole, escapes of up to six bytes included.
+  for (const std::size_t length : {4093u, 4094u, 4095u, 4096u, 4097u, 8190u, 8191u, 70000u}) {
+    for (const char* tail : {"", "\x01", "\"\\\n", "\x1f\x1f\x1f\x1f"}) {
+      std::string text(length, 'a');
+      for (std::size_t i = 0; i < length; i += 997) text[i] = (i / 997) % 2 ? '\x02' : '"';
+      text += tail;
+      SCOPED_TRACE(std::to_string(length) + " " + ::testing::PrintToString(std::string(tail)));
+      TRef<TJSONArray> array = MakeRef<TJSONArray>();
+      array->Add(text);
+      array->Add(1.0);
+      EXPECT_EQ(TRef<IJSONValue>(array)->GetcompactText(), "[" + PlainlyQuoted(text) + ",1]");
+      TJSONStringEncoder encoder(0, ' ');
+      encoder.PutString(std::string(length - 3, 'p'));
+      JSONStringEncode(text, encoder);
+      EXPECT_EQ(encoder.TakeData(), std::string(length - 3, 'p') + PlainlyQuoted(text));
+    }
+  }
+}
+
+TEST(JSONEncoder, StringEncoderGoesOnAfterItsTextIsReadOrTaken) {
+  TJSONStringEncoder encoder(2, ' ');
+  encoder.PutString("ab");
+  EXPECT_EQ(encoder.GetData(), "ab");
+  encoder.PutAnsiChar('c');
+  JSONStringEncode("\n", encoder);
+  encoder.newline();
+  encoder.Indent();
+  encoder.newline();
+  encoder.PutAnsiString("d");
+  EXPECT_EQ(encoder.TakeData(), "abc\"\\n\"\r\n\r\n  d");
+  encoder.PutString("x");
+  encoder.Reserve(1 << 20);
+  encoder.PutAnsiChar('y');
+  EXPECT_EQ(encoder.GetData(), "xy");
+  EXPECT_EQ(encoder.TakeData(), "xy");
+  EXPECT_EQ(encoder.TakeData(), "");
+}
+
 TEST(JSONEncoder, NumbersWriteTheirTextOrSomethingReadable) {
   TRef<TJSONNumber> sum = MakeRef<TJSONNumber>();
   sum->SetValue(0.1 + 0.2);

@@ -310,8 +310,7 @@ def read_body(prop):
     kind = prop.kind
     section = prop.text_expr(prop.section)
     key = prop.text_expr(prop.key)
-    store = f"ConfigStorage(TConfigStore::cs{STORES[prop.store]})"
-    lines = ["  TConfigBracket bracket(false);", f"  TRef<IebStorage> storage = {store};"]
+    lines = [f"  TConfigReadScope storage(*this, TConfigStore::cs{STORES[prop.store]});"]
     if prop.has("secret"):
         lines.append(f"  return ReadSecretSetting(*storage, {section}, {key}, {prop.default_expr()}, "
                      f"MachineKeyFile());")

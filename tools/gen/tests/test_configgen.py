@@ -54,8 +54,8 @@ class Generate(unittest.TestCase):
             'Path\tS\tP\tglobal\tstring\t=DefaultPath\tw\t-\t-',
         ]))
         code = self.read("ThingGen.cpp")
-        self.assertIn('ConfigStorage(TConfigStore::csState);\n  return storage->ReadInteger('
-                      'FServer + std::string("/S"), "K", 12);', code)
+        self.assertIn('TConfigReadScope storage(*this, TConfigStore::csState);\n'
+                      '  return storage->ReadInteger(FServer + std::string("/S"), "K", 12);', code)
         self.assertIn('->UpdateFile();', code)
         self.assertIn('DeleteKey(FServer + std::string("/S"), "K")', code)
         self.assertIn('const TConsentDefault fallback = TConsentDefault::cdYes;', code)
