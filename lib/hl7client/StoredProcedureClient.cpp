@@ -6,6 +6,7 @@
 #include "ebobj/ebRemoteableStringList.h"
 #include "hl7client/HL7ClientExceptions.h"
 #include "hl7client/HL7Registrar.h"
+#include "hl7client/HL7MessageSourceExceptions.h"
 #include "hl7client/HL7SPQConnection.h"
 #include "hl7client/HL7SPRProcess.h"
 
@@ -39,6 +40,7 @@ void RegisterHL7Client() {
   RegisterExceptionTable();
   RegisterHL7Registrar();
   RegisterConfigSectionCalls();
+  RegisterMsgSrcExceptions();
   SetStoredProcedureClientAccessor([] { return TRef<IStoredProcedureClient>(MakeRef<TStoredProcedureClient>()); });
 }
 
