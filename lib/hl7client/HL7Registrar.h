@@ -12,6 +12,7 @@
 #include "core/ebHL7RegistrarIntf.h"
 #include "hl7/util/HL7RegistrarCallsIntf.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
+#include "hl7client/HL7RegistrarCodeSets.h"
 
 namespace halyard {
 
@@ -31,7 +32,8 @@ inline constexpr std::int32_t kSequenceBlock = 100;
 class THL7Registrar : public TebInterfacedObject,
                       public virtual IHL7Registrar,
                       public virtual IHL7RegistrarServices,
-                      public virtual IHL7RegistrarCalls {
+                      public virtual IHL7RegistrarCalls,
+                      public THL7RegistrarCodeSets {
  public:
   THL7Registrar();
   ~THL7Registrar() override;
@@ -82,6 +84,9 @@ class THL7Registrar : public TebInterfacedObject,
   TSecurityToken SecurityToken() override;
   void UserHasLoggedOut() override;
   TRef<IZDL> MyServerZDL() override;
+
+ protected:
+  std::recursive_mutex& RegistrarLock() override { return FHDLock; }
 
  private:
   void OnGlobalStorageChanged(TObject* sender);
