@@ -7,20 +7,14 @@
 #include "hl7/types/HL7DTTextConversions.h"
 #include "hl7client/DMFQCreate.h"
 #include "hl7client/HL7ClientFixture.h"
+#include "hl7client/MFQTestSupport.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
 namespace {
 
-constexpr const char* kReplyMSH = "MSH|^~\\&|SRV|REMOTEFAC^1.2.3^ISO||C|20240601||MFR^M02|R1|P|2.3.1\r";
+using namespace mfqtest;
 
-// The segments after the MSH, and MSH-9.
-std::string AfterMSH(const std::string& text) { return text.substr(text.find('\r') + 1); }
-std::string MSH9(const std::string& text) {
-  std::size_t at = 0;
-  for (int field = 0; field < 8; ++field) at = text.find('|', at) + 1;
-  return text.substr(at, text.find('|', at) - at);
-}
 
 using TMFQCreateTest = THL7ClientTest;
 
