@@ -9,6 +9,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "core/Utf8.h"
 #include "SecurityFuzzSupport.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
@@ -22,6 +23,21 @@ namespace {
 
 TRef<TFakeStorage> gGlobal;
 std::string gFolder;
+
+// Text the message writer keeps as it is: a copy of a rule whose source holds invalid UTF-8 or
+// control bytes is written with replacements and need not find the rule again.
+bool PlainText(const std::string& text) {
+  // Invalid bytes come back as U+FFFD.
+  if (!Utf8IsValid(text) || text.find("\xEF\xBF\xBD") != std::string::npos) return false;
+  for (char c : text)
+    if (static_cast<unsigned char>(c) < 0x20) return false;
+  return true;
+}
+
+bool PlainHD(const TRef<IHL7HD>& hd) {
+  return PlainText(hd->GetNameSpaceID()) && PlainText(hd->GetUniversalID()) &&
+         PlainText(hd->GetUniversalIDType());
+}
 
 }  // namespace
 
@@ -61,7 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::int32_t index = 0; index < decoder.GetCount(); ++index) {
     TRef<IZME> rule = Supports<IZME>(decoder.GetSegment(index));
     if (!rule) continue;
-    if (!rules->RuleExists(rule->GetSource_ID())) __builtin_trap();
+    const bool exists = rules->RuleExists(rule->GetSource_ID());
+    if (exists != static_cast<bool>(rules->Rule(rule->GetSource_ID()))) __builtin_trap();
+    if (!exists && PlainHD(rule->GetSource_ID())) __builtin_trap();
     fuzz::Guarded([&] { rules->UpdateRule(rule); });
   }
   for (std::int32_t index = 0; index < decoder.GetCount(); ++index)

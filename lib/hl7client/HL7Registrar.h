@@ -13,6 +13,7 @@
 #include "hl7/util/HL7RegistrarCallsIntf.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "hl7client/HL7RegistrarCodeSets.h"
+#include "hl7client/HL7RegistrarDirectory.h"
 
 namespace halyard {
 
@@ -33,7 +34,8 @@ class THL7Registrar : public TebInterfacedObject,
                       public virtual IHL7Registrar,
                       public virtual IHL7RegistrarServices,
                       public virtual IHL7RegistrarCalls,
-                      public THL7RegistrarCodeSets {
+                      public THL7RegistrarCodeSets,
+                      public THL7RegistrarDirectory {
  public:
   THL7Registrar();
   ~THL7Registrar() override;
@@ -65,9 +67,6 @@ class THL7Registrar : public TebInterfacedObject,
   bool OnLan() override;
   bool ServerContacted() override;
 
-  // No display names are registered yet: the namespace ID, else the universal ID.
-  std::string HD_DisplayName(const TRef<IHL7HD>& hd, bool longName) override;
-
   // ---- Counters
   // ORUFilePrefix + "MMDDhhmmzzz" + "-" + the sequence number modulo 10000.
   std::string NextControlID() override;
@@ -79,11 +78,6 @@ class THL7Registrar : public TebInterfacedObject,
   std::int32_t MessageBatchSize() override;
   std::string ORUFilePrefix() override;
   THL7ServerType ServerType() override;
-
-  // ---- Operations of the server directory, not served yet: EHL7UnknownMethod
-  TSecurityToken SecurityToken() override;
-  void UserHasLoggedOut() override;
-  TRef<IZDL> MyServerZDL() override;
 
  protected:
   std::recursive_mutex& RegistrarLock() override { return FHDLock; }

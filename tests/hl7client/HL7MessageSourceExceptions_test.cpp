@@ -23,7 +23,7 @@
 namespace halyard {
 namespace {
 
-TRef<IHL7HD> HD(const std::string& ns, const std::string& id = "", const std::string& type = "") {
+TRef<IHL7HD> RuleHD(const std::string& ns, const std::string& id = "", const std::string& type = "") {
   return MakeRef<TDefaultHD>(ns, id, type);
 }
 
@@ -68,8 +68,8 @@ class MsgSrcExceptionsTest : public ::testing::Test {
 TEST_F(MsgSrcExceptionsTest, AnEmptyStoreGivesNoRules) {
   TRef<IMessageSourceExceptions> rules = MsgSrcExceptions();
   EXPECT_EQ(rules->Count(), 0);
-  EXPECT_FALSE(rules->Rule(HD("LAB", "2184", "NATA")));
-  EXPECT_FALSE(rules->RuleExists(HD("")));
+  EXPECT_FALSE(rules->Rule(RuleHD("LAB", "2184", "NATA")));
+  EXPECT_FALSE(rules->RuleExists(RuleHD("")));
   THL7ComboBase list;
   EXPECT_EQ(rules->RuleList(list.HL7Decoder()), 0);
   ExpectRaisesPrefix<EAssertionFailed>([&] { rules->Rule(nullptr); }, kRuleSourceHDNil);
@@ -79,12 +79,12 @@ TEST_F(MsgSrcExceptionsTest, AnEmptyStoreGivesNoRules) {
 
 TEST_F(MsgSrcExceptionsTest, RulesAreStoredPerSourceAndTheLastWriteWinsAfterARestart) {
   TRef<IMessageSourceExceptions> rules = MsgSrcExceptions();
-  rules->AddRule(HD("LAB", "2184", "NATA"), HD("QML"), "/in/first", "c", "p_");
+  rules->AddRule(RuleHD("LAB", "2184", "NATA"), RuleHD("QML"), "/in/first", "c", "p_");
   rules->AddRule(ZME("ZME|R2|4|LAB^2184^NATA|T^1^L|/in/second|||q_"));
-  rules->AddRule(HD("OTHER"), nullptr, "/in/other", "", "");
+  rules->AddRule(RuleHD("OTHER"), nullptr, "/in/other", "", "");
   EXPECT_EQ(rules->Count(), 3);
 
-  TRef<IZME> first = rules->Rule(HD("LAB", "2184", "NATA"));
+  TRef<IZME> first = rules->Rule(RuleHD("LAB", "2184", "NATA"));
   ASSERT_TRUE(first);
   EXPECT_EQ(first->GetSave_Path(), "/in/first") << "the earlier rule of the source is found";
   EXPECT_EQ(first->GetInstance_ID(), "");
@@ -93,7 +93,7 @@ TEST_F(MsgSrcExceptionsTest, RulesAreStoredPerSourceAndTheLastWriteWinsAfterARes
   EXPECT_EQ(first->GetUpdate_date().size(), 19u) << first->GetUpdate_date();
   // The copy handed out does not write back into the held rule.
   first->SetSave_Path("/changed");
-  EXPECT_EQ(rules->Rule(HD("LAB", "2184", "NATA"))->GetSave_Path(), "/in/first");
+  EXPECT_EQ(rules->Rule(RuleHD("LAB", "2184", "NATA"))->GetSave_Path(), "/in/first");
 
   const auto stored = Stored();
   ASSERT_EQ(stored.size(), 2u);
@@ -105,36 +105,36 @@ TEST_F(MsgSrcExceptionsTest, RulesAreStoredPerSourceAndTheLastWriteWinsAfterARes
 
   TRef<IMessageSourceExceptions> restarted = Fresh();
   EXPECT_EQ(restarted->Count(), 2);
-  EXPECT_EQ(restarted->Rule(HD("LAB", "2184", "NATA"))->GetSave_Path(), "/in/second");
+  EXPECT_EQ(restarted->Rule(RuleHD("LAB", "2184", "NATA"))->GetSave_Path(), "/in/second");
 }
 
 TEST_F(MsgSrcExceptionsTest, LookUpsCompareHDsExactlyAndDeleteTakesTheFirstOnly) {
   TRef<IMessageSourceExceptions> rules = MsgSrcExceptions();
-  rules->AddRule(HD("LAB", "2184", "NATA"), nullptr, "/a", "", "");
-  rules->AddRule(HD("LAB", "2184", "NATA"), nullptr, "/b", "", "");
-  EXPECT_FALSE(rules->RuleExists(HD("lab", "2184", "NATA")));
-  EXPECT_FALSE(rules->Rule(HD("LAB", "2184", "")));
-  rules->DeleteRule(HD("lab", "2184", "NATA"));
+  rules->AddRule(RuleHD("LAB", "2184", "NATA"), nullptr, "/a", "", "");
+  rules->AddRule(RuleHD("LAB", "2184", "NATA"), nullptr, "/b", "", "");
+  EXPECT_FALSE(rules->RuleExists(RuleHD("lab", "2184", "NATA")));
+  EXPECT_FALSE(rules->Rule(RuleHD("LAB", "2184", "")));
+  rules->DeleteRule(RuleHD("lab", "2184", "NATA"));
   EXPECT_EQ(rules->Count(), 2) << "no rule of that text: nothing changes";
-  rules->DeleteRule(HD("LAB", "2184", "NATA"));
+  rules->DeleteRule(RuleHD("LAB", "2184", "NATA"));
   EXPECT_EQ(rules->Count(), 1);
-  EXPECT_EQ(rules->Rule(HD("LAB", "2184", "NATA"))->GetSave_Path(), "/b");
+  EXPECT_EQ(rules->Rule(RuleHD("LAB", "2184", "NATA"))->GetSave_Path(), "/b");
   EXPECT_TRUE(Stored().empty()) << "the one stored entry of that source is gone";
 }
 
 TEST_F(MsgSrcExceptionsTest, UpdateRuleMatchesTheInstanceAndChecksTheUpdateNumber) {
   TRef<IMessageSourceExceptions> rules = MsgSrcExceptions();
-  rules->AddRule(HD("A"), nullptr, "/a", "", "");
+  rules->AddRule(RuleHD("A"), nullptr, "/a", "", "");
   rules->AddRule(ZME("ZME|Inst-1|2|B||/b"));
   // An empty instance ID and update number 1 (empty counts as 1) replace the rule built from
   // parts.
   rules->UpdateRule(ZME("ZME||1|A||/a2"));
-  EXPECT_EQ(rules->Rule(HD("A"))->GetSave_Path(), "/a2");
-  EXPECT_EQ(rules->Rule(HD("A"))->GetUpdate_No(), "1") << "the number is taken, not advanced";
+  EXPECT_EQ(rules->Rule(RuleHD("A"))->GetSave_Path(), "/a2");
+  EXPECT_EQ(rules->Rule(RuleHD("A"))->GetUpdate_No(), "1") << "the number is taken, not advanced";
   // The instance ID in any case; a changed source keeps the old key in the store.
   rules->UpdateRule(ZME("ZME|INST-1|2|C||/c"));
-  EXPECT_FALSE(rules->RuleExists(HD("B")));
-  EXPECT_EQ(rules->Rule(HD("C"))->GetSave_Path(), "/c");
+  EXPECT_FALSE(rules->RuleExists(RuleHD("B")));
+  EXPECT_EQ(rules->Rule(RuleHD("C"))->GetSave_Path(), "/c");
   const auto stored = Stored();
   EXPECT_EQ(stored.count("B"), 1u);
   EXPECT_EQ(stored.count("C"), 1u);
@@ -144,7 +144,7 @@ TEST_F(MsgSrcExceptionsTest, UpdateRuleMatchesTheInstanceAndChecksTheUpdateNumbe
                                    kMultiuserConflict);
   ExpectRaises<EHL7ParameterError>([&] { rules->UpdateRule(ZME("ZME|none|1|C||/x")); },
                                    kRuleNotFound);
-  EXPECT_EQ(rules->Rule(HD("C"))->GetSave_Path(), "/c");
+  EXPECT_EQ(rules->Rule(RuleHD("C"))->GetSave_Path(), "/c");
 }
 
 TEST_F(MsgSrcExceptionsTest, TheImportFileIsStoredRenamedAndHeld) {
@@ -155,7 +155,7 @@ TEST_F(MsgSrcExceptionsTest, TheImportFileIsStoredRenamedAndHeld) {
   Global->Set(kMsgSrcExceptionsSection, "BAD", "PID|1\rZME|x");
   TRef<IMessageSourceExceptions> rules = MsgSrcExceptions();
   EXPECT_EQ(rules->Count(), 3);
-  EXPECT_EQ(rules->Rule(HD("S2", "2", "L"))->GetSave_Path(), "/two");
+  EXPECT_EQ(rules->Rule(RuleHD("S2", "2", "L"))->GetSave_Path(), "/two");
   EXPECT_EQ(Stored().size(), 4u);
   EXPECT_FALSE(std::filesystem::exists(Folder.File(kMsgSrcImportFile)));
   EXPECT_TRUE(std::filesystem::exists(Folder.File(std::string(kMsgSrcImportFile) + ".imported")));
@@ -165,7 +165,7 @@ TEST_F(MsgSrcExceptionsTest, TheImportFileIsStoredRenamedAndHeld) {
 TEST_F(MsgSrcExceptionsTest, AnotherFrameworkReplacesTheInstance) {
   TRef<IMessageSourceExceptions> first = MsgSrcExceptions();
   EXPECT_EQ(MsgSrcExceptions().get(), first.get());
-  first->AddRule(HD("A"), nullptr, "/a", "", "");
+  first->AddRule(RuleHD("A"), nullptr, "/a", "", "");
 
   TTestServices services;
   services.ID = "second";
@@ -190,8 +190,8 @@ TEST_F(MsgSrcExceptionsTest, FourThreadsAddAndReadRules) {
     threads.emplace_back([&, thread] {
       for (int item = 0; item < kPerThread; ++item) {
         const std::string ns = "T" + std::to_string(thread) + "-" + std::to_string(item);
-        MsgSrcExceptions()->AddRule(HD(ns), nullptr, "/" + ns, "", "");
-        TRef<IZME> rule = rules->Rule(HD(ns));
+        MsgSrcExceptions()->AddRule(RuleHD(ns), nullptr, "/" + ns, "", "");
+        TRef<IZME> rule = rules->Rule(RuleHD(ns));
         EXPECT_TRUE(rule && rule->GetSave_Path() == "/" + ns);
         rules->Count();
       }

@@ -20,7 +20,7 @@ Strings Items(const TStringList& list) {
   return {list.begin(), list.end()};
 }
 
-TRef<IHL7CE> CE(const std::string& id, const std::string& text, const std::string& system,
+TRef<IHL7CE> CodeCE(const std::string& id, const std::string& text, const std::string& system,
                 const std::string& altID = "", const std::string& altText = "",
                 const std::string& altSystem = "") {
   auto ce = MakeRef<TDefaultCE>();
@@ -88,8 +88,8 @@ TEST_F(HL7RegistrarCodeSetsTest, AFailedFirstFetchStaysEmptyUntilReload) {
 TEST_F(HL7RegistrarCodeSetsTest, ServiceIDsAreLocalisedThroughTheResultGroups) {
   Main->QueueReply(CodeSetReply({"GLU|Glucose=2345-7-LN,glu-lab"}));
   TStringList list;
-  Registrar->ExpandServiceID(CE("123", "", "Lab"), list);
-  Registrar->ExpandServiceID(CE("glu", "", "lab"), list);
+  Registrar->ExpandServiceID(CodeCE("123", "", "Lab"), list);
+  Registrar->ExpandServiceID(CodeCE("glu", "", "lab"), list);
   EXPECT_EQ(Items(list), (Strings{"123-Lab", "2345-7-LN", "glu-lab", "GLU"}));
   struct Case {
     TRef<IHL7CE> ID;
@@ -97,11 +97,11 @@ TEST_F(HL7RegistrarCodeSetsTest, ServiceIDsAreLocalisedThroughTheResultGroups) {
     const char* Name;
   };
   const Case cases[] = {
-      {CE("2345-7", "Glucose serum", "LN"), "GLU", "Glucose"},
-      {CE("9", "", "Lab"), "9-LAB", "9-LAB"},
-      {CE("9", "Nine", "Lab"), "9-LAB", "Nine"},
-      {CE("x1", "", ""), "x1", "x1"},
-      {CE("x1", "Text", ""), "x1", "Text"},
+      {CodeCE("2345-7", "Glucose serum", "LN"), "GLU", "Glucose"},
+      {CodeCE("9", "", "Lab"), "9-LAB", "9-LAB"},
+      {CodeCE("9", "Nine", "Lab"), "9-LAB", "Nine"},
+      {CodeCE("x1", "", ""), "x1", "x1"},
+      {CodeCE("x1", "Text", ""), "x1", "Text"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Code);
@@ -128,12 +128,12 @@ TEST_F(HL7RegistrarCodeSetsTest, CommentCodesFollowTheSectionOrTheTextRule) {
     bool WithSection;
   };
   const Case cases[] = {
-      {"listed LN code", CE("11111-1", "Result", "LN"), false, true},
-      {"unlisted LN code", CE("22222-2", "Comment", "LN"), true, false},
-      {"lower-case ln uses the text", CE("11111-1", "Result", "ln"), false, false},
-      {"alternate LN", CE("L1", "", "L", "11111-1", "Result", "LN"), false, true},
-      {"no texts", CE("L2", "", "L"), true, true},
-      {"comment in the alternate text", CE("L3", "Lab ", "L", "", "comment", ""), true, true},
+      {"listed LN code", CodeCE("11111-1", "Result", "LN"), false, true},
+      {"unlisted LN code", CodeCE("22222-2", "Comment", "LN"), true, false},
+      {"lower-case ln uses the text", CodeCE("11111-1", "Result", "ln"), false, false},
+      {"alternate LN", CodeCE("L1", "", "L", "11111-1", "Result", "LN"), false, true},
+      {"no texts", CodeCE("L2", "", "L"), true, true},
+      {"comment in the alternate text", CodeCE("L3", "Lab ", "L", "", "comment", ""), true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
@@ -194,20 +194,20 @@ TEST_F(HL7RegistrarCodeSetsTest, LOINCNamesComeFromThePreferredNamesThenTheGroup
 
   Global().Set(kLOINCCommentsSection, "8251-1", "");
   TRef<ILOINCNameManager> names = Registrar->LOINCNameManager();
-  EXPECT_EQ(names->AlignLOINCName(CE("2951-2", "Na", "LN")), "Sodium");
-  EXPECT_EQ(names->AlignLOINCName(CE("8251-1", "Comment", "LN")), "");
-  EXPECT_EQ(names->AlignLOINCName(CE("L9", "Lab", "L", "2823-3", "K", "LN")), "Potassium");
-  EXPECT_EQ(names->AlignLOINCName(CE("L9", "", "L")), "L9");
-  EXPECT_EQ(names->AlignLOINCName(CE("L9", "Lab nine", "L")), "Lab nine");
+  EXPECT_EQ(names->AlignLOINCName(CodeCE("2951-2", "Na", "LN")), "Sodium");
+  EXPECT_EQ(names->AlignLOINCName(CodeCE("8251-1", "Comment", "LN")), "");
+  EXPECT_EQ(names->AlignLOINCName(CodeCE("L9", "Lab", "L", "2823-3", "K", "LN")), "Potassium");
+  EXPECT_EQ(names->AlignLOINCName(CodeCE("L9", "", "L")), "L9");
+  EXPECT_EQ(names->AlignLOINCName(CodeCE("L9", "Lab nine", "L")), "Lab nine");
 
   // Remembered under the upper-cased code, and while the server is away.
   TRef<ILOINCNameManager> offline = Registrar->LOINCNameManager();
   Manager->Alive = false;
-  EXPECT_EQ(offline->AlignLOINCName(CE("lip-1", "Lab lipids", "LN")), "Lab lipids");
+  EXPECT_EQ(offline->AlignLOINCName(CodeCE("lip-1", "Lab lipids", "LN")), "Lab lipids");
   Manager->Alive = true;
-  EXPECT_EQ(offline->AlignLOINCName(CE("LIP-1", "other", "LN")), "Lab lipids");
+  EXPECT_EQ(offline->AlignLOINCName(CodeCE("LIP-1", "other", "LN")), "Lab lipids");
   offline->Clear();
-  EXPECT_EQ(offline->AlignLOINCName(CE("LIP-1", "other", "LN")), "Lipid panel");
+  EXPECT_EQ(offline->AlignLOINCName(CodeCE("LIP-1", "other", "LN")), "Lipid panel");
   EXPECT_EQ(Requests(), 1u);
 }
 

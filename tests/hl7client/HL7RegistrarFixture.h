@@ -19,6 +19,7 @@ class TReachableConnections : public TNamedConnections {
  public:
   std::atomic<bool> Alive{true};
   bool GetServerAlive() override { return Alive; }
+  std::string GetDefaultServer() override { return DefaultServer; }
 };
 
 // A reply of the fake server to a remote call: MSA, QAK "OK", one column and `rows`.
