@@ -42,10 +42,41 @@ bool IsZMELine(const std::string& value) {
          value.find_first_of("\r\n") == std::string::npos;
 }
 
+// Whether every field of the rule reads: a rule with a broken escape sequence would make every
+// later look-up, which reads the sources of all rules, raise.
+bool RuleIsReadable(const TRef<IZME>& rule) {
+  try {
+    rule->GetInstance_ID();
+    rule->GetUpdate_No();
+    for (const TRef<IHL7HD>& hd : {rule->GetSource_ID(), rule->GetTarget_ID()}) {
+      hd->GetNameSpaceID();
+      hd->GetUniversalID();
+      hd->GetUniversalIDType();
+    }
+    rule->GetSave_Path();
+    rule->GetComment();
+    rule->GetUpdate_date();
+    rule->GetSave_Filename_Prefix();
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+bool StoredRuleIsReadable(const std::string& value) {
+  if (!IsZMELine(value)) return false;
+  try {
+    TRef<IZME> rule = Supports<IZME>(THL7ComboBase::SegmentFromString(kZME, value));
+    return rule && RuleIsReadable(rule);
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
 void LogIgnored(const TRef<IFramework>& framework, const std::string& key,
                 const std::string& value) {
   if (TRef<IebLog> log = framework->Log())
-    log->SendString(2, "Stored message source exception rule is not a ZME segment: " + key,
+    log->SendString(2, "Message source exception rule is not a readable ZME segment: " + key,
                     value);
 }
 
@@ -140,7 +171,11 @@ void TMessageSourceExceptions::ImportRuleFile() {
     for (std::int32_t index = 0; index < decoder.GetCount(); ++index) {
       if (!SameText(decoder.GetSegmentName(index), kZME)) continue;
       TRef<IZME> rule = Supports<IZME>(decoder.GetSegment(index));
-      if (rule) StoreRule(rule, file.HL7Message().GetHL7SegmentString(index));
+      const std::string text = file.HL7Message().GetHL7SegmentString(index);
+      if (rule && RuleIsReadable(rule))
+        StoreRule(rule, text);
+      else
+        LogIgnored(FFramework, path, text);
     }
   }
   // A file that cannot be renamed is imported again at the next load, over the same keys.
@@ -160,7 +195,7 @@ void TMessageSourceExceptions::LoadFromFramework() {
   }
   for (std::int32_t line = 0; line < values.Count(); ++line) {
     const std::string value = TextAfterEquals(values[line]);
-    if (!IsZMELine(value)) {
+    if (!StoredRuleIsReadable(value)) {
       LogIgnored(FFramework, TextBeforeEquals(values[line]), value);
       continue;
     }

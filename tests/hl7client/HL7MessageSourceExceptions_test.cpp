@@ -151,15 +151,18 @@ TEST_F(MsgSrcExceptionsTest, TheImportFileIsStoredRenamedAndHeld) {
   Folder.Write(kMsgSrcImportFile,
                "MSH|^~\\&|X|Y||Z|20240101||ZME|1|P|2.3.1\r"
                "ZME|1|1|S1^1^L||/one\rZME|2|1|S2^2^L||/two\rZME|3|1|S3^3^L||/three\r");
-  // A stored value that is not a rule is logged and left out.
+  // Stored values that are no rule, or whose fields do not read, are logged and left out.
   Global->Set(kMsgSrcExceptionsSection, "BAD", "PID|1\rZME|x");
+  Global->Set(kMsgSrcExceptionsSection, "ESC", "ZME|I|1|S9^9\\^L");
   TRef<IMessageSourceExceptions> rules = MsgSrcExceptions();
   EXPECT_EQ(rules->Count(), 3);
   EXPECT_EQ(rules->Rule(RuleHD("S2", "2", "L"))->GetSave_Path(), "/two");
-  EXPECT_EQ(Stored().size(), 4u);
+  EXPECT_EQ(Stored().size(), 5u);
   EXPECT_FALSE(std::filesystem::exists(Folder.File(kMsgSrcImportFile)));
   EXPECT_TRUE(std::filesystem::exists(Folder.File(std::string(kMsgSrcImportFile) + ".imported")));
-  EXPECT_EQ(Log->LinesWith("is not a ZME segment").size(), 1u);
+  EXPECT_EQ(Log->LinesWith("is not a readable ZME segment").size(), 2u);
+  // Every look-up reads the sources of all rules; a broken one held would make them raise.
+  EXPECT_FALSE(rules->RuleExists(RuleHD("S9", "9", "L")));
 }
 
 TEST_F(MsgSrcExceptionsTest, AnotherFrameworkReplacesTheInstance) {
