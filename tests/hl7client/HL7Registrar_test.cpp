@@ -15,6 +15,7 @@
 #include "support/FakeStore.h"
 #include "support/TestFramework.h"
 #include "support/TestHelpers.h"
+#include "util/UtilExceptions.h"
 
 namespace halyard {
 namespace {
