@@ -28,6 +28,7 @@
 #include "hl7/types/HL7Validators.h"
 #include "hl7/util/HL7UtilCompare.h"
 #include "hl7client/DMFQCreate.h"
+#include "hl7client/DMFQDirectory.h"
 #include "hl7client/GetSecurityToken.h"
 #include "util/ebCommon.h"
 #include "util/ebString.h"
@@ -37,6 +38,7 @@ namespace {
 
 constexpr const char* kDefaultServer = "DEFAULT";
 constexpr const char* kUPIN = "UPIN";
+constexpr std::int32_t kMaxHDValues = 20000;
 
 // Built-in display names, set where "HDNAMES" has none.
 constexpr const char* kDefaultHDNames[][2] = {
@@ -49,16 +51,6 @@ constexpr const char* kDefaultHDNames[][2] = {
     {"NATA^1964^N", "Sullivan & Nicolaides Pathology|S&N"},
     {"NATA^Capital Pathology^N", "Capital Pathology|Capital Path"},
 };
-
-std::mutex& QueryLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-THDValuesQuery& HDValuesQuery() {
-  static THDValuesQuery query;
-  return query;
-}
 
 // "NORTH_WEST_PATH" as "North West Path": pieces between "_" without the blank ones, pieces
 // longer than two characters in proper case; a text without "_" comes back trimmed.
@@ -113,15 +105,10 @@ TRef<IHL7XCNList> CopyOf(const TRef<IHL7XCNList>& list) {
 
 }  // namespace
 
-void SetHDValuesQuery(THDValuesQuery query) {
-  std::lock_guard<std::mutex> guard(QueryLock());
-  HDValuesQuery() = std::move(query);
-}
-
 THL7RegistrarDirectory::THL7RegistrarDirectory()
     : FUserXCN(MakeRef<TImmutableXCN>()),
       FKnownServerZDL(std::make_unique<TMFQCreate>()),
-      FKnownHDList(std::make_unique<TMFQCreate>()) {}
+      FKnownHDList(std::make_unique<TMFQDirectory>()) {}
 
 THL7RegistrarDirectory::~THL7RegistrarDirectory() = default;
 
@@ -160,12 +147,12 @@ void THL7RegistrarDirectory::ForceMyServerZDL(const TRef<IZDL>& zdl) {
 // Known servers and HD values
 
 void THL7RegistrarDirectory::LoadCached(TMFQCreate& container, bool& loaded, const char* fileName,
-                                        const std::function<void(TMFQCreate&)>& fetch) {
+                                        const std::function<void()>& fetch) {
   if (loaded) return;
   const std::string path = Framework()->Base_Directory() + fileName;
   if (ServerContacted()) {
     container.Clear();
-    fetch(container);
+    fetch();
     loaded = true;
     try {
       container.SaveToFile(path);
@@ -187,21 +174,16 @@ void THL7RegistrarDirectory::LoadCached(TMFQCreate& container, bool& loaded, con
 }
 
 void THL7RegistrarDirectory::LoadKnownServerNames() {
-  LoadCached(*FKnownServerZDL, FKnownServerNamesLoaded, kKnownServersFile,
-             [](TMFQCreate& query) { query.GetRoutingList(kDefaultServer); });
+  TMFQCreate& container = *FKnownServerZDL;
+  LoadCached(container, FKnownServerNamesLoaded, kKnownServersFile,
+             [&container] { container.GetRoutingList(kDefaultServer); });
 }
 
 void THL7RegistrarDirectory::LoadKnownHDList() {
-  LoadCached(*FKnownHDList, FKnownHDListLoaded, kHDValuesFile, [](TMFQCreate& query) {
-    THDValuesQuery run;
-    {
-      std::lock_guard<std::mutex> guard(QueryLock());
-      run = HDValuesQuery();
-    }
-    if (!run)
-      ExceptionFactory().RaiseException(nullptr, ExceptionClass<EHL7UnknownMethod>(),
-                                        "GetHDValues");
-    run(query);
+  TMFQDirectory& container = *FKnownHDList;
+  LoadCached(container, FKnownHDListLoaded, kHDValuesFile, [&container] {
+    container.GetHDValues(THL7HDLookupField::fldNamespaceID, "", kMaxHDValues, true,
+                          kDefaultServer, true);
   });
 }
 

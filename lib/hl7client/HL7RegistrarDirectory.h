@@ -17,6 +17,7 @@ namespace halyard {
 
 class IHL7XCNList;
 class TMFQCreate;
+class TMFQDirectory;
 
 inline constexpr const char* kKnownServersFile = "KnownServers.zdl";
 inline constexpr const char* kHDValuesFile = "HDValues.hl7";
@@ -48,11 +49,6 @@ class IHL7RegistrarDirectory : public virtual IInterface {
   virtual TRef<IHL7XCN> UserXCN() = 0;
 };
 
-// How the HD values are asked of the server (the HD look-up query of the master-file queries):
-// it leaves the reply, whose RDT rows are the HD values, in the component.
-using THDValuesQuery = std::function<void(TMFQCreate& query)>;
-void SetHDValuesQuery(THDValuesQuery query);
-
 // Served by THL7Registrar; every operation holds the registrar lock.
 class THL7RegistrarDirectory : public virtual IHL7RegistrarDirectory,
                                public virtual IHL7RegistrarServices,
@@ -82,7 +78,7 @@ class THL7RegistrarDirectory : public virtual IHL7RegistrarDirectory,
   // Clears and runs `fetch` while the server answers (then saves the reply to `fileName`), else
   // loads the file once into the empty container; the caller holds the lock.
   void LoadCached(TMFQCreate& container, bool& loaded, const char* fileName,
-                  const std::function<void(TMFQCreate&)>& fetch);
+                  const std::function<void()>& fetch);
   void BuildHDNames();
   TRef<IHL7XCNList> AbbreviatePracticeDoctors();
 
@@ -95,7 +91,7 @@ class THL7RegistrarDirectory : public virtual IHL7RegistrarDirectory,
   bool FKnownServerNamesLoaded = false;
   bool FKnownHDListLoaded = false;
   std::unique_ptr<TMFQCreate> FKnownServerZDL;
-  std::unique_ptr<TMFQCreate> FKnownHDList;
+  std::unique_ptr<TMFQDirectory> FKnownHDList;
   TRef<IHL7XCNList> FPracticeDoctorsAbbreviated;
 };
 

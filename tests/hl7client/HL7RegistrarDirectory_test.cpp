@@ -55,17 +55,14 @@ class HL7RegistrarDirectoryTest : public THL7RegistrarServerTest {
     RunningTestFramework().FHL7Registrar = Registrar;
   }
   void TearDown() override {
-    SetHDValuesQuery(nullptr);
     Cached = nullptr;
     THL7RegistrarServerTest::TearDown();
   }
-  // The HD look-up answers these rows.
+  // The server answers the next HD look-up with these rows.
   void AnswerHDValues(const std::vector<std::string>& rows) {
-    SetHDValuesQuery([rows](TMFQCreate& query) {
-      std::string reply = kMFRHeader;
-      for (const std::string& row : rows) reply += "RDT|" + row + "\r";
-      query.LoadFromString(reply);
-    });
+    std::string reply = kMFRHeader;
+    for (const std::string& row : rows) reply += "RDT|" + row + "\r";
+    Main->QueueReply(reply);
   }
   std::vector<std::string> Known() {
     std::vector<std::string> texts;
@@ -117,8 +114,8 @@ TEST_F(HL7RegistrarDirectoryTest, KnownServersEndWithTheBuiltInLaboratoriesTheLi
   // A later registrar finds the list in the file while the server is away.
   Manager->Alive = false;
   Registrar = MakeRef<THL7Registrar>();
-  SetHDValuesQuery(nullptr);
   EXPECT_EQ(Known().size(), 4u);
+  EXPECT_EQ(Requests(), 1u);
 
   Folder.Write(kHDValuesFile, std::string(kMFRHeader) + "RDT|QML|2184|NATA\rRDT|SNP|1964|NATA\r");
   Registrar = MakeRef<THL7Registrar>();
