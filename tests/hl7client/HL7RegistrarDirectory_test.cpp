@@ -125,6 +125,7 @@ TEST_F(HL7RegistrarDirectoryTest, KnownServersEndWithTheBuiltInLaboratoriesTheLi
   Folder.Write(kHDValuesFile, "not HL7 at all");
   Registrar = MakeRef<THL7Registrar>();
   EXPECT_EQ(Known().size(), 2u);
+  EXPECT_EQ(Log->LinesWith(kHDValuesFile).size(), 1u) << "logged";
 }
 
 TEST_F(HL7RegistrarDirectoryTest, ServersAreFoundOfflineByAnyOfTheirPracticeIDs) {
