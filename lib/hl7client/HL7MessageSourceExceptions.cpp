@@ -148,8 +148,7 @@ void TMessageSourceExceptions::DeleteRule(const TRef<IHL7HD>& sourceHD) {
   const std::string key = HDToText(sourceHD);
   THL7MsgTranslator& decoder = Fcombo->HL7Decoder();
   for (std::int32_t index = 0; index < decoder.GetCount(); ++index) {
-    if (!SameText(decoder.GetSegmentName(index), kZME)) continue;
-    TRef<IZME> rule = Supports<IZME>(decoder.GetSegment(index));
+    TRef<IZME> rule = HeldRule(index);
     if (!rule || HDToText(rule->GetSource_ID()) != key) continue;
     {
       TSyncBracket bracket(FFramework->StorageSync(), true);
@@ -205,12 +204,17 @@ void TMessageSourceExceptions::LoadFromFramework() {
   Fcombo->HL7Decoder().ReadData(THL7ChangeType::hl7AddSegment);
 }
 
+TRef<IZME> TMessageSourceExceptions::HeldRule(std::int32_t index) {
+  THL7MsgTranslator& decoder = Fcombo->HL7Decoder();
+  if (!SameText(decoder.GetSegmentName(index), kZME)) return nullptr;
+  return Supports<IZME>(decoder.GetSegment(index));
+}
+
 TRef<IZME> TMessageSourceExceptions::FindRule(const TRef<IHL7HD>& sourceHD) {
   HALYARD_ASSERT(sourceHD, kRuleSourceHDNil);
-  THL7MsgTranslator& decoder = Fcombo->HL7Decoder();
-  for (std::int32_t index = 0; index < decoder.GetCount(); ++index) {
-    if (!SameText(decoder.GetSegmentName(index), kZME)) continue;
-    TRef<IZME> rule = Supports<IZME>(decoder.GetSegment(index));
+  const std::int32_t count = Fcombo->HL7Decoder().GetCount();
+  for (std::int32_t index = 0; index < count; ++index) {
+    TRef<IZME> rule = HeldRule(index);
     if (rule && SameHDComponents(rule->GetSource_ID(), sourceHD)) return rule;
   }
   return nullptr;
@@ -236,11 +240,12 @@ std::int32_t TMessageSourceExceptions::RuleList(THL7Translator& translator) {
   std::lock_guard<std::recursive_mutex> guard(FLock);
   TRef<IInterface> trace = Trace("RuleList");
   std::int32_t listed = 0;
-  THL7MsgTranslator& decoder = Fcombo->HL7Decoder();
-  for (std::int32_t index = 0; index < decoder.GetCount(); ++index) {
-    if (!SameText(decoder.GetSegmentName(index), kZME)) continue;
-    translator.WriteSegment(kZME, decoder.GetSegment(index), false, THL7Version::hl7v2_3_1);
-    ++listed;
+  const std::int32_t count = Fcombo->HL7Decoder().GetCount();
+  for (std::int32_t index = 0; index < count; ++index) {
+    if (TRef<IZME> rule = HeldRule(index)) {
+      translator.WriteSegment(kZME, rule, false, THL7Version::hl7v2_3_1);
+      ++listed;
+    }
   }
   return listed;
 }
@@ -251,10 +256,9 @@ void TMessageSourceExceptions::UpdateRule(const TRef<IZME>& rule) {
   {
     std::lock_guard<std::recursive_mutex> guard(FLock);
     TRef<IInterface> trace = Trace("UpdateRule");
-    THL7MsgTranslator& decoder = Fcombo->HL7Decoder();
-    for (std::int32_t index = 0; index < decoder.GetCount(); ++index) {
-      if (!SameText(decoder.GetSegmentName(index), kZME)) continue;
-      TRef<IZME> held = Supports<IZME>(decoder.GetSegment(index));
+    const std::int32_t count = Fcombo->HL7Decoder().GetCount();
+    for (std::int32_t index = 0; index < count; ++index) {
+      TRef<IZME> held = HeldRule(index);
       if (!held || !SameText(held->GetInstance_ID(), instanceID)) continue;
       if (UpdateNumber(held) != updateNo)
         ExceptionFactory().RaiseException(this, ExceptionClass<EHL7ParameterError>(),

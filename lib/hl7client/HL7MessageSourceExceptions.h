@@ -46,6 +46,9 @@ class TMessageSourceExceptions : public TebInterfacedObject,
   void UpdateRule(const TRef<IZME>& rule) override;
 
  private:
+  // The segment at `index` of the rules' message as a rule, or null for the header; the caller
+  // holds FLock.
+  TRef<IZME> HeldRule(std::int32_t index);
   // The held rule of the source, or null; the caller holds FLock.
   TRef<IZME> FindRule(const TRef<IHL7HD>& sourceHD);
   void StoreRule(const TRef<IZME>& rule, const std::string& segmentText);

@@ -3,20 +3,19 @@
 // local copy.
 #include <gtest/gtest.h>
 
-#include "hl7client/HL7ClientFixture.h"
+#include "hl7client/HL7RegistrarFixture.h"
 #include "hl7client/ServiceIDClient.h"
 #include "support/FakeStorage.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
 
-// The fake server's answer to a service-ID call: one row holding `value` (already escaped).
-inline std::string ServiceIDReply(const std::string& value) {
-  return "MSH|^~\\&|SRV|FAC||C|20240601||SPR|R1|P|2.3.1\rMSA|AA\rQAK||OK\rRDF|1|VALUE^ST\r"
-         "RDT|" + value + "\r";
-}
-
 namespace {
+
+// The fake server's answer to a service-ID call: one row holding `value` (already escaped).
+std::string ServiceIDAnswer(const std::string& value) {
+  return RegistrarRPCReply({value});
+}
 
 class ServiceIDClientTest : public THL7ClientTest {
  protected:
@@ -30,7 +29,7 @@ class ServiceIDClientTest : public THL7ClientTest {
 TEST_F(ServiceIDClientTest, AFetchBecomesTheLocalCopyAndAFailureKeepsIt) {
   TServiceIDClient list("LOINC_CODES");
   list.SetFramework(Framework());
-  Main->QueueReply(ServiceIDReply("GLU\\F\\Glucose=2345-7,2339-0\\X0D\\\\X0A\\NA\\F\\Sodium=2951-2"));
+  Main->QueueReply(ServiceIDAnswer("GLU\\F\\Glucose=2345-7,2339-0\\X0D\\\\X0A\\NA\\F\\Sodium=2951-2"));
   list.LoadFromFramework();
   EXPECT_NE(Main->Requests().back().Body.find("SPR|CODES||Get_Service_ID_Composite|Codeset^LOINC_CODES"),
             std::string::npos);
@@ -44,7 +43,7 @@ TEST_F(ServiceIDClientTest, AFetchBecomesTheLocalCopyAndAFailureKeepsIt) {
 
   // Saving goes to the server only.
   Global->Set("LOINC_CODES", "GLU|Glucose", "changed");
-  Main->QueueReply(ServiceIDReply("OK"));
+  Main->QueueReply(ServiceIDAnswer("OK"));
   list.SaveToFramework();
   EXPECT_NE(Main->Requests().back().Body.find("Save_Service_ID_Composite|Codeset^LOINC_CODES~Data^"),
             std::string::npos);
