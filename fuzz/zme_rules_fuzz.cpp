@@ -9,7 +9,6 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "core/Utf8.h"
 #include "SecurityFuzzSupport.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
@@ -24,19 +23,22 @@ namespace {
 TRef<TFakeStorage> gGlobal;
 std::string gFolder;
 
-// Text the message writer keeps as it is: a copy of a rule whose source holds invalid UTF-8 or
-// control bytes is written with replacements and need not find the rule again.
-bool PlainText(const std::string& text) {
-  // Invalid bytes come back as U+FFFD.
-  if (!Utf8IsValid(text) || text.find("\xEF\xBF\xBD") != std::string::npos) return false;
-  for (char c : text)
-    if (static_cast<unsigned char>(c) < 0x20) return false;
-  return true;
-}
-
-bool PlainHD(const TRef<IHL7HD>& hd) {
-  return PlainText(hd->GetNameSpaceID()) && PlainText(hd->GetUniversalID()) &&
-         PlainText(hd->GetUniversalIDType());
+// Whether a stored value is a rule the load must hold: one ZME line whose fields all read.
+TRef<IZME> StoredRule(const std::string& key, const std::string& value) {
+  if (key.find('=') != std::string::npos || value.rfind("ZME|", 0) != 0 ||
+      value.find_first_of("\r\n") != std::string::npos)
+    return nullptr;
+  try {
+    TRef<IZME> rule = Supports<IZME>(THL7ComboBase::SegmentFromString("ZME", value));
+    if (!rule) return nullptr;
+    for (const TRef<IHL7HD>& hd : {rule->GetSource_ID(), rule->GetTarget_ID()})
+      hd->GetNameSpaceID() + hd->GetUniversalID() + hd->GetUniversalIDType();
+    rule->GetInstance_ID() + rule->GetUpdate_No() + rule->GetSave_Path() + rule->GetComment() +
+        rule->GetUpdate_date() + rule->GetSave_Filename_Prefix();
+    return rule;
+  } catch (const Exception&) {
+    return nullptr;
+  }
 }
 
 }  // namespace
@@ -69,7 +71,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     gGlobal->Set(kMsgSrcExceptionsSection, fuzz::TakeText(input, 32), fuzz::TakeText(input, 512));
 
   auto rules = MakeRef<TMessageSourceExceptions>(Framework());
-  fuzz::Guarded([&] { rules->LoadFromFramework(); });
+  bool loaded = false;
+  fuzz::Guarded([&] {
+    rules->LoadFromFramework();
+    loaded = true;
+  });
+  // Every readable rule in the store (the import file's among them) is held by its source.
+  const std::string section = std::string(kMsgSrcExceptionsSection) + "/";
+  if (loaded)
+    for (const auto& [key, value] : gGlobal->Values()) {
+      if (key.rfind(section, 0) != 0) continue;
+      if (TRef<IZME> stored = StoredRule(key.substr(section.size()), value))
+        if (!rules->RuleExists(stored->GetSource_ID())) __builtin_trap();
+    }
   THL7ComboBase list;
   const std::int32_t listed = rules->RuleList(list.HL7Decoder());
   if (listed != rules->Count()) __builtin_trap();
@@ -77,9 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::int32_t index = 0; index < decoder.GetCount(); ++index) {
     TRef<IZME> rule = Supports<IZME>(decoder.GetSegment(index));
     if (!rule) continue;
+    // A copy need not find its rule: the message writer replaces invalid UTF-8 and may drop
+    // control bytes. Both look-ups agree all the same.
     const bool exists = rules->RuleExists(rule->GetSource_ID());
     if (exists != static_cast<bool>(rules->Rule(rule->GetSource_ID()))) __builtin_trap();
-    if (!exists && PlainHD(rule->GetSource_ID())) __builtin_trap();
     fuzz::Guarded([&] { rules->UpdateRule(rule); });
   }
   for (std::int32_t index = 0; index < decoder.GetCount(); ++index)
