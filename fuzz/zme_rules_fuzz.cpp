@@ -9,6 +9,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "core/Utf8.h"
 #include "SecurityFuzzSupport.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
@@ -23,10 +24,19 @@ namespace {
 TRef<TFakeStorage> gGlobal;
 std::string gFolder;
 
-// Whether a stored value is a rule the load must hold: one ZME line whose fields all read.
+// Text as the program itself stores it: valid UTF-8 without control bytes. (Two parses of
+// other bytes, a segment alone and one set into a message, need not read alike.)
+bool PlainText(const std::string& text) {
+  if (!Utf8IsValid(text)) return false;
+  for (char c : text)
+    if (static_cast<unsigned char>(c) < 0x20) return false;
+  return true;
+}
+
+// Whether a stored value is a rule the load must hold: one plain ZME line whose fields all read.
 TRef<IZME> StoredRule(const std::string& key, const std::string& value) {
-  if (key.find('=') != std::string::npos || value.rfind("ZME|", 0) != 0 ||
-      value.find_first_of("\r\n") != std::string::npos)
+  if (!PlainText(key) || !PlainText(value) || key.find('=') != std::string::npos ||
+      value.rfind("ZME|", 0) != 0)
     return nullptr;
   try {
     TRef<IZME> rule = Supports<IZME>(THL7ComboBase::SegmentFromString("ZME", value));
