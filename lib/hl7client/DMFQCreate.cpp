@@ -100,15 +100,8 @@ std::string TMFQCreate::Execute(THL7MessageType messageType, const std::string& 
 }
 
 void TMFQCreate::DirectSend(const std::string& serverName) {
-  TRef<IConnectionManager> manager = GetConnectionManager();
-  if (!manager)
-    ExceptionFactory().RaiseException(this, ExceptionClass<EHL7ConnectException>(),
-                                      "No connection manager available");
-  TRef<IHL7Connect> connection = manager->ServerConnection(serverName);
-  if (!connection)
-    ExceptionFactory().RaiseException(this, ExceptionClass<EHL7ConnectException>(),
-                                      "Invalid server or Group: %s", {serverName});
-  const std::string reply = connection->SendHL7Message(AsString(), THL7MessageType::mtORU_W);
+  const std::string reply =
+      ConnectionNamed(serverName)->SendHL7Message(AsString(), THL7MessageType::mtORU_W);
   Clear();
   if (!reply.empty()) LoadFromString(reply);
   CheckForErrors();

@@ -28,6 +28,10 @@ std::string THL7Combo::Execute(THL7MessageType messageType, const std::string& s
   if (FForceSync) ForceMSHControlIDsToForceSync(HL7Decoder());
   const std::string name =
       !serverName.empty() && serverName != kDefaultServerName ? serverName : FServerName;
+  return TakeReply(ConnectionNamed(name)->SendHL7Message(AsString(), messageType));
+}
+
+TRef<IHL7Connect> THL7Combo::ConnectionNamed(const std::string& name) {
   TRef<IConnectionManager> manager = GetConnectionManager();
   if (!manager)
     ExceptionFactory().RaiseException(this, ExceptionClass<EHL7ConnectException>(),
@@ -36,7 +40,7 @@ std::string THL7Combo::Execute(THL7MessageType messageType, const std::string& s
   if (!connection)
     ExceptionFactory().RaiseException(this, ExceptionClass<EHL7ConnectException>(),
                                       "Invalid server or Group: %s", {name});
-  return TakeReply(connection->SendHL7Message(AsString(), messageType));
+  return connection;
 }
 
 std::string THL7Combo::Execute(const TRef<IHL7HD>& serverHD) {

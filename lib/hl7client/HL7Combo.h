@@ -10,6 +10,7 @@
 
 namespace halyard {
 
+class IHL7Connect;
 class IHL7HD;
 class THL7MsgTranslator;
 
@@ -36,6 +37,11 @@ class THL7Combo : public THL7ComboBase {
 
   // Every "MSH" of the translator gets "SYNC_" in front of its control ID unless it has it.
   static void ForceMSHControlIDsToForceSync(THL7MsgTranslator& translator);
+
+ protected:
+  // The connection manager's connection for `name`, as given; raises EHL7ConnectException
+  // without a manager or a connection.
+  TRef<IHL7Connect> ConnectionNamed(const std::string& name);
 
  private:
   // Stores the reply, checks it and returns it.

@@ -14,6 +14,7 @@
 #include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "hl7client/HL7RegistrarCodeSets.h"
 #include "hl7client/HL7RegistrarDirectory.h"
+#include "hl7client/STFCacheForwarder.h"
 
 namespace halyard {
 
@@ -35,7 +36,8 @@ class THL7Registrar : public TebInterfacedObject,
                       public virtual IHL7RegistrarServices,
                       public virtual IHL7RegistrarCalls,
                       public THL7RegistrarCodeSets,
-                      public THL7RegistrarDirectory {
+                      public THL7RegistrarDirectory,
+                      public TSTFCacheForwarder {
  public:
   THL7Registrar();
   ~THL7Registrar() override;

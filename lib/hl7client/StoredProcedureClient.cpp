@@ -9,6 +9,7 @@
 #include "hl7client/HL7MessageSourceExceptions.h"
 #include "hl7client/HL7SPQConnection.h"
 #include "hl7client/HL7SPRProcess.h"
+#include "hl7client/USTFCache.h"
 
 namespace halyard {
 namespace {
@@ -39,12 +40,14 @@ class TCopiedRDT : public TebInterfacedObject, public virtual IRDT {
 void RegisterHL7Client() {
   RegisterExceptionTable();
   RegisterHL7Registrar();
+  RegisterSTFCache();
   RegisterConfigSectionCalls();
   RegisterMsgSrcExceptions();
   SetStoredProcedureClientAccessor([] { return TRef<IStoredProcedureClient>(MakeRef<TStoredProcedureClient>()); });
 }
 
 void UnregisterHL7Client() {
+  CloseSTFCache();
   UnregisterHL7Registrar();
   SetConfigSectionCalls({});
   SetStoredProcedureClientAccessor(nullptr);

@@ -14,9 +14,9 @@ class TStoredProcedureClient : public TebInterfacedObject, public virtual IStore
                                  const std::vector<TStoredProcedureParam>& parameters) override;
 };
 
-// Registers the HL7 registrar ("IHL7Registrar" under "FULL"), installs the client behind
-// StoredProcedureClient() and the configuration-section calls of the remoteable string lists;
-// the second undoes all three.
+// Registers the HL7 registrar ("IHL7Registrar" under "FULL") and the provider cache's start-up
+// and shut-down, installs the client behind StoredProcedureClient() and the configuration-section
+// calls of the remoteable string lists; the second undoes them and closes the provider cache.
 void RegisterHL7Client();
 void UnregisterHL7Client();
 

@@ -88,8 +88,8 @@ void RegisterServices() {
   // Administrative notices and reports (the PKI's warnings among them) go through the queued
   // e-mail sender, released at shut-down.
   RegisterEMailSender();
-  // The HL7 registrar ("IHL7Registrar" under "FULL"), the stored-procedure client and the
-  // configuration-section calls of the remoteable string lists.
+  // The HL7 registrar ("IHL7Registrar" under "FULL"), the stored-procedure client, the
+  // configuration-section calls of the remoteable string lists and the provider cache's start-up.
   RegisterHL7Client();
   // The help viewer fetches its pages from the server through the HL7 client.
   SetGetUnspecifiedData([](const std::string& url, TStream& out, std::string& contentType,

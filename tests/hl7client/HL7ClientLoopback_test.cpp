@@ -5,6 +5,8 @@
 
 #include "hl7client/HL7ClientLoopbackFixture.h"
 #include "hl7client/HL7SPRProcess.h"
+#include "hl7client/USTFCache.h"
+#include "hl7/ISTFGen.h"
 #include "util/UtilExceptions.h"
 
 namespace halyard {
@@ -45,6 +47,29 @@ TEST_F(HL7ClientLoopbackTest, ARejectionOrAServerErrorReachesTheCaller) {
   // A procedure the server does not know: its error memento comes back as an exception.
   EXPECT_THROW(call.DirectoryExists("", "/srv"), Exception);
   EXPECT_EQ(Called().size(), 3u);
+}
+
+TEST_F(HL7ClientLoopbackTest, TheProviderCacheAsksOverTheWireOnceAndKeepsTheRecord) {
+  // A master-file query names no procedure: the script's entry "" answers it.
+  Script("", "MSH|^~\\&|SRV|FAC||C|20240601||MFR^M02|R1|P|2.3.1\rMSA|AA\r"
+             "STF|PK1|0001234W^^^AUSHICPR^UPIN|Family^Given||||||1^^QD_ROUTABLE\r");
+  RunningTestFramework().FBaseDirectory = FFolder.string() + "/";
+  SetSTFCacheDispatcher([](const TRef<IPxaThreadHandler>&) { return false; });
+  auto cache = MakeRef<TSTFCache>();
+  cache->Initialise();
+  EXPECT_TRUE(cache->UserOnline("1234W"));
+  EXPECT_TRUE(cache->UserOnline("0001234W"));
+  SetSTFCacheDispatcher(nullptr);
+  EXPECT_EQ(Called(), std::vector<std::string>{""});
+  std::vector<net::THttpRequest> requests;
+  for (const net::THttpRequest& request : FFake.Requests())
+    if (request.Target == "/qd/hl7/") requests.push_back(request);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_NE(requests[0].Body.find("|MFQ^M02|"), std::string::npos) << requests[0].Body;
+  EXPECT_TRUE(std::filesystem::exists(cache->STFFileName()));
+  auto reloaded = MakeRef<TSTFCache>();
+  reloaded->Initialise();
+  EXPECT_TRUE(reloaded->HaveProviderinCache("0001234W"));
 }
 
 }  // namespace

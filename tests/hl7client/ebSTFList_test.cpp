@@ -5,18 +5,15 @@
 #include "hl7/ISTFGen.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7client/HL7ClientFixture.h"
+#include "hl7client/MFQTestSupport.h"
 #include "hl7client/ebSTFList.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
 namespace {
 
-// A staff record from its ER7 line.
-TRef<ISTF> STF(const std::string& line) {
-  TRef<ISTF> stf;
-  EXPECT_TRUE(THL7ComboBase::SegmentFromString("STF", line, stf)) << line;
-  return stf;
-}
+using namespace mfqtest;
+
 
 // Primary key, Quandrel identifier (home authority) and provider number.
 std::string Line(const std::string& key, const std::string& quandrel,

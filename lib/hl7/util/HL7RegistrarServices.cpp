@@ -2,6 +2,8 @@
 #include "core/Exception.h"
 #include "core/ebFrame.h"
 #include "core/ebHL7RegistrarIntf.h"
+#include "hl7/ISTFGen.h"
+#include "util/ebCommon.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
 
 namespace halyard {
@@ -27,6 +29,42 @@ TRef<ISTFCache> HL7STFCache() {
 
 TRef<IHL7TableLookup> HL7TableLookup() {
   return RegistrarService<IHL7TableLookup>("Nothing to implement HL7TableLookup with");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The provider cache's operations that only the cache itself serves
+
+namespace {
+
+[[noreturn]] void NotServed(ISTFCache* cache, const char* operation) {
+  ExceptionFactory().RaiseException(cache, ExceptionClass<EHL7UnknownMethod>(), operation);
+}
+
+}  // namespace
+
+TRef<ISTF> ISTFCache::GetSTF(std::int32_t) { NotServed(this, "GetSTF"); }
+void ISTFCache::AddSTF(const TRef<ISTF>&) { NotServed(this, "AddSTF"); }
+void ISTFCache::Clear() { NotServed(this, "Clear"); }
+void ISTFCache::CompletePRD(const TRef<IPRD>&) { NotServed(this, "CompletePRD"); }
+bool ISTFCache::RetrieveXCN(const std::string&, TRef<IHL7XCN>&) { NotServed(this, "RetrieveXCN"); }
+std::int32_t ISTFCache::Count() { NotServed(this, "Count"); }
+bool ISTFCache::HaveProviderinCache(const std::string&) {
+  NotServed(this, "HaveProviderinCache");
+}
+std::int32_t ISTFCache::RetrieveSTF(const TStringList&) { NotServed(this, "RetrieveSTF"); }
+std::int32_t ISTFCache::RetrieveSTF(const TRef<IZDL>&) { NotServed(this, "RetrieveSTF"); }
+bool ISTFCache::Initialise() { NotServed(this, "Initialise"); }
+void ISTFCache::RefreshAllRecords() { NotServed(this, "RefreshAllRecords"); }
+void ISTFCache::RefreshIfNeeded(std::int32_t) { NotServed(this, "RefreshIfNeeded"); }
+std::int32_t ISTFCache::RetrieveSTFifAbsent(const TStringList&) {
+  NotServed(this, "RetrieveSTFifAbsent");
+}
+void ISTFCache::STFList(TStringList&) { NotServed(this, "STFList"); }
+bool ISTFCache::UserOnline(const std::string&) { NotServed(this, "UserOnline"); }
+bool ISTFCache::UserOnline(const TRef<ISTF>&) { NotServed(this, "UserOnline"); }
+TisOnline ISTFCache::UserOnlineEx(const std::string&) { NotServed(this, "UserOnlineEx"); }
+TRef<ISTF> ISTFCache::RetrieveRefreshedSTF(const std::string&, THL7MessageType) {
+  NotServed(this, "RetrieveRefreshedSTF");
 }
 
 }  // namespace halyard

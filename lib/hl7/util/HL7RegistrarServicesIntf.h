@@ -7,12 +7,18 @@
 #include <string>
 
 #include "collections/HDValue.h"
+#include "core/IsOnline.h"
 #include "core/ebInterfaceBase.h"
+#include "ebobj/HL7MessageType.h"
 
 namespace halyard {
 
 class IHL7XADList;
 class IHL7XCN;
+class IPRD;
+class ISTF;
+class IZDL;
+class TStringList;
 
 // The registrar's HL7 operations. The home HDs are read-only snapshots that the registrar
 // replaces whole when its identity changes.
@@ -40,11 +46,13 @@ class ISTFAddresses : public virtual IInterface {
   virtual TRef<IHL7XADList> GetOffice_Home_Address_List() = 0;
 };
 
-// The process-wide provider (staff) cache.
+// The process-wide provider (staff) cache. The HL7 layer needs the first two operations; the
+// others have defaults that raise EHL7UnknownMethod with the operation's name, so that stand-ins
+// need not name them.
 class ISTFCache : public virtual IInterface {
  public:
-  // The staff record of a provider number of identifier type `identifierTypeCode`, or null when
-  // none is found (or the server fails and `returnNilOnUpstreamException` is set).
+  // The staff record (an ISTF) of a provider number of identifier type `identifierTypeCode`, or
+  // null when none is found (or the server fails and `returnNilOnUpstreamException` is set).
   virtual TRef<IInterface> STFFromProviderNo(const std::string& providerNumber,
                                              const std::string& identifierTypeCode,
                                              bool useMaster,
@@ -52,6 +60,33 @@ class ISTFCache : public virtual IInterface {
   // Fills the name parts of `xcn` from the cached record of its ID number; false when the cache
   // holds none. With `persistInputID` the XCN keeps the ID number it came with.
   virtual bool CompleteXCN(const TRef<IHL7XCN>& xcn, bool persistInputID) = 0;
+
+  // A detached copy of record `index`.
+  virtual TRef<ISTF> GetSTF(std::int32_t index);
+  // Adds or replaces the record; saves the cache file unless a batch update is open.
+  virtual void AddSTF(const TRef<ISTF>& stf);
+  virtual void Clear();
+  // Fills the PRD's name, phones and addresses from the record of its first provider identifier.
+  virtual void CompletePRD(const TRef<IPRD>& prd);
+  virtual bool RetrieveXCN(const std::string& providerIDNumber, TRef<IHL7XCN>& xcn);
+  virtual std::int32_t Count();
+  // Whether the identifier index has `idNumber` (any case, not normalised).
+  virtual bool HaveProviderinCache(const std::string& idNumber);
+  // Fetches the listed providers in one query; the number of records received.
+  virtual std::int32_t RetrieveSTF(const TStringList& providerNumbers);
+  virtual std::int32_t RetrieveSTF(const TRef<IZDL>& zdl);
+  virtual bool Initialise();
+  virtual void RefreshAllRecords();
+  virtual void RefreshIfNeeded(std::int32_t refreshMinutes);
+  virtual std::int32_t RetrieveSTFifAbsent(const TStringList& providerNumbers);
+  // Appends one display name per record.
+  virtual void STFList(TStringList& list);
+  virtual bool UserOnline(const std::string& idNumber);
+  virtual bool UserOnline(const TRef<ISTF>& stf);
+  virtual TisOnline UserOnlineEx(const std::string& idNumber);
+  // Always asks the server; null for an empty number or no record.
+  virtual TRef<ISTF> RetrieveRefreshedSTF(const std::string& providerNumber,
+                                          THL7MessageType hl7MessageType);
 };
 
 // The cached HL7 look-up tables (code=description lines per table).

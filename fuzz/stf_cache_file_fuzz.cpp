@@ -1,0 +1,82 @@
+// Fuzzed bytes as the provider cache file: the cache initialises from them (a file that is no
+// cache starts an empty cache), hands out each record it took, lists and indexes them, and takes
+// one more record and saves. Only the program's exceptions may come out, and a new cache over
+// the saved file holds as many records.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "SecurityFuzzSupport.h"
+#include "core/StringList.h"
+#include "hl7/ISTFGen.h"
+#include "hl7/model/HL7ComboBase.h"
+#include "hl7client/USTFCache.h"
+#include "platform/Paths.h"
+#include "util/ebString.h"
+
+using namespace halyard;
+
+namespace {
+
+std::string Folder() {
+  static const std::string folder = [] {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("halyard-stf-fuzz-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(path);
+    return path.string() + "/";
+  }();
+  return folder;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static bool started = [] {
+    fuzz::StartSecurityFuzzFramework();
+    RunningTestFramework().FBaseDirectory = Folder();
+    SetSTFCacheDispatcher([](const TRef<IPxaThreadHandler>&) { return false; });
+    return true;
+  }();
+  (void)started;
+  const std::string fileName = Folder() + ChangeFileExt(ExecutableName(), kSTFFileExtension);
+  {
+    std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  TRef<TSTFCache> cache = MakeRef<TSTFCache>();
+  std::int32_t count = -1;
+  fuzz::Guarded([&] {
+    cache->Initialise();
+    count = cache->Count();
+  });
+  if (count < 0) return 0;
+  for (std::int32_t index = 0; index < count && index < 64; ++index)
+    fuzz::Guarded([&] {
+      if (TRef<ISTF> stf = cache->GetSTF(index)) {
+        (void)cache->HaveProviderinCache(stf->getStaff_ID_Code(0)->GetIDNumber());
+        (void)STFIsRoutable(stf);
+      }
+    });
+  fuzz::Guarded([&] {
+    TStringList names;
+    cache->STFList(names);
+  });
+  bool saved = false;
+  fuzz::Guarded([&] {
+    TRef<ISTF> record;
+    if (THL7ComboBase::SegmentFromString("STF", "STF|PKF|1234W^^^AUSHICPR^UPIN|Family^Given",
+                                         record))
+      cache->AddSTF(record);
+    saved = true;
+  });
+  if (!saved) return 0;
+  TRef<TSTFCache> reloaded = MakeRef<TSTFCache>();
+  fuzz::Guarded([&] {
+    reloaded->Initialise();
+    if (reloaded->Count() != cache->Count()) __builtin_trap();
+  });
+  return 0;
+}
