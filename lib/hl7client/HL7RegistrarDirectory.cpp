@@ -294,6 +294,9 @@ TRef<IHL7XCNList> THL7RegistrarDirectory::AbbreviatePracticeDoctors() {
     if (IsProviderIdentifier(id)) accepted.push_back(id);
   }
   TRef<ISTFCache> cache = HL7STFCache();
+  // The listing itself is not used: asking for it refreshes the cache when a refresh is due.
+  TStringList scratch;
+  cache->STFList(scratch);
   // One entry per provider: the doctor listed by the record's maker ID (or organisation ID)
   // beside its provider number goes.
   for (const std::string& number : accepted) {

@@ -44,6 +44,11 @@ class TRegistrarWithCache : public THL7Registrar, public virtual ISTFCache {
     return found == Records.end() ? nullptr : found->second;
   }
   bool CompleteXCN(const TRef<IHL7XCN>&, bool) override { return false; }
+  void STFList(TStringList& list) override {
+    ++Listings;
+    list.Add("listed");
+  }
+  int Listings = 0;
 };
 
 class HL7RegistrarDirectoryTest : public THL7RegistrarServerTest {
@@ -172,6 +177,7 @@ TEST_F(HL7RegistrarDirectoryTest, PracticeDoctorsLoseTheirDoublesAndTheInactive)
   EXPECT_EQ(doctors->GetItem(0)->GetIDNumber(), "2540617F");
   doctors->Delete(0);
   EXPECT_EQ(Registrar->PracticeDoctorsAbbreviated()->GetCount(), 1) << "a copy is handed out";
+  EXPECT_EQ(Cached->Listings, 1) << "the cache was asked for its listing once";
   EXPECT_EQ(Requests(), 1u);
 
   // An inactive doctor who is the only one stays.
@@ -184,7 +190,7 @@ TEST_F(HL7RegistrarDirectoryTest, PracticeDoctorsLoseTheirDoublesAndTheInactive)
   EXPECT_EQ(doctors->GetItem(0)->GetIDNumber(), "0001234W");
 }
 
-TEST_F(HL7RegistrarDirectoryTest, WithoutAProviderCacheTheFullListIsGivenAndTheErrorLogged) {
+TEST_F(HL7RegistrarDirectoryTest, WhenTheProviderCacheFailsTheFullListIsGivenAndTheErrorLogged) {
   Registrar = MakeRef<THL7Registrar>();
   RunningTestFramework().FHL7Registrar = Registrar;
   Registrar->ForceMyServerZDL(Supports<IZDL>(THL7ComboBase::SegmentFromString(
