@@ -16,6 +16,7 @@
 #include "hl7/segments/HL7ZMEMessageObjects.h"
 #include "hl7client/HL7MessageSourceExceptions.h"
 #include "support/FakeStorage.h"
+#include "support/LinesLog.h"
 
 using namespace halyard;
 
@@ -61,6 +62,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   gGlobal = MakeRef<TFakeStorage>();
   TTestServices services;
   services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
+  // A log that keeps nothing: the rules trace every operation.
+  services.Log = MakeRef<TLinesLog>(llNone);
   services.GlobalStorage = gGlobal;
   services.BaseDirectory = gFolder + "/";
   StartTestFramework(services);

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "core/Exception.h"
 #include "core/StrCase.h"
@@ -58,16 +60,6 @@ bool RuleIsReadable(const TRef<IZME>& rule) {
     rule->GetUpdate_date();
     rule->GetSave_Filename_Prefix();
     return true;
-  } catch (const Exception&) {
-    return false;
-  }
-}
-
-bool StoredRuleIsReadable(const std::string& value) {
-  if (!IsZMELine(value)) return false;
-  try {
-    TRef<IZME> rule = Supports<IZME>(THL7ComboBase::SegmentFromString(kZME, value));
-    return rule && RuleIsReadable(rule);
   } catch (const Exception&) {
     return false;
   }
@@ -192,16 +184,27 @@ void TMessageSourceExceptions::LoadFromFramework() {
     TSyncBracket bracket(FFramework->StorageSync(), false);
     FFramework->GlobalStorage()->ReadSectionValues(kMsgSrcExceptionsSection, values);
   }
+  // Segment index and key of each value taken.
+  std::vector<std::pair<std::int32_t, std::string>> added;
   for (std::int32_t line = 0; line < values.Count(); ++line) {
     const std::string value = TextAfterEquals(values[line]);
-    if (!StoredRuleIsReadable(value)) {
+    if (!IsZMELine(value)) {
       LogIgnored(FFramework, TextBeforeEquals(values[line]), value);
       continue;
     }
     const std::int32_t index = message.AddSegment(kZME);
     message.SetHL7SegmentString(index, value);
+    added.emplace_back(index, TextBeforeEquals(values[line]));
   }
-  Fcombo->HL7Decoder().ReadData(THL7ChangeType::hl7AddSegment);
+  THL7MsgTranslator& decoder = Fcombo->HL7Decoder();
+  decoder.ReadData(THL7ChangeType::hl7AddSegment);
+  // Checked where they are held, from the last: a rule whose fields do not read here is dropped.
+  for (auto entry = added.rbegin(); entry != added.rend(); ++entry) {
+    TRef<IZME> rule = HeldRule(entry->first);
+    if (rule && RuleIsReadable(rule)) continue;
+    LogIgnored(FFramework, entry->second, message.GetHL7SegmentString(entry->first));
+    decoder.DeleteSegment(entry->first);
+  }
 }
 
 TRef<IZME> TMessageSourceExceptions::HeldRule(std::int32_t index) {

@@ -165,6 +165,18 @@ TEST_F(MsgSrcExceptionsTest, TheImportFileIsStoredRenamedAndHeld) {
   EXPECT_FALSE(rules->RuleExists(RuleHD("S9", "9", "L")));
 }
 
+TEST_F(MsgSrcExceptionsTest, AStoredRuleThatDoesNotReadWhereItIsHeldIsDropped) {
+  // A NUL ends the text of a segment parsed alone, not of one set into the rules' message,
+  // where the lone escape character before it breaks the field.
+  Global->Set(kMsgSrcExceptionsSection, "NUL", std::string("ZME|A||S^1^L|\\\0\0", 16));
+  Global->Set(kMsgSrcExceptionsSection, "GOOD", "ZME|B||G^2^L||/good");
+  TRef<IMessageSourceExceptions> rules = MsgSrcExceptions();
+  EXPECT_EQ(rules->Count(), 1);
+  THL7ComboBase list;
+  EXPECT_EQ(rules->RuleList(list.HL7Decoder()), 1);
+  EXPECT_EQ(rules->Rule(RuleHD("G", "2", "L"))->GetSave_Path(), "/good");
+}
+
 TEST_F(MsgSrcExceptionsTest, AnotherFrameworkReplacesTheInstance) {
   TRef<IMessageSourceExceptions> first = MsgSrcExceptions();
   EXPECT_EQ(MsgSrcExceptions().get(), first.get());
