@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "FuzzSupport.h"
@@ -40,7 +41,12 @@ TRef<IZME> StoredRule(const std::string& key, const std::string& value) {
       value.rfind("ZME|", 0) != 0)
     return nullptr;
   try {
-    TRef<IZME> rule = Supports<IZME>(THL7ComboBase::SegmentFromString("ZME", value));
+    // In a message of its own, as the rules' message holds it (a segment parsed alone takes a
+    // leading segment name as its own).
+    auto holder = std::make_shared<THL7ComboBase>();
+    holder->LoadFromString("MSH|^~\\&|||||||ZME\r" + value + "\r");
+    if (holder->HL7Decoder().GetCount() != 2) return nullptr;
+    TRef<IZME> rule = Supports<IZME>(holder->HL7Decoder().GetSegment(1));
     if (!rule) return nullptr;
     for (const TRef<IHL7HD>& hd : {rule->GetSource_ID(), rule->GetTarget_ID()})
       hd->GetNameSpaceID() + hd->GetUniversalID() + hd->GetUniversalIDType();
