@@ -29,6 +29,7 @@
 #include "hl7/segments/HL7ZEDMessageObjects.h"
 #include "hl7/segments/HL7ZFDMessageObjects.h"
 #include "hl7/segments/HL7ZGDMessageObjects.h"
+#include "hl7/segments/HL7ZMEMessageObjects.h"
 #include "hl7/segments/HL7ZHFMessageObjects.h"
 #include "hl7/segments/HL7ZPPMessageObjects.h"
 #include "hl7/segments/HL7ZRSMessageObjects.h"
@@ -92,6 +93,7 @@ void RegisterHL7() {
     RegisterHL7ZDEMessageObjects();
     RegisterHL7ZFDMessageObjects();
     RegisterHL7ZGDMessageObjects();
+    RegisterHL7ZMEMessageObjects();
   });
 }
 

@@ -197,11 +197,6 @@ bool THL7Registrar::IsInMyServerHDGroup(const TRef<IHL7HD>& hd) {
   return false;
 }
 
-std::string THL7Registrar::HD_DisplayName(const TRef<IHL7HD>& hd, bool) {
-  if (!hd) return "";
-  return hd->GetNameSpaceID().empty() ? hd->GetUniversalID() : hd->GetNameSpaceID();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Counters
 
@@ -322,22 +317,6 @@ bool THL7Registrar::OnLan() {
 bool THL7Registrar::ServerContacted() {
   TRef<IConnectionManager> manager = GetConnectionManager();
   return manager && manager->GetServerAlive();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Not served yet
-
-TSecurityToken THL7Registrar::SecurityToken() {
-  ExceptionFactory().RaiseException(this, ExceptionClass<EHL7UnknownMethod>(), "SecurityToken");
-}
-
-void THL7Registrar::UserHasLoggedOut() {
-  ExceptionFactory().RaiseException(this, ExceptionClass<EHL7UnknownMethod>(),
-                                    "UserHasLoggedOut");
-}
-
-TRef<IZDL> THL7Registrar::MyServerZDL() {
-  ExceptionFactory().RaiseException(this, ExceptionClass<EHL7UnknownMethod>(), "MyServerZDL");
 }
 
 void RegisterHL7Registrar() {

@@ -12,6 +12,8 @@
 #include "core/ebHL7RegistrarIntf.h"
 #include "hl7/util/HL7RegistrarCallsIntf.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
+#include "hl7client/HL7RegistrarCodeSets.h"
+#include "hl7client/HL7RegistrarDirectory.h"
 #include "hl7client/STFCacheForwarder.h"
 
 namespace halyard {
@@ -34,6 +36,8 @@ class THL7Registrar : public TebInterfacedObject,
                       public virtual IHL7RegistrarServices,
                       public virtual IHL7TableLookup,
                       public virtual IHL7RegistrarCalls,
+                      public THL7RegistrarCodeSets,
+                      public THL7RegistrarDirectory,
                       public TSTFCacheForwarder {
  public:
   THL7Registrar();
@@ -66,9 +70,6 @@ class THL7Registrar : public TebInterfacedObject,
   bool OnLan() override;
   bool ServerContacted() override;
 
-  // No display names are registered yet: the namespace ID, else the universal ID.
-  std::string HD_DisplayName(const TRef<IHL7HD>& hd, bool longName) override;
-
   // ---- Counters
   // ORUFilePrefix + "MMDDhhmmzzz" + "-" + the sequence number modulo 10000.
   std::string NextControlID() override;
@@ -86,10 +87,8 @@ class THL7Registrar : public TebInterfacedObject,
   bool TryLookupDescription(const std::string& tableName, const std::string& code,
                             std::string& description) override;
 
-  // ---- Operations of the server directory, not served yet: EHL7UnknownMethod
-  TSecurityToken SecurityToken() override;
-  void UserHasLoggedOut() override;
-  TRef<IZDL> MyServerZDL() override;
+ protected:
+  std::recursive_mutex& RegistrarLock() override { return FHDLock; }
 
  private:
   void OnGlobalStorageChanged(TObject* sender);

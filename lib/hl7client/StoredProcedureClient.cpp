@@ -7,6 +7,7 @@
 #include "hl7client/HL7ClientExceptions.h"
 #include "hl7client/DLookupTables.h"
 #include "hl7client/HL7Registrar.h"
+#include "hl7client/HL7MessageSourceExceptions.h"
 #include "hl7client/HL7SPQConnection.h"
 #include "hl7client/HL7SPRProcess.h"
 #include "hl7client/ebValueSetModel.h"
@@ -50,6 +51,7 @@ void RegisterHL7Client() {
   RegisterValueSetModel();
   RegisterPostCode();
   RegisterRESTEnablerCacheClient();
+  RegisterMsgSrcExceptions();
   SetStoredProcedureClientAccessor([] { return TRef<IStoredProcedureClient>(MakeRef<TStoredProcedureClient>()); });
 }
 

@@ -147,7 +147,7 @@ TEST_F(THL7RegistrarClassTest, TimeZoneAndSettings) {
   EXPECT_EQ(sa.get(), registrar->MySendingApplication().get());
   EXPECT_EQ(sa->GetUniversalIDType(), "L");
   EXPECT_EQ(sa->GetUniversalID().rfind(sa->GetNameSpaceID() + ":", 0), 0u);
-  ExpectRaises<EHL7UnknownMethod>([&] { registrar->SecurityToken(); }, "SecurityToken");
+  EXPECT_EQ(registrar->SecurityToken().UserList, "ALL") << "no server: no restriction";
 }
 
 TEST_F(THL7RegistrarClassTest, TheFrameworksRegistrarServesTheCalls) {

@@ -21,8 +21,8 @@ class IebObservers;
 class IHL7RegistrarCalls : public virtual IInterface {
  public:
   // The cached token, else one fetched from the default server when it is alive (then cached);
-  // while it is not alive, UserList "ALL" and no level, neither fetched nor cached. Failures of
-  // the server call reach the caller.
+  // while it is not alive, UserList "ALL" and no level, neither fetched nor cached. A failed
+  // server call gives the empty token, and the next call asks again.
   virtual TSecurityToken SecurityToken() = 0;
   // Forgets the cached token, practice doctors and server details.
   virtual void UserHasLoggedOut() = 0;

@@ -30,8 +30,8 @@ class IHL7RegistrarServices : public virtual IInterface {
   // True when `hd` is the home facility (all three components equal, case-sensitive) or one of
   // the installation's other facilities.
   virtual bool IsInMyServerHDGroup(const TRef<IHL7HD>& hd) = 0;
-  // The display name registered for `hd` (the long form after "|" when `longName`), else its
-  // namespace ID, else its universal ID.
+  // The display name registered for `hd` ("long|short": the part before "|" when `longName`,
+  // else the part after it), else its namespace ID in words, else its universal ID.
   virtual std::string HD_DisplayName(const TRef<IHL7HD>& hd, bool longName) = 0;
   // A message control ID, different on every call.
   virtual std::string NextControlID() = 0;

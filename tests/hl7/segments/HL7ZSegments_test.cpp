@@ -19,6 +19,7 @@
 #include "hl7/segments/HL7ZFDMessageObjects.h"
 #include "hl7/segments/HL7ZGDMessageObjects.h"
 #include "hl7/segments/HL7ZHFMessageObjects.h"
+#include "hl7/segments/HL7ZMEMessageObjects.h"
 #include "hl7/segments/HL7ZPPMessageObjects.h"
 #include "hl7/segments/HL7ZRSMessageObjects.h"
 #include "hl7/segments/HL7ZRTMessageObjects.h"
@@ -36,7 +37,8 @@ namespace {
 const auto Line = SegmentLine;
 
 const char* const kZSegments[] = {"ZSN", "ZPP", "ZSU", "ZAD", "ZTD", "ZCD", "ZTB", "ZCB", "ZDS",
-                                  "ZTV", "ZRT", "ZHF", "ZRS", "ZSC", "ZDG", "ZDE", "ZFD", "ZGD"};
+                                  "ZTV", "ZRT", "ZHF", "ZRS", "ZSC", "ZDG", "ZDE", "ZFD", "ZGD",
+                                  "ZME"};
 
 template <class T>
 bool IsA(IInterface* object) {
@@ -53,7 +55,8 @@ TEST(HL7ZSegmentsTest, EachIsMadeByNameAndAnswersItsOwnInterfaceOnly) {
                         {"ZTB", IsA<THL7ZTB>}, {"ZCB", IsA<THL7ZCB>}, {"ZDS", IsA<THL7ZDS>},
                         {"ZTV", IsA<THL7ZTV>}, {"ZRT", IsA<THL7ZRT>}, {"ZHF", IsA<THL7ZHF>},
                         {"ZRS", IsA<THL7ZRS>}, {"ZSC", IsA<THL7ZSC>}, {"ZDG", IsA<THL7ZDG>},
-                        {"ZDE", IsA<THL7ZDE>}, {"ZFD", IsA<THL7ZFD>}, {"ZGD", IsA<THL7ZGD>}};
+                        {"ZDE", IsA<THL7ZDE>}, {"ZFD", IsA<THL7ZFD>}, {"ZGD", IsA<THL7ZGD>},
+                        {"ZME", IsA<THL7ZME>}};
   std::string text;
   for (const Case& c : cases) text += std::string(c.Segment) + "|1\r";
   auto message = ParsedMessage(kTestHeader + text);
@@ -270,6 +273,12 @@ std::vector<CopyCase> CopyCases() {
        Line("ZGD", {{1, "G1^NS^1.2^ISO"}, {2, "4"}, {3, "1^Ann"}, {4, "Weight"},
                     {5, "CA^Cardio^L"}, {6, "29463-7^Weight^LN~8302-2^Height^LN"},
                     {7, "20240101"}, {8, "LINE^^L"}, {9, "Y"}, {10, "n"}})},
+      {"ZME", "all eight fields; an empty target empties the destination's",
+       Line("ZME", {{1, "R1"}, {2, "3"}, {3, "LAB^2184^NATA"}, {5, "/data/lab"},
+                    {6, "note"}, {7, "20240101120000+1000"}, {8, "lab_"}}),
+       Line("ZME", {{1, "old"}, {3, "X^1^L"}, {4, "T^2^L"}, {6, "c"}}),
+       Line("ZME", {{1, "R1"}, {2, "3"}, {3, "LAB^2184^NATA"}, {5, "/data/lab"},
+                    {6, "note"}, {7, "20240101120000+1000"}, {8, "lab_"}})},
   };
 }
 // clang-format on
@@ -320,7 +329,7 @@ TEST(HL7ZSegmentsTest, CopyRoutinesGivenNullChangeNothing) {
   const std::string original = std::string(kTestHeader) +
                                "ZPP|A~B\rZRT|T^t|||||||||X\rZHF|H\rZRS|K\rZSC|S\rZDG|G\rZDE|E\r"
                                "ZFD|F\rZGD|G\rZSN|N\rZSU|U\rZAD|A\rZTD|T\rZCD|C\rZTB|B\rZCB|C\r"
-                               "ZDS|D\rZTV|V\r";
+                               "ZDS|D\rZTV|V\rZME|M\r";
   auto message = ParsedMessage(original);
   auto source = ParsedMessage(original);
   struct Case {
@@ -346,6 +355,7 @@ TEST(HL7ZSegmentsTest, CopyRoutinesGivenNullChangeNothing) {
       {"CopyZCBFields", CallOn(&CopyZCBFields, "ZCB", 16)},
       {"CopyZDSFields", CallOn(&CopyZDSFields, "ZDS", 17)},
       {"CopyZTVFields", CallOn(&CopyZTVFields, "ZTV", 18)},
+      {"CopyZMEFields", CallOn(&CopyZMEFields, "ZME", 19)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
