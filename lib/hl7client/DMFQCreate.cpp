@@ -32,12 +32,12 @@ namespace halyard {
 
 namespace {
 
-constexpr std::array<TMFQForm, 31> kForms = {{
+constexpr std::array kForms = {
 #define HALYARD_MFQ_FORM(Id, Event, QueryName, QueryID, MFQMarker, Tail) \
-  {Event, QueryName, QueryID, MFQMarker, TMFQTail::Tail},
+  TMFQForm{Event, QueryName, QueryID, MFQMarker, TMFQTail::Tail},
 #include "hl7client/DMFQForms.def"
 #undef HALYARD_MFQ_FORM
-}};
+};
 
 constexpr const char* kCrashDebug = "Crash Debug";
 constexpr const char* kActive = "ACTIVE";
@@ -52,11 +52,6 @@ void SetMaximum(const TRef<IQRD>& qrd, std::int32_t maximum) {
 
 void CrashDebug(const char* text) {
   if (TRef<IebLog> log = FrameworkLog()) log->SendString(2, kCrashDebug, text);
-}
-
-// A column of a reply row: field RDT-(column+1) as text.
-std::string Column(const TRef<IRDT>& rdt, std::int32_t column) {
-  return column < rdt->GetField_Count() ? rdt->GetField_Value(column) : std::string();
 }
 
 }  // namespace
@@ -121,6 +116,10 @@ TRef<IQRD> TMFQCreate::BuildQuery(TMFQFormID formID) {
   if (*form.QueryName) qrd->getWhat_Department_Data_Code(0)->SetIdentifier(form.QueryName);
   if (*form.QueryID) qrd->SetQuery_ID(form.QueryID);
   return qrd;
+}
+
+std::string TMFQCreate::Column(const TRef<IRDT>& rdt, std::int32_t column) {
+  return column < rdt->GetField_Count() ? rdt->GetField_Value(column) : std::string();
 }
 
 TRef<IQRF> TMFQCreate::QueryQRF() {

@@ -1,5 +1,6 @@
-// The remaining master-file queries.
-#include "hl7client/DMFQDirectory.h"
+// The directory, HD, resource, observation, value-set, alert, reminder and postcode queries of
+// the master-file query component.
+#include "hl7client/DMFQCreate.h"
 
 #include <array>
 
@@ -21,13 +22,6 @@
 namespace halyard {
 namespace {
 
-constexpr std::array kForms = {
-#define HALYARD_MFQ_FORM(Id, Event, QueryName, QueryID, MFQMarker, Tail) \
-  TMFQForm{Event, QueryName, QueryID, MFQMarker, TMFQTail::Tail},
-#include "hl7client/DMFQDirectoryForms.def"
-#undef HALYARD_MFQ_FORM
-};
-
 // The names a look-up field is sent as.
 constexpr const char* kHDLookupFields[] = {"fldNamespaceID", "fldUniversalID", "fldIDType"};
 
@@ -35,35 +29,14 @@ constexpr const char* kRoutable = "ROUTABLE";
 constexpr const char* kActiveOnly = "ACTIVE_ONLY";
 constexpr const char* kArchetypeCodingSystem = "EN 13606";
 
-std::string Column(const TRef<IRDT>& rdt, std::int32_t column) {
-  return column < rdt->GetField_Count() ? rdt->GetField_Value(column) : std::string();
-}
-
 }  // namespace
 
-const TMFQForm& MFQForm(TMFQDirectoryFormID id) {
-  return kForms.at(static_cast<std::size_t>(id));
-}
-
-TMFQDirectory::TMFQDirectory(TComponent* owner) : TMFQCreate(owner) {}
-
-TRef<IQRD> TMFQDirectory::BuildQuery(TMFQDirectoryFormID formID) {
-  const TMFQForm& form = MFQForm(formID);
-  Clear();
-  AddMSH(kMFQMessageType, form.Event);
-  TRef<IQRD> qrd = AddQRD();
-  if (form.MFQMarker) qrd->getWhat_Subject_Filter(0)->SetIdentifier(kMFQMarker);
-  if (*form.QueryName) qrd->getWhat_Department_Data_Code(0)->SetIdentifier(form.QueryName);
-  if (*form.QueryID) qrd->SetQuery_ID(form.QueryID);
-  return qrd;
-}
-
-TRef<IZDL> TMFQDirectory::FirstZDL() {
+TRef<IZDL> TMFQCreate::FirstZDL() {
   const std::int32_t index = FindFirstIndexed("ZDL");
   return index < 0 ? nullptr : Supports<IZDL>(HL7Decoder().GetSegment(index));
 }
 
-std::int32_t TMFQDirectory::FirstColumns(TStringList& list) {
+std::int32_t TMFQCreate::FirstColumns(TStringList& list) {
   std::int32_t rows = 0;
   THL7MsgTranslator& decoder = HL7Decoder();
   const std::int32_t count = decoder.GetCount();
@@ -75,7 +48,7 @@ std::int32_t TMFQDirectory::FirstColumns(TStringList& list) {
   return rows;
 }
 
-std::vector<TRef<IInterface>> TMFQDirectory::SegmentsNamed(
+std::vector<TRef<IInterface>> TMFQCreate::SegmentsNamed(
     std::initializer_list<const char*> names) {
   std::vector<TRef<IInterface>> segments;
   THL7MsgTranslator& decoder = HL7Decoder();
@@ -91,25 +64,25 @@ std::vector<TRef<IInterface>> TMFQDirectory::SegmentsNamed(
 // ---------------------------------------------------------------------------------------------
 // Directory entries and HD values
 
-void TMFQDirectory::BuildZDLByHD(const TRef<IHL7HD>& serverHD) {
+void TMFQCreate::BuildZDLByHD(const TRef<IHL7HD>& serverHD) {
   HALYARD_ASSERT(serverHD != nullptr, "Assertion failure");
-  TRef<IQRD> qrd = BuildQuery(TMFQDirectoryFormID::ZDLByHD);
+  TRef<IQRD> qrd = BuildQuery(TMFQFormID::ZDLByHD);
   WriteHDToCE(serverHD, qrd->getWhat_Subject_Filter(0));
 }
 
-TRef<IZDL> TMFQDirectory::GetZDLByHD(const TRef<IHL7HD>& serverHD, const std::string& serverName) {
+TRef<IZDL> TMFQCreate::GetZDLByHD(const TRef<IHL7HD>& serverHD, const std::string& serverName) {
   BuildZDLByHD(serverHD);
   Execute(THL7MessageType::mtORU_W, serverName);
   return FirstZDL();
 }
 
-std::string TMFQDirectory::GetZDLByHDHL7(const TRef<IHL7HD>& serverHD) {
+std::string TMFQCreate::GetZDLByHDHL7(const TRef<IHL7HD>& serverHD) {
   BuildZDLByHD(serverHD);
   return AsString();
 }
 
-bool TMFQDirectory::GetZDLByHDEx(const TRef<IHL7HD>& hd, TRef<IZDL>& zdl,
-                                 const std::string& serverName) {
+bool TMFQCreate::GetZDLByHDEx(const TRef<IHL7HD>& hd, TRef<IZDL>& zdl,
+                              const std::string& serverName) {
   zdl = nullptr;
   BuildZDLByHD(hd);
   Execute(THL7MessageType::mtORU_R, serverName);
@@ -117,13 +90,13 @@ bool TMFQDirectory::GetZDLByHDEx(const TRef<IHL7HD>& hd, TRef<IZDL>& zdl,
   return zdl != nullptr;
 }
 
-void TMFQDirectory::BuildZDLForXCNID(const std::string& xcnID) {
-  TRef<IQRD> qrd = BuildQuery(TMFQDirectoryFormID::ZDLForXCNID);
+void TMFQCreate::BuildZDLForXCNID(const std::string& xcnID) {
+  TRef<IQRD> qrd = BuildQuery(TMFQFormID::ZDLForXCNID);
   qrd->getWho_Subject_Filter(0)->SetIDNumber(xcnID);
 }
 
-bool TMFQDirectory::GetZDLForXCNID(const std::string& xcnID, TRef<IZDL>& zdl,
-                                   const std::string& serverName) {
+bool TMFQCreate::GetZDLForXCNID(const std::string& xcnID, TRef<IZDL>& zdl,
+                                const std::string& serverName) {
   zdl = nullptr;
   BuildZDLForXCNID(xcnID);
   Execute(THL7MessageType::mtORU_R, serverName);
@@ -131,41 +104,41 @@ bool TMFQDirectory::GetZDLForXCNID(const std::string& xcnID, TRef<IZDL>& zdl,
   return zdl != nullptr;
 }
 
-std::string TMFQDirectory::GetZDLForXCNIDHL7(const std::string& xcnID) {
+std::string TMFQCreate::GetZDLForXCNIDHL7(const std::string& xcnID) {
   BuildZDLForXCNID(xcnID);
   return AsString();
 }
 
-bool TMFQDirectory::GetZDLByXCNID(const std::string& xcnID, TRef<IZDL>& zdl,
-                                  const std::string& serverName) {
+bool TMFQCreate::GetZDLByXCNID(const std::string& xcnID, TRef<IZDL>& zdl,
+                               const std::string& serverName) {
   zdl = nullptr;
   return GetZDLForXCNID(xcnID, zdl, serverName);
 }
 
-TRef<IZDL> TMFQDirectory::GetZDLBySMDTargetURI(const std::string& targetURI,
-                                               THL7MessageType messageType,
-                                               const std::string& serverName) {
-  BuildQuery(TMFQDirectoryFormID::ZDLBySMDTargetURI)->getWhat_Subject_Filter(0)->SetIdentifier(
+TRef<IZDL> TMFQCreate::GetZDLBySMDTargetURI(const std::string& targetURI,
+                                            THL7MessageType messageType,
+                                            const std::string& serverName) {
+  BuildQuery(TMFQFormID::ZDLBySMDTargetURI)->getWhat_Subject_Filter(0)->SetIdentifier(
       targetURI);
   Execute(messageType, serverName);
   return FirstZDL();
 }
 
-TRef<IZDL> TMFQDirectory::GetHDKeyBySMDTargetURI(const std::string& targetURI,
-                                                 THL7MessageType messageType,
-                                                 const std::string& serverName) {
-  BuildQuery(TMFQDirectoryFormID::HDKeyBySMDTargetURI)
+TRef<IZDL> TMFQCreate::GetHDKeyBySMDTargetURI(const std::string& targetURI,
+                                              THL7MessageType messageType,
+                                              const std::string& serverName) {
+  BuildQuery(TMFQFormID::HDKeyBySMDTargetURI)
       ->getWhat_Subject_Filter(0)
       ->SetIdentifier(targetURI);
   Execute(messageType, serverName);
   return FirstZDL();
 }
 
-std::int32_t TMFQDirectory::GetHDValues(THL7HDLookupField searchField,
-                                        const std::string& searchString, std::int32_t maxMatches,
-                                        bool routableOnly, const std::string& serverName,
-                                        bool activeOnly) {
-  TRef<IQRD> qrd = BuildQuery(TMFQDirectoryFormID::HDValues);
+std::int32_t TMFQCreate::GetHDValues(THL7HDLookupField searchField,
+                                     const std::string& searchString, std::int32_t maxMatches,
+                                     bool routableOnly, const std::string& serverName,
+                                     bool activeOnly) {
+  TRef<IQRD> qrd = BuildQuery(TMFQFormID::HDValues);
   qrd->GetQuantity_Limited_Request()->SetQuantity(std::to_string(maxMatches));
   TRef<IHL7CE> what = qrd->getWhat_Subject_Filter(0);
   what->SetIdentifier(kHDLookupFields[static_cast<std::size_t>(searchField) %
@@ -179,9 +152,9 @@ std::int32_t TMFQDirectory::GetHDValues(THL7HDLookupField searchField,
   return FindFirstIndexed("RDT");
 }
 
-std::int32_t TMFQDirectory::ZDLHDList(const char* status, const TRef<IHL7HDList>& hdList,
-                                      const std::string& serverName) {
-  TRef<IHL7CE> what = BuildQuery(TMFQDirectoryFormID::ZDLHDList)->getWhat_Subject_Filter(0);
+std::int32_t TMFQCreate::ZDLHDList(const char* status, const TRef<IHL7HDList>& hdList,
+                                   const std::string& serverName) {
+  TRef<IHL7CE> what = BuildQuery(TMFQFormID::RoutingListNames)->getWhat_Subject_Filter(0);
   what->SetIdentifier("status");
   what->SetText(status);
   Execute(THL7MessageType::mtORU_R, serverName);
@@ -197,31 +170,31 @@ std::int32_t TMFQDirectory::ZDLHDList(const char* status, const TRef<IHL7HDList>
   return appended;
 }
 
-std::int32_t TMFQDirectory::GetActiveZDLHDList(const TRef<IHL7HDList>& hdList,
-                                               const std::string& serverName) {
+std::int32_t TMFQCreate::GetActiveZDLHDList(const TRef<IHL7HDList>& hdList,
+                                            const std::string& serverName) {
   return ZDLHDList("active", hdList, serverName);
 }
 
-std::int32_t TMFQDirectory::GetInactiveZDLHDList(const TRef<IHL7HDList>& hdList,
-                                                 const std::string& serverName) {
+std::int32_t TMFQCreate::GetInactiveZDLHDList(const TRef<IHL7HDList>& hdList,
+                                              const std::string& serverName) {
   return ZDLHDList("inactive", hdList, serverName);
 }
 
-void TMFQDirectory::InactiveZDLs(const std::string& serverName) {
-  BuildQuery(TMFQDirectoryFormID::InactiveZDLs);
+void TMFQCreate::InactiveZDLs(const std::string& serverName) {
+  BuildQuery(TMFQFormID::InactiveZDLs);
   Execute(THL7MessageType::mtORU_W, serverName);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Scheduling resources
 
-std::string TMFQDirectory::BuildAIXQuery(const std::string& resourceType) {
-  BuildQuery(TMFQDirectoryFormID::Resources)->getWhat_Department_Data_Code(0)->SetIdentifier(
+std::string TMFQCreate::BuildAIXQuery(const std::string& resourceType) {
+  BuildQuery(TMFQFormID::Resources)->getWhat_Department_Data_Code(0)->SetIdentifier(
       resourceType);
   return AsString();
 }
 
-std::int32_t TMFQDirectory::AIXList(const std::string& segmentName) {
+std::int32_t TMFQCreate::AIXList(const std::string& segmentName) {
   BuildAIXQuery(segmentName);
   try {
     Execute(THL7MessageType::mtORU_R, kDefaultServerName);
@@ -233,7 +206,7 @@ std::int32_t TMFQDirectory::AIXList(const std::string& segmentName) {
 }
 
 template <class L>
-TRef<L> TMFQDirectory::ResourceList(TRef<L> list, const std::string& segmentName) {
+TRef<L> TMFQCreate::ResourceList(TRef<L> list, const std::string& segmentName) {
   const std::int32_t first = AIXList(segmentName);
   if (first < 0) return list;
   THL7MsgTranslator& decoder = HL7Decoder();
@@ -243,40 +216,40 @@ TRef<L> TMFQDirectory::ResourceList(TRef<L> list, const std::string& segmentName
   return list;
 }
 
-TRef<IAIPList> TMFQDirectory::AIPList() {
+TRef<IAIPList> TMFQCreate::AIPList() {
   return ResourceList<IAIPList>(MakeRef<TAIPList>(), "AIP");
 }
 
-TRef<IAIGList> TMFQDirectory::AIGList() {
+TRef<IAIGList> TMFQCreate::AIGList() {
   return ResourceList<IAIGList>(MakeRef<TAIGList>(), "AIG");
 }
 
-TRef<IAILList> TMFQDirectory::AILList() {
+TRef<IAILList> TMFQCreate::AILList() {
   return ResourceList<IAILList>(MakeRef<TAILList>(), "AIL");
 }
 
-TRef<IAISList> TMFQDirectory::AISList() {
+TRef<IAISList> TMFQCreate::AISList() {
   return ResourceList<IAISList>(MakeRef<TAISList>(), "AIS");
 }
 
 // ---------------------------------------------------------------------------------------------
 // Observation master files
 
-std::vector<TRef<IInterface>> TMFQDirectory::OMX_AllBatteries(const std::string& serverName) {
-  BuildQuery(TMFQDirectoryFormID::AllBatteries);
+std::vector<TRef<IInterface>> TMFQCreate::OMX_AllBatteries(const std::string& serverName) {
+  BuildQuery(TMFQFormID::AllBatteries);
   Execute(THL7MessageType::mtORU_W, serverName);
   return SegmentsNamed({"OM1"});
 }
 
-std::vector<TRef<IInterface>> TMFQDirectory::OMX_AllOM1(const std::string& serverName) {
-  BuildQuery(TMFQDirectoryFormID::AllOM1);
+std::vector<TRef<IInterface>> TMFQCreate::OMX_AllOM1(const std::string& serverName) {
+  BuildQuery(TMFQFormID::AllOM1);
   Execute(THL7MessageType::mtORU_W, serverName);
   return SegmentsNamed({"OM1"});
 }
 
-std::vector<TRef<IInterface>> TMFQDirectory::OMX_BatteriesForCodes(
+std::vector<TRef<IInterface>> TMFQCreate::OMX_BatteriesForCodes(
     const TRef<IHL7CEList>& codeList, const std::string& serverName) {
-  TRef<IQRD> qrd = BuildQuery(TMFQDirectoryFormID::BatteriesForCodes);
+  TRef<IQRD> qrd = BuildQuery(TMFQFormID::BatteriesForCodes);
   qrd->setWhat_Data_Code_Value_Qual(0, "ADDOM5");
   AssignCEList(codeList, qrd->GetWhat_Subject_Filter_List());
   Execute(THL7MessageType::mtORU_W, serverName);
@@ -304,29 +277,29 @@ std::vector<TRef<IInterface>> TMFQDirectory::OMX_BatteriesForCodes(
   return batteries;
 }
 
-std::vector<TRef<IInterface>> TMFQDirectory::OMX_OMX_ForArchetype(const std::string& archetypeID,
-                                                                  const std::string& serverName) {
+std::vector<TRef<IInterface>> TMFQCreate::OMX_OMX_ForArchetype(const std::string& archetypeID,
+                                                               const std::string& serverName) {
   TRef<IHL7CE> what =
-      BuildQuery(TMFQDirectoryFormID::OM1ForArchetype)->getWhat_Subject_Filter(0);
+      BuildQuery(TMFQFormID::OM1ForArchetype)->getWhat_Subject_Filter(0);
   what->SetIdentifier(archetypeID);
   what->SetNameOfCodingSystem(kArchetypeCodingSystem);
   Execute(THL7MessageType::mtORU_W, serverName);
   return SegmentsNamed({"OM1", "OM5"});
 }
 
-std::int32_t TMFQDirectory::OMX_ArchetypeIDs(TStringList& list, const std::string& serverName) {
-  BuildQuery(TMFQDirectoryFormID::ArchetypeIDs);
+std::int32_t TMFQCreate::OMX_ArchetypeIDs(TStringList& list, const std::string& serverName) {
+  BuildQuery(TMFQFormID::ArchetypeIDs);
   Execute(THL7MessageType::mtORU_W, serverName);
   return FirstColumns(list);
 }
 
-void TMFQDirectory::RetrieveOBXAsRDTForArchetype(const std::string& archetypeID,
-                                                 const std::string& fromObservationDate,
-                                                 const std::string& toObservationDate,
-                                                 const TStringList& observationSubIDs,
-                                                 const TStringList& rdtColumnNames,
-                                                 bool simpleDisplay) {
-  TRef<IQRD> qrd = BuildQuery(TMFQDirectoryFormID::OBXAsRDTForArchetype);
+void TMFQCreate::RetrieveOBXAsRDTForArchetype(const std::string& archetypeID,
+                                              const std::string& fromObservationDate,
+                                              const std::string& toObservationDate,
+                                              const TStringList& observationSubIDs,
+                                              const TStringList& rdtColumnNames,
+                                              bool simpleDisplay) {
+  TRef<IQRD> qrd = BuildQuery(TMFQFormID::OBXAsRDTForArchetype);
   qrd->setWhat_Data_Code_Value_Qual(0, archetypeID);
   qrd->setWhat_Data_Code_Value_Qual(1, fromObservationDate);
   qrd->setWhat_Data_Code_Value_Qual(2, toObservationDate);
@@ -343,16 +316,16 @@ void TMFQDirectory::RetrieveOBXAsRDTForArchetype(const std::string& archetypeID,
 // ---------------------------------------------------------------------------------------------
 // Schedules, value sets, alerts, reminders and postcodes
 
-void TMFQDirectory::SchedulesQuery(bool onlyActive, std::int32_t& scheduleCount) {
+void TMFQCreate::SchedulesQuery(bool onlyActive, std::int32_t& scheduleCount) {
   scheduleCount = 0;
-  BuildQuery(TMFQDirectoryFormID::Schedules)->getWhat_Subject_Filter(0)->SetIdentifier(
+  BuildQuery(TMFQFormID::Schedules)->getWhat_Subject_Filter(0)->SetIdentifier(
       onlyActive ? "True" : "False");
   Execute(THL7MessageType::mtORU_R, kDefaultServerName);
   scheduleCount = static_cast<std::int32_t>(SegmentsNamed({"SCH"}).size());
 }
 
-void TMFQDirectory::ValueSetNames(const std::string& filter, TStringList& list) {
-  BuildQuery(TMFQDirectoryFormID::ValueSetNames)->setWhat_Data_Code_Value_Qual(0, filter);
+void TMFQCreate::ValueSetNames(const std::string& filter, TStringList& list) {
+  BuildQuery(TMFQFormID::ValueSetNames)->setWhat_Data_Code_Value_Qual(0, filter);
   Execute(THL7MessageType::mtORU_R, kDefaultServerName);
   for (const TRef<IInterface>& segment : SegmentsNamed({"RDT"})) {
     TRef<IRDT> rdt = Supports<IRDT>(segment);
@@ -360,9 +333,9 @@ void TMFQDirectory::ValueSetNames(const std::string& filter, TStringList& list) 
   }
 }
 
-TebValueSetItems TMFQDirectory::ValueSet(const std::string& valueSetName,
-                                         const std::string& xcnID) {
-  TRef<IQRD> qrd = BuildQuery(TMFQDirectoryFormID::ValueSet);
+TebValueSetItems TMFQCreate::ValueSet(const std::string& valueSetName,
+                                      const std::string& xcnID) {
+  TRef<IQRD> qrd = BuildQuery(TMFQFormID::ValueSet);
   qrd->getWho_Subject_Filter(0)->SetIDNumber(xcnID);
   qrd->setWhat_Data_Code_Value_Qual(0, valueSetName);
   Execute(THL7MessageType::mtORU_R, kDefaultServerName);
@@ -372,8 +345,8 @@ TebValueSetItems TMFQDirectory::ValueSet(const std::string& valueSetName,
   return values;
 }
 
-TebAdminAlertItems TMFQDirectory::AdminAlerts(std::int32_t pidKey, std::int32_t xpnKey) {
-  TRef<IQRD> qrd = BuildQuery(TMFQDirectoryFormID::AdminAlerts);
+TebAdminAlertItems TMFQCreate::AdminAlerts(std::int32_t pidKey, std::int32_t xpnKey) {
+  TRef<IQRD> qrd = BuildQuery(TMFQFormID::AdminAlerts);
   qrd->setWhat_Data_Code_Value_Qual(0, std::to_string(pidKey));
   qrd->setWhat_Data_Code_Value_Qual(1, std::to_string(xpnKey));
   Execute(THL7MessageType::mtORU_R, kDefaultServerName);
@@ -383,9 +356,9 @@ TebAdminAlertItems TMFQDirectory::AdminAlerts(std::int32_t pidKey, std::int32_t 
   return alerts;
 }
 
-void TMFQDirectory::SMSReminderTexts(TStringList& list) {
+void TMFQCreate::SMSReminderTexts(TStringList& list) {
   list.Clear();
-  BuildQuery(TMFQDirectoryFormID::SMSReminderTexts);
+  BuildQuery(TMFQFormID::SMSReminderTexts);
   Execute(THL7MessageType::mtORU_R, kDefaultServerName);
   for (const TRef<IInterface>& segment : SegmentsNamed({"RDT"})) {
     TRef<IRDT> rdt = Supports<IRDT>(segment);
@@ -393,11 +366,11 @@ void TMFQDirectory::SMSReminderTexts(TStringList& list) {
   }
 }
 
-std::int32_t TMFQDirectory::GetPostcodesInRange(const TStringList& inRange, std::int32_t distance,
-                                                TStringList& outList,
-                                                const std::string& serverName) {
+std::int32_t TMFQCreate::GetPostcodesInRange(const TStringList& inRange, std::int32_t distance,
+                                             TStringList& outList,
+                                             const std::string& serverName) {
   if (inRange.Count() == 0) return 0;
-  TRef<IQRD> qrd = BuildQuery(TMFQDirectoryFormID::PostcodesInRange);
+  TRef<IQRD> qrd = BuildQuery(TMFQFormID::PostcodesInRange);
   qrd->setWhat_Data_Code_Value_Qual(1, kMasterDirectory);
   qrd->setWhat_Data_Code_Value_Qual(10, std::to_string(distance));
   for (int entry = 0; entry < inRange.Count(); ++entry)

@@ -37,7 +37,7 @@ constexpr TBuiltInSet kBuiltInSets[] = {
 };
 
 // The unit's state: the two builders and the model, made on first use.
-std::unique_ptr<TMFQDirectory> gQuery;
+std::unique_ptr<TMFQCreate> gQuery;
 std::unique_ptr<TMFNCreate> gUpdate;
 std::unique_ptr<TebValueSetModel> gModel;
 std::atomic<TebValueSetModel*> gModelReady{nullptr};
@@ -130,7 +130,7 @@ TebProviderValues* TebValueSetList::ProviderByID(const std::string& provider) {
 // TebValueSetModel
 
 TebValueSetModel::TebValueSetModel(bool loadValueSets) {
-  gQuery = std::make_unique<TMFQDirectory>();
+  gQuery = std::make_unique<TMFQCreate>();
   gUpdate = std::make_unique<TMFNCreate>();
   if (loadValueSets) LoadValueSets();
 }
@@ -346,7 +346,7 @@ const TebValueSetItems& TebValueSetModel::GetSingleValueSet(const std::string& v
 // ---------------------------------------------------------------------------------------------
 // The unit's state
 
-TMFQDirectory& ValueSetQueryBuilder() {
+TMFQCreate& ValueSetQueryBuilder() {
   HALYARD_ASSERT(gQuery != nullptr, "The value-set model has no query builder");
   return *gQuery;
 }
@@ -367,7 +367,7 @@ TebValueSetModel& GetValueSetModel() {
 
 void FreeValueSetModel() {
   gModelReady.store(nullptr, std::memory_order_release);
-  std::unique_ptr<TMFQDirectory> query = std::move(gQuery);
+  std::unique_ptr<TMFQCreate> query = std::move(gQuery);
   query.reset();
   std::unique_ptr<TMFNCreate> update = std::move(gUpdate);
   update.reset();

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "hl7client/DMFQDirectory.h"
+#include "hl7client/DMFQCreate.h"
 #include "hl7client/ebValueSetIntf.h"
 
 namespace halyard {
@@ -160,7 +160,7 @@ class TebValueSetModel {
 // failure leaves no model, and the next call starts again.
 TebValueSetModel& GetValueSetModel();
 // The builders every exchange of the model goes through; made by the model's constructor.
-TMFQDirectory& ValueSetQueryBuilder();
+TMFQCreate& ValueSetQueryBuilder();
 TMFNCreate& ValueSetUpdateBuilder();
 // Registers the shut-down procedure (99 "ebValueSetModel") that frees the query builder, the
 // update builder and the model in that order.

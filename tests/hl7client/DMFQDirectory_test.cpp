@@ -10,7 +10,7 @@
 #include "hl7/model/HL7AIXLists.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7DTDecoder.h"
-#include "hl7client/DMFQDirectory.h"
+#include "hl7client/DMFQCreate.h"
 #include "hl7client/HL7ClientFixture.h"
 #include "hl7client/MFQTestSupport.h"
 #include "hl7client/ebAlerts.h"
@@ -33,14 +33,14 @@ TStringList Lines(std::initializer_list<const char*> items) {
 
 struct TQueryCase {
   const char* Name;
-  std::function<std::string(TMFQDirectory&)> Call;  // returns the text of a build-only query
+  std::function<std::string(TMFQCreate&)> Call;  // returns the text of a build-only query
   const char* Event;
   const char* QRD;          // the QRD line sent, without its carriage return
   const char* Server;       // null: built only
   THL7MessageType Type;
 };
 
-class TMFQDirectoryTest : public THL7ClientTest {
+class TMFQCreateDirectoryTest : public THL7ClientTest {
  protected:
   void RunQueries(const std::vector<TQueryCase>& cases) {
     for (const TQueryCase& c : cases) {
@@ -48,7 +48,7 @@ class TMFQDirectoryTest : public THL7ClientTest {
       Manager->Asked.clear();
       Main->QueueReply(std::string(kReplyMSH) + "MSA|AA\r");
       Other->QueueReply(std::string(kReplyMSH) + "MSA|AA\r");
-      TMFQDirectory query;
+      TMFQCreate query;
       std::string text = c.Call(query);
       if (c.Server) {
         ASSERT_EQ(Manager->Asked, std::vector<std::string>{c.Server});
@@ -71,59 +71,59 @@ class TMFQDirectoryTest : public THL7ClientTest {
   TLinesLog& Log() { return dynamic_cast<TLinesLog&>(*RunningTestFramework().FLog); }
 };
 
-TEST_F(TMFQDirectoryTest, DirectoryAndHDQueryForms) {
+TEST_F(TMFQCreateDirectoryTest, DirectoryAndHDQueryForms) {
   auto hd = MakeRef<TDefaultHD>("NS", "UID", "ISO");
   TRef<IZDL> zdl;
   RunQueries({
-      {"ZDL by HD", [&](TMFQDirectory& q) { q.GetZDLByHD(hd, "Other"); return ""; }, "M01",
+      {"ZDL by HD", [&](TMFQCreate& q) { q.GetZDLByHD(hd, "Other"); return ""; }, "M01",
        "QRD||||SPECIFIC_SERVER|||||UID^NS^ISO|SPECIFIC_SERVER", "Other", mtORU_W},
       {"ZDL by HD, the same query read",
-       [&](TMFQDirectory& q) { q.GetZDLByHDEx(hd, zdl, "Other"); return ""; }, "M01",
+       [&](TMFQCreate& q) { q.GetZDLByHDEx(hd, zdl, "Other"); return ""; }, "M01",
        "QRD||||SPECIFIC_SERVER|||||UID^NS^ISO|SPECIFIC_SERVER", "Other", mtORU_R},
-      {"ZDL by HD, built", [&](TMFQDirectory& q) { return q.GetZDLByHDHL7(hd); }, "M01",
+      {"ZDL by HD, built", [&](TMFQCreate& q) { return q.GetZDLByHDHL7(hd); }, "M01",
        "QRD||||SPECIFIC_SERVER|||||UID^NS^ISO|SPECIFIC_SERVER", nullptr, mtORU_R},
       {"ZDL for a provider",
-       [&](TMFQDirectory& q) { q.GetZDLByXCNID("0123456A", zdl, ""); return ""; }, "M02",
+       [&](TMFQCreate& q) { q.GetZDLByXCNID("0123456A", zdl, ""); return ""; }, "M02",
        "QRD||||||||0123456A||ZDL_FOR_XCN_ID", "DEFAULT", mtORU_R},
       {"ZDL for a provider, built",
-       [&](TMFQDirectory& q) { return q.GetZDLForXCNIDHL7("0123456A"); }, "M02",
+       [&](TMFQCreate& q) { return q.GetZDLForXCNIDHL7("0123456A"); }, "M02",
        "QRD||||||||0123456A||ZDL_FOR_XCN_ID", nullptr, mtORU_R},
       {"ZDL by SMD URI",
-       [&](TMFQDirectory& q) { q.GetZDLBySMDTargetURI("smd:x", mtSTF, "Other"); return ""; },
+       [&](TMFQCreate& q) { q.GetZDLBySMDTargetURI("smd:x", mtSTF, "Other"); return ""; },
        "M01", "QRD||||ZDL_FOR_SMD_URI|||||smd:x|ZDL_FOR_SMD_URI", "Other", mtSTF},
       {"HD key by SMD URI",
-       [&](TMFQDirectory& q) { q.GetHDKeyBySMDTargetURI("smd:x", mtMASTER, "Other"); return ""; },
+       [&](TMFQCreate& q) { q.GetHDKeyBySMDTargetURI("smd:x", mtMASTER, "Other"); return ""; },
        "M01", "QRD||||HDKEY_FOR_SMD_URI|||||smd:x|HDKEY_FOR_SMD_URI", "Other", mtMASTER},
       {"HD values, routable and active",
-       [&](TMFQDirectory& q) {
+       [&](TMFQCreate& q) {
          q.GetHDValues(THL7HDLookupField::fldUniversalID, "abc", 20, true, "Other", true);
          return "";
        },
        "M01", "QRD|||||||20||fldUniversalID^abc|HD_LOOKUP|ROUTABLE~ACTIVE_ONLY", "Other", mtORU_R},
       {"HD values, routable only",
-       [&](TMFQDirectory& q) {
+       [&](TMFQCreate& q) {
          q.GetHDValues(THL7HDLookupField::fldIDType, "ISO", 5, true, "Other", false);
          return "";
        },
        "M01", "QRD|||||||5||fldIDType^ISO|HD_LOOKUP|ROUTABLE", "Other", mtORU_R},
       {"HD values, active without routable writes no QRD-11",
-       [&](TMFQDirectory& q) {
+       [&](TMFQCreate& q) {
          q.GetHDValues(THL7HDLookupField::fldNamespaceID, "abc", 20, false, "Other", true);
          return "";
        },
        "M01", "QRD|||||||20||fldNamespaceID^abc|HD_LOOKUP", "Other", mtORU_R},
       {"HDs of active entries",
-       [&](TMFQDirectory& q) { q.GetActiveZDLHDList(NewHDList(), "Other"); return ""; }, "M01",
+       [&](TMFQCreate& q) { q.GetActiveZDLHDList(NewHDList(), "Other"); return ""; }, "M01",
        "QRD|||||||||status^active|ZDL_HD_LIST", "Other", mtORU_R},
       {"HDs of inactive entries",
-       [&](TMFQDirectory& q) { q.GetInactiveZDLHDList(NewHDList(), "Other"); return ""; }, "M01",
+       [&](TMFQCreate& q) { q.GetInactiveZDLHDList(NewHDList(), "Other"); return ""; }, "M01",
        "QRD|||||||||status^inactive|ZDL_HD_LIST", "Other", mtORU_R},
-      {"inactive entries", [&](TMFQDirectory& q) { q.InactiveZDLs("Other"); return ""; }, "M01",
+      {"inactive entries", [&](TMFQCreate& q) { q.InactiveZDLs("Other"); return ""; }, "M01",
        "QRD||||INACTIVE_ZDLS|||||MFQ|INACTIVE_ZDLS", "Other", mtORU_W},
   });
 }
 
-TEST_F(TMFQDirectoryTest, ResourceObservationAndTableQueryForms) {
+TEST_F(TMFQCreateDirectoryTest, ResourceObservationAndTableQueryForms) {
   TRef<IHL7CEList> codes = MakeRef<TCEDecoder>();
   codes->GetItem(0)->SetIdentifier("A");
   codes->GetItem(0)->SetText("Alpha");
@@ -131,24 +131,24 @@ TEST_F(TMFQDirectoryTest, ResourceObservationAndTableQueryForms) {
   TStringList out;
   std::int32_t scheduleCount = 0;
   RunQueries({
-      {"resources", [&](TMFQDirectory& q) { return q.BuildAIXQuery("AIL"); }, "M05",
+      {"resources", [&](TMFQCreate& q) { return q.BuildAIXQuery("AIL"); }, "M05",
        "QRD||||||||||AIL", nullptr, mtORU_R},
-      {"resources sent", [&](TMFQDirectory& q) { q.AISList(); return ""; }, "M05",
+      {"resources sent", [&](TMFQCreate& q) { q.AISList(); return ""; }, "M05",
        "QRD||||||||||AIS", "DEFAULT", mtORU_R},
-      {"batteries", [&](TMFQDirectory& q) { q.OMX_AllBatteries("Other"); return ""; }, "Z03",
+      {"batteries", [&](TMFQCreate& q) { q.OMX_AllBatteries("Other"); return ""; }, "Z03",
        "QRD||||||||||BATTERY", "Other", mtORU_W},
-      {"all OM1", [&](TMFQDirectory& q) { q.OMX_AllOM1("Other"); return ""; }, "Z03",
+      {"all OM1", [&](TMFQCreate& q) { q.OMX_AllOM1("Other"); return ""; }, "Z03",
        "QRD||||||||||ALL_OM1_CODES", "Other", mtORU_W},
       {"batteries for codes",
-       [&](TMFQDirectory& q) { q.OMX_BatteriesForCodes(codes, "Other"); return ""; }, "Z03",
+       [&](TMFQCreate& q) { q.OMX_BatteriesForCodes(codes, "Other"); return ""; }, "Z03",
        "QRD|||||||||A^Alpha|BATTERIES_FOR_CODES|ADDOM5", "Other", mtORU_W},
       {"OM1 for an archetype",
-       [&](TMFQDirectory& q) { q.OMX_OMX_ForArchetype("ARC", "Other"); return ""; }, "Z03",
+       [&](TMFQCreate& q) { q.OMX_OMX_ForArchetype("ARC", "Other"); return ""; }, "Z03",
        "QRD|||||||||ARC^^EN 13606|OM1_FOR_ARCHETYPE", "Other", mtORU_W},
-      {"archetype IDs", [&](TMFQDirectory& q) { q.OMX_ArchetypeIDs(names, "Other"); return ""; },
+      {"archetype IDs", [&](TMFQCreate& q) { q.OMX_ArchetypeIDs(names, "Other"); return ""; },
        "Z03", "QRD||||||||||ALL_ACTIVE_ARCHETYPES", "Other", mtORU_W},
       {"observations of an archetype",
-       [&](TMFQDirectory& q) {
+       [&](TMFQCreate& q) {
          q.RetrieveOBXAsRDTForArchetype("ARC", "20240101", "20240201", Lines({"S1", "S2"}),
                                         Lines({"C1", "C2"}), true);
          return "";
@@ -158,7 +158,7 @@ TEST_F(TMFQDirectoryTest, ResourceObservationAndTableQueryForms) {
        "ARC~20240101~20240201~TRUE",
        "DEFAULT", mtORU_R},
       {"observations of an archetype without sub-IDs",
-       [&](TMFQDirectory& q) {
+       [&](TMFQCreate& q) {
          q.RetrieveOBXAsRDTForArchetype("ARC", "", "", TStringList(), TStringList(), false);
          return "";
        },
@@ -166,29 +166,29 @@ TEST_F(TMFQDirectoryTest, ResourceObservationAndTableQueryForms) {
        "QRD||||RetrieveOBXAsRDTForArchetype|||||MFQ|RetrieveOBXAsRDTForArchetype|ARC~~~FALSE",
        "DEFAULT", mtORU_R},
       {"active schedules",
-       [&](TMFQDirectory& q) { q.SchedulesQuery(true, scheduleCount); return ""; }, "M05",
+       [&](TMFQCreate& q) { q.SchedulesQuery(true, scheduleCount); return ""; }, "M05",
        "QRD|||||||||True|SCHEDULES", "DEFAULT", mtORU_R},
       {"all schedules",
-       [&](TMFQDirectory& q) { q.SchedulesQuery(false, scheduleCount); return ""; }, "M05",
+       [&](TMFQCreate& q) { q.SchedulesQuery(false, scheduleCount); return ""; }, "M05",
        "QRD|||||||||False|SCHEDULES", "DEFAULT", mtORU_R},
-      {"value-set names", [&](TMFQDirectory& q) { q.ValueSetNames("", names); return ""; }, "M05",
+      {"value-set names", [&](TMFQCreate& q) { q.ValueSetNames("", names); return ""; }, "M05",
        "QRD||||||||||VALUESET_NAMES", "DEFAULT", mtORU_R},
-      {"value set", [&](TMFQDirectory& q) { q.ValueSet("PROCEDURES", "12345"); return ""; },
+      {"value set", [&](TMFQCreate& q) { q.ValueSet("PROCEDURES", "12345"); return ""; },
        "M05", "QRD||||||||12345||VALUESET|PROCEDURES", "DEFAULT", mtORU_R},
-      {"alerts", [&](TMFQDirectory& q) { q.AdminAlerts(5, 6); return ""; }, "M05",
+      {"alerts", [&](TMFQCreate& q) { q.AdminAlerts(5, 6); return ""; }, "M05",
        "QRD||||||||||ADMIN_ALERTS|5~6", "DEFAULT", mtORU_R},
-      {"reminder texts", [&](TMFQDirectory& q) { q.SMSReminderTexts(names); return ""; }, "M05",
+      {"reminder texts", [&](TMFQCreate& q) { q.SMSReminderTexts(names); return ""; }, "M05",
        "QRD||||||||||SMS_REMINDER_TEXTS", "DEFAULT", mtORU_R},
       {"postcodes in range",
-       [&](TMFQDirectory& q) { q.GetPostcodesInRange(Lines({"3000", "3001"}), 25, out, "Other"); return ""; },
+       [&](TMFQCreate& q) { q.GetPostcodesInRange(Lines({"3000", "3001"}), 25, out, "Other"); return ""; },
        "M02",
        "QRD||||POSTCODE_PROXIMITY_LIST|||||3000~3001|POSTCODE_PROXIMITY_LIST|~MASTER~~~~~~~~~25",
        "Other", mtORU_R},
   });
 }
 
-TEST_F(TMFQDirectoryTest, DirectoryReplies) {
-  TMFQDirectory query;
+TEST_F(TMFQCreateDirectoryTest, DirectoryReplies) {
+  TMFQCreate query;
   Reply("ZDL||^FIRST\rZDL||^SECOND\r");
   TRef<IZDL> zdl = query.GetZDLByHD(MakeRef<TDefaultHD>("NS", "", ""), "");
   ASSERT_TRUE(zdl);
@@ -217,8 +217,8 @@ TEST_F(TMFQDirectoryTest, DirectoryReplies) {
   EXPECT_EQ(query.GetHDValues(THL7HDLookupField::fldNamespaceID, "NS", 5, false, "", false), -1);
 }
 
-TEST_F(TMFQDirectoryTest, ResourceListsAndAServerThatIsDown) {
-  TMFQDirectory query;
+TEST_F(TMFQCreateDirectoryTest, ResourceListsAndAServerThatIsDown) {
+  TMFQCreate query;
   Reply("AIP|1||^Able\rAIG|1\rAIP|2||^Baker\r");
   TRef<IAIPList> people = query.AIPList();
   ASSERT_EQ(people->Count(), 2);
@@ -232,8 +232,8 @@ TEST_F(TMFQDirectoryTest, ResourceListsAndAServerThatIsDown) {
   EXPECT_EQ(query.AILList()->Count(), 0);
 }
 
-TEST_F(TMFQDirectoryTest, ObservationReplies) {
-  TMFQDirectory query;
+TEST_F(TMFQCreateDirectoryTest, ObservationReplies) {
+  TMFQCreate query;
   Reply("OM1|1|A\rOM5|1|X~Y\rNTE|1\rOM1|2|B\r");
   std::vector<TRef<IInterface>> batteries = query.OMX_BatteriesForCodes(MakeRef<TCEDecoder>(), "");
   ASSERT_EQ(batteries.size(), 2u);
@@ -262,8 +262,8 @@ TEST_F(TMFQDirectoryTest, ObservationReplies) {
   EXPECT_EQ(Main->Requests().size(), sent) << "nothing is sent";
 }
 
-TEST_F(TMFQDirectoryTest, ScheduleValueSetAlertReminderAndPostcodeReplies) {
-  TMFQDirectory query;
+TEST_F(TMFQCreateDirectoryTest, ScheduleValueSetAlertReminderAndPostcodeReplies) {
+  TMFQCreate query;
   std::int32_t schedules = -1;
   Reply("SCH|1\rAIP|1\rSCH|2\r");
   query.SchedulesQuery(true, schedules);

@@ -3,81 +3,32 @@
 // table of rows kept per set and provider and accepts every update with an MFA "S".
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <map>
-#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "config/ConfigObjects.h"
-#include "config/RegisterConfig.h"
-#include "connection/ConnectionManager.h"
 #include "core/StrCase.h"
-#include "connection/FakeServerKind.h"
-#include "connection/HTTPServers.h"
-#include "connection/ServerReachability.h"
-#include "connection/ebHTTPSPoolSingleton.h"
-#include "hl7/RegisterHL7.h"
-#include "hl7client/HL7Registrar.h"
+#include "hl7client/HL7LoopbackFixture.h"
 #include "hl7client/MFNTestSupport.h"
 #include "hl7client/ebValueSetModel.h"
-#include "support/FakeStore.h"
-#include "support/net/FakeHttpServer.h"
 
 namespace halyard {
 namespace {
 
 constexpr const char* kValueSetReplyHeader = "MSH|^~\\&|SRV|FAC||C|20240601||MFR^M05|R1|P|2.3.1\r";
 
-class TValueSetLoopbackTest : public TServerStoreTest {
+class TValueSetLoopbackTest : public THL7LoopbackTest {
  protected:
   void SetUp() override {
-    RegisterConfig();
-    TServerStoreTest::SetUp();
-    ReleaseFrameworkConfig();
-    RegisterHL7();
-    RegisterPKIEngine();
-    RegisterHTTPServerKinds();
-    CreateHTTPSClientPool();
-    ClearConnectionCaches();
-    // The engine's secret settings need a machine key beside the settings file.
-    FFolder = std::filesystem::temp_directory_path() /
-              ("halyard-valueset-loopback-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(FFolder);
-    FGlobal->FileName = (FFolder / "Halyard.db3").string();
-    RunningTestFramework().FStore = MakeRef<TFakeStore>();
-    RunningTestFramework().FHL7Registrar = MakeRef<THL7Registrar>();
-    FFake.OnRequest("POST", "/qd/hl7/", [this](const testnet::THttpRequest& request) {
-      std::lock_guard<std::mutex> guard(FLock);
-      FBodies.push_back(request.Body);
-      return testnet::THttpReply::Text(200, "OK", Answer(TER7Fields(request.Body)),
-                                       "application/x-pki");
-    });
-    const std::string section = "SERVERS\\Loop";
-    FShared->Set(section, "CLASSNAME", "THTTPServer");
-    FShared->Set(section, "HOSTNAME", "127.0.0.1");
-    FShared->Set(section, "PORT", std::to_string(FFake.Port()));
-    FShared->Set(section, "PATH", "/qd/");
-    FShared->Set(section, "ENCRYPTION", "etPKI");
-    FShared->Set(section, "KEY", "Server Key");
-    FGlobal->Set("GENERAL", "SERVER", "Loop");
-    FManager = MakeRef<TConnectionManager>();
-    SetConnectionManagerAccessor([this] { return TRef<IConnectionManager>(FManager); });
+    THL7LoopbackTest::SetUp();
+    FResponder = [this](const std::string&, const std::string& body) {
+      return Answer(TER7Fields(body));
+    };
   }
   void TearDown() override {
     FreeValueSetModel();
-    SetConnectionManagerAccessor(nullptr);
-    FManager = nullptr;
-    ClearConnectionCaches();
-    RunningTestFramework().FHL7Registrar = nullptr;
-    RunningTestFramework().FStore = nullptr;
-    FreeHTTPSClientPool();
-    ReleaseFrameworkConfig();
-    TServerStoreTest::TearDown();
-    std::error_code ignored;
-    std::filesystem::remove_all(FFolder, ignored);
+    THL7LoopbackTest::TearDown();
   }
   // The server's side: names and values from FRows, every update accepted.
   std::string Answer(const TER7Fields& request) {
@@ -93,17 +44,9 @@ class TValueSetLoopbackTest : public TServerStoreTest {
     }
     return reply;
   }
-  std::vector<std::string> Bodies() {
-    std::lock_guard<std::mutex> guard(FLock);
-    return FBodies;
-  }
 
-  std::filesystem::path FFolder;
-  testnet::TFakeHttpServer FFake;
-  std::mutex FLock;
+  // Read by the responder under FLock; the test fills it before the first exchange.
   std::map<std::pair<std::string, std::string>, std::vector<std::string>> FRows;
-  std::vector<std::string> FBodies;
-  TRef<TConnectionManager> FManager;
 };
 
 TEST_F(TValueSetLoopbackTest, TheModelLoadsReadsAndSavesOverTheWire) {
