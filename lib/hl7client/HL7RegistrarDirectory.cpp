@@ -28,7 +28,7 @@
 #include "hl7/types/HL7Validators.h"
 #include "hl7/util/HL7UtilCompare.h"
 #include "hl7client/DMFQCreate.h"
-#include "hl7client/DMFQDirectory.h"
+#include "hl7client/DMFQCreate.h"
 #include "hl7client/GetSecurityToken.h"
 #include "util/ebCommon.h"
 #include "util/ebString.h"
@@ -108,7 +108,7 @@ TRef<IHL7XCNList> CopyOf(const TRef<IHL7XCNList>& list) {
 THL7RegistrarDirectory::THL7RegistrarDirectory()
     : FUserXCN(MakeRef<TImmutableXCN>()),
       FKnownServerZDL(std::make_unique<TMFQCreate>()),
-      FKnownHDList(std::make_unique<TMFQDirectory>()) {}
+      FKnownHDList(std::make_unique<TMFQCreate>()) {}
 
 THL7RegistrarDirectory::~THL7RegistrarDirectory() = default;
 
@@ -180,7 +180,7 @@ void THL7RegistrarDirectory::LoadKnownServerNames() {
 }
 
 void THL7RegistrarDirectory::LoadKnownHDList() {
-  TMFQDirectory& container = *FKnownHDList;
+  TMFQCreate& container = *FKnownHDList;
   LoadCached(container, FKnownHDListLoaded, kHDValuesFile, [&container] {
     container.GetHDValues(THL7HDLookupField::fldNamespaceID, "", kMaxHDValues, true,
                           kDefaultServer, true);

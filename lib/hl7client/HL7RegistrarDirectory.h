@@ -17,7 +17,7 @@ namespace halyard {
 
 class IHL7XCNList;
 class TMFQCreate;
-class TMFQDirectory;
+class TMFQCreate;
 
 inline constexpr const char* kKnownServersFile = "KnownServers.zdl";
 inline constexpr const char* kHDValuesFile = "HDValues.hl7";
@@ -91,7 +91,7 @@ class THL7RegistrarDirectory : public virtual IHL7RegistrarDirectory,
   bool FKnownServerNamesLoaded = false;
   bool FKnownHDListLoaded = false;
   std::unique_ptr<TMFQCreate> FKnownServerZDL;
-  std::unique_ptr<TMFQDirectory> FKnownHDList;
+  std::unique_ptr<TMFQCreate> FKnownHDList;
   TRef<IHL7XCNList> FPracticeDoctorsAbbreviated;
 };
 
