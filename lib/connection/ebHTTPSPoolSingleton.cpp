@@ -20,7 +20,10 @@ constexpr std::int32_t kPoolPriority = 50;
 constexpr const char* kProxyNotApplied = "HTTP client proxy settings not applied";
 
 std::mutex GPoolLock;  // guards the variable, not the pool
-TRef<IHTTPSClientPool> _HTTPSClientPool;
+// Never destroyed: a pool still made when the process ends (made after start-up, or held by a
+// transport past shut-down) is left to the system. Freeing its TLS contexts in the exit handlers
+// would run after OpenSSL's own clean-up and the providers' unloading, and crash the exit.
+TRef<IHTTPSClientPool>& _HTTPSClientPool = *new TRef<IHTTPSClientPool>();
 // Whether the settings of the configuration reached the current pool.
 std::atomic<bool> GProxyApplied{false};
 std::mutex GApplyLock;  // one application at a time

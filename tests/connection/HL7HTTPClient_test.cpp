@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -16,6 +20,7 @@
 #include "support/net/TestPKI.h"
 #include "wlt/FakePKISource.h"
 #include "wlt/WltExceptions.h"
+#include "wlt/wltX509.h"
 
 namespace halyard {
 namespace {
@@ -319,6 +324,33 @@ TEST_F(HttpComsTypes, HttpsTransportsShareOneTlsConnection) {
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_TRUE(requests[0].Tls);
   EXPECT_EQ(requests[1].Connection, requests[0].Connection);
+}
+
+// A TLS client still idle in the pool when the process ends (a program that never reached its
+// shut-down, or that made the pool after start-up) must not crash the exit: OpenSSL cleans itself
+// up in its own exit handler, so the pool cannot free its TLS contexts after that.
+TEST_F(HttpComsTypes, ATlsClientLeftInThePoolDoesNotCrashTheProcessExit) {
+  auto source = MakeRef<TFakePKISource>();
+  source->Add(net::TTestPKI::Shared().Root(), false, true);
+  TScopedPKISource installed(source);
+  net::TTlsOptions tls;
+  net::TFakeHttpServer server(net::TFamily::IPv4, &tls);
+  server.On("POST", "/hl7", {net::THttpReply::Text(200, "OK", "ACK")});
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    wltLoadLegacyProvider();  // as reading a PKCS#12 file does; unloaded by its own exit handler
+    TRef<IHttpComs> comms = CreateHttpComs(true);
+    TStringStream body("MSH|");
+    TStringStream reply;
+    comms->Post(server.Url("/hl7"), body, reply, 5);
+    comms = nullptr;
+    std::exit(reply.DataString() == "ACK" && GetHTTPSClientPool()->Count() == 1 ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(PooledHttpComs, NotImplementedWithoutAnOwnWriter) {
