@@ -9,6 +9,9 @@
 #include "config/ConfigObjects.h"
 #include "config/ServerParameters.h"
 #include "core/ebLogDataThreadElements.h"
+#include "hl7/IZDLGen.h"
+#include "hl7/er7/HL7Decoder.h"
+#include "hl7/model/HL7MessageObjects.h"
 #include "hl7server/HL7DM.h"
 #include "hl7server/HL7ModuleCache.h"
 #include "platform/AtomicFile.h"
@@ -117,8 +120,12 @@ TEST_F(HL7ModuleTest, OnlyMixedBatchesWithResultsAreSavedAndArchived) {
     EXPECT_EQ(Names(Archive()), (std::vector<std::string>{".Username", ".ack", ".ark"}));
     for (const auto& entry : fs::directory_iterator(Archive())) {
       const std::string path = entry.path().string();
-      if (ExtractFileExt(path) == ".ark") EXPECT_EQ(LoadFileToAnsiString(path), text);
-      if (ExtractFileExt(path) == ".ack") EXPECT_EQ(LoadFileToAnsiString(path), reply);
+      if (ExtractFileExt(path) == ".ark") {
+        EXPECT_EQ(LoadFileToAnsiString(path), text);
+      }
+      if (ExtractFileExt(path) == ".ack") {
+        EXPECT_EQ(LoadFileToAnsiString(path), reply);
+      }
     }
   }
   EXPECT_EQ(Seen.empty() ? THL7ProcessingType::ptASync : Seen[0].Processing,
@@ -204,6 +211,23 @@ TEST_F(HL7ModuleTest, EntryPointsMakeTheirCallersSecurity) {
         THL7Module::InternalProcessRoutingMessage("", nullptr)})
     EXPECT_EQ(reply, "");
   EXPECT_THROW(THL7Module::InternalProcessRoutingMessage(text, nullptr), EAssertionFailed);
+}
+
+TEST_F(HL7ModuleTest, RoutingRequestsRunAsTheRoutingPeer) {
+  auto message = MakeRef<THL7_Message>();
+  message->SetHL7MessageString(
+      std::string("MSH|^~\\&|A\rZDL|Practice|PRAC^1.2.3^ISO|PKI|key1||||||P1^Smith\r"));
+  TRef<THL7MessageSegment> segment = CreateHL7Segment("THL7ZDL", TRef<IHL7Message>(message));
+  segment->SetSegmentIndex(1);
+  TRef<IZDL> zdl = Supports<IZDL>(segment);
+  ASSERT_TRUE(zdl);
+  const std::string reply = THL7Module::InternalProcessRoutingMessage(OruMessage("1"), zdl);
+  EXPECT_NE(reply.find("MSA|AA"), std::string::npos) << reply;
+  ASSERT_EQ(Seen.size(), 1u);
+  EXPECT_EQ(Seen[0].User, "key1");
+  EXPECT_TRUE(Seen[0].PostORU);
+  EXPECT_EQ(Log->LinesWith("Routing Request for PRAC").size(), 1u);
+  EXPECT_EQ(Log->LinesWith("Result of routing query for PRAC").size(), 1u);
 }
 
 TEST_F(HL7ModuleTest, InternalProcessMessageLogsTheUserIn) {
