@@ -2,6 +2,9 @@
 // batch envelope and transaction signals.
 #include "hl7server/HL7Message.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "config/ConfigObjects.h"
 #include "config/ServerParameters.h"
 #include "core/Exception.h"
@@ -26,13 +29,16 @@
 #include "hl7/types/HL7DateTime.h"
 #include "hl7/types/HL7TypesCodes.h"
 #include "hl7/util/HL7RegistrarCallsIntf.h"
+#include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "hl7/util/HL7UtilCompare.h"
 #include "hl7db/ebErrorBase.h"
 #include "hl7server/HL7ParamObj.h"
 #include "hl7server/HL7ProcessorBase.h"
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "security/HL7SecurityObj.h"
 #include "util/ebCommon.h"
+#include "util/ebString.h"
 
 namespace halyard {
 namespace {
@@ -603,6 +609,72 @@ void THL7DoIt::AfterMessage(TExecution kind) {
   if (TRef<IebLog> log = FrameworkLog())
     log->SendInteger(4, "Processing Time (msecs) for %s-%s : %s",
                      {messageType, triggerEvent, processing}, milliseconds);
+}
+
+}  // namespace halyard
+
+namespace halyard {
+
+// ---------------------------------------------------------------------------------------------
+// Saved messages
+
+namespace {
+
+constexpr const char* kAckExtension = ".ack";
+// Written with a capital U; looked for in both spellings, since the names of files written on a
+// system with case-blind names may come either way.
+constexpr const char* kUserExtension = ".Username";
+constexpr const char* kUserExtensionLower = ".username";
+
+std::string TenDigits(std::int64_t number) {
+  std::string digits = std::to_string(number < 0 ? -number : number);
+  if (digits.size() < 10) digits.insert(0, 10 - digits.size(), '0');
+  return digits;
+}
+
+// The files of a saved message, in the order they are archived, that exist.
+std::vector<std::string> SavedFilesOf(const std::string& messageFile) {
+  std::vector<std::string> files;
+  for (const std::string& candidate :
+       {messageFile, ChangeFileExt(messageFile, kAckExtension),
+        ChangeFileExt(messageFile, kUserExtension), ChangeFileExt(messageFile, kUserExtensionLower)})
+    if (FileExists(candidate) &&
+        std::find(files.begin(), files.end(), candidate) == files.end())
+      files.push_back(candidate);
+  return files;
+}
+
+}  // namespace
+
+void THL7DoIt::QuickMessageSave(const std::string& message, const THL7Security& security) {
+  const std::string name = TenDigits(HL7RegistrarServices()->cdsID()) + ".ark";
+  if (TRef<IebLog> log = FrameworkLog()) log->SendString(4, "HL7Message being Saved", name);
+  FMessageFileName = FActiveDirectory + name;
+  WriteFileAtomically(FMessageFileName, message);
+  WriteFileAtomically(ChangeFileExt(FMessageFileName, kUserExtension), security.GetasMemento());
+}
+
+void THL7DoIt::SaveACKtoFile(const std::string& ackMessage) {
+  WriteFileAtomically(
+      FActiveDirectory + ExtractFileName(ChangeFileExt(FMessageFileName, kAckExtension)),
+      ackMessage);
+}
+
+void THL7DoIt::QuickMessageDelete() {
+  if (FMessageFileName.empty()) return;
+  for (const std::string& oldPath : SavedFilesOf(FMessageFileName)) {
+    const std::string newPath = FArchiveDirectory + ExtractFileName(oldPath);
+    if (std::rename(oldPath.c_str(), newPath.c_str()) == 0) continue;
+    if (TRef<IStatusManager> status = Framework()->StatusManager())
+      status->SetStatusText("failed to rename \"" + oldPath + "\" to \"" + newPath + "\"", 0);
+  }
+  FMessageFileName.clear();
+}
+
+void THL7DoIt::QuickMessageDispose() {
+  if (!FMessageFileName.empty())
+    for (const std::string& path : SavedFilesOf(FMessageFileName)) std::remove(path.c_str());
+  FMessageFileName.clear();
 }
 
 }  // namespace halyard

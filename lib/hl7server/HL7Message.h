@@ -37,6 +37,7 @@ class THL7Map;
 class THL7Message;
 class THL7MsgTranslator;
 class THL7ParamObj;
+class THL7Security;
 
 // Signals the pipeline triggers on the parameter object's signal server; data managers
 // subscribed to them do the database work.
@@ -147,6 +148,19 @@ class THL7DoIt : public TInterfacedComponent {
   const std::string& ArchiveDirectory() const { return FArchiveDirectory; }
   const std::string& QuickMessageFilename() const { return FMessageFileName; }
   void SetQuickMessageFilename(const std::string& value) { FMessageFileName = value; }
+
+  // ---- Saved messages: "<ten-digit sequence number>.ark" in the active folder, the sender's
+  // security memento beside it (".Username") and the reply (".ack"). Every file is written
+  // whole (atomically) with the bytes given, unchanged. Write failures raise.
+  // Saves the received text and makes it the current saved message.
+  void QuickMessageSave(const std::string& message, const THL7Security& security);
+  // Saves the reply beside the current saved message.
+  void SaveACKtoFile(const std::string& ackMessage);
+  // Moves the current saved message's files to the archive folder (a move that fails leaves the
+  // file and says so in the status text) and forgets it; nothing without a current one.
+  void QuickMessageDelete();
+  // Deletes the current saved message's files and forgets it.
+  void QuickMessageDispose();
 
  protected:
   virtual void AddBatchHeaders();
