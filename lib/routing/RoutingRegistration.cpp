@@ -2,6 +2,7 @@
 #include "hl7client/HL7SPQConnection.h"
 #include "routing/ConnectionMonitor.h"
 #include "routing/HTTPConnections.h"
+#include "routing/RemoteConnectionFactory.h"
 #include "routing/RoutingExceptions.h"
 
 namespace halyard {
@@ -12,6 +13,8 @@ namespace halyard {
 void RegisterRouting() {
   RegisterExceptionTable();
   RegisterConnectionMonitors();
+  SetRemoteConnectionFactoryAccessor(
+      [] { return TRef<IConnectionFactory>(SharedRemoteConnectionFactory()); });
   // The server's proxy calls go straight to the server over plain HTTP.
   SetDirectHTTPConnectionMaker([](const TDirectHTTPServer& server) {
     TTCPConnectionArgs args;

@@ -1,0 +1,230 @@
+// The remote connection factory.
+#include "routing/RemoteConnectionFactory.h"
+
+#include <mutex>
+#include <utility>
+
+#include "collections/HDValue.h"
+#include "connection/HL7HTTPAdmin.h"
+#include "core/SysUtils.h"
+#include "core/ebFrame.h"
+#include "core/ebLogIntf.h"
+#include "core/ebStatusIntf.h"
+#include "ebobj/ebBusyIndicator.h"
+#include "hl7/DrugRecordsGen.h"
+#include "hl7/model/HL7MsgTran.h"
+#include "hl7/IZDLGen.h"
+#include "hl7client/DMFQCreate.h"
+#include "hl7client/HL7SPRProcess.h"
+#include "routing/ZDLConnection.h"
+#include "util/UtilExceptions.h"
+#include "util/ebCommon.h"
+
+namespace halyard {
+
+namespace {
+
+struct TSharedSlot {
+  std::mutex Lock;
+  TRef<TRemoteConnectionFactory> Factory;
+};
+
+TSharedSlot& Shared() {
+  static TSharedSlot slot;
+  return slot;
+}
+
+}  // namespace
+
+TRemoteConnectionFactory::TRemoteConnectionFactory()
+    : FMessageBuilder(std::make_unique<THL7SPRCreate>()), FServerName(kDefaultServerName) {}
+
+TRemoteConnectionFactory::~TRemoteConnectionFactory() = default;
+
+TRef<TRemoteConnectionFactory> TRemoteConnectionFactory::CreateForServerName(
+    const std::string& serverName) {
+  TRef<TRemoteConnectionFactory> factory = MakeRef<TRemoteConnectionFactory>();
+  factory->SetServerName(serverName);
+  return factory;
+}
+
+void TRemoteConnectionFactory::SetServerName(const std::string& value) {
+  FServerName = value;
+  FMessageBuilder->SetServerName(value);
+}
+
+// ---- The seam
+
+bool TRemoteConnectionFactory::ZDLForHD(const TRef<IHL7HD>& hd, const TRef<IInterface>&,
+                                        bool checkMaster, TRef<IZDL>& zdl) {
+  zdl = SpecificZDL(hd, checkMaster, false);
+  return static_cast<bool>(zdl);
+}
+
+TRef<IServerConnection> TRemoteConnectionFactory::CreateConnectionFromZDL(const TRef<IZDL>& zdl) {
+  return halyard::CreateConnectionFromZDL(this, zdl);
+}
+
+void TRemoteConnectionFactory::RegisterWithServer(const TRef<IZDL>& zdl, bool forced) {
+  TryRegisterWithServer(zdl, forced);
+}
+
+bool TRemoteConnectionFactory::TryRegisterWithServer(const TRef<IZDL>& zdl, bool forced) {
+  try {
+    TRef<IZDL> own = LocalServerSetup();
+    TRef<IHL7HD> mine = own ? own->GetPractice_ID() : nullptr;
+    if (mine && zdl && SameHD(mine, zdl->GetPractice_ID())) return false;
+    const std::string version =
+        forced ? std::string(kForcedRegistrationVersion) : (own ? own->GetVersion_Number() : "");
+    TRef<IRoutingConnection> connection = halyard::CreateConnectionFromZDL(this, zdl);
+    const std::string query =
+        "METHOD=OK_TO_SEND_ORU&UniversalID=" + URLEncode(mine ? mine->GetUniversalID() : "") +
+        "&UniversalIDType=" + URLEncode(mine ? mine->GetUniversalIDType() : "") +
+        "&NameSpaceID=" + URLEncode(mine ? mine->GetNameSpaceID() : "") + "&Version=" + version;
+    return connection->SendAdminMessage(query, "") == "OK";
+  } catch (const Exception& e) {
+    TRef<IFramework> framework = Framework();
+    if (TRef<IebLog> log = framework ? framework->Log() : nullptr)
+      log->SendException(e, kRegisterLocation, true);
+    if (TRef<IStatusManager> status = framework ? framework->StatusManager() : nullptr)
+      status->SetStatusText(kErrorConnectingTo,
+                            {zdl ? zdl->GetPractice_name() : std::string(), e.Message()}, 0);
+    return false;
+  }
+}
+
+// ---- Routing records
+
+TRef<IZDL> TRemoteConnectionFactory::LocalServerSetup() {
+  TMFQCreate query;
+  query.SetServerName(FServerName);
+  return query.GetRoutingConfig(kDefaultServerName);
+}
+
+TRef<IZDL> TRemoteConnectionFactory::SpecificZDL(const TRef<IHL7HD>& serverHD, bool,
+                                                 bool retrieveInactiveZDL) {
+  TMFQCreate query;
+  query.SetServerName(FServerName);
+  const std::int32_t index = query.GetSpecificServer(serverHD, FServerName, retrieveInactiveZDL);
+  return index < 0 ? nullptr : Supports<IZDL>(query.HL7Decoder().GetSegment(index));
+}
+
+// ---- Remote calls
+
+std::string TRemoteConnectionFactory::RemoteCall(
+    const std::string& procedure, const std::vector<std::pair<std::string, std::string>>& params,
+    bool* hasRow) {
+  TRef<IInterface> busy = ShowBusyIndicator();
+  FMessageBuilder->Clear();
+  FMessageBuilder->BuildSPRMessage("Z01", kRoutingInterface, procedure);
+  for (const auto& [name, value] : params) FMessageBuilder->AddInputParam(name, value);
+  FMessageBuilder->Execute(THL7MessageType::mtORU_W, kDefaultServerName);
+  const bool row = FMessageBuilder->RDT_Count() > 0;
+  if (hasRow) *hasRow = row;
+  if (!row) return {};
+  TRef<IRDT> rdt = FMessageBuilder->GetRDT(0);
+  return rdt ? rdt->GetField_Value(0) : std::string();
+}
+
+namespace {
+
+bool LenientBool(const std::string& text) {
+  bool value = false;
+  return TryStrToBool(text, value) && value;
+}
+
+const char* BoolText(bool value) {
+  return value ? "True" : "False";
+}
+
+}  // namespace
+
+bool TRemoteConnectionFactory::CheckForNewServers() {
+  return LenientBool(RemoteCall("CheckForNewServers", {}));
+}
+
+bool TRemoteConnectionFactory::GetServerUptimeActive() {
+  return LenientBool(RemoteCall("GetServerUptimeActive", {}));
+}
+
+void TRemoteConnectionFactory::SetServerUptimeActive(bool value) {
+  RemoteCall("SetServerUptimeActive", {{"Value", BoolText(value)}});
+}
+
+void TRemoteConnectionFactory::UpdateRoutingTable() {
+  RemoteCall("UpdateRoutingTable", {});
+}
+
+void TRemoteConnectionFactory::RefreshSTFFromMaster() {
+  RemoteCall("RefreshSTFFromMaster", {});
+}
+
+void TRemoteConnectionFactory::EnsureAllZDLKeysImportedInKeyring() {
+  RemoteCall("EnsureAllZDLKeysImportedInKeyring", {});
+}
+
+std::int32_t TRemoteConnectionFactory::ImportSTFRecords(const std::string& hl7Message) {
+  return StrToInt(RemoteCall("ImportSTFRecords", {{"Message", hl7Message}}));
+}
+
+void TRemoteConnectionFactory::RemovePracticeFromRouting(const std::string& keyName,
+                                                         const std::string& atDate) {
+  RemoteCall("RemovePracticeFromRouting", {{"PGPKeyName", keyName}, {"AtDate", atDate}});
+}
+
+void TRemoteConnectionFactory::RemovePracticeFromRoutingViaHD(const TRef<IHL7HD>& hd,
+                                                              const std::string& atDate) {
+  const std::string answer = RemoteCall("RemovePracticeFromRoutingViaHD",
+                                        {{"NamespaceID", hd ? hd->GetNameSpaceID() : ""},
+                                         {"UniversalID", hd ? hd->GetUniversalID() : ""},
+                                         {"UniversalIDType", hd ? hd->GetUniversalIDType() : ""},
+                                         {"AtDate", atDate}});
+  if (answer == "OK") return;
+  if (!StrToBool(answer))
+    ExceptionFactory().RaiseException(this, ExceptionClass<EHL7FailedMethod>(), kCallFailed);
+}
+
+// ---- What only a server can do
+
+void TRemoteConnectionFactory::LoadPracticesWithResults() {
+  ExceptionFactory().RaiseException(this, ExceptionClass<EHL7AccessException>(),
+                                    kLoadPracticesNotRemote);
+}
+
+void TRemoteConnectionFactory::OK_to_Send_ORU() {
+  ExceptionFactory().RaiseException(this, ExceptionClass<EHL7AccessException>(),
+                                    kOKToSendNotRemote);
+}
+
+void TRemoteConnectionFactory::CreateConnectionFromHD() {
+  ExceptionFactory().RaiseException(this, ExceptionClass<EHL7FailedMethod>(),
+                                    kCannotBeCalledRemotely);
+}
+
+void TRemoteConnectionFactory::CreateSpecialConnection() {
+  ExceptionFactory().RaiseException(this, ExceptionClass<EHL7FailedMethod>(),
+                                    kCannotBeCalledRemotely);
+}
+
+void TRemoteConnectionFactory::MasterIsProviderIDRoutable() {
+  ExceptionFactory().RaiseException(this, ExceptionClass<EHL7MethodNotImplemented>(),
+                                    kMasterRoutableNotImplemented);
+}
+
+// ---- The shared instance
+
+TRef<TRemoteConnectionFactory> SharedRemoteConnectionFactory() {
+  std::lock_guard<std::mutex> guard(Shared().Lock);
+  if (!Shared().Factory) Shared().Factory = MakeRef<TRemoteConnectionFactory>();
+  HALYARD_ASSERT(Shared().Factory, "No remote connection factory");
+  return Shared().Factory;
+}
+
+void ReleaseRemoteConnectionFactory() {
+  TRef<TRemoteConnectionFactory> dropped;
+  std::lock_guard<std::mutex> guard(Shared().Lock);
+  dropped = std::move(Shared().Factory);
+  Shared().Factory = nullptr;
+}
+
+}  // namespace halyard

@@ -1,0 +1,203 @@
+// The remote connection factory against a fake default server: its server name, routing records
+// by HD, registration with another server, the remote routing calls and their results, the
+// operations only a server can do, and the HD route of the client's HL7 container with one
+// forced re-registration.
+#include "routing/RemoteConnectionFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "hl7/HL7DataTypesGen.h"
+#include "hl7/IZDLGen.h"
+#include "hl7/model/HL7ComboBase.h"
+#include "hl7client/HL7Combo.h"
+#include "routing/RoutingFixture.h"
+#include "routing/ZDLConnection.h"
+#include "support/FakeHL7Connection.h"
+#include "support/TestHelpers.h"
+#include "util/UtilExceptions.h"
+
+namespace halyard {
+namespace {
+
+constexpr const char* kReply = "MSH|^~\\&|SRV|FAC||C|20240601||MFR^M01|R1|P|2.3.1\rMSA|AA\r";
+constexpr const char* kSPRReply =
+    "MSH|^~\\&|SRV|FAC||C|20240601||SPR|R1|P|2.3.1\rMSA|AA\rQAK||OK\rRDF|1|VALUE^ST\r";
+
+class TOneServer : public TStubConnectionManager {
+ public:
+  TRef<TFakeHL7Connection> Server = MakeRef<TFakeHL7Connection>("Main");
+  TRef<IHL7Connect> ServerConnection(const std::string&) override { return Server; }
+};
+
+// The destination: the first sends may fail as if the key were unknown; admin requests recorded.
+class TDestination : public TebInterfacedObject, public virtual IRoutingConnection {
+ public:
+  int FailSends = 0;
+  std::vector<std::string>* Sent = nullptr;
+  std::vector<std::string>* Admin = nullptr;
+  std::string AdminReply = "OK";
+  std::string SendHL7Message(const std::string& message) override {
+    Sent->push_back(message);
+    if (FailSends-- > 0) throw EHL7RoutingBadEncryptionError("unknown key");
+    return std::string(kReply);
+  }
+  std::string DestinationKeyName() override { return "Dest Key"; }
+  bool BatchesAllowed() override { return true; }
+  std::string RESTMethod(const std::string&, std::string&, bool) override { return {}; }
+  std::string SendAdminMessage(const std::string& query, const std::string&) override {
+    Admin->push_back(query);
+    return AdminReply;
+  }
+  bool ServerAlive() override { return true; }
+  std::string URL() override { return {}; }
+};
+
+std::string ZDLText(const std::string& ns, const std::string& version = "7") {
+  THL7ComboBase combo;
+  combo.AddMSH("MFR", "M01");
+  TRef<IZDL> zdl = Supports<IZDL>(combo.AddSegment("ZDL"));
+  zdl->SetPractice_name(ns + " Clinic");
+  zdl->GetPractice_ID()->SetNameSpaceID(ns);
+  zdl->GetPractice_ID()->SetUniversalID("1.2 3");
+  zdl->GetPractice_ID()->SetUniversalIDType("L");
+  zdl->SetKey_name("Dest Key");
+  zdl->SetEncryption_Type("PKI");
+  zdl->SetVersion_Number(version);
+  TRef<IHL7SCD> entry = zdl->GetServer_Config(0);
+  entry->SetProtocol("HTTPS");
+  entry->SetHost("far.host");
+  entry->SetPort("443");
+  const std::string text = combo.AsString();
+  return text.substr(text.find("ZDL|"));
+}
+
+class RemoteConnectionFactoryTest : public RoutingTest {
+ protected:
+  void SetUp() override {
+    RoutingTest::SetUp();
+    SetConnectionManagerAccessor([this] { return TRef<IConnectionManager>(Manager); });
+    TRoutingKinds kinds;
+    kinds.Make = [this](const std::string&, const TTCPConnectionArgs&, const TRef<IHL7SCD>&,
+                        const TRef<IZDL>&) -> TRef<IRoutingConnection> { return Destination; };
+    kinds.KeyUsable = [](const std::string&) { return true; };
+    SetRoutingKinds(kinds);
+    Destination->Sent = &Sent;
+    Destination->Admin = &Admin;
+  }
+  void TearDown() override {
+    SetRoutingKinds({});
+    ReleaseRemoteConnectionFactory();
+    SetConnectionManagerAccessor(nullptr);
+    RoutingTest::TearDown();
+  }
+  void Queue(const std::string& segments, const char* header = kReply) {
+    Manager->Server->QueueReply(std::string(header) + segments);
+  }
+
+  TRef<TOneServer> Manager = MakeRef<TOneServer>();
+  TRef<TDestination> Destination = MakeRef<TDestination>();
+  std::vector<std::string> Sent;
+  std::vector<std::string> Admin;
+};
+
+TEST_F(RemoteConnectionFactoryTest, TheSharedFactoryIsTheClientsAndNamesItsServer) {
+  EXPECT_EQ(RemoteConnectionFactory().get(),
+            static_cast<IConnectionFactory*>(SharedRemoteConnectionFactory().get()));
+  EXPECT_EQ(SharedRemoteConnectionFactory()->GetServerName(), "DEFAULT");
+  TRef<TRemoteConnectionFactory> own = TRemoteConnectionFactory::CreateForServerName("Other");
+  EXPECT_EQ(Supports<IServerName>(own)->GetServerName(), "Other");
+}
+
+TEST_F(RemoteConnectionFactoryTest, Registration) {
+  TRef<TRemoteConnectionFactory> factory = SharedRemoteConnectionFactory();
+  TRef<IZDL> far = Supports<IZDL>(THL7ComboBase::NewSegment("ZDL"));
+  far->SetPractice_name("Far Clinic");
+  far->SetKey_name("Dest Key");
+  far->SetEncryption_Type("PKI");
+  far->GetPractice_ID()->SetNameSpaceID("FAR");
+  far->GetPractice_ID()->SetUniversalID("1.2 3");
+  far->GetPractice_ID()->SetUniversalIDType("L");
+  far->GetServer_Config(0)->SetProtocol("HTTPS");
+  far->GetServer_Config(0)->SetHost("far.host");
+  far->GetServer_Config(0)->SetPort("443");
+
+  Queue(ZDLText("FAR"));
+  EXPECT_FALSE(factory->TryRegisterWithServer(far, true)) << "our own practice";
+  EXPECT_TRUE(Admin.empty()) << "nothing is sent to ourselves";
+
+  Queue(ZDLText("HOME", "42"));
+  EXPECT_TRUE(factory->TryRegisterWithServer(far, false));
+  Queue(ZDLText("HOME", "42"));
+  Destination->AdminReply = "Not yet";
+  EXPECT_FALSE(factory->TryRegisterWithServer(far, true));
+  ASSERT_EQ(Admin.size(), 2u);
+  EXPECT_EQ(Admin[0], "METHOD=OK_TO_SEND_ORU&UniversalID=1.2%203&UniversalIDType=L&"
+                      "NameSpaceID=HOME&Version=42");
+  EXPECT_NE(Admin[1].find("&Version=10000000000"), std::string::npos) << Admin[1];
+
+  Manager->Server->QueueFailure([] { throw EHL7ConnectException("down"); });
+  EXPECT_FALSE(factory->TryRegisterWithServer(far, true)) << "a failure is false";
+  EXPECT_EQ(FLog->LinesWith("down").empty(), false);
+}
+
+TEST_F(RemoteConnectionFactoryTest, RemoteCallsAndTheirResults) {
+  TRef<TRemoteConnectionFactory> factory = SharedRemoteConnectionFactory();
+  Queue("", kSPRReply);
+  EXPECT_FALSE(factory->CheckForNewServers()) << "no row";
+  Queue("RDT|True\r", kSPRReply);
+  EXPECT_TRUE(factory->CheckForNewServers());
+  Queue("RDT|1\r", kSPRReply);
+  EXPECT_TRUE(factory->GetServerUptimeActive());
+  Queue("RDT|12\r", kSPRReply);
+  EXPECT_EQ(factory->ImportSTFRecords("MSH|x"), 12);
+  const std::vector<TFakeHL7Request> requests = Manager->Server->Requests();
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_NE(requests[0].Body.find("SPR|IROUTING||CheckForNewServers"), std::string::npos)
+      << requests[0].Body;
+  EXPECT_NE(requests[3].Body.find("ImportSTFRecords"), std::string::npos);
+
+  TRef<IHL7HD> hd = MakeRef<TDefaultHD>("FAR", "1.2", "L");
+  for (const char* answer : {"OK", "True"}) {
+    Queue(std::string("RDT|") + answer + "\r", kSPRReply);
+    EXPECT_NO_THROW(factory->RemovePracticeFromRoutingViaHD(hd, "20240101")) << answer;
+  }
+  Queue("RDT|False\r", kSPRReply);
+  ExpectRaises<EHL7FailedMethod>([&] { factory->RemovePracticeFromRoutingViaHD(hd, "20240101"); },
+                                 "Call failed");
+
+  ExpectRaises<EHL7AccessException>([&] { factory->LoadPracticesWithResults(); },
+                                    "Cannot call LoadPracticeswithResults on a remote client");
+  ExpectRaises<EHL7AccessException>([&] { factory->OK_to_Send_ORU(); },
+                                    "Can't call 'OK_to_Send_ORU' on Remote client");
+  ExpectRaises<EHL7FailedMethod>([&] { factory->CreateConnectionFromHD(); },
+                                 "Cannot be called remotely");
+  ExpectRaises<EHL7MethodNotImplemented>([&] { factory->MasterIsProviderIDRoutable(); },
+                                         "MasterIsProviderIDRoutable is not implemented");
+  EXPECT_FALSE(factory->CreateDefaultConnectionForHPIO("800362"));
+  EXPECT_FALSE(factory->LoadPracticeHD(1));
+}
+
+TEST_F(RemoteConnectionFactoryTest, TheHDRouteRegistersOnceAgainAfterABadKey) {
+  Destination->FailSends = 1;
+  Queue(ZDLText("FAR"));          // the record of the destination
+  Queue(ZDLText("HOME", "3"));    // our own record, for the registration
+  THL7Combo combo;
+  combo.AddMSH("ORU", "R01");
+  combo.Execute(MakeRef<TDefaultHD>("FAR", "1.2 3", "L"));
+  EXPECT_EQ(Sent.size(), 2u) << "sent, registered, sent again";
+  ASSERT_EQ(Admin.size(), 1u);
+  EXPECT_NE(Admin[0].find("Version=10000000000"), std::string::npos);
+  const std::vector<TFakeHL7Request> requests = Manager->Server->Requests();
+  ASSERT_GE(requests.size(), 1u);
+  EXPECT_NE(requests[0].Body.find("1.2 3^FAR^L|ROUTE_FOR_PRACTICE"), std::string::npos) << requests[0].Body;
+
+  Queue("");  // no record for that HD
+  THL7Combo missing;
+  missing.AddMSH("ORU", "R01");
+  EXPECT_THROW(missing.Execute(MakeRef<TDefaultHD>("NONE", "", "")), EHL7ConnectException);
+}
+
+}  // namespace
+}  // namespace halyard
