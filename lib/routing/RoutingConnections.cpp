@@ -8,13 +8,13 @@
 
 #include "connection/HL7TLSHandler.h"
 #include "core/Exception.h"
-#include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
 #include "encrypt/EncryptionEngineIntf.h"
 #include "encrypt/ebEncrypt.h"
 #include "util/UtilExceptions.h"
+#include "util/ebCmdLine.h"
 #include "wlt/wltIdHL7.h"
 
 namespace halyard {
@@ -68,12 +68,8 @@ bool LogRoutingPayloads() {
   return PayloadLogging().load();
 }
 
-void ReadRoutingSwitches(int argc, const char* const* argv) {
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i] ? argv[i] : "";
-    if (!arg.empty() && (arg.front() == '-' || arg.front() == '/')) arg.remove_prefix(1);
-    if (SameText(arg, kLogRoutingConnectionsSwitch)) SetLogRoutingPayloads(true);
-  }
+void ReadRoutingSwitches() {
+  SetLogRoutingPayloads(HasCmdLineSwitch(kLogRoutingConnectionsSwitch));
 }
 
 void SetRoutingConnectWait(std::function<void()> wait) {

@@ -33,8 +33,8 @@ inline constexpr std::chrono::milliseconds kRoutingConnectWaitStep{20};
 // start-up sets this from the command line (tests set it directly).
 void SetLogRoutingPayloads(bool on);
 bool LogRoutingPayloads();
-// Reads the switch from an argument vector (matched without regard to case, "-" or "/" first).
-void ReadRoutingSwitches(int argc, const char* const* argv);
+// Sets payload logging from the program's command line (RegisterRouting calls it).
+void ReadRoutingSwitches();
 // Replaces the pause between the connecting waits (tests); null restores the sleep.
 void SetRoutingConnectWait(std::function<void()> wait);
 

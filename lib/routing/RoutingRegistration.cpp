@@ -13,6 +13,7 @@ namespace halyard {
 void RegisterRouting() {
   RegisterExceptionTable();
   RegisterConnectionMonitors();
+  ReadRoutingSwitches();
   SetRemoteConnectionFactoryAccessor(
       [] { return TRef<IConnectionFactory>(SharedRemoteConnectionFactory()); });
   // The server's proxy calls go straight to the server over plain HTTP.

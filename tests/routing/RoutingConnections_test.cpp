@@ -13,6 +13,7 @@
 #include "support/TestHelpers.h"
 #include "support/net/MllpPeer.h"
 #include "util/UtilExceptions.h"
+#include "util/ebCmdLine.h"
 #include "wlt/FakePKISource.h"
 #include "wlt/wltIdHL7.h"
 #include "wlt/wltPKISource.h"
@@ -142,8 +143,9 @@ TEST_F(RoutingConnectionsTest, PayloadsAreLoggedOnlyWithTheSwitch) {
   net::TMllpPeer peer(SignedAck);
   MakeRef<TLLPConnection>(Args(peer.Port()))->SendHL7Message(kMessage);
   EXPECT_TRUE(FLog->LinesWith("Routing connection message payload").empty());
-  const char* argv[] = {"halyard", "/loghl7routingconnections"};
-  ReadRoutingSwitches(2, argv);
+  SetCmdLineParams(std::vector<std::string>{"/loghl7routingconnections"});
+  ReadRoutingSwitches();
+  SetCmdLineParams(std::vector<std::string>{});
   EXPECT_TRUE(LogRoutingPayloads());
   MakeRef<TLLPConnection>(Args(peer.Port()))->SendHL7Message(kMessage);
   EXPECT_EQ(FLog->CallsWith(llInfo, kPayloadToBeSent).size(), 1u);
