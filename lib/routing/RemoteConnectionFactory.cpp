@@ -14,7 +14,10 @@
 #include "hl7/DrugRecordsGen.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/IZDLGen.h"
+#include "core/StringList.h"
 #include "hl7client/DMFQCreate.h"
+#include "hl7client/DMFQDirectory.h"
+#include "hl7client/HL7MFNCreate.h"
 #include "hl7client/HL7SPRProcess.h"
 #include "routing/ZDLConnection.h"
 #include "util/UtilExceptions.h"
@@ -109,6 +112,30 @@ TRef<IZDL> TRemoteConnectionFactory::SpecificZDL(const TRef<IHL7HD>& serverHD, b
   return index < 0 ? nullptr : Supports<IZDL>(query.HL7Decoder().GetSegment(index));
 }
 
+void TRemoteConnectionFactory::SetLocalServerSetup(const TRef<IZDL>& value) {
+  TMFNCreate update;
+  update.SetServerName(FServerName);
+  update.UpdateRoutingConfig(value, false, kDefaultServerName);
+}
+
+std::int32_t TRemoteConnectionFactory::SaveRoutingRecords(THL7Translator& translator) {
+  TMFNCreate update;
+  update.SetServerName(FServerName);
+  try {
+    update.UpdateZDLRoutingRecords(translator, kDefaultServerName);
+  } catch (const EHL7Exception&) {
+    return 0;
+  }
+  return 1;
+}
+
+bool TRemoteConnectionFactory::ZDLForProviderID(const std::string& providerID, TRef<IZDL>& zdl,
+                                                bool) {
+  TMFQDirectory query;
+  query.SetServerName(FServerName);
+  return query.GetZDLForXCNID(providerID, zdl, kDefaultServerName);
+}
+
 // ---- Remote calls
 
 std::string TRemoteConnectionFactory::RemoteCall(
@@ -170,6 +197,19 @@ std::int32_t TRemoteConnectionFactory::ImportSTFRecords(const std::string& hl7Me
 void TRemoteConnectionFactory::RemovePracticeFromRouting(const std::string& keyName,
                                                          const std::string& atDate) {
   RemoteCall("RemovePracticeFromRouting", {{"PGPKeyName", keyName}, {"AtDate", atDate}});
+}
+
+void TRemoteConnectionFactory::ChangePracticeActiveState(bool newValue,
+                                                         const std::string& keyName) {
+  RemoteCall("ChangePracticeActiveState", {{"NewValue", BoolText(newValue)}, {"PGPKeyName", keyName}});
+}
+
+bool TRemoteConnectionFactory::SetupConnectionForProviders(const TStringList& providers) {
+  bool hasRow = false;
+  const std::string answer = RemoteCall("SetupConnectionForProviders",
+                                        {{"AProviderlist", providers.Text()}}, &hasRow);
+  HALYARD_ASSERT(hasRow, "No RDT in the reply");
+  return StrToBool(answer);
 }
 
 void TRemoteConnectionFactory::RemovePracticeFromRoutingViaHD(const TRef<IHL7HD>& hd,

@@ -15,6 +15,8 @@ namespace halyard {
 class IHL7HD;
 class IZDL;
 class THL7SPRCreate;
+class THL7Translator;
+class TStringList;
 
 inline constexpr const char* kRoutingInterface = "IROUTING";
 inline constexpr const char* kForcedRegistrationVersion = "10000000000";
@@ -53,8 +55,13 @@ class TRemoteConnectionFactory : public TebInterfacedObject,
   bool TryRegisterWithServer(const TRef<IZDL>& zdl, bool forced);
 
   // ---- Routing records
-  // The installation's own record ("CONTACT_INFO").
+  // The installation's own record ("CONTACT_INFO"), read and stored.
   TRef<IZDL> LocalServerSetup();
+  void SetLocalServerSetup(const TRef<IZDL>& value);
+  // Stores the translator's ZDL segments; 1 when the update went through, else 0.
+  std::int32_t SaveRoutingRecords(THL7Translator& translator);
+  // The record of a provider identifier; `doLookup` is not used.
+  bool ZDLForProviderID(const std::string& providerID, TRef<IZDL>& zdl, bool doLookup);
   // The record of `serverHD` ("ROUTE_FOR_PRACTICE"); inactive ones are asked for with "ANY".
   // `retrieveFromMasterIfAbsent` is not used.
   TRef<IZDL> SpecificZDL(const TRef<IHL7HD>& serverHD, bool retrieveFromMasterIfAbsent,
@@ -69,6 +76,9 @@ class TRemoteConnectionFactory : public TebInterfacedObject,
   void EnsureAllZDLKeysImportedInKeyring();
   std::int32_t ImportSTFRecords(const std::string& hl7Message);
   void RemovePracticeFromRouting(const std::string& keyName, const std::string& atDate);
+  void ChangePracticeActiveState(bool newValue, const std::string& keyName);
+  // Needs a row; its value read as a Boolean (the conversion error for any other text).
+  bool SetupConnectionForProviders(const TStringList& providers);
   // "OK" or a true value passes; false raises EHL7FailedMethod "Call failed".
   void RemovePracticeFromRoutingViaHD(const TRef<IHL7HD>& hd, const std::string& atDate);
 

@@ -14,6 +14,7 @@
 #include "hl7client/HL7Combo.h"
 #include "routing/RoutingFixture.h"
 #include "routing/ZDLConnection.h"
+#include "core/StringList.h"
 #include "support/FakeHL7Connection.h"
 #include "support/TestHelpers.h"
 #include "util/UtilExceptions.h"
@@ -158,6 +159,21 @@ TEST_F(RemoteConnectionFactoryTest, RemoteCallsAndTheirResults) {
       << requests[0].Body;
   EXPECT_NE(requests[3].Body.find("ImportSTFRecords"), std::string::npos);
 
+  TStringList providers;
+  providers.Add("0401234A");
+  providers.Add("0405678B");
+  Queue("RDT|False\r", kSPRReply);
+  EXPECT_FALSE(factory->SetupConnectionForProviders(providers));
+  EXPECT_NE(Manager->Server->Requests().back().Body.find("0401234A"), std::string::npos);
+  Queue("", kSPRReply);
+  EXPECT_THROW(factory->SetupConnectionForProviders(providers), EAssertionFailed) << "no row";
+  Queue("", kSPRReply);
+  factory->ChangePracticeActiveState(true, "Far Key");
+  const std::string change = Manager->Server->Requests().back().Body;
+  EXPECT_NE(change.find("ChangePracticeActiveState"), std::string::npos) << change;
+  EXPECT_NE(change.find("True"), std::string::npos) << change;
+  EXPECT_NE(change.find("Far Key"), std::string::npos) << change;
+
   TRef<IHL7HD> hd = MakeRef<TDefaultHD>("FAR", "1.2", "L");
   for (const char* answer : {"OK", "True"}) {
     Queue(std::string("RDT|") + answer + "\r", kSPRReply);
@@ -177,6 +193,24 @@ TEST_F(RemoteConnectionFactoryTest, RemoteCallsAndTheirResults) {
                                          "MasterIsProviderIDRoutable is not implemented");
   EXPECT_FALSE(factory->CreateDefaultConnectionForHPIO("800362"));
   EXPECT_FALSE(factory->LoadPracticeHD(1));
+}
+
+TEST_F(RemoteConnectionFactoryTest, OwnRecordAndRecordsOfProviders) {
+  TRef<TRemoteConnectionFactory> factory = SharedRemoteConnectionFactory();
+  Queue(ZDLText("HOME", "9"));
+  TRef<IZDL> own = factory->LocalServerSetup();
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->GetVersion_Number(), "9");
+  Queue("MFA|MAD|1||S\r");
+  factory->SetLocalServerSetup(own);
+  const std::string stored = Manager->Server->Requests().back().Body;
+  EXPECT_NE(stored.find("ZDL|HOME Clinic"), std::string::npos) << stored;
+
+  Queue(ZDLText("PROV"));
+  TRef<IZDL> found;
+  EXPECT_TRUE(factory->ZDLForProviderID("0401234A", found, false));
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->GetPractice_name(), "PROV Clinic");
 }
 
 TEST_F(RemoteConnectionFactoryTest, TheHDRouteRegistersOnceAgainAfterABadKey) {
