@@ -30,6 +30,8 @@ bool IsHeader(const std::string& name) {
   return name == "MSH" || name == "FHS" || name == "BHS";
 }
 
+std::string Escape(const std::string& text);
+
 // Splits the container's text into segments; each header brings its own separators, and the
 // fields it gives are re-written with the standard encoding characters.
 std::vector<TSegment> Segments(const std::string& text) {
@@ -57,10 +59,12 @@ std::vector<TSegment> Segments(const std::string& text) {
       bodyStart = encodingEnd == std::string::npos ? line.size() : encodingEnd;
     }
     std::string value;
-    const auto translate = [&](char ch) {
+    // The input's delimiters become the standard ones; a standard delimiter that is data in
+    // the input's own scheme is escaped, so it stays data in the acknowledgement.
+    const auto translate = [&](char ch) -> std::string {
       for (std::size_t i = 0; i < 4; ++i)
-        if (encoding[i] != '\0' && ch == encoding[i]) return kStandardEncoding[i];
-      return ch;
+        if (encoding[i] != '\0' && ch == encoding[i]) return std::string(1, kStandardEncoding[i]);
+      return Escape(std::string(1, ch));
     };
     if (bodyStart < line.size()) {
       for (std::size_t i = bodyStart + 1; i <= line.size(); ++i) {
@@ -198,7 +202,7 @@ void TdmORUPusher::Generate_ACK(const std::string& inMessage, const std::string&
     ack[4] = FReflectReceiverAsSender ? msh.Field(6) : HDText(registrar->MyAssigningFacility());
     ack[5] = msh.Field(3);
     ack[6] = msh.Field(4);
-    ack[7] = hl7ACKDate;
+    ack[7] = Escape(hl7ACKDate);  // callers give a time stamp; anything else stays data
     ack[9] = ackType9;
     ack[10] = Escape(registrar->NextControlID());
     ack[11] = "P";

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "hl7/model/HL7ComboBase.h"
 #include "routing/RoutingFixture.h"
 #include "support/TestHelpers.h"
 #include "util/UtilExceptions.h"
@@ -85,6 +86,15 @@ TEST_F(DORUPusherTest, SenderApplicationVersionAndEmptyInput) {
       << "the receiving facility answers as sender";
   EXPECT_NE(other.find("|P|2.3.1|"), std::string::npos) << "whatever the version was";
   ExpectRaises<EHL7Exception>([] { Ack(""); }, "Empty ORU Message");
+
+  // A date text that is no time stamp stays data: the acknowledgement still loads whole.
+  TdmORUPusher pusher;
+  std::string ack;
+  pusher.Generate_ACK(in, "2024\r|x", ack, TACKType::atAutoEMAIL, "");
+  EXPECT_NE(ack.find("|2024\\X0D\\\\F\\x||ACK^R01|"), std::string::npos) << ack;
+  THL7ComboBase again;
+  again.LoadFromString(ack);
+  EXPECT_EQ(again.AsString(), ack);
   EXPECT_THROW(Ack("garbage"), Exception);
 
 }
