@@ -6,24 +6,13 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "hl7/HL7RegistrarFake.h"
-#include "hl7/RegisterHL7.h"
+#include "RoutingFuzzSupport.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "routing/DORUPusher.h"
-#include "support/FakeStorage.h"
-#include "support/TestFramework.h"
 
 using namespace halyard;
 
 namespace {
-
-class TSilentLog : public TebConsoleLog {
- public:
-  TSilentLog() : TebConsoleLog(llNone) {}
-
- protected:
-  void WriteLine(int, const std::string&) override {}
-};
 
 int Count(const std::string& text, const std::string& part) {
   int count = 0;
@@ -35,12 +24,7 @@ int Count(const std::string& text, const std::string& part) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  RegisterHL7();
-  TTestServices services;
-  services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
-  services.GlobalStorage = MakeRef<TFakeStorage>();
-  services.Log = MakeRef<TSilentLog>();
-  StartTestFramework(services);
+  fuzz::StartRoutingFuzzFramework();
   return 0;
 }
 

@@ -5,26 +5,15 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "RoutingFuzzSupport.h"
 #include "connection/ConnectionProperties.h"
 #include "connection/ScriptEngine.h"
 #include "encrypt/ebEncrypt.h"
-#include "hl7/RegisterHL7.h"
 #include "routing/HTTPConnections.h"
-#include "routing/RoutingExceptions.h"
-#include "support/FakeStorage.h"
-#include "support/TestFramework.h"
 
 using namespace halyard;
 
 namespace {
-
-class TSilentLog : public TebConsoleLog {
- public:
-  TSilentLog() : TebConsoleLog(llNone) {}
-
- protected:
-  void WriteLine(int, const std::string&) override {}
-};
 
 class TReplyProbe : public THTTPSConnection {
  public:
@@ -35,12 +24,7 @@ class TReplyProbe : public THTTPSConnection {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  RegisterHL7();
-  RegisterRouting();
-  TTestServices services;
-  services.GlobalStorage = MakeRef<TFakeStorage>();
-  services.Log = MakeRef<TSilentLog>();
-  StartTestFramework(services);
+  fuzz::StartRoutingFuzzFramework();
   StartEncryptionManager();
   GetEncryptionManager()->RegisterEngine(etPKI, "PKI", EncryptionEngineClass<TScriptEngine>());
   return 0;

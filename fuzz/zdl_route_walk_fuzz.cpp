@@ -5,27 +5,15 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "hl7/HL7RegistrarFake.h"
+#include "RoutingFuzzSupport.h"
 #include "hl7/IZDLGen.h"
-#include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
-#include "routing/RoutingExceptions.h"
 #include "routing/ZDLConnection.h"
-#include "support/FakeStorage.h"
-#include "support/TestFramework.h"
 
 using namespace halyard;
 
 namespace {
-
-class TSilentLog : public TebConsoleLog {
- public:
-  TSilentLog() : TebConsoleLog(llNone) {}
-
- protected:
-  void WriteLine(int, const std::string&) override {}
-};
 
 class TFakeKind : public TebInterfacedObject, public virtual IRoutingConnection {
  public:
@@ -44,13 +32,7 @@ std::uint32_t gAnswers = 0;  // one bit per connection made, from the input
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  RegisterHL7();
-  RegisterRouting();
-  TTestServices services;
-  services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
-  services.GlobalStorage = MakeRef<TFakeStorage>();
-  services.Log = MakeRef<TSilentLog>();
-  StartTestFramework(services);
+  fuzz::StartRoutingFuzzFramework();
   TRoutingKinds kinds;
   kinds.Make = [](const std::string& protocol, const TTCPConnectionArgs&, const TRef<IHL7SCD>&,
                   const TRef<IZDL>&) -> TRef<IRoutingConnection> {

@@ -2,11 +2,10 @@
 #include "routing/RoutingConnections.h"
 
 #include <atomic>
-#include <mutex>
-#include <thread>
 #include <utility>
 
 #include "connection/HL7TLSHandler.h"
+#include "connection/LLPServers.h"
 #include "core/Exception.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
@@ -24,28 +23,6 @@ namespace {
 std::atomic<bool>& PayloadLogging() {
   static std::atomic<bool> on{false};
   return on;
-}
-
-struct TWaitSlot {
-  std::mutex Lock;
-  std::function<void()> Wait;
-};
-
-TWaitSlot& WaitSlot() {
-  static TWaitSlot slot;
-  return slot;
-}
-
-void ConnectWait() {
-  std::function<void()> wait;
-  {
-    std::lock_guard<std::mutex> guard(WaitSlot().Lock);
-    wait = WaitSlot().Wait;
-  }
-  if (wait)
-    wait();
-  else
-    std::this_thread::sleep_for(kRoutingConnectWaitStep);
 }
 
 TRef<IebLog> RoutingLog() {
@@ -70,11 +47,6 @@ bool LogRoutingPayloads() {
 
 void ReadRoutingSwitches() {
   SetLogRoutingPayloads(HasCmdLineSwitch(kLogRoutingConnectionsSwitch));
-}
-
-void SetRoutingConnectWait(std::function<void()> wait) {
-  std::lock_guard<std::mutex> guard(WaitSlot().Lock);
-  WaitSlot().Wait = std::move(wait);
 }
 
 std::string MessageControlID(const std::string& message) {
@@ -162,7 +134,7 @@ void TLLPConnection::EnsureStarted() {
     const THL7ClientStatus status = FidHL7->Status();
     if (status != THL7ClientStatus::isConnecting && status != THL7ClientStatus::isWaitReconnect)
       break;
-    ConnectWait();
+    LLPConnectWait();
   }
   // Whatever the status is now, the send goes ahead and reports the client's own failure.
 }
@@ -190,15 +162,7 @@ std::string TLLPConnection::SendAdminMessage(const std::string&, const std::stri
 
 bool TLLPConnection::ServerAlive() {
   try {
-    TidHL7 probe;
-    probe.SetCommunicationMode(THL7CommunicationMode::cmSynchronous);
-    probe.SetPort(FPort);
-    probe.SetAddress(FIPAddress);
-    probe.SetIsListener(false);
-    probe.Start();
-    const bool connected = probe.Status() == THL7ClientStatus::isConnected;
-    probe.Stop();
-    return connected;
+    return MLLPServerAlive(FIPAddress, FPort);
   } catch (const Exception&) {
     return false;
   }

@@ -3,8 +3,6 @@
 // destination's key and signed with the "Default" key; the reply must be signed.
 #pragma once
 
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,9 +23,8 @@ inline constexpr const char* kPayloadReceived =
 inline constexpr const char* kRoutingSigningKey = "Default";
 inline constexpr const char* kMLLPCharactersReplaced =
     "Characters outside Windows-1252 replaced in message %s sent over MLLP";
-// Waits for a connection still being made: at most this many, this long each.
+// Waits for a connection still being made: at most this many (each LLPConnectWait, 20 ms).
 inline constexpr int kRoutingConnectWaits = 100;
-inline constexpr std::chrono::milliseconds kRoutingConnectWaitStep{20};
 
 // Payload records are written only with the command-line switch "LogHL7RoutingConnections";
 // start-up sets this from the command line (tests set it directly).
@@ -35,8 +32,6 @@ void SetLogRoutingPayloads(bool on);
 bool LogRoutingPayloads();
 // Sets payload logging from the program's command line (RegisterRouting calls it).
 void ReadRoutingSwitches();
-// Replaces the pause between the connecting waits (tests); null restores the sleep.
-void SetRoutingConnectWait(std::function<void()> wait);
 
 struct TTCPConnectionArgs {
   std::string IPAddress;

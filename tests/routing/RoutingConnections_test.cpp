@@ -8,6 +8,7 @@
 #include <string>
 
 #include "connection/FakeServerKind.h"
+#include "connection/LLPServers.h"
 #include "connection/ScriptEngine.h"
 #include "routing/RoutingExceptions.h"
 #include "support/TestHelpers.h"
@@ -38,7 +39,7 @@ class RoutingConnectionsTest : public TServerStoreTest {
     GetEncryptionManager()->RegisterEngine(etPKI, "PKI", EncryptionEngineClass<TScriptEngine>());
   }
   void TearDown() override {
-    SetRoutingConnectWait(nullptr);
+    SetLLPConnectWait(nullptr);
     SetLogRoutingPayloads(false);
     SetPKICertificateSourceAccessor(nullptr);
     TServerStoreTest::TearDown();
@@ -156,7 +157,7 @@ TEST_F(RoutingConnectionsTest, AClientStillConnectingDelaysTheSendByAtMostTheWai
   // The connect wait runs only while the client says it is connecting; a plain client connects
   // at once, so count how often the wait is asked for.
   int waits = 0;
-  SetRoutingConnectWait([&] { ++waits; });
+  SetLLPConnectWait([&] { ++waits; });
   net::TMllpPeer peer(SignedAck);
   MakeRef<TLLPConnection>(Args(peer.Port()))->SendHL7Message(kMessage);
   EXPECT_LE(waits, kRoutingConnectWaits);
