@@ -129,6 +129,32 @@ std::int32_t TRemoteConnectionFactory::SaveRoutingRecords(THL7Translator& transl
   return 1;
 }
 
+int TRemoteConnectionFactory::CopySegments(THL7Translator& source, const std::string& name,
+                                           THL7Translator& target) {
+  int copied = 0;
+  for (std::int32_t i = 0; i < source.GetCount(); ++i) {
+    if (source.GetSegmentName(i) != name) continue;
+    target.WriteSegment(name, source.GetSegment(i), false, THL7Version::hl7v2_3_1);
+    ++copied;
+  }
+  return copied;
+}
+
+void TRemoteConnectionFactory::LoadRoutingInformation(THL7Translator& target) {
+  TMFQCreate query;
+  query.SetServerName(FServerName);
+  query.GetRoutingList(kDefaultServerName);
+  CopySegments(query.HL7Decoder(), "ZDL", target);
+}
+
+void TRemoteConnectionFactory::LoadRoutingPracticesMinimalIdentifyingInformation(
+    THL7Translator& target, TStatusFilter status) {
+  TMFQCreate query;
+  query.SetServerName(FServerName);
+  query.GetRoutingListNames(kDefaultServerName, status);
+  CopySegments(query.HL7Decoder(), "RDT", target);
+}
+
 bool TRemoteConnectionFactory::ZDLForProviderID(const std::string& providerID, TRef<IZDL>& zdl,
                                                 bool) {
   TMFQDirectory query;
@@ -210,6 +236,12 @@ bool TRemoteConnectionFactory::SetupConnectionForProviders(const TStringList& pr
                                         {{"AProviderlist", providers.Text()}}, &hasRow);
   HALYARD_ASSERT(hasRow, "No RDT in the reply");
   return StrToBool(answer);
+}
+
+bool TRemoteConnectionFactory::UpdateRoutingForSpecificProvider(const std::string& providerID,
+                                                                THL7Translator& target) {
+  RemoteCall("UpdateRoutingForSpecificProvider", {{"ProviderID", providerID}});
+  return CopySegments(FMessageBuilder->HL7Decoder(), "ZDL", target) > 0;
 }
 
 void TRemoteConnectionFactory::RemovePracticeFromRoutingViaHD(const TRef<IHL7HD>& hd,

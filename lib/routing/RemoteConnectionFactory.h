@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/ebServerNameIntf.h"
+#include "hl7/HL7EnumsGen.h"
 #include "hl7client/RemoteRoutingIntf.h"
 
 namespace halyard {
@@ -60,6 +61,11 @@ class TRemoteConnectionFactory : public TebInterfacedObject,
   void SetLocalServerSetup(const TRef<IZDL>& value);
   // Stores the translator's ZDL segments; 1 when the update went through, else 0.
   std::int32_t SaveRoutingRecords(THL7Translator& translator);
+  // The server's routing list ("ROUTING_LIST"): every ZDL of the reply appended to `target`.
+  void LoadRoutingInformation(THL7Translator& target);
+  // The practices' identifying rows ("ZDL_HD_LIST"): every RDT of the reply appended to `target`.
+  void LoadRoutingPracticesMinimalIdentifyingInformation(THL7Translator& target,
+                                                          TStatusFilter status);
   // The record of a provider identifier; `doLookup` is not used.
   bool ZDLForProviderID(const std::string& providerID, TRef<IZDL>& zdl, bool doLookup);
   // The record of `serverHD` ("ROUTE_FOR_PRACTICE"); inactive ones are asked for with "ANY".
@@ -79,6 +85,8 @@ class TRemoteConnectionFactory : public TebInterfacedObject,
   void ChangePracticeActiveState(bool newValue, const std::string& keyName);
   // Needs a row; its value read as a Boolean (the conversion error for any other text).
   bool SetupConnectionForProviders(const TStringList& providers);
+  // Every ZDL of the reply appended to `target`; true when there was one.
+  bool UpdateRoutingForSpecificProvider(const std::string& providerID, THL7Translator& target);
   // "OK" or a true value passes; false raises EHL7FailedMethod "Call failed".
   void RemovePracticeFromRoutingViaHD(const TRef<IHL7HD>& hd, const std::string& atDate);
 
@@ -94,6 +102,8 @@ class TRemoteConnectionFactory : public TebInterfacedObject,
  private:
   // The first value of the reply's first RDT row, after the call `procedure` with `params`
   // (name, value pairs); empty without a row. `hasRow` says whether there was one.
+  // Appends the segments named `name` of `source` to `target` (standard, HL7 2.3.1); how many.
+  static int CopySegments(THL7Translator& source, const std::string& name, THL7Translator& target);
   std::string RemoteCall(const std::string& procedure,
                          const std::vector<std::pair<std::string, std::string>>& params,
                          bool* hasRow = nullptr);

@@ -11,6 +11,7 @@
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IZDLGen.h"
 #include "hl7/model/HL7ComboBase.h"
+#include "hl7/model/HL7MsgTran.h"
 #include "hl7client/HL7Combo.h"
 #include "routing/RoutingFixture.h"
 #include "routing/ZDLConnection.h"
@@ -205,6 +206,22 @@ TEST_F(RemoteConnectionFactoryTest, OwnRecordAndRecordsOfProviders) {
   factory->SetLocalServerSetup(own);
   const std::string stored = Manager->Server->Requests().back().Body;
   EXPECT_NE(stored.find("ZDL|HOME Clinic"), std::string::npos) << stored;
+
+  THL7ComboBase list;
+  Queue(ZDLText("ONE") + ZDLText("TWO"));
+  factory->LoadRoutingInformation(list.HL7Decoder());
+  Queue("RDT|NS1|1.2|L\rRDT|NS2\r");
+  factory->LoadRoutingPracticesMinimalIdentifyingInformation(list.HL7Decoder(),
+                                                             TStatusFilter::sfActive);
+  Queue(std::string("RDT|x\r") + ZDLText("THREE"), kSPRReply);
+  EXPECT_TRUE(factory->UpdateRoutingForSpecificProvider("0401234A", list.HL7Decoder()));
+  Queue("RDT|x\r", kSPRReply);
+  EXPECT_FALSE(factory->UpdateRoutingForSpecificProvider("0401234A", list.HL7Decoder()));
+  const std::string appended = list.AsString();
+  EXPECT_NE(appended.find("ZDL|ONE Clinic"), std::string::npos) << appended;
+  EXPECT_NE(appended.find("ZDL|TWO Clinic"), std::string::npos) << appended;
+  EXPECT_NE(appended.find("RDT|NS1|1.2|L"), std::string::npos) << appended;
+  EXPECT_NE(appended.find("ZDL|THREE Clinic"), std::string::npos) << appended;
 
   Queue(ZDLText("PROV"));
   TRef<IZDL> found;
