@@ -7,6 +7,9 @@
 #include "collections/HDValue.h"
 #include "connection/HL7HTTPAdmin.h"
 #include "core/SysUtils.h"
+#include "core/ebStorageIntf.h"
+#include "hl7/IQRDGen.h"
+#include "hl7/types/HL7DateTime.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
 #include "core/ebStatusIntf.h"
@@ -66,6 +69,10 @@ bool TRemoteConnectionFactory::ZDLForHD(const TRef<IHL7HD>& hd, const TRef<IInte
 
 TRef<IServerConnection> TRemoteConnectionFactory::CreateConnectionFromZDL(const TRef<IZDL>& zdl) {
   return halyard::CreateConnectionFromZDL(this, zdl);
+}
+
+void TRemoteConnectionFactory::EnsureZDLKeyOnKeyring(const TRef<IZDL>& zdl) {
+  halyard::EnsureZDLKeyOnKeyring(this, zdl);
 }
 
 void TRemoteConnectionFactory::RegisterWithServer(const TRef<IZDL>& zdl, bool forced) {
@@ -153,6 +160,43 @@ void TRemoteConnectionFactory::LoadRoutingPracticesMinimalIdentifyingInformation
   query.SetServerName(FServerName);
   query.GetRoutingListNames(kDefaultServerName, status);
   CopySegments(query.HL7Decoder(), "RDT", target);
+}
+
+void TRemoteConnectionFactory::ServerUpTimeRecords(THL7Translator& target,
+                                                   const std::string& checkDate) {
+  TMFQCreate query;
+  query.SetServerName(FServerName);
+  query.GetServerUpTimeRecords(HL7TSToDateTime(checkDate), kDefaultServerName);
+  CopySegments(query.HL7Decoder(), "ZSS", target);
+}
+
+TRef<IZDL> TRemoteConnectionFactory::RetrieveServerRoutingInfoFromMaster(
+    const TRef<IHL7HD>& server) {
+  const std::string master = MasterServerName();
+  if (master.empty()) {
+    TRef<IFramework> framework = Framework();
+    if (TRef<IebLog> log = framework ? framework->Log() : nullptr)
+      log->SendString(llError, kNoMasterServer, kNoMasterLocation);
+    return nullptr;
+  }
+  THL7Combo query;
+  query.AddMSH("MFQ", "M01");
+  TRef<IQRD> qrd = query.AddQRD();
+  TRef<IHL7CE> subject = qrd->getWhat_Subject_Filter(0);
+  subject->SetIdentifier(server ? server->GetUniversalID() : std::string());
+  subject->SetText(server ? server->GetNameSpaceID() : std::string());
+  subject->SetNameOfCodingSystem(server ? server->GetUniversalIDType() : std::string());
+  qrd->getWhat_Department_Data_Code(0)->SetIdentifier("SPECIFIC_SERVER");
+  qrd->SetQuery_ID("SPECIFIC_SERVER");
+  query.Execute(THL7MessageType::mtORU_W, master);
+  THL7Translator& reply = query.HL7Decoder();
+  for (std::int32_t i = 1; i < reply.GetCount(); ++i) {
+    if (reply.GetSegmentName(i) != "ZDL") continue;
+    TRef<IZDL> zdl = Supports<IZDL>(reply.GetSegment(i));
+    SaveRoutingRecords(reply);
+    return zdl;
+  }
+  return nullptr;
 }
 
 bool TRemoteConnectionFactory::ZDLForProviderID(const std::string& providerID, TRef<IZDL>& zdl,
@@ -284,6 +328,21 @@ void TRemoteConnectionFactory::MasterIsProviderIDRoutable() {
 }
 
 // ---- The shared instance
+
+std::string MasterServerName() {
+  TRef<IFramework> framework = Framework();
+  TRef<ISync> sync = framework->StorageSync();
+  if (sync) sync->BeginRead();
+  std::string value;
+  try {
+    value = framework->GlobalStorage()->ReadString("SERVER", "QD_SERVER", "");
+  } catch (...) {
+    if (sync) sync->EndRead();
+    throw;
+  }
+  if (sync) sync->EndRead();
+  return value;
+}
 
 TRef<TRemoteConnectionFactory> SharedRemoteConnectionFactory() {
   std::lock_guard<std::mutex> guard(Shared().Lock);

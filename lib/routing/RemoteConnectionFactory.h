@@ -20,6 +20,8 @@ class THL7Translator;
 class TStringList;
 
 inline constexpr const char* kRoutingInterface = "IROUTING";
+inline constexpr const char* kNoMasterServer = "No Quandrel Server Defined";
+inline constexpr const char* kNoMasterLocation = "THL7RoutingConnectionFactory.UpdateRoutingTable";
 inline constexpr const char* kForcedRegistrationVersion = "10000000000";
 inline constexpr const char* kRegisterLocation = "TRemoteConnectionFactory.RegisterWithServer";
 inline constexpr const char* kErrorConnectingTo = "Error connecting to %s : %s";
@@ -66,6 +68,11 @@ class TRemoteConnectionFactory : public TebInterfacedObject,
   // The practices' identifying rows ("ZDL_HD_LIST"): every RDT of the reply appended to `target`.
   void LoadRoutingPracticesMinimalIdentifyingInformation(THL7Translator& target,
                                                           TStatusFilter status);
+  // The ZSS records of the day `checkDate` (HL7 date text) appended to `target`.
+  void ServerUpTimeRecords(THL7Translator& target, const std::string& checkDate);
+  // The record of `server` from the master server ("QD_SERVER" of "SERVER"), whose whole reply
+  // is then stored with SaveRoutingRecords; null without a master server (logged) or a record.
+  TRef<IZDL> RetrieveServerRoutingInfoFromMaster(const TRef<IHL7HD>& server);
   // The record of a provider identifier; `doLookup` is not used.
   bool ZDLForProviderID(const std::string& providerID, TRef<IZDL>& zdl, bool doLookup);
   // The record of `serverHD` ("ROUTE_FOR_PRACTICE"); inactive ones are asked for with "ANY".
@@ -98,6 +105,10 @@ class TRemoteConnectionFactory : public TebInterfacedObject,
   [[noreturn]] void MasterIsProviderIDRoutable();
   TRef<IServerConnection> CreateDefaultConnectionForHPIO(const std::string&) { return nullptr; }
   TRef<IHL7HD> LoadPracticeHD(std::int32_t) { return nullptr; }
+  void LoadPracticesWithResultsToHDKeys() {}
+  // The key-ring check of the walk (no key, or a usable enciphering certificate of Key_name),
+  // with the factory as sender; nothing is imported.
+  void EnsureZDLKeyOnKeyring(const TRef<IZDL>& zdl);
 
  private:
   // The first value of the reply's first RDT row, after the call `procedure` with `params`
@@ -111,6 +122,9 @@ class TRemoteConnectionFactory : public TebInterfacedObject,
   std::unique_ptr<THL7SPRCreate> FMessageBuilder;
   std::string FServerName;
 };
+
+// The master server's name: "QD_SERVER" of section "SERVER" in the global settings, "" by default.
+std::string MasterServerName();
 
 // The shared factory, made on first use; it is also what RemoteConnectionFactory() of the
 // client's HL7 container answers once RegisterRouting() ran.

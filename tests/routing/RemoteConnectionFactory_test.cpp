@@ -193,6 +193,9 @@ TEST_F(RemoteConnectionFactoryTest, RemoteCallsAndTheirResults) {
   ExpectRaises<EHL7MethodNotImplemented>([&] { factory->MasterIsProviderIDRoutable(); },
                                          "MasterIsProviderIDRoutable is not implemented");
   EXPECT_FALSE(factory->CreateDefaultConnectionForHPIO("800362"));
+  TRef<IZDL> keyed = Supports<IZDL>(THL7ComboBase::NewSegment("ZDL"));
+  keyed->SetKey_name("Dest Key");
+  EXPECT_NO_THROW(factory->EnsureZDLKeyOnKeyring(keyed)) << "the fixture's key check finds it";
   EXPECT_FALSE(factory->LoadPracticeHD(1));
 }
 
@@ -228,6 +231,31 @@ TEST_F(RemoteConnectionFactoryTest, OwnRecordAndRecordsOfProviders) {
   EXPECT_TRUE(factory->ZDLForProviderID("0401234A", found, false));
   ASSERT_TRUE(found);
   EXPECT_EQ(found->GetPractice_name(), "PROV Clinic");
+}
+
+TEST_F(RemoteConnectionFactoryTest, TheMasterServersRecordAndUptimeRecords) {
+  TRef<TRemoteConnectionFactory> factory = SharedRemoteConnectionFactory();
+  TRef<IHL7HD> far = MakeRef<TDefaultHD>("FAR", "1.2 3", "L");
+  EXPECT_FALSE(factory->RetrieveServerRoutingInfoFromMaster(far));
+  EXPECT_EQ(FLog->LinesWith("No Quandrel Server Defined").size(), 1u);
+  EXPECT_TRUE(Manager->Server->Requests().empty());
+
+  FGlobal->Set("SERVER", "QD_SERVER", "Master");
+  Queue(ZDLText("FAR"));
+  Queue("MFA|MAD|1||S\r");  // the reply stored again
+  TRef<IZDL> zdl = factory->RetrieveServerRoutingInfoFromMaster(far);
+  ASSERT_TRUE(zdl);
+  EXPECT_EQ(zdl->GetPractice_name(), "FAR Clinic");
+  const std::vector<TFakeHL7Request> requests = Manager->Server->Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_NE(requests[0].Body.find("1.2 3^FAR^L|SPECIFIC_SERVER"), std::string::npos)
+      << requests[0].Body;
+  EXPECT_NE(requests[1].Body.find("ZDL|FAR Clinic"), std::string::npos) << requests[1].Body;
+
+  THL7ComboBase out;
+  Queue("ZSS|a\rZSS|b\r");
+  factory->ServerUpTimeRecords(out.HL7Decoder(), "20240102");
+  EXPECT_NE(out.AsString().find("ZSS|a\rZSS|b\r"), std::string::npos) << out.AsString();
 }
 
 TEST_F(RemoteConnectionFactoryTest, TheHDRouteRegistersOnceAgainAfterABadKey) {
