@@ -44,7 +44,9 @@ TWaitSlot& WaitSlot() {
   return slot;
 }
 
-void ConnectWait() {
+}  // namespace
+
+void LLPConnectWait() {
   std::function<void()> wait;
   {
     std::lock_guard<std::mutex> guard(WaitSlot().Lock);
@@ -55,6 +57,8 @@ void ConnectWait() {
   else
     std::this_thread::sleep_for(kLLPConnectWaitStep);
 }
+
+namespace {
 
 bool StillConnecting(THL7ClientStatus status) {
   return status == THL7ClientStatus::isConnecting || status == THL7ClientStatus::isWaitReconnect;
@@ -121,7 +125,7 @@ std::string TIdHL7Server::Exchange(const std::string& payload, const std::string
       ConfigureTransport(*client);
       client->Start();
       for (int waits = 0; StillConnecting(client->Status()) && waits < kLLPConnectWaits; ++waits)
-        ConnectWait();
+        LLPConnectWait();
     }
     if (client->Status() != THL7ClientStatus::isConnected)
       throw EHL7CommunicationError(kLLPNotConnected);
@@ -187,17 +191,21 @@ TRef<IAdminInterface> TIdHL7Server::AdminInterface() {
                                    FServerName, nullptr);
 }
 
+bool MLLPServerAlive(const std::string& host, int port) {
+  TidHL7 client;
+  client.SetCommunicationMode(THL7CommunicationMode::cmSynchronous);
+  client.SetPort(port);
+  client.SetAddress(host);
+  client.SetIsListener(false);
+  client.Start();
+  const bool connected = client.Status() == THL7ClientStatus::isConnected;
+  client.Stop();
+  return connected;
+}
+
 bool TIdHL7Server::Internal_IsServerContactable() {
   try {
-    TidHL7 client;
-    client.SetCommunicationMode(THL7CommunicationMode::cmSynchronous);
-    client.SetPort(FPort);
-    client.SetAddress(FHost);
-    client.SetIsListener(false);
-    client.Start();
-    const bool connected = client.Status() == THL7ClientStatus::isConnected;
-    client.Stop();
-    return connected;
+    return MLLPServerAlive(FHost, FPort);
   } catch (const Exception& e) {
     if (TRef<IebLog> log = FFramework->Log()) log->SendException(e, kContactLocation, true);
     return false;

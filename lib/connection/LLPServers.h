@@ -31,6 +31,11 @@ inline constexpr std::chrono::milliseconds kLLPConnectWaitStep{20};
 
 // Replaces the pause between those waits (tests); null restores the sleep.
 void SetLLPConnectWait(std::function<void()> wait);
+// One pause between those waits (the routing connections' MLLP clients wait the same way).
+void LLPConnectWait();
+// Whether a plain TCP connection to an MLLP listener at `host` and `port` can be made; the
+// client's failures raise.
+bool MLLPServerAlive(const std::string& host, int port);
 
 class TIdHL7Server : public TCommonServer {
  public:

@@ -30,6 +30,7 @@
 #include "hl7client/StoredProcedureClient.h"
 #include "hl7server/RegisterHL7Server.h"
 #include "hl7xml/RegisterHL7XML.h"
+#include "routing/RoutingExceptions.h"
 #include "json/RegisterJSON.h"
 #include "Ldap/RegisterLdap.h"
 #include "PKI/PKIGlobal.h"
@@ -100,6 +101,8 @@ void RegisterServices() {
   RegisterVirtualFiles();
   // The shared null objects of server-side processing, released at shut-down.
   RegisterHL7Server();
+  // Routing connections, their monitors' shut-down and the remote routing factory.
+  RegisterRouting();
   // Look-ups that wait for the server show the wait cursor.
   SetBusyIndicator(AutoWaitCursor);
   // The help viewer fetches its pages from the server through the HL7 client.

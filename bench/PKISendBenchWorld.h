@@ -1,0 +1,131 @@
+// The world of the enciphered-send benchmarks: a key ring of the bench's own with a practice key
+// and the server's certificate, the PKI engines, the HTTPS client pool, the fake messaging server
+// and an MLLP peer on the loopback (each opens the request with OpenSSL's CMS functions and seals
+// a signed acknowledgement), the server definition "Bench" and a 3 KB message. One world per
+// process, made at first use.
+#pragma once
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "BenchFramework.h"
+#include "PKI/PKIEncryptionEngine.h"
+#include "PKI/PKIGlobal.h"
+#include "PKI/PKIService.h"
+#include "PKI/RegisterPKI.h"
+#include "config/RegisterConfig.h"
+#include "connection/ebHTTPSPoolSingleton.h"
+#include "connection/HTTPServers.h"
+#include "encrypt/ebEncrypt.h"
+#include "hl7/RegisterHL7.h"
+#include "json/RegisterJSON.h"
+#include "platform/KeyStore.h"
+#include "routing/RoutingExceptions.h"
+#include "support/FakeStorage.h"
+#include "support/FakeStore.h"
+#include "support/TestFramework.h"
+#include "support/net/FakeHttpServer.h"
+#include "support/net/MllpPeer.h"
+#include "support/net/TestCms.h"
+#include "support/net/TestPKIKeyring.h"
+
+namespace halyard {
+
+using testnet::IssueKeyringCert;
+using testnet::TTestCert;
+
+// A key ring the bench made; the process PKI's own open of the settings' ring leaves it alone.
+class TBenchRing : public TPKIService {
+ public:
+  bool Ready = false;
+  void OpenKeyRing(const std::string& fileName, const std::string& password) override {
+    if (!Ready) TPKIService::OpenKeyRing(fileName, password);
+  }
+  void CreateKeyRing(const std::string& fileName, const std::string& password) override {
+    if (!Ready) TPKIService::CreateKeyRing(fileName, password);
+  }
+};
+
+inline TPKIBytes Bytes(const std::string& text) {
+  return TPKIBytes(text.begin(), text.end());
+}
+
+struct TSendBenchWorld {
+  std::unique_ptr<TTestCert> Root = IssueKeyringCert(
+      {.CommonName = "Send Bench Root", .NotAfterDays = 3650, .IsCA = true}, nullptr);
+  std::unique_ptr<TTestCert> Practice = IssueKeyringCert({.CommonName = "Practice Key"}, Root.get());
+  std::unique_ptr<TTestCert> Server = IssueKeyringCert({.CommonName = "Server Key"}, Root.get());
+  std::string Folder;
+  TRef<TFakeStorage> Global = MakeRef<TFakeStorage>();
+  TRef<TFakeSharedStorage> Shared = MakeRef<TFakeSharedStorage>();
+  TRef<TBenchRing> Ring = MakeRef<TBenchRing>();
+  std::unique_ptr<testnet::TFakeHttpServer> Fake;
+  std::unique_ptr<testnet::TMllpPeer> Mllp;
+  std::string Message;
+
+  TSendBenchWorld() {
+    EndEarlierBenchFramework();
+    char folder[] = "/tmp/halyard-send-bench-XXXXXX";
+    if (!mkdtemp(folder)) std::abort();
+    Folder = folder;
+    RegisterJSON();
+    RegisterHL7();
+    RegisterConfig();
+    RegisterPKI();
+    RegisterRouting();
+    SetKeyStoreFiles(Folder + "/user-registry", Folder + "/machine-registry");
+    Global->FileName = Folder + "/Halyard.db3";
+    Global->Set("PKI", "DEFAULT KEY", "Practice Key");
+    TTestServices services;
+    services.GlobalStorage = Global;
+    services.SharedStorage = Shared;
+    services.UserStorage = MakeRef<TFakeStorage>();
+    services.BaseDirectory = Folder + "/";
+    StartTestFramework(services);
+    StartEncryptionManager();
+    RegisterPKIEnginesWithManager();
+    CreateHTTPSClientPool();
+    Ring->CreateKeyRing(Folder + "/ring.pfx", "bench-ring-pass");
+    Ring->ImportCertificateintoStore(
+        Bytes(Root->Der()), PKISecurityOption(TPKI_KeyringSecurity_Option::pkiso_AllowRootCA));
+    const auto leaf = PKISecurityOption(TPKI_KeyringSecurity_Option::pkiso_allowExpired);
+    Ring->ImportP12IntoStore(Bytes(testnet::KeyringPkcs12({Practice.get()}, "p12", false)), "p12",
+                             leaf);
+    Ring->ImportCertificateintoStore(Bytes(Server->Der()), leaf);
+    Ring->SetDefaultKeyName("Practice Key");
+    Ring->Ready = true;
+    SetPKIFactory([this]() -> TRef<IPKI> { return Ring; });
+
+    Fake = std::make_unique<testnet::TFakeHttpServer>(testnet::TFamily::IPv4, nullptr,
+                                                      std::chrono::milliseconds(30000));
+    Fake->OnRequest("POST", "/hl7/", [this](const testnet::THttpRequest& request) {
+      std::string signer;
+      const std::string plain = testnet::CmsOpen(request.Body, *Server, signer);
+      return testnet::THttpReply::Text(
+          200, "OK", testnet::CmsSeal("MSH|^~\\&|Lab\rMSA|AA|" + plain.substr(0, 8) + "\r", *Practice, *Server),
+          "application/x-pki");
+    });
+    Mllp = std::make_unique<testnet::TMllpPeer>([this](const std::string& payload) {
+      std::string signer;
+      const std::string plain = testnet::CmsOpen(payload, *Server, signer);
+      return std::optional<std::string>(testnet::CmsSeal(
+          "MSH|^~\\&|Lab\rMSA|AA|" + plain.substr(0, 8) + "\r", *Practice, *Server));
+    });
+    const std::string section = "SERVERS\\Bench";
+    Shared->Set(section, "HOSTNAME", "127.0.0.1");
+    Shared->Set(section, "PORT", std::to_string(Fake->Port()));
+    Shared->Set(section, "ENCRYPTION", "etPKI");
+    Shared->Set(section, "KEY", "Server Key");
+    Shared->Set(section, "SIGNING_KEY", "Practice Key");
+    Message = "MSH|^~\\&|Halyard|Clinic|Lab|Lab|20240102||REF^I12|1|P|2.3.1\r";
+    while (Message.size() < 3 * 1024) Message += "OBX|1|FT|||" + std::string(70, 'x') + "\r";
+  }
+  static TSendBenchWorld& Shared_() {
+    static TSendBenchWorld* world = new TSendBenchWorld;
+    return *world;
+  }
+};
+
+}  // namespace halyard
