@@ -1180,7 +1180,10 @@ std::int32_t THL7_Message::IndexofSegment(std::string_view segmentName) {
 
 void THL7_Message::RefuseLineBreaks(std::string_view segmentText) {
   // A line break would start a segment of its own when the message is assembled.
-  if (segmentText.find_first_of("\r\n") != std::string_view::npos)
+  // One pass over the text: find_first_of searches the set once for every character.
+  const bool hasBreak = std::any_of(segmentText.begin(), segmentText.end(),
+                                    [](char ch) { return ch == '\r' || ch == '\n'; });
+  if (hasBreak)
     ExceptionFactory().RaiseException(this, ExceptionClass<EHL7ParameterError>(),
                                       std::string(kSegmentTextLineBreak));
 }

@@ -1,6 +1,8 @@
 // The tree of a changed segment: splitting ER7 text into levels and assembling it again.
 #include "hl7/er7/HL7List.h"
 
+#include <algorithm>
+
 #include "core/SysUtils.h"
 #include "util/ebCommon.h"
 
@@ -112,6 +114,7 @@ std::unique_ptr<THL7List> THL7List::Clone() const {
 void THL7List::SetHL7MessageString(std::string_view text, const THL7Separators& separators,
                                    bool headerList) {
   Clear();
+  FItems.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), FDelimiter)) + 1);
   std::size_t start = 0;
   while (true) {
     std::size_t end = text.find(FDelimiter, start);
