@@ -3,6 +3,7 @@
 // it stands.
 #include <gtest/gtest.h>
 
+#include "connection/ConnectionProperties.h"
 #include "core/StringList.h"
 #include "ebobj/ebRemoteableStringList.h"
 #include "hl7/types/HL7Contrns.h"
@@ -155,6 +156,29 @@ TEST_F(THL7SPQTest, HTTPProxyRaisesTheFarEndsMemento) {
   SetDirectHTTPConnectionMaker(nullptr);
   ExpectRaises<EHL7ConnectException>(
       [&] { connection.SendUsingHTTPProxy("msg", "u", server, nullptr); }, kNoRemoteRouting);
+}
+
+// The request's header values travel as a third parameter, one repetition per named value, in
+// the form the connection-properties object writes them; an object with none adds nothing.
+TEST_F(THL7SPQTest, HTTPProxyCarriesTheRequestsHeaderValues) {
+  TRef<TScriptedConnection> far = MakeRef<TScriptedConnection>(SPQReply("QAK||OK\r", {"OK"}));
+  SetDirectHTTPConnectionMaker([&](const TDirectHTTPServer&) { return TRef<IServerConnection>(far); });
+  TDirectHTTPServer server{"127.0.0.1", 8080, "/hl7", "None", "", 120};
+  THL7SPQConnection connection;
+  auto headers = MakeRef<TConnectionProperties>();
+  EXPECT_EQ(connection.SendUsingHTTPProxy("msg", "http://far/x", server, headers.get()), "OK");
+  EXPECT_EQ(SPRLine(far->Sent), "SPR|HTTP_PROXY||ROUTE_BY_PARAMS|^http://far/x~^msg");
+  headers->SetContentType("x-application/hl7-v2");
+  headers->SetAcceptEncoding("gzip");
+  EXPECT_EQ(connection.SendUsingHTTPProxy("msg", "http://far/x", server, headers.get()), "OK");
+  TStringList expected;
+  headers->WriteValuesToList(expected);
+  ASSERT_EQ(expected.Count(), 2);
+  const std::string line = SPRLine(far->Sent);
+  EXPECT_EQ(line.rfind("SPR|HTTP_PROXY||ROUTE_BY_PARAMS|^http://far/x~^msg~^", 0), 0u) << line;
+  for (int i = 0; i < expected.Count(); ++i)
+    EXPECT_NE(line.find(expected[i]), std::string::npos) << expected[i] << " in " << line;
+  SetDirectHTTPConnectionMaker(nullptr);
 }
 
 }  // namespace
