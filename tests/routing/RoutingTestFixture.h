@@ -8,6 +8,8 @@
 
 #include "core/ebInterface.h"
 #include "ebobj/ebTransportServices.h"
+#include "hl7/HL7RegistrarFake.h"
+#include "hl7/RegisterHL7.h"
 #include "support/FakeStore.h"
 #include "support/LinesLog.h"
 #include "support/RecordingMailer.h"
@@ -19,7 +21,9 @@ namespace halyard {
 class TRoutingServiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    RegisterHL7();
     TTestServices services;
+    services.HL7Registrar = FRegistrar;
     services.Log = FLog;
     services.GlobalStorage = FGlobal;
     services.BaseDirectory = Base();
@@ -34,6 +38,7 @@ class TRoutingServiceTest : public ::testing::Test {
   std::string Base() const { return FBase.Path() + "/"; }
 
   ScopedFolder FBase{"routing"};
+  TRef<TFakeHL7Registrar> FRegistrar = MakeRef<TFakeHL7Registrar>();
   TRef<TLinesLog> FLog = MakeRef<TLinesLog>();
   TRef<TFakeGlobalStorage> FGlobal = MakeRef<TFakeGlobalStorage>();
   TRef<TRecordingMailer> FMailer = MakeRef<TRecordingMailer>();
