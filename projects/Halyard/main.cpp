@@ -29,6 +29,7 @@
 #include "hl7client/HL7VirtualFiles.h"
 #include "hl7client/StoredProcedureClient.h"
 #include "hl7server/RegisterHL7Server.h"
+#include "routing/RoutingServices.h"
 #include "hl7xml/RegisterHL7XML.h"
 #include "json/RegisterJSON.h"
 #include "Ldap/RegisterLdap.h"
@@ -100,6 +101,7 @@ void RegisterServices() {
   RegisterVirtualFiles();
   // The shared null objects of server-side processing, released at shut-down.
   RegisterHL7Server();
+  RegisterRoutingServices();
   // Look-ups that wait for the server show the wait cursor.
   SetBusyIndicator(AutoWaitCursor);
   // The help viewer fetches its pages from the server through the HL7 client.
