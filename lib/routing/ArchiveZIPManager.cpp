@@ -44,10 +44,6 @@ constexpr int kDefaultAgeDays = 30;
 constexpr int kDefaultHour = 19;
 constexpr const char* kTaskLogName = "ZIPArchiveFilesTask";
 
-std::string WithTrailingSlash(const std::string& folder) {
-  return !folder.empty() && folder.back() == '/' ? folder : folder + "/";
-}
-
 // The local time of a file's last write.
 TDateTime LastWriteTime(const std::string& path) {
   struct stat info {};
@@ -140,9 +136,9 @@ class TZipKit {
 
 TArchiveManager::TArchiveManager(const std::string& folderToArchivePath,
                                  const std::string& zipPath, const std::string& fileMask)
-    : FFilesToArchivePath(WithTrailingSlash(folderToArchivePath)),
+    : FFilesToArchivePath(IncludeTrailingChar(folderToArchivePath, '/')),
       FZIPStorePath(zipPath.empty() ? FFilesToArchivePath + kZippedFolder + "/"
-                                    : WithTrailingSlash(zipPath)),
+                                    : IncludeTrailingChar(zipPath, '/')),
       FZipper(std::make_unique<TZipKit>()),
       FFileMask(fileMask),
       FClock([] { return Now(); }) {
@@ -320,19 +316,19 @@ void TZIPArchiveFilesTask::Execute() {
   TRef<IebLog> log = FrameworkLog();
   if (log) log->SendString(4, kTaskLogName, "About to get folders to process");
   TRef<IFramework> framework = Framework();
-  const std::string base = WithTrailingSlash(framework->Base_Directory());
+  const std::string base = IncludeTrailingChar(framework->Base_Directory(), '/');
   {
     TSyncBracket reading(framework->StorageSync(), false);
     const std::string messages =
         framework->GlobalStorage()->ReadString("SERVER", "MESSAGEDIR", base + "ACTIVE");
     FFolders.Clear();
-    FFolders.Add(WithTrailingSlash(messages) + "ARCHIVE/");
+    FFolders.Add(IncludeTrailingChar(messages, '/') + "ARCHIVE/");
     FFolders.Add(base + "ORPHAN_ACKS/");
   }
   if (log) log->SendString(4, kTaskLogName, "About to Process Folders");
   std::int64_t total = 0;
   for (const std::string& entry : FFolders) {
-    const std::string folder = WithTrailingSlash(entry);
+    const std::string folder = IncludeTrailingChar(entry, '/');
     ForceDirectories(folder);
     ShowRoutingStatus("Zipping %s", {folder});
     TArchiveManager manager(folder, "", kAllFilesMask);

@@ -33,6 +33,7 @@
 #include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "platform/Paths.h"
 #include "routing/RoutingStatus.h"
+#include "util/ebString.h"
 
 namespace halyard {
 namespace fs = std::filesystem;
@@ -89,10 +90,6 @@ TRef<IHL7HD> CopyOfHD(const TRef<IHL7HD>& hd) {
 }
 
 TRef<IServerParameters> Parameters() { return FrameworkConfig()->ServerParameters(); }
-
-std::string WithTrailingSlash(const std::string& folder) {
-  return !folder.empty() && folder.back() == '/' ? folder : folder + "/";
-}
 
 }  // namespace
 
@@ -164,7 +161,7 @@ class TTolvaneACKThread : public TThread {
 
 TTolvaneACKManager::TTolvaneACKManager(const std::string& baseDirectory, TACKManagerHooks hooks)
     : FCombo(std::make_unique<THL7ComboBase>()),
-      FBaseDirectory(WithTrailingSlash(baseDirectory)),
+      FBaseDirectory(IncludeTrailingChar(baseDirectory, '/')),
       FHooks(std::move(hooks)) {
   Init();
 }
@@ -423,7 +420,7 @@ void TACKChecker::CheckACKFolders() {
     pieces.SetStrictDelimiter(true);
     pieces.SetDelimitedText(Parameters()->GetTolvaneACKFolder());
     for (const std::string& piece : pieces) {
-      if (piece.empty() || SameText(WithTrailingSlash(piece), FDefaultAckFolder)) continue;
+      if (piece.empty() || SameText(IncludeTrailingChar(piece, '/'), FDefaultAckFolder)) continue;
       ScanDirectory(piece, true);
     }
   } catch (const std::exception& error) {
@@ -433,7 +430,7 @@ void TACKChecker::CheckACKFolders() {
 }
 
 void TACKChecker::ScanDirectory(const std::string& folder, bool recursive) {
-  const std::string path = WithTrailingSlash(folder);
+  const std::string path = IncludeTrailingChar(folder, '/');
   ShowRoutingStatus(kCheckingFolderText, {folder});
   try {
     const auto newest = fs::file_time_type::clock::now();

@@ -38,10 +38,6 @@ constexpr const char* kFindPlace = "TTolvaneArchiver.FindSentMessage";
 constexpr const char* kEmptyHDKey = "^^";
 constexpr const char* kUnknownFolder = "Unknown";
 
-std::string WithTrailingSlash(const std::string& folder) {
-  return !folder.empty() && folder.back() == '/' ? folder : folder + "/";
-}
-
 std::string WithoutExtension(const std::string& fileName) {
   const std::size_t dot = fileName.rfind('.');
   return dot == std::string::npos ? fileName : fileName.substr(0, dot);
@@ -58,7 +54,7 @@ std::string SentTypeOf(const std::string& fileName) {
 }  // namespace
 
 TTolvaneArchiver::TTolvaneArchiver(const std::string& baseDirectory) {
-  const std::string root = WithTrailingSlash(baseDirectory) + "ARCHIVE/";
+  const std::string root = IncludeTrailingChar(baseDirectory, '/') + "ARCHIVE/";
   FBaseDirectoryIN = root + "IN/";
   FBaseDirectoryOUT = root + "OUT/";
   FOrphanFolder = FBaseDirectoryOUT + "ORPHAN/";
