@@ -31,6 +31,7 @@
 #include "hl7/types/HL7DateTime.h"
 #include "hl7/types/HL7Validators.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
+#include "platform/FolderWatch.h"
 #include "platform/Paths.h"
 #include "routing/RoutingStatus.h"
 #include "util/ebString.h"
@@ -96,11 +97,25 @@ TRef<IServerParameters> Parameters() { return FrameworkConfig()->ServerParameter
 // -----------------------------------------------------------------------------------------------
 // File pick-up
 
+TAckFilePickup::TAckFilePickup(const TACKManagerHooks& hooks)
+    : FHooks(hooks), FWatch(std::make_unique<TFolderWatch>()) {}
+
+TAckFilePickup::~TAckFilePickup() = default;
+
 bool TAckFilePickup::Ready(const std::string& path) {
   std::lock_guard<std::mutex> guard(FLock);
+  if (FHooks.WatchFolders) {
+    const std::string folder = fs::path(path).parent_path().string();
+    if (FWatch->Watched(folder)) {
+      FWatch->Poll();
+      if (FWatch->IsClosed(path)) return fs::exists(path);
+      if (FWatch->IsPending(path)) return false;  // created since the watch began, still open
+    }
+  }
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
     FSeen.erase(path);
+    FWatch->Forget(path);
     return false;
   }
   const std::int64_t modifiedNs =
@@ -117,6 +132,15 @@ bool TAckFilePickup::Ready(const std::string& path) {
 void TAckFilePickup::Forget(const std::string& path) {
   std::lock_guard<std::mutex> guard(FLock);
   FSeen.erase(path);
+  FWatch->Forget(path);
+}
+
+TFolderWatch& TAckFilePickup::Watch() { return *FWatch; }
+
+void TAckFilePickup::WatchFolder(const std::string& folder) {
+  if (!FHooks.WatchFolders) return;
+  std::lock_guard<std::mutex> guard(FLock);
+  FWatch->Watch(fs::path(folder).parent_path().string());
 }
 
 // -----------------------------------------------------------------------------------------------
@@ -433,6 +457,8 @@ void TACKChecker::ScanDirectory(const std::string& folder, bool recursive) {
   const std::string path = IncludeTrailingChar(folder, '/');
   ShowRoutingStatus(kCheckingFolderText, {folder});
   try {
+    // Files created from now on are taken when closed; those already here settle first.
+    FManager.Pickup().WatchFolder(path);
     const auto newest = fs::file_time_type::clock::now();
     std::vector<std::string> files;
     std::vector<std::string> subfolders;

@@ -25,6 +25,7 @@ class IMSH;
 class IHDStringPairList;
 class THL7ComboBase;
 class TTolvaneACKThread;
+class TFolderWatch;
 
 inline constexpr const char* kACKManagerFolder = "ACKMANAGER";
 inline constexpr const char* kACKManagerFileName = "ACKMANAGER.hl7";
@@ -78,15 +79,21 @@ struct TACKManagerHooks {
   // this program.
   std::function<void(const std::string& ack, const TRef<IHL7HD>& sender, bool consumed)>
       AckForSender;
+  // Whether acknowledgement folders are watched for closed files (tests switch it off to force
+  // the settle rule).
+  bool WatchFolders = true;
   // How long a file must keep its size and modification time before it is read.
   std::chrono::milliseconds SettleTime{2000};
 };
 
-// Files of acknowledgement folders that may be taken: unchanged in size and modification time
-// for the settle time, since a writer cannot be locked out of a file here.
+// Files of acknowledgement folders that may be taken, since a writer cannot be locked out of a
+// file here: a file created in a watched folder once its writer closed it after writing; any
+// other (present when the watch began, moved in, or in a folder that cannot be watched) once
+// its size and modification time stayed unchanged for the settle time.
 class TAckFilePickup {
  public:
-  explicit TAckFilePickup(const TACKManagerHooks& hooks) : FHooks(hooks) {}
+  explicit TAckFilePickup(const TACKManagerHooks& hooks);
+  ~TAckFilePickup();
   TAckFilePickup(const TAckFilePickup&) = delete;
   TAckFilePickup& operator=(const TAckFilePickup&) = delete;
 
@@ -94,6 +101,10 @@ class TAckFilePickup {
   bool Ready(const std::string& path);
   // Forgets a file that was taken or has gone.
   void Forget(const std::string& path);
+  // Starts watching a folder ("…/" form) for closed files, unless watches are off.
+  void WatchFolder(const std::string& folder);
+  // The folder watch (tests force its failure).
+  TFolderWatch& Watch();
 
  private:
   struct TSeen {
@@ -103,6 +114,7 @@ class TAckFilePickup {
   };
   const TACKManagerHooks& FHooks;
   std::mutex FLock;  // the checker thread and CheckACKSSync may ask at once
+  std::unique_ptr<TFolderWatch> FWatch;
   std::map<std::string, TSeen> FSeen;
 };
 

@@ -17,6 +17,7 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7DateTime.h"
+#include "platform/FolderWatch.h"
 #include "routing/RoutingTestFixture.h"
 #include "support/TestHelpers.h"
 
@@ -218,8 +219,32 @@ TEST_F(ACKManagerTest, AnEmptyStoreIsNotLoadedAndABrokenOneIsSetAside) {
   EXPECT_EQ(TrackedCount(), 1u);
 }
 
-TEST_F(ACKManagerTest, AFileStillChangingIsTakenOnlyAfterTwoQuietSeconds) {
+TEST_F(ACKManagerTest, AFileWrittenInPiecesIsTakenWhenClosedAndNotBefore) {
   FHooks.SettleTime = std::chrono::milliseconds(2000);
+  Track("LAB", "C1");
+  Track("LAB", "C2");
+  EXPECT_TRUE(Manager()->CheckACKSSync());  // the folder is watched from now on
+  // The first piece already holds a whole acknowledgement: taken early, the file would be
+  // deleted and the second acknowledgement lost.
+  const std::string first = "FHS|^~\\&|PMS\rBHS|^~\\&|PMS\r" + Ack("LAB", "C1");
+  const std::string rest = Ack("LAB", "C2") + "BTS|2\rFTS|1\r";
+  std::ofstream writer(AckFolder() + "pieces.hl7", std::ios::binary);
+  writer << first << std::flush;
+  for (int pass = 0; pass < 3; ++pass) {
+    FNow = IncSecond(FNow, 5);  // quiet long enough for the settle rule, but still open
+    EXPECT_TRUE(Manager()->CheckACKSSync());
+    EXPECT_TRUE(fs::exists(AckFolder() + "pieces.hl7"));
+  }
+  writer << rest;
+  writer.close();
+  EXPECT_TRUE(Manager()->CheckACKSSync());  // closed: taken at once
+  EXPECT_FALSE(fs::exists(AckFolder() + "pieces.hl7"));
+  EXPECT_EQ(TrackedCount(), 0u);
+}
+
+TEST_F(ACKManagerTest, WithoutAWatchAFileIsTakenOnlyAfterTwoQuietSeconds) {
+  FHooks.SettleTime = std::chrono::milliseconds(2000);
+  Manager()->Pickup().Watch().SetFailWatches(true);  // as in a folder inotify cannot watch
   Track("LAB", "C1");
   const std::string file = PutAck("slow.hl7", Ack("LAB", "C1").substr(0, 20));
   EXPECT_TRUE(Manager()->CheckACKSSync());  // first seen now
