@@ -31,6 +31,7 @@
 #include "hl7/types/HL7DateTime.h"
 #include "hl7/types/HL7Validators.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
+#include "hl7/util/HL7UtilCompare.h"
 #include "platform/FolderWatch.h"
 #include "platform/Paths.h"
 #include "routing/RoutingStatus.h"
@@ -334,6 +335,42 @@ void TTolvaneACKManager::DeleteMessagesOlderThanAgeinDays(int days) {
   if (deleted) Save();
 }
 
+// The acknowledgement as the tracked message's sender would receive it: addressed to the
+// entry's sending application, typed after the message it answers (ORU and MDM "ACK", REF
+// "RRI", with the entry's trigger event) unless acknowledgements go out generic, and without
+// RF1, PID and PRD once it is a plain "ACK".
+std::string TTolvaneACKManager::AckForTheSender(const std::string& ackMessage,
+                                                const TRef<IMSH>& entry) {
+  THL7ComboBase copy;
+  copy.LoadFromString(ackMessage);
+  THL7MsgTranslator& decoder = copy.HL7Decoder();
+  TRef<IMSH> msh;
+  if (!decoder.RetrieveSegment<IMSH>(0, msh)) return ackMessage;
+  const TRef<IHL7HD> application = entry->GetSending_Application();
+  if (IsHDAssigned(application, THL7Version::hl7v2_3_1) &&
+      !SameHD(application, msh->GetReceiving_Application()))
+    msh->SetReceiving_Application(CopyOfHD(application));
+  if (!Parameters()->GetConvertPMSAcksToGenericAcks()) {
+    const TRef<IHL7MSG> answered = entry->GetMessage_Type();
+    const std::string type = answered->GetMessageType();
+    std::string newType;
+    if (type == "ORU" || type == "MDM") newType = "ACK";
+    if (type == "REF") newType = "RRI";
+    if (!newType.empty()) {
+      TRef<IHL7MSG> messageType = msh->GetMessage_Type();
+      messageType->SetMessageType(newType);
+      messageType->SetTriggerEvent(answered->GetTriggerEvent());
+      msh->SetMessage_Type(messageType);
+      if (newType == "ACK")
+        for (std::int32_t index = decoder.GetCount() - 1; index > 0; --index) {
+          const std::string name = decoder.GetSegmentName(index);
+          if (name == "RF1" || name == "PID" || name == "PRD") decoder.DeleteSegment(index);
+        }
+    }
+  }
+  return copy.AsString();
+}
+
 bool TTolvaneACKManager::ReturnACKToSender(const std::string& msaID,
                                            const std::string& ackMessage,
                                            TRef<IHL7HD>& returnHD, bool allowPartialReturnHD,
@@ -363,7 +400,8 @@ bool TTolvaneACKManager::ReturnACKToSender(const std::string& msaID,
       if (!matches) continue;
       returnHD = CopyOfHD(tracked);
       result = true;
-      if (FHooks.AckForSender) FHooks.AckForSender(ackMessage, returnHD, false);
+      if (FHooks.AckForSender)
+        FHooks.AckForSender(AckForTheSender(ackMessage, entry), returnHD, false);
       const TRef<IHL7HD> own = FHooks.OwnFacility ? FHooks.OwnFacility()
                                                   : HL7RegistrarServices()->MyAssigningFacility();
       if (SameHD(ackFacility, own)) continue;

@@ -154,6 +154,7 @@ class TTolvaneACKManager : public TebInterfacedObject, public virtual IACKManage
  private:
   void Init();
   void Save();
+  std::string AckForTheSender(const std::string& ackMessage, const TRef<IMSH>& entry);
   std::int32_t EntryCount();
   TRef<IMSH> Entry(std::int32_t index);
 

@@ -170,6 +170,22 @@ TEST_F(ACKManagerTest, OwnFacilityKeepsItsEntryAndDuplicatesGoFirstFirst) {
   EXPECT_EQ(returned->GetNameSpaceID(), "ANY");
 }
 
+TEST_F(ACKManagerTest, TheSendersCopyIsAddressedAndTypedAfterTheTrackedMessage) {
+  std::vector<std::string> handed;
+  FHooks.AckForSender = [&handed](const std::string& ack, const TRef<IHL7HD>& sender, bool) {
+    handed.push_back(sender->GetNameSpaceID() + ">" + ack);
+  };
+  Track("LAB", "C1");
+  TRef<IHL7HD> returned;
+  const std::string ack = "MSH|^~\\&|PMS|Clinic|Other|LAB|20240301||ORR^O02|A1|P|2.3.1\r"
+                          "MSA|AA|C1\rPID|1\rRF1|1\rZZZ|1\r";
+  EXPECT_TRUE(Manager()->ReturnACKToSender("C1", ack, returned, false, true));
+  ASSERT_EQ(handed.size(), 1u);
+  EXPECT_EQ(handed[0],
+            "LAB>MSH|^~\\&|PMS|Clinic|LabApp|LAB|20240301||ACK^R01|A1|P|2.3.1\rMSA|AA|C1\r"
+            "ZZZ|1\r");
+}
+
 TEST_F(ACKManagerTest, VanishedFilesAreMarkedConsumedExceptForSomePracticeSystems) {
   FHooks.ConfiguredApplication = [] { return std::optional(TpmsApplication::pmsHalaxy); };
   Track("LAB", "C1");
