@@ -31,6 +31,7 @@
 #include "hl7/types/HL7DateTime.h"
 #include "hl7/types/HL7Validators.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
+#include "hl7/types/HL7TypesCodes.h"
 #include "hl7/util/HL7UtilCompare.h"
 #include "platform/FolderWatch.h"
 #include "platform/Paths.h"
@@ -608,6 +609,42 @@ bool TACKChecker::ProcessACKFile(const std::string& fileName) {
   return recognised;
 }
 
+// The acknowledgement a consumed delivery gives its sender: "AA" for the entry's control ID from
+// the application "File Consumed", typed after the delivered message, in its HL7 version.
+static std::string ConsumedFileAck(const TRef<IMSH>& entry) {
+  const TRef<IHL7MSG> delivered = entry->GetMessage_Type();
+  const std::string deliveredType = delivered->GetMessageType();
+  std::string type = "ACK";
+  std::string trigger;
+  if (deliveredType == "ORM") {
+    type = "ORR";
+    trigger = "O02";
+  } else if (deliveredType == "MDM") {
+    trigger = delivered->GetTriggerEvent();
+  }
+  THL7ComboBase ack;
+  TRef<IMSH> msh = ack.AddMSH(type, trigger);
+  const std::string version = entry->GetVersionID()->GetVersionID();
+  TRef<IHL7VID> versionID = msh->GetVersionID();
+  versionID->SetVersionID(version);
+  msh->SetVersionID(versionID);
+  if (IsHPIOHD(entry->GetReceiving_Facility()))
+    msh->SetSending_Facility(CopyOfHD(entry->GetReceiving_Facility()));
+  if (entry->GetSending_Application()->GetNameSpaceID() == "MEDREFER")
+    msh->SetReceiving_Application(CopyOfHD(entry->GetSending_Application()));
+  TRef<IHL7HD> application = CopyOfHD(msh->GetSending_Application());
+  const THL7Version parsed = StrToHL7Version(version);
+  const bool older = parsed == THL7Version::hl7v2_1 || parsed == THL7Version::hl7v2_2 ||
+                     parsed == THL7Version::hl7v2_3;
+  application->SetNameSpaceID(older ? application->GetNameSpaceID() + " File Consumed"
+                                    : std::string("File Consumed"));
+  msh->SetSending_Application(application);
+  TRef<IMSA> msa = Supports<IMSA>(ack.AddSegment("MSA"));
+  msa->SetAcknowledgement_Code("AA");
+  msa->SetMessage_Control_ID(entry->GetMessage_Control_ID());
+  return ack.AsString();
+}
+
 void TACKChecker::CheckForFilesThatHaveVanished() {
   try {
     const std::string store = FManager.CurrentMonitoredFiles();
@@ -630,6 +667,9 @@ void TACKChecker::CheckForFilesThatHaveVanished() {
       if (file == kConsumedMarker || fs::exists(file)) continue;
       consumed->Add(entry->GetSending_Facility(), entry->GetMessage_Control_ID());
       ShowRoutingStatus(kConsumedText, {entry->GetMessage_Control_ID(), file});
+      if (FManager.Hooks().AckForSender)
+        FManager.Hooks().AckForSender(ConsumedFileAck(entry), CopyOfHD(entry->GetSending_Facility()),
+                                      true);
     }
     if (consumed->GetCount() > 0) FManager.MarkMessagesAsConsumed(consumed);
   } catch (const std::exception& error) {

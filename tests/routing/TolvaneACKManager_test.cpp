@@ -194,8 +194,19 @@ TEST_F(ACKManagerTest, VanishedFilesAreMarkedConsumedExceptForSomePracticeSystem
   EXPECT_EQ(Tracked(), std::vector<std::string>{"C1@" + FInbox.File("C1.hl7").substr(0, 8)});
   FManager = nullptr;
   FHooks.ConfiguredApplication = nullptr;
+  std::vector<std::string> handed;
+  FHooks.AckForSender = [&handed](const std::string& ack, const TRef<IHL7HD>& sender,
+                                  bool consumed) {
+    if (consumed) handed.push_back(sender->GetNameSpaceID() + ">" + ack);
+  };
   EXPECT_TRUE(Manager()->CheckACKSSync());
   EXPECT_EQ(Tracked(), std::vector<std::string>{"C1@CONSUMED"});
+  ASSERT_EQ(handed.size(), 1u);
+  EXPECT_EQ(handed[0].rfind("LAB>MSH|^~\\&|File Consumed|", 0), 0u) << handed[0];
+  EXPECT_NE(handed[0].find("|ACK|"), std::string::npos) << handed[0];
+  EXPECT_NE(handed[0].find("|2.3.1"), std::string::npos) << handed[0];
+  EXPECT_NE(handed[0].find("\rMSA|AA|C1"), std::string::npos) << handed[0];
+  FHooks.AckForSender = nullptr;
   FGlobal->WriteString("SERVER", "REMOVE_FILE_FROM_TRACKING_AFTER_CONSUMED", "1");
   Track("LAB", "C2");
   fs::remove(FInbox.File("C2.hl7"));
