@@ -29,6 +29,7 @@
 #include "hl7client/HL7VirtualFiles.h"
 #include "hl7client/StoredProcedureClient.h"
 #include "hl7server/RegisterHL7Server.h"
+#include "routing/RoutingServices.h"
 #include "hl7xml/RegisterHL7XML.h"
 #include "routing/RoutingExceptions.h"
 #include "json/RegisterJSON.h"
@@ -103,6 +104,7 @@ void RegisterServices() {
   RegisterHL7Server();
   // Routing connections, their monitors' shut-down and the remote routing factory.
   RegisterRouting();
+  RegisterRoutingServices();
   // Look-ups that wait for the server show the wait cursor.
   SetBusyIndicator(AutoWaitCursor);
   // The help viewer fetches its pages from the server through the HL7 client.

@@ -1,0 +1,72 @@
+// Fuzzed bytes as an acknowledgement file in the acknowledgement folder of a manager that
+// tracks a few fixed messages: one pass reads, matches and deletes what it recognises. Only the
+// program's exceptions may come out, and the store must load again afterwards.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "SecurityFuzzSupport.h"
+#include "hl7/IMSHGen.h"
+#include "hl7/model/HL7ComboBase.h"
+#include "hl7/model/HL7MsgTran.h"
+#include "routing/TolvaneACKManager.h"
+
+using namespace halyard;
+
+namespace {
+
+std::string Folder() {
+  static const std::string folder = [] {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("halyard-ackfile-fuzz-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(path);
+    return path.string() + "/";
+  }();
+  return folder;
+}
+
+void Track(TTolvaneACKManager& manager, const std::string& facility, const std::string& id) {
+  THL7ComboBase combo;
+  combo.LoadFromString("MSH|^~\\&|LabApp|" + facility + "|PMS|Clinic|20240301||ORU^R01|" + id +
+                       "|P|2.3.1\r");
+  TRef<IMSH> msh;
+  combo.HL7Decoder().RetrieveSegment<IMSH>(0, msh);
+  manager.AddMessageToMonitor(msh, Folder() + "inbox-" + id, "ORU", "R01");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static bool started = [] {
+    fuzz::StartSecurityFuzzFramework();
+    return true;
+  }();
+  (void)started;
+  std::filesystem::remove_all(Folder() + kACKManagerFolder);
+  TACKManagerHooks hooks;
+  hooks.SettleTime = std::chrono::milliseconds(0);
+  hooks.Decorators = [](const std::string&) {
+    return std::optional<std::vector<std::string>>(std::vector<std::string>{});
+  };
+  TRef<TTolvaneACKManager> manager = MakeRef<TTolvaneACKManager>(Folder(), hooks);
+  Track(*manager, "LAB^1.2^ISO", "C1");
+  Track(*manager, "XRAY", "C2");
+  Track(*manager, "lab", "C3");
+  const std::string ackFolder = Folder() + kDefaultAckFolderName + "/";
+  std::filesystem::create_directories(ackFolder);
+  {
+    std::ofstream file(ackFolder + "fuzzed.hl7", std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  TRef<TACKChecker> checker = MakeRef<TACKChecker>(*manager);
+  fuzz::Guarded([&] { (void)checker->ProcessACKFile(ackFolder + "fuzzed.hl7"); });
+  fuzz::Guarded([&] { (void)manager->CheckACKSSync(); });
+  std::filesystem::remove(ackFolder + "fuzzed.hl7");
+  const std::string store = manager->CurrentMonitoredFiles();
+  TRef<TTolvaneACKManager> again = MakeRef<TTolvaneACKManager>(Folder(), hooks);
+  if (again->CurrentMonitoredFiles() != store) __builtin_trap();
+  return 0;
+}

@@ -1,0 +1,330 @@
+// The acknowledgement manager: matching acknowledgement files with tracked messages, batches,
+// the partial path, the own facility, duplicates, consumed files, ageing, bad stores, the
+// settle rule for files that may still be written, and durability across a kill.
+#include "routing/TolvaneACKManager.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "collections/HDValue.h"
+#include "core/Streams.h"
+#include "hl7/IMSHGen.h"
+#include "hl7/model/HL7ComboBase.h"
+#include "hl7/model/HL7MsgTran.h"
+#include "hl7/types/HL7DateTime.h"
+#include "platform/FolderWatch.h"
+#include "routing/RoutingTestFixture.h"
+#include "support/TestHelpers.h"
+
+namespace halyard {
+namespace {
+namespace fs = std::filesystem;
+
+const TDateTime kStart = EncodeDateTime(2024, 3, 1, 10, 0, 0, 0);
+
+std::string Header(const std::string& facility, const std::string& controlID,
+                   const std::string& type = "ORU^R01") {
+  return "MSH|^~\\&|LabApp|" + facility + "|PMS|Clinic|20240301||" + type + "|" + controlID +
+         "|P|2.3.1\r";
+}
+
+std::string AckFor(const std::string& addressedTo, const std::string& controlID,
+                const std::string& type = "ACK^R01") {
+  return "MSH|^~\\&|PMS|Clinic|LabApp|" + addressedTo + "|20240301||" + type + "|A" + controlID +
+         "|P|2.3.1\rMSA|AA|" + controlID + "\r";
+}
+
+class ACKManagerTest : public TRoutingServiceTest {
+ protected:
+  void SetUp() override {
+    TRoutingServiceTest::SetUp();
+    FHooks.Clock = [this] { return FNow; };
+    FHooks.SettleTime = std::chrono::milliseconds(0);
+    FHooks.OwnFacility = [] { return TRef<IHL7HD>(MakeRef<TDefaultHD>("SELF", "", "")); };
+  }
+  TRef<TTolvaneACKManager> Manager() {
+    if (!FManager) FManager = MakeRef<TTolvaneACKManager>(Base(), FHooks);
+    return FManager;
+  }
+  // Tracks a delivered message whose file exists in the inbox.
+  void Track(const std::string& facility, const std::string& controlID) {
+    THL7ComboBase combo;
+    combo.LoadFromString(Header(facility, controlID));
+    TRef<IMSH> msh;
+    combo.HL7Decoder().RetrieveSegment<IMSH>(0, msh);
+    const std::string file = FInbox.Write(controlID + ".hl7", Header(facility, controlID));
+    Manager()->AddMessageToMonitor(msh, file, "ORU", "R01");
+  }
+  std::string AckFolder() { return Base() + kDefaultAckFolderName + "/"; }
+  std::string PutAck(const std::string& name, const std::string& text) {
+    fs::create_directories(AckFolder());
+    std::ofstream(AckFolder() + name, std::ios::binary) << text;
+    return AckFolder() + name;
+  }
+  std::vector<std::string> Tracked() {
+    std::vector<std::string> ids;
+    THL7ComboBase combo;
+    const std::string store = Manager()->CurrentMonitoredFiles();
+    if (store.empty()) return ids;
+    combo.LoadFromString(store);
+    for (std::int32_t i = 0; i < combo.HL7Decoder().GetCount(); ++i) {
+      TRef<IMSH> msh;
+      combo.HL7Decoder().RetrieveSegment<IMSH>(i, msh);
+      ids.push_back(msh->GetMessage_Control_ID() + "@" + msh->GetSecurity().substr(0, 8));
+    }
+    return ids;
+  }
+  size_t TrackedCount() { return Tracked().size(); }
+
+  TACKManagerHooks FHooks;
+  TDateTime FNow = kStart;
+  ScopedFolder FInbox{"inbox"};
+  TRef<TTolvaneACKManager> FManager;
+};
+
+TEST_F(ACKManagerTest, TheStoreHoldsACopyOfTheHeaderWithTheFileTypeAndStart) {
+  Track("LAB^1.2^ISO", "C1");
+  THL7ComboBase combo;
+  combo.LoadFromFile(Manager()->FileName());
+  TRef<IMSH> msh;
+  ASSERT_TRUE(combo.HL7Decoder().RetrieveSegment<IMSH>(0, msh));
+  EXPECT_EQ(msh->GetSecurity(), FInbox.File("C1.hl7"));
+  EXPECT_EQ(msh->GetDate_of_Message(), "20240301100000");
+  EXPECT_EQ(msh->GetMessage_Control_ID(), "C1");
+  EXPECT_EQ(msh->GetSending_Facility()->GetUniversalID(), "1.2");
+}
+
+TEST_F(ACKManagerTest, AcknowledgementFilesMatchByFacilityAndControlID) {
+  const struct {
+    const char* Name;
+    std::string Text;
+    std::optional<std::vector<std::string>> Decorators;
+    const char* Modifier;
+    bool Matched;
+  } cases[] = {
+      {"plain ACK", AckFor("LAB^1.2^ISO", "C1"), std::nullopt, "", true},
+      {"byte-order mark", "\xEF\xBB\xBF" + AckFor("LAB^1.2^ISO", "C1"), std::nullopt, "", true},
+      {"RRI", AckFor("LAB^1.2^ISO", "C1", "RRI^I12"), std::nullopt, "", true},
+      {"ORR", AckFor("LAB^1.2^ISO", "C1", "ORR^O02"), std::nullopt, "", true},
+      {"other type", AckFor("LAB^1.2^ISO", "C1", "ORU^R01"), std::nullopt, "", false},
+      {"no MSA second", Header("LAB", "Q") + "PID|1\rMSA|AA|C1\r", std::nullopt, "", false},
+      {"other universal ID", AckFor("LAB^9.9^ISO", "C1"), std::vector<std::string>{}, "Other",
+       false},
+      {"namespace case, VIP", AckFor("lab^1.2^ISO", "C1"), std::vector<std::string>{},
+       "VIP.net NZ", true},
+      {"namespace case, other", AckFor("lab^1.2^ISO", "C1"), std::vector<std::string>{}, "Other",
+       false},
+      {"header changed", AckFor("LAB^9.9^ISO", "C1"),
+       std::vector<std::string>{"TSetMSHIDUniversalIDToNameSpaceID"}, "Other", true},
+      {"not HL7", "hello " + AckFor("LAB^1.2^ISO", "C1"), std::nullopt, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FManager = nullptr;
+    fs::remove_all(Base() + kACKManagerFolder);
+    const auto decorators = c.Decorators;
+    FHooks.Decorators = [decorators](const std::string&) { return decorators; };
+    FGlobal->WriteString("SERVER", "TOLVANE_MODIFIER", c.Modifier);
+    Track("LAB^1.2^ISO", "C1");
+    const std::string file = PutAck("ack.hl7", c.Text);
+    EXPECT_TRUE(Manager()->CheckACKSSync());
+    EXPECT_EQ(fs::exists(file), !c.Matched);
+    EXPECT_EQ(TrackedCount(), c.Matched ? 0u : 1u);
+    fs::remove(file);
+  }
+}
+
+TEST_F(ACKManagerTest, ABatchTakesTheExactPathAfterItsFirstMatchAndIsDeleted) {
+  Track("LAB^1.2^ISO", "C1");
+  Track("XRAY", "C2");
+  const std::string file =
+      PutAck("batch.hl7", "FHS|^~\\&|PMS\rBHS|^~\\&|PMS\r" + AckFor("LAB^1.2^ISO", "C1") +
+                              AckFor("Elsewhere", "C2") + "BTS|2\rFTS|1\r");
+  // The second acknowledgement is addressed to another facility: only the exact path after the
+  // first match takes it, and the entry's own facility is reported back.
+  EXPECT_TRUE(Manager()->CheckACKSSync());
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(TrackedCount(), 1u);  // "C2" is kept: no entry of "Elsewhere" matched it
+}
+
+TEST_F(ACKManagerTest, OwnFacilityKeepsItsEntryAndDuplicatesGoFirstFirst) {
+  Track("SELF", "C1");
+  PutAck("own.hl7", AckFor("SELF", "C1"));
+  EXPECT_TRUE(Manager()->CheckACKSSync());
+  EXPECT_FALSE(fs::exists(AckFolder() + "own.hl7"));
+  EXPECT_EQ(TrackedCount(), 1u);
+
+  Track("LAB", "D1");
+  Track("LAB", "D1");
+  TRef<IHL7HD> returned;
+  EXPECT_TRUE(Manager()->ReturnACKToSender("D1", AckFor("LAB", "D1"), returned, false, true));
+  EXPECT_EQ(returned->GetNameSpaceID(), "LAB");
+  EXPECT_EQ(TrackedCount(), 2u);
+  // Nothing tracked, but a valid MSH-6: reported back as the sender.
+  EXPECT_TRUE(Manager()->ReturnACKToSender("Z9", AckFor("ANY", "Z9"), returned, false, true));
+  EXPECT_EQ(returned->GetNameSpaceID(), "ANY");
+}
+
+TEST_F(ACKManagerTest, TheSendersCopyIsAddressedAndTypedAfterTheTrackedMessage) {
+  std::vector<std::string> handed;
+  FHooks.AckForSender = [&handed](const std::string& ack, const TRef<IHL7HD>& sender, bool) {
+    handed.push_back(sender->GetNameSpaceID() + ">" + ack);
+  };
+  Track("LAB", "C1");
+  TRef<IHL7HD> returned;
+  const std::string ack = "MSH|^~\\&|PMS|Clinic|Other|LAB|20240301||ORR^O02|A1|P|2.3.1\r"
+                          "MSA|AA|C1\rPID|1\rRF1|1\rZZZ|1\r";
+  EXPECT_TRUE(Manager()->ReturnACKToSender("C1", ack, returned, false, true));
+  ASSERT_EQ(handed.size(), 1u);
+  EXPECT_EQ(handed[0],
+            "LAB>MSH|^~\\&|PMS|Clinic|LabApp|LAB|20240301||ACK^R01|A1|P|2.3.1\rMSA|AA|C1\r"
+            "ZZZ|1\r");
+}
+
+TEST_F(ACKManagerTest, VanishedFilesAreMarkedConsumedExceptForSomePracticeSystems) {
+  FHooks.ConfiguredApplication = [] { return std::optional(TpmsApplication::pmsHalaxy); };
+  Track("LAB", "C1");
+  fs::remove(FInbox.File("C1.hl7"));
+  EXPECT_TRUE(Manager()->CheckACKSSync());
+  EXPECT_EQ(Tracked(), std::vector<std::string>{"C1@" + FInbox.File("C1.hl7").substr(0, 8)});
+  FManager = nullptr;
+  FHooks.ConfiguredApplication = nullptr;
+  std::vector<std::string> handed;
+  FHooks.AckForSender = [&handed](const std::string& ack, const TRef<IHL7HD>& sender,
+                                  bool consumed) {
+    if (consumed) handed.push_back(sender->GetNameSpaceID() + ">" + ack);
+  };
+  EXPECT_TRUE(Manager()->CheckACKSSync());
+  EXPECT_EQ(Tracked(), std::vector<std::string>{"C1@CONSUMED"});
+  ASSERT_EQ(handed.size(), 1u);
+  EXPECT_EQ(handed[0].rfind("LAB>MSH|^~\\&|File Consumed|", 0), 0u) << handed[0];
+  EXPECT_NE(handed[0].find("|ACK|"), std::string::npos) << handed[0];
+  EXPECT_NE(handed[0].find("|2.3.1"), std::string::npos) << handed[0];
+  EXPECT_NE(handed[0].find("\rMSA|AA|C1"), std::string::npos) << handed[0];
+  FHooks.AckForSender = nullptr;
+  FGlobal->WriteString("SERVER", "REMOVE_FILE_FROM_TRACKING_AFTER_CONSUMED", "1");
+  Track("LAB", "C2");
+  fs::remove(FInbox.File("C2.hl7"));
+  EXPECT_TRUE(Manager()->CheckACKSSync());
+  EXPECT_EQ(Tracked(), std::vector<std::string>{"C1@CONSUMED"});
+}
+
+TEST_F(ACKManagerTest, EntriesOlderThanThirtyDaysAndUnreadableStampsAreForgotten) {
+  Track("LAB", "OLD");
+  FNow = kStart + 1;
+  Track("LAB", "NEW");
+  FNow = kStart + 31;  // OLD is 31 whole days back, NEW 30
+  Manager()->DeleteMessagesOlderThanAgeinDays(30);
+  ASSERT_EQ(TrackedCount(), 1u);
+  EXPECT_EQ(Tracked()[0].substr(0, 4), "NEW@");
+  // An empty and an unreadable MSH-7 read as the null date; the pass goes on.
+  FManager = nullptr;
+  std::string store = ReadFileToString(Base() + kACKManagerFolder + "/" + kACKManagerFileName);
+  store += "MSH|^~\\&|A|LAB|||||ORU^R01|E1|P|2.3.1\rMSH|^~\\&|A|LAB|||20X4||ORU^R01|E2|P|2.3.1\r";
+  std::ofstream(Base() + kACKManagerFolder + "/" + kACKManagerFileName, std::ios::binary)
+      << store;
+  ASSERT_EQ(TrackedCount(), 3u);
+  EXPECT_TRUE(Manager()->CheckACKSSync());
+  EXPECT_EQ(TrackedCount(), 1u);
+}
+
+TEST_F(ACKManagerTest, AnEmptyStoreIsNotLoadedAndABrokenOneIsSetAside) {
+  const std::string folder = Base() + kACKManagerFolder + "/";
+  fs::create_directories(folder);
+  std::ofstream(folder + kACKManagerFileName).close();
+  EXPECT_EQ(TrackedCount(), 0u);
+  FManager = nullptr;
+  std::ofstream(folder + kACKManagerFileName, std::ios::binary) << "ZZZ not hl7 at all";
+  EXPECT_EQ(TrackedCount(), 0u);
+  EXPECT_TRUE(fs::exists(folder + "ACKMANAGER.20240301100000"));
+  Track("LAB", "C1");
+  EXPECT_EQ(TrackedCount(), 1u);
+}
+
+TEST_F(ACKManagerTest, AFileWrittenInPiecesIsTakenWhenClosedAndNotBefore) {
+  FHooks.SettleTime = std::chrono::milliseconds(2000);
+  Track("LAB", "C1");
+  Track("LAB", "C2");
+  EXPECT_TRUE(Manager()->CheckACKSSync());  // the folder is watched from now on
+  // The first piece already holds a whole acknowledgement: taken early, the file would be
+  // deleted and the second acknowledgement lost.
+  const std::string first = "FHS|^~\\&|PMS\rBHS|^~\\&|PMS\r" + AckFor("LAB", "C1");
+  const std::string rest = AckFor("LAB", "C2") + "BTS|2\rFTS|1\r";
+  std::ofstream writer(AckFolder() + "pieces.hl7", std::ios::binary);
+  writer << first << std::flush;
+  for (int pass = 0; pass < 3; ++pass) {
+    FNow = IncSecond(FNow, 5);  // quiet long enough for the settle rule, but still open
+    EXPECT_TRUE(Manager()->CheckACKSSync());
+    EXPECT_TRUE(fs::exists(AckFolder() + "pieces.hl7"));
+  }
+  writer << rest;
+  writer.close();
+  EXPECT_TRUE(Manager()->CheckACKSSync());  // closed: taken at once
+  EXPECT_FALSE(fs::exists(AckFolder() + "pieces.hl7"));
+  EXPECT_EQ(TrackedCount(), 0u);
+}
+
+TEST_F(ACKManagerTest, WithoutAWatchAFileIsTakenOnlyAfterTwoQuietSeconds) {
+  FHooks.SettleTime = std::chrono::milliseconds(2000);
+  Manager()->Pickup().Watch().SetFailWatches(true);  // as in a folder inotify cannot watch
+  Track("LAB", "C1");
+  const std::string file = PutAck("slow.hl7", AckFor("LAB", "C1").substr(0, 20));
+  EXPECT_TRUE(Manager()->CheckACKSSync());  // first seen now
+  FNow = IncSecond(FNow, 1);
+  std::ofstream(file, std::ios::binary) << AckFor("LAB", "C1");  // still being written
+  EXPECT_TRUE(Manager()->CheckACKSSync());
+  FNow = IncSecond(FNow, 1);
+  EXPECT_TRUE(Manager()->CheckACKSSync());  // one quiet second only
+  EXPECT_TRUE(fs::exists(file));
+  FNow = IncSecond(FNow, 1);
+  EXPECT_TRUE(Manager()->CheckACKSSync());
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(TrackedCount(), 0u);
+}
+
+TEST_F(ACKManagerTest, TheCheckerThreadMatchesOnItsOwnUntilStopped) {
+  Track("LAB", "C1");
+  Manager()->SetThreadWaits(1, 5);
+  Manager()->Start();
+  Manager()->Start();  // a second start while running does nothing
+  const std::string file = PutAck("ack.hl7", AckFor("LAB", "C1"));
+  EXPECT_TRUE(WaitUntil([&] { return !fs::exists(file); }));
+  Manager()->Stop();
+  Manager()->Stop();
+  EXPECT_EQ(TrackedCount(), 0u);
+}
+
+TEST_F(ACKManagerTest, EveryAddThatReturnedSurvivesAKill) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipeFds[0]);
+    for (int n = 0; n < 500; ++n) {
+      Track("LAB", "K" + std::to_string(n));
+      const char done = 1;
+      if (write(pipeFds[1], &done, 1) != 1) _exit(2);
+    }
+    _exit(0);
+  }
+  close(pipeFds[1]);
+  int returned = 0;
+  char done = 0;
+  while (returned < 150 && read(pipeFds[0], &done, 1) == 1) ++returned;
+  kill(child, SIGKILL);
+  while (read(pipeFds[0], &done, 1) == 1) ++returned;
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_GE(TrackedCount(), static_cast<size_t>(returned));
+  EXPECT_LE(TrackedCount(), static_cast<size_t>(returned) + 1);
+}
+
+}  // namespace
+}  // namespace halyard

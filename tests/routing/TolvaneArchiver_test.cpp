@@ -1,0 +1,104 @@
+// The message archiver: facility folders named once and kept, numbered names, the no-reply
+// answer, acknowledgements beside their sent message or in the orphan folder, and finding sent
+// messages by order or document number.
+#include "routing/TolvaneArchiver.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "collections/HDValue.h"
+#include "core/Streams.h"
+#include "routing/RoutingTestFixture.h"
+
+namespace halyard {
+namespace {
+namespace fs = std::filesystem;
+
+TRef<IHL7HD> HD(const std::string& nameSpace, const std::string& universal = "") {
+  return MakeRef<TDefaultHD>(nameSpace, universal, universal.empty() ? "" : "ISO");
+}
+
+class ArchiverTest : public TRoutingServiceTest {
+ protected:
+  TRef<TTolvaneArchiver> Archiver() {
+    if (!FArchiver) FArchiver = MakeRef<TTolvaneArchiver>(Base());
+    return FArchiver;
+  }
+  TRef<TTolvaneArchiver> FArchiver;
+};
+
+TEST_F(ArchiverTest, AFacilityKeepsItsFolderAndAnotherOfTheSameNameGetsItsOwn) {
+  std::string real;
+  Archiver()->AddIncomingFile(HD("Lab A"), "MSH|1", "123.ORU", real);
+  EXPECT_EQ(real, Archiver()->IncomingBase() + "Lab A/123.ORU");
+  EXPECT_EQ(ReadFileToString(real), "MSH|1");
+  EXPECT_EQ(FGlobal->ReadString(kArchivesInSection, "Lab A", ""), "Lab A");
+  Archiver()->AddIncomingFile(HD("Lab A"), "MSH|2", "123.ORU", real);
+  EXPECT_EQ(real, Archiver()->IncomingBase() + "Lab A/123.ORU_1");
+  // Another facility shown as "Lab A" (the registrar gives the namespace as its display name
+  // here, so the folder is made beforehand as a third party's).
+  fs::create_directories(Archiver()->IncomingBase() + "LABB");
+  Archiver()->AddIncomingFile(HD("LABB", "1.2.3"), "MSH|3", "9.ORU", real);
+  EXPECT_EQ(real, Archiver()->IncomingBase() + "LABB_0/9.ORU");
+  EXPECT_TRUE(Archiver()->IncomingFileExists(HD("LABB", "1.2.3"), "", "9.ORU"));
+  EXPECT_FALSE(Archiver()->IncomingFileExists(HD("LABB", "1.2.3"), "", "10.ORU"));
+}
+
+TEST_F(ArchiverTest, TheNoReplyAnswerLeavesNothingBehind) {
+  std::string real = "stale";
+  Archiver()->AddIncomingFile(HD("LAB"), kNoReplyAnswer, "1.ORU", real);
+  EXPECT_EQ(real, "");
+  Archiver()->AddOutGoingFile(HD("LAB"), kNoReplyAnswer, "1.ORU");
+  Archiver()->AddApplicationACK("1", kNoReplyAnswer, "1.ACK");
+  EXPECT_FALSE(fs::exists(Archiver()->OutgoingBase() + "LAB/1.ORU"));
+  EXPECT_TRUE(fs::is_empty(Archiver()->OrphanFolder()));
+}
+
+TEST_F(ArchiverTest, AcknowledgementsGoBesideTheirSentMessageEvenAfterARestart) {
+  Archiver()->AddOutGoingFile(HD("XRAY"), "MSH|out", "C7.ORU");  // blanks leave the ID
+  Archiver()->AddApplicationACK("C 7", "MSH|ack", "C 7.ACK");
+  EXPECT_TRUE(fs::exists(Archiver()->OutgoingBase() + "XRAY/C 7.ACK"));
+  Archiver()->AddApplicationACK("Z9", "MSH|ack", "Z9.ACK");
+  EXPECT_TRUE(fs::exists(Archiver()->OrphanFolder() + "Z9.ACK"));
+  FArchiver = nullptr;  // the map is rebuilt from the recorded folders
+  Archiver()->AddOutGoingFile(HD("XRAY"), "MSH|out", "D8.REF");
+  FArchiver = nullptr;
+  Archiver()->AddApplicationACK("D8", "MSH|ack", "D8.ACK");
+  EXPECT_TRUE(fs::exists(Archiver()->OutgoingBase() + "XRAY/D8.ACK"));
+  EXPECT_THROW(Archiver()->AddApplicationACK("", "MSH|ack", "x.ACK"), Exception);
+  std::string real;
+  EXPECT_THROW(Archiver()->AddIncomingFile(nullptr, "MSH|", "x", real), Exception);
+}
+
+TEST_F(ArchiverTest, SentMessagesAreFoundByOrderOrDocumentNumber) {
+  const std::string oru =
+      "MSH|^~\\&|App|XRAY|||20240301||ORU^R01|M1|P|2.3.1\rPID|1\rPV1|1||||||||DOC1^Who\r"
+      "OBR|1||ORD-5\r";
+  const std::string mdm =
+      "MSH|^~\\&|App|XRAY|||20240301||MDM^T02|M2|P|2.3.1\rPV1|1||||||||OTHER^Who\r"
+      "TXA|1|CN||||||||||DOCNUM-9\r";
+  Archiver()->AddOutGoingFile(HD("XRAY"), oru, "9.ORU");
+  Archiver()->AddOutGoingFile(HD("XRAY"), oru, "9.ORU");  // kept as "9.ORU_1"
+  Archiver()->AddOutGoingFile(HD("XRAY"), mdm, "8.ORU");
+  fs::rename(Archiver()->OutgoingBase() + "XRAY/9.ORU", Archiver()->OutgoingBase() + "XRAY/9.oru");
+  TStringList doctors;
+  doctors.Add("DOC1");
+  std::string file;
+  std::string mshID;
+  TRef<IHL7HD> application;
+  EXPECT_TRUE(Archiver()->FindSentMessage("ord-5", HD("XRAY"), doctors, file, mshID, application));
+  EXPECT_EQ(file, Archiver()->OutgoingBase() + "XRAY/9.ORU_1");  // "9.oru" is not looked at
+  EXPECT_EQ(mshID, "M1");
+  EXPECT_EQ(application->GetNameSpaceID(), "App");
+  EXPECT_TRUE(Archiver()->FindSentMessage("DOCNUM-9", HD("XRAY"), doctors, file, mshID, application));
+  EXPECT_EQ(file, Archiver()->OutgoingBase() + "XRAY/8.ORU");
+  EXPECT_EQ(mshID, "M2");
+  TStringList nobody;
+  EXPECT_FALSE(Archiver()->FindSentMessage("ORD-5", HD("XRAY"), nobody, file, mshID, application));
+  EXPECT_EQ(file, "");
+}
+
+}  // namespace
+}  // namespace halyard
