@@ -121,7 +121,7 @@ std::string HL7Scheme(const std::string& tableName) {
   return "HL7" + padded;
 }
 
-void LogException(const Exception& e, const char* location) {
+void LogLookupException(const Exception& e, const char* location) {
   if (TRef<IebLog> log = FrameworkLog()) log->SendException(e, location, true);
 }
 
@@ -273,7 +273,7 @@ class THL7LookupTables : public THL7LookupTablesBase, public virtual IHL7TableLo
       SaveTablesToCache();
       PurgeOldCacheFiles();
     } catch (const Exception& e) {
-      LogException(e, "THL7LookupTables.Destroy");
+      LogLookupException(e, "THL7LookupTables.Destroy");
     } catch (...) {
     }
   }
@@ -349,9 +349,9 @@ class THL7LookupTables : public THL7LookupTablesBase, public virtual IHL7TableLo
       fs::permissions(FCacheFolder, fs::perms::owner_all, fs::perm_options::replace);
       AddBuiltInTables();
     } catch (const Exception& e) {
-      LogException(e, kLookupTablesInitLocation);
+      LogLookupException(e, kLookupTablesInitLocation);
     } catch (const std::exception& e) {
-      LogException(Exception(e.what()), kLookupTablesInitLocation);
+      LogLookupException(Exception(e.what()), kLookupTablesInitLocation);
     }
   }
 
@@ -403,7 +403,7 @@ TStoredLookupTable* THL7LookupTables::Table(const std::string& tableName, bool i
       loaded = std::move(query);
     } catch (const Exception& e) {
       // Nothing is remembered: the next request asks again.
-      LogException(e, kHL7TableFetchLocation);
+      LogLookupException(e, kHL7TableFetchLocation);
       return nullptr;
     }
   }
@@ -411,14 +411,14 @@ TStoredLookupTable* THL7LookupTables::Table(const std::string& tableName, bool i
     std::unique_lock<std::shared_mutex> hold(FSynch);
     return StoreTable(tableName, std::move(loaded));
   } catch (const Exception& e) {
-    LogException(e, kHL7TableStoreLocation);
+    LogLookupException(e, kHL7TableStoreLocation);
     try {
       if (TRef<IEMailSender> mailer = EMailSender())
         mailer->SendAdminMessage(
             std::string(kTableErrorBody) + "\r\n" + e.ClassName() + ":" + e.Message(), "",
             Format(kTableErrorSubject, {tableName}), nullptr, false, "");
     } catch (const Exception& mailError) {
-      LogException(mailError, kHL7TableStoreLocation);
+      LogLookupException(mailError, kHL7TableStoreLocation);
     }
     return nullptr;
   }
@@ -506,7 +506,7 @@ void THL7LookupTables::SaveTablesToCache() {
     try {
       table->Message->SaveToFile(FCacheFolder + "/" + name + kVQQExtension);
     } catch (const Exception& e) {
-      LogException(e, "THL7LookupTables.SaveTablesToCache");
+      LogLookupException(e, "THL7LookupTables.SaveTablesToCache");
     }
   }
 }
@@ -545,7 +545,7 @@ class THL7TableFetcher : public TPxaThreadHandler {
     try {
       GetHL7TableLookup()->HL7Table(FTableName, true);
     } catch (const Exception& e) {
-      LogException(e, "THL7TableFetcher.ExecuteInThread");
+      LogLookupException(e, "THL7TableFetcher.ExecuteInThread");
     }
   }
 

@@ -44,7 +44,7 @@ void LogLine(int level, const std::string& message, const std::string& value) {
   if (TRef<IebLog> log = FrameworkLog()) log->SendString(level, message, value);
 }
 
-void LogException(const Exception& e, const std::string& location) {
+void LogVirtualFileException(const Exception& e, const std::string& location) {
   if (TRef<IebLog> log = FrameworkLog()) log->SendException(e, location, true);
 }
 
@@ -99,7 +99,7 @@ class TFileUpdateObject : public TPxaThreadHandler {
     try {
       GetClientHL7Files()->CheckFilesareUptodate();
     } catch (const Exception& e) {
-      LogException(e, "TFileUpdateObject.ExecuteInThread");
+      LogVirtualFileException(e, "TFileUpdateObject.ExecuteInThread");
       return;
     }
     if (TRef<IStatusManager> status = StatusManager())
@@ -418,12 +418,12 @@ bool TClientHL7Files::StoreVirtualFile(const std::string& name, const std::strin
       stored = true;
     } catch (const Exception& e) {
       // The atomic writer leaves the old file as it was, which matches the old digest.
-      LogException(e, Format(kUnableToWriteVirtualFile, {target}));
+      LogVirtualFileException(e, Format(kUnableToWriteVirtualFile, {target}));
     }
     entry.SetDiscFileName(target);
   } catch (const Exception& e) {
     LogLine(2, Format(kFailedToSaveVirtualFile, {name}), e.Message());
-    LogException(e, "TClientHL7Files.CheckFilesareUptodate");
+    LogVirtualFileException(e, "TClientHL7Files.CheckFilesareUptodate");
   }
   return stored;
 }

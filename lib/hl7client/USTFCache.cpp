@@ -71,7 +71,7 @@ void Log(int level, const std::string& msg, const std::string& value) {
   if (TRef<IebLog> log = FrameworkLog()) log->SendString(level, msg, value);
 }
 
-void LogException(const Exception& e, const std::string& location) {
+void LogCacheException(const Exception& e, const std::string& location) {
   if (TRef<IebLog> log = FrameworkLog()) log->SendException(e, location, true);
 }
 
@@ -297,7 +297,7 @@ void TSTFCache::InternalAddSTF(const TRef<ISTF>& stf) {
       ReplaceAndDeduplicate(segment, stf, key);
     }
   } catch (const Exception& e) {
-    LogException(e, "TSTFCache.InternalAddSTF");
+    LogCacheException(e, "TSTFCache.InternalAddSTF");
     Clear();
     try {
       SaveCache();
@@ -506,7 +506,7 @@ bool TSTFCache::CompleteXCN(const TRef<IHL7XCN>& xcn, bool persistInputID) {
     return true;
   } catch (const Exception& e) {
     Status(Format(kErrorFixingXCN, {e.ClassName(), e.Message()}));
-    LogException(e, "TSTFCache.CompleteXCN");
+    LogCacheException(e, "TSTFCache.CompleteXCN");
     return false;
   }
 }
@@ -618,7 +618,7 @@ void TSTFCache::RunBackgroundRefresh() {
     RefreshAllRecords();
     SaveCache();
   } catch (const Exception& e) {
-    LogException(e, "TSTFCache.ExecuteInThread");
+    LogCacheException(e, "TSTFCache.ExecuteInThread");
   }
   std::lock_guard<std::recursive_mutex> guard(Flock);
   FThreadActive = false;
