@@ -21,6 +21,7 @@
 #include "hl7/util/HL7RegistrarCallsIntf.h"
 #include "PKI/IPKI.h"
 #include "PKI/PKIGlobal.h"
+#include "routing/EMailConnections.h"
 #include "routing/HTTPConnections.h"
 #include "snmp/ebInetMib1.h"
 #include "util/UtilExceptions.h"
@@ -148,7 +149,9 @@ TRef<IRoutingConnection> CreateConnectionFromZDL(TSender sender, const TRef<IZDL
     if (!email || email->GetEmail_Address().empty()) insufficient(kNoEmailAddress);
     if (email->GetEncryption_Type().empty()) insufficient(kNoEmailEncryption);
     if (email->GetPublic_Key_Name().empty()) insufficient(kNoEmailKey);
-    insufficient(kEmailNotAvailable);
+    TRef<IZDL> own = HL7RegistrarCalls()->MyServerZDL();
+    TRef<IHL7EMD> ownEmail = own ? own->GetEmail_Config() : nullptr;
+    return MakeRef<TEMailConnection>(zdl, ownEmail ? ownEmail->GetEmail_Address() : std::string());
   }
 
   const std::int32_t entries = zdl->Server_Config_count();
