@@ -5,7 +5,16 @@
 #include <utility>
 
 #include "config/ConfigObjects.h"
+#include "PKI/IPKI.h"
+#include "PKI/PKICalls.h"
+#include "PKI/PKIGlobal.h"
 #include "config/EmailUpgradeConfig.h"
+#include "connection/ConnectionProperties.h"
+#include "connection/HL7HTTPClient.h"
+#include "core/Streams.h"
+#include "core/ebLogIntf.h"
+#include "wlt/WltExceptions.h"
+#include "routing/ConnectionMonitor.h"
 #include "config/FrameworkConfigIntf.h"
 #include "core/DateUtils.h"
 #include "core/Exception.h"
@@ -15,11 +24,13 @@
 #include "encrypt/EncryptionEngineIntf.h"
 #include "encrypt/ebEncrypt.h"
 #include "hl7/HL7DataTypesGen.h"
+#include "hl7/IMSAGen.h"
 #include "hl7/IZDLGen.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/types/HL7DateTime.h"
 #include "routing/DORUPusher.h"
 #include "routing/RoutingExceptions.h"
+#include "util/UtilExceptions.h"
 #include "tcp/HL7RoutingEmail.h"
 
 namespace halyard {
@@ -49,6 +60,40 @@ TRef<IHL7EMD> EmailOf(const TRef<IZDL>& zdl) {
 
 TRef<IEncryptionEngine> EngineFor(const TRef<IZDL>& zdl) {
   return GetEncryptionManager()->EncryptionEnginebyName(EmailOf(zdl)->GetEncryption_Type());
+}
+
+void ShowStatus(const std::string& text) {
+  TRef<IFramework> framework = Framework();
+  if (TRef<IStatusManager> status = framework ? framework->StatusManager() : nullptr)
+    status->SetStatusText(text, 0);
+}
+
+// Field `index` of a segment line (the segment name is field 0; for MSH, field 1 is the
+// separator itself).
+std::string SegmentField(const std::string& line, int index) {
+  if (line.size() < 4) return {};
+  const char separator = line[3];
+  if (line.compare(0, 3, "MSH") == 0) {
+    if (index == 1) return std::string(1, separator);
+    if (index > 1) --index;
+  }
+  std::string::size_type start = 0;
+  for (int i = 0; i < index; ++i) {
+    start = line.find(separator, start);
+    if (start == std::string::npos) return {};
+    ++start;
+  }
+  return line.substr(start, line.find(separator, start) - start);
+}
+
+std::string Component(const std::string& field, char separator, int index) {
+  std::string::size_type start = 0;
+  for (int i = 1; i < index; ++i) {
+    start = field.find(separator, start);
+    if (start == std::string::npos) return {};
+    ++start;
+  }
+  return field.substr(start, field.find(separator, start) - start);
 }
 
 bool IsMessageHeader(const std::string& line) {
@@ -202,6 +247,140 @@ std::string TEMailConnection::SendAdminMessage(const std::string&, const std::st
     throw;
   }
   return "OK";
+}
+
+// ---------------------------------------------------------------------------------------------
+// TMIMEConnection
+
+TMIMEConnection::TMIMEConnection(const TRef<IZDL>& zdl) : FZDL(zdl) {
+  TRef<IHL7EMD> email = FZDL->GetEmail_Config();
+  if (!email || email->GetEncryption_Type() != "PKI")
+    throw EHL7RoutingInsufficientConfiguration(kMIMENeedsPKI);
+  FHTTP = CreateHttpComs(false);
+  FHTTP->Initialise();
+  FConnectionProperties = MakeRef<TConnectionProperties>();
+}
+
+TMIMEConnection::~TMIMEConnection() {
+  if (FHTTP) {
+    try {
+      FHTTP->Finalise();
+    } catch (...) {
+    }
+  }
+}
+
+std::string TMIMEConnection::DestinationKeyName() { return FZDL->GetKey_name(); }
+
+std::string TMIMEConnection::MIMEURL() {
+  TRef<IHL7SCD> entry = FZDL->GetServer_Config(0);
+  return "http://" + entry->GetHost() + ":" + entry->GetPort() + entry->GetPath() + "/hl7/";
+}
+
+void TMIMEConnection::FindCertificates() {
+  TPKILockBracket lock;
+  TRef<IPKI> pki = GetPKI();
+  const std::string defaultKey = pki->DefaultKeyName();
+  if (defaultKey.empty()) {
+    ShowStatus(kNoDefaultKeyStatus);
+    throw EHL7RoutingException(kNoDefaultKey);
+  }
+  const std::string recipient = FZDL->GetEmail_Config()->GetPublic_Key_Name();
+  FRecipient = nullptr;
+  if (!pki->FindCertificate(recipient, TCertificateType::ctEncryption, FRecipient) ||
+      !FRecipient) {
+    ShowStatus(Format(kRecipientKeyAbsent, {recipient}));
+    if (!LoadCertificateFromLdap(recipient)) {
+      ShowStatus(Format(kRecipientKeyLoadFailed, {recipient}));
+      throw EHL7RoutingEncryptionError(Format(kCouldNotLoadCertificate, {FZDL->GetKey_name()}));
+    }
+    pki->FindCertificate(recipient, TCertificateType::ctEncryption, FRecipient);
+    HALYARD_ASSERT(FRecipient, "Recipient key is nil");
+  }
+  FSigner = nullptr;
+  pki->FindCertificate(defaultKey, TCertificateType::ctSigning, FSigner);
+  HALYARD_ASSERT(FSigner, "Signing key is nil");
+}
+
+std::string TMIMEConnection::SendHL7Message(const std::string& message) {
+  HALYARD_ASSERT(FHTTP, kHTTPClientNil);
+  if (message.empty()) return {};
+  FindCertificates();
+
+  THL7ComboBase reply;
+  reply.AddSegment("FHS");
+  reply.AddSegment("BHS");
+  for (const std::string& part : SplitHL7Messages(message)) {
+    const std::string msh = part.substr(0, part.find('\r'));
+    HALYARD_ASSERT(msh.compare(0, 3, "MSH") == 0, "First segment is not MSH");
+    const char componentSeparator = msh.size() > 4 ? msh[4] : '^';
+    const std::string type = SegmentField(msh, 9);
+    const std::string messageType = Component(type, componentSeparator, 1);
+    const std::string triggerEvent = Component(type, componentSeparator, 2);
+    const std::string controlID = SegmentField(msh, 10);
+    const std::string providerID = Component(SegmentField(msh, 5), componentSeparator, 2);
+    const bool order = messageType == "ORM";
+    reply.AddMSH(order ? "ORR" : "ACK", order ? "O02" : triggerEvent);
+    TRef<IMSA> msa = Supports<IMSA>(reply.AddSegment("MSA"));
+    msa->SetMessage_Control_ID(controlID);
+    try {
+      PostSMIME(part, controlID, providerID);
+      msa->SetAcknowledgement_Code("AA");
+    } catch (const std::exception& e) {
+      TRef<IFramework> framework = Framework();
+      if (TRef<IebLog> log = framework ? framework->Log() : nullptr)
+        log->SendString(llError, kMIMESendError, e.what());
+      msa->SetAcknowledgement_Code("AE");
+      msa->SetText_Message(e.what());
+    }
+  }
+  reply.AddSegment("BTS");
+  reply.AddSegment("FTS");
+  return reply.AsString();
+}
+
+void TMIMEConnection::PostSMIME(const std::string& message, const std::string& controlID,
+                                const std::string& providerID) {
+  HALYARD_ASSERT(FHTTP, kHTTPClientNil);
+  HALYARD_ASSERT(!message.empty(), kBlankMIMEMessage);
+  FConnectionProperties->SetContentType(kMIMEContentType);
+  FHTTP->SetConnectionProperties(FConnectionProperties);
+  FHTTP->SetExceptOnError(true);
+  const std::string body = BuildSMIMEMessage(message, controlID, providerID);
+  const std::string url = MIMEURL();
+  if (TRef<IFramework> framework = Framework())
+    framework->SendSecurityMessage(kMIMERoutingTo, {url});
+  TRef<IConnectionMonitor> monitor = ThreadConnectionMonitor();
+  TStringStream source(body);
+  TStringStream answer;
+  monitor->GuardSocket(FHTTP, kMIMEPostTimeoutSeconds, url, false);
+  try {
+    FHTTP->Post(url, source, answer, kMIMEPostTimeoutSeconds);
+  } catch (const EwltHTTPProtocolException& e) {
+    monitor->SocketCompletedConnectionNormally();
+    throw EHL7RoutingException(Format(kBadResponseCode, {e.ReplyErrorCode()}));
+  } catch (...) {
+    monitor->SocketCompletedConnectionNormally();
+    throw;
+  }
+  monitor->SocketCompletedConnectionNormally();
+}
+
+std::string TMIMEConnection::BuildSMIMEMessage(const std::string& message,
+                                               const std::string& controlID,
+                                               const std::string& providerID) {
+  HALYARD_ASSERT(FRecipient, "Recipient Key is nil");
+  TRef<IEmailConfig> config = FrameworkConfig()->EmailConfig();
+  TPKILockBracket lock;
+  TRef<IPKI> pki = GetPKI();
+  TRef<IPKIMimeMessage> mime = pki->NewMimeMessage();
+  mime->AddAttachment(message, controlID, "text/plain");
+  mime->AddRecipient(FRecipient);
+  mime->SetSigningKey(FSigner);
+  mime->SetAddressedTo(providerID + "@" + config->GetMailDomain());
+  mime->SetFrom(config->GetAdminAddress());
+  mime->SetSubject(kMIMESubject);
+  return pki->MimeEncode(mime);
 }
 
 }  // namespace halyard

@@ -29,6 +29,19 @@ inline constexpr const char* kKeyMailSubject = "Quandrel Server Key";
 inline constexpr const char* kKeyMailError = "Error Sending Public Key via Email - %s";
 inline constexpr const char* kSMimeNoBatchEnvelope = "S/MIME No Batch";
 inline constexpr const char* kSMimeBatchEnvelope = "S/MIME Batch";
+inline constexpr const char* kHTTPClientNil = "HTTP Client is nil";
+inline constexpr const char* kBlankMIMEMessage = "Blank message to send via MIME";
+inline constexpr const char* kNoDefaultKeyStatus = "Error: No default PKI Key - for SMIME Routing";
+inline constexpr const char* kNoDefaultKey = "No default PKI Key defined";
+inline constexpr const char* kRecipientKeyAbsent = "Error: Encryption Key absent: \"%s\"";
+inline constexpr const char* kRecipientKeyLoadFailed = "Error getting Encryption Key \"%s\"";
+inline constexpr const char* kCouldNotLoadCertificate = "Could not load PKI Certificate: \"%s\"";
+inline constexpr const char* kMIMESendError = "Error sending MIME Message";
+inline constexpr const char* kBadResponseCode = "Bad resonse code: %d";
+inline constexpr const char* kMIMEContentType = "application/x-qh-smime";
+inline constexpr const char* kMIMESubject = "Quandrel MIME Encoded HL7";
+inline constexpr const char* kMIMERoutingTo = "MIME Routing connection to: %s";
+inline constexpr int kMIMEPostTimeoutSeconds = 120;
 
 // The HL7 to PIT converter of the laboratory conversions.
 class IHL72PIT : public virtual IInterface {
@@ -82,6 +95,45 @@ class TEMailConnection : public TebInterfacedObject, public virtual IRoutingConn
   TRef<IZDL> FConfig;
   std::string FSenderEMailaddress;
   std::unique_ptr<TRoutingEmailOptions> FMailOptions;
+};
+
+class TMIMEConnection : public TebInterfacedObject, public virtual IRoutingConnection {
+ public:
+  // Raises EHL7RoutingInsufficientConfiguration "MIME send requires PKI Encryption" unless the
+  // record's e-mail Encryption_Type is exactly "PKI".
+  explicit TMIMEConnection(const TRef<IZDL>& zdl);
+  ~TMIMEConnection() override;
+
+  // Posts each message of the batch by itself; the acknowledgement batch made here has "AA" for
+  // each message posted and "AE" with the error for each that failed. Key errors raise before
+  // anything is posted.
+  std::string SendHL7Message(const std::string& message) override;
+  std::string SendAdminMessage(const std::string&, const std::string&) override { return "OK"; }
+  std::string DestinationKeyName() override;
+  bool BatchesAllowed() override { return FBatchesAllowed; }
+  std::string RESTMethod(const std::string&, std::string& contentType, bool) override {
+    contentType.clear();
+    return {};
+  }
+  bool ServerAlive() override { return true; }
+  std::string URL() override { return MIMEURL(); }
+  std::string MIMEURL();
+
+  const TRef<IConnectionProperties>& ConnectionProperties() const { return FConnectionProperties; }
+
+ private:
+  void FindCertificates();
+  void PostSMIME(const std::string& message, const std::string& controlID,
+                 const std::string& providerID);
+  std::string BuildSMIMEMessage(const std::string& message, const std::string& controlID,
+                                const std::string& providerID);
+
+  bool FBatchesAllowed = true;
+  TRef<IConnectionProperties> FConnectionProperties;
+  TRef<IHttpComs> FHTTP;
+  TRef<IPKICertificate> FRecipient;
+  TRef<IPKICertificate> FSigner;
+  TRef<IZDL> FZDL;
 };
 
 }  // namespace halyard

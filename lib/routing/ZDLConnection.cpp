@@ -47,7 +47,7 @@ bool TrimmedIs(const std::string& value, const char* wanted) {
 }
 
 TRef<IRoutingConnection> MakeKind(const std::string& protocol, const TTCPConnectionArgs& args,
-                                  const TRef<IHL7SCD>& entry, const TRef<IZDL>&) {
+                                  const TRef<IHL7SCD>& entry, const TRef<IZDL>& zdl) {
   if (protocol == "HTTPS") {
     auto connection = MakeRef<THTTPSConnection>(args);
     if (entry) connection->SetClientCertificateCN(entry->GetClientCertificate());
@@ -61,8 +61,7 @@ TRef<IRoutingConnection> MakeKind(const std::string& protocol, const TTCPConnect
                                      trust);
   }
   if (protocol == "LLP") return MakeRef<TLLPConnection>(args);
-  if (protocol == "SMIME")
-    throw EHL7RoutingInsufficientConfiguration(kEmailNotAvailable);
+  if (protocol == "SMIME") return MakeRef<TMIMEConnection>(zdl);
   throw EHL7RoutingInsufficientConfiguration(kUnknownConnectionType + protocol);
 }
 

@@ -17,6 +17,7 @@
 #include "config/ConfigObjects.h"
 #include "config/RegisterConfig.h"
 #include "connection/ScriptEngine.h"
+#include "connection/ebHTTPSPoolSingleton.h"
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
 #include "routing/RoutingExceptions.h"
@@ -26,7 +27,12 @@
 #include "support/TestFramework.h"
 #include "routing/ZDLConnection.h"
 #include "support/TestHelpers.h"
+#include "PKI/PKIGlobal.h"
+#include "PKI/PKIService.h"
+#include "PKI/PKIX509Certificate.h"
+#include "support/net/FakeHttpServer.h"
 #include "support/net/FakeSmtpSink.h"
+#include "support/net/TestPKI.h"
 #include "tcp/HL7RoutingEmail.h"
 
 namespace halyard {
@@ -127,6 +133,18 @@ std::string MailHeader(const std::string& data, const std::string& name) {
   if (at == std::string::npos) return data.rfind(name + ": ", 0) == 0 ? data.substr(name.size() + 2, data.find("\r\n") - name.size() - 2) : "";
   const std::size_t start = at + name.size() + 4;
   return data.substr(start, data.find("\r\n", start) - start);
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string::size_type start = 0;
+  while (start < text.size()) {
+    std::string::size_type end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
 }
 
 // MSH-7 of the first MSH of an acknowledgement.
@@ -281,6 +299,128 @@ TEST_F(EMailConnectionTest, ARoutingRecordOfTypeEMAILGivesAnEMailConnection) {
   TRef<IRoutingConnection> connection = CreateConnectionFromZDL(nullptr, Record());
   SetRoutingKinds({});
   EXPECT_NE(dynamic_cast<TEMailConnection*>(connection.get()), nullptr);
+}
+
+// The key ring's look-ups answered from two fixed certificates, and S/MIME encoding written out
+// as a readable description of the mail.
+class TMimeScriptPKI : public TPKIService {
+ public:
+  TRef<IPKICertificate> Recipient;
+  TRef<IPKICertificate> Signer;
+  std::string DefaultKey = "Own Key";
+  std::string DefaultKeyName() override { return DefaultKey; }
+  bool FindCertificate(const std::string& commonName, TCertificateType certType,
+                       TRef<IPKICertificate>& certificate) override {
+    certificate = nullptr;
+    if (commonName == "Far Key" && certType == TCertificateType::ctEncryption)
+      certificate = Recipient;
+    if (commonName == "Own Key" && certType == TCertificateType::ctSigning) certificate = Signer;
+    return certificate != nullptr;
+  }
+  std::string MimeEncode(const TRef<IPKIMimeMessage>& message) override {
+    return "SMIME to=" + message->AddressedTo() + " from=" + message->From() +
+           " subject=" + message->Subject() + " recipients=" +
+           std::to_string(message->RecipientCount()) +
+           " signed=" + (message->SigningKey() ? "yes" : "no") + "\n" + message->Parts(0);
+  }
+};
+
+class MIMEConnectionTest : public EMailConnectionTest {
+ protected:
+  void SetUp() override {
+    EMailConnectionTest::SetUp();
+    FGlobal->WriteString("EMAIL", "MAIL_DOMAIN", "providers.test");
+    FGlobal->WriteString("EMAIL", "ADMIN", "admin@quandrel.test");
+    ReleaseFrameworkConfig();
+    const testnet::TTestPKI& certificates = testnet::TTestPKI::Shared();
+    PKI->Recipient = MakeRef<TPKIX509Certificate>(certificates.Server().Cert.get(), false);
+    PKI->Signer = MakeRef<TPKIX509Certificate>(certificates.Client().Cert.get(), true);
+    SetPKIFactory([this] { return TRef<IPKI>(PKI); });
+    CreateHTTPSClientPool();
+  }
+  void TearDown() override {
+    FreeHTTPSClientPool();
+    ReleasePKIGlobals();
+    SetPKIFactory(nullptr);
+    EMailConnectionTest::TearDown();
+  }
+  TRef<IZDL> MimeRecord() {
+    TRef<IZDL> zdl = Record();
+    zdl->GetServer_Type()->SetIdentifier("");
+    zdl->GetEmail_Config()->SetEncryption_Type("PKI");
+    TRef<IHL7SCD> entry = zdl->GetServer_Config(0);
+    entry->SetProtocol("SMIME");
+    entry->SetHost("127.0.0.1");
+    entry->SetPort(std::to_string(Http.Port()));
+    entry->SetPath("/mime");
+    return zdl;
+  }
+
+  TRef<TMimeScriptPKI> PKI = MakeRef<TMimeScriptPKI>();
+  testnet::TFakeHttpServer Http;
+};
+
+std::string WithApplication(const std::string& message, const std::string& provider) {
+  return message.substr(0, message.find("DOCAPP")) + "DOCAPP^" + provider + "^L" +
+         message.substr(message.find("DOCAPP") + 6);
+}
+
+TEST_F(MIMEConnectionTest, EachMessageIsPostedByItselfAndAFailureBecomesAnAE) {
+  Http.On("POST", "/mime/hl7/",
+          {testnet::THttpReply::Text(200, "OK", ""),
+           testnet::THttpReply::Text(503, "Busy", "busy")});
+  TRef<TMIMEConnection> connection = MakeRef<TMIMEConnection>(MimeRecord());
+  EXPECT_EQ(connection->URL(), "http://127.0.0.1:" + std::to_string(Http.Port()) + "/mime/hl7/");
+  EXPECT_EQ(connection->SendAdminMessage("q", "m"), "OK");
+  EXPECT_EQ(connection->SendHL7Message(""), "");
+  const std::string batch = "FHS|^~\\&|LABAPP\rBHS|^~\\&|LABAPP\r" +
+                            WithApplication(MailMsh("ORM^O01", "M1"), "PROV1") +
+                            WithApplication(MailMsh("ORU^R01", "M2"), "PROV2") + "BTS|2\rFTS|1\r";
+  const std::string reply = connection->SendHL7Message(batch);
+
+  std::vector<std::string> names;
+  for (const std::string& segment : SplitLines(reply)) names.push_back(segment.substr(0, 3));
+  EXPECT_EQ(names, (std::vector<std::string>{"FHS", "BHS", "MSH", "MSA", "MSH", "MSA", "BTS", "FTS"}))
+      << reply;
+  EXPECT_NE(reply.find("|ORR^O02|"), std::string::npos) << reply;
+  EXPECT_NE(reply.find("|ACK^R01|"), std::string::npos) << reply;
+  EXPECT_NE(reply.find("MSA|AA|M1"), std::string::npos) << reply;
+  EXPECT_NE(reply.find("MSA|AE|M2|Bad resonse code: 503"), std::string::npos) << reply;
+
+  const auto requests = Http.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].Header("Content-Type").value_or(""), "application/x-qh-smime");
+  EXPECT_EQ(requests[0].Body.rfind("SMIME to=PROV1@providers.test from=admin@quandrel.test "
+                                   "subject=Quandrel MIME Encoded HL7 recipients=1 signed=yes\nMSH|",
+                                   0),
+            0u)
+      << requests[0].Body;
+  EXPECT_NE(requests[0].Body.find("|M1|"), std::string::npos);
+  EXPECT_EQ(requests[0].Body.find("FHS|"), std::string::npos);
+  EXPECT_NE(requests[1].Body.find("to=PROV2@providers.test"), std::string::npos);
+}
+
+TEST_F(MIMEConnectionTest, KeyAndConfigurationErrorsRaiseBeforeAnyPost) {
+  TRef<IZDL> pgp = MimeRecord();
+  pgp->GetEmail_Config()->SetEncryption_Type("PGP");
+  ExpectRaises<EHL7RoutingInsufficientConfiguration>([&] { MakeRef<TMIMEConnection>(pgp); },
+                                                     "MIME send requires PKI Encryption");
+  PKI->DefaultKey.clear();
+  ExpectRaises<EHL7RoutingException>(
+      [&] { MakeRef<TMIMEConnection>(MimeRecord())->SendHL7Message(MailMsh("ORU^R01", "K")); },
+      "No default PKI Key defined");
+  EXPECT_TRUE(Http.Requests().empty());
+}
+
+TEST_F(MIMEConnectionTest, AnSMIMEEntryOfARoutingRecordGivesAMIMEConnection) {
+  TRoutingKinds kinds;
+  kinds.KeyUsable = [](const std::string&) { return true; };
+  SetRoutingKinds(kinds);
+  TRef<IZDL> zdl = MimeRecord();
+  zdl->GetServer_Config(0)->SetHost("mime.host");  // the walk skips loopback entries
+  TRef<IRoutingConnection> connection = CreateConnectionFromZDL(nullptr, zdl);
+  SetRoutingKinds({});
+  EXPECT_NE(dynamic_cast<TMIMEConnection*>(connection.get()), nullptr);
 }
 
 TEST(NumberedFileNameTest, PutsTheNumberBeforeTheExtension) {
