@@ -14,17 +14,7 @@
 #include "core/SysUtils.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/types/HL7DateTime.h"
-#include "config/ConfigObjects.h"
-#include "config/RegisterConfig.h"
-#include "connection/ScriptEngine.h"
-#include "connection/ebHTTPSPoolSingleton.h"
-#include "hl7/HL7RegistrarFake.h"
-#include "hl7/RegisterHL7.h"
-#include "routing/RoutingExceptions.h"
-#include "support/FakeStore.h"
-#include "support/FakeStorage.h"
-#include "support/LinesLog.h"
-#include "support/TestFramework.h"
+#include "routing/RoutingFixture.h"
 #include "routing/ZDLConnection.h"
 #include "support/TestHelpers.h"
 #include "PKI/PKIGlobal.h"
@@ -65,23 +55,10 @@ std::string MailMsh(const std::string& type, const std::string& control) {
          "|P|2.4\rPID|1||P1\r";
 }
 
-// A test framework with in-memory settings and the fake registrar (this file cannot share the
-// routing fixture: the mail transport's headers and the server kinds' clash on a name).
-class EMailConnectionTest : public ::testing::Test {
+class EMailConnectionTest : public RoutingTest {
  protected:
   void SetUp() override {
-    RegisterConfig();
-    RegisterHL7();
-    RegisterRouting();
-    TTestServices services;
-    services.Log = FLog;
-    services.GlobalStorage = FGlobal;
-    services.SharedStorage = FShared;
-    services.StorageSync = FSync;
-    services.HL7Registrar = Registrar;
-    StartTestFramework(services);
-    StartEncryptionManager();
-    ReleaseFrameworkConfig();
+    RoutingTest::SetUp();
     GetEncryptionManager()->RegisterEngine(etGNUPG, "MailScript",
                                            EncryptionEngineClass<TMailScriptEngine>());
     FGlobal->WriteString("EMAIL", "SMTPHOST", "127.0.0.1");
@@ -92,9 +69,7 @@ class EMailConnectionTest : public ::testing::Test {
   }
   void TearDown() override {
     SetHL72PITMaker(nullptr);
-    ReleaseFrameworkConfig();
-    ShutdownEncryptionManager();
-    StopTestFramework();
+    RoutingTest::TearDown();
   }
   TRef<IZDL> Record(const std::string& envelope = "", const std::string& replyACKs = "N",
                     const std::string& format = "") {
@@ -119,11 +94,6 @@ class EMailConnectionTest : public ::testing::Test {
     return Sink.Messages();
   }
 
-  TRef<TLinesLog> FLog = MakeRef<TLinesLog>();
-  TRef<TFakeGlobalStorage> FGlobal = MakeRef<TFakeGlobalStorage>();
-  TRef<TFakeSharedStorage> FShared = MakeRef<TFakeSharedStorage>();
-  TRef<TCountingSync> FSync = MakeRef<TCountingSync>();
-  TRef<TFakeHL7Registrar> Registrar = MakeRef<TFakeHL7Registrar>();
   TFakeSmtpSink Sink;
   TRoutingEmailOptions Options;
 };
@@ -336,10 +306,8 @@ class MIMEConnectionTest : public EMailConnectionTest {
     PKI->Recipient = MakeRef<TPKIX509Certificate>(certificates.Server().Cert.get(), false);
     PKI->Signer = MakeRef<TPKIX509Certificate>(certificates.Client().Cert.get(), true);
     SetPKIFactory([this] { return TRef<IPKI>(PKI); });
-    CreateHTTPSClientPool();
   }
   void TearDown() override {
-    FreeHTTPSClientPool();
     ReleasePKIGlobals();
     SetPKIFactory(nullptr);
     EMailConnectionTest::TearDown();
