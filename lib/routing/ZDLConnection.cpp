@@ -21,6 +21,7 @@
 #include "hl7/util/HL7RegistrarCallsIntf.h"
 #include "PKI/IPKI.h"
 #include "PKI/PKIGlobal.h"
+#include "routing/EMailConnections.h"
 #include "routing/HTTPConnections.h"
 #include "snmp/ebInetMib1.h"
 #include "util/UtilExceptions.h"
@@ -46,7 +47,7 @@ bool TrimmedIs(const std::string& value, const char* wanted) {
 }
 
 TRef<IRoutingConnection> MakeKind(const std::string& protocol, const TTCPConnectionArgs& args,
-                                  const TRef<IHL7SCD>& entry, const TRef<IZDL>&) {
+                                  const TRef<IHL7SCD>& entry, const TRef<IZDL>& zdl) {
   if (protocol == "HTTPS") {
     auto connection = MakeRef<THTTPSConnection>(args);
     if (entry) connection->SetClientCertificateCN(entry->GetClientCertificate());
@@ -60,8 +61,7 @@ TRef<IRoutingConnection> MakeKind(const std::string& protocol, const TTCPConnect
                                      trust);
   }
   if (protocol == "LLP") return MakeRef<TLLPConnection>(args);
-  if (protocol == "SMIME")
-    throw EHL7RoutingInsufficientConfiguration(kEmailNotAvailable);
+  if (protocol == "SMIME") return MakeRef<TMIMEConnection>(zdl);
   throw EHL7RoutingInsufficientConfiguration(kUnknownConnectionType + protocol);
 }
 
@@ -148,7 +148,9 @@ TRef<IRoutingConnection> CreateConnectionFromZDL(TSender sender, const TRef<IZDL
     if (!email || email->GetEmail_Address().empty()) insufficient(kNoEmailAddress);
     if (email->GetEncryption_Type().empty()) insufficient(kNoEmailEncryption);
     if (email->GetPublic_Key_Name().empty()) insufficient(kNoEmailKey);
-    insufficient(kEmailNotAvailable);
+    TRef<IZDL> own = HL7RegistrarCalls()->MyServerZDL();
+    TRef<IHL7EMD> ownEmail = own ? own->GetEmail_Config() : nullptr;
+    return MakeRef<TEMailConnection>(zdl, ownEmail ? ownEmail->GetEmail_Address() : std::string());
   }
 
   const std::int32_t entries = zdl->Server_Config_count();

@@ -38,7 +38,6 @@ inline constexpr const char* kClearTextRouting =
 inline constexpr const char* kNoEmailAddress = "No Email address specified";
 inline constexpr const char* kNoEmailEncryption = "No encryption specified";
 inline constexpr const char* kNoEmailKey = "No encryption key specified";
-inline constexpr const char* kEmailNotAvailable = "E-mail routing connections are not available";
 inline constexpr const char* kTryingProxied = "Trying proxied routing connection";
 inline constexpr int kRoutingTimeoutSeconds = 180;
 inline constexpr int kRegistrationServerTimeoutSeconds = 400;

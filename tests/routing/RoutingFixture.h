@@ -7,13 +7,16 @@
 
 #include "config/ConfigObjects.h"
 #include "config/RegisterConfig.h"
-#include "connection/FakeServerKind.h"
 #include "connection/ScriptEngine.h"
 #include "connection/ebHTTPSPoolSingleton.h"
+#include "encrypt/ebEncrypt.h"
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
 #include "routing/RoutingExceptions.h"
+#include "support/FakeStore.h"
 #include "support/FakeStorage.h"
+#include "support/LinesLog.h"
+#include "support/TestFramework.h"
 #include "wlt/wltPKISource.h"
 
 namespace halyard {
