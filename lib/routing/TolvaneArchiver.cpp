@@ -15,6 +15,7 @@
 #include "core/ebLogIntf.h"
 #include "core/ebStorageIntf.h"
 #include "hl7/IMSHGen.h"
+#include "hl7/er7/HL7DecoderComponent.h"
 #include "hl7/IOBRGen.h"
 #include "hl7/IPV1Gen.h"
 #include "hl7/ITXAGen.h"
@@ -51,7 +52,30 @@ std::string SentTypeOf(const std::string& fileName) {
   return extension.substr(0, extension.find('_'));
 }
 
+// The bytes of a message text in the encoding its MSH-18 names. "OK" stays "OK".
+THL7EncodedData ToMSH18Bytes(const std::string& hl7Text) {
+  return THL7Message::ConvertFromStringToTHL7EncodedData(
+      hl7Text, std::nullopt, false, false,
+      THL7Message_ChangeMSH18RuleStrategy::NoChangeIfTargetEncodingIsSubsetOfCurrentMSH18);
+}
+
 }  // namespace
+
+void ITolvaneArchiver::AddApplicationACKText(const std::string& mshID, const std::string& hl7Text,
+                                             const std::string& fileName) {
+  AddApplicationACK(mshID, ToMSH18Bytes(hl7Text), fileName);
+}
+
+void ITolvaneArchiver::AddIncomingFileText(const TRef<IHL7HD>& hd, const std::string& hl7Text,
+                                           const std::string& fileName,
+                                           std::string& realFilename) {
+  AddIncomingFile(hd, ToMSH18Bytes(hl7Text), fileName, realFilename);
+}
+
+void ITolvaneArchiver::AddOutGoingFileText(const TRef<IHL7HD>& hd, const std::string& hl7Text,
+                                           const std::string& fileName) {
+  AddOutGoingFile(hd, ToMSH18Bytes(hl7Text), fileName);
+}
 
 TTolvaneArchiver::TTolvaneArchiver(const std::string& baseDirectory) {
   const std::string root = IncludeTrailingChar(baseDirectory, '/') + "ARCHIVE/";

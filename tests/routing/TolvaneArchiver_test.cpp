@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "collections/HDValue.h"
 #include "core/Streams.h"
@@ -70,6 +71,37 @@ TEST_F(ArchiverTest, AcknowledgementsGoBesideTheirSentMessageEvenAfterARestart) 
   EXPECT_THROW(Archiver()->AddApplicationACK("", "MSH|ack", "x.ACK"), Exception);
   std::string real;
   EXPECT_THROW(Archiver()->AddIncomingFile(nullptr, "MSH|", "x", real), Exception);
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+TEST_F(ArchiverTest, TextFormsWriteTheEncodingTheirMSH18Names) {
+  const std::string head = "MSH|^~\\&|APP|FAC|||20240101||ORU^R01|T1|P|2.3.1||||||";
+  const std::string obx = "\rOBX|1|ST|N||Ren\xC3\xA9" "e\r";
+  struct Case {
+    const char* charset;
+    const char* expectedName;
+  };
+  const Case cases[] = {{"8859/1", "Ren\xE9" "e"}, {"UNICODE UTF-8", "Ren\xC3\xA9" "e"}};
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.charset);
+    const std::string name = std::to_string(++number) + ".ORU";
+    std::string real;
+    Archiver()->AddIncomingFileText(HD("LAB"), head + c.charset + obx, name, real);
+    EXPECT_NE(ReadBytes(real).find(std::string("|N||") + c.expectedName + "\r"), std::string::npos);
+    Archiver()->AddOutGoingFileText(HD("LAB"), head + c.charset + obx, name);
+    EXPECT_EQ(ReadBytes(Archiver()->OutgoingBase() + "LAB/" + name), ReadBytes(real));
+  }
+  Archiver()->AddApplicationACKText("1", head + "8859/1" + obx, "1.ACK");
+  EXPECT_NE(ReadBytes(Archiver()->OutgoingBase() + "LAB/1.ACK").find("Ren\xE9" "e"),
+            std::string::npos);
+  std::string real = "stale";
+  Archiver()->AddIncomingFileText(HD("LAB"), kNoReplyAnswer, "OK.ORU", real);
+  EXPECT_EQ(real, "");
 }
 
 TEST_F(ArchiverTest, SentMessagesAreFoundByOrderOrDocumentNumber) {
