@@ -23,6 +23,7 @@
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7DTTextConversions.h"
 #include "hl7/util/HL7UtilDisplay.h"
+#include "hl7/util/HL7REF2ORU.h"
 #include "hl7/util/HL7UtilFiles.h"
 #include "platform/Paths.h"
 #include "routing/ArchiveZIPManager.h"
@@ -208,6 +209,10 @@ bool TTolvaneArchiver::FindSentMessage(const std::string& entityIdentifier,
       TRef<IPV1> pv1;
       if (decoder.FirstOfSegmentType<IPV1>("PV1", pv1))
         matched = xcnIDList.IndexOf(pv1->GetConsulting_Doctor(0)->GetIDNumber()) >= 0;
+    } else if (SameText(messageType, "REF")) {
+      const TRef<IHL7XCN> recipient =
+          FindIntendedRecipient(decoder, decoder.IndexOfFirst<IMSH>(), false);
+      matched = recipient && xcnIDList.IndexOf(recipient->GetIDNumber()) >= 0;
     } else if (SameText(messageType, "MDM")) {
       for (std::int32_t index = decoder.GetCount() - 1; index >= 0; --index) {
         const std::string segment = decoder.GetSegmentName(index);
@@ -227,7 +232,7 @@ bool TTolvaneArchiver::FindSentMessage(const std::string& entityIdentifier,
         }
       }
     }
-    // No recipient rule for referrals and orders exists here: they never match.
+    // No recipient rule exists for orders: they never match.
     TRef<IOBR> obr;
     if (decoder.FirstOfSegmentType<IOBR>("OBR", obr)) {
       if (matched && SameText(obr->GetFiller_Order_No()->GetEntityIdentifier(), entityIdentifier)) {

@@ -132,5 +132,27 @@ TEST_F(ArchiverTest, SentMessagesAreFoundByOrderOrDocumentNumber) {
   EXPECT_EQ(file, "");
 }
 
+TEST_F(ArchiverTest, ASentReferralIsFoundByItsIntendedRecipient) {
+  const std::string ref =
+      "MSH|^~\\&|App|XRAY|||20240301||REF^I12|R1|P|2.3.1\rPRD|RP|From^A|||||DOC1\r"
+      "PRD|IR|To^B|||||DOC2\rPRD|CP|Other^C|||||DOC3\rOBR|1||REF-3\r";
+  Archiver()->AddOutGoingFile(HD("XRAY"), ref, "7.REF");
+  std::string file;
+  std::string mshID;
+  TRef<IHL7HD> application;
+  struct Case {
+    const char* doctor;
+    bool found;
+  };
+  for (const Case& c : {Case{"DOC2", true}, Case{"DOC1", false}, Case{"DOC3", false}}) {
+    SCOPED_TRACE(c.doctor);
+    TStringList doctors;
+    doctors.Add(c.doctor);
+    EXPECT_EQ(Archiver()->FindSentMessage("ref-3", HD("XRAY"), doctors, file, mshID, application),
+              c.found);
+    EXPECT_EQ(file, c.found ? Archiver()->OutgoingBase() + "XRAY/7.REF" : "");
+  }
+}
+
 }  // namespace
 }  // namespace halyard
