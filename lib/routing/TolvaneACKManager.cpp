@@ -30,6 +30,8 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/types/HL7DateTime.h"
 #include "hl7/types/HL7Validators.h"
+#include "hl7/IZDLGen.h"
+#include "hl7/util/HL7RegistrarCallsIntf.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "hl7/types/HL7TypesCodes.h"
 #include "hl7/util/HL7UtilCompare.h"
@@ -609,6 +611,21 @@ bool TACKChecker::ProcessACKFile(const std::string& fileName) {
   return recognised;
 }
 
+// Whether `hd` names this installation by its server details (practice ID, old or alternative
+// practice IDs). Details that cannot be read count as no match, logged, so that composing the
+// sender's acknowledgement never stops the consumed files being marked.
+static bool IsMyServerHD(const TRef<IHL7HD>& hd) {
+  try {
+    const TRef<IZDL> details = HL7RegistrarCalls()->MyServerZDL();
+    return details && HDMatchesZDL(hd, details->GetPractice_ID(),
+                                   details->GetOld_Practice_IDs_List(),
+                                   details->GetAlternative_Practice_IDs_List());
+  } catch (const std::exception& error) {
+    LogRoutingException(error, kVanishedPlace);
+    return false;
+  }
+}
+
 // The acknowledgement a consumed delivery gives its sender: "AA" for the entry's control ID from
 // the application "File Consumed", typed after the delivered message, in its HL7 version.
 static std::string ConsumedFileAck(const TRef<IMSH>& entry) {
@@ -628,7 +645,7 @@ static std::string ConsumedFileAck(const TRef<IMSH>& entry) {
   TRef<IHL7VID> versionID = msh->GetVersionID();
   versionID->SetVersionID(version);
   msh->SetVersionID(versionID);
-  if (IsHPIOHD(entry->GetReceiving_Facility()))
+  if (IsHPIOHD(entry->GetReceiving_Facility()) || IsMyServerHD(entry->GetReceiving_Facility()))
     msh->SetSending_Facility(CopyOfHD(entry->GetReceiving_Facility()));
   if (entry->GetSending_Application()->GetNameSpaceID() == "MEDREFER")
     msh->SetReceiving_Application(CopyOfHD(entry->GetSending_Application()));

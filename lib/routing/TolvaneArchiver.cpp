@@ -15,6 +15,7 @@
 #include "core/ebLogIntf.h"
 #include "core/ebStorageIntf.h"
 #include "hl7/IMSHGen.h"
+#include "hl7/er7/HL7DecoderComponent.h"
 #include "hl7/IOBRGen.h"
 #include "hl7/IPV1Gen.h"
 #include "hl7/ITXAGen.h"
@@ -22,6 +23,7 @@
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7DTTextConversions.h"
 #include "hl7/util/HL7UtilDisplay.h"
+#include "hl7/util/HL7REF2ORU.h"
 #include "hl7/util/HL7UtilFiles.h"
 #include "platform/Paths.h"
 #include "routing/ArchiveZIPManager.h"
@@ -51,7 +53,30 @@ std::string SentTypeOf(const std::string& fileName) {
   return extension.substr(0, extension.find('_'));
 }
 
+// The bytes of a message text in the encoding its MSH-18 names. "OK" stays "OK".
+THL7EncodedData ToMSH18Bytes(const std::string& hl7Text) {
+  return THL7Message::ConvertFromStringToTHL7EncodedData(
+      hl7Text, std::nullopt, false, false,
+      THL7Message_ChangeMSH18RuleStrategy::NoChangeIfTargetEncodingIsSubsetOfCurrentMSH18);
+}
+
 }  // namespace
+
+void ITolvaneArchiver::AddApplicationACKText(const std::string& mshID, const std::string& hl7Text,
+                                             const std::string& fileName) {
+  AddApplicationACK(mshID, ToMSH18Bytes(hl7Text), fileName);
+}
+
+void ITolvaneArchiver::AddIncomingFileText(const TRef<IHL7HD>& hd, const std::string& hl7Text,
+                                           const std::string& fileName,
+                                           std::string& realFilename) {
+  AddIncomingFile(hd, ToMSH18Bytes(hl7Text), fileName, realFilename);
+}
+
+void ITolvaneArchiver::AddOutGoingFileText(const TRef<IHL7HD>& hd, const std::string& hl7Text,
+                                           const std::string& fileName) {
+  AddOutGoingFile(hd, ToMSH18Bytes(hl7Text), fileName);
+}
 
 TTolvaneArchiver::TTolvaneArchiver(const std::string& baseDirectory) {
   const std::string root = IncludeTrailingChar(baseDirectory, '/') + "ARCHIVE/";
@@ -184,6 +209,10 @@ bool TTolvaneArchiver::FindSentMessage(const std::string& entityIdentifier,
       TRef<IPV1> pv1;
       if (decoder.FirstOfSegmentType<IPV1>("PV1", pv1))
         matched = xcnIDList.IndexOf(pv1->GetConsulting_Doctor(0)->GetIDNumber()) >= 0;
+    } else if (SameText(messageType, "REF")) {
+      const TRef<IHL7XCN> recipient =
+          FindIntendedRecipient(decoder, decoder.IndexOfFirst<IMSH>(), false);
+      matched = recipient && xcnIDList.IndexOf(recipient->GetIDNumber()) >= 0;
     } else if (SameText(messageType, "MDM")) {
       for (std::int32_t index = decoder.GetCount() - 1; index >= 0; --index) {
         const std::string segment = decoder.GetSegmentName(index);
@@ -203,7 +232,7 @@ bool TTolvaneArchiver::FindSentMessage(const std::string& entityIdentifier,
         }
       }
     }
-    // No recipient rule for referrals and orders exists here: they never match.
+    // No recipient rule exists for orders: they never match.
     TRef<IOBR> obr;
     if (decoder.FirstOfSegmentType<IOBR>("OBR", obr)) {
       if (matched && SameText(obr->GetFiller_Order_No()->GetEntityIdentifier(), entityIdentifier)) {

@@ -33,6 +33,16 @@ class ITolvaneArchiver : public virtual IInterface {
                                std::string& mshID, TRef<IHL7HD>& sendingApplication) = 0;
   virtual bool IncomingFileExists(const TRef<IHL7HD>& hd, const std::string& hl7Message,
                                   const std::string& fileName) = 0;
+
+  // The text forms (UTF-8 text; both forms are std::string here, hence the names): the text is
+  // converted to the encoding its MSH-18 names, left as it is when that encoding is a subset of
+  // the text's, then archived as by the byte forms.
+  void AddApplicationACKText(const std::string& mshID, const std::string& hl7Text,
+                             const std::string& fileName);
+  void AddIncomingFileText(const TRef<IHL7HD>& hd, const std::string& hl7Text,
+                           const std::string& fileName, std::string& realFilename);
+  void AddOutGoingFileText(const TRef<IHL7HD>& hd, const std::string& hl7Text,
+                           const std::string& fileName);
 };
 
 class TTolvaneArchiver : public TebInterfacedObject, public virtual ITolvaneArchiver {

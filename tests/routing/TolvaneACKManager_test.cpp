@@ -14,6 +14,7 @@
 #include "collections/HDValue.h"
 #include "core/Streams.h"
 #include "hl7/IMSHGen.h"
+#include "hl7/IZDLGen.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7DateTime.h"
@@ -184,6 +185,52 @@ TEST_F(ACKManagerTest, TheSendersCopyIsAddressedAndTypedAfterTheTrackedMessage) 
   EXPECT_EQ(handed[0],
             "LAB>MSH|^~\\&|PMS|Clinic|LabApp|LAB|20240301||ACK^R01|A1|P|2.3.1\rMSA|AA|C1\r"
             "ZZZ|1\r");
+}
+
+// A ZDL whose practice ID, old practice IDs (field 27) and alternative ones (field 40) are set.
+TRef<IZDL> ServerDetails(const std::string& practiceID, const std::string& oldIDs,
+                         const std::string& alternativeIDs) {
+  std::vector<std::string> fields(41);
+  fields[2] = practiceID;
+  fields[27] = oldIDs;
+  fields[40] = alternativeIDs;
+  std::string line = "ZDL";
+  for (std::size_t index = 1; index < fields.size(); ++index) line += "|" + fields[index];
+  return Supports<IZDL>(THL7ComboBase::SegmentFromString("ZDL", line));
+}
+
+TEST_F(ACKManagerTest, TheConsumedFileAckIsFromThisServerWhenItsDetailsNameTheAddressee) {
+  struct Case {
+    const char* name;
+    TRef<IZDL> details;
+    const char* expectedFacility;  // MSH-4; else the registrar's own facility stays
+  };
+  const Case cases[] = {
+      {"no server details", nullptr, "HOMEAF"},
+      {"practice ID", ServerDetails("Clinic", "", ""), "Clinic"},
+      {"old practice ID", ServerDetails("HOME", "OLD~Clinic", ""), "Clinic"},
+      {"alternative practice ID", ServerDetails("HOME", "", "Clinic"), "Clinic"},
+      {"another server", ServerDetails("HOME", "OLD", "ALT"), "HOMEAF"},
+      {"case differs", ServerDetails("CLINIC", "", ""), "HOMEAF"},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FRegistrar->FServerZDL = c.details;
+    std::vector<std::string> handed;
+    FHooks.AckForSender = [&handed](const std::string& ack, const TRef<IHL7HD>&, bool consumed) {
+      if (consumed) handed.push_back(ack);
+    };
+    FManager = nullptr;
+    const std::string controlID = "Z" + std::to_string(++number);
+    Track("LAB", controlID);
+    fs::remove(FInbox.File(controlID + ".hl7"));
+    EXPECT_TRUE(Manager()->CheckACKSSync());
+    ASSERT_EQ(handed.size(), 1u);
+    const std::string head = std::string("MSH|^~\\&|File Consumed|") + c.expectedFacility + "|";
+    EXPECT_EQ(handed[0].rfind(head, 0), 0u) << handed[0];
+  }
+  FRegistrar->FServerZDL = nullptr;
 }
 
 TEST_F(ACKManagerTest, VanishedFilesAreMarkedConsumedExceptForSomePracticeSystems) {

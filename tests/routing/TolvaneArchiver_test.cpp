@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "collections/HDValue.h"
 #include "core/Streams.h"
@@ -72,6 +73,37 @@ TEST_F(ArchiverTest, AcknowledgementsGoBesideTheirSentMessageEvenAfterARestart) 
   EXPECT_THROW(Archiver()->AddIncomingFile(nullptr, "MSH|", "x", real), Exception);
 }
 
+std::string ReadBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+TEST_F(ArchiverTest, TextFormsWriteTheEncodingTheirMSH18Names) {
+  const std::string head = "MSH|^~\\&|APP|FAC|||20240101||ORU^R01|T1|P|2.3.1||||||";
+  const std::string obx = "\rOBX|1|ST|N||Ren\xC3\xA9" "e\r";
+  struct Case {
+    const char* charset;
+    const char* expectedName;
+  };
+  const Case cases[] = {{"8859/1", "Ren\xE9" "e"}, {"UNICODE UTF-8", "Ren\xC3\xA9" "e"}};
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.charset);
+    const std::string name = std::to_string(++number) + ".ORU";
+    std::string real;
+    Archiver()->AddIncomingFileText(HD("LAB"), head + c.charset + obx, name, real);
+    EXPECT_NE(ReadBytes(real).find(std::string("|N||") + c.expectedName + "\r"), std::string::npos);
+    Archiver()->AddOutGoingFileText(HD("LAB"), head + c.charset + obx, name);
+    EXPECT_EQ(ReadBytes(Archiver()->OutgoingBase() + "LAB/" + name), ReadBytes(real));
+  }
+  Archiver()->AddApplicationACKText("1", head + "8859/1" + obx, "1.ACK");
+  EXPECT_NE(ReadBytes(Archiver()->OutgoingBase() + "LAB/1.ACK").find("Ren\xE9" "e"),
+            std::string::npos);
+  std::string real = "stale";
+  Archiver()->AddIncomingFileText(HD("LAB"), kNoReplyAnswer, "OK.ORU", real);
+  EXPECT_EQ(real, "");
+}
+
 TEST_F(ArchiverTest, SentMessagesAreFoundByOrderOrDocumentNumber) {
   const std::string oru =
       "MSH|^~\\&|App|XRAY|||20240301||ORU^R01|M1|P|2.3.1\rPID|1\rPV1|1||||||||DOC1^Who\r"
@@ -98,6 +130,28 @@ TEST_F(ArchiverTest, SentMessagesAreFoundByOrderOrDocumentNumber) {
   TStringList nobody;
   EXPECT_FALSE(Archiver()->FindSentMessage("ORD-5", HD("XRAY"), nobody, file, mshID, application));
   EXPECT_EQ(file, "");
+}
+
+TEST_F(ArchiverTest, ASentReferralIsFoundByItsIntendedRecipient) {
+  const std::string ref =
+      "MSH|^~\\&|App|XRAY|||20240301||REF^I12|R1|P|2.3.1\rPRD|RP|From^A|||||DOC1\r"
+      "PRD|IR|To^B|||||DOC2\rPRD|CP|Other^C|||||DOC3\rOBR|1||REF-3\r";
+  Archiver()->AddOutGoingFile(HD("XRAY"), ref, "7.REF");
+  std::string file;
+  std::string mshID;
+  TRef<IHL7HD> application;
+  struct Case {
+    const char* doctor;
+    bool found;
+  };
+  for (const Case& c : {Case{"DOC2", true}, Case{"DOC1", false}, Case{"DOC3", false}}) {
+    SCOPED_TRACE(c.doctor);
+    TStringList doctors;
+    doctors.Add(c.doctor);
+    EXPECT_EQ(Archiver()->FindSentMessage("ref-3", HD("XRAY"), doctors, file, mshID, application),
+              c.found);
+    EXPECT_EQ(file, c.found ? Archiver()->OutgoingBase() + "XRAY/7.REF" : "");
+  }
 }
 
 }  // namespace
