@@ -65,10 +65,13 @@ TRef<IRoutingConnection> MakeKind(const std::string& protocol, const TTCPConnect
   throw EHL7RoutingInsufficientConfiguration(kUnknownConnectionType + protocol);
 }
 
+// The certificate checked is the one enciphering picks for that name; it must chain to a CA the
+// key ring trusts, be in date and not be revoked by a CRL on the ring.
 bool DefaultKeyUsable(const std::string& keyName) {
+  TRef<IPKI> pki = GetPKI();
   TRef<IPKICertificate> certificate;
-  return GetPKI()->FindCertificate(keyName, TPKICertificateType::ctEncryption, certificate) &&
-         certificate;
+  return pki->FindCertificate(keyName, TPKICertificateType::ctEncryption, certificate) &&
+         certificate && pki->VerifyCertificateFast(certificate);
 }
 
 bool DefaultOnLocalSubnet(const std::string& host) {

@@ -58,7 +58,8 @@ struct TRoutingKinds {
                                          bool detectUnicodeAware,
                                          std::optional<TTextEncoding> forced)>
       Proxied;
-  // Whether the key ring holds a usable enciphering certificate of that name.
+  // Whether the key ring holds an enciphering certificate of that name that validates against
+  // the key ring's trusted CAs (by default through the PKI's VerifyCertificateFast).
   std::function<bool(const std::string& keyName)> KeyUsable;
   // The addresses a host name stands for, for the clear-text warning.
   std::function<bool(const std::string& host)> OnLocalSubnet;
@@ -67,9 +68,10 @@ struct TRoutingKinds {
 void SetRoutingKinds(TRoutingKinds kinds);
 
 // The key-ring step of a walk: passes when the record names no key (the walk then allows only
-// HTTPS and S/MLLP entries) or when the key ring holds a usable enciphering certificate of that
-// name; otherwise raises EHL7FailedMethod "No usable key %s on the key ring". Nothing is ever
-// imported from a server's reply here.
+// HTTPS and S/MLLP entries) or when the key ring holds an enciphering certificate of that name
+// that validates against its trusted CAs (in date, not revoked); otherwise raises
+// EHL7FailedMethod "No usable key %s on the key ring". Nothing is ever imported or certified
+// from a server's reply here.
 void EnsureZDLKeyOnKeyring(TSender sender, const TRef<IZDL>& zdl);
 
 TRef<IRoutingConnection> CreateConnectionFromZDL(TSender sender, const TRef<IZDL>& zdl);

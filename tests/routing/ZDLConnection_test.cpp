@@ -1,7 +1,7 @@
 // Connections from routing records, with the connection kinds faked: the loopback skips, the
 // entry checks and their order, the key-ring step, the kinds by protocol, the proxied retry of a
 // silent HTTP entry, the final errors, the registration server's time-out and the clear-text
-// warning.
+// warning; and the default key-ring check over a real key ring.
 #include "routing/ZDLConnection.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +11,12 @@
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IZDLGen.h"
 #include "hl7/model/HL7ComboBase.h"
+#include "PKI/PKIGlobal.h"
+#include "PKI/PKIConfig.h"
 #include "routing/RoutingFixture.h"
+#include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
+#include "support/net/TestPKIKeyring.h"
 #include "util/UtilExceptions.h"
 
 namespace halyard {
@@ -219,6 +223,78 @@ TEST_F(ZDLConnectionTest, ClearTextOffTheLANIsSentWithOneWarning) {
   CreateConnectionFromZDL(nullptr, Record({{"HTTP", "far.host"}}, "Dest Key", "PKI"));
   EXPECT_EQ(FLog->LinesWith("Clear-text routing connection to").size(), 1u);
   EXPECT_EQ(FLog->LinesWith("Clear-text routing connection to far.host").size(), 1u);
+}
+
+// The key-ring step with the default check over a real key ring (the configured one, kept in a
+// folder of the test): a root the ring trusts, and certificates of the record's key name
+// imported beside it.
+class ZDLKeyRingStepTest : public RoutingTest {
+ protected:
+  void SetUp() override {
+    RoutingTest::SetUp();
+    SetRoutingKinds({});
+    FGlobal->WriteString(kPKISection, kPKIKeyRing2Key, FFolder.File("PKIKeyring.pfx"));
+    FGlobal->WriteString(kPKISection, kPKIPasswordKey, "ring-Pass-4410");
+    FRing = GetPKI();
+  }
+  void TearDown() override {
+    FRing = nullptr;
+    ReleasePKIGlobals();
+    RoutingTest::TearDown();
+  }
+  void Import(const testnet::TTestCert& certificate, TPKI_KeyringSecurity_Options allowances) {
+    const std::string der = certificate.Der();
+    FRing->ImportCertificateintoStore(TPKIBytes(der.begin(), der.end()), allowances);
+  }
+
+  ScopedFolder FFolder{"zdl-key-ring"};
+  TRef<IPKI> FRing;
+};
+
+TEST_F(ZDLKeyRingStepTest, TheKeyMustEncipherAndValidateAgainstTheTrustedCAs) {
+  using testnet::IssueKeyringCert;
+  const auto rootCA = PKISecurityOption(TPKI_KeyringSecurity_Option::pkiso_AllowRootCA);
+  const auto unknownCA = PKISecurityOption(TPKI_KeyringSecurity_Option::pkiso_AllowUnknownCA);
+  const auto expired = PKISecurityOption(TPKI_KeyringSecurity_Option::pkiso_allowExpired);
+  auto root = IssueKeyringCert({.CommonName = "Routing Root", .IsCA = true}, nullptr);
+  auto strangerRoot = IssueKeyringCert({.CommonName = "Stranger Root", .IsCA = true}, nullptr);
+  Import(*root, rootCA);
+  Import(*IssueKeyringCert({.CommonName = "Trusted Key"}, root.get()), 0);
+  Import(*IssueKeyringCert({.CommonName = "Stranger Key"}, strangerRoot.get()), unknownCA);
+  Import(*IssueKeyringCert({.CommonName = "Signing Key", .KeyUsage = "digitalSignature"},
+                           root.get()),
+         0);
+  Import(*IssueKeyringCert({.CommonName = "Lapsed Key", .NotBeforeDays = -60, .NotAfterDays = -1},
+                           root.get()),
+         expired);
+  auto revoked = IssueKeyringCert({.CommonName = "Revoked Key"}, root.get());
+  Import(*revoked, 0);
+  const std::string crl = testnet::KeyringCrlDer(*root, {revoked.get()});
+  FRing->ImportCRL(TPKIBytes(crl.begin(), crl.end()));
+
+  struct Case {
+    const char* Key;
+    bool Passes;
+  } cases[] = {
+      {"Trusted Key", true},    // enciphers, issued by a trusted CA
+      {"Stranger Key", false},  // its issuer is not on the ring
+      {"Signing Key", false},   // cannot encipher
+      {"Lapsed Key", false},    // out of date
+      {"Revoked Key", false},   // on its CA's revocation list
+      {"Missing Key", false},   // no certificate of that name
+      {"Routing Root", false},  // a CA, not an enciphering certificate
+      {"", true},               // the record names no key
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Key);
+    TRef<IZDL> zdl = Supports<IZDL>(THL7ComboBase::NewSegment("ZDL"));
+    zdl->SetKey_name(c.Key);
+    if (c.Passes)
+      EXPECT_NO_THROW(EnsureZDLKeyOnKeyring(nullptr, zdl));
+    else
+      ExpectRaises<EHL7FailedMethod>([&] { EnsureZDLKeyOnKeyring(nullptr, zdl); },
+                                     "No usable key " + std::string(c.Key) + " on the key ring");
+  }
 }
 
 TEST(ForcedEncodingFromNameTest, ExactNamesOnly) {
