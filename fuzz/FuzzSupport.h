@@ -4,9 +4,11 @@
 #pragma once
 
 #include <fuzzer/FuzzedDataProvider.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "core/Exception.h"
@@ -25,6 +27,15 @@ void Guarded(F&& call) {
 // A text of at most `maxLength` bytes taken from the input.
 inline std::string TakeText(FuzzedDataProvider& input, std::size_t maxLength = 256) {
   return input.ConsumeRandomLengthString(maxLength);
+}
+
+// A scratch folder of this process under the temporary folder ("<tmp>/halyard-<name>-<pid>/"),
+// made on first use; the path ends in a delimiter.
+inline std::string ScratchFolder(const std::string& name) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("halyard-" + name + "-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(path);
+  return path.string() + "/";
 }
 
 }  // namespace halyard::fuzz

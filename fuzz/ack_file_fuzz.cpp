@@ -18,13 +18,8 @@ using namespace halyard;
 
 namespace {
 
-std::string Folder() {
-  static const std::string folder = [] {
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("halyard-ackfile-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(path);
-    return path.string() + "/";
-  }();
+const std::string& Folder() {
+  static const std::string folder = fuzz::ScratchFolder("ackfile-fuzz");
   return folder;
 }
 
