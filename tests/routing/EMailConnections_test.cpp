@@ -16,6 +16,7 @@
 #include "hl7/types/HL7DateTime.h"
 #include "routing/RoutingFixture.h"
 #include "routing/ZDLConnection.h"
+#include "support/FakeModifierFactory.h"
 #include "support/TestHelpers.h"
 #include "PKI/PKIGlobal.h"
 #include "PKI/PKIService.h"
@@ -253,10 +254,31 @@ TEST_F(EMailConnectionTest, TheKeyMailGoesFromTheRegistrationMailbox) {
 TEST_F(EMailConnectionTest, ConstructionChecks) {
   ExpectRaisesPrefix<EAssertionFailed>([&] { MakeRef<TEMailConnection>(Record(), "", &Options); },
                "Sender EMail Address is blank!");
-  TRef<IZDL> zdl = Record();
+}
+
+TEST_F(EMailConnectionTest, DataVersionNamesTheModifierOfTheMailedText) {
+  TRef<IZDL> zdl = Record("S/MIME No Batch");
   zdl->SetData_Version("V21");
-  EXPECT_ANY_THROW(Connection(zdl)->SendHL7Message(MailMsh("ORU^R01", "V")));
+  ExpectRaisesPrefix<Exception>([&] { Connection(zdl)->SendHL7Message(MailMsh("ORU^R01", "V")); },
+                                "Message modifier factory is nil");
   EXPECT_TRUE(Sink.Messages().empty());
+
+  TRef<TFakeModifierFactory> factory = MakeRef<TFakeModifierFactory>();
+  std::vector<std::string> asked;
+  factory->TextReply = [&asked](const std::string& text, const std::string& name, bool v21) {
+    asked.push_back(name + (v21 ? "/v21" : "/plain"));
+    std::string modified = text;
+    return modified.replace(modified.find("LABAPP"), 6, "MODAPP");
+  };
+  TScopedModifierFactory registered(factory);
+  const std::string ack = Connection(zdl)->SendHL7Message(MailMsh("ORU^R01", "V"));
+  EXPECT_NE(ack.find("MSA|AA|V"), std::string::npos) << ack;
+  Connection(Record("S/MIME No Batch"))->SendHL7Message(MailMsh("ORU^R01", "U"));
+  const auto mails = Mails(2);
+  ASSERT_EQ(mails.size(), 2u);
+  EXPECT_EQ(asked, std::vector<std::string>{"V21/plain"});
+  EXPECT_NE(mails[0].Data.find("]MSH|^~\\&|MODAPP|LABFAC|"), std::string::npos) << mails[0].Data;
+  EXPECT_NE(mails[1].Data.find("]MSH|^~\\&|LABAPP|LABFAC|"), std::string::npos) << mails[1].Data;
 }
 
 TEST_F(EMailConnectionTest, ARoutingRecordOfTypeEMAILGivesAnEMailConnection) {
