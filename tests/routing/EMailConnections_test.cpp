@@ -455,7 +455,7 @@ class MIMEDirectoryTest : public MIMERecordTest {
     TRef<IPKI> ring = GetPKI();
     ring->ImportCertificateintoStore(DerBytes(*world.Root), kRootCA);
     ring->ImportP12IntoStore(P12Bytes(*world.Own), "p", 0);
-    RunningTestFramework().FStatusManager = FStatus;
+    FreshStatus();
     Http.On("POST", "/mime/hl7/", {testnet::THttpReply::Text(200, "OK", "")});
   }
   void TearDown() override {
@@ -498,6 +498,10 @@ class MIMEDirectoryTest : public MIMERecordTest {
     far->MimeDecode(body, result);
     return result;
   }
+  void FreshStatus() {
+    FStatus = MakeRef<TStatusTexts>();
+    RunningTestFramework().FStatusManager = FStatus;
+  }
   bool StatusShown(const std::string& text) {
     const std::vector<std::string> texts = FStatus->Texts();
     return std::find(texts.begin(), texts.end(), "0: " + text) != texts.end();
@@ -530,8 +534,7 @@ TEST_F(MIMEDirectoryTest, AMissingRecipientIsFetchedFromTheDirectoryKeptAndEncip
   // send needs no directory.
   directory.reset();
   ReleasePKIGlobals();
-  FStatus = MakeRef<TStatusTexts>();
-  RunningTestFramework().FStatusManager = FStatus;
+  FreshStatus();
   EXPECT_NE(MakeRef<TMIMEConnection>(FarRecord())->SendHL7Message(message).find("MSA|AA|D1"),
             std::string::npos);
   EXPECT_TRUE(FStatus->Texts().empty());
@@ -545,21 +548,24 @@ TEST_F(MIMEDirectoryTest, NoCertificateFromTheDirectoryRaisesBeforeAnythingIsPos
   struct Case {
     const char* Name;
     std::string Address;
+    const char* Reason;  // as logged
   } cases[] = {
-      {"not in the directory", directory->Address()},
-      {"directory unreachable", stopped},
-      {"no directory configured", ""},
+      {"not in the directory", directory->Address(), "LoadCertificateFromLdap: Not Found"},
+      {"directory unreachable", stopped, "Error Opening Connection to Server"},
+      {"no directory configured", "", "No directory server configured"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     UseDirectory(c.Address);
     FLog->Clear();
+    FreshStatus();
     ExpectRaises<EHL7RoutingEncryptionError>(
         [&] { MakeRef<TMIMEConnection>(FarRecord())->SendHL7Message(MailMsh("ORU^R01", "D2")); },
         "Could not load PKI Certificate: \"Far Route\"");
     EXPECT_TRUE(StatusShown("Error getting Encryption Key \"Far Key\""));
     // Why is in the log.
-    EXPECT_EQ(FLog->LinesWith("Error Obtaining Certificates for").size(), 1u);
+    EXPECT_EQ(FLog->LinesWith("Error Obtaining Certificates for = Far Key").size(), 1u);
+    EXPECT_EQ(FLog->LinesWith(c.Reason).size(), 1u);
     EXPECT_FALSE(RingHasFarKey());
   }
   EXPECT_TRUE(Http.Requests().empty());
