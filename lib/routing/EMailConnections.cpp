@@ -289,7 +289,14 @@ void TMIMEConnection::FindCertificates() {
   if (!pki->FindCertificate(recipient, TCertificateType::ctEncryption, FRecipient) ||
       !FRecipient) {
     ShowStatus(Format(kRecipientKeyAbsent, {recipient}));
-    if (!LoadCertificateFromLdap(recipient)) {
+    // The directory import raises (after logging why) rather than answering false; either way
+    // the send ends here with the routing error, before anything is posted.
+    bool loaded = false;
+    try {
+      loaded = LoadCertificateFromLdap(recipient);
+    } catch (const EHL7FailedMethod&) {
+    }
+    if (!loaded) {
       ShowStatus(Format(kRecipientKeyLoadFailed, {recipient}));
       throw EHL7RoutingEncryptionError(Format(kCouldNotLoadCertificate, {FZDL->GetKey_name()}));
     }
