@@ -69,19 +69,21 @@ class TSeparatorMasks {
 
   // The block of `text` from `base` (up to 64 bytes; bits past the text's end are 0).
   // `readable` bytes from text.data() may be loaded (the text and what follows it in its
-  // buffer): the last block of a line is read in place unless the buffer ends within it.
+  // buffer): the last block of a line is read in place unless the buffer ends within it, and
+  // only as many 16 bytes of it as hold the line.
   __attribute__((always_inline)) TBlock Of(std::string_view text, std::size_t readable,
                                            std::size_t base) const {
     const std::size_t available = text.size() - base;
-    if (available >= 64) return Full(text.data() + base);
+    if (available >= 64) return Full(text.data() + base, 4);
+    const auto chunks = static_cast<unsigned>((available + 15) / 16);
     TBlock block;
     if (readable - base >= 64) {
-      block = Full(text.data() + base);
+      block = Full(text.data() + base, chunks);
     } else {
       // The buffer's last bytes are copied into a block of their own, so the loads stay inside.
       char tail[64] = {};
       std::memcpy(tail, text.data() + base, available);
-      block = Full(tail);
+      block = Full(tail, chunks);
     }
     const std::uint64_t kept = (std::uint64_t{1} << available) - 1;
     block.Field &= kept;
@@ -91,13 +93,14 @@ class TSeparatorMasks {
   }
 
  private:
-  __attribute__((always_inline)) TBlock Full(const char* data) const {
+  // The masks of the first `chunks` 16 bytes of `data` (the other bits 0).
+  __attribute__((always_inline)) TBlock Full(const char* data, unsigned chunks) const {
     TBlock block{0, 0, 0};
 #if defined(__SSE2__)
     const __m128i field = Broadcast(FField), repetition = Broadcast(FRepetition),
                   component = Broadcast(FComponent), subComponent = Broadcast(FSubComponent),
                   escape = Broadcast(FEscape);
-    for (unsigned k = 0; k < 4; ++k) {
+    for (unsigned k = 0; k < chunks; ++k) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * k));
       const __m128i split = _mm_or_si128(
           _mm_or_si128(_mm_cmpeq_epi8(bytes, repetition), _mm_cmpeq_epi8(bytes, component)),
@@ -112,7 +115,7 @@ class TSeparatorMasks {
           << shift;
     }
 #else
-    for (unsigned i = 0; i < 64; ++i) {
+    for (unsigned i = 0; i < 16 * chunks; ++i) {
       const char ch = data[i];
       const std::uint64_t bit = std::uint64_t{1} << i;
       if (ch == FField) block.Field |= bit;
@@ -295,15 +298,21 @@ bool THL7_Message::NeedsDecoding(std::string_view input) {
 
 std::string THL7_Message::RemoveEscapeChars(std::string_view input) {
   if (!NeedsDecoding(input)) return std::string(input);
+  std::string output;
+  DecodeInto(input, output);
+  return output;
+}
+
+void THL7_Message::DecodeInto(std::string_view input, std::string& output) {
   TFTConverter& converter = FTConverter();
   try {
-    return converter.decodeFT(input, FWordwrapFT);
+    converter.decodeFTInto(input, FWordwrapFT, output);
   } catch (const EFTException&) {
     // The location is made only for a failure: the same decode again raises with the cursor.
     std::string location =
         Format(kErrorLocationFormat,
                {FHL7SegmentIndex + 1, FHL7Field, FHL7RepeatNo, FHL7Component, FHL7SubComponent});
-    return converter.decodeFT(input, FWordwrapFT, location);
+    output = converter.decodeFT(input, FWordwrapFT, location);
   }
 }
 
@@ -670,7 +679,7 @@ std::string_view THL7_Message::ReadTreeValue(TSegment& segment, std::int32_t fie
 __attribute__((noinline)) std::string_view THL7_Message::DecodedView(std::string_view text,
                                                                      std::string& scratch) {
   if (!NeedsDecoding(text)) return text;
-  scratch = RemoveEscapeChars(text);
+  DecodeInto(text, scratch);
   return scratch;
 }
 
@@ -738,8 +747,9 @@ void THL7_Message::ReadSegmentValues(std::int32_t index, THL7Values& values) {
   if (!decodeAll && !nullsAfter && !(decode && escaped)) return;
   const TKeepCursor keep{
       *this, {FHL7SegmentIndex, FHL7Field, FHL7RepeatNo, FHL7Component, FHL7SubComponent}};
-  std::vector<std::pair<std::size_t, std::size_t>> decoded;  // value, offset in FDecoded
-  std::string value;
+  auto& decoded = values.FDecodedAt;
+  decoded.clear();
+  std::string& value = values.FScratch;
   for (std::size_t i = 0; i < values.FCount; ++i) {
     THL7Value& at = values.FValues[i];
     if (decode && !at.Text.empty() && (decodeAll || Contains(at.Text, escape))) {
@@ -770,10 +780,9 @@ struct TValuePlace {
 #if defined(__SSE2__)
   explicit TValuePlace(std::int32_t field) : Numbers(_mm_setr_epi32(field, 1, 1, 1)) {}
   __attribute__((always_inline)) void Next(unsigned level) {
-    const __m128i up = _mm_load_si128(reinterpret_cast<const __m128i*>(kUp[level]));
-    const __m128i kept = _mm_load_si128(reinterpret_cast<const __m128i*>(kKept[level]));
-    const __m128i reset = _mm_andnot_si128(kept, _mm_set1_epi32(1));
-    Numbers = _mm_or_si128(_mm_and_si128(_mm_add_epi32(Numbers, up), kept), reset);
+    Numbers = _mm_add_epi32(
+        _mm_and_si128(Numbers, _mm_load_si128(reinterpret_cast<const __m128i*>(kKept[level]))),
+        _mm_load_si128(reinterpret_cast<const __m128i*>(kAdded[level])));
   }
   // Next(0), with its constants made once.
   __attribute__((always_inline)) void NextField() {
@@ -787,10 +796,12 @@ struct TValuePlace {
     return _mm_cvtsi128_si32(Numbers);
   }
   __m128i Numbers;
-  alignas(16) static constexpr std::int32_t kUp[4][4] = {
-      {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+  // A separator of level L keeps the numbers above it and its own, which then goes up by one;
+  // the numbers below it become 1.
   alignas(16) static constexpr std::int32_t kKept[4][4] = {
       {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}, {-1, -1, -1, -1}};
+  alignas(16) static constexpr std::int32_t kAdded[4][4] = {
+      {1, 1, 1, 1}, {0, 1, 1, 1}, {0, 0, 1, 1}, {0, 0, 0, 1}};
 #else
   explicit TValuePlace(std::int32_t field) : Numbers{field, 1, 1, 1} {}
   void Next(unsigned level) {
@@ -842,7 +853,9 @@ bool THL7_Message::ReadLineValues(const TSegment& segment, THL7Values& values) {
     const std::size_t begin = start;
     const char* text = line.data() + begin;
     std::size_t length = end - begin;
-    if (clearNulls && length == 2 && text[0] == '"' && text[1] == '"') length = 0;
+    // Read before the length: a value beginning with a quotation mark is rare, one of two
+    // characters is not. The byte at `begin` is the line's or the one after it.
+    if (clearNulls && text[0] == '"' && length == 2 && text[1] == '"') length = 0;
     THL7Value& value = out[count++];
     value.Text = std::string_view(text, length);
     place.Store(value);
@@ -897,11 +910,12 @@ bool THL7_Message::ReadLineValues(const TSegment& segment, THL7Values& values) {
       std::uint64_t fieldBits = block.Field, split = block.Split;
       while (fieldBits != 0) {
         const auto at = static_cast<unsigned>(__builtin_ctzll(fieldBits));
+        // The bits up to and including the field separator's.
+        const std::uint64_t upTo = fieldBits ^ (fieldBits - 1);
         fieldBits &= fieldBits - 1;
-        const std::uint64_t before = (std::uint64_t{2} << at) - 1;
-        if (const std::uint64_t inField = split & before; inField != 0) {
+        if (const std::uint64_t inField = split & upTo; inField != 0) {
           parts(inField);
-          split &= ~before;
+          split &= ~upTo;
         }
         const std::size_t end = base + at;
         emit(end);
@@ -925,8 +939,9 @@ bool THL7_Message::ReadLineValues(const TSegment& segment, THL7Values& values) {
 
 void THL7_Message::ReadValuesAtCursor(std::int32_t index, THL7Values& values) {
   TSegment& segment = Segment(index);
-  std::vector<std::pair<std::size_t, std::size_t>> decoded;  // value, offset in FDecoded
-  std::string value;
+  auto& decoded = values.FDecodedAt;
+  decoded.clear();
+  std::string& value = values.FScratch;
   std::size_t count = 0;
   auto read = [&](std::int32_t field, std::int32_t repeat, std::int32_t component,
                   std::int32_t subComponent) {

@@ -111,7 +111,8 @@ std::string FindCharacterEncodingForMSH(std::string_view line, char fieldSeparat
 // The parse
 
 bool THL7_Message::Parse(THL7ParseFailureReason& reason, std::size_t start) {
-  FSegments.clear();
+  // The records of the last parse are filled again in place (the surplus dropped at the end).
+  FParsedSegments = 0;
   ForgetFieldIndexes();
   ++FUpdateNumber;
   auto fail = [&](THL7ParseFailureReason why) {
@@ -158,13 +159,16 @@ bool THL7_Message::Parse(THL7ParseFailureReason& reason, std::size_t start) {
           return fail(THL7ParseFailureReason::HL7ParseReason_NoMSHFHS);
         started = true;
       }
-      if (FSegments.size() == FSegments.capacity() && size - lineBegin >= kCountLinesFrom)
+      if (FParsedSegments == FSegments.size() && FSegments.size() == FSegments.capacity() &&
+          size - lineBegin >= kCountLinesFrom)
         FSegments.reserve(FSegments.size() + blankLines +
                           CountLines(std::string_view(data + lineBegin, size - lineBegin)));
       if (blankLines != 0) ParseBlankLines(blankBegin, blankLines, consultMSH18, characterSet);
       blankLines = 0;
       ParseLine(lineBegin, lineLength, consultMSH18, characterSet);
     }
+    FSegments.erase(FSegments.begin() + static_cast<std::ptrdiff_t>(FParsedSegments),
+                    FSegments.end());
   } catch (...) {
     FSegments.clear();
     ForgetFieldIndexes();
@@ -216,7 +220,15 @@ void THL7_Message::ParseLine(std::size_t begin, std::size_t length, bool consult
   }
   if (consultMSH18 && name == "MSH")
     characterSet = FindCharacterEncodingForMSH(line, FSeparators.Field);
-  TSegment& segment = FSegments.emplace_back(name);
+  TSegment* record;
+  if (FParsedSegments < FSegments.size()) {
+    record = &FSegments[FParsedSegments];
+    record->Receive(line.data());
+  } else {
+    record = &FSegments.emplace_back(name);
+  }
+  ++FParsedSegments;
+  TSegment& segment = *record;
   segment.HasText = true;
   segment.Begin = begin;
   segment.Length = length;
