@@ -59,6 +59,35 @@ std::size_t CountLines(std::string_view text) {
   return lines;
 }
 
+// Where the first CR or LF at or after `from` is (`size` when there is none). A long value (a
+// Base64 document) is read from memory once: it is searched in pieces that stay in the cache,
+// each for a CR and then, up to that, for an LF.
+std::size_t FindLineBreak(const char* data, std::size_t from, std::size_t size) {
+  std::size_t i = from;
+#if defined(__SSE2__)
+  // A line's first 64 bytes 16 a step: most lines are short.
+  const __m128i crs = _mm_set1_epi8('\r'), lfs = _mm_set1_epi8('\n');
+  for (int step = 0; step < 4 && i + 16 <= size; ++step, i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, crs), _mm_cmpeq_epi8(bytes, lfs)))))
+      return i + static_cast<unsigned>(__builtin_ctz(mask));
+  }
+#endif
+  constexpr std::size_t kPiece = std::size_t(16) << 10;
+  while (i < size) {
+    const std::size_t pieceEnd = size - i > kPiece ? i + kPiece : size;
+    const void* cr = std::memchr(data + i, '\r', pieceEnd - i);
+    const std::size_t limit =
+        cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - data) : pieceEnd;
+    if (const void* lf = std::memchr(data + i, '\n', limit - i))
+      return static_cast<std::size_t>(static_cast<const char*>(lf) - data);
+    if (cr) return limit;
+    i = pieceEnd;
+  }
+  return size;
+}
+
 // From this much text on, the segment records are sized from a count of the lines rather than
 // grown as lines are found (growing copies them into fresh memory again and again).
 constexpr std::size_t kCountLinesFrom = std::size_t(64) << 10;
@@ -128,12 +157,6 @@ bool THL7_Message::Parse(THL7ParseFailureReason& reason, std::size_t start) {
   // between segments are.
   const char* data = FBuffer.data();
   const std::size_t size = FBuffer.size();
-  // The next CR and the next LF are each searched for once, so a long value (a Base64
-  // document) is scanned at memchr speed.
-  auto next = [&](char ch, std::size_t from) {
-    const void* found = std::memchr(data + from, ch, size - from);
-    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : size;
-  };
   const bool consultMSH18 = !FOriginalEncoding;
   std::string characterSet = kHL7CharsetASCII;
   // Blank lines met since the last segment: segments only when another segment follows.
@@ -141,11 +164,8 @@ bool THL7_Message::Parse(THL7ParseFailureReason& reason, std::size_t start) {
   bool started = false;
   try {
     std::size_t pos = start;
-    std::size_t nextCR = next('\r', pos), nextLF = next('\n', pos);
     while (pos < size) {
-      if (nextCR < pos) nextCR = next('\r', pos);
-      if (nextLF < pos) nextLF = next('\n', pos);
-      std::size_t end = std::min(nextCR, nextLF);
+      std::size_t end = FindLineBreak(data, pos, size);
       const std::size_t lineBegin = pos, lineLength = end - pos;
       if (end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') ++end;
       pos = end + 1;
