@@ -838,34 +838,39 @@ bool THL7_Message::ReadLineValues(const TSegment& segment, THL7Values& values) {
     firstField = 2;
   }
   TValuePlace place(firstField);
+  // The values are written at `next`, in room from `out`.
   THL7Value* out = values.Room(0, 1);
-  std::size_t count = 0;
+  THL7Value* next = out;
   // The null value reads as empty (unless decoding may make it, see ReadSegmentValues).
   const bool clearNulls =
       FClearNullFieldValues &&
       (FRaw || (!FWordwrapFT && separators.Escape != '"' && FSeparators.Escape != '"'));
   // The open component's sub-component number and, once it has a second sub-component, its
-  // first value and where its text begins: one whose sub-components are all empty counts none,
-  // and reads as one empty value.
-  std::size_t subComponent = 1, componentFirst = 0, componentStart = 0;
+  // first value (as a count of the values before it) and where its text begins: one whose
+  // sub-components are all empty counts none, and reads as one empty value.
+  std::size_t subComponent = 1, componentFirst = 0;
+  const char* componentStart = nullptr;
+  const char* const lineText = line.data();
+  // Where the next value begins (past the line's end when it has none).
+  const char* valueStart = lineText + start;
   // Writes the value that ends at `end` and returns where it began.
-  auto emit = [&](std::size_t end) __attribute__((always_inline)) {
-    const std::size_t begin = start;
-    const char* text = line.data() + begin;
-    std::size_t length = end - begin;
+  auto emit = [&](const char* end) __attribute__((always_inline)) {
+    const char* const begin = valueStart;
+    std::size_t length = static_cast<std::size_t>(end - begin);
     // Read before the length: a value beginning with a quotation mark is rare, one of two
     // characters is not. The byte at `begin` is the line's or the one after it.
-    if (clearNulls && text[0] == '"' && length == 2 && text[1] == '"') length = 0;
-    THL7Value& value = out[count++];
-    value.Text = std::string_view(text, length);
+    if (clearNulls && begin[0] == '"' && length == 2 && begin[1] == '"') length = 0;
+    THL7Value& value = *next++;
+    value.Text = std::string_view(begin, length);
     place.Store(value);
-    start = end + 1;
+    valueStart = end + 1;
     return begin;
   };
   // The component ends at `end`.
-  auto endComponent = [&](std::size_t end) __attribute__((always_inline)) {
+  auto endComponent = [&](const char* end) __attribute__((always_inline)) {
     if (subComponent > 1) [[unlikely]] {
-      if (end - componentStart == subComponent - 1) count = componentFirst + 1;
+      if (static_cast<std::size_t>(end - componentStart) == subComponent - 1)
+        next = out + componentFirst + 1;
       subComponent = 1;
     }
   };
@@ -878,18 +883,20 @@ bool THL7_Message::ReadLineValues(const TSegment& segment, THL7Values& values) {
       const TSeparatorMasks::TBlock block = masks.Of(line, readable, base);
       escaped |= (block.Escaped & ~block.Split) != 0;
       // Room for a value per separator of the block, and the line's last one.
-      out = values.Room(count, 65);
+      const auto written = static_cast<std::size_t>(next - out);
+      out = values.Room(written, 65);
+      next = out + written;
+      const char* const blockText = lineText + base;
       // Each separator ends a value and its level sets the next value's place. Most fields
       // hold no part separator: a field separator is one step; the part separators before it
       // are stepped through by their level, found without a branch (the kinds follow no
       // pattern).
       auto parts = [&](std::uint64_t bits) __attribute__((always_inline)) {
         while (bits != 0) {
-          const auto at = static_cast<unsigned>(__builtin_ctzll(bits));
+          const char* const end = blockText + __builtin_ctzll(bits);
           bits &= bits - 1;
-          const std::size_t end = base + at;
-          const std::size_t begin = emit(end);
-          const auto ch = static_cast<unsigned char>(line[end]);
+          const char* const begin = emit(end);
+          const auto ch = static_cast<unsigned char>(*end);
           const unsigned isRepeat = ch == static_cast<unsigned char>(repetition);
           const unsigned isComponent = ch == static_cast<unsigned char>(componentSeparator);
           // Repetition 1, component 2, sub-component 3; the higher level when two separators
@@ -900,7 +907,7 @@ bool THL7_Message::ReadLineValues(const TSegment& segment, THL7Values& values) {
           } else {
             // A second sub-component: the component's first value is the one just written.
             const bool first = subComponent == 1;
-            componentFirst = first ? count - 1 : componentFirst;
+            componentFirst = first ? static_cast<std::size_t>(next - out) - 1 : componentFirst;
             componentStart = first ? begin : componentStart;
             ++subComponent;
           }
@@ -909,7 +916,7 @@ bool THL7_Message::ReadLineValues(const TSegment& segment, THL7Values& values) {
       };
       std::uint64_t fieldBits = block.Field, split = block.Split;
       while (fieldBits != 0) {
-        const auto at = static_cast<unsigned>(__builtin_ctzll(fieldBits));
+        const char* const end = blockText + __builtin_ctzll(fieldBits);
         // The bits up to and including the field separator's.
         const std::uint64_t upTo = fieldBits ^ (fieldBits - 1);
         fieldBits &= fieldBits - 1;
@@ -917,7 +924,6 @@ bool THL7_Message::ReadLineValues(const TSegment& segment, THL7Values& values) {
           parts(inField);
           split &= ~upTo;
         }
-        const std::size_t end = base + at;
         emit(end);
         endComponent(end);
         place.NextField();
@@ -925,10 +931,12 @@ bool THL7_Message::ReadLineValues(const TSegment& segment, THL7Values& values) {
       parts(split);
     }
   }
-  if (start <= line.size()) {
-    emit(std::max(start, line.size()));
-    endComponent(line.size());
+  const char* const lineEnd = lineText + line.size();
+  if (valueStart <= lineEnd) {
+    emit(lineEnd);
+    endComponent(lineEnd);
   }
+  auto count = static_cast<std::size_t>(next - out);
   for (std::int32_t more = place.Field() + 1; more <= segment.ReadFieldCount; ++more) {
     out = values.Room(count, 1);
     out[count++] = {std::string_view(), more, 1, 1, 1};

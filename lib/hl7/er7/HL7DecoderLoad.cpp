@@ -65,9 +65,9 @@ std::size_t CountLines(std::string_view text) {
 std::size_t FindLineBreak(const char* data, std::size_t from, std::size_t size) {
   std::size_t i = from;
 #if defined(__SSE2__)
-  // A line's first 64 bytes 16 a step: most lines are short.
+  // A line's first 256 bytes 16 a step: most lines are shorter.
   const __m128i crs = _mm_set1_epi8('\r'), lfs = _mm_set1_epi8('\n');
-  for (int step = 0; step < 4 && i + 16 <= size; ++step, i += 16) {
+  for (int step = 0; step < 16 && i + 16 <= size; ++step, i += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
     if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(
             _mm_or_si128(_mm_cmpeq_epi8(bytes, crs), _mm_cmpeq_epi8(bytes, lfs)))))

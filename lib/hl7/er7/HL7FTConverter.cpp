@@ -519,8 +519,12 @@ struct TFTConverter::TDecodeState {
     std::size_t close = Input.find(Escape, Cursor + 1);
     if (close == TView::npos) {
       // An escape that is never closed is kept as text: dropping the rest would lose the value.
-      for (; Cursor < Input.size(); ++Cursor)
+      // Wrapped under a deep indent every character may make a line, so the budget holds here
+      // too.
+      for (; Cursor < Input.size(); ++Cursor) {
+        if (OverBudget()) return KeepRestAsText();
         if (CodeOf(Input[Cursor]) > 31) AddChar(CodeOf(Input[Cursor]));
+      }
       return;
     }
     TView raw = Input.substr(Cursor + 1, close - Cursor - 1);

@@ -233,6 +233,12 @@ TEST(HL7FTConverterTest, ManyCommandsTogetherStayWithinTheOutputBudget) {
       {"deep indent, repeated line skips", "\\.in84\\" + skips, 85, true},
       {"the same unwrapped", "\\.in84\\" + skips, 85, false},
       {"fifteen bytes", "\\.in200\\\\.sp100\\", 200, true},
+      // An escape never closed is text: under a deep indent each of its characters wraps onto
+      // a line of its own.
+      {"a deep indent and an open escape", "\\.in200\\\\.s" + std::string(120, 'x'), 168,
+       true},
+      {"the same after line skips", "\\.in200\\\\0sp10\\\\.s" + std::string(120, '\xa7'), 168,
+       true},
       {"a long unwrapped line repeated by skips", wide + skips, 85, false},
       {"repeated indents", [] {
          std::string text;
