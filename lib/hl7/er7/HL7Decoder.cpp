@@ -827,6 +827,18 @@ struct TValuePlace {
 }  // namespace
 
 bool THL7_Message::ReadLineValues(const TSegment& segment, THL7Values& values) {
+  // The null value reads as empty (unless decoding may make it, see ReadSegmentValues); the
+  // walk is made for either, so that a value costs no test of it.
+  const bool clearNulls =
+      FClearNullFieldValues &&
+      (FRaw ||
+       (!FWordwrapFT && segment.Separators.Escape != '"' && FSeparators.Escape != '"'));
+  return clearNulls ? ReadLineValuesWith<true>(segment, values)
+                    : ReadLineValuesWith<false>(segment, values);
+}
+
+template <bool kClearNulls>
+bool THL7_Message::ReadLineValuesWith(const TSegment& segment, THL7Values& values) {
   const std::string_view line(FBuffer.data() + segment.Begin, segment.Length);
   const THL7Separators& separators = segment.Separators;
   std::size_t start = line.size() <= 3 ? 3 : 4;
@@ -841,10 +853,6 @@ bool THL7_Message::ReadLineValues(const TSegment& segment, THL7Values& values) {
   // The values are written at `next`, in room from `out`.
   THL7Value* out = values.Room(0, 1);
   THL7Value* next = out;
-  // The null value reads as empty (unless decoding may make it, see ReadSegmentValues).
-  const bool clearNulls =
-      FClearNullFieldValues &&
-      (FRaw || (!FWordwrapFT && separators.Escape != '"' && FSeparators.Escape != '"'));
   // The open component's sub-component number and, once it has a second sub-component, its
   // first value (as a count of the values before it) and where its text begins: one whose
   // sub-components are all empty counts none, and reads as one empty value.
@@ -859,7 +867,7 @@ bool THL7_Message::ReadLineValues(const TSegment& segment, THL7Values& values) {
     std::size_t length = static_cast<std::size_t>(end - begin);
     // Read before the length: a value beginning with a quotation mark is rare, one of two
     // characters is not. The byte at `begin` is the line's or the one after it.
-    if (clearNulls && begin[0] == '"' && length == 2 && begin[1] == '"') length = 0;
+    if (kClearNulls && begin[0] == '"' && length == 2 && begin[1] == '"') length = 0;
     THL7Value& value = *next++;
     value.Text = std::string_view(begin, length);
     place.Store(value);
@@ -893,7 +901,7 @@ bool THL7_Message::ReadLineValues(const TSegment& segment, THL7Values& values) {
       // pattern).
       auto parts = [&](std::uint64_t bits) __attribute__((always_inline)) {
         while (bits != 0) {
-          const char* const end = blockText + __builtin_ctzll(bits);
+          const char* const end = blockText + static_cast<unsigned>(__builtin_ctzll(bits));
           bits &= bits - 1;
           const char* const begin = emit(end);
           const auto ch = static_cast<unsigned char>(*end);
@@ -914,21 +922,32 @@ bool THL7_Message::ReadLineValues(const TSegment& segment, THL7Values& values) {
           place.Next(level);
         }
       };
-      std::uint64_t fieldBits = block.Field, split = block.Split;
-      while (fieldBits != 0) {
-        const char* const end = blockText + __builtin_ctzll(fieldBits);
-        // The bits up to and including the field separator's.
-        const std::uint64_t upTo = fieldBits ^ (fieldBits - 1);
-        fieldBits &= fieldBits - 1;
-        if (const std::uint64_t inField = split & upTo; inField != 0) {
-          parts(inField);
-          split &= ~upTo;
+      // Field separators with no part separator before them in their field, one step each.
+      auto fields = [&](std::uint64_t bits) __attribute__((always_inline)) {
+        while (bits != 0) {
+          const char* const end = blockText + static_cast<unsigned>(__builtin_ctzll(bits));
+          bits &= bits - 1;
+          emit(end);
+          endComponent(end);
+          place.NextField();
         }
-        emit(end);
-        endComponent(end);
-        place.NextField();
+      };
+      std::uint64_t fieldBits = block.Field, split = block.Split;
+      while (split != 0) {
+        // The fields before the first part separator, then the parts up to the separator of
+        // the field they are in (all of them when the field goes on past the block) and that
+        // one.
+        const std::uint64_t before = (split & (0 - split)) - 1;
+        fields(fieldBits & before);
+        fieldBits &= ~before;
+        const std::uint64_t upTo = fieldBits ^ (fieldBits - 1);
+        parts(split & upTo);
+        split &= ~upTo;
+        if (fieldBits == 0) break;
+        fields(fieldBits & (0 - fieldBits));
+        fieldBits &= fieldBits - 1;
       }
-      parts(split);
+      fields(fieldBits);
     }
   }
   const char* const lineEnd = lineText + line.size();

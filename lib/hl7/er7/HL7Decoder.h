@@ -446,6 +446,8 @@ class THL7_Message : public TebInterfacedObject,
   // ReadSegmentValues of a received line as it stands (true when its values hold the escape
   // character), and of any other segment through the cursor.
   bool ReadLineValues(const TSegment& segment, THL7Values& values);
+  template <bool kClearNulls>
+  bool ReadLineValuesWith(const TSegment& segment, THL7Values& values);
   void ReadValuesAtCursor(std::int32_t index, THL7Values& values);
   std::string_view ReadTreeValue(TSegment& segment, std::int32_t fieldNo, std::int32_t repeatNo,
                                  std::int32_t componentNo, std::int32_t subComponentNo);

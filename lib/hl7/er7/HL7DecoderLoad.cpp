@@ -65,14 +65,16 @@ std::size_t CountLines(std::string_view text) {
 std::size_t FindLineBreak(const char* data, std::size_t from, std::size_t size) {
   std::size_t i = from;
 #if defined(__SSE2__)
-  // A line's first 256 bytes 16 a step: most lines are shorter.
+  // A line's first 256 bytes 32 a step: most lines are shorter.
   const __m128i crs = _mm_set1_epi8('\r'), lfs = _mm_set1_epi8('\n');
-  for (int step = 0; step < 16 && i + 16 <= size; ++step, i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, crs), _mm_cmpeq_epi8(bytes, lfs)))))
+  auto breaks = [&](std::size_t at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, crs), _mm_cmpeq_epi8(bytes, lfs))));
+  };
+  for (int step = 0; step < 8 && i + 32 <= size; ++step, i += 32)
+    if (const unsigned mask = breaks(i) | breaks(i + 16) << 16)
       return i + static_cast<unsigned>(__builtin_ctz(mask));
-  }
 #endif
   constexpr std::size_t kPiece = std::size_t(16) << 10;
   while (i < size) {
