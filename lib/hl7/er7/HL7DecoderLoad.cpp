@@ -35,6 +35,15 @@ inline unsigned BitCount(unsigned mask) {
   return (mask * 0x01010101u) >> 24;
 }
 
+#if defined(__SSE2__)
+// The CR and LF bytes of the 16 bytes at `data`, bit i for byte i.
+inline unsigned LineBreaksOf16(const char* data) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')))));
+}
+#endif
+
 // The lines of `text` that are not empty, plus one: a line ends at the last CR or LF of a run of
 // them, so CR, LF and CR LF endings count alike and a run of empty lines counts once. One pass,
 // sixteen bytes at a time where the processor allows.
@@ -44,15 +53,9 @@ std::size_t CountLines(std::string_view text) {
   auto isBreak = [&](std::size_t i) { return data[i] == '\r' || data[i] == '\n'; };
   std::size_t lines = 1, i = 0;
 #if defined(__SSE2__)
-  const __m128i crs = _mm_set1_epi8('\r'), lfs = _mm_set1_epi8('\n');
-  auto breaks = [&](std::size_t at) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-    return static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, crs), _mm_cmpeq_epi8(bytes, lfs))));
-  };
   // A break whose next byte is no break ends a run: the bytes from i + 1 are loaded as well.
   for (; i + 17 <= size; i += 16)
-    lines += BitCount(breaks(i) & ~breaks(i + 1));
+    lines += BitCount(LineBreaksOf16(data + i) & ~LineBreaksOf16(data + i + 1));
 #endif
   for (; i < size; ++i)
     if (isBreak(i) && (i + 1 == size || !isBreak(i + 1))) ++lines;
@@ -66,14 +69,8 @@ std::size_t FindLineBreak(const char* data, std::size_t from, std::size_t size) 
   std::size_t i = from;
 #if defined(__SSE2__)
   // A line's first 256 bytes 32 a step: most lines are shorter.
-  const __m128i crs = _mm_set1_epi8('\r'), lfs = _mm_set1_epi8('\n');
-  auto breaks = [&](std::size_t at) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-    return static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, crs), _mm_cmpeq_epi8(bytes, lfs))));
-  };
   for (int step = 0; step < 8 && i + 32 <= size; ++step, i += 32)
-    if (const unsigned mask = breaks(i) | breaks(i + 16) << 16)
+    if (const unsigned mask = LineBreaksOf16(data + i) | LineBreaksOf16(data + i + 16) << 16)
       return i + static_cast<unsigned>(__builtin_ctz(mask));
 #endif
   constexpr std::size_t kPiece = std::size_t(16) << 10;
