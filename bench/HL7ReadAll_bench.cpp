@@ -392,6 +392,31 @@ BENCHMARK(BM_PayloadParseAndAssembleMB)
     ->Arg(50)
     ->Unit(benchmark::kMillisecond);
 
+// The same with the assembled text handed to the caller and dropped outside the timing: for
+// 20 MB and more its release is a return of the pages to the system, the caller's cost.
+void BM_PayloadParseAndAssembleCallerFreesMB(benchmark::State& state) {
+  const std::string text = PayloadMessage(static_cast<std::size_t>(state.range(0)) << 20);
+  auto message = MakeRef<THL7_Message>();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string received = text;
+    state.ResumeTiming();
+    message->SetHL7MessageRawString(std::move(received), teUTF8);
+    std::string assembled = message->GetHL7MessageRawString(teUTF8);
+    benchmark::DoNotOptimize(assembled.data());
+    state.PauseTiming();
+    assembled = std::string();
+    state.ResumeTiming();
+  }
+  SetBytes(state, text.size());
+}
+BENCHMARK(BM_PayloadParseAndAssembleCallerFreesMB)
+    ->Arg(1)
+    ->Arg(5)
+    ->Arg(20)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond);
+
 // ---------------------------------------------------------------------------------------------
 // Batches of 1,000 to 50,000 messages
 

@@ -26,6 +26,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         text.size();
     if (decoded.size() > bound) __builtin_trap();
   });
+  // The one-pass decode of plain unwrapped text gives what the general decode gives.
+  if (!wordWrap) {
+    std::string quick;
+    if (converter.QuickDecode(text, quick)) {
+      std::string general;
+      try {
+        general = converter.decodeFTGeneral(text, false);
+      } catch (...) {
+        __builtin_trap();
+      }
+      if (quick != general) __builtin_trap();
+    }
+  }
   fuzz::Guarded([&] { TFTConverter::SingleDecode(text); });
   BalanceBoldCodes(text);
   RemoveFTMarkerChars(text);

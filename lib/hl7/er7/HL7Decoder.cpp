@@ -69,19 +69,21 @@ class TSeparatorMasks {
 
   // The block of `text` from `base` (up to 64 bytes; bits past the text's end are 0).
   // `readable` bytes from text.data() may be loaded (the text and what follows it in its
-  // buffer): the last block of a line is read in place unless the buffer ends within it.
+  // buffer): the last block of a line is read in place unless the buffer ends within it, and
+  // only as many 16 bytes of it as hold the line.
   __attribute__((always_inline)) TBlock Of(std::string_view text, std::size_t readable,
                                            std::size_t base) const {
     const std::size_t available = text.size() - base;
-    if (available >= 64) return Full(text.data() + base);
+    if (available >= 64) return Full(text.data() + base, 4);
+    const auto chunks = static_cast<unsigned>((available + 15) / 16);
     TBlock block;
     if (readable - base >= 64) {
-      block = Full(text.data() + base);
+      block = Full(text.data() + base, chunks);
     } else {
       // The buffer's last bytes are copied into a block of their own, so the loads stay inside.
       char tail[64] = {};
       std::memcpy(tail, text.data() + base, available);
-      block = Full(tail);
+      block = Full(tail, chunks);
     }
     const std::uint64_t kept = (std::uint64_t{1} << available) - 1;
     block.Field &= kept;
@@ -91,13 +93,14 @@ class TSeparatorMasks {
   }
 
  private:
-  __attribute__((always_inline)) TBlock Full(const char* data) const {
+  // The masks of the first `chunks` 16 bytes of `data` (the other bits 0).
+  __attribute__((always_inline)) TBlock Full(const char* data, unsigned chunks) const {
     TBlock block{0, 0, 0};
 #if defined(__SSE2__)
     const __m128i field = Broadcast(FField), repetition = Broadcast(FRepetition),
                   component = Broadcast(FComponent), subComponent = Broadcast(FSubComponent),
                   escape = Broadcast(FEscape);
-    for (unsigned k = 0; k < 4; ++k) {
+    for (unsigned k = 0; k < chunks; ++k) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * k));
       const __m128i split = _mm_or_si128(
           _mm_or_si128(_mm_cmpeq_epi8(bytes, repetition), _mm_cmpeq_epi8(bytes, component)),
@@ -112,7 +115,7 @@ class TSeparatorMasks {
           << shift;
     }
 #else
-    for (unsigned i = 0; i < 64; ++i) {
+    for (unsigned i = 0; i < 16 * chunks; ++i) {
       const char ch = data[i];
       const std::uint64_t bit = std::uint64_t{1} << i;
       if (ch == FField) block.Field |= bit;
@@ -295,15 +298,21 @@ bool THL7_Message::NeedsDecoding(std::string_view input) {
 
 std::string THL7_Message::RemoveEscapeChars(std::string_view input) {
   if (!NeedsDecoding(input)) return std::string(input);
+  std::string output;
+  DecodeInto(input, output);
+  return output;
+}
+
+void THL7_Message::DecodeInto(std::string_view input, std::string& output) {
   TFTConverter& converter = FTConverter();
   try {
-    return converter.decodeFT(input, FWordwrapFT);
+    converter.decodeFTInto(input, FWordwrapFT, output);
   } catch (const EFTException&) {
     // The location is made only for a failure: the same decode again raises with the cursor.
     std::string location =
         Format(kErrorLocationFormat,
                {FHL7SegmentIndex + 1, FHL7Field, FHL7RepeatNo, FHL7Component, FHL7SubComponent});
-    return converter.decodeFT(input, FWordwrapFT, location);
+    output = converter.decodeFT(input, FWordwrapFT, location);
   }
 }
 
@@ -670,7 +679,7 @@ std::string_view THL7_Message::ReadTreeValue(TSegment& segment, std::int32_t fie
 __attribute__((noinline)) std::string_view THL7_Message::DecodedView(std::string_view text,
                                                                      std::string& scratch) {
   if (!NeedsDecoding(text)) return text;
-  scratch = RemoveEscapeChars(text);
+  DecodeInto(text, scratch);
   return scratch;
 }
 
@@ -738,8 +747,9 @@ void THL7_Message::ReadSegmentValues(std::int32_t index, THL7Values& values) {
   if (!decodeAll && !nullsAfter && !(decode && escaped)) return;
   const TKeepCursor keep{
       *this, {FHL7SegmentIndex, FHL7Field, FHL7RepeatNo, FHL7Component, FHL7SubComponent}};
-  std::vector<std::pair<std::size_t, std::size_t>> decoded;  // value, offset in FDecoded
-  std::string value;
+  auto& decoded = values.FDecodedAt;
+  decoded.clear();
+  std::string& value = values.FScratch;
   for (std::size_t i = 0; i < values.FCount; ++i) {
     THL7Value& at = values.FValues[i];
     if (decode && !at.Text.empty() && (decodeAll || Contains(at.Text, escape))) {
@@ -770,10 +780,9 @@ struct TValuePlace {
 #if defined(__SSE2__)
   explicit TValuePlace(std::int32_t field) : Numbers(_mm_setr_epi32(field, 1, 1, 1)) {}
   __attribute__((always_inline)) void Next(unsigned level) {
-    const __m128i up = _mm_load_si128(reinterpret_cast<const __m128i*>(kUp[level]));
-    const __m128i kept = _mm_load_si128(reinterpret_cast<const __m128i*>(kKept[level]));
-    const __m128i reset = _mm_andnot_si128(kept, _mm_set1_epi32(1));
-    Numbers = _mm_or_si128(_mm_and_si128(_mm_add_epi32(Numbers, up), kept), reset);
+    Numbers = _mm_add_epi32(
+        _mm_and_si128(Numbers, _mm_load_si128(reinterpret_cast<const __m128i*>(kKept[level]))),
+        _mm_load_si128(reinterpret_cast<const __m128i*>(kAdded[level])));
   }
   // Next(0), with its constants made once.
   __attribute__((always_inline)) void NextField() {
@@ -787,10 +796,12 @@ struct TValuePlace {
     return _mm_cvtsi128_si32(Numbers);
   }
   __m128i Numbers;
-  alignas(16) static constexpr std::int32_t kUp[4][4] = {
-      {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+  // A separator of level L keeps the numbers above it and its own, which then goes up by one;
+  // the numbers below it become 1.
   alignas(16) static constexpr std::int32_t kKept[4][4] = {
       {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}, {-1, -1, -1, -1}};
+  alignas(16) static constexpr std::int32_t kAdded[4][4] = {
+      {1, 1, 1, 1}, {0, 1, 1, 1}, {0, 0, 1, 1}, {0, 0, 0, 1}};
 #else
   explicit TValuePlace(std::int32_t field) : Numbers{field, 1, 1, 1} {}
   void Next(unsigned level) {
@@ -816,6 +827,18 @@ struct TValuePlace {
 }  // namespace
 
 bool THL7_Message::ReadLineValues(const TSegment& segment, THL7Values& values) {
+  // The null value reads as empty (unless decoding may make it, see ReadSegmentValues); the
+  // walk is made for either, so that a value costs no test of it.
+  const bool clearNulls =
+      FClearNullFieldValues &&
+      (FRaw ||
+       (!FWordwrapFT && segment.Separators.Escape != '"' && FSeparators.Escape != '"'));
+  return clearNulls ? ReadLineValuesWith<true>(segment, values)
+                    : ReadLineValuesWith<false>(segment, values);
+}
+
+template <bool kClearNulls>
+bool THL7_Message::ReadLineValuesWith(const TSegment& segment, THL7Values& values) {
   const std::string_view line(FBuffer.data() + segment.Begin, segment.Length);
   const THL7Separators& separators = segment.Separators;
   std::size_t start = line.size() <= 3 ? 3 : 4;
@@ -827,32 +850,35 @@ bool THL7_Message::ReadLineValues(const TSegment& segment, THL7Values& values) {
     firstField = 2;
   }
   TValuePlace place(firstField);
+  // The values are written at `next`, in room from `out`.
   THL7Value* out = values.Room(0, 1);
-  std::size_t count = 0;
-  // The null value reads as empty (unless decoding may make it, see ReadSegmentValues).
-  const bool clearNulls =
-      FClearNullFieldValues &&
-      (FRaw || (!FWordwrapFT && separators.Escape != '"' && FSeparators.Escape != '"'));
+  THL7Value* next = out;
   // The open component's sub-component number and, once it has a second sub-component, its
-  // first value and where its text begins: one whose sub-components are all empty counts none,
-  // and reads as one empty value.
-  std::size_t subComponent = 1, componentFirst = 0, componentStart = 0;
+  // first value (as a count of the values before it) and where its text begins: one whose
+  // sub-components are all empty counts none, and reads as one empty value.
+  std::size_t subComponent = 1, componentFirst = 0;
+  const char* componentStart = nullptr;
+  const char* const lineText = line.data();
+  // Where the next value begins (past the line's end when it has none).
+  const char* valueStart = lineText + start;
   // Writes the value that ends at `end` and returns where it began.
-  auto emit = [&](std::size_t end) __attribute__((always_inline)) {
-    const std::size_t begin = start;
-    const char* text = line.data() + begin;
-    std::size_t length = end - begin;
-    if (clearNulls && length == 2 && text[0] == '"' && text[1] == '"') length = 0;
-    THL7Value& value = out[count++];
-    value.Text = std::string_view(text, length);
+  auto emit = [&](const char* end) __attribute__((always_inline)) {
+    const char* const begin = valueStart;
+    std::size_t length = static_cast<std::size_t>(end - begin);
+    // Read before the length: a value beginning with a quotation mark is rare, one of two
+    // characters is not. The byte at `begin` is the line's or the one after it.
+    if (kClearNulls && begin[0] == '"' && length == 2 && begin[1] == '"') length = 0;
+    THL7Value& value = *next++;
+    value.Text = std::string_view(begin, length);
     place.Store(value);
-    start = end + 1;
+    valueStart = end + 1;
     return begin;
   };
   // The component ends at `end`.
-  auto endComponent = [&](std::size_t end) __attribute__((always_inline)) {
+  auto endComponent = [&](const char* end) __attribute__((always_inline)) {
     if (subComponent > 1) [[unlikely]] {
-      if (end - componentStart == subComponent - 1) count = componentFirst + 1;
+      if (static_cast<std::size_t>(end - componentStart) == subComponent - 1)
+        next = out + componentFirst + 1;
       subComponent = 1;
     }
   };
@@ -865,18 +891,20 @@ bool THL7_Message::ReadLineValues(const TSegment& segment, THL7Values& values) {
       const TSeparatorMasks::TBlock block = masks.Of(line, readable, base);
       escaped |= (block.Escaped & ~block.Split) != 0;
       // Room for a value per separator of the block, and the line's last one.
-      out = values.Room(count, 65);
+      const auto written = static_cast<std::size_t>(next - out);
+      out = values.Room(written, 65);
+      next = out + written;
+      const char* const blockText = lineText + base;
       // Each separator ends a value and its level sets the next value's place. Most fields
       // hold no part separator: a field separator is one step; the part separators before it
       // are stepped through by their level, found without a branch (the kinds follow no
       // pattern).
       auto parts = [&](std::uint64_t bits) __attribute__((always_inline)) {
         while (bits != 0) {
-          const auto at = static_cast<unsigned>(__builtin_ctzll(bits));
+          const char* const end = blockText + static_cast<unsigned>(__builtin_ctzll(bits));
           bits &= bits - 1;
-          const std::size_t end = base + at;
-          const std::size_t begin = emit(end);
-          const auto ch = static_cast<unsigned char>(line[end]);
+          const char* const begin = emit(end);
+          const auto ch = static_cast<unsigned char>(*end);
           const unsigned isRepeat = ch == static_cast<unsigned char>(repetition);
           const unsigned isComponent = ch == static_cast<unsigned char>(componentSeparator);
           // Repetition 1, component 2, sub-component 3; the higher level when two separators
@@ -887,34 +915,47 @@ bool THL7_Message::ReadLineValues(const TSegment& segment, THL7Values& values) {
           } else {
             // A second sub-component: the component's first value is the one just written.
             const bool first = subComponent == 1;
-            componentFirst = first ? count - 1 : componentFirst;
+            componentFirst = first ? static_cast<std::size_t>(next - out) - 1 : componentFirst;
             componentStart = first ? begin : componentStart;
             ++subComponent;
           }
           place.Next(level);
         }
       };
-      std::uint64_t fieldBits = block.Field, split = block.Split;
-      while (fieldBits != 0) {
-        const auto at = static_cast<unsigned>(__builtin_ctzll(fieldBits));
-        fieldBits &= fieldBits - 1;
-        const std::uint64_t before = (std::uint64_t{2} << at) - 1;
-        if (const std::uint64_t inField = split & before; inField != 0) {
-          parts(inField);
-          split &= ~before;
+      // Field separators with no part separator before them in their field, one step each.
+      auto fields = [&](std::uint64_t bits) __attribute__((always_inline)) {
+        while (bits != 0) {
+          const char* const end = blockText + static_cast<unsigned>(__builtin_ctzll(bits));
+          bits &= bits - 1;
+          emit(end);
+          endComponent(end);
+          place.NextField();
         }
-        const std::size_t end = base + at;
-        emit(end);
-        endComponent(end);
-        place.NextField();
+      };
+      std::uint64_t fieldBits = block.Field, split = block.Split;
+      while (split != 0) {
+        // The fields before the first part separator, then the parts up to the separator of
+        // the field they are in (all of them when the field goes on past the block) and that
+        // one.
+        const std::uint64_t before = (split & (0 - split)) - 1;
+        fields(fieldBits & before);
+        fieldBits &= ~before;
+        const std::uint64_t upTo = fieldBits ^ (fieldBits - 1);
+        parts(split & upTo);
+        split &= ~upTo;
+        if (fieldBits == 0) break;
+        fields(fieldBits & (0 - fieldBits));
+        fieldBits &= fieldBits - 1;
       }
-      parts(split);
+      fields(fieldBits);
     }
   }
-  if (start <= line.size()) {
-    emit(std::max(start, line.size()));
-    endComponent(line.size());
+  const char* const lineEnd = lineText + line.size();
+  if (valueStart <= lineEnd) {
+    emit(lineEnd);
+    endComponent(lineEnd);
   }
+  auto count = static_cast<std::size_t>(next - out);
   for (std::int32_t more = place.Field() + 1; more <= segment.ReadFieldCount; ++more) {
     out = values.Room(count, 1);
     out[count++] = {std::string_view(), more, 1, 1, 1};
@@ -925,8 +966,9 @@ bool THL7_Message::ReadLineValues(const TSegment& segment, THL7Values& values) {
 
 void THL7_Message::ReadValuesAtCursor(std::int32_t index, THL7Values& values) {
   TSegment& segment = Segment(index);
-  std::vector<std::pair<std::size_t, std::size_t>> decoded;  // value, offset in FDecoded
-  std::string value;
+  auto& decoded = values.FDecodedAt;
+  decoded.clear();
+  std::string& value = values.FScratch;
   std::size_t count = 0;
   auto read = [&](std::int32_t field, std::int32_t repeat, std::int32_t component,
                   std::int32_t subComponent) {

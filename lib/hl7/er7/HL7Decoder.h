@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/Variant.h"
@@ -68,6 +69,10 @@ class THL7Values {
   std::vector<THL7Value> FValues;  // its room; the first FCount are the values
   std::size_t FCount = 0;
   std::string FDecoded;  // the decoded texts, one after another
+  // While the values are read: the decoded ones (value, offset in FDecoded) and the room a
+  // decode is made in, kept from segment to segment.
+  std::vector<std::pair<std::size_t, std::size_t>> FDecodedAt;
+  std::string FScratch;
 };
 
 // The message. Received segments stay as views into one text buffer (for ASCII and UTF-8 input
@@ -336,6 +341,8 @@ class THL7_Message : public TebInterfacedObject,
   std::string_view ReadFieldView(std::string& scratch);
   // `text` decoded into `scratch` when it needs decoding, else `text`.
   std::string_view DecodedView(std::string_view text, std::string& scratch);
+  // The decoded text of `input` (which needs decoding) into `output`, keeping its room.
+  void DecodeInto(std::string_view input, std::string& output);
   // The field list of a segment as a tree, made from its text on first use.
   THL7List& SegmentTree(TSegment& segment);
   // Indexes the fields of a received line up to field `fieldNo` (kWholeLine: to its end) when
@@ -439,6 +446,8 @@ class THL7_Message : public TebInterfacedObject,
   // ReadSegmentValues of a received line as it stands (true when its values hold the escape
   // character), and of any other segment through the cursor.
   bool ReadLineValues(const TSegment& segment, THL7Values& values);
+  template <bool kClearNulls>
+  bool ReadLineValuesWith(const TSegment& segment, THL7Values& values);
   void ReadValuesAtCursor(std::int32_t index, THL7Values& values);
   std::string_view ReadTreeValue(TSegment& segment, std::int32_t fieldNo, std::int32_t repeatNo,
                                  std::int32_t componentNo, std::int32_t subComponentNo);
@@ -475,6 +484,8 @@ class THL7_Message : public TebInterfacedObject,
   // One record per segment; a batch holds one per line.
   using TSegments = std::vector<TSegment, TLargePageAllocator<TSegment>>;
   TSegments FSegments;
+  // While a parse runs: the records it has filled (those after them are the last parse's).
+  std::size_t FParsedSegments = 0;
   // The field indexes of the received lines read so far (see TFieldEntry); emptied with the
   // segments. A line made a tree leaves its entries unused.
   mutable std::vector<TFieldEntry, TLargePageAllocator<TFieldEntry>> FFieldIndex;

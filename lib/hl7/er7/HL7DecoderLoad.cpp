@@ -35,6 +35,15 @@ inline unsigned BitCount(unsigned mask) {
   return (mask * 0x01010101u) >> 24;
 }
 
+#if defined(__SSE2__)
+// The CR and LF bytes of the 16 bytes at `data`, bit i for byte i.
+inline unsigned LineBreaksOf16(const char* data) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')))));
+}
+#endif
+
 // The lines of `text` that are not empty, plus one: a line ends at the last CR or LF of a run of
 // them, so CR, LF and CR LF endings count alike and a run of empty lines counts once. One pass,
 // sixteen bytes at a time where the processor allows.
@@ -44,19 +53,38 @@ std::size_t CountLines(std::string_view text) {
   auto isBreak = [&](std::size_t i) { return data[i] == '\r' || data[i] == '\n'; };
   std::size_t lines = 1, i = 0;
 #if defined(__SSE2__)
-  const __m128i crs = _mm_set1_epi8('\r'), lfs = _mm_set1_epi8('\n');
-  auto breaks = [&](std::size_t at) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-    return static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, crs), _mm_cmpeq_epi8(bytes, lfs))));
-  };
   // A break whose next byte is no break ends a run: the bytes from i + 1 are loaded as well.
   for (; i + 17 <= size; i += 16)
-    lines += BitCount(breaks(i) & ~breaks(i + 1));
+    lines += BitCount(LineBreaksOf16(data + i) & ~LineBreaksOf16(data + i + 1));
 #endif
   for (; i < size; ++i)
     if (isBreak(i) && (i + 1 == size || !isBreak(i + 1))) ++lines;
   return lines;
+}
+
+// Where the first CR or LF at or after `from` is (`size` when there is none). A long value (a
+// Base64 document) is read from memory once: it is searched in pieces that stay in the cache,
+// each for a CR and then, up to that, for an LF.
+std::size_t FindLineBreak(const char* data, std::size_t from, std::size_t size) {
+  std::size_t i = from;
+#if defined(__SSE2__)
+  // A line's first 256 bytes 32 a step: most lines are shorter.
+  for (int step = 0; step < 8 && i + 32 <= size; ++step, i += 32)
+    if (const unsigned mask = LineBreaksOf16(data + i) | LineBreaksOf16(data + i + 16) << 16)
+      return i + static_cast<unsigned>(__builtin_ctz(mask));
+#endif
+  constexpr std::size_t kPiece = std::size_t(16) << 10;
+  while (i < size) {
+    const std::size_t pieceEnd = size - i > kPiece ? i + kPiece : size;
+    const void* cr = std::memchr(data + i, '\r', pieceEnd - i);
+    const std::size_t limit =
+        cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - data) : pieceEnd;
+    if (const void* lf = std::memchr(data + i, '\n', limit - i))
+      return static_cast<std::size_t>(static_cast<const char*>(lf) - data);
+    if (cr) return limit;
+    i = pieceEnd;
+  }
+  return size;
 }
 
 // From this much text on, the segment records are sized from a count of the lines rather than
@@ -111,7 +139,8 @@ std::string FindCharacterEncodingForMSH(std::string_view line, char fieldSeparat
 // The parse
 
 bool THL7_Message::Parse(THL7ParseFailureReason& reason, std::size_t start) {
-  FSegments.clear();
+  // The records of the last parse are filled again in place (the surplus dropped at the end).
+  FParsedSegments = 0;
   ForgetFieldIndexes();
   ++FUpdateNumber;
   auto fail = [&](THL7ParseFailureReason why) {
@@ -127,12 +156,6 @@ bool THL7_Message::Parse(THL7ParseFailureReason& reason, std::size_t start) {
   // between segments are.
   const char* data = FBuffer.data();
   const std::size_t size = FBuffer.size();
-  // The next CR and the next LF are each searched for once, so a long value (a Base64
-  // document) is scanned at memchr speed.
-  auto next = [&](char ch, std::size_t from) {
-    const void* found = std::memchr(data + from, ch, size - from);
-    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : size;
-  };
   const bool consultMSH18 = !FOriginalEncoding;
   std::string characterSet = kHL7CharsetASCII;
   // Blank lines met since the last segment: segments only when another segment follows.
@@ -140,11 +163,8 @@ bool THL7_Message::Parse(THL7ParseFailureReason& reason, std::size_t start) {
   bool started = false;
   try {
     std::size_t pos = start;
-    std::size_t nextCR = next('\r', pos), nextLF = next('\n', pos);
     while (pos < size) {
-      if (nextCR < pos) nextCR = next('\r', pos);
-      if (nextLF < pos) nextLF = next('\n', pos);
-      std::size_t end = std::min(nextCR, nextLF);
+      std::size_t end = FindLineBreak(data, pos, size);
       const std::size_t lineBegin = pos, lineLength = end - pos;
       if (end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') ++end;
       pos = end + 1;
@@ -158,13 +178,16 @@ bool THL7_Message::Parse(THL7ParseFailureReason& reason, std::size_t start) {
           return fail(THL7ParseFailureReason::HL7ParseReason_NoMSHFHS);
         started = true;
       }
-      if (FSegments.size() == FSegments.capacity() && size - lineBegin >= kCountLinesFrom)
+      if (FParsedSegments == FSegments.size() && FSegments.size() == FSegments.capacity() &&
+          size - lineBegin >= kCountLinesFrom)
         FSegments.reserve(FSegments.size() + blankLines +
                           CountLines(std::string_view(data + lineBegin, size - lineBegin)));
       if (blankLines != 0) ParseBlankLines(blankBegin, blankLines, consultMSH18, characterSet);
       blankLines = 0;
       ParseLine(lineBegin, lineLength, consultMSH18, characterSet);
     }
+    FSegments.erase(FSegments.begin() + static_cast<std::ptrdiff_t>(FParsedSegments),
+                    FSegments.end());
   } catch (...) {
     FSegments.clear();
     ForgetFieldIndexes();
@@ -216,7 +239,15 @@ void THL7_Message::ParseLine(std::size_t begin, std::size_t length, bool consult
   }
   if (consultMSH18 && name == "MSH")
     characterSet = FindCharacterEncodingForMSH(line, FSeparators.Field);
-  TSegment& segment = FSegments.emplace_back(name);
+  TSegment* record;
+  if (FParsedSegments < FSegments.size()) {
+    record = &FSegments[FParsedSegments];
+    record->Receive(line.data());
+  } else {
+    record = &FSegments.emplace_back(name);
+  }
+  ++FParsedSegments;
+  TSegment& segment = *record;
   segment.HasText = true;
   segment.Begin = begin;
   segment.Length = length;

@@ -18,6 +18,29 @@ struct THL7_Message::TSegment {
   // A received line's record, named by its first three bytes.
   explicit TSegment(std::string_view name) : Name(name), Header(IsHeaderName(name)) {}
 
+  // The record made again for a received line named by the three bytes at `name`, as the
+  // constructor makes it: a parse fills the records of the last one in place, so that none is
+  // destroyed and made again and their memory is touched once.
+  void Receive(const char* name) {
+#if defined(__GLIBCXX__) && defined(__x86_64__)
+    static_assert(sizeof(TSegment) == 88, "a member added must be set here too");
+#endif
+    if (Name.size() == 3) {
+      Name[0] = name[0];
+      Name[1] = name[1];
+      Name[2] = name[2];
+    } else {
+      Name.assign(name, 3);
+    }
+    Header = IsHeaderName(Name);
+    Begin = Length = 0;
+    FieldIndexBegin = IndexedFields = 0;
+    Tree.reset();
+    ReadFieldCount = 0;
+    Separators = THL7Separators();
+    HasText = WideIndex = FullyIndexed = false;
+  }
+
   // MSH, FHS or BHS in exact case (compared byte by byte: every line of a parse asks).
   static bool IsHeaderName(std::string_view name) {
     if (name.size() != 3) return false;

@@ -207,12 +207,30 @@ std::string TFTConverter::encodeFT(std::string_view input) const {
 
 std::string TFTConverter::decodeFT(std::string_view input, bool wordWrap,
                                    std::string_view errorLocation) {
-  if (input.empty() || (input.size() == 1 && input[0] == FEscChar)) return {};
+  std::string output;
+  decodeFTInto(input, wordWrap, output, errorLocation);
+  return output;
+}
+
+void TFTConverter::decodeFTInto(std::string_view input, bool wordWrap, std::string& output,
+                                std::string_view errorLocation) {
+  // The output is made apart when it would overlap the input.
+  if (!input.empty() && !output.empty() && input.data() < output.data() + output.size() &&
+      output.data() < input.data() + input.size()) {
+    output = decodeFT(input, wordWrap, errorLocation);
+    return;
+  }
+  if (input.empty() || (input.size() == 1 && input[0] == FEscChar)) {
+    output.clear();
+    return;
+  }
   bool hasEscape = input.find(FEscChar) != std::string_view::npos;
   if (!hasEscape) {
     if (!wordWrap || input.size() < static_cast<std::size_t>(FLineLength) ||
-        Utf8Length(input) < static_cast<std::size_t>(FLineLength))
-      return std::string(input);
+        Utf8Length(input) < static_cast<std::size_t>(FLineLength)) {
+      output.assign(input);
+      return;
+    }
   }
   std::string errorMessage;
   if (!errorLocation.empty()) errorMessage = " (" + std::string(errorLocation) + ")";
@@ -224,14 +242,22 @@ std::string TFTConverter::decodeFT(std::string_view input, bool wordWrap,
         input.find(std::string_view(hex, 2)) == std::string_view::npos &&
         input.find(std::string_view(local, 2)) == std::string_view::npos &&
         !HoldsCharacterSetSwitch(input, FEscChar) && Utf8Length(input) <= kSimpleDecodeLimit)
-      return SimpleDecode(input, errorMessage);
+      return SimpleDecode(input, errorMessage, output);
   }
+  if (!wordWrap && QuickDecode(input, output)) return;
+  output = FullDecode(input, wordWrap, errorMessage);
+}
+
+std::string TFTConverter::decodeFTGeneral(std::string_view input, bool wordWrap,
+                                          std::string_view errorLocation) {
+  std::string errorMessage;
+  if (!errorLocation.empty()) errorMessage = " (" + std::string(errorLocation) + ")";
   return FullDecode(input, wordWrap, errorMessage);
 }
 
-std::string TFTConverter::SimpleDecode(std::string_view input,
-                                       const std::string& errorMessage) const {
-  std::string result;
+void TFTConverter::SimpleDecode(std::string_view input, const std::string& errorMessage,
+                                std::string& result) const {
+  result.clear();
   result.reserve(input.size());
   for (std::size_t i = 0; i < input.size(); ++i) {
     if (input[i] != FEscChar) {
@@ -267,12 +293,90 @@ std::string TFTConverter::SimpleDecode(std::string_view input,
     }
     i += 2;
   }
-  return result;
 }
 
-// The state of one full decode. Text is decoded as UTF-32 (TChar char32_t), so that columns
-// count characters; unwrapped ASCII input, where no column matters, is decoded as its bytes
-// (TChar char), without the conversions. Both give the same text.
+bool TFTConverter::QuickDecode(std::string_view input, std::string& output) const {
+  const char escape = FEscChar;
+  auto ascii = [](char ch) { return static_cast<unsigned char>(ch) < 0x80; };
+  output.reserve(input.size());
+  // Characters beyond ASCII take the general decode (as UTF-8 text).
+  if (!ascii(escape) || !ascii(FFieldChar) || !ascii(FComponentChar) || !ascii(FRepeatChar) ||
+      !ascii(FSubComponentChar))
+    return false;
+  output.clear();
+  std::size_t i = 0;
+  while (i < input.size()) {
+    // The run of text up to the next escape, less control characters (the general decode
+    // drops them).
+    std::size_t end = input.find(escape, i);
+    if (end == std::string_view::npos) end = input.size();
+    std::size_t from = i;
+    for (; i < end; ++i) {
+      const auto ch = static_cast<unsigned char>(input[i]);
+      if (ch >= 0x80) return false;
+      if (ch <= 31) {
+        output.append(input.data() + from, i - from);
+        from = i + 1;
+      }
+    }
+    output.append(input.data() + from, end - from);
+    if (end == input.size()) break;
+    const std::size_t close = input.find(escape, i + 1);
+    if (close == std::string_view::npos) return false;
+    const std::string_view raw = input.substr(i + 1, close - i - 1);
+    i = close + 1;
+    if (raw.empty()) continue;
+    // The code's letters, read as the general decode reads them: its number and dots are
+    // ignored by the codes taken here; character sets, hexadecimal and local text are not
+    // taken.
+    const char first = AsciiToUpper(raw[0]);
+    if (first == 'C' || first == 'M' || first == 'X' || first == 'Z') return false;
+    char code[2];
+    std::size_t letters = 0;
+    for (char c : raw) {
+      if (IsAsciiLetter(c)) {
+        if (letters == 2) return false;
+        code[letters++] = AsciiToUpper(c);
+      } else if (!(c == '+' || c == '-' || c == '.' || IsAsciiDigit(c))) {
+        return false;
+      }
+    }
+    if (letters == 2) {
+      if (code[0] != 'B' || code[1] != 'R') return false;
+      // A line break; without word wrap and indents it only ends the line.
+      output += "\r\n";
+      continue;
+    }
+    if (letters != 1) return false;
+    switch (code[0]) {
+      case 'H':
+        if (FLeaveBoldCodes) output += kFTHighlightOn;
+        break;
+      case 'N':
+        if (FLeaveBoldCodes) output += kFTHighlightOff;
+        break;
+      case 'E':
+        output += FEscChar;
+        break;
+      case 'S':
+        output += FComponentChar;
+        break;
+      case 'T':
+        output += FSubComponentChar;
+        break;
+      case 'R':
+        output += FRepeatChar;
+        break;
+      case 'F':
+        output += FFieldChar;
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
 template <class TChar>
 struct TFTConverter::TDecodeState {
   static constexpr bool kBytes = std::is_same_v<TChar, char>;
@@ -415,8 +519,12 @@ struct TFTConverter::TDecodeState {
     std::size_t close = Input.find(Escape, Cursor + 1);
     if (close == TView::npos) {
       // An escape that is never closed is kept as text: dropping the rest would lose the value.
-      for (; Cursor < Input.size(); ++Cursor)
+      // Wrapped under a deep indent every character may make a line, so the budget holds here
+      // too.
+      for (; Cursor < Input.size(); ++Cursor) {
+        if (OverBudget()) return KeepRestAsText();
         if (CodeOf(Input[Cursor]) > 31) AddChar(CodeOf(Input[Cursor]));
+      }
       return;
     }
     TView raw = Input.substr(Cursor + 1, close - Cursor - 1);

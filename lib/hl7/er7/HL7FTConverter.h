@@ -74,11 +74,23 @@ class TFTConverter {
   // `wordWrap` false lines are not wrapped or centred. `errorLocation` is appended in
   // parentheses to the texts of the located errors.
   std::string decodeFT(std::string_view input, bool wordWrap, std::string_view errorLocation = {});
+  // The same into `output`, which keeps its room from call to call.
+  void decodeFTInto(std::string_view input, bool wordWrap, std::string& output,
+                    std::string_view errorLocation = {});
+  // The decode of layout commands and word wrap for any text, without the shortcuts decodeFT
+  // takes for short and plain text (checks compare the two).
+  std::string decodeFTGeneral(std::string_view input, bool wordWrap,
+                              std::string_view errorLocation = {});
   // Escaped text of plain text: separators, the escape character and the highlight markers
   // escaped, line breaks as "\.br\", tabs expanded to the next multiple of 8.
   std::string encodeFT(std::string_view input) const;
   // Decodes with "|^~\&", highlight kept, word wrap on, no error location.
   static std::string SingleDecode(std::string_view input);
+
+  // Unwrapped ASCII text whose escapes are highlights, separators, the escape character and line
+  // breaks, decoded in one pass exactly as the general decode reads it; false (the output
+  // unspecified) for any other text.
+  bool QuickDecode(std::string_view input, std::string& output) const;
 
   int LineLength() const { return FLineLength; }
   char EscChar() const { return FEscChar; }
@@ -89,7 +101,9 @@ class TFTConverter {
  private:
   template <class TChar>
   struct TDecodeState;
-  std::string SimpleDecode(std::string_view input, const std::string& errorMessage) const;
+  void SimpleDecode(std::string_view input, const std::string& errorMessage,
+                    std::string& result) const;
+
   std::string FullDecode(std::string_view input, bool wordWrap, const std::string& errorMessage);
 
   int FLineLength;

@@ -194,5 +194,47 @@ TEST(HL7DecoderBuffersTest, AssemblyIntoAReusedBufferGivesTheTextItself) {
   EXPECT_EQ(message->GetHL7MessageString(), "MSH|^~\\&|A\rPID|1\r");
 }
 
+// A parse fills the records of the last message in place: nothing of that message (trees,
+// names of added segments, fields reached past the end, field indexes) may show in the next.
+TEST(HL7DecoderBuffersTest, AParseAfterAnotherKeepsNothingOfTheLastMessage) {
+  const std::string texts[] = {
+      "MSH|^~\\&|A|B\rPID|1||123^^^X~456||DOE^JOHN\rOBX|1|ST|C^D||v\\E\\w\rNTE|1||n\r",
+      "MSH|^~\\&|Q\rZZ1|a|b^c\r",
+      "FHS|^~\\&|F\rBHS|^~\\&|B\rMSH|^~\\&|M\rPV1|1|O\rOBR|1|2^3&4\rOBX|1\rBTS|1\rFTS|1\r",
+      "MSH|#$%!|A#B$C\rPID|1#2|x!y$z\r",
+  };
+  auto reused = MakeRef<THL7_Message>();
+  THL7Values got, expected;
+  for (int round = 0; round < 2; ++round)
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(text);
+      reused->SetHL7MessageString(text);
+      auto fresh = ParsedMessage(text);
+      ASSERT_EQ(reused->GetSegmentCount(), fresh->GetSegmentCount());
+      for (int segment = 0; segment < fresh->GetSegmentCount(); ++segment) {
+        EXPECT_EQ(reused->GetSegmentName(segment), fresh->GetSegmentName(segment));
+        reused->RestorePosition({segment, 1, 0, 0, 0});
+        fresh->RestorePosition({segment, 1, 0, 0, 0});
+        EXPECT_EQ(reused->Hl7FieldCount(), fresh->Hl7FieldCount());
+        reused->ReadSegmentValues(segment, got);
+        fresh->ReadSegmentValues(segment, expected);
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+          EXPECT_EQ(got[i].Text, expected[i].Text);
+          EXPECT_EQ(got[i].Field, expected[i].Field);
+          EXPECT_EQ(got[i].SubComponent, expected[i].SubComponent);
+        }
+      }
+      EXPECT_EQ(reused->GetHL7MessageString(), text);
+      // Leave state behind for the next text: a tree, a read past the end, an added segment.
+      reused->RestorePosition({1, 2, 1, 2, 0});
+      reused->SetHL7FieldText("changed");
+      reused->RestorePosition({0, 30, 0, 0, 0});
+      (void)reused->GetHL7FieldText();
+      reused->AddSegment("ZL1");
+      reused->AddSegment("ZZ9");
+    }
+}
+
 }  // namespace
 }  // namespace halyard

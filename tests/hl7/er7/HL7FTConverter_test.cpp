@@ -95,6 +95,56 @@ TEST(HL7FTConverterTest, DecodesSimpleFullAndLayoutCodes) {
   }
 }
 
+// Unwrapped text of simple codes and line breaks is decoded in one pass; it must read exactly as
+// the general decode reads it, and leave every other text to it.
+TEST(HL7FTConverterTest, OnePassDecodeMatchesTheGeneralDecode) {
+  const char* taken[] = {
+      "Comment \\.br\\with a break and \\H\\highlight\\N\\.",
+      "a\\BR\\b\\b.r\\c\\.br2\\d\\br-\\e",
+      "\\F\\\\S\\\\T\\\\R\\\\E\\\\e\\\\h1\\x\\n\\",
+      "empty \\\\ escape, tab\tand\x01"
+      "control\x7f kept",
+      "",
+      "no escape at all",
+  };
+  const char* refused[] = {
+      "\\X41\\", "\\.sp\\", "\\.in4\\x", "\\Zlocal\\", "\\C2842\\", "\\M2442\\",
+      "open \\H", "\\HX\\", "\\H!\\", "caf\xc3\xa9 \\H\\", "\\.ce\\", "\\.fi\\",
+  };
+  for (bool leaveBold : {true, false}) {
+    TFTConverter converter(kDelims, leaveBold, 85);
+    std::string quick = "room kept";
+    for (const char* input : taken) {
+      SCOPED_TRACE(input);
+      ASSERT_TRUE(converter.QuickDecode(input, quick));
+      EXPECT_EQ(quick, converter.decodeFTGeneral(input, false));
+    }
+    for (const char* input : refused) {
+      SCOPED_TRACE(input);
+      EXPECT_FALSE(converter.QuickDecode(input, quick));
+    }
+  }
+  // Separators beyond ASCII come out as UTF-8 from the general decode alone.
+  std::string output;
+  EXPECT_FALSE(TFTConverter("|\xc3~\\&", true, 85).QuickDecode("\\S\\", output));
+}
+
+TEST(HL7FTConverterTest, DecodeIntoKeepsItsRoomAndTakesOverlappingInput) {
+  TFTConverter converter(kDelims, true, 85);
+  std::string output;
+  converter.decodeFTInto("a\\.br\\b", false, output);
+  EXPECT_EQ(output, "a\r\nb");
+  converter.decodeFTInto("x\\S\\y", false, output);
+  EXPECT_EQ(output, "x^y");
+  // The input a view of the output itself.
+  output = "p\\T\\q\\.br\\r";
+  converter.decodeFTInto(output, false, output);
+  EXPECT_EQ(output, "p&q\r\nr");
+  converter.decodeFTInto("", false, output);
+  EXPECT_EQ(output, "");
+  EXPECT_THROW(converter.decodeFTInto("\\Q\\", false, output), EFTException);
+}
+
 TEST(HL7FTConverterTest, DecodeErrorsCarryTheirTextsAndLocation) {
   const std::string where = "Segment:1;Field3:Repeat:1:Component:1SubComponent:1";
   ExpectRaises<EFTInvalidSimpleEscapeCode>([&] { Decode("\\Q\\", true, where); },
@@ -183,6 +233,12 @@ TEST(HL7FTConverterTest, ManyCommandsTogetherStayWithinTheOutputBudget) {
       {"deep indent, repeated line skips", "\\.in84\\" + skips, 85, true},
       {"the same unwrapped", "\\.in84\\" + skips, 85, false},
       {"fifteen bytes", "\\.in200\\\\.sp100\\", 200, true},
+      // An escape never closed is text: under a deep indent each of its characters wraps onto
+      // a line of its own.
+      {"a deep indent and an open escape", "\\.in200\\\\.s" + std::string(120, 'x'), 168,
+       true},
+      {"the same after line skips", "\\.in200\\\\0sp10\\\\.s" + std::string(120, '\xa7'), 168,
+       true},
       {"a long unwrapped line repeated by skips", wide + skips, 85, false},
       {"repeated indents", [] {
          std::string text;
