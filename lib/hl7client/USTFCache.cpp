@@ -349,18 +349,20 @@ void TSTFCache::AddSTF(const TRef<ISTF>& stf) {
 // Look-ups
 
 const TSTFCache::TRecordText& TSTFCache::RecordText(std::int32_t segment) {
-  auto found = FCopies.find(segment);
-  if (found == FCopies.end()) {
-    TRecordText record;
-    record.Text = Fcombo->HL7Message().GetHL7SegmentString(segment);
+  const auto slot = static_cast<std::size_t>(segment);
+  if (slot >= FCopies.size()) FCopies.resize(slot + 1);
+  TRecordText& record = FCopies[slot];
+  // A record's line holds at least its name, so an empty text is a line not read yet.
+  if (record.Text.empty()) {
+    std::string text = Fcombo->HL7Message().GetHL7SegmentString(segment);
     // A line with trailing empty places, blanks at its ends or a header's would not come back
     // from a parsed copy as it stands; its copies are parsed, as they always were.
     const TRef<IHL7Segment> parsed =
-        Supports<IHL7Segment>(THL7ComboBase::SegmentFromString("STF", record.Text));
-    record.AsLine = parsed && parsed->GetSegmentString() == record.Text;
-    found = FCopies.emplace(segment, std::move(record)).first;
+        Supports<IHL7Segment>(THL7ComboBase::SegmentFromString("STF", text));
+    record.AsLine = parsed && parsed->GetSegmentString() == text;
+    record.Text = std::move(text);
   }
-  return found->second;
+  return record;
 }
 
 namespace {

@@ -142,7 +142,7 @@ class TSTFCache : public TebInterfacedObject,
   bool FThreadActive = false;
   // The ER7 text of records already handed out, by segment, from which the next look-ups make
   // their copies instead of reading the large cache message; emptied at every change of it.
-  std::unordered_map<std::int32_t, TRecordText> FCopies;
+  std::vector<TRecordText> FCopies;
   // Key -> when it was found unroutable ("yyyymmddhhnn").
   std::unordered_map<std::string, std::string> FUnroutableIds;
   std::int32_t FUpdateCount = 0;
