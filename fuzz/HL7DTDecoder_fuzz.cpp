@@ -32,7 +32,13 @@ bool SettlesInOneRound(const std::string& text) {
 template <class Decoder>
 void CheckSettles(const std::string& text) {
   auto decoder = MakeRef<Decoder>();
-  decoder->SetasText(text);
+  // Text with a line break is refused (it would split the carrier segment).
+  bool taken = false;
+  fuzz::Guarded([&] {
+    decoder->SetasText(text);
+    taken = true;
+  });
+  if (!taken) return;
   const std::string first = decoder->GetasText();
   // A first field that is the carrier's own name reads back as the prefix the text may carry.
   if (!SettlesInOneRound(text) || !SettlesInOneRound(first) ||

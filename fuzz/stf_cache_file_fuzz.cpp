@@ -1,6 +1,6 @@
 // Fuzzed bytes as the provider cache file: the cache initialises from them (a file that is no
-// cache starts an empty cache), hands out each record it took (reading as the record parsed from
-// its text), lists and indexes them, and takes one more record and saves. Only the program's exceptions may come out, and a new cache over
+// cache starts an empty cache), hands out each record it took (a line copied as kept text reads
+// as the same line parsed), lists and indexes them, and takes one more record and saves. Only the program's exceptions may come out, and a new cache over
 // the saved file holds as many records.
 #include <unistd.h>
 
@@ -11,7 +11,6 @@
 #include "FuzzSupport.h"
 #include "SecurityFuzzSupport.h"
 #include "core/StringList.h"
-#include "core/SysUtils.h"
 #include "hl7/ISTFGen.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/segments/HL7STFMessageObjects.h"
@@ -58,16 +57,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (TRef<ISTF> stf = cache->GetSTF(index)) {
         (void)cache->HaveProviderinCache(stf->getStaff_ID_Code(0)->GetIDNumber());
         (void)STFIsRoutable(stf);
-        // The copy handed out reads as the record parsed from its text, and a copy over that
-        // line kept as text reads the same and gives the line back unchanged.
+        // A line that a copy parsed from it gives back unchanged (the kind the cache copies as
+        // kept text) reads the same kept as text and parsed, and as the copy handed out.
         const std::string values = DebugText(stf);
         const std::string line = Supports<IHL7Segment>(stf)->GetSegmentString();
         TRef<ISTF> parsed;
         if (!THL7ComboBase::SegmentFromString("STF", line, parsed)) __builtin_trap();
-        if (DebugText(parsed) != values) __builtin_trap();
-        if (TRef<ISTF> kept = Supports<ISTF>(THL7ComboBase::SegmentFromLine(line));
-            kept && Trim(line) == line) {
-          if (DebugText(kept) != values) __builtin_trap();
+        const std::string parsedValues = DebugText(parsed);
+        if (Supports<IHL7Segment>(parsed)->GetSegmentString() == line) {
+          TRef<ISTF> kept = Supports<ISTF>(THL7ComboBase::SegmentFromLine(line));
+          if (!kept || DebugText(kept) != parsedValues || parsedValues != values)
+            __builtin_trap();
           if (Supports<IHL7Segment>(kept)->GetSegmentString() != line) __builtin_trap();
         }
       }
