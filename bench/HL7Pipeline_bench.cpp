@@ -33,7 +33,7 @@ struct TBenchWorld {
     StartPipelineFramework("halyard-pipeline-bench");
     RegisterFixedProcessor("THL7ORU_R01", "ORU", "R01");
     Pipeline = std::make_unique<TPipelineWorld>();
-    SetMessageModifierFactory(MakeRef<TPassThroughModifierFactory>());
+    SetMessageModifierFactory(MakeRef<TFakeModifierFactory>());
   }
   static std::string Single1() {
     std::mt19937 random(7);

@@ -6,13 +6,14 @@
 #     library's rooms, such as lib/hl7/er7) are part of it too. With UNITY the sources are compiled
 #     in unity batches (_halyard_unity below; the file-scope names of a folder's sources must then
 #     differ); ALONE names files compiled by themselves (one given its own definitions). Qt
-#     libraries stay without: moc must see their sources.
-#   halyard_tests(core LIBS halyard_core [RECURSE] [NO_UNITY] [ALONE slow_test.cpp ...])
+#     libraries batch too: AUTOMOC still reads the batched sources and their headers.
+#   halyard_tests(core LIBS halyard_core [RECURSE] [NO_UNITY] [NO_PCH] [ALONE slow_test.cpp ...])
 #     builds tests/<name>/*_test.cpp (and with RECURSE those of its sub-folders) into one executable
 #     <name>_tests, linked with the shared test helpers (halyard_testsupport, tests/support), and
 #     registers each test with CTest. The sources are compiled in unity batches (see
 #     _halyard_unity below) with the tests' precompiled header; ALONE names files that compile by
-#     themselves, NO_UNITY leaves batching off (Qt tests, whose sources moc must see).
+#     themselves, NO_UNITY leaves batching off, NO_PCH the precompiled header (Qt tests: they are
+#     compiled position-independent, and GCC refuses a precompiled header made without).
 
 function(halyard_library name)
   cmake_parse_arguments(ARG "RECURSE;UNITY" "" "DEPS;PRIVATE_DEPS;SOURCES;ALONE" ${ARGN})
@@ -57,7 +58,7 @@ function(halyard_precompile target)
 endfunction()
 
 function(halyard_tests name)
-  cmake_parse_arguments(ARG "RECURSE;NO_UNITY" "" "LIBS;ALONE" ${ARGN})
+  cmake_parse_arguments(ARG "RECURSE;NO_UNITY;NO_PCH" "" "LIBS;ALONE" ${ARGN})
   find_package(GTest REQUIRED)
   include(GoogleTest)
   set(glob GLOB)
@@ -80,9 +81,9 @@ function(halyard_tests name)
   target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name}_tests PRIVATE ${ARG_LIBS} halyard_testsupport
                         GTest::gtest GTest::gmock GTest::gtest_main)
-  # Qt tests (NO_UNITY) are compiled position-independent, as Qt asks, and GCC refuses a
+  # Qt tests (NO_PCH) are compiled position-independent, as Qt asks, and GCC refuses a
   # precompiled header made without it: they go without.
-  if(HALYARD_PCH AND NOT ARG_NO_UNITY)
+  if(HALYARD_PCH AND NOT ARG_NO_UNITY AND NOT ARG_NO_PCH)
     target_precompile_headers(${name}_tests REUSE_FROM halyard_testsupport)
   endif()
   # Each test runs in its own process, so process-wide state (framework, registrar) never leaks

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   StartPipelineFramework("hl7_module_fuzz");
   RegisterFixedProcessor("THL7ORU_R01", "ORU", "R01");
   RegisterFixedProcessor("THL7ADT_A08", "ADT", "A08");
-  SetMessageModifierFactory(MakeRef<TPassThroughModifierFactory>());
+  SetMessageModifierFactory(MakeRef<TFakeModifierFactory>());
   gModule = new THL7Module(nullptr);
   gFolder = gModule->HL7DoIt().ActiveDirectory();
   return 0;

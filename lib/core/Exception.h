@@ -50,13 +50,15 @@ class Exception : public std::exception {
 };
 
 // Defines an exception class that adds nothing but its name: it takes the constructors of its base
-// and keeps its dynamic type through Clone and Raise.
+// and keeps its dynamic type through Clone and Raise. Clone uses new, not std::make_unique<Name>:
+// the tables expand this for nearly two hundred classes in every unit that includes them, and
+// instantiating make_unique and unique_ptr<Name> for each cost about 15 ms a class in every unit.
 #define HALYARD_EXCEPTION_CLASS(Name, Base)                                                   \
   class Name : public Base {                                                                  \
    public:                                                                                    \
     using Base::Base;                                                                         \
     std::unique_ptr<::halyard::Exception> Clone() const override {                            \
-      return std::make_unique<Name>(*this);                                                   \
+      return std::unique_ptr<::halyard::Exception>(new Name(*this));                          \
     }                                                                                         \
     [[noreturn]] void Raise() const override { throw *this; }                                 \
   }

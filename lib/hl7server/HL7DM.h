@@ -16,7 +16,7 @@
 #include "core/StringList.h"
 #include "core/ebInterfaceBase.h"
 #include "ebobj/ebUserLevel.h"
-#include "hl7/util/HL7MessageModifier.h"
+#include "hl7server/HL7MessageModifier.h"
 #include "hl7server/HL7ParamObj.h"
 #include "hl7server/HL7ServerSocketAccess.h"
 #include "util/ebEncryptionTypes.h"

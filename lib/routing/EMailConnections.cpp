@@ -28,6 +28,7 @@
 #include "hl7/IZDLGen.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/types/HL7DateTime.h"
+#include "hl7server/HL7MessageModifier.h"
 #include "routing/DORUPusher.h"
 #include "routing/RoutingExceptions.h"
 #include "util/UtilExceptions.h"
@@ -36,9 +37,6 @@
 namespace halyard {
 
 namespace {
-
-inline constexpr const char* kModifierNotAvailable =
-    "Outgoing message modifiers are not available for e-mail routing (Data_Version %s)";
 
 struct TPITSlot {
   std::mutex Lock;
@@ -190,10 +188,11 @@ std::string TEMailConnection::SendHL7Message(const std::string& message) {
     mail->SetSubject(encryptionType + " Encrypted File: " + fileName + " Type: PIT Batch: " +
                      batchNumber);
   } else {
-    if (!FConfig->GetData_Version().empty())
-      throw EHL7RoutingInsufficientConfiguration(
-          Format(kModifierNotAvailable, {FConfig->GetData_Version()}));
-    text = message;
+    const std::string modifier = FConfig->GetData_Version();
+    text = modifier.empty() ? message
+                            : MessageModifierFactory()
+                                  ->CreateModifier(message, modifier, false)
+                                  ->HL7Response(false);
     mail->SetSubject(encryptionType + " Encrypted File: " + fileName + " Type: " + messageType +
                      "^" + triggerEvent + " Batch: " + batchNumber);
   }
@@ -290,7 +289,14 @@ void TMIMEConnection::FindCertificates() {
   if (!pki->FindCertificate(recipient, TCertificateType::ctEncryption, FRecipient) ||
       !FRecipient) {
     ShowStatus(Format(kRecipientKeyAbsent, {recipient}));
-    if (!LoadCertificateFromLdap(recipient)) {
+    // The directory import raises (after logging why) rather than answering false; either way
+    // the send ends here with the routing error, before anything is posted.
+    bool loaded = false;
+    try {
+      loaded = LoadCertificateFromLdap(recipient);
+    } catch (const EHL7FailedMethod&) {
+    }
+    if (!loaded) {
       ShowStatus(Format(kRecipientKeyLoadFailed, {recipient}));
       throw EHL7RoutingEncryptionError(Format(kCouldNotLoadCertificate, {FZDL->GetKey_name()}));
     }

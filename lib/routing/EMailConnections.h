@@ -106,7 +106,10 @@ class TMIMEConnection : public TebInterfacedObject, public virtual IRoutingConne
 
   // Posts each message of the batch by itself; the acknowledgement batch made here has "AA" for
   // each message posted and "AE" with the error for each that failed. Key errors raise before
-  // anything is posted.
+  // anything is posted. A recipient certificate (the e-mail Public_Key_Name) missing from the key
+  // ring is imported from the certificate directory, and so kept; when the directory cannot
+  // supply it, EHL7RoutingEncryptionError "Could not load PKI Certificate: "<Key_name>"" (the
+  // directory's reason is logged).
   std::string SendHL7Message(const std::string& message) override;
   std::string SendAdminMessage(const std::string&, const std::string&) override { return "OK"; }
   std::string DestinationKeyName() override;

@@ -26,7 +26,7 @@ constexpr std::int32_t kShutdownPriority = 500;
 constexpr const char* kFailedMailBody = "Server Maintenance task failed: ";
 constexpr const char* kExecuteTasksPlace = "TServerMaintenanceTaskManager.ExecuteTasks";
 constexpr const char* kExecuteNowPlace = "TServerMaintenanceTaskManager.ExecuteTaskNow";
-constexpr const char* kThreadPlace = "TServerMaintenanceTaskThread.DoIt";
+constexpr const char* kMaintenanceThreadPlace = "TServerMaintenanceTaskThread.DoIt";
 constexpr const char* kStartingText = "Starting Task %s";
 constexpr const char* kCompletedText = "Task %s completed";
 constexpr const char* kActiveText = "Servermaintenance task: %s is active";
@@ -116,7 +116,7 @@ class TServerMaintenanceTaskThread : public TThread {
         const int hour = HourOf(timing.Clock());
         if (!Terminated()) FManager.ExecuteTasks(hour);
       } catch (const std::exception& error) {
-        LogRoutingException(error, kThreadPlace);
+        LogRoutingException(error, kMaintenanceThreadPlace);
       }
     }
   }

@@ -35,6 +35,7 @@
 #include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "hl7/types/HL7TypesCodes.h"
 #include "hl7/util/HL7UtilCompare.h"
+#include "hl7server/HL7MessageModifier.h"
 #include "platform/FolderWatch.h"
 #include "platform/Paths.h"
 #include "routing/RoutingStatus.h"
@@ -559,8 +560,10 @@ bool TACKChecker::ProcessACKFile(const std::string& fileName) {
   const bool convertToGeneric = Parameters()->GetConvertPMSAcksToGenericAcks();
   bool headerChanged = true;
   bool caseSensitive = true;
-  const std::optional<std::vector<std::string>> decorators =
-      FManager.Hooks().Decorators ? FManager.Hooks().Decorators(modifier) : std::nullopt;
+  // Without a registered modifier factory no preset is known: both flags stay true.
+  const TRef<IMessageModifierFactory> factory = RegisteredMessageModifierFactory();
+  const std::vector<std::string>* decorators =
+      factory ? factory->DecoratorListForName(modifier, false) : nullptr;
   if (decorators) {
     headerChanged = false;
     for (const std::string& name : *decorators)
@@ -669,12 +672,13 @@ void TACKChecker::CheckForFilesThatHaveVanished() {
     if (store.empty()) return;
     THL7ComboBase copy;
     copy.LoadFromString(store);
-    const std::optional<TpmsApplication> application =
-        FManager.Hooks().ConfiguredApplication ? FManager.Hooks().ConfiguredApplication()
-                                               : std::nullopt;
-    if (application)
+    // Without a registered modifier factory the practice system is not known, and every
+    // vanished file counts as consumed.
+    if (const TRef<IMessageModifierFactory> factory = RegisteredMessageModifierFactory()) {
+      const TpmsApplication application = factory->ConfiguredApplication();
       for (TpmsApplication never : kNeverConsumed)
-        if (*application == never) return;
+        if (application == never) return;
+    }
     TRef<IHDStringPairList> consumed = MakeRef<THDStringPairList>();
     THL7MsgTranslator& decoder = copy.HL7Decoder();
     for (std::int32_t index = 0; index < decoder.GetCount(); ++index) {

@@ -9,11 +9,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
-#include <vector>
 
-#include "config/PmsApplications.h"
 #include "core/DateUtils.h"
 #include "core/StringList.h"
 #include "core/ebInterface.h"
@@ -67,11 +64,6 @@ class IACKChecker : public virtual IInterface {
 struct TACKManagerHooks {
   // Now (default: the system clock).
   std::function<TDateTime()> Clock;
-  // The decorator class names of an outgoing-message modifier; nullopt when the factory knows
-  // no such modifier (default: always nullopt).
-  std::function<std::optional<std::vector<std::string>>(const std::string& modifier)> Decorators;
-  // The configured practice system of the modifier factory (default: none known).
-  std::function<std::optional<TpmsApplication>()> ConfiguredApplication;
   // The system's own assigning facility (default: the HL7 registrar's).
   std::function<TRef<IHL7HD>()> OwnFacility;
   // Receives each acknowledgement prepared for a message's sender: the acknowledgement text,

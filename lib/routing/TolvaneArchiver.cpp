@@ -261,7 +261,7 @@ struct TArchiverState {
   TRef<ITolvaneArchiver> Published;
 };
 
-TArchiverState& State() {
+TArchiverState& ArchiverState() {
   static TArchiverState state;
   return state;
 }
@@ -269,7 +269,7 @@ TArchiverState& State() {
 }  // namespace
 
 TRef<ITolvaneArchiver> GetTolvaneArchiver() {
-  TArchiverState& state = State();
+  TArchiverState& state = ArchiverState();
   {
     std::lock_guard<std::mutex> guard(state.Lock);
     if (state.Published) return state.Published;
@@ -287,8 +287,8 @@ TRef<ITolvaneArchiver> GetTolvaneArchiver() {
 
 void ReleaseTolvaneArchiver() {
   TRef<ITolvaneArchiver> released;
-  std::lock_guard<std::mutex> guard(State().Lock);
-  released = std::move(State().Published);
+  std::lock_guard<std::mutex> guard(ArchiverState().Lock);
+  released = std::move(ArchiverState().Published);
 }
 
 }  // namespace halyard

@@ -25,14 +25,14 @@ constexpr const char* kLocation = "TRunNumberManager.RunNumberForPractice";
 constexpr const char* kNotStoredText = "Run number %d for %s not stored";
 constexpr const char* kFileLockTimeoutText = "Unable to get write lock";
 
-struct TManagerState {
+struct TRunNumberState {
   TebCreationLock CreationLock;
   std::mutex Lock;
   TRef<IRunNumberManager> Published;
 };
 
-TManagerState& State() {
-  static TManagerState state;
+TRunNumberState& RunNumberState() {
+  static TRunNumberState state;
   return state;
 }
 
@@ -85,7 +85,7 @@ int TRunNumberManager::RunNumberForPractice(const std::string& practiceName) {
 }
 
 TRef<IRunNumberManager> GetRunNumberManager() {
-  TManagerState& state = State();
+  TRunNumberState& state = RunNumberState();
   {
     std::lock_guard<std::mutex> guard(state.Lock);
     if (state.Published) return state.Published;
@@ -100,8 +100,8 @@ TRef<IRunNumberManager> GetRunNumberManager() {
 
 void ReleaseRunNumberManager() {
   TRef<IRunNumberManager> released;
-  std::lock_guard<std::mutex> guard(State().Lock);
-  released = std::move(State().Published);
+  std::lock_guard<std::mutex> guard(RunNumberState().Lock);
+  released = std::move(RunNumberState().Published);
 }
 
 }  // namespace halyard

@@ -16,7 +16,5 @@ std::string TestDirectoryLdif();
 std::unique_ptr<TSlapd> StartTestDirectory(const std::vector<std::string>& extraConfig = {});
 // Every byte value, 0 to 255, once.
 std::string AllBytes();
-// Base64 of `bytes`, for LDIF.
-std::string LdifBase64(const std::string& bytes);
 
 }  // namespace halyard

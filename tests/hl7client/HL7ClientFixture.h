@@ -4,7 +4,9 @@
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
@@ -18,10 +20,15 @@ class TNamedConnections : public TStubConnectionManager {
  public:
   std::string DefaultServer = "Main";
   std::map<std::string, TRef<TFakeHL7Connection>> Servers;
+  // Read by the test once the exchanges are over.
   std::vector<std::string> Asked;
 
   TRef<IHL7Connect> ServerConnection(const std::string& server) override {
-    Asked.push_back(server);
+    {
+      // Look-ups from several threads ask at once.
+      std::lock_guard<std::mutex> guard(FAskedLock);
+      Asked.push_back(server);
+    }
     std::string name = server;
     if (name.empty() || SameText(name, "DEFAULT")) {
       if (DefaultServer.empty())
@@ -35,6 +42,9 @@ class TNamedConnections : public TStubConnectionManager {
                                         "Invalid server or Group: %s", {server});
     return found->second;
   }
+
+ private:
+  std::mutex FAskedLock;
 };
 
 class THL7ClientTest : public THL7RegistrarTest {

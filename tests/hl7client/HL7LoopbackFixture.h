@@ -101,6 +101,8 @@ class THL7LoopbackTest : public TServerStoreTest {
     SetConnectionManagerAccessor([this] { return TRef<IConnectionManager>(FManager); });
   }
   void TearDown() override {
+    // The server's workers use the script and the records below: they end before those go.
+    FFake.Stop();
     SetConnectionManagerAccessor(nullptr);
     FManager = nullptr;
     ClearConnectionCaches();

@@ -20,6 +20,7 @@
 #include "hl7/IPRDGen.h"
 #include "hl7/ISTFGen.h"
 #include "hl7/model/HL7ComboBase.h"
+#include "hl7/model/HL7MsgTran.h"
 #include "hl7/segments/HL7STFMessageObjects.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7Validators.h"
@@ -188,6 +189,31 @@ TEST_F(TSTFCacheTest, ARecordReceivedAgainReplacesItsCopyInPlace) {
   EXPECT_EQ(Key(cache->GetSTF(0)), "PK1-NEW");
   EXPECT_EQ(Key(cache->GetSTF(1)), "PK4");
   EXPECT_TRUE(cache->HaveProviderinCache(maker));
+}
+
+// A staff record whose identifiers cannot be read: adding it fails half-way.
+class TUnreadableSTF : public THL7STF {
+ public:
+  using THL7STF::THL7STF;
+  std::int32_t Staff_ID_Code_count() override { throw EHL7Exception("unreadable record"); }
+};
+
+TEST_F(TSTFCacheTest, ARecordThatCannotBeAddedLeavesAnEmptySavedCache) {
+  TRef<TSTFCache> cache = NewCache();
+  cache->AddSTF(STF(STFLine("PK1", ProviderCX("1234W"))));
+  cache->AddSTF(STF(STFLine("PK2", ProviderCX("2540617F"))));
+  cache->SaveToFile(CacheFile());
+  ASSERT_EQ(NewCache()->Count(), 2);
+
+  THL7ComboBase holder;
+  EXPECT_NO_THROW(cache->AddSTF(MakeRef<TUnreadableSTF>(holder.HL7Decoder().GetHL7Message())));
+  EXPECT_EQ(FLog->CallsWith(llError, "TSTFCache.InternalAddSTF").size(), 1u);
+  EXPECT_EQ(cache->Count(), 0);
+  EXPECT_FALSE(cache->HaveProviderinCache("0001234W"));
+  EXPECT_EQ(NewCache()->Count(), 0);
+  // The emptied cache goes on working.
+  cache->AddSTF(STF(STFLine("PK3", ProviderCX("1234W"))));
+  EXPECT_TRUE(cache->HaveProviderinCache("0001234W"));
 }
 
 TEST_F(TSTFCacheTest, AMakerIdentifierWithBlanksIsFoundAgainInsteadOfAppended) {

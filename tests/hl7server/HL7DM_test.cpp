@@ -81,7 +81,7 @@ class HL7ModuleTest : public HL7PipelineTest {
     return names;
   }
 
-  TRef<TPassThroughModifierFactory> Modifiers = MakeRef<TPassThroughModifierFactory>();
+  TRef<TFakeModifierFactory> Modifiers = MakeRef<TFakeModifierFactory>();
   std::vector<TSeen> Seen;
 };
 

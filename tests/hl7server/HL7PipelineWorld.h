@@ -15,12 +15,12 @@
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/er7/HL7DecoderComponent.h"
 #include "hl7/structures/HL7Map.h"
-#include "hl7/util/HL7MessageModifier.h"
 #include "hl7db/ebErrorBase.h"
 #include "hl7server/HL7Message.h"
 #include "hl7server/HL7ParamObj.h"
 #include "hl7server/HL7ProcessorBase.h"
 #include "security/HL7SecurityObj.h"
+#include "support/FakeModifierFactory.h"
 #include "support/FakeStorage.h"
 #include "support/TestFramework.h"
 
@@ -48,30 +48,6 @@ inline void RegisterFixedProcessor(const std::string& className, const std::stri
     return TRef<IProcessHL7>(MakeRef<TFixedProcessor>(doIt, type, trigger));
   });
 }
-
-// Answers with the reply the pipeline built, unchanged.
-class TPassThroughModifier : public TebInterfacedObject, public IMessage_modifier {
- public:
-  explicit TPassThroughModifier(std::string reply) : FReply(std::move(reply)) {}
-  std::string HL7Response(bool) override { return FReply; }
-  THL7EncodedData EncodedHL7Response(THL7Encoding encoding, bool, bool updateMSH18) override {
-    return THL7Message::ConvertFromStringToTHL7EncodedData(
-        FReply, encoding, updateMSH18, false,
-        THL7Message_ChangeMSH18RuleStrategy::NoChangeIfTargetEncodingIsSubsetOfCurrentMSH18);
-  }
-
- private:
-  std::string FReply;
-};
-
-class TPassThroughModifierFactory : public TebInterfacedObject, public IMessageModifierFactory {
- public:
-  TRef<IMessage_modifier> CreateModifier(IHL7ModuleAccess& module) override {
-    ++Made;
-    return MakeRef<TPassThroughModifier>(module.OutputMessage().HL7MessageString());
-  }
-  int Made = 0;
-};
 
 // Keeps nothing: long runs must not fill memory or the terminal with the pipeline's records.
 class TQuietLog : public TebConsoleLog {

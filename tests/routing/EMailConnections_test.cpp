@@ -1,6 +1,7 @@
 // The e-mail routing connection against an SMTP sink on 127.0.0.1: the subject and layout of each
 // mail, the "S/MIME No Batch" split, the PIT conversion, the acknowledgement made here (with the
-// reply date ten days ahead for "Y") and the key mail.
+// reply date ten days ahead for "Y") and the key mail; the S/MIME connection's posts against a
+// fake HTTP server, with its recipient certificate fetched from a private slapd when missing.
 #include "routing/EMailConnections.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,13 @@
 #include "hl7/types/HL7DateTime.h"
 #include "routing/RoutingFixture.h"
 #include "routing/ZDLConnection.h"
+#include "support/FakeModifierFactory.h"
+#include "support/Slapd.h"
+#include "support/TestFramework.h"
 #include "support/TestHelpers.h"
+#include "support/net/DirectoryLdif.h"
+#include "support/net/TestPKIKeyring.h"
+#include "PKI/PKIConfig.h"
 #include "PKI/PKIGlobal.h"
 #include "PKI/PKIService.h"
 #include "PKI/PKIX509Certificate.h"
@@ -253,10 +260,31 @@ TEST_F(EMailConnectionTest, TheKeyMailGoesFromTheRegistrationMailbox) {
 TEST_F(EMailConnectionTest, ConstructionChecks) {
   ExpectRaisesPrefix<EAssertionFailed>([&] { MakeRef<TEMailConnection>(Record(), "", &Options); },
                "Sender EMail Address is blank!");
-  TRef<IZDL> zdl = Record();
+}
+
+TEST_F(EMailConnectionTest, DataVersionNamesTheModifierOfTheMailedText) {
+  TRef<IZDL> zdl = Record("S/MIME No Batch");
   zdl->SetData_Version("V21");
-  EXPECT_ANY_THROW(Connection(zdl)->SendHL7Message(MailMsh("ORU^R01", "V")));
+  ExpectRaisesPrefix<Exception>([&] { Connection(zdl)->SendHL7Message(MailMsh("ORU^R01", "V")); },
+                                "Message modifier factory is nil");
   EXPECT_TRUE(Sink.Messages().empty());
+
+  TRef<TFakeModifierFactory> factory = MakeRef<TFakeModifierFactory>();
+  std::vector<std::string> asked;
+  factory->TextReply = [&asked](const std::string& text, const std::string& name, bool v21) {
+    asked.push_back(name + (v21 ? "/v21" : "/plain"));
+    std::string modified = text;
+    return modified.replace(modified.find("LABAPP"), 6, "MODAPP");
+  };
+  TScopedModifierFactory registered(factory);
+  const std::string ack = Connection(zdl)->SendHL7Message(MailMsh("ORU^R01", "V"));
+  EXPECT_NE(ack.find("MSA|AA|V"), std::string::npos) << ack;
+  Connection(Record("S/MIME No Batch"))->SendHL7Message(MailMsh("ORU^R01", "U"));
+  const auto mails = Mails(2);
+  ASSERT_EQ(mails.size(), 2u);
+  EXPECT_EQ(asked, std::vector<std::string>{"V21/plain"});
+  EXPECT_NE(mails[0].Data.find("]MSH|^~\\&|MODAPP|LABFAC|"), std::string::npos) << mails[0].Data;
+  EXPECT_NE(mails[1].Data.find("]MSH|^~\\&|LABAPP|LABFAC|"), std::string::npos) << mails[1].Data;
 }
 
 TEST_F(EMailConnectionTest, ARoutingRecordOfTypeEMAILGivesAnEMailConnection) {
@@ -295,22 +323,15 @@ class TMimeScriptPKI : public TPKIService {
   }
 };
 
-class MIMEConnectionTest : public EMailConnectionTest {
+// A MIME routing record posting to the fake HTTP server, and the mail domain and administration
+// mailbox of its addresses.
+class MIMERecordTest : public EMailConnectionTest {
  protected:
   void SetUp() override {
     EMailConnectionTest::SetUp();
     FGlobal->WriteString("EMAIL", "MAIL_DOMAIN", "providers.test");
     FGlobal->WriteString("EMAIL", "ADMIN", "admin@quandrel.test");
     ReleaseFrameworkConfig();
-    const testnet::TTestPKI& certificates = testnet::TTestPKI::Shared();
-    PKI->Recipient = MakeRef<TPKIX509Certificate>(certificates.Server().Cert.get(), false);
-    PKI->Signer = MakeRef<TPKIX509Certificate>(certificates.Client().Cert.get(), true);
-    SetPKIFactory([this] { return TRef<IPKI>(PKI); });
-  }
-  void TearDown() override {
-    ReleasePKIGlobals();
-    SetPKIFactory(nullptr);
-    EMailConnectionTest::TearDown();
   }
   TRef<IZDL> MimeRecord() {
     TRef<IZDL> zdl = Record();
@@ -324,8 +345,25 @@ class MIMEConnectionTest : public EMailConnectionTest {
     return zdl;
   }
 
-  TRef<TMimeScriptPKI> PKI = MakeRef<TMimeScriptPKI>();
   testnet::TFakeHttpServer Http;
+};
+
+class MIMEConnectionTest : public MIMERecordTest {
+ protected:
+  void SetUp() override {
+    MIMERecordTest::SetUp();
+    const testnet::TTestPKI& certificates = testnet::TTestPKI::Shared();
+    PKI->Recipient = MakeRef<TPKIX509Certificate>(certificates.Server().Cert.get(), false);
+    PKI->Signer = MakeRef<TPKIX509Certificate>(certificates.Client().Cert.get(), true);
+    SetPKIFactory([this] { return TRef<IPKI>(PKI); });
+  }
+  void TearDown() override {
+    ReleasePKIGlobals();
+    SetPKIFactory(nullptr);
+    MIMERecordTest::TearDown();
+  }
+
+  TRef<TMimeScriptPKI> PKI = MakeRef<TMimeScriptPKI>();
 };
 
 std::string WithApplication(const std::string& message, const std::string& provider) {
@@ -389,6 +427,170 @@ TEST_F(MIMEConnectionTest, AnSMIMEEntryOfARoutingRecordGivesAMIMEConnection) {
   TRef<IRoutingConnection> connection = CreateConnectionFromZDL(nullptr, zdl);
   SetRoutingKinds({});
   EXPECT_NE(dynamic_cast<TMIMEConnection*>(connection.get()), nullptr);
+}
+
+// The MIME connection over a real key ring (the configured one, in a folder of the test) whose
+// default key signs, with the certificate directory a private slapd on 127.0.0.1. The far
+// practice publishes two certificates of its name there, one to encipher for and one it signs
+// with; the far side's own key ring holds the private key of the first and opens what is posted.
+struct TMIMEDirectoryWorld {
+  std::unique_ptr<testnet::TTestCert> Root = testnet::IssueKeyringCert(
+      {.CommonName = "MIME Routing Root", .NotAfterDays = 3650, .IsCA = true}, nullptr);
+  std::unique_ptr<testnet::TTestCert> Own =
+      testnet::IssueKeyringCert({.CommonName = "Own Key"}, Root.get());
+  std::unique_ptr<testnet::TTestCert> FarEncipher = testnet::IssueKeyringCert(
+      {.CommonName = "Far Key", .KeyUsage = "keyEncipherment"}, Root.get());
+  std::unique_ptr<testnet::TTestCert> FarSign = testnet::IssueKeyringCert(
+      {.CommonName = "Far Key", .KeyUsage = "digitalSignature"}, Root.get());
+
+  static const TMIMEDirectoryWorld& Get() {
+    static const TMIMEDirectoryWorld* world = new TMIMEDirectoryWorld;
+    return *world;
+  }
+};
+
+TPKIBytes DerBytes(const testnet::TTestCert& certificate) {
+  const std::string der = certificate.Der();
+  return TPKIBytes(der.begin(), der.end());
+}
+
+TPKIBytes P12Bytes(const testnet::TTestCert& certificate) {
+  const std::string p12 = testnet::KeyringPkcs12({&certificate}, "p", false);
+  return TPKIBytes(p12.begin(), p12.end());
+}
+
+class MIMEDirectoryTest : public MIMERecordTest {
+ protected:
+  static constexpr const char* kRingPassword = "ring-Pass-5120";
+  static constexpr TPKI_KeyringSecurity_Options kRootCA =
+      PKISecurityOption(TPKI_KeyringSecurity_Option::pkiso_AllowRootCA);
+
+  void SetUp() override {
+    MIMERecordTest::SetUp();
+    if (!TSlapd::Installed()) GTEST_SKIP() << "slapd not installed";
+    const TMIMEDirectoryWorld& world = TMIMEDirectoryWorld::Get();
+    FGlobal->WriteString(kPKISection, kPKIKeyRing2Key, FFolder.File("PKIKeyring.pfx"));
+    FGlobal->WriteString(kPKISection, kPKIPasswordKey, kRingPassword);
+    FGlobal->WriteString(kPKISection, kPKIDefaultKeyKey, "Own Key");
+    FGlobal->WriteString("LDAP", "HIC_DIRECTORY_BASE_DN", TSlapd::kSuffix);
+    ReleaseFrameworkConfig();
+    TRef<IPKI> ring = GetPKI();
+    ring->ImportCertificateintoStore(DerBytes(*world.Root), kRootCA);
+    ring->ImportP12IntoStore(P12Bytes(*world.Own), "p", 0);
+    FreshStatus();
+    Http.On("POST", "/mime/hl7/", {testnet::THttpReply::Text(200, "OK", "")});
+  }
+  void TearDown() override {
+    ReleasePKIGlobals();
+    MIMERecordTest::TearDown();
+  }
+  // The far practice's entry in the directory (or only someone else's), started now.
+  std::unique_ptr<TSlapd> StartDirectory(bool farPublishes) {
+    const TMIMEDirectoryWorld& world = TMIMEDirectoryWorld::Get();
+    std::string ldif = testnet::LdifPerson("other", "Other Practice", "Other");
+    if (farPublishes)
+      ldif += testnet::LdifPerson("far", "Far Key", "Far",
+                                  {world.FarEncipher->Der(), world.FarSign->Der()});
+    auto directory = std::make_unique<TSlapd>(ldif);
+    UseDirectory(directory->Address());
+    return directory;
+  }
+  void UseDirectory(const std::string& address) {
+    FGlobal->WriteString("LDAP", "HIC_DIRECTORY_ADDRESS", address);
+    ReleaseFrameworkConfig();
+  }
+  // The record names the far practice's certificate apart from its routing key.
+  TRef<IZDL> FarRecord() {
+    TRef<IZDL> zdl = MimeRecord();
+    zdl->SetKey_name("Far Route");
+    return zdl;
+  }
+  bool RingHasFarKey() {
+    TRef<IPKICertificate> found;
+    return GetPKI()->FindCertificate("Far Key", TCertificateType::ctEncryption, found) && found;
+  }
+  // What the far practice reads from a posted body with its own key ring.
+  TRef<IPKIMimeResult> OpenAtFarSide(const std::string& body) {
+    const TMIMEDirectoryWorld& world = TMIMEDirectoryWorld::Get();
+    auto far = MakeRef<TPKIService>();
+    far->CreateKeyRing(FFolder.File("far.pfx"), kRingPassword);
+    far->ImportCertificateintoStore(DerBytes(*world.Root), kRootCA);
+    far->ImportP12IntoStore(P12Bytes(*world.FarEncipher), "p", 0);
+    TRef<IPKIMimeResult> result;
+    far->MimeDecode(body, result);
+    return result;
+  }
+  void FreshStatus() {
+    FStatus = MakeRef<TStatusTexts>();
+    RunningTestFramework().FStatusManager = FStatus;
+  }
+  bool StatusShown(const std::string& text) {
+    const std::vector<std::string> texts = FStatus->Texts();
+    return std::find(texts.begin(), texts.end(), "0: " + text) != texts.end();
+  }
+
+  ScopedFolder FFolder{"mime-directory"};
+  TRef<TStatusTexts> FStatus = MakeRef<TStatusTexts>();
+};
+
+TEST_F(MIMEDirectoryTest, AMissingRecipientIsFetchedFromTheDirectoryKeptAndEncipheredFor) {
+  std::unique_ptr<TSlapd> directory = StartDirectory(true);
+  ASSERT_FALSE(RingHasFarKey());
+  const std::string message = WithApplication(MailMsh("ORU^R01", "D1"), "PROV1");
+  EXPECT_NE(MakeRef<TMIMEConnection>(FarRecord())->SendHL7Message(message).find("MSA|AA|D1"),
+            std::string::npos);
+  EXPECT_TRUE(StatusShown("Error: Encryption Key absent: \"Far Key\""));
+  EXPECT_FALSE(StatusShown("Error getting Encryption Key \"Far Key\""));
+  EXPECT_TRUE(RingHasFarKey());
+
+  auto requests = Http.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  TRef<IPKIMimeResult> opened = OpenAtFarSide(requests[0].Body);
+  ASSERT_TRUE(opened);
+  ASSERT_EQ(opened->PartCount(), 1);
+  EXPECT_EQ(opened->GetPart(0).Part, message);
+  ASSERT_EQ(opened->SignatureCount(), 1);
+  EXPECT_EQ(opened->GetSignature(0)->CommonName(), "Own Key");
+
+  // Kept in the key ring's file: with the directory gone and the ring opened afresh, the next
+  // send needs no directory.
+  directory.reset();
+  ReleasePKIGlobals();
+  FreshStatus();
+  EXPECT_NE(MakeRef<TMIMEConnection>(FarRecord())->SendHL7Message(message).find("MSA|AA|D1"),
+            std::string::npos);
+  EXPECT_TRUE(FStatus->Texts().empty());
+  EXPECT_EQ(Http.Requests().size(), 2u);
+  EXPECT_TRUE(FLog->LinesWith("Error Obtaining Certificates for").empty());
+}
+
+TEST_F(MIMEDirectoryTest, NoCertificateFromTheDirectoryRaisesBeforeAnythingIsPosted) {
+  std::unique_ptr<TSlapd> directory = StartDirectory(false);
+  const std::string stopped = "127.0.0.1:" + std::to_string(StartDirectory(false)->Port());
+  struct Case {
+    const char* Name;
+    std::string Address;
+    const char* Reason;  // as logged
+  } cases[] = {
+      {"not in the directory", directory->Address(), "LoadCertificateFromLdap: Not Found"},
+      {"directory unreachable", stopped, "Error Opening Connection to Server"},
+      {"no directory configured", "", "No directory server configured"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    UseDirectory(c.Address);
+    FLog->Clear();
+    FreshStatus();
+    ExpectRaises<EHL7RoutingEncryptionError>(
+        [&] { MakeRef<TMIMEConnection>(FarRecord())->SendHL7Message(MailMsh("ORU^R01", "D2")); },
+        "Could not load PKI Certificate: \"Far Route\"");
+    EXPECT_TRUE(StatusShown("Error getting Encryption Key \"Far Key\""));
+    // Why is in the log.
+    EXPECT_EQ(FLog->LinesWith("Error Obtaining Certificates for = Far Key").size(), 1u);
+    EXPECT_EQ(FLog->LinesWith(c.Reason).size(), 1u);
+    EXPECT_FALSE(RingHasFarKey());
+  }
+  EXPECT_TRUE(Http.Requests().empty());
 }
 
 TEST(NumberedFileNameTest, PutsTheNumberBeforeTheExtension) {

@@ -20,6 +20,7 @@
 #include "hl7/types/HL7DateTime.h"
 #include "platform/FolderWatch.h"
 #include "routing/RoutingTestFixture.h"
+#include "support/FakeModifierFactory.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
@@ -128,8 +129,9 @@ TEST_F(ACKManagerTest, AcknowledgementFilesMatchByFacilityAndControlID) {
     SCOPED_TRACE(c.Name);
     FManager = nullptr;
     fs::remove_all(Base() + kACKManagerFolder);
-    const auto decorators = c.Decorators;
-    FHooks.Decorators = [decorators](const std::string&) { return decorators; };
+    TRef<TFakeModifierFactory> factory = MakeRef<TFakeModifierFactory>();
+    if (c.Decorators) factory->Presets[c.Modifier] = *c.Decorators;
+    TScopedModifierFactory registered(factory);
     FGlobal->WriteString("SERVER", "TOLVANE_MODIFIER", c.Modifier);
     Track("LAB^1.2^ISO", "C1");
     const std::string file = PutAck("ack.hl7", c.Text);
@@ -234,13 +236,17 @@ TEST_F(ACKManagerTest, TheConsumedFileAckIsFromThisServerWhenItsDetailsNameTheAd
 }
 
 TEST_F(ACKManagerTest, VanishedFilesAreMarkedConsumedExceptForSomePracticeSystems) {
-  FHooks.ConfiguredApplication = [] { return std::optional(TpmsApplication::pmsHalaxy); };
   Track("LAB", "C1");
   fs::remove(FInbox.File("C1.hl7"));
-  EXPECT_TRUE(Manager()->CheckACKSSync());
-  EXPECT_EQ(Tracked(), std::vector<std::string>{"C1@" + FInbox.File("C1.hl7").substr(0, 8)});
+  {
+    TRef<TFakeModifierFactory> factory = MakeRef<TFakeModifierFactory>();
+    factory->Application = TpmsApplication::pmsHalaxy;
+    TScopedModifierFactory registered(factory);
+    EXPECT_TRUE(Manager()->CheckACKSSync());
+    EXPECT_EQ(Tracked(), std::vector<std::string>{"C1@" + FInbox.File("C1.hl7").substr(0, 8)});
+  }
+  // Without a factory the practice system is not known and the file counts as consumed.
   FManager = nullptr;
-  FHooks.ConfiguredApplication = nullptr;
   std::vector<std::string> handed;
   FHooks.AckForSender = [&handed](const std::string& ack, const TRef<IHL7HD>& sender,
                                   bool consumed) {

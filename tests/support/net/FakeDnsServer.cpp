@@ -17,14 +17,14 @@ namespace {
 constexpr std::size_t kHeader = 12;
 constexpr int kPollMs = 50;
 
-std::string Lower(std::string text) {
+std::string LowerName(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
   return text;
 }
 
 std::string Key(const std::string& name, std::uint16_t type) {
-  return Lower(name) + "/" + std::to_string(type);
+  return LowerName(name) + "/" + std::to_string(type);
 }
 
 void PutWord(std::string& out, unsigned value) {
@@ -49,9 +49,9 @@ std::string Labels(const std::string& name) {
 std::string WireName(const std::string& name, const std::string* question) {
   const std::string pointer("\xC0\x0C", 2);
   if (question != nullptr && !question->empty()) {
-    if (Lower(name) == Lower(*question)) return pointer;
-    const std::string suffix = "." + Lower(*question);
-    const std::string lower = Lower(name);
+    if (LowerName(name) == LowerName(*question)) return pointer;
+    const std::string suffix = "." + LowerName(*question);
+    const std::string lower = LowerName(name);
     if (lower.size() > suffix.size() &&
         lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0)
       return Labels(name.substr(0, name.size() - suffix.size())) + pointer;
@@ -183,7 +183,7 @@ void TFakeDnsServer::Run() {
     std::size_t end = 0;
     if (ReadQuestion(query, name, type, end)) {
       std::lock_guard<std::mutex> guard(FLock);
-      FQuestions.push_back(Lower(name) + "/" + std::to_string(type));
+      FQuestions.push_back(LowerName(name) + "/" + std::to_string(type));
     }
     if (FSilent) continue;
     TFakeDnsReply script;

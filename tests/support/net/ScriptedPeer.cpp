@@ -12,7 +12,7 @@ namespace halyard::testnet {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kSliceMs = 20;
+constexpr int kPeerSliceMs = 20;
 
 }  // namespace
 
@@ -96,7 +96,7 @@ bool TScriptedPeer::Sleep(int ms) {
   auto deadline = Clock::now() + std::chrono::milliseconds(ms);
   while (Clock::now() < deadline) {
     if (FStop.load()) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, kSliceMs)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, kPeerSliceMs)));
   }
   return !FStop.load();
 }
@@ -105,7 +105,7 @@ void TScriptedPeer::Run() {
   TScopedFd connection;
   auto deadline = Clock::now() + FStepTimeout;
   while (!connection && !FStop.load() && Clock::now() < deadline)
-    connection = FListener.Accept(std::chrono::milliseconds(kSliceMs * 5));
+    connection = FListener.Accept(std::chrono::milliseconds(kPeerSliceMs * 5));
   if (!connection) {
     Fail("no connection");
     FFinished.store(true);
@@ -144,7 +144,7 @@ bool TScriptedPeer::RunStep(int fd, const TPeerStep& step, std::size_t index) {
       if (FStop.load()) return Fail("stopped" + where), false;
       if (Clock::now() >= deadline) return Fail("timeout" + where), false;
       pollfd entry{fd, POLLIN, 0};
-      if (poll(&entry, 1, kSliceMs) <= 0) continue;
+      if (poll(&entry, 1, kPeerSliceMs) <= 0) continue;
       char block[4096];
       ssize_t n = ::recv(fd, block, sizeof block, 0);
       if (n < 0 && errno == EINTR) continue;
@@ -203,7 +203,7 @@ bool TScriptedPeer::RunStep(int fd, const TPeerStep& step, std::size_t index) {
       return true;
     case TPeerStep::TKind::Silent:
       if (step.PauseMs < 0) {
-        while (!FStop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(kSliceMs));
+        while (!FStop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(kPeerSliceMs));
         return false;
       }
       return Sleep(step.PauseMs);
@@ -235,7 +235,7 @@ void TEchoServer::Stop() {
 
 void TEchoServer::AcceptLoop() {
   while (!FStop.load()) {
-    TScopedFd fd = FListener.Accept(std::chrono::milliseconds(kSliceMs * 5));
+    TScopedFd fd = FListener.Accept(std::chrono::milliseconds(kPeerSliceMs * 5));
     if (!fd) continue;
     ++FConnections;
     std::lock_guard<std::mutex> guard(FLock);

@@ -12,13 +12,13 @@ namespace halyard::testnet {
 
 namespace {
 
-struct TBioFree {
+struct TBioChainFree {
   void operator()(BIO* bio) const { BIO_free_all(bio); }
 };
 struct TCmsFree {
   void operator()(CMS_ContentInfo* cms) const { CMS_ContentInfo_free(cms); }
 };
-using TBio = std::unique_ptr<BIO, TBioFree>;
+using TBio = std::unique_ptr<BIO, TBioChainFree>;
 using TCms = std::unique_ptr<CMS_ContentInfo, TCmsFree>;
 
 std::string Drain(BIO* bio) {

@@ -1,10 +1,13 @@
-// The outgoing-message modifiers as the processing module sees them: a factory registered by the
-// modifier library makes, for a processed message, the modifier whose reply text the module
-// returns to the sender.
+// The outgoing-message modifiers as the rest of the program sees them: a factory registered by
+// the modifier library makes, for a processed message or a message text, the modifier whose
+// reply text goes to the receiver, and knows the named presets of decorators and the practice
+// system the server is set up for.
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "config/PmsApplications.h"
 #include "core/ebInterfaceBase.h"
 #include "hl7/er7/HL7DecoderIntf.h"
 #include "hl7/er7/HL7MsgEncodings.h"
@@ -42,10 +45,26 @@ class IMessageModifierFactory : public virtual IInterface {
  public:
   // The modifier chain for the module's first input message (by user, type and trigger event).
   virtual TRef<IMessage_modifier> CreateModifier(IHL7ModuleAccess& module) = 0;
+  // The modifier chain of the preset `modifierClass` (none when empty) over a copy of the ER7
+  // text `hl7Message`. The version 2.1 presets are used when the text's MSH-12 says so; an empty
+  // text takes `emptyMessageV21Modifier` instead.
+  virtual TRef<IMessage_modifier> CreateModifier(const std::string& hl7Message,
+                                                 const std::string& modifierClass,
+                                                 bool emptyMessageV21Modifier) = 0;
+  // The decorator class names of the preset called `name` (letter case ignored), among the
+  // version 2.1 presets when `v21Modifier`; null when there is none. The list stays the
+  // factory's and is valid until its presets are loaded again.
+  virtual const std::vector<std::string>* DecoratorListForName(const std::string& name,
+                                                               bool v21Modifier) = 0;
+  // The practice system of the server's "TOLVANE_MODIFIER" setting: pmsNone when it is empty,
+  // pmsUnknown for a name the factory does not know.
+  virtual TpmsApplication ConfiguredApplication() = 0;
 };
 
 // The registered factory; raises Exception "Message modifier factory is nil" when there is none.
 TRef<IMessageModifierFactory> MessageModifierFactory();
+// The registered factory, or null: for callers that carry on without modifiers.
+TRef<IMessageModifierFactory> RegisteredMessageModifierFactory();
 // Registers the factory (null: none).
 void SetMessageModifierFactory(TRef<IMessageModifierFactory> factory);
 

@@ -1,5 +1,5 @@
 // The registered outgoing-message modifier factory.
-#include "hl7/util/HL7MessageModifier.h"
+#include "hl7server/HL7MessageModifier.h"
 
 #include <mutex>
 
@@ -13,12 +13,13 @@ TRef<IMessageModifierFactory> gFactory;
 
 }  // namespace
 
+TRef<IMessageModifierFactory> RegisteredMessageModifierFactory() {
+  std::lock_guard<std::mutex> guard(gFactoryLock);
+  return gFactory;
+}
+
 TRef<IMessageModifierFactory> MessageModifierFactory() {
-  TRef<IMessageModifierFactory> factory;
-  {
-    std::lock_guard<std::mutex> guard(gFactoryLock);
-    factory = gFactory;
-  }
+  TRef<IMessageModifierFactory> factory = RegisteredMessageModifierFactory();
   if (!factory) throw Exception(kMessageModifierFactoryIsNil);
   return factory;
 }

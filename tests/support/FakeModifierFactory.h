@@ -1,0 +1,76 @@
+// An outgoing-message modifier factory for tests: module replies pass through unchanged, text
+// modifiers answer what the test scripts, and the presets and the practice system are plain
+// members. Header only, for the test executables that link the server library.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/StrCase.h"
+#include "core/ebInterfaceBase.h"
+#include "hl7/er7/HL7DecoderComponent.h"
+#include "hl7/model/HL7MsgTran.h"
+#include "hl7server/HL7MessageModifier.h"
+
+namespace halyard {
+
+// Answers with a fixed reply.
+class TPassThroughModifier : public TebInterfacedObject, public IMessage_modifier {
+ public:
+  explicit TPassThroughModifier(std::string reply) : FReply(std::move(reply)) {}
+  std::string HL7Response(bool) override { return FReply; }
+  THL7EncodedData EncodedHL7Response(THL7Encoding encoding, bool, bool updateMSH18) override {
+    return THL7Message::ConvertFromStringToTHL7EncodedData(
+        FReply, encoding, updateMSH18, false,
+        THL7Message_ChangeMSH18RuleStrategy::NoChangeIfTargetEncodingIsSubsetOfCurrentMSH18);
+  }
+
+ private:
+  std::string FReply;
+};
+
+class TFakeModifierFactory : public TebInterfacedObject, public IMessageModifierFactory {
+ public:
+  // The reply of a modifier made from a text (default: the text unchanged).
+  std::function<std::string(const std::string& text, const std::string& modifierClass,
+                            bool emptyMessageV21Modifier)>
+      TextReply;
+  // Presets by name; the v2.1 presets apart.
+  std::map<std::string, std::vector<std::string>> Presets;
+  std::map<std::string, std::vector<std::string>> V21Presets;
+  TpmsApplication Application = TpmsApplication::pmsNone;
+  int Made = 0;
+
+  TRef<IMessage_modifier> CreateModifier(IHL7ModuleAccess& module) override {
+    ++Made;
+    return MakeRef<TPassThroughModifier>(module.OutputMessage().HL7MessageString());
+  }
+  TRef<IMessage_modifier> CreateModifier(const std::string& text, const std::string& modifierClass,
+                                         bool emptyMessageV21Modifier) override {
+    ++Made;
+    return MakeRef<TPassThroughModifier>(
+        TextReply ? TextReply(text, modifierClass, emptyMessageV21Modifier) : text);
+  }
+  const std::vector<std::string>* DecoratorListForName(const std::string& name,
+                                                       bool v21Modifier) override {
+    for (const auto& [preset, decorators] : v21Modifier ? V21Presets : Presets)
+      if (SameText(preset, name)) return &decorators;
+    return nullptr;
+  }
+  TpmsApplication ConfiguredApplication() override { return Application; }
+};
+
+// Registers a factory for the life of a test and removes it again.
+class TScopedModifierFactory {
+ public:
+  explicit TScopedModifierFactory(TRef<IMessageModifierFactory> factory) {
+    SetMessageModifierFactory(std::move(factory));
+  }
+  ~TScopedModifierFactory() { SetMessageModifierFactory(nullptr); }
+  TScopedModifierFactory(const TScopedModifierFactory&) = delete;
+  TScopedModifierFactory& operator=(const TScopedModifierFactory&) = delete;
+};
+
+}  // namespace halyard
