@@ -32,13 +32,7 @@ bool SettlesInOneRound(const std::string& text) {
 template <class Decoder>
 void CheckSettles(const std::string& text) {
   auto decoder = MakeRef<Decoder>();
-  // Text with a line break is refused (it would split the carrier segment).
-  bool taken = false;
-  fuzz::Guarded([&] {
-    decoder->SetasText(text);
-    taken = true;
-  });
-  if (!taken) return;
+  decoder->SetasText(text);
   const std::string first = decoder->GetasText();
   // A first field that is the carrier's own name reads back as the prefix the text may carry.
   if (!SettlesInOneRound(text) || !SettlesInOneRound(first) ||
@@ -88,6 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider input(data, size);
   const int kind = input.ConsumeIntegralInRange<int>(0, 9);
   const std::string text = input.ConsumeRemainingBytesAsString();
+  // Text with a line break would split the carrier segment: the decoders refuse it.
+  if (text.find_first_of("\r\n") != std::string::npos) {
+    fuzz::Guarded([&] { MakeRef<TCEDecoder>(text); });
+    return 0;
+  }
 
   switch (kind) {
     case 0: {
