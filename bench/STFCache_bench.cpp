@@ -1,8 +1,9 @@
 // The provider cache: cached look-ups (a detached copy of the record) from 1 and 4 threads, a save
 // of 5,000 records, and one uncached look-up that asks the fake messaging server on the loopback
 // through the connection manager. Beside them, in the same run: the index probe alone, the copy
-// of one record alone, the same bytes written atomically without the message, and the same query
-// text posted by the server kind alone.
+// of one record alone (parsed from its text, and over its line kept as text), the same bytes
+// written atomically without the message, and the same query text posted by the server kind
+// alone.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -120,6 +121,15 @@ void BM_RecordCopyOnly(benchmark::State& state) {
   Rate(state, "copies_per_s");
 }
 
+// Reference: the copy of one record over its line kept as text, as a look-up makes it for a
+// record whose line a parsed copy gives back unchanged.
+void BM_RecordLineCopyOnly(benchmark::State& state) {
+  TCacheBenchWorld& world = TCacheBenchWorld::Shared_();
+  const std::string text = THL7ComboBase::SegmentString("STF", world.Cache->GetSTF(17));
+  for (auto _ : state) benchmark::DoNotOptimize(THL7ComboBase::SegmentFromLine(text));
+  Rate(state, "copies_per_s");
+}
+
 void BM_Save5000(benchmark::State& state) {
   TCacheBenchWorld& world = TCacheBenchWorld::Shared_();
   const std::string fileName = world.Exchange.Folder + "/bench.STF";
@@ -143,7 +153,7 @@ void BM_AtomicWriteOfTheSameBytes(benchmark::State& state) {
 // Each look-up misses (the cache is emptied first, outside the timing): the query, the reply, the
 // record added and the file saved.
 void BM_UncachedLookUpLoopback(benchmark::State& state) {
-  TCacheBenchWorld& world = TCacheBenchWorld::Shared_();
+  TCacheBenchWorld::Shared_();  // the fake server and its reply
   TRef<TSTFCache> cache = MakeRef<TSTFCache>();
   cache->RunBackgroundRefresh();  // an empty cache: fresh without a query
   std::int64_t failures = 0;
@@ -170,6 +180,7 @@ void BM_HttpPostOfTheSameQuery(benchmark::State& state) {
 
 BENCHMARK(BM_IndexProbeOnly)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_RecordCopyOnly)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(BM_RecordLineCopyOnly)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_CachedLookUp)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_AtomicWriteOfTheSameBytes)->UseRealTime();
 BENCHMARK(BM_Save5000)->UseRealTime();

@@ -82,6 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider input(data, size);
   const int kind = input.ConsumeIntegralInRange<int>(0, 9);
   const std::string text = input.ConsumeRemainingBytesAsString();
+  // Text with a line break would split the carrier segment: the decoders refuse it.
+  if (text.find_first_of("\r\n") != std::string::npos) {
+    fuzz::Guarded([&] { MakeRef<TCEDecoder>(text); });
+    return 0;
+  }
 
   switch (kind) {
     case 0: {

@@ -1,6 +1,6 @@
 // Fuzzed bytes as the provider cache file: the cache initialises from them (a file that is no
-// cache starts an empty cache), hands out each record it took, lists and indexes them, and takes
-// one more record and saves. Only the program's exceptions may come out, and a new cache over
+// cache starts an empty cache), hands out each record it took (a line copied as kept text reads
+// as the same line parsed), lists and indexes them, and takes one more record and saves. Only the program's exceptions may come out, and a new cache over
 // the saved file holds as many records.
 #include <unistd.h>
 
@@ -13,6 +13,7 @@
 #include "core/StringList.h"
 #include "hl7/ISTFGen.h"
 #include "hl7/model/HL7ComboBase.h"
+#include "hl7/segments/HL7STFMessageObjects.h"
 #include "hl7client/USTFCache.h"
 #include "platform/Paths.h"
 #include "util/ebString.h"
@@ -25,6 +26,9 @@ const std::string& Folder() {
   static const std::string folder = fuzz::ScratchFolder("stf-fuzz");
   return folder;
 }
+
+// Every text property of a record.
+std::string DebugText(const TRef<ISTF>& stf) { return dynamic_cast<THL7STF&>(*stf).DebugText(); }
 
 }  // namespace
 
@@ -53,6 +57,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (TRef<ISTF> stf = cache->GetSTF(index)) {
         (void)cache->HaveProviderinCache(stf->getStaff_ID_Code(0)->GetIDNumber());
         (void)STFIsRoutable(stf);
+        // A line that a copy parsed from it gives back unchanged (the kind the cache copies as
+        // kept text) reads the same kept as text and parsed, and as the copy handed out.
+        const std::string values = DebugText(stf);
+        const std::string line = Supports<IHL7Segment>(stf)->GetSegmentString();
+        TRef<ISTF> parsed;
+        if (!THL7ComboBase::SegmentFromString("STF", line, parsed)) __builtin_trap();
+        const std::string parsedValues = DebugText(parsed);
+        if (Supports<IHL7Segment>(parsed)->GetSegmentString() == line) {
+          TRef<ISTF> kept = Supports<ISTF>(THL7ComboBase::SegmentFromLine(line));
+          if (!kept || DebugText(kept) != parsedValues || parsedValues != values)
+            __builtin_trap();
+          if (Supports<IHL7Segment>(kept)->GetSegmentString() != line) __builtin_trap();
+        }
       }
     });
   fuzz::Guarded([&] {

@@ -49,7 +49,15 @@ std::function<bool(const TRef<IPxaThreadHandler>&)>& DispatcherHook() {
   return dispatcher;
 }
 
+// Whether a clock is injected: every look-up asks the time, and without a clock it need not
+// take the hooks' lock.
+std::atomic<bool>& ClockHookSet() {
+  static std::atomic<bool> set{false};
+  return set;
+}
+
 TDateTime CacheNow() {
+  if (!ClockHookSet().load(std::memory_order_acquire)) return Now();
   std::function<TDateTime()> clock;
   {
     std::lock_guard<std::mutex> guard(HooksLock());
@@ -340,34 +348,45 @@ void TSTFCache::AddSTF(const TRef<ISTF>& stf) {
 // =============================================================================================
 // Look-ups
 
-std::string TSTFCache::RecordText(std::int32_t segment) {
-  auto found = FCopies.find(segment);
-  if (found == FCopies.end())
-    found = FCopies.emplace(segment, Fcombo->HL7Message().GetHL7SegmentString(segment)).first;
-  return found->second;
+const TSTFCache::TRecordText& TSTFCache::RecordText(std::int32_t segment) {
+  const auto slot = static_cast<std::size_t>(segment);
+  if (slot >= FCopies.size()) FCopies.resize(slot + 1);
+  TRecordText& record = FCopies[slot];
+  // A record's line holds at least its name, so an empty text is a line not read yet.
+  if (record.Text.empty()) {
+    std::string text = Fcombo->HL7Message().GetHL7SegmentString(segment);
+    // A line with trailing empty places, blanks at its ends or a header's would not come back
+    // from a parsed copy as it stands; its copies are parsed, as they always were.
+    const TRef<IHL7Segment> parsed =
+        Supports<IHL7Segment>(THL7ComboBase::SegmentFromString("STF", text));
+    record.AsLine = parsed && parsed->GetSegmentString() == text;
+    record.Text = std::move(text);
+  }
+  return record;
 }
 
 namespace {
 
-// A record of its own, made from the text outside the cache's lock.
-TRef<ISTF> RecordFromText(const std::string& text) {
-  TRef<ISTF> copy;
-  if (!THL7ComboBase::SegmentFromString("STF", text, copy))
-    throw EInvalidCast("Interface not supported");
+// A record of its own, made from the text outside the cache's lock: over the line itself where
+// that reads as the parsed copy does (no container, no parse, field objects made when used).
+TRef<ISTF> RecordFromText(const std::string& text, bool asLine) {
+  TRef<ISTF> copy = Supports<ISTF>(asLine ? THL7ComboBase::SegmentFromLine(text)
+                                          : THL7ComboBase::SegmentFromString("STF", text));
+  if (!copy) throw EInvalidCast("Interface not supported");
   return copy;
 }
 
 }  // namespace
 
 TRef<ISTF> TSTFCache::GetSTF(std::int32_t index) {
-  std::string text;
+  TRecordText record;
   {
     std::lock_guard<std::recursive_mutex> guard(Flock);
     if (index < 0 || index + 1 >= Fcombo->HL7Decoder().GetCount())
       throw EListError("List index out of bounds (" + std::to_string(index) + ")");
-    text = RecordText(index + 1);
+    record = RecordText(index + 1);
   }
-  return RecordFromText(text);
+  return RecordFromText(record.Text, record.AsLine);
 }
 
 std::int32_t TSTFCache::Count() {
@@ -381,15 +400,15 @@ bool TSTFCache::HaveProviderinCache(const std::string& idNumber) {
 }
 
 TRef<ISTF> TSTFCache::CachedCopy(const std::string& name) {
-  std::string text;
+  TRecordText record;
   {
     std::lock_guard<std::recursive_mutex> guard(Flock);
     if (!FIdx_Built) RebuildIndex();
     const std::int32_t segment = FindName(name);
     if (segment < 0) return nullptr;
-    text = RecordText(segment);
+    record = RecordText(segment);
   }
-  return RecordFromText(text);
+  return RecordFromText(record.Text, record.AsLine);
 }
 
 TRef<ISTF> TSTFCache::FindSTF(const std::string& providerNumber,
@@ -730,6 +749,7 @@ void RegisterSTFCache() {
 
 void SetSTFCacheClock(std::function<TDateTime()> clock) {
   std::lock_guard<std::mutex> guard(HooksLock());
+  ClockHookSet().store(static_cast<bool>(clock), std::memory_order_release);
   ClockHook() = std::move(clock);
 }
 

@@ -106,8 +106,14 @@ class TSTFCache : public TebInterfacedObject,
   // The record of `providerNumber` as a detached copy: from the cache, else from the server.
   TRef<ISTF> FindSTF(const std::string& providerNumber, bool returnNilOnUpstreamException);
   TRef<ISTF> CachedCopy(const std::string& name);
-  // The ER7 text of the record in `segment`; call under the lock.
-  std::string RecordText(std::int32_t segment);
+  // The ER7 line of a record, and whether a copy may be made from the line kept as text (a copy
+  // parsed from it assembles to the same line, so both read alike).
+  struct TRecordText {
+    std::string Text;
+    bool AsLine = false;
+  };
+  // The record in `segment`; call under the lock.
+  const TRecordText& RecordText(std::int32_t segment);
   void InternalAddSTF(const TRef<ISTF>& stf);
   void ReplaceAndDeduplicate(std::int32_t segment, const TRef<ISTF>& stf, const std::string& key);
   std::int32_t FindCachedIndex(const TRef<ISTF>& stf, std::string& key);
@@ -136,7 +142,7 @@ class TSTFCache : public TebInterfacedObject,
   bool FThreadActive = false;
   // The ER7 text of records already handed out, by segment, from which the next look-ups make
   // their copies instead of reading the large cache message; emptied at every change of it.
-  std::unordered_map<std::int32_t, std::string> FCopies;
+  std::vector<TRecordText> FCopies;
   // Key -> when it was found unroutable ("yyyymmddhhnn").
   std::unordered_map<std::string, std::string> FUnroutableIds;
   std::int32_t FUpdateCount = 0;

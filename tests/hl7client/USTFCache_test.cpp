@@ -238,6 +238,35 @@ TEST_F(TSTFCacheTest, GetSTFHandsOutACopy) {
   EXPECT_EQ(cache->GetSTF(0)->GetStaff_Name()->GetFamilyName(), "Family");
 }
 
+TEST_F(TSTFCacheTest, ACopyReadsAsTheRecordParsedFromItsText) {
+  // The second record ends in empty places, which a parsed copy drops when it is assembled.
+  const std::string lines[] = {STFLine("PK1", ProviderCX("0001234W")),
+                               STFLine("PK2", ProviderCX("2540617F")) + "|~^||"};
+  {
+    std::ofstream file(CacheFile(), std::ios::binary);
+    file << "MSH|^~\\&|HALYARD|HOMEAF||||20240601090000+1000||||P|2.3.1\r" << lines[0] << "\r"
+         << lines[1] << "\r";
+  }
+  TRef<TSTFCache> cache = NewCache();
+  ASSERT_EQ(cache->Count(), 2);
+  for (int index = 0; index < 2; ++index) {
+    SCOPED_TRACE(lines[index]);
+    // The first copy of a record and the next ones, made from the text the cache keeps.
+    for (int round = 0; round < 2; ++round) {
+      TRef<ISTF> parsed;
+      ASSERT_TRUE(THL7ComboBase::SegmentFromString("STF", lines[index], parsed));
+      TRef<ISTF> copy = cache->GetSTF(index);
+      EXPECT_EQ(dynamic_cast<THL7STF&>(*copy).DebugText(),
+                dynamic_cast<THL7STF&>(*parsed).DebugText());
+      EXPECT_EQ(copy->Activation_Date_count(), parsed->Activation_Date_count());
+      EXPECT_EQ(copy->Staff_ID_Code_count(), 1);
+      EXPECT_EQ(Supports<IHL7Segment>(copy)->GetSegmentString(),
+                Supports<IHL7Segment>(parsed)->GetSegmentString());
+    }
+  }
+  EXPECT_EQ(Supports<IHL7Segment>(cache->GetSTF(0))->GetSegmentString(), lines[0]);
+}
+
 TEST_F(TSTFCacheTest, AFullRefreshAsksInBatchesOf500) {
   TRef<TSTFCache> cache = NewCache();
   Main->DefaultReply = CacheReply({});

@@ -806,8 +806,15 @@ def gen_class_header(ctx, owner):
     h.append("\n protected:\n")
     if owner.start and not owner.inherits_start:
         h.append("  std::int32_t FStartposition = 0;\n")
+    lazy = owner.kind == "segment"
+    if lazy and any(prop.child for prop in owner.props):
+        h.append("  // The field objects, each made on its first use (most copies of a segment read a few\n"
+                 "  // of its fields).\n")
     for prop in owner.props:
-        if prop.child:
+        if prop.child and lazy:
+            h.append(f"  {prop.child}& {prop.name}Object();\n")
+            h.append(f"  TLazyMember<{prop.child}> F{prop.name};\n")
+        elif prop.child:
             h.append(f"  std::unique_ptr<{prop.child}> F{prop.name};\n")
     h.append("};\n\n")
     if not owner.header:
@@ -849,23 +856,35 @@ def gen_class_body(ctx, owner):
     else:
         out.append(f"{gen}::{gen}(THL7MessageBase* segment) : {owner.base or 'THL7MessageBase'}(segment) {{\n")
         root = "segment"
+    lazy = owner.kind == "segment"
     for prop in owner.props:
-        if not prop.child:
+        if not prop.child or lazy:
             continue
         out.append(f"  F{prop.name} = std::make_unique<{prop.child}>({root});\n")
-        if owner.kind == "segment":
-            out.append(f"  F{prop.name}->SetFieldNumber({prop.field});\n")
         if prop.start and ctx.takes_start(prop.child):
             out.append(f"  F{prop.name}->SetStartposition({prop.start});\n")
         out.append(f"  AddChild(F{prop.name}.get());\n")
     out.append("}\n\n")
     out.append(f"{gen}::~{gen}() = default;\n\n")
+    # A segment's field object is made on first use, at its field (it is not a listed child: a
+    # segment passes neither field number nor repeat on to its children).
+    for prop in owner.props:
+        if not prop.child or not lazy:
+            continue
+        start = (f"    made->SetStartposition({prop.start});\n"
+                 if prop.start and ctx.takes_start(prop.child) else "")
+        out.append(f"{prop.child}& {gen}::{prop.name}Object() {{\n"
+                   f"  return F{prop.name}.Get([this] {{\n"
+                   f"    auto made = std::make_unique<{prop.child}>(this);\n"
+                   f"    made->SetFieldNumber({prop.field});\n{start}"
+                   f"    return made;\n  }});\n}}\n\n")
     if owner.start and not owner.inherits_start:
         out.append(f"void {gen}::SetStartposition(std::int32_t value) {{\n  FStartposition = value;\n")
         out.append("}\n\n")
     for prop in owner.props:
         seg = owner.kind == "segment"
         place = f"SetFieldNumber({prop.field});\n  " if seg else ""
+        obj = f"{prop.name}Object()" if lazy else f"(*F{prop.name})"
         check = (f"HALYARD_ASSERT(index >= 0, {c_string(prop.assert_text)});\n  "
                  if prop.assert_text else "")
         if prop.pattern in ("computed", "operation"):
@@ -873,9 +892,11 @@ def gen_class_body(ctx, owner):
         elif prop.repeats:
             if prop.child:
                 out.append(f"TRef<{prop.type}> {gen}::{prop.getter}(std::int32_t index) {{\n  {check}"
-                           f"F{prop.name}->SetRepeatNo(index + 1);\n  return TRef<{prop.type}>(F{prop.name}.get());\n}}\n\n")
+                           f"{prop.child}& field = {obj};\n  field.SetRepeatNo(index + 1);\n"
+                           f"  return TRef<{prop.type}>(&field);\n}}\n\n")
                 out.append(f"void {gen}::{prop.setter}(std::int32_t index, {param_type(prop)} value) {{\n"
-                           f"  {check}F{prop.name}->SetRepeatNo(index + 1);\n  {copy_stmt(prop, f'F{prop.name}.get()')}\n}}\n\n")
+                           f"  {check}{prop.child}& field = {obj};\n  field.SetRepeatNo(index + 1);\n"
+                           f"  {copy_stmt(prop, '&field')}\n}}\n\n")
             else:
                 out.append(f"std::string {gen}::{prop.getter}(std::int32_t index) {{\n  {check}"
                            f"SetRepeatNo(index + 1);\n  {place}return {read_expr(owner, prop)};\n}}\n\n")
@@ -884,9 +905,9 @@ def gen_class_body(ctx, owner):
         else:
             if prop.child:
                 out.append(f"TRef<{prop.type}> {gen}::{prop.getter}() {{\n"
-                           f"  return TRef<{prop.type}>(F{prop.name}.get());\n}}\n\n")
+                           f"  return TRef<{prop.type}>(&{obj});\n}}\n\n")
                 out.append(f"void {gen}::{prop.setter}({param_type(prop)} value) {{\n"
-                           f"  {copy_stmt(prop, f'F{prop.name}.get()')}\n}}\n\n")
+                           f"  {copy_stmt(prop, f'&{obj}')}\n}}\n\n")
             else:
                 out.append(f"std::string {gen}::{prop.getter}() {{\n  {place}return {read_expr(owner, prop)};\n}}\n\n")
                 out.append(f"void {gen}::{prop.setter}(const std::string& value) {{\n  {place}"

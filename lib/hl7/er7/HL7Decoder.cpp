@@ -1222,9 +1222,11 @@ std::int32_t THL7_Message::IndexofSegment(std::string_view segmentName) {
 
 void THL7_Message::RefuseLineBreaks(std::string_view segmentText) {
   // A line break would start a segment of its own when the message is assembled.
-  // One pass over the text: find_first_of searches the set once for every character.
-  const bool hasBreak = std::any_of(segmentText.begin(), segmentText.end(),
-                                    [](char ch) { return ch == '\r' || ch == '\n'; });
+  // Each break searched for at memchr speed (find_first_of would search the set once for every
+  // character).
+  const bool hasBreak =
+      !segmentText.empty() && (std::memchr(segmentText.data(), '\r', segmentText.size()) ||
+                               std::memchr(segmentText.data(), '\n', segmentText.size()));
   if (hasBreak)
     ExceptionFactory().RaiseException(this, ExceptionClass<EHL7ParameterError>(),
                                       std::string(kSegmentTextLineBreak));
@@ -1438,6 +1440,24 @@ std::int32_t THL7_Message::AddNewSegmentFromString(const std::string& segmentNam
 std::int32_t THL7_Message::AddNewSegmentFromString(const std::string& segmentString) {
   if (segmentString.size() < 4 || segmentString[3] != FSeparators.Field) return -1;
   return AddNewSegmentFromString(segmentString.substr(0, 3), segmentString);
+}
+
+std::int32_t THL7_Message::AddSegmentLine(std::string_view line) {
+  if (line.size() < 4 || line[3] != FSeparators.Field) return -1;
+  const std::string_view name = line.substr(0, 3);
+  if (TSegment::IsHeaderName(name)) return -1;
+  RefuseBadSegmentName(name);
+  RefuseLineBreaks(line);
+  ForgetCursorField();
+  const std::size_t begin = FBuffer.size();
+  FBuffer.append(line);
+  TSegment& segment = FSegments.emplace_back(name);
+  segment.HasText = true;
+  segment.Begin = begin;
+  segment.Length = line.size();
+  segment.Separators = FSeparators;
+  ++FUpdateNumber;
+  return static_cast<std::int32_t>(FSegments.size()) - 1;
 }
 
 std::string THL7_Message::GetHL7SegmentString(std::int32_t index) {

@@ -259,6 +259,12 @@ class THL7_Message : public TebInterfacedObject,
   std::int32_t AddNewSegmentFromString(const std::string& segmentName,
                                        const std::string& segmentString) override;
   std::int32_t AddNewSegmentFromString(const std::string& segmentString) override;
+  // Appends the segment line `line` (its name, the field separator, its fields; in this
+  // message's separators) as received text: read in place, made a tree only when written, and
+  // assembled byte for byte while unchanged. -1 for a line that is not a plain segment's (shorter
+  // than a name and separator, or a header's); a bad name or a line break raises as for
+  // AddNewSegmentFromString.
+  std::int32_t AddSegmentLine(std::string_view line);
   // One entry per segment (its ER7 text), or the message parsed from the non-empty lines.
   std::vector<std::string> GetLines();
   void SetLines(const std::vector<std::string>& lines);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/Component.h"
 #include "core/ebInterface.h"
@@ -194,6 +195,12 @@ class THL7ComboBase : public TComponent {
     segment = Supports<I>(SegmentFromString(segmentName, segmentString));
     return static_cast<bool>(segment);
   }
+  // A new segment over the line `segmentLine` (its name, "|", its fields) in a message of its
+  // own, kept as text: read in place, made a tree only when written, and given back byte for
+  // byte by GetSegmentString. Null for a line THL7_Message::AddSegmentLine does not take. Where
+  // the line is as SegmentString gives it, the segment reads as SegmentFromString's does,
+  // without the container and the parse.
+  static TRef<IInterface> SegmentFromLine(std::string_view segmentLine);
 
  private:
   // Appends a segment and hands it out as I, or raises EInvalidCast.

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,6 +95,35 @@ class THL7MessageBase : public THL7Object {
   THL7ObjectType FObjectType = THL7ObjectType::otField;
   std::int32_t FRepeatNo = 0;
   THL7MessageBase* FRootObject = nullptr;
+};
+
+// A member object made on its first use and freed with its owner. Two threads asking for it the
+// first time at once get the same object (the first one published; the other is dropped), so
+// making a member lazily adds no race where reading an eagerly made one had none.
+template <class T>
+class TLazyMember {
+ public:
+  TLazyMember() = default;
+  TLazyMember(const TLazyMember&) = delete;
+  TLazyMember& operator=(const TLazyMember&) = delete;
+  ~TLazyMember() { delete FObject.load(std::memory_order_relaxed); }
+
+  // The object; `make` (returning a std::unique_ptr<T>) makes it when there is none yet.
+  template <class TMake>
+  T& Get(TMake&& make) {
+    if (T* object = FObject.load(std::memory_order_acquire)) return *object;
+    std::unique_ptr<T> made = make();
+    T* published = nullptr;
+    if (FObject.compare_exchange_strong(published, made.get(), std::memory_order_acq_rel,
+                                        std::memory_order_acquire))
+      return *made.release();
+    return *published;
+  }
+  // The object when it has been made, else null.
+  T* Made() const { return FObject.load(std::memory_order_acquire); }
+
+ private:
+  std::atomic<T*> FObject{nullptr};
 };
 
 // Base of every segment object: the pair (message, segment index). Its count starts at 1, the

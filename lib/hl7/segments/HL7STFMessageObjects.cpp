@@ -62,14 +62,16 @@ void THL7XCNSTF::SetAssigningFacility(const TRef<IHL7HD>& value) {
 
 THL7STF::THL7STF(const TRef<IHL7Message>& message) : THL7STFGen(message) {
   SetObjectType(THL7ObjectType::otSegment);
-  FasXCN = std::make_unique<THL7XCNSTF>(this);
-  AddChild(FasXCN.get());
 }
 
 THL7STF::~THL7STF() = default;
 
 void THL7STF::FlyweightMoved() {
-  if (FasXCN) FasXCN->Clear();
+  if (THL7XCNSTF* xcn = FasXCN.Made()) xcn->Clear();
+}
+
+THL7XCNSTF& THL7STF::StaffXCN() {
+  return FasXCN.Get([this] { return std::make_unique<THL7XCNSTF>(this); });
 }
 
 void THL7STF::CopyStaffName(THL7XCNSTF& xcn) {
@@ -84,7 +86,7 @@ void THL7STF::CopyStaffName(THL7XCNSTF& xcn) {
 }
 
 TRef<IHL7XCN> THL7STF::GetAsXCN() {
-  THL7XCNSTF& result = *FasXCN;
+  THL7XCNSTF& result = StaffXCN();
   const TRef<IHL7HD> authority = result.GetAssigningAuthority();
   const std::int32_t count = Staff_ID_Code_count();
   // First pass over provider identifiers (with their dates), then over Quandrel IDs; within a
@@ -117,7 +119,7 @@ TRef<IHL7XCN> THL7STF::GetAsXCN() {
 }
 
 TRef<IHL7XCN> THL7STF::CompleteXCNSameIDNumber(const std::string& originalID) {
-  THL7XCNSTF& result = *FasXCN;
+  THL7XCNSTF& result = StaffXCN();
   const TRef<IHL7HD> authority = result.GetAssigningAuthority();
   const std::string wanted = Trim(originalID);
   const std::int32_t count = Staff_ID_Code_count();

@@ -132,7 +132,9 @@ class THL7STF : public THL7STFGen, public virtual ISTFAddresses {
 
  private:
   void CopyStaffName(THL7XCNSTF& xcn);
-  std::unique_ptr<THL7XCNSTF> FasXCN;
+  // Made on first use: most copies of a record are never asked for it.
+  THL7XCNSTF& StaffXCN();
+  TLazyMember<THL7XCNSTF> FasXCN;
 };
 
 }  // namespace halyard

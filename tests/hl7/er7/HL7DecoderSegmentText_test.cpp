@@ -102,5 +102,76 @@ TEST(HL7DecoderSegmentTextTest, TheTextCopyBetweenSeparatorsKeepsEveryValue) {
   }
 }
 
+// Every value of segment `index` with its place, as a caller walking the counts reads them.
+std::string ValuesOf(THL7_Message& message, std::int32_t index) {
+  THL7Values values;
+  message.ReadSegmentValues(index, values);
+  message.RestorePosition({index, 1, 0, 0, 0});
+  std::string text = std::to_string(message.Hl7FieldCount()) + " fields";
+  for (const THL7Value& value : values)
+    text += " " + std::to_string(value.Field) + "." + std::to_string(value.Repeat) + "." +
+            std::to_string(value.Component) + "." + std::to_string(value.SubComponent) + "=" +
+            std::string(value.Text);
+  return text;
+}
+
+TEST(HL7DecoderSegmentTextTest, ASegmentLineKeptAsTextReadsAsTheParsedSegment) {
+  const std::string lines[] = {
+      "ZXY|a^b~c&d|\\F\\x\\.br\\y|&s",
+      "STF|PK1|AB4^^^NS&1.2&ISO^UPIN~CD^^^L|Family^Given^^^Dr||||||1^^QD|^WPN^PH^^^^555",
+      "NTE|1||x^^~",  // trailing empty places, which an assembled tree drops
+      "PID|",
+  };
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    auto kept = MakeRef<THL7_Message>();
+    auto parsed = MakeRef<THL7_Message>();
+    ASSERT_EQ(kept->AddSegmentLine(line), 0);
+    ASSERT_EQ(parsed->AddNewSegmentFromString(line.substr(0, 3), line), 0);
+    EXPECT_EQ(ValuesOf(*kept, 0), ValuesOf(*parsed, 0));
+    // Unchanged, the line comes back byte for byte; once written, as the parsed tree does.
+    EXPECT_EQ(kept->GetHL7SegmentString(0), line);
+    kept->RestorePosition({0, 2, 1, 2, 0});
+    parsed->RestorePosition({0, 2, 1, 2, 0});
+    kept->SetHL7FieldText("w^v");
+    parsed->SetHL7FieldText("w^v");
+    EXPECT_EQ(kept->GetHL7SegmentString(0), parsed->GetHL7SegmentString(0));
+    EXPECT_EQ(ValuesOf(*kept, 0), ValuesOf(*parsed, 0));
+  }
+  // Appended behind received segments, which stay as they were.
+  auto message = ParsedWithSeparators("MSH|^~\\&|A\rPID|1|x\r");
+  const std::string before = ValuesOf(*message, 1);
+  EXPECT_EQ(message->AddSegmentLine("NTE|1|a~b"), 2);
+  EXPECT_EQ(message->AddSegmentLine("ZZ1|c"), 3);
+  EXPECT_EQ(ValuesOf(*message, 1), before);
+  EXPECT_EQ(message->GetHL7MessageString(), "MSH|^~\\&|A\rPID|1|x\rNTE|1|a~b\rZZ1|c\r");
+}
+
+TEST(HL7DecoderSegmentTextTest, ASegmentLineThatIsNoPlainSegmentIsNotTaken) {
+  // Not a plain segment's line: -1, nothing added.
+  for (const char* line : {"", "ZX", "ZXY", "ZXY^a", " ZXY|a", "MSH|^~\\&|A", "BHS|^~\\&"}) {
+    SCOPED_TRACE(line);
+    auto message = ParsedWithSeparators("MSH|^~\\&|A\r");
+    EXPECT_EQ(message->AddSegmentLine(line), -1);
+    EXPECT_EQ(message->GetHL7MessageString(), "MSH|^~\\&|A\r");
+  }
+  // What AddNewSegmentFromString refuses, refused the same way.
+  struct Case {
+    const char* Line;
+    const char* Message;
+  } cases[] = {
+      {"NTE|1|a\rZZZ|b", kSegmentTextLineBreak},
+      {"NTE|1|a\n", kSegmentTextLineBreak},
+      {"Z^Y|1", kInvalidSegmentName},
+      {"Z\tY|1", kInvalidSegmentName},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Line);
+    auto message = ParsedWithSeparators("MSH|^~\\&|A\r");
+    ExpectRaises<EHL7ParameterError>([&] { message->AddSegmentLine(c.Line); }, c.Message);
+    EXPECT_EQ(message->GetHL7MessageString(), "MSH|^~\\&|A\r");
+  }
+}
+
 }  // namespace
 }  // namespace halyard

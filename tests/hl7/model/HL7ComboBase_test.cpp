@@ -23,6 +23,7 @@
 #include "hl7/IQRDGen.h"
 #include "hl7/ISPRGen.h"
 #include "hl7/RegisterHL7.h"
+#include "hl7/segments/HL7STFMessageObjects.h"
 #include "support/IoFaultLoop.h"
 #include "support/LinesLog.h"
 #include "support/ScopedFolder.h"
@@ -600,6 +601,41 @@ TEST_F(HL7ComboBaseTest, HeldSegmentsOutliveTheirContainer) {
   ASSERT_TRUE(THL7ComboBase::SegmentFromString("OBR", "OBR|1||F1^LAB", parsed));
   EXPECT_EQ(parsed->GetFiller_Order_No()->GetEntityIdentifier(), "F1");
   EXPECT_EQ(THL7ComboBase::SegmentToString("OBR", parsed), "OBR|1||F1^LAB");
+}
+
+TEST_F(HL7ComboBaseTest, ASegmentFromItsLineIsACopyOfItsOwnThatReadsAsTheParsedOne) {
+  const std::string line =
+      "STF|PK1|AB4^^^NS&1.2&ISO^UPIN~0001234W^^^AUSHICPR^UPIN|Family^Given^^^Dr||||||1^^QD|"
+      "^WPN^PH^^^^555|1 Main St^^Town^VIC^3000";
+  TRef<ISTF> kept = Supports<ISTF>(THL7ComboBase::SegmentFromLine(line));
+  TRef<ISTF> parsed;
+  ASSERT_TRUE(kept);
+  ASSERT_TRUE(THL7ComboBase::SegmentFromString("STF", line, parsed));
+  // The class the translator chooses, every text property and the computed staff XCN alike.
+  auto* keptClass = dynamic_cast<THL7STF*>(kept.get());
+  ASSERT_NE(keptClass, nullptr);
+  EXPECT_EQ(keptClass->DebugText(), dynamic_cast<THL7STF&>(*parsed).DebugText());
+  EXPECT_EQ(kept->GetAsXCN()->GetIDNumber(), parsed->GetAsXCN()->GetIDNumber());
+  EXPECT_EQ(kept->GetAsXCN()->GetAssigningAuthority()->GetNameSpaceID(), "AUSHICPR");
+  EXPECT_EQ(kept->getStaff_ID_Code(1)->GetIDNumber(), "0001234W");
+  EXPECT_EQ(SegmentText(kept), line);
+  // A field object is made once and writes into its own segment's message only.
+  EXPECT_EQ(kept->GetStaff_Name().get(), kept->GetStaff_Name().get());
+  kept->GetStaff_Name()->SetGivenName("Other");
+  kept->getStaff_ID_Code(0)->SetIDNumber("AB5");
+  TRef<ISTF> second = Supports<ISTF>(THL7ComboBase::SegmentFromLine(line));
+  EXPECT_EQ(SegmentText(kept),
+            "STF|PK1|AB5^^^NS&1.2&ISO^UPIN~0001234W^^^AUSHICPR^UPIN|Family^Other^^^Dr||||||1^^QD|"
+            "^WPN^PH^^^^555|1 Main St^^Town^VIC^3000");
+  EXPECT_EQ(SegmentText(second), line);
+  EXPECT_NE(Supports<IHL7Segment>(kept)->HL7Message().get(),
+            Supports<IHL7Segment>(second)->HL7Message().get());
+  // A name without a class of its own is a plain segment; a header's line or no line is not taken.
+  TRef<IHL7Segment> plain = Supports<IHL7Segment>(THL7ComboBase::SegmentFromLine("ZQQ|a^b"));
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->ReadValue(1, 1, 2, 0), "b");
+  EXPECT_FALSE(THL7ComboBase::SegmentFromLine("MSH|^~\\&|A"));
+  EXPECT_FALSE(THL7ComboBase::SegmentFromLine("STF"));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
 #include "core/ebCommon.h"
 #include "hl7/er7/HL7Decoder.h"
 #include "hl7/HL7Exceptions.h"
@@ -124,6 +129,47 @@ TEST(HL7MessageObjectsTest, ChildrenFollowTheirParentsFieldAndRepeatButNotTheSeg
   EXPECT_EQ(segment->FCM.FieldNumber(), 2) << "a segment never passes its field to children";
   EXPECT_EQ(outer.ChildCount(), 1);
   EXPECT_THROW(outer.GetChild(1), EListError);
+}
+
+// Counts its live objects.
+struct TCountedMember {
+  static inline std::atomic<int> Live{0};
+  TCountedMember() { ++Live; }
+  ~TCountedMember() { --Live; }
+};
+
+TEST(HL7MessageObjectsTest, ALazyMemberIsMadeOnceOnFirstUseEvenFromThreadsAtOnce) {
+  std::atomic<int> made{0};
+  auto make = [&] {
+    ++made;
+    return std::make_unique<TCountedMember>();
+  };
+  {
+    TLazyMember<TCountedMember> member;
+    EXPECT_EQ(member.Made(), nullptr);
+    TCountedMember& first = member.Get(make);
+    EXPECT_EQ(&member.Get(make), &first);
+    EXPECT_EQ(member.Made(), &first);
+    EXPECT_EQ(made.load(), 1);
+  }
+  EXPECT_EQ(TCountedMember::Live.load(), 0);
+  // Threads asking for a fresh member at once all get the one published; the others' are freed.
+  for (int round = 0; round < 20; ++round) {
+    TLazyMember<TCountedMember> member;
+    std::vector<TCountedMember*> seen(8, nullptr);
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (std::size_t index = 0; index < seen.size(); ++index)
+      threads.emplace_back([&, index] {
+        while (!go.load()) std::this_thread::yield();
+        seen[index] = &member.Get(make);
+      });
+    go = true;
+    for (std::thread& thread : threads) thread.join();
+    for (TCountedMember* object : seen) EXPECT_EQ(object, member.Made());
+    EXPECT_EQ(TCountedMember::Live.load(), 1);
+  }
+  EXPECT_EQ(TCountedMember::Live.load(), 0);
 }
 
 TEST(HL7MessageObjectsTest, AssertionsAndMisuseRaise) {

@@ -842,7 +842,15 @@ class Generate(unittest.TestCase):
                                                  childclass="THL7QIP", copy="AssignQIP"), "qip.tsv")
         out = self.generate([path])
         self.assertIn('#include "hl7/types/HL7QueryTypes.h"', self.read(out, "QipGen.cpp"))
-        self.assertIn("FParam = std::make_unique<THL7QIP>(this);", self.read(out, "QipGen.cpp"))
+        code = self.read(out, "QipGen.cpp")
+        # A segment's field object is made on its first use, at its field, not by the constructor.
+        self.assertIn("THL7ZQ1Gen::THL7ZQ1Gen(const TRef<IHL7Message>& message) : "
+                      "THL7MessageSegment(message) {\n}\n", code)
+        self.assertIn("THL7QIP& THL7ZQ1Gen::ParamObject() {\n  return FParam.Get([this] {\n"
+                      "    auto made = std::make_unique<THL7QIP>(this);\n"
+                      "    made->SetFieldNumber(3);\n", code)
+        self.assertIn("THL7QIP& field = ParamObject();\n  field.SetRepeatNo(index + 1);", code)
+        self.assertIn("TLazyMember<THL7QIP> FParam;", self.read(out, "THL7ZQ1Gen.h"))
 
     def test_a_bad_table_stops_the_run_with_file_and_line(self):
         path = self.table(HEADER + SEGMENT + row(owner="ZQ1", interface="IZQ1", property="A",
