@@ -34,6 +34,14 @@ constexpr bool IsEscapeHexDigit(char c) {
 // Objects with more members than this have their names checked for repeats by sorting a copy.
 constexpr std::size_t kPairwiseNames = 8;
 
+// Strings and number texts up to this length are kept inline in their container; longer ones
+// are objects of their own from the start.
+constexpr std::size_t kInlineLimit = 0xFFFFFFFFu;
+
+// Without an exponent a number of this many characters lies between 1e-300 and 1e300, and with
+// a two-digit exponent one of a third of them does too: far inside the double's range.
+constexpr std::size_t kPlainNumberLength = 300;
+
 class TFastReader {
  public:
   explicit TFastReader(std::string_view text) : FP(text.data()), FEnd(text.data() + text.size()) {}
@@ -47,10 +55,10 @@ class TFastReader {
     bool Plain;
   };
 
+  // An open container: it is made when it closes, right before its list and texts, so that a
+  // tree lies in memory about in the order it is written.
   struct TFrame {
-    TJSONObject* Object;  // one of these two
-    TJSONArray* Array;
-    TRef<IJSONValue> Value;
+    bool IsObject;
     std::size_t First;      // its first value's place in FValues
     std::size_t FirstName;  // its first name's place in FNames
   };
@@ -59,7 +67,7 @@ class TFastReader {
     while (FP < FEnd && IsBlank(static_cast<unsigned char>(*FP))) ++FP;
   }
   bool ReadString(TStringToken& token);
-  bool ReadNumber(TRef<IJSONValue>& value);
+  bool ReadNumber(TJSONSlot& value);
   // The rest of "true", "false" or "null" after its first letter.
   bool ReadLiteral(std::string_view word) {
     if (static_cast<std::size_t>(FEnd - FP) < word.size()) return false;
@@ -74,16 +82,18 @@ class TFastReader {
   // After "{" or "[": an empty container is read into `value`, any other opens.
   enum class TOpening { Empty, Open, Declined };
   template <class T>
-  TOpening Open(char close, TRef<IJSONValue>& value);
+  TOpening Open(char close, TJSONSlot& value);
   bool NamesDistinct(std::size_t first);
-  TRef<IJSONValue> Close();
+  bool Close(TJSONSlot& value);
 
   const char* FP;
   const char* const FEnd;
   std::vector<TFrame> FOpen;
-  std::vector<TRef<IJSONValue>> FValues;
+  // Inline values view the text read, or an unescaped copy kept here for the parse; their
+  // container copies their texts into a piece of its own when it closes.
+  std::vector<TJSONSlot> FValues;
   std::vector<std::string_view> FNames;
-  std::deque<std::string> FUnescapedNames;
+  std::deque<std::string> FUnescaped;
   std::vector<std::string_view> FSorted;
 };
 
@@ -186,7 +196,7 @@ bool TFastReader::ReadString(TStringToken& token) {
 }
 
 // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
-bool TFastReader::ReadNumber(TRef<IJSONValue>& value) {
+bool TFastReader::ReadNumber(TJSONSlot& value) {
   const char* p = FP;
   if (*p == '-') ++p;
   if (p == FEnd || !IsAsciiDigit(*p)) return false;
@@ -200,17 +210,32 @@ bool TFastReader::ReadNumber(TRef<IJSONValue>& value) {
     if (p == FEnd || !IsAsciiDigit(*p)) return false;
     while (p < FEnd && IsAsciiDigit(*p)) ++p;
   }
+  const char* exponent = nullptr;
   if (p < FEnd && (*p == 'e' || *p == 'E')) {
     ++p;
     if (p < FEnd && (*p == '+' || *p == '-')) ++p;
     if (p == FEnd || !IsAsciiDigit(*p)) return false;
+    exponent = p;
     while (p < FEnd && IsAsciiDigit(*p)) ++p;
   }
   const std::string_view text(FP, static_cast<std::size_t>(p - FP));
-  try {
-    value = MakeRef<TJSONNumber>(text);
-  } catch (const Exception&) {
-    return false;  // the grammar's parser tells where
+  // JSON number text is its own normal form unless its exponent has a leading zero, and it
+  // reads as a finite double unless it is long or its exponent large: text short enough for
+  // neither is kept as it is without reading its value, the rest only once it reads.
+  const bool plainlyNormal =
+      exponent == nullptr
+          ? text.size() <= kPlainNumberLength
+          : text.size() <= kPlainNumberLength / 3 && p - exponent <= 2 &&
+                (*exponent != '0' || p - exponent == 1);
+  double number;
+  if (plainlyNormal || ReadNormalJSONNumber(text, number)) {
+    value = TJSONSlot(TJSONSlot::kNumber, text.data(), static_cast<std::uint32_t>(text.size()));
+  } else {
+    try {
+      value = TJSONSlot(TRef<IJSONValue>(MakeRef<TJSONNumber>(text)));
+    } catch (const Exception&) {
+      return false;  // the grammar's parser tells where
+    }
   }
   FP = p;
   return true;
@@ -223,7 +248,7 @@ bool TFastReader::ReadName(std::string_view& name) {
   if (token.Plain) {
     name = token.Text.substr(1, token.Text.size() - 2);
   } else {
-    name = FUnescapedNames.emplace_back(JSONUnescape(token.Text));
+    name = FUnescaped.emplace_back(JSONUnescape(token.Text));
   }
   return true;
 }
@@ -241,24 +266,16 @@ bool TFastReader::ReadMemberName() {
 }
 
 template <class T>
-TFastReader::TOpening TFastReader::Open(char close, TRef<IJSONValue>& value) {
+TFastReader::TOpening TFastReader::Open(char close, TJSONSlot& value) {
   if (FOpen.size() >= kJSONFastMaxDepth) return TOpening::Declined;
   ++FP;
   SkipBlanks();
-  TRef<T> container = MakeRef<T>();
   if (FP < FEnd && *FP == close) {
     ++FP;
-    value = std::move(container);
+    value = TJSONSlot(TRef<IJSONValue>(MakeRef<T>()));
     return TOpening::Empty;
   }
-  T* const raw = container.get();
-  TFrame frame{nullptr, nullptr, std::move(container), FValues.size(), FNames.size()};
-  if constexpr (std::is_same_v<T, TJSONObject>) {
-    frame.Object = raw;
-  } else {
-    frame.Array = raw;
-  }
-  FOpen.push_back(std::move(frame));
+  FOpen.push_back(TFrame{std::is_same_v<T, TJSONObject>, FValues.size(), FNames.size()});
   return TOpening::Open;
 }
 
@@ -279,26 +296,57 @@ bool TFastReader::NamesDistinct(std::size_t first) {
   return std::adjacent_find(FSorted.begin(), FSorted.end()) == FSorted.end();
 }
 
-// Hands the innermost open container its values and names; null when two names repeat.
-TRef<IJSONValue> TFastReader::Close() {
-  TFrame& frame = FOpen.back();
+// Hands the innermost open container its values, their texts and its names, and makes it
+// `value`; false when two names repeat.
+bool TFastReader::Close(TJSONSlot& value) {
+  const TFrame frame = FOpen.back();
   const std::size_t count = FValues.size() - frame.First;
-  if (frame.Object) {
-    if (!NamesDistinct(frame.FirstName)) return nullptr;
-    frame.Object->AppendDistinct(FNames.data() + frame.FirstName, FValues.data() + frame.First,
-                                 count);
-    FNames.resize(frame.FirstName);
+  TJSONSlot* const slots = FValues.data() + frame.First;
+  if (frame.IsObject && !NamesDistinct(frame.FirstName)) return false;
+  // The container, its list, then its texts: the order they are written in.
+  TRef<TJSONObject> object;
+  TRef<TJSONArray> array;
+  if (frame.IsObject) {
+    object = MakeRef<TJSONObject>();
+    object->Reserve(count);
   } else {
-    frame.Array->AppendAll(FValues.data() + frame.First, count);
+    array = MakeRef<TJSONArray>();
+    array->Reserve(count);
+  }
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < count; ++i)
+    if (slots[i].IsInline()) bytes += slots[i].Text().size();
+  char* texts = nullptr;
+  if (bytes != 0) {
+    texts = static_cast<char*>(ParseArenaAllocate(bytes));
+    char* to = texts;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!slots[i].IsInline()) continue;
+      const std::string_view text = slots[i].Text();
+      if (text.empty()) {
+        slots[i].MoveText(nullptr);
+        continue;
+      }
+      std::memcpy(to, text.data(), text.size());
+      slots[i].MoveText(to);
+      to += text.size();
+    }
+  }
+  if (object) {
+    object->AdoptDistinct(FNames.data() + frame.FirstName, slots, count, texts);
+    FNames.resize(frame.FirstName);
+    value = TJSONSlot(TRef<IJSONValue>(std::move(object)));
+  } else {
+    array->AdoptAll(slots, count, texts);
+    value = TJSONSlot(TRef<IJSONValue>(std::move(array)));
   }
   FValues.resize(frame.First);
-  TRef<IJSONValue> value = std::move(frame.Value);
   FOpen.pop_back();
-  return value;
+  return true;
 }
 
 TRef<IJSONValue> TFastReader::Read() {
-  TRef<IJSONValue> value;
+  TJSONSlot value;
   SkipBlanks();
   // Each pass reads one value, or opens a container and reads its first value on the next pass.
   for (;;) {
@@ -317,24 +365,26 @@ TRef<IJSONValue> TFastReader::Read() {
       case '"': {
         TStringToken token;
         if (!ReadString(token)) return nullptr;
-        if (token.Plain) {
-          value = MakeRef<TJSONString>(token.Text.substr(1, token.Text.size() - 2));
+        std::string_view text = token.Text.substr(1, token.Text.size() - 2);
+        if (!token.Plain) text = FUnescaped.emplace_back(JSONUnescape(token.Text));
+        if (text.size() <= kInlineLimit) {
+          value = TJSONSlot(TJSONSlot::kString, text.data(), static_cast<std::uint32_t>(text.size()));
         } else {
-          value = MakeRef<TJSONString>(JSONUnescape(token.Text));
+          value = TJSONSlot(TRef<IJSONValue>(MakeRef<TJSONString>(text)));
         }
         break;
       }
       case 't':
         if (!ReadLiteral("true")) return nullptr;
-        value = MakeRef<TJSONBoolean>(true);
+        value = TJSONSlot(TJSONSlot::kTrue, nullptr, 0);
         break;
       case 'f':
         if (!ReadLiteral("false")) return nullptr;
-        value = MakeRef<TJSONBoolean>(false);
+        value = TJSONSlot(TJSONSlot::kFalse, nullptr, 0);
         break;
       case 'n':
         if (!ReadLiteral("null")) return nullptr;
-        value = MakeRef<TJSONNull>();
+        value = TJSONSlot(TJSONSlot::kNull, nullptr, 0);
         break;
       default:
         if (!ReadNumber(value)) return nullptr;
@@ -343,19 +393,19 @@ TRef<IJSONValue> TFastReader::Read() {
     // A value is complete: it goes to its container, and closes each container it completes.
     for (;;) {
       SkipBlanks();
-      if (FOpen.empty()) return FP == FEnd ? std::move(value) : nullptr;
+      // A document of one scalar is made an object here, while the text it views is there.
+      if (FOpen.empty()) return FP == FEnd ? value.Get() : nullptr;
       FValues.push_back(std::move(value));
       if (FP == FEnd) return nullptr;
       const char next = *FP++;
-      const bool inObject = FOpen.back().Object != nullptr;
+      const bool inObject = FOpen.back().IsObject;
       if (next == ',') {
         SkipBlanks();
         if (inObject && !ReadMemberName()) return nullptr;
         break;
       }
       if (next != (inObject ? '}' : ']')) return nullptr;
-      value = Close();
-      if (!value) return nullptr;
+      if (!Close(value)) return nullptr;
     }
   }
 }

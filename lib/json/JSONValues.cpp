@@ -69,16 +69,16 @@ void EncodeOrNull(IJSONValue* value, TJSONEncoder& encoder) {
   }
 }
 
-// "[" elements "]", one element a line when formatted; `element(i)` gives the i-th value.
-template <class ElementAt>
-void EncodeArray(TJSONEncoder& encoder, int count, ElementAt element) {
+// "[" elements "]", one element a line when formatted; `writeElement(i)` writes the i-th value.
+template <class WriteElement>
+void EncodeArray(TJSONEncoder& encoder, int count, WriteElement writeElement) {
   encoder.PutAnsiChar('[');
   if (encoder.formatted) {
     encoder.Indent();
     encoder.newline();
   }
   for (int i = 0; i < count; ++i) {
-    EncodeOrNull(element(i), encoder);
+    writeElement(i);
     if (i < count - 1) encoder.PutAnsiChar(',');
     if (encoder.formatted) encoder.newline();
   }
@@ -86,22 +86,20 @@ void EncodeArray(TJSONEncoder& encoder, int count, ElementAt element) {
   encoder.PutAnsiChar(']');
 }
 
-// "{" name ":" value … "}", one member a line when formatted; `member(i, write)` hands the i-th
-// name and value to `write`.
-template <class MemberAt>
-void EncodeObject(TJSONEncoder& encoder, int count, MemberAt member) {
+// "{" name ":" value … "}", one member a line when formatted; `nameAt(i)` gives the i-th name
+// and `writeValue(i)` writes its value.
+template <class NameAt, class WriteValue>
+void EncodeObject(TJSONEncoder& encoder, int count, NameAt nameAt, WriteValue writeValue) {
   encoder.PutAnsiChar('{');
   if (encoder.formatted) {
     encoder.Indent();
     encoder.newline();
   }
   for (int i = 0; i < count; ++i) {
-    member(i, [&](std::string_view name, IJSONValue* value) {
-      JSONStringEncode(name, encoder);
-      encoder.PutAnsiChar(':');
-      if (encoder.formatted) encoder.PutAnsiChar(' ');
-      EncodeOrNull(value, encoder);
-    });
+    JSONStringEncode(nameAt(i), encoder);
+    encoder.PutAnsiChar(':');
+    if (encoder.formatted) encoder.PutAnsiChar(' ');
+    writeValue(i);
     if (i < count - 1) encoder.PutAnsiChar(',');
     if (encoder.formatted) encoder.newline();
   }
@@ -109,22 +107,25 @@ void EncodeObject(TJSONEncoder& encoder, int count, MemberAt member) {
   encoder.PutAnsiChar('}');
 }
 
-// Drops the references of a list's values, first to last, each value's memory fetched a few
-// values ahead: a large tree is freed at the pace of memory, one value after another, and
-// the fetch of the next ones overlaps the freeing of this one.
-template <class Entry, class ValueOf>
-void ReleaseValues(Entry* entries, std::size_t count, ValueOf valueOf) {
+// Drops the values of a list, first to last, the memory of value objects fetched a few entries
+// ahead: a large tree is freed at the pace of memory, one value after another, and the fetch of
+// the next ones overlaps the freeing of this one. Inline values cost nothing.
+template <class Entry, class SlotOf>
+void ReleaseValues(Entry* entries, std::size_t count, SlotOf slotOf) {
   constexpr std::size_t kAhead = 4;
   for (std::size_t i = 0; i < count; ++i) {
     if (i + kAhead < count) {
-      if (const auto* ahead = reinterpret_cast<const char*>(valueOf(entries[i + kAhead]).get())) {
+      if (const auto* ahead = reinterpret_cast<const char*>(slotOf(entries[i + kAhead]).Object())) {
         __builtin_prefetch(ahead);
         __builtin_prefetch(ahead - 64);
       }
     }
-    valueOf(entries[i]).reset();
+    slotOf(entries[i]).Release();
   }
 }
+
+
+}  // namespace
 
 // The value of number text that is its own normal form: JSON number syntax whose exponent, if
 // any, has no leading zero (a lone "0" is fine). False for any other text, which needs
@@ -132,7 +133,7 @@ void ReleaseValues(Entry* entries, std::size_t count, ValueOf valueOf) {
 // integer, are exact in a double and so is their power of ten, one correctly rounded
 // multiplication or division gives the nearest double, the same as a full conversion, which
 // reads the rest.
-bool ReadNormalNumber(std::string_view text, double& value) {
+bool ReadNormalJSONNumber(std::string_view text, double& value) {
   static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -182,7 +183,6 @@ bool ReadNormalNumber(std::string_view text, double& value) {
   return result.ec == std::errc() && result.ptr == end;
 }
 
-}  // namespace
 
 std::string JSONTypeAsString(TJSONType type) {
   switch (type) {
@@ -322,7 +322,7 @@ TJSONNumber::TJSONNumber(double value) : FasString(JSONFloatToStr(value)), FValu
 TJSONNumber::TJSONNumber(std::string_view text) : FasString(text) {
   // Text as JSON writes it (every number a parser reads, nearly) is kept and converted as it
   // stands.
-  if (ReadNormalNumber(text, FValue)) return;
+  if (ReadNormalJSONNumber(text, FValue)) return;
   FasString = NormalizeJSONNumber(text);
   FValue = JSONStrToFloat(FasString);
 }
@@ -379,11 +379,7 @@ double TJSONStringBase::GetasNumber() { return JSONStrToFloat(GetValue()); }
 // Arrays
 
 void TJSONArrayBase::encode(TJSONEncoder& encoder) {
-  TRef<IJSONValue> held;
-  EncodeArray(encoder, GetCount(), [&](int i) {
-    held = GetElements(i);
-    return held.get();
-  });
+  EncodeArray(encoder, GetCount(), [&](int i) { EncodeOrNull(GetElements(i).get(), encoder); });
 }
 
 TRef<IJSONArray> TJSONArrayBase::GetasArray() { return TRef<IJSONArray>(this); }
@@ -437,38 +433,91 @@ TRef<IJSONValue> TJSONArrayBase::Find(const TRef<IJSONValue>& value,
 // places ahead of the one they write, so that the misses overlap instead of coming one by one.
 constexpr std::size_t kWriteAhead = 6;
 
-template <class Entry, class ValueOf>
-void PrefetchValue(const Entry* entries, std::size_t index, std::size_t count, ValueOf valueOf) {
+template <class Entry, class SlotOf>
+void PrefetchValue(const Entry* entries, std::size_t index, std::size_t count, SlotOf slotOf) {
   if (index < count)
-    if (const void* value = valueOf(entries[index]).get()) __builtin_prefetch(value);
+    if (const void* value = slotOf(entries[index]).Object()) __builtin_prefetch(value);
 }
 
+// ---------------------------------------------------------------------------------------------
+// TJSONSlot
+
+TRef<IJSONValue> TJSONSlot::Get() {
+  IJSONValue* object = Object();
+  if (!object && FKind != kObject) object = Materialize();
+  return TRef<IJSONValue>(object);
+}
+
+IJSONValue* TJSONSlot::Materialize() {
+  TRef<IJSONValue> made;
+  switch (FKind) {
+    case kObject: return nullptr;
+    case kNull: made = MakeRef<TJSONNull>(); break;
+    case kFalse: made = MakeRef<TJSONBoolean>(false); break;
+    case kTrue: made = MakeRef<TJSONBoolean>(true); break;
+    case kNumber: made = MakeRef<TJSONNumber>(Text()); break;
+    case kString: made = MakeRef<TJSONString>(Text()); break;
+  }
+  // Readers on other threads may be making it too: the first one stored is the value.
+  IJSONValue* expected = nullptr;
+  if (std::atomic_ref<IJSONValue*>(FObject).compare_exchange_strong(
+          expected, made.get(), std::memory_order_acq_rel, std::memory_order_acquire))
+    return made.release();
+  return expected;
+}
+
+void TJSONSlot::Encode(TJSONEncoder& encoder) {
+  if (IJSONValue* object = Object()) {
+    object->encode(encoder);
+    return;
+  }
+  switch (FKind) {
+    case kObject:
+    case kNull: encoder.PutAnsiString("null"); break;
+    case kFalse: encoder.PutAnsiString("false"); break;
+    case kTrue: encoder.PutAnsiString("true"); break;
+    // Inline number text is in normal form, which any reader accepts.
+    case kNumber: encoder.PutString(Text()); break;
+    case kString: JSONStringEncode(Text(), encoder); break;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TJSONArray
+
 void TJSONArray::encode(TJSONEncoder& encoder) {
-  const auto valueOf = [](const TRef<IJSONValue>& entry) -> auto& { return entry; };
+  const auto slotOf = [](const TJSONSlot& entry) -> auto& { return entry; };
   const std::size_t count = FElements.size();
-  for (std::size_t i = 0; i < kWriteAhead; ++i) PrefetchValue(FElements.data(), i, count, valueOf);
+  for (std::size_t i = 0; i < kWriteAhead; ++i) PrefetchValue(FElements.data(), i, count, slotOf);
   EncodeArray(encoder, GetCount(), [&](int i) {
     const auto index = static_cast<std::size_t>(i);
-    PrefetchValue(FElements.data(), index + kWriteAhead, count, valueOf);
-    return FElements[index].get();
+    PrefetchValue(FElements.data(), index + kWriteAhead, count, slotOf);
+    FElements[index].Encode(encoder);
   });
 }
 
 int TJSONArray::Add(const TRef<IJSONValue>& element) {
-  FElements.push_back(element);
+  FElements.emplace_back(element);
   return static_cast<int>(FElements.size()) - 1;
 }
 
-void TJSONArray::AppendAll(TRef<IJSONValue>* elements, std::size_t count) {
+void TJSONArray::AdoptAll(TJSONSlot* elements, std::size_t count, char* texts) {
   FElements.reserve(FElements.size() + count);
   for (std::size_t i = 0; i < count; ++i) FElements.push_back(std::move(elements[i]));
+  ParseArenaFree(std::exchange(FTexts, texts));
+}
+
+void TJSONArray::Clear() {
+  FElements.clear();
+  ParseArenaFree(std::exchange(FTexts, nullptr));
 }
 
 TJSONArray::~TJSONArray() {
   TParseArenaFreeBatch batch;
-  ReleaseValues(FElements.data(), FElements.size(), [](TRef<IJSONValue>& entry) -> auto& {
+  ReleaseValues(FElements.data(), FElements.size(), [](TJSONSlot& entry) -> auto& {
     return entry;
   });
+  ParseArenaFree(FTexts);
 }
 
 void TJSONArray::Delete(int index) {
@@ -478,16 +527,16 @@ void TJSONArray::Delete(int index) {
 
 TRef<IJSONValue> TJSONArray::GetElements(int index) {
   CheckIndex(index, GetCount());
-  return FElements[static_cast<std::size_t>(index)];
+  return FElements[static_cast<std::size_t>(index)].Get();
 }
 
 void TJSONArray::SetElements(int index, const TRef<IJSONValue>& value) {
   if (index < 0) throw EListError(Format(kListIndexError, {index}));
-  while (GetCount() < index) FElements.push_back(MakeRef<TJSONNull>());
+  while (GetCount() < index) FElements.emplace_back(TRef<IJSONValue>(MakeRef<TJSONNull>()));
   if (index == GetCount()) {
-    FElements.push_back(value);
+    FElements.emplace_back(value);
   } else {
-    FElements[static_cast<std::size_t>(index)] = value;
+    FElements[static_cast<std::size_t>(index)] = TJSONSlot(value);
   }
 }
 
@@ -495,9 +544,9 @@ void TJSONArray::SetElements(int index, const TRef<IJSONValue>& value) {
 // Objects
 
 void TJSONObjectBase::encode(TJSONEncoder& encoder) {
-  EncodeObject(encoder, GetCount(), [&](int i, const auto& write) {
-    write(GetNames(i), GetMembers(i).get());
-  });
+  EncodeObject(
+      encoder, GetCount(), [&](int i) { return GetNames(i); },
+      [&](int i) { EncodeOrNull(GetMembers(i).get(), encoder); });
 }
 
 TRef<IJSONObject> TJSONObjectBase::GetasObject() { return TRef<IJSONObject>(this); }
@@ -661,18 +710,21 @@ TJSONObject::~TJSONObject() {
   ReleaseValues(FMembers.data(), FMembers.size(), [](TMember& entry) -> auto& {
     return entry.second;
   });
+  ParseArenaFree(FTexts);
 }
 
 void TJSONObject::encode(TJSONEncoder& encoder) {
-  const auto valueOf = [](const TMember& entry) -> auto& { return entry.second; };
+  const auto slotOf = [](const TMember& entry) -> auto& { return entry.second; };
   const std::size_t count = FMembers.size();
-  for (std::size_t i = 0; i < kWriteAhead; ++i) PrefetchValue(FMembers.data(), i, count, valueOf);
-  EncodeObject(encoder, GetCount(), [&](int i, const auto& write) {
-    const auto index = static_cast<std::size_t>(i);
-    PrefetchValue(FMembers.data(), index + kWriteAhead, count, valueOf);
-    const auto& entry = FMembers[index];
-    write(entry.first, entry.second.get());
-  });
+  for (std::size_t i = 0; i < kWriteAhead; ++i) PrefetchValue(FMembers.data(), i, count, slotOf);
+  EncodeObject(
+      encoder, GetCount(),
+      [&](int i) -> const std::string& { return FMembers[static_cast<std::size_t>(i)].first; },
+      [&](int i) {
+        const auto index = static_cast<std::size_t>(i);
+        PrefetchValue(FMembers.data(), index + kWriteAhead, count, slotOf);
+        FMembers[index].second.Encode(encoder);
+      });
 }
 
 void TJSONObject::ThrowDuplicateName(std::string_view name) const {
@@ -684,7 +736,7 @@ void TJSONObject::ThrowDuplicateName(std::string_view name) const {
 
 int TJSONObject::Add(const std::string& name, const TRef<IJSONValue>& member) {
   CheckNewName(name);
-  FMembers.emplace_back(name, member);
+  FMembers.emplace_back(name, TJSONSlot(member));
   return static_cast<int>(FMembers.size()) - 1;
 }
 
@@ -694,16 +746,18 @@ void TJSONObject::Append(std::string_view name, TRef<IJSONValue>&& member) {
                         std::forward_as_tuple(std::move(member)));
 }
 
-void TJSONObject::AppendDistinct(const std::string_view* names, TRef<IJSONValue>* members,
-                                 std::size_t count) {
+void TJSONObject::AdoptDistinct(const std::string_view* names, TJSONSlot* members,
+                                std::size_t count, char* texts) {
   FMembers.reserve(FMembers.size() + count);
   for (std::size_t i = 0; i < count; ++i)
     FMembers.emplace_back(std::piecewise_construct, std::forward_as_tuple(names[i]),
                           std::forward_as_tuple(std::move(members[i])));
+  ParseArenaFree(std::exchange(FTexts, texts));
 }
 
 void TJSONObject::Clear() {
   while (!FMembers.empty()) FMembers.pop_back();
+  ParseArenaFree(std::exchange(FTexts, nullptr));
 }
 
 void TJSONObject::Delete(int index) {
@@ -715,17 +769,17 @@ void TJSONObject::Delete(int index) {
 void TJSONObject::Replace(int index, const TRef<IJSONValue>& newValue) {
   if (index < 0) return;
   CheckIndex(index, GetCount());
-  FMembers[static_cast<std::size_t>(index)].second = newValue;
+  FMembers[static_cast<std::size_t>(index)].second = TJSONSlot(newValue);
 }
 
 TRef<IJSONValue> TJSONObject::GetMember(const std::string& name) {
   const int index = IndexOf(name);
-  return index < 0 ? nullptr : FMembers[static_cast<std::size_t>(index)].second;
+  return index < 0 ? nullptr : FMembers[static_cast<std::size_t>(index)].second.Get();
 }
 
 TRef<IJSONValue> TJSONObject::GetMembers(int index) {
   CheckIndex(index, GetCount());
-  return FMembers[static_cast<std::size_t>(index)].second;
+  return FMembers[static_cast<std::size_t>(index)].second.Get();
 }
 
 std::string TJSONObject::GetNames(int index) {
@@ -738,7 +792,7 @@ void TJSONObject::SetMember(const std::string& name, const TRef<IJSONValue>& val
   if (index < 0) {
     Add(name, value);
   } else {
-    FMembers[static_cast<std::size_t>(index)].second = value;
+    FMembers[static_cast<std::size_t>(index)].second = TJSONSlot(value);
   }
 }
 

@@ -3,6 +3,7 @@
 // cursor iterator.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -114,6 +115,10 @@ class TJSONBoolean : public TJSONValue, public virtual IJSONBoolean {
   bool FValue = false;
 };
 
+// The value of number text that is its own normal form (JSON number syntax, an exponent without
+// leading zero); false for any other text, and for text out of the double's range.
+bool ReadNormalJSONNumber(std::string_view text, double& value);
+
 // A number keeps its text, which is what gets written, beside the double read from it.
 class TJSONNumber : public TJSONValue, public virtual IJSONNumber {
  public:
@@ -176,6 +181,74 @@ class TJSONString : public TJSONStringBase {
   std::string FValue;
 };
 
+// One entry of an array's or object's list: a value object (a reference held, or none, which
+// reads and writes as null), or a scalar read from text and kept inline, as its kind and its text
+// in the container's own text piece, until it is asked for as an object. Then the object is made
+// once (a compare-and-swap, so readers on several threads agree on it) and kept in the entry; the
+// text stays where it is until the container goes. A parsed document so holds one object per
+// container instead of one per value, and writes and frees its scalars without touching one.
+class TJSONSlot {
+ public:
+  enum TKind : std::uint8_t { kObject, kNull, kFalse, kTrue, kNumber, kString };
+
+  TJSONSlot() = default;
+  explicit TJSONSlot(TRef<IJSONValue>&& value) : FObject(value.release()) {}
+  explicit TJSONSlot(const TRef<IJSONValue>& value) : TJSONSlot(TRef<IJSONValue>(value)) {}
+  // An inline scalar; numbers and strings view `length` bytes at `text` (a number's text in
+  // normal form, a string's value), which must live as long as the slot.
+  TJSONSlot(TKind kind, const char* text, std::uint32_t length)
+      : FText(text), FLength(length), FKind(kind) {}
+  TJSONSlot(TJSONSlot&& other) noexcept
+      : FObject(std::exchange(other.FObject, nullptr)),
+        FText(other.FText),
+        FLength(other.FLength),
+        FKind(std::exchange(other.FKind, kObject)) {}
+  TJSONSlot& operator=(TJSONSlot&& other) noexcept {
+    IJSONValue* const old = std::exchange(FObject, std::exchange(other.FObject, nullptr));
+    FText = other.FText;
+    FLength = other.FLength;
+    FKind = std::exchange(other.FKind, kObject);
+    if (old) old->_Release();
+    return *this;
+  }
+  ~TJSONSlot() {
+    if (FObject) FObject->_Release();
+  }
+
+  // The value as an object (made now if the slot holds it inline); null for none.
+  TRef<IJSONValue> Get();
+  // The value's object when it has one (held or made), else null; touches no other memory.
+  IJSONValue* Object() const {
+    return std::atomic_ref<IJSONValue* const>(FObject).load(std::memory_order_acquire);
+  }
+  // Drops the value: the slot holds none afterwards.
+  void Release() {
+    if (FObject) std::exchange(FObject, nullptr)->_Release();
+    FKind = kObject;
+  }
+  bool IsInline() const { return FKind != kObject; }
+  TKind Kind() const { return FKind; }
+  std::string_view Text() const { return {FText, FLength}; }
+  // Retargets an inline text that moved (a reader's way).
+  void MoveText(const char* text) { FText = text; }
+  // Writes the value, inline or not.
+  void Encode(TJSONEncoder& encoder);
+  void Swap(TJSONSlot& other) noexcept {
+    std::swap(FObject, other.FObject);
+    std::swap(FText, other.FText);
+    std::swap(FLength, other.FLength);
+    std::swap(FKind, other.FKind);
+  }
+
+ private:
+  IJSONValue* Materialize();
+
+  IJSONValue* FObject = nullptr;
+  const char* FText = nullptr;
+  std::uint32_t FLength = 0;
+  TKind FKind = kObject;
+};
+
 // An array whose elements are reached through abstract operations.
 class TJSONArrayBase : public TJSONValue, public virtual IJSONArrayWrite, public virtual IJSONArray {
  public:
@@ -204,7 +277,7 @@ class TJSONArray : public TJSONArrayBase {
   // Walks the elements directly, without a reference per element.
   void encode(TJSONEncoder& encoder) override;
   int Add(const TRef<IJSONValue>& element) override;
-  void Clear() override { FElements.clear(); }
+  void Clear() override;
   // Raises EListError "List index out of bounds (<index>)" outside the elements.
   void Delete(int index) override;
   TRef<IJSONValue> GetElements(int index) override;
@@ -214,13 +287,15 @@ class TJSONArray : public TJSONArrayBase {
   void Reserve(std::size_t count) { FElements.reserve(count); }
   std::size_t Count() const { return FElements.size(); }
   // Add, taking over the reference.
-  void Append(TRef<IJSONValue>&& element) { FElements.push_back(std::move(element)); }
-  // Adds `count` elements at once, taking over their references (a reader's way: the list gets
-  // exactly the room it needs).
-  void AppendAll(TRef<IJSONValue>* elements, std::size_t count);
+  void Append(TRef<IJSONValue>&& element) { FElements.emplace_back(std::move(element)); }
+  // Takes `count` entries at once (a reader's way: the list gets exactly the room it needs),
+  // with `texts`, the piece (ParseArenaAllocate) holding their inline texts, freed with the
+  // array; only an empty array takes a piece.
+  void AdoptAll(TJSONSlot* elements, std::size_t count, char* texts);
 
  private:
-  std::vector<TRef<IJSONValue>, TParseArenaAllocator<TRef<IJSONValue>>> FElements;
+  std::vector<TJSONSlot, TParseArenaAllocator<TJSONSlot>> FElements;
+  char* FTexts = nullptr;
 };
 
 // An object whose members are reached through abstract operations; the named accessors, the
@@ -304,10 +379,11 @@ class TJSONObject : public TJSONObjectBase {
   // Add, copying the name straight into the member and taking over the reference (a reader's
   // way).
   void Append(std::string_view name, TRef<IJSONValue>&& member);
-  // Adds `count` members at once, copying each name and taking over each reference; the caller
-  // has made sure the names differ from each other and from the members already there.
-  void AppendDistinct(const std::string_view* names, TRef<IJSONValue>* members,
-                      std::size_t count);
+  // Adds `count` members at once, copying each name and taking over each entry, with `texts`
+  // as AdoptAll; the caller has made sure the names differ from each other, and the object is
+  // empty.
+  void AdoptDistinct(const std::string_view* names, TJSONSlot* members, std::size_t count,
+                     char* texts);
 
  private:
   // EJSONError naming the members when `name` is one of them.
@@ -318,8 +394,9 @@ class TJSONObject : public TJSONObjectBase {
   // IndexOf without the virtual call.
   int Find(std::string_view name) const;
 
-  using TMember = std::pair<std::string, TRef<IJSONValue>>;
+  using TMember = std::pair<std::string, TJSONSlot>;
   std::vector<TMember, TParseArenaAllocator<TMember>> FMembers;
+  char* FTexts = nullptr;
 };
 
 // Iterates over a cursor's members or elements; the count is taken once, at creation.
