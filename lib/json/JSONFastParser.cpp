@@ -38,6 +38,9 @@ constexpr std::size_t kPairwiseNames = 8;
 // are objects of their own from the start.
 constexpr std::size_t kInlineLimit = 0xFFFFFFFFu;
 
+// A container's tree is fetched ahead for its writer at most this far before its object.
+constexpr std::uintptr_t kTreeHintLimit = 4096;
+
 // Without an exponent a number of this many characters lies between 1e-300 and 1e300, and with
 // a two-digit exponent one of a third of them does too: far inside the double's range.
 constexpr std::size_t kPlainNumberLength = 300;
@@ -332,14 +335,27 @@ bool TFastReader::Close(TJSONSlot& value) {
       to += text.size();
     }
   }
+  // The lowest address of the values this one holds, and of what they hold.
+  std::uintptr_t low = UINTPTR_MAX;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (const IJSONValue* held = slots[i].Object())
+      low = std::min(low, reinterpret_cast<std::uintptr_t>(held) - slots[i].TreeBeforeHint());
+  }
+  const void* entries;
   if (object) {
     object->AdoptDistinct(FNames.data() + frame.FirstName, slots, count, texts);
     FNames.resize(frame.FirstName);
+    entries = object->Entries();
     value = TJSONSlot(TRef<IJSONValue>(std::move(object)));
   } else {
     array->AdoptAll(slots, count, texts);
+    entries = array->Entries();
     value = TJSONSlot(TRef<IJSONValue>(std::move(array)));
   }
+  const auto at = reinterpret_cast<std::uintptr_t>(value.Object());
+  value.SetHints(entries, low < at ? static_cast<std::uint32_t>(
+                                         std::min<std::uintptr_t>(at - low, kTreeHintLimit))
+                                   : 0);
   FValues.resize(frame.First);
   FOpen.pop_back();
   return true;

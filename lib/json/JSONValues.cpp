@@ -120,6 +120,8 @@ void ReleaseValues(Entry* entries, std::size_t count, SlotOf slotOf) {
         __builtin_prefetch(ahead - 64);
       }
     }
+    if (i + kAhead / 2 < count)
+      if (const void* list = slotOf(entries[i + kAhead / 2]).EntriesHint()) __builtin_prefetch(list);
     slotOf(entries[i]).Release();
   }
 }
@@ -433,10 +435,37 @@ TRef<IJSONValue> TJSONArrayBase::Find(const TRef<IJSONValue>& value,
 // places ahead of the one they write, so that the misses overlap instead of coming one by one.
 constexpr std::size_t kWriteAhead = 6;
 
+// The value object `kWriteAhead` entries on (both lines around the interface the entry points
+// to, which lies inside the object), and the entries of the one half as far on, whose object
+// has arrived by then: a container's object and its list are two misses in a row otherwise.
 template <class Entry, class SlotOf>
 void PrefetchValue(const Entry* entries, std::size_t index, std::size_t count, SlotOf slotOf) {
-  if (index < count)
-    if (const void* value = slotOf(entries[index]).Object()) __builtin_prefetch(value);
+  if (index + kWriteAhead < count) {
+    const TJSONSlot& ahead = slotOf(entries[index + kWriteAhead]);
+    if (const auto* value = reinterpret_cast<const char*>(ahead.Object())) {
+      // With the tree that lies before it, when a reader made it.
+      for (const char* line = value - ahead.TreeBeforeHint(); line < value; line += 64)
+        __builtin_prefetch(line);
+      __builtin_prefetch(value);
+      __builtin_prefetch(value - 64);
+    }
+  }
+  if (index + kWriteAhead / 2 < count) {
+    const TJSONSlot& ahead = slotOf(entries[index + kWriteAhead / 2]);
+    if (const auto* list = static_cast<const char*>(ahead.EntriesHint())) {
+      __builtin_prefetch(list);
+      __builtin_prefetch(list + 64);
+    }
+  }
+}
+
+// The first entries' objects and lists, before the first is written.
+template <class Entry, class SlotOf>
+void PrefetchFirst(const Entry* entries, std::size_t count, SlotOf slotOf) {
+  for (std::size_t i = 0; i < kWriteAhead && i < count; ++i) {
+    if (const void* value = slotOf(entries[i]).Object()) __builtin_prefetch(value);
+    if (const void* list = slotOf(entries[i]).EntriesHint()) __builtin_prefetch(list);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -488,10 +517,10 @@ void TJSONSlot::Encode(TJSONEncoder& encoder) {
 void TJSONArray::encode(TJSONEncoder& encoder) {
   const auto slotOf = [](const TJSONSlot& entry) -> auto& { return entry; };
   const std::size_t count = FElements.size();
-  for (std::size_t i = 0; i < kWriteAhead; ++i) PrefetchValue(FElements.data(), i, count, slotOf);
+  PrefetchFirst(FElements.data(), count, slotOf);
   EncodeArray(encoder, GetCount(), [&](int i) {
     const auto index = static_cast<std::size_t>(i);
-    PrefetchValue(FElements.data(), index + kWriteAhead, count, slotOf);
+    PrefetchValue(FElements.data(), index, count, slotOf);
     FElements[index].Encode(encoder);
   });
 }
@@ -716,13 +745,13 @@ TJSONObject::~TJSONObject() {
 void TJSONObject::encode(TJSONEncoder& encoder) {
   const auto slotOf = [](const TMember& entry) -> auto& { return entry.second; };
   const std::size_t count = FMembers.size();
-  for (std::size_t i = 0; i < kWriteAhead; ++i) PrefetchValue(FMembers.data(), i, count, slotOf);
+  PrefetchFirst(FMembers.data(), count, slotOf);
   EncodeObject(
       encoder, GetCount(),
       [&](int i) -> const std::string& { return FMembers[static_cast<std::size_t>(i)].first; },
       [&](int i) {
         const auto index = static_cast<std::size_t>(i);
-        PrefetchValue(FMembers.data(), index + kWriteAhead, count, slotOf);
+        PrefetchValue(FMembers.data(), index, count, slotOf);
         FMembers[index].second.Encode(encoder);
       });
 }

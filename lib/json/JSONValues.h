@@ -231,6 +231,17 @@ class TJSONSlot {
   std::string_view Text() const { return {FText, FLength}; }
   // Retargets an inline text that moved (a reader's way).
   void MoveText(const char* text) { FText = text; }
+  // Where the entries of a container a reader made lie, and how many bytes before its object
+  // the rest of its tree starts (a reader makes a container after what it holds), kept beside it
+  // so that a writer or a free can fetch them ahead; only ever a guess to prefetch (the tree may
+  // have changed since).
+  const void* EntriesHint() const { return FKind == kObject ? FText : nullptr; }
+  std::uint32_t TreeBeforeHint() const { return FKind == kObject ? FLength : 0; }
+  void SetHints(const void* entries, std::uint32_t treeBefore) {
+    if (FKind != kObject) return;
+    FText = static_cast<const char*>(entries);
+    FLength = treeBefore;
+  }
   // Writes the value, inline or not.
   void Encode(TJSONEncoder& encoder);
   void Swap(TJSONSlot& other) noexcept {
@@ -286,6 +297,7 @@ class TJSONArray : public TJSONArrayBase {
   // Room for `count` elements, so that a reader that knows the size avoids regrowth.
   void Reserve(std::size_t count) { FElements.reserve(count); }
   std::size_t Count() const { return FElements.size(); }
+  const void* Entries() const { return FElements.data(); }
   // Add, taking over the reference.
   void Append(TRef<IJSONValue>&& element) { FElements.emplace_back(std::move(element)); }
   // Takes `count` entries at once (a reader's way: the list gets exactly the room it needs),
@@ -376,6 +388,7 @@ class TJSONObject : public TJSONObjectBase {
   int IndexOf(const std::string& name) override;
   void Reserve(std::size_t count) { FMembers.reserve(count); }
   std::size_t Count() const { return FMembers.size(); }
+  const void* Entries() const { return FMembers.data(); }
   // Add, copying the name straight into the member and taking over the reference (a reader's
   // way).
   void Append(std::string_view name, TRef<IJSONValue>&& member);
