@@ -11,6 +11,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/CharClass.h"
 #include "core/Exception.h"
 #include "json/JSONTextConvert.h"
@@ -66,6 +70,10 @@ class TFastReader {
     std::size_t FirstName;  // its first name's place in FNames
   };
 
+  TJSONSlot& Push() {
+    if (FTop == FValues.size()) FValues.resize(std::max<std::size_t>(64, 2 * FValues.size()));
+    return FValues[FTop++];
+  }
   void SkipBlanks() {
     while (FP < FEnd && IsBlank(static_cast<unsigned char>(*FP))) ++FP;
   }
@@ -94,7 +102,10 @@ class TFastReader {
   std::vector<TFrame> FOpen;
   // Inline values view the text read, or an unescaped copy kept here for the parse; their
   // container copies their texts into a piece of its own when it closes.
+  // Slots from FTop on hold no value: pushing one takes the next place, growing the stack only
+  // when it is full.
   std::vector<TJSONSlot> FValues;
+  std::size_t FTop = 0;
   std::vector<std::string_view> FNames;
   std::deque<std::string> FUnescaped;
   std::vector<std::string_view> FSorted;
@@ -126,9 +137,9 @@ std::size_t Utf8SequenceLength(const unsigned char* p, std::size_t available) {
   return length;
 }
 
-// Scans from the opening quote to the closing one, eight bytes at a time while none of them is a
-// quote, a backslash, a control byte or a byte from 128 up; those are looked at one by one, and
-// a byte from 128 up must start well-formed UTF-8.
+// Scans from the opening quote to the closing one, sixteen (SSE2) or eight bytes at a time while
+// none of them is a quote, a backslash, a control byte or a byte from 128 up; those are looked at
+// one by one, and a byte from 128 up must start well-formed UTF-8.
 bool TFastReader::ReadString(TStringToken& token) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
   constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
@@ -136,6 +147,26 @@ bool TFastReader::ReadString(TStringToken& token) {
   const char* p = FP + 1;
   bool escaped = false;
   for (;;) {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time where the machine has the instructions.
+    while (FEnd - p >= 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i stops = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+          _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes));
+      // The movemask of the bytes themselves flags those from 128 up.
+      const unsigned found =
+          static_cast<unsigned>(_mm_movemask_epi8(stops) | _mm_movemask_epi8(bytes));
+      if (found != 0) {
+        p += __builtin_ctz(found);
+        break;
+      }
+      p += 16;
+    }
+    // The last few bytes, or none if the loop above stopped at a byte to look at.
+    if (FEnd - p < 16)
+#endif
     while (FEnd - p >= 8) {
       std::uint64_t word;
       std::memcpy(&word, p, sizeof word);
@@ -232,7 +263,7 @@ bool TFastReader::ReadNumber(TJSONSlot& value) {
                 (*exponent != '0' || p - exponent == 1);
   double number;
   if (plainlyNormal || ReadNormalJSONNumber(text, number)) {
-    value = TJSONSlot(TJSONSlot::kNumber, text.data(), static_cast<std::uint32_t>(text.size()));
+    value.SetInline(TJSONSlot::kNumber, text.data(), static_cast<std::uint32_t>(text.size()));
   } else {
     try {
       value = TJSONSlot(TRef<IJSONValue>(MakeRef<TJSONNumber>(text)));
@@ -278,7 +309,7 @@ TFastReader::TOpening TFastReader::Open(char close, TJSONSlot& value) {
     value = TJSONSlot(TRef<IJSONValue>(MakeRef<T>()));
     return TOpening::Empty;
   }
-  FOpen.push_back(TFrame{std::is_same_v<T, TJSONObject>, FValues.size(), FNames.size()});
+  FOpen.push_back(TFrame{std::is_same_v<T, TJSONObject>, FTop, FNames.size()});
   return TOpening::Open;
 }
 
@@ -303,7 +334,7 @@ bool TFastReader::NamesDistinct(std::size_t first) {
 // `value`; false when two names repeat.
 bool TFastReader::Close(TJSONSlot& value) {
   const TFrame frame = FOpen.back();
-  const std::size_t count = FValues.size() - frame.First;
+  const std::size_t count = FTop - frame.First;
   TJSONSlot* const slots = FValues.data() + frame.First;
   if (frame.IsObject && !NamesDistinct(frame.FirstName)) return false;
   // The container, its list, then its texts: the order they are written in.
@@ -356,27 +387,35 @@ bool TFastReader::Close(TJSONSlot& value) {
   value.SetHints(entries, low < at ? static_cast<std::uint32_t>(
                                          std::min<std::uintptr_t>(at - low, kTreeHintLimit))
                                    : 0);
-  FValues.resize(frame.First);
+  FTop = frame.First;  // the slots taken are empty again
   FOpen.pop_back();
   return true;
 }
 
 TRef<IJSONValue> TFastReader::Read() {
-  TJSONSlot value;
+  // The document's value, when it is no container's; the others are read straight into their
+  // place on the stack.
+  TJSONSlot top;
   SkipBlanks();
   // Each pass reads one value, or opens a container and reads its first value on the next pass.
   for (;;) {
     if (FP == FEnd) return nullptr;
+    TJSONSlot& value = FOpen.empty() ? top : Push();
     switch (*FP) {
       case '{':
       case '[': {
         const bool isObject = *FP == '{';
+        if (&value != &top) --FTop;  // an open container is no value yet
+        TJSONSlot empty;
         const TOpening opening =
-            isObject ? Open<TJSONObject>('}', value) : Open<TJSONArray>(']', value);
+            isObject ? Open<TJSONObject>('}', empty) : Open<TJSONArray>(']', empty);
         if (opening == TOpening::Declined) return nullptr;
-        if (opening == TOpening::Empty) break;
-        if (isObject && !ReadMemberName()) return nullptr;
-        continue;
+        if (opening == TOpening::Open) {
+          if (isObject && !ReadMemberName()) return nullptr;
+          continue;
+        }
+        (FOpen.empty() ? top : Push()) = std::move(empty);
+        break;
       }
       case '"': {
         TStringToken token;
@@ -384,7 +423,7 @@ TRef<IJSONValue> TFastReader::Read() {
         std::string_view text = token.Text.substr(1, token.Text.size() - 2);
         if (!token.Plain) text = FUnescaped.emplace_back(JSONUnescape(token.Text));
         if (text.size() <= kInlineLimit) {
-          value = TJSONSlot(TJSONSlot::kString, text.data(), static_cast<std::uint32_t>(text.size()));
+          value.SetInline(TJSONSlot::kString, text.data(), static_cast<std::uint32_t>(text.size()));
         } else {
           value = TJSONSlot(TRef<IJSONValue>(MakeRef<TJSONString>(text)));
         }
@@ -392,26 +431,26 @@ TRef<IJSONValue> TFastReader::Read() {
       }
       case 't':
         if (!ReadLiteral("true")) return nullptr;
-        value = TJSONSlot(TJSONSlot::kTrue, nullptr, 0);
+        value.SetInline(TJSONSlot::kTrue, nullptr, 0);
         break;
       case 'f':
         if (!ReadLiteral("false")) return nullptr;
-        value = TJSONSlot(TJSONSlot::kFalse, nullptr, 0);
+        value.SetInline(TJSONSlot::kFalse, nullptr, 0);
         break;
       case 'n':
         if (!ReadLiteral("null")) return nullptr;
-        value = TJSONSlot(TJSONSlot::kNull, nullptr, 0);
+        value.SetInline(TJSONSlot::kNull, nullptr, 0);
         break;
       default:
         if (!ReadNumber(value)) return nullptr;
         break;
     }
-    // A value is complete: it goes to its container, and closes each container it completes.
+    // A value is complete: it is in its container's place, and closes each container it
+    // completes.
     for (;;) {
       SkipBlanks();
       // A document of one scalar is made an object here, while the text it views is there.
-      if (FOpen.empty()) return FP == FEnd ? value.Get() : nullptr;
-      FValues.push_back(std::move(value));
+      if (FOpen.empty()) return FP == FEnd ? top.Get() : nullptr;
       if (FP == FEnd) return nullptr;
       const char next = *FP++;
       const bool inObject = FOpen.back().IsObject;
@@ -421,7 +460,9 @@ TRef<IJSONValue> TFastReader::Read() {
         break;
       }
       if (next != (inObject ? '}' : ']')) return nullptr;
-      if (!Close(value)) return nullptr;
+      TJSONSlot closed;
+      if (!Close(closed)) return nullptr;
+      (FOpen.empty() ? top : Push()) = std::move(closed);
     }
   }
 }

@@ -107,25 +107,54 @@ void EncodeObject(TJSONEncoder& encoder, int count, NameAt nameAt, WriteValue wr
   encoder.PutAnsiChar('}');
 }
 
-// Drops the values of a list, first to last, the memory of value objects fetched a few entries
-// ahead: a large tree is freed at the pace of memory, one value after another, and the fetch of
-// the next ones overlaps the freeing of this one. Inline values cost nothing.
+// A value tree lies scattered over the heap: the writers ask for the memory of the values a few
+// places ahead of the one they write, so that the misses overlap instead of coming one by one.
+constexpr std::size_t kWriteAhead = 6;
+
+// The value object `kWriteAhead` entries on (both lines around the interface the entry points
+// to, which lies inside the object), and the entries of the one half as far on, whose object
+// has arrived by then: a container's object and its list are two misses in a row otherwise.
 template <class Entry, class SlotOf>
-void ReleaseValues(Entry* entries, std::size_t count, SlotOf slotOf) {
-  constexpr std::size_t kAhead = 4;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i + kAhead < count) {
-      if (const auto* ahead = reinterpret_cast<const char*>(slotOf(entries[i + kAhead]).Object())) {
-        __builtin_prefetch(ahead);
-        __builtin_prefetch(ahead - 64);
-      }
+void PrefetchValue(const Entry* entries, std::size_t index, std::size_t count, SlotOf slotOf) {
+  if (index + kWriteAhead < count) {
+    const TJSONSlot& ahead = slotOf(entries[index + kWriteAhead]);
+    if (const auto* value = reinterpret_cast<const char*>(ahead.Object())) {
+      // With the tree that lies before it, when a reader made it.
+      for (const char* line = value - ahead.TreeBeforeHint(); line < value; line += 64)
+        __builtin_prefetch(line);
+      __builtin_prefetch(value);
+      __builtin_prefetch(value - 64);
     }
-    if (i + kAhead / 2 < count)
-      if (const void* list = slotOf(entries[i + kAhead / 2]).EntriesHint()) __builtin_prefetch(list);
-    slotOf(entries[i]).Release();
+  }
+  if (index + kWriteAhead / 2 < count) {
+    const TJSONSlot& ahead = slotOf(entries[index + kWriteAhead / 2]);
+    if (const auto* list = static_cast<const char*>(ahead.EntriesHint())) {
+      __builtin_prefetch(list);
+      __builtin_prefetch(list + 64);
+    }
   }
 }
 
+// The first entries' objects and lists, before the first is written.
+template <class Entry, class SlotOf>
+void PrefetchFirst(const Entry* entries, std::size_t count, SlotOf slotOf) {
+  for (std::size_t i = 0; i < kWriteAhead && i < count; ++i) {
+    if (const void* value = slotOf(entries[i]).Object()) __builtin_prefetch(value);
+    if (const void* list = slotOf(entries[i]).EntriesHint()) __builtin_prefetch(list);
+  }
+}
+
+// Drops the values of a list, first to last, fetching ahead as the writers do: a large tree is
+// freed at the pace of memory, and the fetch of the next values overlaps the freeing of this one.
+// Inline values cost nothing.
+template <class Entry, class SlotOf>
+void ReleaseValues(Entry* entries, std::size_t count, SlotOf slotOf) {
+  PrefetchFirst(entries, count, slotOf);
+  for (std::size_t i = 0; i < count; ++i) {
+    PrefetchValue(entries, i, count, slotOf);
+    slotOf(entries[i]).Release();
+  }
+}
 
 }  // namespace
 
@@ -431,43 +460,6 @@ TRef<IJSONValue> TJSONArrayBase::Find(const TRef<IJSONValue>& value,
   return nullptr;
 }
 
-// A value tree lies scattered over the heap: the writers ask for the memory of the values a few
-// places ahead of the one they write, so that the misses overlap instead of coming one by one.
-constexpr std::size_t kWriteAhead = 6;
-
-// The value object `kWriteAhead` entries on (both lines around the interface the entry points
-// to, which lies inside the object), and the entries of the one half as far on, whose object
-// has arrived by then: a container's object and its list are two misses in a row otherwise.
-template <class Entry, class SlotOf>
-void PrefetchValue(const Entry* entries, std::size_t index, std::size_t count, SlotOf slotOf) {
-  if (index + kWriteAhead < count) {
-    const TJSONSlot& ahead = slotOf(entries[index + kWriteAhead]);
-    if (const auto* value = reinterpret_cast<const char*>(ahead.Object())) {
-      // With the tree that lies before it, when a reader made it.
-      for (const char* line = value - ahead.TreeBeforeHint(); line < value; line += 64)
-        __builtin_prefetch(line);
-      __builtin_prefetch(value);
-      __builtin_prefetch(value - 64);
-    }
-  }
-  if (index + kWriteAhead / 2 < count) {
-    const TJSONSlot& ahead = slotOf(entries[index + kWriteAhead / 2]);
-    if (const auto* list = static_cast<const char*>(ahead.EntriesHint())) {
-      __builtin_prefetch(list);
-      __builtin_prefetch(list + 64);
-    }
-  }
-}
-
-// The first entries' objects and lists, before the first is written.
-template <class Entry, class SlotOf>
-void PrefetchFirst(const Entry* entries, std::size_t count, SlotOf slotOf) {
-  for (std::size_t i = 0; i < kWriteAhead && i < count; ++i) {
-    if (const void* value = slotOf(entries[i]).Object()) __builtin_prefetch(value);
-    if (const void* list = slotOf(entries[i]).EntriesHint()) __builtin_prefetch(list);
-  }
-}
-
 // ---------------------------------------------------------------------------------------------
 // TJSONSlot
 
@@ -541,11 +533,11 @@ void TJSONArray::Clear() {
   ParseArenaFree(std::exchange(FTexts, nullptr));
 }
 
+TJSONArray::TJSONArray() = default;
+
 TJSONArray::~TJSONArray() {
   TParseArenaFreeBatch batch;
-  ReleaseValues(FElements.data(), FElements.size(), [](TJSONSlot& entry) -> auto& {
-    return entry;
-  });
+  ReleaseValues(FElements.data(), FElements.size(), [](auto& entry) -> auto& { return entry; });
   ParseArenaFree(FTexts);
 }
 
@@ -734,11 +726,12 @@ int TJSONObjectBase::AddOrReplace(const std::string& name, const TRef<IJSONValue
   return index;
 }
 
+TJSONObject::TJSONObject() = default;
+
 TJSONObject::~TJSONObject() {
   TParseArenaFreeBatch batch;
-  ReleaseValues(FMembers.data(), FMembers.size(), [](TMember& entry) -> auto& {
-    return entry.second;
-  });
+  ReleaseValues(FMembers.data(), FMembers.size(),
+                [](auto& entry) -> auto& { return entry.second; });
   ParseArenaFree(FTexts);
 }
 

@@ -229,6 +229,12 @@ class TJSONSlot {
   bool IsInline() const { return FKind != kObject; }
   TKind Kind() const { return FKind; }
   std::string_view Text() const { return {FText, FLength}; }
+  // Makes a slot that holds no value an inline scalar, as the constructor does.
+  void SetInline(TKind kind, const char* text, std::uint32_t length) {
+    FText = text;
+    FLength = length;
+    FKind = kind;
+  }
   // Retargets an inline text that moved (a reader's way).
   void MoveText(const char* text) { FText = text; }
   // Where the entries of a container a reader made lie, and how many bytes before its object
@@ -284,6 +290,8 @@ class TJSONArrayBase : public TJSONValue, public virtual IJSONArrayWrite, public
 class TJSONArray : public TJSONArrayBase {
  public:
   using TJSONArrayBase::Add;
+  // Made out of line, so that MakeRef's value-initialisation does not clear the object first.
+  TJSONArray();
   ~TJSONArray() override;
   // Walks the elements directly, without a reference per element.
   void encode(TJSONEncoder& encoder) override;
@@ -370,6 +378,7 @@ class TJSONObject : public TJSONObjectBase {
   using TJSONObjectBase::Add;
   using TJSONObjectBase::Delete;
   using TJSONObjectBase::Replace;
+  TJSONObject();
   ~TJSONObject() override;
 
   // Walks the members directly, without a copy of each name and reference.
