@@ -290,7 +290,7 @@ bool TFastReader::ReadName(std::string_view& name) {
 // A member's name, the colon after it and the blanks around that.
 bool TFastReader::ReadMemberName() {
   std::string_view name;
-  if (!ReadName(name)) return false;
+  if (!ReadName(name) || name.size() > kInlineLimit) return false;
   FNames.push_back(name);
   SkipBlanks();
   if (FP == FEnd || *FP != ':') return false;
@@ -347,13 +347,25 @@ bool TFastReader::Close(TJSONSlot& value) {
     array = MakeRef<TJSONArray>();
     array->Reserve(count);
   }
+  std::string_view* const names = frame.IsObject ? FNames.data() + frame.FirstName : nullptr;
   std::size_t bytes = 0;
-  for (std::size_t i = 0; i < count; ++i)
+  for (std::size_t i = 0; i < count; ++i) {
     if (slots[i].IsInline()) bytes += slots[i].Text().size();
+    if (names) bytes += names[i].size();
+  }
   char* texts = nullptr;
   if (bytes != 0) {
     texts = static_cast<char*>(ParseArenaAllocate(bytes));
     char* to = texts;
+    for (std::size_t i = 0; names && i < count; ++i) {
+      if (names[i].empty()) {
+        names[i] = std::string_view();
+        continue;
+      }
+      std::memcpy(to, names[i].data(), names[i].size());
+      names[i] = std::string_view(to, names[i].size());
+      to += names[i].size();
+    }
     for (std::size_t i = 0; i < count; ++i) {
       if (!slots[i].IsInline()) continue;
       const std::string_view text = slots[i].Text();
@@ -374,7 +386,7 @@ bool TFastReader::Close(TJSONSlot& value) {
   }
   const void* entries;
   if (object) {
-    object->AdoptDistinct(FNames.data() + frame.FirstName, slots, count, texts);
+    object->AdoptDistinct(names, slots, count, texts);
     FNames.resize(frame.FirstName);
     entries = object->Entries();
     value = TJSONSlot(TRef<IJSONValue>(std::move(object)));

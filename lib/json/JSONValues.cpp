@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <tuple>
 
 #include "core/CharClass.h"
@@ -728,6 +729,27 @@ int TJSONObjectBase::AddOrReplace(const std::string& name, const TRef<IJSONValue
 
 TJSONObject::TJSONObject() = default;
 
+TJSONObject::TMember::TMember(std::string_view name, TJSONSlot&& value)
+    : TMember(std::string_view(), std::move(value), false) {
+  if (name.empty()) return;
+  if (name.size() > UINT32_MAX) throw std::length_error("JSON member name too long");
+  char* const copy = static_cast<char*>(ParseArenaAllocate(name.size()));
+  std::memcpy(copy, name.data(), name.size());
+  FName = copy;
+  FLength = static_cast<std::uint32_t>(name.size());
+  FOwned = true;
+}
+
+TJSONObject::TMember& TJSONObject::TMember::operator=(TMember&& other) noexcept {
+  if (this == &other) return *this;
+  if (FOwned) ParseArenaFree(const_cast<char*>(FName));
+  FName = std::exchange(other.FName, nullptr);
+  FLength = std::exchange(other.FLength, 0);
+  FOwned = std::exchange(other.FOwned, false);
+  second = std::move(other.second);
+  return *this;
+}
+
 TJSONObject::~TJSONObject() {
   TParseArenaFreeBatch batch;
   ReleaseValues(FMembers.data(), FMembers.size(),
@@ -741,7 +763,7 @@ void TJSONObject::encode(TJSONEncoder& encoder) {
   PrefetchFirst(FMembers.data(), count, slotOf);
   EncodeObject(
       encoder, GetCount(),
-      [&](int i) -> const std::string& { return FMembers[static_cast<std::size_t>(i)].first; },
+      [&](int i) { return FMembers[static_cast<std::size_t>(i)].Name(); },
       [&](int i) {
         const auto index = static_cast<std::size_t>(i);
         PrefetchValue(FMembers.data(), index, count, slotOf);
@@ -751,7 +773,7 @@ void TJSONObject::encode(TJSONEncoder& encoder) {
 
 void TJSONObject::ThrowDuplicateName(std::string_view name) const {
   TStringList names;
-  for (const auto& entry : FMembers) names.Add(entry.first);
+  for (const auto& entry : FMembers) names.Add(std::string(entry.Name()));
   throw EJSONError("Duplicate object member name : " + std::string(name) + " members={" +
                    names.CommaText() + "}");
 }
@@ -764,16 +786,14 @@ int TJSONObject::Add(const std::string& name, const TRef<IJSONValue>& member) {
 
 void TJSONObject::Append(std::string_view name, TRef<IJSONValue>&& member) {
   CheckNewName(name);
-  FMembers.emplace_back(std::piecewise_construct, std::forward_as_tuple(name),
-                        std::forward_as_tuple(std::move(member)));
+  FMembers.emplace_back(name, TJSONSlot(std::move(member)));
 }
 
 void TJSONObject::AdoptDistinct(const std::string_view* names, TJSONSlot* members,
                                 std::size_t count, char* texts) {
   FMembers.reserve(FMembers.size() + count);
   for (std::size_t i = 0; i < count; ++i)
-    FMembers.emplace_back(std::piecewise_construct, std::forward_as_tuple(names[i]),
-                          std::forward_as_tuple(std::move(members[i])));
+    FMembers.emplace_back(names[i], std::move(members[i]), false);
   ParseArenaFree(std::exchange(FTexts, texts));
 }
 
@@ -806,7 +826,7 @@ TRef<IJSONValue> TJSONObject::GetMembers(int index) {
 
 std::string TJSONObject::GetNames(int index) {
   CheckIndex(index, GetCount());
-  return FMembers[static_cast<std::size_t>(index)].first;
+  return std::string(FMembers[static_cast<std::size_t>(index)].Name());
 }
 
 void TJSONObject::SetMember(const std::string& name, const TRef<IJSONValue>& value) {
@@ -828,7 +848,7 @@ int TJSONObject::Find(std::string_view name) const {
   const std::size_t size = name.size();
   const char* const bytes = name.data();
   for (std::size_t i = 0; i < FMembers.size(); ++i) {
-    const std::string& member = FMembers[i].first;
+    const std::string_view member = FMembers[i].Name();
     if (member.size() == size &&
         (size == 0 || (member[0] == bytes[0] && std::memcmp(member.data(), bytes, size) == 0)))
       return static_cast<int>(i);

@@ -401,9 +401,9 @@ class TJSONObject : public TJSONObjectBase {
   // Add, copying the name straight into the member and taking over the reference (a reader's
   // way).
   void Append(std::string_view name, TRef<IJSONValue>&& member);
-  // Adds `count` members at once, copying each name and taking over each entry, with `texts`
-  // as AdoptAll; the caller has made sure the names differ from each other, and the object is
-  // empty.
+  // Adds `count` members at once, taking over each entry, with `texts` as AdoptAll; the names
+  // lie in `texts` (or are empty), and the caller has made sure they differ from each other,
+  // and that the object is empty.
   void AdoptDistinct(const std::string_view* names, TJSONSlot* members, std::size_t count,
                      char* texts);
 
@@ -416,7 +416,35 @@ class TJSONObject : public TJSONObjectBase {
   // IndexOf without the virtual call.
   int Find(std::string_view name) const;
 
-  using TMember = std::pair<std::string, TJSONSlot>;
+  // A member: its name, in the object's text piece when a reader made it, else in a piece of
+  // its own, and its value.
+  class TMember {
+   public:
+    // Copies the name into a piece of its own.
+    TMember(std::string_view name, TJSONSlot&& value);
+    // Views a name that lives as long as the object (its text piece).
+    TMember(std::string_view name, TJSONSlot&& value, bool owned)
+        : FName(name.data()), FLength(static_cast<std::uint32_t>(name.size())), FOwned(owned),
+          second(std::move(value)) {}
+    TMember(TMember&& other) noexcept
+        : FName(std::exchange(other.FName, nullptr)),
+          FLength(std::exchange(other.FLength, 0)),
+          FOwned(std::exchange(other.FOwned, false)),
+          second(std::move(other.second)) {}
+    TMember& operator=(TMember&& other) noexcept;
+    ~TMember() {
+      if (FOwned) ParseArenaFree(const_cast<char*>(FName));
+    }
+    std::string_view Name() const { return {FName, FLength}; }
+
+   private:
+    const char* FName;
+    std::uint32_t FLength;
+    bool FOwned;
+
+   public:
+    TJSONSlot second;
+  };
   std::vector<TMember, TParseArenaAllocator<TMember>> FMembers;
   char* FTexts = nullptr;
 };
