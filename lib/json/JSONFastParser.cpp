@@ -111,6 +111,28 @@ class TFastReader {
   std::vector<std::string_view> FSorted;
 };
 
+// memcpy for the short texts of names and scalars, without a call for those up to 16 bytes: two
+// overlapping moves of a fixed size.
+inline void CopyText(char* to, const char* from, std::size_t size) {
+  if (size >= 8 && size <= 16) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + size - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + size - 8, &tail, 8);
+  } else if (size >= 4 && size < 8) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + size - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + size - 4, &tail, 4);
+  } else if (size < 4) {
+    for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
+  } else {
+    std::memcpy(to, from, size);
+  }
+}
+
 // The length of the well-formed UTF-8 sequence at `p` (lead byte from 128 up), or 0: no overlong
 // forms, surrogates or values above U+10FFFF.
 std::size_t Utf8SequenceLength(const unsigned char* p, std::size_t available) {
@@ -362,7 +384,7 @@ bool TFastReader::Close(TJSONSlot& value) {
         names[i] = std::string_view();
         continue;
       }
-      std::memcpy(to, names[i].data(), names[i].size());
+      CopyText(to, names[i].data(), names[i].size());
       names[i] = std::string_view(to, names[i].size());
       to += names[i].size();
     }
@@ -373,7 +395,7 @@ bool TFastReader::Close(TJSONSlot& value) {
         slots[i].MoveText(nullptr);
         continue;
       }
-      std::memcpy(to, text.data(), text.size());
+      CopyText(to, text.data(), text.size());
       slots[i].MoveText(to);
       to += text.size();
     }
