@@ -219,7 +219,8 @@ class TJSONSlot {
   TRef<IJSONValue> Get();
   // The value's object when it has one (held or made), else null; touches no other memory.
   IJSONValue* Object() const {
-    return std::atomic_ref<IJSONValue* const>(FObject).load(std::memory_order_acquire);
+    return std::atomic_ref<IJSONValue*>(const_cast<IJSONValue*&>(FObject))
+        .load(std::memory_order_acquire);
   }
   // Drops the value: the slot holds none afterwards.
   void Release() {
