@@ -100,14 +100,15 @@ class TFastReader {
   const char* FP;
   const char* const FEnd;
   std::vector<TFrame> FOpen;
-  // Inline values view the text read, or an unescaped copy kept here for the parse; their
-  // container copies their texts into a piece of its own when it closes.
+  // Inline values view the text read; their container copies their texts (unescaped) into a
+  // piece of its own when it closes.
   // Slots from FTop on hold no value: pushing one takes the next place, growing the stack only
   // when it is full.
   std::vector<TJSONSlot> FValues;
   std::size_t FTop = 0;
   std::vector<std::string_view> FNames;
-  std::deque<std::string> FUnescaped;
+  std::deque<std::string> FUnescaped;  // of names
+  std::string FScratch;
   std::vector<std::string_view> FSorted;
 };
 
@@ -159,53 +160,65 @@ std::size_t Utf8SequenceLength(const unsigned char* p, std::size_t available) {
   return length;
 }
 
+// The first byte from `p` on that is a quote, a backslash, a control byte or from 128 up, eight
+// bytes at a time: or where fewer than eight are left.
+inline const char* SkipPlain8(const char* p, const char* end) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  while (end - p >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    const std::uint64_t quote = word ^ (kOnes * '"');
+    const std::uint64_t backslash = word ^ (kOnes * '\\');
+    const std::uint64_t special = ((quote - kOnes) & ~quote) |
+                                  ((backslash - kOnes) & ~backslash) |
+                                  ((word - kOnes * 0x20) & ~word) | word;
+    const std::uint64_t found = special & kHigh;
+    if (found != 0) {
+      // The lowest flagged byte is exact (a false flag needs a true one below it): the bytes
+      // before it are plain.
+      if constexpr (std::endian::native == std::endian::little) p += __builtin_ctzll(found) / 8;
+      return p;
+    }
+    p += 8;
+  }
+  return p;
+}
+
+#if defined(__SSE2__)
+// The same sixteen bytes at a time.
+inline const char* SkipPlain16(const char* p, const char* end) {
+  while (end - p >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i stops =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                  _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+                     _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes));
+    // The movemask of the bytes themselves flags those from 128 up.
+    const unsigned found =
+        static_cast<unsigned>(_mm_movemask_epi8(stops) | _mm_movemask_epi8(bytes));
+    if (found != 0) return p + __builtin_ctz(found);
+    p += 16;
+  }
+  return p;
+}
+#endif
+
 // Scans from the opening quote to the closing one, sixteen (SSE2) or eight bytes at a time while
 // none of them is a quote, a backslash, a control byte or a byte from 128 up; those are looked at
 // one by one, and a byte from 128 up must start well-formed UTF-8.
 bool TFastReader::ReadString(TStringToken& token) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
   const char* const start = FP;
   const char* p = FP + 1;
   bool escaped = false;
   for (;;) {
 #if defined(__SSE2__)
-    // Sixteen bytes at a time where the machine has the instructions.
-    while (FEnd - p >= 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      const __m128i stops = _mm_or_si128(
-          _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
-                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
-          _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes));
-      // The movemask of the bytes themselves flags those from 128 up.
-      const unsigned found =
-          static_cast<unsigned>(_mm_movemask_epi8(stops) | _mm_movemask_epi8(bytes));
-      if (found != 0) {
-        p += __builtin_ctz(found);
-        break;
-      }
-      p += 16;
-    }
-    // The last few bytes, or none if the loop above stopped at a byte to look at.
-    if (FEnd - p < 16)
+    p = SkipPlain16(p, FEnd);
+    // The last few bytes, unless the scan above stopped at a byte to look at.
+    if (FEnd - p < 16) p = SkipPlain8(p, FEnd);
+#else
+    p = SkipPlain8(p, FEnd);
 #endif
-    while (FEnd - p >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, sizeof word);
-      const std::uint64_t quote = word ^ (kOnes * '"');
-      const std::uint64_t backslash = word ^ (kOnes * '\\');
-      const std::uint64_t special = ((quote - kOnes) & ~quote) |
-                                    ((backslash - kOnes) & ~backslash) |
-                                    ((word - kOnes * 0x20) & ~word) | word;
-      const std::uint64_t found = special & kHigh;
-      if (found != 0) {
-        // The lowest flagged byte is exact (a false flag needs a true one below it): the bytes
-        // before it are plain.
-        if constexpr (std::endian::native == std::endian::little) p += __builtin_ctzll(found) / 8;
-        break;
-      }
-      p += 8;
-    }
     if (p == FEnd) return false;
     const unsigned char c = static_cast<unsigned char>(*p);
     if (c == '"') break;
@@ -390,7 +403,14 @@ bool TFastReader::Close(TJSONSlot& value) {
     }
     for (std::size_t i = 0; i < count; ++i) {
       if (!slots[i].IsInline()) continue;
-      const std::string_view text = slots[i].Text();
+      std::string_view text = slots[i].Text();
+      if (slots[i].Kind() == TJSONSlot::kEscapedString) {
+        // Never longer than its escaped form, which was counted.
+        FScratch.clear();
+        JSONUnescapeAppend(text, FScratch);
+        text = FScratch;
+        slots[i].SetInline(TJSONSlot::kString, text.data(), static_cast<std::uint32_t>(text.size()));
+      }
       if (text.empty()) {
         slots[i].MoveText(nullptr);
         continue;
@@ -454,10 +474,13 @@ TRef<IJSONValue> TFastReader::Read() {
       case '"': {
         TStringToken token;
         if (!ReadString(token)) return nullptr;
-        std::string_view text = token.Text.substr(1, token.Text.size() - 2);
-        if (!token.Plain) text = FUnescaped.emplace_back(JSONUnescape(token.Text));
+        const std::string_view text = token.Text.substr(1, token.Text.size() - 2);
         if (text.size() <= kInlineLimit) {
-          value.SetInline(TJSONSlot::kString, text.data(), static_cast<std::uint32_t>(text.size()));
+          // Unescaped (when it needs to be) straight into its container's piece.
+          value.SetInline(token.Plain ? TJSONSlot::kString : TJSONSlot::kEscapedString,
+                          text.data(), static_cast<std::uint32_t>(text.size()));
+        } else if (!token.Plain) {
+          value = TJSONSlot(TRef<IJSONValue>(MakeRef<TJSONString>(JSONUnescape(token.Text))));
         } else {
           value = TJSONSlot(TRef<IJSONValue>(MakeRef<TJSONString>(text)));
         }

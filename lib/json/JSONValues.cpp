@@ -479,6 +479,7 @@ IJSONValue* TJSONSlot::Materialize() {
     case kTrue: made = MakeRef<TJSONBoolean>(true); break;
     case kNumber: made = MakeRef<TJSONNumber>(Text()); break;
     case kString: made = MakeRef<TJSONString>(Text()); break;
+    case kEscapedString: made = MakeRef<TJSONString>(JSONUnescape(Text())); break;
   }
   // Readers on other threads may be making it too: the first one stored is the value.
   IJSONValue* expected = nullptr;
@@ -501,6 +502,7 @@ void TJSONSlot::Encode(TJSONEncoder& encoder) {
     // Inline number text is in normal form, which any reader accepts.
     case kNumber: encoder.PutString(Text()); break;
     case kString: JSONStringEncode(Text(), encoder); break;
+    case kEscapedString: JSONStringEncode(JSONUnescape(Text()), encoder); break;
   }
 }
 

@@ -189,7 +189,9 @@ class TJSONString : public TJSONStringBase {
 // container instead of one per value, and writes and frees its scalars without touching one.
 class TJSONSlot {
  public:
-  enum TKind : std::uint8_t { kObject, kNull, kFalse, kTrue, kNumber, kString };
+  // kEscapedString views a string's body as escaped in its token (the unescaped text is its
+  // value); a reader's container unescapes it into its own text piece when it closes.
+  enum TKind : std::uint8_t { kObject, kNull, kFalse, kTrue, kNumber, kString, kEscapedString };
 
   TJSONSlot() = default;
   explicit TJSONSlot(TRef<IJSONValue>&& value) : FObject(value.release()) {}
