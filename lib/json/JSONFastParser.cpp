@@ -170,8 +170,7 @@ inline const char* SkipPlain8(const char* p, const char* end) {
     std::memcpy(&word, p, sizeof word);
     const std::uint64_t quote = word ^ (kOnes * '"');
     const std::uint64_t backslash = word ^ (kOnes * '\\');
-    const std::uint64_t special = ((quote - kOnes) & ~quote) |
-                                  ((backslash - kOnes) & ~backslash) |
+    const std::uint64_t special = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
                                   ((word - kOnes * 0x20) & ~word) | word;
     const std::uint64_t found = special & kHigh;
     if (found != 0) {
@@ -291,11 +290,10 @@ bool TFastReader::ReadNumber(TJSONSlot& value) {
   // JSON number text is its own normal form unless its exponent has a leading zero, and it
   // reads as a finite double unless it is long or its exponent large: text short enough for
   // neither is kept as it is without reading its value, the rest only once it reads.
-  const bool plainlyNormal =
-      exponent == nullptr
-          ? text.size() <= kPlainNumberLength
-          : text.size() <= kPlainNumberLength / 3 && p - exponent <= 2 &&
-                (*exponent != '0' || p - exponent == 1);
+  const bool plainlyNormal = exponent == nullptr
+                                 ? text.size() <= kPlainNumberLength
+                                 : text.size() <= kPlainNumberLength / 3 && p - exponent <= 2 &&
+                                       (*exponent != '0' || p - exponent == 1);
   double number;
   if (plainlyNormal || ReadNormalJSONNumber(text, number)) {
     value.SetInline(TJSONSlot::kNumber, text.data(), static_cast<std::uint32_t>(text.size()));
@@ -409,7 +407,8 @@ bool TFastReader::Close(TJSONSlot& value) {
         FScratch.clear();
         JSONUnescapeAppend(text, FScratch);
         text = FScratch;
-        slots[i].SetInline(TJSONSlot::kString, text.data(), static_cast<std::uint32_t>(text.size()));
+        slots[i].SetInline(TJSONSlot::kString, text.data(),
+                           static_cast<std::uint32_t>(text.size()));
       }
       if (text.empty()) {
         slots[i].MoveText(nullptr);
@@ -477,8 +476,8 @@ TRef<IJSONValue> TFastReader::Read() {
         const std::string_view text = token.Text.substr(1, token.Text.size() - 2);
         if (text.size() <= kInlineLimit) {
           // Unescaped (when it needs to be) straight into its container's piece.
-          value.SetInline(token.Plain ? TJSONSlot::kString : TJSONSlot::kEscapedString,
-                          text.data(), static_cast<std::uint32_t>(text.size()));
+          value.SetInline(token.Plain ? TJSONSlot::kString : TJSONSlot::kEscapedString, text.data(),
+                          static_cast<std::uint32_t>(text.size()));
         } else if (!token.Plain) {
           value = TJSONSlot(TRef<IJSONValue>(MakeRef<TJSONString>(JSONUnescape(token.Text))));
         } else {

@@ -215,7 +215,6 @@ bool ReadNormalJSONNumber(std::string_view text, double& value) {
   return result.ec == std::errc() && result.ptr == end;
 }
 
-
 std::string JSONTypeAsString(TJSONType type) {
   switch (type) {
     case jt_null: return "jt_null";
@@ -473,13 +472,26 @@ TRef<IJSONValue> TJSONSlot::Get() {
 IJSONValue* TJSONSlot::Materialize() {
   TRef<IJSONValue> made;
   switch (FKind) {
-    case kObject: return nullptr;
-    case kNull: made = MakeRef<TJSONNull>(); break;
-    case kFalse: made = MakeRef<TJSONBoolean>(false); break;
-    case kTrue: made = MakeRef<TJSONBoolean>(true); break;
-    case kNumber: made = MakeRef<TJSONNumber>(Text()); break;
-    case kString: made = MakeRef<TJSONString>(Text()); break;
-    case kEscapedString: made = MakeRef<TJSONString>(JSONUnescape(Text())); break;
+    case kObject:
+      return nullptr;
+    case kNull:
+      made = MakeRef<TJSONNull>();
+      break;
+    case kFalse:
+      made = MakeRef<TJSONBoolean>(false);
+      break;
+    case kTrue:
+      made = MakeRef<TJSONBoolean>(true);
+      break;
+    case kNumber:
+      made = MakeRef<TJSONNumber>(Text());
+      break;
+    case kString:
+      made = MakeRef<TJSONString>(Text());
+      break;
+    case kEscapedString:
+      made = MakeRef<TJSONString>(JSONUnescape(Text()));
+      break;
   }
   // Readers on other threads may be making it too: the first one stored is the value.
   IJSONValue* expected = nullptr;
@@ -496,13 +508,25 @@ void TJSONSlot::Encode(TJSONEncoder& encoder) {
   }
   switch (FKind) {
     case kObject:
-    case kNull: encoder.PutAnsiString("null"); break;
-    case kFalse: encoder.PutAnsiString("false"); break;
-    case kTrue: encoder.PutAnsiString("true"); break;
+    case kNull:
+      encoder.PutAnsiString("null");
+      break;
+    case kFalse:
+      encoder.PutAnsiString("false");
+      break;
+    case kTrue:
+      encoder.PutAnsiString("true");
+      break;
     // Inline number text is in normal form, which any reader accepts.
-    case kNumber: encoder.PutString(Text()); break;
-    case kString: JSONStringEncode(Text(), encoder); break;
-    case kEscapedString: JSONStringEncode(JSONUnescape(Text()), encoder); break;
+    case kNumber:
+      encoder.PutString(Text());
+      break;
+    case kString:
+      JSONStringEncode(Text(), encoder);
+      break;
+    case kEscapedString:
+      JSONStringEncode(JSONUnescape(Text()), encoder);
+      break;
   }
 }
 
@@ -510,7 +534,9 @@ void TJSONSlot::Encode(TJSONEncoder& encoder) {
 // TJSONArray
 
 void TJSONArray::encode(TJSONEncoder& encoder) {
-  const auto slotOf = [](const TJSONSlot& entry) -> auto& { return entry; };
+  const auto slotOf = [](const TJSONSlot& entry) -> auto& {
+    return entry;
+  };
   const std::size_t count = FElements.size();
   PrefetchFirst(FElements.data(), count, slotOf);
   EncodeArray(encoder, GetCount(), [&](int i) {
@@ -540,7 +566,8 @@ TJSONArray::TJSONArray() = default;
 
 TJSONArray::~TJSONArray() {
   TParseArenaFreeBatch batch;
-  ReleaseValues(FElements.data(), FElements.size(), [](auto& entry) -> auto& { return entry; });
+  ReleaseValues(
+      FElements.data(), FElements.size(), [](auto& entry) -> auto& { return entry; });
   ParseArenaFree(FTexts);
 }
 
@@ -754,18 +781,19 @@ TJSONObject::TMember& TJSONObject::TMember::operator=(TMember&& other) noexcept 
 
 TJSONObject::~TJSONObject() {
   TParseArenaFreeBatch batch;
-  ReleaseValues(FMembers.data(), FMembers.size(),
-                [](auto& entry) -> auto& { return entry.second; });
+  ReleaseValues(
+      FMembers.data(), FMembers.size(), [](auto& entry) -> auto& { return entry.second; });
   ParseArenaFree(FTexts);
 }
 
 void TJSONObject::encode(TJSONEncoder& encoder) {
-  const auto slotOf = [](const TMember& entry) -> auto& { return entry.second; };
+  const auto slotOf = [](const TMember& entry) -> auto& {
+    return entry.second;
+  };
   const std::size_t count = FMembers.size();
   PrefetchFirst(FMembers.data(), count, slotOf);
   EncodeObject(
-      encoder, GetCount(),
-      [&](int i) { return FMembers[static_cast<std::size_t>(i)].Name(); },
+      encoder, GetCount(), [&](int i) { return FMembers[static_cast<std::size_t>(i)].Name(); },
       [&](int i) {
         const auto index = static_cast<std::size_t>(i);
         PrefetchValue(FMembers.data(), index, count, slotOf);

@@ -427,7 +427,9 @@ class TJSONObject : public TJSONObjectBase {
     TMember(std::string_view name, TJSONSlot&& value);
     // Views a name that lives as long as the object (its text piece).
     TMember(std::string_view name, TJSONSlot&& value, bool owned)
-        : FName(name.data()), FLength(static_cast<std::uint32_t>(name.size())), FOwned(owned),
+        : FName(name.data()),
+          FLength(static_cast<std::uint32_t>(name.size())),
+          FOwned(owned),
           second(std::move(value)) {}
     TMember(TMember&& other) noexcept
         : FName(std::exchange(other.FName, nullptr)),
