@@ -759,22 +759,26 @@ int TJSONObjectBase::AddOrReplace(const std::string& name, const TRef<IJSONValue
 TJSONObject::TJSONObject() = default;
 
 TJSONObject::TMember::TMember(std::string_view name, TJSONSlot&& value)
-    : TMember(std::string_view(), std::move(value), false) {
-  if (name.empty()) return;
+    : FLength(0), second(std::move(value)) {
   if (name.size() > UINT32_MAX) throw std::length_error("JSON member name too long");
+  FLength = static_cast<std::uint32_t>(name.size());
+  if (name.size() <= sizeof FBytes) {
+    if (!name.empty()) std::memcpy(FBytes, name.data(), name.size());
+    FStore = kShort;
+    return;
+  }
   char* const copy = static_cast<char*>(ParseArenaAllocate(name.size()));
   std::memcpy(copy, name.data(), name.size());
-  FName = copy;
-  FLength = static_cast<std::uint32_t>(name.size());
-  FOwned = true;
+  SetPointer(copy);
+  FStore = kOwned;
 }
 
 TJSONObject::TMember& TJSONObject::TMember::operator=(TMember&& other) noexcept {
   if (this == &other) return *this;
-  if (FOwned) ParseArenaFree(const_cast<char*>(FName));
-  FName = std::exchange(other.FName, nullptr);
+  if (FStore == kOwned) ParseArenaFree(const_cast<char*>(Pointer()));
+  std::memcpy(FBytes, other.FBytes, sizeof FBytes);
   FLength = std::exchange(other.FLength, 0);
-  FOwned = std::exchange(other.FOwned, false);
+  FStore = std::exchange(other.FStore, kViewed);
   second = std::move(other.second);
   return *this;
 }
@@ -823,7 +827,7 @@ void TJSONObject::AdoptDistinct(const std::string_view* names, TJSONSlot* member
                                 std::size_t count, char* texts) {
   FMembers.reserve(FMembers.size() + count);
   for (std::size_t i = 0; i < count; ++i)
-    FMembers.emplace_back(names[i], std::move(members[i]), false);
+    FMembers.emplace_back(TMember::TViewName(), names[i], std::move(members[i]));
   ParseArenaFree(std::exchange(FTexts, texts));
 }
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -419,33 +420,43 @@ class TJSONObject : public TJSONObjectBase {
   // IndexOf without the virtual call.
   int Find(std::string_view name) const;
 
-  // A member: its name, in the object's text piece when a reader made it, else in a piece of
-  // its own, and its value.
+  // A member: its name, in the object's text piece when a reader made it, else in the member
+  // itself (up to 8 bytes) or a piece of its own, and its value.
   class TMember {
    public:
-    // Copies the name into a piece of its own.
+    struct TViewName {};
+    // Copies the name.
     TMember(std::string_view name, TJSONSlot&& value);
     // Views a name that lives as long as the object (its text piece).
-    TMember(std::string_view name, TJSONSlot&& value, bool owned)
-        : FName(name.data()),
-          FLength(static_cast<std::uint32_t>(name.size())),
-          FOwned(owned),
-          second(std::move(value)) {}
+    TMember(TViewName, std::string_view name, TJSONSlot&& value)
+        : FLength(static_cast<std::uint32_t>(name.size())), second(std::move(value)) {
+      SetPointer(name.data());
+    }
     TMember(TMember&& other) noexcept
-        : FName(std::exchange(other.FName, nullptr)),
-          FLength(std::exchange(other.FLength, 0)),
-          FOwned(std::exchange(other.FOwned, false)),
-          second(std::move(other.second)) {}
+        : FLength(std::exchange(other.FLength, 0)),
+          FStore(std::exchange(other.FStore, kViewed)),
+          second(std::move(other.second)) {
+      std::memcpy(FBytes, other.FBytes, sizeof FBytes);
+    }
     TMember& operator=(TMember&& other) noexcept;
     ~TMember() {
-      if (FOwned) ParseArenaFree(const_cast<char*>(FName));
+      if (FStore == kOwned) ParseArenaFree(const_cast<char*>(Pointer()));
     }
-    std::string_view Name() const { return {FName, FLength}; }
+    std::string_view Name() const { return {FStore == kShort ? FBytes : Pointer(), FLength}; }
 
    private:
-    const char* FName;
+    enum TStore : std::uint8_t { kViewed, kOwned, kShort };
+    const char* Pointer() const {
+      const char* pointer;
+      std::memcpy(&pointer, FBytes, sizeof pointer);
+      return pointer;
+    }
+    void SetPointer(const char* pointer) { std::memcpy(FBytes, &pointer, sizeof pointer); }
+
+    // The name's address, or (kShort) its bytes.
+    alignas(const char*) char FBytes[sizeof(const char*)] = {};
     std::uint32_t FLength;
-    bool FOwned;
+    TStore FStore = kViewed;
 
    public:
     TJSONSlot second;

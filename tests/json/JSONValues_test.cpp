@@ -411,6 +411,26 @@ TEST(JSONContainers, ThreadsAskingForTheSameScalarGetTheSameObject) {
   EXPECT_EQ(array->GetElements(1999)->GetasString(), "1999");
 }
 
+// Names short enough to sit in the member itself, and longer ones, keep their text while the list
+// grows and members move up over a deleted one.
+TEST(JSONObject, NamesOfEveryLengthSurviveTheListMoving) {
+  const std::vector<std::string> names = {"", "a", "abcdefgh", "abcdefghi",
+                                          std::string(40, 'n'), "xyz"};
+  TRef<TJSONObject> object = MakeRef<TJSONObject>();
+  for (const std::string& name : names) object->Add(name, 1.0);
+  for (int i = 0; i < 100; ++i) object->Add("more" + std::to_string(i), 2.0);
+  object->Delete(1);
+  object->Replace(0, Value(new TJSONString("first")));
+  ASSERT_EQ(object->GetCount(), 105);
+  for (std::size_t i = 1; i < names.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(object->GetNames(static_cast<int>(i) - 1), i == 1 ? names[0] : names[i]);
+    EXPECT_EQ(object->IndexOf(names[i]), i == 1 ? -1 : static_cast<int>(i) - 1);
+  }
+  EXPECT_EQ(object->GetNames(104), "more99");
+  EXPECT_EQ(object->GetMemberString(""), "first");
+}
+
 TEST(JSONObject, AddMembersSharesValuesAndStopsAtADuplicate) {
   TRef<TJSONObject> source = MakeRef<TJSONObject>();
   source->Add("x", 1.0);
