@@ -414,8 +414,8 @@ TEST(JSONContainers, ThreadsAskingForTheSameScalarGetTheSameObject) {
 // Names short enough to sit in the member itself, and longer ones, keep their text while the list
 // grows and members move up over a deleted one.
 TEST(JSONObject, NamesOfEveryLengthSurviveTheListMoving) {
-  const std::vector<std::string> names = {"", "a", "abcdefgh", "abcdefghi",
-                                          std::string(40, 'n'), "xyz"};
+  const std::vector<std::string> names = {"",   "a", "abcdefgh", "abcdefghi", std::string(40, 'n'),
+                                          "xyz"};
   TRef<TJSONObject> object = MakeRef<TJSONObject>();
   for (const std::string& name : names) object->Add(name, 1.0);
   for (int i = 0; i < 100; ++i) object->Add("more" + std::to_string(i), 2.0);
