@@ -11,6 +11,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/CharClass.h"
 #include "core/Exception.h"
 #include "json/JSONTextConvert.h"
@@ -34,6 +38,17 @@ constexpr bool IsEscapeHexDigit(char c) {
 // Objects with more members than this have their names checked for repeats by sorting a copy.
 constexpr std::size_t kPairwiseNames = 8;
 
+// Strings and number texts up to this length are kept inline in their container; longer ones
+// are objects of their own from the start.
+constexpr std::size_t kInlineLimit = 0xFFFFFFFFu;
+
+// A container's tree is fetched ahead for its writer at most this far before its object.
+constexpr std::uintptr_t kTreeHintLimit = 4096;
+
+// Without an exponent a number of this many characters lies between 1e-300 and 1e300, and with
+// a two-digit exponent one of a third of them does too: far inside the double's range.
+constexpr std::size_t kPlainNumberLength = 300;
+
 class TFastReader {
  public:
   explicit TFastReader(std::string_view text) : FP(text.data()), FEnd(text.data() + text.size()) {}
@@ -47,19 +62,23 @@ class TFastReader {
     bool Plain;
   };
 
+  // An open container: it is made when it closes, right before its list and texts, so that a
+  // tree lies in memory about in the order it is written.
   struct TFrame {
-    TJSONObject* Object;  // one of these two
-    TJSONArray* Array;
-    TRef<IJSONValue> Value;
+    bool IsObject;
     std::size_t First;      // its first value's place in FValues
     std::size_t FirstName;  // its first name's place in FNames
   };
 
+  TJSONSlot& Push() {
+    if (FTop == FValues.size()) FValues.resize(std::max<std::size_t>(64, 2 * FValues.size()));
+    return FValues[FTop++];
+  }
   void SkipBlanks() {
     while (FP < FEnd && IsBlank(static_cast<unsigned char>(*FP))) ++FP;
   }
   bool ReadString(TStringToken& token);
-  bool ReadNumber(TRef<IJSONValue>& value);
+  bool ReadNumber(TJSONSlot& value);
   // The rest of "true", "false" or "null" after its first letter.
   bool ReadLiteral(std::string_view word) {
     if (static_cast<std::size_t>(FEnd - FP) < word.size()) return false;
@@ -74,18 +93,46 @@ class TFastReader {
   // After "{" or "[": an empty container is read into `value`, any other opens.
   enum class TOpening { Empty, Open, Declined };
   template <class T>
-  TOpening Open(char close, TRef<IJSONValue>& value);
+  TOpening Open(char close, TJSONSlot& value);
   bool NamesDistinct(std::size_t first);
-  TRef<IJSONValue> Close();
+  bool Close(TJSONSlot& value);
 
   const char* FP;
   const char* const FEnd;
   std::vector<TFrame> FOpen;
-  std::vector<TRef<IJSONValue>> FValues;
+  // Inline values view the text read; their container copies their texts (unescaped) into a
+  // piece of its own when it closes.
+  // Slots from FTop on hold no value: pushing one takes the next place, growing the stack only
+  // when it is full.
+  std::vector<TJSONSlot> FValues;
+  std::size_t FTop = 0;
   std::vector<std::string_view> FNames;
-  std::deque<std::string> FUnescapedNames;
+  std::deque<std::string> FUnescaped;  // of names
+  std::string FScratch;
   std::vector<std::string_view> FSorted;
 };
+
+// memcpy for the short texts of names and scalars, without a call for those up to 16 bytes: two
+// overlapping moves of a fixed size.
+inline void CopyText(char* to, const char* from, std::size_t size) {
+  if (size >= 8 && size <= 16) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + size - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + size - 8, &tail, 8);
+  } else if (size >= 4 && size < 8) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + size - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + size - 4, &tail, 4);
+  } else if (size < 4) {
+    for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
+  } else {
+    std::memcpy(to, from, size);
+  }
+}
 
 // The length of the well-formed UTF-8 sequence at `p` (lead byte from 128 up), or 0: no overlong
 // forms, surrogates or values above U+10FFFF.
@@ -113,33 +160,64 @@ std::size_t Utf8SequenceLength(const unsigned char* p, std::size_t available) {
   return length;
 }
 
-// Scans from the opening quote to the closing one, eight bytes at a time while none of them is a
-// quote, a backslash, a control byte or a byte from 128 up; those are looked at one by one, and
-// a byte from 128 up must start well-formed UTF-8.
-bool TFastReader::ReadString(TStringToken& token) {
+// The first byte from `p` on that is a quote, a backslash, a control byte or from 128 up, eight
+// bytes at a time: or where fewer than eight are left.
+inline const char* SkipPlain8(const char* p, const char* end) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
   constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  while (end - p >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    const std::uint64_t quote = word ^ (kOnes * '"');
+    const std::uint64_t backslash = word ^ (kOnes * '\\');
+    const std::uint64_t special = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
+                                  ((word - kOnes * 0x20) & ~word) | word;
+    const std::uint64_t found = special & kHigh;
+    if (found != 0) {
+      // The lowest flagged byte is exact (a false flag needs a true one below it): the bytes
+      // before it are plain.
+      if constexpr (std::endian::native == std::endian::little) p += __builtin_ctzll(found) / 8;
+      return p;
+    }
+    p += 8;
+  }
+  return p;
+}
+
+#if defined(__SSE2__)
+// The same sixteen bytes at a time.
+inline const char* SkipPlain16(const char* p, const char* end) {
+  while (end - p >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i stops =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                  _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+                     _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes));
+    // The movemask of the bytes themselves flags those from 128 up.
+    const unsigned found =
+        static_cast<unsigned>(_mm_movemask_epi8(stops) | _mm_movemask_epi8(bytes));
+    if (found != 0) return p + __builtin_ctz(found);
+    p += 16;
+  }
+  return p;
+}
+#endif
+
+// Scans from the opening quote to the closing one, sixteen (SSE2) or eight bytes at a time while
+// none of them is a quote, a backslash, a control byte or a byte from 128 up; those are looked at
+// one by one, and a byte from 128 up must start well-formed UTF-8.
+bool TFastReader::ReadString(TStringToken& token) {
   const char* const start = FP;
   const char* p = FP + 1;
   bool escaped = false;
   for (;;) {
-    while (FEnd - p >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, sizeof word);
-      const std::uint64_t quote = word ^ (kOnes * '"');
-      const std::uint64_t backslash = word ^ (kOnes * '\\');
-      const std::uint64_t special = ((quote - kOnes) & ~quote) |
-                                    ((backslash - kOnes) & ~backslash) |
-                                    ((word - kOnes * 0x20) & ~word) | word;
-      const std::uint64_t found = special & kHigh;
-      if (found != 0) {
-        // The lowest flagged byte is exact (a false flag needs a true one below it): the bytes
-        // before it are plain.
-        if constexpr (std::endian::native == std::endian::little) p += __builtin_ctzll(found) / 8;
-        break;
-      }
-      p += 8;
-    }
+#if defined(__SSE2__)
+    p = SkipPlain16(p, FEnd);
+    // The last few bytes, unless the scan above stopped at a byte to look at.
+    if (FEnd - p < 16) p = SkipPlain8(p, FEnd);
+#else
+    p = SkipPlain8(p, FEnd);
+#endif
     if (p == FEnd) return false;
     const unsigned char c = static_cast<unsigned char>(*p);
     if (c == '"') break;
@@ -186,7 +264,7 @@ bool TFastReader::ReadString(TStringToken& token) {
 }
 
 // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
-bool TFastReader::ReadNumber(TRef<IJSONValue>& value) {
+bool TFastReader::ReadNumber(TJSONSlot& value) {
   const char* p = FP;
   if (*p == '-') ++p;
   if (p == FEnd || !IsAsciiDigit(*p)) return false;
@@ -200,17 +278,31 @@ bool TFastReader::ReadNumber(TRef<IJSONValue>& value) {
     if (p == FEnd || !IsAsciiDigit(*p)) return false;
     while (p < FEnd && IsAsciiDigit(*p)) ++p;
   }
+  const char* exponent = nullptr;
   if (p < FEnd && (*p == 'e' || *p == 'E')) {
     ++p;
     if (p < FEnd && (*p == '+' || *p == '-')) ++p;
     if (p == FEnd || !IsAsciiDigit(*p)) return false;
+    exponent = p;
     while (p < FEnd && IsAsciiDigit(*p)) ++p;
   }
   const std::string_view text(FP, static_cast<std::size_t>(p - FP));
-  try {
-    value = MakeRef<TJSONNumber>(text);
-  } catch (const Exception&) {
-    return false;  // the grammar's parser tells where
+  // JSON number text is its own normal form unless its exponent has a leading zero, and it
+  // reads as a finite double unless it is long or its exponent large: text short enough for
+  // neither is kept as it is without reading its value, the rest only once it reads.
+  const bool plainlyNormal = exponent == nullptr
+                                 ? text.size() <= kPlainNumberLength
+                                 : text.size() <= kPlainNumberLength / 3 && p - exponent <= 2 &&
+                                       (*exponent != '0' || p - exponent == 1);
+  double number;
+  if (plainlyNormal || ReadNormalJSONNumber(text, number)) {
+    value.SetInline(TJSONSlot::kNumber, text.data(), static_cast<std::uint32_t>(text.size()));
+  } else {
+    try {
+      value = TJSONSlot(TRef<IJSONValue>(MakeRef<TJSONNumber>(text)));
+    } catch (const Exception&) {
+      return false;  // the grammar's parser tells where
+    }
   }
   FP = p;
   return true;
@@ -223,7 +315,7 @@ bool TFastReader::ReadName(std::string_view& name) {
   if (token.Plain) {
     name = token.Text.substr(1, token.Text.size() - 2);
   } else {
-    name = FUnescapedNames.emplace_back(JSONUnescape(token.Text));
+    name = FUnescaped.emplace_back(JSONUnescape(token.Text));
   }
   return true;
 }
@@ -231,7 +323,7 @@ bool TFastReader::ReadName(std::string_view& name) {
 // A member's name, the colon after it and the blanks around that.
 bool TFastReader::ReadMemberName() {
   std::string_view name;
-  if (!ReadName(name)) return false;
+  if (!ReadName(name) || name.size() > kInlineLimit) return false;
   FNames.push_back(name);
   SkipBlanks();
   if (FP == FEnd || *FP != ':') return false;
@@ -241,24 +333,16 @@ bool TFastReader::ReadMemberName() {
 }
 
 template <class T>
-TFastReader::TOpening TFastReader::Open(char close, TRef<IJSONValue>& value) {
+TFastReader::TOpening TFastReader::Open(char close, TJSONSlot& value) {
   if (FOpen.size() >= kJSONFastMaxDepth) return TOpening::Declined;
   ++FP;
   SkipBlanks();
-  TRef<T> container = MakeRef<T>();
   if (FP < FEnd && *FP == close) {
     ++FP;
-    value = std::move(container);
+    value = TJSONSlot(TRef<IJSONValue>(MakeRef<T>()));
     return TOpening::Empty;
   }
-  T* const raw = container.get();
-  TFrame frame{nullptr, nullptr, std::move(container), FValues.size(), FNames.size()};
-  if constexpr (std::is_same_v<T, TJSONObject>) {
-    frame.Object = raw;
-  } else {
-    frame.Array = raw;
-  }
-  FOpen.push_back(std::move(frame));
+  FOpen.push_back(TFrame{std::is_same_v<T, TJSONObject>, FTop, FNames.size()});
   return TOpening::Open;
 }
 
@@ -279,83 +363,162 @@ bool TFastReader::NamesDistinct(std::size_t first) {
   return std::adjacent_find(FSorted.begin(), FSorted.end()) == FSorted.end();
 }
 
-// Hands the innermost open container its values and names; null when two names repeat.
-TRef<IJSONValue> TFastReader::Close() {
-  TFrame& frame = FOpen.back();
-  const std::size_t count = FValues.size() - frame.First;
-  if (frame.Object) {
-    if (!NamesDistinct(frame.FirstName)) return nullptr;
-    frame.Object->AppendDistinct(FNames.data() + frame.FirstName, FValues.data() + frame.First,
-                                 count);
-    FNames.resize(frame.FirstName);
+// Hands the innermost open container its values, their texts and its names, and makes it
+// `value`; false when two names repeat.
+bool TFastReader::Close(TJSONSlot& value) {
+  const TFrame frame = FOpen.back();
+  const std::size_t count = FTop - frame.First;
+  TJSONSlot* const slots = FValues.data() + frame.First;
+  if (frame.IsObject && !NamesDistinct(frame.FirstName)) return false;
+  // The container, its list, then its texts: the order they are written in.
+  TRef<TJSONObject> object;
+  TRef<TJSONArray> array;
+  if (frame.IsObject) {
+    object = MakeRef<TJSONObject>();
+    object->Reserve(count);
   } else {
-    frame.Array->AppendAll(FValues.data() + frame.First, count);
+    array = MakeRef<TJSONArray>();
+    array->Reserve(count);
   }
-  FValues.resize(frame.First);
-  TRef<IJSONValue> value = std::move(frame.Value);
+  std::string_view* const names = frame.IsObject ? FNames.data() + frame.FirstName : nullptr;
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (slots[i].IsInline()) bytes += slots[i].Text().size();
+    if (names) bytes += names[i].size();
+  }
+  char* texts = nullptr;
+  if (bytes != 0) {
+    texts = static_cast<char*>(ParseArenaAllocate(bytes));
+    char* to = texts;
+    for (std::size_t i = 0; names && i < count; ++i) {
+      if (names[i].empty()) {
+        names[i] = std::string_view();
+        continue;
+      }
+      CopyText(to, names[i].data(), names[i].size());
+      names[i] = std::string_view(to, names[i].size());
+      to += names[i].size();
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!slots[i].IsInline()) continue;
+      std::string_view text = slots[i].Text();
+      if (slots[i].Kind() == TJSONSlot::kEscapedString) {
+        // Never longer than its escaped form, which was counted.
+        FScratch.clear();
+        JSONUnescapeAppend(text, FScratch);
+        text = FScratch;
+        slots[i].SetInline(TJSONSlot::kString, text.data(),
+                           static_cast<std::uint32_t>(text.size()));
+      }
+      if (text.empty()) {
+        slots[i].MoveText(nullptr);
+        continue;
+      }
+      CopyText(to, text.data(), text.size());
+      slots[i].MoveText(to);
+      to += text.size();
+    }
+  }
+  // The lowest address of the values this one holds, and of what they hold.
+  std::uintptr_t low = UINTPTR_MAX;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (const IJSONValue* held = slots[i].Object())
+      low = std::min(low, reinterpret_cast<std::uintptr_t>(held) - slots[i].TreeBeforeHint());
+  }
+  const void* entries;
+  if (object) {
+    object->AdoptDistinct(names, slots, count, texts);
+    FNames.resize(frame.FirstName);
+    entries = object->Entries();
+    value = TJSONSlot(TRef<IJSONValue>(std::move(object)));
+  } else {
+    array->AdoptAll(slots, count, texts);
+    entries = array->Entries();
+    value = TJSONSlot(TRef<IJSONValue>(std::move(array)));
+  }
+  const auto at = reinterpret_cast<std::uintptr_t>(value.Object());
+  value.SetHints(entries, low < at ? static_cast<std::uint32_t>(
+                                         std::min<std::uintptr_t>(at - low, kTreeHintLimit))
+                                   : 0);
+  FTop = frame.First;  // the slots taken are empty again
   FOpen.pop_back();
-  return value;
+  return true;
 }
 
 TRef<IJSONValue> TFastReader::Read() {
-  TRef<IJSONValue> value;
+  // The document's value, when it is no container's; the others are read straight into their
+  // place on the stack.
+  TJSONSlot top;
   SkipBlanks();
   // Each pass reads one value, or opens a container and reads its first value on the next pass.
   for (;;) {
     if (FP == FEnd) return nullptr;
+    TJSONSlot& value = FOpen.empty() ? top : Push();
     switch (*FP) {
       case '{':
       case '[': {
         const bool isObject = *FP == '{';
+        if (&value != &top) --FTop;  // an open container is no value yet
+        TJSONSlot empty;
         const TOpening opening =
-            isObject ? Open<TJSONObject>('}', value) : Open<TJSONArray>(']', value);
+            isObject ? Open<TJSONObject>('}', empty) : Open<TJSONArray>(']', empty);
         if (opening == TOpening::Declined) return nullptr;
-        if (opening == TOpening::Empty) break;
-        if (isObject && !ReadMemberName()) return nullptr;
-        continue;
+        if (opening == TOpening::Open) {
+          if (isObject && !ReadMemberName()) return nullptr;
+          continue;
+        }
+        (FOpen.empty() ? top : Push()) = std::move(empty);
+        break;
       }
       case '"': {
         TStringToken token;
         if (!ReadString(token)) return nullptr;
-        if (token.Plain) {
-          value = MakeRef<TJSONString>(token.Text.substr(1, token.Text.size() - 2));
+        const std::string_view text = token.Text.substr(1, token.Text.size() - 2);
+        if (text.size() <= kInlineLimit) {
+          // Unescaped (when it needs to be) straight into its container's piece.
+          value.SetInline(token.Plain ? TJSONSlot::kString : TJSONSlot::kEscapedString, text.data(),
+                          static_cast<std::uint32_t>(text.size()));
+        } else if (!token.Plain) {
+          value = TJSONSlot(TRef<IJSONValue>(MakeRef<TJSONString>(JSONUnescape(token.Text))));
         } else {
-          value = MakeRef<TJSONString>(JSONUnescape(token.Text));
+          value = TJSONSlot(TRef<IJSONValue>(MakeRef<TJSONString>(text)));
         }
         break;
       }
       case 't':
         if (!ReadLiteral("true")) return nullptr;
-        value = MakeRef<TJSONBoolean>(true);
+        value.SetInline(TJSONSlot::kTrue, nullptr, 0);
         break;
       case 'f':
         if (!ReadLiteral("false")) return nullptr;
-        value = MakeRef<TJSONBoolean>(false);
+        value.SetInline(TJSONSlot::kFalse, nullptr, 0);
         break;
       case 'n':
         if (!ReadLiteral("null")) return nullptr;
-        value = MakeRef<TJSONNull>();
+        value.SetInline(TJSONSlot::kNull, nullptr, 0);
         break;
       default:
         if (!ReadNumber(value)) return nullptr;
         break;
     }
-    // A value is complete: it goes to its container, and closes each container it completes.
+    // A value is complete: it is in its container's place, and closes each container it
+    // completes.
     for (;;) {
       SkipBlanks();
-      if (FOpen.empty()) return FP == FEnd ? std::move(value) : nullptr;
-      FValues.push_back(std::move(value));
+      // A document of one scalar is made an object here, while the text it views is there.
+      if (FOpen.empty()) return FP == FEnd ? top.Get() : nullptr;
       if (FP == FEnd) return nullptr;
       const char next = *FP++;
-      const bool inObject = FOpen.back().Object != nullptr;
+      const bool inObject = FOpen.back().IsObject;
       if (next == ',') {
         SkipBlanks();
         if (inObject && !ReadMemberName()) return nullptr;
         break;
       }
       if (next != (inObject ? '}' : ']')) return nullptr;
-      value = Close();
-      if (!value) return nullptr;
+      TJSONSlot closed;
+      if (!Close(closed)) return nullptr;
+      (FOpen.empty() ? top : Push()) = std::move(closed);
     }
   }
 }

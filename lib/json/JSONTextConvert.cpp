@@ -84,6 +84,12 @@ int HexValue(char32_t ch) {
 // escapes; a surrogate without its partner becomes U+FFFD.
 class TUnescapedText {
  public:
+  TUnescapedText() : FOut(FOwn) {}
+  // Appends to `out` instead; Finish when done.
+  explicit TUnescapedText(std::string& out) : FOut(out) {}
+  TUnescapedText(const TUnescapedText&) = delete;
+  TUnescapedText& operator=(const TUnescapedText&) = delete;
+  void Finish() { FlushHighSurrogate(); }
   void AddCodePoint(char32_t codePoint) {
     FlushHighSurrogate();
     Utf8Append(FOut, codePoint);
@@ -123,7 +129,8 @@ class TUnescapedText {
     Utf8Append(FOut, kReplacementCharacter);
   }
 
-  std::string FOut;
+  std::string FOwn;
+  std::string& FOut;
   char32_t FHighSurrogate = 0;
 };
 
@@ -244,14 +251,23 @@ bool IsJSONNumberText(std::string_view text) {
 }
 
 std::string JSONUnescape(std::string_view tokenText) {
+  std::string out;
+  JSONUnescapeAppend(tokenText, out);
+  return out;
+}
+
+void JSONUnescapeAppend(std::string_view tokenText, std::string& to) {
   std::size_t pos = 0;
   const std::size_t n = tokenText.size();
   if (n > 0 && tokenText[0] == '"') ++pos;
   const std::size_t close = tokenText.find('"', pos);
   const std::string_view body = tokenText.substr(pos, close == std::string_view::npos ? n - pos : close - pos);
-  if (body.find('\\') == std::string_view::npos) return std::string(body);
-  TUnescapedText out;
-  out.Reserve(n - pos);
+  if (body.find('\\') == std::string_view::npos) {
+    to.append(body);
+    return;
+  }
+  TUnescapedText out(to);
+  out.Reserve(to.size() + n - pos);
   // The character at pos, stepping past it; an ASCII byte without a call.
   auto next = [&]() -> char32_t {
     const auto byte = static_cast<unsigned char>(tokenText[pos]);
@@ -283,7 +299,7 @@ std::string JSONUnescape(std::string_view tokenText) {
     }
     // Any other escaped character is dropped with its backslash.
   }
-  return out.Take();
+  out.Finish();
 }
 
 std::string JSONUTF8ToString(const char* bytes, std::size_t count) {

@@ -27,6 +27,8 @@ bool IsJSONNumberText(std::string_view text);
 // up to the first unescaped quote. "\u" takes the next four characters, counting only the digits
 // 0-9 and a-f; a surrogate pair of escapes gives its one character, a lone surrogate U+FFFD.
 std::string JSONUnescape(std::string_view tokenText);
+// The same value appended to `out`.
+void JSONUnescapeAppend(std::string_view tokenText, std::string& out);
 // The value of a string body held as bytes (leading quote optional), up to a quote or a zero
 // byte. Well-formed UTF-8 decodes as such; a lone byte 128-191 reads as the Latin-1 character;
 // 192, 193, 245-255 and a lead byte cut short give U+FFFD.

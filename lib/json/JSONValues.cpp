@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <tuple>
 
 #include "core/CharClass.h"
@@ -69,16 +70,16 @@ void EncodeOrNull(IJSONValue* value, TJSONEncoder& encoder) {
   }
 }
 
-// "[" elements "]", one element a line when formatted; `element(i)` gives the i-th value.
-template <class ElementAt>
-void EncodeArray(TJSONEncoder& encoder, int count, ElementAt element) {
+// "[" elements "]", one element a line when formatted; `writeElement(i)` writes the i-th value.
+template <class WriteElement>
+void EncodeArray(TJSONEncoder& encoder, int count, WriteElement writeElement) {
   encoder.PutAnsiChar('[');
   if (encoder.formatted) {
     encoder.Indent();
     encoder.newline();
   }
   for (int i = 0; i < count; ++i) {
-    EncodeOrNull(element(i), encoder);
+    writeElement(i);
     if (i < count - 1) encoder.PutAnsiChar(',');
     if (encoder.formatted) encoder.newline();
   }
@@ -86,22 +87,20 @@ void EncodeArray(TJSONEncoder& encoder, int count, ElementAt element) {
   encoder.PutAnsiChar(']');
 }
 
-// "{" name ":" value … "}", one member a line when formatted; `member(i, write)` hands the i-th
-// name and value to `write`.
-template <class MemberAt>
-void EncodeObject(TJSONEncoder& encoder, int count, MemberAt member) {
+// "{" name ":" value … "}", one member a line when formatted; `nameAt(i)` gives the i-th name
+// and `writeValue(i)` writes its value.
+template <class NameAt, class WriteValue>
+void EncodeObject(TJSONEncoder& encoder, int count, NameAt nameAt, WriteValue writeValue) {
   encoder.PutAnsiChar('{');
   if (encoder.formatted) {
     encoder.Indent();
     encoder.newline();
   }
   for (int i = 0; i < count; ++i) {
-    member(i, [&](std::string_view name, IJSONValue* value) {
-      JSONStringEncode(name, encoder);
-      encoder.PutAnsiChar(':');
-      if (encoder.formatted) encoder.PutAnsiChar(' ');
-      EncodeOrNull(value, encoder);
-    });
+    JSONStringEncode(nameAt(i), encoder);
+    encoder.PutAnsiChar(':');
+    if (encoder.formatted) encoder.PutAnsiChar(' ');
+    writeValue(i);
     if (i < count - 1) encoder.PutAnsiChar(',');
     if (encoder.formatted) encoder.newline();
   }
@@ -109,22 +108,56 @@ void EncodeObject(TJSONEncoder& encoder, int count, MemberAt member) {
   encoder.PutAnsiChar('}');
 }
 
-// Drops the references of a list's values, first to last, each value's memory fetched a few
-// values ahead: a large tree is freed at the pace of memory, one value after another, and
-// the fetch of the next ones overlaps the freeing of this one.
-template <class Entry, class ValueOf>
-void ReleaseValues(Entry* entries, std::size_t count, ValueOf valueOf) {
-  constexpr std::size_t kAhead = 4;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i + kAhead < count) {
-      if (const auto* ahead = reinterpret_cast<const char*>(valueOf(entries[i + kAhead]).get())) {
-        __builtin_prefetch(ahead);
-        __builtin_prefetch(ahead - 64);
-      }
+// A value tree lies scattered over the heap: the writers ask for the memory of the values a few
+// places ahead of the one they write, so that the misses overlap instead of coming one by one.
+constexpr std::size_t kWriteAhead = 6;
+
+// The value object `kWriteAhead` entries on (both lines around the interface the entry points
+// to, which lies inside the object), and the entries of the one half as far on, whose object
+// has arrived by then: a container's object and its list are two misses in a row otherwise.
+template <class Entry, class SlotOf>
+void PrefetchValue(const Entry* entries, std::size_t index, std::size_t count, SlotOf slotOf) {
+  if (index + kWriteAhead < count) {
+    const TJSONSlot& ahead = slotOf(entries[index + kWriteAhead]);
+    if (const auto* value = reinterpret_cast<const char*>(ahead.Object())) {
+      // With the tree that lies before it, when a reader made it.
+      for (const char* line = value - ahead.TreeBeforeHint(); line < value; line += 64)
+        __builtin_prefetch(line);
+      __builtin_prefetch(value);
+      __builtin_prefetch(value - 64);
     }
-    valueOf(entries[i]).reset();
+  }
+  if (index + kWriteAhead / 2 < count) {
+    const TJSONSlot& ahead = slotOf(entries[index + kWriteAhead / 2]);
+    if (const auto* list = static_cast<const char*>(ahead.EntriesHint())) {
+      __builtin_prefetch(list);
+      __builtin_prefetch(list + 64);
+    }
   }
 }
+
+// The first entries' objects and lists, before the first is written.
+template <class Entry, class SlotOf>
+void PrefetchFirst(const Entry* entries, std::size_t count, SlotOf slotOf) {
+  for (std::size_t i = 0; i < kWriteAhead && i < count; ++i) {
+    if (const void* value = slotOf(entries[i]).Object()) __builtin_prefetch(value);
+    if (const void* list = slotOf(entries[i]).EntriesHint()) __builtin_prefetch(list);
+  }
+}
+
+// Drops the values of a list, first to last, fetching ahead as the writers do: a large tree is
+// freed at the pace of memory, and the fetch of the next values overlaps the freeing of this one.
+// Inline values cost nothing.
+template <class Entry, class SlotOf>
+void ReleaseValues(Entry* entries, std::size_t count, SlotOf slotOf) {
+  PrefetchFirst(entries, count, slotOf);
+  for (std::size_t i = 0; i < count; ++i) {
+    PrefetchValue(entries, i, count, slotOf);
+    slotOf(entries[i]).Release();
+  }
+}
+
+}  // namespace
 
 // The value of number text that is its own normal form: JSON number syntax whose exponent, if
 // any, has no leading zero (a lone "0" is fine). False for any other text, which needs
@@ -132,7 +165,7 @@ void ReleaseValues(Entry* entries, std::size_t count, ValueOf valueOf) {
 // integer, are exact in a double and so is their power of ten, one correctly rounded
 // multiplication or division gives the nearest double, the same as a full conversion, which
 // reads the rest.
-bool ReadNormalNumber(std::string_view text, double& value) {
+bool ReadNormalJSONNumber(std::string_view text, double& value) {
   static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -181,8 +214,6 @@ bool ReadNormalNumber(std::string_view text, double& value) {
   const auto result = std::from_chars(text.data(), end, value);
   return result.ec == std::errc() && result.ptr == end;
 }
-
-}  // namespace
 
 std::string JSONTypeAsString(TJSONType type) {
   switch (type) {
@@ -322,7 +353,7 @@ TJSONNumber::TJSONNumber(double value) : FasString(JSONFloatToStr(value)), FValu
 TJSONNumber::TJSONNumber(std::string_view text) : FasString(text) {
   // Text as JSON writes it (every number a parser reads, nearly) is kept and converted as it
   // stands.
-  if (ReadNormalNumber(text, FValue)) return;
+  if (ReadNormalJSONNumber(text, FValue)) return;
   FasString = NormalizeJSONNumber(text);
   FValue = JSONStrToFloat(FasString);
 }
@@ -379,11 +410,7 @@ double TJSONStringBase::GetasNumber() { return JSONStrToFloat(GetValue()); }
 // Arrays
 
 void TJSONArrayBase::encode(TJSONEncoder& encoder) {
-  TRef<IJSONValue> held;
-  EncodeArray(encoder, GetCount(), [&](int i) {
-    held = GetElements(i);
-    return held.get();
-  });
+  EncodeArray(encoder, GetCount(), [&](int i) { EncodeOrNull(GetElements(i).get(), encoder); });
 }
 
 TRef<IJSONArray> TJSONArrayBase::GetasArray() { return TRef<IJSONArray>(this); }
@@ -433,42 +460,115 @@ TRef<IJSONValue> TJSONArrayBase::Find(const TRef<IJSONValue>& value,
   return nullptr;
 }
 
-// A value tree lies scattered over the heap: the writers ask for the memory of the values a few
-// places ahead of the one they write, so that the misses overlap instead of coming one by one.
-constexpr std::size_t kWriteAhead = 6;
+// ---------------------------------------------------------------------------------------------
+// TJSONSlot
 
-template <class Entry, class ValueOf>
-void PrefetchValue(const Entry* entries, std::size_t index, std::size_t count, ValueOf valueOf) {
-  if (index < count)
-    if (const void* value = valueOf(entries[index]).get()) __builtin_prefetch(value);
+TRef<IJSONValue> TJSONSlot::Get() {
+  IJSONValue* object = Object();
+  if (!object && FKind != kObject) object = Materialize();
+  return TRef<IJSONValue>(object);
 }
 
+IJSONValue* TJSONSlot::Materialize() {
+  TRef<IJSONValue> made;
+  switch (FKind) {
+    case kObject:
+      return nullptr;
+    case kNull:
+      made = MakeRef<TJSONNull>();
+      break;
+    case kFalse:
+      made = MakeRef<TJSONBoolean>(false);
+      break;
+    case kTrue:
+      made = MakeRef<TJSONBoolean>(true);
+      break;
+    case kNumber:
+      made = MakeRef<TJSONNumber>(Text());
+      break;
+    case kString:
+      made = MakeRef<TJSONString>(Text());
+      break;
+    case kEscapedString:
+      made = MakeRef<TJSONString>(JSONUnescape(Text()));
+      break;
+  }
+  // Readers on other threads may be making it too: the first one stored is the value.
+  IJSONValue* expected = nullptr;
+  if (std::atomic_ref<IJSONValue*>(FObject).compare_exchange_strong(
+          expected, made.get(), std::memory_order_acq_rel, std::memory_order_acquire))
+    return made.release();
+  return expected;
+}
+
+void TJSONSlot::Encode(TJSONEncoder& encoder) {
+  if (IJSONValue* object = Object()) {
+    object->encode(encoder);
+    return;
+  }
+  switch (FKind) {
+    case kObject:
+    case kNull:
+      encoder.PutAnsiString("null");
+      break;
+    case kFalse:
+      encoder.PutAnsiString("false");
+      break;
+    case kTrue:
+      encoder.PutAnsiString("true");
+      break;
+    // Inline number text is in normal form, which any reader accepts.
+    case kNumber:
+      encoder.PutString(Text());
+      break;
+    case kString:
+      JSONStringEncode(Text(), encoder);
+      break;
+    case kEscapedString:
+      JSONStringEncode(JSONUnescape(Text()), encoder);
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TJSONArray
+
 void TJSONArray::encode(TJSONEncoder& encoder) {
-  const auto valueOf = [](const TRef<IJSONValue>& entry) -> auto& { return entry; };
+  const auto slotOf = [](const TJSONSlot& entry) -> auto& {
+    return entry;
+  };
   const std::size_t count = FElements.size();
-  for (std::size_t i = 0; i < kWriteAhead; ++i) PrefetchValue(FElements.data(), i, count, valueOf);
+  PrefetchFirst(FElements.data(), count, slotOf);
   EncodeArray(encoder, GetCount(), [&](int i) {
     const auto index = static_cast<std::size_t>(i);
-    PrefetchValue(FElements.data(), index + kWriteAhead, count, valueOf);
-    return FElements[index].get();
+    PrefetchValue(FElements.data(), index, count, slotOf);
+    FElements[index].Encode(encoder);
   });
 }
 
 int TJSONArray::Add(const TRef<IJSONValue>& element) {
-  FElements.push_back(element);
+  FElements.emplace_back(element);
   return static_cast<int>(FElements.size()) - 1;
 }
 
-void TJSONArray::AppendAll(TRef<IJSONValue>* elements, std::size_t count) {
+void TJSONArray::AdoptAll(TJSONSlot* elements, std::size_t count, char* texts) {
   FElements.reserve(FElements.size() + count);
   for (std::size_t i = 0; i < count; ++i) FElements.push_back(std::move(elements[i]));
+  ParseArenaFree(std::exchange(FTexts, texts));
 }
+
+void TJSONArray::Clear() {
+  FElements.clear();
+  ParseArenaFree(std::exchange(FTexts, nullptr));
+}
+
+TJSONArray::TJSONArray() = default;
 
 TJSONArray::~TJSONArray() {
   TParseArenaFreeBatch batch;
-  ReleaseValues(FElements.data(), FElements.size(), [](TRef<IJSONValue>& entry) -> auto& {
-    return entry;
-  });
+  ReleaseValues(
+      FElements.data(), FElements.size(), [](auto& entry) -> auto& { return entry; });
+  ParseArenaFree(FTexts);
 }
 
 void TJSONArray::Delete(int index) {
@@ -478,16 +578,16 @@ void TJSONArray::Delete(int index) {
 
 TRef<IJSONValue> TJSONArray::GetElements(int index) {
   CheckIndex(index, GetCount());
-  return FElements[static_cast<std::size_t>(index)];
+  return FElements[static_cast<std::size_t>(index)].Get();
 }
 
 void TJSONArray::SetElements(int index, const TRef<IJSONValue>& value) {
   if (index < 0) throw EListError(Format(kListIndexError, {index}));
-  while (GetCount() < index) FElements.push_back(MakeRef<TJSONNull>());
+  while (GetCount() < index) FElements.emplace_back(TRef<IJSONValue>(MakeRef<TJSONNull>()));
   if (index == GetCount()) {
-    FElements.push_back(value);
+    FElements.emplace_back(value);
   } else {
-    FElements[static_cast<std::size_t>(index)] = value;
+    FElements[static_cast<std::size_t>(index)] = TJSONSlot(value);
   }
 }
 
@@ -495,9 +595,9 @@ void TJSONArray::SetElements(int index, const TRef<IJSONValue>& value) {
 // Objects
 
 void TJSONObjectBase::encode(TJSONEncoder& encoder) {
-  EncodeObject(encoder, GetCount(), [&](int i, const auto& write) {
-    write(GetNames(i), GetMembers(i).get());
-  });
+  EncodeObject(
+      encoder, GetCount(), [&](int i) { return GetNames(i); },
+      [&](int i) { EncodeOrNull(GetMembers(i).get(), encoder); });
 }
 
 TRef<IJSONObject> TJSONObjectBase::GetasObject() { return TRef<IJSONObject>(this); }
@@ -656,54 +756,84 @@ int TJSONObjectBase::AddOrReplace(const std::string& name, const TRef<IJSONValue
   return index;
 }
 
+TJSONObject::TJSONObject() = default;
+
+TJSONObject::TMember::TMember(std::string_view name, TJSONSlot&& value)
+    : FLength(0), second(std::move(value)) {
+  if (name.size() > UINT32_MAX) throw std::length_error("JSON member name too long");
+  FLength = static_cast<std::uint32_t>(name.size());
+  if (name.size() <= sizeof FBytes) {
+    if (!name.empty()) std::memcpy(FBytes, name.data(), name.size());
+    FStore = kShort;
+    return;
+  }
+  char* const copy = static_cast<char*>(ParseArenaAllocate(name.size()));
+  std::memcpy(copy, name.data(), name.size());
+  SetPointer(copy);
+  FStore = kOwned;
+}
+
+TJSONObject::TMember& TJSONObject::TMember::operator=(TMember&& other) noexcept {
+  if (this == &other) return *this;
+  if (FStore == kOwned) ParseArenaFree(const_cast<char*>(Pointer()));
+  std::memcpy(FBytes, other.FBytes, sizeof FBytes);
+  FLength = std::exchange(other.FLength, 0);
+  FStore = std::exchange(other.FStore, kViewed);
+  second = std::move(other.second);
+  return *this;
+}
+
 TJSONObject::~TJSONObject() {
   TParseArenaFreeBatch batch;
-  ReleaseValues(FMembers.data(), FMembers.size(), [](TMember& entry) -> auto& {
-    return entry.second;
-  });
+  ReleaseValues(
+      FMembers.data(), FMembers.size(), [](auto& entry) -> auto& { return entry.second; });
+  ParseArenaFree(FTexts);
 }
 
 void TJSONObject::encode(TJSONEncoder& encoder) {
-  const auto valueOf = [](const TMember& entry) -> auto& { return entry.second; };
+  const auto slotOf = [](const TMember& entry) -> auto& {
+    return entry.second;
+  };
   const std::size_t count = FMembers.size();
-  for (std::size_t i = 0; i < kWriteAhead; ++i) PrefetchValue(FMembers.data(), i, count, valueOf);
-  EncodeObject(encoder, GetCount(), [&](int i, const auto& write) {
-    const auto index = static_cast<std::size_t>(i);
-    PrefetchValue(FMembers.data(), index + kWriteAhead, count, valueOf);
-    const auto& entry = FMembers[index];
-    write(entry.first, entry.second.get());
-  });
+  PrefetchFirst(FMembers.data(), count, slotOf);
+  EncodeObject(
+      encoder, GetCount(), [&](int i) { return FMembers[static_cast<std::size_t>(i)].Name(); },
+      [&](int i) {
+        const auto index = static_cast<std::size_t>(i);
+        PrefetchValue(FMembers.data(), index, count, slotOf);
+        FMembers[index].second.Encode(encoder);
+      });
 }
 
 void TJSONObject::ThrowDuplicateName(std::string_view name) const {
   TStringList names;
-  for (const auto& entry : FMembers) names.Add(entry.first);
+  for (const auto& entry : FMembers) names.Add(std::string(entry.Name()));
   throw EJSONError("Duplicate object member name : " + std::string(name) + " members={" +
                    names.CommaText() + "}");
 }
 
 int TJSONObject::Add(const std::string& name, const TRef<IJSONValue>& member) {
   CheckNewName(name);
-  FMembers.emplace_back(name, member);
+  FMembers.emplace_back(name, TJSONSlot(member));
   return static_cast<int>(FMembers.size()) - 1;
 }
 
 void TJSONObject::Append(std::string_view name, TRef<IJSONValue>&& member) {
   CheckNewName(name);
-  FMembers.emplace_back(std::piecewise_construct, std::forward_as_tuple(name),
-                        std::forward_as_tuple(std::move(member)));
+  FMembers.emplace_back(name, TJSONSlot(std::move(member)));
 }
 
-void TJSONObject::AppendDistinct(const std::string_view* names, TRef<IJSONValue>* members,
-                                 std::size_t count) {
+void TJSONObject::AdoptDistinct(const std::string_view* names, TJSONSlot* members,
+                                std::size_t count, char* texts) {
   FMembers.reserve(FMembers.size() + count);
   for (std::size_t i = 0; i < count; ++i)
-    FMembers.emplace_back(std::piecewise_construct, std::forward_as_tuple(names[i]),
-                          std::forward_as_tuple(std::move(members[i])));
+    FMembers.emplace_back(TMember::TViewName(), names[i], std::move(members[i]));
+  ParseArenaFree(std::exchange(FTexts, texts));
 }
 
 void TJSONObject::Clear() {
   while (!FMembers.empty()) FMembers.pop_back();
+  ParseArenaFree(std::exchange(FTexts, nullptr));
 }
 
 void TJSONObject::Delete(int index) {
@@ -715,22 +845,22 @@ void TJSONObject::Delete(int index) {
 void TJSONObject::Replace(int index, const TRef<IJSONValue>& newValue) {
   if (index < 0) return;
   CheckIndex(index, GetCount());
-  FMembers[static_cast<std::size_t>(index)].second = newValue;
+  FMembers[static_cast<std::size_t>(index)].second = TJSONSlot(newValue);
 }
 
 TRef<IJSONValue> TJSONObject::GetMember(const std::string& name) {
   const int index = IndexOf(name);
-  return index < 0 ? nullptr : FMembers[static_cast<std::size_t>(index)].second;
+  return index < 0 ? nullptr : FMembers[static_cast<std::size_t>(index)].second.Get();
 }
 
 TRef<IJSONValue> TJSONObject::GetMembers(int index) {
   CheckIndex(index, GetCount());
-  return FMembers[static_cast<std::size_t>(index)].second;
+  return FMembers[static_cast<std::size_t>(index)].second.Get();
 }
 
 std::string TJSONObject::GetNames(int index) {
   CheckIndex(index, GetCount());
-  return FMembers[static_cast<std::size_t>(index)].first;
+  return std::string(FMembers[static_cast<std::size_t>(index)].Name());
 }
 
 void TJSONObject::SetMember(const std::string& name, const TRef<IJSONValue>& value) {
@@ -738,7 +868,7 @@ void TJSONObject::SetMember(const std::string& name, const TRef<IJSONValue>& val
   if (index < 0) {
     Add(name, value);
   } else {
-    FMembers[static_cast<std::size_t>(index)].second = value;
+    FMembers[static_cast<std::size_t>(index)].second = TJSONSlot(value);
   }
 }
 
@@ -752,7 +882,7 @@ int TJSONObject::Find(std::string_view name) const {
   const std::size_t size = name.size();
   const char* const bytes = name.data();
   for (std::size_t i = 0; i < FMembers.size(); ++i) {
-    const std::string& member = FMembers[i].first;
+    const std::string_view member = FMembers[i].Name();
     if (member.size() == size &&
         (size == 0 || (member[0] == bytes[0] && std::memcmp(member.data(), bytes, size) == 0)))
       return static_cast<int>(i);

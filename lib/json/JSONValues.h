@@ -3,7 +3,9 @@
 // cursor iterator.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -114,6 +116,10 @@ class TJSONBoolean : public TJSONValue, public virtual IJSONBoolean {
   bool FValue = false;
 };
 
+// The value of number text that is its own normal form (JSON number syntax, an exponent without
+// leading zero); false for any other text, and for text out of the double's range.
+bool ReadNormalJSONNumber(std::string_view text, double& value);
+
 // A number keeps its text, which is what gets written, beside the double read from it.
 class TJSONNumber : public TJSONValue, public virtual IJSONNumber {
  public:
@@ -176,6 +182,94 @@ class TJSONString : public TJSONStringBase {
   std::string FValue;
 };
 
+// One entry of an array's or object's list: a value object (a reference held, or none, which
+// reads and writes as null), or a scalar read from text and kept inline, as its kind and its text
+// in the container's own text piece, until it is asked for as an object. Then the object is made
+// once (a compare-and-swap, so readers on several threads agree on it) and kept in the entry; the
+// text stays where it is until the container goes. A parsed document so holds one object per
+// container instead of one per value, and writes and frees its scalars without touching one.
+class TJSONSlot {
+ public:
+  // kEscapedString views a string's body as escaped in its token (the unescaped text is its
+  // value); a reader's container unescapes it into its own text piece when it closes.
+  enum TKind : std::uint8_t { kObject, kNull, kFalse, kTrue, kNumber, kString, kEscapedString };
+
+  TJSONSlot() = default;
+  explicit TJSONSlot(TRef<IJSONValue>&& value) : FObject(value.release()) {}
+  explicit TJSONSlot(const TRef<IJSONValue>& value) : TJSONSlot(TRef<IJSONValue>(value)) {}
+  // An inline scalar; numbers and strings view `length` bytes at `text` (a number's text in
+  // normal form, a string's value), which must live as long as the slot.
+  TJSONSlot(TKind kind, const char* text, std::uint32_t length)
+      : FText(text), FLength(length), FKind(kind) {}
+  TJSONSlot(TJSONSlot&& other) noexcept
+      : FObject(std::exchange(other.FObject, nullptr)),
+        FText(other.FText),
+        FLength(other.FLength),
+        FKind(std::exchange(other.FKind, kObject)) {}
+  TJSONSlot& operator=(TJSONSlot&& other) noexcept {
+    IJSONValue* const old = std::exchange(FObject, std::exchange(other.FObject, nullptr));
+    FText = other.FText;
+    FLength = other.FLength;
+    FKind = std::exchange(other.FKind, kObject);
+    if (old) old->_Release();
+    return *this;
+  }
+  ~TJSONSlot() {
+    if (FObject) FObject->_Release();
+  }
+
+  // The value as an object (made now if the slot holds it inline); null for none.
+  TRef<IJSONValue> Get();
+  // The value's object when it has one (held or made), else null; touches no other memory.
+  IJSONValue* Object() const {
+    return std::atomic_ref<IJSONValue*>(const_cast<IJSONValue*&>(FObject))
+        .load(std::memory_order_acquire);
+  }
+  // Drops the value: the slot holds none afterwards.
+  void Release() {
+    if (FObject) std::exchange(FObject, nullptr)->_Release();
+    FKind = kObject;
+  }
+  bool IsInline() const { return FKind != kObject; }
+  TKind Kind() const { return FKind; }
+  std::string_view Text() const { return {FText, FLength}; }
+  // Makes a slot that holds no value an inline scalar, as the constructor does.
+  void SetInline(TKind kind, const char* text, std::uint32_t length) {
+    FText = text;
+    FLength = length;
+    FKind = kind;
+  }
+  // Retargets an inline text that moved (a reader's way).
+  void MoveText(const char* text) { FText = text; }
+  // Where the entries of a container a reader made lie, and how many bytes before its object
+  // the rest of its tree starts (a reader makes a container after what it holds), kept beside it
+  // so that a writer or a free can fetch them ahead; only ever a guess to prefetch (the tree may
+  // have changed since).
+  const void* EntriesHint() const { return FKind == kObject ? FText : nullptr; }
+  std::uint32_t TreeBeforeHint() const { return FKind == kObject ? FLength : 0; }
+  void SetHints(const void* entries, std::uint32_t treeBefore) {
+    if (FKind != kObject) return;
+    FText = static_cast<const char*>(entries);
+    FLength = treeBefore;
+  }
+  // Writes the value, inline or not.
+  void Encode(TJSONEncoder& encoder);
+  void Swap(TJSONSlot& other) noexcept {
+    std::swap(FObject, other.FObject);
+    std::swap(FText, other.FText);
+    std::swap(FLength, other.FLength);
+    std::swap(FKind, other.FKind);
+  }
+
+ private:
+  IJSONValue* Materialize();
+
+  IJSONValue* FObject = nullptr;
+  const char* FText = nullptr;
+  std::uint32_t FLength = 0;
+  TKind FKind = kObject;
+};
+
 // An array whose elements are reached through abstract operations.
 class TJSONArrayBase : public TJSONValue, public virtual IJSONArrayWrite, public virtual IJSONArray {
  public:
@@ -200,11 +294,13 @@ class TJSONArrayBase : public TJSONValue, public virtual IJSONArrayWrite, public
 class TJSONArray : public TJSONArrayBase {
  public:
   using TJSONArrayBase::Add;
+  // Made out of line, so that MakeRef's value-initialisation does not clear the object first.
+  TJSONArray();
   ~TJSONArray() override;
   // Walks the elements directly, without a reference per element.
   void encode(TJSONEncoder& encoder) override;
   int Add(const TRef<IJSONValue>& element) override;
-  void Clear() override { FElements.clear(); }
+  void Clear() override;
   // Raises EListError "List index out of bounds (<index>)" outside the elements.
   void Delete(int index) override;
   TRef<IJSONValue> GetElements(int index) override;
@@ -213,14 +309,17 @@ class TJSONArray : public TJSONArrayBase {
   // Room for `count` elements, so that a reader that knows the size avoids regrowth.
   void Reserve(std::size_t count) { FElements.reserve(count); }
   std::size_t Count() const { return FElements.size(); }
+  const void* Entries() const { return FElements.data(); }
   // Add, taking over the reference.
-  void Append(TRef<IJSONValue>&& element) { FElements.push_back(std::move(element)); }
-  // Adds `count` elements at once, taking over their references (a reader's way: the list gets
-  // exactly the room it needs).
-  void AppendAll(TRef<IJSONValue>* elements, std::size_t count);
+  void Append(TRef<IJSONValue>&& element) { FElements.emplace_back(std::move(element)); }
+  // Takes `count` entries at once (a reader's way: the list gets exactly the room it needs),
+  // with `texts`, the piece (ParseArenaAllocate) holding their inline texts, freed with the
+  // array; only an empty array takes a piece.
+  void AdoptAll(TJSONSlot* elements, std::size_t count, char* texts);
 
  private:
-  std::vector<TRef<IJSONValue>, TParseArenaAllocator<TRef<IJSONValue>>> FElements;
+  std::vector<TJSONSlot, TParseArenaAllocator<TJSONSlot>> FElements;
+  char* FTexts = nullptr;
 };
 
 // An object whose members are reached through abstract operations; the named accessors, the
@@ -283,6 +382,7 @@ class TJSONObject : public TJSONObjectBase {
   using TJSONObjectBase::Add;
   using TJSONObjectBase::Delete;
   using TJSONObjectBase::Replace;
+  TJSONObject();
   ~TJSONObject() override;
 
   // Walks the members directly, without a copy of each name and reference.
@@ -301,13 +401,15 @@ class TJSONObject : public TJSONObjectBase {
   int IndexOf(const std::string& name) override;
   void Reserve(std::size_t count) { FMembers.reserve(count); }
   std::size_t Count() const { return FMembers.size(); }
+  const void* Entries() const { return FMembers.data(); }
   // Add, copying the name straight into the member and taking over the reference (a reader's
   // way).
   void Append(std::string_view name, TRef<IJSONValue>&& member);
-  // Adds `count` members at once, copying each name and taking over each reference; the caller
-  // has made sure the names differ from each other and from the members already there.
-  void AppendDistinct(const std::string_view* names, TRef<IJSONValue>* members,
-                      std::size_t count);
+  // Adds `count` members at once, taking over each entry, with `texts` as AdoptAll; the names
+  // lie in `texts` (or are empty), and the caller has made sure they differ from each other,
+  // and that the object is empty.
+  void AdoptDistinct(const std::string_view* names, TJSONSlot* members, std::size_t count,
+                     char* texts);
 
  private:
   // EJSONError naming the members when `name` is one of them.
@@ -318,8 +420,49 @@ class TJSONObject : public TJSONObjectBase {
   // IndexOf without the virtual call.
   int Find(std::string_view name) const;
 
-  using TMember = std::pair<std::string, TRef<IJSONValue>>;
+  // A member: its name, in the object's text piece when a reader made it, else in the member
+  // itself (up to 8 bytes) or a piece of its own, and its value.
+  class TMember {
+   public:
+    struct TViewName {};
+    // Copies the name.
+    TMember(std::string_view name, TJSONSlot&& value);
+    // Views a name that lives as long as the object (its text piece).
+    TMember(TViewName, std::string_view name, TJSONSlot&& value)
+        : FLength(static_cast<std::uint32_t>(name.size())), second(std::move(value)) {
+      SetPointer(name.data());
+    }
+    TMember(TMember&& other) noexcept
+        : FLength(std::exchange(other.FLength, 0)),
+          FStore(std::exchange(other.FStore, kViewed)),
+          second(std::move(other.second)) {
+      std::memcpy(FBytes, other.FBytes, sizeof FBytes);
+    }
+    TMember& operator=(TMember&& other) noexcept;
+    ~TMember() {
+      if (FStore == kOwned) ParseArenaFree(const_cast<char*>(Pointer()));
+    }
+    std::string_view Name() const { return {FStore == kShort ? FBytes : Pointer(), FLength}; }
+
+   private:
+    enum TStore : std::uint8_t { kViewed, kOwned, kShort };
+    const char* Pointer() const {
+      const char* pointer;
+      std::memcpy(&pointer, FBytes, sizeof pointer);
+      return pointer;
+    }
+    void SetPointer(const char* pointer) { std::memcpy(FBytes, &pointer, sizeof pointer); }
+
+    // The name's address, or (kShort) its bytes.
+    alignas(const char*) char FBytes[sizeof(const char*)] = {};
+    std::uint32_t FLength;
+    TStore FStore = kViewed;
+
+   public:
+    TJSONSlot second;
+  };
   std::vector<TMember, TParseArenaAllocator<TMember>> FMembers;
+  char* FTexts = nullptr;
 };
 
 // Iterates over a cursor's members or elements; the count is taken once, at creation.

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "core/Exception.h"
 #include "json/JSONParser.h"
@@ -140,11 +141,20 @@ TEST_F(JSONFastParser, ReadsWellFormedTextAsTheGrammarDoes) {
       Nested(kJSONFastMaxDepth, "[", "1", "]"),
       Nested(kJSONFastMaxDepth - 1, "{\"k\":", "[]", "}"),
   };
-  for (const std::string& text : cases) {
-    SCOPED_TRACE(text.substr(0, 80));
-    TRef<IJSONValue> fast = ParseJSONTextFast(text);
-    ASSERT_TRUE(fast) << "declined";
-    EXPECT_EQ("ok " + Describe(fast), ByGrammar(text));
+  for (const std::string& alone : cases) {
+    // Scalars inside a container are kept there inline until asked for: the same values (the
+    // deepest texts stay alone, at the reader's depth limit).
+    std::vector<std::string> texts{alone};
+    if (alone.size() < 1000) {
+      texts.push_back("[" + alone + ",\"x\"," + alone + "]");
+      texts.push_back("{\"k\":" + alone + ",\"l\":[" + alone + "]}");
+    }
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(text.substr(0, 80));
+      TRef<IJSONValue> fast = ParseJSONTextFast(text);
+      ASSERT_TRUE(fast) << "declined";
+      EXPECT_EQ("ok " + Describe(fast), ByGrammar(text));
+    }
   }
 }
 

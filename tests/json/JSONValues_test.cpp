@@ -6,10 +6,12 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <thread>
 
 #include "core/Streams.h"
 #include "core/StringList.h"
 #include "json/JSONExceptions.h"
+#include "json/JSONParser.h"
 #include "json/JSONTextConvert.h"
 #include "support/TestHelpers.h"
 
@@ -351,6 +353,82 @@ TEST(JSONContainers, FreeingDropsEachEntrysReference) {
     }
     EXPECT_EQ(counted->Refcount(), 1);
   }
+}
+
+// A parsed container keeps its scalars inline until they are asked for: each is then one object,
+// the same on every later read, and what is done to it or to the container shows in the text.
+TEST(JSONContainers, ParsedScalarsBecomeOneObjectEachWhenAskedFor) {
+  const std::string text =
+      R"({"s":"text","n":1.50,"e":2E+3,"t":true,"f":false,"z":null,"u":"\u00e9","":"",)"
+      R"("a":["x",7,false,null,[],{}]})";
+  const TRef<IJSONObject> object = ParseJSONText(text)->GetasObject();
+  EXPECT_EQ(object->GetcompactText(),
+            R"({"s":"text","n":1.50,"e":2E+3,"t":true,"f":false,"z":null,"u":"é","":"",)"
+            R"("a":["x",7,false,null,[],{}]})");
+  for (int i = 0; i < object->GetCount(); ++i) {
+    SCOPED_TRACE(i);
+    const TRef<IJSONValue> first = object->GetMembers(i);
+    EXPECT_EQ(object->GetMembers(i).get(), first.get());
+    EXPECT_EQ(object->GetMember(object->GetNames(i)).get(), first.get());
+  }
+  EXPECT_EQ(object->GetMemberString("s"), "text");
+  EXPECT_EQ(object->GetMember("n")->GetasString(), "1.50");
+  EXPECT_EQ(object->GetMemberNumber("e"), 2000);
+  EXPECT_EQ(object->GetMemberString("u"), "\xC3\xA9");
+  EXPECT_TRUE(object->GetMember("z")->isType(jt_null));
+
+  object->GetMember("s")->SetasString("changed");
+  const TRef<IJSONArray> array = object->ArraybyName("a");
+  array->GetElements(1)->SetasNumber(8);
+  array->SetElements(7, Value(new TJSONString("end")));
+  Supports<IJSONArrayWrite>(array)->Delete(0);
+  Supports<IJSONObjectWrite>(object)->Replace("t", Value(new TJSONNumber("5")));
+  Supports<IJSONObjectWrite>(object)->Delete("f");
+  EXPECT_EQ(object->GetcompactText(),
+            R"({"s":"changed","n":1.50,"e":2E+3,"t":5,"z":null,"u":"é","":"",)"
+            R"("a":[8,false,null,[],{},null,"end"]})");
+  Supports<IJSONArrayWrite>(array)->Clear();
+  array->Add(std::string("after"));
+  EXPECT_EQ(array->GetcompactText(), R"(["after"])");
+}
+
+// Threads reading the same parsed tree agree on the object each scalar becomes.
+TEST(JSONContainers, ThreadsAskingForTheSameScalarGetTheSameObject) {
+  std::string text = "[";
+  for (int i = 0; i < 2000; ++i) text += (i ? ",\"" : "\"") + std::to_string(i) + "\"";
+  text += "]";
+  const TRef<IJSONArray> array = ParseJSONText(text)->GetasArray();
+  constexpr int kThreads = 4;
+  std::vector<std::vector<IJSONValue*>> seen(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < array->GetCount(); ++i) seen[t].push_back(array->GetElements(i).get());
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 1; t < kThreads; ++t) EXPECT_EQ(seen[t], seen[0]);
+  EXPECT_EQ(array->GetElements(1999)->GetasString(), "1999");
+}
+
+// Names short enough to sit in the member itself, and longer ones, keep their text while the list
+// grows and members move up over a deleted one.
+TEST(JSONObject, NamesOfEveryLengthSurviveTheListMoving) {
+  const std::vector<std::string> names = {"",   "a", "abcdefgh", "abcdefghi", std::string(40, 'n'),
+                                          "xyz"};
+  TRef<TJSONObject> object = MakeRef<TJSONObject>();
+  for (const std::string& name : names) object->Add(name, 1.0);
+  for (int i = 0; i < 100; ++i) object->Add("more" + std::to_string(i), 2.0);
+  object->Delete(1);
+  object->Replace(0, Value(new TJSONString("first")));
+  ASSERT_EQ(object->GetCount(), 105);
+  for (std::size_t i = 1; i < names.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(object->GetNames(static_cast<int>(i) - 1), i == 1 ? names[0] : names[i]);
+    EXPECT_EQ(object->IndexOf(names[i]), i == 1 ? -1 : static_cast<int>(i) - 1);
+  }
+  EXPECT_EQ(object->GetNames(104), "more99");
+  EXPECT_EQ(object->GetMemberString(""), "first");
 }
 
 TEST(JSONObject, AddMembersSharesValuesAndStopsAtADuplicate) {
