@@ -102,8 +102,9 @@ TEST(HL7FTConverterTest, OnePassDecodeMatchesTheGeneralDecode) {
       "Comment \\.br\\with a break and \\H\\highlight\\N\\.",
       "a\\BR\\b\\b.r\\c\\.br2\\d\\br-\\e",
       "\\F\\\\S\\\\T\\\\R\\\\E\\\\e\\\\h1\\x\\n\\",
-      "empty \\\\ escape, tab\tand\x01"
-      "control\x7f kept",
+      // Split so that the hex escape ends before "c".
+      ("empty \\\\ escape, tab\tand\x01"
+       "control\x7f kept"),
       "",
       "no escape at all",
   };
