@@ -27,6 +27,7 @@
 #include "support/FakeStore.h"
 #include "support/TestFramework.h"
 #include "support/net/FakeHttpServer.h"
+#include "support/net/LoopbackServerSettings.h"
 
 namespace halyard {
 namespace {
@@ -94,13 +95,7 @@ struct TDatasetBenchWorld {
       const bool update = request.Body.find("|MFN^Z02|") != std::string::npos;
       return testnet::THttpReply::Text(200, "OK", update ? Update : Table, "application/x-pki");
     });
-    const std::string section = "SERVERS\\Table";
-    Shared->Set(section, "CLASSNAME", "THTTPServer");
-    Shared->Set(section, "HOSTNAME", "127.0.0.1");
-    Shared->Set(section, "PORT", std::to_string(Fake->Port()));
-    Shared->Set(section, "PATH", "/qd/");
-    Shared->Set(section, "ENCRYPTION", "etPKI");
-    Shared->Set(section, "KEY", "Server Key");
+    testnet::WriteLoopbackServerSettings(*Shared, "Table", Fake->Port());
     Manager = MakeRef<TConnectionManager>();
     SetConnectionManagerAccessor([this] { return TRef<IConnectionManager>(Manager); });
 

@@ -31,6 +31,7 @@
 #include "support/FakeStore.h"
 #include "support/TestFramework.h"
 #include "support/net/FakeHttpServer.h"
+#include "support/net/LoopbackServerSettings.h"
 
 namespace halyard::bench {
 
@@ -93,13 +94,7 @@ struct TExchangeBenchWorld {
       return testnet::THttpReply::Text(200, "OK", responder ? responder(request.Body) : kExchangeReply,
                                        "application/x-pki");
     });
-    const std::string section = "SERVERS\\Rpc";
-    Shared->Set(section, "CLASSNAME", "THTTPServer");
-    Shared->Set(section, "HOSTNAME", "127.0.0.1");
-    Shared->Set(section, "PORT", std::to_string(Fake->Port()));
-    Shared->Set(section, "PATH", "/qd/");
-    Shared->Set(section, "ENCRYPTION", "etPKI");
-    Shared->Set(section, "KEY", "Server Key");
+    testnet::WriteLoopbackServerSettings(*Shared, "Rpc", Fake->Port());
     Manager = MakeRef<TConnectionManager>();
     SetConnectionManagerAccessor([this] { return TRef<IConnectionManager>(Manager); });
 

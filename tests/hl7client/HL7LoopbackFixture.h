@@ -25,6 +25,7 @@
 #include "hl7/RegisterHL7.h"
 #include "hl7client/HL7Registrar.h"
 #include "support/net/FakeHttpServer.h"
+#include "support/net/LoopbackServerSettings.h"
 
 namespace halyard {
 
@@ -89,13 +90,7 @@ class THL7LoopbackTest : public TServerStoreTest {
         return testnet::THttpReply::ErrorMemento("EHL7UnknownMethod", "No procedure " + key);
       return testnet::THttpReply::Text(200, "OK", found->second, "application/x-pki");
     });
-    const std::string section = "SERVERS\\Loop";
-    FShared->Set(section, "CLASSNAME", "THTTPServer");
-    FShared->Set(section, "HOSTNAME", "127.0.0.1");
-    FShared->Set(section, "PORT", std::to_string(FFake.Port()));
-    FShared->Set(section, "PATH", "/qd/");
-    FShared->Set(section, "ENCRYPTION", "etPKI");
-    FShared->Set(section, "KEY", "Server Key");
+    testnet::WriteLoopbackServerSettings(*FShared, "Loop", FFake.Port());
     FGlobal->Set("GENERAL", "SERVER", "Loop");
     FManager = MakeRef<TConnectionManager>();
     SetConnectionManagerAccessor([this] { return TRef<IConnectionManager>(FManager); });
