@@ -21,6 +21,7 @@
 #include "core/SysUtils.h"
 #include "hl7/er7/HL7DecoderSegment.h"
 #include "hl7/er7/HL7FTConverter.h"
+#include "platform/DeferredRelease.h"
 #include "util/ebCommon.h"
 
 namespace halyard {
@@ -469,11 +470,13 @@ void THL7_Message::ReserveFieldIndex(std::size_t lineBytes) const {
 void THL7_Message::ReplaceBuffer(std::string&& text) {
   ForgetCursorField();
   // The old buffer is kept when it could take this text's assembly; a spare that could not (a
-  // much larger text's) is let go.
+  // much larger text's) is let go. What is let go is freed off this thread when large: unmapping
+  // the previous text of a large batch would otherwise cost each load milliseconds.
   if (SpareFits(FBuffer.capacity(), text.size()) && FBuffer.capacity() > FSpare.capacity())
     FSpare.swap(FBuffer);
   else if (!SpareFits(FSpare.capacity(), text.size()))
-    FSpare = std::string();
+    ReleaseLater(FSpare);
+  ReleaseLater(FBuffer);
   FBuffer = std::move(text);
 }
 
