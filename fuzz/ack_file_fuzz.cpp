@@ -13,6 +13,7 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "routing/TolvaneACKManager.h"
+#include "support/FakeModifierFactory.h"
 
 using namespace halyard;
 
@@ -37,15 +38,16 @@ void Track(TTolvaneACKManager& manager, const std::string& facility, const std::
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static bool started = [] {
     fuzz::StartSecurityFuzzFramework();
+    // A preset without header-changing decorators: facilities compare as received.
+    TRef<TFakeModifierFactory> factory = MakeRef<TFakeModifierFactory>();
+    factory->Presets[""] = {};
+    SetMessageModifierFactory(factory);
     return true;
   }();
   (void)started;
   std::filesystem::remove_all(Folder() + kACKManagerFolder);
   TACKManagerHooks hooks;
   hooks.SettleTime = std::chrono::milliseconds(0);
-  hooks.Decorators = [](const std::string&) {
-    return std::optional<std::vector<std::string>>(std::vector<std::string>{});
-  };
   TRef<TTolvaneACKManager> manager = MakeRef<TTolvaneACKManager>(Folder(), hooks);
   Track(*manager, "LAB^1.2^ISO", "C1");
   Track(*manager, "XRAY", "C2");
