@@ -392,6 +392,34 @@ BENCHMARK(BM_PayloadParseAndAssembleMB)
     ->Arg(50)
     ->Unit(benchmark::kMillisecond);
 
+// The two halves of the case above, to show where its time goes: the load alone (the received
+// text moved in, its line breaks found), and the assembly alone of a message loaded once.
+void BM_PayloadParseOnlyMB(benchmark::State& state) {
+  const std::string text = PayloadMessage(static_cast<std::size_t>(state.range(0)) << 20);
+  auto message = MakeRef<THL7_Message>();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string received = text;
+    state.ResumeTiming();
+    message->SetHL7MessageRawString(std::move(received), teUTF8);
+    benchmark::DoNotOptimize(message->GetSegmentCount());
+  }
+  SetBytes(state, text.size());
+}
+BENCHMARK(BM_PayloadParseOnlyMB)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
+
+void BM_PayloadAssembleOnlyMB(benchmark::State& state) {
+  const std::string text = PayloadMessage(static_cast<std::size_t>(state.range(0)) << 20);
+  auto message = MakeRef<THL7_Message>();
+  message->SetHL7MessageRawString(std::string(text), teUTF8);
+  for (auto _ : state) {
+    std::string assembled = message->GetHL7MessageRawString(teUTF8);
+    benchmark::DoNotOptimize(assembled.data());
+  }
+  SetBytes(state, text.size());
+}
+BENCHMARK(BM_PayloadAssembleOnlyMB)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
+
 // The same with the assembled text handed to the caller and dropped outside the timing: for
 // 20 MB and more its release is a return of the pages to the system, the caller's cost.
 void BM_PayloadParseAndAssembleCallerFreesMB(benchmark::State& state) {
@@ -408,6 +436,7 @@ void BM_PayloadParseAndAssembleCallerFreesMB(benchmark::State& state) {
     assembled = std::string();
     state.ResumeTiming();
   }
+  state.counters["expansions"] = message->BufferExpansions();
   SetBytes(state, text.size());
 }
 BENCHMARK(BM_PayloadParseAndAssembleCallerFreesMB)
