@@ -3,7 +3,6 @@
 // the grammar kit's lexer alone on the same bytes. Figures are bytes of the document per second.
 #include <benchmark/benchmark.h>
 
-#include <map>
 #include <random>
 #include <string>
 
@@ -25,13 +24,7 @@
 namespace halyard {
 namespace {
 
-// The generated document of `megabytes` MB, made once per size.
-const std::string& Document(std::int64_t megabytes) {
-  static std::map<std::int64_t, std::string> documents;
-  std::string& text = documents[megabytes];
-  if (text.empty()) text = MakeDocument(static_cast<std::size_t>(megabytes) << 20);
-  return text;
-}
+const std::string& Document(std::int64_t megabytes) { return DocumentOfMegabytes(megabytes); }
 
 void Report(benchmark::State& state, std::size_t bytes) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
@@ -50,10 +43,13 @@ void BM_JSONParse(benchmark::State& state) {
 }
 
 void BM_JSONCompactText(benchmark::State& state) {
+  if (SkipHugeUnlessAsked(state, state.range(0))) return;
   RegisterJSON();
   const std::string& text = Document(state.range(0));
   TRef<IJSONText> document = TJSONText::CreateFromString(text);
+  TBenchUsage usage;
   for (auto _ : state) benchmark::DoNotOptimize(document->GetcompactText());
+  usage.Report(state, text.size());
   Report(state, text.size());
 }
 
@@ -66,14 +62,17 @@ void BM_JSONAsText(benchmark::State& state) {
 }
 
 void BM_JSONSaveToStream(benchmark::State& state) {
+  if (SkipHugeUnlessAsked(state, state.range(0))) return;
   RegisterJSON();
   const std::string& text = Document(state.range(0));
   TRef<IJSONText> document = TJSONText::CreateFromString(text);
+  TBenchUsage usage;
   for (auto _ : state) {
     TMemoryStream stream;
     document->SaveToStream(stream);
     benchmark::DoNotOptimize(stream.Size());
   }
+  usage.Report(state, text.size());
   Report(state, text.size());
 }
 
@@ -122,22 +121,26 @@ void BM_RapidJSONParse(benchmark::State& state) {
 }
 
 void BM_RapidJSONWriter(benchmark::State& state) {
+  if (SkipHugeUnlessAsked(state, state.range(0))) return;
   const std::string& text = Document(state.range(0));
   rapidjson::Document document;
   document.Parse(text.c_str(), text.size());
+  TBenchUsage usage;
   for (auto _ : state) {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     document.Accept(writer);
     benchmark::DoNotOptimize(buffer.GetSize());
   }
+  usage.Report(state, text.size());
   Report(state, text.size());
 }
 #endif  // HALYARD_HAVE_RAPIDJSON
 
 #define JSON_SIZES ->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->MinTime(2.0)
-// The writers also at 200 and 500 MB, to show the time per byte does not grow with the size
-// (500 MB holds several GB: run it alone).
+// The writers also at 200 and 500 MB, to show the time per byte (ms_per_MB) does not grow with
+// the size; 500 MB runs only when the filter names it (SkipHugeUnlessAsked). Sizes compared are
+// best run interleaved (--benchmark_repetitions=N --benchmark_enable_random_interleaving=true).
 #define JSON_WRITE_SIZES JSON_SIZES->Arg(200)->Arg(500)
 BENCHMARK(BM_JSONParse) JSON_SIZES;
 BENCHMARK(BM_KitLexerOnJSON) JSON_SIZES;
