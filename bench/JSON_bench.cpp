@@ -20,6 +20,7 @@
 #include "parsers/SSLexConsumer.h"
 #include "parsers/SSTables.h"
 #include "parsers/SSYacc.h"
+#include "platform/LargePages.h"
 
 namespace halyard {
 namespace {
@@ -74,6 +75,24 @@ void BM_JSONSaveToStream(benchmark::State& state) {
   }
   usage.Report(state, text.size());
   Report(state, text.size());
+}
+
+// What a text of the document's size costs in fresh memory, got as the in-memory encoder gets a
+// large one (reserved, advised to large pages, filled once, freed): the part of a large write's
+// time per byte that a small text, whose memory the allocator hands back again, does not pay.
+void BM_FreshTextFill(benchmark::State& state) {
+  if (SkipHugeUnlessAsked(state, state.range(0))) return;
+  const std::size_t bytes = Document(state.range(0)).size();
+  TBenchUsage usage;
+  for (auto _ : state) {
+    std::string text;
+    text.reserve(bytes);
+    if (text.capacity() >= kLargeBufferSize) AdviseLargePages(text.data(), text.capacity());
+    text.resize(bytes, ' ');
+    benchmark::DoNotOptimize(text.data());
+  }
+  usage.Report(state, bytes);
+  Report(state, bytes);
 }
 
 // The grammar kit's lexer alone over the same bytes: the floor under the parse.
@@ -151,6 +170,7 @@ BENCHMARK(BM_RapidJSONParse) JSON_SIZES;
 BENCHMARK(BM_JSONCompactText) JSON_WRITE_SIZES;
 BENCHMARK(BM_JSONAsText) JSON_SIZES;
 BENCHMARK(BM_JSONSaveToStream) JSON_WRITE_SIZES;
+BENCHMARK(BM_FreshTextFill) JSON_WRITE_SIZES;
 #ifdef HALYARD_HAVE_RAPIDJSON
 BENCHMARK(BM_RapidJSONWriter) JSON_WRITE_SIZES;
 #endif

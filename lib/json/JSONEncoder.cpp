@@ -211,6 +211,15 @@ namespace {
 // over memory of its own.
 constexpr std::size_t kRoomWindow = 64 * 1024;
 
+// A large room just made (nothing written in it yet) is advised to large pages and its pages
+// taken at once: faults spread over the writing each meet the system as it then is, and while
+// other work churns memory each may wait for memory to be compacted into a large page.
+void PrepareLargeRoom(std::string& room) {
+  if (room.capacity() < kLargeText) return;
+  AdviseLargePages(room.data(), room.capacity());
+  PrefaultPages(room.data(), room.capacity());
+}
+
 }  // namespace
 
 void TJSONTextRoom::Open(std::string& text) {
@@ -235,7 +244,7 @@ void TJSONTextRoom::Grow(std::size_t bytes) {
     // on large pages from its first byte.
     std::string larger;
     larger.reserve(std::max(needed, 2 * text.capacity()));
-    if (larger.capacity() >= kLargeText) AdviseLargePages(larger.data(), larger.capacity());
+    PrepareLargeRoom(larger);
     larger.append(text.data(), used);
     text.swap(larger);
   }
@@ -264,10 +273,10 @@ void TJSONStringEncoder::Reserve(std::size_t bytes) {
   FRoom.Close();
   // A large text lands in memory fresh from the system, where every 4 KB page written costs a
   // fault; with large pages it costs one per 2 MB, and the time per byte stays that of a small
-  // text. The room is made and advised before anything is written into it.
+  // text. The room is made, advised and prefaulted before anything is written into it.
   std::string larger;
   larger.reserve(bytes);
-  if (larger.capacity() >= kLargeText) AdviseLargePages(larger.data(), larger.capacity());
+  PrepareLargeRoom(larger);
   larger.append(FText);
   FText.swap(larger);
   FRoom.Open(FText);

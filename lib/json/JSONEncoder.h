@@ -17,7 +17,7 @@ class TStream;
 // The room an in-memory encoder writes into: its text, whose size is held a window ahead of the
 // cursor while it is written (the bytes past the cursor are not text yet), so that a byte written
 // costs a store and a compare rather than a string append. The capacity doubles when full; a
-// large one is advised to large pages before it is first written.
+// large one is advised to large pages and prefaulted before it is first written.
 class TJSONTextRoom {
  public:
   // Writing goes on after the bytes `text` holds.

@@ -136,6 +136,25 @@ TEST(JSONEncoder, TextGrownWhileAStringIsEscapedStaysWhole) {
   }
 }
 
+TEST(JSONEncoder, LargeRoomsReservedOrGrownHoldTheWholeText) {
+  // Rooms of 4 MB and more are made on large pages and taken at once; a text written into one
+  // reserved in advance, or grown into ever larger ones, comes out whole.
+  for (const std::size_t reserved : {std::size_t{0}, std::size_t{5} << 20}) {
+    SCOPED_TRACE(reserved);
+    TJSONStringEncoder encoder(0, ' ');
+    encoder.Reserve(reserved);
+    std::string expected;
+    for (std::size_t piece = 0; expected.size() < (9u << 20); ++piece) {
+      const std::string text(piece % 70000, static_cast<char>('a' + piece % 26));
+      encoder.PutString(text);
+      expected += text;
+    }
+    const std::string taken = encoder.TakeData();
+    EXPECT_EQ(taken.size(), expected.size());
+    EXPECT_TRUE(taken == expected);
+  }
+}
+
 TEST(JSONEncoder, StringEncoderGoesOnAfterItsTextIsReadOrTaken) {
   TJSONStringEncoder encoder(2, ' ');
   encoder.PutString("ab");
