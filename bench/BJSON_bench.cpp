@@ -452,7 +452,7 @@ void BM_BJSONMappedSumBySize(benchmark::State& state) {
     fileBytes = file.Size();
   }
   usage.Report(state, text.size());
-  state.counters["bjson_MB"] = static_cast<double>(fileBytes) / (1 << 20);
+  state.SetLabel("bjson " + std::to_string(fileBytes >> 20) + " MB");
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
