@@ -403,7 +403,6 @@ void BM_BJSONWriteBySize(benchmark::State& state) {
   }
   usage.Report(state, text.size());
   std::filesystem::remove(name);
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
 // A walk over a mapping held open: the bytes stay mapped from one walk to the next.
@@ -414,7 +413,6 @@ void BM_BJSONWalkBySize(benchmark::State& state) {
   TBenchUsage usage;
   for (auto _ : state) benchmark::DoNotOptimize(Walk(*root));
   usage.Report(state, text.size());
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
 // What a program reading a document does: map the file, walk it once, unmap it.
@@ -425,7 +423,6 @@ void BM_BJSONOpenWalkBySize(benchmark::State& state) {
   TBenchUsage usage;
   for (auto _ : state) benchmark::DoNotOptimize(Walk(*TBJSONCursor::CreateFileMapping(name)));
   usage.Report(state, text.size());
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
 // The reference: the same file mapped, every 64-bit word of it summed, unmapped.
@@ -453,7 +450,6 @@ void BM_BJSONMappedSumBySize(benchmark::State& state) {
   }
   usage.Report(state, text.size());
   state.SetLabel("bjson " + std::to_string(fileBytes >> 20) + " MB");
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
 BENCHMARK(BM_JSONReaderNDJSON1GB)->Unit(benchmark::kMillisecond)->Iterations(1);

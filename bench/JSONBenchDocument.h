@@ -52,7 +52,8 @@ inline bool SkipHugeUnlessAsked(benchmark::State& state, std::int64_t megabytes)
 
 // What the timed loop cost beside its time, per iteration: page faults and system time (where
 // memory fresh from the system shows), and the time per MB of the document (ms_per_MB), the
-// figure that should not grow with the size. Made just before the loop, reported just after it.
+// figure that should not grow with the size; the bytes processed are the document's. Made just
+// before the loop, reported just after it.
 class TBenchUsage {
  public:
   TBenchUsage() : FStartTime(std::chrono::steady_clock::now()) { getrusage(RUSAGE_SELF, &FStart); }
@@ -69,6 +70,7 @@ class TBenchUsage {
         Milliseconds(end.ru_stime) - Milliseconds(FStart.ru_stime), perIteration);
     const double megabytes = static_cast<double>(documentBytes) / (1 << 20);
     state.counters["ms_per_MB"] = benchmark::Counter(elapsed.count() / megabytes, perIteration);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(documentBytes));
   }
 
  private:

@@ -51,7 +51,6 @@ void BM_JSONCompactText(benchmark::State& state) {
   TBenchUsage usage;
   for (auto _ : state) benchmark::DoNotOptimize(document->GetcompactText());
   usage.Report(state, text.size());
-  Report(state, text.size());
 }
 
 void BM_JSONAsText(benchmark::State& state) {
@@ -74,7 +73,6 @@ void BM_JSONSaveToStream(benchmark::State& state) {
     benchmark::DoNotOptimize(stream.Size());
   }
   usage.Report(state, text.size());
-  Report(state, text.size());
 }
 
 // What a text of the document's size costs in fresh memory, got as the in-memory encoder gets a
@@ -96,7 +94,6 @@ void BM_FreshTextFill(benchmark::State& state) {
     benchmark::DoNotOptimize(text.data());
   }
   usage.Report(state, bytes);
-  Report(state, bytes);
 }
 
 // The grammar kit's lexer alone over the same bytes: the floor under the parse.
@@ -156,7 +153,6 @@ void BM_RapidJSONWriter(benchmark::State& state) {
     benchmark::DoNotOptimize(buffer.GetSize());
   }
   usage.Report(state, text.size());
-  Report(state, text.size());
 }
 #endif  // HALYARD_HAVE_RAPIDJSON
 
