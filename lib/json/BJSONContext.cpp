@@ -166,7 +166,7 @@ TItemHdr TJSONBinaryContext::ResolveHdr(std::int64_t& offset, bool& isRef, TItem
   if (!isRef) return hdr;
   const std::int64_t index = RefIndex(hdr);
   EnsureDictionaries();
-  const TOffsets& dictionary = RefToObject(hdr) ? FObjDict : FDataDict;
+  const std::vector<std::int64_t>& dictionary = RefToObject(hdr) ? FObjDict : FDataDict;
   if (index >= static_cast<std::int64_t>(dictionary.size())) RaiseBJSONDamaged(offset);
   offset = dictionary[static_cast<std::size_t>(index)];
   // Dictionary entries were checked when the dictionaries loaded: never references themselves.
@@ -184,8 +184,7 @@ void TJSONBinaryContext::EnsureDictionaries() {
   FDictionariesLoaded.store(true, std::memory_order_release);
 }
 
-TJSONBinaryContext::TOffsets TJSONBinaryContext::LiteralOffsets(int root,
-                                                               const char* notArrayMessage) {
+std::vector<std::int64_t> TJSONBinaryContext::LiteralOffsets(int root, const char* notArrayMessage) {
   const std::int64_t size = GetContextSize();
   std::int64_t offset = 0;
   for (int before = 0; before < root; ++before) {
@@ -194,7 +193,7 @@ TJSONBinaryContext::TOffsets TJSONBinaryContext::LiteralOffsets(int root,
   }
   if (offset > size - 4 || ItemKind(ReadHdr(offset)) != bk_array) throw EBJSONException(notArrayMessage);
   const std::int64_t end = NextItem(offset);
-  TOffsets offsets;
+  std::vector<std::int64_t> offsets;
   for (std::int64_t item = offset + 4; item < end; item = NextItem(item)) {
     if (item > end - 4 || ItemKind(ReadHdr(item)) != bk_literal || NextItem(item) > end)
       RaiseBJSONDamaged(item);
@@ -204,7 +203,7 @@ TJSONBinaryContext::TOffsets TJSONBinaryContext::LiteralOffsets(int root,
 }
 
 void TJSONBinaryContext::LoadDictionaries() {
-  TOffsets nameDict = LiteralOffsets(1, kBJSONNameDictNotArray);
+  std::vector<std::int64_t> nameDict = LiteralOffsets(1, kBJSONNameDictNotArray);
   std::vector<std::string> names;
   std::unordered_map<std::string, int> nameIndex;
   std::vector<int> nameCanon;
@@ -215,7 +214,7 @@ void TJSONBinaryContext::LoadDictionaries() {
     // form): the first one keeps the name.
     nameCanon.push_back(nameIndex.emplace(names.back(), static_cast<int>(index)).first->second);
   }
-  TOffsets dataDict = LiteralOffsets(2, kBJSONDataDictNotArray);
+  std::vector<std::int64_t> dataDict = LiteralOffsets(2, kBJSONDataDictNotArray);
 
   const std::int64_t root3 = [&] {
     try {
@@ -227,10 +226,10 @@ void TJSONBinaryContext::LoadDictionaries() {
   if (root3 > GetContextSize() - 4 || ItemKind(ReadHdr(root3)) != bk_array)
     throw EBJSONException(kBJSONObjectDictNotArray);
   const std::int64_t end = NextItem(root3);
-  TOffsets objDict;
+  std::vector<std::int64_t> objDict;
   // The items each entry stands for once its references are followed, counted up to just past
   // the bound.
-  TTable<std::uint64_t> expanded;
+  std::vector<std::uint64_t> expanded;
   // Every entry is a compact container whose references stay inside the dictionaries, and an
   // entry refers only to entries before it: walks through references always end.
   for (std::int64_t entry = root3 + 4; entry < end; entry = NextItem(entry)) {
@@ -287,8 +286,8 @@ int TJSONBinaryContext::CanonicalNameIndex(std::int64_t index) {
 namespace {
 
 // The entry at `index` of a dictionary; raises the index message outside it.
-template <class T, class A>
-const T& Entry(const std::vector<T, A>& dictionary, std::int64_t index) {
+template <class T>
+const T& Entry(const std::vector<T>& dictionary, std::int64_t index) {
   if (index < 0 || index >= static_cast<std::int64_t>(dictionary.size())) RaiseBJSONIndex(index);
   return dictionary[static_cast<std::size_t>(index)];
 }

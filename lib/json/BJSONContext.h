@@ -11,7 +11,6 @@
 
 #include "core/ebInterfaceBase.h"
 #include "json/BJSONFormat.h"
-#include "platform/LargePages.h"
 #include "platform/MappedFile.h"
 
 namespace halyard {
@@ -128,25 +127,19 @@ class TJSONBinaryContext : public TJSONRefCountObject {
  private:
   const unsigned char* FDirect = nullptr;
   std::int64_t FDirectSize = 0;
-  // The dictionaries' tables grow with the document and are read at random by the walks: a
-  // large one is on large pages (one fault per 2 MB, and TLB entries that cover it).
-  template <class T>
-  using TTable = std::vector<T, TLargePageAllocator<T>>;
-  using TOffsets = TTable<std::int64_t>;
-
   void EnsureDictionaries();
   void LoadDictionaries();
-  TOffsets LiteralOffsets(int root, const char* notArrayMessage);
+  std::vector<std::int64_t> LiteralOffsets(int root, const char* notArrayMessage);
   void CheckObjectDictionary();
 
   std::mutex FMonitor;
   std::atomic<bool> FDictionariesLoaded{false};
   std::vector<std::string> FNames;
-  TOffsets FNameDict;
-  TOffsets FDataDict;
-  TTable<std::string> FDataDictStr;
-  TTable<bool> FDataDecoded;
-  TOffsets FObjDict;
+  std::vector<std::int64_t> FNameDict;
+  std::vector<std::int64_t> FDataDict;
+  std::vector<std::string> FDataDictStr;
+  std::vector<bool> FDataDecoded;
+  std::vector<std::int64_t> FObjDict;
   std::unordered_map<std::string, int> FNameDictIndex;
   std::vector<int> FNameCanon;
 };

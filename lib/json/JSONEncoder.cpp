@@ -212,8 +212,8 @@ namespace {
 constexpr std::size_t kRoomWindow = 64 * 1024;
 
 // A large room just made (nothing written in it yet) is advised to large pages and its pages
-// taken at once: faults spread over the writing each meet the system as it then is, and while
-// other work churns memory each may wait for memory to be compacted into a large page.
+// taken in one call: a fault per 2 MB instead of per 4 KB, and none left to interrupt the
+// writing (taken one by one as the text reaches them they cost more, and more unevenly).
 void PrepareLargeRoom(std::string& room) {
   if (room.capacity() < kLargeText) return;
   AdviseLargePages(room.data(), room.capacity());
