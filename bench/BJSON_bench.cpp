@@ -29,6 +29,7 @@
 #include "json/JSONText.h"
 #include "json/RegisterJSON.h"
 #include "json/ebJSONReader.h"
+#include "platform/MappedFile.h"
 
 namespace halyard {
 namespace {
@@ -357,14 +358,10 @@ void BM_ValueTreeQueryWholeDocument(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(GenericQuery(*root, {"nested", "b"}, true)->GetCount());
 }
 
-// Writing and walking BJSON of documents of 1, 50 and 200 MB (writing also 500 MB): the time per
-// byte should not grow with the size.
-const std::string& DocumentOfSize(std::int64_t megabytes) {
-  static std::map<std::int64_t, std::string> documents;
-  std::string& text = documents[megabytes];
-  if (text.empty()) text = MakeDocument(static_cast<std::size_t>(megabytes) << 20);
-  return text;
-}
+// Writing and reading BJSON of documents of 1, 50, 200 and 500 MB: the time per byte of the
+// JSON document (ms_per_MB) should not grow with the size. Beside the reads, what the memory
+// itself allows: one pass summing the same mapped bytes.
+const std::string& DocumentOfSize(std::int64_t megabytes) { return DocumentOfMegabytes(megabytes); }
 
 std::string SizedBJSONName(std::int64_t megabytes) {
   return (std::filesystem::temp_directory_path() /
@@ -372,33 +369,87 @@ std::string SizedBJSONName(std::int64_t megabytes) {
       .string();
 }
 
+// The BJSON file of the document of `megabytes` MB, written once and shared by the reads of
+// that size; removed when the program ends.
+const std::string& SizedBJSONFile(std::int64_t megabytes) {
+  struct TFiles {
+    std::map<std::int64_t, std::string> names;
+    ~TFiles() {
+      for (const auto& [size, name] : names) std::filesystem::remove(name);
+    }
+  };
+  static TFiles files;
+  std::string& name = files.names[megabytes];
+  if (name.empty()) {
+    RegisterJSON();
+    name = SizedBJSONName(megabytes);
+    auto writer = TJSONBinary::Create<TJSONBinaryDictionary>(name);
+    TStringStream in(DocumentOfSize(megabytes));
+    writer->LoadFromStream(in);
+  }
+  return name;
+}
+
 void BM_BJSONWriteBySize(benchmark::State& state) {
+  if (SkipHugeUnlessAsked(state, state.range(0))) return;
   RegisterJSON();
   const std::string& text = DocumentOfSize(state.range(0));
-  const std::string name = SizedBJSONName(state.range(0));
+  const std::string name = SizedBJSONName(state.range(0)) + ".write";
+  TBenchUsage usage;
   for (auto _ : state) {
     auto writer = TJSONBinary::Create<TJSONBinaryDictionary>(name);
     TStringStream in(text);
     writer->LoadFromStream(in);
   }
+  usage.Report(state, text.size());
   std::filesystem::remove(name);
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
+// A walk over a mapping held open: the bytes stay mapped from one walk to the next.
 void BM_BJSONWalkBySize(benchmark::State& state) {
-  RegisterJSON();
+  if (SkipHugeUnlessAsked(state, state.range(0))) return;
   const std::string& text = DocumentOfSize(state.range(0));
-  const std::string name = SizedBJSONName(state.range(0));
-  {
-    auto writer = TJSONBinary::Create<TJSONBinaryDictionary>(name);
-    TStringStream in(text);
-    writer->LoadFromStream(in);
-  }
-  TRef<TBJSONCursor> root = TBJSONCursor::CreateFileMapping(name);
+  TRef<TBJSONCursor> root = TBJSONCursor::CreateFileMapping(SizedBJSONFile(state.range(0)));
+  TBenchUsage usage;
   for (auto _ : state) benchmark::DoNotOptimize(Walk(*root));
-  root = nullptr;
-  std::filesystem::remove(name);
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+  usage.Report(state, text.size());
+}
+
+// What a program reading a document does: map the file, walk it once, unmap it.
+void BM_BJSONOpenWalkBySize(benchmark::State& state) {
+  if (SkipHugeUnlessAsked(state, state.range(0))) return;
+  const std::string& text = DocumentOfSize(state.range(0));
+  const std::string& name = SizedBJSONFile(state.range(0));
+  TBenchUsage usage;
+  for (auto _ : state) benchmark::DoNotOptimize(Walk(*TBJSONCursor::CreateFileMapping(name)));
+  usage.Report(state, text.size());
+}
+
+// The reference: the same file mapped, every 64-bit word of it summed, unmapped.
+void BM_BJSONMappedSumBySize(benchmark::State& state) {
+  if (SkipHugeUnlessAsked(state, state.range(0))) return;
+  const std::string& text = DocumentOfSize(state.range(0));
+  const std::string& name = SizedBJSONFile(state.range(0));
+  std::int64_t fileBytes = 0;
+  TBenchUsage usage;
+  for (auto _ : state) {
+    TMappedFile file;
+    if (!file.Open(name)) {
+      state.SkipWithError("cannot map the file");
+      return;
+    }
+    std::uint64_t sum = 0;
+    const std::size_t words = static_cast<std::size_t>(file.Size()) / 8;
+    for (std::size_t i = 0; i < words; ++i) {
+      std::uint64_t word;
+      std::memcpy(&word, file.Data() + i * 8, 8);
+      sum += word;
+    }
+    benchmark::DoNotOptimize(sum);
+    fileBytes = file.Size();
+  }
+  usage.Report(state, text.size());
+  state.SetLabel("bjson " + std::to_string(fileBytes >> 20) + " MB");
 }
 
 BENCHMARK(BM_JSONReaderNDJSON1GB)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -417,8 +468,13 @@ BENCHMARK(BM_BJSONQueries1000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ValueTreeQueries1000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BJSONQueryWholeDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ValueTreeQueryWholeDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_BJSONWriteBySize)->Arg(1)->Arg(50)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BJSONWalkBySize)->Arg(1)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+// 500 MB only when the filter names it (SkipHugeUnlessAsked); sizes compared are best run
+// interleaved (--benchmark_repetitions=N --benchmark_enable_random_interleaving=true).
+#define BJSON_SIZES ->Arg(1)->Arg(50)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_BJSONWriteBySize) BJSON_SIZES;
+BENCHMARK(BM_BJSONWalkBySize) BJSON_SIZES;
+BENCHMARK(BM_BJSONOpenWalkBySize) BJSON_SIZES;
+BENCHMARK(BM_BJSONMappedSumBySize) BJSON_SIZES;
 
 }  // namespace
 }  // namespace halyard

@@ -3,7 +3,6 @@
 // the grammar kit's lexer alone on the same bytes. Figures are bytes of the document per second.
 #include <benchmark/benchmark.h>
 
-#include <map>
 #include <random>
 #include <string>
 
@@ -21,17 +20,12 @@
 #include "parsers/SSLexConsumer.h"
 #include "parsers/SSTables.h"
 #include "parsers/SSYacc.h"
+#include "platform/LargePages.h"
 
 namespace halyard {
 namespace {
 
-// The generated document of `megabytes` MB, made once per size.
-const std::string& Document(std::int64_t megabytes) {
-  static std::map<std::int64_t, std::string> documents;
-  std::string& text = documents[megabytes];
-  if (text.empty()) text = MakeDocument(static_cast<std::size_t>(megabytes) << 20);
-  return text;
-}
+const std::string& Document(std::int64_t megabytes) { return DocumentOfMegabytes(megabytes); }
 
 void Report(benchmark::State& state, std::size_t bytes) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
@@ -50,11 +44,13 @@ void BM_JSONParse(benchmark::State& state) {
 }
 
 void BM_JSONCompactText(benchmark::State& state) {
+  if (SkipHugeUnlessAsked(state, state.range(0))) return;
   RegisterJSON();
   const std::string& text = Document(state.range(0));
   TRef<IJSONText> document = TJSONText::CreateFromString(text);
+  TBenchUsage usage;
   for (auto _ : state) benchmark::DoNotOptimize(document->GetcompactText());
-  Report(state, text.size());
+  usage.Report(state, text.size());
 }
 
 void BM_JSONAsText(benchmark::State& state) {
@@ -66,15 +62,38 @@ void BM_JSONAsText(benchmark::State& state) {
 }
 
 void BM_JSONSaveToStream(benchmark::State& state) {
+  if (SkipHugeUnlessAsked(state, state.range(0))) return;
   RegisterJSON();
   const std::string& text = Document(state.range(0));
   TRef<IJSONText> document = TJSONText::CreateFromString(text);
+  TBenchUsage usage;
   for (auto _ : state) {
     TMemoryStream stream;
     document->SaveToStream(stream);
     benchmark::DoNotOptimize(stream.Size());
   }
-  Report(state, text.size());
+  usage.Report(state, text.size());
+}
+
+// What a text of the document's size costs in fresh memory, got as the in-memory encoder gets a
+// large one (reserved, advised to large pages and prefaulted, filled once, freed): the part of a
+// large write's time per byte that a small text, whose memory the allocator hands back again,
+// does not pay.
+void BM_FreshTextFill(benchmark::State& state) {
+  if (SkipHugeUnlessAsked(state, state.range(0))) return;
+  const std::size_t bytes = Document(state.range(0)).size();
+  TBenchUsage usage;
+  for (auto _ : state) {
+    std::string text;
+    text.reserve(bytes);
+    if (text.capacity() >= kLargeBufferSize) {
+      AdviseLargePages(text.data(), text.capacity());
+      PrefaultPages(text.data(), text.capacity());
+    }
+    text.resize(bytes, ' ');
+    benchmark::DoNotOptimize(text.data());
+  }
+  usage.Report(state, bytes);
 }
 
 // The grammar kit's lexer alone over the same bytes: the floor under the parse.
@@ -122,22 +141,25 @@ void BM_RapidJSONParse(benchmark::State& state) {
 }
 
 void BM_RapidJSONWriter(benchmark::State& state) {
+  if (SkipHugeUnlessAsked(state, state.range(0))) return;
   const std::string& text = Document(state.range(0));
   rapidjson::Document document;
   document.Parse(text.c_str(), text.size());
+  TBenchUsage usage;
   for (auto _ : state) {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     document.Accept(writer);
     benchmark::DoNotOptimize(buffer.GetSize());
   }
-  Report(state, text.size());
+  usage.Report(state, text.size());
 }
 #endif  // HALYARD_HAVE_RAPIDJSON
 
 #define JSON_SIZES ->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->MinTime(2.0)
-// The writers also at 200 and 500 MB, to show the time per byte does not grow with the size
-// (500 MB holds several GB: run it alone).
+// The writers also at 200 and 500 MB, to show the time per byte (ms_per_MB) does not grow with
+// the size; 500 MB runs only when the filter names it (SkipHugeUnlessAsked). Sizes compared are
+// best run interleaved (--benchmark_repetitions=N --benchmark_enable_random_interleaving=true).
 #define JSON_WRITE_SIZES JSON_SIZES->Arg(200)->Arg(500)
 BENCHMARK(BM_JSONParse) JSON_SIZES;
 BENCHMARK(BM_KitLexerOnJSON) JSON_SIZES;
@@ -148,6 +170,7 @@ BENCHMARK(BM_RapidJSONParse) JSON_SIZES;
 BENCHMARK(BM_JSONCompactText) JSON_WRITE_SIZES;
 BENCHMARK(BM_JSONAsText) JSON_SIZES;
 BENCHMARK(BM_JSONSaveToStream) JSON_WRITE_SIZES;
+BENCHMARK(BM_FreshTextFill) JSON_WRITE_SIZES;
 #ifdef HALYARD_HAVE_RAPIDJSON
 BENCHMARK(BM_RapidJSONWriter) JSON_WRITE_SIZES;
 #endif

@@ -203,12 +203,28 @@ void TJSONEncoder::FlushIndents() {
 // ---------------------------------------------------------------------------------------------
 // TJSONStringEncoder
 
+namespace {
+
+// The window of the text's capacity its size is kept ahead of the cursor. A string's size can
+// only grow by filling, so the room is filled a window at a time, just before it is written
+// over: the fill stays in the cache, where filling a large text whole at once would cost a pass
+// over memory of its own.
+constexpr std::size_t kRoomWindow = 64 * 1024;
+
+// A large room just made (nothing written in it yet) is advised to large pages and its pages
+// taken in one call: a fault per 2 MB instead of per 4 KB, and none left to interrupt the
+// writing (taken one by one as the text reaches them they cost more, and more unevenly).
+void PrepareLargeRoom(std::string& room) {
+  if (room.capacity() < kLargeText) return;
+  AdviseLargePages(room.data(), room.capacity());
+  PrefaultPages(room.data(), room.capacity());
+}
+
+}  // namespace
+
 void TJSONTextRoom::Open(std::string& text) {
   FText = &text;
-  const std::size_t used = text.size();
-  text.resize(text.capacity());
-  FCursor = text.data() + used;
-  FEnd = text.data() + text.size();
+  FCursor = FEnd = text.data() + text.size();
 }
 
 void TJSONTextRoom::Close() {
@@ -219,11 +235,22 @@ void TJSONTextRoom::Close() {
 }
 
 void TJSONTextRoom::Grow(std::size_t bytes) {
-  const std::size_t used = static_cast<std::size_t>(FCursor - FText->data());
-  // Doubled, so that the copies of a text grown from small add up to less than the text.
-  FText->resize(std::max(used + bytes, 2 * FText->size()));
-  FCursor = FText->data() + used;
-  FEnd = FText->data() + FText->size();
+  std::string& text = *FText;
+  const std::size_t used = static_cast<std::size_t>(FCursor - text.data());
+  const std::size_t needed = used + bytes;
+  if (needed > text.capacity()) {
+    // Doubled, so that the copies of a text grown from small add up to less than the text. A
+    // new room is made and advised before the text is copied into it, so that a large one is
+    // on large pages from its first byte.
+    std::string larger;
+    larger.reserve(std::max(needed, 2 * text.capacity()));
+    PrepareLargeRoom(larger);
+    larger.append(text.data(), used);
+    text.swap(larger);
+  }
+  text.resize(std::min(text.capacity(), std::max(needed, used + kRoomWindow)));
+  FCursor = text.data() + used;
+  FEnd = text.data() + text.size();
 }
 
 TJSONStringEncoder::TJSONStringEncoder(int indentSize, char indentChar) : TJSONEncoder(indentSize, indentChar) {
@@ -244,11 +271,14 @@ std::string TJSONStringEncoder::GetData() {
 void TJSONStringEncoder::Reserve(std::size_t bytes) {
   if (bytes <= FText.capacity()) return;
   FRoom.Close();
-  FText.reserve(bytes);
   // A large text lands in memory fresh from the system, where every 4 KB page written costs a
   // fault; with large pages it costs one per 2 MB, and the time per byte stays that of a small
-  // text.
-  if (bytes >= kLargeText) AdviseLargePages(FText.data(), FText.capacity());
+  // text. The room is made, advised and prefaulted before anything is written into it.
+  std::string larger;
+  larger.reserve(bytes);
+  PrepareLargeRoom(larger);
+  larger.append(FText);
+  FText.swap(larger);
   FRoom.Open(FText);
 }
 
@@ -295,38 +325,70 @@ void TJSONStringEncoder::newline() {
 // TJSONAnsiStreamEncoder
 
 TJSONAnsiStreamEncoder::TJSONAnsiStreamEncoder(TStream& stream, int indentSize, char indentChar)
-    : TJSONEncoder(indentSize, indentChar), s(stream) {}
+    : TJSONEncoder(indentSize, indentChar),
+      s(stream),
+      FTracking(typeid(stream) != typeid(TMemoryStream)) {
+  FHeld.reserve(kBlockSize + 64);
+  if (FTracking) FWrites.reserve(kBlockSize / 4);
+  else ansiSink = &FHeld;
+}
+
+TJSONAnsiStreamEncoder::~TJSONAnsiStreamEncoder() {
+  try {
+    Flush();
+  } catch (...) {
+    // A destructor does not raise; what the stream did not take is lost with the encoder.
+  }
+}
 
 std::string TJSONAnsiStreamEncoder::GetData() { throw Exception(kStreamDataUnsupported); }
 
-void TJSONAnsiStreamEncoder::HoldForMemoryStream() {
-  if (typeid(s) != typeid(TMemoryStream)) return;
-  FHolding = true;
-  FHeld.reserve(kHeldLimit + 64);
-  ansiSink = &FHeld;
-}
-
 void TJSONAnsiStreamEncoder::Flush() {
   if (FHeld.empty()) return;
+  struct TEmptied {
+    TJSONAnsiStreamEncoder& encoder;
+    ~TEmptied() {
+      encoder.FHeld.clear();
+      encoder.FWrites.clear();
+    }
+  } emptied{*this};
   const auto count = static_cast<std::int64_t>(FHeld.size());
-  const bool whole = s.Write(FHeld.data(), count) == count;
-  FHeld.clear();
-  if (!whole) throw EStreamError(kStringWriteError);
+  const std::int64_t taken = s.Write(FHeld.data(), count);
+  if (taken == count) return;
+  if (!FTracking) throw EStreamError(kStringWriteError);
+  FinishShortBlock(static_cast<std::size_t>(std::max<std::int64_t>(taken, 0)));
 }
 
-void TJSONAnsiStreamEncoder::WriteOneByte(char byte) {
-  if (s.Write(&byte, 1) != 1) throw EStreamError(kCharWriteError);
+void TJSONAnsiStreamEncoder::FinishShortBlock(std::size_t taken) {
+  // A stream may take less than it is given and then take more (one that takes so much per
+  // call); one that takes nothing of a write on its own has failed it.
+  std::size_t write = 0;
+  while (taken < FHeld.size()) {
+    while ((FWrites[write] >> 1) <= taken) ++write;
+    const std::size_t end = FWrites[write] >> 1;
+    const auto rest = static_cast<std::int64_t>(end - taken);
+    if (s.Write(FHeld.data() + taken, rest) != rest)
+      throw EStreamError((FWrites[write] & 1) ? kStringWriteError : kCharWriteError);
+    taken = end;
+    if (taken == FHeld.size()) return;
+    const auto remaining = static_cast<std::int64_t>(FHeld.size() - taken);
+    const std::int64_t more = s.Write(FHeld.data() + taken, remaining);
+    taken += static_cast<std::size_t>(std::max<std::int64_t>(more, 0));
+  }
 }
 
 void TJSONAnsiStreamEncoder::WriteBytes(std::string_view bytes) {
   if (bytes.empty()) return;
-  if (FHolding) {
-    FHeld.append(bytes);
-    if (FHeld.size() >= kHeldLimit) Flush();
+  if (bytes.size() >= kBlockSize) {
+    // A block of its own: written straight from where it lies.
+    Flush();
+    const auto count = static_cast<std::int64_t>(bytes.size());
+    if (s.Write(bytes.data(), count) != count) throw EStreamError(kStringWriteError);
     return;
   }
-  const auto count = static_cast<std::int64_t>(bytes.size());
-  if (s.Write(bytes.data(), count) != count) throw EStreamError(kStringWriteError);
+  FHeld.append(bytes);
+  if (FTracking) FWrites.push_back(static_cast<std::uint32_t>(FHeld.size()) << 1 | 1);
+  if (FHeld.size() >= kBlockSize) Flush();
 }
 
 void TJSONAnsiStreamEncoder::AddChar(char32_t ch) {
@@ -371,8 +433,6 @@ void TJSONAnsiStreamEncoder::AddAnsiString(std::string_view text) {
 }
 
 void TJSONAnsiStreamEncoder::newline() {
-  // Held bytes taken straight by the value writers are written out here, a line at a time.
-  if (FHeld.size() >= kHeldLimit) Flush();
   WriteBytes("\r\n");
   TJSONEncoder::newline();
 }

@@ -3,18 +3,21 @@
 // writer they share.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace halyard {
 
 class TStream;
 
-// The room an in-memory encoder writes into: its text, held at the size of its capacity while it
-// is written (the bytes past the cursor are not text yet), so that a byte written costs a store
-// and a compare rather than a string append.
+// The room an in-memory encoder writes into: its text, whose size is held a window ahead of the
+// cursor while it is written (the bytes past the cursor are not text yet), so that a byte written
+// costs a store and a compare rather than a string append. The capacity doubles when full; a
+// large one is advised to large pages and prefaulted before it is first written.
 class TJSONTextRoom {
  public:
   // Writing goes on after the bytes `text` holds.
@@ -134,12 +137,18 @@ class TJSONStringEncoder final : public TJSONEncoder {
 };
 
 // Writes to a stream (not owned) as 7-bit text: every character above 127 goes out as a "\u"
-// escape, so what is saved reads back the same. Short writes raise EStreamError "error writing
-// char to stream" / "error writing string to stream"; GetData raises "TJSONAnsiStreamEncoder.Data
-// property not supported.".
+// escape, so what is saved reads back the same. Bytes are held and written to the stream in
+// blocks of about kBlockSize; Flush writes what is held and must be called once the value is
+// written (the destructor writes what is left, without raising). When the stream stops taking
+// bytes, the character or string it stopped in fails as it did written alone: EStreamError
+// "error writing char to stream" / "error writing string to stream", the stream keeping what it
+// took. GetData raises "TJSONAnsiStreamEncoder.Data property not supported.".
 class TJSONAnsiStreamEncoder : public TJSONEncoder {
  public:
+  static constexpr std::size_t kBlockSize = 65536;
+
   TJSONAnsiStreamEncoder(TStream& stream, int indentSize, char indentChar);
+  ~TJSONAnsiStreamEncoder() override;
 
   std::string GetData() override;
   bool GetSupportsUnicode() override { return false; }
@@ -151,28 +160,26 @@ class TJSONAnsiStreamEncoder : public TJSONEncoder {
   void AddAnsiString(std::string_view text) override;
   void newline() override;
 
-  // When the stream is a plain TMemoryStream, which takes every write whole, bytes are held here
-  // and written in large pieces: the same bytes in the end, without a stream call per byte.
-  // Flush must then be called once the value is written (other streams: does nothing).
-  void HoldForMemoryStream();
   void Flush();
 
  private:
   void WriteByte(char byte) {
-    if (FHolding) {
-      FHeld.push_back(byte);
-      if (FHeld.size() >= kHeldLimit) Flush();
-    } else {
-      WriteOneByte(byte);
-    }
+    FHeld.push_back(byte);
+    if (FTracking) FWrites.push_back(static_cast<std::uint32_t>(FHeld.size()) << 1);
+    if (FHeld.size() >= kBlockSize) Flush();
   }
-  void WriteOneByte(char byte);
   void WriteBytes(std::string_view bytes);
+  // Writes the rest of the held bytes once the stream has taken `taken` of them: the character
+  // or string it stopped in alone, then the rest again.
+  void FinishShortBlock(std::size_t taken);
 
-  static constexpr std::size_t kHeldLimit = 65536;
   TStream& s;
-  bool FHolding = false;
   std::string FHeld;
+  // Whether the held writes are tracked: for every stream but a plain TMemoryStream, which takes
+  // every write whole (its bytes are then taken straight by the value writers).
+  bool FTracking;
+  // Per held write, where it ends in FHeld, shifted left by one, plus 1 for a string.
+  std::vector<std::uint32_t> FWrites;
 };
 
 // Writes `text` as one quoted JSON string: backslash escapes for quote, backslash and the control

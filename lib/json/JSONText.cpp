@@ -107,11 +107,11 @@ void TJSONText::SaveToStream(TStream& stream) {
   if (!FRoot) return;
   TJSONAnsiStreamEncoder encoder(stream, 1, ' ');
   encoder.formatted = true;
-  encoder.HoldForMemoryStream();
   try {
     FRoot->encode(encoder);
   } catch (...) {
-    // What was written before the failure stays in the stream, as when written byte by byte.
+    // What was written before the failure stays in the stream, as when written byte by byte
+    // (a short write of it fails in its place instead).
     encoder.Flush();
     throw;
   }

@@ -16,6 +16,12 @@ inline constexpr std::size_t kLargePageSize = std::size_t(2) << 20;
 // bytes advised, 0 when no whole stretch fits or the system takes no such advice.
 std::size_t AdviseLargePages(void* memory, std::size_t size) noexcept;
 
+// Makes the pages of [memory, memory + size) present and writable in one call, as the first
+// write of each would one fault at a time: a large room about to be filled gets its (large) pages
+// at once, while the system has them at hand, instead of fault by fault while it is written.
+// Advice only; returns false when the system takes no such call.
+bool PrefaultPages(void* memory, std::size_t size) noexcept;
+
 // Allocator of lists that may grow large: a buffer of kLargeBufferSize bytes or more is advised
 // to large pages as it is made, so the pages a growing list copies itself into cost one fault
 // per 2 MB.

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <limits>
 #include <thread>
 
 #include "core/Streams.h"
+#include "core/Utf8.h"
 #include "json/JSONExceptions.h"
 #include "json/JSONText.h"
 #include "json/JSONValues.h"
@@ -134,6 +136,25 @@ TEST(JSONEncoder, TextGrownWhileAStringIsEscapedStaysWhole) {
   }
 }
 
+TEST(JSONEncoder, LargeRoomsReservedOrGrownHoldTheWholeText) {
+  // Rooms of 4 MB and more are made on large pages and taken at once; a text written into one
+  // reserved in advance, or grown into ever larger ones, comes out whole.
+  for (const std::size_t reserved : {std::size_t{0}, std::size_t{5} << 20}) {
+    SCOPED_TRACE(reserved);
+    TJSONStringEncoder encoder(0, ' ');
+    encoder.Reserve(reserved);
+    std::string expected;
+    for (std::size_t piece = 0; expected.size() < (9u << 20); ++piece) {
+      const std::string text(piece % 70000, static_cast<char>('a' + piece % 26));
+      encoder.PutString(text);
+      expected += text;
+    }
+    const std::string taken = encoder.TakeData();
+    EXPECT_EQ(taken.size(), expected.size());
+    EXPECT_TRUE(taken == expected);
+  }
+}
+
 TEST(JSONEncoder, StringEncoderGoesOnAfterItsTextIsReadOrTaken) {
   TJSONStringEncoder encoder(2, ' ');
   encoder.PutString("ab");
@@ -217,14 +238,19 @@ class TShortStream : public TMemoryStream {
   std::int64_t FRoom;
 };
 
-// A memory stream that is not a plain TMemoryStream: takes every write as it comes.
+// A memory stream that is not a plain TMemoryStream: counts the writes, and takes at most
+// `perCall` bytes of each.
 class TCountingStream : public TMemoryStream {
  public:
+  explicit TCountingStream(std::int64_t perCall = INT64_MAX) : FPerCall(perCall) {}
   std::int64_t Write(const void* buffer, std::int64_t count) override {
     ++Writes;
-    return TMemoryStream::Write(buffer, count);
+    return TMemoryStream::Write(buffer, std::min(count, FPerCall));
   }
   int Writes = 0;
+
+ private:
+  std::int64_t FPerCall;
 };
 
 // A string whose value cannot be read: writing it fails midway through a document.
@@ -238,10 +264,36 @@ std::string Text(TMemoryStream& stream) {
   return std::string(stream.Memory(), static_cast<std::size_t>(stream.Size()));
 }
 
-// A plain memory stream gets its bytes in large pieces; they are the bytes any other stream
-// gets one write at a time, also for documents far larger than one piece, and also up to a
-// failure part way through.
-TEST(JSONAnsiStreamEncoder, PlainMemoryStreamGetsTheSameBytes) {
+// What the stream encoder writes, made without it: the in-memory formatted text with every
+// character above 127 as its \u escape (two above U+FFFF).
+std::string SevenBit(const std::string& text) {
+  std::string out;
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (static_cast<unsigned char>(text[pos]) < 128) {
+      out += text[pos++];
+      continue;
+    }
+    char32_t code = Utf8DecodeNext(text, pos);
+    auto unit = [&out](char32_t value) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(value));
+      out += escape;
+    };
+    if (code > 0xFFFF) {
+      code -= 0x10000;
+      unit(0xD800 + (code >> 10));
+      unit(0xDC00 + (code & 0x3FF));
+    } else {
+      unit(code);
+    }
+  }
+  return out;
+}
+
+// Streams get their bytes in blocks: a plain memory stream taken straight by the value
+// writers, any other through the encoder's own writes. Both get the bytes written plainly, also
+// for documents far larger than one block, and also up to a failure part way through.
+TEST(JSONAnsiStreamEncoder, EveryStreamGetsTheSameBytesInBlocks) {
   TRef<TJSONArray> large = MakeRef<TJSONArray>();
   for (int i = 0; i < 5000; ++i) {
     TRef<IJSONObject> record = large->AddObject();
@@ -252,6 +304,13 @@ TEST(JSONAnsiStreamEncoder, PlainMemoryStreamGetsTheSameBytes) {
   TRef<TJSONArray> failing = MakeRef<TJSONArray>();
   failing->Add(TRef<IJSONValue>(large));
   failing->Add(TRef<IJSONValue>(MakeRef<TUnreadableString>()));
+  // Up to the failure: the text of [large, "…"] up to the separator before the second element.
+  TRef<TJSONArray> shape = MakeRef<TJSONArray>();
+  shape->Add(TRef<IJSONValue>(large));
+  shape->Add("second");
+  const std::string shapeText = SevenBit(TRef<IJSONValue>(shape)->GetasText());
+  const std::string expectedUpToFailure = shapeText.substr(0, shapeText.rfind(",\r\n") + 3);
+  const std::string expected = SevenBit(TRef<IJSONValue>(large)->GetasText());
   for (const TRef<IJSONValue>& root : {TRef<IJSONValue>(large), TRef<IJSONValue>(failing)}) {
     const bool fails = root == TRef<IJSONValue>(failing);
     SCOPED_TRACE(fails);
@@ -266,9 +325,80 @@ TEST(JSONAnsiStreamEncoder, PlainMemoryStreamGetsTheSameBytes) {
       }
     }
     EXPECT_GT(plain.Size(), 300000);
-    EXPECT_EQ(Text(plain), Text(counting));
-    EXPECT_GT(counting.Writes, 100000);
+    EXPECT_TRUE(Text(plain) == Text(counting));
+    const auto blocks = static_cast<int>(plain.Size() / TJSONAnsiStreamEncoder::kBlockSize);
+    EXPECT_LE(counting.Writes, blocks + 1);
+    EXPECT_TRUE(Text(plain) == (fails ? expectedUpToFailure : expected));
   }
+}
+
+// Documents whose text ends just before, on and just after a block's end, strings that fill a
+// block alone or not quite, and streams that take less than they are given: the bytes are the
+// text written plainly.
+TEST(JSONAnsiStreamEncoder, TextAroundTheBlockSizeComesOutWhole) {
+  constexpr std::size_t kBlock = TJSONAnsiStreamEncoder::kBlockSize;
+  std::vector<TRef<IJSONValue>> documents;
+  for (std::size_t length = kBlock - 6; length <= kBlock + 2; ++length) {
+    // One string: its text is the string and its quotes.
+    documents.push_back(TRef<IJSONValue>(MakeRef<TJSONString>(std::string(length, 'x'))));
+    // Strings of 100 bytes, the last one cut so that the text ends near a block's end.
+    TRef<TJSONArray> array = MakeRef<TJSONArray>();
+    const std::size_t element = 100 + 6;  // CR LF, indentation, quotes, comma
+    for (std::size_t filled = 5; filled + element < 2 * length; filled += element)
+      array->Add(std::string(100, 'y'));
+    array->Add(std::string(2 * length % element, 'z') + "\xC3\xA9");
+    documents.push_back(TRef<IJSONValue>(array));
+  }
+  for (const TRef<IJSONValue>& document : documents) {
+    const std::string expected = SevenBit(document->GetasText());
+    SCOPED_TRACE(expected.size());
+    TMemoryStream plain;
+    TCountingStream counting;
+    // Takes less than a block at a time, but more than any write of the arrays.
+    TCountingStream byLines(1000);
+    std::vector<TMemoryStream*> streams = {&plain, &counting};
+    if (document->GetJSONType() == jt_array) streams.push_back(&byLines);
+    for (TMemoryStream* stream : streams) {
+      TJSONText::Create(document)->SaveToStream(*stream);
+      EXPECT_TRUE(Text(*stream) == expected);
+    }
+    EXPECT_LE(counting.Writes, 3);
+  }
+}
+
+// A stream that stops taking bytes part way through a block, at its end or just after it: the
+// stream keeps what it took, and the failure is that of the character or string it stopped in,
+// as when each was written alone.
+TEST(JSONAnsiStreamEncoder, StreamFullAroundBlockEndsFailsTheWriteItStoppedIn) {
+  constexpr std::int64_t kBlock = TJSONAnsiStreamEncoder::kBlockSize;
+  TRef<TJSONArray> array = MakeRef<TJSONArray>();
+  for (int i = 0; i < 2000; ++i) array->Add(std::string(100, 'a'));
+  const std::string expected = SevenBit(TRef<IJSONValue>(array)->GetasText());
+  // Brackets, commas, quotes and indentation go as characters; line breaks and string bodies
+  // as strings.
+  auto messageAt = [&](std::int64_t at) {
+    const char byte = expected[static_cast<std::size_t>(at)];
+    return std::string(byte == '[' || byte == ']' || byte == ',' || byte == '"' || byte == ' '
+                           ? "error writing char to stream"
+                           : "error writing string to stream");
+  };
+  for (const std::int64_t room :
+       {std::int64_t{0}, std::int64_t{1}, kBlock - 1, kBlock, kBlock + 1, kBlock + 50,
+        2 * kBlock - 1, 2 * kBlock, 2 * kBlock + 1,
+        static_cast<std::int64_t>(expected.size()) - 1}) {
+    SCOPED_TRACE(room);
+    TShortStream stream(room);
+    ExpectRaises<EStreamError>([&] { TJSONText::Create(array)->SaveToStream(stream); },
+                               messageAt(room));
+    EXPECT_TRUE(Text(stream) == expected.substr(0, static_cast<std::size_t>(room)));
+  }
+  TShortStream roomy(static_cast<std::int64_t>(expected.size()));
+  TJSONText::Create(array)->SaveToStream(roomy);
+  EXPECT_TRUE(Text(roomy) == expected);
+  // A stream that takes less than it is given, but goes on taking, gets every byte.
+  TCountingStream bySixty(60);
+  TJSONText::Create(array)->SaveToStream(bySixty);
+  EXPECT_TRUE(Text(bySixty) == expected);
 }
 
 TEST(JSONAnsiStreamEncoder, ShortWritesAndDataFail) {
