@@ -54,7 +54,9 @@ TEST(DeferredRelease, BuffersAreTakenAndLargeOnesReturnToTheSystem) {
   EXPECT_TRUE(large.empty());
   EXPECT_LT(large.capacity(), kDeferredReleaseSize);
   WaitForReleases();
-  if (!kAllocatorKeepsFreedMemory) EXPECT_LT(ResidentBytes() + kBytes / 2, before);
+  if (!kAllocatorKeepsFreedMemory) {
+    EXPECT_LT(ResidentBytes() + kBytes / 2, before);
+  }
 }
 
 // Threads releasing at once, more than the thread keeps waiting: every buffer is freed (by the
