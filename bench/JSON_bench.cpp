@@ -49,6 +49,33 @@ void BM_JSONParse(benchmark::State& state) {
   Report(state, text.size());
 }
 
+// The parse without the free of the document before: the two halves of BM_JSONParse.
+void BM_JSONParseWithoutFree(benchmark::State& state) {
+  RegisterJSON();
+  const std::string& text = Document(state.range(0));
+  TRef<IJSONText> document = TJSONText::CreateFromString(text);
+  for (auto _ : state) {
+    state.PauseTiming();
+    document = nullptr;
+    state.ResumeTiming();
+    document = TJSONText::CreateFromString(text);
+  }
+  Report(state, text.size());
+}
+
+void BM_JSONFree(benchmark::State& state) {
+  RegisterJSON();
+  const std::string& text = Document(state.range(0));
+  TRef<IJSONText> document = TJSONText::CreateFromString(text);
+  for (auto _ : state) {
+    state.PauseTiming();
+    document = TJSONText::CreateFromString(text);
+    state.ResumeTiming();
+    document = nullptr;
+  }
+  Report(state, text.size());
+}
+
 void BM_JSONCompactText(benchmark::State& state) {
   RegisterJSON();
   const std::string& text = Document(state.range(0));
@@ -140,6 +167,8 @@ void BM_RapidJSONWriter(benchmark::State& state) {
 // (500 MB holds several GB: run it alone).
 #define JSON_WRITE_SIZES JSON_SIZES->Arg(200)->Arg(500)
 BENCHMARK(BM_JSONParse) JSON_SIZES;
+BENCHMARK(BM_JSONParseWithoutFree) JSON_SIZES;
+BENCHMARK(BM_JSONFree) JSON_SIZES;
 BENCHMARK(BM_KitLexerOnJSON) JSON_SIZES;
 BENCHMARK(BM_KitParserOnJSON) JSON_SIZES;
 #ifdef HALYARD_HAVE_RAPIDJSON

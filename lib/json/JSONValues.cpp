@@ -48,6 +48,10 @@ thread_local bool tCompactText = false;
 // The expected size of the next text GetasText writes on this thread (0: none).
 thread_local std::size_t tTextSizeHint = 0;
 
+// Bytes the next array or object made on this thread takes behind it, in the same piece of
+// memory: its room (MakeWithRoom).
+thread_local std::size_t tRoomBehind = 0;
+
 void CheckIndex(int index, int count) {
   if (index < 0 || index >= count) throw EListError(Format(kListIndexError, {index}));
 }
@@ -501,6 +505,34 @@ IJSONValue* TJSONSlot::Materialize() {
   return expected;
 }
 
+namespace {
+
+// Drops a reference to a container whose class is exactly T. The only reference (which no other
+// thread can copy or drop meanwhile) destroys it here, without a locked instruction and without
+// the virtual calls of _Release and the deleting destructor: a tree a reader made is freed one
+// direct call per container.
+template <class T>
+void ReleaseExactly(IJSONValue* value) noexcept {
+  // The complete object, through the offset its virtual table records.
+  T* const container = static_cast<T*>(dynamic_cast<void*>(value));
+  if (container->Refcount() != 1) {
+    value->_Release();
+    return;
+  }
+  container->T::~T();
+  T::operator delete(container);
+}
+
+}  // namespace
+
+void TJSONSlot::ReleaseExact(IJSONValue* object, TShape shape) noexcept {
+  if (shape == kExactArray) {
+    ReleaseExactly<TJSONArray>(object);
+  } else {
+    ReleaseExactly<TJSONObject>(object);
+  }
+}
+
 void TJSONSlot::Encode(TJSONEncoder& encoder) {
   if (IJSONValue* object = Object()) {
     object->encode(encoder);
@@ -551,24 +583,35 @@ int TJSONArray::Add(const TRef<IJSONValue>& element) {
   return static_cast<int>(FElements.size()) - 1;
 }
 
-void TJSONArray::AdoptAll(TJSONSlot* elements, std::size_t count, char* texts) {
-  FElements.reserve(FElements.size() + count);
-  for (std::size_t i = 0; i < count; ++i) FElements.push_back(std::move(elements[i]));
-  ParseArenaFree(std::exchange(FTexts, texts));
+void TJSONArray::AdoptIntoRoom(const TJSONSlotParts* elements, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) FElements.EmplaceInRoom(elements[i]);
 }
 
-void TJSONArray::Clear() {
-  FElements.clear();
-  ParseArenaFree(std::exchange(FTexts, nullptr));
-}
+void TJSONArray::Clear() { FElements.clear(); }
 
 TJSONArray::TJSONArray() = default;
+
+TJSONArray::TJSONArray(TRoom room) {
+  FElements.UseRoom(reinterpret_cast<TJSONSlot*>(reinterpret_cast<char*>(this) + sizeof *this),
+                    room.Count);
+}
+
+void* TJSONArray::operator new(std::size_t size) {
+  return ParseArenaAllocate(size + std::exchange(tRoomBehind, 0));
+}
+
+TRef<TJSONArray> TJSONArray::MakeWithRoom(std::size_t count, std::size_t textBytes,
+                                          char*& texts) {
+  tRoomBehind = count * sizeof(TJSONSlot) + textBytes;
+  TRef<TJSONArray> array = MakeRef<TJSONArray>(TRoom{count});
+  texts = reinterpret_cast<char*>(array->FElements.data() + count);
+  return array;
+}
 
 TJSONArray::~TJSONArray() {
   TParseArenaFreeBatch batch;
   ReleaseValues(
       FElements.data(), FElements.size(), [](auto& entry) -> auto& { return entry; });
-  ParseArenaFree(FTexts);
 }
 
 void TJSONArray::Delete(int index) {
@@ -787,7 +830,23 @@ TJSONObject::~TJSONObject() {
   TParseArenaFreeBatch batch;
   ReleaseValues(
       FMembers.data(), FMembers.size(), [](auto& entry) -> auto& { return entry.second; });
-  ParseArenaFree(FTexts);
+}
+
+TJSONObject::TJSONObject(TRoom room) {
+  FMembers.UseRoom(reinterpret_cast<TMember*>(reinterpret_cast<char*>(this) + sizeof *this),
+                   room.Count);
+}
+
+void* TJSONObject::operator new(std::size_t size) {
+  return ParseArenaAllocate(size + std::exchange(tRoomBehind, 0));
+}
+
+TRef<TJSONObject> TJSONObject::MakeWithRoom(std::size_t count, std::size_t textBytes,
+                                            char*& texts) {
+  tRoomBehind = count * sizeof(TMember) + textBytes;
+  TRef<TJSONObject> object = MakeRef<TJSONObject>(TRoom{count});
+  texts = reinterpret_cast<char*>(object->FMembers.data() + count);
+  return object;
 }
 
 void TJSONObject::encode(TJSONEncoder& encoder) {
@@ -823,17 +882,14 @@ void TJSONObject::Append(std::string_view name, TRef<IJSONValue>&& member) {
   FMembers.emplace_back(name, TJSONSlot(std::move(member)));
 }
 
-void TJSONObject::AdoptDistinct(const std::string_view* names, TJSONSlot* members,
-                                std::size_t count, char* texts) {
-  FMembers.reserve(FMembers.size() + count);
+void TJSONObject::AdoptIntoRoom(const std::string_view* names, const TJSONSlotParts* members,
+                                std::size_t count) {
   for (std::size_t i = 0; i < count; ++i)
-    FMembers.emplace_back(TMember::TViewName(), names[i], std::move(members[i]));
-  ParseArenaFree(std::exchange(FTexts, texts));
+    FMembers.EmplaceInRoom(TMember::TViewName(), names[i], members[i]);
 }
 
 void TJSONObject::Clear() {
   while (!FMembers.empty()) FMembers.pop_back();
-  ParseArenaFree(std::exchange(FTexts, nullptr));
 }
 
 void TJSONObject::Delete(int index) {

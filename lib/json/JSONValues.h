@@ -182,6 +182,16 @@ class TJSONString : public TJSONStringBase {
   std::string FValue;
 };
 
+// A slot's parts as a reader holds them on its stack before their container exists: the same
+// fields, without the ownership rules (the reader releases what it holds when it declines).
+struct TJSONSlotParts {
+  IJSONValue* Object;  // a reference held, or null
+  const char* Text;
+  std::uint32_t Length;
+  std::uint8_t Kind;   // a TJSONSlot::TKind
+  std::uint8_t Shape;  // a TJSONSlot::TShape
+};
+
 // One entry of an array's or object's list: a value object (a reference held, or none, which
 // reads and writes as null), or a scalar read from text and kept inline, as its kind and its text
 // in the container's own text piece, until it is asked for as an object. Then the object is made
@@ -193,6 +203,10 @@ class TJSONSlot {
   // kEscapedString views a string's body as escaped in its token (the unescaped text is its
   // value); a reader's container unescapes it into its own text piece when it closes.
   enum TKind : std::uint8_t { kObject, kNull, kFalse, kTrue, kNumber, kString, kEscapedString };
+  // What a reader knows of the object it put in a slot: exactly a TJSONArray or TJSONObject (no
+  // class derived from them), so that the slot can destroy it without a virtual call when it
+  // holds the only reference. Any other object: kAnyShape.
+  enum TShape : std::uint8_t { kAnyShape, kExactArray, kExactObject };
 
   TJSONSlot() = default;
   explicit TJSONSlot(TRef<IJSONValue>&& value) : FObject(value.release()) {}
@@ -201,21 +215,31 @@ class TJSONSlot {
   // normal form, a string's value), which must live as long as the slot.
   TJSONSlot(TKind kind, const char* text, std::uint32_t length)
       : FText(text), FLength(length), FKind(kind) {}
+  // Takes over the reference `parts` holds.
+  explicit TJSONSlot(const TJSONSlotParts& parts)
+      : FObject(parts.Object),
+        FText(parts.Text),
+        FLength(parts.Length),
+        FKind(static_cast<TKind>(parts.Kind)),
+        FShape(static_cast<TShape>(parts.Shape)) {}
   TJSONSlot(TJSONSlot&& other) noexcept
       : FObject(std::exchange(other.FObject, nullptr)),
         FText(other.FText),
         FLength(other.FLength),
-        FKind(std::exchange(other.FKind, kObject)) {}
+        FKind(std::exchange(other.FKind, kObject)),
+        FShape(std::exchange(other.FShape, kAnyShape)) {}
   TJSONSlot& operator=(TJSONSlot&& other) noexcept {
     IJSONValue* const old = std::exchange(FObject, std::exchange(other.FObject, nullptr));
+    const TShape oldShape = FShape;
     FText = other.FText;
     FLength = other.FLength;
     FKind = std::exchange(other.FKind, kObject);
-    if (old) old->_Release();
+    FShape = std::exchange(other.FShape, kAnyShape);
+    if (old) ReleaseObject(old, oldShape);
     return *this;
   }
   ~TJSONSlot() {
-    if (FObject) FObject->_Release();
+    if (FObject) ReleaseObject(FObject, FShape);
   }
 
   // The value as an object (made now if the slot holds it inline); null for none.
@@ -227,8 +251,9 @@ class TJSONSlot {
   }
   // Drops the value: the slot holds none afterwards.
   void Release() {
-    if (FObject) std::exchange(FObject, nullptr)->_Release();
+    if (FObject) ReleaseObject(std::exchange(FObject, nullptr), FShape);
     FKind = kObject;
+    FShape = kAnyShape;
   }
   bool IsInline() const { return FKind != kObject; }
   TKind Kind() const { return FKind; }
@@ -259,15 +284,124 @@ class TJSONSlot {
     std::swap(FText, other.FText);
     std::swap(FLength, other.FLength);
     std::swap(FKind, other.FKind);
+    std::swap(FShape, other.FShape);
   }
 
  private:
   IJSONValue* Materialize();
+  // Drops a reference the slot held to `object`.
+  static void ReleaseObject(IJSONValue* object, TShape shape) noexcept {
+    if (shape == kAnyShape) {
+      object->_Release();
+    } else {
+      ReleaseExact(object, shape);
+    }
+  }
+  static void ReleaseExact(IJSONValue* object, TShape shape) noexcept;
 
   IJSONValue* FObject = nullptr;
   const char* FText = nullptr;
   std::uint32_t FLength = 0;
   TKind FKind = kObject;
+  TShape FShape = kAnyShape;
+};
+
+// The entries of an array or object: a list that grows geometrically, like std::vector, and may
+// start in room its container was made with (the container's own piece of memory, which the list
+// never frees: a reader's container is one piece, its entries and their texts included).
+template <class T>
+class TJSONEntryList {
+ public:
+  TJSONEntryList() = default;
+  TJSONEntryList(const TJSONEntryList&) = delete;
+  TJSONEntryList& operator=(const TJSONEntryList&) = delete;
+  ~TJSONEntryList() {
+    clear();
+    FreeBuffer();
+  }
+
+  // Entries from here on go into `room`, of `capacity` entries; only an empty list without a
+  // buffer of its own takes room.
+  void UseRoom(T* room, std::size_t capacity) {
+    FData = room;
+    FCapacity = capacity;
+    FOwned = false;
+  }
+  std::size_t size() const { return FSize; }
+  bool empty() const { return FSize == 0; }
+  T* data() { return FData; }
+  const T* data() const { return FData; }
+  T& operator[](std::size_t index) { return FData[index]; }
+  const T& operator[](std::size_t index) const { return FData[index]; }
+  T* begin() { return FData; }
+  T* end() { return FData + FSize; }
+  const T* begin() const { return FData; }
+  const T* end() const { return FData + FSize; }
+
+  void reserve(std::size_t capacity) {
+    if (capacity > FCapacity) MoveTo<void (*)(T*)>(capacity, nullptr);
+  }
+  template <class... Args>
+  T& emplace_back(Args&&... args) {
+    if (FSize == FCapacity) return GrowEmplace(std::forward<Args>(args)...);
+    T* const entry = ::new (static_cast<void*>(FData + FSize)) T(std::forward<Args>(args)...);
+    ++FSize;
+    return *entry;
+  }
+  // An entry in room known to be there (a reader's way: its container was made for them all).
+  template <class... Args>
+  void EmplaceInRoom(Args&&... args) {
+    ::new (static_cast<void*>(FData + FSize)) T(std::forward<Args>(args)...);
+    ++FSize;
+  }
+  void pop_back() { FData[--FSize].~T(); }
+  // Removes the entry at `at`, those after it moving down one place.
+  void erase(T* at) {
+    for (T* to = at; to + 1 < end(); ++to) *to = std::move(to[1]);
+    pop_back();
+  }
+  void clear() {
+    while (FSize > 0) pop_back();
+  }
+
+ private:
+  // A buffer of `capacity` entries holding the entries, with `made` (when not null) constructed
+  // last by `make` before the others move, so that a failure there changes nothing.
+  template <class Make>
+  void MoveTo(std::size_t capacity, Make* make) {
+    if (capacity > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+    T* const buffer = static_cast<T*>(ParseArenaAllocate(capacity * sizeof(T)));
+    if (make) {
+      try {
+        (*make)(buffer + FSize);
+      } catch (...) {
+        ParseArenaFreeSized(buffer, capacity * sizeof(T));
+        throw;
+      }
+    }
+    for (std::size_t i = 0; i < FSize; ++i) {
+      ::new (static_cast<void*>(buffer + i)) T(std::move(FData[i]));
+      FData[i].~T();
+    }
+    FreeBuffer();
+    FData = buffer;
+    FCapacity = capacity;
+    FOwned = true;
+  }
+  template <class... Args>
+  T& GrowEmplace(Args&&... args) {
+    auto make = [&](T* at) { ::new (static_cast<void*>(at)) T(std::forward<Args>(args)...); };
+    MoveTo(FCapacity < 4 ? 4 : 2 * FCapacity, &make);
+    return FData[FSize++];
+  }
+  void FreeBuffer() {
+    if (FOwned) ParseArenaFreeSized(FData, FCapacity * sizeof(T));
+  }
+
+  T* FData = nullptr;
+  std::size_t FSize = 0;
+  std::size_t FCapacity = 0;
+  bool FOwned = false;
 };
 
 // An array whose elements are reached through abstract operations.
@@ -297,6 +431,10 @@ class TJSONArray : public TJSONArrayBase {
   // Made out of line, so that MakeRef's value-initialisation does not clear the object first.
   TJSONArray();
   ~TJSONArray() override;
+  // An array made with room for `count` elements and `textBytes` bytes of their texts behind it,
+  // in its own piece of memory (a reader's way: one piece per container, freed with it); the
+  // texts go to `texts`.
+  static TRef<TJSONArray> MakeWithRoom(std::size_t count, std::size_t textBytes, char*& texts);
   // Walks the elements directly, without a reference per element.
   void encode(TJSONEncoder& encoder) override;
   int Add(const TRef<IJSONValue>& element) override;
@@ -312,14 +450,23 @@ class TJSONArray : public TJSONArrayBase {
   const void* Entries() const { return FElements.data(); }
   // Add, taking over the reference.
   void Append(TRef<IJSONValue>&& element) { FElements.emplace_back(std::move(element)); }
-  // Takes `count` entries at once (a reader's way: the list gets exactly the room it needs),
-  // with `texts`, the piece (ParseArenaAllocate) holding their inline texts, freed with the
-  // array; only an empty array takes a piece.
-  void AdoptAll(TJSONSlot* elements, std::size_t count, char* texts);
+  // Takes over `count` elements at once into the room of an empty array from MakeWithRoom, made
+  // for at least that many; their texts lie in its text room, or are empty.
+  void AdoptIntoRoom(const TJSONSlotParts* elements, std::size_t count);
+
+  // The room of MakeWithRoom comes with the object.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* memory) noexcept { ParseArenaFree(memory); }
 
  private:
-  std::vector<TJSONSlot, TParseArenaAllocator<TJSONSlot>> FElements;
-  char* FTexts = nullptr;
+  struct TRoom {
+    std::size_t Count;
+  };
+  explicit TJSONArray(TRoom room);
+  template <class T, class... Args>
+  friend TRef<T> MakeRef(Args&&... args);
+
+  TJSONEntryList<TJSONSlot> FElements;
 };
 
 // An object whose members are reached through abstract operations; the named accessors, the
@@ -405,13 +552,26 @@ class TJSONObject : public TJSONObjectBase {
   // Add, copying the name straight into the member and taking over the reference (a reader's
   // way).
   void Append(std::string_view name, TRef<IJSONValue>&& member);
-  // Adds `count` members at once, taking over each entry, with `texts` as AdoptAll; the names
-  // lie in `texts` (or are empty), and the caller has made sure they differ from each other,
-  // and that the object is empty.
-  void AdoptDistinct(const std::string_view* names, TJSONSlot* members, std::size_t count,
-                     char* texts);
+  // An object made with room for `count` members and `textBytes` bytes of their names and texts,
+  // as TJSONArray::MakeWithRoom.
+  static TRef<TJSONObject> MakeWithRoom(std::size_t count, std::size_t textBytes, char*& texts);
+  // Takes over `count` members at once into the room of an empty object from MakeWithRoom, as
+  // TJSONArray::AdoptIntoRoom; the names lie in its text room (or are empty), and the caller has
+  // made sure they differ from each other.
+  void AdoptIntoRoom(const std::string_view* names, const TJSONSlotParts* members,
+                     std::size_t count);
+
+  static void* operator new(std::size_t size);
+  static void operator delete(void* memory) noexcept { ParseArenaFree(memory); }
 
  private:
+  struct TRoom {
+    std::size_t Count;
+  };
+  explicit TJSONObject(TRoom room);
+  template <class T, class... Args>
+  friend TRef<T> MakeRef(Args&&... args);
+
   // EJSONError naming the members when `name` is one of them.
   void CheckNewName(std::string_view name) {
     if (Find(name) >= 0) ThrowDuplicateName(name);
@@ -430,6 +590,11 @@ class TJSONObject : public TJSONObjectBase {
     // Views a name that lives as long as the object (its text piece).
     TMember(TViewName, std::string_view name, TJSONSlot&& value)
         : FLength(static_cast<std::uint32_t>(name.size())), second(std::move(value)) {
+      SetPointer(name.data());
+    }
+    // The same, taking over the reference `parts` holds.
+    TMember(TViewName, std::string_view name, const TJSONSlotParts& parts)
+        : FLength(static_cast<std::uint32_t>(name.size())), second(parts) {
       SetPointer(name.data());
     }
     TMember(TMember&& other) noexcept
@@ -461,8 +626,7 @@ class TJSONObject : public TJSONObjectBase {
    public:
     TJSONSlot second;
   };
-  std::vector<TMember, TParseArenaAllocator<TMember>> FMembers;
-  char* FTexts = nullptr;
+  TJSONEntryList<TMember> FMembers;
 };
 
 // Iterates over a cursor's members or elements; the count is taken once, at creation.
