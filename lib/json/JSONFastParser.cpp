@@ -96,6 +96,7 @@ class TFastReader {
     while (FP < FEnd && IsBlank(static_cast<unsigned char>(*FP))) ++FP;
   }
   bool ReadString(TStringToken& token);
+  bool ReadAnyString(TStringToken& token);
   bool ReadNumber(TJSONSlotParts& value);
   // The rest of "true", "false" or "null" after its first letter.
   bool ReadLiteral(std::string_view word) {
@@ -211,28 +212,52 @@ inline const char* SkipPlain8(const char* p, const char* end) {
 }
 
 #if defined(__SSE2__)
+// A bit for each of the sixteen bytes at `p` that is a quote, a backslash, a control byte or from
+// 128 up.
+inline unsigned StopBits16(const char* p) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i stops =
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+                   _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes));
+  // The movemask of the bytes themselves flags those from 128 up.
+  return static_cast<unsigned>(_mm_movemask_epi8(stops) | _mm_movemask_epi8(bytes));
+}
+
 // The same sixteen bytes at a time.
 inline const char* SkipPlain16(const char* p, const char* end) {
   while (end - p >= 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i stops =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
-                                  _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
-                     _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes));
-    // The movemask of the bytes themselves flags those from 128 up.
-    const unsigned found =
-        static_cast<unsigned>(_mm_movemask_epi8(stops) | _mm_movemask_epi8(bytes));
-    if (found != 0) return p + __builtin_ctz(found);
+    if (const unsigned found = StopBits16(p)) return p + __builtin_ctz(found);
     p += 16;
   }
   return p;
 }
 #endif
 
+// Most strings are short and plain: one look at the sixteen bytes after the opening quote finds
+// the closing one, without the loop.
+inline bool TFastReader::ReadString(TStringToken& token) {
+#if defined(__SSE2__)
+  if (FEnd - FP > 16) {
+    const unsigned found = StopBits16(FP + 1);
+    if (found != 0) {
+      const auto length = static_cast<std::size_t>(__builtin_ctz(found)) + 2;
+      if (FP[length - 1] == '"') {
+        token.Text = std::string_view(FP, length);
+        token.Plain = true;
+        FP += length;
+        return true;
+      }
+    }
+  }
+#endif
+  return ReadAnyString(token);
+}
+
 // Scans from the opening quote to the closing one, sixteen (SSE2) or eight bytes at a time while
 // none of them is a quote, a backslash, a control byte or a byte from 128 up; those are looked at
 // one by one, and a byte from 128 up must start well-formed UTF-8.
-bool TFastReader::ReadString(TStringToken& token) {
+bool TFastReader::ReadAnyString(TStringToken& token) {
   const char* const start = FP;
   const char* p = FP + 1;
   bool escaped = false;
@@ -410,6 +435,7 @@ char* TFastReader::MoveTexts(TJSONSlotParts* values, std::size_t count, char* to
 bool TFastReader::Close(TJSONSlotParts& value) {
   const TFrame frame = FOpen.back();
   const std::size_t count = FTop - frame.First;
+  if (count > TJSONEntryList<TJSONSlot>::kMaxCapacity) return false;
   TJSONSlotParts* const values = FValues.data() + frame.First;
   // The bytes of the texts (escaped strings as escaped: never shorter), and the lowest address
   // of the values this one holds and of what they hold.

@@ -312,6 +312,9 @@ class TJSONSlot {
 template <class T>
 class TJSONEntryList {
  public:
+  // Counts are ints to the interfaces: a list holds fewer than 2^31 entries.
+  static constexpr std::size_t kMaxCapacity = 0x7FFFFFFF;
+
   TJSONEntryList() = default;
   TJSONEntryList(const TJSONEntryList&) = delete;
   TJSONEntryList& operator=(const TJSONEntryList&) = delete;
@@ -324,7 +327,7 @@ class TJSONEntryList {
   // buffer of its own takes room.
   void UseRoom(T* room, std::size_t capacity) {
     FData = room;
-    FCapacity = capacity;
+    FCapacity = static_cast<std::uint32_t>(capacity);
     FOwned = false;
   }
   std::size_t size() const { return FSize; }
@@ -369,7 +372,7 @@ class TJSONEntryList {
   // last by `make` before the others move, so that a failure there changes nothing.
   template <class Make>
   void MoveTo(std::size_t capacity, Make* make) {
-    if (capacity > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+    if (capacity > kMaxCapacity) throw std::bad_alloc();
     T* const buffer = static_cast<T*>(ParseArenaAllocate(capacity * sizeof(T)));
     if (make) {
       try {
@@ -385,13 +388,15 @@ class TJSONEntryList {
     }
     FreeBuffer();
     FData = buffer;
-    FCapacity = capacity;
+    FCapacity = static_cast<std::uint32_t>(capacity);
     FOwned = true;
   }
   template <class... Args>
   T& GrowEmplace(Args&&... args) {
     auto make = [&](T* at) { ::new (static_cast<void*>(at)) T(std::forward<Args>(args)...); };
-    MoveTo(FCapacity < 4 ? 4 : 2 * FCapacity, &make);
+    const std::size_t capacity = FCapacity;
+    if (capacity == kMaxCapacity) throw std::bad_alloc();
+    MoveTo(capacity < 4 ? 4 : capacity >= kMaxCapacity / 2 ? kMaxCapacity : 2 * capacity, &make);
     return FData[FSize++];
   }
   void FreeBuffer() {
@@ -399,9 +404,10 @@ class TJSONEntryList {
   }
 
   T* FData = nullptr;
-  std::size_t FSize = 0;
-  std::size_t FCapacity = 0;
-  bool FOwned = false;
+  std::uint32_t FSize = 0;
+  // The buffer is the list's own (FOwned), else none or its container's room.
+  std::uint32_t FCapacity : 31 = 0;
+  std::uint32_t FOwned : 1 = false;
 };
 
 // An array whose elements are reached through abstract operations.
