@@ -367,7 +367,7 @@ bool TFastReader::ReadMemberName() {
   TStringToken token;
   if (!ReadString(token)) return false;
   const std::string_view body = token.Text.substr(1, token.Text.size() - 2);
-  if (body.size() > kInlineLimit) return false;
+  if (body.size() > TJSONObject::kLongestViewedName) return false;
   FNames.push_back(TName{body.data(), static_cast<std::uint32_t>(body.size()), !token.Plain});
   SkipBlanks();
   if (FP == FEnd || *FP != ':') return false;

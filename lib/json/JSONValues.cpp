@@ -802,27 +802,30 @@ int TJSONObjectBase::AddOrReplace(const std::string& name, const TRef<IJSONValue
 TJSONObject::TJSONObject() = default;
 
 TJSONObject::TMember::TMember(std::string_view name, TJSONSlot&& value)
-    : FLength(0), second(std::move(value)) {
-  if (name.size() > UINT32_MAX) throw std::length_error("JSON member name too long");
-  FLength = static_cast<std::uint32_t>(name.size());
+    : second(std::move(value)) {
+  second.SetOwnerBits(0);
   if (name.size() <= sizeof FBytes) {
     if (!name.empty()) std::memcpy(FBytes, name.data(), name.size());
-    FStore = kShort;
+    second.SetOwnerBits(Bits(name.size(), kShort));
     return;
   }
-  char* const copy = static_cast<char*>(ParseArenaAllocate(name.size()));
-  std::memcpy(copy, name.data(), name.size());
+  const std::uint64_t length = name.size();
+  if (name.size() > static_cast<std::size_t>(-1) - sizeof length)
+    throw std::length_error("JSON member name too long");
+  char* const copy = static_cast<char*>(ParseArenaAllocate(sizeof length + name.size()));
+  std::memcpy(copy, &length, sizeof length);
+  std::memcpy(copy + sizeof length, name.data(), name.size());
   SetPointer(copy);
-  FStore = kOwned;
+  second.SetOwnerBits(Bits(0, kOwned));
 }
 
 TJSONObject::TMember& TJSONObject::TMember::operator=(TMember&& other) noexcept {
   if (this == &other) return *this;
-  if (FStore == kOwned) ParseArenaFree(const_cast<char*>(Pointer()));
+  if (Store() == kOwned) ParseArenaFree(const_cast<char*>(Pointer()));
   std::memcpy(FBytes, other.FBytes, sizeof FBytes);
-  FLength = std::exchange(other.FLength, 0);
-  FStore = std::exchange(other.FStore, kViewed);
   second = std::move(other.second);
+  second.SetOwnerBits(other.second.OwnerBits());
+  other.second.SetOwnerBits(0);
   return *this;
 }
 

@@ -227,7 +227,8 @@ class TJSONSlot {
         FText(other.FText),
         FLength(other.FLength),
         FKind(std::exchange(other.FKind, kObject)),
-        FShape(std::exchange(other.FShape, kAnyShape)) {}
+        FShape(std::exchange(other.FShape, kAnyShape)),
+        FOwnerBits(other.FOwnerBits) {}
   TJSONSlot& operator=(TJSONSlot&& other) noexcept {
     IJSONValue* const old = std::exchange(FObject, std::exchange(other.FObject, nullptr));
     const TShape oldShape = FShape;
@@ -279,6 +280,10 @@ class TJSONSlot {
   }
   // Writes the value, inline or not.
   void Encode(TJSONEncoder& encoder);
+  // 16 bits the slot's owner keeps in it (a member its name's length): a new slot moved from
+  // another takes them, an assignment or Swap leaves them as they are.
+  std::uint16_t OwnerBits() const { return FOwnerBits; }
+  void SetOwnerBits(std::uint16_t bits) { FOwnerBits = bits; }
   void Swap(TJSONSlot& other) noexcept {
     std::swap(FObject, other.FObject);
     std::swap(FText, other.FText);
@@ -304,6 +309,7 @@ class TJSONSlot {
   std::uint32_t FLength = 0;
   TKind FKind = kObject;
   TShape FShape = kAnyShape;
+  std::uint16_t FOwnerBits = 0;
 };
 
 // The entries of an array or object: a list that grows geometrically, like std::vector, and may
@@ -567,6 +573,9 @@ class TJSONObject : public TJSONObjectBase {
   void AdoptIntoRoom(const std::string_view* names, const TJSONSlotParts* members,
                      std::size_t count);
 
+  // The longest name AdoptIntoRoom takes.
+  static constexpr std::size_t kLongestViewedName = 0x3FFF;
+
   static void* operator new(std::size_t size);
   static void operator delete(void* memory) noexcept { ParseArenaFree(memory); }
 
@@ -587,36 +596,50 @@ class TJSONObject : public TJSONObjectBase {
   int Find(std::string_view name) const;
 
   // A member: its name, in the object's text piece when a reader made it, else in the member
-  // itself (up to 8 bytes) or a piece of its own, and its value.
+  // itself (up to 8 bytes) or a piece of its own, and its value. 32 bytes: the name's length and
+  // where it lies are kept in the slot's owner bits.
   class TMember {
    public:
     struct TViewName {};
     // Copies the name.
     TMember(std::string_view name, TJSONSlot&& value);
-    // Views a name that lives as long as the object (its text piece).
-    TMember(TViewName, std::string_view name, TJSONSlot&& value)
-        : FLength(static_cast<std::uint32_t>(name.size())), second(std::move(value)) {
+    // Views a name of at most kLongestViewedName bytes that lives as long as the object (its
+    // text room), taking over the reference `parts` holds.
+    TMember(TViewName, std::string_view name, const TJSONSlotParts& parts) : second(parts) {
       SetPointer(name.data());
+      second.SetOwnerBits(Bits(name.size(), kViewed));
     }
-    // The same, taking over the reference `parts` holds.
-    TMember(TViewName, std::string_view name, const TJSONSlotParts& parts)
-        : FLength(static_cast<std::uint32_t>(name.size())), second(parts) {
-      SetPointer(name.data());
-    }
-    TMember(TMember&& other) noexcept
-        : FLength(std::exchange(other.FLength, 0)),
-          FStore(std::exchange(other.FStore, kViewed)),
-          second(std::move(other.second)) {
+    TMember(TMember&& other) noexcept : second(std::move(other.second)) {
       std::memcpy(FBytes, other.FBytes, sizeof FBytes);
+      other.second.SetOwnerBits(0);
     }
     TMember& operator=(TMember&& other) noexcept;
     ~TMember() {
-      if (FStore == kOwned) ParseArenaFree(const_cast<char*>(Pointer()));
+      if (Store() == kOwned) ParseArenaFree(const_cast<char*>(Pointer()));
     }
-    std::string_view Name() const { return {FStore == kShort ? FBytes : Pointer(), FLength}; }
+    std::string_view Name() const {
+      const std::size_t length = second.OwnerBits() >> 2;
+      switch (Store()) {
+        case kShort:
+          return {FBytes, length};
+        case kViewed:
+          return {Pointer(), length};
+        case kOwned:
+          break;
+      }
+      // A piece of its own: the length, then the bytes.
+      std::uint64_t owned;
+      std::memcpy(&owned, Pointer(), sizeof owned);
+      return {Pointer() + sizeof owned, static_cast<std::size_t>(owned)};
+    }
 
    private:
-    enum TStore : std::uint8_t { kViewed, kOwned, kShort };
+    // kViewed is 0: a member moved from holds an empty viewed name.
+    enum TStore : std::uint16_t { kViewed, kOwned, kShort };
+    static std::uint16_t Bits(std::size_t length, TStore store) {
+      return static_cast<std::uint16_t>(length << 2 | store);
+    }
+    TStore Store() const { return static_cast<TStore>(second.OwnerBits() & 3); }
     const char* Pointer() const {
       const char* pointer;
       std::memcpy(&pointer, FBytes, sizeof pointer);
@@ -626,8 +649,6 @@ class TJSONObject : public TJSONObjectBase {
 
     // The name's address, or (kShort) its bytes.
     alignas(const char*) char FBytes[sizeof(const char*)] = {};
-    std::uint32_t FLength;
-    TStore FStore = kViewed;
 
    public:
     TJSONSlot second;
