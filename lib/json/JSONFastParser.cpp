@@ -35,7 +35,7 @@ constexpr bool IsEscapeHexDigit(char c) {
 }
 
 // Objects with more members than this have their names checked for repeats by sorting a copy.
-constexpr std::size_t kPairwiseNames = 8;
+constexpr std::size_t kFilteredNames = 24;
 
 // Strings and number texts up to this length are kept inline in their container; longer ones
 // are objects of their own from the start.
@@ -92,7 +92,7 @@ class TFastReader {
       FValues[FTop++] = value;
     }
   }
-  void SkipBlanks() {
+  [[gnu::always_inline]] void SkipBlanks() {
     while (FP < FEnd && IsBlank(static_cast<unsigned char>(*FP))) ++FP;
   }
   bool ReadString(TStringToken& token);
@@ -214,12 +214,13 @@ inline const char* SkipPlain8(const char* p, const char* end) {
 #if defined(__SSE2__)
 // A bit for each of the sixteen bytes at `p` that is a quote, a backslash, a control byte or from
 // 128 up.
-inline unsigned StopBits16(const char* p) {
+inline unsigned StopBits16(const char* p, unsigned* quotes = nullptr) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i quote = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'));
   const __m128i stops =
-      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
-                                _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+      _mm_or_si128(_mm_or_si128(quote, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
                    _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes));
+  if (quotes) *quotes = static_cast<unsigned>(_mm_movemask_epi8(quote));
   // The movemask of the bytes themselves flags those from 128 up.
   return static_cast<unsigned>(_mm_movemask_epi8(stops) | _mm_movemask_epi8(bytes));
 }
@@ -239,15 +240,15 @@ inline const char* SkipPlain16(const char* p, const char* end) {
 inline bool TFastReader::ReadString(TStringToken& token) {
 #if defined(__SSE2__)
   if (FEnd - FP > 16) {
-    const unsigned found = StopBits16(FP + 1);
-    if (found != 0) {
+    unsigned quotes;
+    const unsigned found = StopBits16(FP + 1, &quotes);
+    // The first byte to stop at is the closing quote.
+    if (found != 0 && (found & (0u - found) & quotes) != 0) {
       const auto length = static_cast<std::size_t>(__builtin_ctz(found)) + 2;
-      if (FP[length - 1] == '"') {
-        token.Text = std::string_view(FP, length);
-        token.Plain = true;
-        FP += length;
-        return true;
-      }
+      token.Text = std::string_view(FP, length);
+      token.Plain = true;
+      FP += length;
+      return true;
     }
   }
 #endif
@@ -391,19 +392,62 @@ TFastReader::TOpening TFastReader::Open(char close, TJSONSlotParts& value) {
   return TOpening::Open;
 }
 
-// Whether the names differ from each other (case-sensitive, byte for byte).
+// Whether the names differ from each other (case-sensitive, byte for byte). A few are told apart
+// by a 256-bit filter of their length and end bytes: only a name whose bit is taken already is
+// compared with those before it.
 bool TFastReader::NamesDistinct(const std::string_view* names, std::size_t count) {
-  if (count <= kPairwiseNames) {
-    for (std::size_t i = 1; i < count; ++i)
-      for (std::size_t j = 0; j < i; ++j)
-        if (names[i].size() == names[j].size() &&
-            (names[i].empty() || (names[i][0] == names[j][0] && names[i] == names[j])))
-          return false;
+  if (count <= kFilteredNames) {
+    std::uint64_t seen[4] = {};
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string_view name = names[i];
+      const unsigned hash =
+          name.empty() ? 0
+                       : (static_cast<unsigned>(name.size()) * 61 +
+                          static_cast<unsigned char>(name.front()) * 31 +
+                          static_cast<unsigned char>(name.back())) & 255;
+      const std::uint64_t bit = std::uint64_t(1) << (hash & 63);
+      if ((seen[hash >> 6] & bit) != 0) {
+        for (std::size_t j = 0; j < i; ++j)
+          if (names[j] == name) return false;
+      }
+      seen[hash >> 6] |= bit;
+    }
     return true;
   }
   FSorted.assign(names, names + count);
   std::sort(FSorted.begin(), FSorted.end());
   return std::adjacent_find(FSorted.begin(), FSorted.end()) == FSorted.end();
+}
+
+// The body of a string token whose escapes the reader checked, unescaped into `to` when it holds
+// none but the one-letter escapes; false (and `to` unchanged, in effect) when it holds a "\u",
+// whose surrogates JSONUnescapeAppend pairs.
+bool UnescapeSimple(std::string_view body, char* to, std::size_t& length) {
+  const char* from = body.data();
+  const char* const end = from + body.size();
+  char* out = to;
+  for (;;) {
+    const auto* backslash =
+        static_cast<const char*>(std::memchr(from, '\\', static_cast<std::size_t>(end - from)));
+    const char* const runEnd = backslash ? backslash : end;
+    std::memcpy(out, from, static_cast<std::size_t>(runEnd - from));
+    out += runEnd - from;
+    if (!backslash) break;
+    char unescaped;
+    switch (backslash[1]) {
+      case 'b': unescaped = '\b'; break;
+      case 'f': unescaped = '\f'; break;
+      case 'n': unescaped = '\n'; break;
+      case 'r': unescaped = '\r'; break;
+      case 't': unescaped = '\t'; break;
+      case 'u': return false;
+      default: unescaped = backslash[1]; break;  // quote, solidus, backslash
+    }
+    *out++ = unescaped;
+    from = backslash + 2;
+  }
+  length = static_cast<std::size_t>(out - to);
+  return true;
 }
 
 char* TFastReader::MoveTexts(TJSONSlotParts* values, std::size_t count, char* to) {
@@ -417,11 +461,18 @@ char* TFastReader::MoveTexts(TJSONSlotParts* values, std::size_t count, char* to
     const char* from = value.Text;
     if (value.Kind == TJSONSlot::kEscapedString) {
       // Never longer than its escaped form, which was counted.
+      value.Kind = TJSONSlot::kString;
+      std::size_t length;
+      if (UnescapeSimple(std::string_view(from, value.Length), to, length)) {
+        value.Length = static_cast<std::uint32_t>(length);
+        value.Text = to;
+        to += length;
+        continue;
+      }
       FScratch.clear();
       JSONUnescapeAppend(std::string_view(from, value.Length), FScratch);
       from = FScratch.data();
       value.Length = static_cast<std::uint32_t>(FScratch.size());
-      value.Kind = TJSONSlot::kString;
     }
     CopyText(to, from, value.Length);
     value.Text = to;
