@@ -149,16 +149,15 @@ void PrefetchFirst(const Entry* entries, std::size_t count, SlotOf slotOf) {
   }
 }
 
-// Drops the values of a list, first to last, fetching ahead as the writers do: a large tree is
-// freed at the pace of memory, and the fetch of the next values overlaps the freeing of this one.
-// Inline values cost nothing.
+// Destroys the entries of a list, first to last, fetching ahead as the writers do: a large tree
+// is freed at the pace of memory, and the fetch of the next values overlaps the freeing of this
+// one. Inline values cost nothing.
 template <class Entry, class SlotOf>
-void ReleaseValues(Entry* entries, std::size_t count, SlotOf slotOf) {
+void DestroyEntries(TJSONEntryList<Entry>& list, SlotOf slotOf) {
+  const Entry* const entries = list.data();
+  const std::size_t count = list.size();
   PrefetchFirst(entries, count, slotOf);
-  for (std::size_t i = 0; i < count; ++i) {
-    PrefetchValue(entries, i, count, slotOf);
-    slotOf(entries[i]).Release();
-  }
+  list.DestroyEach([&](std::size_t i) { PrefetchValue(entries, i, count, slotOf); });
 }
 
 }  // namespace
@@ -610,8 +609,7 @@ TRef<TJSONArray> TJSONArray::MakeWithRoom(std::size_t count, std::size_t textByt
 
 TJSONArray::~TJSONArray() {
   TParseArenaFreeBatch batch;
-  ReleaseValues(
-      FElements.data(), FElements.size(), [](auto& entry) -> auto& { return entry; });
+  DestroyEntries(FElements, [](const TJSONSlot& entry) -> auto& { return entry; });
 }
 
 void TJSONArray::Delete(int index) {
@@ -831,8 +829,7 @@ TJSONObject::TMember& TJSONObject::TMember::operator=(TMember&& other) noexcept 
 
 TJSONObject::~TJSONObject() {
   TParseArenaFreeBatch batch;
-  ReleaseValues(
-      FMembers.data(), FMembers.size(), [](auto& entry) -> auto& { return entry.second; });
+  DestroyEntries(FMembers, [](const TMember& entry) -> auto& { return entry.second; });
 }
 
 TJSONObject::TJSONObject(TRoom room) {

@@ -372,6 +372,17 @@ class TJSONEntryList {
   void clear() {
     while (FSize > 0) pop_back();
   }
+  // Destroys the entries first to last, `before(index)` called before each: one pass, while the
+  // entry is still in the cache.
+  template <class Before>
+  void DestroyEach(Before before) {
+    const std::size_t count = FSize;
+    FSize = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      before(i);
+      FData[i].~T();
+    }
+  }
 
  private:
   // A buffer of `capacity` entries holding the entries, with `made` (when not null) constructed
