@@ -78,6 +78,9 @@ class TFastReader {
     bool IsObject;
     std::size_t First;      // its first value's place in FValues
     std::size_t FirstName;  // its first name's place in FNames
+    std::size_t TextsBefore;  // FTextBytes when it opened
+    // The lowest address of the values it holds and of what they hold.
+    std::uintptr_t Low;
   };
 
   // Makes sure the next value read has its place on the stack, before it is read: placing it
@@ -88,8 +91,14 @@ class TFastReader {
   void Place(const TJSONSlotParts& value) {
     if (FOpen.empty()) {
       FRoot = value;
+      return;
+    }
+    FValues[FTop++] = value;
+    if (value.Kind != TJSONSlot::kObject) {
+      FTextBytes += value.Length;
     } else {
-      FValues[FTop++] = value;
+      std::uintptr_t& low = FOpen.back().Low;
+      low = std::min(low, reinterpret_cast<std::uintptr_t>(value.Object) - value.Length);
     }
   }
   [[gnu::always_inline]] void SkipBlanks() {
@@ -120,6 +129,9 @@ class TFastReader {
   const char* FP;
   const char* const FEnd;
   std::vector<TFrame> FOpen;
+  // The bytes of the texts of the values and names on the stack (escaped strings as escaped:
+  // never shorter).
+  std::size_t FTextBytes = 0;
   // The document's value, when it is no container's.
   TJSONSlotParts FRoot{};
   // Values read whose container is still open. Inline values view the text read; their
@@ -370,6 +382,7 @@ bool TFastReader::ReadMemberName() {
   const std::string_view body = token.Text.substr(1, token.Text.size() - 2);
   if (body.size() > TJSONObject::kLongestViewedName) return false;
   FNames.push_back(TName{body.data(), static_cast<std::uint32_t>(body.size()), !token.Plain});
+  FTextBytes += body.size();
   SkipBlanks();
   if (FP == FEnd || *FP != ':') return false;
   ++FP;
@@ -388,7 +401,8 @@ TFastReader::TOpening TFastReader::Open(char close, TJSONSlotParts& value) {
              std::is_same_v<T, TJSONObject> ? TJSONSlot::kExactObject : TJSONSlot::kExactArray};
     return TOpening::Empty;
   }
-  FOpen.push_back(TFrame{std::is_same_v<T, TJSONObject>, FTop, FNames.size()});
+  FOpen.push_back(
+      TFrame{std::is_same_v<T, TJSONObject>, FTop, FNames.size(), FTextBytes, UINTPTR_MAX});
   return TOpening::Open;
 }
 
@@ -488,23 +502,13 @@ bool TFastReader::Close(TJSONSlotParts& value) {
   const std::size_t count = FTop - frame.First;
   if (count > TJSONEntryList<TJSONSlot>::kMaxCapacity) return false;
   TJSONSlotParts* const values = FValues.data() + frame.First;
-  // The bytes of the texts (escaped strings as escaped: never shorter), and the lowest address
-  // of the values this one holds and of what they hold.
-  std::size_t bytes = 0;
-  std::uintptr_t low = UINTPTR_MAX;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (values[i].Kind != TJSONSlot::kObject) {
-      bytes += values[i].Length;
-    } else {
-      low = std::min(low, reinterpret_cast<std::uintptr_t>(values[i].Object) - values[i].Length);
-    }
-  }
+  const std::size_t bytes = FTextBytes - frame.TextsBefore;
+  const std::uintptr_t low = frame.Low;
   char* texts = nullptr;
   const void* entries;
   IJSONValue* made;
   if (frame.IsObject) {
     const TName* const names = FNames.data() + frame.FirstName;
-    for (std::size_t i = 0; i < count; ++i) bytes += names[i].Length;
     TRef<TJSONObject> object = TJSONObject::MakeWithRoom(count, bytes, texts);
     // Names first (unescaped: the check for repeats compares values), then the values' texts.
     if (FNameViews.size() < count) FNameViews.resize(std::max(count, 2 * FNameViews.size()));
@@ -536,6 +540,7 @@ bool TFastReader::Close(TJSONSlotParts& value) {
   }
   // The values taken are the container's now: their places are empty again.
   FTop = frame.First;
+  FTextBytes = frame.TextsBefore;
   FOpen.pop_back();
   const auto at = reinterpret_cast<std::uintptr_t>(made);
   value = {made, static_cast<const char*>(entries),
