@@ -518,8 +518,7 @@ void ReleaseExactly(IJSONValue* value) noexcept {
     value->_Release();
     return;
   }
-  container->T::~T();
-  T::operator delete(container);
+  container->FreeExactly();
 }
 
 }  // namespace
@@ -610,6 +609,12 @@ TRef<TJSONArray> TJSONArray::MakeWithRoom(std::size_t count, std::size_t textByt
 TJSONArray::~TJSONArray() {
   TParseArenaFreeBatch batch;
   DestroyEntries(FElements, [](const TJSONSlot& entry) -> auto& { return entry; });
+}
+
+void TJSONArray::FreeExactly() noexcept {
+  DestroyEntries(FElements, [](const TJSONSlot& entry) -> auto& { return entry; });
+  FElements.~TJSONEntryList();
+  operator delete(this);
 }
 
 void TJSONArray::Delete(int index) {
@@ -830,6 +835,12 @@ TJSONObject::TMember& TJSONObject::TMember::operator=(TMember&& other) noexcept 
 TJSONObject::~TJSONObject() {
   TParseArenaFreeBatch batch;
   DestroyEntries(FMembers, [](const TMember& entry) -> auto& { return entry.second; });
+}
+
+void TJSONObject::FreeExactly() noexcept {
+  DestroyEntries(FMembers, [](const TMember& entry) -> auto& { return entry.second; });
+  FMembers.~TJSONEntryList();
+  operator delete(this);
 }
 
 TJSONObject::TJSONObject(TRoom room) {

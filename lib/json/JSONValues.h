@@ -477,6 +477,12 @@ class TJSONArray : public TJSONArrayBase {
   // for at least that many; their texts lie in its text room, or are empty.
   void AdoptIntoRoom(const TJSONSlotParts* elements, std::size_t count);
 
+  // Frees an array that nothing else holds and whose class is exactly TJSONArray (no class
+  // derived from it) without running the destructors of its bases, which hold nothing to free:
+  // its entries are destroyed and its memory returned, which is all the destructors would do
+  // besides resetting virtual tables.
+  void FreeExactly() noexcept;
+
   // The room of MakeWithRoom comes with the object.
   static void* operator new(std::size_t size);
   static void operator delete(void* memory) noexcept { ParseArenaFree(memory); }
@@ -583,6 +589,9 @@ class TJSONObject : public TJSONObjectBase {
   // made sure they differ from each other.
   void AdoptIntoRoom(const std::string_view* names, const TJSONSlotParts* members,
                      std::size_t count);
+
+  // As TJSONArray::FreeExactly.
+  void FreeExactly() noexcept;
 
   // The longest name AdoptIntoRoom takes.
   static constexpr std::size_t kLongestViewedName = 0x3FFF;
