@@ -116,7 +116,7 @@ class TFastReader {
     return true;
   }
   // A member's name, the colon after it and the blanks around that.
-  bool ReadMemberName();
+  [[gnu::always_inline]] inline bool ReadMemberName();
   // After "{" or "[": an empty container is read into `value`, any other opens.
   enum class TOpening { Empty, Open, Declined };
   template <class T>
@@ -375,7 +375,7 @@ bool TFastReader::ReadNumber(TJSONSlotParts& value) {
 }
 
 // A member's name, the colon after it and the blanks around that.
-bool TFastReader::ReadMemberName() {
+inline bool TFastReader::ReadMemberName() {
   if (FP == FEnd || *FP != '"') return false;
   TStringToken token;
   if (!ReadString(token)) return false;
