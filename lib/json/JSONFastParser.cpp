@@ -1,5 +1,6 @@
 // Reading well-formed JSON text in one pass. The values read wait on one stack until their
-// container closes, which then takes them all at once into a list of exactly their number.
+// container closes, which then takes them all at once, with their texts, into one piece of memory
+// made for exactly their number.
 #include "json/JSONFastParser.h"
 
 #include <algorithm>

@@ -194,14 +194,14 @@ struct TJSONSlotParts {
 
 // One entry of an array's or object's list: a value object (a reference held, or none, which
 // reads and writes as null), or a scalar read from text and kept inline, as its kind and its text
-// in the container's own text piece, until it is asked for as an object. Then the object is made
+// in the container's own memory, until it is asked for as an object. Then the object is made
 // once (a compare-and-swap, so readers on several threads agree on it) and kept in the entry; the
 // text stays where it is until the container goes. A parsed document so holds one object per
 // container instead of one per value, and writes and frees its scalars without touching one.
 class TJSONSlot {
  public:
   // kEscapedString views a string's body as escaped in its token (the unescaped text is its
-  // value); a reader's container unescapes it into its own text piece when it closes.
+  // value); a reader's container unescapes it into its own memory when it closes.
   enum TKind : std::uint8_t { kObject, kNull, kFalse, kTrue, kNumber, kString, kEscapedString };
   // What a reader knows of the object it put in a slot: exactly a TJSONArray or TJSONObject (no
   // class derived from them), so that the slot can destroy it without a virtual call when it
@@ -615,7 +615,7 @@ class TJSONObject : public TJSONObjectBase {
   // IndexOf without the virtual call.
   int Find(std::string_view name) const;
 
-  // A member: its name, in the object's text piece when a reader made it, else in the member
+  // A member: its name, in the object's own memory when a reader made it, else in the member
   // itself (up to 8 bytes) or a piece of its own, and its value. 32 bytes: the name's length and
   // where it lies are kept in the slot's owner bits.
   class TMember {
