@@ -52,6 +52,18 @@ thread_local std::size_t tTextSizeHint = 0;
 // memory: its room (MakeWithRoom).
 thread_local std::size_t tRoomBehind = 0;
 
+// The memory of an array or object, with the room asked for behind it.
+void* AllocateWithRoom(std::size_t size) {
+  return ParseArenaAllocate(size + std::exchange(tRoomBehind, 0));
+}
+
+// The first entry of the room behind `container` (a TJSONArray or TJSONObject: no class derives
+// from them, so the room starts right after the complete object).
+template <class Entry, class Container>
+Entry* RoomBehind(Container* container) {
+  return reinterpret_cast<Entry*>(reinterpret_cast<char*>(container) + sizeof(Container));
+}
+
 void CheckIndex(int index, int count) {
   if (index < 0 || index >= count) throw EListError(Format(kListIndexError, {index}));
 }
@@ -589,14 +601,9 @@ void TJSONArray::Clear() { FElements.clear(); }
 
 TJSONArray::TJSONArray() = default;
 
-TJSONArray::TJSONArray(TRoom room) {
-  FElements.UseRoom(reinterpret_cast<TJSONSlot*>(reinterpret_cast<char*>(this) + sizeof *this),
-                    room.Count);
-}
+TJSONArray::TJSONArray(TRoom room) { FElements.UseRoom(RoomBehind<TJSONSlot>(this), room.Count); }
 
-void* TJSONArray::operator new(std::size_t size) {
-  return ParseArenaAllocate(size + std::exchange(tRoomBehind, 0));
-}
+void* TJSONArray::operator new(std::size_t size) { return AllocateWithRoom(size); }
 
 TRef<TJSONArray> TJSONArray::MakeWithRoom(std::size_t count, std::size_t textBytes,
                                           char*& texts) {
@@ -843,14 +850,9 @@ void TJSONObject::FreeExactly() noexcept {
   operator delete(this);
 }
 
-TJSONObject::TJSONObject(TRoom room) {
-  FMembers.UseRoom(reinterpret_cast<TMember*>(reinterpret_cast<char*>(this) + sizeof *this),
-                   room.Count);
-}
+TJSONObject::TJSONObject(TRoom room) { FMembers.UseRoom(RoomBehind<TMember>(this), room.Count); }
 
-void* TJSONObject::operator new(std::size_t size) {
-  return ParseArenaAllocate(size + std::exchange(tRoomBehind, 0));
-}
+void* TJSONObject::operator new(std::size_t size) { return AllocateWithRoom(size); }
 
 TRef<TJSONObject> TJSONObject::MakeWithRoom(std::size_t count, std::size_t textBytes,
                                             char*& texts) {
