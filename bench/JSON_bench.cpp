@@ -3,6 +3,8 @@
 // the grammar kit's lexer alone on the same bytes. Figures are bytes of the document per second.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <map>
 #include <random>
 #include <string>
 
@@ -40,6 +42,33 @@ void BM_JSONParse(benchmark::State& state) {
   const std::string& text = Document(state.range(0));
   benchmark::DoNotOptimize(TJSONText::CreateFromString(text));
   for (auto _ : state) benchmark::DoNotOptimize(TJSONText::CreateFromString(text));
+  Report(state, text.size());
+}
+
+// The parse without the free of the document before: the two halves of BM_JSONParse.
+void BM_JSONParseWithoutFree(benchmark::State& state) {
+  RegisterJSON();
+  const std::string& text = Document(state.range(0));
+  TRef<IJSONText> document = TJSONText::CreateFromString(text);
+  for (auto _ : state) {
+    state.PauseTiming();
+    document = nullptr;
+    state.ResumeTiming();
+    document = TJSONText::CreateFromString(text);
+  }
+  Report(state, text.size());
+}
+
+void BM_JSONFree(benchmark::State& state) {
+  RegisterJSON();
+  const std::string& text = Document(state.range(0));
+  TRef<IJSONText> document = TJSONText::CreateFromString(text);
+  for (auto _ : state) {
+    state.PauseTiming();
+    document = TJSONText::CreateFromString(text);
+    state.ResumeTiming();
+    document = nullptr;
+  }
   Report(state, text.size());
 }
 
@@ -140,6 +169,39 @@ void BM_RapidJSONParse(benchmark::State& state) {
   Report(state, text.size());
 }
 
+// Both parsers in turn in every iteration, so that both see the same machine: on a shared host
+// the load of the neighbours changes within seconds, and the two benchmarks above, run one after
+// the other, can be measured in different weather. The time is ours; "rapidjson_ms" is
+// RapidJSON's per parse and "speed_vs_rapidjson" the ratio of the two sums (1 = as fast).
+void BM_JSONParseBesideRapidJSON(benchmark::State& state) {
+  RegisterJSON();
+  const std::string& text = Document(state.range(0));
+  auto rapid = [&text] {
+    rapidjson::Document document;
+    document.Parse(text.c_str(), text.size());
+    benchmark::DoNotOptimize(document.HasParseError());
+  };
+  rapid();
+  benchmark::DoNotOptimize(TJSONText::CreateFromString(text));
+  using TClock = std::chrono::steady_clock;
+  double ours = 0;
+  double theirs = 0;
+  for (auto _ : state) {
+    const auto start = TClock::now();
+    benchmark::DoNotOptimize(TJSONText::CreateFromString(text));
+    const auto middle = TClock::now();
+    rapid();
+    const auto end = TClock::now();
+    const double oursNow = std::chrono::duration<double>(middle - start).count();
+    ours += oursNow;
+    theirs += std::chrono::duration<double>(end - middle).count();
+    state.SetIterationTime(oursNow);
+  }
+  Report(state, text.size());
+  state.counters["rapidjson_ms"] = 1e3 * theirs / static_cast<double>(state.iterations());
+  state.counters["speed_vs_rapidjson"] = theirs / ours;
+}
+
 void BM_RapidJSONWriter(benchmark::State& state) {
   if (SkipHugeUnlessAsked(state, state.range(0))) return;
   const std::string& text = Document(state.range(0));
@@ -162,10 +224,13 @@ void BM_RapidJSONWriter(benchmark::State& state) {
 // best run interleaved (--benchmark_repetitions=N --benchmark_enable_random_interleaving=true).
 #define JSON_WRITE_SIZES JSON_SIZES->Arg(200)->Arg(500)
 BENCHMARK(BM_JSONParse) JSON_SIZES;
+BENCHMARK(BM_JSONParseWithoutFree) JSON_SIZES;
+BENCHMARK(BM_JSONFree) JSON_SIZES;
 BENCHMARK(BM_KitLexerOnJSON) JSON_SIZES;
 BENCHMARK(BM_KitParserOnJSON) JSON_SIZES;
 #ifdef HALYARD_HAVE_RAPIDJSON
 BENCHMARK(BM_RapidJSONParse) JSON_SIZES;
+BENCHMARK(BM_JSONParseBesideRapidJSON) JSON_SIZES->UseManualTime();
 #endif
 BENCHMARK(BM_JSONCompactText) JSON_WRITE_SIZES;
 BENCHMARK(BM_JSONAsText) JSON_SIZES;

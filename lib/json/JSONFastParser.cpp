@@ -1,12 +1,12 @@
 // Reading well-formed JSON text in one pass. The values read wait on one stack until their
-// container closes, which then takes them all at once into a list of exactly their number.
+// container closes, which then takes them all at once, with their texts, into one piece of memory
+// made for exactly their number.
 #include "json/JSONFastParser.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -36,7 +36,7 @@ constexpr bool IsEscapeHexDigit(char c) {
 }
 
 // Objects with more members than this have their names checked for repeats by sorting a copy.
-constexpr std::size_t kPairwiseNames = 8;
+constexpr std::size_t kFilteredNames = 24;
 
 // Strings and number texts up to this length are kept inline in their container; longer ones
 // are objects of their own from the start.
@@ -52,6 +52,10 @@ constexpr std::size_t kPlainNumberLength = 300;
 class TFastReader {
  public:
   explicit TFastReader(std::string_view text) : FP(text.data()), FEnd(text.data() + text.size()) {}
+  // Releases what a declined read still holds.
+  ~TFastReader();
+  TFastReader(const TFastReader&) = delete;
+  TFastReader& operator=(const TFastReader&) = delete;
 
   TRef<IJSONValue> Read();
 
@@ -62,23 +66,48 @@ class TFastReader {
     bool Plain;
   };
 
-  // An open container: it is made when it closes, right before its list and texts, so that a
-  // tree lies in memory about in the order it is written.
+  // A member name as read: its body in the text, escaped or not.
+  struct TName {
+    const char* Data;
+    std::uint32_t Length;
+    bool Escaped;
+  };
+
+  // An open container: it is made when it closes, in one piece with its entries and texts, right
+  // after what it holds, so that a tree lies in memory about in the order it is written.
   struct TFrame {
     bool IsObject;
     std::size_t First;      // its first value's place in FValues
     std::size_t FirstName;  // its first name's place in FNames
+    std::size_t TextsBefore;  // FTextBytes when it opened
+    // The lowest address of the values it holds and of what they hold.
+    std::uintptr_t Low;
   };
 
-  TJSONSlot& Push() {
+  // Makes sure the next value read has its place on the stack, before it is read: placing it
+  // then cannot fail.
+  void EnsurePlace() {
     if (FTop == FValues.size()) FValues.resize(std::max<std::size_t>(64, 2 * FValues.size()));
-    return FValues[FTop++];
   }
-  void SkipBlanks() {
+  void Place(const TJSONSlotParts& value) {
+    if (FOpen.empty()) {
+      FRoot = value;
+      return;
+    }
+    FValues[FTop++] = value;
+    if (value.Kind != TJSONSlot::kObject) {
+      FTextBytes += value.Length;
+    } else {
+      std::uintptr_t& low = FOpen.back().Low;
+      low = std::min(low, reinterpret_cast<std::uintptr_t>(value.Object) - value.Length);
+    }
+  }
+  [[gnu::always_inline]] void SkipBlanks() {
     while (FP < FEnd && IsBlank(static_cast<unsigned char>(*FP))) ++FP;
   }
   bool ReadString(TStringToken& token);
-  bool ReadNumber(TJSONSlot& value);
+  bool ReadAnyString(TStringToken& token);
+  bool ReadNumber(TJSONSlotParts& value);
   // The rest of "true", "false" or "null" after its first letter.
   bool ReadLiteral(std::string_view word) {
     if (static_cast<std::size_t>(FEnd - FP) < word.size()) return false;
@@ -87,30 +116,41 @@ class TFastReader {
     FP += word.size();
     return true;
   }
-  // The name of a member: a view of the text, or of its unescaped copy kept for the parse.
-  bool ReadName(std::string_view& name);
-  bool ReadMemberName();
+  // A member's name, the colon after it and the blanks around that.
+  [[gnu::always_inline]] inline bool ReadMemberName();
   // After "{" or "[": an empty container is read into `value`, any other opens.
   enum class TOpening { Empty, Open, Declined };
   template <class T>
-  TOpening Open(char close, TJSONSlot& value);
-  bool NamesDistinct(std::size_t first);
-  bool Close(TJSONSlot& value);
+  TOpening Open(char close, TJSONSlotParts& value);
+  bool NamesDistinct(const std::string_view* names, std::size_t count);
+  // Copies the texts of `count` values into `to`, unescaped, and points the values there.
+  char* MoveTexts(TJSONSlotParts* values, std::size_t count, char* to);
+  bool Close(TJSONSlotParts& value);
 
   const char* FP;
   const char* const FEnd;
   std::vector<TFrame> FOpen;
-  // Inline values view the text read; their container copies their texts (unescaped) into a
-  // piece of its own when it closes.
-  // Slots from FTop on hold no value: pushing one takes the next place, growing the stack only
-  // when it is full.
-  std::vector<TJSONSlot> FValues;
+  // The bytes of the texts of the values and names on the stack (escaped strings as escaped:
+  // never shorter).
+  std::size_t FTextBytes = 0;
+  // The document's value, when it is no container's.
+  TJSONSlotParts FRoot{};
+  // Values read whose container is still open. Inline values view the text read; their
+  // container copies their texts (unescaped) into its own piece when it closes. Places from FTop
+  // on hold nothing.
+  std::vector<TJSONSlotParts> FValues;
   std::size_t FTop = 0;
-  std::vector<std::string_view> FNames;
-  std::deque<std::string> FUnescaped;  // of names
+  std::vector<TName> FNames;
+  std::vector<std::string_view> FNameViews;
   std::string FScratch;
   std::vector<std::string_view> FSorted;
 };
+
+TFastReader::~TFastReader() {
+  if (FRoot.Object) FRoot.Object->_Release();
+  for (std::size_t i = 0; i < FTop; ++i)
+    if (FValues[i].Object) FValues[i].Object->_Release();
+}
 
 // memcpy for the short texts of names and scalars, without a call for those up to 16 bytes: two
 // overlapping moves of a fixed size.
@@ -185,28 +225,53 @@ inline const char* SkipPlain8(const char* p, const char* end) {
 }
 
 #if defined(__SSE2__)
+// A bit for each of the sixteen bytes at `p` that is a quote, a backslash, a control byte or from
+// 128 up.
+inline unsigned StopBits16(const char* p, unsigned* quotes = nullptr) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i quote = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'));
+  const __m128i stops =
+      _mm_or_si128(_mm_or_si128(quote, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+                   _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes));
+  if (quotes) *quotes = static_cast<unsigned>(_mm_movemask_epi8(quote));
+  // The movemask of the bytes themselves flags those from 128 up.
+  return static_cast<unsigned>(_mm_movemask_epi8(stops) | _mm_movemask_epi8(bytes));
+}
+
 // The same sixteen bytes at a time.
 inline const char* SkipPlain16(const char* p, const char* end) {
   while (end - p >= 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i stops =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
-                                  _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
-                     _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes));
-    // The movemask of the bytes themselves flags those from 128 up.
-    const unsigned found =
-        static_cast<unsigned>(_mm_movemask_epi8(stops) | _mm_movemask_epi8(bytes));
-    if (found != 0) return p + __builtin_ctz(found);
+    if (const unsigned found = StopBits16(p)) return p + __builtin_ctz(found);
     p += 16;
   }
   return p;
 }
 #endif
 
+// Most strings are short and plain: one look at the sixteen bytes after the opening quote finds
+// the closing one, without the loop.
+inline bool TFastReader::ReadString(TStringToken& token) {
+#if defined(__SSE2__)
+  if (FEnd - FP > 16) {
+    unsigned quotes;
+    const unsigned found = StopBits16(FP + 1, &quotes);
+    // The first byte to stop at is the closing quote.
+    if (found != 0 && (found & (0u - found) & quotes) != 0) {
+      const auto length = static_cast<std::size_t>(__builtin_ctz(found)) + 2;
+      token.Text = std::string_view(FP, length);
+      token.Plain = true;
+      FP += length;
+      return true;
+    }
+  }
+#endif
+  return ReadAnyString(token);
+}
+
 // Scans from the opening quote to the closing one, sixteen (SSE2) or eight bytes at a time while
 // none of them is a quote, a backslash, a control byte or a byte from 128 up; those are looked at
 // one by one, and a byte from 128 up must start well-formed UTF-8.
-bool TFastReader::ReadString(TStringToken& token) {
+bool TFastReader::ReadAnyString(TStringToken& token) {
   const char* const start = FP;
   const char* p = FP + 1;
   bool escaped = false;
@@ -264,7 +329,7 @@ bool TFastReader::ReadString(TStringToken& token) {
 }
 
 // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
-bool TFastReader::ReadNumber(TJSONSlot& value) {
+bool TFastReader::ReadNumber(TJSONSlotParts& value) {
   const char* p = FP;
   if (*p == '-') ++p;
   if (p == FEnd || !IsAsciiDigit(*p)) return false;
@@ -296,10 +361,12 @@ bool TFastReader::ReadNumber(TJSONSlot& value) {
                                        (*exponent != '0' || p - exponent == 1);
   double number;
   if (plainlyNormal || ReadNormalJSONNumber(text, number)) {
-    value.SetInline(TJSONSlot::kNumber, text.data(), static_cast<std::uint32_t>(text.size()));
+    value = {nullptr, text.data(), static_cast<std::uint32_t>(text.size()), TJSONSlot::kNumber,
+             TJSONSlot::kAnyShape};
   } else {
     try {
-      value = TJSONSlot(TRef<IJSONValue>(MakeRef<TJSONNumber>(text)));
+      value = {TRef<IJSONValue>(MakeRef<TJSONNumber>(text)).release(), nullptr, 0,
+               TJSONSlot::kObject, TJSONSlot::kAnyShape};
     } catch (const Exception&) {
       return false;  // the grammar's parser tells where
     }
@@ -308,23 +375,15 @@ bool TFastReader::ReadNumber(TJSONSlot& value) {
   return true;
 }
 
-bool TFastReader::ReadName(std::string_view& name) {
+// A member's name, the colon after it and the blanks around that.
+inline bool TFastReader::ReadMemberName() {
   if (FP == FEnd || *FP != '"') return false;
   TStringToken token;
   if (!ReadString(token)) return false;
-  if (token.Plain) {
-    name = token.Text.substr(1, token.Text.size() - 2);
-  } else {
-    name = FUnescaped.emplace_back(JSONUnescape(token.Text));
-  }
-  return true;
-}
-
-// A member's name, the colon after it and the blanks around that.
-bool TFastReader::ReadMemberName() {
-  std::string_view name;
-  if (!ReadName(name) || name.size() > kInlineLimit) return false;
-  FNames.push_back(name);
+  const std::string_view body = token.Text.substr(1, token.Text.size() - 2);
+  if (body.size() > TJSONObject::kLongestViewedName) return false;
+  FNames.push_back(TName{body.data(), static_cast<std::uint32_t>(body.size()), !token.Plain});
+  FTextBytes += body.size();
   SkipBlanks();
   if (FP == FEnd || *FP != ':') return false;
   ++FP;
@@ -333,29 +392,41 @@ bool TFastReader::ReadMemberName() {
 }
 
 template <class T>
-TFastReader::TOpening TFastReader::Open(char close, TJSONSlot& value) {
+TFastReader::TOpening TFastReader::Open(char close, TJSONSlotParts& value) {
   if (FOpen.size() >= kJSONFastMaxDepth) return TOpening::Declined;
   ++FP;
   SkipBlanks();
   if (FP < FEnd && *FP == close) {
     ++FP;
-    value = TJSONSlot(TRef<IJSONValue>(MakeRef<T>()));
+    value = {TRef<IJSONValue>(MakeRef<T>()).release(), nullptr, 0, TJSONSlot::kObject,
+             std::is_same_v<T, TJSONObject> ? TJSONSlot::kExactObject : TJSONSlot::kExactArray};
     return TOpening::Empty;
   }
-  FOpen.push_back(TFrame{std::is_same_v<T, TJSONObject>, FTop, FNames.size()});
+  FOpen.push_back(
+      TFrame{std::is_same_v<T, TJSONObject>, FTop, FNames.size(), FTextBytes, UINTPTR_MAX});
   return TOpening::Open;
 }
 
-// Whether the names from `first` on differ from each other (case-sensitive, byte for byte).
-bool TFastReader::NamesDistinct(std::size_t first) {
-  const std::size_t count = FNames.size() - first;
-  const std::string_view* names = FNames.data() + first;
-  if (count <= kPairwiseNames) {
-    for (std::size_t i = 1; i < count; ++i)
-      for (std::size_t j = 0; j < i; ++j)
-        if (names[i].size() == names[j].size() &&
-            (names[i].empty() || (names[i][0] == names[j][0] && names[i] == names[j])))
-          return false;
+// Whether the names differ from each other (case-sensitive, byte for byte). A few are told apart
+// by a 256-bit filter of their length and end bytes: only a name whose bit is taken already is
+// compared with those before it.
+bool TFastReader::NamesDistinct(const std::string_view* names, std::size_t count) {
+  if (count <= kFilteredNames) {
+    std::uint64_t seen[4] = {};
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string_view name = names[i];
+      const unsigned hash =
+          name.empty() ? 0
+                       : (static_cast<unsigned>(name.size()) * 61 +
+                          static_cast<unsigned char>(name.front()) * 31 +
+                          static_cast<unsigned char>(name.back())) & 255;
+      const std::uint64_t bit = std::uint64_t(1) << (hash & 63);
+      if ((seen[hash >> 6] & bit) != 0) {
+        for (std::size_t j = 0; j < i; ++j)
+          if (names[j] == name) return false;
+      }
+      seen[hash >> 6] |= bit;
+    }
     return true;
   }
   FSorted.assign(names, names + count);
@@ -363,111 +434,141 @@ bool TFastReader::NamesDistinct(std::size_t first) {
   return std::adjacent_find(FSorted.begin(), FSorted.end()) == FSorted.end();
 }
 
-// Hands the innermost open container its values, their texts and its names, and makes it
-// `value`; false when two names repeat.
-bool TFastReader::Close(TJSONSlot& value) {
+// The body of a string token whose escapes the reader checked, unescaped into `to` when it holds
+// none but the one-letter escapes; false (and `to` unchanged, in effect) when it holds a "\u",
+// whose surrogates JSONUnescapeAppend pairs.
+bool UnescapeSimple(std::string_view body, char* to, std::size_t& length) {
+  const char* from = body.data();
+  const char* const end = from + body.size();
+  char* out = to;
+  for (;;) {
+    const auto* backslash =
+        static_cast<const char*>(std::memchr(from, '\\', static_cast<std::size_t>(end - from)));
+    const char* const runEnd = backslash ? backslash : end;
+    std::memcpy(out, from, static_cast<std::size_t>(runEnd - from));
+    out += runEnd - from;
+    if (!backslash) break;
+    char unescaped;
+    switch (backslash[1]) {
+      case 'b': unescaped = '\b'; break;
+      case 'f': unescaped = '\f'; break;
+      case 'n': unescaped = '\n'; break;
+      case 'r': unescaped = '\r'; break;
+      case 't': unescaped = '\t'; break;
+      case 'u': return false;
+      default: unescaped = backslash[1]; break;  // quote, solidus, backslash
+    }
+    *out++ = unescaped;
+    from = backslash + 2;
+  }
+  length = static_cast<std::size_t>(out - to);
+  return true;
+}
+
+char* TFastReader::MoveTexts(TJSONSlotParts* values, std::size_t count, char* to) {
+  for (std::size_t i = 0; i < count; ++i) {
+    TJSONSlotParts& value = values[i];
+    if (value.Kind == TJSONSlot::kObject) continue;
+    if (value.Length == 0) {
+      value.Text = nullptr;  // views nothing of the text read, which goes
+      continue;
+    }
+    const char* from = value.Text;
+    if (value.Kind == TJSONSlot::kEscapedString) {
+      // Never longer than its escaped form, which was counted.
+      value.Kind = TJSONSlot::kString;
+      std::size_t length;
+      if (UnescapeSimple(std::string_view(from, value.Length), to, length)) {
+        value.Length = static_cast<std::uint32_t>(length);
+        value.Text = to;
+        to += length;
+        continue;
+      }
+      FScratch.clear();
+      JSONUnescapeAppend(std::string_view(from, value.Length), FScratch);
+      from = FScratch.data();
+      value.Length = static_cast<std::uint32_t>(FScratch.size());
+    }
+    CopyText(to, from, value.Length);
+    value.Text = to;
+    to += value.Length;
+  }
+  return to;
+}
+
+// Makes the innermost open container `value`, in one piece with its entries and their texts,
+// handing it its values; false when two names repeat.
+bool TFastReader::Close(TJSONSlotParts& value) {
   const TFrame frame = FOpen.back();
   const std::size_t count = FTop - frame.First;
-  TJSONSlot* const slots = FValues.data() + frame.First;
-  if (frame.IsObject && !NamesDistinct(frame.FirstName)) return false;
-  // The container, its list, then its texts: the order they are written in.
-  TRef<TJSONObject> object;
-  TRef<TJSONArray> array;
-  if (frame.IsObject) {
-    object = MakeRef<TJSONObject>();
-    object->Reserve(count);
-  } else {
-    array = MakeRef<TJSONArray>();
-    array->Reserve(count);
-  }
-  std::string_view* const names = frame.IsObject ? FNames.data() + frame.FirstName : nullptr;
-  std::size_t bytes = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (slots[i].IsInline()) bytes += slots[i].Text().size();
-    if (names) bytes += names[i].size();
-  }
+  if (count > TJSONEntryList<TJSONSlot>::kMaxCapacity) return false;
+  TJSONSlotParts* const values = FValues.data() + frame.First;
+  const std::size_t bytes = FTextBytes - frame.TextsBefore;
+  const std::uintptr_t low = frame.Low;
   char* texts = nullptr;
-  if (bytes != 0) {
-    texts = static_cast<char*>(ParseArenaAllocate(bytes));
-    char* to = texts;
-    for (std::size_t i = 0; names && i < count; ++i) {
-      if (names[i].empty()) {
-        names[i] = std::string_view();
-        continue;
-      }
-      CopyText(to, names[i].data(), names[i].size());
-      names[i] = std::string_view(to, names[i].size());
-      to += names[i].size();
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-      if (!slots[i].IsInline()) continue;
-      std::string_view text = slots[i].Text();
-      if (slots[i].Kind() == TJSONSlot::kEscapedString) {
-        // Never longer than its escaped form, which was counted.
-        FScratch.clear();
-        JSONUnescapeAppend(text, FScratch);
-        text = FScratch;
-        slots[i].SetInline(TJSONSlot::kString, text.data(),
-                           static_cast<std::uint32_t>(text.size()));
-      }
-      if (text.empty()) {
-        slots[i].MoveText(nullptr);
-        continue;
-      }
-      CopyText(to, text.data(), text.size());
-      slots[i].MoveText(to);
-      to += text.size();
-    }
-  }
-  // The lowest address of the values this one holds, and of what they hold.
-  std::uintptr_t low = UINTPTR_MAX;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (const IJSONValue* held = slots[i].Object())
-      low = std::min(low, reinterpret_cast<std::uintptr_t>(held) - slots[i].TreeBeforeHint());
-  }
   const void* entries;
-  if (object) {
-    object->AdoptDistinct(names, slots, count, texts);
+  IJSONValue* made;
+  if (frame.IsObject) {
+    const TName* const names = FNames.data() + frame.FirstName;
+    TRef<TJSONObject> object = TJSONObject::MakeWithRoom(count, bytes, texts);
+    // Names first (unescaped: the check for repeats compares values), then the values' texts.
+    if (FNameViews.size() < count) FNameViews.resize(std::max(count, 2 * FNameViews.size()));
+    for (std::size_t i = 0; i < count; ++i) {
+      const char* from = names[i].Data;
+      std::size_t length = names[i].Length;
+      if (names[i].Escaped) {
+        FScratch.clear();
+        JSONUnescapeAppend(std::string_view(from, length), FScratch);
+        from = FScratch.data();
+        length = FScratch.size();
+      }
+      CopyText(texts, from, length);
+      FNameViews[i] = length == 0 ? std::string_view() : std::string_view(texts, length);
+      texts += length;
+    }
+    if (!NamesDistinct(FNameViews.data(), count)) return false;
+    MoveTexts(values, count, texts);
+    object->AdoptIntoRoom(FNameViews.data(), values, count);
     FNames.resize(frame.FirstName);
     entries = object->Entries();
-    value = TJSONSlot(TRef<IJSONValue>(std::move(object)));
+    made = TRef<IJSONValue>(std::move(object)).release();
   } else {
-    array->AdoptAll(slots, count, texts);
+    TRef<TJSONArray> array = TJSONArray::MakeWithRoom(count, bytes, texts);
+    MoveTexts(values, count, texts);
+    array->AdoptIntoRoom(values, count);
     entries = array->Entries();
-    value = TJSONSlot(TRef<IJSONValue>(std::move(array)));
+    made = TRef<IJSONValue>(std::move(array)).release();
   }
-  const auto at = reinterpret_cast<std::uintptr_t>(value.Object());
-  value.SetHints(entries, low < at ? static_cast<std::uint32_t>(
-                                         std::min<std::uintptr_t>(at - low, kTreeHintLimit))
-                                   : 0);
-  FTop = frame.First;  // the slots taken are empty again
+  // The values taken are the container's now: their places are empty again.
+  FTop = frame.First;
+  FTextBytes = frame.TextsBefore;
   FOpen.pop_back();
+  const auto at = reinterpret_cast<std::uintptr_t>(made);
+  value = {made, static_cast<const char*>(entries),
+           low < at ? static_cast<std::uint32_t>(std::min<std::uintptr_t>(at - low, kTreeHintLimit))
+                    : 0,
+           TJSONSlot::kObject, frame.IsObject ? TJSONSlot::kExactObject : TJSONSlot::kExactArray};
   return true;
 }
 
 TRef<IJSONValue> TFastReader::Read() {
-  // The document's value, when it is no container's; the others are read straight into their
-  // place on the stack.
-  TJSONSlot top;
   SkipBlanks();
   // Each pass reads one value, or opens a container and reads its first value on the next pass.
   for (;;) {
     if (FP == FEnd) return nullptr;
-    TJSONSlot& value = FOpen.empty() ? top : Push();
+    EnsurePlace();
+    TJSONSlotParts value;
     switch (*FP) {
       case '{':
       case '[': {
         const bool isObject = *FP == '{';
-        if (&value != &top) --FTop;  // an open container is no value yet
-        TJSONSlot empty;
         const TOpening opening =
-            isObject ? Open<TJSONObject>('}', empty) : Open<TJSONArray>(']', empty);
+            isObject ? Open<TJSONObject>('}', value) : Open<TJSONArray>(']', value);
         if (opening == TOpening::Declined) return nullptr;
         if (opening == TOpening::Open) {
           if (isObject && !ReadMemberName()) return nullptr;
           continue;
         }
-        (FOpen.empty() ? top : Push()) = std::move(empty);
         break;
       }
       case '"': {
@@ -476,37 +577,44 @@ TRef<IJSONValue> TFastReader::Read() {
         const std::string_view text = token.Text.substr(1, token.Text.size() - 2);
         if (text.size() <= kInlineLimit) {
           // Unescaped (when it needs to be) straight into its container's piece.
-          value.SetInline(token.Plain ? TJSONSlot::kString : TJSONSlot::kEscapedString, text.data(),
-                          static_cast<std::uint32_t>(text.size()));
+          value = {nullptr, text.data(), static_cast<std::uint32_t>(text.size()),
+                   token.Plain ? TJSONSlot::kString : TJSONSlot::kEscapedString,
+                   TJSONSlot::kAnyShape};
         } else if (!token.Plain) {
-          value = TJSONSlot(TRef<IJSONValue>(MakeRef<TJSONString>(JSONUnescape(token.Text))));
+          value = {TRef<IJSONValue>(MakeRef<TJSONString>(JSONUnescape(token.Text))).release(),
+                   nullptr, 0, TJSONSlot::kObject, TJSONSlot::kAnyShape};
         } else {
-          value = TJSONSlot(TRef<IJSONValue>(MakeRef<TJSONString>(text)));
+          value = {TRef<IJSONValue>(MakeRef<TJSONString>(text)).release(), nullptr, 0,
+                   TJSONSlot::kObject, TJSONSlot::kAnyShape};
         }
         break;
       }
       case 't':
         if (!ReadLiteral("true")) return nullptr;
-        value.SetInline(TJSONSlot::kTrue, nullptr, 0);
+        value = {nullptr, nullptr, 0, TJSONSlot::kTrue, TJSONSlot::kAnyShape};
         break;
       case 'f':
         if (!ReadLiteral("false")) return nullptr;
-        value.SetInline(TJSONSlot::kFalse, nullptr, 0);
+        value = {nullptr, nullptr, 0, TJSONSlot::kFalse, TJSONSlot::kAnyShape};
         break;
       case 'n':
         if (!ReadLiteral("null")) return nullptr;
-        value.SetInline(TJSONSlot::kNull, nullptr, 0);
+        value = {nullptr, nullptr, 0, TJSONSlot::kNull, TJSONSlot::kAnyShape};
         break;
       default:
         if (!ReadNumber(value)) return nullptr;
         break;
     }
+    Place(value);
     // A value is complete: it is in its container's place, and closes each container it
     // completes.
     for (;;) {
       SkipBlanks();
       // A document of one scalar is made an object here, while the text it views is there.
-      if (FOpen.empty()) return FP == FEnd ? top.Get() : nullptr;
+      if (FOpen.empty()) {
+        if (FP != FEnd) return nullptr;
+        return TJSONSlot(std::exchange(FRoot, TJSONSlotParts{})).Get();
+      }
       if (FP == FEnd) return nullptr;
       const char next = *FP++;
       const bool inObject = FOpen.back().IsObject;
@@ -516,9 +624,9 @@ TRef<IJSONValue> TFastReader::Read() {
         break;
       }
       if (next != (inObject ? '}' : ']')) return nullptr;
-      TJSONSlot closed;
+      TJSONSlotParts closed;
       if (!Close(closed)) return nullptr;
-      (FOpen.empty() ? top : Push()) = std::move(closed);
+      Place(closed);
     }
   }
 }

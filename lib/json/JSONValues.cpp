@@ -48,6 +48,22 @@ thread_local bool tCompactText = false;
 // The expected size of the next text GetasText writes on this thread (0: none).
 thread_local std::size_t tTextSizeHint = 0;
 
+// Bytes the next array or object made on this thread takes behind it, in the same piece of
+// memory: its room (MakeWithRoom).
+thread_local std::size_t tRoomBehind = 0;
+
+// The memory of an array or object, with the room asked for behind it.
+void* AllocateWithRoom(std::size_t size) {
+  return ParseArenaAllocate(size + std::exchange(tRoomBehind, 0));
+}
+
+// The first entry of the room behind `container` (a TJSONArray or TJSONObject: no class derives
+// from them, so the room starts right after the complete object).
+template <class Entry, class Container>
+Entry* RoomBehind(Container* container) {
+  return reinterpret_cast<Entry*>(reinterpret_cast<char*>(container) + sizeof(Container));
+}
+
 void CheckIndex(int index, int count) {
   if (index < 0 || index >= count) throw EListError(Format(kListIndexError, {index}));
 }
@@ -145,16 +161,15 @@ void PrefetchFirst(const Entry* entries, std::size_t count, SlotOf slotOf) {
   }
 }
 
-// Drops the values of a list, first to last, fetching ahead as the writers do: a large tree is
-// freed at the pace of memory, and the fetch of the next values overlaps the freeing of this one.
-// Inline values cost nothing.
+// Destroys the entries of a list, first to last, fetching ahead as the writers do: a large tree
+// is freed at the pace of memory, and the fetch of the next values overlaps the freeing of this
+// one. Inline values cost nothing.
 template <class Entry, class SlotOf>
-void ReleaseValues(Entry* entries, std::size_t count, SlotOf slotOf) {
+void DestroyEntries(TJSONEntryList<Entry>& list, SlotOf slotOf) {
+  const Entry* const entries = list.data();
+  const std::size_t count = list.size();
   PrefetchFirst(entries, count, slotOf);
-  for (std::size_t i = 0; i < count; ++i) {
-    PrefetchValue(entries, i, count, slotOf);
-    slotOf(entries[i]).Release();
-  }
+  list.DestroyEach([&](std::size_t i) { PrefetchValue(entries, i, count, slotOf); });
 }
 
 }  // namespace
@@ -501,6 +516,33 @@ IJSONValue* TJSONSlot::Materialize() {
   return expected;
 }
 
+namespace {
+
+// Drops a reference to a container whose class is exactly T. The only reference (which no other
+// thread can copy or drop meanwhile) destroys it here, without a locked instruction and without
+// the virtual calls of _Release and the deleting destructor: a tree a reader made is freed one
+// direct call per container.
+template <class T>
+void ReleaseExactly(IJSONValue* value) noexcept {
+  // The complete object, through the offset its virtual table records.
+  T* const container = static_cast<T*>(dynamic_cast<void*>(value));
+  if (container->Refcount() != 1) {
+    value->_Release();
+    return;
+  }
+  container->FreeExactly();
+}
+
+}  // namespace
+
+void TJSONSlot::ReleaseExact(IJSONValue* object, TShape shape) noexcept {
+  if (shape == kExactArray) {
+    ReleaseExactly<TJSONArray>(object);
+  } else {
+    ReleaseExactly<TJSONObject>(object);
+  }
+}
+
 void TJSONSlot::Encode(TJSONEncoder& encoder) {
   if (IJSONValue* object = Object()) {
     object->encode(encoder);
@@ -551,24 +593,35 @@ int TJSONArray::Add(const TRef<IJSONValue>& element) {
   return static_cast<int>(FElements.size()) - 1;
 }
 
-void TJSONArray::AdoptAll(TJSONSlot* elements, std::size_t count, char* texts) {
-  FElements.reserve(FElements.size() + count);
-  for (std::size_t i = 0; i < count; ++i) FElements.push_back(std::move(elements[i]));
-  ParseArenaFree(std::exchange(FTexts, texts));
+void TJSONArray::AdoptIntoRoom(const TJSONSlotParts* elements, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) FElements.EmplaceInRoom(elements[i]);
 }
 
-void TJSONArray::Clear() {
-  FElements.clear();
-  ParseArenaFree(std::exchange(FTexts, nullptr));
-}
+void TJSONArray::Clear() { FElements.clear(); }
 
 TJSONArray::TJSONArray() = default;
 
+TJSONArray::TJSONArray(TRoom room) { FElements.UseRoom(RoomBehind<TJSONSlot>(this), room.Count); }
+
+void* TJSONArray::operator new(std::size_t size) { return AllocateWithRoom(size); }
+
+TRef<TJSONArray> TJSONArray::MakeWithRoom(std::size_t count, std::size_t textBytes,
+                                          char*& texts) {
+  tRoomBehind = count * sizeof(TJSONSlot) + textBytes;
+  TRef<TJSONArray> array = MakeRef<TJSONArray>(TRoom{count});
+  texts = reinterpret_cast<char*>(array->FElements.data() + count);
+  return array;
+}
+
 TJSONArray::~TJSONArray() {
   TParseArenaFreeBatch batch;
-  ReleaseValues(
-      FElements.data(), FElements.size(), [](auto& entry) -> auto& { return entry; });
-  ParseArenaFree(FTexts);
+  DestroyEntries(FElements, [](const TJSONSlot& entry) -> auto& { return entry; });
+}
+
+void TJSONArray::FreeExactly() noexcept {
+  DestroyEntries(FElements, [](const TJSONSlot& entry) -> auto& { return entry; });
+  FElements.~TJSONEntryList();
+  operator delete(this);
 }
 
 void TJSONArray::Delete(int index) {
@@ -759,35 +812,54 @@ int TJSONObjectBase::AddOrReplace(const std::string& name, const TRef<IJSONValue
 TJSONObject::TJSONObject() = default;
 
 TJSONObject::TMember::TMember(std::string_view name, TJSONSlot&& value)
-    : FLength(0), second(std::move(value)) {
-  if (name.size() > UINT32_MAX) throw std::length_error("JSON member name too long");
-  FLength = static_cast<std::uint32_t>(name.size());
+    : second(std::move(value)) {
+  second.SetOwnerBits(0);
   if (name.size() <= sizeof FBytes) {
     if (!name.empty()) std::memcpy(FBytes, name.data(), name.size());
-    FStore = kShort;
+    second.SetOwnerBits(Bits(name.size(), kShort));
     return;
   }
-  char* const copy = static_cast<char*>(ParseArenaAllocate(name.size()));
-  std::memcpy(copy, name.data(), name.size());
+  const std::uint64_t length = name.size();
+  if (name.size() > static_cast<std::size_t>(-1) - sizeof length)
+    throw std::length_error("JSON member name too long");
+  char* const copy = static_cast<char*>(ParseArenaAllocate(sizeof length + name.size()));
+  std::memcpy(copy, &length, sizeof length);
+  std::memcpy(copy + sizeof length, name.data(), name.size());
   SetPointer(copy);
-  FStore = kOwned;
+  second.SetOwnerBits(Bits(0, kOwned));
 }
 
 TJSONObject::TMember& TJSONObject::TMember::operator=(TMember&& other) noexcept {
   if (this == &other) return *this;
-  if (FStore == kOwned) ParseArenaFree(const_cast<char*>(Pointer()));
+  if (Store() == kOwned) ParseArenaFree(const_cast<char*>(Pointer()));
   std::memcpy(FBytes, other.FBytes, sizeof FBytes);
-  FLength = std::exchange(other.FLength, 0);
-  FStore = std::exchange(other.FStore, kViewed);
   second = std::move(other.second);
+  second.SetOwnerBits(other.second.OwnerBits());
+  other.second.SetOwnerBits(0);
   return *this;
 }
 
 TJSONObject::~TJSONObject() {
   TParseArenaFreeBatch batch;
-  ReleaseValues(
-      FMembers.data(), FMembers.size(), [](auto& entry) -> auto& { return entry.second; });
-  ParseArenaFree(FTexts);
+  DestroyEntries(FMembers, [](const TMember& entry) -> auto& { return entry.second; });
+}
+
+void TJSONObject::FreeExactly() noexcept {
+  DestroyEntries(FMembers, [](const TMember& entry) -> auto& { return entry.second; });
+  FMembers.~TJSONEntryList();
+  operator delete(this);
+}
+
+TJSONObject::TJSONObject(TRoom room) { FMembers.UseRoom(RoomBehind<TMember>(this), room.Count); }
+
+void* TJSONObject::operator new(std::size_t size) { return AllocateWithRoom(size); }
+
+TRef<TJSONObject> TJSONObject::MakeWithRoom(std::size_t count, std::size_t textBytes,
+                                            char*& texts) {
+  tRoomBehind = count * sizeof(TMember) + textBytes;
+  TRef<TJSONObject> object = MakeRef<TJSONObject>(TRoom{count});
+  texts = reinterpret_cast<char*>(object->FMembers.data() + count);
+  return object;
 }
 
 void TJSONObject::encode(TJSONEncoder& encoder) {
@@ -823,17 +895,14 @@ void TJSONObject::Append(std::string_view name, TRef<IJSONValue>&& member) {
   FMembers.emplace_back(name, TJSONSlot(std::move(member)));
 }
 
-void TJSONObject::AdoptDistinct(const std::string_view* names, TJSONSlot* members,
-                                std::size_t count, char* texts) {
-  FMembers.reserve(FMembers.size() + count);
+void TJSONObject::AdoptIntoRoom(const std::string_view* names, const TJSONSlotParts* members,
+                                std::size_t count) {
   for (std::size_t i = 0; i < count; ++i)
-    FMembers.emplace_back(TMember::TViewName(), names[i], std::move(members[i]));
-  ParseArenaFree(std::exchange(FTexts, texts));
+    FMembers.EmplaceInRoom(TMember::TViewName(), names[i], members[i]);
 }
 
 void TJSONObject::Clear() {
   while (!FMembers.empty()) FMembers.pop_back();
-  ParseArenaFree(std::exchange(FTexts, nullptr));
 }
 
 void TJSONObject::Delete(int index) {

@@ -182,17 +182,31 @@ class TJSONString : public TJSONStringBase {
   std::string FValue;
 };
 
+// A slot's parts as a reader holds them on its stack before their container exists: the same
+// fields, without the ownership rules (the reader releases what it holds when it declines).
+struct TJSONSlotParts {
+  IJSONValue* Object;  // a reference held, or null
+  const char* Text;
+  std::uint32_t Length;
+  std::uint8_t Kind;   // a TJSONSlot::TKind
+  std::uint8_t Shape;  // a TJSONSlot::TShape
+};
+
 // One entry of an array's or object's list: a value object (a reference held, or none, which
 // reads and writes as null), or a scalar read from text and kept inline, as its kind and its text
-// in the container's own text piece, until it is asked for as an object. Then the object is made
+// in the container's own memory, until it is asked for as an object. Then the object is made
 // once (a compare-and-swap, so readers on several threads agree on it) and kept in the entry; the
 // text stays where it is until the container goes. A parsed document so holds one object per
 // container instead of one per value, and writes and frees its scalars without touching one.
 class TJSONSlot {
  public:
   // kEscapedString views a string's body as escaped in its token (the unescaped text is its
-  // value); a reader's container unescapes it into its own text piece when it closes.
+  // value); a reader's container unescapes it into its own memory when it closes.
   enum TKind : std::uint8_t { kObject, kNull, kFalse, kTrue, kNumber, kString, kEscapedString };
+  // What a reader knows of the object it put in a slot: exactly a TJSONArray or TJSONObject (no
+  // class derived from them), so that the slot can destroy it without a virtual call when it
+  // holds the only reference. Any other object: kAnyShape.
+  enum TShape : std::uint8_t { kAnyShape, kExactArray, kExactObject };
 
   TJSONSlot() = default;
   explicit TJSONSlot(TRef<IJSONValue>&& value) : FObject(value.release()) {}
@@ -201,21 +215,32 @@ class TJSONSlot {
   // normal form, a string's value), which must live as long as the slot.
   TJSONSlot(TKind kind, const char* text, std::uint32_t length)
       : FText(text), FLength(length), FKind(kind) {}
+  // Takes over the reference `parts` holds.
+  explicit TJSONSlot(const TJSONSlotParts& parts)
+      : FObject(parts.Object),
+        FText(parts.Text),
+        FLength(parts.Length),
+        FKind(static_cast<TKind>(parts.Kind)),
+        FShape(static_cast<TShape>(parts.Shape)) {}
   TJSONSlot(TJSONSlot&& other) noexcept
       : FObject(std::exchange(other.FObject, nullptr)),
         FText(other.FText),
         FLength(other.FLength),
-        FKind(std::exchange(other.FKind, kObject)) {}
+        FKind(std::exchange(other.FKind, kObject)),
+        FShape(std::exchange(other.FShape, kAnyShape)),
+        FOwnerBits(other.FOwnerBits) {}
   TJSONSlot& operator=(TJSONSlot&& other) noexcept {
     IJSONValue* const old = std::exchange(FObject, std::exchange(other.FObject, nullptr));
+    const TShape oldShape = FShape;
     FText = other.FText;
     FLength = other.FLength;
     FKind = std::exchange(other.FKind, kObject);
-    if (old) old->_Release();
+    FShape = std::exchange(other.FShape, kAnyShape);
+    if (old) ReleaseObject(old, oldShape);
     return *this;
   }
   ~TJSONSlot() {
-    if (FObject) FObject->_Release();
+    if (FObject) ReleaseObject(FObject, FShape);
   }
 
   // The value as an object (made now if the slot holds it inline); null for none.
@@ -227,8 +252,9 @@ class TJSONSlot {
   }
   // Drops the value: the slot holds none afterwards.
   void Release() {
-    if (FObject) std::exchange(FObject, nullptr)->_Release();
+    if (FObject) ReleaseObject(std::exchange(FObject, nullptr), FShape);
     FKind = kObject;
+    FShape = kAnyShape;
   }
   bool IsInline() const { return FKind != kObject; }
   TKind Kind() const { return FKind; }
@@ -254,20 +280,151 @@ class TJSONSlot {
   }
   // Writes the value, inline or not.
   void Encode(TJSONEncoder& encoder);
+  // 16 bits the slot's owner keeps in it (a member its name's length): a new slot moved from
+  // another takes them, an assignment or Swap leaves them as they are.
+  std::uint16_t OwnerBits() const { return FOwnerBits; }
+  void SetOwnerBits(std::uint16_t bits) { FOwnerBits = bits; }
   void Swap(TJSONSlot& other) noexcept {
     std::swap(FObject, other.FObject);
     std::swap(FText, other.FText);
     std::swap(FLength, other.FLength);
     std::swap(FKind, other.FKind);
+    std::swap(FShape, other.FShape);
   }
 
  private:
   IJSONValue* Materialize();
+  // Drops a reference the slot held to `object`.
+  static void ReleaseObject(IJSONValue* object, TShape shape) noexcept {
+    if (shape == kAnyShape) {
+      object->_Release();
+    } else {
+      ReleaseExact(object, shape);
+    }
+  }
+  static void ReleaseExact(IJSONValue* object, TShape shape) noexcept;
 
   IJSONValue* FObject = nullptr;
   const char* FText = nullptr;
   std::uint32_t FLength = 0;
   TKind FKind = kObject;
+  TShape FShape = kAnyShape;
+  std::uint16_t FOwnerBits = 0;
+};
+
+// The entries of an array or object: a list that grows geometrically, like std::vector, and may
+// start in room its container was made with (the container's own piece of memory, which the list
+// never frees: a reader's container is one piece, its entries and their texts included).
+template <class T>
+class TJSONEntryList {
+ public:
+  // Counts are ints to the interfaces: a list holds fewer than 2^31 entries.
+  static constexpr std::size_t kMaxCapacity = 0x7FFFFFFF;
+
+  TJSONEntryList() = default;
+  TJSONEntryList(const TJSONEntryList&) = delete;
+  TJSONEntryList& operator=(const TJSONEntryList&) = delete;
+  ~TJSONEntryList() {
+    clear();
+    FreeBuffer();
+  }
+
+  // Entries from here on go into `room`, of `capacity` entries; only an empty list without a
+  // buffer of its own takes room.
+  void UseRoom(T* room, std::size_t capacity) {
+    FData = room;
+    FCapacity = static_cast<std::uint32_t>(capacity);
+    FOwned = false;
+  }
+  std::size_t size() const { return FSize; }
+  bool empty() const { return FSize == 0; }
+  T* data() { return FData; }
+  const T* data() const { return FData; }
+  T& operator[](std::size_t index) { return FData[index]; }
+  const T& operator[](std::size_t index) const { return FData[index]; }
+  T* begin() { return FData; }
+  T* end() { return FData + FSize; }
+  const T* begin() const { return FData; }
+  const T* end() const { return FData + FSize; }
+
+  void reserve(std::size_t capacity) {
+    if (capacity > FCapacity) MoveTo<void (*)(T*)>(capacity, nullptr);
+  }
+  template <class... Args>
+  T& emplace_back(Args&&... args) {
+    if (FSize == FCapacity) return GrowEmplace(std::forward<Args>(args)...);
+    T* const entry = ::new (static_cast<void*>(FData + FSize)) T(std::forward<Args>(args)...);
+    ++FSize;
+    return *entry;
+  }
+  // An entry in room known to be there (a reader's way: its container was made for them all).
+  template <class... Args>
+  void EmplaceInRoom(Args&&... args) {
+    ::new (static_cast<void*>(FData + FSize)) T(std::forward<Args>(args)...);
+    ++FSize;
+  }
+  void pop_back() { FData[--FSize].~T(); }
+  // Removes the entry at `at`, those after it moving down one place.
+  void erase(T* at) {
+    for (T* to = at; to + 1 < end(); ++to) *to = std::move(to[1]);
+    pop_back();
+  }
+  void clear() {
+    while (FSize > 0) pop_back();
+  }
+  // Destroys the entries first to last, `before(index)` called before each: one pass, while the
+  // entry is still in the cache.
+  template <class Before>
+  void DestroyEach(Before before) {
+    const std::size_t count = FSize;
+    FSize = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      before(i);
+      FData[i].~T();
+    }
+  }
+
+ private:
+  // A buffer of `capacity` entries holding the entries, with `made` (when not null) constructed
+  // last by `make` before the others move, so that a failure there changes nothing.
+  template <class Make>
+  void MoveTo(std::size_t capacity, Make* make) {
+    if (capacity > kMaxCapacity) throw std::bad_alloc();
+    T* const buffer = static_cast<T*>(ParseArenaAllocate(capacity * sizeof(T)));
+    if (make) {
+      try {
+        (*make)(buffer + FSize);
+      } catch (...) {
+        ParseArenaFreeSized(buffer, capacity * sizeof(T));
+        throw;
+      }
+    }
+    for (std::size_t i = 0; i < FSize; ++i) {
+      ::new (static_cast<void*>(buffer + i)) T(std::move(FData[i]));
+      FData[i].~T();
+    }
+    FreeBuffer();
+    FData = buffer;
+    FCapacity = static_cast<std::uint32_t>(capacity);
+    FOwned = true;
+  }
+  template <class... Args>
+  T& GrowEmplace(Args&&... args) {
+    auto make = [&](T* at) { ::new (static_cast<void*>(at)) T(std::forward<Args>(args)...); };
+    const std::size_t capacity = FCapacity;
+    if (capacity == kMaxCapacity) throw std::bad_alloc();
+    MoveTo(capacity < 4 ? 4 : capacity >= kMaxCapacity / 2 ? kMaxCapacity : 2 * capacity, &make);
+    return FData[FSize++];
+  }
+  void FreeBuffer() {
+    if (FOwned) ParseArenaFreeSized(FData, FCapacity * sizeof(T));
+  }
+
+  T* FData = nullptr;
+  std::uint32_t FSize = 0;
+  // The buffer is the list's own (FOwned), else none or its container's room.
+  std::uint32_t FCapacity : 31 = 0;
+  std::uint32_t FOwned : 1 = false;
 };
 
 // An array whose elements are reached through abstract operations.
@@ -297,6 +454,10 @@ class TJSONArray : public TJSONArrayBase {
   // Made out of line, so that MakeRef's value-initialisation does not clear the object first.
   TJSONArray();
   ~TJSONArray() override;
+  // An array made with room for `count` elements and `textBytes` bytes of their texts behind it,
+  // in its own piece of memory (a reader's way: one piece per container, freed with it); the
+  // texts go to `texts`.
+  static TRef<TJSONArray> MakeWithRoom(std::size_t count, std::size_t textBytes, char*& texts);
   // Walks the elements directly, without a reference per element.
   void encode(TJSONEncoder& encoder) override;
   int Add(const TRef<IJSONValue>& element) override;
@@ -312,14 +473,29 @@ class TJSONArray : public TJSONArrayBase {
   const void* Entries() const { return FElements.data(); }
   // Add, taking over the reference.
   void Append(TRef<IJSONValue>&& element) { FElements.emplace_back(std::move(element)); }
-  // Takes `count` entries at once (a reader's way: the list gets exactly the room it needs),
-  // with `texts`, the piece (ParseArenaAllocate) holding their inline texts, freed with the
-  // array; only an empty array takes a piece.
-  void AdoptAll(TJSONSlot* elements, std::size_t count, char* texts);
+  // Takes over `count` elements at once into the room of an empty array from MakeWithRoom, made
+  // for at least that many; their texts lie in its text room, or are empty.
+  void AdoptIntoRoom(const TJSONSlotParts* elements, std::size_t count);
+
+  // Frees an array that nothing else holds and whose class is exactly TJSONArray (no class
+  // derived from it) without running the destructors of its bases, which hold nothing to free:
+  // its entries are destroyed and its memory returned, which is all the destructors would do
+  // besides resetting virtual tables.
+  void FreeExactly() noexcept;
+
+  // The room of MakeWithRoom comes with the object.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* memory) noexcept { ParseArenaFree(memory); }
 
  private:
-  std::vector<TJSONSlot, TParseArenaAllocator<TJSONSlot>> FElements;
-  char* FTexts = nullptr;
+  struct TRoom {
+    std::size_t Count;
+  };
+  explicit TJSONArray(TRoom room);
+  template <class T, class... Args>
+  friend TRef<T> MakeRef(Args&&... args);
+
+  TJSONEntryList<TJSONSlot> FElements;
 };
 
 // An object whose members are reached through abstract operations; the named accessors, the
@@ -405,13 +581,32 @@ class TJSONObject : public TJSONObjectBase {
   // Add, copying the name straight into the member and taking over the reference (a reader's
   // way).
   void Append(std::string_view name, TRef<IJSONValue>&& member);
-  // Adds `count` members at once, taking over each entry, with `texts` as AdoptAll; the names
-  // lie in `texts` (or are empty), and the caller has made sure they differ from each other,
-  // and that the object is empty.
-  void AdoptDistinct(const std::string_view* names, TJSONSlot* members, std::size_t count,
-                     char* texts);
+  // An object made with room for `count` members and `textBytes` bytes of their names and texts,
+  // as TJSONArray::MakeWithRoom.
+  static TRef<TJSONObject> MakeWithRoom(std::size_t count, std::size_t textBytes, char*& texts);
+  // Takes over `count` members at once into the room of an empty object from MakeWithRoom, as
+  // TJSONArray::AdoptIntoRoom; the names lie in its text room (or are empty), and the caller has
+  // made sure they differ from each other.
+  void AdoptIntoRoom(const std::string_view* names, const TJSONSlotParts* members,
+                     std::size_t count);
+
+  // As TJSONArray::FreeExactly.
+  void FreeExactly() noexcept;
+
+  // The longest name AdoptIntoRoom takes.
+  static constexpr std::size_t kLongestViewedName = 0x3FFF;
+
+  static void* operator new(std::size_t size);
+  static void operator delete(void* memory) noexcept { ParseArenaFree(memory); }
 
  private:
+  struct TRoom {
+    std::size_t Count;
+  };
+  explicit TJSONObject(TRoom room);
+  template <class T, class... Args>
+  friend TRef<T> MakeRef(Args&&... args);
+
   // EJSONError naming the members when `name` is one of them.
   void CheckNewName(std::string_view name) {
     if (Find(name) >= 0) ThrowDuplicateName(name);
@@ -420,32 +615,51 @@ class TJSONObject : public TJSONObjectBase {
   // IndexOf without the virtual call.
   int Find(std::string_view name) const;
 
-  // A member: its name, in the object's text piece when a reader made it, else in the member
-  // itself (up to 8 bytes) or a piece of its own, and its value.
+  // A member: its name, in the object's own memory when a reader made it, else in the member
+  // itself (up to 8 bytes) or a piece of its own, and its value. 32 bytes: the name's length and
+  // where it lies are kept in the slot's owner bits.
   class TMember {
    public:
     struct TViewName {};
     // Copies the name.
     TMember(std::string_view name, TJSONSlot&& value);
-    // Views a name that lives as long as the object (its text piece).
-    TMember(TViewName, std::string_view name, TJSONSlot&& value)
-        : FLength(static_cast<std::uint32_t>(name.size())), second(std::move(value)) {
+    // Views a name of at most kLongestViewedName bytes that lives as long as the object (its
+    // text room), taking over the reference `parts` holds.
+    TMember(TViewName, std::string_view name, const TJSONSlotParts& parts) : second(parts) {
       SetPointer(name.data());
+      second.SetOwnerBits(Bits(name.size(), kViewed));
     }
-    TMember(TMember&& other) noexcept
-        : FLength(std::exchange(other.FLength, 0)),
-          FStore(std::exchange(other.FStore, kViewed)),
-          second(std::move(other.second)) {
+    TMember(TMember&& other) noexcept : second(std::move(other.second)) {
       std::memcpy(FBytes, other.FBytes, sizeof FBytes);
+      other.second.SetOwnerBits(0);
     }
     TMember& operator=(TMember&& other) noexcept;
     ~TMember() {
-      if (FStore == kOwned) ParseArenaFree(const_cast<char*>(Pointer()));
+      if (Store() == kOwned) ParseArenaFree(const_cast<char*>(Pointer()));
     }
-    std::string_view Name() const { return {FStore == kShort ? FBytes : Pointer(), FLength}; }
+    std::string_view Name() const {
+      const std::size_t length = second.OwnerBits() >> 2;
+      switch (Store()) {
+        case kShort:
+          return {FBytes, length};
+        case kViewed:
+          return {Pointer(), length};
+        case kOwned:
+          break;
+      }
+      // A piece of its own: the length, then the bytes.
+      std::uint64_t owned;
+      std::memcpy(&owned, Pointer(), sizeof owned);
+      return {Pointer() + sizeof owned, static_cast<std::size_t>(owned)};
+    }
 
    private:
-    enum TStore : std::uint8_t { kViewed, kOwned, kShort };
+    // kViewed is 0: a member moved from holds an empty viewed name.
+    enum TStore : std::uint16_t { kViewed, kOwned, kShort };
+    static std::uint16_t Bits(std::size_t length, TStore store) {
+      return static_cast<std::uint16_t>(length << 2 | store);
+    }
+    TStore Store() const { return static_cast<TStore>(second.OwnerBits() & 3); }
     const char* Pointer() const {
       const char* pointer;
       std::memcpy(&pointer, FBytes, sizeof pointer);
@@ -455,14 +669,11 @@ class TJSONObject : public TJSONObjectBase {
 
     // The name's address, or (kShort) its bytes.
     alignas(const char*) char FBytes[sizeof(const char*)] = {};
-    std::uint32_t FLength;
-    TStore FStore = kViewed;
 
    public:
     TJSONSlot second;
   };
-  std::vector<TMember, TParseArenaAllocator<TMember>> FMembers;
-  char* FTexts = nullptr;
+  TJSONEntryList<TMember> FMembers;
 };
 
 // Iterates over a cursor's members or elements; the count is taken once, at creation.

@@ -137,7 +137,8 @@ TEST_F(JSONFastParser, ReadsWellFormedTextAsTheGrammarDoes) {
       "{\"esc\\u0041ped name\":1,\"escaped name\":2}",
       "{\"a\":1,\"A\":2,\"a \":3}",
       WideObject(40, "last"),
-      "[1,[2,[3,{\"x\":[4]}]],\"s\",{},[]]",
+      "{\"" + std::string(TJSONObject::kLongestViewedName, 'n') + "\":1,\"short\":2}",
+      "[1,[2,[{\"x\":[4]}]],\"s\",{},[]]",
       Nested(kJSONFastMaxDepth, "[", "1", "]"),
       Nested(kJSONFastMaxDepth - 1, "{\"k\":", "[]", "}"),
   };
@@ -178,6 +179,7 @@ TEST_F(JSONFastParser, LeavesEverythingElseToTheGrammar) {
       {std::string("\"nul\0byte\"", 10), true},
       {Nested(kJSONFastMaxDepth + 1, "[", "", "]"), true},
       {Nested(1500, "{\"k\":", "0", "}"), true},
+      {"{\"" + std::string(TJSONObject::kLongestViewedName + 1, 'n') + "\":[1]}", true},
       // Errors.
       {"", false},
       {"   ", false},

@@ -411,6 +411,48 @@ TEST(JSONContainers, ThreadsAskingForTheSameScalarGetTheSameObject) {
   EXPECT_EQ(array->GetElements(1999)->GetasString(), "1999");
 }
 
+// A parsed container is one piece of memory with its entries and their texts: held on its own,
+// it outlives the tree it came from with every text intact, grows out of that room into a list of
+// its own, takes members moved over deleted ones, and is freed with whatever it took in.
+TEST(JSONContainers, ParsedContainersOutliveTheirTreeAndGrowOutOfTheirRoom) {
+  TRef<IJSONArray> list;
+  TRef<IJSONObject> inner;
+  TRef<IJSONArray> deepest;
+  TRef<IJSONValue> shared;
+  {
+    const TRef<IJSONObject> root =
+        ParseJSONText(R"({"list":["one",2,[3,"\t"],{"k":"v"}],"inner":{"a\u00e9":"x\ny","b":[]},)"
+                      R"("shared":{"s":1}})")
+            ->GetasObject();
+    list = root->ArraybyName("list");
+    inner = root->ObjectByName("inner");
+    deepest = list->GetElements(2)->GetasArray();
+    shared = root->GetMember("shared");
+    // The same object now sits in two trees: freeing one leaves it to the other.
+    inner->Add("shared", shared);
+  }
+  EXPECT_EQ(list->GetcompactText(), R"(["one",2,[3,"\t"],{"k":"v"}])");
+  EXPECT_EQ(inner->GetcompactText(), R"({"aé":"x\ny","b":[],"shared":{"s":1}})");
+  for (int i = 0; i < 40; ++i) {
+    list->Add(static_cast<double>(i));
+    inner->Add("member name long enough for a piece of its own " + std::to_string(i), "v");
+  }
+  Supports<IJSONArrayWrite>(list)->Delete(0);
+  Supports<IJSONObjectWrite>(inner)->Delete("a\xC3\xA9");
+  EXPECT_EQ(list->GetCount(), 43);
+  EXPECT_EQ(list->GetElements(0)->GetasString(), "2");
+  EXPECT_EQ(list->GetElements(2)->GetcompactText(), R"({"k":"v"})");
+  EXPECT_EQ(list->GetElements(42)->GetasString(), "39");
+  EXPECT_EQ(inner->GetNames(0), "b");
+  EXPECT_EQ(inner->GetMember("member name long enough for a piece of its own 39")->GetasString(),
+            "v");
+  deepest->Add(std::string("grown"));
+  list = nullptr;
+  EXPECT_EQ(deepest->GetcompactText(), R"([3,"\t","grown"])");
+  inner = nullptr;
+  EXPECT_EQ(shared->GetcompactText(), R"({"s":1})");
+}
+
 // Names short enough to sit in the member itself, and longer ones, keep their text while the list
 // grows and members move up over a deleted one.
 TEST(JSONObject, NamesOfEveryLengthSurviveTheListMoving) {
