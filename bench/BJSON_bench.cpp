@@ -405,6 +405,21 @@ void BM_BJSONWriteBySize(benchmark::State& state) {
   std::filesystem::remove(name);
 }
 
+// The same written into memory: the writer's own work, without the file's durable commit (a
+// flush to the disk that costs the same for a small document as for a large one).
+void BM_BJSONWriteToMemoryBySize(benchmark::State& state) {
+  if (SkipHugeUnlessAsked(state, state.range(0))) return;
+  RegisterJSON();
+  const std::string& text = DocumentOfSize(state.range(0));
+  TBenchUsage usage;
+  for (auto _ : state) {
+    auto writer = TJSONBinary::Create<TJSONBinaryDictionary>("");
+    TStringStream in(text);
+    writer->LoadFromStream(in);
+  }
+  usage.Report(state, text.size());
+}
+
 // A walk over a mapping held open: the bytes stay mapped from one walk to the next.
 void BM_BJSONWalkBySize(benchmark::State& state) {
   if (SkipHugeUnlessAsked(state, state.range(0))) return;
@@ -472,6 +487,7 @@ BENCHMARK(BM_ValueTreeQueryWholeDocument)->Unit(benchmark::kMillisecond)->Iterat
 // interleaved (--benchmark_repetitions=N --benchmark_enable_random_interleaving=true).
 #define BJSON_SIZES ->Arg(1)->Arg(50)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_BJSONWriteBySize) BJSON_SIZES;
+BENCHMARK(BM_BJSONWriteToMemoryBySize) BJSON_SIZES;
 BENCHMARK(BM_BJSONWalkBySize) BJSON_SIZES;
 BENCHMARK(BM_BJSONOpenWalkBySize) BJSON_SIZES;
 BENCHMARK(BM_BJSONMappedSumBySize) BJSON_SIZES;
