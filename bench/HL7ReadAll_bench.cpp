@@ -392,16 +392,21 @@ BENCHMARK(BM_PayloadParseAndAssembleMB)
     ->Arg(50)
     ->Unit(benchmark::kMillisecond);
 
+// Hands `message` a copy of `text` as a receiver does: the copy made outside the timing, moved in.
+void LoadReceivedCopy(benchmark::State& state, THL7_Message& message, const std::string& text) {
+  state.PauseTiming();
+  std::string received = text;
+  state.ResumeTiming();
+  message.SetHL7MessageRawString(std::move(received), teUTF8);
+}
+
 // The two halves of the case above, to show where its time goes: the load alone (the received
 // text moved in, its line breaks found), and the assembly alone of a message loaded once.
 void BM_PayloadParseOnlyMB(benchmark::State& state) {
   const std::string text = PayloadMessage(static_cast<std::size_t>(state.range(0)) << 20);
   auto message = MakeRef<THL7_Message>();
   for (auto _ : state) {
-    state.PauseTiming();
-    std::string received = text;
-    state.ResumeTiming();
-    message->SetHL7MessageRawString(std::move(received), teUTF8);
+    LoadReceivedCopy(state, *message, text);
     benchmark::DoNotOptimize(message->GetSegmentCount());
   }
   SetBytes(state, text.size());
@@ -426,10 +431,7 @@ void BM_PayloadParseAndAssembleCallerFreesMB(benchmark::State& state) {
   const std::string text = PayloadMessage(static_cast<std::size_t>(state.range(0)) << 20);
   auto message = MakeRef<THL7_Message>();
   for (auto _ : state) {
-    state.PauseTiming();
-    std::string received = text;
-    state.ResumeTiming();
-    message->SetHL7MessageRawString(std::move(received), teUTF8);
+    LoadReceivedCopy(state, *message, text);
     std::string assembled = message->GetHL7MessageRawString(teUTF8);
     benchmark::DoNotOptimize(assembled.data());
     state.PauseTiming();
