@@ -105,8 +105,9 @@ class TFastReader {
   [[gnu::always_inline]] void SkipBlanks() {
     while (FP < FEnd && IsBlank(static_cast<unsigned char>(*FP))) ++FP;
   }
-  bool ReadString(TStringToken& token);
-  bool ReadAnyString(TStringToken& token);
+  // The common case (a short string without escapes) inline; any other string out of line.
+  [[gnu::always_inline]] inline bool ReadString(TStringToken& token);
+  [[gnu::noinline]] bool ReadAnyString(TStringToken& token);
   bool ReadNumber(TJSONSlotParts& value);
   // The rest of "true", "false" or "null" after its first letter.
   bool ReadLiteral(std::string_view word) {
@@ -140,7 +141,9 @@ class TFastReader {
   // on hold nothing.
   std::vector<TJSONSlotParts> FValues;
   std::size_t FTop = 0;
+  // Names of the open objects' members; places from FNameTop on hold nothing.
   std::vector<TName> FNames;
+  std::size_t FNameTop = 0;
   std::vector<std::string_view> FNameViews;
   std::string FScratch;
   std::vector<std::string_view> FSorted;
@@ -380,9 +383,10 @@ inline bool TFastReader::ReadMemberName() {
   if (FP == FEnd || *FP != '"') return false;
   TStringToken token;
   if (!ReadString(token)) return false;
-  const std::string_view body = token.Text.substr(1, token.Text.size() - 2);
+  const std::string_view body(token.Text.data() + 1, token.Text.size() - 2);
   if (body.size() > TJSONObject::kLongestViewedName) return false;
-  FNames.push_back(TName{body.data(), static_cast<std::uint32_t>(body.size()), !token.Plain});
+  if (FNameTop == FNames.size()) FNames.resize(std::max<std::size_t>(64, 2 * FNames.size()));
+  FNames[FNameTop++] = TName{body.data(), static_cast<std::uint32_t>(body.size()), !token.Plain};
   FTextBytes += body.size();
   SkipBlanks();
   if (FP == FEnd || *FP != ':') return false;
@@ -403,7 +407,7 @@ TFastReader::TOpening TFastReader::Open(char close, TJSONSlotParts& value) {
     return TOpening::Empty;
   }
   FOpen.push_back(
-      TFrame{std::is_same_v<T, TJSONObject>, FTop, FNames.size(), FTextBytes, UINTPTR_MAX});
+      TFrame{std::is_same_v<T, TJSONObject>, FTop, FNameTop, FTextBytes, UINTPTR_MAX});
   return TOpening::Open;
 }
 
@@ -529,7 +533,7 @@ bool TFastReader::Close(TJSONSlotParts& value) {
     if (!NamesDistinct(FNameViews.data(), count)) return false;
     MoveTexts(values, count, texts);
     object->AdoptIntoRoom(FNameViews.data(), values, count);
-    FNames.resize(frame.FirstName);
+    FNameTop = frame.FirstName;
     entries = object->Entries();
     made = TRef<IJSONValue>(std::move(object)).release();
   } else {
@@ -574,7 +578,7 @@ TRef<IJSONValue> TFastReader::Read() {
       case '"': {
         TStringToken token;
         if (!ReadString(token)) return nullptr;
-        const std::string_view text = token.Text.substr(1, token.Text.size() - 2);
+        const std::string_view text(token.Text.data() + 1, token.Text.size() - 2);
         if (text.size() <= kInlineLimit) {
           // Unescaped (when it needs to be) straight into its container's piece.
           value = {nullptr, text.data(), static_cast<std::uint32_t>(text.size()),
