@@ -220,6 +220,16 @@ void PrepareLargeRoom(std::string& room) {
   PrefaultPages(room.data(), room.capacity());
 }
 
+// Moves the first `keep` bytes of `text` into a new room of at least `capacity` bytes, prepared
+// before they are copied, so that a large one is on large pages from its first byte.
+void MoveIntoNewRoom(std::string& text, std::size_t keep, std::size_t capacity) {
+  std::string larger;
+  larger.reserve(capacity);
+  PrepareLargeRoom(larger);
+  larger.append(text.data(), keep);
+  text.swap(larger);
+}
+
 }  // namespace
 
 void TJSONTextRoom::Open(std::string& text) {
@@ -238,16 +248,8 @@ void TJSONTextRoom::Grow(std::size_t bytes) {
   std::string& text = *FText;
   const std::size_t used = static_cast<std::size_t>(FCursor - text.data());
   const std::size_t needed = used + bytes;
-  if (needed > text.capacity()) {
-    // Doubled, so that the copies of a text grown from small add up to less than the text. A
-    // new room is made and advised before the text is copied into it, so that a large one is
-    // on large pages from its first byte.
-    std::string larger;
-    larger.reserve(std::max(needed, 2 * text.capacity()));
-    PrepareLargeRoom(larger);
-    larger.append(text.data(), used);
-    text.swap(larger);
-  }
+  // Doubled, so that the copies of a text grown from small add up to less than the text.
+  if (needed > text.capacity()) MoveIntoNewRoom(text, used, std::max(needed, 2 * text.capacity()));
   text.resize(std::min(text.capacity(), std::max(needed, used + kRoomWindow)));
   FCursor = text.data() + used;
   FEnd = text.data() + text.size();
@@ -274,11 +276,7 @@ void TJSONStringEncoder::Reserve(std::size_t bytes) {
   // A large text lands in memory fresh from the system, where every 4 KB page written costs a
   // fault; with large pages it costs one per 2 MB, and the time per byte stays that of a small
   // text. The room is made, advised and prefaulted before anything is written into it.
-  std::string larger;
-  larger.reserve(bytes);
-  PrepareLargeRoom(larger);
-  larger.append(FText);
-  FText.swap(larger);
+  MoveIntoNewRoom(FText, FText.size(), bytes);
   FRoom.Open(FText);
 }
 
