@@ -126,6 +126,10 @@ class TFastReader {
   bool NamesDistinct(const std::string_view* names, std::size_t count);
   // Copies the texts of `count` values into `to`, unescaped, and points the values there.
   char* MoveTexts(TJSONSlotParts* values, std::size_t count, char* to);
+  // Puts the `length` bytes at `from` at `to`, unescaped when `escaped` (a string body whose
+  // escapes were checked: never longer unescaped); returns how many bytes it put there.
+  [[gnu::always_inline]] inline std::size_t PlaceText(const char* from, std::size_t length,
+                                                      bool escaped, char* to);
   bool Close(TJSONSlotParts& value);
 
   const char* FP;
@@ -469,6 +473,20 @@ bool UnescapeSimple(std::string_view body, char* to, std::size_t& length) {
   return true;
 }
 
+inline std::size_t TFastReader::PlaceText(const char* from, std::size_t length, bool escaped,
+                                          char* to) {
+  if (escaped) {
+    std::size_t unescaped;
+    if (UnescapeSimple(std::string_view(from, length), to, unescaped)) return unescaped;
+    FScratch.clear();
+    JSONUnescapeAppend(std::string_view(from, length), FScratch);
+    from = FScratch.data();
+    length = FScratch.size();
+  }
+  CopyText(to, from, length);
+  return length;
+}
+
 char* TFastReader::MoveTexts(TJSONSlotParts* values, std::size_t count, char* to) {
   for (std::size_t i = 0; i < count; ++i) {
     TJSONSlotParts& value = values[i];
@@ -477,23 +495,9 @@ char* TFastReader::MoveTexts(TJSONSlotParts* values, std::size_t count, char* to
       value.Text = nullptr;  // views nothing of the text read, which goes
       continue;
     }
-    const char* from = value.Text;
-    if (value.Kind == TJSONSlot::kEscapedString) {
-      // Never longer than its escaped form, which was counted.
-      value.Kind = TJSONSlot::kString;
-      std::size_t length;
-      if (UnescapeSimple(std::string_view(from, value.Length), to, length)) {
-        value.Length = static_cast<std::uint32_t>(length);
-        value.Text = to;
-        to += length;
-        continue;
-      }
-      FScratch.clear();
-      JSONUnescapeAppend(std::string_view(from, value.Length), FScratch);
-      from = FScratch.data();
-      value.Length = static_cast<std::uint32_t>(FScratch.size());
-    }
-    CopyText(to, from, value.Length);
+    const bool escaped = value.Kind == TJSONSlot::kEscapedString;
+    if (escaped) value.Kind = TJSONSlot::kString;
+    value.Length = static_cast<std::uint32_t>(PlaceText(value.Text, value.Length, escaped, to));
     value.Text = to;
     to += value.Length;
   }
@@ -518,15 +522,7 @@ bool TFastReader::Close(TJSONSlotParts& value) {
     // Names first (unescaped: the check for repeats compares values), then the values' texts.
     if (FNameViews.size() < count) FNameViews.resize(std::max(count, 2 * FNameViews.size()));
     for (std::size_t i = 0; i < count; ++i) {
-      const char* from = names[i].Data;
-      std::size_t length = names[i].Length;
-      if (names[i].Escaped) {
-        FScratch.clear();
-        JSONUnescapeAppend(std::string_view(from, length), FScratch);
-        from = FScratch.data();
-        length = FScratch.size();
-      }
-      CopyText(texts, from, length);
+      const std::size_t length = PlaceText(names[i].Data, names[i].Length, names[i].Escaped, texts);
       FNameViews[i] = length == 0 ? std::string_view() : std::string_view(texts, length);
       texts += length;
     }
