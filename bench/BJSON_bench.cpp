@@ -390,11 +390,11 @@ const std::string& SizedBJSONFile(std::int64_t megabytes) {
   return name;
 }
 
-void BM_BJSONWriteBySize(benchmark::State& state) {
+// The document of the case's size written as BJSON to `name` (empty: into memory).
+void WriteBySize(benchmark::State& state, const std::string& name) {
   if (SkipHugeUnlessAsked(state, state.range(0))) return;
   RegisterJSON();
   const std::string& text = DocumentOfSize(state.range(0));
-  const std::string name = SizedBJSONName(state.range(0)) + ".write";
   TBenchUsage usage;
   for (auto _ : state) {
     auto writer = TJSONBinary::Create<TJSONBinaryDictionary>(name);
@@ -402,23 +402,17 @@ void BM_BJSONWriteBySize(benchmark::State& state) {
     writer->LoadFromStream(in);
   }
   usage.Report(state, text.size());
+}
+
+void BM_BJSONWriteBySize(benchmark::State& state) {
+  const std::string name = SizedBJSONName(state.range(0)) + ".write";
+  WriteBySize(state, name);
   std::filesystem::remove(name);
 }
 
 // The same written into memory: the writer's own work, without the file's durable commit (a
 // flush to the disk that costs the same for a small document as for a large one).
-void BM_BJSONWriteToMemoryBySize(benchmark::State& state) {
-  if (SkipHugeUnlessAsked(state, state.range(0))) return;
-  RegisterJSON();
-  const std::string& text = DocumentOfSize(state.range(0));
-  TBenchUsage usage;
-  for (auto _ : state) {
-    auto writer = TJSONBinary::Create<TJSONBinaryDictionary>("");
-    TStringStream in(text);
-    writer->LoadFromStream(in);
-  }
-  usage.Report(state, text.size());
-}
+void BM_BJSONWriteToMemoryBySize(benchmark::State& state) { WriteBySize(state, ""); }
 
 // A walk over a mapping held open: the bytes stay mapped from one walk to the next.
 void BM_BJSONWalkBySize(benchmark::State& state) {
