@@ -211,10 +211,6 @@ class TJSONSlot {
   TJSONSlot() = default;
   explicit TJSONSlot(TRef<IJSONValue>&& value) : FObject(value.release()) {}
   explicit TJSONSlot(const TRef<IJSONValue>& value) : TJSONSlot(TRef<IJSONValue>(value)) {}
-  // An inline scalar; numbers and strings view `length` bytes at `text` (a number's text in
-  // normal form, a string's value), which must live as long as the slot.
-  TJSONSlot(TKind kind, const char* text, std::uint32_t length)
-      : FText(text), FLength(length), FKind(kind) {}
   // Takes over the reference `parts` holds.
   explicit TJSONSlot(const TJSONSlotParts& parts)
       : FObject(parts.Object),
@@ -256,28 +252,14 @@ class TJSONSlot {
     FKind = kObject;
     FShape = kAnyShape;
   }
-  bool IsInline() const { return FKind != kObject; }
   TKind Kind() const { return FKind; }
   std::string_view Text() const { return {FText, FLength}; }
-  // Makes a slot that holds no value an inline scalar, as the constructor does.
-  void SetInline(TKind kind, const char* text, std::uint32_t length) {
-    FText = text;
-    FLength = length;
-    FKind = kind;
-  }
-  // Retargets an inline text that moved (a reader's way).
-  void MoveText(const char* text) { FText = text; }
   // Where the entries of a container a reader made lie, and how many bytes before its object
   // the rest of its tree starts (a reader makes a container after what it holds), kept beside it
   // so that a writer or a free can fetch them ahead; only ever a guess to prefetch (the tree may
   // have changed since).
   const void* EntriesHint() const { return FKind == kObject ? FText : nullptr; }
   std::uint32_t TreeBeforeHint() const { return FKind == kObject ? FLength : 0; }
-  void SetHints(const void* entries, std::uint32_t treeBefore) {
-    if (FKind != kObject) return;
-    FText = static_cast<const char*>(entries);
-    FLength = treeBefore;
-  }
   // Writes the value, inline or not.
   void Encode(TJSONEncoder& encoder);
   // 16 bits the slot's owner keeps in it (a member its name's length): a new slot moved from
