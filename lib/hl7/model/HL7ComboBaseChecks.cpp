@@ -298,9 +298,7 @@ TRef<IInterface> THL7ComboBase::SegmentFromLine(std::string_view segmentLine) {
   TRef<THL7_Message> message = MakeRef<THL7_Message>();
   const std::int32_t index = message->AddSegmentLine(segmentLine);
   if (index < 0) return nullptr;
-  std::string className = "THL7" + std::string(segmentLine.substr(0, 3));
-  for (char& ch : className)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  const std::string className = "THL7" + UpperCase(segmentLine.substr(0, 3));
   TRef<THL7MessageSegment> segment = CreateHL7Segment(className, TRef<IHL7Message>(message));
   segment->SetSegmentIndex(index);
   return TRef<IInterface>::Adopt(static_cast<IHL7Segment*>(segment.release()));
