@@ -26,7 +26,7 @@ namespace halyard {
 namespace {
 
 // Blank space between tokens: tab, line feed, form feed, carriage return and blank.
-constexpr bool IsBlank(unsigned char c) {
+[[gnu::always_inline]] constexpr bool IsBlank(unsigned char c) {
   return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f';
 }
 
@@ -233,8 +233,8 @@ inline const char* SkipPlain8(const char* p, const char* end) {
 
 #if defined(__SSE2__)
 // A bit for each of the sixteen bytes at `p` that is a quote, a backslash, a control byte or from
-// 128 up.
-inline unsigned StopBits16(const char* p, unsigned* quotes = nullptr) {
+// 128 up; `quotes` and `high` (when given) get the bits of the quotes and of the bytes from 128 up.
+inline unsigned StopBits16(const char* p, unsigned* quotes = nullptr, unsigned* high = nullptr) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i quote = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'));
   const __m128i stops =
@@ -242,7 +242,23 @@ inline unsigned StopBits16(const char* p, unsigned* quotes = nullptr) {
                    _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes));
   if (quotes) *quotes = static_cast<unsigned>(_mm_movemask_epi8(quote));
   // The movemask of the bytes themselves flags those from 128 up.
-  return static_cast<unsigned>(_mm_movemask_epi8(stops) | _mm_movemask_epi8(bytes));
+  const auto highBits = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+  if (high) *high = highBits;
+  return static_cast<unsigned>(_mm_movemask_epi8(stops)) | highBits;
+}
+
+// Whether the bytes from 128 up at `p` that `high` flags (each a bit of the sixteen bytes from
+// `p`, all before a byte below 128 that ends the run) are whole well-formed UTF-8 sequences.
+inline bool WellFormedHighBytes16(const char* p, unsigned high) {
+  while (high != 0) {
+    const unsigned at = static_cast<unsigned>(__builtin_ctz(high));
+    const std::size_t length =
+        Utf8SequenceLength(reinterpret_cast<const unsigned char*>(p) + at, 16 - at);
+    if (length == 0) return false;
+    // A sequence's bytes are all from 128 up and so all flagged: clear them.
+    high &= ~(((1u << length) - 1) << at);
+  }
+  return true;
 }
 
 // The same sixteen bytes at a time.
@@ -255,20 +271,26 @@ inline const char* SkipPlain16(const char* p, const char* end) {
 }
 #endif
 
-// Most strings are short and plain: one look at the sixteen bytes after the opening quote finds
-// the closing one, without the loop.
+// Most strings are short and without escapes: one look at the sixteen bytes after the opening
+// quote finds the closing one, without the loop; the UTF-8 sequences before it, if any, are
+// checked where they stand.
 inline bool TFastReader::ReadString(TStringToken& token) {
 #if defined(__SSE2__)
   if (FEnd - FP > 16) {
     unsigned quotes;
-    const unsigned found = StopBits16(FP + 1, &quotes);
-    // The first byte to stop at is the closing quote.
-    if (found != 0 && (found & (0u - found) & quotes) != 0) {
-      const auto length = static_cast<std::size_t>(__builtin_ctz(found)) + 2;
-      token.Text = std::string_view(FP, length);
-      token.Plain = true;
-      FP += length;
-      return true;
+    unsigned high;
+    // Quotes, backslashes and control bytes: the first of them must be the closing quote.
+    const unsigned stops = StopBits16(FP + 1, &quotes, &high) & ~high;
+    const unsigned first = stops & (0u - stops);
+    if ((first & quotes) != 0) {
+      const unsigned highBefore = high & (first - 1);
+      if (highBefore == 0 || WellFormedHighBytes16(FP + 1, highBefore)) {
+        const auto length = static_cast<std::size_t>(__builtin_ctz(first)) + 2;
+        token.Text = std::string_view(FP, length);
+        token.Plain = true;
+        FP += length;
+        return true;
+      }
     }
   }
 #endif
@@ -410,8 +432,14 @@ TFastReader::TOpening TFastReader::Open(char close, TJSONSlotParts& value) {
              std::is_same_v<T, TJSONObject> ? TJSONSlot::kExactObject : TJSONSlot::kExactArray};
     return TOpening::Empty;
   }
-  FOpen.push_back(
-      TFrame{std::is_same_v<T, TJSONObject>, FTop, FNameTop, FTextBytes, UINTPTR_MAX});
+  // Filled where it stands: a frame built aside and copied in is read back before its stores
+  // have landed, which stalls the reader on every container.
+  TFrame& frame = FOpen.emplace_back();
+  frame.IsObject = std::is_same_v<T, TJSONObject>;
+  frame.First = FTop;
+  frame.FirstName = FNameTop;
+  frame.TextsBefore = FTextBytes;
+  frame.Low = UINTPTR_MAX;
   return TOpening::Open;
 }
 

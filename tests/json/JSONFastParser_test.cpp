@@ -94,6 +94,10 @@ std::string Nested(int depth, const std::string& open, const std::string& inner,
 }
 
 // An object of `count` members "m0" … whose last name is `last`.
+// Blanks after a document, so that a short string near its end is read as any other: the reader
+// looks at the sixteen bytes after a string's opening quote at once when the text goes on that far.
+const std::string kAfter(20, ' ');
+
 std::string WideObject(int count, const std::string& last) {
   std::string text = "{";
   for (int i = 0; i < count - 1; ++i)
@@ -130,6 +134,7 @@ TEST_F(JSONFastParser, ReadsWellFormedTextAsTheGrammarDoes) {
       "{\"a\":1,\"b\":[true,false,null],\"c\":{\"d\":\"e\"}}",
       "[\"tab\there\", \"nl\nthere\", \"\\u0001\"]",
       "\"Zürich café 日本語 \xF0\x9F\x98\x80\"",
+      "[\"Zürich\",\"café\",\"naïve €\",\"日本語\",\"\xF0\x9F\x98\x80\",\"fifteen bytes..日\"]" + kAfter,
       "\"\\\"\\\\\\/\\b\\f\\n\\r\\t\"",
       "\"\\u00e9\\u20ac\\ud83d\\ude00\"",
       "\"lone \\ud800 surrogate\"",
@@ -174,6 +179,16 @@ TEST_F(JSONFastParser, LeavesEverythingElseToTheGrammar) {
       {"tr\rue", true},
       {"\"\x1A\"", true},
       {"\"caf\xE9\"", true},
+      // Not UTF-8 in a short string, whose sequences are checked where they stand (with more
+      // text after it than the sixteen bytes looked at): cut short by the closing quote,
+      // overlong, a surrogate, above U+10FFFF, a bad byte after good ones, a lead byte at the
+      // end of the sixteen.
+      {std::string("[\"ab\xC3\"]") + kAfter, true},
+      {std::string("[\"\xC0\xAF\"]") + kAfter, true},
+      {std::string("[\"\xED\xA0\x80\"]") + kAfter, true},
+      {std::string("[\"\xF4\x90\x80\x80\"]") + kAfter, true},
+      {std::string("[\"\xC3\xA9\xE2\x82\xAC\xFF\"]") + kAfter, true},
+      {std::string("[\"fifteen bytes..\xE6\x97\"]") + kAfter, true},
       {"[\"\\u0041\xFF\"]", true},
       {"{\"na\xE9me\":1}", true},
       {std::string("\"nul\0byte\"", 10), true},
