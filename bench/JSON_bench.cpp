@@ -105,9 +105,8 @@ void BM_JSONSaveToStream(benchmark::State& state) {
 }
 
 // What a text of the document's size costs in fresh memory, got as the in-memory encoder gets a
-// large one (reserved, advised to large pages and prefaulted, filled once, freed): the part of a
-// large write's time per byte that a small text, whose memory the allocator hands back again,
-// does not pay.
+// large one (reserved and prefaulted, filled once, freed): the part of a large write's time per
+// byte that a small text, whose memory the allocator hands back again, does not pay.
 void BM_FreshTextFill(benchmark::State& state) {
   if (SkipHugeUnlessAsked(state, state.range(0))) return;
   const std::size_t bytes = Document(state.range(0)).size();
@@ -115,10 +114,7 @@ void BM_FreshTextFill(benchmark::State& state) {
   for (auto _ : state) {
     std::string text;
     text.reserve(bytes);
-    if (text.capacity() >= kLargeBufferSize) {
-      AdviseLargePages(text.data(), text.capacity());
-      PrefaultPages(text.data(), text.capacity());
-    }
+    if (text.capacity() >= kLargeBufferSize) PrefaultPages(text.data(), text.capacity());
     text.resize(bytes, ' ');
     benchmark::DoNotOptimize(text.data());
   }

@@ -211,12 +211,13 @@ namespace {
 // over memory of its own.
 constexpr std::size_t kRoomWindow = 64 * 1024;
 
-// A large room just made (nothing written in it yet) is advised to large pages and its pages
-// taken in one call: a fault per 2 MB instead of per 4 KB, and none left to interrupt the
-// writing (taken one by one as the text reaches them they cost more, and more unevenly).
+// A large room just made (nothing written in it yet) has its pages taken in one call, none left
+// to interrupt the writing (taken one by one as the text reaches them they cost more, and more
+// unevenly). It is not advised to large pages: a text is written once and handed over, and large
+// pages fresh from the system cost three times as much per byte as small ones (the system
+// compacts its memory to find them), which a single pass never wins back.
 void PrepareLargeRoom(std::string& room) {
   if (room.capacity() < kLargeText) return;
-  AdviseLargePages(room.data(), room.capacity());
   PrefaultPages(room.data(), room.capacity());
 }
 
