@@ -398,7 +398,9 @@ void WriteBySize(benchmark::State& state, const std::string& name) {
   TBenchUsage usage;
   for (auto _ : state) {
     auto writer = TJSONBinary::Create<TJSONBinaryDictionary>(name);
-    TStringStream in(text);
+    // Read where it lies: a copy of a large document per pass would be fresh memory the writer
+    // does not use.
+    TMemStream in(text.data(), static_cast<std::int64_t>(text.size()));
     writer->LoadFromStream(in);
   }
   usage.Report(state, text.size());

@@ -92,9 +92,19 @@ std::int64_t TMemoryStream::Read(void* buffer, std::int64_t count) {
 
 std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count) {
   if (count <= 0) return 0;
-  std::int64_t end = FPosition + count;
-  if (end > Size()) FData.resize(static_cast<std::size_t>(end), '\0');
-  std::memcpy(FData.data() + FPosition, buffer, static_cast<std::size_t>(count));
+  const std::int64_t end = FPosition + count;
+  const std::int64_t size = Size();
+  if (end <= size) {
+    std::memcpy(FData.data() + FPosition, buffer, static_cast<std::size_t>(count));
+  } else {
+    // What lies past the end is appended, not zero-filled first and then copied over: one pass
+    // over the new memory instead of two. A gap left by seeking past the end reads as zeros.
+    const auto* bytes = static_cast<const char*>(buffer);
+    const std::int64_t overlap = std::max<std::int64_t>(size - FPosition, 0);
+    if (overlap > 0) std::memcpy(FData.data() + FPosition, bytes, static_cast<std::size_t>(overlap));
+    if (FPosition > size) FData.resize(static_cast<std::size_t>(FPosition), '\0');
+    FData.append(bytes + overlap, static_cast<std::size_t>(count - overlap));
+  }
   FPosition = end;
   return count;
 }

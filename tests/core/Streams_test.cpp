@@ -118,6 +118,13 @@ TEST(Streams, MemoryStreamGrowsWithZeroGapAndSetSizeClampsPosition) {
   stream.Seek(3, soBeginning);
   stream.WriteBuffer("ab", 2);
   EXPECT_EQ(std::string(stream.Memory(), 5), std::string("\0\0\0ab", 5));
+  // From inside the content past its end: overwrites, then grows.
+  stream.Seek(4, soBeginning);
+  stream.WriteBuffer("xyz", 3);
+  EXPECT_EQ(std::string(stream.Memory(), 7), std::string("\0\0\0axyz", 7));
+  EXPECT_EQ(stream.Position(), 7);
+  stream.WriteBuffer("!", 1);
+  EXPECT_EQ(stream.Size(), 8);
   stream.SetSize(2);
   EXPECT_EQ(stream.Position(), 2);
   EXPECT_EQ(stream.Size(), 2);
