@@ -149,6 +149,9 @@ class TFastReader {
   std::vector<TName> FNames;
   std::size_t FNameTop = 0;
   std::vector<std::string_view> FNameViews;
+  // The same names as the check for repeats reads them: a name without escapes where it was
+  // read (still in the cache), an escaped one unescaped in the container's piece.
+  std::vector<std::string_view> FNameKeys;
   std::string FScratch;
   std::vector<std::string_view> FSorted;
 };
@@ -548,13 +551,18 @@ bool TFastReader::Close(TJSONSlotParts& value) {
     const TName* const names = FNames.data() + frame.FirstName;
     TRef<TJSONObject> object = TJSONObject::MakeWithRoom(count, bytes, texts);
     // Names first (unescaped: the check for repeats compares values), then the values' texts.
-    if (FNameViews.size() < count) FNameViews.resize(std::max(count, 2 * FNameViews.size()));
+    if (FNameViews.size() < count) {
+      FNameViews.resize(std::max(count, 2 * FNameViews.size()));
+      FNameKeys.resize(FNameViews.size());
+    }
     for (std::size_t i = 0; i < count; ++i) {
-      const std::size_t length = PlaceText(names[i].Data, names[i].Length, names[i].Escaped, texts);
+      const TName& name = names[i];
+      const std::size_t length = PlaceText(name.Data, name.Length, name.Escaped, texts);
       FNameViews[i] = length == 0 ? std::string_view() : std::string_view(texts, length);
+      FNameKeys[i] = name.Escaped ? FNameViews[i] : std::string_view(name.Data, name.Length);
       texts += length;
     }
-    if (!NamesDistinct(FNameViews.data(), count)) return false;
+    if (!NamesDistinct(FNameKeys.data(), count)) return false;
     MoveTexts(values, count, texts);
     object->AdoptIntoRoom(FNameViews.data(), values, count);
     FNameTop = frame.FirstName;
