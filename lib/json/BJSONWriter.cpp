@@ -27,6 +27,8 @@ constexpr std::size_t kObjectTableSize = 2097151;
 // Compact containers: at most 15 members (31 words with the header) or 254 elements (255).
 constexpr std::size_t kCompactObjectWords = 32;
 constexpr std::size_t kCompactArrayWords = 256;
+// Short literals looked up together at most.
+constexpr std::size_t kPendingLiterals = 64;
 
 void PutWord(unsigned char* out, TItemHdr word) {
   out[0] = static_cast<unsigned char>(word);
@@ -66,9 +68,12 @@ void TJSONBinaryDictionary::TFreeDeleter::operator()(std::uint32_t* buckets) con
 // ---------------------------------------------------------------------------------------------
 // TLitDictionary
 
-int TLitDictionary::Lookup(std::string_view value) {
+std::uint32_t TLitDictionary::Hash(std::string_view value) {
+  return static_cast<std::uint32_t>(std::hash<std::string_view>()(value));
+}
+
+int TLitDictionary::Lookup(std::string_view value, std::uint32_t hash) {
   if (2 * (FIndexed + 1) > FIndex.size()) GrowIndex();
-  const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>()(value));
   const std::size_t mask = FIndex.size() - 1;
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     TSlot& entry = FIndex[slot];
@@ -143,6 +148,7 @@ void TJSONBinary::WriteWord(TItemHdr word) {
 
 void TJSONBinary::Flush() {
   if (FPending.empty()) return;
+  BeforeFlush();
   buf.Seek(FPendingBase, soBeginning);
   buf.WriteBuffer(FPending.data(), static_cast<std::int64_t>(FPending.size()));
   FPendingBase += static_cast<std::int64_t>(FPending.size());
@@ -429,10 +435,17 @@ void TJSONBinaryDictionary::MarkDirty() {
 void TJSONBinaryDictionary::WriteLiteral(std::string_view text) {
   if (text.size() >= kBJSONMaxLiteralSize) throw EBJSONException(kBJSONLiteralTooLarge);
   if (text.size() < static_cast<std::size_t>(FLitThreshold)) {
-    const TItemHdr word = DictionaryRef(static_cast<std::uint32_t>(FDictionaryLit.Lookup(text)));
-    WriteWord(word);
-    PushWord(word);
+    const std::uint32_t hash = TLitDictionary::Hash(text);
+    FDictionaryLit.Prefetch(hash);
+    // Queued, with its place on the object stack, before its word is written: writing may
+    // flush, and a flush resolves everything queued while it is still in the pending output.
+    FPendingLiterals.push_back({Position(), obj_stack.size(), FPendingTexts.size(),
+                                static_cast<std::uint32_t>(text.size()), hash});
+    FPendingTexts.append(text);
+    PushWord(0);
+    WriteWord(0);
     CountLiteral();
+    if (FPendingLiterals.size() >= kPendingLiterals) ResolvePending();
     return;
   }
   ++Flarge_literal_count;
@@ -441,6 +454,8 @@ void TJSONBinaryDictionary::WriteLiteral(std::string_view text) {
     MarkDirty();
     return;
   }
+  // Indexes are handed out in the order literals are written.
+  ResolvePending();
   const TItemHdr word = DictionaryRef(static_cast<std::uint32_t>(FDictionaryLit.Add(text)));
   WriteWord(word);
   PushWord(word);
@@ -466,7 +481,33 @@ void TJSONBinaryDictionary::BeginContainer(unsigned kind) {
   PushWord(kind);
 }
 
+// Every queued word lies in the pending output (a flush resolves the queues first, and a
+// container's end resolves them before moving the output back), so filling it in writes nothing
+// to the stream.
+void TJSONBinaryDictionary::ResolvePending() {
+  for (const TPendingLiteral& literal : FPendingLiterals) {
+    const std::string_view text(FPendingTexts.data() + literal.textStart, literal.textLength);
+    const TItemHdr word =
+        DictionaryRef(static_cast<std::uint32_t>(FDictionaryLit.Lookup(text, literal.hash)));
+    SetHeader(literal.at, word);
+    obj_stack[literal.stackIndex] = word;
+  }
+  FPendingLiterals.clear();
+  FPendingTexts.clear();
+  for (const TPendingObject& object : FPendingObjects) {
+    const TItemHdr word = ObjectRef(static_cast<std::uint32_t>(
+        InternObject(FPendingWords.data() + object.wordsStart, object.count, object.hash,
+                     object.check)));
+    SetHeader(object.at, word);
+    obj_stack[object.stackIndex] = word;
+  }
+  FPendingObjects.clear();
+  FPendingWords.clear();
+}
+
 void TJSONBinaryDictionary::EndContainer() {
+  // Its words, and the containers and literals before them, are final from here on.
+  ResolvePending();
   const auto level = static_cast<std::size_t>(Top());
   const std::size_t start = stack_obj_ref[level];
   const std::size_t words = obj_stack.size() - start;
@@ -480,27 +521,47 @@ void TJSONBinaryDictionary::EndContainer() {
     return;
   }
   obj_stack[start] = kind + 4 * static_cast<TItemHdr>(words - 1);
-  const TItemHdr word = ObjectRef(static_cast<std::uint32_t>(InternObject(start, words)));
-  obj_stack.resize(start);
-  PushWord(word);
+  std::uint32_t hash;
+  std::uint32_t check;
+  HashWords(obj_stack.data() + start, words, hash, check);
+  // Interned at the next container's end (or flush): its bucket is fetched meanwhile.
+  __builtin_prefetch(hash_table.get() + hash % hash_table_size_);
   // The container's inline bytes are abandoned: its reference takes the header's place.
   const std::int64_t addr = ContainerAddr(Top());
   PopContainer();
   MoveBack(addr);
-  WriteWord(word);
+  // Queued with its place on the object stack before its word is written: writing may flush,
+  // which resolves the queue.
+  FPendingObjects.push_back({Position(), start, FPendingWords.size(),
+                             static_cast<std::uint32_t>(words), hash, check});
+  FPendingWords.insert(FPendingWords.end(), obj_stack.begin() + static_cast<std::ptrdiff_t>(start),
+                       obj_stack.end());
+  obj_stack.resize(start);
+  PushWord(0);
+  WriteWord(0);
+  // Progress reports read the counters as if each container were interned at its end.
+  if (OnStats && container_count() % kStatsEvery == 0) ResolvePending();
   StatisticsTick();
 }
 
-int TJSONBinaryDictionary::InternObject(std::size_t start, std::size_t count) {
-  std::uint32_t hash = 0;
-  for (std::size_t index = start; index < start + count; ++index)
-    hash = ((hash << 2) | (hash >> 30)) ^ obj_stack[index];
+void TJSONBinaryDictionary::HashWords(const TItemHdr* words, std::size_t count,
+                                      std::uint32_t& hash, std::uint32_t& check) {
+  hash = 0;
+  std::uint64_t mixed = 0;
+  for (std::size_t index = 0; index < count; ++index) {
+    hash = ((hash << 2) | (hash >> 30)) ^ words[index];
+    mixed = (mixed ^ words[index]) * 0x9E3779B97F4A7C15ULL;
+  }
+  check = static_cast<std::uint32_t>(mixed >> 32);
+}
+
+int TJSONBinaryDictionary::InternObject(const TItemHdr* words, std::size_t count,
+                                        std::uint32_t hash, std::uint32_t check) {
   std::uint32_t& head = hash_table[hash % hash_table_size_];
   for (int id = static_cast<int>(head) - 1; id >= 0; id = obj_list[static_cast<std::size_t>(id)].next) {
     const TObjHashEntry& entry = obj_list[static_cast<std::size_t>(id)];
-    if (entry.hash == hash && entry.count == count &&
-        std::equal(obj_stack.begin() + static_cast<std::ptrdiff_t>(start),
-                   obj_stack.begin() + static_cast<std::ptrdiff_t>(start + count),
+    if (entry.hash == hash && entry.check == check && entry.count == count &&
+        std::equal(words, words + count,
                    obj_words.begin() + static_cast<std::ptrdiff_t>(entry.first))) {
       ++Fobj_hits;
       return id;
@@ -508,9 +569,9 @@ int TJSONBinaryDictionary::InternObject(std::size_t start, std::size_t count) {
   }
   const int id = static_cast<int>(obj_list.size());
   if (head != 0) ++Fobj_collisions;
-  obj_list.push_back({static_cast<int>(head) - 1, hash, obj_words.size(), count});
-  obj_words.insert(obj_words.end(), obj_stack.begin() + static_cast<std::ptrdiff_t>(start),
-                   obj_stack.begin() + static_cast<std::ptrdiff_t>(start + count));
+  obj_list.push_back(
+      {static_cast<int>(head) - 1, hash, obj_words.size(), static_cast<std::uint32_t>(count), check});
+  obj_words.insert(obj_words.end(), words, words + count);
   head = static_cast<std::uint32_t>(id) + 1;
   ++Fobj_misses;
   if (2 * obj_list.size() >= hash_table_size_) Rehash(hash_table_size_ * 3 / 2);
@@ -530,6 +591,7 @@ void TJSONBinaryDictionary::Rehash(std::size_t newSize) {
 }
 
 void TJSONBinaryDictionary::EndDocument() {
+  ResolvePending();
   TJSONBinary::EndDocument();
   // Root 1, the names, and root 2, the data texts: inline arrays of inline literals.
   for (const TLitDictionary* dictionary : {&FDictionaryPairName, &FDictionaryLit}) {

@@ -26,7 +26,19 @@ using TBJSONProgressProc = std::function<void(TBJSONCursor& cursor, int index, i
 class TLitDictionary {
  public:
   // The index of `value`, added at the end when absent; counts a hit or a miss.
-  int Lookup(std::string_view value);
+  int Lookup(std::string_view value) { return Lookup(value, Hash(value)); }
+  // The same with the text's hash (Hash) known.
+  int Lookup(std::string_view value, std::uint32_t hash);
+  static std::uint32_t Hash(std::string_view value);
+  // Starts fetching the part of the index a text of this hash is looked up in, for a Lookup a
+  // little later; a hint only. The address is worked out as a number (an index not made yet
+  // gives one that names nothing, which a prefetch ignores): compilers drop a prefetch that a
+  // test on the index guards.
+  void Prefetch(std::uint32_t hash) const {
+    const std::uintptr_t slot = (hash & (FIndex.size() - 1)) * sizeof(TSlot);
+    __builtin_prefetch(reinterpret_cast<const void*>(
+        reinterpret_cast<std::uintptr_t>(FIndex.data()) + slot));
+  }
   // Appends `value` without looking or indexing it; returns its index.
   int Add(std::string_view value);
   int Count() const { return static_cast<int>(FItems.size()); }
@@ -103,6 +115,9 @@ class TJSONBinary {
   virtual void EndContainer();
   // A member name as a JSON string with its quotes.
   virtual void WriteName(std::string_view text);
+  // Called before pending output goes to the stream: a writer with words still to fill in
+  // fills them in.
+  virtual void BeforeFlush() {}
 
   // The base steps, for writers that build on them.
   void WriteInlineLiteral(std::string_view text);
@@ -171,10 +186,22 @@ class TJSONBinaryDictionary : public TJSONBinary {
     int next;  // the next entry of the bucket, or -1
     std::uint32_t hash;
     std::size_t first;  // the entry's words in obj_words
-    std::size_t count;
+    std::uint32_t count;
+    // A second hash of the words, well mixed: containers whose (bucket) hash is the same mostly
+    // differ here, so that their words, elsewhere in memory, are compared only when they likely
+    // match.
+    std::uint32_t check;
   };
-  int InternObject(std::size_t start, std::size_t count);
+  // The bucket hash and the check of a container's words.
+  static void HashWords(const TItemHdr* words, std::size_t count, std::uint32_t& hash,
+                        std::uint32_t& check);
+  int InternObject(const TItemHdr* words, std::size_t count, std::uint32_t hash,
+                   std::uint32_t check);
   void Rehash(std::size_t newSize);
+  void BeforeFlush() override { ResolvePending(); }
+  // Looks up the literals and interns the container written since the last call, each kind in
+  // the order written, and fills in their words in the output and on the object stack.
+  void ResolvePending();
   void PushWord(TItemHdr word) { obj_stack.push_back(word); }
   void MarkDirty();
 
@@ -198,6 +225,30 @@ class TJSONBinaryDictionary : public TJSONBinary {
   std::vector<TItemHdr, TLargePageAllocator<TItemHdr>> obj_words;
   std::vector<bool> stack_dirty;
   std::vector<std::size_t> stack_obj_ref;
+  // Short literals written but not yet looked up, and the last small container closed but not
+  // yet interned: their words are placeholders in the pending output and on the object stack
+  // until ResolvePending, which runs before anything reads them (a container's end, a flush,
+  // the document's end, a literal added unshared). Their places in the large tables are
+  // fetched while the next tokens are read, instead of one wait for memory each.
+  struct TPendingLiteral {
+    std::int64_t at;         // the word's output position
+    std::size_t stackIndex;  // and its place on obj_stack
+    std::size_t textStart;   // its text in FPendingTexts
+    std::uint32_t textLength;
+    std::uint32_t hash;
+  };
+  std::vector<TPendingLiteral> FPendingLiterals;
+  std::string FPendingTexts;
+  struct TPendingObject {
+    std::int64_t at;
+    std::size_t stackIndex;
+    std::size_t wordsStart;  // its words in FPendingWords
+    std::uint32_t count;
+    std::uint32_t hash;
+    std::uint32_t check;
+  };
+  std::vector<TPendingObject> FPendingObjects;
+  std::vector<TItemHdr> FPendingWords;
 };
 
 }  // namespace halyard

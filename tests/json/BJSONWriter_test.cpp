@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <set>
 
 #include "core/Streams.h"
 #include "json/BJSONContext.h"
@@ -223,6 +224,52 @@ TEST_F(BJSONWriter, StreamOutputLargerThanTheBufferPatchesFlushedHeaders) {
   const std::string bytes = DictionaryBJSON(json);
   EXPECT_GT(bytes.size(), 262144u * 2);
   EXPECT_EQ(CompactText(bytes), json);
+}
+
+// Short literals are looked up a few at a time, after their words were written: across buffer
+// flushes, containers shared or not, and long literals added unshared between them, every word
+// reads back as its literal, and the data dictionary lists the literals in the order they first
+// appear, as when each was looked up at once.
+TEST_F(BJSONWriter, LiteralsLookedUpLaterKeepTheirWordsAndTheirOrder) {
+  std::string json = "[";
+  for (int index = 0; index < 20000; ++index) {
+    const std::string number = std::to_string(index * 7919 % 20011);
+    const std::string longText = "\"" + std::string(130, static_cast<char>('a' + index % 26)) +
+                                 std::to_string(index) + "\"";
+    if (index) json += ",";
+    json += "{\"n\":" + number + ",\"r\":" + std::to_string(index % 5) + "},-" + number;
+    if (index % 1000 == 0) json += "," + longText;
+  }
+  json += "]";
+  for (const bool inlining : {true, false}) {
+    SCOPED_TRACE(inlining ? "long literals inline" : "long literals unshared in the dictionary");
+    const std::string bytes = DictionaryBJSON(json, false, 0, inlining);
+    EXPECT_GT(bytes.size(), 262144u);
+    EXPECT_EQ(CompactText(bytes), json);
+    // The dictionary of the data texts is root 2.
+    TRef<TJSONBinaryContext> context(MakeRef<TJSONBytesContext>(bytes));
+    TRef<TBJSONCursor> literals = MakeRef<TBJSONCursor>(context, context->RootOffset(2));
+    TStringStream out("");
+    literals->WriteToText(out);
+    const std::string dictionary = out.DataString();
+    // Each number and each long literal (when unshared) appears once, where it first occurs.
+    std::set<std::string> seen;
+    std::string expected = "[";
+    const auto add = [&](const std::string& text) {
+      if (!seen.insert(text).second) return;
+      expected += (expected.size() > 1 ? "," : "") + text;
+    };
+    for (int index = 0; index < 20000; ++index) {
+      const std::string number = std::to_string(index * 7919 % 20011);
+      add(number);
+      add(std::to_string(index % 5));
+      add("-" + number);
+      if (index % 1000 == 0 && !inlining)
+        add("\"" + std::string(130, static_cast<char>('a' + index % 26)) + std::to_string(index) +
+            "\"");
+    }
+    EXPECT_EQ(dictionary, expected + "]");
+  }
 }
 
 TEST_F(BJSONWriter, NestingStopsAtTheReadersLimit) {
