@@ -148,7 +148,7 @@ void TJSONBinary::WriteWord(TItemHdr word) {
 
 void TJSONBinary::Flush() {
   if (FPending.empty()) return;
-  BeforeFlush();
+  FillPending();
   buf.Seek(FPendingBase, soBeginning);
   buf.WriteBuffer(FPending.data(), static_cast<std::int64_t>(FPending.size()));
   FPendingBase += static_cast<std::int64_t>(FPending.size());
@@ -267,7 +267,9 @@ void TJSONBinary::EndDocument() {
 }
 
 void TJSONBinary::StatisticsTick() {
-  if (Fcontainer_count % kStatsEvery == 0 && OnStats) OnStats(*this);
+  if (Fcontainer_count % kStatsEvery != 0 || !OnStats) return;
+  FillPending();
+  OnStats(*this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -539,8 +541,6 @@ void TJSONBinaryDictionary::EndContainer() {
   obj_stack.resize(start);
   PushWord(0);
   WriteWord(0);
-  // Progress reports read the counters as if each container were interned at its end.
-  if (OnStats && container_count() % kStatsEvery == 0) ResolvePending();
   StatisticsTick();
 }
 

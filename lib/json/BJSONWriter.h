@@ -115,9 +115,9 @@ class TJSONBinary {
   virtual void EndContainer();
   // A member name as a JSON string with its quotes.
   virtual void WriteName(std::string_view text);
-  // Called before pending output goes to the stream: a writer with words still to fill in
-  // fills them in.
-  virtual void BeforeFlush() {}
+  // Called before pending output goes to the stream and before a progress report reads the
+  // counters: a writer with words still to fill in fills them in.
+  virtual void FillPending() {}
 
   // The base steps, for writers that build on them.
   void WriteInlineLiteral(std::string_view text);
@@ -198,7 +198,7 @@ class TJSONBinaryDictionary : public TJSONBinary {
   int InternObject(const TItemHdr* words, std::size_t count, std::uint32_t hash,
                    std::uint32_t check);
   void Rehash(std::size_t newSize);
-  void BeforeFlush() override { ResolvePending(); }
+  void FillPending() override { ResolvePending(); }
   // Looks up the literals and interns the container written since the last call, each kind in
   // the order written, and fills in their words in the output and on the object stack.
   void ResolvePending();
@@ -228,7 +228,7 @@ class TJSONBinaryDictionary : public TJSONBinary {
   // Short literals written but not yet looked up, and the last small container closed but not
   // yet interned: their words are placeholders in the pending output and on the object stack
   // until ResolvePending, which runs before anything reads them (a container's end, a flush,
-  // the document's end, a literal added unshared). Their places in the large tables are
+  // a progress report, the document's end, a literal added unshared). Their places in the large tables are
   // fetched while the next tokens are read, instead of one wait for memory each.
   struct TPendingLiteral {
     std::int64_t at;         // the word's output position
