@@ -120,6 +120,10 @@ void TMemoryStream::SetSize(std::int64_t newSize) {
   if (FPosition > newSize) FPosition = newSize;
 }
 
+void TMemoryStream::SetCapacity(std::int64_t capacity) {
+  if (capacity > static_cast<std::int64_t>(FData.capacity())) FData.reserve(static_cast<std::size_t>(capacity));
+}
+
 void TMemoryStream::Clear() {
   std::string().swap(FData);
   FPosition = 0;

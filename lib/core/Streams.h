@@ -70,6 +70,10 @@ class TMemoryStream : public TStream {
   char* Memory() { return FData.data(); }
   const char* Memory() const { return FData.data(); }
   void Clear();
+  // Room for `capacity` bytes before writing past the end moves the content: a writer that knows
+  // roughly how much it will write asks once instead of the content being copied as it grows.
+  // Never less than the size; the size is unchanged.
+  void SetCapacity(std::int64_t capacity);
 
   // Replace the content with the whole of the source (read from its start); the position is kept
   // as SetSize keeps it.

@@ -52,18 +52,19 @@ std::string CanonicalName(std::string_view text) {
   return QuoteJSONString(JSONUnescape(text));
 }
 
-std::uint32_t* NewBuckets(std::size_t count) {
-  void* buckets = std::calloc(count, sizeof(std::uint32_t));
-  if (buckets == nullptr) throw std::bad_alloc();
-  // Buckets are touched at random: on small pages nearly every page of a large table costs a
+template <class T>
+T* NewZeroedTable(std::size_t count) {
+  void* table = std::calloc(count, sizeof(T));
+  if (table == nullptr) throw std::bad_alloc();
+  // Places are touched at random: on small pages nearly every page of a large table costs a
   // fault within the first few thousand containers, on large pages one fault per 2 MB.
-  AdviseLargePages(buckets, count * sizeof(std::uint32_t));
-  return static_cast<std::uint32_t*>(buckets);
+  AdviseLargePages(table, count * sizeof(T));
+  return static_cast<T*>(table);
 }
 
 }  // namespace
 
-void TJSONBinaryDictionary::TFreeDeleter::operator()(std::uint32_t* buckets) const { std::free(buckets); }
+void TJSONBinaryDictionary::TFreeDeleter::operator()(TObjSlot* slots) const { std::free(slots); }
 
 // ---------------------------------------------------------------------------------------------
 // TLitDictionary
@@ -389,6 +390,19 @@ void TJSONBinary::LoadFromJSONCursor(TBJSONCursor& cursor, const TBJSONProgressP
 }
 
 void TJSONBinary::LoadFromStream(TStream& s) {
+  // Output into memory gets room for as many bytes as the text has left (a document's binary
+  // form is mostly the smaller; a larger one grows from there): room reserved is only address
+  // space until written, while growing by copying a large output doubles its memory and moves it.
+  if (auto* memory = dynamic_cast<TMemoryStream*>(&buf)) {
+    const std::int64_t left = s.Size() - s.Position();
+    if (left > 0) {
+      try {
+        memory->SetCapacity(Position() + left);
+      } catch (const std::bad_alloc&) {
+        // Without the room the output grows as it is written.
+      }
+    }
+  }
   WriteFileHeader();
   const int openBefore = top;
   TJSONReader reader(UseNDJSON);
@@ -418,8 +432,9 @@ void TJSONBinary::LoadFromStream(TStream& s) {
 TJSONBinaryDictionary::TJSONBinaryDictionary(TStream& outputStream, bool ndjson, int litThreshold)
     : TJSONBinary(outputStream, ndjson, litThreshold),
       FLitThreshold(litThreshold == 0 ? kDefaultLitThreshold : litThreshold),
-      hash_table(NewBuckets(kObjectTableSize)),
-      hash_table_size_(kObjectTableSize) {
+      hash_table(NewZeroedTable<TObjSlot>(kObjectTableSize)),
+      hash_table_size_(kObjectTableSize),
+      FBucketUsed((kObjectTableSize + 63) / 64) {
   obj_stack.reserve(256);
   obj_list.reserve(256);
 }
@@ -528,6 +543,7 @@ void TJSONBinaryDictionary::EndContainer() {
   HashWords(obj_stack.data() + start, words, hash, check);
   // Interned at the next container's end (or flush): its bucket is fetched meanwhile.
   __builtin_prefetch(hash_table.get() + hash % hash_table_size_);
+  __builtin_prefetch(FBucketUsed.data() + hash % hash_table_size_ / 64);
   // The container's inline bytes are abandoned: its reference takes the header's place.
   const std::int64_t addr = ContainerAddr(Top());
   PopContainer();
@@ -557,37 +573,53 @@ void TJSONBinaryDictionary::HashWords(const TItemHdr* words, std::size_t count,
 
 int TJSONBinaryDictionary::InternObject(const TItemHdr* words, std::size_t count,
                                         std::uint32_t hash, std::uint32_t check) {
-  std::uint32_t& head = hash_table[hash % hash_table_size_];
-  for (int id = static_cast<int>(head) - 1; id >= 0; id = obj_list[static_cast<std::size_t>(id)].next) {
-    const TObjHashEntry& entry = obj_list[static_cast<std::size_t>(id)];
-    if (entry.hash == hash && entry.check == check && entry.count == count &&
+  const std::size_t bucket = hash % hash_table_size_;
+  std::size_t place = bucket;
+  // Entries are never removed: every entry of this bucket lies between it and the first free
+  // place after it.
+  for (; hash_table[place].item != 0; place = place + 1 == hash_table_size_ ? 0 : place + 1) {
+    const TObjSlot slot = hash_table[place];
+    if (slot.check != check) continue;
+    const TObjHashEntry& entry = obj_list[slot.item - 1];
+    if (entry.hash == hash && entry.count == count &&
         std::equal(words, words + count,
-                   obj_words.begin() + static_cast<std::ptrdiff_t>(entry.first))) {
+                   obj_words.begin() + entry.first)) {
       ++Fobj_hits;
-      return id;
+      return static_cast<int>(slot.item - 1);
     }
   }
   const int id = static_cast<int>(obj_list.size());
-  if (head != 0) ++Fobj_collisions;
-  obj_list.push_back(
-      {static_cast<int>(head) - 1, hash, obj_words.size(), static_cast<std::uint32_t>(count), check});
-  obj_words.insert(obj_words.end(), words, words + count);
-  head = static_cast<std::uint32_t>(id) + 1;
+  std::uint64_t& used = FBucketUsed[bucket / 64];
+  const std::uint64_t bit = std::uint64_t(1) << (bucket % 64);
+  if (used & bit) ++Fobj_collisions;
+  used |= bit;
+  obj_list.push_back({obj_words.size(), hash, static_cast<std::uint32_t>(count)});
+  obj_checks.push_back(check);
+  obj_words.append(words, count);
+  hash_table[place] = {static_cast<std::uint32_t>(id) + 1, check};
   ++Fobj_misses;
   if (2 * obj_list.size() >= hash_table_size_) Rehash(hash_table_size_ * 3 / 2);
   return id;
 }
 
 void TJSONBinaryDictionary::Rehash(std::size_t newSize) {
-  hash_table.reset(NewBuckets(newSize));
-  hash_table_size_ = newSize;
+  std::unique_ptr<TObjSlot[], TFreeDeleter> table(NewZeroedTable<TObjSlot>(newSize));
+  std::vector<std::uint64_t> used((newSize + 63) / 64);
   Fobj_collisions = 0;
+  // In index order, reading the entries and their checks front to back.
   for (std::size_t id = 0; id < obj_list.size(); ++id) {
-    std::uint32_t& head = hash_table[obj_list[id].hash % newSize];
-    if (head != 0) ++Fobj_collisions;
-    obj_list[id].next = static_cast<int>(head) - 1;
-    head = static_cast<std::uint32_t>(id) + 1;
+    const std::uint32_t hash = obj_list[id].hash;
+    const std::size_t bucket = hash % newSize;
+    const std::uint64_t bit = std::uint64_t(1) << (bucket % 64);
+    if (used[bucket / 64] & bit) ++Fobj_collisions;
+    used[bucket / 64] |= bit;
+    std::size_t free = bucket;
+    while (table[free].item != 0) free = free + 1 == newSize ? 0 : free + 1;
+    table[free] = {static_cast<std::uint32_t>(id) + 1, obj_checks[id]};
   }
+  hash_table = std::move(table);
+  hash_table_size_ = newSize;
+  FBucketUsed = std::move(used);
 }
 
 void TJSONBinaryDictionary::EndDocument() {

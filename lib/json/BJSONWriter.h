@@ -12,6 +12,7 @@
 
 #include "json/BJSONFormat.h"
 #include "json/JSONValueIntf.h"
+#include "platform/GrowArray.h"
 #include "platform/LargePages.h"
 
 namespace halyard {
@@ -60,7 +61,7 @@ class TLitDictionary {
   std::size_t FIndexed = 0;  // items in the index
   // The items' texts, one after another in chunks on large pages: a large document's dictionary
   // costs a page fault per 2 MB of text, not one per small page of a separate allocation per item.
-  std::vector<std::string_view, TLargePageAllocator<std::string_view>> FItems;
+  TGrowArray<std::string_view> FItems;
   std::vector<std::unique_ptr<char[]>> FChunks;
   char* FNext = nullptr;  // free room of the last chunk
   std::size_t FRoom = 0;
@@ -183,13 +184,16 @@ class TJSONBinaryDictionary : public TJSONBinary {
 
  private:
   struct TObjHashEntry {
-    int next;  // the next entry of the bucket, or -1
-    std::uint32_t hash;
     std::size_t first;  // the entry's words in obj_words
+    std::uint32_t hash;
     std::uint32_t count;
-    // A second hash of the words, well mixed: containers whose (bucket) hash is the same mostly
-    // differ here, so that their words, elsewhere in memory, are compared only when they likely
-    // match.
+  };
+  // A place of the object table: the entry's index + 1 (0 when free) and a second hash of its
+  // words, well mixed. Containers whose (bucket) hash is the same mostly differ here, so that an
+  // entry and its words, elsewhere in memory, are read only when they likely match, and a
+  // container met for the first time costs no reads beyond the table's own line.
+  struct TObjSlot {
+    std::uint32_t item;
     std::uint32_t check;
   };
   // The bucket hash and the check of a container's words.
@@ -210,19 +214,25 @@ class TJSONBinaryDictionary : public TJSONBinary {
   bool Finlining = true;
   int Flarge_literal_count = 0;
   int FLitThreshold;
-  // Bucket heads as object index + 1, 0 for an empty bucket: zeroed memory from calloc, whose
-  // pages the system provides only when touched, so a writer starts cheaply on a large table.
+  // The object table, open addressing: an entry sits in the first free place from its bucket
+  // (hash mod size) on, wrapping at the end. Zeroed memory from calloc, whose pages the system
+  // provides only when touched, so a writer starts cheaply on a large table. Beside it, one bit
+  // per bucket: set once an entry's hash falls in it (a collision is an entry added to a bucket
+  // already set).
   struct TFreeDeleter {
-    void operator()(std::uint32_t* buckets) const;
+    void operator()(TObjSlot* slots) const;
   };
-  std::unique_ptr<std::uint32_t[], TFreeDeleter> hash_table;
+  std::unique_ptr<TObjSlot[], TFreeDeleter> hash_table;
   std::size_t hash_table_size_ = 0;
+  std::vector<std::uint64_t> FBucketUsed;
   int Fobj_collisions = 0;
   int Fobj_hits = 0;
   int Fobj_misses = 0;
   std::vector<TItemHdr> obj_stack;
-  std::vector<TObjHashEntry, TLargePageAllocator<TObjHashEntry>> obj_list;  // by object index
-  std::vector<TItemHdr, TLargePageAllocator<TItemHdr>> obj_words;
+  TGrowArray<TObjHashEntry> obj_list;  // by object index
+  TGrowArray<TItemHdr> obj_words;
+  // The entries' checks by object index, for rebuilding the table.
+  TGrowArray<std::uint32_t> obj_checks;
   std::vector<bool> stack_dirty;
   std::vector<std::size_t> stack_obj_ref;
   // Short literals written but not yet looked up, and the last small container closed but not

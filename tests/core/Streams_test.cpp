@@ -125,6 +125,12 @@ TEST(Streams, MemoryStreamGrowsWithZeroGapAndSetSizeClampsPosition) {
   EXPECT_EQ(stream.Position(), 7);
   stream.WriteBuffer("!", 1);
   EXPECT_EQ(stream.Size(), 8);
+  // Room asked for, more or less than the content, changes neither the content nor the position.
+  for (const std::int64_t capacity : {64, 3}) {
+    stream.SetCapacity(capacity);
+    EXPECT_EQ(std::string(stream.Memory(), 8), std::string("\0\0\0axyz!", 8));
+    EXPECT_EQ(stream.Position(), 8);
+  }
   stream.SetSize(2);
   EXPECT_EQ(stream.Position(), 2);
   EXPECT_EQ(stream.Size(), 2);

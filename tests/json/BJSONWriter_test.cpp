@@ -272,6 +272,21 @@ TEST_F(BJSONWriter, LiteralsLookedUpLaterKeepTheirWordsAndTheirOrder) {
   }
 }
 
+// [0,0] and [1,4] hash alike (the word hash rotates by 2 bits, and data references are index
+// × 8 + 3): they share a bucket of the object table yet stay two entries, each reading back as
+// itself, and a repeat of either is found.
+TEST_F(BJSONWriter, ContainersThatHashAlikeStayApart) {
+  const std::string json = "[[0,1,2,3,4],[0,0],[1,4],[1,4],[0,0]]";
+  TBytesStream out;
+  TJSONBinaryDictionary writer(out);
+  TStringStream in(json);
+  writer.LoadFromStream(in);
+  EXPECT_EQ(writer.obj_misses(), 4);  // the three inner arrays and the root
+  EXPECT_EQ(writer.obj_hits(), 2);
+  EXPECT_EQ(writer.obj_collisions(), 1);
+  EXPECT_EQ(CompactText(writer.asBytes()), json);
+}
+
 TEST_F(BJSONWriter, NestingStopsAtTheReadersLimit) {
   const auto nested = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
   EXPECT_EQ(CompactText(BaseBJSON(nested(2001))), nested(2001));
