@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/Exception.h"
 #include "core/Streams.h"
 #include "json/BJSONCursor.h"
 #include "json/JSONExceptions.h"
@@ -393,14 +394,14 @@ void TJSONBinary::LoadFromStream(TStream& s) {
   // Output into memory gets room for as many bytes as the text has left (a document's binary
   // form is mostly the smaller; a larger one grows from there): room reserved is only address
   // space until written, while growing by copying a large output doubles its memory and moves it.
+  // A source that cannot tell its size (a network stream), or room not to be had, leaves the
+  // output to grow as it is written.
   if (auto* memory = dynamic_cast<TMemoryStream*>(&buf)) {
-    const std::int64_t left = s.Size() - s.Position();
-    if (left > 0) {
-      try {
-        memory->SetCapacity(Position() + left);
-      } catch (const std::bad_alloc&) {
-        // Without the room the output grows as it is written.
-      }
+    try {
+      const std::int64_t left = s.Size() - s.Position();
+      if (left > 0) memory->SetCapacity(Position() + left);
+    } catch (const Exception&) {
+    } catch (const std::bad_alloc&) {
     }
   }
   WriteFileHeader();

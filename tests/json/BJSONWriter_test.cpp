@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -285,6 +286,39 @@ TEST_F(BJSONWriter, ContainersThatHashAlikeStayApart) {
   EXPECT_EQ(writer.obj_hits(), 2);
   EXPECT_EQ(writer.obj_collisions(), 1);
   EXPECT_EQ(CompactText(writer.asBytes()), json);
+}
+
+// A source read front to back only, as a network stream is, whose size cannot be asked for.
+class TForwardOnlyStream : public TStream {
+ public:
+  explicit TForwardOnlyStream(std::string text) : FText(std::move(text)) {}
+  std::int64_t Read(void* buffer, std::int64_t count) override {
+    const std::int64_t moved = std::min<std::int64_t>(count, static_cast<std::int64_t>(FText.size()) - FAt);
+    if (moved <= 0) return 0;
+    std::memcpy(buffer, FText.data() + FAt, static_cast<std::size_t>(moved));
+    FAt += moved;
+    return moved;
+  }
+  std::int64_t Write(const void*, std::int64_t) override { throw EStreamError("read only"); }
+  std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override {
+    if (origin == soCurrent && offset == 0) return FAt;
+    throw EStreamError("cannot seek");
+  }
+
+ private:
+  std::string FText;
+  std::int64_t FAt = 0;
+};
+
+// Into memory the output is given room from the size of the text left; a source that cannot
+// tell it is written all the same.
+TEST_F(BJSONWriter, SourceWithoutASizeIsWrittenIntoMemory) {
+  const std::string json = "{\"a\":[1,2,{\"b\":\"x\"}],\"c\":null}";
+  TBytesStream out;
+  TJSONBinaryDictionary writer(out);
+  TForwardOnlyStream in(json);
+  writer.LoadFromStream(in);
+  EXPECT_EQ(writer.asBytes(), DictionaryBJSON(json));
 }
 
 TEST_F(BJSONWriter, NestingStopsAtTheReadersLimit) {
