@@ -578,45 +578,49 @@ int TJSONBinaryDictionary::InternObject(const TItemHdr* words, std::size_t count
   std::size_t place = bucket;
   // Entries are never removed: every entry of this bucket lies between it and the first free
   // place after it.
-  for (; hash_table[place].item != 0; place = place + 1 == hash_table_size_ ? 0 : place + 1) {
+  for (; hash_table[place].at != 0; place = place + 1 == hash_table_size_ ? 0 : place + 1) {
     const TObjSlot slot = hash_table[place];
     if (slot.check != check) continue;
-    const TObjHashEntry& entry = obj_list[slot.item - 1];
-    if (entry.hash == hash && entry.count == count &&
-        std::equal(words, words + count,
-                   obj_words.begin() + entry.first)) {
+    // Equal headers mean equal counts: only then are the entry's other words read.
+    const TItemHdr* entry = obj_words.data() + (slot.at - 1);
+    if (entry[1] == words[0] && std::equal(words + 1, words + count, entry + 2)) {
       ++Fobj_hits;
-      return static_cast<int>(slot.item - 1);
+      return static_cast<int>(entry[0]);
     }
   }
-  const int id = static_cast<int>(obj_list.size());
+  // The object dictionary is one container at the document's end: words past its largest size
+  // would fail the document there.
+  if (FDictionaryWords + count > kBJSONMaxContainerSize / sizeof(TItemHdr))
+    throw EBJSONException(kBJSONContainerTooLarge);
+  const auto id = static_cast<std::uint32_t>(obj_list.size());
   std::uint64_t& used = FBucketUsed[bucket / 64];
   const std::uint64_t bit = std::uint64_t(1) << (bucket % 64);
   if (used & bit) ++Fobj_collisions;
   used |= bit;
-  obj_list.push_back({obj_words.size(), hash, static_cast<std::uint32_t>(count)});
-  obj_checks.push_back(check);
+  const auto at = static_cast<std::uint32_t>(obj_words.size());
+  obj_list.push_back({at, hash, check});
+  obj_words.push_back(id);
   obj_words.append(words, count);
-  hash_table[place] = {static_cast<std::uint32_t>(id) + 1, check};
+  FDictionaryWords += count;
+  hash_table[place] = {at + 1, check};
   ++Fobj_misses;
   if (2 * obj_list.size() >= hash_table_size_) Rehash(hash_table_size_ * 3 / 2);
-  return id;
+  return static_cast<int>(id);
 }
 
 void TJSONBinaryDictionary::Rehash(std::size_t newSize) {
   std::unique_ptr<TObjSlot[], TFreeDeleter> table(NewZeroedTable<TObjSlot>(newSize));
   std::vector<std::uint64_t> used((newSize + 63) / 64);
   Fobj_collisions = 0;
-  // In index order, reading the entries and their checks front to back.
-  for (std::size_t id = 0; id < obj_list.size(); ++id) {
-    const std::uint32_t hash = obj_list[id].hash;
-    const std::size_t bucket = hash % newSize;
+  // In index order, reading the entries front to back.
+  for (const TObjHashEntry& entry : obj_list) {
+    const std::size_t bucket = entry.hash % newSize;
     const std::uint64_t bit = std::uint64_t(1) << (bucket % 64);
     if (used[bucket / 64] & bit) ++Fobj_collisions;
     used[bucket / 64] |= bit;
     std::size_t free = bucket;
-    while (table[free].item != 0) free = free + 1 == newSize ? 0 : free + 1;
-    table[free] = {static_cast<std::uint32_t>(id) + 1, obj_checks[id]};
+    while (table[free].at != 0) free = free + 1 == newSize ? 0 : free + 1;
+    table[free] = {entry.at + 1, entry.check};
   }
   hash_table = std::move(table);
   hash_table_size_ = newSize;
@@ -637,9 +641,12 @@ void TJSONBinaryDictionary::EndDocument() {
   // Root 3, the object dictionary: each entry's words as they are.
   BeginContainer(bk_array);
   MarkDirty();
-  for (const TObjHashEntry& entry : obj_list)
-    for (std::size_t index = entry.first; index < entry.first + entry.count; ++index)
-      WriteWord(obj_words[index]);
+  for (std::size_t at = 0; at < obj_words.size();) {
+    const TItemHdr header = obj_words[at + 1];
+    const std::size_t count = (header >> 2) + 1;
+    for (std::size_t index = at + 1; index <= at + count; ++index) WriteWord(obj_words[index]);
+    at += 1 + count;
+  }
   EndContainer();
 }
 

@@ -183,17 +183,20 @@ class TJSONBinaryDictionary : public TJSONBinary {
   void WriteName(std::string_view text) override;
 
  private:
+  // An entry of the object dictionary, by object index: where it lies in obj_words, and its
+  // bucket hash and check, for rebuilding the table.
   struct TObjHashEntry {
-    std::size_t first;  // the entry's words in obj_words
+    std::uint32_t at;
     std::uint32_t hash;
-    std::uint32_t count;
+    std::uint32_t check;
   };
-  // A place of the object table: the entry's index + 1 (0 when free) and a second hash of its
-  // words, well mixed. Containers whose (bucket) hash is the same mostly differ here, so that an
-  // entry and its words, elsewhere in memory, are read only when they likely match, and a
-  // container met for the first time costs no reads beyond the table's own line.
+  // A place of the object table: where its entry lies in obj_words + 1 (0 when free) and a
+  // second hash of the entry's words, well mixed. Containers whose (bucket) hash is the same
+  // mostly differ here, so that an entry's words, elsewhere in memory, are read only when they
+  // likely match, and a container met for the first time costs no reads beyond the table's own
+  // line.
   struct TObjSlot {
-    std::uint32_t item;
+    std::uint32_t at;
     std::uint32_t check;
   };
   // The bucket hash and the check of a container's words.
@@ -230,9 +233,10 @@ class TJSONBinaryDictionary : public TJSONBinary {
   int Fobj_misses = 0;
   std::vector<TItemHdr> obj_stack;
   TGrowArray<TObjHashEntry> obj_list;  // by object index
+  // The entries one after another, each its object index and then its words (the first, its
+  // header, gives their count), so that a match is read in one place.
   TGrowArray<TItemHdr> obj_words;
-  // The entries' checks by object index, for rebuilding the table.
-  TGrowArray<std::uint32_t> obj_checks;
+  std::size_t FDictionaryWords = 0;  // the entries' words, without their indexes
   std::vector<bool> stack_dirty;
   std::vector<std::size_t> stack_obj_ref;
   // Short literals written but not yet looked up, and the last small container closed but not
