@@ -101,7 +101,8 @@ std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count) {
     // over the new memory instead of two. A gap left by seeking past the end reads as zeros.
     const auto* bytes = static_cast<const char*>(buffer);
     const std::int64_t overlap = std::max<std::int64_t>(size - FPosition, 0);
-    if (overlap > 0) std::memcpy(FData.data() + FPosition, bytes, static_cast<std::size_t>(overlap));
+    if (overlap > 0)
+      std::memcpy(FData.data() + FPosition, bytes, static_cast<std::size_t>(overlap));
     if (FPosition > size) FData.resize(static_cast<std::size_t>(FPosition), '\0');
     FData.append(bytes + overlap, static_cast<std::size_t>(count - overlap));
   }
@@ -121,7 +122,8 @@ void TMemoryStream::SetSize(std::int64_t newSize) {
 }
 
 void TMemoryStream::SetCapacity(std::int64_t capacity) {
-  if (capacity > static_cast<std::int64_t>(FData.capacity())) FData.reserve(static_cast<std::size_t>(capacity));
+  if (capacity > static_cast<std::int64_t>(FData.capacity()))
+    FData.reserve(static_cast<std::size_t>(capacity));
 }
 
 void TMemoryStream::Clear() {

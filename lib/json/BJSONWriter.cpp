@@ -53,6 +53,20 @@ std::string CanonicalName(std::string_view text) {
   return QuoteJSONString(JSONUnescape(text));
 }
 
+// Marks `bucket` used in a bitmap of buckets; true when it was already.
+bool MarkBucketUsed(std::vector<std::uint64_t>& used, std::size_t bucket) {
+  std::uint64_t& word = used[bucket / 64];
+  const std::uint64_t bit = std::uint64_t(1) << (bucket % 64);
+  const bool before = (word & bit) != 0;
+  word |= bit;
+  return before;
+}
+
+// The place after `place` in a table of `size` places, wrapping at the end.
+std::size_t NextPlace(std::size_t place, std::size_t size) {
+  return place + 1 == size ? 0 : place + 1;
+}
+
 template <class T>
 T* NewZeroedTable(std::size_t count) {
   void* table = std::calloc(count, sizeof(T));
@@ -578,7 +592,7 @@ int TJSONBinaryDictionary::InternObject(const TItemHdr* words, std::size_t count
   std::size_t place = bucket;
   // Entries are never removed: every entry of this bucket lies between it and the first free
   // place after it.
-  for (; hash_table[place].at != 0; place = place + 1 == hash_table_size_ ? 0 : place + 1) {
+  for (; hash_table[place].at != 0; place = NextPlace(place, hash_table_size_)) {
     const TObjSlot slot = hash_table[place];
     if (slot.check != check) continue;
     // Equal headers mean equal counts: only then are the entry's other words read.
@@ -590,18 +604,15 @@ int TJSONBinaryDictionary::InternObject(const TItemHdr* words, std::size_t count
   }
   // The object dictionary is one container at the document's end: words past its largest size
   // would fail the document there.
-  if (FDictionaryWords + count > kBJSONMaxContainerSize / sizeof(TItemHdr))
+  // (obj_words holds each entry's index beside its words.)
+  if (obj_words.size() - obj_list.size() + count > kBJSONMaxContainerSize / sizeof(TItemHdr))
     throw EBJSONException(kBJSONContainerTooLarge);
   const auto id = static_cast<std::uint32_t>(obj_list.size());
-  std::uint64_t& used = FBucketUsed[bucket / 64];
-  const std::uint64_t bit = std::uint64_t(1) << (bucket % 64);
-  if (used & bit) ++Fobj_collisions;
-  used |= bit;
+  if (MarkBucketUsed(FBucketUsed, bucket)) ++Fobj_collisions;
   const auto at = static_cast<std::uint32_t>(obj_words.size());
   obj_list.push_back({at, hash, check});
   obj_words.push_back(id);
   obj_words.append(words, count);
-  FDictionaryWords += count;
   hash_table[place] = {at + 1, check};
   ++Fobj_misses;
   if (2 * obj_list.size() >= hash_table_size_) Rehash(hash_table_size_ * 3 / 2);
@@ -615,11 +626,9 @@ void TJSONBinaryDictionary::Rehash(std::size_t newSize) {
   // In index order, reading the entries front to back.
   for (const TObjHashEntry& entry : obj_list) {
     const std::size_t bucket = entry.hash % newSize;
-    const std::uint64_t bit = std::uint64_t(1) << (bucket % 64);
-    if (used[bucket / 64] & bit) ++Fobj_collisions;
-    used[bucket / 64] |= bit;
+    if (MarkBucketUsed(used, bucket)) ++Fobj_collisions;
     std::size_t free = bucket;
-    while (table[free].at != 0) free = free + 1 == newSize ? 0 : free + 1;
+    while (table[free].at != 0) free = NextPlace(free, newSize);
     table[free] = {entry.at + 1, entry.check};
   }
   hash_table = std::move(table);

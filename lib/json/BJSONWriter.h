@@ -236,14 +236,13 @@ class TJSONBinaryDictionary : public TJSONBinary {
   // The entries one after another, each its object index and then its words (the first, its
   // header, gives their count), so that a match is read in one place.
   TGrowArray<TItemHdr> obj_words;
-  std::size_t FDictionaryWords = 0;  // the entries' words, without their indexes
   std::vector<bool> stack_dirty;
   std::vector<std::size_t> stack_obj_ref;
   // Short literals written but not yet looked up, and the last small container closed but not
   // yet interned: their words are placeholders in the pending output and on the object stack
   // until ResolvePending, which runs before anything reads them (a container's end, a flush,
-  // a progress report, the document's end, a literal added unshared). Their places in the large tables are
-  // fetched while the next tokens are read, instead of one wait for memory each.
+  // a progress report, the document's end, a literal added unshared). Their places in the large
+  // tables are fetched while the next tokens are read, instead of one wait for memory each.
   struct TPendingLiteral {
     std::int64_t at;         // the word's output position
     std::size_t stackIndex;  // and its place on obj_stack

@@ -221,8 +221,8 @@ void PrepareLargeRoom(std::string& room) {
   PrefaultPages(room.data(), room.capacity());
 }
 
-// Moves the first `keep` bytes of `text` into a new room of at least `capacity` bytes, prepared
-// before they are copied, so that a large one is on large pages from its first byte.
+// Moves the first `keep` bytes of `text` into a new room of at least `capacity` bytes, whose
+// pages a large one takes before they are copied in.
 void MoveIntoNewRoom(std::string& text, std::size_t keep, std::size_t capacity) {
   std::string larger;
   larger.reserve(capacity);
@@ -274,9 +274,8 @@ std::string TJSONStringEncoder::GetData() {
 void TJSONStringEncoder::Reserve(std::size_t bytes) {
   if (bytes <= FText.capacity()) return;
   FRoom.Close();
-  // A large text lands in memory fresh from the system, where every 4 KB page written costs a
-  // fault; with large pages it costs one per 2 MB, and the time per byte stays that of a small
-  // text. The room is made, advised and prefaulted before anything is written into it.
+  // A large text lands in memory fresh from the system, where every page written one by one
+  // costs a fault; the room is made and its pages taken at once before anything is written.
   MoveIntoNewRoom(FText, FText.size(), bytes);
   FRoom.Open(FText);
 }

@@ -59,7 +59,8 @@ class TGrowArray {
   void Grow(std::size_t least) {
     std::size_t capacity = FCapacity < 16 ? 16 : FCapacity;
     while (capacity < least) {
-      if (capacity > static_cast<std::size_t>(-1) / (2 * sizeof(T))) throw std::bad_array_new_length();
+      if (capacity > static_cast<std::size_t>(-1) / (2 * sizeof(T)))
+        throw std::bad_array_new_length();
       capacity *= 2;
     }
     void* grown = std::realloc(FItems, capacity * sizeof(T));

@@ -293,7 +293,8 @@ class TForwardOnlyStream : public TStream {
  public:
   explicit TForwardOnlyStream(std::string text) : FText(std::move(text)) {}
   std::int64_t Read(void* buffer, std::int64_t count) override {
-    const std::int64_t moved = std::min<std::int64_t>(count, static_cast<std::int64_t>(FText.size()) - FAt);
+    const std::int64_t moved =
+        std::min<std::int64_t>(count, static_cast<std::int64_t>(FText.size()) - FAt);
     if (moved <= 0) return 0;
     std::memcpy(buffer, FText.data() + FAt, static_cast<std::size_t>(moved));
     FAt += moved;
