@@ -480,7 +480,9 @@ BENCHMARK(BM_ValueTreeQueries1000)->Unit(benchmark::kMillisecond)->Iterations(5)
 BENCHMARK(BM_BJSONQueryWholeDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ValueTreeQueryWholeDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
 // 500 MB only when the filter names it (SkipHugeUnlessAsked); sizes compared are best run
-// interleaved (--benchmark_repetitions=N --benchmark_enable_random_interleaving=true).
+// interleaved (--benchmark_repetitions=N --benchmark_enable_random_interleaving=true). A large
+// write takes its output and tables fresh from the system for every document (faults, sys_ms);
+// the writing without that: see JSON_WRITE_SIZES in JSON_bench.cpp (GLIBC_TUNABLES).
 #define BJSON_SIZES ->Arg(1)->Arg(50)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_BJSONWriteBySize) BJSON_SIZES;
 BENCHMARK(BM_BJSONWriteToMemoryBySize) BJSON_SIZES;

@@ -218,6 +218,10 @@ void BM_RapidJSONWriter(benchmark::State& state) {
 // The writers also at 200 and 500 MB, to show the time per byte (ms_per_MB) does not grow with
 // the size; 500 MB runs only when the filter names it (SkipHugeUnlessAsked). Sizes compared are
 // best run interleaved (--benchmark_repetitions=N --benchmark_enable_random_interleaving=true).
+// A text above glibc's mapping threshold is memory fresh from the system for every document
+// (faults, sys_ms; BM_FreshTextFill is that part alone). The writing without it: the process run
+// with the allocator keeping what is freed for the next text,
+//   GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4294967295:glibc.malloc.trim_threshold=4294967295
 #define JSON_WRITE_SIZES JSON_SIZES->Arg(200)->Arg(500)
 BENCHMARK(BM_JSONParse) JSON_SIZES;
 BENCHMARK(BM_JSONParseWithoutFree) JSON_SIZES;
