@@ -596,10 +596,12 @@ int TJSONBinaryDictionary::InternObject(const TItemHdr* words, std::size_t count
     const TObjSlot slot = hash_table[place];
     if (slot.check != check) continue;
     // Equal headers mean equal counts: only then are the entry's other words read.
-    const TItemHdr* entry = obj_words.data() + (slot.at - 1);
+    const TItemHdr* entry = EntryAt(slot.at);
     if (entry[1] == words[0] && std::equal(words + 1, words + count, entry + 2)) {
       ++Fobj_hits;
-      return static_cast<int>(entry[0]);
+      const std::uint32_t id = entry[0];
+      if ((slot.at & kHotEntry) == 0) MakeEntryHot(place, id, entry, count);
+      return static_cast<int>(id);
     }
   }
   // The object dictionary is one container at the document's end: words past its largest size
@@ -609,14 +611,22 @@ int TJSONBinaryDictionary::InternObject(const TItemHdr* words, std::size_t count
     throw EBJSONException(kBJSONContainerTooLarge);
   const auto id = static_cast<std::uint32_t>(obj_list.size());
   if (MarkBucketUsed(FBucketUsed, bucket)) ++Fobj_collisions;
-  const auto at = static_cast<std::uint32_t>(obj_words.size());
+  const auto at = static_cast<std::uint32_t>(obj_words.size() + 1);
   obj_list.push_back({at, hash, check});
   obj_words.push_back(id);
   obj_words.append(words, count);
-  hash_table[place] = {at + 1, check};
+  hash_table[place] = {at, check};
   ++Fobj_misses;
   if (2 * obj_list.size() >= hash_table_size_) Rehash(hash_table_size_ * 3 / 2);
   return static_cast<int>(id);
+}
+
+void TJSONBinaryDictionary::MakeEntryHot(std::size_t place, std::uint32_t id,
+                                         const TItemHdr* entry, std::size_t count) {
+  const auto at = kHotEntry | static_cast<std::uint32_t>(FHotWords.size() + 1);
+  FHotWords.append(entry, count + 1);
+  hash_table[place].at = at;
+  obj_list[id].at = at;
 }
 
 void TJSONBinaryDictionary::Rehash(std::size_t newSize) {
@@ -629,7 +639,7 @@ void TJSONBinaryDictionary::Rehash(std::size_t newSize) {
     if (MarkBucketUsed(used, bucket)) ++Fobj_collisions;
     std::size_t free = bucket;
     while (table[free].at != 0) free = NextPlace(free, newSize);
-    table[free] = {entry.at + 1, entry.check};
+    table[free] = {entry.at, entry.check};
   }
   hash_table = std::move(table);
   hash_table_size_ = newSize;

@@ -183,22 +183,32 @@ class TJSONBinaryDictionary : public TJSONBinary {
   void WriteName(std::string_view text) override;
 
  private:
-  // An entry of the object dictionary, by object index: where it lies in obj_words, and its
-  // bucket hash and check, for rebuilding the table.
+  // An entry of the object dictionary, by object index: where it lies, as its table place says,
+  // and its bucket hash and check, for rebuilding the table.
   struct TObjHashEntry {
     std::uint32_t at;
     std::uint32_t hash;
     std::uint32_t check;
   };
-  // A place of the object table: where its entry lies in obj_words + 1 (0 when free) and a
-  // second hash of the entry's words, well mixed. Containers whose (bucket) hash is the same
-  // mostly differ here, so that an entry's words, elsewhere in memory, are read only when they
-  // likely match, and a container met for the first time costs no reads beyond the table's own
-  // line.
+  // A place of the object table: where its entry lies + 1 (0 when free), in obj_words or, with
+  // kHotEntry, in FHotWords, and a second hash of the entry's words, well mixed. Containers
+  // whose (bucket) hash is the same mostly differ here, so that an entry's words, elsewhere in
+  // memory, are read only when they likely match, and a container met for the first time costs
+  // no reads beyond the table's own line.
   struct TObjSlot {
     std::uint32_t at;
     std::uint32_t check;
   };
+  // Entry places stay below 2^31: the object dictionary holds at most 2^30 words, in as many
+  // entries at most, and an entry is copied to FHotWords once.
+  static constexpr std::uint32_t kHotEntry = 0x80000000;
+  // The entry (its index, then its words) a table place's `at` names.
+  const TItemHdr* EntryAt(std::uint32_t at) const {
+    return (at & kHotEntry ? FHotWords.data() : obj_words.data()) + ((at & ~kHotEntry) - 1);
+  }
+  // Copies the entry `id` at table place `place`, just matched, into FHotWords, and points its
+  // place and its obj_list item there.
+  void MakeEntryHot(std::size_t place, std::uint32_t id, const TItemHdr* entry, std::size_t count);
   // The bucket hash and the check of a container's words.
   static void HashWords(const TItemHdr* words, std::size_t count, std::uint32_t& hash,
                         std::uint32_t& check);
@@ -236,6 +246,11 @@ class TJSONBinaryDictionary : public TJSONBinary {
   // The entries one after another, each its object index and then its words (the first, its
   // header, gives their count), so that a match is read in one place.
   TGrowArray<TItemHdr> obj_words;
+  // Copies of the entries that have been matched, side by side: the containers a document
+  // repeats (a record's shared parts, met thousands of times) are read from a small area the
+  // cache keeps, not from among the unique ones where they were first written. The object
+  // dictionary is still written from obj_words.
+  TGrowArray<TItemHdr> FHotWords;
   std::vector<bool> stack_dirty;
   std::vector<std::size_t> stack_obj_ref;
   // Short literals written but not yet looked up, and the last small container closed but not

@@ -288,6 +288,23 @@ TEST_F(BJSONWriter, ContainersThatHashAlikeStayApart) {
   EXPECT_EQ(CompactText(writer.asBytes()), json);
 }
 
+// Past a million distinct containers the object table is rebuilt larger. Entries matched before
+// (whose words are then read from the matched entries' own area) and entries never matched are
+// both found after it, each as itself.
+TEST_F(BJSONWriter, RepeatsAreFoundAcrossTheObjectTablesGrowth) {
+  constexpr int kDistinct = 1050000;
+  std::string json = "[[5],[7],[5]";
+  for (int index = 0; index < kDistinct; ++index) json += ",[" + std::to_string(index) + "]";
+  json += ",[5],[7],[1049999],[12345]]";
+  TBytesStream out;
+  TJSONBinaryDictionary writer(out);
+  TStringStream in(json);
+  writer.LoadFromStream(in);
+  EXPECT_EQ(writer.obj_misses(), kDistinct);
+  EXPECT_EQ(writer.obj_hits(), 7);
+  EXPECT_EQ(CompactText(writer.asBytes()), json);
+}
+
 // A source read front to back only, as a network stream is, whose size cannot be asked for.
 class TForwardOnlyStream : public TStream {
  public:
