@@ -15,7 +15,7 @@ namespace halyard {
 
 namespace {
 
-// Texts reserved from this size up are backed by large pages.
+// Texts reserved from this size up have their pages taken at once (PrepareLargeRoom).
 constexpr std::size_t kLargeText = 2 * kLargePageSize;
 
 constexpr const char* kCharWriteError = "error writing char to stream";
