@@ -1,39 +1,27 @@
 """Tests of check_includes.py on small trees made for each test."""
 
 import os
-import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_includes  # noqa: E402
+from scratch_tree import ScratchTreeTest  # noqa: E402
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_includes.py")
 
 
-class IncludeDirectionTest(unittest.TestCase):
+class IncludeDirectionTest(ScratchTreeTest):
+    SCRIPT = SCRIPT
+
     def setUp(self):
-        self.folder = tempfile.TemporaryDirectory()
-        self.root = self.folder.name
+        super().setUp()
         self.write("lib/CMakeLists.txt",
                    "# in order\nadd_subdirectory(core)\nadd_subdirectory(platform)\n"
                    "# add_subdirectory(ui)\nadd_subdirectory(store)\n")
         self.write("lib/core/Base.h", '#pragma once\n#include <string>\n#include "core/Other.h"\n')
         self.write("lib/platform/Files.cpp", '#include "platform/Files.h"\n#include "core/Base.h"\n')
         self.write("lib/store/Db.cpp", '#include "platform/Files.h"\n#include "core/Base.h"\n')
-
-    def tearDown(self):
-        self.folder.cleanup()
-
-    def write(self, relative, text):
-        path = os.path.join(self.root, relative)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w", encoding="utf-8") as out:
-            out.write(text)
-
-    def run_script(self):
-        return subprocess.run([sys.executable, SCRIPT, self.root], capture_output=True, text=True)
 
     def test_downward_and_own_includes_pass(self):
         result = self.run_script()
