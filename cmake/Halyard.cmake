@@ -92,7 +92,7 @@ function(halyard_tests name)
                        PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Australia/Sydney")
 endfunction()
 
-# Unity batches (docs/ARCHITECTURE.md, "Build in one minute"). CMake's own UNITY_BUILD writes
+# Unity batches (docs/BUILD.md, "Build in one minute"). CMake's own UNITY_BUILD writes
 # absolute paths into its batch files, which puts the folder into every cache key; these batches
 # include their sources by a path relative to `root` (a folder on the target's include path), so
 # a clone in another folder reuses them. Files are taken in sorted order, folder by folder, up to
@@ -217,7 +217,7 @@ function(_halyard_generated_sources target outputs)
   endif()
 endfunction()
 
-# The classes of the HL7 object model from their field tables (docs/ARCHITECTURE.md, "HL7 field
+# The classes of the HL7 object model from their field tables (lib/hl7/README.md, "HL7 field
 # tables"):
 #   halyard_hl7_classes(halyard_hl7 NAME HL7Classes PREFIX hl7 TABLES tables/pid.tsv ...)
 #     asks tools/gen/hl7gen.py for the names of its outputs when CMake configures (a table edit

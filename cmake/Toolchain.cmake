@@ -21,7 +21,7 @@ elseif(HALYARD_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
-# Less header parsing (docs/ARCHITECTURE.md, "Build in one minute"): precompiled headers for the
+# Less header parsing (docs/BUILD.md, "Build in one minute"): precompiled headers for the
 # tests and the largest libraries, unity batches of test sources and generated sources. The
 # fuzzing build (clang, instrumented) goes without both.
 if(HALYARD_FUZZ)

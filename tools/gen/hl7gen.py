@@ -13,7 +13,7 @@ by its name "THL7" + segment ID) and <Name>PropertyPlaces() (property -> place, 
 test), which call the tables' pieces, so that no unit grows with the number of tables; and <Name>AssignGen.h/.cpp with the segment copy routines the class rows name. Two other kinds of table, told apart by their columns, give <Stem>Gen.h: the segment
 interfaces by name (column 'operations'; every generated interface must have that many members)
 and read-only record interfaces (column 'record'). The format is described in
-docs/ARCHITECTURE.md ("HL7 field tables").
+lib/hl7/README.md ("HL7 field tables").
 """
 
 import argparse
