@@ -288,8 +288,10 @@ TEST_F(ArchiveZIPTest, RunsKilledAtAnyPointLoseNoMessage) {
     const std::vector<std::string> lost = Lost(messages);
     ASSERT_TRUE(lost.empty()) << lost.size() << " lost, first " << lost.front();
   }
+  // A whole run then archives what the cut-short ones left, leaving only the zip folder.
   Manager()->Execute(30, nullptr, 0);
   EXPECT_TRUE(Lost(messages).empty());
+  EXPECT_EQ(std::distance(fs::directory_iterator(FFolder.Path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(ArchiveZIPTest, TheTaskWritesItsDefaultsAndArchivesBothFolders) {
