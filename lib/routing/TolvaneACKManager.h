@@ -69,8 +69,9 @@ struct TACKManagerHooks {
   // The system's own assigning facility (default: the HL7 registrar's).
   std::function<TRef<IHL7HD>()> OwnFacility;
   // Receives each acknowledgement prepared for a message's sender: the acknowledgement text,
-  // the sender's facility and whether it was made for a consumed file. Nothing installs one in
-  // this program.
+  // the sender's facility and whether it was made for a consumed file; called outside the
+  // store's lock once the saved store no longer holds the entry, or holds it as consumed (an
+  // entry of the system's own facility stays). Nothing installs one in this program.
   std::function<void(const std::string& ack, const TRef<IHL7HD>& sender, bool consumed)>
       AckForSender;
   // Whether acknowledgement folders are watched for closed files (tests switch it off to force
