@@ -650,8 +650,9 @@ void THL7DoIt::QuickMessageSave(const std::string& message, const THL7Security& 
   const std::string name = TenDigits(HL7RegistrarServices()->cdsID()) + ".ark";
   if (TRef<IebLog> log = FrameworkLog()) log->SendString(4, "HL7Message being Saved", name);
   FMessageFileName = FActiveDirectory + name;
-  WriteFileAtomically(FMessageFileName, message);
+  // The sender first: a reload looks for the ".ark", which must never be found without it.
   WriteFileAtomically(ChangeFileExt(FMessageFileName, kUserExtension), security.GetasMemento());
+  WriteFileAtomically(FMessageFileName, message);
 }
 
 void THL7DoIt::SaveACKtoFile(const std::string& ackMessage) {

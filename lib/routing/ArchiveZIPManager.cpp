@@ -1,18 +1,24 @@
 // Monthly zip archives of a folder's old files, and the maintenance task that makes them.
 #include "routing/ArchiveZIPManager.h"
 
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
+#include "core/RetryOnEintr.h"
+#include "core/ScopedFd.h"
+#include "core/SysError.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
@@ -61,6 +67,22 @@ std::string WorkingCopyOf(const std::string& archive) {
   return (path.parent_path() / path.stem()).string() + kWorkingSuffix;
 }
 
+// Makes what was written to the file or folder at `path` reach the disk.
+void SyncToDisk(const std::string& path, bool folder) {
+  const int flags = O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0);
+  TScopedFd fd(RetryOnEintr([&] { return ::open(path.c_str(), flags); }));
+  if (!fd || ::fsync(fd.Get()) != 0)
+    throw Exception("Unable to flush " + path + " to disk: " + ErrnoText(errno));
+}
+
+// Renames `from` over `to` in one step and makes the rename durable.
+void ReplaceFile(const std::string& from, const std::string& to) {
+  std::error_code error;
+  fs::rename(from, to, error);
+  if (error) throw Exception("Unable to rename " + from + " to " + to + ": " + error.message());
+  SyncToDisk(fs::path(to).parent_path().string(), true);
+}
+
 }  // namespace
 
 // -----------------------------------------------------------------------------------------------
@@ -94,6 +116,26 @@ class TZipKit {
       throw Exception("Unable to add " + entryName + " to " + FFileName + ": " +
                       zip_strerror(FZip));
     }
+  }
+  // Whether the archive holds `entryName` with exactly the bytes of the file at `path`.
+  bool HoldsCopyOf(const std::string& entryName, const std::string& path) {
+    const zip_int64_t index = zip_name_locate(FZip, entryName.c_str(), 0);
+    zip_stat_t entry;
+    std::error_code error;
+    if (index < 0 || zip_stat_index(FZip, static_cast<zip_uint64_t>(index), 0, &entry) != 0 ||
+        (entry.valid & ZIP_STAT_SIZE) == 0 || fs::file_size(path, error) != entry.size || error)
+      return false;
+    zip_file_t* stored = zip_fopen_index(FZip, static_cast<zip_uint64_t>(index), 0);
+    if (!stored) return false;
+    std::ifstream original(path, std::ios::binary);
+    char storedBytes[8192];
+    char originalBytes[sizeof storedBytes];
+    bool same = true;
+    for (zip_int64_t got; same && (got = zip_fread(stored, storedBytes, sizeof storedBytes)) > 0;)
+      same = original.read(originalBytes, got).gcount() == got &&
+             std::memcmp(storedBytes, originalBytes, static_cast<std::size_t>(got)) == 0;
+    zip_fclose(stored);
+    return same && original.peek() == std::char_traits<char>::eof();
   }
   // Writes the archive (an archive without entries leaves no file).
   void Close() {
@@ -173,15 +215,20 @@ void TArchiveManager::DiscardCurrentArchive() {
   const std::string working = FZipper->FileName();
   FZipper->Discard();
   std::error_code ignored;
-  if (!working.empty()) fs::remove(working, ignored);
+  if (!working.empty() && working == FMadeWorkingCopy) fs::remove(working, ignored);
+  FMadeWorkingCopy.clear();
   // The discarded copy held these files; they stay in the folder for a later run.
   FArchivedFiles.Clear();
 }
 
 void TArchiveManager::OpenWorkingCopy(const std::string& archive) {
   const std::string working = WorkingCopyOf(archive);
+  // A working copy without its archive is a close cut short before the rename: the copy holds
+  // all the archive held and more, and the originals of those entries may be gone already.
+  if (!fs::exists(archive) && fs::exists(working)) ReplaceFile(working, archive);
   if (fs::exists(archive)) fs::copy_file(archive, working, fs::copy_options::overwrite_existing);
   FZipper->Open(working);
+  FMadeWorkingCopy = working;
 }
 
 void TArchiveManager::CloseCurrentArchive() {
@@ -189,11 +236,12 @@ void TArchiveManager::CloseCurrentArchive() {
   const std::string working = FZipper->FileName();
   const std::string archive =
       working.substr(0, working.size() - std::strlen(kWorkingSuffix)) + ".zip";
+  FMadeWorkingCopy.clear();
   FZipper->Close();
+  // The archive is replaced in one step, and it is on the disk before any original goes.
   if (fs::exists(working)) {
-    std::error_code ignored;
-    fs::remove(archive, ignored);
-    fs::rename(working, archive);
+    SyncToDisk(working, false);
+    ReplaceFile(working, archive);
   }
   // Only what the archive, opened again, lists is deleted from the folder.
   const std::vector<bool> listed = TZipKit::Lists(archive, FArchivedFiles);
@@ -241,6 +289,12 @@ void TArchiveManager::AddFileToArchive(const std::string& archive, const std::st
   if (FZipper->FileName() != WorkingCopyOf(target)) {
     CloseCurrentArchive();
     OpenWorkingCopy(target);
+  }
+  // A run cut short after its archive was replaced, before the originals were deleted, leaves
+  // files the archive already holds: they are deleted with the others, not added twice.
+  if (FZipper->HoldsCopyOf(name, FFilesToArchivePath + name)) {
+    FArchivedFiles.Add(name);
+    return;
   }
   if (FZipper->Count() >= FMaxFiles) target = FindNewTargetArchiveFromBaseName(target);
   HALYARD_ASSERT(FZipper->Count() < FMaxFiles, kNoNewZipText);

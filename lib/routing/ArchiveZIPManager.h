@@ -1,7 +1,8 @@
 // Archiving of a folder's old files into monthly zip archives of at most 2000 entries beside it
 // ("yyyymm.zip", then "-001", "-002" … when full, "_New" after a failure). An archive is worked
-// on as a copy ("_Temp.zip") that replaces it when closed; originals are deleted only once the
-// archive holding them was closed, opened again and found to list them.
+// on as a copy ("_Temp.zip") renamed over it when closed, and a copy found without its archive
+// is taken as the archive; originals are deleted only once the archive holding them is on the
+// disk and, opened again, lists them.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +61,7 @@ class TArchiveManager {
   std::string FFilesToArchivePath;
   std::string FZIPStorePath;
   std::unique_ptr<TZipKit> FZipper;
+  std::string FMadeWorkingCopy;  // the working copy this run made, the only one it may delete
   TStringList FArchivedFiles;
   std::string FFileMask;
   std::map<std::string, std::string> FFileMapper;

@@ -67,6 +67,15 @@ constexpr const char* kCheckingConsumedText = "Checking if files have been consu
 constexpr const char* kConsumedText = "File %s \"%s\" has been consumed";
 constexpr const char* kThreadPlace = "TTolvaneACKThread.Execute";
 constexpr const char* kUnreadableDateText = "Tracked message %s has an unreadable MSH-7 \"%s\"";
+constexpr const char* kNotRemovedText = "Acknowledgement file %s returned but not removed: %s";
+constexpr const char* kOversizedText =
+    "Acknowledgement file %s holds %s bytes, over the limit of %s; not read";
+constexpr const char* kTooDeepText =
+    "Acknowledgement folder %s lies more than %d folders deep; not scanned";
+constexpr const char* kTooManyEntriesText =
+    "Acknowledgement folders hold more than %d entries; the rest waits for a later pass";
+// Acknowledgements are a few segments; anything this large is not one, and would be read whole.
+constexpr std::uintmax_t kMaxAckFileBytes = 1 << 20;
 constexpr const char* kVipNetNZ = "VIP.net NZ";
 constexpr const char* kHeaderChangingDecorators[] = {
     "TBlankMSHSendingFacilityUniversalID",
@@ -97,6 +106,10 @@ TRef<IHL7HD> CopyOfHD(const TRef<IHL7HD>& hd) {
 
 TRef<IServerParameters> Parameters() { return FrameworkConfig()->ServerParameters(); }
 
+void LogWarning(const std::string& format, const TArgs& args) {
+  if (TRef<IebLog> log = FrameworkLog()) log->SendFmtMsg(llError, mtWarning, format, args);
+}
+
 }  // namespace
 
 // -----------------------------------------------------------------------------------------------
@@ -120,6 +133,7 @@ bool TAckFilePickup::Ready(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
     FSeen.erase(path);
+    FOversized.erase(path);
     FWatch->Forget(path);
     return false;
   }
@@ -137,7 +151,16 @@ bool TAckFilePickup::Ready(const std::string& path) {
 void TAckFilePickup::Forget(const std::string& path) {
   std::lock_guard<std::mutex> guard(FLock);
   FSeen.erase(path);
+  FOversized.erase(path);
   FWatch->Forget(path);
+}
+
+bool TAckFilePickup::NewlyOversized(const std::string& path, std::int64_t size) {
+  std::lock_guard<std::mutex> guard(FLock);
+  const auto [told, added] = FOversized.emplace(path, size);
+  if (!added && told->second == size) return false;
+  told->second = size;
+  return true;
 }
 
 TFolderWatch& TAckFilePickup::Watch() { return *FWatch; }
@@ -389,6 +412,7 @@ bool TTolvaneACKManager::ReturnACKToSender(const std::string& msaID,
   HALYARD_ASSERT(ackMSH, "Expecting single message");
   const TRef<IHL7HD> ackFacility = ackMSH->GetReceiving_Facility();
   bool result = false;
+  std::vector<std::pair<std::string, TRef<IHL7HD>>> forwarded;  // acknowledgement, sender
   {
     std::lock_guard<std::recursive_mutex> guard(FLock);
     returnHD = MakeRef<TDefaultHD>();
@@ -405,7 +429,7 @@ bool TTolvaneACKManager::ReturnACKToSender(const std::string& msaID,
       returnHD = CopyOfHD(tracked);
       result = true;
       if (FHooks.AckForSender)
-        FHooks.AckForSender(AckForTheSender(ackMessage, entry), returnHD, false);
+        forwarded.emplace_back(AckForTheSender(ackMessage, entry), CopyOfHD(tracked));
       const TRef<IHL7HD> own = FHooks.OwnFacility ? FHooks.OwnFacility()
                                                   : HL7RegistrarServices()->MyAssigningFacility();
       if (SameHD(ackFacility, own)) continue;
@@ -414,6 +438,9 @@ bool TTolvaneACKManager::ReturnACKToSender(const std::string& msaID,
       break;
     }
   }
+  // Handed on only once the entry is gone from the saved store, so that a kill from here on
+  // cannot hand the same acknowledgement on again at the next pass.
+  for (const auto& [ack, sender] : forwarded) FHooks.AckForSender(ack, sender, false);
   if (!result && IsValidHD(ackFacility)) {
     returnHD = CopyOfHD(ackFacility);
     result = true;
@@ -422,7 +449,6 @@ bool TTolvaneACKManager::ReturnACKToSender(const std::string& msaID,
 }
 
 bool TTolvaneACKManager::CheckACKSSync() {
-  std::lock_guard<std::recursive_mutex> guard(FLock);
   try {
     TRef<TACKChecker> checker = MakeRef<TACKChecker>(*this);
     checker->Execute();
@@ -470,6 +496,7 @@ TACKChecker::TACKChecker(TTolvaneACKManager& manager)
 TACKChecker::~TACKChecker() = default;
 
 void TACKChecker::Execute() {
+  std::lock_guard<std::mutex> guard(FManager.PassLock());
   CheckACKFolders();
   CheckForFilesThatHaveVanished();
   FManager.DeleteMessagesOlderThanAgeinDays(kTrackDays);
@@ -478,6 +505,10 @@ void TACKChecker::Execute() {
 void TACKChecker::CheckACKFolders() {
   try {
     FKnownFiles->Clear();
+    FVisitedFolders.clear();
+    FScannedEntries = 0;
+    FToldDepth = false;
+    FToldEntries = false;
     FManager.MSH_ID_List(FKnownFiles);
     if (FKnownFiles->GetCount() == 0) return;
     if (fs::is_directory(FDefaultAckFolder)) ScanDirectory(FDefaultAckFolder, true);
@@ -495,8 +526,14 @@ void TACKChecker::CheckACKFolders() {
   }
 }
 
-void TACKChecker::ScanDirectory(const std::string& folder, bool recursive) {
+void TACKChecker::ScanDirectory(const std::string& folder, bool recursive, int depth) {
   const std::string path = IncludeTrailingChar(folder, '/');
+  const TACKManagerHooks& hooks = FManager.Hooks();
+  // Links may lead back to a folder already walked (or above it): each folder once a pass.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 &&
+      !FVisitedFolders.emplace(info.st_dev, info.st_ino).second)
+    return;
   ShowRoutingStatus(kCheckingFolderText, {folder});
   try {
     // Files created from now on are taken when closed; those already here settle first.
@@ -505,6 +542,12 @@ void TACKChecker::ScanDirectory(const std::string& folder, bool recursive) {
     std::vector<std::string> files;
     std::vector<std::string> subfolders;
     for (const fs::directory_entry& item : fs::directory_iterator(path)) {
+      if (FScannedEntries >= hooks.MaxScanEntries) {
+        if (!FToldEntries) LogWarning(kTooManyEntriesText, {hooks.MaxScanEntries});
+        FToldEntries = true;
+        break;
+      }
+      ++FScannedEntries;
       const std::string name = item.path().filename().string();
       if (item.is_directory()) {
         if (name.empty() || name[0] == '.') continue;
@@ -521,14 +564,23 @@ void TACKChecker::ScanDirectory(const std::string& folder, bool recursive) {
       const std::string file = path + name;
       if (!FManager.Pickup().Ready(file)) continue;
       if (ProcessACKFile(file)) {
-        fs::remove(file);
+        // Its entry is gone already: a file left behind is not handed on again.
+        std::error_code error;
+        if (!fs::remove(file, error) && error) LogWarning(kNotRemovedText, {file, error.message()});
         FManager.Pickup().Forget(file);
         ShowStatusMessage(kFoundAckText, {name}, 0);
       }
     }
     if (recursive) {
       std::sort(subfolders.begin(), subfolders.end());
-      for (const std::string& name : subfolders) ScanDirectory(path + name, true);
+      for (const std::string& name : subfolders) {
+        if (depth >= hooks.MaxScanDepth) {
+          if (!FToldDepth) LogWarning(kTooDeepText, {path + name, hooks.MaxScanDepth});
+          FToldDepth = true;
+          break;
+        }
+        ScanDirectory(path + name, true, depth + 1);
+      }
     }
   } catch (const std::exception& error) {
     LogRoutingException(error, kScanPlace);
@@ -538,6 +590,14 @@ void TACKChecker::ScanDirectory(const std::string& folder, bool recursive) {
 
 bool TACKChecker::IsFileHL7(const std::string& fileName) {
   try {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(fileName, error);
+    if (!error && size > kMaxAckFileBytes) {
+      if (FManager.Pickup().NewlyOversized(fileName, static_cast<std::int64_t>(size)))
+        LogWarning(kOversizedText,
+                   {fileName, std::to_string(size), std::to_string(kMaxAckFileBytes)});
+      return false;
+    }
     const std::string bytes = ReadFileToString(fileName);
     std::size_t start = 0;
     if (bytes.compare(0, 3, kUtf8Bom) == 0) start = 3;
@@ -680,6 +740,7 @@ void TACKChecker::CheckForFilesThatHaveVanished() {
         if (application == never) return;
     }
     TRef<IHDStringPairList> consumed = MakeRef<THDStringPairList>();
+    std::vector<std::pair<std::string, TRef<IHL7HD>>> forwarded;  // acknowledgement, sender
     THL7MsgTranslator& decoder = copy.HL7Decoder();
     for (std::int32_t index = 0; index < decoder.GetCount(); ++index) {
       TRef<IMSH> entry;
@@ -689,10 +750,11 @@ void TACKChecker::CheckForFilesThatHaveVanished() {
       consumed->Add(entry->GetSending_Facility(), entry->GetMessage_Control_ID());
       ShowRoutingStatus(kConsumedText, {entry->GetMessage_Control_ID(), file});
       if (FManager.Hooks().AckForSender)
-        FManager.Hooks().AckForSender(ConsumedFileAck(entry), CopyOfHD(entry->GetSending_Facility()),
-                                      true);
+        forwarded.emplace_back(ConsumedFileAck(entry), CopyOfHD(entry->GetSending_Facility()));
     }
     if (consumed->GetCount() > 0) FManager.MarkMessagesAsConsumed(consumed);
+    // Handed on once the entries are marked (or gone) in the saved store, as matched ones are.
+    for (const auto& [ack, sender] : forwarded) FManager.Hooks().AckForSender(ack, sender, true);
   } catch (const std::exception& error) {
     LogRoutingException(error, kVanishedPlace);
   }

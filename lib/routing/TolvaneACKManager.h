@@ -9,7 +9,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "core/DateUtils.h"
 #include "core/StringList.h"
@@ -67,8 +69,9 @@ struct TACKManagerHooks {
   // The system's own assigning facility (default: the HL7 registrar's).
   std::function<TRef<IHL7HD>()> OwnFacility;
   // Receives each acknowledgement prepared for a message's sender: the acknowledgement text,
-  // the sender's facility and whether it was made for a consumed file. Nothing installs one in
-  // this program.
+  // the sender's facility and whether it was made for a consumed file; called outside the
+  // store's lock once the saved store no longer holds the entry, or holds it as consumed (an
+  // entry of the system's own facility stays). Nothing installs one in this program.
   std::function<void(const std::string& ack, const TRef<IHL7HD>& sender, bool consumed)>
       AckForSender;
   // Whether acknowledgement folders are watched for closed files (tests switch it off to force
@@ -76,6 +79,10 @@ struct TACKManagerHooks {
   bool WatchFolders = true;
   // How long a file must keep its size and modification time before it is read.
   std::chrono::milliseconds SettleTime{2000};
+  // The bounds of one pass's walk of the acknowledgement folders: how many folders below a
+  // configured one it descends, and how many folder entries it looks at in all.
+  int MaxScanDepth = 16;
+  int MaxScanEntries = 100000;
 };
 
 // Files of acknowledgement folders that may be taken, since a writer cannot be locked out of a
@@ -93,6 +100,8 @@ class TAckFilePickup {
   bool Ready(const std::string& path);
   // Forgets a file that was taken or has gone.
   void Forget(const std::string& path);
+  // Whether a file too large to read has this size for the first time (it is told of then).
+  bool NewlyOversized(const std::string& path, std::int64_t size);
   // Starts watching a folder ("…/" form) for closed files, unless watches are off.
   void WatchFolder(const std::string& folder);
   // The folder watch (tests force its failure).
@@ -108,6 +117,7 @@ class TAckFilePickup {
   std::mutex FLock;  // the checker thread and CheckACKSSync may ask at once
   std::unique_ptr<TFolderWatch> FWatch;
   std::map<std::string, TSeen> FSeen;
+  std::map<std::string, std::int64_t> FOversized;
 };
 
 // The process-wide manager.
@@ -142,6 +152,9 @@ class TTolvaneACKManager : public TebInterfacedObject, public virtual IACKManage
   TAckFilePickup& Pickup() { return FPickup; }
   // Replaces the wait of the checker thread (first 5 s, then 30 s) for tests.
   void SetThreadWaits(std::uint32_t firstMs, std::uint32_t laterMs);
+  // Held for a whole pass, so that the thread's passes and CheckACKSSync take turns; the store's
+  // own lock is taken only by each operation a pass calls.
+  std::mutex& PassLock() { return FPassLock; }
 
  private:
   void Init();
@@ -154,6 +167,7 @@ class TTolvaneACKManager : public TebInterfacedObject, public virtual IACKManage
   std::string FBaseDirectory;
   std::string FFilename;
   std::mutex FThreadLock;
+  std::mutex FPassLock;
   std::recursive_mutex FLock;
   TACKManagerHooks FHooks;
   TAckFilePickup FPickup{FHooks};
@@ -177,7 +191,7 @@ class TACKChecker : public TebInterfacedObject, public virtual IACKChecker {
 
  private:
   void CheckACKFolders();
-  void ScanDirectory(const std::string& folder, bool recursive);
+  void ScanDirectory(const std::string& folder, bool recursive, int depth = 0);
   void CheckForFilesThatHaveVanished();
   bool IsFileHL7(const std::string& fileName);
 
@@ -185,6 +199,12 @@ class TACKChecker : public TebInterfacedObject, public virtual IACKChecker {
   std::unique_ptr<THL7ComboBase> FCombo;
   std::string FDefaultAckFolder;
   TRef<IHDStringPairList> FKnownFiles;
+  // The walk of one pass: the folders seen (device and inode, so that links back to a folder
+  // are not followed round), the entries looked at, and whether a bound has been told of.
+  std::set<std::pair<std::uint64_t, std::uint64_t>> FVisitedFolders;
+  std::int64_t FScannedEntries = 0;
+  bool FToldDepth = false;
+  bool FToldEntries = false;
 };
 
 // The process's manager over the framework's base directory, made on first use.

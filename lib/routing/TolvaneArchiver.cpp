@@ -1,9 +1,8 @@
 // The message archiver.
 #include "routing/TolvaneArchiver.h"
 
-#include <filesystem>
-#include <fstream>
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include "collections/HDValue.h"
@@ -25,6 +24,7 @@
 #include "hl7/util/HL7UtilDisplay.h"
 #include "hl7/util/HL7REF2ORU.h"
 #include "hl7/util/HL7UtilFiles.h"
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "routing/ArchiveZIPManager.h"
 #include "routing/RoutingStatus.h"
@@ -133,10 +133,8 @@ std::string TTolvaneArchiver::FacilityFolder(const TRef<IHL7HD>& hd, const std::
 std::string TTolvaneArchiver::Write(const std::string& folder, const std::string& fileName,
                                     const std::string& hl7Message) {
   const std::string path = MakeArchiveFileName(fileName, folder);
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(hl7Message.data(), static_cast<std::streamsize>(hl7Message.size()));
-  file.close();
-  if (!file) throw Exception("Unable to write " + path);
+  // Whole or not at all: the sent-message search passes over a file it cannot read.
+  WriteFileAtomically(path, hl7Message);
   return path;
 }
 

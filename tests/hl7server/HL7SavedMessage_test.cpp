@@ -1,4 +1,4 @@
-// Saved received messages: names, contents, archiving and disposal.
+// Saved received messages: names, contents, archiving, disposal, and saves cut short.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,6 +8,7 @@
 
 #include "HL7PipelineFixture.h"
 #include "platform/Paths.h"
+#include "support/IoFaultLoop.h"
 #include "util/ebString.h"
 
 namespace halyard {
@@ -113,6 +114,26 @@ TEST_F(HL7SavedMessageTest, AKilledProcessLeavesTheSavedMessageWhole) {
     if (ExtractFileExt(name) == ".ark") arks.push_back(name);
   ASSERT_EQ(arks.size(), 1u);
   EXPECT_EQ(LoadFileToAnsiString(DoIt->ActiveDirectory() + arks[0]), message);
+}
+
+TEST_F(HL7SavedMessageTest, ASaveCutShortAfterAnyWriteLeavesNoMessageWithoutItsSender) {
+  // Every I/O call from the failing one on fails, as if the process had been killed there: a
+  // message file left behind must have its sender's file, whole, beside it.
+  const std::string message = OruMessage("1");
+  ForEachIoFault([&] { DoIt->QuickMessageSave(message, *Security); },
+                 [&](int) {
+                   for (const std::string& name : Names(DoIt->ActiveDirectory())) {
+                     if (ExtractFileExt(name) != ".ark") continue;
+                     const std::string path = DoIt->ActiveDirectory() + name;
+                     EXPECT_EQ(LoadFileToAnsiString(path), message);
+                     ASSERT_TRUE(FileExists(ChangeFileExt(path, ".Username"))) << name;
+                     EXPECT_EQ(LoadFileToAnsiString(ChangeFileExt(path, ".Username")),
+                               Security->GetasMemento());
+                   }
+                   for (const std::string& name : Names(DoIt->ActiveDirectory()))
+                     fs::remove(DoIt->ActiveDirectory() + name);
+                 },
+                 true);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The acknowledgement manager: matching acknowledgement files with tracked messages, batches,
 // the partial path, the own facility, duplicates, consumed files, ageing, bad stores, the
-// settle rule for files that may still be written, and durability across a kill.
+// settle rule for files that may still be written, durability across a kill, acknowledgements
+// handed on once, and the bounds of the folder walk (links, depth, entries, file size, lock).
 #include "routing/TolvaneACKManager.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "collections/HDValue.h"
 #include "core/Streams.h"
@@ -82,6 +84,19 @@ class ACKManagerTest : public TRoutingServiceTest {
     return ids;
   }
   size_t TrackedCount() { return Tracked().size(); }
+  // The control IDs tracked.
+  std::vector<std::string> TrackedIDs() {
+    std::vector<std::string> ids = Tracked();
+    for (std::string& id : ids) id = id.substr(0, id.find('@'));
+    return ids;
+  }
+  // Starts again from nothing on disk, with the hooks as they are now.
+  void Restart() {
+    FManager = nullptr;
+    fs::remove_all(Base() + kACKManagerFolder);
+    fs::remove_all(AckFolder());
+    FLog->Clear();
+  }
 
   TACKManagerHooks FHooks;
   TDateTime FNow = kStart;
@@ -377,6 +392,168 @@ TEST_F(ACKManagerTest, EveryAddThatReturnedSurvivesAKill) {
   waitpid(child, &status, 0);
   EXPECT_GE(TrackedCount(), static_cast<size_t>(returned));
   EXPECT_LE(TrackedCount(), static_cast<size_t>(returned) + 1);
+}
+
+TEST_F(ACKManagerTest, AnAcknowledgementIsHandedOnOnceThoughTheProcessIsKilledRightAfter) {
+  struct Case {
+    const char* name;
+    bool consumed;  // the delivered file vanished, instead of an acknowledgement coming back
+  };
+  for (const Case& c : {Case{"matched acknowledgement", false}, Case{"consumed file", true}}) {
+    SCOPED_TRACE(c.name);
+    FHooks.AckForSender = nullptr;
+    Restart();
+    Track("LAB", "C1");
+    if (c.consumed)
+      fs::remove(FInbox.File("C1.hl7"));
+    else
+      PutAck("ack.hl7", AckFor("LAB", "C1"));
+    FManager = nullptr;  // the child starts from the saved store
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(fds[0]);
+      FHooks.AckForSender = [&fds](const std::string&, const TRef<IHL7HD>&, bool) {
+        const char handed = 1;
+        if (write(fds[1], &handed, 1) != 1) _exit(2);
+        kill(getpid(), SIGKILL);
+      };
+      Manager()->CheckACKSSync();
+      _exit(0);
+    }
+    close(fds[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    char handed = 0;
+    EXPECT_EQ(read(fds[0], &handed, 1), 1);
+    close(fds[0]);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    int again = 0;
+    FHooks.AckForSender = [&again](const std::string&, const TRef<IHL7HD>&, bool) { ++again; };
+    FManager = nullptr;
+    EXPECT_TRUE(Manager()->CheckACKSSync());
+    EXPECT_EQ(again, 0);
+  }
+}
+
+TEST_F(ACKManagerTest, AnAcknowledgementFileThatCannotBeRemovedDoesNotStopTheOthers) {
+  Track("LAB", "C1");
+  Track("LAB", "C2");
+  const std::string first = PutAck("a.hl7", AckFor("LAB", "C1"));
+  const std::string second = PutAck("b.hl7", AckFor("LAB", "C2"));
+  FManager = nullptr;
+  // The first turns into a folder with something in it, which no removal of a file takes.
+  FHooks.AckForSender = [&first](const std::string& ack, const TRef<IHL7HD>&, bool) {
+    if (ack.find("MSA|AA|C1") == std::string::npos) return;
+    fs::remove(first);
+    fs::create_directories(first + "/held");
+  };
+  EXPECT_TRUE(Manager()->CheckACKSSync());
+  EXPECT_FALSE(fs::exists(second));
+  EXPECT_EQ(TrackedCount(), 0u);
+  EXPECT_EQ(FLog->LinesWith("Acknowledgement file " + first + " returned but not removed").size(),
+            1u);
+}
+
+TEST_F(ACKManagerTest, LinksBackToAFolderAreWalkedOnce) {
+  Track("LAB", "C1");
+  Track("LAB", "C2");
+  PutAck("ack.hl7", AckFor("LAB", "C1"));
+  fs::create_directories(AckFolder() + "sub");
+  std::ofstream(AckFolder() + "sub/ack.hl7", std::ios::binary) << AckFor("LAB", "C2");
+  fs::create_directory_symlink(AckFolder(), AckFolder() + "again");
+  fs::create_directory_symlink("..", AckFolder() + "sub/up");
+  FManager = nullptr;
+  // The pass runs in a child, killed if it walks on too long: two links round a folder make
+  // 2^40 paths.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Manager()->CheckACKSSync();
+    _exit(0);
+  }
+  int status = 0;
+  const bool ended = WaitUntil([&] { return waitpid(child, &status, WNOHANG) == child; },
+                               TestTimeouts::Long());
+  if (!ended) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  ASSERT_TRUE(ended) << "the pass walked on";
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(TrackedCount(), 0u);
+  EXPECT_FALSE(fs::exists(AckFolder() + "ack.hl7"));
+  EXPECT_FALSE(fs::exists(AckFolder() + "sub/ack.hl7"));
+}
+
+TEST_F(ACKManagerTest, TheWalkKeepsToItsDepthAndEntryBoundsAndSaysSo) {
+  struct Case {
+    const char* name;
+    int depth;
+    int entries;
+    std::vector<std::string> tracked;  // what the pass did not reach
+    std::string told;
+  };
+  const Case cases[] = {
+      {"within both", 16, 1000, {}, ""},
+      {"a folder too deep", 2, 1000, {"C2"}, "lies more than 2 folders deep; not scanned"},
+      // The top folder's two entries, then the walk stops at the first entry of "a".
+      {"too many entries", 16, 2, {"C2"}, "hold more than 2 entries; the rest waits"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FHooks.MaxScanDepth = c.depth;
+    FHooks.MaxScanEntries = c.entries;
+    Restart();
+    Track("LAB", "C1");
+    Track("LAB", "C2");
+    PutAck("ack.hl7", AckFor("LAB", "C1"));
+    fs::create_directories(AckFolder() + "a/b/c");
+    std::ofstream(AckFolder() + "a/b/c/ack.hl7", std::ios::binary) << AckFor("LAB", "C2");
+    EXPECT_TRUE(Manager()->CheckACKSSync());
+    EXPECT_EQ(TrackedIDs(), c.tracked);
+    EXPECT_EQ(FLog->LinesWith("Acknowledgement folder").size(), c.told.empty() ? 0u : 1u);
+    if (!c.told.empty()) EXPECT_EQ(FLog->LinesWith(c.told).size(), 1u);
+  }
+}
+
+TEST_F(ACKManagerTest, AnAcknowledgementFileOverOneMebibyteIsToldOfOnceAndLeftAlone) {
+  struct Case {
+    const char* name;
+    std::size_t size;
+    bool taken;
+  };
+  for (const Case& c : {Case{"1 MiB", 1 << 20, true}, Case{"a byte more", (1 << 20) + 1, false}}) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    Track("LAB", "C1");
+    std::string text = AckFor("LAB", "C1") + "NTE|1||";
+    text += std::string(c.size - text.size() - 1, 'x') + "\r";
+    const std::string file = PutAck("big.hl7", text);
+    EXPECT_TRUE(Manager()->CheckACKSSync());
+    EXPECT_TRUE(Manager()->CheckACKSSync());
+    EXPECT_EQ(fs::exists(file), !c.taken);
+    EXPECT_EQ(TrackedCount(), c.taken ? 0u : 1u);
+    EXPECT_EQ(FLog->LinesWith("Acknowledgement file " + file + " holds").size(), c.taken ? 0u : 1u);
+  }
+}
+
+TEST_F(ACKManagerTest, TheManagerAnswersWhileAPassRuns) {
+  Track("LAB", "C1");
+  PutAck("ack.hl7", AckFor("LAB", "C1"));
+  FManager = nullptr;
+  bool answered = false;
+  std::future<std::string> store;  // outlives the pass, which a call still waiting may need
+  FHooks.AckForSender = [&](const std::string&, const TRef<IHL7HD>&, bool) {
+    // In the middle of the pass: another thread's call must not wait for the pass to end.
+    store = std::async(std::launch::async, [this] { return FManager->CurrentMonitoredFiles(); });
+    answered = store.wait_for(TestTimeouts::Short()) == std::future_status::ready;
+  };
+  EXPECT_TRUE(Manager()->CheckACKSSync());
+  EXPECT_TRUE(answered);
 }
 
 }  // namespace

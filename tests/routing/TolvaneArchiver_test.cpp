@@ -1,15 +1,23 @@
-// The message archiver: facility folders named once and kept, numbered names, the no-reply
-// answer, acknowledgements beside their sent message or in the orphan folder, and finding sent
-// messages by order or document number.
+// The message archiver: facility folders named once and kept (also when two threads ask for a
+// new one), numbered names, messages written whole, the no-reply answer, acknowledgements beside
+// their sent message or in the orphan folder, and finding sent messages by order or document
+// number.
 #include "routing/TolvaneArchiver.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <thread>
 
 #include "collections/HDValue.h"
+#include "core/StrCase.h"
 #include "core/Streams.h"
 #include "routing/RoutingTestFixture.h"
 
@@ -45,6 +53,95 @@ TEST_F(ArchiverTest, AFacilityKeepsItsFolderAndAnotherOfTheSameNameGetsItsOwn) {
   EXPECT_EQ(real, Archiver()->IncomingBase() + "LABB_0/9.ORU");
   EXPECT_TRUE(Archiver()->IncomingFileExists(HD("LABB", "1.2.3"), "", "9.ORU"));
   EXPECT_FALSE(Archiver()->IncomingFileExists(HD("LABB", "1.2.3"), "", "10.ORU"));
+}
+
+// Settings in which two threads that may look a facility up together do, and in the order that
+// shows a missing lock: a read of the incoming archive section waits (a short while at most)
+// for a second reader, and the second reader's answer, read as it came, is returned only once
+// the section was written.
+class TMeetingStorage : public TFakeGlobalStorage {
+ public:
+  std::string ReadString(const std::string& section, const std::string& ident,
+                         const std::string& defaultValue) override {
+    std::string value = TFakeGlobalStorage::ReadString(section, ident, defaultValue);
+    if (!SameText(section, kArchivesInSection)) return value;
+    std::unique_lock<std::mutex> lock(FLock);
+    const bool second = ++FReaders == 2;
+    FChanged.notify_all();
+    FChanged.wait_for(lock, std::chrono::milliseconds(200),
+                      [&] { return second ? FWritten : FReaders >= 2; });
+    return value;
+  }
+  void WriteString(const std::string& section, const std::string& ident,
+                   const std::string& value) override {
+    TFakeGlobalStorage::WriteString(section, ident, value);
+    std::lock_guard<std::mutex> guard(FLock);
+    FWritten = FWritten || SameText(section, kArchivesInSection);
+    FChanged.notify_all();
+  }
+
+ private:
+  std::mutex FLock;
+  std::condition_variable FChanged;
+  int FReaders = 0;
+  bool FWritten = false;
+};
+
+class ArchiverMeetingTest : public ArchiverTest {
+ protected:
+  ArchiverMeetingTest() { FGlobal = MakeRef<TMeetingStorage>(); }
+};
+
+TEST_F(ArchiverMeetingTest, TwoThreadsAskingForANewFacilityGetOneFolder) {
+  std::string real[2];
+  TRef<TTolvaneArchiver> archiver = Archiver();
+  std::thread first([&] { archiver->AddIncomingFile(HD("Lab A"), "MSH|1", "1.ORU", real[0]); });
+  std::thread second([&] { archiver->AddIncomingFile(HD("Lab A"), "MSH|2", "2.ORU", real[1]); });
+  first.join();
+  second.join();
+  EXPECT_EQ(real[0], archiver->IncomingBase() + "Lab A/1.ORU");
+  EXPECT_EQ(real[1], archiver->IncomingBase() + "Lab A/2.ORU");
+  EXPECT_EQ(FGlobal->ReadString(kArchivesInSection, "Lab A", ""), "Lab A");
+  EXPECT_FALSE(fs::exists(archiver->IncomingBase() + "Lab A_0"));
+}
+
+TEST_F(ArchiverTest, AWriteKilledHalfWayLeavesNoTornMessage) {
+  const std::string message =
+      "MSH|^~\\&|App|LAB|||20240301||ORU^R01|K1|P|2.3.1\rOBX|1|ED|PDF||" +
+      std::string(1 << 20, 'x') + "\r";
+  std::string real;
+  Archiver()->AddIncomingFile(HD("LAB"), message, "1.ORU", real);  // the facility is recorded
+  const std::string folder = Archiver()->IncomingBase() + "LAB/";
+  std::minstd_rand random(6);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      try {
+        for (int file = 0; file < 500; ++file)
+          Archiver()->AddIncomingFile(HD("LAB"), message, "1.ORU", real);
+      } catch (...) {
+        _exit(1);
+      }
+      _exit(0);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(
+        std::uniform_int_distribution<int>(500, 5000)(random)));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    for (const fs::directory_entry& item : fs::directory_iterator(folder)) {
+      const std::string name = item.path().filename().string();
+      if (name[0] == '.') continue;  // a killed writer's temporary file
+      // A name reserved by a writer killed before it wrote is empty; any other is whole.
+      if (fs::file_size(item.path()) != 0)
+        EXPECT_EQ(ReadFileToString(item.path().string()), message) << name;
+    }
+    if (HasFailure()) break;
+    for (const fs::directory_entry& item : fs::directory_iterator(folder))
+      fs::remove(item.path());
+  }
 }
 
 TEST_F(ArchiverTest, TheNoReplyAnswerLeavesNothingBehind) {
