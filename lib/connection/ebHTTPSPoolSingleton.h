@@ -25,8 +25,8 @@ TRef<IHTTPSClientPool> GetHTTPSClientPool();
 
 // Gives the pool the configured response body bound and a new tunnel manager made from the
 // configured proxy URL; with a proxy certificate name, the manager presents that certificate and
-// trusts only the PKI's CA certificates. The manager is set up whole before the pool sees it. Without a pool, the
-// assertion "HTTPSClientPool pool not initialised." fails and nothing changes.
+// trusts only the PKI's CA certificates. The manager is set up whole before the pool sees it.
+// Without a pool, the assertion "HTTPSClientPool pool not initialised." fails and nothing changes.
 void ApplyHTTPClientProxySettings();
 
 }  // namespace halyard
