@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "core/DateUtils.h"
 #include "core/StringList.h"
@@ -13,6 +15,9 @@ namespace halyard {
 
 // An HTTP status code.
 using TStatusCode = std::int32_t;
+// Whether credentials may go over plain HTTP to the connected peer at that address (the
+// transport's clear-text allowance).
+using TClearTextAllowance = std::function<bool(const std::string& peerAddress)>;
 
 class IConnectionProperties : public virtual IInterface {
  public:
@@ -60,6 +65,9 @@ class IConnectionProperties : public virtual IInterface {
   // Replaces the raw header lines by a copy of `value`'s lines.
   virtual void SetRawHeadersList(const TStringList& value) = 0;
   virtual void SetUsername(const std::string& value) = 0;
+  // Null unless an exchange set it for its own request; never written by WriteValuesToList.
+  virtual TClearTextAllowance ClearTextAllowance() = 0;
+  virtual void SetClearTextAllowance(TClearTextAllowance value) = 0;
 
   // Sets the request values in `list` as named values (the list's own separator and its rule
   // for replacing a name apply), each only when it is not empty: "Accept-Types", "Accept-Charset",
@@ -111,6 +119,10 @@ class TConnectionProperties : public TebInterfacedObject, public virtual IConnec
   void SetRawHeaders(const std::string& value) override { FRawHeadersList.SetText(value); }
   void SetRawHeadersList(const TStringList& value) override;
   void SetUsername(const std::string& value) override { FUsername = value; }
+  TClearTextAllowance ClearTextAllowance() override { return FClearTextAllowance; }
+  void SetClearTextAllowance(TClearTextAllowance value) override {
+    FClearTextAllowance = std::move(value);
+  }
 
   void WriteValuesToList(TStringList& list) override;
 
@@ -133,6 +145,7 @@ class TConnectionProperties : public TebInterfacedObject, public virtual IConnec
   TDateTime FExpires = 0;
   TDateTime FLastModified = 0;
   TStringList FRawHeadersList;
+  TClearTextAllowance FClearTextAllowance;
 };
 
 }  // namespace halyard

@@ -116,6 +116,7 @@ void TwltPooledHTTPComs::PrepareClient(const std::string& url) {
     request.AcceptEncoding = p->AcceptEncoding();
     request.AcceptCharset = p->AcceptCharset();
     request.ContentEncoding = p->ContentEncoding();
+    request.ClearTextAllowance = p->ClearTextAllowance();
     const TStringList& raw = p->RawHeadersList();
     for (int i = 0; i < raw.Count(); ++i) request.CustomHeaders().Add(raw[i]);
   }
@@ -132,7 +133,9 @@ auto TwltPooledHTTPComs::Exchange(const std::string& url, std::int32_t timeout, 
     auto result = exchange(http);
     http.SetTimeout(keptTimeout);
     UpdateResponseProperties();
-    ReleaseClient(true);
+    // An exchange that gave no usable response, or whose connection is gone, leaves nothing
+    // worth keeping for the next request.
+    ReleaseClient(http.ResponseCode() != kHTTPFailedExchange && http.Connected());
     return result;
   } catch (...) {
     http.SetTimeout(keptTimeout);

@@ -107,8 +107,8 @@ class TwltPooledHTTPComs : public TBaseComsObject {
   void UpdateResponseProperties() override;
   virtual void BeforeReleaseClient(const TRef<IHTTPSClient>&) {}
   virtual TRef<IHTTPSClient> AllocClient(const std::string& url);
-  // Gives the client back; `reusable` false (the exchange raised or was broken off) closes and
-  // drops it instead.
+  // Gives the client back; `reusable` false (the exchange raised, was broken off, gave no usable
+  // response or lost its connection) closes and drops it instead.
   void ReleaseClient(bool reusable);
 
   TRef<IHTTPSClient> FClient;

@@ -47,6 +47,8 @@ constexpr const char* kCorrelationIdHeader = "Correlation-ID";
 constexpr const char* kEncryptedStatus = "%s Encrypted";
 constexpr const char* kInitiatingRemote = "User %s initiating Remote %s Connection";
 constexpr const char* kConnectionTo = "Connection to: %s";
+constexpr const char* kClearTextToLAN =
+    "Unencrypted connection to LAN server %s: credentials sent in clear";
 constexpr const char* kErrorResponse = "Error Response from Server: %s";
 constexpr const char* kSignedResponse = "Non Error Server Response to Connection signed by %s";
 constexpr const char* kInitiatingLAN = "User %s initiating LAN Connection";
@@ -192,14 +194,20 @@ bool TBaseHTTPServer::CredentialsAllowed() {
   return false;
 }
 
+TClearTextAllowance TBaseHTTPServer::LANPeerCheck() {
+  return [prefixes = LANPrefixes(FLocalLANMask)](const std::string& address) {
+    return AddressHasLANPrefix(address, prefixes);
+  };
+}
+
 void TBaseHTTPServer::ExchangeEncrypted(TStream& request, TStream& reply) {
   if (request.Size() == 0) {
     reply.SetSize(0);
     return;
   }
   IEncryptionEngine& engine = *FEncryption;
-  if (!FSecureServer && engine.EncryptionType() == etNone && !OnLAN())
-    throw EHL7EncryptionError(kMustEncryptOffLAN, {FHost});
+  const bool clearText = !FSecureServer && engine.EncryptionType() == etNone;
+  if (clearText && !OnLAN()) throw EHL7EncryptionError(kMustEncryptOffLAN, {FHost});
 
   // Every header is checked before the status line or the security log says anything is sent.
   for (int i = 0; i < FRawHeaderList.Count(); ++i)
@@ -246,7 +254,19 @@ void TBaseHTTPServer::ExchangeEncrypted(TStream& request, TStream& reply) {
 
   TStringStream body(enciphered);
   TStringStream answer;
-  InternalSendMessage(url, body, answer);
+  if (clearText) {
+    // The null engine's password goes in clear: the transport lets only this request carry it,
+    // and only to a connected peer on the LAN.
+    FFramework->SendSecurityMessage(kClearTextToLAN, {FHost});
+    properties.SetClearTextAllowance(LANPeerCheck());
+  }
+  try {
+    InternalSendMessage(url, body, answer);
+  } catch (...) {
+    properties.SetClearTextAllowance(nullptr);
+    throw;
+  }
+  properties.SetClearTextAllowance(nullptr);
 
   if (properties.ContentTypeMediaType() == kErrorContentType) {
     FFramework->SendSecurityMessage(kErrorResponse, {answer.DataString()});
@@ -492,6 +512,10 @@ bool THTTPTolvaneServer::OnLAN() {
     FOnLAN = local ? TLANCheck::Yes : TLANCheck::No;
   }
   return FOnLAN == TLANCheck::Yes;
+}
+
+TClearTextAllowance THTTPTolvaneServer::LANPeerCheck() {
+  return [](const std::string& address) { return IsOnLocalSubnet(address); };
 }
 
 void THTTPTolvaneServer::TakeHttpConnection() {

@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <string>
 
+#include "connection/ConnectionProperties.h"
 #include "connection/ServerBase.h"
 #include "core/StringList.h"
 
 namespace halyard {
 
-class IConnectionProperties;
 class IHttpComs;
 class TStream;
 
@@ -85,6 +85,9 @@ class TBaseHTTPServer : public TCommonServer {
  protected:
   // Whether exchanges may send the logged-in user's credentials (only over TLS).
   virtual bool CredentialsAllowed();
+  // Whether a connected peer address is on the local network by the same rule as OnLAN: the
+  // transport's check before a clear-text send. Self-contained (it may outlive this object).
+  virtual TClearTextAllowance LANPeerCheck();
   TRef<IConnectionProperties> FConnectionProperties;
   THL7MessageType FCurrentMessageType = THL7MessageType::mtORU_W;
   std::string FHL7ContentType;
@@ -162,6 +165,10 @@ class THTTPTolvaneServer : public THTTPServer {
   void ReturnHttpConnection() override;
   void TakeHttpConnection() override;
   bool InternalSocket() const { return FInternalSocket; }
+
+ protected:
+  // The peer is on one of this machine's subnets.
+  TClearTextAllowance LANPeerCheck() override;
 
  private:
   bool FInternalSocket = false;

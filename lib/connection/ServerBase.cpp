@@ -124,9 +124,13 @@ bool HostIsOnLAN(const std::string& host, const std::vector<std::string>& prefix
   const std::vector<std::string> addresses = ResolveHostIPv4(host);
   if (addresses.empty()) return false;
   return std::all_of(addresses.begin(), addresses.end(), [&](const std::string& address) {
-    return std::any_of(prefixes.begin(), prefixes.end(), [&](const std::string& prefix) {
-      return address.compare(0, prefix.size(), prefix) == 0;
-    });
+    return AddressHasLANPrefix(address, prefixes);
+  });
+}
+
+bool AddressHasLANPrefix(const std::string& address, const std::vector<std::string>& prefixes) {
+  return std::any_of(prefixes.begin(), prefixes.end(), [&](const std::string& prefix) {
+    return address.compare(0, prefix.size(), prefix) == 0;
   });
 }
 

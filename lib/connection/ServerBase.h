@@ -56,6 +56,8 @@ std::vector<std::string> LANPrefixes(const std::string& text, IebLog* log = null
 // True when `host` resolves and every IPv4 address it resolves to starts with one of `prefixes`
 // (case-sensitive). A host is never judged by its own text: "10.0.example.net" is a name.
 bool HostIsOnLAN(const std::string& host, const std::vector<std::string>& prefixes);
+// True when the numeric `address` starts with one of `prefixes` (case-sensitive).
+bool AddressHasLANPrefix(const std::string& address, const std::vector<std::string>& prefixes);
 
 // "UTF-8", "8859/1", "Windows-1252" and "ASCII" exactly; anything else is no forced encoding.
 std::optional<TTextEncoding> EncodingFactory(const std::string& name);

@@ -7,6 +7,7 @@
 #include "config/GeneralConfig.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
+#include "core/LibraryRegistration.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
 #include "wlt/wltTunnelManager.h"
@@ -28,6 +29,12 @@ TRef<IHTTPSClientPool>& _HTTPSClientPool = *new TRef<IHTTPSClientPool>();
 std::atomic<bool> GProxyApplied{false};
 std::mutex GApplyLock;  // one application at a time
 
+// A negative setting counts as the default; 0 lifts the bound.
+std::int64_t MaxResponseSizeOf(int mebibytes) {
+  if (mebibytes < 0) return kDefaultPooledMaxResponseSize;
+  return std::int64_t{mebibytes} * 1024 * 1024;
+}
+
 TRef<IHTTPSClientPool> CurrentPool() {
   std::lock_guard<std::mutex> lock(GPoolLock);
   return _HTTPSClientPool;
@@ -35,6 +42,7 @@ TRef<IHTTPSClientPool> CurrentPool() {
 
 void ApplyTo(const TRef<IHTTPSClientPool>& pool) {
   TRef<IGeneralConfig> general = FrameworkConfig()->GeneralConfig();
+  pool->SetMaxResponseSize(MaxResponseSizeOf(general->GetHttpClientMaxResponseMB()));
   const std::string proxyUrl = general->GetHttpClientProxyURL();
   const std::string certificateName = general->GetHttpClientProxyCertificate();
   TRef<IwltTunnelManager> manager = MakeRef<TwltHTTPTunnelManager>(proxyUrl);
@@ -65,8 +73,9 @@ void FreeHTTPSClientPool() {
 }
 
 void RegisterHTTPSClientPool() {
-  static std::once_flag once;
-  std::call_once(once, [] {
+  // Once per registration round: a framework that was finalised needs the procedures again.
+  static TLibraryRegistration registration;
+  registration.Register([] {
     try {
       FrameworkReg().RegisterStartupShutDownProcedure(
           kPoolPriority, kUnitName, [] { CreateHTTPSClientPool(); },

@@ -18,14 +18,15 @@ void CreateHTTPSClientPool();
 void FreeHTTPSClientPool();
 
 // The pool; null before start-up and after shut-down. The first call after the pool is made
-// applies the proxy settings of the configuration to it (outside the pool's lock), so that a
-// configured proxy holds from the first request on.
+// applies the HTTP-client settings of the configuration to it (outside the pool's lock): the
+// proxy and the response body bound ("HTTP_CLIENT_MAX_RESPONSE_MB", 64 MiB unless set), so that
+// they hold from the first request on.
 TRef<IHTTPSClientPool> GetHTTPSClientPool();
 
-// Gives the pool a new tunnel manager made from the configured proxy URL; with a proxy
-// certificate name, the manager presents that certificate and trusts only the PKI's CA
-// certificates. The manager is set up whole before the pool sees it. Without a pool, the
-// assertion "HTTPSClientPool pool not initialised." fails and nothing changes.
+// Gives the pool the configured response body bound and a new tunnel manager made from the
+// configured proxy URL; with a proxy certificate name, the manager presents that certificate and
+// trusts only the PKI's CA certificates. The manager is set up whole before the pool sees it.
+// Without a pool, the assertion "HTTPSClientPool pool not initialised." fails and nothing changes.
 void ApplyHTTPClientProxySettings();
 
 }  // namespace halyard

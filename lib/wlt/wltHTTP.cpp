@@ -72,7 +72,7 @@ class TBoundedStream : public TStream {
     return FTarget.Read(buffer, count);
   }
   std::int64_t Write(const void* buffer, std::int64_t count) override {
-    if (FLimit > 0 && count > FLimit - FWritten) throw EwltBadHTTPResponse(kResponseTooLarge);
+    Check(count);
     FWritten += count;
     return FTarget.Write(buffer, count);
   }
@@ -80,7 +80,9 @@ class TBoundedStream : public TStream {
     return FTarget.Seek(offset, origin);
   }
   void Check(std::int64_t more) const {
-    if (FLimit > 0 && more > FLimit - FWritten) throw EwltBadHTTPResponse(kResponseTooLarge);
+    if (FLimit > 0 && more > FLimit - FWritten) {
+      throw EwltBadHTTPResponse(kResponseTooLarge, {FLimit});
+    }
   }
 
  private:
@@ -212,8 +214,18 @@ void TwltHTTPClient::DebugLogText(const std::string& fmt, const TArgs& args,
 }
 
 void TwltHTTPClient::AbortSession() {
-  FAborted = true;
+  FAbortGeneration.fetch_add(1, std::memory_order_acq_rel);
   TwltTCPClientSession::AbortSession();
+}
+
+bool TwltHTTPClient::AbortedSinceCommandStart() const {
+  return FAbortGeneration.load(std::memory_order_acquire) != FCommandGeneration;
+}
+
+void TwltHTTPClient::CheckNotAborted() const {
+  // The socket forgets an abort that came while it had no handle (between attempts, before the
+  // first connect); the command must not.
+  if (AbortedSinceCommandStart()) throw EwltSocketError(kHTTPCommandAborted, kWSAECONNABORTED);
 }
 
 void TwltHTTPClient::DropConnection() {
@@ -255,6 +267,7 @@ void TwltHTTPClient::SendRequestHead(const std::string& command, const TwltURI& 
     SetPort(port);
     DebugLog("%s Disconnect", {kLogName});
     Disconnect();
+    CheckNotAborted();
     DebugLog("%s connect %s:%d", {kLogName, Host(), Port()});
     Connect();
     SendWithoutDelay();
@@ -279,6 +292,14 @@ void TwltHTTPClient::SendRequestHead(const std::string& command, const TwltURI& 
   if (FAllowCookies && FCookies) FRequest->AddHeader("Cookie", FCookies->CookieList(), {});
 
   TwltTextConnection& sess = *Sess();
+  if (FClearTextPeerCheck) {
+    // The host was judged by its name; the bytes go to the address the connection reached.
+    const std::string peer = sess.PeerIP();
+    if (!FRequest->ClearTextAllowance || !FRequest->ClearTextAllowance(peer)) {
+      throw EwltException(kClearTextPeerOffLAN, {uri.Host(), peer});
+    }
+  }
+  CheckNotAborted();
   std::string requestLine = command + " " + FRequest->Document + " HTTP/" + FProtocolVersion;
   DebugLog("%s sending first command", {kLogName});
   sess.writeln_text(requestLine);
@@ -296,14 +317,16 @@ void TwltHTTPClient::StartHeadBudget() {
   FHeadBytes = 0;
 }
 
-std::string TwltHTTPClient::ReadHeadLine() {
+std::string TwltHTTPClient::ReadHeadLine(bool* cut) {
   std::string line;
   TwltTextConnection& sess = *Sess();
+  if (cut != nullptr) *cut = false;
   for (;;) {
     char byte;
     try {
       sess.read_buffer(&byte, 1);
     } catch (const EwltTextSocketEOF&) {
+      if (cut != nullptr) *cut = true;
       break;
     }
     if (++FHeadBytes > kMaxHeadBytes) throw EwltBadHTTPResponse(kInvalidHttpHeader);
@@ -312,6 +335,14 @@ std::string TwltHTTPClient::ReadHeadLine() {
     if (line.size() < kMaxLine) line.push_back(byte);
   }
   return DecodeText(line, teANSI);
+}
+
+int TwltHTTPClient::FailResponseHead(TFailure failure, const char* text) {
+  FResponse->Clear();
+  FFailure = failure;
+  FResponse->ResponseNo = kHTTPFailedExchange;
+  FResponse->ResponseText = text;
+  return FResponse->ResponseNo;
 }
 
 int TwltHTTPClient::ReadResponseHead() {
@@ -324,25 +355,15 @@ int TwltHTTPClient::ReadResponseHead() {
   const bool waiting = buffered.BufPos < buffered.BufEnd;
   // Timeout 0 means no limit here as everywhere else in the session, never a bare poll.
   if (!waiting && !sess.Readable(Timeout() > 0 ? Timeout() : -1)) {
-    FFailure = TFailure::Timeout;
-    FResponse->ResponseNo = kHTTPFailedExchange;
-    FResponse->ResponseText = kTimeoutOnHTTPResponse;
-    return FResponse->ResponseNo;
+    return FailResponseHead(TFailure::Timeout, kTimeoutOnHTTPResponse);
   }
-  if (sess.eof()) {
-    FFailure = TFailure::EndOfData;
-    FResponse->ResponseNo = kHTTPFailedExchange;
-    FResponse->ResponseText = kNoHTTPResponseOrEOF;
-    return FResponse->ResponseNo;
-  }
+  if (sess.eof()) return FailResponseHead(TFailure::EndOfData, kNoHTTPResponseOrEOF);
   FResponseStarted = true;
-  std::string line = ReadHeadLine();
-  if (line.empty()) {
-    FFailure = TFailure::Other;
-    FResponse->ResponseNo = kHTTPFailedExchange;
-    FResponse->ResponseText = kNoHTTPResponseOrEOF;
-    return FResponse->ResponseNo;
-  }
+  // The data ending anywhere before the empty line that closes the head leaves no response,
+  // only its beginning.
+  bool cut = false;
+  std::string line = ReadHeadLine(&cut);
+  if (line.empty() || cut) return FailResponseHead(TFailure::Other, kNoHTTPResponseOrEOF);
   DebugLogText("%s response", {kLogName}, line);
   std::string rest = line;
   std::string protocol = wlt::FetchToken(rest, ' ');
@@ -358,7 +379,8 @@ int TwltHTTPClient::ReadResponseHead() {
   FResponse->ResponseText = rest;
   FResponse->ContentLength = 0;
   for (;;) {
-    std::string header = ReadHeadLine();
+    std::string header = ReadHeadLine(&cut);
+    if (cut) return FailResponseHead(TFailure::Other, kNoHTTPResponseOrEOF);
     if (header.empty()) break;
     if (++FHeadLines > kMaxHeadLines) throw EwltBadHTTPResponse(kInvalidHttpHeader);
     DebugLogText("%s response hdr", {kLogName}, LoggableHeader(header));
@@ -417,20 +439,22 @@ void TwltHTTPClient::ReadChunkedBody(TStream& output) {
 
 void TwltHTTPClient::ReadResponseBody(TStream& output) {
   TwltHTTPResponseInfo& response = *FResponse;
+  const int status = response.ResponseNo;
+  // These never carry a body, whatever their Content-Length or Transfer-Encoding announce.
+  if (FRequest->Command == kHeadCommand || status / 100 == 1 || status == 204 || status == 304) {
+    return;
+  }
   if (response.TransferEncoding == kChunked) {
     ReadChunkedBody(output);
     return;
   }
-  if (FRequest->Command == kHeadCommand) return;
   TBoundedStream bounded(output, FMaxResponseSize);
-  const int status = response.ResponseNo;
-  const bool bodyless = status / 100 == 1 || status == 204 || status == 304;
   if (!response.HasContentLength && !response.TransferEncoding.empty()) {
     Sess()->read_stream(bounded, 0);
   } else if (response.ContentLength > 0) {
     bounded.Check(response.ContentLength);
     Sess()->read_stream(bounded, response.ContentLength);
-  } else if (!response.HasContentLength && !bodyless && FRequest->Command != kConnectCommand &&
+  } else if (!response.HasContentLength && FRequest->Command != kConnectCommand &&
              (response.CloseConnection || !FResponseIs11)) {
     // Neither length nor encoding, and the server closes after this reply: the body runs to the
     // end of the data (dropping it would lose what an HTTP/1.0 server sent).
@@ -479,8 +503,9 @@ bool TwltHTTPClient::RetryAllowed() const {
   // Only a request that cannot have reached a live server goes again: it went out on a reused
   // connection, not one byte of answer came, and the connection ended or was reset. After a
   // response time-out the server may well have the request, and an abort means stop.
-  return FKeepAliveActive && FConnectionAlive && !FAborted && FReusedConnection &&
-         !FResponseStarted && (FFailure == TFailure::EndOfData || FFailure == TFailure::Reset);
+  return FKeepAliveActive && FConnectionAlive && !AbortedSinceCommandStart() &&
+         FReusedConnection && !FResponseStarted &&
+         (FFailure == TFailure::EndOfData || FFailure == TFailure::Reset);
 }
 
 bool TwltHTTPClient::RedirectAllowed(const TwltURI& target) const {
@@ -536,14 +561,18 @@ bool CarriesCredentials(TwltHTTPRequestInfo& request) {
 }  // namespace
 
 void TwltHTTPClient::CheckCredentialsTarget(const TwltURI& uri) {
+  FClearTextPeerCheck = false;
   if (SecureScheme(uri) || IsLoopbackHost(uri.Host())) return;
-  if (CarriesCredentials(*FRequest)) throw EwltException(kCredentialsOverPlainHTTP);
+  if (!CarriesCredentials(*FRequest)) return;
+  if (!FRequest->ClearTextAllowance) throw EwltException(kCredentialsOverPlainHTTP);
+  FClearTextPeerCheck = true;
 }
 
 int TwltHTTPClient::HTTPCommandEx(const std::string& command, const std::string& url,
                                   TStream& input, TStream& output) {
   DebugLogText("%s HTTPCommand", {kLogName}, url);
   std::lock_guard<std::recursive_mutex> lock(FCS);
+  FCommandGeneration = FAbortGeneration.load(std::memory_order_acquire);
   FKeepAliveActive = FKeepAlive;
   FURI = std::make_unique<TwltURI>(url);
   if (!FKeepAliveActive) SetHost({});
@@ -556,11 +585,11 @@ int TwltHTTPClient::HTTPCommandEx(const std::string& command, const std::string&
     do {
       retry = false;
       redirect = false;
-      FAborted = false;
       if (output.Size() != outputSize) output.SetSize(outputSize);
       output.SetPosition(outputSize);
       input.SetPosition(inputPosition);
       if (command != kConnectCommand) CheckCredentialsTarget(*FURI);
+      else FClearTextPeerCheck = false;
       int status = RunAttempt(command, input, output);
       if (status == kHTTPFailedExchange) {
         bool again = RetryAllowed();
@@ -635,6 +664,8 @@ std::string TwltHTTPClient::Post(const std::string& url, const std::string& text
 
 std::unique_ptr<TwltHTTPWriterStream> TwltHTTPClient::HTTPCommand_Request(
     const std::string& command, const std::string& url) {
+  FCommandGeneration = FAbortGeneration.load(std::memory_order_acquire);
+  FClearTextPeerCheck = false;
   FRequest->TransferEncoding = kChunked;
   FRequest->ContentLength = 0;
   FURI = std::make_unique<TwltURI>(url);

@@ -33,7 +33,10 @@ bool IsLoopbackHost(const std::string& host);
 inline constexpr const char* kNoHTTPResponseOrEOF = "No HTTP Response or EOF";
 inline constexpr const char* kInvalidHTTPResponseCode = "Invalid HTTP Response Code (%d)";
 inline constexpr const char* kInvalidChunkSize = "Invalid chunk size (%s)";
-inline constexpr const char* kResponseTooLarge = "Response too large";
+inline constexpr const char* kResponseTooLarge = "Response too large (more than %d bytes)";
+inline constexpr const char* kHTTPCommandAborted = "HTTP command aborted";
+inline constexpr const char* kClearTextPeerOffLAN =
+    "Credentials are not sent over plain HTTP to %s: its address %s is not on the local network";
 inline constexpr const char* kHTTPRedirectNotFollowed = "HTTP redirect not followed: %s";
 
 // Fired after each chunk of a chunked response has been appended to the output stream.
@@ -123,13 +126,17 @@ class TwltHTTPClient : public TwltTCPClientSession {
   TwltTransport* HTTP_CONNECT(const std::string& proxyUrl, const std::string& host, int port);
   // Stores the Set-Cookie values of the last response.
   void ProcessCookies();
-  // Marks the command aborted (no retry) and shuts the socket down under a blocked call.
+  // Aborts the command in progress from any thread: shuts the socket down under a blocked call,
+  // and the command neither connects nor sends again (no retry, no redirect). An abort before a
+  // command starts does not reach that command.
   void AbortSession() override;
   // The request to `uri` runs over TLS (this client: never).
   virtual bool SecureScheme(const TwltURI& uri) const;
   // Raises EwltException "Credentials are not sent over plain HTTP" when the request carries a
   // password, a bearer token or an Authorization line and would go to `uri` without TLS to a
-  // host other than a loopback one; checked before every attempt, redirects included.
+  // host other than a loopback one, unless the request carries a clear-text allowance; checked
+  // before every attempt, redirects included. With the allowance, the connected peer's address
+  // must satisfy it before the first byte goes out.
   void CheckCredentialsTarget(const TwltURI& uri);
 
   bool AllowCookies() const { return FAllowCookies; }
@@ -149,7 +156,7 @@ class TwltHTTPClient : public TwltTCPClientSession {
   int RedirectMaximum() const { return FRedirectMaximum; }
   void SetRedirectMaximum(int value) { FRedirectMaximum = value; }
   // The most body bytes a response may carry (0: no limit); more raises EwltBadHTTPResponse
-  // "Response too large".
+  // "Response too large (more than %d bytes)" and drops the connection.
   std::int64_t MaxResponseSize() const { return FMaxResponseSize; }
   void SetMaxResponseSize(std::int64_t bytes) { FMaxResponseSize = bytes; }
   TwltHTTPRequestInfo& Request() { return *FRequest; }
@@ -179,9 +186,13 @@ class TwltHTTPClient : public TwltTCPClientSession {
   void ReadResponseBody(TStream& output);
   void ReadChunkedBody(TStream& output);
   void ReadTrailer();
-  // One head line: CR dropped, bytes beyond 1024 dropped, the end of the data ending it. Every
-  // byte counts against the head's budget.
-  std::string ReadHeadLine();
+  // One head line: CR dropped, bytes beyond 1024 dropped, the end of the data ending it (then
+  // `cut`, when given, is set). Every byte counts against the head's budget.
+  std::string ReadHeadLine(bool* cut = nullptr);
+  int FailResponseHead(TFailure failure, const char* text);
+  // Raises EwltSocketError 10053 when AbortSession came after the command started.
+  void CheckNotAborted() const;
+  bool AbortedSinceCommandStart() const;
   void StartHeadBudget();
   bool RetryAllowed() const;
   bool RedirectAllowed(const TwltURI& target) const;
@@ -192,7 +203,9 @@ class TwltHTTPClient : public TwltTCPClientSession {
 
   std::recursive_mutex FCS;
   bool FConnectionAlive = false;
-  std::atomic<bool> FAborted{false};
+  // Counts AbortSession calls; a command remembers the count it started with.
+  std::atomic<std::uint64_t> FAbortGeneration{0};
+  std::uint64_t FCommandGeneration = 0;
   bool FAllowCookies = false;
   std::unique_ptr<TwltCookieManager> FCookies;
   bool FDebug = false;
@@ -211,6 +224,8 @@ class TwltHTTPClient : public TwltTCPClientSession {
   bool FReusedConnection = false;
   bool FResponseStarted = false;
   bool FResponseIs11 = true;
+  // The request goes in clear under its allowance: the peer's address is checked after connecting.
+  bool FClearTextPeerCheck = false;
   TFailure FFailure = TFailure::None;
   int FHeadLines = 0;
   std::int64_t FHeadBytes = 0;

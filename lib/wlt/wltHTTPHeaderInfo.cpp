@@ -52,6 +52,31 @@ std::int64_t StrToInt64Lenient(std::string_view text) {
   return negative ? -value : value;
 }
 
+// A response's Content-Length: decimal digits only, fitting 63 bits. A list of equal values (what
+// a proxy makes of repeated headers) is that value; anything else cannot say where the body ends.
+std::int64_t StrictContentLength(std::string_view text) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  auto refuse = [&] { throw EwltBadHTTPResponse(kInvalidContentLength, {std::string(text)}); };
+  std::int64_t length = -1;
+  std::string_view rest = text;
+  for (;;) {
+    const std::size_t comma = rest.find(',');
+    const std::string element = TrimBlanks(rest.substr(0, comma));
+    if (element.empty()) refuse();
+    std::int64_t value = 0;
+    for (char ch : element) {
+      if (!IsAsciiDigit(ch)) refuse();
+      const int digit = DigitValue(ch);
+      if (value > (kMax - digit) / 10) refuse();
+      value = value * 10 + digit;
+    }
+    if (length >= 0 && value != length) refuse();
+    length = value;
+    if (comma == std::string_view::npos) return length;
+    rest = rest.substr(comma + 1);
+  }
+}
+
 bool MatchHeaderInt(std::string_view name, std::string_view line, std::int64_t& value) {
   std::string text;
   if (!MatchHeader(name, line, text)) return false;
@@ -192,6 +217,7 @@ void TwltHTTPRequestInfo::Clear() {
   // Dropping the authentication object drops the user name and password with it.
   FAuthType = TwltAuthType::authNone;
   FAuthentication.reset();
+  ClearTextAllowance = nullptr;
 }
 
 void TwltHTTPRequestInfo::ProcessHeaders() {
@@ -331,7 +357,13 @@ void TwltHTTPResponseInfo::Clear() {
 bool TwltHTTPResponseInfo::ParseKnownHeader(const std::string& line) {
   bool taken = MatchHeader("content-type", line, ContentType) ||
                MatchHeader("content-encoding", line, ContentEncoding);
-  if (!taken && MatchHeaderInt("content-length", line, ContentLength)) {
+  std::string length;
+  if (!taken && MatchHeader("content-length", line, length)) {
+    const std::int64_t value = StrictContentLength(length);
+    if (HasContentLength && value != ContentLength) {
+      throw EwltBadHTTPResponse(kInvalidContentLength, {length});
+    }
+    ContentLength = value;
     HasContentLength = true;
     taken = true;
   }

@@ -21,6 +21,7 @@ namespace halyard {
 class TStream;
 
 inline constexpr const char* kInvalidHttpHeader = "Invalid http header";
+inline constexpr const char* kInvalidContentLength = "Invalid Content-Length (%s)";
 inline constexpr const char* kAuthTypeNotSupported = "auth type not supported";
 inline constexpr const char* kDefaultHttpUserAgent = "WLT/1.0";
 inline constexpr const char* kDefaultHttpServerSoftware = "WLT HTTP Server";
@@ -109,6 +110,9 @@ class TwltHTTPHeaders {
 
 // The request of the HTTP client. Plain header values are fields; what has behaviour has
 // accessors.
+// Whether credentials may go in clear to the connected peer at `peerAddress` (its numeric text).
+using TwltClearTextAllowance = std::function<bool(const std::string& peerAddress)>;
+
 class TwltHTTPRequestInfo : public TwltHTTPHeaders {
  public:
   TwltHTTPRequestInfo();
@@ -137,10 +141,13 @@ class TwltHTTPRequestInfo : public TwltHTTPHeaders {
   std::string TransferEncoding;
   std::string Upgrade;
   std::string UserAgent = kDefaultHttpUserAgent;
+  // Lets this request carry credentials over plain HTTP to a peer whose address it accepts;
+  // null (the default, and after Clear) never.
+  TwltClearTextAllowance ClearTextAllowance;
 
   // Empties the header lists and the per-request values; Host, ContentLength, TransferEncoding,
-  // Upgrade and the server-side dates and buffers keep theirs. UserAgent goes back to "WLT/1.0"
-  // and the authentication to none.
+  // Upgrade and the server-side dates and buffers keep theirs. UserAgent goes back to "WLT/1.0",
+  // the authentication to none and the clear-text allowance to null.
   void Clear() override;
   // Writes the typed fields into RawHeaders: Host, Accept, Accept-Charset, Accept-Encoding,
   // Content-Type, Content-Encoding, Transfer-Encoding, Content-Length (unless chunked, "0"
@@ -217,6 +224,8 @@ class TwltHTTPResponseInfo : public TwltHTTPHeaders {
   // Empties the header lists and the per-response values; CloseConnection, Upgrade, the dates,
   // Queued and ServerSoftware keep theirs. The content stream is freed when owned.
   void Clear() override;
+  // A Content-Length that is not decimal digits fitting 63 bits (or a list of equal ones), or
+  // that differs from an earlier one, raises EwltBadHTTPResponse "Invalid Content-Length (%s)".
   bool ParseKnownHeader(const std::string& line) override;
   // Server side: writes Upgrade, Connection, Content-Type, Content-Encoding, Transfer-Encoding,
   // Content-Length (unless chunked), Server, Last-Modified and the custom headers.

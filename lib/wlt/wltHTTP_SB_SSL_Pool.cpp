@@ -160,12 +160,14 @@ TRef<IHTTPSClient> THTTPSClientPool::AcquireClient(const std::string& url,
     TRef<IHTTPSClient> client = *it;
     if (client->url() == key && SameCertificate(client->http().ClientCertificate(), certificate)) {
       FClients.erase(it);
+      client->http().SetMaxResponseSize(FMaxResponseSize);
       return client;
     }
   }
   auto made = MakeRef<THTTPSClient>(key, certificate, FDefaultSBErrorHandler);
   made->http().SetCACertStorage(FCACertStorage);
   made->http().SetTunnelManager(FTunnelManager);
+  made->http().SetMaxResponseSize(FMaxResponseSize);
   return TRef<IHTTPSClient>(made);
 }
 
@@ -234,6 +236,14 @@ void THTTPSClientPool::SetTunnelManager(const TRef<IwltTunnelManager>& value) {
   std::lock_guard<std::mutex> lock(CS);
   previous = FTunnelManager;  // released after the lock, by the guard's order
   FTunnelManager = value;
+}
+std::int64_t THTTPSClientPool::MaxResponseSize() {
+  std::lock_guard<std::mutex> lock(CS);
+  return FMaxResponseSize;
+}
+void THTTPSClientPool::SetMaxResponseSize(std::int64_t bytes) {
+  std::lock_guard<std::mutex> lock(CS);
+  FMaxResponseSize = bytes;
 }
 int THTTPSClientPool::Count() {
   std::lock_guard<std::mutex> lock(CS);

@@ -42,6 +42,8 @@ bool FindCertificateBySubject(const std::string& subject, TX509Cert& target,
 namespace halyard {
 
 inline constexpr int kDefaultHTTPSPoolTimeout = 60000;
+// The most body bytes a response to a pooled client may carry unless the pool is told otherwise.
+inline constexpr std::int64_t kDefaultPooledMaxResponseSize = std::int64_t{64} * 1024 * 1024;
 
 class IHTTPSClient : public virtual IInterface {
  public:
@@ -91,6 +93,9 @@ class IHTTPSClientPool : public virtual IInterface {
   virtual void SetPoolSize(int value) = 0;
   virtual void SetPoolTimeout(int value) = 0;
   virtual void SetTunnelManager(const TRef<IwltTunnelManager>& value) = 0;
+  // The response body bound (bytes, 0: none) of every client the pool hands out.
+  virtual std::int64_t MaxResponseSize() = 0;
+  virtual void SetMaxResponseSize(std::int64_t bytes) = 0;
   // The idle clients, most recently returned first.
   virtual int Count() = 0;
   virtual TRef<IHTTPSClient> GetClient(int index) = 0;
@@ -116,6 +121,8 @@ class THTTPSClientPool : public TebInterfacedObject, public virtual IHTTPSClient
   void SetPoolSize(int value) override;
   void SetPoolTimeout(int value) override;
   void SetTunnelManager(const TRef<IwltTunnelManager>& value) override;
+  std::int64_t MaxResponseSize() override;
+  void SetMaxResponseSize(std::int64_t bytes) override;
   int Count() override;
   TRef<IHTTPSClient> GetClient(int index) override;
 
@@ -130,6 +137,7 @@ class THTTPSClientPool : public TebInterfacedObject, public virtual IHTTPSClient
   int FPoolSize = 0;
   int FPoolTimeout = kDefaultHTTPSPoolTimeout;
   TRef<IwltTunnelManager> FTunnelManager;
+  std::int64_t FMaxResponseSize = kDefaultPooledMaxResponseSize;
 };
 
 }  // namespace halyard

@@ -15,8 +15,10 @@
 
 #include "HttpComsFixture.h"
 #include "core/Streams.h"
+#include "core/ebFrame.h"
 #include "support/TestHelpers.h"
 #include "support/net/FakeHttpServer.h"
+#include "support/net/ScriptedPeer.h"
 #include "support/net/TestPKI.h"
 #include "wlt/FakePKISource.h"
 #include "wlt/WltExceptions.h"
@@ -112,6 +114,69 @@ TEST_F(HTTPSPoolSingleton, AppliedAtFirstUseAfterStartUp) {
 
   FreeHTTPSClientPool();
   EXPECT_FALSE(GetHTTPSClientPool());
+}
+
+// The pool's start-up and shut-down procedures come back with each registration round, as
+// after a framework that was finalised and started again.
+TEST(HTTPSPoolRegistration, RegistersAgainAfterTheFrameworkIsFinalised) {
+  RegisterConfig();
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    RegisterHTTPSClientPool();
+    bool found = false;
+    for (const TFrameworkStartShutProc& proc : FrameworkReg().Procedures())
+      found = found || proc.UnitName == "ebHTTPSPoolSingleton";
+    EXPECT_TRUE(found);
+    TTestServices services;
+    services.GlobalStorage = MakeRef<TFakeStorage>();
+    StartTestFramework(services);
+    EXPECT_TRUE(GetHTTPSClientPool());
+    StopTestFramework();
+    ReleaseFrameworkConfig();
+    EXPECT_FALSE(GetHTTPSClientPool());
+  }
+}
+
+// Every pooled client bounds its reply bodies by the HTTP-client setting, 64 MiB unless set.
+TEST_F(HTTPSPoolSingleton, ResponseBodiesAreBoundedByTheSetting) {
+  struct Case {
+    const char* Name;
+    const char* Setting;  // HTTP_CLIENT_MAX_RESPONSE_MB, null: not set
+    std::int64_t Bound;
+  } cases[] = {
+      {"not set", nullptr, std::int64_t{64} * 1024 * 1024},
+      {"one MiB", "1", 1024 * 1024},
+      {"no limit", "0", 0},
+      {"negative: the default", "-3", std::int64_t{64} * 1024 * 1024},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FreeHTTPSClientPool();
+    if (c.Setting != nullptr) Global->Set("GENERAL", "HTTP_CLIENT_MAX_RESPONSE_MB", c.Setting);
+    ReleaseFrameworkConfig();
+    CreateHTTPSClientPool();
+    TRef<IHTTPSClientPool> pool = GetHTTPSClientPool();
+    EXPECT_EQ(pool->MaxResponseSize(), c.Bound);
+    EXPECT_EQ(pool->AcquireClient("http://h:1/", nullptr)->http().MaxResponseSize(), c.Bound);
+  }
+
+  net::TFakeHttpServer server;
+  server.On("POST", "/fits", {net::THttpReply::Text(200, "OK", std::string(1024 * 1024, 'f'))});
+  server.On("POST", "/big", {net::THttpReply::Text(200, "OK", std::string(1024 * 1024 + 1, 'b'))});
+  FreeHTTPSClientPool();
+  Global->Set("GENERAL", "HTTP_CLIENT_MAX_RESPONSE_MB", "1");
+  ReleaseFrameworkConfig();
+  CreateHTTPSClientPool();
+  TRef<IHttpComs> comms = CreateHttpComsOfType("INDY", false);
+  TStringStream body("MSH|");
+  TStringStream reply;
+  comms->Post(server.Url("/fits"), body, reply, 5);
+  EXPECT_EQ(reply.DataString().size(), 1024u * 1024u);
+  EXPECT_EQ(GetHTTPSClientPool()->Count(), 1);
+  TStringStream more;
+  ExpectRaises<EwltBadHTTPResponse>([&] { comms->Post(server.Url("/big"), body, more, 5); },
+                                    "Response too large (more than 1048576 bytes)");
+  EXPECT_EQ(GetHTTPSClientPool()->Count(), 0) << "the connection is dropped, not pooled";
 }
 
 using HttpComsTypes = HttpComsTest;
@@ -279,6 +344,36 @@ TEST_F(PooledHttpComs, ConnectionsAreSharedAndFailedClientsDropped) {
   EXPECT_EQ(GetHTTPSClientPool()->Count(), 1) << "only the good client is idle";
   EXPECT_EQ(Post(comms, "/hl7"), "ACK");
   EXPECT_EQ(Server.Requests().back().Connection, Server.Requests()[0].Connection);
+}
+
+// Only a client whose exchange gave a usable response over a connection still open goes back to
+// the pool; the caller sees the status either way.
+TEST_F(PooledHttpComs, OnlyAnOpenConnectionAfterAUsableResponseIsPooled) {
+  struct Case {
+    const char* Name;
+    std::string Reply;
+    int Status;
+    bool Pooled;
+  } cases[] = {
+      {"HTTP/1.1 reply", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nACK", 200, true},
+      {"HTTP/1.0 reply: the connection closes", "HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nACK",
+       200, false},
+      {"head cut short", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n", 999, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FreeHTTPSClientPool();
+    CreateHTTPSClientPool();
+    net::TScriptedPeer peer(
+        {net::ExpectHead(), net::ExpectBytes(4), net::Send(c.Reply), net::Close()});
+    TRef<IHttpComs> comms = CreateHttpComsOfType("INDY", false);
+    TStringStream body("MSH|");
+    TStringStream reply;
+    comms->Post("http://127.0.0.1:" + std::to_string(peer.Port()) + "/hl7", body, reply, 5);
+    EXPECT_EQ(comms->ResponseProperties()->ErrorCode(), c.Status);
+    EXPECT_EQ(GetHTTPSClientPool()->Count(), c.Pooled ? 1 : 0);
+    EXPECT_EQ(peer.Failure(), "");
+  }
 }
 
 // Broken off from another thread: the client is closed, not kept for the next request.

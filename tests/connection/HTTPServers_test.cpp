@@ -28,9 +28,11 @@
 #include "snmp/ebInetMib1.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "security/HL7SecurityIntf.h"
+#include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
 #include "support/net/FakeHttpServer.h"
 #include "util/UtilExceptions.h"
+#include "util/ebBase64.h"
 #include "util/ebCommon.h"
 #include "wlt/FakePKISource.h"
 #include "wlt/wltPKISource.h"
@@ -51,6 +53,7 @@ struct TSent {
   std::string ContentEncoding;
   std::string Accept;
   std::vector<std::string> RawHeaders;
+  bool ClearTextAllowance = false;
 };
 
 // A kind whose transport step records the request and plays a scripted reply.
@@ -67,7 +70,8 @@ class TRecorded : public TKind {
   void InternalSendMessage(const std::string& url, TStream& request, TStream& reply) override {
     IConnectionProperties& p = *this->ConnectionProperties();
     TSent sent{url, ReadAll(request), p.Username(), p.Password(), p.BasicAuthentication(),
-               p.ContentType(), p.ContentEncoding(), p.Accept(), {}};
+               p.ContentType(), p.ContentEncoding(), p.Accept(), {},
+               static_cast<bool>(p.ClearTextAllowance())};
     for (int i = 0; i < p.RawHeadersList().Count(); ++i)
       sent.RawHeaders.push_back(p.RawHeadersList()[i]);
     Sent.push_back(sent);
@@ -249,6 +253,7 @@ TEST_F(HTTPServersTest, ClearTextLeavesOnlyForALANHostOfPlainHTTPOrForHTTPS) {
     SCOPED_TRACE(c.Name);
     std::map<std::string, std::string> keys = {{"HOSTNAME", c.Host}, {"PORT", "80"}};
     size_t sentCount = 0;
+    bool allowance = false;
     auto run = [&](auto server) {
       server->SetLocalLANMask("192.168.");
       auto engine = MakeRef<TScriptEngine>();
@@ -265,12 +270,15 @@ TEST_F(HTTPServersTest, ClearTextLeavesOnlyForALANHostOfPlainHTTPOrForHTTPS) {
                 "configuration table.");
       }
       sentCount = server->Sent.size();
+      if (sentCount > 0) allowance = server->Sent[0].ClearTextAllowance;
     };
     if (c.Https)
       run(Recorded<THTTPS_Server>("Lab", keys));
     else
       run(Recorded<THTTPServer>("Lab", keys));
     EXPECT_EQ(sentCount, c.Sent ? 1u : 0u);
+    // Only the clear-text send to a LAN server lets its request carry credentials in clear.
+    EXPECT_EQ(allowance, c.Sent && !c.Https && c.Encryption == etNone);
   }
 }
 
@@ -386,6 +394,7 @@ TEST_F(HTTPServersTest, AdministrationCredentialsGoOnlyOverTLS) {
   EXPECT_FALSE(http->Sent[0].Basic);
   EXPECT_EQ(http->Sent[0].Password, "");
   EXPECT_EQ(http->Sent[0].Body, "Quandrel") << "an empty body sends the placeholder";
+  EXPECT_FALSE(http->Sent[0].ClearTextAllowance);
   std::vector<std::string> security = RunningTestFramework().SecurityMessages();
   EXPECT_NE(std::find(security.begin(), security.end(),
                       "User jo: credentials not sent over plain HTTP to far.host"),
@@ -596,6 +605,72 @@ TEST_F(HTTPServersTest, ALocalNetworkServerIsOnTheLANOnlyWhenEveryAddressIsOnASu
     EXPECT_EQ(server->OnLAN(), onLAN);
   }
   SetInetMibRowSource(nullptr);
+}
+
+// Unenciphered messages to a LAN server, end to end through the null engine and the pooled
+// transport to a server on this machine's own non-loopback address: the null engine's password
+// goes in clear only to a connected peer the LAN rule accepts, whatever the name's look-up said.
+TEST_F(HTTPServersTest, ClearTextGoesToALANServerOnlyWhenThePeerReachedIsOnTheLAN) {
+  const std::string own = net::OwnIPv4Address();
+  if (own.empty()) GTEST_SKIP() << "this machine has no non-loopback IPv4 address";
+  const std::string ownPrefix = own.substr(0, own.rfind('.') + 1);
+  if (ownPrefix == "10.255.255.") GTEST_SKIP() << "this machine is inside the refused prefix";
+  // The null engine's password is a secret setting: it needs the installation's machine key.
+  ScopedFolder installation{"lanclear"};
+  FGlobal->FileName = installation.File("Halyard.db3");
+  struct Case {
+    const char* Name;
+    bool Tolvane;
+    std::string Answer;  // what the look-up of the host gives
+    std::string Prefix;  // LOCALIP
+    bool Sent;
+  };
+  const Case cases[] = {
+      {"the peer has a LAN prefix", false, own, ownPrefix, true},
+      {"the name answered inside the prefix, the peer is outside", false, "10.255.255.1",
+       "10.255.255.", false},
+      {"a local-network server on one of this machine's subnets", true, own, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RunningTestFramework().ClearSecurityMessages();
+    net::TFakeHttpServer fake(net::TFamily::OwnIPv4);
+    fake.On("POST", "/hl7/", {net::THttpReply::Text(200, "OK", "MSA|AA|1\r", "application/hl7")});
+    SetHostResolver([&](const std::string& host) -> std::vector<std::string> {
+      if (host == own) return {c.Answer};
+      return {};
+    });
+    Define("Lan",
+           {{"HOSTNAME", own}, {"PORT", std::to_string(fake.Port())}, {"ENCRYPTION", "etNone"}});
+    TRef<THTTPServer> server;
+    if (c.Tolvane)
+      server = THTTPTolvaneServer::CreateForTolvane("Lan", false, nullptr);
+    else
+      server = TCommonServer::CreateForServer<THTTPServer>("Lan", nullptr);
+    server->SetLocalLANMask(c.Prefix);
+    ASSERT_TRUE(server->OnLAN());
+    if (c.Sent) {
+      EXPECT_EQ(server->SendHL7MessageByteString(kHL7, THL7MessageType::mtORU_W), "MSA|AA|1\r");
+      std::vector<net::THttpRequest> requests = fake.Requests();
+      ASSERT_EQ(requests.size(), 1u);
+      EXPECT_EQ(requests[0].Body, kHL7);
+      EXPECT_EQ(requests[0].Header("Authorization").value_or(""),
+                "Basic " + MimeBase64EncodeString("SENDER:ploverd"));
+    } else {
+      ExpectRaises<EwltException>(
+          [&] { server->SendHL7MessageByteString(kHL7, THL7MessageType::mtORU_W); },
+          "Credentials are not sent over plain HTTP to " + own + ": its address " + own +
+              " is not on the local network");
+      EXPECT_TRUE(fake.Requests().empty()) << "not one byte went out";
+    }
+    std::vector<std::string> security = RunningTestFramework().SecurityMessages();
+    EXPECT_EQ(std::count(security.begin(), security.end(),
+                         "Unencrypted connection to LAN server " + own +
+                             ": credentials sent in clear"),
+              1);
+    EXPECT_FALSE(server->ConnectionProperties()->ClearTextAllowance())
+        << "the allowance is for that one request";
+  }
 }
 
 TEST_F(HTTPRoundTrip, HTTPSSendsTheClientCertificateNamedByTheDefinition) {

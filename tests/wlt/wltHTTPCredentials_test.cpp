@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 
+#include "MemoryTransport.h"
 #include "support/TestHelpers.h"
 #include "support/net/FakeHttpServer.h"
 #include "wlt/WltExceptions.h"
@@ -117,6 +118,57 @@ TEST(HttpCredentials, CheckedBeforeEveryConnection) {
                               kCredentialsOverPlainHTTP);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1))
       << "no connection was tried";
+}
+
+// A connected peer at a chosen address.
+class TPeerAt : public TMemoryTransport {
+ public:
+  explicit TPeerAt(std::string address) : FAddress(std::move(address)) {}
+  std::string PeerIP() const override { return FAddress; }
+
+ private:
+  std::string FAddress;
+};
+
+// With an allowance, credentials go in clear only once the connected peer's address satisfies
+// it: the name was judged before connecting, the bytes go to the address reached.
+TEST(HttpCredentials, ClearTextAllowanceHoldsOnlyForAPeerItAccepts) {
+  const std::string refusedOffLAN =
+      "Credentials are not sent over plain HTTP to lan-server.example: its address 203.0.113.5 "
+      "is not on the local network";
+  struct Case {
+    const char* Name;
+    bool Allowance;
+    const char* Peer;
+    const char* Refused;  // the message, or null when the request goes out
+  };
+  const Case cases[] = {
+      {"no allowance", false, "10.1.2.3", kCredentialsOverPlainHTTP},
+      {"allowance, peer on the LAN", true, "10.1.2.3", nullptr},
+      {"allowance, peer elsewhere", true, "203.0.113.5", refusedOffLAN.c_str()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPeerAt peer(c.Peer);
+    peer.Feed("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    TwltHTTPClient client;
+    client.SetIOHandler(&peer);
+    GiveCredentials(client.Request(), TCred::BasicPassword);
+    if (c.Allowance) {
+      client.Request().ClearTextAllowance = [](const std::string& address) {
+        return address.rfind("10.1.", 0) == 0;
+      };
+    }
+    if (c.Refused != nullptr) {
+      ExpectRaises<EwltException>([&] { client.Get("http://lan-server.example/x"); }, c.Refused);
+      EXPECT_EQ(peer.Output(), "") << "not one byte went out";
+    } else {
+      EXPECT_EQ(client.Get("http://lan-server.example/x"), "ok");
+      EXPECT_NE(peer.Output().find("Authorization: Basic Y2xpbmljOnMzY3JldA=="), std::string::npos)
+          << peer.Output();
+    }
+    client.SetIOHandler(nullptr);
+  }
 }
 
 }  // namespace

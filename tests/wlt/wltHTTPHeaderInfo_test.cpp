@@ -308,7 +308,6 @@ TEST(WltHTTPResponseInfo, ParseHeadersFillsTheTypedFields) {
        "",
        "/next",
        {"Set-Cookie:b=2"}},
-      {{"Content-Length: x"}, 0, true, false, "", "", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Lines.front());
@@ -326,6 +325,44 @@ TEST(WltHTTPResponseInfo, ParseHeadersFillsTheTypedFields) {
   TwltHTTPResponseInfo response;
   ExpectRaises<EInvalidHttpHeader>([&] { response.RawHeaders().Add("X-Tab:\tvalue"); },
                                    "Invalid http header");
+}
+
+// Where the body ends must be beyond doubt: digits only, one value however often it is given.
+TEST(WltHTTPResponseInfo, ContentLengthIsDecimalDigitsFittingSixtyThreeBits) {
+  struct Case {
+    std::vector<std::string> Lines;
+    std::int64_t Length;  // -1: refused, raising for the text in Refused
+    const char* Refused;
+  } cases[] = {
+      {{"Content-Length: 0"}, 0, nullptr},
+      {{"Content-Length:   42  "}, 42, nullptr},
+      {{"Content-Length: 9223372036854775807"}, 9223372036854775807LL, nullptr},
+      {{"Content-Length: 5, 5"}, 5, nullptr},
+      {{"Content-Length: 7", "content-length: 7"}, 7, nullptr},
+      {{"Content-Length: -5"}, -1, "-5"},
+      {{"Content-Length: +5"}, -1, "+5"},
+      {{"Content-Length: 1e3"}, -1, "1e3"},
+      {{"Content-Length: 0x10"}, -1, "0x10"},
+      {{"Content-Length: x"}, -1, "x"},
+      {{"Content-Length:"}, -1, ""},
+      {{"Content-Length: 2, 10"}, -1, "2, 10"},
+      {{"Content-Length: 5,"}, -1, "5,"},
+      {{"Content-Length: 9223372036854775808"}, -1, "9223372036854775808"},
+      {{"Content-Length: 2", "Content-Length: 10"}, -1, "10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Lines.back());
+    TwltHTTPResponseInfo response;
+    for (const std::string& line : c.Lines) response.RawHeaders().Add(line);
+    if (c.Refused != nullptr) {
+      ExpectRaises<EwltBadHTTPResponse>([&] { response.ParseHeaders(); },
+                                        "Invalid Content-Length (" + std::string(c.Refused) + ")");
+    } else {
+      response.ParseHeaders();
+      EXPECT_TRUE(response.HasContentLength);
+      EXPECT_EQ(response.ContentLength, c.Length);
+    }
+  }
 }
 
 TEST(WltHTTPResponseInfo, ClearServerSoftwareQueuedAndContentStream) {

@@ -124,6 +124,11 @@ TEST_F(HTTPSClientPoolTable, NewClientsTakeThePoolSettingsAndTheKey) {
   EXPECT_EQ(alerts, 1);
   // A client made while the pool is idle is not in the list until it is returned.
   EXPECT_EQ(pool.Count(), 0);
+  // Every client handed out, new or idle, bounds its response bodies by the pool's setting.
+  EXPECT_EQ(http.MaxResponseSize(), 64 * 1024 * 1024);
+  pool.ReturnClient(client);
+  pool.SetMaxResponseSize(1000);
+  EXPECT_EQ(pool.AcquireClient("https://host:8443/", cert)->http().MaxResponseSize(), 1000);
 }
 
 TEST_F(HTTPSClientPoolTable, MostRecentFirstAndTheOldestFallsOut) {

@@ -118,6 +118,15 @@ TEST(WltHTTPClient, ResponseFramingsAndBadResponses) {
        nullptr},
       {"HEAD reads no body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", "HEAD", 200, "",
        nullptr},
+      // Replies that never carry a body, whatever their head announces.
+      {"HEAD answered chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", "HEAD",
+       200, "", nullptr},
+      {"304 with a length", "HTTP/1.1 304 Not Modified\r\nContent-Length: 10\r\n\r\n", "GET",
+       304, "", nullptr},
+      {"204 with a length", "HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\n", "GET", 204,
+       "", nullptr},
+      {"1xx chunked", "HTTP/1.1 102 Processing\r\nTransfer-Encoding: chunked\r\n\r\n", "GET",
+       102, "", nullptr},
       {"close-delimited body of an HTTP/1.0 server", "HTTP/1.0 200 OK\r\n\r\nuntil close", "GET",
        200, "until close", nullptr},
       {"close-delimited body after Connection: close",
@@ -125,6 +134,11 @@ TEST(WltHTTPClient, ResponseFramingsAndBadResponses) {
        nullptr},
       {"empty status line", "\r\n", "GET", 999, "", nullptr},
       {"end of data before any byte", "", "GET", 999, "", nullptr},
+      // The data ending inside the head leaves no response.
+      {"status line cut", "HTTP/1.1 200 OK", "GET", 999, "", nullptr},
+      {"end after the status line", "HTTP/1.1 200 OK\r\n", "GET", 999, "", nullptr},
+      {"end inside the headers", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n", "GET", 999, "",
+       nullptr},
       {"status not a number", "HTTP/1.1 abc OK\r\n\r\n", "GET", 0, "",
        "Invalid HTTP Response Code (0)"},
       {"status 99", "HTTP/1.1 99 Low\r\n\r\n", "GET", 0, "", "Invalid HTTP Response Code (99)"},
@@ -132,6 +146,13 @@ TEST(WltHTTPClient, ResponseFramingsAndBadResponses) {
       {"tab in a header", "HTTP/1.1 200 OK\r\nX:\ta\r\n\r\n", "GET", 0, "", "Invalid http header"},
       {"body ends early", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nshort", "GET", 0, "",
        "EOF on stream read."},
+      {"negative length", "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n", "GET", 0, "",
+       "Invalid Content-Length (-5)"},
+      {"two lengths in one header", "HTTP/1.1 200 OK\r\nContent-Length: 2, 10\r\n\r\nhi", "GET",
+       0, "", "Invalid Content-Length (2, 10)"},
+      {"two differing length headers",
+       "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\nhi", "GET", 0, "",
+       "Invalid Content-Length (3)"},
       {"chunk size without a digit", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n",
        "GET", 0, "", "Invalid chunk size (zz)"},
       {"empty chunk size line", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n\r\n", "GET",
@@ -488,6 +509,71 @@ TEST(WltHTTPClient, AbortDuringTheWaitIsNotRetried) {
   EXPECT_EQ(server.Connections(), 1);
 }
 
+// A client whose abort lands at a chosen point of a command: as the connect starts (the socket
+// has no handle yet), or as a failed attempt is dropped before the retry.
+class TAbortingClient : public TwltHTTPClient {
+ public:
+  enum class TAt { Nowhere, Connect, Drop };
+  TAt At = TAt::Nowhere;
+  using TwltHTTPClient::Connect;
+  void Connect() override {
+    AbortAt(TAt::Connect);
+    TwltHTTPClient::Connect();
+  }
+  void ResetSocket() override {
+    AbortAt(TAt::Drop);
+    TwltHTTPClient::ResetSocket();
+  }
+
+ private:
+  void AbortAt(TAt here) {
+    if (At != here) return;
+    At = TAt::Nowhere;
+    AbortSession();
+  }
+};
+
+TEST(WltHTTPClient, AnAbortStopsTheCommandWhereverItLands) {
+  TReply silent;
+  silent.SilentClose = true;
+  const TReply one = TReply::Text(200, "OK", "1");
+  const TReply two = TReply::Text(200, "OK", "2");
+  struct Case {
+    const char* Name;
+    std::vector<TReply> Replies;  // in the order of the requests
+    bool AbortBeforeCommand;
+    TAbortingClient::TAt At;
+    int Status;
+    std::size_t Requests;  // that reached the server, the first command's included
+  } cases[] = {
+      {"before the command: not this command's abort", {one, two}, true,
+       TAbortingClient::TAt::Nowhere, 200, 2},
+      {"as the connect starts", {one, two}, false, TAbortingClient::TAt::Connect, 999, 1},
+      // The reused connection is dropped unanswered, which would send the request again.
+      {"between attempts", {one, silent, two}, false, TAbortingClient::TAt::Drop, 999, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    net::TFakeHttpServer server;
+    server.On("POST", "/doc", c.Replies);
+    TAbortingClient client;
+    client.SetKeepAlive(true);
+    client.SetExceptOnError(false);
+    EXPECT_EQ(client.Post(server.Url("/doc"), "first"), "1");
+    if (c.At == TAbortingClient::TAt::Connect) client.Disconnect();
+    if (c.AbortBeforeCommand) client.AbortSession();
+    client.At = c.At;
+    TStringStream input("second");
+    TStringStream output;
+    EXPECT_EQ(client.Post(server.Url("/doc"), input, output), c.Status);
+    if (c.Status == 999) {
+      EXPECT_EQ(client.Response().ResponseText.rfind("HTTP socket error (", 0), 0u)
+          << client.Response().ResponseText;
+    }
+    EXPECT_EQ(server.Requests().size(), c.Requests);
+  }
+}
+
 TEST(WltHTTPClient, ThreadsSharingAClientTakeTurns) {
   net::TFakeHttpServer server;
   server.On("POST", "/echo", {TReply::Text(200, "OK", std::string(3000, 'e'))});
@@ -543,7 +629,7 @@ TEST(WltHTTPClient, MaxResponseSizeStopsLargeBodies) {
     TStringStream output;
     if (c.Refused) {
       ExpectRaises<EwltBadHTTPResponse>([&] { client.Get(server.Url("/big"), output); },
-                                        "Response too large");
+                                        "Response too large (more than 1000 bytes)");
       EXPECT_FALSE(client.Connected());
     } else {
       EXPECT_EQ(client.Get(server.Url("/big"), output), 200);

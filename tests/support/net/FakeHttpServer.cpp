@@ -94,7 +94,7 @@ TFakeHttpServer::~TFakeHttpServer() {
 }
 
 std::string TFakeHttpServer::Url(const std::string& path) const {
-  std::string host = Family() == TFamily::IPv6 ? "[::1]" : "127.0.0.1";
+  std::string host = Family() == TFamily::IPv6 ? "[::1]" : Host();
   return std::string(Tls() ? "https" : "http") + "://" + host + ":" + std::to_string(Port()) + path;
 }
 

@@ -1,6 +1,8 @@
 #include "support/net/Loopback.h"
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -45,6 +47,9 @@ socklen_t LoopbackAddress(TFamily family, int port, sockaddr_storage& address) {
   auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
   v4->sin_family = AF_INET;
   v4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (family == TFamily::OwnIPv4 &&
+      ::inet_pton(AF_INET, OwnIPv4Address().c_str(), &v4->sin_addr) != 1)
+    throw std::runtime_error("this machine has no non-loopback IPv4 address");
   v4->sin_port = htons(static_cast<std::uint16_t>(port));
   return sizeof(sockaddr_in);
 }
@@ -52,7 +57,27 @@ socklen_t LoopbackAddress(TFamily family, int port, sockaddr_storage& address) {
 }  // namespace
 
 std::string LoopbackHost(TFamily family) {
+  if (family == TFamily::OwnIPv4) return OwnIPv4Address();
   return family == TFamily::IPv6 ? "::1" : "127.0.0.1";
+}
+
+std::string OwnIPv4Address() {
+  static const std::string address = [] {
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return std::string();
+    std::string found;
+    for (ifaddrs* entry = list; entry != nullptr && found.empty(); entry = entry->ifa_next) {
+      if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET) continue;
+      if ((entry->ifa_flags & IFF_UP) == 0 || (entry->ifa_flags & IFF_LOOPBACK) != 0) continue;
+      const in_addr bytes = reinterpret_cast<sockaddr_in*>(entry->ifa_addr)->sin_addr;
+      if ((ntohl(bytes.s_addr) >> 24) == 127) continue;
+      char text[INET_ADDRSTRLEN] = {};
+      if (::inet_ntop(AF_INET, &bytes, text, sizeof text) != nullptr) found = text;
+    }
+    ::freeifaddrs(list);
+    return found;
+  }();
+  return address;
 }
 
 TLoopbackListener::TLoopbackListener(TFamily family, int backlog) : FFamily(family) {

@@ -1,5 +1,7 @@
 // Loopback sockets for tests: a listener on 127.0.0.1 or ::1 with a port the system picks, and
-// bounded helpers to connect, send and receive on raw descriptors.
+// bounded helpers to connect, send and receive on raw descriptors. Tests of what the program
+// does for a server on the local network may listen on this machine's own non-loopback IPv4
+// address instead (OwnIPv4): traffic to it stays on this machine.
 #pragma once
 
 #include <chrono>
@@ -10,10 +12,13 @@
 
 namespace halyard::testnet {
 
-enum class TFamily { IPv4, IPv6 };
+enum class TFamily { IPv4, IPv6, OwnIPv4 };
 
-// "127.0.0.1" or "::1".
+// "127.0.0.1", "::1" or OwnIPv4Address().
 std::string LoopbackHost(TFamily family);
+// The first IPv4 address of an interface of this machine that is up and not a loopback one;
+// empty when there is none (a test that needs one skips).
+std::string OwnIPv4Address();
 
 // A listening socket on the loopback address, port 0. Stop() shuts it down, which wakes a thread
 // blocked in Accept; the descriptor closes with the object.
