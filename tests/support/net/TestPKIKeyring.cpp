@@ -36,7 +36,8 @@ std::unique_ptr<TTestCert> IssueKeyringCert(const TKeyringCertRequest& request,
     EVP_PKEY_up_ref(request.SameKeyAs->Key.get());
     made->Key.reset(request.SameKeyAs->Key.get());
   } else {
-    made->Key.reset(EVP_EC_gen("P-256"));
+    made->Key.reset(request.RsaBits > 0 ? EVP_RSA_gen(static_cast<unsigned int>(request.RsaBits))
+                                        : EVP_EC_gen("P-256"));
   }
   if (!made->Key) KeyringFail("key");
   made->Cert.reset(X509_new());
@@ -142,6 +143,28 @@ std::string KeyringPkcs12(const std::vector<const TTestCert*>& certificates,
   std::string bytes(reinterpret_cast<char*>(der), static_cast<std::size_t>(length));
   OPENSSL_free(der);
   return bytes;
+}
+
+TStrengthCases StrengthCases(const TTestCert& root) {
+  TStrengthCases made;
+  made.RsaCA = IssueKeyringCert(
+      {.CommonName = "Strength Test RSA CA", .IsCA = true, .RsaBits = 2048}, &root);
+  made.WeakCA = IssueKeyringCert(
+      {.CommonName = "Strength Test 768-bit CA", .IsCA = true, .RsaBits = 768}, &root);
+  auto leaf = [&](const std::string& name, int bits, const EVP_MD* digest, const TTestCert* ca,
+                  bool weak) {
+    made.Cases.push_back(
+        {name, IssueKeyringCert({.CommonName = name, .Digest = digest, .RsaBits = bits}, ca), ca,
+         weak});
+  };
+  leaf("RSA 512 bits", 512, nullptr, made.RsaCA.get(), true);
+  leaf("RSA 768 bits", 768, nullptr, made.RsaCA.get(), true);
+  leaf("RSA 1024 bits", 1024, nullptr, made.RsaCA.get(), false);
+  leaf("RSA 2048 bits", 2048, nullptr, made.RsaCA.get(), false);
+  leaf("signed with MD5", 1024, EVP_md5(), made.RsaCA.get(), true);
+  leaf("signed with SHA-1", 1024, EVP_sha1(), made.RsaCA.get(), false);
+  leaf("under a 768-bit CA", 1024, nullptr, made.WeakCA.get(), true);
+  return made;
 }
 
 }  // namespace halyard::testnet
