@@ -340,12 +340,7 @@ std::string TTestPKI::Pkcs12(TPkcs12Cipher cipher, const std::string& password) 
     PKCS12_free(p12);
     Fail("PKCS#12 MAC");
   }
-  unsigned char* der = nullptr;
-  int length = i2d_PKCS12(p12, &der);
-  PKCS12_free(p12);
-  std::string bytes(reinterpret_cast<char*>(der), static_cast<std::size_t>(length));
-  OPENSSL_free(der);
-  return bytes;
+  return Pkcs12Der(p12);
 }
 
 const std::string& TTestPKI::OcspResponse(TOcspCase which) const {

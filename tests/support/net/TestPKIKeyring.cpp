@@ -108,6 +108,16 @@ std::string DerToPemCrl(const std::string& der) {
   return std::string(data, static_cast<std::size_t>(length));
 }
 
+std::string Pkcs12Der(PKCS12* p12) {
+  unsigned char* der = nullptr;
+  int length = i2d_PKCS12(p12, &der);
+  PKCS12_free(p12);
+  if (length <= 0) KeyringFail("PKCS#12 encoding");
+  std::string bytes(reinterpret_cast<char*>(der), static_cast<std::size_t>(length));
+  OPENSSL_free(der);
+  return bytes;
+}
+
 std::string KeyringPkcs12(const std::vector<const TTestCert*>& certificates,
                           const std::string& password, bool legacy, bool withKeys,
                           bool withKeyIds) {
@@ -137,12 +147,19 @@ std::string KeyringPkcs12(const std::vector<const TTestCert*>& certificates,
   if (!p12 || !PKCS12_set_mac(p12, password.c_str(), -1, nullptr, 0, PKCS12_DEFAULT_ITER,
                               legacy ? EVP_sha1() : EVP_sha256()))
     KeyringFail("PKCS#12 integrity check");
-  unsigned char* der = nullptr;
-  int length = i2d_PKCS12(p12, &der);
-  PKCS12_free(p12);
-  std::string bytes(reinterpret_cast<char*>(der), static_cast<std::size_t>(length));
-  OPENSSL_free(der);
-  return bytes;
+  return Pkcs12Der(p12);
+}
+
+std::string ClearPkcs12(const std::vector<const TTestCert*>& certificates) {
+  STACK_OF(X509)* others = sk_X509_new_null();
+  for (std::size_t i = 1; i < certificates.size(); ++i)
+    sk_X509_push(others, certificates[i]->Cert.get());
+  // No password, no encryption (-1), no MAC (mac_iter -1).
+  PKCS12* p12 = PKCS12_create(nullptr, nullptr, certificates.front()->Key.get(),
+                              certificates.front()->Cert.get(), others, -1, -1, 0, -1, 0);
+  sk_X509_free(others);
+  if (!p12) KeyringFail("clear PKCS#12");
+  return Pkcs12Der(p12);
 }
 
 TStrengthCases StrengthCases(const TTestCert& root) {

@@ -4,6 +4,8 @@
 // (RC2-40 certificates, 3DES keys, SHA-1 integrity check).
 #pragma once
 
+#include <openssl/pkcs12.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +45,13 @@ std::string DerToPemCrl(const std::string& der);
 std::string KeyringPkcs12(const std::vector<const TTestCert*>& certificates,
                           const std::string& password, bool legacy, bool withKeys = true,
                           bool withKeyIds = true);
+
+// The DER of `p12`, which it frees.
+std::string Pkcs12Der(PKCS12* p12);
+
+// PKCS#12 of `certificates` with their keys, every bag in clear and no integrity check: the
+// kind of file any password opens.
+std::string ClearPkcs12(const std::vector<const TTestCert*>& certificates);
 
 // Certificates for the checks of key sizes and signature digests, made under `root`: an RSA CA
 // (2048 bits) and a CA with a 768-bit RSA key, both issued by `root`, and leaves under them, each
