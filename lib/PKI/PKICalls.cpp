@@ -7,6 +7,7 @@
 #include "Ldap/hicLdapUtils.h"
 #include "PKI/PKIExceptions.h"
 #include "PKI/PKIGlobal.h"
+#include "PKI/PKIObjects.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
 #include "core/ebLogIntf.h"
@@ -34,14 +35,18 @@ void LogInAfterPrompt(const TRef<IPKIToken>& token, const std::string& shownName
 
 // One deciphering call, and once more after logging in to the default key's token.
 template <class T>
-T DecryptWithLogIn(const T& input, std::string& signer, bool requireSignature) {
+T DecryptWithLogIn(const T& input, std::string& signer, bool requireSignature,
+                   std::vector<std::uint8_t>* signerCertificate) {
   signer.clear();
+  if (signerCertificate) signerCertificate->clear();
   TRef<IPKI> pki = GetPKI();
   TPKILockBracket lock;
   auto attempt = [&] {
     TRef<IPKIName> name;
     T plain = pki->DecryptString(input, name, requireSignature, GetPKIConfig()->GetPKI_Options());
     signer = name ? name->CommonName() : std::string();
+    auto* described = dynamic_cast<TPKINameManager*>(name.get());
+    if (described && signerCertificate) *signerCertificate = described->derCertificateBytes;
     return plain;
   };
   try {
@@ -56,13 +61,15 @@ T DecryptWithLogIn(const T& input, std::string& signer, bool requireSignature) {
 
 }  // namespace
 
-TPKIBytes PKIDecryptBytes(const TPKIBytes& input, std::string& signer, bool requireSignature) {
-  return DecryptWithLogIn(input, signer, requireSignature);
+TPKIBytes PKIDecryptBytes(const TPKIBytes& input, std::string& signer, bool requireSignature,
+                          std::vector<std::uint8_t>* signerCertificate) {
+  return DecryptWithLogIn(input, signer, requireSignature, signerCertificate);
 }
 
 std::string PKIDecryptString(const std::string& input, std::string& signer,
-                             bool requireSignature) {
-  return DecryptWithLogIn(input, signer, requireSignature);
+                             bool requireSignature,
+                             std::vector<std::uint8_t>* signerCertificate) {
+  return DecryptWithLogIn(input, signer, requireSignature, signerCertificate);
 }
 
 TPKIBytes PKIEncryptBytes(const TPKIBytes& input, const std::string& recipient,

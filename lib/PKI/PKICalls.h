@@ -4,6 +4,7 @@
 // TLS certificate storage.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,14 @@ namespace halyard {
 // the signer (its common name). When the default key's token is not logged in, asks for the PIN
 // naming the token's label, logs in and tries once more; with no token of the default key the
 // first EPKITokenNotLoggedin is raised again. Every other failure reaches the caller unchanged.
-TPKIBytes PKIDecryptBytes(const TPKIBytes& input, std::string& signer, bool requireSignature);
+// `signerCertificate` (when given) receives the signer's certificate as DER (empty when the PKI
+// names the signer without one).
+TPKIBytes PKIDecryptBytes(const TPKIBytes& input, std::string& signer, bool requireSignature,
+                          std::vector<std::uint8_t>* signerCertificate = nullptr);
 // The same for text.
 std::string PKIDecryptString(const std::string& input, std::string& signer,
-                             bool requireSignature);
+                             bool requireSignature,
+                             std::vector<std::uint8_t>* signerCertificate = nullptr);
 // Enciphers `input` for `recipient`, signed with `signingKey`, under the PKI lock. When the
 // signing key's token is not logged in, asks for the PIN naming the signing key and logs in; when
 // the recipient's encryption certificate is missing, imports it with LoadCertificateFromLdap;

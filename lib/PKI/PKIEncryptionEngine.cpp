@@ -1,6 +1,10 @@
 // The PKI encryption engines.
 #include "PKI/PKIEncryptionEngine.h"
 
+#include <openssl/err.h>
+#include <openssl/x509.h>
+
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -95,6 +99,21 @@ std::string OwnServerEmailAddress() {
   return email ? email->GetEmail_Address() : std::string();
 }
 
+struct TEvpKeyFree {
+  void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+};
+using TEvpKeyHeld = std::unique_ptr<EVP_PKEY, TEvpKeyFree>;
+
+// The public key of a DER certificate; null when the bytes are no certificate.
+TEvpKeyHeld PublicKeyOfDer(const std::vector<std::uint8_t>& der) {
+  const unsigned char* cursor = der.data();
+  X509* certificate = d2i_X509(nullptr, &cursor, static_cast<long>(der.size()));
+  TEvpKeyHeld key(certificate ? X509_get_pubkey(certificate) : nullptr);
+  X509_free(certificate);
+  ERR_clear_error();
+  return key;
+}
+
 }  // namespace
 
 std::string HL7PartOfMimeResult(IPKIMimeResult* result, std::string& signer) {
@@ -145,7 +164,9 @@ std::string TPKIEncryptionEngine::DecryptString(const std::string& input, std::s
   encryptionKey.clear();
   const TPKIBytes bytes = Base64DecodeBytes(input);
   signer.clear();
-  return DecodeText(FromBytes(PKIDecryptBytes(bytes, signer, requireSignature)), teWindows1252);
+  return DecodeText(
+      FromBytes(PKIDecryptBytes(bytes, signer, requireSignature, &FLastSignerCertificate)),
+      teWindows1252);
 }
 
 std::string TPKIEncryptionEngine::DecryptBinaryString(const std::string& input,
@@ -155,7 +176,7 @@ std::string TPKIEncryptionEngine::DecryptBinaryString(const std::string& input,
   Guard();
   encryptionKey.clear();
   signer.clear();
-  return PKIDecryptString(input, signer, requireSignature);
+  return PKIDecryptString(input, signer, requireSignature, &FLastSignerCertificate);
 }
 
 std::string TPKIEncryptionEngine::DecryptBytes(const std::string& input, std::string& signer,
@@ -165,7 +186,7 @@ std::string TPKIEncryptionEngine::DecryptBytes(const std::string& input, std::st
   encryptionKey.clear();
   const TPKIBytes bytes = ToBytes(input);
   signer.clear();
-  return FromBytes(PKIDecryptBytes(bytes, signer, requireSignature));
+  return FromBytes(PKIDecryptBytes(bytes, signer, requireSignature, &FLastSignerCertificate));
 }
 
 std::string TPKIEncryptionEngine::DecryptBytesFromBase64(const std::string& input,
@@ -214,6 +235,22 @@ void TPKIEncryptionEngine::CheckEncryptionKeyExists(const TRef<IZDL>& zdl) {
     ShowStatus(kFailedToGetKey, {keyName});
     if (TRef<IebLog> log = FrameworkLog()) log->SendException(e, kCheckKeyLocation, true);
   }
+}
+
+bool TPKIEncryptionEngine::SignerHoldsKey(const std::string& signer, const std::string& keyName) {
+  if (!signer.empty() && signer == keyName) return true;
+  if (FLastSignerCertificate.empty() || keyName.empty()) return false;
+  Guard();
+  const TEvpKeyHeld signerKey = PublicKeyOfDer(FLastSignerCertificate);
+  if (!signerKey) return false;
+  TPKILockBracket lock;
+  auto named = MakeRef<TPKIFreeCertificates>();
+  if (!GetPKI()->FindCertificates(keyName, TCertificateType::ctAll, named)) return false;
+  for (int index = 0; index < named->Count(); ++index) {
+    const TEvpKeyHeld key = PublicKeyOfDer(named->GetCertificate(index)->EncodedBytes());
+    if (key && EVP_PKEY_eq(key.get(), signerKey.get()) == 1) return true;
+  }
+  return false;
 }
 
 std::string TPKIEncryptionEngine::DefaultKeyName() {

@@ -3,8 +3,10 @@
 // deciphered with the signer named, and the PKI and S/MIME envelopes of e-mail destinations.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "encrypt/EncryptionEngineIntf.h"
 
@@ -62,6 +64,9 @@ class TPKIEncryptionEngine : public TebInterfacedObject, public virtual IEncrypt
                                      std::string& encryptionKey, bool requireSignature);
   std::string DecryptToRawByteString(const std::string& input, std::string& signer,
                                      std::string& encryptionKey, bool requireSignature) override;
+  // The name rule, else the public key of the signer's certificate from the last decipherment
+  // against those of the key ring's certificates named `keyName`.
+  bool SignerHoldsKey(const std::string& signer, const std::string& keyName) override;
   std::string DefaultKeyName() override;
   // Opens the configuration editor with the PKI set-up frame; EHL7MethodNotImplemented
   // "Configuration editor not available" without one.
@@ -112,6 +117,8 @@ class TPKIEncryptionEngine : public TebInterfacedObject, public virtual IEncrypt
 
   TRef<IFramework> FFramework;
   bool FPKIAvailable = false;
+  // The signer's certificate (DER) of the last message deciphered; empty when none was named.
+  std::vector<std::uint8_t> FLastSignerCertificate;
 };
 
 // The same engine for the CA-issued kind.

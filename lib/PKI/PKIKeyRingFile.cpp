@@ -153,18 +153,20 @@ TPKILibraryScope::~TPKILibraryScope() {
 }
 
 TPKCS12ReadResult ReadPKCS12(std::string_view bytes, const std::string& password,
-                             std::vector<TKeyRingCertRef>& certificates) {
+                             std::vector<TKeyRingCertRef>& certificates, bool* withMac) {
   TPKILibraryScope scope;
   certificates.clear();
+  if (withMac) *withMac = false;
   if (bytes.empty() || bytes.size() > 0x7FFFFFFF) return TPKCS12ReadResult::NotPKCS12;
   const auto* cursor = reinterpret_cast<const unsigned char*>(bytes.data());
   std::unique_ptr<PKCS12, TPKCS12Free> p12(
       d2i_PKCS12(nullptr, &cursor, static_cast<long>(bytes.size())));
   if (!p12) return TPKCS12ReadResult::NotPKCS12;
   const int passLength = static_cast<int>(password.size());
-  if (PKCS12_mac_present(p12.get()) &&
-      PKCS12_verify_mac(p12.get(), password.c_str(), passLength) != 1)
+  const bool macPresent = PKCS12_mac_present(p12.get()) == 1;
+  if (macPresent && PKCS12_verify_mac(p12.get(), password.c_str(), passLength) != 1)
     return TPKCS12ReadResult::BadPassword;
+  if (withMac) *withMac = macPresent;
   TSafesPtr safes(PKCS12_unpack_authsafes(p12.get()));
   if (!safes) return TPKCS12ReadResult::NotPKCS12;
   TBagContent content;

@@ -40,9 +40,10 @@ enum class TPKCS12ReadResult { Ok, NotPKCS12, BadPassword };
 
 // Reads every certificate bag of `bytes` in order, each with the private key that belongs to it
 // (by local key id, else by matching public key). A PKCS#12 without certificates reads as Ok
-// with none.
+// with none. `withMac` (when given) tells whether the file carried its integrity check: without
+// one the password is never checked, and a file with its bags in clear opens with any password.
 TPKCS12ReadResult ReadPKCS12(std::string_view bytes, const std::string& password,
-                             std::vector<TKeyRingCertRef>& certificates);
+                             std::vector<TKeyRingCertRef>& certificates, bool* withMac = nullptr);
 
 // How a written PKCS#12 is protected.
 enum class TPKCS12Protection {

@@ -33,6 +33,7 @@ namespace {
 
 constexpr unsigned kPKIFileMode = 0600;
 constexpr const char* kAuditTitle = "PKI Keyring";
+constexpr const char* kP12WithoutMac = "P12 key imported without an integrity check (MAC)";
 
 [[noreturn]] void RaisePKI(std::int32_t code, const std::string& message) {
   throw EPKIException::CreateForPKI(code, message);
@@ -284,9 +285,13 @@ void TPKIService::OpenKeyRing(const std::string& fileName, const std::string& pa
   // its files as they were.
   std::vector<std::uint8_t> bytes = LoadFileToBytes(fileName);
   std::vector<TKeyRingCertRef> loaded;
+  bool withMac = false;
   switch (ReadPKCS12(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                     password, loaded)) {
+                     password, loaded, &withMac)) {
     case TPKCS12ReadResult::Ok:
+      // The key ring is always written with its integrity check: a ring without one opens with
+      // any password and may have been put in its place.
+      if (!withMac) RaisePKI(kPKICodeBadStore, "Bad Store");
       break;
     case TPKCS12ReadResult::BadPassword:
       RaisePKI(kPKICodeBadStorePassword, "Bad Store Password");
@@ -435,9 +440,10 @@ void TPKIService::ImportCertificateintoStore(X509* certificate,
 void TPKIService::ImportP12IntoStore(const TPKIBytes& derP12, const std::string& password,
                                      TPKI_KeyringSecurity_Options options) {
   std::vector<TKeyRingCertRef> loaded;
+  bool withMac = false;
   TPKCS12ReadResult result = ReadPKCS12(
       std::string_view(reinterpret_cast<const char*>(derP12.data()), derP12.size()), password,
-      loaded);
+      loaded, &withMac);
   if (result != TPKCS12ReadResult::Ok || loaded.empty())
     RaisePKI(kPKICodeUnableToLoad, "Unable to load P12 key");
   TKeyRingCertRef chosen = loaded.front();
@@ -446,6 +452,14 @@ void TPKIService::ImportP12IntoStore(const TPKIBytes& derP12, const std::string&
       chosen = cert;
       break;
     }
+  // Some tools write files without the integrity check; they still import, noticed in the log.
+  if (!withMac && FLog) {
+    try {
+      FLog->SendString(llError, kP12WithoutMac, chosen->CommonName());
+    } catch (const Exception&) {
+      // the log never raises into the caller
+    }
+  }
   TraceImport("P12", chosen->Certificate(), chosen->HasPrivateKey());
   AddCertificateToKeyRing(chosen->Certificate(), chosen->PrivateKey(), options);
 }

@@ -12,6 +12,7 @@
 
 #include "PKI/PKIKeyRingFile.h"
 #include "PKI/PKIX509Certificate.h"
+#include "wlt/wltX509.h"
 
 namespace halyard {
 
@@ -89,9 +90,12 @@ int CollectIndex() {
 }
 
 int CollectErrors(int ok, X509_STORE_CTX* context) {
-  if (ok) return 1;
   auto* collect = static_cast<TCollect*>(X509_STORE_CTX_get_ex_data(context, CollectIndex()));
-  if (collect) collect->Add(X509_STORE_CTX_get_error(context));
+  if (!collect) return 1;
+  // Weak keys and MD5 signatures pass the security level kept for the SHA-1 chains.
+  if (const int weakness = X509WeaknessError(context); weakness != X509_V_OK)
+    collect->Add(weakness);
+  if (!ok) collect->Add(X509_STORE_CTX_get_error(context));
   return 1;  // go on: every fault of the chain is wanted
 }
 

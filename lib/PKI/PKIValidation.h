@@ -14,7 +14,8 @@ namespace halyard {
 
 // The verification security level of every key-ring validation, set explicitly instead of taken
 // from openssl.cnf: level 0 is the lowest at which certificates and CA certificates signed with
-// SHA-1 (site certificates of the messaging network) still verify.
+// SHA-1 (site certificates of the messaging network) still verify. RSA keys below 1024 bits and
+// MD5 signatures, which level 0 lets through, are refused by the verify callback (vrWeakAlgorithm).
 inline constexpr int kPKIVerifySecurityLevel = 0;
 
 struct TPKIValidation {

@@ -126,8 +126,8 @@ TRef<ILibxmlNode> Child(const TRef<ILibxmlNode>& parent, const std::string& name
   return child;
 }
 
-// A path of the Part's form ("a/b", "a/b@x", "@x") set below `node`, each element made in the
-// namespace of its parent.
+// A path of child elements, optionally ending in an attribute ("a/b", "a/b@x", "@x"), set below
+// `node`, each element made in the namespace of its parent.
 void SetPath(const TRef<ILibxmlNode>& node, const std::string& path, const std::string& value) {
   std::size_t at = path.find('@');
   std::string elements = path.substr(0, at);
@@ -149,12 +149,20 @@ std::string GetPath(const TRef<ILibxmlNode>& node, const std::string& path) {
 
 std::string Canonical(const TRef<ILibxmlNode>& node) { return node->GetCanonicalXML(); }
 
-std::string XmlIdOf(const TRef<ILibxmlNode>& node) {
-  xmlChar* value = xmlGetNsProp(node->GetxmlNode(), reinterpret_cast<const xmlChar*>("id"),
-                                XML_XML_NAMESPACE);
-  std::string text = value ? reinterpret_cast<const char*>(value) : "";
-  xmlFree(value);
-  return text;
+// The identifier a same-document reference ("#id") names the element by: its "id", "Id" or
+// "ID" attribute (no namespace), in this order, else its xml:id; empty when it has none.
+std::string ElementId(const TRef<ILibxmlNode>& node) {
+  xmlNode* element = node->GetxmlNode();
+  auto text = [](xmlChar* value) {
+    std::string result = value ? reinterpret_cast<const char*>(value) : "";
+    xmlFree(value);
+    return result;
+  };
+  for (const char* name : {"id", "Id", "ID"}) {
+    std::string id = text(xmlGetNoNsProp(element, reinterpret_cast<const xmlChar*>(name)));
+    if (!id.empty()) return id;
+  }
+  return text(xmlGetNsProp(element, reinterpret_cast<const xmlChar*>("id"), XML_XML_NAMESPACE));
 }
 
 std::string LowerGuidText() {
@@ -287,9 +295,7 @@ void TlibxmlCrypto::Sign(const TRef<IwltX509Certificate>& x509Cert,
   for (const TRef<ILibxmlNode>& element : data) {
     TRef<ILibxmlNode> reference = signedInfo->AddChild("Reference", "", "");
     xmlSetNs(reference->GetxmlNode(), signedInfo->GetxmlNode()->ns);
-    std::string id = element->GetAttributeByName("id");
-    if (id.empty()) id = XmlIdOf(element);
-    SetPath(reference, "@URI", "#" + id);
+    SetPath(reference, "@URI", "#" + ElementId(element));
     SetPath(reference, "Transforms/Transform@Algorithm", kXmlExcC14N);
     SetPath(reference, "DigestMethod@Algorithm", kXmlDSigSHA1);
     SetPath(reference, "DigestValue", Base64EncodeAnsi(SHA1(Canonical(element))));
@@ -319,7 +325,7 @@ void TlibxmlCrypto::Verify(TRef<IwltX509Certificate>& x509Cert,
     if (!reference) throw EEncryptionError(kErrReferenceURI);
     if (GetPath(reference, "DigestMethod@Algorithm") != kXmlDSigSHA1)
       throw EEncryptionError(kErrDigestMethod);
-    if (GetPath(reference, "@URI") != "#" + data[index]->GetAttributeByName("id"))
+    if (GetPath(reference, "@URI") != "#" + ElementId(data[index]))
       throw EEncryptionError(kErrReferenceURI);
     if (DecodeBase64(GetPath(reference, "DigestValue")) != SHA1(Canonical(data[index])))
       throw EEncryptionError(kErrDataDigest);

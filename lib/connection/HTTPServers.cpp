@@ -11,6 +11,7 @@
 #include "connection/HL7HTTPClient.h"
 #include "connection/HL7MonitorIntf.h"
 #include "connection/HttpAdminObject.h"
+#include "connection/ReplySigner.h"
 #include "connection/ServerReachability.h"
 #include "core/Exception.h"
 #include "core/Streams.h"
@@ -276,6 +277,7 @@ void TBaseHTTPServer::ExchangeEncrypted(TStream& request, TStream& reply) {
   std::string encryptionKey;
   const std::string plain =
       engine.DecryptToRawByteString(answer.DataString(), signer, encryptionKey, true);
+  CheckReplySigner(engine, signer, FServerEncryptionKey, FFramework);
   WriteWhole(reply, plain);
   FFramework->SendSecurityMessage(kSignedResponse, {signer});
 }

@@ -10,6 +10,7 @@
 #include "connection/HL7MonitorIntf.h"
 #include "connection/HL7TLSHandler.h"
 #include "connection/HttpAdminObject.h"
+#include "connection/ReplySigner.h"
 #include "connection/ServerReachability.h"
 #include "core/Encoding.h"
 #include "core/Exception.h"
@@ -143,6 +144,7 @@ std::string TIdHL7Server::Exchange(const std::string& payload, const std::string
     std::string signer;
     std::string encryptionKey;
     result = FEncryption->DecryptString(reply, signer, encryptionKey, true);
+    CheckReplySigner(*FEncryption, signer, FServerEncryptionKey, FFramework);
     MarkServerContacted(FServerName, NowAsHL7TS());
   } catch (const Exception& e) {
     giveBack(&e);

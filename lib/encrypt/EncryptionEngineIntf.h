@@ -37,6 +37,11 @@ class IEncryptionEngine : public virtual IInterface {
   virtual std::string DecryptToRawByteString(const std::string& input, std::string& signer,
                                              std::string& encryptionKey,
                                              bool requireSignature) = 0;
+  // After a decipherment by this engine that reported `signer`: whether that message was signed
+  // by the holder of the key `keyName` (its signer's certificate has the public key of a
+  // certificate of that name, or the signer is that name). An engine that signs nothing answers
+  // true.
+  virtual bool SignerHoldsKey(const std::string& signer, const std::string& keyName) = 0;
   // The local user's own key; also the HTTP user name when no signing key is configured.
   virtual std::string DefaultKeyName() = 0;
   virtual void EditKeys() = 0;

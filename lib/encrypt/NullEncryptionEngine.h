@@ -24,6 +24,8 @@ class TNullEncryptionEngine : public TebInterfacedObject, public virtual IEncryp
   // The text in the system ANSI code page; characters it lacks become its replacement.
   std::string DecryptToRawByteString(const std::string& input, std::string& signer,
                                      std::string& encryptionKey, bool requireSignature) override;
+  // Messages pass in clear: there is no signer to judge.
+  bool SignerHoldsKey(const std::string&, const std::string&) override { return true; }
   std::string DefaultKeyName() override;  // "SENDER"
   // Tells the user "No setup required".
   void EditKeys() override;

@@ -7,6 +7,7 @@
 #include "connection/HL7HTTPAdmin.h"
 #include "connection/HL7HTTPClient.h"
 #include "connection/HTTPServers.h"
+#include "connection/ReplySigner.h"
 #include "core/StrCase.h"
 #include "core/StringList.h"
 #include "core/Streams.h"
@@ -248,6 +249,7 @@ bool THTTPConnection::DecryptReply(std::string& reply, std::string& signer,
     return false;
   std::string key;
   const std::string plain = FEncryption->DecryptToRawByteString(reply, signer, key, true);
+  CheckReplySigner(*FEncryption, signer, FServerKeyName, RunningFramework());
   reply = THL7Message::ConvertFromTHL7EncodedDataToString(plain, std::nullopt, false);
   return true;
 }
@@ -386,7 +388,9 @@ std::string TProxyHTTPConnection::EncryptForTarget(const std::string& message) {
 std::string TProxyHTTPConnection::DecryptFromTarget(const std::string& reply) {
   std::string signer;
   std::string key;
-  return FEncryption->DecryptString(reply, signer, key, true);
+  std::string plain = FEncryption->DecryptString(reply, signer, key, true);
+  CheckReplySigner(*FEncryption, signer, FServerKeyName, RunningFramework());
+  return plain;
 }
 
 std::string TProxyHTTPConnection::SendHL7Message(const std::string& message) {

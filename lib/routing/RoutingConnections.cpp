@@ -6,6 +6,7 @@
 
 #include "connection/HL7TLSHandler.h"
 #include "connection/LLPServers.h"
+#include "connection/ReplySigner.h"
 #include "core/Exception.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
@@ -152,6 +153,7 @@ std::string TLLPConnection::SendHL7Message(const std::string& message) {
   std::string signer;
   std::string key;
   const std::string plain = FEncryption->DecryptString(reply, signer, key, true);
+  CheckReplySigner(*FEncryption, signer, FServerKeyName, RunningFramework());
   LogPayloadReceived(plain);
   return plain;
 }

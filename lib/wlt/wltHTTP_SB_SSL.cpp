@@ -2,6 +2,7 @@
 
 #include <openssl/err.h>
 #include <openssl/ocsp.h>
+#include <openssl/x509v3.h>
 
 #include <cstring>
 #include <memory>
@@ -21,6 +22,10 @@ constexpr const char* kHandleCertificateStatus = "handle CertificateStatus ";
 constexpr const char* kServerResultLine = "n = %d server result = %s";
 constexpr const char* kCertStatusLine = "certstatus = %s";
 constexpr const char* kValidityLine = "validity[%d] %s";
+// The allowance for the clocks of the responder and of this machine.
+constexpr long kOCSPClockSkewSeconds = 300;
+// How long an answer without a next update counts as fresh.
+constexpr long kOCSPMaxAgeSeconds = 7 * 24 * 60 * 60;
 
 struct TOcspResponseFree {
   void operator()(OCSP_RESPONSE* response) const { OCSP_RESPONSE_free(response); }
@@ -40,9 +45,9 @@ const char* CertStatusName(int status) {
   }
 }
 
-// The status the response gives `subject`: its entry is the one with the same serial number and
-// the hash of the same issuer name. An entry not found reads as unknown.
-int StatusOf(OCSP_BASICRESP* basic, const TX509Cert& subject) {
+// The entry of the response about `subject`: the one with the same serial number and the hash of
+// the same issuer name; null when there is none.
+OCSP_SINGLERESP* EntryFor(OCSP_BASICRESP* basic, const TX509Cert& subject) {
   X509* cert = subject.Handle();
   for (int i = 0; i < OCSP_resp_count(basic); ++i) {
     OCSP_SINGLERESP* single = OCSP_resp_get0(basic, i);
@@ -64,11 +69,51 @@ int StatusOf(OCSP_BASICRESP* basic, const TX509Cert& subject) {
         std::memcmp(hash, ASN1_STRING_get0_data(nameHash), length) != 0) {
       continue;
     }
-    int reason = 0;
-    return OCSP_single_get0_status(single, &reason, nullptr, nullptr, nullptr);
+    return single;
   }
   ERR_clear_error();
-  return V_OCSP_CERTSTATUS_UNKNOWN;
+  return nullptr;
+}
+
+// The certificate among `candidates` whose key made the signature of `subject`; null when none.
+X509* IssuerAmong(X509* subject, const std::vector<X509*>& candidates) {
+  for (X509* candidate : candidates) {
+    if (X509_check_issued(candidate, subject) == X509_V_OK &&
+        X509_verify(subject, X509_get0_pubkey(candidate)) == 1) {
+      return candidate;
+    }
+  }
+  ERR_clear_error();
+  return nullptr;
+}
+
+// Whether `signer` may answer for the certificates `issuer` issued: the issuer itself (its key),
+// or a responder the issuer signed whose extended key usage is present and names OCSP signing.
+// A certificate without that extension may serve every purpose, but never this one.
+bool AuthorisedResponder(X509* signer, X509* issuer) {
+  if (!signer || !issuer) return false;
+  if (EVP_PKEY_eq(X509_get0_pubkey(signer), X509_get0_pubkey(issuer)) == 1) return true;
+  const bool delegated = (X509_get_extension_flags(signer) & EXFLAG_XKUSAGE) != 0 &&
+                         (X509_get_extended_key_usage(signer) & XKU_OCSP_SIGN) != 0 &&
+                         X509_check_issued(issuer, signer) == X509_V_OK &&
+                         X509_verify(signer, X509_get0_pubkey(issuer)) == 1;
+  ERR_clear_error();
+  return delegated;
+}
+
+// Whether the entry is fresh now: this update not ahead of the clock and next update not passed,
+// both with five minutes' allowance; an entry without a next update is stale a week after its
+// this update.
+bool Fresh(OCSP_SINGLERESP* entry) {
+  ASN1_GENERALIZEDTIME* thisUpdate = nullptr;
+  ASN1_GENERALIZEDTIME* nextUpdate = nullptr;
+  int reason = 0;
+  OCSP_single_get0_status(entry, &reason, nullptr, &thisUpdate, &nextUpdate);
+  const bool fresh = thisUpdate &&
+                     OCSP_check_validity(thisUpdate, nextUpdate, kOCSPClockSkewSeconds,
+                                         nextUpdate ? -1 : kOCSPMaxAgeSeconds) == 1;
+  ERR_clear_error();
+  return fresh;
 }
 
 // The signature verifies with the key of the signer the response names, found among the
@@ -110,7 +155,12 @@ void CheckStapledOCSPResponse(const std::string& der, const TX509Cert* subject,
   }
   say(kServerResultLine, {code, std::string("oseSuccessful")});
 
-  const int status = subject ? StatusOf(basic.get(), *subject) : V_OCSP_CERTSTATUS_UNKNOWN;
+  OCSP_SINGLERESP* entry = subject ? EntryFor(basic.get(), *subject) : nullptr;
+  int status = V_OCSP_CERTSTATUS_UNKNOWN;
+  if (entry) {
+    int reason = 0;
+    status = OCSP_single_get0_status(entry, &reason, nullptr, nullptr, nullptr);
+  }
   if (subject) say(kCertStatusLine, {std::string(CertStatusName(status))});
 
   // The certificates the response carries, as one chain where they continue each other.
@@ -119,7 +169,9 @@ void CheckStapledOCSPResponse(const std::string& der, const TX509Cert* subject,
   TX509Chain chain;
   std::vector<std::unique_ptr<TX509Cert>> loose;
   std::vector<const TX509Cert*> certificates;
+  std::vector<X509*> known;
   for (int i = 0; i < count; ++i) {
+    known.push_back(sk_X509_value(carried, i));
     TX509Cert cert(sk_X509_value(carried, i), nullptr);
     if (chain.Add(cert)) {
       certificates.push_back(chain.Certificates(chain.Count() - 1));
@@ -140,6 +192,19 @@ void CheckStapledOCSPResponse(const std::string& der, const TX509Cert* subject,
   if (validity != cvOk || !SignatureVerifies(basic.get())) {
     throw EElSSLError(kStatusInvalidSignature);
   }
+  if (!entry) throw EElSSLError(kStatusUnknown);
+  // Only the subject's issuer answers for it, itself or through a responder it named; the
+  // issuer is found among the certificates carried and those of the CA storage.
+  for (int i = 0; i < caStorage.Count(); ++i) {
+    if (TX509Cert* trusted = caStorage.Certificates(i)) known.push_back(trusted->Handle());
+  }
+  X509* signer = nullptr;
+  OCSP_resp_get0_signer(basic.get(), &signer, nullptr);
+  ERR_clear_error();
+  if (!AuthorisedResponder(signer, IssuerAmong(subject->Handle(), known))) {
+    throw EElSSLError(kStatusInvalidSignature);
+  }
+  if (!Fresh(entry)) throw EElSSLError(kStatusUnknown);
   if (status == V_OCSP_CERTSTATUS_REVOKED) throw EElSSLError(kStatusRevoked);
   if (status != V_OCSP_CERTSTATUS_GOOD) throw EElSSLError(kStatusUnknown);
 }

@@ -39,9 +39,12 @@ using TOCSPLogEvent = std::function<void(const std::string& fmt, const TArgs& ar
 
 // Checks one stapled OCSP response (DER) about `subject` (the server certificate; may be null):
 // it must decode as a successful basic response whose signature verifies with a certificate it
-// carries; the certificates it carries must validate against `caStorage` now (UTC); and the
-// status of `subject` in it must be good. Raises EElSSLError with one of the four
-// "certificate status failed: ..." texts otherwise.
+// carries; the certificates it carries must validate against `caStorage` now (UTC); its signer
+// must be the subject's issuer or a responder that issuer certified for OCSP signing; its entry
+// about `subject` must be fresh (no more than five minutes ahead, next update not passed, or
+// at most a week old without one) and say good. Raises EElSSLError with one of the four
+// "certificate status failed: ..." texts otherwise: an unauthorised signer reads as an invalid
+// signature, a stale entry as an unknown certificate.
 void CheckStapledOCSPResponse(const std::string& der, const TX509Cert* subject,
                               IwltCertStorage& caStorage, const TOCSPLogEvent& log);
 

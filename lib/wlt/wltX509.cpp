@@ -34,8 +34,9 @@ int CollectIndex() {
 }
 
 int CollectErrors(int ok, X509_STORE_CTX* context) {
-  if (ok) return 1;
   auto* collect = static_cast<TVerifyCollect*>(X509_STORE_CTX_get_ex_data(context, CollectIndex()));
+  if (collect) collect->Reasons |= X509ErrorToReasons(X509WeaknessError(context));
+  if (ok) return 1;
   const int error = X509_STORE_CTX_get_error(context);
   const int depth = X509_STORE_CTX_get_error_depth(context);
   if (!collect) return 0;
@@ -63,6 +64,28 @@ void wltLoadLegacyProvider() {
       if (defaultProvider) OSSL_PROVIDER_unload(defaultProvider);
     });
   });
+}
+
+int X509WeaknessError(X509_STORE_CTX* context) {
+  X509* cert = X509_STORE_CTX_get_current_cert(context);
+  if (!cert) return X509_V_OK;
+  const int depth = X509_STORE_CTX_get_error_depth(context);
+  EVP_PKEY* key = X509_get0_pubkey(cert);
+  const int keyType = key ? EVP_PKEY_get_base_id(key) : EVP_PKEY_NONE;
+  if ((keyType == EVP_PKEY_RSA || keyType == EVP_PKEY_RSA_PSS) &&
+      EVP_PKEY_get_bits(key) < kwltMinimumRSABits) {
+    return depth == 0 ? X509_V_ERR_EE_KEY_TOO_SMALL : X509_V_ERR_CA_KEY_TOO_SMALL;
+  }
+  STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(context);
+  const bool anchor = chain && depth == sk_X509_num(chain) - 1 &&
+                      (X509_get_extension_flags(cert) & EXFLAG_SS) != 0;
+  int digest = NID_undef;
+  if (!anchor && X509_get_signature_info(cert, &digest, nullptr, nullptr, nullptr) == 1 &&
+      digest == NID_md5) {
+    return X509_V_ERR_CA_MD_TOO_WEAK;
+  }
+  ERR_clear_error();
+  return X509_V_OK;
 }
 
 TSBCertificateValidityReasons X509ErrorToReasons(int error) {

@@ -22,8 +22,12 @@ class TX509Chain;
 
 // The security level set on every verification store and TLS context of this library (never taken
 // from the system's openssl.cnf). Level 0 is the lowest at which a CA certificate signed with
-// SHA-1 still verifies; peers of this program still present such chains.
+// SHA-1 still verifies; peers of this program still present such chains. Level 0 also lets weak
+// keys and MD5 through, so the verify callbacks refuse those themselves (X509WeaknessError).
 inline constexpr int kwltSecurityLevel = 0;
+
+// The smallest RSA key a verified certificate may have.
+inline constexpr int kwltMinimumRSABits = 1024;
 
 // Loads OpenSSL's default and legacy providers once (PKCS#12 files with RC2-40 and 3DES).
 void wltLoadLegacyProvider();
@@ -134,6 +138,13 @@ class TX509SystemStore : public TX509Store {
 TX509Validation X509Validate(X509_STORE* trusted, const TX509Cert& cert, const std::string& domain,
                              const std::string& ip, TSBHostRole role, bool checkCADates,
                              TDateTime moment);
+
+// For a verify callback: the weakness of the certificate the context is at, as OpenSSL's own
+// error for it (X509_V_OK for none): an RSA key below kwltMinimumRSABits
+// (X509_V_ERR_EE_KEY_TOO_SMALL at depth 0, else X509_V_ERR_CA_KEY_TOO_SMALL), or a signature
+// made with MD5 (X509_V_ERR_CA_MD_TOO_WEAK). The self-signature of the certificate at the top of
+// the chain is not judged: nothing relies on it.
+int X509WeaknessError(X509_STORE_CTX* context);
 
 // An OpenSSL verification error as the validity reason bits.
 TSBCertificateValidityReasons X509ErrorToReasons(int error);

@@ -214,6 +214,31 @@ TEST_F(PKIEngineTest, ServerOpensWhatTheEngineSealsAndTheEngineOpensTheSignedRep
   EXPECT_EQ(signer, "Server Key");
 }
 
+// A reply verifies with any certificate valid on the ring; the server's key is held by its own
+// certificate, or by another over the same key pair.
+TEST_F(PKIEngineTest, TheSignerHoldsTheServersKeyByNameOrByItsPublicKey) {
+  auto sameKey = IssueKeyringCert({.CommonName = "Server Signing", .SameKeyAs = W().Server.get()},
+                                  W().Root.get());
+  auto other = IssueKeyringCert({.CommonName = "Other Lab"}, W().Root.get());
+  struct Case {
+    const char* Name;
+    const TTestCert& Signer;
+    bool Holds;
+  } cases[] = {
+      {"the server's certificate", *W().Server, true},
+      {"another certificate over the server's key pair", *sameKey, true},
+      {"another correspondent", *other, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string reply = testnet::CmsSeal("MSA|AA|1\r", *W().Practice, c.Signer);
+    std::string signer;
+    std::string key;
+    EXPECT_EQ(FEngine->DecryptToRawByteString(reply, signer, key, true), "MSA|AA|1\r");
+    EXPECT_EQ(FEngine->SignerHoldsKey(signer, "Server Key"), c.Holds) << signer;
+  }
+}
+
 TEST_F(PKIEngineTest, KeyPropertiesAddTheFingerprintOfAKnownKeyOnly) {
   TStringList properties;
   FEngine->KeyProperties("Nobody", properties);

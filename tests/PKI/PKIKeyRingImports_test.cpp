@@ -89,6 +89,19 @@ TEST_F(PKIKeyRingImportTest, AKeyFromAPKCS12IsGivenToStoredCertificatesWithoutOn
   EXPECT_EQ(Reopened(Ring())->x509CertCount(), 3);
 }
 
+// Files without the integrity check still import (some tools write them), with a level-2 line.
+TEST_F(PKIKeyRingImportTest, AP12WithoutIntegrityCheckImportsWithALogLine) {
+  constexpr const char* kLine = "P12 key imported without an integrity check (MAC)";
+  auto checked = Issue({.CommonName = "Checked"});
+  ImportP12(*checked);
+  EXPECT_TRUE(FLog->CallsWith(2, kLine).empty());
+  auto unchecked = Issue({.CommonName = "Unchecked"});
+  FService->ImportP12IntoStore(Bytes(testnet::ClearPkcs12({unchecked.get()})), "any", 0);
+  ASSERT_EQ(All("Unchecked").size(), 1u);
+  EXPECT_TRUE(All("Unchecked")[0]->IsPrivateKeyAvailable());
+  EXPECT_EQ(FLog->CallsWith(2, kLine).size(), 1u);
+}
+
 TEST_F(PKIKeyRingImportTest, InputThatDoesNotLoadIsRefusedAndChangesNothing) {
   auto carol = Issue({.CommonName = "Carol"});
   std::string p12 = testnet::KeyringPkcs12({carol.get()}, "right", false);

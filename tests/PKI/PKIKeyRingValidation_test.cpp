@@ -95,6 +95,25 @@ TEST_F(PKIValidationTest, ASHA1SignedIntermediateStillVerifies) {
   EXPECT_EQ(validation.Validity, cvOk) << validation.Reasons;
 }
 
+// Key-ring validation keeps the low security level of the SHA-1 site certificates, and refuses
+// weak keys and MD5 signatures itself; a refused signer is refused with its reason.
+TEST_F(PKIValidationTest, WeakKeysAndMD5SignaturesAreRefused) {
+  const testnet::TStrengthCases strength = testnet::StrengthCases(*World().Root);
+  FService->ImportCertificateintoStore(Bytes(strength.RsaCA->Der()), 0);
+  // The weak CA is refused on its own; the root allowance lets it into the ring all the same.
+  ExpectRaisesPrefix<EPKISBBValidation>(
+      [&] { FService->ImportCertificateintoStore(Bytes(strength.WeakCA->Der()), 0); },
+      "X509 Cert Validation Failed. Cert: Strength Test 768-bit CA (Invalid)");
+  FService->ImportCertificateintoStore(Bytes(strength.WeakCA->Der()), kRootCA);
+  for (const testnet::TStrengthCase& c : strength.Cases) {
+    SCOPED_TRACE(c.Name);
+    TPKIValidation validation = FService->ValidateInKeyRing(c.Leaf->Cert.get());
+    EXPECT_EQ(validation.Validity, c.Weak ? cvInvalid : cvOk);
+    EXPECT_EQ(validation.Reasons, c.Weak ? vrWeakAlgorithm : 0u);
+    EXPECT_EQ(FService->ValidateCertificate(c.Leaf->Cert.get(), 0, false), !c.Weak);
+  }
+}
+
 TEST_F(PKIValidationTest, OpenSSLErrorsMapToValidityAndReasons) {
   struct Case {
     int Error;

@@ -126,6 +126,16 @@ TEST_F(PKIKeyRingTest, AFailedOpenKeepsTheOpenRingItsPasswordAndItsFile) {
   EXPECT_EQ(Reopened(other, "other-pass")->x509CertCount(), 0);
 }
 
+// A ring file without its integrity check opens with any password: it is not taken for the ring.
+TEST_F(PKIKeyRingTest, ARingWithoutItsIntegrityCheckDoesNotOpen) {
+  const std::string file =
+      FFolder.Write("Unchecked.pfx", testnet::ClearPkcs12({World().Alice.get()}));
+  for (const char* password : {kPassword, "any guess"}) {
+    SCOPED_TRACE(password);
+    ExpectPKIError([&] { Reopened(file, password); }, kPKICodeBadStore, "Bad Store");
+  }
+}
+
 TEST_F(PKIKeyRingTest, EachSaveKeepsThePreviousFileAsBAK) {
   FService->CreateKeyRing(Ring(), kPassword);
   std::string backup = FFolder.File("PKIKeyring.BAK");

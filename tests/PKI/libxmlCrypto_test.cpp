@@ -11,6 +11,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 #include "PKI/PKIExceptions.h"
 #include "PKI/RegisterPKI.h"
@@ -76,6 +79,19 @@ class libxmlCryptoTest : public testing::Test {
     Document->LoadFromString(xml);
   }
 
+  static bool HaveXmlSec() { return std::filesystem::exists(kXmlSec); }
+  // Runs xmlsec1 with `arguments`: its exit code and its output.
+  static std::pair<int, std::string> RunXmlSec(std::vector<std::string> arguments) {
+    TSpawnRequest request;
+    request.Arguments = {kXmlSec};
+    request.Arguments.insert(request.Arguments.end(), arguments.begin(), arguments.end());
+    request.Capture = true;
+    TChildProcess child(request);
+    EXPECT_EQ(child.Wait(60000), TWaitOutcome::Ended);
+    return {child.ExitCode(), child.Output()};
+  }
+
+  static constexpr const char* kXmlSec = "/usr/bin/xmlsec1";
   static inline testnet::TTestCert* Signer = nullptr;
   static inline testnet::TTestCert* Other = nullptr;
   TRef<TLibXMLDoc> Document;
@@ -144,13 +160,13 @@ TEST_F(libxmlCryptoTest, SignatureMethodIsCheckedBeforeAnyKeyIsLoaded) {
   EXPECT_TRUE(found->asX509Certificate().Empty());
 }
 
-TEST_F(libxmlCryptoTest, AnElementIdentifiedOnlyByXmlIdSignsButDoesNotVerify) {
+TEST_F(libxmlCryptoTest, AnElementIdentifiedOnlyByXmlIdSignsAndVerifies) {
   TlibxmlCrypto::Sign(Certificate(*Signer), Payloads({2}), Node("Signature"));
   EXPECT_EQ(Node("Signature")->GetValueByPath("SignedInfo/Reference@URI"), "#third");
+  Reload(Document->SaveAsString());
   TRef<IwltX509Certificate> found;
-  ExpectRaises<EEncryptionError>(
-      [&] { TlibxmlCrypto::Verify(found, Payloads({2}), Node("Signature")); },
-      "XML validation failed (signature URI does not match Data node id).");
+  TlibxmlCrypto::Verify(found, Payloads({2}), Node("Signature"));
+  EXPECT_EQ(found->asX509Certificate().DER(), Signer->Der());
 }
 
 TEST_F(libxmlCryptoTest, SigningNeedsACertificateWithItsKey) {
@@ -276,7 +292,7 @@ TEST_F(libxmlCryptoTest, APaddingByteOutsideOneToSixteenIsRefused) {
 }
 
 TEST_F(libxmlCryptoTest, AStandardVerifierAcceptsOurSignature) {
-  if (!std::filesystem::exists("/usr/bin/xmlsec1"))
+  if (!HaveXmlSec())
     GTEST_SKIP() << "xmlsec1 is not installed (scripts/setup.sh installs it): the standard "
                     "verifier's check of our XML signatures was not run";
   TlibxmlCrypto::Sign(Certificate(*Signer), Payloads({0, 1}), Node("Signature"));
@@ -284,13 +300,8 @@ TEST_F(libxmlCryptoTest, AStandardVerifierAcceptsOurSignature) {
   const std::string file = folder.Write("signed.xml", Document->SaveAsString());
   const std::string certificate = folder.Write("signer.pem", Signer->Pem());
   auto run = [&](const std::string& path) {
-    TSpawnRequest request;
-    request.Arguments = {"/usr/bin/xmlsec1", "--verify", "--id-attr:id", "Payload",
-                         "--pubkey-cert-pem", certificate, path};
-    request.Capture = true;
-    TChildProcess child(request);
-    EXPECT_EQ(child.Wait(60000), TWaitOutcome::Ended);
-    return std::make_pair(child.ExitCode(), child.Output());
+    return RunXmlSec({"--verify", "--id-attr:id", "Payload", "--pubkey-cert-pem", certificate,
+                      path});
   };
   auto [code, output] = run(file);
   EXPECT_EQ(code, 0) << output;
@@ -299,6 +310,71 @@ TEST_F(libxmlCryptoTest, AStandardVerifierAcceptsOurSignature) {
   changed.replace(changed.find("5.4"), 3, "9.4");
   auto [badCode, badOutput] = run(folder.Write("changed.xml", changed));
   EXPECT_NE(badCode, 0) << badOutput;
+}
+
+// Signatures made by a standard signer (xmlsec1) over an element named by any of the identifier
+// attributes in use: "id", "Id", "ID" or xml:id.
+TEST_F(libxmlCryptoTest, SignaturesMadeElsewhereVerifyWhateverTheIdAttributeIsCalled) {
+  if (!HaveXmlSec())
+    GTEST_SKIP() << "xmlsec1 is not installed (scripts/setup.sh installs it): signatures made "
+                    "by the standard signer were not checked";
+  ScopedFolder folder("xmlsec-sign");
+  const std::string key = folder.Write("signer.key", Signer->KeyPem());
+  const std::string certificate = folder.Write("signer.pem", Signer->Pem());
+  const std::string signatureTemplate =
+      "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
+      "<CanonicalizationMethod Algorithm=\"http://www.w3.org/2001/10/xml-exc-c14n#\"/>"
+      "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/>"
+      "<Reference URI=\"#payload-1\"><Transforms>"
+      "<Transform Algorithm=\"http://www.w3.org/2001/10/xml-exc-c14n#\"/></Transforms>"
+      "<DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/><DigestValue/>"
+      "</Reference></SignedInfo><SignatureValue/><KeyInfo><X509Data/></KeyInfo></Signature>";
+  struct Case {
+    const char* Attribute;  // the attribute that names the signed element
+    const char* IdAttr;     // how xmlsec1 is told of it (null: xml:id, known to it)
+    const char* Edit;       // a change to the signed element's id after signing, or null
+    const char* Failure;    // null: verifies
+  } cases[] = {
+      {"id", "id", nullptr, nullptr},
+      {"Id", "Id", nullptr, nullptr},
+      {"ID", "ID", nullptr, nullptr},
+      {"xml:id", nullptr, nullptr, nullptr},
+      // The reference still names the element exactly: an id differing in case is another id.
+      {"Id", "Id", "PAYLOAD-1",
+       "XML validation failed (signature URI does not match Data node id)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Attribute);
+    const std::string templateText = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") +
+                                  "<Package><Data " + c.Attribute +
+                                  "=\"payload-1\">Blood glucose 5.4 mmol/L</Data>" +
+                                  signatureTemplate + "</Package>";
+    const std::string in = folder.Write("template.xml", templateText);
+    const std::string out = folder.File("signed.xml");
+    std::filesystem::remove(out);
+    std::vector<std::string> arguments = {"--sign", "--privkey-pem", key + "," + certificate};
+    if (c.IdAttr) arguments.insert(arguments.end(), {std::string("--id-attr:") + c.IdAttr, "Data"});
+    arguments.insert(arguments.end(), {"--output", out, in});
+    auto [code, output] = RunXmlSec(arguments);
+    ASSERT_EQ(code, 0) << output;
+    std::ifstream signedFile(out, std::ios::binary);
+    std::string signedText((std::istreambuf_iterator<char>(signedFile)),
+                           std::istreambuf_iterator<char>());
+    ASSERT_FALSE(signedText.empty());
+    if (c.Edit) {
+      const std::string from = "=\"payload-1\">";
+      signedText.replace(signedText.find(from), from.size(), std::string("=\"") + c.Edit + "\">");
+    }
+    Reload(signedText);
+    TRef<IwltX509Certificate> found;
+    auto verify = [&] { TlibxmlCrypto::Verify(found, {Node("Data")}, Node("Signature")); };
+    if (c.Failure) {
+      ExpectRaises<EEncryptionError>(verify, c.Failure);
+    } else {
+      verify();
+      EXPECT_EQ(found->asX509Certificate().DER(), Signer->Der());
+    }
+  }
 }
 
 }  // namespace

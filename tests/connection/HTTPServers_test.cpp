@@ -235,6 +235,41 @@ TEST_F(HTTPServersTest, MessageIsSealedByTheEngineAndTheSignedReplyOpened) {
             security.end());
 }
 
+// Any certificate valid on the key ring signs a reply that verifies; only the server's own is
+// the server's answer.
+TEST_F(HTTPServersTest, AReplyCountsOnlyWhenSignedByTheServerItWentTo) {
+  struct Case {
+    const char* Name;
+    const char* Key;    // the definition's server key
+    const char* Reply;
+    const char* Failure;  // null: the reply is taken
+  } cases[] = {
+      {"signed by the server", "Server Key", "SIGNED[Server Key]MSA|AA", nullptr},
+      {"signed by another correspondent", "Server Key", "SIGNED[Other Lab]MSA|AA",
+       "Reply signed by Other Lab, expected Server Key"},
+      {"no server key: any valid signer", "", "SIGNED[Other Lab]MSA|AA", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RunningTestFramework().ClearSecurityMessages();
+    auto server = Recorded<THTTPServer>(
+        "Lab", {{"HOSTNAME", "far.host"}, {"ENCRYPTION", "etPKI"}, {"KEY", c.Key}});
+    server->Reply = c.Reply;
+    auto send = [&] { return server->SendHL7MessageByteString(kHL7, THL7MessageType::mtORU_W); };
+    std::vector<std::string> expected;
+    if (c.Failure) {
+      ExpectRaises<EHL7CommunicationError>([&] { send(); }, c.Failure);
+      expected.push_back(c.Failure);
+    } else {
+      EXPECT_EQ(send(), "MSA|AA");
+    }
+    std::vector<std::string> refusals;
+    for (const std::string& line : RunningTestFramework().SecurityMessages())
+      if (line.rfind("Reply signed by", 0) == 0) refusals.push_back(line);
+    EXPECT_EQ(refusals, expected);
+  }
+}
+
 TEST_F(HTTPServersTest, ClearTextLeavesOnlyForALANHostOfPlainHTTPOrForHTTPS) {
   struct Case {
     const char* Name;

@@ -75,6 +75,15 @@ TEST_F(LLPServersTest, MessagesRoundTripOverOnePooledConnection) {
   EXPECT_EQ(peer.Connections(), 1) << "the second object takes the pooled connection";
 }
 
+TEST_F(LLPServersTest, AnAcknowledgementSignedByAnotherCorrespondentIsRefused) {
+  net::TMllpPeer peer([](const std::string&) -> std::optional<std::string> {
+    return "SIGNED[Other Lab]" + kLLPAck;
+  });
+  ExpectRaises<EHL7CommunicationError>(
+      [&] { Server(peer.Port())->SendHL7Message(kLLPMessage, THL7MessageType::mtORU_W); },
+      "Reply signed by Other Lab, expected Server Key");
+}
+
 TEST_F(LLPServersTest, FrameSizeAndReplyTimeKeysAreReadWrittenAndHonoured) {
   net::TMllpPeer peer([](const std::string&) -> std::optional<std::string> {
     return "SIGNED[Server Key]" + std::string(200, 'x');

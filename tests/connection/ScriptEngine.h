@@ -35,6 +35,10 @@ class TScriptEngine : public TNullEncryptionEngine {
                             bool requireSignature) override {
     return DecryptToRawByteString(input, signer, key, requireSignature);
   }
+  // The signer holds the key of its own name only.
+  bool SignerHoldsKey(const std::string& signer, const std::string& keyName) override {
+    return signer == keyName;
+  }
   std::string DecryptToRawByteString(const std::string& input, std::string& signer,
                                      std::string&, bool) override {
     const std::string head = "SIGNED[";

@@ -193,6 +193,14 @@ TEST_F(HTTPConnectionsTest, AdministrationRequestsAndTheLivenessProbe) {
   EXPECT_EQ(contentType, "application/json");
 }
 
+TEST_F(HTTPConnectionsTest, AReplySignedByAnotherCorrespondentIsRefused) {
+  net::TFakeHttpServer fake;
+  fake.On("POST", "/hl7/", {Signed("SIGNED[Other Lab]" + kHttpAck)});
+  ExpectRaises<EHL7CommunicationError>(
+      [&] { MakeRef<THTTPConnection>(Args(fake.Port()))->SendHL7Message(kHttpMessage); },
+      "Reply signed by Other Lab, expected Dest Key");
+}
+
 TEST_F(HTTPConnectionsTest, TheProxiedRouteGoesThroughTheProxyServersSPRCall) {
   net::TFakeHttpServer proxy;
   std::mutex lock;

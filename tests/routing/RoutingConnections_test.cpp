@@ -127,6 +127,17 @@ TEST_F(RoutingConnectionsTest, RepliesMustBeSignedAndFailuresPropagate) {
   EXPECT_THROW(nobody->SendHL7Message(kMessage), Exception);
 }
 
+TEST_F(RoutingConnectionsTest, TheAcknowledgementMustBeSignedByTheDestination) {
+  net::TMllpPeer other([](const std::string&) -> std::optional<std::string> {
+    return "SIGNED[Other Lab]" + kAck;
+  });
+  ExpectRaises<EHL7CommunicationError>(
+      [&] { MakeRef<TLLPConnection>(Args(other.Port()))->SendHL7Message(kMessage); },
+      "Reply signed by Other Lab, expected Dest Key");
+  // A route that names no key takes any valid signature, as before.
+  EXPECT_EQ(MakeRef<TLLPConnection>(Args(other.Port(), ""))->SendHL7Message(kMessage), kAck);
+}
+
 TEST_F(RoutingConnectionsTest, CharactersOutsideWindows1252AreReplacedWithOneLogLine) {
   net::TMllpPeer peer(SignedAck);
   const std::string euro = "MSH|^~\\&|Halyard|Clinic|||20240102||ORU^R01|CTL7|P|2.3.1\rNTE|1||\xE2\x82\xAC \xE2\x98\x83\r";

@@ -9,6 +9,7 @@
 #include "core/Streams.h"
 #include "support/TestHelpers.h"
 #include "support/net/TestPKI.h"
+#include "support/net/TestPKIKeyring.h"
 #include "wlt/WltExceptions.h"
 #include "wlt/wltCertStorage.h"
 
@@ -103,6 +104,22 @@ TEST(CertStorage, SecurityLevelIsTheLowestAtWhichTheSha1CAVerifies) {
   };
   EXPECT_TRUE(verifyAt(kwltSecurityLevel));
   EXPECT_FALSE(verifyAt(kwltSecurityLevel + 1));
+}
+
+// The low security level kept for the SHA-1 chains lets weak keys and MD5 through; the
+// validation refuses them itself.
+TEST(CertStorage, WeakKeysAndMD5SignaturesAreRefused) {
+  const testnet::TStrengthCases strength = testnet::StrengthCases(TTestPKI::Shared().Root());
+  TRef<IwltCertStorage> store = RootStore();
+  for (const testnet::TStrengthCase& c : strength.Cases) {
+    SCOPED_TRACE(c.Name);
+    auto chain = PeerChain(*c.Leaf, {c.Issuer});
+    int validity = -1;
+    TSBCertificateValidityReasons reasons = 0xFFFFFFFF;
+    store->TLS_Validate(*chain->Certificates(0), true, false, 0, validity, reasons);
+    EXPECT_EQ(validity, c.Weak ? cvInvalid : cvOk);
+    EXPECT_EQ(reasons, c.Weak ? vrWeakAlgorithm : 0u);
+  }
 }
 
 TEST(CertStorage, ValidatorIsRebuiltOnlyAfterAChange) {

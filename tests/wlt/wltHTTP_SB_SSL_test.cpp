@@ -257,6 +257,19 @@ TEST(HttpsClient, ClientChainStopsBelowTheRoot) {
 
 TEST(HttpsClient, StapledOCSPResponsesAreChecked) {
   const net::TTestPKI& pki = net::TTestPKI::Shared();
+  using net::TOcspCase;
+  // Certificates of the same CA that may not answer for the server: an end entity without an
+  // extended key usage (which serves any purpose but this one) and one for clients.
+  net::TTestCertRequest noUsageRequest;
+  noUsageRequest.CommonName = "No Usage Responder";
+  noUsageRequest.ExtendedKeyUsage.clear();
+  std::unique_ptr<net::TTestCert> noUsage =
+      net::TTestPKI::IssueVariant(noUsageRequest, &pki.Intermediate());
+  constexpr long kDay = 24 * 60 * 60;
+  auto stapleAt = [&](long thisUpdate, std::optional<long> nextUpdate) {
+    return pki.OcspResponseFor(pki.Server(), TOcspCase::Good, pki.OcspResponder(),
+                               {thisUpdate, nextUpdate});
+  };
   struct Case {
     const char* Name;
     const net::TTestCert& Leaf;
@@ -279,6 +292,29 @@ TEST(HttpsClient, StapledOCSPResponsesAreChecked) {
        "certificate status failed: bad OCSP response", nullptr},
       {"unsuccessful response", pki.Server(), std::string("\x30\x03\x0a\x01\x03", 5),
        "certificate status failed: bad OCSP response", nullptr},
+      // Who may sign: the issuer itself, or a responder it certified for OCSP signing.
+      {"signed by the issuer itself", pki.Server(),
+       pki.OcspResponseFor(pki.Server(), TOcspCase::Good, pki.Intermediate()), nullptr, "csGood"},
+      {"a revoked server's good answer signed with its own key", pki.Revoked(),
+       pki.OcspResponseFor(pki.Revoked(), TOcspCase::Good, pki.Revoked()),
+       "certificate status failed: invalid signature", "csGood"},
+      {"signed by another end entity of the same CA", pki.Revoked(),
+       pki.OcspResponseFor(pki.Revoked(), TOcspCase::Good, pki.Client()),
+       "certificate status failed: invalid signature", "csGood"},
+      {"signed by a responder without the extended key usage", pki.Revoked(),
+       pki.OcspResponseFor(pki.Revoked(), TOcspCase::Good, *noUsage),
+       "certificate status failed: invalid signature", "csGood"},
+      // How old an answer may be: up to its next update, or a week without one.
+      {"next update passed", pki.Server(), stapleAt(-10 * kDay, -3 * kDay),
+       "certificate status failed: certificate unknown", "csGood"},
+      {"next update passed within the allowance", pki.Server(), stapleAt(-kDay, -120), nullptr,
+       "csGood"},
+      {"made in the future", pki.Server(), stapleAt(3600, 7 * kDay),
+       "certificate status failed: certificate unknown", "csGood"},
+      {"no next update, eight days old", pki.Server(), stapleAt(-8 * kDay, std::nullopt),
+       "certificate status failed: certificate unknown", "csGood"},
+      {"no next update, a day old", pki.Server(), stapleAt(-kDay, std::nullopt), nullptr,
+       "csGood"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

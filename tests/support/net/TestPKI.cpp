@@ -340,12 +340,7 @@ std::string TTestPKI::Pkcs12(TPkcs12Cipher cipher, const std::string& password) 
     PKCS12_free(p12);
     Fail("PKCS#12 MAC");
   }
-  unsigned char* der = nullptr;
-  int length = i2d_PKCS12(p12, &der);
-  PKCS12_free(p12);
-  std::string bytes(reinterpret_cast<char*>(der), static_cast<std::size_t>(length));
-  OPENSSL_free(der);
-  return bytes;
+  return Pkcs12Der(p12);
 }
 
 const std::string& TTestPKI::OcspResponse(TOcspCase which) const {
@@ -385,8 +380,9 @@ std::unique_ptr<TTestCert> TTestPKI::IssueRsaServer(const std::string& name, int
 }
 
 std::string TTestPKI::OcspResponseFor(const TTestCert& subject, TOcspCase which,
-                                      const TTestCert& responder) const {
-  return MakeOcsp(subject, which, responder);
+                                      const TTestCert& responder,
+                                      const TOcspTimes& times) const {
+  return MakeOcsp(subject, which, responder, times);
 }
 
 std::string TTestPKI::MakeOcsp(TOcspCase which) const {
@@ -394,25 +390,27 @@ std::string TTestPKI::MakeOcsp(TOcspCase which) const {
 }
 
 std::string TTestPKI::MakeOcsp(const TTestCert& subject, TOcspCase which,
-                               const TTestCert& responder) const {
+                               const TTestCert& responder, const TOcspTimes& times) const {
   std::unique_ptr<OCSP_BASICRESP, decltype(&OCSP_BASICRESP_free)> basic(OCSP_BASICRESP_new(),
                                                                        &OCSP_BASICRESP_free);
   OCSP_CERTID* id = OCSP_cert_to_id(EVP_sha1(), subject.Cert.get(), FIntermediate->Cert.get());
   std::unique_ptr<ASN1_TIME, decltype(&ASN1_TIME_free)> now(ASN1_TIME_new(), &ASN1_TIME_free);
   std::unique_ptr<ASN1_TIME, decltype(&ASN1_TIME_free)> next(ASN1_TIME_new(), &ASN1_TIME_free);
   std::unique_ptr<ASN1_TIME, decltype(&ASN1_TIME_free)> revokedAt(ASN1_TIME_new(), &ASN1_TIME_free);
-  X509_gmtime_adj(now.get(), -60);
-  X509_gmtime_adj(next.get(), 7 * kDay);
+  X509_gmtime_adj(now.get(), times.ThisUpdate);
+  if (times.NextUpdate) X509_gmtime_adj(next.get(), *times.NextUpdate);
   X509_gmtime_adj(revokedAt.get(), -kDay);
   int status = V_OCSP_CERTSTATUS_GOOD;
   if (which == TOcspCase::Revoked) status = V_OCSP_CERTSTATUS_REVOKED;
   if (which == TOcspCase::Unknown) status = V_OCSP_CERTSTATUS_UNKNOWN;
   OCSP_basic_add1_status(basic.get(), id, status, OCSP_REVOKED_STATUS_KEYCOMPROMISE,
                          status == V_OCSP_CERTSTATUS_REVOKED ? revokedAt.get() : nullptr,
-                         now.get(), next.get());
+                         now.get(), times.NextUpdate ? next.get() : nullptr);
   OCSP_CERTID_free(id);
   STACK_OF(X509)* extra = sk_X509_new_null();
-  sk_X509_push(extra, FIntermediate->Cert.get());
+  // The intermediate signing for itself is carried once.
+  if (responder.Cert.get() != FIntermediate->Cert.get())
+    sk_X509_push(extra, FIntermediate->Cert.get());
   unsigned long flags = which == TOcspCase::NoEmbeddedCerts ? OCSP_NOCERTS : 0;
   int signedOk = OCSP_basic_sign(basic.get(), responder.Cert.get(), responder.Key.get(),
                                  EVP_sha256(),

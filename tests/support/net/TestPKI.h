@@ -8,6 +8,7 @@
 
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,12 @@ struct TTestCertRequest {
   std::time_t Base = 0;  // the days count from this moment; 0: now
 };
 enum class TOcspCase { Good, Revoked, Unknown, BadSignature, NoEmbeddedCerts };
+// When an OCSP response's entry was made and when the next is due, in seconds from now; no next
+// update without NextUpdate.
+struct TOcspTimes {
+  long ThisUpdate = -60;
+  std::optional<long> NextUpdate = 7 * 24 * 60 * 60;
+};
 
 class TTestPKI {
  public:
@@ -104,9 +111,9 @@ class TTestPKI {
   std::unique_ptr<TTestCert> IssueRsaServer(const std::string& name, int bits) const;
   // A DER OCSP response giving `subject` (issued by the intermediate) the status of `which`
   // (Good, Revoked or Unknown), signed by `responder`, carrying the responder and the
-  // intermediate.
+  // intermediate, made and due at `times`.
   std::string OcspResponseFor(const TTestCert& subject, TOcspCase which,
-                              const TTestCert& responder) const;
+                              const TTestCert& responder, const TOcspTimes& times = {}) const;
 
   // The folder with every file: <name>.pem, <name>.key, <name>-chain.pem, client-aes.p12,
   // client-legacy.p12, intermediate.crl, root.crl, ocsp-<case>.der.
@@ -115,7 +122,8 @@ class TTestPKI {
 
  private:
   std::string MakeOcsp(TOcspCase which) const;
-  std::string MakeOcsp(const TTestCert& subject, TOcspCase which, const TTestCert& responder) const;
+  std::string MakeOcsp(const TTestCert& subject, TOcspCase which, const TTestCert& responder,
+                       const TOcspTimes& times = {}) const;
 
   ScopedFolder FFolder;
   std::unique_ptr<TTestCert> FRoot, FIntermediate, FServer, FClient, FRevoked, FOcspResponder,

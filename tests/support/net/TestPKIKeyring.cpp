@@ -36,7 +36,8 @@ std::unique_ptr<TTestCert> IssueKeyringCert(const TKeyringCertRequest& request,
     EVP_PKEY_up_ref(request.SameKeyAs->Key.get());
     made->Key.reset(request.SameKeyAs->Key.get());
   } else {
-    made->Key.reset(EVP_EC_gen("P-256"));
+    made->Key.reset(request.RsaBits > 0 ? EVP_RSA_gen(static_cast<unsigned int>(request.RsaBits))
+                                        : EVP_EC_gen("P-256"));
   }
   if (!made->Key) KeyringFail("key");
   made->Cert.reset(X509_new());
@@ -107,6 +108,16 @@ std::string DerToPemCrl(const std::string& der) {
   return std::string(data, static_cast<std::size_t>(length));
 }
 
+std::string Pkcs12Der(PKCS12* p12) {
+  unsigned char* der = nullptr;
+  int length = i2d_PKCS12(p12, &der);
+  PKCS12_free(p12);
+  if (length <= 0) KeyringFail("PKCS#12 encoding");
+  std::string bytes(reinterpret_cast<char*>(der), static_cast<std::size_t>(length));
+  OPENSSL_free(der);
+  return bytes;
+}
+
 std::string KeyringPkcs12(const std::vector<const TTestCert*>& certificates,
                           const std::string& password, bool legacy, bool withKeys,
                           bool withKeyIds) {
@@ -136,12 +147,41 @@ std::string KeyringPkcs12(const std::vector<const TTestCert*>& certificates,
   if (!p12 || !PKCS12_set_mac(p12, password.c_str(), -1, nullptr, 0, PKCS12_DEFAULT_ITER,
                               legacy ? EVP_sha1() : EVP_sha256()))
     KeyringFail("PKCS#12 integrity check");
-  unsigned char* der = nullptr;
-  int length = i2d_PKCS12(p12, &der);
-  PKCS12_free(p12);
-  std::string bytes(reinterpret_cast<char*>(der), static_cast<std::size_t>(length));
-  OPENSSL_free(der);
-  return bytes;
+  return Pkcs12Der(p12);
+}
+
+std::string ClearPkcs12(const std::vector<const TTestCert*>& certificates) {
+  STACK_OF(X509)* others = sk_X509_new_null();
+  for (std::size_t i = 1; i < certificates.size(); ++i)
+    sk_X509_push(others, certificates[i]->Cert.get());
+  // No password, no encryption (-1), no MAC (mac_iter -1).
+  PKCS12* p12 = PKCS12_create(nullptr, nullptr, certificates.front()->Key.get(),
+                              certificates.front()->Cert.get(), others, -1, -1, 0, -1, 0);
+  sk_X509_free(others);
+  if (!p12) KeyringFail("clear PKCS#12");
+  return Pkcs12Der(p12);
+}
+
+TStrengthCases StrengthCases(const TTestCert& root) {
+  TStrengthCases made;
+  made.RsaCA = IssueKeyringCert(
+      {.CommonName = "Strength Test RSA CA", .IsCA = true, .RsaBits = 2048}, &root);
+  made.WeakCA = IssueKeyringCert(
+      {.CommonName = "Strength Test 768-bit CA", .IsCA = true, .RsaBits = 768}, &root);
+  auto leaf = [&](const std::string& name, int bits, const EVP_MD* digest, const TTestCert* ca,
+                  bool weak) {
+    made.Cases.push_back(
+        {name, IssueKeyringCert({.CommonName = name, .Digest = digest, .RsaBits = bits}, ca), ca,
+         weak});
+  };
+  leaf("RSA 512 bits", 512, nullptr, made.RsaCA.get(), true);
+  leaf("RSA 768 bits", 768, nullptr, made.RsaCA.get(), true);
+  leaf("RSA 1024 bits", 1024, nullptr, made.RsaCA.get(), false);
+  leaf("RSA 2048 bits", 2048, nullptr, made.RsaCA.get(), false);
+  leaf("signed with MD5", 1024, EVP_md5(), made.RsaCA.get(), true);
+  leaf("signed with SHA-1", 1024, EVP_sha1(), made.RsaCA.get(), false);
+  leaf("under a 768-bit CA", 1024, nullptr, made.WeakCA.get(), true);
+  return made;
 }
 
 }  // namespace halyard::testnet

@@ -4,6 +4,9 @@
 // (RC2-40 certificates, 3DES keys, SHA-1 integrity check).
 #pragma once
 
+#include <openssl/pkcs12.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,7 @@ struct TKeyringCertRequest {
   // Issue over this certificate's key pair (a renewal) instead of a new key.
   const TTestCert* SameKeyAs = nullptr;
   const EVP_MD* Digest = nullptr;  // SHA-256 when null
+  int RsaBits = 0;                 // an RSA key of these bits; P-256 when 0
 };
 
 // A certificate for `request`, issued by `issuer` (null: self-signed).
@@ -41,5 +45,30 @@ std::string DerToPemCrl(const std::string& der);
 std::string KeyringPkcs12(const std::vector<const TTestCert*>& certificates,
                           const std::string& password, bool legacy, bool withKeys = true,
                           bool withKeyIds = true);
+
+// The DER of `p12`, which it frees.
+std::string Pkcs12Der(PKCS12* p12);
+
+// PKCS#12 of `certificates` with their keys, every bag in clear and no integrity check: the
+// kind of file any password opens.
+std::string ClearPkcs12(const std::vector<const TTestCert*>& certificates);
+
+// Certificates for the checks of key sizes and signature digests, made under `root`: an RSA CA
+// (2048 bits) and a CA with a 768-bit RSA key, both issued by `root`, and leaves under them, each
+// with whether it is too weak to rely on.
+struct TStrengthCase {
+  std::string Name;
+  std::unique_ptr<TTestCert> Leaf;
+  const TTestCert* Issuer;  // the intermediate between the leaf and `root`
+  bool Weak;
+};
+struct TStrengthCases {
+  std::unique_ptr<TTestCert> RsaCA;
+  std::unique_ptr<TTestCert> WeakCA;
+  std::vector<TStrengthCase> Cases;
+};
+// Leaves (RSA keys under the RSA CA, SHA-256 unless said): 512 and 768 bits (weak), 1024 and
+// 2048 bits; signed with MD5 (weak) and with SHA-1; and one under the 768-bit CA (weak).
+TStrengthCases StrengthCases(const TTestCert& root);
 
 }  // namespace halyard::testnet
