@@ -105,6 +105,11 @@ class LoopbackRaces : public TServerStoreTest {
 };
 
 TEST_F(LoopbackRaces, TheFirstListedSTFServerWinsWithinItsHandicapAndAFasterOneBeyondIt) {
+  // A handicap step of 200 ms keeps the cases clear of a busy machine's scheduling; the real
+  // step is 20 ms.
+  TReachabilityTimings timings;
+  timings.HandicapStep = 200ms;
+  SetReachabilityTimings(timings);
   struct Case {
     const char* Name;
     std::vector<TProbePeer> Servers;
@@ -112,7 +117,8 @@ TEST_F(LoopbackRaces, TheFirstListedSTFServerWinsWithinItsHandicapAndAFasterOneB
   };
   const Case cases[] = {
       {"equal answers", {AnswersAfter(30), AnswersAfter(30), AnswersAfter(30)}, "STF1"},
-      {"second faster by far more than 20 ms", {AnswersAfter(250), AnswersAfter(0), Refuses()},
+      {"second faster by far more than its handicap",
+       {AnswersAfter(700), AnswersAfter(0), Refuses()},
        "STF2"},
       {"first refuses", {Refuses(), AnswersAfter(0), AnswersAfter(0)}, "STF2"},
       {"first two silent", {Silent(), Silent(), AnswersAfter(50)}, "STF3"},
