@@ -218,6 +218,7 @@ void TPKIEncryptionEngine::CheckEncryptionKeyExists(const TRef<IZDL>& zdl) {
 
 std::string TPKIEncryptionEngine::DefaultKeyName() {
   Guard();
+  TPKILockBracket lock;
   return GetPKI()->DefaultKeyName();
 }
 

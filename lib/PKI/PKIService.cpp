@@ -14,6 +14,7 @@
 
 #include "PKI/PKCS11Readers.h"
 #include "PKI/PKIExceptions.h"
+#include "PKI/PKIGlobal.h"
 #include "PKI/PKITokens.h"
 #include "PKI/PKITrustedCerts.h"
 #include "PKI/PKIX509Certificate.h"
@@ -226,6 +227,39 @@ TPKIService::TPKIService() : FObservers(MakeRef<TebObservers>()) {}
 
 TPKIService::~TPKIService() = default;
 
+void TPKIService::RequirePKILock() const {
+#ifndef NDEBUG
+  // A caller without the lock races with imports that rebuild the key index.
+  HALYARD_ASSERT(!FShared.load(std::memory_order_relaxed) || PKILockHeldByThisThread(),
+                 "The PKI is called without the PKI lock");
+#endif
+}
+
+std::string TPKIService::DefaultKeyName() {
+  RequirePKILock();
+  return FDefaultKeyName;
+}
+
+void TPKIService::SetDefaultKeyName(const std::string& value) {
+  RequirePKILock();
+  FDefaultKeyName = value;
+}
+
+TRef<IebObservers> TPKIService::Observers() {
+  RequirePKILock();
+  return FObservers;
+}
+
+void TPKIService::SetObservers(const TRef<IebObservers>& value) {
+  RequirePKILock();
+  FObservers = value;
+}
+
+TRef<IPKIStore> TPKIService::Store() {
+  RequirePKILock();
+  return FStore;
+}
+
 void TPKIService::Audit(const std::string& action, const std::string& value) const {
   if (!FLog) return;
   try {
@@ -264,6 +298,7 @@ void TPKIService::SaveCRLFile() {
 }
 
 void TPKIService::CreateKeyRing(const std::string& fileName, const std::string& password) {
+  RequirePKILock();
   std::error_code error;
   if (std::filesystem::exists(fileName, error))
     RaisePKI(kPKICodeFileHandling, "store already exists.");
@@ -280,6 +315,7 @@ void TPKIService::CreateKeyRing(const std::string& fileName, const std::string& 
 }
 
 void TPKIService::OpenKeyRing(const std::string& fileName, const std::string& password) {
+  RequirePKILock();
   // The file is read into a new storage: a failure leaves the open key ring, its password and
   // its files as they were.
   std::vector<std::uint8_t> bytes = LoadFileToBytes(fileName);
@@ -316,6 +352,7 @@ void TPKIService::OpenKeyRing(const std::string& fileName, const std::string& pa
 }
 
 void TPKIService::BackupKeyRing(const std::string& backupFolder) {
+  RequirePKILock();
   std::string folder = backupFolder;
   if (!folder.empty() && folder.back() != '/') folder += '/';
   std::string target =
@@ -331,6 +368,7 @@ void TPKIService::BackupKeyRing(const std::string& backupFolder) {
 }
 
 void TPKIService::InitializeKeyRing() {
+  RequirePKILock();
   if (FInitialized) return;
   FInitialized = true;
   // The CAs the program trusts out of the box join the key ring; retired ones leave it.
@@ -413,6 +451,7 @@ void TPKIService::ImportLoaded(X509* certificate, TPKI_KeyringSecurity_Options o
 
 void TPKIService::ImportCertificateintoStore(const std::string& certificate,
                                              TPKI_KeyringSecurity_Options options) {
+  RequirePKILock();
   bool pem = certificate.find("-----BEGIN CERTIFICATE-----") != std::string::npos;
   TX509Held loaded = LoadCertificateOrRaise(certificate, pem);
   ImportLoaded(loaded.get(), options);
@@ -420,6 +459,7 @@ void TPKIService::ImportCertificateintoStore(const std::string& certificate,
 
 void TPKIService::ImportCertificateintoStore(const TPKIBytes& der,
                                              TPKI_KeyringSecurity_Options options) {
+  RequirePKILock();
   TX509Held loaded = LoadCertificateOrRaise(
       std::string_view(reinterpret_cast<const char*>(der.data()), der.size()), false);
   ImportLoaded(loaded.get(), options);
@@ -427,6 +467,7 @@ void TPKIService::ImportCertificateintoStore(const TPKIBytes& der,
 
 void TPKIService::ImportCertificateintoStore(X509* certificate,
                                              TPKI_KeyringSecurity_Options options) {
+  RequirePKILock();
   if (!certificate)
     RaisePKI(kPKICodeUnableToLoad, Format("Unable to load certificate(%s)", {"no certificate"}));
   ImportLoaded(certificate, options);
@@ -434,6 +475,7 @@ void TPKIService::ImportCertificateintoStore(X509* certificate,
 
 void TPKIService::ImportP12IntoStore(const TPKIBytes& derP12, const std::string& password,
                                      TPKI_KeyringSecurity_Options options) {
+  RequirePKILock();
   std::vector<TKeyRingCertRef> loaded;
   TPKCS12ReadResult result = ReadPKCS12(
       std::string_view(reinterpret_cast<const char*>(derP12.data()), derP12.size()), password,
@@ -451,6 +493,7 @@ void TPKIService::ImportP12IntoStore(const TPKIBytes& derP12, const std::string&
 }
 
 void TPKIService::ImportFromPKI(const TRef<IPKI>& source) {
+  RequirePKILock();
   if (FKeyStoreName.empty()) RaisePKI(kPKICodeBadStore, "no keyring has been loaded");
   if (!source) return;
   constexpr TPKI_KeyringSecurity_Options kAll =
@@ -470,6 +513,7 @@ void TPKIService::ImportFromPKI(const TRef<IPKI>& source) {
 }
 
 void TPKIService::DeleteCertificate(const TRef<IPKICertificate>& certificate) {
+  RequirePKILock();
   auto* object = dynamic_cast<TPKIX509Certificate*>(certificate.get());
   if (!object) return;
   int index = FKeyIndex.IndexOf(object->Handle());
@@ -483,10 +527,12 @@ void TPKIService::DeleteCertificate(const TRef<IPKICertificate>& certificate) {
 
 void TPKIService::ImportTrustedCertificate(const TPKIBytes& der,
                                            TPKI_KeyringSecurity_Options options) {
+  RequirePKILock();
   ImportCertificateintoStore(der, options);
 }
 
 void TPKIService::RetireTrustedCertificate(const TPKIBytes& der) {
+  RequirePKILock();
   TX509Held loaded =
       LoadCertificate(std::string_view(reinterpret_cast<const char*>(der.data()), der.size()), false);
   if (!loaded) return;
@@ -502,6 +548,7 @@ TRef<IPKICertificate> TPKIService::MakeCertificate(const TKeyRingCertRef& cert) 
 }
 
 bool TPKIService::IsTokenCert(X509* certificate) const {
+  RequirePKILock();
   return FTokens && certificate && FTokens->TokenOf(certificate) != nullptr;
 }
 
@@ -512,6 +559,7 @@ TKeyRingCertRef TPKIService::StoredEntry(const TRef<IPKICertificate>& certificat
 
 bool TPKIService::FindCertificate(const std::string& commonName, TCertificateType certType,
                                   TRef<IPKICertificate>& certificate) {
+  RequirePKILock();
   certificate = nullptr;
   int first = FKeyIndex.FindFirst(commonName);
   if (first < 0) return false;
@@ -536,6 +584,7 @@ bool TPKIService::FindCertificate(const std::string& commonName, TCertificateTyp
 
 bool TPKIService::FindCertificates(const std::string& commonName, TCertificateType certType,
                                    const TRef<IPKICertificateList>& certificates) {
+  RequirePKILock();
   int first = FKeyIndex.FindFirst(commonName);
   if (first < 0 || !certificates) return false;
   bool any = false;
@@ -551,6 +600,7 @@ bool TPKIService::FindCertificates(const std::string& commonName, TCertificateTy
 }
 
 TRef<IPKICertificates> TPKIService::GetCertificates(TCertificateType certType) {
+  RequirePKILock();
   auto list = MakeRef<TPKIFreeCertificates>();
   for (int i = 0; i < FKeyIndex.Count(); ++i)
     if (CertificateMatchesType(x509Cert(i), certType))
@@ -559,6 +609,7 @@ TRef<IPKICertificates> TPKIService::GetCertificates(TCertificateType certType) {
 }
 
 void TPKIService::KeyList(TKeyType keyType, TStringList& list) {
+  RequirePKILock();
   // The names the list holds, compared as the list compares them, so that each name is looked
   // up once instead of by a walk of the growing list.
   auto key = [&](std::string name) {
@@ -599,6 +650,7 @@ void TPKIService::KeyList(TKeyType keyType, TStringList& list) {
 }
 
 std::vector<X509*> TPKIService::BuildChain(X509* certificate) {
+  RequirePKILock();
   return BuildCertificateChain(FKeyIndex.PrimaryStorage(), certificate);
 }
 
@@ -606,11 +658,13 @@ std::vector<X509*> TPKIService::BuildChain(X509* certificate) {
 // Exports
 
 std::vector<std::uint8_t> TPKIService::ExportCertificate(const TRef<IPKICertificate>& certificate) {
+  RequirePKILock();
   return certificate ? certificate->EncodedBytes() : std::vector<std::uint8_t>{};
 }
 
 void TPKIService::ExportCertificate(const TRef<IPKICertificate>& certificate,
                                     const std::string& fileName) {
+  RequirePKILock();
   std::vector<std::uint8_t> bytes = ExportCertificate(certificate);
   WriteFileAtomically(fileName,
                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
@@ -626,12 +680,19 @@ std::string TPKIService::ExportP12Bytes(const TRef<IPKICertificate>& certificate
 
 TPKIBytes TPKIService::ExportP12Unlogged(const TRef<IPKICertificate>& certificate,
                                          const std::string& password) {
+  RequirePKILock();
   std::string bytes = ExportP12Bytes(certificate, password);
   return {bytes.begin(), bytes.end()};
 }
 
+TKeyRingCertRef TPKIService::KeyRingEntry(const TRef<IPKICertificate>& certificate) {
+  RequirePKILock();
+  return StoredEntry(certificate);
+}
+
 std::vector<std::uint8_t> TPKIService::ExportP12(const TRef<IPKICertificate>& certificate,
                                                  const std::string& password) {
+  RequirePKILock();
   TPKIBytes bytes = ExportP12Unlogged(certificate, password);
   if (TKeyRingCertRef stored = StoredEntry(certificate))
     Audit("Export P12", PKICertificateSummary(stored->Certificate(), stored->HasPrivateKey()));
@@ -640,6 +701,7 @@ std::vector<std::uint8_t> TPKIService::ExportP12(const TRef<IPKICertificate>& ce
 
 std::string TPKIService::ExportPrivateKeyAsPEM(const TRef<IPKICertificate>& certificate,
                                                const std::string& passPhrase) {
+  RequirePKILock();
   std::string bytes = ExportP12Bytes(certificate, passPhrase);
   if (TKeyRingCertRef stored = StoredEntry(certificate))
     Audit("Export Private key As PEM",
@@ -667,6 +729,7 @@ TPKITokens& TPKIService::TokenList() {
 }
 
 TRef<IPKITokens> TPKIService::Tokens() {
+  RequirePKILock();
   TPKITokens& tokens = TokenList();
   if (DoRefreshTokens) {
     DoRefreshTokens = false;
@@ -676,23 +739,28 @@ TRef<IPKITokens> TPKIService::Tokens() {
 }
 
 int TPKIService::PollTokens() {
+  RequirePKILock();
   FLastTokenCount = TokenList().PollTokens();
   return FLastTokenCount;
 }
 
 TRef<IPKIToken> TPKIService::TokenByName(const std::string& commonName) {
+  RequirePKILock();
   return TokenList().TokenByName(commonName);
 }
 
 TRef<IPKIToken> TPKIService::TokenBySerialNumber(const std::string& serialNumber) {
+  RequirePKILock();
   return TokenList().TokenBySerialNumber(serialNumber);
 }
 
 void TPKIService::ChangeTokenPassword(int /*tokenIndex*/) {
+  RequirePKILock();
   throw EPKIException("TODO: ChangeTokenPassword not implemented.");
 }
 
 TRef<IPKIModules> TPKIService::Modules() {
+  RequirePKILock();
   if (!FModules) FModules = MakeRef<TPKIEmptyModules>();
   return FModules;
 }
