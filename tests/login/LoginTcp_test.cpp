@@ -262,6 +262,39 @@ TEST_F(LoginPasswordTest, RefusalsBackOffPerUserName) {
                                         busy + "1 seconds");
 }
 
+// The server takes a user name trimmed and in any case: so does the back-off, and names whose
+// wait ended long ago are forgotten when another is added.
+TEST(LoginBackoffTest, OneEntryPerUserHoweverSpelledAndOldEntriesDropped) {
+  auto now = std::chrono::steady_clock::time_point(std::chrono::hours(1));
+  TLoginBackoff backoff([&now] { return now; });
+  const std::string busy = "Too many failed log-in attempts; try again in ";
+  struct Case {
+    const char* Spelling;
+    int Wait;  // the wait after this refusal, counted with those before it
+  } cases[] = {{"smith", 1}, {"SMITH", 2}, {" Smith\t", 4}, {"sMiTh ", 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Spelling);
+    backoff.Refused(c.Spelling);
+    for (const char* asked : {"smith", "SMITH", "  smith  "})
+      ExpectRaises<EHL7AuthenticationError>([&] { backoff.Check(asked); },
+                                            busy + std::to_string(c.Wait) + " seconds");
+  }
+  EXPECT_EQ(backoff.EntryCount(), 1u);
+  EXPECT_NO_THROW(backoff.Check("smithers"));
+
+  now += std::chrono::seconds(8) + kLoginBackoffForgetAfter - std::chrono::seconds(1);
+  backoff.Refused("jones");
+  EXPECT_EQ(backoff.EntryCount(), 2u) << "SMITH's wait ended, but not long enough ago";
+  for (int name = 0; name < 1000; ++name) backoff.Refused("user" + std::to_string(name));
+  EXPECT_EQ(backoff.EntryCount(), 1002u) << "no wait ended long enough ago";
+  now += std::chrono::seconds(1) + kLoginBackoffForgetAfter + std::chrono::seconds(1);
+  backoff.Refused("SMITH");
+  EXPECT_EQ(backoff.EntryCount(), 1u) << "all others dropped as SMITH came back";
+  ExpectRaises<EHL7AuthenticationError>([&] { backoff.Check("smith"); }, busy + "1 seconds");
+  backoff.Accepted(" Smith ");
+  EXPECT_EQ(backoff.EntryCount(), 0u);
+}
+
 TEST_F(LoginTest, SeveralIdentitiesAreChosenFromOrRefused) {
   const struct Case {
     const char* name;
