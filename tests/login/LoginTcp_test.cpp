@@ -21,6 +21,7 @@
 #include "login/LoginPGP.h"
 #include "login/LoginServer.h"
 #include "login/RegisterLogin.h"
+#include "security/HL7SecurityObj.h"
 #include "support/LinesLog.h"
 #include "support/TestHelpers.h"
 #include "util/UtilExceptions.h"
@@ -59,7 +60,7 @@ class LoginTest : public ::testing::Test {
     services.Log = Log;
     StartTestFramework(services);
     Registrar->FSecurityToken = {"1234=Smith^John^7", ""};
-    SetLoginServerAccess({[this] { return ServerAlive; }, [this] { ++Drops; }});
+    SetLoginServerAccess({[this] { ++Drops; }});
     SetMessageBoxHook([this](TMsgDlgType, const std::string& text) { Boxes.push_back(text); });
     SetLoginDialog({});
     SetUserChooser({});
@@ -101,7 +102,6 @@ class LoginTest : public ::testing::Test {
   TRef<TStatusEvents> Status = MakeRef<TStatusEvents>();
   TRef<TLinesLog> Log = MakeRef<TLinesLog>(llDetails);
   TRef<TLoginTcp> Login = MakeRef<TLoginTcp>();
-  bool ServerAlive = true;
   int Drops = 0;
   int DialogsShown = 0;
   std::vector<std::string> DialogErrors;
@@ -218,19 +218,35 @@ TEST_F(LoginTest, CurrentUserWhileLoggedOutStartsTheLogIn) {
   EXPECT_TRUE(Login->GetActive());
 }
 
-TEST_F(LoginTest, AnUnreachableServerChecksNothingAndLogsNobodyIn) {
-  ServerAlive = false;
+TEST_F(LoginTest, ATokenMadeWithoutTheServerChecksNothingAndLogsNobodyIn) {
   Login->SetCredentialsUsername("JOE");
   Login->SetCredentialsPassword("anything");
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    SCOPED_TRACE(attempt);
+  struct Case {
+    const char* Name;
+    TSecurityToken Token;  // the registrar's answer
+    bool BacksOff;         // whether the server was asked, so that the refusal counts
+  } cases[] = {
+      {"server away", {"ALL", "", TSecurityTokenSource::tsServerAway}, false},
+      {"call failed", {"", "", TSecurityTokenSource::tsCallFailed}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Registrar->FSecurityToken = c.Token;
+    const int forgets = Registrar->FTokenForgets.load();
     ExpectRaises<EHL7AuthenticationError>([&] { Login->Login(); },
                                           "Cannot check credentials: the server is not reachable");
     EXPECT_FALSE(Login->GetActive());
+    EXPECT_EQ(Login->Security().XCNCount(), 0) << "nothing taken from that token";
+    EXPECT_EQ(Registrar->FTokenForgets.load(), forgets + 1);
+    Registrar->FSecurityToken = {"1234=Smith^John^7", ""};
+    if (c.BacksOff) {
+      ExpectRaisesPrefix<EHL7AuthenticationError>([&] { Login->Login(); },
+                                                  "Too many failed log-in attempts");
+      Now += std::chrono::seconds(1);
+    }
+    EXPECT_TRUE(Login->Login());
+    Login->Logout();
   }
-  EXPECT_EQ(Registrar->FSecurityTokenCalls.load(), 0);
-  ServerAlive = true;
-  EXPECT_TRUE(Login->Login()) << "an unreachable server starts no back-off";
 }
 
 TEST_F(LoginPasswordTest, RefusalsBackOffPerUserName) {
