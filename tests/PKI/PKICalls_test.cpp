@@ -222,7 +222,8 @@ class PKICallsOnACardTest : public pkitest::PKIProcessFixture {
 TEST_F(PKICallsOnACardTest, DecipheringAsksOnceForThePinOfTheTokenLabelThenDeciphers) {
   const TPKIBytes message = Bytes("MSH|^~\\&|for the card");
   FToken->Connect(pkitest::kUserPin);
-  const TPKIBytes sealed = pkitest::LockedPKI()->EncryptString(message, "Card Holder", "Card Holder");
+  const TPKIBytes sealed =
+      pkitest::LockedPKI()->EncryptString(message, "Card Holder", "Card Holder");
   std::string signer;
 
   // A wrong PIN: the card's refusal, and no second prompt.

@@ -220,7 +220,8 @@ TEST_F(SMimeTest, RefusedKeysAndNamesRaiseTheirCodes) {
 // and OpenSSL's reasons; nothing half made is returned.
 TEST_F(SMimeTest, RefusalsOfTheCryptoLibraryRaiseFailedToEncryptOrSign) {
   auto ring = Ring("ring", {W().Alice.get()}, {W().Bob.get()});
-  TRef<IPKICertificate> alice = Cert(*ring, "Alice Smith:8003610000000001", TCertificateType::ctAll);
+  TRef<IPKICertificate> alice =
+      Cert(*ring, "Alice Smith:8003610000000001", TCertificateType::ctAll);
   TRef<IPKICertificate> bob = Cert(*ring, "Bob", TCertificateType::ctAll);
   // A damaged entry: Alice's certificate held with another's key.
   const int aliceIndex = ring->KeyIndex().FindFirst("Alice Smith:8003610000000001");

@@ -189,7 +189,8 @@ TEST_F(PKISignORUCardTest, AGivenCertificateSignsWithoutLookingAtTheCards) {
   pkitest::LockedPKI()->ImportP12IntoStore(
       CardTestBytes(testnet::KeyringPkcs12({carol.get()}, "p12-Pass", false)), "p12-Pass", 0);
   TRef<IPKICertificate> ring;
-  ASSERT_TRUE(pkitest::LockedPKI()->FindCertificate("Carol Ring", TCertificateType::ctSigning, ring));
+  ASSERT_TRUE(
+      pkitest::LockedPKI()->FindCertificate("Carol Ring", TCertificateType::ctSigning, ring));
   bool wasSigned = false;
   std::string signedText = Sign(TSignatureType::sgQDV1, ring, wasSigned);
   ASSERT_TRUE(wasSigned);
