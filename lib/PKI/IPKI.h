@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ typedef struct x509_st X509;
 namespace halyard {
 
 class IebObservers;
+class TKeyRingCert;
 
 using TPKIBytes = std::vector<std::uint8_t>;
 
@@ -153,11 +155,15 @@ class IPKI : public virtual IPKICertificatesAccess {
       const TRef<IPKICertificate>& certificate) = 0;
 };
 
-// The key ring service's own export: a PKCS#12 without the audit line, for internal copies.
+// The key ring service's own export: a PKCS#12 without the audit line, for internal copies, and
+// the stored entry (certificate and private key, shared by reference count) behind a certificate
+// object of this service, null for any other: what the transport's client certificate takes its
+// key from without an export.
 class IPKI_Internal : public virtual IPKI {
  public:
   virtual TPKIBytes ExportP12Unlogged(const TRef<IPKICertificate>& certificate,
                                       const std::string& password) = 0;
+  virtual std::shared_ptr<TKeyRingCert> KeyRingEntry(const TRef<IPKICertificate>& certificate) = 0;
 };
 
 // The chain of a certificate through the key ring's own certificates: the certificate first,

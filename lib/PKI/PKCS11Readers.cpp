@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "config/PKCS11ConfigGen.h"
+#include "platform/LoadedLibrary.h"
 #include "util/ebCommon.h"
 
 namespace halyard {
@@ -19,6 +20,57 @@ bool HoldsCard(const PKCS11_SLOT& slot) {
 
 std::string Text(const char* text) {
   return text ? text : "";
+}
+
+// The slot and token information calls of the PKCS#11 standard, for reading the readers
+// without a libp11 slot list. Types and layouts as the standard defines them for this platform
+// (CK_ULONG is unsigned long; structures are not packed).
+using TCkULong = unsigned long;
+using TCkRV = TCkULong;
+struct TCkVersion {
+  unsigned char Major;
+  unsigned char Minor;
+};
+struct TCkSlotInfo {
+  unsigned char SlotDescription[64];
+  unsigned char ManufacturerID[32];
+  TCkULong Flags;
+  TCkVersion HardwareVersion;
+  TCkVersion FirmwareVersion;
+};
+struct TCkTokenInfo {
+  unsigned char Label[32];
+  unsigned char ManufacturerID[32];
+  unsigned char Model[16];
+  unsigned char SerialNumber[16];
+  TCkULong Flags;
+  TCkULong Counts[10];  // sessions, PIN lengths, memory: not read here
+  TCkVersion HardwareVersion;
+  TCkVersion FirmwareVersion;
+  unsigned char UtcTime[16];
+};
+constexpr TCkULong kCkfTokenPresent = 0x1;
+constexpr TCkULong kCkfTokenInitialized = 0x400;
+// The start of CK_FUNCTION_LIST: the version, then the entry points in the standard's order.
+struct TCkFunctionListStart {
+  TCkVersion Version;
+  void* Initialize;
+  void* Finalize;
+  void* GetInfo;
+  void* GetFunctionList;
+  TCkRV (*GetSlotList)(unsigned char tokenPresent, TCkULong* slots, TCkULong* count);
+  TCkRV (*GetSlotInfo)(TCkULong slot, TCkSlotInfo* info);
+  TCkRV (*GetTokenInfo)(TCkULong slot, TCkTokenInfo* info);
+};
+using TCkGetFunctionList = TCkRV (*)(TCkFunctionListStart** list);
+
+// A blank-padded field as libp11 gives it: trailing blanks removed, up to the first NUL.
+template <std::size_t N>
+std::string PaddedText(const unsigned char (&field)[N]) {
+  std::size_t length = N;
+  while (length > 0 && field[length - 1] == ' ') --length;
+  std::string text(reinterpret_cast<const char*>(field), length);
+  return text.substr(0, text.find('\0'));
 }
 
 // Runs its call when the scope ends.
@@ -110,8 +162,50 @@ void TPKCS11Readers::Retire(std::unique_ptr<TSlotList> list) {
   FRetired.push_back(std::move(list));
 }
 
+bool TPKCS11Readers::ReadReadersDirectly(std::vector<TPKICardReader>& readers) {
+  TLoadedLibrary module(FModulePath);
+  auto getList = reinterpret_cast<TCkGetFunctionList>(module.Function("C_GetFunctionList"));
+  TCkFunctionListStart* functions = nullptr;
+  if (!getList || getList(&functions) != 0 || !functions || !functions->GetSlotList ||
+      !functions->GetSlotInfo || !functions->GetTokenInfo)
+    return false;
+  TCkULong count = 0;
+  if (functions->GetSlotList(0, nullptr, &count) != 0)
+    throw EPKIException("Unable to list the card readers");
+  std::vector<TCkULong> slots(count);
+  if (count > 0 && functions->GetSlotList(0, slots.data(), &count) != 0)
+    throw EPKIException("Unable to list the card readers");
+  slots.resize(count);
+  readers.clear();
+  for (TCkULong slot : slots) {
+    TCkSlotInfo info{};
+    if (functions->GetSlotInfo(slot, &info) != 0)
+      throw EPKIException("Unable to list the card readers");
+    TPKICardReader reader;
+    reader.Name = PaddedText(info.SlotDescription);
+    TCkTokenInfo token{};
+    if ((info.Flags & kCkfTokenPresent) && functions->GetTokenInfo(slot, &token) == 0 &&
+        (token.Flags & kCkfTokenInitialized)) {
+      reader.HasCard = true;
+      reader.CardSerial = PaddedText(token.SerialNumber);
+    }
+    readers.push_back(std::move(reader));
+  }
+  return true;
+}
+
+std::size_t TPKCS11Readers::KeptSlotLists() {
+  std::lock_guard guard(FLock);
+  return FLogins.size() + FRetired.size();
+}
+
 std::vector<TPKICardReader> TPKCS11Readers::Readers() {
   std::lock_guard guard(FLock);
+  Context();
+  // Straight from the module while a card is logged in: a slot list read now could not be
+  // released before the log-out, and polls would pile them up.
+  std::vector<TPKICardReader> direct;
+  if (!FLogins.empty() && ReadReadersDirectly(direct)) return direct;
   auto held = std::make_unique<TSlotList>(Enumerate());
   TOnExit retire{[&] { Retire(std::move(held)); }};
   TSlotList& list = *held;

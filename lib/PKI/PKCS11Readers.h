@@ -4,6 +4,7 @@
 // initialised token in it.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -61,11 +62,16 @@ class TPKCS11Readers : public TebInterfacedObject, public virtual IPKICardReader
   void Login(const std::string& cardSerial, std::string_view pin) override;
   void Logout(const std::string& cardSerial) override;
   EVP_PKEY* CardPrivateKey(const std::string& cardSerial, X509* certificate) override;
+  // The slot lists held for log-ins and kept until the last log-out, for tests.
+  std::size_t KeptSlotLists();
 
  private:
   struct TSlotList;
   void* Context();  // the loaded PKCS11_CTX
   TSlotList Enumerate();
+  // The readers read with the module's own slot and token calls, which leave nothing behind;
+  // false when the module's entry points cannot be reached. Under FLock.
+  bool ReadReadersDirectly(std::vector<TPKICardReader>& readers);
   // Releases `list`, or keeps it while a card is logged in; the kept lists are released with the
   // first list retired after the last log-out. Under FLock.
   void Retire(std::unique_ptr<TSlotList> list);

@@ -1,13 +1,12 @@
 #include "PKI/PKICalls.h"
 
-#include <openssl/crypto.h>
-
 #include <functional>
 
 #include "Ldap/hicLdapUtils.h"
 #include "PKI/PKIExceptions.h"
 #include "PKI/PKIGlobal.h"
 #include "PKI/PKIObjects.h"
+#include "PKI/PassPhrasePrompt.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
 #include "core/ebLogIntf.h"
@@ -24,13 +23,8 @@ constexpr const char* kDirectoryFailed = "Error obtaining certificate (%s) from 
 // Asks for the PIN of `token` (naming it `shownName`), logs in with it and forgets it.
 void LogInAfterPrompt(const TRef<IPKIToken>& token, const std::string& shownName) {
   std::string pin = GetPassPhraseForKey(shownName);
-  try {
-    token->Connect(pin);
-  } catch (...) {
-    OPENSSL_cleanse(pin.data(), pin.size());
-    throw;
-  }
-  OPENSSL_cleanse(pin.data(), pin.size());
+  TWipeOnExit wipe(pin);
+  token->Connect(pin);
 }
 
 // One deciphering call, and once more after logging in to the default key's token.
@@ -123,16 +117,28 @@ void AddDERCertificateToStorage(const std::vector<std::uint8_t>& der,
 void AddPKICACertificatesToStorage(const TRef<IwltCertStorage>& storage,
                                    const TRef<IPKICertificatesAccess>& source) {
   TRef<IPKICertificatesAccess> access = source ? source : TRef<IPKICertificatesAccess>(GetPKI());
-  TRef<IPKICertificates> certificates = access->GetCertificates(TCertificateType::ctCA);
-  const int count = certificates ? certificates->Count() : 0;
-  for (int index = 0; index < count; ++index) {
-    TRef<IPKICertificate> certificate = certificates->GetCertificate(index);
-    if (!certificate || certificate->IsCACertificate() != "Yes") continue;
+  struct TCACopy {
+    std::string Subject;
+    std::vector<std::uint8_t> Der;
+  };
+  // Read under the PKI lock, added to the storage after it: the storage has its own lock.
+  std::vector<TCACopy> copies;
+  {
+    TPKILockBracket lock;
+    TRef<IPKICertificates> certificates = access->GetCertificates(TCertificateType::ctCA);
+    const int count = certificates ? certificates->Count() : 0;
+    for (int index = 0; index < count; ++index) {
+      TRef<IPKICertificate> certificate = certificates->GetCertificate(index);
+      if (!certificate || certificate->IsCACertificate() != "Yes") continue;
+      copies.push_back({certificate->Subject(), access->ExportCertificate(certificate)});
+    }
+  }
+  for (const TCACopy& copy : copies) {
     try {
-      AddDERCertificateToStorage(access->ExportCertificate(certificate), storage);
+      AddDERCertificateToStorage(copy.Der, storage);
     } catch (const Exception& e) {
       if (TRef<IebLog> log = FrameworkLog())
-        log->SendString(llError, kCACopyFailed, {certificate->Subject()}, e.Message());
+        log->SendString(llError, kCACopyFailed, {copy.Subject}, e.Message());
     }
   }
 }

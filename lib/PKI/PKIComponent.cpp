@@ -1,7 +1,5 @@
 #include "PKI/PKIComponent.h"
 
-#include <openssl/crypto.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -102,11 +100,6 @@ std::string ReadWholeFile(const std::string& fileName) {
   text << in.rdbuf();
   if (in.bad()) throw EReadError("Cannot read file \"" + fileName + "\"");
   return text.str();
-}
-
-void Wipe(std::string& secret) {
-  if (!secret.empty()) OPENSSL_cleanse(secret.data(), secret.size());
-  secret.clear();
 }
 
 }  // namespace
@@ -589,14 +582,8 @@ void TPKI::ChangeTokenPassword(int tokenIndex) {
   if (!form) throw Exception(kNoPassPhrasePrompt);
   std::string oldPassPhrase;
   std::string newPassPhrase;
-  struct TWipe {
-    std::string& Old;
-    std::string& New;
-    ~TWipe() {
-      Wipe(Old);
-      Wipe(New);
-    }
-  } wipe{oldPassPhrase, newPassPhrase};
+  TWipeOnExit wipeOld(oldPassPhrase);
+  TWipeOnExit wipeNew(newPassPhrase);
   if (!form(oldPassPhrase, newPassPhrase)) return;
   TRef<IPKI> pki = GetPKI();
   if (auto* changer = dynamic_cast<IPKITokenPassPhrase*>(pki.get()))

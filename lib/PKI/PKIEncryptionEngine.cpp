@@ -255,6 +255,7 @@ bool TPKIEncryptionEngine::SignerHoldsKey(const std::string& signer, const std::
 
 std::string TPKIEncryptionEngine::DefaultKeyName() {
   Guard();
+  TPKILockBracket lock;
   return GetPKI()->DefaultKeyName();
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "PKI/PKICalls.h"
+#include "PKI/PKIKeyRingStorage.h"
 #include "PKI/PKIService.h"
 #include "PKI/PassPhrasePrompt.h"
 #include "core/Exception.h"
@@ -27,6 +28,9 @@ std::recursive_mutex& PKILock() {
   static std::recursive_mutex lock;
   return lock;
 }
+
+// How often the calling thread holds the PKI lock (it is re-entrant).
+thread_local int gPKILockDepth = 0;
 
 struct TPKIInstances {
   TRef<IPKI> PKI;                      // under the PKI lock
@@ -62,8 +66,9 @@ TPromptWaits& PromptWaits() {
 }
 
 struct TPromptAnswer {
+  ~TPromptAnswer() { Wipe(PassPhrase); }
   bool Done = false;
-  std::string PassPhrase;
+  std::string PassPhrase;  // wiped when the answer goes, also when nobody waited for it
 };
 
 // The dialog itself, on the main thread.
@@ -92,16 +97,17 @@ std::string AskFromWorker(const std::string& keyName) {
   // The dispatcher stays while this thread holds Serial (ReleasePKIGlobals waits for it).
   dispatcher->Post([answer, keyName] {
     std::string passPhrase = AskOnMainThread(keyName);
+    TWipeOnExit wipe(passPhrase);
     TPromptWaits& shared = PromptWaits();
     std::lock_guard<std::mutex> guard(shared.Lock);
-    answer->PassPhrase = std::move(passPhrase);
+    answer->PassPhrase = passPhrase;
     answer->Done = true;
     shared.Wake.notify_all();
   });
   std::unique_lock<std::mutex> lock(waits.Lock);
   waits.Wake.wait_for(lock, kPassPhraseWaitLimit,
                       [&] { return answer->Done || waits.ShutDowns != shutDowns; });
-  return answer->Done ? std::move(answer->PassPhrase) : std::string();
+  return answer->Done ? answer->PassPhrase : std::string();
 }
 
 // ---- the PKI as the transport's certificate source ----------------------------------------------
@@ -131,23 +137,13 @@ class TPKISourceEntry : public TebInterfacedObject, public virtual IPKICertifica
   TRef<IwltX509Certificate> CertificateWithKey() override {
     auto* internal = dynamic_cast<IPKI_Internal*>(FPKI.get());
     if (!internal) return nullptr;
-    // The PKCS#12 only carries the key from the key ring to the transport's certificate object.
-    const std::string transfer = "transfer";
-    TPKIBytes p12;
-    {
-      TPKILockBracket lock;
-      if (!FCertificate->IsPrivateKeyAvailable()) return nullptr;
-      p12 = internal->ExportP12Unlogged(FCertificate, transfer);
-    }
-    TX509Store store;
-    if (store.LoadFromBufferPFX(
-            std::string_view(reinterpret_cast<const char*>(p12.data()), p12.size()), transfer) != 0)
-      return nullptr;
-    for (int index = 0; index < store.Count(); ++index) {
-      if (store.Certificates(index)->PrivateKey())
-        return MakeRef<TwltX509Certificate>(store.Certificates(index));
-    }
-    return nullptr;
+    // The transport's certificate takes its own references to the key ring's certificate and
+    // key: the key never leaves the process's memory in an exported form.
+    TPKILockBracket lock;
+    std::shared_ptr<TKeyRingCert> entry = internal->KeyRingEntry(FCertificate);
+    if (!entry || !entry->HasPrivateKey()) return nullptr;
+    const TX509Cert handOver(entry->Certificate(), entry->PrivateKey());
+    return MakeRef<TwltX509Certificate>(&handOver);
   }
 
  private:
@@ -186,14 +182,22 @@ class TPKICertificateSource : public TebInterfacedObject, public virtual IPKICer
 
 void EnterPKILock() {
   PKILock().lock();
+  ++gPKILockDepth;
 }
 
 void LeavePKILock() {
+  --gPKILockDepth;
   PKILock().unlock();
 }
 
 bool TryEnterPKILock() {
-  return PKILock().try_lock();
+  if (!PKILock().try_lock()) return false;
+  ++gPKILockDepth;
+  return true;
+}
+
+bool PKILockHeldByThisThread() {
+  return gPKILockDepth > 0;
 }
 
 bool PKIAvailable() {
@@ -208,14 +212,17 @@ TRef<IPKI> GetPKI() {
   TPKILockBracket lock;
   TPKIInstances& instances = Instances();
   if (instances.PKI) return instances.PKI;
+  // Opened before it is published: a failure publishes nothing, and the next call tries again.
   TRef<IPKI> pki = MakePKI();
-  instances.PKI = pki;
-  instances.Published.store(pki.get(), std::memory_order_release);
-  if (auto* service = dynamic_cast<TPKIService*>(pki.get())) service->SetLog(Framework()->Log());
+  auto* service = dynamic_cast<TPKIService*>(pki.get());
+  if (service) service->SetLog(Framework()->Log());
   TRef<TPKIConfig> config = TPKIConfig::Create();
   pki->OpenKeyRing(config->GetPKI_Keyring_Filename(), config->GetPKI_KeyRing_Password());
   pki->SetDefaultKeyName(config->GetPKI_DefaultKeyName());
   pki->InitializeKeyRing();
+  if (service) service->SetShared(true);
+  instances.PKI = pki;
+  instances.Published.store(pki.get(), std::memory_order_release);
   return pki;
 }
 

@@ -17,9 +17,10 @@
 
 namespace halyard {
 
-// The process-wide PKI. The first call makes it, publishes it at once, opens the key ring of the
-// settings (a missing key ring is created first) and adds the trusted CA certificates. A failure
-// to open reaches that first caller; the instance stays published without an open key ring.
+// The process-wide PKI. The first call makes it, opens the key ring of the settings (a missing
+// key ring is created first), adds the trusted CA certificates and only then publishes it. A
+// failure to open reaches the caller and publishes nothing: the next call tries again. Every
+// call on the instance is made under the PKI lock (debug builds assert it).
 TRef<IPKI> GetPKI();
 // The process-wide settings, read once on the first call.
 TRef<IPKIConfig> GetPKIConfig();
@@ -29,6 +30,8 @@ void EnterPKILock();
 void LeavePKILock();
 // Takes the lock only when it is free (or already held by this thread).
 bool TryEnterPKILock();
+// Whether the calling thread holds the PKI lock.
+bool PKILockHeldByThisThread();
 
 class TPKILockBracket {
  public:

@@ -14,6 +14,7 @@
 
 #include "PKI/PKCS11Readers.h"
 #include "PKI/PKIExceptions.h"
+#include "PKI/PKIGlobal.h"
 #include "PKI/PKITokens.h"
 #include "PKI/PKITrustedCerts.h"
 #include "PKI/PKIX509Certificate.h"
@@ -227,6 +228,39 @@ TPKIService::TPKIService() : FObservers(MakeRef<TebObservers>()) {}
 
 TPKIService::~TPKIService() = default;
 
+void TPKIService::RequirePKILock() const {
+#ifndef NDEBUG
+  // A caller without the lock races with imports that rebuild the key index.
+  HALYARD_ASSERT(!FShared.load(std::memory_order_relaxed) || PKILockHeldByThisThread(),
+                 "The PKI is called without the PKI lock");
+#endif
+}
+
+std::string TPKIService::DefaultKeyName() {
+  RequirePKILock();
+  return FDefaultKeyName;
+}
+
+void TPKIService::SetDefaultKeyName(const std::string& value) {
+  RequirePKILock();
+  FDefaultKeyName = value;
+}
+
+TRef<IebObservers> TPKIService::Observers() {
+  RequirePKILock();
+  return FObservers;
+}
+
+void TPKIService::SetObservers(const TRef<IebObservers>& value) {
+  RequirePKILock();
+  FObservers = value;
+}
+
+TRef<IPKIStore> TPKIService::Store() {
+  RequirePKILock();
+  return FStore;
+}
+
 void TPKIService::Audit(const std::string& action, const std::string& value) const {
   if (!FLog) return;
   try {
@@ -265,6 +299,7 @@ void TPKIService::SaveCRLFile() {
 }
 
 void TPKIService::CreateKeyRing(const std::string& fileName, const std::string& password) {
+  RequirePKILock();
   std::error_code error;
   if (std::filesystem::exists(fileName, error))
     RaisePKI(kPKICodeFileHandling, "store already exists.");
@@ -281,6 +316,7 @@ void TPKIService::CreateKeyRing(const std::string& fileName, const std::string& 
 }
 
 void TPKIService::OpenKeyRing(const std::string& fileName, const std::string& password) {
+  RequirePKILock();
   // The file is read into a new storage: a failure leaves the open key ring, its password and
   // its files as they were.
   std::vector<std::uint8_t> bytes = LoadFileToBytes(fileName);
@@ -321,6 +357,7 @@ void TPKIService::OpenKeyRing(const std::string& fileName, const std::string& pa
 }
 
 void TPKIService::BackupKeyRing(const std::string& backupFolder) {
+  RequirePKILock();
   std::string folder = backupFolder;
   if (!folder.empty() && folder.back() != '/') folder += '/';
   std::string target =
@@ -336,6 +373,7 @@ void TPKIService::BackupKeyRing(const std::string& backupFolder) {
 }
 
 void TPKIService::InitializeKeyRing() {
+  RequirePKILock();
   if (FInitialized) return;
   FInitialized = true;
   // The CAs the program trusts out of the box join the key ring; retired ones leave it.
@@ -418,6 +456,7 @@ void TPKIService::ImportLoaded(X509* certificate, TPKI_KeyringSecurity_Options o
 
 void TPKIService::ImportCertificateintoStore(const std::string& certificate,
                                              TPKI_KeyringSecurity_Options options) {
+  RequirePKILock();
   bool pem = certificate.find("-----BEGIN CERTIFICATE-----") != std::string::npos;
   TX509Held loaded = LoadCertificateOrRaise(certificate, pem);
   ImportLoaded(loaded.get(), options);
@@ -425,6 +464,7 @@ void TPKIService::ImportCertificateintoStore(const std::string& certificate,
 
 void TPKIService::ImportCertificateintoStore(const TPKIBytes& der,
                                              TPKI_KeyringSecurity_Options options) {
+  RequirePKILock();
   TX509Held loaded = LoadCertificateOrRaise(
       std::string_view(reinterpret_cast<const char*>(der.data()), der.size()), false);
   ImportLoaded(loaded.get(), options);
@@ -432,6 +472,7 @@ void TPKIService::ImportCertificateintoStore(const TPKIBytes& der,
 
 void TPKIService::ImportCertificateintoStore(X509* certificate,
                                              TPKI_KeyringSecurity_Options options) {
+  RequirePKILock();
   if (!certificate)
     RaisePKI(kPKICodeUnableToLoad, Format("Unable to load certificate(%s)", {"no certificate"}));
   ImportLoaded(certificate, options);
@@ -439,6 +480,7 @@ void TPKIService::ImportCertificateintoStore(X509* certificate,
 
 void TPKIService::ImportP12IntoStore(const TPKIBytes& derP12, const std::string& password,
                                      TPKI_KeyringSecurity_Options options) {
+  RequirePKILock();
   std::vector<TKeyRingCertRef> loaded;
   bool withMac = false;
   TPKCS12ReadResult result = ReadPKCS12(
@@ -465,6 +507,7 @@ void TPKIService::ImportP12IntoStore(const TPKIBytes& derP12, const std::string&
 }
 
 void TPKIService::ImportFromPKI(const TRef<IPKI>& source) {
+  RequirePKILock();
   if (FKeyStoreName.empty()) RaisePKI(kPKICodeBadStore, "no keyring has been loaded");
   if (!source) return;
   constexpr TPKI_KeyringSecurity_Options kAll =
@@ -484,6 +527,7 @@ void TPKIService::ImportFromPKI(const TRef<IPKI>& source) {
 }
 
 void TPKIService::DeleteCertificate(const TRef<IPKICertificate>& certificate) {
+  RequirePKILock();
   auto* object = dynamic_cast<TPKIX509Certificate*>(certificate.get());
   if (!object) return;
   int index = FKeyIndex.IndexOf(object->Handle());
@@ -497,10 +541,12 @@ void TPKIService::DeleteCertificate(const TRef<IPKICertificate>& certificate) {
 
 void TPKIService::ImportTrustedCertificate(const TPKIBytes& der,
                                            TPKI_KeyringSecurity_Options options) {
+  RequirePKILock();
   ImportCertificateintoStore(der, options);
 }
 
 void TPKIService::RetireTrustedCertificate(const TPKIBytes& der) {
+  RequirePKILock();
   TX509Held loaded =
       LoadCertificate(std::string_view(reinterpret_cast<const char*>(der.data()), der.size()), false);
   if (!loaded) return;
@@ -516,6 +562,7 @@ TRef<IPKICertificate> TPKIService::MakeCertificate(const TKeyRingCertRef& cert) 
 }
 
 bool TPKIService::IsTokenCert(X509* certificate) const {
+  RequirePKILock();
   return FTokens && certificate && FTokens->TokenOf(certificate) != nullptr;
 }
 
@@ -526,6 +573,7 @@ TKeyRingCertRef TPKIService::StoredEntry(const TRef<IPKICertificate>& certificat
 
 bool TPKIService::FindCertificate(const std::string& commonName, TCertificateType certType,
                                   TRef<IPKICertificate>& certificate) {
+  RequirePKILock();
   certificate = nullptr;
   int first = FKeyIndex.FindFirst(commonName);
   if (first < 0) return false;
@@ -550,6 +598,7 @@ bool TPKIService::FindCertificate(const std::string& commonName, TCertificateTyp
 
 bool TPKIService::FindCertificates(const std::string& commonName, TCertificateType certType,
                                    const TRef<IPKICertificateList>& certificates) {
+  RequirePKILock();
   int first = FKeyIndex.FindFirst(commonName);
   if (first < 0 || !certificates) return false;
   bool any = false;
@@ -565,6 +614,7 @@ bool TPKIService::FindCertificates(const std::string& commonName, TCertificateTy
 }
 
 TRef<IPKICertificates> TPKIService::GetCertificates(TCertificateType certType) {
+  RequirePKILock();
   auto list = MakeRef<TPKIFreeCertificates>();
   for (int i = 0; i < FKeyIndex.Count(); ++i)
     if (CertificateMatchesType(x509Cert(i), certType))
@@ -573,6 +623,7 @@ TRef<IPKICertificates> TPKIService::GetCertificates(TCertificateType certType) {
 }
 
 void TPKIService::KeyList(TKeyType keyType, TStringList& list) {
+  RequirePKILock();
   // The names the list holds, compared as the list compares them, so that each name is looked
   // up once instead of by a walk of the growing list.
   auto key = [&](std::string name) {
@@ -613,6 +664,7 @@ void TPKIService::KeyList(TKeyType keyType, TStringList& list) {
 }
 
 std::vector<X509*> TPKIService::BuildChain(X509* certificate) {
+  RequirePKILock();
   return BuildCertificateChain(FKeyIndex.PrimaryStorage(), certificate);
 }
 
@@ -620,11 +672,13 @@ std::vector<X509*> TPKIService::BuildChain(X509* certificate) {
 // Exports
 
 std::vector<std::uint8_t> TPKIService::ExportCertificate(const TRef<IPKICertificate>& certificate) {
+  RequirePKILock();
   return certificate ? certificate->EncodedBytes() : std::vector<std::uint8_t>{};
 }
 
 void TPKIService::ExportCertificate(const TRef<IPKICertificate>& certificate,
                                     const std::string& fileName) {
+  RequirePKILock();
   std::vector<std::uint8_t> bytes = ExportCertificate(certificate);
   WriteFileAtomically(fileName,
                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
@@ -640,12 +694,19 @@ std::string TPKIService::ExportP12Bytes(const TRef<IPKICertificate>& certificate
 
 TPKIBytes TPKIService::ExportP12Unlogged(const TRef<IPKICertificate>& certificate,
                                          const std::string& password) {
+  RequirePKILock();
   std::string bytes = ExportP12Bytes(certificate, password);
   return {bytes.begin(), bytes.end()};
 }
 
+TKeyRingCertRef TPKIService::KeyRingEntry(const TRef<IPKICertificate>& certificate) {
+  RequirePKILock();
+  return StoredEntry(certificate);
+}
+
 std::vector<std::uint8_t> TPKIService::ExportP12(const TRef<IPKICertificate>& certificate,
                                                  const std::string& password) {
+  RequirePKILock();
   TPKIBytes bytes = ExportP12Unlogged(certificate, password);
   if (TKeyRingCertRef stored = StoredEntry(certificate))
     Audit("Export P12", PKICertificateSummary(stored->Certificate(), stored->HasPrivateKey()));
@@ -654,6 +715,7 @@ std::vector<std::uint8_t> TPKIService::ExportP12(const TRef<IPKICertificate>& ce
 
 std::string TPKIService::ExportPrivateKeyAsPEM(const TRef<IPKICertificate>& certificate,
                                                const std::string& passPhrase) {
+  RequirePKILock();
   std::string bytes = ExportP12Bytes(certificate, passPhrase);
   if (TKeyRingCertRef stored = StoredEntry(certificate))
     Audit("Export Private key As PEM",
@@ -681,6 +743,7 @@ TPKITokens& TPKIService::TokenList() {
 }
 
 TRef<IPKITokens> TPKIService::Tokens() {
+  RequirePKILock();
   TPKITokens& tokens = TokenList();
   if (DoRefreshTokens) {
     DoRefreshTokens = false;
@@ -690,23 +753,28 @@ TRef<IPKITokens> TPKIService::Tokens() {
 }
 
 int TPKIService::PollTokens() {
+  RequirePKILock();
   FLastTokenCount = TokenList().PollTokens();
   return FLastTokenCount;
 }
 
 TRef<IPKIToken> TPKIService::TokenByName(const std::string& commonName) {
+  RequirePKILock();
   return TokenList().TokenByName(commonName);
 }
 
 TRef<IPKIToken> TPKIService::TokenBySerialNumber(const std::string& serialNumber) {
+  RequirePKILock();
   return TokenList().TokenBySerialNumber(serialNumber);
 }
 
 void TPKIService::ChangeTokenPassword(int /*tokenIndex*/) {
+  RequirePKILock();
   throw EPKIException("TODO: ChangeTokenPassword not implemented.");
 }
 
 TRef<IPKIModules> TPKIService::Modules() {
+  RequirePKILock();
   if (!FModules) FModules = MakeRef<TPKIEmptyModules>();
   return FModules;
 }

@@ -4,7 +4,8 @@
 // backs up the key ring; imports, finds, lists, exports and deletes certificates; validates them
 // against the key ring and its revocation lists; imports revocation lists; and writes the audit
 // records of every change. One instance serves the process, reached under the PKI lock; it holds
-// no lock of its own.
+// no lock of its own, and once shared its public operations assert (debug builds) that the
+// calling thread holds the PKI lock.
 //
 // Files of a key ring "<base>.pfx": "<base>.pem_crls" (the PEM CRLs one after another),
 // "<base>.BAK" (the previous key ring, kept by every save) and "<base>.pem_crls.BAK" (the previous
@@ -12,6 +13,7 @@
 // the previous content was copied to its ".BAK", so a key ring file exists at every moment.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +93,7 @@ class TPKIService : public TebInterfacedObject,
                                       const std::string& password) override;
   TPKIBytes ExportP12Unlogged(const TRef<IPKICertificate>& certificate,
                               const std::string& password) override;
+  TKeyRingCertRef KeyRingEntry(const TRef<IPKICertificate>& certificate) override;
   std::string ExportPrivateKeyAsPEM(const TRef<IPKICertificate>& certificate,
                                     const std::string& passPhrase) override;
 
@@ -128,14 +131,17 @@ class TPKIService : public TebInterfacedObject,
   void ChangeTokenPassword(int tokenIndex) override;
 
   // ---- properties
-  std::string DefaultKeyName() override { return FDefaultKeyName; }
-  void SetDefaultKeyName(const std::string& value) override { FDefaultKeyName = value; }
-  TRef<IebObservers> Observers() override { return FObservers; }
-  void SetObservers(const TRef<IebObservers>& value) override { FObservers = value; }
+  std::string DefaultKeyName() override;
+  void SetDefaultKeyName(const std::string& value) override;
+  TRef<IebObservers> Observers() override;
+  void SetObservers(const TRef<IebObservers>& value) override;
   TRef<IebLog> Log() const { return FLog; }
   void SetLog(const TRef<IebLog>& value) { FLog = value; }
   TRef<IPKISession> Session() override { return nullptr; }
-  TRef<IPKIStore> Store() override { return FStore; }
+  TRef<IPKIStore> Store() override;
+  // Shared: the process-wide instance (GetPKI), reached by every thread under the PKI lock. An
+  // instance of one owner (a test, the temporary one that creates a key ring) is not.
+  void SetShared(bool value) { FShared = value; }
   TRef<IPKIModules> Modules() override;
   void AddAvailableModules() override {}
   bool IsAvailable() override { return true; }
@@ -189,6 +195,9 @@ class TPKIService : public TebInterfacedObject,
                            const TRef<IPKICertificate>& signingCert) override;
 
  private:
+  // Debug builds: an assertion failure when the instance is shared and the calling thread does
+  // not hold the PKI lock.
+  void RequirePKILock() const;
   // Adds one certificate (the caller's; the key ring keeps its own reference) with `key` when it
   // has one. True when it was added as new.
   bool AddCertificateToKeyRing(X509* certificate, EVP_PKEY* key,
@@ -254,6 +263,7 @@ class TPKIService : public TebInterfacedObject,
                               std::string* signerName);
 
   bool DoRefreshTokens = false;
+  std::atomic<bool> FShared{false};
   TIndexedCertStorage FKeyIndex;
   std::vector<TX509CRLRef> FCRLs;
   std::string FCRLsName;

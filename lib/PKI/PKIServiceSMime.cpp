@@ -236,36 +236,43 @@ TStringList OneName(const std::string& name) {
 std::string TPKIService::EncryptMessage(const std::string& message,
                                         const TRef<IPKICertificate>& recipient,
                                         const TRef<IPKICertificate>& signingCert) {
+  RequirePKILock();
   return AnsiToText(EncipherAndSign(TextToAnsi(message), {recipient}, signingCert, true));
 }
 std::string TPKIService::EncryptMessage(const std::string& message,
                                         const TRef<IPKICertificates>& recipients,
                                         const TRef<IPKICertificate>& signingCert) {
+  RequirePKILock();
   return AnsiToText(EncipherAndSign(TextToAnsi(message), ListOf(recipients), signingCert, true));
 }
 TPKIBytes TPKIService::EncryptMessage(const TPKIBytes& message,
                                       const TRef<IPKICertificates>& recipients,
                                       const TRef<IPKICertificate>& signingCert) {
+  RequirePKILock();
   return AsBytes(EncipherAndSign(AsText(message), ListOf(recipients), signingCert, false));
 }
 TPKIBytes TPKIService::EncryptMessage(const TPKIBytes& message,
                                       const TRef<IPKICertificate>& recipient,
                                       const TRef<IPKICertificate>& signingCert) {
+  RequirePKILock();
   return AsBytes(EncipherAndSign(AsText(message), {recipient}, signingCert, false));
 }
 
 std::string TPKIService::EncryptString(const std::string& input, const std::string& recipient,
                                        const std::string& signingKey) {
+  RequirePKILock();
   return EncryptString(input, OneName(recipient), signingKey);
 }
 std::string TPKIService::EncryptString(const std::string& input, const TStringList& recipients,
                                        const std::string& signingKey) {
+  RequirePKILock();
   TRef<IPKICertificate> signer;
   if (!signingKey.empty()) signer = SigningKeyByName(signingKey, kPKICodeSigningKeyNotFound);
   return AnsiToText(EncipherAndSign(TextToAnsi(input), RecipientsByName(recipients), signer, true));
 }
 TPKIBytes TPKIService::EncryptString(const TPKIBytes& input, const std::string& recipient,
                                      const std::string& signingKey) {
+  RequirePKILock();
   TRef<IPKICertificate> signer;
   if (!signingKey.empty()) signer = SigningKeyByName(signingKey, kPKICodeSigningKeyNotFound);
   return AsBytes(
@@ -273,6 +280,7 @@ TPKIBytes TPKIService::EncryptString(const TPKIBytes& input, const std::string& 
 }
 TPKIBytes TPKIService::EncryptString(const TPKIBytes& input, const TStringList& recipients,
                                      const std::string& signingKey) {
+  RequirePKILock();
   std::vector<TRef<IPKICertificate>> found = RecipientsByName(recipients);
   TRef<IPKICertificate> signer = SigningKeyByName(signingKey, kPKICodeMandatorySignerNotFound);
   return AsBytes(EncipherAndSign(AsText(input), found, signer, false));
@@ -304,18 +312,22 @@ std::string TPKIService::SignWith(const std::string& content,
 
 std::string TPKIService::SignMessage(const std::string& message,
                                      const TRef<IPKICertificate>& certificate) {
+  RequirePKILock();
   return AnsiToText(SignWith(TextToAnsi(message), certificate, false));
 }
 TPKIBytes TPKIService::SignMessage(const TPKIBytes& message,
                                    const TRef<IPKICertificate>& certificate) {
+  RequirePKILock();
   return AsBytes(SignWith(AsText(message), certificate, false));
 }
 std::string TPKIService::SignDetachedString(const std::string& message,
                                             const TRef<IPKICertificate>& certificate) {
+  RequirePKILock();
   return AnsiToText(SignWith(TextToAnsi(message), certificate, true));
 }
 TPKIBytes TPKIService::SignDetached(const TPKIBytes& message,
                                     const TRef<IPKICertificate>& certificate) {
+  RequirePKILock();
   return AsBytes(SignWith(AsText(message), certificate, true));
 }
 
@@ -413,6 +425,7 @@ std::string TPKIService::DecodeLayer(const std::string& message, TStringList& at
 
 std::string TPKIService::DecryptMessage(const std::string& message, TStringList& attributes,
                                         TPKI_Options options) {
+  RequirePKILock();
   return AnsiToText(DecodeLayer(TextToAnsi(message), attributes, options, true));
 }
 
@@ -451,10 +464,12 @@ std::string TPKIService::DecryptLayers(const std::string& input, TRef<IPKIName>&
 
 std::string TPKIService::DecryptString(const std::string& input, TRef<IPKIName>& signer,
                                        bool requireSignature, TPKI_Options options) {
+  RequirePKILock();
   return AnsiToText(DecryptLayers(TextToAnsi(input), signer, requireSignature, options, true));
 }
 TPKIBytes TPKIService::DecryptString(const TPKIBytes& input, TRef<IPKIName>& signer,
                                      bool requireSignature, TPKI_Options options) {
+  RequirePKILock();
   return AsBytes(DecryptLayers(AsText(input), signer, requireSignature, options, false));
 }
 
@@ -463,6 +478,7 @@ TPKIBytes TPKIService::DecryptString(const TPKIBytes& input, TRef<IPKIName>& sig
 
 void TPKIService::SignatureCheck(const TPKIBytes& message, const TPKIBytes& signature,
                                  TStringList& attributes) {
+  RequirePKILock();
   attributes.Clear();
   TCmsRef cms = CmsParse(AsText(signature));
   const std::string content = AsText(message);
@@ -478,6 +494,7 @@ void TPKIService::SignatureCheck(const TPKIBytes& message, const TPKIBytes& sign
 
 bool TPKIService::SignatureOK(const TPKIBytes& message, const TPKIBytes& signature,
                               std::string& signer, std::string& signingTime) {
+  RequirePKILock();
   TRef<IPKICertificate> certificate;
   TDateTime moment = 0;
   bool result = CheckDetachedSignature(message, signature, certificate, moment, &signer);
@@ -488,6 +505,7 @@ bool TPKIService::SignatureOK(const TPKIBytes& message, const TPKIBytes& signatu
 
 bool TPKIService::SignatureOK(const TPKIBytes& message, const TPKIBytes& signature,
                               TRef<IPKICertificate>& signer, double& signingTime) {
+  RequirePKILock();
   return CheckDetachedSignature(message, signature, signer, signingTime, nullptr);
 }
 
@@ -537,9 +555,11 @@ bool TPKIService::CheckDetachedSignature(const TPKIBytes& message, const TPKIByt
 // Not provided
 
 void TPKIService::DecodeSignedString() {
+  RequirePKILock();
   throw EPKIException("TODO: DecodeSignedString not implemented.");
 }
 void TPKIService::DecryptOutLookMessage(const std::string&, TRef<IPKIMimeResult>& result) {
+  RequirePKILock();
   result = nullptr;
   throw EPKIException("TODO: DecryptOutLookMessage not implemented.");
 }
@@ -595,10 +615,12 @@ bool ChainLinksSigned(const std::vector<X509*>& chain) {
 }  // namespace
 
 TRef<IPKIMimeMessage> TPKIService::NewMimeMessage() {
+  RequirePKILock();
   return MakeRef<TPKIMimeMessage>();
 }
 
 std::string TPKIService::MimeEncode(const TRef<IPKIMimeMessage>& message) {
+  RequirePKILock();
   auto* mail = dynamic_cast<TPKIMimeMessage*>(message.get());
   if (!mail) throw EPKIException("The message was not made by NewMimeMessage");
   std::string entity = mail->Entity();
@@ -709,6 +731,7 @@ int TPKIService::DecodeSMime(const std::string& mail, TPKIMimeResult& result,
 }
 
 void TPKIService::MimeDecode(const std::string& message, TRef<IPKIMimeResult>& result) {
+  RequirePKILock();
   auto decoded = MakeRef<TPKIMimeResult>();
   result = nullptr;
   std::string error;

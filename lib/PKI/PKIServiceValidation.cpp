@@ -51,11 +51,13 @@ std::string SlashForm(const X509_NAME* name) {
 }  // namespace
 
 TPKIValidation TPKIService::ValidateInKeyRing(X509* certificate, TDateTime moment) const {
+  RequirePKILock();
   return ValidateAgainstStorage(FKeyIndex.PrimaryStorage(), certificate, moment);
 }
 
 bool TPKIService::ValidateCertificate(X509* certificate, TPKI_KeyringSecurity_Options allowances,
                                       bool raiseOnFailure, TDateTime moment) {
+  RequirePKILock();
   TPKIValidation validation = ValidateInKeyRing(certificate, moment);
   bool accepted = validation.Validity == cvOk;
   if (validation.Validity == cvInvalid && validation.Reasons == vrExpired &&
@@ -82,6 +84,7 @@ bool TPKIService::ValidateCertificate(X509* certificate, TPKI_KeyringSecurity_Op
 }
 
 bool TPKIService::ValidateForCRLs(X509* certificate) const {
+  RequirePKILock();
   if (!certificate) return true;
   const X509_NAME* issuer = X509_get_issuer_name(certificate);
   for (const TX509CRLRef& crl : FCRLs) {
@@ -97,6 +100,7 @@ bool TPKIService::ValidateForCRLs(X509* certificate) const {
 
 TRef<IPKICertificateVerification> TPKIService::VerifyCertificate(
     const TRef<IPKICertificate>& certificate) {
+  RequirePKILock();
   auto* object = dynamic_cast<TPKIX509Certificate*>(certificate.get());
   if (!object) return nullptr;
   auto verification = MakeRef<TPKICertificateVerification>(certificate);
@@ -167,12 +171,14 @@ TRef<IPKICertificateVerification> TPKIService::VerifyCertificate(
 }
 
 bool TPKIService::VerifyCertificateFast(const TRef<IPKICertificate>& certificate) {
+  RequirePKILock();
   auto* object = dynamic_cast<TPKIX509Certificate*>(certificate.get());
   return object && ValidateCertificate(object->Handle(), 0, false);
 }
 
 bool TPKIService::VerifyCertificateFastAndIgnoreExpiredCRLandCert(
     const TRef<IPKICertificate>& certificate) {
+  RequirePKILock();
   return VerifyCertificateFast(certificate);
 }
 
@@ -180,6 +186,7 @@ bool TPKIService::VerifyCertificateFastAndIgnoreExpiredCRLandCert(
 // Revocation lists
 
 void TPKIService::ImportCRL(const TPKIBytes& bytes) {
+  RequirePKILock();
   if (bytes.size() < 2) throw EPKIException("unable to load CRL - too small");
   TX509CRLRef crl =
       LoadCRL(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -234,6 +241,7 @@ void TPKIService::ImportCRL(const TPKIBytes& bytes) {
 }
 
 TRef<IPKICRLs> TPKIService::CRLs() {
+  RequirePKILock();
   // One object per stored CRL, in storage order; each holds its own reference, so later changes
   // of the key ring's lists do not show in it.
   TRef<TPKICRLs> list = MakeRef<TPKICRLs>();
@@ -242,6 +250,7 @@ TRef<IPKICRLs> TPKIService::CRLs() {
 }
 
 bool TPKIService::FindCRL(const std::string& commonName) {
+  RequirePKILock();
   return std::any_of(FCRLs.begin(), FCRLs.end(), [&](const TX509CRLRef& crl) {
     return NameCommonName(X509_CRL_get_issuer(crl.get())) == commonName;
   });

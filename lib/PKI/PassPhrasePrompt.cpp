@@ -1,5 +1,7 @@
 #include "PKI/PassPhrasePrompt.h"
 
+#include <openssl/crypto.h>
+
 #include <mutex>
 
 #include "core/Exception.h"
@@ -31,8 +33,17 @@ std::string PromptForPassPhrase(const std::string& keyName) {
   TRef<IPassPhrasePrompt> prompt = InstalledPassPhrasePrompt();
   if (!prompt) throw Exception(kNoPassPhrasePrompt);
   std::string passPhrase;
+  TWipeOnExit wipe(passPhrase);
   if (!prompt->Prompt(keyName, passPhrase)) throw EAbort(kPassPhraseCancelled);
-  return passPhrase;
+  return std::string(passPhrase);
+}
+
+void Wipe(std::string& secret) {
+  // The whole buffer: a shorter secret may have replaced a longer one in it. Growing within the
+  // capacity keeps the buffer.
+  secret.resize(secret.capacity());
+  OPENSSL_cleanse(secret.data(), secret.size());
+  secret.clear();
 }
 
 }  // namespace halyard

@@ -26,4 +26,19 @@ TRef<IPassPhrasePrompt> InstalledPassPhrasePrompt();
 // "No pass-phrase prompt is installed".
 std::string PromptForPassPhrase(const std::string& keyName);
 
+// Overwrites a secret (pass phrase, PIN) with OPENSSL_cleanse and empties it.
+void Wipe(std::string& secret);
+
+// Wipes the secret it is given when it goes out of scope, however the scope ends.
+class TWipeOnExit {
+ public:
+  explicit TWipeOnExit(std::string& secret) : FSecret(secret) {}
+  ~TWipeOnExit() { Wipe(FSecret); }
+  TWipeOnExit(const TWipeOnExit&) = delete;
+  TWipeOnExit& operator=(const TWipeOnExit&) = delete;
+
+ private:
+  std::string& FSecret;
+};
+
 }  // namespace halyard

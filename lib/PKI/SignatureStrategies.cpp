@@ -273,6 +273,7 @@ bool TQDV1Strategy::InitializeForSignature(const TRef<IPKICertificate>& pkiCerti
   if (!token->Connected()) {
     for (int attempt = 1; attempt <= kLoginAttempts; ++attempt) {
       std::string passPhrase = PromptForPassPhrase(keyName);  // a cancel raises EAbort
+      TWipeOnExit wipe(passPhrase);
       try {
         pki->LogIn(token, passPhrase);
         pki->RefreshTokenKeys(token);

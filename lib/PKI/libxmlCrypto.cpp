@@ -126,8 +126,9 @@ TRef<ILibxmlNode> Child(const TRef<ILibxmlNode>& parent, const std::string& name
   return child;
 }
 
-// A path of child elements, optionally ending in an attribute ("a/b", "a/b@x", "@x"), set below
-// `node`, each element made in the namespace of its parent.
+// Sets a value at a path below `node`: elements joined by "/", then "@" and an attribute name
+// when the value is an attribute's ("a/b", "a/b@x", "@x"). Missing elements are made, each in
+// the namespace of its parent.
 void SetPath(const TRef<ILibxmlNode>& node, const std::string& path, const std::string& value) {
   std::size_t at = path.find('@');
   std::string elements = path.substr(0, at);

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "PKI/PassPhrasePrompt.h"
 #include "ui/CapsLockState.h"
 #include "PKI_ui/PassPhraseText.h"
 
@@ -45,18 +46,38 @@ TPGPPasswordDlg::TPGPPasswordDlg(const std::string& keyName, QWidget* parent) : 
   CheckCapsLock();
 }
 
-TPGPPasswordDlg::~TPGPPasswordDlg() = default;
+TPGPPasswordDlg::~TPGPPasswordDlg() {
+  Wipe(FAccepted);
+}
 
 bool TPGPPasswordDlg::GetPGPPassPhrase(const std::string& KeyName, std::string& APassphrase) {
   APassphrase.clear();
   TPGPPasswordDlg dialog(KeyName);
   if (dialog.exec() != QDialog::Accepted) return false;
-  APassphrase = dialog.PassPhrase();
+  APassphrase = dialog.TakeAcceptedPassPhrase();
   return true;
 }
 
 std::string TPGPPasswordDlg::PassPhrase() const {
-  return TrimBlanks(FEdit->text()).toStdString();
+  QString trimmed = TrimBlanks(FEdit->text());
+  std::string passPhrase = trimmed.toStdString();
+  // Overwrites the trimmed copy where it is a buffer of its own; the edit's text goes with the
+  // edit's clearing when the dialog closes.
+  if (trimmed.isDetached()) trimmed.fill(QChar(u'\0'));
+  return passPhrase;
+}
+
+void TPGPPasswordDlg::done(int result) {
+  Wipe(FAccepted);
+  if (result == QDialog::Accepted) FAccepted = PassPhrase();
+  FEdit->clear();
+  QDialog::done(result);
+}
+
+std::string TPGPPasswordDlg::TakeAcceptedPassPhrase() {
+  std::string passPhrase = FAccepted;
+  Wipe(FAccepted);
+  return passPhrase;
 }
 
 bool TPGPPasswordDlg::OkEnabled() const {

@@ -1,6 +1,7 @@
 // The modal pass-phrase dialog "Enter Passphrase": asks for the pass phrase (or PIN) of one key.
 // It stays on top, centred on the screen, masks what is typed, allows OK only for non-blank text
-// of at most 250 characters, and warns while Caps Lock is on. Main thread only.
+// of at most 250 characters, and warns while Caps Lock is on. When it closes, the edit is
+// emptied; the accepted pass phrase is kept only until it is taken. Main thread only.
 #pragma once
 
 #include <QDialog>
@@ -34,6 +35,10 @@ class TPGPPasswordDlg : public QDialog {
   bool OkEnabled() const;
   // Closes with OK, only while OK is allowed (Enter in the edit comes here too).
   void accept() override;
+  // Every close: keeps the trimmed text when accepted, then empties the edit.
+  void done(int result) override;
+  // The pass phrase accepted at the close, handed over once; empty otherwise.
+  std::string TakeAcceptedPassPhrase();
 
   QLabel* KeyLabel() const { return FKeyLabel; }
   QLineEdit* Edit() const { return FEdit; }
@@ -53,6 +58,7 @@ class TPGPPasswordDlg : public QDialog {
   QLabel* FCapsLockLabel = nullptr;
   QDialogButtonBox* FButtons = nullptr;
   QTimer* FCapsLockTimer = nullptr;
+  std::string FAccepted;  // wiped when taken or when the dialog goes
 };
 
 }  // namespace halyard

@@ -368,7 +368,9 @@ TSecurityToken THL7RegistrarDirectory::SecurityToken() {
     GetSocketPool()->UpdateServers();
     TGetSecurityToken call;
     // A failed call leaves the token empty, so that the next call asks again.
-    if (call.ExecuteInCallingThread()) FSecurityToken = call.SecurityToken();
+    if (!call.ExecuteInCallingThread())
+      return TSecurityToken{"", "", TSecurityTokenSource::tsCallFailed};
+    FSecurityToken = call.SecurityToken();
     return FSecurityToken;
   }
   // The server checks the rights of every call it takes, so no restriction is given here; each
@@ -376,7 +378,12 @@ TSecurityToken THL7RegistrarDirectory::SecurityToken() {
   TRef<IConnectionManager> manager = GetConnectionManager();
   Framework()->SendSecurityMessage(kTokenWithoutServer,
                                    {manager ? manager->GetDefaultServer() : std::string()});
-  return TSecurityToken{"ALL", ""};
+  return TSecurityToken{"ALL", "", TSecurityTokenSource::tsServerAway};
+}
+
+void THL7RegistrarDirectory::ForgetSecurityToken() {
+  std::lock_guard<std::recursive_mutex> guard(RegistrarLock());
+  FSecurityToken = TSecurityToken{};
 }
 
 void THL7RegistrarDirectory::UserHasLoggedOut() {

@@ -67,6 +67,7 @@ class THL7RegistrarDirectory : public virtual IHL7RegistrarDirectory,
   TRef<IHL7XCNList> PracticeDoctorsAbbreviated() override;
   TRef<IHL7XCN> UserXCN() override;
   TSecurityToken SecurityToken() override;
+  void ForgetSecurityToken() override;
   void UserHasLoggedOut() override;
 
  protected:

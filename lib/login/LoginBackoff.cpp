@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/StrCase.h"
+#include "core/SysUtils.h"
 #include "util/UtilExceptions.h"
 
 namespace halyard {
@@ -18,9 +20,13 @@ std::chrono::steady_clock::time_point TLoginBackoff::Now() {
   return FClock ? FClock() : std::chrono::steady_clock::now();
 }
 
+std::string TLoginBackoff::Key(const std::string& username) {
+  return UpperCase(Trim(username));
+}
+
 void TLoginBackoff::Check(const std::string& username) {
   std::lock_guard<std::mutex> guard(FLock);
-  auto found = FEntries.find(username);
+  auto found = FEntries.find(Key(username));
   if (found == FEntries.end()) return;
   const auto left = found->second.Until - Now();
   if (left <= std::chrono::steady_clock::duration::zero()) return;
@@ -31,15 +37,25 @@ void TLoginBackoff::Check(const std::string& username) {
 
 void TLoginBackoff::Refused(const std::string& username) {
   std::lock_guard<std::mutex> guard(FLock);
-  TEntry& entry = FEntries[username];
+  const std::string key = Key(username);
+  const auto now = Now();
+  std::erase_if(FEntries, [&](const auto& held) {
+    return held.second.Until + kLoginBackoffForgetAfter < now;
+  });
+  TEntry& entry = FEntries[key];
   entry.Refusals = std::min(entry.Refusals + 1, 16);
   const int wait = std::min(1 << (entry.Refusals - 1), kLoginBackoffCapSeconds);
-  entry.Until = Now() + std::chrono::seconds(wait);
+  entry.Until = now + std::chrono::seconds(wait);
 }
 
 void TLoginBackoff::Accepted(const std::string& username) {
   std::lock_guard<std::mutex> guard(FLock);
-  FEntries.erase(username);
+  FEntries.erase(Key(username));
+}
+
+std::size_t TLoginBackoff::EntryCount() {
+  std::lock_guard<std::mutex> guard(FLock);
+  return FEntries.size();
 }
 
 }  // namespace halyard

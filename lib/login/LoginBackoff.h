@@ -1,8 +1,10 @@
 // Slows down guessing of passwords: after each refused credential check for a user name, the
-// next check for that name waits 1, 2, 4 ... seconds (at most 30) from the refusal.
+// next check for that name waits 1, 2, 4 ... seconds (at most 30) from the refusal. A name is
+// one user however it is spelled: the server compares names trimmed and without regard to case.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -13,6 +15,9 @@ namespace halyard {
 using TLoginClock = std::function<std::chrono::steady_clock::time_point()>;
 
 inline constexpr int kLoginBackoffCapSeconds = 30;
+// An entry whose wait ended this long ago is dropped at the next refusal of any name, so that
+// names tried once do not pile up; such a name starts again at 1 second.
+inline constexpr std::chrono::minutes kLoginBackoffForgetAfter{15};
 
 class TLoginBackoff {
  public:
@@ -25,6 +30,8 @@ class TLoginBackoff {
   void Check(const std::string& username);
   void Refused(const std::string& username);
   void Accepted(const std::string& username);
+  // The names held, for tests.
+  std::size_t EntryCount();
 
  private:
   struct TEntry {
@@ -32,6 +39,7 @@ class TLoginBackoff {
     std::chrono::steady_clock::time_point Until{};
   };
   std::chrono::steady_clock::time_point Now();
+  static std::string Key(const std::string& username);
 
   std::mutex FLock;
   TLoginClock FClock;

@@ -16,8 +16,7 @@ TLoginServerAccess gAccess;
 }  // namespace
 
 TLoginServerAccess DefaultLoginServerAccess() {
-  return {[] { return GetConnectionManager()->GetServerAlive(); },
-          [] { GetSocketPool()->UpdateServers(); }};
+  return {[] { GetSocketPool()->UpdateServers(); }};
 }
 
 void SetLoginServerAccess(TLoginServerAccess access) {
@@ -32,7 +31,6 @@ TLoginServerAccess LoginServerAccess() {
     access = gAccess;
   }
   TLoginServerAccess defaults = DefaultLoginServerAccess();
-  if (!access.ServerAlive) access.ServerAlive = defaults.ServerAlive;
   if (!access.DropConnections) access.DropConnections = defaults.DropConnections;
   return access;
 }

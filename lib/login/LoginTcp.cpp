@@ -1,6 +1,7 @@
 #include "login/LoginTcp.h"
 
 #include "hl7/HL7DataTypesGen.h"
+#include "hl7/util/HL7RegistrarCallsIntf.h"
 #include "login/LoginDialogs.h"
 #include "login/LoginServer.h"
 #include "security/HL7SecurityObj.h"
@@ -32,18 +33,25 @@ TUserLevel TLoginTcp::CheckCredentials(const std::string& username, const std::s
     FActive = true;
     FCurrentuser = username;
     FPassword = password;
-    bool reachable = true;
+    bool serverAsked = true;
     try {
-      // While the default server is not alive the registrar answers without asking it, so
-      // nothing would check the password.
-      reachable = server.ServerAlive();
-      if (!reachable) throw EHL7AuthenticationError(kServerNotReachable);
-      AcceptRegistrarToken();
+      TRef<IHL7RegistrarCalls> registrar = HL7RegistrarCalls();
+      // A token kept from the credentials accepted before would answer without the server
+      // judging these.
+      registrar->ForgetSecurityToken();
+      // The registrar asks whether the server is alive once, for this fetch; its answer says
+      // whether the server took these credentials.
+      const TSecurityToken token = registrar->SecurityToken();
+      if (token.Source != TSecurityTokenSource::tsServer) {
+        serverAsked = token.Source == TSecurityTokenSource::tsCallFailed;
+        throw EHL7AuthenticationError(kServerNotReachable);
+      }
+      FSecurity->AcceptSecurityToken(token);
     } catch (...) {
       FCurrentuser.clear();
       FPassword.clear();
       FActive = false;
-      if (reachable) FBackoff.Refused(username);
+      if (serverAsked) FBackoff.Refused(username);
       server.DropConnections();
       throw;
     }

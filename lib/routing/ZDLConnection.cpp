@@ -68,6 +68,7 @@ TRef<IRoutingConnection> MakeKind(const std::string& protocol, const TTCPConnect
 // The certificate checked is the one enciphering picks for that name; it must chain to a CA the
 // key ring trusts, be in date and not be revoked by a CRL on the ring.
 bool DefaultKeyUsable(const std::string& keyName) {
+  TPKILockBracket lock;
   TRef<IPKI> pki = GetPKI();
   TRef<IPKICertificate> certificate;
   return pki->FindCertificate(keyName, TPKICertificateType::ctEncryption, certificate) &&

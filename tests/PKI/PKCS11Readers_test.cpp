@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <libp11.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -99,6 +100,31 @@ TEST_F(PKCS11ReadersTest, ConnectLogsInWithTheUserPin) {
   EXPECT_FALSE(token->Connected());
   ExpectRaises<EPKIException>([&] { readers->Login("no such card", kUserPin); },
                               "The card is not in a reader");
+}
+
+// A slot list cannot be released while a card is logged in through another (releasing it ends
+// the log-in), so polls must not leave one behind each: a thousand polls with a card logged in
+// see the same readers, keep what is held flat and keep the log-in.
+TEST_F(PKCS11ReadersTest, PollsWhileACardIsLoggedInLeaveNothingBehind) {
+  const std::string serial = MakeCard({&FHolder});
+  auto readers = MakeRef<TPKCS11Readers>(kSoftHSMModule);
+  const std::vector<TPKICardReader> before = readers->Readers();
+  readers->Login(serial, kUserPin);
+  const std::size_t held = readers->KeptSlotLists();
+  for (int poll = 0; poll < 1000; ++poll) {
+    std::vector<TPKICardReader> now = readers->Readers();
+    if (now != before) {
+      ADD_FAILURE() << "poll " << poll << " saw other readers";
+      break;
+    }
+  }
+  EXPECT_EQ(readers->KeptSlotLists(), held);
+  EVP_PKEY* key = readers->CardPrivateKey(serial, FHolder.Cert.get());
+  EXPECT_NE(key, nullptr) << "the log-in lasted";
+  EVP_PKEY_free(key);
+  readers->Logout(serial);
+  readers->Readers();
+  EXPECT_EQ(readers->KeptSlotLists(), 0u);
 }
 
 TEST_F(PKCS11ReadersTest, AModuleThatDoesNotLoadRaisesOnFirstUse) {

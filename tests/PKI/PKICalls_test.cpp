@@ -186,11 +186,11 @@ class PKICallsOnACardTest : public pkitest::PKIProcessFixture {
     StartPKIFramework([this]() -> TRef<IPKI> { return FService; });
     FStarted = true;
     SetPassPhrasePrompt(FPrompt);
-    GetPKI()->ImportCertificateintoStore(
+    pkitest::LockedPKI()->ImportCertificateintoStore(
         Bytes(FRoot->Der()), PKISecurityOption(TPKI_KeyringSecurity_Option::pkiso_AllowRootCA));
     FService->SetCardReaders(MakeRef<TPKCS11Readers>(pkitest::kSoftHSMModule));
-    ASSERT_EQ(FService->PollTokens(), 1);
-    FToken = FService->Tokens()->GetToken(0);
+    ASSERT_EQ(pkitest::LockedPKI()->PollTokens(), 1);
+    FToken = pkitest::LockedPKI()->Tokens()->GetToken(0);
   }
   void TearDown() override {
     if (!FStarted) return;
@@ -222,7 +222,8 @@ class PKICallsOnACardTest : public pkitest::PKIProcessFixture {
 TEST_F(PKICallsOnACardTest, DecipheringAsksOnceForThePinOfTheTokenLabelThenDeciphers) {
   const TPKIBytes message = Bytes("MSH|^~\\&|for the card");
   FToken->Connect(pkitest::kUserPin);
-  const TPKIBytes sealed = FService->EncryptString(message, "Card Holder", "Card Holder");
+  const TPKIBytes sealed =
+      pkitest::LockedPKI()->EncryptString(message, "Card Holder", "Card Holder");
   std::string signer;
 
   // A wrong PIN: the card's refusal, and no second prompt.
@@ -251,7 +252,7 @@ TEST_F(PKICallsOnACardTest, EncipheringAsksOnceForThePinNamingTheSigningKeyThenS
   const TPKIBytes sealed = PKIEncryptBytes(message, "Card Holder", "Card Holder");
   EXPECT_EQ(FPrompt->Asked, std::vector<std::string>{"Card Holder"});
   TRef<IPKIName> signer;
-  EXPECT_EQ(FService->DecryptString(sealed, signer, true, 0), message);
+  EXPECT_EQ(pkitest::LockedPKI()->DecryptString(sealed, signer, true, 0), message);
   ASSERT_TRUE(signer);
   EXPECT_EQ(signer->CommonName(), "Card Holder");
   ExpectNoPinLogged();

@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "PKI/PKIConfig.h"
+#include "PKI/PKIExceptions.h"
+#include "PKI/PKIKeyRingStorage.h"
 #include "PKI/PKIGlobal.h"
 #include "PKI/PKIService.h"
 #include "PKI/PassPhrasePrompt.h"
@@ -228,11 +230,46 @@ TEST_F(PKIConfigTest, TwoThreadsAskingAtOnceGetOneInstanceMadeOnce) {
   EXPECT_EQ(GetPKI().get(), first.get());
 }
 
-TEST_F(PKIConfigTest, AWrongPassPhraseReachesTheFirstCallerAndTheInstanceStaysPublished) {
+TEST_F(PKIConfigTest, AFailedOpenPublishesNothingAndTheCallAfterTheMendOpensTheRing) {
   GetPKIConfig();  // makes the key ring under the default pass phrase
   FStorage->Set("PKI", "PASSWORD", "not the pass phrase");
-  EXPECT_THROW(GetPKI(), Exception);
-  EXPECT_TRUE(GetPKI());
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    ExpectRaises<EPKIException>([] { GetPKI(); }, "Bad Store Password");
+  }
+  FStorage->Set("PKI", "PASSWORD", kHistoric);
+  TRef<IPKI> pki = GetPKI();
+  auto* service = dynamic_cast<TPKIService*>(pki.get());
+  ASSERT_TRUE(service);
+  EXPECT_EQ(service->KeyStoreName(), FFolder.File("PKIKeyring.pfx"));
+  EXPECT_TRUE(service->Initialized());
+  EXPECT_EQ(GetPKI().get(), pki.get());
+}
+
+// The process instance is reached by every thread: a call without the PKI lock is a fault the
+// debug build reports at once, and the sending paths that read the default key hold the lock.
+TEST_F(PKIConfigTest, TheProcessInstanceRefusesCallsWithoutThePKILock) {
+  TRef<IPKI> pki = GetPKI();
+#ifndef NDEBUG
+  ExpectRaisesPrefix<EAssertionFailed>([&] { pki->DefaultKeyName(); },
+                                       "The PKI is called without the PKI lock");
+  std::thread worker([&] {
+    ExpectRaisesPrefix<EAssertionFailed>([&] { pki->FindCRL("x"); },
+                                         "The PKI is called without the PKI lock");
+  });
+  worker.join();
+#endif
+  {
+    TPKILockBracket lock;
+    pki->SetDefaultKeyName("Dr Jo Bloggs");
+    EXPECT_EQ(pki->DefaultKeyName(), "Dr Jo Bloggs");
+  }
+  auto own = MakeRef<TPKIService>();
+  EXPECT_EQ(own->DefaultKeyName(), "") << "an instance of one owner needs no lock";
+  EXPECT_FALSE(PKILockHeldByThisThread());
+  ASSERT_TRUE(TryEnterPKILock());
+  EXPECT_TRUE(PKILockHeldByThisThread());
+  LeavePKILock();
 }
 
 TEST_F(PKIConfigTest, SettingsAreReadWhileAWorkerHoldsThePKILock) {
@@ -362,9 +399,12 @@ TEST_F(PKIConfigTest, TheTransportFindsTheDefaultKeysCertificateThroughThePKI) {
   FStorage->Set("PKI", "DEFAULT KEY", "Dr Jo Bloggs");
   TRef<IPKI> pki = GetPKI();
   const auto allowRoot = PKISecurityOption(TPKI_KeyringSecurity_Option::pkiso_AllowRootCA);
-  pki->ImportCertificateintoStore(ca->Pem(), allowRoot);
-  const std::string p12 = testnet::KeyringPkcs12({mine.get()}, "p12 pw", false);
-  pki->ImportP12IntoStore(TPKIBytes(p12.begin(), p12.end()), "p12 pw", allowRoot);
+  {
+    TPKILockBracket lock;
+    pki->ImportCertificateintoStore(ca->Pem(), allowRoot);
+    const std::string p12 = testnet::KeyringPkcs12({mine.get()}, "p12 pw", false);
+    pki->ImportP12IntoStore(TPKIBytes(p12.begin(), p12.end()), "p12 pw", allowRoot);
+  }
 
   TRef<IPKICertificateSource> source = InstalledPKICertificateSource();
   ASSERT_TRUE(source);
@@ -372,6 +412,16 @@ TEST_F(PKIConfigTest, TheTransportFindsTheDefaultKeysCertificateThroughThePKI) {
   TRef<IwltX509Certificate> found = LoadTLSCertificateBySubject(source->DefaultKeyName());
   ASSERT_TRUE(found);
   EXPECT_NE(found->asX509Certificate().PrivateKey(), nullptr);
+  {
+    // The transport holds the key ring's own key object, not a copy carried through an export.
+    TPKILockBracket lock;
+    TRef<IPKICertificate> certificate;
+    ASSERT_TRUE(pki->FindCertificate("Dr Jo Bloggs", TCertificateType::ctSigning, certificate));
+    auto* internal = dynamic_cast<IPKI_Internal*>(pki.get());
+    ASSERT_TRUE(internal);
+    EXPECT_EQ(found->asX509Certificate().PrivateKey(),
+              internal->KeyRingEntry(certificate)->PrivateKey());
+  }
   EXPECT_NE(found->SubjectName().find("Dr Jo Bloggs"), std::string::npos);
 
   auto storage = MakeRef<TwltMemoryCertStorage>();

@@ -318,7 +318,10 @@ TEST_F(PKIEngineTest, SMimeEnvelopeNeedsBothCertificates) {
   ExpectRaises<EHL7EncryptionError>(
       [&] { FEngine->EncryptHL7Message(kHL7, MailDestination("Nobody", "Y", "", "S/MIME Batch"), "a"); },
       "No Encryption Certificate");
-  FRing->SetDefaultKeyName(" \t ");
+  {
+    TPKILockBracket lock;
+    FRing->SetDefaultKeyName(" \t ");
+  }
   ExpectRaises<EHL7EncryptionError>(
       [&] {
         FEngine->EncryptHL7Message(kHL7, MailDestination("Server Key", "Y", "", "S/MIME No Batch"),

@@ -24,6 +24,17 @@
 
 namespace halyard::pkitest {
 
+// The process PKI with the PKI lock held while the handle lives: LockedPKI()->Call(...) holds it
+// for the one statement, as the process instance asks of every caller.
+class LockedPKI {
+ public:
+  IPKI* operator->() const { return FPKI.get(); }
+
+ private:
+  TPKILockBracket FLock;
+  TRef<IPKI> FPKI = GetPKI();
+};
+
 class PKIProcessFixture : public ::testing::Test {
  protected:
   explicit PKIProcessFixture(const char* folder) : FFolder(folder) {}

@@ -216,6 +216,51 @@ TEST_F(SMimeTest, RefusedKeysAndNamesRaiseTheirCodes) {
                EPKIEncryptionCertificateNotFound);
 }
 
+// What OpenSSL refuses while enciphering or signing raises code 100 with the step that failed
+// and OpenSSL's reasons; nothing half made is returned.
+TEST_F(SMimeTest, RefusalsOfTheCryptoLibraryRaiseFailedToEncryptOrSign) {
+  auto ring = Ring("ring", {W().Alice.get()}, {W().Bob.get()});
+  TRef<IPKICertificate> alice =
+      Cert(*ring, "Alice Smith:8003610000000001", TCertificateType::ctAll);
+  TRef<IPKICertificate> bob = Cert(*ring, "Bob", TCertificateType::ctAll);
+  // A damaged entry: Alice's certificate held with another's key.
+  const int aliceIndex = ring->KeyIndex().FindFirst("Alice Smith:8003610000000001");
+  ASSERT_GE(aliceIndex, 0);
+  TKeyRingCertRef damaged = ring->KeyIndex().Certificates(aliceIndex);
+  struct Case {
+    const char* Name;
+    std::function<void()> Call;
+    std::string Message;  // exact, or the start before OpenSSL's reasons when ending in ": "
+  } cases[] = {
+      {"no recipient", [&] { ring->EncryptMessage(Bytes(kHL7), List({}), nullptr); },
+       "Failed to encrypt message"},
+      {"signer without its key", [&] { ring->SignMessage(Bytes(kHL7), bob); },
+       "Failed to sign message: no private key"},
+      {"detached, signer without its key", [&] { ring->SignDetached(Bytes(kHL7), bob); },
+       "Failed to sign message: no private key"},
+      {"key of another certificate",
+       [&] {
+         damaged->SetPrivateKey(W().Carol->Key.get());
+         ring->SignMessage(Bytes(kHL7), alice);
+       },
+       "Failed to sign message: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    try {
+      c.Call();
+      ADD_FAILURE() << "nothing raised";
+    } catch (const EPKIException& e) {
+      EXPECT_EQ(e.Errorcode(), kPKICodeNotEnciphered);
+      if (c.Message.ends_with(": "))
+        EXPECT_TRUE(e.Message().starts_with(c.Message) && e.Message().size() > c.Message.size())
+            << e.Message();
+      else
+        EXPECT_EQ(e.Message(), c.Message);
+    }
+  }
+}
+
 TEST_F(SMimeTest, DamagedOrWrongShapedMessagesGiveNothing) {
   auto alice = Ring("alice", {W().Alice.get()});
   auto aliceCert = Cert(*alice, "Alice Smith:8003610000000001", TCertificateType::ctSigning);

@@ -50,10 +50,10 @@ class PKISignORUCardTest : public pkitest::PKIProcessFixture {
       ++FWaits;
       return false;
     });
-    GetPKI()->ImportCertificateintoStore(
+    pkitest::LockedPKI()->ImportCertificateintoStore(
         CardTestBytes(FRoot->Der()), PKISecurityOption(TPKI_KeyringSecurity_Option::pkiso_AllowRootCA));
     FService->SetCardReaders(MakeRef<TPKCS11Readers>(pkitest::kSoftHSMModule));
-    ASSERT_EQ(FService->PollTokens(), 2);
+    ASSERT_EQ(pkitest::LockedPKI()->PollTokens(), 2);
     FSigner = NewPKISigner();
   }
   void TearDown() override {
@@ -71,7 +71,7 @@ class PKISignORUCardTest : public pkitest::PKIProcessFixture {
   }
   // The card token whose certificate is named `commonName`.
   TRef<IPKIToken> Card(const std::string& commonName) {
-    TRef<IPKITokens> tokens = FService->Tokens();
+    TRef<IPKITokens> tokens = pkitest::LockedPKI()->Tokens();
     for (int index = 0; index < tokens->Count(); ++index) {
       TRef<IPKIToken> token = tokens->GetToken(index);
       if (token->ALabel().rfind(commonName + " (Reader=", 0) == 0) return token;
@@ -81,7 +81,7 @@ class PKISignORUCardTest : public pkitest::PKIProcessFixture {
   }
   // The common name of the card at `index` in the PKI's token list.
   std::string CardName(int index) {
-    const std::string label = FService->Tokens()->GetToken(index)->ALabel();
+    const std::string label = pkitest::LockedPKI()->Tokens()->GetToken(index)->ALabel();
     return label.substr(0, label.find(" (Reader="));
   }
 
@@ -118,7 +118,7 @@ TEST_F(PKISignORUCardTest, TheDefaultKeyNamePicksTheSecondCardWhichSignsAfterIts
   // The default key name, in other letter case, names the card listed second.
   const std::string second = CardName(1);
   ASSERT_NE(second, CardName(0));
-  GetPKI()->SetDefaultKeyName(LowerCase(second));
+  pkitest::LockedPKI()->SetDefaultKeyName(LowerCase(second));
   for (TSignatureType kind :
        {TSignatureType::sgQDV1, TSignatureType::sgETAV1, TSignatureType::sgETAV2}) {
     SCOPED_TRACE(static_cast<int>(kind));
@@ -135,7 +135,7 @@ TEST_F(PKISignORUCardTest, TheDefaultKeyNamePicksTheSecondCardWhichSignsAfterIts
     EXPECT_EQ(Signer(signedText), second);
   }
   // A default key name matching no card: the first card signs.
-  GetPKI()->SetDefaultKeyName("Carol");
+  pkitest::LockedPKI()->SetDefaultKeyName("Carol");
   FPrompt->Asked.clear();
   FPrompt->Answers = {pkitest::kUserPin};
   bool wasSigned = false;
@@ -147,7 +147,7 @@ TEST_F(PKISignORUCardTest, TheDefaultKeyNamePicksTheSecondCardWhichSignsAfterIts
 }
 
 TEST_F(PKISignORUCardTest, ThreeTriesAtThePIN) {
-  GetPKI()->SetDefaultKeyName("Bob");
+  pkitest::LockedPKI()->SetDefaultKeyName("Bob");
   // Two wrong PINs, then the right one: signed.
   FPrompt->Answers = {"0000", "1111", pkitest::kUserPin};
   bool wasSigned = false;
@@ -172,7 +172,7 @@ TEST_F(PKISignORUCardTest, ThreeTriesAtThePIN) {
   ExpectRaises<EPKIQDException>([&] { Sign(TSignatureType::sgETAV2, nullptr, wasSigned); },
                                 "The card refused the PIN");
   TRef<IPKICertificate> alice;
-  ASSERT_TRUE(GetPKI()->FindCertificate("ALICE", TCertificateType::ctSigning, alice));
+  ASSERT_TRUE(pkitest::LockedPKI()->FindCertificate("ALICE", TCertificateType::ctSigning, alice));
   EXPECT_EQ(Signer(Sign(TSignatureType::sgETAV2, alice, wasSigned)), "ALICE");
   EXPECT_TRUE(wasSigned);
 
@@ -186,10 +186,11 @@ TEST_F(PKISignORUCardTest, ThreeTriesAtThePIN) {
 TEST_F(PKISignORUCardTest, AGivenCertificateSignsWithoutLookingAtTheCards) {
   // A key of the key ring, with both cards logged out: no prompt, no wait.
   std::unique_ptr<testnet::TTestCert> carol = pkitest::CardCert("Carol Ring", "0404", FRoot.get());
-  GetPKI()->ImportP12IntoStore(
+  pkitest::LockedPKI()->ImportP12IntoStore(
       CardTestBytes(testnet::KeyringPkcs12({carol.get()}, "p12-Pass", false)), "p12-Pass", 0);
   TRef<IPKICertificate> ring;
-  ASSERT_TRUE(GetPKI()->FindCertificate("Carol Ring", TCertificateType::ctSigning, ring));
+  ASSERT_TRUE(
+      pkitest::LockedPKI()->FindCertificate("Carol Ring", TCertificateType::ctSigning, ring));
   bool wasSigned = false;
   std::string signedText = Sign(TSignatureType::sgQDV1, ring, wasSigned);
   ASSERT_TRUE(wasSigned);
@@ -197,9 +198,9 @@ TEST_F(PKISignORUCardTest, AGivenCertificateSignsWithoutLookingAtTheCards) {
 
   // A card's certificate on its logged-in card: signed by the card without a prompt.
   Card("ALICE")->Connect(pkitest::kUserPin);
-  FService->PollTokens();  // a poll while the card is logged in keeps the log-in
+  pkitest::LockedPKI()->PollTokens();  // a poll while the card is logged in keeps the log-in
   TRef<IPKICertificate> onCard;
-  ASSERT_TRUE(GetPKI()->FindCertificate("ALICE", TCertificateType::ctSigning, onCard));
+  ASSERT_TRUE(pkitest::LockedPKI()->FindCertificate("ALICE", TCertificateType::ctSigning, onCard));
   signedText = Sign(TSignatureType::sgETAV1, onCard, wasSigned);
   ASSERT_TRUE(wasSigned);
   EXPECT_EQ(Signer(signedText), "ALICE");
@@ -209,7 +210,7 @@ TEST_F(PKISignORUCardTest, AGivenCertificateSignsWithoutLookingAtTheCards) {
 
 TEST_F(PKISignORUCardTest, WithTokensSwitchedOffTheCardsAreNotUsed) {
   EnableTokens(false);
-  GetPKI()->SetDefaultKeyName("Bob");
+  pkitest::LockedPKI()->SetDefaultKeyName("Bob");
   FPrompt->Answers = {pkitest::kUserPin};
   bool wasSigned = false;
   ExpectRaises<EPKIException>([&] { Sign(TSignatureType::sgETAV1, nullptr, wasSigned); },

@@ -7,6 +7,10 @@
 
 #include <openssl/evp.h>
 
+#include <atomic>
+#include <functional>
+#include <thread>
+
 #include "PKI/PKIExceptions.h"
 #include "PKI/PKITokens.h"
 #include "PKI/PassPhrasePrompt.h"
@@ -101,6 +105,7 @@ class TFakeSigning : public TebInterfacedObject, public virtual IPKISigningServi
   void RefreshTokenKeys(const TRef<IPKIToken>&) override {}
   TPKISignatureBytes SignDetached(const TPKISignatureBytes& message,
                                   const TRef<IPKICertificate>&) override {
+    if (OnSign) OnSign();
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
     std::size_t length = 0;
     EVP_DigestSignInit(ctx, nullptr, EVP_sha256(), nullptr, Key());
@@ -142,6 +147,7 @@ class TFakeSigning : public TebInterfacedObject, public virtual IPKISigningServi
   bool TokenArrives = false;
   int Waits = 0;
   std::vector<std::string> LookedUp;
+  std::function<void()> OnSign;  // runs at the start of each signature
 };
 
 // A certificate object for "given certificate" signing; only its name is read.
@@ -254,6 +260,38 @@ TEST_F(PKISignORUTest, EveryKindSignsAndVerifies) {
       EXPECT_EQ(signer, "Dr Test Signer @ 19/12/2026 08:00:00");
     }
   }
+}
+
+// The signer's strategy is one object: a second thread's check waits until the first thread's
+// signing is done, and neither sees the other's kind.
+TEST_F(PKISignORUTest, ASecondThreadWaitsForTheSigningUnderWay) {
+  const std::string signedBySHA1 = Sign(kORU, TSignatureType::sgSHA1Hash);
+  std::atomic<bool> signing{false};
+  std::atomic<bool> release{false};
+  Signing->OnSign = [&] {
+    signing = true;
+    WaitUntil([&] { return release.load(); }, TestTimeouts::Long());
+  };
+  std::string signedByETA;
+  std::thread first([&] { signedByETA = Sign(kORU, TSignatureType::sgETAV1); });
+  ASSERT_TRUE(WaitUntil([&] { return signing.load(); }));
+  std::atomic<bool> checked{false};
+  bool valid = false;
+  std::string signer;
+  std::thread second([&] {
+    valid = Check(signedBySHA1, signer);
+    checked = true;
+  });
+  EXPECT_FALSE(WaitUntil([&] { return checked.load(); }, std::chrono::milliseconds(200)))
+      << "the check ran while the signing was under way";
+  release = true;
+  first.join();
+  second.join();
+  Signing->OnSign = nullptr;
+  EXPECT_TRUE(valid);
+  EXPECT_EQ(signer, "SHA1 Hash Passed Validation");
+  EXPECT_TRUE(Check(signedByETA, signer)) << signedByETA;
+  EXPECT_EQ(signer, "Dr Test Signer @ 19/12/2026 08:00:00");
 }
 
 TEST_F(PKISignORUTest, HeaderNamesPatientReportAndSigner) {

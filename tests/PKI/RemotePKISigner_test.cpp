@@ -17,11 +17,13 @@
 #include "core/ebPopupIntf.h"
 #include "support/FakeStorage.h"
 #include "support/TestFramework.h"
+#include "support/TestHelpers.h"
 #include "support/net/FakeHttpServer.h"
 #include "support/net/TestPKI.h"
 #include "util/UtilExceptions.h"
 #include "util/ebBase64.h"
 #include "wlt/FakePKISource.h"
+#include "wlt/WltExceptions.h"
 
 namespace halyard {
 namespace {
@@ -170,6 +172,44 @@ TEST_F(RemotePKISignerTest, TokenListFailures) {
     FAIL();
   } catch (const EHL7ConnectException& e) {
     EXPECT_EQ(e.Message(), "Unable to communicate with server.");
+  }
+}
+
+// The service carries pass phrases: a server whose certificate does not validate against the
+// trusted CAs for the address asked for gets no request.
+TEST_F(RemotePKISignerTest, AServerCertificateThatDoesNotValidateGetsNoRequest) {
+  const net::TTestPKI& pki = net::TTestPKI::Shared();
+  struct Case {
+    const char* Name;
+    const net::TTestCert* Leaf;
+    bool Refused;
+  } cases[] = {
+      {"expired", &pki.Expired(), true},
+      {"not yet valid", &pki.NotYetValid(), true},
+      {"issued for another name", &pki.WrongName(), true},
+      {"issued by an unknown CA", &pki.UnknownCAServer(), true},
+      {"self-signed", &pki.SelfSigned(), true},
+      {"valid", &pki.Server(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    net::TTlsOptions tls;
+    tls.Leaf = c.Leaf;
+    net::TFakeHttpServer server(net::TFamily::IPv4, &tls);
+    server.On("GET", "/rest/medicare/pki/tokenlist",
+              {net::THttpReply::Text(200, "OK", kTokenList, "text/xml")});
+    TRemotePKISigner signer("127.0.0.1", server.Port());
+    signer.SetPopup(FPopup);
+    std::string label, serial, password, display;
+    if (c.Refused) {
+      // The transport ends the handshake and raises its own error.
+      EXPECT_THROW(signer.Login(label, serial, password, display), EwltException);
+      EXPECT_TRUE(server.Requests().empty());
+    } else {
+      FPopup->Answer = 0;
+      EXPECT_TRUE(signer.Login(label, serial, password, display));
+      EXPECT_EQ(server.Requests().size(), 1u);
+    }
   }
 }
 

@@ -103,6 +103,30 @@ TEST_F(PGPPasswordDlgTest, ReturnsTheTrimmedTextOnOkAndNothingOnCancel) {
   }
 }
 
+TEST_F(PGPPasswordDlgTest, TheEditIsEmptiedWhenTheDialogClosesAndTheAnswerIsHandedOverOnce) {
+  struct Case {
+    const char* Name;
+    QDialogButtonBox::StandardButton Button;
+    std::string Accepted;
+  } cases[] = {
+      {"OK", QDialogButtonBox::Ok, "secret"},
+      {"Cancel", QDialogButtonBox::Cancel, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPGPPasswordDlg dialog("key");
+    AnswerNextModal([&c](QWidget& widget) {
+      auto& shown = dynamic_cast<TPGPPasswordDlg&>(widget);
+      shown.Edit()->setText(" secret ");
+      shown.Buttons()->button(c.Button)->click();
+    });
+    dialog.exec();
+    EXPECT_EQ(dialog.Edit()->text().toStdString(), "");
+    EXPECT_EQ(dialog.TakeAcceptedPassPhrase(), c.Accepted);
+    EXPECT_EQ(dialog.TakeAcceptedPassPhrase(), "");
+  }
+}
+
 TEST_F(PGPPasswordDlgTest, EnterOnBlankTextDoesNotCloseTheDialog) {
   bool stayedOpen = false;
   AnswerNextModal([&stayedOpen](QWidget& widget) {

@@ -76,7 +76,10 @@ class PKISignWaitTest : public pkitest::PKIProcessFixture {
 };
 
 TEST_F(PKISignWaitTest, ClosingTheWaitDialogRefusesTheTokenRequest) {
-  ASSERT_EQ(GetPKI()->PollTokens(), 0);
+  {
+    TPKILockBracket lock;
+    ASSERT_EQ(GetPKI()->PollTokens(), 0);
+  }
   TRef<IPKISignature> signer = NewPKISigner();
   THL7ComboBase combo;
   combo.LoadFromString(kWaitORU);

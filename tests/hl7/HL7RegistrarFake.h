@@ -106,6 +106,7 @@ class TFakeHL7Registrar : public TebInterfacedObject,
     FSecurityTokenCalls.fetch_add(1);
     return FSecurityToken;
   }
+  void ForgetSecurityToken() override { FTokenForgets.fetch_add(1); }
   void UserHasLoggedOut() override { FLogOuts.fetch_add(1); }
   TRef<IZDL> MyServerZDL() override { return FServerZDL; }
   THL7ServerType ServerType() override { return FServerType; }
@@ -130,6 +131,7 @@ class TFakeHL7Registrar : public TebInterfacedObject,
   TSecurityToken FSecurityToken{"ALL", ""};
   std::atomic<int> FSecurityTokenCalls{0};
   std::atomic<int> FLogOuts{0};
+  std::atomic<int> FTokenForgets{0};
   TRef<IZDL> FServerZDL;
   THL7ServerType FServerType = THL7ServerType::stPractice;
 };

@@ -17,6 +17,8 @@
 #include "hl7/types/HL7DTDecoder.h"
 #include "hl7client/DMFQCreate.h"
 #include "hl7client/HL7RegistrarFixture.h"
+#include "login/LoginTcp.h"
+#include "util/UtilExceptions.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
@@ -254,6 +256,7 @@ TEST_F(HL7RegistrarDirectoryTest, TheTokenIsALLWhileTheServerIsAwayAndFetchedOnc
     TSecurityToken token = Registrar->SecurityToken();
     EXPECT_EQ(token.UserList, "ALL");
     EXPECT_EQ(token.EncodedUserLevel, "");
+    EXPECT_EQ(token.Source, TSecurityTokenSource::tsServerAway);
   }
   EXPECT_EQ(RunningTestFramework().SecurityMessages(),
             (std::vector<std::string>(2, Format(kTokenWithoutServer, {std::string("Main")}))));
@@ -261,7 +264,9 @@ TEST_F(HL7RegistrarDirectoryTest, TheTokenIsALLWhileTheServerIsAwayAndFetchedOnc
 
   Manager->Alive = true;
   Main->QueueFailure([] { throw EHL7ServerNotAccessible("Unable to contact Server"); });
-  EXPECT_EQ(Registrar->SecurityToken().UserList, "") << "a failed call: empty, asked again";
+  const TSecurityToken failed = Registrar->SecurityToken();
+  EXPECT_EQ(failed.UserList, "") << "a failed call: empty, asked again";
+  EXPECT_EQ(failed.Source, TSecurityTokenSource::tsCallFailed);
   Main->QueueReply("MSH|^~\\&|SRVAPP^5.5^L|FAC||C|20240601||SPR|R1|P|2.3.1\rMSA|AA\rQAK||OK\r"
                    "RDF|2|USERS^ST~LEVEL^ST\rRDT|U1,U2|v1=5\rRDT|CLINIC|1.2.3|ISO|AUTH|9.9|ISO\r");
   TSecurityToken token = Registrar->SecurityToken();
@@ -278,6 +283,44 @@ TEST_F(HL7RegistrarDirectoryTest, TheTokenIsALLWhileTheServerIsAwayAndFetchedOnc
   Main->QueueReply("MSH|^~\\&|SRV|FAC||C|20240601||SPR|R1|P|2.3.1\rMSA|AA\rQAK||OK\r"
                    "RDF|2|USERS^ST~LEVEL^ST\rRDT|U3|\r");
   EXPECT_EQ(Registrar->SecurityToken().UserList, "U3");
+}
+
+// A credential check asks the server each time the credentials differ from those it accepted:
+// the token held for SMITH must not answer for JONES, and a token made without the server
+// logs nobody in.
+TEST_F(HL7RegistrarDirectoryTest, EachNewCredentialCheckAsksTheServer) {
+  const std::string tokenReply = "MSH|^~\\&|SRV|FAC||C|20240601||SPR|R1|P|2.3.1\rMSA|AA\rQAK||OK\r"
+                                 "RDF|2|USERS^ST~LEVEL^ST\rRDT|1234=Smith^John|\r";
+  auto login = MakeRef<TLoginTcp>();
+  Main->QueueReply(tokenReply);
+  login->CheckCredentials("SMITH", "right");
+  EXPECT_EQ(Requests(), 1u);
+  login->CheckCredentials("SMITH", "right");
+  EXPECT_EQ(Requests(), 1u) << "the accepted credentials again cost no call";
+
+  struct Case {
+    const char* User;
+    const char* Password;
+  } refused[] = {{"JONES", "wrong"}, {"SMITH", "wrong"}};
+  for (const Case& c : refused) {
+    SCOPED_TRACE(std::string(c.User) + "/" + c.Password);
+    const std::size_t before = Requests();
+    Main->QueueFailure([] { throw EHL7AuthenticationError("Invalid user name or password"); });
+    ExpectRaises<EHL7AuthenticationError>([&] { login->CheckCredentials(c.User, c.Password); },
+                                          "Cannot check credentials: the server is not reachable");
+    EXPECT_EQ(Requests(), before + 1) << "asked the server";
+    EXPECT_FALSE(login->GetActive());
+    login->Backoff().Accepted(c.User);
+  }
+
+  Manager->Alive = false;
+  ExpectRaises<EHL7AuthenticationError>([&] { login->CheckCredentials("JONES", "any"); },
+                                        "Cannot check credentials: the server is not reachable");
+  EXPECT_FALSE(login->GetActive());
+  Manager->Alive = true;
+  Main->QueueReply(tokenReply);
+  login->CheckCredentials("SMITH", "right");
+  EXPECT_TRUE(login->GetActive());
 }
 
 TEST_F(HL7RegistrarDirectoryTest, TheHomeServerDetailsAreFetchedOnceAndForgottenAtLogOut) {

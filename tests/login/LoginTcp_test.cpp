@@ -21,6 +21,7 @@
 #include "login/LoginPGP.h"
 #include "login/LoginServer.h"
 #include "login/RegisterLogin.h"
+#include "security/HL7SecurityObj.h"
 #include "support/LinesLog.h"
 #include "support/TestHelpers.h"
 #include "util/UtilExceptions.h"
@@ -59,7 +60,7 @@ class LoginTest : public ::testing::Test {
     services.Log = Log;
     StartTestFramework(services);
     Registrar->FSecurityToken = {"1234=Smith^John^7", ""};
-    SetLoginServerAccess({[this] { return ServerAlive; }, [this] { ++Drops; }});
+    SetLoginServerAccess({[this] { ++Drops; }});
     SetMessageBoxHook([this](TMsgDlgType, const std::string& text) { Boxes.push_back(text); });
     SetLoginDialog({});
     SetUserChooser({});
@@ -101,7 +102,6 @@ class LoginTest : public ::testing::Test {
   TRef<TStatusEvents> Status = MakeRef<TStatusEvents>();
   TRef<TLinesLog> Log = MakeRef<TLinesLog>(llDetails);
   TRef<TLoginTcp> Login = MakeRef<TLoginTcp>();
-  bool ServerAlive = true;
   int Drops = 0;
   int DialogsShown = 0;
   std::vector<std::string> DialogErrors;
@@ -218,19 +218,35 @@ TEST_F(LoginTest, CurrentUserWhileLoggedOutStartsTheLogIn) {
   EXPECT_TRUE(Login->GetActive());
 }
 
-TEST_F(LoginTest, AnUnreachableServerChecksNothingAndLogsNobodyIn) {
-  ServerAlive = false;
+TEST_F(LoginTest, ATokenMadeWithoutTheServerChecksNothingAndLogsNobodyIn) {
   Login->SetCredentialsUsername("JOE");
   Login->SetCredentialsPassword("anything");
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    SCOPED_TRACE(attempt);
+  struct Case {
+    const char* Name;
+    TSecurityToken Token;  // the registrar's answer
+    bool BacksOff;         // whether the server was asked, so that the refusal counts
+  } cases[] = {
+      {"server away", {"ALL", "", TSecurityTokenSource::tsServerAway}, false},
+      {"call failed", {"", "", TSecurityTokenSource::tsCallFailed}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Registrar->FSecurityToken = c.Token;
+    const int forgets = Registrar->FTokenForgets.load();
     ExpectRaises<EHL7AuthenticationError>([&] { Login->Login(); },
                                           "Cannot check credentials: the server is not reachable");
     EXPECT_FALSE(Login->GetActive());
+    EXPECT_EQ(Login->Security().XCNCount(), 0) << "nothing taken from that token";
+    EXPECT_EQ(Registrar->FTokenForgets.load(), forgets + 1);
+    Registrar->FSecurityToken = {"1234=Smith^John^7", ""};
+    if (c.BacksOff) {
+      ExpectRaisesPrefix<EHL7AuthenticationError>([&] { Login->Login(); },
+                                                  "Too many failed log-in attempts");
+      Now += std::chrono::seconds(1);
+    }
+    EXPECT_TRUE(Login->Login());
+    Login->Logout();
   }
-  EXPECT_EQ(Registrar->FSecurityTokenCalls.load(), 0);
-  ServerAlive = true;
-  EXPECT_TRUE(Login->Login()) << "an unreachable server starts no back-off";
 }
 
 TEST_F(LoginPasswordTest, RefusalsBackOffPerUserName) {
@@ -260,6 +276,39 @@ TEST_F(LoginPasswordTest, RefusalsBackOffPerUserName) {
                                         "Invalid user name or password");
   ExpectRaises<EHL7AuthenticationError>([&] { Login->CheckCredentials("JOE", "wrong"); },
                                         busy + "1 seconds");
+}
+
+// The server takes a user name trimmed and in any case: so does the back-off, and names whose
+// wait ended long ago are forgotten when another is added.
+TEST(LoginBackoffTest, OneEntryPerUserHoweverSpelledAndOldEntriesDropped) {
+  auto now = std::chrono::steady_clock::time_point(std::chrono::hours(1));
+  TLoginBackoff backoff([&now] { return now; });
+  const std::string busy = "Too many failed log-in attempts; try again in ";
+  struct Case {
+    const char* Spelling;
+    int Wait;  // the wait after this refusal, counted with those before it
+  } cases[] = {{"smith", 1}, {"SMITH", 2}, {" Smith\t", 4}, {"sMiTh ", 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Spelling);
+    backoff.Refused(c.Spelling);
+    for (const char* asked : {"smith", "SMITH", "  smith  "})
+      ExpectRaises<EHL7AuthenticationError>([&] { backoff.Check(asked); },
+                                            busy + std::to_string(c.Wait) + " seconds");
+  }
+  EXPECT_EQ(backoff.EntryCount(), 1u);
+  EXPECT_NO_THROW(backoff.Check("smithers"));
+
+  now += std::chrono::seconds(8) + kLoginBackoffForgetAfter - std::chrono::seconds(1);
+  backoff.Refused("jones");
+  EXPECT_EQ(backoff.EntryCount(), 2u) << "SMITH's wait ended, but not long enough ago";
+  for (int name = 0; name < 1000; ++name) backoff.Refused("user" + std::to_string(name));
+  EXPECT_EQ(backoff.EntryCount(), 1002u) << "no wait ended long enough ago";
+  now += std::chrono::seconds(1) + kLoginBackoffForgetAfter + std::chrono::seconds(1);
+  backoff.Refused("SMITH");
+  EXPECT_EQ(backoff.EntryCount(), 1u) << "all others dropped as SMITH came back";
+  ExpectRaises<EHL7AuthenticationError>([&] { backoff.Check("smith"); }, busy + "1 seconds");
+  backoff.Accepted(" Smith ");
+  EXPECT_EQ(backoff.EntryCount(), 0u);
 }
 
 TEST_F(LoginTest, SeveralIdentitiesAreChosenFromOrRefused) {

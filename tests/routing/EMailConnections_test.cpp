@@ -475,6 +475,7 @@ class MIMEDirectoryTest : public MIMERecordTest {
     FGlobal->WriteString("LDAP", "HIC_DIRECTORY_BASE_DN", TSlapd::kSuffix);
     ReleaseFrameworkConfig();
     TRef<IPKI> ring = GetPKI();
+    TPKILockBracket lock;
     ring->ImportCertificateintoStore(DerBytes(*world.Root), kRootCA);
     ring->ImportP12IntoStore(P12Bytes(*world.Own), "p", 0);
     FreshStatus();
@@ -507,6 +508,7 @@ class MIMEDirectoryTest : public MIMERecordTest {
   }
   bool RingHasFarKey() {
     TRef<IPKICertificate> found;
+    TPKILockBracket lock;
     return GetPKI()->FindCertificate("Far Key", TCertificateType::ctEncryption, found) && found;
   }
   // What the far practice reads from a posted body with its own key ring.

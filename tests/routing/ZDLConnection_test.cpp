@@ -244,6 +244,7 @@ class ZDLKeyRingStepTest : public RoutingTest {
   }
   void Import(const testnet::TTestCert& certificate, TPKI_KeyringSecurity_Options allowances) {
     const std::string der = certificate.Der();
+    TPKILockBracket lock;
     FRing->ImportCertificateintoStore(TPKIBytes(der.begin(), der.end()), allowances);
   }
 
@@ -270,7 +271,10 @@ TEST_F(ZDLKeyRingStepTest, TheKeyMustEncipherAndValidateAgainstTheTrustedCAs) {
   auto revoked = IssueKeyringCert({.CommonName = "Revoked Key"}, root.get());
   Import(*revoked, 0);
   const std::string crl = testnet::KeyringCrlDer(*root, {revoked.get()});
-  FRing->ImportCRL(TPKIBytes(crl.begin(), crl.end()));
+  {
+    TPKILockBracket lock;
+    FRing->ImportCRL(TPKIBytes(crl.begin(), crl.end()));
+  }
 
   struct Case {
     const char* Key;

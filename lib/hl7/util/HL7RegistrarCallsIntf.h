@@ -21,9 +21,13 @@ class IebObservers;
 class IHL7RegistrarCalls : public virtual IInterface {
  public:
   // The cached token, else one fetched from the default server when it is alive (then cached);
-  // while it is not alive, UserList "ALL" and no level, neither fetched nor cached. A failed
-  // server call gives the empty token, and the next call asks again.
+  // while it is not alive, UserList "ALL" and no level, neither fetched nor cached (source
+  // tsServerAway). A failed server call gives the empty token (source tsCallFailed), and the
+  // next call asks again.
   virtual TSecurityToken SecurityToken() = 0;
+  // Forgets the cached token only: the next SecurityToken asks the server with the credentials
+  // the log-in then holds.
+  virtual void ForgetSecurityToken() = 0;
   // Forgets the cached token, practice doctors and server details.
   virtual void UserHasLoggedOut() = 0;
   // The installation's own server-details segment; reading it may raise.
