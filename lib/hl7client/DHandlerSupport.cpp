@@ -3,8 +3,11 @@
 
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IERRGen.h"
+#include "hl7/IFHSGen.h"
 #include "hl7/IMSHGen.h"
 #include "hl7/er7/HL7DecoderComponent.h"
+#include "hl7/model/HL7ComboBase.h"
+#include "hl7/model/HL7MsgTran.h"
 #include "util/UtilExceptions.h"
 #include "util/ebCommon.h"
 
@@ -38,6 +41,33 @@ void CheckForErrorReply(THL7Translator& translator, std::string& messageType) {
         messageType = msh->GetMessage_Type()->GetMessageType();
     }
   }
+}
+
+TTranslatorSelection::TTranslatorSelection(THL7MsgTranslator& translator)
+    : FTranslator(translator),
+      FIndividual(translator.IndividualMessages()),
+      FMessageIndex(translator.MessageIndex()) {}
+
+TTranslatorSelection::~TTranslatorSelection() {
+  try {
+    FTranslator.SetIndividualMessages(FIndividual);
+    if (FIndividual && FMessageIndex >= 0) FTranslator.SetMessageIndex(FMessageIndex);
+  } catch (...) {
+    // The selection was taken from this very text: putting it back cannot fail for a reason
+    // the caller could act on.
+  }
+}
+
+TRef<IFHS> FileHeaderCopy(THL7MsgTranslator& translator) {
+  TTranslatorSelection selection(translator);
+  translator.SetIndividualMessages(false);
+  THL7ComboBase scratch;
+  if (translator.GetCount() == 0 || translator.GetSegmentName(0) != "FHS")
+    scratch.AddSegment("FHS");
+  else
+    scratch.HL7Decoder().WriteSegment("FHS", translator.GetSegment(0), false,
+                                      THL7Version::hl7v2_3_1);
+  return HandlerSegment<IFHS>(scratch.HL7Decoder(), 0);
 }
 
 }  // namespace halyard

@@ -10,7 +10,9 @@
 
 namespace halyard {
 
+class IFHS;
 class THL7Message;
+class THL7MsgTranslator;
 
 inline constexpr const char* kUnspecifiedServerError = "Unspecified Server Error";
 
@@ -34,5 +36,24 @@ template <class I>
 TRef<I> HandlerSegmentOrNull(THL7Translator& translator, std::int32_t index) {
   return index < 0 ? nullptr : HandlerSegment<I>(translator, index);
 }
+
+// Puts back the translator's mode and message index it had when made, also on the way out of
+// a failure.
+class TTranslatorSelection {
+ public:
+  explicit TTranslatorSelection(THL7MsgTranslator& translator);
+  ~TTranslatorSelection();
+  TTranslatorSelection(const TTranslatorSelection&) = delete;
+  TTranslatorSelection& operator=(const TTranslatorSelection&) = delete;
+
+ private:
+  THL7MsgTranslator& FTranslator;
+  bool FIndividual;
+  std::int32_t FMessageIndex;
+};
+
+// A copy of the text's file header, or a new empty one when the text starts with its MSH; the
+// translator's selection is left as it was.
+TRef<IFHS> FileHeaderCopy(THL7MsgTranslator& translator);
 
 }  // namespace halyard

@@ -17,7 +17,6 @@
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/structures/HL7Map.h"
 #include "hl7client/DHandlerSupport.h"
-#include "hl7client/HL7Combo.h"
 #include "util/UtilExceptions.h"
 #include "util/ebCommon.h"
 
@@ -200,36 +199,6 @@ constexpr const char* kORXTemplateAliases[] = {
 
 #undef RESULT_GROUPS
 
-std::string IndexText(std::int32_t value) {
-  return IntToStr(value);
-}
-
-// Puts back the translator's mode and message index it had when made, also on the way out of
-// a failure.
-class TTranslatorSelection {
- public:
-  explicit TTranslatorSelection(THL7MsgTranslator& translator)
-      : FTranslator(translator),
-        FIndividual(translator.IndividualMessages()),
-        FMessageIndex(translator.MessageIndex()) {}
-  ~TTranslatorSelection() {
-    try {
-      FTranslator.SetIndividualMessages(FIndividual);
-      if (FIndividual && FMessageIndex >= 0) FTranslator.SetMessageIndex(FMessageIndex);
-    } catch (...) {
-      // The text is the one the selection was taken from; restoring it cannot fail for a
-      // reason the caller could act on.
-    }
-  }
-  TTranslatorSelection(const TTranslatorSelection&) = delete;
-  TTranslatorSelection& operator=(const TTranslatorSelection&) = delete;
-
- private:
-  THL7MsgTranslator& FTranslator;
-  bool FIndividual;
-  std::int32_t FMessageIndex;
-};
-
 }  // namespace
 
 TdmORXHandler::TdmORXHandler()
@@ -328,15 +297,15 @@ std::int32_t TdmORXHandler::GetOBXIndex() {
 }
 
 void TdmORXHandler::SetPIDIndex(std::int32_t value) {
-  FPIDIndex = IndexText(value);
+  FPIDIndex = IntToStr(value);
 }
 
 void TdmORXHandler::SetOBRIndex(std::int32_t value) {
-  FOBRIndex = IndexText(value);
+  FOBRIndex = IntToStr(value);
 }
 
 void TdmORXHandler::SetOBXIndex(std::int32_t value) {
-  FOBXIndex = IndexText(value);
+  FOBXIndex = IntToStr(value);
 }
 
 std::string TdmORXHandler::PatientPosition() const {
@@ -397,7 +366,7 @@ std::int32_t TdmORXHandler::GetOBXCount() {
 }
 
 TRef<INTE> TdmORXHandler::GetOBR_NTE(std::int32_t index) {
-  return ReadAt<INTE>(OrderPosition() + ",OBR=0,NTE=" + IndexText(index));
+  return ReadAt<INTE>(OrderPosition() + ",OBR=0,NTE=" + IntToStr(index));
 }
 
 std::int32_t TdmORXHandler::GetOBR_NTECount() {
@@ -405,7 +374,7 @@ std::int32_t TdmORXHandler::GetOBR_NTECount() {
 }
 
 TRef<INTE> TdmORXHandler::GetOBX_NTE(std::int32_t index) {
-  return ReadAt<INTE>(ObservationPosition() + ",NTE=" + IndexText(index));
+  return ReadAt<INTE>(ObservationPosition() + ",NTE=" + IntToStr(index));
 }
 
 std::int32_t TdmORXHandler::GetOBX_NTECount() {
@@ -453,15 +422,7 @@ void TdmORXHandler::SetReviewed(bool value) {
 // The whole text
 
 TRef<IFHS> TdmORXHandler::FHS() {
-  TTranslatorSelection selection(*FHL7MsgTranslator);
-  FHL7MsgTranslator->SetIndividualMessages(false);
-  THL7Combo scratch;
-  if (FHL7MsgTranslator->GetCount() == 0 || FHL7MsgTranslator->GetSegmentName(0) != "FHS")
-    scratch.AddSegment("FHS");
-  else
-    scratch.HL7Decoder().WriteSegment("FHS", FHL7MsgTranslator->GetSegment(0), false,
-                                      THL7Version::hl7v2_3_1);
-  return HandlerSegment<IFHS>(scratch.HL7Decoder(), 0);
+  return FileHeaderCopy(*FHL7MsgTranslator);
 }
 
 std::string TdmORXHandler::GetMessageID() {
