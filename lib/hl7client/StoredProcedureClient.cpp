@@ -4,6 +4,7 @@
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IRDFGen.h"
 #include "ebobj/ebRemoteableStringList.h"
+#include "hl7client/AppointmentController.h"
 #include "hl7client/DORXHandler.h"
 #include "hl7client/HL7ClientExceptions.h"
 #include "hl7client/DLookupTables.h"
@@ -54,6 +55,7 @@ void RegisterHL7Client() {
   RegisterRESTEnablerCacheClient();
   RegisterMsgSrcExceptions();
   RegisterORXAccess();
+  RegisterAppointmentSchedules();
   SetStoredProcedureClientAccessor([] { return TRef<IStoredProcedureClient>(MakeRef<TStoredProcedureClient>()); });
 }
 
@@ -63,6 +65,7 @@ void UnregisterHL7Client() {
   UnregisterPostCode();
   UnregisterRESTEnablerCacheClient();
   UnregisterORXAccess();
+  UnregisterAppointmentSchedules();
   ReleaseClientHL7Files();
   SetConfigSectionCalls({});
   SetStoredProcedureClientAccessor(nullptr);
