@@ -7,6 +7,9 @@
 #include <string>
 
 #include "core/ebInterfaceBase.h"
+#include "hl7/IOBXGen.h"
+#include "hl7/IROLGen.h"
+#include "hl7/IVARGen.h"
 #include "hl7/model/HL7SegmentViews.h"
 #include "hl7/structures/HL7MessageAnalysisORMAccess.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
