@@ -31,7 +31,7 @@ constexpr const char* kNotAMessageText =
     "Cannot identify the message text: its first segment is %s, not MSH or FHS";
 
 // The patient, order and observation groups of a result message (ORU^R01 and ORU^O01).
-#define RESULT_GROUPS R"({
+constexpr const char* kResultGroups = R"({
     [PID]
         [PD1]
         {[NTE]}
@@ -49,14 +49,15 @@ constexpr const char* kNotAMessageText =
     }
 }
 [DSC]
-)"
+)";
 
 // The structure templates of the result messages and their neighbours, in the map's library
 // format: each line indented four spaces per level of nesting.
-constexpr const char* kORXTemplates = R"($$$ORUR01
+std::string ORXTemplates() {
+  return std::string(R"($$$ORUR01
 MSH
 [MSA]
-)" RESULT_GROUPS R"(// The resultant string list is a subset of this
+)") + kResultGroups + R"(// The resultant string list is a subset of this
 ;MSH
 ;MSA
 ;REPEAT1
@@ -186,7 +187,8 @@ QRD
 ;
 $$$ORUO01
 MSH
-)" RESULT_GROUPS;
+)" + kResultGroups;
+}
 
 constexpr const char* kORXTemplateAliases[] = {
     "//The left side is the bad name, the right side is the good one",
@@ -196,8 +198,6 @@ constexpr const char* kORXTemplateAliases[] = {
     "//This saves entering it again",
     "ORUZ03=ORUR01",
 };
-
-#undef RESULT_GROUPS
 
 }  // namespace
 
@@ -209,7 +209,7 @@ TdmORXHandler::TdmORXHandler()
   FHL7MsgTranslator->SetName("HL7MsgTranslator");
   FHL7Map->SetName("HL7Map");
   FHL7MsgTranslator->SetMessageComponent(FHL7Message.get());
-  FHL7Map->AllTemplates().SetText(kORXTemplates);
+  FHL7Map->AllTemplates().SetText(ORXTemplates());
   for (const char* alias : kORXTemplateAliases) FHL7Map->TemplateMaps().Add(alias);
   SetHandlerDelimiters(*FHL7Message);
 }

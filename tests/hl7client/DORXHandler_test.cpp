@@ -271,6 +271,21 @@ TEST_F(DORXHandlerTest, AnalysersReadThroughTheInstalledHandler) {
   EXPECT_TRUE(images.ContainsImages(text));
   EXPECT_EQ(images.GetStartOBX(), 0);
   EXPECT_EQ(images.GetEndOBX(), 1);
+
+  // The editing analysis of each message of a batch: free text, an image, a signature.
+  const std::string head = "MSH|^~\\&|LAB|NORTH|||20260101||ORU^R01|";
+  const std::string batch = ER7(
+      "FHS|^~\\&|LAB\nBHS|^~\\&|LAB\n" + head + "1|P|2.3.1\nPID|1\nOBR|1\n"
+      "OBX|1|ST|NOTE^Note^L||n\n" + head + "2|P|2.3.1\nPID|1\nOBR|1\n"
+      "OBX|1|FT|12345-6^Report^LN||text\nOBX|2|ST|QD_IMAGE_TITLE^Title^L||Chest\n"
+      "OBX|3|ED|QD_IMAGE^Image^L||^IM^JPEG^Base64^AA==\n"
+      "OBX|4|ST|SIGNATURE_HEADER^Signature^L||s\nOBX|5|ST|AUSSHA1HASH^Hash^L||h\nBTS|2\nFTS|1");
+  TRef<IORXEditingAnalysis> analysis = CreateORXEditingAnalysis();
+  EXPECT_FALSE(analysis->ReadMessage(batch, 0));
+  EXPECT_TRUE(analysis->ReadMessage(batch, 1));
+  EXPECT_EQ(analysis->GetSignatureHeaderIndex(), 3);
+  EXPECT_TRUE(analysis->ContainsImages());
+  EXPECT_FALSE(analysis->ReadMessage(batch, 2));
 }
 
 }  // namespace
