@@ -198,12 +198,12 @@ class TPKISigner : public TebInterfacedObject, public virtual IPKISignature {
     result.SignersName = kUnknownSigner;
     SetSignatureStrategy(TSignatureType::sgNone);
     std::string buffer;
-    const std::int32_t count = message->OBXCount();
+    const std::int32_t count = message->GetOBXCount();
     std::int32_t signature = -1;
     TRef<IOBX> signatureOBX;
     for (std::int32_t index = 0; index < count && signature < 0; ++index) {
       message->SetOBXIndex(index);
-      TRef<IOBX> obx = message->OBX();
+      TRef<IOBX> obx = message->GetOBX();
       SetSignatureStrategy(KindOf(obx));
       if (FSignatureType != TSignatureType::sgNone) {
         FStrategy->ExtractSignature(obx);
@@ -214,7 +214,7 @@ class TPKISigner : public TebInterfacedObject, public virtual IPKISignature {
     if (signature >= 0) {
       for (std::int32_t index = 0; index < signature; ++index) {
         message->SetOBXIndex(index);
-        TRef<IOBX> obx = message->OBX();
+        TRef<IOBX> obx = message->GetOBX();
         TRawOff rawOff(MessageOf(obx));
         FStrategy->PrepareSegment(obx);
         AddOBXSigningData(obx, buffer);
@@ -230,12 +230,12 @@ class TPKISigner : public TebInterfacedObject, public virtual IPKISignature {
 
   void ProcessORX(const TRef<IMESSAGE_ORX>& orx) override {
     std::lock_guard<std::recursive_mutex> lock(FLock);
-    TRef<IOBR> obr = orx->OBR();
+    TRef<IOBR> obr = orx->GetOBR();
     if (obr && obr->GetPKIProcessed()) return;
     TRef<IOBX> signatureOBX;
-    for (std::int32_t index = 0; index < orx->OBXCount() && !signatureOBX; ++index) {
+    for (std::int32_t index = 0; index < orx->GetOBXCount() && !signatureOBX; ++index) {
       orx->SetOBXIndex(index);
-      TRef<IOBX> obx = orx->OBX();
+      TRef<IOBX> obx = orx->GetOBX();
       SetSignatureStrategy(KindOf(obx));
       if (FSignatureType != TSignatureType::sgNone) signatureOBX = obx;
     }
@@ -302,10 +302,10 @@ class TPKISigner : public TebInterfacedObject, public virtual IPKISignature {
       }
       if (type == kORMOrderRXO) {
         TRef<IMESSAGE_RXO> part = message->RXOPart();
-        count = part->OBXCount();
+        count = part->GetRXO_OBXCount();
         return [part](std::int32_t index) {
-          part->SetOBXIndex(index);
-          return part->OBX();
+          part->SetRXO_OBXIndex(index);
+          return part->GetRXO_OBX();
         };
       }
       throw Exception(kUnhandledORMType);
@@ -329,14 +329,14 @@ class TPKISigner : public TebInterfacedObject, public virtual IPKISignature {
       AddOBRSigningData(message->OBRPart()->OBR(), buffer, FSeparatorChar);
     } else {
       TRef<IMESSAGE_RXO> part = message->RXOPart();
-      AddRXOSigningData(part->RXO(), buffer, FSignatureType, FSeparatorChar);
-      for (std::int32_t index = 0; index < part->RXRCount(); ++index) {
+      AddRXOSigningData(part->GetRXO(), buffer, FSignatureType, FSeparatorChar);
+      for (std::int32_t index = 0; index < part->GetRXRCount(); ++index) {
         part->SetRXRIndex(index);
-        AddRXRSigningData(part->RXR(), buffer, FSeparatorChar);
+        AddRXRSigningData(part->GetRXR(), buffer, FSeparatorChar);
       }
-      for (std::int32_t index = 0; index < part->RXCCount(); ++index) {
+      for (std::int32_t index = 0; index < part->GetRXCCount(); ++index) {
         part->SetRXCIndex(index);
-        AddRXCSigningData(part->RXC(), buffer, FSeparatorChar);
+        AddRXCSigningData(part->GetRXC(), buffer, FSeparatorChar);
       }
     }
     TRef<IOBX> header = obxAt(0);
@@ -375,9 +375,9 @@ class TPKISigner : public TebInterfacedObject, public virtual IPKISignature {
           });
       } else if (type == kORMOrderRXO) {
         TRef<IMESSAGE_RXO> part = orm->RXOPart();
-        consider(part->OBXCount(), [&] {
-          part->SetOBXIndex(1);
-          return part->OBX();
+        consider(part->GetRXO_OBXCount(), [&] {
+          part->SetRXO_OBXIndex(1);
+          return part->GetRXO_OBX();
         });
       } else {
         throw Exception(kNewORMTypeUnhandled);

@@ -18,7 +18,7 @@ namespace halyard {
 
 namespace {
 
-constexpr int kDiagnosticLevel = 3;
+constexpr int kFinderLogLevel = 3;
 
 // The last segment named exactly `name` of the reply, and how many there are.
 template <class I>
@@ -94,7 +94,7 @@ void THL7PatientFinder::ProcessResponse(const std::string& hl7Message) {
     TRef<IPID> chosen;
     if (HaveFoundMultiplePatients(reply, chosen)) HaveFoundPatient(chosen);
     if (TRef<IebLog> log = FrameworkLog())
-      log->SendString(kDiagnosticLevel, kManyPatientsFound, hl7Message);
+      log->SendString(kFinderLogLevel, kManyPatientsFound, hl7Message);
   }
 }
 

@@ -11,16 +11,16 @@
 namespace halyard {
 namespace {
 
-constexpr const char* kLN = "LN";
+constexpr const char* kLOINCCodingSystem = "LN";
 
 }  // namespace
 
 TLOINCNameManager::TLOINCNameManager() = default;
 
 std::string TLOINCNameManager::AlignLOINCName(const TRef<IHL7CE>& observationIdentifier) {
-  if (observationIdentifier->GetNameOfCodingSystem() == kLN)
+  if (observationIdentifier->GetNameOfCodingSystem() == kLOINCCodingSystem)
     return LookupLOINCName(observationIdentifier->GetIdentifier(), observationIdentifier->GetText());
-  if (observationIdentifier->GetNameOfAlternateCodingSystem() == kLN)
+  if (observationIdentifier->GetNameOfAlternateCodingSystem() == kLOINCCodingSystem)
     return LookupLOINCName(observationIdentifier->GetAlternateIdentifier(),
                            observationIdentifier->GetAlternateText());
   const std::string text = observationIdentifier->GetText();

@@ -4,6 +4,8 @@
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IRDFGen.h"
 #include "ebobj/ebRemoteableStringList.h"
+#include "hl7client/AppointmentController.h"
+#include "hl7client/DORXHandler.h"
 #include "hl7client/HL7ClientExceptions.h"
 #include "hl7client/DLookupTables.h"
 #include "hl7client/HL7Registrar.h"
@@ -52,6 +54,8 @@ void RegisterHL7Client() {
   RegisterPostCode();
   RegisterRESTEnablerCacheClient();
   RegisterMsgSrcExceptions();
+  RegisterORXAccess();
+  RegisterAppointmentSchedules();
   SetStoredProcedureClientAccessor([] { return TRef<IStoredProcedureClient>(MakeRef<TStoredProcedureClient>()); });
 }
 
@@ -60,6 +64,8 @@ void UnregisterHL7Client() {
   UnregisterHL7Registrar();
   UnregisterPostCode();
   UnregisterRESTEnablerCacheClient();
+  UnregisterORXAccess();
+  UnregisterAppointmentSchedules();
   ReleaseClientHL7Files();
   SetConfigSectionCalls({});
   SetStoredProcedureClientAccessor(nullptr);

@@ -16,28 +16,24 @@
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/structures/HL7MessageAnalysisORMAccess.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
+#include "support/OBXGroupORX.h"
 
 namespace halyard {
 
-// The group of one OBR and its OBX over a loaded container.
-class TComboORX : public TebInterfacedObject, public virtual IMESSAGE_ORX {
+// The group of one OBR and its OBX over a loaded container: one patient, one order.
+class TComboORX : public TOBXGroupORX {
  public:
   explicit TComboORX(THL7ComboBase& combo) {
     THL7MsgTranslator& translator = combo.HL7Decoder();
     for (int index = 0; index < translator.GetCount(); ++index) {
-      if (translator.GetSegmentName(index) == "OBX") FOBX.push_back(Supports<IOBX>(translator.GetSegment(index)));
-      if (translator.GetSegmentName(index) == "OBR") FOBR = Supports<IOBR>(translator.GetSegment(index));
+      const std::string name = translator.GetSegmentName(index);
+      TRef<IInterface> segment = translator.GetSegment(index);
+      if (name == "OBX") FOBX.push_back(Supports<IOBX>(segment));
+      if (name == "OBR") FOBR = Supports<IOBR>(segment);
+      if (name == "MSH") FMSH = Supports<IMSH>(segment);
+      if (name == "PID") FPID = Supports<IPID>(segment);
     }
   }
-  std::int32_t OBXCount() override { return static_cast<std::int32_t>(FOBX.size()); }
-  void SetOBXIndex(std::int32_t index) override { FIndex = index; }
-  TRef<IOBX> OBX() override { return FOBX.at(static_cast<std::size_t>(FIndex)); }
-  TRef<IOBR> OBR() override { return FOBR; }
-
- private:
-  std::vector<TRef<IOBX>> FOBX;
-  TRef<IOBR> FOBR;
-  std::int32_t FIndex = 0;
 };
 
 // The orders of a loaded ORM: each ORC up to the next, with its OBR or RXO part.
@@ -54,16 +50,23 @@ class TComboORM : public TebInterfacedObject, public virtual IMESSAGE_ORM {
    public:
     explicit TPart(TOrder& order) : FOrder(order) {}
     TRef<IOBR> OBR() override { return FOrder.OBR; }
-    TRef<IRXO> RXO() override { return FOrder.RXO; }
-    std::int32_t RXRCount() override { return static_cast<std::int32_t>(FOrder.RXR.size()); }
-    void SetRXRIndex(std::int32_t index) override { FRXR = index; }
-    TRef<IRXR> RXR() override { return FOrder.RXR.at(static_cast<std::size_t>(FRXR)); }
-    std::int32_t RXCCount() override { return static_cast<std::int32_t>(FOrder.RXC.size()); }
-    void SetRXCIndex(std::int32_t index) override { FRXC = index; }
-    TRef<IRXC> RXC() override { return FOrder.RXC.at(static_cast<std::size_t>(FRXC)); }
     std::int32_t OBXCount() override { return static_cast<std::int32_t>(FOrder.OBX.size()); }
     void SetOBXIndex(std::int32_t index) override { FOBX = index; }
     TRef<IOBX> OBX() override { return FOrder.OBX.at(static_cast<std::size_t>(FOBX)); }
+    TRef<IRXO> GetRXO() override { return FOrder.RXO; }
+    TRef<IRXR> GetRXR() override { return FOrder.RXR.at(static_cast<std::size_t>(FRXR)); }
+    std::int32_t GetRXRCount() override { return static_cast<std::int32_t>(FOrder.RXR.size()); }
+    std::int32_t GetRXRIndex() override { return FRXR; }
+    void SetRXRIndex(std::int32_t index) override { FRXR = index; }
+    TRef<IRXC> GetRXC() override { return FOrder.RXC.at(static_cast<std::size_t>(FRXC)); }
+    std::int32_t GetRXCCount() override { return static_cast<std::int32_t>(FOrder.RXC.size()); }
+    std::int32_t GetRXCIndex() override { return FRXC; }
+    void SetRXCIndex(std::int32_t index) override { FRXC = index; }
+    TRef<IOBX> GetRXO_OBX() override { return OBX(); }
+    std::int32_t GetRXO_OBXCount() override { return OBXCount(); }
+    std::int32_t GetRXO_OBXIndex() override { return FOBX; }
+    TRef<IORC> GetRXO_ORC() override { return FOrder.ORC; }
+    void SetRXO_OBXIndex(std::int32_t index) override { FOBX = index; }
 
    private:
     TOrder& FOrder;

@@ -480,7 +480,7 @@ TEST_F(PKISignORUTest, DisplayVerdictsOfEveryKind) {
     message.RestorePosition({7, 8, 1, 0, 0});
     EXPECT_EQ(message.GetHL7FieldText(), c.flag);
     // The OBR is marked: a second pass changes nothing more.
-    EXPECT_TRUE(orx->OBR()->GetPKIProcessed());
+    EXPECT_TRUE(orx->GetOBR()->GetPKIProcessed());
     const std::string after = combo.AsString();
     Signer->ProcessORX(orx);
     EXPECT_EQ(combo.AsString(), after);

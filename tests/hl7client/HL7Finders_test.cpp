@@ -10,6 +10,7 @@
 #include "hl7/IPIDGen.h"
 #include "hl7/ISTFGen.h"
 #include "hl7/model/HL7ComboBase.h"
+#include "hl7/model/HL7MsgTran.h"
 #include "hl7client/FakeRequestThread.h"
 #include "hl7client/HL7ClientServicesFixture.h"
 #include "hl7client/HL7Combo.h"

@@ -13,8 +13,6 @@ namespace halyard {
 
 namespace {
 
-constexpr const char* kAppointmentSchedulesInterface = "IAppointmentSchedules";
-
 [[noreturn]] void RaiseListIndex(std::int32_t index) {
   throw EListError("List index out of bounds (" + std::to_string(index) + ")");
 }

@@ -21,6 +21,9 @@ class IRGS;
 class THL7Translator;
 class TStringList;
 
+// The name under which the process's schedule catalogue is registered (mode "ANY").
+inline constexpr const char* kAppointmentSchedulesInterface = "IAppointmentSchedules";
+
 // What a schedule display must tell apart; the ordinal is the sum of the flags 1 (more than one
 // schedule), 2 (session), 4 (location) and 8 (date).
 enum class TDisplayStrategy : std::uint8_t {

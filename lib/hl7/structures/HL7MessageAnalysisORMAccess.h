@@ -24,19 +24,24 @@ class IMESSAGE_OBR : public virtual IInterface {
   virtual TRef<IOBX> OBX() = 0;
 };
 
-// The RXO of an order with its RXR, RXC and OBX segments, one of each selected at a time.
+// The RXO of a medication order with its ORC, RXR, RXC and OBX segments, one of each selected at
+// a time.
 class IMESSAGE_RXO : public virtual IInterface {
  public:
-  virtual TRef<IRXO> RXO() = 0;
-  virtual std::int32_t RXRCount() = 0;
-  virtual void SetRXRIndex(std::int32_t index) = 0;
-  virtual TRef<IRXR> RXR() = 0;
-  virtual std::int32_t RXCCount() = 0;
-  virtual void SetRXCIndex(std::int32_t index) = 0;
-  virtual TRef<IRXC> RXC() = 0;
-  virtual std::int32_t OBXCount() = 0;
-  virtual void SetOBXIndex(std::int32_t index) = 0;
-  virtual TRef<IOBX> OBX() = 0;
+  virtual TRef<IRXO> GetRXO() = 0;
+  virtual TRef<IRXR> GetRXR() = 0;
+  virtual std::int32_t GetRXRCount() = 0;
+  virtual std::int32_t GetRXRIndex() = 0;
+  virtual void SetRXRIndex(std::int32_t value) = 0;
+  virtual TRef<IRXC> GetRXC() = 0;
+  virtual std::int32_t GetRXCCount() = 0;
+  virtual std::int32_t GetRXCIndex() = 0;
+  virtual void SetRXCIndex(std::int32_t value) = 0;
+  virtual TRef<IOBX> GetRXO_OBX() = 0;
+  virtual std::int32_t GetRXO_OBXCount() = 0;
+  virtual std::int32_t GetRXO_OBXIndex() = 0;
+  virtual TRef<IORC> GetRXO_ORC() = 0;
+  virtual void SetRXO_OBXIndex(std::int32_t value) = 0;
 };
 
 // The kinds of order.

@@ -11,7 +11,7 @@ TRef<IORXAccess> CreateORXAccess(const std::string& hl7Message) {
   if (Registrar().HaveObject(kORXAccessInterface, "ANY"))
     access = Supports<IORXAccess>(Registrar().CreateObject(kORXAccessInterface, "ANY", false));
   if (!access) throw EHL7UnknownMethod(kNoORXAccessInstalled);
-  access->LoadHL7Message(hl7Message);
+  access->ProcessMessage(hl7Message);
   return access;
 }
 

@@ -25,10 +25,10 @@ constexpr const char* kHTMLItem = "HTML^AUSPDI";
 
 // One item per OBX of the group: "identifier^coding system" of OBX-3.
 void ReadItems(const TRef<IMESSAGE_ORX>& orx, TStringList& items) {
-  const std::int32_t count = orx->OBXCount();
+  const std::int32_t count = orx->GetOBXCount();
   for (std::int32_t index = 0; index < count; ++index) {
     orx->SetOBXIndex(index);
-    TRef<IHL7CE> identifier = orx->OBX()->GetObservation_Identifier();
+    TRef<IHL7CE> identifier = orx->GetOBX()->GetObservation_Identifier();
     items.Add(identifier->GetIdentifier() + "^" + identifier->GetNameOfCodingSystem());
   }
 }
@@ -126,10 +126,10 @@ bool THL7ORXEditingAnalysis::MatchStructure() {
 }
 
 void THL7ORXEditingAnalysis::ScanOBXSegments(const TRef<IMESSAGE_ORX>& orx) {
-  const std::int32_t count = orx->OBXCount();
+  const std::int32_t count = orx->GetOBXCount();
   for (std::int32_t index = 0; index < count; ++index) {
     orx->SetOBXIndex(index);
-    TRef<IOBX> obx = orx->OBX();
+    TRef<IOBX> obx = orx->GetOBX();
     TRef<IHL7CE> identifier = obx->GetObservation_Identifier();
     if (IsRTFDisplayCode(identifier)) {
       FRTFIndex = index;
@@ -158,9 +158,9 @@ bool THL7ORXEditingAnalysis::ReadORX(const TRef<IMESSAGE_ORX>& orx) {
   FSimpleScheme = matched;
   FImageAnalysis->ContainsImages(orx);
   if (!matched) ScanOBXSegments(orx);
-  if (orx->OBXCount() > 0) {
+  if (orx->GetOBXCount() > 0) {
     orx->SetOBXIndex(0);
-    TRef<IOBX> first = orx->OBX();
+    TRef<IOBX> first = orx->GetOBX();
     FFreeTextAtStart = first->GetValue_Type() == "FT" &&
                        first->GetObservation_Identifier()->GetIdentifier() != kImageTitleIdentifier;
   }

@@ -13,7 +13,9 @@
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/IOBXGen.h"
+#include "hl7/IFHSGen.h"
 #include "hl7/RegisterHL7.h"
+#include "support/OBXGroupORX.h"
 #include "support/TestHelpers.h"
 #include "util/UtilExceptions.h"
 #include "hl7/HL7Fakes.h"
@@ -33,7 +35,7 @@ std::string Obx(const std::string& item, const std::string& valueType = "FT",
 }
 
 // A group over free-standing copies of its OBX lines.
-class TFakeORX : public TebInterfacedObject, public virtual IMESSAGE_ORX {
+class TFakeORX : public TOBXGroupORX {
  public:
   explicit TFakeORX(const std::vector<std::string>& obxLines) {
     for (const std::string& line : obxLines) {
@@ -42,14 +44,6 @@ class TFakeORX : public TebInterfacedObject, public virtual IMESSAGE_ORX {
       FOBX.push_back(Supports<IOBX>(segment));
     }
   }
-  std::int32_t OBXCount() override { return static_cast<std::int32_t>(FOBX.size()); }
-  void SetOBXIndex(std::int32_t index) override { FIndex = index; }
-  TRef<IOBX> OBX() override { return FOBX.at(static_cast<std::size_t>(FIndex)); }
-  TRef<IOBR> OBR() override { return nullptr; }
-
- private:
-  std::vector<TRef<IOBX>> FOBX;
-  std::int32_t FIndex = 0;
 };
 
 TRef<IMESSAGE_ORX> Group(const std::vector<std::string>& obxLines) {
@@ -60,10 +54,27 @@ TRef<IMESSAGE_ORX> Group(const std::vector<std::string>& obxLines) {
 // group.
 class TFakeORXAccess : public TebInterfacedObject, public virtual IORXAccess {
  public:
-  void LoadHL7Message(const std::string& hl7Message) override {
+  void ProcessMessage(const std::string& hl7Message) override {
     FCombo.HL7Message().SetHL7MessageString(hl7Message);
   }
   std::int32_t MessageCount() override { return FCombo.HL7Decoder().MessageCount(); }
+  // The analysers use only the three above.
+  void CheckMessageIsValid() override {}
+  std::int32_t GetMessageIndex() override { return -1; }
+  void SetMessageIndex(std::int32_t) override {}
+  std::int32_t GetOBRCount() override { return 0; }
+  std::int32_t GetOBRIndex() override { return 0; }
+  std::int32_t GetOBXCount() override { return 0; }
+  std::int32_t GetOBXIndex() override { return 0; }
+  std::int32_t GetPIDCount() override { return 0; }
+  std::int32_t GetPIDIndex() override { return 0; }
+  void SetOBRIndex(std::int32_t) override {}
+  void SetOBXIndex(std::int32_t) override {}
+  void SetPIDIndex(std::int32_t) override {}
+  THL7Translator& GetHL7Decoder() override { return FCombo.HL7Decoder(); }
+  TdmORXHandler* GetORXHandler() override { return nullptr; }
+  TRef<IFHS> FHS() override { return nullptr; }
+  std::string GetMessageID() override { return ""; }
   TRef<IMESSAGE_ORX> ORX(std::int32_t msgIndex, std::int32_t, std::int32_t) override {
     THL7MsgTranslator& decoder = FCombo.HL7Decoder();
     decoder.SetIndividualMessages(true);

@@ -1,0 +1,40 @@
+// What the received-message handler targets share: the framework they run in, a bound on how
+// far they walk a large fuzzed text, and the load-then-walk-every-message driver.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "SecurityFuzzSupport.h"
+
+namespace halyard::fuzz {
+
+// A count cut to the first 16, so that a large fuzzed text is walked in bounded time.
+inline std::int32_t Bounded(std::int32_t count) {
+  constexpr std::int32_t kMaxWalked = 16;
+  return count < kMaxWalked ? count : kMaxWalked;
+}
+
+// Loads the input into a new H (its ProcessMessage), then for each message calls
+// `walk(handler, message)`; the program's exceptions are answers, not findings.
+template <class H, class Walk>
+int LoadAndWalkEveryMessage(const std::uint8_t* data, std::size_t size, Walk walk) {
+  static bool started = (StartSecurityFuzzFramework(), true);
+  (void)started;
+  FuzzedDataProvider input(data, size);
+  const std::string text = input.ConsumeRemainingBytesAsString();
+  TRef<H> handler = MakeRef<H>();
+  bool loaded = false;
+  Guarded([&] {
+    handler->ProcessMessage(text);
+    loaded = true;
+  });
+  if (!loaded) return 0;
+  const std::int32_t messages = Bounded(handler->MessageCount());
+  for (std::int32_t message = 0; message < messages; ++message)
+    Guarded([&] { walk(*handler, message); });
+  return 0;
+}
+
+}  // namespace halyard::fuzz

@@ -1,0 +1,59 @@
+// What the received-message handlers share: the fixed delimiters of their message components,
+// the error-reply check and typed segment reads by index.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/ebInterface.h"
+#include "hl7/types/HL7TypesBase.h"
+
+namespace halyard {
+
+class IFHS;
+class THL7Message;
+class THL7MsgTranslator;
+
+inline constexpr const char* kUnspecifiedServerError = "Unspecified Server Error";
+
+// "^", "\", "|", "~", "&", the four selectors 0, delimiters not read from the text.
+void SetHandlerDelimiters(THL7Message& message);
+
+// Walks the translator's current segments: an "MSH" gives `messageType` its MSH-9.1, an "ERR"
+// raises EHL7ResponseException with the text of ERR-1's first error code ("Unspecified Server
+// Error" when ERR-1 is empty).
+void CheckForErrorReply(THL7Translator& translator, std::string& messageType);
+
+// The segment at `index` of the translator's view as I; -1 and any index outside the view raise
+// the segment list's index error.
+template <class I>
+TRef<I> HandlerSegment(THL7Translator& translator, std::int32_t index) {
+  return Supports<I>(translator.GetSegment(index));
+}
+
+// As HandlerSegment, null for -1.
+template <class I>
+TRef<I> HandlerSegmentOrNull(THL7Translator& translator, std::int32_t index) {
+  return index < 0 ? nullptr : HandlerSegment<I>(translator, index);
+}
+
+// Puts back the translator's mode and message index it had when made, also on the way out of
+// a failure.
+class TTranslatorSelection {
+ public:
+  explicit TTranslatorSelection(THL7MsgTranslator& translator);
+  ~TTranslatorSelection();
+  TTranslatorSelection(const TTranslatorSelection&) = delete;
+  TTranslatorSelection& operator=(const TTranslatorSelection&) = delete;
+
+ private:
+  THL7MsgTranslator& FTranslator;
+  bool FIndividual;
+  std::int32_t FMessageIndex;
+};
+
+// A copy of the text's file header, or a new empty one when the text starts with its MSH; the
+// translator's selection is left as it was.
+TRef<IFHS> FileHeaderCopy(THL7MsgTranslator& translator);
+
+}  // namespace halyard

@@ -1,0 +1,452 @@
+// The result-message handler.
+#include "hl7client/DORXHandler.h"
+
+#include "core/SysUtils.h"
+#include "core/ebRegistrar.h"
+#include "hl7/HL7DataTypesGen.h"
+#include "hl7/IFHSGen.h"
+#include "hl7/IMSHGen.h"
+#include "hl7/INTEGen.h"
+#include "hl7/IOBRGen.h"
+#include "hl7/IOBXGen.h"
+#include "hl7/IORCGen.h"
+#include "hl7/IPIDGen.h"
+#include "hl7/IPV1Gen.h"
+#include "hl7/IPV2Gen.h"
+#include "hl7/er7/HL7DecoderComponent.h"
+#include "hl7/model/HL7MsgTran.h"
+#include "hl7/structures/HL7Map.h"
+#include "hl7client/DHandlerSupport.h"
+#include "util/UtilExceptions.h"
+#include "util/ebCommon.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr const char* kORXHandlerClass = "TdmORXHandler";
+constexpr const char* kNoResults = "No results";
+constexpr const char* kUnreviewed = "UNREVIEWED";
+constexpr const char* kNotAMessageText =
+    "Cannot identify the message text: its first segment is %s, not MSH or FHS";
+
+// The patient, order and observation groups of a result message (ORU^R01 and ORU^O01).
+constexpr const char* kResultGroups = R"({
+    [PID]
+        [PD1]
+        {[NTE]}
+    [PV1]
+        [PV2]
+    {
+        [ORC]
+        OBR
+            {[NTE]}
+            {
+                [OBX]
+                {[NTE]}
+            }
+            {[CTI]}
+    }
+}
+[DSC]
+)";
+
+// The structure templates of the result messages and their neighbours, in the map's library
+// format: each line indented four spaces per level of nesting.
+std::string ORXTemplates() {
+  return std::string(R"($$$ORUR01
+MSH
+[MSA]
+)") + kResultGroups + R"(// The resultant string list is a subset of this
+;MSH
+;MSA
+;REPEAT1
+;  PID
+;    PD1
+;    NTE
+;  PV1
+;    PV2
+;  REPEAT2
+;    ORC
+;    OBR
+;      NTE
+;      REPEAT3
+;        OBX
+;        NTE
+;      CTI
+;DSC
+;
+$$$ACK
+MSH
+MSA
+[ERR]
+;
+$$$ORFR02
+MSH
+MSA
+QRD
+[QRF]
+{
+    [PID]
+        {[NTE]}
+    {
+        [ORC]
+        OBR
+            {[NTE]}
+            {
+                [OBX]
+                {[NTE]}
+            }
+            {[CTI]}
+    }
+}
+[DSC]
+;
+$$$TBRZ20
+MSH
+MSA
+[QAK]
+{
+    [PID]
+        {[NTE]}
+    {
+        [ORC]
+        OBR
+            {[NTE]}
+            {[OBX]}
+                {[NTE]}
+        {[CTI]}
+    }
+}
+[DSC]
+;
+;Now for a user defined one
+$$$ZPU
+MSH
+{
+    PID
+}
+;
+;This is for patient updates
+;This is the corresponding HL7 ADT Message
+$$$ADTA28
+MSH
+EVN
+PID
+    [PD1]
+    {[NK1]}
+    PV1
+    [PV2]
+    {[DB1]}
+    {[OBX]}
+    {[AL1]}
+    {[DG1]}
+    {[DRG]}
+        {
+            {[PR1]}
+                {[ROL]}
+        }
+    {[GT1]}
+    [ACC]
+    [UB1]
+    [UB2]
+;we have left out insurance for now
+;
+;this is for the A19 patient query
+$$$QRYA19
+MSH
+QRD
+[QRF]
+;
+;this is for the response to the above
+;simplifed ++ for now
+$$$ADRA19
+MSH
+MSA
+[ERR]
+QRD
+    [QRF]
+{
+    [EVN]
+    PID
+}
+[DSC]
+;;end ADRA19
+;
+;this is for the Z01 Admin async processed file import
+$$$QRYZ01
+MSH
+QRD
+[QRF]
+;
+;This is basically an admin message
+$$$QRYR02
+MSH
+QRD
+[QRF]
+;
+$$$ORUO01
+MSH
+)" + kResultGroups;
+}
+
+constexpr const char* kORXTemplateAliases[] = {
+    "//The left side is the bad name, the right side is the good one",
+    "ORURO1=ORUR01",
+    "ORU=ORUR01",
+    "ORUO01=ORUR01",
+    "//This saves entering it again",
+    "ORUZ03=ORUR01",
+};
+
+}  // namespace
+
+TdmORXHandler::TdmORXHandler()
+    : FHL7Message(std::make_unique<THL7Message>()),
+      FHL7MsgTranslator(std::make_unique<THL7MsgTranslator>()),
+      FHL7Map(std::make_unique<THL7Map>()) {
+  FHL7Message->SetName("HL7Message");
+  FHL7MsgTranslator->SetName("HL7MsgTranslator");
+  FHL7Map->SetName("HL7Map");
+  FHL7MsgTranslator->SetMessageComponent(FHL7Message.get());
+  FHL7Map->AllTemplates().SetText(ORXTemplates());
+  for (const char* alias : kORXTemplateAliases) FHL7Map->TemplateMaps().Add(alias);
+  SetHandlerDelimiters(*FHL7Message);
+}
+
+TdmORXHandler::~TdmORXHandler() {
+  // The translator reads the message: it goes first.
+  FHL7MsgTranslator.reset();
+}
+
+TRef<IMESSAGE_ORX> TdmORXHandler::SingleMessageAsORX(THL7Translator& decoder) {
+  TRef<TdmORXHandler> handler = MakeRef<TdmORXHandler>();
+  THL7MsgTranslator& translator = *handler->FHL7MsgTranslator;
+  const std::int32_t count = decoder.GetCount();
+  for (std::int32_t index = 0; index < count; ++index)
+    translator.WriteSegment(decoder.GetSegmentName(index), decoder.GetSegment(index), false,
+                            THL7Version::hl7v2_3_1);
+  translator.SetIndividualMessages(true);
+  translator.SetMessageIndex(0);
+  handler->CheckMessageIsValid();
+  return handler->ORX(0, 0, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading and selection
+
+void TdmORXHandler::ProcessMessage(const std::string& hl7Message) {
+  // A handler given a second text forgets the structure of the first, so that selecting the
+  // same message number reads the new text's structure.
+  FMessageIndex = -1;
+  FMessageType.clear();
+  FHL7Message->SetHL7MessageString(hl7Message);
+  FHL7MsgTranslator->ReadData(THL7ChangeType::hl7NewMessage);
+  FHL7MsgTranslator->SetIndividualMessages(true);
+  FHL7MsgTranslator->SetMessageIndex(0);
+  CheckMessageIsValid();
+}
+
+void TdmORXHandler::CheckMessageIsValid() {
+  const std::int32_t count = MessageCount();
+  if (count == 0) throw EHL7ResponseException(kNoResults);
+  if (count == 1) CheckForErrorReply(*FHL7MsgTranslator, FMessageType);
+}
+
+std::int32_t TdmORXHandler::MessageCount() {
+  return FHL7MsgTranslator->MessageCount();
+}
+
+void TdmORXHandler::SetMessageIndex(std::int32_t value) {
+  if (value == FMessageIndex) return;
+  FHL7MsgTranslator->SetIndividualMessages(true);
+  FHL7MsgTranslator->SetMessageIndex(value);
+  FMessageIndex = value;
+  TRef<IMSH> msh = HandlerSegment<IMSH>(*FHL7MsgTranslator, 0);
+  TRef<IHL7MSG> type = msh->GetMessage_Type();
+  const std::string name = type->GetMessageType() + type->GetTriggerEvent() + "_v" +
+                           msh->GetVersionID()->GetVersionID();
+  FHL7Map->ReadMessage(name, *FHL7MsgTranslator);
+}
+
+TRef<IMESSAGE_ORX> TdmORXHandler::ORX(std::int32_t msgIndex, std::int32_t wantedPIDIndex,
+                                      std::int32_t wantedOBRIndex) {
+  SetMessageIndex(msgIndex);
+  SetOBRIndex(wantedOBRIndex);
+  SetPIDIndex(wantedPIDIndex);
+  return TRef<IMESSAGE_ORX>(this);
+}
+
+THL7Translator& TdmORXHandler::GetHL7Decoder() {
+  return *FHL7MsgTranslator;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The cursor
+
+std::int32_t TdmORXHandler::GetPIDIndex() {
+  return StrToInt(FPIDIndex);
+}
+
+std::int32_t TdmORXHandler::GetOBRIndex() {
+  return StrToInt(FOBRIndex);
+}
+
+std::int32_t TdmORXHandler::GetOBXIndex() {
+  return StrToInt(FOBXIndex);
+}
+
+void TdmORXHandler::SetPIDIndex(std::int32_t value) {
+  FPIDIndex = IntToStr(value);
+}
+
+void TdmORXHandler::SetOBRIndex(std::int32_t value) {
+  FOBRIndex = IntToStr(value);
+}
+
+void TdmORXHandler::SetOBXIndex(std::int32_t value) {
+  FOBXIndex = IntToStr(value);
+}
+
+std::string TdmORXHandler::PatientPosition() const {
+  return "REPEAT1=" + FPIDIndex;
+}
+
+std::string TdmORXHandler::OrderPosition() const {
+  return PatientPosition() + ",REPEAT2=" + FOBRIndex;
+}
+
+std::string TdmORXHandler::ObservationPosition() const {
+  return OrderPosition() + ",OBR=0,REPEAT3=" + FOBXIndex;
+}
+
+template <class I>
+TRef<I> TdmORXHandler::ReadAt(const std::string& position) {
+  return HandlerSegment<I>(*FHL7MsgTranslator, FHL7Map->HL7SegmentIndex(position));
+}
+
+template <class I>
+TRef<I> TdmORXHandler::ReadAtOrNull(const std::string& position) {
+  return HandlerSegmentOrNull<I>(*FHL7MsgTranslator, FHL7Map->HL7SegmentIndex(position));
+}
+
+std::int32_t TdmORXHandler::CountAt(const std::string& position) {
+  return FHL7Map->HL7SegmentCount(position);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reads
+
+TRef<IMSH> TdmORXHandler::GetMSH() {
+  return HandlerSegment<IMSH>(*FHL7MsgTranslator, 0);
+}
+
+TRef<IPID> TdmORXHandler::GetPID() {
+  return ReadAt<IPID>(PatientPosition() + ",PID=0");
+}
+
+std::int32_t TdmORXHandler::GetPIDCount() {
+  return CountAt("REPEAT1");
+}
+
+TRef<IOBR> TdmORXHandler::GetOBR() {
+  return ReadAt<IOBR>(OrderPosition() + ",OBR");
+}
+
+std::int32_t TdmORXHandler::GetOBRCount() {
+  return CountAt(PatientPosition() + ",REPEAT2");
+}
+
+TRef<IOBX> TdmORXHandler::GetOBX() {
+  return ReadAt<IOBX>(ObservationPosition() + ",OBX=0");
+}
+
+std::int32_t TdmORXHandler::GetOBXCount() {
+  return CountAt(OrderPosition() + ",OBR=0,REPEAT3");
+}
+
+TRef<INTE> TdmORXHandler::GetOBR_NTE(std::int32_t index) {
+  return ReadAt<INTE>(OrderPosition() + ",OBR=0,NTE=" + IntToStr(index));
+}
+
+std::int32_t TdmORXHandler::GetOBR_NTECount() {
+  return CountAt(OrderPosition() + ",OBR=0,NTE");
+}
+
+TRef<INTE> TdmORXHandler::GetOBX_NTE(std::int32_t index) {
+  return ReadAt<INTE>(ObservationPosition() + ",NTE=" + IntToStr(index));
+}
+
+std::int32_t TdmORXHandler::GetOBX_NTECount() {
+  return CountAt(ObservationPosition() + ",NTE");
+}
+
+TRef<IORC> TdmORXHandler::GetORC() {
+  return ReadAtOrNull<IORC>(OrderPosition() + ",ORC");
+}
+
+// A query reply (ORF) has no orders or visits of its own to count.
+std::int32_t TdmORXHandler::GetORCCount() {
+  return IsORF() ? 0 : CountAt(OrderPosition() + ",ORC");
+}
+
+TRef<IPV1> TdmORXHandler::GetPV1() {
+  return ReadAtOrNull<IPV1>(PatientPosition() + ",PV1");
+}
+
+std::int32_t TdmORXHandler::GetPV1Count() {
+  return IsORF() ? 0 : CountAt(PatientPosition() + ",PV1");
+}
+
+TRef<IPV2> TdmORXHandler::GetPV2() {
+  return ReadAtOrNull<IPV2>(PatientPosition() + ",PV1,PV2");
+}
+
+std::int32_t TdmORXHandler::GetPV2Count() {
+  return IsORF() ? 0 : CountAt(PatientPosition() + ",PV1,PV2");
+}
+
+TRef<IInterface> TdmORXHandler::GetData() {
+  return TRef<IInterface>(static_cast<IORXAccess*>(this));
+}
+
+bool TdmORXHandler::GetReviewed() {
+  return GetOBR()->GetPlacer_Field_2().empty();
+}
+
+void TdmORXHandler::SetReviewed(bool value) {
+  GetOBR()->SetPlacer_Field_2(value ? "" : kUnreviewed);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The whole text
+
+TRef<IFHS> TdmORXHandler::FHS() {
+  return FileHeaderCopy(*FHL7MsgTranslator);
+}
+
+std::string TdmORXHandler::GetMessageID() {
+  TTranslatorSelection selection(*FHL7MsgTranslator);
+  FHL7MsgTranslator->SetIndividualMessages(false);
+  if (FHL7MsgTranslator->GetCount() == 0) return "";
+  const std::string first = FHL7MsgTranslator->GetSegmentName(0);
+  if (first == "MSH") return HandlerSegment<IMSH>(*FHL7MsgTranslator, 0)->GetMessage_Control_ID();
+  if (first != "FHS") throw EHL7ParameterError(kNotAMessageText, {first});
+  return FHL7MsgTranslator->FHS()->GetName_ID();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registration
+
+void RegisterORXAccess() {
+  RegisterCreatableObject<TdmORXHandler>(kORXHandlerClass);
+  Registrar().RegisterObject(kORXAccessInterface, kORXHandlerClass, "ANY", TBaseClass::bcebObject);
+}
+
+void UnregisterORXAccess() {
+  Registrar().UnRegisterObject(kORXAccessInterface, kORXHandlerClass, "ANY",
+                               TBaseClass::bcebObject);
+  UnregisterCreatableClass(kORXHandlerClass);
+}
+
+}  // namespace halyard

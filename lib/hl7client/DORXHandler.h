@@ -1,0 +1,113 @@
+// The result-message handler: a result text or batch loaded into a message, a translator and a
+// structure map, read by message, patient, order and observation. Registered as "IORXAccess".
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/ebInterfaceBase.h"
+#include "hl7/model/HL7SegmentViews.h"
+#include "hl7/structures/HL7MessageAnalysisORXAccess.h"
+
+namespace halyard {
+
+class THL7Map;
+class THL7Message;
+class THL7MsgTranslator;
+
+class TdmORXHandler : public TebInterfacedObject,
+                      public virtual IOBXSequence,
+                      public virtual IOBX_NTESequence,
+                      public virtual IOBR_NTESequence,
+                      public virtual IDisplayData,
+                      public virtual IORXAccess,
+                      public virtual IMESSAGE_ORX {
+ public:
+  TdmORXHandler();
+  ~TdmORXHandler() override;
+
+  // A new handler holding a copy of the decoder's segments (its current message when it reads
+  // one message at a time), checked, with message 0, patient 0 and order 0 selected.
+  static TRef<IMESSAGE_ORX> SingleMessageAsORX(THL7Translator& decoder);
+
+  THL7Map& HL7Map() { return *FHL7Map; }
+  THL7Message& HL7Message() { return *FHL7Message; }
+  THL7MsgTranslator& HL7MsgTranslator() { return *FHL7MsgTranslator; }
+
+  // OBR-19 of the current order: empty means reviewed, "UNREVIEWED" not.
+  bool GetReviewed();
+  void SetReviewed(bool value);
+
+  // ---- IORXAccess
+  TRef<IMESSAGE_ORX> ORX(std::int32_t msgIndex, std::int32_t wantedPIDIndex,
+                         std::int32_t wantedOBRIndex) override;
+  void CheckMessageIsValid() override;
+  void ProcessMessage(const std::string& hl7Message) override;
+  std::int32_t MessageCount() override;
+  std::int32_t GetMessageIndex() override { return FMessageIndex; }
+  void SetMessageIndex(std::int32_t value) override;
+  std::int32_t GetOBRCount() override;
+  std::int32_t GetOBRIndex() override;
+  std::int32_t GetOBXCount() override;
+  std::int32_t GetOBXIndex() override;
+  std::int32_t GetPIDCount() override;
+  std::int32_t GetPIDIndex() override;
+  void SetOBRIndex(std::int32_t value) override;
+  void SetOBXIndex(std::int32_t value) override;
+  void SetPIDIndex(std::int32_t value) override;
+  THL7Translator& GetHL7Decoder() override;
+  TdmORXHandler* GetORXHandler() override { return this; }
+  TRef<IFHS> FHS() override;
+  std::string GetMessageID() override;
+
+  // ---- IMESSAGE_ORX and the sequences
+  TRef<IPID> GetPID() override;
+  std::string GetMessageType() override { return FMessageType; }
+  TRef<IOBX> GetOBX() override;
+  TRef<IOBR> GetOBR() override;
+  TRef<IMSH> GetMSH() override;
+  TRef<IORC> GetORC() override;
+  std::int32_t GetORCCount() override;
+  TRef<IPV1> GetPV1() override;
+  std::int32_t GetPV1Count() override;
+  std::int32_t GetPV2Count() override;
+  TRef<IPV2> GetPV2() override;
+  TRef<INTE> GetOBX_NTE(std::int32_t index) override;
+  std::int32_t GetOBX_NTECount() override;
+  TRef<INTE> GetOBR_NTE(std::int32_t index) override;
+  std::int32_t GetOBR_NTECount() override;
+
+  // ---- IDisplayData
+  THL7DisplayType DisplayType() override { return THL7DisplayType::dtORX; }
+  TRef<IInterface> GetData() override;
+  bool GetHavePID() override { return true; }
+  bool HaveORXMessage() override { return true; }
+
+ private:
+  std::string PatientPosition() const;
+  std::string OrderPosition() const;
+  std::string ObservationPosition() const;
+  template <class I>
+  TRef<I> ReadAt(const std::string& position);
+  template <class I>
+  TRef<I> ReadAtOrNull(const std::string& position);
+  std::int32_t CountAt(const std::string& position);
+  bool IsORF() const { return FMessageType == "ORF"; }
+
+  std::unique_ptr<THL7Message> FHL7Message;
+  std::unique_ptr<THL7MsgTranslator> FHL7MsgTranslator;
+  std::unique_ptr<THL7Map> FHL7Map;
+  // The cursor, kept as the decimal text that goes into positions; empty until first set.
+  std::string FOBRIndex;
+  std::string FPIDIndex;
+  std::string FOBXIndex;
+  std::int32_t FMessageIndex = -1;
+  std::string FMessageType;
+};
+
+// Registers the handler as the installed "IORXAccess" (mode "ANY").
+void RegisterORXAccess();
+void UnregisterORXAccess();
+
+}  // namespace halyard
