@@ -11,7 +11,6 @@
 namespace halyard {
 
 namespace {
-constexpr const char* kReadTimedOut = "SSL Client Read timed out.";
 constexpr const char* kClosedGracefully = "SSL CLient Connection Closed gracefully";
 constexpr const char* kAbortedReceiving =
     "TLS session aborted due to error while receiving. Connection closed.";
@@ -170,8 +169,8 @@ void TwltSSLIOHandlerTransport::OnData(const void* buffer, int size) {
 
 void TwltSSLIOHandlerTransport::WaitReadable() {
   if (recv_timeout() != 0 && !Readable(recv_timeout())) {
-    Log(std::string(kReadTimedOut));
-    throw EwltException(kReadTimedOut);
+    Log(std::string(kSSLReadTimedOut));
+    throw EwltException(kSSLReadTimedOut);
   }
 }
 

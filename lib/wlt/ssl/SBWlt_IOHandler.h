@@ -16,6 +16,9 @@
 
 namespace halyard {
 
+// No bytes from the peer within the read time-out (handshake or data).
+inline constexpr const char* kSSLReadTimedOut = "SSL Client Read timed out.";
+
 using TSBSSLLogEvent = std::function<void(TObject& sender, const std::string& message)>;
 using TSBSSLLogFmtEvent =
     std::function<void(TObject& sender, const std::string& fmt, const TArgs& args)>;
