@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/SysUtils.h"
 #include "support/TestFramework.h"
 #include "support/TestHelpers.h"
 #include "support/net/FakeSmtpSink.h"
@@ -254,16 +255,35 @@ TEST_F(SmtpClient, StartTLSWithoutCAStorageRaisesBeforeAnyHandshake) {
   EXPECT_FALSE(c.Client.Connected());
 }
 
-TEST_F(SmtpClient, ServerCertificateForAnotherNameFailsTheHandshakeWithTheValidityLine) {
-  const TTlsOptions tls = SinkTls(&TTestPKI::Shared().WrongName());
-  TFakeSmtpSink sink(TFamily::IPv4, &tls);
-  TSmtpTestClient c(sink);
-  TwltRFC822Message msg;
-  FillMessage(msg, {"a@example.org"});
-  EXPECT_THROW(c.Client.Send(msg), EwltException);
-  EXPECT_TRUE(sink.Messages().empty());
-  EXPECT_EQ(c.LinesWith("X509 Validity \"Invalid\""), 1);
-  EXPECT_EQ(c.LinesWith("Identity Mismatch"), 1);
+TEST_F(SmtpClient, RefusedServerCertificateRaisesItsReasonsAndLogsTheValidityLine) {
+  const TTestPKI& pki = TTestPKI::Shared();
+  struct Case {
+    const char* Name;
+    const testnet::TTestCert& Leaf;
+    const char* Validity;
+    const char* Reasons;
+  };
+  const Case cases[] = {
+      {"expired", pki.Expired(), "Invalid", "Expired"},
+      {"another name", pki.WrongName(), "Invalid", "Identity Mismatch"},
+      {"self-signed", pki.SelfSigned(), "Self Signed", "Unknown CA"},
+      {"unknown CA", pki.UnknownCAServer(), "Invalid", "Unknown CA"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.Name);
+    const TTlsOptions tls = SinkTls(&k.Leaf);
+    TFakeSmtpSink sink(TFamily::IPv4, &tls);
+    TSmtpTestClient c(sink);
+    TwltRFC822Message msg;
+    FillMessage(msg, {"a@example.org"});
+    const std::string subject = X509NameToText(X509_get_subject_name(k.Leaf.Cert.get()));
+    ExpectRaises<EElSSLError>(
+        [&] { c.Client.Send(msg); },
+        Format(kServerCertificateRefused, {sink.Host(), sink.Port(), k.Reasons, subject}));
+    EXPECT_TRUE(sink.Messages().empty());
+    EXPECT_EQ(c.LinesWith("X509 Validity \"" + std::string(k.Validity) + "\""), 1);
+    EXPECT_EQ(c.LinesWith(k.Reasons), 1);
+  }
 }
 
 TEST_F(SmtpClient, AddressesThatCouldBreakACommandAreRefusedBeforeConnecting) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/SysUtils.h"
 #include "support/TestHelpers.h"
 #include "support/net/Loopback.h"
 #include "support/net/PeerServer.h"
@@ -257,10 +258,15 @@ TEST(SSLIOHandler, ServerCertificateVariantsDecideTheHandshake) {
       EXPECT_TRUE(client.Transport.Connected());
       EXPECT_TRUE(errors.empty());
       client.Transport.Send("x\n", 2);
+      EXPECT_EQ(client.Transport.RefusedCertificateLine(), "");
     } else {
-      ExpectRaises<EwltException>(
+      // The refusal's reasons and the certificate reach the caller, not only the log.
+      const std::string subject = X509NameToText(X509_get_subject_name(c.Leaf.Cert.get()));
+      ExpectRaises<EElSSLError>(
           [&] { client.Transport.Connect(server.Host(), server.Port()); },
-          "TLS session aborted due to error while receiving. Connection closed.");
+          Format(kServerCertificateRefused, {server.Host(), server.Port(), c.Reasons, subject}));
+      const TFormatParams line = X509ValidityLogParams(c.Validity, leafReasons, c.Leaf.Cert.get());
+      EXPECT_EQ(client.Transport.RefusedCertificateLine(), Format(line.Fmt(), line.Args()));
       EXPECT_TRUE(client.Logged("TwltElSSLClient CloseReason: crError"));
       ASSERT_EQ(errors.size(), 1u);
       EXPECT_EQ(SSLErrorCodeToStr(errors[0]).rfind("ERROR_SSL_", 0), 0u);
@@ -303,9 +309,10 @@ TEST(SSLIOHandler, WithoutTrustedStoreTheServerIsRefused) {
   TClient client;
   client.Transport.SetCertStorage(nullptr);
   EXPECT_EQ(client.Transport.SecureClient().CertStorage(), nullptr);
-  ExpectRaises<EwltException>(
+  ExpectRaises<EElSSLError>(
       [&] { client.Transport.Connect(server.Host(), server.Port()); },
-      "TLS session aborted due to error while receiving. Connection closed.");
+      Format(kServerCertificateRefused, {server.Host(), server.Port(), std::string("Unknown CA"),
+                                         std::string("O=Halyard Test PKI, CN=localhost")}));
 }
 
 // How the client's chain is given: from the client store, or answer by answer.
@@ -409,9 +416,11 @@ TEST(SSLIOHandler, NothingToOfferFailsTheConnectWithoutAHello) {
     EXPECT_FALSE(remote);
     errors.push_back(SSLErrorCodeToStr(code));
   };
+  // Other handshake failures keep the general text.
   ExpectRaises<EwltException>(
       [&] { client.Transport.Connect(server.Host(), server.Port()); },
       "TLS session aborted due to error while receiving. Connection closed.");
+  EXPECT_EQ(client.Transport.RefusedCertificateLine(), "");
   EXPECT_EQ(errors, std::vector<std::string>{"ERROR_SSL_NO_SHARED_CIPHER"});
   client.Transport.Disconnect();
   EXPECT_TRUE(WaitUntil([&] { return helloBytes.load() == 0; }));

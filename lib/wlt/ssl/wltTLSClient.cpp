@@ -284,6 +284,9 @@ void TwltTLSClient::StartSession(bool resume) {
   FAlertReceived = FAlertSent = -1;
   FCertificateRequested = false;
   FServerChain.reset();
+  FRefusedCertificate.reset();
+  FRefusedValidity = cvOk;
+  FRefusedReasons = 0;
   FPeerExtensions = {};
   RegisterCustomExtensions();
   // The list goes on the context, where OpenSSL parses it once, and each session inherits it;
@@ -558,7 +561,12 @@ int TwltTLSClient::VerifyCallback(X509_STORE_CTX* context, void* arg) {
       if (self->OnCertificateValidate) {
         self->OnCertificateValidate(*self, *self->FServerChain->Certificates(i), validity, reasons);
       }
-      if (validity != cvOk) accepted = false;
+      if (validity != cvOk && accepted) {
+        accepted = false;
+        self->FRefusedCertificate = self->FServerChain->Certificates(i)->Clone(false);
+        self->FRefusedValidity = validity;
+        self->FRefusedReasons = reasons;
+      }
     }
     if (!accepted) X509_STORE_CTX_set_error(context, X509_V_ERR_CERT_REJECTED);
     return accepted ? 1 : 0;

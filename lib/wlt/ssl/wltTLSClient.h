@@ -136,6 +136,11 @@ class TwltTLSClient : public TComponent {
   void InternalValidate(int& validity, TSBCertificateValidityReasons& reasons);
   // The server's chain of the last handshake, leaf first (null before one).
   TX509Chain* ServerChain() const { return FServerChain.get(); }
+  // The first certificate of that chain that ended its validation other than cvOk, with the
+  // validity and reasons it ended with, when the chain was refused (null otherwise).
+  const TX509Cert* RefusedCertificate() const { return FRefusedCertificate.get(); }
+  int RefusedValidity() const { return FRefusedValidity; }
+  TSBCertificateValidityReasons RefusedReasons() const { return FRefusedReasons; }
   // The OpenSSL cipher list the enabled suites give (what reaches OpenSSL).
   std::string OpenSslCipherList();
   SSL_CTX* Context() const { return FContext; }
@@ -170,6 +175,9 @@ class TwltTLSClient : public TComponent {
   TX509Store* FCertStorage = nullptr;
   TX509Store* FClientCertStorage = nullptr;
   std::unique_ptr<TX509Chain> FServerChain;
+  std::unique_ptr<TX509Cert> FRefusedCertificate;
+  int FRefusedValidity = cvOk;
+  TSBCertificateValidityReasons FRefusedReasons = 0;
   std::vector<std::unique_ptr<TX509Cert>> FClientAnswers;
   TSBExtensions FExtensions;
   std::string FTargetHost;
