@@ -1,3 +1,6 @@
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -116,13 +119,16 @@ TEST(SSLIOHandler, SmallBufferAndTwoRecordsAreDeliveredInOrder) {
     if (!tls->Handshake()) return;
     tls->WriteAll("0123456789");  // two records, both on the wire before the client reads
     tls->WriteAll("ABCDEFGHIJ");
-    written = true;
+    // Nothing left unacknowledged in the send queue: both records wait in the client's socket.
+    written = WaitUntil([&] {
+      int unacknowledged = -1;
+      return ::ioctl(tls->Fd(), SIOCOUTQ, &unacknowledged) == 0 && unacknowledged == 0;
+    });
     tls->ReadLine();
   });
   TClient client;
   client.Transport.Connect(server.Host(), server.Port());
   ASSERT_TRUE(WaitUntil([&] { return written.load(); }));
-  std::this_thread::sleep_for(50ms);
   EXPECT_EQ(client.RecvText(4), "0123");
   // Both records were deciphered in that one read; the rest waits without a socket read.
   EXPECT_EQ(client.Transport.Buffered(), 16);
