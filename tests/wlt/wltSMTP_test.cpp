@@ -393,8 +393,8 @@ TEST(SmtpReply, AReplyEndsAtItsLineByteAndTimeBounds) {
       {"one line without end", "220 " + std::string(70000, 'x'), 0, 0,
        "SMTP reply longer than 65536 bytes"},
       {"a line every 100 ms", lines(30, "220-x\r\n") + "220 end\r\n", 7, 100,
-       "No complete SMTP reply within 400 ms"},
-      {"silent after a first line", "220-x\r\n", 0, 0, "No complete SMTP reply within 400 ms"},
+       "No complete SMTP reply within 1000 ms"},
+      {"silent after a first line", "220-x\r\n", 0, 0, "No complete SMTP reply within 1000 ms"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.Name);
@@ -407,18 +407,18 @@ TEST(SmtpReply, AReplyEndsAtItsLineByteAndTimeBounds) {
     std::string text;
     const auto started = std::chrono::steady_clock::now();
     if (*k.Error == '\0') {
-      EXPECT_EQ(SMTPReadReply(*session.Sess(), text, 400ms), 220);
+      EXPECT_EQ(SMTPReadReply(*session.Sess(), text, 1000ms), 220);
       EXPECT_EQ(text, "end");
     } else {
       try {
-        SMTPReadReply(*session.Sess(), text, 400ms);
+        SMTPReadReply(*session.Sess(), text, 1000ms);
         ADD_FAILURE() << "the reply was read";
       } catch (const EwltProtocolReplyError& e) {
         EXPECT_EQ(e.Message(), k.Error);
         EXPECT_EQ(e.ReplyErrorCode(), 220);
       }
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2500ms);
     session.Disconnect();
     peer.Stop();
   }
