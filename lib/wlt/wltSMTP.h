@@ -24,8 +24,8 @@ inline constexpr int kSMTPMaxReplyLine = 4096;
 // A reply's bounds: its bytes (line ends included) and its continuation lines.
 inline constexpr int kSMTPMaxReplyBytes = 64 * 1024;
 inline constexpr int kSMTPMaxReplyContinuations = 1000;
-// The least time RFC 5321 gives a server for a reply to a command; the reply to the end of the
-// data gets twice that.
+// RFC 5321's time-out for the greeting and the MAIL and RCPT replies; the reply to the end of the
+// data gets twice that, the RFC's ten minutes.
 inline constexpr std::chrono::milliseconds kSMTPReplyTimeout = std::chrono::minutes(5);
 
 // Reads one reply, continuation lines ("250-...") included, after flushing what is queued: the

@@ -398,7 +398,8 @@ TEST(SmtpReply, AReplyEndsAtItsLineByteAndTimeBounds) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.Name);
-    testnet::TScriptedPeer peer({testnet::Send(k.Bytes, k.Piece, k.PauseMs), testnet::Silent(4000)});
+    testnet::TScriptedPeer peer(
+        {testnet::Send(k.Bytes, k.Piece, k.PauseMs), testnet::Silent(4000)});
     TwltTCPClientSession session;
     session.SetHost(peer.Host());
     session.SetPort(peer.Port());
