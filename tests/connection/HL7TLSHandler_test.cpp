@@ -184,7 +184,10 @@ TEST_F(TLSClientHandler, SecondSetupKeepsTransportValidatorAndServerNameButValid
 
   // The certificate is for localhost and 127.0.0.1, not for this name: validation now fails.
   TwltSSLIOHandlerTransport& third = handler.TLSSetup("wrong.example", peer.Port());
-  EXPECT_THROW(third.Connect(peer.Host(), peer.Port()), EwltException);
+  ExpectRaises<EElSSLError>([&] { third.Connect(peer.Host(), peer.Port()); },
+                            "Server certificate refused for " + peer.Host() + ":" +
+                                std::to_string(peer.Port()) +
+                                ": Identity Mismatch (O=Halyard Test PKI, CN=localhost)");
   third.Disconnect();
 
   ASSERT_TRUE(WaitUntil([&] { return peer.ServerNames().size() >= 2; }));

@@ -141,7 +141,7 @@ TEST(HttpsClient, ServerCertificatePolicyAndItsLogLines) {
       EXPECT_EQ(client.Get(url), "secret");
       EXPECT_TRUE(client.ErrorLines.empty());
     } else {
-      ExpectRaisesPrefix<EwltException>([&] { client.Get(url); }, "");
+      ExpectRaisesPrefix<EElSSLError>([&] { client.Get(url); }, "Server certificate refused for ");
       EXPECT_TRUE(server->Requests().empty());
       // The rejected leaf is logged twice: in the log and in the error log.
       ASSERT_EQ(client.ErrorLines.size(), 1u);

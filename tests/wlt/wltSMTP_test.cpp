@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "core/SysUtils.h"
 #include "support/TestFramework.h"
 #include "support/TestHelpers.h"
 #include "support/net/FakeSmtpSink.h"
+#include "support/net/ScriptedPeer.h"
 #include "support/net/TestPKI.h"
 #include "wlt/MemoryTransport.h"
 #include "wlt/WltExceptions.h"
@@ -127,9 +129,9 @@ TEST_F(SmtpClient, StartTLSThenTheDialogueRunsEncryptedAndAgainPlainAfterDisconn
     ASSERT_TRUE(sink.WaitForMessages(static_cast<std::size_t>(round), 5s));
     EXPECT_TRUE(sink.Messages().back().Tls);
   }
-  const std::string helo = "HELO " + LocalHostName();
+  const std::string ehlo = "EHLO " + LocalHostName();
   const std::vector<std::string> once = {
-      helo,   "STARTTLS", helo, "mail from: <clinic@example.org>", "rcpt to: <a@example.org>",
+      ehlo,   "STARTTLS", ehlo, "mail from: <clinic@example.org>", "rcpt to: <a@example.org>",
       "data", "quit"};
   std::vector<std::string> expected = once;
   expected.insert(expected.end(), once.begin(), once.end());
@@ -149,9 +151,43 @@ TEST_F(SmtpClient, StartTLSRefusedRaisesAndNeverGoesOnInPlainText) {
     EXPECT_EQ(e.ReplyErrorCode(), 454);
     EXPECT_EQ(e.Message(), "4.7.0 TLS not available");
   }
-  const std::string helo = "HELO " + LocalHostName();
-  EXPECT_EQ(sink.Commands(), (std::vector<std::string>{helo, "STARTTLS"}));
+  EXPECT_EQ(sink.Commands(), (std::vector<std::string>{"EHLO " + LocalHostName(), "STARTTLS"}));
   EXPECT_TRUE(c.Client.Connected());  // left open; destroying the client closes it
+}
+
+TEST_F(SmtpClient, StartTLSGreetsWithEhloAndWithHeloOnlyAfterTheServerRefusesEhlo) {
+  const std::string ehlo = "EHLO " + LocalHostName();
+  const std::string helo = "HELO " + LocalHostName();
+  const std::vector<std::string> rest = {"mail from: <clinic@example.org>",
+                                         "rcpt to: <a@example.org>", "data", "quit"};
+  struct Case {
+    const char* Name;
+    bool RequireStartTLS;
+    const char* EhloRefusal;
+    std::vector<std::string> Greetings;  // the commands before "mail from"
+  };
+  const Case cases[] = {
+      {"a server that refuses all but EHLO and STARTTLS before TLS", true, "",
+       {ehlo, "STARTTLS", ehlo}},
+      {"a server that knows no EHLO", false, "502 5.5.2 Error: command not recognized",
+       {ehlo, helo, "STARTTLS", ehlo, helo}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.Name);
+    const TTlsOptions tls = SinkTls();
+    TFakeSmtpSink sink(TFamily::IPv4, &tls);
+    if (k.RequireStartTLS) sink.RequireStartTLS();
+    if (*k.EhloRefusal != '\0') sink.RefuseEhlo(k.EhloRefusal);
+    TSmtpTestClient c(sink);
+    TwltRFC822Message msg;
+    FillMessage(msg, {"a@example.org"});
+    c.Client.Send(msg);
+    ASSERT_TRUE(sink.WaitForMessages(1, 5s));
+    EXPECT_TRUE(sink.Messages().at(0).Tls);
+    std::vector<std::string> expected = k.Greetings;
+    expected.insert(expected.end(), rest.begin(), rest.end());
+    EXPECT_EQ(sink.Commands(), expected);
+  }
 }
 
 TEST_F(SmtpClient, RefusedRecipientIsRecordedAndLoggedAndTheOthersGetTheMessage) {
@@ -219,16 +255,35 @@ TEST_F(SmtpClient, StartTLSWithoutCAStorageRaisesBeforeAnyHandshake) {
   EXPECT_FALSE(c.Client.Connected());
 }
 
-TEST_F(SmtpClient, ServerCertificateForAnotherNameFailsTheHandshakeWithTheValidityLine) {
-  const TTlsOptions tls = SinkTls(&TTestPKI::Shared().WrongName());
-  TFakeSmtpSink sink(TFamily::IPv4, &tls);
-  TSmtpTestClient c(sink);
-  TwltRFC822Message msg;
-  FillMessage(msg, {"a@example.org"});
-  EXPECT_THROW(c.Client.Send(msg), EwltException);
-  EXPECT_TRUE(sink.Messages().empty());
-  EXPECT_EQ(c.LinesWith("X509 Validity \"Invalid\""), 1);
-  EXPECT_EQ(c.LinesWith("Identity Mismatch"), 1);
+TEST_F(SmtpClient, RefusedServerCertificateRaisesItsReasonsAndLogsTheValidityLine) {
+  const TTestPKI& pki = TTestPKI::Shared();
+  struct Case {
+    const char* Name;
+    const testnet::TTestCert& Leaf;
+    const char* Validity;
+    const char* Reasons;
+  };
+  const Case cases[] = {
+      {"expired", pki.Expired(), "Invalid", "Expired"},
+      {"another name", pki.WrongName(), "Invalid", "Identity Mismatch"},
+      {"self-signed", pki.SelfSigned(), "Self Signed", "Unknown CA"},
+      {"unknown CA", pki.UnknownCAServer(), "Invalid", "Unknown CA"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.Name);
+    const TTlsOptions tls = SinkTls(&k.Leaf);
+    TFakeSmtpSink sink(TFamily::IPv4, &tls);
+    TSmtpTestClient c(sink);
+    TwltRFC822Message msg;
+    FillMessage(msg, {"a@example.org"});
+    const std::string subject = X509NameToText(X509_get_subject_name(k.Leaf.Cert.get()));
+    ExpectRaises<EElSSLError>(
+        [&] { c.Client.Send(msg); },
+        Format(kServerCertificateRefused, {sink.Host(), sink.Port(), k.Reasons, subject}));
+    EXPECT_TRUE(sink.Messages().empty());
+    EXPECT_EQ(c.LinesWith("X509 Validity \"" + std::string(k.Validity) + "\""), 1);
+    EXPECT_EQ(c.LinesWith(k.Reasons), 1);
+  }
 }
 
 TEST_F(SmtpClient, AddressesThatCouldBreakACommandAreRefusedBeforeConnecting) {
@@ -313,6 +368,61 @@ TEST(SmtpReply, EndOfStreamAndUnexpectedCodesRaise) {
     EXPECT_EQ(e.Message(), "5.7.1 go away");
   }
   connection.SetTransport(nullptr);
+}
+
+// A server that sends a reply without end, or too slowly: the reader stops at its bounds.
+TEST(SmtpReply, AReplyEndsAtItsLineByteAndTimeBounds) {
+  auto lines = [](int count, const std::string& line) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += line;
+    return text;
+  };
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    std::size_t Piece;
+    int PauseMs;
+    const char* Error;  // empty: the reply is read, with code 220 and text "end"
+  };
+  const Case cases[] = {
+      {"1,000 continuation lines", lines(1000, "220-x\r\n") + "220 end\r\n", 0, 0, ""},
+      {"1,001 continuation lines", lines(1001, "220-x\r\n") + "220 end\r\n", 0, 0,
+       "SMTP reply of more than 1000 lines"},
+      {"more than 64 KiB in lines", lines(600, "220-" + std::string(120, 'x') + "\r\n"), 0, 0,
+       "SMTP reply longer than 65536 bytes"},
+      {"one line without end", "220 " + std::string(70000, 'x'), 0, 0,
+       "SMTP reply longer than 65536 bytes"},
+      {"a line every 100 ms", lines(30, "220-x\r\n") + "220 end\r\n", 7, 100,
+       "No complete SMTP reply within 1000 ms"},
+      {"silent after a first line", "220-x\r\n", 0, 0, "No complete SMTP reply within 1000 ms"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.Name);
+    testnet::TScriptedPeer peer(
+        {testnet::Send(k.Bytes, k.Piece, k.PauseMs), testnet::Silent(4000)});
+    TwltTCPClientSession session;
+    session.SetHost(peer.Host());
+    session.SetPort(peer.Port());
+    session.SetConnectTimeout(5000);
+    session.Connect();
+    std::string text;
+    const auto started = std::chrono::steady_clock::now();
+    if (*k.Error == '\0') {
+      EXPECT_EQ(SMTPReadReply(*session.Sess(), text, 1000ms), 220);
+      EXPECT_EQ(text, "end");
+    } else {
+      try {
+        SMTPReadReply(*session.Sess(), text, 1000ms);
+        ADD_FAILURE() << "the reply was read";
+      } catch (const EwltProtocolReplyError& e) {
+        EXPECT_EQ(e.Message(), k.Error);
+        EXPECT_EQ(e.ReplyErrorCode(), 220);
+      }
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2500ms);
+    session.Disconnect();
+    peer.Stop();
+  }
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/SysUtils.h"
 #include "support/TestHelpers.h"
 #include "support/net/Loopback.h"
 #include "support/net/PeerServer.h"
@@ -115,13 +120,16 @@ TEST(SSLIOHandler, SmallBufferAndTwoRecordsAreDeliveredInOrder) {
     if (!tls->Handshake()) return;
     tls->WriteAll("0123456789");  // two records, both on the wire before the client reads
     tls->WriteAll("ABCDEFGHIJ");
-    written = true;
+    // Nothing left unacknowledged in the send queue: both records wait in the client's socket.
+    written = WaitUntil([&] {
+      int unacknowledged = -1;
+      return ::ioctl(tls->Fd(), SIOCOUTQ, &unacknowledged) == 0 && unacknowledged == 0;
+    });
     tls->ReadLine();
   });
   TClient client;
   client.Transport.Connect(server.Host(), server.Port());
   ASSERT_TRUE(WaitUntil([&] { return written.load(); }));
-  std::this_thread::sleep_for(50ms);
   EXPECT_EQ(client.RecvText(4), "0123");
   // Both records were deciphered in that one read; the rest waits without a socket read.
   EXPECT_EQ(client.Transport.Buffered(), 16);
@@ -257,10 +265,15 @@ TEST(SSLIOHandler, ServerCertificateVariantsDecideTheHandshake) {
       EXPECT_TRUE(client.Transport.Connected());
       EXPECT_TRUE(errors.empty());
       client.Transport.Send("x\n", 2);
+      EXPECT_EQ(client.Transport.RefusedCertificateLine(), "");
     } else {
-      ExpectRaises<EwltException>(
+      // The refusal's reasons and the certificate reach the caller, not only the log.
+      const std::string subject = X509NameToText(X509_get_subject_name(c.Leaf.Cert.get()));
+      ExpectRaises<EElSSLError>(
           [&] { client.Transport.Connect(server.Host(), server.Port()); },
-          "TLS session aborted due to error while receiving. Connection closed.");
+          Format(kServerCertificateRefused, {server.Host(), server.Port(), c.Reasons, subject}));
+      const TFormatParams line = X509ValidityLogParams(c.Validity, leafReasons, c.Leaf.Cert.get());
+      EXPECT_EQ(client.Transport.RefusedCertificateLine(), Format(line.Fmt(), line.Args()));
       EXPECT_TRUE(client.Logged("TwltElSSLClient CloseReason: crError"));
       ASSERT_EQ(errors.size(), 1u);
       EXPECT_EQ(SSLErrorCodeToStr(errors[0]).rfind("ERROR_SSL_", 0), 0u);
@@ -303,10 +316,25 @@ TEST(SSLIOHandler, WithoutTrustedStoreTheServerIsRefused) {
   TClient client;
   client.Transport.SetCertStorage(nullptr);
   EXPECT_EQ(client.Transport.SecureClient().CertStorage(), nullptr);
-  ExpectRaises<EwltException>(
+  ExpectRaises<EElSSLError>(
       [&] { client.Transport.Connect(server.Host(), server.Port()); },
-      "TLS session aborted due to error while receiving. Connection closed.");
+      Format(kServerCertificateRefused, {server.Host(), server.Port(), std::string("Unknown CA"),
+                                         std::string("O=Halyard Test PKI, CN=localhost")}));
 }
+
+// A server that asks for a client certificate, keeps the chain it got in `chain` and says "ok".
+class TClientChainServer : public TTlsScriptServer {
+ public:
+  explicit TClientChainServer(std::vector<std::string>& chain)
+      : TTlsScriptServer([&chain](TPeerStream& plain, TTlsScriptServer& s) {
+          TTlsOptions options;
+          options.RequestClientCert = true;
+          auto tls = s.StartTls(plain, options);
+          if (!tls->Handshake()) return;
+          chain = tls->ClientChain();
+          tls->WriteAll("ok\n");
+        }) {}
+};
 
 // How the client's chain is given: from the client store, or answer by answer.
 enum class TChainSource { ClientStore, CertificateNeeded };
@@ -319,14 +347,7 @@ TEST(SSLIOHandler, ClientChainIsTheLeafWithItsIssuersButNeverTheRoot) {
   for (TChainSource source : {TChainSource::ClientStore, TChainSource::CertificateNeeded}) {
     SCOPED_TRACE(static_cast<int>(source));
     std::vector<std::string> chain;
-    TTlsOptions options;
-    options.RequestClientCert = true;
-    TTlsScriptServer server([&](TPeerStream& plain, TTlsScriptServer& s) {
-      auto tls = s.StartTls(plain, options);
-      if (!tls->Handshake()) return;
-      chain = tls->ClientChain();
-      tls->WriteAll("ok\n");
-    });
+    TClientChainServer server(chain);
     TClient client;
     std::size_t asked = 0;
     if (source == TChainSource::ClientStore) {
@@ -409,12 +430,205 @@ TEST(SSLIOHandler, NothingToOfferFailsTheConnectWithoutAHello) {
     EXPECT_FALSE(remote);
     errors.push_back(SSLErrorCodeToStr(code));
   };
+  // Other handshake failures keep the general text.
   ExpectRaises<EwltException>(
       [&] { client.Transport.Connect(server.Host(), server.Port()); },
       "TLS session aborted due to error while receiving. Connection closed.");
+  EXPECT_EQ(client.Transport.RefusedCertificateLine(), "");
   EXPECT_EQ(errors, std::vector<std::string>{"ERROR_SSL_NO_SHARED_CIPHER"});
   client.Transport.Disconnect();
   EXPECT_TRUE(WaitUntil([&] { return helloBytes.load() == 0; }));
+}
+
+// The certificate the server asked for, chosen from the client store or given as bytes.
+TEST(SSLIOHandler, ClientCertificateChosenFromTheStoreOrGivenAsBytes) {
+  const TTestPKI& pki = TTestPKI::Shared();
+  testnet::TTestCertRequest request;
+  request.CommonName = "Second Test Client";
+  const std::unique_ptr<TTestCert> second = TTestPKI::IssueVariant(request, &pki.Intermediate());
+  const std::string keyDer = [&] {
+    unsigned char* der = nullptr;
+    const int length = i2d_PrivateKey(pki.Client().Key.get(), &der);
+    std::string bytes(reinterpret_cast<char*>(der), static_cast<std::size_t>(length));
+    OPENSSL_free(der);
+    return bytes;
+  }();
+  const std::string client = testnet::CommonName(pki.Client().Cert.get());
+  struct Case {
+    const char* Name;
+    bool Store;             // the client store holds Client and Second Test Client, with keys
+    int Choice;             // OnCertificateChoose's answer; -2: no such event
+    std::string Cert, Key;  // OnCertificateNeeded's answer; no such event when both are empty
+    std::string Sent;       // the leaf the server got; empty: none
+  };
+  const Case cases[] = {
+      {"the second of the store", true, 1, "", "", "Second Test Client"},
+      {"the first of the store, the choice left alone", true, 0, "", "", client},
+      {"none of the store, and no bytes", true, -1, "", "", ""},
+      {"none of the store, then bytes", true, -1, pki.Client().Pem(), pki.Client().KeyPem(),
+       client},
+      {"bytes, DER", false, -2, pki.Client().Der(), keyDer, client},
+      {"bytes with another certificate's key", false, -2, second->Pem(), pki.Client().KeyPem(),
+       ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.Name);
+    std::vector<std::string> chain;
+    TClientChainServer server(chain);
+    TClient c;
+    TwltTLSClient& engine = c.Transport.SecureClient();
+    if (k.Store) {
+      TRef<IwltCertStorage> own = MakeRef<TwltMemoryCertStorage>();
+      own->Add(TX509Cert(pki.Client().Cert.get(), pki.Client().Key.get()), true);
+      own->Add(TX509Cert(second->Cert.get(), second->Key.get()), true);
+      c.Transport.SetClientCertStorage(own);
+    }
+    std::vector<std::string> offered;
+    if (k.Choice != -2) {
+      engine.OnCertificateChoose = [&](TObject&, const std::vector<TX509Cert*>& certificates,
+                                       int& index) {
+        EXPECT_EQ(index, 0);
+        for (TX509Cert* cert : certificates) offered.push_back(testnet::CommonName(cert->Handle()));
+        index = k.Choice;
+      };
+    }
+    int certificateType = -1;
+    if (!k.Cert.empty()) {
+      engine.OnCertificateNeeded = [&](TObject&, std::string& cert, std::string& key, int type) {
+        certificateType = type;
+        cert = k.Cert;
+        key = k.Key;
+      };
+    }
+    c.Transport.Connect(server.Host(), server.Port());
+    c.Transport.SetRecvTimeout(5000);
+    EXPECT_EQ(c.RecvText(10), "ok\n");
+    if (k.Store) EXPECT_EQ(offered, (std::vector<std::string>{client, "Second Test Client"}));
+    // TLS 1.2: the server's request names its certificate types, RSA signing first.
+    if (!k.Cert.empty()) EXPECT_EQ(certificateType, 1);
+    if (k.Sent.empty()) {
+      EXPECT_TRUE(chain.empty());
+    } else {
+      ASSERT_FALSE(chain.empty());
+      EXPECT_EQ(chain[0], k.Sent);
+    }
+  }
+}
+
+// The extension types of the server's hello messages reach the owner before the engine acts.
+TEST(SSLIOHandler, ExtensionsReceivedNamesTheServersHelloExtensions) {
+  struct Case {
+    const char* Name;
+    int Version;
+    std::vector<int> Dispositions;
+    std::vector<int> Present;  // types that must be among those of the first message
+  };
+  const Case cases[] = {
+      // renegotiation_info and extended_master_secret
+      {"TLS 1.2", TLS1_2_VERSION, {2}, {0xFF01, 23}},
+      // supported_versions and key_share in the hello, the rest encrypted after it
+      {"TLS 1.3", TLS1_3_VERSION, {2, 8}, {43, 51}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.Name);
+    TTlsOptions options;
+    options.Version = k.Version;
+    TTlsScriptServer server([&](TPeerStream& plain, TTlsScriptServer& s) {
+      auto tls = s.StartTls(plain, options);
+      if (tls->Handshake()) tls->WriteAll("ok\n");
+    });
+    TClient c;
+    c.Transport.SetVersions(VersionBit(sbTLS12) | VersionBit(sbTLS13));
+    c.Transport.SetupStandardCiphersuites(VersionBit(sbTLS12) | VersionBit(sbTLS13));
+    TwltTLSClient& engine = c.Transport.SecureClient();
+    std::vector<int> dispositions;
+    std::vector<std::vector<int>> seen;
+    engine.OnExtensionsReceived = [&](TObject&, int disposition) {
+      EXPECT_FALSE(engine.HandshakeDone());
+      dispositions.push_back(disposition);
+      seen.push_back(engine.PeerExtensions().ReceivedTypes);
+    };
+    c.Transport.Connect(server.Host(), server.Port());
+    c.Transport.SetRecvTimeout(5000);
+    EXPECT_EQ(c.RecvText(10), "ok\n");
+    EXPECT_EQ(dispositions, k.Dispositions);
+    ASSERT_FALSE(seen.empty());
+    for (int type : k.Present) {
+      EXPECT_NE(std::find(seen[0].begin(), seen[0].end(), type), seen[0].end()) << type;
+    }
+    EXPECT_EQ(seen.back(), engine.PeerExtensions().ReceivedTypes);
+  }
+}
+
+// A TLS 1.2 server of pre-shared keys only, with the identity hint "halyard-hint".
+constexpr const char* kPskIdentity = "clinic-7";
+const std::string kPskKey = std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8);
+
+unsigned int ServerPsk(SSL*, const char* identity, unsigned char* psk, unsigned int maxLength) {
+  if (std::string(identity) != kPskIdentity || kPskKey.size() > maxLength) return 0;
+  std::memcpy(psk, kPskKey.data(), kPskKey.size());
+  return static_cast<unsigned int>(kPskKey.size());
+}
+
+TEST(SSLIOHandler, KeyNeededGivesThePreSharedKeyAndWithoutItNoneIsOffered) {
+  struct Case {
+    const char* Name;
+    bool Event;
+    std::string Key;
+    bool Established;
+  };
+  const Case cases[] = {
+      {"the right key", true, kPskKey, true},
+      {"another key", true, std::string(8, 'x'), false},
+      {"no event: no pre-shared key suite offered", false, "", false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.Name);
+    std::atomic<bool> accepted{false};
+    TTlsScriptServer server([&](TPeerStream& plain, TTlsScriptServer&) {
+      SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+      SSL_CTX_set_max_proto_version(context, TLS1_2_VERSION);
+      SSL_CTX_set_cipher_list(context, "PSK-AES128-GCM-SHA256");
+      SSL_CTX_use_psk_identity_hint(context, "halyard-hint");
+      SSL_CTX_set_psk_server_callback(context, &ServerPsk);
+      SSL* ssl = SSL_new(context);
+      SSL_set_fd(ssl, plain.Fd());
+      if (SSL_accept(ssl) == 1) {
+        accepted = true;
+        SSL_write(ssl, "ok\n", 3);
+        char byte = 0;
+        SSL_read(ssl, &byte, 1);
+      }
+      SSL_free(ssl);
+      SSL_CTX_free(context);
+    });
+    TClient c;
+    std::string hint, suite;
+    if (k.Event) {
+      c.Transport.SecureClient().OnKeyNeeded = [&](TObject&, const std::string& serverHint,
+                                                   std::string& identity, std::string& key,
+                                                   int chosen) {
+        hint = serverHint;
+        suite = CipherSuiteToStr(chosen);
+        identity = kPskIdentity;
+        key = k.Key;
+      };
+    }
+    if (k.Established) {
+      c.Transport.Connect(server.Host(), server.Port());
+      c.Transport.SetRecvTimeout(5000);
+      EXPECT_EQ(c.RecvText(10), "ok\n");
+      EXPECT_EQ(CipherSuiteToStr(c.Transport.CipherSuite()), "TLS_PSK_WITH_AES_128_GCM_SHA256");
+      c.Transport.Send("x", 1);
+    } else {
+      EXPECT_THROW(c.Transport.Connect(server.Host(), server.Port()), EwltException);
+    }
+    EXPECT_EQ(hint, k.Event ? "halyard-hint" : "");
+    EXPECT_EQ(suite, k.Event ? "TLS_PSK_WITH_AES_128_GCM_SHA256" : "");
+    c.Transport.Disconnect();
+    server.Stop();
+    EXPECT_EQ(accepted.load(), k.Established);
+  }
 }
 
 TEST(SSLIOHandler, StandardSuiteSetsAndTheirListing) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/SysUtils.h"
@@ -11,7 +12,6 @@
 namespace halyard {
 
 namespace {
-constexpr const char* kReadTimedOut = "SSL Client Read timed out.";
 constexpr const char* kClosedGracefully = "SSL CLient Connection Closed gracefully";
 constexpr const char* kAbortedReceiving =
     "TLS session aborted due to error while receiving. Connection closed.";
@@ -114,6 +114,9 @@ bool TwltSSLIOHandlerTransport::Connected() const {
 
 void TwltSSLIOHandlerTransport::Connect(const std::string& host, int port) {
   Log("%s.Connect(%s, %d)", {ClassName(), host, port});
+  FHost = host;
+  FPort = port;
+  FRefusedCertificateLine.clear();
   TwltTransport& inner = Transport();
   if (!inner.Connected()) inner.Connect(host, port);
   FSocksConnected = true;
@@ -170,8 +173,8 @@ void TwltSSLIOHandlerTransport::OnData(const void* buffer, int size) {
 
 void TwltSSLIOHandlerTransport::WaitReadable() {
   if (recv_timeout() != 0 && !Readable(recv_timeout())) {
-    Log(std::string(kReadTimedOut));
-    throw EwltException(kReadTimedOut);
+    Log(std::string(kSSLReadTimedOut));
+    throw EwltException(kSSLReadTimedOut);
   }
 }
 
@@ -206,8 +209,24 @@ void TwltSSLIOHandlerTransport::RawSend(const void* buf, int len) {
 void TwltSSLIOHandlerTransport::OnCloseConnection(TObject& sender, int reason) {
   Log("%s CloseReason: %s", {sender.ClassName(), CloseReasonToStr(reason)});
   if (reason == crError) {
-    SecureClient().InternalReset();
+    TwltTLSClient& client = SecureClient();
+    // The refusal is said in the exception, not only in the owner's log.
+    std::unique_ptr<TX509Cert> refused;
+    if (const TX509Cert* certificate = client.RefusedCertificate()) {
+      refused = certificate->Clone(false);
+    }
+    const int validity = client.RefusedValidity();
+    const TSBCertificateValidityReasons reasons = client.RefusedReasons();
+    client.InternalReset();
     Log(std::string(kAbortedReceiving));
+    if (refused) {
+      const TFormatParams line = X509ValidityLogParams(validity, reasons, refused->Handle());
+      FRefusedCertificateLine = Format(line.Fmt(), line.Args());
+      const std::string why =
+          reasons != 0 ? CertValidityReasonToStr(reasons) : CertValidityToStr(validity);
+      const std::string subject = X509NameToText(X509_get_subject_name(refused->Handle()));
+      throw EElSSLError(kServerCertificateRefused, {FHost, FPort, why, subject});
+    }
     throw EwltException(kAbortedReceiving);
   }
 }

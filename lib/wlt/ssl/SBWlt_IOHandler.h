@@ -16,6 +16,12 @@
 
 namespace halyard {
 
+// No bytes from the peer within the read time-out (handshake or data).
+inline constexpr const char* kSSLReadTimedOut = "SSL Client Read timed out.";
+// The session ended because the server's chain was refused: host, port, reasons, subject.
+inline constexpr const char* kServerCertificateRefused =
+    "Server certificate refused for %s:%d: %s (%s)";
+
 using TSBSSLLogEvent = std::function<void(TObject& sender, const std::string& message)>;
 using TSBSSLLogFmtEvent =
     std::function<void(TObject& sender, const std::string& fmt, const TArgs& args)>;
@@ -54,6 +60,9 @@ class TwltSSLIOHandlerTransport : public TwltVirtualTransport {
   bool UseSessionResumption() const { return FUseSessionResumption; }
   void SetUseSessionResumption(bool value) { FUseSessionResumption = value; }
   bool RemotelyClosed() const { return FRemotelyClosed; }
+  // The validity line of the server certificate refused by the last handshake; empty when the
+  // last handshake refused none.
+  const std::string& RefusedCertificateLine() const { return FRefusedCertificateLine; }
   // Bytes deciphered and not yet taken by Recv.
   int Buffered() const { return static_cast<int>(FBuffer.size()); }
 
@@ -98,6 +107,9 @@ class TwltSSLIOHandlerTransport : public TwltVirtualTransport {
   void OnCloseConnection(TObject& sender, int reason);
 
   std::string FBuffer;
+  std::string FHost;
+  int FPort = 0;
+  std::string FRefusedCertificateLine;
   TRef<IwltCertStorage> FCertStorage;
   TRef<IwltCertStorage> FClientCertStorage;
   bool FDataReceived = false;

@@ -1,11 +1,13 @@
 #include "wlt/ssl/wltTLSClient.h"
 
 #include <openssl/err.h>
+#include <openssl/pem.h>
 #include <openssl/tls1.h>
 #include <openssl/x509_vfy.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -213,6 +215,8 @@ TwltTLSClient::TwltTLSClient(TComponent* owner)
   SSL_CTX_set_tlsext_status_cb(FContext, &TwltTLSClient::StatusCallback);
   SSL_CTX_set_tlsext_status_arg(FContext, this);
   SSL_CTX_set_info_callback(FContext, &TwltTLSClient::InfoCallback);
+  SSL_CTX_set_msg_callback(FContext, &TwltTLSClient::MessageCallback);
+  SSL_CTX_set_msg_callback_arg(FContext, this);
 }
 
 TwltTLSClient::~TwltTLSClient() {
@@ -284,6 +288,9 @@ void TwltTLSClient::StartSession(bool resume) {
   FAlertReceived = FAlertSent = -1;
   FCertificateRequested = false;
   FServerChain.reset();
+  FRefusedCertificate.reset();
+  FRefusedValidity = cvOk;
+  FRefusedReasons = 0;
   FPeerExtensions = {};
   RegisterCustomExtensions();
   // The list goes on the context, where OpenSSL parses it once, and each session inherits it;
@@ -331,6 +338,8 @@ void TwltTLSClient::StartSession(bool resume) {
     SSL_set_tlsext_host_name(FSsl, FExtensions.ServerName.c_str());
   }
   if (FExtensions.StatusRequest) SSL_set_tlsext_status_type(FSsl, TLSEXT_STATUSTYPE_ocsp);
+  // OpenSSL offers the pre-shared key suites only to a session with this callback.
+  if (OnKeyNeeded) SSL_set_psk_client_callback(FSsl, &TwltTLSClient::PskCallback);
   if (resume && FSession) SSL_set_session(FSsl, FSession);
   Drive();
 }
@@ -558,7 +567,12 @@ int TwltTLSClient::VerifyCallback(X509_STORE_CTX* context, void* arg) {
       if (self->OnCertificateValidate) {
         self->OnCertificateValidate(*self, *self->FServerChain->Certificates(i), validity, reasons);
       }
-      if (validity != cvOk) accepted = false;
+      if (validity != cvOk && accepted) {
+        accepted = false;
+        self->FRefusedCertificate = self->FServerChain->Certificates(i)->Clone(false);
+        self->FRefusedValidity = validity;
+        self->FRefusedReasons = reasons;
+      }
     }
     if (!accepted) X509_STORE_CTX_set_error(context, X509_V_ERR_CERT_REJECTED);
     return accepted ? 1 : 0;
@@ -575,21 +589,35 @@ int TwltTLSClient::ClientCertCallback(SSL* ssl, void* arg) {
     SSL_certs_clear(ssl);
     if (self->FClientCertStorage) {
       TX509Store& store = *self->FClientCertStorage;
+      std::vector<TX509Cert*> candidates;
       for (int i = 0; i < store.Count(); ++i) {
-        TX509Cert* cert = store.Certificates(i);
-        if (!cert->PrivateKey()) continue;
+        if (store.Certificates(i)->PrivateKey()) candidates.push_back(store.Certificates(i));
+      }
+      // Without the owner's choice, the first candidate that loads.
+      std::vector<TX509Cert*> tried = candidates;
+      if (self->OnCertificateChoose && !candidates.empty()) {
+        int index = 0;
+        self->OnCertificateChoose(*self, candidates, index);
+        tried.clear();
+        if (index >= 0 && index < static_cast<int>(candidates.size())) {
+          tried.push_back(candidates[static_cast<std::size_t>(index)]);
+        }
+      }
+      for (TX509Cert* cert : tried) {
         if (SSL_use_certificate(ssl, cert->Handle()) == 1 &&
             SSL_use_PrivateKey(ssl, cert->PrivateKey()) == 1) {
           for (int j = 0; j < store.Count(); ++j) {
             TX509Cert* other = store.Certificates(j);
-            if (j != i && !other->SelfSigned()) SSL_add1_chain_cert(ssl, other->Handle());
+            if (other != cert && !other->SelfSigned()) SSL_add1_chain_cert(ssl, other->Handle());
           }
           ERR_clear_error();
           return 1;
         }
       }
+      SSL_certs_clear(ssl);
       ERR_clear_error();
     }
+    bool given = false;
     if (self->OnCertificateNeededEx) {
       self->FClientAnswers.clear();
       for (int n = 0; n < kMaxClientChain; ++n) {
@@ -602,16 +630,112 @@ int TwltTLSClient::ClientCertCallback(SSL* ssl, void* arg) {
             SSL_certs_clear(ssl);
             break;
           }
+          given = true;
         } else {
           SSL_add1_chain_cert(ssl, cert->Handle());
         }
       }
       ERR_clear_error();
     }
+    if (!given && self->OnCertificateNeeded) self->UseNeededCertificate(ssl);
     return 1;
   } catch (...) {
     gPending = std::current_exception();
     return 0;
+  }
+}
+
+bool TwltTLSClient::UseNeededCertificate(SSL* ssl) {
+  const unsigned char* types = nullptr;
+  const std::size_t typeCount = SSL_get0_certificate_types(ssl, &types);
+  std::string certificateBytes, keyBytes;
+  OnCertificateNeeded(*this, certificateBytes, keyBytes, typeCount > 0 && types ? types[0] : 0);
+  if (certificateBytes.empty() || keyBytes.empty()) return false;
+  TX509Cert certificate;
+  if (!certificate.LoadFromBuffer(certificateBytes)) return false;
+  BIO* bio = BIO_new_mem_buf(keyBytes.data(), static_cast<int>(keyBytes.size()));
+  // No pass phrase is asked for: an encrypted key simply does not load.
+  auto noPassphrase = [](char*, int, int, void*) { return 0; };
+  EVP_PKEY* key = bio ? PEM_read_bio_PrivateKey(bio, nullptr, noPassphrase, nullptr) : nullptr;
+  BIO_free(bio);
+  if (!key) {
+    const auto* der = reinterpret_cast<const unsigned char*>(keyBytes.data());
+    key = d2i_AutoPrivateKey(nullptr, &der, static_cast<long>(keyBytes.size()));
+  }
+  const bool used = key && SSL_use_certificate(ssl, certificate.Handle()) == 1 &&
+                    SSL_use_PrivateKey(ssl, key) == 1 && SSL_check_private_key(ssl) == 1;
+  EVP_PKEY_free(key);
+  if (!used) SSL_certs_clear(ssl);
+  ERR_clear_error();
+  return used;
+}
+
+unsigned int TwltTLSClient::PskCallback(SSL* ssl, const char* hint, char* identity,
+                                        unsigned int maxIdentityLength, unsigned char* psk,
+                                        unsigned int maxPskLength) {
+  auto* self = static_cast<TwltTLSClient*>(SSL_get_app_data(ssl));
+  // TLS 1.3 asks while it writes the hello, for an external key of its own kind: none is given.
+  if (!self || !self->OnKeyNeeded || SSL_get_state(ssl) == TLS_ST_CW_CLNT_HELLO || gPending) {
+    return 0;
+  }
+  try {
+    const SSL_CIPHER* cipher = SSL_get_pending_cipher(ssl);
+    const int suite =
+        cipher ? std::max(0, CipherSuiteByCode(SSL_CIPHER_get_protocol_id(cipher))) : 0;
+    std::string identityBytes, key;
+    self->OnKeyNeeded(*self, hint ? hint : "", identityBytes, key, suite);
+    if (key.empty() || key.size() > maxPskLength || identityBytes.size() >= maxIdentityLength) {
+      return 0;
+    }
+    std::memcpy(identity, identityBytes.data(), identityBytes.size());
+    identity[identityBytes.size()] = '\0';
+    std::memcpy(psk, key.data(), key.size());
+    return static_cast<unsigned int>(key.size());
+  } catch (...) {
+    gPending = std::current_exception();
+    return 0;
+  }
+}
+
+void TwltTLSClient::MessageCallback(int writing, int, int contentType, const void* buffer,
+                                    std::size_t length, SSL*, void* arg) {
+  if (writing || contentType != SSL3_RT_HANDSHAKE || length < 4 || gPending) return;
+  const auto* message = static_cast<const unsigned char*>(buffer);
+  const int type = message[0];
+  if (type != SSL3_MT_SERVER_HELLO && type != SSL3_MT_ENCRYPTED_EXTENSIONS) return;
+  auto* self = static_cast<TwltTLSClient*>(arg);
+  // The message is the server's, not yet checked by OpenSSL: every length is bounded here.
+  const std::size_t declared =
+      (std::size_t{message[1]} << 16) | (std::size_t{message[2]} << 8) | message[3];
+  const unsigned char* body = message + 4;
+  const std::size_t size = std::min(declared, length - 4);
+  std::size_t at = 0;
+  if (type == SSL3_MT_SERVER_HELLO) {
+    at = 2 + 32;  // version, random
+    if (at >= size) return;
+    at += 1 + std::size_t{body[at]} + 2 + 1;  // session id, suite, compression
+  }
+  std::vector<int> types;
+  if (at + 2 <= size) {
+    const std::size_t end =
+        std::min(size, at + 2 + ((std::size_t{body[at]} << 8) | body[at + 1]));
+    at += 2;
+    while (at + 4 <= end) {
+      const int extension = (body[at] << 8) | body[at + 1];
+      const std::size_t extensionLength = (std::size_t{body[at + 2]} << 8) | body[at + 3];
+      at += 4;
+      if (extensionLength > end - at) break;
+      types.push_back(extension);
+      at += extensionLength;
+    }
+  }
+  std::vector<int>& received = self->FPeerExtensions.ReceivedTypes;
+  received.insert(received.end(), types.begin(), types.end());
+  if (!self->OnExtensionsReceived) return;
+  try {
+    self->OnExtensionsReceived(*self, type);
+  } catch (...) {
+    gPending = std::current_exception();
   }
 }
 

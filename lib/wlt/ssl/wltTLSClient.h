@@ -33,6 +33,27 @@ using TSBCertificateValidateEvent =
 // Asked again and again when the server wants a client certificate: the first answer is the
 // certificate to send (with its key), the next ones its issuers; null ends.
 using TSBCertificateNeededExEvent = std::function<void(TObject& sender, TX509Cert*& certificate)>;
+// The server asked for a client certificate and the client store holds `certificates` with
+// their keys: the owner sets `index` (0 when untouched) to the one to send; any other value sends
+// none of them, and OnCertificateNeededEx and OnCertificateNeeded are asked next.
+using TSBChooseCertificateEvent = std::function<void(
+    TObject& sender, const std::vector<TX509Cert*>& certificates, int& index)>;
+// Asked when neither the client store nor OnCertificateNeededEx gave a certificate: the owner
+// puts the certificate (DER or PEM) into `certificate` and its private key (DER or PEM) into
+// `key`; left empty, no certificate is sent. `certificateType` is the first certificate type of
+// the server's request (1 RSA, 2 DSS, 64 ECDSA; TLS 1.2), 0 when it named none (TLS 1.3).
+using TSBCertificateNeededEvent = std::function<void(
+    TObject& sender, std::string& certificate, std::string& key, int certificateType)>;
+// The server's hello message has arrived, before the engine acts on it; PeerExtensions()
+// .ReceivedTypes then ends with the types of its extensions, in the order sent. `disposition` is
+// the handshake message type they came in: 2 the server's hello (or hello retry request), 8 the
+// encrypted extensions of TLS 1.3.
+using TSBExtensionsReceivedEvent = std::function<void(TObject& sender, int disposition)>;
+// A pre-shared key suite was chosen (TLS 1.2): the owner gives the identity and the key for the
+// server's identity hint. `suite` is the suite the server chose (it cannot be changed here).
+// An empty key ends the handshake.
+using TSBKeyNeededEvent = std::function<void(TObject& sender, const std::string& hint,
+                                             std::string& identity, std::string& key, int suite)>;
 // A stapled OCSP response (DER) the server sent (status type 1 = OCSP).
 using TSBCertificateStatusEvent =
     std::function<void(TObject& sender, int statusType, const std::string& response)>;
@@ -55,6 +76,8 @@ struct TSBExtensions {
   bool StatusRequest = false;  // asks for a stapled OCSP response
   // Owners keep the index of the entry they appended.
   std::vector<TSBCustomExtension> OtherExtensions;
+  // Of the server's: the extension types of its hello messages, in the order received.
+  std::vector<int> ReceivedTypes;
 };
 
 class TwltTLSClient : public TComponent {
@@ -69,7 +92,12 @@ class TwltTLSClient : public TComponent {
   TSBCloseConnectionEvent OnCloseConnection;
   // Owner events.
   TSBCertificateValidateEvent OnCertificateValidate;
+  TSBChooseCertificateEvent OnCertificateChoose;
   TSBCertificateNeededExEvent OnCertificateNeededEx;
+  TSBCertificateNeededEvent OnCertificateNeeded;
+  TSBExtensionsReceivedEvent OnExtensionsReceived;
+  // Offering pre-shared key suites needs this event: without it they are never offered.
+  TSBKeyNeededEvent OnKeyNeeded;
   TSBCertificateStatusEvent OnCertificateStatus;
   TSBNotifyEvent OnCiphersNegotiated;
   TSBErrorEvent OnError;
@@ -136,6 +164,11 @@ class TwltTLSClient : public TComponent {
   void InternalValidate(int& validity, TSBCertificateValidityReasons& reasons);
   // The server's chain of the last handshake, leaf first (null before one).
   TX509Chain* ServerChain() const { return FServerChain.get(); }
+  // The first certificate of that chain that ended its validation other than cvOk, with the
+  // validity and reasons it ended with, when the chain was refused (null otherwise).
+  const TX509Cert* RefusedCertificate() const { return FRefusedCertificate.get(); }
+  int RefusedValidity() const { return FRefusedValidity; }
+  TSBCertificateValidityReasons RefusedReasons() const { return FRefusedReasons; }
   // The OpenSSL cipher list the enabled suites give (what reaches OpenSSL).
   std::string OpenSslCipherList();
   SSL_CTX* Context() const { return FContext; }
@@ -148,6 +181,13 @@ class TwltTLSClient : public TComponent {
   static int ClientCertCallback(SSL* ssl, void* arg);
   static int StatusCallback(SSL* ssl, void* arg);
   static void InfoCallback(const SSL* ssl, int where, int ret);
+  static void MessageCallback(int writing, int version, int contentType, const void* buffer,
+                              std::size_t length, SSL* ssl, void* arg);
+  static unsigned int PskCallback(SSL* ssl, const char* hint, char* identity,
+                                  unsigned int maxIdentityLength, unsigned char* psk,
+                                  unsigned int maxPskLength);
+  // The client certificate from OnCertificateNeeded; false when it gave none that loads.
+  bool UseNeededCertificate(SSL* ssl);
   static int AddCustomExtension(SSL* ssl, unsigned int type, unsigned int context,
                                 const unsigned char** out, std::size_t* outlen, X509* cert,
                                 std::size_t chainIndex, int* alert, void* arg);
@@ -170,6 +210,9 @@ class TwltTLSClient : public TComponent {
   TX509Store* FCertStorage = nullptr;
   TX509Store* FClientCertStorage = nullptr;
   std::unique_ptr<TX509Chain> FServerChain;
+  std::unique_ptr<TX509Cert> FRefusedCertificate;
+  int FRefusedValidity = cvOk;
+  TSBCertificateValidityReasons FRefusedReasons = 0;
   std::vector<std::unique_ptr<TX509Cert>> FClientAnswers;
   TSBExtensions FExtensions;
   std::string FTargetHost;

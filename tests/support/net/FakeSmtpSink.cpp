@@ -91,7 +91,12 @@ void TFakeSmtpSink::Serve(std::shared_ptr<TPeerStream> stream, int) {
     }
     std::string verb = Upper(command.substr(0, command.find(' ')));
     std::string reply;
-    if (verb == "EHLO") {
+    if (FRequireStartTLS.load() && !current->IsTls() && verb != "EHLO" && verb != "STARTTLS" &&
+        verb != "QUIT") {
+      reply = "530 5.7.0 Must issue a STARTTLS command first\r\n";
+    } else if (verb == "EHLO" && !FEhloRefusal.empty()) {
+      reply = FEhloRefusal + "\r\n";
+    } else if (verb == "EHLO") {
       message.Helo = command.size() > 5 ? command.substr(5) : "";
       reply = "250-fake.smtp.sink greets " + message.Helo + "\r\n";
       if (Tls() && !current->IsTls()) reply += "250-STARTTLS\r\n";

@@ -35,6 +35,12 @@ class TFakeSmtpSink : public TPeerServer {
   void SetGreeting(std::vector<std::string> lines);
   // RCPT TO of `address` is answered with `reply` ("550 5.1.1 no such user").
   void RefuseRecipient(const std::string& address, const std::string& reply);
+  // Before TLS, every command but EHLO, STARTTLS and QUIT is answered
+  // "530 5.7.0 Must issue a STARTTLS command first" (HELO too), as RFC 3207 lets a server do.
+  void RequireStartTLS() { FRequireStartTLS = true; }
+  // EHLO is answered with `reply` ("502 5.5.2 Error: command not recognized"): a server of the
+  // old protocol.
+  void RefuseEhlo(const std::string& reply) { FEhloRefusal = reply; }
 
   std::vector<TSmtpMessage> Messages() const;
   std::vector<std::string> Commands() const;
@@ -47,6 +53,8 @@ class TFakeSmtpSink : public TPeerServer {
   mutable std::mutex FLock;
   std::vector<std::string> FGreeting{"fake.smtp.sink ESMTP ready"};
   std::map<std::string, std::string> FRefusals;
+  std::atomic<bool> FRequireStartTLS{false};
+  std::string FEhloRefusal;  // set before the first connection
   std::vector<TSmtpMessage> FMessages;
   std::vector<std::string> FCommands;
 };
