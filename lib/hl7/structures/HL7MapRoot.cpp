@@ -175,7 +175,48 @@ TebSegmentNode* TebMapRoot::WalkTo(const TStringList& location, std::int32_t ste
   return node;
 }
 
+namespace {
+
+// The steps of a position without quotes, read in place (the handlers ask one for every segment
+// they read); false for a position with quotes, which the list form reads.
+template <typename Visit>
+bool ForEachPlainStep(std::string_view position, Visit&& visit) {
+  if (position.find('"') != std::string_view::npos) return false;
+  std::size_t at = 0;
+  while (at < position.size()) {
+    const char c = position[at];
+    if (c == ',' || static_cast<unsigned char>(c) <= ' ') {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < position.size() && position[end] != ',' &&
+           static_cast<unsigned char>(position[end]) > ' ')
+      ++end;
+    visit(position.substr(at, end - at));
+    at = end;
+  }
+  return true;
+}
+
+}  // namespace
+
+TebSegmentNode* TebMapRoot::StepInto(TebSegmentNode* node, std::string_view step) {
+  const std::size_t equals = step.find('=');
+  const std::string_view name = step.substr(0, equals);
+  const std::int32_t index =
+      equals == std::string_view::npos ? 0 : StrToIntDef(step.substr(equals + 1), 0);
+  if (name.empty()) throw EAssertionFailed("Passed null name to TebMapRoot.HL7SegmentNode");
+  if (index < 0) throw EAssertionFailed("Negative index passed to TebMapRoot.HL7SegmentNode");
+  return node->ChildByName(name, index);
+}
+
 std::int32_t TebMapRoot::HL7SegmentIndex(const std::string& position) {
+  TebSegmentNode* node = FData.get();
+  if (ForEachPlainStep(position, [&](std::string_view step) {
+        if (node) node = StepInto(node, step);
+      }))
+    return node ? node->SegmentIndex() : -1;
   TStringList location;
   SplitLocationPath(position, location);
   return HL7SegmentIndex(location);
@@ -193,6 +234,17 @@ std::int32_t TebMapRoot::HL7SegmentIndex(TStringList& location) {
 }
 
 std::int32_t TebMapRoot::HL7SegmentCount(const std::string& position) {
+  // Every step but the last is walked; the last names the children counted.
+  TebSegmentNode* node = FData.get();
+  std::string_view last;
+  if (ForEachPlainStep(position, [&](std::string_view step) {
+        if (!last.empty() && node) node = StepInto(node, last);
+        last = step;
+      })) {
+    if (last.empty())
+      throw EAssertionFailed("TebMapRoot.HL7SegmentCount passed nothing to count");
+    return node ? node->CountNamed(last) : 0;
+  }
   TStringList location;
   SplitLocationPath(position, location);
   return HL7SegmentCount(location);

@@ -80,6 +80,8 @@ class TebMapRoot {
   TCachedMap* CacheEntry(std::string_view messageName);
   void DropCurrentMap();
   TebSegmentNode* WalkTo(const TStringList& location, std::int32_t steps);
+  // One step "NAME=k" (k 0 when left out or not a number) from `node`; null when it names nothing.
+  static TebSegmentNode* StepInto(TebSegmentNode* node, std::string_view step);
 
   std::unique_ptr<TebSegmentNode> FData;
   // Entries of earlier data trees, reused by the next one.
