@@ -1,7 +1,8 @@
 // HL7 over MLLP on the loopback: 2 KB messages through the MLLP client and listener beside the
-// same bytes echoed over raw POSIX sockets, and the resident memory of a listener holding 1,000
+// same bytes echoed over raw POSIX sockets, the resident memory of a listener holding 1,000
 // idle connections in the synchronous mode (MLLP sessions on pooled threads) and the asynchronous
-// mode (line sessions on the I/O threads), with one round trip on each connection.
+// mode (line sessions on the I/O threads), with one round trip on each connection, and 1,000
+// clients connecting to an MLLP listener at the same moment.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +47,15 @@ long ResidentBytes() {
   return resident * sysconf(_SC_PAGESIZE);
 }
 
+// The threads of this process now.
+int ThreadCount() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+  return 0;
+}
+
 bool WaitFor(const std::function<bool()>& condition) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!condition()) {
@@ -73,6 +84,8 @@ struct TEchoListener {
       handled = true;
       reply = msg;
     };
+    // The benchmarks' clients all come from 127.0.0.1.
+    Listener.SetPeerSessionLimit(0);
     Listener.Start();
   }
   // Each connection is set once; a thread-local marker keeps the handler free of locks.
@@ -159,6 +172,48 @@ void BM_MllpIdleConnectionsSynchronous(benchmark::State& state) {
       frame);
 }
 BENCHMARK(BM_MllpIdleConnectionsSynchronous)->UseRealTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 1,000 clients connect at the same moment (non-blocking connects, all issued before any is
+// awaited), then each sends one frame and reads its answer: how long until every connection is
+// made and every client answered, how many were, and the resident memory and threads of the
+// process at the peak, with every session live.
+void BM_MllpSimultaneousConnects(benchmark::State& state) {
+  TEchoListener listener;
+  const std::string frame = "\x0B" "MSH|^~\\&|BURST\x1C\x0D";
+  for (auto _ : state) {
+    const long before = ResidentBytes();
+    const int threadsBefore = ThreadCount();
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<TScopedFd> clients = testnet::ConnectLoopbackBurst(
+        listener.Port(), std::vector<testnet::TFamily>(kIdleConnections, testnet::TFamily::IPv4),
+        std::chrono::seconds(30));
+    const auto connected = std::chrono::steady_clock::now();
+    int made = 0;
+    for (TScopedFd& client : clients)
+      if (client && testnet::SendAll(client.Get(), frame)) ++made;
+    int answered = 0;
+    for (TScopedFd& client : clients)
+      if (client && testnet::RecvExactly(client.Get(), frame.size(), std::chrono::seconds(10)) ==
+                        frame)
+        ++answered;
+    const auto done = std::chrono::steady_clock::now();
+    WaitFor([&] { return listener.Listener.Server().SessionCount() == answered; });
+    state.counters["connected"] = made;
+    state.counters["answered"] = answered;
+    state.counters["connect_all_ms"] =
+        std::chrono::duration<double, std::milli>(connected - started).count();
+    state.counters["answer_all_ms"] =
+        std::chrono::duration<double, std::milli>(done - started).count();
+    state.counters["peak_rss_MiB"] = static_cast<double>(ResidentBytes()) / (1024.0 * 1024.0);
+    state.counters["peak_rss_growth_MiB"] =
+        static_cast<double>(ResidentBytes() - before) / (1024.0 * 1024.0);
+    state.counters["peak_threads"] = ThreadCount();
+    state.counters["threads_added"] = ThreadCount() - threadsBefore;
+    clients.clear();
+    WaitFor([&] { return listener.Listener.Server().SessionCount() == 0; });
+  }
+}
+BENCHMARK(BM_MllpSimultaneousConnects)->UseRealTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_LineIdleConnectionsAsynchronous(benchmark::State& state) {
   TwltTCPServer server;

@@ -74,6 +74,14 @@ void TLLPListenConfig::SetReplyTimeout(int ms) {
   FReplyTimeout = ms >= 0 ? ms : kLLPDefaultReplyTimeout;
   ServerTransportChanged();
 }
+void TLLPListenConfig::SetIdleTimeout(int ms) {
+  FIdleTimeout = ms >= 0 ? ms : kLLPDefaultIdleTimeout;
+  ServerTransportChanged();
+}
+void TLLPListenConfig::SetFrameTimeout(int ms) {
+  FFrameTimeout = ms >= 0 ? ms : kLLPDefaultFrameTimeout;
+  ServerTransportChanged();
+}
 
 void TLLPListenConfig::BindOwner(const std::shared_ptr<TLLPOwnerLink>& owner) {
   FOwner = owner;
@@ -122,6 +130,10 @@ TRef<ILLPListenConfig> TOpenLLPConfig::GetListener(const std::string& key) {
         global->ReadInteger(key, "MLLP_MAX_FRAME_SIZE", kLLPDefaultMaxFrameSize));
     listener->SetReplyTimeout(
         global->ReadInteger(key, "MLLP_REPLY_TIMEOUT", kLLPDefaultReplyTimeout));
+    listener->SetIdleTimeout(
+        global->ReadInteger(key, "MLLP_IDLE_TIMEOUT", kLLPDefaultIdleTimeout));
+    listener->SetFrameTimeout(
+        global->ReadInteger(key, "MLLP_FRAME_TIMEOUT", kLLPDefaultFrameTimeout));
     listener->GetTLSConfig()->SetasJSONString(global->ReadString(key, "TLS_CONFIG", ""));
     listener->SetTLSEnabled(global->ReadBool(key, "TLS_ENABLED", false));
   }
@@ -156,6 +168,8 @@ void TOpenLLPConfig::SetListener(const std::string& key, const TRef<ILLPListenCo
   global->WriteString(key, "USERNAME", listener->GetUserName());
   global->WriteInteger(key, "MLLP_MAX_FRAME_SIZE", listener->GetMaxFrameSize());
   global->WriteInteger(key, "MLLP_REPLY_TIMEOUT", listener->GetReplyTimeout());
+  global->WriteInteger(key, "MLLP_IDLE_TIMEOUT", listener->GetIdleTimeout());
+  global->WriteInteger(key, "MLLP_FRAME_TIMEOUT", listener->GetFrameTimeout());
   global->WriteBool(key, "TLS_ENABLED", listener->GetTLSEnabled());
   if (listener->GetTLSEnabled())
     global->WriteString(key, "TLS_CONFIG", listener->GetTLSConfig()->GetasJSONString());

@@ -14,10 +14,14 @@ class TStringList;
 
 inline constexpr const char* kLLPListenerPrefix = "LLPLISTENER\\";
 // The MLLP limits of a listener's connections: the longest frame read ("MLLP_MAX_FRAME_SIZE",
-// bytes) and the wait for each byte of a frame ("MLLP_REPLY_TIMEOUT", ms; 0: no limit). A stored
+// bytes), the wait for each byte of a frame ("MLLP_REPLY_TIMEOUT", ms; 0: no limit), the longest
+// a connection may stay without starting a frame ("MLLP_IDLE_TIMEOUT", ms; 0: no limit) and the
+// longest a frame may take from its start byte ("MLLP_FRAME_TIMEOUT", ms; 0: no limit). A stored
 // value out of range reads as the default.
 inline constexpr int kLLPDefaultMaxFrameSize = 64 * 1024 * 1024;
 inline constexpr int kLLPDefaultReplyTimeout = 60000;
+inline constexpr int kLLPDefaultIdleTimeout = 300000;
+inline constexpr int kLLPDefaultFrameTimeout = 60000;
 
 class ILLPListenConfig : public virtual IInterface {
  public:
@@ -30,12 +34,16 @@ class ILLPListenConfig : public virtual IInterface {
   virtual std::string GetUserName() = 0;
   virtual int GetMaxFrameSize() = 0;
   virtual int GetReplyTimeout() = 0;
+  virtual int GetIdleTimeout() = 0;
+  virtual int GetFrameTimeout() = 0;
   virtual void SetActiveConnections(int value) = 0;
   virtual void SetPort(int value) = 0;
   virtual void SetTLSEnabled(bool value) = 0;
   virtual void SetUserName(const std::string& value) = 0;
   virtual void SetMaxFrameSize(int bytes) = 0;
   virtual void SetReplyTimeout(int ms) = 0;
+  virtual void SetIdleTimeout(int ms) = 0;
+  virtual void SetFrameTimeout(int ms) = 0;
 };
 
 class TOpenLLPConfig;
@@ -56,6 +64,8 @@ class TLLPListenConfig : public TebInterfacedObject, public virtual ILLPListenCo
   std::string GetUserName() override { return FUserName; }
   int GetMaxFrameSize() override { return FMaxFrameSize; }
   int GetReplyTimeout() override { return FReplyTimeout; }
+  int GetIdleTimeout() override { return FIdleTimeout; }
+  int GetFrameTimeout() override { return FFrameTimeout; }
   void SetActiveConnections(int value) override;
   void SetPort(int value) override;
   void SetTLSEnabled(bool value) override;
@@ -63,6 +73,8 @@ class TLLPListenConfig : public TebInterfacedObject, public virtual ILLPListenCo
   // Values out of range (a frame limit below 1 byte, a negative wait) become the default.
   void SetMaxFrameSize(int bytes) override;
   void SetReplyTimeout(int ms) override;
+  void SetIdleTimeout(int ms) override;
+  void SetFrameTimeout(int ms) override;
 
   // Every change from now on is written back through the owner while it lives.
   void BindOwner(const std::shared_ptr<TLLPOwnerLink>& owner);
@@ -74,6 +86,8 @@ class TLLPListenConfig : public TebInterfacedObject, public virtual ILLPListenCo
   std::string FUserName;
   int FMaxFrameSize = kLLPDefaultMaxFrameSize;
   int FReplyTimeout = kLLPDefaultReplyTimeout;
+  int FIdleTimeout = kLLPDefaultIdleTimeout;
+  int FFrameTimeout = kLLPDefaultFrameTimeout;
   TRef<IServerTransportTLS> FTLSConfig;
   std::shared_ptr<TLLPOwnerLink> FOwner;
 };

@@ -1,7 +1,10 @@
 // The MLLP routing connections.
 #include "routing/RoutingConnections.h"
 
+#include <algorithm>
 #include <atomic>
+#include <limits>
+#include <string_view>
 #include <utility>
 
 #include "connection/HL7TLSHandler.h"
@@ -15,6 +18,7 @@
 #include "encrypt/ebEncrypt.h"
 #include "util/UtilExceptions.h"
 #include "util/ebCmdLine.h"
+#include "wlt/WltExceptions.h"
 #include "wlt/wltIdHL7.h"
 
 namespace halyard {
@@ -50,25 +54,48 @@ void ReadRoutingSwitches() {
   SetLogRoutingPayloads(HasCmdLineSwitch(kLogRoutingConnectionsSwitch));
 }
 
-std::string MessageControlID(const std::string& message) {
-  if (message.size() < 4 || message.compare(0, 3, "MSH") != 0) return {};
-  const char separator = message[3];
-  const std::size_t end = message.find_first_of("\r\n");
-  const std::string_view header =
-      std::string_view(message).substr(0, end == std::string::npos ? message.size() : end);
-  // MSH-1 is the separator itself: MSH-10 is the ninth field after "MSH".
+namespace {
+
+// The first component of the `index`th field after the name of `segment` (one line of an HL7
+// text); empty when the segment has fewer fields.
+std::string FirstComponentOfField(std::string_view segment, char separator, int index) {
   std::size_t start = 3;
-  for (int field = 1; field < 10; ++field) {
-    start = header.find(separator, start);
+  for (int field = 0; field < index; ++field) {
+    start = segment.find(separator, start);
     if (start == std::string_view::npos) return {};
     ++start;
   }
-  const std::size_t stop = header.find(separator, start);
-  std::string_view id = header.substr(start, stop == std::string_view::npos ? header.size() - start
-                                                                            : stop - start);
-  const std::size_t component = id.find('^');
-  if (component != std::string_view::npos) id = id.substr(0, component);
-  return std::string(id);
+  const std::size_t stop = segment.find(separator, start);
+  std::string_view field = segment.substr(start, stop == std::string_view::npos
+                                                     ? segment.size() - start
+                                                     : stop - start);
+  return std::string(field.substr(0, field.find('^')));
+}
+
+std::string_view LineAt(std::string_view text, std::size_t start) {
+  const std::size_t end = text.find_first_of("\r\n", start);
+  return text.substr(start, end == std::string_view::npos ? text.size() - start : end - start);
+}
+
+}  // namespace
+
+std::string MessageControlID(const std::string& message) {
+  if (message.size() < 4 || message.compare(0, 3, "MSH") != 0) return {};
+  // MSH-1 is the separator itself: MSH-10 is the ninth field after "MSH".
+  return FirstComponentOfField(LineAt(message, 0), message[3], 9);
+}
+
+std::optional<std::string> AcknowledgedControlID(const std::string& message) {
+  const char separator = message.size() >= 4 && message.compare(0, 3, "MSH") == 0 ? message[3]
+                                                                                   : '|';
+  const std::string name = std::string("MSA") + separator;
+  for (std::size_t start = 0; start < message.size();) {
+    const std::string_view segment = LineAt(message, start);
+    if (segment.substr(0, name.size()) == name)
+      return FirstComponentOfField(segment, separator, 2);
+    start += segment.size() + 1;
+  }
+  return std::nullopt;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -122,6 +149,10 @@ void TLLPConnection::SetUpClient() {
   FidHL7->SetIsListener(false);
   FidHL7->SetAddress(FIPAddress);
   FidHL7->SetCommunicationMode(THL7CommunicationMode::cmSynchronous);
+  // The routing record's time-out bounds the wait for the whole reply.
+  if (FTimeOut > 0)
+    FidHL7->SetRecvTimeout(static_cast<int>(
+        std::min<long long>(FTimeOut * 1000LL, std::numeric_limits<int>::max())));
   ConfigureClient(*FidHL7);
 }
 
@@ -147,15 +178,52 @@ std::string TLLPConnection::SendHL7Message(const std::string& message) {
     if (TRef<IebLog> log = RoutingLog())
       log->SendMsg(llError, 0, Format(kMLLPCharactersReplaced, {MessageControlID(message)}));
   LogPayloadSent(bytes);
-  const std::string enciphered = FEncryption->EncryptString(bytes, FServerKeyName, kRoutingSigningKey);
+  // An engine gives text; the frame carries its Windows-1252 bytes, as the reply does.
+  const std::string enciphered = EncodeText(
+      FEncryption->EncryptString(bytes, FServerKeyName, kRoutingSigningKey), teWindows1252);
   std::string reply;
-  FidHL7->SynchronousSend(enciphered, reply);
-  std::string signer;
-  std::string key;
-  const std::string plain = FEncryption->DecryptString(reply, signer, key, true);
-  CheckReplySigner(*FEncryption, signer, FServerKeyName, RunningFramework());
+  try {
+    FidHL7->SynchronousSend(enciphered, reply);
+  } catch (const Exception&) {
+    FidHL7->Stop();
+    throw;
+  }
+  const std::string plain = DecipheredReply(std::move(reply), MessageControlID(message));
   LogPayloadReceived(plain);
   return plain;
+}
+
+std::string TLLPConnection::DecipheredReply(std::string reply, const std::string& controlID) {
+  for (int further = 0;; ++further) {
+    if (!FidHL7->LastSendCompleted())
+      FailExchange(kNoCompleteMLLPReply, {FIPAddress, FPort, FidHL7->RecvTimeout()});
+    std::string signer;
+    std::string key;
+    std::string plain =
+        FEncryption->DecryptString(DecodeText(reply, teWindows1252), signer, key, true);
+    // A peer may repeat the acknowledgement of an earlier message on a kept connection; one
+    // that names no message is taken as it is.
+    const std::optional<std::string> answered = AcknowledgedControlID(plain);
+    if (controlID.empty() || !answered || answered->empty() || *answered == controlID) {
+      CheckReplySigner(*FEncryption, signer, FServerKeyName, RunningFramework());
+      return plain;
+    }
+    if (TRef<IebLog> log = RoutingLog())
+      log->SendMsg(llError, 0, Format(kMLLPReplyDiscarded, {*answered, controlID}));
+    if (further == kMLLPFurtherReplies)
+      FailExchange(kNoMatchingMLLPReply, {controlID, FIPAddress, FPort, further + 1});
+    try {
+      FidHL7->ReadNextReply(reply);
+    } catch (const Exception&) {
+      FidHL7->Stop();
+      throw;
+    }
+  }
+}
+
+void TLLPConnection::FailExchange(const char* format, const TArgs& args) {
+  FidHL7->Stop();
+  throw EHL7CommunicationError(format, args);
 }
 
 std::string TLLPConnection::SendAdminMessage(const std::string&, const std::string&) {

@@ -25,6 +25,14 @@ inline constexpr const char* kMLLPCharactersReplaced =
     "Characters outside Windows-1252 replaced in message %s sent over MLLP";
 // Waits for a connection still being made: at most this many (each LLPConnectWait, 20 ms).
 inline constexpr int kRoutingConnectWaits = 100;
+inline constexpr const char* kNoCompleteMLLPReply =
+    "No complete MLLP reply from %s:%d within %d ms";
+inline constexpr const char* kMLLPReplyDiscarded =
+    "MLLP reply for %s discarded while waiting for %s";
+inline constexpr const char* kNoMatchingMLLPReply =
+    "No MLLP reply for %s from %s:%d: %d replies for other messages discarded";
+// Replies for other messages read after the first one before the send is given up.
+inline constexpr int kMLLPFurtherReplies = 4;
 
 // Payload records are written only with the command-line switch "LogHL7RoutingConnections";
 // start-up sets this from the command line (tests set it directly).
@@ -94,7 +102,9 @@ class TLLPConnection : public TTCPConnection {
   ~TLLPConnection() override;
 
   // The message goes as Windows-1252 bytes whatever UnicodeAware says; characters it cannot hold
-  // are replaced, and such a send logs one level-2 line naming the message's control ID.
+  // are replaced, and such a send logs one level-2 line naming the message's control ID. The
+  // reply must come whole within the time-out (else EHL7CommunicationError, and the next send
+  // connects again); a reply whose MSA-2 names another message is logged and passed over.
   std::string SendHL7Message(const std::string& message) override;
   // "OK" at once; nothing is sent.
   std::string SendAdminMessage(const std::string& queryString,
@@ -112,6 +122,10 @@ class TLLPConnection : public TTCPConnection {
   // Sets the client's I/O handler: none (plain TCP) here.
   virtual void ConfigureClient(TidHL7& client);
   void EnsureStarted();
+  // The reply of `controlID` deciphered, reading on past replies for other messages.
+  std::string DecipheredReply(std::string reply, const std::string& controlID);
+  // The connection is dropped, so the next send connects again, and the error raised.
+  [[noreturn]] void FailExchange(const char* format, const TArgs& args);
 
   std::unique_ptr<TidHL7> FidHL7;
 };
@@ -137,5 +151,8 @@ class TSMLLPConnection : public TLLPConnection {
 
 // MSH-10 of an HL7 text (the first segment's tenth field), empty when there is none.
 std::string MessageControlID(const std::string& message);
+// MSA-2 of an HL7 text (the control ID of the message it acknowledges); none without an MSA
+// segment.
+std::optional<std::string> AcknowledgedControlID(const std::string& message);
 
 }  // namespace halyard

@@ -1,8 +1,11 @@
 #include "wlt/wltHL7.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,9 +31,6 @@ constexpr int kAckLength = 4;
 constexpr std::size_t kFirstFrameCapacity = 1024;
 // The largest frame block a sender keeps for its next frame.
 constexpr std::size_t kKeptBlockCapacity = 64 * 1024;
-// A listener's connection that stays quiet this long gives its read buffer back; without a reply
-// limit it waits for data in slices of this length.
-constexpr int kIdleAfterMs = 5000;
 
 bool MayBeSent(std::uint8_t byte) {
   return byte == 0x09 || byte == 0x0D || byte >= 0x20;
@@ -123,11 +123,38 @@ void KeepSmall(std::string& block) {
   if (block.capacity() > kKeptBlockCapacity) std::string().swap(block);
 }
 
+using TClock = std::chrono::steady_clock;
+using TDeadline = std::optional<TClock::time_point>;
+
+// A receive whose wait ends later than a deadline by no more than this keeps its wait: setting
+// the socket option costs a call, and the client's reply wait starts equal to its deadline.
+constexpr int kDeadlineSlackMs = 20;
+
+TDeadline DeadlineAfter(int ms) {
+  if (ms <= 0) return std::nullopt;
+  return TClock::now() + std::chrono::milliseconds(ms);
+}
+
+TDeadline EarlierOf(const TDeadline& one, const TDeadline& other) {
+  if (!one) return other;
+  if (!other) return one;
+  return std::min(*one, *other);
+}
+
+// Milliseconds left until `deadline`, rounded up: 0 once it passed, -1 (no limit) without one.
+int MsLeft(const TDeadline& deadline) {
+  if (!deadline) return -1;
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - TClock::now()).count();
+  if (left <= 0) return 0;
+  return static_cast<int>(std::min<long long>(left, std::numeric_limits<int>::max()));
+}
+
 // Reads single bytes through a text connection's buffer with one receive time-out for the whole
 // read; the connection's own time-out comes back afterwards. Setting the socket option once per
 // frame instead of once per byte keeps large frames cheap. A read without limit on a connection
 // whose socket waits in slices (a listener's, see ServeConnection) keeps the socket's time-out
-// and waits slice after slice, so it sets no option at all.
+// and waits slice after slice, so it sets no option at all. A deadline bounds the reads as a
+// whole: a peer that sends a byte now and then cannot stretch them.
 class TByteReader {
  public:
   TByteReader(TwltTextConnection& connection, int timeoutMs)
@@ -151,26 +178,23 @@ class TByteReader {
   TByteReader(const TByteReader&) = delete;
   TByteReader& operator=(const TByteReader&) = delete;
 
-  // Changes the wait of the next reads.
-  void SetTimeout(int timeoutMs) {
-    FSliced = false;
-    if (timeoutMs == FTimeout) return;
-    FTimeout = timeoutMs;
-    FConnection.SetRecvTimeout(timeoutMs);
-  }
-  // Runs when a slice of a read without limit passes without a byte (once per such read).
-  void SetOnQuiet(std::function<void()> handler) { FOnQuiet = std::move(handler); }
-  // False when the wait passed without a byte.
+  // The reads from now on end at `deadline` (none: only each receive's wait bounds them).
+  void SetDeadline(const TDeadline& deadline) { FDeadline = deadline; }
+  // Runs when a slice of a read without limit passes without a byte (once per such read); false
+  // gives the read up.
+  void SetOnQuiet(std::function<bool()> handler) { FOnQuiet = std::move(handler); }
+  // False when the wait or the deadline passed without a byte.
   bool Next(std::uint8_t& byte) {
     for (;;) {
+      if (!Buffered() && !FitWaitToDeadline()) return false;
       try {
         FConnection.read_buffer(&byte, 1);
         FOnQuiet = nullptr;
         return true;
       } catch (const EwltSocketError& e) {
         if (e.ErrNo() != kWSAETIMEDOUT) throw;
-        if (!FSliced) return false;
-        if (FOnQuiet) std::exchange(FOnQuiet, nullptr)();
+        if (!FSliced || MsLeft(FDeadline) == 0) return false;
+        if (FOnQuiet && !std::exchange(FOnQuiet, nullptr)()) return false;
       } catch (const EwltTextSocketEOF&) {
         throw EwltSocketEOF(kReadByteEOF);
       }
@@ -178,11 +202,38 @@ class TByteReader {
   }
 
  private:
+  bool Buffered() const {
+    const TwltTextBuffer& buffered = FConnection.InBuffer();
+    return buffered.Allocated() && buffered.BufPos < buffered.BufEnd;
+  }
+  // False once the deadline passed; otherwise a receive that would wait past it waits only for
+  // what is left.
+  bool FitWaitToDeadline() {
+    const int left = MsLeft(FDeadline);
+    if (left < 0) return true;
+    if (left == 0) return false;
+    if (FTimeout == 0 || FTimeout > left + kDeadlineSlackMs) {
+      FTimeout = left;
+      FConnection.SetRecvTimeout(left);
+    }
+    return true;
+  }
+
   TwltTextConnection& FConnection;
   int FRemembered;
   int FTimeout;
   bool FSliced = false;
-  std::function<void()> FOnQuiet;
+  TDeadline FDeadline;
+  std::function<bool()> FOnQuiet;
+};
+
+// How one frame is waited for.
+struct TFrameWait {
+  int ReceiveMs = 0;    // one receive's wait; 0: the socket's own (slices for a listener)
+  TDeadline StartBy;    // the start byte comes by then (a listener's idle limit)
+  TDeadline EndBy;      // the whole frame comes by then (a client's reply wait)
+  int FrameMs = 0;      // the frame ends within this of its start byte; 0: no limit
+  bool IdleWhenQuiet = false;
 };
 
 // Waits for the next frame of a listener's connection with a limit: false when `timeoutMs`
@@ -193,21 +244,22 @@ bool AwaitFrame(TwltTextConnection& connection, int timeoutMs) {
   return connection.Readable(timeoutMs);
 }
 
-// Waits without limit for data on a listener's connection that holds no read buffer (a new one,
-// or one that went idle), so that a quiet connection never holds one: after kIdleAfterMs without
-// data the connection is told it is idle.
-void AwaitDataUnbuffered(TwltTextConnection& connection) {
-  if (!connection.Readable(kIdleAfterMs)) {
-    connection.idle();
-    connection.Readable(-1);
-  }
+// Waits for data on a listener's connection that holds no read buffer (a new one, or one that
+// went idle), so that a quiet connection never holds one: after a slice without data the
+// connection is told it is idle. False when `startBy` passes first.
+bool AwaitDataUnbuffered(TwltTextConnection& connection, int sliceMs, const TDeadline& startBy) {
+  const int left = MsLeft(startBy);
+  if (left >= 0 && left <= sliceMs) return connection.Transport().Readable(left);
+  if (connection.Transport().Readable(sliceMs)) return true;
+  connection.idle();
+  return connection.Transport().Readable(MsLeft(startBy));
 }
 
-// MLLPReadFrame; with `idleWhenQuiet`, a connection that waits in slices and stays quiet for a
-// slice before the start byte frees its buffers (a listener may hold many idle connections) and
-// then waits for data without holding them.
-bool ReadFrame(TwltTextConnection& connection, int timeoutMs, int maxFrameSize,
-               std::string& payload, bool idleWhenQuiet) {
+// MLLPReadFrame with the waits of `wait`; with IdleWhenQuiet, a connection that waits in slices
+// and stays quiet for a slice before the start byte frees its buffers (a listener may hold many
+// idle connections) and then waits for data without holding them.
+bool ReadFrame(TwltTextConnection& connection, const TFrameWait& wait, int maxFrameSize,
+               std::string& payload) {
   // The payload is collected in place (its capacity serves frame after frame) and is left empty
   // unless the whole frame came.
   payload.clear();
@@ -218,15 +270,17 @@ bool ReadFrame(TwltTextConnection& connection, int timeoutMs, int maxFrameSize,
       if (!Whole) Payload.clear();
     }
   } result{payload};
-  TByteReader reader(connection, timeoutMs);
-  if (idleWhenQuiet) {
-    reader.SetOnQuiet([&connection] {
+  TByteReader reader(connection, wait.ReceiveMs);
+  reader.SetDeadline(EarlierOf(wait.StartBy, wait.EndBy));
+  if (wait.IdleWhenQuiet) {
+    reader.SetOnQuiet([&connection, &wait] {
       connection.idle();
-      connection.Readable(-1);
+      return connection.Transport().Readable(MsLeft(wait.StartBy));
     });
   }
   std::uint8_t byte = 0;
   if (!reader.Next(byte) || byte != kMLLPStartBlock) return false;
+  reader.SetDeadline(EarlierOf(wait.EndBy, DeadlineAfter(wait.FrameMs)));
   if (payload.capacity() < kFirstFrameCapacity) payload.reserve(kFirstFrameCapacity);
   auto tooLong = [&](std::size_t more) {
     if (static_cast<long long>(payload.size() + more) <= maxFrameSize) return false;
@@ -259,6 +313,24 @@ bool ReadFrame(TwltTextConnection& connection, int timeoutMs, int maxFrameSize,
   return true;
 }
 
+// MLLPReadAck, the four bytes coming by `deadline`.
+bool ReadAck(TwltTextConnection& connection, int timeoutMs, const TDeadline& deadline) {
+  TByteReader reader(connection, timeoutMs);
+  reader.SetDeadline(deadline);
+  char block[kAckLength];
+  int received = 0;
+  try {
+    std::uint8_t byte = 0;
+    while (received < kAckLength && reader.Next(byte)) block[received++] = static_cast<char>(byte);
+  } catch (const EwltSocketEOF&) {
+    // A peer that closes inside the block sent a short one.
+  }
+  if (received != kAckLength) throw EHL7CommunicationError(kBadAckLength, {kAckLength, received});
+  if (std::string(block, kAckLength) == std::string(kMLLPAck, kAckLength)) return true;
+  if (std::string(block, kAckLength) == std::string(kMLLPNak, kAckLength)) return false;
+  throw EHL7CommunicationError(kBadAck);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -271,33 +343,14 @@ void MLLPWriteFrame(TwltConnection& connection, const std::string& payload) {
 
 bool MLLPReadFrame(TwltTextConnection& connection, int timeoutMs, int maxFrameSize,
                    std::string& payload) {
-  return ReadFrame(connection, timeoutMs, maxFrameSize, payload, false);
+  TFrameWait wait;
+  wait.ReceiveMs = timeoutMs;
+  wait.EndBy = DeadlineAfter(timeoutMs);
+  return ReadFrame(connection, wait, maxFrameSize, payload);
 }
 
 bool MLLPReadAck(TwltTextConnection& connection, int timeoutMs) {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  TByteReader reader(connection, timeoutMs);
-  char block[kAckLength];
-  int received = 0;
-  try {
-    while (received < kAckLength) {
-      if (timeoutMs > 0) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) break;
-        reader.SetTimeout(static_cast<int>(left.count()));
-      }
-      std::uint8_t byte = 0;
-      if (!reader.Next(byte)) break;
-      block[received++] = static_cast<char>(byte);
-    }
-  } catch (const EwltSocketEOF&) {
-    // A peer that closes inside the block sent a short one.
-  }
-  if (received != kAckLength) throw EHL7CommunicationError(kBadAckLength, {kAckLength, received});
-  if (std::string(block, kAckLength) == std::string(kMLLPAck, kAckLength)) return true;
-  if (std::string(block, kAckLength) == std::string(kMLLPNak, kAckLength)) return false;
-  throw EHL7CommunicationError(kBadAck);
+  return ReadAck(connection, timeoutMs, DeadlineAfter(timeoutMs));
 }
 
 void MLLPWriteAck(TwltConnection& connection, bool acknowledged) {
@@ -307,7 +360,8 @@ void MLLPWriteAck(TwltConnection& connection, bool acknowledged) {
 // ---------------------------------------------------------------------------------------------
 // TwltHL7_MLLP
 
-TwltHL7_MLLP::TwltHL7_MLLP(TComponent* owner) : TComponent(owner) {}
+TwltHL7_MLLP::TwltHL7_MLLP(TComponent* owner)
+    : TComponent(owner), FPeerSessionLimit(TwltServerList::kMaxSessions / 4) {}
 
 TwltHL7_MLLP::~TwltHL7_MLLP() {
   // The server's sessions run this component's handlers: they end before its members go.
@@ -400,6 +454,7 @@ void TwltHL7_MLLP::StartListener() {
   server.SetDefaultIP(FAddress);
   server.SetDefaultPort(FPort);
   server.SetConnectionClass([] { return new TwltTextConnection(); });
+  server.SetPeerSessionLimit(FPeerSessionLimit);
   server.OnExecute = [this](TwltTCPServerSession& session) {
     if (auto* connection = dynamic_cast<TwltTextConnection*>(session.connection()))
       ServeConnection(*connection);
@@ -433,8 +488,22 @@ void TwltHL7_MLLP::SynchronousSend(const std::string& request, std::string& resp
     bool acknowledged = MLLPReadAck(connection, RecvTimeout());
     if (OnAcknowledge) OnAcknowledge(*this, connection, acknowledged);
   }
-  bool whole = MLLPReadFrame(connection, RecvTimeout(), FMaxFrameSize, response);
-  if (whole) {
+  FReplyDeadline = DeadlineAfter(RecvTimeout());
+  ReadReply(connection, response);
+}
+
+void TwltHL7_MLLP::ReadNextReply(std::string& response) {
+  response.clear();
+  FLastSendCompleted = false;
+  ReadReply(*Client().Sess(), response);
+}
+
+void TwltHL7_MLLP::ReadReply(TwltTextConnection& connection, std::string& response) {
+  // One deadline for the whole reply: a peer that trickles its bytes is cut off at it.
+  TFrameWait wait;
+  wait.ReceiveMs = RecvTimeout();
+  wait.EndBy = FReplyDeadline;
+  if (ReadFrame(connection, wait, FMaxFrameSize, response)) {
     if (FHandleAckNak) MLLPWriteAck(connection, true);
     FLastSendCompleted = true;
     return;
@@ -455,18 +524,26 @@ void TwltHL7_MLLP::ServeConnection(TwltTextConnection& connection) {
   std::string payload;
   std::string converted;
   std::string frame;
-  // Without a limit the connection waits for frames in slices of kIdleAfterMs on the socket
-  // itself: a busy connection sleeps in its receive (no poll before every frame), and one that
-  // stays quiet for a slice gives its buffers back and waits for data without them.
+  // Without a limit the connection waits for frames in slices on the socket itself: a busy
+  // connection sleeps in its receive (no poll before every frame), and one that stays quiet for
+  // a slice gives its buffers back and waits for data without them.
   const bool sliced = RecvTimeout() == 0;
-  if (sliced) connection.SetRecvTimeout(kIdleAfterMs);
+  if (sliced) connection.SetRecvTimeout(FIdleSlice);
+  TFrameWait wait;
+  wait.ReceiveMs = RecvTimeout();
+  wait.FrameMs = FFrameTimeout;
+  wait.IdleWhenQuiet = sliced;
   for (;;) {
+    // The idle limit runs from the end of the previous exchange.
+    wait.StartBy = DeadlineAfter(FIdleTimeout);
     if (!sliced) {
-      if (!AwaitFrame(connection, RecvTimeout())) break;
+      const int idleLeft = MsLeft(wait.StartBy);
+      const int await = idleLeft < 0 ? RecvTimeout() : std::min(RecvTimeout(), idleLeft);
+      if (!AwaitFrame(connection, await)) break;
     } else if (!connection.InBuffer().Allocated()) {
-      AwaitDataUnbuffered(connection);
+      if (!AwaitDataUnbuffered(connection, FIdleSlice, wait.StartBy)) break;
     }
-    if (!ReadFrame(connection, RecvTimeout(), FMaxFrameSize, payload, sliced)) break;
+    if (!ReadFrame(connection, wait, FMaxFrameSize, payload)) break;
     bool handled = false;
     if (OnReceiveMessage)
       OnReceiveMessage(*this, connection, PayloadToText(payload, converted), handled, reply);
@@ -475,7 +552,9 @@ void TwltHL7_MLLP::ServeConnection(TwltTextConnection& connection) {
       WriteFrame(connection, TextToPayload(reply, converted), frame);
       KeepSmall(frame);
       if (FHandleAckNak) {
-        bool acknowledged = MLLPReadAck(connection, RecvTimeout());
+        // A peer that never acknowledges is given up like one that never ends its frame.
+        const int ackWait = RecvTimeout() > 0 ? RecvTimeout() : FFrameTimeout;
+        bool acknowledged = ReadAck(connection, RecvTimeout(), DeadlineAfter(ackWait));
         if (OnAcknowledge) OnAcknowledge(*this, connection, acknowledged);
       }
     }

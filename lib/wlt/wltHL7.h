@@ -4,9 +4,11 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "core/Component.h"
@@ -43,9 +45,15 @@ inline constexpr const char kMLLPAck[] = "\x0B\x06\x1C\x0D";
 inline constexpr const char kMLLPNak[] = "\x0B\x15\x1C\x0D";
 // A peer that never sends the end byte must not exhaust memory.
 inline constexpr int kMLLPDefaultMaxFrameSize = 64 * 1024 * 1024;
-// A client waits this long for each byte of a reply unless told otherwise; a listener waits
-// without limit.
+// A client waits this long for a whole reply frame unless told otherwise; a listener waits for
+// each byte without limit.
 inline constexpr int kMLLPClientRecvTimeout = 60000;
+// A listener closes a connection on which no frame starts within this long, and one whose frame
+// does not end within this long of its start byte, unless told otherwise.
+inline constexpr int kMLLPListenerIdleTimeout = 300000;
+inline constexpr int kMLLPListenerFrameTimeout = 60000;
+// A quiet listener's connection gives its read buffer back after this long.
+inline constexpr int kMLLPListenerIdleSlice = 5000;
 
 // The frame and acknowledgement routines of both roles (public for the fuzz target).
 //
@@ -53,9 +61,9 @@ inline constexpr int kMLLPClientRecvTimeout = 60000;
 // or one holding a byte outside tab, CR and 0x20..0xFF; EHL7IncompleteSend for a short write.
 void MLLPWriteFrame(TwltConnection& connection, const std::string& payload);
 // Reads one frame through the connection's buffer, waiting at most `timeoutMs` (0: no limit) for
-// each byte. False, with an empty payload, for a time-out, a wrong start byte, a missing trailer,
-// an empty frame or a payload longer than `maxFrameSize`; EwltSocketEOF "Unable to read byte from
-// socket" at end of stream.
+// the whole frame. False, with an empty payload, for a time-out, a wrong start byte, a missing
+// trailer, an empty frame or a payload longer than `maxFrameSize`; EwltSocketEOF "Unable to read
+// byte from socket" at end of stream.
 bool MLLPReadFrame(TwltTextConnection& connection, int timeoutMs, int maxFrameSize,
                    std::string& payload);
 // Reads exactly four bytes through the connection's buffer within `timeoutMs` (0: no limit): true
@@ -80,10 +88,24 @@ class TwltHL7_MLLP : public TComponent {
   bool HandleAckNak() const { return FHandleAckNak; }
   void SetHandleAckNak(bool value) { FHandleAckNak = value; }
   THL7ClientStatus Status() const { return FStatus; }
-  // The wait for each byte of a frame: 60000 ms for a client and no limit (0) for a listener
-  // unless set.
+  // Client: the wait for a whole reply frame (60000 ms unless set); listener: the wait for each
+  // byte of a frame (no limit, 0, unless set).
   int RecvTimeout() const;
   void SetRecvTimeout(int ms) { FRecvTimeout = ms; }
+  // Listener: a connection on which no frame starts within IdleTimeout is closed, and so is one
+  // whose frame does not end within FrameTimeout of its start byte (the wait for a commit
+  // acknowledgement too, without a RecvTimeout). 0: no limit.
+  int IdleTimeout() const { return FIdleTimeout; }
+  void SetIdleTimeout(int ms) { FIdleTimeout = ms; }
+  int FrameTimeout() const { return FFrameTimeout; }
+  void SetFrameTimeout(int ms) { FFrameTimeout = ms; }
+  // Listener: the most live sessions of one peer address, a quarter of the process's sessions
+  // unless set (0: no limit); applied when the listener starts.
+  int PeerSessionLimit() const { return FPeerSessionLimit; }
+  void SetPeerSessionLimit(int sessions) { FPeerSessionLimit = sessions; }
+  // Listener without a RecvTimeout: how long a connection waits in one receive, and stays quiet
+  // before it gives its read buffer back (tests shorten it).
+  void SetIdleSlice(int ms) { FIdleSlice = ms; }
   // The longest payload read; raises EwltHL7 for a value below 1.
   int MaxFrameSize() const { return FMaxFrameSize; }
   void SetMaxFrameSize(int bytes);
@@ -109,8 +131,12 @@ class TwltHL7_MLLP : public TComponent {
   void Start();
   void Stop();
   // Client role: sends Request as one frame and gives the reply frame's payload in Response,
-  // empty when none came; a failed reply marks the client unusable and closes its connection.
+  // empty when none came within RecvTimeout; a failed reply marks the client unusable and closes
+  // its connection.
   void SynchronousSend(const std::string& request, std::string& response);
+  // Client role, after a completed SynchronousSend: the next frame the peer sends, within what is
+  // left of that send's RecvTimeout; fails like SynchronousSend.
+  void ReadNextReply(std::string& response);
   // Listener role: serves one accepted connection until a frame read fails. The server's session
   // threads run it. Without a RecvTimeout it waits for frames in its receive, in slices of
   // 5 s (the socket's receive time-out): a connection quiet for a slice gives its read buffer
@@ -125,6 +151,7 @@ class TwltHL7_MLLP : public TComponent {
  private:
   void StartClient();
   void StartListener();
+  void ReadReply(TwltTextConnection& connection, std::string& response);
 
   std::string FAddress;
   TwltTCPClientSession* FClient = nullptr;
@@ -135,6 +162,12 @@ class TwltHL7_MLLP : public TComponent {
   TwltTCPServer* FServer = nullptr;
   THL7ClientStatus FStatus = THL7ClientStatus::isStopped;
   int FRecvTimeout = -1;  // -1: the role's default
+  int FIdleTimeout = kMLLPListenerIdleTimeout;
+  int FFrameTimeout = kMLLPListenerFrameTimeout;
+  int FPeerSessionLimit;
+  int FIdleSlice = kMLLPListenerIdleSlice;
+  // The end of the current exchange's reply wait; none without a RecvTimeout.
+  std::optional<std::chrono::steady_clock::time_point> FReplyDeadline;
   int FMaxFrameSize = kMLLPDefaultMaxFrameSize;
   bool FLastSendCompleted = false;
   std::string FSendBlock;  // the request frame, kept for the next one

@@ -25,6 +25,7 @@ constexpr const char* kBindFailed = "bind/listen failed for \"%s\":%d : %s";
 constexpr const char* kTransportFailure = "Server transport failure(%s: %s)";
 constexpr const char* kAcceptFailed = "wltServer: Failed to accept connection.";
 constexpr const char* kLimitExceeded = "wltServer: session limit exceeded.";
+constexpr const char* kPeerLimitExceeded = "wltServer: session limit for %s exceeded.";
 constexpr const char* kNoThread = "wltServer: Failed to create thread";
 constexpr const char* kSessionSocketError = "wltServer: session socket error %s %s";
 constexpr const char* kSessionFailed = "wltServer: session failed with %s %s";
@@ -72,6 +73,21 @@ bool RunSession(void* data) {
   }
   delete session;
   return true;
+}
+
+// The address a connection's peer is counted under; empty when it cannot be told.
+std::string PeerAddressOf(TwltConnection& connection) {
+  try {
+    return connection.PeerIP();
+  } catch (const Exception&) {
+    return {};
+  }
+}
+
+void ForgetPeerSession(std::map<std::string, int>& sessions, const std::string& peer) {
+  if (peer.empty()) return;
+  auto found = sessions.find(peer);
+  if (found != sessions.end() && --found->second <= 0) sessions.erase(found);
 }
 
 }  // namespace
@@ -298,9 +314,27 @@ void TwltTCPServer::StartSession(TwltConnection* connection, TwltTransport* list
     delete connection;
     return;
   }
+  // One peer may not take every session of the process.
+  std::string peer;
+  if (FPeerSessionLimit.load() > 0) {
+    peer = PeerAddressOf(*connection);
+    if (!TakePeerSession(peer)) {
+      list.ReleaseSession();
+      LogFmt(kPeerLimitExceeded, {peer});
+      delete connection;
+      return;
+    }
+  }
   // A session owns the connection and the count from its base's construction on: one that
   // fails later in its own constructor gives both back in the base's destructor.
-  TwltTCPServerSession* session = FSessionClass(*this, connection, listener);
+  TwltTCPServerSession* session = nullptr;
+  try {
+    session = FSessionClass(*this, connection, listener);
+  } catch (...) {
+    ReleasePeerSession(peer);
+    throw;
+  }
+  session->FPeerAddress = peer;
   if (FAsync) {
     auto* async = dynamic_cast<TwltAsyncServerSession*>(session);
     if (async == nullptr) {
@@ -327,6 +361,24 @@ void TwltTCPServer::Remove(TwltTCPServerSession* session) {
   std::lock_guard<std::mutex> guard(CS);
   FActiveSessions.erase(std::remove(FActiveSessions.begin(), FActiveSessions.end(), session),
                         FActiveSessions.end());
+  ForgetPeerSession(FPeerSessions, session->FPeerAddress);
+}
+
+bool TwltTCPServer::TakePeerSession(const std::string& peer) {
+  if (peer.empty()) return true;
+  std::lock_guard<std::mutex> guard(CS);
+  auto [entry, made] = FPeerSessions.try_emplace(peer, 0);
+  if (entry->second >= FPeerSessionLimit.load()) {
+    if (made) FPeerSessions.erase(entry);
+    return false;
+  }
+  ++entry->second;
+  return true;
+}
+
+void TwltTCPServer::ReleasePeerSession(const std::string& peer) {
+  std::lock_guard<std::mutex> guard(CS);
+  ForgetPeerSession(FPeerSessions, peer);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -422,10 +474,15 @@ void TwltServerList::poll(int timeoutMs) {
   for (TwltTCPServer* server : FServers) {
     for (TwltTCPListener* listener : server->Flisteners) {
       if (listener->handle() == -1 || !isReady(listener->handle())) continue;
-      try {
-        server->AcceptConnection(*listener);
-      } catch (const Exception& e) {
-        LogException(kWalkError, {e.ClassName(), e.Message()}, e);
+      // A burst of connections is taken from the queue at once, not one per wake-up.
+      for (int accepted = 0; accepted < TwltTCPServer::kAcceptsPerWake; ++accepted) {
+        if (accepted > 0 && !listener->Readable(0)) break;
+        try {
+          server->AcceptConnection(*listener);
+        } catch (const Exception& e) {
+          LogException(kWalkError, {e.ClassName(), e.Message()}, e);
+          break;
+        }
       }
     }
   }

@@ -3,9 +3,12 @@
 // and every session on a pooled thread of its own.
 #pragma once
 
+#include <sys/socket.h>
+
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -54,6 +57,7 @@ class TwltTCPServerSession {
 
   bool FAccepted = false;
   bool FOrphaned = false;  // its server gave up waiting for it and is gone
+  std::string FPeerAddress;  // counted against the server's limit per peer; empty: not counted
   bool FActive = false;
   TwltConnection* Fconnection = nullptr;
   TwltTransport* Flisten_socket = nullptr;
@@ -121,7 +125,12 @@ using TTCPSessionClass = std::function<TwltTCPServerSession*(
 
 class TwltTCPServer : public TComponent {
  public:
-  static constexpr int kListenBacklog = 20;
+  // The system's largest accept queue: a burst of connections waits there for the accept thread
+  // instead of being refused.
+  static constexpr int kListenBacklog = SOMAXCONN;
+  // Connections one listener accepts per wake-up of the accept thread, so that one busy listener
+  // does not keep the others waiting.
+  static constexpr int kAcceptsPerWake = 64;
   static constexpr int kKeepaliveSeconds = 60;
   static constexpr int kShutdownRounds = 12;
   static constexpr int kDefaultShutdownRoundMs = 10000;
@@ -159,6 +168,10 @@ class TwltTCPServer : public TComponent {
   void SetAsync(bool value);
   int ListenerCount() const;
   int SessionCount() const;
+  // The most live sessions of one peer address (0, the default: no limit); a connection past it
+  // is closed at once.
+  int PeerSessionLimit() const { return FPeerSessionLimit.load(); }
+  void SetPeerSessionLimit(int sessions) { FPeerSessionLimit.store(sessions); }
 
   TwltConnectEvent OnConnect;
   TwltExecuteEvent OnExecute;
@@ -180,6 +193,9 @@ class TwltTCPServer : public TComponent {
   void Activate();
   void Deactivate();
   void StartSession(TwltConnection* connection, TwltTransport* listener);
+  // Counts a session of `peer`: false (and nothing counted) when the peer has its limit.
+  bool TakePeerSession(const std::string& peer);
+  void ReleasePeerSession(const std::string& peer);
 
   mutable std::mutex CS;  // guards FActiveSessions
   bool FActive = false;
@@ -191,6 +207,8 @@ class TwltTCPServer : public TComponent {
   TTCPSessionClass FSessionClass;
   int FWriteTimeout = 0;
   std::vector<TwltTCPServerSession*> FActiveSessions;
+  std::map<std::string, int> FPeerSessions;  // live sessions by peer address; guarded by CS
+  std::atomic<int> FPeerSessionLimit{0};
   TwltConnectionClass FConnectionClass;
   int FDefaultPort = 0;
   TwltTransport* FIOHandler = nullptr;

@@ -98,13 +98,17 @@ TEST_F(OpenLLPConfigTest, MLLPLimitsAreReadAndWrittenWithTheListener) {
     const char* Name;
     const char* MaxFrameSize;  // null: absent
     const char* ReplyTimeout;
+    const char* IdleTimeout;
+    const char* FrameTimeout;
     int ExpectedMaxFrameSize;
     int ExpectedReplyTimeout;
+    int ExpectedIdleTimeout;
+    int ExpectedFrameTimeout;
   } cases[] = {
-      {"absent", nullptr, nullptr, 64 * 1024 * 1024, 60000},
-      {"stored", "4096", "250", 4096, 250},
-      {"no time limit", "1", "0", 1, 0},
-      {"out of range", "0", "-5", 64 * 1024 * 1024, 60000},
+      {"absent", nullptr, nullptr, nullptr, nullptr, 64 * 1024 * 1024, 60000, 300000, 60000},
+      {"stored", "4096", "250", "1000", "500", 4096, 250, 1000, 500},
+      {"no time limit", "1", "0", "0", "0", 1, 0, 0, 0},
+      {"out of range", "0", "-5", "-1", "-2", 64 * 1024 * 1024, 60000, 300000, 60000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -112,19 +116,29 @@ TEST_F(OpenLLPConfigTest, MLLPLimitsAreReadAndWrittenWithTheListener) {
     Global().Set(key, "PORT", "2575");
     if (c.MaxFrameSize != nullptr) Global().Set(key, "MLLP_MAX_FRAME_SIZE", c.MaxFrameSize);
     if (c.ReplyTimeout != nullptr) Global().Set(key, "MLLP_REPLY_TIMEOUT", c.ReplyTimeout);
+    if (c.IdleTimeout != nullptr) Global().Set(key, "MLLP_IDLE_TIMEOUT", c.IdleTimeout);
+    if (c.FrameTimeout != nullptr) Global().Set(key, "MLLP_FRAME_TIMEOUT", c.FrameTimeout);
     const auto stored = Global().Values();
     TRef<ILLPListenConfig> listener = LLP()->GetListener(key);
     EXPECT_EQ(Global().Values(), stored);
     EXPECT_EQ(listener->GetMaxFrameSize(), c.ExpectedMaxFrameSize);
     EXPECT_EQ(listener->GetReplyTimeout(), c.ExpectedReplyTimeout);
+    EXPECT_EQ(listener->GetIdleTimeout(), c.ExpectedIdleTimeout);
+    EXPECT_EQ(listener->GetFrameTimeout(), c.ExpectedFrameTimeout);
   }
   const std::string key = "LLPLISTENER\\stored";
   TRef<ILLPListenConfig> listener = LLP()->GetListener(key);
   listener->SetMaxFrameSize(1 << 20);
   EXPECT_EQ(Global().ReadString(key, "MLLP_MAX_FRAME_SIZE", ""), "1048576");
   EXPECT_EQ(Global().ReadString(key, "MLLP_REPLY_TIMEOUT", ""), "250");
+  EXPECT_EQ(Global().ReadString(key, "MLLP_IDLE_TIMEOUT", ""), "1000");
+  EXPECT_EQ(Global().ReadString(key, "MLLP_FRAME_TIMEOUT", ""), "500");
   listener->SetReplyTimeout(0);
   EXPECT_EQ(Global().ReadString(key, "MLLP_REPLY_TIMEOUT", ""), "0");
+  listener->SetIdleTimeout(0);
+  EXPECT_EQ(Global().ReadString(key, "MLLP_IDLE_TIMEOUT", ""), "0");
+  listener->SetFrameTimeout(0);
+  EXPECT_EQ(Global().ReadString(key, "MLLP_FRAME_TIMEOUT", ""), "0");
 }
 
 TEST_F(OpenLLPConfigTest, TLSSettingsAreKeptWhileDisabledAndTheFlagReadLastDecides) {

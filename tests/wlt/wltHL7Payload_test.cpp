@@ -6,12 +6,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/TestHelpers.h"
 #include "support/net/Loopback.h"
+#include "wlt/AckingListener.h"
 #include "wlt/MemoryTransport.h"
 #include "wlt/WltExceptions.h"
 #include "wlt/WltLogRecorder.h"
@@ -106,41 +108,104 @@ TEST(WltHL7Payload, ListenerConvertsPayloadsWithBytesAboveAscii) {
   }
 }
 
-// A listener without a reply limit waits on the socket in slices of five seconds: a slice that
-// passes inside a frame is waited out, one that passes before a frame frees the buffers once.
-TEST(WltHL7Payload, ListenerWaitsOutQuietSlicesOnARealSocket) {
-  TScopedWltLog log;
-  TidHL7 listener;
-  listener.SetAddress("127.0.0.1");
-  listener.OnReceiveMessage = [](TwltHL7_MLLP&, TwltConnection&, const std::string& msg,
-                                 bool& handled, std::string& reply) {
-    handled = true;
-    reply = "ACK " + msg;
-  };
-  listener.Start();
-  ASSERT_TRUE(listener.Connected());
-  TScopedFd peer = testnet::ConnectLoopback(listener.Server().ServerPort());
+bool Answered(int fd, const std::string& payload) {
+  return TAckingListener::Answered(fd, payload, TestTimeouts::Short());
+}
 
-  auto answer = [&](const std::string& expected) {
-    return testnet::RecvExactly(peer.Get(), expected.size(), 5s) == expected;
-  };
-  // A frame paused for longer than a slice between its halves.
+// A listener without a reply limit waits on the socket in slices: a slice that passes inside a
+// frame is waited out, one that passes before a frame frees the buffers once.
+TEST(WltHL7Payload, ListenerWaitsOutQuietSlicesOnARealSocket) {
+  constexpr auto kSlice = 40ms;
+  TScopedWltLog log;
+  TAckingListener acking;
+  acking.Listener.SetIdleSlice(static_cast<int>(kSlice.count()));
+  TScopedFd peer = testnet::ConnectLoopback(acking.Port());
+
+  // A frame paused for several slices between its halves: the pause is what is tested.
   ASSERT_TRUE(testnet::SendAll(peer.Get(), "\x0BMSH|first"));
-  std::this_thread::sleep_for(5500ms);
+  std::this_thread::sleep_for(3 * kSlice);
   ASSERT_TRUE(testnet::SendAll(peer.Get(), " half\x1C\x0D"));
-  EXPECT_TRUE(answer(PayloadFrame("ACK MSH|first half")));
+  EXPECT_TRUE(Answered(peer.Get(), "MSH|first half"));
   EXPECT_EQ(log->Count("has become idle"), 0);
 
-  // Quiet for more than a slice: the buffers go once, and the next frames are answered.
-  std::this_thread::sleep_for(5500ms);
-  EXPECT_TRUE(WaitUntil([&] { return log->Count("has become idle") == 1; }, 2s));
+  // Quiet for a slice: the buffers go once, and the next frames are answered.
+  EXPECT_TRUE(WaitUntil([&] { return log->Count("has become idle") == 1; }));
   ASSERT_TRUE(testnet::SendAll(peer.Get(), PayloadFrame("MSH|second")));
-  EXPECT_TRUE(answer(PayloadFrame("ACK MSH|second")));
+  EXPECT_TRUE(Answered(peer.Get(), "MSH|second"));
   ASSERT_TRUE(testnet::SendAll(peer.Get(), PayloadFrame("MSH|third")));
-  EXPECT_TRUE(answer(PayloadFrame("ACK MSH|third")));
+  EXPECT_TRUE(Answered(peer.Get(), "MSH|third"));
   EXPECT_EQ(log->Count("has become idle"), 1);
   peer.Reset();
-  listener.Stop();
+  acking.Listener.Stop();
+}
+
+// A connection on which no frame starts within the idle limit is closed, and so is one whose
+// frame does not end within the frame limit of its start byte, however often its bytes come; a
+// sender whose frames keep coming is served past both limits.
+TEST(WltHL7Payload, ListenerClosesIdleAndTricklingConnectionsAtTheirLimits) {
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kLimit = 300ms;
+  constexpr auto kStep = 40ms;
+  // Waits for the listener to close `fd`, sending `trickle` (when not empty) at every step.
+  auto awaitClose = [&](int fd, const std::string& trickle) {
+    const Clock::time_point bound = Clock::now() + kLimit + TestTimeouts::Short();
+    bool closed = false;
+    while (!closed && Clock::now() < bound) {
+      if (!trickle.empty() && !testnet::SendAll(fd, trickle)) return true;
+      testnet::RecvSome(fd, kStep, 1, &closed);
+    }
+    return closed;
+  };
+  struct Case {
+    const char* Name;
+    // Acts on the connection; gives the instant from which a limit runs.
+    std::function<Clock::time_point(int fd)> Act;
+    std::string Trickle;
+  } cases[] = {
+      {"sends nothing", [](int) { return Clock::now(); }, ""},
+      {"trickles a frame a byte at a time",
+       [](int fd) {
+         testnet::SendAll(fd, "\x0B");
+         return Clock::now();
+       },
+       "x"},
+      {"goes quiet after frames that kept coming for twice the limits",
+       [&](int fd) {
+         for (auto until = Clock::now() + 2 * kLimit; Clock::now() < until;) {
+           bool closed = false;
+           EXPECT_TRUE(testnet::SendAll(fd, PayloadFrame("MSH|busy")));
+           EXPECT_TRUE(Answered(fd, "MSH|busy"));
+           testnet::RecvSome(fd, kStep, 1, &closed);
+           EXPECT_FALSE(closed);
+         }
+         return Clock::now();
+       },
+       ""},
+  };
+  TAckingListener acking;
+  acking.Listener.SetIdleTimeout(static_cast<int>(kLimit.count()));
+  acking.Listener.SetFrameTimeout(static_cast<int>(kLimit.count()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TScopedFd peer = testnet::ConnectLoopback(acking.Port());
+    const Clock::time_point limitFrom = c.Act(peer.Get());
+    ASSERT_TRUE(awaitClose(peer.Get(), c.Trickle));
+    EXPECT_GE(Clock::now() - limitFrom, kLimit - kStep);
+    EXPECT_TRUE(WaitUntil([&] { return acking.Listener.Server().SessionCount() == 0; }));
+  }
+  acking.Listener.Stop();
+}
+
+// The limits of a new listener, and "no limit" only when set.
+TEST(WltHL7Payload, ListenerLimitsDefaultToFiveMinutesIdleAndOneMinutePerFrame) {
+  TidHL7 listener;
+  EXPECT_EQ(listener.IdleTimeout(), 300000);
+  EXPECT_EQ(listener.FrameTimeout(), 60000);
+  EXPECT_EQ(listener.PeerSessionLimit(), TwltServerList::kMaxSessions / 4);
+  listener.SetIdleTimeout(0);
+  listener.SetFrameTimeout(0);
+  EXPECT_EQ(listener.IdleTimeout(), 0);
+  EXPECT_EQ(listener.FrameTimeout(), 0);
 }
 
 }  // namespace

@@ -226,6 +226,8 @@ TEST(WltHL7, SynchronousSendAgainstScriptedPeers) {
       {"silent peer", {peer::Silent(500)}, 0, 200, ""},
       {"late half of a reply", {peer::Send(kVT + "MSA"), peer::Pause(600), peer::Send("|AA" + kFSCR)},
        0, 200, ""},
+      // Every byte comes well within the time-out, the whole frame does not.
+      {"trickling reply", {peer::Send(Frame(std::string(60, 't')), 1, 40)}, 0, 300, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "support/TestHelpers.h"
 #include "support/net/Loopback.h"
+#include "wlt/AckingListener.h"
 #include "wlt/WltExceptions.h"
 #include "wlt/WltLogRecorder.h"
 #include "wlt/wltIdHL7.h"
@@ -259,6 +261,67 @@ TEST(WltHL7Listener, AnswersFramesFromLoopbackClients) {
   listener.Stop();
   EXPECT_EQ(listener.Status(), THL7ClientStatus::isStopped);
   EXPECT_FALSE(listener.Going());
+}
+
+// Clients that connect at the same moment wait in the accept queue, and the accept thread takes
+// them all from it, not one per wake-up.
+TEST(WltHL7Listener, AnswersFiveHundredClientsConnectingAtOnce) {
+  constexpr int kClients = 500;
+  TAckingListener dual("127.0.0.1 ::1");
+  // Both addresses, so that no peer address reaches its limit.
+  std::vector<peer::TFamily> families;
+  for (int i = 0; i < kClients; ++i)
+    families.push_back(i % 2 == 0 ? peer::TFamily::IPv4 : peer::TFamily::IPv6);
+  // A connection attempt that the listener's queue has no room for is dropped and tried again
+  // by the client a second later: every one is made before that.
+  std::vector<TScopedFd> clients = peer::ConnectLoopbackBurst(dual.Port(), families, 900ms);
+  EXPECT_EQ(std::count_if(clients.begin(), clients.end(), [](const TScopedFd& fd) {
+              return static_cast<bool>(fd);
+            }), kClients);
+  const auto bound = std::chrono::steady_clock::now() + 3s * TestTimeouts::Scale();
+  int answered = 0;
+  for (int i = 0; i < kClients; ++i) {
+    const std::string payload = "MSH|" + std::to_string(i);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        bound - std::chrono::steady_clock::now());
+    answered +=
+        clients[i] && TAckingListener::RoundTrip(clients[i].Get(), payload, std::max(left, 1ms));
+  }
+  EXPECT_EQ(answered, kClients);
+  clients.clear();
+  EXPECT_TRUE(WaitUntil([&] { return dual.Listener.Server().SessionCount() == 0; },
+                        TestTimeouts::Long()));
+}
+
+// One peer address holds at most a quarter of the process's sessions: more idle connections
+// from 127.0.0.1 than the process has sessions leave room for a sender from ::1, the ones past
+// the quarter are closed at once, and a peer's count goes down as its sessions end.
+TEST(WltHL7Listener, APeerPastAQuarterOfTheSessionsIsRefused) {
+  constexpr int kIdle = TwltServerList::kMaxSessions + 6;
+  constexpr int kPerPeer = TwltServerList::kMaxSessions / 4;
+  TScopedWltLog log;
+  TAckingListener dual("127.0.0.1 ::1");
+  std::vector<TScopedFd> idle = peer::ConnectLoopbackBurst(
+      dual.Port(), std::vector<peer::TFamily>(kIdle, peer::TFamily::IPv4), TestTimeouts::Long());
+  const std::string refusal = "wltServer: session limit for 127.0.0.1 exceeded.";
+  EXPECT_TRUE(WaitUntil([&] { return log->Count(refusal) == kIdle - kPerPeer; },
+                        TestTimeouts::Long()));
+  EXPECT_EQ(dual.Listener.Server().SessionCount(), kPerPeer);
+
+  TScopedFd sender = peer::ConnectLoopback(dual.Port(), peer::TFamily::IPv6);
+  EXPECT_TRUE(TAckingListener::RoundTrip(sender.Get(), "MSH|real", TestTimeouts::Short()));
+
+  idle.clear();
+  ASSERT_TRUE(WaitUntil([&] { return dual.Listener.Server().SessionCount() == 1; },
+                        TestTimeouts::Long()));
+  std::vector<TScopedFd> again = peer::ConnectLoopbackBurst(
+      dual.Port(), std::vector<peer::TFamily>(kPerPeer, peer::TFamily::IPv4),
+      TestTimeouts::Long());
+  for (int i = 0; i < kPerPeer; i += kPerPeer - 1) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(TAckingListener::RoundTrip(again[i].Get(), "MSH|again", TestTimeouts::Short()));
+  }
+  EXPECT_EQ(log->Count(refusal), kIdle - kPerPeer);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "support/net/Loopback.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -114,6 +115,53 @@ TScopedFd ConnectLoopback(int port, TFamily family) {
   if (!fd || ::connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), length) != 0)
     throw std::runtime_error("loopback connect failed: " + std::string(strerror(errno)));
   return fd;
+}
+
+std::vector<TScopedFd> ConnectLoopbackBurst(int port, const std::vector<TFamily>& families,
+                                            std::chrono::milliseconds timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  std::vector<TScopedFd> made(families.size());
+  std::vector<pollfd> pending;
+  std::vector<std::size_t> pendingIndex;
+  for (std::size_t index = 0; index < families.size(); ++index) {
+    const int domain = families[index] == TFamily::IPv6 ? AF_INET6 : AF_INET;
+    TScopedFd fd(::socket(domain, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd) continue;
+    sockaddr_storage address;
+    socklen_t length = LoopbackAddress(families[index], port, address);
+    if (::connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), length) != 0 &&
+        errno != EINPROGRESS)
+      continue;
+    pending.push_back({fd.Get(), POLLOUT, 0});
+    pendingIndex.push_back(index);
+    made[index] = std::move(fd);
+  }
+  std::vector<bool> done(pending.size(), false);
+  std::size_t left = pending.size();
+  while (left > 0) {
+    int ready = ::poll(pending.data(), pending.size(), MillisLeft(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    for (std::size_t at = 0; at < pending.size(); ++at) {
+      if (done[at] || pending[at].revents == 0) continue;
+      done[at] = true;
+      --left;
+      TScopedFd& fd = made[pendingIndex[at]];
+      int error = 0;
+      socklen_t length = sizeof error;
+      ::getsockopt(fd.Get(), SOL_SOCKET, SO_ERROR, &error, &length);
+      if (error != 0) {
+        fd.Reset();
+      } else {
+        ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
+      }
+      // A finished entry is no longer polled.
+      pending[at].fd = -1;
+    }
+  }
+  for (std::size_t at = 0; at < pending.size(); ++at)
+    if (!done[at]) made[pendingIndex[at]].Reset();
+  return made;
 }
 
 bool SendAll(int fd, std::string_view bytes) {

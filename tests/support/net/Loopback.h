@@ -42,6 +42,12 @@ class TLoopbackListener {
 // A blocking client socket connected to the loopback address; raises std::runtime_error when the
 // connection fails.
 TScopedFd ConnectLoopback(int port, TFamily family = TFamily::IPv4);
+// Starts one connection per entry of `families` at once (non-blocking connects, all issued
+// before any is awaited), the way many clients starting together do, and waits until each is
+// made or `timeout` passes. The descriptors come back blocking, in order; one that failed or was
+// not made in time is invalid.
+std::vector<TScopedFd> ConnectLoopbackBurst(int port, const std::vector<TFamily>& families,
+                                            std::chrono::milliseconds timeout);
 // Sends all bytes (MSG_NOSIGNAL); false when the peer is gone.
 bool SendAll(int fd, std::string_view bytes);
 // Receives what arrives within `timeout`, at most `max` bytes; empty at end of stream or when the
