@@ -1,7 +1,8 @@
 // HTTP routing connections against a loopback fake messaging server: enciphered round trips over
 // HTTP and HTTPS, the reply's Content-Encoding and charset, server errors before the status
 // error, administration requests, the liveness probe, the proxied route through a second server,
-// the large-body time-out, and a post cut by the connection monitors at shut-down.
+// the large-body time-out, and a post cut by the connection monitors at shut-down, also when
+// other threads clear the idle monitors while it starts.
 #include "routing/HTTPConnections.h"
 
 #include <gtest/gtest.h>
@@ -248,6 +249,40 @@ TEST_F(HTTPConnectionsTest, ShutdownCutsAPostToASilentServer) {
   poster.join();
   EXPECT_TRUE(failed.load());
   EXPECT_LT(took, std::chrono::milliseconds(3000)) << "cut, not waited out";
+}
+
+TEST_F(HTTPConnectionsTest, AMonitorIsNotClearedBetweenItsHandOutAndItsGuard) {
+  net::TFakeHttpServer fake;
+  net::THttpReply silent = Signed("SIGNED[Dest Key]late");
+  silent.HeadDelayMs = 4000;
+  fake.On("POST", "/hl7/", {silent});
+  // Right after the poster gets its monitor, seven other threads ask for theirs: the seventh
+  // clears every idle monitor from the map.
+  std::atomic<std::thread::id> posterId{};
+  SetConnectionMonitorHandOutHook([&] {
+    if (std::this_thread::get_id() != posterId.load()) return;
+    for (int asking = 0; asking < 7; ++asking)
+      std::thread([] { ThreadConnectionMonitor(); }).join();
+  });
+  std::atomic<bool> failed{false};
+  std::chrono::steady_clock::duration took{};
+  std::thread poster([&] {
+    posterId = std::this_thread::get_id();
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      MakeRef<THTTPConnection>(Args(fake.Port()))->SendHL7Message(kHttpMessage);
+    } catch (const Exception&) {
+      failed = true;
+    }
+    took = std::chrono::steady_clock::now() - start;
+  });
+  const bool posted = fake.WaitForRequests(1, std::chrono::seconds(3));
+  ShutdownConnectionMonitors();
+  poster.join();
+  SetConnectionMonitorHandOutHook(nullptr);
+  ASSERT_TRUE(posted);
+  EXPECT_TRUE(failed.load());
+  EXPECT_LT(took, std::chrono::milliseconds(3000)) << "the guarding monitor was still in the map";
 }
 
 }  // namespace
