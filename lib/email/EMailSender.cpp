@@ -376,6 +376,12 @@ void TEMailManager::RunSending(TThread& thread) {
 
 void TEMailManager::RunLoader(TThread& thread) {
   const auto interval = static_cast<std::uint32_t>(FOptions.ScanInterval.count());
+  // Before the first scan: what senders killed half-way left, neither message nor queue file.
+  try {
+    RemoveAbandonedUniqueFiles(FPersistFolder, kQueueFileExtension);
+  } catch (...) {
+    LogSenderException(*CurrentException(), "TLoadAndQueueEmailsThread.Execute");
+  }
   while (!thread.Terminated()) {
     const std::uint32_t woken = FStopEvent.WaitforTwo(FLoadEvent, false, interval);
     if (woken != 1 && woken != WAIT_TIMEOUT) return;

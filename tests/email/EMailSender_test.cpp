@@ -4,6 +4,8 @@
 #include "email/EMailSender.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -396,6 +398,23 @@ TEST_F(EMailLoaderTest, FullQueueIsFilledAgainUntilTheFolderIsDoneAndNoMessageGo
               std::vector<std::string>{"m" + std::to_string(i + 1) + "@clinic.test"});
   }
   EXPECT_EQ(messages[5].Recipients, std::vector<std::string>{kAdmin});
+}
+
+TEST_F(EMailLoaderTest, TheFirstScanRemovesWhatKilledSendersLeft) {
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const std::string name = "00000001-" + std::to_string(ended) + ".HL7";
+  Folder.Write(name, "");  // reserved, never written
+  Folder.Write("." + name + ".0123456789ab.tmp", "a whole queued message");
+  std::atomic<bool> loaderDone{false};
+  Start(nullptr, [&] { loaderDone = true; });
+  ASSERT_TRUE(WaitUntil([&] { return loaderDone.load(); }, TestTimeouts::Long()));
+  std::vector<std::string> left;
+  for (const fs::directory_entry& entry : fs::directory_iterator(Folder.Path()))
+    left.push_back(entry.path().filename().string());
+  EXPECT_TRUE(left.empty()) << left.front();
+  EXPECT_TRUE(Log->CallsWith(llError, "TLoadAndQueueEmailsThread.LoadFailedMessages").empty());
 }
 
 // ---------------------------------------------------------------------------------------------
