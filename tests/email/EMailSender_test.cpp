@@ -14,6 +14,7 @@
 #include <functional>
 #include <mutex>
 #include <new>
+#include <stdexcept>
 #include <system_error>
 #include <vector>
 
@@ -398,6 +399,28 @@ TEST_F(EMailLoaderTest, FullQueueIsFilledAgainUntilTheFolderIsDoneAndNoMessageGo
               std::vector<std::string>{"m" + std::to_string(i + 1) + "@clinic.test"});
   }
   EXPECT_EQ(messages[5].Recipients, std::vector<std::string>{kAdmin});
+}
+
+TEST_F(EMailLoaderTest, AScanEndedByAStandardExceptionIsLoggedAndTheNextScanGoesOn) {
+  const TTlsOptions tls = SinkTls();
+  TFakeSmtpSink sink(TFamily::IPv4, &tls);
+  Earlier("00000001-1", "late@clinic.test");
+  std::atomic<int> clockCalls{0};
+  TEMailManagerOptions options;
+  options.Folder = Folder.Path();
+  options.ScanInterval = 20ms;
+  options.WaitUnit = 1ms;
+  options.SmtpPort = sink.Port();
+  options.TrustedCAs = [] { return TestRoot(); };
+  // The loader asks the clock for each file it reads: the first scan fails there.
+  options.Clock = [&] {
+    if (clockCalls++ == 0) throw std::runtime_error("clock unavailable");
+    return Now();
+  };
+  Manager = CreateEMailManager(options);
+  ASSERT_TRUE(sink.WaitForMessages(1, TestTimeouts::Long()));
+  EXPECT_EQ(sink.Messages().at(0).Recipients, std::vector<std::string>{"late@clinic.test"});
+  EXPECT_EQ(Log->CallsWith(llError, "TLoadAndQueueEmailsThread.Execute").size(), 1u);
 }
 
 TEST_F(EMailLoaderTest, TheFirstScanRemovesWhatKilledSendersLeft) {
