@@ -133,11 +133,12 @@ unsigned SharedFileMode(const std::string& folder) {
 
 bool MakeSharedFolder(const std::string& folder) {
   if (mkdir(folder.c_str(), 0777) != 0) return false;
-  // The set-group-ID bit gives what is made inside the folder's group; the chmod puts back the
-  // group's bits that the umask took.
-  if (GroupWritable(FolderOfFile(ExcludeTrailingPathDelimiter(folder))) &&
-      chmod(folder.c_str(), 02770) != 0)
-    return false;
+  if (GroupWritable(FolderOfFile(ExcludeTrailingPathDelimiter(folder)))) {
+    // The set-group-ID bit gives what is made inside the folder's group; the chmod puts back
+    // the group's bits that the umask took. Where modes cannot be changed (some mounted file
+    // systems) the folder stays as made: its owner writes in it in any case.
+    static_cast<void>(chmod(folder.c_str(), 02770));
+  }
   return true;
 }
 

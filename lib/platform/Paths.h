@@ -45,7 +45,8 @@ bool ForceDirectories(const std::string& path);
 // else 0600.
 unsigned SharedFileMode(const std::string& folder);
 // Makes one folder (its parent must exist), 2770 (exactly, whatever the umask) when its parent is
-// writable by its group; false with errno set when it is not made (EEXIST when it was there).
+// writable by its group and its mode can be set; false with errno set when it is not made
+// (EEXIST when it was there).
 bool MakeSharedFolder(const std::string& folder);
 // ForceDirectories, except that a folder made inside a folder writable by its group is made 2770
 // (exactly, whatever the umask), so that the group's members can all write in it.

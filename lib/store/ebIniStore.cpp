@@ -12,6 +12,7 @@
 #include <set>
 #include <vector>
 
+#include "core/Exception.h"
 #include "core/IoFaultInjection.h"
 #include "core/StrCase.h"
 #include "core/Streams.h"
@@ -113,14 +114,20 @@ std::string KeepImportedFile(const std::string& fileName) {
 
 // Puts the copy of an imported file, cleaned of its secrets, in the ".imported" place (written
 // whole under a temporary name and renamed there, with the store mode) and removes the file;
-// answers the name the copy has. When the ".imported" name is taken the file is kept under its
-// own name, as KeepImportedFile keeps it.
+// answers the name the copy has. When the ".imported" name is taken, or the copy cannot be
+// written, the file is kept as KeepImportedFile keeps it.
 std::string KeepCleanedCopy(const std::string& fileName, TSafeMemIniFile& cleaned) {
   const std::string keptCopy = fileName + kImportedSuffix;
   if (FileExists(keptCopy)) return KeepImportedFile(fileName);
   cleaned.Rename(keptCopy, false);
   cleaned.SetFileMode(StoreFileMode(ExtractFilePath(keptCopy)));
-  cleaned.UpdateFile();
+  try {
+    cleaned.UpdateFile();
+  } catch (const Exception&) {
+    // The settings are in the database already: the file is kept as before, and the store
+    // cleans it when it opens.
+    return KeepImportedFile(fileName);
+  }
   std::error_code ignored;
   std::filesystem::remove(fileName, ignored);
   return keptCopy;
