@@ -148,8 +148,9 @@ void ReplaceWithBackup(const std::string& fileName, const std::string& backupNam
     if (!read) RaisePKI(kPKICodeFileHandling, texts.BackupFailed);
     try {
       WriteFileAtomically(backupName, previous, kPKIFileMode);
-    } catch (const Exception&) {
-      RaisePKI(kPKICodeFileHandling, texts.BackupFailed);
+    } catch (const Exception& e) {
+      // The writer's message names the backup file and the system's reason.
+      RaisePKI(kPKICodeFileHandling, std::string(texts.BackupFailed) + ": " + e.Message());
     }
   }
   std::unique_ptr<TAtomicFileWriter> writer;

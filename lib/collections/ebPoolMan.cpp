@@ -5,6 +5,7 @@
 #include "core/FrameworkLog.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
+#include "core/ebException.h"
 #include "core/ebLogIntf.h"
 #include "platform/NamedMutex.h"
 #include "util/ebCommon.h"
@@ -373,12 +374,28 @@ void TSemaphoreQueue::SetPoolSize(std::int32_t value) {
 // ---------------------------------------------------------------------------------------------
 // Semaphore queue with write lock
 
+namespace {
+
+std::unique_ptr<TNamedMutex> MakeWriteLock(const std::string& name, const std::string& lockFile) {
+  if (!lockFile.empty()) {
+    try {
+      return MakeMutexBesideFile(name, lockFile);
+    } catch (const EOSError&) {
+      // Nobody writes in that folder without the right to make the file; readers need no lock.
+    }
+  }
+  return std::make_unique<TNamedMutex>(name, false);
+}
+
+}  // namespace
+
 TSemaphoreQueueWithWriteLock::TSemaphoreQueueWithWriteLock(TPoolClassRef pooledItemClass,
                                                            std::int32_t poolSize,
                                                            std::int32_t timeoutMilliseconds,
-                                                           const std::string& writeLockName)
+                                                           const std::string& writeLockName,
+                                                           const std::string& writeLockFile)
     : TSemaphoreQueue(pooledItemClass, poolSize, timeoutMilliseconds),
-      FWriteLock(std::make_unique<TNamedMutex>(writeLockName, false)),
+      FWriteLock(MakeWriteLock(writeLockName, writeLockFile)),
       FWriteLockName(writeLockName) {}
 
 TSemaphoreQueueWithWriteLock::~TSemaphoreQueueWithWriteLock() = default;

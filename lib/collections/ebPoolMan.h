@@ -223,8 +223,13 @@ class TSemaphoreQueue : public TObject {
 // lock is held from WriteLockItem to UnLockWriteItem, on the same thread.
 class TSemaphoreQueueWithWriteLock : public TSemaphoreQueue {
  public:
+  // With `writeLockFile` the mutex is held on that file (beside the resource, see
+  // MakeMutexBesideFile), so that the processes of every user of a group-shared installation
+  // exclude each other; when that file cannot be opened (a folder this user may not write), on
+  // the user's own lock file.
   TSemaphoreQueueWithWriteLock(TPoolClassRef pooledItemClass, std::int32_t poolSize,
-                               std::int32_t timeoutMilliseconds, const std::string& writeLockName);
+                               std::int32_t timeoutMilliseconds, const std::string& writeLockName,
+                               const std::string& writeLockFile = {});
   ~TSemaphoreQueueWithWriteLock() override;
 
   // Raises EHL7PoolShutdownError after Shutdown, EHL7PoolOverflow "Unable to get write lock" when

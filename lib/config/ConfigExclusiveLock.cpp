@@ -1,8 +1,6 @@
 // The configuration's cross-process lock on the named mutexes of lib/platform.
 #include "config/ConfigExclusiveLock.h"
 
-#include <sys/stat.h>
-
 #include <memory>
 
 #include "core/FrameworkLog.h"
@@ -52,14 +50,8 @@ TRef<IInterface> ConfigExclusiveLock(IebStorage& storage) {
   if (settingsFile.empty())
     return MakeRef<TConfigExclusiveLock>(name, std::make_unique<TNamedMutex>(name));
   // Beside the settings, where every user of a shared installation finds the same file.
-  const std::size_t slash = settingsFile.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : settingsFile.substr(0, slash + 1);
-  struct stat folderStat {};
-  const bool groupShared =
-      ::stat(folder.c_str(), &folderStat) == 0 && (folderStat.st_mode & S_IWGRP);
   return MakeRef<TConfigExclusiveLock>(
-      name, std::make_unique<TNamedMutex>(name, settingsFile + kConfigLockFileSuffix,
-                                          groupShared ? 0660u : 0600u));
+      name, MakeMutexBesideFile(name, settingsFile + kConfigLockFileSuffix));
 }
 
 }  // namespace halyard

@@ -10,7 +10,11 @@
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
+#include "platform/MachineSecretKey.h"
+#include "store/IniFiles.h"
+#include "store/ebIniStore.h"
 #include "store/ebStorageBase.h"
+#include "store/ebStorageProtection.h"
 
 namespace halyard {
 
@@ -69,22 +73,48 @@ bool IsRecentPatientsKey(const std::string& section, const std::string& key, Ieb
   return SameText(key, "recentPatients") && StartsWithText(TrimLeft(section), "online_settings_user_");
 }
 
+namespace {
+
+void AddConfigurationSecrets(IebStorageProtection& protection) {
+  for (const TProtectedPair& pair : kProtectedPairs)
+    protection.AddProtectedSectionKey(pair.Section, pair.Key);
+  for (const auto& [section, key] : ConfigSecretKeys())
+    protection.AddProtectedSectionKey(section, key);
+  protection.AddSectionKeyProtectionFunc(IsServerTransportACMEStateKey);
+  protection.AddSectionKeyProtectionFunc(IsDocumentNotificationSaltKey);
+  protection.AddSectionKeyProtectionFunc(IsRecentPatientsKey);
+  protection.AddSectionKeyProtectionFunc(IsLLPListenerTLSConfigKey);
+}
+
+// The one-time import of the installation's old ini file: its secrets reach the database
+// enciphered and the copy kept beside it without them. It runs inside the making of the store,
+// where the framework's log cannot be had: the making of a machine key is logged at start-up,
+// and without a usable key the secrets are imported in clear and EncipherClearSecrets enciphers
+// (or logs) them at start-up.
+void HandleImportedSecrets(TCustomIniFile& forDatabase, TCustomIniFile& forCopy,
+                           const std::string& databaseFile) {
+  TRef<TebStorageProtection> protection = MakeRef<TebStorageProtection>();
+  AddConfigurationSecrets(*protection);
+  RemoveProtectedEntries(forCopy, *protection, nullptr);
+  TDeferMachineKeyLog deferKeyLog;
+  try {
+    EncipherClearSecretValues(forDatabase, MachineKeyFileOfSettings(databaseFile));
+  } catch (const EConfigSecretError&) {
+  }
+}
+
+}  // namespace
+
 void ProtectConfigurationSecrets(IebStorage& storage) {
   TRef<IebStorageProtection> protection = storage.GetProtection();
   if (!protection) return;
   // The first rule answers for its bare prefix: a protection that has the rules has everything.
   if (protection->IsSectionKeyProtected(kServerTransportTLSPrefix, "ACME_State", &storage)) return;
-  for (const TProtectedPair& pair : kProtectedPairs)
-    protection->AddProtectedSectionKey(pair.Section, pair.Key);
-  for (const auto& [section, key] : ConfigSecretKeys())
-    protection->AddProtectedSectionKey(section, key);
-  protection->AddSectionKeyProtectionFunc(IsServerTransportACMEStateKey);
-  protection->AddSectionKeyProtectionFunc(IsDocumentNotificationSaltKey);
-  protection->AddSectionKeyProtectionFunc(IsRecentPatientsKey);
-  protection->AddSectionKeyProtectionFunc(IsLLPListenerTLSConfigKey);
+  AddConfigurationSecrets(*protection);
 }
 
 void ProtectConfigurationStores() {
+  LogPendingMachineKeyNotes();
   TRef<IFramework> framework = Framework();
   if (TRef<IebStorage> global = framework->GlobalStorage()) {
     ProtectConfigurationSecrets(*global);
@@ -96,6 +126,7 @@ void ProtectConfigurationStores() {
 
 void InstallConfigurationProtectionHook() {
   SetScopeStoreProtector(ProtectConfigurationSecrets);
+  SetImportedSecretsHandler(HandleImportedSecrets);
 }
 
 }  // namespace halyard

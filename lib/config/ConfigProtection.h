@@ -20,7 +20,8 @@ void ProtectConfigurationSecrets(IebStorage& storage);
 // logged, and the clear values wait for a later start.
 void ProtectConfigurationStores();
 // Makes lib/store call ProtectConfigurationSecrets for each global and state scope store it
-// makes, before any other code can use it.
+// makes, before any other code can use it, and encipher the secrets of an old installation ini
+// file in the import that moves it into the settings database.
 void InstallConfigurationProtectionHook();
 
 // The rules, given the trimmed section and key; letter case is ignored.

@@ -12,6 +12,7 @@
 #include "store/DISQLite3IniFile.h"
 #include "store/SQLiteDB.h"
 #include "util/ebSecretCipher.h"
+#include "store/IniFiles.h"
 
 namespace halyard {
 
@@ -210,7 +211,10 @@ std::string ConfigXCNListToText(const TRef<IHL7XCNList>& list) {
 // Secrets
 
 std::string MachineKeyFileOf(IebStorage& globalStorage) {
-  const std::string settingsFile = globalStorage.GetFileName();
+  return MachineKeyFileOfSettings(globalStorage.GetFileName());
+}
+
+std::string MachineKeyFileOfSettings(const std::string& settingsFile) {
   if (settingsFile.empty())
     throw EConfigSecretError("No machine key for secret settings: %s", {"the store has no file"});
   const std::size_t slash = settingsFile.rfind('/');
@@ -244,15 +248,31 @@ void WriteSecretSetting(IebStorage& storage, const std::string& section, const s
       EncipherSecret(KeyFor(keyFile, TMachineKeyUse::Write), value, AssociatedData(section, key)));
 }
 
-int EncipherClearSecretSettings(IebStorage& storage, const std::string& keyFile) {
+namespace {
+
+// Settings and ini files both read and write strings by section and key.
+template <class TSettings>
+int EncipherClearSecrets(TSettings& settings, const std::string& keyFile) {
   int rewritten = 0;
   for (const auto& [section, key] : ConfigSecretKeys()) {
-    const std::string stored = storage.ReadString(section, key, "");
+    const std::string stored = settings.ReadString(section, key, "");
     if (stored.empty() || IsEncipheredSecret(stored)) continue;
-    WriteSecretSetting(storage, section, key, stored, keyFile);
+    settings.WriteString(section, key,
+                         EncipherSecret(KeyFor(keyFile, TMachineKeyUse::Write), stored,
+                                        AssociatedData(section, key)));
     ++rewritten;
   }
   return rewritten;
+}
+
+}  // namespace
+
+int EncipherClearSecretSettings(IebStorage& storage, const std::string& keyFile) {
+  return EncipherClearSecrets(storage, keyFile);
+}
+
+int EncipherClearSecretValues(TCustomIniFile& ini, const std::string& keyFile) {
+  return EncipherClearSecrets(ini, keyFile);
 }
 
 std::string SettingsFileOfKey(const std::string& keyFile) {

@@ -12,6 +12,7 @@
 namespace halyard {
 
 class IHL7CE;
+class TCustomIniFile;
 class IHL7XCNList;
 
 // ---------------------------------------------------------------------------------------------
@@ -56,6 +57,8 @@ inline constexpr const char* kSecretSettingMarker = "enc1:";
 // file with the extension ".key". Raises EConfigSecretError "No machine key for secret settings:
 // %s" when the store names no file.
 std::string MachineKeyFileOf(IebStorage& globalStorage);
+// The same for the installation's settings file `settingsFile`.
+std::string MachineKeyFileOfSettings(const std::string& settingsFile);
 // The plain text of a secret setting of `storage`, deciphered with the key of `keyFile`. A stored
 // text without the marker (written before secrets were enciphered) is returned as it stands; ""
 // stays "". A text that does not decipher raises EConfigSecretError "Cannot decipher setting [%s]
@@ -73,6 +76,8 @@ const std::vector<std::pair<const char*, const char*>>& ConfigSecretKeys();
 // value (imported from ini files, or written by an older version); the number re-written.
 // Raises as WriteSecretSetting; values re-written before the failure stay enciphered.
 int EncipherClearSecretSettings(IebStorage& storage, const std::string& keyFile);
+// The same for the secret properties of an ini file's content.
+int EncipherClearSecretValues(TCustomIniFile& ini, const std::string& keyFile);
 // The settings database of a machine key file: "<name>.db3" for "<name>.key"; "" for a file
 // without that extension.
 inline constexpr const char* kSettingsFileExtension = ".db3";

@@ -9,6 +9,7 @@
 
 #include "core/SysError.h"
 #include "core/ebException.h"
+#include "platform/Paths.h"
 #include "util/ebCmdLine.h"
 
 namespace halyard {
@@ -61,7 +62,8 @@ void EnsureLogFolder(const std::string& folder) {
     if (S_ISDIR(status.st_mode)) return;
     throw EQDException(kLogFolderUnusable, {folder, ErrnoText(ENOTDIR)});
   }
-  if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
+  // Made 2770 inside a group-shared installation, so that every user's process logs there.
+  if (!MakeSharedFolder(folder) && errno != EEXIST)
     throw EQDException(kLogFolderUnusable, {folder, ErrnoText(errno)});
 }
 

@@ -351,7 +351,12 @@ void TEMailManager::RunSending(TThread& thread) {
     }
     try {
       message->ExecuteInThread();
-    } catch (const Exception& e) {
+    } catch (...) {
+      // Failures from outside the program's own exceptions (std::bad_alloc, std::system_error)
+      // are logged and waited out like any other: the thread must outlive them, or the queue
+      // would wait for the next start.
+      const std::shared_ptr<const Exception> failure = CurrentException();
+      const Exception& e = *failure;
       LogSenderException(e, "TEmailThread.Execute");
       TRef<IEmailConfig> config = EmailConfig();
       const int seconds = dynamic_cast<const EHL7RoutingExternalError*>(&e)
@@ -364,8 +369,6 @@ void TEMailManager::RunSending(TThread& thread) {
       // The same message stays at the head and is tried again; later ones wait behind it.
       if (FStopEvent.Wait(ms) != WAIT_TIMEOUT) return;
       continue;
-    } catch (...) {
-      return;
     }
     RemoveHead();
   }
@@ -373,13 +376,23 @@ void TEMailManager::RunSending(TThread& thread) {
 
 void TEMailManager::RunLoader(TThread& thread) {
   const auto interval = static_cast<std::uint32_t>(FOptions.ScanInterval.count());
+  // Before the first scan: what senders killed half-way left, neither message nor queue file.
+  try {
+    RemoveAbandonedUniqueFiles(FPersistFolder, kQueueFileExtension);
+  } catch (...) {
+    LogSenderException(*CurrentException(), "TLoadAndQueueEmailsThread.Execute");
+  }
   while (!thread.Terminated()) {
     const std::uint32_t woken = FStopEvent.WaitforTwo(FLoadEvent, false, interval);
     if (woken != 1 && woken != WAIT_TIMEOUT) return;
     try {
-      if (ScanFolder()) return;
+      if (ScanFolder()) {
+        if (FOptions.LoaderDone) FOptions.LoaderDone();
+        return;
+      }
     } catch (...) {
-      return;
+      // Whatever ended this scan, the files it left are found by the next one.
+      LogSenderException(*CurrentException(), "TLoadAndQueueEmailsThread.Execute");
     }
   }
 }

@@ -56,6 +56,9 @@ struct TEMailManagerOptions {
   std::optional<int> SmtpPort;
   std::optional<int> FallbackSmtpPort;
   std::function<TRef<IwltCertStorage>()> TrustedCAs;
+  // Called on the loader thread when it ends after its first full pass of the folder: from then
+  // on only messages sent anew are queued.
+  std::function<void()> LoaderDone;
 };
 
 // The in-memory queue, the sending thread and the loader thread of one queue folder.

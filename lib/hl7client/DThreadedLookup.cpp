@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -52,7 +53,9 @@ class TdmThreadedLookup : public TebInterfacedObject, public virtual IThreadedLo
   }
 
   std::string GetResponse(const TRef<ISubScribe>& subscriber) override {
-    return TakeReply(TokenOf(subscriber));
+    auto registered = FTokens.find(subscriber->SubscriberID());
+    if (registered == FTokens.end()) return {};
+    return TakeReply(registered->second);
   }
 
   void RetrieveHL7LookupinThread(const TRef<ISubScribe>& subscriber,
@@ -63,23 +66,27 @@ class TdmThreadedLookup : public TebInterfacedObject, public virtual IThreadedLo
 
   void UnregisterObject(const TRef<ISubScribe>& subscriber) override {
     FSigServer->UnRegisterforKey(kAllKeys, subscriber);
-    TakeReply(TokenOf(subscriber));
+    auto registered = FTokens.find(subscriber->SubscriberID());
+    if (registered == FTokens.end()) return;
+    const std::int32_t token = registered->second;
+    FTokens.erase(registered);
+    FLiveTokens.erase(token);
+    if (FResults)
+      std::erase_if(*FResults, [token](const auto& reply) { return reply.first == token; });
   }
 
  private:
-  // Tokens come from a counter, so two live subscribers never share one, whatever their
-  // identities; a subscriber keeps its token for the broker's life.
-  std::int32_t TokenOf(const TRef<ISubScribe>& subscriber) {
-    const std::uint64_t identity = subscriber->SubscriberID();
-    auto found = FTokens.find(identity);
-    if (found != FTokens.end()) return found->second;
-    const std::int32_t token = ++FLastToken;
-    FTokens.emplace(identity, token);
-    return token;
-  }
-
+  // A subscriber's identity is its address, which a later subscriber may get once it is freed;
+  // so a token is drawn from a counter at the first request and dies at UnregisterObject, and a
+  // reply that arrives for a dead token is dropped instead of reaching whoever holds the address
+  // next. Two requests of one registered subscriber share its token.
   std::int32_t Register(const TRef<ISubScribe>& subscriber) {
-    const std::int32_t token = TokenOf(subscriber);
+    auto [registered, isNew] = FTokens.try_emplace(subscriber->SubscriberID(), 0);
+    if (isNew) {
+      registered->second = ++FLastToken;
+      FLiveTokens.insert(registered->second);
+    }
+    const std::int32_t token = registered->second;
     FSigServer->RegisterforKey(std::to_string(token), subscriber);
     return token;
   }
@@ -103,6 +110,7 @@ class TdmThreadedLookup : public TebInterfacedObject, public virtual IThreadedLo
       log->SendString(kDiagnosticLevel, "Success: ", "True");
       log->SendString(kDiagnosticLevel, "HL7Response", response);
     }
+    if (!FLiveTokens.contains(token)) return;
     FResults->emplace_back(token, response);
     FSigServer->TriggerEvent(std::to_string(token), nullptr);
   }
@@ -113,6 +121,7 @@ class TdmThreadedLookup : public TebInterfacedObject, public virtual IThreadedLo
   TRef<ISignalServer> FSigServer;
   std::unique_ptr<std::vector<std::pair<std::int32_t, std::string>>> FResults;
   std::map<std::uint64_t, std::int32_t> FTokens;
+  std::set<std::int32_t> FLiveTokens;
   std::int32_t FLastToken = 0;
 };
 

@@ -31,7 +31,8 @@ class IThreadedLookup : public virtual IInterface {
   // a reply and reads the table from the look-up tables.
   virtual void RetrieveHL7LookupinThread(const TRef<ISubScribe>& subscriber,
                                          std::int32_t tableNumber) = 0;
-  // Removes the subscriber's registrations and discards its first waiting reply.
+  // Removes the subscriber's registrations and its waiting replies; a reply that arrives
+  // later for it is dropped.
   virtual void UnregisterObject(const TRef<ISubScribe>& subscriber) = 0;
 };
 

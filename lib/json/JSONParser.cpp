@@ -349,9 +349,13 @@ TRef<IJSONValue> Parse(SSLexConsumer& consumer) {
   try {
     yacc.Parse();
   } catch (const SSException& e) {
-    throw EJSONError("JSON parse error[" + e.Message() + "] at line " +
-                     std::to_string(yacc.ErrLine()) + " offset " +
-                     std::to_string(yacc.ErrOffset()));
+    // Line 0: the parser met no error of its own before the kit's, whose message then tells the
+    // place where it has one.
+    const std::string place = yacc.ErrLine() == 0 ? std::string()
+                                                  : " at line " + std::to_string(yacc.ErrLine()) +
+                                                        " offset " +
+                                                        std::to_string(yacc.ErrOffset());
+    throw EJSONError("JSON parse error[" + e.Message() + "]" + place);
   }
   if (yacc.ErrorInd())
     throw EJSONError("JSON parse error: failed at line " + std::to_string(yacc.ErrLine()) +

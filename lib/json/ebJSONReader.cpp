@@ -171,7 +171,10 @@ void TJSONReader::LoadFromStream(TStream& stream) {
   } catch (const SSException& e) {
     const std::string kitMessage =
         e.Kind() == TSSErrorKind::ssStackEmpty ? std::string(kStackUnderflowText) : e.Message();
-    throw EJSONReaderError("JSON parse error[" + kitMessage + "]" + Position(yacc));
+    // Line 0: the parser met no error of its own before the kit's, whose message then tells the
+    // place where it has one.
+    throw EJSONReaderError("JSON parse error[" + kitMessage + "]" +
+                           (yacc.ErrLine() == 0 ? std::string() : Position(yacc)));
   }
   if (failed) throw EJSONReaderError("JSON parse error" + Position(yacc));
 }

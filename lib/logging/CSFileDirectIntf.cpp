@@ -1,6 +1,8 @@
 // The .csl log file writer: record encoding, opening, size check and rotation into parts.
 #include "logging/CSFileDirectIntf.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -19,8 +21,6 @@ namespace {
 
 constexpr const char* kBeginOfMessage = "<BOM>";
 constexpr const char* kEndOfMessage = "<EOM>";
-// Log files can hold patient and user details: only their owner may read them.
-constexpr unsigned kLogFileRights = 0600;
 
 // A fixed-width text field of the packet is read up to its first zero character.
 std::string FieldText(const std::string& text) {
@@ -293,8 +293,14 @@ bool TebCSFileDirect::OpenLogFile(const std::string& fileName) {
         FTailCheckedFile = fileName;
       }
     } else if (!FolderOf(fileName).empty() && DirectoryExists(FolderOf(fileName))) {
-      FLogFile =
-          std::make_unique<TFileStream>(fileName, fmCreate | fmShareDenyWrite, kLogFileRights);
+      // Log files can hold patient and user details: only their owner may read them, or in a
+      // group-shared installation the members of its group.
+      const unsigned rights = SharedFileMode(FolderOf(fileName));
+      FLogFile = std::make_unique<TFileStream>(fileName, fmCreate | fmShareDenyWrite, rights);
+      // Exactly, whatever the umask: the group's members write to one log file.
+      if (::fchmod(FLogFile->Handle(), rights) != 0) {
+        // The owner writes in any case; the group's members then log nothing to this file.
+      }
     } else {
       if (!FSilentErrors) throw ECSFileDirect("Log file path is invalid: %s", {fileName});
       return false;

@@ -349,7 +349,7 @@ TLoggingThread* TLoggingThread::CreateForQueue(TCodesiteQueue& queue, const std:
                                                std::uint32_t maxFileOpenMilliSecs,
                                                std::uint32_t maxStopDrainMilliSecs,
                                                const TCSFileWriterFactory& writerFactory) {
-  ForceDirectories(ExtractFilePath(fileName));
+  ForceSharedDirectories(ExtractFilePath(fileName));
   std::unique_ptr<TebCSFileDirect> writer =
       writerFactory ? writerFactory() : std::make_unique<TebCSFileDirect>();
   writer->SetPath(fileName);

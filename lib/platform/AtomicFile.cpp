@@ -51,16 +51,19 @@ std::string NameOf(const std::string& fileName) {
 
 // Whether `entry` is a temporary file name of the target called `name`.
 bool IsTempNameOf(std::string_view entry, const std::string& name) {
-  constexpr std::size_t kDigits = 12;
-  constexpr std::string_view kSuffix = ".tmp";
-  const std::size_t prefix = 1 + name.size() + 1;
-  if (entry.size() != prefix + kDigits + kSuffix.size() || entry[0] != '.' ||
-      entry.substr(1, name.size()) != name || entry[prefix - 1] != '.' ||
-      entry.substr(prefix + kDigits) != kSuffix)
-    return false;
-  for (char c : entry.substr(prefix, kDigits))
-    if (!IsHexDigit(c)) return false;
-  return true;
+  return !name.empty() && TemporaryFileTarget(entry) == name;
+}
+
+// The process's umask, read without changing it (umask() would change it for every thread).
+mode_t CurrentUmask() {
+  FILE* status = std::fopen("/proc/self/status", "re");
+  unsigned mask = 022;
+  if (!status) return mask;
+  char line[256];
+  while (std::fgets(line, sizeof line, status))
+    if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
+  std::fclose(status);
+  return static_cast<mode_t>(mask & 0777);
 }
 
 // A hooked call that the fault injection fails: errno EIO and the caller's failure value.
@@ -75,29 +78,28 @@ bool FaultFires() {
 TAtomicFileWriter::TAtomicFileWriter(const std::string& fileName, std::optional<unsigned> mode,
                                      TAtomicFileErrorRaiser raiser)
     : FFileName(fileName), FRaiser(raiser) {
-  std::optional<unsigned> wanted = mode;
   struct stat existing {};
-  if (!wanted && ::stat(fileName.c_str(), &existing) == 0) wanted = existing.st_mode & 07777;
+  if (mode)
+    FMode = *mode;
+  else if (::stat(fileName.c_str(), &existing) == 0)
+    FMode = existing.st_mode & 07777;
+  else
+    FMode = 0666 & ~CurrentUmask();
   const std::string name = NameOf(fileName);
   RemoveUnheldTemporaryFiles(FolderOfFile(fileName),
                              [&](std::string_view entry) { return IsTempNameOf(entry, name); });
-  // Created with 0666 less the umask, as any new file; fchmod then sets an explicit or kept mode.
+  // The temporary file is its owner's alone while the content is written (a kill may leave it
+  // behind); Commit gives it the target's mode right before the rename.
   for (int attempt = 0; attempt < kNameAttempts && !FFile; ++attempt) {
     FTempName = TempNameBeside(fileName);
     if (FaultFires()) Raise(errno, true);
     FFile.Reset(RetryOnEintr([&] {
-      return ::open(FTempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      return ::open(FTempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     }));
     if (!FFile && errno != EEXIST) Raise(errno, true);
     if (FFile && !HoldTemporaryFile(FFile.Get(), FTempName)) FFile.Close();
   }
   if (!FFile) Raise(EEXIST, true);
-  if (wanted && ::fchmod(FFile.Get(), *wanted) != 0) {
-    const int error = errno;
-    FFile.Close();
-    ::unlink(FTempName.c_str());
-    Raise(error, true);
-  }
 }
 
 TAtomicFileWriter::~TAtomicFileWriter() {
@@ -138,7 +140,9 @@ std::int64_t TAtomicFileWriter::Write(const void* buffer, std::int64_t count) {
     });
     if (put <= 0) {
       if (FWriteError == 0) FWriteError = put < 0 ? errno : EIO;
-      break;
+      // Raised here, naming the file and the reason: a caller's WriteBuffer would otherwise
+      // tell only "Stream write error".
+      Raise(FWriteError, false);
     }
     total += put;
   }
@@ -170,6 +174,7 @@ void TAtomicFileWriter::Commit() {
   if (FCommitted) return;
   if (!FFile) Raise(EBADF, false);
   if (FWriteError != 0) Raise(FWriteError, false);
+  if (::fchmod(FFile.Get(), FMode) != 0) Raise(errno, false);
   if (FaultFires() || ::fsync(FFile.Get()) != 0) Raise(errno, false);
   // The lock belongs to the open file, not the descriptor: a duplicate keeps it past the close
   // until the rename has taken the temporary name away.
@@ -181,6 +186,20 @@ void TAtomicFileWriter::Commit() {
   // Makes the rename itself durable; the new content is in place whatever this gives.
   TScopedFd folder(::open(FolderOfFile(FFileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder) ::fsync(folder.Get());
+}
+
+std::string_view TemporaryFileTarget(std::string_view entry) {
+  constexpr std::size_t kDigits = 12;
+  constexpr std::string_view kSuffix = ".tmp";
+  // "." name "." digits ".tmp", with a name of at least one byte.
+  if (entry.size() < 1 + 1 + 1 + kDigits + kSuffix.size() || entry[0] != '.' ||
+      !entry.ends_with(kSuffix))
+    return {};
+  const std::size_t digits = entry.size() - kSuffix.size() - kDigits;
+  if (entry[digits - 1] != '.') return {};
+  for (char c : entry.substr(digits, kDigits))
+    if (!IsHexDigit(c)) return {};
+  return entry.substr(1, digits - 2);
 }
 
 bool HoldTemporaryFile(int fd, const std::string& name) {
@@ -215,7 +234,6 @@ void RemoveUnheldTemporaryFiles(const std::string& folder,
 void WriteFileAtomically(const std::string& fileName, std::string_view bytes,
                          std::optional<unsigned> mode, TAtomicFileErrorRaiser raiser) {
   TAtomicFileWriter writer(fileName, mode, raiser);
-  // A short write is remembered, and Commit raises it with the system's message.
   writer.Write(bytes.data(), static_cast<std::int64_t>(bytes.size()));
   writer.Commit();
 }

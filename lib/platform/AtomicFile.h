@@ -25,11 +25,12 @@ using TAtomicFileErrorRaiser = void (*)(const std::string& fileName, int error);
 // the temporary files of the same target that no live writer holds: those of writers that were
 // killed half-way.
 //
-// The new file gets `mode` when given (exactly, whatever the umask); otherwise the mode of the
-// file it replaces, or 0666 less the umask for a new file. Failures raise EFCreateError "Cannot
+// The temporary file is 0600 while it is written. The new file gets `mode` when given (exactly,
+// whatever the umask); otherwise the mode of the file it replaces, or 0666 less the umask for a
+// new file. Failures raise EFCreateError "Cannot
 // create file "<target>". <system message>" or EWriteError "Cannot write file "<target>".
-// <system message>" unless the writer has its own raiser. Write (of TStream) reports a failure by
-// its count; Commit then refuses.
+// <system message>" unless the writer has its own raiser. A failed Write (of TStream) raises the
+// same way, and Commit then refuses.
 class TAtomicFileWriter : public TStream {
  public:
   explicit TAtomicFileWriter(const std::string& fileName,
@@ -57,6 +58,7 @@ class TAtomicFileWriter : public TStream {
 
   std::string FFileName;
   std::string FTempName;
+  unsigned FMode = 0600;  // the target's, given to the temporary file at Commit
   TAtomicFileErrorRaiser FRaiser;
   TScopedFd FFile;
   TScopedFd FHold;      // a second descriptor that keeps the lock until the rename
@@ -72,6 +74,9 @@ void WriteFileAtomically(const std::string& fileName, std::string_view bytes,
 // ---------------------------------------------------------------------------------------------
 // Temporary files beside their target
 
+// The target's name of a writer's temporary file name (".<name>.<12 hex digits>.tmp"); empty
+// for any other name.
+std::string_view TemporaryFileTarget(std::string_view entry);
 // Takes the exclusive advisory lock on a temporary file just made under `name` (waiting while a
 // sweeper looks at it). False when a sweeper removed the name meanwhile: the caller makes
 // another.

@@ -146,4 +146,9 @@ std::unique_ptr<TNamedMutex> TNamedMutex::CreateExisting(const std::string& name
   return mutex;
 }
 
+std::unique_ptr<TNamedMutex> MakeMutexBesideFile(const std::string& name,
+                                                 const std::string& lockFile) {
+  return std::make_unique<TNamedMutex>(name, lockFile, SharedFileMode(FolderOfFile(lockFile)));
+}
+
 }  // namespace halyard

@@ -38,4 +38,10 @@ class TNamedMutex : public TPxaMutex {
   TNamedMutex() = default;
 };
 
+// The mutex of `name` on the lock file `lockFile` beside shared data: made 0660 when the file's
+// folder is writable by its group, so that every user of a group-shared installation opens the
+// same file, else 0600. Raises EOSError when the lock file cannot be opened.
+std::unique_ptr<TNamedMutex> MakeMutexBesideFile(const std::string& name,
+                                                 const std::string& lockFile);
+
 }  // namespace halyard

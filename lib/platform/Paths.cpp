@@ -104,15 +104,50 @@ std::string FolderOfFile(const std::string& fileName) {
   return slash == 0 ? "/" : fileName.substr(0, slash);
 }
 
-bool ForceDirectories(const std::string& path) {
+namespace {
+
+bool GroupWritable(const std::string& folder) {
+  struct stat info {};
+  return stat(folder.empty() ? "." : folder.c_str(), &info) == 0 && (info.st_mode & S_IWGRP);
+}
+
+// Makes the folder and its missing parents; with `shared`, each one made inside a folder
+// writable by its group is made 2770.
+bool MakeFolders(const std::string& path, bool shared) {
   if (path.empty()) return false;
   std::string folder = ExcludeTrailingPathDelimiter(path);
   if (folder.empty() || DirectoryExists(folder)) return true;
   std::size_t slash = folder.rfind(PathDelim);
-  if (slash != std::string::npos && slash > 0 && !ForceDirectories(folder.substr(0, slash)))
+  if (slash != std::string::npos && slash > 0 && !MakeFolders(folder.substr(0, slash), shared))
     return false;
   // Another process may make the same folder at the same moment.
-  return mkdir(folder.c_str(), 0777) == 0 || (errno == EEXIST && DirectoryExists(folder));
+  const bool made = shared ? MakeSharedFolder(folder) : mkdir(folder.c_str(), 0777) == 0;
+  return made || (errno == EEXIST && DirectoryExists(folder));
+}
+
+}  // namespace
+
+unsigned SharedFileMode(const std::string& folder) {
+  return GroupWritable(folder) ? 0660u : 0600u;
+}
+
+bool MakeSharedFolder(const std::string& folder) {
+  if (mkdir(folder.c_str(), 0777) != 0) return false;
+  if (GroupWritable(FolderOfFile(ExcludeTrailingPathDelimiter(folder)))) {
+    // The set-group-ID bit gives what is made inside the folder's group; the chmod puts back
+    // the group's bits that the umask took. Where modes cannot be changed (some mounted file
+    // systems) the folder stays as made: its owner writes in it in any case.
+    static_cast<void>(chmod(folder.c_str(), 02770));
+  }
+  return true;
+}
+
+bool ForceDirectories(const std::string& path) {
+  return MakeFolders(path, false);
+}
+
+bool ForceSharedDirectories(const std::string& path) {
+  return MakeFolders(path, true);
 }
 
 bool FileExists(const std::string& path) {

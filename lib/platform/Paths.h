@@ -38,6 +38,19 @@ std::string FolderOfFile(const std::string& fileName);
 // Makes the folder and every missing parent (new folders get mode 0777 less the umask). True when
 // the folder exists afterwards; false for an empty path or when a part cannot be made.
 bool ForceDirectories(const std::string& path);
+// Group-shared folders. An installation that several users share lives in a folder writable by
+// its group (2770): what the program makes inside it must stay usable by every member.
+//
+// The mode for a private file made in `folder`: 0660 when the folder is writable by its group,
+// else 0600.
+unsigned SharedFileMode(const std::string& folder);
+// Makes one folder (its parent must exist), 2770 (exactly, whatever the umask) when its parent is
+// writable by its group and its mode can be set; false with errno set when it is not made
+// (EEXIST when it was there).
+bool MakeSharedFolder(const std::string& folder);
+// ForceDirectories, except that a folder made inside a folder writable by its group is made 2770
+// (exactly, whatever the umask), so that the group's members can all write in it.
+bool ForceSharedDirectories(const std::string& path);
 // A regular file (after following links); folders are not files.
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);

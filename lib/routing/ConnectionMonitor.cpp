@@ -2,6 +2,7 @@
 #include "routing/ConnectionMonitor.h"
 
 #include <iterator>
+#include <utility>
 #include <map>
 #include <memory>
 #include <vector>
@@ -73,11 +74,22 @@ bool TConnectionMonitor::Guarding() {
   return static_cast<bool>(FSocket);
 }
 
-TRef<IConnectionMonitor> ThreadConnectionMonitor() {
+namespace {
+
+TConnectionMonitorHook& HandOutHook() {
+  static TConnectionMonitorHook hook;
+  return hook;
+}
+
+// The calling thread's monitor, made when the thread has none; with a transport, the monitor
+// guards it before the map's lock is released, so no clearing of idle monitors can come between
+// the hand-out and the guard and leave the transport with a monitor that shut-down cannot reach.
+TRef<TConnectionMonitor> HandOut(const TRef<IHttpComs>& socket, int timeoutInSeconds,
+                                 const std::string& connectionName, bool sendEMail) {
   const std::string key = std::to_string(CurrentThreadId());
   TMonitorState& state = State();
-  TRef<TConnectionMonitor> made;
-  int count = 0;
+  TRef<TConnectionMonitor> monitor;
+  int count = -1;
   {
     std::lock_guard<std::mutex> guard(state.Lock);
     if (!state.Map) {
@@ -85,19 +97,40 @@ TRef<IConnectionMonitor> ThreadConnectionMonitor() {
       state.Map = std::make_unique<std::map<std::string, TRef<TConnectionMonitor>>>();
     }
     auto found = state.Map->find(key);
-    if (found != state.Map->end()) return found->second;
-    if (static_cast<int>(state.Map->size()) > kConnectionMonitorsKept) {
-      // Only the idle monitors go: one that guards a transport must still be reachable at
-      // shut-down. A thread that uses a dropped monitor keeps it alive through its reference.
-      for (auto it = state.Map->begin(); it != state.Map->end();)
-        it = it->second->Guarding() ? std::next(it) : state.Map->erase(it);
+    if (found != state.Map->end()) {
+      monitor = found->second;
+    } else {
+      if (static_cast<int>(state.Map->size()) > kConnectionMonitorsKept) {
+        // Only the idle monitors go: one that guards a transport must still be reachable at
+        // shut-down. A thread that uses a dropped monitor keeps it alive through its reference.
+        for (auto it = state.Map->begin(); it != state.Map->end();)
+          it = it->second->Guarding() ? std::next(it) : state.Map->erase(it);
+      }
+      monitor = MakeRef<TConnectionMonitor>();
+      (*state.Map)[key] = monitor;
+      count = static_cast<int>(state.Map->size());
     }
-    made = MakeRef<TConnectionMonitor>();
-    (*state.Map)[key] = made;
-    count = static_cast<int>(state.Map->size());
+    if (socket) monitor->GuardSocket(socket, timeoutInSeconds, connectionName, sendEMail);
   }
-  ShowCount(count);
-  return made;
+  if (count >= 0) ShowCount(count);
+  if (const TConnectionMonitorHook& hook = HandOutHook()) hook();
+  return monitor;
+}
+
+}  // namespace
+
+TRef<IConnectionMonitor> ThreadConnectionMonitor() {
+  return HandOut(nullptr, 0, {}, false);
+}
+
+TRef<IConnectionMonitor> GuardThreadSocket(const TRef<IHttpComs>& socket, int timeoutInSeconds,
+                                           const std::string& connectionName, bool sendEMail) {
+  HALYARD_ASSERT(socket, "No socket to guard");
+  return HandOut(socket, timeoutInSeconds, connectionName, sendEMail);
+}
+
+void SetConnectionMonitorHandOutHook(TConnectionMonitorHook hook) {
+  HandOutHook() = std::move(hook);
 }
 
 void ShutdownConnectionMonitors() {

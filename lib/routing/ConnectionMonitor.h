@@ -3,6 +3,7 @@
 // disconnects the transport it guards so a post still running ends with the transport's error.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -47,6 +48,15 @@ class TConnectionMonitor : public TebInterfacedObject, public virtual IConnectio
 // The calling thread's monitor; raises EConnectionMonitorShutdown "ConnectionMonitor has been
 // shutdown" once the monitors were shut down.
 TRef<IConnectionMonitor> ThreadConnectionMonitor();
+// The calling thread's monitor, already guarding `socket` (not null) when it is handed out: the
+// way a connection starts a guarded post. Tell the monitor SocketCompletedConnectionNormally
+// after the post, whatever its outcome.
+TRef<IConnectionMonitor> GuardThreadSocket(const TRef<IHttpComs>& socket, int timeoutInSeconds,
+                                           const std::string& connectionName, bool sendEMail);
+using TConnectionMonitorHook = std::function<void()>;
+// Called on the asking thread each time a monitor has been handed out (tests force interleavings
+// through it); null removes it.
+void SetConnectionMonitorHandOutHook(TConnectionMonitorHook hook);
 // Disconnects every guarded transport, empties the map and refuses further monitors.
 void ShutdownConnectionMonitors();
 // The number of monitors in the map (tests and status).

@@ -356,10 +356,9 @@ void TMIMEConnection::PostSMIME(const std::string& message, const std::string& c
   const std::string url = MIMEURL();
   if (TRef<IFramework> framework = Framework())
     framework->SendSecurityMessage(kMIMERoutingTo, {url});
-  TRef<IConnectionMonitor> monitor = ThreadConnectionMonitor();
   TStringStream source(body);
   TStringStream answer;
-  monitor->GuardSocket(FHTTP, kMIMEPostTimeoutSeconds, url, false);
+  TRef<IConnectionMonitor> monitor = GuardThreadSocket(FHTTP, kMIMEPostTimeoutSeconds, url, false);
   try {
     FHTTP->Post(url, source, answer, kMIMEPostTimeoutSeconds);
   } catch (const EwltHTTPProtocolException& e) {

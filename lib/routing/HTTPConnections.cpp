@@ -195,10 +195,9 @@ std::string THTTPConnection::SendHL7Message(const std::string& message) {
     Security(kRoutingConnectionTo, {url, FServerKeyName});
     const int timeout = RoutingPostTimeout(body.size(), FTimeOut);
 
-    TRef<IConnectionMonitor> monitor = ThreadConnectionMonitor();
     TStringStream source(body);
     TStringStream answer;
-    monitor->GuardSocket(http, timeout, url, FSendEMail);
+    TRef<IConnectionMonitor> monitor = GuardThreadSocket(http, timeout, url, FSendEMail);
     try {
       http->Post(url, source, answer, timeout);
     } catch (const EwltHTTPProtocolException&) {

@@ -6,6 +6,7 @@
 
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
+#include "core/ebException.h"
 #include "core/ebCreationLock.h"
 #include "core/ebFrame.h"
 #include "core/ebKernelObjects.h"
@@ -21,6 +22,7 @@ constexpr int kAttempts = 4;
 constexpr std::chrono::milliseconds kRetryDelay{500};
 constexpr std::uint32_t kFileLockWaitMs = 5000;
 constexpr const char* kFileLockPrefix = "QD_MUTEX_";
+constexpr const char* kFileLockSuffix = ".lock";
 constexpr const char* kLocation = "TRunNumberManager.RunNumberForPractice";
 constexpr const char* kNotStoredText = "Run number %d for %s not stored";
 constexpr const char* kFileLockTimeoutText = "Unable to get write lock";
@@ -62,26 +64,30 @@ TRunNumberManager::TRunNumberManager(std::string fileName, TSleep sleep)
 int TRunNumberManager::RunNumberForPractice(const std::string& practiceName) {
   std::lock_guard<std::recursive_mutex> guard(FLock);
   int result = 1;
-  bool stored = false;
-  for (int attempt = 0; attempt < kAttempts && !stored; ++attempt) {
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
     try {
-      // Made per call: a mutex whose lock file vanished (runtime folder cleaned) is made anew.
-      TNamedMutex fileMutex(kFileLockPrefix + RemoveInvalidFileNameChars(FFilename));
-      TFileLockGuard fileLock(fileMutex);
+      // Beside the file, so that every user of a group-shared installation takes the same lock;
+      // made per call, so that a lock file removed meanwhile is made anew.
+      std::unique_ptr<TNamedMutex> fileMutex = MakeMutexBesideFile(
+          kFileLockPrefix + RemoveInvalidFileNameChars(FFilename), FFilename + kFileLockSuffix);
+      TFileLockGuard fileLock(*fileMutex);
       TSafeMemIniFile ini(FFilename);
       result = ini.ReadInteger(kRunNumberSection, practiceName, 0) + 1;
       ini.WriteInteger(kRunNumberSection, practiceName, result);
       ini.UpdateFile();
-      stored = true;
-    } catch (const Exception& e) {
-      if (TRef<IebLog> log = FrameworkLog()) log->SendException(e, kLocation, true);
+      return result;
+    } catch (...) {
+      // A full disk fails with the program's exceptions, the lock file's folder may fail with
+      // the standard library's: either way the attempt is over.
+      if (TRef<IebLog> log = FrameworkLog())
+        log->SendException(*CurrentException(), kLocation, true);
       if (attempt + 1 < kAttempts) FSleep(kRetryDelay);
     }
   }
-  if (!stored)
-    if (TRef<IebLog> log = FrameworkLog())
-      log->SendFmtMsg(2, mtError, kNotStoredText, {result, practiceName});
-  return result;
+  // A number that is not stored would be handed out again by the next call.
+  if (TRef<IebLog> log = FrameworkLog())
+    log->SendFmtMsg(2, mtError, kNotStoredText, {result, practiceName});
+  throw EQDException(kNotStoredText, {result, practiceName});
 }
 
 TRef<IRunNumberManager> GetRunNumberManager() {

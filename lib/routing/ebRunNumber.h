@@ -16,12 +16,14 @@ inline constexpr const char* kRunNumberSection = "RUN_NUMBER";
 
 class IRunNumberManager : public virtual IInterface {
  public:
-  // The next run number of the practice; the file holds it before it is returned.
+  // The next run number of the practice; the file holds it before it is returned. Raises
+  // EQDException "Run number %d for %s not stored" when four attempts to store it failed.
   virtual int RunNumberForPractice(const std::string& practiceName) = 0;
 };
 
 // Hands out run numbers under a process lock and the file's named mutex ("QD_MUTEX_" and the
-// path), so that two processes never read the same last number.
+// path, on the lock file "RunNumbers.ini.lock" beside it), so that two processes, of one user or
+// of several users of a group-shared installation, never read the same last number.
 class TRunNumberManager : public TebInterfacedObject, public virtual IRunNumberManager {
  public:
   using TSleep = std::function<void(std::chrono::milliseconds)>;

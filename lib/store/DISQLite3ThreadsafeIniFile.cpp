@@ -51,7 +51,8 @@ TDISQLite3ThreadsafeIniFile::TDISQLite3ThreadsafeIniFile(const std::string& file
   HALYARD_ASSERT(!fileName.empty(), "Assertion failure");
   FPool = std::make_unique<TSemaphoreQueueWithWriteLock>(
       PooledItemClass<TSQLiteIniPooledItem>(), kSettingsPoolSize,
-      static_cast<std::int32_t>(timeouts.ConnectionWaitMs), WriteLockNameFor(fileName));
+      static_cast<std::int32_t>(timeouts.ConnectionWaitMs), WriteLockNameFor(fileName),
+      fileName + kSettingsWriteLockFileSuffix);
   FPool->SetWriteLockTimeout(timeouts.WriteLockWaitMs);
   FPool->SetShutdownTimeout(std::chrono::milliseconds(timeouts.ShutdownWaitMs));
 }

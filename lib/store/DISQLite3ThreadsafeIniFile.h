@@ -16,6 +16,8 @@ namespace halyard {
 
 inline constexpr int kSettingsPoolSize = 10;
 inline constexpr const char* kSettingsWriteLockPrefix = "QD_MUTEX_";
+// The write lock's file, beside the database, shared by every user of the installation.
+inline constexpr const char* kSettingsWriteLockFileSuffix = ".writelock";
 
 // How long a pooled settings file waits for a free connection and for the write lock, and, when
 // it goes, for connections still lent to come back.

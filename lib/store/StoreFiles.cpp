@@ -26,8 +26,6 @@ namespace halyard {
 namespace {
 
 constexpr const char* kJournalSuffix = "-journal";
-constexpr mode_t kPrivateFileMode = 0600;
-constexpr mode_t kGroupFileMode = 0660;
 // The byte a scratch file's builder locks. SQLite locks only bytes from 1 GiB on, so this lock
 // never meets the database's own.
 constexpr off_t kScratchLockByte = 0;
@@ -102,10 +100,7 @@ bool MoveDatabaseIntoPlace(const std::string& source, const std::string& target)
 
 
 mode_t StoreFileMode(const std::string& folder) {
-  struct stat info {};
-  if (stat(folder.empty() ? "." : folder.c_str(), &info) == 0 && (info.st_mode & S_IWGRP) != 0)
-    return kGroupFileMode;
-  return kPrivateFileMode;
+  return static_cast<mode_t>(SharedFileMode(folder));
 }
 
 bool CreateStoreFile(const std::string& fileName) {

@@ -29,7 +29,7 @@ void TSafeMemIniFile::UpdateFile() {
   TStringList lines;
   GetStrings(lines);
   lines.Insert(0, kSafeIniGuardLine);
-  WriteFileAtomically(FileName(), kUtf8Bom + lines.Text());
+  WriteFileAtomically(FileName(), kUtf8Bom + lines.Text(), FMode);
 }
 
 }  // namespace halyard

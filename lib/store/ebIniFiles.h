@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/Encoding.h"
@@ -39,6 +40,12 @@ class TSafeMemIniFile : public TMemIniFile {
   TSafeMemIniFile(TStream& stream, TTextEncoding encoding);
 
   void UpdateFile() override;
+  // The mode UpdateFile gives the file (exactly, whatever the umask); without it the mode of the
+  // file it replaces, or 0666 less the umask.
+  void SetFileMode(unsigned mode) { FMode = mode; }
+
+ private:
+  std::optional<unsigned> FMode;
 };
 
 }  // namespace halyard

@@ -8,9 +8,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <vector>
 
+#include "core/Exception.h"
 #include "core/IoFaultInjection.h"
 #include "core/StrCase.h"
 #include "core/Streams.h"
@@ -23,6 +25,7 @@
 #include "store/DISQLite3ThreadsafeIniFile.h"
 #include "store/SQLiteDB.h"
 #include "store/StoreFiles.h"
+#include "store/ebIniFiles.h"
 #include "store/ebStorageAdapters.h"
 #include "util/ebCmdLine.h"
 #include "util/ebMD5.h"
@@ -42,14 +45,24 @@ std::mutex& ImporterLock() {
   return lock;
 }
 
-TUserConfigurationImporter& Importer() {
-  static TUserConfigurationImporter importer;
-  return importer;
+// The hooks other units install (the user configuration importer, the secrets handler), one of
+// each type, read and set under ImporterLock.
+template <class THook>
+THook& Hook() {
+  static THook hook;
+  return hook;
 }
 
-TUserConfigurationImporter CurrentImporter() {
+template <class THook>
+THook CurrentHook() {
   std::lock_guard<std::mutex> guard(ImporterLock());
-  return Importer();
+  return Hook<THook>();
+}
+
+template <class THook>
+void SetHook(THook hook) {
+  std::lock_guard<std::mutex> guard(ImporterLock());
+  Hook<THook>() = std::move(hook);
 }
 
 // A database made from old ini files records each of them, by name and by a digest of its bytes,
@@ -99,6 +112,27 @@ std::string KeepImportedFile(const std::string& fileName) {
   return keptCopy;
 }
 
+// Puts the copy of an imported file, cleaned of its secrets, in the ".imported" place (written
+// whole under a temporary name and renamed there, with the store mode) and removes the file;
+// answers the name the copy has. When the ".imported" name is taken, or the copy cannot be
+// written, the file is kept as KeepImportedFile keeps it.
+std::string KeepCleanedCopy(const std::string& fileName, TSafeMemIniFile& cleaned) {
+  const std::string keptCopy = fileName + kImportedSuffix;
+  if (FileExists(keptCopy)) return KeepImportedFile(fileName);
+  cleaned.Rename(keptCopy, false);
+  cleaned.SetFileMode(StoreFileMode(ExtractFilePath(keptCopy)));
+  try {
+    cleaned.UpdateFile();
+  } catch (const Exception&) {
+    // The settings are in the database already: the file is kept as before, and the store
+    // cleans it when it opens.
+    return KeepImportedFile(fileName);
+  }
+  std::error_code ignored;
+  std::filesystem::remove(fileName, ignored);
+  return keptCopy;
+}
+
 // The clean-up of what killed imports left runs once per folder and process, before the store
 // first uses the folder.
 void RemoveAbandonedImportsOnce(const std::string& folder) {
@@ -111,8 +145,11 @@ void RemoveAbandonedImportsOnce(const std::string& folder) {
 }  // namespace
 
 void SetUserConfigurationImporter(TUserConfigurationImporter importer) {
-  std::lock_guard<std::mutex> guard(ImporterLock());
-  Importer() = std::move(importer);
+  SetHook(std::move(importer));
+}
+
+void SetImportedSecretsHandler(TImportedSecretsHandler handler) {
+  SetHook(std::move(handler));
 }
 
 TebIniStore::TebIniStore() = default;
@@ -196,18 +233,29 @@ void TebIniStore::CreateSettingsDatabase(const std::string& name, const std::str
 
   const std::string userConfiguration = UserConfigurationFileFor(name, databaseFile);
   TUserConfigurationImporter importer;
-  if (!userConfiguration.empty() && FileExists(userConfiguration)) importer = CurrentImporter();
+  if (!userConfiguration.empty() && FileExists(userConfiguration))
+    importer = CurrentHook<TUserConfigurationImporter>();
 
   if (!haveOldIni && !importer) {
     TDISQLite3IniFile created(databaseFile);
     return;
   }
 
+  // The installation's secrets are enciphered before they reach the database, in the import's
+  // own transaction, and the copy kept beside it is written without them.
+  TImportedSecretsHandler secrets;
+  if (SetFileExtension(GetGlobalIniFileName(), "db3") == databaseFile)
+    secrets = CurrentHook<TImportedSecretsHandler>();
+  std::unique_ptr<TSafeMemIniFile> cleaned;
   TImportScratchFile scratch(databaseFile);
   {
     TDISQLite3IniFile created(scratch.Path());
     if (haveOldIni) {
       TMemIniFile old(oldIni);
+      if (secrets) {
+        cleaned = std::make_unique<TSafeMemIniFile>(oldIni);
+        secrets(old, *cleaned, databaseFile);
+      }
       created.Import(old);
     }
   }
@@ -219,7 +267,8 @@ void TebIniStore::CreateSettingsDatabase(const std::string& name, const std::str
   // An old file whose ".imported" name is taken stays where it is; it is never imported again,
   // since the database exists now, and is kept without secrets all the same.
   if (haveOldIni) {
-    const std::string keptCopy = KeepImportedFile(oldIni);
+    const std::string keptCopy =
+        cleaned ? KeepCleanedCopy(oldIni, *cleaned) : KeepImportedFile(oldIni);
     std::lock_guard<std::mutex> guard(FImportedLock);
     FKeptUnderOwnName[databaseFile] = keptCopy == oldIni;
   }

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "store/IniFiles.h"
 #include "store/ebStorageBase.h"
 
 namespace halyard {
@@ -23,6 +24,15 @@ inline constexpr const char* kDefaultUserName = "Default";
 using TUserConfigurationImporter =
     std::function<void(const std::string& databaseFileName, const std::string& iniText)>;
 void SetUserConfigurationImporter(TUserConfigurationImporter importer);
+
+// Given the content of an old installation ini file being imported into `databaseFile`, twice:
+// enciphers its secret values in `forDatabase`, so that none reaches the database in clear, and
+// removes its protected entries from `forCopy`, the copy kept beside the database. The
+// configuration unit installs it; without it both stay as read and the store cleans the copy
+// when it opens.
+using TImportedSecretsHandler = std::function<void(
+    TCustomIniFile& forDatabase, TCustomIniFile& forCopy, const std::string& databaseFile)>;
+void SetImportedSecretsHandler(TImportedSecretsHandler handler);
 
 // The installation's store. The global, state and counter scopes keep their settings in the
 // installation's file (B/P.db3: base directory and program name, or the file the switch target

@@ -447,25 +447,10 @@ void TebStorageInterfaceAdapter::RemoveProtectedFromImportedCopy() {
 void TebStorageInterfaceAdapter::RemoveProtectedFrom(const std::string& fileName) {
   try {
     if (!FileExists(fileName)) return;
+    TRef<IebStorageProtection> protection = GetProtection();
+    if (!protection) return;
     TSafeMemIniFile copy(fileName);
-    TStringList sections;
-    copy.ReadSections(sections);
-    bool changed = false;
-    for (const std::string& section : sections) {
-      if (IsSectionProtected(section)) {
-        copy.EraseSection(section);
-        changed = true;
-        continue;
-      }
-      TStringList keys;
-      copy.ReadSection(section, keys);
-      for (const std::string& key : keys)
-        if (IsSectionKeyProtected(section, key)) {
-          copy.DeleteKey(section, key);
-          changed = true;
-        }
-    }
-    if (changed) copy.UpdateFile();
+    if (RemoveProtectedEntries(copy, *protection, this)) copy.UpdateFile();
   } catch (const Exception& e) {
     try {
       if (TRef<IebLog> log = Framework()->Log())

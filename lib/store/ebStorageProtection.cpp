@@ -5,6 +5,7 @@
 
 #include "core/StringList.h"
 #include "core/SysUtils.h"
+#include "store/IniFiles.h"
 #include "util/ebCommon.h"
 
 namespace halyard {
@@ -87,6 +88,28 @@ void TebStorageProtection::AddSectionProtectionFunc(TIsSectionProtected func) {
     FProtectedSectionFuncs.push_back(func);
   }
   FChangeObservers->Notify();
+}
+
+bool RemoveProtectedEntries(TCustomIniFile& ini, IebStorageProtection& protection,
+                            IebStorage* storage) {
+  TStringList sections;
+  ini.ReadSections(sections);
+  bool changed = false;
+  for (const std::string& section : sections) {
+    if (protection.IsSectionProtected(section, storage)) {
+      ini.EraseSection(section);
+      changed = true;
+      continue;
+    }
+    TStringList keys;
+    ini.ReadSection(section, keys);
+    for (const std::string& key : keys)
+      if (protection.IsSectionKeyProtected(section, key, storage)) {
+        ini.DeleteKey(section, key);
+        changed = true;
+      }
+  }
+  return changed;
 }
 
 }  // namespace halyard

@@ -13,6 +13,8 @@
 
 namespace halyard {
 
+class TCustomIniFile;
+
 // The message of a refused access.
 inline constexpr const char* kAccessDeniedMessage = "Access Denied";
 
@@ -55,5 +57,10 @@ class TebStorageProtection : public TebInterfacedObject, public virtual IebStora
   std::vector<TIsSectionKeyProtected> FProtectedSectionKeyFuncs;
   TRef<IebObservers> FChangeObservers;
 };
+
+// Removes from `ini` the sections `protection` protects and the protected keys of the others;
+// true when anything was removed. `storage` is what the protection's predicates are told.
+bool RemoveProtectedEntries(TCustomIniFile& ini, IebStorageProtection& protection,
+                            IebStorage* storage);
 
 }  // namespace halyard

@@ -2,18 +2,17 @@
 // message, and a lock left by an ended holder taken over.
 #include "config/ConfigExclusiveLock.h"
 
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <functional>
 #include <stdexcept>
 #include <thread>
 
 #include "support/FakeStorage.h"
+#include "support/RunAsUser.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
 #include "util/UtilExceptions.h"
@@ -55,26 +54,8 @@ TEST_F(ConfigExclusiveLockTest, ALockLeftByAnEndedProcessIsTakenOver) {
   EXPECT_NE(ConfigExclusiveLock(*FStorage), nullptr);
 }
 
-// Runs `body` in a child process as user `uid` of group `gid`, with a runtime folder of its own
-// as a login session gives each user; the child's exit code is 0 when `body` returned.
-pid_t RunAsUser(uid_t uid, gid_t gid, const std::string& runtimeFolder,
-                const std::function<void()>& body) {
-  const pid_t pid = ::fork();
-  if (pid != 0) return pid;
-  ::mkdir(runtimeFolder.c_str(), 0700);
-  if (::chown(runtimeFolder.c_str(), uid, gid) != 0 ||
-      ::setenv("XDG_RUNTIME_DIR", runtimeFolder.c_str(), 1) != 0 || ::setgroups(0, nullptr) != 0 ||
-      ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0)
-    ::_exit(3);
-  try {
-    body();
-  } catch (...) {
-    ::_exit(2);
-  }
-  ::_exit(0);
-}
-
 TEST_F(ConfigExclusiveLockTest, ProcessesOfTwoUsersOfASharedInstallationTakeTurns) {
+  if (!CanRunAsOtherUsers()) GTEST_SKIP() << "needs root to become two users";
   // The installation's folder is shared by the group of two users no test runs as.
   constexpr uid_t kFirstUser = 12345;
   constexpr uid_t kSecondUser = 12346;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -20,6 +21,7 @@
 #include "hl7/RegisterHL7.h"
 #include "json/RegisterJSON.h"
 #include "platform/MachineSecretKey.h"
+#include "store/ebIniStore.h"
 #include "support/LinesLog.h"
 #include "support/TestFramework.h"
 #include "support/TestHelpers.h"
@@ -251,6 +253,39 @@ TEST_F(SecretStoreTest, ImportedAndOlderClearSecretsAreEncipheredAtStartUp) {
     if (!entry.is_regular_file()) continue;
     const std::string bytes = ReadTextFile(entry.path().string());
     for (const char* secret : {"imported-s3cret", "sms-s3cret", "older-s3cret"})
+      EXPECT_EQ(bytes.find(secret), std::string::npos) << entry.path() << " holds " << secret;
+  }
+}
+
+// An installation of its own in the test's folder, beside the running framework's.
+class TOtherInstallation : public TebIniStore {
+ public:
+  explicit TOtherInstallation(std::string iniFile) : FIniFile(std::move(iniFile)) {}
+  std::string GetGlobalIniFileName() override { return FIniFile; }
+
+ private:
+  std::string FIniFile;
+};
+
+TEST_F(SecretStoreTest, TheImportLeavesNoSecretInClearEvenBeforeTheFirstStartUpFinishes) {
+  Start();
+  const std::string oldIni = Path("Other.ini");
+  WriteTextFile(oldIni, "[IMAGE_HANDLING]\nENCRYPTION_KEY=imported-s3cret\n"
+                        "[APPOINTMENTS]\nSMSPASSWORD=sms-s3cret\nSMSUSER=kept-as-it-is\n");
+  auto store = MakeRef<TOtherInstallation>(oldIni);
+  std::unique_ptr<TCustomIniFile> imported = store->OpenSettingsFile(oldIni);
+  // What a kill right after the import leaves: nothing has opened the settings as a store yet.
+  EXPECT_EQ(imported->ReadString("APPOINTMENTS", "SMSPASSWORD", "").rfind("enc1:", 0), 0u);
+  EXPECT_EQ(imported->ReadString("APPOINTMENTS", "SMSUSER", ""), "kept-as-it-is");
+  imported.reset();
+  EXPECT_FALSE(std::filesystem::exists(oldIni));
+  const std::string copy = ReadTextFile(oldIni + ".imported");
+  EXPECT_NE(copy.find("SMSUSER=kept-as-it-is"), std::string::npos) << copy;
+  for (const auto& entry : std::filesystem::directory_iterator(FRoot)) {
+    if (!entry.is_regular_file() || entry.path().filename().string().rfind("Other", 0) != 0)
+      continue;
+    const std::string bytes = ReadTextFile(entry.path().string());
+    for (const char* secret : {"imported-s3cret", "sms-s3cret"})
       EXPECT_EQ(bytes.find(secret), std::string::npos) << entry.path() << " holds " << secret;
   }
 }

@@ -84,6 +84,12 @@ TEST(StartupChecks, TheLogFolderIsMadeOrRefusedWithTheSystemsReason) {
   ExpectRaises<EQDException>(
       [&] { EnsureLogFolder(orphan); },
       "The log folder \"" + orphan + "\" cannot be used: No such file or directory");
+  // Inside a group-shared base folder the log folder is the group's too.
+  const fs::path shared = root / "shared";
+  fs::create_directories(shared);
+  fs::permissions(shared, static_cast<fs::perms>(02770));
+  EnsureLogFolder((shared / "LOG").string());
+  EXPECT_EQ(static_cast<unsigned>(fs::status(shared / "LOG").permissions()) & 07777, 02770u);
   fs::remove_all(root);
 }
 

@@ -4,12 +4,18 @@
 #include "email/EMailSender.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <mutex>
-#include <thread>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 #include <vector>
 
 #include "EmailFixture.h"
@@ -79,8 +85,10 @@ class EMailManagerTest : public EmailTest {
     EmailTest::TearDown();
   }
   // A sender on the test's folder that mails to `sink`, with short waits.
-  TRef<IEMailManager> Start(const TFakeSmtpSink* sink = nullptr) {
+  TRef<IEMailManager> Start(const TFakeSmtpSink* sink = nullptr,
+                            std::function<void()> loaderDone = {}) {
     TEMailManagerOptions options;
+    options.LoaderDone = std::move(loaderDone);
     options.Folder = Folder.Path();
     options.ScanInterval = 20ms;
     options.WaitUnit = 1ms;
@@ -260,6 +268,9 @@ class TScriptedMessage : public TBaseMessage {
     }
     if (attempt >= FFailures.size()) return;
     if (FFailures[attempt] == 1) throw EHL7RoutingExternalError("mail host away");
+    if (FFailures[attempt] == 3)
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    if (FFailures[attempt] == 4) throw std::bad_alloc();
     throw EHL7FailedMethod("The Email could not be sent - 'refused'");
   }
 
@@ -267,28 +278,41 @@ class TScriptedMessage : public TBaseMessage {
   std::string FName;
   std::vector<std::string>& FAttempts;
   std::mutex& FLock;
-  std::vector<int> FFailures;  // 1: a routing failure outside the program, else another failure
+  // 1: a routing failure outside the program, 3: std::system_error, 4: std::bad_alloc, else
+  // another failure of the program's own
+  std::vector<int> FFailures;
   std::size_t FCount = 0;
 };
 
 TEST_F(EMailManagerTest, FailingHeadBlocksLaterMessagesAndWaitsByItsKindOfFailure) {
   SetSetting("EMAIL_THREAD", "WaitTimeOnEHL7RoutingExternalError_Secs", "30");
   SetSetting("EMAIL_THREAD", "WaitTimeOnException_Secs", "20");
-  std::vector<std::string> attempts;
-  std::mutex lock;
-  Start();
-  Manager->SendBaseMessage(MakeRef<TScriptedMessage>("head", attempts, lock, std::vector<int>{1, 2}));
-  Manager->SendBaseMessage(MakeRef<TScriptedMessage>("next", attempts, lock, std::vector<int>{}));
-  ASSERT_TRUE(WaitUntil([&] { return QueueFiles(Folder.Path()).empty(); }, TestTimeouts::Long()));
-  {
-    std::lock_guard<std::mutex> guard(lock);
+  struct Case {
+    const char* Name;
+    std::vector<int> Failures;
+    std::vector<std::string> Waits;
+  };
+  const Case cases[] = {
+      {"the program's failures", {1, 2}, {"30", "20"}},
+      // Standard exceptions are waited out as other failures; the thread outlives them.
+      {"standard exceptions", {3, 4}, {"20", "20"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Log->Clear();
+    std::vector<std::string> attempts;
+    std::mutex lock;
+    Start();
+    Manager->SendBaseMessage(MakeRef<TScriptedMessage>("head", attempts, lock, c.Failures));
+    Manager->SendBaseMessage(MakeRef<TScriptedMessage>("next", attempts, lock, std::vector<int>{}));
+    ASSERT_TRUE(WaitUntil([&] { return QueueFiles(Folder.Path()).empty(); }, TestTimeouts::Long()));
+    Manager = nullptr;
     EXPECT_EQ(attempts, (std::vector<std::string>{"head", "head", "head", "next"}));
+    const auto waits = Log->CallsWith(llError, "Email Routing Exception, will wait for seconds");
+    ASSERT_EQ(waits.size(), c.Waits.size());
+    for (std::size_t i = 0; i < waits.size(); ++i) EXPECT_EQ(waits[i].Value, c.Waits[i]);
+    EXPECT_EQ(Log->CallsWith(llError, "TEmailThread.Execute").size(), 2u);
   }
-  const auto waits = Log->CallsWith(llError, "Email Routing Exception, will wait for seconds");
-  ASSERT_EQ(waits.size(), 2u);
-  EXPECT_EQ(waits[0].Value, "30");
-  EXPECT_EQ(waits[1].Value, "20");
-  EXPECT_EQ(Log->CallsWith(llError, "TEmailThread.Execute").size(), 2u);
 }
 
 TEST_F(EMailManagerTest, StopEndsAWaitAtOnce) {
@@ -359,17 +383,61 @@ TEST_F(EMailLoaderTest, FullQueueIsFilledAgainUntilTheFolderIsDoneAndNoMessageGo
   for (int i = 1; i <= 5; ++i) {
     Earlier("0000000" + std::to_string(i) + "-1", "m" + std::to_string(i) + "@clinic.test");
   }
-  Start(&sink);
-  ASSERT_TRUE(sink.WaitForMessages(5, TestTimeouts::Long()));
+  std::atomic<bool> loaderDone{false};
+  Start(&sink, [&] { loaderDone = true; });
+  ASSERT_TRUE(WaitUntil([&] { return loaderDone.load(); }, TestTimeouts::Long()));
   ASSERT_TRUE(WaitUntil([&] { return QueueFiles(Folder.Path()).empty(); }, TestTimeouts::Long()));
-  std::this_thread::sleep_for(100ms);  // several more scan intervals
+  // Whatever the loader queued is ahead of a message sent now: once that one is out, a message
+  // queued twice would have gone too.
+  Manager->SendAdminMessage("b", "", "last", nullptr, false, "");
+  ASSERT_TRUE(sink.WaitForMessages(6, TestTimeouts::Long()));
   const auto messages = sink.Messages();
-  ASSERT_EQ(messages.size(), 5u);
+  ASSERT_EQ(messages.size(), 6u);
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(messages[i].Recipients,
               std::vector<std::string>{"m" + std::to_string(i + 1) + "@clinic.test"});
   }
+  EXPECT_EQ(messages[5].Recipients, std::vector<std::string>{kAdmin});
+}
+
+TEST_F(EMailLoaderTest, AScanEndedByAStandardExceptionIsLoggedAndTheNextScanGoesOn) {
+  const TTlsOptions tls = SinkTls();
+  TFakeSmtpSink sink(TFamily::IPv4, &tls);
+  Earlier("00000001-1", "late@clinic.test");
+  std::atomic<int> clockCalls{0};
+  TEMailManagerOptions options;
+  options.Folder = Folder.Path();
+  options.ScanInterval = 20ms;
+  options.WaitUnit = 1ms;
+  options.SmtpPort = sink.Port();
+  options.TrustedCAs = [] { return TestRoot(); };
+  // The loader asks the clock for each file it reads: the first scan fails there.
+  options.Clock = [&] {
+    if (clockCalls++ == 0) throw std::runtime_error("clock unavailable");
+    return Now();
+  };
+  Manager = CreateEMailManager(options);
+  ASSERT_TRUE(sink.WaitForMessages(1, TestTimeouts::Long()));
+  EXPECT_EQ(sink.Messages().at(0).Recipients, std::vector<std::string>{"late@clinic.test"});
+  EXPECT_EQ(Log->CallsWith(llError, "TLoadAndQueueEmailsThread.Execute").size(), 1u);
+}
+
+TEST_F(EMailLoaderTest, TheFirstScanRemovesWhatKilledSendersLeft) {
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const std::string name = "00000001-" + std::to_string(ended) + ".HL7";
+  Folder.Write(name, "");  // reserved, never written
+  Folder.Write("." + name + ".0123456789ab.tmp", "a whole queued message");
+  std::atomic<bool> loaderDone{false};
+  Start(nullptr, [&] { loaderDone = true; });
+  ASSERT_TRUE(WaitUntil([&] { return loaderDone.load(); }, TestTimeouts::Long()));
+  std::vector<std::string> left;
+  for (const fs::directory_entry& entry : fs::directory_iterator(Folder.Path()))
+    left.push_back(entry.path().filename().string());
+  EXPECT_TRUE(left.empty()) << left.front();
+  EXPECT_TRUE(Log->CallsWith(llError, "TLoadAndQueueEmailsThread.LoadFailedMessages").empty());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -15,8 +15,10 @@
 #include "XML/RegisterXML.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/HL7RegistrarFake.h"
+#include "platform/TempFiles.h"
 #include "support/FakeStorage.h"
 #include "support/LinesLog.h"
+#include "support/ScopedFolder.h"
 #include "support/TestFramework.h"
 #include "wlt/wltPKISource.h"
 
@@ -36,6 +38,10 @@ class EmailTest : public ::testing::Test {
     services.HL7Registrar = Registrar;
     services.BaseDirectory = BaseDirectory;
     StartTestFramework(services);
+    // Attachments pass through the program's temporary folder: the test's own, not one in the
+    // working folder.
+    FinalizeTempFiles();
+    RegisterTempBaseDirectoryFunction([this] { return TempBase.Path(); });
     ReleaseFrameworkConfig();
     CreateHTTPSClientPool();
   }
@@ -46,6 +52,7 @@ class EmailTest : public ::testing::Test {
     SetPKICertificateSourceAccessor(nullptr);
     ReleaseFrameworkConfig();
     StopTestFramework();
+    FinalizeTempFiles();
   }
   void SetSetting(const std::string& section, const std::string& key, const std::string& value) {
     Global->Set(section, key, value);
@@ -57,6 +64,7 @@ class EmailTest : public ::testing::Test {
   TRef<TFakeStorage> Global;
   TRef<TFakeHL7Registrar> Registrar = MakeRef<TFakeHL7Registrar>();
   TRef<TLinesLog> Log;
+  ScopedFolder TempBase{"email-temp"};
 };
 
 }  // namespace halyard

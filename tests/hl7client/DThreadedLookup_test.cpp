@@ -1,6 +1,7 @@
 // The threaded look-up broker with the fake request thread: replies kept per subscriber in the
 // order they arrive, failures dropped, signals only for registered subscribers, table look-ups
-// signalled without a reply, and tokens that two live subscribers never share.
+// signalled without a reply, tokens that two live subscribers never share, and late replies
+// dropped once their subscriber has unregistered.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -105,6 +106,47 @@ TEST_F(DThreadedLookupTest, AfterUnregisteringAReplyWaitsButSignalsNobody) {
   broker->UnregisterObject(subscriber);
   EXPECT_EQ(broker->GetResponse(subscriber), "");
   broker->UnregisterObject(otherSubscriber);
+}
+
+// A subscriber whose identity the test chooses: the second of two with one identity stands for
+// a subscriber made at the address of one already freed.
+class TIdentifiedSubscriber : public TSubscriber {
+ public:
+  TIdentifiedSubscriber(std::uint64_t identity, TSubscriberEvent event)
+      : TSubscriber(std::move(event)), FIdentity(identity) {}
+  std::uint64_t SubscriberID() override { return FIdentity; }
+
+ private:
+  std::uint64_t FIdentity;
+};
+
+TEST_F(DThreadedLookupTest, ALateReplyNeverReachesTheNextSubscriberAtTheSameAddress) {
+  constexpr std::uint64_t kAddress = 0x7f0012345670;
+  TRef<IThreadedLookup> broker = GetThreadedLookup();
+  std::vector<std::string> firstKeys;
+  {
+    TRef<ISubScribe> first = MakeRef<TIdentifiedSubscriber>(
+        kAddress, [&](const std::string& key, ISignalServer&) { firstKeys.push_back(key); });
+    Fakes.Producers->Queue("FOR THE FIRST");
+    broker->ExecuteObject(first,
+                          Fakes.Producers->ProducePatientLookup(1, THL7MessageType::mtORU_R));
+    broker->UnregisterObject(first);
+  }
+  TCollector second;
+  second.Subscriber = MakeRef<TIdentifiedSubscriber>(
+      kAddress, [&](const std::string& key, ISignalServer&) {
+        second.Keys.push_back(key);
+        second.Replies.push_back(broker->GetResponse(second.Subscriber));
+      });
+  Fakes.Producers->Queue("FOR THE SECOND");
+  broker->ExecuteObject(second.Subscriber,
+                        Fakes.Producers->ProducePatientLookup(1, THL7MessageType::mtORU_R));
+  ASSERT_TRUE(Fakes.MainThread.PumpUntil(
+      [&] { return FLog->CallsWith(3, "HL7Response").size() == 2 && !second.Keys.empty(); }));
+  EXPECT_TRUE(firstKeys.empty());
+  EXPECT_EQ(second.Replies, (std::vector<std::string>{"FOR THE SECOND"}));
+  EXPECT_EQ(broker->GetResponse(second.Subscriber), "");
+  broker->UnregisterObject(second.Subscriber);
 }
 
 TEST_F(DThreadedLookupTest, MessageTextsAndTableLookupsRunOnTheRequestThread) {

@@ -1,7 +1,15 @@
 // The value-set model against a scripted server connection: loading from the names lines, the
 // built-in sets, the pick-list cache, new and copied values with their keys, saving, renaming,
-// the accessor and its shut-down procedure.
+// the accessor (one model, also when two threads ask at once) and its shut-down procedure.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <thread>
 
 #include "core/ebFrame.h"
 #include "hl7client/HL7ClientFixture.h"
@@ -265,6 +273,64 @@ TEST_F(TebValueSetModelTest, TheAccessorMakesOneModelUntilItIsFreedAtShutDown) {
   Script({});
   GetValueSetModel();
   EXPECT_EQ(Main->Requests().size(), 3u);
+}
+
+// Whether the thread `tid` of this process is asleep (state S), as a thread waiting for a lock is.
+bool ThreadSleeps(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t end = text.rfind(')');
+  return end != std::string::npos && end + 2 < text.size() && text[end + 2] == 'S';
+}
+
+TEST_F(TebValueSetModelTest, ASecondThreadWaitsForTheFirstOnesModelInsteadOfMakingItsOwn) {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool firstAsking = false;
+  bool released = false;
+  // The first thread's names query waits for the test, then fails: the model is then the
+  // second thread's to make, once the first has left the creation lock.
+  Main->QueueFailure([&] {
+    std::unique_lock<std::mutex> hold(lock);
+    firstAsking = true;
+    changed.notify_all();
+    changed.wait_for(hold, TestTimeouts::Long(), [&] { return released; });
+    throw EHL7ConnectException("down");
+  });
+  bool firstFailed = false;
+  std::thread first([&] {
+    try {
+      GetValueSetModel();
+    } catch (const EHL7ConnectException&) {
+      firstFailed = true;
+    }
+  });
+  {
+    std::unique_lock<std::mutex> hold(lock);
+    ASSERT_TRUE(changed.wait_for(hold, TestTimeouts::Long(), [&] { return firstAsking; }));
+  }
+  std::atomic<pid_t> secondThread{0};
+  TebValueSetModel* secondModel = nullptr;
+  std::thread second([&] {
+    secondThread = ::gettid();
+    secondModel = &GetValueSetModel();
+  });
+  const bool secondWaits =
+      WaitUntil([&] { return secondThread.load() != 0 && ThreadSleeps(secondThread.load()); });
+  const std::size_t askedMeanwhile = Main->Requests().size();
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    released = true;
+    changed.notify_all();
+  }
+  first.join();
+  second.join();
+  EXPECT_TRUE(secondWaits);
+  EXPECT_EQ(askedMeanwhile, 1u) << "the second thread asked while the first made the model";
+  EXPECT_TRUE(firstFailed);
+  ASSERT_NE(secondModel, nullptr);
+  EXPECT_EQ(&GetValueSetModel(), secondModel);
+  EXPECT_EQ(Main->Requests().size(), 2u);
 }
 
 }  // namespace

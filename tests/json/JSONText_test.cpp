@@ -110,13 +110,13 @@ TEST_F(JSONParse, RefusesBadTextWithExactMessages) {
       {"  \t\n ", "JSON parse error: failed at line 2 offset 2"},
       {"[1]\n[2]", "JSON parse error: failed at line 2 offset 1"},
       {"{\"a\":1,\n  \"b\" 2}", "JSON parse error: failed at line 2 offset 7"},
-      {"+1", "JSON parse error[SSLex0105e: Invalid token, Line 1, Offset 1, +] at line 0 offset 0"},
-      {".5", "JSON parse error[SSLex0105e: Invalid token, Line 1, Offset 1, .] at line 0 offset 0"},
-      {"1.", "JSON parse error[SSLex0105e: Invalid token, Line 1, Offset 2, .] at line 0 offset 0"},
-      {"NaN", "JSON parse error[SSLex0105e: Invalid token, Line 1, Offset 1, N] at line 0 offset 0"},
-      {"True", "JSON parse error[SSLex0105e: Invalid token, Line 1, Offset 1, T] at line 0 offset 0"},
+      {"+1", "JSON parse error[SSLex0105e: Invalid token, Line 1, Offset 1, +]"},
+      {".5", "JSON parse error[SSLex0105e: Invalid token, Line 1, Offset 1, .]"},
+      {"1.", "JSON parse error[SSLex0105e: Invalid token, Line 1, Offset 2, .]"},
+      {"NaN", "JSON parse error[SSLex0105e: Invalid token, Line 1, Offset 1, N]"},
+      {"True", "JSON parse error[SSLex0105e: Invalid token, Line 1, Offset 1, T]"},
       {R"("\u00E9")",
-       R"(JSON parse error[SSLex0105e: Invalid token, Line 1, Offset 1, "\u00E] at line 0 offset 0)"},
+       R"(JSON parse error[SSLex0105e: Invalid token, Line 1, Offset 1, "\u00E])"},
       // The syntax error comes first; the lexer still reads the skipped tail.
       {"[1,] +", "JSON parse error[SSLex0105e: Invalid token, Line 1, Offset 6, +] at line 1 offset 4"},
       {R"({"a":1,"a":2})", "Duplicate object member name : a members={a}"},
@@ -341,7 +341,7 @@ TEST_F(JSONParse, LexemeLongerThanTheBufferLimitFails) {
   const std::string text = "[\"" + std::string(100000, 'a') + "\"]";
   TStringStream stream(text);
   ExpectRaises<EJSONError>([&] { ParseJSONStream(stream, 40000); },
-                           "JSON parse error[SSLex0103e: Lexeme too long, 40000] at line 0 offset 0");
+                           "JSON parse error[SSLex0103e: Lexeme too long, 40000]");
   TStringStream again(text);
   EXPECT_EQ(ParseJSONStream(again)->GetasArray()->GetElements(0)->GetasString().size(), 100000u);
 }
@@ -356,7 +356,7 @@ TEST_F(JSONParse, DeepNestingParsesToItsBoundThenFails) {
 
   const std::string tooDeep = std::string(20000, '[') + std::string(20000, ']');
   ExpectRaises<EJSONError>([&] { TJSONText::CreateFromString(tooDeep); },
-                           "JSON parse error[SSYacc0107e: Parse stack overflow, 10100] at line 0 offset 0");
+                           "JSON parse error[SSYacc0107e: Parse stack overflow, 10100]");
 }
 
 // Siblings of very different sizes, one after another, at shallow and at deep levels (past

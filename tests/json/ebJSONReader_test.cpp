@@ -82,12 +82,10 @@ TEST_F(JSONReader, BadInputRaisesWithPositionAndToken) {
   const Case cases[] = {
       {"", false, "JSON parse error at line 1 offset 1 token "},
       {"[1,]", false, "JSON parse error at line 1 offset 4 token ]"},
-      {"1.", false, "JSON parse error[SSLex0105e: Invalid token, Line 1, Offset 2, .] at line 0 "
-                    "offset 0 token "},
-      {"-", false, "JSON parse error[SSLex0105e: Invalid token, Line 1, Offset 1, -] at line 0 "
-                   "offset 0 token "},
-      {"[\"\\u00E9\"]", false, "JSON parse error[SSLex0105e: Invalid token, Line 1, Offset 2, "
-                               "\"\\u00E] at line 0 offset 0 token "},
+      {"1.", false, "JSON parse error[SSLex0105e: Invalid token, Line 1, Offset 2, .]"},
+      {"-", false, "JSON parse error[SSLex0105e: Invalid token, Line 1, Offset 1, -]"},
+      {"[\"\\u00E9\"]", false,
+       "JSON parse error[SSLex0105e: Invalid token, Line 1, Offset 2, \"\\u00E]"},
       {"1\n2", true, "JSON parse error at line 2 offset 2 token "},
       {"1\n\n2\n", true, "JSON parse error at line 2 offset 1 token \n"},
       {"{\"a\":1}\n}", false, "JSON parse error at line 2 offset 1 token }"},

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <future>
+#include <stdexcept>
 #include <thread>
 
 #include "core/StringList.h"
@@ -20,6 +22,8 @@
 #include "logging/CSFileDirectIntf.h"
 #include "logging/CslReader.h"
 
+#include "support/RunAsUser.h"
+#include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
@@ -364,6 +368,59 @@ TEST(CSLogDefaults, DefaultSettingsAndConnectionString) {
   EXPECT_FALSE(log->DumbTrace());
   log->SetConnectionString("ignored");
   EXPECT_NE(log->ConnectionString(), "ignored");
+}
+
+TEST(CSLogSharedInstallation, EveryUserOfAGroupSharedBaseFolderLogsAndAudits) {
+  if (!CanRunAsOtherUsers()) GTEST_SKIP() << "needs root to become two users";
+  constexpr uid_t kUsers[] = {12345, 12346};
+  constexpr gid_t kGroup = 12345;
+  ScopedFolder base("shared-base");
+  ASSERT_EQ(::chmod(base.Path().c_str(), 02770), 0);
+  ASSERT_EQ(::chown(base.Path().c_str(), ::geteuid(), kGroup), 0);
+  struct Case {
+    const char* LogName;  // under the base folder
+    std::vector<const char*> MadeFolders;
+  };
+  const Case cases[] = {
+      {"LOG/Site", {"LOG"}},
+      {"CONFIG_AUDIT/Global Storage/Halyard", {"CONFIG_AUDIT", "CONFIG_AUDIT/Global Storage"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.LogName);
+    const std::string logName = base.File(c.LogName);
+    for (int user = 0; user < 2; ++user) {
+      const std::string text = "user " + std::to_string(user);
+      const pid_t child =
+          RunAsUser(kUsers[user], kGroup, base.File("run" + std::to_string(user)), [&] {
+            ::umask(022);
+            TRef<TebCSLog> log = MakeRef<TebCSLog>(true);
+            log->SetLogFileName(logName);
+            log->SetMaxLogSize(0);
+            log->SetMaxLogParts(1);
+            log->SetLogLevel(4);
+            log->Start();
+            log->SendString(1, "Writer", text);
+            log->Stop();
+            if (!fs::exists(logName + ".csl")) throw std::runtime_error("no log file");
+          });
+      EXPECT_TRUE(ChildSucceeded(child)) << text;
+    }
+    std::vector<std::string> writers;
+    for (const TCslRecord& record : ReadCslFile(logName + ".csl")) {
+      const std::string text = record.Value("MsgText");
+      if (text.rfind("Writer", 0) == 0) writers.push_back(text);
+    }
+    EXPECT_EQ(writers, (std::vector<std::string>{"Writer = 'user 0'", "Writer = 'user 1'"}));
+    struct stat info {};
+    for (const char* folder : c.MadeFolders) {
+      SCOPED_TRACE(folder);
+      ASSERT_EQ(::stat(base.File(folder).c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, 02770u);
+      EXPECT_EQ(info.st_gid, kGroup);
+    }
+    ASSERT_EQ(::stat((logName + ".csl").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0660u);
+  }
 }
 
 }  // namespace

@@ -155,7 +155,11 @@ TEST_F(AtomicFileTest, ModeIsTheAskedOneOrTheReplacedFilesOrTheUmasksDefault) {
       FFolder.Write("settings.txt", "old");
       ASSERT_EQ(::chmod(target.c_str(), c.existingMode), 0);
     }
-    WriteFileAtomically(target, "new", c.asked);
+    TAtomicFileWriter writer(target, c.asked);
+    // A temporary file a kill leaves behind is its owner's alone, whatever the target's mode.
+    EXPECT_EQ(ModeOf(writer.TempFileName()), 0600u);
+    writer.WriteBuffer("new", 3);
+    writer.Commit();
     EXPECT_EQ(ReadFileToString(target), "new");
     EXPECT_EQ(ModeOf(target), c.expected);
   }
@@ -173,6 +177,31 @@ TEST_F(AtomicFileTest, FailuresRaiseNamingTheTargetAndChangeNothing) {
                             "Cannot write file \"" + target + "\". Is a directory");
   EXPECT_EQ(Entries(FFolder.Path()), std::vector<std::string>{"settings.txt"});
   EXPECT_TRUE(std::filesystem::is_directory(target));
+}
+
+TEST_F(AtomicFileTest, AFailedStreamedWriteRaisesNamingTheTargetAndTheReason) {
+  // Streamed through WriteBuffer, as the queues and stores write their files.
+  const std::string text(100000, 'x');
+  std::vector<std::string> messages;
+  ForEachIoFault(
+      [&] {
+        try {
+          TAtomicFileWriter writer(target);
+          writer.WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
+          writer.Commit();
+        } catch (const Exception& e) {
+          messages.push_back(e.Message());
+        }
+      },
+      [](int) {});
+  ASSERT_FALSE(messages.empty());
+  for (const std::string& message : messages) {
+    SCOPED_TRACE(message);
+    const bool namesTarget = message.rfind("Cannot write file \"" + target + "\". ", 0) == 0 ||
+                             message.rfind("Cannot create file \"" + target + "\". ", 0) == 0;
+    EXPECT_TRUE(namesTarget);
+    EXPECT_TRUE(message.ends_with("Input/output error"));
+  }
 }
 
 [[noreturn]] void RaiseAsOSError(const std::string& fileName, int error) {

@@ -1,7 +1,8 @@
 // HTTP routing connections against a loopback fake messaging server: enciphered round trips over
 // HTTP and HTTPS, the reply's Content-Encoding and charset, server errors before the status
 // error, administration requests, the liveness probe, the proxied route through a second server,
-// the large-body time-out, and a post cut by the connection monitors at shut-down.
+// the large-body time-out, and a post cut by the connection monitors at shut-down, also when
+// other threads clear the idle monitors while it starts.
 #include "routing/HTTPConnections.h"
 
 #include <gtest/gtest.h>
@@ -235,27 +236,62 @@ TEST_F(HTTPConnectionsTest, TheProxiedRouteGoesThroughTheProxyServersSPRCall) {
       << seen;
 }
 
+// One message posted on a thread of its own: whether the post failed and how long it took.
+struct TTimedPost {
+  explicit TTimedPost(const TTCPConnectionArgs& args,
+                      std::atomic<std::thread::id>* posterId = nullptr)
+      : Poster([this, args, posterId] {
+          if (posterId) *posterId = std::this_thread::get_id();
+          const auto start = std::chrono::steady_clock::now();
+          try {
+            MakeRef<THTTPConnection>(args)->SendHL7Message(kHttpMessage);
+          } catch (const Exception&) {
+            Failed = true;
+          }
+          Took = std::chrono::steady_clock::now() - start;
+        }) {}
+  void Join() { Poster.join(); }
+
+  std::atomic<bool> Failed{false};
+  std::chrono::steady_clock::duration Took{};
+  std::thread Poster;
+};
+
 TEST_F(HTTPConnectionsTest, ShutdownCutsAPostToASilentServer) {
   net::TFakeHttpServer fake;
   net::THttpReply silent = Signed("SIGNED[Dest Key]late");
   silent.HeadDelayMs = 4000;
   fake.On("POST", "/hl7/", {silent});
-  std::atomic<bool> failed{false};
-  std::chrono::steady_clock::duration took{};
-  std::thread poster([&] {
-    const auto start = std::chrono::steady_clock::now();
-    try {
-      MakeRef<THTTPConnection>(Args(fake.Port()))->SendHL7Message(kHttpMessage);
-    } catch (const Exception&) {
-      failed = true;
-    }
-    took = std::chrono::steady_clock::now() - start;
-  });
+  TTimedPost post(Args(fake.Port()));
   ASSERT_TRUE(fake.WaitForRequests(1, std::chrono::seconds(3)));
   ShutdownConnectionMonitors();
-  poster.join();
-  EXPECT_TRUE(failed.load());
-  EXPECT_LT(took, std::chrono::milliseconds(3000)) << "cut, not waited out";
+  post.Join();
+  EXPECT_TRUE(post.Failed.load());
+  EXPECT_LT(post.Took, std::chrono::milliseconds(3000)) << "cut, not waited out";
+}
+
+TEST_F(HTTPConnectionsTest, AMonitorIsNotClearedBetweenItsHandOutAndItsGuard) {
+  net::TFakeHttpServer fake;
+  net::THttpReply silent = Signed("SIGNED[Dest Key]late");
+  silent.HeadDelayMs = 4000;
+  fake.On("POST", "/hl7/", {silent});
+  // Right after the poster gets its monitor, seven other threads ask for theirs: the seventh
+  // clears every idle monitor from the map.
+  std::atomic<std::thread::id> posterId{};
+  SetConnectionMonitorHandOutHook([&] {
+    if (std::this_thread::get_id() != posterId.load()) return;
+    for (int asking = 0; asking < 7; ++asking)
+      std::thread([] { ThreadConnectionMonitor(); }).join();
+  });
+  TTimedPost post(Args(fake.Port()), &posterId);
+  const bool posted = fake.WaitForRequests(1, std::chrono::seconds(3));
+  ShutdownConnectionMonitors();
+  post.Join();
+  SetConnectionMonitorHandOutHook(nullptr);
+  ASSERT_TRUE(posted);
+  EXPECT_TRUE(post.Failed.load());
+  EXPECT_LT(post.Took, std::chrono::milliseconds(3000))
+      << "the guarding monitor was still in the map";
 }
 
 }  // namespace

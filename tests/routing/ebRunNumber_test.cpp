@@ -1,19 +1,26 @@
 // Run numbers: the first numbers of a practice, practices apart, keys without case, a stored
-// value that is no number, the retries and the logged number that was not stored, and two
-// processes drawing at once.
+// value that is no number, the retries and the number that could not be stored, and two
+// processes drawing at once, of one user or of two users sharing the installation.
 #include "routing/ebRunNumber.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/IoFaultInjection.h"
 #include "store/ebIniFiles.h"
+#include "core/ebException.h"
+#include "support/RunAsUser.h"
 #include "support/ScopedFolder.h"
+#include "support/TestHelpers.h"
 
 namespace halyard {
 namespace {
@@ -50,17 +57,23 @@ TEST_F(RunNumberTest, AStoredValueThatIsNoNumberStartsAgainAtOne) {
   EXPECT_EQ(Stored("Practice A"), "1");
 }
 
-TEST_F(RunNumberTest, AFailedWriteIsRetriedAndFourFailuresReturnTheUnstoredNumber) {
+TEST_F(RunNumberTest, AFailedWriteIsRetriedAndFourFailuresRaiseWithNothingHandedOutTwice) {
   EXPECT_EQ(FManager->RunNumberForPractice("Practice A"), 1);
   ArmIoFault(1, false);  // the next write fails once, the retry stores
   EXPECT_EQ(FManager->RunNumberForPractice("Practice A"), 2);
   EXPECT_EQ(FSleeps, 1);
   EXPECT_EQ(Stored("Practice A"), "2");
-  ArmIoFault(1, true);  // every write fails
-  EXPECT_EQ(FManager->RunNumberForPractice("Practice A"), 3);
+  ArmIoFault(1, true);  // a full disk: every write fails
+  ExpectRaises<EQDException>([&] { FManager->RunNumberForPractice("Practice A"); },
+                             "Run number 3 for Practice A not stored");
+  ExpectRaises<EQDException>([&] { FManager->RunNumberForPractice("Practice A"); },
+                             "Run number 3 for Practice A not stored");
   DisarmIoFault();
-  EXPECT_EQ(FSleeps, 1 + 3);
+  EXPECT_EQ(FSleeps, 1 + 3 + 3);
   EXPECT_EQ(Stored("Practice A"), "2");  // not advanced
+  // Space again: the number that was never handed out is the next one, once.
+  EXPECT_EQ(FManager->RunNumberForPractice("Practice A"), 3);
+  EXPECT_EQ(FManager->RunNumberForPractice("Practice A"), 4);
 }
 
 TEST_F(RunNumberTest, TwoProcessesDrawingAtOnceNeverGetTheSameNumber) {
@@ -92,6 +105,45 @@ TEST_F(RunNumberTest, TwoProcessesDrawingAtOnceNeverGetTheSameNumber) {
   EXPECT_EQ(*numbers.begin(), 1);
   EXPECT_EQ(*numbers.rbegin(), 2 * kDraws);
   EXPECT_EQ(Stored("Practice A"), std::to_string(2 * kDraws));
+}
+
+TEST_F(RunNumberTest, TwoUsersOfAGroupSharedInstallationNeverGetTheSameNumber) {
+  if (!CanRunAsOtherUsers()) GTEST_SKIP() << "needs root to become two users";
+  // The base folder is shared by the group of two users no test runs as; each has a runtime
+  // folder of its own.
+  constexpr uid_t kUsers[] = {12345, 12346};
+  constexpr gid_t kGroup = 12345;
+  constexpr int kDraws = 1000;
+  ASSERT_EQ(::chmod(FFolder.Path().c_str(), 02770), 0);
+  ASSERT_EQ(::chown(FFolder.Path().c_str(), ::geteuid(), kGroup), 0);
+  std::vector<pid_t> children;
+  for (int child = 0; child < 2; ++child) {
+    const std::string drawn = FFolder.File("drawn" + std::to_string(child));
+    auto draw = [&] {
+      std::ofstream out(drawn);
+      TRef<TRunNumberManager> manager = MakeRef<TRunNumberManager>(FFile);
+      for (int number = 0; number < kDraws; ++number)
+        out << manager->RunNumberForPractice("Practice A") << '\n';
+      out.close();
+      if (!out) throw std::runtime_error("not written");
+    };
+    const std::string runtime = FFolder.File("run" + std::to_string(child));
+    children.push_back(RunAsUser(kUsers[child], kGroup, runtime, draw));
+  }
+  for (pid_t child : children) EXPECT_TRUE(ChildSucceeded(child));
+  std::vector<int> numbers;
+  for (int child = 0; child < 2; ++child) {
+    std::ifstream in(FFolder.File("drawn" + std::to_string(child)));
+    for (int number; in >> number;) numbers.push_back(number);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  EXPECT_EQ(numbers.size(), 2u * kDraws);
+  EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end())
+      << "a number was handed out twice";
+  EXPECT_EQ(Stored("Practice A"), std::to_string(2 * kDraws));
+  struct stat info {};
+  ASSERT_EQ(::stat((FFile + ".lock").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0660u);
 }
 
 }  // namespace

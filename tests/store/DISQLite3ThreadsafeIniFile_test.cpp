@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,10 +14,12 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 
 #include "core/StringList.h"
 #include "store/StoreFixture.h"
+#include "support/RunAsUser.h"
 #include "util/ebCommon.h"
 
 namespace halyard {
@@ -149,6 +152,48 @@ TEST_F(PooledIniFileTest, WriterInAnotherProcessFailsAfterTheWait) {
   ini.WriteString("S", "Parent", "1");
   EXPECT_EQ(ini.ReadString("S", "Parent", ""), "1");
   EXPECT_EQ(ini.ReadString("S", "Child", ""), "1");
+}
+
+TEST_F(PooledIniFileTest, WritersOfTwoUsersOfAGroupSharedInstallationShareTheWriteLock) {
+  if (!CanRunAsOtherUsers()) GTEST_SKIP() << "needs root to become two users";
+  constexpr uid_t kFirstUser = 12345;
+  constexpr uid_t kSecondUser = 12346;
+  constexpr gid_t kGroup = 12345;
+  ASSERT_EQ(::chmod(FRoot.c_str(), 02770), 0);
+  ASSERT_EQ(::chown(FRoot.c_str(), ::geteuid(), kGroup), 0);
+  {
+    TDISQLite3ThreadsafeIniFile made(DbFile(), kShortWaits);
+    made.WriteString("S", "Made", "1");
+  }
+  ASSERT_EQ(::chmod(DbFile().c_str(), 0660), 0);
+  ASSERT_EQ(::chown(DbFile().c_str(), ::geteuid(), kGroup), 0);
+  int held[2], release[2];
+  ASSERT_EQ(pipe(held), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const pid_t holder = RunAsUser(kFirstUser, kGroup, Path("run-first"), [&] {
+    HoldWriteLockInChild(
+        DbFile(), held[1], [](TDISQLite3IniFileDb& db) { db.WriteString("S", "First", "1"); },
+        [&] { WaitForByte(release[0], 15000); });
+  });
+  ASSERT_TRUE(WaitForByte(held[0], 10000));
+  // The other user's writer, with a runtime folder of its own, waits for the same lock.
+  const pid_t writer = RunAsUser(kSecondUser, kGroup, Path("run-second"), [&] {
+    alarm(20);
+    TDISQLite3ThreadsafeIniFile ini(DbFile(), kShortWaits);
+    try {
+      ini.WriteString("S", "Second", "1");
+    } catch (const EHL7PoolOverflow&) {
+      return;
+    }
+    throw std::runtime_error("wrote while the other user held the write lock");
+  });
+  const bool writerWaited = ChildSucceeded(writer);
+  (void)!write(release[1], "r", 1);
+  EXPECT_TRUE(ChildSucceeded(holder));
+  EXPECT_TRUE(writerWaited);
+  struct stat info {};
+  ASSERT_EQ(::stat((DbFile() + kSettingsWriteLockFileSuffix).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0660u);
 }
 
 TEST_F(PooledIniFileTest, WriteAfterAWriterWasKilledHoldingTheLockGoesThrough) {

@@ -19,6 +19,7 @@
 #include "store/DISQLite3IniFile.h"
 #include "store/SQLiteIoFaults.h"
 #include "store/StoreFiles.h"
+#include "store/DISQLite3ThreadsafeIniFile.h"
 #include "store/StoreFixture.h"
 #include "support/IoFaultLoop.h"
 #include "util/ebCmdLine.h"
@@ -197,7 +198,8 @@ TEST_F(IniStoreTest, FailedImportLeavesNoDatabaseAndIsRetried) {
   ASSERT_EQ(importedInto.size(), 1u);
   EXPECT_EQ(importedInto[0].rfind(Path("Halyard.db3."), 0), 0u) << importedInto[0];
   EXPECT_EQ(FolderEntries(),
-            (std::vector<std::string>{"Halyard.db3", "Halyard.ini.imported", "QDAppClusterID.guid",
+            (std::vector<std::string>{"Halyard.db3", "Halyard.db3.writelock",
+                                      "Halyard.ini.imported", "QDAppClusterID.guid",
                                       "UserConfiguration.ini.imported"}));
 }
 
@@ -435,10 +437,13 @@ TEST_F(IniStoreTest, ImportOfAnOldIniIsAllOrNothingWhateverIOCallFails) {
             TDISQLite3IniFile opened(database);
             EXPECT_EQ(ImportedValues(opened), kSections * kKeysPerSection);
           } else {
-            // None: the old file is untouched and nothing half-made is left beside it.
+            // None: the old file is untouched and nothing half-made is left beside it (the
+            // write lock's file of an earlier open is no part of the import).
             EXPECT_EQ(ReadTextFile(oldIni), OldIniText());
             for (const std::string& name : FolderEntries())
-              EXPECT_TRUE(name == "Halyard.ini" || name == "QDAppClusterID.guid") << name;
+              EXPECT_TRUE(name == "Halyard.ini" || name == "QDAppClusterID.guid" ||
+                          name == "Halyard.db3" + std::string(kSettingsWriteLockFileSuffix))
+                  << name;
             // The next open imports it whole.
             std::unique_ptr<TCustomIniFile> reopened = store->OpenSettingsFile(oldIni);
             EXPECT_EQ(ImportedValues(*reopened), kSections * kKeysPerSection);

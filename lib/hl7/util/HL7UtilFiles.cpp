@@ -2,19 +2,25 @@
 #include "hl7/util/HL7UtilFiles.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
+#include <limits>
 #include <string_view>
 
+#include "core/CharClass.h"
 #include "core/RetryOnEintr.h"
 #include "core/ScopedFd.h"
+#include "core/StrCase.h"
 #include "core/SysError.h"
 #include "core/SysUtils.h"
 #include "core/Utf8.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/TempFiles.h"
 #include "util/ebCommon.h"
@@ -217,6 +223,54 @@ std::string MakeMessageFileName(const std::string& name, const std::string& exte
   std::string base = Trim(name).empty() ? std::string() : safeName(name);
   if (base.empty()) base = safeName(HL7RegistrarServices()->NextControlID());
   return ComposeName(base, SafeExtension(extension));
+}
+
+namespace {
+
+// The maker's process ID of a name "<8 digits>-<process ID><extension>"; 0 for other names.
+pid_t UniqueNameMaker(std::string_view name, const std::string& extension) {
+  constexpr std::size_t kSequenceDigits = 8;
+  if (name.size() <= kSequenceDigits + 1 + extension.size() ||
+      !SameText(name.substr(name.size() - extension.size()), extension) ||
+      name[kSequenceDigits] != '-')
+    return 0;
+  for (char c : name.substr(0, kSequenceDigits))
+    if (!IsAsciiDigit(c)) return 0;
+  const std::string_view pid =
+      name.substr(kSequenceDigits + 1, name.size() - extension.size() - kSequenceDigits - 1);
+  if (pid.empty() || pid.size() > 10) return 0;
+  long long value = 0;
+  for (char c : pid) {
+    if (!IsAsciiDigit(c)) return 0;
+    value = value * 10 + (c - '0');
+  }
+  return value > 0 && value <= std::numeric_limits<pid_t>::max() ? static_cast<pid_t>(value) : 0;
+}
+
+// A process of the ID runs (or did, as far as can be told: an ID taken again counts as alive).
+bool ProcessRuns(pid_t pid) {
+  return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+}  // namespace
+
+void RemoveAbandonedUniqueFiles(const std::string& folder, const std::string& extension) {
+  const std::string safeExtension = SafeExtension(extension);
+  RemoveUnheldTemporaryFiles(folder, [&](std::string_view entry) {
+    return UniqueNameMaker(TemporaryFileTarget(entry), safeExtension) != 0;
+  });
+  std::error_code error;
+  for (const std::filesystem::directory_entry& entry :
+       std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    const pid_t maker = UniqueNameMaker(name, safeExtension);
+    if (maker == 0 || ProcessRuns(maker)) continue;
+    struct stat info {};
+    if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != 0)
+      continue;
+    std::error_code ignored;
+    std::filesystem::remove(entry.path(), ignored);
+  }
 }
 
 }  // namespace halyard

@@ -41,4 +41,10 @@ std::string MakeUniqueDirectory(const std::string& path);
 // message control ID when `name` is blank or nothing of it is left.
 std::string MakeMessageFileName(const std::string& name, const std::string& extension);
 
+// What writers that were killed left in `folder` among the files MakeUniqueFileName names with
+// `extension` (compared without case): the temporary files of their atomic writes that no live
+// process holds, and reserved names still empty whose maker (the process ID in the name) has
+// ended. Nothing else is touched; failures are ignored (the next clean-up tries again).
+void RemoveAbandonedUniqueFiles(const std::string& folder, const std::string& extension);
+
 }  // namespace halyard

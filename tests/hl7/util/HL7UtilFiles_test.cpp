@@ -1,9 +1,11 @@
 // Output file and folder names: numbering, the 259-byte path and 255-byte name cuts, names
-// from message content kept inside their folder, and exclusive creation.
+// from message content kept inside their folder, exclusive creation, and the clean-up of what
+// killed writers left.
 #include "hl7/util/HL7UtilFiles.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "hl7/HL7RegistrarFake.h"
+#include "platform/AtomicFile.h"
 #include "platform/TempFiles.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
@@ -164,6 +167,42 @@ TEST_F(OutputFiles, TemporaryFilesAreTheOwnersAlone) {
   EXPECT_EQ(status.st_mode & 0777, 0600u);
   ASSERT_EQ(::stat((Folder.Path() + "/Temp").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0700u);
+}
+
+// The ID of a process that has ended.
+pid_t EndedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST_F(OutputFiles, WhatKilledWritersLeftOfUniqueNamesIsRemovedAndNothingElse) {
+  const std::string ended = std::to_string(EndedProcess());
+  // A writer still at work, in this process.
+  TAtomicFileWriter live(In("00000002-" + Pid() + ".HL7"));
+  struct Case {
+    std::string Name;
+    const char* Content;
+    bool Kept;
+  };
+  const Case cases[] = {
+      {".00000001-" + ended + ".HL7.0123456789ab.tmp", "whole message", false},
+      {"00000003-" + ended + ".HL7", "", false},
+      {"00000004-" + ended + ".hl7", "", false},
+      {"00000005-" + ended + ".HL7", "a message written whole", true},
+      {"00000006-" + Pid() + ".HL7", "", true},  // its maker may still write it
+      {"00000007-" + ended + ".txt", "", true},
+      {".other.txt.0123456789ab.tmp", "another target's", true},
+      {"report-" + ended + ".HL7", "", true},
+  };
+  for (const Case& c : cases) Folder.Write(c.Name, c.Content);
+  RemoveAbandonedUniqueFiles(Folder.Path(), ".HL7");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(Exists(In(c.Name)), c.Kept);
+  }
+  EXPECT_TRUE(Exists(live.TempFileName()));
 }
 
 TEST_F(OutputFiles, UniqueDirectories) {
