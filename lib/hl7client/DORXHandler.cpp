@@ -308,16 +308,20 @@ void TdmORXHandler::SetOBXIndex(std::int32_t value) {
   FOBXIndex = IntToStr(value);
 }
 
-std::string TdmORXHandler::PatientPosition() const {
-  return "REPEAT1=" + FPIDIndex;
+// Positions are built in one buffer the handler keeps: a walk asks one for every segment read.
+const std::string& TdmORXHandler::Position(TCursorLevel level, std::string_view tail) {
+  FPosition.assign("REPEAT1=").append(FPIDIndex);
+  if (level != TCursorLevel::Patient) FPosition.append(",REPEAT2=").append(FOBRIndex);
+  if (level == TCursorLevel::Observation) FPosition.append(",OBR=0,REPEAT3=").append(FOBXIndex);
+  FPosition.append(tail);
+  return FPosition;
 }
 
-std::string TdmORXHandler::OrderPosition() const {
-  return PatientPosition() + ",REPEAT2=" + FOBRIndex;
-}
-
-std::string TdmORXHandler::ObservationPosition() const {
-  return OrderPosition() + ",OBR=0,REPEAT3=" + FOBXIndex;
+const std::string& TdmORXHandler::Position(TCursorLevel level, std::string_view tail,
+                                           std::int32_t index) {
+  Position(level, tail);
+  FPosition.append(IntToStr(index));
+  return FPosition;
 }
 
 template <class I>
@@ -342,7 +346,7 @@ TRef<IMSH> TdmORXHandler::GetMSH() {
 }
 
 TRef<IPID> TdmORXHandler::GetPID() {
-  return ReadAt<IPID>(PatientPosition() + ",PID=0");
+  return ReadAt<IPID>(Position(TCursorLevel::Patient, ",PID=0"));
 }
 
 std::int32_t TdmORXHandler::GetPIDCount() {
@@ -350,60 +354,60 @@ std::int32_t TdmORXHandler::GetPIDCount() {
 }
 
 TRef<IOBR> TdmORXHandler::GetOBR() {
-  return ReadAt<IOBR>(OrderPosition() + ",OBR");
+  return ReadAt<IOBR>(Position(TCursorLevel::Order, ",OBR"));
 }
 
 std::int32_t TdmORXHandler::GetOBRCount() {
-  return CountAt(PatientPosition() + ",REPEAT2");
+  return CountAt(Position(TCursorLevel::Patient, ",REPEAT2"));
 }
 
 TRef<IOBX> TdmORXHandler::GetOBX() {
-  return ReadAt<IOBX>(ObservationPosition() + ",OBX=0");
+  return ReadAt<IOBX>(Position(TCursorLevel::Observation, ",OBX=0"));
 }
 
 std::int32_t TdmORXHandler::GetOBXCount() {
-  return CountAt(OrderPosition() + ",OBR=0,REPEAT3");
+  return CountAt(Position(TCursorLevel::Order, ",OBR=0,REPEAT3"));
 }
 
 TRef<INTE> TdmORXHandler::GetOBR_NTE(std::int32_t index) {
-  return ReadAt<INTE>(OrderPosition() + ",OBR=0,NTE=" + IntToStr(index));
+  return ReadAt<INTE>(Position(TCursorLevel::Order, ",OBR=0,NTE=", index));
 }
 
 std::int32_t TdmORXHandler::GetOBR_NTECount() {
-  return CountAt(OrderPosition() + ",OBR=0,NTE");
+  return CountAt(Position(TCursorLevel::Order, ",OBR=0,NTE"));
 }
 
 TRef<INTE> TdmORXHandler::GetOBX_NTE(std::int32_t index) {
-  return ReadAt<INTE>(ObservationPosition() + ",NTE=" + IntToStr(index));
+  return ReadAt<INTE>(Position(TCursorLevel::Observation, ",NTE=", index));
 }
 
 std::int32_t TdmORXHandler::GetOBX_NTECount() {
-  return CountAt(ObservationPosition() + ",NTE");
+  return CountAt(Position(TCursorLevel::Observation, ",NTE"));
 }
 
 TRef<IORC> TdmORXHandler::GetORC() {
-  return ReadAtOrNull<IORC>(OrderPosition() + ",ORC");
+  return ReadAtOrNull<IORC>(Position(TCursorLevel::Order, ",ORC"));
 }
 
 // A query reply (ORF) has no orders or visits of its own to count.
 std::int32_t TdmORXHandler::GetORCCount() {
-  return IsORF() ? 0 : CountAt(OrderPosition() + ",ORC");
+  return IsORF() ? 0 : CountAt(Position(TCursorLevel::Order, ",ORC"));
 }
 
 TRef<IPV1> TdmORXHandler::GetPV1() {
-  return ReadAtOrNull<IPV1>(PatientPosition() + ",PV1");
+  return ReadAtOrNull<IPV1>(Position(TCursorLevel::Patient, ",PV1"));
 }
 
 std::int32_t TdmORXHandler::GetPV1Count() {
-  return IsORF() ? 0 : CountAt(PatientPosition() + ",PV1");
+  return IsORF() ? 0 : CountAt(Position(TCursorLevel::Patient, ",PV1"));
 }
 
 TRef<IPV2> TdmORXHandler::GetPV2() {
-  return ReadAtOrNull<IPV2>(PatientPosition() + ",PV1,PV2");
+  return ReadAtOrNull<IPV2>(Position(TCursorLevel::Patient, ",PV1,PV2"));
 }
 
 std::int32_t TdmORXHandler::GetPV2Count() {
-  return IsORF() ? 0 : CountAt(PatientPosition() + ",PV1,PV2");
+  return IsORF() ? 0 : CountAt(Position(TCursorLevel::Patient, ",PV1,PV2"));
 }
 
 TRef<IInterface> TdmORXHandler::GetData() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/ebInterfaceBase.h"
 #include "hl7/model/HL7SegmentViews.h"
@@ -85,9 +86,10 @@ class TdmORXHandler : public TebInterfacedObject,
   bool HaveORXMessage() override { return true; }
 
  private:
-  std::string PatientPosition() const;
-  std::string OrderPosition() const;
-  std::string ObservationPosition() const;
+  enum class TCursorLevel { Patient, Order, Observation };
+  // The position of the cursor's group at `level`, then `tail` (and `index`).
+  const std::string& Position(TCursorLevel level, std::string_view tail);
+  const std::string& Position(TCursorLevel level, std::string_view tail, std::int32_t index);
   template <class I>
   TRef<I> ReadAt(const std::string& position);
   template <class I>
@@ -104,6 +106,7 @@ class TdmORXHandler : public TebInterfacedObject,
   std::string FOBXIndex;
   std::int32_t FMessageIndex = -1;
   std::string FMessageType;
+  std::string FPosition;
 };
 
 // Registers the handler as the installed "IORXAccess" (mode "ANY").

@@ -204,8 +204,18 @@ bool ForEachPlainStep(std::string_view position, Visit&& visit) {
 TebSegmentNode* TebMapRoot::StepInto(TebSegmentNode* node, std::string_view step) {
   const std::size_t equals = step.find('=');
   const std::string_view name = step.substr(0, equals);
-  const std::int32_t index =
-      equals == std::string_view::npos ? 0 : StrToIntDef(step.substr(equals + 1), 0);
+  std::int32_t index = 0;
+  if (equals != std::string_view::npos) {
+    const std::string_view digits = step.substr(equals + 1);
+    // Plain short numbers, which positions nearly always hold, are read here.
+    bool plain = !digits.empty() && digits.size() <= 9;
+    for (char c : digits) plain = plain && c >= '0' && c <= '9';
+    if (plain) {
+      for (char c : digits) index = index * 10 + (c - '0');
+    } else {
+      index = StrToIntDef(digits, 0);
+    }
+  }
   if (name.empty()) throw EAssertionFailed("Passed null name to TebMapRoot.HL7SegmentNode");
   if (index < 0) throw EAssertionFailed("Negative index passed to TebMapRoot.HL7SegmentNode");
   return node->ChildByName(name, index);
