@@ -650,6 +650,7 @@ void THL7DoIt::QuickMessageSave(const std::string& message, const THL7Security& 
   const std::string name = TenDigits(HL7RegistrarServices()->cdsID()) + ".ark";
   if (TRef<IebLog> log = FrameworkLog()) log->SendString(4, "HL7Message being Saved", name);
   FMessageFileName = FActiveDirectory + name;
+  SweepWriterTemporariesOnce(FActiveDirectory);
   // The sender first: a reload looks for the ".ark", which must never be found without it.
   WriteFileAtomically(ChangeFileExt(FMessageFileName, kUserExtension), security.GetasMemento());
   WriteFileAtomically(FMessageFileName, message);

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <random>
 
 #include "core/CharClass.h"
@@ -236,6 +238,17 @@ void WriteFileAtomically(const std::string& fileName, std::string_view bytes,
   TAtomicFileWriter writer(fileName, mode, raiser);
   writer.Write(bytes.data(), static_cast<std::int64_t>(bytes.size()));
   writer.Commit();
+}
+
+void SweepWriterTemporariesOnce(const std::string& folder) {
+  static std::mutex sweptLock;
+  static std::set<std::string> swept;
+  {
+    std::lock_guard<std::mutex> guard(sweptLock);
+    if (!swept.insert(folder).second) return;
+  }
+  RemoveUnheldTemporaryFiles(
+      folder, [](std::string_view entry) { return !TemporaryFileTarget(entry).empty(); });
 }
 
 }  // namespace halyard

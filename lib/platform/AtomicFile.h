@@ -85,5 +85,9 @@ bool HoldTemporaryFile(int fd, const std::string& name);
 // that no live process holds with HoldTemporaryFile's lock.
 void RemoveUnheldTemporaryFiles(const std::string& folder,
                                 const std::function<bool(std::string_view)>& isTemporary);
+// The first time this process asks for `folder`: removes every writer's temporary file there that
+// no live process holds. Writers of names used once (archived and saved messages) never write
+// their target again, so nothing else would clear what a killed writer left.
+void SweepWriterTemporariesOnce(const std::string& folder);
 
 }  // namespace halyard

@@ -132,6 +132,7 @@ std::string TTolvaneArchiver::FacilityFolder(const TRef<IHL7HD>& hd, const std::
 
 std::string TTolvaneArchiver::Write(const std::string& folder, const std::string& fileName,
                                     const std::string& hl7Message) {
+  SweepWriterTemporariesOnce(folder);
   const std::string path = MakeArchiveFileName(fileName, folder);
   // Whole or not at all: the sent-message search passes over a file it cannot read.
   WriteFileAtomically(path, hl7Message);

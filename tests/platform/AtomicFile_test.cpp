@@ -118,6 +118,27 @@ TEST_F(AtomicFileTest, AWriterRemovesTemporariesOfItsTargetThatNoLiveWriterHolds
                                       ".settings.txt.notahexname!.tmp", "settings.txt"}));
 }
 
+TEST_F(AtomicFileTest, TemporariesOfNamesWrittenOnceAreSweptTheFirstTimeAFolderIsAsked) {
+  // Killed writers of two archived messages, a writer still at work, and files that are no
+  // writer's temporary.
+  FFolder.Write(".20260101_1.HL7.0123456789ab.tmp", "half a message");
+  FFolder.Write(".20260101_2.HL7.00000000cafe.tmp", "another half");
+  FFolder.Write("20260101_3.HL7", "a whole message");
+  FFolder.Write(".hidden.HL7", "not a temporary name");
+  TAtomicFileWriter live(FFolder.File("20260101_4.HL7"));
+  live.WriteBuffer("being written", 13);
+  SweepWriterTemporariesOnce(FFolder.Path());
+  std::vector<std::string> kept = {".hidden.HL7", "20260101_3.HL7",
+                                    std::filesystem::path(live.TempFileName()).filename()};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(Entries(FFolder.Path()), kept);
+  // Once a process: a folder is not read again for every message written into it.
+  FFolder.Write(".20260101_5.HL7.0123456789ab.tmp", "left later");
+  SweepWriterTemporariesOnce(FFolder.Path());
+  EXPECT_TRUE(std::filesystem::exists(FFolder.File(".20260101_5.HL7.0123456789ab.tmp")));
+  live.Commit();
+}
+
 TEST_F(AtomicFileTest, StreamPositionAndSizeWorkOnTheTemporaryFile) {
   TAtomicFileWriter writer(target);
   writer.WriteBuffer("abcdef", 6);
