@@ -6,6 +6,7 @@
 #include "config/ConfigObjects.h"
 #include "config/GeneralConfig.h"
 #include "connection/ebHTTPSPoolSingleton.h"
+#include "core/LibraryRegistration.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
 #include "core/SysUtils.h"
@@ -230,8 +231,9 @@ void ConfigureWinInetConnections() {
 }
 
 void RegisterHL7HTTPClient() {
-  static std::once_flag once;
-  std::call_once(once, [] {
+  // Once a registration round, so that a framework finalised and started again has it again.
+  static TLibraryRegistration registration;
+  registration.Register([] {
     try {
       FrameworkReg().RegisterStartupShutDownProcedure(kWinInetPriority, kWinInetUnit,
                                                       ConfigureWinInetConnections, nullptr);

@@ -136,14 +136,17 @@ std::string TIdHL7Server::Exchange(const std::string& payload, const std::string
       status->SetStatusGylph(kPGPEncryptedStatus, 3, 0);
     FFramework->SendSecurityMessage(securityLine);
     HALYARD_ASSERT(!FServerEncryptionKey.empty(), kNoServerKey);
-    const std::string enciphered =
-        FEncryption->EncryptString(payload, FServerEncryptionKey, FSigningEncryptionKey);
+    // An engine gives text; the frame carries its Windows-1252 bytes, and so does the reply.
+    const std::string enciphered = EncodeText(
+        FEncryption->EncryptString(payload, FServerEncryptionKey, FSigningEncryptionKey),
+        teWindows1252);
     std::string reply;
     client->SynchronousSend(enciphered, reply);
     if (reply.empty()) throw EHL7CommunicationError(kLLPConnectionRefused);
     std::string signer;
     std::string encryptionKey;
-    result = FEncryption->DecryptString(reply, signer, encryptionKey, true);
+    result = FEncryption->DecryptString(DecodeText(reply, teWindows1252), signer, encryptionKey,
+                                        true);
     CheckReplySigner(*FEncryption, signer, FServerEncryptionKey, FFramework);
     MarkServerContacted(FServerName, NowAsHL7TS());
   } catch (const Exception& e) {

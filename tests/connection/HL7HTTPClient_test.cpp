@@ -116,17 +116,22 @@ TEST_F(HTTPSPoolSingleton, AppliedAtFirstUseAfterStartUp) {
   EXPECT_FALSE(GetHTTPSClientPool());
 }
 
-// The pool's start-up and shut-down procedures come back with each registration round, as
-// after a framework that was finalised and started again.
-TEST(HTTPSPoolRegistration, RegistersAgainAfterTheFrameworkIsFinalised) {
+// The pool's and the HTTP client's start-up procedures come back with each registration round,
+// as after a framework that was finalised and started again.
+TEST(HTTPSPoolRegistration, PoolAndClientRegisterAgainAfterTheFrameworkIsFinalised) {
   RegisterConfig();
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE(round);
     RegisterHTTPSClientPool();
-    bool found = false;
-    for (const TFrameworkStartShutProc& proc : FrameworkReg().Procedures())
-      found = found || proc.UnitName == "ebHTTPSPoolSingleton";
-    EXPECT_TRUE(found);
+    RegisterHL7HTTPClient();
+    bool pool = false;
+    bool client = false;
+    for (const TFrameworkStartShutProc& proc : FrameworkReg().Procedures()) {
+      pool = pool || proc.UnitName == "ebHTTPSPoolSingleton";
+      client = client || proc.UnitName == "HL7HTTPClient_WININET";
+    }
+    EXPECT_TRUE(pool);
+    EXPECT_TRUE(client);
     TTestServices services;
     services.GlobalStorage = MakeRef<TFakeStorage>();
     StartTestFramework(services);

@@ -75,6 +75,19 @@ TEST_F(LLPServersTest, MessagesRoundTripOverOnePooledConnection) {
   EXPECT_EQ(peer.Connections(), 1) << "the second object takes the pooled connection";
 }
 
+// Clear text goes on the wire as the Windows-1252 bytes of the message, and the reply's bytes are
+// read back as text.
+TEST_F(LLPServersTest, ClearTextTravelsAsWindows1252BothWays) {
+  const std::string replyBytes = "MSH|^~\\&|Server|Lab\rMSA|AA|1\rNTE|1||Caf\xE9\r";
+  net::TMllpPeer peer([&](const std::string&) { return std::optional<std::string>(replyBytes); });
+  const std::string message = kLLPMessage + "NTE|1||Caf\xC3\xA9\r";
+  EXPECT_EQ(Server(peer.Port(), {{"ENCRYPTION", "etNone"}})
+                ->SendHL7Message(message, THL7MessageType::mtORU_W),
+            "MSH|^~\\&|Server|Lab\rMSA|AA|1\rNTE|1||Caf\xC3\xA9\r");
+  ASSERT_EQ(peer.Payloads().size(), 1u);
+  EXPECT_EQ(peer.Payloads()[0], kLLPMessage + "NTE|1||Caf\xE9\r");
+}
+
 TEST_F(LLPServersTest, AnAcknowledgementSignedByAnotherCorrespondentIsRefused) {
   net::TMllpPeer peer([](const std::string&) -> std::optional<std::string> {
     return "SIGNED[Other Lab]" + kLLPAck;
