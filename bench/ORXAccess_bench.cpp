@@ -1,7 +1,7 @@
 // The result-message handler over a batch of 1,000 results: every message selected, every
 // patient, order and observation walked through the cursors and each OBX's identifier read;
 // beside it the translator's own read of the same OBX segments (each message selected, its
-// segments scanned by name) and the memchr count of the same bytes.
+// segments scanned by name), and the selection alone (each message's structure read).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -81,6 +81,20 @@ void BM_TranslatorReadEveryOBX(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_TranslatorReadEveryOBX)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The selection alone: each message's structure read, nothing else.
+void BM_ORXAccessSelectEveryMessage(benchmark::State& state) {
+  RegisterHL7();
+  const std::string text = Batch(static_cast<int>(state.range(0)));
+  TRef<TdmORXHandler> handler = MakeRef<TdmORXHandler>();
+  handler->ProcessMessage(text);
+  for (auto _ : state) {
+    const std::int32_t messages = handler->MessageCount();
+    for (std::int32_t message = 0; message < messages; ++message) handler->SetMessageIndex(message);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ORXAccessSelectEveryMessage)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace halyard
