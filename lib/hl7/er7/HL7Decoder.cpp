@@ -222,12 +222,14 @@ void THL7_Message::NegativeCursorValue(const char* text) {
   std::abort();
 }
 
-void THL7_Message::RestoreNegativePosition(const THL7MessagePosition& messagePosition) {
-  FHL7SegmentIndex = messagePosition.SegmentIndex;
-  SetHL7Field(messagePosition.FieldIndex);
-  SetHL7RepeatNo(messagePosition.RepeatIndex);
-  SetHL7Component(messagePosition.ComponentIndex);
-  SetHL7SubComponent(messagePosition.SubcomponentIndex);
+void THL7_Message::RestoreNegativePosition(std::int32_t segment, std::int32_t field,
+                                           std::int32_t repeat, std::int32_t component,
+                                           std::int32_t subComponent) {
+  FHL7SegmentIndex = segment;
+  SetHL7Field(field);
+  SetHL7RepeatNo(repeat);
+  SetHL7Component(component);
+  SetHL7SubComponent(subComponent);
   std::abort();  // one of them was negative and has raised
 }
 
@@ -575,13 +577,7 @@ __attribute__((always_inline)) inline THL7_Message::TReceivedField THL7_Message:
   if (split && !FParts.Describes(fieldBegin, text.size()))
     FParts.Index(text, FBuffer.size() - fieldBegin, fieldBegin, segment.Separators);
   static_assert(TSegment::kFieldSplit == kEntrySplit && TSegment::kFieldEscaped == kEntryEscaped);
-  if (!segment.WideIndex) {
-    FCursorLine.Segment = segmentIndex;
-    FCursorLine.Fields = static_cast<std::uint32_t>(segment.IndexedFields);
-    FCursorLine.Entries = FFieldIndex.data() + segment.FieldIndexBegin;
-    FCursorLine.Begin = segment.Begin;
-    FCursorLine.EscapeDiffers = segment.Separators.Escape != FSeparators.Escape;
-  }
+  RememberCursorLine(segmentIndex, segment);
   FCursorField.Segment = segmentIndex;
   FCursorField.Field = fieldNo;
   FCursorField.Begin = fieldBegin;
@@ -593,12 +589,14 @@ __attribute__((always_inline)) inline THL7_Message::TReceivedField THL7_Message:
   return split ? TReceivedField::Parts : TReceivedField::Plain;
 }
 
-std::int32_t THL7_Message::SplitComponentCount() const {
-  return FParts.ComponentCount(CursorFieldText(), FHL7RepeatNo);
-}
-
-std::int32_t THL7_Message::SplitSubComponentCount() const {
-  return FParts.SubComponentCount(CursorFieldText(), FHL7RepeatNo, FHL7Component);
+inline void THL7_Message::RememberCursorLine(std::int32_t segmentIndex,
+                                             const TSegment& segment) const {
+  if (segment.WideIndex) return;
+  FCursorLine.Segment = segmentIndex;
+  FCursorLine.Fields = static_cast<std::uint32_t>(segment.IndexedFields);
+  FCursorLine.Entries = FFieldIndex.data() + segment.FieldIndexBegin;
+  FCursorLine.Begin = segment.Begin;
+  FCursorLine.EscapeDiffers = segment.Separators.Escape != FSeparators.Escape;
 }
 
 bool THL7_Message::FindCursorFieldInLine() {
@@ -699,6 +697,8 @@ std::string_view THL7_Message::FieldViewAtCursor(std::string& scratch) {
     if (static_cast<std::size_t>(FHL7Field) <= segment.IndexedFields &&
         segment.Separators.Escape == FSeparators.Escape) {
       const TFieldAt entry = FieldAt(segment, FHL7Field);
+      // The next fields of this line are then read inline (HL7FieldView).
+      RememberCursorLine(FHL7SegmentIndex, segment);
       if (!(entry.Flags & TSegment::kFieldEscaped)) {
         FHL7RepeatNo = FHL7Component = FHL7SubComponent = 1;
         std::string_view text(FBuffer.data() + segment.Begin + entry.Start, entry.FirstPart);
@@ -707,7 +707,13 @@ std::string_view THL7_Message::FieldViewAtCursor(std::string& scratch) {
       }
     }
   }
-  return ReadFieldView(scratch);
+  const std::string_view text = ReadFieldView(scratch);
+  if (segmentIndex < FSegments.size()) {
+    const TSegment& segment = FSegments[segmentIndex];
+    if (segment.HasText && !segment.Tree && segment.IndexedFields != 0)
+      RememberCursorLine(FHL7SegmentIndex, segment);
+  }
+  return text;
 }
 
 std::string_view THL7_Message::ReadFieldView(std::string& scratch) {
