@@ -1493,8 +1493,29 @@ std::string THL7_Message::GetHL7MessageStringEncoded(THL7Encoding encoding) {
   std::string result = OutputBuffer(bytes);
   std::size_t capacity = result.capacity();
   FBufferExpansions = 0;
+  const bool protect = encoding && NeedsProtection(*encoding);
   for (std::size_t i = 0; i < FSegments.size(); ++i) {
-    AppendSegment(result, FSegments[i], static_cast<std::int32_t>(i), encoding);
+    const TSegment& first = FSegments[i];
+    if (!protect && first.HasText && !first.Tree) {
+      // Received lines that follow one another in the buffer, each ended by a single CR, are
+      // their own assembly: the run is copied at once (a batch is one run).
+      std::size_t last = i;
+      while (last + 1 < FSegments.size()) {
+        const TSegment& line = FSegments[last];
+        const TSegment& next = FSegments[last + 1];
+        const std::size_t end = line.Begin + line.Length;
+        if (!next.HasText || next.Tree || next.Begin != end + 1 || FBuffer[end] != '\r') break;
+        ++last;
+      }
+      if (encoding)
+        for (std::size_t k = i; k <= last; ++k)
+          CheckSegmentName(FSegments[k].Name, static_cast<std::int32_t>(k), *encoding);
+      const TSegment& end = FSegments[last];
+      result.append(FBuffer, first.Begin, end.Begin + end.Length - first.Begin);
+      i = last;
+    } else {
+      AppendSegment(result, FSegments[i], static_cast<std::int32_t>(i), encoding);
+    }
     result += '\r';
     if (result.capacity() != capacity) {
       ++FBufferExpansions;
