@@ -222,14 +222,12 @@ void THL7_Message::NegativeCursorValue(const char* text) {
   std::abort();
 }
 
-void THL7_Message::RestoreNegativePosition(std::int32_t segment, std::int32_t field,
-                                           std::int32_t repeat, std::int32_t component,
-                                           std::int32_t subComponent) {
-  FHL7SegmentIndex = segment;
-  SetHL7Field(field);
-  SetHL7RepeatNo(repeat);
-  SetHL7Component(component);
-  SetHL7SubComponent(subComponent);
+void THL7_Message::RestoreNegativePosition(const THL7MessagePosition& messagePosition) {
+  FHL7SegmentIndex = messagePosition.SegmentIndex;
+  SetHL7Field(messagePosition.FieldIndex);
+  SetHL7RepeatNo(messagePosition.RepeatIndex);
+  SetHL7Component(messagePosition.ComponentIndex);
+  SetHL7SubComponent(messagePosition.SubcomponentIndex);
   std::abort();  // one of them was negative and has raised
 }
 
@@ -599,6 +597,14 @@ inline void THL7_Message::RememberCursorLine(std::int32_t segmentIndex,
   FCursorLine.EscapeDiffers = segment.Separators.Escape != FSeparators.Escape;
 }
 
+std::int32_t THL7_Message::SplitComponentCount() const {
+  return FParts.ComponentCount(CursorFieldText(), FHL7RepeatNo);
+}
+
+std::int32_t THL7_Message::SplitSubComponentCount() const {
+  return FParts.SubComponentCount(CursorFieldText(), FHL7RepeatNo, FHL7Component);
+}
+
 bool THL7_Message::FindCursorFieldInLine() {
   const auto index = static_cast<std::size_t>(FHL7SegmentIndex);
   if (FHL7Field <= 0 || index >= FSegments.size()) return false;
@@ -684,6 +690,25 @@ __attribute__((noinline)) std::string_view THL7_Message::DecodedView(std::string
   return scratch;
 }
 
+std::string_view THL7_Message::FieldViewInLine(std::string& scratch) {
+  const std::int32_t field = FHL7Field;
+  if (FCursorLine.Segment == FHL7SegmentIndex &&
+      static_cast<std::uint32_t>(field - 1) < FCursorLine.Fields &&
+      (static_cast<std::uint32_t>(FHL7RepeatNo) | static_cast<std::uint32_t>(FHL7Component) |
+       static_cast<std::uint32_t>(FHL7SubComponent)) <= 1 &&
+      !FCursorLine.EscapeDiffers && !FWordwrapFT) {
+    const TFieldEntry& entry = FCursorLine.Entries[field - 1];
+    if (!(entry.FirstPartAndFlags & kEntryEscaped)) {
+      FHL7RepeatNo = FHL7Component = FHL7SubComponent = 1;
+      const std::string_view text(FBuffer.data() + FCursorLine.Begin + entry.Start,
+                                  entry.FirstPartAndFlags >> 2);
+      if (FClearNullFieldValues && IsNullValue(text)) return {};
+      return text;
+    }
+  }
+  return FieldViewAtCursor(scratch);
+}
+
 std::string_view THL7_Message::FieldViewAtCursor(std::string& scratch) {
   // Most reads are of the first part of a received field that holds no escape: answered here
   // from the field's index entry alone, exactly as the general read below would answer them.
@@ -697,7 +722,7 @@ std::string_view THL7_Message::FieldViewAtCursor(std::string& scratch) {
     if (static_cast<std::size_t>(FHL7Field) <= segment.IndexedFields &&
         segment.Separators.Escape == FSeparators.Escape) {
       const TFieldAt entry = FieldAt(segment, FHL7Field);
-      // The next fields of this line are then read inline (HL7FieldView).
+      // The next fields of this line are then read from its entries (FieldViewInLine).
       RememberCursorLine(FHL7SegmentIndex, segment);
       if (!(entry.Flags & TSegment::kFieldEscaped)) {
         FHL7RepeatNo = FHL7Component = FHL7SubComponent = 1;

@@ -112,20 +112,15 @@ class THL7_Message : public TebInterfacedObject,
   std::int32_t GetHL7SegmentIndex() override { return FHL7SegmentIndex; }
   void ClearFieldPosition() override;
   void RestorePosition(const THL7MessagePosition& messagePosition) final {
-    const std::int32_t segment = messagePosition.SegmentIndex, field = messagePosition.FieldIndex,
-                       repeat = messagePosition.RepeatIndex,
-                       component = messagePosition.ComponentIndex,
-                       subComponent = messagePosition.SubcomponentIndex;
-    // One test for the four numbers; a negative one is refused as its setter refuses it. The
-    // refusal takes the numbers, not the position: a caller's position made in place then stays
-    // in registers instead of being stored and loaded again.
-    if ((field | repeat | component | subComponent) < 0) [[unlikely]]
-      RestoreNegativePosition(segment, field, repeat, component, subComponent);
-    FHL7SegmentIndex = segment;
-    FHL7Field = field;
-    FHL7RepeatNo = repeat;
-    FHL7Component = component;
-    FHL7SubComponent = subComponent;
+    // One test for the four numbers; a negative one is refused as its setter refuses it.
+    if ((messagePosition.FieldIndex | messagePosition.RepeatIndex |
+         messagePosition.ComponentIndex | messagePosition.SubcomponentIndex) < 0) [[unlikely]]
+      RestoreNegativePosition(messagePosition);
+    FHL7SegmentIndex = messagePosition.SegmentIndex;
+    FHL7Field = messagePosition.FieldIndex;
+    FHL7RepeatNo = messagePosition.RepeatIndex;
+    FHL7Component = messagePosition.ComponentIndex;
+    FHL7SubComponent = messagePosition.SubcomponentIndex;
   }
   void SavePosition(THL7MessagePosition& messagePosition) override;
 
@@ -137,40 +132,19 @@ class THL7_Message : public TebInterfacedObject,
   std::string_view HL7FieldView(std::string& scratch) {
     // At the field counted or read last, a value that needs no decoding is a look-up.
     if (AtCursorField() && (FRaw || (!FCursorField.Escaped && !FWordwrapFT))) {
-      std::int32_t repeat = CursorNumber(FHL7RepeatNo), component = CursorNumber(FHL7Component),
-                   subComponent = CursorNumber(FHL7SubComponent);
-      if (repeat == 0) FHL7RepeatNo = repeat = 1;
-      if (component == 0) FHL7Component = component = 1;
-      if (subComponent == 0) FHL7SubComponent = subComponent = 1;
+      if (FHL7RepeatNo == 0) FHL7RepeatNo = 1;
+      if (FHL7Component == 0) FHL7Component = 1;
+      if (FHL7SubComponent == 0) FHL7SubComponent = 1;
       const std::string_view field = CursorFieldText();
       std::string_view text;
       if (FCursorField.Split)
-        text = FParts.Value(field, repeat, component, subComponent);
-      else if (repeat == 1 && component == 1 && subComponent == 1)
+        text = FParts.Value(field, FHL7RepeatNo, FHL7Component, FHL7SubComponent);
+      else if (FHL7RepeatNo == 1 && FHL7Component == 1 && FHL7SubComponent == 1)
         text = field;
       if (FClearNullFieldValues && text.size() == 2 && text[0] == '"' && text[1] == '"') return {};
       return text;
     }
-    // The first part of another field of the cursor line: its index entry, when the field holds
-    // no escape (the read of every field of a line after its first).
-    const std::int32_t field = CursorNumber(FHL7Field);
-    if (FCursorLine.Segment == CursorNumber(FHL7SegmentIndex) &&
-        static_cast<std::uint32_t>(field - 1) < FCursorLine.Fields &&
-        (static_cast<std::uint32_t>(CursorNumber(FHL7RepeatNo)) |
-         static_cast<std::uint32_t>(CursorNumber(FHL7Component)) |
-         static_cast<std::uint32_t>(CursorNumber(FHL7SubComponent))) <= 1 &&
-        !FCursorLine.EscapeDiffers && !FWordwrapFT) {
-      const TFieldEntry& entry = FCursorLine.Entries[field - 1];
-      if (!(entry.FirstPartAndFlags & kEntryEscaped)) {
-        FHL7RepeatNo = FHL7Component = FHL7SubComponent = 1;
-        const std::string_view text(FBuffer.data() + FCursorLine.Begin + entry.Start,
-                                    entry.FirstPartAndFlags >> 2);
-        if (FClearNullFieldValues && text.size() == 2 && text[0] == '"' && text[1] == '"')
-          return {};
-        return text;
-      }
-    }
-    return FieldViewAtCursor(scratch);
+    return FieldViewInLine(scratch);
   }
   void SetHL7FieldText(const std::string& value) override;
   // Every value of segment `index` in order, as a caller walking it with the counts reads them:
@@ -347,9 +321,7 @@ class THL7_Message : public TebInterfacedObject,
   TSegment& Segment(std::int32_t index);
   [[noreturn]] static void NegativeCursorValue(const char* text);
   // RestorePosition of a position with a negative number: sets the cursor up to it and raises.
-  [[noreturn]] void RestoreNegativePosition(std::int32_t segment, std::int32_t field,
-                                            std::int32_t repeat, std::int32_t component,
-                                            std::int32_t subComponent);
+  [[noreturn]] void RestoreNegativePosition(const THL7MessagePosition& messagePosition);
   // Parses FBuffer from `start`; MSH-18 is consulted when OriginalEncoding is none.
   bool Parse(THL7ParseFailureReason& reason, std::size_t start);
   void ParseLine(std::size_t begin, std::size_t length, bool consultMSH18,
@@ -417,20 +389,8 @@ class THL7_Message : public TebInterfacedObject,
     bool Split = false;    // holds a part separator: FParts describes it
     bool Escaped = false;  // holds the escape character, or the line's escape is not the message's
   };
-  // A cursor number loaded on its own. A caller sets the numbers one by one just before a count
-  // or read tests them, and the compiler would load two adjacent ones as one 8-byte load, which
-  // waits for both 4-byte stores to complete instead of taking the values from them (some 15
-  // cycles a call); a value that passes through an empty asm is loaded alone.
-  static std::int32_t CursorNumber(const std::int32_t& number) {
-    std::int32_t value = number;
-#if defined(__GNUC__)
-    asm("" : "+r"(value));
-#endif
-    return value;
-  }
   bool AtCursorField() const {
-    return FCursorField.Field == CursorNumber(FHL7Field) &&
-           FCursorField.Segment == CursorNumber(FHL7SegmentIndex);
+    return FCursorField.Field == FHL7Field && FCursorField.Segment == FHL7SegmentIndex;
   }
   std::string_view CursorFieldText() const {
     return std::string_view(FBuffer.data() + FCursorField.Begin, FCursorField.Length);
@@ -453,14 +413,13 @@ class THL7_Message : public TebInterfacedObject,
   // answer (no such received field, a tree, a field of 4 GiB or more). Inline for a field
   // without part separators of the cursor field's line.
   bool FindCursorField() {
-    const std::int32_t segment = CursorNumber(FHL7SegmentIndex), field = CursorNumber(FHL7Field);
-    if (FCursorLine.Segment == segment &&
-        static_cast<std::uint32_t>(field - 1) < FCursorLine.Fields) {
-      const TFieldEntry* entry = FCursorLine.Entries + (field - 1);
+    if (FCursorLine.Segment == FHL7SegmentIndex &&
+        static_cast<std::uint32_t>(FHL7Field - 1) < FCursorLine.Fields) {
+      const TFieldEntry* entry = FCursorLine.Entries + (FHL7Field - 1);
       const std::uint32_t flags = entry[0].FirstPartAndFlags;
       if (!(flags & kEntrySplit)) {
-        FCursorField.Segment = segment;
-        FCursorField.Field = field;
+        FCursorField.Segment = FHL7SegmentIndex;
+        FCursorField.Field = FHL7Field;
         FCursorField.Begin = FCursorLine.Begin + entry[0].Start;
         FCursorField.Length = entry[1].Start - 1 - entry[0].Start;
         FCursorField.Split = false;
@@ -474,18 +433,16 @@ class THL7_Message : public TebInterfacedObject,
   // Makes the received line `segment` (indexed) the cursor line, unless it has wide entries.
   void RememberCursorLine(std::int32_t segmentIndex, const TSegment& segment) const;
   // The counts of the cursor field when it holds part separators.
-  std::int32_t SplitComponentCount() const {
-    return FParts.ComponentCount(CursorFieldText(), CursorNumber(FHL7RepeatNo));
-  }
-  std::int32_t SplitSubComponentCount() const {
-    return FParts.SubComponentCount(CursorFieldText(), CursorNumber(FHL7RepeatNo),
-                                    CursorNumber(FHL7Component));
-  }
+  std::int32_t SplitComponentCount() const;
+  std::int32_t SplitSubComponentCount() const;
   // The counts and the read away from the cursor field (which they make the cursor field when
   // they can).
   std::int32_t RepeatCountAtCursor();
   std::int32_t ComponentCountAtCursor();
   std::string_view FieldViewAtCursor(std::string& scratch);
+  // FieldViewAtCursor, answered from the cursor line's index entries for the first part of a
+  // field that holds no escape (the read of every field of a line after its first).
+  std::string_view FieldViewInLine(std::string& scratch);
   void ForgetFieldIndexes();
   // Makes `text` the message's buffer, the old buffer kept as FSpare when it is large.
   void ReplaceBuffer(std::string&& text);
@@ -510,8 +467,7 @@ class THL7_Message : public TebInterfacedObject,
   std::string MSH18();
 
   THL7Separators FSeparators;
-  // The cursor, in the order of THL7MessagePosition (read through CursorNumber where a count or
-  // read tests it).
+  // The cursor, in the order of THL7MessagePosition.
   std::int32_t FHL7SegmentIndex = -1;
   std::int32_t FHL7Field = 0;
   std::int32_t FHL7RepeatNo = 0;
