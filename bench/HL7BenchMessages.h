@@ -1,11 +1,13 @@
 // Generated messages the HL7 benchmarks share: a typical pathology ORU with a given number of
-// observations, one carrying a Base64 document, a FHS/BHS batch of such messages, and the memchr
-// reference loop.
+// observations, one carrying a Base64 document, a FHS/BHS batch of such messages, and the
+// reference loops: the memchr count, the separator count and the walk of field entries.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace halyard {
 
@@ -83,6 +85,46 @@ inline std::size_t CountCRAndPipe(const std::string& text) {
     }
   }
   return count;
+}
+
+// The reference of the every-value walks: the values of `text` counted by its separators alone,
+// one pass that ends a value at each CR, '|', '^', '~' and '&' (nothing located, nothing read).
+inline std::size_t CountValueSeparators(const std::string& text) {
+  std::size_t values = 0;
+  for (char ch : text) values += ch == '\r' || ch == '|' || ch == '^' || ch == '~' || ch == '&';
+  return values;
+}
+
+// The fields of `text` in 8-byte entries as the message store indexes them (a field's offset and
+// its first part's length), made once: the field-read references walk them.
+struct TBenchFieldEntry {
+  std::uint32_t Start, FirstPart;
+};
+
+inline std::vector<TBenchFieldEntry> FieldEntries(const std::string& text) {
+  std::vector<TBenchFieldEntry> entries;
+  std::size_t start = 0;
+  std::size_t firstPart = std::string::npos;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    const char ch = i < text.size() ? text[i] : '\r';
+    if (ch == '^' || ch == '~' || ch == '&') {
+      if (firstPart == std::string::npos) firstPart = i - start;
+    } else if (ch == '|' || ch == '\r') {
+      const std::size_t length = firstPart == std::string::npos ? i - start : firstPart;
+      entries.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(length)});
+      start = i + 1;
+      firstPart = std::string::npos;
+    }
+  }
+  return entries;
+}
+
+// The bytes of the first parts the entries give, walked as a read of every field walks the
+// store's index.
+inline std::size_t WalkFieldEntries(const std::vector<TBenchFieldEntry>& entries) {
+  std::size_t bytes = 0;
+  for (const TBenchFieldEntry& entry : entries) bytes += entry.FirstPart;
+  return bytes;
 }
 
 }  // namespace halyard

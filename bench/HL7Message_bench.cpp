@@ -1,11 +1,13 @@
 // The ER7 message store's speed on generated messages: parse, parse with byte-exact assembly,
 // FHS/BHS batches of 1,000 to 10,000 messages and reading every field;
-// beside them a reference loop that counts the CR and '|' bytes of the same buffer with memchr.
+// beside them a reference loop that counts the CR and '|' bytes of the same buffer with memchr,
+// and for the field reads a walk of the fields' entries alone.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "HL7BenchMessages.h"
 #include "hl7/er7/HL7Decoder.h"
@@ -27,6 +29,17 @@ void BM_ReferenceCountCRAndPipe(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_ReferenceCountCRAndPipe)->Arg(10)->Arg(30)->Arg(500);
+
+// The reference of the field reads: the fields' offsets and first-part lengths in 8-byte entries
+// like the store's index (made outside the timing), walked.
+void BM_ReferenceWalkFieldEntries(benchmark::State& state) {
+  const std::string text = Corpus(static_cast<int>(state.range(0)));
+  const std::vector<TBenchFieldEntry> entries = FieldEntries(text);
+  for (auto _ : state) benchmark::DoNotOptimize(WalkFieldEntries(entries));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.counters["fields"] = static_cast<double>(entries.size());
+}
+BENCHMARK(BM_ReferenceWalkFieldEntries)->Arg(10)->Arg(500);
 
 void BM_Parse(benchmark::State& state) {
   std::string text = Corpus(static_cast<int>(state.range(0)));
@@ -76,7 +89,8 @@ BENCHMARK(BM_BatchParseAndAssemble)
 template <typename TRead>
 void ReadEveryField(benchmark::State& state, TRead read) {
   auto message = MakeRef<THL7_Message>();
-  message->SetHL7MessageString(Corpus(static_cast<int>(state.range(0))));
+  const std::string text = Corpus(static_cast<int>(state.range(0)));
+  message->SetHL7MessageString(text);
   std::int64_t fields = 0;
   for (auto _ : state) {
     for (int segment = 0; segment < message->GetSegmentCount(); ++segment) {
@@ -94,6 +108,7 @@ void ReadEveryField(benchmark::State& state, TRead read) {
       }
     }
   }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
   state.counters["fields/s"] =
       benchmark::Counter(static_cast<double>(fields), benchmark::Counter::kIsRate);
   state.counters["fields"] = static_cast<double>(fields) / static_cast<double>(state.iterations());
@@ -106,7 +121,7 @@ void BM_ReadEveryField(benchmark::State& state) {
     benchmark::DoNotOptimize(value.data());
   });
 }
-BENCHMARK(BM_ReadEveryField)->Arg(10);
+BENCHMARK(BM_ReadEveryField)->Arg(10)->Arg(500);
 
 // Each value as a view into the received text (decoded into a reused string where it has
 // escapes).
@@ -117,7 +132,7 @@ void BM_ReadEveryFieldView(benchmark::State& state) {
     benchmark::DoNotOptimize(value.data());
   });
 }
-BENCHMARK(BM_ReadEveryFieldView)->Arg(10);
+BENCHMARK(BM_ReadEveryFieldView)->Arg(10)->Arg(500);
 
 // Parses and then reads every field once: the first read of each segment indexes its fields, so
 // this is the cost of a message that is received and read through, not read again and again.

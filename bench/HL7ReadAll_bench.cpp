@@ -1,10 +1,11 @@
 // The message store as a caller uses it: parse, then read every repetition, component and
 // sub-component of every field through the public read API with its counts, or segment by segment
 // with ReadSegmentValues, beside the parse alone; the counts on a short and on a 5 MB field with
-// the allocations they make; parse and assemble of 1 to 50 MB Base64 payloads; FHS/BHS batches of
+// the allocations they make; parse and assemble of 1 to 50 MB Base64 payloads (with the page faults
+// and system time of their timed parts); FHS/BHS batches of
 // 1,000 to 50,000 messages parsed, assembled and selected and read through the translator; and the
-// peak memory of the largest cases. Beside them, in the same run, the reference: a memchr count of
-// the CR and '|' bytes of the same text.
+// peak memory of the largest cases. Beside them, in the same run, the references: a memchr count of
+// the CR and '|' bytes of the same text, a count of every separator, a walk of field entries.
 //
 // This file replaces the global allocation functions of the benchmark program with counting ones
 // (a thread-local counter; the allocation itself is malloc's).
@@ -18,6 +19,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "HL7BenchMessages.h"
 #include "HL7BenchTranslator.h"
@@ -137,6 +139,33 @@ void ReportPeak(benchmark::State& state, std::size_t inputBytes, TWork work) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Page faults and system time of the timed parts alone (fresh memory from the system shows in
+// them), per iteration: a case marks each timed part with Start and Stop.
+
+class TTimedUsage {
+ public:
+  void Start() { getrusage(RUSAGE_SELF, &FStart); }
+  void Stop() {
+    rusage end{};
+    getrusage(RUSAGE_SELF, &end);
+    FFaults += static_cast<double>(end.ru_minflt - FStart.ru_minflt + end.ru_majflt -
+                                   FStart.ru_majflt);
+    FSystemMs += Milliseconds(end.ru_stime) - Milliseconds(FStart.ru_stime);
+  }
+  void Report(benchmark::State& state) const {
+    state.counters["faults"] = benchmark::Counter(FFaults, benchmark::Counter::kAvgIterations);
+    state.counters["sys_ms"] = benchmark::Counter(FSystemMs, benchmark::Counter::kAvgIterations);
+  }
+
+ private:
+  static double Milliseconds(const timeval& time) {
+    return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) / 1e3;
+  }
+  rusage FStart{};
+  double FFaults = 0, FSystemMs = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
 // Messages
 
 std::string Oru(int observations) {
@@ -167,12 +196,35 @@ void BM_ReadAllReference(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadAllReference)->Arg(10)->Arg(500);
 
+// The reference of the every-value walks: the values counted by their separators alone.
+void BM_ReadAllValuesReference(benchmark::State& state) {
+  const std::string text = Oru(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(CountValueSeparators(text));
+  SetBytes(state, text.size());
+}
+BENCHMARK(BM_ReadAllValuesReference)->Arg(10)->Arg(500);
+
+// The reference of the field reads: the fields' entries (as the store's index holds them) walked.
+void BM_ReadAllFieldEntriesReference(benchmark::State& state) {
+  const std::string text = Oru(static_cast<int>(state.range(0)));
+  const std::vector<TBenchFieldEntry> entries = FieldEntries(text);
+  for (auto _ : state) benchmark::DoNotOptimize(WalkFieldEntries(entries));
+  SetBytes(state, text.size());
+}
+BENCHMARK(BM_ReadAllFieldEntriesReference)->Arg(10)->Arg(500);
+
+// The payload sizes the cases run at, in MB.
+void PayloadSizes(benchmark::internal::Benchmark* bench) {
+  for (int megabytes : {1, 5, 10, 20, 50}) bench->Arg(megabytes);
+  bench->Unit(benchmark::kMillisecond);
+}
+
 void BM_PayloadReference(benchmark::State& state) {
   const std::string text = PayloadMessage(static_cast<std::size_t>(state.range(0)) << 20);
   for (auto _ : state) benchmark::DoNotOptimize(CountCRAndPipe(text));
   SetBytes(state, text.size());
 }
-BENCHMARK(BM_PayloadReference)->Arg(1)->Arg(5)->Arg(20)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PayloadReference)->Apply(PayloadSizes);
 
 void BM_BatchReference(benchmark::State& state) {
   const std::string text = Batch(static_cast<int>(state.range(0)));
@@ -217,13 +269,16 @@ std::int64_t ReadEveryValue(THL7_Message& message, std::string& scratch, std::si
   return values;
 }
 
-void BM_ParseAndReadEveryValue(benchmark::State& state) {
+// Parse and read every value, the message object kept from text to text, or with `fresh` a new
+// one for each text, as a caller that receives messages one by one makes it.
+void ParseAndReadEveryValueCase(benchmark::State& state, bool fresh) {
   const std::string text = Oru(static_cast<int>(state.range(0)));
   auto message = MakeRef<THL7_Message>();
   std::string scratch;
   std::int64_t values = 0;
   std::size_t bytes = 0;
   for (auto _ : state) {
+    if (fresh) message = MakeRef<THL7_Message>();
     message->SetHL7MessageString(text);
     values += ReadEveryValue(*message, scratch, bytes);
   }
@@ -233,7 +288,16 @@ void BM_ParseAndReadEveryValue(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(values), benchmark::Counter::kIsRate);
   state.counters["values"] = static_cast<double>(values) / static_cast<double>(state.iterations());
 }
+
+void BM_ParseAndReadEveryValue(benchmark::State& state) {
+  ParseAndReadEveryValueCase(state, false);
+}
 BENCHMARK(BM_ParseAndReadEveryValue)->Arg(10)->Arg(500);
+
+void BM_FreshParseAndReadEveryValue(benchmark::State& state) {
+  ParseAndReadEveryValueCase(state, true);
+}
+BENCHMARK(BM_FreshParseAndReadEveryValue)->Arg(10)->Arg(500);
 
 // The same walk over a message parsed once: the reads alone, indexes made.
 void BM_ReadEveryValueAgain(benchmark::State& state) {
@@ -372,12 +436,16 @@ void ParseAndAssembleCase(benchmark::State& state, const std::string& text, bool
     ReportPeak(state, text.size(), [&] { ParseAndAssemble(*fresh, std::move(received), asBytes); });
   }
   auto message = MakeRef<THL7_Message>();
+  TTimedUsage usage;
   for (auto _ : state) {
     state.PauseTiming();
     std::string received = text;
     state.ResumeTiming();
+    usage.Start();
     ParseAndAssemble(*message, std::move(received), asBytes);
+    usage.Stop();
   }
+  usage.Report(state);
 }
 
 void BM_PayloadParseAndAssembleMB(benchmark::State& state) {
@@ -385,18 +453,15 @@ void BM_PayloadParseAndAssembleMB(benchmark::State& state) {
   ParseAndAssembleCase(state, text, true, state.range(0) == 50);
   SetBytes(state, text.size());
 }
-BENCHMARK(BM_PayloadParseAndAssembleMB)
-    ->Arg(1)
-    ->Arg(5)
-    ->Arg(20)
-    ->Arg(50)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PayloadParseAndAssembleMB)->Apply(PayloadSizes);
 
 // Hands `message` a copy of `text` as a receiver does: the copy made outside the timing, moved in.
-void LoadReceivedCopy(benchmark::State& state, THL7_Message& message, const std::string& text) {
+void LoadReceivedCopy(benchmark::State& state, THL7_Message& message, const std::string& text,
+                      TTimedUsage& usage) {
   state.PauseTiming();
   std::string received = text;
   state.ResumeTiming();
+  usage.Start();
   message.SetHL7MessageRawString(std::move(received), teUTF8);
 }
 
@@ -405,48 +470,53 @@ void LoadReceivedCopy(benchmark::State& state, THL7_Message& message, const std:
 void BM_PayloadParseOnlyMB(benchmark::State& state) {
   const std::string text = PayloadMessage(static_cast<std::size_t>(state.range(0)) << 20);
   auto message = MakeRef<THL7_Message>();
+  TTimedUsage usage;
   for (auto _ : state) {
-    LoadReceivedCopy(state, *message, text);
+    LoadReceivedCopy(state, *message, text, usage);
     benchmark::DoNotOptimize(message->GetSegmentCount());
+    usage.Stop();
   }
+  usage.Report(state);
   SetBytes(state, text.size());
 }
-BENCHMARK(BM_PayloadParseOnlyMB)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PayloadParseOnlyMB)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 
 void BM_PayloadAssembleOnlyMB(benchmark::State& state) {
   const std::string text = PayloadMessage(static_cast<std::size_t>(state.range(0)) << 20);
   auto message = MakeRef<THL7_Message>();
   message->SetHL7MessageRawString(std::string(text), teUTF8);
+  TTimedUsage usage;
   for (auto _ : state) {
+    usage.Start();
     std::string assembled = message->GetHL7MessageRawString(teUTF8);
     benchmark::DoNotOptimize(assembled.data());
+    usage.Stop();
   }
+  usage.Report(state);
   SetBytes(state, text.size());
 }
-BENCHMARK(BM_PayloadAssembleOnlyMB)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PayloadAssembleOnlyMB)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 
 // The same with the assembled text handed to the caller and dropped outside the timing: for
 // 20 MB and more its release is a return of the pages to the system, the caller's cost.
 void BM_PayloadParseAndAssembleCallerFreesMB(benchmark::State& state) {
   const std::string text = PayloadMessage(static_cast<std::size_t>(state.range(0)) << 20);
   auto message = MakeRef<THL7_Message>();
+  TTimedUsage usage;
   for (auto _ : state) {
-    LoadReceivedCopy(state, *message, text);
+    LoadReceivedCopy(state, *message, text, usage);
     std::string assembled = message->GetHL7MessageRawString(teUTF8);
     benchmark::DoNotOptimize(assembled.data());
+    usage.Stop();
     state.PauseTiming();
     assembled = std::string();
     state.ResumeTiming();
   }
+  usage.Report(state);
   state.counters["expansions"] = message->BufferExpansions();
   SetBytes(state, text.size());
 }
-BENCHMARK(BM_PayloadParseAndAssembleCallerFreesMB)
-    ->Arg(1)
-    ->Arg(5)
-    ->Arg(20)
-    ->Arg(50)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PayloadParseAndAssembleCallerFreesMB)->Apply(PayloadSizes);
 
 // ---------------------------------------------------------------------------------------------
 // Batches of 1,000 to 50,000 messages

@@ -575,13 +575,7 @@ __attribute__((always_inline)) inline THL7_Message::TReceivedField THL7_Message:
   if (split && !FParts.Describes(fieldBegin, text.size()))
     FParts.Index(text, FBuffer.size() - fieldBegin, fieldBegin, segment.Separators);
   static_assert(TSegment::kFieldSplit == kEntrySplit && TSegment::kFieldEscaped == kEntryEscaped);
-  if (!segment.WideIndex) {
-    FCursorLine.Segment = segmentIndex;
-    FCursorLine.Fields = static_cast<std::uint32_t>(segment.IndexedFields);
-    FCursorLine.Entries = FFieldIndex.data() + segment.FieldIndexBegin;
-    FCursorLine.Begin = segment.Begin;
-    FCursorLine.EscapeDiffers = segment.Separators.Escape != FSeparators.Escape;
-  }
+  RememberCursorLine(segmentIndex, segment);
   FCursorField.Segment = segmentIndex;
   FCursorField.Field = fieldNo;
   FCursorField.Begin = fieldBegin;
@@ -591,6 +585,16 @@ __attribute__((always_inline)) inline THL7_Message::TReceivedField THL7_Message:
   FCursorField.Escaped = (entry.Flags & TSegment::kFieldEscaped) != 0 ||
                          segment.Separators.Escape != FSeparators.Escape;
   return split ? TReceivedField::Parts : TReceivedField::Plain;
+}
+
+inline void THL7_Message::RememberCursorLine(std::int32_t segmentIndex,
+                                             const TSegment& segment) const {
+  if (segment.WideIndex) return;
+  FCursorLine.Segment = segmentIndex;
+  FCursorLine.Fields = static_cast<std::uint32_t>(segment.IndexedFields);
+  FCursorLine.Entries = FFieldIndex.data() + segment.FieldIndexBegin;
+  FCursorLine.Begin = segment.Begin;
+  FCursorLine.EscapeDiffers = segment.Separators.Escape != FSeparators.Escape;
 }
 
 std::int32_t THL7_Message::SplitComponentCount() const {
@@ -686,6 +690,25 @@ __attribute__((noinline)) std::string_view THL7_Message::DecodedView(std::string
   return scratch;
 }
 
+std::string_view THL7_Message::FieldViewInLine(std::string& scratch) {
+  const std::int32_t field = FHL7Field;
+  if (FCursorLine.Segment == FHL7SegmentIndex &&
+      static_cast<std::uint32_t>(field - 1) < FCursorLine.Fields &&
+      (static_cast<std::uint32_t>(FHL7RepeatNo) | static_cast<std::uint32_t>(FHL7Component) |
+       static_cast<std::uint32_t>(FHL7SubComponent)) <= 1 &&
+      !FCursorLine.EscapeDiffers && !FWordwrapFT) {
+    const TFieldEntry& entry = FCursorLine.Entries[field - 1];
+    if (!(entry.FirstPartAndFlags & kEntryEscaped)) {
+      FHL7RepeatNo = FHL7Component = FHL7SubComponent = 1;
+      const std::string_view text(FBuffer.data() + FCursorLine.Begin + entry.Start,
+                                  entry.FirstPartAndFlags >> 2);
+      if (FClearNullFieldValues && IsNullValue(text)) return {};
+      return text;
+    }
+  }
+  return FieldViewAtCursor(scratch);
+}
+
 std::string_view THL7_Message::FieldViewAtCursor(std::string& scratch) {
   // Most reads are of the first part of a received field that holds no escape: answered here
   // from the field's index entry alone, exactly as the general read below would answer them.
@@ -699,6 +722,8 @@ std::string_view THL7_Message::FieldViewAtCursor(std::string& scratch) {
     if (static_cast<std::size_t>(FHL7Field) <= segment.IndexedFields &&
         segment.Separators.Escape == FSeparators.Escape) {
       const TFieldAt entry = FieldAt(segment, FHL7Field);
+      // The next fields of this line are then read from its entries (FieldViewInLine).
+      RememberCursorLine(FHL7SegmentIndex, segment);
       if (!(entry.Flags & TSegment::kFieldEscaped)) {
         FHL7RepeatNo = FHL7Component = FHL7SubComponent = 1;
         std::string_view text(FBuffer.data() + segment.Begin + entry.Start, entry.FirstPart);
@@ -707,7 +732,13 @@ std::string_view THL7_Message::FieldViewAtCursor(std::string& scratch) {
       }
     }
   }
-  return ReadFieldView(scratch);
+  const std::string_view text = ReadFieldView(scratch);
+  if (segmentIndex < FSegments.size()) {
+    const TSegment& segment = FSegments[segmentIndex];
+    if (segment.HasText && !segment.Tree && segment.IndexedFields != 0)
+      RememberCursorLine(FHL7SegmentIndex, segment);
+  }
+  return text;
 }
 
 std::string_view THL7_Message::ReadFieldView(std::string& scratch) {
@@ -1487,8 +1518,29 @@ std::string THL7_Message::GetHL7MessageStringEncoded(THL7Encoding encoding) {
   std::string result = OutputBuffer(bytes);
   std::size_t capacity = result.capacity();
   FBufferExpansions = 0;
+  const bool protect = encoding && NeedsProtection(*encoding);
   for (std::size_t i = 0; i < FSegments.size(); ++i) {
-    AppendSegment(result, FSegments[i], static_cast<std::int32_t>(i), encoding);
+    const TSegment& first = FSegments[i];
+    if (!protect && first.HasText && !first.Tree) {
+      // Received lines that follow one another in the buffer, each ended by a single CR, are
+      // their own assembly: the run is copied at once (a batch is one run).
+      std::size_t last = i;
+      while (last + 1 < FSegments.size()) {
+        const TSegment& line = FSegments[last];
+        const TSegment& next = FSegments[last + 1];
+        const std::size_t end = line.Begin + line.Length;
+        if (!next.HasText || next.Tree || next.Begin != end + 1 || FBuffer[end] != '\r') break;
+        ++last;
+      }
+      if (encoding)
+        for (std::size_t k = i; k <= last; ++k)
+          CheckSegmentName(FSegments[k].Name, static_cast<std::int32_t>(k), *encoding);
+      const TSegment& end = FSegments[last];
+      result.append(FBuffer, first.Begin, end.Begin + end.Length - first.Begin);
+      i = last;
+    } else {
+      AppendSegment(result, FSegments[i], static_cast<std::int32_t>(i), encoding);
+    }
     result += '\r';
     if (result.capacity() != capacity) {
       ++FBufferExpansions;

@@ -144,7 +144,7 @@ class THL7_Message : public TebInterfacedObject,
       if (FClearNullFieldValues && text.size() == 2 && text[0] == '"' && text[1] == '"') return {};
       return text;
     }
-    return FieldViewAtCursor(scratch);
+    return FieldViewInLine(scratch);
   }
   void SetHL7FieldText(const std::string& value) override;
   // Every value of segment `index` in order, as a caller walking it with the counts reads them:
@@ -430,6 +430,8 @@ class THL7_Message : public TebInterfacedObject,
     return FindCursorFieldInLine();
   }
   bool FindCursorFieldInLine();
+  // Makes the received line `segment` (indexed) the cursor line, unless it has wide entries.
+  void RememberCursorLine(std::int32_t segmentIndex, const TSegment& segment) const;
   // The counts of the cursor field when it holds part separators.
   std::int32_t SplitComponentCount() const;
   std::int32_t SplitSubComponentCount() const;
@@ -438,6 +440,9 @@ class THL7_Message : public TebInterfacedObject,
   std::int32_t RepeatCountAtCursor();
   std::int32_t ComponentCountAtCursor();
   std::string_view FieldViewAtCursor(std::string& scratch);
+  // FieldViewAtCursor, answered from the cursor line's index entries for the first part of a
+  // field that holds no escape (the read of every field of a line after its first).
+  std::string_view FieldViewInLine(std::string& scratch);
   void ForgetFieldIndexes();
   // Makes `text` the message's buffer, the old buffer kept as FSpare when it is large.
   void ReplaceBuffer(std::string&& text);

@@ -367,13 +367,18 @@ bool THL7_Message::NeedsProtection(TTextEncoding encoding) const {
 void THL7_Message::CheckSegmentName(const std::string& name, std::int32_t index,
                                     TTextEncoding encoding) {
   if (FRaw) return;
+  auto isSeparator = [&](char ch) {
+    return ch == FSeparators.Field || ch == FSeparators.Component ||
+           ch == FSeparators.Repetition || ch == FSeparators.SubComponent;
+  };
+  // An ASCII name (every received one, as a rule) is written as it stands: checked in place.
+  const bool ascii = IsASCIIBytes(name);
+  if (ascii && std::none_of(name.begin(), name.end(), isSeparator)) return;
   std::string converted = name;
-  if (!IsASCIIBytes(name) &&
-      (encoding == teASCII || encoding == teLatin1 || encoding == teWindows1252))
+  if (!ascii && (encoding == teASCII || encoding == teLatin1 || encoding == teWindows1252))
     converted = DecodeText(EncodeText(name, encoding), encoding);
   for (char ch : converted)
-    if (ch == FSeparators.Field || ch == FSeparators.Component || ch == FSeparators.Repetition ||
-        ch == FSeparators.SubComponent)
+    if (isSeparator(ch))
       ExceptionFactory().RaiseException(
           this, ExceptionClass<EHL7SerialisationDelimiterException>(),
           "Segment %d name \"%s\" contains a character which cannot be mapped for target "

@@ -150,11 +150,12 @@ void THL7MessageBase::PositionMessage() {
   Position(*Message(), GetSegmentIndex());
 }
 
-void THL7MessageBase::Position(IHL7Message& message, std::int32_t segmentIndex) {
+void THL7MessageBase::Position(IHL7Message& message, std::int32_t segmentIndex,
+                               std::int32_t component, std::int32_t subComponent) {
+  // Cleared first, so that a place the message refuses leaves no part of the one before. The
+  // numbers then go in one call: every getter of the generated classes comes this way.
   message.ClearFieldPosition();
-  message.SetHL7SegmentIndex(segmentIndex);
-  message.SetHL7RepeatNo(FRepeatNo);
-  message.SetHL7Field(FField);
+  message.RestorePosition({segmentIndex, FField, FRepeatNo, component, subComponent});
 }
 
 std::string THL7MessageBase::GetHL7Value(std::int32_t component, std::int32_t subComponent) {
@@ -164,9 +165,7 @@ std::string THL7MessageBase::GetHL7Value(std::int32_t component, std::int32_t su
   // A segment object keeps its index when segments are removed; past the end it reads nothing.
   if (segmentIndex < message->GetSegmentCount()) {
     try {
-      Position(*message, segmentIndex);
-      message->SetHL7Component(component);
-      message->SetHL7SubComponent(subComponent);
+      Position(*message, segmentIndex, component, subComponent);
       text = message->GetHL7FieldText();
     } catch (...) {
       ReturnToFirstRepeat();
@@ -182,9 +181,7 @@ void THL7MessageBase::SetHL7Value(const std::string& text, std::int32_t componen
   IHL7Message* message = Message();
   if (!text.empty() || message->GetRewritable()) {
     try {
-      Position(*message, GetSegmentIndex());
-      message->SetHL7Component(component);
-      message->SetHL7SubComponent(subComponent);
+      Position(*message, GetSegmentIndex(), component, subComponent);
       message->SetHL7FieldText(text);
     } catch (...) {
       ReturnToFirstRepeat();

@@ -85,8 +85,10 @@ class THL7MessageBase : public THL7Object {
   THL7MessageBase() = default;
   // The message without a counted reference (the root segment holds one).
   virtual IHL7Message* Message();
-  // PositionMessage with the message and segment index already at hand (the read path).
-  void Position(IHL7Message& message, std::int32_t segmentIndex);
+  // PositionMessage with the message and segment index already at hand (the read path), at
+  // `component` and `subComponent`.
+  void Position(IHL7Message& message, std::int32_t segmentIndex, std::int32_t component = 0,
+                std::int32_t subComponent = 0);
   // A segment object's accessor of one repeat is over: back to repeat 1 (0, not given).
   void ReturnToFirstRepeat();
 

@@ -166,5 +166,63 @@ TEST(HL7DecoderCursorFieldTest, EveryChangeForgetsTheFieldReadLast) {
     }
 }
 
+// The first parts of every field of the lines, each read as a view right after the one before
+// (so that all but a line's first are answered from the line the last read was in).
+std::string FirstPartViews(THL7_Message& message) {
+  std::string views, scratch;
+  for (int segment = 0; segment < message.GetSegmentCount(); ++segment)
+    // Field 1 of the header holds the encoding characters, no value.
+    for (int field = segment == 0 ? 2 : 1; field <= 6; ++field) {
+      message.RestorePosition({segment, field, 0, 0, 0});
+      const std::string_view view = message.HL7FieldView(scratch);
+      // A value that holds an escape is decoded into the scratch; any other is the message's.
+      views += (view.data() == scratch.data() && !view.empty() ? "decoded:" : "") +
+               std::string(view) + "|";
+    }
+  return views;
+}
+
+TEST(HL7DecoderCursorFieldTest, FirstPartsReadAlongALineAnswerAfterChanges) {
+  const std::string text =
+      "MSH|^~\\&|A\rPID|1|A^B|x\\E\\y^z|\"\"|Q\\H\\R\rOBX|1|ST|F^G|r1~r2|\\T\\\r";
+  using TChange = std::function<void(THL7_Message&)>;
+  struct Case {
+    const char* name;
+    TChange change;
+  } cases[] = {
+      {"nothing", [](THL7_Message&) {}},
+      {"first part written in the field read last",
+       [](THL7_Message& m) {
+         m.RestorePosition({2, 5, 0, 0, 0});
+         m.SetHL7FieldText("new");
+       }},
+      {"field read before written with an escape",
+       [](THL7_Message& m) {
+         m.RestorePosition({1, 2, 1, 1, 0});
+         m.SetHL7FieldText("a|b");
+       }},
+      {"segment text set", [](THL7_Message& m) { m.SetHL7SegmentString(1, "PID|2|K|\\F\\"); }},
+      {"escape character changed", [](THL7_Message& m) { m.SetEscape_Char('#'); }},
+      {"word wrap on", [](THL7_Message& m) { m.SetWordwrapFT(true); }},
+      {"raw on", [](THL7_Message& m) { m.SetRaw(true); }},
+      {"null values kept", [](THL7_Message& m) { m.SetClearNullFieldValues(false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto read = ParsedMessage(text);
+    FirstPartViews(*read);
+    c.change(*read);
+    auto cold = ParsedMessage(text);
+    c.change(*cold);
+    const std::string expected = FirstPartViews(*cold);
+    EXPECT_EQ(FirstPartViews(*read), expected);
+    EXPECT_EQ(FirstPartViews(*read), expected);
+  }
+  // The views themselves: plain values point into the message, escaped ones are decoded.
+  EXPECT_EQ(FirstPartViews(*ParsedMessage(text)),
+            "A|||||1|A|decoded:x\\y||decoded:Q\x02"
+            "R||1|ST|F|r1|decoded:&||");
+}
+
 }  // namespace
 }  // namespace halyard
