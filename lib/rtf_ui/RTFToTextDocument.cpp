@@ -476,9 +476,14 @@ void TRTFImporter::OnTableWord(std::string_view word, int parameter) {
     EndRow();
     // A nested row is defined after its cells: the widths reach its table only now.
     if (FState.Destination() == "nesttableprops" && !FTables.empty() && !FRowCellx.empty()) {
-      QTextTableFormat format = FTables.back().Table->format();
-      format.setColumnWidthConstraints(RTFColumnWidths(FRowCellx));
-      FTables.back().Table->setFormat(format);
+      QTextTable& table = *FTables.back().Table;
+      // Qt wants one constraint per column (it copies them when columns are added): a row
+      // defining fewer cells leaves the others free.
+      QList<QTextLength> widths = RTFColumnWidths(FRowCellx);
+      widths.resize(table.columns());
+      QTextTableFormat format = table.format();
+      format.setColumnWidthConstraints(widths);
+      table.setFormat(format);
     }
   }
 }
@@ -559,7 +564,8 @@ void TRTFImporter::InsertPicture() {
       RTFTwipsToPixels(FPictureGoalHeight > 0 ? FPictureGoalHeight : FPictureHeight * 15);
   const bool inShapePicture = FState.Destination() == "shppict";
   QImage image;
-  if (FPictureKind == TRTFPictureKind::PNG || FPictureKind == TRTFPictureKind::JPEG) {
+  if (!data.isEmpty() &&
+      (FPictureKind == TRTFPictureKind::PNG || FPictureKind == TRTFPictureKind::JPEG)) {
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, FPictureKind == TRTFPictureKind::PNG ? "png" : "jpeg");

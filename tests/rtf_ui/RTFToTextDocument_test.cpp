@@ -144,6 +144,18 @@ TEST_F(RTFImportTest, DropsControlCharactersOtherThanTabFromText) {
   EXPECT_EQ(DumpOfRTF(rtf), "P: \"abc<tab>d\"\n");
 }
 
+TEST_F(RTFImportTest, KeepsOneWidthPerColumnWhenRowsDefineFewerCells) {
+  const std::string rtf =
+      "{\\rtf1\\trowd\\cellx1500\\pard\\intbl a\\cell b\\cell"
+      "{\\*\\nesttableprops\\trowd\\cellx750\\nestrow}c\\cell d\\cell e\\cell\\row}";
+  EXPECT_EQ(DumpOfRTF(rtf),
+            "P:\n"
+            "T2x3 w50 w0 w0\n"
+            " (0,0)\n  P: \"a\"\n (0,1)\n  P: \"b\"\n (0,2)\n  P:\n"
+            " (1,0)\n  P: \"c\"\n (1,1)\n  P: \"d\"\n (1,2)\n  P: \"e\"\n"
+            "P:\n");
+}
+
 TEST_F(RTFImportTest, RefusesGroupsNestedTooDeeplyKeepingWhatCameBefore) {
   QTextDocument document;
   const std::string rtf = "{\\rtf1 kept" + std::string(kRTFMaxGroupDepth, '{') + "lost";
@@ -160,10 +172,20 @@ std::string PNGHeaderClaiming(std::uint32_t width, std::uint32_t height) {
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "PNG");
-  for (int shift = 0; shift < 4; ++shift) {
-    png[16 + 3 - shift] = static_cast<char>((width >> (8 * shift)) & 0xFF);
-    png[20 + 3 - shift] = static_cast<char>((height >> (8 * shift)) & 0xFF);
+  const auto put = [&png](int offset, std::uint32_t value) {
+    for (int shift = 0; shift < 4; ++shift) {
+      png[offset + 3 - shift] = static_cast<char>((value >> (8 * shift)) & 0xFF);
+    }
+  };
+  put(16, width);
+  put(20, height);
+  // The header chunk's CRC-32 (type and data, bytes 12 to 28) must match, or no size is read.
+  std::uint32_t crc = 0xFFFFFFFF;
+  for (int index = 12; index < 29; ++index) {
+    crc ^= static_cast<std::uint8_t>(png[index]);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
   }
+  put(29, ~crc);
   return png.toHex().toStdString();
 }
 
