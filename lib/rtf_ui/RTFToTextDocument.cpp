@@ -13,6 +13,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 #include <QUrl>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -108,12 +109,18 @@ class TRTFImporter {
   bool FPictureShown = false;  // the \shppict before a \nonshppict showed its picture
   bool FShapeResult = false;
   bool FDamageLogged = false;
-  int FPictureCount = 0;
 };
 
 bool RTFTextDestination(std::string_view destination) {
   return destination.empty() || destination == "fldrslt" || destination == "listtext" ||
          destination == "pntext" || destination == "shprslt" || destination == "field";
+}
+
+// Picture resources are numbered across the process, so that a document pasted into another
+// brings its pictures without replacing the other's.
+int NextRTFPictureNumber() {
+  static std::atomic<int> number{0};
+  return ++number;
 }
 
 int RTFTwipsToPixels(int twips) {
@@ -543,7 +550,7 @@ void TRTFImporter::InsertBox(int widthPixels, int heightPixels) {
   painter.drawRect(0, 0, width - 1, height - 1);
   painter.end();
   const QString name =
-      QString::fromLatin1(kRTFBoxScheme) + QStringLiteral("//%1").arg(++FPictureCount);
+      QString::fromLatin1(kRTFBoxScheme) + QStringLiteral("//%1").arg(NextRTFPictureNumber());
   FDocument.addResource(QTextDocument::ImageResource, QUrl(name), box);
   EnterContent();
   QTextImageFormat format;
@@ -583,7 +590,7 @@ void TRTFImporter::InsertPicture() {
     return;
   }
   if (inShapePicture) FPictureShown = true;
-  const QString name = QStringLiteral("rtfimage://%1").arg(++FPictureCount);
+  const QString name = QStringLiteral("rtfimage://%1").arg(NextRTFPictureNumber());
   FDocument.addResource(QTextDocument::ImageResource, QUrl(name), image);
   EnterContent();
   QTextImageFormat format;
