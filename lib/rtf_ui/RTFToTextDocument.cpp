@@ -13,6 +13,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 #include <QUrl>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <vector>
@@ -30,6 +31,7 @@ namespace {
 constexpr double kRTFTwipsPerPixel = 15.0;
 // An empty box stands in for a picture that cannot be shown; it is never drawn larger than this.
 constexpr int kRTFMaxBoxPixels = 2000;
+constexpr double kRTFMaxColumnPixels = 100000;
 
 struct TRTFImportFormat {
   QTextCharFormat Char;
@@ -128,12 +130,14 @@ int RTFTwipsToPixels(int twips) {
 }
 
 // Column widths from the right edges of a row's cells ("\cellxN", twips).
+// A column is at least 1 and at most kRTFMaxColumnPixels wide, whatever the edges say.
 QList<QTextLength> RTFColumnWidths(const std::vector<int>& cellx) {
   QList<QTextLength> widths;
-  int left = 0;
+  std::int64_t left = 0;
   for (const int right : cellx) {
+    const double pixels = std::round((right - left) / kRTFTwipsPerPixel);
     widths.append(
-        QTextLength(QTextLength::FixedLength, std::max(1, RTFTwipsToPixels(right - left))));
+        QTextLength(QTextLength::FixedLength, std::clamp(pixels, 1.0, kRTFMaxColumnPixels)));
     left = right;
   }
   return widths;

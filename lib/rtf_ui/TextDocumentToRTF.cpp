@@ -8,6 +8,7 @@
 #include <QTextFrame>
 #include <QTextTable>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 
 #include "rtf/RTFWriter.h"
@@ -21,8 +22,11 @@ constexpr double kRTFExportTwipsPerPixel = 15.0;
 // Columns without a fixed width are written this wide.
 constexpr double kRTFDefaultCellPixels = 100.0;
 
-int PixelsToTwips(double pixels) {
-  return static_cast<int>(std::lround(pixels * kRTFExportTwipsPerPixel));
+// Measures past what RTF's 32-bit parameters hold are written at the limit.
+std::int64_t PixelsToTwips(double pixels) {
+  constexpr double kLimit = 2147483647.0;
+  return static_cast<std::int64_t>(
+      std::round(std::clamp(pixels * kRTFExportTwipsPerPixel, -kLimit, kLimit)));
 }
 
 std::string RTFUtf8(const QString& text) {
@@ -179,12 +183,12 @@ class TRTFExporter {
   void WriteRowDefinition(const QTextTable& table) {
     FWriter.Word("trowd");
     const QList<QTextLength> widths = table.format().columnWidthConstraints();
-    int right = 0;
+    std::int64_t right = 0;
     for (int column = 0; column < table.columns(); ++column) {
       const bool fixed =
           column < widths.size() && widths[column].type() == QTextLength::FixedLength;
       right += PixelsToTwips(fixed ? widths[column].rawValue() : kRTFDefaultCellPixels);
-      FWriter.Word("cellx", right);
+      FWriter.Word("cellx", std::min<std::int64_t>(right, 2147483647));
     }
   }
 

@@ -156,6 +156,18 @@ TEST_F(RTFImportTest, KeepsOneWidthPerColumnWhenRowsDefineFewerCells) {
             "P:\n");
 }
 
+TEST_F(RTFImportTest, KeepsColumnWidthsInRangeForExtremeCellEdges) {
+  const std::string rtf =
+      "{\\rtf1\\trowd\\cellx-2147483648\\cellx2147483647\\pard\\intbl a\\cell b\\cell\\row}";
+  const std::string dump = "P:\nT1x2 w1 w100000\n (0,0)\n  P: \"a\"\n (0,1)\n  P: \"b\"\nP:\n";
+  EXPECT_EQ(DumpOfRTF(rtf), dump);
+  QTextDocument document;
+  RTFToTextDocument(rtf, document);
+  const std::string written = TextDocumentToRTF(document);
+  EXPECT_NE(written.find("\\cellx15\\cellx1500015"), std::string::npos) << written;
+  EXPECT_EQ(DumpOfRTF(written), dump);
+}
+
 TEST_F(RTFImportTest, RefusesGroupsNestedTooDeeplyKeepingWhatCameBefore) {
   QTextDocument document;
   const std::string rtf = "{\\rtf1 kept" + std::string(kRTFMaxGroupDepth, '{') + "lost";

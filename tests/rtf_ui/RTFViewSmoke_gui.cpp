@@ -38,7 +38,8 @@ TEST(RTFViewSmokeTest, ShowsALetterAndEditsPastedRTFInARealWindow) {
 
   editor->setFocus();
   editor->moveCursor(QTextCursor::End);
-  CopyRTFToClipboard(ConvertFTToRTF("\x02" "Potassium 6.1\x03 mmol/L\r\nRepeat tomorrow."),
+  CopyRTFToClipboard(ConvertFTToRTF("\x02"
+                                    "Potassium 6.1\x03 mmol/L\r\nRepeat tomorrow."),
                      QStringLiteral("Potassium 6.1 mmol/L\nRepeat tomorrow."));
   editor->paste();
   QTest::keyClick(editor, Qt::Key_Return);
