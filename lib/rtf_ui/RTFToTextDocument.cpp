@@ -99,6 +99,7 @@ class TRTFImporter {
   std::vector<QColor> FColors;
   QColor FNextColor;
   int FTableFont = -1;
+  int FTableFontDepth = 0;
   QString FFontName;
   QString FFieldInstruction;
   bool FBlockFormatted = false;
@@ -318,7 +319,8 @@ void TRTFImporter::EndRow() {
 
 void TRTFImporter::OnGroupClosed(const TRTFImportFrame& frame) {
   const std::string& destination = frame.Destination;
-  if (destination == "fonttbl" || FState.Destination() == "fonttbl") FinishFont();
+  // A font ends with the group it was defined in (alternative names in inner groups are skipped).
+  if (FTableFont >= 0 && FState.Depth() < FTableFontDepth) FinishFont();
   if (destination.empty()) return;
   if (destination == "fldinst") {
     // The instruction is kept, never run: the result shows; a hyperlink's result is its anchor.
@@ -399,6 +401,8 @@ void TRTFImporter::OnControl(const TRTFToken& token) {
     if (word == "f") {
       FinishFont();
       FTableFont = parameter;
+      FTableFontDepth = FState.Depth();
+      FFontName.clear();
     }
     return;
   }

@@ -1,6 +1,6 @@
-// Smoke test in a real window (Xvfb, CTest label gui): the view on a letter beside the editor
-// with pasted RTF; a line typed, the document exported, and a screenshot saved in the build
-// folder.
+// Smoke test in a real window (Xvfb, CTest label gui): the view on a LibreOffice letter beside
+// the editor with pasted RTF; a line typed, the document exported, and a screenshot saved in
+// the build folder.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,7 +18,7 @@ namespace {
 
 TEST(RTFViewSmokeTest, ShowsALetterAndEditsPastedRTFInARealWindow) {
   EnsureApplication();
-  std::ifstream file(std::string(HALYARD_RTF_DATA) + "/letter.rtf", std::ios::binary);
+  std::ifstream file(std::string(HALYARD_RTF_DATA) + "/lo_letter.rtf", std::ios::binary);
   std::ostringstream letter;
   letter << file.rdbuf();
 
