@@ -170,6 +170,33 @@ TEST_F(RTFImportTest, ExportedDocumentsReadBackToTheSameDump) {
   }
 }
 
+TEST_F(RTFImportTest, LogsDamageOnceAtLevel3) {
+  struct Case {
+    std::string rtf;
+    const char* what;  // null: nothing is logged
+  };
+  const Case cases[] = {
+      {ReadRTFFixture("damaged.rtf"), "a parameter past 32 bits"},
+      {"{\\rtf1 a}}}", "unbalanced braces"},
+      {"{\\rtf1{\\b a", "groups left open"},
+      {"{\\rtf1\\bin9 ab}", "binary data past the end"},
+      {"{\\rtf1 fine}", nullptr},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.rtf);
+    TUiFramework framework;
+    QTextDocument document;
+    RTFToTextDocument(test.rtf, document);
+    const std::vector<TLoggedCall> calls = framework.Log().CallsWith(3, "RTF document damaged");
+    if (!test.what) {
+      EXPECT_TRUE(calls.empty());
+      continue;
+    }
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].Value, test.what);
+  }
+}
+
 TEST_F(RTFImportTest, DropsControlCharactersOtherThanTabFromText) {
   const std::string rtf(
       "{\\rtf1 a\x01"
