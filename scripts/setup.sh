@@ -11,7 +11,13 @@ packages=(
   libssl-dev libsystemd-dev qt6-base-dev libzip-dev unzip
   libldap-dev slapd ldap-utils
   libp11-dev softhsm2 xmlsec1
+  xvfb xauth dbus
 )
+
+# LibreOffice only makes RTF fixtures and runs one test that is skipped without it.
+if [ "${HALYARD_SETUP_OFFICE:-0}" = "1" ]; then
+  packages+=(libreoffice-writer-nogui)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

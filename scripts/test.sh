@@ -5,4 +5,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh" Debug
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$root/build/debug" --output-on-failure -j"$(nproc)" --timeout 600
+ctest --test-dir "$root/build/debug" --output-on-failure -j"$(nproc)" --timeout 600 -LE gui
+# The real-window smoke tests (label gui) run on a private X server.
+dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --test-dir "$root/build/debug" --output-on-failure --timeout 600 -L gui

@@ -1,0 +1,146 @@
+// RTF speed: tokenizing 10 MB, importing a 1 MB, 50-page letter beside QTextDocument::setHtml of
+// its HTML, exporting it beside toHtml, and the height of a two-page letter at 700 pixels beside
+// the same from its HTML.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QTextDocument>
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "rtf/RTFTokenizer.h"
+#include "rtf_ui/RTFLayout.h"
+#include "rtf_ui/RTFToTextDocument.h"
+#include "rtf_ui/TextDocumentToRTF.h"
+
+namespace halyard {
+namespace {
+
+// The body of the test letter (between its header and its last brace), repeated with a page
+// break after each copy until the document reaches `bytes` or has `copies` copies.
+std::string RTFBenchLetter(std::size_t bytes, int copies = 1 << 30) {
+  std::ifstream file(std::string(HALYARD_RTF_DATA) + "/letter.rtf", std::ios::binary);
+  std::ostringstream content;
+  content << file.rdbuf();
+  const std::string letter = content.str();
+  const std::size_t bodyStart = letter.find("\\pard");
+  const std::size_t bodyEnd = letter.rfind('}');
+  const std::string header = letter.substr(0, bodyStart);
+  const std::string body = letter.substr(bodyStart, bodyEnd - bodyStart);
+  std::string document = header;
+  for (int copy = 0; copy < copies && document.size() < bytes; ++copy) {
+    document += body + "\\page\r\n";
+  }
+  return document + "}";
+}
+
+const std::string& RTFBenchText(std::size_t bytes) {
+  static std::string tenMegabytes = RTFBenchLetter(10 << 20);
+  static std::string oneMegabyte = RTFBenchLetter(1 << 20);
+  static std::string twoPages = RTFBenchLetter(std::string::npos, 2);
+  return bytes >= (10 << 20) ? tenMegabytes : bytes >= (1 << 20) ? oneMegabyte : twoPages;
+}
+
+void BM_RTFTokenize10MB(benchmark::State& state) {
+  const std::string& rtf = RTFBenchText(10 << 20);
+  for (auto _ : state) {
+    TRTFTokenizer tokenizer(rtf);
+    TRTFToken token;
+    std::size_t count = 0;
+    while (tokenizer.Next(token)) ++count;
+    benchmark::DoNotOptimize(count);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * rtf.size()));
+}
+BENCHMARK(BM_RTFTokenize10MB)->Unit(benchmark::kMillisecond);
+
+// Reference: one pass over the same bytes counting backslashes.
+void BM_RTFTokenize10MB_ReferenceCountBackslashes(benchmark::State& state) {
+  const std::string& rtf = RTFBenchText(10 << 20);
+  for (auto _ : state) benchmark::DoNotOptimize(std::count(rtf.begin(), rtf.end(), '\\'));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * rtf.size()));
+}
+BENCHMARK(BM_RTFTokenize10MB_ReferenceCountBackslashes)->Unit(benchmark::kMillisecond);
+
+const QString& RTFBenchHtml() {
+  static const QString html = [] {
+    QTextDocument document;
+    RTFToTextDocument(RTFBenchText(1 << 20), document);
+    return document.toHtml();
+  }();
+  return html;
+}
+
+void BM_RTFImport1MB(benchmark::State& state) {
+  const std::string& rtf = RTFBenchText(1 << 20);
+  for (auto _ : state) {
+    QTextDocument document;
+    RTFToTextDocument(rtf, document);
+    benchmark::DoNotOptimize(document.blockCount());
+  }
+  QTextDocument pages;
+  RTFToTextDocument(rtf, pages);
+  pages.setPageSize(QSizeF(794, 1123));  // A4 at 96 pixels an inch
+  state.counters["pages"] = pages.pageCount();
+  state.counters["bytes"] = static_cast<double>(rtf.size());
+}
+BENCHMARK(BM_RTFImport1MB)->Unit(benchmark::kMillisecond);
+
+void BM_RTFImport1MB_ReferenceSetHtml(benchmark::State& state) {
+  const QString& html = RTFBenchHtml();
+  for (auto _ : state) {
+    QTextDocument document;
+    document.setHtml(html);
+    benchmark::DoNotOptimize(document.blockCount());
+  }
+}
+BENCHMARK(BM_RTFImport1MB_ReferenceSetHtml)->Unit(benchmark::kMillisecond);
+
+void BM_RTFExport1MB(benchmark::State& state) {
+  QTextDocument document;
+  RTFToTextDocument(RTFBenchText(1 << 20), document);
+  for (auto _ : state) benchmark::DoNotOptimize(TextDocumentToRTF(document).size());
+}
+BENCHMARK(BM_RTFExport1MB)->Unit(benchmark::kMillisecond);
+
+void BM_RTFExport1MB_ReferenceToHtml(benchmark::State& state) {
+  QTextDocument document;
+  RTFToTextDocument(RTFBenchText(1 << 20), document);
+  for (auto _ : state) benchmark::DoNotOptimize(document.toHtml().size());
+}
+BENCHMARK(BM_RTFExport1MB_ReferenceToHtml)->Unit(benchmark::kMillisecond);
+
+void BM_RTFHeightTwoPages700(benchmark::State& state) {
+  const std::string& rtf = RTFBenchText(1);
+  for (auto _ : state) benchmark::DoNotOptimize(RTFHeightForWidth(rtf, 700));
+  state.counters["height"] = RTFHeightForWidth(rtf, 700);
+}
+BENCHMARK(BM_RTFHeightTwoPages700)->Unit(benchmark::kMillisecond);
+
+void BM_RTFHeightTwoPages700_ReferenceHtml(benchmark::State& state) {
+  QTextDocument source;
+  RTFToTextDocument(RTFBenchText(1), source);
+  const QString html = source.toHtml();
+  for (auto _ : state) {
+    QTextDocument document;
+    document.setHtml(html);
+    document.setTextWidth(700);
+    benchmark::DoNotOptimize(document.size().height());
+  }
+}
+BENCHMARK(BM_RTFHeightTwoPages700_ReferenceHtml)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace halyard
+
+int main(int argc, char** argv) {
+  // Layout needs the application object; the offscreen platform needs no display.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

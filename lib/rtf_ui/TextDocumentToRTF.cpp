@@ -1,0 +1,232 @@
+// The RTF writer of our Qt documents: blocks, fragments, tables and pictures in document order.
+#include "rtf_ui/TextDocumentToRTF.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+
+#include "rtf/RTFWriter.h"
+#include "rtf_ui/RTFToTextDocument.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr double kRTFExportTwipsPerPixel = 15.0;
+// Columns without a fixed width are written this wide.
+constexpr double kRTFDefaultCellPixels = 100.0;
+
+// Measures past what RTF's 32-bit parameters hold are written at the limit.
+std::int64_t PixelsToTwips(double pixels) {
+  constexpr double kLimit = 2147483647.0;
+  return static_cast<std::int64_t>(
+      std::round(std::clamp(pixels * kRTFExportTwipsPerPixel, -kLimit, kLimit)));
+}
+
+std::string RTFUtf8(const QString& text) {
+  return text.toStdString();
+}
+
+class TRTFExporter {
+ public:
+  explicit TRTFExporter(const QTextDocument& document) : FDocument(document) {}
+
+  std::string Write() {
+    WriteFrame(FDocument.rootFrame(), 0);
+    return FWriter.Document();
+  }
+
+ private:
+  // The blocks and tables of a frame or cell; the last block is not ended by "\par", the caller
+  // ends it ("\cell", or nothing at the end of the document).
+  template <class Iterator>
+  void WriteFlow(Iterator it, int level) {
+    bool pendingParagraph = false;
+    for (; !it.atEnd(); ++it) {
+      QTextFrame* frame = it.currentFrame();
+      // A table opens from the block before it, so that block is not ended by "\par".
+      if (pendingParagraph && !frame) FWriter.Paragraph();
+      pendingParagraph = false;
+      if (frame) {
+        if (auto* table = qobject_cast<QTextTable*>(frame)) WriteTable(*table, level + 1);
+        continue;
+      }
+      const QTextBlock block = it.currentBlock();
+      if (!block.isValid()) continue;
+      WriteBlock(block, level);
+      pendingParagraph = true;
+    }
+  }
+
+  void WriteFrame(QTextFrame* frame, int level) { WriteFlow(frame->begin(), level); }
+
+  void WriteBlock(const QTextBlock& block, int level) {
+    const QTextBlockFormat format = block.blockFormat();
+    FWriter.Word("pard");
+    if (level > 0) {
+      FWriter.Word("intbl");
+      FWriter.Word("itap", level);
+    }
+    if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) FWriter.Word("pagebb");
+    const Qt::Alignment alignment = format.alignment() & Qt::AlignHorizontal_Mask;
+    if (alignment & Qt::AlignHCenter)
+      FWriter.Word("qc");
+    else if (alignment & Qt::AlignRight)
+      FWriter.Word("qr");
+    else if (alignment & Qt::AlignJustify)
+      FWriter.Word("qj");
+    if (format.leftMargin() != 0) FWriter.Word("li", PixelsToTwips(format.leftMargin()));
+    if (format.rightMargin() != 0) FWriter.Word("ri", PixelsToTwips(format.rightMargin()));
+    if (format.textIndent() != 0) FWriter.Word("fi", PixelsToTwips(format.textIndent()));
+    if (format.topMargin() != 0) FWriter.Word("sb", PixelsToTwips(format.topMargin()));
+    if (format.bottomMargin() != 0) FWriter.Word("sa", PixelsToTwips(format.bottomMargin()));
+    for (const QTextOption::Tab& tab : format.tabPositions())
+      FWriter.Word("tx", PixelsToTwips(tab.position));
+    QString fieldInstruction;
+    bool fieldOpen = false;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (!fragment.isValid()) continue;
+      const QTextCharFormat charFormat = fragment.charFormat();
+      const QString instruction = charFormat.property(kRTFFieldInstructionProperty).toString();
+      if (fieldOpen && instruction != fieldInstruction) {
+        FWriter.CloseGroup();
+        FWriter.CloseGroup();
+        fieldOpen = false;
+      }
+      if (!fieldOpen && !instruction.isEmpty()) {
+        FWriter.OpenDestination("field");
+        FWriter.OpenDestination("fldinst", true);
+        FWriter.Text(RTFUtf8(instruction));
+        FWriter.CloseGroup();
+        FWriter.OpenDestination("fldrslt");
+        fieldOpen = true;
+        fieldInstruction = instruction;
+      }
+      WriteFragment(fragment, charFormat);
+    }
+    if (fieldOpen) {
+      FWriter.CloseGroup();
+      FWriter.CloseGroup();
+    }
+  }
+
+  void WriteFragment(const QTextFragment& fragment, const QTextCharFormat& format) {
+    FWriter.OpenGroup();
+    const QStringList families = format.fontFamilies().toStringList();
+    if (!families.isEmpty() && !families.first().isEmpty()) {
+      FWriter.Word("f", FWriter.Font(RTFUtf8(families.first())));
+    }
+    if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0) {
+      FWriter.Word("fs", static_cast<int>(format.fontPointSize() * 2 + 0.5));
+    }
+    if (format.fontWeight() >= QFont::Bold) FWriter.Word("b");
+    if (format.fontItalic()) FWriter.Word("i");
+    if (format.fontUnderline()) FWriter.Word("ul");
+    if (format.fontStrikeOut()) FWriter.Word("strike");
+    if (format.verticalAlignment() == QTextCharFormat::AlignSuperScript) FWriter.Word("super");
+    if (format.verticalAlignment() == QTextCharFormat::AlignSubScript) FWriter.Word("sub");
+    if (format.hasProperty(QTextFormat::ForegroundBrush)) {
+      const QColor color = format.foreground().color();
+      FWriter.Word("cf", FWriter.Color(color.red(), color.green(), color.blue()));
+    }
+    if (format.hasProperty(QTextFormat::BackgroundBrush)) {
+      const QColor color = format.background().color();
+      FWriter.Word("highlight", FWriter.Color(color.red(), color.green(), color.blue()));
+    }
+    if (format.isImageFormat()) {
+      WriteImage(format.toImageFormat());
+    } else {
+      QString text = fragment.text();
+      text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+      text.replace(QChar::ObjectReplacementCharacter, QString());
+      FWriter.Text(RTFUtf8(text));
+    }
+    FWriter.CloseGroup();
+  }
+
+  // A picture as PNG; the empty box that stood in for one the import could not show stays an
+  // empty picture of its size.
+  void WriteImage(const QTextImageFormat& format) {
+    const QVariant resource = FDocument.resource(QTextDocument::ImageResource, QUrl(format.name()));
+    QImage image = resource.value<QImage>();
+    if (image.isNull()) return;
+    const double width = format.width() > 0 ? format.width() : image.width();
+    const double height = format.height() > 0 ? format.height() : image.height();
+    FWriter.OpenDestination("pict");
+    FWriter.Word("pngblip");
+    if (format.name().startsWith(QLatin1String(kRTFBoxScheme))) {
+      FWriter.Word("picwgoal", PixelsToTwips(width));
+      FWriter.Word("pichgoal", PixelsToTwips(height));
+      FWriter.CloseGroup();
+      return;
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    FWriter.Word("picw", image.width());
+    FWriter.Word("pich", image.height());
+    FWriter.Word("picwgoal", PixelsToTwips(width));
+    FWriter.Word("pichgoal", PixelsToTwips(height));
+    FWriter.Hex(std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+    FWriter.CloseGroup();
+  }
+
+  // "\trowd" and the right edges of the cells, in twips.
+  void WriteRowDefinition(const QTextTable& table) {
+    FWriter.Word("trowd");
+    const QList<QTextLength> widths = table.format().columnWidthConstraints();
+    std::int64_t right = 0;
+    for (int column = 0; column < table.columns(); ++column) {
+      const bool fixed =
+          column < widths.size() && widths[column].type() == QTextLength::FixedLength;
+      right += PixelsToTwips(fixed ? widths[column].rawValue() : kRTFDefaultCellPixels);
+      FWriter.Word("cellx", std::min<std::int64_t>(right, 2147483647));
+    }
+  }
+
+  // Top-level rows define their cells first; nested rows (level 2 and deeper) after their
+  // cells, in "\nesttableprops", and end with "\nestrow".
+  void WriteTable(const QTextTable& table, int level) {
+    for (int row = 0; row < table.rows(); ++row) {
+      if (level == 1) WriteRowDefinition(table);
+      for (int column = 0; column < table.columns(); ++column) {
+        const QTextTableCell cell = table.cellAt(row, column);
+        if (cell.row() == row && cell.column() == column) WriteFlow(cell.begin(), level);
+        FWriter.Word(level > 1 ? "nestcell" : "cell");
+      }
+      if (level == 1) {
+        FWriter.Word("row");
+        continue;
+      }
+      FWriter.OpenDestination("nesttableprops", true);
+      WriteRowDefinition(table);
+      FWriter.Word("nestrow");
+      FWriter.CloseGroup();
+    }
+    FWriter.Word("pard");
+    if (level > 1) {
+      FWriter.Word("intbl");
+      FWriter.Word("itap", level - 1);
+    }
+  }
+
+  const QTextDocument& FDocument;
+  TRTFWriter FWriter;
+};
+
+}  // namespace
+
+std::string TextDocumentToRTF(const QTextDocument& document) {
+  TRTFExporter exporter(document);
+  return exporter.Write();
+}
+
+}  // namespace halyard

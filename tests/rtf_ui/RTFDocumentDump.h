@@ -1,0 +1,13 @@
+// A normalised text dump of a Qt text document for the RTF tests: blocks with their alignment
+// and indents, runs with their character formats, tables cell by cell, pictures, fields.
+#pragma once
+
+#include <string>
+
+class QTextDocument;
+
+namespace halyard {
+
+std::string DumpRTFDocument(const QTextDocument& document);
+
+}  // namespace halyard
