@@ -1,7 +1,9 @@
-// Halyard's entry point. Until the application shell exists it answers the start-up switches,
-// registers the framework's services, starts the framework and stops it again.
+// Halyard's entry point: registers the framework's services, starts the framework, serves the
+// command line and stops the framework again.
 #include <cstdio>
 
+#include "Halyard/HalyardCommandLine.h"
+#include "Halyard/HalyardStartup.h"
 #include "collections/RegisterCollections.h"
 #include "config/RegisterConfig.h"
 #include "connection/ClientObj.h"
@@ -58,6 +60,7 @@ using namespace halyard;
 namespace {
 
 void RegisterServices() {
+  RegisterCodeSiteInit();
   RegisterCore();
   RegisterPlatform();
   RegisterUtil();
@@ -115,6 +118,41 @@ void RegisterServices() {
   });
 }
 
+// The actions of the program block. The tray application and the one-shot services of the
+// installer, the upgrade task and the desktop shortcuts come with their own units; until then
+// each logs that it was asked for.
+class THalyardProgramActions : public IHalyardStartActions {
+ public:
+  void RunUpgradeTask() override { NotYetServed("upgrade_task"); }
+  void AddExplorerVerb() override { NotYetServed(kAddExplorerVerbSwitch); }
+  void RemoveExplorerVerb() override { NotYetServed(kRemoveExplorerVerbSwitch); }
+  bool ForwardPDFToRunningInstance(const std::string&) override { return false; }
+  void LogForwardingFailure(const Exception& e) override {
+    Framework()->Log()->SendException(e, "IsPDFCommandSwitchHandled", true);
+  }
+  void InitialiseApplication(const std::string&) override {}
+  void RunTaskSwitch(THalyardTaskSwitch task) override {
+    for (const THalyardTaskSwitchName& name : kHalyardTaskSwitches)
+      if (name.Task == task) NotYetServed(name.Name);
+  }
+  void PostShutdownToRunningInstance() override {}
+  void RunUninstallCleanup() override { NotYetServed(kUninstallSwitch); }
+  void DeleteShortcuts() override { NotYetServed("delete shortcuts"); }
+  void ProcessCapShortcut(const std::string&) override { NotYetServed(kCapShortcutParam); }
+  bool CheckUpgradeNow() override { return false; }
+  bool TakeOverFromRunningInstance() override { return true; }
+  void ReportStillRunning() override {}
+  int RunTrayApplication(const std::string&) override {
+    std::printf("Halyard started; data folder %s\n", Framework()->Base_Directory().c_str());
+    return 0;
+  }
+
+ private:
+  static void NotYetServed(const std::string& what) {
+    Framework()->Log()->SendString(llNone, "Halyard", "not served yet: %s", {what});
+  }
+};
+
 void Finish() {
   UnregisterHL7Client();
   SetEMailSenderAccessor(nullptr);
@@ -133,6 +171,7 @@ void Finish() {
 
 int main(int argc, char** argv) {
   SetCmdLineParams(argc, argv);
+  int exitCode = 0;
   ApplyMemoryManagerSwitches(ParseMemoryManagerSwitches(CmdLineParams()));
   try {
     // "-signalprocessreport_pid=" asks a running copy for a state report and ends this process.
@@ -151,7 +190,9 @@ int main(int argc, char** argv) {
     // Started once the log runs, so that a listener that cannot be made is logged.
     InitializeSignalProcessReport();
     Framework()->Log()->SendString(llNone, "Halyard", "framework started in %s", {dataFolder});
-    std::printf("Halyard started; data folder %s\n", dataFolder.c_str());
+    THalyardProgramActions actions;
+    exitCode = RunHalyardProgramBlock(CmdLineParams(), actions);
+    LogFinalizationBacktrace();
     StopFramework();
     std::printf("Halyard stopped\n");
   } catch (const Exception& e) {
@@ -160,5 +201,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   Finish();
-  return 0;
+  return exitCode;
 }
