@@ -1,8 +1,10 @@
 // Halyard's entry point: registers the framework's services, starts the framework, serves the
 // command line and stops the framework again.
 #include <cstdio>
+#include <memory>
 
 #include "Halyard/HalyardCommandLine.h"
+#include "Halyard/HalyardSingleInstance.h"
 #include "Halyard/HalyardStartup.h"
 #include "collections/RegisterCollections.h"
 #include "config/RegisterConfig.h"
@@ -15,6 +17,7 @@
 #include "core/CheckCompilerInterfaceRefCountSemantics.h"
 #include "core/RegisterCore.h"
 #include "encrypt/ebEncrypt.h"
+#include "core/UserMessages.h"
 #include "core/ebFrame.h"
 #include "core/ebHaltHandler.h"
 #include "core/ebLogIntf.h"
@@ -44,6 +47,7 @@
 #include "login/RegisterLogin.h"
 #include "parsers/RegisterParsers.h"
 #include "platform/RegisterPlatform.h"
+#include "platform/Paths.h"
 #include "platform/ebMM.h"
 #include "security/RegisterSecurity.h"
 #include "security/UserSubsystemIntf.h"
@@ -126,7 +130,9 @@ class THalyardProgramActions : public IHalyardStartActions {
   void RunUpgradeTask() override { NotYetServed("upgrade_task"); }
   void AddExplorerVerb() override { NotYetServed(kAddExplorerVerbSwitch); }
   void RemoveExplorerVerb() override { NotYetServed(kRemoveExplorerVerbSwitch); }
-  bool ForwardPDFToRunningInstance(const std::string&) override { return false; }
+  bool ForwardPDFToRunningInstance(const std::string& path) override {
+    return ForwardPDFOrReport(HalyardInstanceName(), ExecutableName(), path);
+  }
   void LogForwardingFailure(const Exception& e) override {
     Framework()->Log()->SendException(e, "IsPDFCommandSwitchHandled", true);
   }
@@ -135,22 +141,42 @@ class THalyardProgramActions : public IHalyardStartActions {
     for (const THalyardTaskSwitchName& name : kHalyardTaskSwitches)
       if (name.Task == task) NotYetServed(name.Name);
   }
-  void PostShutdownToRunningInstance() override {}
+  void PostShutdownToRunningInstance() override {
+    PostShutdownToHalyardCopy(HalyardInstanceName(), ExecutableName());
+  }
   void RunUninstallCleanup() override { NotYetServed(kUninstallSwitch); }
   void DeleteShortcuts() override { NotYetServed("delete shortcuts"); }
   void ProcessCapShortcut(const std::string&) override { NotYetServed(kCapShortcutParam); }
   bool CheckUpgradeNow() override { return false; }
-  bool TakeOverFromRunningInstance() override { return true; }
-  void ReportStillRunning() override {}
+  bool TakeOverFromRunningInstance() override {
+    // Until the main window takes documents, this copy only ends when asked.
+    FInstance = TakeOverHalyardName(HalyardInstanceName(), ExecutableName(),
+                                    [this](const std::string& command) {
+                                      return ServeHalyardCommand(command, FTarget);
+                                    });
+    return FInstance != nullptr;
+  }
+  void ReportStillRunning() override {
+    ShowMessageBox(TMsgDlgType::mtError, kHalyardStillRunningText);
+  }
   int RunTrayApplication(const std::string&) override {
     std::printf("Halyard started; data folder %s\n", Framework()->Base_Directory().c_str());
     return 0;
   }
 
  private:
+  class TRefusingTarget : public IHalyardInstanceTarget {
+   public:
+    void Shutdown() override {}
+    bool OpenPDF(const std::string&) override { return false; }
+  };
+
   static void NotYetServed(const std::string& what) {
     Framework()->Log()->SendString(llNone, "Halyard", "not served yet: %s", {what});
   }
+
+  TRefusingTarget FTarget;
+  std::unique_ptr<TLocalCommandListener> FInstance;
 };
 
 void Finish() {
