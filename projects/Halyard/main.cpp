@@ -30,6 +30,7 @@
 #include "ebobj/ebMadExceptLogger.h"
 #include "email/EMailSender.h"
 #include "hl7/RegisterHL7.h"
+#include "hl7/metadata/ProductIdentity.h"
 #include "hl7db/RegisterHL7DB.h"
 #include "hl7client/HL7VirtualFiles.h"
 #include "hl7client/StoredProcedureClient.h"
@@ -75,6 +76,8 @@ void RegisterServices() {
   RegisterParsers();
   RegisterJSON();
   RegisterHL7();
+  // The patient paths ask whether this is the application server.
+  InstallProductIdentityAnswer();
   RegisterXML();
   RegisterConfig();
   RegisterHL7DB();
