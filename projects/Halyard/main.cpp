@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Halyard/HalyardCommandLine.h"
+#include "Halyard/HalyardDesktopEntries.h"
 #include "Halyard/HalyardSingleInstance.h"
 #include "Halyard/HalyardStartup.h"
 #include "collections/RegisterCollections.h"
@@ -48,6 +49,7 @@
 #include "login/RegisterLogin.h"
 #include "parsers/RegisterParsers.h"
 #include "platform/RegisterPlatform.h"
+#include "platform/HalyardTasks.h"
 #include "platform/Paths.h"
 #include "platform/ebMM.h"
 #include "security/RegisterSecurity.h"
@@ -131,8 +133,8 @@ void RegisterServices() {
 class THalyardProgramActions : public IHalyardStartActions {
  public:
   void RunUpgradeTask() override { NotYetServed("upgrade_task"); }
-  void AddExplorerVerb() override { NotYetServed(kAddExplorerVerbSwitch); }
-  void RemoveExplorerVerb() override { NotYetServed(kRemoveExplorerVerbSwitch); }
+  void AddExplorerVerb() override { AddExplorerContextMenu(ExecutablePath()); }
+  void RemoveExplorerVerb() override { RemoveExplorerContextMenu(); }
   bool ForwardPDFToRunningInstance(const std::string& path) override {
     return ForwardPDFOrReport(HalyardInstanceName(), ExecutableName(), path);
   }
@@ -141,8 +143,28 @@ class THalyardProgramActions : public IHalyardStartActions {
   }
   void InitialiseApplication(const std::string&) override {}
   void RunTaskSwitch(THalyardTaskSwitch task) override {
-    for (const THalyardTaskSwitchName& name : kHalyardTaskSwitches)
-      if (name.Task == task) NotYetServed(name.Name);
+    try {
+      auto tasks = CreateXdgHalyardTasks(ExecutablePath());
+      switch (task) {
+        case THalyardTaskSwitch::InstallStartInAllSessions:
+          tasks->InstallStartInAllUserSessions();
+          break;
+        case THalyardTaskSwitch::StartInAllSessions:
+          tasks->StartInAllUserSessions();
+          break;
+        case THalyardTaskSwitch::InstallUpdate:
+          tasks->InstallUpdateTask();
+          break;
+        case THalyardTaskSwitch::UninstallStartInAllSessions:
+          tasks->UninstallStartInAllUserSessions();
+          break;
+        case THalyardTaskSwitch::UninstallUpdate:
+          tasks->UninstallUpdateTask();
+          break;
+      }
+    } catch (const Exception& e) {
+      Framework()->Log()->SendException(e, "RunTaskSwitch", false);
+    }
   }
   void PostShutdownToRunningInstance() override {
     PostShutdownToHalyardCopy(HalyardInstanceName(), ExecutableName());
