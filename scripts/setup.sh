@@ -11,6 +11,7 @@ packages=(
   libssl-dev libsystemd-dev qt6-base-dev libzip-dev unzip
   libldap-dev slapd ldap-utils
   libp11-dev softhsm2 xmlsec1
+  xvfb xauth desktop-file-utils
 )
 
 missing=()
