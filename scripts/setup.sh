@@ -11,7 +11,7 @@ packages=(
   libssl-dev libsystemd-dev qt6-base-dev libzip-dev unzip
   libldap-dev slapd ldap-utils
   libp11-dev softhsm2 xmlsec1
-  xvfb xauth dbus
+  xvfb xauth dbus desktop-file-utils
 )
 
 # LibreOffice only makes RTF fixtures and runs one test that is skipped without it.

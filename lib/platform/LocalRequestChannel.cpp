@@ -12,11 +12,13 @@
 #include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include "core/Exception.h"
 #include "core/RetryOnEintr.h"
 #include "core/SysError.h"
+#include "core/Utf8.h"
 
 namespace halyard {
 
@@ -114,11 +116,15 @@ void TLocalRequestListener::Wake() {
   (void)ignored;
 }
 
-void SendLocalRequest(const std::string& name, pid_t pid, int timeoutMs,
-                      const TLocalPeerCheck& trusted) {
+namespace {
+
+// Connects to the listener `name` and checks it with `trusted`: its process must also be `pid`
+// when that is not 0. `process` names the listener in messages. With `pid` 0 a name nobody
+// listens as gives an empty descriptor.
+TScopedFd ConnectToLocalListener(const std::string& name, pid_t pid, int timeoutMs,
+                                 const TLocalPeerCheck& trusted, const std::string& process) {
   sockaddr_un address;
   socklen_t length = AbstractAddress(name, address);
-  std::string process = "process " + std::to_string(pid);
   TScopedFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!socket) RaiseErrno("Cannot make a socket", errno);
   const int fd = socket.Get();
@@ -127,23 +133,32 @@ void SendLocalRequest(const std::string& name, pid_t pid, int timeoutMs,
   ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
   if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
     int error = errno;
-    if (error == ECONNREFUSED || error == ENOENT)
+    if (error == ECONNREFUSED || error == ENOENT) {
+      if (pid == 0) return TScopedFd();
       throw EOSError("No " + process + " is listening as \"" + name + "\"");
+    }
     RaiseErrno("Cannot reach \"" + name + "\" of " + process, error);
   }
   ucred credentials{};
   if (!PeerCredentials(fd, credentials))
     RaiseErrno("Cannot identify the listener \"" + name + "\"", errno);
-  if (credentials.pid != pid)
+  if (pid != 0 && credentials.pid != pid)
     throw EOSError("The listener \"" + name + "\" belongs to process " +
                    std::to_string(credentials.pid) + ", not to " + process);
   if (!trusted(TLocalPeer{credentials.pid, credentials.uid}))
-    throw EOSError("The listener \"" + name + "\" of " + process + " runs as user " +
+    throw EOSError("The listener \"" + name + "\" of process " +
+                   std::to_string(credentials.pid) + " runs as user " +
                    std::to_string(credentials.uid) + ", who may not answer this request");
+  return socket;
+}
+
+// Reads until `complete` says the text is whole, the peer closes, or `timeoutMs` has passed
+// (raises then). One deadline for the whole answer, so neither signals nor a peer that answers a
+// byte at a time stretch the wait.
+std::string ReadLocalAnswer(int fd, int timeoutMs, const std::string& process,
+                            const std::function<bool(const std::string&)>& complete) {
   std::string reply;
   char buffer[32];
-  // One deadline for the whole answer, so neither signals nor a peer that answers a byte at a
-  // time stretch the wait.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     const auto left =
@@ -157,11 +172,123 @@ void SendLocalRequest(const std::string& name, pid_t pid, int timeoutMs,
     const ssize_t got = RetryOnEintr([&] { return ::recv(fd, buffer, sizeof(buffer), 0); });
     if (got <= 0) break;
     reply.append(buffer, static_cast<std::size_t>(got));
-    if (reply.find('\n') != std::string::npos) break;
+    if (complete(reply)) break;
   }
+  return reply;
+}
+
+}  // namespace
+
+void SendLocalRequest(const std::string& name, pid_t pid, int timeoutMs,
+                      const TLocalPeerCheck& trusted) {
+  const std::string process = "process " + std::to_string(pid);
+  TScopedFd socket = ConnectToLocalListener(name, pid, timeoutMs, trusted, process);
+  const std::string reply = ReadLocalAnswer(socket.Get(), timeoutMs, process, [](auto& text) {
+    return text.find('\n') != std::string::npos;
+  });
   if (reply == kLocalRequestAccepted) return;
   if (reply == kLocalRequestRefused) throw EOSError("The " + process + " refused the request");
   throw EOSError("The " + process + " gave no valid answer");
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TLocalCommandListener::TLocalCommandListener(const std::string& name,
+                                             TLocalCommandHandler handler,
+                                             TLocalPeerCheck allowed, int readTimeoutMs)
+    : FHandler(std::move(handler)), FAllowed(std::move(allowed)), FReadTimeoutMs(readTimeoutMs) {
+  sockaddr_un address;
+  socklen_t length = AbstractAddress(name, address);
+  FSocket.Reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!FSocket) RaiseErrno("Cannot make the socket of \"" + name + "\"", errno);
+  if (::bind(FSocket.Get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+      ::listen(FSocket.Get(), 16) != 0)
+    RaiseErrno("Cannot listen as \"" + name + "\"", errno);
+  FWake.Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  if (!FWake) RaiseErrno("Cannot make the wake-up descriptor of \"" + name + "\"", errno);
+  FThread = std::thread([this] { Serve(); });
+}
+
+TLocalCommandListener::~TLocalCommandListener() {
+  std::uint64_t one = 1;
+  ssize_t ignored = ::write(FWake.Get(), &one, sizeof(one));
+  (void)ignored;
+  if (FThread.joinable()) FThread.join();
+}
+
+void TLocalCommandListener::Serve() {
+  for (;;) {
+    pollfd fds[2] = {{FWake.Get(), POLLIN, 0}, {FSocket.Get(), POLLIN, 0}};
+    const int ready = RetryOnEintr([&] { return ::poll(fds, 2, -1); });
+    if (ready < 0 || fds[0].revents != 0) return;
+    if (!(fds[1].revents & POLLIN)) continue;
+    TScopedFd connection(RetryOnEintr(
+        [&] { return ::accept4(FSocket.Get(), nullptr, nullptr, SOCK_CLOEXEC); }));
+    if (!connection) continue;
+    ucred credentials{};
+    // A peer that may not ask is never answered.
+    if (!PeerCredentials(connection.Get(), credentials) ||
+        !FAllowed(TLocalPeer{credentials.pid, credentials.uid}))
+      continue;
+    ServeConnection(connection.Get());
+  }
+}
+
+void TLocalCommandListener::ServeConnection(int fd) {
+  std::string line;
+  bool whole = false;
+  try {
+    line = ReadLocalAnswer(fd, FReadTimeoutMs, "command sender", [&](const std::string& text) {
+      return text.find('\n') != std::string::npos || text.size() > kMaxLocalCommandLength;
+    });
+    const std::size_t end = line.find('\n');
+    whole = end != std::string::npos && end <= kMaxLocalCommandLength;
+    if (whole) line.resize(end);
+  } catch (const Exception&) {
+    // Too slow: answered "0" below.
+  }
+  bool done = false;
+  if (whole && Utf8IsValid(line)) {
+    try {
+      done = FHandler(line);
+    } catch (...) {
+      done = false;
+    }
+  }
+  const char answer[2] = {done ? kLocalCommandDone : kLocalCommandNotDone, 0};
+  SendReply(fd, answer);
+}
+
+std::string ProcessExecutableBaseName(pid_t pid) {
+  char target[4096];
+  const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+  const ssize_t got = ::readlink(link.c_str(), target, sizeof(target) - 1);
+  if (got <= 0) return {};
+  std::string path(target, static_cast<std::size_t>(got));
+  // A program file replaced while it runs reads "<path> (deleted)"; the name is still its own.
+  const std::string deleted = " (deleted)";
+  if (path.size() > deleted.size() && path.ends_with(deleted))
+    path.resize(path.size() - deleted.size());
+  return path.substr(path.rfind('/') + 1);
+}
+
+std::optional<bool> SendLocalCommand(const std::string& name, const std::string& command,
+                                     int timeoutMs, const TLocalPeerCheck& trusted) {
+  const std::string process = "program";
+  bool untrusted = false;
+  TScopedFd socket = ConnectToLocalListener(name, 0, timeoutMs, [&](const TLocalPeer& peer) {
+    untrusted = !trusted(peer);
+    return true;
+  }, process);
+  if (!socket || untrusted) return std::nullopt;
+  const std::string line = command + "\n";
+  if (::send(socket.Get(), line.data(), line.size(), MSG_NOSIGNAL) !=
+      static_cast<ssize_t>(line.size()))
+    RaiseErrno("Cannot send to the " + process, errno);
+  const std::string reply = ReadLocalAnswer(socket.Get(), timeoutMs, process,
+                                            [](const std::string& text) { return !text.empty(); });
+  if (reply.empty()) throw EOSError("The " + process + " gave no answer");
+  return reply[0] == kLocalCommandDone;
 }
 
 }  // namespace halyard

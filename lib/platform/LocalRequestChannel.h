@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "core/ScopedFd.h"
 
@@ -68,5 +70,53 @@ class TLocalRequestListener {
 // asked), when it refuses, or when it does not answer in time.
 void SendLocalRequest(const std::string& name, pid_t pid, int timeoutMs,
                       const TLocalPeerCheck& trusted = SameUserOrRoot);
+
+// Commands, the second form of request: the client sends one line (the command and "\n") and the
+// listener answers one byte, "1" when it did what was asked and "0" when not.
+inline constexpr char kLocalCommandDone = '1';
+inline constexpr char kLocalCommandNotDone = '0';
+// The longest command line taken, without its "\n"; longer ones are answered "0".
+inline constexpr std::size_t kMaxLocalCommandLength = 4096;
+
+// Decides a command (valid UTF-8, without its "\n"); true answers "1". Raising answers "0".
+using TLocalCommandHandler = std::function<bool(const std::string& command)>;
+
+// Listens for commands under a name in the abstract namespace and serves them, one at a time, on
+// a thread of its own until destroyed. A peer that `allowed` refuses is never answered; a command
+// longer than kMaxLocalCommandLength, not valid UTF-8, or not complete within `readTimeoutMs` is
+// answered "0" without reaching the handler.
+class TLocalCommandListener {
+ public:
+  // Raises EOSError when the name is taken or the socket cannot be made.
+  TLocalCommandListener(const std::string& name, TLocalCommandHandler handler,
+                        TLocalPeerCheck allowed = SameUserOrRoot, int readTimeoutMs = 2000);
+  // Stops serving; waits for a command being handled.
+  ~TLocalCommandListener();
+  TLocalCommandListener(const TLocalCommandListener&) = delete;
+  TLocalCommandListener& operator=(const TLocalCommandListener&) = delete;
+
+ private:
+  void Serve();
+  void ServeConnection(int fd);
+
+  TLocalCommandHandler FHandler;
+  TLocalPeerCheck FAllowed;
+  int FReadTimeoutMs;
+  TScopedFd FSocket;
+  TScopedFd FWake;  // eventfd
+  std::thread FThread;
+};
+
+// The file name, without folder, of the program process `pid` runs (from /proc/<pid>/exe); empty
+// when it cannot be read.
+std::string ProcessExecutableBaseName(pid_t pid);
+
+// Sends `command` (one line, without "\n") to the listener `name` and answers whether it said "1".
+// Empty when nobody listens as `name` or the listener's process fails `trusted` (it is then sent
+// nothing). Raises EOSError when the listener cannot be reached otherwise or gives no answer
+// within `timeoutMs`.
+std::optional<bool> SendLocalCommand(const std::string& name, const std::string& command,
+                                     int timeoutMs,
+                                     const TLocalPeerCheck& trusted = SameUserOrRoot);
 
 }  // namespace halyard

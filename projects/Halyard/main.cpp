@@ -1,7 +1,12 @@
-// Halyard's entry point. Until the application shell exists it answers the start-up switches,
-// registers the framework's services, starts the framework and stops it again.
+// Halyard's entry point: registers the framework's services, starts the framework, serves the
+// command line and stops the framework again.
 #include <cstdio>
+#include <memory>
 
+#include "Halyard/HalyardCommandLine.h"
+#include "Halyard/HalyardDesktopEntries.h"
+#include "Halyard/HalyardSingleInstance.h"
+#include "Halyard/HalyardStartup.h"
 #include "collections/RegisterCollections.h"
 #include "config/RegisterConfig.h"
 #include "connection/ClientObj.h"
@@ -13,6 +18,7 @@
 #include "core/CheckCompilerInterfaceRefCountSemantics.h"
 #include "core/RegisterCore.h"
 #include "encrypt/ebEncrypt.h"
+#include "core/UserMessages.h"
 #include "core/ebFrame.h"
 #include "core/ebHaltHandler.h"
 #include "core/ebLogIntf.h"
@@ -25,6 +31,7 @@
 #include "ebobj/ebMadExceptLogger.h"
 #include "email/EMailSender.h"
 #include "hl7/RegisterHL7.h"
+#include "hl7/metadata/ProductIdentity.h"
 #include "hl7db/RegisterHL7DB.h"
 #include "hl7client/HL7VirtualFiles.h"
 #include "hl7client/StoredProcedureClient.h"
@@ -42,6 +49,8 @@
 #include "login/RegisterLogin.h"
 #include "parsers/RegisterParsers.h"
 #include "platform/RegisterPlatform.h"
+#include "platform/HalyardTasks.h"
+#include "platform/Paths.h"
 #include "platform/ebMM.h"
 #include "security/RegisterSecurity.h"
 #include "security/UserSubsystemIntf.h"
@@ -58,6 +67,7 @@ using namespace halyard;
 namespace {
 
 void RegisterServices() {
+  RegisterCodeSiteInit();
   RegisterCore();
   RegisterPlatform();
   RegisterUtil();
@@ -68,6 +78,8 @@ void RegisterServices() {
   RegisterParsers();
   RegisterJSON();
   RegisterHL7();
+  // The patient paths ask whether this is the application server.
+  InstallProductIdentityAnswer();
   RegisterXML();
   RegisterConfig();
   RegisterHL7DB();
@@ -115,6 +127,83 @@ void RegisterServices() {
   });
 }
 
+// The actions of the program block. The tray application and the one-shot services of the
+// installer, the upgrade task and the desktop shortcuts come with their own units; until then
+// each logs that it was asked for.
+class THalyardProgramActions : public IHalyardStartActions {
+ public:
+  void RunUpgradeTask() override { NotYetServed("upgrade_task"); }
+  void AddExplorerVerb() override { AddExplorerContextMenu(ExecutablePath()); }
+  void RemoveExplorerVerb() override { RemoveExplorerContextMenu(); }
+  bool ForwardPDFToRunningInstance(const std::string& path) override {
+    return ForwardPDFOrReport(HalyardInstanceName(), ExecutableName(), path);
+  }
+  void LogForwardingFailure(const Exception& e) override {
+    Framework()->Log()->SendException(e, "IsPDFCommandSwitchHandled", true);
+  }
+  void InitialiseApplication(const std::string&) override {}
+  void RunTaskSwitch(THalyardTaskSwitch task) override {
+    try {
+      auto tasks = CreateXdgHalyardTasks(ExecutablePath());
+      switch (task) {
+        case THalyardTaskSwitch::InstallStartInAllSessions:
+          tasks->InstallStartInAllUserSessions();
+          break;
+        case THalyardTaskSwitch::StartInAllSessions:
+          tasks->StartInAllUserSessions();
+          break;
+        case THalyardTaskSwitch::InstallUpdate:
+          tasks->InstallUpdateTask();
+          break;
+        case THalyardTaskSwitch::UninstallStartInAllSessions:
+          tasks->UninstallStartInAllUserSessions();
+          break;
+        case THalyardTaskSwitch::UninstallUpdate:
+          tasks->UninstallUpdateTask();
+          break;
+      }
+    } catch (const Exception& e) {
+      Framework()->Log()->SendException(e, "RunTaskSwitch", false);
+    }
+  }
+  void PostShutdownToRunningInstance() override {
+    PostShutdownToHalyardCopy(HalyardInstanceName(), ExecutableName());
+  }
+  void RunUninstallCleanup() override { NotYetServed(kUninstallSwitch); }
+  void DeleteShortcuts() override { NotYetServed("delete shortcuts"); }
+  void ProcessCapShortcut(const std::string&) override { NotYetServed(kCapShortcutParam); }
+  bool CheckUpgradeNow() override { return false; }
+  bool TakeOverFromRunningInstance() override {
+    // Until the main window takes documents, this copy only ends when asked.
+    FInstance = TakeOverHalyardName(HalyardInstanceName(), ExecutableName(),
+                                    [this](const std::string& command) {
+                                      return ServeHalyardCommand(command, FTarget);
+                                    });
+    return FInstance != nullptr;
+  }
+  void ReportStillRunning() override {
+    ShowMessageBox(TMsgDlgType::mtError, kHalyardStillRunningText);
+  }
+  int RunTrayApplication(const std::string&) override {
+    std::printf("Halyard started; data folder %s\n", Framework()->Base_Directory().c_str());
+    return 0;
+  }
+
+ private:
+  class TRefusingTarget : public IHalyardInstanceTarget {
+   public:
+    void Shutdown() override {}
+    bool OpenPDF(const std::string&) override { return false; }
+  };
+
+  static void NotYetServed(const std::string& what) {
+    Framework()->Log()->SendString(llNone, "Halyard", "not served yet: %s", {what});
+  }
+
+  TRefusingTarget FTarget;
+  std::unique_ptr<TLocalCommandListener> FInstance;
+};
+
 void Finish() {
   UnregisterHL7Client();
   SetEMailSenderAccessor(nullptr);
@@ -133,6 +222,7 @@ void Finish() {
 
 int main(int argc, char** argv) {
   SetCmdLineParams(argc, argv);
+  int exitCode = 0;
   ApplyMemoryManagerSwitches(ParseMemoryManagerSwitches(CmdLineParams()));
   try {
     // "-signalprocessreport_pid=" asks a running copy for a state report and ends this process.
@@ -151,7 +241,9 @@ int main(int argc, char** argv) {
     // Started once the log runs, so that a listener that cannot be made is logged.
     InitializeSignalProcessReport();
     Framework()->Log()->SendString(llNone, "Halyard", "framework started in %s", {dataFolder});
-    std::printf("Halyard started; data folder %s\n", dataFolder.c_str());
+    THalyardProgramActions actions;
+    exitCode = RunHalyardProgramBlock(CmdLineParams(), actions);
+    LogFinalizationBacktrace();
     StopFramework();
     std::printf("Halyard stopped\n");
   } catch (const Exception& e) {
@@ -160,5 +252,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   Finish();
-  return 0;
+  return exitCode;
 }

@@ -110,6 +110,8 @@ class TFakeHL7Registrar : public TebInterfacedObject,
   void UserHasLoggedOut() override { FLogOuts.fetch_add(1); }
   TRef<IZDL> MyServerZDL() override { return FServerZDL; }
   THL7ServerType ServerType() override { return FServerType; }
+  TRef<IHL7HD> MyServerSendingApplication() override { return FServerSendingApplication; }
+  void ReReadIdentity() override { FIdentityRereads.fetch_add(1); }
 
   // What a test sets; the home HDs are replaced whole, as the real registrar does.
   TRef<IHL7HD> FAA;
@@ -133,6 +135,9 @@ class TFakeHL7Registrar : public TebInterfacedObject,
   std::atomic<int> FLogOuts{0};
   std::atomic<int> FTokenForgets{0};
   TRef<IZDL> FServerZDL;
+  // The application the server names itself as; none until a test sets it.
+  TRef<IHL7HD> FServerSendingApplication;
+  std::atomic<int> FIdentityRereads{0};
   THL7ServerType FServerType = THL7ServerType::stPractice;
 };
 

@@ -1,0 +1,101 @@
+#include "Halyard/HalyardDesktopEntries.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/UserMessages.h"
+#include "platform/ChildProcess.h"
+#include "support/ScopedEnv.h"
+#include "support/ScopedFolder.h"
+
+namespace halyard {
+namespace {
+
+// The user's data folder in a scoped folder, and the texts the user is shown.
+class DesktopEntriesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetMessageBoxHook([this](TMsgDlgType, const std::string& text) { FShown.push_back(text); });
+  }
+  void TearDown() override { SetMessageBoxHook(nullptr); }
+
+  static std::string EntryText(const std::string& name) {
+    std::ifstream file(DesktopEntryPath(name));
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+
+  ScopedFolder FData{"desktop-entries"};
+  ScopedEnv FDataHome{"XDG_DATA_HOME", FData.Path()};
+  std::vector<std::string> FShown;
+};
+
+TEST_F(DesktopEntriesTest, TheVerbIsAddedForTheProgramAndRemoved) {
+  EXPECT_FALSE(ExplorerContextMenuInstalled());
+  RemoveExplorerContextMenu();  // nothing installed: still a success
+  EXPECT_EQ(FShown, std::vector<std::string>{kPDFVerbRemovedText});
+
+  AddExplorerContextMenu("/opt/my apps/Halyard");
+  EXPECT_TRUE(ExplorerContextMenuInstalled());
+  EXPECT_EQ(DesktopEntryPath(kPDFVerbEntryName),
+            FData.Path() + "/applications/halyard-send-pdf.desktop");
+  const std::string verb = EntryText(kPDFVerbEntryName);
+  for (const char* line : {"Name=Send as Quandrel Referral\n", "MimeType=application/pdf;\n",
+                           "Exec=\"/opt/my apps/Halyard\" %f\n", "Icon=/opt/my apps/Halyard\n"}) {
+    SCOPED_TRACE(line);
+    EXPECT_NE(verb.find(line), std::string::npos) << verb;
+  }
+  const std::string own = EntryText(kHalyardEntryName);
+  EXPECT_NE(own.find("Actions=NewMessage;Shutdown;\n"), std::string::npos) << own;
+  EXPECT_NE(own.find("[Desktop Action Shutdown]\nName=Shutdown\n"
+                     "Exec=\"/opt/my apps/Halyard\" -killrunning\n"),
+            std::string::npos)
+      << own;
+  EXPECT_EQ(FShown.back(), kPDFVerbAddedText);
+
+  RemoveExplorerContextMenu();
+  EXPECT_FALSE(ExplorerContextMenuInstalled());
+  EXPECT_EQ(FShown.back(), kPDFVerbRemovedText);
+}
+
+TEST_F(DesktopEntriesTest, AFolderThatCannotBeWrittenIsReportedByName) {
+  if (::geteuid() == 0) {
+    // Root writes anywhere: a file where the folder should be stops it instead.
+    std::ofstream(FData.File("applications")) << "x";
+  } else {
+    ::chmod(FData.Path().c_str(), 0500);
+  }
+  AddExplorerContextMenu("/opt/Halyard");
+  ASSERT_EQ(FShown.size(), 1u);
+  EXPECT_EQ(FShown[0], "Unable to create key \"" + DesktopEntryPath(kPDFVerbEntryName) +
+                           "\". Run this application as an administrator and try again.");
+}
+
+TEST_F(DesktopEntriesTest, TheEntriesPassTheDesktopFileValidator) {
+  AddExplorerContextMenu("/opt/my apps/Halyard");
+  for (const char* name : {kPDFVerbEntryName, kHalyardEntryName}) {
+    SCOPED_TRACE(name);
+    TSpawnRequest validate;
+    validate.Arguments = {"desktop-file-validate", DesktopEntryPath(name)};
+    validate.Capture = true;
+    std::unique_ptr<TChildProcess> process;
+    try {
+      process = std::make_unique<TChildProcess>(validate);
+    } catch (const ESpawnError&) {
+      GTEST_SKIP() << "desktop-file-validate is not installed";
+    }
+    ASSERT_EQ(process->Wait(30000), TWaitOutcome::Ended);
+    EXPECT_EQ(process->ExitCode(), 0) << process->Output();
+  }
+}
+
+}  // namespace
+}  // namespace halyard

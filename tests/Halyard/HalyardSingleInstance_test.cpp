@@ -1,0 +1,203 @@
+#include "Halyard/HalyardSingleInstance.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/UserMessages.h"
+#include "platform/ChildProcess.h"
+#include "support/RawLocalSocket.h"
+#include "support/RunAsUser.h"
+#include "support/ScopedFolder.h"
+#include "support/TestHelpers.h"
+
+namespace halyard {
+namespace {
+
+class TRecordedCopy : public IHalyardInstanceTarget {
+ public:
+  std::vector<std::string> Calls;
+  void Shutdown() override { Calls.push_back("shutdown"); }
+  bool OpenPDF(const std::string& path) override {
+    Calls.push_back("open " + path);
+    return true;
+  }
+};
+
+TEST(HalyardSingleInstance, CommandsTakeOnlyPDFFiles) {
+  ScopedFolder folder("instance-commands");
+  const std::string pdf = folder.Write("Referral \xC3\xA4.pdf", "%PDF-1.4\n");
+  const std::string text = folder.Write("notes.pdf.txt", "plain text");
+  const std::string shortFile = folder.Write("short.pdf", "%PDF");
+  struct Case {
+    std::string command;
+    bool answer;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"shutdown", true, {"shutdown"}},
+      {"open-pdf " + pdf, true, {"open " + pdf}},
+      {"open-pdf " + text, false, {}},
+      {"open-pdf " + shortFile, false, {}},
+      {"open-pdf " + folder.File("missing.pdf"), false, {}},
+      {"open-pdf " + folder.Path(), false, {}},
+      {"open-pdf ", false, {}},
+      {"SHUTDOWN", false, {}},
+      {"stop", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    TRecordedCopy copy;
+    EXPECT_EQ(ServeHalyardCommand(c.command, copy), c.answer);
+    EXPECT_EQ(copy.Calls, c.calls);
+  }
+}
+
+TEST(HalyardSingleInstance, TheNameAndTheRunningCopyTest) {
+  EXPECT_EQ(HalyardInstanceName(1000, "Halyard"), "halyard-1000-Halyard");
+  EXPECT_EQ(HalyardInstanceName(), HalyardInstanceName(::geteuid(), "Halyard_tests"));
+  EXPECT_TRUE(IsRunningCopyOf({::getpid(), ::geteuid()}, "Halyard_tests"));
+  EXPECT_FALSE(IsRunningCopyOf({::getpid(), ::geteuid()}, "Halyard"));
+  EXPECT_FALSE(IsRunningCopyOf({::getpid(), ::geteuid() + 1}, "Halyard_tests"));
+}
+
+// Copies of the stand-in program under chosen file names in folders of their own, each started
+// as a running copy that records what it is asked.
+class HalyardCopiesTest : public ::testing::Test {
+ protected:
+  struct TCopy {
+    TChildProcess* Process = nullptr;
+    std::string Record;
+  };
+
+  // A copy still running is ended, so that the next test finds the name free.
+  void TearDown() override {
+    for (auto& process : FProcesses) {
+      ::kill(process->Id(), SIGKILL);
+      process->Wait(10000);
+    }
+  }
+
+  // Starts the stand-in as `programName` holding the name of a copy called "Halyard"; waits
+  // until it listens.
+  TCopy StartCopy(const std::string& folder, const std::string& programName,
+                  const std::string& onShutdown = "stop") {
+    std::filesystem::create_directories(FFolder.File(folder));
+    const std::string program = FFolder.File(folder + "/" + programName);
+    std::filesystem::copy_file(HALYARD_INSTANCE_PEER, program,
+                               std::filesystem::copy_options::overwrite_existing);
+    TCopy copy;
+    copy.Record = FFolder.File(folder + "/record.txt");
+    TSpawnRequest request;
+    request.Arguments = {program, FName, copy.Record, onShutdown, "2000"};
+    FProcesses.push_back(std::make_unique<TChildProcess>(request));
+    copy.Process = FProcesses.back().get();
+    EXPECT_TRUE(WaitUntil([&] { return Held(); }, std::chrono::seconds(10)))
+        << "the copy never listened";
+    return copy;
+  }
+  bool Held() {
+    const int fd = ConnectAbstractSocket(FName);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+  }
+  static std::string Recorded(const TCopy& copy) {
+    std::ifstream file(copy.Record);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+
+  ScopedFolder FFolder{"instance-copies"};
+  std::vector<std::unique_ptr<TChildProcess>> FProcesses;
+  const std::string FName = "halyard-test-" + std::to_string(::getpid()) + "-Halyard";
+};
+
+TEST_F(HalyardCopiesTest, APDFReachesTheRunningCopyIntactAndATextFileDoesNot) {
+  TCopy copy = StartCopy("elsewhere", "Halyard");
+  const std::string pdf = FFolder.Write("Referral \xC3\xA4.pdf", "%PDF-1.7\n");
+  const std::string text = FFolder.Write("letter.pdf.txt", "Dear colleague");
+  EXPECT_EQ(ForwardPDFToHalyardCopy(FName, "Halyard", pdf), std::optional<bool>(true));
+  EXPECT_EQ(ForwardPDFToHalyardCopy(FName, "Halyard", text), std::optional<bool>(false));
+  EXPECT_EQ(ForwardPDFToHalyardCopy(FName, "Halyard", FFolder.File("gone.pdf")),
+            std::optional<bool>(false));
+  EXPECT_EQ(Recorded(copy), "open-pdf " + pdf + "\n");
+  // The new start tells the user of a refused document and ends either way.
+  std::vector<std::string> shown;
+  SetMessageBoxHook([&](TMsgDlgType, const std::string& message) { shown.push_back(message); });
+  EXPECT_TRUE(ForwardPDFOrReport(FName, "Halyard", pdf));
+  EXPECT_TRUE(ForwardPDFOrReport(FName, "Halyard", text));
+  EXPECT_FALSE(ForwardPDFOrReport(FName + "-none", "Halyard", pdf));
+  SetMessageBoxHook(nullptr);
+  EXPECT_EQ(shown, std::vector<std::string>{"Not a PDF file: " + text});
+  EXPECT_TRUE(PostShutdownToHalyardCopy(FName, "Halyard"));
+  ASSERT_EQ(copy.Process->Wait(10000), TWaitOutcome::Ended);
+  EXPECT_EQ(copy.Process->ExitCode(), 0);
+}
+
+TEST_F(HalyardCopiesTest, ANewStartStopsTheCopyAndTakesTheNameOver) {
+  TCopy old = StartCopy("old", "Halyard");
+  auto listener =
+      TakeOverHalyardName(FName, "Halyard", [](const std::string&) { return true; }, 10000);
+  ASSERT_NE(listener, nullptr);
+  ASSERT_EQ(old.Process->Wait(10000), TWaitOutcome::Ended);
+  EXPECT_EQ(old.Process->ExitCode(), 0);
+  EXPECT_EQ(Recorded(old), "shutdown\n");
+}
+
+TEST_F(HalyardCopiesTest, ACopyThatStaysKeepsTheNameAndTheNewStartGivesUp) {
+  TCopy stays = StartCopy("stays", "Halyard", "stay");
+  auto listener =
+      TakeOverHalyardName(FName, "Halyard", [](const std::string&) { return true; }, 300, 20);
+  EXPECT_EQ(listener, nullptr);
+  EXPECT_EQ(Recorded(stays), "shutdown\n");
+  // The stand-in itself reports it as the program does.
+  TSpawnRequest second;
+  second.Arguments = {FFolder.File("stays/Halyard"), FName, FFolder.File("second.txt"), "stop",
+                      "300"};
+  second.Capture = true;
+  TChildProcess process(second);
+  ASSERT_EQ(process.Wait(10000), TWaitOutcome::Ended);
+  EXPECT_EQ(process.ExitCode(), 1);
+  EXPECT_EQ(process.Output(), std::string(kHalyardStillRunningText) + "\n");
+}
+
+TEST_F(HalyardCopiesTest, AProgramOfAnotherNameIsNoCopyAndIsNeverAsked) {
+  TCopy other = StartCopy("other", "Halyard2");
+  const std::string pdf = FFolder.Write("a.pdf", "%PDF-1.7\n");
+  EXPECT_EQ(ForwardPDFToHalyardCopy(FName, "Halyard", pdf), std::nullopt);
+  EXPECT_FALSE(PostShutdownToHalyardCopy(FName, "Halyard"));
+  EXPECT_EQ(TakeOverHalyardName(FName, "Halyard", [](const std::string&) { return true; }, 200,
+                                20),
+            nullptr);
+  EXPECT_EQ(Recorded(other), "");
+}
+
+TEST_F(HalyardCopiesTest, ASquatterOfAnotherUserIsNeverAsked) {
+  if (!CanRunAsOtherUsers()) GTEST_SKIP() << "needs root to listen as another user";
+  ScopedFolder runtime("instance-squatter");
+  const std::string name = FName;
+  const pid_t squatter = RunAsUser(65534, 65534, runtime.Path(), [name] {
+    // Being asked anything fails the child.
+    TLocalCommandListener listener(name, [](const std::string&) -> bool { ::_exit(5); });
+    ::usleep(1500 * 1000);
+  });
+  ASSERT_TRUE(WaitUntil([&] { return Held(); }, std::chrono::seconds(10)));
+  const std::string pdf = FFolder.Write("a.pdf", "%PDF-1.7\n");
+  EXPECT_EQ(ForwardPDFToHalyardCopy(FName, "Halyard_tests", pdf), std::nullopt);
+  EXPECT_FALSE(PostShutdownToHalyardCopy(FName, "Halyard_tests"));
+  EXPECT_TRUE(ChildSucceeded(squatter));
+}
+
+}  // namespace
+}  // namespace halyard
