@@ -93,7 +93,8 @@ TEST_F(XHTMLParser, CallbackRemovesAttributeOrElementAndSeesLaterFlagChanges) {
     if (attribute->ValueAsString() == "edit") node.SetValueAsString("edited");
   });
   TRef<IXHTMLFlag> flag = parser.AddFlag("", "src");
-  const std::string input = "<html><img src=\"drop\" /><img src=\"kill\" /><p src=\"edit\" /></html>";
+  const std::string input =
+      "<html><img src=\"drop\" /><img src=\"kill\" /><p src=\"edit\" /></html>";
   EXPECT_EQ(WalkRoot(parser, input), "<html><img /><p src=\"edit\">edited</p></html>");
   flag->SetRemoveAttribute(true);
   EXPECT_EQ(WalkRoot(parser, input), "<html><img /><img /><p /></html>");
