@@ -7,6 +7,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/CharClass.h"
@@ -50,13 +51,17 @@ bool PreScanNameIn(std::string_view name, const auto& names) {
   return false;
 }
 
-// An upper estimate of how deeply Tidy will nest the markup: start tags push, end tags pop back
-// to their element, void and self-closed elements do not nest, and a sibling element replaces
-// the open one of its kind unless a container lies between them.
-bool NestsTooDeeplyForTidy(std::string_view html) {
+// Prepares the markup for Tidy: an upper estimate of how deeply Tidy will nest it (start tags
+// push, end tags pop back to their element, void and self-closed elements do not nest, and a
+// sibling element replaces the open one of its kind unless a container lies between them), and
+// the end tags of tables that are not open dropped, which this Tidy can loop on forever after an
+// inferred row (a browser ignores them too). False when the markup nests too deeply.
+bool PrepareHTMLForTidy(std::string_view html, std::string& prepared) {
   std::vector<std::string> open;
+  std::vector<std::pair<std::size_t, std::size_t>> strayTableEnds;
   std::size_t at = 0;
   while ((at = html.find('<', at)) != std::string_view::npos) {
+    const std::size_t tagStart = at;
     ++at;
     if (at >= html.size()) break;
     if (html[at] == '!' || html[at] == '?') continue;
@@ -71,12 +76,17 @@ bool NestsTooDeeplyForTidy(std::string_view html) {
                             html[tagEnd - 1] == '/';
     at = nameEnd;
     if (endTag) {
+      bool closed = false;
       for (std::size_t index = open.size(); index > 0; --index) {
         if (open[index - 1] == name) {
           open.resize(index - 1);
+          closed = true;
           break;
         }
       }
+      if (!closed && name == "table")
+        strayTableEnds.emplace_back(tagStart, tagEnd == std::string_view::npos ? nameEnd
+                                                                               : tagEnd + 1);
       continue;
     }
     if (selfClosed || PreScanNameIn(name, kPreScanVoidElements)) continue;
@@ -91,9 +101,17 @@ bool NestsTooDeeplyForTidy(std::string_view html) {
       }
     }
     open.push_back(name);
-    if (open.size() > kMaxHTMLOpenElementsBeforeTidy) return true;
+    if (open.size() > kMaxHTMLOpenElementsBeforeTidy) return false;
   }
-  return false;
+  prepared.clear();
+  prepared.reserve(html.size());
+  std::size_t copied = 0;
+  for (const auto& [start, end] : strayTableEnds) {
+    prepared.append(html.substr(copied, start - copied));
+    copied = end;
+  }
+  prepared.append(html.substr(copied));
+  return true;
 }
 
 // Owns the Tidy document and its two buffers for one call.
@@ -250,11 +268,11 @@ TTidyOutcome RunTidy(std::string_view html, TTidyForm form) {
   if (form == TTidyForm::Strict) tidyOptSetValue(doc, TidyDoctype, "loose");
 
   TTidyOutcome outcome;
-  if (NestsTooDeeplyForTidy(html)) {
+  std::string input;  // zero-terminated for Tidy
+  if (!PrepareHTMLForTidy(html, input)) {
     outcome.tooDeep = true;
     return outcome;
   }
-  const std::string input(html);  // zero-terminated for Tidy
   int status = tidySetErrorBuffer(doc, &session.Errors());
   if (status >= 0) status = tidyParseString(doc, input.c_str());
   if (status >= 0) status = tidyCleanAndRepair(doc);

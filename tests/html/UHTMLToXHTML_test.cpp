@@ -90,6 +90,19 @@ TEST_F(HTMLCleanUp, SanitiserDropsLiveContentInBothForms) {
   }
 }
 
+TEST_F(HTMLCleanUp, StrayTableEndAfterInferredRowDoesNotHang) {
+  // This Tidy loops forever on these unless the end tag of the table that is not open goes.
+  for (const char* html : {"<tr><a><dt>2</table>", "<tr><a><dl><dt>2</table>x",
+                           "<tr<<a hrr<dt><>2</table><"}) {
+    SCOPED_TRACE(html);
+    EXPECT_TRUE(Contains(HTMLToXHTML(html), "<body>"));
+    EXPECT_TRUE(Contains(TidyHTMLToXHTML(html), "<body>"));
+  }
+  // A table's own end tag stays.
+  EXPECT_TRUE(Contains(NormaliseMarkup(HTMLToXHTML("<table><tr><td>1</td></tr></table><p>after")),
+                       "</table><p>after"));
+}
+
 TEST_F(HTMLCleanUp, RefusesHugeAndDeepDocuments) {
   const std::string huge(kMaxHTMLDocumentBytes + 1, 'a');
   ExpectRaises<EHTMLToXHTMLException>(
