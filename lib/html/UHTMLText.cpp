@@ -47,14 +47,27 @@ std::string_view HTMLTextReplacement(char ch, bool plainSpaces) {
   }
 }
 
-// The characters that continue a web address: printable ASCII except " < > \ ^ ` { | }.
-constexpr std::array<bool, 256> MakeHTMLTextURLChars() {
-  std::array<bool, 256> table{};
-  for (int ch = '!'; ch <= '~'; ++ch) table[static_cast<std::size_t>(ch)] = true;
-  for (char ch : std::string_view("\"<>\\^`{|}")) table[static_cast<unsigned char>(ch)] = false;
+// Per byte: replaced by the table, continues a web address (printable ASCII except
+// " < > \ ^ ` { | }), may open one ("h" or "H").
+enum : std::uint8_t { kHTMLTextReplaced = 1, kHTMLTextURL = 2, kHTMLTextAddressStart = 4 };
+
+constexpr std::array<std::uint8_t, 256> MakeHTMLTextClasses() {
+  std::array<std::uint8_t, 256> table{};
+  for (int ch = 0; ch < 64; ++ch)
+    if (kHTMLTextReplacedMask & HTMLTextBit(ch))
+      table[static_cast<std::size_t>(ch)] |= kHTMLTextReplaced;
+  for (int ch = '!'; ch <= '~'; ++ch) table[static_cast<std::size_t>(ch)] |= kHTMLTextURL;
+  for (char ch : std::string_view("\"<>\\^`{|}"))
+    table[static_cast<unsigned char>(ch)] &= static_cast<std::uint8_t>(~kHTMLTextURL);
+  table['h'] |= kHTMLTextAddressStart;
+  table['H'] |= kHTMLTextAddressStart;
   return table;
 }
-constexpr std::array<bool, 256> kHTMLTextURLChars = MakeHTMLTextURLChars();
+constexpr std::array<std::uint8_t, 256> kHTMLTextClasses = MakeHTMLTextClasses();
+
+std::uint8_t HTMLTextClass(char ch) {
+  return kHTMLTextClasses[static_cast<unsigned char>(ch)];
+}
 
 bool HTMLTextAddressStartsAt(std::string_view text, std::size_t index) {
   if (index + 9 > text.size()) return false;
@@ -98,22 +111,32 @@ std::string TextToHTML(std::string_view text, bool boldIsRed, bool plainSpaces,
     addressOpen = false;
   };
 
-  for (std::size_t index = 0; index < length; ++index) {
+  std::size_t index = 0;
+  while (index < length) {
     const char ch = text[index];
     if (!addressOpen) {
-      if ((ch == 'h' || ch == 'H') && HTMLTextAddressStartsAt(text, index)) {
+      if ((HTMLTextClass(ch) & kHTMLTextAddressStart) && HTMLTextAddressStartsAt(text, index)) {
         addressOpen = true;
         addressStart = index;
       }
-    } else if (!kHTMLTextURLChars[static_cast<unsigned char>(ch)]) {
+    } else if (!(HTMLTextClass(ch) & kHTMLTextURL)) {
       closeAddress(index);
     }
     std::string& target = addressOpen ? address : output;
-    const auto code = static_cast<unsigned char>(ch);
-    if (code >= 64 || !(kHTMLTextReplacedMask & HTMLTextBit(code))) {
-      target += ch;
+    if (!(HTMLTextClass(ch) & kHTMLTextReplaced)) {
+      // Copy the run of characters that need no decision in one go: outside an address up to
+      // the next replaced character or possible address start, inside one up to its end.
+      std::size_t runEnd = index + 1;
+      const std::uint8_t stop =
+          addressOpen ? kHTMLTextReplaced : kHTMLTextReplaced | kHTMLTextAddressStart;
+      while (runEnd < length && !(HTMLTextClass(text[runEnd]) & stop) &&
+             (!addressOpen || (HTMLTextClass(text[runEnd]) & kHTMLTextURL)))
+        ++runEnd;
+      target.append(text.substr(index, runEnd - index));
+      index = runEnd;
       continue;
     }
+    ++index;
     if (ch == kBoldStartMarker || ch == kBoldEndMarker) {
       const bool opens = ch == kBoldStartMarker;
       if (opens == boldOpen) continue;
