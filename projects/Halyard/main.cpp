@@ -38,6 +38,7 @@
 #include "hl7server/RegisterHL7Server.h"
 #include "routing/RoutingServices.h"
 #include "hl7xml/RegisterHL7XML.h"
+#include "html/RegisterHTML.h"
 #include "routing/RoutingExceptions.h"
 #include "json/RegisterJSON.h"
 #include "Ldap/RegisterLdap.h"
@@ -117,6 +118,8 @@ void RegisterServices() {
   // Routing connections, their monitors' shut-down and the remote routing factory.
   RegisterRouting();
   RegisterRoutingServices();
+  // The page text layer's exception classes.
+  RegisterHTML();
   // Look-ups that wait for the server show the wait cursor.
   SetBusyIndicator(AutoWaitCursor);
   // The help viewer fetches its pages from the server through the HL7 client.

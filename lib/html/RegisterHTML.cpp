@@ -1,0 +1,23 @@
+// The HTML library's one registration call.
+#include "html/RegisterHTML.h"
+
+#include "core/LibraryRegistration.h"
+#include "html/HTMLExceptions.h"
+#include "util/ebCommon.h"
+
+namespace halyard {
+
+#define HALYARD_EXCEPTION_TABLE "html/HTMLExceptions.def"
+#include "util/ExceptionTableRegistration.inc"
+
+namespace {
+
+TLibraryRegistration gHTMLRegistration;
+
+}  // namespace
+
+void RegisterHTML() {
+  gHTMLRegistration.Register([] { RegisterExceptionTable(); });
+}
+
+}  // namespace halyard

@@ -1,0 +1,9 @@
+// The HTML library's one registration call.
+#pragma once
+
+namespace halyard {
+
+// Registers the library's exception classes; safe to call more than once.
+void RegisterHTML();
+
+}  // namespace halyard

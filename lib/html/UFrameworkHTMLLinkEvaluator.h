@@ -1,0 +1,39 @@
+// Which addresses in message text may become live links (secure ones, and plain ones to the
+// configured trusted domains), and the reading of parameters from the pages' action links.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "html/HTMLLinkEvaluatorIntf.h"
+
+namespace halyard {
+
+// Trusts exactly the links that start with "https://", in any letter case.
+class TTrustHTTPSLinkEvaulator : public TebInterfacedObject, public virtual IHTMLLinkEvaluator {
+ public:
+  bool IsLinkValid(const std::string& link, std::string& linkText) override;
+};
+
+// Also trusts "http://" links whose host is a listed domain or ends with "." and one (letter case
+// kept). The list is read at each call: by default the HTML settings' TrustedInsecureDomains.
+class TFrameworkHTMLLinkEvaulator : public TTrustHTTPSLinkEvaulator {
+ public:
+  using TDomainListSource = std::function<std::string()>;
+  TFrameworkHTMLLinkEvaulator();
+  explicit TFrameworkHTMLLinkEvaulator(TDomainListSource domainList);
+
+  bool IsLinkValid(const std::string& link, std::string& linkText) override;
+
+ private:
+  TDomainListSource FDomainList;
+};
+
+// The value of the first "&"-separated field of an action link whose name equals `name`
+// (ignoring case), URL-decoded; `defaultValue` when none. A stretch in double quotes is not
+// split; with stripQuotes, paired quote characters are removed from each field first.
+std::string GetLinkParameter(std::string_view link, std::string_view name,
+                             std::string_view defaultValue, bool stripQuotes = false);
+
+}  // namespace halyard

@@ -1,0 +1,174 @@
+// The HTML text conversion: one pass, a pre-sized buffer, and a 64-bit mask in front of the
+// replacement table (every replaced character is below 64).
+#include "html/UHTMLText.h"
+
+#include <array>
+#include <cstdint>
+
+#include "core/CharClass.h"
+#include "html/HTMLLinkEvaluatorIntf.h"
+#include "util/ebString.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr std::uint64_t HTMLTextBit(int ch) {
+  return std::uint64_t{1} << ch;
+}
+
+constexpr std::uint64_t kHTMLTextReplacedMask =
+    HTMLTextBit(0) | HTMLTextBit(' ') | HTMLTextBit('\r') | HTMLTextBit('\n') | HTMLTextBit('"') |
+    HTMLTextBit('<') | HTMLTextBit('>') | HTMLTextBit('&') | HTMLTextBit(kBoldStartMarker) |
+    HTMLTextBit(kBoldEndMarker) | HTMLTextBit(kRedStartMarker) | HTMLTextBit(kColourEndMarker) |
+    HTMLTextBit(kUnderlineStartMarker) | HTMLTextBit(kUnderlineEndMarker) |
+    HTMLTextBit(kBlueStartMarker);
+
+constexpr std::string_view kHTMLTextRedFont = "<FONT COLOR=\"RED\">";
+constexpr std::string_view kHTMLTextFontEnd = "</FONT>";
+
+// The replacement of a masked character; the caller has handled the bold markers.
+std::string_view HTMLTextReplacement(char ch, bool plainSpaces) {
+  switch (ch) {
+    case '\0': return " ";
+    case ' ': return plainSpaces ? std::string_view(" ") : std::string_view("&nbsp;");
+    case '\r': return {};
+    case '\n': return "<br />";
+    case '"': return "&quot;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '&': return "&amp;";
+    case kRedStartMarker: return kHTMLTextRedFont;
+    case kColourEndMarker: return kHTMLTextFontEnd;
+    case kUnderlineStartMarker: return "<u>";
+    case kUnderlineEndMarker: return "</u>";
+    case kBlueStartMarker: return "<FONT COLOR=\"blue\">";
+    default: return {};
+  }
+}
+
+// Per byte: replaced by the table, continues a web address (printable ASCII except
+// " < > \ ^ ` { | }), may open one ("h" or "H").
+enum : std::uint8_t { kHTMLTextReplaced = 1, kHTMLTextURL = 2, kHTMLTextAddressStart = 4 };
+
+constexpr std::array<std::uint8_t, 256> MakeHTMLTextClasses() {
+  std::array<std::uint8_t, 256> table{};
+  for (int ch = 0; ch < 64; ++ch)
+    if (kHTMLTextReplacedMask & HTMLTextBit(ch))
+      table[static_cast<std::size_t>(ch)] |= kHTMLTextReplaced;
+  for (int ch = '!'; ch <= '~'; ++ch) table[static_cast<std::size_t>(ch)] |= kHTMLTextURL;
+  for (char ch : std::string_view("\"<>\\^`{|}"))
+    table[static_cast<unsigned char>(ch)] &= static_cast<std::uint8_t>(~kHTMLTextURL);
+  table['h'] |= kHTMLTextAddressStart;
+  table['H'] |= kHTMLTextAddressStart;
+  return table;
+}
+constexpr std::array<std::uint8_t, 256> kHTMLTextClasses = MakeHTMLTextClasses();
+
+std::uint8_t HTMLTextClass(char ch) {
+  return kHTMLTextClasses[static_cast<unsigned char>(ch)];
+}
+
+bool HTMLTextAddressStartsAt(std::string_view text, std::size_t index) {
+  if (index + 9 > text.size()) return false;
+  const std::string_view rest = text.substr(index);
+  auto startsWith = [&](std::string_view prefix) {
+    for (std::size_t at = 0; at < prefix.size(); ++at)
+      if (AsciiToLower(rest[at]) != prefix[at]) return false;
+    return true;
+  };
+  return startsWith("http://") || startsWith("https://");
+}
+
+}  // namespace
+
+std::string TextToHTML(std::string_view text, bool boldIsRed, bool plainSpaces,
+                       IHTMLLinkEvaluator* linkEvaluator) {
+  if (text.empty()) return {};
+  const std::size_t length = text.size();
+  std::string output;
+  output.reserve(length <= 200 ? 3 * length + 30 : 4 * length + 50);
+  std::string address;
+  std::size_t addressStart = 0;
+  bool addressOpen = false;
+  bool boldOpen = false;
+
+  auto closeAddress = [&](std::size_t end) {
+    std::string link(text.substr(addressStart, end - addressStart));
+    std::string linkText = address;
+    if (linkEvaluator && linkEvaluator->IsLinkValid(link, linkText)) {
+      // The href is escaped like the text, so the fragment stays well-formed XHTML; a browser
+      // reads the same address from it.
+      output += "<a href=\"";
+      output += address;
+      output += "\" target=\"_blank\">";
+      output += linkText;
+      output += "</a>";
+    } else {
+      output += address;
+    }
+    address.clear();
+    addressOpen = false;
+  };
+
+  std::size_t index = 0;
+  while (index < length) {
+    const char ch = text[index];
+    if (!addressOpen) {
+      if ((HTMLTextClass(ch) & kHTMLTextAddressStart) && HTMLTextAddressStartsAt(text, index)) {
+        addressOpen = true;
+        addressStart = index;
+      }
+    } else if (!(HTMLTextClass(ch) & kHTMLTextURL)) {
+      closeAddress(index);
+    }
+    std::string& target = addressOpen ? address : output;
+    if (!(HTMLTextClass(ch) & kHTMLTextReplaced)) {
+      // Copy the run of characters that need no decision in one go: outside an address up to
+      // the next replaced character or possible address start, inside one up to its end.
+      std::size_t runEnd = index + 1;
+      const std::uint8_t stop =
+          addressOpen ? kHTMLTextReplaced : kHTMLTextReplaced | kHTMLTextAddressStart;
+      while (runEnd < length && !(HTMLTextClass(text[runEnd]) & stop) &&
+             (!addressOpen || (HTMLTextClass(text[runEnd]) & kHTMLTextURL)))
+        ++runEnd;
+      target.append(text.substr(index, runEnd - index));
+      index = runEnd;
+      continue;
+    }
+    ++index;
+    if (ch == kBoldStartMarker || ch == kBoldEndMarker) {
+      const bool opens = ch == kBoldStartMarker;
+      if (opens == boldOpen) continue;
+      boldOpen = opens;
+      if (boldIsRed)
+        target += opens ? kHTMLTextRedFont : kHTMLTextFontEnd;
+      else
+        target += opens ? "<b>" : "</b>";
+      continue;
+    }
+    target += HTMLTextReplacement(ch, plainSpaces);
+  }
+  if (addressOpen) closeAddress(length);
+  return output;
+}
+
+std::string CRLFToHTMLBreak(std::string_view text) {
+  return ReplaceAll(text, "\r\n", "<br />\r\n");
+}
+
+std::string HTMLToText(std::string_view text) {
+  std::string result = ReplaceAll(text, "&nbsp;", " ");
+  result = ReplaceAll(result, "&lt;", "<");
+  result = ReplaceAll(result, "&gt;", ">");
+  result = ReplaceAll(result, "&amp;", "&");
+  return ReplaceAll(result, "&quot;", "\"");
+}
+
+std::string HTMLNonBlank(std::string_view text) {
+  for (char ch : text)
+    if (static_cast<unsigned char>(ch) > ' ') return std::string(text);
+  return "&nbsp;";
+}
+
+}  // namespace halyard
