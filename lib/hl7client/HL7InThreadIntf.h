@@ -14,6 +14,8 @@ namespace halyard {
 
 class IHL7Connect;
 class IHL7Executer;
+class THL7Message;
+class THL7MsgTranslator;
 class IJobExecuter;
 
 // Where a finished request or job reports: the request-thread component gives one to each
@@ -48,8 +50,13 @@ class IHL7Executer : public virtual IRequestRun {
   virtual std::string GetResponse() = 0;
 };
 
-// A request that builds its own message and reads the reply back into it.
-class IHL7Producer : public virtual IHL7Executer {};
+// A request that builds its own message and reads the reply back into it: after its end has been
+// reported, the reply is read segment by segment through the message and its translator.
+class IHL7Producer : public virtual IHL7Executer {
+ public:
+  virtual THL7MsgTranslator& GetHL7Decoder() = 0;
+  virtual THL7Message& GetHL7Message() = 0;
+};
 
 // A job the request thread runs.
 class IJobExecuter : public virtual IRequestRun {

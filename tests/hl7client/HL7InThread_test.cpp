@@ -18,6 +18,8 @@
 #include "hl7client/HL7Executer.h"
 #include "hl7client/HL7InThread.h"
 #include "hl7client/HL7LoopbackFixture.h"
+#include "hl7client/HL7Producer.h"
+#include "hl7/model/HL7ComboBase.h"
 #include "support/TestHelpers.h"
 #include "util/UtilExceptions.h"
 
@@ -36,7 +38,6 @@ class TGatedExecuter : public THL7Executer {
   }
   void Open() { FOpen.set_value(); }
   std::atomic<bool> Finished{false};
-  bool FailReply = false;
   bool NotifyData = false;
 
  protected:
@@ -44,7 +45,6 @@ class TGatedExecuter : public THL7Executer {
     if (FGated) FGate.wait_for(TestTimeouts::Short());
     if (NotifyData) SendDataNotifyMessage();
     Finished = true;
-    if (FailReply) throw EHL7FailedMethod("The reply was refused");
   }
 
  private:
@@ -53,9 +53,21 @@ class TGatedExecuter : public THL7Executer {
   std::shared_future<void> FGate;
 };
 
-class TGatedProducer : public TGatedExecuter, public virtual IHL7Producer {
+// A producer whose reply is refused.
+class TRefusedProducer : public THL7Producer {
  public:
-  using TGatedExecuter::TGatedExecuter;
+  explicit TRefusedProducer(const std::string& controlID)
+      : THL7Producer(0, THL7MessageType::mtORU_R), FControlID(controlID) {}
+
+ protected:
+  void ProduceHL7Now() override {
+    Container().LoadFromString("MSH|^~\\&|C|F|S|F|20240601||ORU^R01|" + FControlID +
+                               "|P|2.3.1\r");
+  }
+  void ProcessResponse() override { throw EHL7FailedMethod("The reply was refused"); }
+
+ private:
+  std::string FControlID;
 };
 
 class TFailingJob : public TJobExecuter {
@@ -132,8 +144,7 @@ TEST_F(HL7InThreadTest, TwoRequestsWithOneTokenComeBackInTheOrderTheyFinish) {
 }
 
 TEST_F(HL7InThreadTest, AFailedProducerReportsFailureThenItselfAndKeepsItsMemento) {
-  TRef<TGatedProducer> producer = MakeRef<TGatedProducer>("BAD", false);
-  producer->FailReply = true;
+  TRef<TRefusedProducer> producer = MakeRef<TRefusedProducer>("BAD");
   FThread->ExecuteObject(3, producer);
   ASSERT_TRUE(PumpEvents(2));
   EXPECT_EQ(FEvents, (std::vector<std::string>{"response failed 3 BAD", "producer 3"}));
