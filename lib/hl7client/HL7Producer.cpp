@@ -8,6 +8,7 @@
 #include "hl7/er7/HL7MsgEncodings.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
+#include "hl7/types/HL7Contrns.h"
 #include "util/UtilExceptions.h"
 #include "util/ebCommon.h"
 
@@ -40,7 +41,9 @@ class TProducerSelectionRestore {
 }  // namespace
 
 THL7Producer::THL7Producer(std::int32_t token, THL7MessageType messageType)
-    : THL7Executer(token, messageType), FContainer(std::make_unique<THL7ComboBase>()) {}
+    : THL7Executer(token, messageType),
+      FContainer(std::make_unique<THL7ComboBase>()),
+      FID(MakeRef<TDefaultEI>()) {}
 
 THL7Producer::~THL7Producer() = default;
 

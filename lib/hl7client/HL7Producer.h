@@ -12,9 +12,21 @@
 
 namespace halyard {
 
+class IHL7EI;
 class THL7ComboBase;
 
-class THL7Producer : public THL7Executer, public virtual IHL7Producer {
+// What a finished producer offers beside its message: the entity identifier of its request, the
+// result object it built from the reply (null when none) and a patient identifier.
+class IServerResponse : public virtual IInterface {
+ public:
+  virtual TRef<IHL7EI> GetID() = 0;
+  virtual TRef<IInterface> GetServerResponse() = 0;
+  virtual std::string GetPatientID() = 0;
+};
+
+class THL7Producer : public THL7Executer,
+                     public virtual IHL7Producer,
+                     public virtual IServerResponse {
  public:
   THL7Producer(std::int32_t token, THL7MessageType messageType);
   ~THL7Producer() override;
@@ -22,6 +34,11 @@ class THL7Producer : public THL7Executer, public virtual IHL7Producer {
   // --- IHL7Producer
   THL7MsgTranslator& GetHL7Decoder() override;
   THL7Message& GetHL7Message() override;
+
+  // --- IServerResponse
+  TRef<IHL7EI> GetID() override { return FID; }
+  TRef<IInterface> GetServerResponse() override { return FServerResponse; }
+  std::string GetPatientID() override { return FPatientID; }
 
   // The reply checks raise whatever its value; kept for callers that set it.
   bool Exception_on_Error() const { return FException_on_Error; }
@@ -44,9 +61,13 @@ class THL7Producer : public THL7Executer, public virtual IHL7Producer {
   void LoadResponse(bool emptyResponse);
   THL7ComboBase& Container() { return *FContainer; }
 
+  TRef<IInterface> FServerResponse;
+
  private:
   std::unique_ptr<THL7ComboBase> FContainer;
   bool FException_on_Error = true;
+  TRef<IHL7EI> FID;
+  std::string FPatientID;
 };
 
 // The base of the requests answered in RDT rows.
