@@ -103,6 +103,7 @@ void TExecutionRun::RunInThread(TPxaThread& thread, const TRef<IInterface>& hold
                                 TObject* sender, const std::function<bool()>& work,
                                 const std::function<void()>& post) {
   const auto start = std::chrono::steady_clock::now();
+  FRunFinished.store(false, std::memory_order_relaxed);
   FSuccess = false;
   FThread = &thread;
   TRef<IThreadManager> manager = ExecuterThreadManager();
@@ -117,6 +118,7 @@ void TExecutionRun::RunInThread(TPxaThread& thread, const TRef<IInterface>& hold
   }
   if (manager) manager->UnRegisterThread(&thread, FSuccess, CompletionMessage());
   FThread = nullptr;
+  FRunFinished.store(true, std::memory_order_release);
   if (!FSendTerminationNotification) return;
   if (FSink)
     post();

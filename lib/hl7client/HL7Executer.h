@@ -3,6 +3,7 @@
 // ER7 text, the job base and the property bag a caller attaches to a request.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -84,6 +85,9 @@ class TExecutionRun : public virtual IRequestRun {
   void SetOnTerminate(TExecuterNotifyEvent event) { FOnTerminate.Set(std::move(event)); }
   // A worker runs the request and has been asked to stop.
   bool Terminated() const;
+  // True once a worker's run has ended and its outcome is written: for callers that gave the run
+  // neither a sink nor an end event and read the outcome on the object.
+  bool RunFinished() const { return FRunFinished.load(std::memory_order_acquire); }
 
  protected:
   // The worker's run: registered with the thread manager under Task; `work` returns the success
@@ -105,6 +109,7 @@ class TExecutionRun : public virtual IRequestRun {
  private:
   std::string FTask;
   TPxaThread* FThread = nullptr;
+  std::atomic<bool> FRunFinished{false};
   bool FSendTerminationNotification = true;
   std::int32_t FExecutionTime = 0;
 };

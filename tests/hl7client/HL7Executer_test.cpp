@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,18 +19,28 @@
 namespace halyard {
 namespace {
 
+// Posts arrive on the worker.
 class TRecordingSink : public TebInterfacedObject, public virtual IHL7RequestSink {
  public:
   void PostExecuterDone(const TRef<IHL7Executer>&, std::int32_t key) override {
-    Posted.push_back("executer " + std::to_string(key));
+    Record("executer " + std::to_string(key));
   }
   void PostJobDone(const TRef<IJobExecuter>&, std::int32_t key) override {
-    Posted.push_back("job " + std::to_string(key));
+    Record("job " + std::to_string(key));
   }
-  void PostDataNotify(std::int32_t token) override {
-    Posted.push_back("data " + std::to_string(token));
+  void PostDataNotify(std::int32_t token) override { Record("data " + std::to_string(token)); }
+  std::vector<std::string> Posted() {
+    std::lock_guard<std::mutex> guard(FLock);
+    return FPosted;
   }
-  std::vector<std::string> Posted;
+
+ private:
+  void Record(std::string post) {
+    std::lock_guard<std::mutex> guard(FLock);
+    FPosted.push_back(std::move(post));
+  }
+  std::mutex FLock;
+  std::vector<std::string> FPosted;
 };
 
 class TRefusingExecuter : public THL7Executer {
@@ -122,14 +133,14 @@ TEST_F(HL7ExecuterTest, APooledRunReportsToItsSinkOrItsEndEventOrToNobody) {
     int events = 0;
     if (c.WithEvent) executer->SetOnTerminate([&events](TObject*) { ++events; });
     executer->SetSendTerminationNotification(c.Notify);
-    const std::size_t before = FConnection->Requests().size();
     executer->DoIt();
-    ASSERT_TRUE(WaitUntil([&] { return FConnection->Requests().size() == before + 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return executer->RunFinished(); }));
+    ASSERT_TRUE(WaitUntil([&] { return sink->Posted().size() == c.Posted.size(); }));
     // The end event runs on the main thread.
-    FMainThread.PumpUntil([&] { return events == c.Events && executer->GetSuccess(); });
+    FMainThread.PumpUntil([&] { return events == c.Events; });
     FMainThread.PumpUntil([] { return false; }, std::chrono::milliseconds(20));
     EXPECT_TRUE(executer->GetSuccess());
-    EXPECT_EQ(sink->Posted, c.Posted);
+    EXPECT_EQ(sink->Posted(), c.Posted);
     EXPECT_EQ(events, c.Events);
   }
 }
@@ -141,9 +152,9 @@ TEST_F(HL7ExecuterTest, APooledFailureKeepsItsMessageAndMemento) {
   executer->SetSink(sink);
   executer->SetToken(17);
   executer->DoIt();
-  ASSERT_TRUE(WaitUntil([&] { return !executer->GetErrorMemento().empty(); }));
-  ASSERT_TRUE(WaitUntil([&] { return sink->Posted.size() == 1; }));
-  EXPECT_EQ(sink->Posted[0], "executer 17");
+  ASSERT_TRUE(WaitUntil([&] { return sink->Posted().size() == 1; }));
+  ASSERT_TRUE(executer->RunFinished());
+  EXPECT_EQ(sink->Posted()[0], "executer 17");
   EXPECT_FALSE(executer->GetSuccess());
   EXPECT_EQ(executer->CompletionMessage(), "No rows");
   EXPECT_NE(executer->GetErrorMemento().find("EHL7FailedMethod"), std::string::npos);
