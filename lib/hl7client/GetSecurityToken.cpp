@@ -5,6 +5,7 @@
 #include "core/FrameworkLog.h"
 #include "core/ebLogIntf.h"
 #include "hl7/IMSHGen.h"
+#include "hl7/ISPRGen.h"
 #include "hl7/model/HL7RDTIntf.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/util/HL7RegistrarCallsIntf.h"

@@ -106,8 +106,17 @@ class IHL7RequestThread : public virtual IInterface {
   virtual void Disconnect() = 0;
 };
 
-// How a patient look-up matches names; the further kinds belong to the message-intake subsystem.
-enum class TLookupMatchType : std::uint8_t { mtExact = 0 };
+// How a patient look-up matches: names exactly, by sound, by their beginning; a laboratory
+// number; a patient identifier in part or whole; the server's local identifier.
+enum class TLookupMatchType : std::uint8_t {
+  mtExact = 0,
+  mtSoundex = 1,
+  mtPartial = 2,
+  mtLabNumber = 3,
+  mtPartialPatientID = 4,
+  mtExactPatientID = 5,
+  mtQD_Local_ID = 6,
+};
 
 // A patient look-up; its reply holds one PID segment per patient found.
 class IPatientLookupProducer : public virtual IHL7Executer {

@@ -9,6 +9,7 @@
 #include "hl7client/HL7ClientExceptions.h"
 #include "hl7client/DLookupTables.h"
 #include "hl7client/HL7InThread.h"
+#include "hl7client/HL7LookupProducers.h"
 #include "hl7client/HL7Registrar.h"
 #include "hl7client/HL7MessageSourceExceptions.h"
 #include "hl7client/HL7SPQConnection.h"
@@ -58,6 +59,7 @@ void RegisterHL7Client() {
   RegisterORXAccess();
   RegisterAppointmentSchedules();
   RegisterHL7RequestThread();
+  RegisterHL7RequestProducers();
   SetStoredProcedureClientAccessor([] { return TRef<IStoredProcedureClient>(MakeRef<TStoredProcedureClient>()); });
 }
 
@@ -72,6 +74,7 @@ void UnregisterHL7Client() {
   SetConfigSectionCalls({});
   SetStoredProcedureClientAccessor(nullptr);
   SetHL7RequestThreadFactory(nullptr);
+  SetHL7RequestProducers(nullptr);
 }
 
 TStoredProcedureResult TStoredProcedureClient::Execute(
