@@ -51,6 +51,15 @@ class TRefusingExecuter : public THL7Executer {
   void ProcessResponse() override { throw EHL7FailedMethod("No rows"); }
 };
 
+// Raises what is not an exception object at all.
+class TThrowingExecuter : public THL7Executer {
+ public:
+  TThrowingExecuter() : THL7Executer(6, THL7MessageType::mtORU_R) {}
+
+ protected:
+  void ProcessResponse() override { throw 42; }
+};
+
 class HL7ExecuterTest : public THL7ClientServicesTest {
  protected:
   void SetUp() override {
@@ -158,6 +167,18 @@ TEST_F(HL7ExecuterTest, APooledFailureKeepsItsMessageAndMemento) {
   EXPECT_FALSE(executer->GetSuccess());
   EXPECT_EQ(executer->CompletionMessage(), "No rows");
   EXPECT_NE(executer->GetErrorMemento().find("EHL7FailedMethod"), std::string::npos);
+}
+
+TEST_F(HL7ExecuterTest, WhateverARunRaisesStaysOnTheWorkerAsAFailure) {
+  TRef<TThrowingExecuter> executer = MakeRef<TThrowingExecuter>();
+  executer->SetConnection(FConnection);
+  TRef<TRecordingSink> sink = MakeRef<TRecordingSink>();
+  executer->SetSink(sink);
+  executer->DoIt();
+  ASSERT_TRUE(WaitUntil([&] { return sink->Posted().size() == 1; }));
+  EXPECT_FALSE(executer->GetSuccess());
+  EXPECT_EQ(executer->CompletionMessage(), "Unknown exception");
+  EXPECT_NE(executer->GetErrorMemento().find("Unknown exception"), std::string::npos);
 }
 
 TEST_F(HL7ExecuterTest, ThePropertyBagIsMadeOnFirstRead) {
