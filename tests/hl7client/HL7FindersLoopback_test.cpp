@@ -6,25 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "collections/ebPxaPool.h"
 #include "hl7/IPIDGen.h"
 #include "hl7client/DThreadedLookup.h"
-#include "hl7client/FakeRequestThread.h"
 #include "hl7client/HL7Finders.h"
 #include "hl7client/HL7InThread.h"
 #include "hl7client/HL7LookupProducers.h"
-#include "hl7client/HL7LoopbackFixture.h"
+#include "hl7client/RequestThreadLoopbackFixture.h"
 
 namespace halyard {
 namespace {
 
-class HL7FindersLoopbackTest : public THL7LoopbackTest {
+class HL7FindersLoopbackTest : public TRequestThreadLoopbackTest {
  protected:
   void SetUp() override {
-    RegisterGlobalThreadPool();
-    THL7LoopbackTest::SetUp();
-    SetMainThreadDispatcherFactory(
-        [this] { return std::make_unique<TPostingDispatcher>(FMainThread); });
+    TRequestThreadLoopbackTest::SetUp();
     RegisterHL7RequestThread();
     RegisterHL7RequestProducers();
     ReleaseThreadedLookup();
@@ -33,11 +28,8 @@ class HL7FindersLoopbackTest : public THL7LoopbackTest {
     ReleaseThreadedLookup();
     SetHL7RequestThreadFactory(nullptr);
     SetHL7RequestProducers(nullptr);
-    FMainThread.PumpUntil([] { return false; }, std::chrono::milliseconds(50));
-    SetMainThreadDispatcherFactory(nullptr);
-    THL7LoopbackTest::TearDown();
+    TRequestThreadLoopbackTest::TearDown();
   }
-  TTestMainThread FMainThread;
 };
 
 TEST_F(HL7FindersLoopbackTest, APatientLookupGoesOverTheWireAndItsPatientComesBack) {

@@ -11,13 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "collections/ebPxaPool.h"
 #include "core/Exception.h"
-#include "hl7client/FakeRequestThread.h"
+#include "hl7client/RequestThreadLoopbackFixture.h"
 #include "hl7client/HL7ClientExceptions.h"
 #include "hl7client/HL7Executer.h"
 #include "hl7client/HL7InThread.h"
-#include "hl7client/HL7LoopbackFixture.h"
 #include "hl7client/HL7Producer.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "support/TestHelpers.h"
@@ -78,13 +76,10 @@ class TFailingJob : public TJobExecuter {
   bool PerformJob(TPxaThread*) override { return false; }
 };
 
-class HL7InThreadTest : public THL7LoopbackTest {
+class HL7InThreadTest : public TRequestThreadLoopbackTest {
  protected:
   void SetUp() override {
-    RegisterGlobalThreadPool();
-    THL7LoopbackTest::SetUp();
-    SetMainThreadDispatcherFactory(
-        [this] { return std::make_unique<TPostingDispatcher>(FMainThread); });
+    TRequestThreadLoopbackTest::SetUp();
     // The reply names the request it answers by its control ID.
     FResponder = [](const std::string&, const std::string& body) {
       return std::string(kLoopbackReplyHeader) + "NTE|1||" + LoopbackFieldOf(body, "MSH", 10) +
@@ -109,16 +104,12 @@ class HL7InThreadTest : public THL7LoopbackTest {
   }
   void TearDown() override {
     FThread = nullptr;
-    // Work still queued for the main thread goes before the dispatcher does.
-    FMainThread.PumpUntil([] { return false; }, std::chrono::milliseconds(50));
-    SetMainThreadDispatcherFactory(nullptr);
-    THL7LoopbackTest::TearDown();
+    TRequestThreadLoopbackTest::TearDown();
   }
   bool PumpEvents(std::size_t count) {
     return FMainThread.PumpUntil([&] { return FEvents.size() >= count; });
   }
 
-  TTestMainThread FMainThread;
   TRef<THL7InThread> FThread;
   std::vector<std::string> FEvents;
 };
