@@ -13,6 +13,7 @@
 #include "core/ebSubNotify.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7client/DLookupTables.h"
+#include "hl7client/HL7Executer.h"
 #include "hl7client/HL7InThreadIntf.h"
 
 namespace halyard {
@@ -32,7 +33,8 @@ class TdmThreadedLookup : public TebInterfacedObject, public virtual IThreadedLo
         [this](TObject*, bool success, std::int32_t token, const std::string& response) {
           HL7InThreadReceiveServerResponse(success, token, response);
         });
-    FHL7InThread->SetOnJobDone([this](TObject*, std::int32_t token) { JobDone(token); });
+    FHL7InThread->SetOnJobDone(
+        [this](TObject*, std::int32_t token, const TRef<IJobExecuter>&) { JobDone(token); });
   }
 
   ~TdmThreadedLookup() override {
@@ -130,11 +132,18 @@ TRef<IThreadedLookup>& Broker() {
   return broker;
 }
 
-class THL7TableGetter : public TebInterfacedObject, public virtual IJobExecuter {
+// Its effect is that the look-up tables hold the table when the job's end is reported.
+class THL7TableGetter : public TJobExecuter {
  public:
-  explicit THL7TableGetter(std::int32_t tableNumber) : FTableNumber(tableNumber) {}
-  std::string JobName() override { return kRetrieveTableJob + std::to_string(FTableNumber); }
-  void Execute() override { GetHL7TableLookup()->HL7Table(std::to_string(FTableNumber), true); }
+  THL7TableGetter(std::int32_t subscriberID, std::int32_t tableNumber)
+      : TJobExecuter(subscriberID, kRetrieveTableJob + std::to_string(tableNumber)),
+        FTableNumber(tableNumber) {}
+
+ protected:
+  bool PerformJob(TPxaThread*) override {
+    GetHL7TableLookup()->HL7Table(std::to_string(FTableNumber), true);
+    return true;
+  }
 
  private:
   std::int32_t FTableNumber;
@@ -152,8 +161,8 @@ void ReleaseThreadedLookup() {
   Broker() = nullptr;
 }
 
-TRef<IJobExecuter> MakeHL7TableGetter(std::int32_t, std::int32_t tableNumber) {
-  return MakeRef<THL7TableGetter>(tableNumber);
+TRef<IJobExecuter> MakeHL7TableGetter(std::int32_t subscriberID, std::int32_t tableNumber) {
+  return MakeRef<THL7TableGetter>(subscriberID, tableNumber);
 }
 
 }  // namespace halyard

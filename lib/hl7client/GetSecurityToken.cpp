@@ -2,41 +2,82 @@
 #include "hl7client/GetSecurityToken.h"
 
 #include "core/Exception.h"
-#include "core/ebLogIntf.h"
 #include "core/FrameworkLog.h"
+#include "core/ebLogIntf.h"
 #include "hl7/IMSHGen.h"
+#include "hl7/ISPRGen.h"
 #include "hl7/model/HL7RDTIntf.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/util/HL7RegistrarCallsIntf.h"
-#include "hl7client/HL7SPRProcess.h"
+#include "platform/ModuleVersion.h"
+#include "util/UtilExceptions.h"
+#include "util/ebCommon.h"
 
 namespace halyard {
 
+namespace {
+
+// The oldest application server whose login reply is understood.
+constexpr std::int32_t kAppServerMajor = 2;
+constexpr std::int32_t kAppServerMinor = 20;
+constexpr std::int32_t kAppServerRelease = 2;
+constexpr std::int32_t kAppServerBuild = 3805;
+
+}  // namespace
+
+TGetSecurityToken::TGetSecurityToken() : TSPRBase(0, THL7MessageType::mtORU_R) {}
+
+void TGetSecurityToken::ProduceHL7Now() {
+  // The server's login procedure is reached with the framework's trigger event.
+  BuildSPRMessage("Z01", kSecurityTokenQueryTag, kSecurityTokenProcedure);
+}
+
+void TGetSecurityToken::CheckServerVersion() {
+  TRef<IHL7HD> application = GetMSH()->GetSending_Application();
+  const std::string identity = application ? application->GetUniversalID() : std::string();
+  const std::string prefix = kAppServerIdentityPrefix;
+  if (identity.compare(0, prefix.size(), prefix) != 0) return;
+  std::string display = identity.substr(prefix.size());
+  const std::size_t extra = display.find(" {");
+  if (extra != std::string::npos) display.erase(extra);
+  const TModuleVersion version = TModuleVersion::CreateFromDisplayString(display);
+  if (version.IsNewerThanOrSameAs(kAppServerMajor, kAppServerMinor, kAppServerRelease,
+                                  kAppServerBuild))
+    return;
+  ExceptionFactory().RaiseException(
+      this, ExceptionClass<EHL7AppServerVersionError>(), kAppServerVersionRequired,
+      {kAppServerMajor, kAppServerMinor, kAppServerRelease, kAppServerBuild,
+       static_cast<std::int32_t>(version.MajorVersion()),
+       static_cast<std::int32_t>(version.MinorVersion()),
+       static_cast<std::int32_t>(version.ReleaseVersion()),
+       static_cast<std::int32_t>(version.BuildNumber())});
+}
+
+void TGetSecurityToken::ProcessResponse() {
+  TSPRBase::ProcessResponse();
+  CheckServerVersion();
+  TSecurityToken token;
+  TRef<IRDT> row = GetRDT(0);
+  token.UserList = row->GetField_Value(0);
+  token.EncodedUserLevel = row->GetField_Value(1);
+  if (RDT_Count() == 2) {
+    TRef<IHL7RegistrarCalls> registrar = HL7RegistrarCalls();
+    TRef<IRDT> identity = GetRDT(1);
+    registrar->SetReloadAFandAAonConfigChanges(false);
+    registrar->SetMyServerSendingApplication(GetMSH()->GetSending_Application());
+    if (!identity->GetField_Value(0).empty())
+      registrar->SetMyAssigningFacility(MakeRef<TDefaultHD>(
+          identity->GetField_Value(0), identity->GetField_Value(1), identity->GetField_Value(2)));
+    if (!identity->GetField_Value(3).empty())
+      registrar->SetMyAssigningAuthority(MakeRef<TDefaultHD>(
+          identity->GetField_Value(3), identity->GetField_Value(4), identity->GetField_Value(5)));
+  }
+  FSecurityToken = token;
+}
+
 bool TGetSecurityToken::ExecuteInCallingThread() {
   try {
-    THL7SPRCreate call;
-    call.BuildSPRMessage("Z01", kSecurityTokenQueryTag, kSecurityTokenProcedure);
-    call.Execute(THL7MessageType::mtORU_R, "DEFAULT");
-    TSecurityToken token;
-    if (call.RDT_Count() > 0) {
-      TRef<IRDT> row = call.GetRDT(0);
-      token.UserList = row->GetField_Value(0);
-      token.EncodedUserLevel = row->GetField_Value(1);
-    }
-    if (call.RDT_Count() > 1) {
-      TRef<IHL7RegistrarCalls> registrar = HL7RegistrarCalls();
-      TRef<IRDT> identity = call.GetRDT(1);
-      registrar->SetReloadAFandAAonConfigChanges(false);
-      if (TRef<IMSH> msh = call.MSH()) registrar->SetMyServerSendingApplication(msh->GetSending_Application());
-      if (!identity->GetField_Value(0).empty())
-        registrar->SetMyAssigningFacility(MakeRef<TDefaultHD>(
-            identity->GetField_Value(0), identity->GetField_Value(1), identity->GetField_Value(2)));
-      if (!identity->GetField_Value(3).empty())
-        registrar->SetMyAssigningAuthority(MakeRef<TDefaultHD>(
-            identity->GetField_Value(3), identity->GetField_Value(4), identity->GetField_Value(5)));
-    }
-    FSecurityToken = token;
-    return true;
+    return ExecuteInCallingThread(nullptr);
   } catch (const Exception& e) {
     if (TRef<IebLog> log = FrameworkLog()) log->SendException(e, "TGetSecurityToken", false);
     return false;

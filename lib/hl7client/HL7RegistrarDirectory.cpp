@@ -366,11 +366,11 @@ TSecurityToken THL7RegistrarDirectory::SecurityToken() {
   if (!FSecurityToken.UserList.empty()) return FSecurityToken;
   if (ServerContacted()) {
     GetSocketPool()->UpdateServers();
-    TGetSecurityToken call;
+    TRef<TGetSecurityToken> call = MakeRef<TGetSecurityToken>();
     // A failed call leaves the token empty, so that the next call asks again.
-    if (!call.ExecuteInCallingThread())
+    if (!call->ExecuteInCallingThread())
       return TSecurityToken{"", "", TSecurityTokenSource::tsCallFailed};
-    FSecurityToken = call.SecurityToken();
+    FSecurityToken = call->SecurityToken();
     return FSecurityToken;
   }
   // The server checks the rights of every call it takes, so no restriction is given here; each

@@ -8,6 +8,8 @@
 #include "hl7client/DORXHandler.h"
 #include "hl7client/HL7ClientExceptions.h"
 #include "hl7client/DLookupTables.h"
+#include "hl7client/HL7InThread.h"
+#include "hl7client/HL7LookupProducers.h"
 #include "hl7client/HL7Registrar.h"
 #include "hl7client/HL7MessageSourceExceptions.h"
 #include "hl7client/HL7SPQConnection.h"
@@ -56,6 +58,8 @@ void RegisterHL7Client() {
   RegisterMsgSrcExceptions();
   RegisterORXAccess();
   RegisterAppointmentSchedules();
+  RegisterHL7RequestThread();
+  RegisterHL7RequestProducers();
   SetStoredProcedureClientAccessor([] { return TRef<IStoredProcedureClient>(MakeRef<TStoredProcedureClient>()); });
 }
 
@@ -69,6 +73,8 @@ void UnregisterHL7Client() {
   ReleaseClientHL7Files();
   SetConfigSectionCalls({});
   SetStoredProcedureClientAccessor(nullptr);
+  SetHL7RequestThreadFactory(nullptr);
+  SetHL7RequestProducers(nullptr);
 }
 
 TStoredProcedureResult TStoredProcedureClient::Execute(

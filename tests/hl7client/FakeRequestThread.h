@@ -81,6 +81,9 @@ class TScriptedExecuter : public TebInterfacedObject, public virtual IPatientLoo
   void SetDOB(const std::string& value) override { DOB = value; }
   void SetMaxMatches(std::int32_t value) override { MaxMatches = value; }
   void SetMatchType(TLookupMatchType value) override { MatchType = value; }
+  void SetSink(const TRef<IHL7RequestSink>&) override {}
+  void SetToken(std::int32_t value) override { Token = value; }
+  std::int32_t GetToken() override { return Token; }
 
   TRef<IHL7Connect> Connection;
   std::string Surname, Firstname, DOB;
@@ -124,8 +127,8 @@ class TFakeRequestThread : public TebInterfacedObject, public virtual IHL7Reques
     TRef<TFakeRequestThread> self(this);
     Run([self, token, job] {
       job->Execute();
-      self->FDispatcher->Post([self, token] {
-        if (self->FOnJobDone) self->FOnJobDone(self.get(), token);
+      self->FDispatcher->Post([self, token, job] {
+        if (self->FOnJobDone) self->FOnJobDone(self.get(), token, job);
       });
     });
   }
@@ -133,7 +136,12 @@ class TFakeRequestThread : public TebInterfacedObject, public virtual IHL7Reques
     FOnResponse = std::move(event);
   }
   void SetOnJobDone(TJobDoneEvent event) override { FOnJobDone = std::move(event); }
+  void SetOnExecutionObjectback(TExecutionObjectEvent) override {}
+  void SetOnDataNotify(TDataNotifyEvent) override {}
   std::string LastError() override { return {}; }
+  [[noreturn]] void RaiseLastError() override { throw EQDException("No error"); }
+  bool Active() override { return false; }
+  void Disconnect() override {}
 
   std::atomic<int> Started{0};
   std::vector<std::string> SentTexts;

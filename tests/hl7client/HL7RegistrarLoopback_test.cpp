@@ -23,10 +23,10 @@ TEST_F(HL7RegistrarLoopbackTest, ACodeSetAndTheTokenComeOverTheWire) {
   list.LoadFromFramework();
   EXPECT_EQ(list.AsText(), "GLU|Glucose=2345-7,2339-0\r\nNA|=2951-2\r\n");
 
-  TGetSecurityToken token;
-  ASSERT_TRUE(token.ExecuteInCallingThread());
-  EXPECT_EQ(token.SecurityToken().UserList, "U1,U2");
-  EXPECT_EQ(token.SecurityToken().EncodedUserLevel, "v1=5");
+  TRef<TGetSecurityToken> token = MakeRef<TGetSecurityToken>();
+  ASSERT_TRUE(token->ExecuteInCallingThread());
+  EXPECT_EQ(token->SecurityToken().UserList, "U1,U2");
+  EXPECT_EQ(token->SecurityToken().EncodedUserLevel, "v1=5");
   EXPECT_EQ(Called(), (std::vector<std::string>{"Get_Service_ID_Composite", "Security_Token"}));
 
   // A procedure the server does not know: the call fails, the token stays empty.
@@ -34,9 +34,9 @@ TEST_F(HL7RegistrarLoopbackTest, ACodeSetAndTheTokenComeOverTheWire) {
     std::lock_guard<std::mutex> guard(FLock);
     FScript.erase("Security_Token");
   }
-  TGetSecurityToken refused;
-  EXPECT_FALSE(refused.ExecuteInCallingThread());
-  EXPECT_EQ(refused.SecurityToken().UserList, "");
+  TRef<TGetSecurityToken> refused = MakeRef<TGetSecurityToken>();
+  EXPECT_FALSE(refused->ExecuteInCallingThread());
+  EXPECT_EQ(refused->SecurityToken().UserList, "");
 }
 
 }  // namespace
