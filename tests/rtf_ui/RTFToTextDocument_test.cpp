@@ -197,6 +197,21 @@ TEST_F(RTFImportTest, LogsDamageOnceAtLevel3) {
   }
 }
 
+TEST_F(RTFImportTest, GivesAnEmptyDocumentTheDefaultFontAndWritesItAsFontZero) {
+  QTextDocument document;
+  RTFToTextDocument(ReadRTFFixture("lo_letter.rtf"), document);
+  EXPECT_EQ(document.defaultFont().family().toStdString(), "DejaVu Serif");
+  EXPECT_EQ(document.defaultFont().pointSize(), 12);
+  EXPECT_NE(TextDocumentToRTF(document).find("{\\fonttbl{\\f0\\fnil\\fcharset0 DejaVu Serif;}"),
+            std::string::npos);
+  // A document that already holds text keeps its own.
+  QTextDocument holding;
+  holding.setPlainText(QStringLiteral("kept"));
+  const QFont before = holding.defaultFont();
+  RTFToTextDocument(ReadRTFFixture("lo_letter.rtf"), holding);
+  EXPECT_EQ(holding.defaultFont(), before);
+}
+
 TEST_F(RTFImportTest, DropsControlCharactersOtherThanTabFromText) {
   const std::string rtf(
       "{\\rtf1 a\x01"
