@@ -231,9 +231,13 @@ void TRTFImporter::TakeText() {
 }
 
 void TRTFImporter::InsertText(const QString& source) {
-  // Control characters other than the tab are no text in RTF; they would not survive an export.
+  // Control characters other than the tab are no text in RTF, and U+FFFC is the document's own
+  // mark of a picture: none of them would survive an export.
   QString text = source;
-  text.removeIf([](QChar c) { return (c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F; });
+  text.removeIf([](QChar c) {
+    return (c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F ||
+           c == QChar::ObjectReplacementCharacter;
+  });
   if (text.isEmpty()) return;
   EnterContent();
   QTextCharFormat format = Format().Char;

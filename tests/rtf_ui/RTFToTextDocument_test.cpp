@@ -212,12 +212,12 @@ TEST_F(RTFImportTest, GivesAnEmptyDocumentTheDefaultFontAndWritesItAsFontZero) {
   EXPECT_EQ(holding.defaultFont(), before);
 }
 
-TEST_F(RTFImportTest, DropsControlCharactersOtherThanTabFromText) {
+TEST_F(RTFImportTest, DropsControlCharactersOtherThanTabAndObjectMarksFromText) {
   const std::string rtf(
       "{\\rtf1 a\x01"
-      "b\0c\x7F\td\\'07}",
-      20);
-  EXPECT_EQ(DumpOfRTF(rtf), "P: \"abc<tab>d\"\n");
+      "b\0c\x7F\td\\'07\\u-4?\\u65532?e}",
+      34);
+  EXPECT_EQ(DumpOfRTF(rtf), "P: \"abc<tab>de\"\n");
 }
 
 TEST_F(RTFImportTest, KeepsOneWidthPerColumnWhenRowsDefineFewerCells) {
