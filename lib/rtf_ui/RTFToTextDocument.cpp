@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
@@ -32,6 +33,7 @@ constexpr double kRTFTwipsPerPixel = 15.0;
 // An empty box stands in for a picture that cannot be shown; it is never drawn larger than this.
 constexpr int kRTFMaxBoxPixels = 2000;
 constexpr double kRTFMaxColumnPixels = 100000;
+constexpr int kRTFDefaultPointSize = 12;
 
 struct TRTFImportFormat {
   QTextCharFormat Char;
@@ -58,7 +60,8 @@ struct TRTFImportTable {
 
 class TRTFImporter {
  public:
-  explicit TRTFImporter(QTextDocument& document) : FDocument(document), FCursor(&document) {
+  explicit TRTFImporter(QTextDocument& document)
+      : FDocument(document), FCursor(&document), FFreshDocument(document.isEmpty()) {
     FCursor.movePosition(QTextCursor::End);
     FFrames.emplace_back();
   }
@@ -100,6 +103,9 @@ class TRTFImporter {
   QColor FNextColor;
   int FTableFont = -1;
   int FTableFontDepth = 0;
+  int FDefaultFont = 0;
+  // A document read into an empty QTextDocument gives it its default font.
+  bool FFreshDocument = false;
   QString FFontName;
   QString FFieldInstruction;
   bool FBlockFormatted = false;
@@ -225,9 +231,13 @@ void TRTFImporter::TakeText() {
 }
 
 void TRTFImporter::InsertText(const QString& source) {
-  // Control characters other than the tab are no text in RTF; they would not survive an export.
+  // Control characters other than the tab are no text in RTF, and U+FFFC is the document's own
+  // mark of a picture: none of them would survive an export.
   QString text = source;
-  text.removeIf([](QChar c) { return (c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F; });
+  text.removeIf([](QChar c) {
+    return (c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F ||
+           c == QChar::ObjectReplacementCharacter;
+  });
   if (text.isEmpty()) return;
   EnterContent();
   QTextCharFormat format = Format().Char;
@@ -322,7 +332,14 @@ void TRTFImporter::OnGroupClosed(const TRTFImportFrame& frame) {
   // A font ends with the group it was defined in (alternative names in inner groups are skipped).
   if (FTableFont >= 0 && FState.Depth() < FTableFontDepth) FinishFont();
   if (destination.empty()) return;
-  if (destination == "fldinst") {
+  if (destination == "fonttbl") {
+    // Text without a font of its own is in the default font ("\\deff"), 12 points unless the
+    // document says otherwise.
+    if (FFreshDocument && FDefaultFont >= 0 && FDefaultFont < static_cast<int>(FFonts.size()) &&
+        !FFonts[FDefaultFont].isEmpty()) {
+      FDocument.setDefaultFont(QFont(FFonts[FDefaultFont], kRTFDefaultPointSize));
+    }
+  } else if (destination == "fldinst") {
     // The instruction is kept, never run: the result shows; a hyperlink's result is its anchor.
     Format().FieldInstruction = FFieldInstruction.simplified();
     if (Format()
@@ -396,6 +413,7 @@ void TRTFImporter::OnControl(const TRTFToken& token) {
     OnDestination(word);
     return;
   }
+  if (word == "deff") FDefaultFont = parameter;
   const std::string_view destination = FState.Destination();
   if (destination == "fonttbl") {
     if (word == "f") {

@@ -35,7 +35,9 @@ std::string RTFUtf8(const QString& text) {
 
 class TRTFExporter {
  public:
-  explicit TRTFExporter(const QTextDocument& document) : FDocument(document) {}
+  // The document's default font is font 0, the default of text without a font of its own.
+  explicit TRTFExporter(const QTextDocument& document)
+      : FDocument(document), FWriter(RTFUtf8(document.defaultFont().family())) {}
 
   std::string Write() {
     WriteFrame(FDocument.rootFrame(), 0);

@@ -36,7 +36,9 @@ TEST(RTFWriterTest, EscapesTextForWindows1252WithUnicodeFallbacks) {
     writer.Text(test.text);
     const std::string document = writer.Document();
     EXPECT_EQ(document, std::string(kPlainRTFHeader) + std::string(test.body) + "}");
-    if (test.readsBack) EXPECT_EQ(RTFBodyText(document), test.text);
+    if (test.readsBack) {
+      EXPECT_EQ(RTFBodyText(document), test.text);
+    }
   }
 }
 

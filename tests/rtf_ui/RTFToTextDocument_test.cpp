@@ -197,12 +197,27 @@ TEST_F(RTFImportTest, LogsDamageOnceAtLevel3) {
   }
 }
 
-TEST_F(RTFImportTest, DropsControlCharactersOtherThanTabFromText) {
+TEST_F(RTFImportTest, GivesAnEmptyDocumentTheDefaultFontAndWritesItAsFontZero) {
+  QTextDocument document;
+  RTFToTextDocument(ReadRTFFixture("lo_letter.rtf"), document);
+  EXPECT_EQ(document.defaultFont().family().toStdString(), "DejaVu Serif");
+  EXPECT_EQ(document.defaultFont().pointSize(), 12);
+  EXPECT_NE(TextDocumentToRTF(document).find("{\\fonttbl{\\f0\\fnil\\fcharset0 DejaVu Serif;}"),
+            std::string::npos);
+  // A document that already holds text keeps its own.
+  QTextDocument holding;
+  holding.setPlainText(QStringLiteral("kept"));
+  const QFont before = holding.defaultFont();
+  RTFToTextDocument(ReadRTFFixture("lo_letter.rtf"), holding);
+  EXPECT_EQ(holding.defaultFont(), before);
+}
+
+TEST_F(RTFImportTest, DropsControlCharactersOtherThanTabAndObjectMarksFromText) {
   const std::string rtf(
       "{\\rtf1 a\x01"
-      "b\0c\x7F\td\\'07}",
-      20);
-  EXPECT_EQ(DumpOfRTF(rtf), "P: \"abc<tab>d\"\n");
+      "b\0c\x7F\td\\'07\\u-4?\\u65532?e}",
+      34);
+  EXPECT_EQ(DumpOfRTF(rtf), "P: \"abc<tab>de\"\n");
 }
 
 TEST_F(RTFImportTest, KeepsOneWidthPerColumnWhenRowsDefineFewerCells) {
