@@ -52,6 +52,19 @@ void SendReply(int fd, const char* reply) {
   (void)ignored;
 }
 
+// Binds and listens on the abstract socket `name`, with the descriptor that wakes its waits.
+void ListenOnAbstractName(const std::string& name, TScopedFd& socket, TScopedFd& wake) {
+  sockaddr_un address;
+  socklen_t length = AbstractAddress(name, address);
+  socket.Reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!socket) RaiseErrno("Cannot make the socket of \"" + name + "\"", errno);
+  if (::bind(socket.Get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+      ::listen(socket.Get(), 16) != 0)
+    RaiseErrno("Cannot listen as \"" + name + "\"", errno);
+  wake.Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  if (!wake) RaiseErrno("Cannot make the wake-up descriptor of \"" + name + "\"", errno);
+}
+
 }  // namespace
 
 bool LocalPeerAllowed(uid_t peerUid, uid_t ownUid) {
@@ -64,15 +77,7 @@ bool SameUserOrRoot(const TLocalPeer& peer) {
 
 TLocalRequestListener::TLocalRequestListener(const std::string& name, TLocalPeerCheck allowed)
     : FAllowed(std::move(allowed)) {
-  sockaddr_un address;
-  socklen_t length = AbstractAddress(name, address);
-  FSocket.Reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (!FSocket) RaiseErrno("Cannot make the socket of \"" + name + "\"", errno);
-  if (::bind(FSocket.Get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      ::listen(FSocket.Get(), 16) != 0)
-    RaiseErrno("Cannot listen as \"" + name + "\"", errno);
-  FWake.Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-  if (!FWake) RaiseErrno("Cannot make the wake-up descriptor of \"" + name + "\"", errno);
+  ListenOnAbstractName(name, FSocket, FWake);
 }
 
 TLocalRequestListener::~TLocalRequestListener() = default;
@@ -197,15 +202,7 @@ TLocalCommandListener::TLocalCommandListener(const std::string& name,
                                              TLocalCommandHandler handler,
                                              TLocalPeerCheck allowed, int readTimeoutMs)
     : FHandler(std::move(handler)), FAllowed(std::move(allowed)), FReadTimeoutMs(readTimeoutMs) {
-  sockaddr_un address;
-  socklen_t length = AbstractAddress(name, address);
-  FSocket.Reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (!FSocket) RaiseErrno("Cannot make the socket of \"" + name + "\"", errno);
-  if (::bind(FSocket.Get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      ::listen(FSocket.Get(), 16) != 0)
-    RaiseErrno("Cannot listen as \"" + name + "\"", errno);
-  FWake.Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-  if (!FWake) RaiseErrno("Cannot make the wake-up descriptor of \"" + name + "\"", errno);
+  ListenOnAbstractName(name, FSocket, FWake);
   FThread = std::thread([this] { Serve(); });
 }
 
