@@ -2,6 +2,7 @@
 #include "hl7client/HL7LOINCNameManager.h"
 
 #include "core/StrCase.h"
+#include "core/SysUtils.h"
 #include "core/ebCommon.h"
 #include "core/ebFrame.h"
 #include "core/ebHL7RegistrarIntf.h"
@@ -43,6 +44,12 @@ std::string TLOINCNameManager::LookupLOINCName(const std::string& code,
   // Added whole: SetValue would drop an empty name, which is remembered too.
   FLOINCList.Add(upper + "=" + name);
   return name;
+}
+
+bool IsLOINCIndexCode(const std::string& code) {
+  int number = 0;
+  if (!TryStrToInt(code.substr(0, code.find('-')), number)) return false;
+  return (number >= 8251 && number <= 8270) || (number >= 15412 && number <= 15431);
 }
 
 }  // namespace halyard

@@ -3,6 +3,8 @@
 // laboratory's own text while the server is unreachable.
 #pragma once
 
+#include <string>
+
 #include "core/StringList.h"
 #include "core/ebInterfaceBase.h"
 #include "hl7client/HL7RegistrarCodeSetsIntf.h"
@@ -23,5 +25,9 @@ class TLOINCNameManager : public TebInterfacedObject, public virtual ILOINCNameM
   // "CODE=name" per code asked for, an empty name included.
   TStringList FLOINCList;
 };
+
+// The number before the first "-" of a LOINC code (the whole code when it has none) lies in
+// 8251..8270 or 15412..15431, the codes of the index observations; false when it is no number.
+bool IsLOINCIndexCode(const std::string& code);
 
 }  // namespace halyard

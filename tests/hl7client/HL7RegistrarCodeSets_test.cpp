@@ -1,7 +1,7 @@
 // The registrar's code sets: fetched from the server when it answers (else the local copy),
 // graphing groups expanded through the LOINC groups, service IDs localised, a failed fetch that
 // stays empty until a reload, the LOINC comment rule, the identifier-type defaults, preferred
-// LOINC names and the name manager's memory.
+// LOINC names, the name manager's memory and the LOINC index codes.
 #include <gtest/gtest.h>
 
 #include "hl7/types/HL7Contrns.h"
@@ -222,6 +222,22 @@ TEST_F(HL7RegistrarCodeSetsTest, DefaultProcedureCodesComeFromTheInstalledHook) 
   SetDefaultProcedureCodesHook(nullptr);
   ASSERT_EQ(list->GetCount(), 1);
   EXPECT_EQ(list->GetItem(0)->GetIdentifier(), "P1");
+}
+
+TEST(LOINCIndexCodeTest, OnlyTheTwoNumberRangesAreIndexCodes) {
+  struct Case {
+    std::string Code;
+    bool Index;
+  };
+  const Case cases[] = {
+      {"8250-3", false}, {"8251-1", true},   {"8270-1", true},   {"8271-9", false},
+      {"15411-6", false}, {"15412-4", true}, {"15431-4", true},  {"15432-2", false},
+      {"8260", true},    {"", false},        {"ABC-1", false},   {"-8251", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Code);
+    EXPECT_EQ(IsLOINCIndexCode(c.Code), c.Index);
+  }
 }
 
 }  // namespace
