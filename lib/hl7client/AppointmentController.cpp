@@ -112,7 +112,8 @@ TAppointmentSchedules::TAppointmentSchedules() = default;
 TAppointmentSchedules::~TAppointmentSchedules() = default;
 
 TRef<IAppointmentSchedule> TAppointmentSchedules::GetSchedule(std::int32_t index) {
-  if (index < 0 || index >= Count()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+  if (index < 0 || index >= Count())
+    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
   return TRef<IAppointmentSchedule>(FSchedules[static_cast<std::size_t>(index)].Schedule.get());
 }
 

@@ -85,7 +85,8 @@ TRef<IInterface> TCarePlanView::GroupSegment() {
 }
 
 TRef<IVAR> TCarePlanView::GroupVAR() {
-  return HandlerSegmentOrNull<IVAR>(FTranslator, IndexAt(GroupPath() + "," + FSegmentName + ",VAR"));
+  return HandlerSegmentOrNull<IVAR>(FTranslator,
+                                    IndexAt(GroupPath() + "," + FSegmentName + ",VAR"));
 }
 
 TRef<IOBX> TCarePlanView::GetOBX(std::int32_t index) {

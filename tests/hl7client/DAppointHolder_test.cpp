@@ -110,8 +110,9 @@ TEST_F(DAppointHolderTest, ABatchIsReadOneReplyAtATime) {
   third->SetSCH_Index(0);
   EXPECT_EQ(PlacerID(third->SCH()), "P9");
   EXPECT_EQ(manager->Count(), 0);
-  ExpectRaises<EQDException>([&] { access->SQR(3); },
-                             "Invalid Message Index 3. MessageMap.Count=3. IndividualMessages=True");
+  ExpectRaises<EQDException>(
+      [&] { access->SQR(3); },
+      "Invalid Message Index 3. MessageMap.Count=3. IndividualMessages=True");
 }
 
 }  // namespace

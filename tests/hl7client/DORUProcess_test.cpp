@@ -87,8 +87,9 @@ TEST_F(DORUProcessTest, BatchHeaderAndControlIdentifier) {
   EXPECT_EQ(second->GetPIDCount(), 2);
   EXPECT_EQ(second->GetMSH()->GetMessage_Control_ID(), "CTL0102");
   EXPECT_EQ(Supports<IMESSAGE_ORX>(batch)->GetMessageType(), "ORU");
-  ExpectRaises<EQDException>([&] { batch->GetORU_Message(3); },
-                             "Invalid Message Index 3. MessageMap.Count=3. IndividualMessages=True");
+  ExpectRaises<EQDException>(
+      [&] { batch->GetORU_Message(3); },
+      "Invalid Message Index 3. MessageMap.Count=3. IndividualMessages=True");
 
   TRef<IProcessORU> single = TdmORUProcess::ORUProcessor(HandlerFixture("oru_process.hl7"));
   EXPECT_EQ(single->FHS()->GetName_ID(), "");

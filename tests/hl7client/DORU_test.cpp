@@ -66,7 +66,8 @@ TEST_F(DORUTest, ClearedBuilderWritesABatchWithSetIDsPerMessage) {
   EXPECT_TRUE(builder.GetFHS());
   EXPECT_TRUE(builder.GetBHS());
   const std::string text = builder.Result();
-  EXPECT_EQ(Names(text), "FHS BHS MSH PID PV1 ORC OBR OBX OBX MSH PID PV1 ORC OBR OBX OBX BTS FTS ");
+  EXPECT_EQ(Names(text),
+            "FHS BHS MSH PID PV1 ORC OBR OBX OBX MSH PID PV1 ORC OBR OBX OBX BTS FTS ");
   EXPECT_TRUE(Contains(text, "\rBTS|2\r")) << text;
   EXPECT_EQ(builder.MessageCount(), 2);
   // A second Clear starts a new batch.

@@ -137,8 +137,9 @@ TEST_F(DORXHandlerTest, BatchIsCountedAndIdentifiedByItsFileHeader) {
   // FHS and GetMessageID leave the selection as they found it.
   EXPECT_EQ(access->GetHL7Decoder().GetSegmentName(0), "MSH");
   EXPECT_EQ(dynamic_cast<THL7MsgTranslator&>(access->GetHL7Decoder()).MessageIndex(), 1);
-  ExpectRaises<EQDException>([&] { access->SetMessageIndex(3); },
-                             "Invalid Message Index 3. MessageMap.Count=3. IndividualMessages=True");
+  ExpectRaises<EQDException>(
+      [&] { access->SetMessageIndex(3); },
+      "Invalid Message Index 3. MessageMap.Count=3. IndividualMessages=True");
 }
 
 TEST_F(DORXHandlerTest, SingleMessageTextHasANewEmptyFileHeaderAndItsControlID) {
@@ -197,8 +198,9 @@ TEST_F(DORXHandlerTest, ErrorRepliesAndEmptyTextsFailToLoad) {
   }
   // An envelope with no message in it.
   const std::string empty = ER7("FHS|^~\\&|LAB|LABFAC\nBHS|^~\\&|LAB|LABFAC\nBTS|0\nFTS|1");
-  ExpectRaises<EQDException>([&] { CreateORXAccess(empty); },
-                             "Invalid Message Index 0. MessageMap.Count=0. IndividualMessages=True");
+  ExpectRaises<EQDException>(
+      [&] { CreateORXAccess(empty); },
+      "Invalid Message Index 0. MessageMap.Count=0. IndividualMessages=True");
   // Text that is not ER7 at all is refused by the parser.
   EXPECT_THROW(CreateORXAccess("<ClinicalDocument/>"), Exception);
   // The check on a text that holds no message.
