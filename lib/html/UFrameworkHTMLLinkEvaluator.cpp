@@ -1,4 +1,4 @@
-// Link trust and action-link parameters.
+// Link trust, action-link parameters and URI reference pointers.
 #include "html/UFrameworkHTMLLinkEvaluator.h"
 
 #include <vector>
@@ -10,6 +10,8 @@
 #include "core/StrCase.h"
 #include "core/StringList.h"
 #include "core/Utf8.h"
+#include "hl7/HL7DataTypesGen.h"
+#include "hl7/IOBXGen.h"
 #include "wlt/wltURI.h"
 
 namespace halyard {
@@ -68,6 +70,16 @@ std::string DecodeLinkField(std::string_view field) {
   return DecodeText(bytes, teANSI);
 }
 
+// The pointer value of a URI reference pointer observation; null for any other observation.
+TRef<IHL7RP> URIReferencePointerOf(const TRef<IOBX>& obx) {
+  if (!obx || obx->GetValue_Type() != "RP") return nullptr;
+  TRef<IHL7RP> pointer = Supports<IHL7RP>(obx->GetObservation_Value(0));
+  if (!pointer) return nullptr;
+  TRef<IHL7HD> application = pointer->GetApplicationID();
+  if (!application || application->GetUniversalIDType() != "URI") return nullptr;
+  return pointer;
+}
+
 }  // namespace
 
 bool TTrustHTTPSLinkEvaulator::IsLinkValid(const std::string& link, std::string&) {
@@ -107,6 +119,33 @@ std::string GetLinkParameter(std::string_view link, std::string_view name,
       return equals == std::string::npos ? std::string() : decoded.substr(equals + 1);
   }
   return std::string(defaultValue);
+}
+
+bool HasURIReference(const TRef<IOBXSequence>& sequence) {
+  if (!sequence) return false;
+  const std::int32_t count = sequence->GetOBXCount();
+  for (std::int32_t index = 0; index < count; ++index) {
+    sequence->SetOBXIndex(index);
+    if (URIReferencePointerOf(sequence->GetOBX())) return true;
+  }
+  return false;
+}
+
+std::int32_t URIReferenceTextLength(const TRef<IOBXSequence>& sequence) {
+  if (!sequence) return -1;
+  std::int32_t length = -1;
+  const std::int32_t count = sequence->GetOBXCount();
+  for (std::int32_t index = 0; index < count; ++index) {
+    sequence->SetOBXIndex(index);
+    const TRef<IOBX> obx = sequence->GetOBX();
+    const TRef<IHL7RP> pointer = URIReferencePointerOf(obx);
+    if (!pointer) continue;
+    const std::string label = obx->GetObservation_Identifier()->GetText() + ": " +
+                              pointer->GetApplicationID()->GetUniversalID() +
+                              pointer->GetPointer();
+    length = static_cast<std::int32_t>(Utf8Length(label));
+  }
+  return length;
 }
 
 }  // namespace halyard
