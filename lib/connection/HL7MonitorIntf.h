@@ -72,6 +72,9 @@ class IHL7Monitor : public virtual IInterface {
 // The process's monitor, made on first use (inactive, maximum 50); it lives to the end of the
 // process.
 TRef<IHL7Monitor> GetHL7Monitor();
+// `request` with the value of every SPR-4 parameter named "Password" shown as "<<masked>>": what
+// the monitor records and logs of a request never holds a secret in clear.
+std::string MaskHL7RequestSecrets(const std::string& request);
 // Always null: for callers that record nothing.
 TRef<IHL7Monitor> NilHL7Monitor();
 

@@ -1,5 +1,6 @@
 #include "connection/UHL7Monitor.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "core/Encoding.h"
@@ -38,6 +39,35 @@ std::string EncodedToText(const THL7EncodedData& encoded) {
   }
 }
 
+constexpr const char* kMaskedRequestValue = "<<masked>>";
+constexpr const char* kSecretSPRParameters[] = {"Password"};
+
+// SPR-4 of one SPR line with the secret parameters' values masked; `component` and `repetition`
+// are the message's separators.
+std::string MaskSPRLine(const std::string& line, char component, char repetition) {
+  const char field = line[3];
+  std::size_t start = 0;
+  for (int bar = 0; bar < 4 && start != std::string::npos; ++bar)
+    start = line.find(field, start + 1);
+  if (start == std::string::npos) return line;
+  ++start;
+  const std::size_t end = std::min(line.find(field, start), line.size());
+  std::string masked = line.substr(0, start);
+  std::size_t at = start;
+  while (at <= end) {
+    const std::size_t next = std::min(line.find(repetition, at), end);
+    std::string param = line.substr(at, next - at);
+    const std::size_t split = param.find(component);
+    for (const char* secret : kSecretSPRParameters)
+      if (split != std::string::npos && param.compare(0, split, secret) == 0)
+        param = param.substr(0, split + 1) + kMaskedRequestValue;
+    masked += param;
+    if (next < end) masked += repetition;
+    at = next + 1;
+  }
+  return masked + line.substr(end);
+}
+
 std::atomic<THL7MonitorToken> gLastToken{0};
 
 // A new set's identity: counted up from 1, so never 0 and never given twice.
@@ -51,6 +81,29 @@ void LogTraffic(const std::string& fmt, THL7MonitorToken token, const std::strin
 }
 
 }  // namespace
+
+std::string MaskHL7RequestSecrets(const std::string& request) {
+  if (request.find("SPR") == std::string::npos) return request;
+  char component = '^';
+  char repetition = '~';
+  std::string masked;
+  std::size_t at = 0;
+  while (at < request.size()) {
+    std::size_t end = request.find_first_of("\r\n", at);
+    if (end == std::string::npos) end = request.size();
+    std::string line = request.substr(at, end - at);
+    if (line.size() > 5 && line.compare(0, 3, "MSH") == 0) {
+      component = line[4];
+      repetition = line[5];
+    } else if (line.size() > 3 && line.compare(0, 3, "SPR") == 0) {
+      line = MaskSPRLine(line, component, repetition);
+    }
+    masked += line;
+    if (end < request.size()) masked += request[end];
+    at = end + 1;
+  }
+  return masked;
+}
 
 // ---------------------------------------------------------------------------------------------
 // THL7MessageSet
@@ -168,10 +221,11 @@ TRef<IHL7MessageSet> THL7Monitor::GetMessageSet(int index) {
 
 THL7MonitorToken THL7Monitor::SendingMessage(const std::string& message) {
   if (!Active()) return 0;
+  const std::string shown = MaskHL7RequestSecrets(message);
   auto set = MakeRef<THL7MessageSet>();
-  set->SetRequest(message);
+  set->SetRequest(shown);
   const THL7MonitorToken token = NewToken();
-  LogTraffic(kLogRequest, token, message);
+  LogTraffic(kLogRequest, token, shown);
   return Record(token, set);
 }
 
@@ -195,7 +249,7 @@ THL7MonitorToken THL7Monitor::SendingMessage(const std::string& messageFmt,
 THL7MonitorToken THL7Monitor::SendingMessageEncoded(const THL7EncodedData& message) {
   if (!Active()) return 0;
   auto set = MakeRef<THL7MessageSet>();
-  set->SetRequestEncoded(message);
+  set->SetRequestEncoded(MaskHL7RequestSecrets(message));
   return Record(NewToken(), set);
 }
 
