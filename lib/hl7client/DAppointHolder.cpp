@@ -71,10 +71,6 @@ TRef<ISQRAccess> CreateSQRAccess(const std::string& hl7Message) {
   return access;
 }
 
-std::int32_t TdmSQRHandler::StrToIndex(const std::string& text) {
-  return StrToInt(text);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Loading and selection
 
@@ -126,11 +122,11 @@ TRef<IMESSAGE_SQR> TdmSQRHandler::SQR(std::int32_t messageIndex) {
 // Positions
 
 std::string TdmSQRHandler::AppointmentPosition() const {
-  return "REPEAT1=" + FSCH_Index;
+  return "REPEAT1=" + FSCH_Index.Text();
 }
 
 std::string TdmSQRHandler::GroupPosition() const {
-  return AppointmentPosition() + ",RGS=" + FRGS_Index;
+  return AppointmentPosition() + ",RGS=" + FRGS_Index.Text();
 }
 
 template <class I>
@@ -171,10 +167,6 @@ std::int32_t TdmSQRHandler::SCH_Count() {
   return CountAt("REPEAT1");
 }
 
-void TdmSQRHandler::SetSCH_Index(std::int32_t value) {
-  FSCH_Index = IntToStr(value);
-}
-
 TRef<ISCH> TdmSQRHandler::SCH() {
   return ReadAt<ISCH>(AppointmentPosition() + ",SCH");
 }
@@ -191,12 +183,8 @@ std::int32_t TdmSQRHandler::PID_Count() {
   return CountAt(AppointmentPosition() + ",PID");
 }
 
-void TdmSQRHandler::SetPID_Index(std::int32_t value) {
-  FPID_Index = IntToStr(value);
-}
-
 TRef<IPID> TdmSQRHandler::PID() {
-  return ReadAt<IPID>(AppointmentPosition() + ",PID=" + FPID_Index);
+  return ReadAt<IPID>(AppointmentPosition() + ",PID=" + FPID_Index.Text());
 }
 
 // The visits and diagnoses are counted under the first patient of the appointment.
@@ -216,10 +204,6 @@ std::int32_t TdmSQRHandler::RGS_Count() {
   return CountAt(AppointmentPosition() + ",RGS");
 }
 
-void TdmSQRHandler::SetRGS_Index(std::int32_t value) {
-  FRGS_Index = IntToStr(value);
-}
-
 TRef<IRGS> TdmSQRHandler::RGS() {
   return ReadAt<IRGS>(GroupPosition());
 }
@@ -228,48 +212,32 @@ std::int32_t TdmSQRHandler::AIS_Count() {
   return CountAt(GroupPosition() + ",AIS");
 }
 
-void TdmSQRHandler::SetAIS_Index(std::int32_t value) {
-  FAIS_Index = IntToStr(value);
-}
-
 TRef<IAIS> TdmSQRHandler::AIS() {
-  return ReadAt<IAIS>(GroupPosition() + ",AIS=" + FAIS_Index);
+  return ReadAt<IAIS>(GroupPosition() + ",AIS=" + FAIS_Index.Text());
 }
 
 std::int32_t TdmSQRHandler::AIG_Count() {
   return CountAt(GroupPosition() + ",AIG");
 }
 
-void TdmSQRHandler::SetAIG_Index(std::int32_t value) {
-  FAIG_Index = IntToStr(value);
-}
-
 TRef<IAIG> TdmSQRHandler::AIG() {
-  return ReadAt<IAIG>(GroupPosition() + ",AIG=" + FAIG_Index);
+  return ReadAt<IAIG>(GroupPosition() + ",AIG=" + FAIG_Index.Text());
 }
 
 std::int32_t TdmSQRHandler::AIP_Count() {
   return CountAt(GroupPosition() + ",AIP");
 }
 
-void TdmSQRHandler::SetAIP_Index(std::int32_t value) {
-  FAIP_Index = IntToStr(value);
-}
-
 TRef<IAIP> TdmSQRHandler::AIP() {
-  return ReadAt<IAIP>(GroupPosition() + ",AIP=" + FAIP_Index);
+  return ReadAt<IAIP>(GroupPosition() + ",AIP=" + FAIP_Index.Text());
 }
 
 std::int32_t TdmSQRHandler::AIL_Count() {
   return CountAt(GroupPosition() + ",AIL");
 }
 
-void TdmSQRHandler::SetAIL_Index(std::int32_t value) {
-  FAIL_Index = IntToStr(value);
-}
-
 TRef<IAIL> TdmSQRHandler::AIL() {
-  return ReadAt<IAIL>(GroupPosition() + ",AIL=" + FAIL_Index);
+  return ReadAt<IAIL>(GroupPosition() + ",AIL=" + FAIL_Index.Text());
 }
 
 TRef<IAIG> TdmSQRHandler::GetAIG() {

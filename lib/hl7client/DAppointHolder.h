@@ -10,6 +10,7 @@
 #include "core/ebInterfaceBase.h"
 #include "hl7/model/HL7AppointmentIntf.h"
 #include "hl7/model/HL7ResourceManagerIntf.h"
+#include "hl7client/DHandlerSupport.h"
 
 namespace halyard {
 
@@ -54,36 +55,36 @@ class TdmSQRHandler : public TebInterfacedObject,
   TRef<IERR> ERR(std::int32_t index) override;
   TRef<IQAK> QAK() override;
   std::int32_t SCH_Count() override;
-  std::int32_t GetSCH_Index() override { return StrToIndex(FSCH_Index); }
-  void SetSCH_Index(std::int32_t value) override;
+  std::int32_t GetSCH_Index() override { return FSCH_Index.Get(); }
+  void SetSCH_Index(std::int32_t value) override { FSCH_Index.Set(value); }
   TRef<ISCH> SCH() override;
   std::int32_t PID_Count() override;
-  std::int32_t GetPID_Index() override { return StrToIndex(FPID_Index); }
-  void SetPID_Index(std::int32_t value) override;
+  std::int32_t GetPID_Index() override { return FPID_Index.Get(); }
+  void SetPID_Index(std::int32_t value) override { FPID_Index.Set(value); }
   TRef<IPID> PID() override;
   std::int32_t PV1_Count() override;
   std::int32_t PV2_Count() override;
   std::int32_t DG1_Count() override;
   std::int32_t RGS_Count() override;
-  std::int32_t GetRGS_Index() override { return StrToIndex(FRGS_Index); }
-  void SetRGS_Index(std::int32_t value) override;
+  std::int32_t GetRGS_Index() override { return FRGS_Index.Get(); }
+  void SetRGS_Index(std::int32_t value) override { FRGS_Index.Set(value); }
   TRef<IRGS> RGS() override;
   std::int32_t AIS_Count() override;
-  std::int32_t GetAIS_Index() override { return StrToIndex(FAIS_Index); }
-  void SetAIS_Index(std::int32_t value) override;
+  std::int32_t GetAIS_Index() override { return FAIS_Index.Get(); }
+  void SetAIS_Index(std::int32_t value) override { FAIS_Index.Set(value); }
   TRef<IAIS> AIS() override;
   std::int32_t AIG_Count() override;
-  std::int32_t GetAIG_Index() override { return StrToIndex(FAIG_Index); }
-  void SetAIG_Index(std::int32_t value) override;
+  std::int32_t GetAIG_Index() override { return FAIG_Index.Get(); }
+  void SetAIG_Index(std::int32_t value) override { FAIG_Index.Set(value); }
   TRef<IAIG> AIG() override;
   std::int32_t AIP_Count() override;
-  std::int32_t GetAIP_Index() override { return StrToIndex(FAIP_Index); }
-  void SetAIP_Index(std::int32_t value) override;
+  std::int32_t GetAIP_Index() override { return FAIP_Index.Get(); }
+  void SetAIP_Index(std::int32_t value) override { FAIP_Index.Set(value); }
   TRef<IAIP> AIP() override;
   std::int32_t AIL_Count() override;
   TRef<IAppointment> CurrentAppointment() override;
-  std::int32_t GetAIL_Index() override { return StrToIndex(FAIL_Index); }
-  void SetAIL_Index(std::int32_t value) override;
+  std::int32_t GetAIL_Index() override { return FAIL_Index.Get(); }
+  void SetAIL_Index(std::int32_t value) override { FAIL_Index.Set(value); }
   TRef<IAIL> AIL() override;
   TRef<IResourceManager> ResourceManager() override { return FResourceManager; }
   TRef<INTE> SCH_NTE(std::int32_t index) override;
@@ -97,7 +98,6 @@ class TdmSQRHandler : public TebInterfacedObject,
   TRef<IRGS> GetRGS() override;
 
  private:
-  static std::int32_t StrToIndex(const std::string& text);
   // Reads the selected message's structure and resource groups.
   void ReadSelectedMessage();
   std::string AppointmentPosition() const;
@@ -108,13 +108,13 @@ class TdmSQRHandler : public TebInterfacedObject,
 
   std::unique_ptr<THL7Combo> FHL7Combo;
   std::unique_ptr<THL7Map> FHL7Map;
-  std::string FSCH_Index = "0";
-  std::string FPID_Index = "0";
-  std::string FRGS_Index = "0";
-  std::string FAIS_Index = "0";
-  std::string FAIG_Index = "0";
-  std::string FAIL_Index = "0";
-  std::string FAIP_Index = "0";
+  TCursorIndex FSCH_Index{0};
+  TCursorIndex FPID_Index{0};
+  TCursorIndex FRGS_Index{0};
+  TCursorIndex FAIS_Index{0};
+  TCursorIndex FAIG_Index{0};
+  TCursorIndex FAIL_Index{0};
+  TCursorIndex FAIP_Index{0};
   TRef<IResourceManager> FResourceManager;
 };
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/SysUtils.h"
 #include "core/ebInterface.h"
 #include "hl7/types/HL7TypesBase.h"
 
@@ -15,6 +16,20 @@ class THL7Message;
 class THL7MsgTranslator;
 
 inline constexpr const char* kUnspecifiedServerError = "Unspecified Server Error";
+
+// A cursor index kept as the decimal text that goes into structural positions. Until first set
+// it is empty (0 in positions; reading it is a conversion error) unless made with a start.
+class TCursorIndex {
+ public:
+  TCursorIndex() = default;
+  explicit TCursorIndex(std::int32_t start) : FText(IntToStr(start)) {}
+  std::int32_t Get() const { return StrToInt(FText); }
+  void Set(std::int32_t value) { FText = IntToStr(value); }
+  const std::string& Text() const { return FText; }
+
+ private:
+  std::string FText;
+};
 
 // "^", "\", "|", "~", "&", the four selectors 0, delimiters not read from the text.
 void SetHandlerDelimiters(THL7Message& message);

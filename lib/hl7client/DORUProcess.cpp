@@ -129,15 +129,15 @@ TRef<IFHS> TdmORUProcess::FHS() {
 // Positions
 
 std::string TdmORUProcess::PatientPosition() const {
-  return "REPEAT1=" + FPIDIndex;
+  return "REPEAT1=" + FPIDIndex.Text();
 }
 
 std::string TdmORUProcess::OrderPosition() const {
-  return PatientPosition() + ",REPEAT2=" + FOBRIndex;
+  return PatientPosition() + ",REPEAT2=" + FOBRIndex.Text();
 }
 
 std::string TdmORUProcess::ObservationPosition() const {
-  return OrderPosition() + ",OBR=0,OBX=" + FOBXIndex;
+  return OrderPosition() + ",OBR=0,OBX=" + FOBXIndex.Text();
 }
 
 TRef<IInterface> TdmORUProcess::SegmentAtIndex(const std::string& position) {
@@ -241,10 +241,6 @@ std::int32_t TdmORUProcess::GetOBRCount() {
   return CountAt(PatientPosition() + ",REPEAT2");
 }
 
-std::int32_t TdmORUProcess::GetOBRIndex() {
-  return StrToInt(FOBRIndex);
-}
-
 TRef<IOBX> TdmORUProcess::GetOBX() {
   return ReadAt<IOBX>(ObservationPosition());
 }
@@ -253,32 +249,12 @@ std::int32_t TdmORUProcess::GetOBXCount() {
   return CountAt(OrderPosition() + ",OBR=0,OBX");
 }
 
-std::int32_t TdmORUProcess::GetOBXIndex() {
-  return StrToInt(FOBXIndex);
-}
-
 TRef<IPID> TdmORUProcess::GetPID() {
   return ReadAt<IPID>(PatientPosition() + ",PID=0");
 }
 
 std::int32_t TdmORUProcess::GetPIDCount() {
   return CountAt("REPEAT1");
-}
-
-std::int32_t TdmORUProcess::GetPIDIndex() {
-  return StrToInt(FPIDIndex);
-}
-
-void TdmORUProcess::SetOBRIndex(std::int32_t value) {
-  FOBRIndex = IntToStr(value);
-}
-
-void TdmORUProcess::SetOBXIndex(std::int32_t value) {
-  FOBXIndex = IntToStr(value);
-}
-
-void TdmORUProcess::SetPIDIndex(std::int32_t value) {
-  FPIDIndex = IntToStr(value);
 }
 
 std::string TdmORUProcess::GetMessageType() {

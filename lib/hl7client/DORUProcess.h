@@ -8,6 +8,7 @@
 
 #include "core/ebInterfaceBase.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
+#include "hl7client/DHandlerSupport.h"
 
 namespace halyard {
 
@@ -112,16 +113,16 @@ class TdmORUProcess : public TebInterfacedObject,
   TRef<IMSH> GetMSH() override;
   TRef<IOBR> GetOBR() override;
   std::int32_t GetOBRCount() override;
-  std::int32_t GetOBRIndex() override;
+  std::int32_t GetOBRIndex() override { return FOBRIndex.Get(); }
   TRef<IOBX> GetOBX() override;
   std::int32_t GetOBXCount() override;
-  std::int32_t GetOBXIndex() override;
+  std::int32_t GetOBXIndex() override { return FOBXIndex.Get(); }
   TRef<IPID> GetPID() override;
   std::int32_t GetPIDCount() override;
-  std::int32_t GetPIDIndex() override;
-  void SetOBRIndex(std::int32_t value) override;
-  void SetOBXIndex(std::int32_t value) override;
-  void SetPIDIndex(std::int32_t value) override;
+  std::int32_t GetPIDIndex() override { return FPIDIndex.Get(); }
+  void SetOBRIndex(std::int32_t value) override { FOBRIndex.Set(value); }
+  void SetOBXIndex(std::int32_t value) override { FOBXIndex.Set(value); }
+  void SetPIDIndex(std::int32_t value) override { FPIDIndex.Set(value); }
   // MSH-9.1 of the selected message.
   std::string GetMessageType() override;
 
@@ -135,9 +136,9 @@ class TdmORUProcess : public TebInterfacedObject,
 
   std::unique_ptr<THL7ComboBase> FHL7Combo;
   std::unique_ptr<THL7Map> FHL7Map;
-  std::string FOBRIndex;
-  std::string FPIDIndex;
-  std::string FOBXIndex;
+  TCursorIndex FOBRIndex;
+  TCursorIndex FPIDIndex;
+  TCursorIndex FOBXIndex;
 };
 
 }  // namespace halyard

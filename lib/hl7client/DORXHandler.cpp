@@ -284,35 +284,12 @@ THL7Translator& TdmORXHandler::GetHL7Decoder() {
 // ---------------------------------------------------------------------------------------------
 // The cursor
 
-std::int32_t TdmORXHandler::GetPIDIndex() {
-  return StrToInt(FPIDIndex);
-}
-
-std::int32_t TdmORXHandler::GetOBRIndex() {
-  return StrToInt(FOBRIndex);
-}
-
-std::int32_t TdmORXHandler::GetOBXIndex() {
-  return StrToInt(FOBXIndex);
-}
-
-void TdmORXHandler::SetPIDIndex(std::int32_t value) {
-  FPIDIndex = IntToStr(value);
-}
-
-void TdmORXHandler::SetOBRIndex(std::int32_t value) {
-  FOBRIndex = IntToStr(value);
-}
-
-void TdmORXHandler::SetOBXIndex(std::int32_t value) {
-  FOBXIndex = IntToStr(value);
-}
-
 // Positions are built in one buffer the handler keeps: a walk asks one for every segment read.
 const std::string& TdmORXHandler::Position(TCursorLevel level, std::string_view tail) {
-  FPosition.assign("REPEAT1=").append(FPIDIndex);
-  if (level != TCursorLevel::Patient) FPosition.append(",REPEAT2=").append(FOBRIndex);
-  if (level == TCursorLevel::Observation) FPosition.append(",OBR=0,REPEAT3=").append(FOBXIndex);
+  FPosition.assign("REPEAT1=").append(FPIDIndex.Text());
+  if (level != TCursorLevel::Patient) FPosition.append(",REPEAT2=").append(FOBRIndex.Text());
+  if (level == TCursorLevel::Observation)
+    FPosition.append(",OBR=0,REPEAT3=").append(FOBXIndex.Text());
   FPosition.append(tail);
   return FPosition;
 }

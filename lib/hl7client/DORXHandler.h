@@ -9,6 +9,7 @@
 
 #include "core/ebInterfaceBase.h"
 #include "hl7/model/HL7SegmentViews.h"
+#include "hl7client/DHandlerSupport.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
 
 namespace halyard {
@@ -49,14 +50,14 @@ class TdmORXHandler : public TebInterfacedObject,
   std::int32_t GetMessageIndex() override { return FMessageIndex; }
   void SetMessageIndex(std::int32_t value) override;
   std::int32_t GetOBRCount() override;
-  std::int32_t GetOBRIndex() override;
+  std::int32_t GetOBRIndex() override { return FOBRIndex.Get(); }
   std::int32_t GetOBXCount() override;
-  std::int32_t GetOBXIndex() override;
+  std::int32_t GetOBXIndex() override { return FOBXIndex.Get(); }
   std::int32_t GetPIDCount() override;
-  std::int32_t GetPIDIndex() override;
-  void SetOBRIndex(std::int32_t value) override;
-  void SetOBXIndex(std::int32_t value) override;
-  void SetPIDIndex(std::int32_t value) override;
+  std::int32_t GetPIDIndex() override { return FPIDIndex.Get(); }
+  void SetOBRIndex(std::int32_t value) override { FOBRIndex.Set(value); }
+  void SetOBXIndex(std::int32_t value) override { FOBXIndex.Set(value); }
+  void SetPIDIndex(std::int32_t value) override { FPIDIndex.Set(value); }
   THL7Translator& GetHL7Decoder() override;
   TdmORXHandler* GetORXHandler() override { return this; }
   TRef<IFHS> FHS() override;
@@ -100,10 +101,10 @@ class TdmORXHandler : public TebInterfacedObject,
   std::unique_ptr<THL7Message> FHL7Message;
   std::unique_ptr<THL7MsgTranslator> FHL7MsgTranslator;
   std::unique_ptr<THL7Map> FHL7Map;
-  // The cursor, kept as the decimal text that goes into positions; empty until first set.
-  std::string FOBRIndex;
-  std::string FPIDIndex;
-  std::string FOBXIndex;
+  // The cursor.
+  TCursorIndex FOBRIndex;
+  TCursorIndex FPIDIndex;
+  TCursorIndex FOBXIndex;
   std::int32_t FMessageIndex = -1;
   std::string FMessageType;
   std::string FPosition;
