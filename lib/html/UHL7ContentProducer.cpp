@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "core/StrCase.h"
+#include "core/SysUtils.h"
 #include "html/HTMLExceptions.h"
 #include "util/ebStringBuffer.h"
 
@@ -14,14 +15,6 @@ namespace {
 bool IsTemplateBlank(char ch) {
   const auto code = static_cast<unsigned char>(ch);
   return code >= 1 && code <= 32;
-}
-
-std::string TrimTemplateBlanks(const std::string& text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && static_cast<unsigned char>(text[first]) <= 32) ++first;
-  while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32) --last;
-  return text.substr(first, last - first);
 }
 
 // class="odd" becomes class=odd and "odd" becomes odd; a="b' stays as it is.
@@ -43,8 +36,7 @@ std::string StripTagParamQuotes(std::string param) {
 // ---------------------------------------------------------------------------------------------
 // Items
 
-THTMLItem::THTMLItem(const std::string& contentTemplate, std::int32_t startPos,
-                     std::int32_t length)
+THTMLItem::THTMLItem(const std::string& contentTemplate, std::int32_t startPos, std::int32_t length)
     : FTemplate(contentTemplate), FStartPos(startPos), FLength(length) {
   assert(length >= 1);
 }
@@ -67,11 +59,17 @@ void TTagItem::AddContent(TTagEventData& e) {
   e.Write("</b>");
 }
 
-const std::string& TTagEventData::TagName() const { return Item->TagName(); }
+const std::string& TTagEventData::TagName() const {
+  return Item->TagName();
+}
 
-const TStringList& TTagEventData::GetParams() const { return Item->Params(); }
+const TStringList& TTagEventData::GetParams() const {
+  return Item->Params();
+}
 
-void TTagEventData::Write(std::string_view text) { Buffer->AddString(text); }
+void TTagEventData::Write(std::string_view text) {
+  Buffer->AddString(text);
+}
 
 void TTagEventData::Writeln(std::string_view text) {
   Buffer->AddString(text);
@@ -124,7 +122,7 @@ class TContentList::TParser {
       case kTagName:
         if (IsTemplateBlank(ch) || ch == '>') {
           FTagName = FText.substr(FNameStart, FPos - FNameStart);
-          FLastTagName = TrimTemplateBlanks(FTagName);
+          FLastTagName = Trim(FTagName);
           if (ch == '>') {
             EmitTag();
           } else {
@@ -185,7 +183,7 @@ class TContentList::TParser {
   }
 
   void EmitTag() {
-    const std::string name = TrimTemplateBlanks(FTagName);
+    const std::string name = Trim(FTagName);
     if (!name.empty()) {
       FList.FItems.push_back(std::make_unique<TTagItem>(name, std::move(FParams)));
       FParams = TStringList();
@@ -210,8 +208,8 @@ class TContentList::TParser {
       while (end > first && (FText[end - 1] == '\r' || FText[end - 1] == '\n')) --end;
     }
     if (end > first) {
-      FList.FItems.push_back(std::make_unique<THTMLItem>(FText, static_cast<std::int32_t>(first + 1),
-                                                         static_cast<std::int32_t>(end - first)));
+      FList.FItems.push_back(std::make_unique<THTMLItem>(
+          FText, static_cast<std::int32_t>(first + 1), static_cast<std::int32_t>(end - first)));
     }
   }
 

@@ -50,8 +50,7 @@ void THL7OBXIndentationCalculator::Append(const std::string& subID) {
   const std::int32_t depth = SubIDDepth(subID);
   std::int32_t level = 0;
   if (depth >= 1) {
-    for (std::int32_t index = static_cast<std::int32_t>(FEntries.size()) - 1; index >= 0;
-         --index) {
+    for (std::int32_t index = static_cast<std::int32_t>(FEntries.size()) - 1; index >= 0; --index) {
       const std::string& candidate = FEntries[index].SubID;
       if (SubIDDepth(candidate) < depth && subID.starts_with(candidate)) {
         level = GetIndent(index) + 1;

@@ -76,8 +76,7 @@ class IDisplaySegmentTypeList : public virtual IInterface {
   virtual TRef<IDisplaySegmentType> ActiveDisplaySegmentType() = 0;
 };
 
-class TDisplaySegmentTypeList : public TebInterfacedObject,
-                                public virtual IDisplaySegmentTypeList {
+class TDisplaySegmentTypeList : public TebInterfacedObject, public virtual IDisplaySegmentTypeList {
  public:
   std::int32_t GetCount() override { return static_cast<std::int32_t>(FItems.size()); }
   TRef<IDisplaySegmentType> GetDisplaySegmentType(std::int32_t index) override;

@@ -91,15 +91,18 @@ TRef<IDisplaySegmentTypeList> TDisplaySegmentTypeListContainer::GetDisplaySegmen
 
 TSenderResolverBasic::TSenderResolverBasic() : FHD(MakeRef<TDefaultHD>()) {}
 
-std::string TSenderResolverBasic::GetImgSrcAlt() { return FHD ? HDToDisplayText(FHD) : ""; }
+std::string TSenderResolverBasic::GetImgSrcAlt() {
+  return FHD ? HDToDisplayText(FHD) : "";
+}
 
-void TSenderResolverBasic::SetSenderInfo(const std::string& websiteURL,
-                                         const std::string& imgSrc) {
+void TSenderResolverBasic::SetSenderInfo(const std::string& websiteURL, const std::string& imgSrc) {
   FWebsiteURL = websiteURL;
   FImgSrc = imgSrc;
 }
 
-void TOBXDisplayParams::ToggleRowClass() { FRowclass = FRowclass == "odd" ? "even" : "odd"; }
+void TOBXDisplayParams::ToggleRowClass() {
+  FRowclass = FRowclass == "odd" ? "even" : "odd";
+}
 
 // ---------------------------------------------------------------------------------------------
 // Display parameters
@@ -111,7 +114,9 @@ THtmlDisplayParams::THtmlDisplayParams()
       FImages(new TStringList()),
       FReportID(MakeRef<TDefaultEI>()) {}
 
-THtmlDisplayParams::~THtmlDisplayParams() { ReleaseImages(); }
+THtmlDisplayParams::~THtmlDisplayParams() {
+  ReleaseImages();
+}
 
 void THtmlDisplayParams::ReleaseImages() {
   if (!FOwnsImageObjects) return;
@@ -136,11 +141,12 @@ void THtmlDisplayParams::SetForBestPractice(bool value) {
   FEmbedImgSrcData = true;
 }
 
-TRef<IHL7EI> THtmlDisplayParams::GetReportID() { return FReportID; }
+TRef<IHL7EI> THtmlDisplayParams::GetReportID() {
+  return FReportID;
+}
 
 void THtmlDisplayParams::SetReportID(const TRef<IHL7EI>& value) {
-  AssignEI(value ? value : TRef<IHL7EI>(MakeRef<TDefaultEI>()), FReportID,
-           THL7Version::hl7v2_3_1);
+  AssignEI(value ? value : TRef<IHL7EI>(MakeRef<TDefaultEI>()), FReportID, THL7Version::hl7v2_3_1);
 }
 
 TAbnormalFlagDisplay THtmlDisplayParams::GetAbnormalFlagDisplay() {
@@ -163,7 +169,9 @@ std::int32_t THtmlDisplayParams::ScalePixels(std::int32_t pixels) {
 // ---------------------------------------------------------------------------------------------
 // Helpers
 
-std::string DefaultTableBorder() { return "0"; }
+std::string DefaultTableBorder() {
+  return "0";
+}
 
 std::string EDToImageDataURI(const TRef<IHL7ED>& ed) {
   return "data:image/" + LowerCase(ed->GetDataSubType()) + ";" + LowerCase(ed->GetEncoding()) +

@@ -159,9 +159,13 @@ std::string TUserMessages::OutputHTML() {
   return html;
 }
 
-TRef<IUserMessage> NewUserMessage() { return MakeRef<TUserMessage>(); }
+TRef<IUserMessage> NewUserMessage() {
+  return MakeRef<TUserMessage>();
+}
 
-TRef<IUserMessageList> NewUserMessageList() { return MakeRef<TUserMessageList>(); }
+TRef<IUserMessageList> NewUserMessageList() {
+  return MakeRef<TUserMessageList>();
+}
 
 TRef<IUserMessages> UserMessages() {
   static TRef<IUserMessages> messages = MakeRef<TUserMessages>();

@@ -48,8 +48,7 @@ TEST(TagTemplates, ParsingAndProducing) {
        "[ROW|title=a b]"},
       {"a leading quote is not looked at", "<#Row \"a b\">", false, true, "[ROW|\"a|b\"]"},
       {"single quotes", "<#Row title='x y' n='z'>", false, true, "[ROW|title=x y|n=z]"},
-      {"a closing quote only strips its own kind", "<#Row a='b\"'>", false, true,
-       "[ROW|a=b\"]"},
+      {"a closing quote only strips its own kind", "<#Row a='b\"'>", false, true, "[ROW|a=b\"]"},
       {"blanks after the hash", "<#   Name>", false, false, "<b>NAME</b>"},
       {"a second < opens no tag", "<<#A>", false, false, "<<#A>"},
       {"comments removed", "x<!-- c <#A> -->y", true, false, "xy"},
@@ -83,8 +82,7 @@ TEST(TagTemplates, UnclosedTagsRaiseWithTheLastCompletedName) {
     SCOPED_TRACE(c.text);
     TContentList list(c.text);
     list.RemoveComments = c.removeComments;
-    ExpectRaises<EHTMLError>([&] { list.ParseIt(); },
-                             std::string(kTagNotClosedProperly) + c.name);
+    ExpectRaises<EHTMLError>([&] { list.ParseIt(); }, std::string(kTagNotClosedProperly) + c.name);
   }
 }
 

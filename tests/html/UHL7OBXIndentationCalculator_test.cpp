@@ -81,8 +81,7 @@ TEST_F(OBXIndentationOfAResult, ParsesTheSubIdentifiersOfTheSequence) {
       "OBX|4|ST|D^D^L|1.2|d\r");
   TRef<IOBXSequence> sequence = Supports<IOBXSequence>(access->ORX(0, 0, 0));
   ASSERT_TRUE(sequence);
-  TRef<THL7OBXIndentationCalculator> calculator =
-      MakeRef<THL7OBXIndentationCalculator>(sequence);
+  TRef<THL7OBXIndentationCalculator> calculator = MakeRef<THL7OBXIndentationCalculator>(sequence);
   EXPECT_EQ(IndentLevels(*calculator, 4), "0,1,2,0");
 }
 

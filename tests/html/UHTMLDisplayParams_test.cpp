@@ -53,7 +53,8 @@ TEST(HTMLDisplayParams, FreshParametersHoldTheirDefaults) {
       "DisplayEnquiries,DisplayOrganisation,ShowExtraLinks,ShowMessageFileName,ViewGraphs,"
       "ShowSaveAsLink,ShowObservationIdentifierAsLink,";
   std::string trueRead;
-#define HTML_DISPLAY_OPTION(Name, Type, Default) NoteTrueOption(params->Get##Name(), #Name, trueRead);
+#define HTML_DISPLAY_OPTION(Name, Type, Default) \
+  NoteTrueOption(params->Get##Name(), #Name, trueRead);
 #include "html/HTMLDisplayParams.def"
   if (params->GetForBestPractice()) trueRead += "ForBestPractice,";
   EXPECT_EQ(trueRead, trueOptions);
@@ -165,7 +166,8 @@ TEST(DisplayKinds, AtomicEntriesGoFirstAndTheFirstIsTheDefaultChoice) {
   EXPECT_EQ(list->ActiveDisplaySegmentType(), nullptr);
   EXPECT_EQ(list->Add(SegmentOf(TDisplaySegmentType::dstPDF, 3)), 0);
   EXPECT_EQ(list->Add(SegmentOf(TDisplaySegmentType::dstRTF, 4)), 1);
-  TRef<IDisplaySegmentType> atomic = MakeRef<TDisplaySegmentTypeData>(TDisplaySegmentType::dstAtomic);
+  TRef<IDisplaySegmentType> atomic =
+      MakeRef<TDisplaySegmentTypeData>(TDisplaySegmentType::dstAtomic);
   EXPECT_TRUE(atomic->GetIsAtomic());
   EXPECT_TRUE(atomic->GetContainsContent());
   EXPECT_EQ(atomic->GetDisplayName(), "Basic");
@@ -183,8 +185,7 @@ TEST(DisplayKinds, AtomicEntriesGoFirstAndTheFirstIsTheDefaultChoice) {
 }
 
 TEST(DisplayKinds, ContainerAppendsOnlyAtItsCount) {
-  TRef<IDisplaySegmentTypeListContainer> container =
-      MakeRef<TDisplaySegmentTypeListContainer>();
+  TRef<IDisplaySegmentTypeListContainer> container = MakeRef<TDisplaySegmentTypeListContainer>();
   ExpectRaises<EListError>([&] { container->GetDisplaySegmentTypeList(2); },
                            "List index out of bounds (2)");
   EXPECT_EQ(container->GetCount(), 0);

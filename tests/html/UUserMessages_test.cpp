@@ -14,8 +14,7 @@ namespace {
 // Keeps each status event as "<type>|<text>|<value>".
 class TStatusEventLog : public TStatusTexts {
  public:
-  void TriggerStatusEvent(int eventType, const std::string& text, int newValue,
-                          TObject*) override {
+  void TriggerStatusEvent(int eventType, const std::string& text, int newValue, TObject*) override {
     std::lock_guard<std::mutex> guard(FEventLock);
     FEvents.push_back(std::to_string(eventType) + "|" + text + "|" + std::to_string(newValue));
   }
@@ -106,8 +105,8 @@ TEST_F(UserMessagesTest, WindowMarkupAndStatusEvents) {
             "<div class=messagecontent><br/>a&nbsp;&lt;b&gt;&nbsp;&amp;&nbsp;&quot;c&quot;<br/>");
   Messages->AddMessage(Message("next", TUserMessageType::umtNewMessages), false);
   Messages->ClearAll();
-  EXPECT_EQ(Status->Events(), (std::vector<std::string>{"27||0", "27|a <b> & \"c\"|1",
-                                                        "27|next|2", "27||0"}));
+  EXPECT_EQ(Status->Events(),
+            (std::vector<std::string>{"27||0", "27|a <b> & \"c\"|1", "27|next|2", "27||0"}));
   Clock = IncSecond(Clock, 6);
   Messages->AddMessage(Message("short", TUserMessageType::umtError, 1), false);
   Clock = IncSecond(Clock, 2);
