@@ -199,9 +199,13 @@ void TdmHTMLORXStyleSheet::RefreshForProduction() {
   FSettings.ProportionalFonts =
       FontList(kFixedProportionalFonts, std::size(kFixedProportionalFonts),
                config->GetProportionalFontName(), PreferredProportionalFont);
-  FSettings.DisplayWidth = ScaleForScreen(config->GetRenderWidth());
-  FSettings.ViewerWidth = UserMessages()->GetViewerWidth();
-  FSettings.ViewerHeight = UserMessages()->GetViewerHeight();
+  FSettings.DisplayWidth = std::to_string(ScaleForScreen(config->GetRenderWidth())) + "px";
+  FSettings.WindowLeft =
+      std::to_string(UserMessages()->GetViewerWidth() - kMessageWindowFromRight) + "px";
+  FSettings.WindowTop =
+      std::to_string(UserMessages()->GetViewerHeight() - kMessageWindowFromBottom) + "px";
+  FSettings.WindowWidth = std::to_string(ScaleForScreen(kMessageWindowWidth)) + "px";
+  FSettings.WindowHeight = std::to_string(ScaleForScreen(kMessageWindowHeight)) + "px";
   FSettings.UseNHSHeaders = config->GetUseNHSHeaders();
 }
 
@@ -225,87 +229,74 @@ std::string TdmHTMLORXStyleSheet::SubIDColour(const std::string& index) const {
 // Tags
 
 void TdmHTMLORXStyleSheet::StyleSheetPageProducerNeedContentProcedure(TTagItem& tagItem) {
-  using THandler = void (*)(TdmHTMLORXStyleSheet&, TTagEventData&);
-  struct TStyleSheetTag {
-    const char* Name;
-    THandler Handler;
-  };
-  static const TStyleSheetTag kTags[] = {
-      {"RowColor", [](TdmHTMLORXStyleSheet& self, TTagEventData& e) { self.WriteRowColour(e); }},
-      {"CellPadding",
-       [](TdmHTMLORXStyleSheet& self, TTagEventData& e) { e.Write(self.CellPadding); }},
-      {"SUBID", [](TdmHTMLORXStyleSheet& self,
-                   TTagEventData& e) { e.Write(self.SubIDColour(e.GetParams().Values("index"))); }},
-      {"TDINDENTS", [](TdmHTMLORXStyleSheet& self, TTagEventData& e) { self.WriteIndentRules(e); }},
-      {"WindowTop",
-       [](TdmHTMLORXStyleSheet& self, TTagEventData& e) {
-         e.Write(std::to_string(self.FSettings.ViewerHeight - kMessageWindowFromBottom) + "px");
-       }},
-      {"WindowWidth",
-       [](TdmHTMLORXStyleSheet&, TTagEventData& e) {
-         e.Write(std::to_string(ScaleForScreen(kMessageWindowWidth)) + "px");
-       }},
-      {"WindowHeight",
-       [](TdmHTMLORXStyleSheet&, TTagEventData& e) {
-         e.Write(std::to_string(ScaleForScreen(kMessageWindowHeight)) + "px");
-       }},
-      {"WindowLeft",
-       [](TdmHTMLORXStyleSheet& self, TTagEventData& e) {
-         e.Write(std::to_string(self.FSettings.ViewerWidth - kMessageWindowFromRight) + "px");
-       }},
-      {"NHS",
-       [](TdmHTMLORXStyleSheet& self, TTagEventData& e) {
-         if (self.ExcludeNHSStyles || !self.FSettings.UseNHSHeaders) return;
-         self.FNHSStyles.AddContent(*e.Buffer);
-       }},
-      {"WashTop",
-       [](TdmHTMLORXStyleSheet& self, TTagEventData& e) { e.Write(self.SubIDColour("1")); }},
-      {"WashBottom",
-       [](TdmHTMLORXStyleSheet& self, TTagEventData& e) { e.Write(self.SubIDColour("0")); }},
-      {"MONOSPACED_FONTS", [](TdmHTMLORXStyleSheet& self,
-                              TTagEventData& e) { e.Write(self.FSettings.MonospacedFonts); }},
-      {"PROPORTIONAL_FONTS", [](TdmHTMLORXStyleSheet& self,
-                                TTagEventData& e) { e.Write(self.FSettings.ProportionalFonts); }},
-      {"DISPLAY_WIDTH",
-       [](TdmHTMLORXStyleSheet& self, TTagEventData& e) {
-         e.Write(std::to_string(self.FSettings.DisplayWidth) + "px");
-       }},
-  };
-  for (const TStyleSheetTag& tag : kTags) {
-    if (SameText(tagItem.TagName(), tag.Name)) {
-      const THandler handler = tag.Handler;
-      tagItem.ContentHandler = [this, handler](TTagItem&, TTagEventData& e) { handler(*this, e); };
-      return;
+  // The parameters of a tag are fixed once it is parsed, so they are read here, once.
+  const std::string& name = tagItem.TagName();
+  TContentHandlerProc handler;
+  if (SameText(name, "RowColor")) {
+    const std::string rowClass = tagItem.Params().Values("class");
+    const THTMLBgColor* colour = &RowColorDefault;
+    if (SameText(rowClass, "odd")) {
+      colour = &RowColorOdd;
+    } else if (SameText(rowClass, "oddLatestResult") || SameText(rowClass, "evenLatestResult")) {
+      colour = nullptr;
+    } else if (SameText(rowClass, "even")) {
+      colour = &RowColorEven;
+    } else if (SameText(rowClass, "modified")) {
+      colour = &RowColorModified;
     }
+    handler = [colour](TTagItem&, TTagEventData& e) {
+      if (!colour) {
+        e.Write(kLatestResultColour);
+        return;
+      }
+      e.Write("#");
+      e.Write(*colour);
+    };
+  } else if (SameText(name, "CellPadding")) {
+    handler = [this](TTagItem&, TTagEventData& e) { e.Write(CellPadding); };
+  } else if (SameText(name, "SUBID")) {
+    const std::string index = tagItem.Params().Values("index");
+    handler = [this, index](TTagItem&, TTagEventData& e) { e.Write(SubIDColour(index)); };
+  } else if (SameText(name, "TDINDENTS")) {
+    handler = [this](TTagItem&, TTagEventData& e) { e.Write(IndentRules()); };
+  } else if (SameText(name, "WindowTop")) {
+    handler = [this](TTagItem&, TTagEventData& e) { e.Write(FSettings.WindowTop); };
+  } else if (SameText(name, "WindowWidth")) {
+    handler = [this](TTagItem&, TTagEventData& e) { e.Write(FSettings.WindowWidth); };
+  } else if (SameText(name, "WindowHeight")) {
+    handler = [this](TTagItem&, TTagEventData& e) { e.Write(FSettings.WindowHeight); };
+  } else if (SameText(name, "WindowLeft")) {
+    handler = [this](TTagItem&, TTagEventData& e) { e.Write(FSettings.WindowLeft); };
+  } else if (SameText(name, "NHS")) {
+    handler = [this](TTagItem&, TTagEventData& e) {
+      if (ExcludeNHSStyles || !FSettings.UseNHSHeaders) return;
+      FNHSStyles.AddContent(*e.Buffer);
+    };
+  } else if (SameText(name, "WashTop")) {
+    handler = [this](TTagItem&, TTagEventData& e) { e.Write(SubIDColour("1")); };
+  } else if (SameText(name, "WashBottom")) {
+    handler = [this](TTagItem&, TTagEventData& e) { e.Write(SubIDColour("0")); };
+  } else if (SameText(name, "MONOSPACED_FONTS")) {
+    handler = [this](TTagItem&, TTagEventData& e) { e.Write(FSettings.MonospacedFonts); };
+  } else if (SameText(name, "PROPORTIONAL_FONTS")) {
+    handler = [this](TTagItem&, TTagEventData& e) { e.Write(FSettings.ProportionalFonts); };
+  } else if (SameText(name, "DISPLAY_WIDTH")) {
+    handler = [this](TTagItem&, TTagEventData& e) { e.Write(FSettings.DisplayWidth); };
   }
-}
-
-void TdmHTMLORXStyleSheet::WriteRowColour(TTagEventData& e) const {
-  const std::string rowClass = e.GetParams().Values("class");
-  if (SameText(rowClass, "odd")) {
-    e.Write("#" + RowColorOdd);
-  } else if (SameText(rowClass, "oddLatestResult") || SameText(rowClass, "evenLatestResult")) {
-    e.Write(kLatestResultColour);
-  } else if (SameText(rowClass, "even")) {
-    e.Write("#" + RowColorEven);
-  } else if (SameText(rowClass, "modified")) {
-    e.Write("#" + RowColorModified);
-  } else {
-    e.Write("#" + RowColorDefault);
-  }
+  tagItem.ContentHandler = std::move(handler);
 }
 
 // TD.IN1 has a 5-pixel white left border, TD.IN10 one of 95.
-void TdmHTMLORXStyleSheet::WriteIndentRules(TTagEventData& e) const {
-  const char* selector = IsImportingPMS(FPracticeSoftware) ? "TD.IN" : ".QDR TD.IN";
-  for (int level = 1; level <= 10; ++level) {
-    e.Writeln("");
-    e.Write(selector + std::to_string(level));
-    e.Writeln(" {");
-    e.Writeln("  border-left: " + std::to_string(10 * level - 5) + "px solid white;");
-    e.Writeln("  padding-left: 3px;");
-    e.Writeln("}");
+const std::string& TdmHTMLORXStyleSheet::IndentRules() {
+  if (FIndentRules.empty()) {
+    const char* selector = IsImportingPMS(FPracticeSoftware) ? "TD.IN" : ".QDR TD.IN";
+    for (int level = 1; level <= 10; ++level) {
+      FIndentRules += "\r\n" + (selector + std::to_string(level)) + " {\r\n  border-left: " +
+                      std::to_string(10 * level - 5) +
+                      "px solid white;\r\n  padding-left: 3px;\r\n}\r\n";
+    }
   }
+  return FIndentRules;
 }
 
 // ---------------------------------------------------------------------------------------------

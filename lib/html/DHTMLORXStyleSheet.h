@@ -82,9 +82,12 @@ class TdmHTMLORXStyleSheet {
   struct TProductionSettings {
     std::string MonospacedFonts;
     std::string ProportionalFonts;
-    std::int32_t DisplayWidth = 0;
-    std::int32_t ViewerWidth = 0;
-    std::int32_t ViewerHeight = 0;
+    // "850px" and the like.
+    std::string DisplayWidth;
+    std::string WindowLeft;
+    std::string WindowTop;
+    std::string WindowWidth;
+    std::string WindowHeight;
     bool UseNHSHeaders = false;
   };
   void ReadHTMLSettings();
@@ -92,8 +95,7 @@ class TdmHTMLORXStyleSheet {
   void RefreshForProduction();
   std::string FontList(const char* const* fixed, std::size_t count, const std::string& configured,
                        const std::string& preferred) const;
-  void WriteIndentRules(TTagEventData& e) const;
-  void WriteRowColour(TTagEventData& e) const;
+  const std::string& IndentRules();
   std::string DataFolder() const;
 
   THL7ContentProducer FStyleSheetPageProducer;
@@ -105,6 +107,7 @@ class TdmHTMLORXStyleSheet {
   TpmsApplication FPracticeSoftware;
   bool FUsePrintPageProducer = false;
   TProductionSettings FSettings;
+  std::string FIndentRules;
 };
 
 }  // namespace halyard

@@ -50,6 +50,7 @@ TTagItem::TTagItem(const std::string& tagName, TStringList params)
     : FTagName(UpperCase(tagName)), FParams(std::move(params)) {}
 
 void TTagItem::AddContent(TTagEventData& e) {
+  e.Item = this;
   if (ContentHandler) {
     ContentHandler(*this, e);
     return;
@@ -253,7 +254,7 @@ void TContentList::Content(TStringBuffer& buffer) {
     }
   } clearEvent{FEvent};
   for (const std::unique_ptr<TContentItem>& item : FItems) {
-    FEvent.Item = dynamic_cast<TTagItem*>(item.get());
+    FEvent.Item = nullptr;  // a tag item puts itself in
     item->AddContent(FEvent);
   }
 }
