@@ -50,8 +50,8 @@ TEST(AlignNumberDecimals, DecimalPlacesOfAPlainNumber) {
     const char* text;
     std::int32_t decimals;
   };
-  const Case cases[] = {{"4.25", 2}, {"12", 0},   {"-1.5", 1},  {" 3.000 ", 3}, {".5", -1},
-                        {"4.", -1},  {"4.2.1", -1}, {"1,000", -1}, {"POS", -1},  {"", -1}};
+  const Case cases[] = {{"4.25", 2}, {"12", 0},     {"-1.5", 1},   {" 3.000 ", 3}, {".5", -1},
+                        {"4.", -1},  {"4.2.1", -1}, {"1,000", -1}, {"POS", -1},    {"", -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(DecimalPlacesOf(c.text), c.decimals);
