@@ -116,7 +116,8 @@ TMemoryStream* TDisplayImages::HTMLImage(const std::string& imageName) {
     } else {
       std::string_view bytes;
       if (!FindDisplayImageResource(key, bytes)) {
-        if (TRef<IebLog> log = FrameworkLog()) log->SendString(2, kUnknownButtonImage, imageName);
+        if (TRef<IebLog> log = FrameworkLog())
+          log->SendString(llError, kUnknownButtonImage, imageName);
         return nullptr;
       }
       stream = StreamOfResource(key);
