@@ -2,6 +2,8 @@
 // display names) and the set of those that accept MDM documents by default.
 #pragma once
 
+#include <string_view>
+
 #include "config/ConfigEnumsGen.h"
 #include "hl7/types/HL7EnumSet.h"
 
@@ -21,5 +23,9 @@ inline constexpr TpmsApplications kDefaultMDMCompatiblePMS{
 inline const char* PmsApplicationName(TpmsApplication application) {
   return ConfigEnumDisplay(application);
 }
+
+// The first system, in enumeration order, whose display name equals `name` ignoring the case of
+// ASCII letters; pmsUnknown when none does. Names compare whole, never by prefix.
+TpmsApplication StrToPmsApplication(std::string_view name);
 
 }  // namespace halyard

@@ -43,6 +43,8 @@ TEST(LinkEvaluation, SecureLinksAndTrustedDomains) {
   }
   std::string text;
   EXPECT_FALSE(MakeRef<TTrustHTTPSLinkEvaulator>()->IsLinkValid("http://lab.example", text));
+  EXPECT_FALSE(MakeRef<TTrustHTTPSLinkEvaulator>()->IsLinkValid(" https://lab.example", text));
+  EXPECT_FALSE(MakeRef<TTrustHTTPSLinkEvaulator>()->IsLinkValid("https:/", text));
 }
 
 TEST(LinkEvaluation, ListIsReadAtEachCall) {
