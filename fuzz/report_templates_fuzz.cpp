@@ -2,6 +2,8 @@
 // scratch data folder, then a header/footer looked up for a fuzzed provider and template and the
 // store saved and loaded again. Only the program's exceptions may come out; a load never loses a
 // ZRT of a templates file that is an HL7 message, and a file that is none is kept aside whole.
+// A fuzzed merge-field text is read as a list filter marker over a fuzzed identifier list; what
+// it picks is an ID number of the list.
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -12,6 +14,9 @@
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/er7/HL7Decoder.h"
+#include "hl7/metadata/HL7ListFilter.h"
+#include "hl7/types/HL7DTDecoder.h"
+#include "hl7/types/HL7DTTextConversions.h"
 #include "hl7/er7/HL7DecoderComponent.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7Contrns.h"
@@ -69,6 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider input(data, size);
   const std::string providerID = fuzz::TakeText(input, 16);
   const std::string templateID = fuzz::TakeText(input, 40);
+  const std::string marker = fuzz::TakeText(input, 128);
+  const std::string identifiers = fuzz::TakeText(input, 256);
   const std::string headerFooters = fuzz::TakeText(input, 2048);
   const std::string links = fuzz::TakeText(input, 2048);
   const std::string templates = input.ConsumeRemainingBytesAsString();
@@ -110,6 +117,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto reread = MakeRef<TReportTemplates>(folder);
     reread->Load(false);
     if (reread->TemplateCount() < store->TemplateCount()) __builtin_trap();
+  });
+  fuzz::Guarded([&] {
+    auto filter = MakeRef<THL7ListFilter>();
+    auto list = MakeRef<TCXDecoder>();
+    list->SetasText(identifiers);
+    const std::string picked = filter->Decode(list, marker);
+    bool listed = picked.empty();
+    for (std::int32_t index = 0; index < list->GetCount() && !listed; ++index)
+      listed = list->GetItem(index)->GetIDNumber() == picked;
+    if (!listed) __builtin_trap();
+    std::string filled = marker;
+    if (!filter->CheckMarker(filled, list->GetCount() > 0 ? list->GetItem(0) : TextToCX("1")))
+      __builtin_trap();
   });
   return 0;
 }
