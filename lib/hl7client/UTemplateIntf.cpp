@@ -39,6 +39,8 @@ namespace {
 
 constexpr const char* kDamagedTemplateFileLog =
     "Report template file \"%s\" is no HL7 message (%s); it was kept as \"%s\" and made anew";
+constexpr const char* kCannotKeepDamagedFile =
+    "Report template file \"%s\" is no HL7 message and could not be set aside: %s";
 constexpr const char* kProviderDefaultText = "Default Header/Footer for this Provider";
 constexpr const char* kDefaultValueText = "Default Value for Header-Footer";
 constexpr const char* kTemplateNotesDefault = "Default Template";
@@ -158,7 +160,10 @@ struct TReportTemplates::TCollection {
   // A file that is no message is kept under a new name; the collection then starts afresh.
   void KeepDamaged(const std::string& reason) {
     const std::string kept = DamagedFileName(FileName);
-    fs::rename(FileName, kept);
+    std::error_code error;
+    fs::rename(FileName, kept, error);
+    // Never made afresh over a file that could not be kept.
+    if (error) throw EInOutError(Format(kCannotKeepDamagedFile, {FileName, error.message()}));
     try {
       if (TRef<IebLog> log = FrameworkLog())
         log->SendString(kDamagedFileLogLevel, kLocalLoadLocation,
@@ -215,6 +220,13 @@ struct TReportTemplates::TCollection {
                              [&](const TItem& other) { return other.Key == item.Key; });
       if (at != merged.end()) at->Line = item.Line;
       else merged.push_back(item);
+    }
+    // Without edits of others the message stays, and with it the segments handed out.
+    const bool same = std::equal(merged.begin(), merged.end(), mine.begin(), mine.end(),
+                                 [](const TItem& a, const TItem& b) { return a.Line == b.Line; });
+    if (same) {
+      Write();
+      return;
     }
     std::string text = header + "\r";
     for (const TItem& item : merged) text += item.Line + "\r";

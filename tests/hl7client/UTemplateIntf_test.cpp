@@ -168,6 +168,15 @@ TEST_F(ReportTemplatesTest, DeletesKeepOrderAndAMissingBuiltInIsMadeAgain) {
                                       kPatientLetterTemplateID, kSpecialistLetterTemplateID,
                                       "D7DACC6-1749-4739-966F-52993D6B053"}));
   EXPECT_EQ(reread->GetTemplate(4)->getTemplateID()->GetText(), "Medical Certificate");
+
+  // A save that meets no other edits keeps the segments it handed out live.
+  TRef<IZRT> held = reread->GetTemplate(0);
+  reread->Save();
+  held->setNotes("edited after a save");
+  reread->Save();
+  auto third = NewStore();
+  third->Load(false);
+  EXPECT_EQ(third->GetTemplate(0)->getNotes(), "edited after a save");
 }
 
 TEST_F(ReportTemplatesTest, FindHeaderFooterTakesTheLinkThenTheProviderDefaultThenTheOverall) {
