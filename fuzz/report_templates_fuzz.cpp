@@ -96,17 +96,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (TRef<IZRT> zrt = store->GetTemplate(index))
         loaded.insert(zrt->getTemplateID()->GetIdentifier());
   });
-  if (message) {
+  // A file the store could not use is kept whole; otherwise none of its ZRTs is missing.
+  bool kept = false;
+  for (const auto& entry : fs::directory_iterator(folder, ignored))
+    if (entry.path().filename().string().starts_with(std::string(kReportTemplatesFile) +
+                                                     kDamagedTemplateFileInfix))
+      kept = kept || ReadWhole(entry.path()) == templates;
+  if (!message && !kept) __builtin_trap();
+  if (!kept)
     for (const std::string& id : expected)
       if (loaded.count(id) < expected.count(id)) __builtin_trap();
-  } else {
-    bool kept = false;
-    for (const auto& entry : fs::directory_iterator(folder, ignored))
-      if (entry.path().filename().string().starts_with(std::string(kReportTemplatesFile) +
-                                                       kDamagedTemplateFileInfix))
-        kept = kept || ReadWhole(entry.path()) == templates;
-    if (!kept) __builtin_trap();
-  }
   fuzz::Guarded([&] {
     auto provider = MakeRef<TDefaultXCN>();
     provider->SetIDNumber(providerID);

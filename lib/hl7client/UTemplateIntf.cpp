@@ -139,7 +139,8 @@ struct TReportTemplates::TCollection {
     return items;
   }
 
-  // Reads the file into a new message; false (with the reason) when it is no HL7 message.
+  // Reads the file into a new message; false (with the reason) when it is no HL7 message or an
+  // item's identifier does not decode.
   bool Read(std::unique_ptr<THL7Combo>& into, std::string& reason) const {
     into = std::make_unique<THL7Combo>();
     try {
@@ -148,6 +149,8 @@ struct TReportTemplates::TCollection {
         reason = "the first segment is no MSH";
         return false;
       }
+      // Every item's key must read, or neither look-ups nor a later save could use the file.
+      (void)Items(*into, nullptr);
       into->HL7Message().SetRewritable(true);
       return true;
     } catch (const Exception& e) {

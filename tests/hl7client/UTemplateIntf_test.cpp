@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -279,33 +280,55 @@ TEST_F(ReportTemplatesTest, LinksAreSetReplacedListedAndRemoved) {
 }
 
 TEST_F(ReportTemplatesTest, ADamagedFileIsKeptAsideAndMadeAfresh) {
-  const std::string damaged = "this is no HL7 message\r\x01\x02";
-  FData.Write(kReportTemplatesFile, damaged);
-  auto store = NewStore();
-  store->Load(false);
-  EXPECT_EQ(TemplateIDs(*store), kBuiltInIDs);
-  std::vector<std::string> kept;
+  struct Case {
+    const char* Name;
+    const char* File;
+    std::string Damaged;
+  };
+  const Case cases[] = {
+      {"no message", kReportTemplatesFile, "this is no HL7 message\r\x01\x02"},
+      {"no MSH first", kReportTemplatesFile,
+       "ZRT|0252557D-9429-4F07-B758-DF2228313780^Specialist Letter^GUID\r"},
+      {"identifier that does not decode", kReportTemplatesFile,
+       "MSH|^~\\&\rZRT|U1^User^GUID\rZRT|ABC\\\r"},
+      {"link keys that do not decode", kReportLinkingFile,
+       "MSH|^~\\&\rZRS||20240101|HF1|T1|P1\\\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ScopedFolder folder("halyard-templates");
+    const std::string fileName = folder.Write(c.File, c.Damaged);
+    FLog->Clear();
+    auto store = MakeRef<TReportTemplates>(folder.Path());
+    store->Load(false);
+    EXPECT_EQ(TemplateIDs(*store), kBuiltInIDs);
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(folder.Path()))
+      if (entry.path().filename().string().starts_with(std::string(c.File) + ".damaged-"))
+        kept.push_back(entry.path().string());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadWhole(kept[0]), c.Damaged);
+    EXPECT_TRUE(ReadWhole(fileName).starts_with("MSH|")) << "made afresh";
+    std::vector<std::string> lines;
+    for (const TLoggedCall& call : FLog->Calls())
+      if (call.Level == 1) lines.push_back(call.Value);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("\"" + kept[0] + "\""), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("\"" + fileName + "\""), std::string::npos) << lines[0];
+  }
+}
+
+TEST_F(ReportTemplatesTest, ASecondDamagedFileNeverOverwritesTheFirstKeptCopy) {
+  FData.Write(kReportTemplatesFile, "first damage");
+  NewStore()->Load(false);
+  FData.Write(kReportTemplatesFile, "second damage");
+  NewStore()->Load(false);
+  std::vector<std::string> copies;
   for (const auto& entry : fs::directory_iterator(FData.Path()))
     if (entry.path().filename().string().starts_with("RPT-Templates.hl7.damaged-"))
-      kept.push_back(entry.path().string());
-  ASSERT_EQ(kept.size(), 1u);
-  EXPECT_EQ(ReadWhole(kept[0]), damaged);
-  std::vector<std::string> lines;
-  for (const TLoggedCall& call : FLog->Calls())
-    if (call.Level == 1) lines.push_back(call.Value);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find("\"" + kept[0] + "\""), std::string::npos) << lines[0];
-  EXPECT_NE(lines[0].find("\"" + File(kReportTemplatesFile) + "\""), std::string::npos)
-      << lines[0];
-
-  // A second damaged file never overwrites the first kept copy.
-  FData.Write(kReportTemplatesFile, "again no message");
-  NewStore()->Load(false);
-  int copies = 0;
-  for (const auto& entry : fs::directory_iterator(FData.Path()))
-    copies += entry.path().filename().string().starts_with("RPT-Templates.hl7.damaged-");
-  EXPECT_EQ(copies, 2);
-  EXPECT_EQ(ReadWhole(kept[0]), damaged);
+      copies.push_back(ReadWhole(entry.path().string()));
+  std::sort(copies.begin(), copies.end());
+  EXPECT_EQ(copies, (std::vector<std::string>{"first damage", "second damage"}));
 }
 
 TEST_F(ReportTemplatesTest, TwoStoresSavingInTurnKeepEachOthersEdits) {
