@@ -24,6 +24,8 @@ TRTFTemplateWriter::TRTFTemplateWriter(std::string fontName, int pointSize)
 
 void TRTFTemplateWriter::Clear() {
   FWriter = TRTFWriter(FDefaultFont);
+  // The text colour, black, so that the document carries a colour table after the automatic one.
+  FWriter.Color(0, 0, 0);
   FInParagraph = false;
   FBold = false;
   FItalic = false;

@@ -131,6 +131,9 @@ TEST_F(TemplateCreateTest, EachTemplateHoldsItsMarkersInOrderAndItsIdentifier) {
     SCOPED_TRACE(c.Name);
     const TMade made = c.Make();
     ASSERT_TRUE(made.RTF.starts_with("{\\rtf1")) << made.RTF;
+    EXPECT_NE(made.RTF.find("{\\fonttbl{\\f0\\fnil\\fcharset0 Times New Roman;}}"),
+              std::string::npos);
+    EXPECT_NE(made.RTF.find("{\\colortbl;"), std::string::npos);
     const TReadTemplate read = ReadTemplateRTF(made.RTF);
     EXPECT_TRUE(read.Balanced) << made.RTF;
     EXPECT_EQ(read.Fields, c.Fields) << made.RTF;
