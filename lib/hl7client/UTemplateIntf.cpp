@@ -467,16 +467,20 @@ TRef<IZHF> TReportTemplates::GetDefaultHeaderFooter() {
     const std::string id = link->getHeader_Footer_ID()->GetIdentifier();
     return id.empty() ? nullptr : HeaderFooterByID(id);
   }
+  TRef<IZRS> link = AddLink();
+  link->getProvider_ID()->SetIDNumber(kDefaultLinkKey);
+  link->getReport_Template_ID()->SetIdentifier(kDefaultLinkKey);
+  return NewOverallDefault(link);
+}
+
+TRef<IZHF> TReportTemplates::NewOverallDefault(const TRef<IZRS>& link) {
   auto zhf = Supports<IZHF>(FHeaderFooters->Append("ZHF"));
   TRef<IHL7CE> id = zhf->getTemplateID();
   id->SetIdentifier(NewTemplateID());
   id->SetText(kOverallDefaultName);
   id->SetNameOfCodingSystem(kTemplateIDCodingSystem);
-  TRef<IZRS> link = AddLink();
   link->setUpdate_Date(NowAsHL7TS(5, true));
   AssignCE(id, link->getHeader_Footer_ID(), THL7Version::hl7v_unknown);
-  link->getProvider_ID()->SetIDNumber(kDefaultLinkKey);
-  link->getReport_Template_ID()->SetIdentifier(kDefaultLinkKey);
   return zhf;
 }
 
@@ -492,6 +496,9 @@ TRef<IZHF> TReportTemplates::FindHeaderFooter(const TRef<IHL7XCN>& provider,
   }
   if (!found) found = GetProviderHeaderFooter(provider);
   if (!found) found = GetDefaultHeaderFooter();
+  // The overall default's link names a header/footer that is gone: a new one takes its place,
+  // as the look-up must always give one.
+  if (!found) found = NewOverallDefault(LinkFor(kDefaultLinkKey, kDefaultLinkKey));
   return found;
 }
 

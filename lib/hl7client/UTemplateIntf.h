@@ -128,6 +128,8 @@ class TReportTemplates : public TebInterfacedObject, public virtual IReportTempl
   void RemoveLink(const std::string& providerKey, const std::string& templateKey);
   TRef<IZRS> LinkFor(const std::string& providerKey, const std::string& templateKey);
   TRef<IZRS> AddLink();
+  // A new "Overall Default" header/footer, which `link` is made to name.
+  TRef<IZHF> NewOverallDefault(const TRef<IZRS>& link);
   void DeleteSegmentByIndex(TCollection& collection, std::int32_t index);
   // Appends the built-in templates that are missing; whether it appended any.
   bool AddBuiltInTemplates();

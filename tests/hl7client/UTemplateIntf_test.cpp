@@ -187,19 +187,22 @@ TEST_F(ReportTemplatesTest, FindHeaderFooterTakesTheLinkThenTheProviderDefaultTh
     bool ProviderDefault;  // provider P1 -> "Provider"
     bool EveryProvider;    // DEFAULT + template T1 -> "Every provider"
     bool DeleteLinked;     // "Linked" removed after linking
+    bool DefaultGone;      // the overall default's link names "Every provider", then removed
     const char* AskProvider;
     const char* AskTemplate;
     const char* Expected;
   };
   const Case cases[] = {
-      {"template link", true, true, true, false, "P1", "T1", "Linked"},
-      {"keys ignore case", true, true, false, false, "p1", "t1", "Linked"},
-      {"provider default", false, true, false, false, "P1", "T1", "Provider"},
-      {"every provider's link", false, true, true, false, "P2", "T1", "Every provider"},
-      {"linked one deleted", true, true, false, true, "P1", "T1", "Provider"},
-      {"linked one deleted, no provider default", true, false, false, true, "P1", "T1",
+      {"template link", true, true, true, false, false, "P1", "T1", "Linked"},
+      {"keys ignore case", true, true, false, false, false, "p1", "t1", "Linked"},
+      {"provider default", false, true, false, false, false, "P1", "T1", "Provider"},
+      {"every provider's link", false, true, true, false, false, "P2", "T1", "Every provider"},
+      {"linked one deleted", true, true, false, true, false, "P1", "T1", "Provider"},
+      {"linked one deleted, no provider default", true, false, false, true, false, "P1", "T1",
        "Overall Default"},
-      {"no links", false, false, false, false, "P1", "T1", "Overall Default"},
+      {"no links", false, false, false, false, false, "P1", "T1", "Overall Default"},
+      {"overall default deleted", false, false, false, false, true, "P1", "T1",
+       "Overall Default"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -220,6 +223,11 @@ TEST_F(ReportTemplatesTest, FindHeaderFooterTakesTheLinkThenTheProviderDefaultTh
       store->DeleteHeaderFooter(0);
       EXPECT_FALSE(store->GetLinkedHeaderFooter(Provider("P1"), TemplateCE("T1")));
     }
+    if (c.DefaultGone) {
+      store->SetDefaultHeaderFooter(every);
+      store->DeleteHeaderFooter(2);
+      EXPECT_FALSE(store->GetDefaultHeaderFooter());
+    }
     const std::int32_t before = store->HeaderFooterCount();
     TRef<IZHF> found = store->FindHeaderFooter(Provider(c.AskProvider), TemplateCE(c.AskTemplate));
     EXPECT_EQ(HeaderFooterName(found), c.Expected);
@@ -231,10 +239,11 @@ TEST_F(ReportTemplatesTest, FindHeaderFooterTakesTheLinkThenTheProviderDefaultTh
       EXPECT_EQ(store->HeaderFooterCount(), before + 1) << "made once";
       store->Save();
       const std::string links = ReadWhole(File(kReportLinkingFile));
-      EXPECT_NE(links.find("|" + found->getTemplateID()->GetIdentifier() +
-                           "^Overall Default^GUID|DEFAULT|DEFAULT"),
-                std::string::npos)
+      const std::string id = found->getTemplateID()->GetIdentifier();
+      EXPECT_NE(links.find("|" + id + "^Overall Default^GUID|DEFAULT"), std::string::npos)
           << links;
+      EXPECT_EQ(links.find("|DEFAULT\r"), links.rfind("|DEFAULT\r"))
+          << "one link for every provider and template: " << links;
     }
   }
 }
