@@ -50,8 +50,13 @@ TRef<IInterface> ConfigExclusiveLock(IebStorage& storage) {
   if (settingsFile.empty())
     return MakeRef<TConfigExclusiveLock>(name, std::make_unique<TNamedMutex>(name));
   // Beside the settings, where every user of a shared installation finds the same file.
-  return MakeRef<TConfigExclusiveLock>(
-      name, MakeMutexBesideFile(name, settingsFile + kConfigLockFileSuffix));
+  return FileExclusiveLock(settingsFile, kConfigLockFileSuffix);
+}
+
+TRef<IInterface> FileExclusiveLock(const std::string& fileName, const std::string& lockFileSuffix) {
+  const std::string name = kConfigLockPrefix + RemoveInvalidFileNameChars(fileName);
+  return MakeRef<TConfigExclusiveLock>(name,
+                                       MakeMutexBesideFile(name, fileName + lockFileSuffix));
 }
 
 }  // namespace halyard

@@ -26,4 +26,8 @@ inline constexpr const char* kConfigLockFileSuffix = ".configlock";
 // lock is held until the returned reference is released, which must happen on the same thread.
 TRef<IInterface> ConfigExclusiveLock(IebStorage& storage);
 
+// The same lock for a data file that is no settings store: the lock file is "<fileName><suffix>"
+// beside it, so every process that edits the file shares it.
+TRef<IInterface> FileExclusiveLock(const std::string& fileName, const std::string& lockFileSuffix);
+
 }  // namespace halyard

@@ -19,6 +19,7 @@
 #include "hl7client/ebPostCode.h"
 #include "hl7client/ebRESTEnablerCacheClient.h"
 #include "hl7client/USTFCache.h"
+#include "hl7client/UTemplateIntf.h"
 
 namespace halyard {
 namespace {
@@ -70,6 +71,7 @@ void UnregisterHL7Client() {
   UnregisterRESTEnablerCacheClient();
   UnregisterORXAccess();
   UnregisterAppointmentSchedules();
+  ReleaseReportTemplates();
   ReleaseClientHL7Files();
   SetConfigSectionCalls({});
   SetStoredProcedureClientAccessor(nullptr);

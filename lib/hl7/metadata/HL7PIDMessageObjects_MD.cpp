@@ -93,7 +93,7 @@ std::string PIDMedicareNumber(IPID& pid) {
 TPIDMetaData::TPIDMetaData(IHL7MetadataModel* editingModel)
     : TCatalogueMetadata(editingModel, "PID", kPIDMetadataPaths, kPIDMetadataPathCount,
                          ReadPIDMetadataPath, WritePIDMetadataPath),
-      FHL7ListFilter(MakeRef<THL7ListFilterMarker>()) {
+      FHL7ListFilter(MakeRef<THL7ListFilter>()) {
   FHL7ListFilter->SetSegmentType("PID");
   const std::string key =
       DataTypeName(THL7DataType::dtHL7ListFilter) + ":" +
