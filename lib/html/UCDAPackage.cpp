@@ -256,6 +256,14 @@ bool ListZipEntries(TStream& stream, TStringList& list) {
   return reader.Count() > 0;
 }
 
+std::vector<TCDAZipEntry> ReadZipEntries(TStream& stream) {
+  TCDAZipReader reader(StreamBytesFromStart(stream));
+  std::vector<TCDAZipEntry> entries;
+  for (int index = 0; index < reader.Count(); ++index)
+    entries.push_back({reader.Name(index), reader.Extract(index)});
+  return entries;
+}
+
 bool ExtractZipEntry(TStream& zipStream, std::string_view entryName, TStream& target) {
   TCDAZipReader reader(StreamBytesFromStart(zipStream));
   const int index = reader.IndexOf(entryName);

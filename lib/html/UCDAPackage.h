@@ -103,6 +103,12 @@ class TCDAPackage : public TebInterfacedObject, public virtual ICDAPackage {
 bool ListZipEntries(TStream& stream, TStringList& list);
 // The named entry's bytes into `target`; true when it then holds any.
 bool ExtractZipEntry(TStream& zipStream, std::string_view entryName, TStream& target);
+struct TCDAZipEntry {
+  std::string Name;
+  std::string Bytes;
+};
+// Every entry of the zip in `stream` with its bytes, in archive order; raises as ListZipEntries.
+std::vector<TCDAZipEntry> ReadZipEntries(TStream& stream);
 // The part of an entry name after its last "/", else after its last "\", else the whole name.
 std::string CDAPackageFileName(std::string_view entryName);
 
