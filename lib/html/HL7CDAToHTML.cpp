@@ -240,6 +240,7 @@ std::string CDAStyleSheetFolder() {
   if (folder != trustedFolder) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
+    if (!trustedFolder.empty()) RemoveTrustedXMLFolder(trustedFolder);
     AddTrustedXMLFolder(folder);
     trustedFolder = folder;
   }

@@ -184,11 +184,15 @@ std::string THTMLImageInjector::ResolveOBXLink(const std::string& setID) {
 
 std::string THTMLImageInjector::InjectOBXImages(THL7ComboBase& combo) {
   FCombo = &combo;
-  return InjectOBXImages(FOBXSequence);
+  return RewriteOBXLinks();
 }
 
 std::string THTMLImageInjector::InjectOBXImages(const TRef<IOBXSequence>& obxSequence) {
   FOBXSequence = obxSequence;
+  return RewriteOBXLinks();
+}
+
+std::string THTMLImageInjector::RewriteOBXLinks() {
   RewriteImageSources(*FXHTMLDoc, [this](TXMLAttribute& attribute) {
     const std::string value = attribute.ValueAsString();
     if (!value.starts_with(kHL7v2OBXImageLink)) return;

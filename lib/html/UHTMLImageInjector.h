@@ -61,6 +61,7 @@ class THTMLImageInjector : public TebInterfacedObject, public virtual IHTMLImage
   // The data: URI of a listed image; empty for an unlisted or non-image name (never raises).
   std::string ConvertImageURI(const std::string& name);
   std::string ResolveOBXLink(const std::string& setID);
+  std::string RewriteOBXLinks();
 
   std::unique_ptr<TXMLDoc> FXHTMLDoc;
   TStringList FImageStringList;
