@@ -124,9 +124,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   }();
   (void)started;
-  FuzzedDataProvider input(data, size);
+  // The first byte picks the kind of package, so that a seed's zip bytes follow it unchanged.
+  const int kind = size > 0 ? data[0] % 3 : 0;
+  FuzzedDataProvider input(size > 0 ? data + 1 : data, size > 0 ? size - 1 : 0);
   std::string bytes;
-  switch (input.ConsumeIntegralInRange(0, 2)) {
+  switch (kind) {
     case 0:
       bytes = input.ConsumeRemainingBytesAsString();
       break;

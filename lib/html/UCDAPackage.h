@@ -11,13 +11,13 @@
 
 #include "core/StringList.h"
 #include "html/UCDAAttachments.h"
+#include "wlt/wltCertStorage.h"
 
 typedef struct x509_st X509;
 
 namespace halyard {
 
 class IHL7XXN;
-class IwltX509Certificate;
 
 // Every file of a package lies in this folder.
 inline constexpr std::string_view kCDAPackageFolder = "IHE_XDM/SUBSET01/";

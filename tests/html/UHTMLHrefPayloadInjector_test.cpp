@@ -8,12 +8,16 @@
 #include "InjectorTestSupport.h"
 #include "XML/XMLLite.h"
 #include "core/Streams.h"
+#include "support/TestFramework.h"
 #include "util/ebBase64.h"
 
 namespace halyard {
 namespace {
 
-class HrefPayloadInjection : public HTMLTest {};
+class HrefPayloadInjection : public HTMLTest {
+ protected:
+  TScopedLogFramework Logged;
+};
 
 // The href and download attributes of the page's links, "href|download" each.
 std::vector<std::string> Links(const std::string& page) {
@@ -45,6 +49,10 @@ TEST_F(HrefPayloadInjection, ListedPayloadsBecomeDownloadsAndOtherLinksEmpty) {
             (std::vector<std::string>{
                 "data:application/pdf;base64," + Base64EncodeAnsi("%PDF-1.4") + "|report.PDF",
                 "|<none>", "|<none>", "|<none>"}));
+  const std::vector<TLoggedCall> logged = Logged.Log().CallsWith(llError, "THTMLHrefPayloadInjector.ConvertPayloadURI");
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_TRUE(logged[0].Value.starts_with("EAssertionFailed: Nil Image Stream"))
+      << logged[0].Value;
 }
 
 TEST_F(HrefPayloadInjection, OldNameReplacedIgnoringCase) {

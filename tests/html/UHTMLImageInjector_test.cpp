@@ -14,6 +14,7 @@
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
 #include "hl7client/DORXHandler.h"
 #include "html/UCreateHTML.h"
+#include "support/TestFramework.h"
 #include "support/TestHelpers.h"
 #include "util/ebBase64.h"
 
@@ -122,7 +123,10 @@ TEST_F(OBXImageInjection, ContainerKeepsPriorityOverALaterSequence) {
   EXPECT_EQ(ImageSources(page), std::vector<std::string>{"from-combo.png"});
 }
 
-class ImageListInjection : public HTMLTest {};
+class ImageListInjection : public HTMLTest {
+ protected:
+  TScopedLogFramework Logged;
+};
 
 TEST_F(ImageListInjection, ListedImagesBecomeDataURIsAndTheRestEmpty) {
   TMemoryStream logo;
@@ -142,6 +146,11 @@ TEST_F(ImageListInjection, ListedImagesBecomeDataURIsAndTheRestEmpty) {
   // The stream was left at its end by the write: the injector rewinds it itself.
   EXPECT_EQ(ImageSources(injector->InjectImages()),
             (std::vector<std::string>{logoURI, logoURI, "", "", ""}));
+  // The listed name without a stream is logged, not raised.
+  const std::vector<TLoggedCall> logged = Logged.Log().CallsWith(llError, "THTMLImageInjector.ConvertImageURI");
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_TRUE(logged[0].Value.starts_with("EAssertionFailed: Nil Image Stream"))
+      << logged[0].Value;
 }
 
 TEST_F(ImageListInjection, FileNamesReplacedIgnoringCaseAndLinksByTheirSetID) {
