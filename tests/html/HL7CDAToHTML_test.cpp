@@ -314,6 +314,47 @@ TEST_F(CDARendering, SignedPackagesShowOneLineAboveTheDocument) {
   }
 }
 
+// Received documents may declare entities: a nested expansion is refused, an external one is
+// never read, so neither a file's text nor an expansion reaches the page.
+TEST_F(CDARendering, DeclaredEntitiesNeitherExpandNorReadFiles) {
+  WriteAllStyleSheets();
+  const std::string secret = Data.Write("secret.txt", "pass-phrase-value");
+  std::string laughs = "<!ENTITY l0 \"lollollollol\">";
+  for (int level = 1; level < 10; ++level) {
+    std::string expansion;
+    for (int copy = 0; copy < 10; ++copy) expansion += "&l" + std::to_string(level - 1) + ";";
+    laughs += "<!ENTITY l" + std::to_string(level) + " \"" + expansion + "\">";
+  }
+  // The document without its XML declaration, behind a document type of its own.
+  const auto declaring = [](const std::string& subset, const std::string& text) {
+    const std::string document = SmallCDADocument("1", "<text>" + text + "</text>");
+    return "<!DOCTYPE ClinicalDocument [" + subset + "]>" +
+           document.substr(document.find("<ClinicalDocument"));
+  };
+  struct Case {
+    const char* name;
+    std::string document;
+    bool raises;
+  };
+  const Case cases[] = {
+      {"nested expansion", declaring(laughs, "&l9;"), true},
+      {"external file", declaring("<!ENTITY s SYSTEM \"file://" + secret + "\">", "&s;"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::uint8_t> bytes(c.document.begin(), c.document.end());
+    std::string page;
+    try {
+      page = CDABytesToHTML(bytes, false);
+      EXPECT_FALSE(c.raises);
+    } catch (const ElibxmlError&) {
+      EXPECT_TRUE(c.raises);
+    }
+    EXPECT_EQ(page.find("pass-phrase-value"), std::string::npos) << page;
+    EXPECT_EQ(page.find("lollollollollollol"), std::string::npos) << page;
+  }
+}
+
 TEST(CDAFileExtensions, TheSixHandedBackTypes) {
   for (const char* type : {"png", "jpg", "jpeg", "bmp", "gif", "pdf"})
     EXPECT_TRUE(IsCDAFileExtension(type)) << type;
