@@ -49,7 +49,8 @@ TEST_F(HrefPayloadInjection, ListedPayloadsBecomeDownloadsAndOtherLinksEmpty) {
             (std::vector<std::string>{
                 "data:application/pdf;base64," + Base64EncodeAnsi("%PDF-1.4") + "|report.PDF",
                 "|<none>", "|<none>", "|<none>"}));
-  const std::vector<TLoggedCall> logged = Logged.Log().CallsWith(llError, "THTMLHrefPayloadInjector.ConvertPayloadURI");
+  const std::vector<TLoggedCall> logged =
+      Logged.Log().CallsWith(llError, "THTMLHrefPayloadInjector.ConvertPayloadURI");
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_TRUE(logged[0].Value.starts_with("EAssertionFailed: Nil Image Stream"))
       << logged[0].Value;

@@ -147,7 +147,8 @@ TEST_F(ImageListInjection, ListedImagesBecomeDataURIsAndTheRestEmpty) {
   EXPECT_EQ(ImageSources(injector->InjectImages()),
             (std::vector<std::string>{logoURI, logoURI, "", "", ""}));
   // The listed name without a stream is logged, not raised.
-  const std::vector<TLoggedCall> logged = Logged.Log().CallsWith(llError, "THTMLImageInjector.ConvertImageURI");
+  const std::vector<TLoggedCall> logged =
+      Logged.Log().CallsWith(llError, "THTMLImageInjector.ConvertImageURI");
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_TRUE(logged[0].Value.starts_with("EAssertionFailed: Nil Image Stream"))
       << logged[0].Value;
