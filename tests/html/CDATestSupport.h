@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/Streams.h"
+#include "support/TestHelpers.h"
 #include "support/net/TestPKIKeyring.h"
 #include "wlt/wltCertStorage.h"
 #include "wlt/wltX509.h"
@@ -48,10 +49,6 @@ inline std::string ZipOf(const std::vector<TZipEntryBytes>& entries) {
   zip_source_free(archive);
   zip_error_fini(&error);
   return bytes;
-}
-
-inline std::string StreamText(TMemoryStream& stream) {
-  return std::string(stream.Memory(), static_cast<std::size_t>(stream.Size()));
 }
 
 // A CDA document whose author carries an HPI-I.
