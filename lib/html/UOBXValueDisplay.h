@@ -7,10 +7,9 @@
 #include <string_view>
 
 #include "core/ebInterfaceBase.h"
+#include "hl7/IOBXGen.h"
 
 namespace halyard {
-
-class IOBX;
 
 // Reads the first observation value (OBX-5, repetition 0) of the connected observation only.
 // A plain object, owned by its creator; one object serves many segments through ConnectTo. Every
