@@ -8,38 +8,13 @@
 #include <string>
 
 #include "core/Exception.h"
-#include "hl7/HL7RegistrarFake.h"
-#include "hl7/IOBXGen.h"
-#include "hl7/RegisterHL7.h"
-#include "hl7/model/HL7ComboBase.h"
-#include "support/FakeStorage.h"
-#include "support/TestFramework.h"
+#include "html/ObservationTestSupport.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
 namespace {
 
-// The display formats of dates come from the global settings.
-class OBXValueDisplayTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    TTestServices services;
-    services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
-    services.GlobalStorage = FSettings;
-    StartTestFramework(services);
-    RegisterHL7();
-  }
-  void TearDown() override { StopTestFramework(); }
-
-  // An OBX standing alone, holding `fields` after its name.
-  static TRef<IOBX> Observation(const std::string& fields) {
-    TRef<IInterface> segment = THL7ComboBase::SegmentHolder("OBX");
-    Supports<IHL7Segment>(segment)->SetSegmentString("OBX|" + fields);
-    return Supports<IOBX>(segment);
-  }
-
-  TRef<TFakeStorage> FSettings = MakeRef<TFakeStorage>();
-};
+using OBXValueDisplayTest = ObservationTest;
 
 TEST_F(OBXValueDisplayTest, DisplayTextByValueType) {
   struct Case {
