@@ -8,11 +8,9 @@
 #include <string>
 
 #include "core/ebInterfaceBase.h"
+#include "hl7/HL7DataTypesGen.h"
 
 namespace halyard {
-
-class IHL7CEList;
-class IHL7CX;
 
 // How results of separate messages merge into one column.
 enum class TAggregationMode {

@@ -317,11 +317,27 @@ bool TOBXList::Add_OBR(const std::string& observationDate, const std::string& re
     FResultNo = place->ResultNo;
     return false;
   }
+  if (FAPUTSDisplay) FDateLineFormat = TDateLineFormat::dlfSingleLine;
+  // Formatted first: a date that cannot be read raises before anything changes.
+  const THeaderTexts texts = HeaderTextsOf(observationDate);
   // Among equal keys the column opened last comes first.
   FResultNo = ColumnCount();
   FResultOrder.insert(place, TResultColumn{key, FResultNo});
-  FillHeaderCells(observationDate, reportTitle, labNumber);
+  FillHeaderCells(texts, reportTitle, labNumber);
   return true;
+}
+
+TOBXList::THeaderTexts TOBXList::HeaderTextsOf(const std::string& observationDate) const {
+  const std::string date = HL7TSDatePart(observationDate);
+  THeaderTexts texts;
+  if (FDateLineFormat == TDateLineFormat::dlfDoubleLine) {
+    texts.Dates.push_back(FormatHL7Date(date, "yyyy"));
+    texts.Dates.push_back(FormatHL7Date(date, "dd.mm"));
+  } else {
+    texts.Dates.push_back(FormatHL7Date(date, FAPUTSDisplay ? "dd-mmm-yy" : "dd.mm.yy"));
+  }
+  texts.Time = FormatHL7TM(HL7TSTimePart(observationDate), "hh:nn");
+  return texts;
 }
 
 void TOBXList::AddHeaderRows() {
@@ -342,22 +358,16 @@ void TOBXList::AddHeaderRows() {
   FLOINCList.back()->SetUnits("Units");
 }
 
-void TOBXList::FillHeaderCells(const std::string& observationDate, const std::string& reportTitle,
+void TOBXList::FillHeaderCells(const THeaderTexts& texts, const std::string& reportTitle,
                                const std::string& labNumber) {
-  if (FAPUTSDisplay) FDateLineFormat = TDateLineFormat::dlfSingleLine;
   if (FLOINCList.empty()) AddHeaderRows();
   const std::int32_t n = FResultNo;
-  const std::string date = HL7TSDatePart(observationDate);
   std::int32_t row = 0;
-  if (FDateLineFormat == TDateLineFormat::dlfDoubleLine) {
-    DisplayRow(row).SetResult(n, FormatHL7Date(date, "yyyy"));
+  for (const std::string& date : texts.Dates) {
+    DisplayRow(row).SetResult(n, date);
     DisplayRow(row++).SetKeyID(n, FKeyID);
-    DisplayRow(row).SetResult(n, FormatHL7Date(date, "dd.mm"));
-  } else {
-    DisplayRow(row).SetResult(n, FormatHL7Date(date, FAPUTSDisplay ? "dd-mmm-yy" : "dd.mm.yy"));
   }
-  DisplayRow(row++).SetKeyID(n, FKeyID);
-  DisplayRow(row).SetResult(n, FormatHL7TM(HL7TSTimePart(observationDate), "hh:nn"));
+  DisplayRow(row).SetResult(n, texts.Time);
   DisplayRow(row++).SetKeyID(n, FKeyID);
   DisplayRow(row).SetResult(n, labNumber);
   DisplayRow(row++).SetKeyID(n, FKeyID);

@@ -184,9 +184,15 @@ class TOBXList {
     std::string Key;
     std::int32_t ResultNo;
   };
+  // The date rows' and the time row's texts of a new column.
+  struct THeaderTexts {
+    std::vector<std::string> Dates;
+    std::string Time;
+  };
   std::string ColumnKeyOf(const std::string& observationDate, const std::string& labNumber) const;
+  THeaderTexts HeaderTextsOf(const std::string& observationDate) const;
   void AddHeaderRows();
-  void FillHeaderCells(const std::string& observationDate, const std::string& reportTitle,
+  void FillHeaderCells(const THeaderTexts& texts, const std::string& reportTitle,
                        const std::string& labNumber);
   std::string ObservationKey(const TRef<IOBX>& obx) const;
   std::string ObservationName(const TRef<IOBX>& obx) const;

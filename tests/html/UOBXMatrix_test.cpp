@@ -243,6 +243,21 @@ TEST_F(OBXMatrixFeedTest, FeedClearFeed) {
   EXPECT_EQ(matrix.LOINCRow("TESTNAME").GetValue_Type(), "TITLES");
 }
 
+TEST_F(OBXMatrixFeedTest, AnUnreadableResultDateChangesNothing) {
+  TOBXMatrix matrix;
+  const TRef<ICumulativeSpecification> spec = GlucoseAndSodium();
+  // Month 20.
+  EXPECT_THROW(matrix.AddResultFilteredByCE(Result(Order("F1", "66722070"), kGlucoseObservation),
+                                            0, spec),
+               Exception);
+  EXPECT_EQ(matrix.OBR_Count(), 0);
+  EXPECT_EQ(matrix.OBXList().ColumnCount(), 0);
+  EXPECT_EQ(matrix.LOINC_Count(), 0);
+  matrix.AddResultFilteredByCE(Result(Order("F2", "20260301"), kGlucoseObservation), 1, spec);
+  EXPECT_EQ(matrix.OBR_Count(), 1);
+  EXPECT_EQ(matrix.LOINCRow("GLU").Result(0), "5.5");
+}
+
 TEST_F(OBXMatrixFeedTest, MessagesAreRequired) {
   TOBXMatrix matrix;
   EXPECT_THROW(matrix.AddResult(nullptr, 0, nullptr, false), EAssertionFailed);
