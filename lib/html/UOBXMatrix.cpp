@@ -1,6 +1,8 @@
 // The cumulative result matrix: which observations of a result are taken, and into which column.
 #include "html/UOBXMatrix.h"
 
+#include <vector>
+
 #include "core/Exception.h"
 #include "core/StrCase.h"
 #include "core/ebFrame.h"
@@ -9,6 +11,7 @@
 #include "hl7/IOBRGen.h"
 #include "hl7/IOBXGen.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
+#include "hl7/types/HL7Contrns.h"
 #include "hl7/util/HL7UtilCompare.h"
 #include "hl7/util/HL7UtilMessages.h"
 #include "hl7client/HL7RegistrarCodeSetsIntf.h"
@@ -30,6 +33,13 @@ bool IsCommentObservation(const TRef<IHL7CE>& id) {
   TRef<IHL7RegistrarCodeSets> codeSets =
       registrar ? Supports<IHL7RegistrarCodeSets>(registrar) : nullptr;
   return codeSets && codeSets->IsLOINCCodeComment(id);
+}
+
+// The codes of a coded element as a plain value, for comparisons repeated many times.
+TRef<IHL7CE> MatrixCodeValue(const TRef<IHL7CE>& ce) {
+  return TRef<IHL7CE>(MakeRef<TDefaultCE>(ce->GetIdentifier(), "", ce->GetNameOfCodingSystem(),
+                                          ce->GetAlternateIdentifier(), "",
+                                          ce->GetNameOfAlternateCodingSystem()));
 }
 
 bool MatrixValueTypeTaken(const std::string& valueType) {
@@ -183,14 +193,23 @@ void TCustomOBXMatrix::AddResultFilteredByCE(const TRef<IMESSAGE_ORX>& orx, std:
                                              const TRef<ICumulativeSpecification>& specification) {
   TRef<IHL7CEList> codes = specification->GetCumulativeCodes();
   HALYARD_ASSERT(orx, "AddResultFilteredByCE needs a result message");
-  const auto matches = [&codes](const TRef<IOBX>& obx) {
-    return codes && CEInList(obx->GetObservation_Identifier(), codes);
-  };
+  // The codes read once into plain values: the list may be a decoder over message text.
+  std::vector<TRef<IHL7CE>> codeValues;
+  const std::int32_t codeCount = codes ? codes->GetCount() : 0;
+  for (std::int32_t index = 0; index < codeCount; ++index)
+    codeValues.push_back(MatrixCodeValue(codes->GetItem(index)));
   const std::int32_t count = orx->GetOBXCount();
+  std::vector<bool> matching(static_cast<std::size_t>(count < 0 ? 0 : count));
   bool any = false;
-  for (std::int32_t index = 0; index < count && !any; ++index) {
+  for (std::int32_t index = 0; index < count; ++index) {
     orx->SetOBXIndex(index);
-    any = matches(orx->GetOBX());
+    const TRef<IHL7CE> id = MatrixCodeValue(orx->GetOBX()->GetObservation_Identifier());
+    for (const TRef<IHL7CE>& code : codeValues) {
+      if (!CECodesMatch(id, code)) continue;
+      matching[index] = true;
+      any = true;
+      break;
+    }
   }
   if (!any) return;
   TRef<IOBR> obr = orx->GetOBR();
@@ -200,10 +219,10 @@ void TCustomOBXMatrix::AddResultFilteredByCE(const TRef<IMESSAGE_ORX>& orx, std:
   OpenColumn(obrDate, ServiceTitleOf(obr), labNumber);
   const TRenderFTStrategy strategy = specification->GetRenderFTStrategy();
   for (std::int32_t index = 0; index < count; ++index) {
+    if (!matching[index]) continue;
     orx->SetOBXIndex(index);
     TRef<IOBX> obx = orx->GetOBX();
-    if (matches(obx) && !OBXisDuplicate(obx, obrDate, labNumber))
-      FOBXList.Add_OBX(obx, strategy);
+    if (!OBXisDuplicate(obx, obrDate, labNumber)) FOBXList.Add_OBX(obx, strategy);
   }
 }
 

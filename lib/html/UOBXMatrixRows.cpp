@@ -110,8 +110,10 @@ void TDisplayRow::Add_OBX(const TRef<IOBX>& obx, std::int32_t resultNo,
   } else if (obx->GetObservation_Identifier()->GetIdentifier() == kMatrixTextObservationID) {
     SetResult(resultNo, display.GetDisplayText());
   } else {
-    SetResult(resultNo, display.GetDisplayText());
-    const double value = display.GetValue();
+    const std::string text = display.GetDisplayText();
+    SetResult(resultNo, text);
+    // The value display's number, without reading the value a second time.
+    const double value = StrToFloatDef(text, 0);
     // NaN stays when the range has none of the parser's forms.
     double low = std::numeric_limits<double>::quiet_NaN();
     double high = low;
@@ -243,9 +245,8 @@ void TDisplayRow::SetResultAsProportionOfReferenceRange(std::int32_t resultNo, d
 
 // ---- TOBXList ------------------------------------------------------------------------------
 
-TOBXList::TOBXList() : FUnitManager(UnitManager()) {
-  TRef<IHL7RegistrarCodeSets> codeSets = MatrixCodeSets();
-  FLOINCNameManager = codeSets ? codeSets->LOINCNameManager() : nullptr;
+TOBXList::TOBXList() : FUnitManager(UnitManager()), FCodeSets(MatrixCodeSets()) {
+  FLOINCNameManager = FCodeSets ? FCodeSets->LOINCNameManager() : nullptr;
   if (!FLOINCNameManager) FLOINCNameManager = MakeRef<TLOINCNameManager>();
 }
 
@@ -388,11 +389,10 @@ std::string TOBXList::ObservationKey(const TRef<IOBX>& obx) const {
   else
     code = id->GetAlternateIdentifier();
   if (code.empty()) return "";
-  TRef<IHL7RegistrarCodeSets> codeSets = MatrixCodeSets();
-  if (!codeSets) return UpperCase(code);
+  if (!FCodeSets) return UpperCase(code);
   std::string masterCode;
   std::string text;
-  codeSets->MasterCodeFromCode(code, id->GetText(), masterCode, text);
+  FCodeSets->MasterCodeFromCode(code, id->GetText(), masterCode, text);
   return masterCode;
 }
 

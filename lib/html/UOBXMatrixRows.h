@@ -13,6 +13,7 @@
 
 namespace halyard {
 
+class IHL7RegistrarCodeSets;
 class ILOINCNameManager;
 class IOBX;
 class IUnitManager;
@@ -213,6 +214,8 @@ class TOBXList {
   bool FResolveLOINCNamesWithLOINCManager = true;
   bool FAPUTSDisplay = false;
   TRef<IUnitManager> FUnitManager;
+  // The registrar's code sets when it has them (made with the list).
+  TRef<IHL7RegistrarCodeSets> FCodeSets;
 };
 
 }  // namespace halyard
