@@ -23,12 +23,12 @@ constexpr const char* kMatrixSignatureObservationID = "QD_SIGNATURE_V1";
 constexpr const char* kMatrixAUSETAObservationID = "AUSETAV1";
 constexpr const char* kMatrixLabNumberName = "LN";
 
-std::string ServiceTitleOf(const TRef<IOBR>& obr) {
+std::string MatrixServiceTitle(const TRef<IOBR>& obr) {
   TRef<IHL7CE> service = obr->GetUniversal_Service_ID();
   return service ? service->GetText() : "";
 }
 
-bool IsCommentObservation(const TRef<IHL7CE>& id) {
+bool MatrixIsCommentObservation(const TRef<IHL7CE>& id) {
   TRef<IHL7Registrar> registrar = Framework()->HL7Registrar();
   TRef<IHL7RegistrarCodeSets> codeSets =
       registrar ? Supports<IHL7RegistrarCodeSets>(registrar) : nullptr;
@@ -132,7 +132,7 @@ bool TCustomOBXMatrix::AddResult(const TRef<IMESSAGE_ORX>& orx, std::int32_t key
   if (!ServiceAccepted(obr)) return false;
   FOBXList.SetKeyID(std::to_string(keyID));
   const std::string obrDate = obr->GetObservation_Date();
-  const std::string title = ServiceTitleOf(obr);
+  const std::string title = MatrixServiceTitle(obr);
   bool opened = false;
   if (!skipEmptyDates) {
     OpenColumn(obrDate, title, "");
@@ -145,7 +145,7 @@ bool TCustomOBXMatrix::AddResult(const TRef<IMESSAGE_ORX>& orx, std::int32_t key
     orx->SetOBXIndex(index);
     TRef<IOBX> obx = orx->GetOBX();
     TRef<IHL7CE> id = obx->GetObservation_Identifier();
-    if (IsCommentObservation(id)) continue;
+    if (MatrixIsCommentObservation(id)) continue;
     if (index > 0 && IsDisplayObservationCode(id, nullptr)) continue;
     const std::string code = id->GetIdentifier();
     if (code == kMatrixSignatureObservationID || code == kMatrixAUSETAObservationID) continue;
@@ -181,7 +181,7 @@ void TCustomOBXMatrix::AddResultFiltered(const TRef<IMESSAGE_ORX>& orx, std::int
   if (!any) return;
   TRef<IOBR> obr = orx->GetOBR();
   FOBXList.SetKeyID(std::to_string(keyID));
-  OpenColumn(obr->GetObservation_Date(), ServiceTitleOf(obr), "");
+  OpenColumn(obr->GetObservation_Date(), MatrixServiceTitle(obr), "");
   for (std::int32_t index = 0; index < count; ++index) {
     orx->SetOBXIndex(index);
     TRef<IOBX> obx = orx->GetOBX();
@@ -216,7 +216,7 @@ void TCustomOBXMatrix::AddResultFilteredByCE(const TRef<IMESSAGE_ORX>& orx, std:
   const std::string obrDate = obr->GetObservation_Date();
   const std::string labNumber = GetLabNumber(obr);
   FOBXList.SetKeyID(std::to_string(keyID));
-  OpenColumn(obrDate, ServiceTitleOf(obr), labNumber);
+  OpenColumn(obrDate, MatrixServiceTitle(obr), labNumber);
   const TRenderFTStrategy strategy = specification->GetRenderFTStrategy();
   for (std::int32_t index = 0; index < count; ++index) {
     if (!matching[index]) continue;

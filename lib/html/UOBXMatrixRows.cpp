@@ -40,17 +40,17 @@ std::string MatrixListIndexError(std::int32_t index) {
 }
 
 // Trimmed, then every trailing "-" removed.
-std::string NormaliseReferenceRange(const std::string& range) {
+std::string MatrixNormalisedRange(const std::string& range) {
   std::string result = Trim(range);
   while (!result.empty() && result.back() == '-') result.pop_back();
   return result;
 }
 
-bool SameValueType(const std::string& a, const std::string& b) {
+bool MatrixSameValueType(const std::string& a, const std::string& b) {
   return SameText(a, b) || (a == "SN" && b == "NM") || (a == "NM" && b == "SN");
 }
 
-std::string UnitsIdentifierOf(const TRef<IOBX>& obx) {
+std::string MatrixUnitsOf(const TRef<IOBX>& obx) {
   TRef<IHL7CE> units = obx->GetUnits();
   return units ? units->GetIdentifier() : "";
 }
@@ -79,8 +79,8 @@ std::unique_ptr<TDisplayRow> TDisplayRow::CreateForOBX(TOBXList* parent, const T
                                                        TRenderFTStrategy strategy) {
   auto row = std::make_unique<TDisplayRow>(parent, loincID);
   row->FValue_Type = obx->GetValue_Type();
-  row->FUnits = UnitsIdentifierOf(obx);
-  row->FRange = NormaliseReferenceRange(obx->GetReferences_Range());
+  row->FUnits = MatrixUnitsOf(obx);
+  row->FRange = MatrixNormalisedRange(obx->GetReferences_Range());
   row->FTestName = displayName;
   row->FIsFirstInLOINCGroup = isFirstInLOINCGroup;
   row->Add_OBX(obx, resultNo, strategy);
@@ -137,9 +137,9 @@ void TDisplayRow::Add_OBX(const TRef<IOBX>& obx, std::int32_t resultNo,
 }
 
 bool TDisplayRow::IsCompatible(const TRef<IOBX>& obx, std::int32_t resultNo) {
-  if (!SameValueType(obx->GetValue_Type(), FValue_Type)) return false;
-  if (NormaliseReferenceRange(obx->GetReferences_Range()) != FRange) return false;
-  if (!FParent->Units().SameUnits(UnitsIdentifierOf(obx), FUnits)) return false;
+  if (!MatrixSameValueType(obx->GetValue_Type(), FValue_Type)) return false;
+  if (MatrixNormalisedRange(obx->GetReferences_Range()) != FRange) return false;
+  if (!FParent->Units().SameUnits(MatrixUnitsOf(obx), FUnits)) return false;
   if (!SameText(ObservationIdentifierKey(obx->GetObservation_Identifier()), FLOINCID))
     return true;
   const TCells& cells = CellsOf(resultNo);
