@@ -116,7 +116,7 @@ void THL7Image::LoadFromRP(const TRef<IHL7RP>& rp) {
           reinterpret_cast<const std::uint8_t*>(stream->Memory()),
           reinterpret_cast<const std::uint8_t*>(stream->Memory()) + stream->Size());
       FImage = bytes;
-      // The pointer of a message lives only as long as the message: the image keeps a copy.
+      // A pointer of its own, apart from the message it was read from, which may change.
       FImageRP = CopyImageRP(rp);
     }
   }

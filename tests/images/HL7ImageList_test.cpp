@@ -14,6 +14,8 @@
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7DTDecoder.h"
+#include "hl7/types/HL7TypesAssign.h"
+#include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "hl7client/DORXHandler.h"
 #include "hl7client/HL7ImageProducers.h"
 #include "hl7client/HL7LoopbackFixture.h"
@@ -268,6 +270,11 @@ TEST_F(HL7ImageListTest, WrittenImagesReadBackAsTheyWere) {
 TEST_F(HL7ImageListTest, ImageRulesAndListBounds) {
   THL7ImageList list;
   TRef<IHL7Image> image = list.NewImage();
+  // A new image comes from this program: a copy of its own assigning authority.
+  TRef<IHL7HD> own = HL7RegistrarServices()->MyAssigningAuthority();
+  TRef<IHL7HD> source = dynamic_cast<THL7Image*>(image.get())->SourceApplication();
+  EXPECT_TRUE(SameHDComponents(source, own));
+  EXPECT_FALSE(SameObject(source.get(), own.get()));
   // Replacing the bytes of an image that was never loaded is not an update.
   image->SetImage(kHello);
   EXPECT_FALSE(image->GetUpdated());
