@@ -193,7 +193,7 @@ std::vector<TImageCacheRes::TImageEntry>::iterator TImageCacheRes::LowerEntry(
       [](const TImageEntry& entry, const std::string& k) { return CompareText(entry.Key, k) < 0; });
 }
 
-void TImageCacheRes::InsertEntry(std::string key, std::unique_ptr<TMemoryStream> image) {
+void TImageCacheRes::InsertEntry(std::string key, std::shared_ptr<TMemoryStream> image) {
   auto at = LowerEntry(key);
   if (at != FImages.end() && CompareText(at->Key, key) == 0) return;  // no duplicates
   FImages.insert(at, TImageEntry{std::move(key), std::move(image)});
@@ -204,17 +204,12 @@ void TImageCacheRes::AddImage(TImageGroup imageGroup, const std::string& imageNa
   const bool present = NamePresent(imageName);
   if (!present) EvictForNewEntry();
   if (image.empty()) return;
-  auto stream = std::make_unique<TMemoryStream>();
+  auto stream = std::make_shared<TMemoryStream>();
   stream->Write(image.data(), static_cast<std::int64_t>(image.size()));
   stream->Seek(0, TSeekOrigin::soBeginning);
-  TMemoryStream& told = *stream;
   // A cached name keeps its old entry; the new stream then serves only the notification.
-  std::unique_ptr<TMemoryStream> notificationOnly;
-  if (!present)
-    InsertEntry(ImageEntryKey(imageName, imageGroup), std::move(stream));
-  else
-    notificationOnly = std::move(stream);
-  DoUpdateView(imageName, told);
+  if (!present) InsertEntry(ImageEntryKey(imageName, imageGroup), stream);
+  DoUpdateView(imageName, *stream);
 }
 
 void TImageCacheRes::AddImageWithoutUpdate(TImageGroup imageGroup, const std::string& imageName,

@@ -118,9 +118,10 @@ class TImageCacheRes {
   friend class TCacheManager;
   friend class TImageCache;
 
+  // Shared, so that the stream a view is told of outlives a view that clears or evicts it.
   struct TImageEntry {
     std::string Key;
-    std::unique_ptr<TMemoryStream> Image;
+    std::shared_ptr<TMemoryStream> Image;
   };
 
   // Finds or makes the cache of `name` and binds `reference` to it, under the registry lock, so
@@ -132,7 +133,7 @@ class TImageCacheRes {
   void EvictForNewEntry();
   // The first entry whose key is not below `key` in the case-insensitive order.
   std::vector<TImageEntry>::iterator LowerEntry(const std::string& key);
-  void InsertEntry(std::string key, std::unique_ptr<TMemoryStream> image);
+  void InsertEntry(std::string key, std::shared_ptr<TMemoryStream> image);
   void DetachReferences();
 
   std::string FName;

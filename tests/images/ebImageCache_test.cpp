@@ -200,6 +200,22 @@ TEST(ImageCacheTest, AViewMayDropComponentsWhileItIsTold) {
   EXPECT_EQ(later.LoadImage("x", TImageGroup::igWeb), nullptr);
 }
 
+TEST(ImageCacheTest, AViewThatClearsTheCacheLeavesTheOthersTheImage) {
+  TImageCache clearing;
+  TImageCache reading;
+  std::string read;
+  clearing.SetOnUpdateView(
+      [&](TImageCache* sender, const std::string&, TMemoryStream&) { sender->Clear(); });
+  reading.SetOnUpdateView([&](TImageCache*, const std::string&, TMemoryStream& stream) {
+    read = StreamText(&stream);
+  });
+  clearing.Loaded();
+  reading.Loaded();
+  clearing.AddImage(TImageGroup::igWeb, "x", ImageBytes("bytes"));
+  EXPECT_EQ(read, "bytes");
+  EXPECT_EQ(reading.LoadImage("x", TImageGroup::igWeb), nullptr);
+}
+
 TEST(ImageCacheTest, ComponentsBindingAtOnceOnSeveralThreadsShareOneCache) {
   constexpr int kThreads = 8;
   TImageCache anchor;
