@@ -26,7 +26,7 @@ inline constexpr const char* kImageOBXCodingSystem = "L";
 inline constexpr const char* kDICOMNotSupported = "DICOM not supported";
 inline constexpr const char* kMimsImagesNotSupported =
     "Mims images not supported in normal messages";
-// The token and message type of the image request a standalone cache sends.
+// The token of the image request a standalone cache sends (as a result message, mtORU_R).
 inline constexpr std::int32_t kStandaloneImageToken = 19;
 
 class IHL7Image : public virtual IInterface {
