@@ -1,10 +1,13 @@
 // The header decorators: each walks the segments the translator shows and edits them in place.
 #include "modifiers/HeaderDecorators.h"
 
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
 #include "collections/HDValue.h"
 #include "core/Exception.h"
 #include "core/SysUtils.h"
-#include "hl7/HL7AssignGen.h"
 #include "hl7/IBHSGen.h"
 #include "hl7/IFHSGen.h"
 #include "hl7/IMSHGen.h"
@@ -14,22 +17,66 @@
 
 namespace halyard {
 
+namespace {
+
+// A segment the header decorators edit: its position and which of the names asked for it has.
+struct THeaderSegmentAt {
+  std::int32_t Index;
+  std::size_t Name;
+};
+
+// The positions, in order, of the segments the translator shows under one of `names`. Field
+// writes leave positions as they are, so the walk reads the names once, before any write.
+std::vector<THeaderSegmentAt> HeaderSegmentsNamed(THL7MsgTranslator& translator,
+                                                  std::initializer_list<std::string_view> names) {
+  std::vector<THeaderSegmentAt> found;
+  std::int32_t count = 0;
+  const std::string* segmentNames = translator.SegmentNames(count);
+  for (std::int32_t index = 0; index < count; ++index) {
+    std::size_t which = 0;
+    for (std::string_view name : names) {
+      if (segmentNames[index] == name) {
+        found.push_back({index, which});
+        break;
+      }
+      ++which;
+    }
+  }
+  return found;
+}
+
+// Copies all three components of `source` into `dest`, as the HD copy at hl7v_unknown does;
+// each component is written only when it differs, since every write re-renders the field.
+void CopyHDIfDifferent(const TRef<IHL7HD>& source, const TRef<IHL7HD>& dest) {
+  if (!dest) return;
+  const std::string nameSpaceID = source->GetNameSpaceID();
+  const std::string universalID = source->GetUniversalID();
+  const std::string universalIDType = source->GetUniversalIDType();
+  if (dest->GetNameSpaceID() != nameSpaceID) dest->SetNameSpaceID(nameSpaceID);
+  if (dest->GetUniversalID() != universalID) dest->SetUniversalID(universalID);
+  if (dest->GetUniversalIDType() != universalIDType) dest->SetUniversalIDType(universalIDType);
+}
+
+constexpr std::size_t kMSHName = 0;
+
+}  // namespace
+
 std::string TRemoveBatchNumbers::ModifyMessage(THL7MsgTranslator*& translator,
                                                bool singleMessageOnly) {
   translator->GetHL7Message()->SetRewritable(true);
-  const std::int32_t count = translator->GetCount();
-  for (std::int32_t index = 0; index < count; ++index) {
-    const std::string name = translator->GetSegmentName(index);
-    if (name == "MSH") {
+  for (const THeaderSegmentAt& segment : HeaderSegmentsNamed(*translator, {"MSH", "FHS", "BHS"})) {
+    if (segment.Name == kMSHName) {
       TRef<IMSH> msh;
-      if (translator->RetrieveSegment<IMSH>(index, msh)) msh->SetSequence_Number({});
+      if (translator->RetrieveSegment<IMSH>(segment.Index, msh) &&
+          !msh->GetSequence_Number().empty())
+        msh->SetSequence_Number({});
       if (singleMessageOnly) break;
-    } else if (name == "FHS") {
+    } else if (segment.Name == 1) {
       TRef<IFHS> fhs;
-      if (translator->RetrieveSegment<IFHS>(index, fhs)) fhs->SetControl_ID({});
-    } else if (name == "BHS") {
+      if (translator->RetrieveSegment<IFHS>(segment.Index, fhs)) fhs->SetControl_ID({});
+    } else {
       TRef<IBHS> bhs;
-      if (translator->RetrieveSegment<IBHS>(index, bhs)) bhs->SetControl_ID({});
+      if (translator->RetrieveSegment<IBHS>(segment.Index, bhs)) bhs->SetControl_ID({});
     }
   }
   return {};
@@ -39,33 +86,37 @@ std::string TSetMSHIDToQuandrel::ModifyMessage(THL7MsgTranslator*& translator,
                                                bool singleMessageOnly) {
   const TRef<IHL7HD> quandrel =
       MakeRef<TDefaultHD>(kQuandrelFacility, kQuandrelFacility, kQuandrelFacilityType);
-  const std::int32_t count = translator->GetCount();
-  for (std::int32_t index = 0; index < count; ++index) {
-    if (translator->GetSegmentName(index) != "MSH") continue;
+  for (const THeaderSegmentAt& segment : HeaderSegmentsNamed(*translator, {"MSH"})) {
     TRef<IMSH> msh;
-    if (translator->RetrieveSegment<IMSH>(index, msh))
-      AssignHD(quandrel, msh->GetSending_Facility(), THL7Version::hl7v_unknown);
+    if (translator->RetrieveSegment<IMSH>(segment.Index, msh))
+      CopyHDIfDifferent(quandrel, msh->GetSending_Facility());
     if (singleMessageOnly) break;
   }
   return {};
 }
 
 std::string TSetMSHSendingFacilityToOBRValue::ModifyMessage(THL7MsgTranslator*& translator, bool) {
+  // Each OBR with a namespace overwrites its message's MSH-4, so only the last one of each
+  // message is written.
   TRef<IMSH> header;
-  const std::int32_t count = translator->GetCount();
-  for (std::int32_t index = 0; index < count; ++index) {
-    const std::string name = translator->GetSegmentName(index);
-    if (name == "MSH") {
-      translator->RetrieveSegment<IMSH>(index, header);
-    } else if (name == "OBR") {
-      if (!header) throw EAssertionFailed(kNoMSHToAssignFacility + std::to_string(index));
-      TRef<IOBR> obr;
-      if (!translator->RetrieveSegment<IOBR>(index, obr)) continue;
-      const TRef<IHL7EI> filler = obr->GetFiller_Order_No();
-      if (filler && !Trim(filler->GetNameSpaceID()).empty())
-        AssignHD(filler, header->GetSending_Facility(), THL7Version::hl7v_unknown);
+  TRef<IHL7EI> producer;
+  const auto assignProducer = [&] {
+    if (header && producer) CopyHDIfDifferent(producer, header->GetSending_Facility());
+    producer = nullptr;
+  };
+  for (const THeaderSegmentAt& segment : HeaderSegmentsNamed(*translator, {"MSH", "OBR"})) {
+    if (segment.Name == kMSHName) {
+      assignProducer();
+      translator->RetrieveSegment<IMSH>(segment.Index, header);
+      continue;
     }
+    if (!header) throw EAssertionFailed(kNoMSHToAssignFacility + std::to_string(segment.Index));
+    TRef<IOBR> obr;
+    if (!translator->RetrieveSegment<IOBR>(segment.Index, obr)) continue;
+    TRef<IHL7EI> filler = obr->GetFiller_Order_No();
+    if (filler && !Trim(filler->GetNameSpaceID()).empty()) producer = std::move(filler);
   }
+  assignProducer();
   return {};
 }
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "ModifierTestSupport.h"
 #include "core/StringList.h"
 #include "hl7/er7/HL7DecoderComponent.h"
@@ -13,6 +16,7 @@
 #include "modifiers/ModifierPresets.h"
 #include "modifiers/ModifiersExceptions.h"
 #include "support/TestHelpers.h"
+#include "wlt/wltHL7.h"
 
 namespace halyard {
 namespace {
@@ -245,6 +249,44 @@ TEST_F(ModifierFactoryTest, OffersRegisteredClassesOnlyAndLogsTheOthers) {
                 .size(),
             1u);
   EXPECT_TRUE(FLog->CallsWith(2, "Decorator class TRemoveBatchNumbers ").empty());
+}
+
+TEST_F(ModifierFactoryTest, ListsStayReadableWhileAnotherThreadReloads) {
+  FGlobal->Set(kCustomSection, "Mine", "TSetMSHIDToQuandrel");
+  Factory();
+  std::atomic<bool> stop{false};
+  std::atomic<int> bad{0};
+  std::thread reader([&] {
+    while (!stop.load()) {
+      const std::vector<std::string>* list = Factory()->DecoratorListForName("Mine", false);
+      if (!list || list->size() != 1 || (*list)[0] != "TSetMSHIDToQuandrel") ++bad;
+      const std::string reply =
+          Factory()->CreateModifier(TestMessage("M1"), "Mine", false)->HL7Response(false);
+      if (reply.find("|Quandrel^Quandrel^L|") == std::string::npos) ++bad;
+    }
+  });
+  for (int reload = 0; reload < 50; ++reload) Factory()->ReloadModifiers();
+  stop = true;
+  reader.join();
+  EXPECT_EQ(bad.load(), 0);
+}
+
+TEST_F(ModifierFactoryTest, LogHL7SwitchLogsEachChangeAndTheReply) {
+  SetHL7LogFlag(true);
+  FLog->Clear();
+  const std::string reply = Factory()
+                                ->CreateSingleDecorator(TestMessage("M1"), "TSetMSHIDToQuandrel\n"
+                                                                           "TRemoveBatchNumbers")
+                                ->HL7Response(false);
+  SetHL7LogFlag(false);
+  const std::vector<TLoggedCall> changes = FLog->CallsWith(4, "Modified Message ");
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(changes[0].Message,
+            "Modified Message TRemoveBatchNumbers.ProcessMessage - Remove batch Numbers");
+  EXPECT_EQ(changes[1].Value, reply);
+  const std::vector<TLoggedCall> after = FLog->CallsWith(3, "Message after Modification");
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].Value, reply);
 }
 
 TEST_F(ModifierFactoryTest, StartUpMakesTheProcessFactoryAndShutDownReleasesIt) {
