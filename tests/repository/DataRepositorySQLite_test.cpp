@@ -32,18 +32,6 @@ namespace {
 
 using DataRepositorySQLiteTest = RepositoryTest;
 
-// One value of the first row of `sql` on the database's own connection, "" when none.
-std::string Scalar(TDataRepositorySQLiteBase& database, const std::string& sql) {
-  database.CheckDatabase();
-  TSQLiteStatement query = database.Database().Prepare(sql);
-  if (!query.Step()) return {};
-  return query.ColumnText(0);
-}
-
-int Count(TDataRepositorySQLiteBase& database, const std::string& sql) {
-  return std::stoi(Scalar(database, sql));
-}
-
 bool SchemaHas(TDataRepositorySQLiteBase& database, const std::string& type,
                const std::string& name) {
   database.CheckDatabase();

@@ -25,6 +25,12 @@ class RepositoryTest : public ::testing::Test {
   TRef<TFakeStore> FStore;
 };
 
+class TDataRepositorySQLiteBase;
+
+// The first value of the first row of `sql` on the database's own connection, "" when none.
+std::string Scalar(TDataRepositorySQLiteBase& database, const std::string& sql);
+int Count(TDataRepositorySQLiteBase& database, const std::string& sql);
+
 // An RDT text of one row: key, empty delete date, the values.
 std::string RowText(std::int32_t key, const std::string& values);
 

@@ -41,6 +41,17 @@ void RepositoryTest::TearDown() {
   std::filesystem::remove_all(FRoot);
 }
 
+std::string Scalar(TDataRepositorySQLiteBase& database, const std::string& sql) {
+  database.CheckDatabase();
+  TSQLiteStatement query = database.Database().Prepare(sql);
+  if (!query.Step()) return {};
+  return query.ColumnText(0);
+}
+
+int Count(TDataRepositorySQLiteBase& database, const std::string& sql) {
+  return std::stoi(Scalar(database, sql));
+}
+
 std::string RowText(std::int32_t key, const std::string& values) {
   return "RDT|" + std::to_string(key) + "||" + values;
 }
