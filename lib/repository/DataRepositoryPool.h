@@ -28,7 +28,9 @@ inline constexpr const char* kDataRepositoryWriteLockPrefix = "QD_MUTEX_";
 // One pooled connection: its database object, made on first use.
 class TDataRepositoryPoolItemBase : public TPooledItem {
  public:
-  using TPooledItem::TPooledItem;
+  // Lent for every read, so no stacks are recorded at lock and unlock: capturing one costs more
+  // than most reads.
+  explicit TDataRepositoryPoolItemBase(std::int32_t position) : TPooledItem(position, 0) {}
   ~TDataRepositoryPoolItemBase() override;
   // Makes the database object when there is none; a repository item then follows the pool's
   // database identifier.

@@ -34,6 +34,7 @@
 #include "core/ebLogIntf.h"
 #include "core/ebStorageIntf.h"
 #include "hl7db/ConvertibleDatabase.h"
+#include "hl7/er7/HL7DecoderIntf.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7DateTime.h"
@@ -141,6 +142,18 @@ bool BooleanTextDefaultTrue(const std::string& text) {
   return true;
 }
 
+// A column's text without surrounding blanks, copied once.
+std::string TrimmedColumn(TSQLiteStatement& statement, int column) {
+  std::string text = statement.ColumnText(column);
+  const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+  if (!text.empty() && (blank(text.front()) || blank(text.back()))) text = Trim(text);
+  return text;
+}
+
+TRef<IDataRepositoryRowData> RowFromQuery(TSQLiteStatement& statement) {
+  return MakeRef<TDataRepositoryRowData>(statement.ColumnInt(0), TrimmedColumn(statement, 1));
+}
+
 bool IsWholeNumber(const std::string& text, std::int64_t& value) {
   return TryStrToInt64(Trim(text), value);
 }
@@ -221,6 +234,19 @@ std::string DataRepositoryIndexName(const std::string& tableName, bool fullTextS
   for (char& c : stem)
     if (c == ' ') c = '_';
   return stem + (fullTextSearch ? "_SEARCH_IDX" : "_IDX");
+}
+
+TRDTAppender::TRDTAppender(THL7MsgTranslator& translator) {
+  // Counting prepares the translator, so that it holds its message.
+  (void)translator.GetCount();
+  FMessage = translator.GetHL7Message();
+  HALYARD_ASSERT(FMessage, "The translator holds no message");
+}
+
+TRDTAppender::~TRDTAppender() = default;
+
+void TRDTAppender::Append(const std::string& segmentText) {
+  FMessage->AddNewSegmentFromString("RDT", segmentText);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -836,9 +862,10 @@ std::int32_t TDataRepositorySQLiteProcessor::Search(const std::string& tableName
   TSQLiteStatement& query = Statement(sql);
   TSQLiteResetGuard reset(query);
   query.BindText(1, pattern);
+  TRDTAppender rows(translator);
   std::int32_t count = 0;
   while (query.Step()) {
-    translator.AddNewSegmentFromString("RDT", Trim(query.ColumnText(2)));
+    rows.Append(TrimmedColumn(query, 2));
     ++count;
   }
   return count;
@@ -1010,9 +1037,7 @@ TRef<IDataRepositoryDataList> TDataRepositorySQLiteTable::RetrieveData(
       Statement("SELECT\r\ndata_key, segment_string, id\r\nFROM " + QuoteSQLIdentifier(tableName) +
                 "\r\nWHERE DELETE_DATE IS NULL \r\nORDER BY id ASC");
   TSQLiteResetGuard reset(query);
-  while (query.Step())
-    result->Add(TDataRepositoryRowData::CreateValued(query.ColumnInt(0),
-                                                     Trim(query.ColumnText(1))));
+  while (query.Step()) result->Add(RowFromQuery(query));
   return result;
 }
 
@@ -1026,8 +1051,7 @@ TRef<IDataRepositoryDataList> TDataRepositorySQLiteTable::RetrieveData(
   TSQLiteResetGuard reset(query);
   query.BindInt64(1, updateNumber);
   while (query.Step()) {
-    result->Add(TDataRepositoryRowData::CreateValued(query.ColumnInt(0),
-                                                     Trim(query.ColumnText(1))));
+    result->Add(RowFromQuery(query));
     updateNumber = query.ColumnInt64(2);
   }
   return result;
@@ -1038,8 +1062,9 @@ std::int32_t TDataRepositorySQLiteTable::RetrieveData(const std::string& tableNa
                                                       std::int64_t& updateNumber) {
   TRef<IDataRepositoryDataList> rows = RetrieveData(tableName, updateNumber);
   const std::int32_t count = rows->Count();
+  TRDTAppender appender(translator);
   for (std::int32_t index = 0; index < count; ++index)
-    translator.AddNewSegmentFromString("RDT", rows->GetItems(index)->Data());
+    appender.Append(rows->GetItems(index)->Data());
   return count;
 }
 
@@ -1050,9 +1075,10 @@ std::int32_t TDataRepositorySQLiteTable::RetrieveAllData(const std::string& tabl
                                       QuoteSQLIdentifier(tableName) +
                                       "\r\nWHERE DELETE_DATE IS NULL \r\nORDER BY id ASC");
   TSQLiteResetGuard reset(query);
+  TRDTAppender rows(translator);
   std::int32_t count = 0;
   while (query.Step()) {
-    translator.AddNewSegmentFromString("RDT", Trim(query.ColumnText(0)));
+    rows.Append(TrimmedColumn(query, 0));
     ++count;
   }
   return count;

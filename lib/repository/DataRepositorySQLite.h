@@ -20,6 +20,7 @@ class IDataRepositoryColumnData;
 class IDataRepositoryDataList;
 class IDataRepositoryTableMetaData;
 class IDataRepositoryTableMetaDataItem;
+class IHL7Message;
 class THL7MsgTranslator;
 class TStringList;
 
@@ -260,6 +261,18 @@ class TDataRepositorySQLiteTable : public TDataRepositorySQLiteMetaDataSync {
   void InsertRow(const std::string& tableName, std::int32_t key, const std::string& data);
   std::vector<std::int64_t> RetrieveRowIDs(const std::string& tableName, std::int32_t key,
                                            bool includeDeleted);
+};
+
+// Appends rows to the translator's message as "RDT" segments. Straight into the message, which
+// the translator reads again once when next asked, not after every row.
+class TRDTAppender {
+ public:
+  explicit TRDTAppender(THL7MsgTranslator& translator);
+  ~TRDTAppender();
+  void Append(const std::string& segmentText);
+
+ private:
+  TRef<IHL7Message> FMessage;
 };
 
 // The deletion time of now: HL7 TS to the second with the local zone offset.

@@ -195,6 +195,7 @@ std::int32_t TUserCodesSQLiteTable::RetrieveAllData(const std::string& tableName
                 QuoteSQLIdentifier(tableName) + "\r\nWHERE count IS NOT 0\r\nORDER BY id ASC");
   TSQLiteResetGuard reset(query);
   TRef<IDataRepositoryUserCode> code = NewDataRepositoryUserCode();
+  TRDTAppender rows(translator);
   std::int32_t count = 0;
   while (query.Step()) {
     code->GetRDT()->SetKey(query.ColumnInt(0));
@@ -203,7 +204,7 @@ std::int32_t TUserCodesSQLiteTable::RetrieveAllData(const std::string& tableName
     code->SetText(query.ColumnText(3));
     code->SetCount(query.ColumnInt(4));
     code->SetLastDateTime(UserCodeColumnDate(query.ColumnText(5)));
-    translator.AddNewSegmentFromString("RDT", code->GetRDT()->AsString());
+    rows.Append(code->GetRDT()->AsString());
     ++count;
   }
   return count;

@@ -25,6 +25,8 @@
 #include "hl7/types/HL7DateTime.h"
 #include "repository/DataRepositoryTypes.h"
 #include "repository/RepositoryExceptions.h"
+#include "store/SQLiteIoFaults.h"
+#include "support/IoFaultLoop.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
@@ -546,6 +548,47 @@ TEST_F(DataRepositorySQLiteTest, ListInsertIsWholeOrNothing) {
   ExpectRaises<ESQLite3>([&] { database.AddData("T", batch); }, "refused");
   EXPECT_EQ(database.RetrieveRecordCount("T"), 0);
   EXPECT_EQ(database.Database().TransactionDepth(), 0);
+}
+
+// Failing the 1st, 2nd, 3rd ... file operation in turn: a list insert, a replaced row and a new
+// table each land whole or not at all, and the file stays sound.
+TEST_F(DataRepositorySQLiteTest, WritesAreWholeUnderIoFaults) {
+  InstallSQLiteIoFaults();
+  SetDataRepositoryJournalMode("DELETE");
+  {
+    TDataRepositorySQLiteTable database;
+    database.AddTable("T", kLabColumns, true, "");
+    database.AddData("T", 1, RowText(1, "old"));
+  }
+  TRef<IDataRepositoryDataList> batch = NewDataRepositoryDataList();
+  for (int key = 10; key < 20; ++key)
+    batch->Add(TDataRepositoryRowData::CreateValued(key, RowText(key, "v")));
+  ForEachIoFault(
+      [&] {
+        TDataRepositorySQLiteTable database;
+        database.BeginBatch();
+        database.AddData("T", batch);
+        database.UpdateData("T", 1, RowText(1, "new"));
+        database.AddTable("Extra", kLabColumns, true, "");
+        database.CommitBatch();
+      },
+      [&](int) {
+        TDataRepositorySQLiteTable database;
+        EXPECT_EQ(Scalar(database, "PRAGMA integrity_check"), "ok");
+        const int rows = database.RetrieveRecordCount("T");
+        const bool done = rows == 11;
+        EXPECT_TRUE(rows == 1 || done) << rows;
+        EXPECT_EQ(Scalar(database, "SELECT segment_string FROM T WHERE data_key = 1"),
+                  RowText(1, done ? "new" : "old"));
+        EXPECT_EQ(database.TableExists("Extra"), done);
+        EXPECT_EQ(SchemaHas(database, "table", "Extra_SEARCH"), done);
+        EXPECT_EQ(Count(database, "SELECT COUNT(*) FROM T_SEARCH"), rows);
+        if (!done) return;
+        // A fault after the commit: back to the start for the next run.
+        database.DeleteTable("Extra");
+        database.Database().Execute("DELETE FROM T");
+        database.AddData("T", 1, RowText(1, "old"));
+      });
 }
 
 // A child process writes batches of rows with their pointer and is killed mid-way; after
