@@ -486,8 +486,7 @@ void TDataRepositorySQLiteConfig::ResetLastUpdated() { SetLastUpdated(0); }
 void TDataRepositorySQLiteConfig::SetUpstreamDatabaseIdentifier(const std::string& value) {
   if (SameText(value, FUpstreamDatabaseIdentifier)) return;
   // Refuses an identifier that names no file before anything changes.
-  const std::string safe = SafeDatabaseIdentifier(value);
-  (void)safe;
+  SafeDatabaseIdentifier(value);
   FUpstreamDatabaseIdentifier = UpperCase(value);
   FDatabaseIdentifier.clear();
   ReconnectDatabase();
