@@ -8,11 +8,11 @@
 
 #include "core/DateUtils.h"
 #include "core/ebInterface.h"
+#include "hl7/model/HL7RDTIntf.h"
 
 namespace halyard {
 
 class IHL7CE;
-class IRDT;
 class THL7ComboBase;
 class THL7MsgTranslator;
 
