@@ -312,6 +312,7 @@ void TDataRepositorySQLiteBase::DisconnectDatabase() {
   if (!FOpenFileName.empty()) NoteFileClosed(FOpenFileName);
   FOpenFileName.clear();
   FDatabaseOpen = false;
+  ForgetFileState();
 }
 
 void TDataRepositorySQLiteBase::DeleteDatabase() {
@@ -488,7 +489,6 @@ void TDataRepositorySQLiteConfig::SetUpstreamDatabaseIdentifier(const std::strin
   // Refuses an identifier that names no file before anything changes.
   SafeDatabaseIdentifier(value);
   FUpstreamDatabaseIdentifier = UpperCase(value);
-  FDatabaseIdentifier.clear();
   ReconnectDatabase();
 }
 

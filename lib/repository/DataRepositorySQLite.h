@@ -96,6 +96,8 @@ class TDataRepositorySQLiteBase {
 
  protected:
   virtual void CreateOrUpdateTables() {}
+  // After the connection closed: what a layer read from the file is forgotten.
+  virtual void ForgetFileState() {}
   // The statement for `sql`, prepared once per connection and reset with its bindings cleared.
   TSQLiteStatement& Statement(const std::string& sql);
   // Runs `work` in one immediate transaction, rolled back when it raises.
@@ -136,6 +138,7 @@ class TDataRepositorySQLiteConfig : public TDataRepositorySQLiteBase {
 
  protected:
   void CreateOrUpdateTables() override;
+  void ForgetFileState() override { FDatabaseIdentifier.clear(); }
   bool ReadSetting(const std::string& column, std::string& value);
   void WriteSetting(const std::string& column, const std::string& value);
 

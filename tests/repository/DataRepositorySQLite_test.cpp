@@ -107,6 +107,9 @@ TEST_F(DataRepositorySQLiteTest, OpeningMakesThePrivateFileWithItsWholeSchema) {
   const std::string guid = database.DatabaseIdentifier();
   EXPECT_EQ(guid.size(), 36u);
   EXPECT_EQ(guid, Scalar(database, "SELECT local_guid FROM database_config"));
+  database.DeleteDatabase();
+  EXPECT_FALSE(std::filesystem::exists(fileName));
+  EXPECT_NE(database.DatabaseIdentifier(), guid) << "a new file, a new identifier";
   EXPECT_EQ(database.RetrieveColumnNames("table_metadata"),
             (std::vector<std::string>{"id", "table_name", "column_definitions",
                                       "full_text_search", "continuation_pointer",
