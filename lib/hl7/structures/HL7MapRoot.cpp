@@ -2,6 +2,9 @@
 // names against the current map and the location-path queries on the data tree.
 #include "hl7/structures/HL7MapRoot.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "collections/LocationPath.h"
 #include "core/StrCase.h"
 #include "core/StringList.h"
@@ -20,6 +23,9 @@ void CompleteStep(TStringList& location, int index) {
 
 // Entries kept for reuse between messages; a rare long message's surplus is freed.
 constexpr std::size_t kEntryPoolLimit = 4096;
+
+// Complete data trees kept for their lists of names; the least recently used goes first.
+constexpr std::size_t kKeptTreeLimit = 16;
 
 }  // namespace
 
@@ -49,6 +55,7 @@ void TebMapRoot::DropCurrentMap() {
   if (FOwnMap) {
     // The data tree's entries point at the rules of the map being freed.
     ClearData();
+    ForgetKeptTrees();
     FOwnMap.reset();
   }
   FMapRoot = nullptr;
@@ -69,6 +76,7 @@ void TebMapRoot::AddMapNode(const std::vector<std::string>& parents,
   if (parents.size() >= static_cast<std::size_t>(kMaxMapDepth))
     throw EHL7MesMapException("Structure nested too deeply");
   if (!FMapRoot) NewMap();
+  ForgetKeptTrees();
   TebMapNode* parent = FMapRoot;
   for (const std::string& name : parents) {
     parent = parent->NodebyName(name);
@@ -103,6 +111,7 @@ void TebMapRoot::AddCurrentMessagetoCache(const std::string& messageName) {
   if (FMapinCache) throw EAssertionFailed("Trying to add a cached map to the cache again");
   TCachedMap* entry = CacheEntry(messageName);
   if (entry) {
+    ForgetKeptTrees();
     entry->Map = std::move(FOwnMap);
   } else {
     FMapCache.push_back({UpperCase(messageName), std::move(FOwnMap)});
@@ -113,6 +122,7 @@ void TebMapRoot::AddCurrentMessagetoCache(const std::string& messageName) {
 void TebMapRoot::ClearCache() {
   // A data tree built on a map that is about to be freed goes with it.
   if (FData->Rule() && FData->Rule() != FMapRoot) ClearData();
+  ForgetKeptTrees();
   for (TCachedMap& entry : FMapCache) {
     if (entry.Map.get() == FMapRoot) FOwnMap = std::move(entry.Map);
   }
@@ -126,9 +136,56 @@ void TebMapRoot::ClearMap() {
 }
 
 void TebMapRoot::ClearData() {
-  FData->ClearInto(FEntryPool, kEntryPoolLimit);
+  FWalkedText.clear();
+  FWalkedSteps.clear();
+  if (FDataComplete) {
+    // The complete tree is kept for its names; an emptied root takes its place.
+    if (FKeptTrees.size() >= kKeptTreeLimit) {
+      TKeptTree& oldest = FKeptTrees.front();
+      oldest.Data->ClearInto(FEntryPool, kEntryPoolLimit);
+      oldest.Data->SetRule(nullptr);
+      FSpareRoot = std::move(oldest.Data);
+      FKeptTrees.erase(FKeptTrees.begin());
+    }
+    FKeptTrees.push_back({FDataMap, std::move(FDataNames), std::move(FData)});
+    FData = FSpareRoot ? std::move(FSpareRoot)
+                       : std::make_unique<TebSegmentNode>(nullptr, "", -1, nullptr);
+    FDataComplete = false;
+    FDataMap = nullptr;
+    FDataNames.clear();
+  } else {
+    FData->ClearInto(FEntryPool, kEntryPoolLimit);
+  }
   FData->SetRule(nullptr);
   FActiveNode = FData.get();
+}
+
+void TebMapRoot::ForgetKeptTrees() {
+  FDataComplete = false;
+  for (TKeptTree& kept : FKeptTrees) kept.Data->ClearInto(FEntryPool, kEntryPoolLimit);
+  FKeptTrees.clear();
+}
+
+bool TebMapRoot::DataIsTreeOf(const std::string* names, std::size_t count) const {
+  return FDataComplete && FDataMap == FMapRoot && FDataNames.size() == count &&
+         std::equal(FDataNames.begin(), FDataNames.end(), names);
+}
+
+bool TebMapRoot::TakeKeptTree(const std::string* names, std::size_t count) {
+  for (auto kept = FKeptTrees.begin(); kept != FKeptTrees.end(); ++kept) {
+    if (kept->Map != FMapRoot || kept->Names.size() != count ||
+        !std::equal(kept->Names.begin(), kept->Names.end(), names))
+      continue;
+    FSpareRoot = std::move(FData);
+    FData = std::move(kept->Data);
+    FDataNames = std::move(kept->Names);
+    FDataMap = FMapRoot;
+    FDataComplete = true;
+    FKeptTrees.erase(kept);
+    FActiveNode = FData.get();
+    return true;
+  }
+  return false;
 }
 
 void TebMapRoot::ParseList(const TStringList& input) {
@@ -143,9 +200,12 @@ void TebMapRoot::ParseList(const std::vector<std::string>& input) {
 }
 
 void TebMapRoot::ParseList(const std::string* names, std::size_t count) {
+  // The same names on the same map build the same tree.
+  if (count > 0 && FMapRoot && DataIsTreeOf(names, count)) return;
   ClearData();
   if (count == 0) throw EHL7MessageRuleException("Nothing to validate", {}, "");
   if (!FMapRoot) throw EAssertionFailed("TebMapRoot:ParstList - Root rule is nil");
+  if (TakeKeptTree(names, count)) return;
   FData->SetRule(FMapRoot);
   for (std::size_t i = 0; i < count; ++i) {
     std::int32_t position = static_cast<std::int32_t>(i);
@@ -154,6 +214,9 @@ void TebMapRoot::ParseList(const std::string* names, std::size_t count) {
       throw EHL7MesMapException("Invalid Segment: %s at index %d", {names[i], position});
     FActiveNode = home;
   }
+  FDataComplete = true;
+  FDataMap = FMapRoot;
+  FDataNames.assign(names, names + count);
 }
 
 TebSegmentNode* TebMapRoot::HL7SegmentNode(TebSegmentNode* parent, const std::string& name,
@@ -221,12 +284,62 @@ TebSegmentNode* TebMapRoot::StepInto(TebSegmentNode* node, std::string_view step
   return node->ChildByName(name, index);
 }
 
-std::int32_t TebMapRoot::HL7SegmentIndex(const std::string& position) {
+namespace {
+
+// The length of the text `a` and `b` begin with, compared eight bytes at a time.
+std::size_t PositionSharedPrefix(std::string_view a, std::string_view b) {
+  const std::size_t size = std::min(a.size(), b.size());
+  std::size_t at = 0;
+  for (; at + 8 <= size; at += 8) {
+    std::uint64_t x;
+    std::uint64_t y;
+    std::memcpy(&x, a.data() + at, 8);
+    std::memcpy(&y, b.data() + at, 8);
+    if (x != y) break;
+  }
+  while (at < size && a[at] == b[at]) ++at;
+  return at;
+}
+
+// Whether a step of a plain position ends at `at`.
+inline bool PlainStepEndsAt(std::string_view position, std::size_t at) {
+  return at >= position.size() || position[at] == ',' ||
+         static_cast<unsigned char>(position[at]) <= ' ';
+}
+
+}  // namespace
+
+TebSegmentNode* TebMapRoot::WalkPlainSteps(std::string_view position) {
+  // A cursor asks for positions that share their first steps ("REPEAT1=0,REPEAT2=0,..."): the
+  // steps the last walk took with the same text are not taken again.
+  const std::size_t common = PositionSharedPrefix(position, FWalkedText);
   TebSegmentNode* node = FData.get();
-  if (ForEachPlainStep(position, [&](std::string_view step) {
-        if (node) node = StepInto(node, step);
-      }))
+  std::size_t at = 0;
+  std::size_t kept = 0;
+  for (; kept < FWalkedSteps.size(); ++kept) {
+    const TWalkedStep& step = FWalkedSteps[kept];
+    if (step.End > common || !PlainStepEndsAt(position, step.End)) break;
+    node = step.Node;
+    at = step.End;
+  }
+  FWalkedSteps.resize(kept);
+  // A step that raises leaves the steps before it remembered; the text is set after the walk,
+  // and a remembered step that ends beyond it is not taken.
+  FWalkedText.resize(std::min(FWalkedText.size(), at));
+  ForEachPlainStep(position.substr(at), [&](std::string_view step) {
+    if (node) node = StepInto(node, step);
+    at = static_cast<std::size_t>(step.data() + step.size() - position.data());
+    FWalkedSteps.push_back({at, node});
+  });
+  FWalkedText.assign(position.substr(0, at));
+  return node;
+}
+
+std::int32_t TebMapRoot::HL7SegmentIndex(const std::string& position) {
+  if (position.find('"') == std::string::npos) {
+    TebSegmentNode* node = WalkPlainSteps(position);
     return node ? node->SegmentIndex() : -1;
+  }
   TStringList location;
   SplitLocationPath(position, location);
   return HL7SegmentIndex(location);
@@ -245,14 +358,13 @@ std::int32_t TebMapRoot::HL7SegmentIndex(TStringList& location) {
 
 std::int32_t TebMapRoot::HL7SegmentCount(const std::string& position) {
   // Every step but the last is walked; the last names the children counted.
-  TebSegmentNode* node = FData.get();
   std::string_view last;
-  if (ForEachPlainStep(position, [&](std::string_view step) {
-        if (!last.empty() && node) node = StepInto(node, last);
-        last = step;
-      })) {
+  if (ForEachPlainStep(position, [&](std::string_view step) { last = step; })) {
     if (last.empty())
       throw EAssertionFailed("TebMapRoot.HL7SegmentCount passed nothing to count");
+    const std::string_view path(position.data(), static_cast<std::size_t>(last.data() -
+                                                                          position.data()));
+    TebSegmentNode* node = WalkPlainSteps(path);
     return node ? node->CountNamed(last) : 0;
   }
   TStringList location;

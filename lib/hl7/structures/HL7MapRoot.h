@@ -77,13 +77,44 @@ class TebMapRoot {
     std::unique_ptr<TebMapNode> Map;
   };
 
+  // A data tree built from a complete list of names against a map, kept for the next list of
+  // the same names (a batch holds few shapes of message, and a handler selects each again).
+  struct TKeptTree {
+    const TebMapNode* Map = nullptr;
+    std::vector<std::string> Names;
+    std::unique_ptr<TebSegmentNode> Data;
+  };
+  // One step of the last plain position walked: where its text ends, and the entry it reached.
+  struct TWalkedStep {
+    std::size_t End;
+    TebSegmentNode* Node;
+  };
+
   TCachedMap* CacheEntry(std::string_view messageName);
   void DropCurrentMap();
+  // Whether the current data tree is the complete tree of `names` on the current map.
+  bool DataIsTreeOf(const std::string* names, std::size_t count) const;
+  // Makes a kept tree of `names` on the current map the current data tree; false when none.
+  bool TakeKeptTree(const std::string* names, std::size_t count);
+  // Frees the kept trees (a map they follow is changed or freed).
+  void ForgetKeptTrees();
+  // The entry a plain position (no quotes) reaches, the steps it shares with the last one
+  // walked taken from that walk.
+  TebSegmentNode* WalkPlainSteps(std::string_view position);
   TebSegmentNode* WalkTo(const TStringList& location, std::int32_t steps);
   // One step "NAME=k" (k 0 when left out or not a number) from `node`; null when it names nothing.
   static TebSegmentNode* StepInto(TebSegmentNode* node, std::string_view step);
 
   std::unique_ptr<TebSegmentNode> FData;
+  // FData's names and map while it is a complete tree (FDataComplete).
+  bool FDataComplete = false;
+  const TebMapNode* FDataMap = nullptr;
+  std::vector<std::string> FDataNames;
+  std::vector<TKeptTree> FKeptTrees;
+  // An emptied root for the next data tree, so that keeping trees does not allocate.
+  std::unique_ptr<TebSegmentNode> FSpareRoot;
+  std::string FWalkedText;
+  std::vector<TWalkedStep> FWalkedSteps;
   // Entries of earlier data trees, reused by the next one.
   TParseNodePool FEntryPool;
   TebMapNode* FMapRoot = nullptr;
