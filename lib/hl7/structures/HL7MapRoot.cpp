@@ -27,6 +27,20 @@ constexpr std::size_t kEntryPoolLimit = 4096;
 // Complete data trees kept for their lists of names; the least recently used goes first.
 constexpr std::size_t kKeptTreeLimit = 16;
 
+// Whether two lists of segment names are the same (names are short: compared in place).
+bool SameSegmentNames(const std::vector<std::string>& kept, const std::string* names,
+                      std::size_t count) {
+  if (kept.size() != count) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string& a = kept[i];
+    const std::string& b = names[i];
+    if (a.size() != b.size()) return false;
+    for (std::size_t at = 0; at < a.size(); ++at)
+      if (a[at] != b[at]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 TebMapRoot::TebMapRoot() : FData(std::make_unique<TebSegmentNode>(nullptr, "", -1, nullptr)) {}
@@ -167,15 +181,12 @@ void TebMapRoot::ForgetKeptTrees() {
 }
 
 bool TebMapRoot::DataIsTreeOf(const std::string* names, std::size_t count) const {
-  return FDataComplete && FDataMap == FMapRoot && FDataNames.size() == count &&
-         std::equal(FDataNames.begin(), FDataNames.end(), names);
+  return FDataComplete && FDataMap == FMapRoot && SameSegmentNames(FDataNames, names, count);
 }
 
 bool TebMapRoot::TakeKeptTree(const std::string* names, std::size_t count) {
   for (auto kept = FKeptTrees.begin(); kept != FKeptTrees.end(); ++kept) {
-    if (kept->Map != FMapRoot || kept->Names.size() != count ||
-        !std::equal(kept->Names.begin(), kept->Names.end(), names))
-      continue;
+    if (kept->Map != FMapRoot || !SameSegmentNames(kept->Names, names, count)) continue;
     FSpareRoot = std::move(FData);
     FData = std::move(kept->Data);
     FDataNames = std::move(kept->Names);
@@ -240,27 +251,28 @@ TebSegmentNode* TebMapRoot::WalkTo(const TStringList& location, std::int32_t ste
 
 namespace {
 
+// Steps of a position are separated by commas and blanks.
+inline bool IsPositionSeparator(char c) {
+  return c == ',' || static_cast<unsigned char>(c) <= ' ';
+}
+
 // The steps of a position without quotes, read in place (the handlers ask one for every segment
-// they read); false for a position with quotes, which the list form reads.
+// they read); a position with quotes is read by the list form.
 template <typename Visit>
-bool ForEachPlainStep(std::string_view position, Visit&& visit) {
-  if (position.find('"') != std::string_view::npos) return false;
+void ForEachPlainStep(std::string_view position, Visit&& visit) {
   std::size_t at = 0;
   while (at < position.size()) {
-    const char c = position[at];
-    if (c == ',' || static_cast<unsigned char>(c) <= ' ') {
+    if (IsPositionSeparator(position[at])) {
       ++at;
       continue;
     }
     std::size_t end = at;
-    while (end < position.size() && position[end] != ',' &&
-           static_cast<unsigned char>(position[end]) > ' ')
-      ++end;
+    while (end < position.size() && !IsPositionSeparator(position[end])) ++end;
     visit(position.substr(at, end - at));
     at = end;
   }
-  return true;
 }
+
 
 }  // namespace
 
@@ -303,13 +315,12 @@ std::size_t PositionSharedPrefix(std::string_view a, std::string_view b) {
 
 // Whether a step of a plain position ends at `at`.
 inline bool PlainStepEndsAt(std::string_view position, std::size_t at) {
-  return at >= position.size() || position[at] == ',' ||
-         static_cast<unsigned char>(position[at]) <= ' ';
+  return at >= position.size() || IsPositionSeparator(position[at]);
 }
 
 }  // namespace
 
-TebSegmentNode* TebMapRoot::WalkPlainSteps(std::string_view position) {
+bool TebMapRoot::WalkPlainSteps(std::string_view position, TebSegmentNode*& reached) {
   // A cursor asks for positions that share their first steps ("REPEAT1=0,REPEAT2=0,..."): the
   // steps the last walk took with the same text are not taken again.
   const std::size_t common = PositionSharedPrefix(position, FWalkedText);
@@ -322,6 +333,8 @@ TebSegmentNode* TebMapRoot::WalkPlainSteps(std::string_view position) {
     node = step.Node;
     at = step.End;
   }
+  // The steps taken from the last walk hold no quotes.
+  if (position.find('"', at) != std::string_view::npos) return false;
   FWalkedSteps.resize(kept);
   // A step that raises leaves the steps before it remembered; the text is set after the walk,
   // and a remembered step that ends beyond it is not taken.
@@ -332,14 +345,13 @@ TebSegmentNode* TebMapRoot::WalkPlainSteps(std::string_view position) {
     FWalkedSteps.push_back({at, node});
   });
   FWalkedText.assign(position.substr(0, at));
-  return node;
+  reached = node;
+  return true;
 }
 
 std::int32_t TebMapRoot::HL7SegmentIndex(const std::string& position) {
-  if (position.find('"') == std::string::npos) {
-    TebSegmentNode* node = WalkPlainSteps(position);
-    return node ? node->SegmentIndex() : -1;
-  }
+  TebSegmentNode* node = nullptr;
+  if (WalkPlainSteps(position, node)) return node ? node->SegmentIndex() : -1;
   TStringList location;
   SplitLocationPath(position, location);
   return HL7SegmentIndex(location);
@@ -358,13 +370,16 @@ std::int32_t TebMapRoot::HL7SegmentIndex(TStringList& location) {
 
 std::int32_t TebMapRoot::HL7SegmentCount(const std::string& position) {
   // Every step but the last is walked; the last names the children counted.
-  std::string_view last;
-  if (ForEachPlainStep(position, [&](std::string_view step) { last = step; })) {
+  std::size_t end = position.size();
+  while (end > 0 && IsPositionSeparator(position[end - 1])) --end;
+  std::size_t start = end;
+  while (start > 0 && !IsPositionSeparator(position[start - 1])) --start;
+  const std::string_view last = std::string_view(position).substr(start, end - start);
+  TebSegmentNode* node = nullptr;
+  if (last.find('"') == std::string_view::npos &&
+      WalkPlainSteps(std::string_view(position).substr(0, start), node)) {
     if (last.empty())
       throw EAssertionFailed("TebMapRoot.HL7SegmentCount passed nothing to count");
-    const std::string_view path(position.data(), static_cast<std::size_t>(last.data() -
-                                                                          position.data()));
-    TebSegmentNode* node = WalkPlainSteps(path);
     return node ? node->CountNamed(last) : 0;
   }
   TStringList location;

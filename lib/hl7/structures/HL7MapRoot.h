@@ -98,9 +98,10 @@ class TebMapRoot {
   bool TakeKeptTree(const std::string* names, std::size_t count);
   // Frees the kept trees (a map they follow is changed or freed).
   void ForgetKeptTrees();
-  // The entry a plain position (no quotes) reaches, the steps it shares with the last one
-  // walked taken from that walk.
-  TebSegmentNode* WalkPlainSteps(std::string_view position);
+  // Sets `reached` to the entry a plain position reaches (null when a step finds nothing), the
+  // steps it shares with the last position walked taken from that walk; false, and nothing
+  // walked, for a position with quotes.
+  bool WalkPlainSteps(std::string_view position, TebSegmentNode*& reached);
   TebSegmentNode* WalkTo(const TStringList& location, std::int32_t steps);
   // One step "NAME=k" (k 0 when left out or not a number) from `node`; null when it names nothing.
   static TebSegmentNode* StepInto(TebSegmentNode* node, std::string_view step);
