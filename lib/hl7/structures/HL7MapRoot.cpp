@@ -27,6 +27,9 @@ constexpr std::size_t kEntryPoolLimit = 4096;
 // Complete data trees kept for their lists of names; the least recently used goes first.
 constexpr std::size_t kKeptTreeLimit = 16;
 
+// Answers kept for one tree, of each kind; positions beyond these are answered without keeping.
+constexpr std::size_t kTreeAnswerLimit = 512;
+
 // Whether two lists of segment names are the same (names are short: compared in place).
 bool SameSegmentNames(const std::vector<std::string>& kept, const std::string* names,
                       std::size_t count) {
@@ -43,7 +46,9 @@ bool SameSegmentNames(const std::vector<std::string>& kept, const std::string* n
 
 }  // namespace
 
-TebMapRoot::TebMapRoot() : FData(std::make_unique<TebSegmentNode>(nullptr, "", -1, nullptr)) {}
+TebMapRoot::TebMapRoot()
+    : FData(std::make_unique<TebSegmentNode>(nullptr, "", -1, nullptr)),
+      FAnswers(std::make_unique<TTreeAnswers>()) {}
 
 TebMapRoot::~TebMapRoot() = default;
 
@@ -159,19 +164,29 @@ void TebMapRoot::ClearData() {
       oldest.Data->ClearInto(FEntryPool, kEntryPoolLimit);
       oldest.Data->SetRule(nullptr);
       FSpareRoot = std::move(oldest.Data);
+      FSpareAnswers = std::move(oldest.Answers);
       FKeptTrees.erase(FKeptTrees.begin());
     }
-    FKeptTrees.push_back({FDataMap, std::move(FDataNames), std::move(FData)});
+    FKeptTrees.push_back({FDataMap, std::move(FDataNames), std::move(FData), std::move(FAnswers)});
     FData = FSpareRoot ? std::move(FSpareRoot)
                        : std::make_unique<TebSegmentNode>(nullptr, "", -1, nullptr);
+    FAnswers = FSpareAnswers ? std::move(FSpareAnswers) : std::make_unique<TTreeAnswers>();
+    ForgetAnswers(*FAnswers);
     FDataComplete = false;
     FDataMap = nullptr;
     FDataNames.clear();
   } else {
     FData->ClearInto(FEntryPool, kEntryPoolLimit);
+    ForgetAnswers(*FAnswers);
   }
   FData->SetRule(nullptr);
   FActiveNode = FData.get();
+}
+
+void TebMapRoot::ForgetAnswers(TTreeAnswers& answers) {
+  // Emptying a table clears its buckets, even when it holds nothing.
+  if (!answers.Indexes.empty()) answers.Indexes.clear();
+  if (!answers.Counts.empty()) answers.Counts.clear();
 }
 
 void TebMapRoot::ForgetKeptTrees() {
@@ -189,6 +204,8 @@ bool TebMapRoot::TakeKeptTree(const std::string* names, std::size_t count) {
     if (kept->Map != FMapRoot || !SameSegmentNames(kept->Names, names, count)) continue;
     FSpareRoot = std::move(FData);
     FData = std::move(kept->Data);
+    FSpareAnswers = std::move(FAnswers);
+    FAnswers = std::move(kept->Answers);
     FDataNames = std::move(kept->Names);
     FDataMap = FMapRoot;
     FDataComplete = true;
@@ -349,12 +366,25 @@ bool TebMapRoot::WalkPlainSteps(std::string_view position, TebSegmentNode*& reac
   return true;
 }
 
+void TebMapRoot::KeepAnswer(std::unordered_map<std::string, std::int32_t>& answers,
+                            const std::string& position, std::int32_t answer) {
+  if (answers.size() < kTreeAnswerLimit) answers.emplace(position, answer);
+}
+
 std::int32_t TebMapRoot::HL7SegmentIndex(const std::string& position) {
+  if (auto kept = FAnswers->Indexes.find(position); kept != FAnswers->Indexes.end())
+    return kept->second;
+  std::int32_t index = -1;
   TebSegmentNode* node = nullptr;
-  if (WalkPlainSteps(position, node)) return node ? node->SegmentIndex() : -1;
-  TStringList location;
-  SplitLocationPath(position, location);
-  return HL7SegmentIndex(location);
+  if (WalkPlainSteps(position, node)) {
+    index = node ? node->SegmentIndex() : -1;
+  } else {
+    TStringList location;
+    SplitLocationPath(position, location);
+    index = HL7SegmentIndex(location);
+  }
+  KeepAnswer(FAnswers->Indexes, position, index);
+  return index;
 }
 
 std::int32_t TebMapRoot::HL7SegmentIndex(TStringList& location) {
@@ -369,6 +399,14 @@ std::int32_t TebMapRoot::HL7SegmentIndex(TStringList& location) {
 }
 
 std::int32_t TebMapRoot::HL7SegmentCount(const std::string& position) {
+  if (auto kept = FAnswers->Counts.find(position); kept != FAnswers->Counts.end())
+    return kept->second;
+  const std::int32_t count = CountAt(position);
+  KeepAnswer(FAnswers->Counts, position, count);
+  return count;
+}
+
+std::int32_t TebMapRoot::CountAt(const std::string& position) {
   // Every step but the last is walked; the last names the children counted.
   std::size_t end = position.size();
   while (end > 0 && IsPositionSeparator(position[end - 1])) --end;

@@ -92,9 +92,15 @@ TEST_F(HL7MapRootTest, AListOfNamesMetBeforeReadsOnTheCurrentMap) {
     EXPECT_EQ(Parse(second), secondTree);
     EXPECT_EQ(Root.HL7SegmentIndex("REPEAT1=1,PID"), -1);
   }
-  // A misfit raises each time it is read.
-  for (int round = 0; round < 2; ++round)
+  // A misfit raises each time it is read; positions answer from the entries made before it.
+  for (int round = 0; round < 2; ++round) {
     EXPECT_THROW(Root.ParseList(Words("MSH PID PV1 ZZZ")), EHL7MessageRuleException);
+    EXPECT_EQ(Root.HL7SegmentIndex("REPEAT1,PV1"), 2);
+    EXPECT_EQ(Root.HL7SegmentCount("REPEAT1,PV1"), 1);
+    EXPECT_THROW(Root.ParseList(Words("MSH PID OBR ZZZ")), EHL7MesMapException);
+    EXPECT_EQ(Root.HL7SegmentIndex("REPEAT1,PV1"), -1);
+    EXPECT_EQ(Root.HL7SegmentCount("REPEAT1,PV1"), 0);
+  }
   // The same names on another map, and on a map rewritten under the same name.
   Root.WriteMap("FLAT", Lines({"MSH", "{PID}", "{[NTE]}", "[PV1]", "{OBR}"}), true);
   EXPECT_EQ(Parse(second), "MSH@0, PID@1, NTE@2, PV1@3, OBR@4");
