@@ -26,9 +26,11 @@ constexpr std::size_t kEntryPoolLimit = 4096;
 
 // Complete data trees kept for their lists of names; the least recently used goes first.
 constexpr std::size_t kKeptTreeLimit = 16;
+// Only trees of messages up to this many segments are kept.
+constexpr std::size_t kKeptTreeNameLimit = 256;
 
 // Answers kept for one tree, of each kind; positions beyond these are answered without keeping.
-constexpr std::size_t kTreeAnswerLimit = 512;
+constexpr std::size_t kTreeAnswerLimit = 256;
 
 // Whether two lists of segment names are the same (names are short: compared in place).
 bool SameSegmentNames(const std::vector<std::string>& kept, const std::string* names,
@@ -242,6 +244,8 @@ void TebMapRoot::ParseList(const std::string* names, std::size_t count) {
       throw EHL7MesMapException("Invalid Segment: %s at index %d", {names[i], position});
     FActiveNode = home;
   }
+  // A long message's tree goes back to the entry pool when the next one is read.
+  if (count > kKeptTreeNameLimit) return;
   FDataComplete = true;
   FDataMap = FMapRoot;
   FDataNames.assign(names, names + count);
