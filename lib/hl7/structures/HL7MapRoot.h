@@ -60,6 +60,8 @@ class TebMapRoot {
   void ParseList(const std::vector<std::string>& input);
   void ParseList(const TStringList& input);
   void ParseList(const std::string* names, std::size_t count);
+  // The current data tree; ParseList and ClearData put another in its place (ask again after
+  // them).
   TebSegmentNode& ParsedData() { return *FData; }
   void ClearData();
 
