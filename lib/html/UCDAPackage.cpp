@@ -41,6 +41,9 @@ constexpr const char* kXMLSchemaInstanceNamespace = "http://www.w3.org/2001/XMLS
 constexpr const char* kHL7V3Namespace = "urn:hl7-org:v3";
 constexpr const char* kHPIIdentifierPrefix = "http://ns.electronichealth.net.au/id/hi/hpii/1.0/";
 constexpr const char* kApproverRequired = "Approver required for signing";
+constexpr const char* kCDAModelRequired = "CDA model required";
+// The element name the model's XML is written under.
+constexpr std::string_view kCDAModelRootElement = "ClinicalDocument";
 constexpr std::size_t kHPIIDigits = 16;
 
 [[noreturn]] void RaiseCDAPackageLimit(const std::string& limit) {
@@ -333,6 +336,22 @@ void TCDAPackage::Generate(const TRef<IwltX509Certificate>& certificate, TMemory
     writer.AddFile(folder + std::string(kCDASignFileName), signature);
   }
   writer.Finish(stream);
+}
+
+void TCDAPackage::GenerateFromModel(const TRef<IPOCD_MT000040_ClinicalDocument>& cdaModel,
+                                    const TRef<IwltX509Certificate>& certificate,
+                                    TMemoryStream& stream) {
+  HALYARD_ASSERT(cdaModel, kCDAModelRequired);
+  AddRootDocument(cdaModel->asXML(kCDAModelRootElement));
+  if (TRef<IClinicalDocumentFileList> files = Supports<IClinicalDocumentFileList>(cdaModel))
+    for (int index = 0; index < files->GetCount(); ++index)
+      FAttachmentList->Add(files->GetItems(index));
+  const TRef<III> id = cdaModel->GetId();
+  FDocumentId = id ? id->GetRoot() : std::string();
+  // A document without a version number keeps the one it has (1 after construction).
+  if (const TRef<IINT> versionNumber = cdaModel->GetVersionNumber())
+    FDocumentVersionNo = versionNumber->GetValue();
+  Generate(certificate, stream);
 }
 
 std::string TCDAPackage::SignPackage(const TRef<IwltX509Certificate>& certificate) {

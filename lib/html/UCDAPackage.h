@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/StringList.h"
+#include "html/CDAModelIntf.h"
 #include "html/UCDAAttachments.h"
 #include "wlt/wltCertStorage.h"
 
@@ -41,6 +42,12 @@ class ICDAPackage : public virtual IInterface {
   virtual void AddFileAttachment(std::string_view fileName, TStream& fileContent, bool logo) = 0;
   // The root document, "CDA_ROOT.XML", as UTF-8.
   virtual void AddRootDocument(std::string_view fileContent) = 0;
+  // Generates the package of a document model into `stream`: the model's XML as the root, its
+  // files (when it offers IClinicalDocumentFileList) appended to the attachments, and its
+  // identifier and version number taken over; signed when a certificate is given.
+  virtual void GenerateFromModel(const TRef<IPOCD_MT000040_ClinicalDocument>& cdaModel,
+                                 const TRef<IwltX509Certificate>& certificate,
+                                 TMemoryStream& stream) = 0;
   virtual TRef<IHL7XXN> GetApprover() = 0;
   virtual TRef<IClinicalDocumentFileList> GetAttachmentList() = 0;
   virtual TRef<IClinicalDocumentFile> GetCDASignature() = 0;
@@ -66,6 +73,9 @@ class TCDAPackage : public TebInterfacedObject, public virtual ICDAPackage {
                          bool logo) override;
   void AddFileAttachment(std::string_view fileName, TStream& fileContent, bool logo) override;
   void AddRootDocument(std::string_view fileContent) override;
+  void GenerateFromModel(const TRef<IPOCD_MT000040_ClinicalDocument>& cdaModel,
+                         const TRef<IwltX509Certificate>& certificate,
+                         TMemoryStream& stream) override;
   TRef<IHL7XXN> GetApprover() override { return FApprover; }
   TRef<IClinicalDocumentFileList> GetAttachmentList() override { return FAttachmentList; }
   TRef<IClinicalDocumentFile> GetCDASignature() override { return FCDASignature; }

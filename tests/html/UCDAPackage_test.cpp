@@ -276,5 +276,154 @@ TEST_F(CDAPackageTest, Base64PackageLoadsAsItsBytes) {
   EXPECT_EQ(StreamText(package->GetRootDocument()->GetFileContent()), SmallCDADocument());
 }
 
+// A document model as the OCL value layer gives one: its XML under the element name asked for,
+// its identifier and version number, and, when made with files, those files as a file list.
+class TTestII : public TebInterfacedObject, public virtual III {
+ public:
+  explicit TTestII(std::string root) : FRoot(std::move(root)) {}
+  std::string asXML(std::string_view elementName) override {
+    return "<" + std::string(elementName) + " root=\"" + FRoot + "\"/>";
+  }
+  std::string GetRoot() override { return FRoot; }
+
+ private:
+  std::string FRoot;
+};
+
+class TTestINT : public TebInterfacedObject, public virtual IINT {
+ public:
+  explicit TTestINT(int value) : FValue(value) {}
+  std::string asXML(std::string_view elementName) override {
+    return "<" + std::string(elementName) + " value=\"" + std::to_string(FValue) + "\"/>";
+  }
+  int GetValue() override { return FValue; }
+
+ private:
+  int FValue;
+};
+
+class TTestClinicalDocumentModel : public TebInterfacedObject,
+                                   public virtual IPOCD_MT000040_ClinicalDocument {
+ public:
+  TTestClinicalDocumentModel(TRef<III> id, TRef<IINT> versionNumber)
+      : FId(std::move(id)), FVersionNumber(std::move(versionNumber)) {}
+  // The test document with its root element named as asked, so only "ClinicalDocument" gives
+  // back the document itself.
+  std::string asXML(std::string_view elementName) override {
+    return std::regex_replace(SmallCDADocument(), std::regex("ClinicalDocument"),
+                              std::string(elementName));
+  }
+  TRef<III> GetId() override { return FId; }
+  TRef<IINT> GetVersionNumber() override { return FVersionNumber; }
+
+ private:
+  TRef<III> FId;
+  TRef<IINT> FVersionNumber;
+};
+
+class TTestClinicalDocumentModelWithFiles : public TTestClinicalDocumentModel,
+                                            public virtual IClinicalDocumentFileList {
+ public:
+  using TTestClinicalDocumentModel::TTestClinicalDocumentModel;
+  void Add(const TRef<IClinicalDocumentFile>& file) override { FFiles.push_back(file); }
+  void Clear() override { FFiles.clear(); }
+  int GetCount() override { return static_cast<int>(FFiles.size()); }
+  TRef<IClinicalDocumentFile> GetItems(int index) override {
+    return FFiles.at(static_cast<std::size_t>(index));
+  }
+
+ private:
+  std::vector<TRef<IClinicalDocumentFile>> FFiles;
+};
+
+TRef<IClinicalDocumentFile> ModelFile(bool logo, const std::string& name,
+                                      const std::string& bytes) {
+  TRef<TClinicalDocumentFile> file =
+      logo ? TRef<TClinicalDocumentFile>(MakeRef<TClinicalDocumentLogo>(name))
+           : MakeRef<TClinicalDocumentFile>(name);
+  file->LoadFromXML(bytes);
+  return file;
+}
+
+TEST_F(CDAPackageTest, GeneratedFromAModel) {
+  const auto withFiles = [] {
+    TRef<TTestClinicalDocumentModelWithFiles> model = MakeRef<TTestClinicalDocumentModelWithFiles>(
+        MakeRef<TTestII>("2.25.4711"), MakeRef<TTestINT>(3));
+    model->Add(ModelFile(true, "logo.png", "\x89PNG logo"));
+    model->Add(ModelFile(false, "report.pdf", "%PDF-1.4 report"));
+    return TRef<IPOCD_MT000040_ClinicalDocument>(model);
+  };
+  struct Case {
+    const char* name;
+    TRef<IPOCD_MT000040_ClinicalDocument> model;
+    std::vector<std::string> entries;
+    std::vector<std::string> attachments;  // name and whether a logo
+    std::string documentId;
+    int versionNo;
+  };
+  const Case cases[] = {
+      {"model with files",
+       withFiles(),
+       {"IHE_XDM/SUBSET01/logo.png", "IHE_XDM/SUBSET01/report.pdf", "IHE_XDM/SUBSET01/",
+        "IHE_XDM/SUBSET01/CDA_ROOT.XML"},
+       {"logo.png logo \x89PNG logo", "report.pdf file %PDF-1.4 report"},
+       "2.25.4711",
+       3},
+      {"model without files",
+       MakeRef<TTestClinicalDocumentModel>(MakeRef<TTestII>("2.25.42"), MakeRef<TTestINT>(12)),
+       {"IHE_XDM/SUBSET01/", "IHE_XDM/SUBSET01/CDA_ROOT.XML"},
+       {},
+       "2.25.42",
+       12},
+      {"no identifier, no version number",
+       MakeRef<TTestClinicalDocumentModel>(nullptr, nullptr),
+       {"IHE_XDM/SUBSET01/", "IHE_XDM/SUBSET01/CDA_ROOT.XML"},
+       {},
+       "",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRef<TCDAPackage> generator = MakeRef<TCDAPackage>();
+    generator->SetDocumentId("set before");
+    TMemoryStream zip;
+    generator->GenerateFromModel(c.model, nullptr, zip);
+    EXPECT_EQ(generator->GetDocumentId(), c.documentId);
+    EXPECT_EQ(generator->GetDocumentVersionNo(), c.versionNo);
+    EXPECT_EQ(ListedByUnzip(StreamText(zip)), c.entries);
+    TRef<TCDAPackage> package = Loaded(StreamText(zip));
+    EXPECT_EQ(StreamText(package->GetRootDocument()->GetFileContent()), SmallCDADocument());
+    std::vector<std::string> attachments;
+    for (int index = 0; index < package->GetAttachmentList()->GetCount(); ++index) {
+      TRef<IClinicalDocumentFile> file = package->GetAttachmentList()->GetItems(index);
+      attachments.push_back(file->GetFileName() +
+                            (Supports<IClinicalDocumentLogo>(file) ? " logo " : " file ") +
+                            StreamText(file->GetFileContent()));
+    }
+    EXPECT_EQ(attachments, c.attachments);
+  }
+}
+
+TEST_F(CDAPackageTest, SignedFromAModelVerifies) {
+  TRef<TCDAPackage> generator = MakeRef<TCDAPackage>();
+  generator->SetApprover(Approver());
+  TMemoryStream zip;
+  generator->GenerateFromModel(
+      MakeRef<TTestClinicalDocumentModel>(MakeRef<TTestII>("2.25.7"), MakeRef<TTestINT>(1)),
+      SigningCertificate(*TCDASigners::Shared().Trusted), zip);
+  EXPECT_EQ(ListedByUnzip(StreamText(zip)).back(), "IHE_XDM/SUBSET01/CDA_SIGN.XML");
+  TRef<TCDAPackage> package = Loaded(StreamText(zip));
+  EXPECT_EQ(VerifyPackageSignature(*package, CheckSignerAgainstTestRoot).Line(),
+            "signature verified by Dr Ann Approver");
+}
+
+TEST_F(CDAPackageTest, GeneratingFromNoModelFailsAndWritesNothing) {
+  TRef<TCDAPackage> generator = MakeRef<TCDAPackage>();
+  TMemoryStream zip;
+  ExpectRaisesPrefix<EAssertionFailed>([&] { generator->GenerateFromModel(nullptr, nullptr, zip); },
+                                       "CDA model required");
+  EXPECT_EQ(zip.Size(), 0);
+}
+
 }  // namespace
 }  // namespace halyard

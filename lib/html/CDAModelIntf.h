@@ -1,0 +1,39 @@
+// The CDA document model a package is generated from: model values that write themselves as XML,
+// and the clinical document's identifier and version number. The OCL value layer implements them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/ebInterface.h"
+
+namespace halyard {
+
+// Every model value.
+class IOCLAny : public virtual IInterface {
+ public:
+  static constexpr const char* kGuid = "{B5E1C99E-08A7-4812-9229-EC4170B75A10}";
+  // The value as XML text under a root element named `elementName`.
+  virtual std::string asXML(std::string_view elementName) = 0;
+};
+
+// An instance identifier.
+class III : public virtual IOCLAny {
+ public:
+  virtual std::string GetRoot() = 0;
+};
+
+// An integer.
+class IINT : public virtual IOCLAny {
+ public:
+  virtual int GetValue() = 0;
+};
+
+// A CDA clinical document. Either element may be null when the document has none.
+class IPOCD_MT000040_ClinicalDocument : public virtual IOCLAny {
+ public:
+  virtual TRef<III> GetId() = 0;
+  virtual TRef<IINT> GetVersionNumber() = 0;
+};
+
+}  // namespace halyard
