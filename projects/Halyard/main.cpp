@@ -43,6 +43,7 @@
 #include "hl7xml/RegisterHL7XML.h"
 #include "html/RegisterHTML.h"
 #include "routing/RoutingExceptions.h"
+#include "rtf_ui/RTFLayout.h"
 #include "json/RegisterJSON.h"
 #include "modifiers/HL7OutgoingMessageModify.h"
 #include "Ldap/RegisterLdap.h"
@@ -136,8 +137,9 @@ void RegisterServices() {
     TebHL7Client client;
     client.GetUnspecifiedData(url, out, contentType, messageType);
   });
-  // The user-interface services and the message box.
+  // The user-interface services and the message box; RTF is laid out by Qt from here on.
   RegisterUI();
+  RegisterRTFUI();
   // Offscreen nobody could answer a box: the texts go to stderr instead.
   if (!PlatformShowsMessageBoxes(QGuiApplication::platformName().toStdString()))
     SetMessageBoxPresenter(nullptr);
