@@ -1,10 +1,13 @@
 // Halyard's entry point: registers the framework's services, starts the framework, serves the
 // command line and stops the framework again.
+#include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "Halyard/HalyardCommandLine.h"
 #include "Halyard/HalyardDesktopEntries.h"
+#include "Halyard/HalyardDisplay.h"
 #include "Halyard/HalyardSingleInstance.h"
 #include "Halyard/HalyardStartup.h"
 #include "collections/RegisterCollections.h"
@@ -40,6 +43,7 @@
 #include "hl7xml/RegisterHL7XML.h"
 #include "html/RegisterHTML.h"
 #include "routing/RoutingExceptions.h"
+#include "rtf_ui/RTFLayout.h"
 #include "json/RegisterJSON.h"
 #include "modifiers/HL7OutgoingMessageModify.h"
 #include "Ldap/RegisterLdap.h"
@@ -58,6 +62,7 @@
 #include "security/UserSubsystemIntf.h"
 #include "snmp/ebInetMib1.h"
 #include "store/RegisterStore.h"
+#include "ui/RegisterUI.h"
 #include "ui/VCLUtilUI.h"
 #include "ui/ebHTMLHelp.h"
 #include "util/RegisterUtil.h"
@@ -132,6 +137,22 @@ void RegisterServices() {
     TebHL7Client client;
     client.GetUnspecifiedData(url, out, contentType, messageType);
   });
+  // The user-interface services and the message box; RTF is laid out by Qt from here on.
+  RegisterUI();
+  RegisterRTFUI();
+  // Offscreen nobody could answer a box: the texts go to stderr instead.
+  if (!PlatformShowsMessageBoxes(QGuiApplication::platformName().toStdString()))
+    SetMessageBoxPresenter(nullptr);
+}
+
+// Makes the process's application object on the session's display, or offscreen when there is
+// none or it cannot be opened, so that the one-shot switches run without a display.
+std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
+  const std::string platform = ChooseQtPlatform(
+      std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+  if (!platform.empty()) ::setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+  QCoreApplication::setApplicationName(QStringLiteral("Halyard"));
+  return std::make_unique<QApplication>(argc, argv);
 }
 
 // The actions of the program block. The tray application and the one-shot services of the
@@ -182,10 +203,10 @@ class THalyardProgramActions : public IHalyardStartActions {
   bool CheckUpgradeNow() override { return false; }
   bool TakeOverFromRunningInstance() override {
     // Until the main window takes documents, this copy only ends when asked.
-    FInstance = TakeOverHalyardName(HalyardInstanceName(), ExecutableName(),
-                                    [this](const std::string& command) {
-                                      return ServeHalyardCommand(command, FTarget);
-                                    });
+    FInstance = TakeOverHalyardName(
+        HalyardInstanceName(), ExecutableName(),
+        [this](const std::string& command) { return ServeHalyardCommand(command, FTarget); },
+        HalyardTakeOverWaitMs(std::getenv(kHalyardTakeOverWaitVariable)));
     return FInstance != nullptr;
   }
   void ReportStillRunning() override {
@@ -231,6 +252,7 @@ int main(int argc, char** argv) {
   SetCmdLineParams(argc, argv);
   int exitCode = 0;
   ApplyMemoryManagerSwitches(ParseMemoryManagerSwitches(CmdLineParams()));
+  std::unique_ptr<QApplication> application;
   try {
     // "-signalprocessreport_pid=" asks a running copy for a state report and ends this process.
     TSignalProcessReport::SignalEventAndExit();
@@ -238,6 +260,7 @@ int main(int argc, char** argv) {
     CheckCompilerInterfaceRefCountSemantics();
     InstallCrashReportHandlers();
     StartMadExceptLogger();
+    application = MakeApplication(argc, argv);
     RegisterServices();
     StartFramework();
     std::string dataFolder = Framework()->Base_Directory();
@@ -259,5 +282,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   Finish();
+  application.reset();
   return exitCode;
 }

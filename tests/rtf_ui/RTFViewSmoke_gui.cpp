@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QTest>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -17,6 +18,8 @@ namespace halyard {
 namespace {
 
 TEST(RTFViewSmokeTest, ShowsALetterAndEditsPastedRTFInARealWindow) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') GTEST_SKIP() << "needs an X display (Xvfb)";
   EnsureApplication();
   std::ifstream file(std::string(HALYARD_RTF_DATA) + "/lo_letter.rtf", std::ios::binary);
   std::ostringstream letter;

@@ -1,0 +1,87 @@
+#include "Halyard/HalyardSecondCopy.h"
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Halyard/HalyardDisplay.h"
+#include "Halyard/HalyardSingleInstance.h"
+#include "support/RawLocalSocket.h"
+#include "support/TestHelpers.h"
+
+namespace halyard {
+
+namespace {
+
+// A hard link where the build folder and the test folder share a file system; a copy elsewhere.
+void PlaceProgramFile(const std::string& from, const std::string& to) {
+  std::error_code error;
+  std::filesystem::create_hard_link(from, to, error);
+  if (error) std::filesystem::copy_file(from, to);
+}
+
+}  // namespace
+
+THalyardSecondStart::THalyardSecondStart()
+    : FProgramName("Halyard-second-" + std::to_string(::getpid())) {
+  for (const char* folder : {"data", "config", "cache", "holder", "program"})
+    std::filesystem::create_directories(FFolder.File(folder));
+  const std::pair<const char*, std::string> settings[] = {
+      {"XDG_DATA_HOME", FFolder.File("data")},
+      {"XDG_CONFIG_HOME", FFolder.File("config")},
+      {"XDG_CACHE_HOME", FFolder.File("cache")},
+      {kHalyardTakeOverWaitVariable, "300"},
+  };
+  for (const auto& [name, value] : settings)
+    FEnvironment.push_back(std::make_unique<ScopedEnv>(name, value));
+}
+
+THalyardSecondStart::~THalyardSecondStart() {
+  for (auto* process : {FProgram.get(), FHolder.get()}) {
+    if (process == nullptr) continue;
+    ::kill(process->Id(), SIGKILL);
+    process->Wait(10000);
+  }
+}
+
+bool THalyardSecondStart::HoldTheName() {
+  const std::string holder = FFolder.File("holder/" + FProgramName);
+  PlaceProgramFile(HALYARD_INSTANCE_PEER, holder);
+  TSpawnRequest request;
+  request.Arguments = {holder, HalyardInstanceName(::geteuid(), FProgramName),
+                       FFolder.File("holder/asked.txt"), "stay", "2000"};
+  FHolder = std::make_unique<TChildProcess>(request);
+  const std::string name = HalyardInstanceName(::geteuid(), FProgramName);
+  return WaitUntil(
+      [&] {
+        const int fd = ConnectAbstractSocket(name);
+        if (fd < 0) return false;
+        ::close(fd);
+        return true;
+      },
+      std::chrono::seconds(10));
+}
+
+TChildProcess& THalyardSecondStart::StartProgram(bool capture) {
+  const std::string program = FFolder.File("program/" + FProgramName);
+  PlaceProgramFile(HALYARD_PROGRAM, program);
+  TSpawnRequest request;
+  request.Arguments = {program};
+  request.WorkingDirectory = FFolder.Path();
+  request.Capture = capture;
+  FProgram = std::make_unique<TChildProcess>(request);
+  return *FProgram;
+}
+
+std::string THalyardSecondStart::AskedOfTheHolder() const {
+  std::ifstream file(FFolder.File("holder/asked.txt"));
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+}  // namespace halyard

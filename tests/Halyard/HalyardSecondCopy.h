@@ -1,0 +1,40 @@
+// A second start of the built program beside a running copy that will not stop: the stand-in
+// copy holds the program's name and ignores "shutdown"; the program, linked under a file name of
+// this test process's own so that parallel runs keep apart, starts with private XDG folders and a
+// short take-over wait.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ChildProcess.h"
+#include "support/ScopedEnv.h"
+#include "support/ScopedFolder.h"
+
+namespace halyard {
+
+class THalyardSecondStart {
+ public:
+  THalyardSecondStart();
+  ~THalyardSecondStart();
+  THalyardSecondStart(const THalyardSecondStart&) = delete;
+  THalyardSecondStart& operator=(const THalyardSecondStart&) = delete;
+
+  // Starts the stand-in and waits until it holds the name; false when it never did.
+  bool HoldTheName();
+  // Starts the program (standard streams captured when `capture`).
+  TChildProcess& StartProgram(bool capture);
+  // What the stand-in was asked, one command a line.
+  std::string AskedOfTheHolder() const;
+
+ private:
+  ScopedFolder FFolder{"second-copy"};
+  std::string FProgramName;
+  std::vector<std::unique_ptr<ScopedEnv>> FEnvironment;
+  std::unique_ptr<TChildProcess> FHolder;
+  std::unique_ptr<TChildProcess> FProgram;
+};
+
+}  // namespace halyard

@@ -1,0 +1,156 @@
+// Smoke test on a real X display (Xvfb, CTest label gui): the built program started beside a
+// copy that will not stop shows "Another copy of Halyard is still running" in a box, ends with
+// code 1 once OK is pressed, and leaves a screenshot of the box in the build folder.
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "Halyard/HalyardSecondCopy.h"
+#include "support/TestHelpers.h"
+
+namespace halyard {
+namespace {
+
+constexpr xcb_keysym_t kReturnKeysym = 0xff0d;
+
+xcb_atom_t Atom(xcb_connection_t* x, const char* name) {
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+      x, xcb_intern_atom(x, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+  xcb_atom_t atom = XCB_ATOM_NONE;
+  if (reply) atom = reply->atom;
+  std::free(reply);
+  return atom;
+}
+
+std::optional<std::uint32_t> WindowPid(xcb_connection_t* x, xcb_window_t window,
+                                       xcb_atom_t pidAtom) {
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      x, xcb_get_property(x, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+  std::optional<std::uint32_t> pid;
+  if (reply && xcb_get_property_value_length(reply) == 4)
+    pid = *static_cast<std::uint32_t*>(xcb_get_property_value(reply));
+  std::free(reply);
+  return pid;
+}
+
+bool IsViewable(xcb_connection_t* x, xcb_window_t window) {
+  xcb_get_window_attributes_reply_t* reply =
+      xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, window), nullptr);
+  const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+  std::free(reply);
+  return viewable;
+}
+
+// The shown top-level window of process `pid`, or 0.
+xcb_window_t ShownWindowOf(xcb_connection_t* x, xcb_window_t root, pid_t pid) {
+  const xcb_atom_t pidAtom = Atom(x, "_NET_WM_PID");
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr);
+  if (!tree) return 0;
+  xcb_window_t found = 0;
+  const xcb_window_t* children = xcb_query_tree_children(tree);
+  for (int i = 0; i < xcb_query_tree_children_length(tree) && found == 0; ++i) {
+    if (WindowPid(x, children[i], pidAtom) == static_cast<std::uint32_t>(pid) &&
+        IsViewable(x, children[i]))
+      found = children[i];
+  }
+  std::free(tree);
+  return found;
+}
+
+xcb_keycode_t KeycodeOf(xcb_connection_t* x, xcb_keysym_t keysym) {
+  const xcb_setup_t* setup = xcb_get_setup(x);
+  const int count = setup->max_keycode - setup->min_keycode + 1;
+  xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(
+      x, xcb_get_keyboard_mapping(x, setup->min_keycode, static_cast<std::uint8_t>(count)),
+      nullptr);
+  xcb_keycode_t keycode = 0;
+  if (reply) {
+    const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(reply);
+    const int perCode = reply->keysyms_per_keycode;
+    for (int i = 0; i < count * perCode && keycode == 0; ++i)
+      if (keysyms[i] == keysym)
+        keycode = static_cast<xcb_keycode_t>(setup->min_keycode + i / perCode);
+  }
+  std::free(reply);
+  return keycode;
+}
+
+// Presses and releases `keycode` in `window`, as a user at the keyboard would.
+void PressKey(xcb_connection_t* x, xcb_window_t root, xcb_window_t window, xcb_keycode_t keycode) {
+  for (std::uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE}) {
+    xcb_key_press_event_t event{};
+    event.response_type = type;
+    event.detail = keycode;
+    event.time = XCB_CURRENT_TIME;
+    event.root = root;
+    event.event = window;
+    event.child = XCB_NONE;
+    event.same_screen = 1;
+    xcb_send_event(x, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+  }
+  xcb_flush(x);
+}
+
+// The box is painted once most of it is its light background and some of it dark text; an
+// unpainted window grabs black.
+bool ShowsDarkTextOnLight(const QImage& image) {
+  int dark = 0;
+  int light = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const int gray = qGray(image.pixel(x, y));
+      if (gray < 96) ++dark;
+      if (gray > 192) ++light;
+    }
+  }
+  return dark > 200 && light > image.width() * image.height() / 2;
+}
+
+TEST(HalyardSecondCopyGuiTest, TheStillRunningBoxShowsAndOKEndsTheStartWithCodeOne) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') GTEST_SKIP() << "needs an X display (Xvfb)";
+  static int argc = 1;
+  static char name[] = "Halyard_gui_tests";
+  static char* argv[] = {name, nullptr};
+  QGuiApplication application(argc, argv);
+  auto* x11 = application.nativeInterface<QNativeInterface::QX11Application>();
+  ASSERT_NE(x11, nullptr) << "not on X11";
+  xcb_connection_t* x = x11->connection();
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+
+  THalyardSecondStart start;
+  ASSERT_TRUE(start.HoldTheName()) << "the stand-in never held the name";
+  TChildProcess& program = start.StartProgram(true);
+  xcb_window_t box = 0;
+  ASSERT_TRUE(WaitUntil([&] { return (box = ShownWindowOf(x, root, program.Id())) != 0; },
+                        std::chrono::seconds(30)))
+      << "no window of the program showed";
+
+  QImage shot;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        shot = application.primaryScreen()->grabWindow(box).toImage();
+        return ShowsDarkTextOnLight(shot);
+      },
+      std::chrono::seconds(10)))
+      << "the box never showed its message";
+  EXPECT_TRUE(shot.save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/second-copy.png")));
+  EXPECT_GE(shot.width(), 250);
+  EXPECT_NE(start.AskedOfTheHolder().find("shutdown"), std::string::npos);
+
+  const xcb_keycode_t returnKey = KeycodeOf(x, kReturnKeysym);
+  ASSERT_NE(returnKey, 0) << "no key gives Return";
+  PressKey(x, root, box, returnKey);
+  ASSERT_EQ(program.Wait(20000), TWaitOutcome::Ended) << "OK did not end the program";
+  EXPECT_EQ(program.ExitCode(), 1) << program.Output();
+}
+
+}  // namespace
+}  // namespace halyard
