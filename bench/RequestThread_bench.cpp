@@ -70,12 +70,14 @@ struct TRequestThreadWorld {
 };
 
 // 10,000 requests, up to `range(0)` outstanding at once (each end starts the next from the main
-// thread), counted at their main-thread events. The window stays below the global pool's most
-// workers (30 by default): a request the pool refuses is never reported back.
+// thread), counted at their main-thread events. A window of 32 is above the global pool's most
+// workers (30 by default): dispatches then wait for a worker to come free, and a request the pool
+// still refuses is counted as a failure.
 void BM_RequestThreadBatch(benchmark::State& state) {
   TRequestThreadWorld& world = TRequestThreadWorld::Shared_();
   for (auto _ : state) {
     world.Responses = 0;
+    world.Failures = 0;
     const int window = static_cast<int>(state.range(0));
     world.ToSend = kBatchRequests - window;
     for (int token = 0; token < window; ++token) world.Send(kBatchRequests - 1 - token);
@@ -89,6 +91,7 @@ BENCHMARK(BM_RequestThreadBatch)
     ->Arg(1)
     ->Arg(8)
     ->Arg(16)
+    ->Arg(32)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

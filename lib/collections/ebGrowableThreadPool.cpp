@@ -179,9 +179,16 @@ bool _TPxaGrowableThreadPool::DispatchThread(const TRef<IPxaThreadHandler>& thre
   if (FShuttingDown) return false;
   // A token means an idle worker will take the job; without one a new worker is needed.
   if (FThreadsFree.Wait(0) != WAIT_OBJECT_0) {
-    TRef<IInterface> lock = AutoLock(FcsPool);
-    if (FCurrentThreads >= FMaxThreads) return false;
-    if (!StartWorker()) return false;
+    bool atMaximum = false;
+    {
+      TRef<IInterface> lock = AutoLock(FcsPool);
+      atMaximum = FCurrentThreads >= FMaxThreads;
+      if (!atMaximum && !StartWorker()) return false;
+    }
+    // A worker gives its token back only after its job has returned, and the job's caller may
+    // already have seen the job's end and dispatched again: wait briefly for that worker rather
+    // than refuse while it is about to be idle.
+    if (atMaximum && FThreadsFree.Wait(FTimings.FullPoolGrace) != WAIT_OBJECT_0) return false;
   }
   TRef<IInterface> lock = AutoLock(FcsPool);
   if (!FDispatchQ.Put(threadhandler)) return false;
@@ -243,8 +250,9 @@ void _TPxaGrowableThreadPool::ExecuteInThread(TPxaThread& thread) {
           TRef<IInterface> lock = AutoLock(FcsPool);
           WorkerLeaves(running);
         }
-        job = nullptr;
+        // Idle again as soon as the job has returned: dropping it may take a while.
         if (running) FThreadsFree.Release(1);
+        job = nullptr;
       } else if (code == WAIT_TIMEOUT) {
         TRef<IInterface> lock = AutoLock(FcsPool);
         // A worker above the minimum retires, unless every token is already promised to a

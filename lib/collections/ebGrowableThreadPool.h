@@ -25,7 +25,8 @@ class IPoolController : public virtual IInterface {
   // Stops the pool: no new jobs, workers leave, jobs still queued are dropped without running.
   virtual void Shutdown() = 0;
   // Hands one job to the pool; true when it was queued. A false result means the job will never
-  // run: the pool is shutting down, or every worker is busy and the maximum is reached.
+  // run: the pool is shutting down, or every worker is busy and the maximum is reached (and no
+  // worker came free within the timings' grace).
   virtual bool DispatchThread(const TRef<IPxaThreadHandler>& threadhandler) = 0;
   // Replaces the engine by a new one.
   virtual void Restart(std::int32_t minimumThreads, std::int32_t maximumThreads,
@@ -47,6 +48,10 @@ struct TThreadPoolTimings {
   // Shutdown looks this often, this far apart (milliseconds), for workers still alive: 30 s.
   std::int32_t ShutdownPollRounds = 300;
   std::uint32_t ShutdownPollInterval = 100;
+  // A dispatch to a pool at its maximum with no idle worker waits this long (milliseconds) for a
+  // worker to come free before it refuses the job. A job's end is often seen (through what the
+  // job posted) a moment before its worker counts itself idle again.
+  std::uint32_t FullPoolGrace = 100;
 };
 
 // The live threads of a pool, over the locked linked list.

@@ -12,6 +12,7 @@
 #include "core/ebLogIntf.h"
 #include "core/ebThreadManagerIntf.h"
 #include "ebobj/ebTransportServices.h"
+#include "hl7client/HL7ClientExceptions.h"
 #include "logging/ebStatusManager.h"
 #include "util/ebCommon.h"
 
@@ -126,6 +127,23 @@ void TExecutionRun::RunInThread(TPxaThread& thread, const TRef<IInterface>& hold
     FOnTerminate.Run(holder, sender);
 }
 
+void TExecutionRun::ReportRefusedRun(const TRef<IInterface>& holder, TObject* sender,
+                                    const std::function<void()>& post) {
+  auto* handler = dynamic_cast<IPxaThreadHandler*>(this);
+  LogFailedPooledThread(handler ? handler->MyClassname() : std::string());
+  FSuccess = false;
+  try {
+    throw EHL7ThreadException(kFailedPooledThread);
+  } catch (...) {
+    RecordExecuterFailure(FCompletionMessage, FErrorMemento);
+  }
+  FRunFinished.store(true, std::memory_order_release);
+  if (FSink)
+    post();
+  else
+    FOnTerminate.Run(holder, sender);
+}
+
 void TExecutionRun::RunInline(const std::function<bool()>& work) {
   const auto start = std::chrono::steady_clock::now();
   FSuccess = false;
@@ -165,9 +183,7 @@ void THL7Executer::SendToServer() {
 
 void THL7Executer::DoIt() {
   if (DispatchToGlobalThreadPool(TRef<IPxaThreadHandler>(this))) return;
-  LogFailedPooledThread(MyClassname());
-  FSuccess = false;
-  FOnTerminate.Run(TRef<IInterface>(this), this);
+  ReportRefusedRun(TRef<IHL7Executer>(this), this, [this] { SendThreadBackMessage(); });
 }
 
 void THL7Executer::ExecuteInThread(TPxaThread& thread) {
@@ -248,7 +264,7 @@ void TJobExecuter::DoIt() {
   if (DispatchToGlobalThreadPool(handler)) return;
   std::this_thread::sleep_for(kJobRedispatchPause);
   if (DispatchToGlobalThreadPool(handler)) return;
-  LogFailedPooledThread(MyClassname());
+  ReportRefusedRun(TRef<IJobExecuter>(this), this, [this] { SendThreadBackMessage(); });
 }
 
 void TJobExecuter::ExecuteInThread(TPxaThread& thread) {

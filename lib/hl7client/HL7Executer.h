@@ -98,6 +98,10 @@ class TExecutionRun : public virtual IRequestRun {
                    const std::function<bool()>& work, const std::function<void()>& post);
   // The inline run's timing around `work`; failures raise to the caller.
   void RunInline(const std::function<bool()>& work);
+  // The pool turned the run away: logged, and the run ends as a failure with its memento, to the
+  // sink through `post` as a failed run would, or to the end event when there is no sink.
+  void ReportRefusedRun(const TRef<IInterface>& holder, TObject* sender,
+                        const std::function<void()>& post);
 
   std::string FCompletionMessage;
   TTerminateNotifier FOnTerminate;

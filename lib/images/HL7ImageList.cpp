@@ -6,6 +6,7 @@
 #include "core/Exception.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
+#include "ebobj/ebBusyIndicator.h"
 #include "hl7/DrugRecordsGen.h"
 #include "hl7/HL7AssignGen.h"
 #include "hl7/IOBRGen.h"
@@ -106,6 +107,8 @@ void THL7Image::LoadFromRP(const TRef<IHL7RP>& rp) {
   FImage_Type = StrToEDType(rp->GetTypeOfData());
   FImage_SubType = StrToEDSubType(rp->GetSubType());
   {
+    // The wait cursor while the image is fetched.
+    const TRef<IInterface> busy = ShowBusyIndicator();
     // Bound to the global cache for this call only: while another component stays bound, a
     // second read of the same pointer finds the image there.
     TStandaloneImagecache cache;

@@ -142,6 +142,35 @@ TEST_F(GrowableThreadPool, GrowsOnDemandToItsMaximumAndRefusesBeyondIt) {
   EXPECT_EQ(pool->ThreadCount(), 4);
 }
 
+// A job that says it has ended (as a request posts its result) and then takes a moment to return.
+class TLingeringJob : public TPxaThreadHandler {
+ public:
+  void ExecuteInThread(TPxaThread&) override {
+    FEnded.Signal();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  bool WaitEnded() { return FEnded.Wait(kLongWait) == WAIT_OBJECT_0; }
+
+ private:
+  TPxaEvent FEnded{true, false};
+};
+
+TEST_F(GrowableThreadPool, AFullPoolTakesAJobDispatchedAsTheLastJobEndsRatherThanRefuseIt) {
+  TRef<TPxaGrowableThreadPool> pool = NewGrowableThreadPool(1, 1, 60000, true, FastTimings());
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    auto ending = MakeRef<TLingeringJob>();
+    ASSERT_TRUE(pool->DispatchThread(ending));
+    ASSERT_TRUE(ending->WaitEnded());
+    // The only worker is still inside the ending job.
+    auto next = MakeRef<TGateJob>();
+    ASSERT_TRUE(pool->DispatchThread(next));
+    EXPECT_TRUE(next->WaitStarted());
+    EXPECT_TRUE(WaitUntil([&] { return next->Ran(); }));
+  }
+  EXPECT_EQ(pool->ThreadCount(), 1);
+}
+
 TEST_F(GrowableThreadPool, IdleWorkersAboveTheMinimumRetireAndTheMinimumStays) {
   TRef<TPxaGrowableThreadPool> pool = NewGrowableThreadPool(1, 3, 30, true, FastTimings());
   TPxaEvent& gate = FGate;

@@ -7,10 +7,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
 
+#include "collections/ebPxaPool.h"
 #include "core/Exception.h"
 #include "hl7client/RequestThreadLoopbackFixture.h"
 #include "hl7client/HL7ClientExceptions.h"
@@ -238,6 +240,65 @@ TEST_F(HL7InThreadTest, DestroyingTheComponentWaitsForNothingAndLateResultsAreDr
   FMainThread.PumpUntil([] { return false; }, std::chrono::milliseconds(100));
   EXPECT_TRUE(FEvents.empty());
   EXPECT_TRUE(executer->GetSuccess());
+}
+
+TEST_F(HL7InThreadTest, ARequestThePoolTurnsAwayComesBackAsAFailureWithItsError) {
+  // A stopped pool refuses every run; the requester still hears of each one.
+  ShutdownGlobalThreadPool();
+  struct Case {
+    const char* Name;
+    std::function<void()> Start;
+    std::string Event;
+  } cases[] = {
+      {"executer", [&] { FThread->ExecuteObject(1, MakeRef<TGatedExecuter>("TURNED", false)); },
+       "response failed 1 "},
+      {"producer", [&] { FThread->ExecuteObject(2, MakeRef<TRefusedProducer>("AWAY")); },
+       "producer 2"},
+      {"job", [&] { FThread->ExecuteJob(3, MakeRef<TFailingJob>()); }, "job 3 failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FEvents.clear();
+    c.Start();
+    EXPECT_TRUE(FThread->Active()) << "reported before the caller got control back";
+    ASSERT_TRUE(FMainThread.PumpUntil([&] { return !FThread->Active(); }));
+    ASSERT_FALSE(FEvents.empty());
+    EXPECT_EQ(FEvents.back(), c.Event);
+    try {
+      FThread->RaiseLastError();
+      ADD_FAILURE() << "nothing raised";
+    } catch (const Exception& e) {
+      EXPECT_THAT(e.Message(), ::testing::HasSubstr("Failed pooled thread method"));
+    }
+  }
+  EXPECT_TRUE(Bodies().empty());
+}
+
+TEST_F(HL7InThreadTest, ManyOutstandingRequestsOnAFullPoolAllComeBack) {
+  // As many requests outstanding as the pool has workers, each end starting the next at once.
+  constexpr int kWorkers = 24;
+  constexpr int kRequests = 1500;
+  FGlobal->WriteInteger(kThreadingSection, kMaximumThreadsKey, kWorkers);
+  int started = 0;
+  int failed = 0;
+  std::size_t answered = 0;
+  const auto startNext = [&] {
+    ++started;
+    FThread->ExecuteObject(started, MakeRef<TGatedExecuter>("N" + std::to_string(started),
+                                                             false));
+  };
+  FThread->SetOnReceiveServerResponse([&](TObject*, bool success, std::int32_t,
+                                          const std::string&) {
+    ++answered;
+    if (!success) ++failed;
+    if (started < kRequests) startNext();
+  });
+  for (int window = 0; window < kWorkers; ++window) startNext();
+  EXPECT_TRUE(FMainThread.PumpUntil([&] { return answered >= kRequests; },
+                                    std::chrono::seconds(60)))
+      << answered << " of " << kRequests << " answered";
+  EXPECT_EQ(failed, 0) << FThread->LastError();
+  EXPECT_FALSE(FThread->Active());
 }
 
 }  // namespace

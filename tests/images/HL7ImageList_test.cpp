@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/Exception.h"
 #include "core/Streams.h"
+#include "ebobj/ebBusyIndicator.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7Contrns.h"
@@ -190,6 +192,59 @@ TEST_F(HL7ImageListTest, AFailedFetchRaisesAndKeepsTheImagesBeforeIt) {
   std::int32_t endOBX = -1;
   ExpectRaisesPrefix<Exception>([&] { Read(list, text, startOBX, endOBX); }, "No such image");
   EXPECT_EQ(list.Count(), 1);
+}
+
+// The busy indication as the shell would show it, each show and hide noted with the requests
+// the server had seen by then.
+class TRecordedBusyHold : public TebInterfacedObject {
+ public:
+  explicit TRecordedBusyHold(std::function<void()> hidden) : FHidden(std::move(hidden)) {}
+  ~TRecordedBusyHold() override { FHidden(); }
+
+ private:
+  std::function<void()> FHidden;
+};
+
+TEST_F(HL7ImageListTest, TheBusyIndicationIsShownWhileAPointedImageIsFetched) {
+  std::vector<std::string> indication;
+  std::size_t callsBefore = 0;
+  const auto note = [&](const char* what) {
+    indication.push_back(std::string(what) + " after " +
+                         std::to_string(Called().size() - callsBefore));
+  };
+  SetBusyIndicator([&] {
+    note("shown");
+    return TRef<IInterface>(MakeRef<TRecordedBusyHold>([&] { note("hidden"); }));
+  });
+  struct Case {
+    const char* Name;
+    std::string Reply;
+    std::string Text;
+    std::vector<std::string> Indication;
+  } cases[] = {
+      {"pointed", std::string(kLoopbackReplyHeader) + "RDT|OK|" + kHelloBase64 + "\r",
+       ResultWith(ImageOBX(1, "RP", kPointer)), {"shown after 0", "hidden after 1"}},
+      {"embedded", "", ResultWith(ImageOBX(1, "ED", "^IM^JPEG^Base64^aGVsbG8=")), {}},
+      {"refused",
+       "MSH|^~\\&|SRV|FAC||C|20240601||SPR^Z01|R1|P|2.3.1\rMSA|AE|Q1||||^No such image\r",
+       ResultWith(ImageOBX(1, "RP", kPointer)), {"shown after 0", "hidden after 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    callsBefore = Called().size();
+    indication.clear();
+    if (!c.Reply.empty()) Script(kRPImageProcedure, c.Reply);
+    THL7ImageList list;
+    std::int32_t startOBX = -1;
+    std::int32_t endOBX = -1;
+    try {
+      Read(list, c.Text, startOBX, endOBX);
+    } catch (const Exception&) {
+      // The refused fetch raises; the indication must be gone all the same.
+    }
+    EXPECT_EQ(indication, c.Indication);
+  }
+  SetBusyIndicator(nullptr);
 }
 
 TEST_F(HL7ImageListTest, WrittenImagesBecomeTheirOBXSegments) {
