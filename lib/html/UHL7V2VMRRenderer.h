@@ -18,8 +18,7 @@ class THL7V2VMRRenderer : public TebInterfacedObject, public virtual IRenderArch
   // Appends one row whose cell holds the section tables, in the order of their headings, and
   // walks to the end of `obxList`; OBX outside the record are passed over. Reads OBX only.
   void RenderHTML(TXMLNode* parentNode, const TRef<IOBXSequence>& obxList,
-                  const TRef<IHTMLDisplayParams>& displayParams,
-                  std::int32_t& obxIndex) override;
+                  const TRef<IHTMLDisplayParams>& displayParams, std::int32_t& obxIndex) override;
 };
 
 }  // namespace halyard

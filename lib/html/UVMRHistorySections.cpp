@@ -9,10 +9,6 @@
 namespace halyard {
 namespace {
 
-bool IsVMRElement(const TRef<IOBX>& obx, std::string_view type, std::string_view name) {
-  return obx->GetValue_Type() == type && SameText(VMRElementName(obx), name);
-}
-
 bool IsVMRClusterNamed(const TRef<IOBX>& obx, std::string_view name) {
   return VMRIsCluster(obx) && SameText(VMRClusterName(obx), name);
 }
@@ -89,8 +85,8 @@ struct TGeneticRiskRow {
 
 void RenderRelatives(TXMLNode* container, IOBXSequence& list, std::int32_t& position) {
   TVMRSection section(container, list, position,
-                      {"Name", "Relationship", "Condition", "Negation Indicator",
-                       "Cause Of Death", "Estimated Age", "Genetic Loci"});
+                      {"Name", "Relationship", "Condition", "Negation Indicator", "Cause Of Death",
+                       "Estimated Age", "Genetic Loci"});
   TRelativeRow row;
   for (; section.AtMember(); section.Advance()) {
     TRef<IOBX> obx = section.Current();
@@ -101,22 +97,22 @@ void RenderRelatives(TXMLNode* container, IOBXSequence& list, std::int32_t& posi
       } else if (SameText(name, "Genetic Risks")) {
         break;
       }
-    } else if (IsVMRElement(obx, "ST", "Relative Name")) {
+    } else if (VMRIsElement(obx, "ST", "Relative Name")) {
       row.Write(section);
       row = {};
       row.Name = VMRSimpleValue(obx);
-    } else if (IsVMRElement(obx, "ST", "Data Estimated Age")) {
+    } else if (VMRIsElement(obx, "ST", "Data Estimated Age")) {
       row.EstimatedAge = VMRSimpleValue(obx);
-    } else if (IsVMRElement(obx, "ST", "Genetic Loci")) {
+    } else if (VMRIsElement(obx, "ST", "Genetic Loci")) {
       if (!row.GeneticLoci.empty()) row.GeneticLoci += ", ";
       row.GeneticLoci += VMRSimpleValue(obx);
-    } else if (IsVMRElement(obx, "CE", "Clinical Observation")) {
+    } else if (VMRIsElement(obx, "CE", "Clinical Observation")) {
       row.Condition = VMRCodedValue(obx);
-    } else if (IsVMRElement(obx, "CE", "Negation Indicator")) {
+    } else if (VMRIsElement(obx, "CE", "Negation Indicator")) {
       row.Negation = VMRCodedValue(obx);
-    } else if (IsVMRElement(obx, "CE", "Cause of Death")) {
+    } else if (VMRIsElement(obx, "CE", "Cause of Death")) {
       row.CauseOfDeath = VMRCodedValue(obx);
-    } else if (IsVMRElement(obx, "CE", "Relationship")) {
+    } else if (VMRIsElement(obx, "CE", "Relationship")) {
       row.Relationship = VMRCodedValue(obx);
     }
   }
@@ -132,16 +128,16 @@ void RenderGeneticRisks(TXMLNode* container, IOBXSequence& list, std::int32_t& p
     TRef<IOBX> obx = section.Current();
     if (VMRIsCluster(obx)) {
       if (!SameText(VMRClusterName(obx), "Input Parameters")) break;
-    } else if (IsVMRElement(obx, "NM", "Sensitivity")) {
+    } else if (VMRIsElement(obx, "NM", "Sensitivity")) {
       row.Sensitivity = VMRSimpleValue(obx);
-    } else if (IsVMRElement(obx, "NM", "Probability of Disease")) {
+    } else if (VMRIsElement(obx, "NM", "Probability of Disease")) {
       row.Probability = VMRSimpleValue(obx);
       const std::string units = VMRUnits(obx);
       if (!Trim(units).empty()) row.Probability += " " + units;
-    } else if (IsVMRElement(obx, "CE", "Genetic Disease Assessed")) {
+    } else if (VMRIsElement(obx, "CE", "Genetic Disease Assessed")) {
       row.Write(section);
       row.Disease = VMRCodedValue(obx);
-    } else if (IsVMRElement(obx, "CE", "Genetic Algorithm Used")) {
+    } else if (VMRIsElement(obx, "CE", "Genetic Algorithm Used")) {
       row.Algorithm = VMRCodedValue(obx);
     }
   }
@@ -158,13 +154,13 @@ void RenderPastIllness(TXMLNode* container, IHTMLDisplayParams&, IOBXSequence& l
   for (; section.AtMember(); section.Advance()) {
     TRef<IOBX> obx = section.Current();
     if (VMRIsCluster(obx)) break;
-    if (IsVMRElement(obx, "CE", "Past Illness")) {
+    if (VMRIsElement(obx, "CE", "Past Illness")) {
       row.Write(section);
       row.Illness = VMRCodedValue(obx);
-    } else if (IsVMRElement(obx, "FT", "Notes on Illness")) {
+    } else if (VMRIsElement(obx, "FT", "Notes on Illness")) {
       row.Notes = VMRSimpleValue(obx);
       row.Write(section);
-    } else if (IsVMRElement(obx, "DR", "Illness Dates")) {
+    } else if (VMRIsElement(obx, "DR", "Illness Dates")) {
       VMRDateRange(obx, row.Start, row.End);
     }
   }
@@ -179,11 +175,11 @@ void RenderProcedures(TXMLNode* container, IHTMLDisplayParams&, IOBXSequence& li
   for (; section.AtMember(); section.Advance()) {
     TRef<IOBX> obx = section.Current();
     if (VMRIsCluster(obx)) break;
-    if (IsVMRElement(obx, "CE", "Procedure Performed")) {
+    if (VMRIsElement(obx, "CE", "Procedure Performed")) {
       row.Write(section);
       row.Procedure = VMRCodedValue(obx);
       row.Date = VMRObservationDate(obx);
-    } else if (IsVMRElement(obx, "FT", "Notes on Procedure")) {
+    } else if (VMRIsElement(obx, "FT", "Notes on Procedure")) {
       row.Notes = VMRSimpleValue(obx);
       row.Write(section);
     }

@@ -27,7 +27,9 @@ TRef<I> VMRFirstValueAs(const TRef<IOBX>& obx) {
 
 }  // namespace
 
-std::string VMRSubID(const TRef<IOBX>& obx) { return obx->GetObservation_SubID(); }
+std::string VMRSubID(const TRef<IOBX>& obx) {
+  return obx->GetObservation_SubID();
+}
 
 int VMRSubIDLevels(std::string_view subID) {
   if (subID.empty()) return 0;
@@ -47,11 +49,17 @@ bool VMRIsCluster(const TRef<IOBX>& obx) {
   return identifier && SameText(identifier->GetAlternateIdentifier(), "CLUSTER");
 }
 
-std::string VMRClusterName(const TRef<IOBX>& obx) { return VMRCodedValue(obx); }
+std::string VMRClusterName(const TRef<IOBX>& obx) {
+  return VMRCodedValue(obx);
+}
 
 std::string VMRElementName(const TRef<IOBX>& obx) {
   TRef<IHL7CE> identifier = obx->GetObservation_Identifier();
   return identifier ? identifier->GetText() : std::string();
+}
+
+bool VMRIsElement(const TRef<IOBX>& obx, std::string_view type, std::string_view name) {
+  return obx->GetValue_Type() == type && SameText(VMRElementName(obx), name);
 }
 
 std::string VMRCodedValue(const TRef<IOBX>& obx) {
@@ -73,7 +81,9 @@ std::string VMRUnits(const TRef<IOBX>& obx) {
   return units ? units->GetIdentifier() : std::string();
 }
 
-std::string VMRObservationDate(const TRef<IOBX>& obx) { return obx->GetDate_Of_Observation(); }
+std::string VMRObservationDate(const TRef<IOBX>& obx) {
+  return obx->GetDate_Of_Observation();
+}
 
 bool VMRReadDate(const std::string& text, TDateTime& date) {
   date = HL7TSToDateTimeDef(text, kHL7NullDate);
@@ -148,7 +158,9 @@ TVMRSection::TVMRSection(IOBXSequence& list, std::int32_t& position)
   ++FPosition;
 }
 
-bool TVMRSection::AtEnd() const { return FPosition >= FList.GetOBXCount(); }
+bool TVMRSection::AtEnd() const {
+  return FPosition >= FList.GetOBXCount();
+}
 
 TRef<IOBX> TVMRSection::Current() {
   if (AtEnd()) return nullptr;

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/ebInterface.h"
 #include "core/DateUtils.h"
+#include "core/ebInterface.h"
 
 namespace halyard {
 
@@ -32,6 +32,8 @@ bool VMRIsMemberOf(std::string_view subID, std::string_view prefix);
 bool VMRIsCluster(const TRef<IOBX>& obx);
 std::string VMRClusterName(const TRef<IOBX>& obx);
 std::string VMRElementName(const TRef<IOBX>& obx);
+// The value type exactly and the element name without case.
+bool VMRIsElement(const TRef<IOBX>& obx, std::string_view type, std::string_view name);
 // The text of the first value read as a coded element; EInvalidCast when it is none.
 std::string VMRCodedValue(const TRef<IOBX>& obx);
 // The first value's text, word wrapping off; EInvalidCast when it has no simple text.

@@ -10,10 +10,6 @@
 namespace halyard {
 namespace {
 
-bool IsVMRSocialElement(const TRef<IOBX>& obx, std::string_view type, std::string_view name) {
-  return obx->GetValue_Type() == type && SameText(VMRElementName(obx), name);
-}
-
 // The value and its units with one blank between, written also when the units are empty.
 std::string VMRValueWithUnits(const TRef<IOBX>& obx) {
   return VMRSimpleValue(obx) + " " + VMRUnits(obx);
@@ -26,13 +22,13 @@ void RenderTobaccoUse(TXMLNode* container, IOBXSequence& list, std::int32_t& pos
   for (; section.AtMember(); section.Advance()) {
     TRef<IOBX> obx = section.Current();
     if (VMRIsCluster(obx)) break;
-    if (IsVMRSocialElement(obx, "CE", "Tobacco use and exposure"))
+    if (VMRIsElement(obx, "CE", "Tobacco use and exposure"))
       use = VMRCodedValue(obx);
-    else if (IsVMRSocialElement(obx, "NM", "Tobacco smoking consumption"))
+    else if (VMRIsElement(obx, "NM", "Tobacco smoking consumption"))
       consumption = VMRValueWithUnits(obx);
-    else if (IsVMRSocialElement(obx, "NM", "Lifetime Intake"))
+    else if (VMRIsElement(obx, "NM", "Lifetime Intake"))
       lifetime = VMRValueWithUnits(obx);
-    else if (IsVMRSocialElement(obx, "DT", "Date Ceased"))
+    else if (VMRIsElement(obx, "DT", "Date Ceased"))
       ceased = VMRSimpleValue(obx);
   }
   if (use.empty()) return;
@@ -53,22 +49,22 @@ void RenderAlcoholIntake(TXMLNode* container, IOBXSequence& list, std::int32_t& 
     TRef<IOBX> obx = section.Current();
     if (VMRIsCluster(obx)) {
       if (!SameText(VMRClusterName(obx), "30 day quantity and frequency")) break;
-    } else if (IsVMRSocialElement(obx, "CE", "Alcohol Intake")) {
+    } else if (VMRIsElement(obx, "CE", "Alcohol Intake")) {
       intake = VMRCodedValue(obx);
-    } else if (IsVMRSocialElement(obx, "CE", "Alcohol abuse or dependence (eg DSM IV)")) {
+    } else if (VMRIsElement(obx, "CE", "Alcohol abuse or dependence (eg DSM IV)")) {
       abuse = VMRCodedValue(obx);
-    } else if (IsVMRSocialElement(obx, "NM", "Number of days alcohol consumed")) {
+    } else if (VMRIsElement(obx, "NM", "Number of days alcohol consumed")) {
       days = VMRSimpleValue(obx);
-    } else if (IsVMRSocialElement(
-                   obx, "NM", "Standard drinks per day on a drinking day in last 30 days")) {
+    } else if (VMRIsElement(obx, "NM",
+                            "Standard drinks per day on a drinking day in last 30 days")) {
       drinksPerDay = VMRSimpleValue(obx);
-    } else if (IsVMRSocialElement(obx, "NM", "Average Daily Alcohol Intake")) {
+    } else if (VMRIsElement(obx, "NM", "Average Daily Alcohol Intake")) {
       average = VMRValueWithUnits(obx);
-    } else if (IsVMRSocialElement(obx, "NM", "Maximum Daily Standard Drinks")) {
+    } else if (VMRIsElement(obx, "NM", "Maximum Daily Standard Drinks")) {
       maximum = VMRValueWithUnits(obx);
-    } else if (IsVMRSocialElement(obx, "NM", "Years Alcohol Consumed")) {
+    } else if (VMRIsElement(obx, "NM", "Years Alcohol Consumed")) {
       years = VMRValueWithUnits(obx);
-    } else if (IsVMRSocialElement(obx, "DT", "Last Drank Alcohol")) {
+    } else if (VMRIsElement(obx, "DT", "Last Drank Alcohol")) {
       lastDrank = VMRSimpleValue(obx);
     }
   }
@@ -100,7 +96,7 @@ void RenderDrugMisuse(TXMLNode* container, IOBXSequence& list, std::int32_t& pos
   for (; section.AtMember(); section.Advance()) {
     TRef<IOBX> obx = section.Current();
     if (VMRIsCluster(obx)) break;
-    if (!IsVMRSocialElement(obx, "CE", "Drug misuse details")) continue;
+    if (!VMRIsElement(obx, "CE", "Drug misuse details")) continue;
     const std::string details = VMRCodedValue(obx);
     if (details.empty()) continue;
     AddVMRFirstCell(section.AddDataRow(), details);
@@ -117,7 +113,7 @@ void RenderSocialHistory(TXMLNode* container, IHTMLDisplayParams&, IOBXSequence&
   for (; section.AtMember(); section.Advance()) {
     TRef<IOBX> obx = section.Current();
     if (VMRIsCluster(obx)) break;
-    if (!IsVMRSocialElement(obx, "FT", "Social Situation")) continue;
+    if (!VMRIsElement(obx, "FT", "Social Situation")) continue;
     const std::string situation = VMRSimpleValue(obx);
     if (situation.empty()) continue;
     TXMLNode* cell = section.AddRowWithClass("even")->NodeNew("td");
@@ -173,11 +169,11 @@ void RenderExerciseHistory(TXMLNode* container, IHTMLDisplayParams&, IOBXSequenc
   for (; section.AtMember(); section.Advance()) {
     TRef<IOBX> obx = section.Current();
     if (VMRIsCluster(obx)) break;
-    if (IsVMRSocialElement(obx, "CE", "Currently Exercising")) {
+    if (VMRIsElement(obx, "CE", "Currently Exercising")) {
       exercising = VMRCodedValue(obx);
-    } else if (IsVMRSocialElement(obx, "CE", "Exercise Type")) {
+    } else if (VMRIsElement(obx, "CE", "Exercise Type")) {
       type = VMRCodedValue(obx);
-    } else if (IsVMRSocialElement(obx, "NM", "Time Spent Exercising")) {
+    } else if (VMRIsElement(obx, "NM", "Time Spent Exercising")) {
       timeSpent = VMRValueWithUnits(obx);
       writeRow();
     }

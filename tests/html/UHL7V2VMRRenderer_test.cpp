@@ -23,7 +23,8 @@ TEST_F(VMRRendererTest, SectionTableHasTitleHeaderAndBodyInOrder) {
             "<tr><td colspan=\"5\" class=\"resultsHeaderContainer\">Alerts</td></tr>"
             "<tr><th class=\"first-cell\">Alert Type</th><th>Active</th><th>Alert</th>"
             "<th>Reported By</th><th style=\"width: 120px\">Date</th></tr>"
-            "<tbody>" + std::string(kNoDataRow5) + "</tbody></table>");
+            "<tbody>" +
+                std::string(kNoDataRow5) + "</tbody></table>");
   EXPECT_EQ(FIndex, 2);
 }
 
@@ -44,13 +45,22 @@ TEST_F(VMRRendererTest, WalkOverTheRecord) {
   const Case cases[] = {
       {"root last in the list", VMRElement("ST", "", "Other", "x") + VMRRoot(), false, 1, {}, 2},
       {"root without a sub-ID has no members",
-       VMRRoot("") + VMRCluster("", "Alerts") + VMRCluster("1", "Alerts"), false, 0, {}, 3},
+       VMRRoot("") + VMRCluster("", "Alerts") + VMRCluster("1", "Alerts"),
+       false,
+       0,
+       {},
+       3},
       {"heading names compare without case",
-       VMRRoot() + VMRCluster("1.1", "VITALS"), false, 0, {{"VITALS", vitalsNoData}}, 2},
+       VMRRoot() + VMRCluster("1.1", "VITALS"),
+       false,
+       0,
+       {{"VITALS", vitalsNoData}},
+       2},
       {"1.10 is a member of 1.1",
        VMRRoot() + VMRCluster("1.1", "Alerts") + VMRElement("CE", "1.10", "Alert Type", "^Drug") +
            VMRElement("DT", "1.10", "Recorded date", "20260105"),
-       false, 0,
+       false,
+       0,
        {{"Alerts",
          "<tr class=\"even\"><td class=\"first-cell\">Drug</td><td>&nbsp;</td><td>&nbsp;</td>"
          "<td>&nbsp;</td><td>05-Jan-26 12:00:00 am</td></tr>"}},
@@ -58,18 +68,30 @@ TEST_F(VMRRendererTest, WalkOverTheRecord) {
       {"an OBX outside the record is passed over",
        VMRRoot() + VMRCluster("1.1", "Vitals") + VMRElement("ST", "2", "Other", "x") +
            VMRCluster("1.2", "History of Presenting Complaint"),
-       false, 0, {{"Vitals", vitalsNoData}, {"History of Presenting Complaint", complaintRow}},
+       false,
+       0,
+       {{"Vitals", vitalsNoData}, {"History of Presenting Complaint", complaintRow}},
        4},
       {"no alerts for the printer, later headings kept",
        VMRRoot() + VMRCluster("1.1", "Alerts") + VMRElement("CE", "1.1.1", "Alert Type", "^A") +
            VMRCluster("1.2", "Vitals"),
-       true, 0, {{"Vitals", vitalsNoData}}, 4},
+       true,
+       0,
+       {{"Vitals", vitalsNoData}},
+       4},
       {"vitals straight after the alerts' members",
        VMRRoot() + VMRCluster("1.1", "Alerts") + VMRElement("CE", "1.1.1", "Alert Type", "^A") +
            VMRCluster("1.2", "Vitals"),
-       false, 0, {{"Alerts", kNoDataRow5}, {"Vitals", vitalsNoData}}, 4},
+       false,
+       0,
+       {{"Alerts", kNoDataRow5}, {"Vitals", vitalsNoData}},
+       4},
       {"a heading outside the record is not rendered",
-       VMRRoot("1") + VMRCluster("2.1", "Vitals"), false, 0, {}, 2},
+       VMRRoot("1") + VMRCluster("2.1", "Vitals"),
+       false,
+       0,
+       {},
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,8 +130,8 @@ TEST_F(VMRRendererTest, PresentingComplaintAndAlertRows) {
            VMRElement("FT", "1.1.2", "notes", "  "),
        "<tr class=\"even\"><td class=\"first-cell\" style=\"color:red; font-weight: bold\">"
        "Cough</td><td>&nbsp;</td></tr>"},
-      {"recorded date before any alert type", alerts +
-           VMRElement("DT", "1.1.1", "Recorded date", "20260105"),
+      {"recorded date before any alert type",
+       alerts + VMRElement("DT", "1.1.1", "Recorded date", "20260105"),
        "<tr class=\"even\"><td class=\"first-cell\">&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td>"
        "<td>&nbsp;</td><td>05-Jan-26 12:00:00 am</td></tr>"},
       {"two recorded dates repeat the texts",
@@ -178,9 +200,15 @@ TEST(VMRPartialDate, FormatsByTheLengthOfTheText) {
     const char* expected;
   };
   const Case cases[] = {
-      {"2019", "2019"},       {"201903", "Mar-19"}, {"20190307", "07-Mar-19"},
-      {"201903071015", ""},   {"", ""},             {"   ", ""},
-      {"20x9", ""},           {"2019030", ""},      {" 2019 ", "2019"},
+      {"2019", "2019"},
+      {"201903", "Mar-19"},
+      {"20190307", "07-Mar-19"},
+      {"201903071015", ""},
+      {"", ""},
+      {"   ", ""},
+      {"20x9", ""},
+      {"2019030", ""},
+      {" 2019 ", "2019"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

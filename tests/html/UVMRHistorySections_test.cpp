@@ -84,8 +84,7 @@ TEST_F(VMRRendererTest, PastIllnessAndProcedures) {
 TEST_F(VMRRendererTest, FamilyAndPregnancyHistory) {
   const std::string family = VMRRoot() + VMRCluster("1.1", "Family History");
   const std::string pregnancy = VMRRoot() + VMRCluster("1.1", "Pregnancy History");
-  const std::string relativeCells =
-      "<td class=\"first-cell\">Ann</td><td>Mother</td>";
+  const std::string relativeCells = "<td class=\"first-cell\">Ann</td><td>Mother</td>";
   const TVMRHistoryCase cases[] = {
       {"relatives then genetic risks, no table of its own",
        family + VMRElement("ST", "1.1.1", "Other", "x") + VMRCluster("1.1.2", "Relatives") +
@@ -111,7 +110,8 @@ TEST_F(VMRRendererTest, FamilyAndPregnancyHistory) {
        {{"Relatives",
          "<tr class=\"even\">" + relativeCells +
              "<td>Diabetes</td><td>No</td><td>&nbsp;</td><td>&nbsp;</td><td>HLA-DQ, INS</td>"
-             "</tr><tr class=\"odd\">" + relativeCells +
+             "</tr><tr class=\"odd\">" +
+             relativeCells +
              "<td>Stroke</td><td>&nbsp;</td><td>Stroke</td><td>81</td><td>&nbsp;</td></tr>"},
         {"Genetic Risks",
          "<tr class=\"even\"><td class=\"first-cell\">Breast cancer</td><td>BOADICEA</td>"
@@ -140,7 +140,8 @@ TEST_F(VMRRendererTest, FamilyAndPregnancyHistory) {
        {{"Pregnancy History",
          "<tr class=\"even\"><td class=\"first-cell\">3</td><td>&nbsp;</td><td>&nbsp;</td>"
          "<td>0</td></tr>"}}},
-      {"pregnancy heading alone", pregnancy,
+      {"pregnancy heading alone",
+       pregnancy,
        {{"Pregnancy History",
          "<tr class=\"even\"><td class=\"first-cell\">&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td>"
          "<td>&nbsp;</td></tr>"}}},

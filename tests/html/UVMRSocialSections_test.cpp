@@ -15,8 +15,8 @@ struct TVMRSocialCase {
 };
 
 std::string AlcoholRow(const char* rowClass, const char* label, const std::string& value) {
-  return std::string("<tr class=\"") + rowClass + "\"><td class=\"first-cell\">" + label +
-         "</td>" + (value.empty() ? "<td />" : "<td>" + value + "</td>") + "</tr>";
+  return std::string("<tr class=\"") + rowClass + "\"><td class=\"first-cell\">" + label + "</td>" +
+         (value.empty() ? "<td />" : "<td>" + value + "</td>") + "</tr>";
 }
 
 TEST_F(VMRRendererTest, SocialHistorySubstanceUseAndExercise) {
@@ -32,7 +32,8 @@ TEST_F(VMRRendererTest, SocialHistorySubstanceUseAndExercise) {
        {{"Social History",
          "<tr class=\"even\"><td class=\"first-cell\">Lives alone<br />Carer &lt;daily&gt;</td>"
          "</tr><tr class=\"even\"><td class=\"first-cell\">Retired</td></tr>"}}},
-      {"social history without a situation", social + VMRCluster("1.1.1", "Other"),
+      {"social history without a situation",
+       social + VMRCluster("1.1.1", "Other"),
        {{"Social History", socialNoData}}},
       {"three substance clusters in their order, no table of their own",
        substance + VMRCluster("1.1.1", "Other substance Use") +
@@ -53,8 +54,7 @@ TEST_F(VMRRendererTest, SocialHistorySubstanceUseAndExercise) {
            VMRElement("NM", "1.1.3.5", "Maximum Daily Standard Drinks", "4", "drinks") +
            VMRElement("NM", "1.1.3.6", "Years Alcohol Consumed", "30", "years") +
            VMRElement("CE", "1.1.3.7", "Alcohol abuse or dependence (eg DSM IV)", "^None"),
-       {{"Other substance Use",
-         "<tr class=\"even\"><td class=\"first-cell\">Cannabis</td></tr>"},
+       {{"Other substance Use", "<tr class=\"even\"><td class=\"first-cell\">Cannabis</td></tr>"},
         {"Smoking History",
          "<tr class=\"even\"><td class=\"first-cell\">Ex-smoker</td><td>10</td>"
          "<td>12 pack-years</td><td>01-Jun-15</td></tr>"},
@@ -66,8 +66,7 @@ TEST_F(VMRRendererTest, SocialHistorySubstanceUseAndExercise) {
              AlcoholRow("even", "Years Alcohol Consumed", "30 years") +
              AlcoholRow("odd", "Abuse Or Dependence", "None") +
              AlcoholRow("even", "Number of days alcohol consumed (last 30 days)", "8") +
-             AlcoholRow("odd", "Standard drinks per day on a drinking day (last 30 days)",
-                        "2")}}},
+             AlcoholRow("odd", "Standard drinks per day on a drinking day (last 30 days)", "2")}}},
       {"intake alone, tobacco without use, drug misuse without details",
        substance + VMRCluster("1.1.1", "Alcohol Intake") +
            VMRElement("CE", "1.1.1.1", "Alcohol Intake", "^Nil") +
@@ -97,8 +96,7 @@ TEST_F(VMRRendererTest, SocialHistorySubstanceUseAndExercise) {
            VMRElement("NM", "1.1.2", "Time Spent Exercising", "30", "min") +
            VMRElement("CE", "1.1.3", "Currently Exercising", "^Yes") +
            VMRElement("NM", "1.1.4", "Time Spent Exercising", "20", "min") +
-           VMRElement("CE", "1.1.5", "Currently Exercising", "^No") +
-           VMRCluster("1.1.6", "Other"),
+           VMRElement("CE", "1.1.5", "Currently Exercising", "^No") + VMRCluster("1.1.6", "Other"),
        {{"Exercise History",
          "<tr class=\"even\"><td class=\"first-cell\">Yes</td><td>&nbsp;</td><td>20 min</td>"
          "</tr><tr class=\"even\"><td class=\"first-cell\">No</td><td>&nbsp;</td>"

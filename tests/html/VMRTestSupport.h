@@ -23,8 +23,8 @@ namespace halyard {
 inline std::string VMRElement(const std::string& type, const std::string& subID,
                               const std::string& name, const std::string& value,
                               const std::string& units = "", const std::string& date = "") {
-  return "OBX|1|" + type + "|^" + name + "|" + subID + "|" + value + "|" + units +
-         "||||||||" + date + "\r";
+  return "OBX|1|" + type + "|^" + name + "|" + subID + "|" + value + "|" + units + "||||||||" +
+         date + "\r";
 }
 
 inline std::string VMRCluster(const std::string& subID, const std::string& name) {
