@@ -155,7 +155,8 @@ void RenderPastIllness(TXMLNode* container, IHTMLDisplayParams&, IOBXSequence& l
     TRef<IOBX> obx = section.Current();
     if (VMRIsCluster(obx)) break;
     if (VMRIsElement(obx, "CE", "Past Illness")) {
-      row.Write(section);
+      // Dates met before the first illness stay with it.
+      if (!row.Illness.empty()) row.Write(section);
       row.Illness = VMRCodedValue(obx);
     } else if (VMRIsElement(obx, "FT", "Notes on Illness")) {
       row.Notes = VMRSimpleValue(obx);

@@ -44,6 +44,19 @@ TEST_F(VMRRendererTest, PastIllnessAndProcedures) {
        {{"History of Past Illness",
          "<tr class=\"even\"><td class=\"first-cell\">Asthma</td><td>&nbsp;</td>"
          "<td>Start Date: 2019</td></tr>"}}},
+      {"dates before the first illness are its dates",
+       illness + VMRElement("DR", "1.1.1", "Illness Dates", "2019") +
+           VMRElement("CE", "1.1.2", "Past Illness", "^Gout"),
+       {{"History of Past Illness",
+         "<tr class=\"even\"><td class=\"first-cell\">Gout</td><td>&nbsp;</td>"
+         "<td>Start Date: 2019</td></tr>"}}},
+      {"two illnesses without notes give two rows",
+       illness + VMRElement("CE", "1.1.1", "Past Illness", "^Asthma") +
+           VMRElement("CE", "1.1.2", "Past Illness", "^Gout"),
+       {{"History of Past Illness",
+         "<tr class=\"even\"><td class=\"first-cell\">Asthma</td><td>&nbsp;</td>"
+         "<td>&nbsp;</td></tr><tr class=\"odd\"><td class=\"first-cell\">Gout</td>"
+         "<td>&nbsp;</td><td>&nbsp;</td></tr>"}}},
       {"notes before any illness discard what was gathered",
        illness + VMRElement("DR", "1.1.1", "Illness Dates", "2019") +
            VMRElement("FT", "1.1.2", "Notes on Illness", "Lost") +
