@@ -78,7 +78,46 @@ void TIntegerList::SetInteger(int index, std::int32_t value) {
 }
 
 TIntList::TIntList() = default;
+TIntList::TIntList(std::int32_t value) { FList.Add(value); }
+TIntList::TIntList(const std::vector<std::int32_t>& values) {
+  // Not through Add: a reference to itself taken before the first one would free the list.
+  for (std::int32_t value : values) FList.Add(value);
+}
 TIntList::~TIntList() = default;
+
+TRef<IIntegerList> NewIntegerList() { return MakeRef<TIntList>(); }
+
+void TIntList::SetItem(std::int32_t index, std::int32_t value) { FList.SetInteger(index, value); }
+
+std::int32_t TIntList::Add(std::int32_t value) { return FList.Add(value); }
+
+TRef<IIntegerList> TIntList::Add(const std::vector<std::int32_t>& values) {
+  for (std::int32_t value : values) FList.Add(value);
+  return TRef<IIntegerList>(this);
+}
+
+TRef<IIntegerList> TIntList::AddRange(std::int32_t rangeStart, std::int32_t rangeEnd) {
+  const std::int64_t low = std::min(rangeStart, rangeEnd);
+  const std::int64_t high = std::max(rangeStart, rangeEnd);
+  for (std::int64_t value = low; value <= high; ++value)
+    FList.Add(static_cast<std::int32_t>(value));
+  return TRef<IIntegerList>(this);
+}
+
+TRef<IIntegerList> TIntList::Clear() {
+  FList.Clear();
+  return TRef<IIntegerList>(this);
+}
+
+bool TIntList::Search(std::int32_t value) {
+  std::int32_t index = 0;
+  return Search(value, index);
+}
+
+bool TIntList::Search(std::int32_t value, std::int32_t& index) {
+  index = FList.Indexof(value);
+  return index >= 0;
+}
 
 std::int32_t TIntList::GetCount() {
   return FList.Count();

@@ -56,6 +56,8 @@ class TIntegerList : public TObject {
 class TIntList : public TebInterfacedObject, public virtual IIntegerList {
  public:
   TIntList();
+  explicit TIntList(std::int32_t value);
+  explicit TIntList(const std::vector<std::int32_t>& values);
   ~TIntList() override;
 
   TIntegerList& GetList() { return FList; }
@@ -63,7 +65,14 @@ class TIntList : public TebInterfacedObject, public virtual IIntegerList {
 
   std::int32_t GetCount() override;
   std::int32_t GetItem(std::int32_t index) override;
+  void SetItem(std::int32_t index, std::int32_t value) override;
+  std::int32_t Add(std::int32_t value) override;
+  TRef<IIntegerList> Add(const std::vector<std::int32_t>& values) override;
+  TRef<IIntegerList> AddRange(std::int32_t rangeStart, std::int32_t rangeEnd) override;
+  TRef<IIntegerList> Clear() override;
   TRef<IIntegerList> Delete(std::int32_t index) override;
+  bool Search(std::int32_t value) override;
+  bool Search(std::int32_t value, std::int32_t& index) override;
   TRef<IIntegerList> Exchange(std::int32_t index1, std::int32_t index2) override;
 
  private:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/ebInterface.h"
 
@@ -15,8 +16,21 @@ class IIntegerList : public virtual IInterface {
   static constexpr const char* kGuid = "{2C15BB22-11A4-44DF-BC3B-0F1CB9A2B5D6}";
   virtual std::int32_t GetCount() = 0;
   virtual std::int32_t GetItem(std::int32_t index) = 0;
+  virtual void SetItem(std::int32_t index, std::int32_t value) = 0;
+  // Returns the new index.
+  virtual std::int32_t Add(std::int32_t value) = 0;
+  virtual TRef<IIntegerList> Add(const std::vector<std::int32_t>& values) = 0;
+  // Every whole number from the smaller bound to the larger, both included, ascending.
+  virtual TRef<IIntegerList> AddRange(std::int32_t rangeStart, std::int32_t rangeEnd) = 0;
+  virtual TRef<IIntegerList> Clear() = 0;
   virtual TRef<IIntegerList> Delete(std::int32_t index) = 0;
+  // The first index holding the value.
+  virtual bool Search(std::int32_t value) = 0;
+  virtual bool Search(std::int32_t value, std::int32_t& index) = 0;
   virtual TRef<IIntegerList> Exchange(std::int32_t index1, std::int32_t index2) = 0;
 };
+
+// A new empty list (collections/TInt.h's TIntList).
+TRef<IIntegerList> NewIntegerList();
 
 }  // namespace halyard

@@ -43,7 +43,9 @@ enum class TFrameworkType {
 };
 
 // The maker's product kinds; the framework stores the kind of the running executable.
-enum class TQDApplication { qaUnknown, qaHalyard, qaHalyardSetup };
+// The program kinds. qaMessagingServer is the messaging-server product, which some lists treat
+// apart; qaAny asks for what every kind gets.
+enum class TQDApplication { qaUnknown, qaHalyard, qaHalyardSetup, qaMessagingServer, qaAny };
 
 // The process-wide framework object.
 class IFramework : public virtual IInterface {

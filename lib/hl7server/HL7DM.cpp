@@ -175,6 +175,7 @@ void THL7Module::SetProcessingType(THL7ProcessingType value) {
 THL7MsgTranslator& THL7Module::FirstInputMessage() { return FInput->HL7Decoder(); }
 THL7MsgTranslator& THL7Module::OutputTranslator() { return FOutput->HL7Decoder(); }
 THL7Message& THL7Module::OutputMessage() { return FOutput->HL7Message(); }
+std::string THL7Module::UserName() { return FSecurity ? FSecurity->UserName() : std::string(); }
 
 void THL7Module::Clear() {
   FParamObject->SetSecurity(nullptr);

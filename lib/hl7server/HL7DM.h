@@ -82,6 +82,7 @@ class THL7Module : public TComponent, public IHL7ModuleAccess {
   // ---- What the outgoing-message modifier reads
   THL7MsgTranslator& FirstInputMessage() override;
   THL7MsgTranslator& OutputTranslator() override;
+  std::string UserName() override;
   THL7Message& OutputMessage() override;
 
   // ---- Entry points for hosts that receive messages; each answers "" for an empty text.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/PmsApplications.h"
+#include "core/ebCommon.h"
 #include "core/ebInterfaceBase.h"
 #include "hl7/er7/HL7DecoderIntf.h"
 #include "hl7/er7/HL7MsgEncodings.h"
@@ -16,6 +17,7 @@ namespace halyard {
 
 class THL7Message;
 class THL7MsgTranslator;
+class TStringList;
 
 inline constexpr const char* kMessageModifierFactoryIsNil = "Message modifier factory is nil";
 
@@ -27,6 +29,8 @@ class IHL7ModuleAccess {
   // The reply the pipeline built, and the message under it.
   virtual THL7MsgTranslator& OutputTranslator() = 0;
   virtual THL7Message& OutputMessage() = 0;
+  // The user name of the security object whose request is processed.
+  virtual std::string UserName() = 0;
 
  protected:
   ~IHL7ModuleAccess() = default;
@@ -43,19 +47,49 @@ class IMessage_modifier : public virtual IInterface {
 
 class IMessageModifierFactory : public virtual IInterface {
  public:
-  // The modifier chain for the module's first input message (by user, type and trigger event).
+  // The modifier of the module's reply: the preset stored in "OUT_MODIFIERS" under the user name,
+  // "^", the message type, "^" and the trigger event of the first input message (none: no
+  // changes). Raises EAssertionFailed "TMessageModifierFactory.CreateModifier requires MSH" when
+  // that message does not begin with MSH.
   virtual TRef<IMessage_modifier> CreateModifier(IHL7ModuleAccess& module) = 0;
+  // Replaces the list's contents with one "class name=display name" line per offered class.
+  virtual void AvailableModifierClasses(TStringList& list) = 0;
+  // AvailableModifiersForApp for any program kind, general presets.
+  virtual void AvailableModifiers(TStringList& list) = 0;
+  // Appends the names of the presets offered for choosing: the version 2.1 presets when
+  // `v21Modifier`, else the general presets from the fourth on (the seventh on for the
+  // messaging server).
+  virtual void AvailableModifiersForApp(TStringList& list, TQDApplication applicationType,
+                                        bool v21Modifier) = 0;
   // The modifier chain of the preset `modifierClass` (none when empty) over a copy of the ER7
   // text `hl7Message`. The version 2.1 presets are used when the text's MSH-12 says so; an empty
-  // text takes `emptyMessageV21Modifier` instead.
+  // text takes "MSH|^~\&|" and `emptyMessageV21Modifier` instead.
   virtual TRef<IMessage_modifier> CreateModifier(const std::string& hl7Message,
                                                  const std::string& modifierClass,
                                                  bool emptyMessageV21Modifier) = 0;
+  // The preset's chain over the caller's translator, changed in place; it must outlive the
+  // modifier.
+  virtual TRef<IMessage_modifier> CreateModifier(THL7MsgTranslator& translator,
+                                                 const std::string& modifierClass) = 0;
+  // The chain of the decorator class names in the lines of `decoratorModifierClass` (none when
+  // empty) over the translator, or over a copy of the text ("MSH|^~\&|" when empty).
+  virtual TRef<IMessage_modifier> CreateSingleDecorator(
+      THL7MsgTranslator& translator, const std::string& decoratorModifierClass) = 0;
+  virtual TRef<IMessage_modifier> CreateSingleDecorator(
+      const std::string& hl7Message, const std::string& decoratorModifierClass) = 0;
   // The decorator class names of the preset called `name` (letter case ignored), among the
   // version 2.1 presets when `v21Modifier`; null when there is none. The list stays the
-  // factory's and is valid until its presets are loaded again.
+  // factory's and stays valid while the factory lives, through reloads.
   virtual const std::vector<std::string>* DecoratorListForName(const std::string& name,
                                                                bool v21Modifier) = 0;
+  // The practice system recorded under exactly `name`: pmsNone when there is none.
+  virtual TpmsApplication DecoratorTypeForName(const std::string& name) = 0;
+  // Loads the presets and offers the registered classes.
+  virtual void Init() = 0;
+  // As DecoratorTypeForName, but pmsUnknown when there is none.
+  virtual TpmsApplication PMSApplication(const std::string& modifierName) = 0;
+  // Loads the general presets again (custom presets and the referral-folder setting read anew).
+  virtual void ReloadModifiers() = 0;
   // The practice system of the server's "TOLVANE_MODIFIER" setting: pmsNone when it is empty,
   // pmsUnknown for a name the factory does not know.
   virtual TpmsApplication ConfiguredApplication() = 0;

@@ -2,13 +2,13 @@
 #include "html/UXHTMLDocumentImplementation.h"
 
 #include "html/UCreateHTML.h"
+#include "html/UHTMLImageInjector.h"
 #include "html/UXHTMLParser.h"
 
 namespace halyard {
 
 namespace {
 
-constexpr std::string_view kOBXImageLinkPrefix = "hl7v2://OBX.";
 constexpr const char* kSendingAuthorityHeaderClass = "sendingAuthorityHeader";
 constexpr const char* kSendingAuthorityFooterClass = "sendingAuthorityFooter";
 constexpr const char* kReportDisplayClass = "reportDisplay";
@@ -79,7 +79,7 @@ std::string MessageBodyHTML(std::string_view xhtml, int messageIndex) {
   TXHTMLParser parser([messageIndex](TXMLNode&, bool&, bool&, TXMLAttribute* attribute) {
     if (!attribute || messageIndex <= 0) return;
     const std::string value = attribute->ValueAsString();
-    if (value.starts_with(kOBXImageLinkPrefix))
+    if (value.starts_with(kHL7v2OBXImageLink))
       attribute->SetValueAsString(value + "." + std::to_string(messageIndex));
   });
   AddSendingAuthorityFlags(parser);

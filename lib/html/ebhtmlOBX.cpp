@@ -36,15 +36,6 @@ std::string OBXLineFirstAbnormalFlag(const TRef<IOBX>& obx) {
   return obx->GetAbnormal_Flags_Count() > 0 ? Trim(obx->GetAbnormal_Flags(0)) : std::string();
 }
 
-bool OBXLineFlagIsAbnormal(const TRef<IOBX>& obx) {
-  const std::string flag = OBXLineFirstAbnormalFlag(obx);
-  return !flag.empty() && flag != "N" && flag != "S";
-}
-
-bool OBXLineValueIsAltered(const TRef<IOBX>& obx) {
-  return obx->GetObserv_Results_Status() == "C";
-}
-
 bool OBXLineHighLightSUBID() {
   return FrameworkConfig()->HTMLConfig()->GetHighLightSUBID();
 }
@@ -107,7 +98,7 @@ TXMLNode* WriteFollowupAction(TXMLNode* cell, const TFollowupAction& action,
 // ---- TebOBXHtmlLine -----------------------------------------------------------------------------
 
 TebOBXHtmlLine::TebOBXHtmlLine(const TRef<IOBXSequence>& obxSequence)
-    : FOBX(obxSequence->GetOBX()), FOBXSequence(obxSequence) {}
+    : FOBX(obxSequence->GetOBX()), FOBXSequence(obxSequence), FOBXValueDisplay(FOBX) {}
 
 bool TebOBXHtmlLine::CanRender(const std::string&) { return false; }
 
@@ -135,9 +126,9 @@ void TebOBXHtmlLine::RenderHTML(TXMLNode* parentNode,
   for (int cell = 1; cell < displayParams->GetColSpan(); ++cell) row->NodeNew("td");
 }
 
-bool TebOBXHtmlLine::IsAbnormal() { return OBXLineFlagIsAbnormal(FOBX); }
+bool TebOBXHtmlLine::IsAbnormal() { return FOBXValueDisplay.GetIsAbnormal(); }
 
-bool TebOBXHtmlLine::IsModified() { return OBXLineValueIsAltered(FOBX); }
+bool TebOBXHtmlLine::IsModified() { return FOBXValueDisplay.GetAlteredValue(); }
 
 std::string TebOBXHtmlLine::DateObservationIfNotSameAsOBRReported(
     const TRef<IHTMLDisplayParams>& displayParams) {
@@ -172,7 +163,7 @@ TXMLNode* TebOBXHtmlLine::AddRow(TXMLNode* parentNode,
 }
 
 std::string TebOBXHtmlLine::RowClass(const TRef<IHTMLDisplayParams>& displayParams) {
-  std::string rowClass = OBXLineValueIsAltered(FOBX)
+  std::string rowClass = FOBXValueDisplay.GetAlteredValue()
                              ? std::string("modified")
                              : displayParams->GetOBXProperties()->GetRowclass();
   const std::string subID = FOBX->GetObservation_SubID();
@@ -204,6 +195,11 @@ bool TebOBXHtmlLine::IsSnomedParent(const TRef<IHTMLDisplayParams>& displayParam
   TRef<IOBXDisplayParams> properties = displayParams->GetOBXProperties();
   if (!properties->GetNextOBXPresent()) return false;
   return properties->GetNextOBXSubID().rfind(FOBX->GetObservation_SubID(), 0) == 0;
+}
+
+std::string TebOBXHtmlLine::ValueDisplayText() {
+  const std::string text = FOBXValueDisplay.GetDisplayText();
+  return SubIDDepth() == 1 ? UpperCase(text) : text;
 }
 
 std::int32_t TebOBXHtmlLine::SubIDDepth() {

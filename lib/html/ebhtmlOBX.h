@@ -10,6 +10,7 @@
 
 #include "core/ebInterface.h"
 #include "html/UHTMLDisplayParams.h"
+#include "html/UOBXValueDisplay.h"
 
 namespace halyard {
 
@@ -62,6 +63,7 @@ class TebOBXHtmlLine : public TebInterfacedObject, public virtual IHtmlOBXLine {
 
   const TRef<IOBX>& OBX() const { return FOBX; }
   const TRef<IOBXSequence>& OBXSequence() const { return FOBXSequence; }
+  TOBXValueDisplay& OBXValueDisplay() { return FOBXValueDisplay; }
 
   // OBX-14 as "d.m.yyyy hh:nn" (cut to the day for pathology), or "" when it equals the report
   // date; a bad date gives the formatter's "Invalid date".
@@ -81,6 +83,8 @@ class TebOBXHtmlLine : public TebInterfacedObject, public virtual IHtmlOBXLine {
   std::string LabelClasses(const TRef<IHTMLDisplayParams>& displayParams);
   std::string IndentClass(const TRef<IHTMLDisplayParams>& displayParams);
   bool IsSnomedParent(const TRef<IHTMLDisplayParams>& displayParams);
+  // The value display's text, in capitals at sub-identifier depth 1.
+  std::string ValueDisplayText();
   // The count of "." in the sub-identifier.
   std::int32_t SubIDDepth();
   // "CodedValue" for a coded value below the top level, else "".
@@ -93,6 +97,7 @@ class TebOBXHtmlLine : public TebInterfacedObject, public virtual IHtmlOBXLine {
  private:
   TRef<IOBX> FOBX;
   TRef<IOBXSequence> FOBXSequence;
+  TOBXValueDisplay FOBXValueDisplay;
 };
 
 // ---- The renderer table -------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "core/LibraryRegistration.h"
 #include "util/ebCommon.h"
 #include "wlt/WltExceptions.h"
+#include "wlt/wltHL7.h"
 #include "wlt/wltServer.h"
 
 namespace halyard {
@@ -20,6 +21,7 @@ void RegisterWlt() {
   gRegistration.Register([] {
     RegisterExceptionTable();
     RegisterServerShutdown();
+    ReadHL7LogSwitch();
   });
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/Encoding.h"
+#include "util/ebCmdLine.h"
 #include "wlt/WltExceptions.h"
 #include "wlt/wltLog.h"
 #include "wlt/wltServer.h"
@@ -560,5 +561,18 @@ void TwltHL7_MLLP::ServeConnection(TwltTextConnection& connection) {
     }
   }
 }
+
+// ---------------------------------------------------------------------------------------------
+// The HL7 logging flag
+
+namespace {
+std::atomic<bool> gHL7LogFlag{false};
+}  // namespace
+
+bool HL7LogFlag() { return gHL7LogFlag.load(std::memory_order_relaxed); }
+
+void SetHL7LogFlag(bool on) { gHL7LogFlag.store(on, std::memory_order_relaxed); }
+
+void ReadHL7LogSwitch() { SetHL7LogFlag(HasCmdLineSwitch(kLogHL7Switch)); }
 
 }  // namespace halyard

@@ -178,4 +178,12 @@ class TwltHL7_MLLP : public TComponent {
   std::mutex FAbortLock;
 };
 
+// The HL7 logging flag: set at start from the command-line switch "LogHL7" (any letter case);
+// while it is on, modules that change outgoing messages log each message they change.
+inline constexpr const char* kLogHL7Switch = "LogHL7";
+bool HL7LogFlag();
+void SetHL7LogFlag(bool on);
+// Sets the flag from the program's command line.
+void ReadHL7LogSwitch();
+
 }  // namespace halyard

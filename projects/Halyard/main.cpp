@@ -41,6 +41,7 @@
 #include "html/RegisterHTML.h"
 #include "routing/RoutingExceptions.h"
 #include "json/RegisterJSON.h"
+#include "modifiers/HL7OutgoingMessageModify.h"
 #include "Ldap/RegisterLdap.h"
 #include "PKI/PKIGlobal.h"
 #include "PKI/PKIEncryptionEngine.h"
@@ -120,6 +121,9 @@ void RegisterServices() {
   RegisterRoutingServices();
   // The page text layer's exception classes.
   RegisterHTML();
+  // The decorator classes by name and the outgoing-message modifier factory, made at start-up
+  // (procedure 99 "HL7OutgoingMessageModify") and released at shut-down.
+  RegisterModifiers();
   // Look-ups that wait for the server show the wait cursor.
   SetBusyIndicator(AutoWaitCursor);
   // The help viewer fetches its pages from the server through the HL7 client.

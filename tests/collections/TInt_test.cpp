@@ -19,7 +19,7 @@ TRef<TIntList> MakeList(const std::vector<std::int32_t>& values) {
   return list;
 }
 
-std::vector<std::int32_t> ValuesOf(TIntList& list) {
+std::vector<std::int32_t> ValuesOf(IIntegerList& list) {
   std::vector<std::int32_t> values;
   for (int index = 0; index < list.GetCount(); ++index) values.push_back(list.GetItem(index));
   return values;
@@ -153,6 +153,38 @@ TEST(IntegerListUtilities, SortOrdersLongerListsWithRepeats) {
   EXPECT_EQ(ValuesOf(*list), ascending);
   TIntegerListUtilities::SortDescending(list);
   EXPECT_EQ(ValuesOf(*list), descending);
+}
+
+}  // namespace
+}  // namespace halyard
+
+namespace halyard {
+namespace {
+
+TEST(IntList, RangesSearchesAndEditsThroughTheInterface) {
+  struct Case {
+    std::int32_t start;
+    std::int32_t end;
+    std::vector<std::int32_t> values;
+  };
+  const Case cases[] = {{5, 3, {3, 4, 5}}, {3, 3, {3}}, {-1, 1, {-1, 0, 1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.start) + ".." + std::to_string(c.end));
+    TRef<IIntegerList> list = NewIntegerList();
+    EXPECT_EQ(list->AddRange(c.start, c.end).get(), list.get());
+    EXPECT_EQ(ValuesOf(*list), c.values);
+  }
+  TRef<IIntegerList> list = MakeRef<TIntList>(std::vector<std::int32_t>{7, 8, 7});
+  std::int32_t index = -5;
+  EXPECT_TRUE(list->Search(7, index));
+  EXPECT_EQ(index, 0) << "the first occurrence";
+  EXPECT_FALSE(list->Search(9, index));
+  EXPECT_EQ(list->Add(9), 3);
+  list->SetItem(1, 6);
+  EXPECT_EQ(ValuesOf(*list->Add({1, 2})), (std::vector<std::int32_t>{7, 6, 7, 9, 1, 2}));
+  EXPECT_THROW(list->SetItem(6, 0), EListError);
+  EXPECT_EQ(list->Clear()->GetCount(), 0);
+  EXPECT_EQ(ValuesOf(*MakeRef<TIntList>(4)), (std::vector<std::int32_t>{4}));
 }
 
 }  // namespace

@@ -19,48 +19,23 @@
 #include "hl7client/DThreadedLookup.h"
 #include "hl7client/HL7InThreadIntf.h"
 #include "logging/ebStatusManager.h"
+#include "support/MainThreadQueue.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
 
 // The test's main thread: work posted from any thread waits here until the test pumps it.
-class TTestMainThread {
+class TTestMainThread : public TMainThreadQueue {
  public:
-  void Post(std::function<void()> work) {
-    std::lock_guard<std::mutex> guard(FLock);
-    FWork.push_back(std::move(work));
-    FPosted.notify_all();
-  }
-  // Runs posted work on the calling thread until `done` holds; false on time-out.
   bool PumpUntil(const std::function<bool()>& done,
                  std::chrono::milliseconds timeout = TestTimeouts::Short()) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-      std::function<void()> work;
-      {
-        std::unique_lock<std::mutex> hold(FLock);
-        if (!FPosted.wait_until(hold, deadline, [this] { return !FWork.empty(); })) return false;
-        work = std::move(FWork.front());
-        FWork.pop_front();
-      }
-      work();
-    }
-    return true;
+    return TMainThreadQueue::PumpUntil(done, timeout);
   }
-
- private:
-  std::mutex FLock;
-  std::condition_variable FPosted;
-  std::deque<std::function<void()>> FWork;
 };
 
-class TPostingDispatcher : public IMainThreadDispatcher {
+class TPostingDispatcher : public TQueueDispatcher {
  public:
-  explicit TPostingDispatcher(TTestMainThread& mainThread) : FMainThread(mainThread) {}
-  void Post(std::function<void()> work) override { FMainThread.Post(std::move(work)); }
-
- private:
-  TTestMainThread& FMainThread;
+  using TQueueDispatcher::TQueueDispatcher;
 };
 
 // A request whose exchange gives a scripted reply (or fails).

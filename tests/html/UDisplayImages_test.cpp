@@ -8,13 +8,10 @@
 #include "html/HTMLExceptions.h"
 #include "support/LinesLog.h"
 #include "support/TestFramework.h"
+#include "support/TestHelpers.h"
 
 namespace halyard {
 namespace {
-
-std::string StreamText(TMemoryStream& stream) {
-  return std::string(stream.Memory(), static_cast<std::size_t>(stream.Size()));
-}
 
 std::uint32_t LittleEndianAt(const std::string& bytes, std::size_t at) {
   std::uint32_t value = 0;

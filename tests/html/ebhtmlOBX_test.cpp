@@ -105,12 +105,13 @@ TEST_F(OBXLineTest, LabelAndValueClasses) {
     std::int32_t depth;
     const char* coded;
     const char* labelClasses;
+    const char* valueText;
   };
   const Case cases[] = {
-      {"OBX|1|CE|ORG^Organism|1|E.coli\r", true, "1.1", 0, "", "SnomedParent"},
-      {"OBX|1|CE|ORG^Organism|1.1|E.coli\r", false, "1.1", 1, "CodedValue", ""},
-      {"OBX|1|CWE|ORG^Organism|1.1.2|E.coli\r", true, "2", 2, "CodedValue", ""},
-      {"OBX|1|ST|ORG^Organism|1.1|seen\r", false, "", 1, "", ""},
+      {"OBX|1|ST|ORG^Organism|1|seen\r", true, "1.1", 0, "", "SnomedParent", "seen"},
+      {"OBX|1|CE|ORG^Organism|1.1|^E.coli\r", false, "1.1", 1, "CodedValue", "", "E.COLI"},
+      {"OBX|1|CWE|ORG^Organism|1.1.2|^E.coli\r", true, "2", 2, "CodedValue", "", "E.coli"},
+      {"OBX|1|ST|ORG^Organism|1.1|seen\r", false, "", 1, "", "", "SEEN"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.observations);
@@ -120,6 +121,7 @@ TEST_F(OBXLineTest, LabelAndValueClasses) {
     EXPECT_EQ(line->SubIDDepth(), c.depth);
     EXPECT_EQ(line->CodedValueClass(), c.coded);
     EXPECT_EQ(line->LabelClasses(Params), c.labelClasses);
+    EXPECT_EQ(line->ValueDisplayText(), c.valueText);
   }
 }
 

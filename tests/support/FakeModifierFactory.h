@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/StrCase.h"
+#include "core/StringList.h"
 #include "core/ebInterfaceBase.h"
 #include "hl7/er7/HL7DecoderComponent.h"
 #include "hl7/model/HL7MsgTran.h"
@@ -53,12 +54,42 @@ class TFakeModifierFactory : public TebInterfacedObject, public IMessageModifier
     return MakeRef<TPassThroughModifier>(
         TextReply ? TextReply(text, modifierClass, emptyMessageV21Modifier) : text);
   }
+  // Module replies pass through unchanged: so do modifiers made over a translator.
+  TRef<IMessage_modifier> CreateModifier(THL7MsgTranslator& translator,
+                                         const std::string&) override {
+    ++Made;
+    return MakeRef<TPassThroughModifier>(translator.GetHL7Message()->GetHL7MessageString());
+  }
+  TRef<IMessage_modifier> CreateSingleDecorator(THL7MsgTranslator& translator,
+                                                const std::string& decoratorClass) override {
+    return CreateModifier(translator, decoratorClass);
+  }
+  TRef<IMessage_modifier> CreateSingleDecorator(const std::string& text,
+                                                const std::string& decoratorClass) override {
+    return CreateModifier(text, decoratorClass, false);
+  }
+  // Preset names: the general ones in name order, the v2.1 ones when asked.
+  void AvailableModifierClasses(TStringList& list) override { list.Clear(); }
+  void AvailableModifiers(TStringList& list) override {
+    AvailableModifiersForApp(list, TQDApplication::qaAny, false);
+  }
+  void AvailableModifiersForApp(TStringList& list, TQDApplication, bool v21Modifier) override {
+    for (const auto& entry : v21Modifier ? V21Presets : Presets) list.Add(entry.first);
+  }
   const std::vector<std::string>* DecoratorListForName(const std::string& name,
                                                        bool v21Modifier) override {
     for (const auto& [preset, decorators] : v21Modifier ? V21Presets : Presets)
       if (SameText(preset, name)) return &decorators;
     return nullptr;
   }
+  TpmsApplication DecoratorTypeForName(const std::string&) override {
+    return TpmsApplication::pmsNone;
+  }
+  void Init() override {}
+  TpmsApplication PMSApplication(const std::string&) override {
+    return TpmsApplication::pmsUnknown;
+  }
+  void ReloadModifiers() override {}
   TpmsApplication ConfiguredApplication() override { return Application; }
 };
 

@@ -1,5 +1,6 @@
 // Helpers every test executable shares: checking that a call raises one exception class with an
-// exact message, and waiting for a condition with the suite's one set of time-outs.
+// exact message, waiting for a condition with the suite's one set of time-outs, and a memory
+// stream's bytes as text.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <typeinfo>
 
 #include "core/Exception.h"
+#include "core/Streams.h"
 
 namespace halyard {
 
@@ -22,6 +24,11 @@ struct TestTimeouts {
   // Work that takes real time (a pool filling up, a child process answering).
   static std::chrono::milliseconds Long() { return std::chrono::milliseconds(10000) * Scale(); }
 };
+
+// The whole content of `stream` as bytes, wherever its position stands.
+inline std::string StreamText(TMemoryStream& stream) {
+  return std::string(stream.Memory(), static_cast<std::size_t>(stream.Size()));
+}
 
 // Polls `condition` until it holds or `timeout` passes; answers whether it held.
 bool WaitUntil(const std::function<bool()>& condition,

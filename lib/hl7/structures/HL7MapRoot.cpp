@@ -2,6 +2,9 @@
 // names against the current map and the location-path queries on the data tree.
 #include "hl7/structures/HL7MapRoot.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "collections/LocationPath.h"
 #include "core/StrCase.h"
 #include "core/StringList.h"
@@ -21,9 +24,33 @@ void CompleteStep(TStringList& location, int index) {
 // Entries kept for reuse between messages; a rare long message's surplus is freed.
 constexpr std::size_t kEntryPoolLimit = 4096;
 
+// Complete data trees kept for their lists of names; the least recently used goes first.
+constexpr std::size_t kKeptTreeLimit = 16;
+// Only trees of messages up to this many segments are kept.
+constexpr std::size_t kKeptTreeNameLimit = 256;
+
+// Answers kept for one tree, of each kind; positions beyond these are answered without keeping.
+constexpr std::size_t kTreeAnswerLimit = 256;
+
+// Whether two lists of segment names are the same (names are short: compared in place).
+bool SameSegmentNames(const std::vector<std::string>& kept, const std::string* names,
+                      std::size_t count) {
+  if (kept.size() != count) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string& a = kept[i];
+    const std::string& b = names[i];
+    if (a.size() != b.size()) return false;
+    for (std::size_t at = 0; at < a.size(); ++at)
+      if (a[at] != b[at]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-TebMapRoot::TebMapRoot() : FData(std::make_unique<TebSegmentNode>(nullptr, "", -1, nullptr)) {}
+TebMapRoot::TebMapRoot()
+    : FData(std::make_unique<TebSegmentNode>(nullptr, "", -1, nullptr)),
+      FAnswers(std::make_unique<TTreeAnswers>()) {}
 
 TebMapRoot::~TebMapRoot() = default;
 
@@ -49,6 +76,7 @@ void TebMapRoot::DropCurrentMap() {
   if (FOwnMap) {
     // The data tree's entries point at the rules of the map being freed.
     ClearData();
+    ForgetKeptTrees();
     FOwnMap.reset();
   }
   FMapRoot = nullptr;
@@ -69,6 +97,7 @@ void TebMapRoot::AddMapNode(const std::vector<std::string>& parents,
   if (parents.size() >= static_cast<std::size_t>(kMaxMapDepth))
     throw EHL7MesMapException("Structure nested too deeply");
   if (!FMapRoot) NewMap();
+  ForgetKeptTrees();
   TebMapNode* parent = FMapRoot;
   for (const std::string& name : parents) {
     parent = parent->NodebyName(name);
@@ -103,6 +132,7 @@ void TebMapRoot::AddCurrentMessagetoCache(const std::string& messageName) {
   if (FMapinCache) throw EAssertionFailed("Trying to add a cached map to the cache again");
   TCachedMap* entry = CacheEntry(messageName);
   if (entry) {
+    ForgetKeptTrees();
     entry->Map = std::move(FOwnMap);
   } else {
     FMapCache.push_back({UpperCase(messageName), std::move(FOwnMap)});
@@ -113,6 +143,7 @@ void TebMapRoot::AddCurrentMessagetoCache(const std::string& messageName) {
 void TebMapRoot::ClearCache() {
   // A data tree built on a map that is about to be freed goes with it.
   if (FData->Rule() && FData->Rule() != FMapRoot) ClearData();
+  ForgetKeptTrees();
   for (TCachedMap& entry : FMapCache) {
     if (entry.Map.get() == FMapRoot) FOwnMap = std::move(entry.Map);
   }
@@ -126,9 +157,65 @@ void TebMapRoot::ClearMap() {
 }
 
 void TebMapRoot::ClearData() {
-  FData->ClearInto(FEntryPool, kEntryPoolLimit);
+  FWalkedText.clear();
+  FWalkedSteps.clear();
+  if (FDataComplete) {
+    // The complete tree is kept for its names; an emptied root takes its place.
+    if (FKeptTrees.size() >= kKeptTreeLimit) {
+      TKeptTree& oldest = FKeptTrees.front();
+      oldest.Data->ClearInto(FEntryPool, kEntryPoolLimit);
+      oldest.Data->SetRule(nullptr);
+      FSpareRoot = std::move(oldest.Data);
+      FSpareAnswers = std::move(oldest.Answers);
+      FKeptTrees.erase(FKeptTrees.begin());
+    }
+    FKeptTrees.push_back({FDataMap, std::move(FDataNames), std::move(FData), std::move(FAnswers)});
+    FData = FSpareRoot ? std::move(FSpareRoot)
+                       : std::make_unique<TebSegmentNode>(nullptr, "", -1, nullptr);
+    FAnswers = FSpareAnswers ? std::move(FSpareAnswers) : std::make_unique<TTreeAnswers>();
+    ForgetAnswers(*FAnswers);
+    FDataComplete = false;
+    FDataMap = nullptr;
+    FDataNames.clear();
+  } else {
+    FData->ClearInto(FEntryPool, kEntryPoolLimit);
+    ForgetAnswers(*FAnswers);
+  }
   FData->SetRule(nullptr);
   FActiveNode = FData.get();
+}
+
+void TebMapRoot::ForgetAnswers(TTreeAnswers& answers) {
+  // Emptying a table clears its buckets, even when it holds nothing.
+  if (!answers.Indexes.empty()) answers.Indexes.clear();
+  if (!answers.Counts.empty()) answers.Counts.clear();
+}
+
+void TebMapRoot::ForgetKeptTrees() {
+  FDataComplete = false;
+  for (TKeptTree& kept : FKeptTrees) kept.Data->ClearInto(FEntryPool, kEntryPoolLimit);
+  FKeptTrees.clear();
+}
+
+bool TebMapRoot::DataIsTreeOf(const std::string* names, std::size_t count) const {
+  return FDataComplete && FDataMap == FMapRoot && SameSegmentNames(FDataNames, names, count);
+}
+
+bool TebMapRoot::TakeKeptTree(const std::string* names, std::size_t count) {
+  for (auto kept = FKeptTrees.begin(); kept != FKeptTrees.end(); ++kept) {
+    if (kept->Map != FMapRoot || !SameSegmentNames(kept->Names, names, count)) continue;
+    FSpareRoot = std::move(FData);
+    FData = std::move(kept->Data);
+    FSpareAnswers = std::move(FAnswers);
+    FAnswers = std::move(kept->Answers);
+    FDataNames = std::move(kept->Names);
+    FDataMap = FMapRoot;
+    FDataComplete = true;
+    FKeptTrees.erase(kept);
+    FActiveNode = FData.get();
+    return true;
+  }
+  return false;
 }
 
 void TebMapRoot::ParseList(const TStringList& input) {
@@ -143,9 +230,12 @@ void TebMapRoot::ParseList(const std::vector<std::string>& input) {
 }
 
 void TebMapRoot::ParseList(const std::string* names, std::size_t count) {
+  // The same names on the same map build the same tree.
+  if (count > 0 && FMapRoot && DataIsTreeOf(names, count)) return;
   ClearData();
   if (count == 0) throw EHL7MessageRuleException("Nothing to validate", {}, "");
   if (!FMapRoot) throw EAssertionFailed("TebMapRoot:ParstList - Root rule is nil");
+  if (TakeKeptTree(names, count)) return;
   FData->SetRule(FMapRoot);
   for (std::size_t i = 0; i < count; ++i) {
     std::int32_t position = static_cast<std::int32_t>(i);
@@ -154,6 +244,11 @@ void TebMapRoot::ParseList(const std::string* names, std::size_t count) {
       throw EHL7MesMapException("Invalid Segment: %s at index %d", {names[i], position});
     FActiveNode = home;
   }
+  // A long message's tree goes back to the entry pool when the next one is read.
+  if (count > kKeptTreeNameLimit) return;
+  FDataComplete = true;
+  FDataMap = FMapRoot;
+  FDataNames.assign(names, names + count);
 }
 
 TebSegmentNode* TebMapRoot::HL7SegmentNode(TebSegmentNode* parent, const std::string& name,
@@ -177,27 +272,28 @@ TebSegmentNode* TebMapRoot::WalkTo(const TStringList& location, std::int32_t ste
 
 namespace {
 
+// Steps of a position are separated by commas and blanks.
+inline bool IsPositionSeparator(char c) {
+  return c == ',' || static_cast<unsigned char>(c) <= ' ';
+}
+
 // The steps of a position without quotes, read in place (the handlers ask one for every segment
-// they read); false for a position with quotes, which the list form reads.
+// they read); a position with quotes is read by the list form.
 template <typename Visit>
-bool ForEachPlainStep(std::string_view position, Visit&& visit) {
-  if (position.find('"') != std::string_view::npos) return false;
+void ForEachPlainStep(std::string_view position, Visit&& visit) {
   std::size_t at = 0;
   while (at < position.size()) {
-    const char c = position[at];
-    if (c == ',' || static_cast<unsigned char>(c) <= ' ') {
+    if (IsPositionSeparator(position[at])) {
       ++at;
       continue;
     }
     std::size_t end = at;
-    while (end < position.size() && position[end] != ',' &&
-           static_cast<unsigned char>(position[end]) > ' ')
-      ++end;
+    while (end < position.size() && !IsPositionSeparator(position[end])) ++end;
     visit(position.substr(at, end - at));
     at = end;
   }
-  return true;
 }
+
 
 }  // namespace
 
@@ -221,15 +317,78 @@ TebSegmentNode* TebMapRoot::StepInto(TebSegmentNode* node, std::string_view step
   return node->ChildByName(name, index);
 }
 
-std::int32_t TebMapRoot::HL7SegmentIndex(const std::string& position) {
+namespace {
+
+// The length of the text `a` and `b` begin with, compared eight bytes at a time.
+std::size_t PositionSharedPrefix(std::string_view a, std::string_view b) {
+  const std::size_t size = std::min(a.size(), b.size());
+  std::size_t at = 0;
+  for (; at + 8 <= size; at += 8) {
+    std::uint64_t x;
+    std::uint64_t y;
+    std::memcpy(&x, a.data() + at, 8);
+    std::memcpy(&y, b.data() + at, 8);
+    if (x != y) break;
+  }
+  while (at < size && a[at] == b[at]) ++at;
+  return at;
+}
+
+// Whether a step of a plain position ends at `at`.
+inline bool PlainStepEndsAt(std::string_view position, std::size_t at) {
+  return at >= position.size() || IsPositionSeparator(position[at]);
+}
+
+}  // namespace
+
+bool TebMapRoot::WalkPlainSteps(std::string_view position, TebSegmentNode*& reached) {
+  // A cursor asks for positions that share their first steps ("REPEAT1=0,REPEAT2=0,..."): the
+  // steps the last walk took with the same text are not taken again.
+  const std::size_t common = PositionSharedPrefix(position, FWalkedText);
   TebSegmentNode* node = FData.get();
-  if (ForEachPlainStep(position, [&](std::string_view step) {
-        if (node) node = StepInto(node, step);
-      }))
-    return node ? node->SegmentIndex() : -1;
-  TStringList location;
-  SplitLocationPath(position, location);
-  return HL7SegmentIndex(location);
+  std::size_t at = 0;
+  std::size_t kept = 0;
+  for (; kept < FWalkedSteps.size(); ++kept) {
+    const TWalkedStep& step = FWalkedSteps[kept];
+    if (step.End > common || !PlainStepEndsAt(position, step.End)) break;
+    node = step.Node;
+    at = step.End;
+  }
+  // The steps taken from the last walk hold no quotes.
+  if (position.find('"', at) != std::string_view::npos) return false;
+  FWalkedSteps.resize(kept);
+  // A step that raises leaves the steps before it remembered; the text is set after the walk,
+  // and a remembered step that ends beyond it is not taken.
+  FWalkedText.resize(std::min(FWalkedText.size(), at));
+  ForEachPlainStep(position.substr(at), [&](std::string_view step) {
+    if (node) node = StepInto(node, step);
+    at = static_cast<std::size_t>(step.data() + step.size() - position.data());
+    FWalkedSteps.push_back({at, node});
+  });
+  FWalkedText.assign(position.substr(0, at));
+  reached = node;
+  return true;
+}
+
+void TebMapRoot::KeepAnswer(std::unordered_map<std::string, std::int32_t>& answers,
+                            const std::string& position, std::int32_t answer) {
+  if (answers.size() < kTreeAnswerLimit) answers.emplace(position, answer);
+}
+
+std::int32_t TebMapRoot::HL7SegmentIndex(const std::string& position) {
+  if (auto kept = FAnswers->Indexes.find(position); kept != FAnswers->Indexes.end())
+    return kept->second;
+  std::int32_t index = -1;
+  TebSegmentNode* node = nullptr;
+  if (WalkPlainSteps(position, node)) {
+    index = node ? node->SegmentIndex() : -1;
+  } else {
+    TStringList location;
+    SplitLocationPath(position, location);
+    index = HL7SegmentIndex(location);
+  }
+  KeepAnswer(FAnswers->Indexes, position, index);
+  return index;
 }
 
 std::int32_t TebMapRoot::HL7SegmentIndex(TStringList& location) {
@@ -244,13 +403,23 @@ std::int32_t TebMapRoot::HL7SegmentIndex(TStringList& location) {
 }
 
 std::int32_t TebMapRoot::HL7SegmentCount(const std::string& position) {
+  if (auto kept = FAnswers->Counts.find(position); kept != FAnswers->Counts.end())
+    return kept->second;
+  const std::int32_t count = CountAt(position);
+  KeepAnswer(FAnswers->Counts, position, count);
+  return count;
+}
+
+std::int32_t TebMapRoot::CountAt(const std::string& position) {
   // Every step but the last is walked; the last names the children counted.
-  TebSegmentNode* node = FData.get();
-  std::string_view last;
-  if (ForEachPlainStep(position, [&](std::string_view step) {
-        if (!last.empty() && node) node = StepInto(node, last);
-        last = step;
-      })) {
+  std::size_t end = position.size();
+  while (end > 0 && IsPositionSeparator(position[end - 1])) --end;
+  std::size_t start = end;
+  while (start > 0 && !IsPositionSeparator(position[start - 1])) --start;
+  const std::string_view last = std::string_view(position).substr(start, end - start);
+  TebSegmentNode* node = nullptr;
+  if (last.find('"') == std::string_view::npos &&
+      WalkPlainSteps(std::string_view(position).substr(0, start), node)) {
     if (last.empty())
       throw EAssertionFailed("TebMapRoot.HL7SegmentCount passed nothing to count");
     return node ? node->CountNamed(last) : 0;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "hl7/structures/HL7MapNodes.h"
@@ -59,6 +60,8 @@ class TebMapRoot {
   void ParseList(const std::vector<std::string>& input);
   void ParseList(const TStringList& input);
   void ParseList(const std::string* names, std::size_t count);
+  // The current data tree; ParseList and ClearData put another in its place (ask again after
+  // them).
   TebSegmentNode& ParsedData() { return *FData; }
   void ClearData();
 
@@ -77,13 +80,60 @@ class TebMapRoot {
     std::unique_ptr<TebMapNode> Map;
   };
 
+  // The answers a data tree gave to positions, kept while the tree stays as it is (a cursor
+  // asks the same positions of every message of a shape).
+  struct TTreeAnswers {
+    std::unordered_map<std::string, std::int32_t> Indexes;
+    std::unordered_map<std::string, std::int32_t> Counts;
+  };
+  // A data tree built from a complete list of names against a map, kept for the next list of
+  // the same names (a batch holds few shapes of message, and a handler selects each again).
+  struct TKeptTree {
+    const TebMapNode* Map = nullptr;
+    std::vector<std::string> Names;
+    std::unique_ptr<TebSegmentNode> Data;
+    std::unique_ptr<TTreeAnswers> Answers;
+  };
+  // One step of the last plain position walked: where its text ends, and the entry it reached.
+  struct TWalkedStep {
+    std::size_t End;
+    TebSegmentNode* Node;
+  };
+
   TCachedMap* CacheEntry(std::string_view messageName);
   void DropCurrentMap();
+  // Whether the current data tree is the complete tree of `names` on the current map.
+  bool DataIsTreeOf(const std::string* names, std::size_t count) const;
+  // Makes a kept tree of `names` on the current map the current data tree; false when none.
+  bool TakeKeptTree(const std::string* names, std::size_t count);
+  // Frees the kept trees (a map they follow is changed or freed).
+  void ForgetKeptTrees();
+  static void ForgetAnswers(TTreeAnswers& answers);
+  static void KeepAnswer(std::unordered_map<std::string, std::int32_t>& answers,
+                         const std::string& position, std::int32_t answer);
+  // Sets `reached` to the entry a plain position reaches (null when a step finds nothing), the
+  // steps it shares with the last position walked taken from that walk; false, and nothing
+  // walked, for a position with quotes.
+  bool WalkPlainSteps(std::string_view position, TebSegmentNode*& reached);
+  // HL7SegmentCount without the kept answers.
+  std::int32_t CountAt(const std::string& position);
   TebSegmentNode* WalkTo(const TStringList& location, std::int32_t steps);
   // One step "NAME=k" (k 0 when left out or not a number) from `node`; null when it names nothing.
   static TebSegmentNode* StepInto(TebSegmentNode* node, std::string_view step);
 
   std::unique_ptr<TebSegmentNode> FData;
+  // FData's names and map while it is a complete tree (FDataComplete).
+  bool FDataComplete = false;
+  const TebMapNode* FDataMap = nullptr;
+  std::vector<std::string> FDataNames;
+  std::unique_ptr<TTreeAnswers> FAnswers;  // of FData as it is
+  std::vector<TKeptTree> FKeptTrees;
+  // An emptied root and answers for the next data tree, so that keeping trees does not
+  // allocate.
+  std::unique_ptr<TebSegmentNode> FSpareRoot;
+  std::unique_ptr<TTreeAnswers> FSpareAnswers;
+  std::string FWalkedText;
+  std::vector<TWalkedStep> FWalkedSteps;
   // Entries of earlier data trees, reused by the next one.
   TParseNodePool FEntryPool;
   TebMapNode* FMapRoot = nullptr;

@@ -73,6 +73,88 @@ TEST_F(HL7MapRootTest, EachMessageGetsAFreshDataTree) {
             "REPEAT1@-1 (PID@5, REPEAT2@-1 (OBR@6)), DSC@7");
 }
 
+// A handler selects the messages of a batch again and again: a list of names met before reads
+// as its own tree, on the map in use when it is read.
+TEST_F(HL7MapRootTest, AListOfNamesMetBeforeReadsOnTheCurrentMap) {
+  const char* first = "MSH PID OBR OBX NTE PID OBR DSC";
+  const char* firstTree =
+      "MSH@0, REPEAT1@-1 (PID@1, REPEAT2@-1 (OBR@2 (OBX@3 (NTE@4)))), "
+      "REPEAT1@-1 (PID@5, REPEAT2@-1 (OBR@6)), DSC@7";
+  const char* second = "MSH PID NTE PV1 OBR";
+  const char* secondTree = "MSH@0, REPEAT1@-1 (PID@1 (NTE@2), PV1@3, REPEAT2@-1 (OBR@4))";
+  Root.WriteMap("ORU_R01", Lines(kORU_R01Template), true);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(Parse(first), firstTree);
+    EXPECT_EQ(Root.HL7SegmentIndex("REPEAT1=1,PID"), 5);
+    Root.ClearData();
+    EXPECT_EQ(DataTree(Root.ParsedData()), "");
+    EXPECT_EQ(Parse(second), secondTree);
+    EXPECT_EQ(Root.HL7SegmentIndex("REPEAT1=1,PID"), -1);
+  }
+  // A misfit raises each time it is read; positions answer from the entries made before it.
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_THROW(Root.ParseList(Words("MSH PID PV1 ZZZ")), EHL7MessageRuleException);
+    EXPECT_EQ(Root.HL7SegmentIndex("REPEAT1,PV1"), 2);
+    EXPECT_EQ(Root.HL7SegmentCount("REPEAT1,PV1"), 1);
+    EXPECT_THROW(Root.ParseList(Words("MSH PID OBR ZZZ")), EHL7MesMapException);
+    EXPECT_EQ(Root.HL7SegmentIndex("REPEAT1,PV1"), -1);
+    EXPECT_EQ(Root.HL7SegmentCount("REPEAT1,PV1"), 0);
+  }
+  // The same names on another map, and on a map rewritten under the same name.
+  Root.WriteMap("FLAT", Lines({"MSH", "{PID}", "{[NTE]}", "[PV1]", "{OBR}"}), true);
+  EXPECT_EQ(Parse(second), "MSH@0, PID@1, NTE@2, PV1@3, OBR@4");
+  Root.SetMessageName("ORU_R01");
+  EXPECT_EQ(Parse(second), secondTree);
+  Root.WriteMap("ORU_R01", Lines({"MSH", "{[PID]}", "{[NTE]}", "{[PV1]}", "{[OBR]}"}), true);
+  EXPECT_EQ(Parse(second), "MSH@0, PID@1, NTE@2, PV1@3, OBR@4");
+  Root.AddMapNode("PID", "NTE", true, true);
+  EXPECT_EQ(Parse(second), "MSH@0, PID@1 (NTE@2), PV1@3, OBR@4");
+}
+
+// A cursor asks for positions that share their first steps; each answers from the tree as if
+// walked alone, the shared text ending within a step or at its end.
+TEST_F(HL7MapRootTest, PositionsSharingTheirFirstStepsAnswerAlone) {
+  struct Case {
+    const char* Position;
+    std::int32_t Index;
+  };
+  const Case cases[] = {
+      {"REPEAT1=0,REPEAT2=0,OBR=0,OBX=1", 4},
+      {"REPEAT1=0,REPEAT2=0,OBR=0,OBX=10", 14},
+      {"REPEAT1=0,REPEAT2=0,OBR=0,OBX=1", 4},
+      {"REPEAT1=0,REPEAT2=0,OBR=0,OBX=1,NTE", 5},
+      {"REPEAT1=0,REPEAT2=0,OBR=0,OBX=1 NTE", 5},
+      {"REPEAT1=0,REPEAT2=0,OBR=0,OBX", 3},
+      {"REPEAT1=0,REPEAT2=0,OBR=0,OBXX", -1},
+      {"REPEAT1=0,REPEAT2=0,OBR=0,OBX=11", -1},
+      {"REPEAT1=0,REPEAT2=0,OBR=0,OBX=1", 4},
+      {"REPEAT1=0,REPEAT2=0", -1},
+      {"REPEAT1=0,REPEAT2=0,OBR=0", 2},
+      {"REPEAT1=0", -1},
+      {"REPEAT1=0,PID", 1},
+  };
+  Use(kORU_R01Template);
+  std::string segments = "MSH PID OBR";
+  for (int obx = 0; obx < 11; ++obx) segments += obx == 1 ? " OBX NTE" : " OBX";
+  Parse(segments);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Position);
+    EXPECT_EQ(Root.HL7SegmentIndex(c.Position), c.Index);
+  }
+  EXPECT_EQ(Root.HL7SegmentCount("REPEAT1=0,REPEAT2=0,OBR=0,OBX"), 11);
+  EXPECT_EQ(Root.HL7SegmentCount("REPEAT1=0,REPEAT2=0,OBR=0,OBX=1,NTE"), 1);
+  // A step that raises leaves nothing behind that a later position could take.
+  ExpectRaises<EAssertionFailed>(
+      [&] { Root.HL7SegmentIndex("REPEAT1=0,REPEAT2=0,OBR=0,OBX=-1"); },
+      "Negative index passed to TebMapRoot.HL7SegmentNode");
+  EXPECT_EQ(Root.HL7SegmentIndex("REPEAT1=0,REPEAT2=0,OBR=0,OBX=1"), 4);
+  // Another message's tree: nothing of the earlier walk shows.
+  Parse("MSH PID PV1 OBR OBX OBX");
+  EXPECT_EQ(Root.HL7SegmentIndex("REPEAT1=0,REPEAT2=0,OBR=0,OBX=1"), 5);
+  EXPECT_EQ(Root.HL7SegmentCount("REPEAT1=0,REPEAT2=0,OBR=0,OBX"), 2);
+}
+
 // Entries come back from earlier messages' trees under other names, long ones included.
 TEST_F(HL7MapRootTest, ReusedEntriesTakeTheirNewNamesShortOrLong) {
   struct Case {
