@@ -3,6 +3,8 @@
 
 #include "core/LibraryRegistration.h"
 #include "html/HTMLExceptions.h"
+#include "html/ebhtmlOBXCD.h"
+#include "html/ebhtmlOBXXCN.h"
 #include "util/ebCommon.h"
 
 namespace halyard {
@@ -17,7 +19,11 @@ TLibraryRegistration gHTMLRegistration;
 }  // namespace
 
 void RegisterHTML() {
-  gHTMLRegistration.Register([] { RegisterExceptionTable(); });
+  gHTMLRegistration.Register([] {
+    RegisterExceptionTable();
+    RegisterOBXCDRenderer();
+    RegisterOBXXCNRenderer();
+  });
 }
 
 }  // namespace halyard

@@ -9,6 +9,7 @@
 #include "XML/XMLLiteWriter.h"
 #include "config/ConfigObjects.h"
 #include "config/HTMLConfig.h"
+#include "core/CharClass.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
 #include "core/StringList.h"
@@ -18,6 +19,8 @@
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
 #include "hl7/types/HL7DateTime.h"
 #include "hl7/util/HL7UtilMessages.h"
+#include "hl7/util/HL7UtilValues.h"
+#include "util/ebString.h"
 
 namespace halyard {
 
@@ -232,6 +235,28 @@ std::string TebOBXHtmlLine::AbnormalFlagForDisplay(const std::string& flag,
   return trimmed;
 }
 
+// ---- Label links --------------------------------------------------------------------------------
+
+namespace {
+
+bool OBXHintMustEscape(unsigned char byte) {
+  if (IsAsciiAlnum(static_cast<char>(byte))) return false;
+  switch (byte) {
+    case '!': case '$': case '\'': case '(': case ')': case '*': case '-': case '.': case '@':
+    case '_': case ' ':
+      return false;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+std::string ObservationHintHref(const TRef<IOBX>& obx) {
+  const std::string key = ObservationIdentifierKey(obx->GetObservation_Identifier());
+  return "hint=CODE:" + ReplaceAll(PercentEncode(key, &OBXHintMustEscape), " ", "+");
+}
+
 // ---- The renderer table -------------------------------------------------------------------------
 
 namespace {
@@ -245,7 +270,8 @@ TOBXLineRendererClass BaseOBXLineRendererClass() {
   return {"TebOBXHtmlLine", &TebOBXHtmlLine::CanRender,
           [](const TRef<IOBXSequence>& sequence) -> TRef<IHtmlOBXLine> {
             return MakeRef<TebOBXHtmlLine>(sequence);
-          }};
+          },
+          TOBXLinePlace::Base};
 }
 
 }  // namespace
@@ -264,7 +290,10 @@ void RegisterOBXLineRenderer(const TOBXLineRendererClass& rendererClass) {
       return;
     }
   }
-  classes.insert(classes.end() - 1, rendererClass);
+  auto position = std::find_if(classes.begin(), classes.end(), [&](const auto& listed) {
+    return listed.Place > rendererClass.Place;
+  });
+  classes.insert(position, rendererClass);
 }
 
 TRef<IHtmlOBXLine> CreateOBXLineRendererForKey(const std::string& key,

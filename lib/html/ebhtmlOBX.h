@@ -100,21 +100,41 @@ class TebOBXHtmlLine : public TebInterfacedObject, public virtual IHtmlOBXLine {
   TOBXValueDisplay FOBXValueDisplay;
 };
 
+// "hint=CODE:" and the observation identifier's key, URL-encoded (letters, digits and
+// ! $ ' ( ) * - . @ _ kept, a blank as "+", every other byte as "%XX"): the href of a label link.
+std::string ObservationHintHref(const TRef<IOBX>& obx);
+
 // ---- The renderer table -------------------------------------------------------------------------
 
 using TOBXLineCanRender = std::function<bool(const std::string& key)>;
 using TOBXLineCreate = std::function<TRef<IHtmlOBXLine>(const TRef<IOBXSequence>& sequence)>;
 
+// The places of the renderers in the table; a lower place is asked first.
+enum class TOBXLinePlace {
+  Simple = 1,
+  FT,
+  ST,
+  CE,
+  DR,
+  RP,
+  CF,
+  ED,
+  CD,
+  XCN,
+  Base
+};
+
 struct TOBXLineRendererClass {
   std::string ClassName;
   TOBXLineCanRender CanRender;
   TOBXLineCreate Create;
+  TOBXLinePlace Place = TOBXLinePlace::Base;
 };
 
 // The renderer classes in the order they are asked; the base renderer closes the list.
 std::vector<TOBXLineRendererClass>& OBXLineRendererClasses();
-// Puts a renderer class before the base renderer (a class already listed by name stays where it
-// is, with the new functions).
+// Puts a renderer class into the table by its place, after those of the same place (a class
+// already listed by name is replaced where it is).
 void RegisterOBXLineRenderer(const TOBXLineRendererClass& rendererClass);
 // The first class that accepts `key`, made for the sequence's current OBX; the base renderer
 // when none does.

@@ -5,39 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "OBXRowsTestSupport.h"
 #include "XML/XMLLite.h"
 #include "config/ConfigObjects.h"
 #include "config/HTMLConfig.h"
-#include "config/RegisterConfig.h"
 #include "core/Exception.h"
-#include "hl7/HL7RegistrarFake.h"
-#include "hl7/RegisterHL7.h"
-#include "hl7client/DORXHandler.h"
-#include "HTMLTestSupport.h"
-#include "support/FakeStorage.h"
-#include "support/TestFramework.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
 namespace {
 
-class OBXLineTest : public ::testing::Test {
+class OBXLineTest : public OBXRowsTest {
  protected:
-  void SetUp() override {
-    RegisterHL7();
-    RegisterConfig();
-    TTestServices services;
-    services.GlobalStorage = Settings;
-    services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
-    StartTestFramework(services);
-  }
-  void TearDown() override {
-    ReleaseFrameworkConfig();
-    StopTestFramework();
-  }
-  TRef<IOBXSequence> Group(const std::string& observations) {
-    return LoadResultGroup(observations, Accesses);
-  }
   // The base renderer of the first OBX of `observations`.
   TRef<TebOBXHtmlLine> Line(const std::string& observations) {
     TRef<IOBXSequence> sequence = Group(observations);
@@ -45,10 +24,6 @@ class OBXLineTest : public ::testing::Test {
     return MakeRef<TebOBXHtmlLine>(sequence);
   }
   static std::string Markup(const TXMLNode& node) { return node.innerHTML(); }
-
-  TRef<TFakeStorage> Settings = MakeRef<TFakeStorage>();
-  TRef<IHTMLDisplayParams> Params = MakeRef<THtmlDisplayParams>();
-  std::vector<TRef<IORXAccess>> Accesses;
 };
 
 TEST_F(OBXLineTest, RowClassesAndAbnormalMarks) {
@@ -203,9 +178,9 @@ TEST_F(OBXLineTest, RendererTableTakesTheFirstClassThatAccepts) {
     };
   };
   RegisterOBXLineRenderer({"TNumbers", [](const std::string& key) { return key == "NM"; },
-                           recorder("TNumbers")});
+                           recorder("TNumbers"), TOBXLinePlace::Simple});
   RegisterOBXLineRenderer({"TAnything", [](const std::string&) { return true; },
-                           recorder("TAnything")});
+                           recorder("TAnything"), TOBXLinePlace::Simple});
   TRef<IOBXSequence> sequence = Group("OBX|1|NM|NA^Sodium||140\r");
   sequence->SetOBXIndex(0);
   CreateOBXLineRendererForKey("NM", sequence);
