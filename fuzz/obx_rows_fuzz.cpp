@@ -1,9 +1,11 @@
 // Fuzzed OBX groups under a fixed result header, each row rendered through the renderer table
-// (and a follow-up marker through the follow-up renderer) into one table: the program's
-// exceptions are answers, and the table written out is always well-formed XML.
+// (with a grapher that draws the chart layout) and a follow-up marker through the follow-up
+// renderer into one table: the program's exceptions are answers, the images go to the page's
+// list, and the table written out is always well-formed XML.
 #include <string>
 
 #include "HandlerFuzzSupport.h"
+#include "support/FakeStorage.h"
 #include "XML/RegisterXML.h"
 #include "XML/XMLLite.h"
 #include "config/RegisterConfig.h"
@@ -12,6 +14,10 @@
 #include "hl7client/DORXHandler.h"
 #include "html/RegisterHTML.h"
 #include "html/ebhtmlOBX.h"
+#include "html/ebhtmlOBXCD.h"
+#include "html/ebhtmlOBXValues.h"
+#include "core/Streams.h"
+#include "core/StringList.h"
 #include "util/ebString.h"
 
 using namespace halyard;
@@ -22,6 +28,33 @@ constexpr const char* kRowsHeader =
     "MSH|^~\\&|LAB|LABFAC|RCV|RCVFAC|20260101120000||ORU^R01|CTL0001|P|2.3.1\r"
     "PID|1||P1^^^AUTH||FIRST^PATIENT\r"
     "OBR|1||F11|ELEC^Electrolytes^L|||20260101\r";
+
+// Writes the picture's size as its bytes; the layout is what a real grapher draws.
+class TLayoutGrapher : public TebInterfacedObject, public virtual ISeriesGrapher {
+ public:
+  void ProduceECGGraph(const std::string&, const std::vector<std::string>& series,
+                       TStream& stream, std::int32_t& height, std::int32_t& width) override {
+    const TECGGraphLayout layout = ECGGraphLayout(series);
+    if (layout.Points.size() > series.size()) __builtin_trap();
+    height = layout.Height;
+    width = layout.Width;
+    stream.Write(&width, sizeof width);
+  }
+};
+
+// The framework with settings in memory (the value display reads its date formats there) and the
+// fake registrar.
+void StartRowsFramework() {
+  RegisterXML();
+  RegisterConfig();
+  RegisterHTML();
+  RegisterHL7();
+  TTestServices services;
+  services.GlobalStorage = MakeRef<TFakeStorage>();
+  services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
+  StartTestFramework(services);
+  SetSeriesGrapherFactory([]() -> TRef<ISeriesGrapher> { return MakeRef<TLayoutGrapher>(); });
+}
 
 void RenderRows(const TRef<IOBXSequence>& sequence, const TRef<IHTMLDisplayParams>& params,
                 TXMLNode* table) {
@@ -39,7 +72,7 @@ void RenderRows(const TRef<IOBXSequence>& sequence, const TRef<IHTMLDisplayParam
         return;
       }
       params->GetOBXProperties()->SetOBXIndex(index);
-      TRef<IHtmlOBXLine> line = CreateOBXLineRendererForKey(obx->GetValue_Type(), sequence);
+      TRef<IHtmlOBXLine> line = CreateOBXLineRenderer(obx->GetValue_Type(), sequence);
       std::int32_t obxIndex = index;
       line->RenderHTML(table, params, obxIndex, nullptr);
       if (auto* base = dynamic_cast<TebOBXHtmlLine*>(line.get())) {
@@ -47,6 +80,7 @@ void RenderRows(const TRef<IOBXSequence>& sequence, const TRef<IHTMLDisplayParam
         base->LabelClasses(params);
         base->DateObservationIfNotSameAsOBRReported(params);
       }
+      line->AddImages(params->GetImages());
       line->IsAbnormal();
       line->IsModified();
     });
@@ -57,8 +91,7 @@ void RenderRows(const TRef<IOBXSequence>& sequence, const TRef<IHTMLDisplayParam
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static bool started = (RegisterXML(), RegisterConfig(), RegisterHTML(),
-                         fuzz::StartSecurityFuzzFramework(), true);
+  static bool started = (StartRowsFramework(), true);
   (void)started;
   FuzzedDataProvider input(data, size);
   const bool pathology = input.ConsumeBool();

@@ -4,6 +4,7 @@
 #include "core/LibraryRegistration.h"
 #include "html/HTMLExceptions.h"
 #include "html/ebhtmlOBXCD.h"
+#include "html/ebhtmlOBXValues.h"
 #include "html/ebhtmlOBXXCN.h"
 #include "util/ebCommon.h"
 
@@ -21,6 +22,7 @@ TLibraryRegistration gHTMLRegistration;
 void RegisterHTML() {
   gHTMLRegistration.Register([] {
     RegisterExceptionTable();
+    RegisterOBXValueRenderers();
     RegisterOBXCDRenderer();
     RegisterOBXXCNRenderer();
   });

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "core/ebInterface.h"
+#include "hl7/IOBXGen.h"
+#include "hl7/structures/HL7MessageAnalysisORXAccess.h"
 #include "html/UHTMLDisplayParams.h"
 #include "html/UOBXValueDisplay.h"
 
 namespace halyard {
 
-class IOBX;
-class IOBXSequence;
 class TXMLNode;
 
 // One OBX rendered as a row of the result table.
@@ -103,6 +103,10 @@ class TebOBXHtmlLine : public TebInterfacedObject, public virtual IHtmlOBXLine {
 // "hint=CODE:" and the observation identifier's key, URL-encoded (letters, digits and
 // ! $ ' ( ) * - . @ _ kept, a blank as "+", every other byte as "%XX"): the href of a label link.
 std::string ObservationHintHref(const TRef<IOBX>& obx);
+
+// Message text as a cell's markup: TextToHTML with blanks kept and no links, and the control
+// characters that XML cannot carry (all below 32 but TAB, LF and CR) left out.
+std::string OBXRowText(const std::string& text);
 
 // ---- The renderer table -------------------------------------------------------------------------
 

@@ -162,7 +162,7 @@ void TebhtmlOBXCD::RenderHTML(TXMLNode* parentNode,
 
   AddLabelRow(parentNode, displayParams)
       ->NodeNew("td")
-      ->SetValueDirect(TextToHTML(title, false, true, nullptr));
+      ->SetValueDirect(OBXRowText(title));
 
   TXMLNode* pictureCell = AddLabelRow(parentNode, displayParams)->NodeNew("td");
   pictureCell->AttributeAdd("align", "left");

@@ -170,6 +170,8 @@ TEST_F(OBXLineTest, UnknownValueTypeSpansTheColumns) {
 
 TEST_F(OBXLineTest, RendererTableTakesTheFirstClassThatAccepts) {
   std::vector<TOBXLineRendererClass> saved = OBXLineRendererClasses();
+  OBXLineRendererClasses().erase(OBXLineRendererClasses().begin(),
+                                 OBXLineRendererClasses().end() - 1);
   std::vector<std::string> made;
   auto recorder = [&made](const char* name) {
     return [&made, name](const TRef<IOBXSequence>& sequence) -> TRef<IHtmlOBXLine> {
