@@ -278,13 +278,15 @@ std::string OBXRowMarkerStarts(char ch) {
 
 // The formatting markers nested properly, so that the tags they become are well-formed: an end
 // with no open marker of its kind goes, one under other open markers closes and reopens those,
-// and what is still open at the end is closed.
+// a bold start inside bold goes, and what is still open at the end is closed.
 std::string OBXRowBalancedMarkers(const std::string& text) {
   std::string balanced;
   balanced.reserve(text.size());
   std::string open;
   for (char ch : text) {
     if (OBXRowMarkerEnd(ch)) {
+      // Bold is on or off: the conversion writes a second start inside bold as nothing.
+      if (ch == kBoldStartMarker && open.find(ch) != std::string::npos) continue;
       open.push_back(ch);
       balanced.push_back(ch);
       continue;

@@ -171,6 +171,8 @@ TEST(OBXRowTextTest, MarkersBecomeWellFormedTags) {
       {"\x02" "a\x10" "b\x03" "c\x11", "<b>a<u>b</u></b><u>c</u>"},
       {"\x12" "blue\x0F\x0E" "red",
        "<FONT COLOR=\"blue\">blue</FONT><FONT COLOR=\"RED\">red</FONT>"},
+      {"\x02" "a\x12" "\x02" "b\x03" "c", "<b>a<FONT COLOR=\"blue\">b</FONT></b>"
+                                        "<FONT COLOR=\"blue\">c</FONT>"},
       {"bell\x07 tab\tkept", "bell tab\tkept"},
   };
   for (const Case& c : cases) {
