@@ -4,6 +4,7 @@
 #include "core/LibraryRegistration.h"
 #include "html/HTMLExceptions.h"
 #include "html/ebhtmlOBXCD.h"
+#include "html/ebhtmlOBXRP.h"
 #include "html/ebhtmlOBXValues.h"
 #include "html/ebhtmlOBXXCN.h"
 #include "util/ebCommon.h"
@@ -23,6 +24,7 @@ void RegisterHTML() {
   gHTMLRegistration.Register([] {
     RegisterExceptionTable();
     RegisterOBXValueRenderers();
+    RegisterOBXRPRenderer();
     RegisterOBXCDRenderer();
     RegisterOBXXCNRenderer();
   });

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/ebInterface.h"
+#include "hl7/HL7DataTypesGen.h"
 #include "html/UHTMLDisplayParams.h"
 
 namespace halyard {

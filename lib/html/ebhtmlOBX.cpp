@@ -324,9 +324,12 @@ std::string OBXRowText(const std::string& text) {
   return markup;
 }
 
+std::string FormEncode(const std::string& text) {
+  return ReplaceAll(PercentEncode(text, &OBXHintMustEscape), " ", "+");
+}
+
 std::string ObservationHintHref(const TRef<IOBX>& obx) {
-  const std::string key = ObservationIdentifierKey(obx->GetObservation_Identifier());
-  return "hint=CODE:" + ReplaceAll(PercentEncode(key, &OBXHintMustEscape), " ", "+");
+  return "hint=CODE:" + FormEncode(ObservationIdentifierKey(obx->GetObservation_Identifier()));
 }
 
 // ---- The renderer table -------------------------------------------------------------------------
@@ -339,11 +342,7 @@ std::mutex& OBXLineRendererClassesLock() {
 }
 
 TOBXLineRendererClass BaseOBXLineRendererClass() {
-  return {"TebOBXHtmlLine", &TebOBXHtmlLine::CanRender,
-          [](const TRef<IOBXSequence>& sequence) -> TRef<IHtmlOBXLine> {
-            return MakeRef<TebOBXHtmlLine>(sequence);
-          },
-          TOBXLinePlace::Base};
+  return OBXLineRendererClassOf<TebOBXHtmlLine>("TebOBXHtmlLine", TOBXLinePlace::Base);
 }
 
 }  // namespace

@@ -100,8 +100,10 @@ class TebOBXHtmlLine : public TebInterfacedObject, public virtual IHtmlOBXLine {
   TOBXValueDisplay FOBXValueDisplay;
 };
 
-// "hint=CODE:" and the observation identifier's key, URL-encoded (letters, digits and
-// ! $ ' ( ) * - . @ _ kept, a blank as "+", every other byte as "%XX"): the href of a label link.
+// Form encoding: letters, digits and ! $ ' ( ) * - . @ _ kept, a blank as "+", every other byte
+// as "%XX".
+std::string FormEncode(const std::string& text);
+// "hint=CODE:" and the observation identifier's key, form-encoded: the href of a label link.
 std::string ObservationHintHref(const TRef<IOBX>& obx);
 
 // Message text as a cell's markup: TextToHTML with blanks kept and no links, and the control
@@ -134,6 +136,16 @@ struct TOBXLineRendererClass {
   TOBXLineCreate Create;
   TOBXLinePlace Place = TOBXLinePlace::Base;
 };
+
+// The table entry of renderer class T (its CanRender, a T made for the sequence).
+template <class T>
+TOBXLineRendererClass OBXLineRendererClassOf(const char* className, TOBXLinePlace place) {
+  return {className, &T::CanRender,
+          [](const TRef<IOBXSequence>& sequence) -> TRef<IHtmlOBXLine> {
+            return MakeRef<T>(sequence);
+          },
+          place};
+}
 
 // The renderer classes in the order they are asked; the base renderer closes the list.
 std::vector<TOBXLineRendererClass>& OBXLineRendererClasses();

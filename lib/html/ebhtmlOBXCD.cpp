@@ -199,11 +199,7 @@ void TebhtmlOBXCD::RenderHTML(TXMLNode* parentNode,
 }
 
 void RegisterOBXCDRenderer() {
-  RegisterOBXLineRenderer({"TebhtmlOBXCD", &TebhtmlOBXCD::CanRender,
-                           [](const TRef<IOBXSequence>& sequence) -> TRef<IHtmlOBXLine> {
-                             return MakeRef<TebhtmlOBXCD>(sequence);
-                           },
-                           TOBXLinePlace::CD});
+  RegisterOBXLineRenderer(OBXLineRendererClassOf<TebhtmlOBXCD>("TebhtmlOBXCD", TOBXLinePlace::CD));
 }
 
 }  // namespace halyard

@@ -135,15 +135,6 @@ void ValueTrailingCells(TebOBXHtmlLine& line, TXMLNode* row,
   if (!aputs) ValueDateCell(line, row, params);
 }
 
-template <class T>
-TOBXLineRendererClass ValueRendererClass(const char* name, TOBXLinePlace place) {
-  return {name, &T::CanRender,
-          [](const TRef<IOBXSequence>& sequence) -> TRef<IHtmlOBXLine> {
-            return MakeRef<T>(sequence);
-          },
-          place};
-}
-
 }  // namespace
 
 // ---- Keys ---------------------------------------------------------------------------------------
@@ -342,11 +333,11 @@ void TebhtmlOBXDR::RenderHTML(TXMLNode* parentNode,
 }
 
 void RegisterOBXValueRenderers() {
-  RegisterOBXLineRenderer(ValueRendererClass<TebHtmlOBXSimple>("TebHtmlOBXSimple",
+  RegisterOBXLineRenderer(OBXLineRendererClassOf<TebHtmlOBXSimple>("TebHtmlOBXSimple",
                                                                TOBXLinePlace::Simple));
-  RegisterOBXLineRenderer(ValueRendererClass<TebhtmlOBXST>("TebhtmlOBXST", TOBXLinePlace::ST));
-  RegisterOBXLineRenderer(ValueRendererClass<TebhtmlOBXCE>("TebhtmlOBXCE", TOBXLinePlace::CE));
-  RegisterOBXLineRenderer(ValueRendererClass<TebhtmlOBXDR>("TebhtmlOBXDR", TOBXLinePlace::DR));
+  RegisterOBXLineRenderer(OBXLineRendererClassOf<TebhtmlOBXST>("TebhtmlOBXST", TOBXLinePlace::ST));
+  RegisterOBXLineRenderer(OBXLineRendererClassOf<TebhtmlOBXCE>("TebhtmlOBXCE", TOBXLinePlace::CE));
+  RegisterOBXLineRenderer(OBXLineRendererClassOf<TebhtmlOBXDR>("TebhtmlOBXDR", TOBXLinePlace::DR));
 }
 
 }  // namespace halyard

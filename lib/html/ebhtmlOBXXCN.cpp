@@ -37,11 +37,8 @@ void TebhtmlOBXXCN::RenderHTML(TXMLNode* parentNode,
 }
 
 void RegisterOBXXCNRenderer() {
-  RegisterOBXLineRenderer({"TebhtmlOBXXCN", &TebhtmlOBXXCN::CanRender,
-                           [](const TRef<IOBXSequence>& sequence) -> TRef<IHtmlOBXLine> {
-                             return MakeRef<TebhtmlOBXXCN>(sequence);
-                           },
-                           TOBXLinePlace::XCN});
+  RegisterOBXLineRenderer(
+      OBXLineRendererClassOf<TebhtmlOBXXCN>("TebhtmlOBXXCN", TOBXLinePlace::XCN));
 }
 
 }  // namespace halyard
