@@ -3,6 +3,10 @@
 
 #include "core/LibraryRegistration.h"
 #include "html/HTMLExceptions.h"
+#include "html/ebhtmlOBXCD.h"
+#include "html/ebhtmlOBXRP.h"
+#include "html/ebhtmlOBXValues.h"
+#include "html/ebhtmlOBXXCN.h"
 #include "util/ebCommon.h"
 
 namespace halyard {
@@ -17,7 +21,13 @@ TLibraryRegistration gHTMLRegistration;
 }  // namespace
 
 void RegisterHTML() {
-  gHTMLRegistration.Register([] { RegisterExceptionTable(); });
+  gHTMLRegistration.Register([] {
+    RegisterExceptionTable();
+    RegisterOBXValueRenderers();
+    RegisterOBXRPRenderer();
+    RegisterOBXCDRenderer();
+    RegisterOBXXCNRenderer();
+  });
 }
 
 }  // namespace halyard

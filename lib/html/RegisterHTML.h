@@ -3,7 +3,8 @@
 
 namespace halyard {
 
-// Registers the library's exception classes; safe to call more than once.
+// Registers the library's exception classes and its OBX line renderers; safe to call more than
+// once.
 void RegisterHTML();
 
 }  // namespace halyard

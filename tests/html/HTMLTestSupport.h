@@ -6,8 +6,11 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "XML/RegisterXML.h"
+#include "hl7/structures/HL7MessageAnalysisORXAccess.h"
+#include "hl7client/DORXHandler.h"
 #include "html/RegisterHTML.h"
 
 namespace halyard {
@@ -19,6 +22,20 @@ class HTMLTest : public ::testing::Test {
     RegisterHTML();
   }
 };
+
+// The observation sequence of the first order of a result holding `observations`; the access
+// behind it is kept in `accesses`, which must outlive the sequence's use.
+inline TRef<IOBXSequence> LoadResultGroup(const std::string& observations,
+                                          std::vector<TRef<IORXAccess>>& accesses) {
+  TRef<IORXAccess> access = MakeRef<TdmORXHandler>();
+  access->ProcessMessage(
+      "MSH|^~\\&|LAB|LABFAC|RCV|RCVFAC|20260101120000||ORU^R01|CTL0001|P|2.3.1\r"
+      "PID|1||P1^^^AUTH||FIRST^PATIENT\r"
+      "OBR|1||F11|ELEC^Electrolytes^L|||20260101\r" +
+      observations);
+  accesses.push_back(access);
+  return Supports<IOBXSequence>(access->ORX(0, 0, 0));
+}
 
 // Runs of whitespace become one blank; blanks next to "<" or ">" go.
 inline std::string NormaliseMarkup(std::string_view text) {

@@ -9,6 +9,7 @@
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7client/DORXHandler.h"
+#include "HTMLTestSupport.h"
 #include "support/LinesLog.h"
 #include "support/TestHelpers.h"
 
@@ -45,16 +46,8 @@ class DisplayKindsTest : public THL7RegistrarTest {
     THL7RegistrarTest::SetUp();
     RegisterHL7();
   }
-  // The observation sequence of the first order of a result holding `observations`.
   TRef<IOBXSequence> Group(const std::string& observations) {
-    TRef<IORXAccess> access = MakeRef<TdmORXHandler>();
-    access->ProcessMessage(
-        "MSH|^~\\&|LAB|LABFAC|RCV|RCVFAC|20260101120000||ORU^R01|CTL0001|P|2.3.1\r"
-        "PID|1||P1^^^AUTH||FIRST^PATIENT\r"
-        "OBR|1||F11|ELEC^Electrolytes^L|||20260101\r" +
-        observations);
-    Accesses.push_back(access);
-    return Supports<IOBXSequence>(access->ORX(0, 0, 0));
+    return LoadResultGroup(observations, Accesses);
   }
   std::string Entries(std::int32_t group) {
     TRef<IDisplaySegmentTypeList> list =

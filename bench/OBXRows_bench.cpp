@@ -1,0 +1,128 @@
+// The result table's rows: a result of 2,000 OBX of mixed value types (numbers, strings, coded
+// values, date ranges, persons, waveforms) rendered row by row through the renderer choice into
+// one table and written out, beside a plain walk that reads each observation's value text and
+// appends it to a buffer.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "XML/RegisterXML.h"
+#include "XML/XMLLite.h"
+#include "config/RegisterConfig.h"
+#include "core/StringList.h"
+#include "hl7/HL7DataTypesGen.h"
+#include "hl7/HL7RegistrarFake.h"
+#include "hl7/IOBXGen.h"
+#include "hl7/RegisterHL7.h"
+#include "hl7client/DORXHandler.h"
+#include "html/RegisterHTML.h"
+#include "html/ebhtmlOBXValues.h"
+#include "support/FakeStorage.h"
+#include "support/TestFramework.h"
+
+namespace halyard {
+namespace {
+
+constexpr int kRowsBenchOBX = 2000;
+
+// Observation `index` of the mixed result; a waveform takes three OBX.
+std::string RowsBenchOBX(int& index) {
+  const std::string setID = std::to_string(index + 1);
+  const std::string subID = std::to_string(index);
+  switch (index % 8) {
+    case 0:
+    case 1:
+      return "OBX|" + setID + "|NM|NA" + subID + "^Sodium^L|" + subID + "|" +
+             std::to_string(130 + index % 20) + "|mmol/L|135 - 145|" +
+             (index % 3 ? "N" : "L") + "|||F|||20260101\r";
+    case 2:
+      return "OBX|" + setID + "|ST|C" + subID + "^Comment^L||The specimen was received late "
+             "and the result may be affected by the delay in transit to the laboratory\r";
+    case 3:
+      return "OBX|" + setID + "|CE|O" + subID + "^Organism^L|1.1|ECO^E.coli^L|||A|||F\r";
+    case 4:
+      return "OBX|" + setID + "|DR|P" + subID + "^Period^L||20260101^20260201\r";
+    case 5:
+      return "OBX|" + setID + "|XCN|D" + subID + "^Doctor^L||123^Smith^Ann\r";
+    case 6: {
+      std::string samples;
+      for (int sample = 0; sample < 50; ++sample) samples += (sample ? "^" : "") + subID;
+      const std::string group = "W" + subID;
+      index += 2;
+      return "OBX|" + setID + "|CD|ECG^Lead I^L|" + group + "|1^Lead I\r" + "OBX|" + setID +
+             "|NA|W^Wave^L|" + group + "|" + samples + "\r" + "OBX|" + setID +
+             "|CE|T^Title^L|" + group + "|^Rhythm strip\r";
+    }
+    default:
+      return "OBX|" + setID + "|SN|R" + subID + "^Ratio^L||>^5|||H|||F\r";
+  }
+}
+
+struct TRowsBenchData {
+  TRef<IORXAccess> Access;
+  TRef<IOBXSequence> Sequence;
+};
+
+TRowsBenchData& RowsBenchData() {
+  static TRowsBenchData data = [] {
+    RegisterXML();
+    RegisterConfig();
+    RegisterHL7();
+    RegisterHTML();
+    TTestServices services;
+    services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
+    services.GlobalStorage = MakeRef<TFakeStorage>();
+    StartTestFramework(services);
+    std::string text =
+        "MSH|^~\\&|LAB|LABFAC|RCV|RCVFAC|20260101120000||ORU^R01|CTL0001|P|2.3.1\r"
+        "PID|1||P1^^^AUTH||FIRST^PATIENT\rOBR|1||F11|CHEM^Chemistry^L|||20260101\r";
+    for (int index = 0; index < kRowsBenchOBX; ++index) text += RowsBenchOBX(index);
+    TRowsBenchData made;
+    made.Access = MakeRef<TdmORXHandler>();
+    made.Access->ProcessMessage(text);
+    made.Sequence = Supports<IOBXSequence>(made.Access->ORX(0, 0, 0));
+    return made;
+  }();
+  return data;
+}
+
+void BM_OBXRows_2000Mixed(benchmark::State& state) {
+  TRowsBenchData& data = RowsBenchData();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    TRef<IHTMLDisplayParams> params = MakeRef<THtmlDisplayParams>();
+    TXMLDoc page("table");
+    const std::int32_t count = data.Sequence->GetOBXCount();
+    for (std::int32_t index = 0; index < count; ++index) {
+      data.Sequence->SetOBXIndex(index);
+      params->GetOBXProperties()->SetOBXIndex(index);
+      TRef<IHtmlOBXLine> line =
+          CreateOBXLineRenderer(data.Sequence->GetOBX()->GetValue_Type(), data.Sequence);
+      line->RenderHTML(page.Root(), params, index, nullptr);
+      line->AddImages(params->GetImages());
+    }
+    bytes = page.WriteToString().size();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["html_bytes"] = static_cast<double>(bytes);
+  state.counters["obx"] = static_cast<double>(data.Sequence->GetOBXCount());
+}
+BENCHMARK(BM_OBXRows_2000Mixed)->Unit(benchmark::kMillisecond);
+
+// Reference: the value text of every observation read and appended to a buffer.
+void BM_OBXRows_2000Mixed_ReferenceValueText(benchmark::State& state) {
+  TRowsBenchData& data = RowsBenchData();
+  for (auto _ : state) {
+    std::string buffer;
+    const std::int32_t count = data.Sequence->GetOBXCount();
+    for (std::int32_t index = 0; index < count; ++index) {
+      data.Sequence->SetOBXIndex(index);
+      buffer += data.Sequence->GetOBX()->ValueAsString();
+    }
+    benchmark::DoNotOptimize(buffer);
+  }
+}
+BENCHMARK(BM_OBXRows_2000Mixed_ReferenceValueText)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace halyard

@@ -1,0 +1,122 @@
+// Fuzzed OBX groups under a fixed result header, each row rendered through the renderer table
+// (with a grapher that draws the chart layout) and a follow-up marker through the follow-up
+// renderer into one table: the program's exceptions are answers, the images go to the page's
+// list, and the table written out is always well-formed XML.
+#include <string>
+
+#include "HandlerFuzzSupport.h"
+#include "support/FakeStorage.h"
+#include "XML/RegisterXML.h"
+#include "XML/XMLLite.h"
+#include "config/RegisterConfig.h"
+#include "core/SysUtils.h"
+#include "hl7/IOBXGen.h"
+#include "hl7client/DORXHandler.h"
+#include "html/RegisterHTML.h"
+#include "html/ebhtmlOBX.h"
+#include "html/ebhtmlOBXCD.h"
+#include "html/ebhtmlOBXValues.h"
+#include "core/Streams.h"
+#include "core/StringList.h"
+#include "util/ebString.h"
+
+using namespace halyard;
+
+namespace {
+
+constexpr const char* kRowsHeader =
+    "MSH|^~\\&|LAB|LABFAC|RCV|RCVFAC|20260101120000||ORU^R01|CTL0001|P|2.3.1\r"
+    "PID|1||P1^^^AUTH||FIRST^PATIENT\r"
+    "OBR|1||F11|ELEC^Electrolytes^L|||20260101\r";
+
+// Writes the picture's size as its bytes; the layout is what a real grapher draws.
+class TLayoutGrapher : public TebInterfacedObject, public virtual ISeriesGrapher {
+ public:
+  void ProduceECGGraph(const std::string&, const std::vector<std::string>& series,
+                       TStream& stream, std::int32_t& height, std::int32_t& width) override {
+    const TECGGraphLayout layout = ECGGraphLayout(series);
+    if (layout.Points.size() > series.size()) __builtin_trap();
+    height = layout.Height;
+    width = layout.Width;
+    stream.Write(&width, sizeof width);
+  }
+};
+
+// The framework with settings in memory (the value display reads its date formats there) and the
+// fake registrar.
+void StartRowsFramework() {
+  RegisterXML();
+  RegisterConfig();
+  RegisterHTML();
+  RegisterHL7();
+  TTestServices services;
+  services.GlobalStorage = MakeRef<TFakeStorage>();
+  services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
+  StartTestFramework(services);
+  SetSeriesGrapherFactory([]() -> TRef<ISeriesGrapher> { return MakeRef<TLayoutGrapher>(); });
+}
+
+void RenderRows(const TRef<IOBXSequence>& sequence, const TRef<IHTMLDisplayParams>& params,
+                TXMLNode* table) {
+  const std::int32_t count = fuzz::Bounded(sequence->GetOBXCount());
+  for (std::int32_t index = 0; index < count;) {
+    sequence->SetOBXIndex(index);
+    TRef<IOBX> obx = sequence->GetOBX();
+    std::int32_t next = index + 1;
+    fuzz::Guarded([&] {
+      if (Trim(obx->ValueAsString()) == kFollowupArchetypeID) {
+        std::int32_t groupEnd = index;
+        MakeRef<TFollowupRenderer>()->RenderHTML(table, sequence, params, groupEnd);
+        if (groupEnd <= index) __builtin_trap();
+        next = groupEnd;
+        return;
+      }
+      params->GetOBXProperties()->SetOBXIndex(index);
+      TRef<IHtmlOBXLine> line = CreateOBXLineRenderer(obx->GetValue_Type(), sequence);
+      std::int32_t obxIndex = index;
+      line->RenderHTML(table, params, obxIndex, nullptr);
+      if (auto* base = dynamic_cast<TebOBXHtmlLine*>(line.get())) {
+        base->AddRow(table, params);
+        base->LabelClasses(params);
+        base->DateObservationIfNotSameAsOBRReported(params);
+      }
+      line->AddImages(params->GetImages());
+      line->IsAbnormal();
+      line->IsModified();
+    });
+    index = next;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static bool started = (StartRowsFramework(), true);
+  (void)started;
+  FuzzedDataProvider input(data, size);
+  const bool pathology = input.ConsumeBool();
+  const std::string observations = input.ConsumeRemainingBytesAsString();
+  TRef<TdmORXHandler> handler = MakeRef<TdmORXHandler>();
+  bool loaded = false;
+  fuzz::Guarded([&] {
+    handler->ProcessMessage(kRowsHeader + observations);
+    loaded = true;
+  });
+  if (!loaded || handler->MessageCount() == 0) return 0;
+  TRef<IHTMLDisplayParams> params = MakeRef<THtmlDisplayParams>();
+  params->SetIsPathology(pathology);
+  TXMLDoc page("table");
+  fuzz::Guarded([&] {
+    TRef<IOBXSequence> sequence = Supports<IOBXSequence>(handler->ORX(0, 0, 0));
+    if (sequence) RenderRows(sequence, params, page.Root());
+  });
+  // The pages declare the XHTML entities; the plain parser knows only the five of XML.
+  const std::string text = ReplaceAll(page.WriteToString(), "&nbsp;", "&#160;");
+  TXMLDoc reread;
+  try {
+    reread.ReadFromString(text);
+  } catch (const Exception&) {
+    __builtin_trap();
+  }
+  return 0;
+}

@@ -1,0 +1,423 @@
+// The base OBX line renderer, the renderer table and the follow-up renderer.
+#include "html/ebhtmlOBX.h"
+
+#include <algorithm>
+#include <array>
+#include <mutex>
+
+#include "XML/XMLLite.h"
+#include "XML/XMLLiteWriter.h"
+#include "config/ConfigObjects.h"
+#include "config/HTMLConfig.h"
+#include "core/CharClass.h"
+#include "core/Exception.h"
+#include "core/StrCase.h"
+#include "core/StringList.h"
+#include "core/SysUtils.h"
+#include "hl7/HL7DataTypesGen.h"
+#include "hl7/IOBXGen.h"
+#include "hl7/structures/HL7MessageAnalysisORXAccess.h"
+#include "hl7/types/HL7DateTime.h"
+#include "hl7/util/HL7UtilMessages.h"
+#include "hl7/util/HL7UtilValues.h"
+#include "html/UHTMLText.h"
+#include "util/ebString.h"
+
+namespace halyard {
+
+namespace {
+
+// The abnormal flags a row may carry as they are; any other becomes "UNKNOWN".
+constexpr std::array<const char*, 28> kOBXLineKnownAbnormalFlags = {
+    "+", "++", "+++", "-", "--", "---", "L",  "LL", "H",  "HH", "R",  "S", "I", "N",
+    "A", "AA", "MS",  "VS", "H>", "HU",  "L<", "LU", "B", "W",  "U",  "D", "<", ">"};
+
+constexpr const char* kOBXLineUnknownFlag = "UNKNOWN";
+constexpr const char* kOBXLineAbnormalStyle = "color:red; font-weight:bold;";
+constexpr const char* kOBXLineObservationDateFormat = "d.m.yyyy hh:nn";
+
+std::string OBXLineFirstAbnormalFlag(const TRef<IOBX>& obx) {
+  return obx->GetAbnormal_Flags_Count() > 0 ? Trim(obx->GetAbnormal_Flags(0)) : std::string();
+}
+
+bool OBXLineHighLightSUBID() {
+  return FrameworkConfig()->HTMLConfig()->GetHighLightSUBID();
+}
+
+// ---- Follow-up groups ---------------------------------------------------------------------------
+
+template <class I>
+TRef<I> FollowupValueAs(const TRef<IOBX>& obx) {
+  TRef<I> value = Supports<I>(obx->GetObservation_Value(0));
+  if (!value) throw EInvalidCast("Interface not supported");
+  return value;
+}
+
+std::string FollowupSimpleText(const TRef<IOBX>& obx) {
+  return FollowupValueAs<IHL7SimpleTypes>(obx)->GetSimpleTypeValue(false);
+}
+
+// What one action of a follow-up group has gathered so far; message text kept escaped.
+struct TFollowupAction {
+  std::string Category;
+  std::string Provider;
+  std::string Action;
+  std::string DueDate;
+  std::string Notes;
+  std::string Status;
+};
+
+TXMLNode* FollowupRawCell(TXMLNode* row, const std::string& content) {
+  TXMLNode* cell = row->NodeNew("td");
+  cell->SetValueDirect(content);
+  return cell;
+}
+
+// Writes one action into `cell` and returns the cell the next action's table goes into.
+TXMLNode* WriteFollowupAction(TXMLNode* cell, const TFollowupAction& action,
+                              std::string& lastCategory) {
+  TXMLNode* table = cell->NodeNew("table");
+  if (action.Category != lastCategory) {
+    TXMLNode* heading = FollowupRawCell(table->NodeNew("tr"),
+                                        "<b>" + action.Category + "</b>&nbsp;-&nbsp;" +
+                                            action.Provider);
+    heading->AttributeAdd("colspan", 3);
+    lastCategory = action.Category;
+  }
+  TXMLNode* actionRow = table->NodeNew("tr");
+  FollowupRawCell(actionRow, "<ul><li>&nbsp;</li></ul>");
+  FollowupRawCell(actionRow, "<b>" + action.Action + "</b>");
+  FollowupRawCell(actionRow, XMLEscape(FormatHL7Date(action.DueDate, "d?m?yyyy")) +
+                                 "&nbsp;&nbsp;" + action.Status);
+  TXMLNode* notesRow = table->NodeNew("tr");
+  FollowupRawCell(notesRow, "&nbsp;");
+  FollowupRawCell(notesRow, action.Notes)->AttributeAdd("colspan", 2);
+  TXMLNode* next = FollowupRawCell(table->NodeNew("tr"), "&nbsp;");
+  next->AttributeAdd("colspan", 3);
+  return next;
+}
+
+}  // namespace
+
+// ---- TebOBXHtmlLine -----------------------------------------------------------------------------
+
+TebOBXHtmlLine::TebOBXHtmlLine(const TRef<IOBXSequence>& obxSequence)
+    : FOBX(obxSequence->GetOBX()), FOBXSequence(obxSequence), FOBXValueDisplay(FOBX) {}
+
+bool TebOBXHtmlLine::CanRender(const std::string&) { return false; }
+
+void TebOBXHtmlLine::AddImages(TStringList* images) {
+  if (!images) return;
+  std::string name;
+  void* imageObject = nullptr;
+  for (std::int32_t index = 0; GetImage(index, name, imageObject, images); ++index) {
+    images->AddObject(name, imageObject);
+  }
+}
+
+bool TebOBXHtmlLine::GetImage(std::int32_t, std::string& name, void*& imageObject, TStringList*) {
+  name.clear();
+  imageObject = nullptr;
+  return false;
+}
+
+void TebOBXHtmlLine::RenderHTML(TXMLNode* parentNode,
+                                const TRef<IHTMLDisplayParams>& displayParams, std::int32_t&,
+                                const TRef<IDisplaySegmentType>&) {
+  TXMLNode* row = parentNode->NodeNew("tr");
+  row->NodeNew("td")->SetValueDirect("OBX with Value type of " +
+                                     XMLEscape(FOBX->GetValue_Type()));
+  for (int cell = 1; cell < displayParams->GetColSpan(); ++cell) row->NodeNew("td");
+}
+
+bool TebOBXHtmlLine::IsAbnormal() { return FOBXValueDisplay.GetIsAbnormal(); }
+
+bool TebOBXHtmlLine::IsModified() { return FOBXValueDisplay.GetAlteredValue(); }
+
+std::string TebOBXHtmlLine::DateObservationIfNotSameAsOBRReported(
+    const TRef<IHTMLDisplayParams>& displayParams) {
+  std::string observed = FOBX->GetDate_Of_Observation();
+  if (displayParams->GetReportDate() == observed) return {};
+  if (displayParams->GetIsPathology()) observed = TruncateHL7TS(observed, 2);
+  return FormatHL7TSSafe(observed, kOBXLineObservationDateFormat);
+}
+
+void TebOBXHtmlLine::AddClass(const std::string& className, TXMLNode* element) {
+  const std::string name = Trim(className);
+  if (name.empty()) return;
+  if (element->HasAttribute("class")) {
+    element->SetAttributeByName("class",
+                                Trim(element->GetAttributeByName("class") + " " + name));
+  } else {
+    element->AttributeAdd("class", name);
+  }
+}
+
+TXMLNode* TebOBXHtmlLine::AddRow(TXMLNode* parentNode,
+                                 const TRef<IHTMLDisplayParams>& displayParams) {
+  TXMLNode* row = parentNode->NodeNew("tr");
+  AddClass(RowClass(displayParams), row);
+  const std::string style = AbnormalStyle();
+  if (!style.empty() && !displayParams->GetAPUTSDisplay()) row->AttributeAdd("style", style);
+  if (IsAbnormal()) {
+    AddClass("abnormal", row);
+    row->AttributeAdd("abnormal-flags", AbnormalFlagsAttribute());
+  }
+  return row;
+}
+
+std::string TebOBXHtmlLine::RowClass(const TRef<IHTMLDisplayParams>& displayParams) {
+  std::string rowClass = FOBXValueDisplay.GetAlteredValue()
+                             ? std::string("modified")
+                             : displayParams->GetOBXProperties()->GetRowclass();
+  const std::string subID = FOBX->GetObservation_SubID();
+  if (!subID.empty() && subID.find('.') == std::string::npos && OBXLineHighLightSUBID()) {
+    const char first = subID.front();
+    if (first >= '0' && first < '5') rowClass = std::string("SUBID") + first;
+  }
+  return rowClass;
+}
+
+std::string TebOBXHtmlLine::AbnormalStyle() {
+  return IsAbnormal() ? std::string(kOBXLineAbnormalStyle) : std::string();
+}
+
+std::string TebOBXHtmlLine::LabelClasses(const TRef<IHTMLDisplayParams>& displayParams) {
+  std::string classes = IndentClass(displayParams);
+  if (IsSnomedParent(displayParams)) classes += " SnomedParent";
+  return Trim(classes);
+}
+
+std::string TebOBXHtmlLine::IndentClass(const TRef<IHTMLDisplayParams>& displayParams) {
+  TRef<IOBXDisplayParams> properties = displayParams->GetOBXProperties();
+  const std::int32_t level = properties->GetIndentCalculator()->GetIndent(
+      properties->GetOBXIndex());
+  return level > 0 ? "IN" + std::to_string(level) : std::string();
+}
+
+bool TebOBXHtmlLine::IsSnomedParent(const TRef<IHTMLDisplayParams>& displayParams) {
+  TRef<IOBXDisplayParams> properties = displayParams->GetOBXProperties();
+  if (!properties->GetNextOBXPresent()) return false;
+  return properties->GetNextOBXSubID().rfind(FOBX->GetObservation_SubID(), 0) == 0;
+}
+
+std::string TebOBXHtmlLine::ValueDisplayText() {
+  const std::string text = FOBXValueDisplay.GetDisplayText();
+  return SubIDDepth() == 1 ? UpperCase(text) : text;
+}
+
+std::int32_t TebOBXHtmlLine::SubIDDepth() {
+  const std::string subID = FOBX->GetObservation_SubID();
+  return static_cast<std::int32_t>(std::count(subID.begin(), subID.end(), '.'));
+}
+
+std::string TebOBXHtmlLine::CodedValueClass() {
+  return IsCodedDataType(FOBX->GetValue_Type()) && SubIDDepth() > 0 ? std::string("CodedValue")
+                                                                     : std::string();
+}
+
+std::string TebOBXHtmlLine::AbnormalFlagsAttribute() {
+  const std::string flag = OBXLineFirstAbnormalFlag(FOBX);
+  if (flag.empty()) return flag;
+  for (const char* known : kOBXLineKnownAbnormalFlags) {
+    if (SameText(flag, known)) return flag;
+  }
+  return kOBXLineUnknownFlag;
+}
+
+std::string TebOBXHtmlLine::AbnormalFlagForDisplay(const std::string& flag,
+                                                   const TRef<IHTMLDisplayParams>& displayParams) {
+  if (displayParams->GetAbnormalFlagMode() != TAbnormalFlagMode::afmHighLowOnly) return flag;
+  const std::string trimmed = Trim(flag);
+  if (trimmed == "+") return "H";
+  if (trimmed == "++" || trimmed == "+++" || trimmed == "+ +" || trimmed == "+ + +") return "HH";
+  if (trimmed == "-") return "L";
+  if (trimmed == "--" || trimmed == "---" || trimmed == "- -" || trimmed == "- - -") return "LL";
+  return trimmed;
+}
+
+// ---- Label links --------------------------------------------------------------------------------
+
+namespace {
+
+bool OBXHintMustEscape(unsigned char byte) {
+  if (IsAsciiAlnum(static_cast<char>(byte))) return false;
+  switch (byte) {
+    case '!': case '$': case '\'': case '(': case ')': case '*': case '-': case '.': case '@':
+    case '_': case ' ':
+      return false;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The closing marker of an opening one, or 0.
+char OBXRowMarkerEnd(char marker) {
+  switch (marker) {
+    case kBoldStartMarker: return kBoldEndMarker;
+    case kRedStartMarker:
+    case kBlueStartMarker: return kColourEndMarker;
+    case kUnderlineStartMarker: return kUnderlineEndMarker;
+    default: return 0;
+  }
+}
+
+// The opening markers an end marker closes; "" for a character that is no end marker.
+std::string OBXRowMarkerStarts(char ch) {
+  switch (ch) {
+    case kBoldEndMarker: return {kBoldStartMarker};
+    case kColourEndMarker: return {kRedStartMarker, kBlueStartMarker};
+    case kUnderlineEndMarker: return {kUnderlineStartMarker};
+    default: return {};
+  }
+}
+
+// The formatting markers nested properly, so that the tags they become are well-formed: an end
+// with no open marker of its kind goes, one under other open markers closes and reopens those,
+// a bold start inside bold goes, and what is still open at the end is closed.
+std::string OBXRowBalancedMarkers(const std::string& text) {
+  std::string balanced;
+  balanced.reserve(text.size());
+  std::string open;
+  for (char ch : text) {
+    if (OBXRowMarkerEnd(ch)) {
+      // Bold is on or off: the conversion writes a second start inside bold as nothing.
+      if (ch == kBoldStartMarker && open.find(ch) != std::string::npos) continue;
+      open.push_back(ch);
+      balanced.push_back(ch);
+      continue;
+    }
+    const std::string starts = OBXRowMarkerStarts(ch);
+    if (starts.empty()) {
+      balanced.push_back(ch);
+      continue;
+    }
+    const std::size_t at = open.find_last_of(starts);
+    if (at == std::string::npos) continue;
+    for (std::size_t above = open.size(); above > at + 1; --above) {
+      balanced.push_back(OBXRowMarkerEnd(open[above - 1]));
+    }
+    balanced.push_back(ch);
+    const std::string reopened = open.substr(at + 1);
+    open.erase(at);
+    balanced += reopened;
+    open += reopened;
+  }
+  for (std::size_t index = open.size(); index > 0; --index) {
+    balanced.push_back(OBXRowMarkerEnd(open[index - 1]));
+  }
+  return balanced;
+}
+
+}  // namespace
+
+std::string OBXRowText(const std::string& text) {
+  std::string markup = TextToHTML(OBXRowBalancedMarkers(text), false, true, nullptr);
+  std::erase_if(markup, [](char ch) {
+    const auto byte = static_cast<unsigned char>(ch);
+    return byte < 0x20 && ch != '\t' && ch != '\n' && ch != '\r';
+  });
+  return markup;
+}
+
+std::string FormEncode(const std::string& text) {
+  return ReplaceAll(PercentEncode(text, &OBXHintMustEscape), " ", "+");
+}
+
+std::string ObservationHintHref(const TRef<IOBX>& obx) {
+  return "hint=CODE:" + FormEncode(ObservationIdentifierKey(obx->GetObservation_Identifier()));
+}
+
+// ---- The renderer table -------------------------------------------------------------------------
+
+namespace {
+
+std::mutex& OBXLineRendererClassesLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+TOBXLineRendererClass BaseOBXLineRendererClass() {
+  return OBXLineRendererClassOf<TebOBXHtmlLine>("TebOBXHtmlLine", TOBXLinePlace::Base);
+}
+
+}  // namespace
+
+std::vector<TOBXLineRendererClass>& OBXLineRendererClasses() {
+  static std::vector<TOBXLineRendererClass> classes{BaseOBXLineRendererClass()};
+  return classes;
+}
+
+void RegisterOBXLineRenderer(const TOBXLineRendererClass& rendererClass) {
+  std::lock_guard<std::mutex> guard(OBXLineRendererClassesLock());
+  std::vector<TOBXLineRendererClass>& classes = OBXLineRendererClasses();
+  for (TOBXLineRendererClass& listed : classes) {
+    if (listed.ClassName == rendererClass.ClassName) {
+      listed = rendererClass;
+      return;
+    }
+  }
+  auto position = std::find_if(classes.begin(), classes.end(), [&](const auto& listed) {
+    return listed.Place > rendererClass.Place;
+  });
+  classes.insert(position, rendererClass);
+}
+
+TRef<IHtmlOBXLine> CreateOBXLineRendererForKey(const std::string& key,
+                                              const TRef<IOBXSequence>& sequence) {
+  TOBXLineCreate create;
+  {
+    std::lock_guard<std::mutex> guard(OBXLineRendererClassesLock());
+    for (const TOBXLineRendererClass& rendererClass : OBXLineRendererClasses()) {
+      if (rendererClass.CanRender(key)) {
+        create = rendererClass.Create;
+        break;
+      }
+    }
+  }
+  if (!create) return MakeRef<TebOBXHtmlLine>(sequence);
+  return create(sequence);
+}
+
+// ---- TFollowupRenderer --------------------------------------------------------------------------
+
+// Message text is escaped before it joins the markup the cells are written with, so that a value
+// holding "<" or "&" stays text.
+void TFollowupRenderer::RenderHTML(TXMLNode* parentNode, const TRef<IOBXSequence>& obxList,
+                                   const TRef<IHTMLDisplayParams>&, std::int32_t& obxIndex) {
+  TXMLNode* cell = parentNode->NodeNew("tr")->NodeNew("td");
+  std::string lastCategory;
+  obxList->SetOBXIndex(obxIndex);
+  const std::string markerSubID = obxList->GetOBX()->GetObservation_SubID();
+  TFollowupAction action;
+  const std::int32_t count = obxList->GetOBXCount();
+  while (++obxIndex < count) {
+    obxList->SetOBXIndex(obxIndex);
+    TRef<IOBX> obx = obxList->GetOBX();
+    const std::string subID = obx->GetObservation_SubID();
+    if (markerSubID.empty() || subID.rfind(markerSubID, 0) != 0) break;
+    const std::string name = obx->GetObservation_Identifier()->GetText();
+    if (SameText(name, "Follow up category")) {
+      action.Category = XMLEscape(FollowupValueAs<IHL7CE>(obx)->GetText());
+    } else if (SameText(name, "Responsible Provider")) {
+      TRef<IHL7XCN> provider = FollowupValueAs<IHL7XCN>(obx);
+      action.Provider = XMLEscape(provider->GetGivenName() + " " + provider->GetFamilyName());
+    } else if (SameText(name, "Planned Action")) {
+      action.Action = XMLEscape(FollowupValueAs<IHL7CE>(obx)->GetText());
+    } else if (SameText(name, "Due Date")) {
+      action.DueDate = FollowupSimpleText(obx);
+    } else if (SameText(name, "Notes")) {
+      action.Notes = StringReplace(XMLEscape(FollowupSimpleText(obx)), "\r\n", "<br/>",
+                                   rfReplaceAll);
+    } else if (SameText(name, "Action status")) {
+      action.Status = XMLEscape(FollowupValueAs<IHL7CE>(obx)->GetText());
+      cell = WriteFollowupAction(cell, action, lastCategory);
+    }
+  }
+}
+
+}  // namespace halyard

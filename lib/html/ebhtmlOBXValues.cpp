@@ -1,0 +1,343 @@
+// The value renderers of the result table and the renderer key.
+#include "html/ebhtmlOBXValues.h"
+
+#include "XML/XMLLite.h"
+#include "core/CharClass.h"
+#include "core/Exception.h"
+#include "core/StrCase.h"
+#include "core/SysUtils.h"
+#include "core/ebFrame.h"
+#include "core/ebHL7RegistrarIntf.h"
+#include "hl7/HL7DataTypesGen.h"
+#include "hl7/IOBXGen.h"
+#include "hl7/structures/HL7MessageAnalysisORXAccess.h"
+#include "hl7/util/HL7UtilDisplay.h"
+#include "hl7/util/HL7UtilMessages.h"
+#include "hl7client/HL7RegistrarCodeSetsIntf.h"
+#include "html/UAlignNumberDecimals.h"
+#include "html/UHTMLText.h"
+#include "util/ebString.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr const char* kValueSimpleKeys = " SN| NM| TM| DT| TS| \"\"| | TXE| STE|";
+constexpr const char* kValueBold = "font-weight: bold";
+constexpr const char* kValueGelloOrderCode = "370858005:363702006=108252007";
+constexpr std::size_t kValueSTWrapColumns = 60;
+
+std::string ValueEscaped(const std::string& text) { return OBXRowText(text); }
+
+std::string ValueCellText(const std::string& text) { return HTMLNonBlank(ValueEscaped(text)); }
+
+TXMLNode* ValueCell(TXMLNode* row, const std::string& markup) {
+  TXMLNode* cell = row->NodeNew("td");
+  cell->SetValueDirect(markup);
+  return cell;
+}
+
+bool ValueIsNamedNonComment(const TRef<IHL7CE>& identifier) {
+  if (identifier->GetIdentifier().empty() || identifier->GetText().empty()) return false;
+  TRef<IHL7Registrar> registrar = Framework()->HL7Registrar();
+  TRef<IHL7RegistrarCodeSets> codeSets =
+      registrar ? Supports<IHL7RegistrarCodeSets>(registrar) : nullptr;
+  return !(codeSets && codeSets->IsLOINCCodeComment(identifier));
+}
+
+// How a renderer writes its label cell.
+struct TValueLabelStyle {
+  bool WithClasses = true;
+  bool ClassBeforeHref = false;
+  bool LinkStyleUnlessAPUTS = false;
+};
+
+void ValueLabelCell(TebOBXHtmlLine& line, TXMLNode* row, const TRef<IHTMLDisplayParams>& params,
+                    const std::string& label, const TValueLabelStyle& style) {
+  TXMLNode* cell = row->NodeNew("td");
+  if (style.WithClasses) TebOBXHtmlLine::AddClass(line.LabelClasses(params), cell);
+  if (params->GetAPUTSDisplay() || !params->GetShowObservationIdentifierAsLink()) {
+    cell->SetValueDirect(HTMLNonBlank(label));
+    return;
+  }
+  TXMLNode* link = cell->NodeNew("a");
+  if (style.ClassBeforeHref) link->AttributeAdd("class", "hint");
+  link->AttributeAdd("href", ObservationHintHref(line.OBX()));
+  if (!style.ClassBeforeHref) link->AttributeAdd("class", "hint");
+  const std::string abnormalStyle = line.AbnormalStyle();
+  if (!abnormalStyle.empty() && !(style.LinkStyleUnlessAPUTS && params->GetAPUTSDisplay())) {
+    link->AttributeAdd("style", abnormalStyle);
+  }
+  link->SetValueDirect(HTMLNonBlank(label));
+}
+
+TXMLNode* ValueFlagCell(TebOBXHtmlLine& line, TXMLNode* row,
+                        const TRef<IHTMLDisplayParams>& params, bool bold) {
+  TXMLNode* cell = ValueCell(row, ValueCellText(TebOBXHtmlLine::AbnormalFlagForDisplay(
+                                      line.OBXValueDisplay().GetAbnormalFlagText(), params)));
+  if (bold) cell->AttributeAdd("style", kValueBold);
+  return cell;
+}
+
+TXMLNode* ValueReferenceCell(TebOBXHtmlLine& line, TXMLNode* row,
+                             const TRef<IHTMLDisplayParams>& params) {
+  const std::string range = line.OBX()->GetReferences_Range();
+  if (!params->GetAPUTSDisplay()) return ValueCell(row, ValueCellText(range));
+  if (Trim(range).empty()) return ValueCell(row, "&nbsp;");
+  const std::string aligned =
+      AlignNumberDecimals(line.OBXValueDisplay().GetDisplayText(), range);
+  return ValueCell(row, ValueEscaped("(" + RemoveSpaces(aligned) + ")"));
+}
+
+std::string ValueUnitsIdentifier(const TRef<IOBX>& obx) {
+  TRef<IHL7CE> units = obx->GetUnits();
+  return units ? units->GetIdentifier() : std::string();
+}
+
+std::string ValueLabel(TebOBXHtmlLine& line, const TRef<IHTMLDisplayParams>& params) {
+  return line.OBXValueDisplay().DisplayLabel(params->GetOBXProperties()->GetFirstInGroup());
+}
+
+// ".5" reads "0.5" in the standard's layout.
+std::string ValueWithLeadingZero(const std::string& text) {
+  int unused = 0;
+  if (text.size() > 1 && text[0] == '.' && TryStrToInt(text.substr(1), unused)) return "0" + text;
+  return text;
+}
+
+TXMLNode* ValueDateCell(TebOBXHtmlLine& line, TXMLNode* row,
+                        const TRef<IHTMLDisplayParams>& params) {
+  TXMLNode* cell =
+      ValueCell(row, ValueCellText(line.DateObservationIfNotSameAsOBRReported(params)));
+  cell->AttributeAdd("style", "font-weight:normal;");
+  return cell;
+}
+
+// The cells after the value of the simple and string rows: the flag next to the value (bold in
+// the standard's layout), units and range in the configured order, the separate flag and the
+// observation date.
+void ValueTrailingCells(TebOBXHtmlLine& line, TXMLNode* row,
+                        const TRef<IHTMLDisplayParams>& params, const std::string& units,
+                        bool separateFlagBold) {
+  const bool aputs = params->GetAPUTSDisplay();
+  const TAbnormalFlagDisplay flags = params->GetAbnormalFlagDisplay();
+  if (flags == TAbnormalFlagDisplay::afNextToValueColumn) ValueFlagCell(line, row, params, aputs);
+  for (TResultColumn column : params->GetResultColumnOrder()) {
+    if (column == TResultColumn::rcUnits) {
+      ValueCell(row, ValueCellText(units));
+    } else {
+      ValueReferenceCell(line, row, params);
+    }
+  }
+  if (flags == TAbnormalFlagDisplay::afSeparateColumn) {
+    ValueFlagCell(line, row, params, separateFlagBold);
+  }
+  if (!aputs) ValueDateCell(line, row, params);
+}
+
+}  // namespace
+
+// ---- Keys ---------------------------------------------------------------------------------------
+
+std::string OBXLineRendererKey(const std::string& valueType, const TRef<IOBXSequence>& sequence) {
+  TRef<IOBX> obx = sequence->GetOBX();
+  std::string key = valueType;
+  if ((key == "ST" || key == "TX") && ValueIsNamedNonComment(obx->GetObservation_Identifier())) {
+    key += "E";
+  }
+  if (obx->GetValue_Type() == "ST") key = "STDATE";
+  return key;
+}
+
+TRef<IHtmlOBXLine> CreateOBXLineRenderer(const std::string& valueType,
+                                         const TRef<IOBXSequence>& sequence) {
+  return CreateOBXLineRendererForKey(OBXLineRendererKey(valueType, sequence), sequence);
+}
+
+std::string WrapText(const std::string& text, std::size_t maxColumns) {
+  std::string wrapped;
+  std::size_t lineStart = 0;
+  while (text.size() - lineStart > maxColumns) {
+    std::size_t breakAt = text.rfind(' ', lineStart + maxColumns);
+    if (breakAt == std::string::npos || breakAt <= lineStart) {
+      breakAt = text.find(' ', lineStart + maxColumns);
+      if (breakAt == std::string::npos) break;
+    }
+    wrapped.append(text, lineStart, breakAt - lineStart).append("\r\n");
+    lineStart = breakAt + 1;
+  }
+  return wrapped.append(text, lineStart, std::string::npos);
+}
+
+// ---- Simple values ------------------------------------------------------------------------------
+
+bool TebHtmlOBXSimple::CanRender(const std::string& key) {
+  return std::string_view(kValueSimpleKeys).find(" " + key + "|") != std::string_view::npos;
+}
+
+void TebHtmlOBXSimple::RenderHTML(TXMLNode* parentNode,
+                                  const TRef<IHTMLDisplayParams>& displayParams, std::int32_t&,
+                                  const TRef<IDisplaySegmentType>&) {
+  const bool aputs = displayParams->GetAPUTSDisplay();
+  TRef<IOBXDisplayParams> properties = displayParams->GetOBXProperties();
+  TXMLNode* row = AddRow(parentNode, displayParams);
+  ValueLabelCell(*this, row, displayParams, ValueLabel(*this, displayParams), {});
+  const std::string displayText = OBXValueDisplay().GetDisplayText();
+  TXMLNode* value;
+  if (aputs) {
+    value = ValueCell(row, ValueEscaped(ValueWithLeadingZero(displayText) +
+                                        properties->GetAppendedText()));
+    value->AttributeAdd("align", "right");
+    if (IsAbnormal()) value->AttributeAdd("style", kValueBold);
+  } else {
+    value = ValueCell(row, ValueEscaped(displayText + properties->GetAppendedText()));
+    value->AttributeAdd("align", "left");
+  }
+  TRef<IHL7CE> units = OBX()->GetUnits();
+  ValueTrailingCells(*this, row, displayParams,
+                     units ? CEToDisplayText(units, false, false) : std::string(), false);
+}
+
+// ---- String values ------------------------------------------------------------------------------
+
+bool TebhtmlOBXST::CanRender(const std::string& key) { return key == "STDATE" || key == "ST"; }
+
+void TebhtmlOBXST::RenderHTML(TXMLNode* parentNode,
+                              const TRef<IHTMLDisplayParams>& displayParams, std::int32_t&,
+                              const TRef<IDisplaySegmentType>&) {
+  TXMLNode* row = AddRow(parentNode, displayParams);
+  const std::string label = ValueLabel(*this, displayParams);
+  if (!label.empty()) ValueLabelCell(*this, row, displayParams, label, {});
+  TXMLNode* value = ValueCell(
+      row, ValueCellText(WrapText(OBXValueDisplay().GetDisplayText(), kValueSTWrapColumns)));
+  if (label.empty()) value->AttributeAdd("colspan", 2);
+  value->AttributeAdd("align", "left");
+  ValueTrailingCells(*this, row, displayParams, ValueUnitsIdentifier(OBX()),
+                     displayParams->GetAPUTSDisplay());
+}
+
+// ---- Coded values -------------------------------------------------------------------------------
+
+bool TebhtmlOBXCE::CanRender(const std::string& key) { return IsCodedDataType(key); }
+
+void TebhtmlOBXCE::RenderHTML(TXMLNode* parentNode,
+                              const TRef<IHTMLDisplayParams>& displayParams, std::int32_t&,
+                              const TRef<IDisplaySegmentType>&) {
+  const bool aputs = displayParams->GetAPUTSDisplay();
+  TOBXValueDisplay& display = OBXValueDisplay();
+  TXMLNode* row = AddRow(parentNode, displayParams);
+  const std::string label = ValueLabel(*this, displayParams);
+  ValueLabelCell(*this, row, displayParams, label, {});
+  const bool observed = !OBX()->GetDate_Of_Observation().empty();
+  if (!label.empty()) {
+    TRef<IHL7CE> coded = Supports<IHL7CE>(OBX()->GetObservation_Value(0));
+    if (!coded) throw EInvalidCast("Interface not supported");
+    TXMLNode* value = row->NodeNew("td");
+    value->AttributeAdd("align", "left");
+    value->AttributeAdd("valign", "top");
+    if (aputs && IsAbnormal()) value->AttributeAdd("style", AbnormalStyle());
+    AddClass(CodedValueClass(), value);
+    if (coded->GetIdentifier() == kValueGelloOrderCode) {
+      TXMLNode* link = value->NodeNew("a");
+      link->AttributeAdd("href", "action=GELLO_ORDER&refresh=true");
+      link->AttributeAdd("class", "SmallAction");
+      link->SetValueDirect(HTMLNonBlank(label));
+    } else {
+      value->SetValueDirect(ValueCellText(
+          display.GetDisplayText() + (observed ? " - " + display.GetDateofObservation() : "")));
+    }
+  } else {
+    TXMLNode* value = ValueCell(row, ValueCellText(ValueDisplayText()));
+    AddClass(LabelClasses(displayParams), value);
+    if (observed) {
+      TXMLNode* date = ValueCell(row, ValueCellText(display.GetDateofObservation()));
+      date->AttributeAdd("align", "left");
+      date->AttributeAdd("valign", "top");
+      AddClass(LabelClasses(displayParams), date);
+    } else {
+      value->AttributeAdd("colspan", 2);
+    }
+  }
+  const TAbnormalFlagDisplay flags = displayParams->GetAbnormalFlagDisplay();
+  if (flags == TAbnormalFlagDisplay::afNextToValueColumn) {
+    ValueFlagCell(*this, row, displayParams, aputs)->AttributeAdd("valign", "top");
+  }
+  for (TResultColumn column : displayParams->GetResultColumnOrder()) {
+    TXMLNode* cell;
+    if (column == TResultColumn::rcUnits) {
+      const std::string units = ValueUnitsIdentifier(OBX());
+      cell = ValueCell(row, units.empty() ? std::string() : ValueCellText(units));
+    } else {
+      cell = ValueReferenceCell(*this, row, displayParams);
+    }
+    cell->AttributeAdd("valign", "top");
+  }
+  if (flags == TAbnormalFlagDisplay::afSeparateColumn) {
+    ValueFlagCell(*this, row, displayParams, false)->AttributeAdd("valign", "top");
+  }
+  if (!aputs) ValueDateCell(*this, row, displayParams)->AttributeAdd("valign", "top");
+}
+
+// ---- Date ranges --------------------------------------------------------------------------------
+
+bool TebhtmlOBXDR::CanRender(const std::string& key) { return key == "DR"; }
+
+void TebhtmlOBXDR::RenderHTML(TXMLNode* parentNode,
+                              const TRef<IHTMLDisplayParams>& displayParams, std::int32_t&,
+                              const TRef<IDisplaySegmentType>&) {
+  const bool aputs = displayParams->GetAPUTSDisplay();
+  const bool boldValue = aputs && IsAbnormal();
+  TOBXValueDisplay& display = OBXValueDisplay();
+  TXMLNode* row = AddRow(parentNode, displayParams);
+  const std::string label = ValueLabel(*this, displayParams);
+  TValueLabelStyle labelStyle;
+  labelStyle.ClassBeforeHref = true;
+  labelStyle.LinkStyleUnlessAPUTS = true;
+  ValueLabelCell(*this, row, displayParams, label, labelStyle);
+  // Units get a cell of their own; without units the range spans the units column.
+  const std::string units = ValueUnitsIdentifier(OBX());
+  if (!label.empty()) {
+    TXMLNode* value = ValueCell(row, ValueCellText(display.GetDisplayText()));
+    if (units.empty()) value->AttributeAdd("colspan", 2);
+    value->AttributeAdd("align", "left");
+    if (boldValue) value->AttributeAdd("style", kValueBold);
+    AddClass(CodedValueClass(), value);
+  } else if (!OBX()->GetDate_Of_Observation().empty()) {
+    TXMLNode* value = ValueCell(row, ValueCellText(ValueDisplayText()));
+    value->AttributeAdd("align", "left");
+    if (boldValue) value->AttributeAdd("style", kValueBold);
+    AddClass(LabelClasses(displayParams), value);
+    TXMLNode* date = ValueCell(row, ValueCellText(display.GetDateofObservation()));
+    date->AttributeAdd("align", "left");
+    AddClass(LabelClasses(displayParams), date);
+  } else {
+    TXMLNode* value = ValueCell(row, ValueCellText(ValueDisplayText()));
+    value->AttributeAdd("colspan", 2);
+  }
+  const TAbnormalFlagDisplay flags = displayParams->GetAbnormalFlagDisplay();
+  if (flags == TAbnormalFlagDisplay::afNextToValueColumn) {
+    ValueFlagCell(*this, row, displayParams, aputs);
+  }
+  for (TResultColumn column : displayParams->GetResultColumnOrder()) {
+    if (column == TResultColumn::rcUnits) {
+      if (!units.empty()) ValueCell(row, ValueCellText(units));
+    } else {
+      ValueReferenceCell(*this, row, displayParams);
+    }
+  }
+  if (flags == TAbnormalFlagDisplay::afSeparateColumn) {
+    ValueFlagCell(*this, row, displayParams, false);
+  }
+  ValueCell(row, "&nbsp;");
+  ValueCell(row, "&nbsp;");
+}
+
+void RegisterOBXValueRenderers() {
+  RegisterOBXLineRenderer(OBXLineRendererClassOf<TebHtmlOBXSimple>("TebHtmlOBXSimple",
+                                                               TOBXLinePlace::Simple));
+  RegisterOBXLineRenderer(OBXLineRendererClassOf<TebhtmlOBXST>("TebhtmlOBXST", TOBXLinePlace::ST));
+  RegisterOBXLineRenderer(OBXLineRendererClassOf<TebhtmlOBXCE>("TebhtmlOBXCE", TOBXLinePlace::CE));
+  RegisterOBXLineRenderer(OBXLineRendererClassOf<TebhtmlOBXDR>("TebhtmlOBXDR", TOBXLinePlace::DR));
+}
+
+}  // namespace halyard

@@ -1,0 +1,185 @@
+#include "html/ebhtmlOBXValues.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "OBXRowsTestSupport.h"
+#include "XML/XMLLite.h"
+#include "core/Exception.h"
+#include "html/ebhtmlOBXCD.h"
+#include "html/ebhtmlOBXXCN.h"
+
+namespace halyard {
+namespace {
+
+class OBXValuesTest : public OBXRowsTest {
+ protected:
+  void SetUp() override {
+    OBXRowsTest::SetUp();
+    FrameworkConfig()->HTMLConfig()->SetHighLightSUBID(false);
+    Params->GetOBXProperties()->SetFirstInGroup(true);
+  }
+  // The row markup of the first OBX of `observations`, rendered through the renderer choice.
+  std::string Row(const std::string& observations) {
+    TRef<IOBXSequence> sequence = Group(observations);
+    sequence->SetOBXIndex(0);
+    TRef<IHtmlOBXLine> line = CreateOBXLineRenderer(sequence->GetOBX()->GetValue_Type(), sequence);
+    TXMLNode table("table");
+    std::int32_t obxIndex = 0;
+    line->RenderHTML(&table, Params, obxIndex, nullptr);
+    return table.innerHTML();
+  }
+};
+
+std::string RendererClassOf(const TRef<IHtmlOBXLine>& line) {
+  IHtmlOBXLine& object = *line;
+  return ClassNameOf(typeid(object));
+}
+
+TEST_F(OBXValuesTest, RendererChoice) {
+  struct Case {
+    const char* obx;
+    const char* key;
+    const char* rendererClass;
+  };
+  const Case cases[] = {
+      {"OBX|1|NM|NA^Sodium||.25", "NM", "TebHtmlOBXSimple"},
+      {"OBX|1|||NA^Sodium||5", "", "TebHtmlOBXSimple"},
+      {"OBX|1|SN|R^Ratio||>^5", "SN", "TebHtmlOBXSimple"},
+      {"OBX|1|ST|C^Comment||seen", "STDATE", "TebhtmlOBXST"},
+      {"OBX|1|TX|C^Comment||seen", "TXE", "TebHtmlOBXSimple"},
+      {"OBX|1|TX|C||seen", "TX", "TebOBXHtmlLine"},
+      {"OBX|1|CE|O^Organism||^E.coli", "CE", "TebhtmlOBXCE"},
+      {"OBX|1|CF|O^Organism||^E.coli", "CF", "TebhtmlOBXCE"},
+      {"OBX|1|CWE|O^Organism||^E.coli", "CWE", "TebhtmlOBXCE"},
+      {"OBX|1|DR|P^Period||20260101^20260201", "DR", "TebhtmlOBXDR"},
+      {"OBX|1|CD|W^Wave||1", "CD", "TebhtmlOBXCD"},
+      {"OBX|1|xcn|D^Doctor||^Smith", "xcn", "TebhtmlOBXXCN"},
+      {"OBX|1|ZZ|Q^Query||x", "ZZ", "TebOBXHtmlLine"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.obx);
+    TRef<IOBXSequence> sequence = Group(std::string(c.obx) + "\r");
+    sequence->SetOBXIndex(0);
+    const std::string valueType = sequence->GetOBX()->GetImmutable_Value_Type();
+    EXPECT_EQ(OBXLineRendererKey(valueType, sequence), c.key);
+    EXPECT_EQ(RendererClassOf(CreateOBXLineRenderer(valueType, sequence)), c.rendererClass);
+  }
+}
+
+const char* const kLabel = "<td><a href=\"hint=CODE:NA\" class=\"hint\">Sodium</a></td>";
+const char* const kAbnormalLabel =
+    "<td><a href=\"hint=CODE:NA\" class=\"hint\" style=\"color:red; font-weight:bold;\">Sodium"
+    "</a></td>";
+
+TEST_F(OBXValuesTest, SimpleRows) {
+  struct Case {
+    const char* name;
+    const char* obx;
+    bool aputs;
+    TAbnormalFlagDisplay flags;
+    std::string row;
+  };
+  using enum TAbnormalFlagDisplay;
+  const Case cases[] = {
+      {"default layout", "OBX|1|NM|NA^Sodium||140|mmol/L|135 - 145|N|||F", false,
+       afSeparateColumn,
+       std::string("<tr class=\"odd\">") + kLabel +
+           "<td align=\"left\">140</td><td>mmol/L</td><td>135 - 145</td><td>N</td>"
+           "<td style=\"font-weight:normal;\">1.1.2026</td></tr>"},
+      {"standard layout: range first, aligned", "OBX|1|NM|NA^Sodium||1.25|mmol/L|0.1 - 0.5|H|||F",
+       true, afSeparateColumn,
+       "<tr class=\"odd abnormal\" abnormal-flags=\"H\"><td>Sodium</td>"
+       "<td align=\"right\" style=\"font-weight: bold\">1.25</td>"
+       "<td style=\"font-weight: bold\">H</td><td>(0.10-0.50)</td><td>mmol/L</td></tr>"},
+      {"standard layout, leading zero, no range", "OBX|1|NM|NA^Sodium||.25|||||F", true,
+       afSeparateColumn,
+       "<tr class=\"odd\"><td>Sodium</td><td align=\"right\">0.25</td>"
+       "<td style=\"font-weight: bold\">&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td></tr>"},
+      {"abnormal label link", "OBX|1|NM|NA^Sodium||150|||H|||F", false, afSeparateColumn,
+       std::string("<tr class=\"odd abnormal\" style=\"color:red; font-weight:bold;\" "
+                   "abnormal-flags=\"H\">") +
+           kAbnormalLabel +
+           "<td align=\"left\">150</td><td>&nbsp;</td><td>&nbsp;</td><td>H</td>"
+           "<td style=\"font-weight:normal;\">1.1.2026</td></tr>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Params->SetAPUTSDisplay(c.aputs);
+    Params->SetAbnormalFlagDisplay(c.flags);
+    EXPECT_EQ(Row(std::string(c.obx) + "|||20260101\r"), c.row);
+  }
+}
+
+TEST_F(OBXValuesTest, StringCodedAndRangeRows) {
+  const std::string longText =
+      "The specimen was received late and the result may be affected by the delay in transit";
+  struct Case {
+    const char* name;
+    std::string obx;
+    std::string row;
+  };
+  const Case cases[] = {
+      {"long string wraps", "OBX|1|ST|NA^Sodium||" + longText,
+       std::string("<tr class=\"odd\">") + kLabel +
+           "<td align=\"left\">The specimen was received late and the result may be<br />"
+           "affected by the delay in transit</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td>"
+           "<td style=\"font-weight:normal;\">&nbsp;</td></tr>"},
+      {"string without label spans two cells", "OBX|1|ST|^Report||seen",
+       "<tr class=\"odd\"><td colspan=\"2\" align=\"left\">seen</td><td>&nbsp;</td>"
+       "<td>&nbsp;</td><td>&nbsp;</td><td style=\"font-weight:normal;\">&nbsp;</td></tr>"},
+      {"coded", "OBX|1|CF|NA^Sodium||^E.coli|U^Units",
+       std::string("<tr class=\"odd\">") + kLabel +
+           "<td align=\"left\" valign=\"top\">E.coli</td><td valign=\"top\">U</td>"
+           "<td valign=\"top\">&nbsp;</td><td valign=\"top\">&nbsp;</td>"
+           "<td style=\"font-weight:normal;\" valign=\"top\">&nbsp;</td></tr>"},
+      {"coded order action", "OBX|1|CE|NA^Sodium||370858005:363702006=108252007^Order",
+       std::string("<tr class=\"odd\">") + kLabel +
+           "<td align=\"left\" valign=\"top\"><a href=\"action=GELLO_ORDER&amp;refresh=true\" "
+           "class=\"SmallAction\">Sodium</a></td><td valign=\"top\" /><td valign=\"top\">&nbsp;"
+           "</td><td valign=\"top\">&nbsp;</td><td style=\"font-weight:normal;\" "
+           "valign=\"top\">&nbsp;</td></tr>"},
+      {"range without units spans the units column", "OBX|1|DR|NA^Sodium||20260101^20260201",
+       std::string("<tr class=\"odd\">") +
+           "<td><a class=\"hint\" href=\"hint=CODE:NA\">Sodium</a></td>"
+           "<td colspan=\"2\" align=\"left\">1.1.2026 - 1.2.2026</td><td>&nbsp;</td>"
+           "<td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td></tr>"},
+      {"range with units has its units cell", "OBX|1|DR|NA^Sodium||20260101^20260201|d",
+       std::string("<tr class=\"odd\">") +
+           "<td><a class=\"hint\" href=\"hint=CODE:NA\">Sodium</a></td>"
+           "<td align=\"left\">1.1.2026 - 1.2.2026</td><td>d</td>"
+           "<td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td></tr>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Row(c.obx + "\r"), c.row);
+  }
+}
+
+TEST(OBXRowTextTest, MarkersBecomeWellFormedTags) {
+  struct Case {
+    const char* text;
+    const char* markup;
+  };
+  const Case cases[] = {
+      {"a < b", "a &lt; b"},
+      {"\x10open", "<u>open</u>"},
+      {"close\x11 only", "close only"},
+      {"\x02" "a\x10" "b\x03" "c\x11", "<b>a<u>b</u></b><u>c</u>"},
+      {"\x12" "blue\x0F\x0E" "red",
+       "<FONT COLOR=\"blue\">blue</FONT><FONT COLOR=\"RED\">red</FONT>"},
+      {"\x02" "a\x12" "\x02" "b\x03" "c", "<b>a<FONT COLOR=\"blue\">b</FONT></b>"
+                                        "<FONT COLOR=\"blue\">c</FONT>"},
+      {"bell\x07 tab\tkept", "bell tab\tkept"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(OBXRowText(c.text), c.markup);
+  }
+}
+
+}  // namespace
+}  // namespace halyard
