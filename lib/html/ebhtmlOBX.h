@@ -11,6 +11,7 @@
 #include "core/ebInterface.h"
 #include "hl7/IOBXGen.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
+#include "html/RenderArchetypeDataIntf.h"
 #include "html/UHTMLDisplayParams.h"
 #include "html/UOBXValueDisplay.h"
 
@@ -30,15 +31,6 @@ class IHtmlOBXLine : public virtual IInterface {
   virtual bool IsAbnormal() = 0;
   // Result status "C".
   virtual bool IsModified() = 0;
-};
-
-// A renderer of a group of OBX that an archetype marker opens.
-class IRenderArchetypeData : public virtual IInterface {
- public:
-  // Leaves `obxIndex` at the first OBX after the group.
-  virtual void RenderHTML(TXMLNode* parentNode, const TRef<IOBXSequence>& obxList,
-                          const TRef<IHTMLDisplayParams>& displayParams,
-                          std::int32_t& obxIndex) = 0;
 };
 
 // The base renderer: a row naming the value type; value renderers derive from it.
