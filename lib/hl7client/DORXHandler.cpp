@@ -270,7 +270,9 @@ void TdmORXHandler::SetMessageIndex(std::int32_t value) {
 // its segment object reads it; another first segment goes through the object.
 const std::string& TdmORXHandler::StructureName() {
   THL7MsgTranslator& translator = *FHL7MsgTranslator;
-  if (translator.GetSegmentName(0) == "MSH") {
+  std::int32_t count = 0;
+  const std::string* names = translator.SegmentNames(count);
+  if (count > 0 && names[0] == "MSH") {
     FStructureName.assign(translator.FieldText(0, 8, 1, 0));
     FStructureName.append(translator.FieldText(0, 8, 2, 0)).append("_v");
     FStructureName.append(translator.FieldText(0, 11, 1, 1));
