@@ -262,11 +262,27 @@ void TdmORXHandler::SetMessageIndex(std::int32_t value) {
   FHL7MsgTranslator->SetIndividualMessages(true);
   FHL7MsgTranslator->SetMessageIndex(value);
   FMessageIndex = value;
-  TRef<IMSH> msh = HandlerSegment<IMSH>(*FHL7MsgTranslator, 0);
+  FHL7Map->ReadMessage(StructureName(), *FHL7MsgTranslator);
+}
+
+// MSH-9.1 + MSH-9.2 + "_v" + MSH-12.1 of the selected message. An MSH is read straight from the
+// message (field 1 holds the encoding characters, so MSH-9 is field 8 and MSH-12 field 11), as
+// its segment object reads it; another first segment goes through the object.
+const std::string& TdmORXHandler::StructureName() {
+  THL7MsgTranslator& translator = *FHL7MsgTranslator;
+  std::int32_t count = 0;
+  const std::string* names = translator.SegmentNames(count);
+  if (count > 0 && names[0] == "MSH") {
+    FStructureName.assign(translator.FieldText(0, 8, 1, 0));
+    FStructureName.append(translator.FieldText(0, 8, 2, 0)).append("_v");
+    FStructureName.append(translator.FieldText(0, 11, 1, 1));
+    return FStructureName;
+  }
+  TRef<IMSH> msh = HandlerSegment<IMSH>(translator, 0);
   TRef<IHL7MSG> type = msh->GetMessage_Type();
-  const std::string name = type->GetMessageType() + type->GetTriggerEvent() + "_v" +
-                           msh->GetVersionID()->GetVersionID();
-  FHL7Map->ReadMessage(name, *FHL7MsgTranslator);
+  FStructureName = type->GetMessageType() + type->GetTriggerEvent() + "_v" +
+                   msh->GetVersionID()->GetVersionID();
+  return FStructureName;
 }
 
 TRef<IMESSAGE_ORX> TdmORXHandler::ORX(std::int32_t msgIndex, std::int32_t wantedPIDIndex,

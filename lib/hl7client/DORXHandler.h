@@ -97,6 +97,8 @@ class TdmORXHandler : public TebInterfacedObject,
   TRef<I> ReadAtOrNull(const std::string& position);
   std::int32_t CountAt(const std::string& position);
   bool IsORF() const { return FMessageType == "ORF"; }
+  // The name of the selected message's structure, as the map knows it: "ORUR01_v2.3.1".
+  const std::string& StructureName();
 
   std::unique_ptr<THL7Message> FHL7Message;
   std::unique_ptr<THL7MsgTranslator> FHL7MsgTranslator;
@@ -108,6 +110,7 @@ class TdmORXHandler : public TebInterfacedObject,
   std::int32_t FMessageIndex = -1;
   std::string FMessageType;
   std::string FPosition;
+  std::string FStructureName;
 };
 
 // Registers the handler as the installed "IORXAccess" (mode "ANY").

@@ -13,6 +13,7 @@
 #include "hl7/IPV1Gen.h"
 #include "hl7/er7/HL7DecoderComponent.h"
 #include "hl7/model/HL7MsgTran.h"
+#include "hl7/structures/HL7MapNodes.h"
 #include "hl7/structures/HL7ORXEditing.h"
 #include "hl7client/HL7ClientFixture.h"
 #include "hl7client/HandlerFixtures.h"
@@ -219,6 +220,31 @@ TEST_F(DORXHandlerTest, ReviewedLivesInTheOrdersPlacerField) {
   EXPECT_NE(handler.HL7Message().HL7MessageString().find("UNREVIEWED"), std::string::npos);
   handler.SetReviewed(true);
   EXPECT_EQ(handler.GetOBR()->GetPlacer_Field_2(), "");
+}
+
+TEST_F(DORXHandlerTest, EachSelectionReadsTheStructureOfItsMessageAsItIsNow) {
+  const std::string body = "PID|1||P1\nOBR|1||F1\nOBX|1|ST|A^A^L||a\nOBX|2|ST|B^B^L||b\n";
+  TRef<IORXAccess> access = Load(ER7(
+      "MSH|^~\\&|LAB|LABFAC|RCV|RCVFAC|20260101||ORU^R01|C1|P|2.3.1\n" + body +
+      "MSH|^~\\&|LAB|LABFAC|RCV|RCVFAC|20260101||TBR^Z20|C2|P|2.3.1\nMSA|AA|Q1\n" + body));
+  ASSERT_EQ(access->MessageCount(), 2);
+  // In a TBR^Z20 the OBX are children of their OBR: no observation group.
+  struct Case {
+    std::int32_t message, obxCount;
+  };
+  const Case walk[] = {{0, 2}, {1, 0}, {0, 2}, {1, 0}};
+  for (const Case& c : walk) {
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(access->ORX(c.message, 0, 0)->GetOBXCount(), c.obxCount);
+  }
+  // An edit of MSH-9 is read when the message is next selected: as a TBR^Z20 the first
+  // message lacks the MSA that structure requires.
+  TRef<IMESSAGE_ORX> orx = access->ORX(0, 0, 0);
+  orx->GetMSH()->GetMessage_Type()->SetMessageType("TBR");
+  orx->GetMSH()->GetMessage_Type()->SetTriggerEvent("Z20");
+  access->SetMessageIndex(1);
+  ExpectRaises<EHL7MessageRuleException>([&] { access->SetMessageIndex(0); },
+                                         "Missing required Segment: MSA");
 }
 
 TEST_F(DORXHandlerTest, SecondTextIsReadWithItsOwnStructure) {

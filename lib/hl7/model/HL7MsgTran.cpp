@@ -314,6 +314,20 @@ TRef<IInterface> THL7MsgTranslator::GetSegment(std::int32_t index) {
   return SyncedSegmentAt(ToAbsoluteIndex(index), "");
 }
 
+std::string THL7MsgTranslator::FieldText(std::int32_t index, std::int32_t field,
+                                         std::int32_t component, std::int32_t subComponent) {
+  PrepareMessage();
+  const std::int32_t absoluteIndex = ToAbsoluteIndex(index);
+  if (absoluteIndex < 0 || absoluteIndex >= static_cast<std::int32_t>(FSegmentList.size()))
+    throw EListError("List index out of bounds (" + std::to_string(absoluteIndex) + ")");
+  IHL7Message& message = *FHL7Message;
+  if (absoluteIndex >= message.GetSegmentCount()) return {};
+  // As the segment objects place the cursor: cleared first, then the numbers in one call.
+  message.ClearFieldPosition();
+  message.RestorePosition({absoluteIndex, field, 0, component, subComponent});
+  return message.GetHL7FieldText();
+}
+
 TRef<IInterface> THL7MsgTranslator::GetSegmentOverloaded(std::int32_t index,
                                                          const std::string& nonStandardHL7Class) {
   PrepareMessage();

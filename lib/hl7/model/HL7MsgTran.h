@@ -140,6 +140,11 @@ class THL7MsgTranslator : public THL7Translator {
   // The names GetSegmentName gives for indexes 0 to Count()-1, all at once: `count` names from
   // the pointer returned, valid until the message or the selection changes.
   const std::string* SegmentNames(std::int32_t& count);
+  // The value a segment object of segment `index` reads at (field, component, sub-component) of
+  // the field's first repeat, read straight from the message without fetching the object: ""
+  // past the message's last segment; an index outside the view raises as GetSegment does.
+  std::string FieldText(std::int32_t index, std::int32_t field, std::int32_t component,
+                        std::int32_t subComponent);
   TRef<IHL7Message> GetHL7Message() override { return FHL7Message; }
   void ReadData(THL7ChangeType changeType) override;
   void Clear() override;

@@ -572,5 +572,46 @@ TEST_F(HL7MsgTranTest, PoolsAtMostTwentyIdleObjectsPerName) {
   EXPECT_EQ(dynamic_cast<THL7MessageSegment*>(again.get())->GetSegmentIndex(), 7);
 }
 
+TEST_F(HL7MsgTranTest, FieldTextReadsWhatTheSegmentObjectReads) {
+  Component.Message->SetHL7MessageString(
+      "MSH|^~\\&|LAB||||||ORU^R01|1||2.3.1\r"
+      "OBX|1|ST|A\\T\\B^text||v1~v2\r"
+      "MSH|^~\\&|LAB||||||ORF^R04^ORF_R04|2||2.4&x\r"
+      "OBX|2\r");
+  Translator.SetMessageComponent(&Component);
+  Translator.SetIndividualMessages(true);
+  struct Case {
+    std::int32_t Message, Index, Field, Component, SubComponent;
+    const char* Expected;
+  };
+  const Case cases[] = {
+      {0, 0, 8, 1, 0, "ORU"},   {0, 0, 8, 2, 0, "R01"},      {0, 0, 11, 1, 1, "2.3.1"},
+      {0, 1, 3, 1, 0, "A&B"},   {0, 1, 3, 2, 0, "text"},     {0, 1, 5, 0, 0, "v1"},
+      {0, 1, 9, 0, 0, ""},      {1, 0, 8, 3, 0, "ORF_R04"},  {1, 0, 11, 1, 1, "2.4"},
+      {1, 0, 11, 1, 2, "x"},    {1, 0, 9, 0, 0, "2"},        {1, 1, 1, 0, 0, "2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Message) + "/" + std::to_string(c.Index) + "/" +
+                 std::to_string(c.Field));
+    Translator.SetMessageIndex(c.Message);
+    EXPECT_EQ(Translator.FieldText(c.Index, c.Field, c.Component, c.SubComponent), c.Expected);
+  }
+  // The structure fields, beside the segment object's own reads.
+  for (std::int32_t message = 0; message < 2; ++message) {
+    SCOPED_TRACE(message);
+    Translator.SetMessageIndex(message);
+    TRef<IMSH> msh = Supports<IMSH>(Translator.GetSegment(0));
+    EXPECT_EQ(Translator.FieldText(0, 8, 1, 0), msh->GetMessage_Type()->GetMessageType());
+    EXPECT_EQ(Translator.FieldText(0, 8, 2, 0), msh->GetMessage_Type()->GetTriggerEvent());
+    EXPECT_EQ(Translator.FieldText(0, 11, 1, 1), msh->GetVersionID()->GetVersionID());
+  }
+  // Outside the selected message's view, as GetSegment.
+  Translator.SetMessageIndex(1);
+  ExpectRaises<EListError>([&] { Translator.FieldText(2, 1, 0, 0); },
+                           "List index out of bounds (4)");
+  ExpectRaises<EListError>([&] { Translator.FieldText(-1, 1, 0, 0); },
+                           "List index out of bounds (-1)");
+}
+
 }  // namespace
 }  // namespace halyard
