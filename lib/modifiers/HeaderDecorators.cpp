@@ -25,6 +25,13 @@ struct THeaderSegmentAt {
   std::size_t Name;
 };
 
+// Segment names are three letters: compared in place, a call of memcmp per segment and name
+// was a tenth of the chain's run.
+bool IsSegmentNamed(const std::string& segmentName, std::string_view name) {
+  if (segmentName.size() != 3 || name.size() != 3) return segmentName == name;
+  return segmentName[0] == name[0] && segmentName[1] == name[1] && segmentName[2] == name[2];
+}
+
 // The positions, in order, of the segments the translator shows under one of `names`. Field
 // writes leave positions as they are, so the walk reads the names once, before any write.
 std::vector<THeaderSegmentAt> HeaderSegmentsNamed(THL7MsgTranslator& translator,
@@ -35,7 +42,7 @@ std::vector<THeaderSegmentAt> HeaderSegmentsNamed(THL7MsgTranslator& translator,
   for (std::int32_t index = 0; index < count; ++index) {
     std::size_t which = 0;
     for (std::string_view name : names) {
-      if (segmentNames[index] == name) {
+      if (IsSegmentNamed(segmentNames[index], name)) {
         found.push_back({index, which});
         break;
       }
