@@ -174,7 +174,8 @@ class THL7_Message : public TebInterfacedObject,
   std::int32_t GetHL7SubComponentCount() final {
     if (!AtCursorField() && !FindCursorField())
       return SubComponentCount(FHL7Field, FHL7RepeatNo, FHL7Component);
-    return FCursorField.Split ? SplitSubComponentCount() : 0;
+    // A field without a sub-component separator counts none in any of its components.
+    return FCursorField.Split && FParts.HasSubComponents() ? SplitSubComponentCount() : 0;
   }
   std::int32_t SubComponentCount(std::int32_t fieldNo, std::int32_t repeatNo,
                                  std::int32_t componentNo) final;

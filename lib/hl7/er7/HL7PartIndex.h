@@ -31,6 +31,10 @@ class THL7PartIndex {
   }
   void Forget() { FFieldBegin = kNone; }
 
+  // Whether the field holds a sub-component separator (without one, every sub-component count
+  // is 0).
+  bool HasSubComponents() const { return !FFirstSub.empty(); }
+
   std::uint32_t Repeats() const {
     return FFirstComponent.empty() ? Components()
                                    : static_cast<std::uint32_t>(FFirstComponent.size() - 1);
