@@ -124,73 +124,74 @@ std::string SafeFormat(const std::string& fmt, const TArgs& args) {
 
 void TebLogBase::EnterMethod(const TObject* obj, const std::string& methodNameFmt,
                              const TArgs& methodNameArgs) {
-  EnterMethod(obj, SafeFormat(methodNameFmt, methodNameArgs));
+  if (Keeps(llDebug)) EnterMethod(obj, FormatText(methodNameFmt, methodNameArgs));
 }
 
 TRef<IInterface> TebLogBase::EnterMethodAutoExit(const TObject* obj,
                                                  const std::string& methodNameFmt,
                                                  const TArgs& methodNameArgs) {
-  return EnterMethodAutoExit(obj, SafeFormat(methodNameFmt, methodNameArgs));
+  if (!Keeps(llDebug)) return nullptr;
+  return EnterMethodAutoExit(obj, FormatText(methodNameFmt, methodNameArgs));
 }
 
 void TebLogBase::ExitMethod(const TObject* obj, const std::string& methodNameFmt,
                             const TArgs& methodNameArgs) {
-  ExitMethod(obj, SafeFormat(methodNameFmt, methodNameArgs));
+  if (Keeps(llDebug)) ExitMethod(obj, FormatText(methodNameFmt, methodNameArgs));
 }
 
 void TebLogBase::SendException(const Exception& e, const std::string& locationFmt,
                                const TArgs& locationArgs, bool includeBackTrace) {
-  SendException(e, SafeFormat(locationFmt, locationArgs), includeBackTrace);
+  SendException(e, FormatText(locationFmt, locationArgs), includeBackTrace);
 }
 
 void TebLogBase::SendExceptionBacktrace(const Exception& e, const std::string& locationFmt,
                                         const TArgs& locationArgs, const std::string& backTrace,
                                         int depth, const TGUID& exceptionChainId) {
-  SendExceptionBacktrace(e, SafeFormat(locationFmt, locationArgs), backTrace, depth,
+  SendExceptionBacktrace(e, FormatText(locationFmt, locationArgs), backTrace, depth,
                          exceptionChainId);
 }
 
 void TebLogBase::SendFmtMsg(int level, int msgType, const std::string& fmtMsg, const TArgs& args) {
-  if (Passes(level)) SendMsg(level, msgType, SafeFormat(fmtMsg, args));
+  if (Keeps(level)) SendMsg(level, msgType, FormatText(fmtMsg, args));
 }
 
 void TebLogBase::SendInteger(int level, const std::string& msgFmt, const TArgs& msgArgs,
                              int value) {
-  if (Passes(level)) SendInteger(level, SafeFormat(msgFmt, msgArgs), value);
+  if (Keeps(level)) SendInteger(level, FormatText(msgFmt, msgArgs), value);
 }
 
 void TebLogBase::SendStackTrace(int level, const std::string& msgFmt, const TArgs& msgArgs) {
-  if (Passes(level)) SendStackTrace(level, SafeFormat(msgFmt, msgArgs));
+  if (Keeps(level)) SendStackTrace(level, FormatText(msgFmt, msgArgs));
 }
 
 void TebLogBase::SendString(int level, const std::string& msg, const std::string& valueFmt,
                             const TArgs& valueArgs) {
-  if (Passes(level)) SendString(level, msg, SafeFormat(valueFmt, valueArgs));
+  if (Keeps(level)) SendString(level, msg, FormatText(valueFmt, valueArgs));
 }
 
 void TebLogBase::SendString(int level, const std::string& msgFmt, const TArgs& msgArgs,
                             const std::string& value) {
-  if (Passes(level)) SendString(level, SafeFormat(msgFmt, msgArgs), value);
+  if (Keeps(level)) SendString(level, FormatText(msgFmt, msgArgs), value);
 }
 
 void TebLogBase::SendString(int level, const std::string& msgFmt, const TArgs& msgArgs,
                             const std::string& valueFmt, const TArgs& valueArgs) {
-  if (Passes(level))
-    SendString(level, SafeFormat(msgFmt, msgArgs), SafeFormat(valueFmt, valueArgs));
+  if (Keeps(level))
+    SendString(level, FormatText(msgFmt, msgArgs), FormatText(valueFmt, valueArgs));
 }
 
 void TebLogBase::SendString(int level, const std::string& msg, const TFormatParams& value) {
-  if (Passes(level)) SendString(level, msg, SafeFormat(value.Fmt(), value.Args()));
+  if (Keeps(level)) SendString(level, msg, FormatText(value.Fmt(), value.Args()));
 }
 
 void TebLogBase::SendStringList(int level, const std::string& msgFmt, const TArgs& msgArgs,
                                 const TStringList& list) {
-  if (Passes(level)) SendStringList(level, SafeFormat(msgFmt, msgArgs), list);
+  if (Keeps(level)) SendStringList(level, FormatText(msgFmt, msgArgs), list);
 }
 
 void TebLogBase::SendXMLData(int level, const std::string& msgFmt, const TArgs& msgArgs,
                              const std::string& xmlData) {
-  if (Passes(level)) SendXMLData(level, SafeFormat(msgFmt, msgArgs), xmlData);
+  if (Keeps(level)) SendXMLData(level, FormatText(msgFmt, msgArgs), xmlData);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -213,15 +214,15 @@ void TebConsoleLog::AddSeparator() {
 }
 
 void TebConsoleLog::SendInteger(int level, const std::string& msg, int value) {
-  if (Passes(level)) WriteLine(level, msg + " = " + std::to_string(value));
+  if (Keeps(level)) WriteLine(level, msg + " = " + std::to_string(value));
 }
 
 void TebConsoleLog::SendMemoryStatus(int level) {
-  if (Passes(level)) WriteLine(level, "Memory status");
+  if (Keeps(level)) WriteLine(level, "Memory status");
 }
 
 void TebConsoleLog::SendString(int level, const std::string& msg, const std::string& value) {
-  if (Passes(level)) WriteLine(level, msg + " = " + value);
+  if (Keeps(level)) WriteLine(level, msg + " = " + value);
 }
 
 void TebConsoleLog::EnterMethod(const TObject* obj, const std::string& methodName) {
@@ -258,7 +259,7 @@ void TebConsoleLog::ResetCheckPoint() {
 }
 
 void TebConsoleLog::Send(int level, int msgType, const std::string& msg) {
-  if (Passes(level)) WriteLine(level, MessageTypeName(msgType) + ": " + msg);
+  if (Keeps(level)) WriteLine(level, MessageTypeName(msgType) + ": " + msg);
 }
 
 void TebConsoleLog::Send(int level, int msgType, const std::string& description, bool value) {
@@ -266,7 +267,7 @@ void TebConsoleLog::Send(int level, int msgType, const std::string& description,
 }
 
 void TebConsoleLog::Send(int level, int msgType, const std::string& description, double value) {
-  if (Passes(level)) Send(level, msgType, description + " = " + FloatToStr(value));
+  if (Keeps(level)) Send(level, msgType, description + " = " + FloatToStr(value));
 }
 
 void TebConsoleLog::Send(int level, int msgType, const std::string& description, int value) {
@@ -274,7 +275,7 @@ void TebConsoleLog::Send(int level, int msgType, const std::string& description,
 }
 
 void TebConsoleLog::SendDateTime(int level, int msgType, const std::string& msg, TDateTime value) {
-  if (Passes(level)) Send(level, msgType, msg + " = " + DateTimeToStr(value));
+  if (Keeps(level)) Send(level, msgType, msg + " = " + DateTimeToStr(value));
 }
 
 void TebConsoleLog::SendExceptionBacktrace(const Exception& e, const std::string& location,
@@ -291,11 +292,11 @@ void TebConsoleLog::SendMsg(int level, int msgType, const std::string& msg) {
 }
 
 void TebConsoleLog::SendStackTrace(int level, const std::string& msg) {
-  if (Passes(level)) WriteLine(level, "Stack trace: " + msg);
+  if (Keeps(level)) WriteLine(level, "Stack trace: " + msg);
 }
 
 void TebConsoleLog::SendXMLData(int level, const std::string& msg, const std::string& xmlData) {
-  if (Passes(level)) WriteLine(level, msg + "\n" + xmlData);
+  if (Keeps(level)) WriteLine(level, msg + "\n" + xmlData);
 }
 
 }  // namespace halyard

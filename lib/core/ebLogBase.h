@@ -15,9 +15,10 @@ namespace halyard {
 // call never raises for its text.
 std::string SafeFormat(const std::string& fmt, const TArgs& args);
 
-// Implements the properties and the formatted variants of IebLog. A formatted variant whose level
-// is above the threshold returns before formatting. A format error in a log call never escapes:
-// the format text is logged as it stands with the error appended.
+// Implements the properties and the formatted variants of IebLog. A formatted variant formats its
+// text only when the sink would keep the line: one with a level asks Keeps(level), method entry
+// and exit ask Keeps(llDebug). A format error in a log call never escapes: the format text is
+// logged as it stands with the error appended.
 class TebLogBase : public TebInterfacedObject, public virtual IebLog {
  public:
   explicit TebLogBase(int logLevel = llError);
@@ -70,6 +71,13 @@ class TebLogBase : public TebInterfacedObject, public virtual IebLog {
 
  protected:
   bool Passes(int level) const { return LevelPasses(level, FLogLevel.load()); }
+  // Whether the sink keeps a line at `level`; method entry and exit count as llDebug. A sink
+  // whose plain operations keep lines by another rule overrides this with that rule.
+  virtual bool Keeps(int level) const { return Passes(level); }
+  // The text of a formatted variant; every formatted variant formats through here.
+  virtual std::string FormatText(const std::string& fmt, const TArgs& args) const {
+    return SafeFormat(fmt, args);
+  }
 
  private:
   std::atomic<int> FLogLevel;

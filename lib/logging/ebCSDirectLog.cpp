@@ -620,7 +620,7 @@ TRef<IInterface> TebCSLog::EnterMethodAutoExit(const TObject* obj, const std::st
 TRef<IInterface> TebCSLog::EnterMethodAutoExit(const TObject* obj, const std::string& methodNameFmt,
                                                const TArgs& methodNameArgs) {
   if (!MethodsLogged()) return nullptr;
-  EnterMethod(obj, SafeFormat(methodNameFmt, methodNameArgs));
+  EnterMethod(obj, FormatText(methodNameFmt, methodNameArgs));
   return MakeRef<TAutoExitLogEnterMethodFmt>(obj, methodNameFmt, methodNameArgs,
                                              TRef<IebLog>(this));
 }

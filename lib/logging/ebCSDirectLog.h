@@ -271,6 +271,9 @@ class TebCSLog : public TebLogBase {
   // 50000 KB and 10 parts.
   virtual void InitLogSettings();
 
+  // Nothing is kept before Start or after Stop.
+  bool Keeps(int level) const override { return Accepts(level); }
+
  private:
   bool Accepts(int level) const { return FStarted.load() && Passes(level); }
   bool MethodsLogged() { return FStarted.load() && LogLevel() > llInfo; }

@@ -22,6 +22,7 @@
 #include "logging/CSFileDirectIntf.h"
 #include "logging/CslReader.h"
 
+#include "support/FormatCountingLog.h"
 #include "support/RunAsUser.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
@@ -355,6 +356,17 @@ TEST_F(CSLogTest, NothingIsQueuedBeforeStart) {
   Log->SendException(Exception("early"), "x", false);
   EXPECT_EQ(Log->QueuedCount(), 0);
   EXPECT_FALSE(fs::exists(FileName()));
+}
+
+TEST(CSLogFormatting, NothingIsFormattedBeforeStart) {
+  auto log = MakeRef<TFormatCountingLog<TebCSLog>>(true);
+  log->SetLogLevel(llDetails);
+  log->SendString(llNone, "Sent %s", {"REF"}, "value");
+  log->SendFmtMsg(llNone, mtInfo, "%d", {1});
+  log->ExitMethod(nullptr, "Run %d", {2});
+  EXPECT_FALSE(log->EnterMethodAutoExit(nullptr, "Run %d", {2}));
+  EXPECT_EQ(log->Formatted, 0);
+  EXPECT_EQ(log->QueuedCount(), 0);
 }
 
 TEST(CSLogDefaults, DefaultSettingsAndConnectionString) {
