@@ -268,21 +268,37 @@ void TdmORXHandler::SetMessageIndex(std::int32_t value) {
 // MSH-9.1 + MSH-9.2 + "_v" + MSH-12.1 of the selected message. An MSH is read straight from the
 // message (field 1 holds the encoding characters, so MSH-9 is field 8 and MSH-12 field 11), as
 // its segment object reads it; another first segment goes through the object.
-const std::string& TdmORXHandler::StructureName() {
+void TdmORXHandler::ReadStructureName(std::string& name) {
   THL7MsgTranslator& translator = *FHL7MsgTranslator;
   std::int32_t count = 0;
   const std::string* names = translator.SegmentNames(count);
   if (count > 0 && names[0] == "MSH") {
-    FStructureName.assign(translator.FieldText(0, 8, 1, 0));
-    FStructureName.append(translator.FieldText(0, 8, 2, 0)).append("_v");
-    FStructureName.append(translator.FieldText(0, 11, 1, 1));
-    return FStructureName;
+    name.assign(translator.FieldText(0, 8, 1, 0));
+    name.append(translator.FieldText(0, 8, 2, 0)).append("_v");
+    name.append(translator.FieldText(0, 11, 1, 1));
+    return;
   }
   TRef<IMSH> msh = HandlerSegment<IMSH>(translator, 0);
   TRef<IHL7MSG> type = msh->GetMessage_Type();
-  FStructureName = type->GetMessageType() + type->GetTriggerEvent() + "_v" +
-                   msh->GetVersionID()->GetVersionID();
-  return FStructureName;
+  name = type->GetMessageType() + type->GetTriggerEvent() + "_v" +
+         msh->GetVersionID()->GetVersionID();
+}
+
+const std::string& TdmORXHandler::StructureName() {
+  if (FMessageIndex < 0) {  // no message selected: read each time
+    ReadStructureName(FUnindexedStructureName);
+    return FUnindexedStructureName;
+  }
+  const std::uint64_t changes = FHL7Message->ObjectMessage().ChangeNumber();
+  if (changes != FStructureNamesChange) {
+    FStructureNames.clear();
+    FStructureNamesChange = changes;
+  }
+  const auto index = static_cast<std::size_t>(FMessageIndex);
+  if (index >= FStructureNames.size()) FStructureNames.resize(index + 1);
+  std::string& name = FStructureNames[index];
+  if (name.empty()) ReadStructureName(name);
+  return name;
 }
 
 TRef<IMESSAGE_ORX> TdmORXHandler::ORX(std::int32_t msgIndex, std::int32_t wantedPIDIndex,

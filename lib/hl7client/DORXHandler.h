@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/ebInterfaceBase.h"
 #include "hl7/model/HL7SegmentViews.h"
@@ -97,8 +98,10 @@ class TdmORXHandler : public TebInterfacedObject,
   TRef<I> ReadAtOrNull(const std::string& position);
   std::int32_t CountAt(const std::string& position);
   bool IsORF() const { return FMessageType == "ORF"; }
-  // The name of the selected message's structure, as the map knows it: "ORUR01_v2.3.1".
+  // The name of the selected message's structure, as the map knows it: "ORUR01_v2.3.1". Read
+  // once per message and kept while the message's ChangeNumber stands.
   const std::string& StructureName();
+  void ReadStructureName(std::string& name);
 
   std::unique_ptr<THL7Message> FHL7Message;
   std::unique_ptr<THL7MsgTranslator> FHL7MsgTranslator;
@@ -110,7 +113,11 @@ class TdmORXHandler : public TebInterfacedObject,
   std::int32_t FMessageIndex = -1;
   std::string FMessageType;
   std::string FPosition;
-  std::string FStructureName;
+  // The structure names read so far by message index (empty: not read), and the message's
+  // ChangeNumber they were read at.
+  std::vector<std::string> FStructureNames;
+  std::uint64_t FStructureNamesChange = 0;
+  std::string FUnindexedStructureName;
 };
 
 // Registers the handler as the installed "IORXAccess" (mode "ANY").

@@ -252,6 +252,7 @@ void THL7_Message::SavePosition(THL7MessagePosition& messagePosition) {
 void THL7_Message::SetSeparator(char& separator, char value) {
   if (separator == value) return;
   separator = value;
+  ++FChangeNumber;
   ForgetCursorField();
   FFTConverter.reset();
 }
@@ -1048,6 +1049,7 @@ TVariant THL7_Message::GetFieldValue() {
 }
 
 void THL7_Message::SetFieldValue(const TVariant& value) {
+  ++FChangeNumber;
   std::string text;
   switch (value.VType) {
     case varEmpty:
@@ -1092,6 +1094,7 @@ void THL7_Message::SetFieldValue(const TVariant& value) {
 }
 
 void THL7_Message::SetHL7FieldText(const std::string& value) {
+  ++FChangeNumber;
   using TLevel = THL7List::TLevel;
   if (FHL7SegmentIndex == -1) return;
   // A raw value goes into the ER7 as it is: a line break in it would start a segment of its own.
@@ -1283,7 +1286,7 @@ void THL7_Message::InsertSegment(std::int32_t index, const std::string& segmentN
   if (index < 0 || static_cast<std::size_t>(index) > FSegments.size()) RaiseListIndex(index);
   FSegments.insert(FSegments.begin() + index, TSegment(segmentName));
   FSegments[static_cast<std::size_t>(index)].Separators = FSeparators;
-  ++FUpdateNumber;
+  RaiseUpdateNumber();
   Changed(THL7ChangeType::hl7InsertSegment);
 }
 
@@ -1296,7 +1299,7 @@ std::int32_t THL7_Message::AddSegmentForVersion(const std::string& segmentName, 
                  "Passed invalid segment length to THL7Message.addSegment");
   RefuseBadSegmentName(segmentName);
   FSegments.emplace_back(UpperCase(segmentName)).Separators = FSeparators;
-  ++FUpdateNumber;
+  RaiseUpdateNumber();
   return static_cast<std::int32_t>(FSegments.size()) - 1;
 }
 
@@ -1304,7 +1307,7 @@ void THL7_Message::DeleteSegment(std::int32_t index) {
   ForgetCursorField();
   Segment(index);
   FSegments.erase(FSegments.begin() + index);
-  ++FUpdateNumber;
+  RaiseUpdateNumber();
   Changed(THL7ChangeType::hl7DeleteSegment);
 }
 
@@ -1318,7 +1321,7 @@ void THL7_Message::MoveSegment(std::int32_t curIndex, std::int32_t newIndex) {
     std::rotate(first + curIndex, first + curIndex + 1, first + newIndex + 1);
   else
     std::rotate(first + newIndex, first + curIndex, first + curIndex + 1);
-  ++FUpdateNumber;
+  RaiseUpdateNumber();
 }
 
 void THL7_Message::MoveSegments(std::int32_t curIndex, std::int32_t newIndex,
@@ -1342,17 +1345,18 @@ void THL7_Message::MoveSegments(std::int32_t curIndex, std::int32_t newIndex,
       std::rotate(first + curIndex, first + curIndex + segmentCount,
                   first + newIndex + segmentCount);
   }
-  ++FUpdateNumber;
+  RaiseUpdateNumber();
 }
 
 void THL7_Message::SwapSegment(std::int32_t index1, std::int32_t index2) {
   ForgetCursorField();
   std::swap(Segment(index1), Segment(index2));
-  ++FUpdateNumber;
+  RaiseUpdateNumber();
 }
 
 void THL7_Message::DeleteRepeat(std::int32_t segmentIdx, std::int32_t fieldNo,
                                 std::int32_t repeatNo) {
+  ++FChangeNumber;
   TSegment& segment = Segment(segmentIdx);
   HALYARD_ASSERT(segment.Tree || segment.HasText, "THL7_Message.DeleteRepeat: no field list");
   THL7List& fields = SegmentTree(segment);
@@ -1380,6 +1384,7 @@ void THL7_Message::DeleteRepeat(std::int32_t segmentIdx, std::int32_t fieldNo,
 
 void THL7_Message::SwapField(std::int32_t segmentIdx, std::int32_t fieldNo1,
                              std::int32_t fieldNo2) {
+  ++FChangeNumber;
   TSegment& segment = Segment(segmentIdx);
   if (!segment.Tree && !segment.HasText) RaiseListIndex(fieldNo1 - 1);
   THL7List& fields = SegmentTree(segment);
@@ -1388,6 +1393,7 @@ void THL7_Message::SwapField(std::int32_t segmentIdx, std::int32_t fieldNo1,
 
 void THL7_Message::SwapRepeat(std::int32_t segmentIdx, std::int32_t fieldNo, std::int32_t repeatNo1,
                               std::int32_t repeatNo2) {
+  ++FChangeNumber;
   TSegment& segment = Segment(segmentIdx);
   if (!segment.Tree && !segment.HasText) RaiseListIndex(fieldNo - 1);
   THL7List::TEntry& field = SegmentTree(segment).Item(fieldNo - 1);
@@ -1405,10 +1411,11 @@ void THL7_Message::clear() {
   ForgetFieldIndexes();
   FBuffer.clear();
   FOriginalEncoding = teUTF8;
-  ++FUpdateNumber;
+  RaiseUpdateNumber();
 }
 
 void THL7_Message::SetHL7Segments(const THL7MasterList& segments) {
+  ++FChangeNumber;
   const THL7_Message& source = segments.Message();
   // Built aside first: the source may be this message.
   std::string buffer;
@@ -1433,6 +1440,7 @@ void THL7_Message::SetHL7Segments(const THL7MasterList& segments) {
 }
 
 THL7List* THL7_Message::InternalSegmentList(std::int32_t index) {
+  ++FChangeNumber;
   TSegment& segment = Segment(index);
   if (!segment.Tree && !segment.HasText) return nullptr;
   return &SegmentTree(segment);
@@ -1442,10 +1450,11 @@ THL7List* THL7_Message::InternalSegmentList(std::int32_t index) {
 // Segments as text
 
 void THL7_Message::SetHL7SegmentString(std::int32_t index, const std::string& value) {
+  ++FChangeNumber;
   ForgetCursorField();
   TSegment& segment = Segment(index);
   RefuseLineBreaks(value);
-  if (!segment.Tree && !segment.HasText) ++FUpdateNumber;
+  if (!segment.Tree && !segment.HasText) RaiseUpdateNumber();
   // The text is in the message's separators, whatever the segment was received with.
   segment.Separators = FSeparators;
   segment.HasText = false;
@@ -1490,7 +1499,7 @@ std::int32_t THL7_Message::AddSegmentLine(std::string_view line) {
   segment.Begin = begin;
   segment.Length = line.size();
   segment.Separators = FSeparators;
-  ++FUpdateNumber;
+  RaiseUpdateNumber();
   return static_cast<std::int32_t>(FSegments.size()) - 1;
 }
 
@@ -1576,6 +1585,7 @@ std::vector<std::string> THL7_Message::GetLines() {
 }
 
 void THL7_Message::SetLines(const std::vector<std::string>& lines) {
+  ++FChangeNumber;
   std::string text;
   for (const std::string& line : lines)
     if (!line.empty()) {

@@ -201,19 +201,23 @@ class THL7_Message : public TebInterfacedObject,
   bool GetRewritable() override { return FRewritable; }
   void SetRewritable(bool value) override { FRewritable = value; }
   bool GetWordwrapFT() override { return FWordwrapFT; }
-  void SetWordwrapFT(bool value) override { FWordwrapFT = value; }
+  void SetWordwrapFT(bool value) override { SetFlag(FWordwrapFT, value); }
   bool GetClearNullFieldValues() override { return FClearNullFieldValues; }
-  void SetClearNullFieldValues(bool value) override { FClearNullFieldValues = value; }
+  void SetClearNullFieldValues(bool value) override { SetFlag(FClearNullFieldValues, value); }
   // Raw: values are read and written as ER7 without escape processing. A raw write takes
   // trusted ER7 only; one holding CR or LF raises EHL7ParameterError.
   bool GetRaw() override { return FRaw; }
-  void SetRaw(bool value) override { FRaw = value; }
+  void SetRaw(bool value) override { SetFlag(FRaw, value); }
   bool GetReadBadlyEscapedFT() override { return FReadBadlyEscapedFT; }
-  void SetReadBadlyEscapedFT(bool value) override { FReadBadlyEscapedFT = value; }
+  void SetReadBadlyEscapedFT(bool value) override { SetFlag(FReadBadlyEscapedFT, value); }
   bool ReadDelimitors() const { return FReadDelimitors; }
   void SetReadDelimitors(bool value) { FReadDelimitors = value; }
   TRef<IHL7HD> GetMessageOrigin() override { return FMessageOrigin; }
   std::int32_t GetUpdateNumber() override { return FUpdateNumber; }
+  // Rises with UpdateNumber and also at every change of a value, the separators, the encoding
+  // or a read flag (and whenever a segment's tree is handed out for writing): while it stands,
+  // every read gives what it gave before.
+  std::uint64_t ChangeNumber() const { return FChangeNumber; }
   const TNotifyChangedHL7MessageEvent& OnNewMessages() const { return FOnNewMessages; }
   void SetOnNewMessages(TNotifyChangedHL7MessageEvent handler) {
     FOnNewMessages = std::move(handler);
@@ -291,7 +295,10 @@ class THL7_Message : public TebInterfacedObject,
                               THL7Message_ChangeMSH18RuleStrategy changeMSH18Rule) override;
   void UpdateOriginalEncodingToMatchMessageContent() override;
   THL7Encoding GetOriginalEncoding() override { return FOriginalEncoding; }
-  void SetOriginalEncoding(THL7Encoding value) override { FOriginalEncoding = value; }
+  void SetOriginalEncoding(THL7Encoding value) override {
+    FOriginalEncoding = value;
+    ++FChangeNumber;
+  }
   bool GetPreamble() override { return FPreamble; }
   void SetPreamble(bool value) override { FPreamble = value; }
 
@@ -340,6 +347,15 @@ class THL7_Message : public TebInterfacedObject,
   // Protects the text of `buffer` from `from` on for `encoding`, character by character.
   void ProtectValues(std::string& buffer, std::size_t from, TTextEncoding encoding);
   void Changed(THL7ChangeType changeType);
+  void RaiseUpdateNumber() {
+    ++FUpdateNumber;
+    ++FChangeNumber;
+  }
+  void SetFlag(bool& flag, bool value) {
+    if (flag == value) return;
+    flag = value;
+    ++FChangeNumber;
+  }
   void SetSeparator(char& separator, char value);
   TFTConverter& FTConverter();
   // Whether a read value must go through the converter (an escape, or a line to wrap).
@@ -484,6 +500,7 @@ class THL7_Message : public TebInterfacedObject,
   bool FRaw = false;
   bool FReadBadlyEscapedFT = false;
   std::int32_t FUpdateNumber = 0;
+  std::uint64_t FChangeNumber = 0;
   THL7Encoding FOriginalEncoding = teUTF8;
   bool FPreamble = false;
   std::int32_t FBufferExpansions = 0;

@@ -142,7 +142,7 @@ bool THL7_Message::Parse(THL7ParseFailureReason& reason, std::size_t start) {
   // The records of the last parse are filled again in place (the surplus dropped at the end).
   FParsedSegments = 0;
   ForgetFieldIndexes();
-  ++FUpdateNumber;
+  RaiseUpdateNumber();
   auto fail = [&](THL7ParseFailureReason why) {
     FSegments.clear();
     FBuffer.clear();
@@ -252,7 +252,7 @@ void THL7_Message::ParseLine(std::size_t begin, std::size_t length, bool consult
   segment.Begin = begin;
   segment.Length = length;
   segment.Separators = FSeparators;
-  ++FUpdateNumber;
+  RaiseUpdateNumber();
   if (line.size() > 3 && line[3] != FSeparators.Field)
     ExceptionFactory().RaiseException(this,
                                       ExceptionClass<EHL7ParserFieldSeparatorNotFoundException>(),
@@ -272,6 +272,7 @@ void THL7_Message::HandleParseFailure(THL7ParseFailureReason reason) {
 // Loading
 
 void THL7_Message::SetHL7MessageString(std::string value) {
+  ++FChangeNumber;
   ReplaceBuffer(std::move(value));
   FOriginalEncoding = teUTF8;
   THL7ParseFailureReason reason;
@@ -280,6 +281,7 @@ void THL7_Message::SetHL7MessageString(std::string value) {
 
 bool THL7_Message::TrySetHL7MessageRawString(THL7ParseFailureReason& reason,
                                              THL7EncodedData newValue, THL7Encoding encoding) {
+  ++FChangeNumber;
   std::size_t start = 0;
   TTextEncoding used = teANSI;
   bool classifiedASCII = false;
@@ -329,18 +331,21 @@ bool THL7_Message::TrySetHL7MessageRawString(THL7ParseFailureReason& reason,
 }
 
 void THL7_Message::SetHL7MessageRawString(THL7EncodedData newValue, THL7Encoding encoding) {
+  ++FChangeNumber;
   THL7ParseFailureReason reason;
   if (!TrySetHL7MessageRawString(reason, std::move(newValue), encoding)) HandleParseFailure(reason);
 }
 
 void THL7_Message::SetHL7MessageFromBytes(const std::vector<std::uint8_t>& value,
                                           THL7Encoding encoding) {
+  ++FChangeNumber;
   if (value.empty() && !encoding)
     throw Exception("Encoding not specified and could be determined.");
   SetHL7MessageRawString(THL7EncodedData(value.begin(), value.end()), encoding);
 }
 
 void THL7_Message::Loadfromstream(TStream& stream, THL7Encoding encoding) {
+  ++FChangeNumber;
   std::int64_t rest = std::max<std::int64_t>(stream.Size() - stream.Position(), 0);
   THL7EncodedData bytes(static_cast<std::size_t>(rest), '\0');
   if (rest > 0) stream.ReadBuffer(bytes.data(), rest);
@@ -348,6 +353,7 @@ void THL7_Message::Loadfromstream(TStream& stream, THL7Encoding encoding) {
 }
 
 void THL7_Message::LoadfromFile(const std::string& fileName, THL7Encoding encoding) {
+  ++FChangeNumber;
   TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
   Loadfromstream(stream, encoding);
 }
@@ -471,6 +477,7 @@ std::string THL7_Message::MSH18() {
 
 void THL7_Message::SetMSH18EncodingValues(THL7Encoding encoding, std::int32_t msgIndex,
                                           THL7Message_ChangeMSH18RuleStrategy changeMSH18Rule) {
+  ++FChangeNumber;
   std::string target = EncodingToHL7CharacterSet(encoding);
   THL7MessagePosition saved;
   SavePosition(saved);
@@ -508,6 +515,7 @@ void THL7_Message::SetMSH18EncodingValues(THL7Encoding encoding, std::int32_t ms
 }
 
 THL7EncodedData THL7_Message::UpdateMSHEncodingAndGetHL7MessageRawString(THL7Encoding encoding) {
+  ++FChangeNumber;
   if (!encoding) return GetHL7MessageInEncodingIndicatedByMSH18Charset();
   SetMSH18EncodingValues(
       encoding, -1,
@@ -520,6 +528,7 @@ THL7EncodedData THL7_Message::GetHL7MessageInEncodingIndicatedByMSH18Charset() {
 }
 
 void THL7_Message::UpdateOriginalEncodingToMatchMessageContent() {
+  ++FChangeNumber;
   FOriginalEncoding = HL7CharacterSetToEncoding(MSH18());
 }
 

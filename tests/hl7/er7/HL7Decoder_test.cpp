@@ -608,6 +608,73 @@ TEST(HL7DecoderTest, UpdateNumberCountsSegmentListChangesOnly) {
   }
 }
 
+TEST(HL7DecoderTest, ChangeNumberRisesAtEveryChangeAReadCouldSee) {
+  using R = THL7Message_ChangeMSH18RuleStrategy;
+  struct Case {
+    std::string name;
+    std::function<void(THL7_Message&)> change;
+  } cases[] = {
+      {"AddSegment", [](THL7_Message& m) { m.AddSegment("ZZZ"); }},
+      {"DeleteSegment", [](THL7_Message& m) { m.DeleteSegment(1); }},
+      {"MoveSegments", [](THL7_Message& m) { m.MoveSegments(1, 2, 1); }},
+      {"SwapSegment", [](THL7_Message& m) { m.SwapSegment(1, 2); }},
+      {"value write", [](THL7_Message& m) { Write(m, "x", 1, 2, 1, 1, 1); }},
+      {"SetFieldValue",
+       [](THL7_Message& m) {
+         m.RestorePosition({1, 2, 1, 1, 1});
+         m.SetFieldValue(TVariant::OfString("x"));
+       }},
+      {"segment text of a received segment",
+       [](THL7_Message& m) { m.SetHL7SegmentString(1, "PID|2"); }},
+      {"DeleteRepeat", [](THL7_Message& m) { m.DeleteRepeat(1, 1, 1); }},
+      {"SwapField", [](THL7_Message& m) { m.SwapField(1, 1, 2); }},
+      {"SwapRepeat", [](THL7_Message& m) { m.SwapRepeat(1, 1, 1, 1); }},
+      {"a segment's tree handed out", [](THL7_Message& m) { m.InternalSegmentList(1); }},
+      {"HL7Segments", [](THL7_Message& m) { m.SetHL7Segments(m.GetHL7Segments()); }},
+      {"SetLines", [](THL7_Message& m) { m.SetLines({"MSH|^~\\&|A", "PID|1|2"}); }},
+      {"parse", [](THL7_Message& m) { m.SetHL7MessageString("MSH|^~\\&|A\rPID|1|2"); }},
+      {"bytes",
+       [](THL7_Message& m) {
+         const std::string text = kMSH;
+         m.SetHL7MessageFromBytes(std::vector<std::uint8_t>(text.begin(), text.end()), teUTF8);
+       }},
+      {"clear", [](THL7_Message& m) { m.clear(); }},
+      {"MSH-18", [](THL7_Message& m) { m.SetMSH18EncodingValues(teUTF8, -1, R::ForceChange); }},
+      {"encoding update",
+       [](THL7_Message& m) { m.UpdateMSHEncodingAndGetHL7MessageRawString(teUTF8); }},
+      {"OriginalEncoding", [](THL7_Message& m) { m.SetOriginalEncoding(teWindows1252); }},
+      {"field separator", [](THL7_Message& m) { m.SetField_Sep('#'); }},
+      {"component separator", [](THL7_Message& m) { m.SetComponent_Sep('#'); }},
+      {"sub-component separator", [](THL7_Message& m) { m.SetSubComponent_Sep('#'); }},
+      {"repetition separator", [](THL7_Message& m) { m.SetRepetition_Sep('#'); }},
+      {"escape character", [](THL7_Message& m) { m.SetEscape_Char('#'); }},
+      {"Raw", [](THL7_Message& m) { m.SetRaw(!m.GetRaw()); }},
+      {"WordwrapFT", [](THL7_Message& m) { m.SetWordwrapFT(!m.GetWordwrapFT()); }},
+      {"ClearNullFieldValues",
+       [](THL7_Message& m) { m.SetClearNullFieldValues(!m.GetClearNullFieldValues()); }},
+      {"ReadBadlyEscapedFT",
+       [](THL7_Message& m) { m.SetReadBadlyEscapedFT(!m.GetReadBadlyEscapedFT()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto message = Parsed("MSH|^~\\&|A\rPID|1|2\rOBX|1");
+    const std::uint64_t before = message->ChangeNumber();
+    c.change(*message);
+    EXPECT_GT(message->ChangeNumber(), before);
+  }
+  // Reads, cursor moves and settings a read cannot see leave it standing.
+  auto message = Parsed("MSH|^~\\&|A\rPID|1|a^b~c\rOBX|1");
+  const std::uint64_t before = message->ChangeNumber();
+  message->RestorePosition({1, 2, 2, 1, 0});
+  EXPECT_EQ(message->GetHL7FieldText(), "c");
+  EXPECT_EQ(message->GetHL7RepeatCount(), 2);
+  message->GetHL7MessageString();
+  message->SetRaw(message->GetRaw());
+  message->SetField_Sep('|');
+  message->SetPreamble(true);
+  EXPECT_EQ(message->ChangeNumber(), before);
+}
+
 TEST(HL7DecoderTest, SegmentsAreAddedNamedAndFound) {
   std::vector<THL7ChangeType> events;
   auto message = MakeRef<THL7_Message>();
