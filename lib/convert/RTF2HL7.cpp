@@ -171,14 +171,8 @@ void TebRTFReader::HandleToken(const TRTFToken& token) {
       return;
     }
     case TRTFTokenKind::Binary:
-      if (token.Overflow) {
-        std::size_t end = token.Offset + 4;
-        while (end < FRTFString.size() &&
-               (FRTFString[end] == '-' || (FRTFString[end] >= '0' && FRTFString[end] <= '9'))) {
-          ++end;
-        }
-        StrToInt(FRTFString.substr(token.Offset + 4, end - token.Offset - 4));
-      }
+      // A length past the integer range raises the conversion error.
+      if (token.Overflow) StrToInt(RawParameter(token));
       DispatchControl("bin", std::to_string(token.Parameter));
       return;
     case TRTFTokenKind::ControlSymbol:
@@ -190,7 +184,7 @@ void TebRTFReader::HandleToken(const TRTFToken& token) {
     case TRTFTokenKind::ControlWord:
       DispatchOpeningControl(
           std::string(token.Text),
-          token.HasParameter ? std::to_string(token.Parameter) : std::string(),
+          token.HasParameter ? std::string(RawParameter(token)) : std::string(),
           token.Delimiter == '\\');
       return;
     default:
@@ -208,6 +202,18 @@ void TebRTFReader::DispatchOpeningControl(const std::string& AControl,
   DispatchControl(AControl, AControlParam);
   FNextControlAsText = FOpenedDestination && endedByBackslash;
   FOpenedDestination = false;
+}
+
+// The parameter as written, so that one past the integer range reaches the handlers unclamped.
+std::string_view TebRTFReader::RawParameter(const TRTFToken& token) const {
+  const std::size_t letters = token.Kind == TRTFTokenKind::Binary ? 3 : token.Text.size();
+  const std::size_t start = token.Offset + 1 + letters;
+  std::size_t end = start;
+  while (end < FRTFString.size() &&
+         (FRTFString[end] == '-' || (FRTFString[end] >= '0' && FRTFString[end] <= '9'))) {
+    ++end;
+  }
+  return FRTFString.substr(start, end - start);
 }
 
 void TebRTFReader::HandleTextRun(std::string_view text) {

@@ -104,6 +104,7 @@ class TebRTFReader {
  private:
   void HandleToken(const TRTFToken& token);
   void HandleTextRun(std::string_view text);
+  std::string_view RawParameter(const TRTFToken& token) const;
   void AppendToBuffer(std::string_view character);
   void FlushBuffer();
   void DispatchControl(const std::string& AControl, const std::string& AControlParam);

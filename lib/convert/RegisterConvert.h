@@ -3,7 +3,8 @@
 
 namespace halyard {
 
-// Registers the libraries the conversions stand on; safe to call more than once.
+// Registers the libraries the conversions stand on and installs the RTF to formatted-text
+// converter of the observation display (SetRTFToFT); safe to call more than once.
 void RegisterConvert();
 
 }  // namespace halyard
