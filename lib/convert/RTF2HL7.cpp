@@ -17,11 +17,12 @@ namespace halyard::rtf2hl7 {
 
 namespace {
 
-// Words whose groups hold no document text: the font table, pictures, headers, footers and
-// hidden text.
+// Words whose groups hold no document text: the font and colour tables, pictures, headers,
+// footers and hidden text. The colour table's separators would otherwise open every letter with
+// a run of ";".
 constexpr const char* kRTFReaderSkippedGroups[] = {
-    "fonttbl", "stylesheet", "pict",    "nonshppict", "footer",  "header", "headerl",
-    "headerr", "headerf",    "footerl", "footerr",    "footerf", "v"};
+    "fonttbl", "colortbl", "stylesheet", "pict",    "nonshppict", "footer", "header",
+    "headerl", "headerr",  "headerf",    "footerl", "footerr",    "footerf", "v"};
 constexpr const char* kRTFReaderSkipSection = "RTF";
 constexpr const char* kRTFReaderSkipKey = "SKIP";
 constexpr const char* kRTFReaderSkipSeparators = " ;,:|";

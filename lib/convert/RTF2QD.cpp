@@ -76,7 +76,9 @@ std::string TRTF2QD::Convert(std::string_view ARTF) {
   FLastWPParam.clear();
   FlastWPParamCounter = 0;
   FParamState = psNone;
+  FPendingHighSurrogate = 0;
   ParseRTF(ARTF);
+  FlushPendingSurrogate();
   AddCurrentSection();
   std::string result = FRTFSectionList.DataString();
   const std::size_t header = result.find(kRTFEndHeader);
@@ -178,13 +180,29 @@ bool TRTF2QD::HandleControl(const std::string& AControl, const std::string& ACon
   return true;
 }
 
+// Characters beyond the 16-bit range come as two "\u" words, the halves of a surrogate pair; they
+// are joined, and a half without its partner becomes U+FFFD.
 void TRTF2QD::UnicodeCharacter(const std::string& AControlParam) {
   const int value = StrToInt(AControlParam);
-  const char32_t character = static_cast<char32_t>(static_cast<unsigned>(value) & 0xFFFF);
-  DocumentOutput(PerformCharSubstitutions() ? TypographicSubstitute(character)
-                                            : Utf8Encode(character),
-                 otText);
+  const char32_t unit = static_cast<char32_t>(static_cast<unsigned>(value) & 0xFFFF);
+  if (unit >= 0xD800 && unit <= 0xDBFF) {
+    FlushPendingSurrogate();
+    FPendingHighSurrogate = unit;
+  } else if (unit >= 0xDC00 && unit <= 0xDFFF && FPendingHighSurrogate != 0) {
+    const char32_t character = 0x10000 + ((FPendingHighSurrogate - 0xD800) << 10) + (unit - 0xDC00);
+    FPendingHighSurrogate = 0;
+    DocumentOutput(Utf8Encode(character), otText);
+  } else {
+    DocumentOutput(PerformCharSubstitutions() ? TypographicSubstitute(unit) : Utf8Encode(unit),
+                   otText);
+  }
   SkipCharsAfterUnicode(CharacterState().AnsiCharsToSkipAfterUnicodeCharacter());
+}
+
+void TRTF2QD::FlushPendingSurrogate() {
+  if (FPendingHighSurrogate == 0) return;
+  FPendingHighSurrogate = 0;
+  DocumentOutput(Utf8Encode(kReplacementCharacter), otText);
 }
 
 void TRTF2QD::CharStateChanged(const TebRTFCharState& AOldState,
@@ -200,6 +218,7 @@ void TRTF2QD::CharStateChanged(const TebRTFCharState& AOldState,
 }
 
 void TRTF2QD::DocumentOutput(const std::string& AText, TOutputType AOutputType) {
+  FlushPendingSurrogate();
   // The first text after a table ends it; bold markers alone do not.
   if (!FInTable && FCurrentSection->GetRTFType() == rtfTable && AOutputType != otFormat) {
     NewParagraph();

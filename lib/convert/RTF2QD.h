@@ -61,6 +61,7 @@ class TRTF2QD : public TebRTFReader {
   void AddCurrentSection();
   void SetSectionAlign(TAlignment align);
   void UnicodeCharacter(const std::string& AControlParam);
+  void FlushPendingSurrogate();
   void AddWPParam(const std::string& AText);
   void SetParam(const std::string& name, const std::string& value);
 
@@ -76,6 +77,7 @@ class TRTF2QD : public TebRTFReader {
   std::string FLastWPParam;
   int FlastWPParamCounter = 0;
   bool FWordWrapParagraphs = false;
+  char32_t FPendingHighSurrogate = 0;
 };
 
 // Converts one letter with a converter made for it.

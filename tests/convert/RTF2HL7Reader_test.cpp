@@ -72,6 +72,7 @@ TEST(RTFReader, HandsTheDocumentToItsOperations) {
       {"\\ldblquote q\\rdblquote\\emdash\\lquote", "t(\")t(q)t(\")t(-)t(')"},
       {"{\\fonttbl{\\f0 Arial;}}Text", "+c(f=0)d(Arial;)-t(Text)"},
       {"{\\v hidden}shown", "+d(hidden)-t(shown)"},
+      {"{\\colortbl;\\red0\\green0\\blue0;}x", "+d(;)c(red=0)c(green=0)c(blue=0)d(;)-t(x)"},
       {"{\\*\\fldinst MERGEFIELD Name}", "+d(fldinst MERGEFIELD Name)-"},
       {"{\\*\\annotation note}x", "+d(annotation note)-t(x)"},
       {"{\\info{\\title T}}x", "+c(title=)d(T)-t(x)"},

@@ -33,6 +33,9 @@ TEST(RTF2QD, ConvertsLettersToFormattedText) {
       {"{\\rtf1 \\u8220 x\\u8221 \\par}", false, "\u201Cx\u201D\r\n"},
       {"{\\rtf1\\uc1 caf\\u233?\\par}", false, "caf\u00E9\r\n"},
       {"{\\rtf1 \\u-4064 \\par}", false, "\uF020\r\n"},
+      // The halves of a surrogate pair make one character; a half alone stands for none.
+      {"{\\rtf1\\uc1 a\\u-10179?\\u-8704?b\\par}", false, "a\U0001F600b\r\n"},
+      {"{\\rtf1\\uc1 a\\u-10179?b\\u-8704?\\par}", false, "a\uFFFDb\uFFFD\r\n"},
       {"{\\rtf1 x\\endash y\\par}", false, "x-y\r\n"},
       {"{\\rtf1 \\'e9\\'a9\\par}", true, "?(C)\r\n"},
       {"{\\rtf1{\\header H}{\\v hidden}{\\info{\\title T}}{\\pict 0102}Text\\par}", false,
