@@ -11,6 +11,9 @@ namespace halyard::rtf2hl7 {
 namespace {
 
 constexpr int kTwipsPerDefaultTab = 680;
+// 22 inches, the widest page word processors lay out: a stop beyond it would push the text after
+// the tab millions of columns out.
+constexpr int kMaxTabStopTwips = 31680;
 constexpr int kTwipsPerFTLine = 8000;
 constexpr int kMaxSectionWidth = 200;
 constexpr int kMaxRenderedEmptySections = 3;
@@ -44,7 +47,8 @@ TTabManager::TTabManager(int lineWidth) : FLineLength(lineWidth) {}
 
 int TTabManager::GetTabstop(int Index) const {
   if (Index >= 0 && Index < Count()) return FTabStops[static_cast<std::size_t>(Index)];
-  return (Index + 1) * kTwipsPerDefaultTab;
+  return static_cast<int>(
+      std::min<long long>((static_cast<long long>(Index) + 1) * kTwipsPerDefaultTab, 2147483647));
 }
 
 void TTabManager::AddTab(int Twips) {
@@ -52,7 +56,7 @@ void TTabManager::AddTab(int Twips) {
   if (Twips == 0) return;
   FHaveRealTabs = true;
   const long long magnitude = Twips < 0 ? -static_cast<long long>(Twips) : Twips;
-  const int stop = static_cast<int>(std::min<long long>(magnitude, 2147483647));
+  const int stop = static_cast<int>(std::min<long long>(magnitude, kMaxTabStopTwips));
   auto at = std::lower_bound(FTabStops.begin(), FTabStops.end(), stop);
   if (at == FTabStops.end() || *at != stop) FTabStops.insert(at, stop);
 }
@@ -192,16 +196,24 @@ std::u32string TRTFParagraph::Squeeze(std::u32string text, int N) const {
     ++removed;
   }
   if (removed >= N) return text;
-  std::size_t column = FLastTab == 0
-                           ? 1
-                           : static_cast<std::size_t>(
-                                 FTabManager->GetCharacterSizeForTab(FLastTab - 1) + 1);
-  while (removed < N && column < text.size() && text[column - 1] == U' ') {
-    text.erase(column - 1, 1);
-    ++column;
-    ++removed;
+  const std::size_t column = FLastTab == 0
+                                 ? 1
+                                 : static_cast<std::size_t>(
+                                       FTabManager->GetCharacterSizeForTab(FLastTab - 1) + 1);
+  // Each blank taken at the column brings the next character under it and the column moves on
+  // by one: the blanks go at every second place of the original text, in one pass.
+  std::u32string squeezed;
+  squeezed.reserve(text.size());
+  std::size_t next = column - 1;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i == next && removed < N && i + 1 < text.size() && text[i] == U' ') {
+      ++removed;
+      next += 2;
+      continue;
+    }
+    squeezed.push_back(text[i]);
   }
-  return text;
+  return squeezed;
 }
 
 bool TRTFParagraph::HaveOutput() const {

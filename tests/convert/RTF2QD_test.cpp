@@ -44,6 +44,9 @@ TEST(RTF2QD, ConvertsLettersToFormattedText) {
       {"{\\rtf1\\pard\\tx1440 Name\\tab Smith\\par}", false,
        "Name           Smith\r\n"},
       {"{\\rtf1\\pard\\txabc Name\\tab Smith\\par}", false, "Name Smith\r\n"},
+      // A stop beyond the widest page stays at its edge; the line is then fitted to the width.
+      {"{\\rtf1\\pard\\tx999999999 a\\tab b\\par}", false,
+       "a" + std::string(83, ' ') + "b\r\n"},
       {"{\\rtf1\\qc abc\\par\\pard\\qr right\\par left\\par}", false,
        std::string(41, ' ') + "abc\r\n" + std::string(80, ' ') + "right\r\n" +
            std::string(81, ' ') + "left\r\n"},

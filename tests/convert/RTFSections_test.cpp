@@ -75,6 +75,12 @@ TEST(TabManager, StopsBecomeColumns) {
   EXPECT_EQ(tabs.GetCharacterSizeForTab(1), 30);
   // Past the last stop the default spacing of 680 twips goes on.
   EXPECT_EQ(tabs.GetCharacterSizeForTab(2), 2040 * 85 / 8000);
+  // Past the last stop, however many tabs, the columns go on growing.
+  EXPECT_EQ(tabs.GetTabstop(2000000000), 2147483647);
+  // A stop beyond the widest page (22 inches) stays at its edge.
+  TTabManager far(85);
+  far.AddTab(999999999);
+  EXPECT_EQ(far.GetCharacterSizeForTab(0), 31680 * 85 / 8000);
   TTabManager copy(85);
   copy.CopyFrom(tabs);
   EXPECT_EQ(copy.Count(), 2);
