@@ -15,6 +15,8 @@
 
 namespace halyard::rtf2hl7 {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 // Words whose groups hold no document text: the font and colour tables, pictures, headers,
@@ -267,8 +269,8 @@ void TebRTFReader::DispatchControl(const std::string& AControl,
 
 void TebRTFReader::BuiltInControl(const std::string& AControl,
                                   const std::string& AControlParam) {
-  const bool isSymbol = AControl.size() == 1 && AControlParam.empty() && AControl != "*" &&
-                       AControl != "'" && !IsRTFReaderLetter(AControl[0]);
+  const bool isSymbol = AControl.size() == 1 && AControlParam.empty() && AControl != "*"sv &&
+                       AControl != "'"sv && !IsRTFReaderLetter(AControl[0]);
   if (isSymbol) {
     const char symbol = AControl[0];
     if (symbol == '\r' || symbol == '\n') {
@@ -280,30 +282,30 @@ void TebRTFReader::BuiltInControl(const std::string& AControl,
     else if (symbol == '~') FBuffer = " ";
     return;
   }
-  if (AControl == "'") {
+  if (AControl == "'"sv) {
     OutputText(RTFHexEscapeToText(AControlParam, FPerformCharSubstitutions), otText);
-  } else if (AControl == "par") {
+  } else if (AControl == "par"sv) {
     OutputText("\r\n", otNewLine);
     OutputText("\r\n", otNewLine);
-  } else if (AControl == "tab") {
+  } else if (AControl == "tab"sv) {
     OutputText("        ", otText);
-  } else if (AControl == "line") {
+  } else if (AControl == "line"sv) {
     OutputText("\n\r", otNewLine);
-  } else if (AControl == "emspace" || AControl == "enspace") {
+  } else if (AControl == "emspace"sv || AControl == "enspace"sv) {
     OutputText(" ", otText);
-  } else if (AControl == "emdash" || AControl == "endash") {
+  } else if (AControl == "emdash"sv || AControl == "endash"sv) {
     OutputText("-", otText);
-  } else if (AControl == "lquote" || AControl == "rquote") {
+  } else if (AControl == "lquote"sv || AControl == "rquote"sv) {
     OutputText("'", otText);
-  } else if (AControl == "ldblquote" || AControl == "rdblquote") {
+  } else if (AControl == "ldblquote"sv || AControl == "rdblquote"sv) {
     OutputText("\"", otText);
-  } else if (AControl == "page") {
+  } else if (AControl == "page"sv) {
     OutputText("\r\n\r\n", otNewLine);
-  } else if (AControl == "*" || AControl == "info" || AControl == "annotation" ||
+  } else if (AControl == "*"sv || AControl == "info"sv || AControl == "annotation"sv ||
              std::binary_search(FSkippedGroups.begin(), FSkippedGroups.end(),
                                 LowerCaseWord(AControl))) {
     EnterIgnoredDestination();
-  } else if (AControl == "b" || AControl == "i" || AControl == "plain") {
+  } else if (AControl == "b"sv || AControl == "i"sv || AControl == "plain"sv) {
     ChangeCharState(AControl, AControlParam);
   }
 }
@@ -318,8 +320,8 @@ void TebRTFReader::EnterIgnoredDestination() {
 void TebRTFReader::ChangeCharState(const std::string& AControl,
                                    const std::string& AControlParam) {
   const TebRTFCharState before = FCharState;
-  if (AControl == "b") FCharState.SetBold(AControlParam != "0");
-  else if (AControl == "i") FCharState.SetItalic(AControlParam != "0");
+  if (AControl == "b"sv) FCharState.SetBold(AControlParam != "0");
+  else if (AControl == "i"sv) FCharState.SetItalic(AControlParam != "0");
   else FCharState.Reset();
   if (!FCharState.IsEqual(before)) CharStateChanged(before, FCharState);
 }

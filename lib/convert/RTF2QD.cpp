@@ -10,6 +10,8 @@
 
 namespace halyard::rtf2hl7 {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr const char* kRTFEndHeader = "//endheader";
@@ -127,15 +129,15 @@ void TRTF2QD::SetSectionAlign(TAlignment align) {
 
 bool TRTF2QD::HandleControl(const std::string& AControl, const std::string& AControlParam) {
   const bool inTableSection = FCurrentSection->GetRTFType() == rtfTable;
-  if (AControl == "uc") {
+  if (AControl == "uc"sv) {
     CharacterState().SetAnsiCharsToSkipAfterUnicodeCharacter(StrToIntDef(AControlParam, 1));
-  } else if (AControl == "u") {
+  } else if (AControl == "u"sv) {
     UnicodeCharacter(AControlParam);
-  } else if (AControl == "par" || AControl == "line") {
+  } else if (AControl == "par"sv || AControl == "line"sv) {
     if (FInTable) return FCurrentSection->HandleControl(AControl, AControlParam);
-    if (AControl == "line") FCurrentSection->SetLineFollows(true);
+    if (AControl == "line"sv) FCurrentSection->SetLineFollows(true);
     NewParagraph();
-  } else if (AControl == "trowd") {
+  } else if (AControl == "trowd"sv) {
     if (FInTable) return true;
     if (!inTableSection) {
       AddCurrentSection();
@@ -143,35 +145,35 @@ bool TRTF2QD::HandleControl(const std::string& AControl, const std::string& ACon
       FCurrentSection->SetAlign(FAlign);
     }
     FInTable = true;
-  } else if (AControl == "row") {
+  } else if (AControl == "row"sv) {
     HALYARD_ASSERT(FInTable, kRTFRowOutsideTable);
     FInTable = false;
     return FCurrentSection->HandleControl(AControl, AControlParam);
-  } else if (AControl == "intbl") {
+  } else if (AControl == "intbl"sv) {
     FInTable = true;
-  } else if (AControl == "qr") {
+  } else if (AControl == "qr"sv) {
     SetSectionAlign(alRight);
-  } else if (AControl == "ql" || AControl == "qj" || AControl == "qd") {
+  } else if (AControl == "ql"sv || AControl == "qj"sv || AControl == "qd"sv) {
     SetSectionAlign(alLeft);
-  } else if (AControl == "qc") {
+  } else if (AControl == "qc"sv) {
     SetSectionAlign(alCentre);
-  } else if (AControl == "pard") {
+  } else if (AControl == "pard"sv) {
     FAlign = alLeft;
     FCurrentTabs = MakeRef<TTabManager>(FLineWidth);
     FCurrentSection->AddTabmanager(FCurrentTabs);
-  } else if (AControl == "tx") {
+  } else if (AControl == "tx"sv) {
     if (FInTable) return true;
     try {
       FCurrentTabs->AddTab(StrToInt(AControlParam));
     } catch (const Exception& e) {
       LogIgnoredTabStop(e);
     }
-  } else if (AControl == "endash") {
+  } else if (AControl == "endash"sv) {
     FCurrentSection->AddText("-", otText);
   } else if (!AControl.empty() && AControl[0] == '\'') {
     FCurrentSection->AddText(RTFHexEscapeToText(AControlParam, PerformCharSubstitutions()),
                              otText);
-  } else if (AControl == "annotation") {
+  } else if (AControl == "annotation"sv) {
     FParamState = psExpectingWPparams;
     return false;
   } else {
@@ -229,14 +231,14 @@ void TRTF2QD::DocumentOutput(const std::string& AText, TOutputType AOutputType) 
 void TRTF2QD::DestinationControl(const std::string& AControl,
                                  const std::string& AControlParam) {
   if (FParamState == psExpectingWPparams) return;
-  if (AControl == "propname") {
+  if (AControl == "propname"sv) {
     FParamState = psExpectingParamName;
-  } else if (AControl == "title" || AControl == "author") {
+  } else if (AControl == "title"sv || AControl == "author"sv) {
     FLastParamName = AControl;
     FParamState = psExpectingValue;
-  } else if (AControl == "proptype") {
+  } else if (AControl == "proptype"sv) {
     FParamState = psExpectingType;
-  } else if (AControl == "staticval") {
+  } else if (AControl == "staticval"sv) {
     FParamState = psExpectingValue;
   } else {
     FParamState = psNone;

@@ -8,6 +8,8 @@
 
 namespace halyard::rtf2hl7 {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr int kTwipsPerDefaultTab = 680;
@@ -167,7 +169,7 @@ void TRTFParagraph::AddText(const std::string& AText, TOutputType OutputType) {
 }
 
 bool TRTFParagraph::HandleControl(const std::string& AControl, const std::string& AControlParam) {
-  if (AControl != "tab") return false;
+  if (AControl != "tab"sv) return false;
   Tab();
   return true;
 }

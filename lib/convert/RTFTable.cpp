@@ -8,6 +8,8 @@
 
 namespace halyard::rtf2hl7 {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr int kTableAlignLookBack = 4;
@@ -56,13 +58,13 @@ void TRTFTable::AddText(const std::string& AText, TOutputType OutputType) {
 }
 
 bool TRTFTable::HandleControl(const std::string& AControl, const std::string& AControlParam) {
-  if (AControl == "row" || AControl == "lastrow") {
+  if (AControl == "row"sv || AControl == "lastrow"sv) {
     FRowList.emplace_back();
-  } else if (AControl == "cell") {
+  } else if (AControl == "cell"sv) {
     CurrentRow().emplace_back();
-  } else if (AControl == "par") {
+  } else if (AControl == "par"sv) {
     AddText("\r\n", otNewLine);
-  } else if (AControl == "specialtab") {
+  } else if (AControl == "specialtab"sv) {
     if (!FTabManager) FTabManager = MakeRef<TTabManager>(FConfiguredWidth);
     const int position = FTabManager->GetTabstop(static_cast<int>(CurrentRow().size()) - 1);
     AlignToTab(position);
