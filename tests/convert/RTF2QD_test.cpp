@@ -43,7 +43,9 @@ TEST(RTF2QD, ConvertsLettersToFormattedText) {
       {"{\\rtf1 Name\\tab Smith\\par}", false, "Name Smith\r\n"},
       {"{\\rtf1\\pard\\tx1440 Name\\tab Smith\\par}", false,
        "Name           Smith\r\n"},
-      {"{\\rtf1\\pard\\txabc Name\\tab Smith\\par}", false, "Name Smith\r\n"},
+      // A stop that is not an integer is logged and ignored.
+      {"{\\rtf1\\pard\\tx99999999999 Name\\tab Smith\\par}", false, "Name Smith\r\n"},
+      {"{\\rtf1\\uc Name\\u233?x\\par}", false, "Name\u00E9x\r\n"},
       // A stop beyond the widest page stays at its edge; the line is then fitted to the width.
       {"{\\rtf1\\pard\\tx999999999 a\\tab b\\par}", false,
        "a" + std::string(83, ' ') + "b\r\n"},
