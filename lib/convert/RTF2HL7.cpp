@@ -222,6 +222,19 @@ std::string_view TebRTFReader::RawParameter(const TRTFToken& token) const {
 void TebRTFReader::HandleTextRun(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
+    if (FSkipCharsOrRTFControls == 0 && text[pos] != '\0') {
+      // Plain text goes in whole stretches up to the run length, never splitting a character.
+      if (FBuffer.size() >= kRTFReaderRunLength) FlushBuffer();
+      std::size_t end = std::min(text.size(), pos + (kRTFReaderRunLength - FBuffer.size()));
+      const std::size_t nul = text.find('\0', pos);
+      if (nul < end) end = nul;
+      while (end < text.size() && end > pos && Utf8IsContinuationByte(text[end])) --end;
+      if (end > pos) {
+        FBuffer.append(text.substr(pos, end - pos));
+        pos = end;
+        continue;
+      }
+    }
     const std::size_t start = pos;
     Utf8DecodeNext(text, pos);
     if (text[start] == '\0') continue;

@@ -106,6 +106,10 @@ TEST(RTFReader, DeliversLongTextInRunsAndParsesAgainFromAFreshState) {
   EXPECT_EQ(reader.Trace.find("t(" + std::string(512, 'x') + ")t(" + std::string(512, 'x') +
                               ")t(" + std::string(276, 'x') + ")"),
             std::string("s([]>[Bold ])").size());
+  // A run never ends inside a character.
+  reader.Trace.clear();
+  reader.ParseRTF(std::string(511, 'x') + "\u00E9y");
+  EXPECT_EQ(reader.Trace, "t(" + std::string(511, 'x') + ")t(\u00E9y)");
   // The open destination and the groups of the first text are gone.
   reader.Trace.clear();
   reader.ParseRTF("next");
