@@ -1,6 +1,6 @@
-// RTF speed: tokenizing 10 MB, importing a 1 MB, 50-page letter beside QTextDocument::setHtml of
-// its HTML, exporting it beside toHtml, and the height of a two-page letter at 700 pixels beside
-// the same from its HTML.
+// RTF speed: tokenizing 10 MB, the 1 MB letter into formatted text beside its tokens, importing
+// the 1 MB, 50-page letter beside QTextDocument::setHtml of its HTML, exporting it beside toHtml,
+// and the height of a two-page letter at 700 pixels beside the same from its HTML.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "convert/RTF2QD.h"
 #include "rtf/RTFTokenizer.h"
 #include "rtf_ui/RTFLayout.h"
 #include "rtf_ui/RTFToTextDocument.h"
@@ -43,8 +44,9 @@ const std::string& RTFBenchText(std::size_t bytes) {
   return bytes >= (10 << 20) ? tenMegabytes : bytes >= (1 << 20) ? oneMegabyte : twoPages;
 }
 
-void BM_RTFTokenize10MB(benchmark::State& state) {
-  const std::string& rtf = RTFBenchText(10 << 20);
+// Tokenizes the letter of `bytes` once per iteration.
+void RunRTFTokenizer(benchmark::State& state, std::size_t bytes) {
+  const std::string& rtf = RTFBenchText(bytes);
   for (auto _ : state) {
     TRTFTokenizer tokenizer(rtf);
     TRTFToken token;
@@ -54,6 +56,8 @@ void BM_RTFTokenize10MB(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * rtf.size()));
 }
+
+void BM_RTFTokenize10MB(benchmark::State& state) { RunRTFTokenizer(state, 10 << 20); }
 BENCHMARK(BM_RTFTokenize10MB)->Unit(benchmark::kMillisecond);
 
 // Reference: one pass over the same bytes counting backslashes.
@@ -63,6 +67,24 @@ void BM_RTFTokenize10MB_ReferenceCountBackslashes(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * rtf.size()));
 }
 BENCHMARK(BM_RTFTokenize10MB_ReferenceCountBackslashes)->Unit(benchmark::kMillisecond);
+
+// RTF letters into formatted text: the 1 MB letter, its tables included, beside the tokenizer
+// alone over the same bytes.
+void BM_RTFToHL7FT1MB(benchmark::State& state) {
+  const std::string& rtf = RTFBenchText(1 << 20);
+  for (auto _ : state) {
+    rtf2hl7::TRTF2QD converter({}, 85);
+    converter.SetWordWrapParagraphs(true);
+    benchmark::DoNotOptimize(converter.Convert(rtf).size());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * rtf.size()));
+}
+BENCHMARK(BM_RTFToHL7FT1MB)->Unit(benchmark::kMillisecond);
+
+void BM_RTFToHL7FT1MB_ReferenceTokenize(benchmark::State& state) {
+  RunRTFTokenizer(state, 1 << 20);
+}
+BENCHMARK(BM_RTFToHL7FT1MB_ReferenceTokenize)->Unit(benchmark::kMillisecond);
 
 const QString& RTFBenchHtml() {
   static const QString html = [] {

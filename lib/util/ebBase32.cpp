@@ -7,7 +7,7 @@ namespace halyard {
 
 namespace {
 
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
+constexpr char kBase32Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
 
 }  // namespace
 
@@ -21,10 +21,10 @@ std::string Base32Encode(std::string_view bytes) {
     bits += 8;
     while (bits >= 5) {
       bits -= 5;
-      result += kAlphabet[(buffer >> bits) & 0x1F];
+      result += kBase32Alphabet[(buffer >> bits) & 0x1F];
     }
   }
-  if (bits > 0) result += kAlphabet[(buffer << (5 - bits)) & 0x1F];
+  if (bits > 0) result += kBase32Alphabet[(buffer << (5 - bits)) & 0x1F];
   while (result.size() % 8 != 0) result += '=';
   return result;
 }

@@ -1,0 +1,368 @@
+#include "convert/RTF2HL7.h"
+
+#include <algorithm>
+
+#include "config/ConfigObjects.h"
+#include "config/EditingModelConfig.h"
+#include "core/SysUtils.h"
+#include "core/Utf8.h"
+#include "core/ebFrame.h"
+#include "core/ebStorageIntf.h"
+#include "rtf/RTFExceptions.h"
+#include "rtf/RTFGroupState.h"
+#include "util/ConfigList.h"
+#include "util/UnicodeCharMap.h"
+
+namespace halyard::rtf2hl7 {
+
+using namespace std::string_view_literals;
+
+namespace {
+
+// Words whose groups hold no document text: the font and colour tables, pictures, headers,
+// footers and hidden text. The colour table's separators would otherwise open every letter with
+// a run of ";".
+constexpr const char* kRTFReaderSkippedGroups[] = {
+    "fonttbl", "colortbl", "stylesheet", "pict",    "nonshppict", "footer", "header",
+    "headerl", "headerr",  "headerf",    "footerl", "footerr",    "footerf", "v"};
+constexpr const char* kRTFReaderSkipSection = "RTF";
+constexpr const char* kRTFReaderSkipKey = "SKIP";
+constexpr const char* kRTFReaderSkipSeparators = " ;,:|";
+
+bool IsRTFReaderLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+std::string LowerCaseWord(std::string_view word) {
+  std::string lower(word);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+// Word processors write a bullet after a tab as "\u8226 ?" or "\tab\bullet"; both become a dot.
+std::string PrepareRTFText(std::string_view rtf) {
+  std::string prepared(rtf);
+  if (prepared.find("u8226 ?") != std::string::npos) {
+    prepared = StringReplace(prepared, "u8226 ?", "u8226 .", rfReplaceAll | rfIgnoreCase);
+  }
+  if (prepared.find("\\tab\\bullet") != std::string::npos) {
+    prepared = StringReplace(prepared, "\\tab\\bullet", "\\tab .", rfReplaceAll | rfIgnoreCase);
+  }
+  return prepared;
+}
+
+}  // namespace
+
+// ---- TebRTFCharState
+
+void TebRTFCharState::Reset() {
+  FBold = false;
+  FItalic = false;
+  FAnsiCharsToSkip = 1;
+}
+
+bool TebRTFCharState::IsEqual(const TebRTFCharState& compareTo) const {
+  return FBold == compareTo.FBold && FItalic == compareTo.FItalic;
+}
+
+std::string TebRTFCharState::DebugString() const {
+  std::string text = "[";
+  if (FBold) text += "Bold ";
+  if (FItalic) text += "Italic";
+  return text + "]";
+}
+
+// ---- TRTFReaderSettings
+
+TRTFReaderSettings TRTFReaderSettings::FromFramework() {
+  TRTFReaderSettings settings;
+  settings.PerformCharSubstitutions =
+      FrameworkConfig()->EditingConfig()->GetRTF_To_FT_PerformCharacterSubstitutions();
+  TRef<IFramework> framework = Framework();
+  TRef<ISync> sync = framework->StorageSync();
+  if (sync) sync->BeginRead();
+  try {
+    settings.SkipGroups =
+        framework->GlobalStorage()->ReadString(kRTFReaderSkipSection, kRTFReaderSkipKey, "");
+  } catch (...) {
+    if (sync) sync->EndRead();
+    throw;
+  }
+  if (sync) sync->EndRead();
+  return settings;
+}
+
+// ---- TebRTFReader
+
+TebRTFReader::TebRTFReader() : TebRTFReader(TRTFReaderSettings::FromFramework()) {}
+
+TebRTFReader::TebRTFReader(const TRTFReaderSettings& settings)
+    : FPerformCharSubstitutions(settings.PerformCharSubstitutions) {
+  for (const char* word : kRTFReaderSkippedGroups) FSkippedGroups.emplace_back(word);
+  TConfigList pieces;
+  pieces.ReadLine(settings.SkipGroups, kRTFReaderSkipSeparators);
+  for (int i = 0; i < pieces.Count(); ++i) FSkippedGroups.push_back(LowerCaseWord(pieces[i]));
+  std::sort(FSkippedGroups.begin(), FSkippedGroups.end());
+  FSkippedGroups.erase(std::unique(FSkippedGroups.begin(), FSkippedGroups.end()),
+                       FSkippedGroups.end());
+  FBuffer.reserve(kRTFReaderRunLength + 4);
+}
+
+TebRTFReader::~TebRTFReader() = default;
+
+void TebRTFReader::ParseRTF(std::string_view ARTF) {
+  FBoldState = ftbsNone;
+  FGroupCount = 0;
+  FDestinationGroupCount = 0;
+  FRTFDestination = rtfDocument;
+  FSkipCharsOrRTFControls = 0;
+  FCharStateStack.clear();
+  FBuffer.clear();
+  FResumeAt = 0;
+  FNextControlAsText = false;
+  FPrepared = PrepareRTFText(ARTF);
+  FRTFString = FPrepared;
+  TRTFTokenizer tokenizer(FRTFString);
+  TRTFToken token;
+  while (tokenizer.Next(token)) {
+    if (token.Offset + token.Length <= FResumeAt) continue;
+    if (token.Offset < FResumeAt) {
+      // Only a text run can straddle the resume point.
+      if (token.Kind == TRTFTokenKind::Text) {
+        HandleTextRun(FRTFString.substr(FResumeAt, token.Offset + token.Length - FResumeAt));
+      }
+      continue;
+    }
+    HandleToken(token);
+  }
+  FlushBuffer();
+}
+
+void TebRTFReader::HandleToken(const TRTFToken& token) {
+  const bool controlAsText = FNextControlAsText;
+  FNextControlAsText = false;
+  switch (token.Kind) {
+    case TRTFTokenKind::Text:
+      HandleTextRun(token.Text);
+      return;
+    case TRTFTokenKind::LineBreak:
+      return;
+    case TRTFTokenKind::GroupOpen:
+      FSkipCharsOrRTFControls = 0;
+      FlushBuffer();
+      GroupStart();
+      return;
+    case TRTFTokenKind::GroupClose:
+      FSkipCharsOrRTFControls = 0;
+      FlushBuffer();
+      GroupEnd();
+      return;
+    default:
+      break;
+  }
+  FlushBuffer();
+  if (controlAsText) {
+    // The backslash was taken by the destination word before it.
+    HandleTextRun(FRTFString.substr(token.Offset + 1, token.Length - 1));
+    return;
+  }
+  switch (token.Kind) {
+    case TRTFTokenKind::HexByte: {
+      const std::string digits(FRTFString.substr(token.Offset + 2, 2));
+      FResumeAt = token.Offset + 2 + digits.size();
+      DispatchControl("'", digits);
+      return;
+    }
+    case TRTFTokenKind::Binary:
+      // A length past the integer range raises the conversion error.
+      if (token.Overflow) StrToInt(RawParameter(token));
+      DispatchControl("bin", std::to_string(token.Parameter));
+      return;
+    case TRTFTokenKind::ControlSymbol:
+      if (token.Text.empty()) return;
+      DispatchOpeningControl(std::string(token.Text), "",
+                             token.Offset + token.Length < FRTFString.size() &&
+                                 FRTFString[token.Offset + token.Length] == '\\');
+      return;
+    case TRTFTokenKind::ControlWord:
+      DispatchOpeningControl(
+          std::string(token.Text),
+          token.HasParameter ? std::string(RawParameter(token)) : std::string(),
+          token.Delimiter == '\\');
+      return;
+    default:
+      return;
+  }
+}
+
+// A word that opens an ignored destination leaves the reader in plain text, so when "\" ended it
+// the control after it is read as text: "{\*\fldinst MERGEFIELD Name}" gives the destination
+// text "fldinst MERGEFIELD Name".
+void TebRTFReader::DispatchOpeningControl(const std::string& AControl,
+                                          const std::string& AControlParam,
+                                          bool endedByBackslash) {
+  FOpenedDestination = false;
+  DispatchControl(AControl, AControlParam);
+  FNextControlAsText = FOpenedDestination && endedByBackslash;
+  FOpenedDestination = false;
+}
+
+// The parameter as written, so that one past the integer range reaches the handlers unclamped.
+std::string_view TebRTFReader::RawParameter(const TRTFToken& token) const {
+  const std::size_t letters = token.Kind == TRTFTokenKind::Binary ? 3 : token.Text.size();
+  const std::size_t start = token.Offset + 1 + letters;
+  std::size_t end = start;
+  while (end < FRTFString.size() &&
+         (FRTFString[end] == '-' || (FRTFString[end] >= '0' && FRTFString[end] <= '9'))) {
+    ++end;
+  }
+  return FRTFString.substr(start, end - start);
+}
+
+void TebRTFReader::HandleTextRun(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    if (FSkipCharsOrRTFControls == 0 && text[pos] != '\0') {
+      // Plain text goes in whole stretches up to the run length, never splitting a character.
+      if (FBuffer.size() >= kRTFReaderRunLength) FlushBuffer();
+      std::size_t end = std::min(text.size(), pos + (kRTFReaderRunLength - FBuffer.size()));
+      const std::size_t nul = text.find('\0', pos);
+      if (nul < end) end = nul;
+      while (end < text.size() && end > pos && Utf8IsContinuationByte(text[end])) --end;
+      if (end > pos) {
+        FBuffer.append(text.substr(pos, end - pos));
+        pos = end;
+        continue;
+      }
+    }
+    const std::size_t start = pos;
+    Utf8DecodeNext(text, pos);
+    if (text[start] == '\0') continue;
+    if (FSkipCharsOrRTFControls > 0) {
+      --FSkipCharsOrRTFControls;
+      continue;
+    }
+    AppendToBuffer(text.substr(start, pos - start));
+  }
+}
+
+void TebRTFReader::AppendToBuffer(std::string_view character) {
+  if (FBuffer.size() + character.size() > kRTFReaderRunLength) FlushBuffer();
+  FBuffer.append(character);
+}
+
+void TebRTFReader::FlushBuffer() {
+  if (FBuffer.empty()) return;
+  const std::string run = std::move(FBuffer);
+  FBuffer.clear();
+  BufferOutput(run);
+}
+
+void TebRTFReader::BufferOutput(const std::string& AText) { OutputText(AText, otText); }
+
+void TebRTFReader::OutputText(const std::string& AText, TOutputType AOutputType) {
+  BeforeOutput(AText, AOutputType);
+  if (FRTFDestination == rtfOther) DestinationOutput(AText);
+  else DocumentOutput(AText, AOutputType);
+}
+
+void TebRTFReader::SkipCharsAfterUnicode(int N) { FSkipCharsOrRTFControls = N + 1; }
+
+void TebRTFReader::DispatchControl(const std::string& AControl,
+                                   const std::string& AControlParam) {
+  if (FSkipCharsOrRTFControls == 0) {
+    if (FRTFDestination == rtfDocument) {
+      if (!HandleControl(AControl, AControlParam)) BuiltInControl(AControl, AControlParam);
+    } else {
+      DestinationControl(AControl, AControlParam);
+    }
+  }
+  if (FSkipCharsOrRTFControls > 0) --FSkipCharsOrRTFControls;
+}
+
+void TebRTFReader::BuiltInControl(const std::string& AControl,
+                                  const std::string& AControlParam) {
+  const bool isSymbol = AControl.size() == 1 && AControlParam.empty() && AControl != "*"sv &&
+                       AControl != "'"sv && !IsRTFReaderLetter(AControl[0]);
+  if (isSymbol) {
+    const char symbol = AControl[0];
+    if (symbol == '\r' || symbol == '\n') {
+      DispatchControl("par", "");
+      return;
+    }
+    if (symbol == '-' || symbol == '\\' || symbol == '{' || symbol == '}') FBuffer = AControl;
+    else if (symbol == '_') FBuffer = "-";
+    else if (symbol == '~') FBuffer = " ";
+    return;
+  }
+  if (AControl == "'"sv) {
+    OutputText(RTFHexEscapeToText(AControlParam, FPerformCharSubstitutions), otText);
+  } else if (AControl == "par"sv) {
+    OutputText("\r\n", otNewLine);
+    OutputText("\r\n", otNewLine);
+  } else if (AControl == "tab"sv) {
+    OutputText("        ", otText);
+  } else if (AControl == "line"sv) {
+    OutputText("\n\r", otNewLine);
+  } else if (AControl == "emspace"sv || AControl == "enspace"sv) {
+    OutputText(" ", otText);
+  } else if (AControl == "emdash"sv || AControl == "endash"sv) {
+    OutputText("-", otText);
+  } else if (AControl == "lquote"sv || AControl == "rquote"sv) {
+    OutputText("'", otText);
+  } else if (AControl == "ldblquote"sv || AControl == "rdblquote"sv) {
+    OutputText("\"", otText);
+  } else if (AControl == "page"sv) {
+    OutputText("\r\n\r\n", otNewLine);
+  } else if (AControl == "*"sv || AControl == "info"sv || AControl == "annotation"sv ||
+             std::binary_search(FSkippedGroups.begin(), FSkippedGroups.end(),
+                                LowerCaseWord(AControl))) {
+    EnterIgnoredDestination();
+  } else if (AControl == "b"sv || AControl == "i"sv || AControl == "plain"sv) {
+    ChangeCharState(AControl, AControlParam);
+  }
+}
+
+void TebRTFReader::EnterIgnoredDestination() {
+  FRTFDestination = rtfOther;
+  if (FDestinationGroupCount == 0) FDestinationGroupCount = FGroupCount;
+  FOpenedDestination = true;
+  DestinationChanged(true);
+}
+
+void TebRTFReader::ChangeCharState(const std::string& AControl,
+                                   const std::string& AControlParam) {
+  const TebRTFCharState before = FCharState;
+  if (AControl == "b"sv) FCharState.SetBold(AControlParam != "0");
+  else if (AControl == "i"sv) FCharState.SetItalic(AControlParam != "0");
+  else FCharState.Reset();
+  if (!FCharState.IsEqual(before)) CharStateChanged(before, FCharState);
+}
+
+void TebRTFReader::GroupStart() {
+  FSkipCharsOrRTFControls = 0;
+  if (FGroupCount >= kRTFMaxGroupDepth) throw ERTFError(kRTFNestedTooDeeply);
+  ++FGroupCount;
+  FCharStateStack.push_back(FCharState);
+}
+
+void TebRTFReader::GroupEnd() {
+  FSkipCharsOrRTFControls = 0;
+  if (FGroupCount == 0) return;
+  const TebRTFCharState replaced = FCharState;
+  if (!FCharStateStack.empty()) {
+    FCharState = FCharStateStack.back();
+    FCharStateStack.pop_back();
+  }
+  if (!FCharState.IsEqual(replaced)) CharStateChanged(replaced, FCharState);
+  --FGroupCount;
+  if (FRTFDestination == rtfOther && FGroupCount < FDestinationGroupCount) {
+    FlushBuffer();
+    FRTFDestination = rtfDocument;
+    DestinationChanged(false);
+    FDestinationGroupCount = 0;
+  }
+  GroupLevelChanged(FGroupCount);
+}
+
+}  // namespace halyard::rtf2hl7

@@ -1,0 +1,140 @@
+// The RTF reader beneath the RTF to formatted-text converter: text, control words and groups
+// handed to virtual operations, with the bold and italic state of every group and the ignored
+// destinations (font table, pictures, headers, hidden text...) told apart from the document.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rtf/RTFTokenizer.h"
+
+namespace halyard::rtf2hl7 {
+
+// The character state of one group.
+class TebRTFCharState {
+ public:
+  // All switches off and a skip count of 0: a document that never says "\uc" keeps the fallback
+  // characters after its Unicode characters.
+  TebRTFCharState() = default;
+
+  bool Bold() const { return FBold; }
+  void SetBold(bool value) { FBold = value; }
+  bool Italic() const { return FItalic; }
+  void SetItalic(bool value) { FItalic = value; }
+  int AnsiCharsToSkipAfterUnicodeCharacter() const { return FAnsiCharsToSkip; }
+  void SetAnsiCharsToSkipAfterUnicodeCharacter(int value) { FAnsiCharsToSkip = value; }
+
+  // "\plain": bold and italic off, one character skipped after a Unicode character.
+  void Reset();
+  // Bold and italic alike; the skip count is not compared.
+  bool IsEqual(const TebRTFCharState& compareTo) const;
+  // "[", "Bold " when bold, "Italic" when italic, "]".
+  std::string DebugString() const;
+
+ private:
+  bool FBold = false;
+  bool FItalic = false;
+  int FAnsiCharsToSkip = 0;
+};
+
+enum TOutputType { otText, otFormat, otNewLine };
+enum TRTFDestination { rtfDocument, rtfOther };
+enum TebBoldState { ftbsNone, ftbsBold, ftbsNormal };
+
+// What the reader takes from the settings, once, when it is made.
+struct TRTFReaderSettings {
+  // Hexadecimal escapes and Unicode characters reduced to plain ASCII look-alikes.
+  bool PerformCharSubstitutions = false;
+  // Further words that open an ignored destination, separated by " ;,:|".
+  std::string SkipGroups;
+
+  // "RTF_To_FT_PerformCharacterSubstitutions" of the editing configuration and "SKIP" of section
+  // "RTF" of the global settings.
+  static TRTFReaderSettings FromFramework();
+};
+
+// Reads RTF and hands text, controls and groups to the virtual operations; builds nothing itself.
+class TebRTFReader {
+ public:
+  // Reads its settings from the framework.
+  TebRTFReader();
+  explicit TebRTFReader(const TRTFReaderSettings& settings);
+  virtual ~TebRTFReader();
+  TebRTFReader(const TebRTFReader&) = delete;
+  TebRTFReader& operator=(const TebRTFReader&) = delete;
+
+  // Everything the document holds reaches the virtual operations during this call. Raises
+  // EConvertError for a "\bin" length that is not an integer and ERTFError for groups nested
+  // deeper than the RTF layer allows.
+  void ParseRTF(std::string_view ARTF);
+
+  TebRTFCharState& CharacterState() { return FCharState; }
+  bool PerformCharSubstitutions() const { return FPerformCharSubstitutions; }
+  void SetPerformCharSubstitutions(bool value) { FPerformCharSubstitutions = value; }
+
+ protected:
+  // Runs of text arrive here, at most kRTFReaderRunLength characters each and split anywhere.
+  virtual void BufferOutput(const std::string& AText);
+  virtual void BeforeOutput(const std::string& AText, TOutputType AOutputType) {}
+  // True when the derived reader handled the control itself.
+  virtual bool HandleControl(const std::string& AControl, const std::string& AControlParam) {
+    return false;
+  }
+  virtual void CharStateChanged(const TebRTFCharState& AOldState,
+                                const TebRTFCharState& ANewState) {}
+  virtual void DocumentOutput(const std::string& AText, TOutputType AOutputType) {}
+  virtual void GroupStart();
+  virtual void GroupEnd();
+  virtual void DestinationOutput(const std::string& AText) {}
+  virtual void DestinationControl(const std::string& AControl, const std::string& AControlParam) {}
+  virtual void DestinationChanged(bool AEntered) {}
+  virtual void GroupLevelChanged(int ALevel) {}
+
+  // BeforeOutput, then DestinationOutput inside an ignored destination or DocumentOutput.
+  void OutputText(const std::string& AText, TOutputType AOutputType);
+  // After a Unicode character: the next N units (characters, controls, escapes) are dropped.
+  void SkipCharsAfterUnicode(int N);
+
+  int GroupCount() const { return FGroupCount; }
+  TRTFDestination Destination() const { return FRTFDestination; }
+  TebBoldState FBoldState = ftbsNone;
+
+ private:
+  void HandleToken(const TRTFToken& token);
+  void HandleTextRun(std::string_view text);
+  std::string_view RawParameter(const TRTFToken& token) const;
+  void AppendToBuffer(std::string_view character);
+  void FlushBuffer();
+  void DispatchControl(const std::string& AControl, const std::string& AControlParam);
+  void DispatchOpeningControl(const std::string& AControl, const std::string& AControlParam,
+                              bool endedByBackslash);
+  void BuiltInControl(const std::string& AControl, const std::string& AControlParam);
+  void EnterIgnoredDestination();
+  void ChangeCharState(const std::string& AControl, const std::string& AControlParam);
+
+  std::string FBuffer;
+  std::string_view FRTFString;
+  std::string FPrepared;
+  int FGroupCount = 0;
+  TebRTFCharState FCharState;
+  std::vector<TebRTFCharState> FCharStateStack;
+  TRTFDestination FRTFDestination = rtfDocument;
+  int FDestinationGroupCount = 0;
+  bool FPerformCharSubstitutions = false;
+  int FSkipCharsOrRTFControls = 0;
+  std::vector<std::string> FSkippedGroups;  // sorted, lower case
+  // Source offset before which tokens are not read again ("\'" takes its two characters even
+  // when they are not hexadecimal digits).
+  std::size_t FResumeAt = 0;
+  // The control just dispatched opened an ignored destination and was ended by "\": the next
+  // control is read as text.
+  bool FNextControlAsText = false;
+  bool FOpenedDestination = false;
+};
+
+// The length of the text runs the reader delivers.
+inline constexpr std::size_t kRTFReaderRunLength = 512;
+
+}  // namespace halyard::rtf2hl7

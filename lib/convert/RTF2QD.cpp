@@ -1,0 +1,296 @@
+#include "convert/RTF2QD.h"
+
+#include "convert/RTFTable.h"
+#include "core/Exception.h"
+#include "core/SysUtils.h"
+#include "core/Utf8.h"
+#include "core/ebFrame.h"
+#include "core/ebLogIntf.h"
+#include "util/UnicodeCharMap.h"
+
+namespace halyard::rtf2hl7 {
+
+using namespace std::string_view_literals;
+
+namespace {
+
+constexpr const char* kRTFEndHeader = "//endheader";
+constexpr const char* kRTF2QDLogLocation = "TRTF2QD.HandleControl";
+constexpr const char* kRTFRowOutsideTable = "should be in table when try and leave one";
+
+// Embedded segments start a parameter of their own; other texts continue the last one.
+constexpr std::pair<const char*, const char*> kRTFEmbeddedSegments[] = {
+    {"PID|", "PID"}, {"OBR|", "OBR"}, {"PV1|", "PV1"}, {"ORC|", "ORC"}};
+
+std::string LowerParamName(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+// Typographic blanks, dashes and quotation marks as plain characters.
+std::string TypographicSubstitute(char32_t c) {
+  if (c == 0x00A0 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F) return " ";
+  if (c == 0x200B) return "";
+  if (c >= 0x2010 && c <= 0x2015) return "-";
+  if (c == 0x2018 || c == 0x2019 || c == 0x201B || c == 0x2032 || c == 0x2035) return "'";
+  if (c == 0x201C || c == 0x201D || c == 0x201F || c == 0x2033 || c == 0x2036) return "\"";
+  if (c == 0x2039) return "<";
+  if (c == 0x203A) return ">";
+  return Utf8Encode(c);
+}
+
+void LogIgnoredTabStop(const Exception& e) {
+  try {
+    if (IsFrameworkStopped()) return;
+    TRef<IebLog> log = Framework()->Log();
+    if (log) log->SendException(e, kRTF2QDLogLocation, false);
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+TRTF2QD::TRTF2QD() : TRTF2QD(TRTFReaderSettings::FromFramework(), RTFLineWidthSetting()) {}
+
+TRTF2QD::TRTF2QD(const TRTFReaderSettings& settings, int lineWidth)
+    : TebRTFReader(settings),
+      FLineWidth(lineWidth),
+      FRTFSectionList(lineWidth),
+      FCurrentTabs(MakeRef<TTabManager>(lineWidth)) {}
+
+TRTF2QD::~TRTF2QD() = default;
+
+int TRTF2QD::ParagraphLineLength() const {
+  return FWordWrapParagraphs ? FRTFSectionList.LineLength() : kRTFUnwrappedLineLength;
+}
+
+std::string TRTF2QD::Convert(std::string_view ARTF) {
+  FBoldState = ftbsNone;
+  FRTFSectionList.Clear();
+  FCurrentTabs = MakeRef<TTabManager>(FLineWidth);
+  FParams.clear();
+  FCurrentSection = std::make_unique<TRTFParagraph>(ParagraphLineLength(), FLineWidth);
+  FCurrentSection->AddTabmanager(FCurrentTabs);
+  FLastParamName.clear();
+  FLastWPParam.clear();
+  FlastWPParamCounter = 0;
+  FParamState = psNone;
+  FPendingHighSurrogate = 0;
+  ParseRTF(ARTF);
+  FlushPendingSurrogate();
+  AddCurrentSection();
+  std::string result = FRTFSectionList.DataString();
+  const std::size_t header = result.find(kRTFEndHeader);
+  if (header != std::string::npos) {
+    result.erase(0, header + std::string_view(kRTFEndHeader).size());
+  }
+  if (TableCount() > 0) {
+    std::erase_if(result, [](char c) { return c == '\x02' || c == '\x03'; });
+  }
+  return result;
+}
+
+int TRTF2QD::TableCount() const {
+  int count = 0;
+  for (int i = 0; i < FRTFSectionList.Count(); ++i) {
+    if (FRTFSectionList.GetSectionType(i) == rtfTable) ++count;
+  }
+  return count;
+}
+
+std::string TRTF2QD::GetParam(const std::string& ParamName) const {
+  auto found = FParams.find(LowerParamName(ParamName));
+  return found == FParams.end() ? std::string() : found->second.second;
+}
+
+void TRTF2QD::SetParam(const std::string& name, const std::string& value) {
+  if (value.empty()) FParams.erase(LowerParamName(name));
+  else FParams[LowerParamName(name)] = {name, value};
+}
+
+void TRTF2QD::AddCurrentSection() {
+  if (FCurrentSection) FRTFSectionList.Add(std::move(FCurrentSection));
+}
+
+void TRTF2QD::NewParagraph() {
+  AddCurrentSection();
+  FCurrentSection = std::make_unique<TRTFParagraph>(ParagraphLineLength(), FLineWidth);
+  FCurrentSection->AddTabmanager(FCurrentTabs);
+  FCurrentSection->SetAlign(FAlign);
+}
+
+void TRTF2QD::SetSectionAlign(TAlignment align) {
+  FCurrentSection->SetAlign(align);
+  FAlign = align;
+}
+
+bool TRTF2QD::HandleControl(const std::string& AControl, const std::string& AControlParam) {
+  const bool inTableSection = FCurrentSection->GetRTFType() == rtfTable;
+  if (AControl == "uc"sv) {
+    CharacterState().SetAnsiCharsToSkipAfterUnicodeCharacter(StrToIntDef(AControlParam, 1));
+  } else if (AControl == "u"sv) {
+    UnicodeCharacter(AControlParam);
+  } else if (AControl == "par"sv || AControl == "line"sv) {
+    if (FInTable) return FCurrentSection->HandleControl(AControl, AControlParam);
+    if (AControl == "line"sv) FCurrentSection->SetLineFollows(true);
+    NewParagraph();
+  } else if (AControl == "trowd"sv) {
+    if (FInTable) return true;
+    if (!inTableSection) {
+      AddCurrentSection();
+      FCurrentSection = std::make_unique<TRTFTable>(FRTFSectionList.LineLength(), FLineWidth);
+      FCurrentSection->SetAlign(FAlign);
+    }
+    FInTable = true;
+  } else if (AControl == "row"sv) {
+    HALYARD_ASSERT(FInTable, kRTFRowOutsideTable);
+    FInTable = false;
+    return FCurrentSection->HandleControl(AControl, AControlParam);
+  } else if (AControl == "intbl"sv) {
+    FInTable = true;
+  } else if (AControl == "qr"sv) {
+    SetSectionAlign(alRight);
+  } else if (AControl == "ql"sv || AControl == "qj"sv || AControl == "qd"sv) {
+    SetSectionAlign(alLeft);
+  } else if (AControl == "qc"sv) {
+    SetSectionAlign(alCentre);
+  } else if (AControl == "pard"sv) {
+    FAlign = alLeft;
+    FCurrentTabs = MakeRef<TTabManager>(FLineWidth);
+    FCurrentSection->AddTabmanager(FCurrentTabs);
+  } else if (AControl == "tx"sv) {
+    if (FInTable) return true;
+    try {
+      FCurrentTabs->AddTab(StrToInt(AControlParam));
+    } catch (const Exception& e) {
+      LogIgnoredTabStop(e);
+    }
+  } else if (AControl == "endash"sv) {
+    FCurrentSection->AddText("-", otText);
+  } else if (!AControl.empty() && AControl[0] == '\'') {
+    FCurrentSection->AddText(RTFHexEscapeToText(AControlParam, PerformCharSubstitutions()),
+                             otText);
+  } else if (AControl == "annotation"sv) {
+    FParamState = psExpectingWPparams;
+    return false;
+  } else {
+    return FCurrentSection->HandleControl(AControl, AControlParam);
+  }
+  return true;
+}
+
+// Characters beyond the 16-bit range come as two "\u" words, the halves of a surrogate pair; they
+// are joined, and a half without its partner becomes U+FFFD.
+void TRTF2QD::UnicodeCharacter(const std::string& AControlParam) {
+  const int value = StrToInt(AControlParam);
+  const char32_t unit = static_cast<char32_t>(static_cast<unsigned>(value) & 0xFFFF);
+  if (unit >= 0xD800 && unit <= 0xDBFF) {
+    FlushPendingSurrogate();
+    FPendingHighSurrogate = unit;
+  } else if (unit >= 0xDC00 && unit <= 0xDFFF && FPendingHighSurrogate != 0) {
+    const char32_t character = 0x10000 + ((FPendingHighSurrogate - 0xD800) << 10) + (unit - 0xDC00);
+    FPendingHighSurrogate = 0;
+    DocumentOutput(Utf8Encode(character), otText);
+  } else {
+    DocumentOutput(PerformCharSubstitutions() ? TypographicSubstitute(unit) : Utf8Encode(unit),
+                   otText);
+  }
+  SkipCharsAfterUnicode(CharacterState().AnsiCharsToSkipAfterUnicodeCharacter());
+}
+
+void TRTF2QD::FlushPendingSurrogate() {
+  if (FPendingHighSurrogate == 0) return;
+  FPendingHighSurrogate = 0;
+  DocumentOutput(Utf8Encode(kReplacementCharacter), otText);
+}
+
+void TRTF2QD::CharStateChanged(const TebRTFCharState& AOldState,
+                               const TebRTFCharState& ANewState) {
+  if (AOldState.Bold() == ANewState.Bold()) return;
+  if (ANewState.Bold() && (FBoldState == ftbsNone || FBoldState == ftbsNormal)) {
+    DocumentOutput("\x02", otFormat);
+    FBoldState = ftbsBold;
+  } else if (!ANewState.Bold() && FBoldState == ftbsBold) {
+    DocumentOutput("\x03", otFormat);
+    FBoldState = ftbsNormal;
+  }
+}
+
+void TRTF2QD::DocumentOutput(const std::string& AText, TOutputType AOutputType) {
+  FlushPendingSurrogate();
+  // The first text after a table ends it; bold markers alone do not.
+  if (!FInTable && FCurrentSection->GetRTFType() == rtfTable && AOutputType != otFormat) {
+    NewParagraph();
+  }
+  FCurrentSection->AddText(AText, AOutputType);
+}
+
+void TRTF2QD::DestinationControl(const std::string& AControl,
+                                 const std::string& AControlParam) {
+  if (FParamState == psExpectingWPparams) return;
+  if (AControl == "propname"sv) {
+    FParamState = psExpectingParamName;
+  } else if (AControl == "title"sv || AControl == "author"sv) {
+    FLastParamName = AControl;
+    FParamState = psExpectingValue;
+  } else if (AControl == "proptype"sv) {
+    FParamState = psExpectingType;
+  } else if (AControl == "staticval"sv) {
+    FParamState = psExpectingValue;
+  } else {
+    FParamState = psNone;
+  }
+}
+
+void TRTF2QD::DestinationOutput(const std::string& AText) {
+  switch (FParamState) {
+    case psNone:
+      FLastParamName.clear();
+      return;
+    case psExpectingParamName:
+      FLastParamName = AText;
+      FParamState = psNone;
+      return;
+    case psExpectingValue:
+      SetParam(FLastParamName, AText);
+      FParamState = psNone;
+      return;
+    case psExpectingType:
+    case psInField:
+      return;
+    case psExpectingWPparams:
+      AddWPParam(AText);
+      return;
+  }
+}
+
+void TRTF2QD::AddWPParam(const std::string& AText) {
+  if (AText.size() <= 3) return;
+  for (const auto& [prefix, segment] : kRTFEmbeddedSegments) {
+    if (AText.starts_with(prefix)) {
+      FLastWPParam = segment;
+      FlastWPParamCounter = 1;
+      SetParam(std::string("M_") + segment, AText);
+      return;
+    }
+  }
+  SetParam("M_" + FLastWPParam + "_" + std::to_string(FlastWPParamCounter), AText);
+  ++FlastWPParamCounter;
+}
+
+void TRTF2QD::DestinationChanged(bool AEntered) {
+  if (!AEntered) FParamState = psNone;
+  FLastParamName.clear();
+  FlastWPParamCounter = 0;
+}
+
+std::string RTFToHL7FT(std::string_view rtf, bool wordWrap) {
+  TRTF2QD converter;
+  converter.SetWordWrapParagraphs(wordWrap);
+  return converter.Convert(rtf);
+}
+
+}  // namespace halyard::rtf2hl7

@@ -1,0 +1,86 @@
+// RTF letters into HL7 formatted text: paragraphs as CR LF lines, alignment and tab stops as
+// blanks, tables as fixed-width text, bold between the characters 2 and 3 (none when the letter
+// has a table); fonts, pictures, headers, hidden text and document information left out. The
+// document properties and the segment texts embedded in annotations are kept as parameters.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "convert/RTF2HL7.h"
+#include "convert/RTFSections.h"
+
+namespace halyard::rtf2hl7 {
+
+enum TRTFParamState {
+  psNone,
+  psExpectingParamName,
+  psExpectingValue,
+  psExpectingType,
+  psExpectingWPparams,
+  psInField
+};
+
+// One letter per converter: make it, Convert, read what it collected, free it.
+class TRTF2QD : public TebRTFReader {
+ public:
+  TRTF2QD();
+  // `lineWidth`: the formatted-text line width (the settings' when made without it).
+  TRTF2QD(const TRTFReaderSettings& settings, int lineWidth);
+  ~TRTF2QD() override;
+
+  // The formatted text of the letter. Raises EConvertError for a "\u" or "\bin" parameter that
+  // is not an integer and EAssertionFailed for "\row" outside a table.
+  std::string Convert(std::string_view ARTF);
+
+  // Paragraphs squeezed and wrapped to the line width; off, they are written as one line each.
+  bool WordWrapParagraphs() const { return FWordWrapParagraphs; }
+  void SetWordWrapParagraphs(bool value) { FWordWrapParagraphs = value; }
+  TAlignment Align() const { return FAlign; }
+
+  // A document property ("title", "author", a user property's name) or an embedded segment
+  // ("M_PID", "M_PID_1"...); names compared without regard to case, empty when absent.
+  std::string GetParam(const std::string& ParamName) const;
+  // Tables among the letter's sections; valid after Convert.
+  int TableCount() const;
+
+ protected:
+  void BeforeOutput(const std::string& AText, TOutputType AOutputType) override {}
+  bool HandleControl(const std::string& AControl, const std::string& AControlParam) override;
+  void CharStateChanged(const TebRTFCharState& AOldState,
+                        const TebRTFCharState& ANewState) override;
+  void DocumentOutput(const std::string& AText, TOutputType AOutputType) override;
+  void DestinationOutput(const std::string& AText) override;
+  void DestinationControl(const std::string& AControl, const std::string& AControlParam) override;
+  void DestinationChanged(bool AEntered) override;
+
+ private:
+  int ParagraphLineLength() const;
+  void NewParagraph();
+  void AddCurrentSection();
+  void SetSectionAlign(TAlignment align);
+  void UnicodeCharacter(const std::string& AControlParam);
+  void FlushPendingSurrogate();
+  void AddWPParam(const std::string& AText);
+  void SetParam(const std::string& name, const std::string& value);
+
+  int FLineWidth;
+  TRTFSectionList FRTFSectionList;
+  std::unique_ptr<TRTFSectionItem> FCurrentSection;
+  TAlignment FAlign = alLeft;
+  TRef<ITabManager> FCurrentTabs;
+  bool FInTable = false;
+  std::map<std::string, std::pair<std::string, std::string>> FParams;  // lower-case name
+  std::string FLastParamName;
+  TRTFParamState FParamState = psNone;
+  std::string FLastWPParam;
+  int FlastWPParamCounter = 0;
+  bool FWordWrapParagraphs = false;
+  char32_t FPendingHighSurrogate = 0;
+};
+
+// Converts one letter with a converter made for it.
+std::string RTFToHL7FT(std::string_view rtf, bool wordWrap);
+
+}  // namespace halyard::rtf2hl7

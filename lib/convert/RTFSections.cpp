@@ -1,0 +1,308 @@
+#include "convert/RTFSections.h"
+
+#include <algorithm>
+
+#include "core/Utf8.h"
+#include "core/ebException.h"
+#include "hl7/er7/HL7FTConverter.h"
+
+namespace halyard::rtf2hl7 {
+
+using namespace std::string_view_literals;
+
+namespace {
+
+constexpr int kTwipsPerDefaultTab = 680;
+// 22 inches, the widest page word processors lay out: a stop beyond it would push the text after
+// the tab millions of columns out.
+constexpr int kMaxTabStopTwips = 31680;
+constexpr int kTwipsPerFTLine = 8000;
+constexpr int kMaxSectionWidth = 200;
+constexpr int kMaxRenderedEmptySections = 3;
+constexpr const char* kUnknownOutputType = "Unknown or unhandled output type";
+constexpr const char* kUnknownAlignType = "Unknown Align Type";
+
+bool IsFTBoldMarker(char32_t c) { return c == 2 || c == 3; }
+bool IsFTFill(char32_t c) { return c == ' ' || c == '_'; }
+
+std::u32string SectionTextToCodePoints(std::string_view text) {
+  std::u32string out;
+  for (char32_t c : TUtf8CodePoints(text)) out.push_back(c);
+  return out;
+}
+
+std::string SectionCodePointsToText(std::u32string_view text) {
+  std::string out;
+  for (char32_t c : text) Utf8Append(out, c);
+  return out;
+}
+
+bool IsBlankSectionChar(char32_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+int RTFLineWidthSetting() { return FTWordWrapMaximumCharacters(); }
+
+// ---- TTabManager
+
+TTabManager::TTabManager(int lineWidth) : FLineLength(lineWidth) {}
+
+int TTabManager::GetTabstop(int Index) const {
+  if (Index >= 0 && Index < Count()) return FTabStops[static_cast<std::size_t>(Index)];
+  return static_cast<int>(
+      std::min<long long>((static_cast<long long>(Index) + 1) * kTwipsPerDefaultTab, 2147483647));
+}
+
+void TTabManager::AddTab(int Twips) {
+  if (!FHaveRealTabs) FTabStops.clear();
+  if (Twips == 0) return;
+  FHaveRealTabs = true;
+  const long long magnitude = Twips < 0 ? -static_cast<long long>(Twips) : Twips;
+  const int stop = static_cast<int>(std::min<long long>(magnitude, kMaxTabStopTwips));
+  auto at = std::lower_bound(FTabStops.begin(), FTabStops.end(), stop);
+  if (at == FTabStops.end() || *at != stop) FTabStops.insert(at, stop);
+}
+
+int TTabManager::GetCharacterSizeForTab(int Tab) const {
+  if (Tab < 0) Tab = 0;
+  if (FTabStops.empty()) return (Tab + 1) * FTabSize;
+  return static_cast<int>(static_cast<long long>(GetTabstop(Tab)) * FLineLength /
+                          kTwipsPerFTLine);
+}
+
+void TTabManager::CopyFrom(const ITabManager& Source) {
+  FHaveRealTabs = false;
+  FTabStops.clear();
+  for (int i = 0; i < Source.Count(); ++i) FTabStops.push_back(Source.GetTabstop(i));
+}
+
+// ---- TRTFSectionItem
+
+TRTFSectionItem::TRTFSectionItem(int ALineLength, int configuredWidth)
+    : FLineLength(ALineLength), FConfiguredWidth(configuredWidth) {}
+
+int TRTFSectionItem::CharacterLength(std::string_view AString) const {
+  int length = 0;
+  for (char32_t c : TUtf8CodePoints(AString)) {
+    if (!IsFTBoldMarker(c)) ++length;
+  }
+  return length;
+}
+
+bool TRTFSectionItem::CanFitToLine(std::string_view S, int DesiredLength,
+                                   std::string& ReducedString) const {
+  const std::u32string text = SectionTextToCodePoints(S);
+  const long long length = static_cast<long long>(text.size());
+  if (length - DesiredLength < 1) {
+    ReducedString.assign(S);
+    return true;
+  }
+  long long lead = 0;
+  for (char32_t c : text) {
+    if (IsFTFill(c)) ++lead;
+    else if (!IsFTBoldMarker(c)) break;
+  }
+  long long visible = 0, minimum = 0, specials = 0;
+  bool afterFill = true;
+  for (long long i = length; i >= 1; --i) {
+    const char32_t c = text[static_cast<std::size_t>(i - 1)];
+    if (IsFTFill(c)) {
+      ++visible;
+      if (!afterFill && i > lead) ++minimum;
+      afterFill = true;
+    } else if (IsFTBoldMarker(c)) {
+      ++specials;
+    } else {
+      ++visible;
+      ++minimum;
+      afterFill = false;
+    }
+  }
+  if (visible <= DesiredLength) {
+    ReducedString.assign(S);
+    return true;
+  }
+  if (minimum > DesiredLength) {
+    ReducedString.clear();
+    return false;
+  }
+  long long target = visible - DesiredLength;
+  if (specials > 0 && DesiredLength - minimum > 0) {
+    target += std::min(specials, DesiredLength - minimum);
+  }
+  std::u32string kept;
+  long long removed = 0;
+  afterFill = true;
+  for (long long i = length; i >= 1; --i) {
+    const char32_t c = text[static_cast<std::size_t>(i - 1)];
+    if (IsFTFill(c)) {
+      if (removed >= target || (!afterFill && i > lead)) kept.push_back(c);
+      else ++removed;
+      afterFill = true;
+    } else {
+      kept.push_back(c);
+      if (!IsFTBoldMarker(c)) afterFill = false;
+    }
+  }
+  std::reverse(kept.begin(), kept.end());
+  ReducedString = SectionCodePointsToText(kept);
+  return true;
+}
+
+// ---- TRTFParagraph
+
+void TRTFParagraph::AddText(const std::string& AText, TOutputType OutputType) {
+  switch (OutputType) {
+    case otText: {
+      const std::u32string added = SectionTextToCodePoints(AText);
+      FText += added;
+      FCurrentLineLength += static_cast<int>(added.size());
+      return;
+    }
+    case otFormat:
+      FText += SectionTextToCodePoints(AText);
+      return;
+    case otNewLine:
+      return;
+  }
+  throw EQDException(kUnknownOutputType);
+}
+
+bool TRTFParagraph::HandleControl(const std::string& AControl, const std::string& AControlParam) {
+  if (AControl != "tab"sv) return false;
+  Tab();
+  return true;
+}
+
+void TRTFParagraph::Tab() {
+  if (!FTabManager) FTabManager = MakeRef<TTabManager>(FConfiguredWidth);
+  const int column = FTabManager->GetCharacterSizeForTab(FLastTab);
+  if (FCurrentLineLength < column) {
+    FText.append(static_cast<std::size_t>(column - FCurrentLineLength), U' ');
+    FCurrentLineLength = column;
+  } else {
+    FText = Squeeze(FText, FCurrentLineLength - column);
+    if (!FText.empty() && FText.back() != U' ') FText.push_back(U' ');
+    FCurrentLineLength = static_cast<int>(FText.size());
+  }
+  ++FLastTab;
+}
+
+// Takes out at most N trailing blanks and underscores, then every second blank of the run that
+// starts at the previous tab's column.
+std::u32string TRTFParagraph::Squeeze(std::u32string text, int N) const {
+  if (text.find(U' ') == std::u32string::npos) return text;
+  int removed = 0;
+  while (removed < N && !text.empty() && IsFTFill(text.back())) {
+    text.pop_back();
+    ++removed;
+  }
+  if (removed >= N) return text;
+  const std::size_t column = FLastTab == 0
+                                 ? 1
+                                 : static_cast<std::size_t>(
+                                       FTabManager->GetCharacterSizeForTab(FLastTab - 1) + 1);
+  // Each blank taken at the column brings the next character under it and the column moves on
+  // by one: the blanks go at every second place of the original text, in one pass.
+  std::u32string squeezed;
+  squeezed.reserve(text.size());
+  std::size_t next = column - 1;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i == next && removed < N && i + 1 < text.size() && text[i] == U' ') {
+      ++removed;
+      next += 2;
+      continue;
+    }
+    squeezed.push_back(text[i]);
+  }
+  return squeezed;
+}
+
+bool TRTFParagraph::HaveOutput() const {
+  return std::any_of(FText.begin(), FText.end(),
+                     [](char32_t c) { return !IsBlankSectionChar(c); });
+}
+
+void TRTFParagraph::AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionList, int MyIndex) {
+  const long long width = FLineLength > kMaxSectionWidth ? FConfiguredWidth : FLineLength;
+  int lineCount = 1;
+  switch (FAlign) {
+    case alLeft: {
+      const std::string text = SectionCodePointsToText(FText);
+      std::string reduced;
+      if (static_cast<long long>(FText.size()) > FLineLength &&
+          !CanFitToLine(text, FLineLength, reduced)) {
+        ABuffer += text;
+        lineCount = 2;
+      } else {
+        ABuffer += static_cast<long long>(FText.size()) > FLineLength ? reduced : text;
+      }
+      break;
+    }
+    case alRight:
+    case alCentre: {
+      const long long divisor = FAlign == alRight ? 1 : 2;
+      std::u32string rest = FText;
+      while (static_cast<long long>(rest.size()) > width) {
+        long long breakLength = width;
+        for (long long position = width; position >= 2; --position) {
+          if (rest[static_cast<std::size_t>(position - 1)] == U' ') {
+            breakLength = position - 1;
+            break;
+          }
+        }
+        ABuffer.append(static_cast<std::size_t>((width - breakLength) / divisor), ' ');
+        ABuffer += SectionCodePointsToText(rest.substr(0, static_cast<std::size_t>(breakLength)));
+        ABuffer += "\r\n";
+        rest.erase(0, static_cast<std::size_t>(breakLength));
+      }
+      ABuffer.append(static_cast<std::size_t>((width - static_cast<long long>(rest.size())) /
+                                              divisor),
+                     ' ');
+      ABuffer += SectionCodePointsToText(rest);
+      lineCount = 0;
+      break;
+    }
+    default:
+      throw EQDException(kUnknownAlignType);
+  }
+  ABuffer += "\r\n";
+  if (!FLineFollows && lineCount > 1) ABuffer += "\r\n";
+}
+
+// ---- TRTFSectionList
+
+int TRTFSectionList::Add(std::unique_ptr<TRTFSectionItem> section) {
+  FList.push_back(std::move(section));
+  return Count() - 1;
+}
+
+void TRTFSectionList::Delete(int index) { FList.erase(FList.begin() + index); }
+
+int TRTFSectionList::Indexof(const TRTFSectionItem* section) const {
+  for (int i = 0; i < Count(); ++i) {
+    if (FList[static_cast<std::size_t>(i)].get() == section) return i;
+  }
+  return -1;
+}
+
+void TRTFSectionList::Clear() { FList.clear(); }
+
+std::string TRTFSectionList::DataString() {
+  int first = 0;
+  while (first < Count() && !GetSection(first).HaveOutput()) ++first;
+  int last = Count() - 1;
+  while (last > 0 && !GetSection(last).HaveOutput()) --last;
+  std::string buffer;
+  buffer.reserve(4096);
+  int emptyRun = 0;
+  for (int i = first; i <= last; ++i) {
+    TRTFSectionItem& section = GetSection(i);
+    if (section.HaveOutput()) emptyRun = 0;
+    else if (++emptyRun > kMaxRenderedEmptySections) continue;
+    section.AddOutPut(buffer, *this, i);
+  }
+  return buffer;
+}
+
+}  // namespace halyard::rtf2hl7

@@ -1,0 +1,150 @@
+// The sections an RTF letter is cut into (paragraphs here, tables beside them), the tab stops
+// that become character columns, and the rendering of all sections into formatted text: lines
+// in CR LF, bold between the characters 2 and 3, which take no width.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert/RTF2HL7.h"
+#include "core/ebInterfaceBase.h"
+
+namespace halyard::rtf2hl7 {
+
+enum TRTFSectionType { rtfParagraph, rtfTable };
+enum TAlignment { alLeft, alRight, alCentre };
+
+// Paragraphs made without word wrapping have this width.
+inline constexpr int kRTFUnwrappedLineLength = 2147483647;
+
+// Tab stops in twips and the character column each tab reaches.
+class ITabManager : public virtual IInterface {
+ public:
+  // The stop for `Index`; past the last stop, (Index + 1) × 680 twips.
+  virtual int GetTabstop(int Index) const = 0;
+  // The first stop from the document replaces the defaults; a zero value adds nothing.
+  virtual void AddTab(int Twips) = 0;
+  // The column of the 0-based tab `Tab`: (Tab + 1) × 5 without stops, else the stop scaled to the
+  // line width (8000 twips to the line).
+  virtual int GetCharacterSizeForTab(int Tab) const = 0;
+  virtual bool GetHaveRealTabs() const = 0;
+  // The stops of `Source`, as defaults: the next stop from the document replaces them.
+  virtual void CopyFrom(const ITabManager& Source) = 0;
+  virtual int Count() const = 0;
+};
+
+class TTabManager : public TebInterfacedObject, public virtual ITabManager {
+ public:
+  // `lineWidth`: the formatted-text line width the stops are scaled to.
+  explicit TTabManager(int lineWidth);
+
+  int GetTabstop(int Index) const override;
+  void AddTab(int Twips) override;
+  int GetCharacterSizeForTab(int Tab) const override;
+  bool GetHaveRealTabs() const override { return FHaveRealTabs; }
+  void CopyFrom(const ITabManager& Source) override;
+  int Count() const override { return static_cast<int>(FTabStops.size()); }
+
+ private:
+  std::vector<int> FTabStops;  // ascending, no repeats
+  int FTabSize = 5;
+  int FLineLength;
+  bool FHaveRealTabs = false;
+};
+
+class TRTFSectionList;
+
+// The base of paragraphs and tables.
+class TRTFSectionItem {
+ public:
+  // `ALineLength`: the width in characters; `configuredWidth`: the formatted-text line width.
+  TRTFSectionItem(int ALineLength, int configuredWidth);
+  virtual ~TRTFSectionItem() = default;
+  TRTFSectionItem(const TRTFSectionItem&) = delete;
+  TRTFSectionItem& operator=(const TRTFSectionItem&) = delete;
+
+  virtual TRTFSectionType GetRTFType() const = 0;
+  TAlignment Align() const { return FAlign; }
+  virtual void SetAlign(TAlignment AAlign) { FAlign = AAlign; }
+  virtual void AddText(const std::string& AText, TOutputType OutputType) = 0;
+  virtual bool HandleControl(const std::string& AControl, const std::string& AControlParam) = 0;
+  // Renders the section into `ABuffer`.
+  virtual void AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionList, int MyIndex) {}
+  virtual void AddTabmanager(const TRef<ITabManager>& ATabManager) {}
+  virtual bool HaveOutput() const { return true; }
+
+  bool LineFollows() const { return FLineFollows; }
+  void SetLineFollows(bool value) { FLineFollows = value; }
+  int LineLength() const { return FLineLength; }
+
+  // Characters of the text other than the bold markers.
+  int CharacterLength(std::string_view AString) const;
+  // Fits `S` into `DesiredLength` characters by taking out blanks and underscores: trailing ones
+  // first, then surplus ones between words from the right, the leading ones last; one before each
+  // word always stays. False when even that is too long.
+  bool CanFitToLine(std::string_view S, int DesiredLength, std::string& ReducedString) const;
+
+ protected:
+  TAlignment FAlign = alLeft;
+  bool FLineFollows = false;
+  int FLineLength;
+  int FConfiguredWidth;
+};
+
+class TRTFParagraph : public TRTFSectionItem {
+ public:
+  using TRTFSectionItem::TRTFSectionItem;
+
+  TRTFSectionType GetRTFType() const override { return rtfParagraph; }
+  // Text counts towards the line, format markers do not, line breaks are dropped.
+  void AddText(const std::string& AText, TOutputType OutputType) override;
+  // "tab" pads to the next tab column or squeezes the text when it is already past it.
+  bool HandleControl(const std::string& AControl, const std::string& AControlParam) override;
+  void AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionList, int MyIndex) override;
+  void AddTabmanager(const TRef<ITabManager>& ATabManager) override { FTabManager = ATabManager; }
+  // False when the text is only blanks and line breaks (bold markers alone count as output).
+  bool HaveOutput() const override;
+
+  const std::u32string& Text() const { return FText; }
+
+ private:
+  void Tab();
+  std::u32string Squeeze(std::u32string text, int N) const;
+
+  std::u32string FText;
+  int FCurrentLineLength = 0;
+  int FLastTab = 0;
+  TRef<ITabManager> FTabManager;
+};
+
+// The sections of one document in order; renders them into one text.
+class TRTFSectionList {
+ public:
+  explicit TRTFSectionList(int lineLength) : FLineLength(lineLength) {}
+
+  // Takes ownership; returns the index.
+  int Add(std::unique_ptr<TRTFSectionItem> section);
+  int Count() const { return static_cast<int>(FList.size()); }
+  void Delete(int index);
+  int Indexof(const TRTFSectionItem* section) const;
+  TRTFSectionItem& GetSection(int index) const { return *FList.at(index); }
+  TRTFSectionType GetSectionType(int index) const { return FList.at(index)->GetRTFType(); }
+  virtual void Clear();
+  int LineLength() const { return FLineLength; }
+  virtual ~TRTFSectionList() = default;
+
+  // The sections from the first to the last with output; of a run of sections without output
+  // only the first three are written.
+  std::string DataString();
+
+ private:
+  std::vector<std::unique_ptr<TRTFSectionItem>> FList;
+  int FLineLength;
+};
+
+// The formatted-text line width of the settings ("FT_WORD_WRAP_MAXIMUM_CHARACTERS", 85).
+int RTFLineWidthSetting();
+
+}  // namespace halyard::rtf2hl7

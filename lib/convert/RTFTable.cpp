@@ -1,0 +1,301 @@
+#include "convert/RTFTable.h"
+
+#include <algorithm>
+
+#include "XML/XMLLiteNode.h"
+#include "core/SysUtils.h"
+#include "core/Utf8.h"
+
+namespace halyard::rtf2hl7 {
+
+using namespace std::string_view_literals;
+
+namespace {
+
+constexpr int kTableAlignLookBack = 4;
+constexpr const char* kTableXHTMLNamespace = "http://www.w3.org/1999/xhtml";
+constexpr const char* kTableXHTMLStyle =
+    ".odd {background-color: #FFEFD5;} .even {background-color: #E0FFFF;}";
+constexpr const char* kTableXHTMLTitle = "RTF Data extraction";
+
+bool IsTableBreakChar(char32_t c) { return c == ' ' || c == ',' || c == '-' || c == '.'; }
+
+std::string TrimTableText(std::string_view text) {
+  const auto blank = [](char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; };
+  std::size_t start = 0, end = text.size();
+  while (start < end && blank(text[start])) ++start;
+  while (end > start && blank(text[end - 1])) --end;
+  return std::string(text.substr(start, end - start));
+}
+
+// CR, LF and CR LF each end one line; a break at the very end opens no further line.
+std::vector<std::string> SplitTableLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    lines.emplace_back(text.substr(start, i - start));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+bool HasTableLineBreak(std::string_view text) { return text.find("\r\n") != std::string::npos; }
+
+}  // namespace
+
+TRTFTable::TRTFTable(int ALineLength, int configuredWidth)
+    : TRTFSectionItem(ALineLength, configuredWidth) {
+  FRowList.emplace_back(1);
+}
+
+void TRTFTable::AddText(const std::string& AText, TOutputType OutputType) {
+  TRTFTableRow& row = CurrentRow();
+  if (row.empty()) row.emplace_back();
+  row.back().Text += AText;
+}
+
+bool TRTFTable::HandleControl(const std::string& AControl, const std::string& AControlParam) {
+  if (AControl == "row"sv || AControl == "lastrow"sv) {
+    FRowList.emplace_back();
+  } else if (AControl == "cell"sv) {
+    CurrentRow().emplace_back();
+  } else if (AControl == "par"sv) {
+    AddText("\r\n", otNewLine);
+  } else if (AControl == "specialtab"sv) {
+    if (!FTabManager) FTabManager = MakeRef<TTabManager>(FConfiguredWidth);
+    const int position = FTabManager->GetTabstop(static_cast<int>(CurrentRow().size()) - 1);
+    AlignToTab(position);
+    CurrentRow().push_back({"", position});
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Pads the current row so that its next cell falls under the cell of the same tab position in
+// one of the rows just above.
+void TRTFTable::AlignToTab(int tabPosition) {
+  const int current = RowCount() - 1;
+  for (int row = current - 1; row >= 0 && row >= current - kTableAlignLookBack; --row) {
+    const TRTFTableRow& above = FRowList[static_cast<std::size_t>(row)];
+    for (std::size_t m = 0; m < above.size(); ++m) {
+      if (above[m].TabPosition != tabPosition) continue;
+      while (CurrentRow().size() < m) CurrentRow().emplace_back();
+      return;
+    }
+  }
+}
+
+void TRTFTable::SetAlign(TAlignment AAlign) {
+  FCellAlign[{RowCount() - 1, static_cast<int>(CurrentRow().size()) - 1}] = AAlign;
+}
+
+TAlignment TRTFTable::CellAlignment(int row, int cell) const {
+  auto found = FCellAlign.find({row, cell});
+  return found == FCellAlign.end() ? alLeft : found->second;
+}
+
+int TRTFTable::Width() const {
+  std::size_t width = 0;
+  for (const TRTFTableRow& row : FRowList) width = std::max(width, row.size());
+  return static_cast<int>(width);
+}
+
+std::string TRTFTable::Cell(int row, int cell) const {
+  if (row < 0 || row >= RowCount()) return {};
+  return FRowList[static_cast<std::size_t>(row)].at(static_cast<std::size_t>(cell)).Text;
+}
+
+void TRTFTable::UpdateCell(int row, int cell, const std::string& text) {
+  FRowList.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(cell)).Text = text;
+}
+
+void TRTFTable::AddRow(const std::vector<std::string>& cells) {
+  TRTFTableRow row;
+  for (const std::string& text : cells) row.push_back({text, 0});
+  FRowList.push_back(std::move(row));
+}
+
+void TRTFTable::RemoveLeadingTrailingSpacesFromTable() {
+  for (TRTFTableRow& row : FRowList) {
+    for (TRTFTableCell& cell : row) {
+      if (HasTableLineBreak(cell.Text)) {
+        std::string joined;
+        for (const std::string& line : SplitTableLines(cell.Text)) {
+          joined += TrimTableText(line) + "\r\n";
+        }
+        cell.Text = joined;
+      } else if (!cell.Text.empty()) {
+        cell.Text = TrimTableText(cell.Text);
+      }
+    }
+  }
+}
+
+// The printed lines of `s` at `width`: one line when it fits (blanks squeezed), else broken at
+// the last blank, comma, hyphen or full stop in the last 30 % of the width, or hard at the width.
+std::vector<std::string> TRTFTable::WrapText(const std::string& s, int width) const {
+  if (width <= 0) return {std::string()};
+  std::vector<std::string> lines;
+  std::string rest = s;
+  for (;;) {
+    std::string reduced;
+    if (CanFitToLine(rest, width, reduced)) {
+      lines.push_back(reduced);
+      return lines;
+    }
+    const std::size_t limit = Utf8Advance(rest, 0, static_cast<std::size_t>(width));
+    std::vector<std::size_t> starts;  // byte offset of each of the first `width` characters
+    for (std::size_t pos = 0; pos < limit; Utf8DecodeNext(rest, pos)) starts.push_back(pos);
+    int breakPosition = width;
+    for (int position = width; position > width * 7 / 10; --position) {
+      if (IsTableBreakChar(static_cast<unsigned char>(
+              rest[starts[static_cast<std::size_t>(position - 1)]]))) {
+        breakPosition = position;
+        break;
+      }
+    }
+    const std::size_t cut = static_cast<std::size_t>(breakPosition) < starts.size()
+                                ? starts[static_cast<std::size_t>(breakPosition)]
+                                : limit;
+    lines.push_back(rest.substr(0, cut));
+    rest.erase(0, cut);
+  }
+}
+
+int TRTFTable::WordwrappedLineCount(const std::string& s, int TextWidth) const {
+  return static_cast<int>(WrapText(s, TextWidth).size());
+}
+
+std::string TRTFTable::WordwrappedLineString(const std::string& s, int TextWidth,
+                                             int DesiredSubRow) const {
+  const std::vector<std::string> lines = WrapText(s, TextWidth);
+  if (DesiredSubRow < 0 || DesiredSubRow >= static_cast<int>(lines.size())) return {};
+  return lines[static_cast<std::size_t>(DesiredSubRow)];
+}
+
+std::vector<std::string> TRTFTable::CellLines(const std::string& text, int width) const {
+  if (!HasTableLineBreak(text)) return WrapText(text, width);
+  std::vector<std::string> printed;
+  for (const std::string& line : SplitTableLines(text)) {
+    for (std::string& piece : WrapText(line, width)) printed.push_back(std::move(piece));
+  }
+  return printed;
+}
+
+void TRTFTable::MeasureColumns() {
+  FFieldwidths.assign(static_cast<std::size_t>(Width()), 0);
+  for (const TRTFTableRow& row : FRowList) {
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      int width = 0;
+      if (HasTableLineBreak(row[i].Text)) {
+        for (const std::string& line : SplitTableLines(row[i].Text)) {
+          width = std::max(width, CharacterLength(line));
+        }
+      } else {
+        width = CharacterLength(row[i].Text);
+      }
+      FFieldwidths[i] = std::max(FFieldwidths[i], width);
+    }
+  }
+  long long total = static_cast<long long>(FFieldwidths.size());
+  for (int width : FFieldwidths) total += width;
+  if (!FFieldwidths.empty() && total < FLineLength) {
+    FFieldwidths.back() += static_cast<int>(FLineLength - total);
+  }
+}
+
+void TRTFTable::FitColumns() {
+  const auto totalWidth = [this] {
+    long long total = static_cast<long long>(FPrintingFieldWidths.size());
+    for (int width : FPrintingFieldWidths) total += width;
+    return total;
+  };
+  for (int depth = 0;; ++depth) {
+    const long long before = totalWidth();
+    if (before <= FLineLength) return;
+    const int excess = static_cast<int>(std::min<long long>(before - FLineLength, 1 << 30));
+    for (int& width : FPrintingFieldWidths) {
+      if (width <= 5) {
+      } else if (width <= 12) {
+        if (depth > 10) width -= 1;
+      } else if (width <= 19) {
+        if (depth > 4) width -= 1;
+      } else if (width <= 30) {
+        if (depth > 2) width -= std::min(excess, 6);
+      } else if (width <= 40) {
+        width -= std::min(excess, 12);
+      } else if (width <= 49) {
+        width -= std::min(excess, 16);
+      } else if (width <= 70) {
+        width -= std::min(excess, 20);
+      } else if (width <= 90) {
+        width -= std::min(excess, 24);
+      } else {
+        width = 90;
+      }
+      if (totalWidth() <= FLineLength) return;
+    }
+    // A pass that changes nothing ends it: the table is printed wider than the line.
+    if (totalWidth() == before) return;
+  }
+}
+
+void TRTFTable::AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionList, int MyIndex) {
+  RemoveLeadingTrailingSpacesFromTable();
+  MeasureColumns();
+  FPrintingFieldWidths = FFieldwidths;
+  FitColumns();
+  for (int r = 0; r < RowCount(); ++r) {
+    const TRTFTableRow& row = FRowList[static_cast<std::size_t>(r)];
+    std::vector<std::vector<std::string>> cells;
+    std::size_t lineCount = 1;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      cells.push_back(CellLines(row[i].Text, FPrintingFieldWidths[i]));
+      lineCount = std::max(lineCount, cells.back().size());
+    }
+    for (std::size_t k = 0; k < lineCount; ++k) {
+      for (std::size_t i = 0; i < row.size(); ++i) {
+        const std::string text = k < cells[i].size() ? cells[i][k] : std::string();
+        const int padding = FPrintingFieldWidths[i] - CharacterLength(text);
+        const TAlignment align = CellAlignment(r, static_cast<int>(i));
+        if (align == alRight || align == alCentre) {
+          ABuffer.append(static_cast<std::size_t>(std::max(padding - 1, 0)), ' ');
+          ABuffer += text;
+          ABuffer += ' ';
+        } else {
+          ABuffer += text;
+          ABuffer.append(static_cast<std::size_t>(std::max(padding + 1, 0)), ' ');
+        }
+      }
+      ABuffer += "\r\n";
+    }
+  }
+}
+
+std::string TRTFTable::WriteToXML() const {
+  TXMLDoc doc("html");
+  TXMLNode* root = doc.Root();
+  root->AttributeAdd("xmlns", kTableXHTMLNamespace);
+  root->AttributeAdd("xml:lang", "en");
+  TXMLNode* style = root->NodeNew("style");
+  style->AttributeAdd("type", "text/css");
+  style->AddTextNode(kTableXHTMLStyle);
+  root->NodeNew("head")->NodeNew("title")->AddTextNode(kTableXHTMLTitle);
+  TXMLNode* table = root->NodeNew("body")->NodeNew("table");
+  for (int r = 0; r < RowCount(); ++r) {
+    TXMLNode* tr = table->NodeNew("tr");
+    tr->AttributeAdd("class", r % 2 == 1 ? "odd" : "even");
+    for (const TRTFTableCell& cell : FRowList[static_cast<std::size_t>(r)]) {
+      std::string text = cell.Text;
+      std::erase_if(text, [](char c) { return c == '\x02' || c == '\x03'; });
+      tr->NodeNew("td")->AddTextNode(text);
+    }
+  }
+  return doc.WriteToString();
+}
+
+}  // namespace halyard::rtf2hl7

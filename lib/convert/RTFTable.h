@@ -1,0 +1,75 @@
+// An RTF table collected row by row while a letter is read and written as fixed-width text:
+// cells wrapped to their column, columns shrunk to the line, right and centred cells padded on
+// the left; also as a small XHTML page.
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "convert/RTFSections.h"
+
+namespace halyard::rtf2hl7 {
+
+// One cell: its text (bold markers and CR LF paragraph ends included) and the tab position of a
+// cell opened by "specialtab" (0 otherwise).
+struct TRTFTableCell {
+  std::string Text;
+  int TabPosition = 0;
+};
+using TRTFTableRow = std::vector<TRTFTableCell>;
+
+class TRTFTable : public TRTFSectionItem {
+ public:
+  // A new table holds one row with one empty cell.
+  TRTFTable(int ALineLength, int configuredWidth);
+
+  TRTFSectionType GetRTFType() const override { return rtfTable; }
+  // Appended to the last cell of the last row, whatever the type.
+  void AddText(const std::string& AText, TOutputType OutputType) override;
+  // "row"/"lastrow", "cell", "par" and "specialtab".
+  bool HandleControl(const std::string& AControl, const std::string& AControlParam) override;
+  // For the last cell of the current row.
+  void SetAlign(TAlignment AAlign) override;
+  void AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionList, int MyIndex) override;
+
+  int RowCount() const { return static_cast<int>(FRowList.size()); }
+  const TRTFTableRow& GetRow(int index) const { return FRowList.at(index); }
+  TRTFTableRow& CurrentRow() { return FRowList.back(); }
+  // The largest number of cells in a row.
+  int Width() const;
+  // Empty when the row does not exist; a cell outside an existing row raises.
+  std::string Cell(int row, int cell) const;
+  void UpdateCell(int row, int cell, const std::string& text);
+  void AddRow(const std::vector<std::string>& cells);
+  void Clear() { FRowList.clear(); }
+
+  // The printed lines of a text wrapped at `TextWidth`.
+  int WordwrappedLineCount(const std::string& s, int TextWidth) const;
+  std::string WordwrappedLineString(const std::string& s, int TextWidth, int DesiredSubRow) const;
+  // Trims every cell; a cell with line breaks is trimmed line by line, each ended by CR LF.
+  void RemoveLeadingTrailingSpacesFromTable();
+
+  const std::vector<int>& FieldWidths() const { return FFieldwidths; }
+  const std::vector<int>& PrintingFieldWidths() const { return FPrintingFieldWidths; }
+
+  // An XHTML page with the rows as "tr" (class "even" for the first) and the cells as "td".
+  std::string WriteToXML() const;
+
+ private:
+  std::vector<std::string> WrapText(const std::string& s, int width) const;
+  std::vector<std::string> CellLines(const std::string& text, int width) const;
+  void MeasureColumns();
+  void FitColumns();
+  void AlignToTab(int tabPosition);
+  TAlignment CellAlignment(int row, int cell) const;
+
+  std::vector<TRTFTableRow> FRowList;
+  std::vector<int> FFieldwidths;
+  std::vector<int> FPrintingFieldWidths;
+  std::map<std::pair<int, int>, TAlignment> FCellAlign;
+  TRef<ITabManager> FTabManager;
+};
+
+}  // namespace halyard::rtf2hl7

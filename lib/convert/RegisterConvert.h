@@ -1,0 +1,10 @@
+// The message conversions library's one registration call.
+#pragma once
+
+namespace halyard {
+
+// Registers the libraries the conversions stand on and installs the RTF to formatted-text
+// converter of the observation display (SetRTFToFT); safe to call more than once.
+void RegisterConvert();
+
+}  // namespace halyard

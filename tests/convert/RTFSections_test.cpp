@@ -1,0 +1,169 @@
+// Paragraphs with tab stops, squeezing and alignment, and the rendering of a document's sections
+// into formatted text.
+#include "convert/RTFSections.h"
+
+#include <gtest/gtest.h>
+
+namespace halyard::rtf2hl7 {
+namespace {
+
+// A paragraph fed as the converter feeds it: text runs, "\t" for a tab control.
+std::unique_ptr<TRTFParagraph> MakeParagraph(std::string_view pieces, int lineLength = 85,
+                                             int configuredWidth = 85,
+                                             TRef<ITabManager> tabs = nullptr) {
+  auto paragraph = std::make_unique<TRTFParagraph>(lineLength, configuredWidth);
+  if (tabs) paragraph->AddTabmanager(tabs);
+  std::string run;
+  for (char c : pieces) {
+    if (c != '\t') {
+      run += c;
+      continue;
+    }
+    paragraph->AddText(run, otText);
+    run.clear();
+    paragraph->HandleControl("tab", "");
+  }
+  paragraph->AddText(run, otText);
+  return paragraph;
+}
+
+std::string Render(TRTFSectionItem& section) {
+  TRTFSectionList list(85);
+  std::string out;
+  section.AddOutPut(out, list, 0);
+  return out;
+}
+
+TEST(RTFParagraph, TabsPadToTheirColumnOrSqueeze) {
+  TRef<ITabManager> stopAt1440 = MakeRef<TTabManager>(85);
+  stopAt1440->AddTab(1440);
+  struct Case {
+    const char* pieces;
+    TRef<ITabManager> tabs;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Name\tSmith", nullptr, "Name Smith\r\n"},
+      {"Name\tSmith", stopAt1440, "Name           Smith\r\n"},
+      {"ab\tc\td", nullptr, "ab   c    d\r\n"},
+      // Past the column: trailing blanks and underscores go first, one blank is kept.
+      {"Address__  \tx", nullptr, "Address x\r\n"},
+      {"Surname\tx", nullptr, "Surname x\r\n"},
+      {"Surname \tx", nullptr, "Surname x\r\n"},
+      // Then every second blank of the run at the previous tab's column.
+      {"    abcdefgh\tx", nullptr, "  abcdefgh x\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pieces);
+    auto paragraph = MakeParagraph(c.pieces, 85, 85, c.tabs);
+    EXPECT_EQ(Render(*paragraph), c.expected);
+  }
+}
+
+TEST(TabManager, StopsBecomeColumns) {
+  TTabManager tabs(85);
+  EXPECT_EQ(tabs.GetCharacterSizeForTab(0), 5);
+  EXPECT_EQ(tabs.GetCharacterSizeForTab(2), 15);
+  tabs.AddTab(0);
+  EXPECT_FALSE(tabs.GetHaveRealTabs());
+  tabs.AddTab(-2880);
+  tabs.AddTab(1440);
+  tabs.AddTab(1440);
+  EXPECT_TRUE(tabs.GetHaveRealTabs());
+  EXPECT_EQ(tabs.Count(), 2);
+  EXPECT_EQ(tabs.GetCharacterSizeForTab(0), 15);
+  EXPECT_EQ(tabs.GetCharacterSizeForTab(1), 30);
+  // Past the last stop the default spacing of 680 twips goes on.
+  EXPECT_EQ(tabs.GetCharacterSizeForTab(2), 2040 * 85 / 8000);
+  // Past the last stop, however many tabs, the columns go on growing.
+  EXPECT_EQ(tabs.GetTabstop(2000000000), 2147483647);
+  // A stop beyond the widest page (22 inches) stays at its edge.
+  TTabManager far(85);
+  far.AddTab(999999999);
+  EXPECT_EQ(far.GetCharacterSizeForTab(0), 31680 * 85 / 8000);
+  TTabManager copy(85);
+  copy.CopyFrom(tabs);
+  EXPECT_EQ(copy.Count(), 2);
+  EXPECT_FALSE(copy.GetHaveRealTabs());
+  copy.AddTab(720);
+  EXPECT_EQ(copy.Count(), 1);
+}
+
+TEST(RTFParagraph, LongLeftParagraphsLoseDoubleBlanksOrGetAnEmptyLine) {
+  const std::string words = "Patient reviewed today with improving symptoms and no new concerns "
+                            "raised by the fami";
+  std::string doubled = words;
+  for (std::size_t at : {7u, 17u, 24u}) doubled.insert(at, " ");
+  std::string single = words + "abc";  // 85 characters and three more
+  ASSERT_EQ(doubled.size(), 88u);
+  ASSERT_EQ(single.size(), 88u);
+  EXPECT_EQ(Render(*MakeParagraph(doubled)), words + "\r\n");
+  EXPECT_EQ(Render(*MakeParagraph(single)), single + "\r\n\r\n");
+  auto followed = MakeParagraph(single);
+  followed->SetLineFollows(true);
+  EXPECT_EQ(Render(*followed), single + "\r\n");
+}
+
+TEST(RTFParagraph, AlignsRightAndCentre) {
+  struct Case {
+    TAlignment align;
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {alCentre, "abc", "    abc\r\n"},
+      {alRight, "abc", "        abc\r\n"},
+      {alRight, "aaaa bbbb cccc", "  aaaa bbbb\r\n       cccc\r\n"},
+      {alCentre, "aaaaaaaaaaaaa", "aaaaaaaaaaa\r\n    aa\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto paragraph = MakeParagraph(c.text, kRTFUnwrappedLineLength, 11);
+    paragraph->SetAlign(c.align);
+    EXPECT_EQ(Render(*paragraph), c.expected);
+  }
+}
+
+TEST(RTFSectionItem, CanFitToLine) {
+  struct Case {
+    const char* text;
+    int width;
+    bool fits;
+    const char* reduced;
+  };
+  const Case cases[] = {
+      {"a  b", 3, true, "a b"},     {"ab cd", 3, false, ""},
+      {"abc", 3, true, "abc"},      {"  ab  cd  ", 6, true, " ab cd"},
+      {"\x02" "ab\x03  c", 4, true, "\x02" "ab\x03 c"},
+      {"  a  b", 3, true, "a b"},
+  };
+  TRTFParagraph item(85, 85);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string reduced = "stale";
+    EXPECT_EQ(item.CanFitToLine(c.text, c.width, reduced), c.fits);
+    EXPECT_EQ(reduced, c.reduced);
+  }
+}
+
+TEST(RTFSectionList, WritesFromFirstToLastTextAndAtMostThreeEmptyLines) {
+  struct Case {
+    std::vector<const char*> paragraphs;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {{"a", "", "", "", "", "", "", "b"}, "a\r\n\r\n\r\n\r\nb\r\n"},
+      {{"", " ", "a", "", "b", "", ""}, "a\r\n\r\nb\r\n"},
+      {{"", ""}, ""},
+      {{"\x02\x03"}, "\x02\x03\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    TRTFSectionList list(85);
+    for (const char* text : c.paragraphs) list.Add(MakeParagraph(text));
+    EXPECT_EQ(list.DataString(), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace halyard::rtf2hl7

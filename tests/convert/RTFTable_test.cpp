@@ -1,0 +1,128 @@
+// RTF tables written as fixed-width text: cells, widths, shrinking, wrapping and alignment.
+#include "convert/RTFTable.h"
+
+#include <gtest/gtest.h>
+
+namespace halyard::rtf2hl7 {
+namespace {
+
+// Feeds a table as the converter does: "|" ends a cell, "/" ends a row, ">" right-aligns the
+// cell being written, "^" is a paragraph end inside a cell.
+std::unique_ptr<TRTFTable> MakeTable(std::string_view script, int lineLength = 85) {
+  auto table = std::make_unique<TRTFTable>(lineLength, 85);
+  std::string run;
+  const auto flush = [&] {
+    if (!run.empty()) table->AddText(run, otText);
+    run.clear();
+  };
+  for (char c : script) {
+    switch (c) {
+      case '|': flush(); table->HandleControl("cell", ""); break;
+      case '/': flush(); table->HandleControl("row", ""); break;
+      case '^': flush(); table->HandleControl("par", ""); break;
+      case '>': table->SetAlign(alRight); break;
+      default: run += c;
+    }
+  }
+  flush();
+  return table;
+}
+
+std::string RenderTable(TRTFTable& table) {
+  TRTFSectionList list(table.LineLength());
+  std::string out;
+  table.AddOutPut(out, list, 0);
+  return out;
+}
+
+TEST(RTFTable, PrintsRowsAsFixedWidthLines) {
+  struct Case {
+    const char* script;
+    int lineLength;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"A|B|/C|D|/", 85,
+       "A B " + std::string(81, ' ') + "\r\nC D " + std::string(81, ' ') + "\r\n\r\n"},
+      // A right-aligned cell is padded on the left and followed by one blank.
+      {"a|>7|/b|wide|/", 10, "a   7    \r\nb wide    \r\n\r\n"},
+      {" left  |  r^two |/", 10, "left r    \r\n     two  \r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    auto table = MakeTable(c.script, c.lineLength);
+    EXPECT_EQ(RenderTable(*table), c.expected);
+  }
+}
+
+TEST(RTFTable, CountsRowsAndCells) {
+  auto table = MakeTable("A|B|/C|D|/");
+  EXPECT_EQ(table->RowCount(), 3);
+  EXPECT_EQ(table->Width(), 3);
+  EXPECT_EQ(table->Cell(1, 1), "D");
+  EXPECT_EQ(table->Cell(1, 2), "");
+  EXPECT_EQ(table->Cell(7, 0), "");
+  EXPECT_TRUE(table->GetRow(2).empty());
+}
+
+TEST(RTFTable, ShrinksWideColumnsToTheLine) {
+  auto table = MakeTable(std::string(60, 'a') + "|" + std::string(40, 'b') + "|/");
+  RenderTable(*table);
+  EXPECT_EQ(table->FieldWidths(), (std::vector<int>{60, 40, 0}));
+  EXPECT_EQ(table->PrintingFieldWidths(), (std::vector<int>{42, 40, 0}));
+  // Columns of 30 or less are never shrunk: the table is printed wider than the line.
+  auto narrow = MakeTable(std::string(30, 'a') + "|" + std::string(30, 'b') + "|" +
+                          std::string(30, 'c') + "|/");
+  const std::string out = RenderTable(*narrow);
+  EXPECT_EQ(narrow->PrintingFieldWidths(), (std::vector<int>{30, 30, 30, 0}));
+  EXPECT_EQ(out.substr(0, out.find("\r\n")).size(), 94u);
+}
+
+TEST(RTFTable, WrapsLongCellsIntoTallRows) {
+  auto table = MakeTable(std::string(60, 'a') + " " + std::string(50, 'b') + "|x|/");
+  const std::string out = RenderTable(*table);
+  // 111 is cut to 90, then by the excess of 9 to 81.
+  ASSERT_EQ(table->PrintingFieldWidths(), (std::vector<int>{81, 1, 0}));
+  const std::string first = std::string(60, 'a') + " ";
+  EXPECT_EQ(out, first + std::string(21, ' ') + "x  \r\n" + std::string(50, 'b') +
+                     std::string(32, ' ') + "   \r\n\r\n");
+}
+
+TEST(RTFTable, WrapsAtBreakCharactersNearTheWidth) {
+  struct Case {
+    const char* text;
+    int width;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"abcdefghij", 8, {"abcdefgh", "ij"}},
+      {"aaaaa,bbb,c", 8, {"aaaaa,", "bbb,c"}},
+      {"one two three", 8, {"one two ", "three"}},
+      {"a  b", 3, {"a b"}},
+      {"abc", 0, {""}},
+      {"zzzzzzzzzzzzzzzzzzzz", 6, {"zzzzzz", "zzzzzz", "zzzzzz", "zz"}},
+  };
+  TRTFTable table(85, 85);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_EQ(table.WordwrappedLineCount(c.text, c.width), static_cast<int>(c.lines.size()));
+    for (std::size_t k = 0; k < c.lines.size(); ++k) {
+      EXPECT_EQ(table.WordwrappedLineString(c.text, c.width, static_cast<int>(k)), c.lines[k]);
+    }
+    EXPECT_EQ(table.WordwrappedLineString(c.text, c.width, static_cast<int>(c.lines.size())), "");
+  }
+}
+
+TEST(RTFTable, WritesAnXHTMLPage) {
+  auto table = MakeTable("\x02x\x03");
+  const std::string xml = table->WriteToXML();
+  EXPECT_NE(xml.find("<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"en\">"),
+            std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("<title>RTF Data extraction</title>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<tr class=\"even\"><td>x</td></tr>"), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("odd\""), std::string::npos) << xml;
+}
+
+}  // namespace
+}  // namespace halyard::rtf2hl7
