@@ -33,9 +33,10 @@ constexpr TDateTime kHeaderNoDate = -30000;
 constexpr const char* kHeaderDeceasedBorder =
     "border-right: 1px solid #C11B17; border-left: 1px solid #C11B17";
 
-// Message text as markup: escaped, line feeds as breaks, blanks kept.
+// Message text as markup: escaped, line feeds as breaks, blanks kept, formatting markers
+// balanced and the control characters XML cannot carry left out.
 std::string HeaderEscaped(std::string_view text) {
-  return TextToHTML(text, false, true, nullptr);
+  return OBXRowText(std::string(text));
 }
 
 TXMLNode* HeaderElement(TXMLNode* parent, std::string_view name, std::string_view cssClass = {}) {

@@ -228,6 +228,15 @@ TEST_F(PatientHeaderTest, BannerEdgeCases) {
        {"A&amp;B O&lt;BRIEN", "Address&nbsp;&nbsp;</span>1 &lt;b&gt; St Town QLD 4000</td>",
         "Specimen<br/></span>Blood &lt;venous&gt;</td>"},
        {"<b>"}},
+      {"control characters and an open formatting marker in a name",
+       PIDWith({{5,
+                 "SM\x08ITH^\x12"
+                 "ANN"}}) +
+           plainOBR,
+       HeaderPlace::Web,
+       false,
+       {"<span class=\"highlightText\"><FONT COLOR=\"blue\">ANN SMITH</FONT></span>"},
+       {"\x08"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
