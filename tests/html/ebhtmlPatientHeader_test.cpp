@@ -228,6 +228,14 @@ TEST_F(PatientHeaderTest, BannerEdgeCases) {
        {"A&amp;B O&lt;BRIEN", "Address&nbsp;&nbsp;</span>1 &lt;b&gt; St Town QLD 4000</td>",
         "Specimen<br/></span>Blood &lt;venous&gt;</td>"},
        {"<b>"}},
+      {"gold DVA card",
+       PIDWith({{3, "P1^^^AUTH~QX123456^^^AUSDVA^DVG"}}) + plainOBR,
+       HeaderPlace::Viewer,
+       false,
+       {"<td colspan=\"2\"><span class=\"italicLabel\">Address",
+        "<td class=\"goldDVA\" colspan=\"1\"><span class=\"italicLabel\">DVA No &nbsp;</span>"
+        "QX123456</td></tr>"},
+       {}},
       {"control characters and an open formatting marker in a name",
        PIDWith({{5,
                  "SM\x08ITH^\x12"
