@@ -5,6 +5,7 @@
 #include <string>
 
 #include "HandlerFuzzSupport.h"
+#include "PageFuzzSupport.h"
 #include "support/FakeStorage.h"
 #include "XML/RegisterXML.h"
 #include "XML/XMLLite.h"
@@ -110,13 +111,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TRef<IOBXSequence> sequence = Supports<IOBXSequence>(handler->ORX(0, 0, 0));
     if (sequence) RenderRows(sequence, params, page.Root());
   });
-  // The pages declare the XHTML entities; the plain parser knows only the five of XML.
-  const std::string text = ReplaceAll(page.WriteToString(), "&nbsp;", "&#160;");
-  TXMLDoc reread;
-  try {
-    reread.ReadFromString(text);
-  } catch (const Exception&) {
-    __builtin_trap();
-  }
+  fuzz::TrapUnlessPageRereads(page);
   return 0;
 }
