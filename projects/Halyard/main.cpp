@@ -13,6 +13,7 @@
 #include "collections/RegisterCollections.h"
 #include "config/RegisterConfig.h"
 #include "connection/ClientObj.h"
+#include "convert/RegisterConvert.h"
 #include "connection/ConnectionManager.h"
 #include "connection/HL7HTTPClient.h"
 #include "connection/ServerKinds.h"
@@ -126,6 +127,8 @@ void RegisterServices() {
   RegisterRoutingServices();
   // The page text layer's exception classes.
   RegisterHTML();
+  // RTF display segments are shown as the formatted text the conversions make of them.
+  RegisterConvert();
   // The decorator classes by name and the outgoing-message modifier factory, made at start-up
   // (procedure 99 "HL7OutgoingMessageModify") and released at shut-down.
   RegisterModifiers();
