@@ -205,7 +205,7 @@ std::string TLLPConnection::DecipheredReply(std::string reply, const std::string
     // that names no message is taken as it is.
     const std::optional<std::string> answered = AcknowledgedControlID(plain);
     if (controlID.empty() || !answered || answered->empty() || *answered == controlID) {
-      CheckReplySigner(*FEncryption, signer, FServerKeyName, RunningFramework());
+      CheckReplySigner(*FEncryption, signer, FServerKeyName, Framework());
       return plain;
     }
     if (TRef<IebLog> log = RoutingLog())

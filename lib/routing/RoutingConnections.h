@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/Encoding.h"
+#include "core/VarRec.h"
 #include "routing/RoutingConnectionIntf.h"
 
 namespace halyard {
