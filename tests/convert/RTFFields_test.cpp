@@ -180,6 +180,9 @@ TEST_F(RTFFields, FormFieldsGiveTheirItemOnce) {
       {"chosen", "\\ffres1", "B", "picked"},
       {"default", "\\ffres7\\ffdefres0", "A", "picked"},
       {"not a number", "\\ffresx", "", ""},
+      // An index below the list is no item to read; the default stands in.
+      {"negative", "\\ffres-5\\ffdefres1", "B", "picked"},
+      {"negative without default", "\\ffres-5", "", "picked"},
       {"none", "", "", ""},
   };
   for (const Case& c : cases) {
