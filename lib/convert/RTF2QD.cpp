@@ -2,10 +2,13 @@
 
 #include "convert/RTFTable.h"
 #include "core/Exception.h"
+#include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "core/Utf8.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
+#include "hl7/HL7DataTypesGen.h"
+#include "hl7/IPIDGen.h"
 #include "util/UnicodeCharMap.h"
 
 namespace halyard::rtf2hl7 {
@@ -17,6 +20,7 @@ namespace {
 constexpr const char* kRTFEndHeader = "//endheader";
 constexpr const char* kRTF2QDLogLocation = "TRTF2QD.HandleControl";
 constexpr const char* kRTFRowOutsideTable = "should be in table when try and leave one";
+constexpr const char* kRTFNoCurrentField = "Current field is nil";
 
 // Embedded segments start a parameter of their own; other texts continue the last one.
 constexpr std::pair<const char*, const char*> kRTFEmbeddedSegments[] = {
@@ -128,8 +132,13 @@ void TRTF2QD::SetSectionAlign(TAlignment align) {
 }
 
 bool TRTF2QD::HandleControl(const std::string& AControl, const std::string& AControlParam) {
+  if (FCurrentField) FCurrentField->HandleControl(AControl, AControlParam);
   const bool inTableSection = FCurrentSection->GetRTFType() == rtfTable;
-  if (AControl == "uc"sv) {
+  if (AControl == "field"sv) {
+    FCurrentField = MakeRef<TRTFField>(GroupCount(), FFieldPopup);
+    FFieldList.push_back(FCurrentField);
+    FParamState = psInField;
+  } else if (AControl == "uc"sv) {
     CharacterState().SetAnsiCharsToSkipAfterUnicodeCharacter(StrToIntDef(AControlParam, 1));
   } else if (AControl == "u"sv) {
     UnicodeCharacter(AControlParam);
@@ -230,6 +239,10 @@ void TRTF2QD::DocumentOutput(const std::string& AText, TOutputType AOutputType) 
 
 void TRTF2QD::DestinationControl(const std::string& AControl,
                                  const std::string& AControlParam) {
+  if (FCurrentField) {
+    FCurrentField->HandleControl(AControl, AControlParam);
+    return;
+  }
   if (FParamState == psExpectingWPparams) return;
   if (AControl == "propname"sv) {
     FParamState = psExpectingParamName;
@@ -259,7 +272,9 @@ void TRTF2QD::DestinationOutput(const std::string& AText) {
       FParamState = psNone;
       return;
     case psExpectingType:
+      return;
     case psInField:
+      HALYARD_ASSERT(FCurrentField, kRTFNoCurrentField);
       return;
     case psExpectingWPparams:
       AddWPParam(AText);
@@ -285,6 +300,79 @@ void TRTF2QD::DestinationChanged(bool AEntered) {
   if (!AEntered) FParamState = psNone;
   FLastParamName.clear();
   FlastWPParamCounter = 0;
+}
+
+void TRTF2QD::BeforeOutput(const std::string& AText, TOutputType AOutputType) {
+  if (FCurrentField) FCurrentField->HandleText(AText, AOutputType);
+}
+
+void TRTF2QD::GroupLevelChanged(int ALevel) {
+  if (!FCurrentField) return;
+  if (ALevel >= FCurrentField->GetInitialGroupCount()) {
+    FCurrentField->GroupChanged(ALevel);
+    return;
+  }
+  // The group that held "\field" has closed.
+  TRef<IRTFField> field = std::move(FCurrentField);
+  FCurrentField = nullptr;
+  FParamState = psNone;
+  if (field->HaveDocumentText()) DocumentOutput(field->GetValue(), otText);
+}
+
+TRef<IRTFField> TRTF2QD::GetField(int index) const {
+  if (index < 0 || index >= FieldCount()) return nullptr;
+  return FFieldList[static_cast<std::size_t>(index)];
+}
+
+std::string TRTF2QD::Fieldvalue(const std::string& AFieldname) const {
+  const std::string name = UpperCase(AFieldname);
+  for (const TRef<IRTFField>& field : FFieldList) {
+    if (field->GetFieldName() == name) return field->GetValue();
+  }
+  return "";
+}
+
+std::vector<std::string> TRTF2QD::TrimmedFieldNames() const {
+  std::vector<std::string> names;
+  for (const TRef<IRTFField>& field : FFieldList) {
+    names.push_back(TrimRTFFieldBlanks(field->GetFieldName()));
+  }
+  return names;
+}
+
+bool TRTF2QD::HasKnownFields() const {
+  const std::vector<std::string> names = TrimmedFieldNames();
+  for (const TRTFFieldMappingItem& item : kRTFFieldMapping) {
+    for (const std::string& name : names) {
+      if (SameText(name, item.FieldName)) return true;
+    }
+  }
+  return false;
+}
+
+std::string TRTF2QD::MappedFieldValue(const std::vector<std::string>& names,
+                                      const char* path) const {
+  const std::string fieldName = UpperCase(RTFFieldNameOfPath(path));
+  if (fieldName.empty()) return "";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (SameText(names[i], fieldName)) return FFieldList[i]->GetValue();
+  }
+  return "";
+}
+
+void TRTF2QD::BuildPIDFromFields(const TRef<IPID>& APID) const {
+  const std::vector<std::string> names = TrimmedFieldNames();
+  const auto value = [&](const char* path) { return MappedFieldValue(names, path); };
+  TRef<IHL7XPN> name = APID->GetPatient_Name(0);
+  name->SetFamilyName(value("Patients_Legal_Name.FamilyName"));
+  name->SetGivenName(value("Patients_Legal_Name.GivenName"));
+  name->SetPrefix(value("Patients_Legal_Name.Prefix"));
+  APID->SetDate_Of_Birth(value("Date_Of_Birth"));
+  TRef<IHL7XAD> address = APID->GetPatient_Address(0);
+  address->SetCity(value("Home_Address.City"));
+  address->SetPostCode(value("Home_Address.PostCode"));
+  address->SetState(value("Home_Address.State"));
+  address->SetStreetAddress(value("Home_Address.StreetAddress"));
 }
 
 std::string RTFToHL7FT(std::string_view rtf, bool wordWrap) {

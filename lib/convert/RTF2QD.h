@@ -7,9 +7,15 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "convert/RTF2HL7.h"
+#include "convert/RTFFields.h"
 #include "convert/RTFSections.h"
+
+namespace halyard {
+class IPID;
+}
 
 namespace halyard::rtf2hl7 {
 
@@ -45,8 +51,21 @@ class TRTF2QD : public TebRTFReader {
   // Tables among the letter's sections; valid after Convert.
   int TableCount() const;
 
+  // The letter's fields in document order; valid after Convert.
+  int FieldCount() const { return static_cast<int>(FFieldList.size()); }
+  TRef<IRTFField> GetField(int index) const;
+  // The value of the first field named `AFieldname` (upper-cased); empty when there is none.
+  std::string Fieldvalue(const std::string& AFieldname) const;
+  // One of the merge fields of kRTFFieldMapping is in the letter.
+  bool HasKnownFields() const;
+  // The first patient name, the date of birth and the first address from the merge fields; a
+  // missing field empties its component.
+  void BuildPIDFromFields(const TRef<IPID>& APID) const;
+  // Answers drop-down fields instead of the framework's pick list (for fields made after it).
+  void SetFieldPopup(TRef<IebPopup> popup) { FFieldPopup = std::move(popup); }
+
  protected:
-  void BeforeOutput(const std::string& AText, TOutputType AOutputType) override {}
+  void BeforeOutput(const std::string& AText, TOutputType AOutputType) override;
   bool HandleControl(const std::string& AControl, const std::string& AControlParam) override;
   void CharStateChanged(const TebRTFCharState& AOldState,
                         const TebRTFCharState& ANewState) override;
@@ -54,6 +73,7 @@ class TRTF2QD : public TebRTFReader {
   void DestinationOutput(const std::string& AText) override;
   void DestinationControl(const std::string& AControl, const std::string& AControlParam) override;
   void DestinationChanged(bool AEntered) override;
+  void GroupLevelChanged(int ALevel) override;
 
  private:
   int ParagraphLineLength() const;
@@ -64,11 +84,17 @@ class TRTF2QD : public TebRTFReader {
   void FlushPendingSurrogate();
   void AddWPParam(const std::string& AText);
   void SetParam(const std::string& name, const std::string& value);
+  // The trimmed names of the fields, in order.
+  std::vector<std::string> TrimmedFieldNames() const;
+  std::string MappedFieldValue(const std::vector<std::string>& names, const char* path) const;
 
   int FLineWidth;
   TRTFSectionList FRTFSectionList;
   std::unique_ptr<TRTFSectionItem> FCurrentSection;
   TAlignment FAlign = alLeft;
+  TRef<IRTFField> FCurrentField;
+  std::vector<TRef<IRTFField>> FFieldList;
+  TRef<IebPopup> FFieldPopup;
   TRef<ITabManager> FCurrentTabs;
   bool FInTable = false;
   std::map<std::string, std::pair<std::string, std::string>> FParams;  // lower-case name

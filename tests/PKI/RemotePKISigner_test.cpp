@@ -16,6 +16,7 @@
 #include "core/StringList.h"
 #include "core/ebPopupIntf.h"
 #include "support/FakeStorage.h"
+#include "support/FakePopup.h"
 #include "support/TestFramework.h"
 #include "support/TestHelpers.h"
 #include "support/net/FakeHttpServer.h"
@@ -29,23 +30,6 @@ namespace halyard {
 namespace {
 
 namespace net = testnet;
-
-class TFakePopup : public TebInterfacedObject, public virtual IebPopup {
- public:
-  int SelectFromTStrings(const TStringList* input, const std::string& caption,
-                         int defaultIndex) override {
-    Shown.assign(input->begin(), input->end());
-    Caption = caption;
-    DefaultIndex = defaultIndex;
-    ++Calls;
-    return Answer;
-  }
-  int Answer = -1;
-  int Calls = 0;
-  int DefaultIndex = 0;
-  std::string Caption;
-  std::vector<std::string> Shown;
-};
 
 class TFakePrompt : public TebInterfacedObject, public virtual IPassPhrasePrompt {
  public:
