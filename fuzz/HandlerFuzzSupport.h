@@ -16,21 +16,28 @@ inline std::int32_t Bounded(std::int32_t count) {
   return count < kMaxWalked ? count : kMaxWalked;
 }
 
-// Loads the input into a new H (its ProcessMessage), then for each message calls
-// `walk(handler, message)`; the program's exceptions are answers, not findings.
-template <class H, class Walk>
-int LoadAndWalkEveryMessage(const std::uint8_t* data, std::size_t size, Walk walk) {
-  static bool started = (StartSecurityFuzzFramework(), true);
-  (void)started;
-  FuzzedDataProvider input(data, size);
-  const std::string text = input.ConsumeRemainingBytesAsString();
+// A new H holding `text` (its ProcessMessage); null when the load raised or found no message.
+template <class H>
+TRef<H> LoadedHandler(const std::string& text) {
   TRef<H> handler = MakeRef<H>();
   bool loaded = false;
   Guarded([&] {
     handler->ProcessMessage(text);
     loaded = true;
   });
-  if (!loaded) return 0;
+  if (!loaded || handler->MessageCount() == 0) return nullptr;
+  return handler;
+}
+
+// Loads the input into a new H, then for each message calls `walk(handler, message)`; the
+// program's exceptions are answers, not findings.
+template <class H, class Walk>
+int LoadAndWalkEveryMessage(const std::uint8_t* data, std::size_t size, Walk walk) {
+  static bool started = (StartSecurityFuzzFramework(), true);
+  (void)started;
+  FuzzedDataProvider input(data, size);
+  TRef<H> handler = LoadedHandler<H>(input.ConsumeRemainingBytesAsString());
+  if (!handler) return 0;
   const std::int32_t messages = Bounded(handler->MessageCount());
   for (std::int32_t message = 0; message < messages; ++message)
     Guarded([&] { walk(*handler, message); });

@@ -97,13 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider input(data, size);
   const bool pathology = input.ConsumeBool();
   const std::string observations = input.ConsumeRemainingBytesAsString();
-  TRef<TdmORXHandler> handler = MakeRef<TdmORXHandler>();
-  bool loaded = false;
-  fuzz::Guarded([&] {
-    handler->ProcessMessage(kRowsHeader + observations);
-    loaded = true;
-  });
-  if (!loaded || handler->MessageCount() == 0) return 0;
+  TRef<TdmORXHandler> handler = fuzz::LoadedHandler<TdmORXHandler>(kRowsHeader + observations);
+  if (!handler) return 0;
   TRef<IHTMLDisplayParams> params = MakeRef<THtmlDisplayParams>();
   params->SetIsPathology(pathology);
   TXMLDoc page("table");

@@ -43,13 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider input(data, size);
   const std::uint8_t options = input.ConsumeIntegral<std::uint8_t>();
   const std::string segments = input.ConsumeRemainingBytesAsString();
-  TRef<TdmORXHandler> handler = MakeRef<TdmORXHandler>();
-  bool loaded = false;
-  fuzz::Guarded([&] {
-    handler->ProcessMessage(kHeaderMessageStart + segments);
-    loaded = true;
-  });
-  if (!loaded || handler->MessageCount() == 0) return 0;
+  TRef<TdmORXHandler> handler = fuzz::LoadedHandler<TdmORXHandler>(kHeaderMessageStart + segments);
+  if (!handler) return 0;
   TRef<IHTMLDisplayParams> params = MakeRef<THtmlDisplayParams>();
   params->SetForWeb(options & 1);
   params->SetForPrinter(options & 2);

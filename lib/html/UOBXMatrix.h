@@ -41,7 +41,7 @@ class TCustomOBXMatrix {
   // in a column of their own; nothing when none is.
   void AddResultFiltered(const TRef<IMESSAGE_ORX>& orx, std::int32_t keyID,
                          const TStringList& obxCodeList);
-  // The observations whose identifier is among the specification's codes, repeated ones
+  // The observations whose identifier is among the cumulative options' codes, repeated ones
   // dropped, in a column with the OBR's lab number; nothing when none matches.
   void AddResultFilteredByCE(const TRef<IMESSAGE_ORX>& orx, std::int32_t keyID,
                              const TRef<ICumulativeSpecification>& specification);
