@@ -54,11 +54,12 @@ TEST(DisplaySegmentTest, DestroyingASegmentFreesOnlyTheImagesPresentLastFirst) {
 TEST(DisplaySegmentTest, TheListKeepsItsSegmentsInOrderUntilCleared) {
   std::vector<std::string> freed;
   TRef<IDisplaySegmentList> list = MakeRef<TDisplaySegmentList>();
+  std::int32_t expectedPosition = 0;
   for (const char* name : {"ATOMIC", "PDF", "RTF"}) {
     TRef<IDisplaySegment> segment = MakeRef<TDisplaySegment>();
     segment->SetName(name);
     segment->GetImages().AddObject("image", new TNotingSegmentImage(name, freed));
-    EXPECT_EQ(list->Add(segment), list->GetCount() - 1);
+    EXPECT_EQ(list->Add(segment), expectedPosition++);
   }
   ASSERT_EQ(list->GetCount(), 3);
   EXPECT_EQ(list->GetDisplaySegment(1)->GetName(), "PDF");
