@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <stdexcept>
@@ -16,6 +17,7 @@
 #include "core/Exception.h"
 #include "core/Streams.h"
 #include "core/ebLogIntf.h"
+#include "hl7/IPIDGen.h"
 #include "hl7/RegisterHL7.h"
 #include "html/UDisplayImages.h"
 #include "html/UHTMLPageEvent.h"
