@@ -376,6 +376,7 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
   TRef<IImageSizes> ImageSizes() override { return FImageSizes; }
   TRef<IVirtualPrinters> VirtualPrinters() override { return FVirtualPrinters; }
   TRef<IPrinterLabels> PrinterLabels() override { return FPrinterLabels; }
+  TRef<IPrintSetupConfig> PrintSetupConfig() override { return FPrintSetupConfig; }
   TRef<IProviderPrint> ProviderPrint() override { return FProviderPrint; }
   TRef<IProviderMailMerge> ProviderMailMerge() override { return FProviderMailMerge; }
   TRef<IWorkList> WorkList() override { return FWorkList; }
@@ -462,6 +463,7 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
     FImageSizes = MakeRef<TImageSizes>(FFramework);
     FVirtualPrinters = MakeRef<TVirtualPrinters>(FFramework);
     FPrinterLabels = MakeRef<TPrinterLabels>(FFramework);
+    FPrintSetupConfig = MakeRef<TPrintSetupConfig>(FFramework);
     FProviderPrint = MakeRef<TProviderPrint>(FFramework);
     FProviderMailMerge = MakeRef<TProviderMailMerge>(FFramework);
     FWorkList = MakeRef<TWorkList>(FFramework);
@@ -526,6 +528,7 @@ class TFrameworkConfig : public TebInterfacedObject, public virtual IFrameworkCo
   TRef<IImageSizes> FImageSizes;
   TRef<IVirtualPrinters> FVirtualPrinters;
   TRef<IPrinterLabels> FPrinterLabels;
+  TRef<IPrintSetupConfig> FPrintSetupConfig;
   TRef<IProviderPrint> FProviderPrint;
   TRef<IProviderMailMerge> FProviderMailMerge;
   TRef<IWorkList> FWorkList;

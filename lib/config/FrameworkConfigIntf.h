@@ -54,6 +54,7 @@ class IImageImport;
 class IImageSizes;
 class IVirtualPrinters;
 class IPrinterLabels;
+class IPrintSetupConfig;
 class IProviderPrint;
 class IProviderMailMerge;
 class IWorkList;
@@ -145,6 +146,7 @@ class IFrameworkConfig : public virtual IInterface {
   virtual TRef<IImageSizes> ImageSizes() = 0;
   virtual TRef<IVirtualPrinters> VirtualPrinters() = 0;
   virtual TRef<IPrinterLabels> PrinterLabels() = 0;
+  virtual TRef<IPrintSetupConfig> PrintSetupConfig() = 0;
   virtual TRef<IProviderPrint> ProviderPrint() = 0;
   virtual TRef<IProviderMailMerge> ProviderMailMerge() = 0;
   virtual TRef<IWorkList> WorkList() = 0;

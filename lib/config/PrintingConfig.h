@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "config/PrintSetupConfigGen.h"
 #include "config/PrinterLabelsGen.h"
 #include "config/ProviderMailMergeGen.h"
 #include "config/ProviderPrintGen.h"
@@ -19,6 +20,13 @@ class TStringList;
 
 // The orientation of a printed page.
 enum class TPrinterOrientation { poPortrait, poLandscape };
+
+// The print set-up of HTML pages, section "PRINT SETUP".
+class IPrintSetupConfig : public virtual IPrintSetupConfigGen {};
+class TPrintSetupConfig : public TPrintSetupConfigGen, public virtual IPrintSetupConfig {
+ public:
+  using TPrintSetupConfigGen::TPrintSetupConfigGen;
+};
 
 class IVirtualPrinters : public virtual IVirtualPrintersGen {};
 class TVirtualPrinters : public TVirtualPrintersGen, public virtual IVirtualPrinters {

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "ConfigFixture.h"
+#include "config/PrintSetupConfigCasesGen.h"
 #include "config/PrinterLabelsCasesGen.h"
 #include "config/ProviderMailMergeCasesGen.h"
 #include "config/ProviderPrintCasesGen.h"
@@ -31,6 +32,7 @@ using PrintingConfigStoreTest = ConfigStoreTest;
 TEST_F(PrintingConfigTest, TableProperties) {
   RunCases<IVirtualPrintersGen>(*Config()->VirtualPrinters(), VirtualPrintersCases());
   RunCases<IPrinterLabelsGen>(*Config()->PrinterLabels(), PrinterLabelsCases(), {{"ID", "0"}});
+  RunCases<IPrintSetupConfigGen>(*Config()->PrintSetupConfig(), PrintSetupConfigCases());
   RunCases<IProviderPrintGen>(*Config()->ProviderPrint(), ProviderPrintCases());
   RunCases<IProviderMailMergeGen>(*Config()->ProviderMailMerge(), ProviderMailMergeCases());
   RunCases<IWorkListGen>(*Config()->WorkList(), WorkListCases());
