@@ -104,25 +104,29 @@ TMemoryStream* TDisplayImages::PrescriptionPaper() {
 TMemoryStream* TDisplayImages::HTMLImage(const std::string& imageName) {
   const std::string key = DisplayImageKey(imageName);
   std::lock_guard<std::mutex> guard(FLock);
+  if (LowerCase(key).find("washtop") != std::string::npos) {
+    // The strip depends on its height alone: kept per height, so however many names a page
+    // makes up, at most one strip per possible height is ever held.
+    int height = StrToIntDef(GetLinkParameter(key, "Height", ""), kDefaultWashHeight);
+    if (height < 1 || height > kLargestWashHeight) height = kDefaultWashHeight;
+    std::unique_ptr<TMemoryStream>& strip = FWashStrips[height];
+    if (!strip) {
+      const std::string bitmap = WashStripBitmap(height);
+      strip = std::make_unique<TMemoryStream>();
+      strip->Write(bitmap.data(), static_cast<std::int64_t>(bitmap.size()));
+    }
+    strip->SetPosition(0);
+    return strip.get();
+  }
   auto cached = FButtonStreams.find(key);
   if (cached == FButtonStreams.end()) {
-    std::unique_ptr<TMemoryStream> stream;
-    if (LowerCase(key).find("washtop") != std::string::npos) {
-      int height = StrToIntDef(GetLinkParameter(key, "Height", ""), kDefaultWashHeight);
-      if (height < 1 || height > kLargestWashHeight) height = kDefaultWashHeight;
-      const std::string bitmap = WashStripBitmap(height);
-      stream = std::make_unique<TMemoryStream>();
-      stream->Write(bitmap.data(), static_cast<std::int64_t>(bitmap.size()));
-    } else {
-      std::string_view bytes;
-      if (!FindDisplayImageResource(key, bytes)) {
-        if (TRef<IebLog> log = FrameworkLog())
-          log->SendString(llError, kUnknownButtonImage, imageName);
-        return nullptr;
-      }
-      stream = StreamOfResource(key);
+    std::string_view bytes;
+    if (!FindDisplayImageResource(key, bytes)) {
+      if (TRef<IebLog> log = FrameworkLog())
+        log->SendString(llError, kUnknownButtonImage, imageName);
+      return nullptr;
     }
-    cached = FButtonStreams.emplace(key, std::move(stream)).first;
+    cached = FButtonStreams.emplace(key, StreamOfResource(key)).first;
   }
   cached->second->SetPosition(0);
   return cached->second.get();

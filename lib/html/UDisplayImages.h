@@ -43,6 +43,7 @@ class TDisplayImages : public TebInterfacedObject, public virtual IDisplayImages
   std::unique_ptr<TMemoryStream> FPKILogo;
   std::unique_ptr<TMemoryStream> FPrescriptionPaper;
   std::map<std::string, std::unique_ptr<TMemoryStream>> FButtonStreams;
+  std::map<int, std::unique_ptr<TMemoryStream>> FWashStrips;
 };
 
 // The process-wide display images, made on first use.

@@ -108,6 +108,18 @@ TEST_F(DisplayImagesTest, WashStripsAreBlueBitmapsOnePixelWide) {
   }
 }
 
+// A page can make up any number of wash names; strips of one height are one stream, so names
+// never grow what is kept.
+TEST_F(DisplayImagesTest, WashNamesOfOneHeightShareOneStrip) {
+  TMemoryStream* first = Images->HTMLImage("wash:height=30&washtop=#000001");
+  ASSERT_NE(first, nullptr);
+  for (int i = 2; i < 200; ++i) {
+    const std::string name = "wash:height=30&washtop=#" + std::to_string(i);
+    ASSERT_EQ(Images->HTMLImage(name), first) << name;
+  }
+  EXPECT_NE(Images->HTMLImage("wash:height=31&washtop=#000001"), first);
+}
+
 TEST_F(DisplayImagesTest, FaviconIsNewEachTimeAndThePaperAndLogoAreKept) {
   std::unique_ptr<TMemoryStream> first = Images->Favicon();
   std::unique_ptr<TMemoryStream> second = Images->Favicon();
