@@ -29,6 +29,8 @@ class TDiscardingDocumentAdapter : public TebInterfacedObject, public virtual IH
   void AddCustomValue(const std::string&, const std::string&) override {}
   void AddPartWithAttribute(const std::string&, const std::string&, const std::string&,
                             const std::string&) override {}
+  void AddDisplaySegmentData(const TRef<IDisplaySegmentType>&, THL7ED_SubType,
+                             const std::vector<std::uint8_t>&) override {}
 };
 
 const char* const kAtomicOBX =
