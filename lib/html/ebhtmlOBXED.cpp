@@ -21,7 +21,6 @@
 #include "html/RTFMeasurementIntf.h"
 #include "html/UHTMLImageInjector.h"
 #include "html/UHTMLText.h"
-#include "html/UHTMLToXHTML.h"
 #include "html/UUserMessages.h"
 #include "html/UXHTMLDocumentImplementation.h"
 #include "html/XFDFManagerIntf.h"
@@ -58,15 +57,6 @@ void EDLinkIcon(TXMLNode* link, const char* icon = "Save_As.gif") {
   image->AttributeAdd("src", icon);
 }
 
-// A save link: "Save &nbsp; As" and its icon.
-void EDSaveLink(TXMLNode* parent, const std::string& href, const char* className,
-                const char* icon) {
-  TXMLNode* link = parent->NodeNew("a");
-  link->AttributeAdd("href", href);
-  link->AttributeAdd("class", className);
-  link->AddTextNode("Save &nbsp; As");
-  EDLinkIcon(link, icon);
-}
 
 TXMLNode* EDActionLink(TXMLNode* parent, const std::string& href, const std::string& text) {
   TXMLNode* link = parent->NodeNew("a");
@@ -160,6 +150,43 @@ bool EDTIFFSize(const std::vector<std::uint8_t>& bytes, std::uint32_t& width,
 }
 
 }  // namespace
+
+void AddSaveAsLink(TXMLNode* parent, const std::string& href, const char* className,
+                   const char* icon) {
+  TXMLNode* link = parent->NodeNew("a");
+  link->AttributeAdd("href", href);
+  link->AttributeAdd("class", className);
+  link->AddTextNode("Save &nbsp; As");
+  EDLinkIcon(link, icon);
+}
+
+TXMLNode* AddBinaryDataRow(TebOBXHtmlLine& line, TXMLNode* parentNode,
+                           const TRef<IHTMLDisplayParams>& params, const std::string& caption) {
+  TXMLNode* row = line.AddRow(parentNode, params);
+  const std::string name = line.OBX()->GetObservation_Identifier()->GetText();
+  TXMLNode* nameCell = row->NodeNew("td");
+  if (name.empty()) {
+    nameCell->SetValueDirect("No Filename");
+  } else {
+    nameCell->AttributeAdd("align", "left");
+    if (params->GetDocumentAdapter()) {
+      nameCell->SetValueDirect(OBXRowText(name));
+    } else {
+      TXMLNode* font = nameCell->NodeNew("font");
+      font->AttributeAdd("color", "blue");
+      font->SetValueDirect(OBXRowText("Filename: " + name));
+    }
+  }
+  TXMLNode* captionCell = row->NodeNew("td");
+  captionCell->AttributeAdd("colspan", 2);
+  captionCell->AttributeAdd("align", "left");
+  captionCell->SetValueDirect(caption);
+  TXMLNode* linkCell = row->NodeNew("td");
+  linkCell->AttributeAdd("align", "right");
+  linkCell->AttributeAdd("colspan", params->GetColSpan() - 3);
+  linkCell->AddTextNode(kEDSpaces);
+  return linkCell;
+}
 
 bool EncapsulatedImageSize(const std::vector<std::uint8_t>& bytes, std::int32_t& width,
                            std::int32_t& height) {
@@ -328,7 +355,7 @@ void TebhtmlOBXED::RTFPanel(TRowContext& context) {
   cell->AttributeAdd("align", "center");
   cell->AddTextNode(kEDSpaces);
   if (context.Params->GetShowSaveAsLink()) {
-    EDSaveLink(cell, kEDSaveStreamAction + FSRCValue + "|" + SaveFileName(context, ".rtf"),
+    AddSaveAsLink(cell, kEDSaveStreamAction + FSRCValue + "|" + SaveFileName(context, ".rtf"),
                "action", "Save_as.gif");
   }
   if (!context.LinksShown()) return;
@@ -401,7 +428,7 @@ void TebhtmlOBXED::PDFPanel(TRowContext& context) {
     cell->AttributeAdd("align", "left");
     cell->NodeNew("b")->AddTextNode("PDF Document");
     cell->AddTextNode(kEDThreeSpaces);
-    EDSaveLink(cell, kEDSaveStreamAction + FSRCValue + "|" + SaveFileName(context, ".pdf"),
+    AddSaveAsLink(cell, kEDSaveStreamAction + FSRCValue + "|" + SaveFileName(context, ".pdf"),
                "Action", "Save_As.gif");
   }
   TXMLNode* panel = EDPlainCell(context.Parent, context.Params)->NodeNew("panel");
@@ -443,14 +470,8 @@ void TebhtmlOBXED::TextRows(TRowContext& context) {
   switch (context.SubType) {
     case THL7ED_SubType::stHTML: {
       // Sender HTML goes through the clean-up first, so nothing live from outside reaches the
-      // page; what cannot be cleaned is shown as text.
-      std::string markup;
-      try {
-        markup = MessageBodyHTML(StripBeforeHTMLTag(HTMLToXHTML(text)), 0);
-      } catch (const Exception&) {
-        markup = OBXRowText(text);
-      }
-      FreeTextRow(context, markup);
+      // page.
+      FreeTextRow(context, ReceivedHTMLCellMarkup(text));
       context.AdapterData();
       return;
     }
@@ -476,7 +497,7 @@ void TebhtmlOBXED::TextRows(TRowContext& context) {
         saveCell->AttributeAdd("align", "left");
         saveCell->AttributeAdd("colspan", context.Params->GetColSpan());
         saveCell->AddTextNode(kEDSpaces);
-        EDSaveLink(saveCell,
+        AddSaveAsLink(saveCell,
                    kEDSaveStreamAction + FSRCValue + "|" + SaveFileName(context, ".hl7"),
                    "Action", "Save_As.gif");
         return;
@@ -650,7 +671,7 @@ void TebhtmlOBXED::ImageRows(TRowContext& context) {
   saveCell->AttributeAdd("align", "left");
   saveCell->AttributeAdd("colspan", params->GetColSpan());
   saveCell->AddTextNode(kEDSpaces);
-  EDSaveLink(saveCell,
+  AddSaveAsLink(saveCell,
              kEDSaveStreamAction + FSRCValue + "|" +
                  SaveFileName(context, "." + context.SubTypeText),
              "Action", "Save_As.gif");
@@ -658,47 +679,26 @@ void TebhtmlOBXED::ImageRows(TRowContext& context) {
 
 void TebhtmlOBXED::BinaryDataRow(TRowContext& context) {
   const TRef<IHTMLDisplayParams>& params = context.Params;
-  TRef<IHTMLDocumentAdapter> adapter = params->GetDocumentAdapter();
-  TXMLNode* row = AddRow(context.Parent, params);
   std::string caption = context.Decoded ? EDCaption(context.Value, context.SourceNamespace())
                                         : std::string(kInvalidEncapsulatedData);
   if (context.Decoded && context.ForPrinter && !context.Config->GetImageCapOnPrint()) {
     caption.clear();
   }
-  const std::string name = OBX()->GetObservation_Identifier()->GetText();
-  TXMLNode* nameCell = row->NodeNew("td");
-  if (name.empty()) {
-    nameCell->SetValueDirect("No Filename");
-  } else {
-    nameCell->AttributeAdd("align", "left");
-    if (adapter) {
-      nameCell->SetValueDirect(OBXRowText(name));
-    } else {
-      TXMLNode* font = nameCell->NodeNew("font");
-      font->AttributeAdd("color", "blue");
-      font->SetValueDirect(OBXRowText("Filename: " + name));
-    }
-  }
-  TXMLNode* captionCell = row->NodeNew("td");
-  captionCell->AttributeAdd("colspan", 2);
-  captionCell->AttributeAdd("align", "left");
-  captionCell->SetValueDirect(caption);
-  TXMLNode* linkCell = row->NodeNew("td");
-  linkCell->AttributeAdd("align", "right");
-  linkCell->AttributeAdd("colspan", params->GetColSpan() - 3);
-  linkCell->AddTextNode(kEDSpaces);
+  TXMLNode* linkCell = AddBinaryDataRow(*this, context.Parent, params, caption);
   // Data that does not decode has nothing to save.
   if (!context.Decoded) return;
-  if (adapter) {
+  if (params->GetDocumentAdapter()) {
     TXMLNode* link = linkCell->NodeNew("a");
     link->AttributeAdd("download", MakeSafeFileName(params->GetPatient_Filename() + "_" +
-                                                    OBX()->GetSet_ID() + "_" + name + ".bin"));
+                                                    OBX()->GetSet_ID() + "_" +
+                                                    OBX()->GetObservation_Identifier()->GetText() +
+                                                    ".bin"));
     link->AttributeAdd("href", "data:application/octet-stream;base64," +
                                    EDBase64Data(context.Value, context.Bytes));
     link->AddTextNode("Download");
   } else if (params->GetShowSaveAsLink()) {
-    EDSaveLink(linkCell, kEDSaveStreamAction + FSRCValue + "|" + SaveFileName(context, ""),
-               "Action", "Save_As.gif");
+    AddSaveAsLink(linkCell, kEDSaveStreamAction + FSRCValue + "|" + SaveFileName(context, ""),
+                  "Action", "Save_As.gif");
   }
 }
 

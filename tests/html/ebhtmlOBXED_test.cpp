@@ -28,23 +28,6 @@
 namespace halyard {
 namespace {
 
-// Measures every document as its length, or refuses text that does not open as RTF.
-class TLengthRTFMeasurement : public TebInterfacedObject, public virtual IRTFMeasurement {
- public:
-  std::int32_t GetActualDisplayWidth() override { return FWidth; }
-  void SetActualDisplayWidth(std::int32_t value) override { FWidth = value; }
-  std::int32_t GetRTFHeightMeasurement(TStream& rtfStream) override {
-    rtfStream.SetPosition(0);
-    std::string text(static_cast<std::size_t>(rtfStream.Size()), '\0');
-    if (!text.empty()) rtfStream.ReadBuffer(text.data(), rtfStream.Size());
-    if (text.rfind("{\\rtf", 0) != 0) throw EQDException("Not RTF");
-    return static_cast<std::int32_t>(text.size());
-  }
-
- private:
-  std::int32_t FWidth = kRTFMeasurementDefaultWidth;
-};
-
 class TFakeXFDFManager : public TebInterfacedObject, public virtual IXFDFManager {
  public:
   std::string PDFLocation() override { return "/forms"; }
@@ -79,14 +62,12 @@ class OBXEDTest : public OBXRowsTest {
   void SetUp() override {
     OBXRowsTest::SetUp();
     FrameworkConfig()->HTMLConfig()->SetHighLightSUBID(false);
-    SetRTFMeasurementFactory(
-        [] { return TRef<IRTFMeasurement>(MakeRef<TLengthRTFMeasurement>()); });
+    TLengthRTFMeasurement::Install();
     SetPDFDocumentStore(Store);
     Params->SetPatient_Filename("Smith/John");
     Params->SetTemporaryDirectory(Temp.Path());
   }
   void TearDown() override {
-    SetRTFMeasurementFactory(nullptr);
     SetPDFDocumentStore(nullptr);
     OBXRowsTest::TearDown();
   }
