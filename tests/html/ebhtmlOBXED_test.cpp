@@ -213,7 +213,9 @@ TEST_F(OBXEDTest, TextKinds) {
     SCOPED_TRACE(c.name);
     const std::string rows = Rows(c.value);
     EXPECT_NE(rows.find(c.present), std::string::npos) << rows;
-    if (c.absent) EXPECT_EQ(rows.find(c.absent), std::string::npos) << rows;
+    if (c.absent) {
+      EXPECT_EQ(rows.find(c.absent), std::string::npos) << rows;
+    }
   }
 }
 
