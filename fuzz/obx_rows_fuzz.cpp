@@ -20,6 +20,7 @@
 #include "hl7client/DORXHandler.h"
 #include "html/RegisterHTML.h"
 #include "html/ebhtmlOBX.h"
+#include "html/OBXRowFakes.h"
 #include "html/PDFDocumentStoreIntf.h"
 #include "html/RTFMeasurementIntf.h"
 #include "html/XFDFManagerIntf.h"
@@ -52,20 +53,6 @@ class TLayoutGrapher : public TebInterfacedObject, public virtual ISeriesGrapher
   }
 };
 
-// Measures RTF by its length; refuses what does not open as RTF, as the real measurement does.
-class TLengthMeasurement : public TebInterfacedObject, public virtual IRTFMeasurement {
- public:
-  std::int32_t GetActualDisplayWidth() override { return 700; }
-  void SetActualDisplayWidth(std::int32_t) override {}
-  std::int32_t GetRTFHeightMeasurement(TStream& rtfStream) override {
-    rtfStream.SetPosition(0);
-    std::string text(static_cast<std::size_t>(rtfStream.Size()), '\0');
-    if (!text.empty()) rtfStream.ReadBuffer(text.data(), rtfStream.Size());
-    if (text.rfind("{\\rtf", 0) != 0) throw EQDException("Not RTF");
-    return static_cast<std::int32_t>(text.size());
-  }
-};
-
 // Form data whose names carry what a hostile manager might hand back.
 class TEchoXFDFManager : public TebInterfacedObject, public virtual IXFDFManager {
  public:
@@ -78,23 +65,6 @@ class TEchoXFDFManager : public TebInterfacedObject, public virtual IXFDFManager
 
  private:
   std::string FName;
-};
-
-// Takes what the renderers hand an adapter and keeps nothing.
-class TIgnoringAdapter : public TebInterfacedObject, public virtual IHTMLDocumentAdapter {
- public:
-  void AddDisplaySegment(const TRef<IDisplaySegmentType>&, std::int32_t,
-                         const std::string&) override {}
-  void AddPart(const std::string&, const std::string&) override {}
-  void AddAction(const std::string&) override {}
-  void AddHeaderValue(const std::string&, const std::string&) override {}
-  void AddReportValue(const std::string&, const std::string&) override {}
-  void AddResultValue(const std::string&, const std::string&) override {}
-  void AddCustomValue(const std::string&, const std::string&) override {}
-  void AddPartWithAttribute(const std::string&, const std::string&, const std::string&,
-                            const std::string&) override {}
-  void AddDisplaySegmentData(const TRef<IDisplaySegmentType>&, THL7ED_SubType,
-                             const std::vector<std::uint8_t>&) override {}
 };
 
 // Embedded document messages are saved here; emptied after every input.
@@ -117,7 +87,7 @@ void ApplyRowOptions(const TRef<IHTMLDisplayParams>& params, std::uint8_t bits) 
   params->SetForAUSPDIDisplaySegment(bits & 8);
   params->SetEmbedImgSrcData(bits & 16);
   params->SetShowSaveAsLink(bits & 32);
-  if (bits & 64) params->SetDocumentAdapter(MakeRef<TIgnoringAdapter>());
+  if (bits & 64) params->SetDocumentAdapter(MakeRef<TRecordingDocumentAdapter>());
   params->SetStrictMode(bits & 128);
   params->SetTemporaryDirectory(RowsTemporaryFolder());
 }
@@ -134,7 +104,7 @@ void StartRowsFramework() {
   services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
   StartTestFramework(services);
   SetSeriesGrapherFactory([]() -> TRef<ISeriesGrapher> { return MakeRef<TLayoutGrapher>(); });
-  SetRTFMeasurementFactory([] { return TRef<IRTFMeasurement>(MakeRef<TLengthMeasurement>()); });
+  TLengthRTFMeasurement::Install();
   RegisterCreatableObject<TEchoXFDFManager>("TEchoXFDFManager");
   Registrar().RegisterObject(kXFDFManagerInterface, "TEchoXFDFManager", "ANY",
                              TBaseClass::bcebObject);

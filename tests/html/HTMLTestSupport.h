@@ -8,34 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "OBXRowFakes.h"
 #include "XML/RegisterXML.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
 #include "hl7client/DORXHandler.h"
 #include "html/RegisterHTML.h"
-#include "html/UHTMLDisplayParams.h"
 
 namespace halyard {
-
-// Records what the renderers hand a document adapter.
-class TRecordingDocumentAdapter : public TebInterfacedObject,
-                                  public virtual IHTMLDocumentAdapter {
- public:
-  void AddDisplaySegment(const TRef<IDisplaySegmentType>&, std::int32_t flag,
-                         const std::string& html) override {
-    Segments.push_back(std::to_string(flag) + ":" + html);
-  }
-  void AddPart(const std::string&, const std::string&) override {}
-  void AddAction(const std::string&) override {}
-  void AddHeaderValue(const std::string&, const std::string&) override {}
-  void AddReportValue(const std::string&, const std::string&) override {}
-  void AddResultValue(const std::string&, const std::string&) override {}
-  void AddCustomValue(const std::string&, const std::string&) override {}
-  void AddPartWithAttribute(const std::string&, const std::string&, const std::string&,
-                            const std::string&) override {}
-  void AddDisplaySegmentData(const TRef<IDisplaySegmentType>&, THL7ED_SubType,
-                             const std::vector<std::uint8_t>&) override {}
-  std::vector<std::string> Segments;
-};
 
 class HTMLTest : public ::testing::Test {
  protected:

@@ -13,35 +13,11 @@
 #include "config/RegisterConfig.h"
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
-#include "core/Exception.h"
-#include "core/Streams.h"
-#include "html/RTFMeasurementIntf.h"
 #include "html/UHTMLDisplayParams.h"
 #include "support/FakeStorage.h"
 #include "support/TestFramework.h"
 
 namespace halyard {
-
-// Measures every RTF document as its length in bytes, and refuses text that does not open as RTF.
-class TLengthRTFMeasurement : public TebInterfacedObject, public virtual IRTFMeasurement {
- public:
-  std::int32_t GetActualDisplayWidth() override { return FWidth; }
-  void SetActualDisplayWidth(std::int32_t value) override { FWidth = value; }
-  std::int32_t GetRTFHeightMeasurement(TStream& rtfStream) override {
-    rtfStream.SetPosition(0);
-    std::string text(static_cast<std::size_t>(rtfStream.Size()), '\0');
-    if (!text.empty()) rtfStream.ReadBuffer(text.data(), rtfStream.Size());
-    if (text.rfind("{\\rtf", 0) != 0) throw EQDException("Not RTF");
-    return static_cast<std::int32_t>(text.size());
-  }
-  static void Install() {
-    SetRTFMeasurementFactory(
-        [] { return TRef<IRTFMeasurement>(MakeRef<TLengthRTFMeasurement>()); });
-  }
-
- private:
-  std::int32_t FWidth = kRTFMeasurementDefaultWidth;
-};
 
 class OBXRowsTest : public ::testing::Test {
  protected:
