@@ -1,5 +1,6 @@
 // The result table's rows: a result of 2,000 OBX of mixed value types (numbers, strings, coded
-// values, date ranges, persons, waveforms) rendered row by row through the renderer choice into
+// values, date ranges, persons, waveforms, formatted text, encapsulated images and PDF documents)
+// rendered row by row through the renderer choice into
 // one table and written out, beside a plain walk that reads each observation's value text and
 // appends it to a buffer.
 #include <benchmark/benchmark.h>
@@ -29,7 +30,7 @@ constexpr int kRowsBenchOBX = 2000;
 std::string RowsBenchOBX(int& index) {
   const std::string setID = std::to_string(index + 1);
   const std::string subID = std::to_string(index);
-  switch (index % 8) {
+  switch (index % 10) {
     case 0:
     case 1:
       return "OBX|" + setID + "|NM|NA" + subID + "^Sodium^L|" + subID + "|" +
@@ -53,8 +54,17 @@ std::string RowsBenchOBX(int& index) {
              "|NA|W^Wave^L|" + group + "|" + samples + "\r" + "OBX|" + setID +
              "|CE|T^Title^L|" + group + "|^Rhythm strip\r";
     }
-    default:
+    case 7:
       return "OBX|" + setID + "|SN|R" + subID + "^Ratio^L||>^5|||H|||F\r";
+    case 8:
+      return "OBX|" + setID + "|FT|N" + subID + "^Report Comment^L||Clinical notes: the patient "
+             "reports \\H\\improved\\N\\ sleep.\\.br\\Review in two weeks.\r";
+    default:
+      // A small PNG (its header) or PDF, alternately.
+      return "OBX|" + setID + "|ED|E" + subID + "^Attachment^L||^" +
+             (index % 20 == 9 ? "IM^PNG^Base64^iVBORw0KGgoAAAANSUhEUgAAAEAAAAAgCAYAAAA="
+                              : "AP^PDF^Base64^JVBERi0xLjQKJSVFT0YK") +
+             "\r";
   }
 }
 

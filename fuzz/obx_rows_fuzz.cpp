@@ -1,7 +1,12 @@
 // Fuzzed OBX groups under a fixed result header, each row rendered through the renderer table
-// (with a grapher that draws the chart layout) and a follow-up marker through the follow-up
-// renderer into one table: the program's exceptions are answers, the images go to the page's
-// list, and the table written out is always well-formed XML.
+// (with a grapher that draws the chart layout, an RTF measurement that refuses what is no RTF, a
+// registered XFDF manager and fuzzed display options) and a follow-up marker through the
+// follow-up renderer into one table: the program's exceptions are answers, the images go to the
+// page's list, and the table written out is always well-formed XML. The last byte chooses the
+// pathology layout, the one before it the display options.
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 
 #include "HandlerFuzzSupport.h"
@@ -15,10 +20,15 @@
 #include "hl7client/DORXHandler.h"
 #include "html/RegisterHTML.h"
 #include "html/ebhtmlOBX.h"
+#include "html/OBXRowFakes.h"
+#include "html/PDFDocumentStoreIntf.h"
+#include "html/RTFMeasurementIntf.h"
+#include "html/XFDFManagerIntf.h"
 #include "html/ebhtmlOBXCD.h"
 #include "html/ebhtmlOBXValues.h"
 #include "core/Streams.h"
 #include "core/StringList.h"
+#include "core/ebRegistrar.h"
 #include "util/ebString.h"
 
 using namespace halyard;
@@ -43,6 +53,45 @@ class TLayoutGrapher : public TebInterfacedObject, public virtual ISeriesGrapher
   }
 };
 
+// Form data whose names carry what a hostile manager might hand back.
+class TEchoXFDFManager : public TebInterfacedObject, public virtual IXFDFManager {
+ public:
+  std::string PDFLocation() override { return FName + "<&>"; }
+  std::string XFDFKey() override { return FName; }
+  std::string PDFFileName() override { return "../" + FName + "\"<b>.pdf"; }
+  std::string MergedPDFFileName() override { return FName + "|merged"; }
+  void LoadXFDF(const std::string& name, TStream&) override { FName = name; }
+  bool HasAssociatedPDF() override { return FName.size() % 2 == 0; }
+
+ private:
+  std::string FName;
+};
+
+// Embedded document messages are saved here; emptied after every input.
+std::string RowsTemporaryFolder() {
+  static const std::string folder = [] {
+    const std::string made =
+        (std::filesystem::temp_directory_path() / ("obx_rows_fuzz." + std::to_string(getpid())))
+            .string();
+    std::filesystem::create_directories(made);
+    return made;
+  }();
+  return folder;
+}
+
+// The display options the encapsulated-data and formatted-text rows read, one bit each.
+void ApplyRowOptions(const TRef<IHTMLDisplayParams>& params, std::uint8_t bits) {
+  params->SetShowExtraLinks(bits & 1);
+  params->SetForWeb(bits & 2);
+  params->SetForPrinter(bits & 4);
+  params->SetForAUSPDIDisplaySegment(bits & 8);
+  params->SetEmbedImgSrcData(bits & 16);
+  params->SetShowSaveAsLink(bits & 32);
+  if (bits & 64) params->SetDocumentAdapter(MakeRef<TRecordingDocumentAdapter>());
+  params->SetStrictMode(bits & 128);
+  params->SetTemporaryDirectory(RowsTemporaryFolder());
+}
+
 // The framework with settings in memory (the value display reads its date formats there) and the
 // fake registrar.
 void StartRowsFramework() {
@@ -55,6 +104,10 @@ void StartRowsFramework() {
   services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
   StartTestFramework(services);
   SetSeriesGrapherFactory([]() -> TRef<ISeriesGrapher> { return MakeRef<TLayoutGrapher>(); });
+  TLengthRTFMeasurement::Install();
+  RegisterCreatableObject<TEchoXFDFManager>("TEchoXFDFManager");
+  Registrar().RegisterObject(kXFDFManagerInterface, "TEchoXFDFManager", "ANY",
+                             TBaseClass::bcebObject);
 }
 
 void RenderRows(const TRef<IOBXSequence>& sequence, const TRef<IHTMLDisplayParams>& params,
@@ -96,16 +149,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)started;
   FuzzedDataProvider input(data, size);
   const bool pathology = input.ConsumeBool();
+  const std::uint8_t options = input.ConsumeIntegral<std::uint8_t>();
   const std::string observations = input.ConsumeRemainingBytesAsString();
   TRef<TdmORXHandler> handler = fuzz::LoadedHandler<TdmORXHandler>(kRowsHeader + observations);
   if (!handler) return 0;
   TRef<IHTMLDisplayParams> params = MakeRef<THtmlDisplayParams>();
   params->SetIsPathology(pathology);
+  ApplyRowOptions(params, options);
+  SetPDFDocumentStore(MakeRef<TMemoryPDFDocumentStore>());
   TXMLDoc page("table");
   fuzz::Guarded([&] {
     TRef<IOBXSequence> sequence = Supports<IOBXSequence>(handler->ORX(0, 0, 0));
     if (sequence) RenderRows(sequence, params, page.Root());
   });
   fuzz::TrapUnlessPageRereads(page);
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(RowsTemporaryFolder(), ignored)) {
+    std::filesystem::remove(entry.path(), ignored);
+  }
   return 0;
 }

@@ -4,6 +4,7 @@
 #include "core/LibraryRegistration.h"
 #include "html/HTMLExceptions.h"
 #include "html/ebhtmlOBXCD.h"
+#include "html/ebhtmlOBXED.h"
 #include "html/ebhtmlOBXRP.h"
 #include "html/ebhtmlOBXValues.h"
 #include "html/ebhtmlOBXXCN.h"
@@ -25,6 +26,7 @@ void RegisterHTML() {
     RegisterExceptionTable();
     RegisterOBXValueRenderers();
     RegisterOBXRPRenderer();
+    RegisterOBXEDRenderer();
     RegisterOBXCDRenderer();
     RegisterOBXXCNRenderer();
   });

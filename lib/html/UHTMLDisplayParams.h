@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/ebInterface.h"
+#include "hl7/HL7EnumsGen.h"
 #include "html/HTMLLinkEvaluatorIntf.h"
 #include "html/UHL7OBXIndentationCalculator.h"
 #include "html/UHTMLDisplayKinds.h"
@@ -51,6 +52,10 @@ class IHTMLDocumentAdapter : public virtual IInterface {
   virtual void AddPartWithAttribute(const std::string& name, const std::string& html,
                                     const std::string& attributeName,
                                     const std::string& attributeValue) = 0;
+  // The bytes of a display segment with the subtype they are to be read as.
+  virtual void AddDisplaySegmentData(const TRef<IDisplaySegmentType>& displaySegmentType,
+                                     THL7ED_SubType subType,
+                                     const std::vector<std::uint8_t>& data) = 0;
 };
 
 // The sender's banner image, its alternative text and web site.

@@ -21,6 +21,8 @@
 #include "hl7/util/HL7UtilMessages.h"
 #include "hl7/util/HL7UtilValues.h"
 #include "html/UHTMLText.h"
+#include "html/UHTMLToXHTML.h"
+#include "html/UXHTMLDocumentImplementation.h"
 #include "util/ebString.h"
 
 namespace halyard {
@@ -315,13 +317,25 @@ std::string OBXRowBalancedMarkers(const std::string& text) {
 
 }  // namespace
 
-std::string OBXRowText(const std::string& text) {
-  std::string markup = TextToHTML(OBXRowBalancedMarkers(text), false, true, nullptr);
+std::string OBXRowText(const std::string& text) { return OBXRowText(text, false, true, nullptr); }
+
+std::string OBXRowText(const std::string& text, bool boldIsRed, bool plainSpaces,
+                       const TRef<IHTMLLinkEvaluator>& linkEvaluator) {
+  std::string markup =
+      TextToHTML(OBXRowBalancedMarkers(text), boldIsRed, plainSpaces, linkEvaluator.get());
   std::erase_if(markup, [](char ch) {
     const auto byte = static_cast<unsigned char>(ch);
     return byte < 0x20 && ch != '\t' && ch != '\n' && ch != '\r';
   });
   return markup;
+}
+
+std::string ReceivedHTMLCellMarkup(const std::string& html) {
+  try {
+    return MessageBodyHTML(StripBeforeHTMLTag(HTMLToXHTML(html)), 0);
+  } catch (const Exception&) {
+    return OBXRowText(html);
+  }
 }
 
 std::string FormEncode(const std::string& text) {

@@ -101,6 +101,12 @@ std::string ObservationHintHref(const TRef<IOBX>& obx);
 // Message text as a cell's markup: TextToHTML with blanks kept and no links, and the control
 // characters that XML cannot carry (all below 32 but TAB, LF and CR) left out.
 std::string OBXRowText(const std::string& text);
+// The same with the conversion's own flags and link evaluator.
+std::string OBXRowText(const std::string& text, bool boldIsRed, bool plainSpaces,
+                       const TRef<IHTMLLinkEvaluator>& linkEvaluator);
+// HTML from a sender as a cell's markup: made into clean XHTML (nothing live kept) and its body
+// taken; what cannot be cleaned is shown as escaped text.
+std::string ReceivedHTMLCellMarkup(const std::string& html);
 
 // ---- The renderer table -------------------------------------------------------------------------
 

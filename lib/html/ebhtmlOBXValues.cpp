@@ -5,6 +5,8 @@
 #include "core/CharClass.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
+#include "core/Streams.h"
+#include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
 #include "core/ebHL7RegistrarIntf.h"
@@ -13,9 +15,13 @@
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
 #include "hl7/util/HL7UtilDisplay.h"
 #include "hl7/util/HL7UtilMessages.h"
+#include "hl7/util/HL7UtilSegments.h"
 #include "hl7client/HL7RegistrarCodeSetsIntf.h"
+#include "html/RTFMeasurementIntf.h"
 #include "html/UAlignNumberDecimals.h"
 #include "html/UHTMLText.h"
+#include "html/ebhtmlOBXED.h"
+#include "util/ebMD5.h"
 #include "util/ebString.h"
 
 namespace halyard {
@@ -198,6 +204,149 @@ void TebHtmlOBXSimple::RenderHTML(TXMLNode* parentNode,
                      units ? CEToDisplayText(units, false, false) : std::string(), false);
 }
 
+// ---- Formatted text -----------------------------------------------------------------------------
+
+namespace {
+
+struct TFTReportKind {
+  const char* Identifier;
+  const char* CodingSystem;
+};
+
+constexpr TFTReportKind kFTRTFReports[] = {{"Document", "RTF"}, {"RTF", "AUSPDI"},
+                                           {"REPORT", "RTF"}};
+constexpr TFTReportKind kFTHTMLReports[] = {{"HTML", "AUSPDI"}, {"REPORT", "HTML"}};
+
+template <std::size_t N>
+bool FTIsReport(const TFTReportKind (&kinds)[N], const TRef<IHL7CE>& identifier) {
+  for (const TFTReportKind& kind : kinds) {
+    if (SameText(identifier->GetIdentifier(), kind.Identifier) &&
+        SameText(identifier->GetNameOfCodingSystem(), kind.CodingSystem)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TebHtmlOBXFT::CanRender(const std::string& key) { return key == "TX" || key == "FT"; }
+
+void TebHtmlOBXFT::RTFPanel(TXMLNode* parentNode, const TRef<IHTMLDisplayParams>& displayParams,
+                            const std::string& rtf) {
+  FSRCValue = MD5HexOfString(rtf);
+  FRTF = rtf;
+  // No guessed height: a document the measurement cannot lay out is offered to save instead.
+  std::int32_t height = 0;
+  bool measured = false;
+  if (TRef<IRTFMeasurement> measurement = RTFMeasurement()) {
+    try {
+      TStringStream stream(rtf);
+      height = measurement->GetRTFHeightMeasurement(stream);
+      measured = true;
+    } catch (const Exception&) {
+    }
+  }
+  if (!measured) {
+    TXMLNode* linkCell = AddBinaryDataRow(*this, parentNode, displayParams,
+                                          ValueEscaped("Binary Data (" + OBX()->GetValue_Type() +
+                                                       " : RTF)"));
+    if (!displayParams->GetShowSaveAsLink()) return;
+    AddSaveAsLink(linkCell,
+                  "action=SAVE_STREAM-" + FSRCValue + "|" +
+                      MakeSafeFileName(displayParams->GetPatient_Filename() + "_" +
+                                       OBX()->GetSet_ID() + ".rtf"),
+                  "Action", "Save_As.gif");
+    return;
+  }
+  TXMLNode* cell = parentNode->NodeNew("tr")->NodeNew("td");
+  cell->AttributeAdd("colspan", displayParams->GetColSpan());
+  TXMLNode* panel = cell->NodeNew("panel");
+  panel->AttributeAdd("name", "wptools");
+  panel->AttributeAdd("src", FSRCValue);
+  panel->AttributeAdd("align", "left");
+  panel->AttributeAdd("alt", "This is an RTF display panel");
+  panel->AttributeAdd("height", height);
+  panel->AttributeAdd("width", "100%");
+  panel->AttributeAdd("border", 0);
+  panel->AttributeAdd("hspace", 0);
+}
+
+void TebHtmlOBXFT::RenderHTML(TXMLNode* parentNode,
+                              const TRef<IHTMLDisplayParams>& displayParams, std::int32_t&,
+                              const TRef<IDisplaySegmentType>& displaySegmentType) {
+  TRef<IOBXDisplayParams> properties = displayParams->GetOBXProperties();
+  TOBXValueDisplay& display = OBXValueDisplay();
+  display.SetWordwrapText(properties->GetAllowWordWrapFT() &&
+                          !displayParams->GetProfessionalPrint());
+  std::string text = display.GetDisplayText();
+  TRef<IHL7CE> identifier = OBX()->GetObservation_Identifier();
+  const std::string code = identifier->GetIdentifier();
+  std::string adapterText;
+  const bool boldIsRed = displayParams->GetPITBoldisRed();
+  const TRef<IHTMLLinkEvaluator> evaluator = displayParams->GetLinkEvaluator();
+  if (FTIsReport(kFTRTFReports, identifier)) {
+    display.SetWordwrapText(false);
+    text = display.GetDisplayText();
+    RTFPanel(parentNode, displayParams, text);
+    adapterText = text;
+  } else if (code == "QD_SIGNATURE_V1" || code == "AUSETAV1") {
+    TXMLNode* row = parentNode->NodeNew("tr");
+    row->AttributeAdd("class", "evenFT");
+    const std::string style = AbnormalStyle();
+    if (!style.empty()) row->AttributeAdd("style", style);
+    TXMLNode* cell = row->NodeNew("td");
+    cell->AttributeAdd("colspan", displayParams->GetColSpan());
+    cell->AttributeAdd("align", "centre");
+    cell->NodeNew("img")->AttributeAdd("src", displayParams->GetForWeb()
+                                                  ? "resources/images/pki_logo.gif"
+                                                  : "pki_logo.gif");
+    cell->NodeNew("br");
+    adapterText = OBXRowText(text, boldIsRed, false, evaluator);
+    cell->AddTextNode(adapterText);
+  } else if (FTIsReport(kFTHTMLReports, identifier)) {
+    TXMLNode* cell = AddRow(parentNode, displayParams)->NodeNew("td");
+    cell->AttributeAdd("colspan", displayParams->GetColSpan());
+    cell->SetValueDirect(ReceivedHTMLCellMarkup(text));
+    adapterText = text;
+  } else {
+    const std::string label = ValueLabel(*this, displayParams);
+    adapterText = OBXRowText(text, boldIsRed, displayParams->GetProfessionalPrint(), evaluator);
+    TXMLNode* cell;
+    if (!displayParams->GetStrictMode() && IsShortInlineOBXValue(OBX(), 80) && !label.empty() &&
+        LowerCase(label).find("comment") == std::string::npos) {
+      TXMLNode* row = AddRow(parentNode, displayParams);
+      TValueLabelStyle labelStyle;
+      labelStyle.WithClasses = false;
+      ValueLabelCell(*this, row, displayParams, label, labelStyle);
+      cell = row->NodeNew("td");
+      cell->AttributeAdd("colspan", displayParams->GetColSpan() - 1);
+    } else {
+      TXMLNode* row = parentNode->NodeNew("tr");
+      row->AttributeAdd("class", "evenFT");
+      cell = row->NodeNew("td");
+      cell->AttributeAdd("colspan", displayParams->GetColSpan());
+    }
+    AddClass("freeText", cell);
+    AddClass(LabelClasses(displayParams), cell);
+    cell->SetValueDirect(adapterText);
+  }
+  TRef<IHTMLDocumentAdapter> adapter = displayParams->GetDocumentAdapter();
+  if (adapter && displaySegmentType) adapter->AddDisplaySegment(displaySegmentType, 1, adapterText);
+}
+
+bool TebHtmlOBXFT::GetImage(std::int32_t index, std::string& name, void*& imageObject,
+                            TStringList* images) {
+  imageObject = nullptr;
+  name = FSRCValue;
+  if (name.empty() || index != 0 || !images || images->IndexOf(name) >= 0) return false;
+  auto stream = std::make_unique<TMemoryStream>();
+  stream->WriteBuffer(FRTF.data(), static_cast<std::int64_t>(FRTF.size()));
+  stream->SetPosition(0);
+  imageObject = static_cast<TStream*>(stream.release());
+  return true;
+}
+
 // ---- String values ------------------------------------------------------------------------------
 
 bool TebhtmlOBXST::CanRender(const std::string& key) { return key == "STDATE" || key == "ST"; }
@@ -335,6 +484,7 @@ void TebhtmlOBXDR::RenderHTML(TXMLNode* parentNode,
 void RegisterOBXValueRenderers() {
   RegisterOBXLineRenderer(OBXLineRendererClassOf<TebHtmlOBXSimple>("TebHtmlOBXSimple",
                                                                TOBXLinePlace::Simple));
+  RegisterOBXLineRenderer(OBXLineRendererClassOf<TebHtmlOBXFT>("TebHtmlOBXFT", TOBXLinePlace::FT));
   RegisterOBXLineRenderer(OBXLineRendererClassOf<TebhtmlOBXST>("TebhtmlOBXST", TOBXLinePlace::ST));
   RegisterOBXLineRenderer(OBXLineRendererClassOf<TebhtmlOBXCE>("TebhtmlOBXCE", TOBXLinePlace::CE));
   RegisterOBXLineRenderer(OBXLineRendererClassOf<TebhtmlOBXDR>("TebhtmlOBXDR", TOBXLinePlace::DR));

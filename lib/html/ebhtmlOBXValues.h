@@ -29,6 +29,32 @@ class TebHtmlOBXSimple : public TebOBXHtmlLine {
                   const TRef<IDisplaySegmentType>& displaySegmentType) override;
 };
 
+// TX and FT: an embedded RTF report as a "wptools" panel sized by the installed measurement, a
+// signature block under the PKI logo, an embedded HTML report (cleaned), or free text, labelled
+// when it is a short inline value.
+class TebHtmlOBXFT : public TebOBXHtmlLine {
+ public:
+  using TebOBXHtmlLine::TebOBXHtmlLine;
+  static bool CanRender(const std::string& key);
+  void RenderHTML(TXMLNode* parentNode, const TRef<IHTMLDisplayParams>& displayParams,
+                  std::int32_t& obxIndex,
+                  const TRef<IDisplaySegmentType>& displaySegmentType) override;
+  // The RTF report once, under the panel's source, so the viewer finds the document.
+  bool GetImage(std::int32_t index, std::string& name, void*& imageObject,
+                TStringList* images) override;
+
+  // The panel's source (the MD5 digest of the RTF), empty for the other rows.
+  const std::string& SRCValue() const { return FSRCValue; }
+
+ private:
+  // The RTF panel row, or the binary-data row when the document cannot be laid out.
+  void RTFPanel(TXMLNode* parentNode, const TRef<IHTMLDisplayParams>& displayParams,
+                const std::string& rtf);
+
+  std::string FSRCValue;
+  std::string FRTF;
+};
+
 // STDATE and ST: the value wrapped at 60 characters.
 class TebhtmlOBXST : public TebOBXHtmlLine {
  public:

@@ -43,6 +43,7 @@
 #include "routing/RoutingServices.h"
 #include "hl7xml/RegisterHL7XML.h"
 #include "html/RegisterHTML.h"
+#include "html_ui/RegisterHTMLUI.h"
 #include "routing/RoutingExceptions.h"
 #include "rtf_ui/RTFLayout.h"
 #include "json/RegisterJSON.h"
@@ -140,9 +141,11 @@ void RegisterServices() {
     TebHL7Client client;
     client.GetUnspecifiedData(url, out, contentType, messageType);
   });
-  // The user-interface services and the message box; RTF is laid out by Qt from here on.
+  // The user-interface services and the message box; RTF is laid out (and the pages' RTF panels
+  // measured) by Qt from here on.
   RegisterUI();
   RegisterRTFUI();
+  RegisterHTMLUI();
   // Offscreen nobody could answer a box: the texts go to stderr instead.
   if (!PlatformShowsMessageBoxes(QGuiApplication::platformName().toStdString()))
     SetMessageBoxPresenter(nullptr);

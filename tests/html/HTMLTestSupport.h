@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "OBXRowFakes.h"
 #include "XML/RegisterXML.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
 #include "hl7client/DORXHandler.h"

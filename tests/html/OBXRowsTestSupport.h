@@ -32,6 +32,7 @@ class OBXRowsTest : public ::testing::Test {
     StartTestFramework(services);
   }
   void TearDown() override {
+    SetRTFMeasurementFactory(nullptr);
     ReleaseFrameworkConfig();
     StopTestFramework();
   }

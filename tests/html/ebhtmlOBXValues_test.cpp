@@ -9,7 +9,12 @@
 #include "OBXRowsTestSupport.h"
 #include "XML/XMLLite.h"
 #include "core/Exception.h"
+#include "core/Streams.h"
+#include "core/StringList.h"
 #include "html/ebhtmlOBXCD.h"
+#include "html/ebhtmlOBXED.h"
+#include "support/TestHelpers.h"
+#include "util/ebMD5.h"
 #include "html/ebhtmlOBXXCN.h"
 
 namespace halyard {
@@ -51,7 +56,9 @@ TEST_F(OBXValuesTest, RendererChoice) {
       {"OBX|1|SN|R^Ratio||>^5", "SN", "TebHtmlOBXSimple"},
       {"OBX|1|ST|C^Comment||seen", "STDATE", "TebhtmlOBXST"},
       {"OBX|1|TX|C^Comment||seen", "TXE", "TebHtmlOBXSimple"},
-      {"OBX|1|TX|C||seen", "TX", "TebOBXHtmlLine"},
+      {"OBX|1|TX|C||seen", "TX", "TebHtmlOBXFT"},
+      {"OBX|1|FT|C^Comment||seen", "FT", "TebHtmlOBXFT"},
+      {"OBX|1|ed|D^Document||^TEXT^RTF^A^x", "ed", "TebhtmlOBXED"},
       {"OBX|1|CE|O^Organism||^E.coli", "CE", "TebhtmlOBXCE"},
       {"OBX|1|CF|O^Organism||^E.coli", "CF", "TebhtmlOBXCE"},
       {"OBX|1|CWE|O^Organism||^E.coli", "CWE", "TebhtmlOBXCE"},
@@ -157,6 +164,102 @@ TEST_F(OBXValuesTest, StringCodedAndRangeRows) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Row(c.obx + "\r"), c.row);
   }
+}
+
+class OBXFTTest : public OBXValuesTest {
+ protected:
+  void SetUp() override {
+    OBXValuesTest::SetUp();
+    TLengthRTFMeasurement::Install();
+  }
+  std::string FTRow(const std::string& obx, const TRef<IDisplaySegmentType>& kind = nullptr) {
+    TRef<IOBXSequence> sequence = Group(obx + "\r");
+    sequence->SetOBXIndex(0);
+    Line = CreateOBXLineRenderer(sequence->GetOBX()->GetValue_Type(), sequence);
+    TXMLNode table("table");
+    std::int32_t obxIndex = 0;
+    Line->RenderHTML(&table, Params, obxIndex, kind);
+    return table.innerHTML();
+  }
+  TRef<IHtmlOBXLine> Line;
+};
+
+// "{\rtf1 Two words}" as the message writes it.
+const char* const kFTRTFValue = "{\\E\\rtf1 Two words}";
+const std::string kFTRTF = "{\\rtf1 Two words}";
+
+TEST_F(OBXFTTest, EmbeddedRTFReportIsAPanel) {
+  for (const char* identifier : {"Document^Letter^RTF", "rtf^Letter^auspdi", "REPORT^^RTF"}) {
+    SCOPED_TRACE(identifier);
+    const std::string row = FTRow(std::string("OBX|1|FT|") + identifier + "||" + kFTRTFValue);
+    const std::string digest = MD5HexOfString(kFTRTF);
+    EXPECT_EQ(row, "<tr><td colspan=\"6\"><panel name=\"wptools\" src=\"" + digest +
+                       "\" align=\"left\" alt=\"This is an RTF display panel\" height=\"" +
+                       std::to_string(kFTRTF.size()) +
+                       "\" width=\"100%\" border=\"0\" hspace=\"0\" /></td></tr>");
+    TStringList images;
+    Line->AddImages(&images);
+    ASSERT_EQ(images.Count(), 1);
+    EXPECT_EQ(images[0], digest);
+    std::unique_ptr<TMemoryStream> stream(
+        dynamic_cast<TMemoryStream*>(static_cast<TStream*>(images.Objects(0))));
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(StreamText(*stream), kFTRTF);
+  }
+}
+
+TEST_F(OBXFTTest, RTFTheMeasurementRefusesIsBinaryData) {
+  Params->SetPatient_Filename("Smith");
+  const std::string row = FTRow("OBX|3|FT|Document^Letter^RTF||not rtf at all");
+  EXPECT_EQ(row.find("panel"), std::string::npos) << row;
+  EXPECT_NE(row.find("Binary Data (FT : RTF)"), std::string::npos) << row;
+  EXPECT_NE(row.find("action=SAVE_STREAM-" + MD5HexOfString("not rtf at all") + "|Smith_3.rtf"),
+            std::string::npos)
+      << row;
+}
+
+TEST_F(OBXFTTest, SignatureHTMLAndFreeTextRows) {
+  struct Case {
+    const char* name;
+    std::string obx;
+    bool forWeb;
+    bool strict;
+    std::string row;
+  };
+  const Case cases[] = {
+      {"signature", "OBX|1|FT|QD_SIGNATURE_V1^Signed||Dr A Smith", false, false,
+       "<tr class=\"evenFT\"><td colspan=\"6\" align=\"centre\"><img src=\"pki_logo.gif\" />"
+       "<br />Dr&nbsp;A&nbsp;Smith</td></tr>"},
+      {"signature for the web", "OBX|1|FT|AUSETAV1^Signed||Dr", true, false,
+       "<tr class=\"evenFT\"><td colspan=\"6\" align=\"centre\">"
+       "<img src=\"resources/images/pki_logo.gif\" /><br />Dr</td></tr>"},
+      {"signature code in small letters is free text",
+       "OBX|1|FT|qd_signature_v1^Signed Comment||Dr", false, false,
+       "<tr class=\"evenFT\"><td colspan=\"6\" class=\"freeText\">Dr</td></tr>"},
+      {"embedded HTML cleaned", "OBX|1|FT|REPORT^^HTML||<p>Hi<script>x()</script></p>", false,
+       false, "<tr class=\"odd\"><td colspan=\"6\"><p>Hi</p></td></tr>"},
+      {"short labelled value", "OBX|1|FT|N^Note^L||short text", false, false,
+       "<tr class=\"odd\"><td><a href=\"hint=CODE:N\" class=\"hint\">Note</a></td>"
+       "<td colspan=\"5\" class=\"freeText\">short&nbsp;text</td></tr>"},
+      {"labelled value in strict mode", "OBX|1|FT|N^Note^L||short text", false, true,
+       "<tr class=\"evenFT\"><td colspan=\"6\" class=\"freeText\">short&nbsp;text</td></tr>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Params->SetForWeb(c.forWeb);
+    Params->SetStrictMode(c.strict);
+    EXPECT_EQ(FTRow(c.obx), c.row);
+  }
+}
+
+TEST_F(OBXFTTest, DocumentAdapterReceivesTheCellText) {
+  TRef<TRecordingDocumentAdapter> adapter = MakeRef<TRecordingDocumentAdapter>();
+  Params->SetDocumentAdapter(adapter);
+  TRef<IDisplaySegmentType> kind = MakeRef<TDisplaySegmentTypeData>("TXT", "Text");
+  FTRow("OBX|1|FT|N^Note Comment^L||a < b", kind);
+  FTRow(std::string("OBX|1|FT|Document^Letter^RTF||") + kFTRTFValue, kind);
+  FTRow("OBX|1|FT|N^Note Comment^L||unseen");
+  EXPECT_EQ(adapter->Segments, (std::vector<std::string>{"1:a&nbsp;&lt;&nbsp;b", "1:" + kFTRTF}));
 }
 
 TEST(OBXRowTextTest, MarkersBecomeWellFormedTags) {
