@@ -6,6 +6,7 @@
 
 #include "HandlerFuzzSupport.h"
 #include "PageFuzzSupport.h"
+#include "ResultPageFuzzSupport.h"
 #include "support/FakeStorage.h"
 #include "XML/RegisterXML.h"
 #include "XML/XMLLite.h"
@@ -43,17 +44,8 @@ class TLayoutGrapher : public TebInterfacedObject, public virtual ISeriesGrapher
   }
 };
 
-// The framework with settings in memory (the value display reads its date formats there) and the
-// fake registrar.
 void StartRowsFramework() {
-  RegisterXML();
-  RegisterConfig();
-  RegisterHTML();
-  RegisterHL7();
-  TTestServices services;
-  services.GlobalStorage = MakeRef<TFakeStorage>();
-  services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
-  StartTestFramework(services);
+  fuzz::StartResultPageFramework();
   SetSeriesGrapherFactory([]() -> TRef<ISeriesGrapher> { return MakeRef<TLayoutGrapher>(); });
 }
 

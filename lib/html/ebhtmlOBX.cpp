@@ -315,8 +315,10 @@ std::string OBXRowBalancedMarkers(const std::string& text) {
 
 }  // namespace
 
-std::string OBXRowText(const std::string& text) {
-  std::string markup = TextToHTML(OBXRowBalancedMarkers(text), false, true, nullptr);
+std::string OBXRowText(const std::string& text) { return OBXRowMarkup(text, false, true); }
+
+std::string OBXRowMarkup(const std::string& text, bool boldIsRed, bool plainSpaces) {
+  std::string markup = TextToHTML(OBXRowBalancedMarkers(text), boldIsRed, plainSpaces, nullptr);
   std::erase_if(markup, [](char ch) {
     const auto byte = static_cast<unsigned char>(ch);
     return byte < 0x20 && ch != '\t' && ch != '\n' && ch != '\r';
@@ -330,6 +332,20 @@ std::string FormEncode(const std::string& text) {
 
 std::string ObservationHintHref(const TRef<IOBX>& obx) {
   return "hint=CODE:" + FormEncode(ObservationIdentifierKey(obx->GetObservation_Identifier()));
+}
+
+TXMLNode* AddSaveAsLink(TXMLNode* parent, const std::string& href, const char* linkClass,
+                        const char* iconSource) {
+  TXMLNode* link = parent->NodeNew("a");
+  link->AttributeAdd("href", href);
+  link->AttributeAdd("class", linkClass);
+  link->SetValueDirect("Save &nbsp; As");
+  TXMLNode* icon = link->NodeNew("img");
+  icon->AttributeAdd("height", 24);
+  icon->AttributeAdd("width", 24);
+  icon->AttributeAdd("border", 0);
+  icon->AttributeAdd("src", iconSource);
+  return link;
 }
 
 // ---- The renderer table -------------------------------------------------------------------------

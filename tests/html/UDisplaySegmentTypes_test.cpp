@@ -9,27 +9,13 @@
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7client/DORXHandler.h"
+#include "DocumentAdapterTestSupport.h"
 #include "HTMLTestSupport.h"
 #include "support/LinesLog.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
 namespace {
-
-// Takes the parts it is handed and keeps nothing.
-class TDiscardingDocumentAdapter : public TebInterfacedObject, public virtual IHTMLDocumentAdapter {
- public:
-  void AddDisplaySegment(const TRef<IDisplaySegmentType>&, std::int32_t,
-                         const std::string&) override {}
-  void AddPart(const std::string&, const std::string&) override {}
-  void AddAction(const std::string&) override {}
-  void AddHeaderValue(const std::string&, const std::string&) override {}
-  void AddReportValue(const std::string&, const std::string&) override {}
-  void AddResultValue(const std::string&, const std::string&) override {}
-  void AddCustomValue(const std::string&, const std::string&) override {}
-  void AddPartWithAttribute(const std::string&, const std::string&, const std::string&,
-                            const std::string&) override {}
-};
 
 const char* const kAtomicOBX =
     "OBX|1|NM|NA^Sodium^L||140|mmol/L|135-145|N\r"
@@ -93,7 +79,7 @@ TEST_F(DisplayKindsTest, HTMLSegmentsOfferTheFullViewWhereItCanBeShown) {
     SCOPED_TRACE(c.name);
     Params = MakeRef<THtmlDisplayParams>();
     Params->SetForWeb(c.forWeb);
-    if (c.adapter) Params->SetDocumentAdapter(MakeRef<TDiscardingDocumentAdapter>());
+    if (c.adapter) Params->SetDocumentAdapter(MakeRef<TRecordingAdapter>());
     Params->SetOnlineDocumentPrint(c.onlinePrint);
     BuildDisplaySegmentTypes(Group(kHTMLOBX), Params, 0);
     EXPECT_EQ(Entries(0), c.entries);
