@@ -11,6 +11,7 @@
 
 #include "HandlerFuzzSupport.h"
 #include "PageFuzzSupport.h"
+#include "ResultPageFuzzSupport.h"
 #include "support/FakeStorage.h"
 #include "XML/RegisterXML.h"
 #include "XML/XMLLite.h"
@@ -87,7 +88,7 @@ void ApplyRowOptions(const TRef<IHTMLDisplayParams>& params, std::uint8_t bits) 
   params->SetForAUSPDIDisplaySegment(bits & 8);
   params->SetEmbedImgSrcData(bits & 16);
   params->SetShowSaveAsLink(bits & 32);
-  if (bits & 64) params->SetDocumentAdapter(MakeRef<TRecordingDocumentAdapter>());
+  if (bits & 64) params->SetDocumentAdapter(MakeRef<TRecordingAdapter>());
   params->SetStrictMode(bits & 128);
   params->SetTemporaryDirectory(RowsTemporaryFolder());
 }
@@ -95,14 +96,7 @@ void ApplyRowOptions(const TRef<IHTMLDisplayParams>& params, std::uint8_t bits) 
 // The framework with settings in memory (the value display reads its date formats there) and the
 // fake registrar.
 void StartRowsFramework() {
-  RegisterXML();
-  RegisterConfig();
-  RegisterHTML();
-  RegisterHL7();
-  TTestServices services;
-  services.GlobalStorage = MakeRef<TFakeStorage>();
-  services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
-  StartTestFramework(services);
+  fuzz::StartResultPageFramework();
   SetSeriesGrapherFactory([]() -> TRef<ISeriesGrapher> { return MakeRef<TLayoutGrapher>(); });
   TLengthRTFMeasurement::Install();
   RegisterCreatableObject<TEchoXFDFManager>("TEchoXFDFManager");

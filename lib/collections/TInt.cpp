@@ -137,4 +137,6 @@ TRef<IIntegerList> TIntList::Exchange(std::int32_t index1, std::int32_t index2) 
   return TRef<IIntegerList>(this);
 }
 
+TRef<IIntegerList> CreateIntegerList() { return NewIntegerList(); }
+
 }  // namespace halyard

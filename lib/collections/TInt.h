@@ -79,4 +79,7 @@ class TIntList : public TebInterfacedObject, public virtual IIntegerList {
   TIntegerList FList;
 };
 
+// A new empty integer list, under the name the local data repository gives it (NewIntegerList).
+TRef<IIntegerList> CreateIntegerList();
+
 }  // namespace halyard

@@ -1,6 +1,9 @@
 // The options of a rendering, the OBX table state, the order-form options and the display kinds.
 #include "html/UHTMLDisplayParams.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "core/Exception.h"
 #include "core/StrCase.h"
 #include "core/Streams.h"
@@ -116,6 +119,11 @@ THtmlDisplayParams::THtmlDisplayParams()
 
 THtmlDisplayParams::~THtmlDisplayParams() {
   ReleaseImages();
+  // They hold patient data; one already gone is no failure.
+  for (const std::string& path : FTemporaryFiles) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+  }
 }
 
 void THtmlDisplayParams::ReleaseImages() {

@@ -167,6 +167,10 @@ class IHTMLDisplayParams : public virtual IInterface {
   virtual void SetResultColumnOrder(const TResultColumnOrder& value) = 0;
   // PixelScalingFunc of `pixels`, or `pixels` without one.
   virtual std::int32_t ScalePixels(std::int32_t pixels) = 0;
+  // A file made for this rendering (a copy of a received document that a page shows from its
+  // own file); the parameters delete it when they are released.
+  virtual void AddTemporaryFile(const std::string& path) = 0;
+  virtual std::vector<std::string> GetTemporaryFiles() = 0;
 };
 
 class THtmlDisplayParams : public TebInterfacedObject, public virtual IHTMLDisplayParams {
@@ -198,6 +202,8 @@ class THtmlDisplayParams : public TebInterfacedObject, public virtual IHTMLDispl
     FResultColumnOrder = value;
   }
   std::int32_t ScalePixels(std::int32_t pixels) override;
+  void AddTemporaryFile(const std::string& path) override { FTemporaryFiles.push_back(path); }
+  std::vector<std::string> GetTemporaryFiles() override { return FTemporaryFiles; }
 
   // True while the image list is the parameters' own.
   bool OwnsImageObjects() const { return FOwnsImageObjects; }
@@ -217,6 +223,7 @@ class THtmlDisplayParams : public TebInterfacedObject, public virtual IHTMLDispl
   TAbnormalFlagDisplay FAbnormalFlagDisplay = TAbnormalFlagDisplay::afSeparateColumn;
   TAbnormalFlagMode FAbnormalFlagMode = TAbnormalFlagMode::afmDefault;
   TResultColumnOrder FResultColumnOrder{TResultColumn::rcUnits, TResultColumn::rcReference};
+  std::vector<std::string> FTemporaryFiles;
 };
 
 // The border attribute renderers give their tables: "0".

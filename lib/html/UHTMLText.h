@@ -24,6 +24,12 @@ inline constexpr char kBlueStartMarker = '\x12';
 // the evaluator accepts it; without one it stays escaped text.
 std::string TextToHTML(std::string_view text, bool boldIsRed, bool plainSpaces,
                        IHTMLLinkEvaluator* linkEvaluator);
+// TextToHTML without links for text that must stay well-formed markup: the formatting markers
+// nested properly (TextToHTML writes each as a tag on its own, so an unclosed or crossed marker
+// would break the page) and the control characters XML cannot carry (all below 32 but TAB, LF
+// and CR) left out.
+std::string WellFormedTextToHTML(std::string_view text, bool boldIsRed, bool plainSpaces,
+                                 IHTMLLinkEvaluator* linkEvaluator = nullptr);
 // Every CR LF becomes "<br />" CR LF; lone CR or LF stay.
 std::string CRLFToHTMLBreak(std::string_view text);
 // "&nbsp;", "&lt;", "&gt;", "&amp;", "&quot;" back to characters, in that order.

@@ -198,7 +198,7 @@ std::string TOBXValueDisplay::DisplayLabelRaw() {
 std::string TOBXValueDisplay::DisplayLabel(bool firstInGroup) {
   if (LabelSuppressed()) return "";
   if (!firstInGroup) return "&nbsp;";
-  return TextToHTML(DisplayLabelRaw(), false, true, nullptr);
+  return WellFormedTextToHTML(DisplayLabelRaw(), false, true);
 }
 
 std::string TOBXValueDisplay::DataClass() {

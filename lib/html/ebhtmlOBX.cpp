@@ -255,79 +255,11 @@ bool OBXHintMustEscape(unsigned char byte) {
 
 }  // namespace
 
-namespace {
-
-// The closing marker of an opening one, or 0.
-char OBXRowMarkerEnd(char marker) {
-  switch (marker) {
-    case kBoldStartMarker: return kBoldEndMarker;
-    case kRedStartMarker:
-    case kBlueStartMarker: return kColourEndMarker;
-    case kUnderlineStartMarker: return kUnderlineEndMarker;
-    default: return 0;
-  }
-}
-
-// The opening markers an end marker closes; "" for a character that is no end marker.
-std::string OBXRowMarkerStarts(char ch) {
-  switch (ch) {
-    case kBoldEndMarker: return {kBoldStartMarker};
-    case kColourEndMarker: return {kRedStartMarker, kBlueStartMarker};
-    case kUnderlineEndMarker: return {kUnderlineStartMarker};
-    default: return {};
-  }
-}
-
-// The formatting markers nested properly, so that the tags they become are well-formed: an end
-// with no open marker of its kind goes, one under other open markers closes and reopens those,
-// a bold start inside bold goes, and what is still open at the end is closed.
-std::string OBXRowBalancedMarkers(const std::string& text) {
-  std::string balanced;
-  balanced.reserve(text.size());
-  std::string open;
-  for (char ch : text) {
-    if (OBXRowMarkerEnd(ch)) {
-      // Bold is on or off: the conversion writes a second start inside bold as nothing.
-      if (ch == kBoldStartMarker && open.find(ch) != std::string::npos) continue;
-      open.push_back(ch);
-      balanced.push_back(ch);
-      continue;
-    }
-    const std::string starts = OBXRowMarkerStarts(ch);
-    if (starts.empty()) {
-      balanced.push_back(ch);
-      continue;
-    }
-    const std::size_t at = open.find_last_of(starts);
-    if (at == std::string::npos) continue;
-    for (std::size_t above = open.size(); above > at + 1; --above) {
-      balanced.push_back(OBXRowMarkerEnd(open[above - 1]));
-    }
-    balanced.push_back(ch);
-    const std::string reopened = open.substr(at + 1);
-    open.erase(at);
-    balanced += reopened;
-    open += reopened;
-  }
-  for (std::size_t index = open.size(); index > 0; --index) {
-    balanced.push_back(OBXRowMarkerEnd(open[index - 1]));
-  }
-  return balanced;
-}
-
-}  // namespace
-
 std::string OBXRowText(const std::string& text) { return OBXRowText(text, false, true, nullptr); }
 
 std::string OBXRowText(const std::string& text, bool boldIsRed, bool plainSpaces,
                        const TRef<IHTMLLinkEvaluator>& linkEvaluator) {
-  std::string markup =
-      TextToHTML(OBXRowBalancedMarkers(text), boldIsRed, plainSpaces, linkEvaluator.get());
-  std::erase_if(markup, [](char ch) {
-    const auto byte = static_cast<unsigned char>(ch);
-    return byte < 0x20 && ch != '\t' && ch != '\n' && ch != '\r';
-  });
-  return markup;
+  return WellFormedTextToHTML(text, boldIsRed, plainSpaces, linkEvaluator.get());
 }
 
 std::string ReceivedHTMLCellMarkup(const std::string& html) {
@@ -344,6 +276,20 @@ std::string FormEncode(const std::string& text) {
 
 std::string ObservationHintHref(const TRef<IOBX>& obx) {
   return "hint=CODE:" + FormEncode(ObservationIdentifierKey(obx->GetObservation_Identifier()));
+}
+
+TXMLNode* AddSaveAsLink(TXMLNode* parent, const std::string& href, const char* linkClass,
+                        const char* iconSource) {
+  TXMLNode* link = parent->NodeNew("a");
+  link->AttributeAdd("href", href);
+  link->AttributeAdd("class", linkClass);
+  link->SetValueDirect("Save &nbsp; As");
+  TXMLNode* icon = link->NodeNew("img");
+  icon->AttributeAdd("height", 24);
+  icon->AttributeAdd("width", 24);
+  icon->AttributeAdd("border", 0);
+  icon->AttributeAdd("src", iconSource);
+  return link;
 }
 
 // ---- The renderer table -------------------------------------------------------------------------

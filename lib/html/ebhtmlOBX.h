@@ -98,6 +98,11 @@ std::string FormEncode(const std::string& text);
 // "hint=CODE:" and the observation identifier's key, form-encoded: the href of a label link.
 std::string ObservationHintHref(const TRef<IOBX>& obx);
 
+// A save link appended to `parent`: an "a" of class `linkClass` to `href` holding "Save &nbsp; As"
+// and the 24 by 24 icon `iconSource`.
+TXMLNode* AddSaveAsLink(TXMLNode* parent, const std::string& href, const char* linkClass,
+                        const char* iconSource);
+
 // Message text as a cell's markup: TextToHTML with blanks kept and no links, and the control
 // characters that XML cannot carry (all below 32 but TAB, LF and CR) left out.
 std::string OBXRowText(const std::string& text);

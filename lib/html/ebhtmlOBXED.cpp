@@ -151,15 +151,6 @@ bool EDTIFFSize(const std::vector<std::uint8_t>& bytes, std::uint32_t& width,
 
 }  // namespace
 
-void AddSaveAsLink(TXMLNode* parent, const std::string& href, const char* className,
-                   const char* icon) {
-  TXMLNode* link = parent->NodeNew("a");
-  link->AttributeAdd("href", href);
-  link->AttributeAdd("class", className);
-  link->AddTextNode("Save &nbsp; As");
-  EDLinkIcon(link, icon);
-}
-
 TXMLNode* AddBinaryDataRow(TebOBXHtmlLine& line, TXMLNode* parentNode,
                            const TRef<IHTMLDisplayParams>& params, const std::string& caption) {
   TXMLNode* row = line.AddRow(parentNode, params);

@@ -22,9 +22,6 @@ inline constexpr const char* kInvalidEncapsulatedData = "Invalid encapsulated da
 bool EncapsulatedImageSize(const std::vector<std::uint8_t>& bytes, std::int32_t& width,
                            std::int32_t& height);
 
-// A save link ("Save &nbsp; As" with its 24-pixel icon) appended to `parent`.
-void AddSaveAsLink(TXMLNode* parent, const std::string& href, const char* className,
-                   const char* icon);
 // The binary-data row of `line`: the file name cell (the observation's name, or "No Filename"),
 // the caption cell and the link cell, which is returned holding its leading blanks.
 TXMLNode* AddBinaryDataRow(TebOBXHtmlLine& line, TXMLNode* parentNode,

@@ -182,15 +182,8 @@ void TebhtmlOBXRP::RenderHTML(TXMLNode* parentNode,
       const std::string fileName = MakeSafeFileName(displayParams->GetPatient_Filename() + "_" +
                                                     OBX()->GetSet_ID() + "." +
                                                     pointer->GetSubType());
-      TXMLNode* link = saveCell->NodeNew("a");
-      link->AttributeAdd("href", "action=SAVE_RP_STREAM-" + FSRCValue + "|" + fileName);
-      link->AttributeAdd("class", "Action");
-      link->SetValueDirect("Save &nbsp; As");
-      TXMLNode* icon = link->NodeNew("img");
-      icon->AttributeAdd("height", 24);
-      icon->AttributeAdd("width", 24);
-      icon->AttributeAdd("border", 0);
-      icon->AttributeAdd("src", "Save_as.gif");
+      AddSaveAsLink(saveCell, "action=SAVE_RP_STREAM-" + FSRCValue + "|" + fileName, "Action",
+                    "Save_as.gif");
     }
     return;
   }

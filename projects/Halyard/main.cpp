@@ -44,6 +44,7 @@
 #include "hl7xml/RegisterHL7XML.h"
 #include "html/RegisterHTML.h"
 #include "html_ui/RegisterHTMLUI.h"
+#include "html/ebhtmlOBXSection.h"
 #include "routing/RoutingExceptions.h"
 #include "rtf_ui/RTFLayout.h"
 #include "json/RegisterJSON.h"
@@ -276,6 +277,8 @@ int main(int argc, char** argv) {
     InstallCrashReportHandlers();
     // Started once the log runs, so that a listener that cannot be made is logged.
     InitializeSignalProcessReport();
+    // Copies of received documents a killed run left in the temporary folder hold patient data.
+    RemoveStaleFullHTMLFiles();
     Framework()->Log()->SendString(llNone, "Halyard", "framework started in %s", {dataFolder});
     THalyardProgramActions actions;
     exitCode = RunHalyardProgramBlock(CmdLineParams(), actions);

@@ -1,5 +1,6 @@
 // Stand-ins the result-row tests and the row fuzz target share: an RTF measurement that needs no
-// window system and a document adapter that records what it is handed.
+// window system and (from DocumentAdapterTestSupport.h) a document adapter that records what it is
+// handed.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "core/ebInterface.h"
 #include "html/RTFMeasurementIntf.h"
 #include "html/UHTMLDisplayParams.h"
+#include "DocumentAdapterTestSupport.h"
 
 namespace halyard {
 
@@ -33,27 +35,6 @@ class TLengthRTFMeasurement : public TebInterfacedObject, public virtual IRTFMea
 
  private:
   std::int32_t FWidth = kRTFMeasurementDefaultWidth;
-};
-
-// Records what the renderers hand a document adapter.
-class TRecordingDocumentAdapter : public TebInterfacedObject,
-                                  public virtual IHTMLDocumentAdapter {
- public:
-  void AddDisplaySegment(const TRef<IDisplaySegmentType>&, std::int32_t flag,
-                         const std::string& html) override {
-    Segments.push_back(std::to_string(flag) + ":" + html);
-  }
-  void AddPart(const std::string&, const std::string&) override {}
-  void AddAction(const std::string&) override {}
-  void AddHeaderValue(const std::string&, const std::string&) override {}
-  void AddReportValue(const std::string&, const std::string&) override {}
-  void AddResultValue(const std::string&, const std::string&) override {}
-  void AddCustomValue(const std::string&, const std::string&) override {}
-  void AddPartWithAttribute(const std::string&, const std::string&, const std::string&,
-                            const std::string&) override {}
-  void AddDisplaySegmentData(const TRef<IDisplaySegmentType>&, THL7ED_SubType,
-                             const std::vector<std::uint8_t>&) override {}
-  std::vector<std::string> Segments;
 };
 
 }  // namespace halyard

@@ -9,6 +9,7 @@
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7client/DORXHandler.h"
+#include "DocumentAdapterTestSupport.h"
 #include "HTMLTestSupport.h"
 #include "support/LinesLog.h"
 #include "support/TestHelpers.h"
@@ -78,7 +79,7 @@ TEST_F(DisplayKindsTest, HTMLSegmentsOfferTheFullViewWhereItCanBeShown) {
     SCOPED_TRACE(c.name);
     Params = MakeRef<THtmlDisplayParams>();
     Params->SetForWeb(c.forWeb);
-    if (c.adapter) Params->SetDocumentAdapter(MakeRef<TRecordingDocumentAdapter>());
+    if (c.adapter) Params->SetDocumentAdapter(MakeRef<TRecordingAdapter>());
     Params->SetOnlineDocumentPrint(c.onlinePrint);
     BuildDisplaySegmentTypes(Group(kHTMLOBX), Params, 0);
     EXPECT_EQ(Entries(0), c.entries);

@@ -26,7 +26,7 @@ class TNotingSegmentImage : public TStringStream {
   std::vector<std::string>& FFreed;
 };
 
-TEST(DisplaySegmentTest, ANewSegmentIsEmptyAndOfTheOtherKind) {
+TEST(DisplaySegmentObjectTest, ANewSegmentIsEmptyAndOfTheOtherKind) {
   TRef<IDisplaySegment> segment = MakeRef<TDisplaySegment>();
   EXPECT_EQ(segment->GetDisplaySegmentType(), TDisplaySegmentType::dstOther);
   EXPECT_EQ(segment->GetName(), "");
@@ -37,7 +37,7 @@ TEST(DisplaySegmentTest, ANewSegmentIsEmptyAndOfTheOtherKind) {
   EXPECT_FALSE(segment->GetIsIdealisedDisplay());
 }
 
-TEST(DisplaySegmentTest, DestroyingASegmentFreesOnlyTheImagesPresentLastFirst) {
+TEST(DisplaySegmentObjectTest, DestroyingASegmentFreesOnlyTheImagesPresentLastFirst) {
   std::vector<std::string> freed;
   {
     TRef<IDisplaySegment> segment = MakeRef<TDisplaySegment>();
@@ -51,7 +51,7 @@ TEST(DisplaySegmentTest, DestroyingASegmentFreesOnlyTheImagesPresentLastFirst) {
   EXPECT_EQ(freed, (std::vector<std::string>{"third", "second", "first"}));
 }
 
-TEST(DisplaySegmentTest, TheListKeepsItsSegmentsInOrderUntilCleared) {
+TEST(DisplaySegmentObjectTest, TheListKeepsItsSegmentsInOrderUntilCleared) {
   std::vector<std::string> freed;
   TRef<IDisplaySegmentList> list = MakeRef<TDisplaySegmentList>();
   std::int32_t expectedPosition = 0;

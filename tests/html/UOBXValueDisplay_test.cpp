@@ -136,6 +136,10 @@ TEST_F(OBXValueDisplayTest, RowLabels) {
       {"15431-2^Index^LN", true, "", ""},
       {"8250-3^Before the index codes^LN", true, "Before the index codes",
        "Before the index codes"},
+      // The label is markup of its own cell: a marker left open is closed, control characters
+      // XML cannot carry go.
+      {"NA^\\H\\Sodium \\X01\\total^L", true, "<b>Sodium total</b>",
+       "\x02Sodium \x01total"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.identifier) + (c.firstInGroup ? " first" : " later"));

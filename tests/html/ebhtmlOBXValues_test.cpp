@@ -253,13 +253,16 @@ TEST_F(OBXFTTest, SignatureHTMLAndFreeTextRows) {
 }
 
 TEST_F(OBXFTTest, DocumentAdapterReceivesTheCellText) {
-  TRef<TRecordingDocumentAdapter> adapter = MakeRef<TRecordingDocumentAdapter>();
+  TRef<TRecordingAdapter> adapter = MakeRef<TRecordingAdapter>();
   Params->SetDocumentAdapter(adapter);
   TRef<IDisplaySegmentType> kind = MakeRef<TDisplaySegmentTypeData>("TXT", "Text");
   FTRow("OBX|1|FT|N^Note Comment^L||a < b", kind);
   FTRow(std::string("OBX|1|FT|Document^Letter^RTF||") + kFTRTFValue, kind);
   FTRow("OBX|1|FT|N^Note Comment^L||unseen");
-  EXPECT_EQ(adapter->Segments, (std::vector<std::string>{"1:a&nbsp;&lt;&nbsp;b", "1:" + kFTRTF}));
+  std::vector<std::string> handed;
+  for (const TRecordingAdapter::TSegment& segment : adapter->Segments)
+    handed.push_back(std::to_string(segment.Flag) + ":" + segment.HTML);
+  EXPECT_EQ(handed, (std::vector<std::string>{"1:a&nbsp;&lt;&nbsp;b", "1:" + kFTRTF}));
 }
 
 TEST(OBXRowTextTest, MarkersBecomeWellFormedTags) {

@@ -24,6 +24,7 @@
 #include "platform/Paths.h"
 #include "platform/TempFiles.h"
 #include "util/ebCommon.h"
+#include "util/ebGUIDText.h"
 #include "util/ebString.h"
 
 namespace halyard {
@@ -140,16 +141,65 @@ std::string MakeUniqueFileName(const std::string& folder, const std::string& ext
   return UniqueFileIn(folder, extension, 0666);
 }
 
-std::string MakeUniqueTempFileName(const std::string& extension) {
-  // The program's own temporary folder, kept to its owner: a folder that is not ours (or not a
-  // folder) is refused rather than written into.
+namespace {
+
+// The program's own temporary folder, kept to its owner: a folder that is not ours (or not a
+// folder) is refused rather than written into.
+std::string OwnTempFolder() {
   const std::string folder = GetLocalTempDirectory();
   struct stat status {};
   if (::lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
       status.st_uid != ::geteuid() ||
       ((status.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0))
     throw EQDException(kCannotCreateDirectory, {folder});
-  return UniqueFileIn(folder, extension, 0600);
+  return folder;
+}
+
+// 8-4-4-4-12 hexadecimal digits with hyphens, as NewGUIDText writes them (either case).
+bool IsGUIDName(std::string_view name) {
+  if (name.size() != 36) return false;
+  for (std::size_t index = 0; index < name.size(); ++index) {
+    const bool hyphen = index == 8 || index == 13 || index == 18 || index == 23;
+    if (hyphen ? name[index] != '-' : !IsHexDigit(name[index])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string MakeUniqueTempFileName(const std::string& extension) {
+  return UniqueFileIn(OwnTempFolder(), extension, 0600);
+}
+
+std::string MakeGUIDTempFileName() {
+  const std::string folder = WithDelimiter(OwnTempFolder());
+  for (;;) {
+    const std::string path = folder + NewGUIDText();
+    if (CreateNewFile(path, 0600)) return path;
+  }
+}
+
+void RemoveStaleGUIDTempFiles(std::chrono::seconds maxAge) {
+  std::string folder;
+  try {
+    folder = OwnTempFolder();
+  } catch (const Exception&) {
+    return;
+  }
+  const auto now = std::chrono::system_clock::now();
+  std::error_code error;
+  for (const std::filesystem::directory_entry& entry :
+       std::filesystem::directory_iterator(folder, error)) {
+    if (!IsGUIDName(entry.path().filename().string())) continue;
+    struct stat info {};
+    if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != ::geteuid())
+      continue;
+    const auto modified = std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec);
+    if (now - modified <= maxAge) continue;
+    std::error_code ignored;
+    std::filesystem::remove(entry.path(), ignored);
+  }
 }
 
 std::string MakeArchiveFileName(const std::string& fileName, const std::string& folder) {

@@ -4,6 +4,7 @@
 // come from message content are reduced to a plain file name inside the intended folder.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -19,6 +20,13 @@ std::string MakeUniqueFileName(const std::string& folder, const std::string& ext
 // MakeUniqueFileName in the program's temporary folder (made 0700; raises EQDException "Cannot
 // create directory "<folder>"" when it is not a folder of this user); the file is 0600.
 std::string MakeUniqueTempFileName(const std::string& extension);
+// A new empty file in the same folder, made the same way, named by a new GUID (NewGUIDText, no
+// extension): for copies of documents that a page shows from their own file.
+std::string MakeGUIDTempFileName();
+// Removes the GUID-named plain files of this user that were last changed longer than `maxAge`
+// ago from the program's temporary folder: what a run that was killed left. Failures are
+// ignored (the next start tries again).
+void RemoveStaleGUIDTempFiles(std::chrono::seconds maxAge);
 // A new empty file in `folder` named as `fileName` ("report.hl7"), else "report.hl7_1",
 // "report.hl7_2" ...; MakeUniqueFileName(folder, ".HL7") for an empty name. A path longer than
 // 259 bytes is cut to 259, the extension (then "<extension>_<n>") kept at its end. Raises

@@ -169,6 +169,50 @@ TEST_F(OutputFiles, TemporaryFilesAreTheOwnersAlone) {
   EXPECT_EQ(status.st_mode & 0777, 0700u);
 }
 
+TEST_F(OutputFiles, GUIDNamedTemporaryFilesAndWhatAKilledRunLeftOfThem) {
+  RegisterTempBaseDirectoryFunction([this] { return Folder.Path(); });
+  const std::string made = MakeGUIDTempFileName();
+  const std::string temp = Folder.Path() + "/Temp/";
+  ASSERT_TRUE(made.starts_with(temp));
+  EXPECT_EQ(made.size() - temp.size(), 36u);
+  struct stat status {};
+  ASSERT_EQ(::stat(made.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  EXPECT_NE(MakeGUIDTempFileName(), made);
+
+  struct Case {
+    const char* Name;
+    bool Old;
+    bool Kept;
+  };
+  const Case cases[] = {
+      {"0F8FAD5B-D9CB-469F-A165-70867728950E", true, false},
+      {"0f8fad5b-d9cb-469f-a165-70867728950f", true, false},
+      {"1F8FAD5B-D9CB-469F-A165-70867728950E", false, true},
+      {"0F8FAD5B-D9CB-469F-A165-70867728950", true, true},
+      {"0F8FAD5B-D9CB-469F-A165-70867728950E.html", true, true},
+      {"0F8FAD5BXD9CB-469F-A165-70867728950E", true, true},
+      {"00000001-1.tmp", true, true},
+  };
+  const auto dayAndAHalfAgo =
+      std::filesystem::file_time_type::clock::now() - std::chrono::hours(36);
+  for (const Case& c : cases) {
+    std::filesystem::path path = temp + c.Name;
+    Folder.Write("Temp/" + std::string(c.Name), "patient data");
+    if (c.Old) std::filesystem::last_write_time(path, dayAndAHalfAgo);
+  }
+  std::filesystem::create_directory(temp + "2F8FAD5B-D9CB-469F-A165-70867728950E");
+  std::filesystem::last_write_time(temp + "2F8FAD5B-D9CB-469F-A165-70867728950E", dayAndAHalfAgo);
+  RemoveStaleGUIDTempFiles(std::chrono::hours(24));
+  UnregisterTempBaseDirectoryFunction();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(Exists(temp + c.Name), c.Kept);
+  }
+  EXPECT_TRUE(Exists(made)) << "made just now";
+  EXPECT_TRUE(Exists(temp + "2F8FAD5B-D9CB-469F-A165-70867728950E")) << "a folder is no copy";
+}
+
 // The ID of a process that has ended.
 pid_t EndedProcess() {
   const pid_t child = ::fork();

@@ -1,0 +1,38 @@
+// A document adapter for the page tests that records the display kinds it is handed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/ebInterface.h"
+#include "html/UHTMLDisplayParams.h"
+
+namespace halyard {
+
+// A display-kind receiver that keeps what it was handed.
+class TRecordingAdapter : public TebInterfacedObject, public virtual IHTMLDocumentAdapter {
+ public:
+  struct TSegment {
+    std::string Name;
+    std::int32_t Flag;
+    std::string HTML;
+  };
+  void AddDisplaySegment(const TRef<IDisplaySegmentType>& segment, std::int32_t flag,
+                         const std::string& html) override {
+    Segments.push_back({segment->GetName(), flag, html});
+  }
+  void AddPart(const std::string&, const std::string&) override {}
+  void AddAction(const std::string&) override {}
+  void AddHeaderValue(const std::string&, const std::string&) override {}
+  void AddReportValue(const std::string&, const std::string&) override {}
+  void AddResultValue(const std::string&, const std::string&) override {}
+  void AddCustomValue(const std::string&, const std::string&) override {}
+  void AddPartWithAttribute(const std::string&, const std::string&, const std::string&,
+                            const std::string&) override {}
+  void AddDisplaySegmentData(const TRef<IDisplaySegmentType>&, THL7ED_SubType,
+                             const std::vector<std::uint8_t>&) override {}
+  std::vector<TSegment> Segments;
+};
+
+}  // namespace halyard
