@@ -388,6 +388,12 @@ bool IsEmailEntry(IHL7XTN& number) {
   return number.GetTelecommunicationUseCode() == kPhoneEmailUse;
 }
 
+// No phone number, e-mail address or full-number text: the removal pass deletes such an entry.
+bool IsEmptyPhoneEntry(IHL7XTN& number) {
+  return Trim(number.GetPhoneNumber()).empty() && Trim(number.GetEmailAddress()).empty() &&
+         Trim(number.GetFullNumber()).empty();
+}
+
 // A telephone entry without a phone-number component whose full-number text holds digits.
 bool IsNumberInFullTextOnly(IHL7XTN& number) {
   return !IsEmailEntry(number) && Trim(number.GetPhoneNumber()).empty() &&
@@ -409,8 +415,10 @@ std::string TCleanPhonePID::LengthCheck(std::string_view aStr) {
 }
 
 // Many senders write a number in the full-number text only; such an entry is keyed by that text
-// rather than taken as blank.
+// rather than taken as blank. An empty entry keys as blank whatever its other components say: it
+// is deleted, and must not take with it a number it seems to contain or to be contained in.
 std::string TCleanPhonePID::PhoneKey(const TRef<IHL7XTN>& number) {
+  if (IsEmptyPhoneEntry(*number)) return "";
   if (IsEmailEntry(*number)) return XTNToDisplayText(number);
   if (IsNumberInFullTextOnly(*number)) return LengthCheck(StripNonDigits(number->GetFullNumber()));
   return LengthCheck(StripNonDigits(XTNToDisplayText(number)));
@@ -492,10 +500,7 @@ void TCleanPhonePID::RemoveDuplicatePhones(const TRef<IHL7XTNList>& list, TXMLNo
   for (std::size_t position = nodes.size(); position-- > 0;) {
     const int index = static_cast<int>(position);
     if (index >= list->GetCount()) continue;
-    TRef<IHL7XTN> number = list->GetItem(index);
-    const bool empty = Trim(number->GetPhoneNumber()).empty() &&
-                       Trim(number->GetEmailAddress()).empty() &&
-                       Trim(number->GetFullNumber()).empty();
+    const bool empty = IsEmptyPhoneEntry(*list->GetItem(index));
     if (CleanVoteOf(*nodes[position]) > kCleanDeleteVote || empty) list->Delete(index);
   }
   for (std::size_t position = nodes.size(); position-- > 0;)

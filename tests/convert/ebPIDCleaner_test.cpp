@@ -241,6 +241,10 @@ TEST(PhoneCleaner, DeletesRepeatedContainedAndEmptyNumbers) {
        {"0/-1/UNIQUE/0/", "1/0/BLANK/100/"}, "(02) 98765432^PRN^PH^^^02^98765432"},
       {"empty first entry", std::string("^PRN^PH~") + kNational,
        {"0/-1/UNIQUE/0/", "1/-1/UNIQUE/0/"}, "(02) 98765432^PRN^PH^^^02^98765432"},
+      // An area code alone is no number: the later entry is blank, and does not contain the
+      // first.
+      {"empty entry with an area code", std::string("^PRN^PH^^^^02~^PRN^PH^^^0261"),
+       {"0/-1/UNIQUE/0/", "1/0/BLANK/100/"}, "02^PRN^PH^^^^02"},
       {"two e-mail entries", "^NET^Internet^a@x.org^^^^^home~^NET^Internet^a@x.org^^^^^home",
        {"0/-1/UNIQUE/0/", "1/0/CLONE/100/"}, "a@x.org home ^NET^Internet^a@x.org^^^^^home"},
       // One address inside another is a different address; only equal texts repeat.
