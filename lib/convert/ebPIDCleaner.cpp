@@ -54,23 +54,14 @@ void AddCleanResult(TXMLNode& parent, const char* text) {
 // ---------------------------------------------------------------------------------------------
 // Address texts
 
-std::string AlphaNumericOnly(std::string_view text) {
-  std::string kept;
-  for (char c : text)
-    if (IsAsciiAlnum(c)) kept += AsciiToUpper(c);
-  return kept;
-}
-
-std::string LettersOnly(std::string_view text) {
-  std::string kept;
-  for (char c : text)
-    if (IsAsciiLetter(c)) kept += AsciiToUpper(c);
-  return kept;
+// The ASCII letters and digits, upper-cased.
+std::string AddressKeyChars(std::string_view text) {
+  return UpperCase(AlphaNumericOnly(text, false, ' '));
 }
 
 // "PO" is tried first, so every text whose letters begin with it counts, "Port Road" included;
 // the longer forms never decide anything.
-bool IsPOBox(std::string_view text) { return LettersOnly(text).starts_with("PO"); }
+bool IsPOBox(std::string_view text) { return UpperCase(ExtractLetters(text)).starts_with("PO"); }
 
 // The components a kept address takes from a deleted repeat where its own are blank.
 struct TXADComponent {
@@ -165,7 +156,7 @@ bool TPIDCleaner::CleanRequired(const TRef<IPID>& aPID, TXMLNode* aXMLNode) {
 // TCleanAddressPID
 
 bool TCleanAddressPID::CompareStrings(std::string_view aStr1, std::string_view aStr2) {
-  return PhoneticKey(AlphaNumericOnly(aStr1)) == PhoneticKey(AlphaNumericOnly(aStr2));
+  return PhoneticKey(AddressKeyChars(aStr1)) == PhoneticKey(AddressKeyChars(aStr2));
 }
 
 std::string TCleanAddressPID::FormatString(std::string_view aStr) {
@@ -221,7 +212,7 @@ std::string TCleanAddressPID::AddressKey(const TRef<IHL7XAD>& address, int level
   if (level <= 2) text += address->GetState();
   if (level <= 1) text += address->GetPostCode();
   if (level <= 0) text += address->GetCountry();
-  return PhoneticKey(AlphaNumericOnly(text));
+  return PhoneticKey(AddressKeyChars(text));
 }
 
 bool TCleanAddressPID::CompareAddresses(const TRef<IHL7XAD>& current,
@@ -377,13 +368,6 @@ constexpr const char* kPhoneEmailUse = "NET";
 constexpr std::size_t kPhoneKeyDigits = 10;
 constexpr std::size_t kPhoneAreaDigits = 2;
 
-std::string StripNonDigits(std::string_view text) {
-  std::string digits;
-  for (char c : text)
-    if (IsAsciiDigit(c)) digits += c;
-  return digits;
-}
-
 bool IsEmailEntry(IHL7XTN& number) {
   return number.GetTelecommunicationUseCode() == kPhoneEmailUse;
 }
@@ -397,7 +381,7 @@ bool IsEmptyPhoneEntry(IHL7XTN& number) {
 // A telephone entry without a phone-number component whose full-number text holds digits.
 bool IsNumberInFullTextOnly(IHL7XTN& number) {
   return !IsEmailEntry(number) && Trim(number.GetPhoneNumber()).empty() &&
-         !StripNonDigits(number.GetFullNumber()).empty();
+         !DigitsOnly(number.GetFullNumber()).empty();
 }
 
 TRef<IHL7XTN> WorkingXTN(const TRef<IHL7XTN>& number) {
@@ -420,8 +404,8 @@ std::string TCleanPhonePID::LengthCheck(std::string_view aStr) {
 std::string TCleanPhonePID::PhoneKey(const TRef<IHL7XTN>& number) {
   if (IsEmptyPhoneEntry(*number)) return "";
   if (IsEmailEntry(*number)) return XTNToDisplayText(number);
-  if (IsNumberInFullTextOnly(*number)) return LengthCheck(StripNonDigits(number->GetFullNumber()));
-  return LengthCheck(StripNonDigits(XTNToDisplayText(number)));
+  if (IsNumberInFullTextOnly(*number)) return LengthCheck(DigitsOnly(number->GetFullNumber()));
+  return LengthCheck(DigitsOnly(XTNToDisplayText(number)));
 }
 
 // The full number alone would also take the number that contains `aStr` when its full-number
@@ -430,7 +414,7 @@ std::string TCleanPhonePID::PhoneKey(const TRef<IHL7XTN>& number) {
 void TCleanPhonePID::DeleteContainedPhone(const TRef<IHL7XTNList>& xList, std::string_view aStr) {
   for (int index = xList->GetCount(); index-- > 0;) {
     TRef<IHL7XTN> number = xList->GetItem(index);
-    if (StripNonDigits(number->GetFullNumber()) == aStr && PhoneKey(number) == aStr)
+    if (DigitsOnly(number->GetFullNumber()) == aStr && PhoneKey(number) == aStr)
       xList->Delete(index);
   }
 }
@@ -485,7 +469,7 @@ void TCleanPhonePID::EvaluatePhones(const TRef<IHL7XTNList>& list, TXMLNode& tes
       }
     }
     TXMLNode* node = tests.NodeNew(kCleanPhoneName);
-    node->SetValueAsString(StripNonDigits(number->GetFullNumber()));
+    node->SetValueAsString(DigitsOnly(number->GetFullNumber()));
     node->AttributeAdd(kCleanAttrID, current);
     node->AttributeAdd(kCleanAttrMatchID, matchIndex);
     node->AttributeAdd(kCleanAttrIndicator, FIndicator);
