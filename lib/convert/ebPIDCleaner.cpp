@@ -21,6 +21,8 @@ namespace halyard {
 namespace {
 
 constexpr const char* kCleanNilNode = "aXMLNode must be assigned";
+constexpr const char* kCleanNilPID = "aPID must be assigned";
+constexpr const char* kCleanNilList = "The list to clean must be assigned";
 constexpr const char* kCleanScratchRoot = "ROOT";
 constexpr const char* kCleanLegalType = "L";
 
@@ -129,6 +131,7 @@ class TCleanRoot {
 };
 
 void PrepareCleanPID(const TRef<IPID>& aPID, TXMLNode& root) {
+  HALYARD_ASSERT(aPID, kCleanNilPID);
   TRef<IHL7XPN> first = aPID->GetPatient_Name(0);
   if (first->GetNameTypeCode().empty()) first->SetNameTypeCode(kCleanLegalType);
   TRef<IHL7XPN> legal = aPID->GetPatient_Name_List()->GetSpecificItem(TXPNType::xpnLegal);
@@ -340,16 +343,19 @@ void TCleanAddressPID::RemoveUntilUnique(const TRef<IHL7XADList>& list, TXMLNode
 }
 
 void TCleanAddressPID::CleanPID(const TRef<IPID>& aPID, TXMLNode* aXMLNode) {
+  HALYARD_ASSERT(aPID, kCleanNilPID);
   TRef<IHL7XADList> list = aPID->GetPatient_Address_List();
   TXMLNode* tests = EvaluateList(aXMLNode, list);
   if (tests && FCleanNeeded) RemoveUntilUnique(list, *tests, aXMLNode);
 }
 
 bool TCleanAddressPID::CleanRequired(const TRef<IPID>& aPID, TXMLNode* aXMLNode) {
+  HALYARD_ASSERT(aPID, kCleanNilPID);
   return EvaluateList(aXMLNode, aPID->GetPatient_Address_List()) && FCleanNeeded;
 }
 
 bool TCleanAddressPID::CleanXADlist(const TRef<IHL7XADList>& aXADList) {
+  HALYARD_ASSERT(aXADList, kCleanNilList);
   TXMLDoc scratch(kCleanScratchRoot);
   TXMLNode* tests = scratch.Root()->NodeNew(kCleanAddressTests);
   if (aXADList->GetCount() == 0) return false;
@@ -529,6 +535,7 @@ void TCleanPhonePID::CleanList(const TRef<IHL7XTNList>& list, TXMLNode& tests, T
 
 void TCleanPhonePID::CleanPID(const TRef<IPID>& aPID, TXMLNode* aXMLNode) {
   HALYARD_ASSERT(aXMLNode, kCleanNilNode);
+  HALYARD_ASSERT(aPID, kCleanNilPID);
   TRef<IHL7XTNList> home = aPID->GetPhone_Number_Home_List();
   TRef<IHL7XTNList> work = aPID->GetPhone_Number_Business_List();
   if (home->GetCount() > 0) CleanList(home, *aXMLNode->NodeNew(kCleanHomePhoneTests), aXMLNode);
@@ -538,6 +545,7 @@ void TCleanPhonePID::CleanPID(const TRef<IPID>& aPID, TXMLNode* aXMLNode) {
 
 bool TCleanPhonePID::CleanRequired(const TRef<IPID>& aPID, TXMLNode* aXMLNode) {
   HALYARD_ASSERT(aXMLNode, kCleanNilNode);
+  HALYARD_ASSERT(aPID, kCleanNilPID);
   TRef<IHL7XTNList> home = aPID->GetPhone_Number_Home_List();
   TRef<IHL7XTNList> work = aPID->GetPhone_Number_Business_List();
   bool needed = false;
@@ -554,6 +562,7 @@ bool TCleanPhonePID::CleanRequired(const TRef<IPID>& aPID, TXMLNode* aXMLNode) {
 }
 
 bool TCleanPhonePID::CleanXTNList(const TRef<IHL7XTNList>& aList) {
+  HALYARD_ASSERT(aList, kCleanNilList);
   if (aList->GetCount() == 0) return false;
   TXMLDoc scratch(kCleanScratchRoot);
   CleanList(aList, *scratch.Root()->NodeNew(kCleanPhoneName), nullptr);

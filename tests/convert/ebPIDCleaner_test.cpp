@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -201,12 +202,7 @@ TEST(AddressCleaner, ComparesStringsByPhoneticKeyAndFormatsWords) {
   EXPECT_EQ(TCleanAddressPID::FormatString(""), "");
 }
 
-TEST(AddressCleaner, NeedsANode) {
-  TPIDFixture fixture("X^Y", "5 High St", "", "");
-  ExpectRaisesPrefix<EAssertionFailed>(
-      [&] { CreateAddressCleaner()->CleanPID(fixture.PID(), nullptr); },
-      "aXMLNode must be assigned");
-}
+
 
 // ---------------------------------------------------------------------------------------------
 // Numbers
@@ -428,6 +424,35 @@ TEST(PIDCleaner, CleanRequiredNamesTheFirstNameAndStopsAtTheAddresses) {
   EXPECT_EQ(fixture.Field(5), "Smith^John^^^^^L");
   EXPECT_EQ(fixture.Field(11), "5 High St^^Kew~5 High Street^^Kew");
   EXPECT_EQ(fixture.Field(13), std::string(kNational) + "~" + kNational);
+}
+
+TEST(PIDCleaner, RefusesNullArgumentsWithAnAssertion) {
+  TPIDFixture fixture("X^Y", "5 High St", kNational, "");
+  TXMLNode root("CLEAN");
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"address node", [&] { CreateAddressCleaner()->CleanPID(fixture.PID(), nullptr); },
+       "aXMLNode must be assigned"},
+      {"phone node", [&] { CreatePhoneCleaner()->CleanRequired(fixture.PID(), nullptr); },
+       "aXMLNode must be assigned"},
+      {"PID", [&] { CreatePIDCleaner()->CleanPID(nullptr, &root); }, "aPID must be assigned"},
+      {"address PID", [&] { CreateAddressCleaner()->CleanRequired(nullptr, &root); },
+       "aPID must be assigned"},
+      {"phone PID", [&] { CreatePhoneCleaner()->CleanPID(nullptr, &root); },
+       "aPID must be assigned"},
+      {"address list", [&] { CreateAddressCleaner()->CleanXADlist(nullptr); },
+       "The list to clean must be assigned"},
+      {"phone list", [&] { CreatePhoneCleaner()->CleanXTNList(nullptr); },
+       "The list to clean must be assigned"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectRaisesPrefix<EAssertionFailed>(c.call, c.message);
+  }
 }
 
 }  // namespace
