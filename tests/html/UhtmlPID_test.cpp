@@ -88,9 +88,9 @@ TEST_F(PersonTablesTest, DatumPairLeavesOutEmptyPairsAndBlanksTheirTitles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.data1) + "/" + c.data2);
     Generator.Data = {{"ONE", c.data1}, {"TWO", c.data2}};
-    EXPECT_EQ(Rows([&](TXMLNode* t) { Generator.ProduceDatumPairEventDOM(t, "A:", "one", "B:",
-                                                                         "Two"); }),
-              c.expected);
+    EXPECT_EQ(
+        Rows([&](TXMLNode* t) { Generator.ProduceDatumPairEventDOM(t, "A:", "one", "B:", "Two"); }),
+        c.expected);
   }
 }
 
@@ -110,8 +110,8 @@ TEST_F(PersonTablesTest, PreferredGroupHasOneAddressBlockAndTheRestOneLine) {
             0u)
       << rows;
   for (int n = 2; n <= 5; ++n)
-    EXPECT_NE(rows.find("<tr class=\"odd\"><td colspan=\"4\" valign=\"top\">" +
-                        std::to_string(n) + " Home St Town QLD 4000</td></tr>"),
+    EXPECT_NE(rows.find("<tr class=\"odd\"><td colspan=\"4\" valign=\"top\">" + std::to_string(n) +
+                        " Home St Town QLD 4000</td></tr>"),
               std::string::npos)
         << n << rows;
   EXPECT_EQ(CountOccurrences(rows, "class=\"adr\""), 1);
@@ -241,7 +241,8 @@ TEST_F(PersonTablesTest, IdentifierHeadingHasTheExtraColumnOnlyWhenTitled) {
   const std::string cell = "<th class=\"underline\" valign=\"bottom\">";
   const std::string plain = std::string(spacer) + "<tr class=\"odd\">" + cell + "Identifier</th>" +
                             cell + "Assigning<br />Authority</th>" + cell +
-                            "Assigning<br />Facility</th>" + cell + "Identifier<br />Type</th></tr>";
+                            "Assigning<br />Facility</th>" + cell +
+                            "Identifier<br />Type</th></tr>";
   EXPECT_EQ(Rows([&](TXMLNode* t) { Generator.AddIdentifierHeading(t, ""); }), plain);
   const std::string rows =
       Rows([&](TXMLNode* t) { Generator.AddIdentifierHeading(t, "Valid & true"); });
@@ -253,9 +254,8 @@ TEST_F(PersonTablesTest, IdentifierHeadingHasTheExtraColumnOnlyWhenTitled) {
 TEST_F(PersonTablesTest, FormattersGiveTheDisplayTexts) {
   Registrar->FTables["1/F"] = "Female";
   Registrar->FTables["2/M"] = "Married";
-  TRef<IPID> pid = PID({{5, "SMITH^ANN^^^^^L~SMITH^JOHN^^^MR^^P"},
-                        {20, "LIC123^QLD^20300101"},
-                        {7, "abc"}});
+  TRef<IPID> pid =
+      PID({{5, "SMITH^ANN^^^^^L~SMITH^JOHN^^^MR^^P"}, {20, "LIC123^QLD^20300101"}, {7, "abc"}});
   struct Case {
     const char* name;
     std::string actual;
@@ -268,8 +268,8 @@ TEST_F(PersonTablesTest, FormattersGiveTheDisplayTexts) {
       {"marital code", TPersonHTMLReportGenerator::MaritalStatusText("X"), "X"},
       {"spouse", TPersonHTMLReportGenerator::SpouseNameText(pid->GetPatient_Name_List()),
        "MR JOHN SMITH"},
-      {"no spouse", TPersonHTMLReportGenerator::SpouseNameText(
-                        PID({{5, "SMITH^ANN"}})->GetPatient_Name_List()),
+      {"no spouse",
+       TPersonHTMLReportGenerator::SpouseNameText(PID({{5, "SMITH^ANN"}})->GetPatient_Name_List()),
        ""},
       {"license", TPersonHTMLReportGenerator::LicenseNumberText(pid->GetDrivers_License_Number()),
        "LIC123 (QLD)"},
