@@ -17,6 +17,7 @@
 #include "hl7/types/HL7DateTime.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "hl7/util/HL7UtilDisplay.h"
+#include "html/UCreateHTML.h"
 #include "html/UDialPhoneNumber.h"
 #include "html/UHL7ContentProducer.h"
 #include "html/UHTMLText.h"
@@ -56,8 +57,7 @@ TXMLNode* PersonCell(TXMLNode* row, const std::string& markup, int colSpan = 1) 
 // Each home (category 0) or business (category 1) address of the list in order; the others
 // are left out.
 template <class F>
-void ForEachHomeOrBusinessAddress(const TRef<IHL7XADList>& addresses, TWorkHomeBias bias,
-                                  F visit) {
+void ForEachHomeOrBusinessAddress(const TRef<IHL7XADList>& addresses, TWorkHomeBias bias, F visit) {
   for (std::int32_t i = 0; addresses && i < addresses->GetCount(); ++i) {
     TRef<IHL7XAD> address = addresses->GetItem(i);
     if (!address) continue;
@@ -122,8 +122,7 @@ std::string DesignatorHint(const TRef<IHL7HD>& hd) {
   if (space == kPKIKeyNamespace) return "PKI Key name";
   std::string hint;
   if (!hd->GetUniversalID().empty()) hint = "Universal ID: " + hd->GetUniversalID();
-  if (!hd->GetUniversalIDType().empty())
-    hint += " Universal ID Type: " + hd->GetUniversalIDType();
+  if (!hd->GetUniversalIDType().empty()) hint += " Universal ID Type: " + hd->GetUniversalIDType();
   return Trim(hint);
 }
 
@@ -191,6 +190,18 @@ std::string PersonText(const std::string& text) {
   return OBXRowText(text);
 }
 
+TXMLNode* StartPersonPage(TXMLDoc& doc, const std::string& title, const std::string& styleSheet) {
+  TNativeHTML::SetupRoot(doc);
+  TXMLNode* head = doc.Root()->NodeNew("head");
+  head->NodeNew("title")->SetValueAsString(title);
+  TXMLNode* style = head->NodeNew("style");
+  style->AttributeAdd("type", "text/css");
+  style->AddTextNode(styleSheet);
+  TXMLNode* body = doc.Root()->NodeNew("body");
+  body->AttributeAdd("class", "QDR");
+  return body;
+}
+
 // ---- Element writers ----------------------------------------------------------------------------
 
 void TPersonHTMLReportGenerator::ProduceDatumPairDOM(TXMLNode* table, const std::string& title1,
@@ -216,6 +227,12 @@ void TPersonHTMLReportGenerator::ProduceDatumPairEventDOM(TXMLNode* table,
   ProduceDatumPairDOM(table, title1, ResolveDatum(datum1), title2, ResolveDatum(datum2));
 }
 
+void TPersonHTMLReportGenerator::ProduceDatumRows(TXMLNode* table,
+                                                  std::span<const TPersonDatumRow> rows) {
+  for (const TPersonDatumRow& row : rows)
+    ProduceDatumPairEventDOM(table, row.Title1, row.Datum1, row.Title2, row.Datum2);
+}
+
 void TPersonHTMLReportGenerator::AddSpacerRow(TXMLNode* table) {
   PersonCell(PersonRow(table), kPersonNbsp, 4);
 }
@@ -226,26 +243,27 @@ void TPersonHTMLReportGenerator::AddAddressSection(TXMLNode* table,
   std::vector<std::string> business;
   const bool homePreferred = FWorkHomeBias == TWorkHomeBias::biasHome;
   bool blockWritten = false;
-  ForEachHomeOrBusinessAddress(addresses, FWorkHomeBias, [&](const TRef<IHL7XAD>& address,
-                                                             IXADDisplay* display, bool isHome) {
-    const std::int32_t category = isHome ? 0 : 1;
-    const bool preferred = (category == 0) == homePreferred;
-    std::string entry;
-    if (preferred && !blockWritten) {
-      entry = "<div class=\"adr\">" + XADToAdrHTML(address, kPersonAdrBreak) + "</div>";
-      blockWritten = true;
-    } else {
-      entry = PersonText(display->FullAddress());
-    }
-    (category == 0 ? home : business).push_back(std::move(entry));
-  });
+  ForEachHomeOrBusinessAddress(
+      addresses, FWorkHomeBias,
+      [&](const TRef<IHL7XAD>& address, IXADDisplay* display, bool isHome) {
+        const std::int32_t category = isHome ? 0 : 1;
+        const bool preferred = (category == 0) == homePreferred;
+        std::string entry;
+        if (preferred && !blockWritten) {
+          entry = "<div class=\"adr\">" + XADToAdrHTML(address, kPersonAdrBreak) + "</div>";
+          blockWritten = true;
+        } else {
+          entry = PersonText(display->FullAddress());
+        }
+        (category == 0 ? home : business).push_back(std::move(entry));
+      });
   if (home.empty() && business.empty()) return;
   const std::vector<std::string>& first = homePreferred ? home : business;
   const std::vector<std::string>& second = homePreferred ? business : home;
-  const char* firstHeading = homePreferred ? "Home&nbsp;Address&nbsp;Details"
-                                           : "Business&nbsp;Address&nbsp;Details";
-  const char* secondHeading = homePreferred ? "Business&nbsp;Address&nbsp;Details"
-                                            : "Home&nbsp;Address&nbsp;Details";
+  const char* firstHeading =
+      homePreferred ? "Home&nbsp;Address&nbsp;Details" : "Business&nbsp;Address&nbsp;Details";
+  const char* secondHeading =
+      homePreferred ? "Business&nbsp;Address&nbsp;Details" : "Home&nbsp;Address&nbsp;Details";
   const int firstSpan = second.empty() ? 4 : 2;
   const int secondSpan = first.empty() ? 4 : 2;
 
@@ -429,8 +447,7 @@ std::string TPersonHTMLReportGenerator::BirthOrderText(const std::string& value)
 
 // ---- Text writers -------------------------------------------------------------------------------
 
-void TPersonHTMLReportGenerator::ProduceDatumPair(TStringBuffer& buffer,
-                                                  const std::string& title1,
+void TPersonHTMLReportGenerator::ProduceDatumPair(TStringBuffer& buffer, const std::string& title1,
                                                   const std::string& data1,
                                                   const std::string& title2,
                                                   const std::string& data2) {
@@ -457,13 +474,13 @@ void TPersonHTMLReportGenerator::ProduceAddressDetails(TStringBuffer& buffer,
                                                        const TRef<IHL7XADList>& addresses) {
   std::vector<std::string> home;
   std::vector<std::string> business;
-  ForEachHomeOrBusinessAddress(
-      addresses, FWorkHomeBias, [&](const TRef<IHL7XAD>&, IXADDisplay* display, bool isHome) {
-        TStringList lines;
-        display->AddressLines(lines);
-        for (int line = 0; line < lines.Count(); ++line)
-          (isHome ? home : business).push_back(PersonText(lines[line]));
-      });
+  ForEachHomeOrBusinessAddress(addresses, FWorkHomeBias,
+                               [&](const TRef<IHL7XAD>&, IXADDisplay* display, bool isHome) {
+                                 TStringList lines;
+                                 display->AddressLines(lines);
+                                 for (int line = 0; line < lines.Count(); ++line)
+                                   (isHome ? home : business).push_back(PersonText(lines[line]));
+                               });
   if (home.empty() && business.empty()) return;
   const bool homeBias = FWorkHomeBias == TWorkHomeBias::biasHome;
   AddTextSectionHeading(buffer, homeBias, "Address", "Home", !business.empty(), !home.empty());
@@ -471,8 +488,7 @@ void TPersonHTMLReportGenerator::ProduceAddressDetails(TStringBuffer& buffer,
   const std::vector<std::string>& second = homeBias ? business : home;
   for (std::size_t i = 0; i < first.size() || i < second.size(); ++i) {
     buffer.AddLine(" <tr class=\"odd\" valign=\"top\">");
-    buffer.AddLine("  <td colspan=\"2\">" + (i < first.size() ? first[i] : kPersonNbsp) +
-                   "</td>");
+    buffer.AddLine("  <td colspan=\"2\">" + (i < first.size() ? first[i] : kPersonNbsp) + "</td>");
     buffer.AddLine("  <td colspan=\"3\">" + (i < second.size() ? second[i] : kPersonNbsp) +
                    "</td>");
     buffer.AddLine(" </tr>");

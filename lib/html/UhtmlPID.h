@@ -3,6 +3,7 @@
 // both pages share; an element family for the pages and an older text family for templates.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "core/ebInterface.h"
@@ -11,6 +12,7 @@
 
 namespace halyard {
 
+class TXMLDoc;
 class TXMLNode;
 class TStringBuffer;
 class TTagItem;
@@ -19,6 +21,14 @@ class TTagEventData;
 // The hint of an identifier cell whose assigning authority is the PKI key namespace.
 inline constexpr const char* kPKIKeyNamespace = "AUSPKIKEY";
 inline constexpr const char* kMedicareProviderNamespace = "AUSHICPR";
+
+// One row of datum pairs a page lays out; empty names for no second pair.
+struct TPersonDatumRow {
+  const char* Title1;
+  const char* Datum1;
+  const char* Title2;
+  const char* Datum2;
+};
 
 // Each page derives from it, holds its person and resolves the datum names. Values handed to
 // the row writers are markup: the resolvers escape the message text they return.
@@ -47,6 +57,8 @@ class TPersonHTMLReportGenerator {
   void ProduceDatumPairEventDOM(TXMLNode* table, const std::string& title1,
                                 const std::string& datum1, const std::string& title2,
                                 const std::string& datum2);
+  // ProduceDatumPairEventDOM for each row in order.
+  void ProduceDatumRows(TXMLNode* table, std::span<const TPersonDatumRow> rows);
   void AddSpacerRow(TXMLNode* table);
   // The preferred group's first address as an "adr" block, every other one on one line, home and
   // business side by side; nothing without addresses. The list may be null.
@@ -80,9 +92,8 @@ class TPersonHTMLReportGenerator {
 
   // ---- Text writers: lines of a five-column table ---------------------------------------------
 
-  void ProduceDatumPair(TStringBuffer& buffer, const std::string& title1,
-                        const std::string& data1, const std::string& title2,
-                        const std::string& data2);
+  void ProduceDatumPair(TStringBuffer& buffer, const std::string& title1, const std::string& data1,
+                        const std::string& title2, const std::string& data2);
   // A template tag's "title1", "name1", "title2" and "name2" as a datum pair in the tag's buffer.
   void ProduceDatumPairEventHandler(TTagItem& sender, TTagEventData& e);
   void ProduceAddressDetails(TStringBuffer& buffer, const TRef<IHL7XADList>& addresses);
@@ -94,6 +105,10 @@ class TPersonHTMLReportGenerator {
   bool FHideLinks = false;
   TWorkHomeBias FWorkHomeBias = TWorkHomeBias::biasWork;
 };
+
+// Makes the document an XHTML page with a head (the title and the style sheet's text) and
+// returns its body, of class "QDR".
+TXMLNode* StartPersonPage(TXMLDoc& doc, const std::string& title, const std::string& styleSheet);
 
 // Message text as cell markup: escaped, blanks kept, line feeds as breaks.
 std::string PersonText(const std::string& text);

@@ -15,7 +15,6 @@
 #include "hl7/util/HL7UtilDisplay.h"
 #include "hl7/util/HL7UtilMessages.h"
 #include "html/DHTMLORXStyleSheet.h"
-#include "html/UCreateHTML.h"
 
 namespace halyard {
 namespace {
@@ -120,14 +119,7 @@ const std::map<std::string, TPIDDatum>& PIDDatumTable() {
   return table;
 }
 
-struct TPIDDatumRow {
-  const char* Title1;
-  const char* Datum1;
-  const char* Title2;
-  const char* Datum2;
-};
-
-constexpr TPIDDatumRow kPIDDatumRows[] = {
+constexpr TPersonDatumRow kPIDDatumRows[] = {
     {"Date&nbsp;of&nbsp;birth:", "DateOfBirth", "Age:", "Age"},
     {"Sex:", "Sex", "Race:", "Race"},
     {"Marital&nbsp;Status:", "MaritalStatus", "Spouse's&nbsp;Name:", "SpouseName"},
@@ -174,15 +166,8 @@ void TebPIDHtmlGeneration::BuildHTML(const TRef<IebDOM>& dom, const TRef<IPID>& 
   rows.SetHideLinks(FHideLinks);
   FXPNListDisplay = MakeRef<TXPNListDisplay>(pid->GetPatient_Name_List());
 
-  TXMLDoc& doc = *dom->GetDocumentObject();
-  TNativeHTML::SetupRoot(doc);
-  TXMLNode* head = doc.Root()->NodeNew("head");
-  head->NodeNew("title")->SetValueAsString("Patient information");
-  TXMLNode* style = head->NodeNew("style");
-  style->AttributeAdd("type", "text/css");
-  style->AddTextNode(FStyleSheet->asString(true));
-  TXMLNode* body = doc.Root()->NodeNew("body");
-  body->AttributeAdd("class", "QDR");
+  TXMLNode* body = StartPersonPage(*dom->GetDocumentObject(), "Patient information",
+                                   FStyleSheet->asString(true));
   TXMLNode* table = body->NodeNew("table");
   table->AttributeAdd("width", "600");
   table->AttributeAdd("cellspacing", "0");
@@ -200,8 +185,7 @@ void TebPIDHtmlGeneration::BuildHTML(const TRef<IebDOM>& dom, const TRef<IPID>& 
   label->AttributeAdd("align", "right");
   label->SetValueDirect("Patient&nbsp;Details");
 
-  for (const TPIDDatumRow& row : kPIDDatumRows)
-    rows.ProduceDatumPairEventDOM(table, row.Title1, row.Datum1, row.Title2, row.Datum2);
+  rows.ProduceDatumRows(table, kPIDDatumRows);
   if (includeAddresses) rows.AddAddressSection(table, pid->GetPatient_Address_List());
   if (includeContacts)
     rows.AddContactSection(table, pid->GetPhone_Number_Home_List(),
