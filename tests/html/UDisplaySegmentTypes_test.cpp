@@ -4,32 +4,17 @@
 
 #include <string>
 
+#include "HTMLTestSupport.h"
 #include "core/Exception.h"
 #include "core/StringList.h"
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7client/DORXHandler.h"
-#include "HTMLTestSupport.h"
 #include "support/LinesLog.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
 namespace {
-
-// Takes the parts it is handed and keeps nothing.
-class TDiscardingDocumentAdapter : public TebInterfacedObject, public virtual IHTMLDocumentAdapter {
- public:
-  void AddDisplaySegment(const TRef<IDisplaySegmentType>&, std::int32_t,
-                         const std::string&) override {}
-  void AddPart(const std::string&, const std::string&) override {}
-  void AddAction(const std::string&) override {}
-  void AddHeaderValue(const std::string&, const std::string&) override {}
-  void AddReportValue(const std::string&, const std::string&) override {}
-  void AddResultValue(const std::string&, const std::string&) override {}
-  void AddCustomValue(const std::string&, const std::string&) override {}
-  void AddPartWithAttribute(const std::string&, const std::string&, const std::string&,
-                            const std::string&) override {}
-};
 
 const char* const kAtomicOBX =
     "OBX|1|NM|NA^Sodium^L||140|mmol/L|135-145|N\r"
