@@ -43,17 +43,9 @@ class TLayoutGrapher : public TebInterfacedObject, public virtual ISeriesGrapher
   }
 };
 
-// The framework with settings in memory (the value display reads its date formats there) and the
-// fake registrar.
+// The page framework with a grapher that draws the layout.
 void StartRowsFramework() {
-  RegisterXML();
-  RegisterConfig();
-  RegisterHTML();
-  RegisterHL7();
-  TTestServices services;
-  services.GlobalStorage = MakeRef<TFakeStorage>();
-  services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
-  StartTestFramework(services);
+  fuzz::StartPageFuzzFramework();
   SetSeriesGrapherFactory([]() -> TRef<ISeriesGrapher> { return MakeRef<TLayoutGrapher>(); });
 }
 

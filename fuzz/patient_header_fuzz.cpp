@@ -24,21 +24,10 @@ namespace {
 constexpr const char* kHeaderMessageStart =
     "MSH|^~\\&|LAB|LABFAC|RCV|RCVFAC|20260101120000||ORU^R01|CTL0001|P|2.3.1\r";
 
-void StartHeaderFramework() {
-  RegisterXML();
-  RegisterConfig();
-  RegisterHTML();
-  RegisterHL7();
-  TTestServices services;
-  services.GlobalStorage = MakeRef<TFakeStorage>();
-  services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
-  StartTestFramework(services);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static bool started = (StartHeaderFramework(), true);
+  static bool started = (fuzz::StartPageFuzzFramework(), true);
   (void)started;
   FuzzedDataProvider input(data, size);
   const std::uint8_t options = input.ConsumeIntegral<std::uint8_t>();

@@ -1,10 +1,13 @@
 // The provider rows of referral pages.
 #include "html/ebhtmlPRD.h"
 
+#include <vector>
+
 #include "XML/XMLLite.h"
 #include "core/Exception.h"
 #include "hl7/IPRDGen.h"
 #include "hl7/model/HL7SegmentViews.h"
+#include "hl7/structures/HL7MessageAnalysisREFAccess.h"
 #include "hl7/types/HL7Validators.h"
 #include "hl7/util/HL7UtilValues.h"
 #include "hl7client/UHL7TypeDisplay.h"
@@ -13,6 +16,22 @@
 
 namespace halyard {
 namespace {
+
+// The segments themselves, held in the referral's order; Add makes none.
+class TReferralPRDList : public TebInterfacedObject, public virtual IPRDList {
+ public:
+  explicit TReferralPRDList(const TRef<IMESSAGE_REF>& ref) {
+    for (std::int32_t i = 0; i < ref->PRDCount(); ++i) FPRDs.push_back(ref->GetPRD(i));
+  }
+  TRef<IPRD> Add() override { return nullptr; }
+  TRef<IPRD> GetItem(std::int32_t index) override { return FPRDs.at(index); }
+  void Clear() override { FPRDs.clear(); }
+  void Delete(std::int32_t index) override { FPRDs.erase(FPRDs.begin() + index); }
+  std::int32_t Getcount() override { return static_cast<std::int32_t>(FPRDs.size()); }
+
+ private:
+  std::vector<TRef<IPRD>> FPRDs;
+};
 
 std::string ProviderRole(const TRef<IPRD>& prd) {
   TRef<IHL7CE> role = prd->Role_count() > 0 ? prd->getRole(0) : nullptr;
@@ -95,6 +114,11 @@ void TebPRDhtmlGeneration::RenderProviders(TXMLNode* table,
                 ReferralFilledText(ProviderRoleText(prd)));
     even = !even;
   }
+}
+
+TRef<IPRDList> ReferralPRDList(const TRef<IMESSAGE_REF>& ref) {
+  HALYARD_ASSERT(ref, "PRD list without a referral");
+  return MakeRef<TReferralPRDList>(ref);
 }
 
 TRef<IHTMLforPRD> CreatePRDGenerator(const TRef<IPRDList>& prdList) {

@@ -7,6 +7,7 @@
 
 namespace halyard {
 
+class IMESSAGE_REF;
 class IPRDList;
 class TXMLNode;
 
@@ -36,6 +37,9 @@ class TebPRDhtmlGeneration : public TebInterfacedObject, public virtual IHTMLfor
  private:
   TRef<IPRDList> FPRDList;
 };
+
+// The PRD segments of a referral, read out once, as the provider rows take them.
+TRef<IPRDList> ReferralPRDList(const TRef<IMESSAGE_REF>& ref);
 
 // A provider row generator for the referral's PRD segments, which must be given.
 TRef<IHTMLforPRD> CreatePRDGenerator(const TRef<IPRDList>& prdList);

@@ -8,11 +8,11 @@
 
 #include "core/ebInterface.h"
 #include "html/UhtmlPID.h"
+#include "security/HL7SecurityIntf.h"
 
 namespace halyard {
 
 class IebDOM;
-class IHL7Security;
 class ISTF;
 class TdmHTMLORXStyleSheet;
 

@@ -16,6 +16,7 @@
 #include "hl7/IPIDGen.h"
 #include "hl7/types/HL7DateTime.h"
 #include "html/UDialPhoneNumber.h"
+#include "html/UHL7ContentProducer.h"
 #include "util/ebStringBuffer.h"
 
 namespace halyard {
@@ -315,6 +316,21 @@ TEST_F(PersonTablesTest, TextRowsDialTelephoneNumbersOfTheFirstColumnWhenEnabled
   EXPECT_EQ(NormaliseMarkup(pair.Data()),
             "<tr class=\"odd\" valign=\"top\"><td class=\"dataheading\">&nbsp;</td>"
             "<td>&nbsp;</td><td class=\"dataheading\">B:</td><td colspan=\"2\">2</td></tr>");
+}
+
+TEST_F(PersonTablesTest, TemplateTagWritesTheResolvedPair) {
+  Generator.Data = {{"SEX", "Female"}};
+  TEventContentList list("<#Pair title1=\"Sex:\" name1=sex title2=Age: name2=age>");
+  list.OnNeedContentHandlers = [&](TTagItem& item) {
+    item.ContentHandler = [&](TTagItem& sender, TTagEventData& e) {
+      Generator.ProduceDatumPairEventHandler(sender, e);
+    };
+  };
+  list.ParseIt();
+  EXPECT_EQ(NormaliseMarkup(list.Content()),
+            "<tr class=\"odd\" valign=\"top\"><td class=\"dataheading\">Sex:</td>"
+            "<td>Female</td><td class=\"dataheading\">&nbsp;</td><td colspan=\"2\">&nbsp;</td>"
+            "</tr>");
 }
 
 TEST_F(PersonTablesTest, TextAddressRowsPutTheBiasGroupFirst) {

@@ -39,22 +39,6 @@ const char* const kRowsReferral =
     "RXO|MED2^Drug two^L\r"
     "RXR|PO^Oral^L\r";
 
-// The PRD segments of a referral, as the page hands them over.
-class TReferralPRDs : public TebInterfacedObject, public virtual IPRDList {
- public:
-  explicit TReferralPRDs(const TRef<IMESSAGE_REF>& ref) {
-    for (std::int32_t i = 0; i < ref->PRDCount(); ++i) FPRDs.push_back(ref->GetPRD(i));
-  }
-  TRef<IPRD> Add() override { return nullptr; }
-  TRef<IPRD> GetItem(std::int32_t index) override { return FPRDs.at(index); }
-  void Clear() override { FPRDs.clear(); }
-  void Delete(std::int32_t index) override { FPRDs.erase(FPRDs.begin() + index); }
-  std::int32_t Getcount() override { return static_cast<std::int32_t>(FPRDs.size()); }
-
- private:
-  std::vector<TRef<IPRD>> FPRDs;
-};
-
 class ReferralRowsTest : public PersonPagesTest {
  protected:
   void Load(const std::string& text) {
@@ -157,7 +141,7 @@ TEST_F(ReferralRowsTest, AllergyRowsJoinReactions) {
 
 TEST_F(ReferralRowsTest, ReferringProviderComesFirstAndTheOthersAlternate) {
   Load(kRowsReferral);
-  TRef<IHTMLforPRD> rows = CreatePRDGenerator(MakeRef<TReferralPRDs>(REF));
+  TRef<IHTMLforPRD> rows = CreatePRDGenerator(ReferralPRDList(REF));
   const std::string link = "<a href=\"action=LookupSTF&amp;hint=Show+details+for+provider+";
   EXPECT_EQ(Rows([&](TXMLNode* t) { rows->RenderProviders(t, Params); }),
             "<tr class=\"odd\"><th class=\"first-cell\">Provider</th><th>Role</th><th>Address</th>"
@@ -177,7 +161,7 @@ TEST_F(ReferralRowsTest, ReferringProviderComesFirstAndTheOthersAlternate) {
 
 TEST_F(ReferralRowsTest, SpanFormMarksOnlyValidProviderIdentifiers) {
   Load(kRowsReferral);
-  TRef<IHTMLforPRD> rows = CreatePRDGenerator(MakeRef<TReferralPRDs>(REF));
+  TRef<IHTMLforPRD> rows = CreatePRDGenerator(ReferralPRDList(REF));
   struct Case {
     const char* name;
     bool adapter;
@@ -208,7 +192,7 @@ TEST_F(ReferralRowsTest, NoReferringProviderWritesNoRequestedByRow) {
   Load(
       "MSH|^~\\&|GP|GPFAC|SPEC|SPECFAC|20260101||REF^I12|REF0001|P|2.3.1\r"
       "RF1|A\rPRD|CC|COPY^CAROL\rPID|1||P1^^^AUTH||FIRST^PATIENT\r");
-  TRef<IHTMLforPRD> rows = CreatePRDGenerator(MakeRef<TReferralPRDs>(REF));
+  TRef<IHTMLforPRD> rows = CreatePRDGenerator(ReferralPRDList(REF));
   EXPECT_EQ(Rows([&](TXMLNode* t) { rows->RequestedBy(t, Params); }), "");
   EXPECT_THROW(CreatePRDGenerator(nullptr), EAssertionFailed);
 }
@@ -228,7 +212,7 @@ TEST_F(ReferralRowsTest, MessageTextIsEscapedInTheBannerAndRows) {
   CreateREFHeaderGenerator(REF->GetMSH(), REF->GetRF1(), REF->GetPID(), nullptr)
       ->GenerateHTML(&table, Params);
   CreateAL1Generator()->RenderAllergy(&table, REF->GetAL1(0), "odd");
-  CreatePRDGenerator(MakeRef<TReferralPRDs>(REF))->RenderProviders(&table, Params);
+  CreatePRDGenerator(ReferralPRDList(REF))->RenderProviders(&table, Params);
   CreateRXOGenerator()->RenderCurrentMedication(&table, Medication(0), "odd");
   page = table.innerHTML();
   EXPECT_EQ(page.find("<script"), std::string::npos) << page;
