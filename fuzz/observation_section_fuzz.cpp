@@ -7,7 +7,6 @@
 
 #include "HandlerFuzzSupport.h"
 #include "PageFuzzSupport.h"
-#include "ResultPageFuzzSupport.h"
 #include "XML/XMLLite.h"
 #include "hl7client/DORXHandler.h"
 #include "html/UDisplaySegmentTypes.h"
@@ -25,7 +24,7 @@ constexpr const char* kSectionHeader =
 
 // Full HTML copies go to a folder of the fuzzer's own, removed with the display parameters.
 void StartSectionFramework() {
-  fuzz::StartResultPageFramework();
+  fuzz::StartPageFuzzFramework();
   static const std::string base = GetSystemTempDirectory() + "/halyard-section-fuzz";
   RegisterTempBaseDirectoryFunction([] { return base; });
 }

@@ -11,7 +11,6 @@
 
 #include "HandlerFuzzSupport.h"
 #include "PageFuzzSupport.h"
-#include "ResultPageFuzzSupport.h"
 #include "support/FakeStorage.h"
 #include "XML/RegisterXML.h"
 #include "XML/XMLLite.h"
@@ -93,10 +92,10 @@ void ApplyRowOptions(const TRef<IHTMLDisplayParams>& params, std::uint8_t bits) 
   params->SetTemporaryDirectory(RowsTemporaryFolder());
 }
 
-// The framework with settings in memory (the value display reads its date formats there) and the
-// fake registrar.
+// The page framework with a grapher that draws the layout, an RTF measurement and a form-data
+// manager.
 void StartRowsFramework() {
-  fuzz::StartResultPageFramework();
+  fuzz::StartPageFuzzFramework();
   SetSeriesGrapherFactory([]() -> TRef<ISeriesGrapher> { return MakeRef<TLayoutGrapher>(); });
   TLengthRTFMeasurement::Install();
   RegisterCreatableObject<TEchoXFDFManager>("TEchoXFDFManager");

@@ -5,7 +5,6 @@
 
 #include "HandlerFuzzSupport.h"
 #include "PageFuzzSupport.h"
-#include "ResultPageFuzzSupport.h"
 #include "XML/RegisterXML.h"
 #include "XML/XMLLite.h"
 #include "config/RegisterConfig.h"
@@ -28,7 +27,7 @@ constexpr const char* kHeaderMessageStart =
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static bool started = (fuzz::StartResultPageFramework(), true);
+  static bool started = (fuzz::StartPageFuzzFramework(), true);
   (void)started;
   FuzzedDataProvider input(data, size);
   const std::uint8_t options = input.ConsumeIntegral<std::uint8_t>();

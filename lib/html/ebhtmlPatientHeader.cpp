@@ -22,6 +22,7 @@
 #include "hl7/util/HL7UtilSegments.h"
 #include "hl7client/UHL7TypeDisplay.h"
 #include "html/UHTMLText.h"
+#include "html/UPatientBanner.h"
 #include "html/ebhtmlOBX.h"
 #include "util/UDateTimeUtils.h"
 #include "util/ebString.h"
@@ -30,31 +31,11 @@ namespace halyard {
 namespace {
 
 constexpr TDateTime kHeaderNoDate = -30000;
-constexpr const char* kHeaderDeceasedBorder =
-    "border-right: 1px solid #C11B17; border-left: 1px solid #C11B17";
 
 // Message text as markup: escaped, line feeds as breaks, blanks kept, formatting markers
 // balanced and the control characters XML cannot carry left out.
 std::string HeaderEscaped(std::string_view text) {
   return OBXRowText(std::string(text));
-}
-
-TXMLNode* HeaderElement(TXMLNode* parent, std::string_view name, std::string_view cssClass = {}) {
-  TXMLNode* node = parent->NodeNew(name);
-  if (!cssClass.empty()) node->AttributeAdd("class", cssClass);
-  return node;
-}
-
-// A cell with its colspan, starting with an italic label (markup).
-TXMLNode* HeaderLabelledCell(TXMLNode* row, int colSpan, std::string_view labelMarkup) {
-  TXMLNode* cell = row->NodeNew("td");
-  cell->AttributeAdd("colspan", colSpan);
-  HeaderElement(cell, "span", "italicLabel")->SetValueDirect(labelMarkup);
-  return cell;
-}
-
-std::string HeaderPersonName(const TRef<IHL7XXN>& person) {
-  return person ? MakeRef<TXXNDisplay>(person)->FullDisplayName(false) : std::string();
 }
 
 std::string HeaderSexText(const std::string& sex) {
@@ -64,49 +45,23 @@ std::string HeaderSexText(const std::string& sex) {
   return "Unknown";
 }
 
-std::string HeaderAddressText(const TRef<IHL7XAD>& address) {
-  if (!address) return "Not recorded";
-  std::string text;
-  for (const std::string& part : {address->GetStreetAddress(), address->GetCity(),
-                                  address->GetState(), address->GetPostCode()})
-    if (!part.empty()) text += part + " ";
-  return Trim(text);
-}
-
 void AddAddressSpans(TXMLNode* parent, const TRef<IHL7XAD>& address) {
-  TXMLNode* adr = HeaderElement(parent, "span", "adr");
+  TXMLNode* adr = BannerElement(parent, "span", "adr");
   const std::string street = address ? address->GetStreetAddress() : std::string();
   const std::string city = address ? address->GetCity() : std::string();
   const std::string state = address ? address->GetState() : std::string();
   const std::string postCode = address ? address->GetPostCode() : std::string();
-  HeaderElement(adr, "span", "street-address")->SetValueDirect(HeaderEscaped(street));
+  BannerElement(adr, "span", "street-address")->SetValueDirect(HeaderEscaped(street));
   if (!Trim(street).empty()) adr->AddTextNode("&nbsp;");
-  HeaderElement(adr, "span", "locality")->SetValueDirect(HeaderEscaped(city));
+  BannerElement(adr, "span", "locality")->SetValueDirect(HeaderEscaped(city));
   if (!city.empty()) adr->AddTextNode("&nbsp;");
-  HeaderElement(adr, "span", "region")->SetValueDirect(HeaderEscaped(state));
+  BannerElement(adr, "span", "region")->SetValueDirect(HeaderEscaped(state));
   if (!state.empty()) adr->AddTextNode("&nbsp;");
-  HeaderElement(adr, "span", "postal-code")->SetValueDirect(HeaderEscaped(postCode));
+  BannerElement(adr, "span", "postal-code")->SetValueDirect(HeaderEscaped(postCode));
 }
 
 std::string HeaderDateWithTime(const std::string& ts) {
   return FormatHL7TSSafe(ts, HTMLDateFormatWithTime());
-}
-
-bool HeaderBirthRecorded(const TRef<IPID>& pid) {
-  return HL7TSToDateTimeDef(pid->GetDate_Of_Birth(), kHeaderNoDate) != kHeaderNoDate;
-}
-
-std::string HeaderBirthDate(const TRef<IPID>& pid) {
-  return FormatHL7TSSafe(pid->GetDate_Of_Birth(), HTMLDateTimeFormat());
-}
-
-bool HeaderIsDeceased(const TRef<IPID>& pid) {
-  return SameText(pid->GetPatient_Death_Indicator(), "Y");
-}
-
-std::string HeaderDeathDate(const TRef<IPID>& pid) {
-  if (HL7TSToDateTimeDef(pid->GetPatient_Death_Date(), kHeaderNoDate) == kHeaderNoDate) return "";
-  return FormatHL7TSSafe(pid->GetPatient_Death_Date(), HTMLDateTimeFormat());
 }
 
 std::string HeaderRequestDate(const TRef<IOBR>& obr) {
@@ -164,7 +119,7 @@ std::vector<THeaderDoctor> HeaderCopyRecipients(const TRef<IOBR>& obr) {
   for (std::int32_t i = 0; i < obr->Result_Copies_To_Count(); ++i) {
     TRef<IHL7XCN> copy = obr->GetResult_Copies_To(i);
     if (copy && (ordering.empty() || copy->GetIDNumber() != ordering))
-      recipients.push_back({copy->GetIDNumber(), HeaderPersonName(copy)});
+      recipients.push_back({copy->GetIDNumber(), BannerPersonName(copy)});
   }
   return recipients;
 }
@@ -189,44 +144,10 @@ std::string HeaderPlacerNumberText(const TRef<IOBR>& obr) {
   return text;
 }
 
-std::string HeaderMedicareNumber(const TRef<IPID>& pid) {
-  TRef<IHL7CX> medicare = pid->GetInternal_ID_List()->GetSpecificItem(TCXType::cxMedicare);
-  return medicare ? medicare->GetIDNumber() : std::string();
-}
-
 std::string FormatMedicareNumber(const std::string& number) {
   std::string digits = ExtractSignedDigits(number);
   if (digits.size() == 11) digits.insert(10, "/");
   return digits;
-}
-
-TRef<IHL7XTN> HeaderFirstVoiceNumber(const TRef<IHL7XTNList>& list) {
-  if (!list) return nullptr;
-  for (std::int32_t i = 0; i < list->GetCount(); ++i) {
-    TRef<IHL7XTN> xtn = list->GetItem(i);
-    if (xtn && xtn->GetTelecommunicationUseCode() != "NET" &&
-        xtn->GetTelecommunicationEquipmentType() != "FX")
-      return xtn;
-  }
-  return nullptr;
-}
-
-// The telephone text; false when the patient has none.
-bool HeaderTelephone(const TRef<IPID>& pid, std::string& text) {
-  TRef<IHL7XTN> phone = HeaderFirstVoiceNumber(pid->GetPhone_Number_Home_List());
-  if (!phone) phone = HeaderFirstVoiceNumber(pid->GetPhone_Number_Business_List());
-  if (!phone) return false;
-  text = phone->GetPhoneNumber().empty() ? phone->GetFullNumber()
-                                         : phone->GetAreaCode() + phone->GetPhoneNumber();
-  return true;
-}
-
-TRef<IHL7XAD> HeaderFirstAddress(const TRef<IPID>& pid) {
-  return pid->GetPatient_Address_Count() > 0 ? pid->GetPatient_Address(0) : nullptr;
-}
-
-TRef<IHL7XPN> HeaderPatientNameField(const TRef<IPID>& pid) {
-  return pid->GetPatient_Name_Count() > 0 ? pid->GetPatient_Name(0) : nullptr;
 }
 
 }  // namespace
@@ -312,11 +233,11 @@ void TebHeaderHTMLGeneration::AddLabNumber(TXMLNode* parent) {
 }
 
 std::string TebHeaderHTMLGeneration::AddresseeLine() {
-  if (FAddressee) return "Addressee: " + HeaderPersonName(FAddressee);
+  if (FAddressee) return "Addressee: " + BannerPersonName(FAddressee);
   if (FPV1) {
     TRef<IHL7XCN> consulting =
         FPV1->GetConsulting_Doctor_Count() > 0 ? FPV1->GetConsulting_Doctor(0) : nullptr;
-    return "Addressee: " + HeaderPersonName(consulting);
+    return "Addressee: " + BannerPersonName(consulting);
   }
   return "Addressee: Not available";
 }
@@ -324,7 +245,7 @@ std::string TebHeaderHTMLGeneration::AddresseeLine() {
 // ---- The patient banner -------------------------------------------------------------------------
 
 void TebHeaderHTMLGeneration::PatientBanner(TXMLNode* parentNode) {
-  TXMLNode* table = HeaderElement(parentNode, "table", "patientBanner");
+  TXMLNode* table = BannerElement(parentNode, "table", "patientBanner");
   table->AttributeAdd("width", FParams->ScalePixels(FParams->GetRenderWidth()));
   TXMLNode* body = table->NodeNew("tbody");
   BannerNameRow(body);
@@ -334,7 +255,7 @@ void TebHeaderHTMLGeneration::PatientBanner(TXMLNode* parentNode) {
 }
 
 void TebHeaderHTMLGeneration::BannerNameRow(TXMLNode* body) {
-  const bool deceased = HeaderIsDeceased(FPID);
+  const bool deceased = BannerIsDeceased(FPID);
   if (deceased) body->AttributeAdd("style", "background-color: #C11B17");
   TXMLNode* row = body->NodeNew("tr");
   TXMLNode* nameCell = row->NodeNew("th");
@@ -343,16 +264,9 @@ void TebHeaderHTMLGeneration::BannerNameRow(TXMLNode* body) {
   nameCell->AttributeAdd(
       "width",
       static_cast<int>(std::lround(0.7 * FParams->ScalePixels(FParams->GetRenderWidth()))));
-  if (deceased) nameCell->AttributeAdd("style", kHeaderDeceasedBorder);
-  TXMLNode* span = nameCell->NodeNew("span");
-  if (FParams->GetDocumentAdapter()) {
-    span->AttributeAdd("class", "highlightText patientDetails");
-    TRef<IHL7CX> external = FPID->GetExternal_PID();
-    span->AttributeAdd("data-patient-id", external ? external->GetIDNumber() : std::string());
-  } else {
-    span->AttributeAdd("class", "highlightText");
-  }
-  const std::string name = HeaderEscaped(HeaderPersonName(HeaderPatientNameField(FPID)));
+  if (deceased) nameCell->AttributeAdd("style", kBannerDeceasedBorder);
+  TXMLNode* span = AddBannerNameSpan(nameCell, FPID, FParams);
+  const std::string name = HeaderEscaped(BannerPersonName(BannerPatientName(FPID)));
   if (FParams->GetForWeb()) {
     span->SetValueDirect(name);
   } else {
@@ -361,34 +275,32 @@ void TebHeaderHTMLGeneration::BannerNameRow(TXMLNode* body) {
     if (deceased) link->AttributeAdd("class", "deceased");
     link->SetValueDirect(name);
   }
-  if (deceased) span->AddTextNode(" - Deceased " + HeaderEscaped(HeaderDeathDate(FPID)));
+  if (deceased) span->AddTextNode(" - Deceased " + HeaderEscaped(BannerDeathDate(FPID)));
 
   TXMLNode* demographics = row->NodeNew("th");
   demographics->AttributeAdd("colspan", "1");
   demographics->AttributeAdd("class", "demographicsLabel");
-  if (deceased) demographics->AttributeAdd("style", kHeaderDeceasedBorder);
-  TXMLNode* born = HeaderElement(demographics, "span", "italicLabel");
+  if (deceased) demographics->AttributeAdd("style", kBannerDeceasedBorder);
+  TXMLNode* born = BannerElement(demographics, "span", "italicLabel");
   born->AttributeAdd("style", "white-space: nowrap");
   born->SetValueDirect("Born&nbsp;&nbsp;");
-  const bool recorded = HeaderBirthRecorded(FPID);
+  const bool recorded = BannerBirthRecorded(FPID);
   const TDateTime birth = HL7TSToDateTimeDef(FPID->GetDate_Of_Birth(), kHeaderNoDate);
   int years = 0;
   if (recorded) {
-    demographics->AddTextNode(HeaderEscaped(HeaderBirthDate(FPID)) + "&nbsp;");
-    demographics->AddTextNode(TryAgeInYears(birth, Now(), years)
-                                  ? "(" + std::to_string(years) + "y)&nbsp;&nbsp;"
-                                  : std::string("(Invalid)&nbsp;&nbsp;"));
+    demographics->AddTextNode(HeaderEscaped(BannerBirthDate(FPID)) + "&nbsp;");
+    demographics->AddTextNode(BannerAgeText(FPID));
   } else {
     demographics->AddTextNode("Not recorded&nbsp;&nbsp;");
   }
-  HeaderElement(demographics, "span", "italicLabel")->SetValueDirect("Gender&nbsp;&nbsp;");
+  BannerElement(demographics, "span", "italicLabel")->SetValueDirect("Gender&nbsp;&nbsp;");
   demographics->AddTextNode(HeaderEscaped(HeaderSexText(FPID->GetSex())));
   if (!recorded) return;
   demographics->NodeNew("br");
-  TXMLNode* atObservation = HeaderElement(demographics, "span", "italicBoldLabel");
+  TXMLNode* atObservation = BannerElement(demographics, "span", "italicBoldLabel");
   if (TryAgeInYears(birth, HL7TSToDateTime(FOBR->GetObservation_Date()), years)) {
     atObservation->SetValueDirect(std::to_string(years) + "y&nbsp;&nbsp;");
-    HeaderElement(demographics, "span", "italicLabel")
+    BannerElement(demographics, "span", "italicLabel")
         ->SetValueDirect("at the time of observation");
   } else {
     atObservation->SetValueDirect("(Invalid)&nbsp;&nbsp;");
@@ -396,68 +308,38 @@ void TebHeaderHTMLGeneration::BannerNameRow(TXMLNode* body) {
 }
 
 void TebHeaderHTMLGeneration::BannerContactRow(TXMLNode* body) {
-  TXMLNode* row = HeaderElement(body, "tr", "patientInfo");
-  const std::string dva = [&] {
-    TRef<IHL7CX> cx = FindPIDDVAIdentifier(FPID);
-    return cx ? cx->GetIDNumber() : std::string();
-  }();
-  HeaderLabelledCell(row, dva.empty() ? 3 : 2, "Address&nbsp;&nbsp;")
-      ->AddTextNode(HeaderEscaped(HeaderAddressText(HeaderFirstAddress(FPID))));
+  TXMLNode* row = BannerElement(body, "tr", "patientInfo");
+  const std::string dva = BannerDVANumber(FPID);
+  BannerLabelledCell(row, dva.empty() ? 3 : 2, "Address&nbsp;&nbsp;")
+      ->AddTextNode(HeaderEscaped(BannerAddressText(BannerFirstAddress(FPID))));
 
-  TXMLNode* phoneCell = HeaderLabelledCell(row, 1, "Phone&nbsp;&nbsp;");
-  std::string phone;
-  if (!HeaderTelephone(FPID, phone)) {
-    phoneCell->AddTextNode("Not recorded");
-  } else if (FParams->GetForPrinter()) {
-    phoneCell->AddTextNode(HeaderEscaped(phone));
-  } else {
-    TXMLNode* link = phoneCell->NodeNew("a");
-    const std::string dialable = DialableCharsOnly(phone);
-    link->AttributeAdd(
-        "href", FParams->GetForWeb() || FParams->GetForWebOnline()
-                    ? "tel:" + dialable
-                    : "action=DIAL_NUMBER&hint=Click+here+to+make+a+call.&PHONENO=" + dialable);
-    link->SetValueDirect(HeaderEscaped(phone));
-  }
+  TXMLNode* phoneCell = BannerLabelledCell(row, 1, "Phone&nbsp;&nbsp;");
+  AddBannerTelephone(phoneCell, FPID, FParams);
 
-  std::string medicare = HeaderMedicareNumber(FPID);
+  std::string medicare = BannerMedicareNumber(FPID);
   if (FParams->GetDocumentAdapter() || FParams->GetForPrinter())
     medicare = FormatMedicareNumber(medicare);
-  HeaderLabelledCell(row, 1, "Medicare No &nbsp;")->AddTextNode(HeaderEscaped(medicare));
+  BannerLabelledCell(row, 1, "Medicare No &nbsp;")->AddTextNode(HeaderEscaped(medicare));
 
   if (dva.empty()) return;
-  std::string dvaClass;
-  switch (PIDDVAIdentifierType(FPID)) {
-    case TCXType::cxDVAGold:
-      dvaClass = "goldDVA";
-      break;
-    case TCXType::cxDVAOrange:
-      dvaClass = "orangeDVA";
-      break;
-    case TCXType::cxDVAWhite:
-      dvaClass = "whiteDVA";
-      break;
-    default:
-      break;
-  }
   TXMLNode* dvaCell = row->NodeNew("td");
-  dvaCell->AttributeAdd("class", dvaClass);
+  dvaCell->AttributeAdd("class", BannerDVAClass(FPID));
   dvaCell->AttributeAdd("colspan", 1);
-  HeaderElement(dvaCell, "span", "italicLabel")->SetValueDirect("DVA No &nbsp;");
+  BannerElement(dvaCell, "span", "italicLabel")->SetValueDirect("DVA No &nbsp;");
   dvaCell->AddTextNode(HeaderEscaped(dva));
 }
 
 void TebHeaderHTMLGeneration::BannerOrderRow(TXMLNode* body) {
-  TXMLNode* row = HeaderElement(body, "tr", "patientInfo");
+  TXMLNode* row = BannerElement(body, "tr", "patientInfo");
   const std::string specimen = HeaderSpecimenText(FOBR);
-  HeaderLabelledCell(row, 1, "Specimen<br/>")
+  BannerLabelledCell(row, 1, "Specimen<br/>")
       ->AddTextNode(specimen.empty() ? std::string("&nbsp;") : HeaderEscaped(specimen));
-  AddLabNumber(HeaderLabelledCell(row, 1, "Lab No<br/>"));
-  HeaderLabelledCell(row, 1, "Request Date<br/>")
+  AddLabNumber(BannerLabelledCell(row, 1, "Lab No<br/>"));
+  BannerLabelledCell(row, 1, "Request Date<br/>")
       ->AddTextNode(HTMLNonBlank(HeaderEscaped(HeaderRequestDate(FOBR))));
-  HeaderLabelledCell(row, 1, "Effective Date<br/>")
+  BannerLabelledCell(row, 1, "Effective Date<br/>")
       ->AddTextNode(HTMLNonBlank(HeaderEscaped(TestDate())));
-  HeaderLabelledCell(row, 1, "Generated Date<br/>")
+  BannerLabelledCell(row, 1, "Generated Date<br/>")
       ->AddTextNode(HTMLNonBlank(HeaderEscaped(Reported())));
 }
 
@@ -466,19 +348,19 @@ void TebHeaderHTMLGeneration::BannerRequestRow(TXMLNode* body) {
   const bool shown = !placer.empty();
   const bool copies = HeaderHasCopiesTo(FOBR);
   TRef<IHL7XCN> ordering = HeaderOrderingProvider(FOBR);
-  if (!shown && !copies && Trim(HeaderPersonName(ordering)).empty()) return;
+  if (!shown && !copies && Trim(BannerPersonName(ordering)).empty()) return;
   const bool identification = FParams->GetDisplayPatientIdentification();
-  TXMLNode* row = HeaderElement(body, "tr", "patientInfo");
+  TXMLNode* row = BannerElement(body, "tr", "patientInfo");
   if (shown)
-    HeaderLabelledCell(row, identification ? 1 : 2, "Placer No<br/>")
+    BannerLabelledCell(row, identification ? 1 : 2, "Placer No<br/>")
         ->AddTextNode(HTMLNonBlank(HeaderEscaped(placer)));
   const int requestedSpan = shown ? (identification ? 1 : 2) : (identification ? 2 : 3);
-  TXMLNode* requested = HeaderLabelledCell(row, requestedSpan, "Requested By<br/>");
+  TXMLNode* requested = BannerLabelledCell(row, requestedSpan, "Requested By<br/>");
   if (ordering)
-    AddProviderLink(requested, ordering->GetIDNumber(), HeaderPersonName(ordering));
+    AddProviderLink(requested, ordering->GetIDNumber(), BannerPersonName(ordering));
   else
     requested->AddTextNode("&nbsp;");
-  TXMLNode* cc = HeaderLabelledCell(row, 2, "CC<br/>");
+  TXMLNode* cc = BannerLabelledCell(row, 2, "CC<br/>");
   if (copies)
     AddCopiesToList(cc);
   else
@@ -486,7 +368,7 @@ void TebHeaderHTMLGeneration::BannerRequestRow(TXMLNode* body) {
   if (!identification) return;
   const std::string kind = FParams->GetPatientIdentification();
   TXMLNode* idCell =
-      HeaderLabelledCell(row, shown ? 1 : 2, "Identification: " + HeaderEscaped(kind) + "<br/>");
+      BannerLabelledCell(row, shown ? 1 : 2, "Identification: " + HeaderEscaped(kind) + "<br/>");
   const TCXType cxType = DescriptionToCXType(kind);
   TRef<IHL7CX> cx =
       cxType == TCXType::cxNone ? nullptr : FPID->GetInternal_ID_List()->GetSpecificItem(cxType);
@@ -496,32 +378,32 @@ void TebHeaderHTMLGeneration::BannerRequestRow(TXMLNode* body) {
 // ---- The compact header and the multi-report line ----------------------------------------------
 
 void TebHeaderHTMLGeneration::CompactHeader(TXMLNode* parentNode) {
-  const std::string name = HeaderEscaped(HeaderPersonName(HeaderPatientNameField(FPID)));
+  const std::string name = HeaderEscaped(BannerPersonName(BannerPatientName(FPID)));
   const std::string filler = HeaderFillerNumber(FOBR);
   TRef<IHL7EI> fillerEI = FOBR->GetFiller_Order_No();
   const std::string fillerNamespace = fillerEI ? fillerEI->GetNameSpaceID() : std::string();
   const std::string orderingId = HeaderOrderingIdentifier(FOBR);
   TRef<IHL7XCN> ordering = HeaderOrderingProvider(FOBR);
-  const std::string referrer = "Referrer: " + HeaderPersonName(ordering);
+  const std::string referrer = "Referrer: " + BannerPersonName(ordering);
   TXMLNode* table = parentNode->NodeNew("table");
   if (FParams->GetForBestPractice() || FParams->GetForMedicalDirector()) {
     table->AttributeAdd("width", FParams->GetForBestPractice() ? "650px" : "720px");
     table->AttributeAdd("border", DefaultTableBorder());
     TXMLNode* row = table->NodeNew("tbody")->NodeNew("tr");
-    TXMLNode* first = HeaderElement(row, "td", "headerCol1");
+    TXMLNode* first = BannerElement(row, "td", "headerCol1");
     first->AttributeAdd("colspan", 3);
-    HeaderElement(first, "span", "highlightText")->SetValueDirect(name);
+    BannerElement(first, "span", "highlightText")->SetValueDirect(name);
     first->NodeNew("br");
-    AddAddressSpans(first->NodeNew("span"), HeaderFirstAddress(FPID));
+    AddAddressSpans(first->NodeNew("span"), BannerFirstAddress(FPID));
     for (const std::string& line :
          {"Ref: " + filler, AddresseeLine(), "Requested: " + HeaderRequestDate(FOBR),
           "Reported: " + Reported()}) {
       first->NodeNew("br");
       first->AddTextNode(HeaderEscaped(line));
     }
-    TXMLNode* second = HeaderElement(row, "td", "headerCol2");
+    TXMLNode* second = BannerElement(row, "td", "headerCol2");
     second->AttributeAdd("colspan", 3);
-    second->AddTextNode(HeaderEscaped("DOB: " + HeaderBirthDate(FPID)));
+    second->AddTextNode(HeaderEscaped("DOB: " + BannerBirthDate(FPID)));
     second->NodeNew("br");
     second->AddTextNode(HeaderEscaped("Sex: " + HeaderSexText(FPID->GetSex())));
     second->NodeNew("br");
@@ -547,14 +429,14 @@ void TebHeaderHTMLGeneration::CompactHeader(TXMLNode* parentNode) {
   TXMLNode* row = body->NodeNew("tr");
   TXMLNode* nameCell = row->NodeNew("td");
   nameCell->AttributeAdd("colspan", 3);
-  HeaderElement(nameCell, "span", "highlightText")->SetValueDirect(name);
-  cell(row, 1, "DOB: " + HeaderBirthDate(FPID));
+  BannerElement(nameCell, "span", "highlightText")->SetValueDirect(name);
+  cell(row, 1, "DOB: " + BannerBirthDate(FPID));
   row = body->NodeNew("tr");
   TXMLNode* addressCell = row->NodeNew("td");
   addressCell->AttributeAdd("colspan", 3);
-  AddAddressSpans(addressCell, HeaderFirstAddress(FPID));
+  AddAddressSpans(addressCell, BannerFirstAddress(FPID));
   cell(row, 1, "Sex: " + HeaderSexText(FPID->GetSex()));
-  const std::string medicare = HeaderMedicareNumber(FPID);
+  const std::string medicare = BannerMedicareNumber(FPID);
   if (!medicare.empty()) cell(body->NodeNew("tr"), 6, "MedicareNo: " + medicare);
   row = body->NodeNew("tr");
   cell(row, 3, "Ref: " + filler);
@@ -575,26 +457,26 @@ void TebHeaderHTMLGeneration::CompactHeader(TXMLNode* parentNode) {
 }
 
 void TebHeaderHTMLGeneration::MultiReportLine(TXMLNode* parentNode) {
-  TXMLNode* table = HeaderElement(parentNode, "table", "QDR oddcolor");
+  TXMLNode* table = BannerElement(parentNode, "table", "QDR oddcolor");
   table->AttributeAdd("border", 0);
   table->AttributeAdd("width", "100%");
-  TRef<IHL7XPN> nameField = HeaderPatientNameField(FPID);
+  TRef<IHL7XPN> nameField = BannerPatientName(FPID);
   const std::string shortName =
       nameField ? MakeRef<TXXNDisplay>(TRef<IHL7XXN>(nameField))->DisplayName() : std::string();
   TXMLNode* cell = table->NodeNew("tr")->NodeNew("td");
   cell->AttributeAdd("colspan", 4);
   cell->AddTextNode(HeaderEscaped("Patient: "));
-  TXMLNode* link = HeaderElement(HeaderElement(cell, "span", "highlightText"), "a", "Action");
+  TXMLNode* link = BannerElement(BannerElement(cell, "span", "highlightText"), "a", "Action");
   link->AttributeAdd("href", "action=PIDDetails&hint=Click+here+to+show+patient+details.");
   link->SetValueDirect(HTMLNonBlank(HeaderEscaped(shortName)));
   cell->NodeNew("span")->SetValueDirect(
       "&nbsp;&nbsp;&nbsp;" +
-      HTMLNonBlank(HeaderEscaped(HeaderAddressText(HeaderFirstAddress(FPID)))));
+      HTMLNonBlank(HeaderEscaped(BannerAddressText(BannerFirstAddress(FPID)))));
   TXMLNode* row = table->NodeNew("tr");
   TXMLNode* sex = row->NodeNew("td");
   sex->AttributeAdd("width", 1);
   sex->SetValueDirect(HeaderEscaped(HeaderSexText(FPID->GetSex())));
-  row->NodeNew("td")->SetValueDirect(HeaderEscaped("DOB: " + HeaderBirthDate(FPID)));
+  row->NodeNew("td")->SetValueDirect(HeaderEscaped("DOB: " + BannerBirthDate(FPID)));
 }
 
 TRef<IHTMLforPatientHeader> CreatePatientHeader(const TRef<IPID>& pid, const TRef<IOBR>& obr,

@@ -13,6 +13,7 @@
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
 #include "hl7client/DORXHandler.h"
 #include "html/RegisterHTML.h"
+#include "html/UHTMLDisplayParams.h"
 
 namespace halyard {
 
@@ -37,6 +38,23 @@ inline TRef<IOBXSequence> LoadResultGroup(const std::string& observations,
   accesses.push_back(access);
   return Supports<IOBXSequence>(access->ORX(0, 0, 0));
 }
+
+// Takes the parts it is handed and keeps nothing.
+class TDiscardingDocumentAdapter : public TebInterfacedObject, public virtual IHTMLDocumentAdapter {
+ public:
+  void AddDisplaySegment(const TRef<IDisplaySegmentType>&, std::int32_t,
+                         const std::string&) override {}
+  void AddPart(const std::string&, const std::string&) override {}
+  void AddAction(const std::string&) override {}
+  void AddHeaderValue(const std::string&, const std::string&) override {}
+  void AddReportValue(const std::string&, const std::string&) override {}
+  void AddResultValue(const std::string&, const std::string&) override {}
+  void AddCustomValue(const std::string&, const std::string&) override {}
+  void AddPartWithAttribute(const std::string&, const std::string&, const std::string&,
+                            const std::string&) override {}
+  void AddDisplaySegmentData(const TRef<IDisplaySegmentType>&, THL7ED_SubType,
+                             const std::vector<std::uint8_t>&) override {}
+};
 
 // Runs of whitespace become one blank; blanks next to "<" or ">" go.
 inline std::string NormaliseMarkup(std::string_view text) {

@@ -28,7 +28,7 @@ class OBXRowsTest : public ::testing::Test {
     RegisterHTML();
     TTestServices services;
     services.GlobalStorage = Settings;
-    services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
+    services.HL7Registrar = Registrar;
     StartTestFramework(services);
   }
   void TearDown() override {
@@ -42,6 +42,7 @@ class OBXRowsTest : public ::testing::Test {
   }
 
   TRef<TFakeStorage> Settings = MakeRef<TFakeStorage>();
+  TRef<TFakeHL7Registrar> Registrar = MakeRef<TFakeHL7Registrar>();
   TRef<IHTMLDisplayParams> Params = MakeRef<THtmlDisplayParams>();
   std::vector<TRef<IORXAccess>> Accesses;
 };

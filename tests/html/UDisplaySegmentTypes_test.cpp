@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "HTMLTestSupport.h"
 #include "core/Exception.h"
 #include "core/StringList.h"
 #include "hl7/HL7RegistrarFake.h"

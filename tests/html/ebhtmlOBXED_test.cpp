@@ -165,10 +165,10 @@ TEST_F(OBXEDTest, XFDFOnlyThroughARegisteredManager) {
   EXPECT_NE(Rows(value).find("Binary Data (AP : XFDF : Base64 : )"), std::string::npos);
 
   RegisterCreatableObject<TFakeXFDFManager>("TFakeXFDFManager");
-  Registrar().RegisterObject(kXFDFManagerInterface, "TFakeXFDFManager", "ANY",
+  halyard::Registrar().RegisterObject(kXFDFManagerInterface, "TFakeXFDFManager", "ANY",
                              TBaseClass::bcebObject);
   const std::string rows = Rows(value);
-  Registrar().UnRegisterObject(kXFDFManagerInterface, "TFakeXFDFManager", "ANY",
+  halyard::Registrar().UnRegisterObject(kXFDFManagerInterface, "TFakeXFDFManager", "ANY",
                                TBaseClass::bcebObject);
   EXPECT_EQ(TFakeXFDFManager::Loaded, MD5HexOfString(Base64EncodeAnsi("<xfdf/>")) + "=<xfdf/>");
   EXPECT_EQ(ED().SRCValue(), "XK1");
