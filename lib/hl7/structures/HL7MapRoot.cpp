@@ -189,6 +189,50 @@ void TebMapRoot::ForgetAnswers(TTreeAnswers& answers) {
   // Emptying a table clears its buckets, even when it holds nothing.
   if (!answers.Indexes.empty()) answers.Indexes.clear();
   if (!answers.Counts.empty()) answers.Counts.clear();
+  answers.KeyedIndexes.Clear();
+  answers.KeyedCounts.Clear();
+}
+
+std::size_t TebMapRoot::TKeyedAnswers::SlotOf(const THL7PositionKey& key) const {
+  std::uint64_t hash = static_cast<std::uint32_t>(key.Form);
+  for (std::int32_t index : key.Indexes)
+    hash = (hash ^ static_cast<std::uint32_t>(index)) * 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(hash ^ (hash >> 29)) & (FSlots.size() - 1);
+}
+
+const std::int32_t* TebMapRoot::TKeyedAnswers::Find(const THL7PositionKey& key) const {
+  if (FCount == 0) return nullptr;
+  const std::size_t mask = FSlots.size() - 1;
+  for (std::size_t at = SlotOf(key);; at = (at + 1) & mask) {
+    const TSlot& slot = FSlots[at];
+    if (!slot.Used) return nullptr;
+    if (slot.Key == key) return &slot.Answer;
+  }
+}
+
+void TebMapRoot::TKeyedAnswers::Keep(const THL7PositionKey& key, std::int32_t answer) {
+  if (FCount >= kTreeAnswerLimit) return;
+  if (2 * (FCount + 1) > FSlots.size()) {
+    std::vector<TSlot> kept = std::move(FSlots);
+    FSlots.assign(kept.empty() ? 16 : 2 * kept.size(), TSlot{});
+    FCount = 0;
+    for (const TSlot& slot : kept)
+      if (slot.Used) Keep(slot.Key, slot.Answer);
+  }
+  const std::size_t mask = FSlots.size() - 1;
+  std::size_t at = SlotOf(key);
+  while (FSlots[at].Used) {
+    if (FSlots[at].Key == key) return;
+    at = (at + 1) & mask;
+  }
+  FSlots[at] = {key, answer, true};
+  ++FCount;
+}
+
+void TebMapRoot::TKeyedAnswers::Clear() {
+  if (FCount == 0) return;
+  for (TSlot& slot : FSlots) slot.Used = false;
+  FCount = 0;
 }
 
 void TebMapRoot::ForgetKeptTrees() {
