@@ -32,6 +32,9 @@ constexpr std::size_t kKeptTreeNameLimit = 256;
 // Answers kept for one tree, of each kind; positions beyond these are answered without keeping.
 constexpr std::size_t kTreeAnswerLimit = 256;
 
+// The weights of a position key's indexes in its slot: each pair of them apart.
+constexpr std::uint32_t kKeyIndexWeights[4] = {131, 37, 1, 11};
+
 // Whether two lists of segment names are the same (names are short: compared in place).
 bool SameSegmentNames(const std::vector<std::string>& kept, const std::string* names,
                       std::size_t count) {
@@ -160,16 +163,22 @@ void TebMapRoot::ClearData() {
   FWalkedText.clear();
   FWalkedSteps.clear();
   if (FDataComplete) {
-    // The complete tree is kept for its names; an emptied root takes its place.
+    // The complete tree is kept for its names; an emptied root takes its place. The trees are
+    // kept in no order: each has the time it was kept, and the one kept first goes first.
+    TKeptTree tree{FDataMap, std::move(FDataNames), std::move(FData), std::move(FAnswers),
+                   ++FKeptClock};
     if (FKeptTrees.size() >= kKeptTreeLimit) {
-      TKeptTree& oldest = FKeptTrees.front();
+      TKeptTree& oldest = *std::min_element(
+          FKeptTrees.begin(), FKeptTrees.end(),
+          [](const TKeptTree& a, const TKeptTree& b) { return a.Kept < b.Kept; });
       oldest.Data->ClearInto(FEntryPool, kEntryPoolLimit);
       oldest.Data->SetRule(nullptr);
       FSpareRoot = std::move(oldest.Data);
       FSpareAnswers = std::move(oldest.Answers);
-      FKeptTrees.erase(FKeptTrees.begin());
+      oldest = std::move(tree);
+    } else {
+      FKeptTrees.push_back(std::move(tree));
     }
-    FKeptTrees.push_back({FDataMap, std::move(FDataNames), std::move(FData), std::move(FAnswers)});
     FData = FSpareRoot ? std::move(FSpareRoot)
                        : std::make_unique<TebSegmentNode>(nullptr, "", -1, nullptr);
     FAnswers = FSpareAnswers ? std::move(FSpareAnswers) : std::make_unique<TTreeAnswers>();
@@ -193,11 +202,14 @@ void TebMapRoot::ForgetAnswers(TTreeAnswers& answers) {
   answers.KeyedCounts.Clear();
 }
 
+// The form is mixed; the indexes are added in, so that the keys of a cursor stepping through
+// one index (the observations of an order) take neighbouring slots.
 std::size_t TebMapRoot::TKeyedAnswers::SlotOf(const THL7PositionKey& key) const {
-  std::uint64_t hash = static_cast<std::uint32_t>(key.Form);
-  for (std::int32_t index : key.Indexes)
-    hash = (hash ^ static_cast<std::uint32_t>(index)) * 0x9E3779B97F4A7C15ull;
-  return static_cast<std::size_t>(hash ^ (hash >> 29)) & (FSlots.size() - 1);
+  std::uint64_t hash = (static_cast<std::uint32_t>(key.Form) + 1) * 0x9E3779B97F4A7C15ull;
+  hash ^= hash >> 32;
+  const std::uint32_t* odd = kKeyIndexWeights;
+  for (std::int32_t index : key.Indexes) hash += static_cast<std::uint32_t>(index) * *odd++;
+  return static_cast<std::size_t>(hash) & (FSlots.size() - 1);
 }
 
 const std::int32_t* TebMapRoot::TKeyedAnswers::Find(const THL7PositionKey& key) const {
@@ -255,7 +267,8 @@ bool TebMapRoot::TakeKeptTree(const std::string* names, std::size_t count) {
     FDataNames = std::move(kept->Names);
     FDataMap = FMapRoot;
     FDataComplete = true;
-    FKeptTrees.erase(kept);
+    if (kept + 1 != FKeptTrees.end()) *kept = std::move(FKeptTrees.back());
+    FKeptTrees.pop_back();
     FActiveNode = FData.get();
     return true;
   }

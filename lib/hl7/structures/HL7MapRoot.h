@@ -128,6 +128,7 @@ class TebMapRoot {
     std::vector<std::string> Names;
     std::unique_ptr<TebSegmentNode> Data;
     std::unique_ptr<TTreeAnswers> Answers;
+    std::uint64_t Kept = 0;  // FKeptClock when kept
   };
   // One step of the last plain position walked: where its text ends, and the entry it reached.
   struct TWalkedStep {
@@ -167,6 +168,7 @@ class TebMapRoot {
   std::vector<std::string> FDataNames;
   std::unique_ptr<TTreeAnswers> FAnswers;  // of FData as it is
   std::vector<TKeptTree> FKeptTrees;
+  std::uint64_t FKeptClock = 0;
   // An emptied root and answers for the next data tree, so that keeping trees does not
   // allocate.
   std::unique_ptr<TebSegmentNode> FSpareRoot;

@@ -112,6 +112,30 @@ TEST_F(HL7MapRootTest, AListOfNamesMetBeforeReadsOnTheCurrentMap) {
   EXPECT_EQ(Parse(second), "MSH@0, PID@1 (NTE@2), PV1@3, OBR@4");
 }
 
+// More shapes than the trees kept: each list read again, kept or built anew, is its own tree,
+// and its answers by text and by key are its own.
+TEST_F(HL7MapRootTest, MoreShapesThanKeptTreesEachReadAsItsOwn) {
+  Root.WriteMap("ORU_R01", Lines(kORU_R01Template), true);
+  const std::string lastOBX = "REPEAT1=0,REPEAT2=0,OBR=0,OBX=";
+  for (int round = 0; round < 3; ++round) {
+    for (int observations = 1; observations <= 20; ++observations) {
+      // The second round reads the shapes from the most observations down.
+      const int shape = round == 1 ? 21 - observations : observations;
+      SCOPED_TRACE(std::to_string(round) + "/" + std::to_string(shape));
+      std::string segments = "MSH PID OBR";
+      for (int obx = 0; obx < shape; ++obx) segments += " OBX";
+      Root.ParseList(Words(segments));
+      const std::string position = lastOBX + std::to_string(shape - 1);
+      const THL7PositionKey key{7, {0, 0, shape - 1, 0}};
+      EXPECT_EQ(Root.HL7SegmentIndex(key, [&]() -> const std::string& { return position; }),
+                shape + 2);
+      EXPECT_EQ(Root.HL7SegmentIndex(lastOBX + std::to_string(shape)), -1);
+      EXPECT_EQ(Root.HL7SegmentCount("REPEAT1=0,REPEAT2=0,OBR=0,OBX"), shape);
+      EXPECT_EQ(Root.ParsedData().Count(), 2);
+    }
+  }
+}
+
 // A caller names the positions it asks often by keys; each key answers as its text does on the
 // data tree in use, whichever trees (kept, fresh, cut short by a misfit or cleared) came before.
 TEST_F(HL7MapRootTest, PositionKeysAnswerFromTheTreeInUse) {
