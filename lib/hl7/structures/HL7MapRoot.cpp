@@ -32,9 +32,6 @@ constexpr std::size_t kKeptTreeNameLimit = 256;
 // Answers kept for one tree, of each kind; positions beyond these are answered without keeping.
 constexpr std::size_t kTreeAnswerLimit = 256;
 
-// The weights of a position key's indexes in its slot: each pair of them apart.
-constexpr std::uint32_t kKeyIndexWeights[4] = {131, 37, 1, 11};
-
 // Whether two lists of segment names are the same (names are short: compared in place).
 bool SameSegmentNames(const std::vector<std::string>& kept, const std::string* names,
                       std::size_t count) {
@@ -202,40 +199,20 @@ void TebMapRoot::ForgetAnswers(TTreeAnswers& answers) {
   answers.KeyedCounts.Clear();
 }
 
-// The form is mixed; the indexes are added in, so that the keys of a cursor stepping through
-// one index (the observations of an order) take neighbouring slots.
-std::size_t TebMapRoot::TKeyedAnswers::SlotOf(const THL7PositionKey& key) const {
-  std::uint64_t hash = (static_cast<std::uint32_t>(key.Form) + 1) * 0x9E3779B97F4A7C15ull;
-  hash ^= hash >> 32;
-  const std::uint32_t* odd = kKeyIndexWeights;
-  for (std::int32_t index : key.Indexes) hash += static_cast<std::uint32_t>(index) * *odd++;
-  return static_cast<std::size_t>(hash) & (FSlots.size() - 1);
-}
-
-const std::int32_t* TebMapRoot::TKeyedAnswers::Find(const THL7PositionKey& key) const {
-  if (FCount == 0) return nullptr;
-  const std::size_t mask = FSlots.size() - 1;
-  for (std::size_t at = SlotOf(key);; at = (at + 1) & mask) {
-    const TSlot& slot = FSlots[at];
-    if (!slot.Used) return nullptr;
-    if (slot.Key == key) return &slot.Answer;
-  }
-}
-
 void TebMapRoot::TKeyedAnswers::Keep(const THL7PositionKey& key, std::int32_t answer) {
   if (FCount >= kTreeAnswerLimit) return;
   if (2 * (FCount + 1) > FSlots.size()) {
     std::vector<TSlot> kept = std::move(FSlots);
     FSlots.assign(kept.empty() ? 16 : 2 * kept.size(), TSlot{});
+    FMask = FSlots.size() - 1;
     FCount = 0;
     for (const TSlot& slot : kept)
       if (slot.Used) Keep(slot.Key, slot.Answer);
   }
-  const std::size_t mask = FSlots.size() - 1;
   std::size_t at = SlotOf(key);
   while (FSlots[at].Used) {
     if (FSlots[at].Key == key) return;
-    at = (at + 1) & mask;
+    at = (at + 1) & FMask;
   }
   FSlots[at] = {key, answer, true};
   ++FCount;

@@ -111,6 +111,7 @@ class TebMapRoot {
     };
     std::size_t SlotOf(const THL7PositionKey& key) const;
     std::vector<TSlot> FSlots;
+    std::size_t FMask = 0;  // FSlots.size() - 1, a power of two less one
     std::size_t FCount = 0;
   };
   // The answers a data tree gave to positions, kept while the tree stays as it is (a cursor
@@ -184,6 +185,28 @@ class TebMapRoot {
   bool FMapinCache = false;
   std::string FMessageName;
 };
+
+// A cursor's reads ask for one key after another: the search is inline, so that the key is
+// hashed where it is made. The form is mixed; the indexes are added in, so that the keys of a
+// cursor stepping through one index (the observations of an order) take neighbouring slots.
+inline std::size_t TebMapRoot::TKeyedAnswers::SlotOf(const THL7PositionKey& key) const {
+  std::uint64_t hash = (static_cast<std::uint32_t>(key.Form) + 1) * 0x9E3779B97F4A7C15ull;
+  hash ^= hash >> 32;
+  hash += static_cast<std::uint64_t>(static_cast<std::uint32_t>(key.Indexes[0])) * 131 +
+          static_cast<std::uint64_t>(static_cast<std::uint32_t>(key.Indexes[1])) * 37 +
+          static_cast<std::uint32_t>(key.Indexes[2]) +
+          static_cast<std::uint64_t>(static_cast<std::uint32_t>(key.Indexes[3])) * 11;
+  return static_cast<std::size_t>(hash) & FMask;
+}
+
+inline const std::int32_t* TebMapRoot::TKeyedAnswers::Find(const THL7PositionKey& key) const {
+  if (FCount == 0) return nullptr;
+  for (std::size_t at = SlotOf(key);; at = (at + 1) & FMask) {
+    const TSlot& slot = FSlots[at];
+    if (!slot.Used) return nullptr;
+    if (slot.Key == key) return &slot.Answer;
+  }
+}
 
 template <class Answer>
 std::int32_t TebMapRoot::KeptAnswer(TKeyedAnswers& answers, const THL7PositionKey& key,
