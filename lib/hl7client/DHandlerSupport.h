@@ -17,18 +17,37 @@ class THL7MsgTranslator;
 
 inline constexpr const char* kUnspecifiedServerError = "Unspecified Server Error";
 
-// A cursor index kept as the decimal text that goes into structural positions. Until first set
-// it is empty (0 in positions; reading it is a conversion error) unless made with a start.
+// A cursor index and the decimal text that goes into structural positions. Until first set it
+// is empty (0 in positions; reading it is a conversion error) unless made with a start.
 class TCursorIndex {
  public:
+  // The position key of a cursor never set: its text is empty.
+  static constexpr std::int32_t kUnsetKey = INT32_MIN;
+
   TCursorIndex() = default;
-  explicit TCursorIndex(std::int32_t start) : FText(IntToStr(start)) {}
-  std::int32_t Get() const { return StrToInt(FText); }
-  void Set(std::int32_t value) { FText = IntToStr(value); }
-  const std::string& Text() const { return FText; }
+  explicit TCursorIndex(std::int32_t start) { Set(start); }
+  std::int32_t Get() const { return FSet ? FValue : StrToInt(""); }
+  void Set(std::int32_t value) {
+    FValue = value;
+    FSet = true;
+    FTextStale = true;
+  }
+  // The text is written when first asked for after a Set: a walk sets an index for every read.
+  const std::string& Text() const {
+    if (FTextStale) {
+      FText = IntToStr(FValue);
+      FTextStale = true;
+    }
+    return FText;
+  }
+  // The index, or kUnsetKey: one value for each text.
+  std::int32_t Key() const { return FSet ? FValue : kUnsetKey; }
 
  private:
-  std::string FText;
+  std::int32_t FValue = 0;
+  bool FSet = false;
+  mutable bool FTextStale = false;
+  mutable std::string FText;
 };
 
 // "^", "\", "|", "~", "&", the four selectors 0, delimiters not read from the text.

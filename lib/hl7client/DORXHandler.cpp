@@ -316,35 +316,84 @@ THL7Translator& TdmORXHandler::GetHL7Decoder() {
 // ---------------------------------------------------------------------------------------------
 // The cursor
 
-// Positions are built in one buffer the handler keeps: a walk asks one for every segment read.
-const std::string& TdmORXHandler::Position(TCursorLevel level, std::string_view tail) {
-  FPosition.assign("REPEAT1=").append(FPIDIndex.Text());
-  if (level != TCursorLevel::Patient) FPosition.append(",REPEAT2=").append(FOBRIndex.Text());
-  if (level == TCursorLevel::Observation)
+// The cursor's groups, outermost first.
+enum class TORXCursorLevel { Root, Patient, Order, Observation };
+
+struct TORXPositionForm {
+  std::int32_t Id;  // the form's part of its positions' keys
+  TORXCursorLevel Level;
+  const char* Tail;
+  bool Indexed;
+};
+
+namespace {
+
+// Reads of one segment.
+constexpr TORXPositionForm kORXPIDAt{0, TORXCursorLevel::Patient, ",PID=0", false};
+constexpr TORXPositionForm kORXOBRAt{1, TORXCursorLevel::Order, ",OBR", false};
+constexpr TORXPositionForm kORXOBXAt{2, TORXCursorLevel::Observation, ",OBX=0", false};
+constexpr TORXPositionForm kORXOBR_NTEAt{3, TORXCursorLevel::Order, ",OBR=0,NTE=", true};
+constexpr TORXPositionForm kORXOBX_NTEAt{4, TORXCursorLevel::Observation, ",NTE=", true};
+constexpr TORXPositionForm kORXORCAt{5, TORXCursorLevel::Order, ",ORC", false};
+constexpr TORXPositionForm kORXPV1At{6, TORXCursorLevel::Patient, ",PV1", false};
+constexpr TORXPositionForm kORXPV2At{7, TORXCursorLevel::Patient, ",PV1,PV2", false};
+// Counts.
+constexpr TORXPositionForm kORXPIDGroups{8, TORXCursorLevel::Root, "REPEAT1", false};
+constexpr TORXPositionForm kORXOBRGroups{9, TORXCursorLevel::Patient, ",REPEAT2", false};
+constexpr TORXPositionForm kORXOBXGroups{10, TORXCursorLevel::Order, ",OBR=0,REPEAT3", false};
+constexpr TORXPositionForm kORXOBR_NTEs{11, TORXCursorLevel::Order, ",OBR=0,NTE", false};
+constexpr TORXPositionForm kORXOBX_NTEs{12, TORXCursorLevel::Observation, ",NTE", false};
+constexpr TORXPositionForm kORXORCs{13, TORXCursorLevel::Order, ",ORC", false};
+constexpr TORXPositionForm kORXPV1s{14, TORXCursorLevel::Patient, ",PV1", false};
+constexpr TORXPositionForm kORXPV2s{15, TORXCursorLevel::Patient, ",PV1,PV2", false};
+
+}  // namespace
+
+// Positions are built in one buffer the handler keeps.
+const std::string& TdmORXHandler::Position(const TORXPositionForm& form, std::int32_t index) {
+  FPosition.clear();
+  if (form.Level >= TORXCursorLevel::Patient) FPosition.append("REPEAT1=").append(FPIDIndex.Text());
+  if (form.Level >= TORXCursorLevel::Order) FPosition.append(",REPEAT2=").append(FOBRIndex.Text());
+  if (form.Level >= TORXCursorLevel::Observation)
     FPosition.append(",OBR=0,REPEAT3=").append(FOBXIndex.Text());
-  FPosition.append(tail);
+  FPosition.append(form.Tail);
+  if (form.Indexed) FPosition.append(IntToStr(index));
   return FPosition;
 }
 
-const std::string& TdmORXHandler::Position(TCursorLevel level, std::string_view tail,
-                                           std::int32_t index) {
-  Position(level, tail);
-  FPosition.append(IntToStr(index));
-  return FPosition;
+// The cursor's indexes the form's text holds, each as its text reads (an index never set has
+// a key of its own), and the read's index.
+THL7PositionKey TdmORXHandler::PositionKey(const TORXPositionForm& form,
+                                           std::int32_t index) const {
+  THL7PositionKey key;
+  key.Form = form.Id;
+  if (form.Level >= TORXCursorLevel::Patient) key.Indexes[0] = FPIDIndex.Key();
+  if (form.Level >= TORXCursorLevel::Order) key.Indexes[1] = FOBRIndex.Key();
+  if (form.Level >= TORXCursorLevel::Observation) key.Indexes[2] = FOBXIndex.Key();
+  if (form.Indexed) key.Indexes[3] = index;
+  return key;
+}
+
+std::int32_t TdmORXHandler::IndexAt(const TORXPositionForm& form, std::int32_t index) {
+  return FHL7Map->HL7SegmentIndex(PositionKey(form, index), [&]() -> const std::string& {
+    return Position(form, index);
+  });
+}
+
+std::int32_t TdmORXHandler::CountAt(const TORXPositionForm& form) {
+  return FHL7Map->HL7SegmentCount(PositionKey(form, 0), [&]() -> const std::string& {
+    return Position(form, 0);
+  });
 }
 
 template <class I>
-TRef<I> TdmORXHandler::ReadAt(const std::string& position) {
-  return HandlerSegment<I>(*FHL7MsgTranslator, FHL7Map->HL7SegmentIndex(position));
+TRef<I> TdmORXHandler::ReadAt(const TORXPositionForm& form, std::int32_t index) {
+  return HandlerSegment<I>(*FHL7MsgTranslator, IndexAt(form, index));
 }
 
 template <class I>
-TRef<I> TdmORXHandler::ReadAtOrNull(const std::string& position) {
-  return HandlerSegmentOrNull<I>(*FHL7MsgTranslator, FHL7Map->HL7SegmentIndex(position));
-}
-
-std::int32_t TdmORXHandler::CountAt(const std::string& position) {
-  return FHL7Map->HL7SegmentCount(position);
+TRef<I> TdmORXHandler::ReadAtOrNull(const TORXPositionForm& form) {
+  return HandlerSegmentOrNull<I>(*FHL7MsgTranslator, IndexAt(form));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -355,68 +404,68 @@ TRef<IMSH> TdmORXHandler::GetMSH() {
 }
 
 TRef<IPID> TdmORXHandler::GetPID() {
-  return ReadAt<IPID>(Position(TCursorLevel::Patient, ",PID=0"));
+  return ReadAt<IPID>(kORXPIDAt);
 }
 
 std::int32_t TdmORXHandler::GetPIDCount() {
-  return CountAt("REPEAT1");
+  return CountAt(kORXPIDGroups);
 }
 
 TRef<IOBR> TdmORXHandler::GetOBR() {
-  return ReadAt<IOBR>(Position(TCursorLevel::Order, ",OBR"));
+  return ReadAt<IOBR>(kORXOBRAt);
 }
 
 std::int32_t TdmORXHandler::GetOBRCount() {
-  return CountAt(Position(TCursorLevel::Patient, ",REPEAT2"));
+  return CountAt(kORXOBRGroups);
 }
 
 TRef<IOBX> TdmORXHandler::GetOBX() {
-  return ReadAt<IOBX>(Position(TCursorLevel::Observation, ",OBX=0"));
+  return ReadAt<IOBX>(kORXOBXAt);
 }
 
 std::int32_t TdmORXHandler::GetOBXCount() {
-  return CountAt(Position(TCursorLevel::Order, ",OBR=0,REPEAT3"));
+  return CountAt(kORXOBXGroups);
 }
 
 TRef<INTE> TdmORXHandler::GetOBR_NTE(std::int32_t index) {
-  return ReadAt<INTE>(Position(TCursorLevel::Order, ",OBR=0,NTE=", index));
+  return ReadAt<INTE>(kORXOBR_NTEAt, index);
 }
 
 std::int32_t TdmORXHandler::GetOBR_NTECount() {
-  return CountAt(Position(TCursorLevel::Order, ",OBR=0,NTE"));
+  return CountAt(kORXOBR_NTEs);
 }
 
 TRef<INTE> TdmORXHandler::GetOBX_NTE(std::int32_t index) {
-  return ReadAt<INTE>(Position(TCursorLevel::Observation, ",NTE=", index));
+  return ReadAt<INTE>(kORXOBX_NTEAt, index);
 }
 
 std::int32_t TdmORXHandler::GetOBX_NTECount() {
-  return CountAt(Position(TCursorLevel::Observation, ",NTE"));
+  return CountAt(kORXOBX_NTEs);
 }
 
 TRef<IORC> TdmORXHandler::GetORC() {
-  return ReadAtOrNull<IORC>(Position(TCursorLevel::Order, ",ORC"));
+  return ReadAtOrNull<IORC>(kORXORCAt);
 }
 
 // A query reply (ORF) has no orders or visits of its own to count.
 std::int32_t TdmORXHandler::GetORCCount() {
-  return IsORF() ? 0 : CountAt(Position(TCursorLevel::Order, ",ORC"));
+  return IsORF() ? 0 : CountAt(kORXORCs);
 }
 
 TRef<IPV1> TdmORXHandler::GetPV1() {
-  return ReadAtOrNull<IPV1>(Position(TCursorLevel::Patient, ",PV1"));
+  return ReadAtOrNull<IPV1>(kORXPV1At);
 }
 
 std::int32_t TdmORXHandler::GetPV1Count() {
-  return IsORF() ? 0 : CountAt(Position(TCursorLevel::Patient, ",PV1"));
+  return IsORF() ? 0 : CountAt(kORXPV1s);
 }
 
 TRef<IPV2> TdmORXHandler::GetPV2() {
-  return ReadAtOrNull<IPV2>(Position(TCursorLevel::Patient, ",PV1,PV2"));
+  return ReadAtOrNull<IPV2>(kORXPV2At);
 }
 
 std::int32_t TdmORXHandler::GetPV2Count() {
-  return IsORF() ? 0 : CountAt(Position(TCursorLevel::Patient, ",PV1,PV2"));
+  return IsORF() ? 0 : CountAt(kORXPV2s);
 }
 
 TRef<IInterface> TdmORXHandler::GetData() {

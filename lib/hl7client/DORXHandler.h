@@ -10,6 +10,7 @@
 
 #include "core/ebInterfaceBase.h"
 #include "hl7/model/HL7SegmentViews.h"
+#include "hl7/structures/HL7MapRoot.h"
 #include "hl7client/DHandlerSupport.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
 
@@ -18,6 +19,7 @@ namespace halyard {
 class THL7Map;
 class THL7Message;
 class THL7MsgTranslator;
+struct TORXPositionForm;
 
 class TdmORXHandler : public TebInterfacedObject,
                       public virtual IOBXSequence,
@@ -88,15 +90,17 @@ class TdmORXHandler : public TebInterfacedObject,
   bool HaveORXMessage() override { return true; }
 
  private:
-  enum class TCursorLevel { Patient, Order, Observation };
-  // The position of the cursor's group at `level`, then `tail` (and `index`).
-  const std::string& Position(TCursorLevel level, std::string_view tail);
-  const std::string& Position(TCursorLevel level, std::string_view tail, std::int32_t index);
+  // Positions are made from a form (TORXPositionForm): the cursor's groups down to a level,
+  // then the form's tail and, for an indexed form, `index`. A form and the cursor name each
+  // position by a key, so that a read asked again is answered without its text.
+  const std::string& Position(const TORXPositionForm& form, std::int32_t index);
+  THL7PositionKey PositionKey(const TORXPositionForm& form, std::int32_t index) const;
+  std::int32_t IndexAt(const TORXPositionForm& form, std::int32_t index = 0);
+  std::int32_t CountAt(const TORXPositionForm& form);
   template <class I>
-  TRef<I> ReadAt(const std::string& position);
+  TRef<I> ReadAt(const TORXPositionForm& form, std::int32_t index = 0);
   template <class I>
-  TRef<I> ReadAtOrNull(const std::string& position);
-  std::int32_t CountAt(const std::string& position);
+  TRef<I> ReadAtOrNull(const TORXPositionForm& form);
   bool IsORF() const { return FMessageType == "ORF"; }
   // The name of the selected message's structure, as the map knows it: "ORUR01_v2.3.1". Read
   // once per message and kept while the message's ChangeNumber stands.

@@ -247,6 +247,49 @@ TEST_F(DORXHandlerTest, EachSelectionReadsTheStructureOfItsMessageAsItIsNow) {
                                          "Missing required Segment: MSA");
 }
 
+// A cursor asks the same positions of every message; each answer is the selected message's own,
+// whatever shape and structure the messages selected before it had. The second message is read
+// by the grammar structure of version 2.1 results, the others by the result template.
+TEST_F(DORXHandlerTest, CursorReadsAnswerForTheMessageSelectedNow) {
+  const std::string msh = "MSH|^~\\&|LAB|LABFAC|RCV|RCVFAC|20260101||";
+  TRef<IORXAccess> access = Load(ER7(
+      msh + "ORU^R01|C1|P|2.3.1\nPID|1||P1\nOBR|1||F1\nOBX|1|ST|A1^A1^L||a\n"
+            "OBX|2|ST|A2^A2^L||a\n" +
+      msh + "ORU|C2|P|2.1\nPID|1||P2\nOBR|1||F2\nOBX|1|ST|B1^B1^L||b\nNTE|1||n\n"
+            "OBX|2|ST|B2^B2^L||b\n" +
+      msh + "ORU^R01|C3|P|2.3.1\nPID|1||P3\nPV1|1|O\nOBR|1||F3\nOBX|1|ST|C1^C1^L||c\n"
+            "NTE|1||n\nNTE|2||n\nOBX|2|ST|C2^C2^L||c\nOBR|2||F4\nOBX|1|ST|D1^D1^L||d\n"));
+  ASSERT_EQ(access->MessageCount(), 3);
+  TdmORXHandler& handler = *access->GetORXHandler();
+  struct Case {
+    std::int32_t message, obr, obx;
+    const char* observation;
+    std::int32_t obrCount, obxCount, obxNotes;
+  };
+  const Case walk[] = {
+      {0, 0, 1, "A2", 1, 2, 0}, {1, 0, 1, "B2", 1, 2, 0}, {1, 0, 0, "B1", 1, 2, 1},
+      {2, 0, 1, "C2", 2, 2, 0}, {2, 0, 0, "C1", 2, 2, 2}, {0, 0, 0, "A1", 1, 2, 0},
+      {2, 1, 0, "D1", 2, 1, 0}, {1, 0, 0, "B1", 1, 2, 1}, {0, 0, 1, "A2", 1, 2, 0},
+  };
+  for (const Case& c : walk) {
+    SCOPED_TRACE(std::to_string(c.message) + "/" + std::to_string(c.obr) + "/" +
+                 std::to_string(c.obx));
+    TRef<IMESSAGE_ORX> orx = access->ORX(c.message, 0, c.obr);
+    EXPECT_EQ(orx->GetOBRCount(), c.obrCount);
+    EXPECT_EQ(orx->GetOBXCount(), c.obxCount);
+    orx->SetOBXIndex(c.obx);
+    EXPECT_EQ(OBXValue(orx->GetOBX()), c.observation);
+    EXPECT_EQ(handler.GetOBX_NTECount(), c.obxNotes);
+    EXPECT_EQ(orx->GetPV1() != nullptr, c.message == 2);
+  }
+  // A position that raises raises each time it is asked.
+  access->ORX(0, 0, 0);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_THROW(handler.GetOBR_NTE(-1), EAssertionFailed);
+  }
+}
+
 TEST_F(DORXHandlerTest, SecondTextIsReadWithItsOwnStructure) {
   TRef<IORXAccess> access = Load(HandlerFixture("oru_two_patients.hl7"));
   access->ORX(0, 0, 0);

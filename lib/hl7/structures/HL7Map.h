@@ -57,6 +57,16 @@ class THL7Map : public TComponent {
   std::int32_t HL7SegmentCount(TStringList& location);
   std::int32_t HL7SegmentIndex(const std::string& position);
   std::int32_t HL7SegmentIndex(TStringList& location);
+  // As the text forms, for a position the caller names by `key` (see THL7PositionKey):
+  // `position()` makes its text when no answer is kept for the key.
+  template <class MakePosition>
+  std::int32_t HL7SegmentIndex(const THL7PositionKey& key, MakePosition&& position) {
+    return FUseFullParser ? HL7SegmentIndex(position()) : FMap.HL7SegmentIndex(key, position);
+  }
+  template <class MakePosition>
+  std::int32_t HL7SegmentCount(const THL7PositionKey& key, MakePosition&& position) {
+    return FUseFullParser ? HL7SegmentCount(position()) : FMap.HL7SegmentCount(key, position);
+  }
 
   TebMapRoot& MapRoot() { return FMap; }
 

@@ -160,16 +160,22 @@ void TebMapRoot::ClearData() {
   FWalkedText.clear();
   FWalkedSteps.clear();
   if (FDataComplete) {
-    // The complete tree is kept for its names; an emptied root takes its place.
+    // The complete tree is kept for its names; an emptied root takes its place. The trees are
+    // kept in no order: each has the time it was kept, and the one kept first goes first.
+    TKeptTree tree{FDataMap, std::move(FDataNames), std::move(FData), std::move(FAnswers),
+                   ++FKeptClock};
     if (FKeptTrees.size() >= kKeptTreeLimit) {
-      TKeptTree& oldest = FKeptTrees.front();
+      TKeptTree& oldest = *std::min_element(
+          FKeptTrees.begin(), FKeptTrees.end(),
+          [](const TKeptTree& a, const TKeptTree& b) { return a.Kept < b.Kept; });
       oldest.Data->ClearInto(FEntryPool, kEntryPoolLimit);
       oldest.Data->SetRule(nullptr);
       FSpareRoot = std::move(oldest.Data);
       FSpareAnswers = std::move(oldest.Answers);
-      FKeptTrees.erase(FKeptTrees.begin());
+      oldest = std::move(tree);
+    } else {
+      FKeptTrees.push_back(std::move(tree));
     }
-    FKeptTrees.push_back({FDataMap, std::move(FDataNames), std::move(FData), std::move(FAnswers)});
     FData = FSpareRoot ? std::move(FSpareRoot)
                        : std::make_unique<TebSegmentNode>(nullptr, "", -1, nullptr);
     FAnswers = FSpareAnswers ? std::move(FSpareAnswers) : std::make_unique<TTreeAnswers>();
@@ -189,6 +195,33 @@ void TebMapRoot::ForgetAnswers(TTreeAnswers& answers) {
   // Emptying a table clears its buckets, even when it holds nothing.
   if (!answers.Indexes.empty()) answers.Indexes.clear();
   if (!answers.Counts.empty()) answers.Counts.clear();
+  answers.KeyedIndexes.Clear();
+  answers.KeyedCounts.Clear();
+}
+
+void TebMapRoot::TKeyedAnswers::Keep(const THL7PositionKey& key, std::int32_t answer) {
+  if (FCount >= kTreeAnswerLimit) return;
+  if (2 * (FCount + 1) > FSlots.size()) {
+    std::vector<TSlot> kept = std::move(FSlots);
+    FSlots.assign(kept.empty() ? 16 : 2 * kept.size(), TSlot{});
+    FMask = FSlots.size() - 1;
+    FCount = 0;
+    for (const TSlot& slot : kept)
+      if (slot.Used) Keep(slot.Key, slot.Answer);
+  }
+  std::size_t at = SlotOf(key);
+  while (FSlots[at].Used) {
+    if (FSlots[at].Key == key) return;
+    at = (at + 1) & FMask;
+  }
+  FSlots[at] = {key, answer, true};
+  ++FCount;
+}
+
+void TebMapRoot::TKeyedAnswers::Clear() {
+  if (FCount == 0) return;
+  for (TSlot& slot : FSlots) slot.Used = false;
+  FCount = 0;
 }
 
 void TebMapRoot::ForgetKeptTrees() {
@@ -211,7 +244,8 @@ bool TebMapRoot::TakeKeptTree(const std::string* names, std::size_t count) {
     FDataNames = std::move(kept->Names);
     FDataMap = FMapRoot;
     FDataComplete = true;
-    FKeptTrees.erase(kept);
+    if (kept + 1 != FKeptTrees.end()) *kept = std::move(FKeptTrees.back());
+    FKeptTrees.pop_back();
     FActiveNode = FData.get();
     return true;
   }

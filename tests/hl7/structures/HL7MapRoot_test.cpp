@@ -112,6 +112,88 @@ TEST_F(HL7MapRootTest, AListOfNamesMetBeforeReadsOnTheCurrentMap) {
   EXPECT_EQ(Parse(second), "MSH@0, PID@1 (NTE@2), PV1@3, OBR@4");
 }
 
+// More shapes than the trees kept: each list read again, kept or built anew, is its own tree,
+// and its answers by text and by key are its own.
+TEST_F(HL7MapRootTest, MoreShapesThanKeptTreesEachReadAsItsOwn) {
+  Root.WriteMap("ORU_R01", Lines(kORU_R01Template), true);
+  const std::string lastOBX = "REPEAT1=0,REPEAT2=0,OBR=0,OBX=";
+  for (int round = 0; round < 3; ++round) {
+    for (int observations = 1; observations <= 20; ++observations) {
+      // The second round reads the shapes from the most observations down.
+      const int shape = round == 1 ? 21 - observations : observations;
+      SCOPED_TRACE(std::to_string(round) + "/" + std::to_string(shape));
+      std::string segments = "MSH PID OBR";
+      for (int obx = 0; obx < shape; ++obx) segments += " OBX";
+      Root.ParseList(Words(segments));
+      const std::string position = lastOBX + std::to_string(shape - 1);
+      const THL7PositionKey key{7, {0, 0, shape - 1, 0}};
+      EXPECT_EQ(Root.HL7SegmentIndex(key, [&]() -> const std::string& { return position; }),
+                shape + 2);
+      EXPECT_EQ(Root.HL7SegmentIndex(lastOBX + std::to_string(shape)), -1);
+      EXPECT_EQ(Root.HL7SegmentCount("REPEAT1=0,REPEAT2=0,OBR=0,OBX"), shape);
+      EXPECT_EQ(Root.ParsedData().Count(), 2);
+    }
+  }
+}
+
+// A caller names the positions it asks often by keys; each key answers as its text does on the
+// data tree in use, whichever trees (kept, fresh, cut short by a misfit or cleared) came before.
+TEST_F(HL7MapRootTest, PositionKeysAnswerFromTheTreeInUse) {
+  struct Case {
+    const char* Segments;  // null: the data are cleared
+    bool Fits;
+    std::int32_t PV1, SecondOBX, OBXCount;
+  };
+  const Case cases[] = {
+      {"MSH PID PV1 OBR OBX OBX", true, 2, 5, 2},
+      {"MSH PID OBR OBX", true, -1, -1, 1},
+      {"MSH PID PV1 ZZZ", false, 2, -1, 0},
+      {"MSH PID OBR OBX OBX OBX", true, -1, 4, 3},
+      {nullptr, true, -1, -1, 0},
+      {"MSH PID PV1 OBR OBX OBX", true, 2, 5, 2},
+  };
+  const std::string pv1 = "REPEAT1=0,PV1";
+  const std::string secondOBX = "REPEAT1=0,REPEAT2=0,OBR=0,OBX=1";
+  const std::string observations = "REPEAT1=0,REPEAT2=0,OBR=0,OBX";
+  const THL7PositionKey pv1Key{1, {0, 0, 0, 0}};
+  const THL7PositionKey secondOBXKey{2, {0, 0, 1, 0}};
+  const THL7PositionKey observationsKey{3, {0, 0, 0, 0}};
+  Root.WriteMap("ORU_R01", Lines(kORU_R01Template), true);
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(round) + ": " + (c.Segments ? c.Segments : "cleared"));
+      if (!c.Segments) {
+        Root.ClearData();
+      } else if (c.Fits) {
+        Root.ParseList(Words(c.Segments));
+      } else {
+        EXPECT_THROW(Root.ParseList(Words(c.Segments)), EHL7MessageRuleException);
+      }
+      // Asked twice: the second answer is the kept one.
+      for (int ask = 0; ask < 2; ++ask) {
+        EXPECT_EQ(Root.HL7SegmentIndex(pv1Key, [&]() -> const std::string& { return pv1; }),
+                  c.PV1);
+        EXPECT_EQ(Root.HL7SegmentIndex(secondOBXKey,
+                                       [&]() -> const std::string& { return secondOBX; }),
+                  c.SecondOBX);
+        EXPECT_EQ(Root.HL7SegmentCount(observationsKey,
+                                       [&]() -> const std::string& { return observations; }),
+                  c.OBXCount);
+      }
+      EXPECT_EQ(Root.HL7SegmentIndex(secondOBX), c.SecondOBX);
+    }
+  }
+  // A key whose position raises keeps nothing.
+  const std::string negative = "REPEAT1=0,REPEAT2=0,OBR=0,OBX=-1";
+  const THL7PositionKey negativeKey{2, {0, 0, -1, 0}};
+  for (int ask = 0; ask < 2; ++ask) {
+    SCOPED_TRACE(ask);
+    EXPECT_THROW(
+        Root.HL7SegmentIndex(negativeKey, [&]() -> const std::string& { return negative; }),
+        EAssertionFailed);
+  }
+}
+
 // A cursor asks for positions that share their first steps; each answers from the tree as if
 // walked alone, the shared text ending within a step or at its end.
 TEST_F(HL7MapRootTest, PositionsSharingTheirFirstStepsAnswerAlone) {
