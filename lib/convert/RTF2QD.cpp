@@ -57,13 +57,18 @@ void LogIgnoredTabStop(const Exception& e) {
 
 }  // namespace
 
-TRTF2QD::TRTF2QD() : TRTF2QD(TRTFReaderSettings::FromFramework(), RTFLineWidthSetting()) {}
+TRTF2QD::TRTF2QD()
+    : TRTF2QD(TRTFReaderSettings::FromFramework(), RTFLineWidthSetting(),
+              TDataTableSettings::FromFramework()) {}
 
-TRTF2QD::TRTF2QD(const TRTFReaderSettings& settings, int lineWidth)
+TRTF2QD::TRTF2QD(const TRTFReaderSettings& settings, int lineWidth,
+                 const TDataTableSettings& tableSettings)
     : TebRTFReader(settings),
       FLineWidth(lineWidth),
       FRTFSectionList(lineWidth),
-      FCurrentTabs(MakeRef<TTabManager>(lineWidth)) {}
+      FCurrentTabs(MakeRef<TTabManager>(lineWidth)) {
+  FRTFSectionList.SetDataTableSettings(tableSettings);
+}
 
 TRTF2QD::~TRTF2QD() = default;
 
@@ -91,18 +96,17 @@ std::string TRTF2QD::Convert(std::string_view ARTF) {
   if (header != std::string::npos) {
     result.erase(0, header + std::string_view(kRTFEndHeader).size());
   }
-  if (TableCount() > 0) {
+  if (HasTableSections()) {
     std::erase_if(result, [](char c) { return c == '\x02' || c == '\x03'; });
   }
   return result;
 }
 
-int TRTF2QD::TableCount() const {
-  int count = 0;
+bool TRTF2QD::HasTableSections() const {
   for (int i = 0; i < FRTFSectionList.Count(); ++i) {
-    if (FRTFSectionList.GetSectionType(i) == rtfTable) ++count;
+    if (FRTFSectionList.GetSectionType(i) == rtfTable) return true;
   }
-  return count;
+  return false;
 }
 
 std::string TRTF2QD::GetParam(const std::string& ParamName) const {

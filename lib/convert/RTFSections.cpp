@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "convert/RTFTable.h"
+#include "core/StringList.h"
 #include "core/Utf8.h"
 #include "core/ebException.h"
 #include "hl7/er7/HL7FTConverter.h"
@@ -286,7 +288,11 @@ int TRTFSectionList::Indexof(const TRTFSectionItem* section) const {
   return -1;
 }
 
-void TRTFSectionList::Clear() { FList.clear(); }
+void TRTFSectionList::Clear() {
+  FList.clear();
+  FTableList.clear();
+  FTableListBuilt = false;
+}
 
 std::string TRTFSectionList::DataString() {
   int first = 0;
@@ -303,6 +309,37 @@ std::string TRTFSectionList::DataString() {
     section.AddOutPut(buffer, *this, i);
   }
   return buffer;
+}
+
+const std::vector<TRef<IDataTable>>& TRTFSectionList::Tables() {
+  if (!FTableListBuilt) {
+    for (int i = 0; i < Count(); ++i) {
+      if (GetSectionType(i) != rtfTable) continue;
+      FTableList.push_back(static_cast<TRTFTable&>(GetSection(i)).DataTable(*this));
+    }
+    FTableListBuilt = true;
+  }
+  return FTableList;
+}
+
+int TRTFSectionList::TableCount() { return static_cast<int>(Tables().size()); }
+
+TRef<IDataTable> TRTFSectionList::GetTable(int index) {
+  const std::vector<TRef<IDataTable>>& tables = Tables();
+  if (index < 0 || index >= static_cast<int>(tables.size())) return nullptr;
+  return tables[static_cast<std::size_t>(index)];
+}
+
+TRef<IDataTable> TRTFSectionList::GetTableByName(const std::string& name) {
+  for (const TRef<IDataTable>& table : Tables()) {
+    if (table->GetTitle() == name) return table;
+  }
+  return nullptr;
+}
+
+void TRTFSectionList::TableList(TStringList& list) {
+  list.Clear();
+  for (const TRef<IDataTable>& table : Tables()) list.Add(table->GetTitle());
 }
 
 }  // namespace halyard::rtf2hl7

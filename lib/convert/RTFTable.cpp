@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "XML/XMLLiteNode.h"
+#include "core/Exception.h"
 #include "core/SysUtils.h"
 #include "core/Utf8.h"
 
@@ -17,6 +18,8 @@ constexpr const char* kTableXHTMLNamespace = "http://www.w3.org/1999/xhtml";
 constexpr const char* kTableXHTMLStyle =
     ".odd {background-color: #FFEFD5;} .even {background-color: #E0FFFF;}";
 constexpr const char* kTableXHTMLTitle = "RTF Data extraction";
+constexpr const char* kTableNotInList = "Table is not in its section list";
+constexpr const char* kTableDefaultTitle = "Table ";
 
 bool IsTableBreakChar(char32_t c) { return c == ' ' || c == ',' || c == '-' || c == '.'; }
 
@@ -296,6 +299,26 @@ std::string TRTFTable::WriteToXML() const {
     }
   }
   return doc.WriteToString();
+}
+
+TRef<IDataTable> TRTFTable::DataTable(TRTFSectionList& ParentList) const {
+  const int index = ParentList.Indexof(this);
+  HALYARD_ASSERT(index >= 0, kTableNotInList);
+  TRef<TDataTable> table = MakeRef<TDataTable>(*this, ParentList.DataTableSettings());
+  table->SetTitle(kTableDefaultTitle + std::to_string(index));
+  for (int i = index - 1; i >= 0 && ParentList.GetSectionType(i) != rtfTable; --i) {
+    std::string text;
+    ParentList.GetSection(i).AddOutPut(text, ParentList, i);
+    std::erase_if(text, [](char c) {
+      return c == '\x02' || c == '\x03' || c == '\r' || c == '\n' || c == ':';
+    });
+    text = TrimTableText(text);
+    if (!text.empty()) {
+      table->SetTitle(text);
+      break;
+    }
+  }
+  return table;
 }
 
 }  // namespace halyard::rtf2hl7
