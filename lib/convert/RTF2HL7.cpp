@@ -15,7 +15,6 @@
 
 namespace halyard::rtf2hl7 {
 
-using namespace std::string_view_literals;
 
 namespace {
 
@@ -106,6 +105,7 @@ TebRTFReader::TebRTFReader(const TRTFReaderSettings& settings)
   FSkippedGroups.erase(std::unique(FSkippedGroups.begin(), FSkippedGroups.end()),
                        FSkippedGroups.end());
   FBuffer.reserve(kRTFReaderRunLength + 4);
+  FRun.reserve(kRTFReaderRunLength + 4);
 }
 
 TebRTFReader::~TebRTFReader() = default;
@@ -253,9 +253,9 @@ void TebRTFReader::AppendToBuffer(std::string_view character) {
 
 void TebRTFReader::FlushBuffer() {
   if (FBuffer.empty()) return;
-  const std::string run = std::move(FBuffer);
+  FRun.swap(FBuffer);
   FBuffer.clear();
-  BufferOutput(run);
+  BufferOutput(FRun);
 }
 
 void TebRTFReader::BufferOutput(const std::string& AText) { OutputText(AText, otText); }
@@ -282,8 +282,9 @@ void TebRTFReader::DispatchControl(const std::string& AControl,
 
 void TebRTFReader::BuiltInControl(const std::string& AControl,
                                   const std::string& AControlParam) {
-  const bool isSymbol = AControl.size() == 1 && AControlParam.empty() && AControl != "*"sv &&
-                       AControl != "'"sv && !IsRTFReaderLetter(AControl[0]);
+  const bool isSymbol = AControl.size() == 1 && AControlParam.empty() &&
+                        !IsRTFWord(AControl, "*") && !IsRTFWord(AControl, "'") &&
+                        !IsRTFReaderLetter(AControl[0]);
   if (isSymbol) {
     const char symbol = AControl[0];
     if (symbol == '\r' || symbol == '\n') {
@@ -295,32 +296,46 @@ void TebRTFReader::BuiltInControl(const std::string& AControl,
     else if (symbol == '~') FBuffer = " ";
     return;
   }
-  if (AControl == "'"sv) {
+  if (IsRTFWord(AControl, "'")) {
     OutputText(RTFHexEscapeToText(AControlParam, FPerformCharSubstitutions), otText);
-  } else if (AControl == "par"sv) {
+  } else if (IsRTFWord(AControl, "par")) {
     OutputText("\r\n", otNewLine);
     OutputText("\r\n", otNewLine);
-  } else if (AControl == "tab"sv) {
+  } else if (IsRTFWord(AControl, "tab")) {
     OutputText("        ", otText);
-  } else if (AControl == "line"sv) {
+  } else if (IsRTFWord(AControl, "line")) {
     OutputText("\n\r", otNewLine);
-  } else if (AControl == "emspace"sv || AControl == "enspace"sv) {
+  } else if (IsRTFWord(AControl, "emspace") || IsRTFWord(AControl, "enspace")) {
     OutputText(" ", otText);
-  } else if (AControl == "emdash"sv || AControl == "endash"sv) {
+  } else if (IsRTFWord(AControl, "emdash") || IsRTFWord(AControl, "endash")) {
     OutputText("-", otText);
-  } else if (AControl == "lquote"sv || AControl == "rquote"sv) {
+  } else if (IsRTFWord(AControl, "lquote") || IsRTFWord(AControl, "rquote")) {
     OutputText("'", otText);
-  } else if (AControl == "ldblquote"sv || AControl == "rdblquote"sv) {
+  } else if (IsRTFWord(AControl, "ldblquote") || IsRTFWord(AControl, "rdblquote")) {
     OutputText("\"", otText);
-  } else if (AControl == "page"sv) {
+  } else if (IsRTFWord(AControl, "page")) {
     OutputText("\r\n\r\n", otNewLine);
-  } else if (AControl == "*"sv || AControl == "info"sv || AControl == "annotation"sv ||
-             std::binary_search(FSkippedGroups.begin(), FSkippedGroups.end(),
-                                LowerCaseWord(AControl))) {
+  } else if (IsRTFWord(AControl, "*") || IsRTFWord(AControl, "info") ||
+             IsRTFWord(AControl, "annotation") ||
+             IsSkippedGroup(AControl)) {
     EnterIgnoredDestination();
-  } else if (AControl == "b"sv || AControl == "i"sv || AControl == "plain"sv) {
+  } else if (IsRTFWord(AControl, "b") || IsRTFWord(AControl, "i") || IsRTFWord(AControl, "plain")) {
     ChangeCharState(AControl, AControlParam);
   }
+}
+
+bool TebRTFReader::IsSkippedGroup(std::string_view word) const {
+  // Control words are short: lower-cased on the stack, not in a new string.
+  char lower[32];
+  if (word.size() > sizeof lower) {
+    return std::binary_search(FSkippedGroups.begin(), FSkippedGroups.end(), LowerCaseWord(word));
+  }
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const char c = word[i];
+    lower[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return std::binary_search(FSkippedGroups.begin(), FSkippedGroups.end(),
+                            std::string_view(lower, word.size()), std::less<>());
 }
 
 void TebRTFReader::EnterIgnoredDestination() {
@@ -333,8 +348,8 @@ void TebRTFReader::EnterIgnoredDestination() {
 void TebRTFReader::ChangeCharState(const std::string& AControl,
                                    const std::string& AControlParam) {
   const TebRTFCharState before = FCharState;
-  if (AControl == "b"sv) FCharState.SetBold(AControlParam != "0");
-  else if (AControl == "i"sv) FCharState.SetItalic(AControlParam != "0");
+  if (IsRTFWord(AControl, "b")) FCharState.SetBold(AControlParam != "0");
+  else if (IsRTFWord(AControl, "i")) FCharState.SetItalic(AControlParam != "0");
   else FCharState.Reset();
   if (!FCharState.IsEqual(before)) CharStateChanged(before, FCharState);
 }

@@ -111,10 +111,13 @@ class TebRTFReader {
   void DispatchOpeningControl(const std::string& AControl, const std::string& AControlParam,
                               bool endedByBackslash);
   void BuiltInControl(const std::string& AControl, const std::string& AControlParam);
+  bool IsSkippedGroup(std::string_view word) const;
   void EnterIgnoredDestination();
   void ChangeCharState(const std::string& AControl, const std::string& AControlParam);
 
   std::string FBuffer;
+  // The run being delivered; both keep their capacity from run to run.
+  std::string FRun;
   std::string_view FRTFString;
   std::string FPrepared;
   int FGroupCount = 0;
@@ -133,6 +136,14 @@ class TebRTFReader {
   bool FNextControlAsText = false;
   bool FOpenedDestination = false;
 };
+
+// `word` is exactly `expected`, compared inline: the handlers test every control word against
+// their whole list.
+template <std::size_t N>
+inline bool IsRTFWord(std::string_view word, const char (&expected)[N]) {
+  return word.size() == N - 1 &&
+         std::char_traits<char>::compare(word.data(), expected, N - 1) == 0;
+}
 
 // The length of the text runs the reader delivers.
 inline constexpr std::size_t kRTFReaderRunLength = 512;

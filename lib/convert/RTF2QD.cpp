@@ -13,7 +13,6 @@
 
 namespace halyard::rtf2hl7 {
 
-using namespace std::string_view_literals;
 
 namespace {
 
@@ -138,19 +137,19 @@ void TRTF2QD::SetSectionAlign(TAlignment align) {
 bool TRTF2QD::HandleControl(const std::string& AControl, const std::string& AControlParam) {
   if (FCurrentField) FCurrentField->HandleControl(AControl, AControlParam);
   const bool inTableSection = FCurrentSection->GetRTFType() == rtfTable;
-  if (AControl == "field"sv) {
+  if (IsRTFWord(AControl, "field")) {
     FCurrentField = MakeRef<TRTFField>(GroupCount(), FFieldPopup);
     FFieldList.push_back(FCurrentField);
     FParamState = psInField;
-  } else if (AControl == "uc"sv) {
+  } else if (IsRTFWord(AControl, "uc")) {
     CharacterState().SetAnsiCharsToSkipAfterUnicodeCharacter(StrToIntDef(AControlParam, 1));
-  } else if (AControl == "u"sv) {
+  } else if (IsRTFWord(AControl, "u")) {
     UnicodeCharacter(AControlParam);
-  } else if (AControl == "par"sv || AControl == "line"sv) {
+  } else if (IsRTFWord(AControl, "par") || IsRTFWord(AControl, "line")) {
     if (FInTable) return FCurrentSection->HandleControl(AControl, AControlParam);
-    if (AControl == "line"sv) FCurrentSection->SetLineFollows(true);
+    if (IsRTFWord(AControl, "line")) FCurrentSection->SetLineFollows(true);
     NewParagraph();
-  } else if (AControl == "trowd"sv) {
+  } else if (IsRTFWord(AControl, "trowd")) {
     if (FInTable) return true;
     if (!inTableSection) {
       AddCurrentSection();
@@ -158,35 +157,35 @@ bool TRTF2QD::HandleControl(const std::string& AControl, const std::string& ACon
       FCurrentSection->SetAlign(FAlign);
     }
     FInTable = true;
-  } else if (AControl == "row"sv) {
+  } else if (IsRTFWord(AControl, "row")) {
     HALYARD_ASSERT(FInTable, kRTFRowOutsideTable);
     FInTable = false;
     return FCurrentSection->HandleControl(AControl, AControlParam);
-  } else if (AControl == "intbl"sv) {
+  } else if (IsRTFWord(AControl, "intbl")) {
     FInTable = true;
-  } else if (AControl == "qr"sv) {
+  } else if (IsRTFWord(AControl, "qr")) {
     SetSectionAlign(alRight);
-  } else if (AControl == "ql"sv || AControl == "qj"sv || AControl == "qd"sv) {
+  } else if (IsRTFWord(AControl, "ql") || IsRTFWord(AControl, "qj") || IsRTFWord(AControl, "qd")) {
     SetSectionAlign(alLeft);
-  } else if (AControl == "qc"sv) {
+  } else if (IsRTFWord(AControl, "qc")) {
     SetSectionAlign(alCentre);
-  } else if (AControl == "pard"sv) {
+  } else if (IsRTFWord(AControl, "pard")) {
     FAlign = alLeft;
     FCurrentTabs = MakeRef<TTabManager>(FLineWidth);
     FCurrentSection->AddTabmanager(FCurrentTabs);
-  } else if (AControl == "tx"sv) {
+  } else if (IsRTFWord(AControl, "tx")) {
     if (FInTable) return true;
     try {
       FCurrentTabs->AddTab(StrToInt(AControlParam));
     } catch (const Exception& e) {
       LogIgnoredTabStop(e);
     }
-  } else if (AControl == "endash"sv) {
+  } else if (IsRTFWord(AControl, "endash")) {
     FCurrentSection->AddText("-", otText);
   } else if (!AControl.empty() && AControl[0] == '\'') {
     FCurrentSection->AddText(RTFHexEscapeToText(AControlParam, PerformCharSubstitutions()),
                              otText);
-  } else if (AControl == "annotation"sv) {
+  } else if (IsRTFWord(AControl, "annotation")) {
     FParamState = psExpectingWPparams;
     return false;
   } else {
@@ -248,14 +247,14 @@ void TRTF2QD::DestinationControl(const std::string& AControl,
     return;
   }
   if (FParamState == psExpectingWPparams) return;
-  if (AControl == "propname"sv) {
+  if (IsRTFWord(AControl, "propname")) {
     FParamState = psExpectingParamName;
-  } else if (AControl == "title"sv || AControl == "author"sv) {
+  } else if (IsRTFWord(AControl, "title") || IsRTFWord(AControl, "author")) {
     FLastParamName = AControl;
     FParamState = psExpectingValue;
-  } else if (AControl == "proptype"sv) {
+  } else if (IsRTFWord(AControl, "proptype")) {
     FParamState = psExpectingType;
-  } else if (AControl == "staticval"sv) {
+  } else if (IsRTFWord(AControl, "staticval")) {
     FParamState = psExpectingValue;
   } else {
     FParamState = psNone;

@@ -10,7 +10,6 @@
 
 namespace halyard::rtf2hl7 {
 
-using namespace std::string_view_literals;
 
 namespace {
 
@@ -27,15 +26,41 @@ constexpr const char* kUnknownAlignType = "Unknown Align Type";
 bool IsFTBoldMarker(char32_t c) { return c == 2 || c == 3; }
 bool IsFTFill(char32_t c) { return c == ' ' || c == '_'; }
 
+// Appends the code points of `text` to `out` and answers how many; ASCII stretches are copied
+// byte by byte, the rest decoded.
+std::size_t AppendSectionCodePoints(std::u32string& out, std::string_view text) {
+  const std::size_t before = out.size();
+  out.reserve(before + text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 0x80) {
+      out.push_back(byte);
+      ++pos;
+    } else {
+      out.push_back(Utf8DecodeNext(text, pos));
+    }
+  }
+  return out.size() - before;
+}
+
 std::u32string SectionTextToCodePoints(std::string_view text) {
   std::u32string out;
-  for (char32_t c : TUtf8CodePoints(text)) out.push_back(c);
+  AppendSectionCodePoints(out, text);
   return out;
+}
+
+void AppendSectionText(std::string& out, std::u32string_view text) {
+  out.reserve(out.size() + text.size());
+  for (char32_t c : text) {
+    if (c < 0x80) out.push_back(static_cast<char>(c));
+    else Utf8Append(out, c);
+  }
 }
 
 std::string SectionCodePointsToText(std::u32string_view text) {
   std::string out;
-  for (char32_t c : text) Utf8Append(out, c);
+  AppendSectionText(out, text);
   return out;
 }
 
@@ -85,7 +110,10 @@ TRTFSectionItem::TRTFSectionItem(int ALineLength, int configuredWidth)
 
 int TRTFSectionItem::CharacterLength(std::string_view AString) const {
   int length = 0;
-  for (char32_t c : TUtf8CodePoints(AString)) {
+  std::size_t pos = 0;
+  while (pos < AString.size()) {
+    const auto byte = static_cast<unsigned char>(AString[pos]);
+    const char32_t c = byte < 0x80 ? (++pos, byte) : Utf8DecodeNext(AString, pos);
     if (!IsFTBoldMarker(c)) ++length;
   }
   return length;
@@ -93,6 +121,11 @@ int TRTFSectionItem::CharacterLength(std::string_view AString) const {
 
 bool TRTFSectionItem::CanFitToLine(std::string_view S, int DesiredLength,
                                    std::string& ReducedString) const {
+  // No text has more characters than bytes.
+  if (static_cast<long long>(S.size()) - DesiredLength < 1) {
+    ReducedString.assign(S);
+    return true;
+  }
   const std::u32string text = SectionTextToCodePoints(S);
   const long long length = static_cast<long long>(text.size());
   if (length - DesiredLength < 1) {
@@ -155,14 +188,11 @@ bool TRTFSectionItem::CanFitToLine(std::string_view S, int DesiredLength,
 
 void TRTFParagraph::AddText(const std::string& AText, TOutputType OutputType) {
   switch (OutputType) {
-    case otText: {
-      const std::u32string added = SectionTextToCodePoints(AText);
-      FText += added;
-      FCurrentLineLength += static_cast<int>(added.size());
+    case otText:
+      FCurrentLineLength += static_cast<int>(AppendSectionCodePoints(FText, AText));
       return;
-    }
     case otFormat:
-      FText += SectionTextToCodePoints(AText);
+      AppendSectionCodePoints(FText, AText);
       return;
     case otNewLine:
       return;
@@ -171,7 +201,7 @@ void TRTFParagraph::AddText(const std::string& AText, TOutputType OutputType) {
 }
 
 bool TRTFParagraph::HandleControl(const std::string& AControl, const std::string& AControlParam) {
-  if (AControl != "tab"sv) return false;
+  if (!IsRTFWord(AControl, "tab")) return false;
   Tab();
   return true;
 }
@@ -254,14 +284,15 @@ void TRTFParagraph::AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionLis
           }
         }
         ABuffer.append(static_cast<std::size_t>((width - breakLength) / divisor), ' ');
-        ABuffer += SectionCodePointsToText(rest.substr(0, static_cast<std::size_t>(breakLength)));
+        AppendSectionText(
+            ABuffer, std::u32string_view(rest).substr(0, static_cast<std::size_t>(breakLength)));
         ABuffer += "\r\n";
         rest.erase(0, static_cast<std::size_t>(breakLength));
       }
       ABuffer.append(static_cast<std::size_t>((width - static_cast<long long>(rest.size())) /
                                               divisor),
                      ' ');
-      ABuffer += SectionCodePointsToText(rest);
+      AppendSectionText(ABuffer, rest);
       lineCount = 0;
       break;
     }

@@ -9,7 +9,6 @@
 
 namespace halyard::rtf2hl7 {
 
-using namespace std::string_view_literals;
 
 namespace {
 
@@ -61,13 +60,13 @@ void TRTFTable::AddText(const std::string& AText, TOutputType OutputType) {
 }
 
 bool TRTFTable::HandleControl(const std::string& AControl, const std::string& AControlParam) {
-  if (AControl == "row"sv || AControl == "lastrow"sv) {
+  if (IsRTFWord(AControl, "row") || IsRTFWord(AControl, "lastrow")) {
     FRowList.emplace_back();
-  } else if (AControl == "cell"sv) {
+  } else if (IsRTFWord(AControl, "cell")) {
     CurrentRow().emplace_back();
-  } else if (AControl == "par"sv) {
+  } else if (IsRTFWord(AControl, "par")) {
     AddText("\r\n", otNewLine);
-  } else if (AControl == "specialtab"sv) {
+  } else if (IsRTFWord(AControl, "specialtab")) {
     if (!FTabManager) FTabManager = MakeRef<TTabManager>(FConfiguredWidth);
     const int position = FTabManager->GetTabstop(static_cast<int>(CurrentRow().size()) - 1);
     AlignToTab(position);
