@@ -30,6 +30,10 @@ constexpr const char* kRTFReaderSkipSeparators = " ;,:|";
 
 bool IsRTFReaderLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+std::uint32_t SkippedGroupStartBit(char lowerFirst) {
+  return lowerFirst >= 'a' && lowerFirst <= 'z' ? 1u << (lowerFirst - 'a') : 1u << 26;
+}
+
 std::string LowerCaseWord(std::string_view word) {
   std::string lower(word);
   for (char& c : lower) {
@@ -39,15 +43,19 @@ std::string LowerCaseWord(std::string_view word) {
 }
 
 // Word processors write a bullet after a tab as "\u8226 ?" or "\tab\bullet"; both become a dot.
-std::string PrepareRTFText(std::string_view rtf) {
-  std::string prepared(rtf);
-  if (prepared.find("u8226 ?") != std::string::npos) {
+// True when the text has a bullet to rewrite; `prepared` then holds the rewritten text.
+bool PrepareRTFText(std::string_view rtf, std::string& prepared) {
+  const bool bullet = rtf.find("u8226 ?") != std::string_view::npos;
+  const bool tabBullet = rtf.find("\\tab\\bullet") != std::string_view::npos;
+  if (!bullet && !tabBullet) return false;
+  prepared = rtf;
+  if (bullet) {
     prepared = StringReplace(prepared, "u8226 ?", "u8226 .", rfReplaceAll | rfIgnoreCase);
   }
   if (prepared.find("\\tab\\bullet") != std::string::npos) {
     prepared = StringReplace(prepared, "\\tab\\bullet", "\\tab .", rfReplaceAll | rfIgnoreCase);
   }
-  return prepared;
+  return true;
 }
 
 }  // namespace
@@ -104,6 +112,11 @@ TebRTFReader::TebRTFReader(const TRTFReaderSettings& settings)
   std::sort(FSkippedGroups.begin(), FSkippedGroups.end());
   FSkippedGroups.erase(std::unique(FSkippedGroups.begin(), FSkippedGroups.end()),
                        FSkippedGroups.end());
+  for (const std::string& word : FSkippedGroups) {
+    if (word.size() < FSkippedGroupStarts.size()) {
+      FSkippedGroupStarts[word.size()] |= SkippedGroupStartBit(word.empty() ? '\0' : word[0]);
+    }
+  }
   FBuffer.reserve(kRTFReaderRunLength + 4);
   FRun.reserve(kRTFReaderRunLength + 4);
 }
@@ -120,8 +133,9 @@ void TebRTFReader::ParseRTF(std::string_view ARTF) {
   FBuffer.clear();
   FResumeAt = 0;
   FNextControlAsText = false;
-  FPrepared = PrepareRTFText(ARTF);
-  FRTFString = FPrepared;
+  // The caller's text is read in place unless it has to be rewritten.
+  FPrepared.clear();
+  FRTFString = PrepareRTFText(ARTF, FPrepared) ? std::string_view(FPrepared) : ARTF;
   TRTFTokenizer tokenizer(FRTFString);
   TRTFToken token;
   while (tokenizer.Next(token)) {
@@ -325,6 +339,12 @@ void TebRTFReader::BuiltInControl(const std::string& AControl,
 }
 
 bool TebRTFReader::IsSkippedGroup(std::string_view word) const {
+  if (word.size() < FSkippedGroupStarts.size()) {
+    const char first = word.empty() ? '\0' : word[0];
+    const char lowerFirst = first >= 'A' && first <= 'Z' ? static_cast<char>(first - 'A' + 'a')
+                                                         : first;
+    if ((FSkippedGroupStarts[word.size()] & SkippedGroupStartBit(lowerFirst)) == 0) return false;
+  }
   // Control words are short: lower-cased on the stack, not in a new string.
   char lower[32];
   if (word.size() > sizeof lower) {

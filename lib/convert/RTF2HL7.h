@@ -3,7 +3,9 @@
 // destinations (font table, pictures, headers, hidden text...) told apart from the document.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -128,6 +130,9 @@ class TebRTFReader {
   bool FPerformCharSubstitutions = false;
   int FSkipCharsOrRTFControls = 0;
   std::vector<std::string> FSkippedGroups;  // sorted, lower case
+  // Per length up to 31, the first letters (bit 26: any other first character) of the skipped
+  // words: most control words are answered without a search.
+  std::array<std::uint32_t, 32> FSkippedGroupStarts{};
   // Source offset before which tokens are not read again ("\'" takes its two characters even
   // when they are not hexadecimal digits).
   std::size_t FResumeAt = 0;

@@ -1,5 +1,7 @@
 #include "convert/RTF2QD.h"
 
+#include <cstring>
+
 #include "convert/RTFTable.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
@@ -136,6 +138,11 @@ void TRTF2QD::SetSectionAlign(TAlignment align) {
 
 bool TRTF2QD::HandleControl(const std::string& AControl, const std::string& AControlParam) {
   if (FCurrentField) FCurrentField->HandleControl(AControl, AControlParam);
+  // Most words of a letter (fonts, sizes, spacing, cells) start with none of the letters below
+  // and go straight to the section.
+  if (AControl.empty() || !std::strchr("fuplrtiqea'", AControl[0])) {
+    return FCurrentSection->HandleControl(AControl, AControlParam);
+  }
   const bool inTableSection = FCurrentSection->GetRTFType() == rtfTable;
   if (IsRTFWord(AControl, "field")) {
     FCurrentField = MakeRef<TRTFField>(GroupCount(), FFieldPopup);
@@ -171,7 +178,11 @@ bool TRTF2QD::HandleControl(const std::string& AControl, const std::string& ACon
     SetSectionAlign(alCentre);
   } else if (IsRTFWord(AControl, "pard")) {
     FAlign = alLeft;
-    FCurrentTabs = MakeRef<TTabManager>(FLineWidth);
+    // Stops are read only while a paragraph takes its text, so a manager that still has none
+    // serves as the fresh one.
+    if (FCurrentTabs->Count() > 0 || FCurrentTabs->GetHaveRealTabs()) {
+      FCurrentTabs = MakeRef<TTabManager>(FLineWidth);
+    }
     FCurrentSection->AddTabmanager(FCurrentTabs);
   } else if (IsRTFWord(AControl, "tx")) {
     if (FInTable) return true;

@@ -126,12 +126,26 @@ bool TRTFSectionItem::CanFitToLine(std::string_view S, int DesiredLength,
     ReducedString.assign(S);
     return true;
   }
-  const std::u32string text = SectionTextToCodePoints(S);
-  const long long length = static_cast<long long>(text.size());
-  if (length - DesiredLength < 1) {
-    ReducedString.assign(S);
-    return true;
+  std::u32string reduced;
+  switch (FitCodePointsToLine(SectionTextToCodePoints(S), DesiredLength, reduced)) {
+    case TLineFit::Fits:
+      ReducedString.assign(S);
+      return true;
+    case TLineFit::Reduced:
+      ReducedString = SectionCodePointsToText(reduced);
+      return true;
+    case TLineFit::TooLong:
+      break;
   }
+  ReducedString.clear();
+  return false;
+}
+
+TRTFSectionItem::TLineFit TRTFSectionItem::FitCodePointsToLine(std::u32string_view text,
+                                                               int DesiredLength,
+                                                               std::u32string& reduced) const {
+  const long long length = static_cast<long long>(text.size());
+  if (length - DesiredLength < 1) return TLineFit::Fits;
   long long lead = 0;
   for (char32_t c : text) {
     if (IsFTFill(c)) ++lead;
@@ -153,35 +167,29 @@ bool TRTFSectionItem::CanFitToLine(std::string_view S, int DesiredLength,
       afterFill = false;
     }
   }
-  if (visible <= DesiredLength) {
-    ReducedString.assign(S);
-    return true;
-  }
-  if (minimum > DesiredLength) {
-    ReducedString.clear();
-    return false;
-  }
+  if (visible <= DesiredLength) return TLineFit::Fits;
+  if (minimum > DesiredLength) return TLineFit::TooLong;
   long long target = visible - DesiredLength;
   if (specials > 0 && DesiredLength - minimum > 0) {
     target += std::min(specials, DesiredLength - minimum);
   }
-  std::u32string kept;
+  reduced.clear();
+  reduced.reserve(text.size());
   long long removed = 0;
   afterFill = true;
   for (long long i = length; i >= 1; --i) {
     const char32_t c = text[static_cast<std::size_t>(i - 1)];
     if (IsFTFill(c)) {
-      if (removed >= target || (!afterFill && i > lead)) kept.push_back(c);
+      if (removed >= target || (!afterFill && i > lead)) reduced.push_back(c);
       else ++removed;
       afterFill = true;
     } else {
-      kept.push_back(c);
+      reduced.push_back(c);
       if (!IsFTBoldMarker(c)) afterFill = false;
     }
   }
-  std::reverse(kept.begin(), kept.end());
-  ReducedString = SectionCodePointsToText(kept);
-  return true;
+  std::reverse(reduced.begin(), reduced.end());
+  return TLineFit::Reduced;
 }
 
 // ---- TRTFParagraph
@@ -260,15 +268,12 @@ void TRTFParagraph::AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionLis
   int lineCount = 1;
   switch (FAlign) {
     case alLeft: {
-      const std::string text = SectionCodePointsToText(FText);
-      std::string reduced;
-      if (static_cast<long long>(FText.size()) > FLineLength &&
-          !CanFitToLine(text, FLineLength, reduced)) {
-        ABuffer += text;
-        lineCount = 2;
-      } else {
-        ABuffer += static_cast<long long>(FText.size()) > FLineLength ? reduced : text;
-      }
+      std::u32string reduced;
+      const TLineFit fit = static_cast<long long>(FText.size()) > FLineLength
+                               ? FitCodePointsToLine(FText, FLineLength, reduced)
+                               : TLineFit::Fits;
+      AppendSectionText(ABuffer, fit == TLineFit::Reduced ? reduced : FText);
+      if (fit == TLineFit::TooLong) lineCount = 2;
       break;
     }
     case alRight:

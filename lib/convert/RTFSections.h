@@ -92,6 +92,11 @@ class TRTFSectionItem {
   bool CanFitToLine(std::string_view S, int DesiredLength, std::string& ReducedString) const;
 
  protected:
+  enum class TLineFit { Fits, Reduced, TooLong };
+  // CanFitToLine on code points; `reduced` is filled only for Reduced.
+  TLineFit FitCodePointsToLine(std::u32string_view text, int DesiredLength,
+                               std::u32string& reduced) const;
+
   TAlignment FAlign = alLeft;
   bool FLineFollows = false;
   int FLineLength;

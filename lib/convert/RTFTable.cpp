@@ -141,6 +141,8 @@ void TRTFTable::RemoveLeadingTrailingSpacesFromTable() {
 // the last blank, comma, hyphen or full stop in the last 30 % of the width, or hard at the width.
 std::vector<std::string> TRTFTable::WrapText(const std::string& s, int width) const {
   if (width <= 0) return {std::string()};
+  // No text has more characters than bytes.
+  if (static_cast<long long>(s.size()) <= width) return {s};
   std::vector<std::string> lines;
   std::string rest = s;
   for (;;) {
@@ -261,7 +263,7 @@ void TRTFTable::AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionList, i
     }
     for (std::size_t k = 0; k < lineCount; ++k) {
       for (std::size_t i = 0; i < row.size(); ++i) {
-        const std::string text = k < cells[i].size() ? cells[i][k] : std::string();
+        const std::string_view text = k < cells[i].size() ? cells[i][k] : std::string_view();
         const int padding = FPrintingFieldWidths[i] - CharacterLength(text);
         const TAlignment align = CellAlignment(r, static_cast<int>(i));
         if (align == alRight || align == alCentre) {
