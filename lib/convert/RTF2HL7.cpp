@@ -1,6 +1,7 @@
 #include "convert/RTF2HL7.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "config/ConfigObjects.h"
 #include "config/EditingModelConfig.h"
@@ -44,9 +45,15 @@ std::string LowerCaseWord(std::string_view word) {
 
 // Word processors write a bullet after a tab as "\u8226 ?" or "\tab\bullet"; both become a dot.
 // True when the text has a bullet to rewrite; `prepared` then holds the rewritten text.
+bool RTFTextContains(std::string_view rtf, std::string_view pattern) {
+  // The patterns begin with characters that are common in RTF: a skipping search.
+  const std::boyer_moore_horspool_searcher searcher(pattern.begin(), pattern.end());
+  return std::search(rtf.begin(), rtf.end(), searcher) != rtf.end();
+}
+
 bool PrepareRTFText(std::string_view rtf, std::string& prepared) {
-  const bool bullet = rtf.find("u8226 ?") != std::string_view::npos;
-  const bool tabBullet = rtf.find("\\tab\\bullet") != std::string_view::npos;
+  const bool bullet = RTFTextContains(rtf, "u8226 ?");
+  const bool tabBullet = RTFTextContains(rtf, "\\tab\\bullet");
   if (!bullet && !tabBullet) return false;
   prepared = rtf;
   if (bullet) {

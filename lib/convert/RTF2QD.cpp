@@ -1,7 +1,5 @@
 #include "convert/RTF2QD.h"
 
-#include <cstring>
-
 #include "convert/RTFTable.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
@@ -45,6 +43,17 @@ std::string TypographicSubstitute(char32_t c) {
   if (c == 0x2039) return "<";
   if (c == 0x203A) return ">";
   return Utf8Encode(c);
+}
+
+// The first characters of the words HandleControl acts on.
+bool MayBeQDControl(char first) {
+  switch (first) {
+    case 'a': case 'e': case 'f': case 'i': case 'l': case 'p':
+    case 'q': case 'r': case 't': case 'u': case '\'':
+      return true;
+    default:
+      return false;
+  }
 }
 
 void LogIgnoredTabStop(const Exception& e) {
@@ -140,7 +149,7 @@ bool TRTF2QD::HandleControl(const std::string& AControl, const std::string& ACon
   if (FCurrentField) FCurrentField->HandleControl(AControl, AControlParam);
   // Most words of a letter (fonts, sizes, spacing, cells) start with none of the letters below
   // and go straight to the section.
-  if (AControl.empty() || !std::strchr("fuplrtiqea'", AControl[0])) {
+  if (AControl.empty() || !MayBeQDControl(AControl[0])) {
     return FCurrentSection->HandleControl(AControl, AControlParam);
   }
   const bool inTableSection = FCurrentSection->GetRTFType() == rtfTable;

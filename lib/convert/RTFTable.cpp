@@ -61,7 +61,10 @@ void TRTFTable::AddText(const std::string& AText, TOutputType OutputType) {
 
 bool TRTFTable::HandleControl(const std::string& AControl, const std::string& AControlParam) {
   if (IsRTFWord(AControl, "row") || IsRTFWord(AControl, "lastrow")) {
+    // Rows of a table mostly have as many cells as the one before.
+    const std::size_t cells = CurrentRow().size();
     FRowList.emplace_back();
+    FRowList.back().reserve(cells);
   } else if (IsRTFWord(AControl, "cell")) {
     CurrentRow().emplace_back();
   } else if (IsRTFWord(AControl, "par")) {
