@@ -1,7 +1,8 @@
 #include "convert/RTF2HL7.h"
 
+#include <string.h>
+
 #include <algorithm>
-#include <functional>
 
 #include "config/ConfigObjects.h"
 #include "config/EditingModelConfig.h"
@@ -46,9 +47,9 @@ std::string LowerCaseWord(std::string_view word) {
 // Word processors write a bullet after a tab as "\u8226 ?" or "\tab\bullet"; both become a dot.
 // True when the text has a bullet to rewrite; `prepared` then holds the rewritten text.
 bool RTFTextContains(std::string_view rtf, std::string_view pattern) {
-  // The patterns begin with characters that are common in RTF: a skipping search.
-  const std::boyer_moore_horspool_searcher searcher(pattern.begin(), pattern.end());
-  return std::search(rtf.begin(), rtf.end(), searcher) != rtf.end();
+  // The patterns begin with characters that are common in RTF, which a search by first
+  // character stops at again and again.
+  return ::memmem(rtf.data(), rtf.size(), pattern.data(), pattern.size()) != nullptr;
 }
 
 bool PrepareRTFText(std::string_view rtf, std::string& prepared) {

@@ -258,11 +258,21 @@ void TRTFTable::AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionList, i
   FitColumns();
   for (int r = 0; r < RowCount(); ++r) {
     const TRTFTableRow& row = FRowList[static_cast<std::size_t>(r)];
-    std::vector<std::vector<std::string>> cells;
+    // The lines of each cell; kept from row to row so that their room is reused.
+    std::vector<std::vector<std::string>>& cells = FCellLines;
+    if (cells.size() < row.size()) cells.resize(row.size());
     std::size_t lineCount = 1;
     for (std::size_t i = 0; i < row.size(); ++i) {
-      cells.push_back(CellLines(row[i].Text, FPrintingFieldWidths[i]));
-      lineCount = std::max(lineCount, cells.back().size());
+      const std::string& text = row[i].Text;
+      const int width = FPrintingFieldWidths[i];
+      // A short cell without line breaks is its only line.
+      if (width > 0 && static_cast<long long>(text.size()) <= width && !HasTableLineBreak(text)) {
+        cells[i].resize(1);
+        cells[i][0] = text;
+      } else {
+        cells[i] = CellLines(text, width);
+      }
+      lineCount = std::max(lineCount, cells[i].size());
     }
     for (std::size_t k = 0; k < lineCount; ++k) {
       for (std::size_t i = 0; i < row.size(); ++i) {

@@ -74,6 +74,7 @@ class TRTFTable : public TRTFSectionItem {
   std::vector<int> FFieldwidths;
   std::vector<int> FPrintingFieldWidths;
   std::map<std::pair<int, int>, TAlignment> FCellAlign;
+  std::vector<std::vector<std::string>> FCellLines;  // scratch of AddOutPut
   TRef<ITabManager> FTabManager;
 };
 
