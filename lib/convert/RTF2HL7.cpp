@@ -1,5 +1,7 @@
 #include "convert/RTF2HL7.h"
 
+#include <string.h>
+
 #include <algorithm>
 
 #include "config/ConfigObjects.h"
@@ -15,7 +17,6 @@
 
 namespace halyard::rtf2hl7 {
 
-using namespace std::string_view_literals;
 
 namespace {
 
@@ -31,6 +32,10 @@ constexpr const char* kRTFReaderSkipSeparators = " ;,:|";
 
 bool IsRTFReaderLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+std::uint32_t SkippedGroupStartBit(char lowerFirst) {
+  return lowerFirst >= 'a' && lowerFirst <= 'z' ? 1u << (lowerFirst - 'a') : 1u << 26;
+}
+
 std::string LowerCaseWord(std::string_view word) {
   std::string lower(word);
   for (char& c : lower) {
@@ -40,15 +45,25 @@ std::string LowerCaseWord(std::string_view word) {
 }
 
 // Word processors write a bullet after a tab as "\u8226 ?" or "\tab\bullet"; both become a dot.
-std::string PrepareRTFText(std::string_view rtf) {
-  std::string prepared(rtf);
-  if (prepared.find("u8226 ?") != std::string::npos) {
+// True when the text has a bullet to rewrite; `prepared` then holds the rewritten text.
+bool RTFTextContains(std::string_view rtf, std::string_view pattern) {
+  // The patterns begin with characters that are common in RTF, which a search by first
+  // character stops at again and again.
+  return ::memmem(rtf.data(), rtf.size(), pattern.data(), pattern.size()) != nullptr;
+}
+
+bool PrepareRTFText(std::string_view rtf, std::string& prepared) {
+  const bool bullet = RTFTextContains(rtf, "u8226 ?");
+  const bool tabBullet = RTFTextContains(rtf, "\\tab\\bullet");
+  if (!bullet && !tabBullet) return false;
+  prepared = rtf;
+  if (bullet) {
     prepared = StringReplace(prepared, "u8226 ?", "u8226 .", rfReplaceAll | rfIgnoreCase);
   }
   if (prepared.find("\\tab\\bullet") != std::string::npos) {
     prepared = StringReplace(prepared, "\\tab\\bullet", "\\tab .", rfReplaceAll | rfIgnoreCase);
   }
-  return prepared;
+  return true;
 }
 
 }  // namespace
@@ -105,7 +120,13 @@ TebRTFReader::TebRTFReader(const TRTFReaderSettings& settings)
   std::sort(FSkippedGroups.begin(), FSkippedGroups.end());
   FSkippedGroups.erase(std::unique(FSkippedGroups.begin(), FSkippedGroups.end()),
                        FSkippedGroups.end());
+  for (const std::string& word : FSkippedGroups) {
+    if (word.size() < FSkippedGroupStarts.size()) {
+      FSkippedGroupStarts[word.size()] |= SkippedGroupStartBit(word.empty() ? '\0' : word[0]);
+    }
+  }
   FBuffer.reserve(kRTFReaderRunLength + 4);
+  FRun.reserve(kRTFReaderRunLength + 4);
 }
 
 TebRTFReader::~TebRTFReader() = default;
@@ -120,8 +141,9 @@ void TebRTFReader::ParseRTF(std::string_view ARTF) {
   FBuffer.clear();
   FResumeAt = 0;
   FNextControlAsText = false;
-  FPrepared = PrepareRTFText(ARTF);
-  FRTFString = FPrepared;
+  // The caller's text is read in place unless it has to be rewritten.
+  FPrepared.clear();
+  FRTFString = PrepareRTFText(ARTF, FPrepared) ? std::string_view(FPrepared) : ARTF;
   TRTFTokenizer tokenizer(FRTFString);
   TRTFToken token;
   while (tokenizer.Next(token)) {
@@ -253,9 +275,9 @@ void TebRTFReader::AppendToBuffer(std::string_view character) {
 
 void TebRTFReader::FlushBuffer() {
   if (FBuffer.empty()) return;
-  const std::string run = std::move(FBuffer);
+  FRun.swap(FBuffer);
   FBuffer.clear();
-  BufferOutput(run);
+  BufferOutput(FRun);
 }
 
 void TebRTFReader::BufferOutput(const std::string& AText) { OutputText(AText, otText); }
@@ -282,8 +304,9 @@ void TebRTFReader::DispatchControl(const std::string& AControl,
 
 void TebRTFReader::BuiltInControl(const std::string& AControl,
                                   const std::string& AControlParam) {
-  const bool isSymbol = AControl.size() == 1 && AControlParam.empty() && AControl != "*"sv &&
-                       AControl != "'"sv && !IsRTFReaderLetter(AControl[0]);
+  const bool isSymbol = AControl.size() == 1 && AControlParam.empty() &&
+                        !IsRTFWord(AControl, "*") && !IsRTFWord(AControl, "'") &&
+                        !IsRTFReaderLetter(AControl[0]);
   if (isSymbol) {
     const char symbol = AControl[0];
     if (symbol == '\r' || symbol == '\n') {
@@ -295,32 +318,52 @@ void TebRTFReader::BuiltInControl(const std::string& AControl,
     else if (symbol == '~') FBuffer = " ";
     return;
   }
-  if (AControl == "'"sv) {
+  if (IsRTFWord(AControl, "'")) {
     OutputText(RTFHexEscapeToText(AControlParam, FPerformCharSubstitutions), otText);
-  } else if (AControl == "par"sv) {
+  } else if (IsRTFWord(AControl, "par")) {
     OutputText("\r\n", otNewLine);
     OutputText("\r\n", otNewLine);
-  } else if (AControl == "tab"sv) {
+  } else if (IsRTFWord(AControl, "tab")) {
     OutputText("        ", otText);
-  } else if (AControl == "line"sv) {
+  } else if (IsRTFWord(AControl, "line")) {
     OutputText("\n\r", otNewLine);
-  } else if (AControl == "emspace"sv || AControl == "enspace"sv) {
+  } else if (IsRTFWord(AControl, "emspace") || IsRTFWord(AControl, "enspace")) {
     OutputText(" ", otText);
-  } else if (AControl == "emdash"sv || AControl == "endash"sv) {
+  } else if (IsRTFWord(AControl, "emdash") || IsRTFWord(AControl, "endash")) {
     OutputText("-", otText);
-  } else if (AControl == "lquote"sv || AControl == "rquote"sv) {
+  } else if (IsRTFWord(AControl, "lquote") || IsRTFWord(AControl, "rquote")) {
     OutputText("'", otText);
-  } else if (AControl == "ldblquote"sv || AControl == "rdblquote"sv) {
+  } else if (IsRTFWord(AControl, "ldblquote") || IsRTFWord(AControl, "rdblquote")) {
     OutputText("\"", otText);
-  } else if (AControl == "page"sv) {
+  } else if (IsRTFWord(AControl, "page")) {
     OutputText("\r\n\r\n", otNewLine);
-  } else if (AControl == "*"sv || AControl == "info"sv || AControl == "annotation"sv ||
-             std::binary_search(FSkippedGroups.begin(), FSkippedGroups.end(),
-                                LowerCaseWord(AControl))) {
+  } else if (IsRTFWord(AControl, "*") || IsRTFWord(AControl, "info") ||
+             IsRTFWord(AControl, "annotation") ||
+             IsSkippedGroup(AControl)) {
     EnterIgnoredDestination();
-  } else if (AControl == "b"sv || AControl == "i"sv || AControl == "plain"sv) {
+  } else if (IsRTFWord(AControl, "b") || IsRTFWord(AControl, "i") || IsRTFWord(AControl, "plain")) {
     ChangeCharState(AControl, AControlParam);
   }
+}
+
+bool TebRTFReader::IsSkippedGroup(std::string_view word) const {
+  if (word.size() < FSkippedGroupStarts.size()) {
+    const char first = word.empty() ? '\0' : word[0];
+    const char lowerFirst = first >= 'A' && first <= 'Z' ? static_cast<char>(first - 'A' + 'a')
+                                                         : first;
+    if ((FSkippedGroupStarts[word.size()] & SkippedGroupStartBit(lowerFirst)) == 0) return false;
+  }
+  // Control words are short: lower-cased on the stack, not in a new string.
+  char lower[32];
+  if (word.size() > sizeof lower) {
+    return std::binary_search(FSkippedGroups.begin(), FSkippedGroups.end(), LowerCaseWord(word));
+  }
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const char c = word[i];
+    lower[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return std::binary_search(FSkippedGroups.begin(), FSkippedGroups.end(),
+                            std::string_view(lower, word.size()), std::less<>());
 }
 
 void TebRTFReader::EnterIgnoredDestination() {
@@ -333,8 +376,8 @@ void TebRTFReader::EnterIgnoredDestination() {
 void TebRTFReader::ChangeCharState(const std::string& AControl,
                                    const std::string& AControlParam) {
   const TebRTFCharState before = FCharState;
-  if (AControl == "b"sv) FCharState.SetBold(AControlParam != "0");
-  else if (AControl == "i"sv) FCharState.SetItalic(AControlParam != "0");
+  if (IsRTFWord(AControl, "b")) FCharState.SetBold(AControlParam != "0");
+  else if (IsRTFWord(AControl, "i")) FCharState.SetItalic(AControlParam != "0");
   else FCharState.Reset();
   if (!FCharState.IsEqual(before)) CharStateChanged(before, FCharState);
 }

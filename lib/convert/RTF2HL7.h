@@ -3,7 +3,9 @@
 // destinations (font table, pictures, headers, hidden text...) told apart from the document.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,10 +113,13 @@ class TebRTFReader {
   void DispatchOpeningControl(const std::string& AControl, const std::string& AControlParam,
                               bool endedByBackslash);
   void BuiltInControl(const std::string& AControl, const std::string& AControlParam);
+  bool IsSkippedGroup(std::string_view word) const;
   void EnterIgnoredDestination();
   void ChangeCharState(const std::string& AControl, const std::string& AControlParam);
 
   std::string FBuffer;
+  // The run being delivered; both keep their capacity from run to run.
+  std::string FRun;
   std::string_view FRTFString;
   std::string FPrepared;
   int FGroupCount = 0;
@@ -125,6 +130,9 @@ class TebRTFReader {
   bool FPerformCharSubstitutions = false;
   int FSkipCharsOrRTFControls = 0;
   std::vector<std::string> FSkippedGroups;  // sorted, lower case
+  // Per length up to 31, the first letters (bit 26: any other first character) of the skipped
+  // words: most control words are answered without a search.
+  std::array<std::uint32_t, 32> FSkippedGroupStarts{};
   // Source offset before which tokens are not read again ("\'" takes its two characters even
   // when they are not hexadecimal digits).
   std::size_t FResumeAt = 0;
@@ -133,6 +141,14 @@ class TebRTFReader {
   bool FNextControlAsText = false;
   bool FOpenedDestination = false;
 };
+
+// `word` is exactly `expected`, compared inline: the handlers test every control word against
+// their whole list.
+template <std::size_t N>
+inline bool IsRTFWord(std::string_view word, const char (&expected)[N]) {
+  return word.size() == N - 1 &&
+         std::char_traits<char>::compare(word.data(), expected, N - 1) == 0;
+}
 
 // The length of the text runs the reader delivers.
 inline constexpr std::size_t kRTFReaderRunLength = 512;

@@ -13,7 +13,6 @@
 
 namespace halyard::rtf2hl7 {
 
-using namespace std::string_view_literals;
 
 namespace {
 
@@ -46,6 +45,17 @@ std::string TypographicSubstitute(char32_t c) {
   return Utf8Encode(c);
 }
 
+// The first characters of the words HandleControl acts on.
+bool MayBeQDControl(char first) {
+  switch (first) {
+    case 'a': case 'e': case 'f': case 'i': case 'l': case 'p':
+    case 'q': case 'r': case 't': case 'u': case '\'':
+      return true;
+    default:
+      return false;
+  }
+}
+
 void LogIgnoredTabStop(const Exception& e) {
   try {
     if (IsFrameworkStopped()) return;
@@ -57,13 +67,18 @@ void LogIgnoredTabStop(const Exception& e) {
 
 }  // namespace
 
-TRTF2QD::TRTF2QD() : TRTF2QD(TRTFReaderSettings::FromFramework(), RTFLineWidthSetting()) {}
+TRTF2QD::TRTF2QD()
+    : TRTF2QD(TRTFReaderSettings::FromFramework(), RTFLineWidthSetting(),
+              TDataTableSettings::FromFramework()) {}
 
-TRTF2QD::TRTF2QD(const TRTFReaderSettings& settings, int lineWidth)
+TRTF2QD::TRTF2QD(const TRTFReaderSettings& settings, int lineWidth,
+                 const TDataTableSettings& tableSettings)
     : TebRTFReader(settings),
       FLineWidth(lineWidth),
       FRTFSectionList(lineWidth),
-      FCurrentTabs(MakeRef<TTabManager>(lineWidth)) {}
+      FCurrentTabs(MakeRef<TTabManager>(lineWidth)) {
+  FRTFSectionList.SetDataTableSettings(tableSettings);
+}
 
 TRTF2QD::~TRTF2QD() = default;
 
@@ -91,18 +106,17 @@ std::string TRTF2QD::Convert(std::string_view ARTF) {
   if (header != std::string::npos) {
     result.erase(0, header + std::string_view(kRTFEndHeader).size());
   }
-  if (TableCount() > 0) {
+  if (HasTableSections()) {
     std::erase_if(result, [](char c) { return c == '\x02' || c == '\x03'; });
   }
   return result;
 }
 
-int TRTF2QD::TableCount() const {
-  int count = 0;
+bool TRTF2QD::HasTableSections() const {
   for (int i = 0; i < FRTFSectionList.Count(); ++i) {
-    if (FRTFSectionList.GetSectionType(i) == rtfTable) ++count;
+    if (FRTFSectionList.GetSectionType(i) == rtfTable) return true;
   }
-  return count;
+  return false;
 }
 
 std::string TRTF2QD::GetParam(const std::string& ParamName) const {
@@ -133,20 +147,25 @@ void TRTF2QD::SetSectionAlign(TAlignment align) {
 
 bool TRTF2QD::HandleControl(const std::string& AControl, const std::string& AControlParam) {
   if (FCurrentField) FCurrentField->HandleControl(AControl, AControlParam);
+  // Most words of a letter (fonts, sizes, spacing, cells) start with none of the letters below
+  // and go straight to the section.
+  if (AControl.empty() || !MayBeQDControl(AControl[0])) {
+    return FCurrentSection->HandleControl(AControl, AControlParam);
+  }
   const bool inTableSection = FCurrentSection->GetRTFType() == rtfTable;
-  if (AControl == "field"sv) {
+  if (IsRTFWord(AControl, "field")) {
     FCurrentField = MakeRef<TRTFField>(GroupCount(), FFieldPopup);
     FFieldList.push_back(FCurrentField);
     FParamState = psInField;
-  } else if (AControl == "uc"sv) {
+  } else if (IsRTFWord(AControl, "uc")) {
     CharacterState().SetAnsiCharsToSkipAfterUnicodeCharacter(StrToIntDef(AControlParam, 1));
-  } else if (AControl == "u"sv) {
+  } else if (IsRTFWord(AControl, "u")) {
     UnicodeCharacter(AControlParam);
-  } else if (AControl == "par"sv || AControl == "line"sv) {
+  } else if (IsRTFWord(AControl, "par") || IsRTFWord(AControl, "line")) {
     if (FInTable) return FCurrentSection->HandleControl(AControl, AControlParam);
-    if (AControl == "line"sv) FCurrentSection->SetLineFollows(true);
+    if (IsRTFWord(AControl, "line")) FCurrentSection->SetLineFollows(true);
     NewParagraph();
-  } else if (AControl == "trowd"sv) {
+  } else if (IsRTFWord(AControl, "trowd")) {
     if (FInTable) return true;
     if (!inTableSection) {
       AddCurrentSection();
@@ -154,35 +173,39 @@ bool TRTF2QD::HandleControl(const std::string& AControl, const std::string& ACon
       FCurrentSection->SetAlign(FAlign);
     }
     FInTable = true;
-  } else if (AControl == "row"sv) {
+  } else if (IsRTFWord(AControl, "row")) {
     HALYARD_ASSERT(FInTable, kRTFRowOutsideTable);
     FInTable = false;
     return FCurrentSection->HandleControl(AControl, AControlParam);
-  } else if (AControl == "intbl"sv) {
+  } else if (IsRTFWord(AControl, "intbl")) {
     FInTable = true;
-  } else if (AControl == "qr"sv) {
+  } else if (IsRTFWord(AControl, "qr")) {
     SetSectionAlign(alRight);
-  } else if (AControl == "ql"sv || AControl == "qj"sv || AControl == "qd"sv) {
+  } else if (IsRTFWord(AControl, "ql") || IsRTFWord(AControl, "qj") || IsRTFWord(AControl, "qd")) {
     SetSectionAlign(alLeft);
-  } else if (AControl == "qc"sv) {
+  } else if (IsRTFWord(AControl, "qc")) {
     SetSectionAlign(alCentre);
-  } else if (AControl == "pard"sv) {
+  } else if (IsRTFWord(AControl, "pard")) {
     FAlign = alLeft;
-    FCurrentTabs = MakeRef<TTabManager>(FLineWidth);
+    // Stops are read only while a paragraph takes its text, so a manager that still has none
+    // serves as the fresh one.
+    if (FCurrentTabs->Count() > 0 || FCurrentTabs->GetHaveRealTabs()) {
+      FCurrentTabs = MakeRef<TTabManager>(FLineWidth);
+    }
     FCurrentSection->AddTabmanager(FCurrentTabs);
-  } else if (AControl == "tx"sv) {
+  } else if (IsRTFWord(AControl, "tx")) {
     if (FInTable) return true;
     try {
       FCurrentTabs->AddTab(StrToInt(AControlParam));
     } catch (const Exception& e) {
       LogIgnoredTabStop(e);
     }
-  } else if (AControl == "endash"sv) {
+  } else if (IsRTFWord(AControl, "endash")) {
     FCurrentSection->AddText("-", otText);
   } else if (!AControl.empty() && AControl[0] == '\'') {
     FCurrentSection->AddText(RTFHexEscapeToText(AControlParam, PerformCharSubstitutions()),
                              otText);
-  } else if (AControl == "annotation"sv) {
+  } else if (IsRTFWord(AControl, "annotation")) {
     FParamState = psExpectingWPparams;
     return false;
   } else {
@@ -244,14 +267,14 @@ void TRTF2QD::DestinationControl(const std::string& AControl,
     return;
   }
   if (FParamState == psExpectingWPparams) return;
-  if (AControl == "propname"sv) {
+  if (IsRTFWord(AControl, "propname")) {
     FParamState = psExpectingParamName;
-  } else if (AControl == "title"sv || AControl == "author"sv) {
+  } else if (IsRTFWord(AControl, "title") || IsRTFWord(AControl, "author")) {
     FLastParamName = AControl;
     FParamState = psExpectingValue;
-  } else if (AControl == "proptype"sv) {
+  } else if (IsRTFWord(AControl, "proptype")) {
     FParamState = psExpectingType;
-  } else if (AControl == "staticval"sv) {
+  } else if (IsRTFWord(AControl, "staticval")) {
     FParamState = psExpectingValue;
   } else {
     FParamState = psNone;

@@ -33,7 +33,8 @@ class TRTF2QD : public TebRTFReader {
  public:
   TRTF2QD();
   // `lineWidth`: the formatted-text line width (the settings' when made without it).
-  TRTF2QD(const TRTFReaderSettings& settings, int lineWidth);
+  TRTF2QD(const TRTFReaderSettings& settings, int lineWidth,
+          const TDataTableSettings& tableSettings = {});
   ~TRTF2QD() override;
 
   // The formatted text of the letter. Raises EConvertError for a "\u" or "\bin" parameter that
@@ -48,8 +49,16 @@ class TRTF2QD : public TebRTFReader {
   // A document property ("title", "author", a user property's name) or an embedded segment
   // ("M_PID", "M_PID_1"...); names compared without regard to case, empty when absent.
   std::string GetParam(const std::string& ParamName) const;
-  // Tables among the letter's sections; valid after Convert.
-  int TableCount() const;
+  // The letter's tables as data tables; valid after Convert.
+  int TableCount() { return FRTFSectionList.TableCount(); }
+  // Null outside the list.
+  TRef<IDataTable> GetTable(int index) { return FRTFSectionList.GetTable(index); }
+  // The first table titled exactly `name`, or null.
+  TRef<IDataTable> GetTablebyName(const std::string& name) {
+    return FRTFSectionList.GetTableByName(name);
+  }
+  // `list` cleared and filled with the table titles.
+  void TableList(TStringList& list) { FRTFSectionList.TableList(list); }
 
   // The letter's fields in document order; valid after Convert.
   int FieldCount() const { return static_cast<int>(FFieldList.size()); }
@@ -77,6 +86,7 @@ class TRTF2QD : public TebRTFReader {
 
  private:
   int ParagraphLineLength() const;
+  bool HasTableSections() const;
   void NewParagraph();
   void AddCurrentSection();
   void SetSectionAlign(TAlignment align);

@@ -11,7 +11,6 @@
 
 namespace halyard::rtf2hl7 {
 
-using namespace std::string_view_literals;
 
 namespace {
 
@@ -157,19 +156,19 @@ void TRTFField::GroupChanged(int) {
 }
 
 bool TRTFField::HandleControl(const std::string& AControl, const std::string& AControlParam) {
-  if (AControl == "formfield"sv) {
+  if (IsRTFWord(AControl, "formfield")) {
     FebRTFFormField->init();
-  } else if (AControl == "ffres"sv) {
+  } else if (IsRTFWord(AControl, "ffres")) {
     FebRTFFormField->SetItemIndex(StrToIntDef(AControlParam, -1));
-  } else if (AControl == "ffdefres"sv) {
+  } else if (IsRTFWord(AControl, "ffdefres")) {
     FebRTFFormField->SetDefaultItemIndex(StrToIntDef(AControlParam, -1));
-  } else if (AControl == "ffl"sv) {
+  } else if (IsRTFWord(AControl, "ffl")) {
     FebRTFFormField->SetExpecting(true);
     FExpectingListValue = true;
-  } else if (AControl == "fftypetxt"sv) {
+  } else if (IsRTFWord(AControl, "fftypetxt")) {
     if (FValueIndex >= 0 && FValueIndex < FListValues.Count()) return false;
     FValueIndex = StrToIntDef(AControlParam, 0);
-  } else if (AControl == "ffstattext"sv) {
+  } else if (IsRTFWord(AControl, "ffstattext")) {
     FExpectingHelpText = true;
   } else {
     return false;

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "convert/RTFTable.h"
+#include "core/StringList.h"
 #include "core/Utf8.h"
 #include "core/ebException.h"
 #include "hl7/er7/HL7FTConverter.h"
 
 namespace halyard::rtf2hl7 {
 
-using namespace std::string_view_literals;
 
 namespace {
 
@@ -25,15 +26,41 @@ constexpr const char* kUnknownAlignType = "Unknown Align Type";
 bool IsFTBoldMarker(char32_t c) { return c == 2 || c == 3; }
 bool IsFTFill(char32_t c) { return c == ' ' || c == '_'; }
 
+// Appends the code points of `text` to `out` and answers how many; ASCII stretches are copied
+// byte by byte, the rest decoded.
+std::size_t AppendSectionCodePoints(std::u32string& out, std::string_view text) {
+  const std::size_t before = out.size();
+  out.reserve(before + text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 0x80) {
+      out.push_back(byte);
+      ++pos;
+    } else {
+      out.push_back(Utf8DecodeNext(text, pos));
+    }
+  }
+  return out.size() - before;
+}
+
 std::u32string SectionTextToCodePoints(std::string_view text) {
   std::u32string out;
-  for (char32_t c : TUtf8CodePoints(text)) out.push_back(c);
+  AppendSectionCodePoints(out, text);
   return out;
+}
+
+void AppendSectionText(std::string& out, std::u32string_view text) {
+  out.reserve(out.size() + text.size());
+  for (char32_t c : text) {
+    if (c < 0x80) out.push_back(static_cast<char>(c));
+    else Utf8Append(out, c);
+  }
 }
 
 std::string SectionCodePointsToText(std::u32string_view text) {
   std::string out;
-  for (char32_t c : text) Utf8Append(out, c);
+  AppendSectionText(out, text);
   return out;
 }
 
@@ -83,7 +110,10 @@ TRTFSectionItem::TRTFSectionItem(int ALineLength, int configuredWidth)
 
 int TRTFSectionItem::CharacterLength(std::string_view AString) const {
   int length = 0;
-  for (char32_t c : TUtf8CodePoints(AString)) {
+  std::size_t pos = 0;
+  while (pos < AString.size()) {
+    const auto byte = static_cast<unsigned char>(AString[pos]);
+    const char32_t c = byte < 0x80 ? (++pos, byte) : Utf8DecodeNext(AString, pos);
     if (!IsFTBoldMarker(c)) ++length;
   }
   return length;
@@ -91,12 +121,31 @@ int TRTFSectionItem::CharacterLength(std::string_view AString) const {
 
 bool TRTFSectionItem::CanFitToLine(std::string_view S, int DesiredLength,
                                    std::string& ReducedString) const {
-  const std::u32string text = SectionTextToCodePoints(S);
-  const long long length = static_cast<long long>(text.size());
-  if (length - DesiredLength < 1) {
+  // No text has more characters than bytes.
+  if (static_cast<long long>(S.size()) - DesiredLength < 1) {
     ReducedString.assign(S);
     return true;
   }
+  std::u32string reduced;
+  switch (FitCodePointsToLine(SectionTextToCodePoints(S), DesiredLength, reduced)) {
+    case TLineFit::Fits:
+      ReducedString.assign(S);
+      return true;
+    case TLineFit::Reduced:
+      ReducedString = SectionCodePointsToText(reduced);
+      return true;
+    case TLineFit::TooLong:
+      break;
+  }
+  ReducedString.clear();
+  return false;
+}
+
+TRTFSectionItem::TLineFit TRTFSectionItem::FitCodePointsToLine(std::u32string_view text,
+                                                               int DesiredLength,
+                                                               std::u32string& reduced) const {
+  const long long length = static_cast<long long>(text.size());
+  if (length - DesiredLength < 1) return TLineFit::Fits;
   long long lead = 0;
   for (char32_t c : text) {
     if (IsFTFill(c)) ++lead;
@@ -118,49 +167,40 @@ bool TRTFSectionItem::CanFitToLine(std::string_view S, int DesiredLength,
       afterFill = false;
     }
   }
-  if (visible <= DesiredLength) {
-    ReducedString.assign(S);
-    return true;
-  }
-  if (minimum > DesiredLength) {
-    ReducedString.clear();
-    return false;
-  }
+  if (visible <= DesiredLength) return TLineFit::Fits;
+  if (minimum > DesiredLength) return TLineFit::TooLong;
   long long target = visible - DesiredLength;
   if (specials > 0 && DesiredLength - minimum > 0) {
     target += std::min(specials, DesiredLength - minimum);
   }
-  std::u32string kept;
+  reduced.clear();
+  reduced.reserve(text.size());
   long long removed = 0;
   afterFill = true;
   for (long long i = length; i >= 1; --i) {
     const char32_t c = text[static_cast<std::size_t>(i - 1)];
     if (IsFTFill(c)) {
-      if (removed >= target || (!afterFill && i > lead)) kept.push_back(c);
+      if (removed >= target || (!afterFill && i > lead)) reduced.push_back(c);
       else ++removed;
       afterFill = true;
     } else {
-      kept.push_back(c);
+      reduced.push_back(c);
       if (!IsFTBoldMarker(c)) afterFill = false;
     }
   }
-  std::reverse(kept.begin(), kept.end());
-  ReducedString = SectionCodePointsToText(kept);
-  return true;
+  std::reverse(reduced.begin(), reduced.end());
+  return TLineFit::Reduced;
 }
 
 // ---- TRTFParagraph
 
 void TRTFParagraph::AddText(const std::string& AText, TOutputType OutputType) {
   switch (OutputType) {
-    case otText: {
-      const std::u32string added = SectionTextToCodePoints(AText);
-      FText += added;
-      FCurrentLineLength += static_cast<int>(added.size());
+    case otText:
+      FCurrentLineLength += static_cast<int>(AppendSectionCodePoints(FText, AText));
       return;
-    }
     case otFormat:
-      FText += SectionTextToCodePoints(AText);
+      AppendSectionCodePoints(FText, AText);
       return;
     case otNewLine:
       return;
@@ -169,7 +209,7 @@ void TRTFParagraph::AddText(const std::string& AText, TOutputType OutputType) {
 }
 
 bool TRTFParagraph::HandleControl(const std::string& AControl, const std::string& AControlParam) {
-  if (AControl != "tab"sv) return false;
+  if (!IsRTFWord(AControl, "tab")) return false;
   Tab();
   return true;
 }
@@ -228,15 +268,12 @@ void TRTFParagraph::AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionLis
   int lineCount = 1;
   switch (FAlign) {
     case alLeft: {
-      const std::string text = SectionCodePointsToText(FText);
-      std::string reduced;
-      if (static_cast<long long>(FText.size()) > FLineLength &&
-          !CanFitToLine(text, FLineLength, reduced)) {
-        ABuffer += text;
-        lineCount = 2;
-      } else {
-        ABuffer += static_cast<long long>(FText.size()) > FLineLength ? reduced : text;
-      }
+      std::u32string reduced;
+      const TLineFit fit = static_cast<long long>(FText.size()) > FLineLength
+                               ? FitCodePointsToLine(FText, FLineLength, reduced)
+                               : TLineFit::Fits;
+      AppendSectionText(ABuffer, fit == TLineFit::Reduced ? reduced : FText);
+      if (fit == TLineFit::TooLong) lineCount = 2;
       break;
     }
     case alRight:
@@ -252,14 +289,15 @@ void TRTFParagraph::AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionLis
           }
         }
         ABuffer.append(static_cast<std::size_t>((width - breakLength) / divisor), ' ');
-        ABuffer += SectionCodePointsToText(rest.substr(0, static_cast<std::size_t>(breakLength)));
+        AppendSectionText(
+            ABuffer, std::u32string_view(rest).substr(0, static_cast<std::size_t>(breakLength)));
         ABuffer += "\r\n";
         rest.erase(0, static_cast<std::size_t>(breakLength));
       }
       ABuffer.append(static_cast<std::size_t>((width - static_cast<long long>(rest.size())) /
                                               divisor),
                      ' ');
-      ABuffer += SectionCodePointsToText(rest);
+      AppendSectionText(ABuffer, rest);
       lineCount = 0;
       break;
     }
@@ -286,7 +324,11 @@ int TRTFSectionList::Indexof(const TRTFSectionItem* section) const {
   return -1;
 }
 
-void TRTFSectionList::Clear() { FList.clear(); }
+void TRTFSectionList::Clear() {
+  FList.clear();
+  FTableList.clear();
+  FTableListBuilt = false;
+}
 
 std::string TRTFSectionList::DataString() {
   int first = 0;
@@ -303,6 +345,37 @@ std::string TRTFSectionList::DataString() {
     section.AddOutPut(buffer, *this, i);
   }
   return buffer;
+}
+
+const std::vector<TRef<IDataTable>>& TRTFSectionList::Tables() {
+  if (!FTableListBuilt) {
+    for (int i = 0; i < Count(); ++i) {
+      if (GetSectionType(i) != rtfTable) continue;
+      FTableList.push_back(static_cast<TRTFTable&>(GetSection(i)).DataTable(*this));
+    }
+    FTableListBuilt = true;
+  }
+  return FTableList;
+}
+
+int TRTFSectionList::TableCount() { return static_cast<int>(Tables().size()); }
+
+TRef<IDataTable> TRTFSectionList::GetTable(int index) {
+  const std::vector<TRef<IDataTable>>& tables = Tables();
+  if (index < 0 || index >= static_cast<int>(tables.size())) return nullptr;
+  return tables[static_cast<std::size_t>(index)];
+}
+
+TRef<IDataTable> TRTFSectionList::GetTableByName(const std::string& name) {
+  for (const TRef<IDataTable>& table : Tables()) {
+    if (table->GetTitle() == name) return table;
+  }
+  return nullptr;
+}
+
+void TRTFSectionList::TableList(TStringList& list) {
+  list.Clear();
+  for (const TRef<IDataTable>& table : Tables()) list.Add(table->GetTitle());
 }
 
 }  // namespace halyard::rtf2hl7

@@ -8,8 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/DataTable.h"
 #include "convert/RTF2HL7.h"
 #include "core/ebInterfaceBase.h"
+
+namespace halyard {
+class TStringList;
+}
 
 namespace halyard::rtf2hl7 {
 
@@ -87,6 +92,11 @@ class TRTFSectionItem {
   bool CanFitToLine(std::string_view S, int DesiredLength, std::string& ReducedString) const;
 
  protected:
+  enum class TLineFit { Fits, Reduced, TooLong };
+  // CanFitToLine on code points; `reduced` is filled only for Reduced.
+  TLineFit FitCodePointsToLine(std::u32string_view text, int DesiredLength,
+                               std::u32string& reduced) const;
+
   TAlignment FAlign = alLeft;
   bool FLineFollows = false;
   int FLineLength;
@@ -139,9 +149,26 @@ class TRTFSectionList {
   // only the first three are written.
   std::string DataString();
 
+  // The table sections as data tables, made on first use after DataString and kept until
+  // Clear; the settings are those the tables are made with.
+  void SetDataTableSettings(const TDataTableSettings& settings) { FDataTableSettings = settings; }
+  const TDataTableSettings& DataTableSettings() const { return FDataTableSettings; }
+  int TableCount();
+  // Null outside the list.
+  TRef<IDataTable> GetTable(int index);
+  // The first table whose title is exactly `name`, or null.
+  TRef<IDataTable> GetTableByName(const std::string& name);
+  // `list` cleared and filled with the tables' titles in order.
+  void TableList(TStringList& list);
+
  private:
+  const std::vector<TRef<IDataTable>>& Tables();
+
   std::vector<std::unique_ptr<TRTFSectionItem>> FList;
   int FLineLength;
+  TDataTableSettings FDataTableSettings;
+  std::vector<TRef<IDataTable>> FTableList;
+  bool FTableListBuilt = false;
 };
 
 // The formatted-text line width of the settings ("FT_WORD_WRAP_MAXIMUM_CHARACTERS", 85).

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "XML/XMLLiteNode.h"
+#include "core/Exception.h"
 #include "core/SysUtils.h"
 #include "core/Utf8.h"
 
 namespace halyard::rtf2hl7 {
 
-using namespace std::string_view_literals;
 
 namespace {
 
@@ -17,6 +17,8 @@ constexpr const char* kTableXHTMLNamespace = "http://www.w3.org/1999/xhtml";
 constexpr const char* kTableXHTMLStyle =
     ".odd {background-color: #FFEFD5;} .even {background-color: #E0FFFF;}";
 constexpr const char* kTableXHTMLTitle = "RTF Data extraction";
+constexpr const char* kTableNotInList = "Table is not in its section list";
+constexpr const char* kTableDefaultTitle = "Table ";
 
 bool IsTableBreakChar(char32_t c) { return c == ' ' || c == ',' || c == '-' || c == '.'; }
 
@@ -58,13 +60,16 @@ void TRTFTable::AddText(const std::string& AText, TOutputType OutputType) {
 }
 
 bool TRTFTable::HandleControl(const std::string& AControl, const std::string& AControlParam) {
-  if (AControl == "row"sv || AControl == "lastrow"sv) {
+  if (IsRTFWord(AControl, "row") || IsRTFWord(AControl, "lastrow")) {
+    // Rows of a table mostly have as many cells as the one before.
+    const std::size_t cells = CurrentRow().size();
     FRowList.emplace_back();
-  } else if (AControl == "cell"sv) {
+    FRowList.back().reserve(cells);
+  } else if (IsRTFWord(AControl, "cell")) {
     CurrentRow().emplace_back();
-  } else if (AControl == "par"sv) {
+  } else if (IsRTFWord(AControl, "par")) {
     AddText("\r\n", otNewLine);
-  } else if (AControl == "specialtab"sv) {
+  } else if (IsRTFWord(AControl, "specialtab")) {
     if (!FTabManager) FTabManager = MakeRef<TTabManager>(FConfiguredWidth);
     const int position = FTabManager->GetTabstop(static_cast<int>(CurrentRow().size()) - 1);
     AlignToTab(position);
@@ -139,6 +144,8 @@ void TRTFTable::RemoveLeadingTrailingSpacesFromTable() {
 // the last blank, comma, hyphen or full stop in the last 30 % of the width, or hard at the width.
 std::vector<std::string> TRTFTable::WrapText(const std::string& s, int width) const {
   if (width <= 0) return {std::string()};
+  // No text has more characters than bytes.
+  if (static_cast<long long>(s.size()) <= width) return {s};
   std::vector<std::string> lines;
   std::string rest = s;
   for (;;) {
@@ -251,15 +258,25 @@ void TRTFTable::AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionList, i
   FitColumns();
   for (int r = 0; r < RowCount(); ++r) {
     const TRTFTableRow& row = FRowList[static_cast<std::size_t>(r)];
-    std::vector<std::vector<std::string>> cells;
+    // The lines of each cell; kept from row to row so that their room is reused.
+    std::vector<std::vector<std::string>>& cells = FCellLines;
+    if (cells.size() < row.size()) cells.resize(row.size());
     std::size_t lineCount = 1;
     for (std::size_t i = 0; i < row.size(); ++i) {
-      cells.push_back(CellLines(row[i].Text, FPrintingFieldWidths[i]));
-      lineCount = std::max(lineCount, cells.back().size());
+      const std::string& text = row[i].Text;
+      const int width = FPrintingFieldWidths[i];
+      // A short cell without line breaks is its only line.
+      if (width > 0 && static_cast<long long>(text.size()) <= width && !HasTableLineBreak(text)) {
+        cells[i].resize(1);
+        cells[i][0] = text;
+      } else {
+        cells[i] = CellLines(text, width);
+      }
+      lineCount = std::max(lineCount, cells[i].size());
     }
     for (std::size_t k = 0; k < lineCount; ++k) {
       for (std::size_t i = 0; i < row.size(); ++i) {
-        const std::string text = k < cells[i].size() ? cells[i][k] : std::string();
+        const std::string_view text = k < cells[i].size() ? cells[i][k] : std::string_view();
         const int padding = FPrintingFieldWidths[i] - CharacterLength(text);
         const TAlignment align = CellAlignment(r, static_cast<int>(i));
         if (align == alRight || align == alCentre) {
@@ -296,6 +313,26 @@ std::string TRTFTable::WriteToXML() const {
     }
   }
   return doc.WriteToString();
+}
+
+TRef<IDataTable> TRTFTable::DataTable(TRTFSectionList& ParentList) const {
+  const int index = ParentList.Indexof(this);
+  HALYARD_ASSERT(index >= 0, kTableNotInList);
+  TRef<TDataTable> table = MakeRef<TDataTable>(*this, ParentList.DataTableSettings());
+  table->SetTitle(kTableDefaultTitle + std::to_string(index));
+  for (int i = index - 1; i >= 0 && ParentList.GetSectionType(i) != rtfTable; --i) {
+    std::string text;
+    ParentList.GetSection(i).AddOutPut(text, ParentList, i);
+    std::erase_if(text, [](char c) {
+      return c == '\x02' || c == '\x03' || c == '\r' || c == '\n' || c == ':';
+    });
+    text = TrimTableText(text);
+    if (!text.empty()) {
+      table->SetTitle(text);
+      break;
+    }
+  }
+  return table;
 }
 
 }  // namespace halyard::rtf2hl7

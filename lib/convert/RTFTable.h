@@ -57,6 +57,11 @@ class TRTFTable : public TRTFSectionItem {
   // An XHTML page with the rows as "tr" (class "even" for the first) and the cells as "td".
   std::string WriteToXML() const;
 
+  // The table as a data table titled after the nearest text before it (up to the previous table)
+  // without bold markers, line breaks and ":", or "Table <n>" with n its index in `ParentList`,
+  // where it must be. Valid once the list has been rendered.
+  TRef<IDataTable> DataTable(TRTFSectionList& ParentList) const;
+
  private:
   std::vector<std::string> WrapText(const std::string& s, int width) const;
   std::vector<std::string> CellLines(const std::string& text, int width) const;
@@ -69,6 +74,7 @@ class TRTFTable : public TRTFSectionItem {
   std::vector<int> FFieldwidths;
   std::vector<int> FPrintingFieldWidths;
   std::map<std::pair<int, int>, TAlignment> FCellAlign;
+  std::vector<std::vector<std::string>> FCellLines;  // scratch of AddOutPut
   TRef<ITabManager> FTabManager;
 };
 

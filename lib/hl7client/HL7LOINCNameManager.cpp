@@ -46,10 +46,4 @@ std::string TLOINCNameManager::LookupLOINCName(const std::string& code,
   return name;
 }
 
-bool IsLOINCIndexCode(const std::string& code) {
-  int number = 0;
-  if (!TryStrToInt(code.substr(0, code.find('-')), number)) return false;
-  return (number >= 8251 && number <= 8270) || (number >= 15412 && number <= 15431);
-}
-
 }  // namespace halyard

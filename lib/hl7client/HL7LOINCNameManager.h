@@ -26,8 +26,4 @@ class TLOINCNameManager : public TebInterfacedObject, public virtual ILOINCNameM
   TStringList FLOINCList;
 };
 
-// The number before the first "-" of a LOINC code (the whole code when it has none) lies in
-// 8251..8270 or 15412..15431, the codes of the index observations; false when it is no number.
-bool IsLOINCIndexCode(const std::string& code);
-
 }  // namespace halyard

@@ -224,21 +224,5 @@ TEST_F(HL7RegistrarCodeSetsTest, DefaultProcedureCodesComeFromTheInstalledHook) 
   EXPECT_EQ(list->GetItem(0)->GetIdentifier(), "P1");
 }
 
-TEST(LOINCIndexCodeTest, OnlyTheTwoNumberRangesAreIndexCodes) {
-  struct Case {
-    std::string Code;
-    bool Index;
-  };
-  const Case cases[] = {
-      {"8250-3", false}, {"8251-1", true},   {"8270-1", true},   {"8271-9", false},
-      {"15411-6", false}, {"15412-4", true}, {"15431-4", true},  {"15432-2", false},
-      {"8260", true},    {"", false},        {"ABC-1", false},   {"-8251", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Code);
-    EXPECT_EQ(IsLOINCIndexCode(c.Code), c.Index);
-  }
-}
-
 }  // namespace
 }  // namespace halyard
