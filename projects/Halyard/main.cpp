@@ -43,6 +43,7 @@
 #include "routing/RoutingServices.h"
 #include "hl7xml/RegisterHL7XML.h"
 #include "html/RegisterHTML.h"
+#include "htmlview_ui/RegisterHTMLView.h"
 #include "routing/RoutingExceptions.h"
 #include "rtf_ui/RTFLayout.h"
 #include "json/RegisterJSON.h"
@@ -127,6 +128,8 @@ void RegisterServices() {
   RegisterRoutingServices();
   // The page text layer's exception classes.
   RegisterHTML();
+  // The HTML engine draws pages as pictures and the observation rows' ECG charts.
+  RegisterHTMLView();
   // RTF display segments are shown as the formatted text the conversions make of them.
   RegisterConvert();
   // The decorator classes by name and the outgoing-message modifier factory, made at start-up
