@@ -31,6 +31,7 @@ constexpr int kEngineDefaultFontSize = 16;
 constexpr const char* kEngineDefaultFamily = "Liberation Serif";
 constexpr int kEngineViewportHeight = 1024;
 constexpr const char* kEngineEmptyPage = "<html><body></body></html>";
+constexpr std::size_t kEngineKnownFamilyLimit = 1024;
 
 // ---- fonts ----------------------------------------------------------------------------------
 
@@ -61,7 +62,8 @@ bool EngineFamilyInstalled(const std::string& family) {
   auto found = known.find(family);
   if (found != known.end()) return found->second;
   const bool installed = QFontDatabase::hasFamily(QString::fromStdString(family));
-  known.emplace(family, installed);
+  // Pages choose the names: the answers kept stay bounded.
+  if (known.size() < kEngineKnownFamilyLimit) known.emplace(family, installed);
   return installed;
 }
 
@@ -337,9 +339,8 @@ class THTMLEngineContainer final : public litehtml::document_container {
     auto* font = reinterpret_cast<TEngineFont*>(hFont);
     if (!Recording || !font || !text || !*text) return;
     const QString content = QString::fromUtf8(text);
-    const int width = text_width(text, hFont);
-    const QRectF box(pos.x, pos.y, std::max(width, pos.width),
-                     std::max(font->Metrics.height(), pos.height));
+    // The layout gives the run its measured width; italic overhang stays within a few pixels.
+    const QRectF box(pos.x - 2, pos.y, pos.width + 4, std::max(font->Metrics.height(), pos.height));
     Recording->Text(QPointF(pos.x, pos.y + font->Metrics.ascent()), box, RecordedFont(font),
                     content, EngineColor(color));
   }
@@ -561,9 +562,9 @@ class THTMLEngineContainer final : public litehtml::document_container {
         border.style == litehtml::border_style_hidden || border.color.alpha == 0)
       return;
     const QColor color = EngineColor(border.color);
-    const QColor dark = color.darker(160);
-    const QColor light = color.lighter(140);
     const bool topOrLeft = side == TEngineSide::Top || side == TEngineSide::Left;
+    // The two tones of the three-dimensional styles: the side facing the light and the other.
+    auto tone = [&color](bool lit) { return lit ? color.lighter(140) : color.darker(160); };
     auto band = [&](qreal from, qreal to, const QColor& bandColor) {
       QPainterPath path = EngineSideBand(outer, widths, side, from, to);
       if (!ring.isEmpty()) path = path.intersected(ring);
@@ -591,18 +592,18 @@ class THTMLEngineContainer final : public litehtml::document_container {
         }
         break;
       case litehtml::border_style_inset:
-        band(0, 1, topOrLeft ? dark : light);
+        band(0, 1, tone(!topOrLeft));
         break;
       case litehtml::border_style_outset:
-        band(0, 1, topOrLeft ? light : dark);
+        band(0, 1, tone(topOrLeft));
         break;
       case litehtml::border_style_groove:
-        band(0, 0.5, topOrLeft ? dark : light);
-        band(0.5, 1, topOrLeft ? light : dark);
+        band(0, 0.5, tone(!topOrLeft));
+        band(0.5, 1, tone(topOrLeft));
         break;
       case litehtml::border_style_ridge:
-        band(0, 0.5, topOrLeft ? light : dark);
-        band(0.5, 1, topOrLeft ? dark : light);
+        band(0, 0.5, tone(topOrLeft));
+        band(0.5, 1, tone(!topOrLeft));
         break;
       default:
         band(0, 1, color);
@@ -723,7 +724,8 @@ void THTMLEngineDocument::TImpl::CollectBoxes() {
       if (!word.Text.empty() && word.Box.height() > 0) Words.push_back(std::move(word));
       continue;
     }
-    if (tag == "a" && element->get_attr("href")) {
+    // A link without a target is no link: there is nothing to report.
+    if (tag == "a" && !EngineAttr(element, "href").empty()) {
       hrefs.push_back(EngineAttr(element, "href"));
       link = static_cast<int>(hrefs.size()) - 1;
     } else if (tag == "img" && link >= 0) {
@@ -899,6 +901,16 @@ const std::vector<THTMLForm>& THTMLEngineDocument::Forms() const {
 }
 const std::vector<std::string>& THTMLEngineDocument::RequestedImages() const {
   return FImpl->Container.Requested;
+}
+
+std::size_t THTMLEngineDocument::CountElements(std::string_view tag) const {
+  std::size_t count = 0;
+  if (!FImpl->Document) return count;
+  EngineWalk(FImpl->Document->root(), [&count, tag](litehtml::element* element) {
+    if (tag == element->get_tagName()) ++count;
+    return true;
+  });
+  return count;
 }
 
 std::string THTMLEngineDocument::LinkAt(QPoint point) const {

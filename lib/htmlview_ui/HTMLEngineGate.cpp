@@ -25,6 +25,8 @@ constexpr std::array<std::string_view, 15> kGateVoidElements = {
 // Elements whose text the parser keeps as it stands: written back without escapes.
 constexpr std::array<std::string_view, 4> kGateRawTextElements = {"style", "xmp", "noembed",
                                                                   "noframes"};
+constexpr std::array<std::string_view, 3> kGateLeadingNewlineElements = {"pre", "listing",
+                                                                         "textarea"};
 // Attributes that make the engine fetch what they name.
 constexpr std::array<std::string_view, 10> kGateResourceAttributes = {
     "src",    "lowsrc", "dynsrc",   "background", "poster",
@@ -41,6 +43,8 @@ std::string GateRefusalPage(const char* text) {
   return std::string("<html><body><p>") + text + "</p></body></html>";
 }
 
+// The element's name in lower case; empty when the name holds more than letters, digits, "-"
+// and "_" (written back, a cut name would read as another element).
 std::string GateElementName(const GumboElement& element) {
   if (element.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(element.tag);
   GumboStringPiece piece = element.original_tag;
@@ -48,8 +52,7 @@ std::string GateElementName(const GumboElement& element) {
   std::string name;
   for (std::size_t index = 0; index < piece.length; ++index) {
     const char ch = piece.data[index];
-    // Only names a later parse reads back as the same element.
-    if (!IsAsciiAlnum(ch) && ch != '-' && ch != '_') break;
+    if (!IsAsciiAlnum(ch) && ch != '-' && ch != '_') return {};
     name += AsciiToLower(ch);
   }
   return name;
@@ -106,7 +109,10 @@ std::string GatePanelSize(const GumboElement& element) {
 
 void GateAppendAttributes(std::string& out, const GumboElement& element, bool panel) {
   std::string panelSize = panel ? GatePanelSize(element) : std::string();
-  if (!panelSize.empty() && !gumbo_get_attribute(&element.attributes, "style")) {
+  const GumboAttribute* style = gumbo_get_attribute(&element.attributes, "style");
+  // Written once: a page that passed the gate before keeps its style as it is.
+  if (style && std::string_view(style->value).starts_with(panelSize)) panelSize.clear();
+  if (!panelSize.empty() && !style) {
     out += " style=\"" + panelSize + "\"";
     panelSize.clear();
   }
@@ -174,12 +180,25 @@ TGateWalkOutcome GateWalk(const GumboNode* document, std::string& out) {
         if (stack.size() > static_cast<std::size_t>(kMaxHTMLNestingDepth))
           return TGateWalkOutcome::TooDeep;
         const std::string name = GateElementName(element);
-        if (name.empty() || SanitiserDropsElement(name, GateHttpEquiv(element))) break;
+        if (name.empty()) {
+          // An element of no usable name leaves its content in its place.
+          stack.push_back({&element.children, 0, {}, false});
+          break;
+        }
+        if (SanitiserDropsElement(name, GateHttpEquiv(element))) break;
         out += '<';
         out += name;
         GateAppendAttributes(out, element, name == "panel");
         out += '>';
         if (GateNameIn(name, kGateVoidElements)) break;
+        // A parser drops the line feed right after these start tags: a text that begins with
+        // one keeps it only behind another.
+        if (GateNameIn(name, kGateLeadingNewlineElements) && element.children.length > 0) {
+          const auto* first = static_cast<const GumboNode*>(element.children.data[0]);
+          if ((first->type == GUMBO_NODE_TEXT || first->type == GUMBO_NODE_WHITESPACE) &&
+              first->v.text.text[0] == '\n')
+            out += '\n';
+        }
         stack.push_back(
             {&element.children, 0, "</" + name + ">", GateNameIn(name, kGateRawTextElements)});
         break;

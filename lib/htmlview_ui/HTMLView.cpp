@@ -42,9 +42,8 @@ void THTMLView::SetHTML(const std::string& html) {
   FSelectionAnchor = FSelectionEnd = -1;
   FHoverLink.clear();
   FDocument.Load(html);
-  FDocument.Layout(viewport()->width() * 100 / FZoom);
-  ResetControls();
-  Relayout();
+  FControls.clear();
+  Relayout(true);
   verticalScrollBar()->setValue(0);
   horizontalScrollBar()->setValue(0);
 }
@@ -68,16 +67,20 @@ void THTMLView::SetZoom(int percent) {
   percent = std::clamp(percent, kViewMinZoom, kViewMaxZoom);
   if (percent == FZoom) return;
   FZoom = percent;
-  Relayout();
+  Relayout(true);
 }
 
 void THTMLView::ResetControls() {
   FControls = FDocument.Controls();
 }
 
-void THTMLView::Relayout() {
-  FDocument.Layout(viewport()->width() * 100 / FZoom);
-  FDocument.Record();
+void THTMLView::Relayout(bool always) {
+  const int width = viewport()->width() * 100 / FZoom;
+  // A change of height alone needs no new layout.
+  if (always || width != FDocument.LayoutWidth()) {
+    FDocument.Layout(width);
+    FDocument.Record();
+  }
   const auto& laidOut = FDocument.Controls();
   if (laidOut.size() != FControls.size()) {
     ResetControls();

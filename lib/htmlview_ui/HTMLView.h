@@ -85,7 +85,8 @@ class THTMLView : public QAbstractScrollArea {
   void leaveEvent(QEvent* event) override;
 
  private:
-  void Relayout();
+  // Lays the document out for the viewport (again when `always`) and places what depends on it.
+  void Relayout(bool always = false);
   void UpdateScrollBars();
   void PlacePanels();
   void ResetControls();

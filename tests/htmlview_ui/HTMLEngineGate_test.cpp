@@ -65,6 +65,32 @@ TEST(HTMLEngineGateTest, KeepsWhatThePagesUse) {
   }
 }
 
+// The engine parses what the gate writes: read again, it must be the same document.
+TEST(HTMLEngineGateTest, WritesWhatReadsBackAsTheSameDocument) {
+  struct Case {
+    const char* html;
+    const char* written;  // a piece of the gate's output
+  };
+  const Case cases[] = {
+      {"<tr<dt><x>at2/ble><", "<body><x>at2/ble&gt;&lt;</x></body>"},
+      {"<p>a<b<i>b</i>c</p>", "<p>abc</p>"},
+      {"<panel name=p width=20 height=10></panel>",
+       "<panel style=\"width:20px;height:10px;\" name=\"p\""},
+      {"<panel style='border:1px solid' width=20></panel>",
+       "<panel style=\"width:20px;border:1px solid\""},
+      {"<pre>\n\nafter two line feeds</pre>", "<pre>\n\nafter two line feeds</pre>"},
+      {"<textarea>\n\nx</textarea>", "<textarea>\n\nx</textarea>"},
+      {"<style>p { color: red } <script>x()</script>", "<style>p { color: red } <script>"},
+      {"<xmp><b>shown as text</b></xmp>", "<xmp><b>shown as text</b></xmp>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html);
+    const std::string once = GateHTMLDocument(c.html).Html;
+    EXPECT_NE(once.find(c.written), std::string::npos) << once;
+    EXPECT_EQ(GateHTMLDocument(once).Html, once);
+  }
+}
+
 TEST(HTMLEngineGateTest, RefusesDocumentsTooLargeOrTooDeep) {
   struct Case {
     std::string html;
@@ -148,6 +174,11 @@ TEST(HTMLEngineGateTest, HostileContentMakesNoRequestAndLeavesNoScript) {
   document.Record();
   EXPECT_EQ(asked, std::vector<std::string>{"local.png"});
   EXPECT_EQ(document.RequestedImages(), asked);
+  for (const char* live : {"script", "iframe", "object", "link"}) {
+    SCOPED_TRACE(live);
+    EXPECT_EQ(document.CountElements(live), live == std::string("link") ? 1u : 0u);
+  }
+  EXPECT_EQ(document.CountElements("img"), 3u);
   for (const THTMLWordBox& word : document.Words())
     EXPECT_EQ(word.Text.find("document"), std::string::npos) << word.Text;
 }

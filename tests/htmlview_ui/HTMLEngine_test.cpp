@@ -88,10 +88,12 @@ TEST(HTMLEngineTest, LinksAnswerTheirTextAtTheirWords) {
   auto document = EngineLaidOut(
       "<p>See <a href='action=CHANGE_DISPLAY_TYPE&amp;Type=PDF&amp;Index=1'>the PDF</a> or "
       "<a href='http://example.org/'><img src='data:image/png;base64," +
-      TestPNGBytes(20, 10).toBase64().toStdString() + "'></a></p>");
+      TestPNGBytes(20, 10).toBase64().toStdString() + "'></a> <a href=''>empty</a></p>");
   const QPoint onLink = EngineWord(*document, "PDF").Box.center();
   EXPECT_EQ(document->LinkAt(onLink), "action=CHANGE_DISPLAY_TYPE&Type=PDF&Index=1");
   EXPECT_EQ(document->LinkAt(EngineWord(*document, "See").Box.center()), "");
+  EXPECT_EQ(document->LinkAt(EngineWord(*document, "empty").Box.center()), "");
+  EXPECT_EQ(document->Links().size(), 3u);  // "the", "PDF" and the picture
   // The picture inside the second link is its box.
   ASSERT_EQ(document->Links().back().Href, "http://example.org/");
   EXPECT_EQ(document->Links().back().Box.size(), QSize(20, 10));
