@@ -10,9 +10,9 @@
 #include <QTextDocument>
 #include <string>
 
+#include "QtBenchMain.h"
 #include "htmlview_ui/HTMLEngine.h"
 #include "htmlview_ui/HTMLEngineGate.h"
-#include "QtBenchMain.h"
 
 namespace halyard {
 namespace {
@@ -86,7 +86,7 @@ void BM_HTMLEngineParse1MB(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * HTMLBenchPage().size()));
 }
-BENCHMARK(BM_HTMLEngineParse1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HTMLEngineParse1MB)->Unit(benchmark::kMillisecond)->MinTime(5);
 
 void BM_HTMLEngineGateOnly1MB(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(GateHTMLDocument(HTMLBenchPage()).Html.size());
@@ -101,7 +101,7 @@ void BM_HTMLEngineParse1MB_ReferenceQTextDocument(benchmark::State& state) {
     benchmark::DoNotOptimize(document.blockCount());
   }
 }
-BENCHMARK(BM_HTMLEngineParse1MB_ReferenceQTextDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HTMLEngineParse1MB_ReferenceQTextDocument)->Unit(benchmark::kMillisecond)->MinTime(5);
 
 void BM_HTMLEngineLayout1MB(benchmark::State& state) {
   for (auto _ : state) {
@@ -142,7 +142,7 @@ void BM_HTMLEngineLayout1MB_ReferenceQTextDocument(benchmark::State& state) {
     benchmark::DoNotOptimize(document.size().height());
   }
 }
-BENCHMARK(BM_HTMLEngineLayout1MB_ReferenceQTextDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HTMLEngineLayout1MB_ReferenceQTextDocument)->Unit(benchmark::kMillisecond)->MinTime(5);
 
 void BM_HTMLEngineRecord1MB(benchmark::State& state) {
   THTMLEngineDocument& document = HTMLBenchLaidOut();
@@ -202,4 +202,6 @@ BENCHMARK(BM_HTMLEngineViewportPaint_ReferenceQTextDocument)->Unit(benchmark::kM
 }  // namespace halyard
 
 // Layout needs the application object; the offscreen platform needs no display.
-int main(int argc, char** argv) { return halyard::RunQtBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+  return halyard::RunQtBenchmarks(argc, argv);
+}

@@ -618,6 +618,7 @@ struct THTMLEngineDocument::TImpl {
   THTMLEngineContainer Container;
   litehtml::document::ptr Document;
   std::string Refusal;
+  std::string GatedHTML;
   int LayoutWidth = 0;
   bool LaidOut = false;
   THTMLDisplayList DisplayList;
@@ -800,11 +801,12 @@ void THTMLEngineDocument::Load(std::string_view html) {
   impl.Container.Images.clear();
   impl.Container.HostImages.clear();
   impl.Container.Requested.clear();
-  const THTMLGateResult gated = GateHTMLDocument(html);
+  THTMLGateResult gated = GateHTMLDocument(html);
   impl.Refusal = gated.Refusal;
+  impl.GatedHTML = std::move(gated.Html);
   try {
-    impl.Document =
-        litehtml::document::createFromUTF8(gated.Html.c_str(), &impl.Container, &EngineContext());
+    impl.Document = litehtml::document::createFromUTF8(impl.GatedHTML.c_str(), &impl.Container,
+                                                       &EngineContext());
   } catch (const std::exception&) {
     impl.Document.reset();
   }
@@ -901,6 +903,19 @@ const std::vector<THTMLForm>& THTMLEngineDocument::Forms() const {
 }
 const std::vector<std::string>& THTMLEngineDocument::RequestedImages() const {
   return FImpl->Container.Requested;
+}
+
+const std::string& THTMLEngineDocument::GatedHTML() const {
+  return FImpl->GatedHTML;
+}
+
+std::string THTMLEngineDocument::GatedBodyHTML() const {
+  // The gate writes the body's tags bare and once.
+  const std::string& html = FImpl->GatedHTML;
+  const std::size_t start = html.find("<body>");
+  const std::size_t end = html.rfind("</body>");
+  if (start == std::string::npos || end == std::string::npos || end < start + 6) return {};
+  return html.substr(start + 6, end - start - 6);
 }
 
 std::size_t THTMLEngineDocument::CountElements(std::string_view tag) const {

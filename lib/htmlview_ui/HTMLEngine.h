@@ -99,6 +99,9 @@ class THTMLEngineDocument {
   const std::vector<THTMLForm>& Forms() const;
   // The link under a document point, empty when none.
   std::string LinkAt(QPoint point) const;
+  // The document as the gate wrote it (what the engine parsed), and its body's content.
+  const std::string& GatedHTML() const;
+  std::string GatedBodyHTML() const;
   // How many elements named `tag` (lower case) the parsed tree holds.
   std::size_t CountElements(std::string_view tag) const;
   // The names the document asked its provider for, in order, each once.

@@ -48,6 +48,22 @@ void THTMLView::SetHTML(const std::string& html) {
   horizontalScrollBar()->setValue(0);
 }
 
+std::string THTMLView::SaveToString(TWebBrowserSaveStyle style) const {
+  switch (style) {
+    case TWebBrowserSaveStyle::wbsAll:
+      return FDocument.GatedHTML();
+    case TWebBrowserSaveStyle::wbsBodyHTML:
+      return FDocument.GatedBodyHTML();
+    case TWebBrowserSaveStyle::wbsBodyText:
+      return AllText();
+  }
+  return {};
+}
+
+bool THTMLView::ExecuteJavaScript(const std::string&) {
+  return false;
+}
+
 void THTMLView::SetImageProvider(THTMLEngineDocument::TImageProvider provider) {
   FDocument.SetImageProvider(std::move(provider));
 }

@@ -26,6 +26,9 @@ struct THTMLFormSubmission {
   TStringList FormVars;
 };
 
+// What the save operations give: the whole document, the body as HTML, or the body as text.
+enum class TWebBrowserSaveStyle { wbsAll, wbsBodyHTML, wbsBodyText };
+
 class THTMLView : public QAbstractScrollArea {
   Q_OBJECT
 
@@ -40,6 +43,11 @@ class THTMLView : public QAbstractScrollArea {
   ~THTMLView() override;
 
   void SetHTML(const std::string& html);
+  void LoadFromString(const std::string& html) { SetHTML(html); }
+  // The shown document as the engine read it (after the gate), in the form asked.
+  std::string SaveToString(TWebBrowserSaveStyle style) const;
+  // The engine runs no script: nothing is run and the answer is false.
+  bool ExecuteJavaScript(const std::string& code);
   void SetImageProvider(THTMLEngineDocument::TImageProvider provider);
   // An image the host now has; lays the document out again when it was waiting for it.
   void ImageArrived(const std::string& name, const QByteArray& bytes);

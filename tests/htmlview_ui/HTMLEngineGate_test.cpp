@@ -129,8 +129,9 @@ TEST(HTMLEngineGateTest, RefusesDocumentsTooLargeOrTooDeep) {
     SCOPED_TRACE(c.html.substr(0, 40));
     const THTMLGateResult result = GateHTMLDocument(c.html);
     EXPECT_EQ(result.Refusal, c.refusal);
-    if (*c.refusal)
+    if (*c.refusal) {
       EXPECT_EQ(result.Html, std::string("<html><body><p>") + c.refusal + "</p></body></html>");
+    }
   }
 }
 

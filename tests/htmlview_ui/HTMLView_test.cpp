@@ -184,6 +184,28 @@ TEST(HTMLViewTest, FormControlsKeepTheirStateAndSubmitTheFieldList) {
   EXPECT_EQ(sent[1].FormVars.Text(), "elsewhere=x\r\n");
 }
 
+TEST(HTMLViewTest, SavesTheShownDocumentAndRunsNoScript) {
+  EnsureApplication();
+  TViewFixture fixture("<p onclick='x()'>Shown <b>text</b></p><script>x()</script><p>two</p>");
+  THTMLView& view = fixture.View;
+  struct Case {
+    TWebBrowserSaveStyle style;
+    const char* saved;
+  };
+  const Case cases[] = {
+      {TWebBrowserSaveStyle::wbsAll,
+       "<html><head></head><body><p>Shown <b>text</b></p><p>two</p></body></html>"},
+      {TWebBrowserSaveStyle::wbsBodyHTML, "<p>Shown <b>text</b></p><p>two</p>"},
+      {TWebBrowserSaveStyle::wbsBodyText, "Shown text\ntwo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.style));
+    EXPECT_EQ(view.SaveToString(c.style), c.saved);
+  }
+  EXPECT_FALSE(view.ExecuteJavaScript("document.body.innerHTML = ''"));
+  EXPECT_EQ(view.SaveToString(TWebBrowserSaveStyle::wbsBodyText), "Shown text\ntwo");
+}
+
 QColor ViewPixel(const QImage& image, QPoint point) {
   return image.pixelColor(point);
 }
