@@ -149,6 +149,26 @@ litehtml::border_radiuses EngineInnerRadius(const litehtml::borders& borders) {
   return inner;
 }
 
+bool EngineSideShows(const litehtml::border& side) {
+  return side.width > 0 && side.style != litehtml::border_style_none &&
+         side.style != litehtml::border_style_hidden && side.color.alpha > 0;
+}
+
+// True when every side that shows is solid and all of them have one colour.
+bool EngineSolidInOneColour(const litehtml::borders& borders) {
+  const litehtml::border* shown = nullptr;
+  for (const litehtml::border* side :
+       {&borders.top, &borders.right, &borders.bottom, &borders.left}) {
+    if (!EngineSideShows(*side)) continue;
+    if (side->style != litehtml::border_style_solid) return false;
+    if (shown && (shown->color.red != side->color.red || shown->color.green != side->color.green ||
+                  shown->color.blue != side->color.blue || shown->color.alpha != side->color.alpha))
+      return false;
+    shown = side;
+  }
+  return shown != nullptr;
+}
+
 enum class TEngineSide { Top, Right, Bottom, Left };
 
 // The band of a side between fractions `from` and `to` of the border widths (0 the outer edge,
@@ -450,8 +470,30 @@ class THTMLEngineContainer final : public litehtml::document_container {
     const QRectF outer = EngineRect(draw_pos);
     const QMarginsF widths(borders.left.width, borders.top.width, borders.right.width,
                            borders.bottom.width);
-    QPainterPath ring;
     const bool rounded = EngineHasRadius(borders.radius);
+    if (!rounded && EngineSolidInOneColour(borders)) {
+      // The common case, as four rectangles: top and bottom across, the sides between them.
+      const litehtml::border* first = &borders.top;
+      for (const litehtml::border* side : {&borders.right, &borders.bottom, &borders.left})
+        if (!EngineSideShows(*first)) first = side;
+      const QColor color = EngineColor(first->color);
+      const qreal middle = outer.height() - widths.top() - widths.bottom();
+      if (EngineSideShows(borders.top))
+        Recording->FillRect(QRectF(outer.left(), outer.top(), outer.width(), widths.top()), color);
+      if (EngineSideShows(borders.bottom))
+        Recording->FillRect(
+            QRectF(outer.left(), outer.bottom() - widths.bottom(), outer.width(), widths.bottom()),
+            color);
+      if (EngineSideShows(borders.left) && middle > 0)
+        Recording->FillRect(QRectF(outer.left(), outer.top() + widths.top(), widths.left(), middle),
+                            color);
+      if (EngineSideShows(borders.right) && middle > 0)
+        Recording->FillRect(QRectF(outer.right() - widths.right(), outer.top() + widths.top(),
+                                   widths.right(), middle),
+                            color);
+      return;
+    }
+    QPainterPath ring;
     if (rounded) {
       const QRectF inner = outer.marginsRemoved(widths);
       ring = EngineRoundedPath(outer, borders.radius)
@@ -558,9 +600,7 @@ class THTMLEngineContainer final : public litehtml::document_container {
 
   void DrawBorderSide(const QRectF& outer, const QMarginsF& widths, const QPainterPath& ring,
                       TEngineSide side, const litehtml::border& border) {
-    if (border.width <= 0 || border.style == litehtml::border_style_none ||
-        border.style == litehtml::border_style_hidden || border.color.alpha == 0)
-      return;
+    if (!EngineSideShows(border)) return;
     const QColor color = EngineColor(border.color);
     const bool topOrLeft = side == TEngineSide::Top || side == TEngineSide::Left;
     // The two tones of the three-dimensional styles: the side facing the light and the other.
