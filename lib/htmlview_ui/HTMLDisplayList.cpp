@@ -15,6 +15,7 @@ void THTMLDisplayList::Clear() {
   FFonts.clear();
   FImages.clear();
   FBands.clear();
+  FTall.clear();
 }
 
 void THTMLDisplayList::PushClip(const QRectF& box, const QPainterPath& rounded) {
@@ -116,18 +117,43 @@ int THTMLDisplayList::AddImage(const QImage& image) {
   return static_cast<int>(FImages.size()) - 1;
 }
 
-void THTMLDisplayList::Finish(int documentHeight) {
-  const int bands =
-      std::max(1, (documentHeight + kHTMLDisplayBandHeight - 1) / kHTMLDisplayBandHeight);
-  FBands.assign(static_cast<std::size_t>(bands), {});
+void THTMLDisplayList::Finish(int) {
+  // An operation taller than this many bands (a page may make a box two billion pixels tall)
+  // is kept aside and looked at on every replay, so the bands stay as many as the short
+  // operations need.
+  constexpr int kMaxBandedSpan = 64;
+  struct TSpan {
+    int First;
+    int Last;
+  };
+  std::vector<TSpan> spans(FOperations.size());
+  FBands.clear();
+  FTall.clear();
   for (std::size_t index = 0; index < FOperations.size(); ++index) {
     const QRectF& box = FOperations[index].Box;
-    const int first =
-        std::clamp(static_cast<int>(std::floor(box.top())) / kHTMLDisplayBandHeight, 0, bands - 1);
-    const int last = std::clamp(static_cast<int>(std::ceil(box.bottom())) / kHTMLDisplayBandHeight,
-                                0, bands - 1);
-    for (int band = first; band <= last; ++band)
-      FBands[static_cast<std::size_t>(band)].push_back(static_cast<std::uint32_t>(index));
+    const double top = std::clamp(box.top(), 0.0, 2147483647.0);
+    const double bottom = std::clamp(std::ceil(box.bottom()) - 1, top, 2147483647.0);
+    spans[index] = {static_cast<int>(top) / kHTMLDisplayBandHeight,
+                    static_cast<int>(bottom) / kHTMLDisplayBandHeight};
+    if (spans[index].Last - spans[index].First >= kMaxBandedSpan) {
+      FTall.push_back(static_cast<std::uint32_t>(index));
+      spans[index].First = -1;
+      continue;
+    }
+  }
+  // Only the bands that hold something are kept, in order: a page cannot make millions of
+  // empty ones by placing one word far down.
+  std::vector<std::pair<int, std::uint32_t>> filed;
+  for (std::size_t index = 0; index < FOperations.size(); ++index) {
+    if (spans[index].First < 0) continue;
+    for (int band = spans[index].First; band <= spans[index].Last; ++band)
+      filed.emplace_back(band, static_cast<std::uint32_t>(index));
+  }
+  std::stable_sort(filed.begin(), filed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [band, index] : filed) {
+    if (FBands.empty() || FBands.back().Index != band) FBands.push_back({band, {}});
+    FBands.back().Members.push_back(index);
   }
 }
 
@@ -143,16 +169,17 @@ void THTMLDisplayList::ApplyClip(QPainter& painter, int clip) const {
 
 void THTMLDisplayList::Replay(QPainter& painter, const QRect& area,
                               const TControlPainter& controls) const {
-  if (FBands.empty() || area.isEmpty()) return;
-  const int bands = static_cast<int>(FBands.size());
-  const int first = std::clamp(area.top() / kHTMLDisplayBandHeight, 0, bands - 1);
-  const int last = std::clamp(area.bottom() / kHTMLDisplayBandHeight, 0, bands - 1);
+  if (area.isEmpty()) return;
+  const int first = std::max(0, area.top()) / kHTMLDisplayBandHeight;
+  const int last = std::max(0, area.bottom()) / kHTMLDisplayBandHeight;
   std::vector<std::uint32_t> chosen;
-  for (int band = first; band <= last; ++band) {
-    const auto& members = FBands[static_cast<std::size_t>(band)];
-    chosen.insert(chosen.end(), members.begin(), members.end());
-  }
-  if (first != last) {
+  auto band = std::lower_bound(FBands.begin(), FBands.end(), first,
+                               [](const TBand& held, int index) { return held.Index < index; });
+  int bandsUsed = 0;
+  for (; band != FBands.end() && band->Index <= last; ++band, ++bandsUsed)
+    chosen.insert(chosen.end(), band->Members.begin(), band->Members.end());
+  chosen.insert(chosen.end(), FTall.begin(), FTall.end());
+  if (bandsUsed > 1 || !FTall.empty()) {
     std::sort(chosen.begin(), chosen.end());
     chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
   }

@@ -54,14 +54,18 @@ class THTMLDisplayList {
   int AddImage(const QImage& image);
   // Files every operation under the bands it touches; call once after recording.
   void Finish(int documentHeight);
+  // The operations too tall to band, replayed with every band.
+  const std::vector<std::uint32_t>& TallOperations() const { return FTall; }
 
   // Paints the operations that touch `area` (document pixels) in their recorded order.
   void Replay(QPainter& painter, const QRect& area, const TControlPainter& controls) const;
 
   std::size_t OperationCount() const { return FOperations.size(); }
+  // The bands that hold operations, from the top: the `band`th one's index (its top is the index
+  // times the band height) and its operations, in order.
   std::size_t BandCount() const { return FBands.size(); }
-  // The operations filed under band `band`, in order.
-  const std::vector<std::uint32_t>& Band(std::size_t band) const { return FBands[band]; }
+  int BandIndex(std::size_t band) const { return FBands[band].Index; }
+  const std::vector<std::uint32_t>& Band(std::size_t band) const { return FBands[band].Members; }
   QRectF OperationBox(std::size_t index) const { return FOperations[index].Box; }
 
  private:
@@ -93,7 +97,12 @@ class THTMLDisplayList {
   std::vector<int> FClipStack;
   std::vector<QFont> FFonts;
   std::vector<QImage> FImages;
-  std::vector<std::vector<std::uint32_t>> FBands;
+  struct TBand {
+    int Index = 0;
+    std::vector<std::uint32_t> Members;
+  };
+  std::vector<TBand> FBands;
+  std::vector<std::uint32_t> FTall;
 };
 
 }  // namespace halyard

@@ -14,6 +14,8 @@
 #include <QStyleOptionFrame>
 #include <QToolTip>
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 namespace halyard {
 
@@ -22,6 +24,20 @@ namespace {
 constexpr int kViewMinZoom = 10;
 constexpr int kViewMaxZoom = 500;
 constexpr int kViewLineStep = 20;
+
+// Document pixels at a zoom, held within int: a page may be billions of pixels tall.
+int ViewScaled(int value, int percent) {
+  return static_cast<int>(
+      std::clamp<std::int64_t>(static_cast<std::int64_t>(value) * percent / 100, INT_MIN, INT_MAX));
+}
+
+QPoint ViewScaled(QPoint point, int percent) {
+  return {ViewScaled(point.x(), percent), ViewScaled(point.y(), percent)};
+}
+
+QSize ViewScaled(QSize size, int percent) {
+  return {ViewScaled(size.width(), percent), ViewScaled(size.height(), percent)};
+}
 
 }  // namespace
 
@@ -110,8 +126,8 @@ void THTMLView::Relayout(bool always) {
 }
 
 void THTMLView::UpdateScrollBars() {
-  const int width = FDocument.Width() * FZoom / 100;
-  const int height = FDocument.Height() * FZoom / 100;
+  const int width = ViewScaled(FDocument.Width(), FZoom);
+  const int height = ViewScaled(FDocument.Height(), FZoom);
   verticalScrollBar()->setPageStep(viewport()->height());
   verticalScrollBar()->setRange(0, std::max(0, height - viewport()->height()));
   horizontalScrollBar()->setPageStep(viewport()->width());
@@ -133,7 +149,8 @@ void THTMLView::PlacePanels() {
     QWidget* widget = FPanelWidgets[index];
     if (!widget) continue;
     const QRect& box = panels[index].Box;
-    widget->setGeometry(QRect(box.topLeft() * FZoom / 100 - scroll, box.size() * FZoom / 100));
+    widget->setGeometry(
+        QRect(ViewScaled(box.topLeft(), FZoom) - scroll, ViewScaled(box.size(), FZoom)));
     widget->show();
   }
 }
@@ -145,7 +162,8 @@ QWidget* THTMLView::PanelWidget(std::size_t index) const {
 QPoint THTMLView::DocumentPoint(QPoint viewportPoint) const {
   const QPoint scrolled =
       viewportPoint + QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
-  return scrolled * 100 / FZoom;
+  return {static_cast<int>(static_cast<std::int64_t>(scrolled.x()) * 100 / FZoom),
+          static_cast<int>(static_cast<std::int64_t>(scrolled.y()) * 100 / FZoom)};
 }
 
 void THTMLView::paintEvent(QPaintEvent* event) {
@@ -348,7 +366,7 @@ void THTMLView::ActivateControl(std::size_t index) {
         menu.addAction(QString::fromStdString(control.OptionTexts[option]))
             ->setData(static_cast<int>(option));
       const QPoint scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
-      const QPoint below = control.Box.bottomLeft() * FZoom / 100 - scroll;
+      const QPoint below = ViewScaled(control.Box.bottomLeft(), FZoom) - scroll;
       if (QAction* chosen = menu.exec(viewport()->mapToGlobal(below)))
         FControls[index].Selected = chosen->data().toInt();
       break;
@@ -357,8 +375,8 @@ void THTMLView::ActivateControl(std::size_t index) {
       // The text is edited in place by a line edit over the control's box.
       auto* editor = new QLineEdit(QString::fromStdString(control.Value), viewport());
       const QPoint scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
-      editor->setGeometry(
-          QRect(control.Box.topLeft() * FZoom / 100 - scroll, control.Box.size() * FZoom / 100));
+      editor->setGeometry(QRect(ViewScaled(control.Box.topLeft(), FZoom) - scroll,
+                                ViewScaled(control.Box.size(), FZoom)));
       connect(editor, &QLineEdit::editingFinished, this, [this, editor, index] {
         if (index < FControls.size()) FControls[index].Value = editor->text().toStdString();
         editor->deleteLater();

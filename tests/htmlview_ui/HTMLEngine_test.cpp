@@ -305,7 +305,8 @@ TEST(HTMLEngineTest, DisplayListFilesOperationsInBandsAndReplaysAViewLikeTheWhol
                                      kHTMLDisplayBandHeight));
   std::size_t filed = 0;
   for (std::size_t band = 0; band < list.BandCount(); ++band) {
-    const QRectF bandBox(0, static_cast<double>(band) * kHTMLDisplayBandHeight, 1e6,
+    EXPECT_EQ(list.BandIndex(band), static_cast<int>(band));
+    const QRectF bandBox(0, static_cast<double>(list.BandIndex(band)) * kHTMLDisplayBandHeight, 1e6,
                          kHTMLDisplayBandHeight);
     for (std::uint32_t index : list.Band(band)) {
       EXPECT_TRUE(list.OperationBox(index).intersects(bandBox) ||
@@ -333,6 +334,43 @@ TEST(HTMLEngineTest, DisplayListFilesOperationsInBandsAndReplaysAViewLikeTheWhol
       list.Replay(painter, view, {});
     }
     EXPECT_EQ(part, whole.copy(view));
+  }
+}
+
+TEST(HTMLEngineTest, BoxesBillionsOfPixelsTallKeepTheDisplayListSmall) {
+  struct Case {
+    const char* html;
+    int wordTop;  // where "y" stands
+  };
+  const Case cases[] = {
+      {"<body style='margin:0'><div style='height:2000000000px;background:red'>x</div>"
+       "<p style='margin:0'>y</p>",
+       2000000000},
+      {"<body style='margin:0'><p style='margin:0'>x</p>"
+       "<p style='margin:2000000000px 0 0'>y</p>",
+       2000000017},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html);
+    auto document = EngineLaidOut(c.html);
+    const THTMLDisplayList& list = document->DisplayList();
+    EXPECT_LE(list.BandCount(), 3u);
+    EXPECT_LE(list.TallOperations().size(), 1u);
+    // The far word is still painted where it stands.
+    const QRect word = EngineWord(*document, "y").Box;
+    EXPECT_EQ(word.top(), c.wordTop);
+    QImage view(100, 40, QImage::Format_ARGB32);
+    view.fill(Qt::white);
+    {
+      QPainter painter(&view);
+      painter.translate(0, -word.top());
+      list.Replay(painter, QRect(0, word.top(), 100, 40), {});
+    }
+    int dark = 0;
+    for (int y = 0; y < view.height(); ++y)
+      for (int x = 0; x < view.width(); ++x)
+        if (qGray(view.pixel(x, y)) < 100) ++dark;
+    EXPECT_GT(dark, 5);
   }
 }
 

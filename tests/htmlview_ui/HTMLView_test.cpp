@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
+#include <climits>
 
 #include "ui/UiTestSupport.h"
 
@@ -114,6 +115,21 @@ TEST(HTMLViewTest, ScrollsByKeyboard) {
     QTest::keyClick(&view, c.key);
     EXPECT_EQ(bar->value(), c.expected < 0 ? bar->maximum() : c.expected);
   }
+}
+
+TEST(HTMLViewTest, ScrollsToTheFarEndOfAPageBillionsOfPixelsTall) {
+  EnsureApplication();
+  TViewFixture fixture(
+      "<body style='margin:0'><p style='margin:0'>top</p>"
+      "<p style='margin:2000000000px 0 0'>bottom</p>",
+      QSize(300, 200));
+  THTMLView& view = fixture.View;
+  view.SetZoom(200);
+  QScrollBar* bar = view.verticalScrollBar();
+  EXPECT_EQ(bar->maximum(), INT_MAX - view.viewport()->height());
+  QTest::keyClick(&view, Qt::Key_End);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  EXPECT_GT(view.DocumentPoint(QPoint(0, 0)).y(), 1000000000);
 }
 
 TEST(HTMLViewTest, PutsHostWidgetsInPanelsAndMovesThemWithScrollAndZoom) {
