@@ -6,9 +6,6 @@
 #include <QAbstractScrollArea>
 #include <QPointer>
 #include <functional>
-#include <map>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
