@@ -3,7 +3,6 @@
 // and the height of a two-page letter at 700 pixels beside the same from its HTML.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QTextDocument>
 #include <algorithm>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "rtf_ui/RTFLayout.h"
 #include "rtf_ui/RTFToTextDocument.h"
 #include "rtf_ui/TextDocumentToRTF.h"
+#include "QtBenchMain.h"
 
 namespace halyard {
 namespace {
@@ -157,12 +157,5 @@ BENCHMARK(BM_RTFHeightTwoPages700_ReferenceHtml)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace halyard
 
-int main(int argc, char** argv) {
-  // Layout needs the application object; the offscreen platform needs no display.
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+// Layout needs the application object; the offscreen platform needs no display.
+int main(int argc, char** argv) { return halyard::RunQtBenchmarks(argc, argv); }

@@ -9,9 +9,10 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev rapidjson-dev
   libsqlite3-dev libxml2-dev libxslt1-dev libtidy-dev zlib1g-dev libpcre2-dev libjpeg-dev
   libssl-dev libsystemd-dev qt6-base-dev libzip-dev unzip
+  liblitehtml-dev libgumbo-dev fonts-liberation2 qt6-pdf-dev
   libldap-dev slapd ldap-utils
   libp11-dev softhsm2 xmlsec1
-  xvfb xauth dbus desktop-file-utils
+  xvfb xauth dbus dbus-x11 desktop-file-utils
 )
 
 # LibreOffice only makes RTF fixtures and runs one test that is skipped without it.

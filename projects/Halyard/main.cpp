@@ -45,6 +45,7 @@
 #include "html/RegisterHTML.h"
 #include "html_ui/RegisterHTMLUI.h"
 #include "html/ebhtmlOBXSection.h"
+#include "htmlview_ui/RegisterHTMLView.h"
 #include "routing/RoutingExceptions.h"
 #include "rtf_ui/RTFLayout.h"
 #include "json/RegisterJSON.h"
@@ -129,6 +130,8 @@ void RegisterServices() {
   RegisterRoutingServices();
   // The page text layer's exception classes.
   RegisterHTML();
+  // The HTML engine draws pages as pictures and the observation rows' ECG charts.
+  RegisterHTMLView();
   // RTF display segments are shown as the formatted text the conversions make of them.
   RegisterConvert();
   // The decorator classes by name and the outgoing-message modifier factory, made at start-up

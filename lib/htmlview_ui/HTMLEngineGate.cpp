@@ -1,0 +1,253 @@
+// The gate: the size and nesting pre-checks, one gumbo parse, a walk over its tree with an
+// explicit stack (no recursion on hostile depth) that counts, checks and writes what may stay.
+#include "htmlview_ui/HTMLEngineGate.h"
+
+#include <gumbo.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "core/CharClass.h"
+#include "html/UHTMLSanitiserRules.h"
+#include "html/UHTMLToXHTML.h"
+
+namespace halyard {
+
+namespace {
+
+// The pre-scan's estimate is an upper bound; the walk applies the exact limit.
+constexpr std::size_t kGateMaxOpenElementsBeforeParse = 4 * kMaxHTMLNestingDepth;
+
+constexpr std::array<std::string_view, 15> kGateVoidElements = {
+    "area",   "base", "br",   "col",   "embed",  "hr",    "img", "input",
+    "keygen", "link", "meta", "param", "source", "track", "wbr"};
+// Elements whose text the parser keeps as it stands: written back without escapes.
+constexpr std::array<std::string_view, 4> kGateRawTextElements = {"style", "xmp", "noembed",
+                                                                  "noframes"};
+constexpr std::array<std::string_view, 3> kGateLeadingNewlineElements = {"pre", "listing",
+                                                                         "textarea"};
+// Attributes that make the engine fetch what they name.
+constexpr std::array<std::string_view, 10> kGateResourceAttributes = {
+    "src",    "lowsrc", "dynsrc",   "background", "poster",
+    "srcset", "data",   "codebase", "longdesc",   "usemap"};
+constexpr std::array<std::string_view, 3> kGateLocalSchemes = {"data", "hl7", "wash"};
+
+bool GateNameIn(std::string_view name, const auto& names) {
+  for (std::string_view candidate : names)
+    if (name == candidate) return true;
+  return false;
+}
+
+std::string GateRefusalPage(const char* text) {
+  return std::string("<html><body><p>") + text + "</p></body></html>";
+}
+
+// The element's name in lower case; empty when the name holds more than letters, digits, "-"
+// and "_" (written back, a cut name would read as another element).
+std::string GateElementName(const GumboElement& element) {
+  if (element.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(element.tag);
+  GumboStringPiece piece = element.original_tag;
+  gumbo_tag_from_original_text(&piece);
+  std::string name;
+  for (std::size_t index = 0; index < piece.length; ++index) {
+    const char ch = piece.data[index];
+    if (!IsAsciiAlnum(ch) && ch != '-' && ch != '_') return {};
+    name += AsciiToLower(ch);
+  }
+  return name;
+}
+
+void GateAppendEscaped(std::string& out, std::string_view text, bool attribute) {
+  for (char ch : text) {
+    switch (ch) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        if (attribute) {
+          out += "&quot;";
+          break;
+        }
+        [[fallthrough]];
+      default:
+        out += ch;
+    }
+  }
+}
+
+bool GateAttributeNameIsPlain(std::string_view name) {
+  if (name.empty()) return false;
+  for (char ch : name)
+    if (!IsAsciiAlnum(ch) && ch != '-' && ch != '_' && ch != ':') return false;
+  return true;
+}
+
+// A panel's width and height attributes (pixels or a percentage) as the style that sizes its box.
+std::string GatePanelSize(const GumboElement& element) {
+  std::string style;
+  for (const char* dimension : {"width", "height"}) {
+    const GumboAttribute* attribute = gumbo_get_attribute(&element.attributes, dimension);
+    if (!attribute) continue;
+    std::string_view value = attribute->value;
+    const bool percent = !value.empty() && value.back() == '%';
+    if (percent) value.remove_suffix(1);
+    if (value.empty() || value.size() > 6) continue;
+    bool digits = true;
+    for (char ch : value) digits = digits && IsAsciiDigit(ch);
+    if (!digits) continue;
+    style += std::string(dimension) + ":" + std::string(value) + (percent ? "%;" : "px;");
+  }
+  return style;
+}
+
+void GateAppendAttributes(std::string& out, const GumboElement& element, bool panel) {
+  std::string panelSize = panel ? GatePanelSize(element) : std::string();
+  const GumboAttribute* style = gumbo_get_attribute(&element.attributes, "style");
+  // Written once: a page that passed the gate before keeps its style as it is.
+  if (style && std::string_view(style->value).starts_with(panelSize)) panelSize.clear();
+  if (!panelSize.empty() && !style) {
+    out += " style=\"" + panelSize + "\"";
+    panelSize.clear();
+  }
+  for (unsigned index = 0; index < element.attributes.length; ++index) {
+    const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[index]);
+    const std::string_view name = attribute->name;
+    const std::string_view value = attribute->value;
+    if (!GateAttributeNameIsPlain(name) || SanitiserAttributeIsLive(name, value)) continue;
+    if (GateNameIn(name, kGateResourceAttributes) && HTMLGateURLIsRemote(value)) continue;
+    out += ' ';
+    out += name;
+    out += "=\"";
+    if (name == "style") out += panelSize;
+    GateAppendEscaped(out, value, true);
+    out += '"';
+  }
+}
+
+std::string_view GateHttpEquiv(const GumboElement& element) {
+  const GumboAttribute* attribute = gumbo_get_attribute(&element.attributes, "http-equiv");
+  return attribute ? std::string_view(attribute->value) : std::string_view();
+}
+
+struct TGumboOutputDeleter {
+  void operator()(GumboOutput* output) const {
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+  }
+};
+
+enum class TGateWalkOutcome { Clean, TooLarge, TooDeep };
+
+// One entry per open element: its children still to write and the end tag to write after them.
+struct TGateFrame {
+  const GumboVector* Children;
+  unsigned Next;
+  std::string EndTag;
+  bool RawText;
+};
+
+TGateWalkOutcome GateWalk(const GumboNode* document, std::string& out) {
+  std::vector<TGateFrame> stack;
+  stack.push_back({&document->v.document.children, 0, {}, false});
+  std::size_t elementCount = 0;
+  while (!stack.empty()) {
+    TGateFrame& frame = stack.back();
+    if (frame.Next >= frame.Children->length) {
+      out += frame.EndTag;
+      stack.pop_back();
+      continue;
+    }
+    const auto* node = static_cast<const GumboNode*>(frame.Children->data[frame.Next++]);
+    switch (node->type) {
+      case GUMBO_NODE_TEXT:
+      case GUMBO_NODE_WHITESPACE:
+      case GUMBO_NODE_CDATA:
+        if (frame.RawText)
+          out += node->v.text.text;
+        else
+          GateAppendEscaped(out, node->v.text.text, false);
+        break;
+      case GUMBO_NODE_ELEMENT: {
+        const GumboElement& element = node->v.element;
+        if (++elementCount > kMaxHTMLEngineElements) return TGateWalkOutcome::TooLarge;
+        // The document's own frame does not count as a level.
+        if (stack.size() > static_cast<std::size_t>(kMaxHTMLNestingDepth))
+          return TGateWalkOutcome::TooDeep;
+        const std::string name = GateElementName(element);
+        if (name.empty()) {
+          // An element of no usable name leaves its content in its place.
+          stack.push_back({&element.children, 0, {}, false});
+          break;
+        }
+        if (SanitiserDropsElement(name, GateHttpEquiv(element))) break;
+        out += '<';
+        out += name;
+        GateAppendAttributes(out, element, name == "panel");
+        out += '>';
+        if (GateNameIn(name, kGateVoidElements)) break;
+        // A parser drops the line feed right after these start tags: a text that begins with
+        // one keeps it only behind another.
+        if (GateNameIn(name, kGateLeadingNewlineElements) && element.children.length > 0) {
+          const auto* first = static_cast<const GumboNode*>(element.children.data[0]);
+          if ((first->type == GUMBO_NODE_TEXT || first->type == GUMBO_NODE_WHITESPACE) &&
+              first->v.text.text[0] == '\n')
+            out += '\n';
+        }
+        stack.push_back(
+            {&element.children, 0, "</" + name + ">", GateNameIn(name, kGateRawTextElements)});
+        break;
+      }
+      default:  // comments, documents and inert templates
+        break;
+    }
+  }
+  return TGateWalkOutcome::Clean;
+}
+
+}  // namespace
+
+bool HTMLGateURLIsRemote(std::string_view url) {
+  const std::string form = SanitiserURLForm(url);
+  if (form.starts_with("//") || form.starts_with("\\\\")) return true;
+  const std::size_t colon = form.find(':');
+  if (colon == std::string::npos) return false;
+  const std::string_view scheme = std::string_view(form).substr(0, colon);
+  for (char ch : scheme)
+    if (!IsAsciiAlnum(ch) && ch != '+' && ch != '-' && ch != '.') return false;
+  return !GateNameIn(scheme, kGateLocalSchemes);
+}
+
+THTMLGateResult GateHTMLDocument(std::string_view html) {
+  THTMLGateResult result;
+  if (html.size() > kMaxHTMLDocumentBytes) {
+    result.Refusal = kHTMLEngineTooLarge;
+  } else {
+    std::string prepared;
+    if (!PrepareHTMLForParser(html, kGateMaxOpenElementsBeforeParse, prepared)) {
+      result.Refusal = kHTMLEngineTooDeep;
+    } else {
+      GumboOptions options = kGumboDefaultOptions;
+      options.max_errors = 0;
+      std::unique_ptr<GumboOutput, TGumboOutputDeleter> parsed(
+          gumbo_parse_with_options(&options, prepared.data(), prepared.size()));
+      if (!parsed) {
+        result.Refusal = kHTMLEngineTooLarge;
+      } else {
+        result.Html.reserve(prepared.size());
+        const TGateWalkOutcome outcome = GateWalk(parsed->document, result.Html);
+        if (outcome == TGateWalkOutcome::TooLarge) result.Refusal = kHTMLEngineTooLarge;
+        if (outcome == TGateWalkOutcome::TooDeep) result.Refusal = kHTMLEngineTooDeep;
+      }
+    }
+  }
+  if (!result.Refusal.empty()) result.Html = GateRefusalPage(result.Refusal.c_str());
+  return result;
+}
+
+}  // namespace halyard

@@ -1,0 +1,21 @@
+// Registration of the HTML engine's services with the layers below.
+#include "htmlview_ui/RegisterHTMLView.h"
+
+#include "html/HTMLPageRendererIntf.h"
+#include "html/ebhtmlOBXCD.h"
+#include "htmlview_ui/HTMLPageRenderer.h"
+#include "htmlview_ui/SeriesGrapher.h"
+
+namespace halyard {
+
+void RegisterHTMLView() {
+  SetHTMLPageRenderer(MakeRef<THTMLPageRenderer>());
+  SetSeriesGrapherFactory([] { return TRef<ISeriesGrapher>(MakeRef<TSeriesGrapher>()); });
+}
+
+void UnregisterHTMLView() {
+  SetHTMLPageRenderer(nullptr);
+  SetSeriesGrapherFactory(nullptr);
+}
+
+}  // namespace halyard

@@ -1,0 +1,188 @@
+// Tests of the gate in front of the engine: what the sanitiser takes out of the parsed tree,
+// remote resources never requested, and the refusals for size and depth shown as the page.
+#include "htmlview_ui/HTMLEngineGate.h"
+
+#include <gtest/gtest.h>
+
+#include "html/UHTMLToXHTML.h"
+#include "htmlview_ui/HTMLEngine.h"
+#include "htmlview_ui/HTMLViewTestSupport.h"
+#include "ui/UiTestSupport.h"
+
+namespace halyard {
+namespace {
+
+TEST(HTMLEngineGateTest, TakesLiveContentOutOfTheParsedTree) {
+  struct Case {
+    const char* html;
+    const char* absent;   // must not survive in any form
+    const char* present;  // what stays
+  };
+  const Case cases[] = {
+      {"<p>a<script>alert(1)</script>b</p>", "alert", "<p>ab</p>"},
+      {"<p>a<SCRIPT src=x.js></SCRIPT>b</p>", "x.js", "<p>ab</p>"},
+      {"<svg><script>alert(1)</script></svg>", "alert", "<svg></svg>"},
+      {"<body onload=\"steal()\"><p>x</p>", "steal", "<body><p>x</p>"},
+      {"<p ONCLICK='a()' class=c>x</p>", "a()", "<p class=\"c\">x</p>"},
+      {"<iframe src=\"page.html\">inner</iframe><p>x</p>", "page.html", "<p>x</p>"},
+      {"<frameset><frame src=f.html></frameset>", "f.html", "<html>"},
+      {"<object data=\"x.swf\"><embed src=y.swf></object>", "swf", "<body></body>"},
+      {"<a href=\"javascript:run()\">go</a>", "run()", "<a>go</a>"},
+      {"<a href=\"jav&#x09;ascript:run()\">go</a>", "run()", "<a>go</a>"},
+      {"<p style=\"background:url(javascript:run())\">x</p>", "run()", "<p>x</p>"},
+      {"<meta http-equiv=\"Refresh\" content=\"0;url=http://x/\">", "Refresh", "<head></head>"},
+      {"<base href=\"http://elsewhere/\"><p>x</p>", "elsewhere", "<p>x</p>"},
+      {"<img src=\"http://tracker.example/p.gif\">", "tracker", "<img>"},
+      {"<img src=\"//tracker.example/p.gif\">", "tracker", "<img>"},
+      {"<img src=\"file:///etc/passwd\">", "passwd", "<img>"},
+      {"<table><tr><td background=\"https://x.example/bg.png\">", "x.example", "<td>"},
+      {"<p>1 &lt; 2 &amp; \"q\"</p><!-- note -->", "note", "<p>1 &lt; 2 &amp; \"q\"</p>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html);
+    const THTMLGateResult result = GateHTMLDocument(c.html);
+    EXPECT_TRUE(result.Refusal.empty());
+    EXPECT_EQ(result.Html.find(c.absent), std::string::npos) << result.Html;
+    EXPECT_NE(result.Html.find(c.present), std::string::npos) << result.Html;
+  }
+}
+
+TEST(HTMLEngineGateTest, KeepsWhatThePagesUse) {
+  const THTMLGateResult result = GateHTMLDocument(
+      "<style>td > b { color: red }</style>"
+      "<a href=\"action=CHANGE_DISPLAY_TYPE&amp;Type=PDF\">PDF</a>"
+      "<a href=\"http://example.org/info\">info</a>"
+      "<img src=\"hl7://OBX-1.jpeg\"><img src=\"wash:logo.png\"><img "
+      "src=\"data:image/png;base64,AA\">"
+      "<panel name=\"pdfview\" src=\"doc.pdf\" width=\"300\" height=\"50%\"></panel>");
+  for (const char* kept :
+       {"<style>td > b { color: red }</style>", "href=\"action=CHANGE_DISPLAY_TYPE&amp;Type=PDF\"",
+        "href=\"http://example.org/info\"", "src=\"hl7://OBX-1.jpeg\"", "src=\"wash:logo.png\"",
+        "src=\"data:image/png;base64,AA\"",
+        "<panel style=\"width:300px;height:50%;\" name=\"pdfview\" src=\"doc.pdf\""}) {
+    SCOPED_TRACE(kept);
+    EXPECT_NE(result.Html.find(kept), std::string::npos) << result.Html;
+  }
+}
+
+// The engine parses what the gate writes: read again, it must be the same document.
+TEST(HTMLEngineGateTest, WritesWhatReadsBackAsTheSameDocument) {
+  struct Case {
+    const char* html;
+    const char* written;  // a piece of the gate's output
+  };
+  const Case cases[] = {
+      {"<tr<dt><x>at2/ble><", "<body><x>at2/ble&gt;&lt;</x></body>"},
+      {"<p>a<b<i>b</i>c</p>", "<p>abc</p>"},
+      {"<panel name=p width=20 height=10></panel>",
+       "<panel style=\"width:20px;height:10px;\" name=\"p\""},
+      {"<panel style='border:1px solid' width=20></panel>",
+       "<panel style=\"width:20px;border:1px solid\""},
+      {"<pre>\n\nafter two line feeds</pre>", "<pre>\n\nafter two line feeds</pre>"},
+      {"<textarea>\n\nx</textarea>", "<textarea>\n\nx</textarea>"},
+      {"<style>p { color: red } <script>x()</script>", "<style>p { color: red } <script>"},
+      {"<xmp><b>shown as text</b></xmp>", "<xmp><b>shown as text</b></xmp>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html);
+    const std::string once = GateHTMLDocument(c.html).Html;
+    EXPECT_NE(once.find(c.written), std::string::npos) << once;
+    EXPECT_EQ(GateHTMLDocument(once).Html, once);
+  }
+}
+
+TEST(HTMLEngineGateTest, RefusesDocumentsTooLargeOrTooDeep) {
+  struct Case {
+    std::string html;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {std::string(kMaxHTMLDocumentBytes + 1, ' '), kHTMLEngineTooLarge},
+      {[] {
+         std::string many;
+         for (std::size_t index = 0; index <= kMaxHTMLEngineElements; ++index) many += "<br>";
+         return many;
+       }(),
+       kHTMLEngineTooLarge},
+      // Deeper than the parser may see at all, and deeper than the tree may be.
+      {std::string(5000, '<') + "b", ""},
+      {[] {
+         std::string deep;
+         for (int index = 0; index < 5000; ++index) deep += "<div>";
+         return deep;
+       }(),
+       kHTMLEngineTooDeep},
+      {[] {
+         std::string deep;
+         for (int index = 0; index < 520; ++index) deep += "<span>";
+         return deep;
+       }(),
+       kHTMLEngineTooDeep},
+      {[] {
+         std::string within;
+         for (int index = 0; index < 500; ++index) within += "<span>";
+         return within + "x";
+       }(),
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html.substr(0, 40));
+    const THTMLGateResult result = GateHTMLDocument(c.html);
+    EXPECT_EQ(result.Refusal, c.refusal);
+    if (*c.refusal) {
+      EXPECT_EQ(result.Html, std::string("<html><body><p>") + c.refusal + "</p></body></html>");
+    }
+  }
+}
+
+TEST(HTMLEngineGateTest, TellsRemoteURLsFromLocalNames) {
+  struct Case {
+    const char* url;
+    bool remote;
+  };
+  const Case cases[] = {
+      {"http://x/a.png", true},    {"HTTPS://x/a.png", true},   {"ftp://x/a", true},
+      {"//x/a.png", true},         {"\\\\server\\a.png", true}, {"file:///tmp/a", true},
+      {"c:\\a.png", true},         {"h&#116;tp://x/", true},    {"data:image/png,xx", false},
+      {"hl7://OBX-1.jpeg", false}, {"wash:logo.png", false},    {"logo.png", false},
+      {"images/a b.png", false},   {"a.png?x=http://y", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(HTMLGateURLIsRemote(c.url), c.remote);
+  }
+}
+
+// The engine asks its host only for local names: nothing live from the page reaches a request.
+TEST(HTMLEngineGateTest, HostileContentMakesNoRequestAndLeavesNoScript) {
+  EnsureApplication();
+  THTMLEngineDocument document;
+  std::vector<std::string> asked;
+  document.SetImageProvider([&asked](const std::string& name) -> std::optional<QByteArray> {
+    asked.push_back(name);
+    return TestPNGBytes(4, 4);
+  });
+  document.Load(
+      "<html><body onload=\"document.location='http://x/'\">"
+      "<script>document.write('<img src=\"local-from-script.png\">')</script>"
+      "<iframe src=\"http://x/frame.html\"></iframe>"
+      "<img src=\"http://x/remote.png\"><img src=\"https://x/remote2.png\">"
+      "<div style=\"background-image:url(http://x/bg.png)\">bg</div>"
+      "<style>p { background: url('//x/css.png') }</style><p>para</p>"
+      "<link rel=stylesheet href=\"http://x/sheet.css\">"
+      "<img src=\"local.png\"></body></html>");
+  document.Layout(600);
+  document.Record();
+  EXPECT_EQ(asked, std::vector<std::string>{"local.png"});
+  EXPECT_EQ(document.RequestedImages(), asked);
+  for (const char* live : {"script", "iframe", "object", "link"}) {
+    SCOPED_TRACE(live);
+    EXPECT_EQ(document.CountElements(live), live == std::string("link") ? 1u : 0u);
+  }
+  EXPECT_EQ(document.CountElements("img"), 3u);
+  for (const THTMLWordBox& word : document.Words())
+    EXPECT_EQ(word.Text.find("document"), std::string::npos) << word.Text;
+}
+
+}  // namespace
+}  // namespace halyard
