@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "PKI/ComboMessageAccess.h"
+#include "support/ComboMessageAccess.h"
 #include "PKI/PKISignORU.h"
 #include "PKI/RegisterPKI.h"
 #include "PKI/SignatureStrategies.h"

@@ -30,7 +30,7 @@
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/structures/HL7MessageAnalysisORMAccess.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
-#include "ComboMessageAccess.h"
+#include "support/ComboMessageAccess.h"
 #include "support/TestHelpers.h"
 #include "ScriptedCardReaders.h"
 #include "support/net/TestPKI.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "PKI/ComboMessageAccess.h"
+#include "support/ComboMessageAccess.h"
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7ComboBase.h"

@@ -1,5 +1,6 @@
-// Result and order access objects over a loaded message container, for the signer's tests and
-// fuzz target (the intake and order-entry subsystems supply the real ones).
+// Result and order access objects over a loaded message container, for the tests and fuzz
+// targets that read results and orders (the intake and order-entry subsystems supply the real
+// ones).
 #pragma once
 
 #include <cstdint>
