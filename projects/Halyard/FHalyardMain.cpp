@@ -99,6 +99,10 @@ TfrmHalyard::TfrmHalyard(TMainWindowHost host, QWidget* parent)
   fields->addRow(QStringLiteral("Given Name"), edGivenname);
   edDOB = new QDateEdit(central);
   edDOB->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+  // No date of birth until one is entered: the earliest date shows as blank.
+  edDOB->setMinimumDate(QDate(1800, 1, 1));
+  edDOB->setSpecialValueText(QStringLiteral(" "));
+  edDOB->setDate(edDOB->minimumDate());
   edDOB->setToolTip(QStringLiteral("Patients Date of Birth"));
   fields->addRow(QStringLiteral("Date of Birth"), edDOB);
   edReferTo = new QLineEdit(central);
@@ -359,6 +363,7 @@ void TfrmHalyard::ClearControls() {
   edSurname->clear();
   edGivenname->clear();
   edReferTo->clear();
+  edDOB->setDate(edDOB->minimumDate());
   FraXCNList1->clear();
   WPRichText1->clear();
   SetEditingBlocked(false);

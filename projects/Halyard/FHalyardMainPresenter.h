@@ -100,7 +100,7 @@ class THalyardMainPresenter {
 
   bool FUpgradeOffered;
   TGlyphPane FBackground{kNoTasksActive, 1, false};
-  TGlyphPane FSecurity{kDisconnected, 4, false};
+  TGlyphPane FSecurity{kDisconnected, 3, false};
   std::string FMarquee;
   bool FMarqueeBlinking = false;
   std::string FCaption = kMainWindowTitle;

@@ -68,6 +68,7 @@
 #include "store/RegisterStore.h"
 #include "ui/RegisterUI.h"
 #include "ui/VCLUtilUI.h"
+#include "ui/ebMainThreadDispatcher.h"
 #include "ui/ebHTMLHelp.h"
 #include "util/RegisterUtil.h"
 #include "util/ebCmdLine.h"
@@ -146,6 +147,9 @@ void RegisterServices() {
   // The user-interface services and the message box; RTF is laid out by Qt from here on.
   RegisterUI();
   RegisterRTFUI();
+  // Status reports, a second copy's commands and the look-ups' replies reach the windows on the
+  // main thread through Qt's event loop.
+  InstallQtMainThreadDispatcher();
   // Offscreen nobody could answer a box: the texts go to stderr instead.
   if (!PlatformShowsMessageBoxes(QGuiApplication::platformName().toStdString()))
     SetMessageBoxPresenter(nullptr);
