@@ -39,6 +39,7 @@
 #include "rtf_ui/TextDocumentToRTF.h"
 #include "shell_ui/AboutBoxes.h"
 #include "shell_ui/ClipboardWatcher.h"
+#include "shell_ui/FHL7Monitor.h"
 #include "shell_ui/TrayFormPresenter.h"
 #include "ui/ebStatusClient.h"
 
@@ -312,6 +313,8 @@ void TfrmHalyard::Execute(const std::string& action) {
   } else if (action == "actShutdown") {
     AllowTrayFormClose();
     QCoreApplication::exit(0);
+  } else if (action == "actHL7Monitor") {
+    THL7MonitorComponent::Execute(true);
   } else if (action == "actNewMessage") {
     ClearControls();
     ShowWindow(false);
