@@ -26,13 +26,10 @@ TEST(HL7MonitorGui, ShowsTheExchangesAndStepsBackThroughThem) {
       "QRD|20260102030405|R|I|1|||10^RD|CITIZEN^JOHN|DEM",
       "MSH|^~\\&|HALYARD|PRACTICE|TOLVANE|SERVER|20260102030410||ORU^R01|2|P|2.3.1\r"
       "PID|1||123456||CITIZEN^JOHN||19610302|M"};
-  for (const char* request : requests) {
-    const THL7MonitorToken token = store->SendingMessage(request);
-    store->AddingResponse(token,
-                          "MSH|^~\\&|TOLVANE|SERVER|HALYARD|PRACTICE|20260102030411||ACK|9|P|2.3.1\r"
-                          "MSA|AA|2",
-                          nullptr);
-  }
+  const char* const acknowledgement =
+      "MSH|^~\\&|TOLVANE|SERVER|HALYARD|PRACTICE|20260102030411||ACK|9|P|2.3.1\rMSA|AA|2";
+  for (const char* request : requests)
+    store->AddingResponse(store->SendingMessage(request), acknowledgement, nullptr);
   TfrmHL7Monitor window(store);
   window.setAttribute(Qt::WA_DeleteOnClose, false);
   window.show();
