@@ -39,6 +39,7 @@
 #include "rtf_ui/TextDocumentToRTF.h"
 #include "shell_ui/AboutBoxes.h"
 #include "shell_ui/ClipboardWatcher.h"
+#include "shell_ui/FAppStatus.h"
 #include "shell_ui/FHL7Monitor.h"
 #include "shell_ui/TrayFormPresenter.h"
 #include "ui/ebStatusClient.h"
@@ -172,6 +173,7 @@ TfrmHalyard::TfrmHalyard(TMainWindowHost host, QWidget* parent)
 
   RzGlyphStatus = new QLabel(this);
   RzGlyphStatus->setToolTip(QStringLiteral("Background Processes"));
+  RzGlyphStatus->installEventFilter(this);
   GlSecurity = new QLabel(this);
   GlSecurity->setToolTip(
       QStringLiteral("Security Mode - Double click to change Token Passphrase"));
@@ -390,6 +392,14 @@ bool TfrmHalyard::EnableTrayIcon() {
   if (!FHost.TrayAvailable) return true;
   Tray->show();
   return Tray->isVisible();
+}
+
+bool TfrmHalyard::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == RzGlyphStatus && event->type() == QEvent::MouseButtonRelease) {
+    TfrmStatus::ShowStatus();
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TfrmHalyard::closeEvent(QCloseEvent* event) {

@@ -95,6 +95,8 @@ class TfrmHalyard : public QMainWindow, public ITrayMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // A click on the background-task pane opens the process status window.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void showEvent(QShowEvent* event) override;
 

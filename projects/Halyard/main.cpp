@@ -38,6 +38,7 @@
 #include "ebobj/ebMadExceptLogger.h"
 #include "email/EMailSender.h"
 #include "hl7/RegisterHL7.h"
+#include "hl7/model/ThreadReportTBR.h"
 #include "hl7/metadata/ProductIdentity.h"
 #include "hl7db/RegisterHL7DB.h"
 #include "hl7client/HL7VirtualFiles.h"
@@ -90,6 +91,8 @@ void RegisterServices() {
   RegisterParsers();
   RegisterJSON();
   RegisterHL7();
+  // The thread manager's report (the process status window's client list) as a table response.
+  InstallThreadReportTBR();
   // The patient paths ask whether this is the application server.
   InstallProductIdentityAnswer();
   RegisterXML();
