@@ -232,6 +232,8 @@ void TfrmStatus::Refresh() {
                                           : row[column]);
     lvThreads->addTopLevelItem(new QTreeWidgetItem(cells));
   }
+  for (int column = 0; column < lvThreads->columnCount(); ++column)
+    lvThreads->resizeColumnToContents(column);
 }
 
 TfrmStatus* TfrmStatus::ShowStatus() {
