@@ -5,6 +5,9 @@
 
 #include <QMimeData>
 
+#include <chrono>
+#include <cstdio>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -428,6 +431,44 @@ TEST(ClipboardDocument, SnapshotIsLowerCasedWithTheTextsSHA256) {
   EXPECT_EQ(snapshot.Digest, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   EXPECT_EQ(MakeClipboardSnapshot(true, "Re: X").LowerText, "re: x");
   EXPECT_TRUE(MakeClipboardSnapshot(false, "").Digest.empty());
+}
+
+}  // namespace
+}  // namespace halyard
+
+namespace halyard {
+namespace {
+
+// Prints how long one tick takes with a 1 MB letter on the clipboard (the tick reads the
+// snapshot kept since the clipboard last changed), and how long renewing that snapshot takes on a
+// change, beside a plain copy of the same text. A figure, not a check.
+TEST(TrayFormTiming, TickWithAMegabyteClipboardText) {
+  TScopedLogFramework framework;
+  std::string text(1 << 20, 'x');
+  text.replace(text.size() - 64, 24, "Re: John Citizen letter");
+  TRecordingTraySite site;
+  TTrayFormPresenter presenter(site, nullptr);
+  presenter.FormCreate();
+  const auto snapshotStart = std::chrono::steady_clock::now();
+  site.Current = MakeClipboardSnapshot(true, text);
+  const auto snapshotEnd = std::chrono::steady_clock::now();
+  std::string copy = text;
+  const auto copyEnd = std::chrono::steady_clock::now();
+  presenter.Tick();
+  constexpr int kTicks = 50;
+  const auto tickStart = std::chrono::steady_clock::now();
+  for (int tick = 0; tick < kTicks; ++tick) presenter.Tick();
+  const auto tickEnd = std::chrono::steady_clock::now();
+  const auto micros = [](auto from, auto to) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(to - from).count();
+  };
+  std::printf("tick with 1 MB clipboard text: %lld us; snapshot on change: %lld us; "
+              "copy of the text: %lld us\n",
+              static_cast<long long>(micros(tickStart, tickEnd) / kTicks),
+              static_cast<long long>(micros(snapshotStart, snapshotEnd)),
+              static_cast<long long>(micros(snapshotEnd, copyEnd)));
+  EXPECT_EQ(copy.size(), text.size());
+  EXPECT_TRUE(site.Called("ShowLogo"));
 }
 
 }  // namespace
