@@ -91,8 +91,8 @@ TEST(AppStatus, ClientAndServerListsWithTheirCaptions) {
 
 TEST(AppStatus, AFailingServerQueryKeepsTheListShown) {
   EnsureApplication();
+  RegisterHL7();
   TUiFramework framework;
-  // The framework of the test has no thread report: the error box is answered here.
   TMessageBoxCapture boxes;
   auto source = std::make_unique<TScriptedStatusSource>();
   TScriptedStatusSource& script = *source;
