@@ -4,6 +4,7 @@
 // itself goes through ITrayFormSite.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -162,8 +163,9 @@ class TTrayFormPresenter {
   bool FShowError = true;
   bool FSkipBigM = false;
   bool FTrayIconSet = false;
-  bool FLogOrderCapturePDF = false;
-  bool FLogSpoolFile = false;
+  // Read by the print receiver's thread, changed when the global store changes.
+  std::atomic<bool> FLogOrderCapturePDF{false};
+  std::atomic<bool> FLogSpoolFile{false};
   std::string FIgnoreHash;
   std::string FSearchString;
   TDateTime FLastDataRepositoryUpdate = 0;

@@ -18,7 +18,10 @@
 #include "config/HeartbeatConfig.h"
 #include "core/UserMessages.h"
 #include "core/ebFrame.h"
+#include "core/ebLogIntf.h"
+#include "core/ebObserverPattern.h"
 #include "core/ebStorageIntf.h"
+#include "Ldap_ui/QtFormGeometry.h"
 #include "ebobj/PrintTargetServer.h"
 #include "hl7client/UDataRepositoryUpdateThread.h"
 #include "platform/Paths.h"
@@ -104,8 +107,13 @@ class TfrmMain::TSite : public ITrayFormSite {
   void HideLogo() override { FForm.hide(); }
   void SetTimerInterval(int milliseconds) override { FForm.tmCapture.setInterval(milliseconds); }
   void ShowError(const std::string& text) override { ShowMessageBox(TMsgDlgType::mtError, text); }
-  void RestorePosition() override {}
-  void SavePosition() override {}
+  void RestorePosition() override {
+    if (TRef<IebSettings> settings = Framework()->Settings())
+      settings->RestoreForm(*FForm.FGeometry);
+  }
+  void SavePosition() override {
+    if (TRef<IebSettings> settings = Framework()->Settings()) settings->SaveForm(*FForm.FGeometry);
+  }
   bool MainWindowExists() override { return FForm.FMainWindow != nullptr; }
   void CreateMainWindow() override {
     if (FForm.FHost.CreateMainWindow) FForm.FMainWindow = FForm.FHost.CreateMainWindow();
@@ -191,11 +199,15 @@ TfrmMain::TfrmMain(TTrayFormHost host, QWidget* parent)
     const QRect area = screen->geometry();
     move(area.width() - width() - kLogoMargin, area.height() - height() - kLogoMargin);
   }
+  FGeometry = std::make_unique<TQtFormGeometry>(*this, "TfrmMain");
   FClipboard = new TClipboardWatcher(ClipboardRTFMaximum(), this);
   FHotKey = new TGlobalHotKey(this);
   connect(FHotKey, &TGlobalHotKey::activated, this, [this] { FPresenter->HotKey(); });
   FPresenter = std::make_unique<TTrayFormPresenter>(*FSite, CreatePrintTargetServer());
   FPresenter->FormCreate();
+  if (TRef<IebStorage> storage = Framework()->GlobalStorage())
+    if (TRef<IebObservers> observers = storage->GetObservers())
+      observers->Add(MakeObserverEvent<&TfrmMain::GlobalStoreChanged>(this));
   tmCapture.setInterval(kFirstCaptureTickMs);
   connect(&tmCapture, &QTimer::timeout, this, &TfrmMain::RunTick);
   tmCapture.start();
@@ -203,7 +215,23 @@ TfrmMain::TfrmMain(TTrayFormHost host, QWidget* parent)
 
 TfrmMain::~TfrmMain() {
   tmCapture.stop();
-  FPresenter->FormDestroy();
+  if (TRef<IebStorage> storage = Framework()->GlobalStorage())
+    if (TRef<IebObservers> observers = storage->GetObservers())
+      observers->Remove(MakeObserverEvent<&TfrmMain::GlobalStoreChanged>(this));
+  try {
+    FPresenter->FormDestroy();
+  } catch (const Exception& e) {
+    if (TRef<IebLog> log = Framework()->Log()) log->SendException(e, "TfrmMain.FormDestroy", false);
+  }
+}
+
+void TfrmMain::GlobalStoreChanged(TObject*) {
+  try {
+    FPresenter->ReadCaptureLogSettings();
+  } catch (const Exception& e) {
+    if (TRef<IebLog> log = Framework()->Log())
+      log->SendException(e, "TfrmMain.ReadCaptureLogSettings", false);
+  }
 }
 
 void TfrmMain::RunTick() {

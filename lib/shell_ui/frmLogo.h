@@ -16,6 +16,8 @@ namespace halyard {
 
 class TClipboardWatcher;
 class TGlobalHotKey;
+class TObject;
+class TQtFormGeometry;
 class TShapedImageForm;
 
 // The main window as the tray form drives it (the program's TfrmHalyard).
@@ -67,12 +69,15 @@ class TfrmMain : public QWidget {
  private:
   class TSite;
   friend class TSite;
+  // The global store's observer: the capture-log settings are read again.
+  void GlobalStoreChanged(TObject* sender);
 
   TTrayFormHost FHost;
   ITrayMainWindow* FMainWindow = nullptr;
   std::unique_ptr<TSite> FSite;
   TClipboardWatcher* FClipboard = nullptr;
   TGlobalHotKey* FHotKey = nullptr;
+  std::unique_ptr<TQtFormGeometry> FGeometry;
   std::unique_ptr<TTrayFormPresenter> FPresenter;
 };
 
