@@ -167,9 +167,11 @@ TEST(HalyardMainPresenter, MenusHoldTheirEntriesInOrder) {
   EXPECT_EQ(admin.Name, "#&Admin");
   EXPECT_EQ(admin.Children.back().Name, "actShutdown");
   THalyardMainPresenter presenter("/work/bin/Halyard", "/usr/local");
-  for (const TMenuEntry& entry : TrayMenu())
-    if (entry.Name != "-" && entry.Name[0] != '#')
+  for (const TMenuEntry& entry : TrayMenu()) {
+    if (entry.Name != "-" && entry.Name[0] != '#') {
       EXPECT_NE(presenter.Action(entry.Name), nullptr) << entry.Name;
+    }
+  }
 }
 
 TEST(HalyardMainPresenter, PastedRTFIsLockedUntilEditingIsEnabled) {

@@ -41,7 +41,7 @@ std::vector<TShownWindow> ShownWindowsOf(xcb_connection_t* x, xcb_window_t root,
   xcb_intern_atom_reply_t* atomReply = xcb_intern_atom_reply(
       x, xcb_intern_atom(x, 0, static_cast<std::uint16_t>(std::strlen(kPidAtom)), kPidAtom),
       nullptr);
-  const xcb_atom_t pidAtom = atomReply ? atomReply->atom : XCB_ATOM_NONE;
+  const xcb_atom_t pidAtom = atomReply ? atomReply->atom : xcb_atom_t{XCB_ATOM_NONE};
   std::free(atomReply);
   std::vector<TShownWindow> shown;
   xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr);
