@@ -10,6 +10,8 @@
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
 #include "ebobj/PrintTargetServer.h"
+#include "hl7/model/HL7ComboBase.h"
+#include "shell_ui/CapturedOrder.h"
 
 namespace halyard {
 namespace {
@@ -61,6 +63,10 @@ void TTrayFormPresenter::FormCreate() {
   }
   if (FPrintServer) {
     TPrintTargetEvents events;
+    events.OnSendOrderMessage = [this](THL7ComboBase& order) {
+      return FSite.RunOnMainThread(
+          [this, &order] { return SendCapturedPrintedOrderMessage(order); });
+    };
     events.OnLogProducedPDFToFile = [this](TStream& pdf) { LogProducedPDF(pdf); };
     events.OnReceivedSpoolStreamEvent = [this](TStream& spool) { LogReceivedSpoolStream(spool); };
     FPrintServer->SetEvents(events);
@@ -230,6 +236,19 @@ void TTrayFormPresenter::AppRestart() {
   TrayLog(llInfo, "Relaunched Halyard successful. Terminating.", "ShellExecute Result = %d",
           {result});
   FSite.TerminateApplication();
+}
+
+bool TTrayFormPresenter::SendCapturedPrintedOrderMessage(THL7ComboBase& order) {
+  try {
+    if (!FSite.EnsureLoggedIntoLocalServer()) return false;
+    FixOrderFacilities(order, FSite.PracticeFacility());
+    const std::string reply = FSite.SendToDefaultServer(order.AsString());
+    THL7ComboBase::CheckHL7MessageForErrors(reply);
+    return true;
+  } catch (const Exception& e) {
+    TrayLogException(e, "SendCapturedPrintedOrderMessage");
+    return false;
+  }
 }
 
 void TTrayFormPresenter::LogReceivedSpoolStream(TStream& source) {

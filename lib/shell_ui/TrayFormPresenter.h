@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,9 @@
 
 namespace halyard {
 
+class IHL7HD;
 class IPrintTargetServer;
+class THL7ComboBase;
 class TStream;
 
 inline constexpr const char* kDefaultSearchString = "re:";
@@ -97,6 +100,15 @@ class ITrayFormSite {
   virtual std::vector<std::string> CommandLine() = 0;
   // The data folder, with its trailing delimiter.
   virtual std::string DataFolder() = 0;
+
+  // Captured orders: the main window's log-in to the local server (connecting when none is),
+  // the practice's own facility, the exchange with the server "DEFAULT", and the move of the
+  // work from the print receiver's thread to the main thread (the caller waits; false when the
+  // main thread never ran it).
+  virtual bool EnsureLoggedIntoLocalServer() = 0;
+  virtual TRef<IHL7HD> PracticeFacility() = 0;
+  virtual std::string SendToDefaultServer(const std::string& message) = 0;
+  virtual bool RunOnMainThread(const std::function<bool()>& work) = 0;
 };
 
 class TTrayFormPresenter {
@@ -134,6 +146,10 @@ class TTrayFormPresenter {
   void AppRestart();
   // Re-reads the capture-log settings (also when the global store changes).
   void ReadCaptureLogSettings();
+
+  // On the main thread: fixes the order's facilities, sends it and checks the reply when the
+  // main window is logged into the local server; false otherwise or when it fails (logged).
+  bool SendCapturedPrintedOrderMessage(THL7ComboBase& order);
 
   // The print server's logging events (on its thread).
   void LogReceivedSpoolStream(TStream& source);

@@ -11,6 +11,11 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QShortcut>
+#include <QThread>
+
+#include <chrono>
+#include <future>
+#include <memory>
 
 #include "collections/ebPxaPool.h"
 #include "config/ConfigObjects.h"
@@ -22,7 +27,10 @@
 #include "core/ebObserverPattern.h"
 #include "core/ebStorageIntf.h"
 #include "Ldap_ui/QtFormGeometry.h"
+#include "core/ebException.h"
 #include "ebobj/PrintTargetServer.h"
+#include "ebobj/ebTransportServices.h"
+#include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "hl7client/UDataRepositoryUpdateThread.h"
 #include "platform/Paths.h"
 #include "shell_ui/ClipboardWatcher.h"
@@ -34,6 +42,8 @@ namespace halyard {
 namespace {
 
 constexpr int kLogoMargin = 20;
+// How long the print receiver waits for the main thread to send a captured order.
+constexpr std::chrono::minutes kCapturedOrderWait{2};
 
 bool ReadPrintCaptureFlag(const char* key) {
   TRef<IebStorage> storage = Framework()->GlobalStorage();
@@ -170,6 +180,29 @@ class TfrmMain::TSite : public ITrayFormSite {
   std::vector<std::string> CommandLine() override { return CmdLineParams(); }
   std::string DataFolder() override {
     return IncludeTrailingPathDelimiter(Framework()->Base_Directory());
+  }
+  bool EnsureLoggedIntoLocalServer() override {
+    return FForm.FMainWindow && FForm.FMainWindow->EnsureLoggedIntoLocalTolvaneServer();
+  }
+  TRef<IHL7HD> PracticeFacility() override {
+    TRef<IHL7RegistrarServices> registrar = HL7RegistrarServices();
+    return registrar ? registrar->MyAssigningFacility() : TRef<IHL7HD>();
+  }
+  std::string SendToDefaultServer(const std::string& message) override {
+    TRef<IConnectionManager> manager = GetConnectionManager();
+    TRef<IHL7Connect> connection = manager ? manager->ServerConnection("DEFAULT") : nullptr;
+    if (!connection) throw EQDException("No server connection \"DEFAULT\"");
+    return connection->SendHL7Message(message, THL7MessageType::mtORU_W);
+  }
+  bool RunOnMainThread(const std::function<bool()>& work) override {
+    if (QThread::currentThread() == FForm.thread()) return work();
+    auto done = std::make_shared<std::promise<bool>>();
+    std::future<bool> result = done->get_future();
+    QMetaObject::invokeMethod(
+        &FForm, [work, done] { done->set_value(work()); }, Qt::QueuedConnection);
+    // A main thread that ends without running the work leaves the job unsent.
+    if (result.wait_for(kCapturedOrderWait) != std::future_status::ready) return false;
+    return result.get();
   }
 
  private:

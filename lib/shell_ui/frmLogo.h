@@ -31,6 +31,9 @@ class ITrayMainWindow {
   virtual void CloseWindow() = 0;
   // True when its tray icon (or, without a tray host, its stand-in) is enabled.
   virtual bool EnableTrayIcon() = 0;
+  // Logs into the local server (connecting when none is) for a captured order; true when
+  // logged in.
+  virtual bool EnsureLoggedIntoLocalTolvaneServer() = 0;
 };
 
 // What the program gives the tray form.

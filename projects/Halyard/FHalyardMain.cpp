@@ -402,6 +402,12 @@ bool TfrmHalyard::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
+bool TfrmHalyard::EnsureLoggedIntoLocalTolvaneServer() {
+  // The server choice and its log-in come with their own unit; until then no order is sent.
+  LogNotServedYet("EnsureLoggedIntoLocalTolvaneServer");
+  return false;
+}
+
 void TfrmHalyard::closeEvent(QCloseEvent* event) {
   event->ignore();
   hide();

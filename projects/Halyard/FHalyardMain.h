@@ -56,6 +56,7 @@ class TfrmHalyard : public QMainWindow, public ITrayMainWindow {
   void SetupForPDFMessage(const std::string& fileName) override;
   void CloseWindow() override;
   bool EnableTrayIcon() override;
+  bool EnsureLoggedIntoLocalTolvaneServer() override;
 
   // A new message from the clipboard: RTF read into the editor with editing restricted (RTF the
   // layer refuses as its plain text), else the plain text, editable.

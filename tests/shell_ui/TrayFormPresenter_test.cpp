@@ -17,7 +17,10 @@
 #include "core/Exception.h"
 #include "core/Streams.h"
 #include "core/ebException.h"
+#include "collections/HDValue.h"
 #include "ebobj/PrintTargetServer.h"
+#include "hl7/RegisterHL7.h"
+#include "hl7/model/HL7ComboBase.h"
 #include "shell_ui/ClipboardWatcher.h"
 #include "shell_ui/TrayFormPresenter.h"
 #include "support/LinesLog.h"
@@ -99,6 +102,23 @@ class TRecordingTraySite : public ITrayFormSite {
   void StartDesktopShortcuts() override { Calls.push_back("Shortcuts"); }
   std::vector<std::string> CommandLine() override { return Params; }
   std::string DataFolder() override { return Folder; }
+  bool EnsureLoggedIntoLocalServer() override { return LoggedIn; }
+  TRef<IHL7HD> PracticeFacility() override {
+    return MakeRef<TDefaultHD>("PRACTICE", "1.2.36.99", "ISO");
+  }
+  std::string SendToDefaultServer(const std::string& message) override {
+    Sent.push_back(message);
+    return Reply;
+  }
+  bool RunOnMainThread(const std::function<bool()>& work) override {
+    ++MainThreadRuns;
+    return work();
+  }
+
+  bool LoggedIn = false;
+  std::string Reply;
+  std::vector<std::string> Sent;
+  int MainThreadRuns = 0;
 
   bool Called(const std::string& call) const {
     for (const std::string& entry : Calls)
@@ -393,6 +413,42 @@ TEST_F(TrayFormTest, PrintCaptureLogsFollowTheirSettings) {
       EXPECT_EQ(bytes.substr(56), "%!PS job");
     }
   }
+}
+
+TEST_F(TrayFormTest, CapturedOrderIsSentOnTheMainThreadOnlyWhenLoggedIn) {
+  RegisterHL7();
+  auto printer = MakeRef<TFakePrintServer>();
+  TTrayFormPresenter presenter(FSite, printer);
+  presenter.FormCreate();
+  const char kOrder[] =
+      "MSH|^~\\&|PRINTER|SOMEWHERE|LAB|LAB|20260102030405||ORM^O01|7|P|2.3.1\rORC|NW\r";
+  const char kAccepted[] = "MSH|^~\\&|LAB|LAB|||20260102030406||ACK|8|P|2.3.1\rMSA|AA|7\r";
+  const char kRejected[] =
+      "MSH|^~\\&|LAB|LAB|||20260102030406||ACK|8|P|2.3.1\rMSA|AE|7|Unknown test\r";
+  struct Case {
+    bool loggedIn;
+    const char* reply;
+    bool sent;
+    bool result;
+  };
+  const Case cases[] = {
+      {false, kAccepted, false, false},
+      {true, kAccepted, true, true},
+      {true, kRejected, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.loggedIn ? "logged in, " : "logged out, ") + c.reply);
+    FSite.LoggedIn = c.loggedIn;
+    FSite.Reply = c.reply;
+    FSite.Sent.clear();
+    THL7ComboBase order;
+    order.LoadFromString(kOrder);
+    EXPECT_EQ(printer->Events.OnSendOrderMessage(order), c.result);
+    ASSERT_EQ(FSite.Sent.size(), c.sent ? 1u : 0u);
+    if (c.sent) EXPECT_NE(FSite.Sent[0].find("|PRACTICE^1.2.36.99^ISO|"), std::string::npos);
+  }
+  EXPECT_EQ(FSite.MainThreadRuns, 3);
+  EXPECT_EQ(FLog->LinesWith("SendCapturedPrintedOrderMessage").size(), 1u);
 }
 
 TEST(ClipboardDocument, ReadsTextOrTheRTFsTextAndRefusesOversizedRTF) {

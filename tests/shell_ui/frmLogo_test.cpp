@@ -24,6 +24,7 @@ class TRecordingMainWindow : public ITrayMainWindow {
   void SetupForPDFMessage(const std::string& name) override { Calls.push_back("PDF " + name); }
   void CloseWindow() override { Calls.push_back("Close"); }
   bool EnableTrayIcon() override { return true; }
+  bool EnsureLoggedIntoLocalTolvaneServer() override { return false; }
 };
 
 class TrayFormWidgetTest : public ::testing::Test {
