@@ -445,7 +445,9 @@ TEST_F(TrayFormTest, CapturedOrderIsSentOnTheMainThreadOnlyWhenLoggedIn) {
     order.LoadFromString(kOrder);
     EXPECT_EQ(printer->Events.OnSendOrderMessage(order), c.result);
     ASSERT_EQ(FSite.Sent.size(), c.sent ? 1u : 0u);
-    if (c.sent) EXPECT_NE(FSite.Sent[0].find("|PRACTICE^1.2.36.99^ISO|"), std::string::npos);
+    if (c.sent) {
+      EXPECT_NE(FSite.Sent[0].find("|PRACTICE^1.2.36.99^ISO|"), std::string::npos);
+    }
   }
   EXPECT_EQ(FSite.MainThreadRuns, 3);
   EXPECT_EQ(FLog->LinesWith("SendCapturedPrintedOrderMessage").size(), 1u);
