@@ -13,6 +13,7 @@ packages=(
   libldap-dev slapd ldap-utils
   libp11-dev softhsm2 xmlsec1
   xvfb xauth dbus dbus-x11 desktop-file-utils
+  libx11-dev libxtst-dev
 )
 
 # LibreOffice only makes RTF fixtures and runs one test that is skipped without it.

@@ -24,7 +24,31 @@ TRef<IDataRepositoryFiles> Repository() {
   return InstalledRepository();
 }
 
+TRef<IDataRepositoryUpdater>& InstalledRepositoryUpdater() {
+  static TRef<IDataRepositoryUpdater> updater;
+  return updater;
+}
+
+TRef<IDataRepositoryUpdater> RepositoryUpdater() {
+  std::lock_guard<std::mutex> guard(RepositoryLock());
+  return InstalledRepositoryUpdater();
+}
+
 }  // namespace
+
+void SetDataRepositoryUpdater(const TRef<IDataRepositoryUpdater>& updater) {
+  std::lock_guard<std::mutex> guard(RepositoryLock());
+  InstalledRepositoryUpdater() = updater;
+}
+
+void UpdateDataRepository() {
+  if (TRef<IDataRepositoryUpdater> updater = RepositoryUpdater()) updater->UpdateDataRepository();
+}
+
+void UpdateSubscribedDataRepository() {
+  if (TRef<IDataRepositoryUpdater> updater = RepositoryUpdater())
+    updater->UpdateSubscribedDataRepository();
+}
 
 void SetDataRepositoryFiles(const TRef<IDataRepositoryFiles>& repository) {
   std::lock_guard<std::mutex> guard(RepositoryLock());

@@ -1,6 +1,6 @@
 // What the virtual files ask of the local data repository: whether it has a table and the rows of
 // one, through a seam that the repository installs; without it there is no repository. And the
-// view of the rows of its "Virtual Files" table.
+// view of the rows of its "Virtual Files" table, and the repository's update from the server.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,22 @@ bool DataRepositoryTableExists(const std::string& tableName);
 // Empty without a repository.
 std::vector<TRef<IRDT>> DataRepositoryRDTList(const std::string& tableName,
                                               const std::string& search);
+
+// Brings the local data repository up to date from the server, as the repository installs it.
+// Both do nothing when the repository is switched off or this is the master server; both may
+// raise.
+class IDataRepositoryUpdater : public virtual IInterface {
+ public:
+  virtual void UpdateDataRepository() = 0;
+  virtual void UpdateSubscribedDataRepository() = 0;
+};
+
+// Installs the updater (null: none; then the updates below do nothing).
+void SetDataRepositoryUpdater(const TRef<IDataRepositoryUpdater>& updater);
+
+// All tables, or only the subscribed ones.
+void UpdateDataRepository();
+void UpdateSubscribedDataRepository();
 
 // The rows of the repository's "Virtual Files" table: value 0 the virtual name, value 1 the
 // content in base64.

@@ -1,15 +1,18 @@
 // Halyard's entry point: registers the framework's services, starts the framework, serves the
 // command line and stops the framework again.
 #include <QApplication>
+#include <QSystemTrayIcon>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 
 #include "Halyard/HalyardCommandLine.h"
 #include "Halyard/HalyardDesktopEntries.h"
 #include "Halyard/HalyardDisplay.h"
 #include "Halyard/HalyardSingleInstance.h"
 #include "Halyard/HalyardStartup.h"
+#include "Halyard/HalyardTrayApplication.h"
 #include "collections/RegisterCollections.h"
 #include "config/RegisterConfig.h"
 #include "connection/ClientObj.h"
@@ -35,6 +38,7 @@
 #include "ebobj/ebMadExceptLogger.h"
 #include "email/EMailSender.h"
 #include "hl7/RegisterHL7.h"
+#include "hl7/model/ThreadReportTBR.h"
 #include "hl7/metadata/ProductIdentity.h"
 #include "hl7db/RegisterHL7DB.h"
 #include "hl7client/HL7VirtualFiles.h"
@@ -68,6 +72,7 @@
 #include "store/RegisterStore.h"
 #include "ui/RegisterUI.h"
 #include "ui/VCLUtilUI.h"
+#include "ui/ebMainThreadDispatcher.h"
 #include "ui/ebHTMLHelp.h"
 #include "util/RegisterUtil.h"
 #include "util/ebCmdLine.h"
@@ -89,6 +94,8 @@ void RegisterServices() {
   RegisterParsers();
   RegisterJSON();
   RegisterHL7();
+  // The thread manager's report (the process status window's client list) as a table response.
+  InstallThreadReportTBR();
   // The patient paths ask whether this is the application server.
   InstallProductIdentityAnswer();
   RegisterXML();
@@ -150,6 +157,9 @@ void RegisterServices() {
   RegisterUI();
   RegisterRTFUI();
   RegisterHTMLUI();
+  // Status reports, a second copy's commands and the look-ups' replies reach the windows on the
+  // main thread through Qt's event loop.
+  InstallQtMainThreadDispatcher();
   // Offscreen nobody could answer a box: the texts go to stderr instead.
   if (!PlatformShowsMessageBoxes(QGuiApplication::platformName().toStdString()))
     SetMessageBoxPresenter(nullptr);
@@ -165,9 +175,8 @@ std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
   return std::make_unique<QApplication>(argc, argv);
 }
 
-// The actions of the program block. The tray application and the one-shot services of the
-// installer, the upgrade task and the desktop shortcuts come with their own units; until then
-// each logs that it was asked for.
+// The actions of the program block. The one-shot services of the installer, the upgrade task and
+// the desktop shortcuts come with their own units; until then each logs that it was asked for.
 class THalyardProgramActions : public IHalyardStartActions {
  public:
   void RunUpgradeTask() override { NotYetServed("upgrade_task"); }
@@ -212,10 +221,13 @@ class THalyardProgramActions : public IHalyardStartActions {
   void ProcessCapShortcut(const std::string&) override { NotYetServed(kCapShortcutParam); }
   bool CheckUpgradeNow() override { return false; }
   bool TakeOverFromRunningInstance() override {
-    // Until the main window takes documents, this copy only ends when asked.
+    // Commands wait for the tray application; until it runs, this copy refuses documents.
     FInstance = TakeOverHalyardName(
         HalyardInstanceName(), ExecutableName(),
-        [this](const std::string& command) { return ServeHalyardCommand(command, FTarget); },
+        [this](const std::string& command) {
+          std::lock_guard<std::mutex> guard(FTargetLock);
+          return ServeHalyardCommand(command, FApplication ? *FApplication : FRefusing);
+        },
         HalyardTakeOverWaitMs(std::getenv(kHalyardTakeOverWaitVariable)));
     return FInstance != nullptr;
   }
@@ -224,7 +236,16 @@ class THalyardProgramActions : public IHalyardStartActions {
   }
   int RunTrayApplication(const std::string&) override {
     std::printf("Halyard started; data folder %s\n", Framework()->Base_Directory().c_str());
-    return 0;
+    std::fflush(stdout);
+    QApplication::setQuitOnLastWindowClosed(false);
+    int result = 0;
+    {
+      THalyardTrayApplication application(QSystemTrayIcon::isSystemTrayAvailable());
+      SetTarget(&application);
+      result = QApplication::exec();
+      SetTarget(nullptr);
+    }
+    return result;
   }
 
  private:
@@ -238,7 +259,14 @@ class THalyardProgramActions : public IHalyardStartActions {
     Framework()->Log()->SendString(llNone, "Halyard", "not served yet: %s", {what});
   }
 
-  TRefusingTarget FTarget;
+  void SetTarget(IHalyardInstanceTarget* target) {
+    std::lock_guard<std::mutex> guard(FTargetLock);
+    FApplication = target;
+  }
+
+  TRefusingTarget FRefusing;
+  std::mutex FTargetLock;
+  IHalyardInstanceTarget* FApplication = nullptr;
   std::unique_ptr<TLocalCommandListener> FInstance;
 };
 

@@ -1,0 +1,46 @@
+// The print target server: receives the documents printed to the program's printer and turns
+// them into order messages. The printing subsystem installs a maker; without one there is none.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/ebInterfaceBase.h"
+
+namespace halyard {
+
+class TStream;
+class THL7ComboBase;
+
+// The events of a print target server, each called on the receiver's thread.
+struct TPrintTargetEvents {
+  // An order built from a captured job; true when it was sent.
+  std::function<bool(THL7ComboBase& order)> OnSendOrderMessage;
+  // The PDF produced from a job.
+  std::function<void(TStream& pdf)> OnLogProducedPDFToFile;
+  // The spool data of a job as received.
+  std::function<void(TStream& spool)> OnReceivedSpoolStreamEvent;
+};
+
+class IPrintTargetServer : public virtual IInterface {
+ public:
+  virtual void SetEvents(const TPrintTargetEvents& events) = 0;
+  // Starts receiving print jobs under the receiver's name ("HALYARD").
+  virtual void StartPrintReceiver(const std::string& receiverName) = 0;
+  // Stops the receiver; it stops too when the server is released.
+  virtual void StopPrintReceiver() = 0;
+  // The spool format's header record of the kind given, every other field zero and no name: the
+  // start of a logged spool file.
+  virtual std::vector<std::uint8_t> SpoolHeader(int recordKind) = 0;
+};
+
+using TPrintTargetServerMaker = std::function<TRef<IPrintTargetServer>()>;
+
+// Installs the maker (empty: none).
+void SetPrintTargetServerMaker(TPrintTargetServerMaker maker);
+// A new server, or null when no printing subsystem installed a maker.
+TRef<IPrintTargetServer> CreatePrintTargetServer();
+
+}  // namespace halyard

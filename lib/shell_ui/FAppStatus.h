@@ -1,0 +1,108 @@
+// The "Process Status" window: the background work of this client (the thread manager's threads)
+// or the processes of the messaging server, refreshed every 10 seconds on request, beside a tab
+// for the server's GELLO log.
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QTabWidget;
+class QTreeWidget;
+
+namespace halyard {
+
+class TStatusClient;
+
+inline constexpr const char* kProcessStatusCaption = "Process Status";
+inline constexpr int kStatusRefreshMs = 10000;
+
+// The columns and rows of a tabular reply (RDF and RDT segments).
+struct TTableReply {
+  std::vector<std::string> Columns;
+  std::vector<std::vector<std::string>> Rows;
+};
+// Reads a tabular reply through the HL7 reader; text that holds no such table gives none.
+TTableReply ReadTableReply(const std::string& reply);
+// The status values of a listed process: "Active", "Waiting", "Completed", "Failure", "Unknown".
+std::string TranslateThreadStatus(const std::string& value);
+
+// Where the lists come from: the thread manager and the server.
+class IAppStatusSource {
+ public:
+  virtual ~IAppStatusSource() = default;
+  virtual std::string ClientStatus() = 0;
+  // Raises when the server cannot be asked.
+  virtual std::string ServerStatus() = 0;
+};
+// The thread manager's CurrentThreadStatus and the administration query "SERVER_STATUS" on the
+// connection "DEFAULT".
+std::unique_ptr<IAppStatusSource> MakeFrameworkStatusSource();
+
+class TAppStatusPresenter {
+ public:
+  explicit TAppStatusPresenter(IAppStatusSource& source) : FSource(source) {}
+
+  // The client's threads; the tab caption becomes "Client Threads".
+  void ShowClient();
+  // The server's processes; a failing query raises and keeps the previous list.
+  void ShowServer();
+  // The list shown, again (the timer).
+  void Refresh();
+  // Automatic refresh on or off; true when now on.
+  bool ToggleTimer();
+  // A glyph event for the background pane while the server list is shown returns to the client.
+  void StatusGlyph(int target);
+
+  bool ShowingServer() const { return FGetServerStatus; }
+  bool TimerOn() const { return FTimerOn; }
+  std::string Caption() const;
+  const std::string& TabCaption() const { return FTabCaption; }
+  std::string TimerHint() const;
+  const TTableReply& Table() const { return FTable; }
+
+ private:
+  void SetServerButtons(bool server);
+
+  IAppStatusSource& FSource;
+  bool FGetClientStatus = false;
+  bool FGetServerStatus = false;
+  bool FTimerOn = false;
+  std::string FTabCaption = "Threads";
+  TTableReply FTable;
+};
+
+class TfrmStatus : public QWidget {
+  Q_OBJECT
+ public:
+  TfrmStatus(std::unique_ptr<IAppStatusSource> source, QWidget* parent = nullptr);
+  ~TfrmStatus() override;
+
+  // Opens the one window (or the open one) on the client list.
+  static TfrmStatus* ShowStatus();
+  static TfrmStatus* OpenWindow();
+
+  TAppStatusPresenter& Presenter() { return FPresenter; }
+  void Refresh();
+
+  QTabWidget* PageControl1 = nullptr;
+  QTreeWidget* lvThreads = nullptr;
+  QAction* actClientStatus = nullptr;
+  QAction* actServerStatus = nullptr;
+  QAction* actTimer = nullptr;
+  QAction* actClose = nullptr;
+  QTimer Timer1;
+
+ private:
+  void Run(void (TAppStatusPresenter::*show)());
+
+  std::unique_ptr<IAppStatusSource> FSource;
+  TAppStatusPresenter FPresenter;
+  std::unique_ptr<TStatusClient> FStatusClient;
+};
+
+}  // namespace halyard

@@ -1,0 +1,428 @@
+// The main window's widgets over its presenter.
+#include "Halyard/FHalyardMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "core/Exception.h"
+#include "core/ebFrame.h"
+#include "core/ebLogIntf.h"
+#include "ebobj/ebFrameUtil.h"
+#include "ebobj/ebTransportServices.h"
+#include "platform/Paths.h"
+#include "platform/SpecialFolders.h"
+#include "rtf_ui/RTFToTextDocument.h"
+#include "rtf_ui/TextDocumentToRTF.h"
+#include "shell_ui/AboutBoxes.h"
+#include "shell_ui/ClipboardWatcher.h"
+#include "shell_ui/FAppStatus.h"
+#include "shell_ui/FHL7Monitor.h"
+#include "shell_ui/TrayFormPresenter.h"
+#include "ui/ebStatusClient.h"
+
+namespace halyard {
+namespace {
+
+QString MainText(const std::string& text) { return QString::fromStdString(text); }
+
+void LogNotServedYet(const std::string& action) {
+  if (TRef<IebLog> log = Framework()->Log())
+    log->SendString(llInfo, "TfrmHalyard", "not served yet: %s", {action});
+}
+
+// The glyph images of the status panes: 0 busy, 1 idle, 2 error, 3 open, 4 secured.
+QColor StatusColour(int index) {
+  static const QColor kColours[] = {QColor(230, 160, 20), QColor(60, 150, 60),
+                                    QColor(200, 40, 40), QColor(140, 140, 140),
+                                    QColor(40, 110, 200)};
+  return kColours[std::clamp(index, 0, 4)];
+}
+
+// The pane's glyph as a coloured disc before its caption.
+QString PaneText(const TGlyphPane& pane) {
+  return QStringLiteral("<span style=\"color:%1\">\u25CF</span> %2")
+      .arg(StatusColour(pane.ImageIndex).name(), MainText(pane.Caption).toHtmlEscaped());
+}
+
+QPixmap ActivityGlyph() {
+  QPixmap image(14, 14);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(StatusColour(0));
+  painter.setPen(Qt::NoPen);
+  painter.drawEllipse(1, 1, 12, 12);
+  return image;
+}
+
+}  // namespace
+
+TfrmHalyard::TfrmHalyard(TMainWindowHost host, QWidget* parent)
+    : QMainWindow(parent),
+      FHost(std::move(host)),
+      FPresenter(ExecutablePath(), GetProgramFilesFolder()) {
+  setWindowTitle(QString::fromLatin1(kMainWindowTitle));
+  setMinimumSize(640, 400);
+  resize(820, 640);
+  MakeActions();
+
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  auto* fields = new QFormLayout;
+  edSurname = new QLineEdit(central);
+  edSurname->setToolTip(QStringLiteral("Patients Family Name"));
+  fields->addRow(QStringLiteral("Surname"), edSurname);
+  edGivenname = new QLineEdit(central);
+  edGivenname->setToolTip(QStringLiteral("Patients Given Name"));
+  fields->addRow(QStringLiteral("Given Name"), edGivenname);
+  edDOB = new QDateEdit(central);
+  edDOB->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+  // No date of birth until one is entered: the earliest date shows as blank.
+  edDOB->setMinimumDate(QDate(1800, 1, 1));
+  edDOB->setSpecialValueText(QStringLiteral(" "));
+  edDOB->setDate(edDOB->minimumDate());
+  edDOB->setToolTip(QStringLiteral("Patients Date of Birth"));
+  fields->addRow(QStringLiteral("Date of Birth"), edDOB);
+  edReferTo = new QLineEdit(central);
+  edReferTo->setToolTip(QStringLiteral("Send Referral to this Provider (F2 to Lookup)"));
+  fields->addRow(QStringLiteral("Referral to:"), edReferTo);
+  layout->addLayout(fields);
+  auto* switches = new QHBoxLayout;
+  cbxAdvanced = new QCheckBox(QStringLiteral("Advanced"), central);
+  cbxRequestAccept = new QCheckBox(QStringLiteral("Request Acceptance of This Referral"), central);
+  switches->addWidget(cbxAdvanced);
+  switches->addWidget(cbxRequestAccept);
+  switches->addStretch(1);
+  layout->addLayout(switches);
+
+  pnlBlockEditing = new QWidget(central);
+  pnlBlockEditing->setAutoFillBackground(true);
+  QPalette bannerPalette = pnlBlockEditing->palette();
+  bannerPalette.setColor(QPalette::Window, QColor(255, 244, 200));
+  pnlBlockEditing->setPalette(bannerPalette);
+  auto* banner = new QHBoxLayout(pnlBlockEditing);
+  auto* bannerText = new QLabel(QString::fromLatin1(kEditingBlockedText), pnlBlockEditing);
+  bannerText->setWordWrap(true);
+  banner->addWidget(bannerText, 1);
+  btnEnableEditing = new QPushButton(QString::fromLatin1(kEnableEditingCaption), pnlBlockEditing);
+  banner->addWidget(btnEnableEditing);
+  connect(btnEnableEditing, &QPushButton::clicked, this, [this] { SetEditingBlocked(false); });
+  pnlBlockEditing->hide();
+  layout->addWidget(pnlBlockEditing);
+
+  auto* splitter = new QSplitter(Qt::Horizontal, central);
+  WPRichText1 = new QTextEdit(splitter);
+  WPRichText1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  pnlAdvanced = new QWidget(splitter);
+  auto* advanced = new QFormLayout(pnlAdvanced);
+  UniversalServiceID = new QComboBox(pnlAdvanced);
+  UniversalServiceID->addItem(QStringLiteral("Patient Summary"), QStringLiteral("60591-5^LN"));
+  advanced->addRow(QStringLiteral("Report T&itle"), UniversalServiceID);
+  FraXCNList1 = new QListWidget(pnlAdvanced);
+  advanced->addRow(QStringLiteral("C&opies to:"), FraXCNList1);
+  pnlAdvanced->hide();
+  connect(cbxAdvanced, &QCheckBox::toggled, pnlAdvanced, &QWidget::setVisible);
+  splitter->setStretchFactor(0, 3);
+  splitter->setStretchFactor(1, 1);
+  layout->addWidget(splitter, 1);
+  setCentralWidget(central);
+
+  auto* toolbar = addToolBar(QStringLiteral("Send"));
+  toolbar->setMovable(false);
+  toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  toolbar->addAction(ActionByName("ActSend"));
+  toolbar->addAction(ActionByName("actExit"));
+  toolbar->addAction(ActionByName("actLogout"));
+
+  QMenu* utility = menuBar()->addMenu(QStringLiteral("&Utility"));
+  FillMenu(utility, UtilityMenu());
+  trayMenu = new QMenu(this);
+  FillMenu(trayMenu, TrayMenu());
+  connect(trayMenu, &QMenu::aboutToShow, this, &TfrmHalyard::RefreshActions);
+  connect(utility, &QMenu::aboutToShow, this, &TfrmHalyard::RefreshActions);
+  if (!FHost.TrayAvailable) {
+    // Without a notification area the icon's menu joins the menu bar.
+    QMenu* trayItems = menuBar()->addMenu(QStringLiteral("&Halyard"));
+    FillMenu(trayItems, TrayMenu());
+    connect(trayItems, &QMenu::aboutToShow, this, &TfrmHalyard::RefreshActions);
+  }
+
+  RzGlyphStatus = new QLabel(this);
+  RzGlyphStatus->setToolTip(QStringLiteral("Background Processes"));
+  RzGlyphStatus->installEventFilter(this);
+  GlSecurity = new QLabel(this);
+  GlSecurity->setToolTip(
+      QStringLiteral("Security Mode - Double click to change Token Passphrase"));
+  gsActive = new QLabel(this);
+  gsActive->setFixedWidth(120);
+  OtherStatusPane = new QLabel(this);
+  statusBar()->addWidget(RzGlyphStatus);
+  statusBar()->addWidget(GlSecurity);
+  statusBar()->addWidget(gsActive);
+  statusBar()->addWidget(OtherStatusPane, 1);
+  SocketTimer.setInterval(50);
+  connect(&SocketTimer, &QTimer::timeout, this, [this] {
+    FPresenter.AnimateActivity(gsActive->width());
+    RefreshStatusBar();
+  });
+
+  FStatusClient = std::make_unique<TStatusClient>();
+  FStatusClient->SetOnNewStatusGlyph([this](TObject*, const std::string& text, int target,
+                                            int glyph) {
+    FPresenter.StatusGlyph(text, target, glyph);
+    RefreshStatusBar();
+  });
+  FStatusClient->SetOnNewStatusText([this](TObject*, const std::string& text, int panel) {
+    FPresenter.StatusText(text, panel);
+    RefreshStatusBar();
+  });
+  FStatusClient->SetOnStatusChange([this](TObject*, int type, const std::string& text, int value,
+                                          TObject*) {
+    std::string server;
+    if (TRef<IConnectionManager> manager = GetConnectionManager())
+      server = manager->GetDefaultServer();
+    if (FPresenter.StatusChange(type, text, value, server))
+      if (TRef<IConnectionManager> manager = GetConnectionManager()) manager->ClearHistory(true);
+    setWindowTitle(MainText(FPresenter.Caption()));
+  });
+  try {
+    FStatusClient->SetActive(true);
+  } catch (const Exception& e) {
+    Framework()->Log()->SendException(e, "TfrmHalyard.FormCreate", false);
+  }
+
+  Tray = new QSystemTrayIcon(this);
+  Tray->setToolTip(QString::fromLatin1(kTrayIconHint));
+  Tray->setIcon(QIcon(QPixmap::fromImage(MakeHalyardLogo().scaled(32, 32, Qt::KeepAspectRatio,
+                                                                   Qt::SmoothTransformation))));
+  Tray->setContextMenu(trayMenu);
+  connect(Tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
+    if (why == QSystemTrayIcon::Trigger) trayMenu->popup(QCursor::pos());
+  });
+  connect(this, &TfrmHalyard::captureRequested, this, &TfrmHalyard::StartMessageFromClipboard,
+          Qt::QueuedConnection);
+  RefreshStatusBar();
+  RefreshActions();
+}
+
+TfrmHalyard::~TfrmHalyard() {
+  if (FStatusClient) FStatusClient->SetActive(false);
+}
+
+void TfrmHalyard::MakeActions() {
+  for (const TMainAction& entry : kMainActions) {
+    auto* action = new QAction(QString::fromLatin1(entry.Caption), this);
+    action->setStatusTip(QString::fromLatin1(entry.Hint));
+    action->setToolTip(QString::fromLatin1(entry.Hint));
+    const std::string name = entry.Name;
+    connect(action, &QAction::triggered, this, [this, name] { Execute(name); });
+    FActions[name] = action;
+  }
+  ActionByName("actHelp")->setShortcut(QKeySequence(Qt::Key_F1));
+}
+
+QAction* TfrmHalyard::ActionByName(const std::string& name) const {
+  auto found = FActions.find(name);
+  return found == FActions.end() ? nullptr : found->second;
+}
+
+void TfrmHalyard::FillMenu(QMenu* menu, const std::vector<TMenuEntry>& entries) {
+  for (const TMenuEntry& entry : entries) {
+    if (entry.Name == "-") {
+      menu->addSeparator();
+    } else if (!entry.Name.empty() && entry.Name[0] == '#') {
+      const QString caption = MainText(entry.Name.substr(1));
+      if (entry.Children.empty())
+        menu->addAction(caption);  // "Provider Delivery &Status": nothing behind it.
+      else
+        FillMenu(menu->addMenu(caption), entry.Children);
+    } else if (QAction* action = ActionByName(entry.Name)) {
+      menu->addAction(action);
+    }
+  }
+}
+
+TMainWindowState TfrmHalyard::State() const {
+  TMainWindowState state;
+  state.Sending = FSendingReferral;
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  state.ClipboardHasDocument = data && (data->hasText() || data->hasFormat("text/rtf") ||
+                                        data->hasFormat("text/richtext") ||
+                                        data->hasFormat("application/rtf"));
+  state.DeveloperMode = IsDeveloperMode();
+  return state;
+}
+
+void TfrmHalyard::RefreshActions() {
+  const TMainWindowState state = State();
+  for (const auto& [name, action] : FActions) {
+    action->setEnabled(FPresenter.Enabled(name, state));
+    action->setVisible(FPresenter.Visible(name, state));
+  }
+  ActionByName("actCapture")->setText(MainText(FPresenter.CaptureCaption(state)));
+}
+
+void TfrmHalyard::RefreshStatusBar() {
+  RzGlyphStatus->setText(PaneText(FPresenter.BackgroundPane()));
+  GlSecurity->setText(PaneText(FPresenter.SecurityPane()));
+  OtherStatusPane->setText(MainText(FPresenter.MarqueeText()));
+  if (FPresenter.Animating()) {
+    if (!SocketTimer.isActive()) SocketTimer.start();
+    gsActive->setIndent(FPresenter.ActivityOffset());
+    gsActive->setPixmap(ActivityGlyph());
+  } else {
+    SocketTimer.stop();
+    gsActive->clear();
+  }
+}
+
+void TfrmHalyard::Execute(const std::string& action) {
+  if (action == "actCapture") {
+    Capture();
+  } else if (action == "actExit") {
+    ClearControls();
+    hide();
+  } else if (action == "actAbout") {
+    ShowQDAboutBox(this);
+  } else if (action == "actResetSearchString") {
+    if (FHost.ResetSearchString) FHost.ResetSearchString();
+  } else if (action == "actRestartHalyard") {
+    if (FHost.Restart) FHost.Restart();
+  } else if (action == "actShutdown") {
+    AllowTrayFormClose();
+    QCoreApplication::exit(0);
+  } else if (action == "actHL7Monitor") {
+    THL7MonitorComponent::Execute(true);
+  } else if (action == "actNewMessage") {
+    ClearControls();
+    ShowWindow(false);
+  } else if (action == "Stop_TransferAction") {
+    if (TRef<IConnectionManager> manager = GetConnectionManager()) manager->DisconnectAll();
+  } else {
+    LogNotServedYet(action);
+  }
+}
+
+void TfrmHalyard::Capture() {
+  emit captureRequested();
+}
+
+void TfrmHalyard::StartMessageFromClipboard() {
+  ShowWindow(false);
+  ClearControls();
+  const TClipboardDocument document =
+      ReadClipboardDocument(QGuiApplication::clipboard()->mimeData(), 3072000);
+  if (document.RTF.empty()) {
+    WPRichText1->setPlainText(MainText(document.Text));
+    SetEditingBlocked(false);
+  } else {
+    FOriginalRTF = document.RTF;
+    try {
+      RTFToTextDocument(document.RTF, *WPRichText1->document());
+    } catch (const Exception& e) {
+      Framework()->Log()->SendException(e, "TfrmHalyard.Capture", false);
+      WPRichText1->setPlainText(MainText(document.Text));
+    }
+    SetEditingBlocked(true);
+  }
+  if (TRef<IConnectionManager> manager = GetConnectionManager()) manager->ClearHistory(true);
+}
+
+void TfrmHalyard::SetEditingBlocked(bool blocked) {
+  FPresenter.SetEditingBlocked(blocked);
+  pnlBlockEditing->setVisible(blocked);
+  WPRichText1->setReadOnly(blocked);
+  if (!blocked) FOriginalRTF.clear();
+}
+
+std::string TfrmHalyard::DocumentRTF() const {
+  if (FPresenter.EditingBlocked()) return FOriginalRTF;
+  return TextDocumentToRTF(*WPRichText1->document());
+}
+
+void TfrmHalyard::ClearControls() {
+  edSurname->clear();
+  edGivenname->clear();
+  edReferTo->clear();
+  edDOB->setDate(edDOB->minimumDate());
+  FraXCNList1->clear();
+  WPRichText1->clear();
+  SetEditingBlocked(false);
+}
+
+void TfrmHalyard::ShowWindow(bool stayOnTop) {
+  setWindowFlag(Qt::WindowStaysOnTopHint, stayOnTop);
+  show();
+  raise();
+  activateWindow();
+}
+
+void TfrmHalyard::SetupForPDFMessage(const std::string& fileName) {
+  ClearControls();
+  LogNotServedYet("SetupForPDFMessage " + fileName);
+}
+
+void TfrmHalyard::CloseWindow() { close(); }
+
+bool TfrmHalyard::EnableTrayIcon() {
+  if (!FHost.TrayAvailable) return true;
+  Tray->show();
+  return Tray->isVisible();
+}
+
+bool TfrmHalyard::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == RzGlyphStatus && event->type() == QEvent::MouseButtonRelease) {
+    TfrmStatus::ShowStatus();
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+bool TfrmHalyard::EnsureLoggedIntoLocalTolvaneServer() {
+  // The server choice and its log-in come with their own unit; until then no order is sent.
+  LogNotServedYet("EnsureLoggedIntoLocalTolvaneServer");
+  return false;
+}
+
+void TfrmHalyard::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  hide();
+}
+
+void TfrmHalyard::hideEvent(QHideEvent* event) {
+  QMainWindow::hideEvent(event);
+  if (event->spontaneous()) return;
+  if (FHost.ClearExtracting) FHost.ClearExtracting();
+}
+
+void TfrmHalyard::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  RefreshActions();
+  WPRichText1->viewport()->update();
+}
+
+}  // namespace halyard

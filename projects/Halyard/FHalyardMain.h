@@ -1,0 +1,118 @@
+// The main window: patient fields, "Referral to", the document editor with the pasted-RTF banner,
+// the "Advanced" pane, the "&Utility" menu, the notification-area icon and its menu, and the
+// status bar. Closing hides it. Behaviour is THalyardMainPresenter's; this binds the widgets.
+#pragma once
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Halyard/FHalyardMainPresenter.h"
+#include "shell_ui/frmLogo.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QSystemTrayIcon;
+class QTextEdit;
+class QWidget;
+
+namespace halyard {
+
+class TStatusClient;
+
+// What the main window asks of the tray form and the program.
+struct TMainWindowHost {
+  // The tray form's extracting flag is cleared when the window hides.
+  std::function<void()> ClearExtracting;
+  std::function<void()> ResetSearchString;
+  std::function<void()> Restart;
+  // Whether the desktop has a notification area (a tray host).
+  bool TrayAvailable = true;
+};
+
+class TfrmHalyard : public QMainWindow, public ITrayMainWindow {
+  Q_OBJECT
+ public:
+  explicit TfrmHalyard(TMainWindowHost host, QWidget* parent = nullptr);
+  ~TfrmHalyard() override;
+
+  THalyardMainPresenter& Presenter() { return FPresenter; }
+  QAction* ActionByName(const std::string& name) const;
+
+  // ITrayMainWindow
+  void Capture() override;
+  void ShowWindow(bool stayOnTop) override;
+  void SetupForPDFMessage(const std::string& fileName) override;
+  void CloseWindow() override;
+  bool EnableTrayIcon() override;
+  bool EnsureLoggedIntoLocalTolvaneServer() override;
+
+  // A new message from the clipboard: RTF read into the editor with editing restricted (RTF the
+  // layer refuses as its plain text), else the plain text, editable.
+  void StartMessageFromClipboard();
+  void SetEditingBlocked(bool blocked);
+  // The document to send: the stored original while editing is restricted, else the editor's.
+  std::string DocumentRTF() const;
+  // Empties the editor and the patient and order fields.
+  void ClearControls();
+  // Shows the status bar's state again (the status client's events call it).
+  void RefreshStatusBar();
+  void RefreshActions();
+
+  QLineEdit* edSurname = nullptr;
+  QLineEdit* edGivenname = nullptr;
+  QDateEdit* edDOB = nullptr;
+  QLineEdit* edReferTo = nullptr;
+  QCheckBox* cbxAdvanced = nullptr;
+  QCheckBox* cbxRequestAccept = nullptr;
+  QTextEdit* WPRichText1 = nullptr;
+  QWidget* pnlBlockEditing = nullptr;
+  QPushButton* btnEnableEditing = nullptr;
+  QWidget* pnlAdvanced = nullptr;
+  QComboBox* UniversalServiceID = nullptr;
+  QListWidget* FraXCNList1 = nullptr;
+  QLabel* RzGlyphStatus = nullptr;
+  QLabel* GlSecurity = nullptr;
+  QLabel* gsActive = nullptr;
+  QLabel* OtherStatusPane = nullptr;
+  QMenu* trayMenu = nullptr;
+  QSystemTrayIcon* Tray = nullptr;
+  QTimer SocketTimer;
+
+ signals:
+  // The window's own capture message, handled after the events already queued.
+  void captureRequested();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  // A click on the background-task pane opens the process status window.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void MakeActions();
+  void FillMenu(QMenu* menu, const std::vector<TMenuEntry>& entries);
+  TMainWindowState State() const;
+  void Execute(const std::string& action);
+
+  TMainWindowHost FHost;
+  THalyardMainPresenter FPresenter;
+  std::map<std::string, QAction*> FActions;
+  std::unique_ptr<TStatusClient> FStatusClient;
+  std::string FOriginalRTF;
+  bool FSendingReferral = false;
+};
+
+}  // namespace halyard

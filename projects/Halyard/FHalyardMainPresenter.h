@@ -1,0 +1,117 @@
+// The main window's behaviour without its widgets: the actions with their captions, hints and
+// enabled rules, the two menus, the status bar's panes and activity animation, the caption
+// after log-in, and the editing restriction of pasted RTF.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace halyard {
+
+inline constexpr const char* kMainWindowTitle = "Halyard";
+inline constexpr const char* kTrayIconHint = "Halyard - Quandrel Referral Client";
+inline constexpr const char* kEditingBlockedText =
+    "Data has been pasted from a rich text format (RTF) source. In order to preserve the "
+    "original content editing has been restricted.";
+inline constexpr const char* kEnableEditingCaption = "Enable Editing";
+inline constexpr const char* kNoTasksActive = "No Tasks Active";
+inline constexpr const char* kDisconnected = "Disconnected";
+// The menu entry that has no action.
+inline constexpr const char* kProviderDeliveryStatusCaption = "Provider Delivery &Status";
+
+// One action of the window.
+struct TMainAction {
+  const char* Name;
+  const char* Caption;
+  const char* Hint;
+};
+extern const std::vector<TMainAction> kMainActions;
+
+// A menu entry: an action's name, "-" for a separator, or a caption of its own starting with
+// "#" (an entry without action, or a sub-menu's title when `Children` is not empty).
+struct TMenuEntry {
+  std::string Name;
+  std::vector<TMenuEntry> Children;
+};
+// "&Utility" and the notification-area icon's menu.
+const std::vector<TMenuEntry>& UtilityMenu();
+const std::vector<TMenuEntry>& TrayMenu();
+
+// The state the enabled rules read.
+struct TMainWindowState {
+  bool Sending = false;
+  bool ClipboardHasDocument = false;
+  bool HasToken = false;
+  bool ServerChosen = false;
+  bool DeveloperMode = false;
+  bool UpgradeDownloading = false;
+  bool ActiveSockets = false;
+};
+
+// A glyph pane of the status bar.
+struct TGlyphPane {
+  std::string Caption;
+  int ImageIndex = 0;
+  bool Blinking = false;
+};
+
+class THalyardMainPresenter {
+ public:
+  // `programPath` and `programFilesFolder` decide whether the upgrade check is offered.
+  THalyardMainPresenter(const std::string& programPath, const std::string& programFilesFolder);
+
+  // "Capture From Clipboard" with " [reason]" while capture is not possible.
+  std::string CaptureCaption(const TMainWindowState& state) const;
+  bool Enabled(const std::string& action, const TMainWindowState& state) const;
+  bool Visible(const std::string& action, const TMainWindowState& state) const;
+  const TMainAction* Action(const std::string& name) const;
+
+  // Status reports, as the status client raises them.
+  void StatusGlyph(const std::string& text, int target, int glyphIndex);
+  void StatusText(const std::string& text, int panel);
+  // Only the security level (type 3) is read; true when the user logged out (the connection
+  // history is then to be cleared).
+  bool StatusChange(int eventType, const std::string& text, int newValue,
+                    const std::string& defaultServer);
+
+  const TGlyphPane& BackgroundPane() const { return FBackground; }
+  const TGlyphPane& SecurityPane() const { return FSecurity; }
+  const std::string& MarqueeText() const { return FMarquee; }
+  bool MarqueeBlinking() const { return FMarqueeBlinking; }
+  const std::string& Caption() const { return FCaption; }
+  bool LoggedIn() const { return FLoggedIn; }
+  int SecurityLevel() const { return FSecurityLevel; }
+
+  // The activity glyph: shown and moving while background work runs.
+  bool Animating() const { return FAnimating; }
+  int ActivityOffset() const { return FActivityOffset; }
+  // One 50 ms step in a pane of that width.
+  void AnimateActivity(int paneWidth);
+
+  // Pasted RTF is shown read-only below the banner until "Enable Editing".
+  void SetEditingBlocked(bool blocked);
+  bool EditingBlocked() const { return FEditingBlocked; }
+  // The editor's own text is the document (editing was never blocked or was enabled).
+  bool UseEditedContent() const { return FUseEditedContent; }
+
+ private:
+  void StartActivity();
+  void StopActivity();
+
+  bool FUpgradeOffered;
+  TGlyphPane FBackground{kNoTasksActive, 1, false};
+  TGlyphPane FSecurity{kDisconnected, 3, false};
+  std::string FMarquee;
+  bool FMarqueeBlinking = false;
+  std::string FCaption = kMainWindowTitle;
+  bool FLoggedIn = false;
+  int FSecurityLevel = 0;
+  bool FAnimating = false;
+  int FActivityOffset = 0;
+  // 0 moving right, 1 moving left.
+  int FActivityDirection = 0;
+  bool FEditingBlocked = false;
+  bool FUseEditedContent = true;
+};
+
+}  // namespace halyard

@@ -1,0 +1,60 @@
+// The tray application's two windows and the commands of a second copy.
+#include "Halyard/HalyardTrayApplication.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include "Halyard/FHalyardMain.h"
+#include "Halyard/HalyardEnvironment.h"
+#include "logging/ebStatusManager.h"
+#include "platform/Paths.h"
+#include "shell_ui/TrayFormPresenter.h"
+#include "shell_ui/frmLogo.h"
+
+namespace halyard {
+
+THalyardTrayApplication::THalyardTrayApplication(bool trayAvailable)
+    : FTrayAvailable(trayAvailable), FDispatcher(CreateMainThreadDispatcher()) {
+  TTrayFormHost host;
+  host.CreateMainWindow = [this]() -> ITrayMainWindow* { return CreateMainWindow(); };
+  host.SetupEnvironment = [] { SetupHalyardEnvironment(); };
+  host.StartOwnCopy = [] {
+    qint64 pid = 0;
+    const bool started = QProcess::startDetached(QString::fromStdString(ExecutablePath()), {},
+                                                 QString(), &pid);
+    return started ? static_cast<int>(pid) : 0;
+  };
+  FTrayForm = std::make_unique<TfrmMain>(std::move(host));
+}
+
+THalyardTrayApplication::~THalyardTrayApplication() {
+  // The main window goes first, then the tray form, which stops the print receiver.
+  FMainWindow.reset();
+  FTrayForm.reset();
+}
+
+TfrmHalyard* THalyardTrayApplication::CreateMainWindow() {
+  if (FMainWindow) return FMainWindow.get();
+  TMainWindowHost host;
+  host.TrayAvailable = FTrayAvailable;
+  host.ClearExtracting = [this] { FTrayForm->ClearExtracting(); };
+  host.ResetSearchString = [this] { FTrayForm->Presenter().ResetSearchString(); };
+  host.Restart = [this] { FTrayForm->Presenter().AppRestart(); };
+  FMainWindow = std::make_unique<TfrmHalyard>(std::move(host));
+  if (!FTrayAvailable) FMainWindow->ShowWindow(false);
+  return FMainWindow.get();
+}
+
+void THalyardTrayApplication::Shutdown() {
+  FDispatcher->Post([] {
+    AllowTrayFormClose();
+    QCoreApplication::exit(0);
+  });
+}
+
+bool THalyardTrayApplication::OpenPDF(const std::string& path) {
+  FDispatcher->Post([this, path] { FTrayForm->LaunchFromPDF(path); });
+  return true;
+}
+
+}  // namespace halyard

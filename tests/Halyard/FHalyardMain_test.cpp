@@ -1,0 +1,119 @@
+// The main window offscreen: pasted RTF shown locked under the banner and sent as copied until
+// "Enable Editing", plain text editable, closing only hides, the tray menu in the menu bar
+// without a notification area, and the status client's glyph events on the panes.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+
+#include "Halyard/FHalyardMain.h"
+#include "core/ebFrame.h"
+#include "core/ebStatusIntf.h"
+#include "logging/ebStatusManager.h"
+#include "ui/UiTestSupport.h"
+
+namespace halyard {
+namespace {
+
+const char kPastedLetter[] =
+    "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Dear Dr Smith,\\par {\\b Re: John Citizen}\\par}";
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { EnsureApplication(); }
+  TMainWindowHost Host(bool trayAvailable) {
+    TMainWindowHost host;
+    host.TrayAvailable = trayAvailable;
+    host.ClearExtracting = [this] { ++FCleared; };
+    return host;
+  }
+  static void CopyRTF(const std::string& rtf, const QString& text) {
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("text/rtf"), QByteArray::fromStdString(rtf));
+    if (!text.isEmpty()) data->setText(text);
+    QGuiApplication::clipboard()->setMimeData(data);
+  }
+
+  TUiFramework FFramework;
+  int FCleared = 0;
+};
+
+TEST_F(MainWindowTest, PastedRTFIsLockedAndSentAsCopiedUntilEditingIsEnabled) {
+  TfrmHalyard window(Host(true));
+  CopyRTF(kPastedLetter, QStringLiteral("Dear Dr Smith,\nRe: John Citizen"));
+  window.Capture();
+  QApplication::processEvents();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(window.WPRichText1->toPlainText().contains(QStringLiteral("Re: John Citizen")));
+  EXPECT_TRUE(window.WPRichText1->isReadOnly());
+  EXPECT_FALSE(window.pnlBlockEditing->isHidden());
+  EXPECT_EQ(window.DocumentRTF(), kPastedLetter);
+
+  QTest::mouseClick(window.btnEnableEditing, Qt::LeftButton);
+  EXPECT_FALSE(window.WPRichText1->isReadOnly());
+  EXPECT_TRUE(window.pnlBlockEditing->isHidden());
+  window.WPRichText1->moveCursor(QTextCursor::End);
+  window.WPRichText1->insertPlainText(QStringLiteral("Kind regards"));
+  EXPECT_NE(window.DocumentRTF().find("Kind regards"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, PlainTextIsEditableAndRTFTheLayerRefusesShowsItsText) {
+  TfrmHalyard window(Host(true));
+  QGuiApplication::clipboard()->setText(QStringLiteral("Re: plain letter"));
+  window.Capture();
+  QApplication::processEvents();
+  EXPECT_EQ(window.WPRichText1->toPlainText(), QStringLiteral("Re: plain letter"));
+  EXPECT_FALSE(window.WPRichText1->isReadOnly());
+
+  // Nesting past the reader's limit is refused: the plain text stands in, still restricted.
+  std::string deep = "{\\rtf1 ";
+  for (int level = 0; level < 1100; ++level) deep += "{";
+  deep += "x";
+  CopyRTF(deep, QStringLiteral("Re: deep letter"));
+  window.Capture();
+  QApplication::processEvents();
+  EXPECT_EQ(window.WPRichText1->toPlainText(), QStringLiteral("Re: deep letter"));
+  EXPECT_TRUE(window.WPRichText1->isReadOnly());
+  EXPECT_EQ(window.DocumentRTF(), deep);
+}
+
+TEST_F(MainWindowTest, ClosingHidesAndClearsTheTrayFormsExtracting) {
+  TfrmHalyard window(Host(true));
+  window.ShowWindow(false);
+  EXPECT_FALSE(window.close());
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(FCleared, 1);
+}
+
+TEST_F(MainWindowTest, WithoutATrayHostTheTrayMenuJoinsTheMenuBar) {
+  struct Case {
+    bool trayAvailable;
+    int menus;
+  };
+  for (const Case& c : {Case{true, 1}, Case{false, 2}}) {
+    SCOPED_TRACE(c.trayAvailable);
+    TfrmHalyard window(Host(c.trayAvailable));
+    EXPECT_EQ(window.menuBar()->actions().size(), c.menus);
+    EXPECT_EQ(window.menuBar()->actions().first()->text(), QStringLiteral("&Utility"));
+  }
+}
+
+TEST_F(MainWindowTest, GlyphEventForTheBackgroundPaneChangesItsCaption) {
+  RegisterStatusManagerClasses();
+  TfrmHalyard window(Host(true));
+  Framework()->StatusManager()->SetStatusGylph("Update Data Repository", 2, 5);
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    return window.RzGlyphStatus->text().contains(QStringLiteral("Update Data Repository"));
+  }, 2000));
+  EXPECT_FALSE(window.Presenter().Animating());
+}
+
+}  // namespace
+}  // namespace halyard

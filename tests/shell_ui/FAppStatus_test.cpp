@@ -1,0 +1,129 @@
+// The process status window: the thread manager's table read into the list with its status names,
+// the client and server lists with their captions, a failing server query keeping the list, the
+// timer, and one window at a time.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QTreeWidget>
+
+#include <memory>
+#include <string>
+
+#include "core/ebException.h"
+#include "hl7/RegisterHL7.h"
+#include "shell_ui/FAppStatus.h"
+#include "ui/UiTestSupport.h"
+
+namespace halyard {
+namespace {
+
+const char kThreadTable[] =
+    "MSH|^~\\&|HALYARD||||20260102030405||TBR^R08|1|P|2.3.1\r"
+    "MSA|AA|1\r"
+    "QAK|THREADS|OK\r"
+    "RDF|2|ThreadID^ST^10~Status^NM^12~Task^ST^40\r"
+    "RDT|140|0|Update Data Repository\r"
+    "RDT|141|3|Send Referral\r"
+    "RDT|142|7|Retrieve User Messages\r";
+
+class TScriptedStatusSource : public IAppStatusSource {
+ public:
+  std::string Client = kThreadTable;
+  std::string Server;
+  bool FailServer = false;
+  int ServerCalls = 0;
+  std::string ClientStatus() override { return Client; }
+  std::string ServerStatus() override {
+    ++ServerCalls;
+    if (FailServer) throw EQDException("server not reachable");
+    return Server;
+  }
+};
+
+TEST(AppStatus, ReadsTheTableAndNamesItsStatusValues) {
+  RegisterHL7();
+  const TTableReply table = ReadTableReply(kThreadTable);
+  EXPECT_EQ(table.Columns, (std::vector<std::string>{"ThreadID", "Status", "Task"}));
+  ASSERT_EQ(table.Rows.size(), 3u);
+  EXPECT_EQ(table.Rows[1], (std::vector<std::string>{"141", "3", "Send Referral"}));
+  struct Case {
+    const char* value;
+    const char* name;
+  };
+  const Case cases[] = {{"0", "Active"},    {"1", "Waiting"}, {"2", "Completed"},
+                        {"3", "Failure"},   {"7", "Unknown"}, {"", "Unknown"},
+                        {"12", "Unknown"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(TranslateThreadStatus(c.value), c.name);
+  }
+  EXPECT_TRUE(ReadTableReply("").Rows.empty());
+}
+
+TEST(AppStatus, ClientAndServerListsWithTheirCaptions) {
+  RegisterHL7();
+  TScriptedStatusSource source;
+  source.Server = std::string(kThreadTable).substr(0, std::string(kThreadTable).find("RDT|141"));
+  TAppStatusPresenter presenter(source);
+  EXPECT_EQ(presenter.Caption(), "Process Status");
+  presenter.ShowClient();
+  EXPECT_EQ(presenter.Caption(), "Process Status [Checking Client]");
+  EXPECT_EQ(presenter.TabCaption(), "Client Threads");
+  EXPECT_EQ(presenter.Table().Rows.size(), 3u);
+  presenter.ShowServer();
+  EXPECT_EQ(presenter.Caption(), "Process Status [Checking Server]");
+  EXPECT_EQ(presenter.TabCaption(), "Server Threads");
+  EXPECT_EQ(presenter.Table().Rows.size(), 1u);
+  // With the server list shown, the timer asks the server again; a glyph for the background
+  // pane returns to the client list.
+  presenter.Refresh();
+  EXPECT_EQ(source.ServerCalls, 2);
+  presenter.StatusGlyph(3);
+  EXPECT_TRUE(presenter.ShowingServer());
+  presenter.StatusGlyph(2);
+  EXPECT_FALSE(presenter.ShowingServer());
+  EXPECT_TRUE(presenter.ToggleTimer());
+  EXPECT_EQ(presenter.TimerHint(), "Stop Auto Updates");
+  EXPECT_FALSE(presenter.ToggleTimer());
+  EXPECT_EQ(presenter.TimerHint(), "Update every 10 seconds");
+}
+
+TEST(AppStatus, AFailingServerQueryKeepsTheListShown) {
+  EnsureApplication();
+  RegisterHL7();
+  TUiFramework framework;
+  TMessageBoxCapture boxes;
+  auto source = std::make_unique<TScriptedStatusSource>();
+  TScriptedStatusSource& script = *source;
+  TfrmStatus window(std::move(source));
+  window.setAttribute(Qt::WA_DeleteOnClose, false);
+  window.actClientStatus->trigger();
+  ASSERT_EQ(window.lvThreads->topLevelItemCount(), 3);
+  EXPECT_EQ(window.lvThreads->topLevelItem(1)->text(1).toStdString(), "Failure");
+  EXPECT_EQ(window.lvThreads->topLevelItem(2)->text(1).toStdString(), "Unknown");
+  script.FailServer = true;
+  window.actServerStatus->trigger();
+  EXPECT_EQ(window.lvThreads->topLevelItemCount(), 3);
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].second, "server not reachable");
+}
+
+TEST(AppStatus, OpeningTwiceShowsTheSameWindowAndClosingMakesANewOneNext) {
+  EnsureApplication();
+  TUiFramework framework;
+  // The framework of the test has no thread report: the error box is answered here.
+  TMessageBoxCapture boxes;
+  TfrmStatus* first = TfrmStatus::ShowStatus();
+  EXPECT_EQ(TfrmStatus::ShowStatus(), first);
+  first->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(TfrmStatus::OpenWindow(), nullptr);
+  TfrmStatus* second = TfrmStatus::ShowStatus();
+  EXPECT_NE(second, nullptr);
+  second->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+}  // namespace halyard

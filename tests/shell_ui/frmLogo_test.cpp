@@ -1,0 +1,81 @@
+// The tray form's widgets over the real (offscreen) clipboard: a letter copied after the start
+// shows the shaped logo, a double click hands it to the main window, Alt+F4 only hides.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+#include "shell_ui/ShapedImageForm.h"
+#include "shell_ui/frmLogo.h"
+#include "ui/UiTestSupport.h"
+
+namespace halyard {
+namespace {
+
+class TRecordingMainWindow : public ITrayMainWindow {
+ public:
+  std::vector<std::string> Calls;
+  void Capture() override { Calls.push_back("Capture"); }
+  void ShowWindow(bool stayOnTop) override { Calls.push_back(stayOnTop ? "Show top" : "Show"); }
+  void SetupForPDFMessage(const std::string& name) override { Calls.push_back("PDF " + name); }
+  void CloseWindow() override { Calls.push_back("Close"); }
+  bool EnableTrayIcon() override { return true; }
+  bool EnsureLoggedIntoLocalTolvaneServer() override { return false; }
+};
+
+class TrayFormWidgetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    QGuiApplication::clipboard()->setText(QStringLiteral("Copied before the start, re: old"));
+  }
+  TTrayFormHost Host() {
+    TTrayFormHost host;
+    host.CreateMainWindow = [this] { return &FMainWindow; };
+    return host;
+  }
+
+  TUiFramework FFramework;
+  TRecordingMainWindow FMainWindow;
+};
+
+TEST_F(TrayFormWidgetTest, CopiedLetterShowsTheLogoAndDoubleClickSendsIt) {
+  TfrmMain form(Host());
+  form.RunTick();
+  EXPECT_FALSE(form.isVisible());
+  QGuiApplication::clipboard()->setText(QStringLiteral("Dear Dr Smith,\nRe: John Citizen"));
+  form.RunTick();
+  ASSERT_TRUE(form.isVisible());
+  EXPECT_EQ(form.size(), QSize(240, 96));
+  EXPECT_FALSE(form.mask().isEmpty());
+  EXPECT_FALSE(form.mask().contains(QPoint(0, 0)));
+  EXPECT_EQ(form.tmCapture.interval(), 1000);
+  QTest::mouseDClick(form.ShapedImageForm1, Qt::LeftButton, {}, QPoint(120, 48));
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(FMainWindow.Calls, (std::vector<std::string>{"Capture", "Show"}));
+}
+
+TEST_F(TrayFormWidgetTest, RightClickIgnoresAndCloseOnlyHides) {
+  TfrmMain form(Host());
+  QGuiApplication::clipboard()->setText(QStringLiteral("re: first letter"));
+  form.RunTick();
+  ASSERT_TRUE(form.isVisible());
+  QTest::mouseClick(form.ShapedImageForm1, Qt::RightButton, {}, QPoint(120, 48));
+  form.RunTick();
+  EXPECT_FALSE(form.isVisible());
+  QGuiApplication::clipboard()->setText(QStringLiteral("re: second letter"));
+  form.RunTick();
+  ASSERT_TRUE(form.isVisible());
+  EXPECT_FALSE(form.close());
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(FMainWindow.Calls, std::vector<std::string>{"Close"});
+  form.RunTick();
+  EXPECT_FALSE(form.isVisible());
+}
+
+}  // namespace
+}  // namespace halyard
