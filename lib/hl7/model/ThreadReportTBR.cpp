@@ -5,8 +5,10 @@
 
 #include "ebobj/ebThread.h"
 #include "hl7/HL7DataTypesGen.h"
+#include "hl7/IERRGen.h"
 #include "hl7/IQAKGen.h"
 #include "hl7/IRDFGen.h"
+#include "hl7/IVTQGen.h"
 #include "hl7/model/dmTBR.h"
 
 namespace halyard {
