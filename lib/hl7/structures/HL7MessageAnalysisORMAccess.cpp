@@ -50,18 +50,39 @@ bool IsORMImageOBX(const TRef<IOBX>& obx) {
   return true;
 }
 
+// Whether one of the order's OBX is an image; the order's own OBX selection is put back.
+bool HasORMImageOBX(IMESSAGE_OBR& part) {
+  for (std::int32_t index = 0; index < part.OBXCount(); ++index) {
+    part.SetOBXIndex(index);
+    if (IsORMImageOBX(part.OBX())) return true;
+  }
+  return false;
+}
+
+bool HasORMImageOBX(IMESSAGE_RXO& part) {
+  const std::int32_t selected = part.GetRXO_OBXIndex();
+  bool found = false;
+  for (std::int32_t index = 0; index < part.GetRXO_OBXCount() && !found; ++index) {
+    part.SetRXO_OBXIndex(index);
+    found = IsORMImageOBX(part.GetRXO_OBX());
+  }
+  part.SetRXO_OBXIndex(selected);
+  return found;
+}
+
 }  // namespace
 
 bool ORMHasImage(IMESSAGE_ORM& orm) {
   TORMOrderIndexKeeper keeper(orm);
   for (std::int32_t order = 0; order < orm.ORCCount(); ++order) {
     orm.SetOrderIndex(order);
-    if (orm.OrderType() != kORMOrderOBR) continue;
-    TRef<IMESSAGE_OBR> part = orm.OBRPart();
-    if (!part) continue;
-    for (std::int32_t index = 0; index < part->OBXCount(); ++index) {
-      part->SetOBXIndex(index);
-      if (IsORMImageOBX(part->OBX())) return true;
+    const std::int32_t type = orm.OrderType();
+    if (type == kORMOrderOBR) {
+      TRef<IMESSAGE_OBR> part = orm.OBRPart();
+      if (part && HasORMImageOBX(*part)) return true;
+    } else if (type == kORMOrderRXO) {
+      TRef<IMESSAGE_RXO> part = orm.RXOPart();
+      if (part && HasORMImageOBX(*part)) return true;
     }
   }
   return false;

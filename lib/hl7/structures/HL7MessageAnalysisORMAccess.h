@@ -74,10 +74,10 @@ class IMESSAGE_ORM : public virtual IInterface {
   virtual bool IsScannedImageOrder() = 0;
 };
 
-// True when some OBX of some OBR order has value type "RP" or "ED" and its first value is of an
-// image data type (IM, NS, SI or a MIME image), or is neither a pointer nor encapsulated data.
-// The selected order and each order's selected OBX are put back afterwards, also when a read
-// raises.
+// True when some OBX of some OBR or RXO order has value type "RP" or "ED" and its first value is
+// of an image data type (IM, NS, SI or a MIME image), or is neither a pointer nor encapsulated
+// data. The selected order is put back afterwards, also when a read raises, and so is a
+// medication order's selected OBX.
 bool ORMHasImage(IMESSAGE_ORM& orm);
 
 // True when the first order's ORC-1 is "NW" and its OBR-4 is exactly

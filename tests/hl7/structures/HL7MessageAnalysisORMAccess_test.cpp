@@ -45,6 +45,7 @@ TEST_F(ORMAccessTest, AnImageIsAPointerOrEncapsulatedDataOfAnImageTypeInAnyOBROr
       {"text that names an image", "ORC|NW\rOBR|1\rOBX|1|ST|x||p^app^IM\r", false},
       {"image in the second order",
        "ORC|NW\rOBR|1\rOBX|1|ST|x||a\rORC|NW\rOBR|2\rOBX|1|RP|x||p^app^IM\r", true},
+      {"image under a medication", "ORC|NW\rRXO|x\rOBX|1|RP|x||p^app^IM\r", true},
       {"no OBX", "ORC|NW\rOBR|1\r", false},
       {"no order", "", false},
   };
