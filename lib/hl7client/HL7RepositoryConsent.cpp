@@ -99,20 +99,21 @@ bool IsConsentWithdrawnOBX(const TRef<IOBX>& obx) {
   return value && SameText(value->GetIdentifier(), kConsentWithdrawnCode);
 }
 
-bool ORMHasRepositoryConsentWithdrawal(const TRef<IMESSAGE_ORM>& orm) {
+bool ORMHasRepositoryConsent(const TRef<IMESSAGE_ORM>& orm) {
   if (!orm) return false;
+  bool withdrawn = false;
   const std::int32_t orders = orm->ORCCount();
   for (std::int32_t order = 0; order < orders; ++order) {
     orm->SetOrderIndex(order);
     TRef<IMESSAGE_OBR> group = orm->OBRPart();
     if (!group) continue;
     const std::int32_t count = group->OBXCount();
-    for (std::int32_t index = 0; index < count; ++index) {
+    for (std::int32_t index = 0; index < count && !withdrawn; ++index) {
       group->SetOBXIndex(index);
-      if (IsConsentWithdrawnOBX(group->OBX())) return true;
+      withdrawn = IsConsentWithdrawnOBX(group->OBX());
     }
   }
-  return false;
+  return withdrawn;
 }
 
 }  // namespace halyard

@@ -126,8 +126,27 @@ TEST_F(RepositoryConsentTest, OnlyAWithdrawalOfTheFirstGroupIsFoundInAnOrder) {
     AddRepositoryConsentOBXs(combo, counter, c.Withdrawn, 2, kHasEHealthRecord);
     THL7ComboBase reread;
     reread.LoadFromString(combo.AsString());
-    EXPECT_EQ(ORMHasRepositoryConsentWithdrawal(MakeRef<TComboORM>(reread)), c.Expected);
+    EXPECT_EQ(ORMHasRepositoryConsent(MakeRef<TComboORM>(reread)), c.Expected);
   }
+}
+
+TEST_F(RepositoryConsentTest, AWithdrawalInTheFirstOrderStillLeavesTheLastOrderSelected) {
+  THL7ComboBase combo;
+  combo.AddMSH("ORM", "O01");
+  combo.AddSegment("PID");
+  combo.AddORC();
+  combo.AddOBR();
+  std::int32_t counter = 1;
+  AddRepositoryConsentOBXs(combo, counter, true, 1, kHasEHealthRecord);
+  combo.AddORC();
+  combo.AddOBR();
+  combo.AddORC();
+  combo.AddOBR();
+  THL7ComboBase reread;
+  reread.LoadFromString(combo.AsString());
+  TRef<IMESSAGE_ORM> orm = MakeRef<TComboORM>(reread);
+  EXPECT_TRUE(ORMHasRepositoryConsent(orm));
+  EXPECT_EQ(orm->OrderIndex(), 2);
 }
 
 TEST_F(RepositoryConsentTest, TheWithdrawalCodeIsReadInAnyCaseButOnlyFromACodedValue) {

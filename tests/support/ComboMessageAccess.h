@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "hl7/IMSHGen.h"
 #include "hl7/IOBRGen.h"
 #include "hl7/IOBXGen.h"
 #include "hl7/IORCGen.h"
+#include "hl7/IPIDGen.h"
+#include "hl7/IPV1Gen.h"
 #include "hl7/IRXCGen.h"
 #include "hl7/IRXOGen.h"
 #include "hl7/IRXRGen.h"
@@ -80,6 +83,9 @@ class TComboORM : public TebInterfacedObject, public virtual IMESSAGE_ORM {
     for (int index = 0; index < translator.GetCount(); ++index) {
       const std::string name = translator.GetSegmentName(index);
       TRef<IInterface> segment = translator.GetSegment(index);
+      if (name == "MSH" && !FMSH) FMSH = Supports<IMSH>(segment);
+      if (name == "PID" && !FPID) FPID = Supports<IPID>(segment);
+      if (name == "PV1") FPV1.push_back(Supports<IPV1>(segment));
       if (name == "ORC") {
         FOrders.emplace_back();
         FOrders.back().ORC = Supports<IORC>(segment);
@@ -94,6 +100,7 @@ class TComboORM : public TebInterfacedObject, public virtual IMESSAGE_ORM {
     }
   }
   std::int32_t ORCCount() override { return static_cast<std::int32_t>(FOrders.size()); }
+  std::int32_t OrderIndex() override { return FIndex; }
   void SetOrderIndex(std::int32_t index) override { FIndex = index; }
   TRef<IORC> ORC() override { return Current().ORC; }
   std::int32_t OrderType() override {
@@ -101,11 +108,20 @@ class TComboORM : public TebInterfacedObject, public virtual IMESSAGE_ORM {
   }
   TRef<IMESSAGE_OBR> OBRPart() override { return MakeRef<TPart>(Current()); }
   TRef<IMESSAGE_RXO> RXOPart() override { return MakeRef<TPart>(Current()); }
+  TRef<IMSH> MSH() override { return FMSH; }
+  TRef<IPID> PID() override { return FPID; }
+  std::int32_t PV1Count() override { return static_cast<std::int32_t>(FPV1.size()); }
+  TRef<IPV1> PV1() override { return FPV1.empty() ? TRef<IPV1>() : FPV1.front(); }
+  bool HasImage() override { return ORMHasImage(*this); }
+  bool IsScannedImageOrder() override { return ORMIsScannedImageOrder(*this); }
 
  private:
   TOrder& Current() { return FOrders.at(static_cast<std::size_t>(FIndex)); }
   std::vector<TOrder> FOrders;
-  std::int32_t FIndex = 0;
+  TRef<IMSH> FMSH;
+  TRef<IPID> FPID;
+  std::vector<TRef<IPV1>> FPV1;
+  std::int32_t FIndex = -1;
 };
 
 }  // namespace halyard

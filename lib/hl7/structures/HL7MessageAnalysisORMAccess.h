@@ -3,14 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "core/ebInterface.h"
 
 namespace halyard {
 
+class IMSH;
 class IOBR;
 class IOBX;
 class IORC;
+class IPID;
+class IPV1;
 class IRXC;
 class IRXO;
 class IRXR;
@@ -52,12 +57,38 @@ inline constexpr std::int32_t kORMOrderOBR = 2;
 class IMESSAGE_ORM : public virtual IInterface {
  public:
   virtual std::int32_t ORCCount() = 0;
+  // The selected order: -1 until one is selected.
+  virtual std::int32_t OrderIndex() = 0;
   virtual void SetOrderIndex(std::int32_t index) = 0;
   virtual TRef<IORC> ORC() = 0;
   // kORMOrderRXO, kORMOrderOBR, or another number for an order of another kind.
   virtual std::int32_t OrderType() = 0;
   virtual TRef<IMESSAGE_OBR> OBRPart() = 0;
   virtual TRef<IMESSAGE_RXO> RXOPart() = 0;
+  virtual TRef<IMSH> MSH() = 0;
+  virtual TRef<IPID> PID() = 0;
+  virtual std::int32_t PV1Count() = 0;
+  virtual TRef<IPV1> PV1() = 0;
+  // See ORMHasImage and ORMIsScannedImageOrder below.
+  virtual bool HasImage() = 0;
+  virtual bool IsScannedImageOrder() = 0;
 };
+
+// True when some OBX of some OBR or RXO order has value type "RP" or "ED" and its first value is
+// of an image data type (IM, NS, SI or a MIME image), or is neither a pointer nor encapsulated
+// data. The selected order is put back afterwards, also when a read raises, and so is a
+// medication order's selected OBX.
+bool ORMHasImage(IMESSAGE_ORM& orm);
+
+// True when the first order's ORC-1 is "NW" and its OBR-4 is exactly
+// "ScannedOrder^Scanned order^QD". The selected order is put back afterwards.
+bool ORMIsScannedImageOrder(IMESSAGE_ORM& orm);
+
+// The retrieval key of an order message, printed on its request form; the order-entry subsystem's
+// message-key unit installs the function that makes it. MessageKeyHash selects the first order and
+// gives the installed function's key, or an empty key while none is installed.
+using TMessageKeyHashFunction = std::function<std::string(const TRef<IMESSAGE_ORM>& orm)>;
+void SetMessageKeyHashFunction(TMessageKeyHashFunction function);
+std::string MessageKeyHash(const TRef<IMESSAGE_ORM>& orm);
 
 }  // namespace halyard

@@ -1,0 +1,115 @@
+#include "hl7/structures/HL7MessageAnalysisORMAccess.h"
+
+#include <utility>
+
+#include "hl7/HL7DataTypesGen.h"
+#include "hl7/IOBRGen.h"
+#include "hl7/IOBXGen.h"
+#include "hl7/IORCGen.h"
+
+namespace halyard {
+
+namespace {
+
+// Puts the order selection back on every way out of an order walk.
+class TORMOrderIndexKeeper {
+ public:
+  explicit TORMOrderIndexKeeper(IMESSAGE_ORM& orm) : FORM(orm), FIndex(orm.OrderIndex()) {}
+  ~TORMOrderIndexKeeper() {
+    try {
+      FORM.SetOrderIndex(FIndex);
+    } catch (...) {
+    }
+  }
+  TORMOrderIndexKeeper(const TORMOrderIndexKeeper&) = delete;
+  TORMOrderIndexKeeper& operator=(const TORMOrderIndexKeeper&) = delete;
+
+ private:
+  IMESSAGE_ORM& FORM;
+  std::int32_t FIndex;
+};
+
+TMessageKeyHashFunction& InstalledMessageKeyHash() {
+  static TMessageKeyHashFunction function;
+  return function;
+}
+
+bool IsORMImageDataType(THL7ED_Type type) {
+  return type == THL7ED_Type::edImage || type == THL7ED_Type::edNonScannedImage ||
+         type == THL7ED_Type::edScannedImage || type == THL7ED_Type::edMimeImage;
+}
+
+bool IsORMImageOBX(const TRef<IOBX>& obx) {
+  if (!obx) return false;
+  const std::string valueType = obx->GetValue_Type();
+  if (valueType != "RP" && valueType != "ED") return false;
+  TRef<IInterface> value = obx->GetObservation_Value(0);
+  if (TRef<IHL7RP> pointer = Supports<IHL7RP>(value))
+    return IsORMImageDataType(pointer->GetData_Type());
+  if (TRef<IHL7ED> data = Supports<IHL7ED>(value)) return IsORMImageDataType(data->GetData_Type());
+  return true;
+}
+
+// Whether one of the order's OBX is an image; the order's own OBX selection is put back.
+bool HasORMImageOBX(IMESSAGE_OBR& part) {
+  for (std::int32_t index = 0; index < part.OBXCount(); ++index) {
+    part.SetOBXIndex(index);
+    if (IsORMImageOBX(part.OBX())) return true;
+  }
+  return false;
+}
+
+bool HasORMImageOBX(IMESSAGE_RXO& part) {
+  const std::int32_t selected = part.GetRXO_OBXIndex();
+  bool found = false;
+  for (std::int32_t index = 0; index < part.GetRXO_OBXCount() && !found; ++index) {
+    part.SetRXO_OBXIndex(index);
+    found = IsORMImageOBX(part.GetRXO_OBX());
+  }
+  part.SetRXO_OBXIndex(selected);
+  return found;
+}
+
+}  // namespace
+
+bool ORMHasImage(IMESSAGE_ORM& orm) {
+  TORMOrderIndexKeeper keeper(orm);
+  for (std::int32_t order = 0; order < orm.ORCCount(); ++order) {
+    orm.SetOrderIndex(order);
+    const std::int32_t type = orm.OrderType();
+    if (type == kORMOrderOBR) {
+      TRef<IMESSAGE_OBR> part = orm.OBRPart();
+      if (part && HasORMImageOBX(*part)) return true;
+    } else if (type == kORMOrderRXO) {
+      TRef<IMESSAGE_RXO> part = orm.RXOPart();
+      if (part && HasORMImageOBX(*part)) return true;
+    }
+  }
+  return false;
+}
+
+bool ORMIsScannedImageOrder(IMESSAGE_ORM& orm) {
+  if (orm.ORCCount() < 1) return false;
+  TORMOrderIndexKeeper keeper(orm);
+  orm.SetOrderIndex(0);
+  TRef<IORC> orc = orm.ORC();
+  if (!orc || orc->getOrder_Control() != "NW" || orm.OrderType() != kORMOrderOBR) return false;
+  TRef<IMESSAGE_OBR> part = orm.OBRPart();
+  TRef<IOBR> obr = part ? part->OBR() : TRef<IOBR>();
+  TRef<IHL7CE> service = obr ? obr->GetUniversal_Service_ID() : TRef<IHL7CE>();
+  return service && service->GetIdentifier() == "ScannedOrder" &&
+         service->GetText() == "Scanned order" && service->GetNameOfCodingSystem() == "QD";
+}
+
+void SetMessageKeyHashFunction(TMessageKeyHashFunction function) {
+  InstalledMessageKeyHash() = std::move(function);
+}
+
+std::string MessageKeyHash(const TRef<IMESSAGE_ORM>& orm) {
+  if (!orm) return {};
+  if (orm->ORCCount() > 0) orm->SetOrderIndex(0);
+  const TMessageKeyHashFunction& function = InstalledMessageKeyHash();
+  return function ? function(orm) : std::string();
+}
+
+}  // namespace halyard
