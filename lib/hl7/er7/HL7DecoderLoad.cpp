@@ -96,6 +96,14 @@ bool IsBlankLine(std::string_view line) {
                      [](char ch) { return static_cast<unsigned char>(ch) <= ' '; });
 }
 
+// Whether the three bytes of a segment name at `name` are ASCII letters and digits.
+bool IsAlphanumericSegmentName(const char* name) {
+  auto alphanumeric = [](char ch) {
+    return (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z');
+  };
+  return alphanumeric(name[0]) && alphanumeric(name[1]) && alphanumeric(name[2]);
+}
+
 bool IsASCIIBytes(std::string_view bytes) {
   return std::all_of(bytes.begin(), bytes.end(),
                      [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
@@ -161,15 +169,24 @@ bool THL7_Message::Parse(THL7ParseFailureReason& reason, std::size_t start) {
   // Blank lines met since the last segment: segments only when another segment follows.
   std::size_t blankBegin = 0, blankLines = 0;
   bool started = false;
+  // Whether the segments are lines one after another, each ended by a single CR, named by
+  // letters and digits: the assembly's single run (see FOneRunChangeNumber).
+  bool oneRun = true;
+  FOneRunChangeNumber = kNoOneRun;
   try {
     std::size_t pos = start;
     while (pos < size) {
       std::size_t end = FindLineBreak(data, pos, size);
       const std::size_t lineBegin = pos, lineLength = end - pos;
-      if (end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') ++end;
+      if (end < size && data[end] != '\r') oneRun = false;
+      if (end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') {
+        ++end;
+        oneRun = false;
+      }
       pos = end + 1;
       if (IsBlankLine(std::string_view(data + lineBegin, lineLength))) {
         if (started && blankLines++ == 0) blankBegin = lineBegin;
+        oneRun = false;
         continue;
       }
       if (!started) {
@@ -185,6 +202,7 @@ bool THL7_Message::Parse(THL7ParseFailureReason& reason, std::size_t start) {
       if (blankLines != 0) ParseBlankLines(blankBegin, blankLines, consultMSH18, characterSet);
       blankLines = 0;
       ParseLine(lineBegin, lineLength, consultMSH18, characterSet);
+      oneRun = oneRun && IsAlphanumericSegmentName(data + lineBegin);
     }
     FSegments.erase(FSegments.begin() + static_cast<std::ptrdiff_t>(FParsedSegments),
                     FSegments.end());
@@ -196,6 +214,7 @@ bool THL7_Message::Parse(THL7ParseFailureReason& reason, std::size_t start) {
     throw;
   }
   if (!started) return fail(THL7ParseFailureReason::HL7ParseReason_TooFewSegments);
+  if (oneRun) FOneRunChangeNumber = FChangeNumber;
   Changed(THL7ChangeType::hl7NewMessage);
   return true;
 }
