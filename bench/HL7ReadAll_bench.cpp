@@ -1,12 +1,12 @@
 // The message store as a caller uses it: parse, then read every repetition, component and
 // sub-component of every field through the public read API with its counts, or segment by segment
 // with ReadSegmentValues (checked first to read the very values of the cursor walk), beside the
-// parse alone; the counts on a short and on a 5 MB field with
-// the allocations they make; parse and assemble of 1 to 50 MB Base64 payloads (with the page faults
-// and system time of their timed parts), into a kept message object and into a new one; FHS/BHS batches of
-// 1,000 to 50,000 messages parsed, assembled and selected and read through the translator; and the
-// peak memory of the largest cases. Beside them, in the same run, the references: a memchr count of
-// the CR and '|' bytes of the same text, a count of every separator, a walk of field entries.
+// parse alone; the counts on a short and on a 5 MB field with the allocations they make; parse and
+// assemble of 1 to 50 MB Base64 payloads (with the page faults and system time of their timed
+// parts), into a kept message object and into a new one; FHS/BHS batches of 1,000 to 50,000
+// messages parsed, assembled and selected and read through the translator; and the peak memory of
+// the largest cases. Beside them, in the same run, the references: a memchr count of the CR and
+// '|' bytes of the same text, a count of every separator, a walk of field entries.
 //
 // This file replaces the global allocation functions of the benchmark program with counting ones
 // (a thread-local counter; the allocation itself is malloc's).
