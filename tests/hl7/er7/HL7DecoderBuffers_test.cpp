@@ -9,6 +9,8 @@
 
 #include "hl7/HL7SegmentFixtures.h"
 #include "hl7/er7/HL7Decoder.h"
+#include "support/TestHelpers.h"
+#include "util/ebCommon.h"
 
 namespace halyard {
 namespace {
@@ -239,6 +241,15 @@ TEST(HL7DecoderBuffersTest, AnEditOfAReceivedMessageShowsInItsAssembly) {
     EXPECT_EQ(message->GetHL7MessageString(), c.assembled);
     EXPECT_EQ(message->GetHL7MessageRawString(teUTF8), c.assembled);
   }
+}
+
+// A received name that holds a separator cannot be written back, as a name given later cannot.
+TEST(HL7DecoderBuffersTest, AReceivedNameHoldingASeparatorIsRefusedAtAssembly) {
+  auto message = ParsedMessage("MSH|^~\\&|A\rZ^1|x\rOBX|1\r");
+  ExpectRaises<EHL7SerialisationDelimiterException>(
+      [&] { message->GetHL7MessageRawString(teUTF8); },
+      "Segment 1 name \"Z^1\" contains a character which cannot be mapped for target "
+      "encoding, as it collides with HL7 delimiters (it would become \"Z^1\").");
 }
 
 // A parse fills the records of the last message in place: nothing of that message (trees,
