@@ -1,11 +1,12 @@
 // The message store as a caller uses it: parse, then read every repetition, component and
 // sub-component of every field through the public read API with its counts, or segment by segment
-// with ReadSegmentValues, beside the parse alone; the counts on a short and on a 5 MB field with
-// the allocations they make; parse and assemble of 1 to 50 MB Base64 payloads (with the page faults
-// and system time of their timed parts); FHS/BHS batches of
-// 1,000 to 50,000 messages parsed, assembled and selected and read through the translator; and the
-// peak memory of the largest cases. Beside them, in the same run, the references: a memchr count of
-// the CR and '|' bytes of the same text, a count of every separator, a walk of field entries.
+// with ReadSegmentValues (checked first to read the very values of the cursor walk), beside the
+// parse alone; the counts on a short and on a 5 MB field with the allocations they make; parse and
+// assemble of 1 to 50 MB Base64 payloads (with the page faults and system time of their timed
+// parts), into a kept message object and into a new one; FHS/BHS batches of 1,000 to 50,000
+// messages parsed, assembled and selected and read through the translator; and the peak memory of
+// the largest cases. Beside them, in the same run, the references: a memchr count of the CR and
+// '|' bytes of the same text, a count of every separator, a walk of field entries.
 //
 // This file replaces the global allocation functions of the benchmark program with counting ones
 // (a thread-local counter; the allocation itself is malloc's).
@@ -19,6 +20,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "HL7BenchMessages.h"
@@ -186,6 +188,16 @@ void SetBatchFigures(benchmark::State& state, std::size_t bytes) {
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// An every-value case's figures: bytes per second of the message's text, and values per second
+// (`valueBytes`, the length of the values read, kept from the optimiser).
+void SetValueFigures(benchmark::State& state, std::size_t textBytes, std::int64_t values,
+                     std::size_t valueBytes) {
+  benchmark::DoNotOptimize(valueBytes);
+  SetBytes(state, textBytes);
+  state.counters["values/s"] =
+      benchmark::Counter(static_cast<double>(values), benchmark::Counter::kIsRate);
+}
+
 // ---------------------------------------------------------------------------------------------
 // References
 
@@ -236,12 +248,12 @@ BENCHMARK(BM_BatchReference)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark:
 // ---------------------------------------------------------------------------------------------
 // Every value through the public read API
 
-// Reads every repetition, component and sub-component of every field of `message` as a caller
-// walking its structure does: the counts say how many there are, each value is read as a view.
-// Field 1 of a header segment (the encoding characters) is not a value. Returns the values read;
-// `bytes` receives their total length.
-std::int64_t ReadEveryValue(THL7_Message& message, std::string& scratch, std::size_t& bytes) {
-  std::int64_t values = 0;
+// Visits every repetition, component and sub-component of every field of `message` as a caller
+// walking its structure does: the counts say how many there are, each value is read as a view
+// and handed to `visit` with its place. Field 1 of a header segment (the encoding characters)
+// is not a value.
+template <typename TVisit>
+void WalkEveryValue(THL7_Message& message, std::string& scratch, TVisit visit) {
   const int segments = message.GetSegmentCount();
   for (int segment = 0; segment < segments; ++segment) {
     message.RestorePosition({segment, 1, 0, 0, 0});
@@ -259,13 +271,22 @@ std::int64_t ReadEveryValue(THL7_Message& message, std::string& scratch, std::si
           const int subComponents = std::max(message.GetHL7SubComponentCount(), 1);
           for (int subComponent = 1; subComponent <= subComponents; ++subComponent) {
             message.RestorePosition({segment, field, repeat, component, subComponent});
-            bytes += message.HL7FieldView(scratch).size();
-            ++values;
+            visit(segment, field, repeat, component, subComponent, message.HL7FieldView(scratch));
           }
         }
       }
     }
   }
+}
+
+// The walk above reading every value; returns the values read, `bytes` receives their total
+// length.
+std::int64_t ReadEveryValue(THL7_Message& message, std::string& scratch, std::size_t& bytes) {
+  std::int64_t values = 0;
+  WalkEveryValue(message, scratch, [&](int, int, int, int, int, std::string_view text) {
+    bytes += text.size();
+    ++values;
+  });
   return values;
 }
 
@@ -282,10 +303,7 @@ void ParseAndReadEveryValueCase(benchmark::State& state, bool fresh) {
     message->SetHL7MessageString(text);
     values += ReadEveryValue(*message, scratch, bytes);
   }
-  benchmark::DoNotOptimize(bytes);
-  SetBytes(state, text.size());
-  state.counters["values/s"] =
-      benchmark::Counter(static_cast<double>(values), benchmark::Counter::kIsRate);
+  SetValueFigures(state, text.size(), values, bytes);
   state.counters["values"] = static_cast<double>(values) / static_cast<double>(state.iterations());
 }
 
@@ -308,10 +326,7 @@ void BM_ReadEveryValueAgain(benchmark::State& state) {
   std::int64_t values = 0;
   std::size_t bytes = 0;
   for (auto _ : state) values += ReadEveryValue(*message, scratch, bytes);
-  benchmark::DoNotOptimize(bytes);
-  SetBytes(state, text.size());
-  state.counters["values/s"] =
-      benchmark::Counter(static_cast<double>(values), benchmark::Counter::kIsRate);
+  SetValueFigures(state, text.size(), values, bytes);
 }
 BENCHMARK(BM_ReadEveryValueAgain)->Arg(10)->Arg(500);
 
@@ -339,13 +354,57 @@ void BM_ParseAndReadSegmentValues(benchmark::State& state) {
     message->SetHL7MessageString(text);
     values += ReadEverySegmentsValues(*message, segmentValues, bytes);
   }
-  benchmark::DoNotOptimize(bytes);
-  SetBytes(state, text.size());
-  state.counters["values/s"] =
-      benchmark::Counter(static_cast<double>(values), benchmark::Counter::kIsRate);
+  SetValueFigures(state, text.size(), values, bytes);
   state.counters["values"] = static_cast<double>(values) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ParseAndReadSegmentValues)->Arg(10)->Arg(500);
+
+// Whether ReadSegmentValues gives `text` the very values, places and texts, in the order the
+// cursor walk reads them: the in-order cases below stand for the walk only when it does.
+bool InOrderReadsAsTheCursorWalk(const std::string& text) {
+  using TPlacedValue = std::tuple<int, int, int, int, int, std::string>;
+  auto message = MakeRef<THL7_Message>();
+  message->SetHL7MessageString(text);
+  std::vector<TPlacedValue> walked, inOrder;
+  std::string scratch;
+  WalkEveryValue(*message, scratch, [&](int s, int f, int r, int c, int sc, std::string_view v) {
+    walked.emplace_back(s, f, r, c, sc, std::string(v));
+  });
+  THL7Values values;
+  for (int segment = 0; segment < message->GetSegmentCount(); ++segment) {
+    message->ReadSegmentValues(segment, values);
+    for (const THL7Value& value : values)
+      inOrder.emplace_back(segment, value.Field, value.Repeat, value.Component,
+                           value.SubComponent, std::string(value.Text));
+  }
+  return walked == inOrder;
+}
+
+// Every value read in order with ReadSegmentValues: on a message parsed once (the reads alone),
+// or parsed each time into a new object as a caller receiving messages one by one makes it.
+void BM_ReadEveryValueInOrder(benchmark::State& state, bool parse) {
+  const std::string text = Oru(static_cast<int>(state.range(0)));
+  if (!InOrderReadsAsTheCursorWalk(text)) {
+    state.SkipWithError("ReadSegmentValues does not read the values the cursor walk reads");
+    return;
+  }
+  auto message = MakeRef<THL7_Message>();
+  message->SetHL7MessageString(text);
+  THL7Values segmentValues;
+  std::int64_t values = 0;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    if (parse) {
+      message = MakeRef<THL7_Message>();
+      message->SetHL7MessageString(text);
+    }
+    values += ReadEverySegmentsValues(*message, segmentValues, bytes);
+  }
+  SetValueFigures(state, text.size(), values, bytes);
+}
+
+BENCHMARK_CAPTURE(BM_ReadEveryValueInOrder, Again, false)->Arg(10)->Arg(500);
+BENCHMARK_CAPTURE(BM_ReadEveryValueInOrder, FreshParse, true)->Arg(10)->Arg(500);
 
 // The parse alone, as the cases above make it (the text copied into the message).
 void BM_ParseOnly(benchmark::State& state) {
@@ -454,6 +513,30 @@ void BM_PayloadParseAndAssembleMB(benchmark::State& state) {
   SetBytes(state, text.size());
 }
 BENCHMARK(BM_PayloadParseAndAssembleMB)->Apply(PayloadSizes);
+
+// The same with a new message object for each payload, as a receiver that makes one per message
+// does: its assembly is written into fresh memory from the system (the faults and system time
+// show it); the object is let go outside the timing.
+void BM_PayloadParseAndAssembleFreshMB(benchmark::State& state) {
+  const std::string text = PayloadMessage(static_cast<std::size_t>(state.range(0)) << 20);
+  TTimedUsage usage;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string received = text;
+    TRef<THL7_Message> message;
+    state.ResumeTiming();
+    usage.Start();
+    message = MakeRef<THL7_Message>();
+    ParseAndAssemble(*message, std::move(received), true);
+    usage.Stop();
+    state.PauseTiming();
+    message = nullptr;
+    state.ResumeTiming();
+  }
+  usage.Report(state);
+  SetBytes(state, text.size());
+}
+BENCHMARK(BM_PayloadParseAndAssembleFreshMB)->Apply(PayloadSizes);
 
 // Hands `message` a copy of `text` as a receiver does: the copy made outside the timing, moved in.
 void LoadReceivedCopy(benchmark::State& state, THL7_Message& message, const std::string& text,

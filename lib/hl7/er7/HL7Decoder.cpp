@@ -173,6 +173,25 @@ bool SpareFits(std::size_t capacity, std::size_t bytes) {
   return capacity >= kSpareMinimum && capacity / 2 <= bytes;
 }
 
+// Whether a segment name is ASCII without any of the separators: written as it stands in any
+// encoding (the check the assembly makes of every name, kept where it is inlined).
+bool IsPlainSegmentNameFor(std::string_view name, const THL7Separators& separators) {
+  for (const char ch : name)
+    if (static_cast<unsigned char>(ch) >= 0x80 || ch == separators.Field ||
+        ch == separators.Component || ch == separators.Repetition ||
+        ch == separators.SubComponent)
+      return false;
+  return true;
+}
+
+bool NoSeparatorIsAlphanumeric(const THL7Separators& separators) {
+  auto alphanumeric = [](char ch) {
+    return (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z');
+  };
+  return !alphanumeric(separators.Field) && !alphanumeric(separators.Component) &&
+         !alphanumeric(separators.Repetition) && !alphanumeric(separators.SubComponent);
+}
+
 [[noreturn]] void RaiseListIndex(std::int32_t index) {
   throw EListError(Format("List index out of bounds (%d)", {index}));
 }
@@ -1520,21 +1539,58 @@ std::string THL7_Message::GetHL7MessageString() {
 
 std::string THL7_Message::GetHL7MessageStringEncoded(THL7Encoding encoding) {
   // Unchanged segments assemble to their received line and a CR; a changed one is reckoned at its
-  // received length plus its name.
-  std::size_t bytes = 0;
-  for (const TSegment& segment : FSegments)
-    bytes += segment.Length + 1 + (segment.HasText ? 0 : segment.Name.size() + 1);
-  std::string result = OutputBuffer(bytes);
-  std::size_t capacity = result.capacity();
-  FBufferExpansions = 0;
+  // received length plus its name. The same pass checks the names of the leading received lines
+  // that follow one another in the buffer, each ended by a single CR: when that is every segment
+  // (a received message or batch as it came), the assembly is one copy and the records, which
+  // for a large batch are far more bytes than any cache holds, are walked once.
   const bool protect = encoding && NeedsProtection(*encoding);
-  for (std::size_t i = 0; i < FSegments.size(); ++i) {
+  const std::size_t count = FSegments.size();
+  if (FOneRunChangeNumber == FChangeNumber && !protect && count > 0 &&
+      NoSeparatorIsAlphanumeric(FSeparators)) {
+    // No letter or digit is a separator, so no received name holds one.
+    const TSegment& first = FSegments.front();
+    const TSegment& last = FSegments.back();
+    const std::size_t length = last.Begin + last.Length - first.Begin;
+    std::string result = OutputBuffer(length + 1);
+    FBufferExpansions = 0;
+    result.append(FBuffer, first.Begin, length);
+    result += '\r';
+    return result;
+  }
+  std::size_t bytes = 0;
+  std::size_t run = 0;  // the leading segments that are one run of received lines, names checked
+  bool inRun = !protect;
+  for (std::size_t i = 0; i < count; ++i) {
+    const TSegment& segment = FSegments[i];
+    bytes += segment.Length + 1 + (segment.HasText ? 0 : segment.Name.size() + 1);
+    if (!inRun) continue;
+    if (!segment.HasText || segment.Tree ||
+        (i > 0 && (segment.Begin != FSegments[i - 1].Begin + FSegments[i - 1].Length + 1 ||
+                   FBuffer[segment.Begin - 1] != '\r'))) {
+      inRun = false;
+      continue;
+    }
+    if (encoding && !FRaw && !IsPlainSegmentNameFor(segment.Name, FSeparators))
+      CheckSegmentName(segment.Name, static_cast<std::int32_t>(i), *encoding);
+    run = i + 1;
+  }
+  std::string result = OutputBuffer(bytes);
+  FBufferExpansions = 0;
+  if (run == count && count > 0) {
+    const TSegment& first = FSegments.front();
+    const TSegment& last = FSegments.back();
+    result.append(FBuffer, first.Begin, last.Begin + last.Length - first.Begin);
+    result += '\r';
+    return result;
+  }
+  std::size_t capacity = result.capacity();
+  for (std::size_t i = 0; i < count; ++i) {
     const TSegment& first = FSegments[i];
     if (!protect && first.HasText && !first.Tree) {
       // Received lines that follow one another in the buffer, each ended by a single CR, are
-      // their own assembly: the run is copied at once (a batch is one run).
+      // their own assembly: the run is copied at once.
       std::size_t last = i;
-      while (last + 1 < FSegments.size()) {
+      while (last + 1 < count) {
         const TSegment& line = FSegments[last];
         const TSegment& next = FSegments[last + 1];
         const std::size_t end = line.Begin + line.Length;
@@ -1542,7 +1598,7 @@ std::string THL7_Message::GetHL7MessageStringEncoded(THL7Encoding encoding) {
         ++last;
       }
       if (encoding)
-        for (std::size_t k = i; k <= last; ++k)
+        for (std::size_t k = std::max(i, run); k <= last; ++k)
           CheckSegmentName(FSegments[k].Name, static_cast<std::int32_t>(k), *encoding);
       const TSegment& end = FSegments[last];
       result.append(FBuffer, first.Begin, end.Begin + end.Length - first.Begin);

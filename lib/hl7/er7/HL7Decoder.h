@@ -506,6 +506,11 @@ class THL7_Message : public TebInterfacedObject,
   std::int32_t FBufferExpansions = 0;
   // The received text; segments refer into it by offset.
   std::string FBuffer;
+  // The change number at which the last parse left every segment a received line following the
+  // one before in the buffer after a single CR, each named by ASCII letters and digits: while it
+  // stands, the assembly is one copy of the buffer, made without reading the segment records.
+  static constexpr std::uint64_t kNoOneRun = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t FOneRunChangeNumber = kNoOneRun;
   // The buffer of the text before, when it was large: the next assembly of a text of about its
   // size writes into it (memory already in use costs far less to write than fresh pages). Freed
   // with the message, or when a much smaller text is loaded.

@@ -1,6 +1,7 @@
 // The message object's loading (text, bytes, streams, files), the parse, the byte forms and the
 // MSH-18 character-set handling.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -96,6 +97,14 @@ bool IsBlankLine(std::string_view line) {
                      [](char ch) { return static_cast<unsigned char>(ch) <= ' '; });
 }
 
+// 1 for the bytes of ASCII letters and digits, else 0: a parse ands those of every segment name.
+constexpr auto kSegmentNameByteOfLetterOrDigit = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (int ch = 0; ch < 256; ++ch)
+    table[ch] = (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z');
+  return table;
+}();
+
 bool IsASCIIBytes(std::string_view bytes) {
   return std::all_of(bytes.begin(), bytes.end(),
                      [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
@@ -161,15 +170,27 @@ bool THL7_Message::Parse(THL7ParseFailureReason& reason, std::size_t start) {
   // Blank lines met since the last segment: segments only when another segment follows.
   std::size_t blankBegin = 0, blankLines = 0;
   bool started = false;
+  // Whether the segments are lines one after another, each ended by a single CR, named by
+  // letters and digits: the assembly's single run (see FOneRunChangeNumber).
+  // The breaks' bytes or-ed (CR alone leaves '\r'), and 1 while every name is letters and digits.
+  bool oneRun = true;
+  unsigned breakBits = 0, nameBits = 1;
+  FOneRunChangeNumber = kNoOneRun;
   try {
     std::size_t pos = start;
     while (pos < size) {
       std::size_t end = FindLineBreak(data, pos, size);
       const std::size_t lineBegin = pos, lineLength = end - pos;
-      if (end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') ++end;
+      // The string's terminating null is read past the last line: it adds no bit.
+      breakBits |= static_cast<unsigned char>(data[end]);
+      if (end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') {
+        ++end;
+        oneRun = false;
+      }
       pos = end + 1;
       if (IsBlankLine(std::string_view(data + lineBegin, lineLength))) {
         if (started && blankLines++ == 0) blankBegin = lineBegin;
+        oneRun = false;
         continue;
       }
       if (!started) {
@@ -185,6 +206,9 @@ bool THL7_Message::Parse(THL7ParseFailureReason& reason, std::size_t start) {
       if (blankLines != 0) ParseBlankLines(blankBegin, blankLines, consultMSH18, characterSet);
       blankLines = 0;
       ParseLine(lineBegin, lineLength, consultMSH18, characterSet);
+      nameBits &= kSegmentNameByteOfLetterOrDigit[static_cast<unsigned char>(data[lineBegin])] &
+                  kSegmentNameByteOfLetterOrDigit[static_cast<unsigned char>(data[lineBegin + 1])] &
+                  kSegmentNameByteOfLetterOrDigit[static_cast<unsigned char>(data[lineBegin + 2])];
     }
     FSegments.erase(FSegments.begin() + static_cast<std::ptrdiff_t>(FParsedSegments),
                     FSegments.end());
@@ -196,6 +220,7 @@ bool THL7_Message::Parse(THL7ParseFailureReason& reason, std::size_t start) {
     throw;
   }
   if (!started) return fail(THL7ParseFailureReason::HL7ParseReason_TooFewSegments);
+  if (oneRun && (breakBits | '\r') == '\r' && nameBits != 0) FOneRunChangeNumber = FChangeNumber;
   Changed(THL7ChangeType::hl7NewMessage);
   return true;
 }

@@ -3,11 +3,14 @@
 // end parse to the same segments, and assembly into a reused buffer gives the text itself.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 
 #include "hl7/HL7SegmentFixtures.h"
 #include "hl7/er7/HL7Decoder.h"
+#include "support/TestHelpers.h"
+#include "util/ebCommon.h"
 
 namespace halyard {
 namespace {
@@ -192,6 +195,61 @@ TEST(HL7DecoderBuffersTest, AssemblyIntoAReusedBufferGivesTheTextItself) {
   EXPECT_EQ(message->GetHL7MessageString(), changed);
   message->SetHL7MessageString("MSH|^~\\&|A\rPID|1\r");
   EXPECT_EQ(message->GetHL7MessageString(), "MSH|^~\\&|A\rPID|1\r");
+}
+
+// A received message is assembled as one copy of its text while it stands: every kind of edit
+// after the parse (and after an assembly) shows in the next assembly.
+TEST(HL7DecoderBuffersTest, AnEditOfAReceivedMessageShowsInItsAssembly) {
+  const std::string received = "MSH|^~\\&|A\rPID|1||x~y\rOBX|1|ST|c\r";
+  struct Case {
+    const char* name;
+    std::function<void(THL7_Message&)> edit;
+    const char* assembled;
+  } cases[] = {
+      {"none", [](THL7_Message&) {}, "MSH|^~\\&|A\rPID|1||x~y\rOBX|1|ST|c\r"},
+      {"value",
+       [](THL7_Message& m) {
+         m.RestorePosition({2, 3, 1, 1, 1});
+         m.SetHL7FieldText("d");
+       },
+       "MSH|^~\\&|A\rPID|1||x~y\rOBX|1|ST|d\r"},
+      {"insert", [](THL7_Message& m) { m.InsertSegment(1, "NTE"); },
+       "MSH|^~\\&|A\rNTE|\rPID|1||x~y\rOBX|1|ST|c\r"},
+      {"add", [](THL7_Message& m) { m.AddSegment("NTE"); },
+       "MSH|^~\\&|A\rPID|1||x~y\rOBX|1|ST|c\rNTE|\r"},
+      {"delete", [](THL7_Message& m) { m.DeleteSegment(1); }, "MSH|^~\\&|A\rOBX|1|ST|c\r"},
+      {"move", [](THL7_Message& m) { m.MoveSegment(2, 1); },
+       "MSH|^~\\&|A\rOBX|1|ST|c\rPID|1||x~y\r"},
+      {"swap", [](THL7_Message& m) { m.SwapSegment(1, 2); },
+       "MSH|^~\\&|A\rOBX|1|ST|c\rPID|1||x~y\r"},
+      {"segment text", [](THL7_Message& m) { m.SetHL7SegmentString(1, "PID|2"); },
+       "MSH|^~\\&|A\rPID|2\rOBX|1|ST|c\r"},
+      {"line", [](THL7_Message& m) { m.AddSegmentLine("ZZ1|q"); },
+       "MSH|^~\\&|A\rPID|1||x~y\rOBX|1|ST|c\rZZ1|q\r"},
+      {"repeat deleted", [](THL7_Message& m) { m.DeleteRepeat(1, 3, 2); },
+       "MSH|^~\\&|A\rPID|1||x\rOBX|1|ST|c\r"},
+      {"tree written", [](THL7_Message& m) { m.InternalSegmentList(2)->Item(0).Text = "9"; },
+       "MSH|^~\\&|A\rPID|1||x~y\rOBX|9|ST|c\r"},
+      {"segments copied", [](THL7_Message& m) { m.SetHL7Segments(m.GetHL7Segments()); },
+       "MSH|^~\\&|A\rPID|1||x~y\rOBX|1|ST|c\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto message = ParsedMessage(received);
+    EXPECT_EQ(message->GetHL7MessageString(), received);
+    c.edit(*message);
+    EXPECT_EQ(message->GetHL7MessageString(), c.assembled);
+    EXPECT_EQ(message->GetHL7MessageRawString(teUTF8), c.assembled);
+  }
+}
+
+// A received name that holds a separator cannot be written back, as a name given later cannot.
+TEST(HL7DecoderBuffersTest, AReceivedNameHoldingASeparatorIsRefusedAtAssembly) {
+  auto message = ParsedMessage("MSH|^~\\&|A\rZ^1|x\rOBX|1\r");
+  ExpectRaises<EHL7SerialisationDelimiterException>(
+      [&] { message->GetHL7MessageRawString(teUTF8); },
+      "Segment 1 name \"Z^1\" contains a character which cannot be mapped for target "
+      "encoding, as it collides with HL7 delimiters (it would become \"Z^1\").");
 }
 
 // A parse fills the records of the last message in place: nothing of that message (trees,
