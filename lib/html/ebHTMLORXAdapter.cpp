@@ -83,7 +83,8 @@ std::string TdmHTMLORXReportAdapter::RenderHTML(TStringList* images, TMediaType 
   FDisplayParams->GetDisplaySegmentTypePrecedence().Clear();
   config->LoadDisplaySegmentTypePrecedence(FDisplayParams->GetDisplaySegmentTypePrecedence(),
                                            false);
-  if (images) FDisplayParams->SetImages(images);
+  // The caller's list (none: the pictures are not collected), never one kept between renderings.
+  FDisplayParams->SetImages(images);
   FDisplayParams->SetShowheader(showHeader);
   FDisplayParams->SetForWeb(forWeb);
   FDisplayParams->SetProfessionalPrint(professionalPrint);

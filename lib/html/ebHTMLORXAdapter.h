@@ -51,7 +51,8 @@ class TdmHTMLORXReportAdapter {
   TdmHTMLORXReportAdapter(const TdmHTMLORXReportAdapter&) = delete;
   TdmHTMLORXReportAdapter& operator=(const TdmHTMLORXReportAdapter&) = delete;
 
-  // The page of ORX for the medium; `images` receives the pictures the page names.
+  // The page of ORX for the medium; `images` (the caller's, may be null) receives the pictures
+  // the page names.
   std::string RenderHTML(TStringList* images, TMediaType outputMedium, bool showHeader,
                          bool forWeb, bool professionalPrint, const std::string& userName);
   // True when an OBX "QD_IMAGE_TITLE" of the message reads "Scanned Document".
