@@ -9,6 +9,7 @@
 #include "hl7/INTEGen.h"
 #include "hl7/IOBRGen.h"
 #include "hl7/IPIDGen.h"
+#include "hl7/IPV1Gen.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
 #include "hl7/types/HL7Validators.h"
 #include "hl7/util/HL7UtilDisplay.h"
