@@ -60,6 +60,31 @@ std::string ORXServiceText(const TRef<IOBR>& obr) {
   return CEToDisplayText(obr->GetUniversal_Service_ID(), false, false);
 }
 
+// The page text without the control characters XML 1.0 cannot carry. The light XML writer keeps
+// them as character references (its own files read them back), which an XHTML parser refuses;
+// a message value that holds one would otherwise make the whole page unreadable. A reference in
+// message text is itself escaped ("&amp;#1;"), so every "&#n;" here is the writer's.
+std::string WithoutXMLControlCharacters(std::string text) {
+  std::string result;
+  result.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\f') continue;
+    if (text[i] == '&' && i + 3 < text.size() && text[i + 1] == '#') {
+      std::size_t end = i + 2;
+      int code = 0;
+      while (end < text.size() && end < i + 5 && text[end] >= '0' && text[end] <= '9')
+        code = code * 10 + (text[end++] - '0');
+      if (end > i + 2 && end < text.size() && text[end] == ';' && code < 32 && code != 9 &&
+          code != 10 && code != 13) {
+        i = end;
+        continue;
+      }
+    }
+    result += text[i];
+  }
+  return result;
+}
+
 }  // namespace
 
 std::string PatientFileName(const TRef<IMESSAGE_ORX>& orx) {
@@ -97,12 +122,12 @@ std::string TebORXhtmlGeneration::RenderHTML(const TRef<IHTMLDisplayParams>& dis
     TXMLNode fragment("div");
     fragment.AttributeAdd("class", "QDR");
     BuildBody(&fragment, params);
-    return fragment.WriteToString();
+    return WithoutXMLControlCharacters(fragment.WriteToString());
   }
   TXMLDoc doc;
   BuildHTML(&doc, FORX, params);
   doc.SetEncodingString(params->GetEncodingString());
-  return doc.WriteToString();
+  return WithoutXMLControlCharacters(doc.WriteToString());
 }
 
 void TebORXhtmlGeneration::BuildHTML(TXMLDoc* doc, const TRef<IMESSAGE_ORX>& orx,

@@ -207,6 +207,24 @@ TEST_F(ORXPageTest, MessageTextIsEscapedEverywhere) {
   EXPECT_NE(text.find("&lt;script&gt;"), std::string::npos);
 }
 
+TEST_F(ORXPageTest, ControlCharactersInMessageValuesLeaveThePageReadable) {
+  // A reference pointer's text lands in an attribute of its placeholder; an escaped reference
+  // in the text stays as text.
+  const std::string segments = kPagePID + ResultOBR({}) +
+                               "OBX|1|RP|REP^Report^L||a\x0f\x0c" "b^&x&URI^TEXT^PDF\r"
+                               "OBX|2|ST|NOTE^Note^L||\\T\\#1; kept\r";
+  for (const bool forWeb : {false, true}) {
+    SCOPED_TRACE(forWeb ? "web" : "full page");
+    Params = MakeRef<THtmlDisplayParams>();
+    Params->SetForWeb(forWeb);
+    const std::string text = Render(segments);
+    EXPECT_EQ(text.find("&#15;"), std::string::npos);
+    EXPECT_EQ(text.find('\f'), std::string::npos);
+    TReadPage page(text);
+    EXPECT_EQ(page.Count("//*[local-name()='td' and contains(., '&#1; kept')]"), 1);
+  }
+}
+
 TEST_F(ORXPageTest, ActionBarIsTheCallersCallback) {
   const std::string segments = kPagePID + ResultOBR({}) + kPageSodium;
   Params->SetShowLinks(true);
