@@ -197,6 +197,15 @@ bool SanitiserAttributeIsLive(std::string_view name, std::string_view value) {
   return false;
 }
 
+// A prefixed attribute other than "xml:" and "xmlns:" ones: its prefix is declared nowhere in
+// the page, which no namespace-aware reader then takes.
+bool SanitiserAttributeHasForeignPrefix(std::string_view name) {
+  const std::size_t colon = name.find(':');
+  if (colon == std::string_view::npos) return false;
+  const std::string prefix = LowerCase(name.substr(0, colon));
+  return prefix != "xml" && prefix != "xmlns";
+}
+
 bool SanitiserElementIsDropped(TidyNode node) {
   const char* rawName = tidyNodeGetName(node);
   const std::string name = LowerCase(rawName ? rawName : "");
@@ -218,7 +227,8 @@ void SanitiseTidyAttributes(TidyDoc doc, TidyNode node) {
     TidyAttr next = tidyAttrNext(attr);
     const char* name = tidyAttrName(attr);
     const char* value = tidyAttrValue(attr);
-    if (SanitiserAttributeIsLive(name ? name : "", value ? value : ""))
+    if (SanitiserAttributeIsLive(name ? name : "", value ? value : "") ||
+        SanitiserAttributeHasForeignPrefix(name ? name : ""))
       tidyAttrDiscard(doc, node, attr);
     attr = next;
   }
