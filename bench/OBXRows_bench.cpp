@@ -8,21 +8,15 @@
 
 #include <string>
 
-#include "XML/RegisterXML.h"
+#include "ResultPageBenchFramework.h"
 #include "XML/XMLLite.h"
-#include "config/RegisterConfig.h"
 #include "core/StringList.h"
 #include "hl7/HL7DataTypesGen.h"
-#include "hl7/HL7RegistrarFake.h"
 #include "hl7/IOBXGen.h"
-#include "hl7/RegisterHL7.h"
 #include "hl7client/DORXHandler.h"
-#include "html/RegisterHTML.h"
 #include "html/UDisplaySegmentTypes.h"
 #include "html/ebhtmlOBXSection.h"
 #include "html/ebhtmlOBXValues.h"
-#include "support/FakeStorage.h"
-#include "support/TestFramework.h"
 
 namespace halyard {
 namespace {
@@ -104,18 +98,7 @@ struct TRowsBenchData {
 
 // A result of the observations, loaded once the framework runs.
 TRowsBenchData LoadRowsBenchResult(const std::string& observations) {
-  static const bool started = [] {
-    RegisterXML();
-    RegisterConfig();
-    RegisterHL7();
-    RegisterHTML();
-    TTestServices services;
-    services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
-    services.GlobalStorage = MakeRef<TFakeStorage>();
-    StartTestFramework(services);
-    return true;
-  }();
-  (void)started;
+  StartResultPageBenchFramework();
   TRowsBenchData made;
   made.Access = MakeRef<TdmORXHandler>();
   made.Access->ProcessMessage(

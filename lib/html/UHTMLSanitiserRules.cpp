@@ -135,6 +135,13 @@ std::string SanitiserURLForm(std::string_view value) {
   return text;
 }
 
+bool SanitiserAttributeHasForeignPrefix(std::string_view name) {
+  const std::size_t colon = name.find(':');
+  if (colon == std::string_view::npos) return false;
+  const std::string prefix = LowerCase(name.substr(0, colon));
+  return prefix != "xml" && prefix != "xmlns";
+}
+
 bool SanitiserAttributeIsLive(std::string_view name, std::string_view value) {
   const std::string lowerName = LowerCase(name);
   if (lowerName.size() > 2 && lowerName.starts_with("on")) return true;

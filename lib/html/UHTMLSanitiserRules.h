@@ -17,6 +17,10 @@ bool SanitiserDropsElement(std::string_view name, std::string_view httpEquiv);
 // anywhere in it).
 bool SanitiserAttributeIsLive(std::string_view name, std::string_view value);
 
+// A prefixed attribute other than "xml:" and "xmlns:" ones: its prefix is declared nowhere in
+// the page, which no namespace-aware reader then takes.
+bool SanitiserAttributeHasForeignPrefix(std::string_view name);
+
 // The value as a browser reads a URL from it: character references decoded, blanks and control
 // characters dropped, letters in lower case.
 std::string SanitiserURLForm(std::string_view value);

@@ -77,7 +77,8 @@ void SanitiseTidyAttributes(TidyDoc doc, TidyNode node) {
     TidyAttr next = tidyAttrNext(attr);
     const char* name = tidyAttrName(attr);
     const char* value = tidyAttrValue(attr);
-    if (SanitiserAttributeIsLive(name ? name : "", value ? value : ""))
+    if (SanitiserAttributeIsLive(name ? name : "", value ? value : "") ||
+        SanitiserAttributeHasForeignPrefix(name ? name : ""))
       tidyAttrDiscard(doc, node, attr);
     attr = next;
   }

@@ -127,8 +127,13 @@ void TebOBXHtmlLine::RenderHTML(TXMLNode* parentNode,
                                 const TRef<IHTMLDisplayParams>& displayParams, std::int32_t&,
                                 const TRef<IDisplaySegmentType>&) {
   TXMLNode* row = parentNode->NodeNew("tr");
-  row->NodeNew("td")->SetValueDirect("OBX with Value type of " +
-                                     XMLEscape(FOBX->GetValue_Type()));
+  // The value type is message text: escaped, and the control characters XML cannot carry (the
+  // writer would give them as character references no parser takes) left out.
+  std::string valueType = FOBX->GetValue_Type();
+  std::erase_if(valueType, [](char ch) {
+    return static_cast<unsigned char>(ch) < 32 && ch != '\t' && ch != '\n' && ch != '\r';
+  });
+  row->NodeNew("td")->SetValueDirect("OBX with Value type of " + XMLEscape(valueType));
   for (int cell = 1; cell < displayParams->GetColSpan(); ++cell) row->NodeNew("td");
 }
 

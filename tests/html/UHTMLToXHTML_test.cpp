@@ -79,6 +79,9 @@ TEST_F(HTMLCleanUp, SanitiserDropsLiveContentInBothForms) {
       {"data image stays", "<img src=\"data:image/png;base64,AAAA\" alt=\"k\">", "javascript",
        "src=\"data:image/png;base64,AAAA\""},
       {"frame", "<frameset><frame src=\"http://evil\"></frameset>", "evil", "html"},
+      // A prefix declared nowhere would make the page unreadable to a namespace-aware reader.
+      {"undeclared attribute prefix", "<p XCo:click=\"x\" xml:lang=\"en\">k</p>", "XCo",
+       "xml:lang=\"en\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -168,6 +168,18 @@ TEST_F(OBXLineTest, UnknownValueTypeSpansTheColumns) {
   EXPECT_EQ(images.Count(), 0);
 }
 
+TEST_F(OBXLineTest, UnknownValueTypeWithControlCharactersKeepsTheRowWellFormed) {
+  Params->SetColSpan(1);
+  TRef<IOBXSequence> sequence = Group("OBX|1|\x0e<M\x01\"|Q^Query||odd\r");
+  sequence->SetOBXIndex(0);
+  TXMLNode table("table");
+  std::int32_t obxIndex = 0;
+  CreateOBXLineRendererForKey("ZZ", sequence)->RenderHTML(&table, Params, obxIndex, nullptr);
+  EXPECT_EQ(Markup(table), "<tr><td>OBX with Value type of &lt;M&quot;</td></tr>");
+  TXMLDoc reread;
+  reread.ReadFromString(table.WriteToString());
+}
+
 TEST_F(OBXLineTest, RendererTableTakesTheFirstClassThatAccepts) {
   std::vector<TOBXLineRendererClass> saved = OBXLineRendererClasses();
   OBXLineRendererClasses().erase(OBXLineRendererClasses().begin(),

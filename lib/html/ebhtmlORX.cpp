@@ -1,0 +1,423 @@
+// The result report page.
+#include "html/ebhtmlORX.h"
+
+#include "XML/XMLLite.h"
+#include "core/Exception.h"
+#include "core/StrCase.h"
+#include "core/SysUtils.h"
+#include "hl7/HL7DataTypesGen.h"
+#include "hl7/INTEGen.h"
+#include "hl7/IOBRGen.h"
+#include "hl7/IPIDGen.h"
+#include "hl7/IPV1Gen.h"
+#include "hl7/structures/HL7MessageAnalysisORXAccess.h"
+#include "hl7/types/HL7Validators.h"
+#include "hl7/util/HL7UtilDisplay.h"
+#include "hl7/util/HL7UtilSegments.h"
+#include "hl7client/UHL7TypeDisplay.h"
+#include "html/DHTMLORXStyleSheet.h"
+#include "html/UCreateHTML.h"
+#include "html/UDisplaySegmentTypes.h"
+#include "html/ebhtmlOBX.h"
+#include "html/ebhtmlOBXSection.h"
+#include "html/ebhtmlPatientHeader.h"
+
+namespace halyard {
+namespace {
+
+constexpr const char* kORXPageTableSpacing = "border-spacing: 0px;";
+
+// Message text as page markup: escaped, blanks kept, the formatting markers balanced.
+std::string ORXPageText(const std::string& text, bool boldIsRed = false) {
+  return OBXRowText(text, boldIsRed, true, nullptr);
+}
+
+TXMLNode* ORXPageElement(TXMLNode* parent, std::string_view name, std::string_view cssClass = {}) {
+  TXMLNode* node = parent->NodeNew(name);
+  if (!cssClass.empty()) node->AttributeAdd("class", cssClass);
+  return node;
+}
+
+TXMLNode* ORXPageTable(TXMLNode* parent, std::string_view width) {
+  TXMLNode* table = parent->NodeNew("table");
+  table->AttributeAdd("width", width);
+  table->AttributeAdd("style", kORXPageTableSpacing);
+  table->AttributeAdd("cellspacing", 0);
+  return table;
+}
+
+// The practice's logo in the letterhead.
+void ORXLogoImage(TXMLNode* parent, const std::string& logo, std::string_view width) {
+  TXMLNode* image = parent->NodeNew("img");
+  image->AttributeAdd("alt", "Company Logo");
+  image->AttributeAdd("align", "center");
+  if (!width.empty()) image->AttributeAdd("width", width);
+  image->AttributeAdd("class", "logoFloatLeft");
+  image->AttributeAdd("src", logo);
+}
+
+std::string ORXServiceText(const TRef<IOBR>& obr) {
+  return CEToDisplayText(obr->GetUniversal_Service_ID(), false, false);
+}
+
+// The page text without the control characters XML 1.0 cannot carry. The light XML writer keeps
+// them as character references (its own files read them back), which an XHTML parser refuses;
+// a message value that holds one would otherwise make the whole page unreadable. A reference in
+// message text is itself escaped ("&amp;#1;"), so every "&#n;" here is the writer's.
+std::string WithoutXMLControlCharacters(std::string text) {
+  std::string result;
+  result.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\f') continue;
+    if (text[i] == '&' && i + 3 < text.size() && text[i + 1] == '#') {
+      std::size_t end = i + 2;
+      int code = 0;
+      while (end < text.size() && end < i + 5 && text[end] >= '0' && text[end] <= '9')
+        code = code * 10 + (text[end++] - '0');
+      if (end > i + 2 && end < text.size() && text[end] == ';' && code < 32 && code != 9 &&
+          code != 10 && code != 13) {
+        i = end;
+        continue;
+      }
+    }
+    result += text[i];
+  }
+  return result;
+}
+
+}  // namespace
+
+std::string PatientFileName(const TRef<IMESSAGE_ORX>& orx) {
+  const TRef<IPID> pid = orx->GetPID();
+  std::string family;
+  std::string given;
+  if (pid->GetPatient_Name_Count() > 0) {
+    const TRef<IHL7XPN> name = pid->GetPatient_Name(0);
+    family = UpperCase(name->GetFamilyName());
+    given = UpperCase(name->GetGivenName());
+  }
+  return family + "_" + given + "_" + pid->GetDate_Of_Birth();
+}
+
+TebORXhtmlGeneration::TebORXhtmlGeneration(TpmsApplication practiceSoftware)
+    : FStyleSheet(std::make_unique<TdmHTMLORXStyleSheet>(practiceSoftware)) {}
+
+TebORXhtmlGeneration::~TebORXhtmlGeneration() = default;
+
+TRef<IHTMLforORX> CreateORXHTMLGenerator(TpmsApplication practiceSoftware) {
+  return MakeRef<TebORXhtmlGeneration>(practiceSoftware);
+}
+
+std::string TebORXhtmlGeneration::RenderHTML(const TRef<IHTMLDisplayParams>& displayParams) {
+  const TRef<IHTMLDisplayParams> params =
+      displayParams ? displayParams : TRef<IHTMLDisplayParams>(MakeRef<THtmlDisplayParams>());
+  if (!params->GetStylesheetOverride().empty()) {
+    FOverridenStylesheet = params->GetStylesheetOverride();
+  } else {
+    FStyleSheet->PreferredMonospacedFont = params->GetPreferredMonospacedFont();
+    FStyleSheet->PreferredProportionalFont = params->GetPreferredProportionalFont();
+  }
+  if (params->GetForWeb()) {
+    HALYARD_ASSERT(FORX, "Assertion failure");
+    TXMLNode fragment("div");
+    fragment.AttributeAdd("class", "QDR");
+    BuildBody(&fragment, params);
+    return WithoutXMLControlCharacters(fragment.WriteToString());
+  }
+  TXMLDoc doc;
+  BuildHTML(&doc, FORX, params);
+  doc.SetEncodingString(params->GetEncodingString());
+  return WithoutXMLControlCharacters(doc.WriteToString());
+}
+
+void TebORXhtmlGeneration::BuildHTML(TXMLDoc* doc, const TRef<IMESSAGE_ORX>& orx,
+                                     const TRef<IHTMLDisplayParams>& displayParams) {
+  HALYARD_ASSERT(doc && orx && displayParams, "Assertion failure");
+  FORX = orx;
+  TNativeHTML::SetupRoot(*doc);
+  TXMLNode* head = doc->Root()->NodeNew("head");
+  TXMLNode* meta = head->NodeNew("meta");
+  meta->AttributeAdd("http-equiv", "content-type");
+  meta->AttributeAdd("content", "text/html");
+  meta->AttributeAdd("charset", "UTF-8");
+  const TRef<IOBR> obr = FORX->GetOBR();
+  TXMLNode* title = head->NodeNew("title");
+  title->SetValueDirect(ORXPageText(obr->GetUniversal_Service_ID()->GetText()) + " " +
+                        ORXPageText(EIToDisplayText(obr->GetFiller_Order_No())));
+  if (const TRef<ISenderResolver> resolver = displayParams->GetSenderResolver())
+    resolver->LookupHD(obr->GetFiller_Order_No());
+  TXMLNode* style = head->NodeNew("style");
+  style->AttributeAdd("type", "text/css");
+  style->AddTextNode(FOverridenStylesheet.empty() ? FStyleSheet->asString(true)
+                                                  : FOverridenStylesheet);
+  TXMLNode* body = ORXPageElement(doc->Root(), "body", "QDR");
+  BuildBody(body, displayParams);
+  FORX = nullptr;
+}
+
+void TebORXhtmlGeneration::BuildBody(TXMLNode* node, const TRef<IHTMLDisplayParams>& params) {
+  params->SetPatient_Filename(PatientFileName(FORX));
+  TXMLNode* header = BuildSendingAuthorityHeader(node, params);
+  if (params->GetShowheader() || params->GetAddHTMLPatientHeader())
+    BuildPatientHeader(header, params);
+  const TRef<IDisplaySegmentTypeListContainer> container =
+      params->GetDisplaySegmentTypeListContainer();
+  if (container->GetRequiresBuilding()) {
+    container->Clear();
+    BuildDisplaySegmentTypes(Supports<IOBXSequence>(FORX), params, 0);
+    SelectActiveDisplayTypes(container, params->GetActiveDisplayTypes());
+  }
+  if (params->GetShowLinks() && !params->GetDocumentAdapter()) {
+    TXMLNode* actions = ORXPageElement(node, "div", "actions");
+    actions->AddTextNode(" ");
+    if (FOnBuildLinksEvent) FOnBuildLinksEvent(actions, params, 0);
+  }
+  BuildReportContainer(ORXPageElement(node, "div", "reportContainerList"), params);
+  TXMLNode* footer = BuildSendingAuthorityFooter(node, params);
+  BuildLegend(footer, params);
+  BuildCDSComments(node, params);
+}
+
+TXMLNode* TebORXhtmlGeneration::BuildSendingAuthorityHeader(
+    TXMLNode* body, const TRef<IHTMLDisplayParams>& params) {
+  TXMLNode* header = ORXPageElement(body, "div", "sendingAuthorityHeader");
+  header->AddTextNode(" ");
+  if (params->GetDisplaySendingImageBanner()) {
+    if (const TRef<ISenderResolver> resolver = params->GetSenderResolver()) {
+      TXMLNode* imageParent = header;
+      const std::string website = resolver->GetWebsiteURL();
+      if (!Trim(website).empty()) {
+        imageParent = header->NodeNew("a");
+        imageParent->AttributeAdd("href", website);
+      }
+      const std::string source = resolver->GetImgSrc();
+      if (!Trim(source).empty()) {
+        TXMLNode* image = imageParent->NodeNew("img");
+        image->AttributeAdd("src", source);
+        const std::string alt = resolver->GetImgSrcAlt();
+        image->AttributeAdd("alt", alt.empty() ? std::string("Sender Logo") : alt);
+      }
+    }
+  }
+  const std::string logo = params->GetInjectableHTMLLogo();
+  const std::string address = params->GetInjectableHTMLSiteAddress();
+  if (logo.empty() && address.empty()) return header;
+  if (params->GetForBestPractice()) {
+    TXMLNode* letterHead = ORXPageElement(header, "div", "letterHead");
+    if (!logo.empty()) {
+      ORXLogoImage(letterHead, logo, {});
+      if (address.empty())
+        ORXPageElement(letterHead, "div", "floatRight")->SetValueDirect("&nbsp;");
+    }
+    if (!address.empty()) ORXPageElement(letterHead, "div", "floatRight")->SetinnerHTML(address);
+    return header;
+  }
+  TXMLNode* table = ORXPageElement(header, "table", "letterHead");
+  table->AttributeAdd("width", params->GetForMedicalDirector() ? "720px" : "100%");
+  TXMLNode* row = table->NodeNew("tr");
+  TXMLNode* logoCell = ORXPageElement(row, "td", "headerCol1");
+  TXMLNode* addressCell = ORXPageElement(row, "td", "headerCol2");
+  if (!logo.empty()) ORXLogoImage(logoCell, logo, "360px");
+  if (!address.empty()) addressCell->SetinnerHTML(address);
+  return header;
+}
+
+void TebORXhtmlGeneration::BuildPatientHeader(TXMLNode* headerDiv,
+                                              const TRef<IHTMLDisplayParams>& params) {
+  TXMLNode* div = ORXPageElement(headerDiv, "div", "patientHeader");
+  const TRef<IHTMLforPatientHeader> generator =
+      CreatePatientHeader(FORX->GetPID(), FORX->GetOBR(), FORX->GetPV1());
+  generator->SetHeaderType(TebReportHeaderType::rhSingleReport);
+  generator->GenerateHTML(div, params);
+  if (const TRef<IHTMLDocumentAdapter> adapter = params->GetDocumentAdapter())
+    adapter->AddPart("header", div->innerHTML());
+}
+
+void TebORXhtmlGeneration::BuildReportContainer(TXMLNode* node,
+                                                const TRef<IHTMLDisplayParams>& params) {
+  params->SetCurrentMessageIndex(0);
+  TXMLNode* container = ORXPageElement(node, "div", "reportContainer");
+  if (params->GetClinicalInfoBeforeUniversalServiceID())
+    BuildClinicalInformation(container, params);
+  const TRef<IOBR> obr = FORX->GetOBR();
+  TXMLNode* headerTable = ORXPageTable(
+      ORXPageElement(container, "div", "resultsHeaderContainer"),
+      params->GetForBestPractice() ? "650px" : params->GetForMedicalDirector() ? "720px" : "100%");
+  TXMLNode* headerRow = headerTable->NodeNew("tr");
+  TXMLNode* heading = headerRow->NodeNew("td");
+  const std::string status = obr->GetResult_Status();
+  heading->AttributeAdd("class",
+                        UpperCase(status) == "R" ? "resultsHeaderAlert" : "resultsHeader");
+  heading->SetValueDirect(
+      ORXPageText(ORXServiceText(obr) + ResultStatusDescription(status, true, false)));
+  const TRef<IHTMLDocumentAdapter> adapter = params->GetDocumentAdapter();
+  if (adapter) {
+    adapter->AddReportValue("reportID", EIToDisplayText(obr->GetFiller_Order_No()));
+    adapter->AddReportValue("reportTitle", ORXServiceText(obr));
+    adapter->AddReportValue("resultStatus", ResultStatusDescription(status, false, false));
+  }
+  params->SetReportID(obr->GetFiller_Order_No());
+  params->SetReportDate(obr->GetResult_Status_Date());
+  params->SetIsPathology(IsPathologyOBR(obr));
+  TXMLNode* display = ORXPageElement(container, "div", "reportDisplayContainer");
+  const TRef<IOBXDisplayParams> properties = params->GetOBXProperties();
+  properties->SetHaveObservationDateTime(false);
+  properties->SetHaveReferenceRange(false);
+  properties->SetHaveUnits(false);
+  properties->SetHaveFlags(false);
+  properties->SetHaveDicom(false);
+  properties->SetAnyAbnormal(false);
+  properties->SetAnyModified(false);
+  if (const TRef<IOBR_NTESequence> notes = Supports<IOBR_NTESequence>(FORX)) {
+    if (notes->GetOBR_NTECount() > 0) {
+      TXMLNode* table = ORXPageTable(display, std::to_string(params->ScalePixels(
+                                                  params->GetRenderWidth())));
+      for (std::int32_t i = 0; i < notes->GetOBR_NTECount(); ++i)
+        RenderNTECommentRow(table, params, notes->GetOBR_NTE(i));
+    }
+  }
+  const TRef<IOBXSequence> sequence = Supports<IOBXSequence>(FORX);
+  std::int32_t first = -1;
+  std::int32_t last = -1;
+  if (FORX->GetOBXCount() > 0) {
+    ScanOBXColumns(sequence, params, first, last);
+    const TRef<IDisplaySegmentTypeListContainer> kinds =
+        params->GetDisplaySegmentTypeListContainer();
+    if (params->GetShowLinks() && kinds->GetCount() > 0) {
+      TXMLNode* alternate = headerRow->NodeNew("td");
+      alternate->AttributeAdd("align", "right");
+      alternate->AttributeAdd("class", "resultsAlternateView");
+      const TRef<IDisplaySegmentType> active =
+          kinds->GetDisplaySegmentTypeList(0)->ActiveDisplaySegmentType();
+      alternate->SetValueDirect(
+          ORXPageText((active ? active->GetDisplayName() : std::string()) + " view active:"));
+      AddAlternateViewLinks(alternate, params, 0);
+    }
+  }
+  CreateOBXHTMLGenerator()->RenderHTML(display, sequence, params, first, last, 0);
+  if (properties->GetAnyAbnormal() && !params->GetAPUTSDisplay()) {
+    TXMLNode* abnormal = heading->NodeNew("span");
+    abnormal->AttributeAdd("style", "color: RED");
+    abnormal->AddTextNode(" - Abnormal");
+  }
+  if (!params->GetClinicalInfoBeforeUniversalServiceID())
+    BuildClinicalInformation(container, params);
+  if (adapter) {
+    adapter->AddReportValue("anyAbnormal", properties->GetAnyAbnormal() ? "true" : "false");
+    adapter->AddReportValue("anyModified", properties->GetAnyModified() ? "true" : "false");
+  }
+}
+
+void TebORXhtmlGeneration::BuildClinicalInformation(TXMLNode* container,
+                                                    const TRef<IHTMLDisplayParams>& params) {
+  const std::string info = FORX->GetOBR()->GetRelevent_Clinical_Info();
+  if (info.empty()) return;
+  TXMLNode* div = container->NodeNew("div");
+  TXMLNode* row = ORXPageTable(div, "100%")->NodeNew("tr");
+  ORXPageElement(row, "td", "dataheading")->AddTextNode("Clinical Information");
+  TXMLNode* cell = row->NodeNew("td");
+  if (params->GetColSpan() == 2) params->SetColSpan(1);
+  cell->AttributeAdd("colspan", params->GetColSpan());
+  cell->SetValueDirect(ORXPageText(info, params->GetPITBoldisRed()));
+  if (const TRef<IHTMLDocumentAdapter> adapter = params->GetDocumentAdapter())
+    adapter->AddPartWithAttribute(
+        "relevantClinicalInfo", div->innerHTML(), "clinicalInfoPosition",
+        params->GetClinicalInfoBeforeUniversalServiceID() ? "preceedingReportTitle"
+                                                          : "followingResultBodyRender");
+}
+
+TXMLNode* TebORXhtmlGeneration::BuildSendingAuthorityFooter(
+    TXMLNode* body, const TRef<IHTMLDisplayParams>& params) {
+  TXMLNode* footer = ORXPageElement(body, "div", "sendingAuthorityFooter");
+  TXMLNode* paragraph = footer->NodeNew("p");
+  const TRef<IOBR> obr = FORX->GetOBR();
+  const TRef<IHL7CM_OBR32_33_34_35> interpreter = obr->GetPrincipal_Result_Interpreter();
+  const TRef<IHL7XCN> author = interpreter ? interpreter->GetName() : nullptr;
+  const std::string identifier = author ? author->GetIDNumber() : std::string();
+  const std::string fullName =
+      author ? TXCNDisplay::CreateInterface(author)->FullDisplayName(false) : std::string();
+  const bool forWeb = params->GetForWeb();
+  std::uint8_t kind = 0;
+  std::string link;
+  std::string shown;
+  bool authorShown = false;
+  if (author && XCNHasContent(author) && ClassifyProviderIdentifier(identifier, kind) &&
+      kind >= 1 && kind <= 3) {
+    link = "action=LookupSTF&hint=Show+details+for+provider+" + identifier +
+           "&provider=" + identifier;
+    if (!forWeb) shown = fullName;
+    else if (!fullName.empty() && !identifier.empty()) shown = fullName + " (" + identifier + ")";
+    else shown = fullName.empty() ? identifier : fullName;
+    authorShown = true;
+  } else if (author) {
+    shown = (!identifier.empty() && author->GetFamilyName().empty()) ? identifier : fullName;
+    authorShown = !shown.empty();
+  }
+  const bool enquiries = params->GetDisplayEnquiries();
+  if (authorShown && !Trim(shown).empty() && enquiries) {
+    TXMLNode* small = paragraph->NodeNew("small");
+    small->NodeNew("span")->SetValueDirect(ORXPageText("Report Author: "));
+    TXMLNode* name = small->NodeNew("span");
+    if (!forWeb && !link.empty()) {
+      name = name->NodeNew("a");
+      name->AttributeAdd("href", link);
+    }
+    if (params->GetDocumentAdapter() && IsValidProviderIdentifier(identifier)) {
+      name->AttributeAdd("class", "highlightText providerDetails");
+      name->AttributeAdd("title", identifier);
+      name->AttributeAdd("data-provider-id", identifier);
+    }
+    name->SetValueDirect(ORXPageText(Trim(shown)));
+  }
+  const std::string provider = HDToDisplayText(obr->GetFiller_Order_No());
+  if (!provider.empty() && params->GetDisplayOrganisation()) {
+    if (authorShown && enquiries)
+      paragraph->NodeNew("span")->SetValueDirect("&nbsp;&nbsp;&nbsp;&nbsp;");
+    TXMLNode* small = paragraph->NodeNew("small");
+    small->NodeNew("span")->SetValueDirect(ORXPageText("Service Provider: "));
+    small->NodeNew("span")->SetValueDirect(ORXPageText(provider));
+  }
+  const std::string fileName = obr->GetPlacer_Field_1();
+  if (!forWeb && !fileName.empty() && params->GetShowMessageFileName()) {
+    paragraph->NodeNew("br");
+    paragraph->NodeNew("br");
+    paragraph->NodeNew("small")->SetValueDirect(ORXPageText(fileName));
+  }
+  if (const TRef<IHTMLDocumentAdapter> adapter = params->GetDocumentAdapter())
+    adapter->AddPart("footer", paragraph->innerHTML());
+  return footer;
+}
+
+void TebORXhtmlGeneration::BuildLegend(TXMLNode* footerDiv,
+                                       const TRef<IHTMLDisplayParams>& params) {
+  TXMLNode* legend = ORXPageElement(footerDiv, "div", "reportLegend");
+  legend->NodeNew("p");
+  const TRef<IOBXDisplayParams> properties = params->GetOBXProperties();
+  if (!properties->GetAnyAbnormal() && !properties->GetAnyModified()) return;
+  TXMLNode* table = legend->NodeNew("table");
+  table->AttributeAdd("border", 0);
+  table->AttributeAdd("cellpadding", 4);
+  TXMLNode* row = table->NodeNew("tr");
+  TXMLNode* label = row->NodeNew("td")->NodeNew("span");
+  label->NodeNew("b")->AddTextNode("Legend: ");
+  label->NodeNew("span")->SetValueDirect("&nbsp; &nbsp;");
+  const auto key = [&](const char* colour, const char* cssClass, const char* meaning) {
+    TXMLNode* swatch = row->NodeNew("td");
+    swatch->AttributeAdd("bgcolor", colour);
+    if (cssClass) swatch->AttributeAdd("class", cssClass);
+    swatch->AttributeAdd("width", params->ScalePixels(12));
+    swatch->NodeNew("span");
+    row->NodeNew("td")->AddTextNode(meaning);
+  };
+  if (properties->GetAnyAbnormal()) key("red", nullptr, "Result is out of reference range");
+  if (properties->GetAnyModified())
+    key("pink", "modified", "Result has been updated since first seen");
+}
+
+void TebORXhtmlGeneration::BuildCDSComments(TXMLNode* body,
+                                            const TRef<IHTMLDisplayParams>& params) {
+  if (!FCDSComments) return;
+  CreateOBXHTMLGenerator()->RenderCDSHTML(body->NodeNew("div"), FCDSComments, params);
+}
+
+}  // namespace halyard
