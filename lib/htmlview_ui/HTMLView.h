@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/StringList.h"
+#include "html/UHTMLControlAdaptor.h"
 #include "htmlview_ui/HTMLEngine.h"
 
 namespace halyard {
@@ -22,9 +23,6 @@ struct THTMLFormSubmission {
   std::string Method;
   TStringList FormVars;
 };
-
-// What the save operations give: the whole document, the body as HTML, or the body as text.
-enum class TWebBrowserSaveStyle { wbsAll, wbsBodyHTML, wbsBodyText };
 
 class THTMLView : public QAbstractScrollArea {
   Q_OBJECT
