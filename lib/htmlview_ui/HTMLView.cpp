@@ -168,7 +168,7 @@ QPoint THTMLView::DocumentPoint(QPoint viewportPoint) const {
 
 void THTMLView::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
-  painter.fillRect(event->rect(), Qt::white);
+  painter.fillRect(event->rect(), FBackground);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
   const QPoint scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());

@@ -232,6 +232,18 @@ bool ViewColourNear(QColor actual, QColor expected, int tolerance) {
          std::abs(actual.blue() - expected.blue()) <= tolerance;
 }
 
+TEST(HTMLViewTest, TheGroundIsTheDefaultBackgroundWhereThePageHasNone) {
+  EnsureApplication();
+  TViewFixture fixture("<p>x</p>", QSize(300, 200));
+  THTMLView& view = fixture.View;
+  view.SetDefaultBackground(QColor(0xf0, 0xe0, 0xd0));
+  view.SetHTML("<body style='margin:0'><div style='background:#102030;height:40px'></div>");
+  const QImage grab = view.viewport()->grab().toImage();
+  EXPECT_TRUE(ViewColourNear(ViewPixel(grab, {150, 20}), QColor(0x10, 0x20, 0x30), 8));
+  EXPECT_TRUE(ViewColourNear(ViewPixel(grab, {150, 150}), QColor(0xf0, 0xe0, 0xd0), 8))
+      << ViewPixel(grab, {150, 150}).name().toStdString();
+}
+
 TEST(HTMLViewTest, GrabShowsTheKnownBoxesInTheirColours) {
   EnsureApplication();
   TViewFixture fixture(
