@@ -7,7 +7,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/Streams.h"
 #include "core/SysUtils.h"
+#include "html/UDisplayImages.h"
 #include "html/UFrameworkHTMLLinkEvaluator.h"
 #include "html_ui/HTMLPanelWidgets.h"
 #include "htmlview_ui/HTMLView.h"
@@ -140,6 +142,15 @@ TMessagePreviewDialog::TMessagePreviewDialog(IMessagePreviewSource& source, QWid
     THTMLPanelSources sources;
     sources.RTFText = FPresenter.Message().RTFDocument;
     return CreateHTMLPanelWidget(panel, sources, viewParent);
+  });
+  // The message's own pictures first, then the program's shared display images.
+  FView->SetImageProvider([this](const std::string& name) -> std::optional<QByteArray> {
+    const auto& images = FPresenter.Message().Images;
+    if (auto found = images.find(name); found != images.end())
+      return QByteArray::fromStdString(found->second);
+    if (TMemoryStream* shared = DisplayImages()->ButtonImage(name))
+      return QByteArray(shared->Memory(), static_cast<qsizetype>(shared->Size()));
+    return std::nullopt;
   });
   FView->SetLinkHandler([this](const std::string& link) {
     if (FPresenter.LinkClicked(link)) FView->SetHTML(FPresenter.ShownHTML());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,8 @@ struct TPreviewMessage {
   bool HasPDF = false;
   // The observations of the order.
   int OBXCount = 0;
+  // The pictures the renderings refer to, by the name their pages use.
+  std::map<std::string, std::string> Images;
 };
 
 // The batch the dialog pages through.

@@ -23,6 +23,18 @@ std::string TestPDFDocument(int pages) {
   return buffer.data().toStdString();
 }
 
+TRef<IDisplaySegmentList> TestDisplaySegments(
+    const std::vector<std::pair<TDisplaySegmentType, std::string>>& segments) {
+  TRef<IDisplaySegmentList> list = MakeRef<TDisplaySegmentList>();
+  for (const auto& [kind, html] : segments) {
+    TRef<IDisplaySegment> segment = MakeRef<TDisplaySegment>();
+    segment->SetDisplaySegmentType(kind);
+    segment->SetHTML(html);
+    list->Add(segment);
+  }
+  return list;
+}
+
 std::string TestRTFLetter(int paragraphs) {
   std::string ft;
   for (int paragraph = 0; paragraph < paragraphs; ++paragraph)

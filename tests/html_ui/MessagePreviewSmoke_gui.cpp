@@ -35,25 +35,13 @@ std::string SmokePage(const std::string& title, const std::string& body) {
          "</div>" + body + "</body></html>";
 }
 
-TRef<IDisplaySegmentList> SmokeSegments(
-    const std::vector<std::pair<TDisplaySegmentType, std::string>>& segments) {
-  TRef<IDisplaySegmentList> list = MakeRef<TDisplaySegmentList>();
-  for (const auto& [kind, html] : segments) {
-    TRef<IDisplaySegment> segment = MakeRef<TDisplaySegment>();
-    segment->SetDisplaySegmentType(kind);
-    segment->SetHTML(html);
-    list->Add(segment);
-  }
-  return list;
-}
-
 class TSmokeBatch : public IMessagePreviewSource {
  public:
   int MessageCount() override { return 3; }
   TPreviewMessage RenderMessage(int index) override {
     TPreviewMessage message;
     if (index == 0) {
-      message.Segments = SmokeSegments(
+      message.Segments = TestDisplaySegments(
           {{TDisplaySegmentType::dstRTF,
             SmokePage("Discharge letter &mdash; SMITH, Jane",
                       "<div style='padding:8px 12px'><panel name='wptools' src='letter' "
@@ -62,7 +50,7 @@ class TSmokeBatch : public IMessagePreviewSource {
       message.HasRTF = true;
       message.OBXCount = 1;
     } else if (index == 1) {
-      message.Segments = SmokeSegments(
+      message.Segments = TestDisplaySegments(
           {{TDisplaySegmentType::dstAtomic,
             SmokePage("Electrolytes &mdash; SMITH, Jane",
                       "<table><tr><td>Sodium</td><td>139</td><td>mmol/L</td></tr>"
@@ -70,7 +58,7 @@ class TSmokeBatch : public IMessagePreviewSource {
                       "</table>")}});
       message.OBXCount = 2;
     } else {
-      message.Segments = SmokeSegments(
+      message.Segments = TestDisplaySegments(
           {{TDisplaySegmentType::dstAtomic,
             SmokePage("Full blood count &mdash; SMITH, Jane",
                       "<div class=links><a href='action=CHANGE_DISPLAY_TYPE&amp;"

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDialogButtonBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -21,16 +23,14 @@ namespace {
 
 using TKind = TDisplaySegmentType;
 
-TRef<IDisplaySegmentList> PreviewSegments(
-    const std::vector<std::pair<TKind, std::string>>& segments) {
-  TRef<IDisplaySegmentList> list = MakeRef<TDisplaySegmentList>();
-  for (const auto& [kind, html] : segments) {
-    TRef<IDisplaySegment> segment = MakeRef<TDisplaySegment>();
-    segment->SetDisplaySegmentType(kind);
-    segment->SetHTML(html);
-    list->Add(segment);
-  }
-  return list;
+std::string PreviewPNG(QColor colour) {
+  QImage image(20, 20, QImage::Format_RGB32);
+  image.fill(colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes.toStdString();
 }
 
 const char* const kPreviewAtomicPage =
@@ -47,7 +47,7 @@ class TPreviewBatch : public IMessagePreviewSource {
     TPreviewMessage message;
     switch (index) {
       case 0:
-        message.Segments = PreviewSegments(
+        message.Segments = TestDisplaySegments(
             {{TKind::dstAtomic, kPreviewAtomicPage},
              {TKind::dstPDF, "<p>PDF form</p>"
                              "<panel name='pdfview' src='r.pdf' width='300' height='200'></panel>"},
@@ -56,7 +56,7 @@ class TPreviewBatch : public IMessagePreviewSource {
         message.OBXCount = 3;
         break;
       case 1:
-        message.Segments = PreviewSegments(
+        message.Segments = TestDisplaySegments(
             {{TKind::dstRTF,
               "<p>Letter</p><panel name='wptools' src='x' width='700' height='100'></panel>"}});
         message.RTFDocument = TestRTFLetter(2);
@@ -64,7 +64,11 @@ class TPreviewBatch : public IMessagePreviewSource {
         message.OBXCount = 1;
         break;
       default:
-        message.Segments = PreviewSegments({{TKind::dstAtomic, "<p>Third atomic</p>"}});
+        message.Segments = TestDisplaySegments(
+            {{TKind::dstAtomic,
+              "<p>Third atomic</p><img src='mark.png' width='20' height='20'>"
+              "<img src='unknown-picture.png' width='20' height='20'>"}});
+        message.Images["mark.png"] = PreviewPNG(Qt::red);
         message.OBXCount = 2;
         break;
     }
@@ -217,6 +221,14 @@ TEST(MessagePreviewTest, TheDialogPagesShowsPanelsAndFollowsTheLinks) {
   EXPECT_FALSE(dialog.NextButton().isEnabled());
   EXPECT_TRUE(dialog.PreviousButton().isEnabled());
   EXPECT_EQ(view.AllText(), "Third atomic");
+  // The message's picture is drawn; a name nobody has stays an empty box.
+  EXPECT_EQ(view.Document().RequestedImages(),
+            (std::vector<std::string>{"mark.png", "unknown-picture.png"}));
+  const QImage grab = view.viewport()->grab().toImage();
+  bool red = false;
+  for (int y = 0; y < grab.height() && !red; ++y)
+    for (int x = 0; x < grab.width() && !red; ++x) red = grab.pixelColor(x, y) == QColor(Qt::red);
+  EXPECT_TRUE(red);
 }
 
 TEST(MessagePreviewTest, OKConfirmsAndCancelOrClosingAbandons) {
