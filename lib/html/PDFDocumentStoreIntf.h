@@ -20,6 +20,8 @@ class IPDFDocumentStore : public virtual IInterface {
   // Keeps the stream's bytes from its position to its end under `name`; returns the reference a
   // panel's "src" names the document by.
   virtual std::string AddDocumentStream(const std::string& name, TStream& stream) = 0;
+  // The document a panel names by `reference`; false when the store holds none.
+  virtual bool FindDocument(const std::string& reference, std::vector<std::uint8_t>& document) = 0;
 };
 
 // Documents held in memory; the reference is the name, and a document added again under the same
@@ -27,8 +29,7 @@ class IPDFDocumentStore : public virtual IInterface {
 class TMemoryPDFDocumentStore : public TebInterfacedObject, public virtual IPDFDocumentStore {
  public:
   std::string AddDocumentStream(const std::string& name, TStream& stream) override;
-  // The document kept under `reference`; false when there is none.
-  bool FindDocument(const std::string& reference, std::vector<std::uint8_t>& document);
+  bool FindDocument(const std::string& reference, std::vector<std::uint8_t>& document) override;
   std::size_t Count();
 
  private:

@@ -305,6 +305,7 @@ class THTMLEngineContainer final : public litehtml::document_container {
 
   THTMLMedia Media = THTMLMedia::Screen;
   int ClientWidth = 800;
+  std::string DefaultFamily = kEngineDefaultFamily;
   THTMLEngineDocument::TImageProvider Provider;
   std::map<std::string, TImageEntry> Images;  // by source as the document writes it
   std::vector<std::string> Requested;
@@ -367,7 +368,7 @@ class THTMLEngineContainer final : public litehtml::document_container {
 
   int pt_to_px(int pt) const override { return pt * 96 / 72; }
   int get_default_font_size() const override { return kEngineDefaultFontSize; }
-  const char* get_default_font_name() const override { return kEngineDefaultFamily; }
+  const char* get_default_font_name() const override { return DefaultFamily.c_str(); }
 
   void draw_list_marker(litehtml::uint_ptr, const litehtml::list_marker& marker) override {
     if (!Recording) return;
@@ -828,6 +829,10 @@ THTMLEngineDocument::THTMLEngineDocument(THTMLMedia media) : FImpl(std::make_uni
 }
 
 THTMLEngineDocument::~THTMLEngineDocument() = default;
+
+void THTMLEngineDocument::SetDefaultFontFamily(std::string family) {
+  FImpl->Container.DefaultFamily = family.empty() ? kEngineDefaultFamily : std::move(family);
+}
 
 void THTMLEngineDocument::SetImageProvider(TImageProvider provider) {
   FImpl->Container.Provider = std::move(provider);

@@ -77,6 +77,9 @@ class THTMLEngineDocument {
   THTMLEngineDocument& operator=(const THTMLEngineDocument&) = delete;
 
   void SetImageProvider(TImageProvider provider);
+  // The family of text without a font of its own (empty: Liberation Serif), for documents
+  // loaded from then on; a family that is not installed falls back the same way.
+  void SetDefaultFontFamily(std::string family);
   // Parses `html` through the gate; a refused document becomes its refusal page.
   void Load(std::string_view html);
   // Lays the document out for `width` pixels (clamped to 16–20,000) and finds its boxes.

@@ -52,8 +52,13 @@ THTMLView::THTMLView(QWidget* parent) : QAbstractScrollArea(parent) {
 THTMLView::~THTMLView() = default;
 
 void THTMLView::SetHTML(const std::string& html) {
+  // Hidden at once, deleted once control is back in the event loop (the call may come from one
+  // of these widgets): the new page never shows the old page's panels.
   for (const QPointer<QWidget>& widget : FPanelWidgets)
-    if (widget) widget->deleteLater();
+    if (widget) {
+      widget->hide();
+      widget->deleteLater();
+    }
   FPanelWidgets.clear();
   FSelectionAnchor = FSelectionEnd = -1;
   FHoverLink.clear();
@@ -138,7 +143,10 @@ void THTMLView::PlacePanels() {
   const auto& panels = FDocument.Panels();
   if (FPanelWidgets.size() != panels.size()) {
     for (const QPointer<QWidget>& widget : FPanelWidgets)
-      if (widget) widget->deleteLater();
+      if (widget) {
+        widget->hide();
+        widget->deleteLater();
+      }
     FPanelWidgets.assign(panels.size(), nullptr);
     if (FPanelFactory)
       for (std::size_t index = 0; index < panels.size(); ++index)
@@ -168,7 +176,7 @@ QPoint THTMLView::DocumentPoint(QPoint viewportPoint) const {
 
 void THTMLView::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
-  painter.fillRect(event->rect(), Qt::white);
+  painter.fillRect(event->rect(), FBackground);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
   const QPoint scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QColor>
 #include <QPointer>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/StringList.h"
+#include "html/UHTMLControlAdaptor.h"
 #include "htmlview_ui/HTMLEngine.h"
 
 namespace halyard {
@@ -22,9 +24,6 @@ struct THTMLFormSubmission {
   std::string Method;
   TStringList FormVars;
 };
-
-// What the save operations give: the whole document, the body as HTML, or the body as text.
-enum class TWebBrowserSaveStyle { wbsAll, wbsBodyHTML, wbsBodyText };
 
 class THTMLView : public QAbstractScrollArea {
   Q_OBJECT
@@ -55,6 +54,14 @@ class THTMLView : public QAbstractScrollArea {
   }
   void SetFormHandler(std::function<void(const THTMLFormSubmission& form)> handler) {
     FFormHandler = std::move(handler);
+  }
+
+  // The ground under the document (white unless set) and the family of text without a font of
+  // its own; both take effect with the next document shown.
+  void SetDefaultBackground(QColor color) { FBackground = color; }
+  QColor DefaultBackground() const { return FBackground; }
+  void SetDefaultFontFamily(std::string family) {
+    FDocument.SetDefaultFontFamily(std::move(family));
   }
 
   // Zoom in percent (10–500).
@@ -107,6 +114,7 @@ class THTMLView : public QAbstractScrollArea {
   THintProvider FHintProvider;
   std::function<void(const std::string&)> FLinkHandler;
   std::function<void(const THTMLFormSubmission&)> FFormHandler;
+  QColor FBackground = Qt::white;
   int FZoom = 100;
   int FSelectionAnchor = -1;
   int FSelectionEnd = -1;

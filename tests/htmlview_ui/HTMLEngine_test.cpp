@@ -263,6 +263,25 @@ TEST(HTMLEngineTest, MapsTheCommonFacesToTheLiberationFaces) {
   EXPECT_NE(widthIn("Arial"), widthIn("'Times New Roman'"));
 }
 
+TEST(HTMLEngineTest, TextWithoutAFontOfItsOwnTakesTheDefaultFamily) {
+  EnsureApplication();
+  const std::string page = "<p style='font-size:20px'>Wide&nbsp;Measure&nbsp;iiiWWW</p>";
+  auto widthWith = [&page](const std::string& family, const std::string& html) {
+    THTMLEngineDocument document;
+    document.SetDefaultFontFamily(family);
+    document.Load(html);
+    document.Layout(600);
+    return document.Words().at(0).Box.width();
+  };
+  const int serif = widthWith("", page);
+  EXPECT_EQ(widthWith("Times New Roman", page), serif);
+  EXPECT_EQ(widthWith("NoSuchFace", page), serif);
+  EXPECT_NE(widthWith("Arial", page), serif);
+  // A font the document names still wins.
+  const std::string named = "<p style='font-size:20px; font-family:Arial'>Wide&nbsp;Measure</p>";
+  EXPECT_EQ(widthWith("Courier New", named), widthWith("", named));
+}
+
 TEST(HTMLEngineTest, AppliesTheMediaOfTheDocument) {
   const std::string page =
       "<style>@media print { .links { display: none } } @media screen { .note { display: none } }"

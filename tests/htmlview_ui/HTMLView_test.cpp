@@ -232,6 +232,37 @@ bool ViewColourNear(QColor actual, QColor expected, int tolerance) {
          std::abs(actual.blue() - expected.blue()) <= tolerance;
 }
 
+TEST(HTMLViewTest, ANewPageNeverShowsTheOldPagesPanels) {
+  EnsureApplication();
+  TViewFixture fixture("<p>x</p>");
+  THTMLView& view = fixture.View;
+  view.SetPanelFactory([](const THTMLPanelBox& panel, QWidget* parent) -> QWidget* {
+    return new QLabel(QString::fromStdString(panel.Src), parent);
+  });
+  view.SetHTML("<panel name='pdfview' src='old.pdf' width='200' height='100'></panel>");
+  QPointer<QWidget> old = view.PanelWidget(0);
+  ASSERT_TRUE(old && old->isVisible());
+  // Before the event loop runs again, the old widget is out of sight.
+  view.SetHTML("<p>No panels here</p>");
+  EXPECT_EQ(view.PanelWidget(0), nullptr);
+  ASSERT_TRUE(old);
+  EXPECT_FALSE(old->isVisible());
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(old);
+}
+
+TEST(HTMLViewTest, TheGroundIsTheDefaultBackgroundWhereThePageHasNone) {
+  EnsureApplication();
+  TViewFixture fixture("<p>x</p>", QSize(300, 200));
+  THTMLView& view = fixture.View;
+  view.SetDefaultBackground(QColor(0xf0, 0xe0, 0xd0));
+  view.SetHTML("<body style='margin:0'><div style='background:#102030;height:40px'></div>");
+  const QImage grab = view.viewport()->grab().toImage();
+  EXPECT_TRUE(ViewColourNear(ViewPixel(grab, {150, 20}), QColor(0x10, 0x20, 0x30), 8));
+  EXPECT_TRUE(ViewColourNear(ViewPixel(grab, {150, 150}), QColor(0xf0, 0xe0, 0xd0), 8))
+      << ViewPixel(grab, {150, 150}).name().toStdString();
+}
+
 TEST(HTMLViewTest, GrabShowsTheKnownBoxesInTheirColours) {
   EnsureApplication();
   TViewFixture fixture(

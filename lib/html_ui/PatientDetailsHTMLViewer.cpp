@@ -1,0 +1,74 @@
+#include "html_ui/PatientDetailsHTMLViewer.h"
+
+#include <QMouseEvent>
+#include <QToolTip>
+
+#include "core/Exception.h"
+#include "html/UHTMLPageEvent.h"
+#include "hl7/IPIDGen.h"
+#include "html/ebhtmlPID.h"
+#include "ui/VCLUtilUI.h"
+
+namespace halyard {
+
+TPIDDetailsPage::TPIDDetailsPage(TRef<IPID> pid) : FPID(std::move(pid)) {}
+
+TPIDDetailsPage::~TPIDDetailsPage() = default;
+
+std::string TPIDDetailsPage::GetHTML(int /*clientWidth*/, int /*clientHeight*/) {
+  try {
+    TRef<IHTMLForPID> generator = MakeRef<TebPIDHtmlGeneration>();
+    generator->SetPID(FPID);
+    return generator->RenderHTML();
+  } catch (const Exception& error) {
+    return ErrorHTML(error);
+  }
+}
+
+TPatientDetailsHTMLViewer::TPatientDetailsHTMLViewer(QWidget* parent) : THTMLView(parent) {
+  SetDefaultBackground(palette().color(QPalette::Base));
+  SetDefaultFontFamily("Tahoma");
+  setFrameStyle(QFrame::Box | QFrame::Plain);
+  setLineWidth(1);
+}
+
+void TPatientDetailsHTMLViewer::LoadPID(const TRef<IPID>& pid) {
+  if (FDesignMode) return;
+  TRef<IInterface> waitCursor = AutoWaitCursor();
+  FPIDPage = MakeRef<TPIDDetailsPage>(pid);
+  const QSize client = viewport()->size();
+  LoadFromString(FPIDPage->GetHTML(client.width(), client.height()));
+  FCoveredLink.clear();
+}
+
+void TPatientDetailsHTMLViewer::HandleHotspotCovered(QObject* sender, const std::string& src) {
+  if (FDesignMode) return;
+  if (FPIDPage) {
+    TRef<IHTMLPageEvent> event = MakeRef<THTMLPageEvent>(nullptr, nullptr, src);
+    std::string hint;
+    FPIDPage->GetHint(event, hint);
+    setToolTip(QString::fromStdString(hint));
+    if (hint.empty())
+      QToolTip::hideText();
+    else if (underMouse())
+      QToolTip::showText(QCursor::pos(), toolTip(), this);
+  }
+  if (FStoredHotspotCovered) FStoredHotspotCovered(sender, src);
+}
+
+void TPatientDetailsHTMLViewer::mouseMoveEvent(QMouseEvent* event) {
+  THTMLView::mouseMoveEvent(event);
+  const std::string link = Document().LinkAt(DocumentPoint(event->position().toPoint()));
+  if (link == FCoveredLink) return;
+  FCoveredLink = link;
+  HandleHotspotCovered(this, link);
+}
+
+void TPatientDetailsHTMLViewer::leaveEvent(QEvent* event) {
+  THTMLView::leaveEvent(event);
+  if (FCoveredLink.empty()) return;
+  FCoveredLink.clear();
+  HandleHotspotCovered(this, std::string());
+}
+
+}  // namespace halyard

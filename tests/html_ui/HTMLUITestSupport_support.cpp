@@ -1,0 +1,45 @@
+#include "html_ui/HTMLUITestSupport.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include "rtf/RTFWriter.h"
+
+namespace halyard {
+
+std::string TestPDFDocument(int pages) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A5));
+    QPainter painter(&writer);
+    for (int page = 0; page < pages; ++page) {
+      if (page > 0) writer.newPage();
+      painter.drawText(200, 400, QStringLiteral("Report page %1").arg(page + 1));
+    }
+  }
+  return buffer.data().toStdString();
+}
+
+TRef<IDisplaySegmentList> TestDisplaySegments(
+    const std::vector<std::pair<TDisplaySegmentType, std::string>>& segments) {
+  TRef<IDisplaySegmentList> list = MakeRef<TDisplaySegmentList>();
+  for (const auto& [kind, html] : segments) {
+    TRef<IDisplaySegment> segment = MakeRef<TDisplaySegment>();
+    segment->SetDisplaySegmentType(kind);
+    segment->SetHTML(html);
+    list->Add(segment);
+  }
+  return list;
+}
+
+std::string TestRTFLetter(int paragraphs) {
+  std::string ft;
+  for (int paragraph = 0; paragraph < paragraphs; ++paragraph)
+    ft += "Paragraph " + std::to_string(paragraph + 1) + " of the discharge letter\r\n";
+  return ConvertFTToRTF(ft);
+}
+
+}  // namespace halyard
