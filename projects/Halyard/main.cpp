@@ -10,10 +10,13 @@
 #include "Halyard/HalyardCommandLine.h"
 #include "Halyard/HalyardDesktopEntries.h"
 #include "Halyard/HalyardDisplay.h"
+#include "Halyard/HalyardInstallServices.h"
 #include "Halyard/HalyardSingleInstance.h"
 #include "Halyard/HalyardStartup.h"
 #include "Halyard/HalyardTrayApplication.h"
 #include "collections/RegisterCollections.h"
+#include "config/ConfigObjects.h"
+#include "config/EmailUpgradeConfig.h"
 #include "config/RegisterConfig.h"
 #include "connection/ClientObj.h"
 #include "convert/RegisterConvert.h"
@@ -63,6 +66,8 @@
 #include "login/RegisterLogin.h"
 #include "parsers/RegisterParsers.h"
 #include "platform/RegisterPlatform.h"
+#include "platform/DeliveryReportShortcuts.h"
+#include "platform/InstallServices.h"
 #include "platform/HalyardTasks.h"
 #include "platform/Paths.h"
 #include "platform/ebMM.h"
@@ -175,11 +180,15 @@ std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
   return std::make_unique<QApplication>(argc, argv);
 }
 
-// The actions of the program block. The one-shot services of the installer, the upgrade task and
-// the desktop shortcuts come with their own units; until then each logs that it was asked for.
+// The actions of the program block. The upgrade and the delivery-report shortcuts are reached
+// through the seams their subsystems install; without them the upgrade logs that none is
+// installed and the shortcuts do nothing.
 class THalyardProgramActions : public IHalyardStartActions {
  public:
-  void RunUpgradeTask() override { NotYetServed("upgrade_task"); }
+  void RunUpgradeTask() override {
+    DiscoverTolvanesAndTryUpgrade([] { return FrameworkConfig()->UpgradeConfig()->GetEnabled(); },
+                                  CmdLineParams(), *Framework()->Log());
+  }
   void AddExplorerVerb() override { AddExplorerContextMenu(ExecutablePath()); }
   void RemoveExplorerVerb() override { RemoveExplorerContextMenu(); }
   bool ForwardPDFToRunningInstance(const std::string& path) override {
@@ -216,10 +225,15 @@ class THalyardProgramActions : public IHalyardStartActions {
   void PostShutdownToRunningInstance() override {
     PostShutdownToHalyardCopy(HalyardInstanceName(), ExecutableName());
   }
-  void RunUninstallCleanup() override { NotYetServed(kUninstallSwitch); }
-  void DeleteShortcuts() override { NotYetServed("delete shortcuts"); }
-  void ProcessCapShortcut(const std::string&) override { NotYetServed(kCapShortcutParam); }
-  bool CheckUpgradeNow() override { return false; }
+  // The installer's list sits beside the installed program (UninstallListPath()).
+  void RunUninstallCleanup() override {
+    CleanUpUninstalledFiles(UninstallListPath(), *Framework()->Log());
+  }
+  void DeleteShortcuts() override { DeleteDeliveryReportShortcuts(); }
+  void ProcessCapShortcut(const std::string& code) override {
+    ProcessDeliveryReportCapShortcut(code);
+  }
+  bool CheckUpgradeNow() override { return UpgradeTakesOverAtStartup(*Framework()->Log()); }
   bool TakeOverFromRunningInstance() override {
     // Commands wait for the tray application; until it runs, this copy refuses documents.
     FInstance = TakeOverHalyardName(
@@ -254,10 +268,6 @@ class THalyardProgramActions : public IHalyardStartActions {
     void Shutdown() override {}
     bool OpenPDF(const std::string&) override { return false; }
   };
-
-  static void NotYetServed(const std::string& what) {
-    Framework()->Log()->SendString(llNone, "Halyard", "not served yet: %s", {what});
-  }
 
   void SetTarget(IHalyardInstanceTarget* target) {
     std::lock_guard<std::mutex> guard(FTargetLock);

@@ -1,0 +1,104 @@
+#include "platform/InstallServices.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <system_error>
+
+#include "core/Exception.h"
+#include "platform/AtomicFile.h"
+#include "platform/Paths.h"
+
+namespace halyard {
+
+namespace {
+
+std::mutex& UpgradeServiceLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::shared_ptr<IUpgradeService>& UpgradeServiceSlot() {
+  static std::shared_ptr<IUpgradeService> service;
+  return service;
+}
+
+std::string ReadUninstallListText(const std::string& listPath) {
+  std::ifstream file(listPath, std::ios::binary);
+  if (!file)
+    throw EOSError("Cannot read the uninstall list \"" + listPath + "\": " +
+                   std::error_code(errno, std::generic_category()).message());
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (file.bad()) throw EOSError("Cannot read the uninstall list \"" + listPath + "\"");
+  return text;
+}
+
+// Deletes the file `name` stands for; false when it exists and could not be deleted.
+bool DeleteListedFile(const std::filesystem::path& folder, const std::string& name,
+                      bool& existed) {
+  namespace fs = std::filesystem;
+  const fs::path path = fs::path(name).is_absolute() ? fs::path(name) : folder / name;
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(path, error);
+  existed = !error && fs::exists(status);
+  if (!existed) return true;
+  if (!fs::is_regular_file(status) && !fs::is_symlink(status)) return false;
+  return fs::remove(path, error) && !error;
+}
+
+}  // namespace
+
+std::vector<std::string> ParseUninstallList(std::string_view text) {
+  std::vector<std::string> names;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty()) names.emplace_back(line);
+  }
+  return names;
+}
+
+std::string UninstallListPath() {
+  return IncludeTrailingPathDelimiter(FolderOfFile(ExecutablePath())) + kUninstallListName;
+}
+
+TUninstallOutcome ProcessUninstallList(const std::string& listPath) {
+  TUninstallOutcome outcome;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(listPath, error)) return outcome;
+  outcome.ListFound = true;
+  const std::filesystem::path folder = std::filesystem::path(listPath).parent_path();
+  for (const std::string& name : ParseUninstallList(ReadUninstallListText(listPath))) {
+    bool existed = false;
+    if (!DeleteListedFile(folder, name, existed))
+      outcome.Kept.push_back(name);
+    else if (existed)
+      outcome.Deleted.push_back(name);
+  }
+  if (outcome.Kept.empty()) {
+    if (!std::filesystem::remove(listPath, error) && error)
+      throw EOSError("Cannot delete the uninstall list \"" + listPath + "\": " +
+                     error.message());
+    return outcome;
+  }
+  std::string text;
+  for (const std::string& name : outcome.Kept) text += name + "\n";
+  WriteFileAtomically(listPath, text);
+  return outcome;
+}
+
+void SetUpgradeService(std::shared_ptr<IUpgradeService> service) {
+  std::lock_guard<std::mutex> guard(UpgradeServiceLock());
+  UpgradeServiceSlot() = std::move(service);
+}
+
+std::shared_ptr<IUpgradeService> InstalledUpgradeService() {
+  std::lock_guard<std::mutex> guard(UpgradeServiceLock());
+  return UpgradeServiceSlot();
+}
+
+}  // namespace halyard
