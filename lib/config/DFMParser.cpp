@@ -424,6 +424,7 @@ class TDFMTokenizer {
       }
       if (digits == 0 || digits > 16) InvalidNumber(start);
       FInt = static_cast<std::int64_t>(value);
+      FString.assign(FText.substr(start, FPos - start));
       return TDFMToken::Integer;
     }
     if (FText[FPos] == '-') ++FPos;
@@ -444,6 +445,7 @@ class TDFMTokenizer {
       }
     }
     const std::string number(FText.substr(start, FPos - start));
+    FString = number;
     try {
       std::size_t used = 0;
       if (isFloat) {
@@ -697,10 +699,8 @@ class TDFMParserEngine : public TebInterfacedObject,
     for (;;) {
       switch (T().Token()) {
         case TDFMToken::Symbol:
-          elements.push_back(T().TokenString());
-          break;
         case TDFMToken::Integer:
-          elements.push_back(std::to_string(T().TokenInt()));
+          elements.push_back(T().TokenString());  // as written
           break;
         case TDFMToken::String:
           // An empty string has no first character; it is kept as code 0.

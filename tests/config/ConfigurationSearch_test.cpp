@@ -32,14 +32,15 @@ TRef<IDFMObject> Component(const std::string& name, const std::string& nameOfCla
                            std::vector<std::pair<std::string, std::string>> texts,
                            std::vector<TRef<IDFMObject>> children = {}) {
   TRef<IDFMObjectPropertyList> properties = NewDFMObjectPropertyList();
-  for (const auto& [property, text] : texts) properties->New(property, VT::vtString)->Value()
-      ->SetAsString(text);
+  for (const auto& [property, text] : texts) {
+    properties->New(property, VT::vtString)->Value()->SetAsString(text);
+  }
   TRef<IDFMObjectList> list = NewDFMObjectList();
   for (const TRef<IDFMObject>& child : children) list->Add(child);
   return NewDFMObject(name, nameOfClass, false, false, properties, list);
 }
 
-// A list property of the given values (strings, or an integer for 0).
+// A list property of the given strings; an empty one stands for an integer element.
 void AddList(const TRef<IDFMObject>& object, const std::string& property,
              const std::vector<std::string>& values) {
   TRef<IDFMObjectPropertyValue> list = object->Properties()->New(property, VT::vtList)->Value();

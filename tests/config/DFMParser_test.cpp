@@ -114,7 +114,7 @@ TEST(DFMParser, ListsSetsAndCollections) {
       "  Mixed = ('a' 1 (2 3))\n"
       "  Anchors = []\n"
       "  Options = [goEditing, goTabs]\n"
-      "  Chars = ['A', 7]\n"
+      "  Chars = ['A', 7, $1F, '']\n"
       "  Columns = <\n"
       "    item\n      Caption = 'x'\n      Width = 5\n    end\n"
       "    item [1]\n      Caption = 'y'\n      Width = 6\n    end>\n"
@@ -138,7 +138,8 @@ TEST(DFMParser, ListsSetsAndCollections) {
 
   EXPECT_TRUE(props->GetItem(2)->Value()->AsSet().empty());
   EXPECT_EQ(props->GetItem(3)->Value()->AsSet(), (std::vector<std::string>{"goEditing", "goTabs"}));
-  EXPECT_EQ(props->GetItem(4)->Value()->AsSet(), (std::vector<std::string>{"#65", "7"}));
+  EXPECT_EQ(props->GetItem(4)->Value()->AsSet(),
+            (std::vector<std::string>{"#65", "7", "$1F", "#0"}));
 
   TRef<IDFMObjectPropertyList> columns = props->GetItem(5)->Value()->AsCollection();
   ASSERT_EQ(columns->Count(), 4);
