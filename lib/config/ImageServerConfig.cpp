@@ -5,7 +5,7 @@ namespace halyard {
 
 namespace {
 
-constexpr const char* kSection = "IMAGESERVER";
+constexpr const char* kImgSection = "IMAGESERVER";
 constexpr const char* kFTPBaseDirKey = "FTPBaseDir";
 constexpr const char* kImageQReadKey = "ImageQDir";
 constexpr const char* kImageQWriteKey = "ImageQdir";
@@ -16,23 +16,23 @@ std::string TImageServerConfig::GetFTPBaseDir() {
   const std::string fallback = GetFramework()->Base_Directory() + "ImageServer/ftp";
   TConfigBracket bracket(false);
   return IncludeTrailingPathDelim(
-      ConfigStorage(TConfigStore::csGlobal)->ReadString(kSection, kFTPBaseDirKey, fallback));
+      ConfigStorage(TConfigStore::csGlobal)->ReadString(kImgSection, kFTPBaseDirKey, fallback));
 }
 
 void TImageServerConfig::SetFTPBaseDir(const std::string& value) {
   TConfigBracket bracket(true);
-  ConfigStorage(TConfigStore::csGlobal)->WriteString(kSection, kFTPBaseDirKey, value);
+  ConfigStorage(TConfigStore::csGlobal)->WriteString(kImgSection, kFTPBaseDirKey, value);
 }
 
 std::string TImageServerConfig::GetImageQ() {
   const std::string fallback = GetFramework()->Base_Directory() + "ImageQ" + GetPathDelim();
   TConfigBracket bracket(false);
-  return ConfigStorage(TConfigStore::csGlobal)->ReadString(kSection, kImageQReadKey, fallback);
+  return ConfigStorage(TConfigStore::csGlobal)->ReadString(kImgSection, kImageQReadKey, fallback);
 }
 
 void TImageServerConfig::SetImageQ(const std::string& value) {
   TConfigBracket bracket(true);
-  ConfigStorage(TConfigStore::csGlobal)->WriteString(kSection, kImageQWriteKey, value);
+  ConfigStorage(TConfigStore::csGlobal)->WriteString(kImgSection, kImageQWriteKey, value);
 }
 
 std::string TImageServerConfig::DefaultDataBaseFile() {
