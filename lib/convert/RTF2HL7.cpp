@@ -190,7 +190,7 @@ void TebRTFReader::HandleToken(const TRTFToken& token) {
   }
   switch (token.Kind) {
     case TRTFTokenKind::HexByte: {
-      const std::string digits(FRTFString.substr(token.Offset + 2, 2));
+      const std::string_view digits = FRTFString.substr(token.Offset + 2, 2);
       FResumeAt = token.Offset + 2 + digits.size();
       DispatchControl("'", digits);
       return;
@@ -202,15 +202,14 @@ void TebRTFReader::HandleToken(const TRTFToken& token) {
       return;
     case TRTFTokenKind::ControlSymbol:
       if (token.Text.empty()) return;
-      DispatchOpeningControl(std::string(token.Text), "",
+      DispatchOpeningControl(token.Text, {},
                              token.Offset + token.Length < FRTFString.size() &&
                                  FRTFString[token.Offset + token.Length] == '\\');
       return;
     case TRTFTokenKind::ControlWord:
-      DispatchOpeningControl(
-          std::string(token.Text),
-          token.HasParameter ? std::string(RawParameter(token)) : std::string(),
-          token.Delimiter == '\\');
+      DispatchOpeningControl(token.Text,
+                             token.HasParameter ? RawParameter(token) : std::string_view(),
+                             token.Delimiter == '\\');
       return;
     default:
       return;
@@ -220,8 +219,8 @@ void TebRTFReader::HandleToken(const TRTFToken& token) {
 // A word that opens an ignored destination leaves the reader in plain text, so when "\" ended it
 // the control after it is read as text: "{\*\fldinst MERGEFIELD Name}" gives the destination
 // text "fldinst MERGEFIELD Name".
-void TebRTFReader::DispatchOpeningControl(const std::string& AControl,
-                                          const std::string& AControlParam,
+void TebRTFReader::DispatchOpeningControl(std::string_view AControl,
+                                          std::string_view AControlParam,
                                           bool endedByBackslash) {
   FOpenedDestination = false;
   DispatchControl(AControl, AControlParam);
@@ -290,8 +289,8 @@ void TebRTFReader::OutputText(const std::string& AText, TOutputType AOutputType)
 
 void TebRTFReader::SkipCharsAfterUnicode(int N) { FSkipCharsOrRTFControls = N + 1; }
 
-void TebRTFReader::DispatchControl(const std::string& AControl,
-                                   const std::string& AControlParam) {
+void TebRTFReader::DispatchControl(std::string_view AControl,
+                                   std::string_view AControlParam) {
   if (FSkipCharsOrRTFControls == 0) {
     if (FRTFDestination == rtfDocument) {
       if (!HandleControl(AControl, AControlParam)) BuiltInControl(AControl, AControlParam);
@@ -302,8 +301,8 @@ void TebRTFReader::DispatchControl(const std::string& AControl,
   if (FSkipCharsOrRTFControls > 0) --FSkipCharsOrRTFControls;
 }
 
-void TebRTFReader::BuiltInControl(const std::string& AControl,
-                                  const std::string& AControlParam) {
+void TebRTFReader::BuiltInControl(std::string_view AControl,
+                                  std::string_view AControlParam) {
   const bool isSymbol = AControl.size() == 1 && AControlParam.empty() &&
                         !IsRTFWord(AControl, "*") && !IsRTFWord(AControl, "'") &&
                         !IsRTFReaderLetter(AControl[0]);
@@ -373,8 +372,8 @@ void TebRTFReader::EnterIgnoredDestination() {
   DestinationChanged(true);
 }
 
-void TebRTFReader::ChangeCharState(const std::string& AControl,
-                                   const std::string& AControlParam) {
+void TebRTFReader::ChangeCharState(std::string_view AControl,
+                                   std::string_view AControlParam) {
   const TebRTFCharState before = FCharState;
   if (IsRTFWord(AControl, "b")) FCharState.SetBold(AControlParam != "0");
   else if (IsRTFWord(AControl, "i")) FCharState.SetItalic(AControlParam != "0");

@@ -81,7 +81,7 @@ class TebRTFReader {
   virtual void BufferOutput(const std::string& AText);
   virtual void BeforeOutput(const std::string& AText, TOutputType AOutputType) {}
   // True when the derived reader handled the control itself.
-  virtual bool HandleControl(const std::string& AControl, const std::string& AControlParam) {
+  virtual bool HandleControl(std::string_view AControl, std::string_view AControlParam) {
     return false;
   }
   virtual void CharStateChanged(const TebRTFCharState& AOldState,
@@ -90,7 +90,7 @@ class TebRTFReader {
   virtual void GroupStart();
   virtual void GroupEnd();
   virtual void DestinationOutput(const std::string& AText) {}
-  virtual void DestinationControl(const std::string& AControl, const std::string& AControlParam) {}
+  virtual void DestinationControl(std::string_view AControl, std::string_view AControlParam) {}
   virtual void DestinationChanged(bool AEntered) {}
   virtual void GroupLevelChanged(int ALevel) {}
 
@@ -109,13 +109,13 @@ class TebRTFReader {
   std::string_view RawParameter(const TRTFToken& token) const;
   void AppendToBuffer(std::string_view character);
   void FlushBuffer();
-  void DispatchControl(const std::string& AControl, const std::string& AControlParam);
-  void DispatchOpeningControl(const std::string& AControl, const std::string& AControlParam,
+  void DispatchControl(std::string_view AControl, std::string_view AControlParam);
+  void DispatchOpeningControl(std::string_view AControl, std::string_view AControlParam,
                               bool endedByBackslash);
-  void BuiltInControl(const std::string& AControl, const std::string& AControlParam);
+  void BuiltInControl(std::string_view AControl, std::string_view AControlParam);
   bool IsSkippedGroup(std::string_view word) const;
   void EnterIgnoredDestination();
-  void ChangeCharState(const std::string& AControl, const std::string& AControlParam);
+  void ChangeCharState(std::string_view AControl, std::string_view AControlParam);
 
   std::string FBuffer;
   // The run being delivered; both keep their capacity from run to run.

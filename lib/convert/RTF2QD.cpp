@@ -145,7 +145,7 @@ void TRTF2QD::SetSectionAlign(TAlignment align) {
   FAlign = align;
 }
 
-bool TRTF2QD::HandleControl(const std::string& AControl, const std::string& AControlParam) {
+bool TRTF2QD::HandleControl(std::string_view AControl, std::string_view AControlParam) {
   if (FCurrentField) FCurrentField->HandleControl(AControl, AControlParam);
   // Most words of a letter (fonts, sizes, spacing, cells) start with none of the letters below
   // and go straight to the section.
@@ -216,7 +216,7 @@ bool TRTF2QD::HandleControl(const std::string& AControl, const std::string& ACon
 
 // Characters beyond the 16-bit range come as two "\u" words, the halves of a surrogate pair; they
 // are joined, and a half without its partner becomes U+FFFD.
-void TRTF2QD::UnicodeCharacter(const std::string& AControlParam) {
+void TRTF2QD::UnicodeCharacter(std::string_view AControlParam) {
   const int value = StrToInt(AControlParam);
   const char32_t unit = static_cast<char32_t>(static_cast<unsigned>(value) & 0xFFFF);
   if (unit >= 0xD800 && unit <= 0xDBFF) {
@@ -260,8 +260,8 @@ void TRTF2QD::DocumentOutput(const std::string& AText, TOutputType AOutputType) 
   FCurrentSection->AddText(AText, AOutputType);
 }
 
-void TRTF2QD::DestinationControl(const std::string& AControl,
-                                 const std::string& AControlParam) {
+void TRTF2QD::DestinationControl(std::string_view AControl,
+                                 std::string_view AControlParam) {
   if (FCurrentField) {
     FCurrentField->HandleControl(AControl, AControlParam);
     return;

@@ -75,12 +75,12 @@ class TRTF2QD : public TebRTFReader {
 
  protected:
   void BeforeOutput(const std::string& AText, TOutputType AOutputType) override;
-  bool HandleControl(const std::string& AControl, const std::string& AControlParam) override;
+  bool HandleControl(std::string_view AControl, std::string_view AControlParam) override;
   void CharStateChanged(const TebRTFCharState& AOldState,
                         const TebRTFCharState& ANewState) override;
   void DocumentOutput(const std::string& AText, TOutputType AOutputType) override;
   void DestinationOutput(const std::string& AText) override;
-  void DestinationControl(const std::string& AControl, const std::string& AControlParam) override;
+  void DestinationControl(std::string_view AControl, std::string_view AControlParam) override;
   void DestinationChanged(bool AEntered) override;
   void GroupLevelChanged(int ALevel) override;
 
@@ -90,7 +90,7 @@ class TRTF2QD : public TebRTFReader {
   void NewParagraph();
   void AddCurrentSection();
   void SetSectionAlign(TAlignment align);
-  void UnicodeCharacter(const std::string& AControlParam);
+  void UnicodeCharacter(std::string_view AControlParam);
   void FlushPendingSurrogate();
   void AddWPParam(const std::string& AText);
   void SetParam(const std::string& name, const std::string& value);

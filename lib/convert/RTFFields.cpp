@@ -155,7 +155,7 @@ void TRTFField::GroupChanged(int) {
   FGroupText.clear();
 }
 
-bool TRTFField::HandleControl(const std::string& AControl, const std::string& AControlParam) {
+bool TRTFField::HandleControl(std::string_view AControl, std::string_view AControlParam) {
   if (IsRTFWord(AControl, "formfield")) {
     FebRTFFormField->init();
   } else if (IsRTFWord(AControl, "ffres")) {

@@ -89,7 +89,7 @@ class IRTFField : public virtual IInterface {
   virtual std::string GetValue() = 0;
   virtual void GroupChanged(int GroupLevel) = 0;
   // True when the word belongs to the field.
-  virtual bool HandleControl(const std::string& AControl, const std::string& AControlParam) = 0;
+  virtual bool HandleControl(std::string_view AControl, std::string_view AControlParam) = 0;
   // A drop-down field: its value goes into the document when the field ends.
   virtual bool HaveDocumentText() const = 0;
   virtual void SetFieldName(const std::string& value) = 0;
@@ -107,7 +107,7 @@ class TRTFField : public TebInterfacedObject, public virtual IRTFField {
   int GetInitialGroupCount() const override { return FInitialGroupCount; }
   std::string GetValue() override;
   void GroupChanged(int GroupLevel) override;
-  bool HandleControl(const std::string& AControl, const std::string& AControlParam) override;
+  bool HandleControl(std::string_view AControl, std::string_view AControlParam) override;
   bool HaveDocumentText() const override { return FFormFieldType == 2; }
   void SetFieldName(const std::string& value) override { FFieldName = value; }
   void SetValue(const std::string& value) override { FValue = value; }

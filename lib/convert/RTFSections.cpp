@@ -208,7 +208,7 @@ void TRTFParagraph::AddText(const std::string& AText, TOutputType OutputType) {
   throw EQDException(kUnknownOutputType);
 }
 
-bool TRTFParagraph::HandleControl(const std::string& AControl, const std::string& AControlParam) {
+bool TRTFParagraph::HandleControl(std::string_view AControl, std::string_view AControlParam) {
   if (!IsRTFWord(AControl, "tab")) return false;
   Tab();
   return true;

@@ -74,7 +74,7 @@ class TRTFSectionItem {
   TAlignment Align() const { return FAlign; }
   virtual void SetAlign(TAlignment AAlign) { FAlign = AAlign; }
   virtual void AddText(const std::string& AText, TOutputType OutputType) = 0;
-  virtual bool HandleControl(const std::string& AControl, const std::string& AControlParam) = 0;
+  virtual bool HandleControl(std::string_view AControl, std::string_view AControlParam) = 0;
   // Renders the section into `ABuffer`.
   virtual void AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionList, int MyIndex) {}
   virtual void AddTabmanager(const TRef<ITabManager>& ATabManager) {}
@@ -111,7 +111,7 @@ class TRTFParagraph : public TRTFSectionItem {
   // Text counts towards the line, format markers do not, line breaks are dropped.
   void AddText(const std::string& AText, TOutputType OutputType) override;
   // "tab" pads to the next tab column or squeezes the text when it is already past it.
-  bool HandleControl(const std::string& AControl, const std::string& AControlParam) override;
+  bool HandleControl(std::string_view AControl, std::string_view AControlParam) override;
   void AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionList, int MyIndex) override;
   void AddTabmanager(const TRef<ITabManager>& ATabManager) override { FTabManager = ATabManager; }
   // False when the text is only blanks and line breaks (bold markers alone count as output).

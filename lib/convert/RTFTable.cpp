@@ -59,7 +59,7 @@ void TRTFTable::AddText(const std::string& AText, TOutputType OutputType) {
   row.back().Text += AText;
 }
 
-bool TRTFTable::HandleControl(const std::string& AControl, const std::string& AControlParam) {
+bool TRTFTable::HandleControl(std::string_view AControl, std::string_view AControlParam) {
   if (IsRTFWord(AControl, "row") || IsRTFWord(AControl, "lastrow")) {
     // Rows of a table mostly have as many cells as the one before.
     const std::size_t cells = CurrentRow().size();

@@ -29,7 +29,7 @@ class TRTFTable : public TRTFSectionItem {
   // Appended to the last cell of the last row, whatever the type.
   void AddText(const std::string& AText, TOutputType OutputType) override;
   // "row"/"lastrow", "cell", "par" and "specialtab".
-  bool HandleControl(const std::string& AControl, const std::string& AControlParam) override;
+  bool HandleControl(std::string_view AControl, std::string_view AControlParam) override;
   // For the last cell of the current row.
   void SetAlign(TAlignment AAlign) override;
   void AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionList, int MyIndex) override;

@@ -24,13 +24,13 @@ class TTracingRTFReader : public TebRTFReader {
   std::string Text;
 
  protected:
-  bool HandleControl(const std::string& AControl, const std::string& AControlParam) override {
+  bool HandleControl(std::string_view AControl, std::string_view AControlParam) override {
     if (AControl == "uc") {
       CharacterState().SetAnsiCharsToSkipAfterUnicodeCharacter(StrToIntDef(AControlParam, 1));
       return true;
     }
     if (AControl != "u") return false;
-    OutputText("<u" + AControlParam + ">", otText);
+    OutputText("<u" + std::string(AControlParam) + ">", otText);
     SkipCharsAfterUnicode(CharacterState().AnsiCharsToSkipAfterUnicodeCharacter());
     return true;
   }
@@ -44,8 +44,8 @@ class TTracingRTFReader : public TebRTFReader {
     Text += AText;
   }
   void DestinationOutput(const std::string& AText) override { Trace += "d(" + AText + ")"; }
-  void DestinationControl(const std::string& AControl, const std::string& AControlParam) override {
-    Trace += "c(" + AControl + "=" + AControlParam + ")";
+  void DestinationControl(std::string_view AControl, std::string_view AControlParam) override {
+    Trace += "c(" + std::string(AControl) + "=" + std::string(AControlParam) + ")";
   }
   void DestinationChanged(bool AEntered) override { Trace += AEntered ? "+" : "-"; }
   void CharStateChanged(const TebRTFCharState& AOldState,
