@@ -280,8 +280,12 @@ std::optional<bool> SendLocalCommand(const std::string& name, const std::string&
   if (!socket || untrusted) return std::nullopt;
   const std::string line = command + "\n";
   if (::send(socket.Get(), line.data(), line.size(), MSG_NOSIGNAL) !=
-      static_cast<ssize_t>(line.size()))
+      static_cast<ssize_t>(line.size())) {
+    // A listener that turned the peer away may close before the command is even sent: that is
+    // the same silence as closing after it.
+    if (errno == EPIPE || errno == ECONNRESET) throw EOSError("The " + process + " gave no answer");
     RaiseErrno("Cannot send to the " + process, errno);
+  }
   const std::string reply = ReadLocalAnswer(socket.Get(), timeoutMs, process,
                                             [](const std::string& text) { return !text.empty(); });
   if (reply.empty()) throw EOSError("The " + process + " gave no answer");
