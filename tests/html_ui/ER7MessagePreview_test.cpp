@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QPushButton>
 #include <string>
 
 #include "core/Exception.h"
@@ -152,6 +154,30 @@ TEST_F(ER7MessagePreviewTest, ABatchPagesThroughItsMessages) {
   // The letter is shown in the page's rich-text panel.
   EXPECT_NE(dialog.Presenter().ShownHTML().find("wptools"), std::string::npos);
   EXPECT_EQ(dialog.Presenter().Message().RTFDocument, kER7PreviewLetter);
+}
+
+TEST_F(ER7MessagePreviewTest, TheDialogOverAnER7TextAnswersOKOnly) {
+  const std::string batch = ER7PreviewMessage(1, kER7PreviewAtomic) +
+                            ER7PreviewMessage(2, ER7PreviewRTFOBX(1));
+  struct Case {
+    const char* name;
+    QDialogButtonBox::StandardButton button;
+    bool result;
+  };
+  const Case cases[] = {
+      {"OK", QDialogButtonBox::Ok, true},
+      {"Cancel", QDialogButtonBox::Cancel, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string counter;
+    AnswerNextModal([&](QWidget& widget) {
+      counter = static_cast<TMessagePreviewDialog&>(widget).Counter().text().toStdString();
+      widget.findChild<QDialogButtonBox*>()->button(c.button)->click();
+    });
+    EXPECT_EQ(TMessagePreviewDialog::Execute(nullptr, batch), c.result);
+    EXPECT_EQ(counter, "Message 1 of 2");
+  }
 }
 
 TEST_F(ER7MessagePreviewTest, ASegmentThatFailsShowsTheErrorAndLogsIt) {
