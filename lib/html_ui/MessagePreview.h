@@ -102,6 +102,8 @@ class TMessagePreviewDialog : public QDialog {
 
   // Shows the dialog modally; true when it closed with OK.
   static bool Execute(QWidget* owner, IMessagePreviewSource& source);
+  // The same over the messages of an ER7 text or batch (TER7MessagePreviewSource).
+  static bool Execute(QWidget* owner, const std::string& er7);
 
   TMessagePreviewPresenter& Presenter() { return FPresenter; }
   THTMLView& View() const { return *FView; }
