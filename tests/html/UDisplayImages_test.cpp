@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "config/HTMLConfig.h"
 #include "html/HTMLExceptions.h"
 #include "support/LinesLog.h"
 #include "support/TestFramework.h"
@@ -118,6 +119,17 @@ TEST_F(DisplayImagesTest, WashNamesOfOneHeightShareOneStrip) {
     ASSERT_EQ(Images->HTMLImage(name), first) << name;
   }
   EXPECT_NE(Images->HTMLImage("wash:height=31&washtop=#000001"), first);
+}
+
+// The alternate-view links of a result page show one icon per display kind; a kind without one
+// would be a link of no size that nobody can click.
+TEST_F(DisplayImagesTest, EveryDisplayKindHasItsLinkIcon) {
+  for (const std::string& kind : KnownDisplaySegmentTypes()) {
+    SCOPED_TRACE(kind);
+    TMemoryStream* stream = Images->HTMLImage("display_type_" + kind + ".png");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(StreamText(*stream).substr(1, 3), "PNG");
+  }
 }
 
 TEST_F(DisplayImagesTest, FaviconIsNewEachTimeAndThePaperAndLogoAreKept) {

@@ -1,5 +1,5 @@
-// Smoke test in a real window (Xvfb, CTest label gui): the preview of a three-message batch, an
-// RTF letter first and atomic results with a PDF form last, paged to the end, the PDF link
+// Smoke test in a real window (Xvfb, CTest label gui): the preview of a three-message ER7 batch,
+// an RTF letter first and atomic results with a PDF form last, paged to the end, the PDF link
 // followed, confirmed with OK; a screenshot saved in the build folder.
 #include <gtest/gtest.h>
 
@@ -11,81 +11,57 @@
 #include <QToolButton>
 #include <cstdlib>
 
-#include "core/Streams.h"
+#include "html/OBXRowsTestSupport.h"
 #include "html/PDFDocumentStoreIntf.h"
 #include "html_ui/HTMLPanelWidgets.h"
 #include "html_ui/HTMLUITestSupport.h"
-#include "html_ui/MessagePreview.h"
+#include "html_ui/ER7MessagePreview.h"
+#include "html_ui/RegisterHTMLUI.h"
 #include "htmlview_ui/HTMLView.h"
 #include "ui/UiTestSupport.h"
+#include "util/ebBase64.h"
 
 namespace halyard {
 namespace {
 
-constexpr const char* kSmokeStyle =
-    "<style>body { font-family: Arial; font-size: 13px; margin: 0 }"
-    ".header { background: #1f4e79; color: white; padding: 8px 12px; font-size: 16px }"
-    ".links { padding: 6px 12px; background: #eef3f8 }"
-    "table { border-collapse: collapse; margin: 12px }"
-    "td, th { border: 1px solid #b0b0b0; padding: 3px 8px; text-align: left }"
-    ".abnormal { color: red; font-weight: bold }</style>";
-
-std::string SmokePage(const std::string& title, const std::string& body) {
-  return std::string("<html><head>") + kSmokeStyle + "</head><body><div class=header>" + title +
-         "</div>" + body + "</body></html>";
+std::string SmokeMessage(int control, const std::string& observations) {
+  return "MSH|^~\\&|LAB|LABFAC|RCV|RCVFAC|20260101120000||ORU^R01|SMOKE" +
+         std::to_string(control) + "|P|2.3.1\r" +
+         "PID|1||P1^^^AUTH||SMITH^JANE||19800101|F\r"
+         "OBR|1||F1" + std::to_string(control) +
+         "|FBC^Full blood count^L|||20260101||||||||||||||||||F\r" + observations;
 }
 
-class TSmokeBatch : public IMessagePreviewSource {
- public:
-  int MessageCount() override { return 3; }
-  TPreviewMessage RenderMessage(int index) override {
-    TPreviewMessage message;
-    if (index == 0) {
-      message.Segments = TestDisplaySegments(
-          {{TDisplaySegmentType::dstRTF,
-            SmokePage("Discharge letter &mdash; SMITH, Jane",
-                      "<div style='padding:8px 12px'><panel name='wptools' src='letter' "
-                      "width='700' height='120'></panel></div>")}});
-      message.RTFDocument = TestRTFLetter(3);
-      message.HasRTF = true;
-      message.OBXCount = 1;
-    } else if (index == 1) {
-      message.Segments = TestDisplaySegments(
-          {{TDisplaySegmentType::dstAtomic,
-            SmokePage("Electrolytes &mdash; SMITH, Jane",
-                      "<table><tr><td>Sodium</td><td>139</td><td>mmol/L</td></tr>"
-                      "<tr><td>Potassium</td><td class=abnormal>6.1</td><td>mmol/L</td></tr>"
-                      "</table>")}});
-      message.OBXCount = 2;
-    } else {
-      message.Segments = TestDisplaySegments(
-          {{TDisplaySegmentType::dstAtomic,
-            SmokePage("Full blood count &mdash; SMITH, Jane",
-                      "<div class=links><a href='action=CHANGE_DISPLAY_TYPE&amp;"
-                      "active_message_index=0&amp;display_segment_index=1&amp;"
-                      "display_segment_type=PDF'>Show as PDF</a></div>"
-                      "<table><tr><td>Haemoglobin</td><td>131</td><td>g/L</td></tr>"
-                      "<tr><td>White cells</td><td class=abnormal>12.9</td><td>x10^9/L</td></tr>"
-                      "</table>")},
-           {TDisplaySegmentType::dstPDF,
-            SmokePage("Full blood count (PDF)",
-                      "<div style='padding:8px 12px'><panel name='pdfview' src='report.pdf' "
-                      "width='100%' height='420'></panel></div>")}});
-      message.HasPDF = true;
-      message.OBXCount = 3;
-    }
-    return message;
+// A discharge letter alone, electrolytes with an abnormal potassium, and a blood count with its
+// PDF report.
+std::string SmokeBatch() {
+  const std::string letter = "OBX|1|ED|RTF^Report^AUSPDI||^TEXT^RTF^Base64^" +
+                             Base64EncodeAnsi(TestRTFLetter(3)) + "|||||F\r";
+  const std::string electrolytes =
+      "OBX|1|NM|NA^Sodium^L||139|mmol/L|135-145||||F\r"
+      "OBX|2|NM|K^Potassium^L||6.1|mmol/L|3.5-5.2|H|||F\r";
+  const std::string bloodCount =
+      "OBX|1|NM|HB^Haemoglobin^L||131|g/L|115-160||||F\r"
+      "OBX|2|NM|WCC^White cells^L||12.9|x10\\S\\9/L|4.0-11.0|H|||F\r"
+      "OBX|3|ED|PDF^Report^AUSPDI||^application^pdf^Base64^" +
+      Base64EncodeAnsi(TestPDFDocument(2)) + "|||||F\r";
+  return SmokeMessage(1, letter) + SmokeMessage(2, electrolytes) + SmokeMessage(3, bloodCount);
+}
+
+class MessagePreviewSmokeTest : public OBXRowsTest {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    OBXRowsTest::SetUp();
+    RegisterHTMLUI();
   }
 };
 
-TEST(MessagePreviewSmokeTest, PagesToThePDFFormAndConfirms) {
+TEST_F(MessagePreviewSmokeTest, PagesToThePDFFormAndConfirms) {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == '\0') GTEST_SKIP() << "needs an X display (Xvfb)";
   EnsureApplication();
-  TRef<TMemoryPDFDocumentStore> store = MakeRef<TMemoryPDFDocumentStore>();
-  TStringStream pdf(TestPDFDocument(2));
-  store->AddDocumentStream("report.pdf", pdf);
-  SetPDFDocumentStore(store);
+  SetPDFDocumentStore(MakeRef<TMemoryPDFDocumentStore>());
 
   bool sawPDF = false;
   AnswerNextModal([&sawPDF](QWidget& widget) {
@@ -99,7 +75,7 @@ TEST(MessagePreviewSmokeTest, PagesToThePDFFormAndConfirms) {
     QPoint onLink;
     for (const THTMLLinkBox& link : view.Document().Links())
       if (link.Href.find("display_segment_type=PDF") != std::string::npos)
-        onLink = link.Box.center();
+        onLink = link.Box.center(), std::fprintf(stderr, "LINKBOX %d %d %d %d\n", link.Box.x(), link.Box.y(), link.Box.width(), link.Box.height());
     EXPECT_FALSE(onLink.isNull());
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, onLink);
     sawPDF = qobject_cast<TPDFPanelView*>(view.PanelWidget(0)) != nullptr;
@@ -108,8 +84,7 @@ TEST(MessagePreviewSmokeTest, PagesToThePDFFormAndConfirms) {
         dialog.grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/preview.png")));
     dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
   });
-  TSmokeBatch batch;
-  EXPECT_TRUE(TMessagePreviewDialog::Execute(nullptr, batch));
+  EXPECT_TRUE(TMessagePreviewDialog::Execute(nullptr, SmokeBatch()));
   EXPECT_TRUE(sawPDF);
   SetPDFDocumentStore(nullptr);
 }
