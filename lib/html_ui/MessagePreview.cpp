@@ -7,8 +7,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Ldap_ui/QtFormGeometry.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
+#include "core/ebFrame.h"
 #include "html/UDisplayImages.h"
 #include "html/UFrameworkHTMLLinkEvaluator.h"
 #include "html_ui/HTMLPanelWidgets.h"
@@ -19,6 +21,8 @@ namespace halyard {
 namespace {
 
 constexpr const char* kPreviewCaption = "Message Preview";
+// The settings section the placement of the dialog is kept in.
+constexpr const char* kPreviewFormName = "FrmORUPreview";
 constexpr const char* kPreviewChangeDisplayType = "CHANGE_DISPLAY_TYPE";
 
 bool PreviewSingleOrNoAtomic(const TPreviewMessage& message, const TPreviewTexts& texts) {
@@ -194,7 +198,23 @@ TMessagePreviewDialog::~TMessagePreviewDialog() = default;
 
 bool TMessagePreviewDialog::Execute(QWidget* owner, IMessagePreviewSource& source) {
   TMessagePreviewDialog dialog(source, owner);
-  return dialog.exec() == QDialog::Accepted;
+  // The placement is kept in the user's settings under the form's name; a store that cannot
+  // give or take it leaves the default placement and loses nothing else.
+  TQtFormGeometry geometry(dialog, kPreviewFormName);
+  TRef<IFramework> framework;
+  try {
+    framework = Framework();
+    if (TRef<IebSettings> settings = framework->Settings()) settings->RestoreForm(geometry);
+  } catch (const std::exception&) {
+  }
+  const bool confirmed = dialog.exec() == QDialog::Accepted;
+  if (!framework) return confirmed;
+  try {
+    if (TRef<IebSettings> settings = framework->Settings()) settings->SaveForm(geometry);
+    if (TRef<IebStorage> user = framework->UserStorage()) user->UpdateFile();
+  } catch (const std::exception&) {
+  }
+  return confirmed;
 }
 
 void TMessagePreviewDialog::showEvent(QShowEvent* event) {
