@@ -9,7 +9,7 @@
 #include "FuzzSupport.h"
 #include "HandlerFuzzSupport.h"
 #include "PKI/RegisterPKI.h"
-#include "ResultPageFuzzSupport.h"
+#include "PageFuzzSupport.h"
 #include "XML/LibxmlDocument.h"
 #include "core/Utf8.h"
 #include "hl7client/DORXHandler.h"
@@ -25,7 +25,7 @@ constexpr const char* kReportPagesMSH =
     "MSH|^~\\&|LAB|LABFAC|RCV|RCVFAC|20260101120000||ORU^R01|CTL0001|P|2.3.1\r";
 
 void StartReportPagesFramework() {
-  fuzz::StartResultPageFramework();
+  fuzz::StartPageFuzzFramework();
   RegisterPKI();
   static const std::string base = GetSystemTempDirectory() + "/halyard-report-pages-fuzz";
   RegisterTempBaseDirectoryFunction([] { return base; });
