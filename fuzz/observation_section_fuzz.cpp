@@ -24,7 +24,7 @@ constexpr const char* kSectionHeader =
 
 // Full HTML copies go to a folder of the fuzzer's own, removed with the display parameters.
 void StartSectionFramework() {
-  fuzz::StartPageFuzzFramework();
+  StartPageTestFramework();
   static const std::string base = GetSystemTempDirectory() + "/halyard-section-fuzz";
   RegisterTempBaseDirectoryFunction([] { return base; });
 }

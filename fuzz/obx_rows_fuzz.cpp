@@ -95,7 +95,7 @@ void ApplyRowOptions(const TRef<IHTMLDisplayParams>& params, std::uint8_t bits) 
 // The page framework with a grapher that draws the layout, an RTF measurement and a form-data
 // manager.
 void StartRowsFramework() {
-  fuzz::StartPageFuzzFramework();
+  StartPageTestFramework();
   SetSeriesGrapherFactory([]() -> TRef<ISeriesGrapher> { return MakeRef<TLayoutGrapher>(); });
   TLengthRTFMeasurement::Install();
   RegisterCreatableObject<TEchoXFDFManager>("TEchoXFDFManager");

@@ -27,7 +27,7 @@ constexpr const char* kHeaderMessageStart =
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static bool started = (fuzz::StartPageFuzzFramework(), true);
+  static bool started = (StartPageTestFramework(), true);
   (void)started;
   FuzzedDataProvider input(data, size);
   const std::uint8_t options = input.ConsumeIntegral<std::uint8_t>();

@@ -25,7 +25,7 @@ constexpr const char* kReportPagesMSH =
     "MSH|^~\\&|LAB|LABFAC|RCV|RCVFAC|20260101120000||ORU^R01|CTL0001|P|2.3.1\r";
 
 void StartReportPagesFramework() {
-  fuzz::StartPageFuzzFramework();
+  StartPageTestFramework();
   RegisterPKI();
   static const std::string base = GetSystemTempDirectory() + "/halyard-report-pages-fuzz";
   RegisterTempBaseDirectoryFunction([] { return base; });

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "HTMLTestSupport.h"
+#include "PageTestFramework.h"
 #include "config/ConfigObjects.h"
 #include "config/HTMLConfig.h"
 #include "config/RegisterConfig.h"
@@ -21,16 +22,7 @@ namespace halyard {
 
 class OBXRowsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    RegisterHL7();
-    RegisterConfig();
-    RegisterXML();
-    RegisterHTML();
-    TTestServices services;
-    services.GlobalStorage = Settings;
-    services.HL7Registrar = Registrar;
-    StartTestFramework(services);
-  }
+  void SetUp() override { StartPageTestFramework(Settings, Registrar); }
   void TearDown() override {
     SetRTFMeasurementFactory(nullptr);
     ReleaseFrameworkConfig();
