@@ -91,7 +91,8 @@ void DrawBarcodeModules(const zint_symbol& symbol, TBarcodeBitmap& bitmap, int l
                         int width, int height, bool squareModules) {
   int perColumn = width / symbol.width;
   int perRow = height / symbol.rows;
-  if (squareModules && perColumn > 0 && perRow > 0) perColumn = perRow = std::min(perColumn, perRow);
+  if (squareModules && perColumn > 0 && perRow > 0)
+    perColumn = perRow = std::min(perColumn, perRow);
   const TBarcodeAxis columns(width, symbol.width, perColumn);
   const TBarcodeAxis rows(height, symbol.rows, perRow);
   for (int y = 0; y < height; ++y) {
