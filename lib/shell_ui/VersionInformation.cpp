@@ -1,11 +1,12 @@
 // The running program's version strings for the About box.
 #include "shell_ui/VersionInformation.h"
 
-#include <map>
+#include <memory>
 
 #include "core/StrCase.h"
 #include "hl7/metadata/ProductIdentity.h"
 #include "platform/VersionRecord.h"
+#include "shell_ui/VersionInfo.h"
 
 namespace halyard {
 namespace {
@@ -15,25 +16,6 @@ std::string WithoutBlanks(const std::string& key) {
   for (char c : key)
     if (c != ' ') result += c;
   return result;
-}
-
-// The name=value lines of the record's first text, keys upper-cased.
-std::map<std::string, std::string> VersionRecordValues() {
-  std::map<std::string, std::string> values;
-  std::string_view record = RunningVersionRecord();
-  const std::size_t end = record.find('\0');
-  std::string_view text = record.substr(0, end);
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  while (!text.empty()) {
-    const std::size_t lineEnd = text.find('\n');
-    std::string_view line = text.substr(0, lineEnd);
-    text = lineEnd == std::string_view::npos ? std::string_view() : text.substr(lineEnd + 1);
-    const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos || line.empty() || line.front() == '[') continue;
-    values[UpperCase(std::string(line.substr(0, equals)))] =
-        std::string(line.substr(equals + 1));
-  }
-  return values;
 }
 
 }  // namespace
@@ -67,13 +49,14 @@ std::string TVersionInformation::GetValue(std::int32_t index) {
 }
 
 TVersionStringSource RunningVersionStrings() {
-  std::map<std::string, std::string> values = VersionRecordValues();
-  if (values["PRODUCTNAME"].empty()) values["PRODUCTNAME"] = ProductShortName(qdApp_HALYARD);
-  if (values["FILEDESCRIPTION"].empty())
-    values["FILEDESCRIPTION"] = ProductDisplayName(qdApp_HALYARD);
-  return [values](const std::string& key) {
-    auto found = values.find(UpperCase(key));
-    return found == values.end() ? std::string() : found->second;
+  auto record =
+      std::make_shared<const TVersionInfo>(TVersionInfo::FromRecord(RunningVersionRecord()));
+  return [record](const std::string& key) {
+    std::string value = record->DoGetString(key);
+    if (value.empty() && SameText(key, "ProductName")) value = ProductShortName(qdApp_HALYARD);
+    if (value.empty() && SameText(key, "FileDescription"))
+      value = ProductDisplayName(qdApp_HALYARD);
+    return value;
   };
 }
 

@@ -50,8 +50,8 @@ class TVersionInformation : public TebInterfacedObject, public virtual IVersionI
   std::string FDescription;
 };
 
-// The strings of the version record the build put into this program: its "VersionInfo" values
-// by key without regard to case ("FileVersion" answers "FILEVERSION"), the product's name and
+// The strings of the version record the build put into this program, read by TVersionInfo (keys
+// without regard to case: "FileVersion" answers "FILEVERSION"), the product's name and
 // description where the record has none.
 TVersionStringSource RunningVersionStrings();
 // The running program's version information.
