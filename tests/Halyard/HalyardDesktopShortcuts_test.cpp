@@ -14,6 +14,7 @@
 #include "config/FrameworkConfigIntf.h"
 #include "config/HeartbeatConfig.h"
 #include "core/UserMessages.h"
+#include "platform/ChildProcess.h"
 #include "platform/ebWinExec.h"
 #include "support/ScopedEnv.h"
 #include "support/ScopedFolder.h"
@@ -210,6 +211,25 @@ TEST_F(DesktopShortcutsTest, CapShortcutOpensTheReportOfThePracticeOrSaysItIsNot
     TTolvaneDesktopShortcuts::ProcessCapShortCut(c.text);
     EXPECT_EQ(shown, std::vector<std::string>{c.message});
   }
+}
+
+TEST_F(DesktopShortcutsTest, TheProgramsKillRunningSwitchDeletesTheShortcuts) {
+  const std::string shortcut = Desktop() + "/Bay View's QD Delivery Report.desktop";
+  std::ofstream(shortcut) << "x";
+  std::ofstream(Desktop() + "/notes.txt") << "x";
+  std::vector<std::string> environment = {
+      "HOME=" + FHome.Path(), "XDG_CONFIG_HOME=" + FHome.Path() + "/config",
+      "XDG_DATA_HOME=" + FHome.Path() + "/data", "XDG_CACHE_HOME=" + FHome.Path() + "/cache",
+      "QT_QPA_PLATFORM=offscreen"};
+  if (const char* path = std::getenv("PATH")) environment.push_back(std::string("PATH=") + path);
+  TSpawnRequest request;
+  request.Arguments = {HALYARD_PROGRAM, "-killrunning"};
+  request.Environment = environment;
+  request.Capture = true;
+  TChildProcess program(request);
+  ASSERT_EQ(program.Wait(60000), TWaitOutcome::Ended) << program.Output();
+  EXPECT_FALSE(std::filesystem::exists(shortcut)) << program.Output();
+  EXPECT_TRUE(std::filesystem::exists(Desktop() + "/notes.txt"));
 }
 
 }  // namespace
