@@ -55,8 +55,11 @@ TRef<IZDL> AskZDL(const TRef<IServerDiscovery>& server) {
 
 }  // namespace
 
-std::string ServerChoiceLine(const std::string& practiceName, IServerDiscovery& server) {
-  return practiceName + " - " + server.ServerIP() + ":" + std::to_string(server.ServerPort());
+std::string ServerChoiceLine(const std::string& displayName, const std::string& practiceName,
+                             IServerDiscovery& server) {
+  std::string line = displayName;
+  if (!practiceName.empty() && practiceName != displayName) line += " - " + practiceName;
+  return line + " - " + server.ServerIP() + ":" + std::to_string(server.ServerPort());
 }
 
 std::string RegisterTolvaneServerDefinition(IServerDiscovery& server, IZDL& zdl) {
@@ -134,6 +137,7 @@ void THalyardServerChoice::UseDiscoveredServer(const TRef<IServerDiscovery>& ser
 void THalyardServerChoice::SelectDiscoveredServer(TServerDiscoveryList servers) {
   TRef<IServerDiscovery> own;
   std::vector<std::string> names;
+  std::vector<std::string> practices;
   FSite.RunInBackground([&] {
     for (const TRef<IServerDiscovery>& server : servers)
       if (OwnAddress(*server) && AskZDL(server)) {
@@ -149,6 +153,7 @@ void THalyardServerChoice::SelectDiscoveredServer(TServerDiscoveryList servers) 
         continue;
       }
       names.insert(names.begin(), name);
+      practices.insert(practices.begin(), zdl->GetPractice_name());
     }
   });
   if (own) {
@@ -162,7 +167,7 @@ void THalyardServerChoice::SelectDiscoveredServer(TServerDiscoveryList servers) 
   }
   std::vector<std::string> lines;
   for (std::size_t index = 0; index < servers.size(); ++index)
-    lines.push_back(ServerChoiceLine(names[index], *servers[index]));
+    lines.push_back(ServerChoiceLine(names[index], practices[index], *servers[index]));
   const int chosen = FSite.SelectServer(lines, kSelectTolvaneCaption);
   if (chosen >= 0 && chosen < static_cast<int>(servers.size()))
     UseDiscoveredServer(servers[static_cast<std::size_t>(chosen)]);

@@ -40,8 +40,10 @@ class IServerChoiceSite {
   virtual void ServerConnected(const TRef<IHL7Connect>& connection) = 0;
 };
 
-// The line of a server in the selection list: its practice's name, then where it answers.
-std::string ServerChoiceLine(const std::string& practiceName, IServerDiscovery& server);
+// The line of a server in the selection list: the display text of its practice ID, the
+// practice's name (unless empty or the same), then the address it answers at.
+std::string ServerChoiceLine(const std::string& displayName, const std::string& practiceName,
+                             IServerDiscovery& server);
 
 // Saves the definition "_TOLVANE_" + the ZDL's practice name (a plain HTTP messaging server at
 // the server's address and port, no LAN-address discovery, no encryption of its own), probes it

@@ -5,6 +5,7 @@
 #include <QProcess>
 
 #include "Halyard/FHalyardMain.h"
+#include "Halyard/HalyardDesktopShortcuts.h"
 #include "Halyard/HalyardEnvironment.h"
 #include "logging/ebStatusManager.h"
 #include "platform/Paths.h"
@@ -18,6 +19,9 @@ THalyardTrayApplication::THalyardTrayApplication(bool trayAvailable)
   TTrayFormHost host;
   host.CreateMainWindow = [this]() -> ITrayMainWindow* { return CreateMainWindow(); };
   host.SetupEnvironment = [] { SetupHalyardEnvironment(); };
+  host.StartDesktopShortcuts = [this] {
+    if (!FShortcuts) FShortcuts = TTolvaneDesktopShortcuts::GenerateShortcuts();
+  };
   host.StartOwnCopy = [] {
     qint64 pid = 0;
     const bool started = QProcess::startDetached(QString::fromStdString(ExecutablePath()), {},
@@ -30,6 +34,7 @@ THalyardTrayApplication::THalyardTrayApplication(bool trayAvailable)
 THalyardTrayApplication::~THalyardTrayApplication() {
   // The main window goes first, then the tray form, which stops the print receiver.
   FMainWindow.reset();
+  FShortcuts.reset();
   FTrayForm.reset();
 }
 

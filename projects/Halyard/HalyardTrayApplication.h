@@ -10,6 +10,7 @@
 namespace halyard {
 
 class TfrmHalyard;
+class TTolvaneDesktopShortcutsThread;
 class TfrmMain;
 class IMainThreadDispatcher;
 
@@ -36,6 +37,8 @@ class THalyardTrayApplication : public IHalyardInstanceTarget {
   std::unique_ptr<IMainThreadDispatcher> FDispatcher;
   std::unique_ptr<TfrmHalyard> FMainWindow;
   std::unique_ptr<TfrmMain> FTrayForm;
+  // The start-up shortcut thread, once the tray form's first tick started it.
+  std::unique_ptr<TTolvaneDesktopShortcutsThread> FShortcuts;
 };
 
 }  // namespace halyard

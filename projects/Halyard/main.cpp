@@ -9,6 +9,7 @@
 
 #include "Halyard/HalyardCommandLine.h"
 #include "Halyard/HalyardDesktopEntries.h"
+#include "Halyard/HalyardDesktopShortcuts.h"
 #include "Halyard/HalyardDisplay.h"
 #include "Halyard/HalyardInstallServices.h"
 #include "Halyard/HalyardSingleInstance.h"
@@ -162,6 +163,8 @@ void RegisterServices() {
   // measured) by Qt from here on.
   RegisterUI();
   RegisterLoginUI();
+  // "-cap_shortcut", "-killrunning" and "-uninstall" reach the delivery-report shortcuts.
+  InstallDeliveryReportShortcuts();
   RegisterRTFUI();
   RegisterHTMLUI();
   // Status reports, a second copy's commands and the look-ups' replies reach the windows on the

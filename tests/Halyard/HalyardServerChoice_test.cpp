@@ -197,6 +197,24 @@ TEST_F(ServerChoiceTest, WhichServerIsTakenWithoutAskingAndWhatTheListShows) {
   }
 }
 
+TEST(ServerChoiceLine, ThePracticeAndWhereItAnswers) {
+  struct Case {
+    const char* display;
+    const char* practice;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"HILLST", "Hill Street Surgery", "HILLST - Hill Street Surgery - 10.0.0.7:8080"},
+      {"HILLST", "HILLST", "HILLST - 10.0.0.7:8080"},
+      {"HILLST", "", "HILLST - 10.0.0.7:8080"},
+  };
+  TServerDiscovery server("10.0.0.7", 8080, "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(ServerChoiceLine(c.display, c.practice, server), c.line);
+  }
+}
+
 TEST_F(ServerChoiceTest, TheDefinitionKeepsThePracticeNameWithItsBlanks) {
   TFakeTolvane& server = Server("Bay View Clinic", "BAYVIEW^1.2.36.1^L");
   FOwnPorts.push_back(server.Port());
