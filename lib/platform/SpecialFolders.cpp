@@ -15,6 +15,7 @@ namespace {
 
 constexpr const char* kUserDirsFile = "user-dirs.dirs";
 constexpr const char* kDocumentsKey = "XDG_DOCUMENTS_DIR";
+constexpr const char* kDesktopKey = "XDG_DESKTOP_DIR";
 constexpr const char* kHomeVariable = "$HOME";
 
 }  // namespace
@@ -34,15 +35,16 @@ std::string GetProgramFilesFolder() {
   return HALYARD_INSTALL_PREFIX;
 }
 
-std::string DocumentsDirFromUserDirs(const std::string& fileName, const std::string& homeDir) {
+std::string UserDirFromUserDirs(const std::string& fileName, const std::string& key,
+                                const std::string& homeDir) {
   std::ifstream file(fileName);
   std::string line;
-  std::string documents;
+  std::string folder;
   while (std::getline(file, line)) {
     std::size_t start = line.find_first_not_of(" \t");
     if (start == std::string::npos || line[start] == '#') continue;
     std::size_t equals = line.find('=', start);
-    if (equals == std::string::npos || line.substr(start, equals - start) != kDocumentsKey)
+    if (equals == std::string::npos || line.substr(start, equals - start) != key)
       continue;
     std::string value = line.substr(equals + 1);
     while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
@@ -52,13 +54,28 @@ std::string DocumentsDirFromUserDirs(const std::string& fileName, const std::str
     // The format allows only "$HOME/..." and absolute paths.
     std::string homePrefix = kHomeVariable;
     if (value == homePrefix)
-      documents = homeDir;
+      folder = homeDir;
     else if (value.rfind(homePrefix + PathDelim, 0) == 0)
-      documents = IncludeTrailingPathDelimiter(homeDir) + value.substr(homePrefix.size() + 1);
+      folder = IncludeTrailingPathDelimiter(homeDir) + value.substr(homePrefix.size() + 1);
     else if (!value.empty() && value[0] == PathDelim)
-      documents = value;
+      folder = value;
   }
-  return ExcludeTrailingPathDelimiter(documents);
+  return ExcludeTrailingPathDelimiter(folder);
+}
+
+std::string DocumentsDirFromUserDirs(const std::string& fileName, const std::string& homeDir) {
+  return UserDirFromUserDirs(fileName, kDocumentsKey, homeDir);
+}
+
+std::string DesktopDirFromUserDirs(const std::string& fileName, const std::string& homeDir) {
+  return UserDirFromUserDirs(fileName, kDesktopKey, homeDir);
+}
+
+std::string GetDesktopFolder() {
+  std::string home = HomeDir();
+  std::string desktop =
+      DesktopDirFromUserDirs(IncludeTrailingPathDelimiter(ConfigHome()) + kUserDirsFile, home);
+  return desktop.empty() ? IncludeTrailingPathDelimiter(home) + "Desktop" : desktop;
 }
 
 }  // namespace halyard

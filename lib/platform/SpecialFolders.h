@@ -1,5 +1,5 @@
-// The user's documents folder, local application-data folder and the folder programs are
-// installed under.
+// The user's documents and desktop folders, local application-data folder and the folder
+// programs are installed under.
 #pragma once
 
 #include <string>
@@ -15,8 +15,17 @@ std::string GetLocalAppDataFolder();
 // the build names another).
 std::string GetProgramFilesFolder();
 
-// The documents folder a user-dirs.dirs file names, "$HOME" read as `homeDir`; empty when the
-// file cannot be read or names none.
+// The user's desktop folder: XDG_DESKTOP_DIR of the user's user-dirs.dirs file, else "Desktop"
+// in the home folder.
+std::string GetDesktopFolder();
+
+// The folder a user-dirs.dirs file names under `key` (the last line naming it wins), "$HOME"
+// read as `homeDir`; empty when the file cannot be read or names none usable (the format allows
+// only "$HOME/..." and absolute paths).
+std::string UserDirFromUserDirs(const std::string& fileName, const std::string& key,
+                                const std::string& homeDir);
+// UserDirFromUserDirs for XDG_DOCUMENTS_DIR and for XDG_DESKTOP_DIR.
 std::string DocumentsDirFromUserDirs(const std::string& fileName, const std::string& homeDir);
+std::string DesktopDirFromUserDirs(const std::string& fileName, const std::string& homeDir);
 
 }  // namespace halyard

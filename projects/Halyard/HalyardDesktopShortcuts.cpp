@@ -19,6 +19,7 @@
 #include "hl7/IZDLGen.h"
 #include "platform/DeliveryReportShortcuts.h"
 #include "platform/Paths.h"
+#include "platform/SpecialFolders.h"
 #include "platform/ebWinExec.h"
 #include "util/ebBase64.h"
 
@@ -26,9 +27,6 @@ namespace halyard {
 
 namespace {
 
-constexpr const char* kUserDirsFileName = "user-dirs.dirs";
-constexpr const char* kDesktopDirKey = "XDG_DESKTOP_DIR";
-constexpr const char* kUserDirsHome = "$HOME";
 
 void LogShortcutFailure(const Exception& e, const std::string& location) {
   if (TRef<IebLog> log = Framework()->Log()) log->SendException(e, location, false);
@@ -71,37 +69,6 @@ class THalyardDeliveryReportShortcuts : public IDeliveryReportShortcuts {
 };
 
 }  // namespace
-
-std::string DesktopDirFromUserDirs(const std::string& fileName, const std::string& homeDir) {
-  std::ifstream file(fileName);
-  std::string line;
-  std::string desktop;
-  while (std::getline(file, line)) {
-    const std::string entry = Trim(line);
-    if (entry.empty() || entry[0] == '#') continue;
-    const std::size_t equals = entry.find('=');
-    if (equals == std::string::npos || Trim(entry.substr(0, equals)) != kDesktopDirKey) continue;
-    std::string value = Trim(entry.substr(equals + 1));
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-      value = value.substr(1, value.size() - 2);
-    // The format allows only "$HOME/..." and absolute paths.
-    const std::string home = kUserDirsHome;
-    if (value == home)
-      desktop = homeDir;
-    else if (value.rfind(home + "/", 0) == 0)
-      desktop = IncludeTrailingPathDelimiter(homeDir) + value.substr(home.size() + 1);
-    else if (!value.empty() && value[0] == '/')
-      desktop = value;
-  }
-  return ExcludeTrailingPathDelimiter(desktop);
-}
-
-std::string DesktopFolder() {
-  const std::string home = HomeDir();
-  const std::string desktop =
-      DesktopDirFromUserDirs(IncludeTrailingPathDelimiter(ConfigHome()) + kUserDirsFileName, home);
-  return desktop.empty() ? IncludeTrailingPathDelimiter(home) + "Desktop" : desktop;
-}
 
 std::string ShortcutCode(const TRef<IHL7HD>& practiceID) {
   if (!practiceID) return {};
@@ -161,7 +128,7 @@ std::unique_ptr<TTolvaneDesktopShortcutsThread> TTolvaneDesktopShortcuts::Genera
 void TTolvaneDesktopShortcuts::DeleteShortcuts() {
   const std::string ending = std::string(kDeliveryReportName) + kDeliveryReportExtension;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(DesktopFolder(), error)) {
+  for (const auto& entry : std::filesystem::directory_iterator(GetDesktopFolder(), error)) {
     const std::string name = entry.path().filename().string();
     if (!entry.is_regular_file(error) || name.size() < ending.size() ||
         name.compare(name.size() - ending.size(), ending.size(), ending) != 0)
@@ -202,7 +169,7 @@ bool TTolvaneDesktopShortcuts::ServerLoopFunc(const TServerCallback& callback,
 void TTolvaneDesktopShortcuts::CreateServerShortcut(IZDL& zdl, IServerDiscovery& server,
                                                     const TRef<IHL7HD>&, bool&) {
   try {
-    const std::string folder = DesktopFolder();
+    const std::string folder = GetDesktopFolder();
     const std::string path =
         IncludeTrailingPathDelimiter(folder) + DeliveryReportFileName(zdl.GetPractice_name());
     std::error_code error;

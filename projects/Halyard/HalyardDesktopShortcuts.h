@@ -26,12 +26,6 @@ inline constexpr const char* kNotAShortcutName = "Not a valid shortcut name: %s"
 inline constexpr const char* kNotAServerAddress = "Not a valid server address: %s";
 inline constexpr const char* kShortcutsThreadLocation = "TTolvaneDesktopShortcutsThread.Execute";
 
-// The desktop folder a user-dirs.dirs file names (XDG_DESKTOP_DIR, "$HOME" read as `homeDir`);
-// empty when the file cannot be read or names none.
-std::string DesktopDirFromUserDirs(const std::string& fileName, const std::string& homeDir);
-// The user's desktop folder: that of the user's user-dirs.dirs, else HomeDir() + "/Desktop".
-std::string DesktopFolder();
-
 // The practice ID as "namespace^universal ID^type" in Base64 of its UTF-8, and back: a code
 // without two "^" gives an empty HD.
 std::string ShortcutCode(const TRef<IHL7HD>& practiceID);

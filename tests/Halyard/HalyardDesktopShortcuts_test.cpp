@@ -15,6 +15,7 @@
 #include "config/HeartbeatConfig.h"
 #include "core/UserMessages.h"
 #include "platform/ChildProcess.h"
+#include "platform/SpecialFolders.h"
 #include "platform/ebWinExec.h"
 #include "support/ScopedEnv.h"
 #include "support/ScopedFolder.h"
@@ -28,33 +29,6 @@ std::string FileText(const std::string& path) {
   std::stringstream text;
   text << file.rdbuf();
   return text.str();
-}
-
-TEST(DeliveryReportShortcut, DesktopFolderOfTheUserDirsFile) {
-  struct Case {
-    const char* name;
-    const char* file;
-    const char* folder;
-  };
-  const Case cases[] = {
-      {"home-relative", "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n", "/home/jo/Schreibtisch"},
-      {"absolute, last wins", "XDG_DESKTOP_DIR=\"/a\"\nXDG_DESKTOP_DIR=\"/srv/desk/\"\n",
-       "/srv/desk"},
-      {"home itself", "XDG_DESKTOP_DIR=\"$HOME\"\n", "/home/jo"},
-      {"commented out", "# XDG_DESKTOP_DIR=\"$HOME/Desk\"\n", ""},
-      {"other folders only", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n", ""},
-      {"relative paths are not allowed", "XDG_DESKTOP_DIR=\"Desk\"\n", ""},
-  };
-  ScopedFolder folder("halyard-user-dirs");
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(DesktopDirFromUserDirs(folder.Write("user-dirs.dirs", c.file), "/home/jo"), c.folder);
-  }
-  EXPECT_EQ(DesktopDirFromUserDirs(folder.File("missing"), "/home/jo"), "");
-
-  ScopedEnv home("HOME", folder.Path());
-  ScopedEnv config("XDG_CONFIG_HOME", folder.File("config"));
-  EXPECT_EQ(DesktopFolder(), folder.Path() + "/Desktop");
 }
 
 TEST(DeliveryReportShortcut, CodeNamesThePracticeBothWays) {

@@ -38,6 +38,34 @@ TEST(SpecialFolders, ReadsTheDocumentsFolderFromUserDirs) {
   EXPECT_EQ(DocumentsDirFromUserDirs(folder.Path() + "/missing", "/home/tester"), "");
 }
 
+TEST(SpecialFolders, ReadsTheDesktopFolderFromUserDirs) {
+  ScopedFolder folder;
+  struct Case {
+    const char* name;
+    const char* content;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"home-relative", "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n", "/home/jo/Schreibtisch"},
+      {"absolute, last wins", "XDG_DESKTOP_DIR=\"/a\"\nXDG_DESKTOP_DIR=\"/srv/desk/\"\n",
+       "/srv/desk"},
+      {"commented out", "# XDG_DESKTOP_DIR=\"$HOME/Desk\"\n", ""},
+      {"other folders only", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n", ""},
+      {"relative paths are not allowed", "XDG_DESKTOP_DIR=\"Desk\"\n", ""},
+  };
+  const std::string file = folder.Path() + "/user-dirs.dirs";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(file) << c.content;
+    EXPECT_EQ(DesktopDirFromUserDirs(file, "/home/jo"), c.expected);
+  }
+
+  // Without a desktop entry the folder is "Desktop" in the home folder.
+  ScopedEnv home("HOME", folder.Path());
+  ScopedEnv config("XDG_CONFIG_HOME", folder.Path() + "/config");
+  EXPECT_EQ(GetDesktopFolder(), folder.Path() + "/Desktop");
+}
+
 TEST(SpecialFolders, FollowTheUsersConfiguration) {
   ScopedFolder folder;
   ScopedEnv home("HOME", "/home/tester");
