@@ -9,6 +9,7 @@
 
 #include "DocumentAdapterTestSupport.h"
 #include "RequestFormTestSupport.h"
+#include "hl7/types/HL7TypesCodes.h"
 #include "html/PDFDocumentStoreIntf.h"
 
 namespace halyard {
