@@ -116,7 +116,10 @@ TEST_F(RequestFormViewTest, EachButtonOfTheBarReportsItsActionWhenClicked) {
   }
   EXPECT_NE(std::find(clicked.begin(), clicked.end(), "action=ORDER_EDIT&hint=Modify+Order"),
             clicked.end());
-  // The screen form names its barcodes; the viewer asked the page for them.
+  // Every picture of the screen form is served: the bar's icons and the barcodes it names.
+  for (const std::string& name : view.Document().RequestedImages())
+    EXPECT_TRUE(PageImageBytes(page, name)) << name;
+  // The viewer asked the page for the barcodes, which it keeps.
   for (const char* name : {kOrderNumberBarcodeName, kRetrievalKeyCode128Name, kRetrievalKeyQRName})
     EXPECT_GE(page.GetImages().IndexOf(name), 0) << name;
 }
