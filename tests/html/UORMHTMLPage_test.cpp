@@ -8,6 +8,7 @@
 
 #include "RequestFormTestSupport.h"
 #include "core/Exception.h"
+#include "html/UHTMLPageEvent.h"
 #include "html/ebBarcode.h"
 #include "support/TestHelpers.h"
 
@@ -168,6 +169,28 @@ TEST_F(ORMPageTest, EveryReadSelectsThePagesMessageFirst) {
   EXPECT_EQ(holder->GetMessageIndex(), 0);
   EXPECT_EQ(data->DisplayType(), THL7DisplayType::dtORM);
   EXPECT_EQ(Supports<IORMAccess>(data), holder);
+}
+
+TEST_F(ORMPageTest, TheFormsDisplayLinksChangeWhatThePageShows) {
+  TFormGroup group = FormTest("FBC");
+  group.OBX = "OBX|1|ED|PDF^Report^AUSPDI||app^AP^PDF^Base64^JVBERi0=\r";
+  TORMHTMLPage page(OrderText({group}), 12);
+  TReadPage form(page.GetHTML(0, 0));
+  const std::string link = form.Text("//h:a[h:img/@src='pdf_24x24.png']/@href");
+  ASSERT_EQ(link, "action=CHANGE_DISPLAY_TYPE&display_type=PDF&hint=Show+PDF");
+  bool handled = false;
+  page.HandleLink(MakeRef<THTMLPageEvent>(nullptr, nullptr, link), handled);
+  EXPECT_TRUE(handled);
+  TReadPage pdf(page.GetHTML(0, 0));
+  EXPECT_EQ(pdf.Count("//h:div[@id='id_PageOutline']/h:tr/h:td/h:panel[@name='pdfview']"), 1);
+  // The form's own actions are the host's.
+  for (const char* action :
+       {"action=ORDER_PRINT&hint=Print+on+plain+paper", "action=ASSIGN_LABNO&hint=Assign"}) {
+    SCOPED_TRACE(action);
+    handled = false;
+    page.HandleLink(MakeRef<THTMLPageEvent>(nullptr, nullptr, action), handled);
+    EXPECT_FALSE(handled);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/DateUtils.h"
 #include "core/Streams.h"
 #include "hl7/IOBRGen.h"
+#include "hl7/IORCGen.h"
 #include "hl7/ISTFGen.h"
 #include "hl7/model/HL7SegmentViews.h"
 #include "hl7/types/HL7DateTime.h"
@@ -174,6 +175,35 @@ TEST_F(RequestFormBodyTest, CancelledTestsAreRedAndCompletedTestsWithoutAPartNum
     const std::string cell = "//h:p[@id='id_TestsRequestedText']/h:table/h:tr[1]/h:td[1]";
     EXPECT_EQ(page.Text(cell + "/@style"), c.style);
     EXPECT_EQ(page.Text(cell), c.text);
+  }
+}
+
+TEST_F(RequestFormBodyTest, ASignedOrderShowsItsSignatureStateAfterItsTests) {
+  struct Case {
+    const char* name;
+    std::string control;
+    std::string status;
+    int logos;
+    int bad;
+  } cases[] = {
+      {"good signature", "NW", "OK", 1, 0},
+      {"bad signature", "NW", "BAD", 0, 1},
+      {"not checked", "NW", "", 0, 0},
+      {"cancelled test", "CA", "BAD", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFormGroup group = FormTest("FBC");
+    group.ORC[0].second = c.control;
+    const TRef<IMESSAGE_ORM> orm = Order({group});
+    orm->SetOrderIndex(0);
+    orm->ORC()->SetPKIProcessed(true);
+    orm->ORC()->SetDigitalSignatureStatus(c.status);
+    TReadPage page(Render(orm, Params(QDPrint)));
+    const std::string table = "//h:p[@id='id_TestsRequestedText']/h:table";
+    EXPECT_EQ(page.Count(table + "/h:img[@src='pki_logo.gif']"), c.logos);
+    EXPECT_EQ(page.Count(table + "/h:img[@src='share_remove.gif']"), c.bad);
+    if (c.bad) EXPECT_EQ(page.Text(table + "/h:img[@src='share_remove.gif']"), "Bad Signature");
   }
 }
 
