@@ -68,6 +68,8 @@ class THTMLPage : public TebInterfacedObject, public virtual IHTMLPage {
 
   // The printing parameters last given to GetPrintHTML.
   const std::string& PrintingParams() const { return FPrintingParams; }
+  // Keeps them, for a page whose print form is not its screen form.
+  void SetPrintingParams(const std::string& value) { FPrintingParams = value; }
 
   // A small XHTML page with the title and one paragraph holding the text (escaped).
   static std::string SimpleHTML(const std::string& title, const std::string& text);

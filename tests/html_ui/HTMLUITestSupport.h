@@ -1,11 +1,14 @@
 // Shared pieces of the HL7-aware screens' tests.
 #pragma once
 
+#include <QByteArray>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "html/UDisplaySegment.h"
+#include "html/UHTMLPageIntf.h"
 
 namespace halyard {
 
@@ -18,5 +21,8 @@ TRef<IDisplaySegmentList> TestDisplaySegments(
 
 // A short RTF letter of `paragraphs` paragraphs.
 std::string TestRTFLetter(int paragraphs);
+
+// The bytes of a page's picture for the viewer's image provider; nothing when the page has none.
+std::optional<QByteArray> PageImageBytes(IHTMLPage& page, const std::string& name);
 
 }  // namespace halyard

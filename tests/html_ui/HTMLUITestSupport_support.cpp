@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include "core/Streams.h"
 #include "rtf/RTFWriter.h"
 
 namespace halyard {
@@ -40,6 +41,15 @@ std::string TestRTFLetter(int paragraphs) {
   for (int paragraph = 0; paragraph < paragraphs; ++paragraph)
     ft += "Paragraph " + std::to_string(paragraph + 1) + " of the discharge letter\r\n";
   return ConvertFTToRTF(ft);
+}
+
+std::optional<QByteArray> PageImageBytes(IHTMLPage& page, const std::string& name) {
+  TStream* stream = page.GetImageStream(name);
+  if (!stream) return std::nullopt;
+  QByteArray bytes(static_cast<qsizetype>(stream->Size()), '\0');
+  stream->Seek(0, soBeginning);
+  stream->Read(bytes.data(), stream->Size());
+  return bytes;
 }
 
 }  // namespace halyard

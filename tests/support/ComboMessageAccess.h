@@ -4,9 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/Exception.h"
+#include "core/ebRegistrar.h"
+#include "hl7/HL7DataTypesGen.h"
 #include "hl7/IMSHGen.h"
 #include "hl7/IOBRGen.h"
 #include "hl7/IOBXGen.h"
@@ -18,6 +22,7 @@
 #include "hl7/IRXRGen.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
+#include "hl7/model/HL7SegmentViews.h"
 #include "hl7/structures/HL7MessageAnalysisORMAccess.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
 #include "support/OBXGroupORX.h"
@@ -50,7 +55,9 @@ class TComboORM : public TebInterfacedObject, public virtual IMESSAGE_ORM {
     std::vector<TRef<IRXC>> RXC;
     std::vector<TRef<IOBX>> OBX;
   };
-  class TPart : public TebInterfacedObject, public virtual IMESSAGE_OBR, public virtual IMESSAGE_RXO {
+  class TPart : public TebInterfacedObject,
+                public virtual IMESSAGE_OBR,
+                public virtual IMESSAGE_RXO {
    public:
     explicit TPart(TOrder& order) : FOrder(order) {}
     TRef<IOBR> OBR() override { return FOrder.OBR; }
@@ -123,5 +130,60 @@ class TComboORM : public TebInterfacedObject, public virtual IMESSAGE_ORM {
   std::vector<TRef<IPV1>> FPV1;
   std::int32_t FIndex = -1;
 };
+
+// An order holder over its own container, for the tests of the pages that show orders: one
+// message, its orders through TComboORM. Install it as "IORMAccess" with InstallComboORMAccess.
+class TComboORMAccess : public TebInterfacedObject,
+                        public virtual IORMAccess,
+                        public virtual IDisplayData {
+ public:
+  void ProcessMessage(const std::string& hl7Message) override {
+    FCombo = std::make_unique<THL7ComboBase>();
+    FCombo->LoadFromString(hl7Message);
+    FORM = MakeRef<TComboORM>(*FCombo);
+    FIndex = -1;
+  }
+  // An order message has a header whose message type is "ORM".
+  void CheckMessageIsValid() override {
+    const TRef<IMSH> msh = FORM ? FORM->MSH() : nullptr;
+    if (!msh || msh->GetMessage_Type()->GetMessageType() != "ORM")
+      throw Exception("Not an order message");
+  }
+  std::int32_t MessageCount() override { return FORM ? 1 : 0; }
+  std::int32_t GetMessageIndex() override { return FIndex; }
+  void SetMessageIndex(std::int32_t value) override {
+    FIndex = value;
+    ++SelectionCount;
+  }
+  TRef<IMESSAGE_ORM> ORM() override { return FIndex == 0 ? TRef<IMESSAGE_ORM>(FORM) : nullptr; }
+
+  THL7DisplayType DisplayType() override { return THL7DisplayType::dtORM; }
+  TRef<IInterface> GetData() override { return FORM; }
+  bool GetHavePID() override { return FORM && FORM->PID(); }
+  TRef<IPID> GetPID() override { return FORM ? FORM->PID() : nullptr; }
+  bool HaveORXMessage() override { return false; }
+
+  // How often a message was selected.
+  int SelectionCount = 0;
+
+ private:
+  std::unique_ptr<THL7ComboBase> FCombo;
+  TRef<TComboORM> FORM;
+  std::int32_t FIndex = -1;
+};
+
+inline constexpr const char* kComboORMAccessClass = "TComboORMAccess";
+
+// Registers TComboORMAccess as the installed order holder, or (false) takes it out again.
+inline void InstallComboORMAccess(bool install) {
+  if (install) {
+    RegisterCreatableObject<TComboORMAccess>(kComboORMAccessClass);
+    Registrar().RegisterObject(kORMAccessInterface, kComboORMAccessClass, "ANY",
+                               TBaseClass::bcebObject);
+  } else {
+    Registrar().UnRegisterObject(kORMAccessInterface, kComboORMAccessClass, "ANY",
+                                 TBaseClass::bcebObject);
+  }
+}
 
 }  // namespace halyard

@@ -2,10 +2,12 @@
 
 #include <utility>
 
+#include "core/ebRegistrar.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IOBRGen.h"
 #include "hl7/IOBXGen.h"
 #include "hl7/IORCGen.h"
+#include "util/UtilExceptions.h"
 
 namespace halyard {
 
@@ -99,6 +101,15 @@ bool ORMIsScannedImageOrder(IMESSAGE_ORM& orm) {
   TRef<IHL7CE> service = obr ? obr->GetUniversal_Service_ID() : TRef<IHL7CE>();
   return service && service->GetIdentifier() == "ScannedOrder" &&
          service->GetText() == "Scanned order" && service->GetNameOfCodingSystem() == "QD";
+}
+
+TRef<IORMAccess> CreateORMAccess(const std::string& hl7Message) {
+  TRef<IORMAccess> access;
+  if (Registrar().HaveObject(kORMAccessInterface, "ANY"))
+    access = Supports<IORMAccess>(Registrar().CreateObject(kORMAccessInterface, "ANY", false));
+  if (!access) throw EHL7UnknownMethod(kNoORMAccessInstalled);
+  access->ProcessMessage(hl7Message);
+  return access;
 }
 
 void SetMessageKeyHashFunction(TMessageKeyHashFunction function) {

@@ -84,6 +84,30 @@ bool ORMHasImage(IMESSAGE_ORM& orm);
 // "ScannedOrder^Scanned order^QD". The selected order is put back afterwards.
 bool ORMIsScannedImageOrder(IMESSAGE_ORM& orm);
 
+// A loaded order text (one message or a batch) with one message selected at a time, which the
+// order-entry subsystem installs as "IORMAccess". The object also answers IMESSAGE_ORM (the
+// selected message's orders) and IDisplayData (kind dtORM).
+inline constexpr const char* kORMAccessInterface = "IORMAccess";
+inline constexpr const char* kNoORMAccessInstalled = "No order-message access installed";
+
+class IORMAccess : public virtual IInterface {
+ public:
+  // Replaces what the access reads by the parsed ER7 text.
+  virtual void ProcessMessage(const std::string& hl7Message) = 0;
+  // Raises when the loaded text is no order message.
+  virtual void CheckMessageIsValid() = 0;
+  virtual std::int32_t MessageCount() = 0;
+  // -1 before the first selection.
+  virtual std::int32_t GetMessageIndex() = 0;
+  virtual void SetMessageIndex(std::int32_t value) = 0;
+  // The orders of the selected message; null when none is selected.
+  virtual TRef<IMESSAGE_ORM> ORM() = 0;
+};
+
+// The installed access loaded with `hl7Message`, owned by nobody but its references; without one,
+// EHL7UnknownMethod "No order-message access installed".
+TRef<IORMAccess> CreateORMAccess(const std::string& hl7Message);
+
 // The retrieval key of an order message, printed on its request form; the order-entry subsystem's
 // message-key unit installs the function that makes it. MessageKeyHash selects the first order and
 // gives the installed function's key, or an empty key while none is installed.

@@ -9,6 +9,8 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/structures/HL7MessageAnalysisORMAccess.h"
 #include "support/ComboMessageAccess.h"
+#include "support/TestHelpers.h"
+#include "util/UtilExceptions.h"
 
 namespace halyard {
 namespace {
@@ -114,6 +116,17 @@ TEST_F(ORMAccessTest, TheRetrievalKeyIsTheInstalledUnitsKeyOfTheFirstOrder) {
   EXPECT_EQ(MessageKeyHash(orm), "key of P1");
   SetMessageKeyHashFunction(nullptr);
   EXPECT_EQ(MessageKeyHash(nullptr), "");
+}
+
+TEST_F(ORMAccessTest, AnOrderHolderComesFromTheInstalledAccessLoadedWithTheText) {
+  ExpectRaises<EHL7UnknownMethod>([] { CreateORMAccess(kORMHeader); },
+                                  "No order-message access installed");
+  InstallComboORMAccess(true);
+  TRef<IORMAccess> holder = CreateORMAccess(std::string(kORMHeader) + "ORC|NW|P1\rOBR|1\r");
+  InstallComboORMAccess(false);
+  EXPECT_EQ(holder->GetMessageIndex(), -1);
+  holder->SetMessageIndex(0);
+  EXPECT_EQ(holder->ORM()->ORCCount(), 1);
 }
 
 }  // namespace
