@@ -26,9 +26,16 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <QEventLoop>
+#include <QThread>
+
 #include <algorithm>
+#include <exception>
+#include <thread>
 
 #include "core/Exception.h"
+#include "core/StringList.h"
+#include "core/ebPopupIntf.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
 #include "ebobj/ebFrameUtil.h"
@@ -86,6 +93,8 @@ TfrmHalyard::TfrmHalyard(TMainWindowHost host, QWidget* parent)
       FHost(std::move(host)),
       FPresenter(ExecutablePath(), GetProgramFilesFolder()) {
   setWindowTitle(QString::fromLatin1(kMainWindowTitle));
+  FPresenter.AttachServerChoiceSite(*this);
+  FPresenter.ServerChoice().RegisterDefaultConnectionFactory();
   setMinimumSize(640, 400);
   resize(820, 640);
   MakeActions();
@@ -403,10 +412,49 @@ bool TfrmHalyard::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TfrmHalyard::EnsureLoggedIntoLocalTolvaneServer() {
-  // The server choice and its log-in come with their own unit; until then no order is sent.
-  LogNotServedYet("EnsureLoggedIntoLocalTolvaneServer");
-  return false;
+  try {
+    return FPresenter.EnsureLoggedIntoLocalTolvaneServer(false);
+  } catch (const Exception& e) {
+    Framework()->Log()->SendException(e, "TfrmHalyard.EnsureLoggedIntoLocalTolvaneServer", false);
+    return false;
+  }
 }
+
+void TfrmHalyard::RunInBackground(const std::function<void()>& work) {
+  if (QThread::currentThread() != thread()) {
+    work();
+    return;
+  }
+  QEventLoop loop;
+  std::exception_ptr failure;
+  std::thread worker([&] {
+    try {
+      work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+  });
+  QApplication::setOverrideCursor(Qt::BusyCursor);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  QApplication::restoreOverrideCursor();
+  worker.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
+int TfrmHalyard::SelectServer(const std::vector<std::string>& lines, const std::string& caption) {
+  TRef<IebPopup> popup = Framework()->Popup();
+  if (!popup) return -1;
+  TStringList list;
+  for (const std::string& line : lines) list.Add(line);
+  return popup->SelectFromTStrings(&list, caption, -1);
+}
+
+void TfrmHalyard::CaptionChanged(const std::string& caption) { setWindowTitle(MainText(caption)); }
+
+// The editing model, its patient finder and the user messages take the connection once they
+// exist; until then the choice alone is kept.
+void TfrmHalyard::ServerConnected(const TRef<IHL7Connect>&) { RefreshActions(); }
 
 void TfrmHalyard::closeEvent(QCloseEvent* event) {
   event->ignore();

@@ -41,7 +41,7 @@ struct TMainWindowHost {
   bool TrayAvailable = true;
 };
 
-class TfrmHalyard : public QMainWindow, public ITrayMainWindow {
+class TfrmHalyard : public QMainWindow, public ITrayMainWindow, public IServerChoiceSite {
   Q_OBJECT
  public:
   explicit TfrmHalyard(TMainWindowHost host, QWidget* parent = nullptr);
@@ -56,7 +56,16 @@ class TfrmHalyard : public QMainWindow, public ITrayMainWindow {
   void SetupForPDFMessage(const std::string& fileName) override;
   void CloseWindow() override;
   bool EnableTrayIcon() override;
+  // The captured-order road: the server chosen without the provider log-in; a failure is
+  // logged and answers false.
   bool EnsureLoggedIntoLocalTolvaneServer() override;
+
+  // IServerChoiceSite: the work runs on a thread of its own while the event loop goes on without
+  // user input; the selection list is the framework's.
+  void RunInBackground(const std::function<void()>& work) override;
+  int SelectServer(const std::vector<std::string>& lines, const std::string& caption) override;
+  void CaptionChanged(const std::string& caption) override;
+  void ServerConnected(const TRef<IHL7Connect>& connection) override;
 
   // A new message from the clipboard: RTF read into the editor with editing restricted (RTF the
   // layer refuses as its plain text), else the plain text, editable.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/Exception.h"
 #include "core/StrCase.h"
 
 namespace halyard {
@@ -213,6 +214,37 @@ void THalyardMainPresenter::AnimateActivity(int paneWidth) {
 void THalyardMainPresenter::SetEditingBlocked(bool blocked) {
   FEditingBlocked = blocked;
   FUseEditedContent = !blocked;
+}
+
+void THalyardMainPresenter::AttachServerChoiceSite(IServerChoiceSite& site) {
+  FServerChoice = std::make_unique<THalyardServerChoice>(site);
+}
+
+THalyardServerChoice& THalyardMainPresenter::ServerChoice() {
+  HALYARD_ASSERT(FServerChoice, "Assertion failure");
+  return *FServerChoice;
+}
+
+bool THalyardMainPresenter::EnsureLoggedIntoLocalTolvaneServer(bool requireUserSelection) {
+  return ServerChoice().EnsureLoggedIntoLocalTolvaneServer(requireUserSelection);
+}
+
+void THalyardMainPresenter::ChooseTolvaneServer(bool login) {
+  ServerChoice().ChooseTolvaneServer(login);
+}
+
+bool THalyardMainPresenter::PrepareServerAndToken(bool login) {
+  return ServerChoice().PrepareServerAndToken(login);
+}
+
+void THalyardMainPresenter::ClearServerChoice() { ServerChoice().ClearServerChoice(); }
+
+const TRef<IServerDiscovery>& THalyardMainPresenter::TolvaneServer() {
+  return ServerChoice().TolvaneServer();
+}
+
+const TRef<IHL7XCN>& THalyardMainPresenter::LoggedInUser() {
+  return ServerChoice().LoggedInUser();
 }
 
 }  // namespace halyard

@@ -3,8 +3,11 @@
 // after log-in, and the editing restriction of pasted RTF.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "Halyard/HalyardServerChoice.h"
 
 namespace halyard {
 
@@ -94,6 +97,17 @@ class THalyardMainPresenter {
   // The editor's own text is the document (editing was never blocked or was enabled).
   bool UseEditedContent() const { return FUseEditedContent; }
 
+  // The messaging server and the provider logged in (THalyardServerChoice), once the window has
+  // given its site; the choice is kept until ClearServerChoice (logout).
+  void AttachServerChoiceSite(IServerChoiceSite& site);
+  THalyardServerChoice& ServerChoice();
+  bool EnsureLoggedIntoLocalTolvaneServer(bool requireUserSelection);
+  void ChooseTolvaneServer(bool login);
+  bool PrepareServerAndToken(bool login);
+  void ClearServerChoice();
+  const TRef<IServerDiscovery>& TolvaneServer();
+  const TRef<IHL7XCN>& LoggedInUser();
+
  private:
   void StartActivity();
   void StopActivity();
@@ -112,6 +126,7 @@ class THalyardMainPresenter {
   int FActivityDirection = 0;
   bool FEditingBlocked = false;
   bool FUseEditedContent = true;
+  std::unique_ptr<THalyardServerChoice> FServerChoice;
 };
 
 }  // namespace halyard

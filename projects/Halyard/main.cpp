@@ -64,6 +64,7 @@
 #include "XML/RegisterXML.h"
 #include "logging/RegisterLogging.h"
 #include "login/RegisterLogin.h"
+#include "login_ui/RegisterLoginUI.h"
 #include "parsers/RegisterParsers.h"
 #include "platform/RegisterPlatform.h"
 #include "platform/DeliveryReportShortcuts.h"
@@ -161,6 +162,7 @@ void RegisterServices() {
   // The user-interface services and the message box; RTF is laid out (and the pages' RTF panels
   // measured) by Qt from here on.
   RegisterUI();
+  RegisterLoginUI();
   RegisterRTFUI();
   RegisterHTMLUI();
   // Status reports, a second copy's commands and the look-ups' replies reach the windows on the

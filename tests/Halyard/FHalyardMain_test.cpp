@@ -12,11 +12,18 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "Halyard/FHalyardMain.h"
 #include "core/ebFrame.h"
 #include "core/ebStatusIntf.h"
 #include "logging/ebStatusManager.h"
+#include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {
@@ -113,6 +120,37 @@ TEST_F(MainWindowTest, GlyphEventForTheBackgroundPaneChangesItsCaption) {
     return window.RzGlyphStatus->text().contains(QStringLiteral("Update Data Repository"));
   }, 2000));
   EXPECT_FALSE(window.Presenter().Animating());
+}
+
+TEST_F(MainWindowTest, BackgroundWorkKeepsTheEventLoopAnsweringAndRaisesItsFailure) {
+  TfrmHalyard window(Host(true));
+  QElapsedTimer clock;
+  qint64 last = 0;
+  qint64 longestGap = 0;
+  int ticks = 0;
+  QTimer probe;
+  probe.setInterval(5);
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    const qint64 now = clock.elapsed();
+    longestGap = std::max(longestGap, now - last);
+    last = now;
+    ++ticks;
+  });
+  clock.start();
+  probe.start();
+  std::thread::id workThread;
+  window.RunInBackground([&] {
+    workThread = std::this_thread::get_id();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  });
+  probe.stop();
+  longestGap = std::max(longestGap, clock.elapsed() - last);
+  EXPECT_NE(workThread, std::this_thread::get_id());
+  EXPECT_GT(ticks, 10);
+  EXPECT_LT(longestGap, 50);
+
+  ExpectRaises<Exception>([&] { window.RunInBackground([] { throw Exception("no server"); }); },
+                          "no server");
 }
 
 }  // namespace

@@ -3,9 +3,6 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <regex>
@@ -16,6 +13,7 @@
 #include "snmp/ebInetMib1.h"
 #include "support/TestFramework.h"
 #include "support/TestHelpers.h"
+#include "support/net/UdpResponder.h"
 #include "util/UtilExceptions.h"
 #include "util/ebMD5.h"
 
@@ -24,55 +22,7 @@ namespace {
 
 constexpr const char* kDiscoveryTestKey = "k3y-for-tests";
 
-// A UDP socket on 127.0.0.1 that waits for one request and answers it with scripted datagrams
-// from its own port; it keeps what it received.
-class TUdpResponder {
- public:
-  explicit TUdpResponder(std::vector<std::string> answers) : FAnswers(std::move(answers)) {
-    FSocket = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(FSocket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &length);
-    FPort = ntohs(address.sin_port);
-    FThread = std::thread([this] { Serve(); });
-  }
-  ~TUdpResponder() {
-    if (FThread.joinable()) FThread.join();
-    ::close(FSocket);
-  }
-  int Port() const { return FPort; }
-  // After the search: the datagrams received within the wait.
-  std::vector<std::string> Received() {
-    if (FThread.joinable()) FThread.join();
-    return FReceived;
-  }
-
- private:
-  void Serve() {
-    pollfd wait{FSocket, POLLIN, 0};
-    while (::poll(&wait, 1, 500) == 1) {
-      char buffer[1024];
-      sockaddr_in peer{};
-      socklen_t length = sizeof peer;
-      const ssize_t n = ::recvfrom(FSocket, buffer, sizeof buffer, 0,
-                                   reinterpret_cast<sockaddr*>(&peer), &length);
-      if (n < 0) return;
-      FReceived.emplace_back(buffer, static_cast<std::size_t>(n));
-      for (const std::string& answer : FAnswers)
-        ::sendto(FSocket, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&peer),
-                 length);
-    }
-  }
-
-  std::vector<std::string> FAnswers;
-  std::vector<std::string> FReceived;
-  int FSocket = -1;
-  int FPort = 0;
-  std::thread FThread;
-};
+using testnet::TUdpResponder;
 
 struct TSearchResult {
   TServerDiscoveryList Servers;

@@ -1,0 +1,134 @@
+// The servers to choose from and the ZDL request of each.
+#include "Halyard/HalyardServerDiscovery.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "connection/HL7HTTPAdmin.h"
+#include "connection/HL7HTTPClient.h"
+#include "core/CharClass.h"
+#include "core/Exception.h"
+#include "core/StrCase.h"
+#include "core/SysUtils.h"
+#include "core/ebFrame.h"
+#include "core/ebLogIntf.h"
+#include "hl7/IZDLGen.h"
+#include "hl7/model/HL7MsgTran.h"
+#include "hl7client/HL7Combo.h"
+#include "platform/KeyStore.h"
+
+namespace halyard {
+
+namespace {
+
+std::mutex& DiscoveryFactoryLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+TDiscoveryClientFactory& DiscoveryFactorySlot() {
+  static TDiscoveryClientFactory factory;
+  return factory;
+}
+
+void LogDiscoveryFailure(const Exception& e, const char* location) {
+  if (TRef<IebLog> log = Framework()->Log()) log->SendException(e, location, false);
+}
+
+bool IsYes(const std::string& text) {
+  return SameText(Trim(text), "Y");
+}
+
+}  // namespace
+
+TStaticServerAddress ReadStaticServerValue(const std::string& value) {
+  const std::string trimmed = TrimLeft(value);
+  const std::string token = trimmed.substr(0, trimmed.find(' '));
+  TStaticServerAddress address;
+  const std::size_t colon = token.find(':');
+  address.Host = token.substr(0, colon);
+  if (colon == std::string::npos) return address;
+  const std::string port = token.substr(colon + 1);
+  int number = 0;
+  if (!port.empty() && std::all_of(port.begin(), port.end(), IsAsciiDigit) &&
+      TryStrToInt(port, number))
+    address.Port = number;
+  return address;
+}
+
+void AddStaticServers(TServerDiscoveryList& servers) {
+  TKeyStore store(krLocalMachine);
+  if (!store.KeyExists(kStaticServersKey)) return;
+  for (const std::string& name : store.GetValueNames(kStaticServersKey)) {
+    if (store.GetDataType(kStaticServersKey, name) != kdString) continue;
+    const TStaticServerAddress address =
+        ReadStaticServerValue(store.ReadString(kStaticServersKey, name));
+    servers.push_back(MakeRef<TConfiguredServer>(address.Host, address.Port));
+  }
+}
+
+void SetDiscoveryClientFactory(TDiscoveryClientFactory factory) {
+  std::lock_guard<std::mutex> guard(DiscoveryFactoryLock());
+  DiscoveryFactorySlot() = std::move(factory);
+}
+
+TServerDiscoveryList FindBroadcastServers() {
+  TDiscoveryClientFactory factory;
+  {
+    std::lock_guard<std::mutex> guard(DiscoveryFactoryLock());
+    factory = DiscoveryFactorySlot();
+  }
+  TRef<IebDiscoveryClient> client = factory ? factory()
+                                            : TRef<IebDiscoveryClient>(MakeRef<TebDiscoveryClient>(
+                                                  kDiscoveryPort, ConfiguredDiscoveryKey()));
+  TServerDiscoveryList servers;
+  client->FindServers(servers);
+  return servers;
+}
+
+TServerDiscoveryList DiscoverServers(bool networkDiscovery) {
+  TServerDiscoveryList servers;
+  if (networkDiscovery) {
+    // Without a discovery key (or a network) the configured servers still count.
+    try {
+      servers = FindBroadcastServers();
+    } catch (const Exception& e) {
+      LogDiscoveryFailure(e, kFindBroadcastServersLocation);
+    }
+  }
+  AddStaticServers(servers);
+  return servers;
+}
+
+bool ObtainZDLFromTolvane(const TRef<IServerDiscovery>& server, TRef<IZDL>& zdl, int count) {
+  zdl = nullptr;
+  try {
+    bool unicode = false;
+    const std::string reply = THL7HTTPAdminClient::RetrieveHTTPServerZDLMessage(
+        server->ServerIP(), server->ServerPort(), "", CreateHttpComs(false), unicode, count);
+    if (reply.empty()) return false;
+    bool found = false;
+    {
+      THL7Combo combo;
+      combo.LoadFromString(reply);
+      THL7MsgTranslator& segments = combo.HL7Decoder();
+      for (std::int32_t index = 0; index < segments.Count() && !found; ++index) {
+        if (segments.GetSegmentName(index) != "ZDL") continue;
+        TRef<IZDL> first = Supports<IZDL>(segments.GetSegment(index));
+        if (!first) break;
+        zdl = Supports<IZDL>(THL7ComboBase::SegmentHolder("ZDL", first));
+        found = static_cast<bool>(zdl);
+      }
+    }
+    if (found && IsYes(zdl->GetUnicode_Aware_Detection_Disabled()))
+      unicode = IsYes(zdl->GetUnicode_Aware());
+    server->SetUnicodeAware(unicode);
+    return found;
+  } catch (const Exception& e) {
+    zdl = nullptr;
+    LogDiscoveryFailure(e, kObtainZDLLocation);
+    return false;
+  }
+}
+
+}  // namespace halyard

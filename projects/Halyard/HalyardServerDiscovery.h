@@ -1,0 +1,62 @@
+// Finding the practice's messaging servers: the servers that answer the network discovery, the
+// static servers the administrator configured for this machine, and the server's own details
+// (its ZDL segment) asked of each over HTTP.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "connection/ebDiscoveryClient.h"
+
+namespace halyard {
+
+class IZDL;
+
+// Machine-wide: every value is one server, "<host>:<port>" with anything after a blank ignored.
+inline constexpr const char* kStaticServersKey = "SOFTWARE\\Quandrel\\Halyard\\StaticServers";
+// Passed on to every request of a server's ZDL message.
+inline constexpr int kZDLRequestCount = 2;
+inline constexpr const char* kObtainZDLLocation = "ObtainZDLFromTolvane";
+inline constexpr const char* kFindBroadcastServersLocation = "FindBroadcastServers";
+
+// A server the administrator configured: its address is not an outsider's answer.
+class TConfiguredServer : public TServerDiscovery {
+ public:
+  TConfiguredServer(std::string serverIP, int serverPort)
+      : TServerDiscovery(std::move(serverIP), serverPort, {}) {}
+  bool Verified() override { return true; }
+};
+
+// The host and port of one static-server value: the first blank-separated token, the host up to
+// its first ":", the port the rest as a decimal number (0 when it is no number or missing).
+struct TStaticServerAddress {
+  std::string Host;
+  int Port = 0;
+};
+TStaticServerAddress ReadStaticServerValue(const std::string& value);
+
+// Appends one TConfiguredServer per text value of kStaticServersKey of the machine's key store;
+// nothing when the key does not exist.
+void AddStaticServers(TServerDiscoveryList& servers);
+
+// Makes the discovery client FindBroadcastServers asks; tests give one aimed at the loopback.
+// Null restores the client on kDiscoveryPort with the configured discovery key.
+using TDiscoveryClientFactory = std::function<TRef<IebDiscoveryClient>()>;
+void SetDiscoveryClientFactory(TDiscoveryClientFactory factory);
+
+// The servers that answered a discovery request, in the order of their answers. Raises what the
+// client raises (EHL7Exception "Discovery key not configured" while the key is empty).
+TServerDiscoveryList FindBroadcastServers();
+
+// The servers to choose from: those that answer the discovery (unless `networkDiscovery` is
+// false; a failing discovery is logged at "FindBroadcastServers"), then the static servers.
+TServerDiscoveryList DiscoverServers(bool networkDiscovery);
+
+// Asks `server` for its ZDL message over plain HTTP. True with `zdl` set to a copy of the
+// reply's first ZDL segment. Any non-empty reply sets the server's UnicodeAware: from the
+// segment when its Unicode_Aware_Detection_Disabled is "Y" (Unicode_Aware "Y"), else from the
+// reply's character set being UTF-8. Failures are logged at "ObtainZDLFromTolvane" and give
+// false.
+bool ObtainZDLFromTolvane(const TRef<IServerDiscovery>& server, TRef<IZDL>& zdl, int count);
+
+}  // namespace halyard

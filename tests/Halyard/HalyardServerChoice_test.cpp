@@ -1,0 +1,364 @@
+// The main window's server choice against messaging servers on the loopback: which server is
+// taken without asking, what the selection list shows, the definition made for the choice, the
+// provider log-in and the choice kept until logout, and the connection manager's fall-back.
+#include <gtest/gtest.h>
+
+#include "FakeTolvane.h"
+#include "Halyard/FHalyardMainPresenter.h"
+#include "Halyard/HalyardInstallServices.h"
+#include "Halyard/HalyardServerChoice.h"
+#include "config/ConfigObjects.h"
+#include "config/FrameworkConfigIntf.h"
+#include "config/GeneralConfig.h"
+#include "config/HL7Identity.h"
+#include "connection/ServerBase.h"
+#include "core/ebHL7RegistrarIntf.h"
+#include "hl7/HL7DataTypesGen.h"
+#include "platform/KeyStore.h"
+#include "support/ScopedFolder.h"
+#include "support/TestHelpers.h"
+#include "util/ebCmdLine.h"
+
+namespace halyard {
+namespace {
+
+const char kBayViewDoctors[] = "0123456A^Citizen^Jane~0654321B^Smith^John";
+
+// Runs the work inline and answers the selection list as told.
+class TRecordingChoiceSite : public IServerChoiceSite {
+ public:
+  void RunInBackground(const std::function<void()>& work) override {
+    ++BackgroundRuns;
+    work();
+  }
+  int SelectServer(const std::vector<std::string>& lines, const std::string& caption) override {
+    Lines = lines;
+    ListCaption = caption;
+    ++Selections;
+    return Answer;
+  }
+  void CaptionChanged(const std::string& caption) override { Captions.push_back(caption); }
+  void ServerConnected(const TRef<IHL7Connect>& connection) override {
+    Connections.push_back(connection);
+  }
+
+  int Answer = 0;
+  int Selections = 0;
+  int BackgroundRuns = 0;
+  std::string ListCaption;
+  std::vector<std::string> Lines;
+  std::vector<std::string> Captions;
+  std::vector<TRef<IHL7Connect>> Connections;
+};
+
+class ServerChoiceTest : public TTolvaneTest {
+ protected:
+  void SetUp() override {
+    TTolvaneTest::SetUp();
+    SetCmdLineParams(std::vector<std::string>{});
+    MakeChoice();
+  }
+  // A new choice over FFound; every server of these tests listens on 127.0.0.1, so which of
+  // them counts as this machine's own is told by port (FOwnPorts).
+  void MakeChoice() {
+    FServers.clear();
+    FFound.clear();
+    FOwnPorts.clear();
+    FChoice = std::make_unique<THalyardServerChoice>(FSite);
+    FChoice->SetOwnAddressCheck([this](IServerDiscovery& server) {
+      return std::find(FOwnPorts.begin(), FOwnPorts.end(), server.ServerPort()) != FOwnPorts.end();
+    });
+    FChoice->SetDiscoverer([this] {
+      ++FDiscoveries;
+      return FFound;
+    });
+  }
+  void TearDown() override {
+    FChoice.reset();
+    SetCmdLineParams(std::vector<std::string>{});
+    TTolvaneTest::TearDown();
+  }
+  TFakeTolvane& Server(const std::string& name, const std::string& id) {
+    TFakeTolvane& server = AddServer({name, id, kBayViewDoctors, "", ""});
+    FFound.push_back(server.Discovered());
+    return server;
+  }
+  std::string Stored(const std::string& definition, const std::string& key) {
+    return FShared->ReadString(std::string(kServersSection) + definition, key, "");
+  }
+
+  TRecordingChoiceSite FSite;
+  std::unique_ptr<THalyardServerChoice> FChoice;
+  TServerDiscoveryList FFound;
+  std::vector<int> FOwnPorts;
+};
+
+TEST_F(ServerChoiceTest, WhichServerIsTakenWithoutAskingAndWhatTheListShows) {
+  struct Case {
+    const char* name;
+    // The servers found, in order: their practice names ("-" answers no ZDL) and which run
+    // on this machine or are configured.
+    std::vector<const char*> practices;
+    std::vector<bool> own;
+    std::vector<bool> configured;
+    int answer;
+    // The lines' servers (indexes of `practices`), -1 chosen: none.
+    std::vector<int> listed;
+    int chosen;
+  };
+  const Case cases[] = {
+      {"nothing found", {}, {}, {}, 0, {}, -1},
+      {"a lone outside server needs the user's choice", {"Bay View"}, {false}, {false}, 0, {0}, 0},
+      {"cancelled", {"Bay View"}, {false}, {false}, -1, {0}, -1},
+      {"a lone server on this machine", {"Bay View"}, {true}, {false}, 0, {}, 0},
+      {"a lone configured server", {"Bay View"}, {false}, {true}, 0, {}, 0},
+      {"this machine's server wins over others",
+       {"Hill St", "Bay View"},
+       {false, true},
+       {false, false},
+       0,
+       {},
+       1},
+      {"this machine's server that does not answer is passed over",
+       {"Hill St", "-"},
+       {false, true},
+       {false, false},
+       0,
+       {0},
+       0},
+      {"the second of two chosen",
+       {"Bay View", "Hill St"},
+       {false, false},
+       {false, false},
+       1,
+       {0, 1},
+       1},
+      {"the same practice twice shows once (the later one)",
+       {"Bay View", "Bay View"},
+       {false, false},
+       {false, false},
+       0,
+       {1},
+       1},
+      {"a silent server is not listed",
+       {"-", "Hill St"},
+       {false, false},
+       {false, false},
+       0,
+       {1},
+       1},
+      {"a configured server beside another still needs a choice",
+       {"Bay View", "Hill St"},
+       {false, false},
+       {true, false},
+       0,
+       {0, 1},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FSite = TRecordingChoiceSite();
+    FSite.Answer = c.answer;
+    MakeChoice();
+    std::vector<int> ports;
+    for (std::size_t index = 0; index < c.practices.size(); ++index) {
+      const std::string practice = c.practices[index];
+      TFakeTolvane& server = practice == "-" ? AddServer({"", "", "", "", ""})
+                                             : AddServer({practice, practice, "", "", ""});
+      ports.push_back(server.Port());
+      if (practice == "-") server.Stop();
+      FFound.push_back(c.configured[index] ? TRef<IServerDiscovery>(MakeRef<TConfiguredServer>(
+                                                 "127.0.0.1", server.Port()))
+                                           : server.Discovered());
+      if (c.own[index]) FOwnPorts.push_back(server.Port());
+    }
+    FChoice->ChooseTolvaneServer(false);
+    EXPECT_EQ(FSite.Selections, c.listed.empty() ? 0 : 1);
+    std::vector<std::string> lines;
+    for (int index : c.listed)
+      lines.push_back(std::string(c.practices[index]) +
+                      " - 127.0.0.1:" + std::to_string(ports[index]));
+    EXPECT_EQ(FSite.Lines, lines);
+    if (!c.listed.empty()) EXPECT_EQ(FSite.ListCaption, "Select Tolvane to use");
+    if (c.chosen < 0) {
+      EXPECT_FALSE(FChoice->TolvaneServer());
+      EXPECT_TRUE(FSite.Connections.empty());
+      EXPECT_EQ(FChoice->Caption(), "Halyard - Quandrel Referral Client");
+    } else {
+      ASSERT_TRUE(FChoice->TolvaneServer());
+      EXPECT_EQ(FChoice->TolvaneServer()->ServerPort(), ports[c.chosen]);
+      EXPECT_EQ(FManager->GetDefaultServer(), std::string("_TOLVANE_") + c.practices[c.chosen]);
+      EXPECT_EQ(FChoice->Caption(),
+                std::string("Halyard - Quandrel Referral Client  - ") + c.practices[c.chosen]);
+      ASSERT_EQ(FSite.Connections.size(), 1u);
+      EXPECT_EQ(FSite.Connections[0]->GetPort(), ports[c.chosen]);
+    }
+    EXPECT_EQ(FChooserCalls, 0) << "no provider log-in without Login";
+  }
+}
+
+TEST_F(ServerChoiceTest, TheDefinitionKeepsThePracticeNameWithItsBlanks) {
+  TFakeTolvane& server = Server("Bay View Clinic", "BAYVIEW^1.2.36.1^L");
+  FOwnPorts.push_back(server.Port());
+  FChoice->ChooseTolvaneServer(false);
+  const std::string name = "_TOLVANE_Bay View Clinic";
+  EXPECT_EQ(FManager->GetDefaultServer(), name);
+  EXPECT_EQ(Stored(name, "CLASSNAME"), "THTTPTolvaneServer");
+  EXPECT_EQ(Stored(name, "HOSTNAME"), "127.0.0.1");
+  EXPECT_EQ(Stored(name, "PORT"), std::to_string(server.Port()));
+  EXPECT_EQ(FChoice->Caption(), "Halyard - Quandrel Referral Client  - BAYVIEW");
+  // The registrar took the server's details as its own: the practice's facility follows.
+  EXPECT_EQ(FrameworkConfig()->Identity()->GetMyAssigningFacility()->GetNameSpaceID(), "BAYVIEW");
+  // Every network step ran away from the caller's thread.
+  EXPECT_GE(FSite.BackgroundRuns, 3);
+}
+
+TEST_F(ServerChoiceTest, TheChoiceIsKeptUntilLogout) {
+  TFakeTolvane& server = Server("Bay View", "BAYVIEW");
+  FOwnPorts.push_back(server.Port());
+  EXPECT_TRUE(FChoice->EnsureLoggedIntoLocalTolvaneServer(false));
+  EXPECT_TRUE(FChoice->EnsureLoggedIntoLocalTolvaneServer(false));
+  FChoice->ChooseTolvaneServer(false);
+  EXPECT_EQ(FDiscoveries, 1);
+  EXPECT_EQ(server.ZDLRequests(), 1);
+
+  FChoice->ClearServerChoice();
+  EXPECT_FALSE(FChoice->TolvaneServer());
+  EXPECT_EQ(FChoice->Caption(), "Halyard - Quandrel Referral Client");
+  EXPECT_TRUE(FChoice->EnsureLoggedIntoLocalTolvaneServer(false));
+  EXPECT_EQ(FDiscoveries, 2);
+}
+
+TEST_F(ServerChoiceTest, NoNetworkDiscoveryAndNoStaticServersChooseNothing) {
+  ScopedFolder keys("halyard-no-static");
+  SetKeyStoreFiles(keys.File("user"), keys.File("machine"));
+  Server("Bay View", "BAYVIEW");
+  AnswerDiscovery();
+  SetCmdLineParams(std::vector<std::string>{"/DisableNetworkDiscovery"});
+  THalyardServerChoice choice(FSite);
+  EXPECT_FALSE(choice.EnsureLoggedIntoLocalTolvaneServer(true));
+  EXPECT_EQ(FDiscoveries, 0) << "the network was not asked";
+  EXPECT_EQ(FSite.Selections, 0);
+  EXPECT_EQ(FChooserCalls, 0);
+  SetKeyStoreFiles("", "");
+}
+
+TEST_F(ServerChoiceTest, ProviderLogInOffersTheLastUserAndRemembersTheChoice) {
+  TFakeTolvane& server = Server("Bay View", "BAYVIEW");
+  FOwnPorts.push_back(server.Port());
+  FrameworkConfig()->GeneralConfig()->SetLastLoggedOnUserXCNText("0654321B^Smith^John");
+  FChooserAnswer = 1;
+  FChoice->ChooseTolvaneServer(true);
+  ASSERT_EQ(FChooserLines.size(), 2u);
+  EXPECT_EQ(FChooserSelected, 1) << "the last user preselected";
+  EXPECT_TRUE(FChooserOnTop);
+  ASSERT_TRUE(FChoice->LoggedInUser());
+  EXPECT_EQ(FChoice->LoggedInUser()->GetIDNumber(), "0654321B");
+  const std::string caption = FChoice->Caption();
+  EXPECT_EQ(caption.rfind("Halyard - Quandrel Referral Client  - BAYVIEW as ", 0), 0u) << caption;
+  EXPECT_NE(caption.find("0654321B"), std::string::npos) << caption;
+
+  FChooserAnswer = 0;
+  FChoice->ChooseTolvaneServer(true);
+  EXPECT_EQ(FChooserCalls, 1) << "a logged-in provider is not asked again";
+  EXPECT_EQ(FrameworkConfig()->GeneralConfig()->GetLastLoggedOnUserXCN()->GetIDNumber(),
+            "0654321B");
+}
+
+TEST_F(ServerChoiceTest, ACancelledLogInKeepsTheServerAndEndsTheActionSilently) {
+  TFakeTolvane& server = Server("Bay View", "BAYVIEW");
+  FOwnPorts.push_back(server.Port());
+  FChooserAnswer = -1;
+  ExpectRaises<EAbort>([&] { FChoice->EnsureLoggedIntoLocalTolvaneServer(true); },
+                       "Operation aborted");
+  EXPECT_TRUE(FChoice->TolvaneServer());
+  EXPECT_FALSE(FChoice->LoggedInUser());
+  EXPECT_EQ(FChoice->Caption(), "Halyard - Quandrel Referral Client  - BAYVIEW");
+  // The server stays chosen: the next road that needs it goes on without asking again.
+  EXPECT_TRUE(FChoice->EnsureLoggedIntoLocalTolvaneServer(true));
+  EXPECT_EQ(FChooserCalls, 1);
+}
+
+TEST_F(ServerChoiceTest, AServerWithoutProvidersCannotBeLoggedInto) {
+  TFakeTolvane& server = AddServer({"Bay View", "BAYVIEW", "", "", ""});
+  FFound.push_back(server.Discovered());
+  FOwnPorts.push_back(server.Port());
+  ExpectRaises<Exception>([&] { FChoice->ChooseTolvaneServer(true); },
+                          "Quandrel Tolvane is not configured with any providers.");
+  EXPECT_TRUE(FChoice->TolvaneServer());
+  EXPECT_EQ(FChooserCalls, 0);
+}
+
+TEST_F(ServerChoiceTest, PreparingTakesTheTokenSetUpsAnswer) {
+  struct Case {
+    const char* name;
+    bool server;
+    bool tokenUsable;
+    const char* tokenName;
+    bool prepared;
+  };
+  const Case cases[] = {
+      {"server and token", true, true, "", true},
+      {"no token nor signing service", true, false, "", false},
+      {"a token alone", false, true, "Dr Citizen", true},
+      {"nothing", false, true, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeChoice();
+    if (c.server) FOwnPorts.push_back(Server("Bay View", "BAYVIEW").Port());
+    RunningTestFramework().SetCurrentPKITokenName(c.tokenName);
+    std::vector<bool> logins;
+    FChoice->SetTokenSetup([&](bool login) {
+      logins.push_back(login);
+      return c.tokenUsable;
+    });
+    EXPECT_EQ(FChoice->PrepareServerAndToken(false), c.prepared);
+    EXPECT_EQ(logins, std::vector<bool>{false});
+  }
+  RunningTestFramework().SetCurrentPKITokenName("");
+}
+
+TEST_F(ServerChoiceTest, TheFallBackConnectsOnlyToThisMachinesOrConfiguredServers) {
+  TFakeTolvane& outside = Server("Hill St", "HILLST");
+  FChoice->RegisterDefaultConnectionFactory();
+  FGlobal->Set("GENERAL", "SERVER", "");
+  FManager->ReInitialize();
+  ExpectRaises<EHL7ConnectException>([&] { FManager->ServerConnection("DEFAULT"); },
+                                     "No default server defined!");
+  EXPECT_EQ(outside.ZDLRequests(), 0) << "an outside server is not even asked";
+
+  TFakeTolvane& own = Server("Bay View", "BAYVIEW");
+  FOwnPorts.push_back(own.Port());
+  TRef<IHL7Connect> connection = FManager->ServerConnection("DEFAULT");
+  ASSERT_TRUE(connection);
+  EXPECT_EQ(connection->GetServerName(), "_TOLVANE_Bay View");
+  EXPECT_EQ(connection->GetPort(), own.Port());
+  EXPECT_FALSE(FChoice->TolvaneServer()) << "the fall-back chooses no server for the window";
+
+  FFound = {MakeRef<TConfiguredServer>("127.0.0.1", outside.Port())};
+  connection = FManager->ServerConnection("DEFAULT");
+  ASSERT_TRUE(connection);
+  EXPECT_EQ(connection->GetServerName(), "_TOLVANE_Hill St");
+
+  FChoice.reset();
+  ExpectRaises<EHL7ConnectException>([&] { FManager->ServerConnection("DEFAULT"); },
+                                     "No default server defined!");
+}
+
+TEST_F(ServerChoiceTest, ThePresenterKeepsTheChoiceForTheWindow) {
+  TFakeTolvane& server = Server("Bay View", "BAYVIEW");
+  FOwnPorts.push_back(server.Port());
+  THalyardMainPresenter presenter("/work/bin/Halyard", "/usr/local");
+  presenter.AttachServerChoiceSite(FSite);
+  presenter.ServerChoice().SetDiscoverer([this] { return FFound; });
+  presenter.ServerChoice().SetOwnAddressCheck([](IServerDiscovery&) { return true; });
+  EXPECT_TRUE(presenter.EnsureLoggedIntoLocalTolvaneServer(false));
+  EXPECT_EQ(presenter.TolvaneServer()->ServerPort(), server.Port());
+  presenter.ClearServerChoice();
+  EXPECT_FALSE(presenter.TolvaneServer());
+  EXPECT_EQ(FSite.Captions.back(), "Halyard - Quandrel Referral Client");
+}
+
+}  // namespace
+}  // namespace halyard
