@@ -3,7 +3,6 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QThread>
 
 #include <mutex>
 #include <utility>
@@ -26,17 +25,41 @@ void LogNotificationsUnavailable() {
 // ---------------------------------------------------------------------------------------------
 // TNotificationManager
 
-TNotificationManager::TNotificationManager(const QDBusConnection& bus) {
-  FCentre = std::make_unique<TNotificationCentre>(
-      bus, [this](const std::string& name) { NotificationClicked(name); },
-      [this](const std::string& name) { RemoveCallback(name); });
+// Recursive: a click procedure run under it may drop the manager's last reference.
+struct TNotificationLink {
+  std::recursive_mutex Lock;
+  TNotificationManager* Manager = nullptr;
+};
+
+TNotificationManager::TNotificationManager(const QDBusConnection& bus)
+    : FLink(std::make_shared<TNotificationLink>()) {
+  FLink->Manager = this;
+  std::weak_ptr<TNotificationLink> link = FLink;
+  auto clicked = [link](const std::string& name) {
+    if (auto alive = link.lock()) {
+      std::lock_guard<std::recursive_mutex> guard(alive->Lock);
+      if (alive->Manager) alive->Manager->NotificationClicked(name);
+    }
+  };
+  auto closed = [link](const std::string& name) {
+    if (auto alive = link.lock()) {
+      std::lock_guard<std::recursive_mutex> guard(alive->Lock);
+      if (alive->Manager) alive->Manager->RemoveCallback(name);
+    }
+  };
+  FCentre = std::make_unique<TNotificationCentre>(bus, clicked, closed);
   FNotificationEnabled = QCoreApplication::instance() != nullptr && FCentre->Listening();
   if (!FNotificationEnabled) LogNotificationsUnavailable();
 }
 
 TNotificationManager::~TNotificationManager() {
-  // The centre's answers and signals arrive on the main thread; it goes there too.
-  if (FCentre && FCentre->thread() != QThread::currentThread()) FCentre.release()->deleteLater();
+  {
+    std::lock_guard<std::recursive_mutex> guard(FLink->Lock);
+    FLink->Manager = nullptr;
+  }
+  // The centre goes on the main thread once what it is doing has ended (the manager may go from
+  // within one of its own signals, or on a worker).
+  if (QCoreApplication::instance()) FCentre.release()->deleteLater();
 }
 
 void TNotificationManager::Add(const std::string& name, const std::string& title,

@@ -35,6 +35,7 @@ class INotificationManager : public virtual IInterface {
 };
 
 class TNotificationCentre;
+struct TNotificationLink;
 
 // The notifications are sent to the service with asynchronous calls only: a blocking call (or
 // the introspection a proxy object makes) would hold the thread while the service is slow.
@@ -59,6 +60,8 @@ class TNotificationManager : public TebInterfacedObject, public virtual INotific
   TCriticalSection FCriticalSection;
   std::map<std::string, TNotificationCallback> FCallbacks;
   std::unique_ptr<TNotificationCentre> FCentre;
+  // The centre's way back to this manager, cut when the manager goes first.
+  std::shared_ptr<TNotificationLink> FLink;
   bool FNotificationEnabled = false;
 };
 
