@@ -38,6 +38,16 @@ TUserMessageType UserMessageTypeOf(const std::string& text) {
   return TUserMessageType::umtOther;
 }
 
+// The stored-procedure reply checked as every server reply is (an ERR, or an acknowledgement
+// other than "AA" or "CA", raises) before its rows are noted.
+class TUserMessageQuery : public THL7SPRProcess {
+ public:
+  void CheckForErrors() override {
+    THL7ComboBase::CheckForErrors();
+    THL7SPRProcess::CheckForErrors();
+  }
+};
+
 }  // namespace
 
 TRef<IUserMessage> ReadUserMessage(IRDT& row) {
@@ -57,7 +67,7 @@ TRef<IUserMessage> ReadUserMessage(IRDT& row) {
 }
 
 void RetrieveUserMessages(INotificationManager& notifications) {
-  THL7SPRProcess request;
+  TUserMessageQuery request;
   request.AddMSH("SPQ", "Z25")->SetDate_of_Message(NowAsHL7TS(5, true));
   request.AddSPR(kUserMessagesQueryTag, kUserMessagesProcedure, "");
   request.Execute(THL7MessageType::mtORU_R, kDefaultServerName);

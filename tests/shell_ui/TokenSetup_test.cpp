@@ -61,7 +61,7 @@ class TokenSetupTest : public pkitest::PKIProcessFixture {
     FSite.ChooseServerWithLogin = [this] { ++FServerChoices; };
     FSite.EnsureRemoteLogin = [this] {
       ++FRemoteLogins;
-      return true;
+      return FRemoteLoginSucceeds;
     };
     FSite.RemoteDisplayName = [] { return std::string("Dr B (card 2)"); };
     FSite.ClearConnections = [this] { ++FClears; };
@@ -97,6 +97,7 @@ class TokenSetupTest : public pkitest::PKIProcessFixture {
   bool FServerChosen = true;
   int FServerChoices = 0;
   int FRemoteLogins = 0;
+  bool FRemoteLoginSucceeds = true;
   int FClears = 0;
 };
 
@@ -138,6 +139,25 @@ TEST_F(TokenSetupTest, WithoutCardOrServerTheSendEndsWithNoTolvaneService) {
   EXPECT_EQ(FServerChoices, 1);
   EXPECT_EQ(FRemoteLogins, 0);
   EXPECT_TRUE(Framework()->CurrentPKITokenName().empty());
+}
+
+TEST_F(TokenSetupTest, WithoutACardTheServersSigningServiceStandsIn) {
+  struct Case {
+    bool loginSucceeds;
+    const char* tokenName;
+  };
+  const Case cases[] = {{true, "Dr B (card 2)"}, {false, ""}};
+  IPKIKeys& pki = Cards({});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.loginSucceeds);
+    FRemoteLoginSucceeds = c.loginSucceeds;
+    Framework()->SetCurrentPKITokenName("Earlier Token");
+    SetupToken(pki, FSite, FPopup);
+    EXPECT_EQ(Framework()->CurrentPKITokenName(), c.tokenName);
+  }
+  EXPECT_EQ(FRemoteLogins, 2);
+  EXPECT_EQ(FServerChoices, 0);
+  EXPECT_EQ(FClears, 2);
 }
 
 TEST_F(TokenSetupTest, WrongPassPhrasesAreAskedAgainUpToThreeTimes) {

@@ -128,17 +128,33 @@ TEST_F(UserMessageTaskTest, AsksTheServerOnceAndNotifiesTheMarkedRows) {
   EXPECT_TRUE(FStatus->Texts().empty());
 }
 
-TEST_F(UserMessageTaskTest, AFailedCallEndsTheTaskWithItsErrorAndNoNotification) {
-  Script("Retrieve", std::string(kLoopbackReplyHeader) +
-                         "ERR|^^^207&Application internal error&HL70357\r"
-                         "RDT|Never shown|other|20|true\r");
-  RunTask();
-  EXPECT_TRUE(FNotifications->Notices().empty());
-  ASSERT_EQ(FThreads->Outcomes(), std::vector<bool>{false});
-  const std::string info = FThreads->Unregistered().at(0);
-  EXPECT_EQ(info.rfind("Retrieve User Messages error: ", 0), 0u) << info;
-  EXPECT_EQ(FStatus->Texts(), std::vector<std::string>{"0: " + info});
-  EXPECT_EQ(FLog->LinesWith("TUserMessageThread.ExecuteInThread").size(), 1u);
+TEST_F(UserMessageTaskTest, AnErrorReplyEndsTheTaskWithItsErrorAndNoNotification) {
+  struct Case {
+    const char* name;
+    std::string reply;
+  };
+  const Case cases[] = {
+      {"ERR segment", std::string(kLoopbackReplyHeader) +
+                          "ERR|^^^207&Application internal error&HL70357\r"
+                          "RDT|Never shown|other|20|true\r"},
+      {"error acknowledgement",
+       "MSH|^~\\&|SRV|FAC||C|20240601||SPR^Z01|R1|P|2.3.1\rMSA|AE|1|Not today\r"
+       "RDT|Never shown|other|20|true\r"},
+  };
+  std::size_t runs = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Script("Retrieve", c.reply);
+    RunTask();
+    ++runs;
+    EXPECT_TRUE(FNotifications->Notices().empty());
+    ASSERT_EQ(FThreads->Outcomes().size(), runs);
+    EXPECT_FALSE(FThreads->Outcomes().back());
+    const std::string info = FThreads->Unregistered().back();
+    EXPECT_EQ(info.rfind("Retrieve User Messages error: ", 0), 0u) << info;
+    EXPECT_EQ(FStatus->Texts().back(), "0: " + info);
+  }
+  EXPECT_EQ(FLog->LinesWith("TUserMessageThread.ExecuteInThread").size(), runs);
 }
 
 TEST_F(UserMessageTaskTest, AnUnreachableServerIsAFailureToo) {
