@@ -257,7 +257,7 @@ void TfrmHalyard::MakeActions() {
     action->setStatusTip(QString::fromLatin1(entry.Hint));
     action->setToolTip(QString::fromLatin1(entry.Hint));
     const std::string name = entry.Name;
-    connect(action, &QAction::triggered, this, [this, name] { Execute(name); });
+    connect(action, &QAction::triggered, this, [this, name] { RunAction(name); });
     FActions[name] = action;
   }
   ActionByName("actHelp")->setShortcut(QKeySequence(Qt::Key_F1));
@@ -324,6 +324,18 @@ void TfrmHalyard::RefreshStatusBar() {
   } else {
     SocketTimer.stop();
     gsActive->clear();
+  }
+}
+
+void TfrmHalyard::RunAction(const std::string& action) {
+  // Nothing may leave an event handler: a cancelled choice ends the action silently, any other
+  // failure is logged and shown, as the application's handler would.
+  try {
+    Execute(action);
+  } catch (const EAbort&) {
+  } catch (const Exception& e) {
+    Framework()->Log()->SendException(e, "TfrmHalyard." + action, false);
+    ShowMessageBox(TMsgDlgType::mtError, e.what());
   }
 }
 
@@ -463,7 +475,7 @@ bool TfrmHalyard::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   if (watched == GlSecurity && event->type() == QEvent::MouseButtonDblClick) {
-    ChangePassword();
+    RunAction("actPassword");
     return true;
   }
   return QMainWindow::eventFilter(watched, event);

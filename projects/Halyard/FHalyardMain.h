@@ -118,6 +118,8 @@ class TfrmHalyard : public QMainWindow, public ITrayMainWindow, public IServerCh
   void FillMenu(QMenu* menu, const std::vector<TMenuEntry>& entries);
   TMainWindowState State() const;
   void Execute(const std::string& action);
+  // Execute at an event handler's edge.
+  void RunAction(const std::string& action);
 
   // The token and provider actions; what they raise is the application's to show.
   void ChangePassword();
