@@ -26,7 +26,7 @@ TRemotePKIService::TWipeObserver& RemotePKIWipeObserver() {
   return observer;
 }
 
-TRef<IRemotePKISigner> MakeRemoteSigner(const TRemoteSignerFactory& signers,
+TRef<IRemotePKISigner> MakeRemotePKIServiceSigner(const TRemoteSignerFactory& signers,
                                         const TRemoteSigningTarget& server) {
   return signers ? signers(server.Host, server.Port)
                  : CreateRemotePKISigner(server.Host, server.Port);
@@ -79,7 +79,7 @@ bool EnsureRemotePKILogin(TRemotePKIService& service, const TRemoteSigningTarget
                           const TRemoteSignerFactory& signers) {
   if (!FrameworkConfig()->GeneralConfig()->GetHalyardRemotePKISigning()) return false;
   if (service.IsSetup()) return true;
-  TRef<IRemotePKISigner> signer = MakeRemoteSigner(signers, server);
+  TRef<IRemotePKISigner> signer = MakeRemotePKIServiceSigner(signers, server);
   std::string label = service.TokenLabel();
   std::string serial = service.SerialNumber();
   std::string password = service.Passphrase();
@@ -101,7 +101,7 @@ std::string SignMessageRemotely(const TRemotePKIService& service,
   if (TRef<IebLog> log = Framework()->Log())
     trace = log->EnterMethodAutoExit(nullptr, "SignMessageRemotely");
   HALYARD_ASSERT(service.Active(), kRemoteLoginNotDone);
-  TRef<IRemotePKISigner> signer = MakeRemoteSigner(signers, server);
+  TRef<IRemotePKISigner> signer = MakeRemotePKIServiceSigner(signers, server);
   std::string password = service.Passphrase();
   TWipeOnExit wipe(password);
   std::string signedMessage;

@@ -20,40 +20,40 @@
 namespace halyard {
 namespace {
 
-constexpr const char* kTokenChoiceAborted = "Operation aborted";
+constexpr const char* kSetupTokenChoiceAborted = "Operation aborted";
 
-void SetCurrentTokenName(IPKIKeys& pki, const std::string& name) {
+void UseSetupTokenName(IPKIKeys& pki, const std::string& name) {
   Framework()->SetCurrentPKITokenName(name);
   pki.SetDefaultKeyName(name);
 }
 
-std::string CommonNameOf(IPKIKeys& pki, IPKIToken& token) {
+std::string SetupTokenCommonName(IPKIKeys& pki, IPKIToken& token) {
   return pki.TokenLabeltoCommonName(token.ALabel(), token.SerialNumber());
 }
 
 // The user's choice among the tokens' common names, in key-ring order; -1 when cancelled or
 // when there is no pick list.
-int PickToken(IPKIKeys& pki, const std::string& caption, const TRef<IebPopup>& popup) {
+int PickSetupToken(IPKIKeys& pki, const std::string& caption, const TRef<IebPopup>& popup) {
   TStringList names;
   TRef<IPKITokens> tokens = pki.GetTokens();
   const int count = pki.TokenCount();
   for (int index = 0; index < count; ++index) {
     TRef<IPKIToken> token = tokens->GetToken(index);
-    names.Add(token ? CommonNameOf(pki, *token) : std::string());
+    names.Add(token ? SetupTokenCommonName(pki, *token) : std::string());
   }
   TRef<IebPopup> pickList = TokenPickList(popup);
   return pickList ? pickList->SelectFromTStrings(&names, caption, -1) : -1;
 }
 
 // Connects `token` with the pass phrase of `commonName`, asking up to three times.
-void ConnectToken(IPKIKeys& pki, IPKIToken& token, std::string commonName) {
+void ConnectSetupToken(IPKIKeys& pki, IPKIToken& token, std::string commonName) {
   for (int attempt = 1;; ++attempt) {
     std::string passPhrase = GetPassPhraseForKey(commonName);
     TWipeOnExit wipe(passPhrase);
     try {
       token.Connect(passPhrase);
-      commonName = CommonNameOf(pki, token);
-      SetCurrentTokenName(pki, commonName);
+      commonName = SetupTokenCommonName(pki, token);
+      UseSetupTokenName(pki, commonName);
       return;
     } catch (const EPKIException&) {  // a refused PIN, among others
       if (attempt >= kTokenPassPhraseAttempts) throw;
@@ -84,14 +84,14 @@ void SetupToken(IPKIKeys& pki, const TTokenSetupSite& site, const TRef<IebPopup>
   } else if (tokenCount == 1) {
     tokenIndex = 0;
   } else {
-    tokenIndex = PickToken(pki, kSelectPKITokenToUse, popup);
-    if (tokenIndex < 0) throw EAbort(kTokenChoiceAborted);
+    tokenIndex = PickSetupToken(pki, kSelectPKITokenToUse, popup);
+    if (tokenIndex < 0) throw EAbort(kSetupTokenChoiceAborted);
   }
   if (tokenIndex >= 0) {
     TRef<IPKIToken> token = pki.GetTokens()->GetToken(tokenIndex);
     HALYARD_ASSERT(token && !token->ALabel().empty(), kNoTokenSelected);
-    SetCurrentTokenName(pki, CommonNameOf(pki, *token));
-    if (!token->Connected()) ConnectToken(pki, *token, CommonNameOf(pki, *token));
+    UseSetupTokenName(pki, SetupTokenCommonName(pki, *token));
+    if (!token->Connected()) ConnectSetupToken(pki, *token, SetupTokenCommonName(pki, *token));
   }
   if (site.ClearConnections) {
     site.ClearConnections();
@@ -109,13 +109,13 @@ TRef<IPKIToken> ChooseProviderToken(IPKIKeys& pki, std::string& commonName,
   if (tokenCount == 1) {
     tokenIndex = 0;
   } else if (tokenCount > 1) {
-    tokenIndex = PickToken(pki, kSelectToken, popup);
+    tokenIndex = PickSetupToken(pki, kSelectToken, popup);
   }
   if (tokenIndex >= 0) {
     token = pki.GetTokens()->GetToken(tokenIndex);
-    if (token) commonName = CommonNameOf(pki, *token);
+    if (token) commonName = SetupTokenCommonName(pki, *token);
   }
-  SetCurrentTokenName(pki, commonName);
+  UseSetupTokenName(pki, commonName);
   if (commonName.empty() || !token) return nullptr;
   const std::string serialNumber = token->SerialNumber();
   if (!token->Connected()) {
@@ -134,7 +134,7 @@ bool ChangePKIPassword(IPKIKeys& pki, const std::function<void(const std::string
     if (showError) showError(kNoTokenForPassword);
     return false;
   }
-  const int tokenIndex = tokenCount == 1 ? 0 : PickToken(pki, kSelectPKIToken, popup);
+  const int tokenIndex = tokenCount == 1 ? 0 : PickSetupToken(pki, kSelectPKIToken, popup);
   if (tokenIndex < 0) return false;
   pki.ChangeTokenPassword(tokenIndex);
   return true;

@@ -34,6 +34,7 @@
 #include <thread>
 
 #include "PKI/IPKIKeys.h"
+#include "PKI/PKIObjects.h"
 #include "PKI/PKIComponent.h"
 #include "PKI/PKIGlobal.h"
 #include "PKI_ui/LoadPKISitefrm.h"
@@ -366,6 +367,8 @@ void TfrmHalyard::Execute(const std::string& action) {
     ChangePassword();
   } else if (action == "actLoadPKICertIntoTolvane") {
     LoadSiteCertificate();
+  } else if (action == "actSTFEdit" || action == "actSTFAdd") {
+    ProviderEntry(action);
   } else if (action == "actSTFLookup") {
     RequireServerOrToken(false, kSelectServerBeforeLookup);
   } else if (action == "actCreateOrder") {
@@ -390,6 +393,21 @@ void TfrmHalyard::LoadSiteCertificate() {
     return;
   }
   TfrmLoadPKISite::Execute(signer, TRef<IPKIKeys>(&PKI()), GetPKIConfig());
+}
+
+// The provider record's editor and request come with the editing model; until then the token
+// they are for is chosen and connected.
+void TfrmHalyard::ProviderEntry(const std::string& action) {
+  std::string commonName;
+  TRef<IPKIToken> token;
+  {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct TRestoreCursor {
+      ~TRestoreCursor() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    token = ChooseProviderToken(PKI(), commonName);
+  }
+  if (token) LogNotServedYet(action + " " + commonName);
 }
 
 // The provider look-up and the order entry open once their dialogs exist; until then only the

@@ -125,6 +125,7 @@ class TfrmHalyard : public QMainWindow, public ITrayMainWindow, public IServerCh
   void ChangePassword();
   void LoadSiteCertificate();
   void RequireServerOrToken(bool login, const char* failureText);
+  void ProviderEntry(const std::string& action);
 
   TMainWindowHost FHost;
   THalyardMainPresenter FPresenter;
