@@ -34,13 +34,13 @@
 #include <thread>
 
 #include "PKI/IPKIKeys.h"
-#include "PKI/PKIObjects.h"
 #include "PKI/PKIComponent.h"
 #include "PKI/PKIGlobal.h"
+#include "PKI/PKIObjects.h"
 #include "PKI_ui/LoadPKISitefrm.h"
 #include "core/Exception.h"
-#include "core/UserMessages.h"
 #include "core/StringList.h"
+#include "core/UserMessages.h"
 #include "core/ebPopupIntf.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
