@@ -33,8 +33,14 @@
 #include <exception>
 #include <thread>
 
+#include "PKI/IPKIKeys.h"
+#include "PKI/PKIComponent.h"
+#include "PKI/PKIGlobal.h"
+#include "PKI/PKIObjects.h"
+#include "PKI_ui/LoadPKISitefrm.h"
 #include "core/Exception.h"
 #include "core/StringList.h"
+#include "core/UserMessages.h"
 #include "core/ebPopupIntf.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
@@ -48,7 +54,9 @@
 #include "shell_ui/ClipboardWatcher.h"
 #include "shell_ui/FAppStatus.h"
 #include "shell_ui/FHL7Monitor.h"
+#include "shell_ui/TokenSetup.h"
 #include "shell_ui/TrayFormPresenter.h"
+#include "shell_ui/UUserMessageThread.h"
 #include "ui/ebStatusClient.h"
 
 namespace halyard {
@@ -95,6 +103,7 @@ TfrmHalyard::TfrmHalyard(TMainWindowHost host, QWidget* parent)
   setWindowTitle(QString::fromLatin1(kMainWindowTitle));
   FPresenter.AttachServerChoiceSite(*this);
   FPresenter.ServerChoice().RegisterDefaultConnectionFactory();
+  FPresenter.AttachKeyRing([this] { return &PKI(); });
   setMinimumSize(640, 400);
   resize(820, 640);
   MakeActions();
@@ -186,6 +195,7 @@ TfrmHalyard::TfrmHalyard(TMainWindowHost host, QWidget* parent)
   GlSecurity = new QLabel(this);
   GlSecurity->setToolTip(
       QStringLiteral("Security Mode - Double click to change Token Passphrase"));
+  GlSecurity->installEventFilter(this);
   gsActive = new QLabel(this);
   gsActive->setFixedWidth(120);
   OtherStatusPane = new QLabel(this);
@@ -248,7 +258,7 @@ void TfrmHalyard::MakeActions() {
     action->setStatusTip(QString::fromLatin1(entry.Hint));
     action->setToolTip(QString::fromLatin1(entry.Hint));
     const std::string name = entry.Name;
-    connect(action, &QAction::triggered, this, [this, name] { Execute(name); });
+    connect(action, &QAction::triggered, this, [this, name] { RunAction(name); });
     FActions[name] = action;
   }
   ActionByName("actHelp")->setShortcut(QKeySequence(Qt::Key_F1));
@@ -283,10 +293,19 @@ TMainWindowState TfrmHalyard::State() const {
                                         data->hasFormat("text/richtext") ||
                                         data->hasFormat("application/rtf"));
   state.DeveloperMode = IsDeveloperMode();
+  state.ServerChosen = FPresenter.ServerChosen();
+  // The component's count is cached for a second and never waits for the PKI lock here.
+  state.HasToken = FPKI && FPKI->TokenCount() > 0;
   return state;
 }
 
+IPKIKeys& TfrmHalyard::PKI() {
+  if (!FPKI) FPKI = MakeRef<TPKI>();
+  return *FPKI;
+}
+
 void TfrmHalyard::RefreshActions() {
+  PKI();  // the token actions' rules read its tokens
   const TMainWindowState state = State();
   for (const auto& [name, action] : FActions) {
     action->setEnabled(FPresenter.Enabled(name, state));
@@ -306,6 +325,18 @@ void TfrmHalyard::RefreshStatusBar() {
   } else {
     SocketTimer.stop();
     gsActive->clear();
+  }
+}
+
+void TfrmHalyard::RunAction(const std::string& action) {
+  // Nothing may leave an event handler: a cancelled choice ends the action silently, any other
+  // failure is logged and shown, as the application's handler would.
+  try {
+    Execute(action);
+  } catch (const EAbort&) {
+  } catch (const Exception& e) {
+    Framework()->Log()->SendException(e, "TfrmHalyard." + action, false);
+    ShowMessageBox(TMsgDlgType::mtError, e.what());
   }
 }
 
@@ -329,11 +360,64 @@ void TfrmHalyard::Execute(const std::string& action) {
   } else if (action == "actNewMessage") {
     ClearControls();
     ShowWindow(false);
+  } else if (action == "actLogout") {
+    FPresenter.Logout();
+    RefreshActions();
+  } else if (action == "actPassword") {
+    ChangePassword();
+  } else if (action == "actLoadPKICertIntoTolvane") {
+    LoadSiteCertificate();
+  } else if (action == "actSTFEdit" || action == "actSTFAdd") {
+    ProviderEntry(action);
+  } else if (action == "actSTFLookup") {
+    RequireServerOrToken(false, kSelectServerBeforeLookup);
+  } else if (action == "actCreateOrder") {
+    RequireServerOrToken(true, kSelectServerBeforeOrder);
   } else if (action == "Stop_TransferAction") {
     if (TRef<IConnectionManager> manager = GetConnectionManager()) manager->DisconnectAll();
   } else {
     LogNotServedYet(action);
   }
+}
+
+void TfrmHalyard::ChangePassword() {
+  ChangePKIPassword(PKI(), [](const std::string& text) {
+    ShowMessageBox(TMsgDlgType::mtError, text);
+  });
+}
+
+void TfrmHalyard::LoadSiteCertificate() {
+  TRef<IRemotePKISigner> signer = FPresenter.SiteCertificateSigner();
+  if (!signer) {
+    ShowMessageBox(TMsgDlgType::mtInformation, kUnableToConnectToTolvane);
+    return;
+  }
+  TfrmLoadPKISite::Execute(signer, TRef<IPKIKeys>(&PKI()), GetPKIConfig());
+}
+
+// The provider record's editor and request come with the editing model; until then the token
+// they are for is chosen and connected.
+void TfrmHalyard::ProviderEntry(const std::string& action) {
+  std::string commonName;
+  TRef<IPKIToken> token;
+  {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct TRestoreCursor {
+      ~TRestoreCursor() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    token = ChooseProviderToken(PKI(), commonName);
+  }
+  if (token) LogNotServedYet(action + " " + commonName);
+}
+
+// The provider look-up and the order entry open once their dialogs exist; until then only the
+// server and token they need are made ready.
+void TfrmHalyard::RequireServerOrToken(bool login, const char* failureText) {
+  if (!FPresenter.PrepareServerAndToken(login)) {
+    ShowMessageBox(TMsgDlgType::mtError, failureText);
+    return;
+  }
+  LogNotServedYet(login ? "actCreateOrder" : "actSTFLookup");
 }
 
 void TfrmHalyard::Capture() {
@@ -408,6 +492,10 @@ bool TfrmHalyard::eventFilter(QObject* watched, QEvent* event) {
     TfrmStatus::ShowStatus();
     return true;
   }
+  if (watched == GlSecurity && event->type() == QEvent::MouseButtonDblClick) {
+    RunAction("actPassword");
+    return true;
+  }
   return QMainWindow::eventFilter(watched, event);
 }
 
@@ -452,9 +540,12 @@ int TfrmHalyard::SelectServer(const std::vector<std::string>& lines, const std::
 
 void TfrmHalyard::CaptionChanged(const std::string& caption) { setWindowTitle(MainText(caption)); }
 
-// The editing model, its patient finder and the user messages take the connection once they
-// exist; until then the choice alone is kept.
-void TfrmHalyard::ServerConnected(const TRef<IHL7Connect>&) { RefreshActions(); }
+// The editing model and its patient finder take the connection once they exist.
+void TfrmHalyard::ServerConnected(const TRef<IHL7Connect>&) {
+  // The server's user messages, once for each connection.
+  StartUserMessageTask();
+  RefreshActions();
+}
 
 void TfrmHalyard::closeEvent(QCloseEvent* event) {
   event->ignore();

@@ -29,6 +29,7 @@ class QWidget;
 
 namespace halyard {
 
+class IPKIKeys;
 class TStatusClient;
 
 // What the main window asks of the tray form and the program.
@@ -48,6 +49,8 @@ class TfrmHalyard : public QMainWindow, public ITrayMainWindow, public IServerCh
   ~TfrmHalyard() override;
 
   THalyardMainPresenter& Presenter() { return FPresenter; }
+  // The key ring of this machine's tokens (the window's PKI component), made on first use.
+  IPKIKeys& PKI();
   QAction* ActionByName(const std::string& name) const;
 
   // ITrayMainWindow
@@ -115,9 +118,18 @@ class TfrmHalyard : public QMainWindow, public ITrayMainWindow, public IServerCh
   void FillMenu(QMenu* menu, const std::vector<TMenuEntry>& entries);
   TMainWindowState State() const;
   void Execute(const std::string& action);
+  // Execute at an event handler's edge.
+  void RunAction(const std::string& action);
+
+  // The token and provider actions; what they raise is the application's to show.
+  void ChangePassword();
+  void LoadSiteCertificate();
+  void RequireServerOrToken(bool login, const char* failureText);
+  void ProviderEntry(const std::string& action);
 
   TMainWindowHost FHost;
   THalyardMainPresenter FPresenter;
+  TRef<IPKIKeys> FPKI;
   std::map<std::string, QAction*> FActions;
   std::unique_ptr<TStatusClient> FStatusClient;
   std::string FOriginalRTF;

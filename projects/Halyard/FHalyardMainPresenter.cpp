@@ -3,8 +3,14 @@
 
 #include <algorithm>
 
+#include "Halyard/HalyardEnvironment.h"
+#include "PKI/IPKIKeys.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
+#include "core/ebFrame.h"
+#include "core/ebPopupIntf.h"
+#include "shell_ui/ShellUIExceptions.h"
+#include "shell_ui/TokenSetup.h"
 
 namespace halyard {
 
@@ -245,6 +251,61 @@ const TRef<IServerDiscovery>& THalyardMainPresenter::TolvaneServer() {
 
 const TRef<IHL7XCN>& THalyardMainPresenter::LoggedInUser() {
   return ServerChoice().LoggedInUser();
+}
+
+void THalyardMainPresenter::AttachKeyRing(std::function<IPKIKeys*()> pki, TRef<IebPopup> popup) {
+  FKeyRing = std::move(pki);
+  FPopup = std::move(popup);
+  ServerChoice().SetTokenSetup([this](bool) {
+    try {
+      SetupToken();
+      return true;
+    } catch (const EHL7NoTokenOrTolvaneError&) {
+      return false;
+    }
+  });
+}
+
+TRemoteSigningTarget THalyardMainPresenter::SigningTarget() {
+  const TRef<IServerDiscovery>& server = TolvaneServer();
+  if (!server) return {};
+  return {server->ServerIP(), server->ServerPort()};
+}
+
+bool THalyardMainPresenter::EnsureRemotePKILogin() {
+  // The caller has made sure a server is chosen.
+  HALYARD_ASSERT(TolvaneServer(), "Assertion failure");
+  return halyard::EnsureRemotePKILogin(FRemotePKI, SigningTarget(), FSigners);
+}
+
+std::string THalyardMainPresenter::SignMessageRemotely(THL7ComboBase& combo) {
+  return halyard::SignMessageRemotely(FRemotePKI, SigningTarget(), combo, FSigners);
+}
+
+void THalyardMainPresenter::SetupToken() {
+  IPKIKeys* pki = FKeyRing ? FKeyRing() : nullptr;
+  HALYARD_ASSERT(pki, "Assertion failure");
+  TTokenSetupSite site;
+  site.ServerChosen = [this] { return TolvaneServer() != nullptr; };
+  site.ChooseServerWithLogin = [this] { ChooseTolvaneServer(true); };
+  site.EnsureRemoteLogin = [this] { return EnsureRemotePKILogin(); };
+  site.RemoteDisplayName = [this] { return FRemotePKI.DisplayName(); };
+  halyard::SetupToken(*pki, site, FPopup);
+}
+
+TRef<IRemotePKISigner> THalyardMainPresenter::SiteCertificateSigner() {
+  if (!TolvaneServer()) ChooseTolvaneServer(true);
+  if (!TolvaneServer()) return nullptr;
+  const TRemoteSigningTarget target = SigningTarget();
+  return FSigners ? FSigners(target.Host, target.Port)
+                  : CreateRemotePKISigner(target.Host, target.Port);
+}
+
+void THalyardMainPresenter::Logout() {
+  ResetAssigningFacility();
+  FRemotePKI.Clear();
+  ClearServerChoice();
+  Framework()->SetCurrentPKITokenName("");
 }
 
 }  // namespace halyard

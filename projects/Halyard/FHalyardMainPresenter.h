@@ -3,15 +3,27 @@
 // after log-in, and the editing restriction of pasted RTF.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Halyard/HalyardServerChoice.h"
+#include "shell_ui/RemotePKIService.h"
 
 namespace halyard {
 
+class IebPopup;
+class IPKIKeys;
+class THL7ComboBase;
+
 inline constexpr const char* kMainWindowTitle = "Halyard";
+inline constexpr const char* kUnableToConnectToTolvane = "Unable to connect to Tolvane.";
+inline constexpr const char* kSelectServerBeforeLookup =
+    "Please select a server before looking up providers";
+// "to before" as the users have always read it.
+inline constexpr const char* kSelectServerBeforeOrder =
+    "Please select a server or insert a PKI token to before creating an order";
 inline constexpr const char* kTrayIconHint = "Halyard - Quandrel Referral Client";
 inline constexpr const char* kEditingBlockedText =
     "Data has been pasted from a rich text format (RTF) source. In order to preserve the "
@@ -107,6 +119,31 @@ class THalyardMainPresenter {
   void ClearServerChoice();
   const TRef<IServerDiscovery>& TolvaneServer();
   const TRef<IHL7XCN>& LoggedInUser();
+  bool ServerChosen() const { return FServerChoice && FServerChoice->TolvaneServer(); }
+
+  // ---- The signing key, the token actions and logout
+  // The key ring of this machine's tokens (`pki` is asked each time; it may answer null) and the
+  // pick list (null: the framework's); the server choice's token step then runs SetupToken.
+  void AttachKeyRing(std::function<IPKIKeys*()> pki, TRef<IebPopup> popup = {});
+  // The remote signing log-in, kept until Logout.
+  TRemotePKIService& RemotePKI() { return FRemotePKI; }
+  bool UseRemotePKIService() const { return FRemotePKI.Active(); }
+  void SetUseRemotePKIService(bool value) { FRemotePKI.SetActive(value); }
+  // The clients of the chosen server's signing service (default CreateRemotePKISigner).
+  void SetRemoteSignerFactory(TRemoteSignerFactory factory) { FSigners = std::move(factory); }
+  // Where the chosen server's signing service answers; an empty host while none is chosen.
+  TRemoteSigningTarget SigningTarget();
+  bool EnsureRemotePKILogin();
+  std::string SignMessageRemotely(THL7ComboBase& combo);
+  // Before a send: raises EHL7NoTokenOrTolvaneError, EAbort when the token choice is cancelled
+  // and the token's error after three wrong pass phrases.
+  void SetupToken();
+  // "Load PKI Location Certificate into Tolvane": a server is chosen (with log-in) unless one
+  // is; the signer of its signing service, or null when there is still none.
+  TRef<IRemotePKISigner> SiteCertificateSigner();
+  // The practice's facility worked out again, the remote log-in wiped, no server and no
+  // provider, no current token, the plain caption: the next send asks for all of them again.
+  void Logout();
 
  private:
   void StartActivity();
@@ -127,6 +164,10 @@ class THalyardMainPresenter {
   bool FEditingBlocked = false;
   bool FUseEditedContent = true;
   std::unique_ptr<THalyardServerChoice> FServerChoice;
+  TRemotePKIService FRemotePKI;
+  TRemoteSignerFactory FSigners;
+  std::function<IPKIKeys*()> FKeyRing;
+  TRef<IebPopup> FPopup;
 };
 
 }  // namespace halyard

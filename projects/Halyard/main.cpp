@@ -75,6 +75,7 @@
 #include "platform/ebMM.h"
 #include "security/RegisterSecurity.h"
 #include "security/UserSubsystemIntf.h"
+#include "shell_ui/UNotifications.h"
 #include "snmp/ebInetMib1.h"
 #include "store/RegisterStore.h"
 #include "ui/RegisterUI.h"
@@ -264,6 +265,8 @@ class THalyardProgramActions : public IHalyardStartActions {
       result = QApplication::exec();
       SetTarget(nullptr);
     }
+    // The notifications' link to the session bus goes while the application object still lives.
+    ReleaseNotificationManager();
     return result;
   }
 

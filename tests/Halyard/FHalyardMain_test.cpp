@@ -153,5 +153,21 @@ TEST_F(MainWindowTest, BackgroundWorkKeepsTheEventLoopAnsweringAndRaisesItsFailu
                           "no server");
 }
 
+TEST_F(MainWindowTest, WithoutATokenThePasswordPaneShowsItsErrorAndTheTokenActionsAreOff) {
+  TfrmHalyard window(Host(true));
+  window.RefreshActions();
+  for (const char* action : {"actSTFEdit", "actSTFAdd", "actPassword"}) {
+    SCOPED_TRACE(action);
+    EXPECT_FALSE(window.ActionByName(action)->isEnabled());
+  }
+  TMessageBoxCapture boxes;
+  QTest::mouseDClick(window.GlSecurity, Qt::LeftButton);
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].first, TMsgDlgType::mtError);
+  EXPECT_EQ(boxes.Shown()[0].second,
+            "Unable to locate a PKI token to change the password on. Please insert your "
+            "smartcard or token and try again.");
+}
+
 }  // namespace
 }  // namespace halyard

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Halyard/HalyardServerChoice.h"
 #include "Halyard/HalyardServerDiscovery.h"
 #include "hl7client/HL7LoopbackFixture.h"
 #include "login/LoginDialogs.h"
@@ -77,6 +78,33 @@ class TFakeTolvane {
   mutable std::mutex FLock;
   std::vector<std::string> FTargets;
   testnet::TFakeHttpServer FHttp;
+};
+
+// Runs the work inline and answers the selection list as told.
+class TRecordingChoiceSite : public IServerChoiceSite {
+ public:
+  void RunInBackground(const std::function<void()>& work) override {
+    ++BackgroundRuns;
+    work();
+  }
+  int SelectServer(const std::vector<std::string>& lines, const std::string& caption) override {
+    Lines = lines;
+    ListCaption = caption;
+    ++Selections;
+    return Answer;
+  }
+  void CaptionChanged(const std::string& caption) override { Captions.push_back(caption); }
+  void ServerConnected(const TRef<IHL7Connect>& connection) override {
+    Connections.push_back(connection);
+  }
+
+  int Answer = 0;
+  int Selections = 0;
+  int BackgroundRuns = 0;
+  std::string ListCaption;
+  std::vector<std::string> Lines;
+  std::vector<std::string> Captions;
+  std::vector<TRef<IHL7Connect>> Connections;
 };
 
 // The end-to-end client fixture with the discovery aimed at a UDP responder on the loopback and

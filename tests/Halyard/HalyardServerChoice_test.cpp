@@ -24,33 +24,6 @@ namespace {
 
 const char kBayViewDoctors[] = "0123456A^Citizen^Jane~0654321B^Smith^John";
 
-// Runs the work inline and answers the selection list as told.
-class TRecordingChoiceSite : public IServerChoiceSite {
- public:
-  void RunInBackground(const std::function<void()>& work) override {
-    ++BackgroundRuns;
-    work();
-  }
-  int SelectServer(const std::vector<std::string>& lines, const std::string& caption) override {
-    Lines = lines;
-    ListCaption = caption;
-    ++Selections;
-    return Answer;
-  }
-  void CaptionChanged(const std::string& caption) override { Captions.push_back(caption); }
-  void ServerConnected(const TRef<IHL7Connect>& connection) override {
-    Connections.push_back(connection);
-  }
-
-  int Answer = 0;
-  int Selections = 0;
-  int BackgroundRuns = 0;
-  std::string ListCaption;
-  std::vector<std::string> Lines;
-  std::vector<std::string> Captions;
-  std::vector<TRef<IHL7Connect>> Connections;
-};
-
 class ServerChoiceTest : public TTolvaneTest {
  protected:
   void SetUp() override {
