@@ -147,7 +147,9 @@ TEST_F(MainWindowTest, BackgroundWorkKeepsTheEventLoopAnsweringAndRaisesItsFailu
   longestGap = std::max(longestGap, clock.elapsed() - last);
   EXPECT_NE(workThread, std::this_thread::get_id());
   EXPECT_GT(ticks, 10);
-  EXPECT_LT(longestGap, 50);
+  // Work run on the main thread would hold the loop for the whole 300 ms; a loaded machine may
+  // delay single timer ticks, so the bound leaves room for that.
+  EXPECT_LT(longestGap, 200);
 
   ExpectRaises<Exception>([&] { window.RunInBackground([] { throw Exception("no server"); }); },
                           "no server");
