@@ -67,7 +67,6 @@ class TebORXhtmlGeneration : public TebhtmlHL7Message, public virtual IHTMLforOR
   void BuildReportContainer(TXMLNode* node, const TRef<IHTMLDisplayParams>& params);
   void BuildClinicalInformation(TXMLNode* container, const TRef<IHTMLDisplayParams>& params);
   TXMLNode* BuildSendingAuthorityFooter(TXMLNode* body, const TRef<IHTMLDisplayParams>& params);
-  void BuildLegend(TXMLNode* footerDiv, const TRef<IHTMLDisplayParams>& params);
   void BuildCDSComments(TXMLNode* body, const TRef<IHTMLDisplayParams>& params);
 
   TRef<IOBXSequence> FCDSComments;

@@ -13,6 +13,7 @@
 #include "config/HTMLConfig.h"
 #include "core/StrCase.h"
 #include "core/StringList.h"
+#include "hl7/types/HL7TypesCodes.h"
 #include "html/HL7CDAToHTML.h"
 #include "html/RTFToFTIntf.h"
 #include "html/UUserMessages.h"
