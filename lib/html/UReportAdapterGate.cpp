@@ -3,7 +3,6 @@
 
 #include "core/Exception.h"
 #include "html/HTMLExceptions.h"
-#include "html/ebHTMLORXAdapter.h"
 
 namespace halyard {
 

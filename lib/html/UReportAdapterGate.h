@@ -10,6 +10,8 @@
 
 namespace halyard {
 
+inline constexpr const char* kReportAdapterBusy = "Report adapter busy";
+
 class TReportAdapterGate {
  public:
   // Holds the gate for this thread once no other holds it, waiting up to `wait`, and runs

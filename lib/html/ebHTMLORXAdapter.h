@@ -12,6 +12,7 @@
 #include "core/ebInterface.h"
 #include "hl7/types/HL7EnumSet.h"
 #include "html/UHTMLDisplayParams.h"
+#include "html/UReportAdapterGate.h"
 #include "html/ebhtmlORX.h"
 
 namespace halyard {
@@ -21,7 +22,6 @@ class IMESSAGE_REF;
 class IOBXSequence;
 class TStringList;
 
-inline constexpr const char* kReportAdapterBusy = "Report adapter busy";
 // The page of a proxy referral rendering without a referral.
 inline constexpr const char* kNoREFMessagePage =
     "<html><body>No Ref message to display</body></html>";

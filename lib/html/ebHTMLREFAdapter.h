@@ -14,7 +14,6 @@
 
 namespace halyard {
 
-class IMESSAGE_REF;
 class TStringList;
 
 class TdmHTMLREFReportAdapter {

@@ -11,13 +11,12 @@
 
 #include "config/PmsApplications.h"
 #include "core/ebInterface.h"
+#include "hl7/structures/HL7MessageAnalysisORXAccess.h"
 #include "html/UHTMLDisplayParams.h"
 #include "html/ebhtmlHL7Message.h"
 
 namespace halyard {
 
-class IMESSAGE_ORX;
-class IOBXSequence;
 class TXMLDoc;
 class TXMLNode;
 class TdmHTMLORXStyleSheet;

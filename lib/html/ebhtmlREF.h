@@ -11,14 +11,14 @@
 
 #include "core/DateUtils.h"
 #include "core/ebInterface.h"
+#include "hl7/structures/HL7MessageAnalysisORXAccess.h"
+#include "hl7/structures/HL7MessageAnalysisREFAccess.h"
 #include "html/UHTMLDisplayParams.h"
 #include "html/ebhtmlHL7Message.h"
 #include "html/ebhtmlORX.h"
 
 namespace halyard {
 
-class IMESSAGE_ORX;
-class IMESSAGE_REF;
 class TXMLDoc;
 class TXMLNode;
 class TdmHTMLORXStyleSheet;
