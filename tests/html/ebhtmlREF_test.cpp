@@ -301,6 +301,41 @@ TEST_F(REFPageTest, FullPageLetsGoOfTheReferralWhileTheWebFragmentDoesNot) {
             1);
 }
 
+TEST_F(REFPageTest, SenderBannerFromTheResolver) {
+  struct Case {
+    const char* name;
+    bool banner;
+    const char* website;
+    const char* image;
+    int links;
+    int images;
+  };
+  const Case cases[] = {
+      {"logo linked to the web site", true, "https://lab.example/", "lab.png", 1, 1},
+      {"logo alone", true, "  ", "lab.png", 0, 1},
+      {"no logo, only the link", true, "https://lab.example/", "", 1, 0},
+      {"banner not asked for", false, "https://lab.example/", "lab.png", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Params = MakeRef<THtmlDisplayParams>();
+    const TRef<TSenderResolverBasic> resolver = MakeRef<TSenderResolverBasic>();
+    resolver->SetSenderInfo(c.website, c.image);
+    Params->SetSenderResolver(resolver);
+    Params->SetDisplaySendingImageBanner(c.banner);
+    TReadPage page(Render("", kREFPageGroup));
+    const std::string header = "/h:html/h:body/h:div[@class='sendingAuthorityHeader']";
+    EXPECT_EQ(page.Count(header + "/h:a"), c.links);
+    EXPECT_EQ(page.Count(header + "//h:img"), c.images);
+    if (c.images > 0) {
+      EXPECT_EQ(page.Text(header + "//h:img/@src"), c.image);
+      // The resolver was handed the sending laboratory of the result group.
+      EXPECT_EQ(page.Text(header + "//h:img/@alt"), "LAB");
+    }
+    if (c.links > 0) EXPECT_EQ(page.Text(header + "/h:a/@href"), c.website);
+  }
+}
+
 TEST_F(REFPageTest, InterpreterInTheFooter) {
   struct Case {
     const char* name;
