@@ -229,6 +229,21 @@ TEST_F(REFPageTest, ResultGroupsAndTheGroupToRender) {
   }
 }
 
+TEST_F(REFPageTest, RenderingAgainListsEachDisplayKindOnce) {
+  Params->SetShowLinks(true);
+  const std::string text = std::string(kREFPageHead) + kREFPageGroup + kREFPageAbnormalGroup;
+  Generator->SetREF(Referral(text));
+  Generator->RenderHTML(Params);
+  const TRef<IDisplaySegmentTypeListContainer> kinds =
+      Params->GetDisplaySegmentTypeListContainer();
+  const std::int32_t once = kinds->GetDisplaySegmentTypeList(0)->GetCount();
+  Generator->SetREF(Referral(text));
+  TReadPage page(Generator->RenderHTML(Params));
+  EXPECT_EQ(kinds->GetCount(), 2);
+  EXPECT_EQ(kinds->GetDisplaySegmentTypeList(0)->GetCount(), once);
+  EXPECT_EQ(page.Count("(//h:td[@class='resultsAlternateView'])[1]/h:a"), once);
+}
+
 TEST_F(REFPageTest, ActionBarPerGroupFromTheCallback) {
   struct Case {
     const char* name;
