@@ -2,9 +2,6 @@
 #include "html/ebHTMLORXAdapter.h"
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 #include "PKI/PKISignORU.h"
 #include "config/ConfigObjects.h"
@@ -18,6 +15,8 @@
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
 #include "html/HTMLExceptions.h"
 #include "html/UFrameworkHTMLLinkEvaluator.h"
+#include "html/UReportAdapterGate.h"
+#include "html/ebHTMLREFAdapter.h"
 
 namespace halyard {
 namespace {
@@ -27,19 +26,21 @@ constexpr std::int32_t kURILabelPixelsPerCharacter = 9;
 
 TRef<IHTMLConfig> AdapterHTMLConfig() { return FrameworkConfig()->HTMLConfig(); }
 
-// One holder at a time of the shared result adapter.
+// The shared result adapter behind its gate.
 struct TORXAdapterHold {
-  std::mutex Lock;
-  std::condition_variable Released;
-  bool Held = false;
-  std::thread::id Holder;
+  TReportAdapterGate Gate;
   std::unique_ptr<TdmHTMLORXReportAdapter> Adapter;
-  std::atomic<std::int64_t> WaitMilliseconds{30000};
 };
 
 TORXAdapterHold& ORXAdapterHold() {
   static TORXAdapterHold hold;
   return hold;
+}
+
+// How long Acquire waits for a held adapter, in milliseconds.
+std::atomic<std::int64_t>& ReportAdapterWaitMilliseconds() {
+  static std::atomic<std::int64_t> wait{30000};
+  return wait;
 }
 
 }  // namespace
@@ -100,15 +101,38 @@ std::string TdmHTMLORXReportAdapter::RenderHTML(TStringList* images, TMediaType 
   FDisplayParams->SetShowLinks(!forPrinter);
   FDisplayParams->SetUserName(userName);
   if (!forWeb && orx->GetOBXCount() == 1) FDisplayParams->SetUseAlternateView(true);
-  std::int32_t width = config->GetRenderWidth();
-  const TRef<IOBXSequence> sequence = Supports<IOBXSequence>(orx);
-  if (FDisplayParams->GetShowRPLinkAsText() && sequence && HasURIReference(sequence)) {
-    const std::int32_t labelWidth =
-        kURILabelPixelsPerCharacter * URIReferenceTextLength(sequence);
-    if (labelWidth > width) width = labelWidth;
-  }
-  FDisplayParams->SetRenderWidth(width);
+  FDisplayParams->SetRenderWidth(ReportRenderWidth(config->GetRenderWidth(), FDisplayParams,
+                                                   Supports<IOBXSequence>(orx)));
   return FHTMLForORX->RenderHTML(FDisplayParams);
+}
+
+std::string TdmHTMLORXReportAdapter::RenderHTMLForProxyREF(TStringList* images,
+                                                           const TRef<IMESSAGE_REF>& ref,
+                                                           TMediaType outputMedium, bool, bool) {
+  if (!ref) return kNoREFMessagePage;
+  TdmHTMLREFReportAdapter& referral = AcquireREFReportAdapter();
+  std::string page;
+  try {
+    referral.SetActiveDisplayTypes(GetActiveDisplayTypes());
+    referral.SetOnBuildLinksEvent(GetOnBuildLinksEvent());
+    FLinkTypes = referral.GetLinkTypes();
+    if (outputMedium == TMediaType::mtPrinter) {
+      try {
+        page = referral.RenderHTML(ref, images, TMediaType::mtPrinter, true);
+      } catch (const Exception& error) {
+        // The error's text may quote the message, so it is escaped like message text.
+        page = "<html><body> <b>Error</b><hr>" + HL7PageText(error.ClassName()) +
+               HL7PageText(error.Message()) + "</body></html>";
+      }
+    } else {
+      page = referral.RenderHTML(ref, images, TMediaType::mtScreen, true);
+    }
+  } catch (...) {
+    ReleaseREFReportAdapter();
+    throw;
+  }
+  ReleaseREFReportAdapter();
+  return page;
 }
 
 bool TdmHTMLORXReportAdapter::HaveScannedDocument(const TRef<IMESSAGE_ORX>& orx) {
@@ -123,50 +147,43 @@ bool TdmHTMLORXReportAdapter::HaveScannedDocument(const TRef<IMESSAGE_ORX>& orx)
   return false;
 }
 
+std::int32_t ReportRenderWidth(std::int32_t configuredWidth,
+                               const TRef<IHTMLDisplayParams>& params,
+                               const TRef<IOBXSequence>& sequence) {
+  if (!params->GetShowRPLinkAsText() || !sequence || !HasURIReference(sequence))
+    return configuredWidth;
+  const std::int32_t labelWidth = kURILabelPixelsPerCharacter * URIReferenceTextLength(sequence);
+  return labelWidth > configuredWidth ? labelWidth : configuredWidth;
+}
+
 TdmHTMLORXReportAdapter& AcquireORXReportAdapter(const TRef<IMESSAGE_ORX>& orx) {
   TORXAdapterHold& hold = ORXAdapterHold();
-  std::unique_lock<std::mutex> lock(hold.Lock);
-  HALYARD_ASSERT(!hold.Held || hold.Holder != std::this_thread::get_id(), "Assertion failure");
-  const std::chrono::milliseconds wait(hold.WaitMilliseconds.load());
-  if (!hold.Released.wait_for(lock, wait, [&] { return !hold.Held; }))
-    throw EHTMLAdapterBusy(kReportAdapterBusy);
-  if (!hold.Adapter) hold.Adapter = std::make_unique<TdmHTMLORXReportAdapter>();
-  hold.Held = true;
-  hold.Holder = std::this_thread::get_id();
-  try {
+  hold.Gate.Take(ReportAdapterWait(), [&] {
+    if (!hold.Adapter) hold.Adapter = std::make_unique<TdmHTMLORXReportAdapter>();
     hold.Adapter->SetORX(orx);
-  } catch (...) {
-    hold.Held = false;
-    throw;
-  }
+  });
   return *hold.Adapter;
 }
 
 void ReleaseORXReportAdapter() {
   TORXAdapterHold& hold = ORXAdapterHold();
-  {
-    std::lock_guard<std::mutex> lock(hold.Lock);
-    HALYARD_ASSERT(hold.Held && hold.Adapter, "Assertion failure");
+  hold.Gate.Give([&] {
+    HALYARD_ASSERT(hold.Adapter, "Assertion failure");
     hold.Adapter->SetORX(nullptr);
-    hold.Held = false;
-    hold.Holder = {};
-  }
-  hold.Released.notify_one();
+  });
 }
 
 void FreeORXReportAdapter() {
   TORXAdapterHold& hold = ORXAdapterHold();
-  std::lock_guard<std::mutex> lock(hold.Lock);
-  HALYARD_ASSERT(!hold.Held, "Assertion failure");
-  hold.Adapter.reset();
+  hold.Gate.WhileFree([&] { hold.Adapter.reset(); });
 }
 
 void SetReportAdapterWait(std::chrono::milliseconds wait) {
-  ORXAdapterHold().WaitMilliseconds.store(wait.count());
+  ReportAdapterWaitMilliseconds().store(wait.count());
 }
 
 std::chrono::milliseconds ReportAdapterWait() {
-  return std::chrono::milliseconds(ORXAdapterHold().WaitMilliseconds.load());
+  return std::chrono::milliseconds(ReportAdapterWaitMilliseconds().load());
 }
 
 }  // namespace halyard

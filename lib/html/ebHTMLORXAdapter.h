@@ -12,15 +12,19 @@
 #include "core/ebInterface.h"
 #include "hl7/types/HL7EnumSet.h"
 #include "html/UHTMLDisplayParams.h"
+#include "html/UReportAdapterGate.h"
 #include "html/ebhtmlORX.h"
 
 namespace halyard {
 
 class IMESSAGE_ORX;
+class IMESSAGE_REF;
 class IOBXSequence;
 class TStringList;
 
-inline constexpr const char* kReportAdapterBusy = "Report adapter busy";
+// The page of a proxy referral rendering without a referral.
+inline constexpr const char* kNoREFMessagePage =
+    "<html><body>No Ref message to display</body></html>";
 
 // The actions a page's user may be offered; kept for the adapter's users.
 enum class TLinkType : std::uint8_t {
@@ -55,6 +59,12 @@ class TdmHTMLORXReportAdapter {
   // the page names.
   std::string RenderHTML(TStringList* images, TMediaType outputMedium, bool showHeader,
                          bool forWeb, bool professionalPrint, const std::string& userName);
+  // The page of a referral through a referral adapter (acquired and released here) with this
+  // adapter's display kinds and action bar, the header shown; this adapter takes the referral
+  // adapter's link types. Printed, a failure becomes an error page; for any other medium the
+  // page is the screen's and failures pass on. `showHeader` and `forWeb` are not used.
+  std::string RenderHTMLForProxyREF(TStringList* images, const TRef<IMESSAGE_REF>& ref,
+                                    TMediaType outputMedium, bool showHeader, bool forWeb);
   // True when an OBX "QD_IMAGE_TITLE" of the message reads "Scanned Document".
   static bool HaveScannedDocument(const TRef<IMESSAGE_ORX>& orx);
 
@@ -98,6 +108,12 @@ class TdmHTMLORXReportAdapter {
   bool FShowMessageFileName = true;
   bool FShowNoLinks = false;
 };
+
+// The width a report page is rendered at: the configured one, widened to 9 pixels per
+// character of a URI reference's label when the parameters show reference pointers as text.
+std::int32_t ReportRenderWidth(std::int32_t configuredWidth,
+                               const TRef<IHTMLDisplayParams>& params,
+                               const TRef<IOBXSequence>& sequence);
 
 // The shared result adapter (made on first use) with its ORX set, held by the caller until
 // ReleaseORXReportAdapter; a caller on another thread waits for it up to the adapter wait, then

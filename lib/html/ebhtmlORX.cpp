@@ -11,10 +11,8 @@
 #include "hl7/IPIDGen.h"
 #include "hl7/IPV1Gen.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
-#include "hl7/types/HL7Validators.h"
 #include "hl7/util/HL7UtilDisplay.h"
 #include "hl7/util/HL7UtilSegments.h"
-#include "hl7client/UHL7TypeDisplay.h"
 #include "html/DHTMLORXStyleSheet.h"
 #include "html/UCreateHTML.h"
 #include "html/UDisplaySegmentTypes.h"
@@ -25,25 +23,14 @@
 namespace halyard {
 namespace {
 
-constexpr const char* kORXPageTableSpacing = "border-spacing: 0px;";
-
-// Message text as page markup: escaped, blanks kept, the formatting markers balanced.
 std::string ORXPageText(const std::string& text, bool boldIsRed = false) {
-  return OBXRowText(text, boldIsRed, true, nullptr);
+  return HL7PageText(text, boldIsRed);
 }
 
 TXMLNode* ORXPageElement(TXMLNode* parent, std::string_view name, std::string_view cssClass = {}) {
   TXMLNode* node = parent->NodeNew(name);
   if (!cssClass.empty()) node->AttributeAdd("class", cssClass);
   return node;
-}
-
-TXMLNode* ORXPageTable(TXMLNode* parent, std::string_view width) {
-  TXMLNode* table = parent->NodeNew("table");
-  table->AttributeAdd("width", width);
-  table->AttributeAdd("style", kORXPageTableSpacing);
-  table->AttributeAdd("cellspacing", 0);
-  return table;
 }
 
 // The practice's logo in the letterhead.
@@ -58,31 +45,6 @@ void ORXLogoImage(TXMLNode* parent, const std::string& logo, std::string_view wi
 
 std::string ORXServiceText(const TRef<IOBR>& obr) {
   return CEToDisplayText(obr->GetUniversal_Service_ID(), false, false);
-}
-
-// The page text without the control characters XML 1.0 cannot carry. The light XML writer keeps
-// them as character references (its own files read them back), which an XHTML parser refuses;
-// a message value that holds one would otherwise make the whole page unreadable. A reference in
-// message text is itself escaped ("&amp;#1;"), so every "&#n;" here is the writer's.
-std::string WithoutXMLControlCharacters(std::string text) {
-  std::string result;
-  result.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\f') continue;
-    if (text[i] == '&' && i + 3 < text.size() && text[i + 1] == '#') {
-      std::size_t end = i + 2;
-      int code = 0;
-      while (end < text.size() && end < i + 5 && text[end] >= '0' && text[end] <= '9')
-        code = code * 10 + (text[end++] - '0');
-      if (end > i + 2 && end < text.size() && text[end] == ';' && code < 32 && code != 9 &&
-          code != 10 && code != 13) {
-        i = end;
-        continue;
-      }
-    }
-    result += text[i];
-  }
-  return result;
 }
 
 }  // namespace
@@ -174,7 +136,7 @@ void TebORXhtmlGeneration::BuildBody(TXMLNode* node, const TRef<IHTMLDisplayPara
   }
   BuildReportContainer(ORXPageElement(node, "div", "reportContainerList"), params);
   TXMLNode* footer = BuildSendingAuthorityFooter(node, params);
-  BuildLegend(footer, params);
+  AddLegend(footer, params);
   BuildCDSComments(node, params);
 }
 
@@ -182,23 +144,7 @@ TXMLNode* TebORXhtmlGeneration::BuildSendingAuthorityHeader(
     TXMLNode* body, const TRef<IHTMLDisplayParams>& params) {
   TXMLNode* header = ORXPageElement(body, "div", "sendingAuthorityHeader");
   header->AddTextNode(" ");
-  if (params->GetDisplaySendingImageBanner()) {
-    if (const TRef<ISenderResolver> resolver = params->GetSenderResolver()) {
-      TXMLNode* imageParent = header;
-      const std::string website = resolver->GetWebsiteURL();
-      if (!Trim(website).empty()) {
-        imageParent = header->NodeNew("a");
-        imageParent->AttributeAdd("href", website);
-      }
-      const std::string source = resolver->GetImgSrc();
-      if (!Trim(source).empty()) {
-        TXMLNode* image = imageParent->NodeNew("img");
-        image->AttributeAdd("src", source);
-        const std::string alt = resolver->GetImgSrcAlt();
-        image->AttributeAdd("alt", alt.empty() ? std::string("Sender Logo") : alt);
-      }
-    }
-  }
+  AddSenderBanner(header, params);
   const std::string logo = params->GetInjectableHTMLLogo();
   const std::string address = params->GetInjectableHTMLSiteAddress();
   if (logo.empty() && address.empty()) return header;
@@ -240,7 +186,7 @@ void TebORXhtmlGeneration::BuildReportContainer(TXMLNode* node,
   if (params->GetClinicalInfoBeforeUniversalServiceID())
     BuildClinicalInformation(container, params);
   const TRef<IOBR> obr = FORX->GetOBR();
-  TXMLNode* headerTable = ORXPageTable(
+  TXMLNode* headerTable = AddReportTable(
       ORXPageElement(container, "div", "resultsHeaderContainer"),
       params->GetForBestPractice() ? "650px" : params->GetForMedicalDirector() ? "720px" : "100%");
   TXMLNode* headerRow = headerTable->NodeNew("tr");
@@ -270,7 +216,7 @@ void TebORXhtmlGeneration::BuildReportContainer(TXMLNode* node,
   properties->SetAnyModified(false);
   if (const TRef<IOBR_NTESequence> notes = Supports<IOBR_NTESequence>(FORX)) {
     if (notes->GetOBR_NTECount() > 0) {
-      TXMLNode* table = ORXPageTable(display, std::to_string(params->ScalePixels(
+      TXMLNode* table = AddReportTable(display, std::to_string(params->ScalePixels(
                                                   params->GetRenderWidth())));
       for (std::int32_t i = 0; i < notes->GetOBR_NTECount(); ++i)
         RenderNTECommentRow(table, params, notes->GetOBR_NTE(i));
@@ -310,15 +256,9 @@ void TebORXhtmlGeneration::BuildReportContainer(TXMLNode* node,
 
 void TebORXhtmlGeneration::BuildClinicalInformation(TXMLNode* container,
                                                     const TRef<IHTMLDisplayParams>& params) {
-  const std::string info = FORX->GetOBR()->GetRelevent_Clinical_Info();
-  if (info.empty()) return;
-  TXMLNode* div = container->NodeNew("div");
-  TXMLNode* row = ORXPageTable(div, "100%")->NodeNew("tr");
-  ORXPageElement(row, "td", "dataheading")->AddTextNode("Clinical Information");
-  TXMLNode* cell = row->NodeNew("td");
-  if (params->GetColSpan() == 2) params->SetColSpan(1);
-  cell->AttributeAdd("colspan", params->GetColSpan());
-  cell->SetValueDirect(ORXPageText(info, params->GetPITBoldisRed()));
+  TXMLNode* div =
+      AddClinicalInformation(container, FORX->GetOBR()->GetRelevent_Clinical_Info(), params);
+  if (!div) return;
   if (const TRef<IHTMLDocumentAdapter> adapter = params->GetDocumentAdapter())
     adapter->AddPartWithAttribute(
         "relevantClinicalInfo", div->innerHTML(), "clinicalInfoPosition",
@@ -328,90 +268,9 @@ void TebORXhtmlGeneration::BuildClinicalInformation(TXMLNode* container,
 
 TXMLNode* TebORXhtmlGeneration::BuildSendingAuthorityFooter(
     TXMLNode* body, const TRef<IHTMLDisplayParams>& params) {
-  TXMLNode* footer = ORXPageElement(body, "div", "sendingAuthorityFooter");
-  TXMLNode* paragraph = footer->NodeNew("p");
-  const TRef<IOBR> obr = FORX->GetOBR();
-  const TRef<IHL7CM_OBR32_33_34_35> interpreter = obr->GetPrincipal_Result_Interpreter();
-  const TRef<IHL7XCN> author = interpreter ? interpreter->GetName() : nullptr;
-  const std::string identifier = author ? author->GetIDNumber() : std::string();
-  const std::string fullName =
-      author ? TXCNDisplay::CreateInterface(author)->FullDisplayName(false) : std::string();
-  const bool forWeb = params->GetForWeb();
-  std::uint8_t kind = 0;
-  std::string link;
-  std::string shown;
-  bool authorShown = false;
-  if (author && XCNHasContent(author) && ClassifyProviderIdentifier(identifier, kind) &&
-      kind >= 1 && kind <= 3) {
-    link = "action=LookupSTF&hint=Show+details+for+provider+" + identifier +
-           "&provider=" + identifier;
-    if (!forWeb) shown = fullName;
-    else if (!fullName.empty() && !identifier.empty()) shown = fullName + " (" + identifier + ")";
-    else shown = fullName.empty() ? identifier : fullName;
-    authorShown = true;
-  } else if (author) {
-    shown = (!identifier.empty() && author->GetFamilyName().empty()) ? identifier : fullName;
-    authorShown = !shown.empty();
-  }
-  const bool enquiries = params->GetDisplayEnquiries();
-  if (authorShown && !Trim(shown).empty() && enquiries) {
-    TXMLNode* small = paragraph->NodeNew("small");
-    small->NodeNew("span")->SetValueDirect(ORXPageText("Report Author: "));
-    TXMLNode* name = small->NodeNew("span");
-    if (!forWeb && !link.empty()) {
-      name = name->NodeNew("a");
-      name->AttributeAdd("href", link);
-    }
-    if (params->GetDocumentAdapter() && IsValidProviderIdentifier(identifier)) {
-      name->AttributeAdd("class", "highlightText providerDetails");
-      name->AttributeAdd("title", identifier);
-      name->AttributeAdd("data-provider-id", identifier);
-    }
-    name->SetValueDirect(ORXPageText(Trim(shown)));
-  }
-  const std::string provider = HDToDisplayText(obr->GetFiller_Order_No());
-  if (!provider.empty() && params->GetDisplayOrganisation()) {
-    if (authorShown && enquiries)
-      paragraph->NodeNew("span")->SetValueDirect("&nbsp;&nbsp;&nbsp;&nbsp;");
-    TXMLNode* small = paragraph->NodeNew("small");
-    small->NodeNew("span")->SetValueDirect(ORXPageText("Service Provider: "));
-    small->NodeNew("span")->SetValueDirect(ORXPageText(provider));
-  }
-  const std::string fileName = obr->GetPlacer_Field_1();
-  if (!forWeb && !fileName.empty() && params->GetShowMessageFileName()) {
-    paragraph->NodeNew("br");
-    paragraph->NodeNew("br");
-    paragraph->NodeNew("small")->SetValueDirect(ORXPageText(fileName));
-  }
-  if (const TRef<IHTMLDocumentAdapter> adapter = params->GetDocumentAdapter())
-    adapter->AddPart("footer", paragraph->innerHTML());
-  return footer;
-}
-
-void TebORXhtmlGeneration::BuildLegend(TXMLNode* footerDiv,
-                                       const TRef<IHTMLDisplayParams>& params) {
-  TXMLNode* legend = ORXPageElement(footerDiv, "div", "reportLegend");
-  legend->NodeNew("p");
-  const TRef<IOBXDisplayParams> properties = params->GetOBXProperties();
-  if (!properties->GetAnyAbnormal() && !properties->GetAnyModified()) return;
-  TXMLNode* table = legend->NodeNew("table");
-  table->AttributeAdd("border", 0);
-  table->AttributeAdd("cellpadding", 4);
-  TXMLNode* row = table->NodeNew("tr");
-  TXMLNode* label = row->NodeNew("td")->NodeNew("span");
-  label->NodeNew("b")->AddTextNode("Legend: ");
-  label->NodeNew("span")->SetValueDirect("&nbsp; &nbsp;");
-  const auto key = [&](const char* colour, const char* cssClass, const char* meaning) {
-    TXMLNode* swatch = row->NodeNew("td");
-    swatch->AttributeAdd("bgcolor", colour);
-    if (cssClass) swatch->AttributeAdd("class", cssClass);
-    swatch->AttributeAdd("width", params->ScalePixels(12));
-    swatch->NodeNew("span");
-    row->NodeNew("td")->AddTextNode(meaning);
-  };
-  if (properties->GetAnyAbnormal()) key("red", nullptr, "Result is out of reference range");
-  if (properties->GetAnyModified())
-    key("pink", "modified", "Result has been updated since first seen");
+  // On the web the author's number stands beside the name, since the page there has no link.
+  return AddSendingAuthorityFooter(body, FORX->GetOBR(), params, "Report Author: ",
+                                   params->GetForWeb());
 }
 
 void TebORXhtmlGeneration::BuildCDSComments(TXMLNode* body,

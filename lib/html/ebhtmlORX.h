@@ -11,13 +11,12 @@
 
 #include "config/PmsApplications.h"
 #include "core/ebInterface.h"
+#include "hl7/structures/HL7MessageAnalysisORXAccess.h"
 #include "html/UHTMLDisplayParams.h"
 #include "html/ebhtmlHL7Message.h"
 
 namespace halyard {
 
-class IMESSAGE_ORX;
-class IOBXSequence;
 class TXMLDoc;
 class TXMLNode;
 class TdmHTMLORXStyleSheet;
@@ -67,7 +66,6 @@ class TebORXhtmlGeneration : public TebhtmlHL7Message, public virtual IHTMLforOR
   void BuildReportContainer(TXMLNode* node, const TRef<IHTMLDisplayParams>& params);
   void BuildClinicalInformation(TXMLNode* container, const TRef<IHTMLDisplayParams>& params);
   TXMLNode* BuildSendingAuthorityFooter(TXMLNode* body, const TRef<IHTMLDisplayParams>& params);
-  void BuildLegend(TXMLNode* footerDiv, const TRef<IHTMLDisplayParams>& params);
   void BuildCDSComments(TXMLNode* body, const TRef<IHTMLDisplayParams>& params);
 
   TRef<IOBXSequence> FCDSComments;

@@ -1,4 +1,5 @@
-// A document adapter for the page tests that records the display kinds it is handed.
+// A document adapter for the page tests that records the display kinds, the named parts and
+// the report values it is handed.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 
 namespace halyard {
 
-// A display-kind receiver that keeps what it was handed.
+// A receiver that keeps what it was handed.
 class TRecordingAdapter : public TebInterfacedObject, public virtual IHTMLDocumentAdapter {
  public:
   struct TSegment {
@@ -22,10 +23,12 @@ class TRecordingAdapter : public TebInterfacedObject, public virtual IHTMLDocume
                          const std::string& html) override {
     Segments.push_back({segment->GetName(), flag, html});
   }
-  void AddPart(const std::string&, const std::string&) override {}
+  void AddPart(const std::string& name, const std::string&) override { Parts.push_back(name); }
   void AddAction(const std::string&) override {}
   void AddHeaderValue(const std::string&, const std::string&) override {}
-  void AddReportValue(const std::string&, const std::string&) override {}
+  void AddReportValue(const std::string& name, const std::string& value) override {
+    ReportValues.push_back(name + "=" + value);
+  }
   void AddResultValue(const std::string&, const std::string&) override {}
   void AddCustomValue(const std::string&, const std::string&) override {}
   void AddPartWithAttribute(const std::string&, const std::string&, const std::string&,
@@ -33,6 +36,8 @@ class TRecordingAdapter : public TebInterfacedObject, public virtual IHTMLDocume
   void AddDisplaySegmentData(const TRef<IDisplaySegmentType>&, THL7ED_SubType,
                              const std::vector<std::uint8_t>&) override {}
   std::vector<TSegment> Segments;
+  std::vector<std::string> Parts;
+  std::vector<std::string> ReportValues;  // "name=value"
 };
 
 }  // namespace halyard
