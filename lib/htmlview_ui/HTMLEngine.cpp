@@ -366,7 +366,9 @@ class THTMLEngineContainer final : public litehtml::document_container {
                     content, EngineColor(color));
   }
 
-  int pt_to_px(int pt) const override { return pt * 96 / 72; }
+  // Style texts reach the engine with their absolute lengths in pixels already (see the gate);
+  // what still comes here is rounded, not cut.
+  int pt_to_px(int pt) const override { return (pt * 96 + (pt < 0 ? -36 : 36)) / 72; }
   int get_default_font_size() const override { return kEngineDefaultFontSize; }
   const char* get_default_font_name() const override { return DefaultFamily.c_str(); }
 
@@ -847,11 +849,12 @@ void THTMLEngineDocument::Load(std::string_view html) {
   impl.Container.HostImages.clear();
   impl.Container.Requested.clear();
   THTMLGateResult gated = GateHTMLDocument(html);
+  const std::string engineText = HTMLGateEngineText(gated);
   impl.Refusal = gated.Refusal;
   impl.GatedHTML = std::move(gated.Html);
   try {
-    impl.Document = litehtml::document::createFromUTF8(impl.GatedHTML.c_str(), &impl.Container,
-                                                       &EngineContext());
+    impl.Document =
+        litehtml::document::createFromUTF8(engineText.c_str(), &impl.Container, &EngineContext());
   } catch (const std::exception&) {
     impl.Document.reset();
   }
