@@ -366,7 +366,9 @@ class THTMLEngineContainer final : public litehtml::document_container {
                     content, EngineColor(color));
   }
 
-  int pt_to_px(int pt) const override { return pt * 96 / 72; }
+  // Style texts reach the engine with their absolute lengths in pixels already (see the gate);
+  // what still comes here is rounded, not cut.
+  int pt_to_px(int pt) const override { return (pt * 96 + (pt < 0 ? -36 : 36)) / 72; }
   int get_default_font_size() const override { return kEngineDefaultFontSize; }
   const char* get_default_font_name() const override { return DefaultFamily.c_str(); }
 
@@ -745,6 +747,7 @@ void THTMLEngineDocument::TImpl::CollectBoxes() {
     int Form;
   };
   std::vector<std::string> hrefs;
+  std::vector<std::string> targets;
   std::vector<TEntry> stack{{Document->root().get(), -1, -1}};
   while (!stack.empty()) {
     const TEntry entry = stack.back();
@@ -762,16 +765,19 @@ void THTMLEngineDocument::TImpl::CollectBoxes() {
       text->get_text(word.Text);
       word.Blank = element->is_white_space();
       if (link >= 0 && !word.Blank)
-        Links.push_back({word.Box, hrefs[static_cast<std::size_t>(link)]});
+        Links.push_back({word.Box, hrefs[static_cast<std::size_t>(link)],
+                         targets[static_cast<std::size_t>(link)]});
       if (!word.Text.empty() && word.Box.height() > 0) Words.push_back(std::move(word));
       continue;
     }
     // A link without a target is no link: there is nothing to report.
     if (tag == "a" && !EngineAttr(element, "href").empty()) {
       hrefs.push_back(EngineAttr(element, "href"));
+      targets.push_back(EngineAttr(element, "target"));
       link = static_cast<int>(hrefs.size()) - 1;
     } else if (tag == "img" && link >= 0) {
-      Links.push_back({EngineBox(element), hrefs[static_cast<std::size_t>(link)]});
+      Links.push_back({EngineBox(element), hrefs[static_cast<std::size_t>(link)],
+                       targets[static_cast<std::size_t>(link)]});
     } else if (tag == "form") {
       Forms.push_back({EngineAttr(element, "action"), EngineAttr(element, "target"),
                        EngineAttr(element, "enctype"), EngineAttr(element, "method")});
@@ -847,11 +853,12 @@ void THTMLEngineDocument::Load(std::string_view html) {
   impl.Container.HostImages.clear();
   impl.Container.Requested.clear();
   THTMLGateResult gated = GateHTMLDocument(html);
+  const std::string engineText = HTMLGateEngineText(gated);
   impl.Refusal = gated.Refusal;
   impl.GatedHTML = std::move(gated.Html);
   try {
-    impl.Document = litehtml::document::createFromUTF8(impl.GatedHTML.c_str(), &impl.Container,
-                                                       &EngineContext());
+    impl.Document =
+        litehtml::document::createFromUTF8(engineText.c_str(), &impl.Container, &EngineContext());
   } catch (const std::exception&) {
     impl.Document.reset();
   }
@@ -971,6 +978,67 @@ std::size_t THTMLEngineDocument::CountElements(std::string_view tag) const {
     return true;
   });
   return count;
+}
+
+namespace {
+
+bool EngineForcesPageBreak(const litehtml::element* element, const char* property) {
+  const char* value = element->get_style_property(property, false, nullptr);
+  if (!value) return false;
+  const std::string lowered = LowerCase(value);
+  return lowered == "always" || lowered == "page" || lowered == "left" || lowered == "right";
+}
+
+bool EngineHasClass(const litehtml::element* element, std::string_view name) {
+  const std::string classes = EngineAttr(element, "class");
+  std::size_t start = 0;
+  while (start < classes.size()) {
+    std::size_t end = classes.find_first_of(" \t\r\n\f", start);
+    if (end == std::string::npos) end = classes.size();
+    if (std::string_view(classes).substr(start, end - start) == name) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<THTMLBreakBox> THTMLEngineDocument::BreakBoxes() const {
+  std::vector<THTMLBreakBox> boxes;
+  if (!FImpl->Document || !FImpl->LaidOut) return boxes;
+  using TKind = THTMLBreakBox::TKind;
+  litehtml::element* root = FImpl->Document->root().get();
+  EngineWalk(FImpl->Document->root(), [&boxes, root](litehtml::element* element) {
+    if (element != root && !element->is_visible()) return false;
+    const litehtml::position pos = element->get_placement();
+    if (dynamic_cast<litehtml::el_text*>(element)) {
+      if (!element->is_white_space() && pos.height > 0)
+        boxes.push_back({TKind::Word, pos.y, pos.y + pos.height});
+      return false;
+    }
+    const int top = pos.y - element->padding_top() - element->border_top();
+    const int bottom = pos.y + pos.height + element->padding_bottom() + element->border_bottom();
+    const std::string_view tag = element->get_tagName();
+    if (EngineForcesPageBreak(element, "page-break-before"))
+      boxes.push_back({TKind::Before, top, top});
+    bool descend = true;
+    if (tag == "img" || element->is_replaced()) {
+      boxes.push_back({TKind::Image, top, bottom});
+      descend = false;
+    } else if (element->get_float() != litehtml::float_none) {
+      boxes.push_back({TKind::Float, top, bottom});
+    } else if (tag == "td" || tag == "th") {
+      boxes.push_back({TKind::Cell, top, bottom});
+    }
+    if (const char* inside = element->get_style_property("page-break-inside", false, nullptr);
+        inside && SameText(inside, "avoid"))
+      boxes.push_back({TKind::AvoidInside, top, bottom});
+    // The request form's pages follow one another behind a "pagebreak" division.
+    if (EngineForcesPageBreak(element, "page-break-after") || EngineHasClass(element, "pagebreak"))
+      boxes.push_back({TKind::After, bottom, bottom});
+    return descend;
+  });
+  return boxes;
 }
 
 std::string THTMLEngineDocument::LinkAt(QPoint point) const {

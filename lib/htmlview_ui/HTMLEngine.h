@@ -33,6 +33,16 @@ struct THTMLWordBox {
 struct THTMLLinkBox {
   QRect Box;
   std::string Href;
+  std::string Target;
+};
+
+// What the page cutter needs of a layout: a box that must not be cut (its border box, top to
+// bottom in document pixels), or a forced break before or after a box.
+struct THTMLBreakBox {
+  enum class TKind : std::uint8_t { Word, Image, Float, Cell, AvoidInside, Before, After };
+  TKind Kind = TKind::Word;
+  int Top = 0;
+  int Bottom = 0;
 };
 
 // A `panel` element: the host puts a widget of its kind in its box.
@@ -107,6 +117,8 @@ class THTMLEngineDocument {
   std::string GatedBodyHTML() const;
   // How many elements named `tag` (lower case) the parsed tree holds.
   std::size_t CountElements(std::string_view tag) const;
+  // The boxes of the current layout that decide where pages may be cut, in document order.
+  std::vector<THTMLBreakBox> BreakBoxes() const;
   // The names the document asked its provider for, in order, each once.
   const std::vector<std::string>& RequestedImages() const;
 

@@ -5,6 +5,8 @@
 #include <gumbo.h>
 
 #include <array>
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -107,7 +109,8 @@ std::string GatePanelSize(const GumboElement& element) {
   return style;
 }
 
-void GateAppendAttributes(std::string& out, const GumboElement& element, bool panel) {
+void GateAppendAttributes(std::string& out, const GumboElement& element, bool panel,
+                          std::vector<THTMLGateStyleText>& styleTexts) {
   std::string panelSize = panel ? GatePanelSize(element) : std::string();
   const GumboAttribute* style = gumbo_get_attribute(&element.attributes, "style");
   // Written once: a page that passed the gate before keeps its style as it is.
@@ -125,10 +128,51 @@ void GateAppendAttributes(std::string& out, const GumboElement& element, bool pa
     out += ' ';
     out += name;
     out += "=\"";
+    const std::size_t valueStart = out.size();
     if (name == "style") out += panelSize;
     GateAppendEscaped(out, value, true);
+    if (name == "style") styleTexts.push_back({valueStart, out.size() - valueStart});
     out += '"';
   }
+}
+
+// ---- absolute lengths ------------------------------------------------------------------------
+
+// Far beyond any page; keeps the rounded value within the integers the engine lays out with.
+constexpr double kGateCSSMaxPixels = 100'000'000;
+
+bool GateCSSNameChar(char ch) {
+  return IsAsciiAlnum(ch) || ch == '-' || ch == '_' || ch == '.' || ch == '#' || ch == '%' ||
+         ch == '\\' || static_cast<unsigned char>(ch) >= 0x80;
+}
+
+// A number at `at` stands alone: not the tail of a name ("col2cm", "#12pt"); a sign before it
+// stands alone too.
+bool GateCSSNumberStarts(std::string_view css, std::size_t at) {
+  if (at == 0) return true;
+  const char before = css[at - 1];
+  if (before == '-' || before == '+') return at == 1 || !GateCSSNameChar(css[at - 2]);
+  return !GateCSSNameChar(before);
+}
+
+// Pixels at 96 to the inch per unit, 0 for a unit left to the engine.
+double GateCSSPixelsPerUnit(std::string_view unit) {
+  struct TUnit {
+    std::string_view Name;
+    double Pixels;
+  };
+  static constexpr std::array<TUnit, 5> kUnits = {{
+      {"cm", 96 / 2.54},
+      {"mm", 96 / 25.4},
+      {"in", 96},
+      {"pt", 96.0 / 72},
+      {"pc", 16},
+  }};
+  if (unit.size() != 2) return 0;
+  const char lowered[2] = {AsciiToLower(unit[0]), AsciiToLower(unit[1])};
+  for (const TUnit& candidate : kUnits)
+    if (candidate.Name == std::string_view(lowered, 2)) return candidate.Pixels;
+  return 0;
 }
 
 std::string_view GateHttpEquiv(const GumboElement& element) {
@@ -150,9 +194,11 @@ struct TGateFrame {
   unsigned Next;
   std::string EndTag;
   bool RawText;
+  bool StyleText = false;
 };
 
-TGateWalkOutcome GateWalk(const GumboNode* document, std::string& out) {
+TGateWalkOutcome GateWalk(const GumboNode* document, std::string& out,
+                          std::vector<THTMLGateStyleText>& styleTexts) {
   std::vector<TGateFrame> stack;
   stack.push_back({&document->v.document.children, 0, {}, false});
   std::size_t elementCount = 0;
@@ -168,6 +214,7 @@ TGateWalkOutcome GateWalk(const GumboNode* document, std::string& out) {
       case GUMBO_NODE_TEXT:
       case GUMBO_NODE_WHITESPACE:
       case GUMBO_NODE_CDATA:
+        if (frame.StyleText) styleTexts.push_back({out.size(), std::strlen(node->v.text.text)});
         if (frame.RawText)
           out += node->v.text.text;
         else
@@ -188,7 +235,7 @@ TGateWalkOutcome GateWalk(const GumboNode* document, std::string& out) {
         if (SanitiserDropsElement(name, GateHttpEquiv(element))) break;
         out += '<';
         out += name;
-        GateAppendAttributes(out, element, name == "panel");
+        GateAppendAttributes(out, element, name == "panel", styleTexts);
         out += '>';
         if (GateNameIn(name, kGateVoidElements)) break;
         // A parser drops the line feed right after these start tags: a text that begins with
@@ -199,8 +246,8 @@ TGateWalkOutcome GateWalk(const GumboNode* document, std::string& out) {
               first->v.text.text[0] == '\n')
             out += '\n';
         }
-        stack.push_back(
-            {&element.children, 0, "</" + name + ">", GateNameIn(name, kGateRawTextElements)});
+        stack.push_back({&element.children, 0, "</" + name + ">",
+                         GateNameIn(name, kGateRawTextElements), name == "style"});
         break;
       }
       default:  // comments, documents and inert templates
@@ -240,14 +287,84 @@ THTMLGateResult GateHTMLDocument(std::string_view html) {
         result.Refusal = kHTMLEngineTooLarge;
       } else {
         result.Html.reserve(prepared.size());
-        const TGateWalkOutcome outcome = GateWalk(parsed->document, result.Html);
+        const TGateWalkOutcome outcome =
+            GateWalk(parsed->document, result.Html, result.StyleTexts);
         if (outcome == TGateWalkOutcome::TooLarge) result.Refusal = kHTMLEngineTooLarge;
         if (outcome == TGateWalkOutcome::TooDeep) result.Refusal = kHTMLEngineTooDeep;
       }
     }
   }
-  if (!result.Refusal.empty()) result.Html = GateRefusalPage(result.Refusal.c_str());
+  if (!result.Refusal.empty()) {
+    result.Html = GateRefusalPage(result.Refusal.c_str());
+    result.StyleTexts.clear();
+  }
   return result;
+}
+
+std::string HTMLCSSAbsoluteLengthsInPixels(std::string_view css) {
+  std::string out;
+  out.reserve(css.size());
+  std::size_t at = 0;
+  while (at < css.size()) {
+    const char ch = css[at];
+    if (ch == '"' || ch == '\'') {
+      const std::size_t close = css.find(ch, at + 1);
+      const std::size_t end = close == std::string_view::npos ? css.size() : close + 1;
+      out.append(css.substr(at, end - at));
+      at = end;
+      continue;
+    }
+    const bool startsWord = at == 0 || !GateCSSNameChar(css[at - 1]);
+    if (startsWord && (ch == 'u' || ch == 'U') && css.size() - at >= 4 &&
+        AsciiToLower(css[at + 1]) == 'r' && AsciiToLower(css[at + 2]) == 'l' &&
+        css[at + 3] == '(') {
+      const std::size_t close = css.find(')', at);
+      const std::size_t end = close == std::string_view::npos ? css.size() : close + 1;
+      out.append(css.substr(at, end - at));
+      at = end;
+      continue;
+    }
+    const bool number =
+        IsAsciiDigit(ch) || (ch == '.' && at + 1 < css.size() && IsAsciiDigit(css[at + 1]));
+    if (!number || !GateCSSNumberStarts(css, at)) {
+      out += ch;
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < css.size() && IsAsciiDigit(css[end])) ++end;
+    if (end < css.size() && css[end] == '.')
+      for (++end; end < css.size() && IsAsciiDigit(css[end]);) ++end;
+    const std::size_t unitStart = end;
+    while (end < css.size() && IsAsciiLetter(css[end])) ++end;
+    const double pixelsPerUnit = GateCSSPixelsPerUnit(css.substr(unitStart, end - unitStart));
+    if (pixelsPerUnit == 0 || (end < css.size() && GateCSSNameChar(css[end]))) {
+      out.append(css.substr(at, end - at));
+      at = end;
+      continue;
+    }
+    const double value = std::strtod(std::string(css.substr(at, unitStart - at)).c_str(), nullptr);
+    const double pixels = std::min(value * pixelsPerUnit, kGateCSSMaxPixels);
+    out += std::to_string(std::lround(pixels));
+    out += "px";
+    at = end;
+  }
+  return out;
+}
+
+std::string HTMLGateEngineText(const THTMLGateResult& gated) {
+  if (gated.StyleTexts.empty()) return gated.Html;
+  std::string text;
+  text.reserve(gated.Html.size());
+  std::size_t copied = 0;
+  for (const THTMLGateStyleText& style : gated.StyleTexts) {
+    text.append(gated.Html, copied, style.Offset - copied);
+    text += HTMLCSSAbsoluteLengthsInPixels(
+        std::string_view(gated.Html).substr(style.Offset, style.Length));
+    copied = style.Offset + style.Length;
+  }
+  text.append(gated.Html, copied);
+  return text;
 }
 
 }  // namespace halyard

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace halyard {
 
@@ -13,12 +14,29 @@ inline constexpr std::size_t kMaxHTMLEngineElements = 500000;
 inline constexpr const char* kHTMLEngineTooLarge = "HTML document too large";
 inline constexpr const char* kHTMLEngineTooDeep = "HTML nested too deeply";
 
+// Where a style text stands in the written document: a `style` attribute's value (escaped as
+// written) or a `style` element's content.
+struct THTMLGateStyleText {
+  std::size_t Offset = 0;
+  std::size_t Length = 0;
+};
+
 struct THTMLGateResult {
   std::string Html;     // what the engine may read: the cleaned document, or the refusal page
   std::string Refusal;  // empty, or the refusal shown as the page
+  std::vector<THTMLGateStyleText> StyleTexts;  // in document order
 };
 
 THTMLGateResult GateHTMLDocument(std::string_view html);
+
+// CSS text with every length in an absolute unit (cm, mm, in, pt, pc) written as whole pixels at
+// 96 to the inch, rounded to the nearest. The engine would take such a length to whole points
+// and then to whole pixels, truncating twice (up to 1.7 pixels lost on each length); quoted
+// strings and `url(…)` stay as they are.
+std::string HTMLCSSAbsoluteLengthsInPixels(std::string_view css);
+
+// The gated document as the engine parses it: its style texts' absolute lengths in pixels.
+std::string HTMLGateEngineText(const THTMLGateResult& gated);
 
 // True for a URL that would leave the program: another scheme than "data:", "hl7:" and "wash:",
 // a network path ("//host"), or a drive path.

@@ -6,13 +6,11 @@
 #include <cstring>
 
 #include "htmlview_ui/HTMLEngine.h"
+#include "htmlview_ui/HTMLPagination.h"
 
 namespace halyard {
 
-namespace {
-
-// Controls in pictures: a frame, a check or a dot, the shown text; no widget style.
-void PaintPlainControl(QPainter& painter, const THTMLFormControl& control, const QRect& box) {
+void PaintHTMLPlainControl(QPainter& painter, const THTMLFormControl& control, const QRect& box) {
   using TType = THTMLFormControl::TType;
   painter.save();
   painter.setPen(QColor(0x76, 0x76, 0x76));
@@ -51,7 +49,17 @@ void PaintPlainControl(QPainter& painter, const THTMLFormControl& control, const
   painter.restore();
 }
 
-}  // namespace
+THTMLBitmap HTMLBitmapFromImage(const QImage& image) {
+  THTMLBitmap bitmap;
+  if (image.isNull()) return bitmap;
+  bitmap.Width = image.width();
+  bitmap.Height = image.height();
+  bitmap.Pixels.resize(static_cast<std::size_t>(bitmap.Width) * bitmap.Height);
+  for (int row = 0; row < bitmap.Height; ++row)
+    std::memcpy(bitmap.Pixels.data() + static_cast<std::size_t>(row) * bitmap.Width,
+                image.constScanLine(row), static_cast<std::size_t>(bitmap.Width) * 4);
+  return bitmap;
+}
 
 QImage RenderHTMLToImage(const std::string& html, std::int32_t width, std::int32_t maxHeight) {
   THTMLEngineDocument document(THTMLMedia::Print);
@@ -69,7 +77,7 @@ QImage RenderHTMLToImage(const std::string& html, std::int32_t width, std::int32
   const auto& controls = document.Controls();
   document.DisplayList().Replay(
       painter, image.rect(), [&controls](QPainter& target, int index, const QRect& box) {
-        PaintPlainControl(target, controls[static_cast<std::size_t>(index)], box);
+        PaintHTMLPlainControl(target, controls[static_cast<std::size_t>(index)], box);
       });
   painter.end();
   return image;
@@ -77,16 +85,17 @@ QImage RenderHTMLToImage(const std::string& html, std::int32_t width, std::int32
 
 THTMLBitmap THTMLPageRenderer::RenderAsBitmap(const std::string& html, std::int32_t width,
                                               std::int32_t maxHeight) {
-  const QImage image = RenderHTMLToImage(html, width, maxHeight);
-  THTMLBitmap bitmap;
-  if (image.isNull()) return bitmap;
-  bitmap.Width = image.width();
-  bitmap.Height = image.height();
-  bitmap.Pixels.resize(static_cast<std::size_t>(bitmap.Width) * bitmap.Height);
-  for (int row = 0; row < bitmap.Height; ++row)
-    std::memcpy(bitmap.Pixels.data() + static_cast<std::size_t>(row) * bitmap.Width,
-                image.constScanLine(row), static_cast<std::size_t>(bitmap.Width) * 4);
-  return bitmap;
+  return HTMLBitmapFromImage(RenderHTMLToImage(html, width, maxHeight));
+}
+
+TRef<IHTMLPagedDocument> THTMLPageRenderer::Paginate(const std::string& html,
+                                                     const THTMLPageOptions& options) {
+  return MakeRef<THTMLPagedDocument>(html, options, true);
+}
+
+std::int32_t THTMLPageRenderer::CountPages(const std::string& html,
+                                           const THTMLPageOptions& options) {
+  return MakeRef<THTMLPagedDocument>(html, options, false)->PageCount();
 }
 
 }  // namespace halyard

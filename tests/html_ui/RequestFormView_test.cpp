@@ -18,11 +18,9 @@
 namespace halyard {
 namespace {
 
-// A centimetre length as the engine lays it out: whole points, then whole pixels (96 to the
-// inch).
-int EnginePixels(double centimetres) {
-  const int points = static_cast<int>(centimetres * 0.3937 * 72);
-  return points * 96 / 72;
+// True centimetres in pixels at 96 to the inch.
+double Pixels(double centimetres) {
+  return centimetres / 2.54 * 96;
 }
 
 // A4 is 21 cm wide; the document's margin is 8 pixels.
@@ -71,11 +69,9 @@ TEST_F(RequestFormViewTest, ThePrePrintedFormPutsTheDataIntoTheStationerysBoxes)
     for (const THTMLWordBox& word : document.Words())
       if (word.Text == c.word) found = &word;
     ASSERT_NE(found, nullptr);
-    const int top = kFormMargin + EnginePixels(0.3) + EnginePixels(c.boxTop) + EnginePixels(0.3);
-    EXPECT_NEAR(found->Box.top(), top, kFormTolerance);
+    EXPECT_NEAR(found->Box.top(), kFormMargin + Pixels(0.3 + c.boxTop + 0.3), kFormTolerance);
     if (c.centred) continue;
-    const int left = kFormMargin + EnginePixels(0.7) + EnginePixels(c.boxLeft) + EnginePixels(0.2);
-    EXPECT_NEAR(found->Box.left(), left, kFormTolerance);
+    EXPECT_NEAR(found->Box.left(), kFormMargin + Pixels(0.7 + c.boxLeft + 0.2), kFormTolerance);
   }
   // Only the data is printed: no caption, and no barcode caption of the row left off.
   for (const THTMLWordBox& word : document.Words())

@@ -135,6 +135,41 @@ TEST(HTMLEngineGateTest, RefusesDocumentsTooLargeOrTooDeep) {
   }
 }
 
+TEST(HTMLEngineGateTest, WritesAbsoluteLengthsAsRoundedPixels) {
+  struct Case {
+    const char* css;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"left:2cm;top:1cm", "left:76px;top:38px"},    // 75.59 and 37.80, not 74 and 37
+      {"top:0.3cm", "top:11px"},                     // 11.34
+      {"margin:3mm 1.5MM", "margin:11px 6px"},       // 11.34 and 5.67
+      {"width:1in;height:.5in", "width:96px;height:48px"},
+      {"font-size:11pt;line-height:1pc", "font-size:15px;line-height:16px"},  // 14.67
+      {"margin-left:-0.3cm", "margin-left:-11px"},
+      {"width:2px;height:50%;margin:1em 0", "width:2px;height:50%;margin:1em 0"},
+      {"font-family:'10pt Sans';x:\"2cm\"", "font-family:'10pt Sans';x:\"2cm\""},
+      {"background:url(tile2cm.png) 1cm", "background:url(tile2cm.png) 38px"},
+      {"color:#12pt;grid-area:col-2cm", "color:#12pt;grid-area:col-2cm"},
+      {"width:2cmx;top:1cm.", "width:2cmx;top:1cm."},
+      {"@media print and (max-width:21cm){p{top:1cm}}",
+       "@media print and (max-width:794px){p{top:38px}}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.css);
+    EXPECT_EQ(HTMLCSSAbsoluteLengthsInPixels(c.css), c.expected);
+  }
+  // Only style texts change, and only in what the engine reads: the gated document keeps them.
+  const THTMLGateResult gated = GateHTMLDocument(
+      "<style>p { top: 1cm }</style><p style=\"left:2cm\" title=\"2cm\">2cm</p>");
+  ASSERT_EQ(gated.StyleTexts.size(), 2u);
+  const std::string engineText = HTMLGateEngineText(gated);
+  EXPECT_NE(engineText.find("p { top: 38px }"), std::string::npos) << engineText;
+  EXPECT_NE(engineText.find("<p style=\"left:76px\" title=\"2cm\">2cm</p>"), std::string::npos)
+      << engineText;
+  EXPECT_NE(gated.Html.find("p { top: 1cm }"), std::string::npos);
+}
+
 TEST(HTMLEngineGateTest, TellsRemoteURLsFromLocalNames) {
   struct Case {
     const char* url;

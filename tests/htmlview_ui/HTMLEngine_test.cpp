@@ -54,9 +54,9 @@ TEST(HTMLEngineTest, PlacesFloatsPositionedBoxesAndPreformattedText) {
   EXPECT_EQ(EngineWord(*floated, "R").Box.left(), 600 - 8 - 100);
   EXPECT_EQ(EngineWord(*floated, "R").Box.top(), EngineWord(*floated, "Text").Box.top());
 
-  // 2 cm and 1 cm at 96 pixels to the inch, through whole points.
+  // 2 cm and 1 cm at 96 pixels to the inch, rounded to whole pixels once.
   auto positioned = EngineLaidOut("<div style='position:absolute;left:2cm;top:1cm'>X</div>");
-  EXPECT_EQ(EngineWord(*positioned, "X").Box.topLeft(), QPoint(74, 37));
+  EXPECT_EQ(EngineWord(*positioned, "X").Box.topLeft(), QPoint(76, 38));
 
   auto pre = EngineLaidOut("<pre>a  b\nc</pre><p>d  e</p>");
   const auto& words = pre->Words();
