@@ -48,7 +48,8 @@ void TConfigEditForm::FormShow() {
         auto* panel = new QWidget;
         auto* panelLayout = new QVBoxLayout(panel);
         panelLayout->setContentsMargins(0, 0, 0, 0);
-        TabControl->addTab(panel, QString::fromStdString(item.TabName()));
+        // A caption's "&" is shown as itself, not taken as a mnemonic.
+        TabControl->addTab(panel, QString::fromStdString(item.TabName()).replace("&", "&&"));
         FTabVsItems[panel] = &item;
         item.Setup(panel, ConfigController.get());
       }

@@ -234,7 +234,7 @@ class OtherConfigEditTest : public ::testing::Test, public TConfigEditorFixture 
  protected:
   OtherConfigEditTest() {
     FList->AddEditor("TTestProxyPage", "Proxy", nullptr);
-    FList->AddEditor("TTestLoggingPage", "Logging", nullptr);
+    FList->AddEditor("TTestLoggingPage", "Log & Trace", nullptr);
   }
   TRef<TConfigItemList> FList = MakeRef<TConfigItemList>();
 };
@@ -245,7 +245,7 @@ TEST_F(OtherConfigEditTest, TheTabbedEditorKeepsATabThatRefusesToGo) {
   form.ConfigItemList = FList.get();
   form.FormShow();
   ASSERT_EQ(form.TabControl->count(), 2);
-  EXPECT_EQ(form.TabControl->tabText(1).toStdString(), "Logging");
+  EXPECT_EQ(form.TabControl->tabText(1).toStdString(), "Log && Trace");
   EXPECT_EQ(PageCalls().back(), "TTestProxyPage.BeforeSetFocus") << "the first tab is shown";
   TRecordedPage::RefuseFocusLoss = true;
   TMessageBoxCapture boxes;
