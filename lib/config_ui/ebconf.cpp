@@ -4,7 +4,6 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <algorithm>
-#include <cassert>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -164,7 +163,6 @@ void TConfigItem::Setup(QWidget* parent, TConfigController* controller) {
 
 void TConfigItem::CreateFrame() {
   if (FFrame) return;
-  assert(FParent && FController && "Setup comes before a page is made");
   if (!FParent || !FController) throw EAssertionFailed("TConfigItem.Setup was not called");
   QWidget* frame = CreateConfigurationWidget(FFrameClassName, FParent);
   if (!frame) throw EQDException(Format(kConfigClassNotFound, {FFrameClassName}));
@@ -259,8 +257,8 @@ void TConfigItemList::SetOffset(int left, int top) {
 }
 
 TConfigItem& TConfigItemList::GetItems(int index) const {
-  assert(index >= 0 && index < Count());
-  return *FList.at(static_cast<std::size_t>(index));
+  if (index < 0 || index >= Count()) throw EAssertionFailed("TConfigItemList.GetItems");
+  return *FList[static_cast<std::size_t>(index)];
 }
 
 void TConfigItemList::Clear() {
@@ -268,7 +266,6 @@ void TConfigItemList::Clear() {
 }
 
 void TConfigItemList::Delete(int index) {
-  assert(index >= 0 && index < Count() && "Delete beyond the end of the list");
   if (index < 0 || index >= Count()) throw EAssertionFailed("TConfigItemList.Delete");
   FList.erase(FList.begin() + index);
 }

@@ -2,11 +2,11 @@
 
 #include <QAbstractButton>
 #include <algorithm>
-#include <cassert>
 #include <map>
 #include <mutex>
 #include <utility>
 
+#include "core/Exception.h"
 #include "core/ebCommon.h"
 #include "core/ebFrame.h"
 
@@ -125,8 +125,9 @@ void TConfigurationFrameBase::AssignFramework(const TRef<IFramework>& framework)
 }
 
 void TConfigurationFrameBase::BeforeSetFocus() {
-  assert(FController && "a page gets the focus only inside an editor");
-  if (FController && FController->HelpButton) FController->HelpButton->setEnabled(false);
+  // Every editor window gives its pages a controller before showing them.
+  if (!FController) throw EAssertionFailed("TConfigurationFrameBase.BeforeSetFocus: no controller");
+  if (FController->HelpButton) FController->HelpButton->setEnabled(false);
 }
 
 // ---------------------------------------------------------------------------------------------

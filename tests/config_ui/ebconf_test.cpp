@@ -15,6 +15,7 @@
 #include "config_ui/frmOskelConfigEdit.h"
 #include "config_ui/frmSingleConfigEdit.h"
 #include "core/ebRegistrar.h"
+#include "core/ebSecurityIntf.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
@@ -31,6 +32,68 @@ QPushButton* ButtonOf(QWidget& dialog, const char* caption) {
   return nullptr;
 }
 
+// A logged-in user (or nobody) with the rights the test gives.
+class TConfigTestLogin : public TebInterfacedObject, public virtual IebLogin {
+ public:
+  bool Active = false;
+  TUserLevel Level = EmptyUserLevel();
+  bool GetActive() override { return Active; }
+  void SetActive(bool value) override { Active = value; }
+  std::string CurrentUser() override { return "jo"; }
+  std::string CurrentPassword() override { return ""; }
+  TUserLevel UserLevel() override { return Level; }
+  TRef<IHL7XCNList> AllValidusers() override { return nullptr; }
+  bool Login() override { return true; }
+  void Logout() override {}
+  std::string GetCredentialsPassword() override { return ""; }
+  std::string GetCredentialsUsername() override { return ""; }
+  void Save() override {}
+  void SetCredentialsPassword(const std::string&) override {}
+  void SetCredentialsUsername(const std::string&) override {}
+  std::string XCNUser() override { return ""; }
+  TRef<IHL7XCN> UserXCN() override { return nullptr; }
+  TRef<IHL7Security> UserRights() override { return nullptr; }
+};
+
+TEST_F(ConfigItemListTest, APageAskingForRightsIsShownOnlyToAUserWithOne) {
+  struct TCase {
+    bool LoggedIn;
+    TUserLevel User;
+    TUserLevel Mask;
+    bool Visible;
+  } cases[] = {
+      {false, EmptyUserLevel(), EmptyUserLevel(), true},
+      {false, SingleCapabilityUserLevel(3), SingleCapabilityUserLevel(3), false},
+      {true, SingleCapabilityUserLevel(3), TwoCapabilityUserLevel(3, 7), true},
+      {true, SingleCapabilityUserLevel(4), TwoCapabilityUserLevel(3, 7), false},
+      {true, EmptyUserLevel(), EmptyUserLevel(), true},
+  };
+  auto login = MakeRef<TConfigTestLogin>();
+  RunningTestFramework().FSecurity = login;
+  int index = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(index++);
+    login->Active = c.LoggedIn;
+    login->Level = c.User;
+    TConfigItem item("TTestProxyPage", "Proxy", nullptr, nullptr);
+    item.SetMinSecurityLevelMask(c.Mask);
+    EXPECT_EQ(UserMaySeeConfigItem(item, Framework()), c.Visible);
+  }
+  // The main editor leaves such a page out of its list.
+  FList->AddEditor("TTestProxyPage", "Proxy", nullptr);
+  FList->AddEditor("TTestLoggingPage", "Logging", nullptr);
+  FList->GetItems(0).SetMinSecurityLevelMask(SingleCapabilityUserLevel(3));
+  login->Active = false;
+  int rows = -1;
+  AnswerNextModal([&](QWidget& dialog) {
+    rows = dialog.findChild<QListWidget*>()->count();
+    static_cast<QDialog&>(dialog).reject();
+  });
+  FList->Edit();
+  RunningTestFramework().FSecurity = nullptr;
+  EXPECT_EQ(rows, 1);
+}
+
 TEST_F(ConfigItemListTest, ASecondRegistrationOfAClassKeepsTheFirstCaption) {
   FList->AddEditor("TTestProxyPage", "Proxy", nullptr);
   FList->AddEditor("ttestproxypage", "Proxy again", nullptr);
@@ -41,6 +104,11 @@ TEST_F(ConfigItemListTest, ASecondRegistrationOfAClassKeepsTheFirstCaption) {
   EXPECT_EQ(FList->IndexOfClass("TNoSuchPage"), -1);
   // Add itself appends whatever is listed.
   EXPECT_EQ(FList->Add("TTestProxyPage", "Twice", nullptr), 2);
+  EXPECT_THROW(FList->Delete(3), EAssertionFailed);
+  FList->Delete(0);
+  EXPECT_EQ(FList->GetItems(0).TabName(), "Logging");
+  FList->Clear();
+  EXPECT_EQ(FList->Count(), 0);
 }
 
 TEST_F(ConfigItemListTest, PageClassesJoinTheFrameworksEditorOnce) {
@@ -128,6 +196,12 @@ TEST_F(ConfigItemListTest, PagesAreMadeWhenFirstShownAndBoundInOrder) {
   item.ReleaseFrame();
   EXPECT_FALSE(item.FrameCreated());
   EXPECT_EQ(item.Frame(), nullptr);
+}
+
+TEST_F(ConfigItemListTest, APageIsMadeOnlyAfterSetup) {
+  FList->AddEditor("TTestProxyPage", "Proxy", nullptr);
+  EXPECT_THROW(FList->GetItems(0).Show(), EAssertionFailed);
+  EXPECT_FALSE(FList->GetItems(0).FrameCreated());
 }
 
 TEST_F(ConfigItemListTest, PagesThatCannotBeMadeSayWhy) {

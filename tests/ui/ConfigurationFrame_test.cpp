@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <memory>
 
+#include "core/Exception.h"
 #include "support/TestFramework.h"
 #include "ui/UiTestSupport.h"
 
@@ -87,6 +88,8 @@ TEST_F(ConfigurationFrameTest, BindingAPageLoadsItAndLeavesApplyDisabled) {
   FHelp.setEnabled(true);
   editor.BeforeSetFocus();
   EXPECT_FALSE(FHelp.isEnabled());
+  TCountingPage outside;
+  EXPECT_THROW(outside.BeforeSetFocus(), EAssertionFailed);
 }
 
 TEST_F(ConfigurationFrameTest, TheConfigurationObjectsFollowTheFramework) {
