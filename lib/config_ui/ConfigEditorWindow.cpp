@@ -1,5 +1,6 @@
 #include "config_ui/ConfigEditorWindow.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -33,6 +34,9 @@ TConfigEditorWindow::TConfigEditorWindow(QWidget* parent)
   connect(btnApply, &QPushButton::clicked, this, [this] { btnApplyClick(); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
   connect(btnHelp, &QPushButton::clicked, this, [this] { btnHelpClick(); });
+  // The window sees the events of its controls first: F1, and the search box's focus and
+  // double clicks in the main editor.
+  qApp->installEventFilter(this);
 }
 
 TConfigEditorWindow::~TConfigEditorWindow() = default;
@@ -71,13 +75,16 @@ void TConfigEditorWindow::showEvent(QShowEvent* event) {
   }
 }
 
-void TConfigEditorWindow::keyReleaseEvent(QKeyEvent* event) {
-  if (HelpKey && event->key() == Qt::Key_F1) {
-    event->accept();
-    btnHelpClick();
-    return;
+bool TConfigEditorWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (HelpKey && event->type() == QEvent::KeyRelease &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget && widget->window() == this) {
+      btnHelpClick();
+      return true;
+    }
   }
-  QDialog::keyReleaseEvent(event);
+  return QDialog::eventFilter(watched, event);
 }
 
 void TConfigEditorWindow::CancelItem(TConfigItem& item) {

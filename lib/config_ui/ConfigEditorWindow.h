@@ -57,11 +57,12 @@ class TConfigEditorWindow : public QDialog {
   // Calls `Cancel` of each opened page.
   virtual void CancelPages() = 0;
   static void CancelItem(TConfigItem& item);
-  // F1 released anywhere in the window opens the help (consumed); off for the tabbed window.
+  // F1 released anywhere in the window opens the help (consumed, before the control with the
+  // focus sees it); off for the tabbed window.
   bool HelpKey = true;
 
   void showEvent(QShowEvent* event) override;
-  void keyReleaseEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QHBoxLayout* FButtonRow = nullptr;

@@ -59,7 +59,6 @@ TOskelConfigEditForm::TOskelConfigEditForm(QWidget* parent)
   FSearchFrameColour = StandardFrameColour();
   SetSearchText(kSearchPrompt, kSearchPromptColour);
   SetSearchFrame(FSearchFrameColour);
-  edtSearch->installEventFilter(this);
 
   connect(edtSearch, &QLineEdit::textChanged, this, [this] { edtSearchChange(); });
   connect(ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
@@ -218,7 +217,7 @@ bool TOskelConfigEditForm::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
   }
-  return QDialog::eventFilter(watched, event);
+  return TConfigEditorWindow::eventFilter(watched, event);
 }
 
 void TOskelConfigEditForm::ListBox1Click() {

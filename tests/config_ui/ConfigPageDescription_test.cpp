@@ -13,6 +13,7 @@
 #include <QTableWidget>
 
 #include "ConfigTestPages.h"
+#include "PKI_ui/PKIConfigFrames.h"
 
 namespace halyard {
 namespace {
@@ -158,6 +159,34 @@ TEST_F(ConfigPageSearchTest, TabPagesComboItemsAndMemoLinesAreDescribed) {
             "line=memnotes\r\n"
             "firstline=memnotes\r\n"
             "second=memnotes\r\n");
+}
+
+TEST_F(ConfigPageSearchTest, ThePKISetupPageIsFoundByItsControlsWords) {
+  RegisterPKIConfigFrames();
+  TRef<IConfigurationSearch> search = NewConfigurationSearch();
+  search->AddToIndex("TFrPKISetup", DescribeConfigurationPage("TFrPKISetup"));
+  struct TCase {
+    const char* Text;
+    bool Found;
+    const char* Value;
+    const char* Name;
+  } cases[] = {
+      // The page's controls carry no object names: the control names stay empty.
+      {"keyring", true, "keyring", ""},    // a form row's label
+      {"quandrel", true, "quandrel", ""},  // a radio group's items
+      {"scheme", true, "scheme", ""},
+      {"refresh", true, "refresh", ""},
+      {"sha1", false, "", ""},  // digits are dropped from the search text: "sha"
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    std::string value, name;
+    EXPECT_EQ(search->Search("TFrPKISetup", c.Text, value, name), c.Found);
+    if (c.Found) {
+      EXPECT_EQ(value, c.Value);
+      EXPECT_EQ(name, c.Name);
+    }
+  }
 }
 
 TEST_F(ConfigPageSearchTest, AClassNotRegisteredHasOnlyItsCaption) {

@@ -214,7 +214,7 @@ TEST_F(OskelConfigEditTest, HelpOpensThePickedPagesWikiPage) {
   FForm.btnHelpClick();
   EXPECT_TRUE(Opened.empty()) << "no page picked";
   Pick(0);
-  QTest::keyRelease(&FForm, Qt::Key_F1);
+  QTest::keyRelease(FForm.edtSearch, Qt::Key_F1);
   ASSERT_EQ(Opened.size(), 1u);
   EXPECT_TRUE(Opened[0].ends_with("/Configuration/logging")) << Opened[0];
 }
