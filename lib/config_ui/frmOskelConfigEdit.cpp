@@ -60,7 +60,14 @@ TOskelConfigEditForm::TOskelConfigEditForm(QWidget* parent)
   SetSearchText(kSearchPrompt, kSearchPromptColour);
   SetSearchFrame(FSearchFrameColour);
 
-  connect(edtSearch, &QLineEdit::textChanged, this, [this] { edtSearchChange(); });
+  connect(edtSearch, &QLineEdit::textChanged, this, [this] {
+    // Building the index makes every page once: a page that fails there is reported.
+    try {
+      edtSearchChange();
+    } catch (const std::exception& error) {
+      ReportError(error);
+    }
+  });
   connect(ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
 }
 
@@ -229,6 +236,11 @@ void TOskelConfigEditForm::ListBox1Click() {
     if (FLastConfigItem) FLastConfigItem->Hide();
   } catch (const std::exception& error) {
     ShowMessageBox(TMsgDlgType::mtError, error.what());
+    // The list points at the page that stays.
+    const QSignalBlocker quiet(ListBox1);
+    for (int row = 0; row < ListBox1->count(); ++row)
+      if (ListBox1->item(row)->data(kOskelEntryIndexRole).toInt() == FlastConfigIndex)
+        ListBox1->setCurrentRow(row);
     return;
   }
   FlastConfigIndex = index;

@@ -94,6 +94,19 @@ TEST_F(OskelConfigEditTest, TheSearchBoxFrameTellsShortAndFailedSearches) {
   }
 }
 
+TEST_F(OskelConfigEditTest, APageThatCannotBeMadeForTheIndexIsReported) {
+  RegisterConfigurationFrame("TTestBrokenPage", [](QWidget*) -> QWidget* {
+    throw Exception("broken page");
+  });
+  FList->AddEditor("TTestBrokenPage", "Broken", nullptr);
+  FForm.FormShow();
+  TMessageBoxCapture boxes;
+  FForm.edtSearch->setText("proxy");
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].second, "broken page");
+  EXPECT_EQ(FForm.ListBox1->count(), 3) << "the list is left as it was";
+}
+
 TEST_F(OskelConfigEditTest, TheFrameColourIsWhatTheBoxDraws) {
   FForm.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&FForm));
@@ -179,6 +192,7 @@ TEST_F(OskelConfigEditTest, APageThatRefusesToGoStaysWithAMessage) {
   ASSERT_EQ(boxes.Shown().size(), 1u);
   EXPECT_EQ(boxes.Shown()[0].second, "page is not finished");
   EXPECT_EQ(FForm.LastConfigIndex(), 1);
+  EXPECT_EQ(FForm.ListBox1->currentRow(), 1) << "the list points at the page that stays";
   EXPECT_EQ(Count("TTestLoggingPage.BeforeSetFocus"), 0);
 }
 
