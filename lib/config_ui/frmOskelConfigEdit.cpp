@@ -8,10 +8,8 @@
 #include <QListWidget>
 #include <QSplitter>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "config_ui/ebconf.h"
-#include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "core/UserMessages.h"
 #include "core/ebCommon.h"
@@ -24,12 +22,9 @@ namespace {
 // The list-box role that carries an entry's index in the configuration list.
 constexpr int kOskelEntryIndexRole = Qt::UserRole + 1;
 
-std::string OskelTrimmed(const QString& text) { return Trim(text.toStdString()); }
-
 }  // namespace
 
-TOskelConfigEditForm::TOskelConfigEditForm(QWidget* parent)
-    : TConfigEditorWindow(parent) {
+TOskelConfigEditForm::TOskelConfigEditForm(QWidget* parent) : TConfigEditorWindow(parent) {
   edtSearch = new QLineEdit(this);
   edtSearch->setObjectName("edtSearch");
   ListBox1 = new QListWidget(this);
@@ -73,8 +68,8 @@ TOskelConfigEditForm::TOskelConfigEditForm(QWidget* parent)
 
 TOskelConfigEditForm::~TOskelConfigEditForm() {
   // Pages go before their host panel does.
-  for (auto entry = FConfigurationList.rbegin(); entry != FConfigurationList.rend(); ++entry)
-    entry->second->ReleaseFrame();
+  const auto& entries = FPresenter.Entries();
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) entry->Item->ReleaseFrame();
 }
 
 void TOskelConfigEditForm::SetCaptionDetails(const std::string& application,
@@ -108,104 +103,78 @@ void TOskelConfigEditForm::SetSearchText(const QString& text, const QColor& text
 
 void TOskelConfigEditForm::FormShow() {
   SetShown();
-  FConfigurationList.clear();
-  if (ConfigItemList) {
-    for (int index = 0; index < ConfigItemList->Count(); ++index) {
-      TConfigItem& item = ConfigItemList->GetItems(index);
-      if (!UserMaySeeConfigItem(item, Framework)) continue;
-      const bool present = std::any_of(
-          FConfigurationList.begin(), FConfigurationList.end(),
-          [&](const auto& entry) { return CompareText(entry.first, item.TabName()) == 0; });
-      if (present) continue;
-      auto place = std::upper_bound(
-          FConfigurationList.begin(), FConfigurationList.end(), item.TabName(),
-          [](const std::string& caption, const auto& entry) {
-            return CompareText(caption, entry.first) < 0;
-          });
-      FConfigurationList.insert(place, {item.TabName(), &item});
-      item.Setup(pnlFrame, ConfigController.get());
-    }
-  }
-  if (!FConfigurationList.empty()) btnHelp->setEnabled(true);
-  FilterList("");
+  FPresenter.Fill(ConfigItemList, Framework);
+  for (const auto& entry : FPresenter.Entries())
+    entry.Item->Setup(pnlFrame, ConfigController.get());
+  if (!FPresenter.Entries().empty()) btnHelp->setEnabled(true);
+  std::vector<int> rows;
+  FPresenter.Filter("", rows);
+  FillListBox(rows);
   edtSearch->setFocus();
 }
 
-int TOskelConfigEditForm::FilterList(const std::string& searchText) {
+void TOskelConfigEditForm::FillListBox(const std::vector<int>& rows) {
   int remembered = -1;
   if (QListWidgetItem* selected = ListBox1->currentItem())
     remembered = selected->data(kOskelEntryIndexRole).toInt();
-  const std::string text = Trim(LowerCase(searchText));
-  std::vector<int> matches;
-  if (!text.empty() && ConfigItemList) {
-    TRef<IConfigurationSearch> search = ConfigItemList->ConfigurationSearch();
-    for (int index = 0; index < static_cast<int>(FConfigurationList.size()); ++index)
-      if (search->Search(FConfigurationList[index].second->FrameClassName(), text))
-        matches.push_back(index);
-  }
-  const int matched = static_cast<int>(matches.size());
-  FConfigurationListAddedAll = matches.empty();
-  if (FConfigurationListAddedAll)
-    for (int index = 0; index < static_cast<int>(FConfigurationList.size()); ++index)
-      matches.push_back(index);
   ListBox1->setUpdatesEnabled(false);
   {
     const QSignalBlocker quiet(ListBox1);
     ListBox1->clear();
-    for (int index : matches) {
-      auto* row = new QListWidgetItem(QString::fromStdString(FConfigurationList[index].first));
+    for (int index : rows) {
+      const auto& entry = FPresenter.Entries()[static_cast<std::size_t>(index)];
+      auto* row = new QListWidgetItem(QString::fromStdString(entry.TabName));
       row->setData(kOskelEntryIndexRole, index);
       ListBox1->addItem(row);
       if (index == remembered) ListBox1->setCurrentItem(row);
     }
   }
   ListBox1->setUpdatesEnabled(true);
-  return matched;
 }
 
 void TOskelConfigEditForm::edtSearchChange() {
-  const std::string text = OskelTrimmed(edtSearch->text());
-  if (static_cast<int>(text.size()) < kMinSearchLength) {
-    if (!FConfigurationListAddedAll) FilterList("");
-    SetSearchFrame(!text.empty() && text != kSearchPrompt ? kSearchShortColour
-                                                           : StandardFrameColour());
-    return;
-  }
-  if (text == kSearchPrompt) {
-    // The prompt typed back is no search text.
-    if (!FConfigurationListAddedAll) FilterList("");
-    SetSearchFrame(StandardFrameColour());
-    return;
-  }
-  if (FilterList(text) > 0) {
-    if (FSearchFrameColour == kSearchNoMatchColour || FSearchFrameColour == kSearchShortColour)
+  std::vector<int> rows;
+  if (FPresenter.SearchChanged(edtSearch->text().toStdString(), rows)) FillListBox(rows);
+  switch (FPresenter.Frame()) {
+    case TConfigSearchFrame::sfShort:
+      SetSearchFrame(kSearchShortColour);
+      break;
+    case TConfigSearchFrame::sfNoMatch:
+      SetSearchFrame(kSearchNoMatchColour);
+      break;
+    case TConfigSearchFrame::sfStandard:
       SetSearchFrame(StandardFrameColour());
-  } else {
-    SetSearchFrame(kSearchNoMatchColour);
+      break;
   }
 }
 
 void TOskelConfigEditForm::edtSearchDblClick() {
   const std::string text = edtSearch->text().toStdString();
-  if (text == kIndexDumpWord) {
-    if (ConfigItemList)
-      QApplication::clipboard()->setText(
-          QString::fromStdString(ConfigItemList->ConfigurationSearch()->Output()));
-    edtSearch->clear();
-    ShowMessageBox(TMsgDlgType::mtInformation, kIndexCopied);
-  } else if (text == kHiddenModeWord) {
-    edtSearch->clear();
-    ShowMessageBox(TMsgDlgType::mtInformation, text + kModeActivated);
+  switch (TOskelConfigEditPresenter::HiddenWord(text)) {
+    case TConfigHiddenWord::hwIndexDump:
+      if (ConfigItemList)
+        QApplication::clipboard()->setText(
+            QString::fromStdString(ConfigItemList->ConfigurationSearch()->Output()));
+      edtSearch->clear();
+      ShowMessageBox(TMsgDlgType::mtInformation, kIndexCopied);
+      break;
+    case TConfigHiddenWord::hwMode:
+      edtSearch->clear();
+      ShowMessageBox(TMsgDlgType::mtInformation, text + kModeActivated);
+      break;
+    case TConfigHiddenWord::hwNone:
+      break;
   }
 }
 
 void TOskelConfigEditForm::edtSearchEnter() {
-  if (OskelTrimmed(edtSearch->text()) == kSearchPrompt)
-    SetSearchText("", palette().color(QPalette::WindowText));
+  if (auto text = TOskelConfigEditPresenter::TextOnEnter(edtSearch->text().toStdString()))
+    SetSearchText(QString::fromStdString(*text), palette().color(QPalette::WindowText));
 }
 
 void TOskelConfigEditForm::edtSearchExit() {
-  if (OskelTrimmed(edtSearch->text()).empty()) SetSearchText(kSearchPrompt, kSearchPromptColour);
+  if (auto text = TOskelConfigEditPresenter::TextOnExit(edtSearch->text().toStdString()))
+    SetSearchText(QString::fromStdString(*text), kSearchPromptColour);
 }
 
 bool TOskelConfigEditForm::eventFilter(QObject* watched, QEvent* event) {
@@ -231,22 +200,21 @@ void TOskelConfigEditForm::ListBox1Click() {
   QListWidgetItem* selected = ListBox1->currentItem();
   if (!selected) return;
   const int index = selected->data(kOskelEntryIndexRole).toInt();
-  if (index == FlastConfigIndex) return;
+  if (index == FPresenter.LastIndex()) return;
   try {
-    if (FLastConfigItem) FLastConfigItem->Hide();
+    if (TConfigItem* shown = FPresenter.LastItem()) shown->Hide();
   } catch (const std::exception& error) {
     ShowMessageBox(TMsgDlgType::mtError, error.what());
     // The list points at the page that stays.
     const QSignalBlocker quiet(ListBox1);
     for (int row = 0; row < ListBox1->count(); ++row)
-      if (ListBox1->item(row)->data(kOskelEntryIndexRole).toInt() == FlastConfigIndex)
+      if (ListBox1->item(row)->data(kOskelEntryIndexRole).toInt() == FPresenter.LastIndex())
         ListBox1->setCurrentRow(row);
     return;
   }
-  FlastConfigIndex = index;
-  FLastConfigItem = FConfigurationList[static_cast<std::size_t>(index)].second;
+  FPresenter.SetLastIndex(index);
   try {
-    FLastConfigItem->Show();
+    FPresenter.LastItem()->Show();
   } catch (const std::exception& error) {
     ReportError(error);
   }
@@ -256,27 +224,28 @@ void TOskelConfigEditForm::ListBox1Click() {
 }
 
 void TOskelConfigEditForm::SavePages(bool) {
-  if (ListBox1->currentItem() && FLastConfigItem && FLastConfigItem->FrameCreated())
-    FLastConfigItem->ConfigIntf()->BeforeLoseFocus();
-  for (auto& entry : FConfigurationList) entry.second->SaveIfNeeded();
+  TConfigItem* shown = FPresenter.LastItem();
+  if (ListBox1->currentItem() && shown && shown->FrameCreated())
+    shown->ConfigIntf()->BeforeLoseFocus();
+  for (const auto& entry : FPresenter.Entries()) entry.Item->SaveIfNeeded();
   TRef<IFramework> framework = Framework ? Framework : halyard::Framework();
   if (TRef<IebStorage> global = framework->GlobalStorage()) global->UpdateFile();
   if (TRef<IebSharedStorage> shared = framework->SharedStorage()) shared->UpdateFile();
 }
 
 void TOskelConfigEditForm::AfterApplyPages() {
-  for (auto& entry : FConfigurationList) entry.second->AfterApply();
+  for (const auto& entry : FPresenter.Entries()) entry.Item->AfterApply();
 }
 
 void TOskelConfigEditForm::CancelPages() {
-  for (auto& entry : FConfigurationList) CancelItem(*entry.second);
+  for (const auto& entry : FPresenter.Entries()) CancelItem(*entry.Item);
 }
 
 void TOskelConfigEditForm::btnHelpClick() {
   if (QListWidgetItem* selected = ListBox1->currentItem()) {
     const int index = selected->data(kOskelEntryIndexRole).toInt();
     try {
-      TConfigWiki::launch(FConfigurationList[static_cast<std::size_t>(index)].first,
+      TConfigWiki::launch(FPresenter.Entries()[static_cast<std::size_t>(index)].TabName,
                           kConfigHelpSubFolder);
     } catch (const std::exception& error) {
       ReportError(error);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config_ui/ConfigEditorWindow.h"
+#include "config_ui/OskelConfigEditPresenter.h"
 
 class QLineEdit;
 class QListWidget;
@@ -19,13 +20,6 @@ namespace halyard {
 class IFramework;
 class TConfigItem;
 class TConfigItemList;
-
-inline constexpr const char* kSearchPrompt = "Enter search text...";
-inline constexpr const char* kIndexDumpWord = "pivotlistwalkerhelm";
-inline constexpr const char* kHiddenModeWord = "quokka";
-inline constexpr const char* kIndexCopied = "Configuration search index copied to clipboard.";
-inline constexpr const char* kModeActivated = " mode activated.";
-inline constexpr int kMinSearchLength = 3;
 
 // The search box's frame colours.
 inline const QColor kSearchShortColour{255, 128, 64};
@@ -51,22 +45,16 @@ class TOskelConfigEditForm : public TConfigEditorWindow {
   void SetCaptionDetails(const std::string& application, const std::string& displayName,
                          const std::string& frameworkType);
 
-  // The captions the user may see, sorted without regard to case, one entry per caption.
-  const std::vector<std::pair<std::string, TConfigItem*>>& ConfigurationList() const {
-    return FConfigurationList;
-  }
-  TConfigItem* LastConfigItem() const { return FLastConfigItem; }
-  int LastConfigIndex() const { return FlastConfigIndex; }
-  bool ConfigurationListAddedAll() const { return FConfigurationListAddedAll; }
+  // The captions the user may see, the search and the page shown.
+  const TOskelConfigEditPresenter& Presenter() const { return FPresenter; }
+  int LastConfigIndex() const { return FPresenter.LastIndex(); }
+  bool ConfigurationListAddedAll() const { return FPresenter.AddedAll(); }
   // The search box's frame colour now.
   QColor SearchFrameColour() const { return FSearchFrameColour; }
   // The standard frame colour (the palette's button shadow).
   QColor StandardFrameColour() const;
 
   void FormShow() override;
-  // Refills the list with the entries whose pages the search finds for `searchText`, or every
-  // entry when none does; the number of matches.
-  int FilterList(const std::string& searchText);
   void edtSearchChange();
   void edtSearchDblClick();
   void edtSearchEnter();
@@ -84,11 +72,10 @@ class TOskelConfigEditForm : public TConfigEditorWindow {
  private:
   void SetSearchFrame(const QColor& colour);
   void SetSearchText(const QString& text, const QColor& textColour);
+  // The list box shows `rows` of the presenter's entries, the selected entry kept when listed.
+  void FillListBox(const std::vector<int>& rows);
 
-  std::vector<std::pair<std::string, TConfigItem*>> FConfigurationList;
-  TConfigItem* FLastConfigItem = nullptr;
-  int FlastConfigIndex = -1;
-  bool FConfigurationListAddedAll = false;
+  TOskelConfigEditPresenter FPresenter;
   QColor FSearchFrameColour;
 };
 
