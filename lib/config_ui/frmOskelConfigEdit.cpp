@@ -63,7 +63,9 @@ TOskelConfigEditForm::TOskelConfigEditForm(QWidget* parent) : TConfigEditorWindo
       ReportError(error);
     }
   });
+  // A page is shown when its entry is clicked or reached with the keys.
   connect(ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
+  connect(ListBox1, &QListWidget::currentItemChanged, this, [this] { ListBox1Click(); });
 }
 
 TOskelConfigEditForm::~TOskelConfigEditForm() {

@@ -183,6 +183,14 @@ TEST_F(OskelConfigEditTest, PickingThePageShownAlreadyDoesNothing) {
   EXPECT_FALSE(FList->GetItems(0).Frame()->isVisibleTo(FForm.pnlFrame));
 }
 
+TEST_F(OskelConfigEditTest, TheArrowKeysShowTheNextPage) {
+  FForm.FormShow();
+  Pick(0);
+  QTest::keyClick(FForm.ListBox1, Qt::Key_Down);
+  EXPECT_EQ(FForm.LastConfigIndex(), 1);
+  EXPECT_EQ(PageCalls().back(), "TTestProxyPage.BeforeSetFocus");
+}
+
 TEST_F(OskelConfigEditTest, APageThatRefusesToGoStaysWithAMessage) {
   FForm.FormShow();
   Pick(1);
