@@ -96,6 +96,7 @@ class TTestProxyPage : public TRecordedPage {
     if (!Edited()) return;
     TRef<IebStorage> global = FrameFramework()->GlobalStorage();
     global->WriteString("PROXY", "HOST", edtProxy->text().toStdString());
+    FrameFramework()->UserStorage()->WriteString("PROXY USER", "NAME", "jo");
     if (FailSaveHalfWay) throw Exception("proxy port is not a number");
     global->WriteBool("PROXY", "USE", cbxUseProxy->isChecked());
     SetEdited(false);

@@ -14,6 +14,7 @@
 #include "ConfigTestPages.h"
 #include "config_ui/frmOskelConfigEdit.h"
 #include "config_ui/frmSingleConfigEdit.h"
+#include "core/StringList.h"
 #include "core/ebRegistrar.h"
 #include "core/ebSecurityIntf.h"
 #include "support/TestHelpers.h"
@@ -279,6 +280,10 @@ TEST_F(ConfigItemListTest, AFailedSaveLeavesTheStoredValuesAsTheyWere) {
   EXPECT_FALSE(FList->Edit());
   EXPECT_TRUE(stayedOpen);
   EXPECT_EQ(Global->Values(), before) << "the half-written key is taken back";
+  EXPECT_TRUE(User->Values().empty()) << "so is the section the save added";
+  TStringList sections;
+  User->ReadSections(sections);
+  EXPECT_EQ(sections.Count(), 0);
   ASSERT_EQ(boxes.Shown().size(), 1u);
   EXPECT_EQ(boxes.Shown()[0].second, "proxy port is not a number");
 
@@ -288,6 +293,7 @@ TEST_F(ConfigItemListTest, AFailedSaveLeavesTheStoredValuesAsTheyWere) {
   EXPECT_TRUE(FList->Edit());
   EXPECT_EQ(Global->ReadString("PROXY", "HOST", ""), "proxy.clinic.example");
   EXPECT_TRUE(Global->ReadBool("PROXY", "USE", false));
+  EXPECT_EQ(User->ReadString("PROXY USER", "NAME", ""), "jo");
 }
 
 TEST_F(ConfigItemListTest, HelpAddressesKeepLettersDigitsAndSpaces) {
