@@ -1,6 +1,7 @@
 // The configuration search: indexing 60 page descriptions (parse and index, as on the first
-// search of an editor list) and 1,000 searches over them, each beside a same-run reference that
-// only scans the same bytes (the descriptions for indexing, the index words for searching).
+// search of an editor list; or, as for pages described by their controls, indexing the object
+// models alone) and 1,000 searches over them, each beside a same-run reference that only scans
+// the same bytes (the descriptions for indexing, the index words for searching).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -58,6 +59,27 @@ void BM_ConfigSearchIndex60Pages(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ConfigSearchBenchIndexed());
 }
 BENCHMARK(BM_ConfigSearchIndex60Pages)->Unit(benchmark::kMillisecond);
+
+// The same 60 pages given as object models, the form the editor makes from a page's controls
+// (the models made once, outside the timing: making them from widgets needs the Qt library).
+void BM_ConfigSearchIndex60PageModels(benchmark::State& state) {
+  std::vector<TRef<IDFMObject>> models;
+  TRef<IDFMParserEngine> engine = NewDFMParserEngine();
+  for (const std::string& text : ConfigSearchBenchTexts()) {
+    TRef<IDFMResource> resource;
+    if (engine->Execute(text, resource)) models.push_back(resource->Parent());
+  }
+  for (auto _ : state) {
+    TRef<IConfigurationSearch> search = NewConfigurationSearch();
+    for (int page = 0; page < static_cast<int>(models.size()); ++page) {
+      const std::string name = "TBenchPage" + std::to_string(page);
+      search->AddToIndex(name, models[static_cast<std::size_t>(page)]);
+      search->AddToIndex(name, "Bench page " + std::to_string(page), "");
+    }
+    benchmark::DoNotOptimize(search);
+  }
+}
+BENCHMARK(BM_ConfigSearchIndex60PageModels)->Unit(benchmark::kMillisecond);
 
 // Reference: every byte of the 60 descriptions read once.
 void BM_ConfigSearchIndexReference(benchmark::State& state) {

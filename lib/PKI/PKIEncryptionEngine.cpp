@@ -262,15 +262,8 @@ std::string TPKIEncryptionEngine::DefaultKeyName() {
 void TPKIEncryptionEngine::EditKeys() {
   Guard();
   TRef<IFramework> framework = FFramework ? FFramework : Framework();
-  TRef<IEditConfig> editor;
-  try {
-    editor = framework->Config();
-  } catch (const Exception&) {
-    editor = nullptr;
-  }
-  if (!editor) throw EHL7MethodNotImplemented(kConfigurationEditorMissing);
-  editor->AddFrame(kPKISetupFrame, kPKISetupCaption, nullptr);
-  editor->EditTabbed(std::nullopt);
+  if (!EditConfigListAvailable()) throw EHL7MethodNotImplemented(kConfigurationEditorMissing);
+  EditConfigTabbed(kPKISetupFrame, kPKISetupCaption, nullptr, framework);
 }
 
 std::string TPKIEncryptionEngine::EncryptHL7Message(const std::string& hl7Message,

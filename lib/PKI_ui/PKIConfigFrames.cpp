@@ -227,15 +227,15 @@ void TFrPKISetup::actRefreshExecute() {
 }
 
 void TFrPKISetup::actOptionsExecute() {
-  auto editor = MakeRef<TConfigEditor>(FrameFramework());
-  editor->AddFrame(kPKIOptionsFrameClass, kPKIOptionsCaption, nullptr);
   const QPoint corner = mapToGlobal(QPoint(0, 0));
-  editor->EditTabbed(IEditConfig::TPosition{corner.x() - 30, corner.y() - 30});
+  EditConfigTabbedAt(kPKIOptionsFrameClass, kPKIOptionsCaption, nullptr,
+                     IEditConfig::TPosition{corner.x(), corner.y()}, FrameFramework());
 }
 
 void RegisterPKIConfigFrames() {
-  RegisterConfigurationFrame(kPKISetupFrameClass,
-                             [](QWidget* parent) { return new TFrPKISetup(parent); });
+  RegisterConfigurationFrame(
+      kPKISetupFrameClass, [](QWidget* parent) { return new TFrPKISetup(parent); },
+      kPKISetupConfigurationName);
   RegisterConfigurationFrame(kPKIOptionsFrameClass,
                              [](QWidget* parent) { return new TframePKIConfigOptions(parent); });
 }

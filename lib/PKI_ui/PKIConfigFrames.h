@@ -25,6 +25,7 @@ namespace halyard {
 inline constexpr const char* kPKISetupFrameClass = "TFrPKISetup";
 inline constexpr const char* kPKIOptionsFrameClass = "TframePKIConfigOptions";
 inline constexpr const char* kPKIOptionsCaption = "PKI Options";
+inline constexpr const char* kPKISetupConfigurationName = "PKI Configuration";
 inline constexpr const char* kNoServerNameForFramework =
     "Unable to determine server name for framework. Non-standard framework should support "
     "IServerName.";
@@ -69,7 +70,7 @@ class TFrPKISetup : public TConfigurationFramePKI {
   explicit TFrPKISetup(QWidget* parent = nullptr);
   void Load() override;
   void Save() override;
-  std::string ConfigurationName() override { return "PKI Configuration"; }
+  std::string ConfigurationName() override { return kPKISetupConfigurationName; }
 
   QLineEdit* edKeyring = nullptr;
   QLineEdit* edDefaultKeyName = nullptr;

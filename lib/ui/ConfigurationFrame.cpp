@@ -1,101 +1,191 @@
 #include "ui/ConfigurationFrame.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QTabWidget>
-#include <QVBoxLayout>
+#include <QAbstractButton>
+#include <algorithm>
 #include <map>
-#include <memory>
 #include <mutex>
+#include <utility>
 
 #include "core/Exception.h"
-#include "core/SysUtils.h"
 #include "core/ebCommon.h"
 #include "core/ebFrame.h"
-#include "core/ebInterface.h"
 
 namespace halyard {
 
 namespace {
 
-std::mutex& FramesLock() {
+struct TConfigurationFrameClass {
+  TConfigurationFrameFactory Factory;
+  std::string ConfigurationName;
+  TCanAddEditor CanAddEditor;
+};
+
+std::mutex& FrameClassesLock() {
   static std::mutex lock;
   return lock;
 }
-std::map<std::string, TConfigurationFrameFactory>& Frames() {
-  static std::map<std::string, TConfigurationFrameFactory> frames;
-  return frames;
+std::map<std::string, TConfigurationFrameClass>& FrameClasses() {
+  static std::map<std::string, TConfigurationFrameClass> classes;
+  return classes;
+}
+bool FindFrameClass(const std::string& className, TConfigurationFrameClass& found) {
+  std::lock_guard<std::mutex> guard(FrameClassesLock());
+  auto entry = FrameClasses().find(className);
+  if (entry == FrameClasses().end()) return false;
+  found = entry->second;
+  return true;
+}
+
+std::mutex& FrameworkConfigSourceLock() {
+  static std::mutex lock;
+  return lock;
+}
+TFrameworkConfigSource& FrameworkConfigSourceSlot() {
+  static TFrameworkConfigSource source;
+  return source;
 }
 
 }  // namespace
 
-TConfigurationFrame::TConfigurationFrame(QWidget* parent) : QWidget(parent) {}
-TConfigurationFrame::~TConfigurationFrame() = default;
+// ---------------------------------------------------------------------------------------------
 
-TRef<IFramework> TConfigurationFrame::FrameFramework() const {
+void TConfigController::HaveEdits(const void* sender) {
+  if (!IsEdited(sender)) FEditedList.push_back(sender);
+  UpdateApplyButton();
+}
+
+void TConfigController::NoEdits(const void* sender) {
+  FEditedList.erase(std::remove(FEditedList.begin(), FEditedList.end(), sender),
+                    FEditedList.end());
+  UpdateApplyButton();
+}
+
+void TConfigController::ClearEdits() {
+  FEditedList.clear();
+  UpdateApplyButton();
+}
+
+bool TConfigController::IsEdited(const void* sender) const {
+  return std::find(FEditedList.begin(), FEditedList.end(), sender) != FEditedList.end();
+}
+
+void TConfigController::UpdateApplyButton() {
+  if (ApplyButton) ApplyButton->setEnabled(!FEditedList.empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void SetFrameworkConfigSource(TFrameworkConfigSource source) {
+  std::lock_guard<std::mutex> guard(FrameworkConfigSourceLock());
+  FrameworkConfigSourceSlot() = std::move(source);
+}
+
+TConfigurationFrameBase::TConfigurationFrameBase(QWidget* parent) : QWidget(parent) {}
+TConfigurationFrameBase::~TConfigurationFrameBase() = default;
+
+TRef<IFramework> TConfigurationFrameBase::FrameFramework() const {
   return FFramework ? FFramework : Framework();
 }
-void TConfigurationFrame::SetFrameFramework(const TRef<IFramework>& framework) {
+
+void TConfigurationFrameBase::SetFrameFramework(const TRef<IFramework>& framework) {
   FFramework = framework;
+  FFrameworkConfig = nullptr;
 }
 
-void RegisterConfigurationFrame(const std::string& className, TConfigurationFrameFactory factory) {
-  std::lock_guard<std::mutex> guard(FramesLock());
-  Frames()[className] = std::move(factory);
+TRef<IInterface> TConfigurationFrameBase::FrameworkConfig() {
+  if (!FFrameworkConfig) {
+    TFrameworkConfigSource source;
+    {
+      std::lock_guard<std::mutex> guard(FrameworkConfigSourceLock());
+      source = FrameworkConfigSourceSlot();
+    }
+    if (source) FFrameworkConfig = source(FrameFramework());
+  }
+  return FFrameworkConfig;
+}
+
+void TConfigurationFrameBase::SetEdited(bool value) {
+  if (!FController) return;
+  FEdited = value;
+  if (value) {
+    FController->HaveEdits(this);
+  } else {
+    FController->NoEdits(this);
+  }
+}
+
+void TConfigurationFrameBase::AssignController(TConfigController* controller) {
+  SetController(controller);
+}
+
+TRef<IFramework> TConfigurationFrameBase::ObtainFramework() { return FrameFramework(); }
+
+void TConfigurationFrameBase::AssignFramework(const TRef<IFramework>& framework) {
+  SetFrameFramework(framework);
+}
+
+void TConfigurationFrameBase::BeforeSetFocus() {
+  // Every editor window gives its pages a controller before showing them.
+  if (!FController) throw EAssertionFailed("TConfigurationFrameBase.BeforeSetFocus: no controller");
+  if (FController->HelpButton) FController->HelpButton->setEnabled(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void TConfigurationFrame::SetModel(const TRef<IInterface>& model) {
+  FModel = model;
+  Load();
+}
+
+bool TConfigurationFrame::CanAddEditor(const std::string& className,
+                                       const TRef<IFramework>& framework) {
+  TConfigurationFrameClass frameClass;
+  if (!FindFrameClass(className, frameClass)) return true;
+  return !frameClass.CanAddEditor || frameClass.CanAddEditor(framework);
+}
+
+void TConfigurationFrame::AddEditor(const std::string& className,
+                                    const TRef<IFramework>& framework) {
+  TRef<IFramework> target = framework ? framework : Framework();
+  if (!CanAddEditor(className, target)) return;
+  target->Config()->AddEditor(className, RegisteredConfigurationName(className), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void RegisterConfigurationFrame(const std::string& className, TConfigurationFrameFactory factory,
+                                const std::string& configurationName,
+                                TCanAddEditor canAddEditor) {
+  std::lock_guard<std::mutex> guard(FrameClassesLock());
+  FrameClasses()[className] = {std::move(factory), configurationName, std::move(canAddEditor)};
+}
+
+void UnregisterConfigurationFrame(const std::string& className) {
+  std::lock_guard<std::mutex> guard(FrameClassesLock());
+  FrameClasses().erase(className);
+}
+
+bool ConfigurationFrameRegistered(const std::string& className) {
+  TConfigurationFrameClass frameClass;
+  return FindFrameClass(className, frameClass);
+}
+
+std::string RegisteredConfigurationName(const std::string& className) {
+  TConfigurationFrameClass frameClass;
+  return FindFrameClass(className, frameClass) ? frameClass.ConfigurationName : std::string();
+}
+
+QWidget* CreateConfigurationWidget(const std::string& className, QWidget* parent) {
+  TConfigurationFrameClass frameClass;
+  if (!FindFrameClass(className, frameClass) || !frameClass.Factory) return nullptr;
+  return frameClass.Factory(parent);
 }
 
 TConfigurationFrame* CreateConfigurationFrame(const std::string& className, QWidget* parent) {
-  TConfigurationFrameFactory factory;
-  {
-    std::lock_guard<std::mutex> guard(FramesLock());
-    auto found = Frames().find(className);
-    if (found == Frames().end()) return nullptr;
-    factory = found->second;
-  }
-  return factory(parent);
-}
-
-TConfigEditor::TConfigEditor(TRef<IFramework> framework) : FFramework(std::move(framework)) {}
-TConfigEditor::~TConfigEditor() = default;
-
-void TConfigEditor::AddFrame(const std::string& frameClassName, const std::string& caption,
-                             const TRef<IInterface>& model) {
-  FItems.push_back({frameClassName, caption, model});
-}
-
-bool TConfigEditor::EditTabbed(std::optional<TPosition> position) {
-  std::vector<TItem> items = std::move(FItems);
-  FItems.clear();
-  QDialog dialog;
-  dialog.setWindowTitle("Configuration");
-  auto* tabs = new QTabWidget(&dialog);
-  std::vector<TConfigurationFrame*> frames;
-  for (const TItem& item : items) {
-    TConfigurationFrame* frame = CreateConfigurationFrame(item.ClassName, tabs);
-    if (!frame) throw Exception(Format(kUnknownConfigurationFrame, {item.ClassName}));
-    frame->setObjectName(QString::fromStdString(item.ClassName));
-    if (FFramework) frame->SetFrameFramework(FFramework);
-    frame->SetModel(item.Model);
-    frame->Load();
-    tabs->addTab(frame, QString::fromStdString(item.Caption));
-    frames.push_back(frame);
-  }
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
-    for (TConfigurationFrame* frame : frames) frame->Save();
-    dialog.accept();
-  });
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  auto* layout = new QVBoxLayout(&dialog);
-  layout->addWidget(tabs);
-  layout->addWidget(buttons);
-  if (position) dialog.move(position->Left, position->Top);
-  return dialog.exec() == QDialog::Accepted;
-}
-
-void RegisterConfigEditor() {
-  RegisterCreatableObject<TConfigEditor>("TConfigEditor");
-  Registrar().RegisterObject("IEditConfig", "TConfigEditor", "ANY", TBaseClass::bcebObject);
+  QWidget* widget = CreateConfigurationWidget(className, parent);
+  auto* frame = dynamic_cast<TConfigurationFrame*>(widget);
+  if (!frame) delete widget;
+  return frame;
 }
 
 }  // namespace halyard

@@ -19,6 +19,7 @@
 #include "config/ConfigObjects.h"
 #include "config/EmailUpgradeConfig.h"
 #include "config/RegisterConfig.h"
+#include "config_ui/RegisterConfigUI.h"
 #include "connection/ClientObj.h"
 #include "convert/RegisterConvert.h"
 #include "connection/ConnectionManager.h"
@@ -62,6 +63,7 @@
 #include "PKI/PKIGlobal.h"
 #include "PKI/PKIEncryptionEngine.h"
 #include "PKI/RegisterPKI.h"
+#include "PKI_ui/PKIConfigFrames.h"
 #include "XML/RegisterXML.h"
 #include "logging/RegisterLogging.h"
 #include "login/RegisterLogin.h"
@@ -168,6 +170,10 @@ void RegisterServices() {
   InstallDeliveryReportShortcuts();
   RegisterRTFUI();
   RegisterHTMLUI();
+  // The configuration editor is the framework's "IEditConfig"; the PKI's pages are made by class
+  // name when its key set-up opens them.
+  RegisterConfigUI();
+  RegisterPKIConfigFrames();
   // Status reports, a second copy's commands and the look-ups' replies reach the windows on the
   // main thread through Qt's event loop.
   InstallQtMainThreadDispatcher();

@@ -13,6 +13,7 @@
 #include "PKI/PKIGlobal.h"
 #include "PKI/PKIService.h"
 #include "PKI/RadixArmour.h"
+#include "core/ebEditConfigIntf.h"
 #include "encrypt/AdminIntf.h"
 #include "encrypt/ebEncrypt.h"
 #include "hl7/IZDLGen.h"
@@ -91,10 +92,12 @@ class TRecordingEditor : public TebInterfacedObject, public virtual IEditConfig 
  public:
   std::vector<std::string> Frames;
   int Shown = 0;
-  void AddFrame(const std::string& frameClassName, const std::string& caption,
-                const TRef<IInterface>&) override {
+  bool Edit() override { return false; }
+  void AddEditor(const std::string& frameClassName, const std::string& caption,
+                 const TRef<IInterface>&) override {
     Frames.push_back(frameClassName + " / " + caption);
   }
+  bool EditSpecific(const std::string&) override { return false; }
   bool EditTabbed(std::optional<TPosition>) override {
     ++Shown;
     return true;
@@ -397,9 +400,9 @@ TEST_F(PKIEngineTest, EditKeysNeedsTheConfigurationEditor) {
   ExpectRaises<EHL7MethodNotImplemented>([&] { FEngine->EditKeys(); },
                                          "Configuration editor not available");
   auto editor = MakeRef<TRecordingEditor>();
-  RunningTestFramework().FConfig = editor;
+  SetEditConfigListFactory([&](const TRef<IFramework>&) -> TRef<IEditConfig> { return editor; });
   FEngine->EditKeys();
-  RunningTestFramework().FConfig = nullptr;
+  SetEditConfigListFactory(nullptr);
   EXPECT_EQ(editor->Frames, std::vector<std::string>{"TFrPKISetup / PKI Setup"});
   EXPECT_EQ(editor->Shown, 1);
 }

@@ -15,6 +15,7 @@
 #include <QTabWidget>
 
 #include "PKI/LocalPKIKeys.h"
+#include "config_ui/RegisterConfigUI.h"
 #include "core/ebServerNameIntf.h"
 #include "PKIFormFakes.h"
 #include "PKI_ui/PKIViewfrm.h"
@@ -33,6 +34,8 @@ class PKIConfigFramesTest : public ::testing::Test {
   template <class F>
   std::unique_ptr<F> Frame() {
     auto frame = std::make_unique<F>();
+    // Inside an editor, as pages are: edits are reported to its controller.
+    frame->SetController(&FController);
     frame->SetPKIConfig(FConfig);
     frame->SetPKIKeys(FKeys);
     frame->Load();
@@ -40,6 +43,7 @@ class PKIConfigFramesTest : public ::testing::Test {
   }
   TRef<TFakePKIConfig> FConfig = MakeRef<TFakePKIConfig>();
   TRef<TRecordingKeys> FKeys = MakeRef<TRecordingKeys>();
+  TConfigController FController;
 };
 
 TEST_F(PKIConfigFramesTest, AnUntouchedFrameSavesNothing) {
@@ -178,6 +182,7 @@ TEST_F(PKIConfigFramesTest, KeyRingsByFramework) {
 
 TEST_F(PKIConfigFramesTest, OptionsOpenBesideTheFrameForItsFramework) {
   RegisterPKIConfigFrames();
+  RegisterConfigUI();
   TScopedLogFramework running;
   TTestServices services;
   services.GlobalStorage = MakeRef<TFakeStorage>();
@@ -190,7 +195,7 @@ TEST_F(PKIConfigFramesTest, OptionsOpenBesideTheFrameForItsFramework) {
   AnswerNextModal([&](QWidget& dialog) {
     if (auto* tabs = dialog.findChild<QTabWidget*>()) {
       tab = tabs->tabText(0).toStdString();
-      shown = dynamic_cast<TConfigurationFrame*>(tabs->widget(0));
+      shown = tabs->widget(0)->findChild<TConfigurationFrame*>();
     }
     where = dialog.pos();
     if (shown) {
@@ -223,11 +228,11 @@ TEST_F(PKIConfigFramesTest, TheEditorMakesFramesByClassName) {
   }
   EXPECT_EQ(CreateConfigurationFrame("TNoSuchFrame", nullptr), nullptr);
 
+  RegisterConfigUI();
+  TScopedLogFramework running;
   RegisterConfigurationFrame("TRecordingFrame",
                              [](QWidget* parent) { return new TRecordingFrame(parent); });
-  auto editor = MakeRef<TConfigEditor>();
   for (bool accept : {false, true}) {
-    editor->AddFrame("TRecordingFrame", "Recorded", nullptr);
     std::string tab;
     AnswerNextModal([&](QWidget& dialog) {
       if (auto* tabs = dialog.findChild<QTabWidget*>()) tab = tabs->tabText(0).toStdString();
@@ -238,13 +243,19 @@ TEST_F(PKIConfigFramesTest, TheEditorMakesFramesByClassName) {
         static_cast<QDialog&>(dialog).reject();
       }
     });
-    EXPECT_EQ(editor->EditTabbed(IEditConfig::TPosition{10, 20}), accept);
+    EXPECT_EQ(EditConfigTabbedAt("TRecordingFrame", "Recorded", nullptr,
+                                 IEditConfig::TPosition{10, 20}, nullptr),
+              accept);
     EXPECT_EQ(tab, "Recorded");
   }
   EXPECT_EQ(TRecordingFrame::Loads, 2);
   EXPECT_EQ(TRecordingFrame::Saves, 1) << "saved only when accepted";
-  editor->AddFrame("TNoSuchFrame", "x", nullptr);
-  EXPECT_THROW(editor->EditTabbed(std::nullopt), Exception);
+  // A class nobody registered: the window says so and opens without the page.
+  TMessageBoxCapture boxes;
+  AnswerNextModal([](QWidget& dialog) { static_cast<QDialog&>(dialog).reject(); });
+  EXPECT_FALSE(EditConfigTabbed("TNoSuchFrame", "x", nullptr, nullptr));
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].second, "Class TNoSuchFrame not found");
 }
 
 }  // namespace
