@@ -10,7 +10,7 @@
 
 namespace halyard {
 
-// A display-kind receiver that keeps what it was handed.
+// A display-kind and action receiver that keeps what it was handed.
 class TRecordingAdapter : public TebInterfacedObject, public virtual IHTMLDocumentAdapter {
  public:
   struct TSegment {
@@ -23,7 +23,7 @@ class TRecordingAdapter : public TebInterfacedObject, public virtual IHTMLDocume
     Segments.push_back({segment->GetName(), flag, html});
   }
   void AddPart(const std::string&, const std::string&) override {}
-  void AddAction(const std::string&) override {}
+  void AddAction(const std::string& action) override { Actions.push_back(action); }
   void AddHeaderValue(const std::string&, const std::string&) override {}
   void AddReportValue(const std::string&, const std::string&) override {}
   void AddResultValue(const std::string&, const std::string&) override {}
@@ -33,6 +33,7 @@ class TRecordingAdapter : public TebInterfacedObject, public virtual IHTMLDocume
   void AddDisplaySegmentData(const TRef<IDisplaySegmentType>&, THL7ED_SubType,
                              const std::vector<std::uint8_t>&) override {}
   std::vector<TSegment> Segments;
+  std::vector<std::string> Actions;
 };
 
 }  // namespace halyard

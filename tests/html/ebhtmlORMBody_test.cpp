@@ -30,7 +30,7 @@ std::string BoxText(TReadPage& page, const std::string& id) {
   return page.Text("//*[@id='" + id + "']");
 }
 
-std::string PIDWith(const std::vector<std::pair<int, std::string>>& fields) {
+std::string OrderBodyPIDWith(const std::vector<std::pair<int, std::string>>& fields) {
   std::vector<std::string> values(30);
   for (const auto& [number, value] : fields) values[number - 1] = value;
   std::string segment = "PID";
@@ -125,7 +125,7 @@ TEST_F(RequestFormBodyTest, TheEmailIsTheFirstHomeRepetitionThatHasOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TReadPage page(Render(Order({FormTest("FBC")}, PIDWith({{5, "DOE^JO"}, {13, c.homePhones}})),
+    TReadPage page(Render(Order({FormTest("FBC")}, OrderBodyPIDWith({{5, "DOE^JO"}, {13, c.homePhones}})),
                           Params(QDPrint)));
     EXPECT_EQ(BoxText(page, "id_DataPatientEmailAddress"), c.expected);
   }
@@ -440,7 +440,7 @@ TEST_F(RequestFormBodyTest, ABarcodeThatCannotBeDrawnShowsItsTextAndAnEmptyOneNo
 }
 
 TEST_F(RequestFormBodyTest, MessageTextIsEscaped) {
-  const std::string pid = PIDWith({{5, "O'Brien \\T\\ <Co> \"Jr\"^Jo"}});
+  const std::string pid = OrderBodyPIDWith({{5, "O'Brien \\T\\ <Co> \"Jr\"^Jo"}});
   const std::string notes = "OBX|1|FT|11492-6^History^LN||<b>pain</b> \\T\\ \"worse\"\r";
   const std::string text = OrderText({GroupWith(FormTest("FBC", "Iron <studies> \\T\\ \"B12\""), {},
                                                 {{13, "a < b \\T\\ c"}}, notes)},
