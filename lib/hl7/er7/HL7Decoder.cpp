@@ -1267,12 +1267,12 @@ std::int32_t THL7_Message::GetSegmentCount() {
 }
 
 std::string THL7_Message::GetSegmentName(std::int32_t index) {
-  return Segment(index).Name;
+  return std::string(SegmentName(Segment(index)));
 }
 
 std::int32_t THL7_Message::IndexofSegment(std::string_view segmentName) {
   for (std::size_t i = 0; i < FSegments.size(); ++i)
-    if (SameText(FSegments[i].Name, segmentName)) return static_cast<std::int32_t>(i);
+    if (SameText(SegmentName(FSegments[i]), segmentName)) return static_cast<std::int32_t>(i);
   return -1;
 }
 
@@ -1303,7 +1303,7 @@ void THL7_Message::InsertSegment(std::int32_t index, const std::string& segmentN
                  "Passed invalid segment length to THL7Message.InsertSegment");
   RefuseBadSegmentName(segmentName);
   if (index < 0 || static_cast<std::size_t>(index) > FSegments.size()) RaiseListIndex(index);
-  FSegments.insert(FSegments.begin() + index, TSegment(segmentName));
+  FSegments.insert(FSegments.begin() + index, TSegment(segmentName, FLongSegmentNames));
   FSegments[static_cast<std::size_t>(index)].Separators = FSeparators;
   RaiseUpdateNumber();
   Changed(THL7ChangeType::hl7InsertSegment);
@@ -1317,7 +1317,7 @@ std::int32_t THL7_Message::AddSegmentForVersion(const std::string& segmentName, 
   HALYARD_ASSERT(segmentName.size() == 3,
                  "Passed invalid segment length to THL7Message.addSegment");
   RefuseBadSegmentName(segmentName);
-  FSegments.emplace_back(UpperCase(segmentName)).Separators = FSeparators;
+  FSegments.emplace_back(UpperCase(segmentName), FLongSegmentNames).Separators = FSeparators;
   RaiseUpdateNumber();
   return static_cast<std::int32_t>(FSegments.size()) - 1;
 }
@@ -1427,6 +1427,7 @@ void THL7_Message::SwapRepeat(std::int32_t segmentIdx, std::int32_t fieldNo, std
 
 void THL7_Message::clear() {
   FSegments.clear();
+  FLongSegmentNames.clear();
   ForgetFieldIndexes();
   FBuffer.clear();
   FOriginalEncoding = teUTF8;
@@ -1439,9 +1440,10 @@ void THL7_Message::SetHL7Segments(const THL7MasterList& segments) {
   // Built aside first: the source may be this message.
   std::string buffer;
   TSegments copied;
+  std::vector<std::string> copiedLongNames;
   copied.reserve(source.FSegments.size());
   for (const TSegment& segment : source.FSegments) {
-    TSegment& copy = copied.emplace_back(segment.Name);
+    TSegment& copy = copied.emplace_back(source.SegmentName(segment), copiedLongNames);
     copy.ReadFieldCount = segment.ReadFieldCount;
     if (segment.Tree) {
       copy.Tree = segment.Tree->Clone();
@@ -1456,6 +1458,7 @@ void THL7_Message::SetHL7Segments(const THL7MasterList& segments) {
   clear();
   ReplaceBuffer(std::move(buffer));
   FSegments = std::move(copied);
+  FLongSegmentNames = std::move(copiedLongNames);
 }
 
 THL7List* THL7_Message::InternalSegmentList(std::int32_t index) {
@@ -1481,7 +1484,7 @@ void THL7_Message::SetHL7SegmentString(std::int32_t index, const std::string& va
   segment.IndexedFields = 0;
   segment.Tree = std::make_unique<THL7List>(THL7List::TLevel::Field, FSeparators.Field);
   std::string_view text = value;
-  if (text.size() >= 4 && text.substr(0, 3) == segment.Name && text[3] == FSeparators.Field)
+  if (text.size() >= 4 && text.substr(0, 3) == SegmentName(segment) && text[3] == FSeparators.Field)
     text.remove_prefix(4);
   segment.Tree->SetHL7MessageString(text, FSeparators, segment.Header);
 }
@@ -1513,7 +1516,7 @@ std::int32_t THL7_Message::AddSegmentLine(std::string_view line) {
   ForgetCursorField();
   const std::size_t begin = FBuffer.size();
   FBuffer.append(line);
-  TSegment& segment = FSegments.emplace_back(name);
+  TSegment& segment = FSegments.emplace_back(name, FLongSegmentNames);
   segment.HasText = true;
   segment.Begin = begin;
   segment.Length = line.size();
@@ -1562,7 +1565,7 @@ std::string THL7_Message::GetHL7MessageStringEncoded(THL7Encoding encoding) {
   bool inRun = !protect;
   for (std::size_t i = 0; i < count; ++i) {
     const TSegment& segment = FSegments[i];
-    bytes += segment.Length + 1 + (segment.HasText ? 0 : segment.Name.size() + 1);
+    bytes += segment.Length + 1 + (segment.HasText ? 0 : SegmentName(segment).size() + 1);
     if (!inRun) continue;
     if (!segment.HasText || segment.Tree ||
         (i > 0 && (segment.Begin != FSegments[i - 1].Begin + FSegments[i - 1].Length + 1 ||
@@ -1570,8 +1573,8 @@ std::string THL7_Message::GetHL7MessageStringEncoded(THL7Encoding encoding) {
       inRun = false;
       continue;
     }
-    if (encoding && !FRaw && !IsPlainSegmentNameFor(segment.Name, FSeparators))
-      CheckSegmentName(segment.Name, static_cast<std::int32_t>(i), *encoding);
+    if (encoding && !FRaw && !IsPlainSegmentNameFor(SegmentName(segment), FSeparators))
+      CheckSegmentName(SegmentName(segment), static_cast<std::int32_t>(i), *encoding);
     run = i + 1;
   }
   std::string result = OutputBuffer(bytes);
@@ -1599,7 +1602,7 @@ std::string THL7_Message::GetHL7MessageStringEncoded(THL7Encoding encoding) {
       }
       if (encoding)
         for (std::size_t k = std::max(i, run); k <= last; ++k)
-          CheckSegmentName(FSegments[k].Name, static_cast<std::int32_t>(k), *encoding);
+          CheckSegmentName(SegmentName(FSegments[k]), static_cast<std::int32_t>(k), *encoding);
       const TSegment& end = FSegments[last];
       result.append(FBuffer, first.Begin, end.Begin + end.Length - first.Begin);
       i = last;
@@ -1618,19 +1621,20 @@ std::string THL7_Message::GetHL7MessageStringEncoded(THL7Encoding encoding) {
 void THL7_Message::AppendSegment(std::string& buffer, TSegment& segment, std::int32_t index,
                                  THL7Encoding encoding) {
   bool protect = encoding && NeedsProtection(*encoding);
-  if (encoding) CheckSegmentName(segment.Name, index, *encoding);
+  const std::string_view name = SegmentName(segment);
+  if (encoding) CheckSegmentName(name, index, *encoding);
   std::size_t start = buffer.size();
   if (segment.Tree) {
-    buffer += segment.Name;
+    buffer += name;
     buffer += segment.Separators.Field;
     segment.Tree->BufferedHL7MessageString(buffer);
   } else if (segment.HasText) {
     buffer.append(FBuffer, segment.Begin, segment.Length);
   } else {
-    buffer += segment.Name;
+    buffer += name;
     buffer += segment.Separators.Field;
   }
-  if (protect) ProtectValues(buffer, start + segment.Name.size(), *encoding);
+  if (protect) ProtectValues(buffer, start + name.size(), *encoding);
 }
 
 std::vector<std::string> THL7_Message::GetLines() {

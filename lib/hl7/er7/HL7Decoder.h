@@ -327,6 +327,8 @@ class THL7_Message : public TebInterfacedObject,
   };
 
   TSegment& Segment(std::int32_t index);
+  // The name of a segment's record (HL7DecoderSegment.h).
+  std::string_view SegmentName(const TSegment& segment) const;
   [[noreturn]] static void NegativeCursorValue(const char* text);
   // RestorePosition of a position with a negative number: sets the cursor up to it and raises.
   [[noreturn]] void RestoreNegativePosition(const THL7MessagePosition& messagePosition);
@@ -340,7 +342,7 @@ class THL7_Message : public TebInterfacedObject,
   // Whether text for `encoding` needs values protected against separators (a character the
   // encoding cannot carry is written as a substitute that is one of the separators).
   bool NeedsProtection(TTextEncoding encoding) const;
-  void CheckSegmentName(const std::string& name, std::int32_t index, TTextEncoding encoding);
+  void CheckSegmentName(std::string_view name, std::int32_t index, TTextEncoding encoding);
   // Raises EHL7ParameterError for a name that would not read back as one segment's name.
   void RefuseBadSegmentName(std::string_view name);
   void RefuseLineBreaks(std::string_view segmentText);
@@ -518,6 +520,9 @@ class THL7_Message : public TebInterfacedObject,
   // One record per segment; a batch holds one per line.
   using TSegments = std::vector<TSegment, TLargePageAllocator<TSegment>>;
   TSegments FSegments;
+  // The names of more than TSegment::kInlineName bytes of the records, each where its record
+  // says (none as a rule: every name is three bytes); emptied with the segments.
+  std::vector<std::string> FLongSegmentNames;
   // While a parse runs: the records it has filled (those after them are the last parse's).
   std::size_t FParsedSegments = 0;
   // The field indexes of the received lines read so far (see TFieldEntry); emptied with the
