@@ -156,6 +156,7 @@ bool THL7_Message::Parse(THL7ParseFailureReason& reason, std::size_t start) {
     FSegments.clear();
     FLongSegmentNames.clear();
     FBuffer.clear();
+    FEditedLines.clear();
     FOriginalEncoding = teUTF8;
     reason = why;
     return false;
@@ -220,6 +221,7 @@ bool THL7_Message::Parse(THL7ParseFailureReason& reason, std::size_t start) {
     FLongSegmentNames.clear();
     ForgetFieldIndexes();
     FBuffer.clear();
+    FEditedLines.clear();
     FOriginalEncoding = teUTF8;
     throw;
   }

@@ -18,6 +18,7 @@ struct THL7_Message::TSegment {
   // A record named `name`: a name of up to kInlineName bytes (every segment's name, as a rule)
   // is held in the record, a longer one in `longNames` (the message's FLongSegmentNames), the
   // record holding its place there.
+  __attribute__((always_inline))
   TSegment(std::string_view name, std::vector<std::string>& longNames)
       : Header(IsHeaderName(name)) {
     if (name.size() <= kInlineName) [[likely]]
@@ -85,10 +86,18 @@ struct THL7_Message::TSegment {
 
  private:
   void SetInlineName(std::string_view name) {
-    for (std::size_t i = 0; i < kInlineName; ++i) NameBytes[i] = i < name.size() ? name[i] : '\0';
+    if (name.size() == 3) [[likely]] {
+      NameBytes[0] = name[0];
+      NameBytes[1] = name[1];
+      NameBytes[2] = name[2];
+      NameBytes[3] = '\0';
+    } else {
+      for (std::size_t i = 0; i < kInlineName; ++i) NameBytes[i] = i < name.size() ? name[i] : '\0';
+    }
     NameSize = static_cast<std::uint8_t>(name.size());
   }
-  void SetLongName(std::string_view name, std::vector<std::string>& longNames) {
+  __attribute__((noinline)) void SetLongName(std::string_view name,
+                                             std::vector<std::string>& longNames) {
     const auto at = static_cast<std::uint32_t>(longNames.size());
     longNames.emplace_back(name);
     std::memcpy(NameBytes, &at, sizeof at);
