@@ -270,19 +270,16 @@ void THL7_Message::ParseLine(std::size_t begin, std::size_t length, bool consult
   }
   if (consultMSH18 && name == "MSH")
     characterSet = FindCharacterEncodingForMSH(line, FSeparators.Field);
-  TSegment* record;
   if (FParsedSegments < FSegments.size()) {
-    record = &FSegments[FParsedSegments];
-    record->Receive(line.data());
+    FSegments[FParsedSegments].Receive(line.data(), begin, length, FSeparators);
   } else {
-    record = &FSegments.emplace_back(name, FLongSegmentNames);
+    TSegment& segment = FSegments.emplace_back(name, FLongSegmentNames);
+    segment.HasText = true;
+    segment.Begin = begin;
+    segment.Length = length;
+    segment.Separators = FSeparators;
   }
   ++FParsedSegments;
-  TSegment& segment = *record;
-  segment.HasText = true;
-  segment.Begin = begin;
-  segment.Length = length;
-  segment.Separators = FSeparators;
   RaiseUpdateNumber();
   if (line.size() > 3 && line[3] != FSeparators.Field)
     ExceptionFactory().RaiseException(this,

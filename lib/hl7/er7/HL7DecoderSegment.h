@@ -27,21 +27,25 @@ struct THL7_Message::TSegment {
       SetLongName(name, longNames);
   }
 
-  // The record made again for a received line named by the three bytes at `name`, as the
-  // constructor makes it: a parse fills the records of the last one in place, so that none is
-  // destroyed and made again and their memory is touched once.
-  void Receive(const char* name) {
+  // The record made again for the received line of `length` bytes at `begin` named by the three
+  // bytes at `name`, as the constructor and a parse make it: a parse fills the records of the
+  // last one in place, so that none is destroyed and made again and their memory is touched
+  // once. Each member is written once.
+  void Receive(const char* name, std::size_t begin, std::size_t length,
+               const THL7Separators& separators) {
 #if defined(__GLIBCXX__) && defined(__x86_64__)
     static_assert(sizeof(TSegment) == 56, "a member added must be set here too");
 #endif
-    SetInlineName(std::string_view(name, 3));
-    Header = IsHeaderName(std::string_view(name, 3));
-    Begin = Length = 0;
+    Begin = begin;
+    Length = length;
     FieldIndexBegin = IndexedFields = 0;
     Tree.reset();
     ReadFieldCount = 0;
-    Separators = THL7Separators();
-    HasText = WideIndex = FullyIndexed = false;
+    SetInlineName(std::string_view(name, 3));
+    Separators = separators;
+    Header = IsHeaderName(std::string_view(name, 3));
+    HasText = true;
+    WideIndex = FullyIndexed = false;
   }
 
   // MSH, FHS or BHS in exact case (compared byte by byte: every line of a parse asks).
