@@ -21,8 +21,8 @@ struct TPagedInterval {
 
 // The boxes of the kinds asked for as disjoint intervals: overlapping boxes merge, touching ones
 // stay apart (a cut may fall where one ends and the next begins).
-std::vector<TPagedInterval> PagedMergedIntervals(const std::vector<THTMLBreakBox>& boxes,
-                                                 std::initializer_list<THTMLBreakBox::TKind> kinds) {
+std::vector<TPagedInterval> PagedMergedIntervals(
+    const std::vector<THTMLBreakBox>& boxes, std::initializer_list<THTMLBreakBox::TKind> kinds) {
   std::vector<TPagedInterval> intervals;
   for (const THTMLBreakBox& box : boxes)
     if (box.Bottom > box.Top && std::find(kinds.begin(), kinds.end(), box.Kind) != kinds.end())
@@ -85,8 +85,8 @@ void PagedReplay(QPainter& painter, const THTMLEngineDocument& document, const Q
 }
 
 void PagedDrawBand(QPainter& painter, const THTMLPageOptions& options,
-                   const std::function<std::string(std::int32_t, std::int32_t)>& source,
-                   int page, int pageCount, int top, int width, int height) {
+                   const std::function<std::string(std::int32_t, std::int32_t)>& source, int page,
+                   int pageCount, int top, int width, int height) {
   if (!source || height <= 0) return;
   const auto band = PagedBand(options, source(page, pageCount), width);
   if (!band) return;
@@ -129,8 +129,8 @@ std::vector<int> HTMLPageCuts(const std::vector<THTMLBreakBox>& boxes, int docum
   if (pageHeight <= 0) return cuts;
   // The rules from the strictest to the loosest; a page takes the first that leaves it a cut.
   const std::vector<TPagedInterval> tiers[] = {
-      PagedMergedIntervals(boxes, {TKind::Word, TKind::Image, TKind::Float, TKind::Cell,
-                                   TKind::AvoidInside}),
+      PagedMergedIntervals(
+          boxes, {TKind::Word, TKind::Image, TKind::Float, TKind::Cell, TKind::AvoidInside}),
       PagedMergedIntervals(boxes, {TKind::Word, TKind::Image, TKind::Float}),
       PagedMergedIntervals(boxes, {TKind::Word, TKind::Image}),
   };

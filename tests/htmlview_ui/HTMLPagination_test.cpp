@@ -86,7 +86,10 @@ TEST(HTMLPaginationTest, CutsWhereNoBoxIsCutAndLoosensTheRulesOnlyWhenAPageHasNo
       {"between lines", lines, 46, 25, {0, 24}},
       {"a line ending on the limit", lines, 46, 22, {0, 22, 36}},
       {"a cell kept whole", with({{TKind::Cell, 12, 34}}), 46, 30, {0, 12, 36}},
-      {"touching cells apart", with({{TKind::Cell, 0, 12}, {TKind::Cell, 12, 34}}), 46, 30,
+      {"touching cells apart",
+       with({{TKind::Cell, 0, 12}, {TKind::Cell, 12, 34}}),
+       46,
+       30,
        {0, 12, 36}},
       {"a cell taller than the page", with({{TKind::Cell, 0, 46}}), 46, 30, {0, 24}},
       {"a float kept whole", with({{TKind::Float, 20, 40}}), 46, 30, {0, 12, 36}},
@@ -141,8 +144,9 @@ TEST(HTMLPaginationTest, AFloatedImageNeverCrossesACut) {
   };
   THTMLPagedDocument document(page, options, false);
   const auto boxes = document.Document().BreakBoxes();
-  const auto image = std::find_if(boxes.begin(), boxes.end(),
-                                  [](const THTMLBreakBox& box) { return box.Kind == TKind::Image; });
+  const auto image = std::find_if(boxes.begin(), boxes.end(), [](const THTMLBreakBox& box) {
+    return box.Kind == TKind::Image;
+  });
   ASSERT_NE(image, boxes.end());
   ASSERT_EQ(image->Bottom - image->Top, 400);
   // Laid out so that the image would run over the first page.
@@ -201,16 +205,17 @@ TEST(HTMLPaginationTest, HonoursPageBreakPropertiesAndTheRequestFormsPageBreak) 
 
 TEST(HTMLPaginationTest, LinksLandOnTheirPagesBelowTheHeader) {
   EnsureApplication();
-  std::string page = "<body style='margin:0'><p><a href='https://one.example/' target=_blank>One"
-                     "</a></p>";
+  std::string page =
+      "<body style='margin:0'><p><a href='https://one.example/' target=_blank>One"
+      "</a></p>";
   for (int line = 0; line < 150; ++line) page += "<p>Line " + std::to_string(line) + "</p>";
   page += "<p><a href='action=PRINT'>Print</a> <a href='action=SAVE'>Save</a></p>";
   THTMLPageOptions options;
   std::vector<std::pair<int, int>> headers;
   options.Header = [&headers](std::int32_t number, std::int32_t count) {
     headers.emplace_back(number, count);
-    return "<body style='margin:0'><p style='margin:0;height:40px'>Page " + std::to_string(number) + " of " +
-           std::to_string(count) + "</p>";
+    return "<body style='margin:0'><p style='margin:0;height:40px'>Page " + std::to_string(number) +
+           " of " + std::to_string(count) + "</p>";
   };
   THTMLPageRenderer renderer;
   const TRef<IHTMLPagedDocument> document = renderer.Paginate(page, options);
@@ -233,8 +238,7 @@ TEST(HTMLPaginationTest, LinksLandOnTheirPagesBelowTheHeader) {
   auto* paged = dynamic_cast<THTMLPagedDocument*>(document.get());
   ASSERT_NE(paged, nullptr);
   const THTMLWordBox& print = PagedWord(*paged, "Print");
-  EXPECT_EQ(links[0].Box.Top,
-            print.Box.top() - document->PageSlice(last).Top + setup.HeaderHeight);
+  EXPECT_EQ(links[0].Box.Top, print.Box.top() - document->PageSlice(last).Top + setup.HeaderHeight);
   EXPECT_EQ(links[0].Box.Left, print.Box.left());
   EXPECT_EQ(links[1].Page, last);
   // Each page's body fits between its header and the page's foot.

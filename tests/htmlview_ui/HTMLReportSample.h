@@ -10,8 +10,8 @@
 namespace halyard {
 
 inline constexpr std::array<const char*, 12> kHTMLSampleAnalytes = {
-    "Sodium",  "Potassium", "Chloride", "Bicarbonate", "Urea",    "Creatinine",
-    "Calcium", "Phosphate", "Albumin",  "Bilirubin",   "ALT",     "Glucose"};
+    "Sodium",  "Potassium", "Chloride", "Bicarbonate", "Urea", "Creatinine",
+    "Calcium", "Phosphate", "Albumin",  "Bilirubin",   "ALT",  "Glucose"};
 
 inline std::string HTMLReportSample(std::size_t bytes = std::size_t{1} << 20) {
   std::string page =
@@ -33,7 +33,8 @@ inline std::string HTMLReportSample(std::size_t bytes = std::size_t{1} << 20) {
     page += "<h3>Request " + std::to_string(group) +
             " &mdash; Electrolytes, kidney and liver function</h3>"
             "<p><a class=Action href='action=CHANGE_DISPLAY_TYPE&amp;Type=PDF&amp;Index=" +
-            std::to_string(group) + "'>Show as PDF</a></p>"
+            std::to_string(group) +
+            "'>Show as PDF</a></p>"
             "<table class=obx><tr><th>Test</th><th>Result</th><th>Units</th><th>Range</th>"
             "<th>Flag</th></tr>";
     for (std::size_t row = 0; row < kHTMLSampleAnalytes.size() * 2; ++row) {
