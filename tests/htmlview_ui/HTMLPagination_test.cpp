@@ -203,6 +203,34 @@ TEST(HTMLPaginationTest, HonoursPageBreakPropertiesAndTheRequestFormsPageBreak) 
   }
 }
 
+TEST(HTMLPaginationTest, FreeTextHeldOnOneLineByNonBreakingSpacesIsWrappedWhenFarTooWide) {
+  EnsureApplication();
+  std::string words;
+  for (int word = 0; word < 400; ++word) words += "word&nbsp;";
+  struct Case {
+    const char* name;
+    std::string html;
+    bool wrapped;
+  };
+  const Case cases[] = {
+      {"free text", "<table><tr><td class='freeText'><b>" + words + "</b></td></tr></table>", true},
+      {"another class", "<table><tr><td class='comment'>" + words + "</td></tr></table>", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    THTMLPagedDocument document(c.html, {}, false);
+    const THTMLPageSetup setup = document.Setup();
+    EXPECT_EQ(setup.Landscape, !c.wrapped);
+    if (c.wrapped) {
+      EXPECT_EQ(setup.DocumentWidth, kHTMLPrintWidth);
+      EXPECT_EQ(setup.PageWidth, kHTMLPrintWidth);
+      EXPECT_EQ(document.Document().Words().front().Text, "word");
+    } else {
+      EXPECT_GT(setup.DocumentWidth, 2 * kHTMLPrintWidth);
+    }
+  }
+}
+
 TEST(HTMLPaginationTest, LinksLandOnTheirPagesBelowTheHeader) {
   EnsureApplication();
   std::string page =
