@@ -311,6 +311,18 @@ TEST(HTMLPaginationTest, PagesAreSlicesOfTheOneRecording) {
   EXPECT_EQ(pixel(first, 400, 1230), 0x0000ffu);
   EXPECT_EQ(pixel(second, 400, 100), 0x0000ffu);
   EXPECT_EQ(pixel(second, 400, 700), 0xffffffu);  // below the document's end
+  // The body stays within its slice: nothing of it runs into the footer's band.
+  THTMLPageOptions options;
+  options.Footer = [](std::int32_t, std::int32_t) {
+    return std::string("<body style='margin:0'><div style='height:48px'></div></body>");
+  };
+  const TRef<IHTMLPagedDocument> footed = renderer.Paginate(page, options);
+  ASSERT_EQ(footed->Setup().FooterHeight, 48);
+  EXPECT_EQ(footed->PageSlice(1).Top, 1200);
+  const THTMLBitmap above = footed->RenderPage(0, 872);
+  EXPECT_EQ(pixel(above, 400, 1199), 0xff0000u);
+  EXPECT_EQ(pixel(above, 400, 1210), 0xffffffu);
+  EXPECT_EQ(pixel(footed->RenderPage(1, 872), 400, 10), 0x0000ffu);
 }
 
 }  // namespace
