@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
 
 #include "htmlview_ui/HTMLPageRenderer.h"
 #include "htmlview_ui/HTMLReportSample.h"
@@ -323,6 +324,34 @@ TEST(HTMLPaginationTest, PagesAreSlicesOfTheOneRecording) {
   EXPECT_EQ(pixel(above, 400, 1199), 0xff0000u);
   EXPECT_EQ(pixel(above, 400, 1210), 0xffffffu);
   EXPECT_EQ(pixel(footed->RenderPage(1, 872), 400, 10), 0x0000ffu);
+}
+
+TEST(HTMLPaginationTest, AWorkerThreadMakesTheSamePagesAsTheMainThread) {
+  EnsureApplication();
+  const std::string page = HTMLReportSample(40000);
+  THTMLPageRenderer renderer;
+  struct TPages {
+    std::vector<int> Tops;
+    THTMLBitmap Second;
+  };
+  auto paginate = [&renderer, &page] {
+    const TRef<IHTMLPagedDocument> document = renderer.Paginate(page, {});
+    TPages pages;
+    for (int index = 0; index < document->PageCount(); ++index)
+      pages.Tops.push_back(document->PageSlice(index).Top);
+    pages.Second = document->RenderPage(1, 436);
+    return pages;
+  };
+  const TPages main = paginate();
+  ASSERT_GT(main.Tops.size(), 3u);
+  std::vector<std::future<TPages>> workers;
+  for (int index = 0; index < 2; ++index)
+    workers.push_back(std::async(std::launch::async, paginate));
+  for (auto& worker : workers) {
+    const TPages pages = worker.get();
+    EXPECT_EQ(pages.Tops, main.Tops);
+    EXPECT_TRUE(pages.Second.Pixels == main.Second.Pixels);
+  }
 }
 
 }  // namespace
