@@ -1022,7 +1022,9 @@ std::vector<THTMLBreakBox> THTMLEngineDocument::BreakBoxes() const {
     if (EngineForcesPageBreak(element, "page-break-before"))
       boxes.push_back({TKind::Before, top, top});
     bool descend = true;
-    if (tag == "img" || element->is_replaced()) {
+    // Pictures, embedded documents and form controls go whole on a page.
+    if (tag == "img" || tag == "panel" || tag == "input" || tag == "select" ||
+        element->is_replaced()) {
       boxes.push_back({TKind::Image, top, bottom});
       descend = false;
     } else if (element->get_float() != litehtml::float_none) {

@@ -130,12 +130,8 @@ TEST(HTMLPaginationTest, TheReportSamplesPotassiumRowStartsPageTwo) {
   }
 }
 
-TEST(HTMLPaginationTest, AFloatedImageNeverCrossesACut) {
+TEST(HTMLPaginationTest, AFloatedImageOrAnEmbeddedDocumentNeverCrossesACut) {
   EnsureApplication();
-  std::string page = "<body style='margin:0;font-size:16px'>";
-  for (int line = 0; line < 33; ++line) page += "<p>Paragraph " + std::to_string(line) + "</p>";
-  page += "<img src='pic.png' style='float:right'>";
-  for (int line = 33; line < 90; ++line) page += "<p>Paragraph " + std::to_string(line) + "</p>";
   THTMLPageOptions options;
   const QByteArray png = TestPNGBytes(100, 400);
   options.Images = [&png](const std::string& name, std::string& bytes) {
@@ -143,21 +139,37 @@ TEST(HTMLPaginationTest, AFloatedImageNeverCrossesACut) {
     bytes.assign(png.constData(), static_cast<std::size_t>(png.size()));
     return true;
   };
-  THTMLPagedDocument document(page, options, false);
-  const auto boxes = document.Document().BreakBoxes();
-  const auto image = std::find_if(boxes.begin(), boxes.end(), [](const THTMLBreakBox& box) {
-    return box.Kind == TKind::Image;
-  });
-  ASSERT_NE(image, boxes.end());
-  ASSERT_EQ(image->Bottom - image->Top, 400);
-  // Laid out so that the image would run over the first page.
-  ASSERT_LT(image->Top, 1248);
-  ASSERT_GT(image->Bottom, 1248);
-  for (int index = 1; index < document.PageCount(); ++index) {
-    const int cut = document.PageSlice(index).Top;
-    EXPECT_FALSE(image->Top < cut && cut < image->Bottom) << cut;
+  struct Case {
+    const char* name;
+    const char* element;
+  };
+  const Case cases[] = {
+      {"floated image", "<img src='pic.png' style='float:right'>"},
+      {"image", "<p><img src='pic.png'></p>"},
+      {"panel", "<panel name='pdfview' src='a.pdf' width='300' height='400'></panel>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string page = "<body style='margin:0;font-size:16px'>";
+    for (int line = 0; line < 33; ++line) page += "<p>Paragraph " + std::to_string(line) + "</p>";
+    page += c.element;
+    for (int line = 33; line < 90; ++line) page += "<p>Paragraph " + std::to_string(line) + "</p>";
+    THTMLPagedDocument document(page, options, false);
+    const auto boxes = document.Document().BreakBoxes();
+    const auto atom = std::find_if(boxes.begin(), boxes.end(), [](const THTMLBreakBox& box) {
+      return box.Kind == TKind::Image;
+    });
+    ASSERT_NE(atom, boxes.end());
+    ASSERT_EQ(atom->Bottom - atom->Top, 400);
+    // Laid out so that it would run over the first page.
+    ASSERT_LT(atom->Top, 1248);
+    ASSERT_GT(atom->Bottom, 1248);
+    for (int index = 1; index < document.PageCount(); ++index) {
+      const int cut = document.PageSlice(index).Top;
+      EXPECT_FALSE(atom->Top < cut && cut < atom->Bottom) << cut;
+    }
+    EXPECT_EQ(document.PageSlice(1).Top, atom->Top);
   }
-  EXPECT_EQ(document.PageSlice(1).Top, image->Top);
 }
 
 TEST(HTMLPaginationTest, HonoursPageBreakPropertiesAndTheRequestFormsPageBreak) {
