@@ -9,7 +9,9 @@
 
 namespace halyard {
 
-class IMIMS_ACCESS;
+// A holder of drug-database messages (product, full information, CMI list, one CMI); the drug
+// page reads what it holds.
+class IMIMS_ACCESS : public virtual IInterface {};
 
 class IMimsDisplayData : public virtual IInterface {
  public:

@@ -534,6 +534,7 @@ std::int32_t TPatientList::PatientFor(const std::string& keyText) {
                                        })
                     : FIndex.end();
   FIndex.insert(at, entry);
+  FDisplayStale = true;
   if (FUpdateCount == 0) Refresh();
   return entry.IndexNumber;
 }
@@ -693,6 +694,7 @@ bool TPatientList::HasGotMHRResponded(std::int32_t patientIndex) const {
 
 void TPatientList::RemoveAt(std::int32_t displayIndex) {
   FIndex.erase(FIndex.begin() + displayIndex);
+  FDisplayStale = true;
   if (FUpdateCount == 0) Refresh();
 }
 
@@ -725,6 +727,7 @@ void TPatientList::SetLastAccessed(IPID& pid, std::int64_t value) {
 }
 
 void TPatientList::Refresh() {
+  FDisplayStale = false;
   FDisplayList.clear();
   FDisplayList.reserve(FIndex.size());
   for (const TPatientEntry& entry : FIndex)
@@ -732,7 +735,7 @@ void TPatientList::Refresh() {
 }
 
 void TPatientList::EndUpDate() {
-  if (FUpdateCount > 0 && --FUpdateCount == 0) Refresh();
+  if (FUpdateCount > 0 && --FUpdateCount == 0 && FDisplayStale) Refresh();
 }
 
 void TPatientList::SetSorted(bool value) {
@@ -743,6 +746,7 @@ void TPatientList::SetSorted(bool value) {
                      [](const TPatientEntry& a, const TPatientEntry& b) {
                        return CompareText(a.KeyText, b.KeyText) < 0;
                      });
+  FDisplayStale = true;
   if (FUpdateCount == 0) Refresh();
 }
 
@@ -776,6 +780,7 @@ void TPatientList::RollbackChange() {
                               }),
                FIndex.end());
   FNextIndexNumber = firstNew;
+  FDisplayStale = true;
   if (FUpdateCount == 0) Refresh();
 }
 

@@ -44,6 +44,13 @@ class TResultKeyCounter {
 // The one counter every results store of the process numbers its rows with.
 std::int32_t NextResultKey();
 
+// A key without its unreviewed sign. The one negative number without a positive counterpart
+// stands for no result.
+inline std::int32_t AbsoluteResultKey(std::int32_t key) {
+  if (key == INT32_MIN) return 0;
+  return key < 0 ? -key : key;
+}
+
 inline constexpr const char* kResultNotInCache =
     "Result is no longer in local cache, please retrieve the result again. (%d)";
 inline constexpr const char* kServerRefreshMessage = "Server Refresh Message";
@@ -201,7 +208,7 @@ class TORXClientDataset {
   void CommitChange();
   void RollbackChange();
 
-  static std::int32_t Absolute(std::int32_t key) { return key < 0 ? -key : key; }
+  static std::int32_t Absolute(std::int32_t key) { return AbsoluteResultKey(key); }
 
  private:
   using TKeySet = std::set<std::int32_t>;
@@ -289,6 +296,7 @@ class TPatientList {
 
   void Refresh();
   void BeginUpdate() { ++FUpdateCount; }
+  // Closing the outermost batch rebuilds the display list when the index changed in it.
   void EndUpDate();
   bool InUpdate() const { return FUpdateCount > 0; }
   bool Sorted() const { return FSorted; }
@@ -332,6 +340,7 @@ class TPatientList {
   std::int32_t FNextIndexNumber = 0;
   std::int32_t FUpdateCount = 0;
   bool FSorted = true;
+  bool FDisplayStale = false;
   bool FJournalling = false;
   std::int32_t FJournalIndexNumber = 0;
   std::vector<std::pair<std::string, std::optional<bool>>> FMHRJournal;

@@ -2,7 +2,6 @@
 #include "html/UORXManager.h"
 
 #include <chrono>
-#include <cstdlib>
 
 #include "config/ConfigObjects.h"
 #include "config/EditingModelConfig.h"
@@ -75,19 +74,19 @@ std::pair<std::int32_t, std::string>* TReviewManager::Find(std::int32_t key) {
 }
 
 bool TReviewManager::NeedsReview(std::int32_t key) {
-  key = std::abs(key);
+  key = AbsoluteResultKey(key);
   if (auto* entry = Find(key)) return entry->second.empty();
   FKeys.emplace_back(key, std::string());
   return true;
 }
 
 void TReviewManager::AddKey(std::int32_t key) {
-  key = std::abs(key);
+  key = AbsoluteResultKey(key);
   if (!Find(key)) FKeys.emplace_back(key, std::string());
 }
 
 void TReviewManager::MarkAsReviewed(std::int32_t key) {
-  key = std::abs(key);
+  key = AbsoluteResultKey(key);
   if (auto* entry = Find(key))
     entry->second = kReviewedState;
   else
@@ -409,7 +408,7 @@ TRef<IDisplayData> TORXManager::Content(const TLocation& location, bool selectOr
 }
 
 TRef<IDisplayData> TORXManager::ORXfromKey(std::int32_t key) {
-  const std::int32_t absoluteKey = std::abs(key);
+  const std::int32_t absoluteKey = AbsoluteResultKey(key);
   TGuard guard(FCS);
   if (PromptForMarkAsReviewed()) CheckForUnreviewedResults(absoluteKey);
   if ((key < 0 || FAutoReviewResults) && FReviewManager) FReviewManager->AddKey(absoluteKey);
@@ -527,7 +526,7 @@ std::int32_t TORXManager::FindResultKey(const TRef<IHL7EI>& fillerOrderNo) {
 
 void TORXManager::SaveLocation(std::int32_t key) {
   TGuard guard(FCS);
-  FClientLocation = std::abs(key);
+  FClientLocation = AbsoluteResultKey(key);
 }
 
 void TORXManager::RestoreLocation(std::int32_t& patientIndex, std::int32_t& key) {

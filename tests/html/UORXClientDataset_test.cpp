@@ -40,6 +40,8 @@ TEST(PatientKeyTextTest, NamesUpperCasedAndZoneCutFromBirthDate) {
 
 using ResultTableTest = ResultsInboxTest;
 
+const std::string kPatientAlpha = InboxPID("ALPHA", "ANN", "1");
+
 TEST_F(ResultTableTest, KeysComeFromOneCounterAcrossStores) {
   TORXManager other;
   const std::int32_t first =
@@ -231,6 +233,18 @@ TEST_F(ResultTableTest, KeyNotInTheTableAsksForARetrieval) {
       "Result is no longer in local cache, please retrieve the result again. (999999)");
 }
 
+TEST_F(ResultTableTest, MostNegativeKeyNamesNoResult) {
+  Store.AcceptMessage(InboxResult("A", "B", "19700101", "F1"), "ORU", false, false);
+  EXPECT_FALSE(Store.HaveKey(INT32_MIN));
+  Store.Delete_Result(INT32_MIN);
+  EXPECT_EQ(Store.ResultCount(), 1);
+  Store.SaveLocation(INT32_MIN);
+  std::int32_t patient = 0, key = 0;
+  Store.RestoreLocation(patient, key);
+  EXPECT_EQ(key, -1);
+  EXPECT_THROW(Store.ORXfromKey(INT32_MIN), EHL7FailedMethod);
+}
+
 TEST_F(ResultTableTest, FindResultKeyMatchesAllFourIdentifierParts) {
   const std::int32_t key = Store.AcceptMessage(
       InboxResult("A", "B", "19700101", "F1^LAB^1.2.3^ISO"), "ORU", false, false);
@@ -242,6 +256,21 @@ TEST_F(ResultTableTest, FindResultKeyMatchesAllFourIdentifierParts) {
   EXPECT_EQ(Store.FindResultKey(wanted), key);
   wanted->UniversalIDType = "L";
   EXPECT_EQ(Store.FindResultKey(wanted), 0);
+}
+
+TEST_F(ResultTableTest, PatientCursorFiltersOnTheIndexNumberInTheDefaultOrder) {
+  Store.AcceptMessage(InboxResult("BETA", "BEN", "1", "FB"), "ORU", false, false);
+  Store.AcceptMessage(InboxORU(kPatientAlpha + InboxOBR("F2", "ZZZ^Zinc^L", "20260101") +
+                               InboxOBR("F1", "AAA^Albumin^L", "20260101")),
+                      "ORU", false, false);
+  TORXCursor& cursor = Store.GetORXDataset(TORXType::oxByPatient);
+  // ALPHA came second: index number 1, display index 0.
+  cursor.SetPatientIndex(Store.Patients().PatientIdx(0));
+  EXPECT_EQ(cursor.Filter(), "(PATIENT_INDEX = '1')");
+  std::vector<std::string> texts;
+  for (const TORXRow* row : cursor.Rows()) texts.push_back(row->Text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Albumin", "Zinc"}));
+  EXPECT_EQ(Store.GetORXDataset(TORXType::oxRaw).Rows().size(), 3u);
 }
 
 TEST_F(ResultTableTest, DrugDisplaysKeyedByManufacturerOrProductCode) {
