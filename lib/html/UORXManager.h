@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/ebInterfaceBase.h"
-#include "html/UORXClientDataset.h"
+#include "html/UPatientList.h"
 
 namespace halyard {
 

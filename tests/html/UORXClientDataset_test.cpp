@@ -1,6 +1,7 @@
 // The result table and patient index: result keys, how incoming items match rows, the fields a
 // new row gets, and the per-patient and per-group lists.
 #include "html/UORXClientDataset.h"
+#include "html/UPatientList.h"
 
 #include <gtest/gtest.h>
 
