@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ResultsInboxFixture.h"
@@ -19,6 +21,20 @@ TEST(ResultKeyCounterTest, StartsAtTenAndCountsUp) {
   TResultKeyCounter counter;
   EXPECT_EQ(counter.Next(), 10);
   EXPECT_EQ(counter.Next(), 11);
+}
+
+TEST(ResultKeyCounterTest, ThreadsNeverShareAKey) {
+  TResultKeyCounter counter;
+  std::vector<std::int32_t> first, second;
+  std::thread other([&] {
+    for (int count = 0; count < 5000; ++count) second.push_back(counter.Next());
+  });
+  for (int count = 0; count < 5000; ++count) first.push_back(counter.Next());
+  other.join();
+  std::set<std::int32_t> keys(first.begin(), first.end());
+  keys.insert(second.begin(), second.end());
+  EXPECT_EQ(keys.size(), 10000u);
+  EXPECT_EQ(*keys.begin(), kFirstResultKey);
 }
 
 TEST(PatientKeyTextTest, NamesUpperCasedAndZoneCutFromBirthDate) {

@@ -170,6 +170,25 @@ TEST_F(ResultsStoreTest, FetcherFillsTheHeaderOnlyRow) {
   EXPECT_TRUE(asked.empty());
 }
 
+TEST_F(ResultsStoreTest, FetcherMayFeedTheStoreFromAnotherThread) {
+  Store.AcceptHeaderMessage(kHeaderOnly, false, false);
+  const std::int32_t first = KeyOf("F1", "LAB", "1.2.3", "ISO");
+  // Outlives the fetch, so that a store holding its lock meanwhile fails the test, not hangs it.
+  std::future<void> feeder;
+  bool fedInTime = false;
+  Store.OnNeedResult = [&](TORXManager* sender, const TRef<IHL7EI>&) {
+    feeder = std::async(std::launch::async, [sender] {
+      sender->AcceptMessage(
+          InboxORU(kPatientA + InboxOBR("F1^LAB^1.2.3^ISO", "GLU^Glucose^L", "20260101", 2)), "ORU",
+          false, false);
+    });
+    fedInTime = feeder.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+  };
+  EXPECT_NO_THROW(Store.ORXfromKey(first));
+  EXPECT_TRUE(fedInTime);
+  feeder.wait();
+}
+
 TEST_F(ResultsStoreTest, FetcherThatBringsNothingNamesTheResult) {
   Store.AcceptHeaderMessage(kHeaderOnly, false, false);
   const std::int32_t first = KeyOf("F1", "LAB", "1.2.3", "ISO");
