@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "config/ConfigObjects.h"
 #include "config/ScanReportsConfig.h"
@@ -21,6 +22,7 @@
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
 #include "hl7/util/HL7UtilFiles.h"
 #include "hl7client/DORXHandler.h"
+#include "html/HL7CDAToHTML.h"
 #include "html/UDisplaySegmentTypes.h"
 #include "html/UHTMLHrefPayloadInjector.h"
 #include "html/UHTMLImageInjector.h"
@@ -126,16 +128,44 @@ bool HoldsHeaderBreak(const std::string& name) {
   return name.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
 }
 
-// The container's message as a result; referrals and MDM documents have no page here yet.
+// The container's message as a result; referrals have no page here yet.
 TRef<IMESSAGE_ORX> ResultOfCombo(THL7ComboBase& combo) {
-  switch (ViewMessageKind(combo, false)) {
-    case TViewMessageKind::vmkReferral:
-      throw EQDException(kReferralDocumentNotAvailable);
-    case TViewMessageKind::vmkDocument:
-      throw EQDException(kMDMDocumentNotAvailable);
-    default:
-      return TdmORXHandler::SingleMessageAsORX(combo.HL7Decoder());
+  if (ViewMessageKind(combo, false) == TViewMessageKind::vmkReferral)
+    throw EQDException(kReferralDocumentNotAvailable);
+  return TdmORXHandler::SingleMessageAsORX(combo.HL7Decoder());
+}
+
+// The CDA package of a document message (its first ED OBX) rendered with the configured style
+// sheet; the package's images and PDFs go into `images`.
+std::string RenderMDMDocument(THL7ComboBase& combo, const TRef<IBrannockProcessConfig>& config,
+                              TStringList& images) {
+  if (!config) throw EAssertionFailed("Assertion failure");
+  THL7MsgTranslator& decoder = combo.HL7Decoder();
+  TRef<IOBX> document;
+  for (std::int32_t index = 0; index < decoder.GetCount() && !document; ++index) {
+    TRef<IOBX> obx;
+    if (decoder.GetSegmentName(index) == "OBX" && decoder.RetrieveSegment<IOBX>(index, obx) &&
+        obx && SameText(obx->GetValue_Type(), "ED"))
+      document = obx;
   }
+  TCDAPackageFiles attachments;
+  const std::string html = CDAPackageOBXToHTML(
+      document, attachments, config->ScanReportsConfig()->GetCDAStyleSheet());
+  for (TCDAPackageFile& file : attachments)
+    images.AddObject(file.Name, static_cast<TStream*>(file.Content.release()));
+  return html;
+}
+
+// A document message rendered and handed to `write`, its list freed afterwards; false for a
+// container of another kind.
+bool WriteIfDocument(THL7ComboBase& combo, const TRef<IBrannockProcessConfig>& config,
+                     const std::function<void(const TRenderedDocument&)>& write) {
+  if (ViewMessageKind(combo, false) != TViewMessageKind::vmkDocument) return false;
+  TStringList images;
+  TImageListGuard freeImages(images);
+  const std::string html = RenderMDMDocument(combo, config, images);
+  write({html, &images});
+  return true;
 }
 
 }  // namespace
@@ -280,6 +310,10 @@ void THL7HTMLBuilder::WriteResultMHTML(const TRef<IMESSAGE_ORX>& message, TStrea
 void THL7HTMLBuilder::BuildMHTMLStream(THL7ComboBase& combo, TStream& stream,
                                        const TRef<IBrannockProcessConfig>& config,
                                        const std::string& filePath, std::int32_t obrToRender) {
+  if (WriteIfDocument(combo, config, [&](const TRenderedDocument& document) {
+        WriteMDMDocumentMHTML(document, stream, config, filePath);
+      }))
+    return;
   WriteResultMHTML(ResultOfCombo(combo), stream, config, filePath, obrToRender);
 }
 
@@ -287,6 +321,10 @@ void THL7HTMLBuilder::BuildHTMLStream(THL7ComboBase& combo, TStream& stream,
                                       const TRef<IBrannockProcessConfig>& config,
                                       const std::string& filePath,
                                       std::int32_t activeOBXPosition, std::int32_t obrToRender) {
+  if (WriteIfDocument(combo, config, [&](const TRenderedDocument& document) {
+        WriteMDMDocumentHTML(document, stream, config, filePath);
+      }))
+    return;
   BuildHTMLStream(ResultOfCombo(combo), stream, config, filePath, activeOBXPosition,
                   obrToRender);
 }

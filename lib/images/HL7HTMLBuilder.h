@@ -16,7 +16,6 @@ class IMESSAGE_REF;
 class TStream;
 
 inline constexpr const char* kReferralDocumentNotAvailable = "Referral documents not available";
-inline constexpr const char* kMDMDocumentNotAvailable = "MDM documents not available";
 
 // Streams are written at their position; `filePath` is the full path of the file the caller
 // writes the stream to ("…/R123.html", "…/R123.mht"): side files go into the folder named by it
@@ -53,9 +52,9 @@ class THL7HTMLBuilder : public THL7ViewBuilderBase, public virtual IHL7HTMLBuild
  public:
   void BuildMHTMLStream(const TRef<IMESSAGE_ORX>& message, TStream& stream,
                         const std::string& filePath, std::int32_t obrToRender) override;
-  // By the message kind: results as above; referrals and MDM documents raise EQDException
-  // "Referral documents not available" / "MDM documents not available" until their pages are
-  // built, writing nothing.
+  // By the message kind: results as above; MDM documents through their CDA package (the
+  // configuration's style sheet; a null configuration fails an assertion); referrals raise
+  // EQDException "Referral documents not available" until their page is built, writing nothing.
   void BuildMHTMLStream(THL7ComboBase& combo, TStream& stream,
                         const TRef<IBrannockProcessConfig>& config, const std::string& filePath,
                         std::int32_t obrToRender) override;

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "ViewBuilderTestSupport.h"
+#include "html/CDATestSupport.h"
+#include "html/UCDAPackage.h"
 #include "config/ServerParameters.h"
 #include "core/Exception.h"
 #include "core/Streams.h"
@@ -398,6 +400,53 @@ TEST_F(MDMDocumentTest, HTMLSavesWhatThePageDoesNotCarryInline) {
   TStringStream none;
   ExpectRaises<EAssertionFailed>(
       [&] { Builder->WriteMDMDocumentHTML({"", &Images}, none, nullptr, ""); },
+      "Assertion failure");
+}
+
+// A document message whose CDA package carries a picture and a PDF.
+std::string DocumentMessageWithAttachments() {
+  TRef<TCDAPackage> package = TCDAPackage::CreatePackageRoot(SmallCDADocument());
+  TStringStream picture(std::string("\x89PNG picture", 12));
+  TStringStream pdf("%PDF-1.4 attached");
+  package->AddFileAttachment("pic.png", picture, false);
+  package->AddFileAttachment("scan.pdf", pdf, false);
+  TMemoryStream zip;
+  package->Generate(nullptr, zip);
+  const std::string bytes(zip.Memory(), static_cast<std::size_t>(zip.Size()));
+  return "MSH|^~\\&|A|B|C|D|20260101||MDM^T02|7|P|2.3.1\rTXA|1|CN\r"
+         "OBX|1|ED|CDA^Document^L||^application^zip^Base64^" + Base64EncodeAnsi(bytes) + "\r";
+}
+
+TEST_F(HTMLBuilderTest, DocumentMessageThroughItsCDAPackage) {
+  THL7ComboBase combo;
+  combo.LoadFromString(DocumentMessageWithAttachments());
+  TRef<THL7HTMLBuilder> builder = MakeRef<THL7HTMLBuilder>();
+  const std::string base = Folder.File("M7");
+
+  TStringStream mhtml;
+  builder->BuildMHTMLStream(combo, mhtml, TRef<IBrannockProcessConfig>(Config), base + ".html",
+                            -1);
+  TReadMHTML read = ReadMHTML(mhtml.DataString());
+  ASSERT_EQ(read.Parts.size(), 2u);
+  EXPECT_NE(read.Parts[0].Body.find("Discharge summary"), std::string::npos);
+  EXPECT_EQ(read.Parts[1].Headers["content-type"], "image/png");
+  EXPECT_EQ(read.Parts[1].Body, std::string("\x89PNG picture", 12));
+  EXPECT_EQ(FileText(base + "/scan.pdf"), "%PDF-1.4 attached");
+  EXPECT_EQ(ListOf(Config->Written), std::vector<std::string>{base + "/scan.pdf"});
+
+  Config->Written.Clear();
+  FrameworkConfig()->ServerParameters()->SetInlineHTMLImages(false);
+  FrameworkConfig()->ScanReportsConfig()->SetHTMLEmbedCDAPDFAttachments(false);
+  TStringStream html;
+  builder->BuildHTMLStream(combo, html, TRef<IBrannockProcessConfig>(Config), base + ".html", -1,
+                           -1);
+  EXPECT_NE(html.DataString().find("Discharge summary"), std::string::npos);
+  EXPECT_EQ(FileText(base + "/pic.png"), std::string("\x89PNG picture", 12));
+  EXPECT_EQ(FileText(base + "/scan_1.pdf"), "%PDF-1.4 attached");
+  EXPECT_EQ(Config->Written.Count(), 2);
+
+  ExpectRaises<EAssertionFailed>(
+      [&] { builder->BuildHTMLStream(combo, html, nullptr, base + ".html", -1, -1); },
       "Assertion failure");
 }
 
