@@ -109,7 +109,7 @@ TEST_F(ViewBuilderBaseTest, ImageListStreamsFreedWithTheListAndOnFailure) {
   EXPECT_EQ(rendering.Count(), 0);
 }
 
-TEST(ViewMessageKindTest, KindByTheMessageCodeOfTheFirstSegment) {
+TEST_F(ViewBuilderTest, KindByTheMessageCodeOfTheFirstSegment) {
   struct Case {
     const char* name;
     std::string text;
