@@ -320,7 +320,7 @@ TEST_F(HTMLBuilderTest, RenderedResultImageGoesBesideThePage) {
   const std::string jpeg("\xff\xd8\xff\xe0 picture", 12);
   const std::string observation =
       "OBX|1|ED|QD_IMAGE^Image^L||^IM^JPEG^Base64^" + Base64EncodeAnsi(jpeg) + "||||||F\r";
-  TRef<THL7HTMLBuilder> builder = MakeRef<THL7HTMLBuilder>();
+  TRef<IHL7HTMLBuilder> builder = MakeRef<THL7HTMLBuilder>();
   TStringStream out;
   const std::string filePath = Folder.File("R123.html");
   builder->BuildHTMLStream(Result(observation), out, TRef<IBrannockProcessConfig>(Config),
