@@ -92,11 +92,6 @@ class TRTFSectionItem {
   bool CanFitToLine(std::string_view S, int DesiredLength, std::string& ReducedString) const;
 
  protected:
-  enum class TLineFit { Fits, Reduced, TooLong };
-  // CanFitToLine on code points; `reduced` is filled only for Reduced.
-  TLineFit FitCodePointsToLine(std::u32string_view text, int DesiredLength,
-                               std::u32string& reduced) const;
-
   TAlignment FAlign = alLeft;
   bool FLineFollows = false;
   int FLineLength;
@@ -117,13 +112,17 @@ class TRTFParagraph : public TRTFSectionItem {
   // False when the text is only blanks and line breaks (bold markers alone count as output).
   bool HaveOutput() const override;
 
-  const std::u32string& Text() const { return FText; }
+  // UTF-8, every ill-formed sequence of the text given replaced by U+FFFD.
+  const std::string& Text() const { return FText; }
 
  private:
   void Tab();
-  std::u32string Squeeze(std::u32string text, int N) const;
+  void Squeeze(int N);
 
-  std::u32string FText;
+  std::string FText;
+  // Code points in FText: the text is measured in them, and when there are as many as bytes it
+  // is handled byte by byte.
+  std::size_t FCodePoints = 0;
   int FCurrentLineLength = 0;
   int FLastTab = 0;
   TRef<ITabManager> FTabManager;
