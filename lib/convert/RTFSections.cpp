@@ -19,6 +19,7 @@ constexpr int kTwipsPerDefaultTab = 680;
 constexpr int kMaxTabStopTwips = 31680;
 constexpr int kTwipsPerFTLine = 8000;
 constexpr int kMaxSectionWidth = 200;
+constexpr int kSectionSizeHintWidth = 1024;
 constexpr int kMaxRenderedEmptySections = 3;
 constexpr const char* kUnknownOutputType = "Unknown or unhandled output type";
 constexpr const char* kUnknownAlignType = "Unknown Align Type";
@@ -351,6 +352,13 @@ bool TRTFParagraph::HaveOutput() const {
                      [](char c) { return !IsBlankSectionChar(static_cast<unsigned char>(c)); });
 }
 
+std::size_t TRTFParagraph::OutputSizeHint() const {
+  // Aligned text is padded to the line.
+  const int width = std::clamp(FConfiguredWidth, 0, kSectionSizeHintWidth);
+  const std::size_t padding = FAlign == alLeft ? 0 : static_cast<std::size_t>(width);
+  return FText.size() + padding + 4;
+}
+
 void TRTFParagraph::AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionList, int MyIndex) {
   const long long width = FLineLength > kMaxSectionWidth ? FConfiguredWidth : FLineLength;
   const bool ascii = FCodePoints == FText.size();
@@ -420,8 +428,10 @@ std::string TRTFSectionList::DataString() {
   while (first < Count() && !GetSection(first).HaveOutput()) ++first;
   int last = Count() - 1;
   while (last > 0 && !GetSection(last).HaveOutput()) --last;
+  std::size_t size = 0;
+  for (int i = first; i <= last; ++i) size += GetSection(i).OutputSizeHint();
   std::string buffer;
-  buffer.reserve(4096);
+  buffer.reserve(size);
   int emptyRun = 0;
   for (int i = first; i <= last; ++i) {
     TRTFSectionItem& section = GetSection(i);

@@ -79,6 +79,8 @@ class TRTFSectionItem {
   virtual void AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionList, int MyIndex) {}
   virtual void AddTabmanager(const TRef<ITabManager>& ATabManager) {}
   virtual bool HaveOutput() const { return true; }
+  // About the bytes AddOutPut writes, so that the text of all sections is made in one piece.
+  virtual std::size_t OutputSizeHint() const { return 0; }
 
   bool LineFollows() const { return FLineFollows; }
   void SetLineFollows(bool value) { FLineFollows = value; }
@@ -111,6 +113,7 @@ class TRTFParagraph : public TRTFSectionItem {
   void AddTabmanager(const TRef<ITabManager>& ATabManager) override { FTabManager = ATabManager; }
   // False when the text is only blanks and line breaks (bold markers alone count as output).
   bool HaveOutput() const override;
+  std::size_t OutputSizeHint() const override;
 
   // UTF-8, every ill-formed sequence of the text given replaced by U+FFFD.
   const std::string& Text() const { return FText; }

@@ -13,6 +13,7 @@ namespace halyard::rtf2hl7 {
 namespace {
 
 constexpr int kTableAlignLookBack = 4;
+constexpr int kTableSizeHintWidth = 1024;
 constexpr const char* kTableXHTMLNamespace = "http://www.w3.org/1999/xhtml";
 constexpr const char* kTableXHTMLStyle =
     ".odd {background-color: #FFEFD5;} .even {background-color: #E0FFFF;}";
@@ -249,6 +250,18 @@ void TRTFTable::FitColumns() {
     // A pass that changes nothing ends it: the table is printed wider than the line.
     if (totalWidth() == before) return;
   }
+}
+
+std::size_t TRTFTable::OutputSizeHint() const {
+  // Each row at least one line of the line's width (taken as no more than a hint's width); the
+  // cells' text beyond it.
+  const auto line = static_cast<std::size_t>(std::clamp(FLineLength, 0, kTableSizeHintWidth));
+  std::size_t size = 0;
+  for (const TRTFTableRow& row : FRowList) {
+    size += line + 2 + row.size();
+    for (const TRTFTableCell& cell : row) size += cell.Text.size();
+  }
+  return size;
 }
 
 void TRTFTable::AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionList, int MyIndex) {

@@ -33,6 +33,7 @@ class TRTFTable : public TRTFSectionItem {
   // For the last cell of the current row.
   void SetAlign(TAlignment AAlign) override;
   void AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionList, int MyIndex) override;
+  std::size_t OutputSizeHint() const override;
 
   int RowCount() const { return static_cast<int>(FRowList.size()); }
   const TRTFTableRow& GetRow(int index) const { return FRowList.at(index); }
