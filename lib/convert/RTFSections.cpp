@@ -1,6 +1,8 @@
 #include "convert/RTFSections.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "convert/RTFTable.h"
 #include "core/StringList.h"
@@ -67,10 +69,19 @@ std::string SectionCodePointsToText(std::u32string_view text) {
   return out;
 }
 
-bool IsASCIISectionText(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+// The bytes of the ASCII stretch that `text` starts with, read eight at a time.
+std::size_t LeadingASCIILength(std::string_view text) {
+  std::size_t length = 0;
+  for (; length + 8 <= text.size(); length += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + length, sizeof word);
+    if ((word & 0x8080808080808080ull) != 0) break;
+  }
+  while (length < text.size() && static_cast<unsigned char>(text[length]) < 0x80) ++length;
+  return length;
 }
+
+bool IsASCIISectionText(std::string_view text) { return LeadingASCIILength(text) == text.size(); }
 
 // Appends `text` as well-formed UTF-8 (each ill-formed sequence as U+FFFD) and answers how many
 // code points it has.
@@ -78,8 +89,7 @@ std::size_t AppendSectionUtf8(std::string& out, std::string_view text) {
   std::size_t count = 0;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    std::size_t ascii = pos;
-    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+    const std::size_t ascii = pos + LeadingASCIILength(text.substr(pos));
     out.append(text.substr(pos, ascii - pos));
     count += ascii - pos;
     pos = ascii;
@@ -245,6 +255,10 @@ TRTFSectionItem::TRTFSectionItem(int ALineLength, int configuredWidth)
     : FLineLength(ALineLength), FConfiguredWidth(configuredWidth) {}
 
 int TRTFSectionItem::CharacterLength(std::string_view AString) const {
+  if (IsASCIISectionText(AString)) {
+    return static_cast<int>(std::count_if(AString.begin(), AString.end(),
+                                          [](char c) { return !IsFTBoldMarker(c); }));
+  }
   int length = 0;
   std::size_t pos = 0;
   while (pos < AString.size()) {

@@ -14,6 +14,8 @@ namespace {
 
 constexpr int kTableAlignLookBack = 4;
 constexpr int kTableSizeHintWidth = 1024;
+constexpr std::size_t kTableRowsReserved = 8;
+constexpr std::size_t kTableCellsReserved = 4;
 constexpr const char* kTableXHTMLNamespace = "http://www.w3.org/1999/xhtml";
 constexpr const char* kTableXHTMLStyle =
     ".odd {background-color: #FFEFD5;} .even {background-color: #E0FFFF;}";
@@ -23,12 +25,22 @@ constexpr const char* kTableDefaultTitle = "Table ";
 
 bool IsTableBreakChar(char32_t c) { return c == ' ' || c == ',' || c == '-' || c == '.'; }
 
+bool IsTableTrimmedChar(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+
 std::string TrimTableText(std::string_view text) {
-  const auto blank = [](char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; };
   std::size_t start = 0, end = text.size();
-  while (start < end && blank(text[start])) ++start;
-  while (end > start && blank(text[end - 1])) --end;
+  while (start < end && IsTableTrimmedChar(text[start])) ++start;
+  while (end > start && IsTableTrimmedChar(text[end - 1])) --end;
   return std::string(text.substr(start, end - start));
+}
+
+void TrimTableTextInPlace(std::string& text) {
+  std::size_t end = text.size();
+  while (end > 0 && IsTableTrimmedChar(text[end - 1])) --end;
+  text.resize(end);
+  std::size_t start = 0;
+  while (start < end && IsTableTrimmedChar(text[start])) ++start;
+  text.erase(0, start);
 }
 
 // CR, LF and CR LF each end one line; a break at the very end opens no further line.
@@ -51,7 +63,10 @@ bool HasTableLineBreak(std::string_view text) { return text.find("\r\n") != std:
 
 TRTFTable::TRTFTable(int ALineLength, int configuredWidth)
     : TRTFSectionItem(ALineLength, configuredWidth) {
+  // Room for a small table at once: most tables of a letter have a few rows of a few cells.
+  FRowList.reserve(kTableRowsReserved);
   FRowList.emplace_back(1);
+  FRowList.back().reserve(kTableCellsReserved);
 }
 
 void TRTFTable::AddText(const std::string& AText, TOutputType OutputType) {
@@ -135,7 +150,7 @@ void TRTFTable::RemoveLeadingTrailingSpacesFromTable() {
         }
         cell.Text = joined;
       } else if (!cell.Text.empty()) {
-        cell.Text = TrimTableText(cell.Text);
+        TrimTableTextInPlace(cell.Text);
       }
     }
   }
