@@ -135,9 +135,10 @@ TSectionLineFit FitSectionLine(std::basic_string_view<C> text, int DesiredLength
       ++minimum;
       afterFill = false;
     }
+    // Every character of the minimum is visible too, so the text cannot fit any more.
+    if (minimum > DesiredLength) return TSectionLineFit::TooLong;
   }
   if (visible <= DesiredLength) return TSectionLineFit::Fits;
-  if (minimum > DesiredLength) return TSectionLineFit::TooLong;
   long long target = visible - DesiredLength;
   if (specials > 0 && DesiredLength - minimum > 0) {
     target += std::min(specials, DesiredLength - minimum);

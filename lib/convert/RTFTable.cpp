@@ -286,38 +286,55 @@ void TRTFTable::AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionList, i
   FitColumns();
   for (int r = 0; r < RowCount(); ++r) {
     const TRTFTableRow& row = FRowList[static_cast<std::size_t>(r)];
+    // A cell without line breaks whose characters fit its column is its only line; a row of
+    // them is written as it is.
+    const auto singleLine = [&](std::size_t i) {
+      const std::string& text = row[i].Text;
+      const int width = FPrintingFieldWidths[i];
+      return width > 0 && !HasTableLineBreak(text) &&
+             (static_cast<long long>(text.size()) <= width || CharacterLength(text) <= width);
+    };
+    std::size_t singleLineCells = 0;
+    while (singleLineCells < row.size() && singleLine(singleLineCells)) ++singleLineCells;
+    if (singleLineCells == row.size()) {
+      for (std::size_t i = 0; i < row.size(); ++i) AppendCellLine(ABuffer, r, i, row[i].Text);
+      ABuffer += "\r\n";
+      continue;
+    }
     // The lines of each cell; kept from row to row so that their room is reused.
     std::vector<std::vector<std::string>>& cells = FCellLines;
     if (cells.size() < row.size()) cells.resize(row.size());
     std::size_t lineCount = 1;
     for (std::size_t i = 0; i < row.size(); ++i) {
-      const std::string& text = row[i].Text;
-      const int width = FPrintingFieldWidths[i];
-      // A short cell without line breaks is its only line.
-      if (width > 0 && static_cast<long long>(text.size()) <= width && !HasTableLineBreak(text)) {
+      if (singleLine(i)) {
         cells[i].resize(1);
-        cells[i][0] = text;
+        cells[i][0] = row[i].Text;
       } else {
-        cells[i] = CellLines(text, width);
+        cells[i] = CellLines(row[i].Text, FPrintingFieldWidths[i]);
       }
       lineCount = std::max(lineCount, cells[i].size());
     }
     for (std::size_t k = 0; k < lineCount; ++k) {
       for (std::size_t i = 0; i < row.size(); ++i) {
-        const std::string_view text = k < cells[i].size() ? cells[i][k] : std::string_view();
-        const int padding = FPrintingFieldWidths[i] - CharacterLength(text);
-        const TAlignment align = CellAlignment(r, static_cast<int>(i));
-        if (align == alRight || align == alCentre) {
-          ABuffer.append(static_cast<std::size_t>(std::max(padding - 1, 0)), ' ');
-          ABuffer += text;
-          ABuffer += ' ';
-        } else {
-          ABuffer += text;
-          ABuffer.append(static_cast<std::size_t>(std::max(padding + 1, 0)), ' ');
-        }
+        AppendCellLine(ABuffer, r, i, k < cells[i].size() ? cells[i][k] : std::string_view());
       }
       ABuffer += "\r\n";
     }
+  }
+}
+
+// One line of a cell padded to its column: right and centred cells on the left.
+void TRTFTable::AppendCellLine(std::string& ABuffer, int row, std::size_t cell,
+                               std::string_view text) const {
+  const int padding = FPrintingFieldWidths[cell] - CharacterLength(text);
+  const TAlignment align = CellAlignment(row, static_cast<int>(cell));
+  if (align == alRight || align == alCentre) {
+    ABuffer.append(static_cast<std::size_t>(std::max(padding - 1, 0)), ' ');
+    ABuffer += text;
+    ABuffer += ' ';
+  } else {
+    ABuffer += text;
+    ABuffer.append(static_cast<std::size_t>(std::max(padding + 1, 0)), ' ');
   }
 }
 

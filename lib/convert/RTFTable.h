@@ -70,6 +70,8 @@ class TRTFTable : public TRTFSectionItem {
   void FitColumns();
   void AlignToTab(int tabPosition);
   TAlignment CellAlignment(int row, int cell) const;
+  void AppendCellLine(std::string& ABuffer, int row, std::size_t cell,
+                      std::string_view text) const;
 
   std::vector<TRTFTableRow> FRowList;
   std::vector<int> FFieldwidths;
