@@ -52,8 +52,26 @@ bool RTFTextContains(std::string_view rtf, std::string_view pattern) {
   return ::memmem(rtf.data(), rtf.size(), pattern.data(), pattern.size()) != nullptr;
 }
 
+// The same for a pattern with a byte that is rare in RTF at `anchor` ("?" of "u8226 ?"): the
+// search runs from one such byte to the next, faster than memmem over a whole letter.
+bool RTFTextContainsAround(std::string_view rtf, std::string_view pattern, std::size_t anchor) {
+  const char* const end = rtf.data() + rtf.size();
+  const char* from = rtf.data() + std::min(anchor, rtf.size());
+  while (from < end) {
+    const void* found = ::memchr(from, pattern[anchor], static_cast<std::size_t>(end - from));
+    if (found == nullptr) return false;
+    const char* start = static_cast<const char*>(found) - anchor;
+    if (static_cast<std::size_t>(end - start) >= pattern.size() &&
+        std::char_traits<char>::compare(start, pattern.data(), pattern.size()) == 0) {
+      return true;
+    }
+    from = static_cast<const char*>(found) + 1;
+  }
+  return false;
+}
+
 bool PrepareRTFText(std::string_view rtf, std::string& prepared) {
-  const bool bullet = RTFTextContains(rtf, "u8226 ?");
+  const bool bullet = RTFTextContainsAround(rtf, "u8226 ?", 6);
   const bool tabBullet = RTFTextContains(rtf, "\\tab\\bullet");
   if (!bullet && !tabBullet) return false;
   prepared = rtf;

@@ -1,7 +1,5 @@
 #include "convert/RTF2QD.h"
 
-#include <string.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -169,12 +167,9 @@ std::string TRTF2QD::Convert(std::string_view ARTF) {
   FlushPendingSurrogate();
   AddCurrentSection();
   std::string result = FRTFSectionList.DataString();
-  // The text has many "/" (dates, units) for a search by first character to stop at.
-  const std::string_view endHeader(kRTFEndHeader);
-  const void* header = ::memmem(result.data(), result.size(), endHeader.data(), endHeader.size());
-  if (header != nullptr) {
-    result.erase(0, static_cast<std::size_t>(static_cast<const char*>(header) - result.data()) +
-                        endHeader.size());
+  const std::size_t header = result.find(kRTFEndHeader);
+  if (header != std::string::npos) {
+    result.erase(0, header + std::string_view(kRTFEndHeader).size());
   }
   if (HasTableSections()) EraseFTBoldMarkers(result);
   return result;
