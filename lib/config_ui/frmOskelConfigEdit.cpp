@@ -13,6 +13,7 @@
 #include "core/SysUtils.h"
 #include "core/UserMessages.h"
 #include "core/ebCommon.h"
+#include "core/ebFrame.h"
 #include "core/ebStorageIntf.h"
 
 namespace halyard {

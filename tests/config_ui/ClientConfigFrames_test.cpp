@@ -1,0 +1,366 @@
+// The client's pages offscreen over in-memory stores: the registration order and captions, the
+// load-edit-save pattern every page follows, and each page's own rules and refusals.
+#include "config_ui/ClientConfigFrames.h"
+
+#include <gtest/gtest.h>
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <memory>
+
+#include "ConfigTestPages.h"
+#include "PKI_ui/PKIConfigFrames.h"
+#include "collections/HDValue.h"
+#include "config/ConfigObjects.h"
+#include "config/GeneralConfig.h"
+#include "config/HL7Identity.h"
+#include "config_ui/fraHalyardPIDIdentifyFacilityHD.h"
+#include "config_ui/fraHttpClientConfig.h"
+#include "config_ui/fraIgnoreProviderIDs.h"
+#include "core/StringList.h"
+#include "hl7/types/HL7Contrns.h"
+#include <QTest>
+#include "support/TestHelpers.h"
+#include "ui/ClientErrDlg.h"
+#include "ui/ClientErrHnd.h"
+
+namespace halyard {
+namespace {
+
+class ClientPagesTest : public ::testing::Test, public TConfigEditorFixture {
+ protected:
+  ClientPagesTest() {
+    RegisterPKIConfigFrames();
+    RegisterClientFrameClasses();
+    TfraHttpClient::ListCertificateNames = [](TStringList& names) {
+      names.Add("Dr Jo Example");
+      names.Add("Practice Signing Key");
+    };
+    TfraHttpClient::ApplyProxySettings = [this] {
+      Applied.push_back(Global->ReadString("GENERAL", "HTTP_CLIENT_PROXY_URL", "<none>"));
+    };
+  }
+  ~ClientPagesTest() override {
+    TfraHttpClient::ListCertificateNames = nullptr;
+    TfraHttpClient::ApplyProxySettings = nullptr;
+    TIgnoreProviderIDs::ProviderLookup = nullptr;
+    UnregisterClientFrameClasses();
+  }
+
+  // A page of `className`, loaded, with the test's controller.
+  template <class TPage = TConfigurationFrame>
+  std::unique_ptr<TPage> Open(const char* className) {
+    std::unique_ptr<TConfigurationFrame> frame(CreateConfigurationFrame(className, nullptr));
+    EXPECT_TRUE(frame) << className;
+    if (!frame) return nullptr;
+    frame->AssignController(&Controller);
+    frame->SetModel(nullptr);
+    return std::unique_ptr<TPage>(dynamic_cast<TPage*>(frame.release()));
+  }
+
+  std::string Stored(const char* section, const char* key) {
+    return Global->ReadString(section, key, "<none>");
+  }
+
+  TConfigController Controller;
+  std::vector<std::string> Applied;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Registration and the common pattern
+
+TEST_F(ClientPagesTest, TheEditorListsThePagesOnceInTheirOrderWithTheirCaptions) {
+  auto list = MakeRef<TConfigItemList>();
+  RunningTestFramework().FConfig = list;
+  RegisterClientConfigurationFrames();
+  RegisterClientConfigurationFrames(Framework());
+  RunningTestFramework().FConfig = nullptr;
+  const std::pair<const char*, const char*> expected[] = {
+      {"TFrPKISetup", "PKI Configuration"},
+      {"TIgnoreProviderIDs", "Ignore these providers in capture"},
+      {"TfraHttpClient", "HTTP Client"},
+      {"THalyardSendingPIDIdentifier", "Practice Identifier"},
+  };
+  ASSERT_EQ(list->Count(), static_cast<int>(std::size(expected)));
+  for (int i = 0; i < list->Count(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(list->GetItems(i).FrameClassName(), expected[i].first);
+    EXPECT_EQ(list->GetItems(i).TabName(), expected[i].second);
+  }
+}
+
+TEST_F(ClientPagesTest, APageOpenedAndSavedWithoutAChangeWritesNothing) {
+  for (const std::string& className : ClientConfigurationFrameClasses()) {
+    if (className == kPKISetupFrameClass) continue;
+    SCOPED_TRACE(className);
+    const auto before = Global->Values();
+    auto page = Open(className.c_str());
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->Edited());
+    EXPECT_EQ(Controller.EditedCount(), 0);
+    page->Save();
+    EXPECT_EQ(Global->Values(), before);
+  }
+  EXPECT_TRUE(Applied.empty()) << "an unsaved HTTP page applies no proxy";
+}
+
+TEST_F(ClientPagesTest, AChangeTakenBackStillCountsAsAnEdit) {
+  auto page = Open<TfraHttpClient>(kHttpClientFrameClass);
+  page->edtProxyHostURL->setText("");
+  QTest::keyClicks(page->edtProxyHostURL, "x");
+  QTest::keyClick(page->edtProxyHostURL, Qt::Key_Backspace);
+  EXPECT_TRUE(page->Edited());
+  EXPECT_TRUE(Controller.IsEdited(page.get()));
+  page->Save();
+  EXPECT_EQ(Stored("GENERAL", "HTTP_CLIENT_IMPLEMENTATION2"), "WLT");
+  EXPECT_EQ(Stored("GENERAL", "HTTP_CLIENT_PROXY_URL"), "");
+  EXPECT_FALSE(page->Edited());
+  EXPECT_EQ(Controller.EditedCount(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ignored providers
+
+TEST_F(ClientPagesTest, AddIsOfferedOnlyForAProviderIdentifierAsTyped) {
+  auto page = Open<TIgnoreProviderIDs>(kIgnoreProviderIDsFrameClass);
+  struct TCase {
+    const char* Text;
+    bool Enabled;
+  } cases[] = {
+      {"", false},          {"   ", false},         {"2540617F", true},
+      {" 2540617F", false},  // the test sees the text untrimmed
+      {"0000000Y", false},  {"AB40001234G", true}, {"2540617A", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    page->edtID->setText(c.Text);
+    EXPECT_EQ(page->actAdd->isEnabled(), c.Enabled);
+    EXPECT_EQ(page->btnAdd->isEnabled(), c.Enabled);
+  }
+}
+
+TEST_F(ClientPagesTest, AddingChecksTheTrimmedIdentifierAndKeepsDuplicates) {
+  auto page = Open<TIgnoreProviderIDs>(kIgnoreProviderIDsFrameClass);
+  std::vector<std::string> shown;
+  page->RzErrorHandler1->SetDialogRunner([&](TFrmErrorDlg&) {
+    for (int i = 0; i < page->RzErrorHandler1->ErrorCount(); ++i)
+      shown.push_back(page->RzErrorHandler1->GetError(i).ErrorText());
+    return mrCancel;
+  });
+  page->edtID->setText("0000000Y");
+  page->actAddExecute();
+  EXPECT_EQ(shown, std::vector<std::string>{kInvalidProviderIdentifier});
+  EXPECT_EQ(page->RzListBox1->count(), 0);
+  EXPECT_FALSE(page->Edited());
+
+  page->edtID->setText("  2540617F ");
+  page->actAddExecute();
+  page->edtID->setText("2540617F");
+  page->btnAdd->click();
+  ASSERT_EQ(page->RzListBox1->count(), 2);
+  EXPECT_EQ(page->RzListBox1->item(0)->text(), "2540617F");
+  EXPECT_EQ(page->RzListBox1->item(1)->text(), "2540617F");
+  EXPECT_TRUE(page->Edited());
+  EXPECT_EQ(shown.size(), 1u);
+}
+
+TEST_F(ClientPagesTest, LookupAddsAProviderOnceAndAnIdentifierWithACommaSurvivesAReload) {
+  struct TCase {
+    const char* Picked;  // null: the look-up is cancelled
+    int Count;
+    bool Edited;
+  } cases[] = {
+      {nullptr, 1, false},
+      {"2540617f", 1, true},  // listed already, case ignored
+      {"12,34 \"B\"", 2, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Picked ? c.Picked : "cancelled");
+    Global->Set("CAPTURE_MESSAGE", "IGNORED_PROV_IDs", "2540617F");
+    TIgnoreProviderIDs::ProviderLookup = [&c](QWidget*) -> TRef<IHL7XCN> {
+      if (!c.Picked) return nullptr;
+      auto xcn = MakeRef<TDefaultXCN>();
+      xcn->SetIDNumber(c.Picked);
+      return xcn;
+    };
+    auto page = Open<TIgnoreProviderIDs>(kIgnoreProviderIDsFrameClass);
+    page->btnLookup->click();
+    EXPECT_EQ(page->RzListBox1->count(), c.Count);
+    EXPECT_EQ(page->Edited(), c.Edited);
+    page->Save();
+    auto reloaded = Open<TIgnoreProviderIDs>(kIgnoreProviderIDsFrameClass);
+    ASSERT_EQ(reloaded->RzListBox1->count(), c.Count);
+    EXPECT_EQ(reloaded->RzListBox1->item(c.Count - 1)->text().toStdString(),
+              c.Count == 2 ? c.Picked : "2540617F");
+  }
+}
+
+TEST_F(ClientPagesTest, DeleteRemovesEverySelectedProvider) {
+  Global->Set("CAPTURE_MESSAGE", "IGNORED_PROV_IDs", "2540617F,AB40001234G,1234W");
+  auto page = Open<TIgnoreProviderIDs>(kIgnoreProviderIDsFrameClass);
+  EXPECT_FALSE(page->actDelete->isEnabled());
+  page->RzListBox1->item(0)->setSelected(true);
+  page->RzListBox1->item(2)->setSelected(true);
+  EXPECT_TRUE(page->btnDelete->isEnabled());
+  page->btnDelete->click();
+  page->Save();
+  EXPECT_EQ(Stored("CAPTURE_MESSAGE", "IGNORED_PROV_IDs"), "AB40001234G");
+  EXPECT_FALSE(page->actDelete->isEnabled());
+}
+
+// ---------------------------------------------------------------------------------------------
+// HTTP client
+
+TEST_F(ClientPagesTest, TheStoredImplementationChoosesItsItemAndSavesAsTheNewKey) {
+  struct TCase {
+    const char* Older;  // "HTTP_CLIENT_IMPLEMENTATION", null: absent
+    const char* Newer;  // "HTTP_CLIENT_IMPLEMENTATION2", null: absent
+    int Item;
+    const char* Saved;
+  } cases[] = {
+      {nullptr, nullptr, 0, "WLT"},   {"WININET", nullptr, 1, "WININET"},
+      {"WLT", "WININET", 1, "WININET"}, {nullptr, "INDY", 0, "WLT"},
+      {nullptr, "CURL", -1, ""},      {nullptr, "wininet", -1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Older ? c.Older : "-") + "/" + (c.Newer ? c.Newer : "-"));
+    Global->Clear();
+    if (c.Older) Global->Set("GENERAL", "HTTP_CLIENT_IMPLEMENTATION", c.Older);
+    if (c.Newer) Global->Set("GENERAL", "HTTP_CLIENT_IMPLEMENTATION2", c.Newer);
+    auto page = Open<TfraHttpClient>(kHttpClientFrameClass);
+    EXPECT_FALSE(page->grpHttpClient->isHidden());
+    EXPECT_EQ(page->grpHttpClientItems->checkedId(), c.Item);
+    EXPECT_EQ(page->grpHttpClientItems->button(1)->text(), "WinInet");
+    EXPECT_TRUE(page->grpHttpClientItems->button(1)->isEnabled());
+    EXPECT_FALSE(page->Edited());
+    EXPECT_EQ(page->edtProxyHostURL->isEnabled(), c.Item != 1);
+    if (c.Item == 1) {
+      // The proxy is disabled for WinInet: choose it again instead.
+      page->grpHttpClientItems->button(0)->click();
+      page->grpHttpClientItems->button(1)->click();
+    } else {
+      QTest::keyClicks(page->edtProxyHostURL, "p");
+    }
+    page->Save();
+    EXPECT_EQ(Stored("GENERAL", "HTTP_CLIENT_IMPLEMENTATION2"), c.Saved);
+    EXPECT_EQ(Stored("GENERAL", "HTTP_CLIENT_IMPLEMENTATION"), c.Older ? c.Older : "<none>");
+  }
+}
+
+TEST_F(ClientPagesTest, WinInetDisablesTheProxyAndSavingAppliesTheProxyOnce) {
+  Global->Set("GENERAL", "HTTP_CLIENT_PROXY_CERTIFICATE", "Practice Signing Key");
+  auto page = Open<TfraHttpClient>(kHttpClientFrameClass);
+  ASSERT_EQ(page->cmbProxyClientCert->count(), 2);
+  EXPECT_EQ(page->cmbProxyClientCert->currentText(), "Practice Signing Key");
+  page->grpHttpClientItems->button(1)->click();
+  EXPECT_TRUE(page->Edited());
+  EXPECT_FALSE(page->edtProxyHostURL->isEnabled());
+  EXPECT_FALSE(page->cmbProxyClientCert->isEnabled());
+  page->grpHttpClientItems->button(0)->click();
+  EXPECT_TRUE(page->edtProxyHostURL->isEnabled());
+  QTest::keyClicks(page->edtProxyHostURL, "http://proxy.clinic.example:3128");
+  page->cmbProxyClientCert->setEditText("");
+  page->Save();
+  EXPECT_EQ(Applied, std::vector<std::string>{"http://proxy.clinic.example:3128"})
+      << "applied once, after the URL was written";
+  EXPECT_EQ(Stored("GENERAL", "HTTP_CLIENT_PROXY_CERTIFICATE"), "");
+  page->Save();
+  EXPECT_EQ(Applied.size(), 1u);
+  page->Load();
+  EXPECT_EQ(page->cmbProxyClientCert->count(), 2) << "names already listed are not repeated";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Practice identifier
+
+TEST_F(ClientPagesTest, ThePracticeIdentifierIsCheckedBeforeItIsSaved) {
+  struct TCase {
+    const char* Namespace;
+    const char* UniversalID;
+    const char* Type;
+    std::vector<std::string> Errors;
+  } cases[] = {
+      {"", "", "", {kFacilityNamespaceRequired}},
+      {"  ", "1.2.36.1", "ISO", {kFacilityNamespaceRequired}},
+      {"CLINIC", "1.2.36.1", "", {kFacilityUniversalIDPair}},
+      {"CLINIC", "", "ISO", {kFacilityUniversalIDPair}},
+      {"CLINIC", "  ", "", {kFacilityUniversalIDPair}},
+      {"CLINIC", "", "  ", {kFacilityUniversalIDPair}},
+      {"CLINIC", " ", " ", {kFacilityUniversalIDPair}},  // once, not twice
+      {"", "1.2.36.1", " ", {kFacilityNamespaceRequired, kFacilityUniversalIDPair}},
+      {"CLINIC", "", "", {}},
+      {" CLINIC ", "1.2.36.1", "ISO", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Namespace) + "|" + c.UniversalID + "|" + c.Type);
+    Global->Clear();
+    Global->Set("HALYARD", "PID_EntityIdentifierHD", "OLD^9.9^DNS");
+    auto page = Open<THalyardSendingPIDIdentifier>(kPracticeIdentifierFrameClass);
+    std::vector<std::string> shown;
+    page->RzErrorHandler->SetDialogRunner([&](TFrmErrorDlg&) {
+      for (int i = 0; i < page->RzErrorHandler->ErrorCount(); ++i)
+        shown.push_back(page->RzErrorHandler->GetError(i).ErrorText());
+      return mrCancel;
+    });
+    page->edNamespaceID->setText(c.Namespace);
+    page->edUniversalID->setText(c.UniversalID);
+    page->edUniversalIDType->setText(c.Type);
+    if (c.Errors.empty()) {
+      page->Save();
+      TRef<IHL7HD> saved = FrameworkConfig()->GeneralConfig()->GetHalyardPID_EnitityIdentifierHD();
+      EXPECT_EQ(saved->GetNameSpaceID(), c.Namespace) << "kept as typed";
+      EXPECT_EQ(saved->GetUniversalID(), c.UniversalID);
+      EXPECT_EQ(saved->GetUniversalIDType(), c.Type);
+      EXPECT_FALSE(page->Edited());
+    } else {
+      EXPECT_THROW(page->Save(), EAbort);
+      EXPECT_EQ(Stored("HALYARD", "PID_EntityIdentifierHD"), "OLD^9.9^DNS");
+      EXPECT_TRUE(page->Edited());
+    }
+    EXPECT_EQ(shown, c.Errors);
+  }
+}
+
+TEST_F(ClientPagesTest, ARefusedPracticeIdentifierKeepsTheEditorOpenWithoutASecondBox) {
+  Global->Set("HALYARD", "PID_EntityIdentifierHD", "OLD^9.9^DNS");
+  auto list = MakeRef<TConfigItemList>();
+  list->AddEditor(kPracticeIdentifierFrameClass, kPracticeIdentifierCaption, nullptr);
+  TMessageBoxCapture boxes;
+  int errorLists = 0;
+  bool stayedOpen = false;
+  AnswerNextModal([&](QWidget& dialog) {
+    auto* page = dialog.findChild<THalyardSendingPIDIdentifier*>();
+    page->RzErrorHandler->SetDialogRunner([&](TFrmErrorDlg&) {
+      ++errorLists;
+      return mrCancel;
+    });
+    page->edNamespaceID->clear();
+    for (auto* button : dialog.findChildren<QPushButton*>())
+      if (button->text() == "OK") button->click();
+    stayedOpen = dialog.isVisible();
+    for (auto* button : dialog.findChildren<QPushButton*>())
+      if (button->text() == "Cancel") button->click();
+  });
+  EXPECT_FALSE(list->EditSpecific(kPracticeIdentifierFrameClass));
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(errorLists, 1);
+  EXPECT_TRUE(boxes.Shown().empty()) << "the page's own error list was the only dialog";
+  EXPECT_EQ(Stored("HALYARD", "PID_EntityIdentifierHD"), "OLD^9.9^DNS");
+}
+
+TEST_F(ClientPagesTest, WithoutAStoredIdentifierThePageShowsThePracticesOwnFacility) {
+  FrameworkConfig()->Identity()->SetMyAssigningFacility(
+      MakeRef<TDefaultHD>("NORTHCLINIC", "1.2.36.1.2001", "ISO"));
+  auto page = Open<THalyardSendingPIDIdentifier>(kPracticeIdentifierFrameClass);
+  EXPECT_EQ(page->edNamespaceID->text(), "NORTHCLINIC");
+  EXPECT_EQ(page->edUniversalID->text(), "1.2.36.1.2001");
+  EXPECT_EQ(page->edUniversalIDType->text(), "ISO");
+  EXPECT_FALSE(page->Edited());
+}
+
+}  // namespace
+}  // namespace halyard
