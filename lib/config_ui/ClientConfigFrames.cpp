@@ -1,6 +1,7 @@
 #include "config_ui/ClientConfigFrames.h"
 
 #include "PKI_ui/PKIConfigFrames.h"
+#include "config_ui/fraHalyardCapture.h"
 #include "config_ui/fraHalyardPIDIdentifyFacilityHD.h"
 #include "config_ui/fraHttpClientConfig.h"
 #include "config_ui/fraIgnoreProviderIDs.h"
@@ -31,6 +32,7 @@ const std::vector<std::string>& ClientConfigurationFrameClasses() {
       kIgnoreProviderIDsFrameClass,
       kHttpClientFrameClass,
       kPracticeIdentifierFrameClass,
+      kReportCaptureFrameClass,
   };
   return classes;
 }
@@ -41,6 +43,7 @@ void RegisterClientFrameClasses() {
   RegisterClientFrameClass<TfraHttpClient>(kHttpClientFrameClass, kHttpClientCaption);
   RegisterClientFrameClass<THalyardSendingPIDIdentifier>(kPracticeIdentifierFrameClass,
                                                          kPracticeIdentifierCaption);
+  RegisterClientFrameClass<TfrHalyardCapture>(kReportCaptureFrameClass, kReportCaptureCaption);
 }
 
 void UnregisterClientFrameClasses() {

@@ -18,6 +18,8 @@ inline constexpr const char* kHttpClientFrameClass = "TfraHttpClient";
 inline constexpr const char* kHttpClientCaption = "HTTP Client";
 inline constexpr const char* kPracticeIdentifierFrameClass = "THalyardSendingPIDIdentifier";
 inline constexpr const char* kPracticeIdentifierCaption = "Practice Identifier";
+inline constexpr const char* kReportCaptureFrameClass = "TfrHalyardCapture";
+inline constexpr const char* kReportCaptureCaption = "Report capture options";
 
 // A client page: its configuration objects are those of its framework.
 class TClientConfigFrame : public TConfigurationFrame {

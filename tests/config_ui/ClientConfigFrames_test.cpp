@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QSpinBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,8 +18,10 @@
 #include "PKI_ui/PKIConfigFrames.h"
 #include "collections/HDValue.h"
 #include "config/ConfigObjects.h"
+#include "config/EditingModelConfig.h"
 #include "config/GeneralConfig.h"
 #include "config/HL7Identity.h"
+#include "config_ui/fraHalyardCapture.h"
 #include "config_ui/fraHalyardPIDIdentifyFacilityHD.h"
 #include "config_ui/fraHttpClientConfig.h"
 #include "config_ui/fraIgnoreProviderIDs.h"
@@ -40,6 +44,9 @@ class ClientPagesTest : public ::testing::Test, public TConfigEditorFixture {
       names.Add("Dr Jo Example");
       names.Add("Practice Signing Key");
     };
+    TfrHalyardCapture::RegisterHotKey = [this](const std::string& key) {
+      Registered.push_back(key + " stored as " + Stored("CAPTURE SETTINGS", "HOTKEY"));
+    };
     TfraHttpClient::ApplyProxySettings = [this] {
       Applied.push_back(Global->ReadString("GENERAL", "HTTP_CLIENT_PROXY_URL", "<none>"));
     };
@@ -48,6 +55,7 @@ class ClientPagesTest : public ::testing::Test, public TConfigEditorFixture {
     TfraHttpClient::ListCertificateNames = nullptr;
     TfraHttpClient::ApplyProxySettings = nullptr;
     TIgnoreProviderIDs::ProviderLookup = nullptr;
+    TfrHalyardCapture::RegisterHotKey = nullptr;
     UnregisterClientFrameClasses();
   }
 
@@ -68,6 +76,7 @@ class ClientPagesTest : public ::testing::Test, public TConfigEditorFixture {
 
   TConfigController Controller;
   std::vector<std::string> Applied;
+  std::vector<std::string> Registered;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -84,6 +93,7 @@ TEST_F(ClientPagesTest, TheEditorListsThePagesOnceInTheirOrderWithTheirCaptions)
       {"TIgnoreProviderIDs", "Ignore these providers in capture"},
       {"TfraHttpClient", "HTTP Client"},
       {"THalyardSendingPIDIdentifier", "Practice Identifier"},
+      {"TfrHalyardCapture", "Report capture options"},
   };
   ASSERT_EQ(list->Count(), static_cast<int>(std::size(expected)));
   for (int i = 0; i < list->Count(); ++i) {
@@ -360,6 +370,133 @@ TEST_F(ClientPagesTest, WithoutAStoredIdentifierThePageShowsThePracticesOwnFacil
   EXPECT_EQ(page->edUniversalID->text(), "1.2.36.1.2001");
   EXPECT_EQ(page->edUniversalIDType->text(), "ISO");
   EXPECT_FALSE(page->Edited());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Report capture options
+
+TEST_F(ClientPagesTest, RTFSizesShowInWholeUnitsRoundedHalfToEvenAndSaveBackRounded) {
+  struct TCase {
+    const char* Stored;
+    int Shown;
+    const char* Unit;
+    const char* Saved;
+  } cases[] = {
+      {"0", 1, "B", "1"},
+      {"1023", 1023, "B", "1023"},
+      {"1024", 1, "KB", "1024"},
+      {"1536", 2, "KB", "2048"},  // 1.5 to the even 2
+      {"2560", 2, "KB", "2048"},  // 2.5 to the even 2
+      {"3584", 4, "KB", "4096"},  // 3.5 to the even 4
+      {"1048575", 1024, "KB", "1048576"},
+      {"1048576", 1, "MB", "1048576"},
+      {"3072000", 3, "MB", "3145728"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Stored);
+    Global->Set("COMSERVER", "RTF_MAXIMUM_SIZE", c.Stored);
+    auto page = Open<TfrHalyardCapture>(kReportCaptureFrameClass);
+    EXPECT_EQ(page->edtHalyardMaximumRTFSize->value(), c.Shown);
+    EXPECT_EQ(page->cbHalyardMaximumRTFSize->currentText(), c.Unit);
+    EXPECT_FALSE(page->Edited());
+    page->cbNoRTF->click();
+    page->Save();
+    EXPECT_EQ(Stored("COMSERVER", "RTF_MAXIMUM_SIZE"), c.Saved);
+  }
+  auto page = Open<TfrHalyardCapture>(kReportCaptureFrameClass);
+  EXPECT_EQ(page->edtHalyardMaximumRTFSize->value(), 3) << "the default is 3 MB";
+  EXPECT_EQ(page->cbHalyardMaximumRTFSize->currentText(), "MB");
+}
+
+TEST_F(ClientPagesTest, ABlankSearchStringIsSavedAsTheDefault) {
+  struct TCase {
+    const char* Typed;
+    const char* Saved;
+  } cases[] = {{"", "re:"}, {"   ", "re:"}, {"Dear Dr ", "dear dr "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    Global->Set("CAPTURE SETTINGS", "SEARCH_STRING", "ref:");
+    auto page = Open<TfrHalyardCapture>(kReportCaptureFrameClass);
+    EXPECT_EQ(page->edSearchString->text(), "ref:");
+    page->edSearchString->setText(c.Typed);
+    EXPECT_TRUE(page->Edited());
+    page->Save();
+    EXPECT_EQ(Stored("CAPTURE SETTINGS", "SEARCH_STRING"), c.Saved);
+  }
+}
+
+TEST_F(ClientPagesTest, TheHotKeyRefusesTheKeysItSendsAndIsRegisteredOnlyWhenChanged) {
+  Global->Set("CAPTURE SETTINGS", "HOTKEY", "F9");
+  auto page = Open<TfrHalyardCapture>(kReportCaptureFrameClass);
+  EXPECT_EQ(page->HotKeyText(), "F9");
+  struct TCase {
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+  } refused[] = {{Qt::Key_C, Qt::ControlModifier},
+                 {Qt::Key_A, Qt::ControlModifier},
+                 {Qt::Key_End, Qt::NoModifier}};
+  QWidget* keys = page->edHotKey;
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.Key);
+    QTest::keyClick(keys, c.Key, c.Modifiers);
+    EXPECT_EQ(page->HotKeyText(), "F9") << "snapped back";
+    EXPECT_FALSE(page->Edited());
+  }
+  QTest::keyClick(keys, Qt::Key_Backspace);
+  EXPECT_EQ(page->HotKeyText(), "F9") << "no key at all is refused too";
+  EXPECT_FALSE(page->Edited());
+
+  // Another setting changed: the hot key is neither written nor registered again.
+  page->cbNoRTF->click();
+  page->Save();
+  EXPECT_TRUE(Registered.empty());
+  EXPECT_EQ(Stored("CAPTURE SETTINGS", "HOTKEY"), "F9");
+
+  QTest::keyClick(keys, Qt::Key_F8, Qt::ControlModifier);
+  EXPECT_EQ(page->HotKeyText(), "Ctrl+F8");
+  EXPECT_TRUE(page->Edited());
+  page->Save();
+  EXPECT_EQ(Registered, std::vector<std::string>{"Ctrl+F8 stored as Ctrl+F8"});
+}
+
+TEST_F(ClientPagesTest, ForcedSigningIsOfferedOnlyWithRemoteSigningButAlwaysKept) {
+  Global->Set("HALYARD", "FORCE_SIGNING_SERVICE", "1");
+  auto page = Open<TfrHalyardCapture>(kReportCaptureFrameClass);
+  EXPECT_FALSE(page->cbRemotePKISigning->isChecked());
+  EXPECT_TRUE(page->cbSigningService->isChecked());
+  EXPECT_FALSE(page->cbSigningService->isEnabled());
+  page->cbRemotePKISigning->click();
+  EXPECT_TRUE(page->Edited());
+  EXPECT_TRUE(page->cbSigningService->isEnabled());
+  page->cbRemotePKISigning->click();
+  EXPECT_FALSE(page->cbSigningService->isEnabled());
+  page->Save();
+  TRef<IGeneralConfig> general = FrameworkConfig()->GeneralConfig();
+  EXPECT_TRUE(general->GetHalyardForceSigningService());
+  EXPECT_FALSE(general->GetHalyardRemotePKISigning());
+}
+
+TEST_F(ClientPagesTest, CharacterSubstitutionIsWrittenOnlyWhenItChanged) {
+  const char* key = "RTF_To_FT_PerformCharacterSubstitutions";
+  auto page = Open<TfrHalyardCapture>(kReportCaptureFrameClass);
+  page->cbNoRTF->click();
+  page->Save();
+  EXPECT_EQ(Stored("GENERAL", key), "<none>");
+  EXPECT_EQ(Stored("CAPTURE_MESSAGE", "CAPTURE_RTF_OFF"), "1");
+  page->cbRTF2HL7FT_SubsituteChars->click();
+  page->Save();
+  EXPECT_TRUE(FrameworkConfig()->EditingConfig()->GetRTF_To_FT_PerformCharacterSubstitutions());
+}
+
+TEST_F(ClientPagesTest, NoRTFUnitStopsTheSaveAfterTheSettingsBeforeIt) {
+  auto page = Open<TfrHalyardCapture>(kReportCaptureFrameClass);
+  page->edSearchString->setText("attn:");
+  page->edtPDFSize->setValue(9);
+  page->cbHalyardMaximumRTFSize->setCurrentIndex(-1);
+  ExpectRaises<Exception>([&] { page->Save(); }, kInvalidRTFSizeUnits);
+  EXPECT_EQ(Stored("CAPTURE SETTINGS", "SEARCH_STRING"), "attn:");
+  EXPECT_EQ(Stored("COMSERVER", "PDF_MAXIMUM_SIZE"), "<none>") << "written after the size";
+  EXPECT_TRUE(page->Edited());
 }
 
 }  // namespace
