@@ -1,6 +1,7 @@
 #include "config_ui/ClientConfigFrames.h"
 
 #include "PKI_ui/PKIConfigFrames.h"
+#include "config_ui/fraClientLogging.h"
 #include "config_ui/fraHalyardCapture.h"
 #include "config_ui/fraHalyardPIDIdentifyFacilityHD.h"
 #include "config_ui/fraHttpClientConfig.h"
@@ -33,6 +34,7 @@ const std::vector<std::string>& ClientConfigurationFrameClasses() {
       kHttpClientFrameClass,
       kPracticeIdentifierFrameClass,
       kReportCaptureFrameClass,
+      kClientLoggingFrameClass,
   };
   return classes;
 }
@@ -44,6 +46,7 @@ void RegisterClientFrameClasses() {
   RegisterClientFrameClass<THalyardSendingPIDIdentifier>(kPracticeIdentifierFrameClass,
                                                          kPracticeIdentifierCaption);
   RegisterClientFrameClass<TfrHalyardCapture>(kReportCaptureFrameClass, kReportCaptureCaption);
+  RegisterClientFrameClass<TClientLogSetup>(kClientLoggingFrameClass, kClientLoggingCaption);
 }
 
 void UnregisterClientFrameClasses() {

@@ -20,6 +20,8 @@ inline constexpr const char* kPracticeIdentifierFrameClass = "THalyardSendingPID
 inline constexpr const char* kPracticeIdentifierCaption = "Practice Identifier";
 inline constexpr const char* kReportCaptureFrameClass = "TfrHalyardCapture";
 inline constexpr const char* kReportCaptureCaption = "Report capture options";
+inline constexpr const char* kClientLoggingFrameClass = "TClientLogSetup";
+inline constexpr const char* kClientLoggingCaption = "Client Logging";
 
 // A client page: its configuration objects are those of its framework.
 class TClientConfigFrame : public TConfigurationFrame {

@@ -6,6 +6,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QSpinBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -21,13 +22,16 @@
 #include "config/EditingModelConfig.h"
 #include "config/GeneralConfig.h"
 #include "config/HL7Identity.h"
+#include "config_ui/fraClientLogging.h"
 #include "config_ui/fraHalyardCapture.h"
 #include "config_ui/fraHalyardPIDIdentifyFacilityHD.h"
 #include "config_ui/fraHttpClientConfig.h"
 #include "config_ui/fraIgnoreProviderIDs.h"
 #include "core/StringList.h"
+#include "hl7/HL7RegistrarFake.h"
 #include "hl7/types/HL7Contrns.h"
 #include <QTest>
+#include "support/LinesLog.h"
 #include "support/TestHelpers.h"
 #include "ui/ClientErrDlg.h"
 #include "ui/ClientErrHnd.h"
@@ -38,6 +42,8 @@ namespace {
 class ClientPagesTest : public ::testing::Test, public TConfigEditorFixture {
  protected:
   ClientPagesTest() {
+    // The mail sender's default address is made from the practice's identity.
+    RunningTestFramework().FHL7Registrar = MakeRef<TFakeHL7Registrar>();
     RegisterPKIConfigFrames();
     RegisterClientFrameClasses();
     TfraHttpClient::ListCertificateNames = [](TStringList& names) {
@@ -94,6 +100,7 @@ TEST_F(ClientPagesTest, TheEditorListsThePagesOnceInTheirOrderWithTheirCaptions)
       {"TfraHttpClient", "HTTP Client"},
       {"THalyardSendingPIDIdentifier", "Practice Identifier"},
       {"TfrHalyardCapture", "Report capture options"},
+      {"TClientLogSetup", "Client Logging"},
   };
   ASSERT_EQ(list->Count(), static_cast<int>(std::size(expected)));
   for (int i = 0; i < list->Count(); ++i) {
@@ -497,6 +504,47 @@ TEST_F(ClientPagesTest, NoRTFUnitStopsTheSaveAfterTheSettingsBeforeIt) {
   EXPECT_EQ(Stored("CAPTURE SETTINGS", "SEARCH_STRING"), "attn:");
   EXPECT_EQ(Stored("COMSERVER", "PDF_MAXIMUM_SIZE"), "<none>") << "written after the size";
   EXPECT_TRUE(page->Edited());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Client logging
+
+TEST_F(ClientPagesTest, AFreshInstallationLogsErrorsAndASavedLevelReachesTheRunningLog) {
+  auto log = MakeRef<TLinesLog>(llError);
+  RunningTestFramework().FLog = log;
+  Global->Set("GENERAL", "LOGSETUP", "file=/var/log/halyard.log");
+  auto page = Open<TClientLogSetup>(kClientLoggingFrameClass);
+  ASSERT_EQ(page->cbxLogLevel->count(), 7);
+  EXPECT_EQ(page->cbxLogLevel->currentText(), "Error");
+  EXPECT_EQ(page->cbxLogLevel->itemText(6), "Details");
+
+  log->SendString(llDebug, "before", "");
+  page->cbxLogLevel->setCurrentIndex(4);
+  emit page->cbxLogLevel->activated(4);
+  EXPECT_TRUE(page->Edited());
+  page->Save();
+  log->SendString(llDebug, "after", "");
+  RunningTestFramework().FLog = nullptr;
+  EXPECT_TRUE(log->LinesWith("before").empty());
+  EXPECT_EQ(log->LinesWith("after").size(), 1u) << "no restart needed";
+  EXPECT_EQ(log->ConnectionString(), "file=/var/log/halyard.log");
+  EXPECT_EQ(Stored("GENERAL", "LOGLEVEL"), "4");
+  EXPECT_EQ(Stored("GENERAL", "LOGSETUP"), "file=/var/log/halyard.log");
+}
+
+TEST_F(ClientPagesTest, AClickOnTheMailGroupAloneSavesAllFiveSettings) {
+  auto page = Open<TClientLogSetup>(kClientLoggingFrameClass);
+  const std::string shownHost = page->edSMTP->text().toStdString();
+  const std::string shownAdmin = page->edAdminEMail->text().toStdString();
+  EXPECT_FALSE(shownHost.empty());
+  QTest::mouseClick(page->gbEmail, Qt::LeftButton, {}, QPoint(4, 4));
+  EXPECT_TRUE(page->Edited());
+  page->Save();
+  EXPECT_EQ(Stored("GENERAL", "LOGLEVEL"), "2");
+  EXPECT_EQ(Stored("GENERAL", "LOGSETUP"), "");
+  EXPECT_EQ(Stored("EMAIL", "SMTPHOST"), shownHost);
+  EXPECT_EQ(Stored("EMAIL", "ADMIN"), shownAdmin);
+  EXPECT_NE(Stored("EMAIL", "FROM"), "<none>");
 }
 
 }  // namespace
