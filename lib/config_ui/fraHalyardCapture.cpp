@@ -2,13 +2,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -46,11 +46,12 @@ QGroupBox* CaptureGroup(QWidget* page, const char* caption, std::initializer_lis
     row->setParent(box);
     layout->addWidget(row);
   }
+  layout->addStretch(1);
   return box;
 }
 
 // A row of a label and its control.
-QWidget* CaptureLabelled(const char* caption, QWidget* control, const char* unit = nullptr) {
+QWidget* CaptureLabelled(const char* caption, QWidget* control) {
   auto* row = new QWidget();
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -60,7 +61,6 @@ QWidget* CaptureLabelled(const char* caption, QWidget* control, const char* unit
   control->setParent(row);
   layout->addWidget(label, 1);
   layout->addWidget(control);
-  if (unit) layout->addWidget(new QLabel(QString::fromLatin1(unit), row));
   return row;
 }
 
@@ -127,6 +127,7 @@ TfrHalyardCapture::TfrHalyardCapture(QWidget* parent) : TClientConfigFrame(paren
   };
   edHotKey = new THotKeyEdit(this);
   edHotKey->setObjectName(QStringLiteral("edHotKey"));
+  edHotKey->setMaximumWidth(200);
   cbNoRTF = check("cbNoRTF", "Do not capture RTF");
   edSearchString = new QLineEdit(this);
   edSearchString->setObjectName(QStringLiteral("edSearchString"));
@@ -160,37 +161,50 @@ TfrHalyardCapture::TfrHalyardCapture(QWidget* parent) : TClientConfigFrame(paren
   rtfLayout->addWidget(edtHalyardMaximumRTFSize);
   rtfLayout->addWidget(cbHalyardMaximumRTFSize);
   rtfLayout->addStretch(1);
-  auto* pdfRow = CaptureLabelled("", edtPDFSize, "MB");
+  auto* pdfRow = new QWidget();
+  auto* pdfLayout = new QHBoxLayout(pdfRow);
+  pdfLayout->setContentsMargins(0, 0, 0, 0);
+  edtPDFSize->setParent(pdfRow);
+  pdfLayout->addWidget(edtPDFSize);
+  pdfLayout->addWidget(new QLabel(QStringLiteral("MB"), pdfRow));
+  pdfLayout->addStretch(1);
 
-  auto* layout = new QGridLayout(this);
-  layout->addWidget(CaptureGroup(this, "Referral Capture Hotkey", {edHotKey}), 0, 0);
-  layout->addWidget(CaptureGroup(this, "Clipboard Bug Workaround", {cbNoRTF}), 1, 0);
+  // The groups keep their natural size and scroll when the editor is smaller than they are.
+  auto* scroller = new QScrollArea(this);
+  scroller->setObjectName(QStringLiteral("sbCaptureOptions"));
+  scroller->setWidgetResizable(true);
+  scroller->setFrameShape(QFrame::NoFrame);
+  auto* content = new QWidget(scroller);
+  content->setObjectName(QStringLiteral("pnlCaptureOptions"));
+  scroller->setWidget(content);
+  (new QVBoxLayout(this))->addWidget(scroller);
+  auto* layout = new QVBoxLayout(content);
+  auto* top = new QHBoxLayout();
+  top->addWidget(CaptureGroup(this, "Referral Capture Hotkey", {edHotKey}));
+  top->addWidget(CaptureGroup(this, "Clipboard Bug Workaround", {cbNoRTF}));
+  layout->addLayout(top);
   layout->addWidget(
       CaptureGroup(this, "Detection Options",
                    {CaptureLabelled("Search string to popup Halyard", edSearchString),
                     cbDetectREPORTKeyword,
                     CaptureLabelled("Number of lines from start to detect important details in.",
-                                    edtLineDetectionCount)}),
-      2, 0);
+                                    edtLineDetectionCount)}));
   layout->addWidget(CaptureGroup(this, "Message Options",
                                  {cbREFMessage, cbEnableMessageBranding,
-                                  cbRTF2HL7FT_SubsituteChars}),
-                    3, 0);
+                                  cbRTF2HL7FT_SubsituteChars}));
   layout->addWidget(
-      CaptureGroup(this, "Signing Options", {cbRemotePKISigning, cbSigningService}), 0, 1);
+      CaptureGroup(this, "Signing Options", {cbRemotePKISigning, cbSigningService}));
   layout->addWidget(
-      CaptureGroup(this, "Delivery Report Options", {cbDeliveryReportShortcuts}), 1, 1);
+      CaptureGroup(this, "Delivery Report Options", {cbDeliveryReportShortcuts}));
   layout->addWidget(
-      CaptureGroup(this, "Copy To Capture Options", {cbAllowAutoCopyToDoctors}), 2, 1);
-  auto* right = new QWidget(this);
-  auto* rightLayout = new QVBoxLayout(right);
-  rightLayout->setContentsMargins(0, 0, 0, 0);
-  rightLayout->addWidget(CaptureGroup(this, "Report Options", {cbAllowPreviewBeforeSending}));
-  rightLayout->addWidget(CaptureGroup(this, "Maximum PDF Warning Size", {pdfRow}));
-  rightLayout->addWidget(
+      CaptureGroup(this, "Copy To Capture Options", {cbAllowAutoCopyToDoctors}));
+  layout->addWidget(CaptureGroup(this, "Report Options", {cbAllowPreviewBeforeSending}));
+  auto* sizes = new QHBoxLayout();
+  sizes->addWidget(CaptureGroup(this, "Maximum PDF Warning Size", {pdfRow}));
+  sizes->addWidget(
       CaptureGroup(this, "Only send plain text if RTF is larger than this size", {rtfRow}));
-  layout->addWidget(right, 3, 1);
-  layout->setRowStretch(4, 1);
+  layout->addLayout(sizes);
+  layout->addStretch(1);
 
   connect(edHotKey, &THotKeyEdit::hotKeyChanged, this, [this] { edHotKeyChange(); });
   connect(edSearchString, &QLineEdit::textChanged, this, [this] { SetEdited(true); });
