@@ -6,6 +6,7 @@
 #include "config_ui/fraHalyardPIDIdentifyFacilityHD.h"
 #include "config_ui/fraHttpClientConfig.h"
 #include "config_ui/fraIgnoreProviderIDs.h"
+#include "config_ui/fraRecipientConfig.h"
 #include "core/Exception.h"
 #include "core/ebFrame.h"
 
@@ -35,6 +36,7 @@ const std::vector<std::string>& ClientConfigurationFrameClasses() {
       kPracticeIdentifierFrameClass,
       kReportCaptureFrameClass,
       kClientLoggingFrameClass,
+      kOrderRecipientsFrameClass,
   };
   return classes;
 }
@@ -47,6 +49,8 @@ void RegisterClientFrameClasses() {
                                                          kPracticeIdentifierCaption);
   RegisterClientFrameClass<TfrHalyardCapture>(kReportCaptureFrameClass, kReportCaptureCaption);
   RegisterClientFrameClass<TClientLogSetup>(kClientLoggingFrameClass, kClientLoggingCaption);
+  RegisterClientFrameClass<TOrderRecipientsConfig>(kOrderRecipientsFrameClass,
+                                                   kOrderRecipientsCaption);
 }
 
 void UnregisterClientFrameClasses() {

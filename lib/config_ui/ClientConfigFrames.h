@@ -22,6 +22,8 @@ inline constexpr const char* kReportCaptureFrameClass = "TfrHalyardCapture";
 inline constexpr const char* kReportCaptureCaption = "Report capture options";
 inline constexpr const char* kClientLoggingFrameClass = "TClientLogSetup";
 inline constexpr const char* kClientLoggingCaption = "Client Logging";
+inline constexpr const char* kOrderRecipientsFrameClass = "TOrderRecipientsConfig";
+inline constexpr const char* kOrderRecipientsCaption = "Order Recipients";
 
 // A client page: its configuration objects are those of its framework.
 class TClientConfigFrame : public TConfigurationFrame {

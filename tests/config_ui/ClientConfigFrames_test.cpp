@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,11 +23,13 @@
 #include "config/EditingModelConfig.h"
 #include "config/GeneralConfig.h"
 #include "config/HL7Identity.h"
+#include "config/OrderConfig.h"
 #include "config_ui/fraClientLogging.h"
 #include "config_ui/fraHalyardCapture.h"
 #include "config_ui/fraHalyardPIDIdentifyFacilityHD.h"
 #include "config_ui/fraHttpClientConfig.h"
 #include "config_ui/fraIgnoreProviderIDs.h"
+#include "config_ui/fraRecipientConfig.h"
 #include "core/StringList.h"
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/types/HL7Contrns.h"
@@ -62,6 +65,7 @@ class ClientPagesTest : public ::testing::Test, public TConfigEditorFixture {
     TfraHttpClient::ApplyProxySettings = nullptr;
     TIgnoreProviderIDs::ProviderLookup = nullptr;
     TfrHalyardCapture::RegisterHotKey = nullptr;
+    TOrderRecipientsConfig::EditHD = nullptr;
     UnregisterClientFrameClasses();
   }
 
@@ -101,6 +105,7 @@ TEST_F(ClientPagesTest, TheEditorListsThePagesOnceInTheirOrderWithTheirCaptions)
       {"THalyardSendingPIDIdentifier", "Practice Identifier"},
       {"TfrHalyardCapture", "Report capture options"},
       {"TClientLogSetup", "Client Logging"},
+      {"TOrderRecipientsConfig", "Order Recipients"},
   };
   ASSERT_EQ(list->Count(), static_cast<int>(std::size(expected)));
   for (int i = 0; i < list->Count(); ++i) {
@@ -545,6 +550,132 @@ TEST_F(ClientPagesTest, AClickOnTheMailGroupAloneSavesAllFiveSettings) {
   EXPECT_EQ(Stored("EMAIL", "SMTPHOST"), shownHost);
   EXPECT_EQ(Stored("EMAIL", "ADMIN"), shownAdmin);
   EXPECT_NE(Stored("EMAIL", "FROM"), "<none>");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Order recipients
+
+// The recipients stored, as their namespace IDs in order.
+std::vector<std::string> StoredRecipients() {
+  TRef<IHL7HDList> list = NewHDList();
+  FrameworkConfig()->GeneralConfig()->RetrieveListOfRecipients(list);
+  std::vector<std::string> names;
+  for (int i = 0; i < list->GetCount(); ++i) names.push_back(list->GetItem(i)->GetNameSpaceID());
+  return names;
+}
+
+void StoreRecipients(std::initializer_list<TRef<IHL7HD>> recipients) {
+  TRef<IHL7HDList> list = NewHDList();
+  for (const auto& hd : recipients) list->Add(hd);
+  FrameworkConfig()->GeneralConfig()->SaveListOfRecipients(list);
+}
+
+void ChooseRow(QListWidget* list, int row) {
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualItemRect(list->item(row)).center());
+}
+
+TEST_F(ClientPagesTest, ACommonRecipientIsAddedOnceWhateverAddedItsNameFirst) {
+  struct TCase {
+    const char* HandEntered;  // null: QML is added twice from the common list
+  } cases[] = {{nullptr}, {"QML"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.HandEntered ? "by hand first" : "twice");
+    Global->Clear();
+    TMessageBoxCapture boxes;
+    TOrderRecipientsConfig::EditHD = [&c](QWidget*, const TRef<IHL7HD>& hd) {
+      hd->SetNameSpaceID(c.HandEntered);
+      hd->SetUniversalID("1.2.36.99");
+      hd->SetUniversalIDType("ISO");
+      return true;
+    };
+    auto page = Open<TOrderRecipientsConfig>(kOrderRecipientsFrameClass);
+    ASSERT_EQ(page->lbCommonServers->count(), 12);
+    EXPECT_EQ(page->RzButton1->text(), "Add");
+    EXPECT_FALSE(page->btnAdd->isEnabled());
+    if (c.HandEntered) page->RzButton1->click();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      ChooseRow(page->lbCommonServers, 0);
+      EXPECT_TRUE(page->btnAdd->isEnabled());
+      const int shown = page->lbChosenRecipients->count();
+      page->btnAdd->click();
+      // Added: the common selection goes; refused: it stays.
+      EXPECT_EQ(page->lbCommonServers->selectedItems().isEmpty(),
+                page->lbChosenRecipients->count() > shown);
+    }
+    ASSERT_EQ(page->lbChosenRecipients->count(), 1);
+    ASSERT_EQ(boxes.Shown().size(), c.HandEntered ? 2u : 1u);
+    EXPECT_EQ(boxes.Shown().back().second, kRecipientAlreadyAdded);
+    page->Save();
+    EXPECT_EQ(StoredRecipients(), std::vector<std::string>{"QML"});
+  }
+}
+
+TEST_F(ClientPagesTest, AHandEnteredDuplicateIsRefusedAndTheEditorReopensWithItsEntries) {
+  StoreRecipients({MakeRef<TDefaultHD>("Northside Lab", "1.2.36.7", "ISO")});
+  TMessageBoxCapture boxes;
+  std::vector<std::string> offered;
+  TOrderRecipientsConfig::EditHD = [&](QWidget*, const TRef<IHL7HD>& hd) {
+    offered.push_back(hd->GetNameSpaceID() + "|" + hd->GetUniversalIDType());
+    if (offered.size() == 1) {
+      hd->SetNameSpaceID("Northside Lab");
+      hd->SetUniversalID("1.2.36.7");
+      hd->SetUniversalIDType("ISO");
+    } else {
+      hd->SetUniversalIDType("iso");  // differs in case only
+    }
+    return offered.size() <= 2;
+  };
+  auto page = Open<TOrderRecipientsConfig>(kOrderRecipientsFrameClass);
+  page->RzButton1->click();
+  EXPECT_EQ(offered, (std::vector<std::string>{"|", "Northside Lab|ISO"}));
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].first, TMsgDlgType::mtError);
+  EXPECT_EQ(boxes.Shown()[0].second, kRecipientIdentifierExists);
+  ASSERT_EQ(page->ChosenServers()->GetCount(), 2);
+  EXPECT_EQ(page->ChosenServers()->GetItem(1)->GetUniversalIDType(), "iso");
+  EXPECT_TRUE(page->Edited());
+
+  offered.clear();
+  TOrderRecipientsConfig::EditHD = [&](QWidget*, const TRef<IHL7HD>&) { return false; };
+  page->RzButton1->click();
+  EXPECT_EQ(page->ChosenServers()->GetCount(), 2) << "a cancelled editor adds nothing";
+}
+
+TEST_F(ClientPagesTest, RemovingTheDefaultLaboratoryClearsItTogetherWithTheStoredList) {
+  TRef<IHL7HD> qml = MakeRef<TDefaultHD>("QML", "7C3E3681-91F6-11D2-8F2C-444553540000", "GUID");
+  TRef<IHL7HD> noosa = MakeRef<TDefaultHD>("Noosa Radiology", "A5B87B80", "GUID");
+  TRef<IHL7HD> hunter = MakeRef<TDefaultHD>("Hunter Radiology", "255C5E3D", "GUID");
+  StoreRecipients({qml, noosa, hunter});
+  TRef<IOrderConfig> order = FrameworkConfig()->OrderConfig();
+  order->SetDefaultPathologyLab(qml);
+  order->SetDefaultRadiologist(noosa);
+
+  auto page = Open<TOrderRecipientsConfig>(kOrderRecipientsFrameClass);
+  EXPECT_FALSE(page->RzButton2->isEnabled());
+  ChooseRow(page->lbChosenRecipients, 0);
+  page->RzButton2->click();
+  // Stored at once, before any save, and both together.
+  TRef<IHL7HD> lab = order->GetDefaultPathologyLab();
+  EXPECT_TRUE(!lab || lab->GetNameSpaceID().empty());
+  EXPECT_EQ(order->GetDefaultRadiologist()->GetNameSpaceID(), "Noosa Radiology");
+  const std::vector<std::string> noosaAndHunter = {"Noosa Radiology", "Hunter Radiology"};
+  EXPECT_EQ(StoredRecipients(), noosaAndHunter);
+  EXPECT_TRUE(page->Edited());
+
+  // A recipient that is no default leaves the store alone until the page is saved.
+  ChooseRow(page->lbChosenRecipients, 1);
+  page->RzButton2->click();
+  EXPECT_EQ(order->GetDefaultRadiologist()->GetNameSpaceID(), "Noosa Radiology");
+  EXPECT_EQ(StoredRecipients(), noosaAndHunter);
+  ChooseRow(page->lbChosenRecipients, 0);
+  page->RzButton2->click();
+  TRef<IHL7HD> radiologist = order->GetDefaultRadiologist();
+  EXPECT_TRUE(!radiologist || radiologist->GetNameSpaceID().empty());
+  page->Save();
+  EXPECT_TRUE(StoredRecipients().empty());
+  auto reloaded = Open<TOrderRecipientsConfig>(kOrderRecipientsFrameClass);
+  EXPECT_EQ(reloaded->lbChosenRecipients->count(), 0);
 }
 
 }  // namespace
