@@ -1,11 +1,15 @@
 #include "config_ui/ClientConfigFrames.h"
 
+#include <QScrollArea>
+#include <QVBoxLayout>
+
 #include "PKI_ui/PKIConfigFrames.h"
 #include "config_ui/fraClientLogging.h"
 #include "config_ui/fraHalyardCapture.h"
 #include "config_ui/fraHalyardPIDIdentifyFacilityHD.h"
 #include "config_ui/fraHttpClientConfig.h"
 #include "config_ui/fraIgnoreProviderIDs.h"
+#include "config_ui/fraOrderConfigClient.h"
 #include "config_ui/fraRecipientConfig.h"
 #include "core/Exception.h"
 #include "core/ebFrame.h"
@@ -28,6 +32,17 @@ TRef<IFrameworkConfig> TClientConfigFrame::Config() {
   return config;
 }
 
+QWidget* ScrollingPageContent(QWidget* page, const char* name) {
+  auto* scroller = new QScrollArea(page);
+  scroller->setWidgetResizable(true);
+  scroller->setFrameShape(QFrame::NoFrame);
+  auto* content = new QWidget(scroller);
+  content->setObjectName(QString::fromLatin1(name));
+  scroller->setWidget(content);
+  (new QVBoxLayout(page))->addWidget(scroller);
+  return content;
+}
+
 const std::vector<std::string>& ClientConfigurationFrameClasses() {
   static const std::vector<std::string> classes = {
       kPKISetupFrameClass,
@@ -37,6 +52,7 @@ const std::vector<std::string>& ClientConfigurationFrameClasses() {
       kReportCaptureFrameClass,
       kClientLoggingFrameClass,
       kOrderRecipientsFrameClass,
+      kOrderSetupFrameClass,
   };
   return classes;
 }
@@ -51,6 +67,7 @@ void RegisterClientFrameClasses() {
   RegisterClientFrameClass<TClientLogSetup>(kClientLoggingFrameClass, kClientLoggingCaption);
   RegisterClientFrameClass<TOrderRecipientsConfig>(kOrderRecipientsFrameClass,
                                                    kOrderRecipientsCaption);
+  RegisterClientFrameClass<TfOrderSetupClient>(kOrderSetupFrameClass, kOrderSetupCaption);
 }
 
 void UnregisterClientFrameClasses() {

@@ -24,6 +24,8 @@ inline constexpr const char* kClientLoggingFrameClass = "TClientLogSetup";
 inline constexpr const char* kClientLoggingCaption = "Client Logging";
 inline constexpr const char* kOrderRecipientsFrameClass = "TOrderRecipientsConfig";
 inline constexpr const char* kOrderRecipientsCaption = "Order Recipients";
+inline constexpr const char* kOrderSetupFrameClass = "TfOrderSetupClient";
+inline constexpr const char* kOrderSetupCaption = "Order Setup";
 
 // A client page: its configuration objects are those of its framework.
 class TClientConfigFrame : public TConfigurationFrame {
@@ -35,6 +37,10 @@ class TClientConfigFrame : public TConfigurationFrame {
   // Raises when no configuration source is installed (the editor's library installs it).
   TRef<IFrameworkConfig> Config();
 };
+
+// A scrolling area filling `page`, for a page taller or wider than the editor may show; the
+// page's controls go on the widget returned (named `name`).
+QWidget* ScrollingPageContent(QWidget* page, const char* name);
 
 // The client pages in the editor's order; the PKI's page comes first and is registered by its
 // own library.

@@ -8,7 +8,6 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -170,14 +169,7 @@ TfrHalyardCapture::TfrHalyardCapture(QWidget* parent) : TClientConfigFrame(paren
   pdfLayout->addStretch(1);
 
   // The groups keep their natural size and scroll when the editor is smaller than they are.
-  auto* scroller = new QScrollArea(this);
-  scroller->setObjectName(QStringLiteral("sbCaptureOptions"));
-  scroller->setWidgetResizable(true);
-  scroller->setFrameShape(QFrame::NoFrame);
-  auto* content = new QWidget(scroller);
-  content->setObjectName(QStringLiteral("pnlCaptureOptions"));
-  scroller->setWidget(content);
-  (new QVBoxLayout(this))->addWidget(scroller);
+  QWidget* content = ScrollingPageContent(this, "pnlCaptureOptions");
   auto* layout = new QVBoxLayout(content);
   auto* top = new QHBoxLayout();
   top->addWidget(CaptureGroup(this, "Referral Capture Hotkey", {edHotKey}));

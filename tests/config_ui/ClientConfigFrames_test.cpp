@@ -29,6 +29,7 @@
 #include "config_ui/fraHalyardPIDIdentifyFacilityHD.h"
 #include "config_ui/fraHttpClientConfig.h"
 #include "config_ui/fraIgnoreProviderIDs.h"
+#include "config_ui/fraOrderConfigClient.h"
 #include "config_ui/fraRecipientConfig.h"
 #include "core/StringList.h"
 #include "hl7/HL7RegistrarFake.h"
@@ -56,6 +57,11 @@ class ClientPagesTest : public ::testing::Test, public TConfigEditorFixture {
     TfrHalyardCapture::RegisterHotKey = [this](const std::string& key) {
       Registered.push_back(key + " stored as " + Stored("CAPTURE SETTINGS", "HOTKEY"));
     };
+    TfOrderSetupClient::ListSpecimenSites = [](TStringList& sites) {
+      sites.Add("BLDA=Blood arterial");
+      sites.Add("BLDV=Blood venous");
+      sites.Add("UR=Urine");
+    };
     TfraHttpClient::ApplyProxySettings = [this] {
       Applied.push_back(Global->ReadString("GENERAL", "HTTP_CLIENT_PROXY_URL", "<none>"));
     };
@@ -66,6 +72,7 @@ class ClientPagesTest : public ::testing::Test, public TConfigEditorFixture {
     TIgnoreProviderIDs::ProviderLookup = nullptr;
     TfrHalyardCapture::RegisterHotKey = nullptr;
     TOrderRecipientsConfig::EditHD = nullptr;
+    TfOrderSetupClient::ListSpecimenSites = nullptr;
     UnregisterClientFrameClasses();
   }
 
@@ -106,6 +113,7 @@ TEST_F(ClientPagesTest, TheEditorListsThePagesOnceInTheirOrderWithTheirCaptions)
       {"TfrHalyardCapture", "Report capture options"},
       {"TClientLogSetup", "Client Logging"},
       {"TOrderRecipientsConfig", "Order Recipients"},
+      {"TfOrderSetupClient", "Order Setup"},
   };
   ASSERT_EQ(list->Count(), static_cast<int>(std::size(expected)));
   for (int i = 0; i < list->Count(); ++i) {
@@ -676,6 +684,84 @@ TEST_F(ClientPagesTest, RemovingTheDefaultLaboratoryClearsItTogetherWithTheStore
   EXPECT_TRUE(StoredRecipients().empty());
   auto reloaded = Open<TOrderRecipientsConfig>(kOrderRecipientsFrameClass);
   EXPECT_EQ(reloaded->lbChosenRecipients->count(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Order set-up
+
+TEST_F(ClientPagesTest, AFreshOrderSetupShowsItsDefaultsAndSavesThem) {
+  auto page = Open<TfOrderSetupClient>(kOrderSetupFrameClass);
+  EXPECT_EQ(page->SpecimenSiteCode(), "BLDV");
+  EXPECT_EQ(page->cbSpecimenSource->currentText(), "Blood venous");
+  EXPECT_EQ(page->cbSpecimenSource->itemText(0), "") << "the blank item comes first";
+  EXPECT_EQ(page->edOldOrders->value(), 10);
+  EXPECT_EQ(page->rgFontSize->checkedButton()->text(), "Large");
+  EXPECT_EQ(page->rgOrderHubSendSMSDefault->checkedButton()->text(), "Undefined");
+  EXPECT_EQ(page->rgOrderHubSendEmailDefault->checkedButton()->text(), "Undefined");
+  EXPECT_TRUE(page->cbAddMyHealthRecordProvider->isChecked());
+  EXPECT_TRUE(page->cbDefaultDoNotSendMyHR->isChecked());
+  EXPECT_EQ(page->cbxPathLab->currentIndex(), -1);
+  EXPECT_FALSE(page->Edited());
+
+  page->rgFontSize->button(2)->click();
+  EXPECT_TRUE(page->Edited());
+  page->Save();
+  TRef<IOrderConfig> order = FrameworkConfig()->OrderConfig();
+  EXPECT_EQ(order->GetOrderTestFontSizeDefault(), TFontSizeDefault::fsdSmall);
+  EXPECT_EQ(Stored("ORDER_SETUP", "ORDER_DEFAULTSPECIMENSITE"), "BLDV");
+  EXPECT_EQ(Stored("ORDER_SETUP", "OLD_COUNT"), "10");
+  EXPECT_EQ(Stored("ORDER_SETUP", "DEFAULT_SEND_SMS"), Stored("ORDER_SETUP", "DEFAULT_SEND_EMAIL"));
+}
+
+TEST_F(ClientPagesTest, TheDefaultLaboratoryIsChosenFromTheRecipientsAndDeleteRemovesIt) {
+  TRef<IHL7HD> qml = MakeRef<TDefaultHD>("QML", "7C3E3681-91F6-11D2-8F2C-444553540000", "GUID");
+  TRef<IHL7HD> coastal = MakeRef<TDefaultHD>("Coastal Pathology", "38864", "AUSNATA");
+  StoreRecipients({qml, coastal});
+  TRef<IOrderConfig> order = FrameworkConfig()->OrderConfig();
+  order->SetDefaultPathologyLab(qml);
+  struct TCase {
+    Qt::Key Key;
+    bool Removed;
+  } cases[] = {{Qt::Key_Down, false}, {Qt::Key_Delete, true}, {Qt::Key_Backspace, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Key);
+    order->SetDefaultPathologyLab(qml);
+    auto page = Open<TfOrderSetupClient>(kOrderSetupFrameClass);
+    ASSERT_EQ(page->cbxPathLab->count(), 2);
+    EXPECT_EQ(page->cbxPathLab->itemText(0), "Coastal Pathology") << "sorted";
+    EXPECT_EQ(page->cbxPathLab->currentText(), "QML");
+    QTest::keyClick(page->cbxPathLab, c.Key);
+    EXPECT_TRUE(page->Edited());
+    page->Save();
+    TRef<IHL7HD> lab = order->GetDefaultPathologyLab();
+    if (c.Removed) {
+      EXPECT_TRUE(!lab || lab->GetNameSpaceID().empty());
+    } else {
+      ASSERT_TRUE(lab);
+      EXPECT_FALSE(lab->GetNameSpaceID().empty());
+    }
+  }
+
+  // Removed on the recipients page: shown cleared on the next load.
+  order->SetDefaultPathologyLab(qml);
+  auto recipients = Open<TOrderRecipientsConfig>(kOrderRecipientsFrameClass);
+  ChooseRow(recipients->lbChosenRecipients, 0);
+  recipients->RzButton2->click();
+  auto page = Open<TfOrderSetupClient>(kOrderSetupFrameClass);
+  EXPECT_EQ(page->cbxPathLab->currentIndex(), -1);
+  EXPECT_EQ(page->cbxPathLab->count(), 1);
+}
+
+TEST_F(ClientPagesTest, ASpecimenSiteTheTableDoesNotListIsKept) {
+  Global->Set("ORDER_SETUP", "ORDER_DEFAULTSPECIMENSITE", "CSF");
+  auto page = Open<TfOrderSetupClient>(kOrderSetupFrameClass);
+  EXPECT_EQ(page->SpecimenSiteCode(), "CSF");
+  page->cbNehtaPath->click();
+  page->Save();
+  EXPECT_EQ(Stored("ORDER_SETUP", "ORDER_DEFAULTSPECIMENSITE"), "CSF");
+  page->cbSpecimenSource->setCurrentIndex(0);
+  page->Save();
+  EXPECT_EQ(Stored("ORDER_SETUP", "ORDER_DEFAULTSPECIMENSITE"), "");
 }
 
 }  // namespace

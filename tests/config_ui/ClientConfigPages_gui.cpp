@@ -16,6 +16,7 @@
 #include "config_ui/ClientConfigFrames.h"
 #include "config_ui/fraHalyardCapture.h"
 #include "config_ui/fraHttpClientConfig.h"
+#include "config_ui/fraOrderConfigClient.h"
 #include "config_ui/frmOskelConfigEdit.h"
 #include "core/StringList.h"
 #include "hl7/HL7RegistrarFake.h"
@@ -50,11 +51,15 @@ class ClientPagesGui : public ::testing::Test, public TConfigEditorFixture {
     TfraHttpClient::ListCertificateNames = [](TStringList& names) { names.Add("Dr Jo Example"); };
     TfraHttpClient::ApplyProxySettings = [] {};
     TfrHalyardCapture::RegisterHotKey = [](const std::string&) {};
+    TfOrderSetupClient::ListSpecimenSites = [](TStringList& sites) {
+      sites.Add("BLDV=Blood venous");
+    };
   }
   ~ClientPagesGui() override {
     TfraHttpClient::ListCertificateNames = nullptr;
     TfraHttpClient::ApplyProxySettings = nullptr;
     TfrHalyardCapture::RegisterHotKey = nullptr;
+    TfOrderSetupClient::ListSpecimenSites = nullptr;
     UnregisterClientFrameClasses();
   }
 };
