@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "config_ui/ebconf.h"
+#include "core/Exception.h"
 #include "core/UserMessages.h"
 
 namespace halyard {
@@ -42,6 +43,8 @@ TConfigEditorWindow::TConfigEditorWindow(QWidget* parent)
 TConfigEditorWindow::~TConfigEditorWindow() = default;
 
 void TConfigEditorWindow::ReportError(const std::exception& error) {
+  // A page that refused its save has shown its own errors already.
+  if (dynamic_cast<const EAbort*>(&error)) return;
   ShowMessageBox(TMsgDlgType::mtError, error.what());
 }
 

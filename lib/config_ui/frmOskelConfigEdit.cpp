@@ -1,11 +1,14 @@
 #include "config_ui/frmOskelConfigEdit.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -13,6 +16,7 @@
 #include "core/SysUtils.h"
 #include "core/UserMessages.h"
 #include "core/ebCommon.h"
+#include "core/ebFrame.h"
 #include "core/ebStorageIntf.h"
 
 namespace halyard {
@@ -21,6 +25,8 @@ namespace {
 
 // The list-box role that carries an entry's index in the configuration list.
 constexpr int kOskelEntryIndexRole = Qt::UserRole + 1;
+// The page list grows to its longest caption up to this width.
+constexpr int kOskelListWidest = 320;
 
 }  // namespace
 
@@ -132,6 +138,10 @@ void TOskelConfigEditForm::FillListBox(const std::vector<int>& rows) {
     }
   }
   ListBox1->setUpdatesEnabled(true);
+  // Wide enough for the longest caption, within reason.
+  const int captions = ListBox1->sizeHintForColumn(0) + 2 * ListBox1->frameWidth() +
+                       ListBox1->verticalScrollBar()->sizeHint().width() + 8;
+  ListBox1->setMinimumWidth(std::min(std::max(captions, 120), kOskelListWidest));
 }
 
 void TOskelConfigEditForm::edtSearchChange() {

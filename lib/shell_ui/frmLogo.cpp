@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QPainter>
@@ -40,6 +41,12 @@
 
 namespace halyard {
 namespace {
+
+// The hot key of the tray form that lives, if any.
+QPointer<TGlobalHotKey>& TrayHotKeySlot() {
+  static QPointer<TGlobalHotKey> hotKey;
+  return hotKey;
+}
 
 constexpr int kLogoMargin = 20;
 // How long the print receiver waits for the main thread to send a captured order.
@@ -235,6 +242,7 @@ TfrmMain::TfrmMain(TTrayFormHost host, QWidget* parent)
   FGeometry = std::make_unique<TQtFormGeometry>(*this, "TfrmMain");
   FClipboard = new TClipboardWatcher(ClipboardRTFMaximum(), this);
   FHotKey = new TGlobalHotKey(this);
+  TrayHotKeySlot() = FHotKey;
   connect(FHotKey, &TGlobalHotKey::activated, this, [this] { FPresenter->HotKey(); });
   FPresenter = std::make_unique<TTrayFormPresenter>(*FSite, CreatePrintTargetServer());
   FPresenter->FormCreate();
@@ -244,6 +252,13 @@ TfrmMain::TfrmMain(TTrayFormHost host, QWidget* parent)
   tmCapture.setInterval(kFirstCaptureTickMs);
   connect(&tmCapture, &QTimer::timeout, this, &TfrmMain::RunTick);
   tmCapture.start();
+}
+
+bool ReregisterTrayHotKey(const std::string& keyText) {
+  TGlobalHotKey* hotKey = TrayHotKeySlot();
+  if (!hotKey) return false;
+  hotKey->Unregister();
+  return hotKey->Register(keyText);
 }
 
 TfrmMain::~TfrmMain() {

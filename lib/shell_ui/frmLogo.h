@@ -46,6 +46,10 @@ struct TTrayFormHost {
   std::function<int()> StartOwnCopy;
 };
 
+// Unregisters the tray form's global hot key and registers it again as `keyText` (as the capture
+// settings write it); false without a tray form or when the key cannot be grabbed.
+bool ReregisterTrayHotKey(const std::string& keyText);
+
 // The logo picture: the key colour red around a badge.
 QImage MakeHalyardLogo();
 

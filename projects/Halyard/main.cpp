@@ -19,6 +19,7 @@
 #include "config/ConfigObjects.h"
 #include "config/EmailUpgradeConfig.h"
 #include "config/RegisterConfig.h"
+#include "config_ui/ClientConfigFrames.h"
 #include "config_ui/RegisterConfigUI.h"
 #include "connection/ClientObj.h"
 #include "convert/RegisterConvert.h"
@@ -174,6 +175,7 @@ void RegisterServices() {
   // name when its key set-up opens them.
   RegisterConfigUI();
   RegisterPKIConfigFrames();
+  RegisterClientFrameClasses();
   // Status reports, a second copy's commands and the look-ups' replies reach the windows on the
   // main thread through Qt's event loop.
   InstallQtMainThreadDispatcher();
@@ -267,6 +269,8 @@ class THalyardProgramActions : public IHalyardStartActions {
     int result = 0;
     {
       THalyardTrayApplication application(QSystemTrayIcon::isSystemTrayAvailable());
+      // The client's pages join the editor once the tray form exists, before any editor opens.
+      RegisterClientConfigurationFrames(Framework());
       SetTarget(&application);
       result = QApplication::exec();
       SetTarget(nullptr);

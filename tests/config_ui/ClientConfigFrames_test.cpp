@@ -1,0 +1,768 @@
+// The client's pages offscreen over in-memory stores: the registration order and captions, the
+// load-edit-save pattern every page follows, and each page's own rules and refusals.
+#include "config_ui/ClientConfigFrames.h"
+
+#include <gtest/gtest.h>
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <memory>
+
+#include "ConfigTestPages.h"
+#include "PKI_ui/PKIConfigFrames.h"
+#include "collections/HDValue.h"
+#include "config/ConfigObjects.h"
+#include "config/EditingModelConfig.h"
+#include "config/GeneralConfig.h"
+#include "config/HL7Identity.h"
+#include "config/OrderConfig.h"
+#include "config_ui/fraClientLogging.h"
+#include "config_ui/fraHalyardCapture.h"
+#include "config_ui/fraHalyardPIDIdentifyFacilityHD.h"
+#include "config_ui/fraHttpClientConfig.h"
+#include "config_ui/fraIgnoreProviderIDs.h"
+#include "config_ui/fraOrderConfigClient.h"
+#include "config_ui/fraRecipientConfig.h"
+#include "core/StringList.h"
+#include "hl7/HL7RegistrarFake.h"
+#include "hl7/types/HL7Contrns.h"
+#include <QTest>
+#include "support/LinesLog.h"
+#include "support/TestHelpers.h"
+#include "ui/ClientErrDlg.h"
+#include "ui/ClientErrHnd.h"
+
+namespace halyard {
+namespace {
+
+class ClientPagesTest : public ::testing::Test, public TConfigEditorFixture {
+ protected:
+  ClientPagesTest() {
+    // The mail sender's default address is made from the practice's identity.
+    RunningTestFramework().FHL7Registrar = MakeRef<TFakeHL7Registrar>();
+    RegisterPKIConfigFrames();
+    RegisterClientFrameClasses();
+    TfraHttpClient::ListCertificateNames = [](TStringList& names) {
+      names.Add("Dr Jo Example");
+      names.Add("Practice Signing Key");
+    };
+    TfrHalyardCapture::RegisterHotKey = [this](const std::string& key) {
+      Registered.push_back(key + " stored as " + Stored("CAPTURE SETTINGS", "HOTKEY"));
+    };
+    TfOrderSetupClient::ListSpecimenSites = [](TStringList& sites) {
+      sites.Add("BLDA=Blood arterial");
+      sites.Add("BLDV=Blood venous");
+      sites.Add("UR=Urine");
+    };
+    TfraHttpClient::ApplyProxySettings = [this] {
+      Applied.push_back(Global->ReadString("GENERAL", "HTTP_CLIENT_PROXY_URL", "<none>"));
+    };
+  }
+  ~ClientPagesTest() override {
+    TfraHttpClient::ListCertificateNames = nullptr;
+    TfraHttpClient::ApplyProxySettings = nullptr;
+    TIgnoreProviderIDs::ProviderLookup = nullptr;
+    TfrHalyardCapture::RegisterHotKey = nullptr;
+    TOrderRecipientsConfig::EditHD = nullptr;
+    TfOrderSetupClient::ListSpecimenSites = nullptr;
+    UnregisterClientFrameClasses();
+  }
+
+  // A page of `className`, loaded, with the test's controller.
+  template <class TPage = TConfigurationFrame>
+  std::unique_ptr<TPage> Open(const char* className) {
+    std::unique_ptr<TConfigurationFrame> frame(CreateConfigurationFrame(className, nullptr));
+    EXPECT_TRUE(frame) << className;
+    if (!frame) return nullptr;
+    frame->AssignController(&Controller);
+    frame->SetModel(nullptr);
+    return std::unique_ptr<TPage>(dynamic_cast<TPage*>(frame.release()));
+  }
+
+  std::string Stored(const char* section, const char* key) {
+    return Global->ReadString(section, key, "<none>");
+  }
+
+  TConfigController Controller;
+  std::vector<std::string> Applied;
+  std::vector<std::string> Registered;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Registration and the common pattern
+
+TEST_F(ClientPagesTest, TheEditorListsThePagesOnceInTheirOrderWithTheirCaptions) {
+  auto list = MakeRef<TConfigItemList>();
+  RunningTestFramework().FConfig = list;
+  RegisterClientConfigurationFrames();
+  RegisterClientConfigurationFrames(Framework());
+  RunningTestFramework().FConfig = nullptr;
+  const std::pair<const char*, const char*> expected[] = {
+      {"TFrPKISetup", "PKI Configuration"},
+      {"TIgnoreProviderIDs", "Ignore these providers in capture"},
+      {"TfraHttpClient", "HTTP Client"},
+      {"THalyardSendingPIDIdentifier", "Practice Identifier"},
+      {"TfrHalyardCapture", "Report capture options"},
+      {"TClientLogSetup", "Client Logging"},
+      {"TOrderRecipientsConfig", "Order Recipients"},
+      {"TfOrderSetupClient", "Order Setup"},
+  };
+  ASSERT_EQ(list->Count(), static_cast<int>(std::size(expected)));
+  for (int i = 0; i < list->Count(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(list->GetItems(i).FrameClassName(), expected[i].first);
+    EXPECT_EQ(list->GetItems(i).TabName(), expected[i].second);
+  }
+}
+
+TEST_F(ClientPagesTest, APageOpenedAndSavedWithoutAChangeWritesNothing) {
+  for (const std::string& className : ClientConfigurationFrameClasses()) {
+    if (className == kPKISetupFrameClass) continue;
+    SCOPED_TRACE(className);
+    const auto before = Global->Values();
+    auto page = Open(className.c_str());
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->Edited());
+    EXPECT_EQ(Controller.EditedCount(), 0);
+    page->Save();
+    EXPECT_EQ(Global->Values(), before);
+  }
+  EXPECT_TRUE(Applied.empty()) << "an unsaved HTTP page applies no proxy";
+}
+
+TEST_F(ClientPagesTest, AChangeTakenBackStillCountsAsAnEdit) {
+  auto page = Open<TfraHttpClient>(kHttpClientFrameClass);
+  page->edtProxyHostURL->setText("");
+  QTest::keyClicks(page->edtProxyHostURL, "x");
+  QTest::keyClick(page->edtProxyHostURL, Qt::Key_Backspace);
+  EXPECT_TRUE(page->Edited());
+  EXPECT_TRUE(Controller.IsEdited(page.get()));
+  page->Save();
+  EXPECT_EQ(Stored("GENERAL", "HTTP_CLIENT_IMPLEMENTATION2"), "WLT");
+  EXPECT_EQ(Stored("GENERAL", "HTTP_CLIENT_PROXY_URL"), "");
+  EXPECT_FALSE(page->Edited());
+  EXPECT_EQ(Controller.EditedCount(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ignored providers
+
+TEST_F(ClientPagesTest, AddIsOfferedOnlyForAProviderIdentifierAsTyped) {
+  auto page = Open<TIgnoreProviderIDs>(kIgnoreProviderIDsFrameClass);
+  struct TCase {
+    const char* Text;
+    bool Enabled;
+  } cases[] = {
+      {"", false},          {"   ", false},         {"2540617F", true},
+      {" 2540617F", false},  // the test sees the text untrimmed
+      {"0000000Y", false},  {"AB40001234G", true}, {"2540617A", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    page->edtID->setText(c.Text);
+    EXPECT_EQ(page->actAdd->isEnabled(), c.Enabled);
+    EXPECT_EQ(page->btnAdd->isEnabled(), c.Enabled);
+  }
+}
+
+TEST_F(ClientPagesTest, AddingChecksTheTrimmedIdentifierAndKeepsDuplicates) {
+  auto page = Open<TIgnoreProviderIDs>(kIgnoreProviderIDsFrameClass);
+  std::vector<std::string> shown;
+  page->RzErrorHandler1->SetDialogRunner([&](TFrmErrorDlg&) {
+    for (int i = 0; i < page->RzErrorHandler1->ErrorCount(); ++i)
+      shown.push_back(page->RzErrorHandler1->GetError(i).ErrorText());
+    return mrCancel;
+  });
+  page->edtID->setText("0000000Y");
+  page->actAddExecute();
+  EXPECT_EQ(shown, std::vector<std::string>{kInvalidProviderIdentifier});
+  EXPECT_EQ(page->RzListBox1->count(), 0);
+  EXPECT_FALSE(page->Edited());
+
+  page->edtID->setText("  2540617F ");
+  page->actAddExecute();
+  page->edtID->setText("2540617F");
+  page->btnAdd->click();
+  ASSERT_EQ(page->RzListBox1->count(), 2);
+  EXPECT_EQ(page->RzListBox1->item(0)->text(), "2540617F");
+  EXPECT_EQ(page->RzListBox1->item(1)->text(), "2540617F");
+  EXPECT_TRUE(page->Edited());
+  EXPECT_EQ(shown.size(), 1u);
+}
+
+TEST_F(ClientPagesTest, LookupAddsAProviderOnceAndAnIdentifierWithACommaSurvivesAReload) {
+  struct TCase {
+    const char* Picked;  // null: the look-up is cancelled
+    int Count;
+    bool Edited;
+  } cases[] = {
+      {nullptr, 1, false},
+      {"2540617f", 1, true},  // listed already, case ignored
+      {"12,34 \"B\"", 2, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Picked ? c.Picked : "cancelled");
+    Global->Set("CAPTURE_MESSAGE", "IGNORED_PROV_IDs", "2540617F");
+    TIgnoreProviderIDs::ProviderLookup = [&c](QWidget*) -> TRef<IHL7XCN> {
+      if (!c.Picked) return nullptr;
+      auto xcn = MakeRef<TDefaultXCN>();
+      xcn->SetIDNumber(c.Picked);
+      return xcn;
+    };
+    auto page = Open<TIgnoreProviderIDs>(kIgnoreProviderIDsFrameClass);
+    page->btnLookup->click();
+    EXPECT_EQ(page->RzListBox1->count(), c.Count);
+    EXPECT_EQ(page->Edited(), c.Edited);
+    page->Save();
+    auto reloaded = Open<TIgnoreProviderIDs>(kIgnoreProviderIDsFrameClass);
+    ASSERT_EQ(reloaded->RzListBox1->count(), c.Count);
+    EXPECT_EQ(reloaded->RzListBox1->item(c.Count - 1)->text().toStdString(),
+              c.Count == 2 ? c.Picked : "2540617F");
+  }
+}
+
+TEST_F(ClientPagesTest, DeleteRemovesEverySelectedProvider) {
+  Global->Set("CAPTURE_MESSAGE", "IGNORED_PROV_IDs", "2540617F,AB40001234G,1234W");
+  auto page = Open<TIgnoreProviderIDs>(kIgnoreProviderIDsFrameClass);
+  EXPECT_FALSE(page->actDelete->isEnabled());
+  page->RzListBox1->item(0)->setSelected(true);
+  page->RzListBox1->item(2)->setSelected(true);
+  EXPECT_TRUE(page->btnDelete->isEnabled());
+  page->btnDelete->click();
+  page->Save();
+  EXPECT_EQ(Stored("CAPTURE_MESSAGE", "IGNORED_PROV_IDs"), "AB40001234G");
+  EXPECT_FALSE(page->actDelete->isEnabled());
+}
+
+// ---------------------------------------------------------------------------------------------
+// HTTP client
+
+TEST_F(ClientPagesTest, TheStoredImplementationChoosesItsItemAndSavesAsTheNewKey) {
+  struct TCase {
+    const char* Older;  // "HTTP_CLIENT_IMPLEMENTATION", null: absent
+    const char* Newer;  // "HTTP_CLIENT_IMPLEMENTATION2", null: absent
+    int Item;
+    const char* Saved;
+  } cases[] = {
+      {nullptr, nullptr, 0, "WLT"},   {"WININET", nullptr, 1, "WININET"},
+      {"WLT", "WININET", 1, "WININET"}, {nullptr, "INDY", 0, "WLT"},
+      {nullptr, "CURL", -1, ""},      {nullptr, "wininet", -1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Older ? c.Older : "-") + "/" + (c.Newer ? c.Newer : "-"));
+    Global->Clear();
+    if (c.Older) Global->Set("GENERAL", "HTTP_CLIENT_IMPLEMENTATION", c.Older);
+    if (c.Newer) Global->Set("GENERAL", "HTTP_CLIENT_IMPLEMENTATION2", c.Newer);
+    auto page = Open<TfraHttpClient>(kHttpClientFrameClass);
+    EXPECT_FALSE(page->grpHttpClient->isHidden());
+    EXPECT_EQ(page->grpHttpClientItems->checkedId(), c.Item);
+    EXPECT_EQ(page->grpHttpClientItems->button(1)->text(), "WinInet");
+    EXPECT_TRUE(page->grpHttpClientItems->button(1)->isEnabled());
+    EXPECT_FALSE(page->Edited());
+    EXPECT_EQ(page->edtProxyHostURL->isEnabled(), c.Item != 1);
+    if (c.Item == 1) {
+      // The proxy is disabled for WinInet: choose it again instead.
+      page->grpHttpClientItems->button(0)->click();
+      page->grpHttpClientItems->button(1)->click();
+    } else {
+      QTest::keyClicks(page->edtProxyHostURL, "p");
+    }
+    page->Save();
+    EXPECT_EQ(Stored("GENERAL", "HTTP_CLIENT_IMPLEMENTATION2"), c.Saved);
+    EXPECT_EQ(Stored("GENERAL", "HTTP_CLIENT_IMPLEMENTATION"), c.Older ? c.Older : "<none>");
+  }
+}
+
+TEST_F(ClientPagesTest, WinInetDisablesTheProxyAndSavingAppliesTheProxyOnce) {
+  Global->Set("GENERAL", "HTTP_CLIENT_PROXY_CERTIFICATE", "Practice Signing Key");
+  auto page = Open<TfraHttpClient>(kHttpClientFrameClass);
+  ASSERT_EQ(page->cmbProxyClientCert->count(), 2);
+  EXPECT_EQ(page->cmbProxyClientCert->currentText(), "Practice Signing Key");
+  page->grpHttpClientItems->button(1)->click();
+  EXPECT_TRUE(page->Edited());
+  EXPECT_FALSE(page->edtProxyHostURL->isEnabled());
+  EXPECT_FALSE(page->cmbProxyClientCert->isEnabled());
+  page->grpHttpClientItems->button(0)->click();
+  EXPECT_TRUE(page->edtProxyHostURL->isEnabled());
+  QTest::keyClicks(page->edtProxyHostURL, "http://proxy.clinic.example:3128");
+  page->cmbProxyClientCert->setEditText("");
+  page->Save();
+  EXPECT_EQ(Applied, std::vector<std::string>{"http://proxy.clinic.example:3128"})
+      << "applied once, after the URL was written";
+  EXPECT_EQ(Stored("GENERAL", "HTTP_CLIENT_PROXY_CERTIFICATE"), "");
+  page->Save();
+  EXPECT_EQ(Applied.size(), 1u);
+  page->Load();
+  EXPECT_EQ(page->cmbProxyClientCert->count(), 2) << "names already listed are not repeated";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Practice identifier
+
+TEST_F(ClientPagesTest, ThePracticeIdentifierIsCheckedBeforeItIsSaved) {
+  struct TCase {
+    const char* Namespace;
+    const char* UniversalID;
+    const char* Type;
+    std::vector<std::string> Errors;
+  } cases[] = {
+      {"", "", "", {kFacilityNamespaceRequired}},
+      {"  ", "1.2.36.1", "ISO", {kFacilityNamespaceRequired}},
+      {"CLINIC", "1.2.36.1", "", {kFacilityUniversalIDPair}},
+      {"CLINIC", "", "ISO", {kFacilityUniversalIDPair}},
+      {"CLINIC", "  ", "", {kFacilityUniversalIDPair}},
+      {"CLINIC", "", "  ", {kFacilityUniversalIDPair}},
+      {"CLINIC", " ", " ", {kFacilityUniversalIDPair}},  // once, not twice
+      {"", "1.2.36.1", " ", {kFacilityNamespaceRequired, kFacilityUniversalIDPair}},
+      {"CLINIC", "", "", {}},
+      {" CLINIC ", "1.2.36.1", "ISO", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Namespace) + "|" + c.UniversalID + "|" + c.Type);
+    Global->Clear();
+    Global->Set("HALYARD", "PID_EntityIdentifierHD", "OLD^9.9^DNS");
+    auto page = Open<THalyardSendingPIDIdentifier>(kPracticeIdentifierFrameClass);
+    std::vector<std::string> shown;
+    page->RzErrorHandler->SetDialogRunner([&](TFrmErrorDlg&) {
+      for (int i = 0; i < page->RzErrorHandler->ErrorCount(); ++i)
+        shown.push_back(page->RzErrorHandler->GetError(i).ErrorText());
+      return mrCancel;
+    });
+    page->edNamespaceID->setText(c.Namespace);
+    page->edUniversalID->setText(c.UniversalID);
+    page->edUniversalIDType->setText(c.Type);
+    if (c.Errors.empty()) {
+      page->Save();
+      TRef<IHL7HD> saved = FrameworkConfig()->GeneralConfig()->GetHalyardPID_EnitityIdentifierHD();
+      EXPECT_EQ(saved->GetNameSpaceID(), c.Namespace) << "kept as typed";
+      EXPECT_EQ(saved->GetUniversalID(), c.UniversalID);
+      EXPECT_EQ(saved->GetUniversalIDType(), c.Type);
+      EXPECT_FALSE(page->Edited());
+    } else {
+      EXPECT_THROW(page->Save(), EAbort);
+      EXPECT_EQ(Stored("HALYARD", "PID_EntityIdentifierHD"), "OLD^9.9^DNS");
+      EXPECT_TRUE(page->Edited());
+    }
+    EXPECT_EQ(shown, c.Errors);
+  }
+}
+
+TEST_F(ClientPagesTest, ARefusedPracticeIdentifierKeepsTheEditorOpenWithoutASecondBox) {
+  Global->Set("HALYARD", "PID_EntityIdentifierHD", "OLD^9.9^DNS");
+  auto list = MakeRef<TConfigItemList>();
+  list->AddEditor(kPracticeIdentifierFrameClass, kPracticeIdentifierCaption, nullptr);
+  TMessageBoxCapture boxes;
+  int errorLists = 0;
+  bool stayedOpen = false;
+  AnswerNextModal([&](QWidget& dialog) {
+    auto* page = dialog.findChild<THalyardSendingPIDIdentifier*>();
+    page->RzErrorHandler->SetDialogRunner([&](TFrmErrorDlg&) {
+      ++errorLists;
+      return mrCancel;
+    });
+    page->edNamespaceID->clear();
+    for (auto* button : dialog.findChildren<QPushButton*>())
+      if (button->text() == "OK") button->click();
+    stayedOpen = dialog.isVisible();
+    for (auto* button : dialog.findChildren<QPushButton*>())
+      if (button->text() == "Cancel") button->click();
+  });
+  EXPECT_FALSE(list->EditSpecific(kPracticeIdentifierFrameClass));
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(errorLists, 1);
+  EXPECT_TRUE(boxes.Shown().empty()) << "the page's own error list was the only dialog";
+  EXPECT_EQ(Stored("HALYARD", "PID_EntityIdentifierHD"), "OLD^9.9^DNS");
+}
+
+TEST_F(ClientPagesTest, WithoutAStoredIdentifierThePageShowsThePracticesOwnFacility) {
+  FrameworkConfig()->Identity()->SetMyAssigningFacility(
+      MakeRef<TDefaultHD>("NORTHCLINIC", "1.2.36.1.2001", "ISO"));
+  auto page = Open<THalyardSendingPIDIdentifier>(kPracticeIdentifierFrameClass);
+  EXPECT_EQ(page->edNamespaceID->text(), "NORTHCLINIC");
+  EXPECT_EQ(page->edUniversalID->text(), "1.2.36.1.2001");
+  EXPECT_EQ(page->edUniversalIDType->text(), "ISO");
+  EXPECT_FALSE(page->Edited());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Report capture options
+
+TEST_F(ClientPagesTest, RTFSizesShowInWholeUnitsRoundedHalfToEvenAndSaveBackRounded) {
+  struct TCase {
+    const char* Stored;
+    int Shown;
+    const char* Unit;
+    const char* Saved;
+  } cases[] = {
+      {"0", 1, "B", "1"},
+      {"1023", 1023, "B", "1023"},
+      {"1024", 1, "KB", "1024"},
+      {"1536", 2, "KB", "2048"},  // 1.5 to the even 2
+      {"2560", 2, "KB", "2048"},  // 2.5 to the even 2
+      {"3584", 4, "KB", "4096"},  // 3.5 to the even 4
+      {"1048575", 1024, "KB", "1048576"},
+      {"1048576", 1, "MB", "1048576"},
+      {"3072000", 3, "MB", "3145728"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Stored);
+    Global->Set("COMSERVER", "RTF_MAXIMUM_SIZE", c.Stored);
+    auto page = Open<TfrHalyardCapture>(kReportCaptureFrameClass);
+    EXPECT_EQ(page->edtHalyardMaximumRTFSize->value(), c.Shown);
+    EXPECT_EQ(page->cbHalyardMaximumRTFSize->currentText(), c.Unit);
+    EXPECT_FALSE(page->Edited());
+    page->cbNoRTF->click();
+    page->Save();
+    EXPECT_EQ(Stored("COMSERVER", "RTF_MAXIMUM_SIZE"), c.Saved);
+  }
+  auto page = Open<TfrHalyardCapture>(kReportCaptureFrameClass);
+  EXPECT_EQ(page->edtHalyardMaximumRTFSize->value(), 3) << "the default is 3 MB";
+  EXPECT_EQ(page->cbHalyardMaximumRTFSize->currentText(), "MB");
+}
+
+TEST_F(ClientPagesTest, ABlankSearchStringIsSavedAsTheDefault) {
+  struct TCase {
+    const char* Typed;
+    const char* Saved;
+  } cases[] = {{"", "re:"}, {"   ", "re:"}, {"Dear Dr ", "dear dr "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    Global->Set("CAPTURE SETTINGS", "SEARCH_STRING", "ref:");
+    auto page = Open<TfrHalyardCapture>(kReportCaptureFrameClass);
+    EXPECT_EQ(page->edSearchString->text(), "ref:");
+    page->edSearchString->setText(c.Typed);
+    EXPECT_TRUE(page->Edited());
+    page->Save();
+    EXPECT_EQ(Stored("CAPTURE SETTINGS", "SEARCH_STRING"), c.Saved);
+  }
+}
+
+TEST_F(ClientPagesTest, TheHotKeyRefusesTheKeysItSendsAndIsRegisteredOnlyWhenChanged) {
+  Global->Set("CAPTURE SETTINGS", "HOTKEY", "F9");
+  auto page = Open<TfrHalyardCapture>(kReportCaptureFrameClass);
+  EXPECT_EQ(page->HotKeyText(), "F9");
+  struct TCase {
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+  } refused[] = {{Qt::Key_C, Qt::ControlModifier},
+                 {Qt::Key_A, Qt::ControlModifier},
+                 {Qt::Key_End, Qt::NoModifier}};
+  QWidget* keys = page->edHotKey;
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.Key);
+    QTest::keyClick(keys, c.Key, c.Modifiers);
+    EXPECT_EQ(page->HotKeyText(), "F9") << "snapped back";
+    EXPECT_FALSE(page->Edited());
+  }
+  QTest::keyClick(keys, Qt::Key_Backspace);
+  EXPECT_EQ(page->HotKeyText(), "F9") << "no key at all is refused too";
+  EXPECT_FALSE(page->Edited());
+
+  // Another setting changed: the hot key is neither written nor registered again.
+  page->cbNoRTF->click();
+  page->Save();
+  EXPECT_TRUE(Registered.empty());
+  EXPECT_EQ(Stored("CAPTURE SETTINGS", "HOTKEY"), "F9");
+
+  QTest::keyClick(keys, Qt::Key_F8, Qt::ControlModifier);
+  EXPECT_EQ(page->HotKeyText(), "Ctrl+F8");
+  EXPECT_TRUE(page->Edited());
+  page->Save();
+  EXPECT_EQ(Registered, std::vector<std::string>{"Ctrl+F8 stored as Ctrl+F8"});
+}
+
+TEST_F(ClientPagesTest, ForcedSigningIsOfferedOnlyWithRemoteSigningButAlwaysKept) {
+  Global->Set("HALYARD", "FORCE_SIGNING_SERVICE", "1");
+  auto page = Open<TfrHalyardCapture>(kReportCaptureFrameClass);
+  EXPECT_FALSE(page->cbRemotePKISigning->isChecked());
+  EXPECT_TRUE(page->cbSigningService->isChecked());
+  EXPECT_FALSE(page->cbSigningService->isEnabled());
+  page->cbRemotePKISigning->click();
+  EXPECT_TRUE(page->Edited());
+  EXPECT_TRUE(page->cbSigningService->isEnabled());
+  page->cbRemotePKISigning->click();
+  EXPECT_FALSE(page->cbSigningService->isEnabled());
+  page->Save();
+  TRef<IGeneralConfig> general = FrameworkConfig()->GeneralConfig();
+  EXPECT_TRUE(general->GetHalyardForceSigningService());
+  EXPECT_FALSE(general->GetHalyardRemotePKISigning());
+}
+
+TEST_F(ClientPagesTest, CharacterSubstitutionIsWrittenOnlyWhenItChanged) {
+  const char* key = "RTF_To_FT_PerformCharacterSubstitutions";
+  auto page = Open<TfrHalyardCapture>(kReportCaptureFrameClass);
+  page->cbNoRTF->click();
+  page->Save();
+  EXPECT_EQ(Stored("GENERAL", key), "<none>");
+  EXPECT_EQ(Stored("CAPTURE_MESSAGE", "CAPTURE_RTF_OFF"), "1");
+  page->cbRTF2HL7FT_SubsituteChars->click();
+  page->Save();
+  EXPECT_TRUE(FrameworkConfig()->EditingConfig()->GetRTF_To_FT_PerformCharacterSubstitutions());
+}
+
+TEST_F(ClientPagesTest, NoRTFUnitStopsTheSaveAfterTheSettingsBeforeIt) {
+  auto page = Open<TfrHalyardCapture>(kReportCaptureFrameClass);
+  page->edSearchString->setText("attn:");
+  page->edtPDFSize->setValue(9);
+  page->cbHalyardMaximumRTFSize->setCurrentIndex(-1);
+  ExpectRaises<Exception>([&] { page->Save(); }, kInvalidRTFSizeUnits);
+  EXPECT_EQ(Stored("CAPTURE SETTINGS", "SEARCH_STRING"), "attn:");
+  EXPECT_EQ(Stored("COMSERVER", "PDF_MAXIMUM_SIZE"), "<none>") << "written after the size";
+  EXPECT_TRUE(page->Edited());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Client logging
+
+TEST_F(ClientPagesTest, AFreshInstallationLogsErrorsAndASavedLevelReachesTheRunningLog) {
+  auto log = MakeRef<TLinesLog>(llError);
+  RunningTestFramework().FLog = log;
+  Global->Set("GENERAL", "LOGSETUP", "file=/var/log/halyard.log");
+  auto page = Open<TClientLogSetup>(kClientLoggingFrameClass);
+  ASSERT_EQ(page->cbxLogLevel->count(), 7);
+  EXPECT_EQ(page->cbxLogLevel->currentText(), "Error");
+  EXPECT_EQ(page->cbxLogLevel->itemText(6), "Details");
+
+  log->SendString(llDebug, "before", "");
+  page->cbxLogLevel->setCurrentIndex(4);
+  emit page->cbxLogLevel->activated(4);
+  EXPECT_TRUE(page->Edited());
+  page->Save();
+  log->SendString(llDebug, "after", "");
+  RunningTestFramework().FLog = nullptr;
+  EXPECT_TRUE(log->LinesWith("before").empty());
+  EXPECT_EQ(log->LinesWith("after").size(), 1u) << "no restart needed";
+  EXPECT_EQ(log->ConnectionString(), "file=/var/log/halyard.log");
+  EXPECT_EQ(Stored("GENERAL", "LOGLEVEL"), "4");
+  EXPECT_EQ(Stored("GENERAL", "LOGSETUP"), "file=/var/log/halyard.log");
+}
+
+TEST_F(ClientPagesTest, AClickOnTheMailGroupAloneSavesAllFiveSettings) {
+  auto page = Open<TClientLogSetup>(kClientLoggingFrameClass);
+  const std::string shownHost = page->edSMTP->text().toStdString();
+  const std::string shownAdmin = page->edAdminEMail->text().toStdString();
+  EXPECT_FALSE(shownHost.empty());
+  QTest::mouseClick(page->gbEmail, Qt::LeftButton, {}, QPoint(4, 4));
+  EXPECT_TRUE(page->Edited());
+  page->Save();
+  EXPECT_EQ(Stored("GENERAL", "LOGLEVEL"), "2");
+  EXPECT_EQ(Stored("GENERAL", "LOGSETUP"), "");
+  EXPECT_EQ(Stored("EMAIL", "SMTPHOST"), shownHost);
+  EXPECT_EQ(Stored("EMAIL", "ADMIN"), shownAdmin);
+  EXPECT_NE(Stored("EMAIL", "FROM"), "<none>");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Order recipients
+
+// The recipients stored, as their namespace IDs in order.
+std::vector<std::string> StoredRecipients() {
+  TRef<IHL7HDList> list = NewHDList();
+  FrameworkConfig()->GeneralConfig()->RetrieveListOfRecipients(list);
+  std::vector<std::string> names;
+  for (int i = 0; i < list->GetCount(); ++i) names.push_back(list->GetItem(i)->GetNameSpaceID());
+  return names;
+}
+
+void StoreRecipients(std::initializer_list<TRef<IHL7HD>> recipients) {
+  TRef<IHL7HDList> list = NewHDList();
+  for (const auto& hd : recipients) list->Add(hd);
+  FrameworkConfig()->GeneralConfig()->SaveListOfRecipients(list);
+}
+
+void ChooseRow(QListWidget* list, int row) {
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualItemRect(list->item(row)).center());
+}
+
+TEST_F(ClientPagesTest, ACommonRecipientIsAddedOnceWhateverAddedItsNameFirst) {
+  struct TCase {
+    const char* HandEntered;  // null: QML is added twice from the common list
+  } cases[] = {{nullptr}, {"QML"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.HandEntered ? "by hand first" : "twice");
+    Global->Clear();
+    TMessageBoxCapture boxes;
+    TOrderRecipientsConfig::EditHD = [&c](QWidget*, const TRef<IHL7HD>& hd) {
+      hd->SetNameSpaceID(c.HandEntered);
+      hd->SetUniversalID("1.2.36.99");
+      hd->SetUniversalIDType("ISO");
+      return true;
+    };
+    auto page = Open<TOrderRecipientsConfig>(kOrderRecipientsFrameClass);
+    ASSERT_EQ(page->lbCommonServers->count(), 12);
+    EXPECT_EQ(page->RzButton1->text(), "Add");
+    EXPECT_FALSE(page->btnAdd->isEnabled());
+    if (c.HandEntered) page->RzButton1->click();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      ChooseRow(page->lbCommonServers, 0);
+      EXPECT_TRUE(page->btnAdd->isEnabled());
+      const int shown = page->lbChosenRecipients->count();
+      page->btnAdd->click();
+      // Added: the common selection goes; refused: it stays.
+      EXPECT_EQ(page->lbCommonServers->selectedItems().isEmpty(),
+                page->lbChosenRecipients->count() > shown);
+    }
+    ASSERT_EQ(page->lbChosenRecipients->count(), 1);
+    ASSERT_EQ(boxes.Shown().size(), c.HandEntered ? 2u : 1u);
+    EXPECT_EQ(boxes.Shown().back().second, kRecipientAlreadyAdded);
+    page->Save();
+    EXPECT_EQ(StoredRecipients(), std::vector<std::string>{"QML"});
+  }
+}
+
+TEST_F(ClientPagesTest, AHandEnteredDuplicateIsRefusedAndTheEditorReopensWithItsEntries) {
+  StoreRecipients({MakeRef<TDefaultHD>("Northside Lab", "1.2.36.7", "ISO")});
+  TMessageBoxCapture boxes;
+  std::vector<std::string> offered;
+  TOrderRecipientsConfig::EditHD = [&](QWidget*, const TRef<IHL7HD>& hd) {
+    offered.push_back(hd->GetNameSpaceID() + "|" + hd->GetUniversalIDType());
+    if (offered.size() == 1) {
+      hd->SetNameSpaceID("Northside Lab");
+      hd->SetUniversalID("1.2.36.7");
+      hd->SetUniversalIDType("ISO");
+    } else {
+      hd->SetUniversalIDType("iso");  // differs in case only
+    }
+    return offered.size() <= 2;
+  };
+  auto page = Open<TOrderRecipientsConfig>(kOrderRecipientsFrameClass);
+  page->RzButton1->click();
+  EXPECT_EQ(offered, (std::vector<std::string>{"|", "Northside Lab|ISO"}));
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].first, TMsgDlgType::mtError);
+  EXPECT_EQ(boxes.Shown()[0].second, kRecipientIdentifierExists);
+  ASSERT_EQ(page->ChosenServers()->GetCount(), 2);
+  EXPECT_EQ(page->ChosenServers()->GetItem(1)->GetUniversalIDType(), "iso");
+  EXPECT_TRUE(page->Edited());
+
+  offered.clear();
+  TOrderRecipientsConfig::EditHD = [&](QWidget*, const TRef<IHL7HD>&) { return false; };
+  page->RzButton1->click();
+  EXPECT_EQ(page->ChosenServers()->GetCount(), 2) << "a cancelled editor adds nothing";
+}
+
+TEST_F(ClientPagesTest, RemovingTheDefaultLaboratoryClearsItTogetherWithTheStoredList) {
+  TRef<IHL7HD> qml = MakeRef<TDefaultHD>("QML", "7C3E3681-91F6-11D2-8F2C-444553540000", "GUID");
+  TRef<IHL7HD> noosa = MakeRef<TDefaultHD>("Noosa Radiology", "A5B87B80", "GUID");
+  TRef<IHL7HD> hunter = MakeRef<TDefaultHD>("Hunter Radiology", "255C5E3D", "GUID");
+  StoreRecipients({qml, noosa, hunter});
+  TRef<IOrderConfig> order = FrameworkConfig()->OrderConfig();
+  order->SetDefaultPathologyLab(qml);
+  order->SetDefaultRadiologist(noosa);
+
+  auto page = Open<TOrderRecipientsConfig>(kOrderRecipientsFrameClass);
+  EXPECT_FALSE(page->RzButton2->isEnabled());
+  ChooseRow(page->lbChosenRecipients, 0);
+  page->RzButton2->click();
+  // Stored at once, before any save, and both together.
+  TRef<IHL7HD> lab = order->GetDefaultPathologyLab();
+  EXPECT_TRUE(!lab || lab->GetNameSpaceID().empty());
+  EXPECT_EQ(order->GetDefaultRadiologist()->GetNameSpaceID(), "Noosa Radiology");
+  const std::vector<std::string> noosaAndHunter = {"Noosa Radiology", "Hunter Radiology"};
+  EXPECT_EQ(StoredRecipients(), noosaAndHunter);
+  EXPECT_TRUE(page->Edited());
+
+  // A recipient that is no default leaves the store alone until the page is saved.
+  ChooseRow(page->lbChosenRecipients, 1);
+  page->RzButton2->click();
+  EXPECT_EQ(order->GetDefaultRadiologist()->GetNameSpaceID(), "Noosa Radiology");
+  EXPECT_EQ(StoredRecipients(), noosaAndHunter);
+  ChooseRow(page->lbChosenRecipients, 0);
+  page->RzButton2->click();
+  TRef<IHL7HD> radiologist = order->GetDefaultRadiologist();
+  EXPECT_TRUE(!radiologist || radiologist->GetNameSpaceID().empty());
+  page->Save();
+  EXPECT_TRUE(StoredRecipients().empty());
+  auto reloaded = Open<TOrderRecipientsConfig>(kOrderRecipientsFrameClass);
+  EXPECT_EQ(reloaded->lbChosenRecipients->count(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Order set-up
+
+TEST_F(ClientPagesTest, AFreshOrderSetupShowsItsDefaultsAndSavesThem) {
+  auto page = Open<TfOrderSetupClient>(kOrderSetupFrameClass);
+  EXPECT_EQ(page->SpecimenSiteCode(), "BLDV");
+  EXPECT_EQ(page->cbSpecimenSource->currentText(), "Blood venous");
+  EXPECT_EQ(page->cbSpecimenSource->itemText(0), "") << "the blank item comes first";
+  EXPECT_EQ(page->edOldOrders->value(), 10);
+  EXPECT_EQ(page->rgFontSize->checkedButton()->text(), "Large");
+  EXPECT_EQ(page->rgOrderHubSendSMSDefault->checkedButton()->text(), "Undefined");
+  EXPECT_EQ(page->rgOrderHubSendEmailDefault->checkedButton()->text(), "Undefined");
+  EXPECT_TRUE(page->cbAddMyHealthRecordProvider->isChecked());
+  EXPECT_TRUE(page->cbDefaultDoNotSendMyHR->isChecked());
+  EXPECT_EQ(page->cbxPathLab->currentIndex(), -1);
+  EXPECT_FALSE(page->Edited());
+
+  page->rgFontSize->button(2)->click();
+  EXPECT_TRUE(page->Edited());
+  page->Save();
+  TRef<IOrderConfig> order = FrameworkConfig()->OrderConfig();
+  EXPECT_EQ(order->GetOrderTestFontSizeDefault(), TFontSizeDefault::fsdSmall);
+  EXPECT_EQ(Stored("ORDER_SETUP", "ORDER_DEFAULTSPECIMENSITE"), "BLDV");
+  EXPECT_EQ(Stored("ORDER_SETUP", "OLD_COUNT"), "10");
+  EXPECT_EQ(Stored("ORDER_SETUP", "DEFAULT_SEND_SMS"), Stored("ORDER_SETUP", "DEFAULT_SEND_EMAIL"));
+}
+
+TEST_F(ClientPagesTest, TheDefaultLaboratoryIsChosenFromTheRecipientsAndDeleteRemovesIt) {
+  TRef<IHL7HD> qml = MakeRef<TDefaultHD>("QML", "7C3E3681-91F6-11D2-8F2C-444553540000", "GUID");
+  TRef<IHL7HD> coastal = MakeRef<TDefaultHD>("Coastal Pathology", "38864", "AUSNATA");
+  StoreRecipients({qml, coastal});
+  TRef<IOrderConfig> order = FrameworkConfig()->OrderConfig();
+  order->SetDefaultPathologyLab(qml);
+  struct TCase {
+    Qt::Key Key;
+    bool Removed;
+  } cases[] = {{Qt::Key_Down, false}, {Qt::Key_Delete, true}, {Qt::Key_Backspace, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Key);
+    order->SetDefaultPathologyLab(qml);
+    auto page = Open<TfOrderSetupClient>(kOrderSetupFrameClass);
+    ASSERT_EQ(page->cbxPathLab->count(), 2);
+    EXPECT_EQ(page->cbxPathLab->itemText(0), "Coastal Pathology") << "sorted";
+    EXPECT_EQ(page->cbxPathLab->currentText(), "QML");
+    QTest::keyClick(page->cbxPathLab, c.Key);
+    EXPECT_TRUE(page->Edited());
+    page->Save();
+    TRef<IHL7HD> lab = order->GetDefaultPathologyLab();
+    if (c.Removed) {
+      EXPECT_TRUE(!lab || lab->GetNameSpaceID().empty());
+    } else {
+      ASSERT_TRUE(lab);
+      EXPECT_FALSE(lab->GetNameSpaceID().empty());
+    }
+  }
+
+  // Removed on the recipients page: shown cleared on the next load.
+  order->SetDefaultPathologyLab(qml);
+  auto recipients = Open<TOrderRecipientsConfig>(kOrderRecipientsFrameClass);
+  ChooseRow(recipients->lbChosenRecipients, 0);
+  recipients->RzButton2->click();
+  auto page = Open<TfOrderSetupClient>(kOrderSetupFrameClass);
+  EXPECT_EQ(page->cbxPathLab->currentIndex(), -1);
+  EXPECT_EQ(page->cbxPathLab->count(), 1);
+}
+
+TEST_F(ClientPagesTest, ASpecimenSiteTheTableDoesNotListIsKept) {
+  Global->Set("ORDER_SETUP", "ORDER_DEFAULTSPECIMENSITE", "CSF");
+  auto page = Open<TfOrderSetupClient>(kOrderSetupFrameClass);
+  EXPECT_EQ(page->SpecimenSiteCode(), "CSF");
+  page->cbNehtaPath->click();
+  page->Save();
+  EXPECT_EQ(Stored("ORDER_SETUP", "ORDER_DEFAULTSPECIMENSITE"), "CSF");
+  page->cbSpecimenSource->setCurrentIndex(0);
+  page->Save();
+  EXPECT_EQ(Stored("ORDER_SETUP", "ORDER_DEFAULTSPECIMENSITE"), "");
+}
+
+}  // namespace
+}  // namespace halyard
