@@ -16,7 +16,8 @@ namespace {
 const char* const kHeaderDecorators[] = {"TRemoveBatchNumbers", "TSetMSHIDToQuandrel",
                                          "TSetMSHSendingFacilityToOBRValue"};
 
-// The fourth field of the reply's first segment, split at its own field separator.
+// The first repetition of the fourth field of the reply's first segment (a sender may repeat
+// MSH-4; the decorator writes the first and keeps the others).
 std::string FirstFacility(const std::string& reply) {
   if (reply.size() < 4) return {};
   const char separator = reply[3];
@@ -26,7 +27,7 @@ std::string FirstFacility(const std::string& reply) {
     if (start == std::string::npos) return {};
     ++start;
   }
-  const std::size_t end = reply.find_first_of(std::string(1, separator) + "\r", start);
+  const std::size_t end = reply.find_first_of(std::string(1, separator) + "~\r", start);
   return reply.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
