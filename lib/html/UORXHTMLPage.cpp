@@ -10,14 +10,15 @@
 #include "config/OrderConfig.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
-#include "core/StringList.h"
 #include "core/Streams.h"
+#include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "core/ebCommon.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
 #include "core/ebSecurityIntf.h"
 #include "core/ebStorageIntf.h"
+#include "ebobj/ebBusyIndicator.h"
 #include "hl7/HL7AssignGen.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IOBRGen.h"
@@ -28,11 +29,16 @@
 #include "hl7/types/HL7DTDecoder.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "hl7/util/HL7UtilCompare.h"
-#include "security/HL7SecurityIntf.h"
+#include "hl7client/DREFHandler.h"
+#include "hl7client/HL7Combo.h"
+#include "hl7client/HL7QRYI12.h"
 #include "html/UFrameworkHTMLLinkEvaluator.h"
 #include "html/UHTMLDisplayParams.h"
 #include "html/UHTMLPageEvent.h"
 #include "html/ebBarcode.h"
+#include "security/HL7SecurityIntf.h"
+#include "util/UtilExceptions.h"
+#include "util/ebCommon.h"
 
 namespace halyard {
 namespace {
@@ -46,6 +52,8 @@ constexpr const char* kORXPageEMailOrigin = "QD_EMAIL";
 constexpr const char* kORXPageHIAlert = "HI Alert";
 constexpr const char* kORXPageGPReferral = "GP Referral";
 constexpr const char* kORXPageNoPatientID = "No QD Patient ID Found in Barcode generate";
+constexpr const char* kORXPageNoREFInterface = "No REF Interface";
+constexpr const char* kORXPageREFFetchFailed = "Failed to Retrieve REF Message";
 
 // The logged-in user's rights; null without a login service.
 TRef<IHL7Security> ORXPageUserRights() {
@@ -214,7 +222,14 @@ std::string TORXHTMLPage::RenderPage(bool forPrinting) {
     adapter.SetORX(GetORX());
     adapter.SetCDSComments(GetCDSComments());
     const TMediaType medium = forPrinting ? TMediaType::mtPrinter : TMediaType::mtBoth;
-    std::string html = adapter.RenderHTML(&rendered, medium, true, false, false, "");
+    std::string html;
+    if (FREFProxy) {
+      if (!FREFProxyIntf) FREFProxyIntf = LoadREFProxy();
+      HALYARD_ASSERT(FREFProxyIntf, kORXPageNoREFInterface);
+      html = adapter.RenderHTMLForProxyREF(&rendered, FREFProxyIntf, medium, true, false);
+    } else {
+      html = adapter.RenderHTML(&rendered, medium, true, false, false, "");
+    }
     adapter.SetOnBuildLinksEvent(nullptr);
     ReleaseORXReportAdapter();
     MoveRenderedImages(rendered, GetImages());
@@ -225,6 +240,20 @@ std::string TORXHTMLPage::RenderPage(bool forPrinting) {
     FreeRenderedImages(rendered);
     throw;
   }
+}
+
+TRef<IMESSAGE_REF> TORXHTMLPage::LoadREFProxy() {
+  const TRef<IInterface> busy = ShowBusyIndicator();
+  const TRef<IMESSAGE_ORX> orx = GetORX();
+  HALYARD_ASSERT(orx->GetOBXCount() > 0, "Assertion failure");
+  orx->SetOBXIndex(0);
+  const TRef<IHL7EI> identifier = Supports<IHL7EI>(orx->GetOBX()->GetObservation_Value(0));
+  HALYARD_ASSERT(identifier, "Invalid class typecast");
+  THL7QRYI12 query(nullptr);
+  if (!query.RetrieveREFMessage(identifier, kDefaultServerName))
+    ExceptionFactory().RaiseException(nullptr, ExceptionClass<EHL7FailedMethod>(),
+                                      kORXPageREFFetchFailed);
+  return CreateREFAccess(query.AsString())->GetREF();
 }
 
 TdmHTMLORXReportAdapter& TORXHTMLPage::AcquireAdapter(TLinkTypes linkTypes) {

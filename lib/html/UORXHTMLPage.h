@@ -104,6 +104,9 @@ class TORXHTMLPage : public THTMLPage, public virtual IREFProxy {
   virtual TdmHTMLORXReportAdapter& CreateReportAdapter() = 0;
   // The adapter acquired with the common settings and the given link types.
   TdmHTMLORXReportAdapter& AcquireAdapter(TLinkTypes linkTypes);
+  // Fetches the referral the result stands for (the first observation's value names it) from
+  // the default server; EHL7FailedMethod when the server has none.
+  virtual TRef<IMESSAGE_REF> LoadREFProxy();
 
  private:
   std::string RenderPage(bool forPrinting);
