@@ -67,7 +67,7 @@ class IREFProxy : public virtual IInterface {
   virtual TRef<IMESSAGE_REF> GetREFProxy() = 0;
 };
 
-// One link of a result page's action bar.
+// One link of a page's action bar; a link without an image is always a text link.
 struct TORXActionLink {
   std::string Action;
   const char* Caption;
