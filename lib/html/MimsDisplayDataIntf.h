@@ -46,10 +46,13 @@ class IMIMS_ACCESS : public virtual IInterface {
 // A drug display; it also answers IDisplayData with the kind dtMIMS.
 class IMimsDisplayData : public virtual IInterface {
  public:
-  // What the results store files the display under.
+  // What the results store files the display under: the manufacturer code of the display or
+  // of its product (empty when it has none), the product code, the name the inbox lists.
   virtual std::string GetManufacturerCode() = 0;
+  virtual std::string GetProductCode() = 0;
   virtual std::string GetName() = 0;
 
+  // The holders of the four views; null where the view has not been fetched.
   virtual TRef<IMIMS_ACCESS> GetProductAccess() = 0;
   virtual TRef<IMIMS_ACCESS> GetFullAccess() = 0;
   virtual TRef<IMIMS_ACCESS> GetCMIListAccess() = 0;

@@ -47,11 +47,12 @@ class TFakeProduct : public TebInterfacedObject,
 };
 
 // A display in a view chosen by the test, recording what it is asked.
-class TFakeMimsDisplay : public TebInterfacedObject,
+class TRecordingMimsDisplay : public TebInterfacedObject,
                          public virtual IMimsDisplayData,
                          public virtual IDisplayData {
  public:
   std::string GetManufacturerCode() override { return "M1"; }
+  std::string GetProductCode() override { return "ACTIVE"; }
   std::string GetName() override { return "Drug"; }
   TRef<IMIMS_ACCESS> GetProductAccess() override { return Product; }
   TRef<IMIMS_ACCESS> GetFullAccess() override { return Full; }
@@ -181,7 +182,7 @@ class MIMSPageTest : public OBXRowsTest {
   }
 
   TRef<TFakeMIMSRenderers> Renderers = MakeRef<TFakeMIMSRenderers>();
-  TRef<TFakeMimsDisplay> Display = MakeRef<TFakeMimsDisplay>();
+  TRef<TRecordingMimsDisplay> Display = MakeRef<TRecordingMimsDisplay>();
   TRef<TMemoryPDFDocumentStore> Store = MakeRef<TMemoryPDFDocumentStore>();
   std::vector<std::string> Boxes, Fetched, Opened, OpenedBytes;
 };

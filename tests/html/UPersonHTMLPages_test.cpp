@@ -55,7 +55,9 @@ class PersonHTMLPagesTest : public PersonPagesTest {
     FSecurity = THL7Security::CreateForUser(
         "JOE", mayEditSTF ? SingleCapabilityUserLevel(kEditSTFBit) : EmptyUserLevel(), etNone,
         "");
-    RunningTestFramework().FSecurity = MakeRef<TRequestFormLogin>(FSecurity->HL7Security());
+    auto login = MakeRef<TFakeLogin>(FSecurity->HL7Security());
+    login->User = "JOE";
+    RunningTestFramework().FSecurity = login;
   }
   TRef<ISTF> STF(const std::vector<std::pair<int, std::string>>& fields) {
     return Segment<ISTF>("STF", SegmentWith("STF", 30, fields));
