@@ -1,6 +1,7 @@
 // The result page and its folder pages.
 #include "html/UORXHTMLPage.h"
 
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -10,14 +11,15 @@
 #include "config/OrderConfig.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
-#include "core/StringList.h"
 #include "core/Streams.h"
+#include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "core/ebCommon.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
 #include "core/ebSecurityIntf.h"
 #include "core/ebStorageIntf.h"
+#include "ebobj/ebBusyIndicator.h"
 #include "hl7/HL7AssignGen.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IOBRGen.h"
@@ -28,11 +30,16 @@
 #include "hl7/types/HL7DTDecoder.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "hl7/util/HL7UtilCompare.h"
-#include "security/HL7SecurityIntf.h"
+#include "hl7client/DREFHandler.h"
+#include "hl7client/HL7Combo.h"
+#include "hl7client/HL7QRYI12.h"
 #include "html/UFrameworkHTMLLinkEvaluator.h"
 #include "html/UHTMLDisplayParams.h"
 #include "html/UHTMLPageEvent.h"
 #include "html/ebBarcode.h"
+#include "security/HL7SecurityIntf.h"
+#include "util/UtilExceptions.h"
+#include "util/ebCommon.h"
 
 namespace halyard {
 namespace {
@@ -46,17 +53,22 @@ constexpr const char* kORXPageEMailOrigin = "QD_EMAIL";
 constexpr const char* kORXPageHIAlert = "HI Alert";
 constexpr const char* kORXPageGPReferral = "GP Referral";
 constexpr const char* kORXPageNoPatientID = "No QD Patient ID Found in Barcode generate";
+constexpr const char* kORXPageNoREFInterface = "No REF Interface";
+constexpr const char* kORXPageREFFetchFailed = "Failed to Retrieve REF Message";
 
-// The logged-in user's rights; null without a login service.
-TRef<IHL7Security> ORXPageUserRights() {
+}  // namespace
+
+TRef<IHL7Security> PageUserRights() {
   const TRef<IFramework> framework = Framework();
   const TRef<IebLogin> login = framework ? framework->Security() : nullptr;
   return login ? login->UserRights() : nullptr;
 }
 
-bool ORXPageRight(const TRef<IHL7Security>& rights, bool (IHL7Security::*right)()) {
+bool HasPageRight(const TRef<IHL7Security>& rights, bool (IHL7Security::*right)()) {
   return rights && (rights.get()->*right)();
 }
+
+namespace {
 
 // The user may send care provider notes (LOINC 28563-5).
 bool ORXPageNoteRight(const TRef<IHL7Security>& rights) {
@@ -66,7 +78,9 @@ bool ORXPageNoteRight(const TRef<IHL7Security>& rights) {
   return rights->HasPermissionToSendReportType(note);
 }
 
-bool ORXPageButtonImages() {
+}  // namespace
+
+bool PageButtonImages() {
   const TRef<IebStorage> storage = Framework()->GlobalStorage();
   const TRef<ISync> sync = Supports<ISync>(storage);
   if (sync) sync->BeginRead();
@@ -79,6 +93,8 @@ bool ORXPageButtonImages() {
     throw;
   }
 }
+
+namespace {
 
 TLinkTypes ORXPageLinkTypes(std::initializer_list<TLinkType> members) {
   TLinkTypes types;
@@ -122,7 +138,8 @@ class TORXActionBar {
   TXMLNode* FRow = nullptr;
 };
 
-// The streams the renderers collected, moved into the page's images; the list is left empty.
+}  // namespace
+
 void MoveRenderedImages(TStringList& rendered, TPageImages& images) {
   std::set<void*> seen;
   for (int index = 0; index < rendered.Count(); ++index) {
@@ -142,7 +159,27 @@ void FreeRenderedImages(TStringList& rendered) {
   rendered.Clear();
 }
 
-}  // namespace
+bool PageSendOutReport(const TRef<IMESSAGE_ORX>& orx, const char* location, bool& checked) {
+  try {
+    const std::string reports =
+        FrameworkConfig()->OrderConfig()->UserSendOutCEListString(kORXPageSendOutUser);
+    checked = true;
+    if (reports.empty()) return false;
+    TRef<IHL7CEList> list(MakeRef<TCEDecoder>(reports).get());
+    return CEInList(orx->GetOBR()->GetUniversal_Service_ID(), list);
+  } catch (...) {
+    const std::shared_ptr<const Exception> failure = CurrentException();
+    try {
+      if (TRef<IebLog> log = Framework()->Log()) {
+        log->SendString(2, kORXPageSendOutError, failure->Message());
+        log->SendException(*failure, location, false);
+      }
+    } catch (...) {
+      // The answer stays false when even the log cannot be had.
+    }
+    return false;
+  }
+}
 
 // ---------------------------------------------------------------------------------------------
 // TORXFinder
@@ -214,7 +251,14 @@ std::string TORXHTMLPage::RenderPage(bool forPrinting) {
     adapter.SetORX(GetORX());
     adapter.SetCDSComments(GetCDSComments());
     const TMediaType medium = forPrinting ? TMediaType::mtPrinter : TMediaType::mtBoth;
-    std::string html = adapter.RenderHTML(&rendered, medium, true, false, false, "");
+    std::string html;
+    if (FREFProxy) {
+      if (!FREFProxyIntf) FREFProxyIntf = LoadREFProxy();
+      HALYARD_ASSERT(FREFProxyIntf, kORXPageNoREFInterface);
+      html = adapter.RenderHTMLForProxyREF(&rendered, FREFProxyIntf, medium, true, false);
+    } else {
+      html = adapter.RenderHTML(&rendered, medium, true, false, false, "");
+    }
     adapter.SetOnBuildLinksEvent(nullptr);
     ReleaseORXReportAdapter();
     MoveRenderedImages(rendered, GetImages());
@@ -225,6 +269,20 @@ std::string TORXHTMLPage::RenderPage(bool forPrinting) {
     FreeRenderedImages(rendered);
     throw;
   }
+}
+
+TRef<IMESSAGE_REF> TORXHTMLPage::LoadREFProxy() {
+  const TRef<IInterface> busy = ShowBusyIndicator();
+  const TRef<IMESSAGE_ORX> orx = GetORX();
+  HALYARD_ASSERT(orx->GetOBXCount() > 0, "Assertion failure");
+  orx->SetOBXIndex(0);
+  const TRef<IHL7EI> identifier = Supports<IHL7EI>(orx->GetOBX()->GetObservation_Value(0));
+  HALYARD_ASSERT(identifier, "Invalid class typecast");
+  THL7QRYI12 query(nullptr);
+  if (!query.RetrieveREFMessage(identifier, kDefaultServerName))
+    ExceptionFactory().RaiseException(nullptr, ExceptionClass<EHL7FailedMethod>(),
+                                      kORXPageREFFetchFailed);
+  return CreateREFAccess(query.AsString())->GetREF();
 }
 
 TdmHTMLORXReportAdapter& TORXHTMLPage::AcquireAdapter(TLinkTypes linkTypes) {
@@ -238,8 +296,8 @@ TdmHTMLORXReportAdapter& TORXHTMLPage::AcquireAdapter(TLinkTypes linkTypes) {
 void TORXHTMLPage::LinksEvent(TXMLNode* div, const TRef<IHTMLDisplayParams>& displayParams,
                               std::int32_t activeMessageIndex) {
   if (!displayParams->GetShowLinks() && !displayParams->GetDocumentAdapter()) return;
-  const TRef<IHL7Security> rights = ORXPageUserRights();
-  const bool buttonImages = ORXPageButtonImages();
+  const TRef<IHL7Security> rights = PageUserRights();
+  const bool buttonImages = PageButtonImages();
   if (SameText(displayParams->GetArchetypeID(), kVMRArchetypeID)) {
     VMR2LinksEvent(div, displayParams, activeMessageIndex);
     return;
@@ -254,7 +312,7 @@ void TORXHTMLPage::LinksEvent(TXMLNode* div, const TRef<IHTMLDisplayParams>& dis
 void TORXHTMLPage::VMR2LinksEvent(TXMLNode* div, const TRef<IHTMLDisplayParams>& displayParams,
                                   std::int32_t) {
   if (!displayParams->GetShowLinks()) return;
-  const TRef<IHL7Security> rights = ORXPageUserRights();
+  const TRef<IHL7Security> rights = PageUserRights();
   TXMLNode* table = div->NodeNew("table");
   table->AttributeAdd("class", "buttons");
   TORXActionBar bar(table, true, true, nullptr);
@@ -263,81 +321,91 @@ void TORXHTMLPage::VMR2LinksEvent(TXMLNode* div, const TRef<IHTMLDisplayParams>&
 
 std::vector<TORXActionLink> TORXHTMLPage::OfferedLinks(const TRef<IHL7Security>& rights,
                                                        bool recordLayout) {
-  const TRef<IOBR> obr = GetORX()->GetOBR();
+  return OfferedActionLinks(
+      GetORX()->GetOBR(), FLinkTypes, rights,
+      recordLayout ? TActionBarKind::abResultRecord : TActionBarKind::abResult,
+      [this] { return ThisIsSendOutReport(); }, static_cast<bool>(GetREFProxy()));
+}
+
+std::vector<TORXActionLink> OfferedActionLinks(const TRef<IOBR>& obr, TLinkTypes linkTypes,
+                                               const TRef<IHL7Security>& rights,
+                                               TActionBarKind kind,
+                                               const std::function<bool()>& sendOut,
+                                               bool referralFetched) {
   const bool emailed =
       SameText(obr->GetUniversal_Service_ID()->GetIdentifier(), kORXPageEMailOrigin);
   const bool reportStatus = obr->GetResult_Status() == "R";
-  auto has = [this](TLinkType type) { return FLinkTypes.Contains(type); };
-  auto right = [&rights](bool (IHL7Security::*query)()) { return ORXPageRight(rights, query); };
+  const bool record = kind == TActionBarKind::abResultRecord;
+  const bool referral = kind == TActionBarKind::abReferral;
+  // The result bar's caption, or the referral bar's.
+  auto words = [referral](const char* result, const char* ofReferral) {
+    return referral ? ofReferral : result;
+  };
+  auto has = [&linkTypes](TLinkType type) { return linkTypes.Contains(type); };
+  auto right = [&rights](bool (IHL7Security::*query)()) { return HasPageRight(rights, query); };
   const bool mayCreate = right(&IHL7Security::CanCreate_Provisional_Reports);
   const bool maySendMedical = right(&IHL7Security::CanSend_Medical_Reports);
   const bool maySendSpecific = right(&IHL7Security::Can_Send_Specific_Reports);
 
   std::vector<TORXActionLink> links;
-  if (has(TLinkType::ltCumulative) && !emailed && !recordLayout)
+  if (has(TLinkType::ltCumulative) && !emailed && !record)
     links.push_back({"MULTI_DISPLAY", "Cumulative Results", "document_copies.png"});
   if (has(TLinkType::ltRetrieveAll) && !emailed)
-    links.push_back({"RetrieveAllResults", "Retrieve All Results", "retrieve_all_results.png"});
-  if (has(TLinkType::ltPark)) links.push_back({"PARK_RESULT", "Park Result", "folder_stand.png"});
-  if (has(TLinkType::ltUnpark)) links.push_back({"UNPARK_RESULT", "Unpark Result", "Unpark.png"});
+    links.push_back({"RetrieveAllResults", words("Retrieve All Results", "Retrieve all results"),
+                     "retrieve_all_results.png"});
+  if (has(TLinkType::ltPark))
+    links.push_back({"PARK_RESULT", words("Park Result", "Park This Result"), "folder_stand.png"});
+  if (has(TLinkType::ltUnpark))
+    links.push_back({"UNPARK_RESULT", words("Unpark Result", "UnPark This Result"), "Unpark.png"});
   if (has(TLinkType::ltMarkAsReviewed))
-    links.push_back({"MARK_AS_REVIEWED", recordLayout ? "Mark as Reviewed" : "Mark As Reviewed",
+    links.push_back({"MARK_AS_REVIEWED",
+                     record || referral ? "Mark as Reviewed" : "Mark As Reviewed",
                      "Mark_as_Reviewed.png"});
-  if (has(TLinkType::ltChart) && !recordLayout)
-    links.push_back({"REQUEST_CHART", "Request Chart", "Request_Chart.png"});
+  if (has(TLinkType::ltChart) && !record)
+    links.push_back(
+        {"REQUEST_CHART", words("Request Chart", "Request chart"), "Request_Chart.png"});
   if (has(TLinkType::ltRemoveChart))
     links.push_back({"UNREQUEST_CHART", "Cancel Chart", "Cancel_Chart.png"});
   if (has(TLinkType::ltPathRequest) && !emailed && mayCreate)
-    links.push_back({"CREATE_ORDER", "Path Request", "Path_Request.png"});
-  if (has(TLinkType::ltCreateResponse) && !reportStatus && !recordLayout)
+    links.push_back(
+        {"CREATE_ORDER", words("Path Request", "Create Path Request"), "Path_Request.png"});
+  if (has(TLinkType::ltCreateResponse) && !reportStatus && !record)
     links.push_back({"CREATE_RESPONSE", "Create Response", "Track_changes.png"});
   if (has(TLinkType::ltCreateCareProviderNote) && !reportStatus)
-    links.push_back({"CREATE_CARE_PROVIDER_NOTE", "Provider Note", "note_edit.png"});
+    links.push_back({"CREATE_CARE_PROVIDER_NOTE",
+                     words("Provider Note", "Create Care Provider Note"), "note_edit.png"});
   if (has(TLinkType::ltDeliveryHistory) && !reportStatus &&
       right(&IHL7Security::CanRead_Routing_Config))
-    links.push_back({"DELIVERY_HISTORY", "Result History", "clock_history_frame.png"});
+    links.push_back({"DELIVERY_HISTORY", words("Result History", "Result history"),
+                     "clock_history_frame.png"});
   if ((has(TLinkType::ltEdit) || reportStatus) &&
       HL7RegistrarServices()->IsInMyServerHDGroup(Supports<IHL7HD>(obr->GetFiller_Order_No())) &&
-      (mayCreate || maySendMedical || (maySendSpecific && ThisIsSendOutReport())))
+      (mayCreate || maySendMedical || (maySendSpecific && sendOut()))) {
     links.push_back(
-        {GetREFProxy() ? "EDIT_REF" : "EDIT_REPORT", "Edit Report", "Track_changes2.png"});
-  if (reportStatus && (maySendMedical || (maySendSpecific && ThisIsSendOutReport()))) {
+        {referralFetched ? "EDIT_REF" : "EDIT_REPORT", "Edit Report", "Track_changes2.png"});
+    // The referral bar's order detail is a text link in either row.
+    if (referral) links.push_back({"EDIT_ORDER_DETAIL", "Order detail", nullptr});
+  }
+  if (reportStatus && (maySendMedical || (maySendSpecific && sendOut()))) {
     links.push_back({"SEND_REPORT", "Send Report", "paper_airplane.png"});
     links.push_back({"DELETE_REPORT", "Delete Report", "page_white_delete.png"});
   }
   if (emailed && right(&IHL7Security::CanPost_ORU_Messages))
-    links.push_back({"ASSIGN_TO_PATIENT", recordLayout ? "Assign to Patient" : "Assign To Patient",
+    links.push_back({"ASSIGN_TO_PATIENT", record || referral ? "Assign to Patient"
+                                                              : "Assign To Patient",
                      "paper_airplane.png"});
   return links;
 }
 
 bool TORXHTMLPage::ThisIsSendOutReport() {
   if (FSendOutReportsChecked) return FSendOutReports;
-  try {
-    const std::string reports =
-        FrameworkConfig()->OrderConfig()->UserSendOutCEListString(kORXPageSendOutUser);
-    FSendOutReportsChecked = true;
-    if (!reports.empty()) {
-      TRef<IHL7CEList> list(MakeRef<TCEDecoder>(reports).get());
-      FSendOutReports = CEInList(GetORX()->GetOBR()->GetUniversal_Service_ID(), list);
-    }
-  } catch (...) {
-    FSendOutReports = false;
-    const std::shared_ptr<const Exception> failure = CurrentException();
-    try {
-      if (TRef<IebLog> log = Framework()->Log()) {
-        log->SendString(2, kORXPageSendOutError, failure->Message());
-        log->SendException(*failure, kORXPageSendOutLocation, false);
-      }
-    } catch (...) {
-      // The answer stays false when even the log cannot be had.
-    }
-  }
+  FSendOutReports = PageSendOutReport(GetORX(), kORXPageSendOutLocation, FSendOutReportsChecked);
   return FSendOutReports;
 }
 
-bool TORXHTMLPage::HaveSubIDS() {
-  const TRef<IMESSAGE_ORX> orx = GetORX();
+bool TORXHTMLPage::HaveSubIDS() { return OrderHasSubIDs(GetORX()); }
+
+bool OrderHasSubIDs(const TRef<IMESSAGE_ORX>& orx) {
   for (std::int32_t index = 0; index < orx->GetOBXCount(); ++index) {
     orx->SetOBXIndex(index);
     if (!orx->GetOBX()->GetObservation_SubID().empty()) return true;
@@ -345,21 +413,27 @@ bool TORXHTMLPage::HaveSubIDS() {
   return false;
 }
 
-void TORXHTMLPage::HandleLink(const TRef<IHTMLPageEvent>& event, bool& handled) {
-  THTMLPage::HandleLink(event, handled);
-  if (handled) return;
+bool HandlePageViewLink(const TRef<IHTMLPageEvent>& event, bool& alternateView,
+                        bool alternateViewLink) {
   const std::string action = GetLinkParameter(event->GetSRC(), "action", "");
-  if (action == kORXActionDisplayHL7View) {
-    FAlternateView = false;
+  if (alternateViewLink && action == kREFActionDisplayAlternateView) {
+    alternateView = true;
+  } else if (action == kORXActionDisplayHL7View) {
+    alternateView = false;
   } else if (action == kORXActionUnhighlightSubID) {
     FrameworkConfig()->HTMLConfig()->SetHighLightSUBID(false);
   } else if (action == kORXActionHighlightSubID) {
     FrameworkConfig()->HTMLConfig()->SetHighLightSUBID(true);
   } else {
-    return;
+    return false;
   }
   event->GetNavigation()->RefreshPage();
-  handled = true;
+  return true;
+}
+
+void TORXHTMLPage::HandleLink(const TRef<IHTMLPageEvent>& event, bool& handled) {
+  THTMLPage::HandleLink(event, handled);
+  if (!handled) handled = HandlePageViewLink(event, FAlternateView, false);
 }
 
 TStream* TORXHTMLPage::GetImageStream(const std::string& imageName) {
@@ -386,8 +460,8 @@ TdmHTMLORXReportAdapter& TReviewingHTMLPage::CreateReportAdapter() {
   TLinkTypes types = ORXPageLinkTypes({TLinkType::ltRetrieveAll, TLinkType::ltPark,
                                        TLinkType::ltChart, TLinkType::ltMarkAsReviewed,
                                        TLinkType::ltPathRequest});
-  const TRef<IHL7Security> rights = ORXPageUserRights();
-  if (ORXPageRight(rights, &IHL7Security::CanSend_Medical_Reports))
+  const TRef<IHL7Security> rights = PageUserRights();
+  if (HasPageRight(rights, &IHL7Security::CanSend_Medical_Reports))
     types.Include(TLinkType::ltCreateResponse);
   if (ORXPageNoteRight(rights)) types.Include(TLinkType::ltCreateCareProviderNote);
   return AcquireAdapter(types);
@@ -397,11 +471,11 @@ TdmHTMLORXReportAdapter& TQueryHTMLPage::CreateReportAdapter() {
   TLinkTypes types = ORXPageLinkTypes({TLinkType::ltCumulative, TLinkType::ltPark,
                                        TLinkType::ltChart, TLinkType::ltPathRequest,
                                        TLinkType::ltDeliveryHistory});
-  const TRef<IHL7Security> rights = ORXPageUserRights();
-  if (ORXPageRight(rights, &IHL7Security::CanSend_Medical_Reports)) {
+  const TRef<IHL7Security> rights = PageUserRights();
+  if (HasPageRight(rights, &IHL7Security::CanSend_Medical_Reports)) {
     types.Include(TLinkType::ltEdit);
     types.Include(TLinkType::ltCreateResponse);
-  } else if (ORXPageRight(rights, &IHL7Security::Can_Send_Specific_Reports)) {
+  } else if (HasPageRight(rights, &IHL7Security::Can_Send_Specific_Reports)) {
     types.Include(TLinkType::ltEdit);
   }
   if (ORXPageNoteRight(rights)) types.Include(TLinkType::ltCreateCareProviderNote);
@@ -412,8 +486,8 @@ namespace {
 
 // What the parked, chart and admin pages add to their link types.
 TLinkTypes WithResponseAndNoteLinks(TLinkTypes types) {
-  const TRef<IHL7Security> rights = ORXPageUserRights();
-  if (ORXPageRight(rights, &IHL7Security::CanSend_Medical_Reports))
+  const TRef<IHL7Security> rights = PageUserRights();
+  if (HasPageRight(rights, &IHL7Security::CanSend_Medical_Reports))
     types.Include(TLinkType::ltCreateResponse);
   if (ORXPageNoteRight(rights)) types.Include(TLinkType::ltCreateCareProviderNote);
   return types;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 namespace halyard {
 
 class IHL7Security;
+class IOBR;
+class TStringList;
 class TXMLNode;
 
 // The picture of the patient's own number that the result page answers itself.
@@ -30,6 +33,33 @@ inline constexpr const char* kREFMessageLink = "REF_MESSAGE_LINK";
 inline constexpr const char* kORXActionDisplayHL7View = "DISPLAY_HL7_VIEW";
 inline constexpr const char* kORXActionUnhighlightSubID = "UNHIGHLIGHT_SUBID";
 inline constexpr const char* kORXActionHighlightSubID = "HIGHLIGHT_SUBID";
+// The referral page's own action besides those.
+inline constexpr const char* kREFActionDisplayAlternateView = "DISPLAY_ALTERNATE_VIEW";
+
+// What the result and referral pages share.
+// The logged-in user's rights; null without a login service.
+TRef<IHL7Security> PageUserRights();
+// The right asked of `rights`; false without them.
+bool HasPageRight(const TRef<IHL7Security>& rights, bool (IHL7Security::*right)());
+// The setting "BUTTON IMAGES" of section "HTML" (default on), read inside the store's bracket.
+bool PageButtonImages();
+// Whether the report type (OBR-4) of `orx` is in the logged-in user's send-out list
+// ("SENDOUT_REPORTS"); `checked` becomes true once the list was read. Failures are logged with
+// `location` and give false.
+bool PageSendOutReport(const TRef<IMESSAGE_ORX>& orx, const char* location, bool& checked);
+// The streams a rendering collected moved into the page's images (each once), or freed when the
+// rendering failed; the list is left empty either way.
+void MoveRenderedImages(TStringList& rendered, TPageImages& images);
+void FreeRenderedImages(TStringList& rendered);
+
+// Acts on "DISPLAY_HL7_VIEW" (alternate view off), "UNHIGHLIGHT_SUBID" and "HIGHLIGHT_SUBID",
+// and with `alternateViewLink` on "DISPLAY_ALTERNATE_VIEW" (alternate view on): asks the
+// event's navigation to refresh and answers true. Any other action is left alone.
+bool HandlePageViewLink(const TRef<IHTMLPageEvent>& event, bool& alternateView,
+                        bool alternateViewLink);
+// True when an observation of the current order has a sub-identifier; leaves the observation
+// index on it (or on the last observation).
+bool OrderHasSubIDs(const TRef<IMESSAGE_ORX>& orx);
 
 // The referral a result page stands for, once fetched.
 class IREFProxy : public virtual IInterface {
@@ -37,12 +67,26 @@ class IREFProxy : public virtual IInterface {
   virtual TRef<IMESSAGE_REF> GetREFProxy() = 0;
 };
 
-// One link of a result page's action bar.
+// One link of a page's action bar; a link without an image is always a text link.
 struct TORXActionLink {
   std::string Action;
   const char* Caption;
   const char* Image;
 };
+
+// The wording and layout of an action bar: the result page's, its clinical-record layout (no
+// cumulative, chart or response links; two captions in small letters), or the referral page's
+// (its own captions; "Order detail" after "Edit Report").
+enum class TActionBarKind : std::uint8_t { abResult, abResultRecord, abReferral };
+
+// The links a bar offers, in order, from the link types, the order's report type (OBR-4), its
+// status (OBR-25), its filler number's facility (OBR-3) and the rights; `sendOut` is asked only
+// when the conditions before it do not decide. `referralFetched` makes the edit link "EDIT_REF".
+std::vector<TORXActionLink> OfferedActionLinks(const TRef<IOBR>& obr, TLinkTypes linkTypes,
+                                               const TRef<IHL7Security>& rights,
+                                               TActionBarKind kind,
+                                               const std::function<bool()>& sendOut,
+                                               bool referralFetched);
 
 // Where a result sits in a holder that every reader shares: the message, patient and order
 // selected when the finder was made, selected again on every read.
@@ -104,6 +148,9 @@ class TORXHTMLPage : public THTMLPage, public virtual IREFProxy {
   virtual TdmHTMLORXReportAdapter& CreateReportAdapter() = 0;
   // The adapter acquired with the common settings and the given link types.
   TdmHTMLORXReportAdapter& AcquireAdapter(TLinkTypes linkTypes);
+  // Fetches the referral the result stands for (the first observation's value names it) from
+  // the default server; EHL7FailedMethod when the server has none.
+  virtual TRef<IMESSAGE_REF> LoadREFProxy();
 
  private:
   std::string RenderPage(bool forPrinting);

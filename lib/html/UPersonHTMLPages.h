@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "hl7/ISTFGen.h"
 #include "hl7/model/HL7SegmentViews.h"
 #include "html/UHTMLPage.h"
 

@@ -3,27 +3,12 @@
 #include <QMouseEvent>
 #include <QToolTip>
 
-#include "core/Exception.h"
-#include "html/UHTMLPageEvent.h"
 #include "hl7/IPIDGen.h"
-#include "html/ebhtmlPID.h"
+#include "html/UHTMLPageEvent.h"
+#include "html/UPersonHTMLPages.h"
 #include "ui/VCLUtilUI.h"
 
 namespace halyard {
-
-TPIDDetailsPage::TPIDDetailsPage(TRef<IPID> pid) : FPID(std::move(pid)) {}
-
-TPIDDetailsPage::~TPIDDetailsPage() = default;
-
-std::string TPIDDetailsPage::GetHTML(int /*clientWidth*/, int /*clientHeight*/) {
-  try {
-    TRef<IHTMLForPID> generator = MakeRef<TebPIDHtmlGeneration>();
-    generator->SetPID(FPID);
-    return generator->RenderHTML();
-  } catch (const Exception& error) {
-    return ErrorHTML(error);
-  }
-}
 
 TPatientDetailsHTMLViewer::TPatientDetailsHTMLViewer(QWidget* parent) : THTMLView(parent) {
   SetDefaultBackground(palette().color(QPalette::Base));
@@ -35,7 +20,7 @@ TPatientDetailsHTMLViewer::TPatientDetailsHTMLViewer(QWidget* parent) : THTMLVie
 void TPatientDetailsHTMLViewer::LoadPID(const TRef<IPID>& pid) {
   if (FDesignMode) return;
   TRef<IInterface> waitCursor = AutoWaitCursor();
-  FPIDPage = MakeRef<TPIDDetailsPage>(pid);
+  FPIDPage = MakeRef<TPIDHTMLPage>(pid);
   const QSize client = viewport()->size();
   LoadFromString(FPIDPage->GetHTML(client.width(), client.height()));
   FCoveredLink.clear();

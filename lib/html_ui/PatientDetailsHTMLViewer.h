@@ -13,18 +13,6 @@ namespace halyard {
 
 class IPID;
 
-// The patient details page of one PID. A PID the page cannot show (a null one among them) gives
-// the error page instead.
-class TPIDDetailsPage : public THTMLPage {
- public:
-  explicit TPIDDetailsPage(TRef<IPID> pid);
-  ~TPIDDetailsPage() override;
-  std::string GetHTML(int clientWidth, int clientHeight) override;
-
- private:
-  TRef<IPID> FPID;
-};
-
 class TPatientDetailsHTMLViewer : public THTMLView {
   Q_OBJECT
 
@@ -36,7 +24,8 @@ class TPatientDetailsHTMLViewer : public THTMLView {
   // hints shown, text selectable.
   explicit TPatientDetailsHTMLViewer(QWidget* parent = nullptr);
 
-  // Builds a new page for the PID, also for the one shown, and shows it at the viewer's size.
+  // Builds a new patient page (TPIDHTMLPage) for the PID, also for the one shown, and shows it
+  // at the viewer's size; a PID the page cannot show gives the error page.
   void SetPID(const TRef<IPID>& pid) { LoadPID(pid); }
   virtual void LoadPID(const TRef<IPID>& pid);
   // The page of the PID written last, or null.

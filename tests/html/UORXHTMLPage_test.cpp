@@ -18,6 +18,7 @@
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IOBRGen.h"
 #include "html/UHTMLPageEvent.h"
+#include "hl7client/DREFHandler.h"
 #include "html/ebBarcode.h"
 #include "support/LinesLog.h"
 #include "support/TestHelpers.h"
@@ -165,6 +166,50 @@ TEST_F(ResultPageTest, TheActionBarFollowsThePageTheResultAndTheRights) {
                                                                                 : "SmallAction");
     EXPECT_EQ(classes, expected);
   }
+}
+
+// A result page whose linked referral comes from a text instead of the server.
+class TLinkedReferralPage : public TEditingHTMLPage {
+ public:
+  TLinkedReferralPage(const TRef<IDisplayData>& data, std::string referral)
+      : TEditingHTMLPage(data, 12), FReferral(std::move(referral)) {}
+  int Fetches = 0;
+
+ protected:
+  TRef<IMESSAGE_REF> LoadREFProxy() override {
+    ++Fetches;
+    return FReferral.empty() ? nullptr : CreateREFAccess(FReferral)->GetREF();
+  }
+
+ private:
+  std::string FReferral;
+};
+
+TEST_F(ResultPageTest, ALinkedReferralIsShownWithItsEditLink) {
+  LogIn({kCreateProvisionalReportsBit});
+  const TResultOrder linked{"HOMEAF", "REF_MESSAGE_LINK", "Referral", "R"};
+  const std::string referral =
+      "MSH|^~\\&|GP|GPFAC|SPEC|SPECFAC|20260101||REF^I12|REF0001|P|2.3.1\r"
+      "RF1|A|R|SPECIALIST^Specialist referral^L|||RID1|20260101||20260102\r"
+      "PRD|RP^Referrer|REFERRING^DOCTOR|||||2540617F\r"
+      "PID|1||P1^^^AUTH||LINKEDPATIENT^ANNE||19800101|F\r"
+      "OBR|1||F11^HOMEAF|ELEC^Electrolytes^L|||20260101||||||||||||||||||R\r"
+      "OBX|1|NM|NA^Sodium||140|mmol/L|135-145||||F\r";
+  TLinkedReferralPage page(Holder(linked), referral);
+  const std::string html = page.GetHTML(800, 600);
+  EXPECT_NE(html.find("LINKEDPATIENT"), std::string::npos) << html;
+  EXPECT_EQ(Offered(html, nullptr), (std::vector<std::string>{"RetrieveAllResults", "EDIT_REF"}));
+  page.GetHTML(800, 600);
+  EXPECT_EQ(page.Fetches, 1);
+
+  // A fetch that leaves no referral gives the error document; the same order without the link
+  // is an ordinary result.
+  TLinkedReferralPage empty(Holder(linked), "");
+  EXPECT_NE(empty.GetHTML(800, 600).find("EAssertionFailed: No REF Interface"), std::string::npos);
+  TLinkedReferralPage plain(Holder({"HOMEAF", "ELEC", "Electrolytes", "R"}), referral);
+  EXPECT_EQ(Offered(plain.GetHTML(800, 600), nullptr),
+            (std::vector<std::string>{"RetrieveAllResults", "EDIT_REPORT"}));
+  EXPECT_EQ(plain.Fetches, 0);
 }
 
 TEST_F(ResultPageTest, TheTwoLayoutsShapeTheirButtons) {
