@@ -60,7 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (singleMessageOnly && reply.compare(0, 3, "MSH") != 0) __builtin_trap();
     if (singleMessageOnly && !chain.empty() && chain.front() == "TSetMSHIDToQuandrel" &&
         StandardSeparators(reply)) {
-      if (FirstFacility(reply) != "Quandrel^Quandrel^L") __builtin_trap();
+      // The three components of the facility; components a sender put after them stay.
+      const std::string facility = FirstFacility(reply);
+      const std::string quandrel = "Quandrel^Quandrel^L";
+      if (facility != quandrel && facility.rfind(quandrel + "^", 0) != 0) __builtin_trap();
     }
   });
   return 0;
