@@ -45,6 +45,7 @@ std::string WriteHTMLPagesAsPDF(THTMLPagedDocument& document, const TPDFDocument
   {
     QPdfWriter writer(&buffer);
     writer.setResolution(300);
+    if (info.PDFA1b) writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
     writer.setPageLayout(
         QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     writer.setTitle(QString::fromStdString(info.Title));

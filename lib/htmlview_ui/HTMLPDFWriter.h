@@ -21,7 +21,8 @@ inline constexpr int kHTMLPDFPageInset = 150;
 // The scale of a page `pageWidth` × `pageHeight` document pixels on a PDF page.
 double HTMLPDFPageScale(int pageWidth, int pageHeight);
 
-// The document's pages as one PDF (A4, portrait, Flate-compressed streams).
+// The document's pages as one PDF (A4, portrait, Flate-compressed streams; PDF/A-1b when `info`
+// asks for it).
 std::string WriteHTMLPagesAsPDF(THTMLPagedDocument& document, const TPDFDocumentInfo& info = {});
 
 // The HTML paginated with `options` and written as PDF into `stream` from its position; nothing

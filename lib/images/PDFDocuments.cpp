@@ -85,6 +85,8 @@ std::string FinishPDFDocument(const std::string& pdf, const std::vector<TPDFLink
   information.replaceKey(
       "/CreationDate",
       QPDFObjectHandle::newString(info.CreationDate.empty() ? PDFDateNow() : info.CreationDate));
+  if (!info.Keywords.empty())
+    information.replaceKey("/Keywords", QPDFObjectHandle::newUnicodeString(info.Keywords));
   document->getTrailer().replaceKey("/Info", document->makeIndirectObject(information));
   return PDFDocumentToMemory(*document);
 }

@@ -25,6 +25,10 @@ struct TPDFDocumentInfo {
   std::string Author;
   // "D:YYYYMMDDHHmmSSZ"; the current time when empty.
   std::string CreationDate;
+  // Left out when empty.
+  std::string Keywords;
+  // Pages written as PDF/A-1b.
+  bool PDFA1b = false;
 };
 
 // A PDF the message carries, by the name it has in the message.

@@ -15,6 +15,14 @@ namespace halyard {
 namespace {
 
 constexpr const char* kPDFMergeLocation = "TORUImageBuilder.BuildPDFStreamMDM";
+constexpr const char* kPDFGenerationLocation = "TORUImageBuilder.PDFGeneration";
+
+// `log`, or the framework's log when null (kept alive by `framework`); null when neither.
+IebLog* PDFOutputLog(IebLog* log, TRef<IebLog>& framework) {
+  if (log != nullptr) return log;
+  framework = FrameworkLog();
+  return framework.get();
+}
 
 void WriteStringToStream(TStream& stream, const std::string& bytes) {
   if (!bytes.empty()) stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
@@ -66,9 +74,8 @@ std::vector<std::string> MergePDFAttachments(const std::string& report,
       sound.push_back(SoundPDFCopy(attachment.Bytes, attachment.Name));
     } catch (const std::exception& e) {
       skipped.push_back(attachment.Name);
-      const TRef<IebLog> framework = log == nullptr ? FrameworkLog() : TRef<IebLog>();
-      IebLog* target = log != nullptr ? log : framework.get();
-      if (target != nullptr)
+      TRef<IebLog> framework;
+      if (IebLog* target = PDFOutputLog(log, framework))
         target->SendString(
             llError, kPDFMergeLocation,
             "PDF attachment \"" + attachment.Name + "\" skipped, it cannot be read: " + e.what());
@@ -76,6 +83,18 @@ std::vector<std::string> MergePDFAttachments(const std::string& report,
   }
   WriteStringToStream(stream, JoinPDFDocuments(report, sound));
   return skipped;
+}
+
+TPDFDocumentInfo PDFDocumentInfoFor(TPDFConformanceProfile profile, IebLog* log) {
+  TPDFDocumentInfo info;
+  if (profile != TPDFConformanceProfile::pcpPDFALevelA) return info;
+  info.PDFA1b = true;
+  info.Keywords = "PDF/A-1b; level A asked, tagged PDF not written";
+  TRef<IebLog> framework;
+  if (IebLog* target = PDFOutputLog(log, framework))
+    target->SendString(llError, kPDFGenerationLocation,
+                       "PDF/A level A needs tagged PDF, which is not written: PDF/A-1b instead");
+  return info;
 }
 
 bool ArePDFsPresent(const std::vector<std::string>& names) {

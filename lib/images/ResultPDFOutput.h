@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/ebInterfaceBase.h"
+#include "hl7/HL7EnumsGen.h"
 #include "images/PDFDocuments.h"
 
 namespace halyard {
@@ -30,6 +31,12 @@ std::string FinishResultPDF(const std::string& pdf, const std::vector<TPDFLinkAr
 std::vector<std::string> MergePDFAttachments(const std::string& report,
                                              const std::vector<TPDFAttachment>& attachments,
                                              TStream& stream, IebLog* log = nullptr);
+
+// The document information for a conformance profile. PDF/A level A needs tagged PDF, which the
+// page writer cannot write: that profile gives PDF/A-1b, says so in the keywords ("PDF/A-1b;
+// level A asked, tagged PDF not written") and logs it as an error line in `log` (the framework's
+// log when null).
+TPDFDocumentInfo PDFDocumentInfoFor(TPDFConformanceProfile profile, IebLog* log = nullptr);
 
 // True when a name of the list, lower-cased, ends with ".pdf".
 bool ArePDFsPresent(const std::vector<std::string>& names);

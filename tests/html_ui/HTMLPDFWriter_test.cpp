@@ -82,6 +82,29 @@ TEST(HTMLPDFWriter, PageScaleFitsThePageInsideTheMargins) {
   }
 }
 
+TEST(HTMLPDFWriter, PDFA1bWhenAskedWithItsKeywords) {
+  EnsureApplication();
+  ScopedFolder folder;
+  struct Case {
+    bool PDFA1b;
+    bool Claimed;
+  };
+  for (const Case c : {Case{false, false}, Case{true, true}}) {
+    SCOPED_TRACE(c.PDFA1b);
+    TPDFDocumentInfo info;
+    info.PDFA1b = c.PDFA1b;
+    info.Keywords = c.PDFA1b ? "PDF/A-1b" : "";
+    TMemoryStream stream;
+    WriteHTMLAsPDF("<p>Sodium 140</p>", {}, stream, info);
+    const std::string path = folder.File("conformance.pdf");
+    WriteBytesTo(path, std::string(stream.Memory(), static_cast<std::size_t>(stream.Size())));
+    const std::string metadata = ToolOutput("pdfinfo -meta '" + path + "' 2>/dev/null");
+    EXPECT_EQ(metadata.find("pdfaid:part") != std::string::npos, c.Claimed);
+    EXPECT_EQ(PDFInfoField(path, "Keywords"), info.Keywords);
+    EXPECT_NE(PDFText(path).find("Sodium 140"), std::string::npos);
+  }
+}
+
 TEST(HTMLPDFWriter, EmptyDocumentStillGivesAReadablePDF) {
   EnsureApplication();
   ScopedFolder folder;

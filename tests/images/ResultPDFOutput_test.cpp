@@ -124,6 +124,29 @@ TEST_F(ResultPDFTest, AttachmentsFollowTheReportInOrderAndDamagedOnesAreSkipped)
   }
 }
 
+TEST(PDFDocumentInfoFor, LevelAGivesPDFA1bSaidInTheKeywordsAndTheLog) {
+  struct Case {
+    TPDFConformanceProfile Profile;
+    bool PDFA1b;
+    const char* Keywords;
+    std::size_t Logged;
+  };
+  const Case cases[] = {
+      {TPDFConformanceProfile::pcpNone, false, "", 0},
+      {TPDFConformanceProfile::pcpPDFALevelA, true,
+       "PDF/A-1b; level A asked, tagged PDF not written", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.PDFA1b);
+    auto log = MakeRef<TLinesLog>();
+    const TPDFDocumentInfo info = PDFDocumentInfoFor(c.Profile, log.get());
+    EXPECT_EQ(info.PDFA1b, c.PDFA1b);
+    EXPECT_EQ(info.Keywords, c.Keywords);
+    EXPECT_EQ(info.Title, "Generated document");
+    EXPECT_EQ(log->CallsWith(llError, "PDFGeneration").size(), c.Logged);
+  }
+}
+
 TEST(ArePDFsPresent, AnyNameEndingInPdfWhateverItsCase) {
   struct Case {
     std::vector<std::string> Names;
