@@ -12,6 +12,13 @@
 
 #include "core/Exception.h"
 #include "core/Streams.h"
+#include "hl7/HL7DataTypesGen.h"
+#include "hl7/IMSHGen.h"
+#include "hl7/IOBRGen.h"
+#include "hl7/IOBXGen.h"
+#include "hl7/IPIDGen.h"
+#include "hl7/structures/HL7MessageAnalysisORXAccess.h"
+#include "hl7/types/HL7DateTime.h"
 #include "platform/WinVer.h"
 
 namespace halyard {
@@ -162,6 +169,34 @@ void WriteTiffFrames(std::int32_t pageCount, const TTiffPageSource& pages, TStre
 }
 
 }  // namespace
+
+std::string ResultImageDescription(const TRef<IMESSAGE_ORX>& message, TImageServiceSource source) {
+  if (!message) return {};
+  std::string family;
+  std::string given;
+  std::string birth;
+  if (const TRef<IPID> pid = message->GetPID()) {
+    if (pid->GetPatient_Name_Count() > 0)
+      if (const TRef<IHL7XPN> name = pid->GetPatient_Name(0)) {
+        family = name->GetFamilyName();
+        given = name->GetGivenName();
+      }
+    if (!pid->GetDate_Of_Birth().empty())
+      birth = FormatHL7Date(pid->GetDate_Of_Birth(), "d?m?yyyy");
+  }
+  std::string service;
+  if (source == TImageServiceSource::OBR) {
+    if (message->GetOBRCount() > 0)
+      if (const TRef<IOBR> obr = message->GetOBR())
+        if (const TRef<IHL7CE> code = obr->GetUniversal_Service_ID()) service = code->GetText();
+  } else if (message->GetOBXCount() > 0) {
+    if (const TRef<IOBX> obx = message->GetOBX())
+      if (const TRef<IHL7CE> code = obx->GetObservation_Identifier()) service = code->GetText();
+  }
+  const TRef<IMSH> msh = message->GetMSH();
+  return (msh ? msh->GetMessage_Control_ID() : std::string()) + "=" + family + ", " + given + " " +
+         birth + " - " + service;
+}
 
 void CheckDocumentRasterSize(std::int64_t width, std::int64_t height) {
   if (width < 0 || height < 0 || (width > 0 && height > kMaxDocumentRasterPixels / width))

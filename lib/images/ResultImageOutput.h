@@ -9,9 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "core/ebInterfaceBase.h"
+
 namespace halyard {
 
+class IMESSAGE_ORX;
 class TStream;
+
+// Where the service text of a picture's description comes from: the current OBR's OBR-4 (results
+// and referrals) or the current OBX's OBX-3 (documents).
+enum class TImageServiceSource { OBR, OBX };
+
+// The description written into a JPEG of the message: MSH-10 "=" family name ", " given name " "
+// date of birth " - " service text; the names from the first PID-5, the date of birth PID-7 as
+// "d?m?yyyy" (empty when there is none), the service text component 2 of the field named.
+std::string ResultImageDescription(const TRef<IMESSAGE_ORX>& message, TImageServiceSource source);
 
 // A drawn picture as the renderer hands it out: `Width` × `Height` pixels, each 0xAARRGGBB, row
 // after row from the top. Not owned.

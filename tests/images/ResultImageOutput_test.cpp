@@ -11,6 +11,12 @@
 #include <vector>
 
 #include "core/Streams.h"
+#include "core/ebInterface.h"
+#include "hl7/types/HL7DateTime.h"
+#include "hl7/RegisterHL7.h"
+#include "hl7client/DORXHandler.h"
+#include "support/FakeStorage.h"
+#include "support/TestFramework.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
 
@@ -275,4 +281,37 @@ TEST(BuildTiffStream, PageWithoutPictureRaisesAndWritesNothing) {
         "Page 2 has no picture");
     EXPECT_EQ(stream.Size(), 0);
   }
+}
+
+TEST(ResultImageDescription, ControlIdNamesBirthDateAndServiceText) {
+  RegisterHL7();
+  TTestServices services;
+  services.GlobalStorage = MakeRef<TFakeStorage>();
+  StartTestFramework(services);
+  const std::string header = "MSH|^~\\&|LAB|FAC|RCV|RFAC|20260101||ORU^R01|CTRL9|P|2.3.1\r";
+  const std::string obr = "OBR|1||F1|FBC^Full blood count^L\r";
+  const std::string obx = "OBX|1|ST|HB^Haemoglobin^L||140||||||F\r";
+  struct Case {
+    const char* Name;
+    std::string Message;
+    TImageServiceSource Source;
+    std::string Expected;
+  };
+  const Case cases[] = {
+      {"result", header + "PID|1||P1||Smith^Ann||19800214\r" + obr + obx, TImageServiceSource::OBR,
+       "CTRL9=Smith, Ann " + FormatHL7Date("19800214", "d?m?yyyy") + " - Full blood count"},
+      {"no date of birth: two blanks", header + "PID|1||P1||Smith^Ann\r" + obr + obx,
+       TImageServiceSource::OBR, "CTRL9=Smith, Ann  - Full blood count"},
+      {"document: the observation's text", header + "PID|1||P1||Smith^Ann\r" + obr + obx,
+       TImageServiceSource::OBX, "CTRL9=Smith, Ann  - Haemoglobin"},
+      {"no name", header + "PID|1||P1\r" + obr + obx, TImageServiceSource::OBR,
+       "CTRL9=,   - Full blood count"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto access = MakeRef<TdmORXHandler>();
+    access->ProcessMessage(c.Message);
+    EXPECT_EQ(ResultImageDescription(access->ORX(0, 0, 0), c.Source), c.Expected);
+  }
+  StopTestFramework();
 }
