@@ -2,12 +2,15 @@
 #include "images/ResultPDFOutput.h"
 
 #include <mutex>
+#include <set>
 
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
 #include "core/Streams.h"
+#include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
+#include "core/ebStorageIntf.h"
 #include "rtf/RTFLayoutEngine.h"
 
 namespace halyard {
@@ -95,6 +98,36 @@ TPDFDocumentInfo PDFDocumentInfoFor(TPDFConformanceProfile profile, IebLog* log)
     target->SendString(llError, kPDFGenerationLocation,
                        "PDF/A level A needs tagged PDF, which is not written: PDF/A-1b instead");
   return info;
+}
+
+std::string PDFEngineSetting(IebLog* log) {
+  const TRef<IFramework> framework = Framework();
+  const TRef<ISync> sync = framework->StorageSync();
+  std::string stored;
+  if (sync) sync->BeginRead();
+  try {
+    if (const TRef<IebStorage> storage = framework->GlobalStorage())
+      stored = storage->ReadString("PDFGeneration", "Engine", "");
+  } catch (...) {
+    if (sync) sync->EndRead();
+    throw;
+  }
+  if (sync) sync->EndRead();
+  const std::string engine = SameText(stored, "llPDF") ? "llPDF" : "wPDF";
+  static std::mutex noticeLock;
+  static std::set<std::string> noticed;
+  bool first = false;
+  {
+    std::lock_guard<std::mutex> guard(noticeLock);
+    first = noticed.insert(stored).second;
+  }
+  TRef<IebLog> frameworkLog;
+  if (first)
+    if (IebLog* target = PDFOutputLog(log, frameworkLog))
+      target->SendString(llInfo, kPDFGenerationLocation,
+                         "PDF engine \"" + stored + "\" read as " + engine +
+                             "; both engines write through the one PDF page writer");
+  return engine;
 }
 
 bool ArePDFsPresent(const std::vector<std::string>& names) {

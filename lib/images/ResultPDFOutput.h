@@ -38,6 +38,12 @@ std::vector<std::string> MergePDFAttachments(const std::string& report,
 // log when null).
 TPDFDocumentInfo PDFDocumentInfoFor(TPDFConformanceProfile profile, IebLog* log = nullptr);
 
+// The PDF engine named by "Engine" of section "PDFGeneration" in the global settings, read under
+// the storage lock: "llPDF" for that text in any case, "wPDF" for any other (empty included).
+// Both names use the one page writer; each stored text is logged once per process, at level
+// llInfo in `log` (the framework's log when null).
+std::string PDFEngineSetting(IebLog* log = nullptr);
+
 // True when a name of the list, lower-cased, ends with ".pdf".
 bool ArePDFsPresent(const std::vector<std::string>& names);
 

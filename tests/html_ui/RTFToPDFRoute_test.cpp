@@ -20,9 +20,10 @@ TEST(RTFToPDFRoute, TheRTFLayersEngineConvertsOnceRegistered) {
   SetRTFToPDF(nullptr);
   ASSERT_TRUE(RTFToPDF());
   TMemoryStream stream;
-  RTF2PDF("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 Potassium 4.1 mmol/L\\par "
-          "Sodium 140 mmol/L\\par}",
-          stream);
+  RTF2PDF(
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 Potassium 4.1 mmol/L\\par "
+      "Sodium 140 mmol/L\\par}",
+      stream);
   ScopedFolder folder;
   const std::string path = folder.File("rtf.pdf");
   WriteBytesTo(path, std::string(stream.Memory(), static_cast<std::size_t>(stream.Size())));

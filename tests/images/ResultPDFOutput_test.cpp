@@ -10,8 +10,10 @@
 #include "core/ebInterface.h"
 #include "images/PDFReadBack.h"
 #include "rtf/RTFLayoutEngine.h"
+#include "support/FakeStorage.h"
 #include "support/LinesLog.h"
 #include "support/ScopedFolder.h"
+#include "support/TestFramework.h"
 #include "support/TestHelpers.h"
 
 using namespace halyard;
@@ -145,6 +147,32 @@ TEST(PDFDocumentInfoFor, LevelAGivesPDFA1bSaidInTheKeywordsAndTheLog) {
     EXPECT_EQ(info.Title, "Generated document");
     EXPECT_EQ(log->CallsWith(llError, "PDFGeneration").size(), c.Logged);
   }
+}
+
+TEST(PDFEngineSetting, LLPDFInAnyCaseElseTheDefaultEachTextLoggedOnce) {
+  auto storage = MakeRef<TFakeStorage>();
+  TTestServices services;
+  services.GlobalStorage = storage;
+  StartTestFramework(services);
+  struct Case {
+    const char* Stored;
+    const char* Engine;
+  };
+  const Case cases[] = {
+      {"LLPDF", "llPDF"}, {"llpdf", "llPDF"}, {"wPDF", "wPDF"}, {"llPDFLib", "wPDF"}, {"", "wPDF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Stored);
+    storage->WriteString("PDFGeneration", "Engine", c.Stored);
+    auto log = MakeRef<TLinesLog>();
+    EXPECT_EQ(PDFEngineSetting(log.get()), c.Engine);
+    EXPECT_EQ(PDFEngineSetting(log.get()), c.Engine);
+    std::size_t lines = 0;
+    for (const TLoggedCall& call : log->Calls())
+      if (call.Value.find("PDF engine \"" + std::string(c.Stored) + "\"") == 0) ++lines;
+    EXPECT_EQ(lines, 1u);  // on the first read of the text, not on the second
+  }
+  StopTestFramework();
 }
 
 TEST(ArePDFsPresent, AnyNameEndingInPdfWhateverItsCase) {
