@@ -11,12 +11,14 @@
 #include <QTextDocument>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "QtBenchMain.h"
 #include "core/Streams.h"
 #include "htmlview_ui/HTMLPDFWriter.h"
 #include "htmlview_ui/HTMLPagination.h"
 #include "images/ResultImageOutput.h"
+#include "images/ResultPDFOutput.h"
 
 namespace halyard {
 namespace {
@@ -102,7 +104,14 @@ BENCHMARK(BM_Replay200PagesIntoImages_ReferenceQTextDocument)->Unit(benchmark::k
 void BM_Write200PagesAsPDF(benchmark::State& state) {
   THTMLPagedDocument& document = DocumentBenchPaged();
   std::size_t bytes = 0;
-  for (auto _ : state) bytes = WriteHTMLPagesAsPDF(document).size();
+  for (auto _ : state) {
+    // The engine's pages, then the link areas and document information put in.
+    const THTMLPDFPages pages = WriteHTMLPagesAsPDF(document);
+    std::vector<TPDFLinkArea> links;
+    for (const THTMLPDFLink& link : pages.Links)
+      links.push_back({link.Page, link.Left, link.Top, link.Right, link.Bottom, link.Url});
+    bytes = FinishResultPDF(pages.Pdf, links, {}).size();
+  }
   state.counters["pages"] = document.PageCount();
   state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }

@@ -2,7 +2,8 @@
 // unchanged message parses back to the same assembly, and nothing grows far beyond the input.
 // Reads and counts of the received text agree with those of the same segments made trees, a read
 // as a view agrees with a read as a string, every value of a segment read in one call agrees with
-// the cursor walk of it, and a copy of the segment list assembles the same.
+// the cursor walk of it, a copy of the segment list assembles the same, and components written
+// into a received line assemble as the same writes through the cursor.
 #include <algorithm>
 #include <string>
 
@@ -128,6 +129,58 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto copy = MakeRef<THL7_Message>();
   copy->SetHL7Segments(message->GetHL7Segments());
   if (copy->GetHL7MessageString() != message->GetHL7MessageString()) __builtin_trap();
+
+  // Components written into a received line give what the writes through the cursor give
+  // (which make the line a tree): three values cut from the fuzzed one, plain letters when its
+  // first byte says so.
+  std::string components[3];
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const bool letters = !value.empty() && (value[0] & 1);
+    components[i % 3] += letters ? static_cast<char>('A' + value[i] % 3) : value[i];
+    if (letters && (value[i] & 6) == 6) components[i % 3].clear();
+  }
+  for (int s = 0; s < segments && s < 4; ++s) {
+    const int field =
+        1 + static_cast<unsigned char>(value.empty() ? 0 : value[s % value.size()]) % 5;
+    auto written = [&](bool asText) {
+      auto into = MakeRef<THL7_Message>();
+      into->SetReadDelimitors(readDelimitors);
+      into->SetWordwrapFT(wordWrap);
+      into->SetHL7MessageString(text);
+      into->SetRaw(raw);
+      into->SetRewritable(rewritable);
+      std::string outcome;
+      try {
+        if (!asText ||
+            !into->SetComponentsAsText(s, field, {components[0], components[1], components[2]}))
+          for (int c = 0; c < 3; ++c) {
+            const THL7MessagePosition at{s, field, 0, c + 1, 0};
+            into->ClearFieldPosition();
+            into->RestorePosition(at);
+            if (into->GetHL7FieldText() == components[c]) continue;
+            if (components[c].empty() && !into->GetRewritable()) continue;
+            into->ClearFieldPosition();
+            into->RestorePosition(at);
+            into->SetHL7FieldText(components[c]);
+          }
+        outcome = into->GetHL7MessageString();
+        // Read and counted as the tree reads and counts.
+        for (int f = 1; f <= 6; ++f)
+          for (int c = 0; c <= 3; ++c) {
+            into->RestorePosition({s, f, 0, c, 0});
+            outcome += "|" + std::to_string(into->GetHL7ComponentCount()) + "/" +
+                       std::to_string(into->GetHL7RepeatCount());
+            fuzz::Guarded([&] { outcome += into->GetHL7FieldText(); });
+          }
+        into->RestorePosition({s, 1, 0, 0, 0});
+        outcome += "/" + std::to_string(into->Hl7FieldCount());
+      } catch (const Exception& e) {
+        outcome = "failed: " + e.Message();
+      }
+      return outcome;
+    };
+    if (written(true) != written(false)) __builtin_trap();
+  }
 
   message->SetRaw(raw);
   message->SetRewritable(rewritable);

@@ -52,8 +52,26 @@ bool RTFTextContains(std::string_view rtf, std::string_view pattern) {
   return ::memmem(rtf.data(), rtf.size(), pattern.data(), pattern.size()) != nullptr;
 }
 
+// The same for a pattern with a byte that is rare in RTF at `anchor` ("?" of "u8226 ?"): the
+// search runs from one such byte to the next, faster than memmem over a whole letter.
+bool RTFTextContainsAround(std::string_view rtf, std::string_view pattern, std::size_t anchor) {
+  const char* const end = rtf.data() + rtf.size();
+  const char* from = rtf.data() + std::min(anchor, rtf.size());
+  while (from < end) {
+    const void* found = ::memchr(from, pattern[anchor], static_cast<std::size_t>(end - from));
+    if (found == nullptr) return false;
+    const char* start = static_cast<const char*>(found) - anchor;
+    if (static_cast<std::size_t>(end - start) >= pattern.size() &&
+        std::char_traits<char>::compare(start, pattern.data(), pattern.size()) == 0) {
+      return true;
+    }
+    from = static_cast<const char*>(found) + 1;
+  }
+  return false;
+}
+
 bool PrepareRTFText(std::string_view rtf, std::string& prepared) {
-  const bool bullet = RTFTextContains(rtf, "u8226 ?");
+  const bool bullet = RTFTextContainsAround(rtf, "u8226 ?", 6);
   const bool tabBullet = RTFTextContains(rtf, "\\tab\\bullet");
   if (!bullet && !tabBullet) return false;
   prepared = rtf;
@@ -317,31 +335,58 @@ void TebRTFReader::BuiltInControl(std::string_view AControl,
     else if (symbol == '~') FBuffer = " ";
     return;
   }
-  if (IsRTFWord(AControl, "'")) {
-    OutputText(RTFHexEscapeToText(AControlParam, FPerformCharSubstitutions), otText);
-  } else if (IsRTFWord(AControl, "par")) {
-    OutputText("\r\n", otNewLine);
-    OutputText("\r\n", otNewLine);
-  } else if (IsRTFWord(AControl, "tab")) {
-    OutputText("        ", otText);
-  } else if (IsRTFWord(AControl, "line")) {
-    OutputText("\n\r", otNewLine);
-  } else if (IsRTFWord(AControl, "emspace") || IsRTFWord(AControl, "enspace")) {
-    OutputText(" ", otText);
-  } else if (IsRTFWord(AControl, "emdash") || IsRTFWord(AControl, "endash")) {
-    OutputText("-", otText);
-  } else if (IsRTFWord(AControl, "lquote") || IsRTFWord(AControl, "rquote")) {
-    OutputText("'", otText);
-  } else if (IsRTFWord(AControl, "ldblquote") || IsRTFWord(AControl, "rdblquote")) {
-    OutputText("\"", otText);
-  } else if (IsRTFWord(AControl, "page")) {
-    OutputText("\r\n\r\n", otNewLine);
-  } else if (IsRTFWord(AControl, "*") || IsRTFWord(AControl, "info") ||
-             IsRTFWord(AControl, "annotation") ||
-             IsSkippedGroup(AControl)) {
+  if (BuiltInTextControl(AControl, AControlParam)) return;
+  if (IsRTFWord(AControl, "*") || IsRTFWord(AControl, "info") ||
+      IsRTFWord(AControl, "annotation") || IsSkippedGroup(AControl)) {
     EnterIgnoredDestination();
   } else if (IsRTFWord(AControl, "b") || IsRTFWord(AControl, "i") || IsRTFWord(AControl, "plain")) {
     ChangeCharState(AControl, AControlParam);
+  }
+}
+
+// The words that stand for text, looked up by their length first.
+bool TebRTFReader::BuiltInTextControl(std::string_view AControl,
+                                      std::string_view AControlParam) {
+  switch (AControl.size()) {
+    case 1:
+      if (!IsRTFWord(AControl, "'")) return false;
+      OutputText(RTFHexEscapeToText(AControlParam, FPerformCharSubstitutions), otText);
+      return true;
+    case 3:
+      if (IsRTFWord(AControl, "par")) {
+        OutputText("\r\n", otNewLine);
+        OutputText("\r\n", otNewLine);
+        return true;
+      }
+      if (!IsRTFWord(AControl, "tab")) return false;
+      OutputText("        ", otText);
+      return true;
+    case 4:
+      if (IsRTFWord(AControl, "line")) {
+        OutputText("\n\r", otNewLine);
+        return true;
+      }
+      if (!IsRTFWord(AControl, "page")) return false;
+      OutputText("\r\n\r\n", otNewLine);
+      return true;
+    case 6:
+      if (IsRTFWord(AControl, "emdash") || IsRTFWord(AControl, "endash")) {
+        OutputText("-", otText);
+        return true;
+      }
+      if (!IsRTFWord(AControl, "lquote") && !IsRTFWord(AControl, "rquote")) return false;
+      OutputText("'", otText);
+      return true;
+    case 7:
+      if (!IsRTFWord(AControl, "emspace") && !IsRTFWord(AControl, "enspace")) return false;
+      OutputText(" ", otText);
+      return true;
+    case 9:
+      if (!IsRTFWord(AControl, "ldblquote") && !IsRTFWord(AControl, "rdblquote")) return false;
+      OutputText("\"", otText);
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -113,6 +113,8 @@ class TebRTFReader {
   void DispatchOpeningControl(std::string_view AControl, std::string_view AControlParam,
                               bool endedByBackslash);
   void BuiltInControl(std::string_view AControl, std::string_view AControlParam);
+  // True when the word was one that stands for text and was written.
+  bool BuiltInTextControl(std::string_view AControl, std::string_view AControlParam);
   bool IsSkippedGroup(std::string_view word) const;
   void EnterIgnoredDestination();
   void ChangeCharState(std::string_view AControl, std::string_view AControlParam);

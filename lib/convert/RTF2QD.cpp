@@ -1,5 +1,8 @@
 #include "convert/RTF2QD.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "convert/RTFTable.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
@@ -45,15 +48,77 @@ std::string TypographicSubstitute(char32_t c) {
   return Utf8Encode(c);
 }
 
-// The first characters of the words HandleControl acts on.
-bool MayBeQDControl(char first) {
-  switch (first) {
-    case 'a': case 'e': case 'f': case 'i': case 'l': case 'p':
-    case 'q': case 'r': case 't': case 'u': case '\'':
-      return true;
+// The words HandleControl acts on; a letter's other words (fonts, sizes, spacing, cells) go
+// straight to the section.
+enum class TQDControl {
+  Other, Field, UC, U, Par, Line, TRowD, Row, InTbl, Right, Left, Centre, ParD, Tx, EnDash, Hex,
+  Annotation
+};
+
+TQDControl QDControlOf(std::string_view word) {
+  switch (word.size()) {
+    case 1:
+      if (IsRTFWord(word, "u")) return TQDControl::U;
+      if (IsRTFWord(word, "'")) return TQDControl::Hex;
+      break;
+    case 2:
+      if (IsRTFWord(word, "uc")) return TQDControl::UC;
+      if (IsRTFWord(word, "qr")) return TQDControl::Right;
+      if (IsRTFWord(word, "ql") || IsRTFWord(word, "qj") || IsRTFWord(word, "qd")) {
+        return TQDControl::Left;
+      }
+      if (IsRTFWord(word, "qc")) return TQDControl::Centre;
+      if (IsRTFWord(word, "tx")) return TQDControl::Tx;
+      break;
+    case 3:
+      if (IsRTFWord(word, "par")) return TQDControl::Par;
+      if (IsRTFWord(word, "row")) return TQDControl::Row;
+      break;
+    case 4:
+      if (IsRTFWord(word, "line")) return TQDControl::Line;
+      if (IsRTFWord(word, "pard")) return TQDControl::ParD;
+      break;
+    case 5:
+      if (IsRTFWord(word, "field")) return TQDControl::Field;
+      if (IsRTFWord(word, "trowd")) return TQDControl::TRowD;
+      if (IsRTFWord(word, "intbl")) return TQDControl::InTbl;
+      break;
+    case 6:
+      if (IsRTFWord(word, "endash")) return TQDControl::EnDash;
+      break;
+    case 10:
+      if (IsRTFWord(word, "annotation")) return TQDControl::Annotation;
+      break;
     default:
-      return false;
+      break;
   }
+  return TQDControl::Other;
+}
+
+// Takes the bold markers (2 and 3) out; the text between them moves in whole stretches.
+void EraseFTBoldMarkers(std::string& text) {
+  char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const auto find = [end](const char* from, int marker) {
+    const void* found = std::memchr(from, marker, static_cast<std::size_t>(end - from));
+    return found ? static_cast<const char*>(found) : end;
+  };
+  const char* nextBold = find(begin, '\x02');
+  const char* nextNormal = find(begin, '\x03');
+  const char* read = begin;
+  char* write = begin;
+  while (nextBold != end || nextNormal != end) {
+    const char* marker = std::min(nextBold, nextNormal);
+    const auto stretch = static_cast<std::size_t>(marker - read);
+    if (write != read) std::memmove(write, read, stretch);
+    write += stretch;
+    read = marker + 1;
+    if (marker == nextBold) nextBold = find(read, '\x02');
+    else nextNormal = find(read, '\x03');
+  }
+  const auto rest = static_cast<std::size_t>(end - read);
+  if (write != read) std::memmove(write, read, rest);
+  text.resize(static_cast<std::size_t>(write + rest - begin));
 }
 
 void LogIgnoredTabStop(const Exception& e) {
@@ -106,9 +171,7 @@ std::string TRTF2QD::Convert(std::string_view ARTF) {
   if (header != std::string::npos) {
     result.erase(0, header + std::string_view(kRTFEndHeader).size());
   }
-  if (HasTableSections()) {
-    std::erase_if(result, [](char c) { return c == '\x02' || c == '\x03'; });
-  }
+  if (HasTableSections()) EraseFTBoldMarkers(result);
   return result;
 }
 
@@ -147,71 +210,80 @@ void TRTF2QD::SetSectionAlign(TAlignment align) {
 
 bool TRTF2QD::HandleControl(std::string_view AControl, std::string_view AControlParam) {
   if (FCurrentField) FCurrentField->HandleControl(AControl, AControlParam);
-  // Most words of a letter (fonts, sizes, spacing, cells) start with none of the letters below
-  // and go straight to the section.
-  if (AControl.empty() || !MayBeQDControl(AControl[0])) {
-    return FCurrentSection->HandleControl(AControl, AControlParam);
+  switch (QDControlOf(AControl)) {
+    case TQDControl::Other:
+      return FCurrentSection->HandleControl(AControl, AControlParam);
+    case TQDControl::Field:
+      FCurrentField = MakeRef<TRTFField>(GroupCount(), FFieldPopup);
+      FFieldList.push_back(FCurrentField);
+      FParamState = psInField;
+      return true;
+    case TQDControl::UC:
+      CharacterState().SetAnsiCharsToSkipAfterUnicodeCharacter(StrToIntDef(AControlParam, 1));
+      return true;
+    case TQDControl::U:
+      UnicodeCharacter(AControlParam);
+      return true;
+    case TQDControl::Par:
+    case TQDControl::Line:
+      if (FInTable) return FCurrentSection->HandleControl(AControl, AControlParam);
+      if (IsRTFWord(AControl, "line")) FCurrentSection->SetLineFollows(true);
+      NewParagraph();
+      return true;
+    case TQDControl::TRowD:
+      if (FInTable) return true;
+      if (FCurrentSection->GetRTFType() != rtfTable) {
+        AddCurrentSection();
+        FCurrentSection = std::make_unique<TRTFTable>(FRTFSectionList.LineLength(), FLineWidth);
+        FCurrentSection->SetAlign(FAlign);
+      }
+      FInTable = true;
+      return true;
+    case TQDControl::Row:
+      HALYARD_ASSERT(FInTable, kRTFRowOutsideTable);
+      FInTable = false;
+      return FCurrentSection->HandleControl(AControl, AControlParam);
+    case TQDControl::InTbl:
+      FInTable = true;
+      return true;
+    case TQDControl::Right:
+      SetSectionAlign(alRight);
+      return true;
+    case TQDControl::Left:
+      SetSectionAlign(alLeft);
+      return true;
+    case TQDControl::Centre:
+      SetSectionAlign(alCentre);
+      return true;
+    case TQDControl::ParD:
+      FAlign = alLeft;
+      // Stops are read only while a paragraph takes its text, so a manager that still has none
+      // serves as the fresh one.
+      if (FCurrentTabs->Count() > 0 || FCurrentTabs->GetHaveRealTabs()) {
+        FCurrentTabs = MakeRef<TTabManager>(FLineWidth);
+      }
+      FCurrentSection->AddTabmanager(FCurrentTabs);
+      return true;
+    case TQDControl::Tx:
+      if (FInTable) return true;
+      try {
+        FCurrentTabs->AddTab(StrToInt(AControlParam));
+      } catch (const Exception& e) {
+        LogIgnoredTabStop(e);
+      }
+      return true;
+    case TQDControl::EnDash:
+      FCurrentSection->AddText("-", otText);
+      return true;
+    case TQDControl::Hex:
+      FCurrentSection->AddText(RTFHexEscapeToText(AControlParam, PerformCharSubstitutions()),
+                               otText);
+      return true;
+    case TQDControl::Annotation:
+      FParamState = psExpectingWPparams;
+      return false;
   }
-  const bool inTableSection = FCurrentSection->GetRTFType() == rtfTable;
-  if (IsRTFWord(AControl, "field")) {
-    FCurrentField = MakeRef<TRTFField>(GroupCount(), FFieldPopup);
-    FFieldList.push_back(FCurrentField);
-    FParamState = psInField;
-  } else if (IsRTFWord(AControl, "uc")) {
-    CharacterState().SetAnsiCharsToSkipAfterUnicodeCharacter(StrToIntDef(AControlParam, 1));
-  } else if (IsRTFWord(AControl, "u")) {
-    UnicodeCharacter(AControlParam);
-  } else if (IsRTFWord(AControl, "par") || IsRTFWord(AControl, "line")) {
-    if (FInTable) return FCurrentSection->HandleControl(AControl, AControlParam);
-    if (IsRTFWord(AControl, "line")) FCurrentSection->SetLineFollows(true);
-    NewParagraph();
-  } else if (IsRTFWord(AControl, "trowd")) {
-    if (FInTable) return true;
-    if (!inTableSection) {
-      AddCurrentSection();
-      FCurrentSection = std::make_unique<TRTFTable>(FRTFSectionList.LineLength(), FLineWidth);
-      FCurrentSection->SetAlign(FAlign);
-    }
-    FInTable = true;
-  } else if (IsRTFWord(AControl, "row")) {
-    HALYARD_ASSERT(FInTable, kRTFRowOutsideTable);
-    FInTable = false;
-    return FCurrentSection->HandleControl(AControl, AControlParam);
-  } else if (IsRTFWord(AControl, "intbl")) {
-    FInTable = true;
-  } else if (IsRTFWord(AControl, "qr")) {
-    SetSectionAlign(alRight);
-  } else if (IsRTFWord(AControl, "ql") || IsRTFWord(AControl, "qj") || IsRTFWord(AControl, "qd")) {
-    SetSectionAlign(alLeft);
-  } else if (IsRTFWord(AControl, "qc")) {
-    SetSectionAlign(alCentre);
-  } else if (IsRTFWord(AControl, "pard")) {
-    FAlign = alLeft;
-    // Stops are read only while a paragraph takes its text, so a manager that still has none
-    // serves as the fresh one.
-    if (FCurrentTabs->Count() > 0 || FCurrentTabs->GetHaveRealTabs()) {
-      FCurrentTabs = MakeRef<TTabManager>(FLineWidth);
-    }
-    FCurrentSection->AddTabmanager(FCurrentTabs);
-  } else if (IsRTFWord(AControl, "tx")) {
-    if (FInTable) return true;
-    try {
-      FCurrentTabs->AddTab(StrToInt(AControlParam));
-    } catch (const Exception& e) {
-      LogIgnoredTabStop(e);
-    }
-  } else if (IsRTFWord(AControl, "endash")) {
-    FCurrentSection->AddText("-", otText);
-  } else if (!AControl.empty() && AControl[0] == '\'') {
-    FCurrentSection->AddText(RTFHexEscapeToText(AControlParam, PerformCharSubstitutions()),
-                             otText);
-  } else if (IsRTFWord(AControl, "annotation")) {
-    FParamState = psExpectingWPparams;
-    return false;
-  } else {
-    return FCurrentSection->HandleControl(AControl, AControlParam);
-  }
-  return true;
+  return FCurrentSection->HandleControl(AControl, AControlParam);
 }
 
 // Characters beyond the 16-bit range come as two "\u" words, the halves of a surrogate pair; they

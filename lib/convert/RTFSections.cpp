@@ -1,6 +1,8 @@
 #include "convert/RTFSections.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "convert/RTFTable.h"
 #include "core/StringList.h"
@@ -19,6 +21,7 @@ constexpr int kTwipsPerDefaultTab = 680;
 constexpr int kMaxTabStopTwips = 31680;
 constexpr int kTwipsPerFTLine = 8000;
 constexpr int kMaxSectionWidth = 200;
+constexpr int kSectionSizeHintWidth = 1024;
 constexpr int kMaxRenderedEmptySections = 3;
 constexpr const char* kUnknownOutputType = "Unknown or unhandled output type";
 constexpr const char* kUnknownAlignType = "Unknown Align Type";
@@ -58,13 +61,157 @@ void AppendSectionText(std::string& out, std::u32string_view text) {
   }
 }
 
+void AppendSectionText(std::string& out, std::string_view text) { out.append(text); }
+
 std::string SectionCodePointsToText(std::u32string_view text) {
   std::string out;
   AppendSectionText(out, text);
   return out;
 }
 
+// The bytes of the ASCII stretch that `text` starts with, read eight at a time.
+std::size_t LeadingASCIILength(std::string_view text) {
+  std::size_t length = 0;
+  for (; length + 8 <= text.size(); length += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + length, sizeof word);
+    if ((word & 0x8080808080808080ull) != 0) break;
+  }
+  while (length < text.size() && static_cast<unsigned char>(text[length]) < 0x80) ++length;
+  return length;
+}
+
+bool IsASCIISectionText(std::string_view text) { return LeadingASCIILength(text) == text.size(); }
+
+// Appends `text` as well-formed UTF-8 (each ill-formed sequence as U+FFFD) and answers how many
+// code points it has.
+std::size_t AppendSectionUtf8(std::string& out, std::string_view text) {
+  std::size_t count = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t ascii = pos + LeadingASCIILength(text.substr(pos));
+    out.append(text.substr(pos, ascii - pos));
+    count += ascii - pos;
+    pos = ascii;
+    if (pos == text.size()) break;
+    const std::size_t start = pos;
+    bool valid = true;
+    Utf8DecodeNext(text, pos, &valid);
+    if (valid) out.append(text.substr(start, pos - start));
+    else Utf8Append(out, kReplacementCharacter);
+    ++count;
+  }
+  return count;
+}
+
 bool IsBlankSectionChar(char32_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+enum class TSectionLineFit { Fits, Reduced, TooLong };
+
+// CanFitToLine on code points: one unit of `text` is one character, so text that is not all
+// ASCII comes as UTF-32. `reduced` is filled only for Reduced.
+template <class C>
+TSectionLineFit FitSectionLine(std::basic_string_view<C> text, int DesiredLength,
+                               std::basic_string<C>& reduced) {
+  const long long length = static_cast<long long>(text.size());
+  if (length - DesiredLength < 1) return TSectionLineFit::Fits;
+  long long lead = 0;
+  for (C c : text) {
+    if (IsFTFill(c)) ++lead;
+    else if (!IsFTBoldMarker(c)) break;
+  }
+  long long visible = 0, minimum = 0, specials = 0;
+  bool afterFill = true;
+  for (long long i = length; i >= 1; --i) {
+    const C c = text[static_cast<std::size_t>(i - 1)];
+    if (IsFTFill(c)) {
+      ++visible;
+      if (!afterFill && i > lead) ++minimum;
+      afterFill = true;
+    } else if (IsFTBoldMarker(c)) {
+      ++specials;
+    } else {
+      ++visible;
+      ++minimum;
+      afterFill = false;
+    }
+    // Every character of the minimum is visible too, so the text cannot fit any more.
+    if (minimum > DesiredLength) return TSectionLineFit::TooLong;
+  }
+  if (visible <= DesiredLength) return TSectionLineFit::Fits;
+  long long target = visible - DesiredLength;
+  if (specials > 0 && DesiredLength - minimum > 0) {
+    target += std::min(specials, DesiredLength - minimum);
+  }
+  reduced.clear();
+  reduced.reserve(text.size());
+  long long removed = 0;
+  afterFill = true;
+  for (long long i = length; i >= 1; --i) {
+    const C c = text[static_cast<std::size_t>(i - 1)];
+    if (IsFTFill(c)) {
+      if (removed >= target || (!afterFill && i > lead)) reduced.push_back(c);
+      else ++removed;
+      afterFill = true;
+    } else {
+      reduced.push_back(c);
+      if (!IsFTBoldMarker(c)) afterFill = false;
+    }
+  }
+  std::reverse(reduced.begin(), reduced.end());
+  return TSectionLineFit::Reduced;
+}
+
+// Takes out at most N trailing blanks and underscores, then every second blank of the run that
+// starts at `column` (1-based), one unit a character as FitSectionLine.
+template <class C>
+std::basic_string<C> SqueezeSectionText(std::basic_string<C> text, int N, std::size_t column) {
+  if (text.find(C(' ')) == std::basic_string<C>::npos) return text;
+  int removed = 0;
+  while (removed < N && !text.empty() && IsFTFill(text.back())) {
+    text.pop_back();
+    ++removed;
+  }
+  if (removed >= N) return text;
+  // Each blank taken at the column brings the next character under it and the column moves on
+  // by one: the blanks go at every second place of the original text, in one pass.
+  std::basic_string<C> squeezed;
+  squeezed.reserve(text.size());
+  std::size_t next = column - 1;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i == next && removed < N && i + 1 < text.size() && text[i] == C(' ')) {
+      ++removed;
+      next += 2;
+      continue;
+    }
+    squeezed.push_back(text[i]);
+  }
+  return squeezed;
+}
+
+// Right or centred text (`divisor` 1 or 2) broken at the last blank within `width` characters,
+// each line padded on the left; the last line is not ended.
+template <class C>
+void AppendAlignedSectionText(std::string& out, std::basic_string_view<C> rest, long long width,
+                              long long divisor) {
+  while (static_cast<long long>(rest.size()) > width) {
+    long long breakLength = width;
+    for (long long position = width; position >= 2; --position) {
+      if (rest[static_cast<std::size_t>(position - 1)] == C(' ')) {
+        breakLength = position - 1;
+        break;
+      }
+    }
+    out.append(static_cast<std::size_t>((width - breakLength) / divisor), ' ');
+    const auto taken = static_cast<std::size_t>(breakLength);
+    AppendSectionText(out, rest.substr(0, taken));
+    out += "\r\n";
+    rest.remove_prefix(std::min(taken, rest.size()));
+  }
+  out.append(static_cast<std::size_t>((width - static_cast<long long>(rest.size())) / divisor),
+             ' ');
+  AppendSectionText(out, rest);
+}
 
 }  // namespace
 
@@ -109,6 +256,10 @@ TRTFSectionItem::TRTFSectionItem(int ALineLength, int configuredWidth)
     : FLineLength(ALineLength), FConfiguredWidth(configuredWidth) {}
 
 int TRTFSectionItem::CharacterLength(std::string_view AString) const {
+  if (IsASCIISectionText(AString)) {
+    return static_cast<int>(std::count_if(AString.begin(), AString.end(),
+                                          [](char c) { return !IsFTBoldMarker(c); }));
+  }
   int length = 0;
   std::size_t pos = 0;
   while (pos < AString.size()) {
@@ -126,81 +277,41 @@ bool TRTFSectionItem::CanFitToLine(std::string_view S, int DesiredLength,
     ReducedString.assign(S);
     return true;
   }
-  std::u32string reduced;
-  switch (FitCodePointsToLine(SectionTextToCodePoints(S), DesiredLength, reduced)) {
-    case TLineFit::Fits:
+  TSectionLineFit fit;
+  std::string reducedText;
+  if (IsASCIISectionText(S)) {
+    fit = FitSectionLine(S, DesiredLength, reducedText);
+  } else {
+    std::u32string reduced;
+    fit = FitSectionLine(std::u32string_view(SectionTextToCodePoints(S)), DesiredLength, reduced);
+    if (fit == TSectionLineFit::Reduced) reducedText = SectionCodePointsToText(reduced);
+  }
+  switch (fit) {
+    case TSectionLineFit::Fits:
       ReducedString.assign(S);
       return true;
-    case TLineFit::Reduced:
-      ReducedString = SectionCodePointsToText(reduced);
+    case TSectionLineFit::Reduced:
+      ReducedString = std::move(reducedText);
       return true;
-    case TLineFit::TooLong:
+    case TSectionLineFit::TooLong:
       break;
   }
   ReducedString.clear();
   return false;
 }
 
-TRTFSectionItem::TLineFit TRTFSectionItem::FitCodePointsToLine(std::u32string_view text,
-                                                               int DesiredLength,
-                                                               std::u32string& reduced) const {
-  const long long length = static_cast<long long>(text.size());
-  if (length - DesiredLength < 1) return TLineFit::Fits;
-  long long lead = 0;
-  for (char32_t c : text) {
-    if (IsFTFill(c)) ++lead;
-    else if (!IsFTBoldMarker(c)) break;
-  }
-  long long visible = 0, minimum = 0, specials = 0;
-  bool afterFill = true;
-  for (long long i = length; i >= 1; --i) {
-    const char32_t c = text[static_cast<std::size_t>(i - 1)];
-    if (IsFTFill(c)) {
-      ++visible;
-      if (!afterFill && i > lead) ++minimum;
-      afterFill = true;
-    } else if (IsFTBoldMarker(c)) {
-      ++specials;
-    } else {
-      ++visible;
-      ++minimum;
-      afterFill = false;
-    }
-  }
-  if (visible <= DesiredLength) return TLineFit::Fits;
-  if (minimum > DesiredLength) return TLineFit::TooLong;
-  long long target = visible - DesiredLength;
-  if (specials > 0 && DesiredLength - minimum > 0) {
-    target += std::min(specials, DesiredLength - minimum);
-  }
-  reduced.clear();
-  reduced.reserve(text.size());
-  long long removed = 0;
-  afterFill = true;
-  for (long long i = length; i >= 1; --i) {
-    const char32_t c = text[static_cast<std::size_t>(i - 1)];
-    if (IsFTFill(c)) {
-      if (removed >= target || (!afterFill && i > lead)) reduced.push_back(c);
-      else ++removed;
-      afterFill = true;
-    } else {
-      reduced.push_back(c);
-      if (!IsFTBoldMarker(c)) afterFill = false;
-    }
-  }
-  std::reverse(reduced.begin(), reduced.end());
-  return TLineFit::Reduced;
-}
-
 // ---- TRTFParagraph
 
 void TRTFParagraph::AddText(const std::string& AText, TOutputType OutputType) {
   switch (OutputType) {
-    case otText:
-      FCurrentLineLength += static_cast<int>(AppendSectionCodePoints(FText, AText));
+    case otText: {
+      const std::size_t added = AppendSectionUtf8(FText, AText);
+      FCodePoints += added;
+      FCurrentLineLength += static_cast<int>(added);
       return;
+    }
     case otFormat:
-      AppendSectionCodePoints(FText, AText);
+      FCodePoints += AppendSectionUtf8(FText, AText);
       return;
     case otNewLine:
       return;
@@ -218,86 +329,83 @@ void TRTFParagraph::Tab() {
   if (!FTabManager) FTabManager = MakeRef<TTabManager>(FConfiguredWidth);
   const int column = FTabManager->GetCharacterSizeForTab(FLastTab);
   if (FCurrentLineLength < column) {
-    FText.append(static_cast<std::size_t>(column - FCurrentLineLength), U' ');
+    const auto padding = static_cast<std::size_t>(column - FCurrentLineLength);
+    FText.append(padding, ' ');
+    FCodePoints += padding;
     FCurrentLineLength = column;
   } else {
-    FText = Squeeze(FText, FCurrentLineLength - column);
-    if (!FText.empty() && FText.back() != U' ') FText.push_back(U' ');
-    FCurrentLineLength = static_cast<int>(FText.size());
+    Squeeze(FCurrentLineLength - column);
+    if (!FText.empty() && FText.back() != ' ') {
+      FText.push_back(' ');
+      ++FCodePoints;
+    }
+    // The bold markers are counted here too.
+    FCurrentLineLength = static_cast<int>(FCodePoints);
   }
   ++FLastTab;
 }
 
 // Takes out at most N trailing blanks and underscores, then every second blank of the run that
 // starts at the previous tab's column.
-std::u32string TRTFParagraph::Squeeze(std::u32string text, int N) const {
-  if (text.find(U' ') == std::u32string::npos) return text;
-  int removed = 0;
-  while (removed < N && !text.empty() && IsFTFill(text.back())) {
-    text.pop_back();
-    ++removed;
-  }
-  if (removed >= N) return text;
+void TRTFParagraph::Squeeze(int N) {
   const std::size_t column = FLastTab == 0
                                  ? 1
                                  : static_cast<std::size_t>(
                                        FTabManager->GetCharacterSizeForTab(FLastTab - 1) + 1);
-  // Each blank taken at the column brings the next character under it and the column moves on
-  // by one: the blanks go at every second place of the original text, in one pass.
-  std::u32string squeezed;
-  squeezed.reserve(text.size());
-  std::size_t next = column - 1;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (i == next && removed < N && i + 1 < text.size() && text[i] == U' ') {
-      ++removed;
-      next += 2;
-      continue;
-    }
-    squeezed.push_back(text[i]);
+  if (FCodePoints == FText.size()) {
+    FText = SqueezeSectionText(std::move(FText), N, column);
+    FCodePoints = FText.size();
+    return;
   }
-  return squeezed;
+  const std::u32string squeezed = SqueezeSectionText(SectionTextToCodePoints(FText), N, column);
+  FText = SectionCodePointsToText(squeezed);
+  FCodePoints = squeezed.size();
 }
 
 bool TRTFParagraph::HaveOutput() const {
   return std::any_of(FText.begin(), FText.end(),
-                     [](char32_t c) { return !IsBlankSectionChar(c); });
+                     [](char c) { return !IsBlankSectionChar(static_cast<unsigned char>(c)); });
+}
+
+std::size_t TRTFParagraph::OutputSizeHint() const {
+  // Aligned text is padded to the line.
+  const int width = std::clamp(FConfiguredWidth, 0, kSectionSizeHintWidth);
+  const std::size_t padding = FAlign == alLeft ? 0 : static_cast<std::size_t>(width);
+  return FText.size() + padding + 4;
 }
 
 void TRTFParagraph::AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionList, int MyIndex) {
   const long long width = FLineLength > kMaxSectionWidth ? FConfiguredWidth : FLineLength;
+  const bool ascii = FCodePoints == FText.size();
   int lineCount = 1;
   switch (FAlign) {
     case alLeft: {
-      std::u32string reduced;
-      const TLineFit fit = static_cast<long long>(FText.size()) > FLineLength
-                               ? FitCodePointsToLine(FText, FLineLength, reduced)
-                               : TLineFit::Fits;
-      AppendSectionText(ABuffer, fit == TLineFit::Reduced ? reduced : FText);
-      if (fit == TLineFit::TooLong) lineCount = 2;
+      TSectionLineFit fit = TSectionLineFit::Fits;
+      if (static_cast<long long>(FCodePoints) <= FLineLength) {
+        ABuffer += FText;
+      } else if (ascii) {
+        std::string reduced;
+        fit = FitSectionLine(std::string_view(FText), FLineLength, reduced);
+        ABuffer += fit == TSectionLineFit::Reduced ? reduced : FText;
+      } else {
+        const std::u32string text = SectionTextToCodePoints(FText);
+        std::u32string reduced;
+        fit = FitSectionLine(std::u32string_view(text), FLineLength, reduced);
+        if (fit == TSectionLineFit::Reduced) AppendSectionText(ABuffer, reduced);
+        else ABuffer += FText;
+      }
+      if (fit == TSectionLineFit::TooLong) lineCount = 2;
       break;
     }
     case alRight:
     case alCentre: {
       const long long divisor = FAlign == alRight ? 1 : 2;
-      std::u32string rest = FText;
-      while (static_cast<long long>(rest.size()) > width) {
-        long long breakLength = width;
-        for (long long position = width; position >= 2; --position) {
-          if (rest[static_cast<std::size_t>(position - 1)] == U' ') {
-            breakLength = position - 1;
-            break;
-          }
-        }
-        ABuffer.append(static_cast<std::size_t>((width - breakLength) / divisor), ' ');
-        AppendSectionText(
-            ABuffer, std::u32string_view(rest).substr(0, static_cast<std::size_t>(breakLength)));
-        ABuffer += "\r\n";
-        rest.erase(0, static_cast<std::size_t>(breakLength));
+      if (ascii) {
+        AppendAlignedSectionText(ABuffer, std::string_view(FText), width, divisor);
+      } else {
+        const std::u32string text = SectionTextToCodePoints(FText);
+        AppendAlignedSectionText(ABuffer, std::u32string_view(text), width, divisor);
       }
-      ABuffer.append(static_cast<std::size_t>((width - static_cast<long long>(rest.size())) /
-                                              divisor),
-                     ' ');
-      AppendSectionText(ABuffer, rest);
       lineCount = 0;
       break;
     }
@@ -335,8 +443,10 @@ std::string TRTFSectionList::DataString() {
   while (first < Count() && !GetSection(first).HaveOutput()) ++first;
   int last = Count() - 1;
   while (last > 0 && !GetSection(last).HaveOutput()) --last;
+  std::size_t size = 0;
+  for (int i = first; i <= last; ++i) size += GetSection(i).OutputSizeHint();
   std::string buffer;
-  buffer.reserve(4096);
+  buffer.reserve(size);
   int emptyRun = 0;
   for (int i = first; i <= last; ++i) {
     TRTFSectionItem& section = GetSection(i);

@@ -79,6 +79,8 @@ class TRTFSectionItem {
   virtual void AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionList, int MyIndex) {}
   virtual void AddTabmanager(const TRef<ITabManager>& ATabManager) {}
   virtual bool HaveOutput() const { return true; }
+  // About the bytes AddOutPut writes, so that the text of all sections is made in one piece.
+  virtual std::size_t OutputSizeHint() const { return 0; }
 
   bool LineFollows() const { return FLineFollows; }
   void SetLineFollows(bool value) { FLineFollows = value; }
@@ -92,11 +94,6 @@ class TRTFSectionItem {
   bool CanFitToLine(std::string_view S, int DesiredLength, std::string& ReducedString) const;
 
  protected:
-  enum class TLineFit { Fits, Reduced, TooLong };
-  // CanFitToLine on code points; `reduced` is filled only for Reduced.
-  TLineFit FitCodePointsToLine(std::u32string_view text, int DesiredLength,
-                               std::u32string& reduced) const;
-
   TAlignment FAlign = alLeft;
   bool FLineFollows = false;
   int FLineLength;
@@ -116,14 +113,19 @@ class TRTFParagraph : public TRTFSectionItem {
   void AddTabmanager(const TRef<ITabManager>& ATabManager) override { FTabManager = ATabManager; }
   // False when the text is only blanks and line breaks (bold markers alone count as output).
   bool HaveOutput() const override;
+  std::size_t OutputSizeHint() const override;
 
-  const std::u32string& Text() const { return FText; }
+  // UTF-8, every ill-formed sequence of the text given replaced by U+FFFD.
+  const std::string& Text() const { return FText; }
 
  private:
   void Tab();
-  std::u32string Squeeze(std::u32string text, int N) const;
+  void Squeeze(int N);
 
-  std::u32string FText;
+  std::string FText;
+  // Code points in FText: the text is measured in them, and when there are as many as bytes it
+  // is handled byte by byte.
+  std::size_t FCodePoints = 0;
   int FCurrentLineLength = 0;
   int FLastTab = 0;
   TRef<ITabManager> FTabManager;

@@ -13,6 +13,9 @@ namespace halyard::rtf2hl7 {
 namespace {
 
 constexpr int kTableAlignLookBack = 4;
+constexpr int kTableSizeHintWidth = 1024;
+constexpr std::size_t kTableRowsReserved = 8;
+constexpr std::size_t kTableCellsReserved = 4;
 constexpr const char* kTableXHTMLNamespace = "http://www.w3.org/1999/xhtml";
 constexpr const char* kTableXHTMLStyle =
     ".odd {background-color: #FFEFD5;} .even {background-color: #E0FFFF;}";
@@ -22,12 +25,22 @@ constexpr const char* kTableDefaultTitle = "Table ";
 
 bool IsTableBreakChar(char32_t c) { return c == ' ' || c == ',' || c == '-' || c == '.'; }
 
+bool IsTableTrimmedChar(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+
 std::string TrimTableText(std::string_view text) {
-  const auto blank = [](char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; };
   std::size_t start = 0, end = text.size();
-  while (start < end && blank(text[start])) ++start;
-  while (end > start && blank(text[end - 1])) --end;
+  while (start < end && IsTableTrimmedChar(text[start])) ++start;
+  while (end > start && IsTableTrimmedChar(text[end - 1])) --end;
   return std::string(text.substr(start, end - start));
+}
+
+void TrimTableTextInPlace(std::string& text) {
+  std::size_t end = text.size();
+  while (end > 0 && IsTableTrimmedChar(text[end - 1])) --end;
+  text.resize(end);
+  std::size_t start = 0;
+  while (start < end && IsTableTrimmedChar(text[start])) ++start;
+  text.erase(0, start);
 }
 
 // CR, LF and CR LF each end one line; a break at the very end opens no further line.
@@ -50,7 +63,10 @@ bool HasTableLineBreak(std::string_view text) { return text.find("\r\n") != std:
 
 TRTFTable::TRTFTable(int ALineLength, int configuredWidth)
     : TRTFSectionItem(ALineLength, configuredWidth) {
+  // Room for a small table at once: most tables of a letter have a few rows of a few cells.
+  FRowList.reserve(kTableRowsReserved);
   FRowList.emplace_back(1);
+  FRowList.back().reserve(kTableCellsReserved);
 }
 
 void TRTFTable::AddText(const std::string& AText, TOutputType OutputType) {
@@ -134,7 +150,7 @@ void TRTFTable::RemoveLeadingTrailingSpacesFromTable() {
         }
         cell.Text = joined;
       } else if (!cell.Text.empty()) {
-        cell.Text = TrimTableText(cell.Text);
+        TrimTableTextInPlace(cell.Text);
       }
     }
   }
@@ -251,6 +267,18 @@ void TRTFTable::FitColumns() {
   }
 }
 
+std::size_t TRTFTable::OutputSizeHint() const {
+  // Each row at least one line of the line's width (taken as no more than a hint's width); the
+  // cells' text beyond it.
+  const auto line = static_cast<std::size_t>(std::clamp(FLineLength, 0, kTableSizeHintWidth));
+  std::size_t size = 0;
+  for (const TRTFTableRow& row : FRowList) {
+    size += line + 2 + row.size();
+    for (const TRTFTableCell& cell : row) size += cell.Text.size();
+  }
+  return size;
+}
+
 void TRTFTable::AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionList, int MyIndex) {
   RemoveLeadingTrailingSpacesFromTable();
   MeasureColumns();
@@ -258,38 +286,55 @@ void TRTFTable::AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionList, i
   FitColumns();
   for (int r = 0; r < RowCount(); ++r) {
     const TRTFTableRow& row = FRowList[static_cast<std::size_t>(r)];
+    // A cell without line breaks whose characters fit its column is its only line; a row of
+    // them is written as it is.
+    const auto singleLine = [&](std::size_t i) {
+      const std::string& text = row[i].Text;
+      const int width = FPrintingFieldWidths[i];
+      return width > 0 && !HasTableLineBreak(text) &&
+             (static_cast<long long>(text.size()) <= width || CharacterLength(text) <= width);
+    };
+    std::size_t singleLineCells = 0;
+    while (singleLineCells < row.size() && singleLine(singleLineCells)) ++singleLineCells;
+    if (singleLineCells == row.size()) {
+      for (std::size_t i = 0; i < row.size(); ++i) AppendCellLine(ABuffer, r, i, row[i].Text);
+      ABuffer += "\r\n";
+      continue;
+    }
     // The lines of each cell; kept from row to row so that their room is reused.
     std::vector<std::vector<std::string>>& cells = FCellLines;
     if (cells.size() < row.size()) cells.resize(row.size());
     std::size_t lineCount = 1;
     for (std::size_t i = 0; i < row.size(); ++i) {
-      const std::string& text = row[i].Text;
-      const int width = FPrintingFieldWidths[i];
-      // A short cell without line breaks is its only line.
-      if (width > 0 && static_cast<long long>(text.size()) <= width && !HasTableLineBreak(text)) {
+      if (singleLine(i)) {
         cells[i].resize(1);
-        cells[i][0] = text;
+        cells[i][0] = row[i].Text;
       } else {
-        cells[i] = CellLines(text, width);
+        cells[i] = CellLines(row[i].Text, FPrintingFieldWidths[i]);
       }
       lineCount = std::max(lineCount, cells[i].size());
     }
     for (std::size_t k = 0; k < lineCount; ++k) {
       for (std::size_t i = 0; i < row.size(); ++i) {
-        const std::string_view text = k < cells[i].size() ? cells[i][k] : std::string_view();
-        const int padding = FPrintingFieldWidths[i] - CharacterLength(text);
-        const TAlignment align = CellAlignment(r, static_cast<int>(i));
-        if (align == alRight || align == alCentre) {
-          ABuffer.append(static_cast<std::size_t>(std::max(padding - 1, 0)), ' ');
-          ABuffer += text;
-          ABuffer += ' ';
-        } else {
-          ABuffer += text;
-          ABuffer.append(static_cast<std::size_t>(std::max(padding + 1, 0)), ' ');
-        }
+        AppendCellLine(ABuffer, r, i, k < cells[i].size() ? cells[i][k] : std::string_view());
       }
       ABuffer += "\r\n";
     }
+  }
+}
+
+// One line of a cell padded to its column: right and centred cells on the left.
+void TRTFTable::AppendCellLine(std::string& ABuffer, int row, std::size_t cell,
+                               std::string_view text) const {
+  const int padding = FPrintingFieldWidths[cell] - CharacterLength(text);
+  const TAlignment align = CellAlignment(row, static_cast<int>(cell));
+  if (align == alRight || align == alCentre) {
+    ABuffer.append(static_cast<std::size_t>(std::max(padding - 1, 0)), ' ');
+    ABuffer += text;
+    ABuffer += ' ';
+  } else {
+    ABuffer += text;
+    ABuffer.append(static_cast<std::size_t>(std::max(padding + 1, 0)), ' ');
   }
 }
 

@@ -33,6 +33,7 @@ class TRTFTable : public TRTFSectionItem {
   // For the last cell of the current row.
   void SetAlign(TAlignment AAlign) override;
   void AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionList, int MyIndex) override;
+  std::size_t OutputSizeHint() const override;
 
   int RowCount() const { return static_cast<int>(FRowList.size()); }
   const TRTFTableRow& GetRow(int index) const { return FRowList.at(index); }
@@ -69,6 +70,8 @@ class TRTFTable : public TRTFSectionItem {
   void FitColumns();
   void AlignToTab(int tabPosition);
   TAlignment CellAlignment(int row, int cell) const;
+  void AppendCellLine(std::string& ABuffer, int row, std::size_t cell,
+                      std::string_view text) const;
 
   std::vector<TRTFTableRow> FRowList;
   std::vector<int> FFieldwidths;

@@ -77,6 +77,11 @@ class IMessageModifierFactory : public virtual IInterface {
       THL7MsgTranslator& translator, const std::string& decoratorModifierClass) = 0;
   virtual TRef<IMessage_modifier> CreateSingleDecorator(
       const std::string& hl7Message, const std::string& decoratorModifierClass) = 0;
+  // One decorator of the class registered under `decoratorClass` (letter case ignored), wrapping
+  // none, over the caller's translator, which its response changes in place. Raises
+  // EClassNotFound "Class %s not found" when no class is registered under that name.
+  virtual TRef<IMessage_modifier> CreateNamedDecorator(THL7MsgTranslator& translator,
+                                                       const std::string& decoratorClass) = 0;
   // The decorator class names of the preset called `name` (letter case ignored), among the
   // version 2.1 presets when `v21Modifier`; null when there is none. The list stays the
   // factory's and stays valid while the factory lives, through reloads.

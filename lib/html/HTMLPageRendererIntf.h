@@ -57,7 +57,7 @@ struct THTMLPageOptions {
 
 // How a document lies on its pages, in document pixels.
 struct THTMLPageSetup {
-  std::int32_t DocumentWidth = 0;   // laid out at the print width: at least that
+  std::int32_t DocumentWidth = 0;  // laid out at the print width: at least that
   std::int32_t DocumentHeight = 0;
   bool Landscape = false;  // wider than the print width and wider than tall
   double PrintScale = 1;   // the width ratio, rounded up to two decimals, where it applies

@@ -220,6 +220,22 @@ std::string THTMLPage::SimpleHTML(const std::string& title, const std::string& t
   return document->AsString();
 }
 
+TStream* THTMLPage::KeptImageStream(const std::string& imageName,
+                                    const std::function<bool(TStream&)>& draw) {
+  const int index = FImages.IndexOf(imageName);
+  if (index >= 0) return FImages.Stream(index);
+  auto stream = std::make_unique<TMemoryStream>();
+  try {
+    if (!draw(*stream)) return nullptr;
+  } catch (const Exception&) {
+    return nullptr;
+  }
+  stream->SetPosition(0);
+  TStream* result = stream.get();
+  FImages.Put(imageName, std::move(stream));
+  return result;
+}
+
 std::string THTMLPage::ErrorHTML(const Exception& error) {
   const std::string className = error.ClassName();
   return SimpleHTML(className, "Error - " + className + ": " + error.Message());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -70,6 +71,11 @@ class THTMLPage : public TebInterfacedObject, public virtual IHTMLPage {
   const std::string& PrintingParams() const { return FPrintingParams; }
   // Keeps them, for a page whose print form is not its screen form.
   void SetPrintingParams(const std::string& value) { FPrintingParams = value; }
+
+  // The image the page keeps under `imageName`; otherwise a new stream that `draw` fills and
+  // the page keeps. Null, and nothing kept, when `draw` answers false or raises.
+  TStream* KeptImageStream(const std::string& imageName,
+                           const std::function<bool(TStream&)>& draw);
 
   // A small XHTML page with the title and one paragraph holding the text (escaped).
   static std::string SimpleHTML(const std::string& title, const std::string& text);

@@ -99,25 +99,17 @@ TStream* TORMHTMLPage::GetImageStream(const std::string& imageName) {
   const bool code128 = imageName == kRetrievalKeyCode128Name;
   const bool qr = imageName == kRetrievalKeyQRName;
   if (!orderNumber && !code128 && !qr) return THTMLPage::GetImageStream(imageName);
-  const int index = GetImages().IndexOf(imageName);
-  if (index >= 0) return GetImages().Stream(index);
-  auto stream = std::make_unique<TMemoryStream>();
-  try {
+  return KeptImageStream(imageName, [&](TStream& stream) {
     const TRef<IMESSAGE_ORM> orm = GetORM();
-    if (!orm) return nullptr;
+    if (!orm) return false;
     if (orderNumber)
-      Code128ToPNGStream(OrderNumberOf(orm), *stream, false, 250, 70);
+      Code128ToPNGStream(OrderNumberOf(orm), stream, false, 250, 70);
     else if (qr)
-      RenderBarcodePNG(*stream, MessageKeyHash(orm), 70, 70, kBarcodeTypeQRCode, 5, 5);
+      RenderBarcodePNG(stream, MessageKeyHash(orm), 70, 70, kBarcodeTypeQRCode, 5, 5);
     else
-      RenderBarcodePNG(*stream, MessageKeyHash(orm), 500, 70, kBarcodeTypeCode128, 1, 5);
-  } catch (const Exception&) {
-    return nullptr;
-  }
-  stream->SetPosition(0);
-  TStream* result = stream.get();
-  GetImages().Put(imageName, std::move(stream));
-  return result;
+      RenderBarcodePNG(stream, MessageKeyHash(orm), 500, 70, kBarcodeTypeCode128, 1, 5);
+    return true;
+  });
 }
 
 }  // namespace halyard

@@ -1022,13 +1022,18 @@ std::vector<THTMLBreakBox> THTMLEngineDocument::BreakBoxes() const {
     if (EngineForcesPageBreak(element, "page-break-before"))
       boxes.push_back({TKind::Before, top, top});
     bool descend = true;
-    if (tag == "img" || element->is_replaced()) {
+    // Pictures, embedded documents and form controls go whole on a page.
+    if (tag == "img" || tag == "panel" || tag == "input" || tag == "select" ||
+        element->is_replaced()) {
       boxes.push_back({TKind::Image, top, bottom});
       descend = false;
     } else if (element->get_float() != litehtml::float_none) {
       boxes.push_back({TKind::Float, top, bottom});
     } else if (tag == "td" || tag == "th") {
-      boxes.push_back({TKind::Cell, top, bottom});
+      // Without the borders: collapsed ones are shared with the next row, and a cut along a
+      // border line cuts nothing.
+      boxes.push_back({TKind::Cell, pos.y - element->padding_top(),
+                       pos.y + pos.height + element->padding_bottom()});
     }
     if (const char* inside = element->get_style_property("page-break-inside", false, nullptr);
         inside && SameText(inside, "avoid"))

@@ -1,5 +1,5 @@
-// QPdfWriter draws the pages; the link areas and the document information are added afterwards,
-// since QPdfWriter writes neither from a painter.
+// QPdfWriter draws the pages; it writes no link areas from a painter, so the links go back to the
+// caller beside the PDF.
 #include "htmlview_ui/HTMLPDFWriter.h"
 
 #include <QBuffer>
@@ -12,10 +12,8 @@
 #include <vector>
 
 #include "core/Exception.h"
-#include "core/Streams.h"
 #include "htmlview_ui/HTMLPageRenderer.h"
 #include "htmlview_ui/HTMLPagination.h"
-#include "images/ResultPDFOutput.h"
 
 namespace halyard {
 
@@ -35,21 +33,21 @@ double HTMLPDFPageScale(int pageWidth, int pageHeight) {
                   static_cast<double>(kHTMLPDFPageHeight - 2 * kHTMLPDFPageInset) / pageHeight);
 }
 
-std::string WriteHTMLPagesAsPDF(THTMLPagedDocument& document, const TPDFDocumentInfo& info) {
+THTMLPDFPages WriteHTMLPagesAsPDF(THTMLPagedDocument& document, const THTMLPDFOptions& options) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   const THTMLPageSetup setup = document.Setup();
   const double scale = HTMLPDFPageScale(setup.PageWidth, setup.PageHeight);
-  std::vector<TPDFLinkArea> links;
+  THTMLPDFPages pages;
   {
     QPdfWriter writer(&buffer);
     writer.setResolution(300);
-    if (info.PDFA1b) writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
+    if (options.PDFA1b) writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
     writer.setPageLayout(
         QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    writer.setTitle(QString::fromStdString(info.Title));
-    writer.setCreator(QString::fromStdString(info.Creator));
+    writer.setTitle(QString::fromStdString(options.Title));
+    writer.setCreator(QString::fromStdString(options.Creator));
     QPainter painter;
     if (!painter.begin(&writer)) throw Exception("Unable to start the PDF document");
     painter.setRenderHint(QPainter::Antialiasing);
@@ -71,23 +69,22 @@ std::string WriteHTMLPagesAsPDF(THTMLPagedDocument& document, const TPDFDocument
           });
       painter.restore();
       for (const THTMLPageLink& link : document.PageLinks(page))
-        links.push_back({page, HTMLPDFPoints(link.Box.Left, scale),
-                         HTMLPDFPoints(link.Box.Top, scale),
-                         HTMLPDFPoints(link.Box.Left + link.Box.Width, scale),
-                         HTMLPDFPoints(link.Box.Top + link.Box.Height, scale), link.Url});
+        pages.Links.push_back({page, HTMLPDFPoints(link.Box.Left, scale),
+                               HTMLPDFPoints(link.Box.Top, scale),
+                               HTMLPDFPoints(link.Box.Left + link.Box.Width, scale),
+                               HTMLPDFPoints(link.Box.Top + link.Box.Height, scale), link.Url});
     }
     painter.end();
   }
   buffer.close();
-  return FinishResultPDF(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                         links, info);
+  pages.Pdf.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  return pages;
 }
 
-void WriteHTMLAsPDF(const std::string& html, const THTMLPageOptions& options, TStream& stream,
-                    const TPDFDocumentInfo& info) {
-  THTMLPagedDocument document(html, options, true);
-  const std::string pdf = WriteHTMLPagesAsPDF(document, info);
-  stream.WriteBuffer(pdf.data(), static_cast<std::int64_t>(pdf.size()));
+THTMLPDFPages WriteHTMLAsPDF(const std::string& html, const THTMLPageOptions& pageOptions,
+                             const THTMLPDFOptions& options) {
+  THTMLPagedDocument document(html, pageOptions, true);
+  return WriteHTMLPagesAsPDF(document, options);
 }
 
 }  // namespace halyard

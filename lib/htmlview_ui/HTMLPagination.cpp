@@ -21,8 +21,8 @@ struct TPagedInterval {
 
 // The boxes of the kinds asked for as disjoint intervals: overlapping boxes merge, touching ones
 // stay apart (a cut may fall where one ends and the next begins).
-std::vector<TPagedInterval> PagedMergedIntervals(const std::vector<THTMLBreakBox>& boxes,
-                                                 std::initializer_list<THTMLBreakBox::TKind> kinds) {
+std::vector<TPagedInterval> PagedMergedIntervals(
+    const std::vector<THTMLBreakBox>& boxes, std::initializer_list<THTMLBreakBox::TKind> kinds) {
   std::vector<TPagedInterval> intervals;
   for (const THTMLBreakBox& box : boxes)
     if (box.Bottom > box.Top && std::find(kinds.begin(), kinds.end(), box.Kind) != kinds.end())
@@ -85,8 +85,8 @@ void PagedReplay(QPainter& painter, const THTMLEngineDocument& document, const Q
 }
 
 void PagedDrawBand(QPainter& painter, const THTMLPageOptions& options,
-                   const std::function<std::string(std::int32_t, std::int32_t)>& source,
-                   int page, int pageCount, int top, int width, int height) {
+                   const std::function<std::string(std::int32_t, std::int32_t)>& source, int page,
+                   int pageCount, int top, int width, int height) {
   if (!source || height <= 0) return;
   const auto band = PagedBand(options, source(page, pageCount), width);
   if (!band) return;
@@ -96,6 +96,75 @@ void PagedDrawBand(QPainter& painter, const THTMLPageOptions& options,
   painter.setClipRect(QRect(0, 0, width, height));
   PagedReplay(painter, *band, QRect(0, 0, width, height));
   painter.restore();
+}
+
+bool PagedHasClassToken(std::string_view classes, std::string_view name) {
+  std::size_t start = 0;
+  while (start < classes.size()) {
+    std::size_t end = classes.find(' ', start);
+    if (end == std::string_view::npos) end = classes.size();
+    if (classes.substr(start, end - start) == name) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// The end of the element whose start tag ends just before `from` in the gate's writing (tags
+// bare, attributes quoted, text escaped): after its matching end tag.
+std::size_t PagedElementEnd(const std::string& html, std::size_t from, const std::string& name) {
+  const std::string open = "<" + name;
+  const std::string close = "</" + name + ">";
+  int depth = 1;
+  std::size_t at = from;
+  while (depth > 0) {
+    at = html.find('<', at);
+    if (at == std::string::npos) return html.size();
+    if (html.compare(at, close.size(), close) == 0) {
+      --depth;
+      at += close.size();
+      continue;
+    }
+    if (html.compare(at, open.size(), open) == 0 && at + open.size() < html.size() &&
+        (html[at + open.size()] == ' ' || html[at + open.size()] == '>'))
+      ++depth;
+    ++at;
+  }
+  return at;
+}
+
+// The gated document with the non-breaking spaces in the text of its "freeText" elements made
+// plain blanks, so their lines may wrap.
+std::string PagedFreeTextBreakable(const std::string& html) {
+  constexpr std::string_view kClass = " class=\"";
+  constexpr std::string_view kNonBreakingSpace = "\xC2\xA0";
+  std::string out = html;
+  std::size_t at = 0;
+  while ((at = out.find(kClass, at)) != std::string::npos) {
+    const std::size_t valueStart = at + kClass.size();
+    const std::size_t valueEnd = out.find('"', valueStart);
+    const std::size_t tagStart = out.rfind('<', at);
+    if (valueEnd == std::string::npos || tagStart == std::string::npos) break;
+    at = valueEnd;
+    if (!PagedHasClassToken(std::string_view(out).substr(valueStart, valueEnd - valueStart),
+                            "freeText"))
+      continue;
+    const std::size_t nameEnd = out.find_first_of(" >", tagStart);
+    const std::size_t tagEnd = out.find('>', valueEnd);
+    if (nameEnd == std::string::npos || tagEnd == std::string::npos) break;
+    const std::string name = out.substr(tagStart + 1, nameEnd - tagStart - 1);
+    std::size_t end = PagedElementEnd(out, tagEnd + 1, name);
+    bool inTag = false;
+    for (std::size_t index = tagEnd + 1; index + 1 < end; ++index) {
+      if (out[index] == '<') inTag = true;
+      if (out[index] == '>') inTag = false;
+      if (!inTag && out.compare(index, kNonBreakingSpace.size(), kNonBreakingSpace) == 0) {
+        out.replace(index, kNonBreakingSpace.size(), " ");
+        --end;
+      }
+    }
+    at = tagEnd;
+  }
+  return out;
 }
 
 }  // namespace
@@ -129,8 +198,8 @@ std::vector<int> HTMLPageCuts(const std::vector<THTMLBreakBox>& boxes, int docum
   if (pageHeight <= 0) return cuts;
   // The rules from the strictest to the loosest; a page takes the first that leaves it a cut.
   const std::vector<TPagedInterval> tiers[] = {
-      PagedMergedIntervals(boxes, {TKind::Word, TKind::Image, TKind::Float, TKind::Cell,
-                                   TKind::AvoidInside}),
+      PagedMergedIntervals(
+          boxes, {TKind::Word, TKind::Image, TKind::Float, TKind::Cell, TKind::AvoidInside}),
       PagedMergedIntervals(boxes, {TKind::Word, TKind::Image, TKind::Float}),
       PagedMergedIntervals(boxes, {TKind::Word, TKind::Image}),
   };
@@ -175,6 +244,14 @@ THTMLPagedDocument::THTMLPagedDocument(const std::string& html, const THTMLPageO
   FDocument->SetImageProvider(PagedImageProvider(options));
   FDocument->Load(html);
   FDocument->Layout(kHTMLPrintWidth);
+  // Free text held on one line by non-breaking spaces would make every page tiny.
+  if (FDocument->Width() > 2 * kHTMLPrintWidth) {
+    const std::string breakable = PagedFreeTextBreakable(FDocument->GatedHTML());
+    if (breakable != FDocument->GatedHTML()) {
+      FDocument->Load(breakable);
+      FDocument->Layout(kHTMLPrintWidth);
+    }
+  }
   FSetup = HTMLPageSetupFor(FDocument->Width(), FDocument->Height(), options.SinglePage);
   FSetup.HeaderHeight = PagedBandHeight(options, options.Header, FSetup.PageWidth);
   FSetup.FooterHeight = PagedBandHeight(options, options.Footer, FSetup.PageWidth);

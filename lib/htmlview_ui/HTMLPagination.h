@@ -12,8 +12,8 @@
 
 namespace halyard {
 
-// Orientation, print scale and page size for a document laid out at the print width; the page
-// height is that of the page's body: header and footer are not counted in.
+// Orientation, print scale and page size for a document laid out at the print width; the header
+// and footer heights are left at 0 for the caller, whose bands take their share of the page.
 THTMLPageSetup HTMLPageSetupFor(int documentWidth, int documentHeight, bool singlePage);
 
 // Where each page starts (the first at 0), for pages whose body holds `pageHeight` document

@@ -251,6 +251,13 @@ TRef<IMessage_modifier> TMessageModifierFactory::CreateModifier(THL7MsgTranslato
   return TDecoratedMessage::CreatewithDecorators(ListForMSHVersion(modifierClass, v21), translator);
 }
 
+TRef<IMessage_modifier> TMessageModifierFactory::CreateNamedDecorator(
+    THL7MsgTranslator& translator, const std::string& decoratorClass) {
+  // The one name as it is: a name holding a line break is no list of names here.
+  const std::vector<std::string> names{decoratorClass};
+  return TDecoratedMessage::CreatewithDecorators(&names, translator);
+}
+
 TRef<IMessage_modifier> TMessageModifierFactory::CreateSingleDecorator(
     THL7MsgTranslator& translator, const std::string& decoratorModifierClass) {
   if (decoratorModifierClass.empty())

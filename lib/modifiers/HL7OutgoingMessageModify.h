@@ -39,6 +39,8 @@ class TMessageModifierFactory : public TebInterfacedObject, public virtual IMess
                                          bool emptyMessageV21Modifier) override;
   TRef<IMessage_modifier> CreateModifier(THL7MsgTranslator& translator,
                                          const std::string& modifierClass) override;
+  TRef<IMessage_modifier> CreateNamedDecorator(THL7MsgTranslator& translator,
+                                               const std::string& decoratorClass) override;
   TRef<IMessage_modifier> CreateSingleDecorator(THL7MsgTranslator& translator,
                                                 const std::string& decoratorModifierClass) override;
   TRef<IMessage_modifier> CreateSingleDecorator(const std::string& hl7Message,

@@ -12,6 +12,7 @@
 #include "hl7/IFHSGen.h"
 #include "hl7/IMSHGen.h"
 #include "hl7/IOBRGen.h"
+#include "hl7/er7/HL7Decoder.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "modifiers/DecoratorClasses.h"
 
@@ -52,13 +53,25 @@ std::vector<THeaderSegmentAt> HeaderSegmentsNamed(THL7MsgTranslator& translator,
   return found;
 }
 
-// Copies all three components of `source` into `dest`, as the HD copy at hl7v_unknown does;
-// each component is written only when it differs, since every write re-renders the field.
-void CopyHDIfDifferent(const TRef<IHL7HD>& source, const TRef<IHL7HD>& dest) {
+// MSH-4, the sending facility: field 3 of the segment, whose field 1 holds the encoding
+// characters.
+constexpr std::int32_t kSendingFacilityField = 3;
+
+// Copies all three components of `source` into `dest`, the sending facility of the MSH at
+// `index` of the translator, as the HD copy at hl7v_unknown does; each component is written
+// only when it differs, since every write re-renders the field. Written into the received line
+// where the message can give the same text that way (a tree of the line costs far more than
+// the line), else through `dest`.
+void CopyHDIfDifferent(const TRef<IHL7HD>& source, const TRef<IHL7HD>& dest,
+                       THL7MsgTranslator& translator, std::int32_t index) {
   if (!dest) return;
   const std::string nameSpaceID = source->GetNameSpaceID();
   const std::string universalID = source->GetUniversalID();
   const std::string universalIDType = source->GetUniversalIDType();
+  if (auto* message = dynamic_cast<THL7_Message*>(translator.GetHL7Message().get()))
+    if (message->SetComponentsAsText(translator.ToAbsoluteIndex(index), kSendingFacilityField,
+                                     {nameSpaceID, universalID, universalIDType}))
+      return;
   if (dest->GetNameSpaceID() != nameSpaceID) dest->SetNameSpaceID(nameSpaceID);
   if (dest->GetUniversalID() != universalID) dest->SetUniversalID(universalID);
   if (dest->GetUniversalIDType() != universalIDType) dest->SetUniversalIDType(universalIDType);
@@ -96,7 +109,7 @@ std::string TSetMSHIDToQuandrel::ModifyMessage(THL7MsgTranslator*& translator,
   for (const THeaderSegmentAt& segment : HeaderSegmentsNamed(*translator, {"MSH"})) {
     TRef<IMSH> msh;
     if (translator->RetrieveSegment<IMSH>(segment.Index, msh))
-      CopyHDIfDifferent(quandrel, msh->GetSending_Facility());
+      CopyHDIfDifferent(quandrel, msh->GetSending_Facility(), *translator, segment.Index);
     if (singleMessageOnly) break;
   }
   return {};
@@ -106,15 +119,18 @@ std::string TSetMSHSendingFacilityToOBRValue::ModifyMessage(THL7MsgTranslator*& 
   // Each OBR with a namespace overwrites its message's MSH-4, so only the last one of each
   // message is written.
   TRef<IMSH> header;
+  std::int32_t headerIndex = -1;
   TRef<IHL7EI> producer;
   const auto assignProducer = [&] {
-    if (header && producer) CopyHDIfDifferent(producer, header->GetSending_Facility());
+    if (header && producer)
+      CopyHDIfDifferent(producer, header->GetSending_Facility(), *translator, headerIndex);
     producer = nullptr;
   };
   for (const THeaderSegmentAt& segment : HeaderSegmentsNamed(*translator, {"MSH", "OBR"})) {
     if (segment.Name == kMSHName) {
       assignProducer();
       translator->RetrieveSegment<IMSH>(segment.Index, header);
+      headerIndex = segment.Index;
       continue;
     }
     if (!header) throw EAssertionFailed(kNoMSHToAssignFacility + std::to_string(segment.Index));

@@ -17,6 +17,7 @@
 #include "core/StringList.h"
 #include "core/ebRegistrar.h"
 #include "core/ebSecurityIntf.h"
+#include "support/FakeLogin.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
@@ -33,29 +34,6 @@ QPushButton* ButtonOf(QWidget& dialog, const char* caption) {
   return nullptr;
 }
 
-// A logged-in user (or nobody) with the rights the test gives.
-class TConfigTestLogin : public TebInterfacedObject, public virtual IebLogin {
- public:
-  bool Active = false;
-  TUserLevel Level = EmptyUserLevel();
-  bool GetActive() override { return Active; }
-  void SetActive(bool value) override { Active = value; }
-  std::string CurrentUser() override { return "jo"; }
-  std::string CurrentPassword() override { return ""; }
-  TUserLevel UserLevel() override { return Level; }
-  TRef<IHL7XCNList> AllValidusers() override { return nullptr; }
-  bool Login() override { return true; }
-  void Logout() override {}
-  std::string GetCredentialsPassword() override { return ""; }
-  std::string GetCredentialsUsername() override { return ""; }
-  void Save() override {}
-  void SetCredentialsPassword(const std::string&) override {}
-  void SetCredentialsUsername(const std::string&) override {}
-  std::string XCNUser() override { return ""; }
-  TRef<IHL7XCN> UserXCN() override { return nullptr; }
-  TRef<IHL7Security> UserRights() override { return nullptr; }
-};
-
 TEST_F(ConfigItemListTest, APageAskingForRightsIsShownOnlyToAUserWithOne) {
   struct TCase {
     bool LoggedIn;
@@ -69,7 +47,9 @@ TEST_F(ConfigItemListTest, APageAskingForRightsIsShownOnlyToAUserWithOne) {
       {true, SingleCapabilityUserLevel(4), TwoCapabilityUserLevel(3, 7), false},
       {true, EmptyUserLevel(), EmptyUserLevel(), true},
   };
-  auto login = MakeRef<TConfigTestLogin>();
+  auto login = MakeRef<TFakeLogin>();
+  login->Active = false;
+  login->User = "jo";
   RunningTestFramework().FSecurity = login;
   int index = 0;
   for (const auto& c : cases) {

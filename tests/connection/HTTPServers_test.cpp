@@ -28,6 +28,7 @@
 #include "snmp/ebInetMib1.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "security/HL7SecurityIntf.h"
+#include "support/FakeLogin.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
 #include "support/net/FakeHttpServer.h"
@@ -84,27 +85,6 @@ class TRecorded : public TKind {
     if (!text.empty()) stream.ReadBuffer(text.data(), static_cast<std::int64_t>(text.size()));
     return text;
   }
-};
-
-// A logged-in user with a password.
-class TFakeLogin : public TebInterfacedObject, public virtual IebLogin {
- public:
-  bool GetActive() override { return true; }
-  void SetActive(bool) override {}
-  std::string CurrentUser() override { return "jo"; }
-  std::string CurrentPassword() override { return "secret-pw"; }
-  TUserLevel UserLevel() override { return {}; }
-  TRef<IHL7XCNList> AllValidusers() override { return nullptr; }
-  bool Login() override { return true; }
-  void Logout() override {}
-  std::string GetCredentialsPassword() override { return ""; }
-  std::string GetCredentialsUsername() override { return ""; }
-  void Save() override {}
-  void SetCredentialsPassword(const std::string&) override {}
-  void SetCredentialsUsername(const std::string&) override {}
-  std::string XCNUser() override { return ""; }
-  TRef<IHL7XCN> UserXCN() override { return nullptr; }
-  TRef<IHL7Security> UserRights() override { return nullptr; }
 };
 
 const std::string kHL7 = "MSH|^~\\&|Halyard|Clinic|||20240102||ORU^R01|1|P|2.3.1\r";
@@ -420,7 +400,10 @@ TEST_F(HTTPServersTest, HeaderTextWithLineBreaksOrNulIsRefusedBeforeAnythingIsSe
 // Administration requests
 
 TEST_F(HTTPServersTest, AdministrationCredentialsGoOnlyOverTLS) {
-  RunningTestFramework().FSecurity = MakeRef<TFakeLogin>();
+  auto login = MakeRef<TFakeLogin>();
+  login->User = "jo";
+  login->Password = "secret-pw";
+  RunningTestFramework().FSecurity = login;
   auto http = Recorded<THTTPServer>("Lab", {{"HOSTNAME", "far.host"}});
   http->Reply = "OK";
   http->ReplyType = "text/plain";

@@ -124,6 +124,38 @@ TEST(RTFParagraph, AlignsRightAndCentre) {
   }
 }
 
+// Letters of two bytes take one column wherever text is measured: tab padding, squeezing, the
+// fit of a long paragraph, right and centred breaking; a damaged byte takes one as U+FFFD.
+TEST(RTFParagraph, MeasuresTextInCharacters) {
+  struct Case {
+    const char* pieces;
+    TAlignment align;
+    int lineLength;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"N\xC3\xA9\tx", alLeft, 85, "N\xC3\xA9   x\r\n"},
+      {"a\xFF\tx", alLeft, 85, "a\xEF\xBF\xBD   x\r\n"},
+      {"    abcd\xC3\xA9" "fgh\tx", alLeft, 85, "  abcd\xC3\xA9" "fgh x\r\n"},
+      {"\xC3\xA9\xC3\xA9  \xC3\xA9\xC3\xA9  \xC3\xA9", alLeft, 8,
+       "\xC3\xA9\xC3\xA9  \xC3\xA9\xC3\xA9 \xC3\xA9\r\n"},
+      {"aaaa b\xC3\xA9" "b\xC3\xA9 cccc", alRight, kRTFUnwrappedLineLength,
+       "  aaaa b\xC3\xA9" "b\xC3\xA9\r\n       cccc\r\n"},
+      {"\xC3\xA9\xC3\xA9\xC3\xA9 bbbbbbbb", alCentre, kRTFUnwrappedLineLength,
+       "    \xC3\xA9\xC3\xA9\xC3\xA9\r\n  bbbbbbbb\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    auto paragraph = MakeParagraph(c.pieces, c.lineLength, 11);
+    paragraph->SetAlign(c.align);
+    EXPECT_EQ(Render(*paragraph), c.expected);
+  }
+  TRTFParagraph item(85, 85);
+  std::string reduced;
+  EXPECT_TRUE(item.CanFitToLine("\xC3\xA9  b", 3, reduced));
+  EXPECT_EQ(reduced, "\xC3\xA9 b");
+}
+
 TEST(RTFSectionItem, CanFitToLine) {
   struct Case {
     const char* text;

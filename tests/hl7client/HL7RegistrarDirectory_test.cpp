@@ -18,6 +18,7 @@
 #include "hl7client/DMFQCreate.h"
 #include "hl7client/HL7RegistrarFixture.h"
 #include "login/LoginTcp.h"
+#include "support/FakeLogin.h"
 #include "util/UtilExceptions.h"
 #include "support/TestHelpers.h"
 
@@ -202,48 +203,21 @@ TEST_F(HL7RegistrarDirectoryTest, WhenTheProviderCacheFailsTheFullListIsGivenAnd
   EXPECT_EQ(Requests(), 0u) << "forced details are not fetched";
 }
 
-// A log-in whose user text a test sets; Login counts and logs the user in.
-class TFakeLogin : public TebInterfacedObject, public virtual IebLogin {
- public:
-  bool Active = false;
-  int Logins = 0;
-  std::string User;
-  bool GetActive() override { return Active; }
-  void SetActive(bool value) override { Active = value; }
-  std::string CurrentUser() override { return {}; }
-  std::string CurrentPassword() override { return {}; }
-  TUserLevel UserLevel() override { return {}; }
-  TRef<IHL7XCNList> AllValidusers() override { return nullptr; }
-  bool Login() override {
-    ++Logins;
-    Active = true;
-    return true;
-  }
-  void Logout() override { Active = false; }
-  std::string GetCredentialsPassword() override { return {}; }
-  std::string GetCredentialsUsername() override { return {}; }
-  void Save() override {}
-  void SetCredentialsPassword(const std::string&) override {}
-  void SetCredentialsUsername(const std::string&) override {}
-  std::string XCNUser() override { return User; }
-  TRef<IHL7XCN> UserXCN() override { return nullptr; }
-  TRef<IHL7Security> UserRights() override { return nullptr; }
-};
-
 TEST_F(HL7RegistrarDirectoryTest, TheUserIsReadFromTheLogInWhileTheServerAnswers) {
   auto login = MakeRef<TFakeLogin>();
-  login->User = "2540617F=Smith^John";
+  login->Active = false;
+  login->XCN = "2540617F=Smith^John";
   RunningTestFramework().FSecurity = login;
   TRef<IHL7XCN> user = Registrar->UserXCN();
   EXPECT_EQ(login->Logins, 1);
   EXPECT_EQ(user->GetIDNumber() + "/" + user->GetFamilyName() + "/" + user->GetGivenName(),
             "2540617F/Smith/John");
   EXPECT_THROW(user->SetFamilyName("x"), EHL7ImmutableViolationAttempt);
-  login->User = "X1=Solo";
+  login->XCN = "X1=Solo";
   user = Registrar->UserXCN();
   EXPECT_EQ(user->GetFamilyName() + "/" + user->GetGivenName(), "Solo/") << "read afresh";
   EXPECT_EQ(login->Logins, 1);
-  login->User = "";
+  login->XCN = "";
   ExpectRaisesPrefix<EAssertionFailed>([&] { Registrar->UserXCN(); }, "Assertion failure");
   Manager->Alive = false;
   ExpectRaises<EHL7ServerNotAccessible>([&] { Registrar->UserXCN(); }, kUnableToContactServer);

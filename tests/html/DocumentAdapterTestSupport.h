@@ -11,7 +11,7 @@
 
 namespace halyard {
 
-// A receiver that keeps what it was handed.
+// A display-kind, part and action receiver that keeps what it was handed.
 class TRecordingAdapter : public TebInterfacedObject, public virtual IHTMLDocumentAdapter {
  public:
   struct TSegment {
@@ -24,7 +24,7 @@ class TRecordingAdapter : public TebInterfacedObject, public virtual IHTMLDocume
     Segments.push_back({segment->GetName(), flag, html});
   }
   void AddPart(const std::string& name, const std::string&) override { Parts.push_back(name); }
-  void AddAction(const std::string&) override {}
+  void AddAction(const std::string& action) override { Actions.push_back(action); }
   void AddHeaderValue(const std::string&, const std::string&) override {}
   void AddReportValue(const std::string& name, const std::string& value) override {
     ReportValues.push_back(name + "=" + value);
@@ -38,6 +38,7 @@ class TRecordingAdapter : public TebInterfacedObject, public virtual IHTMLDocume
   std::vector<TSegment> Segments;
   std::vector<std::string> Parts;
   std::vector<std::string> ReportValues;  // "name=value"
+  std::vector<std::string> Actions;
 };
 
 }  // namespace halyard

@@ -20,6 +20,7 @@
 #include "html/ebhtmlORM.h"
 #include "security/HL7SecurityObj.h"
 #include "support/ComboMessageAccess.h"
+#include "support/FakeLogin.h"
 #include "util/ebString.h"
 
 namespace halyard {
@@ -43,31 +44,6 @@ struct TFormGroup {
 inline TFormGroup FormTest(const std::string& code, const std::string& name = "") {
   return {{{1, "NW"}}, {{1, "1"}, {4, code + "^" + (name.empty() ? code + " test" : name)}}, ""};
 }
-
-// A login that hands out the rights it is given.
-class TRequestFormLogin : public TebInterfacedObject, public virtual IebLogin {
- public:
-  explicit TRequestFormLogin(TRef<IHL7Security> rights) : FRights(std::move(rights)) {}
-  bool GetActive() override { return true; }
-  void SetActive(bool) override {}
-  std::string CurrentUser() override { return "JOE"; }
-  std::string CurrentPassword() override { return ""; }
-  TUserLevel UserLevel() override { return EmptyUserLevel(); }
-  TRef<IHL7XCNList> AllValidusers() override { return nullptr; }
-  bool Login() override { return true; }
-  void Logout() override {}
-  std::string GetCredentialsPassword() override { return ""; }
-  std::string GetCredentialsUsername() override { return ""; }
-  void Save() override {}
-  void SetCredentialsPassword(const std::string&) override {}
-  void SetCredentialsUsername(const std::string&) override {}
-  std::string XCNUser() override { return ""; }
-  TRef<IHL7XCN> UserXCN() override { return nullptr; }
-  TRef<IHL7Security> UserRights() override { return FRights; }
-
- private:
-  TRef<IHL7Security> FRights;
-};
 
 // The capability bits of the rights the form asks for.
 inline constexpr int kCreateProvisionalReportsBit = 8;
@@ -93,7 +69,9 @@ class RequestFormTest : public ReportPageTest {
     TUserLevel level = EmptyUserLevel();
     for (int bit : bits) level = IncludeCapability(level, bit);
     FSecurity = THL7Security::CreateForUser("JOE", level, etNone, "");
-    RunningTestFramework().FSecurity = MakeRef<TRequestFormLogin>(FSecurity->HL7Security());
+    auto login = MakeRef<TFakeLogin>(FSecurity->HL7Security());
+    login->User = "JOE";
+    RunningTestFramework().FSecurity = login;
   }
 
   static std::string Segment(const std::string& name, int fieldCount,

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/Streams.h"
 #include "htmlview_ui/HTMLPagination.h"
 #include "images/PDFReadBack.h"
 #include "support/ScopedFolder.h"
@@ -32,13 +31,15 @@ std::string LongReportHTML(int rows, int linkRow) {
   return html + "</table></body></html>";
 }
 
-std::string PDFOf(THTMLPagedDocument& document) {
-  return WriteHTMLPagesAsPDF(document);
-}
+struct TShownLink {
+  std::int32_t Page;
+  std::string Url;
+  bool operator==(const TShownLink&) const = default;
+};
 
 }  // namespace
 
-TEST(HTMLPDFWriter, EveryPageOnA4WithItsTextAndHttpsLinks) {
+TEST(HTMLPDFWriter, EveryPageOnA4WithItsTextAndLinks) {
   EnsureApplication();
   ScopedFolder folder;
   THTMLPagedDocument document(LongReportHTML(150, 120), {}, true);
@@ -51,7 +52,8 @@ TEST(HTMLPDFWriter, EveryPageOnA4WithItsTextAndHttpsLinks) {
   ASSERT_GT(laterPage, 0);
 
   const std::string path = folder.File("report.pdf");
-  WriteBytesTo(path, PDFOf(document));
+  const THTMLPDFPages pages = WriteHTMLPagesAsPDF(document);
+  WriteBytesTo(path, pages.Pdf);
   EXPECT_EQ(PDFInfoField(path, "Pages"), std::to_string(document.PageCount()));
   EXPECT_NE(PDFInfoField(path, "Page size").find("(A4)"), std::string::npos);
   EXPECT_EQ(PDFInfoField(path, "Title"), "Generated document");
@@ -60,9 +62,22 @@ TEST(HTMLPDFWriter, EveryPageOnA4WithItsTextAndHttpsLinks) {
   EXPECT_NE(text.find("Analyte149"), std::string::npos);
   // The last row is on the last page: pages are parted by form feeds.
   EXPECT_GT(text.find("Analyte149"), text.rfind('\f', text.size() - 2));
-  EXPECT_EQ(PDFLinks(path), (std::vector<std::string>{
-                                "1\thttps://lab.example/first",
-                                std::to_string(laterPage + 1) + "\tHTTPS://LAB.EXAMPLE/LATER"}));
+  // Every link with its page, each within the A4 page (595 × 842 points) and inside the inset.
+  std::vector<TShownLink> shown;
+  for (const THTMLPDFLink& link : pages.Links) {
+    shown.push_back({link.Page, link.Url});
+    EXPECT_GE(link.Left, kHTMLPDFPageInset * 72.0 / 300);
+    EXPECT_GE(link.Top, kHTMLPDFPageInset * 72.0 / 300);
+    EXPECT_LT(link.Left, link.Right);
+    EXPECT_LT(link.Top, link.Bottom);
+    EXPECT_LE(link.Right, 595.3);
+    EXPECT_LE(link.Bottom, 841.9);
+  }
+  EXPECT_EQ(shown, (std::vector<TShownLink>{{0, "https://lab.example/first"},
+                                            {0, "http://lab.example/plain"},
+                                            {laterPage, "HTTPS://LAB.EXAMPLE/LATER"}}));
+  // QPdfWriter writes no link areas of its own: those are the finishing step's.
+  EXPECT_TRUE(PDFLinks(path).empty());
 }
 
 TEST(HTMLPDFWriter, PageScaleFitsThePageInsideTheMargins) {
@@ -82,25 +97,18 @@ TEST(HTMLPDFWriter, PageScaleFitsThePageInsideTheMargins) {
   }
 }
 
-TEST(HTMLPDFWriter, PDFA1bWhenAskedWithItsKeywords) {
+TEST(HTMLPDFWriter, PDFA1bWhenAsked) {
   EnsureApplication();
   ScopedFolder folder;
-  struct Case {
-    bool PDFA1b;
-    bool Claimed;
-  };
-  for (const Case c : {Case{false, false}, Case{true, true}}) {
-    SCOPED_TRACE(c.PDFA1b);
-    TPDFDocumentInfo info;
-    info.PDFA1b = c.PDFA1b;
-    info.Keywords = c.PDFA1b ? "PDF/A-1b" : "";
-    TMemoryStream stream;
-    WriteHTMLAsPDF("<p>Sodium 140</p>", {}, stream, info);
+  for (const bool pdfa : {false, true}) {
+    SCOPED_TRACE(pdfa);
+    THTMLPDFOptions options;
+    options.PDFA1b = pdfa;
     const std::string path = folder.File("conformance.pdf");
-    WriteBytesTo(path, std::string(stream.Memory(), static_cast<std::size_t>(stream.Size())));
+    WriteBytesTo(path, WriteHTMLAsPDF("<p>Sodium 140</p>", {}, options).Pdf);
     const std::string metadata = ToolOutput("pdfinfo -meta '" + path + "' 2>/dev/null");
-    EXPECT_EQ(metadata.find("pdfaid:part") != std::string::npos, c.Claimed);
-    EXPECT_EQ(PDFInfoField(path, "Keywords"), info.Keywords);
+    EXPECT_EQ(metadata.find("pdfaid:part") != std::string::npos, pdfa);
+    EXPECT_EQ(PDFInfoField(path, "Title"), "Generated document");
     EXPECT_NE(PDFText(path).find("Sodium 140"), std::string::npos);
   }
 }
@@ -108,9 +116,7 @@ TEST(HTMLPDFWriter, PDFA1bWhenAskedWithItsKeywords) {
 TEST(HTMLPDFWriter, EmptyDocumentStillGivesAReadablePDF) {
   EnsureApplication();
   ScopedFolder folder;
-  TMemoryStream stream;
-  WriteHTMLAsPDF("", {}, stream);
   const std::string path = folder.File("empty.pdf");
-  WriteBytesTo(path, std::string(stream.Memory(), static_cast<std::size_t>(stream.Size())));
+  WriteBytesTo(path, WriteHTMLAsPDF("", {}).Pdf);
   EXPECT_FALSE(PDFInfoField(path, "Pages").empty());
 }

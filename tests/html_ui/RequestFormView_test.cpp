@@ -12,6 +12,7 @@
 #include "html/UORMHTMLPage.h"
 #include "html_ui/HTMLUITestSupport.h"
 #include "htmlview_ui/HTMLEngine.h"
+#include "htmlview_ui/HTMLPagination.h"
 #include "htmlview_ui/HTMLView.h"
 #include "ui/UiTestSupport.h"
 
@@ -77,6 +78,25 @@ TEST_F(RequestFormViewTest, ThePrePrintedFormPutsTheDataIntoTheStationerysBoxes)
   for (const THTMLWordBox& word : document.Words())
     for (const char* caption : {"PATIENT", "MEDICARE", "REQUEST", "TESTS", "lab", "QR"})
       EXPECT_NE(word.Text, caption);
+}
+
+TEST_F(RequestFormViewTest, APrePrintedOrderOfThreeFormsGoesOnThreeA4Pages) {
+  std::vector<TFormGroup> groups;
+  for (int index = 0; index < 37; ++index) groups.push_back(FormTest("T" + std::to_string(index)));
+  THTMLPagedDocument document(Render(Order(groups), Params(PrePrinted, false, "", true)), {},
+                              false);
+  ASSERT_EQ(document.PageCount(), 3);
+  // Each form's data on its own page, behind the form's page break.
+  std::vector<int> surnames(3, 0);
+  for (const THTMLWordBox& word : document.Document().Words()) {
+    if (word.Text != "CITIZEN") continue;
+    for (int page = 0; page < 3; ++page) {
+      const THTMLPageRect slice = document.PageSlice(page);
+      if (word.Box.top() >= slice.Top && word.Box.bottom() <= slice.Top + slice.Height)
+        ++surnames[static_cast<std::size_t>(page)];
+    }
+  }
+  EXPECT_EQ(surnames, std::vector<int>({1, 1, 1}));
 }
 
 TEST_F(RequestFormViewTest, EachButtonOfTheBarReportsItsActionWhenClicked) {

@@ -32,6 +32,30 @@ class TPassThroughModifier : public TebInterfacedObject, public IMessage_modifie
   std::string FReply;
 };
 
+// A named decorator of the fake: its run is the factory's script for the name, over the
+// caller's translator, and it answers what the translator then holds.
+class TScriptedNamedDecorator : public TebInterfacedObject, public IMessage_modifier {
+ public:
+  using TRun = std::function<void(THL7MsgTranslator& translator, const std::string& name)>;
+  TScriptedNamedDecorator(THL7MsgTranslator& translator, std::string name, TRun run)
+      : FTranslator(translator), FName(std::move(name)), FRun(std::move(run)) {}
+  std::string HL7Response(bool) override {
+    if (FRun) FRun(FTranslator, FName);
+    return FTranslator.GetHL7Message()->GetHL7MessageString();
+  }
+  THL7EncodedData EncodedHL7Response(THL7Encoding encoding, bool singleMessageOnly,
+                                     bool updateMSH18) override {
+    return THL7Message::ConvertFromStringToTHL7EncodedData(
+        HL7Response(singleMessageOnly), encoding, updateMSH18, false,
+        THL7Message_ChangeMSH18RuleStrategy::NoChangeIfTargetEncodingIsSubsetOfCurrentMSH18);
+  }
+
+ private:
+  THL7MsgTranslator& FTranslator;
+  std::string FName;
+  TRun FRun;
+};
+
 class TFakeModifierFactory : public TebInterfacedObject, public IMessageModifierFactory {
  public:
   // The reply of a modifier made from a text (default: the text unchanged).
@@ -43,6 +67,9 @@ class TFakeModifierFactory : public TebInterfacedObject, public IMessageModifier
   std::map<std::string, std::vector<std::string>> V21Presets;
   TpmsApplication Application = TpmsApplication::pmsNone;
   int Made = 0;
+  // The class names named decorators were made for, in order, and what running one does.
+  std::vector<std::string> NamedDecorators;
+  TScriptedNamedDecorator::TRun NamedDecoratorRun;
 
   TRef<IMessage_modifier> CreateModifier(IHL7ModuleAccess& module) override {
     ++Made;
@@ -59,6 +86,11 @@ class TFakeModifierFactory : public TebInterfacedObject, public IMessageModifier
                                          const std::string&) override {
     ++Made;
     return MakeRef<TPassThroughModifier>(translator.GetHL7Message()->GetHL7MessageString());
+  }
+  TRef<IMessage_modifier> CreateNamedDecorator(THL7MsgTranslator& translator,
+                                               const std::string& decoratorClass) override {
+    NamedDecorators.push_back(decoratorClass);
+    return MakeRef<TScriptedNamedDecorator>(translator, decoratorClass, NamedDecoratorRun);
   }
   TRef<IMessage_modifier> CreateSingleDecorator(THL7MsgTranslator& translator,
                                                 const std::string& decoratorClass) override {

@@ -366,7 +366,7 @@ void THL7_Message::IndexFields(const TSegment& segment, std::size_t wanted) cons
 template <typename TIndex>
 void THL7_Message::IndexLine(const TSegment& segment, TIndex& index, std::size_t wanted) const {
   using TOffset = decltype(index.front().Start);
-  std::string_view line(FBuffer.data() + segment.Begin, segment.Length);
+  std::string_view line(TextAt(segment.Begin), segment.Length);
   static_assert(TSegment::kFieldSplit == kSplit && TSegment::kFieldEscaped == kEscaped);
   // One pass over the line, 64 bytes at a time: each field separator closes a field, and the
   // part separators and escape characters before it mark the field they are in. The pass stops
@@ -426,7 +426,7 @@ void THL7_Message::IndexLine(const TSegment& segment, TIndex& index, std::size_t
   bool stopped = false;
   if (line.size() > 4) {
     const TSeparatorMasks masks(segment.Separators);
-    const std::size_t readable = FBuffer.size() - segment.Begin;
+    const std::size_t readable = TextAfter(segment.Begin);
     for (std::size_t base = fieldStart; base < line.size(); base += 64) {
       TSeparatorMasks::TBlock block = masks.Of(line, readable, base);
       while (block.Field != 0) {
@@ -498,6 +498,7 @@ void THL7_Message::ReplaceBuffer(std::string&& text) {
     ReleaseLater(FSpare);
   ReleaseLater(FBuffer);
   FBuffer = std::move(text);
+  FEditedLines.clear();
 }
 
 std::string THL7_Message::OutputBuffer(std::size_t bytes) {
@@ -532,7 +533,7 @@ std::int32_t THL7_Message::FieldCount(const TSegment& segment) const {
 inline std::string_view THL7_Message::FieldView(const TSegment& segment,
                                                 std::int32_t fieldNo) const {
   const TFieldAt field = FieldAt(segment, fieldNo);
-  return std::string_view(FBuffer.data() + segment.Begin + field.Start, field.End - field.Start);
+  return std::string_view(TextAt(segment.Begin) + field.Start, field.End - field.Start);
 }
 
 THL7List& THL7_Message::SegmentTree(TSegment& segment) {
@@ -581,7 +582,9 @@ const THL7List::TEntry* THL7_Message::FieldEntry(TSegment& segment, std::int32_t
 __attribute__((always_inline)) inline THL7_Message::TReceivedField THL7_Message::ReceivedField(
     std::int32_t segmentIndex, const TSegment& segment, std::int32_t fieldNo,
     std::string_view& text) {
-  if (segment.Tree || !segment.HasText) return TReceivedField::Other;
+  // An edited line is read through the general path (its text is not in FBuffer).
+  if (segment.Tree || !segment.HasText || segment.Begin >= kEditedText)
+    return TReceivedField::Other;
   EnsureFieldIndex(segment, fieldNo);
   if (fieldNo < 1 || static_cast<std::size_t>(fieldNo) > segment.IndexedFields)
     return TReceivedField::Other;
@@ -609,7 +612,7 @@ __attribute__((always_inline)) inline THL7_Message::TReceivedField THL7_Message:
 
 inline void THL7_Message::RememberCursorLine(std::int32_t segmentIndex,
                                              const TSegment& segment) const {
-  if (segment.WideIndex) return;
+  if (segment.WideIndex || segment.Begin >= kEditedText) return;
   FCursorLine.Segment = segmentIndex;
   FCursorLine.Fields = static_cast<std::uint32_t>(segment.IndexedFields);
   FCursorLine.Entries = FFieldIndex.data() + segment.FieldIndexBegin;
@@ -657,7 +660,7 @@ inline std::string_view THL7_Message::ReadValue(std::int32_t segmentIndex, std::
     return {};
   }
   const TFieldAt entry = FieldAt(segment, fieldNo);
-  const char* text = FBuffer.data() + segment.Begin + entry.Start;
+  const char* text = TextAt(segment.Begin) + entry.Start;
   const std::size_t flags = entry.Flags;
   // Values are decoded with the message's escape character, which may have changed since.
   mayHoldEscapes =
@@ -746,7 +749,7 @@ std::string_view THL7_Message::FieldViewAtCursor(std::string& scratch) {
       RememberCursorLine(FHL7SegmentIndex, segment);
       if (!(entry.Flags & TSegment::kFieldEscaped)) {
         FHL7RepeatNo = FHL7Component = FHL7SubComponent = 1;
-        std::string_view text(FBuffer.data() + segment.Begin + entry.Start, entry.FirstPart);
+        std::string_view text(TextAt(segment.Begin) + entry.Start, entry.FirstPart);
         if (FClearNullFieldValues && IsNullValue(text)) return {};
         return text;
       }
@@ -893,7 +896,7 @@ bool THL7_Message::ReadLineValues(const TSegment& segment, THL7Values& values) {
 
 template <bool kClearNulls>
 bool THL7_Message::ReadLineValuesWith(const TSegment& segment, THL7Values& values) {
-  const std::string_view line(FBuffer.data() + segment.Begin, segment.Length);
+  const std::string_view line(TextAt(segment.Begin), segment.Length);
   const THL7Separators& separators = segment.Separators;
   std::size_t start = line.size() <= 3 ? 3 : 4;
   std::int32_t firstField = 1;
@@ -939,7 +942,7 @@ bool THL7_Message::ReadLineValuesWith(const TSegment& segment, THL7Values& value
   bool escaped = false;
   if (start < line.size()) {
     const TSeparatorMasks masks(separators);
-    const std::size_t readable = FBuffer.size() - segment.Begin;
+    const std::size_t readable = TextAfter(segment.Begin);
     const char repetition = separators.Repetition, componentSeparator = separators.Component;
     for (std::size_t base = start; base < line.size(); base += 64) {
       const TSeparatorMasks::TBlock block = masks.Of(line, readable, base);
@@ -1267,12 +1270,12 @@ std::int32_t THL7_Message::GetSegmentCount() {
 }
 
 std::string THL7_Message::GetSegmentName(std::int32_t index) {
-  return Segment(index).Name;
+  return std::string(SegmentName(Segment(index)));
 }
 
 std::int32_t THL7_Message::IndexofSegment(std::string_view segmentName) {
   for (std::size_t i = 0; i < FSegments.size(); ++i)
-    if (SameText(FSegments[i].Name, segmentName)) return static_cast<std::int32_t>(i);
+    if (SameText(SegmentName(FSegments[i]), segmentName)) return static_cast<std::int32_t>(i);
   return -1;
 }
 
@@ -1303,7 +1306,7 @@ void THL7_Message::InsertSegment(std::int32_t index, const std::string& segmentN
                  "Passed invalid segment length to THL7Message.InsertSegment");
   RefuseBadSegmentName(segmentName);
   if (index < 0 || static_cast<std::size_t>(index) > FSegments.size()) RaiseListIndex(index);
-  FSegments.insert(FSegments.begin() + index, TSegment(segmentName));
+  FSegments.insert(FSegments.begin() + index, TSegment(segmentName, FLongSegmentNames));
   FSegments[static_cast<std::size_t>(index)].Separators = FSeparators;
   RaiseUpdateNumber();
   Changed(THL7ChangeType::hl7InsertSegment);
@@ -1317,7 +1320,7 @@ std::int32_t THL7_Message::AddSegmentForVersion(const std::string& segmentName, 
   HALYARD_ASSERT(segmentName.size() == 3,
                  "Passed invalid segment length to THL7Message.addSegment");
   RefuseBadSegmentName(segmentName);
-  FSegments.emplace_back(UpperCase(segmentName)).Separators = FSeparators;
+  FSegments.emplace_back(UpperCase(segmentName), FLongSegmentNames).Separators = FSeparators;
   RaiseUpdateNumber();
   return static_cast<std::int32_t>(FSegments.size()) - 1;
 }
@@ -1427,8 +1430,10 @@ void THL7_Message::SwapRepeat(std::int32_t segmentIdx, std::int32_t fieldNo, std
 
 void THL7_Message::clear() {
   FSegments.clear();
+  FLongSegmentNames.clear();
   ForgetFieldIndexes();
   FBuffer.clear();
+  FEditedLines.clear();
   FOriginalEncoding = teUTF8;
   RaiseUpdateNumber();
 }
@@ -1439,9 +1444,10 @@ void THL7_Message::SetHL7Segments(const THL7MasterList& segments) {
   // Built aside first: the source may be this message.
   std::string buffer;
   TSegments copied;
+  std::vector<std::string> copiedLongNames;
   copied.reserve(source.FSegments.size());
   for (const TSegment& segment : source.FSegments) {
-    TSegment& copy = copied.emplace_back(segment.Name);
+    TSegment& copy = copied.emplace_back(source.SegmentName(segment), copiedLongNames);
     copy.ReadFieldCount = segment.ReadFieldCount;
     if (segment.Tree) {
       copy.Tree = segment.Tree->Clone();
@@ -1450,12 +1456,13 @@ void THL7_Message::SetHL7Segments(const THL7MasterList& segments) {
       copy.Separators = segment.Separators;
       copy.Begin = buffer.size();
       copy.Length = segment.Length;
-      buffer.append(source.FBuffer, segment.Begin, segment.Length);
+      buffer.append(source.TextAt(segment.Begin), segment.Length);
     }
   }
   clear();
   ReplaceBuffer(std::move(buffer));
   FSegments = std::move(copied);
+  FLongSegmentNames = std::move(copiedLongNames);
 }
 
 THL7List* THL7_Message::InternalSegmentList(std::int32_t index) {
@@ -1481,7 +1488,7 @@ void THL7_Message::SetHL7SegmentString(std::int32_t index, const std::string& va
   segment.IndexedFields = 0;
   segment.Tree = std::make_unique<THL7List>(THL7List::TLevel::Field, FSeparators.Field);
   std::string_view text = value;
-  if (text.size() >= 4 && text.substr(0, 3) == segment.Name && text[3] == FSeparators.Field)
+  if (text.size() >= 4 && text.substr(0, 3) == SegmentName(segment) && text[3] == FSeparators.Field)
     text.remove_prefix(4);
   segment.Tree->SetHL7MessageString(text, FSeparators, segment.Header);
 }
@@ -1513,13 +1520,164 @@ std::int32_t THL7_Message::AddSegmentLine(std::string_view line) {
   ForgetCursorField();
   const std::size_t begin = FBuffer.size();
   FBuffer.append(line);
-  TSegment& segment = FSegments.emplace_back(name);
+  TSegment& segment = FSegments.emplace_back(name, FLongSegmentNames);
   segment.HasText = true;
   segment.Begin = begin;
   segment.Length = line.size();
   segment.Separators = FSeparators;
   RaiseUpdateNumber();
   return static_cast<std::int32_t>(FSegments.size()) - 1;
+}
+
+namespace {
+
+// Whether `text` holds data as a tree entry: a character other than a part separator.
+bool EditedPartHasData(std::string_view text, const THL7Separators& separators) {
+  for (const char ch : text)
+    if (ch != separators.Repetition && ch != separators.Component && ch != separators.SubComponent)
+      return true;
+  return false;
+}
+
+// Whether the tree entry MakeHL7Entry makes of `text` in a list of `level` assembles to `text`:
+// a list assembles without its trailing entries that hold no data, and an entry whose list
+// holds none is written empty.
+bool EditedEntryAssemblesAsItself(std::string_view text, THL7List::TLevel level,
+                                  const THL7Separators& separators) {
+  using TLevel = THL7List::TLevel;
+  if (level == TLevel::SubComponent) return true;
+  bool split = false;
+  for (const char ch : text)
+    split |=
+        ch == separators.Repetition || ch == separators.Component || ch == separators.SubComponent;
+  if (!split) return true;
+  if (!EditedPartHasData(text, separators)) return false;
+  TLevel childLevel = TLevel::Component;
+  char delimiter = separators.Component;
+  if (level == TLevel::Component) {
+    childLevel = TLevel::SubComponent;
+    delimiter = separators.SubComponent;
+  } else if (level == TLevel::Field && text.find(separators.Repetition) != std::string_view::npos) {
+    childLevel = TLevel::Repeat;
+    delimiter = separators.Repetition;
+  }
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find(delimiter, start);
+    const std::string_view part = text.substr(start, end - std::min(end, start));
+    if (!EditedEntryAssemblesAsItself(part, childLevel, separators)) return false;
+    if (end == std::string_view::npos) return EditedPartHasData(part, separators);
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+bool THL7_Message::AssemblesAsItsTree(const TSegment& segment) const {
+  EnsureFieldIndex(segment, kWholeLine);
+  const std::size_t fields = segment.IndexedFields;
+  const THL7Separators& separators = segment.Separators;
+  for (std::size_t field = 1; field <= fields; ++field) {
+    // Most fields hold no part separator (their index entry says so) and assemble as they are.
+    const TFieldAt at = FieldAt(segment, static_cast<std::int32_t>(field));
+    if (!(at.Flags & TSegment::kFieldSplit) && field != fields) continue;
+    const std::string_view text(TextAt(segment.Begin) + at.Start, at.End - at.Start);
+    // A header's encoding characters are one entry, never split.
+    const bool encodingCharacters = segment.Header && field == 1;
+    if (!encodingCharacters &&
+        !EditedEntryAssemblesAsItself(text, THL7List::TLevel::Field, separators))
+      return false;
+    if (field == fields &&
+        (encodingCharacters ? text.empty() : !EditedPartHasData(text, separators)))
+      return false;
+  }
+  return fields != 0;
+}
+
+bool THL7_Message::SetComponentsAsText(std::int32_t index, std::int32_t fieldNo,
+                                       std::initializer_list<std::string_view> values) {
+  if (index < 0 || static_cast<std::size_t>(index) >= FSegments.size() || fieldNo < 1 ||
+      FWordwrapFT)
+    return false;
+  TSegment& segment = FSegments[static_cast<std::size_t>(index)];
+  const THL7Separators& own = segment.Separators;
+  if (segment.Tree || !segment.HasText || (segment.Header && fieldNo == 1) ||
+      !(own == FSeparators) || segment.Length < 4)
+    return false;
+  // Separators that are printable, distinct and no quotation mark (a tree takes a null
+  // character for no separator at all).
+  const char marks[] = {own.Field, own.Component, own.Repetition, own.Escape, own.SubComponent};
+  for (std::size_t i = 0; i < std::size(marks); ++i) {
+    if (marks[i] <= ' ' || marks[i] > '~' || marks[i] == '"') return false;
+    for (std::size_t j = i + 1; j < std::size(marks); ++j)
+      if (marks[i] == marks[j]) return false;
+  }
+  // A component written as it stands, read as it is written: printable ASCII that is neither a
+  // separator, the escape character nor a quotation mark (a null value).
+  auto plain = [&](std::string_view text) {
+    for (const char ch : text) {
+      const auto byte = static_cast<unsigned char>(ch);
+      if (byte < 0x20 || byte > 0x7E || ch == '"' || ch == own.Field || ch == own.Component ||
+          ch == own.Repetition || ch == own.Escape || ch == own.SubComponent)
+        return false;
+    }
+    return true;
+  };
+  for (const std::string_view value : values)
+    if (!plain(value)) return false;
+  EnsureFieldIndex(segment, kWholeLine);
+  const auto fields = static_cast<std::int32_t>(segment.IndexedFields);
+  // The components are read first, as the writes through the cursor read them: a read past the
+  // received fields counts the field.
+  if (fieldNo > fields) segment.ReadFieldCount = std::max(segment.ReadFieldCount, fieldNo);
+  const std::string_view field = fieldNo <= fields ? FieldView(segment, fieldNo) : "";
+  std::vector<std::string_view> parts;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = field.find(own.Component, start);
+    parts.push_back(field.substr(start, end - std::min(end, start)));
+    if (!plain(parts.back())) return false;
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  bool changed = false;
+  std::size_t component = 0;
+  for (const std::string_view value : values) {
+    const std::string_view now = component < parts.size() ? parts[component] : "";
+    if (value != now && (!value.empty() || FRewritable)) {
+      if (parts.size() <= component) parts.resize(component + 1);
+      parts[component] = value;
+      changed = true;
+    }
+    ++component;
+  }
+  if (!changed) return true;
+  // The tree the writes make must be the one the new line reads as: at least two components,
+  // the last holding data (a tree keeps trailing empty parts until it is assembled, and a value
+  // written into a field without parts makes a list of one where the text has none).
+  if (parts.size() < 2 || parts.back().empty() || !AssemblesAsItsTree(segment)) return false;
+  const std::int32_t last = std::max(fields, fieldNo);
+  const std::string_view received(TextAt(segment.Begin), segment.Length);
+  std::string line(received.substr(0, 4));
+  line.reserve(segment.Length + 16);
+  for (std::int32_t at = 1; at <= last; ++at) {
+    if (at > 1) line += own.Field;
+    if (at == fieldNo) {
+      for (std::size_t part = 0; part < parts.size(); ++part) {
+        if (part > 0) line += own.Component;
+        line += parts[part];
+      }
+    } else if (at <= fields) {
+      line += FieldView(segment, at);
+    }
+  }
+  ++FChangeNumber;
+  ForgetCursorField();
+  FParts.Forget();
+  segment.Begin = kEditedText + FEditedLines.size();
+  segment.Length = line.size();
+  segment.FieldIndexBegin = segment.IndexedFields = 0;
+  segment.WideIndex = segment.FullyIndexed = false;
+  FEditedLines += line;
+  return true;
 }
 
 std::string THL7_Message::GetHL7SegmentString(std::int32_t index) {
@@ -1562,16 +1720,16 @@ std::string THL7_Message::GetHL7MessageStringEncoded(THL7Encoding encoding) {
   bool inRun = !protect;
   for (std::size_t i = 0; i < count; ++i) {
     const TSegment& segment = FSegments[i];
-    bytes += segment.Length + 1 + (segment.HasText ? 0 : segment.Name.size() + 1);
+    bytes += segment.Length + 1 + (segment.HasText ? 0 : SegmentName(segment).size() + 1);
     if (!inRun) continue;
-    if (!segment.HasText || segment.Tree ||
+    if (!segment.HasText || segment.Tree || segment.Begin >= kEditedText ||
         (i > 0 && (segment.Begin != FSegments[i - 1].Begin + FSegments[i - 1].Length + 1 ||
                    FBuffer[segment.Begin - 1] != '\r'))) {
       inRun = false;
       continue;
     }
-    if (encoding && !FRaw && !IsPlainSegmentNameFor(segment.Name, FSeparators))
-      CheckSegmentName(segment.Name, static_cast<std::int32_t>(i), *encoding);
+    if (encoding && !FRaw && !IsPlainSegmentNameFor(SegmentName(segment), FSeparators))
+      CheckSegmentName(SegmentName(segment), static_cast<std::int32_t>(i), *encoding);
     run = i + 1;
   }
   std::string result = OutputBuffer(bytes);
@@ -1586,7 +1744,7 @@ std::string THL7_Message::GetHL7MessageStringEncoded(THL7Encoding encoding) {
   std::size_t capacity = result.capacity();
   for (std::size_t i = 0; i < count; ++i) {
     const TSegment& first = FSegments[i];
-    if (!protect && first.HasText && !first.Tree) {
+    if (!protect && first.HasText && !first.Tree && first.Begin < kEditedText) {
       // Received lines that follow one another in the buffer, each ended by a single CR, are
       // their own assembly: the run is copied at once.
       std::size_t last = i;
@@ -1594,12 +1752,14 @@ std::string THL7_Message::GetHL7MessageStringEncoded(THL7Encoding encoding) {
         const TSegment& line = FSegments[last];
         const TSegment& next = FSegments[last + 1];
         const std::size_t end = line.Begin + line.Length;
-        if (!next.HasText || next.Tree || next.Begin != end + 1 || FBuffer[end] != '\r') break;
+        if (!next.HasText || next.Tree || next.Begin >= kEditedText || next.Begin != end + 1 ||
+            FBuffer[end] != '\r')
+          break;
         ++last;
       }
       if (encoding)
         for (std::size_t k = std::max(i, run); k <= last; ++k)
-          CheckSegmentName(FSegments[k].Name, static_cast<std::int32_t>(k), *encoding);
+          CheckSegmentName(SegmentName(FSegments[k]), static_cast<std::int32_t>(k), *encoding);
       const TSegment& end = FSegments[last];
       result.append(FBuffer, first.Begin, end.Begin + end.Length - first.Begin);
       i = last;
@@ -1618,19 +1778,23 @@ std::string THL7_Message::GetHL7MessageStringEncoded(THL7Encoding encoding) {
 void THL7_Message::AppendSegment(std::string& buffer, TSegment& segment, std::int32_t index,
                                  THL7Encoding encoding) {
   bool protect = encoding && NeedsProtection(*encoding);
-  if (encoding) CheckSegmentName(segment.Name, index, *encoding);
+  const std::string_view name = SegmentName(segment);
+  if (encoding) CheckSegmentName(name, index, *encoding);
   std::size_t start = buffer.size();
   if (segment.Tree) {
-    buffer += segment.Name;
+    buffer += name;
     buffer += segment.Separators.Field;
     segment.Tree->BufferedHL7MessageString(buffer);
   } else if (segment.HasText) {
-    buffer.append(FBuffer, segment.Begin, segment.Length);
+    buffer.append(TextAt(segment.Begin), segment.Length);
+    // An edited line stands for the tree the writes would have made, which drops the fields
+    // reached by reads past its end when it is assembled.
+    if (segment.Begin >= kEditedText) segment.ReadFieldCount = 0;
   } else {
-    buffer += segment.Name;
+    buffer += name;
     buffer += segment.Separators.Field;
   }
-  if (protect) ProtectValues(buffer, start + segment.Name.size(), *encoding);
+  if (protect) ProtectValues(buffer, start + name.size(), *encoding);
 }
 
 std::vector<std::string> THL7_Message::GetLines() {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <string>
@@ -270,6 +271,18 @@ class THL7_Message : public TebInterfacedObject,
   // than a name and separator, or a header's); a bad name or a line break raises as for
   // AddNewSegmentFromString.
   std::int32_t AddSegmentLine(std::string_view line);
+  // Sets components 1, 2, ... of field `fieldNo` of segment `index` to `values` as a segment
+  // object's writes at (field, component) would, each only where the component reads otherwise
+  // (an empty value only while Rewritable), and gives the same text, without making the segment
+  // a tree: its new line is kept in a store of edited lines of its own, so the received text is
+  // never grown or moved. False, with nothing changed, where the writes could give another text
+  // than the line's with the components replaced (the segment is no received line as it
+  // stands; the field or a value holds a repetition, sub-component or escape character, a
+  // quotation mark or a control character; the line holds parts a tree would drop or write
+  // otherwise; the line's separators are not the message's; word-wrapped reads): the caller
+  // then writes through the cursor.
+  bool SetComponentsAsText(std::int32_t index, std::int32_t fieldNo,
+                           std::initializer_list<std::string_view> values);
   // One entry per segment (its ER7 text), or the message parsed from the non-empty lines.
   std::vector<std::string> GetLines();
   void SetLines(const std::vector<std::string>& lines);
@@ -327,6 +340,20 @@ class THL7_Message : public TebInterfacedObject,
   };
 
   TSegment& Segment(std::int32_t index);
+  // The offsets of edited lines (see FEditedLines) begin here; those below are FBuffer's.
+  static constexpr std::size_t kEditedText = std::size_t(1) << 62;
+  // The text at an offset of a line, and how many bytes may be read from there.
+  const char* TextAt(std::size_t at) const {
+    return at < kEditedText ? FBuffer.data() + at : FEditedLines.data() + (at - kEditedText);
+  }
+  std::size_t TextAfter(std::size_t at) const {
+    return at < kEditedText ? FBuffer.size() - at : FEditedLines.size() - (at - kEditedText);
+  }
+  // Whether received line `segment` would assemble to its own text through a tree (which drops
+  // a trailing empty part and writes a part made of separators alone as empty).
+  bool AssemblesAsItsTree(const TSegment& segment) const;
+  // The name of a segment's record (HL7DecoderSegment.h).
+  std::string_view SegmentName(const TSegment& segment) const;
   [[noreturn]] static void NegativeCursorValue(const char* text);
   // RestorePosition of a position with a negative number: sets the cursor up to it and raises.
   [[noreturn]] void RestoreNegativePosition(const THL7MessagePosition& messagePosition);
@@ -340,7 +367,7 @@ class THL7_Message : public TebInterfacedObject,
   // Whether text for `encoding` needs values protected against separators (a character the
   // encoding cannot carry is written as a substitute that is one of the separators).
   bool NeedsProtection(TTextEncoding encoding) const;
-  void CheckSegmentName(const std::string& name, std::int32_t index, TTextEncoding encoding);
+  void CheckSegmentName(std::string_view name, std::int32_t index, TTextEncoding encoding);
   // Raises EHL7ParameterError for a name that would not read back as one segment's name.
   void RefuseBadSegmentName(std::string_view name);
   void RefuseLineBreaks(std::string_view segmentText);
@@ -511,6 +538,9 @@ class THL7_Message : public TebInterfacedObject,
   // stands, the assembly is one copy of the buffer, made without reading the segment records.
   static constexpr std::uint64_t kNoOneRun = std::numeric_limits<std::uint64_t>::max();
   std::uint64_t FOneRunChangeNumber = kNoOneRun;
+  // The lines SetComponentsAsText made, one after another: their records' offsets are
+  // kEditedText on. Emptied whenever FBuffer is replaced.
+  std::string FEditedLines;
   // The buffer of the text before, when it was large: the next assembly of a text of about its
   // size writes into it (memory already in use costs far less to write than fresh pages). Freed
   // with the message, or when a much smaller text is loaded.
@@ -518,6 +548,9 @@ class THL7_Message : public TebInterfacedObject,
   // One record per segment; a batch holds one per line.
   using TSegments = std::vector<TSegment, TLargePageAllocator<TSegment>>;
   TSegments FSegments;
+  // The names of more than TSegment::kInlineName bytes of the records, each where its record
+  // says (none as a rule: every name is three bytes); emptied with the segments.
+  std::vector<std::string> FLongSegmentNames;
   // While a parse runs: the records it has filled (those after them are the last parse's).
   std::size_t FParsedSegments = 0;
   // The field indexes of the received lines read so far (see TFieldEntry); emptied with the

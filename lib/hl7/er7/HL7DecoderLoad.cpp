@@ -154,7 +154,9 @@ bool THL7_Message::Parse(THL7ParseFailureReason& reason, std::size_t start) {
   RaiseUpdateNumber();
   auto fail = [&](THL7ParseFailureReason why) {
     FSegments.clear();
+    FLongSegmentNames.clear();
     FBuffer.clear();
+    FEditedLines.clear();
     FOriginalEncoding = teUTF8;
     reason = why;
     return false;
@@ -212,10 +214,14 @@ bool THL7_Message::Parse(THL7ParseFailureReason& reason, std::size_t start) {
     }
     FSegments.erase(FSegments.begin() + static_cast<std::ptrdiff_t>(FParsedSegments),
                     FSegments.end());
+    // Every record is now a received line's, named by three bytes.
+    FLongSegmentNames.clear();
   } catch (...) {
     FSegments.clear();
+    FLongSegmentNames.clear();
     ForgetFieldIndexes();
     FBuffer.clear();
+    FEditedLines.clear();
     FOriginalEncoding = teUTF8;
     throw;
   }
@@ -264,19 +270,16 @@ void THL7_Message::ParseLine(std::size_t begin, std::size_t length, bool consult
   }
   if (consultMSH18 && name == "MSH")
     characterSet = FindCharacterEncodingForMSH(line, FSeparators.Field);
-  TSegment* record;
   if (FParsedSegments < FSegments.size()) {
-    record = &FSegments[FParsedSegments];
-    record->Receive(line.data());
+    FSegments[FParsedSegments].Receive(line.data(), begin, length, FSeparators);
   } else {
-    record = &FSegments.emplace_back(name);
+    TSegment& segment = FSegments.emplace_back(name, FLongSegmentNames);
+    segment.HasText = true;
+    segment.Begin = begin;
+    segment.Length = length;
+    segment.Separators = FSeparators;
   }
   ++FParsedSegments;
-  TSegment& segment = *record;
-  segment.HasText = true;
-  segment.Begin = begin;
-  segment.Length = length;
-  segment.Separators = FSeparators;
   RaiseUpdateNumber();
   if (line.size() > 3 && line[3] != FSeparators.Field)
     ExceptionFactory().RaiseException(this,
@@ -395,7 +398,7 @@ bool THL7_Message::NeedsProtection(TTextEncoding encoding) const {
          kEncodingSubstitute == FSeparators.SubComponent;
 }
 
-void THL7_Message::CheckSegmentName(const std::string& name, std::int32_t index,
+void THL7_Message::CheckSegmentName(std::string_view name, std::int32_t index,
                                     TTextEncoding encoding) {
   if (FRaw) return;
   auto isSeparator = [&](char ch) {
@@ -405,16 +408,16 @@ void THL7_Message::CheckSegmentName(const std::string& name, std::int32_t index,
   // An ASCII name (every received one, as a rule) is written as it stands: checked in place.
   const bool ascii = IsASCIIBytes(name);
   if (ascii && std::none_of(name.begin(), name.end(), isSeparator)) return;
-  std::string converted = name;
+  std::string converted(name);
   if (!ascii && (encoding == teASCII || encoding == teLatin1 || encoding == teWindows1252))
-    converted = DecodeText(EncodeText(name, encoding), encoding);
+    converted = DecodeText(EncodeText(converted, encoding), encoding);
   for (char ch : converted)
     if (isSeparator(ch))
       ExceptionFactory().RaiseException(
           this, ExceptionClass<EHL7SerialisationDelimiterException>(),
           "Segment %d name \"%s\" contains a character which cannot be mapped for target "
           "encoding, as it collides with HL7 delimiters (it would become \"%s\").",
-          {index, name, converted});
+          {index, std::string(name), converted});
 }
 
 void THL7_Message::ProtectValues(std::string& buffer, std::size_t from, TTextEncoding encoding) {
@@ -483,7 +486,7 @@ void THL7_Message::SavetoFile(const std::string& fileName, THL7Encoding encoding
 
 std::string THL7_Message::MSH18() {
   for (std::size_t i = 0; i < FSegments.size(); ++i) {
-    if (FSegments[i].Name != "MSH") continue;
+    if (SegmentName(FSegments[i]) != "MSH") continue;
     THL7MessagePosition saved;
     SavePosition(saved);
     std::string value;
@@ -509,7 +512,7 @@ void THL7_Message::SetMSH18EncodingValues(THL7Encoding encoding, std::int32_t ms
   try {
     std::int32_t mshCount = 0;
     for (std::size_t i = 0; i < FSegments.size(); ++i) {
-      if (FSegments[i].Name != "MSH") continue;
+      if (SegmentName(FSegments[i]) != "MSH") continue;
       bool selected = msgIndex == -1 || msgIndex == mshCount;
       ++mshCount;
       if (!selected) continue;

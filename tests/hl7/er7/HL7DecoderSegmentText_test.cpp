@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "hl7/model/HL7MessageObjects.h"
 #include "hl7/HL7SegmentFixtures.h"
@@ -113,6 +114,144 @@ std::string ValuesOf(THL7_Message& message, std::int32_t index) {
             std::to_string(value.Component) + "." + std::to_string(value.SubComponent) + "=" +
             std::string(value.Text);
   return text;
+}
+
+// Components written as a segment object writes them through the cursor: each read first and
+// written only where it differs, an empty value only while the message is rewritable.
+void WriteComponentsThroughCursor(THL7_Message& message, std::int32_t index, std::int32_t field,
+                                  const std::vector<std::string>& values) {
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const THL7MessagePosition at{index, field, 0, static_cast<std::int32_t>(i + 1), 0};
+    message.ClearFieldPosition();
+    message.RestorePosition(at);
+    if (message.GetHL7FieldText() == values[i]) continue;
+    if (values[i].empty() && !message.GetRewritable()) continue;
+    message.ClearFieldPosition();
+    message.RestorePosition(at);
+    message.SetHL7FieldText(values[i]);
+  }
+}
+
+bool WriteComponentsAsText(THL7_Message& message, std::int32_t index, std::int32_t field,
+                           const std::vector<std::string>& values) {
+  switch (values.size()) {
+    case 1:
+      return message.SetComponentsAsText(index, field, {values[0]});
+    case 2:
+      return message.SetComponentsAsText(index, field, {values[0], values[1]});
+    default:
+      return message.SetComponentsAsText(index, field, {values[0], values[1], values[2]});
+  }
+}
+
+// A header field's components written into the received line give exactly what the writes
+// through the cursor give (which make the line a tree): the assembly, the segment's text, its
+// field count and every value, also after a second write of either kind; where the line cannot
+// be written so, nothing changes and the cursor's writes follow.
+TEST(HL7DecoderSegmentTextTest, ComponentsWrittenIntoTheLineGiveWhatTheCursorsWritesGive) {
+  const std::vector<std::string> quandrel = {"Quandrel", "Quandrel", "L"};
+  using namespace std::string_literals;
+  struct Case {
+    std::string Text;
+    std::int32_t Index, Field;
+    std::vector<std::string> Values;
+    bool AsText;
+    bool Rewritable = true;
+    bool ReadDelimitors = false;
+  } cases[] = {
+      {"MSH|^~\\&|APP|FAC|HALYARD\rPID|1\r", 0, 3, quandrel, true},
+      {"MSH|^~\\&|APP|A^B^C|R\r", 0, 3, {"X", "", ""}, false},
+      {"MSH|^~\\&|APP|A^B^C|R\r", 0, 3, {"X", "", ""}, true, false},
+      {"MSH|^~\\&|APP|A^B^C\r", 0, 3, {"", "", ""}, false},
+      {"MSH|^~\\&|APP|FAC|R\r", 0, 3, {"X"}, false},
+      {"MSH|^~\\&|APP|||A^B^C\r", 0, 3, {"N", "U", ""}, true},
+      {"MSH|^~\\&|APP|A^^C|R\r", 0, 3, {"A", "", "C"}, true},
+      {"MSH|^~\\&|APP\r", 0, 3, quandrel, true},
+      {"MSH|^~\\&|\r", 0, 3, {"", "U"}, false},
+      {"MSH|^~\\&|APP|FAC\r", 0, 3, {"FAC"}, true},
+      {"FHS|^~\\&|F\rBHS|^~\\&|B\rMSH|^~\\&|A|P\rPID|1\rMSH|^~\\&|B|Q\rBTS|2\rFTS|1\r", 4, 3,
+       quandrel, true},
+      {"MSH|^~\\&|APP|A~B|R\r", 0, 3, quandrel, false},
+      {"MSH|^~\\&|APP|A&B^C|R\r", 0, 3, quandrel, false},
+      {"MSH|^~\\&|APP|A\\T\\B|R\r", 0, 3, quandrel, false},
+      {"MSH|^~\\&|APP|\"\"|R\r", 0, 3, quandrel, false},
+      {"MSH|^~\\&|APP|FAC|R\r", 0, 3, {"A^B", "", ""}, false},
+      {"MSH|^~\\&|APP|FAC|R\r", 0, 3, {"A\\B", "", ""}, false},
+      {"MSH|^~\\&|APP|FAC|R\r", 0, 3, {"\"\"", "", ""}, false},
+      {"MSH|^~\\&|APP|FAC|R\r", 0, 3, {"\xC3\xA9", "", ""}, false},
+      {"MSH|^~\\&|APP|FAC|R||\r", 0, 3, quandrel, false},
+      {"MSH|^~\\&|APP|FAC|R^\r", 0, 3, quandrel, false},
+      {"MSH|^~\\&|APP|FAC|^|R\r", 0, 3, quandrel, false},
+      {"MSH|^~\\&|APP|FAC|A~&|R\r", 0, 3, quandrel, false},
+      {"MSH|^~\\&|APP|FAC|A^B&|R\r", 0, 3, quandrel, false},
+      {"MSH|^~\\&|APP|FAC|A~B^C&D|R\r", 0, 3, quandrel, true},
+      {"MSH|$~\\&|APP|A$B|R\r", 0, 3, {"X", "Y", "Z"}, true, true, true},
+      {"MSH|^^\\&|APP|FAC|R\r", 0, 3, quandrel, false, true, true},
+      {"MSH|\0~\\&|APP|FAC|R\r"s, 0, 3, {"", "C", "A"}, false, true, true},
+      {"MSH|\"~\\&|APP|FAC|R\r", 0, 3, quandrel, false, true, true},
+      {"MSH|^~\\&|APP|FAC\rPID|1|A^B\r", 1, 2, {"X", "", "Z"}, true},
+      {"MSH|^~\\&|APP|FAC\rZZZ\r", 1, 2, quandrel, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    auto parse = [&] {
+      auto message = MakeRef<THL7_Message>();
+      message->SetReadDelimitors(c.ReadDelimitors);
+      message->SetHL7MessageString(c.Text);
+      message->SetRewritable(c.Rewritable);
+      return message;
+    };
+    auto asText = parse();
+    auto throughCursor = parse();
+    const bool taken = WriteComponentsAsText(*asText, c.Index, c.Field, c.Values);
+    EXPECT_EQ(taken, c.AsText);
+    if (!taken) {
+      EXPECT_EQ(asText->GetHL7MessageString(), c.Text);
+      WriteComponentsThroughCursor(*asText, c.Index, c.Field, c.Values);
+    }
+    WriteComponentsThroughCursor(*throughCursor, c.Index, c.Field, c.Values);
+    auto same = [&](const char* step) {
+      SCOPED_TRACE(step);
+      EXPECT_EQ(asText->GetHL7SegmentString(c.Index), throughCursor->GetHL7SegmentString(c.Index));
+      EXPECT_EQ(ValuesOf(*asText, c.Index), ValuesOf(*throughCursor, c.Index));
+      EXPECT_EQ(asText->GetHL7MessageString(), throughCursor->GetHL7MessageString());
+      EXPECT_EQ(asText->GetHL7MessageRawString(teUTF8),
+                throughCursor->GetHL7MessageRawString(teUTF8));
+      // Read at the cursor, counted, and copied into another message.
+      for (std::int32_t field = 1; field <= 6; ++field)
+        for (std::int32_t component = 0; component <= 3; ++component) {
+          const THL7MessagePosition at{c.Index, field, 0, component, 0};
+          auto readAt = [&](THL7_Message& message) {
+            try {
+              message.RestorePosition(at);
+              const std::string text = message.GetHL7FieldText();
+              message.RestorePosition(at);
+              return text + "/" + std::to_string(message.GetHL7RepeatCount()) + "/" +
+                     std::to_string(message.GetHL7ComponentCount());
+            } catch (const Exception& e) {
+              return "failed: " + e.Message();
+            }
+          };
+          EXPECT_EQ(readAt(*asText), readAt(*throughCursor)) << field << "." << component;
+        }
+      auto copy = MakeRef<THL7_Message>();
+      copy->SetHL7Segments(asText->GetHL7Segments());
+      EXPECT_EQ(copy->GetHL7MessageString(), throughCursor->GetHL7MessageString());
+    };
+    same("first write");
+    // Written again, into the line where it can be, or through the cursor.
+    const std::vector<std::string> again = {"Second", "", "T"};
+    if (!WriteComponentsAsText(*asText, c.Index, c.Field, again))
+      WriteComponentsThroughCursor(*asText, c.Index, c.Field, again);
+    WriteComponentsThroughCursor(*throughCursor, c.Index, c.Field, again);
+    same("second write");
+    // Another field written through the cursor after the line was written.
+    for (auto* message : {asText.get(), throughCursor.get()}) {
+      message->RestorePosition({c.Index, 5, 0, 2, 0});
+      message->SetHL7FieldText("w");
+    }
+    same("a cursor write");
+  }
 }
 
 TEST(HL7DecoderSegmentTextTest, ASegmentLineKeptAsTextReadsAsTheParsedSegment) {

@@ -1,0 +1,84 @@
+// What every document builder shares: the names a rendered page uses resolved to the bytes
+// behind them (the page's image list, the built-in button images, server images behind "hl7://"),
+// the kind of message a container holds, and the download client's configuration the builders
+// report to.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/ebInterface.h"
+
+namespace halyard {
+
+class IScanReportsConfig;
+class TStandaloneImagecache;
+class THL7ComboBase;
+class TStream;
+class TStringList;
+
+inline constexpr const char* kNilImageStream = "Nil Image Stream";
+inline constexpr const char* kNullMessageToDisplay = "Null message to display";
+// The prefix of images held by the messaging server.
+inline constexpr const char* kServerImagePrefix = "hl7://";
+
+// The download client's processing configuration as the builders see it; the download client
+// implements it.
+class IBrannockProcessConfig : public virtual IInterface {
+ public:
+  // The full path of every side file written for the current message is appended here.
+  virtual TStringList& WrittenFiles() = 0;
+  // The scan-report settings in force (the CDA style sheet among them).
+  virtual TRef<IScanReportsConfig> ScanReportsConfig() = 0;
+  // The name of the modifier set run over the display after it is added to a message.
+  virtual std::string DisplayModifierSet() = 0;
+};
+
+// The kinds of message the builders render differently, by MSH-9.
+enum class TViewMessageKind : std::uint8_t { vmkResult, vmkReferral, vmkDocument, vmkOrder };
+
+// The kind of the container's message by the message code of its first segment (exact): "REF",
+// "MDM", "ORM" (only when `ordersApart`), anything else (an empty code or no MSH included) a
+// result.
+TViewMessageKind ViewMessageKind(THL7ComboBase& combo, bool ordersApart);
+
+// The image list of one rendering: item text the name used in the page, item object the stream
+// (a TStream) holding its bytes. The list's maker frees the streams with FreeImageList.
+class THL7ViewBuilderBase : public TebInterfacedObject {
+ public:
+  THL7ViewBuilderBase();
+  ~THL7ViewBuilderBase() override;
+
+  // The bytes behind `src`, or null: a name starting with "hl7://" (exact) is URL-decoded after
+  // the prefix and fetched from the server image cache; any other name is FindImageStream.
+  // The stream stays its owner's (the list, the display images, the cache).
+  TStream* ImageRequest(const std::string& src, TStringList& images);
+  // The list's stream of `src` (letter case ignored); else the built-in button image of that
+  // name, or null. An item without a stream raises EAssertionFailed "Nil Image Stream".
+  TStream* FindImageStream(const std::string& src, TStringList& images);
+  // The server image `src` through the builder's image cache, made on first use and kept.
+  virtual TStream* LoadServerImage(const std::string& src);
+  // Frees every item's stream, last first, and empties the list.
+  static void FreeImageList(TStringList& images);
+
+ private:
+  std::unique_ptr<TStandaloneImagecache> FImagecache;
+};
+
+// Frees an image list's streams when the rendering that filled it ends, also on a failure.
+class TImageListGuard {
+ public:
+  explicit TImageListGuard(TStringList& images) : FImages(images) {}
+  ~TImageListGuard();
+  TImageListGuard(const TImageListGuard&) = delete;
+  TImageListGuard& operator=(const TImageListGuard&) = delete;
+
+ private:
+  TStringList& FImages;
+};
+
+// "%XX" escapes decoded and "+" read as a blank; a "%" without two hex digits stays as it is.
+std::string DecodeURLText(const std::string& text);
+
+}  // namespace halyard
