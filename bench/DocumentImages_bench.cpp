@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextDocument>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,15 +51,17 @@ std::string DocumentBenchReport(int groups) {
   return page + "</body></html>";
 }
 
-// The smallest report of at least 200 pages, laid out and recorded once.
+// A report of 200 pages (or just over, where a request's rows do not split evenly), laid out and
+// recorded once: the request count scaled from a first try until the pages reach 200.
 THTMLPagedDocument& DocumentBenchPaged() {
   static THTMLPagedDocument* document = [] {
-    int groups = 400;
+    int groups = 100;
     for (;;) {
       auto* made = new THTMLPagedDocument(DocumentBenchReport(groups), {}, true);
-      if (made->PageCount() >= kBenchPages) return made;
+      const int pages = made->PageCount();
+      if (pages >= kBenchPages) return made;
       delete made;
-      groups += groups / 2;
+      groups = std::max(groups + 1, groups * kBenchPages / std::max(pages, 1));
     }
   }();
   return *document;
