@@ -1,0 +1,170 @@
+// A report's pages as pictures and documents: 200 A4 pages replayed into images and into a PDF,
+// and a 20-page fax TIFF; beside each, Qt's own rich-text document doing the like work on the
+// same report in the same run (page-sized rectangles drawn, the document printed to PDF).
+#include <benchmark/benchmark.h>
+
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextDocument>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QtBenchMain.h"
+#include "core/Streams.h"
+#include "htmlview_ui/HTMLPDFWriter.h"
+#include "htmlview_ui/HTMLPagination.h"
+#include "images/ResultImageOutput.h"
+#include "images/ResultPDFOutput.h"
+
+namespace halyard {
+namespace {
+
+constexpr int kBenchPages = 200;
+constexpr int kBenchFaxPages = 20;
+constexpr int kBenchFaxWidth = 1654;  // A4 at 200 dots per inch
+
+// A result report of `groups` requests of 24 rows each.
+std::string DocumentBenchReport(int groups) {
+  std::string page =
+      "<html><head><style>body { font-family: Arial; font-size: 13px }"
+      "table { border-collapse: collapse; width: 100% } td, th { border: 1px solid #b0b0b0;"
+      " padding: 2px 6px } .abnormal { color: red; font-weight: bold }</style></head><body>"
+      "<h2>Cumulative results &mdash; SMITH, Jane (F, 42) MRN 0012345</h2>";
+  for (int group = 1; group <= groups; ++group) {
+    page += "<h3>Request " + std::to_string(group) +
+            " &mdash; Full blood count</h3>"
+            "<p><a href='https://lab.example/report/" +
+            std::to_string(group) +
+            "'>Report online</a></p><table><tr><th>Test</th><th>Result</th><th>Units</th>"
+            "<th>Range</th></tr>";
+    for (int row = 0; row < 24; ++row)
+      page += std::string("<tr><td>Analyte ") + std::to_string(row) + "</td><td" +
+              ((row + group) % 7 == 0 ? " class=abnormal" : "") + ">" +
+              std::to_string(3.5 + row * 0.25) + "</td><td>mmol/L</td><td>3.5&ndash;5.2</td></tr>";
+    page += "</table>";
+  }
+  return page + "</body></html>";
+}
+
+// A report of 200 pages (or just over, where a request's rows do not split evenly), laid out and
+// recorded once: the request count scaled from a first try until the pages reach 200.
+THTMLPagedDocument& DocumentBenchPaged() {
+  static THTMLPagedDocument* document = [] {
+    int groups = 100;
+    for (;;) {
+      auto* made = new THTMLPagedDocument(DocumentBenchReport(groups), {}, true);
+      const int pages = made->PageCount();
+      if (pages >= kBenchPages) return made;
+      delete made;
+      groups = std::max(groups + 1, groups * kBenchPages / std::max(pages, 1));
+    }
+  }();
+  return *document;
+}
+
+QTextDocument& DocumentBenchQtReference() {
+  static QTextDocument* document = [] {
+    auto* made = new QTextDocument;
+    made->setHtml(QString::fromStdString(DocumentBenchReport(400)));
+    made->setTextWidth(kHTMLPrintWidth);
+    return made;
+  }();
+  return *document;
+}
+
+void BM_Replay200PagesIntoImages(benchmark::State& state) {
+  THTMLPagedDocument& document = DocumentBenchPaged();
+  for (auto _ : state)
+    for (int page = 0; page < kBenchPages; ++page)
+      benchmark::DoNotOptimize(document.RenderPage(page, document.Setup().PageWidth));
+  state.counters["pages"] = kBenchPages;
+}
+BENCHMARK(BM_Replay200PagesIntoImages)->Unit(benchmark::kMillisecond);
+
+void BM_Replay200PagesIntoImages_ReferenceQTextDocument(benchmark::State& state) {
+  QTextDocument& document = DocumentBenchQtReference();
+  const int width = kHTMLPrintWidth;
+  const int height = width * kHTMLPageProportionLong / kHTMLPageProportionShort;
+  for (auto _ : state)
+    for (int page = 0; page < kBenchPages; ++page) {
+      QImage image(width, height, QImage::Format_ARGB32);
+      image.fill(Qt::white);
+      QPainter painter(&image);
+      const qreal top = static_cast<qreal>(page % 20) * height;
+      painter.translate(0, -top);
+      document.drawContents(&painter, QRectF(0, top, width, height));
+      painter.end();
+      benchmark::DoNotOptimize(image);
+    }
+}
+BENCHMARK(BM_Replay200PagesIntoImages_ReferenceQTextDocument)->Unit(benchmark::kMillisecond);
+
+void BM_Write200PagesAsPDF(benchmark::State& state) {
+  THTMLPagedDocument& document = DocumentBenchPaged();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    // The engine's pages, then the link areas and document information put in.
+    const THTMLPDFPages pages = WriteHTMLPagesAsPDF(document);
+    std::vector<TPDFLinkArea> links;
+    for (const THTMLPDFLink& link : pages.Links)
+      links.push_back({link.Page, link.Left, link.Top, link.Right, link.Bottom, link.Url});
+    bytes = FinishResultPDF(pages.Pdf, links, {}).size();
+  }
+  state.counters["pages"] = document.PageCount();
+  state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_Write200PagesAsPDF)->Unit(benchmark::kMillisecond);
+
+void BM_Write200PagesAsPDF_ReferenceQTextDocumentPrint(benchmark::State& state) {
+  QTextDocument& document = DocumentBenchQtReference();
+  for (auto _ : state) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                     QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+    document.print(&writer);
+    benchmark::DoNotOptimize(bytes.size());
+  }
+}
+BENCHMARK(BM_Write200PagesAsPDF_ReferenceQTextDocumentPrint)->Unit(benchmark::kMillisecond);
+
+void BM_FaxTIFF20Pages(benchmark::State& state) {
+  THTMLPagedDocument& document = DocumentBenchPaged();
+  THTMLBitmap page;
+  for (auto _ : state) {
+    TMemoryStream stream;
+    BuildFaxTIFFStream(
+        kBenchFaxPages,
+        [&](std::int32_t index) {
+          page = document.RenderPage(index, kBenchFaxWidth);
+          return TImagePixels{page.Width, page.Height, page.Pixels.data()};
+        },
+        stream);
+    benchmark::DoNotOptimize(stream.Size());
+  }
+}
+BENCHMARK(BM_FaxTIFF20Pages)->Unit(benchmark::kMillisecond);
+
+// The same 20 pages drawn at the fax width without any encoding: what the TIFF adds is the
+// difference.
+void BM_FaxTIFF20Pages_ReferenceDrawingOnly(benchmark::State& state) {
+  THTMLPagedDocument& document = DocumentBenchPaged();
+  for (auto _ : state)
+    for (int index = 0; index < kBenchFaxPages; ++index)
+      benchmark::DoNotOptimize(document.RenderPage(index, kBenchFaxWidth));
+}
+BENCHMARK(BM_FaxTIFF20Pages_ReferenceDrawingOnly)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace halyard
+
+int main(int argc, char** argv) {
+  return halyard::RunQtBenchmarks(argc, argv);
+}
