@@ -20,13 +20,16 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
+#include "hl7/structures/HL7MessageAnalysisREFAccess.h"
 #include "hl7/util/HL7UtilFiles.h"
 #include "hl7client/DORXHandler.h"
+#include "hl7client/DREFHandler.h"
 #include "html/HL7CDAToHTML.h"
 #include "html/UDisplaySegmentTypes.h"
 #include "html/UHTMLHrefPayloadInjector.h"
 #include "html/UHTMLImageInjector.h"
 #include "html/ebHTMLORXAdapter.h"
+#include "html/ebHTMLREFAdapter.h"
 #include "images/MHTMLWriter.h"
 #include "util/ebString.h"
 
@@ -104,19 +107,13 @@ std::string CutEnd(const std::string& text, std::size_t count) {
   return text.size() > count ? text.substr(0, text.size() - count) : std::string();
 }
 
-struct TCurrentOBXFacts {
-  std::int32_t Count = 0;
-  std::string Identifier;
-  std::string ValueType;
-  std::string Text;
-};
-
-// What the side-file rules read of the OBX the message's cursor stands at.
-TCurrentOBXFacts CurrentOBXFacts(const TRef<IMESSAGE_ORX>& message) {
-  TCurrentOBXFacts facts;
-  facts.Count = message->GetOBXCount();
+// What the side-file rules read of the OBX a message's cursor stands at.
+THTMLBuilderOBXFacts CurrentOBXFactsOf(std::int32_t count,
+                                       const std::function<TRef<IOBX>()>& current) {
+  THTMLBuilderOBXFacts facts;
+  facts.Count = count;
   if (facts.Count == 0) return facts;
-  if (const TRef<IOBX> obx = message->GetOBX()) {
+  if (const TRef<IOBX> obx = current()) {
     facts.Identifier = obx->GetObservation_Identifier()->GetIdentifier();
     facts.ValueType = obx->GetValue_Type();
     facts.Text = obx->ValueAsString();
@@ -124,15 +121,22 @@ TCurrentOBXFacts CurrentOBXFacts(const TRef<IMESSAGE_ORX>& message) {
   return facts;
 }
 
+THTMLBuilderOBXFacts CurrentOBXFacts(const TRef<IMESSAGE_ORX>& message) {
+  return CurrentOBXFactsOf(message->GetOBXCount(), [&] { return message->GetOBX(); });
+}
+
+THTMLBuilderOBXFacts CurrentOBXFacts(const TRef<IMESSAGE_REF>& message) {
+  return CurrentOBXFactsOf(message->OBXCount(), [&] { return message->GetOBX(); });
+}
+
 bool HoldsHeaderBreak(const std::string& name) {
   return name.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
 }
 
-// The container's message as a result; referrals have no page here yet.
-TRef<IMESSAGE_ORX> ResultOfCombo(THL7ComboBase& combo) {
-  if (ViewMessageKind(combo, false) == TViewMessageKind::vmkReferral)
-    throw EQDException(kReferralDocumentNotAvailable);
-  return TdmORXHandler::SingleMessageAsORX(combo.HL7Decoder());
+// The container's message as a referral, or null for one of another kind.
+TRef<IMESSAGE_REF> ReferralOfCombo(THL7ComboBase& combo) {
+  if (ViewMessageKind(combo, false) != TViewMessageKind::vmkReferral) return nullptr;
+  return CreateREFAccess(combo.AsString())->GetREF();
 }
 
 // The CDA package of a document message (its first ED OBX) rendered with the configured style
@@ -208,6 +212,26 @@ std::string THL7HTMLBuilder::RenderResult(const TRef<IMESSAGE_ORX>& message, TSt
   return adapter.RenderHTML(&images, TMediaType::mtPrinter, true, false, false, std::string());
 }
 
+std::string THL7HTMLBuilder::RenderReferral(const TRef<IMESSAGE_REF>& message,
+                                            TStringList& images, std::int32_t activeOBXPosition,
+                                            std::int32_t obrToRender) {
+  TdmHTMLREFReportAdapter adapter;
+  const TRef<IHTMLDisplayParams> params = adapter.GetDisplayParams();
+  params->SetREFOBRToRender(obrToRender);
+  if (activeOBXPosition >= 0) {
+    const TRef<IDisplaySegmentTypeListContainer> container =
+        params->GetDisplaySegmentTypeListContainer();
+    container->Clear();
+    for (std::int32_t history = 0; history < message->HistoryCount(); ++history) {
+      message->SetHistoryIndex(history);
+      BuildDisplaySegmentTypes(Supports<IOBXSequence>(message), params, history);
+    }
+    SelectDisplaySegmentType(container, activeOBXPosition);
+    container->SetRequiresBuilding(false);
+  }
+  return adapter.RenderHTML(message, &images, TMediaType::mtPrinter, true);
+}
+
 void THL7HTMLBuilder::BuildHTMLStream(const TRef<IMESSAGE_ORX>& message, TStream& stream,
                                       const TRef<IBrannockProcessConfig>& config,
                                       const std::string& filePath,
@@ -216,7 +240,25 @@ void THL7HTMLBuilder::BuildHTMLStream(const TRef<IMESSAGE_ORX>& message, TStream
   TStringList images;
   TImageListGuard freeImages(images);
   std::string html = RenderResult(message, images, activeOBXPosition, obrToRender);
-  const TCurrentOBXFacts obx = CurrentOBXFacts(message);
+  WriteReportHTML(html, images, CurrentOBXFacts(message), stream, config, filePath);
+}
+
+void THL7HTMLBuilder::BuildHTMLStreamREF(const TRef<IMESSAGE_REF>& message, TStream& stream,
+                                         const TRef<IBrannockProcessConfig>& config,
+                                         const std::string& filePath,
+                                         std::int32_t activeOBXPosition,
+                                         std::int32_t obrToRender) {
+  if (!message) throw EAssertionFailed(kNullMessageToDisplay);
+  TStringList images;
+  TImageListGuard freeImages(images);
+  std::string html = RenderReferral(message, images, activeOBXPosition, obrToRender);
+  WriteReportHTML(html, images, CurrentOBXFacts(message), stream, config, filePath);
+}
+
+void THL7HTMLBuilder::WriteReportHTML(std::string& html, TStringList& images,
+                                      const THTMLBuilderOBXFacts& obx, TStream& stream,
+                                      const TRef<IBrannockProcessConfig>& config,
+                                      const std::string& filePath) {
   const std::string folderPath = CutEnd(filePath, 5);
   const std::string folderName = CutEnd(ExtractFileName(filePath), 5);
   for (int i = 0; i < images.Count(); ++i) {
@@ -254,12 +296,6 @@ void THL7HTMLBuilder::BuildHTMLStream(const TRef<IMESSAGE_ORX>& message, TStream
   WriteTextToStream(stream, html);
 }
 
-void THL7HTMLBuilder::BuildHTMLStreamREF(const TRef<IMESSAGE_REF>&, TStream&,
-                                         const TRef<IBrannockProcessConfig>&,
-                                         const std::string&, std::int32_t, std::int32_t) {
-  throw EQDException(kReferralDocumentNotAvailable);
-}
-
 void THL7HTMLBuilder::BuildMHTMLStream(const TRef<IMESSAGE_ORX>& message, TStream& stream,
                                        const std::string& filePath, std::int32_t obrToRender) {
   WriteResultMHTML(message, stream, nullptr, filePath, obrToRender);
@@ -272,7 +308,30 @@ void THL7HTMLBuilder::WriteResultMHTML(const TRef<IMESSAGE_ORX>& message, TStrea
   TStringList images;
   TImageListGuard freeImages(images);
   std::string html = RenderResult(message, images, -1, obrToRender);
-  const TCurrentOBXFacts obx = CurrentOBXFacts(message);
+  WriteReportMHTML(html, images, CurrentOBXFacts(message), stream, config, filePath);
+}
+
+void THL7HTMLBuilder::BuildMHTMLStreamREF(const TRef<IMESSAGE_REF>& message, TStream& stream,
+                                          const std::string& filePath,
+                                          std::int32_t obrToRender) {
+  WriteReferralMHTML(message, stream, nullptr, filePath, obrToRender);
+}
+
+void THL7HTMLBuilder::WriteReferralMHTML(const TRef<IMESSAGE_REF>& message, TStream& stream,
+                                         const TRef<IBrannockProcessConfig>& config,
+                                         const std::string& filePath,
+                                         std::int32_t obrToRender) {
+  if (!message) throw EAssertionFailed(kNullMessageToDisplay);
+  TStringList images;
+  TImageListGuard freeImages(images);
+  std::string html = RenderReferral(message, images, -1, obrToRender);
+  WriteReportMHTML(html, images, CurrentOBXFacts(message), stream, config, filePath);
+}
+
+void THL7HTMLBuilder::WriteReportMHTML(std::string& html, TStringList& images,
+                                       const THTMLBuilderOBXFacts& obx, TStream& stream,
+                                       const TRef<IBrannockProcessConfig>& config,
+                                       const std::string& filePath) {
   const bool oneTextOBX = obx.Count == 1 && obx.ValueType == "FT";
   if (images.Count() == 1)
     RewriteDocumentPanels(html, images[0], oneTextOBX ? "text/plain" : "application/rtf");
@@ -314,7 +373,12 @@ void THL7HTMLBuilder::BuildMHTMLStream(THL7ComboBase& combo, TStream& stream,
         WriteMDMDocumentMHTML(document, stream, config, filePath);
       }))
     return;
-  WriteResultMHTML(ResultOfCombo(combo), stream, config, filePath, obrToRender);
+  if (const TRef<IMESSAGE_REF> referral = ReferralOfCombo(combo)) {
+    WriteReferralMHTML(referral, stream, config, filePath, obrToRender);
+    return;
+  }
+  WriteResultMHTML(TdmORXHandler::SingleMessageAsORX(combo.HL7Decoder()), stream, config,
+                   filePath, obrToRender);
 }
 
 void THL7HTMLBuilder::BuildHTMLStream(THL7ComboBase& combo, TStream& stream,
@@ -325,8 +389,12 @@ void THL7HTMLBuilder::BuildHTMLStream(THL7ComboBase& combo, TStream& stream,
         WriteMDMDocumentHTML(document, stream, config, filePath);
       }))
     return;
-  BuildHTMLStream(ResultOfCombo(combo), stream, config, filePath, activeOBXPosition,
-                  obrToRender);
+  if (const TRef<IMESSAGE_REF> referral = ReferralOfCombo(combo)) {
+    BuildHTMLStreamREF(referral, stream, config, filePath, activeOBXPosition, obrToRender);
+    return;
+  }
+  BuildHTMLStream(TdmORXHandler::SingleMessageAsORX(combo.HL7Decoder()), stream, config,
+                  filePath, activeOBXPosition, obrToRender);
 }
 
 void THL7HTMLBuilder::WriteMDMDocumentHTML(const TRenderedDocument& document, TStream& stream,

@@ -15,8 +15,6 @@ class IMESSAGE_ORX;
 class IMESSAGE_REF;
 class TStream;
 
-inline constexpr const char* kReferralDocumentNotAvailable = "Referral documents not available";
-
 // Streams are written at their position; `filePath` is the full path of the file the caller
 // writes the stream to ("…/R123.html", "…/R123.mht"): side files go into the folder named by it
 // without its last five characters. `obrToRender` -1 keeps the message's order group;
@@ -48,13 +46,22 @@ struct TRenderedDocument {
   TStringList* Images = nullptr;
 };
 
+// What the side-file and part rules read of the report's OBX: the message's OBX count and the
+// OBX its cursor stands at after rendering.
+struct THTMLBuilderOBXFacts {
+  std::int32_t Count = 0;
+  std::string Identifier;
+  std::string ValueType;
+  std::string Text;
+};
+
 class THL7HTMLBuilder : public THL7ViewBuilderBase, public virtual IHL7HTMLBuilder {
  public:
   void BuildMHTMLStream(const TRef<IMESSAGE_ORX>& message, TStream& stream,
                         const std::string& filePath, std::int32_t obrToRender) override;
   // By the message kind: results as above; MDM documents through their CDA package (the
-  // configuration's style sheet; a null configuration fails an assertion); referrals raise
-  // EQDException "Referral documents not available" until their page is built, writing nothing.
+  // configuration's style sheet; a null configuration fails an assertion); referrals through
+  // the referral forms.
   void BuildMHTMLStream(THL7ComboBase& combo, TStream& stream,
                         const TRef<IBrannockProcessConfig>& config, const std::string& filePath,
                         std::int32_t obrToRender) override;
@@ -68,6 +75,9 @@ class THL7HTMLBuilder : public THL7ViewBuilderBase, public virtual IHL7HTMLBuild
                           const TRef<IBrannockProcessConfig>& config,
                           const std::string& filePath, std::int32_t activeOBXPosition,
                           std::int32_t obrToRender) override;
+  // The referral as one MHTML file, its whole history or the group `obrToRender` (-1 all).
+  void BuildMHTMLStreamREF(const TRef<IMESSAGE_REF>& message, TStream& stream,
+                           const std::string& filePath, std::int32_t obrToRender);
 
   // The MDM forms over the document its CDA rendering gave: the HTML form saves the images and
   // payloads the page does not carry inline as side files; the MHTML form carries the images as
@@ -84,9 +94,28 @@ class THL7HTMLBuilder : public THL7ViewBuilderBase, public virtual IHL7HTMLBuild
   void WriteResultMHTML(const TRef<IMESSAGE_ORX>& message, TStream& stream,
                         const TRef<IBrannockProcessConfig>& config, const std::string& filePath,
                         std::int32_t obrToRender);
+  void WriteReferralMHTML(const TRef<IMESSAGE_REF>& message, TStream& stream,
+                          const TRef<IBrannockProcessConfig>& config, const std::string& filePath,
+                          std::int32_t obrToRender);
   // The result page for the printer with its pictures in `images`; the report adapter's.
   virtual std::string RenderResult(const TRef<IMESSAGE_ORX>& message, TStringList& images,
                                    std::int32_t activeOBXPosition, std::int32_t obrToRender);
+  // The referral page for the printer, the referral adapter's: every history group or only
+  // `obrToRender`; with `activeOBXPosition` 0 or more the display entries of all groups are
+  // built and that one chosen.
+  virtual std::string RenderReferral(const TRef<IMESSAGE_REF>& message, TStringList& images,
+                                     std::int32_t activeOBXPosition, std::int32_t obrToRender);
+
+ private:
+  // A rendered report's items as side files in the folder named by `filePath`, their names in
+  // `html` pointed there, then `html` into `stream`.
+  void WriteReportHTML(std::string& html, TStringList& images, const THTMLBuilderOBXFacts& obx,
+                       TStream& stream, const TRef<IBrannockProcessConfig>& config,
+                       const std::string& filePath);
+  // A rendered report and its items as one multipart/related message into `stream`.
+  void WriteReportMHTML(std::string& html, TStringList& images, const THTMLBuilderOBXFacts& obx,
+                        TStream& stream, const TRef<IBrannockProcessConfig>& config,
+                        const std::string& filePath);
 };
 
 // The panels of a page whose image list holds `name` made plain HTML objects: an RTF panel

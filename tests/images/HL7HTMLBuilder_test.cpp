@@ -1,11 +1,12 @@
-// HTML with side files and MHTML of a result: files written inside the target folder and
-// reported, references and panels rewritten, names from messages kept plain, and the MHTML read
-// back part by part.
+// HTML with side files and MHTML of a result or referral: files written inside the target
+// folder and reported, references and panels rewritten, names from messages kept plain, and the
+// MHTML read back part by part.
 #include "images/HL7HTMLBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -20,6 +21,8 @@
 #include "core/Exception.h"
 #include "core/Streams.h"
 #include "hl7/model/HL7ComboBase.h"
+#include "hl7/structures/HL7MessageAnalysisREFAccess.h"
+#include "hl7client/DREFHandler.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
 #include "util/ebString.h"
@@ -228,7 +231,7 @@ TEST_F(HTMLBuilderTest, EmptyFilePathWritesNoFilesAndKeepsNames) {
   EXPECT_EQ(Config->Written.Count(), 0);
 }
 
-TEST_F(HTMLBuilderTest, NullMessageAndReferralsRaiseAndWriteNothing) {
+TEST_F(HTMLBuilderTest, NullMessagesRaiseAndWriteNothing) {
   TStringStream out;
   ExpectRaises<EAssertionFailed>(
       [&] {
@@ -239,14 +242,132 @@ TEST_F(HTMLBuilderTest, NullMessageAndReferralsRaiseAndWriteNothing) {
   ExpectRaises<EAssertionFailed>(
       [&] { Builder->BuildMHTMLStream(TRef<IMESSAGE_ORX>(), out, "", -1); },
       kNullMessageToDisplay);
-  THL7ComboBase referral;
-  referral.LoadFromString("MSH|^~\\&|A|B|C|D|20260101||REF^I12|C1|P|2.3.1\rPID|1||P1\r");
-  ExpectRaises<EQDException>(
+  ExpectRaises<EAssertionFailed>(
       [&] {
-        Builder->BuildHTMLStream(referral, out, TRef<IBrannockProcessConfig>(Config), "", -1, -1);
+        Builder->BuildHTMLStreamREF(TRef<IMESSAGE_REF>(), out,
+                                    TRef<IBrannockProcessConfig>(Config), "", -1, -1);
       },
-      kReferralDocumentNotAvailable);
+      kNullMessageToDisplay);
+  ExpectRaises<EAssertionFailed>(
+      [&] { Builder->BuildMHTMLStreamREF(TRef<IMESSAGE_REF>(), out, "", -1); },
+      kNullMessageToDisplay);
   EXPECT_EQ(out.DataString(), "");
+}
+
+constexpr const char* kBuilderReferralHead =
+    "MSH|^~\\&|GP|GPFAC|SPEC|SPECFAC|20260101||REF^I12|REF0001|P|2.3.1\r"
+    "RF1|A|R|SPECIALIST^Specialist referral^L|||RID1|20260101||20260102\r"
+    "PRD|RP^Referrer|REFERRING^DOCTOR|||||2540617F\r"
+    "PID|1||P1^^^AUTH||CITIZEN^JANE||19800101|F\r";
+constexpr const char* kBuilderReferralSodium =
+    "OBR|1||F11^LAB^1.2.3^ISO|ELEC^Electrolytes^L|||20260101\r"
+    "OBX|1|NM|NA^Sodium||140|mmol/L|135-145||||F\r";
+constexpr const char* kBuilderReferralPotassium =
+    "OBR|2||F12^LAB^1.2.3^ISO|K^Potassium group^L|||20260101\r"
+    "OBX|1|NM|K^Potassium||4.1|mmol/L|3.5-5.2||||F\r";
+
+// A referral whose only history group holds one picture.
+std::string ReferralWithPicture(const std::string& jpeg) {
+  return std::string(kBuilderReferralHead) +
+         "OBR|1||F13^LAB^1.2.3^ISO|IMG^Imaging^L|||20260101\r"
+         "OBX|1|ED|QD_IMAGE^Image^L||^IM^JPEG^Base64^" +
+         Base64EncodeAnsi(jpeg) + "||||||F\r";
+}
+
+class ReferralBuilderTest : public HTMLBuilderTest {
+ protected:
+  TRef<IMESSAGE_REF> Referral(const std::string& text) {
+    TRef<IREFAccess> access = CreateREFAccess(text);
+    Referrals.push_back(access);
+    return access->GetREF();
+  }
+  std::vector<TRef<IREFAccess>> Referrals;
+  TRef<THL7HTMLBuilder> Real = MakeRef<THL7HTMLBuilder>();
+};
+
+TEST_F(ReferralBuilderTest, ReferralHTMLPutsItsPictureBesideThePage) {
+  const std::string jpeg("\xff\xd8\xff\xe0 referral picture", 21);
+  THL7ComboBase combo;
+  combo.LoadFromString(ReferralWithPicture(jpeg));
+  TStringStream out;
+  const std::string filePath = Folder.File("R123.html");
+  Real->BuildHTMLStream(combo, out, TRef<IBrannockProcessConfig>(Config), filePath, -1, -1);
+  const std::string html = out.DataString();
+  EXPECT_NE(html.find("CITIZEN"), std::string::npos) << html;
+  const std::vector<std::string> files = FilesUnder(Folder.File("R123"));
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(ExtractFileExt(files[0]), ".jpg");
+  EXPECT_EQ(FileText(Folder.File("R123/" + files[0])), jpeg);
+  EXPECT_NE(html.find("\"R123/" + files[0] + "\""), std::string::npos) << html;
+  EXPECT_EQ(ListOf(Config->Written), std::vector<std::string>{Folder.File("R123/" + files[0])});
+}
+
+TEST_F(ReferralBuilderTest, ReferralMHTMLCarriesThePageAndItsPicture) {
+  const std::string jpeg("\xff\xd8\xff\xe0 referral picture", 21);
+  struct Case {
+    const char* name;
+    std::function<void(TStringStream&)> build;
+  };
+  THL7ComboBase combo;
+  combo.LoadFromString(ReferralWithPicture(jpeg));
+  const std::string filePath = Folder.File("R123.mht");
+  const Case cases[] = {
+      {"by the container's kind",
+       [&](TStringStream& out) {
+         Real->BuildMHTMLStream(combo, out, TRef<IBrannockProcessConfig>(Config), filePath, -1);
+       }},
+      {"the referral form itself",
+       [&](TStringStream& out) {
+         Real->BuildMHTMLStreamREF(Referral(ReferralWithPicture(jpeg)), out, filePath, -1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TStringStream out;
+    c.build(out);
+    TReadMHTML read = ReadMHTML(out.DataString());
+    EXPECT_EQ(read.Headers["x-mailer"], "Quandrel");
+    EXPECT_EQ(read.Headers["content-type"].rfind("multipart/related; boundary=", 0), 0u);
+    ASSERT_EQ(read.Parts.size(), 2u);
+    EXPECT_EQ(read.Parts[0].Headers["content-type"].rfind("text/html", 0), 0u);
+    const std::string& html = read.Parts[0].Body;
+    EXPECT_NE(html.find("CITIZEN"), std::string::npos);
+    EXPECT_EQ(read.Parts[1].Headers["content-type"], "image/jpeg");
+    EXPECT_EQ(read.Parts[1].Headers["content-transfer-encoding"], "base64");
+    EXPECT_EQ(read.Parts[1].Body, jpeg);
+    const std::string location = read.Parts[1].Headers["content-location"];
+    EXPECT_FALSE(location.empty());
+    EXPECT_NE(html.find("\"" + location + "\""), std::string::npos) << html;
+    EXPECT_EQ(FilesUnder(Folder.Path()), std::vector<std::string>());
+  }
+}
+
+TEST_F(ReferralBuilderTest, ReferralHistoryGroupChosenToRender) {
+  struct Case {
+    std::int32_t obrToRender;
+    std::int32_t activeOBX;
+    bool sodium;
+    bool potassium;
+  };
+  const Case cases[] = {
+      {-1, -1, true, true}, {0, -1, true, false}, {1, -1, false, true}, {-1, 0, true, true}};
+  const std::string text =
+      std::string(kBuilderReferralHead) + kBuilderReferralSodium + kBuilderReferralPotassium;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.obrToRender << " " << c.activeOBX);
+    TStringStream html;
+    Real->BuildHTMLStreamREF(Referral(text), html, TRef<IBrannockProcessConfig>(Config),
+                             Folder.File("R123.html"), c.activeOBX, c.obrToRender);
+    EXPECT_EQ(html.DataString().find("Sodium") != std::string::npos, c.sodium);
+    EXPECT_EQ(html.DataString().find("Potassium") != std::string::npos, c.potassium);
+    TStringStream mhtml;
+    Real->BuildMHTMLStreamREF(Referral(text), mhtml, "", c.obrToRender);
+    const TReadMHTML read = ReadMHTML(mhtml.DataString());
+    ASSERT_EQ(read.Parts.size(), 1u);
+    EXPECT_EQ(read.Parts[0].Body.find("Sodium") != std::string::npos, c.sodium);
+    EXPECT_EQ(read.Parts[0].Body.find("Potassium") != std::string::npos, c.potassium);
+  }
+  EXPECT_EQ(FilesUnder(Folder.Path()), std::vector<std::string>());
 }
 
 TEST_F(HTMLBuilderTest, ResultMHTMLCarriesThePageAndEveryItemFound) {
