@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "ConfigTestPages.h"
+#include "FakeDataRepository.h"
 #include "PKI_ui/PKIConfigFrames.h"
 #include "config_ui/ClientConfigFrames.h"
 #include "config_ui/fraHalyardCapture.h"
@@ -54,12 +55,18 @@ class ClientPagesGui : public ::testing::Test, public TConfigEditorFixture {
     TfOrderSetupClient::ListSpecimenSites = [](TStringList& sites) {
       sites.Add("BLDV=Blood venous");
     };
+    auto repository = MakeRef<TFakeDataRepository>();
+    repository->AddTable("Virtual Files", 14, "1187");
+    repository->AddTable("Pathology Test Codes", 2318, "90412");
+    repository->AddTable("User Codes", -1, "0");
+    SetDataRepositoryAdmin(repository);
   }
   ~ClientPagesGui() override {
     TfraHttpClient::ListCertificateNames = nullptr;
     TfraHttpClient::ApplyProxySettings = nullptr;
     TfrHalyardCapture::RegisterHotKey = nullptr;
     TfOrderSetupClient::ListSpecimenSites = nullptr;
+    SetDataRepositoryAdmin(nullptr);
     UnregisterClientFrameClasses();
   }
 };
