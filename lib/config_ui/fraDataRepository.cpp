@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,18 +11,22 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 
 #include "config/DataRepositoryConfig.h"
 #include "config/ServerParameters.h"
@@ -31,6 +36,7 @@
 #include "hl7/types/HL7DateTime.h"
 #include "ui/VCLUtilUI.h"
 #include "ui/ebDialogs.h"
+#include "util/ebGUIDText.h"
 
 namespace halyard {
 
@@ -143,10 +149,7 @@ TfraDataRepository::TfraDataRepository(QWidget* parent) : TClientConfigFrame(par
   btnUtilities = RepositoryMenuButton("btnUtilities", "Utilities", gbActions);
   btnDatabase = RepositoryMenuButton("btnDatabase", "Database", gbActions);
   btnUserCodes = RepositoryMenuButton("btnUserCodes", "User Codes", gbActions);
-  actCreateTable = btnDatabase->menu()->addAction(QStringLiteral("Create Table"));
-  actCreateTable->setObjectName(QStringLiteral("actCreateTable"));
-  actDeleteDatabase = btnDatabase->menu()->addAction(QStringLiteral("Delete Database"));
-  actDeleteDatabase->setObjectName(QStringLiteral("actDeleteDatabase"));
+  BuildToolMenus();
   actions->addWidget(btnUtilities);
   actions->addWidget(btnDatabase);
   actions->addWidget(btnUserCodes);
@@ -310,6 +313,7 @@ TfraDataRepository::TfraDataRepository(QWidget* parent) : TClientConfigFrame(par
   meta->setColumnStretch(1, 1);
   gbSearch = new QGroupBox(QStringLiteral("Search"), splitter);
   gbSearch->setObjectName(QStringLiteral("gbSearch"));
+  BuildSearchBox();
   splitter->addWidget(gbTableMetaData);
   splitter->addWidget(gbSearch);
   splitter->setStretchFactor(0, 3);
@@ -330,6 +334,13 @@ TfraDataRepository::TfraDataRepository(QWidget* parent) : TClientConfigFrame(par
   connect(lnkEnable, &QLabel::linkActivated, this, [this] { ToggleEnabled(); });
   lblUpdateInterval->installEventFilter(this);
   imgStatus->installEventFilter(this);
+  lblStatus->installEventFilter(this);
+  gbStatus->setContextMenuPolicy(Qt::ActionsContextMenu);
+  auto* open = new QAction(QStringLiteral("Open"), gbStatus);
+  connect(open, &QAction::triggered, this, [this] { OpenDataFolder(); });
+  auto* copyPath = new QAction(QStringLiteral("Copy Path"), gbStatus);
+  connect(copyPath, &QAction::triggered, this, [this] { CopyDatabasePath(); });
+  gbStatus->addActions({open, copyPath});
   ResetColumnWidths();
 }
 
@@ -341,6 +352,19 @@ bool TfraDataRepository::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == imgStatus) {
       StatusImageDoubleClicked();
+      return true;
+    }
+    if (watched == lblStatus) {
+      OpenDataFolder();
+      return true;
+    }
+    if (watched == edtSearchTableName) {
+      const std::string name = FirstSelectedTableName();
+      if (!name.empty()) edtSearchTableName->setText(QString::fromStdString(name));
+      return true;
+    }
+    if (watched == edtSearchQuery) {
+      if (edtSearchQuery->text().isEmpty()) edtSearchQuery->setText(QStringLiteral("RDT*"));
       return true;
     }
   }
@@ -720,6 +744,379 @@ void TfraDataRepository::CopyTableMetaData() {
                         .toStdString());
   }
   CopyRepositoryText(JoinRepositoryLines(lines));
+}
+
+namespace {
+
+struct TRepositoryDataType {
+  const char* DataType;
+  const char* HL7DataType;
+};
+
+constexpr TRepositoryDataType kRepositoryDataTypes[] = {
+    {"string", "ST"}, {"integer", "NM"}, {"boolean", "BOOLEAN"},
+    {"date", "TS"},   {"text", "TEXT"},  {"binary", "BINARY"},
+};
+
+constexpr const char* kMasterRepositoryNamespaceID = "Master Repository Service";
+constexpr const char* kMasterRepositoryUniversalID = "F7DCADA8-AB2F-4058-BC5A-9A13ECDB594F";
+constexpr const char* kMasterRepositoryUniversalIDType = "GUID";
+
+std::string RepositoryQuoted(const std::string& name) {
+  return "\"" + name + "\"";
+}
+
+}  // namespace
+
+std::string DataRepositorySizeText(std::uint64_t bytes) {
+  const char* units[] = {"B", "KB", "MB", "GB", "TB"};
+  int unit = 0;
+  double value = static_cast<double>(bytes);
+  while (unit < 4 && value >= 1024) {
+    value /= 1024;
+    ++unit;
+  }
+  std::string text = std::to_string(std::round(value * 100) / 100);
+  text.erase(text.find('.') + 3);
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text + " " + units[unit];
+}
+
+void TfraDataRepository::BuildToolMenus() {
+  auto add = [this](QToolButton* button, const char* caption, void (TfraDataRepository::*run)()) {
+    QAction* action = button->menu()->addAction(QString::fromLatin1(caption));
+    connect(action, &QAction::triggered, this, [this, run] { (this->*run)(); });
+    return action;
+  };
+  using P = TfraDataRepository;
+  add(btnUtilities, "Reset Continuation Pointer", &P::ResetContinuationPointer);
+  add(btnUtilities, "Reset All Continuation Pointers", &P::ResetAllContinuationPointers);
+  add(btnUtilities, "Reset Entire Configuration", &P::ResetEntireConfiguration);
+  add(btnUtilities, "Full Reset", &P::FullReset);
+  btnUtilities->menu()->addSeparator();
+  add(btnUtilities, "Table Exists", &P::TableExists);
+  add(btnUtilities, "Retrieve Table Definition", &P::RetrieveTableDefinition);
+  add(btnUtilities, "Test Table Name Validity", &P::TestTableNameValidity);
+  add(btnUtilities, "Clean Table Name", &P::CleanTableName);
+  add(btnUtilities, "Table Name Rules", &P::ShowTableNameRules);
+  add(btnUtilities, "Prepare Search String", &P::PrepareSearchString);
+  btnUtilities->menu()->addSeparator();
+  add(btnUtilities, "Data Types", &P::CopyDataTypes);
+  add(btnUtilities, "Master Server HD", &P::ShowMasterServerHD);
+  add(btnDatabase, "Create Database", &P::CreateDatabase);
+  btnDatabase->menu()->addSeparator();
+  actCreateTable = add(btnDatabase, "Create Table", &P::CreateTable);
+  add(btnDatabase, "Delete All Data", &P::DeleteAllData);
+  add(btnDatabase, "Delete Table", &P::DeleteTable);
+  actDeleteDatabase = add(btnDatabase, "Delete Database", &P::DeleteDatabase);
+  btnDatabase->menu()->addSeparator();
+  add(btnDatabase, "Database Size", &P::ShowDatabaseSize);
+  add(btnUserCodes, "Add User Code", &P::AddUserCode);
+  add(btnUserCodes, "Send User Codes To Master", &P::SendUserCodesToMaster);
+}
+
+void TfraDataRepository::BuildSearchBox() {
+  auto* layout = new QGridLayout(gbSearch);
+  edtSearchTableName = new QLineEdit(gbSearch);
+  edtSearchTableName->setObjectName(QStringLiteral("edtSearchTableName"));
+  edtSearchQuery = new QLineEdit(gbSearch);
+  edtSearchQuery->setObjectName(QStringLiteral("edtSearchQuery"));
+  btnSearch = new QToolButton(gbSearch);
+  btnSearch->setObjectName(QStringLiteral("btnSearch"));
+  btnSearch->setText(QStringLiteral("Search"));
+  btnSearch->setPopupMode(QToolButton::MenuButtonPopup);
+  btnSearch->setMenu(new QMenu(btnSearch));
+  btnSearch->menu()->addAction(QStringLiteral("Count"), this, [this] { CountSearchRows(); });
+  btnSearch->menu()->addAction(QStringLiteral("Copy"), this, [this] { CopySearchResult(); });
+  memoSearch = new QPlainTextEdit(gbSearch);
+  memoSearch->setObjectName(QStringLiteral("memoSearch"));
+  memoSearch->setLineWrapMode(QPlainTextEdit::NoWrap);
+  memoSearch->setReadOnly(true);
+  memoSearch->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memoSearch->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memoSearch->setMinimumHeight(80);
+  auto* tableLabel = new QLabel(QStringLiteral("Table Name:"), gbSearch);
+  tableLabel->setBuddy(edtSearchTableName);
+  auto* queryLabel = new QLabel(QStringLiteral("Search Query:"), gbSearch);
+  queryLabel->setBuddy(edtSearchQuery);
+  layout->addWidget(tableLabel, 0, 0);
+  layout->addWidget(edtSearchTableName, 0, 1);
+  layout->addWidget(queryLabel, 0, 2);
+  layout->addWidget(edtSearchQuery, 0, 3);
+  layout->addWidget(btnSearch, 0, 4);
+  layout->addWidget(memoSearch, 1, 0, 1, 5);
+  layout->setColumnStretch(1, 1);
+  layout->setColumnStretch(3, 2);
+  connect(btnSearch, &QToolButton::clicked, this, [this] { Search(); });
+  connect(edtSearchQuery, &QLineEdit::returnPressed, this, [this] {
+    if (!edtSearchQuery->text().isEmpty()) Search();
+  });
+  edtSearchTableName->installEventFilter(this);
+  edtSearchQuery->installEventFilter(this);
+}
+
+bool TfraDataRepository::AskTableName(const std::string& title, bool preFilled, std::string& name) {
+  name = preFilled ? FirstSelectedTableName() : std::string();
+  return Ask(title, "Enter table name:", name) && CheckTableName(name);
+}
+
+void TfraDataRepository::ResetContinuationPointer() {
+  std::string name;
+  if (!AskTableName("Reset Table Continuation Pointer", true, name)) return;
+  TRef<IDataRepositoryAdmin> repository = Repository();
+  repository->ResetContinuationPointer(name);
+  FillTableMetaData(repository->TableMetaData(true), false);
+  ShowMessageBox(TMsgDlgType::mtInformation,
+                 "Table " + RepositoryQuoted(name) + " has had its continuation pointer reset.");
+}
+
+void TfraDataRepository::ResetAllContinuationPointers() {
+  if (!Confirm(TMsgDlgType::mtInformation,
+               "Are you sure you want to reset all continuation pointers?"))
+    return;
+  TRef<IDataRepositoryAdmin> repository = Repository();
+  repository->ResetAllContinuationPointers();
+  FillTableMetaData(repository->TableMetaData(true), false);
+  ShowMessageBox(TMsgDlgType::mtInformation, "All continuation pointers have been reset.");
+}
+
+void TfraDataRepository::ResetEntireConfiguration() {
+  ShowMessageBox(TMsgDlgType::mtInformation, "Dangerous!!! No longer supported!.");
+}
+
+void TfraDataRepository::FullReset() {
+  if (!Confirm(TMsgDlgType::mtInformation,
+               "This will delete the database and reset the entire configuration.\n"
+               "Are you sure you want to continue?") ||
+      !Confirm(TMsgDlgType::mtWarning, "Re-confirm entire full reset?"))
+    return;
+  Repository()->FullReset();
+  RefreshStatus();
+  ShowMessageBox(TMsgDlgType::mtInformation,
+                 "Database has been deleted and the entire configuration been reset.");
+}
+
+void TfraDataRepository::TableExists() {
+  std::string name;
+  if (!AskTableName("Table Exists", true, name)) return;
+  if (Repository()->TableExists(name)) {
+    ShowMessageBox(TMsgDlgType::mtInformation, "Table " + RepositoryQuoted(name) + " exists.");
+  } else {
+    ShowMessageBox(TMsgDlgType::mtWarning, "Table " + RepositoryQuoted(name) + " does not exist.");
+  }
+}
+
+void TfraDataRepository::RetrieveTableDefinition() {
+  std::string name;
+  if (!AskTableName("Retrieve Table Definition", true, name)) return;
+  TRef<IDataRepositoryAdmin> repository = Repository();
+  if (!repository->TableExists(name)) {
+    ShowMessageBox(TMsgDlgType::mtWarning, "Table " + RepositoryQuoted(name) + " does not exist.");
+    return;
+  }
+  const std::string definition = repository->ColumnDefinitions(name);
+  CopyRepositoryText(definition);
+  ShowMessageBox(TMsgDlgType::mtInformation, "Definition for table " + RepositoryQuoted(name) +
+                                                 " (copied to clipboard):\n\n" + definition);
+}
+
+void TfraDataRepository::TestTableNameValidity() {
+  std::string name;
+  if (!Ask("Test Table Name Validity", "Enter table name:", name)) return;
+  const std::vector<std::string> problems = Repository()->TableNameProblems(name);
+  if (problems.empty()) {
+    ShowMessageBox(TMsgDlgType::mtInformation,
+                   "Table name " + RepositoryQuoted(name) + " is valid.");
+  } else {
+    ShowMessageBox(TMsgDlgType::mtWarning, JoinRepositoryLines(problems));
+  }
+}
+
+void TfraDataRepository::CleanTableName() {
+  std::string name;
+  if (!Ask("Clean Table Name", "Enter table name:", name)) return;
+  std::string cleaned;
+  if (Repository()->CleanTableName(name, cleaned)) {
+    ShowMessageBox(TMsgDlgType::mtInformation, "Cleaned Table name: " + cleaned);
+  } else {
+    ShowMessageBox(TMsgDlgType::mtError,
+                   "Could not clean table name; it was not possible given the input.");
+  }
+}
+
+void TfraDataRepository::ShowTableNameRules() {
+  ShowMessageBox(TMsgDlgType::mtInformation, Repository()->TableNameRules());
+}
+
+void TfraDataRepository::PrepareSearchString() {
+  std::string search;
+  if (!Ask("Prepare Search String", "Enter search string:", search)) return;
+  const std::string prepared = Repository()->PrepareSearchString(search);
+  ShowMessageBox(TMsgDlgType::mtInformation,
+                 "Input:\n" + search + "\n\nOutput:\n" + prepared + "\n");
+}
+
+void TfraDataRepository::CopyDataTypes() {
+  std::vector<std::string> lines = {"dataType,hl7DataType"};
+  for (const TRepositoryDataType& type : kRepositoryDataTypes)
+    lines.push_back(std::string(type.DataType) + "," + type.HL7DataType);
+  CopyRepositoryText(JoinRepositoryLines(lines));
+  ShowMessageBox(TMsgDlgType::mtInformation, "Data types have been copied to the clipboard.");
+}
+
+void TfraDataRepository::ShowMasterServerHD() {
+  ShowMessageBox(TMsgDlgType::mtInformation, std::string("Permanent master server's HD: \n") +
+                                                 kMasterRepositoryNamespaceID + "\n" +
+                                                 kMasterRepositoryUniversalID + "\n" +
+                                                 kMasterRepositoryUniversalIDType + "\n");
+}
+
+void TfraDataRepository::CreateDatabase() {
+  TRef<IDataRepositoryAdmin> repository = Repository();
+  if (repository->DatabaseExists()) {
+    ShowMessageBox(TMsgDlgType::mtInformation, "Database already exists.");
+    return;
+  }
+  repository->CreateDatabase();
+  RefreshStatus();
+  ShowMessageBox(TMsgDlgType::mtInformation, "Database has been created.");
+}
+
+void TfraDataRepository::CreateTable() {
+  std::string name;
+  if (!AskTableName("Create Table", false, name)) return;
+  TRef<IDataRepositoryAdmin> repository = Repository();
+  if (repository->TableExists(name)) {
+    ShowMessageBox(TMsgDlgType::mtError, "Table " + RepositoryQuoted(name) + " already exists.");
+    return;
+  }
+  std::string definition = repository->NewColumnDefinitionText();
+  if (!Ask("Create Table", "Enter table definition:", definition)) return;
+  repository->AddTable(name, definition, true, NewGUIDTextLower());
+  RefreshStatus();
+  ShowMessageBox(TMsgDlgType::mtInformation,
+                 "Table " + RepositoryQuoted(name) +
+                     " has been created with the following definition:\n\n" + definition);
+}
+
+void TfraDataRepository::DeleteAllData() {
+  std::string name;
+  if (!AskTableName("Delete All Data (Flag As Deleted)", true, name)) return;
+  if (!Confirm(TMsgDlgType::mtWarning,
+               "Re-confirm deletion (flag as deleted) of all data from table " +
+                   RepositoryQuoted(name) + "?"))
+    return;
+  Repository()->DeleteAllData(name);
+  RefreshStatus();
+  ShowMessageBox(TMsgDlgType::mtInformation, "Table " + RepositoryQuoted(name) +
+                                                 " has been deleted of all data (flagged as "
+                                                 "deleted).");
+}
+
+void TfraDataRepository::DeleteTable() {
+  std::string name;
+  if (!AskTableName("Delete Table (Permanent)", true, name)) return;
+  if (!Confirm(TMsgDlgType::mtWarning,
+               "Re-confirm (permanent) deletion of table " + RepositoryQuoted(name) + "?"))
+    return;
+  Repository()->DeleteTable(name);
+  RefreshStatus();
+  ShowMessageBox(TMsgDlgType::mtInformation,
+                 "Table " + RepositoryQuoted(name) + " has been permanently deleted.");
+}
+
+void TfraDataRepository::DeleteDatabase() {
+  if (!Confirm(TMsgDlgType::mtInformation,
+               "Are you sure you want to delete the entire data repository database?"))
+    return;
+  Repository()->DeleteDatabase();
+}
+
+void TfraDataRepository::ShowDatabaseSize() {
+  std::uint64_t size = 0;
+  try {
+    size = std::filesystem::file_size(std::filesystem::u8path(Repository()->DatabasePath()));
+  } catch (...) {
+    ShowMessageBox(TMsgDlgType::mtError, "Unable to determine data repository database size.");
+    return;
+  }
+  ShowMessageBox(TMsgDlgType::mtInformation,
+                 "Data repository database size: " + DataRepositorySizeText(size));
+}
+
+void TfraDataRepository::AddUserCode() {
+  std::string table;
+  if (!AskTableName("Add User Code", true, table)) return;
+  std::string user;
+  if (!Ask("Add User Code", "Enter username:", user)) return;
+  if (Trim(user).empty()) {
+    ShowMessageBox(TMsgDlgType::mtError, "Username cannot be blank.");
+    return;
+  }
+  std::string text;
+  if (!Ask("Add User Code", "Enter text:", text)) return;
+  if (Trim(text).empty()) {
+    ShowMessageBox(TMsgDlgType::mtError, "Text cannot be blank.");
+    return;
+  }
+  Repository()->AddUserCode(table, user, text);
+  RefreshStatus();
+  ShowMessageBox(TMsgDlgType::mtInformation, "Text " + RepositoryQuoted(text) + " for table " +
+                                                 RepositoryQuoted(table) + " from user " +
+                                                 RepositoryQuoted(user) + " was added.");
+}
+
+void TfraDataRepository::SendUserCodesToMaster() {
+  const int sent = Repository()->SendUserCodesToMaster();
+  ShowMessageBox(TMsgDlgType::mtInformation,
+                 sent == 1 ? std::string("1 user code was sent to the master server.")
+                           : std::to_string(sent) + " user codes were sent to the master server.");
+}
+
+void TfraDataRepository::Search() {
+  const std::string name = edtSearchTableName->text().toStdString();
+  if (!CheckTableName(name, TMsgDlgType::mtWarning)) return;
+  TRef<IDataRepositoryAdmin> repository = Repository();
+  if (!repository->TableExists(name)) {
+    ShowMessageBox(TMsgDlgType::mtError, "Table " + RepositoryQuoted(name) + " does not exist.");
+    return;
+  }
+  FSearchSegments.clear();
+  FSearchSegments = repository->TableToRDT(name, edtSearchQuery->text().toStdString());
+  std::string shown;
+  for (const std::string& segment : FSearchSegments) shown += segment + "\r\n";
+  memoSearch->setPlainText(QString::fromStdString(shown));
+}
+
+void TfraDataRepository::CountSearchRows() {
+  int rows = 0;
+  for (const std::string& segment : FSearchSegments)
+    if (segment.rfind("RDT", 0) == 0) ++rows;
+  ShowMessageBox(TMsgDlgType::mtInformation, std::to_string(rows));
+}
+
+void TfraDataRepository::CopySearchResult() {
+  std::string text;
+  for (const std::string& segment : FSearchSegments) text += segment + "\r";
+  CopyRepositoryText(text);
+}
+
+void TfraDataRepository::OpenDataFolder() {
+  const std::string folder = FrameFramework()->Base_Directory();
+  if (Trim(folder).empty() || !std::filesystem::is_directory(std::filesystem::u8path(folder)))
+    return;
+  const std::filesystem::path file = std::filesystem::u8path(folder) / kDataRepositoryFileName;
+  const std::string selected = std::filesystem::exists(file) ? file.string() : std::string();
+  if (OpenFolder) {
+    OpenFolder(folder, selected);
+  } else {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
+  }
+}
+
+void TfraDataRepository::CopyDatabasePath() {
+  CopyRepositoryText(Repository()->DatabasePath());
 }
 
 }  // namespace halyard

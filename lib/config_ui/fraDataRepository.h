@@ -16,6 +16,8 @@
 class QAction;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
 class QMenu;
 class QPushButton;
 class QSpinBox;
@@ -32,6 +34,8 @@ inline constexpr const char* kNoDataRepository = "No local data repository";
 
 // "1 millisecond", "1.5 seconds", "2 minutes, 0.5 seconds" for a count of milliseconds.
 std::string DataRepositoryDurationText(std::int64_t milliseconds);
+// "0 B", "1.5 KB", "2.33 MB": up to two decimals in the largest unit of 1024 that fits.
+std::string DataRepositorySizeText(std::uint64_t bytes);
 
 class TfraDataRepository : public TClientConfigFrame {
   Q_OBJECT
@@ -51,6 +55,10 @@ class TfraDataRepository : public TClientConfigFrame {
   // Asks `text` with Yes and Cancel; true for Yes. Unset, a message box.
   using TConfirmation = std::function<bool(TMsgDlgType kind, const std::string& text)>;
   static inline TConfirmation Confirmation;
+  // Shows `folder`, with `file` (a full path) selected unless empty. Unset, the desktop's file
+  // manager opens the folder.
+  using TFolderOpener = std::function<void(const std::string& folder, const std::string& file)>;
+  static inline TFolderOpener OpenFolder;
 
   void RefreshStatus();
   // `configOnly`: the configuration's view, without record counts and database pointers.
@@ -76,6 +84,34 @@ class TfraDataRepository : public TClientConfigFrame {
   // Comma-separated lines of the selected rows (all of them when none is selected).
   void CopyTableMetaData();
   void StatusImageDoubleClicked();
+
+  // The tools of the "Utilities", "Database" and "User Codes" menus.
+  void ResetContinuationPointer();
+  void ResetAllContinuationPointers();
+  void ResetEntireConfiguration();
+  void FullReset();
+  void TableExists();
+  void RetrieveTableDefinition();
+  void TestTableNameValidity();
+  void CleanTableName();
+  void ShowTableNameRules();
+  void PrepareSearchString();
+  void CopyDataTypes();
+  void ShowMasterServerHD();
+  void CreateDatabase();
+  void CreateTable();
+  void DeleteAllData();
+  void DeleteTable();
+  void DeleteDatabase();
+  void ShowDatabaseSize();
+  void AddUserCode();
+  void SendUserCodesToMaster();
+  // The search box and the status panel's pop-up.
+  void Search();
+  void CountSearchRows();
+  void CopySearchResult();
+  void OpenDataFolder();
+  void CopyDatabasePath();
 
   QWidget* pnlMain = nullptr;
   QGroupBox* gbActions = nullptr;
@@ -111,6 +147,10 @@ class TfraDataRepository : public TClientConfigFrame {
   QAction* actEnableFullTextSearch = nullptr;
   QAction* actDisableFullTextSearch = nullptr;
   QGroupBox* gbSearch = nullptr;
+  QLineEdit* edtSearchTableName = nullptr;
+  QLineEdit* edtSearchQuery = nullptr;
+  QToolButton* btnSearch = nullptr;
+  QPlainTextEdit* memoSearch = nullptr;
   QLabel* pnlUpdating = nullptr;
 
  protected:
@@ -128,11 +168,17 @@ class TfraDataRepository : public TClientConfigFrame {
   bool Confirm(TMsgDlgType kind, const std::string& text);
   // Checks the name with the repository; a refusal is shown as `refusal`.
   bool CheckTableName(const std::string& name, TMsgDlgType refusal = TMsgDlgType::mtError);
+  // Asks for a table name (starting from the first selected row when `preFilled`) and checks it.
+  bool AskTableName(const std::string& title, bool preFilled, std::string& name);
+  void BuildToolMenus();
+  void BuildSearchBox();
 
   int FSplitterPosition = 0;
   bool FEnableCheck = false;
   bool FDatabaseExists = false;
   int FStatusImageClicks = 0;
+  // The last search result, as segments.
+  std::vector<std::string> FSearchSegments;
 };
 
 }  // namespace halyard

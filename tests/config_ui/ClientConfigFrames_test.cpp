@@ -13,8 +13,11 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTreeWidget>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -1135,6 +1138,231 @@ TEST_F(DataRepositoryPageTest, TheLastUpdatedTimeIsSetFromLocaleOrHL7TextAndAFut
   EXPECT_EQ(Confirmed.size(), 1u);
   page->ResetLastUpdated();
   EXPECT_EQ(page->lblLastUpdatedFull->text(), "Last updated (Full): never");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Data repository: tools and search
+
+TEST(DataRepositorySizeTextTest, WritesTheLargestUnitWithUpToTwoDecimals) {
+  struct TCase {
+    std::uint64_t Bytes;
+    const char* Text;
+  } cases[] = {
+      {0, "0 B"},           {1023, "1023 B"},          {1024, "1 KB"},
+      {1536, "1.5 KB"},     {1048575, "1024 KB"},      {1048576, "1 MB"},
+      {2442100, "2.33 MB"}, {1073741824, "1 GB"},      {1099511627776ULL, "1 TB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Bytes);
+    EXPECT_EQ(DataRepositorySizeText(c.Bytes), c.Text);
+  }
+}
+
+TEST_F(DataRepositoryPageTest, ResetEntireConfigurationOnlySaysItIsNoLongerSupported) {
+  Repository->AddTable("Alpha", 1, "5");
+  auto page = OpenPage();
+  TMessageBoxCapture boxes;
+  page->ResetEntireConfiguration();
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].second, "Dangerous!!! No longer supported!.");
+  EXPECT_TRUE(Repository->Calls.empty());
+  EXPECT_TRUE(Asked.empty());
+  EXPECT_TRUE(Confirmed.empty());
+}
+
+TEST_F(DataRepositoryPageTest, CreateTableNeverAsksForADefinitionOfAnExistingTable) {
+  Global->Set("SERVER", "MASTER_SERVER", "1");
+  Repository->AddTable("Alpha", 1, "5");
+  auto page = OpenPage();
+  ASSERT_TRUE(page->actCreateTable->isEnabled());
+  struct TCase {
+    std::deque<std::string> Typed;
+    size_t Asked;
+    const char* Message;  // its start
+  } cases[] = {
+      {{"Alpha", "RDF|9"}, 1, "Table \"Alpha\" already exists."},
+      {{"it's"}, 1, "Table name has a bad character."},
+      {{"Beta", "RDF|2|code^ST^10"}, 2,
+       "Table \"Beta\" has been created with the following definition:\n\nRDF|2|code^ST^10"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typed.front());
+    TMessageBoxCapture boxes;
+    Asked.clear();
+    Answers = c.Typed;
+    page->actCreateTable->trigger();
+    EXPECT_EQ(Asked.size(), c.Asked);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].second, c.Message);
+  }
+  EXPECT_EQ(Asked[0], "Create Table|Enter table name:|") << "not pre-filled";
+  EXPECT_EQ(Asked[1], "Create Table|Enter table definition:|RDF|0");
+  ASSERT_EQ(Repository->Calls.size(), 1u);
+  EXPECT_EQ(Repository->Calls[0].rfind("add Beta RDF|2|code^ST^10 fts ", 0), 0u);
+  EXPECT_EQ(Repository->Calls[0].size(), std::string("add Beta RDF|2|code^ST^10 fts ").size() + 36)
+      << "a GUID as the key";
+  EXPECT_EQ(page->gbTableMetaData->title(), "Table Metadata (2)");
+}
+
+TEST_F(DataRepositoryPageTest, DeletingTheDatabaseShowsItMissingAfterTheRefresh) {
+  Global->Set("SERVER", "MASTER_SERVER", "1");
+  Repository->AddTable("Alpha", 1, "5");
+  auto page = OpenPage();
+  ConfirmYes = false;
+  page->actDeleteDatabase->trigger();
+  EXPECT_TRUE(Repository->Exists);
+  ConfirmYes = true;
+  TMessageBoxCapture boxes;
+  page->actDeleteDatabase->trigger();
+  EXPECT_EQ(Repository->Calls, std::vector<std::string>{"delete database"});
+  EXPECT_TRUE(boxes.Shown().empty());
+  EXPECT_EQ(page->lblStatus->text(), "Data repository database exists (") << "not refreshed";
+  page->lnkRefresh->linkActivated("#");
+  EXPECT_EQ(page->lblStatus->text(), "Data repository database does not exist (");
+  EXPECT_EQ(page->lvTableMetaData->topLevelItemCount(), 0);
+
+  page->CreateDatabase();
+  page->CreateDatabase();
+  ASSERT_EQ(boxes.Shown().size(), 2u);
+  EXPECT_EQ(boxes.Shown()[0].second, "Database has been created.");
+  EXPECT_EQ(boxes.Shown()[1].second, "Database already exists.");
+  EXPECT_EQ(page->lblStatus->text(), "Data repository database exists (");
+}
+
+TEST_F(DataRepositoryPageTest, DataTypesPutSevenLinesOnTheClipboard) {
+  auto page = OpenPage();
+  TMessageBoxCapture boxes;
+  page->CopyDataTypes();
+  const QStringList lines = QGuiApplication::clipboard()->text().split('\n');
+  EXPECT_EQ(lines, (QStringList{"dataType,hl7DataType", "string,ST", "integer,NM",
+                                "boolean,BOOLEAN", "date,TS", "text,TEXT", "binary,BINARY"}));
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].second, "Data types have been copied to the clipboard.");
+}
+
+TEST_F(DataRepositoryPageTest, ASearchShowsTheColumnsAndTheRowsItFinds) {
+  Repository->AddTable("Codes", 2, "5");
+  Repository->Tables[0].Rows = {"RDT|A1|Alpha", "RDT|B2|Beta"};
+  auto page = OpenPage();
+  struct TCase {
+    const char* Query;
+    const char* Shown;
+    const char* Count;
+  } cases[] = {
+      {"", "RDF|2|name^ST^100\r\nRDT|A1|Alpha\r\nRDT|B2|Beta\r\n", "2"},
+      {"Beta", "RDF|2|name^ST^100\r\nRDT|B2|Beta\r\n", "1"},
+      {"nothing' OR '1'='1", "RDF|2|name^ST^100\r\n", "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Query);
+    TMessageBoxCapture boxes;
+    Repository->Calls.clear();
+    page->edtSearchTableName->setText("Codes");
+    page->edtSearchQuery->setText(c.Query);
+    page->btnSearch->click();
+    EXPECT_EQ(Repository->Calls, std::vector<std::string>{std::string("search Codes ") + c.Query})
+        << "the query handed over as a value";
+    EXPECT_EQ(page->memoSearch->toPlainText().toStdString(),
+              QString::fromStdString(c.Shown).replace("\r\n", "\n").toStdString());
+    page->CountSearchRows();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].second, c.Count);
+  }
+  page->CopySearchResult();
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "RDF|2|name^ST^100\r");
+
+  // Refused names and missing tables search nothing.
+  struct TRefusal {
+    const char* Table;
+    TMsgDlgType Kind;
+    const char* Message;
+  } refusals[] = {{"", TMsgDlgType::mtWarning, "Table name is blank."},
+                  {"Gone", TMsgDlgType::mtError, "Table \"Gone\" does not exist."}};
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.Table);
+    TMessageBoxCapture boxes;
+    Repository->Calls.clear();
+    page->edtSearchTableName->setText(r.Table);
+    page->btnSearch->click();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].first, r.Kind);
+    EXPECT_EQ(boxes.Shown()[0].second, r.Message);
+    EXPECT_TRUE(Repository->Calls.empty());
+  }
+
+  // Double-clicks fill the edits: the selected table, and "RDT*" for an empty query.
+  SelectRows(*page, {0});
+  page->edtSearchTableName->clear();
+  page->edtSearchQuery->clear();
+  QTest::mouseDClick(page->edtSearchTableName, Qt::LeftButton);
+  QTest::mouseDClick(page->edtSearchQuery, Qt::LeftButton);
+  EXPECT_EQ(page->edtSearchTableName->text(), "Codes");
+  EXPECT_EQ(page->edtSearchQuery->text(), "RDT*");
+}
+
+TEST_F(DataRepositoryPageTest, OpenShowsTheDataFolderWithTheDatabaseSelectedWhenItExists) {
+  ScopedFolder folder;
+  const std::filesystem::path base = folder.Path();
+  RunningTestFramework().FBaseDirectory = base.string();
+  std::vector<std::string> opened;
+  TfraDataRepository::OpenFolder = [&](const std::string& dir, const std::string& file) {
+    opened.push_back(dir + "|" + file);
+  };
+  auto page = OpenPage();
+  page->OpenDataFolder();
+  const std::filesystem::path file = base / "data_repository.db3";
+  std::ofstream(file) << "x";
+  QTest::mouseDClick(page->lblStatus, Qt::LeftButton);
+  RunningTestFramework().FBaseDirectory = (base / "missing").string();
+  page->OpenDataFolder();
+  TfraDataRepository::OpenFolder = nullptr;
+  EXPECT_EQ(opened, (std::vector<std::string>{base.string() + "|",
+                                              base.string() + "|" + file.string()}));
+
+  Repository->Path = file.string();
+  page->CopyDatabasePath();
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), file.string());
+  TMessageBoxCapture boxes;
+  page->ShowDatabaseSize();
+  Repository->Path = (base / "missing.db3").string();
+  page->ShowDatabaseSize();
+  ASSERT_EQ(boxes.Shown().size(), 2u);
+  EXPECT_EQ(boxes.Shown()[0].second, "Data repository database size: 1 B");
+  EXPECT_EQ(boxes.Shown()[1].second, "Unable to determine data repository database size.");
+}
+
+TEST_F(DataRepositoryPageTest, AUserCodeNeedsATableAUserAndAText) {
+  Repository->AddTable("Codes", 2, "5");
+  auto page = OpenPage();
+  struct TCase {
+    std::deque<std::string> Typed;
+    const char* Message;
+    bool Added;
+  } cases[] = {
+      {{"Codes", " "}, "Username cannot be blank.", false},
+      {{"Codes", "jo", ""}, "Text cannot be blank.", false},
+      {{"Codes", "jo", "Seen"}, "Text \"Seen\" for table \"Codes\" from user \"jo\" was added.",
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Message);
+    TMessageBoxCapture boxes;
+    Repository->Calls.clear();
+    Answers = c.Typed;
+    page->AddUserCode();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].second, c.Message);
+    EXPECT_EQ(Repository->Calls.size(), c.Added ? 1u : 0u);
+  }
+  TMessageBoxCapture boxes;
+  for (int sent : {1, 0, 4}) {
+    Repository->UserCodes = sent;
+    page->SendUserCodesToMaster();
+  }
+  ASSERT_EQ(boxes.Shown().size(), 3u);
+  EXPECT_EQ(boxes.Shown()[0].second, "1 user code was sent to the master server.");
+  EXPECT_EQ(boxes.Shown()[1].second, "0 user codes were sent to the master server.");
+  EXPECT_EQ(boxes.Shown()[2].second, "4 user codes were sent to the master server.");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QToolButton>
 #include <QPushButton>
 #include <QTest>
 
@@ -15,6 +17,7 @@
 #include "FakeDataRepository.h"
 #include "PKI_ui/PKIConfigFrames.h"
 #include "config_ui/ClientConfigFrames.h"
+#include "config_ui/fraDataRepository.h"
 #include "config_ui/fraHalyardCapture.h"
 #include "config_ui/fraHttpClientConfig.h"
 #include "config_ui/fraOrderConfigClient.h"
@@ -59,6 +62,7 @@ class ClientPagesGui : public ::testing::Test, public TConfigEditorFixture {
     repository->AddTable("Virtual Files", 14, "1187");
     repository->AddTable("Pathology Test Codes", 2318, "90412");
     repository->AddTable("User Codes", -1, "0");
+    repository->Tables[0].Rows = {"RDT|letterhead.rtf|e1xydGYxIH0=", "RDT|logo.png|iVBORw0KGgo="};
     SetDataRepositoryAdmin(repository);
   }
   ~ClientPagesGui() override {
@@ -104,6 +108,11 @@ TEST_F(ClientPagesGui, VisitEveryClientPageChangeTheSearchStringAndOK) {
       capture->edSearchString->selectAll();
       QTest::keyClicks(capture->edSearchString, "attn:");
       EXPECT_TRUE(form.btnApply->isEnabled());
+    }
+    if (auto* repository = qobject_cast<TfraDataRepository*>(page)) {
+      QTest::keyClicks(repository->edtSearchTableName, "Virtual Files");
+      QTest::mouseClick(repository->btnSearch, Qt::LeftButton);
+      EXPECT_TRUE(repository->memoSearch->toPlainText().contains("RDT|logo.png"));
     }
     QTest::qWait(50);
     const QString file = QStringLiteral(HALYARD_SCREENSHOT_DIR "/config-") +
