@@ -1365,5 +1365,82 @@ TEST_F(DataRepositoryPageTest, AUserCodeNeedsATableAUserAndAText) {
   EXPECT_EQ(boxes.Shown()[2].second, "4 user codes were sent to the master server.");
 }
 
+TEST_F(DataRepositoryPageTest, TheTableToolsAskForTheSelectedNameAndSayWhatTheyDid) {
+  Repository->AddTable("Alpha", 1, "5");
+  auto page = OpenPage();
+  using TTool = void (TfraDataRepository::*)();
+  struct TCase {
+    TTool Tool;
+    std::deque<std::string> Typed;
+    const char* Asked;  // the first input box
+    const char* Message;
+    const char* Calls;  // the repository's changes, comma-joined
+  } cases[] = {
+      {&TfraDataRepository::TableExists, {"Alpha"}, "Table Exists|Enter table name:|Alpha",
+       "Table \"Alpha\" exists.", ""},
+      {&TfraDataRepository::TableExists, {"Beta"}, "Table Exists|Enter table name:|Alpha",
+       "Table \"Beta\" does not exist.", ""},
+      {&TfraDataRepository::RetrieveTableDefinition, {"Alpha"},
+       "Retrieve Table Definition|Enter table name:|Alpha",
+       "Definition for table \"Alpha\" (copied to clipboard):\n\nRDF|2|name^ST^100", ""},
+      {&TfraDataRepository::TestTableNameValidity, {"it's"},
+       "Test Table Name Validity|Enter table name:|", "Table name has a bad character.", ""},
+      {&TfraDataRepository::TestTableNameValidity, {"Codes"},
+       "Test Table Name Validity|Enter table name:|", "Table name \"Codes\" is valid.", ""},
+      {&TfraDataRepository::CleanTableName, {""}, "Clean Table Name|Enter table name:|",
+       "Could not clean table name; it was not possible given the input.", ""},
+      {&TfraDataRepository::PrepareSearchString, {"lab"},
+       "Prepare Search String|Enter search string:|", "Input:\nlab\n\nOutput:\n\"lab\"*\n", ""},
+      {&TfraDataRepository::ResetContinuationPointer, {"Alpha"},
+       "Reset Table Continuation Pointer|Enter table name:|Alpha",
+       "Table \"Alpha\" has had its continuation pointer reset.", "reset Alpha"},
+      {&TfraDataRepository::DeleteAllData, {"Alpha"},
+       "Delete All Data (Flag As Deleted)|Enter table name:|Alpha",
+       "Table \"Alpha\" has been deleted of all data (flagged as deleted).", "flag Alpha"},
+      {&TfraDataRepository::DeleteTable, {"Alpha"},
+       "Delete Table (Permanent)|Enter table name:|Alpha",
+       "Table \"Alpha\" has been permanently deleted.", "drop Alpha"},
+      {&TfraDataRepository::DeleteTable, {}, "Delete Table (Permanent)|Enter table name:|Alpha",
+       nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Asked);
+    SelectRows(*page, {0});
+    TMessageBoxCapture boxes;
+    Asked.clear();
+    Repository->Calls.clear();
+    Answers = c.Typed;
+    (page.get()->*c.Tool)();
+    ASSERT_FALSE(Asked.empty());
+    EXPECT_EQ(Asked[0], c.Asked);
+    if (c.Message) {
+      ASSERT_EQ(boxes.Shown().size(), 1u);
+      EXPECT_EQ(boxes.Shown()[0].second, c.Message);
+    } else {
+      EXPECT_TRUE(boxes.Shown().empty()) << "cancelled silently";
+    }
+    std::string calls;
+    for (const std::string& call : Repository->Calls) calls += (calls.empty() ? "" : ",") + call;
+    EXPECT_EQ(calls, c.Calls);
+  }
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "RDF|2|name^ST^100");
+
+  // A full reset goes on only after both questions.
+  Repository->Calls.clear();
+  Confirmed.clear();
+  ConfirmYes = false;
+  page->FullReset();
+  EXPECT_EQ(Confirmed.size(), 1u);
+  ConfirmYes = true;
+  TMessageBoxCapture boxes;
+  page->FullReset();
+  EXPECT_EQ(Confirmed.back(), "Re-confirm entire full reset?");
+  EXPECT_EQ(Repository->Calls, std::vector<std::string>{"full reset"});
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].second,
+            "Database has been deleted and the entire configuration been reset.");
+  EXPECT_EQ(page->gbTableMetaData->title(), "Table Metadata (0)");
+}
+
 }  // namespace
 }  // namespace halyard
