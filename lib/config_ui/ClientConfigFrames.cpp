@@ -5,6 +5,7 @@
 
 #include "PKI_ui/PKIConfigFrames.h"
 #include "config_ui/fraClientLogging.h"
+#include "config_ui/fraDataRepository.h"
 #include "config_ui/fraHalyardCapture.h"
 #include "config_ui/fraHalyardPIDIdentifyFacilityHD.h"
 #include "config_ui/fraHttpClientConfig.h"
@@ -53,6 +54,7 @@ const std::vector<std::string>& ClientConfigurationFrameClasses() {
       kClientLoggingFrameClass,
       kOrderRecipientsFrameClass,
       kOrderSetupFrameClass,
+      kDataRepositoryFrameClass,
   };
   return classes;
 }
@@ -68,6 +70,7 @@ void RegisterClientFrameClasses() {
   RegisterClientFrameClass<TOrderRecipientsConfig>(kOrderRecipientsFrameClass,
                                                    kOrderRecipientsCaption);
   RegisterClientFrameClass<TfOrderSetupClient>(kOrderSetupFrameClass, kOrderSetupCaption);
+  RegisterClientFrameClass<TfraDataRepository>(kDataRepositoryFrameClass, kDataRepositoryCaption);
 }
 
 void UnregisterClientFrameClasses() {

@@ -9,7 +9,15 @@
 #include <QGroupBox>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+#include <deque>
+#include <filesystem>
+#include <fstream>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -17,20 +25,24 @@
 #include <memory>
 
 #include "ConfigTestPages.h"
+#include "FakeDataRepository.h"
 #include "PKI_ui/PKIConfigFrames.h"
 #include "collections/HDValue.h"
 #include "config/ConfigObjects.h"
+#include "config/DataRepositoryConfig.h"
 #include "config/EditingModelConfig.h"
 #include "config/GeneralConfig.h"
 #include "config/HL7Identity.h"
 #include "config/OrderConfig.h"
 #include "config_ui/fraClientLogging.h"
+#include "config_ui/fraDataRepository.h"
 #include "config_ui/fraHalyardCapture.h"
 #include "config_ui/fraHalyardPIDIdentifyFacilityHD.h"
 #include "config_ui/fraHttpClientConfig.h"
 #include "config_ui/fraIgnoreProviderIDs.h"
 #include "config_ui/fraOrderConfigClient.h"
 #include "config_ui/fraRecipientConfig.h"
+#include "core/DateUtils.h"
 #include "core/StringList.h"
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/types/HL7Contrns.h"
@@ -114,6 +126,7 @@ TEST_F(ClientPagesTest, TheEditorListsThePagesOnceInTheirOrderWithTheirCaptions)
       {"TClientLogSetup", "Client Logging"},
       {"TOrderRecipientsConfig", "Order Recipients"},
       {"TfOrderSetupClient", "Order Setup"},
+      {"TfraDataRepository", "Data Repository"},
   };
   ASSERT_EQ(list->Count(), static_cast<int>(std::size(expected)));
   for (int i = 0; i < list->Count(); ++i) {
@@ -762,6 +775,671 @@ TEST_F(ClientPagesTest, ASpecimenSiteTheTableDoesNotListIsKept) {
   page->cbSpecimenSource->setCurrentIndex(0);
   page->Save();
   EXPECT_EQ(Stored("ORDER_SETUP", "ORDER_DEFAULTSPECIMENSITE"), "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Data repository: status and updates
+
+class DataRepositoryPageTest : public ClientPagesTest {
+ protected:
+  DataRepositoryPageTest() {
+    SetDataRepositoryAdmin(Repository);
+    TfraDataRepository::InputQuery = [this](const std::string& title, const std::string& prompt,
+                                            std::string& text) {
+      Asked.push_back(title + "|" + prompt + "|" + text);
+      if (Answers.empty()) return false;
+      text = Answers.front();
+      Answers.pop_front();
+      return true;
+    };
+    TfraDataRepository::Confirmation = [this](TMsgDlgType, const std::string& text) {
+      Confirmed.push_back(text);
+      return ConfirmYes;
+    };
+  }
+  ~DataRepositoryPageTest() override {
+    TfraDataRepository::InputQuery = nullptr;
+    TfraDataRepository::Confirmation = nullptr;
+    SetDataRepositoryAdmin(nullptr);
+  }
+
+  std::unique_ptr<TfraDataRepository> OpenPage() {
+    return Open<TfraDataRepository>(kDataRepositoryFrameClass);
+  }
+
+  static void SelectRows(TfraDataRepository& page, std::initializer_list<int> rows) {
+    page.lvTableMetaData->clearSelection();
+    for (int row : rows) page.lvTableMetaData->topLevelItem(row)->setSelected(true);
+  }
+
+  static std::vector<std::string> Row(const TfraDataRepository& page, int row) {
+    std::vector<std::string> texts;
+    QTreeWidgetItem* item = page.lvTableMetaData->topLevelItem(row);
+    for (int column = 0; column < page.lvTableMetaData->columnCount(); ++column)
+      texts.push_back(item->text(column).toStdString());
+    return texts;
+  }
+
+  TRef<TFakeDataRepository> Repository = MakeRef<TFakeDataRepository>();
+  std::deque<std::string> Answers;
+  std::vector<std::string> Asked;
+  bool ConfirmYes = true;
+  std::vector<std::string> Confirmed;
+};
+
+TEST(DataRepositoryDurationTextTest, WritesMillisecondsSecondsAndMinutes) {
+  struct TCase {
+    std::int64_t Milliseconds;
+    const char* Text;
+  } cases[] = {
+      {1, "1 millisecond"},           {999, "999 milliseconds"},
+      {1000, "1 second"},             {1500, "1.5 seconds"},
+      {1234, "1.234 seconds"},        {59999, "59.999 seconds"},
+      {60000, "1 minute"},            {61000, "1 minute, 1 second"},
+      {125000, "2 minutes, 5 seconds"}, {120500, "2 minutes, 0.5 seconds"},
+      {60005, "1 minute, 0.005 seconds"}, {121999, "2 minutes, 1 second"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Milliseconds);
+    EXPECT_EQ(DataRepositoryDurationText(c.Milliseconds), c.Text);
+  }
+}
+
+TEST_F(DataRepositoryPageTest, TheStatusShowsWhetherTheDatabaseExistsAndItsTables) {
+  Repository->AddTable("Virtual Files", 12, "40");
+  Repository->AddTable("Pathology Codes", -1, "7");
+  Repository->Tables[1].Meta.FullTextSearch = true;
+  struct TCase {
+    bool Exists;
+    const char* Status;
+    int Image;
+    const char* Caption;
+    int Rows;
+  } cases[] = {
+      {false, "Data repository database does not exist (", 1, "Table Metadata", 0},
+      {true, "Data repository database exists (", 0, "Table Metadata (2)", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Status);
+    Repository->Exists = c.Exists;
+    auto page = OpenPage();
+    EXPECT_EQ(page->lblStatus->text(), c.Status);
+    EXPECT_TRUE(page->lnkRefresh->text().contains(">refresh<"));
+    EXPECT_EQ(page->imgStatus->property("imageIndex").toInt(), c.Image);
+    EXPECT_EQ(page->gbTableMetaData->title(), c.Caption);
+    EXPECT_EQ(page->lvTableMetaData->topLevelItemCount(), c.Rows);
+    EXPECT_EQ(page->lblLastUpdatedFull->text(), "Last updated (Full): never");
+    EXPECT_EQ(page->lblLastUpdatedSubscribed->text(), "Last updated (Subscribed): never");
+  }
+  auto page = OpenPage();
+  EXPECT_EQ(Row(*page, 0),
+            (std::vector<std::string>{"0", "Virtual Files", "12", "40", "40", "False"}));
+  EXPECT_EQ(Row(*page, 1),
+            (std::vector<std::string>{"1", "Pathology Codes", "n/a", "7", "7", "True"}));
+  page->LoadConfigOnly();
+  EXPECT_EQ(Row(*page, 0),
+            (std::vector<std::string>{"0", "Virtual Files", "n/a", "n/a", "40", ""}));
+
+  // The database goes; the refresh link shows it missing.
+  Repository->Exists = false;
+  page->lnkRefresh->linkActivated("#");
+  EXPECT_EQ(page->lblStatus->text(), "Data repository database does not exist (");
+  EXPECT_EQ(page->gbTableMetaData->title(), "Table Metadata");
+}
+
+TEST_F(DataRepositoryPageTest, TheIntervalIsShownWithItsMinimumAndChangedOnlyToAWholeMinute) {
+  struct TShown {
+    const char* Stored;
+    const char* Label;
+  } shown[] = {{"0", "Update Interval: 1 minute"},
+               {"1", "Update Interval: 1 minute"},
+               {"45", "Update Interval: 45 minutes"}};
+  for (const auto& c : shown) {
+    SCOPED_TRACE(c.Stored);
+    Global->Set("DATA_REPOSITORY", "updateIntervalMinutes", c.Stored);
+    EXPECT_EQ(OpenPage()->lblUpdateInterval->text(), c.Label);
+  }
+
+  Global->Set("DATA_REPOSITORY", "updateIntervalMinutes", "45");
+  auto page = OpenPage();
+  struct TChange {
+    const char* Typed;
+    TMsgDlgType Kind;
+    const char* Message;
+    int Stored;
+  } changes[] = {
+      {"abc", TMsgDlgType::mtError, "\"abc\" is not a valid interval.", 45},
+      {"", TMsgDlgType::mtError, "\"\" is not a valid interval.", 45},
+      {"0", TMsgDlgType::mtError, "\"0\" is not a valid interval (minimum is one minute).", 45},
+      {"-5", TMsgDlgType::mtError, "\"-5\" is not a valid interval (minimum is one minute).",
+       45},
+      {"1", TMsgDlgType::mtInformation, "Update interval has been changed to 1 minute.", 1},
+      {"90", TMsgDlgType::mtInformation, "Update interval has been changed to 90 minutes.", 90},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.Typed);
+    TMessageBoxCapture boxes;
+    Answers = {c.Typed};
+    page->ChangeUpdateInterval();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].first, c.Kind);
+    EXPECT_EQ(boxes.Shown()[0].second, c.Message);
+    EXPECT_EQ(FrameworkConfig()->DataRepositoryConfig()->GetUpdateIntervalMinutes(), c.Stored);
+  }
+  EXPECT_EQ(Asked.back(), "Change Update Interval|New Interval in Minutes:|");
+  EXPECT_EQ(page->lblUpdateInterval->text(), "Update Interval: 90 minutes");
+  EXPECT_FALSE(page->Edited()) << "written at once, outside the save";
+
+  TMessageBoxCapture boxes;
+  ConfirmYes = false;
+  page->ResetUpdateInterval();
+  EXPECT_EQ(FrameworkConfig()->DataRepositoryConfig()->GetUpdateIntervalMinutes(), 90);
+  ConfirmYes = true;
+  page->ResetUpdateInterval();
+  EXPECT_EQ(page->lblUpdateInterval->text(), "Update Interval: 30 minutes");
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].second, "Update interval has been reset to 30 minutes.");
+}
+
+TEST_F(DataRepositoryPageTest, OnlyTheMasterServerOffersFullTextSearchAndTheDatabaseChanges) {
+  for (bool master : {false, true}) {
+    SCOPED_TRACE(master);
+    Global->Set("SERVER", "MASTER_SERVER", master ? "1" : "0");
+    auto page = OpenPage();
+    EXPECT_EQ(page->pnlMaster->isHidden(), !master);
+    EXPECT_EQ(page->pnlSpacer->isHidden(), !master);
+    for (QAction* action : {page->actEnableFullTextSearch, page->actDisableFullTextSearch,
+                            page->actCreateTable, page->actDeleteDatabase}) {
+      SCOPED_TRACE(action->text().toStdString());
+      EXPECT_EQ(action->isEnabled(), master);
+    }
+  }
+}
+
+TEST_F(DataRepositoryPageTest, SwitchingOffAsksOnceAndSwitchingOnNeverAsks) {
+  auto page = OpenPage();
+  TRef<IDataRepositoryConfig> config = FrameworkConfig()->DataRepositoryConfig();
+  EXPECT_EQ(page->lblEnabled->text(), "Data repository mechanism is enabled (");
+  ConfirmYes = false;
+  page->lnkEnable->linkActivated("#");
+  EXPECT_TRUE(config->GetEnabled()) << "cancelled";
+  ConfirmYes = true;
+  page->lnkEnable->linkActivated("#");
+  EXPECT_FALSE(config->GetEnabled());
+  EXPECT_EQ(page->lblEnabled->text(), "Data repository mechanism is disabled (");
+  EXPECT_TRUE(page->lnkEnable->text().contains(">enable<"));
+  EXPECT_EQ(page->imgEnabled->property("imageIndex").toInt(), 1);
+  page->lnkEnable->linkActivated("#");
+  EXPECT_TRUE(config->GetEnabled());
+  page->lnkEnable->linkActivated("#");
+  EXPECT_FALSE(config->GetEnabled());
+  EXPECT_EQ(Confirmed, (std::vector<std::string>(
+                           2, "Are you sure you want to disable the data repository mechanism?")));
+  EXPECT_FALSE(page->Edited());
+
+  // A new page asks again.
+  auto again = OpenPage();
+  again->lnkEnable->linkActivated("#");
+  again->lnkEnable->linkActivated("#");
+  EXPECT_EQ(Confirmed.size(), 3u);
+}
+
+TEST_F(DataRepositoryPageTest, AnUpdateReportsItsCountAndLeavesThePageEnabledWhenItRaises) {
+  auto page = OpenPage();
+  struct TCase {
+    int Updated;
+    bool Subscribed;
+    const char* Message;  // the text before the duration
+  } cases[] = {
+      {1, false, "1 table was updated ("},
+      {0, true, "0 tables were updated ("},
+      {3, false, "3 tables were updated ("},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Message);
+    TMessageBoxCapture boxes;
+    Repository->UpdatedCount = c.Updated;
+    Repository->Calls.clear();
+    if (c.Subscribed) {
+      page->UpdateSubscribed();
+    } else {
+      page->btnUpdateNow->click();
+    }
+    EXPECT_EQ(Repository->Calls,
+              std::vector<std::string>{c.Subscribed ? "update subscribed" : "update all"});
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].second.rfind(c.Message, 0), 0u) << boxes.Shown()[0].second;
+    EXPECT_TRUE(page->pnlUpdating->isHidden());
+  }
+
+  TMessageBoxCapture boxes;
+  Repository->UpdateRaises = true;
+  EXPECT_THROW(page->UpdateAllTables(), std::runtime_error);
+  EXPECT_TRUE(page->pnlUpdating->isHidden());
+  EXPECT_TRUE(page->pnlMain->isEnabled());
+  EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(DataRepositoryPageTest, UpdatingTheSelectedTablesSkipsOneThatNoLongerExists) {
+  Repository->AddTable("Alpha", 1, "1");
+  Repository->AddTable("Beta", 2, "2");
+  Repository->AddTable("Gamma", 3, "3");
+  auto page = OpenPage();
+  SelectRows(*page, {0, 1, 2});
+  Repository->Tables.erase(Repository->Tables.begin() + 1);  // Beta goes meanwhile
+  TMessageBoxCapture boxes;
+  page->UpdateSelectedTables();
+  EXPECT_EQ(Repository->Calls, (std::vector<std::string>{"update Alpha", "update Gamma"}));
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  const std::string& text = boxes.Shown()[0].second;
+  EXPECT_EQ(text.rfind("The following tables were updated (", 0), 0u);
+  EXPECT_NE(text.find("):\nAlpha\nGamma\n"), std::string::npos) << text;
+  EXPECT_EQ(page->lvTableMetaData->topLevelItemCount(), 2) << "refreshed";
+
+  // Selected tables that are all gone: nothing is requested and nothing said.
+  Repository->Calls.clear();
+  SelectRows(*page, {0});
+  Repository->Tables.clear();
+  TMessageBoxCapture none;
+  page->UpdateSelectedTables();
+  EXPECT_TRUE(Repository->Calls.empty());
+  EXPECT_TRUE(none.Shown().empty());
+}
+
+TEST_F(DataRepositoryPageTest, UpdateTableChecksTheNameAndThatTheTableExists) {
+  Repository->AddTable("Alpha", 1, "1");
+  auto page = OpenPage();
+  SelectRows(*page, {0});
+  struct TCase {
+    const char* Typed;
+    TMsgDlgType Kind;
+    const char* Message;  // its start
+    bool Requested;
+  } cases[] = {
+      {"", TMsgDlgType::mtError, "Table name is blank.", false},
+      {"Gone", TMsgDlgType::mtError, "Table \"Gone\" does not exist.", false},
+      {"Alpha", TMsgDlgType::mtInformation, "Table \"Alpha\" has been updated (", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    TMessageBoxCapture boxes;
+    Repository->Calls.clear();
+    Answers = {c.Typed};
+    page->btnUpdateTable->click();
+    EXPECT_EQ(Asked.back(), "Update Table|Enter table name:|Alpha") << "the selected row offered";
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].first, c.Kind);
+    EXPECT_EQ(boxes.Shown()[0].second.rfind(c.Message, 0), 0u) << boxes.Shown()[0].second;
+    EXPECT_EQ(Repository->Calls.size(), c.Requested ? 1u : 0u);
+  }
+}
+
+TEST_F(DataRepositoryPageTest, TheSelectedRowsAreCopiedAndTheirPointersAndSearchSwitched) {
+  Repository->AddTable("Alpha", 1, "11");
+  Repository->AddTable("Beta", -1, "22");
+  auto page = OpenPage();
+  page->CopyTableMetaData();
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+            "Table Name,Record Count,Continuation Pointer (DB),Continuation Pointer (Config)\n"
+            "Alpha,1,11,11\nBeta,n/a,22,22");
+  SelectRows(*page, {1});
+  page->CopyTableMetaData();
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+            "Table Name,Record Count,Continuation Pointer (DB),Continuation Pointer (Config)\n"
+            "Beta,n/a,22,22");
+  SelectRows(*page, {0, 1});
+  page->CopySelectedTableNames();
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "Alpha\nBeta");
+
+  TMessageBoxCapture boxes;
+  page->ResetSelectedContinuationPointers();
+  EXPECT_EQ(Row(*page, 0)[3], "0") << "reloaded";
+  SelectRows(*page, {0, 1});
+  page->SetSelectedFullTextSearch(true);
+  EXPECT_EQ(Row(*page, 1)[5], "True");
+  ASSERT_EQ(boxes.Shown().size(), 2u);
+  EXPECT_EQ(boxes.Shown()[0].second,
+            "The following tables had their continuation pointer reset:\nAlpha\nBeta\n");
+  EXPECT_EQ(boxes.Shown()[1].second,
+            "The following tables have had Full Text Search Enabled:\nAlpha\nBeta\n");
+}
+
+TEST_F(DataRepositoryPageTest, OnlyTheOrphanCheckDaysAreSavedAndOnlyWhenEdited) {
+  auto page = OpenPage();
+  EXPECT_EQ(page->edtDaysUntilOrphanCheck->value(), 30);
+  const auto before = Global->Values();
+  page->Save();
+  EXPECT_EQ(Global->Values(), before);
+  page->edtDaysUntilOrphanCheck->setValue(7);
+  EXPECT_TRUE(page->Edited());
+  page->Save();
+  EXPECT_EQ(Stored("DATA_REPOSITORY", "DAYS_UNTIL_DATABASE_ORPHAN_CHECK"), "7");
+  EXPECT_FALSE(page->Edited());
+}
+
+TEST_F(DataRepositoryPageTest, TheLastUpdatedTimeIsSetFromLocaleOrHL7TextAndAFutureOneAsked) {
+  auto page = OpenPage();
+  TMessageBoxCapture boxes;
+  Answers = {"not a time"};
+  page->SetLastUpdated();
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].second,
+            "Could not set last updated; \"not a time\" is not a valid datetime.");
+  Answers = {"20250314093000"};
+  page->SetLastUpdated();
+  EXPECT_NE(Repository->Full, 0);
+  EXPECT_EQ(page->lblLastUpdatedFull->text().toStdString(),
+            "Last updated (Full): " + DateTimeToStr(Repository->Full));
+  const double set = Repository->Full;
+  ConfirmYes = false;
+  Answers = {"29991231"};
+  page->SetLastUpdated();
+  EXPECT_EQ(Repository->Full, set) << "a future time refused";
+  EXPECT_EQ(Confirmed.size(), 1u);
+  page->ResetLastUpdated();
+  EXPECT_EQ(page->lblLastUpdatedFull->text(), "Last updated (Full): never");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Data repository: tools and search
+
+TEST(DataRepositorySizeTextTest, WritesTheLargestUnitWithUpToTwoDecimals) {
+  struct TCase {
+    std::uint64_t Bytes;
+    const char* Text;
+  } cases[] = {
+      {0, "0 B"},           {1023, "1023 B"},          {1024, "1 KB"},
+      {1536, "1.5 KB"},     {1048575, "1024 KB"},      {1048576, "1 MB"},
+      {2442100, "2.33 MB"}, {1073741824, "1 GB"},      {1099511627776ULL, "1 TB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Bytes);
+    EXPECT_EQ(DataRepositorySizeText(c.Bytes), c.Text);
+  }
+}
+
+TEST_F(DataRepositoryPageTest, ResetEntireConfigurationOnlySaysItIsNoLongerSupported) {
+  Repository->AddTable("Alpha", 1, "5");
+  auto page = OpenPage();
+  TMessageBoxCapture boxes;
+  page->ResetEntireConfiguration();
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].second, "Dangerous!!! No longer supported!.");
+  EXPECT_TRUE(Repository->Calls.empty());
+  EXPECT_TRUE(Asked.empty());
+  EXPECT_TRUE(Confirmed.empty());
+}
+
+TEST_F(DataRepositoryPageTest, CreateTableNeverAsksForADefinitionOfAnExistingTable) {
+  Global->Set("SERVER", "MASTER_SERVER", "1");
+  Repository->AddTable("Alpha", 1, "5");
+  auto page = OpenPage();
+  ASSERT_TRUE(page->actCreateTable->isEnabled());
+  struct TCase {
+    std::deque<std::string> Typed;
+    size_t Asked;
+    const char* Message;  // its start
+  } cases[] = {
+      {{"Alpha", "RDF|9"}, 1, "Table \"Alpha\" already exists."},
+      {{"it's"}, 1, "Table name has a bad character."},
+      {{"Beta", "RDF|2|code^ST^10"}, 2,
+       "Table \"Beta\" has been created with the following definition:\n\nRDF|2|code^ST^10"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typed.front());
+    TMessageBoxCapture boxes;
+    Asked.clear();
+    Answers = c.Typed;
+    page->actCreateTable->trigger();
+    EXPECT_EQ(Asked.size(), c.Asked);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].second, c.Message);
+  }
+  EXPECT_EQ(Asked[0], "Create Table|Enter table name:|") << "not pre-filled";
+  EXPECT_EQ(Asked[1], "Create Table|Enter table definition:|RDF|0");
+  ASSERT_EQ(Repository->Calls.size(), 1u);
+  EXPECT_EQ(Repository->Calls[0].rfind("add Beta RDF|2|code^ST^10 fts ", 0), 0u);
+  EXPECT_EQ(Repository->Calls[0].size(), std::string("add Beta RDF|2|code^ST^10 fts ").size() + 36)
+      << "a GUID as the key";
+  EXPECT_EQ(page->gbTableMetaData->title(), "Table Metadata (2)");
+}
+
+TEST_F(DataRepositoryPageTest, DeletingTheDatabaseShowsItMissingAfterTheRefresh) {
+  Global->Set("SERVER", "MASTER_SERVER", "1");
+  Repository->AddTable("Alpha", 1, "5");
+  auto page = OpenPage();
+  ConfirmYes = false;
+  page->actDeleteDatabase->trigger();
+  EXPECT_TRUE(Repository->Exists);
+  ConfirmYes = true;
+  TMessageBoxCapture boxes;
+  page->actDeleteDatabase->trigger();
+  EXPECT_EQ(Repository->Calls, std::vector<std::string>{"delete database"});
+  EXPECT_TRUE(boxes.Shown().empty());
+  EXPECT_EQ(page->lblStatus->text(), "Data repository database exists (") << "not refreshed";
+  page->lnkRefresh->linkActivated("#");
+  EXPECT_EQ(page->lblStatus->text(), "Data repository database does not exist (");
+  EXPECT_EQ(page->lvTableMetaData->topLevelItemCount(), 0);
+
+  page->CreateDatabase();
+  page->CreateDatabase();
+  ASSERT_EQ(boxes.Shown().size(), 2u);
+  EXPECT_EQ(boxes.Shown()[0].second, "Database has been created.");
+  EXPECT_EQ(boxes.Shown()[1].second, "Database already exists.");
+  EXPECT_EQ(page->lblStatus->text(), "Data repository database exists (");
+}
+
+TEST_F(DataRepositoryPageTest, DataTypesPutSevenLinesOnTheClipboard) {
+  auto page = OpenPage();
+  TMessageBoxCapture boxes;
+  page->CopyDataTypes();
+  const QStringList lines = QGuiApplication::clipboard()->text().split('\n');
+  EXPECT_EQ(lines, (QStringList{"dataType,hl7DataType", "string,ST", "integer,NM",
+                                "boolean,BOOLEAN", "date,TS", "text,TEXT", "binary,BINARY"}));
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].second, "Data types have been copied to the clipboard.");
+}
+
+TEST_F(DataRepositoryPageTest, ASearchShowsTheColumnsAndTheRowsItFinds) {
+  Repository->AddTable("Codes", 2, "5");
+  Repository->Tables[0].Rows = {"RDT|A1|Alpha", "RDT|B2|Beta"};
+  auto page = OpenPage();
+  struct TCase {
+    const char* Query;
+    const char* Shown;
+    const char* Count;
+  } cases[] = {
+      {"", "RDF|2|name^ST^100\r\nRDT|A1|Alpha\r\nRDT|B2|Beta\r\n", "2"},
+      {"Beta", "RDF|2|name^ST^100\r\nRDT|B2|Beta\r\n", "1"},
+      {"nothing' OR '1'='1", "RDF|2|name^ST^100\r\n", "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Query);
+    TMessageBoxCapture boxes;
+    Repository->Calls.clear();
+    page->edtSearchTableName->setText("Codes");
+    page->edtSearchQuery->setText(c.Query);
+    page->btnSearch->click();
+    EXPECT_EQ(Repository->Calls, std::vector<std::string>{std::string("search Codes ") + c.Query})
+        << "the query handed over as a value";
+    EXPECT_EQ(page->memoSearch->toPlainText().toStdString(),
+              QString::fromStdString(c.Shown).replace("\r\n", "\n").toStdString());
+    page->CountSearchRows();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].second, c.Count);
+  }
+  page->CopySearchResult();
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "RDF|2|name^ST^100\r");
+
+  // Refused names and missing tables search nothing.
+  struct TRefusal {
+    const char* Table;
+    TMsgDlgType Kind;
+    const char* Message;
+  } refusals[] = {{"", TMsgDlgType::mtWarning, "Table name is blank."},
+                  {"Gone", TMsgDlgType::mtError, "Table \"Gone\" does not exist."}};
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.Table);
+    TMessageBoxCapture boxes;
+    Repository->Calls.clear();
+    page->edtSearchTableName->setText(r.Table);
+    page->btnSearch->click();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].first, r.Kind);
+    EXPECT_EQ(boxes.Shown()[0].second, r.Message);
+    EXPECT_TRUE(Repository->Calls.empty());
+  }
+
+  // Double-clicks fill the edits: the selected table, and "RDT*" for an empty query.
+  SelectRows(*page, {0});
+  page->edtSearchTableName->clear();
+  page->edtSearchQuery->clear();
+  QTest::mouseDClick(page->edtSearchTableName, Qt::LeftButton);
+  QTest::mouseDClick(page->edtSearchQuery, Qt::LeftButton);
+  EXPECT_EQ(page->edtSearchTableName->text(), "Codes");
+  EXPECT_EQ(page->edtSearchQuery->text(), "RDT*");
+}
+
+TEST_F(DataRepositoryPageTest, OpenShowsTheDataFolderWithTheDatabaseSelectedWhenItExists) {
+  ScopedFolder folder;
+  const std::filesystem::path base = folder.Path();
+  RunningTestFramework().FBaseDirectory = base.string();
+  std::vector<std::string> opened;
+  TfraDataRepository::OpenFolder = [&](const std::string& dir, const std::string& file) {
+    opened.push_back(dir + "|" + file);
+  };
+  auto page = OpenPage();
+  page->OpenDataFolder();
+  const std::filesystem::path file = base / "data_repository.db3";
+  std::ofstream(file) << "x";
+  QTest::mouseDClick(page->lblStatus, Qt::LeftButton);
+  RunningTestFramework().FBaseDirectory = (base / "missing").string();
+  page->OpenDataFolder();
+  TfraDataRepository::OpenFolder = nullptr;
+  EXPECT_EQ(opened, (std::vector<std::string>{base.string() + "|",
+                                              base.string() + "|" + file.string()}));
+
+  Repository->Path = file.string();
+  page->CopyDatabasePath();
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), file.string());
+  TMessageBoxCapture boxes;
+  page->ShowDatabaseSize();
+  Repository->Path = (base / "missing.db3").string();
+  page->ShowDatabaseSize();
+  ASSERT_EQ(boxes.Shown().size(), 2u);
+  EXPECT_EQ(boxes.Shown()[0].second, "Data repository database size: 1 B");
+  EXPECT_EQ(boxes.Shown()[1].second, "Unable to determine data repository database size.");
+}
+
+TEST_F(DataRepositoryPageTest, AUserCodeNeedsATableAUserAndAText) {
+  Repository->AddTable("Codes", 2, "5");
+  auto page = OpenPage();
+  struct TCase {
+    std::deque<std::string> Typed;
+    const char* Message;
+    bool Added;
+  } cases[] = {
+      {{"Codes", " "}, "Username cannot be blank.", false},
+      {{"Codes", "jo", ""}, "Text cannot be blank.", false},
+      {{"Codes", "jo", "Seen"}, "Text \"Seen\" for table \"Codes\" from user \"jo\" was added.",
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Message);
+    TMessageBoxCapture boxes;
+    Repository->Calls.clear();
+    Answers = c.Typed;
+    page->AddUserCode();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].second, c.Message);
+    EXPECT_EQ(Repository->Calls.size(), c.Added ? 1u : 0u);
+  }
+  TMessageBoxCapture boxes;
+  for (int sent : {1, 0, 4}) {
+    Repository->UserCodes = sent;
+    page->SendUserCodesToMaster();
+  }
+  ASSERT_EQ(boxes.Shown().size(), 3u);
+  EXPECT_EQ(boxes.Shown()[0].second, "1 user code was sent to the master server.");
+  EXPECT_EQ(boxes.Shown()[1].second, "0 user codes were sent to the master server.");
+  EXPECT_EQ(boxes.Shown()[2].second, "4 user codes were sent to the master server.");
+}
+
+TEST_F(DataRepositoryPageTest, TheTableToolsAskForTheSelectedNameAndSayWhatTheyDid) {
+  Repository->AddTable("Alpha", 1, "5");
+  auto page = OpenPage();
+  using TTool = void (TfraDataRepository::*)();
+  struct TCase {
+    TTool Tool;
+    std::deque<std::string> Typed;
+    const char* Asked;  // the first input box
+    const char* Message;
+    const char* Calls;  // the repository's changes, comma-joined
+  } cases[] = {
+      {&TfraDataRepository::TableExists, {"Alpha"}, "Table Exists|Enter table name:|Alpha",
+       "Table \"Alpha\" exists.", ""},
+      {&TfraDataRepository::TableExists, {"Beta"}, "Table Exists|Enter table name:|Alpha",
+       "Table \"Beta\" does not exist.", ""},
+      {&TfraDataRepository::RetrieveTableDefinition, {"Alpha"},
+       "Retrieve Table Definition|Enter table name:|Alpha",
+       "Definition for table \"Alpha\" (copied to clipboard):\n\nRDF|2|name^ST^100", ""},
+      {&TfraDataRepository::TestTableNameValidity, {"it's"},
+       "Test Table Name Validity|Enter table name:|", "Table name has a bad character.", ""},
+      {&TfraDataRepository::TestTableNameValidity, {"Codes"},
+       "Test Table Name Validity|Enter table name:|", "Table name \"Codes\" is valid.", ""},
+      {&TfraDataRepository::CleanTableName, {""}, "Clean Table Name|Enter table name:|",
+       "Could not clean table name; it was not possible given the input.", ""},
+      {&TfraDataRepository::PrepareSearchString, {"lab"},
+       "Prepare Search String|Enter search string:|", "Input:\nlab\n\nOutput:\n\"lab\"*\n", ""},
+      {&TfraDataRepository::ResetContinuationPointer, {"Alpha"},
+       "Reset Table Continuation Pointer|Enter table name:|Alpha",
+       "Table \"Alpha\" has had its continuation pointer reset.", "reset Alpha"},
+      {&TfraDataRepository::DeleteAllData, {"Alpha"},
+       "Delete All Data (Flag As Deleted)|Enter table name:|Alpha",
+       "Table \"Alpha\" has been deleted of all data (flagged as deleted).", "flag Alpha"},
+      {&TfraDataRepository::DeleteTable, {"Alpha"},
+       "Delete Table (Permanent)|Enter table name:|Alpha",
+       "Table \"Alpha\" has been permanently deleted.", "drop Alpha"},
+      {&TfraDataRepository::DeleteTable, {}, "Delete Table (Permanent)|Enter table name:|Alpha",
+       nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Asked);
+    SelectRows(*page, {0});
+    TMessageBoxCapture boxes;
+    Asked.clear();
+    Repository->Calls.clear();
+    Answers = c.Typed;
+    (page.get()->*c.Tool)();
+    ASSERT_FALSE(Asked.empty());
+    EXPECT_EQ(Asked[0], c.Asked);
+    if (c.Message) {
+      ASSERT_EQ(boxes.Shown().size(), 1u);
+      EXPECT_EQ(boxes.Shown()[0].second, c.Message);
+    } else {
+      EXPECT_TRUE(boxes.Shown().empty()) << "cancelled silently";
+    }
+    std::string calls;
+    for (const std::string& call : Repository->Calls) calls += (calls.empty() ? "" : ",") + call;
+    EXPECT_EQ(calls, c.Calls);
+  }
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "RDF|2|name^ST^100");
+
+  // A full reset goes on only after both questions.
+  Repository->Calls.clear();
+  Confirmed.clear();
+  ConfirmYes = false;
+  page->FullReset();
+  EXPECT_EQ(Confirmed.size(), 1u);
+  ConfirmYes = true;
+  TMessageBoxCapture boxes;
+  page->FullReset();
+  EXPECT_EQ(Confirmed.back(), "Re-confirm entire full reset?");
+  EXPECT_EQ(Repository->Calls, std::vector<std::string>{"full reset"});
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].second,
+            "Database has been deleted and the entire configuration been reset.");
+  EXPECT_EQ(page->gbTableMetaData->title(), "Table Metadata (0)");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QToolButton>
 #include <QPushButton>
 #include <QTest>
 
@@ -12,8 +14,10 @@
 #include <cstdlib>
 
 #include "ConfigTestPages.h"
+#include "FakeDataRepository.h"
 #include "PKI_ui/PKIConfigFrames.h"
 #include "config_ui/ClientConfigFrames.h"
+#include "config_ui/fraDataRepository.h"
 #include "config_ui/fraHalyardCapture.h"
 #include "config_ui/fraHttpClientConfig.h"
 #include "config_ui/fraOrderConfigClient.h"
@@ -54,12 +58,19 @@ class ClientPagesGui : public ::testing::Test, public TConfigEditorFixture {
     TfOrderSetupClient::ListSpecimenSites = [](TStringList& sites) {
       sites.Add("BLDV=Blood venous");
     };
+    auto repository = MakeRef<TFakeDataRepository>();
+    repository->AddTable("Virtual Files", 14, "1187");
+    repository->AddTable("Pathology Test Codes", 2318, "90412");
+    repository->AddTable("User Codes", -1, "0");
+    repository->Tables[0].Rows = {"RDT|letterhead.rtf|e1xydGYxIH0=", "RDT|logo.png|iVBORw0KGgo="};
+    SetDataRepositoryAdmin(repository);
   }
   ~ClientPagesGui() override {
     TfraHttpClient::ListCertificateNames = nullptr;
     TfraHttpClient::ApplyProxySettings = nullptr;
     TfrHalyardCapture::RegisterHotKey = nullptr;
     TfOrderSetupClient::ListSpecimenSites = nullptr;
+    SetDataRepositoryAdmin(nullptr);
     UnregisterClientFrameClasses();
   }
 };
@@ -97,6 +108,11 @@ TEST_F(ClientPagesGui, VisitEveryClientPageChangeTheSearchStringAndOK) {
       capture->edSearchString->selectAll();
       QTest::keyClicks(capture->edSearchString, "attn:");
       EXPECT_TRUE(form.btnApply->isEnabled());
+    }
+    if (auto* repository = qobject_cast<TfraDataRepository*>(page)) {
+      QTest::keyClicks(repository->edtSearchTableName, "Virtual Files");
+      QTest::mouseClick(repository->btnSearch, Qt::LeftButton);
+      EXPECT_TRUE(repository->memoSearch->toPlainText().contains("RDT|logo.png"));
     }
     QTest::qWait(50);
     const QString file = QStringLiteral(HALYARD_SCREENSHOT_DIR "/config-") +
