@@ -2,7 +2,9 @@
 
 #include "core/Exception.h"
 #include "hl7/HL7DataTypesGen.h"
+#include "hl7/IBHSGen.h"
 #include "hl7/IEVNGen.h"
+#include "hl7/IFHSGen.h"
 #include "hl7/IMSHGen.h"
 #include "hl7/IPIDGen.h"
 #include "hl7/model/HL7MsgTran.h"
