@@ -168,12 +168,18 @@ TEST_F(OrderNumbersTest, ARowThatCannotBeReadAppendsNoOrder) {
   // Encoding characters without a sub-component separator: the second row cannot be read.
   const std::string reply =
       "MSH|^~K||OK\rRDT|x|P1\rRDF|9\rRDT|ignored|P1|LAB|1.2\\&|SRV|FAC||C|^~\\&|SRF\r";
+  std::string text = reply.substr(0, reply.find("\rRDF"));
   TMFQOrders query;
   query.SetOnCustomExecute([&](THL7Combo& combo, THL7MessageType, const std::string&) {
-    combo.LoadFromString(reply);
+    combo.LoadFromString(text);
   });
-  ASSERT_TRUE(query.GetPotentialOrders(nullptr, "DEFAULT"));
   TRef<TOrderNumberList> list = MakeRef<TOrderNumberList>();
+  // The first row alone reads.
+  ASSERT_TRUE(query.GetPotentialOrders(nullptr, "DEFAULT"));
+  EXPECT_EQ(list->AppendReplyRows(query), 1);
+  list->Clear();
+  text = reply;
+  ASSERT_TRUE(query.GetPotentialOrders(nullptr, "DEFAULT"));
   EXPECT_THROW(list->AppendReplyRows(query), Exception);
   EXPECT_EQ(list->Count(), 0);
 }
