@@ -3,6 +3,7 @@
 
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IRDFGen.h"
+#include "hl7/structures/HL7MessageAnalysisORMAccess.h"
 #include "ebobj/ebRemoteableStringList.h"
 #include "hl7client/AppointmentController.h"
 #include "hl7client/DORXHandler.h"
@@ -16,6 +17,7 @@
 #include "hl7client/HL7SPRProcess.h"
 #include "hl7client/ebValueSetModel.h"
 #include "hl7client/HL7VirtualFiles.h"
+#include "hl7client/MessageKey.h"
 #include "hl7client/ebPostCode.h"
 #include "hl7client/ebRESTEnablerCacheClient.h"
 #include "hl7client/USTFCache.h"
@@ -61,6 +63,7 @@ void RegisterHL7Client() {
   RegisterAppointmentSchedules();
   RegisterHL7RequestThread();
   RegisterHL7RequestProducers();
+  InstallMessageKeyHash();
   SetStoredProcedureClientAccessor([] { return TRef<IStoredProcedureClient>(MakeRef<TStoredProcedureClient>()); });
 }
 
@@ -77,6 +80,7 @@ void UnregisterHL7Client() {
   SetStoredProcedureClientAccessor(nullptr);
   SetHL7RequestThreadFactory(nullptr);
   SetHL7RequestProducers(nullptr);
+  SetMessageKeyHashFunction(nullptr);
 }
 
 TStoredProcedureResult TStoredProcedureClient::Execute(
