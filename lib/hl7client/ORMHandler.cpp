@@ -306,18 +306,6 @@ TORCType TdmORMHandler::ORCType() {
   return TORCType::orctUnknown;
 }
 
-std::int32_t TdmORMHandler::OrderType() {
-  switch (ORCType()) {
-    case TORCType::orctOBR:
-      return kORMOrderOBR;
-    case TORCType::orctRXO:
-      return kORMOrderRXO;
-    case TORCType::orctUnknown:
-      break;
-  }
-  return 0;
-}
-
 std::string TdmORMHandler::OBXParent() {
   switch (ORCType()) {
     case TORCType::orctOBR:

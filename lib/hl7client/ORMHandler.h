@@ -14,22 +14,9 @@
 
 namespace halyard {
 
-class IAL1;
-class IBLG;
-class ICTI;
-class IDG1;
-class IGT1;
-class IIN1;
-class IIN2;
-class IIN3;
-class IPD1;
-class IPV2;
 class THL7Combo;
 class THL7Map;
 class THL7MsgTranslator;
-
-// The kind of an order group: a single OBR, a single RXO, or anything else.
-enum class TORCType { orctOBR, orctRXO, orctUnknown };
 
 inline constexpr const char* kUnknownORMType = "Unknown ORM type";
 inline constexpr const char* kEmptyORMMessage = "Empty Message";
@@ -61,61 +48,55 @@ class TdmORMHandler : public TebInterfacedObject,
   // ---- IMESSAGE_ORM
   TRef<IMSH> MSH() override;
   TRef<IPID> PID() override;
-  std::int32_t PIDCount();
-  TRef<IPD1> PD1();
-  std::int32_t PD1Count();
+  std::int32_t PIDCount() override;
+  TRef<IPD1> PD1() override;
+  std::int32_t PD1Count() override;
   TRef<IPV1> PV1() override;
   std::int32_t PV1Count() override;
-  TRef<IPV2> PV2();
-  std::int32_t PV2Count();
-  TRef<IIN1> IN1();
-  std::int32_t IN1Count();
-  TRef<IIN2> IN2();
-  std::int32_t IN2Count();
-  TRef<IIN3> IN3();
-  std::int32_t IN3Count();
+  TRef<IPV2> PV2() override;
+  std::int32_t PV2Count() override;
+  TRef<IIN1> IN1() override;
+  std::int32_t IN1Count() override;
+  TRef<IIN2> IN2() override;
+  std::int32_t IN2Count() override;
+  TRef<IIN3> IN3() override;
+  std::int32_t IN3Count() override;
   TRef<IORC> ORC() override;
   std::int32_t ORCCount() override;
-  std::int32_t ORCIndex() { return FORCIndex.Get(); }
-  void SetORCIndex(std::int32_t value) { FORCIndex.Set(value); }
-  TORCType ORCType();
-  TRef<ICTI> CTI();
-  std::int32_t CTIIndex() { return FCTIIndex.Get(); }
-  void SetCTIIndex(std::int32_t value) { FCTIIndex.Set(value); }
-  std::int32_t CTICount();
-  TRef<IBLG> BLG();
-  std::int32_t BLGCount();
+  std::int32_t ORCIndex() override { return FORCIndex.Get(); }
+  void SetORCIndex(std::int32_t value) override { FORCIndex.Set(value); }
+  TORCType ORCType() override;
+  TRef<ICTI> CTI() override;
+  std::int32_t CTIIndex() override { return FCTIIndex.Get(); }
+  void SetCTIIndex(std::int32_t value) override { FCTIIndex.Set(value); }
+  std::int32_t CTICount() override;
+  TRef<IBLG> BLG() override;
+  std::int32_t BLGCount() override;
   std::int32_t BLGCount1() { return BLGCount(); }
-  TRef<IMESSAGE_RXO> RXO_Interface() { return TRef<IMESSAGE_RXO>(this); }
-  TRef<IMESSAGE_OBR> OBR_Interface() { return TRef<IMESSAGE_OBR>(this); }
-  TRef<IGT1> GT1();
-  std::int32_t GT1Count();
-  TRef<IAL1> AL1();
-  std::int32_t AL1Count();
-  std::int32_t AL1Index() { return FAL1Index.Get(); }
-  void SetAL1Index(std::int32_t value) { FAL1Index.Set(value); }
-  std::int32_t IN1Index() { return FIN1Index.Get(); }
-  void SetIN1Index(std::int32_t value) { FIN1Index.Set(value); }
+  TRef<IMESSAGE_RXO> RXO_Interface() override { return TRef<IMESSAGE_RXO>(this); }
+  TRef<IMESSAGE_OBR> OBR_Interface() override { return TRef<IMESSAGE_OBR>(this); }
+  TRef<IGT1> GT1() override;
+  std::int32_t GT1Count() override;
+  TRef<IAL1> AL1() override;
+  std::int32_t AL1Count() override;
+  std::int32_t AL1Index() override { return FAL1Index.Get(); }
+  void SetAL1Index(std::int32_t value) override { FAL1Index.Set(value); }
+  std::int32_t IN1Index() override { return FIN1Index.Get(); }
+  void SetIN1Index(std::int32_t value) override { FIN1Index.Set(value); }
   bool IsScannedImageOrder() override;
   bool HasImage() override;
-  // The same members under the names the order users read them by.
-  std::int32_t OrderIndex() override { return ORCIndex(); }
-  void SetOrderIndex(std::int32_t index) override { SetORCIndex(index); }
-  std::int32_t OrderType() override;
-  TRef<IMESSAGE_OBR> OBRPart() override { return OBR_Interface(); }
-  TRef<IMESSAGE_RXO> RXOPart() override { return RXO_Interface(); }
 
   // ---- IMESSAGE_OBR
   TRef<IOBR> OBR() override;
-  std::int32_t DG1Count();
+  std::int32_t DG1Count() override;
   // The OBX under the order group's RXO or OBR; "Unknown ORM type" for a group of neither kind.
   TRef<IOBX> OBX() override;
   std::int32_t OBXCount() override;
-  std::int32_t OBXIndex() { return FOBXIndex.Get(); }
+  std::int32_t OBXIndex() override { return FOBXIndex.Get(); }
   void SetOBXIndex(std::int32_t value) override { FOBXIndex.Set(value); }
-  TRef<IDG1> DG1();
-  std::int32_t DG1Index() { return FDG1Index.Get(); }
-  void SetDG1Index(std::int32_t value) { FDG1Index.Set(value); }
+  TRef<IDG1> DG1() override;
+  std::int32_t DG1Index() override { return FDG1Index.Get(); }
+  void SetDG1Index(std::int32_t value) override { FDG1Index.Set(value); }
 
   // ---- IMESSAGE_RXO
   TRef<IRXO> RXO();
