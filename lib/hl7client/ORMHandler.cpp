@@ -24,10 +24,12 @@
 #include "hl7/IRXCGen.h"
 #include "hl7/IRXOGen.h"
 #include "hl7/IRXRGen.h"
+#include "hl7/er7/HL7DecoderComponent.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/structures/HL7Map.h"
 #include "hl7client/HL7Combo.h"
 #include "util/UtilExceptions.h"
+#include "util/ebCommon.h"
 
 namespace halyard {
 

@@ -17,6 +17,7 @@
 #include "html/UFrameworkHTMLLinkEvaluator.h"
 #include "html/UHTMLPageEvent.h"
 #include "platform/ebWinExec.h"
+#include "util/UtilExceptions.h"
 
 namespace halyard {
 namespace {

@@ -17,6 +17,7 @@
 #include "hl7client/HL7ClientFixture.h"
 #include "support/TestHelpers.h"
 #include "util/UtilExceptions.h"
+#include "util/ebCommon.h"
 
 namespace halyard {
 namespace {
