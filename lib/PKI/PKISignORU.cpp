@@ -288,20 +288,20 @@ class TPKISigner : public TebInterfacedObject, public virtual IPKISignature {
     std::lock_guard<std::recursive_mutex> lock(FLock);
     signersName = kUnknownSigner;
     std::string buffer;
-    message->SetOrderIndex(orderIndex);
+    message->SetORCIndex(orderIndex);
     SetSignatureStrategy(TSignatureType::sgNone);
-    const std::int32_t type = message->OrderType();
+    const TORCType type = message->ORCType();
     auto obxList = [&](std::int32_t& count) -> std::function<TRef<IOBX>(std::int32_t)> {
-      if (type == kORMOrderOBR) {
-        TRef<IMESSAGE_OBR> part = message->OBRPart();
+      if (type == TORCType::orctOBR) {
+        TRef<IMESSAGE_OBR> part = message->OBR_Interface();
         count = part->OBXCount();
         return [part](std::int32_t index) {
           part->SetOBXIndex(index);
           return part->OBX();
         };
       }
-      if (type == kORMOrderRXO) {
-        TRef<IMESSAGE_RXO> part = message->RXOPart();
+      if (type == TORCType::orctRXO) {
+        TRef<IMESSAGE_RXO> part = message->RXO_Interface();
         count = part->GetRXO_OBXCount();
         return [part](std::int32_t index) {
           part->SetRXO_OBXIndex(index);
@@ -325,10 +325,10 @@ class TPKISigner : public TebInterfacedObject, public virtual IPKISignature {
     TRef<IORC> orc = message->ORC();
     TRawOff rawOff(MessageOf(orc));
     AddORCSigningData(orc, buffer, FSeparatorChar);
-    if (type == kORMOrderOBR) {
-      AddOBRSigningData(message->OBRPart()->OBR(), buffer, FSeparatorChar);
+    if (type == TORCType::orctOBR) {
+      AddOBRSigningData(message->OBR_Interface()->OBR(), buffer, FSeparatorChar);
     } else {
-      TRef<IMESSAGE_RXO> part = message->RXOPart();
+      TRef<IMESSAGE_RXO> part = message->RXO_Interface();
       AddRXOSigningData(part->GetRXO(), buffer, FSignatureType, FSeparatorChar);
       for (std::int32_t index = 0; index < part->GetRXRCount(); ++index) {
         part->SetRXRIndex(index);
@@ -354,11 +354,11 @@ class TPKISigner : public TebInterfacedObject, public virtual IPKISignature {
   void ProcessORM(const TRef<IMESSAGE_ORM>& orm) override {
     std::lock_guard<std::recursive_mutex> lock(FLock);
     for (std::int32_t order = 0; order < orm->ORCCount(); ++order) {
-      orm->SetOrderIndex(order);
+      orm->SetORCIndex(order);
       TRef<IORC> orc = orm->ORC();
       if (orc->GetPKIProcessed()) continue;
       TRef<IOBX> signatureOBX;
-      const std::int32_t type = orm->OrderType();
+      const TORCType type = orm->ORCType();
       auto consider = [&](std::int32_t count, const std::function<TRef<IOBX>()>& second) {
         if (count < 2) return;
         TRef<IOBX> obx = second();
@@ -366,15 +366,15 @@ class TPKISigner : public TebInterfacedObject, public virtual IPKISignature {
         if (FSignatureType != TSignatureType::sgNone && FStrategy->CanCheckSignature())
           signatureOBX = obx;
       };
-      if (type == kORMOrderOBR) {
-        TRef<IMESSAGE_OBR> part = orm->OBRPart();
+      if (type == TORCType::orctOBR) {
+        TRef<IMESSAGE_OBR> part = orm->OBR_Interface();
         if (!part->OBR()->GetPKIProcessed())
           consider(part->OBXCount(), [&] {
             part->SetOBXIndex(1);
             return part->OBX();
           });
-      } else if (type == kORMOrderRXO) {
-        TRef<IMESSAGE_RXO> part = orm->RXOPart();
+      } else if (type == TORCType::orctRXO) {
+        TRef<IMESSAGE_RXO> part = orm->RXO_Interface();
         consider(part->GetRXO_OBXCount(), [&] {
           part->SetRXO_OBXIndex(1);
           return part->GetRXO_OBX();
@@ -386,7 +386,7 @@ class TPKISigner : public TebInterfacedObject, public virtual IPKISignature {
       if (signatureOBX) {
         std::string signersName;
         bool valid = CheckORMPKISignature(orm, order, signersName);
-        orm->SetOrderIndex(order);
+        orm->SetORCIndex(order);
         orm->ORC()->SetDigitalSignatureStatus(valid ? "OK" : "BAD");
         FStrategy->AlterSignatureOBXForDisplay(signatureOBX);
       }

@@ -104,8 +104,8 @@ bool ORMHasRepositoryConsent(const TRef<IMESSAGE_ORM>& orm) {
   bool withdrawn = false;
   const std::int32_t orders = orm->ORCCount();
   for (std::int32_t order = 0; order < orders; ++order) {
-    orm->SetOrderIndex(order);
-    TRef<IMESSAGE_OBR> group = orm->OBRPart();
+    orm->SetORCIndex(order);
+    TRef<IMESSAGE_OBR> group = orm->OBR_Interface();
     if (!group) continue;
     const std::int32_t count = group->OBXCount();
     for (std::int32_t index = 0; index < count && !withdrawn; ++index) {

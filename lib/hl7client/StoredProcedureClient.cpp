@@ -7,6 +7,7 @@
 #include "ebobj/ebRemoteableStringList.h"
 #include "hl7client/AppointmentController.h"
 #include "hl7client/DORXHandler.h"
+#include "hl7client/ORMHandler.h"
 #include "hl7client/HL7ClientExceptions.h"
 #include "hl7client/DLookupTables.h"
 #include "hl7client/HL7InThread.h"
@@ -60,6 +61,7 @@ void RegisterHL7Client() {
   RegisterRESTEnablerCacheClient();
   RegisterMsgSrcExceptions();
   RegisterORXAccess();
+  RegisterORMAccess();
   RegisterAppointmentSchedules();
   RegisterHL7RequestThread();
   RegisterHL7RequestProducers();
@@ -73,6 +75,7 @@ void UnregisterHL7Client() {
   UnregisterPostCode();
   UnregisterRESTEnablerCacheClient();
   UnregisterORXAccess();
+  UnregisterORMAccess();
   UnregisterAppointmentSchedules();
   ReleaseReportTemplates();
   ReleaseClientHL7Files();

@@ -17,7 +17,7 @@ namespace {
 
 // The content of one of the page's barcodes.
 std::string OrderNumberOf(const TRef<IMESSAGE_ORM>& orm) {
-  if (orm->OrderIndex() < 0) orm->SetOrderIndex(0);
+  if (orm->ORCIndex() < 0) orm->SetORCIndex(0);
   return orm->ORC()->getPlacer_Group_Number()->GetEntityIdentifier();
 }
 

@@ -255,7 +255,7 @@ std::int32_t TORXClientDataset::AddORM(IMESSAGE_ORM& view, std::int32_t patientI
   const bool scanned = view.IsScannedImageOrder();
   const std::int32_t orderCount = view.ORCCount();
   for (std::int32_t order = 0; order < orderCount; ++order) {
-    view.SetOrderIndex(order);
+    view.SetORCIndex(order);
     TRef<IORC> orc = view.ORC();
     if (!orc) continue;
     TRef<IHL7EI> placerOrder = orc->getPlacer_Order_Number();
@@ -293,7 +293,7 @@ std::int32_t TORXClientDataset::AddORM(IMESSAGE_ORM& view, std::int32_t patientI
     row.Key = NextResultKey();
     row.PatientIndex = patientIndex;
     row.ReportedDate = orc->getOrder_Effective_Date();
-    TRef<IMESSAGE_OBR> obrPart = view.OBRPart();
+    TRef<IMESSAGE_OBR> obrPart = view.OBR_Interface();
     TRef<IOBR> obr = obrPart ? obrPart->OBR() : nullptr;
     TRef<IHL7CE> service = obr ? obr->GetUniversal_Service_ID() : nullptr;
     if (service) row.Identifier = service->GetIdentifier();

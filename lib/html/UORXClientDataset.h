@@ -17,6 +17,7 @@
 #include "core/DateUtils.h"
 #include "core/ebInterfaceBase.h"
 #include "hl7/HL7DataTypesGen.h"
+#include "hl7client/ORXManagerBase.h"
 
 namespace halyard {
 
@@ -125,13 +126,7 @@ class TLocation : public TebInterfacedObject, public virtual IHL7EI {
   std::int32_t Key = -1;
 };
 
-// One line of a list for the user interface: its text and the key it carries (negated for an
-// unreviewed row; -1 for a group heading).
-struct TResultLine {
-  std::string Text;
-  std::int32_t Key = -1;
-};
-using TResultLines = std::vector<TResultLine>;
+// The list lines of the user interface (TResultLine) are the results store base's.
 
 // ---------------------------------------------------------------------------------------------
 // The table

@@ -226,7 +226,7 @@ std::int32_t TORXManager::ProcessORM(const TRef<IORMAccess>& ormHandler) {
         std::int32_t key = -1;
         if (!FRequiresPatients) {
           key = FPatients->AddScannedImageOrder(*view, containerIndex, message);
-        } else if (view->PID()) {
+        } else if (view->PIDCount() > 0) {
           key = FPatients->AddORMResult(*view, containerIndex, message);
         } else {
           if (TRef<IebLog> log = FrameworkLog()) log->SendString(2, kORMWithNoPatient, "");
@@ -392,7 +392,7 @@ TRef<IDisplayData> TORXManager::Content(const TLocation& location, bool selectOr
       TRef<IORMAccess> access = Supports<IORMAccess>(handler);
       access->SetMessageIndex(location.MessageIdx);
       if (selectOrder)
-        if (TRef<IMESSAGE_ORM> orders = access->ORM()) orders->SetOrderIndex(location.OBRIdx);
+        if (TRef<IMESSAGE_ORM> orders = access->ORM()) orders->SetORCIndex(location.OBRIdx);
       return data;
     }
     case THL7DisplayType::dtREF:

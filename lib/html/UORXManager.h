@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/ebInterfaceBase.h"
+#include "hl7client/ORXManagerBase.h"
 #include "html/UPatientList.h"
 
 namespace halyard {
@@ -34,25 +35,6 @@ inline constexpr const char* kORMWithNoPatient = "ORM Message with no Patient";
 inline constexpr const char* kReviewedState = "YES";
 // A patient not looked up for this long leaves a server cache.
 inline constexpr std::int64_t kServerCachePurgeMs = 600000;
-
-// What every results store offers the order-entry side.
-class TORXManagerBase {
- public:
-  virtual ~TORXManagerBase() = default;
-  virtual std::int32_t GetCount() = 0;
-  std::int32_t Count() { return GetCount(); }
-  virtual TResultLines GetResults(std::int32_t index) = 0;
-  virtual bool GetRequiresPatients() = 0;
-  virtual void SetRequiresPatients(bool value) = 0;
-  virtual std::int32_t AcceptHeaderMessage(const std::string& hl7Message, bool isUnreviewed,
-                                           bool isMHRResult) = 0;
-  virtual std::int32_t AcceptMessage(const std::string& hl7Message, const std::string& messageType,
-                                     bool unreviewed, bool fireEvent) = 0;
-  virtual void Clear() = 0;
-  virtual std::int32_t ProcessDataModule(const TRef<TdmORXHandler>& dm, bool fireEvent,
-                                         bool unreviewed) = 0;
-  virtual std::int32_t ProcessORM(const TRef<IORMAccess>& ormHandler) = 0;
-};
 
 // The keys opened while automatic review is on, each waiting ("") or reviewed ("YES").
 class TReviewManager {

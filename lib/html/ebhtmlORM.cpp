@@ -305,16 +305,16 @@ std::int32_t TebHTMLGenerationForORM::GroupCount() {
 }
 
 void TebHTMLGenerationForORM::SelectGroup(std::int32_t group) {
-  if (group >= 0 && group < GroupCount()) FORM->SetOrderIndex(group);
+  if (group >= 0 && group < GroupCount()) FORM->SetORCIndex(group);
 }
 
 void TebHTMLGenerationForORM::SelectFirstGroupWhenNone() {
-  if (FORM && FORM->OrderIndex() == -1) SelectGroup(0);
+  if (FORM && FORM->ORCIndex() == -1) SelectGroup(0);
 }
 
 bool TebHTMLGenerationForORM::GroupSelected() {
   if (!FORM) return false;
-  const std::int32_t index = FORM->OrderIndex();
+  const std::int32_t index = FORM->ORCIndex();
   return index >= 0 && index < FORM->ORCCount();
 }
 
@@ -323,8 +323,8 @@ TRef<IORC> TebHTMLGenerationForORM::CurrentORC() {
 }
 
 TRef<IMESSAGE_OBR> TebHTMLGenerationForORM::CurrentOBRPart() {
-  if (!GroupSelected() || FORM->OrderType() != kORMOrderOBR) return nullptr;
-  return FORM->OBRPart();
+  if (!GroupSelected() || FORM->ORCType() != TORCType::orctOBR) return nullptr;
+  return FORM->OBR_Interface();
 }
 
 bool TebHTMLGenerationForORM::WalkOBX(const std::function<bool(const TRef<IOBX>&)>& visit) {

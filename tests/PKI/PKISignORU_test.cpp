@@ -642,7 +642,7 @@ TEST_F(PKISignORUTest, OrdersAreSignedOneByOne) {
     Signer->ProcessORM(tamperedAccess);
     const char* statuses[] = {"OK", "OK", "BAD"};
     for (int order = 0; order < 3; ++order) {
-      tamperedAccess->SetOrderIndex(order);
+      tamperedAccess->SetORCIndex(order);
       EXPECT_TRUE(tamperedAccess->ORC()->GetPKIProcessed());
       EXPECT_EQ(tamperedAccess->ORC()->GetDigitalSignatureStatus(), statuses[order]) << order;
     }

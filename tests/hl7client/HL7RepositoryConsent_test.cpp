@@ -146,7 +146,7 @@ TEST_F(RepositoryConsentTest, AWithdrawalInTheFirstOrderStillLeavesTheLastOrderS
   reread.LoadFromString(combo.AsString());
   TRef<IMESSAGE_ORM> orm = MakeRef<TComboORM>(reread);
   EXPECT_TRUE(ORMHasRepositoryConsent(orm));
-  EXPECT_EQ(orm->OrderIndex(), 2);
+  EXPECT_EQ(orm->ORCIndex(), 2);
 }
 
 TEST_F(RepositoryConsentTest, TheWithdrawalCodeIsReadInAnyCaseButOnlyFromACodedValue) {

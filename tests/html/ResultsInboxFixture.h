@@ -10,6 +10,7 @@
 #include "ResultsInboxTestSupport.h"
 #include "config/ConfigObjects.h"
 #include "html/UORXManager.h"
+#include "hl7client/ORMHandler.h"
 #include "support/ComboMessageAccess.h"
 #include "support/LinesLog.h"
 
@@ -27,10 +28,10 @@ class ResultsInboxTest : public ::testing::Test {
     services.GlobalStorage = Settings;
     services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
     StartTestFramework(services);
-    InstallComboORMAccess(true);
+    RegisterORMAccess();
   }
   void TearDown() override {
-    InstallComboORMAccess(false);
+    UnregisterORMAccess();
     ReleaseFrameworkConfig();
     StopTestFramework();
   }

@@ -12,6 +12,7 @@
 
 #include "ResultsInboxFixture.h"
 #include "hl7/IPIDGen.h"
+#include "hl7client/ORMHandler.h"
 #include "html/HTMLExceptions.h"
 #include "support/TestHelpers.h"
 
@@ -366,6 +367,29 @@ TEST_F(ResultsStoreTest, DeletingAPatientTakesAllItsRows) {
   Store.DeletePatientResults(Store.GetPIDFromPatientIndex(0));
   EXPECT_EQ(Store.PatientNames(), std::vector<std::string>{"BETA, BEN"});
   EXPECT_EQ(Store.ResultCount(), 1);
+}
+
+TEST_F(ResultsStoreTest, OrderTextIsFiledMessageByMessage) {
+  const std::string text =
+      InboxORM(kPatientA, InboxORC("P1", "") + "OBR|1|||FBC^Blood count^L\r") +
+      InboxORM(InboxPID("BETA", "BEN", "19800101"), InboxORC("P2", "") + "OBR|1|||UEC^UEC^L\r");
+  struct Case {
+    const char* name;
+    bool requiresPatients;
+    std::vector<std::string> patients;
+  };
+  const Case cases[] = {
+      {"under their patients", true, {"ALPHA, ANN", "BETA, BEN"}},
+      {"under the placeholder patient", false, {"NO PATIENT, "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Store.Clear();
+    Store.SetRequiresPatients(c.requiresPatients);
+    TORXManagerBase& base = Store;
+    EXPECT_NE(base.ProcessORM(CreateORMHandlerAccess(text)), -1);
+    EXPECT_EQ(Store.PatientNames(), c.patients);
+  }
 }
 
 }  // namespace

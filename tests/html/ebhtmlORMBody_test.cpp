@@ -196,7 +196,7 @@ TEST_F(RequestFormBodyTest, ASignedOrderShowsItsSignatureStateAfterItsTests) {
     TFormGroup group = FormTest("FBC");
     group.ORC[0].second = c.control;
     const TRef<IMESSAGE_ORM> orm = Order({group});
-    orm->SetOrderIndex(0);
+    orm->SetORCIndex(0);
     orm->ORC()->SetPKIProcessed(true);
     orm->ORC()->SetDigitalSignatureStatus(c.status);
     TReadPage page(Render(orm, Params(QDPrint)));
@@ -334,8 +334,8 @@ TEST_F(RequestFormBodyTest, TestDetailsListTheOrderDetailsOfTheLastGroup) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const TRef<IMESSAGE_ORM> orm = Order({FormTest("A"), FormTest("B")});
-    orm->SetOrderIndex(1);
-    const TRef<IOBROrders> orders = orm->OBRPart()->OBR()->GetOBR_Orders();
+    orm->SetORCIndex(1);
+    const TRef<IOBROrders> orders = orm->OBR_Interface()->OBR()->GetOBR_Orders();
     orders->BeginUpdate();
     c.set(*orders);
     orders->EndUpdate();
@@ -388,7 +388,7 @@ TEST_F(RequestFormBodyTest, TheReferringDoctorComesFromTheProviderCache) {
 
 TEST_F(RequestFormBodyTest, TheBarcodesCarryTheLastOrderNumberAndTheOrdersKey) {
   SetMessageKeyHashFunction([](const TRef<IMESSAGE_ORM>& orm) {
-    return "KEY" + std::to_string(orm->ORCCount()) + "-" + std::to_string(orm->OrderIndex());
+    return "KEY" + std::to_string(orm->ORCCount()) + "-" + std::to_string(orm->ORCIndex());
   });
   const TRef<IMESSAGE_ORM> orm =
       Order({GroupWith(FormTest("A"), {{4, "G1"}}, {}), GroupWith(FormTest("B"), {{4, "G2"}}, {})});

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,12 +12,22 @@
 #include "core/Exception.h"
 #include "core/ebRegistrar.h"
 #include "hl7/HL7DataTypesGen.h"
+#include "hl7/IAL1Gen.h"
+#include "hl7/IBLGGen.h"
+#include "hl7/ICTIGen.h"
+#include "hl7/IDG1Gen.h"
+#include "hl7/IGT1Gen.h"
+#include "hl7/IIN1Gen.h"
+#include "hl7/IIN2Gen.h"
+#include "hl7/IIN3Gen.h"
 #include "hl7/IMSHGen.h"
 #include "hl7/IOBRGen.h"
 #include "hl7/IOBXGen.h"
 #include "hl7/IORCGen.h"
+#include "hl7/IPD1Gen.h"
 #include "hl7/IPIDGen.h"
 #include "hl7/IPV1Gen.h"
+#include "hl7/IPV2Gen.h"
 #include "hl7/IRXCGen.h"
 #include "hl7/IRXOGen.h"
 #include "hl7/IRXRGen.h"
@@ -54,6 +65,9 @@ class TComboORM : public TebInterfacedObject, public virtual IMESSAGE_ORM {
     std::vector<TRef<IRXR>> RXR;
     std::vector<TRef<IRXC>> RXC;
     std::vector<TRef<IOBX>> OBX;
+    std::vector<TRef<IDG1>> DG1;
+    std::vector<TRef<ICTI>> CTI;
+    std::vector<TRef<IBLG>> BLG;
   };
   class TPart : public TebInterfacedObject,
                 public virtual IMESSAGE_OBR,
@@ -64,6 +78,11 @@ class TComboORM : public TebInterfacedObject, public virtual IMESSAGE_ORM {
     std::int32_t OBXCount() override { return static_cast<std::int32_t>(FOrder.OBX.size()); }
     void SetOBXIndex(std::int32_t index) override { FOBX = index; }
     TRef<IOBX> OBX() override { return FOrder.OBX.at(static_cast<std::size_t>(FOBX)); }
+    std::int32_t OBXIndex() override { return FOBX; }
+    std::int32_t DG1Count() override { return static_cast<std::int32_t>(FOrder.DG1.size()); }
+    TRef<IDG1> DG1() override { return FOrder.DG1.at(static_cast<std::size_t>(FDG1)); }
+    std::int32_t DG1Index() override { return FDG1; }
+    void SetDG1Index(std::int32_t index) override { FDG1 = index; }
     TRef<IRXO> GetRXO() override { return FOrder.RXO; }
     TRef<IRXR> GetRXR() override { return FOrder.RXR.at(static_cast<std::size_t>(FRXR)); }
     std::int32_t GetRXRCount() override { return static_cast<std::int32_t>(FOrder.RXR.size()); }
@@ -81,7 +100,7 @@ class TComboORM : public TebInterfacedObject, public virtual IMESSAGE_ORM {
 
    private:
     TOrder& FOrder;
-    std::int32_t FRXR = 0, FRXC = 0, FOBX = 0;
+    std::int32_t FRXR = 0, FRXC = 0, FOBX = 0, FDG1 = 0;
   };
 
  public:
@@ -93,6 +112,7 @@ class TComboORM : public TebInterfacedObject, public virtual IMESSAGE_ORM {
       if (name == "MSH" && !FMSH) FMSH = Supports<IMSH>(segment);
       if (name == "PID" && !FPID) FPID = Supports<IPID>(segment);
       if (name == "PV1") FPV1.push_back(Supports<IPV1>(segment));
+      if (FOrders.empty() && name != "MSH") FPatient[name].push_back(segment);
       if (name == "ORC") {
         FOrders.emplace_back();
         FOrders.back().ORC = Supports<IORC>(segment);
@@ -104,26 +124,67 @@ class TComboORM : public TebInterfacedObject, public virtual IMESSAGE_ORM {
       if (name == "RXR") order.RXR.push_back(Supports<IRXR>(segment));
       if (name == "RXC") order.RXC.push_back(Supports<IRXC>(segment));
       if (name == "OBX") order.OBX.push_back(Supports<IOBX>(segment));
+      if (name == "DG1") order.DG1.push_back(Supports<IDG1>(segment));
+      if (name == "CTI") order.CTI.push_back(Supports<ICTI>(segment));
+      if (name == "BLG") order.BLG.push_back(Supports<IBLG>(segment));
     }
   }
   std::int32_t ORCCount() override { return static_cast<std::int32_t>(FOrders.size()); }
-  std::int32_t OrderIndex() override { return FIndex; }
-  void SetOrderIndex(std::int32_t index) override { FIndex = index; }
+  std::int32_t ORCIndex() override { return FIndex; }
+  void SetORCIndex(std::int32_t index) override { FIndex = index; }
   TRef<IORC> ORC() override { return Current().ORC; }
-  std::int32_t OrderType() override {
-    return Current().RXO ? kORMOrderRXO : Current().OBR ? kORMOrderOBR : 0;
+  TORCType ORCType() override {
+    if (Current().RXO && !Current().OBR) return TORCType::orctRXO;
+    if (Current().OBR && !Current().RXO) return TORCType::orctOBR;
+    return TORCType::orctUnknown;
   }
-  TRef<IMESSAGE_OBR> OBRPart() override { return MakeRef<TPart>(Current()); }
-  TRef<IMESSAGE_RXO> RXOPart() override { return MakeRef<TPart>(Current()); }
+  TRef<IMESSAGE_OBR> OBR_Interface() override { return MakeRef<TPart>(Current()); }
+  TRef<IMESSAGE_RXO> RXO_Interface() override { return MakeRef<TPart>(Current()); }
   TRef<IMSH> MSH() override { return FMSH; }
   TRef<IPID> PID() override { return FPID; }
+  std::int32_t PIDCount() override { return FPID ? 1 : 0; }
   std::int32_t PV1Count() override { return static_cast<std::int32_t>(FPV1.size()); }
   TRef<IPV1> PV1() override { return FPV1.empty() ? TRef<IPV1>() : FPV1.front(); }
+  // The patient block is read by name from the segments before the first ORC, without nesting.
+  TRef<IPD1> PD1() override { return Patient<IPD1>("PD1", 0); }
+  std::int32_t PD1Count() override { return PatientCount("PD1"); }
+  TRef<IPV2> PV2() override { return Patient<IPV2>("PV2", 0); }
+  std::int32_t PV2Count() override { return PatientCount("PV2"); }
+  TRef<IIN1> IN1() override { return Patient<IIN1>("IN1", 0); }
+  std::int32_t IN1Count() override { return PatientCount("IN1"); }
+  TRef<IIN2> IN2() override { return Patient<IIN2>("IN2", 0); }
+  std::int32_t IN2Count() override { return PatientCount("IN2"); }
+  TRef<IIN3> IN3() override { return Patient<IIN3>("IN3", FIN1); }
+  std::int32_t IN3Count() override { return PatientCount("IN3"); }
+  TRef<IGT1> GT1() override { return Patient<IGT1>("GT1", 0); }
+  std::int32_t GT1Count() override { return PatientCount("GT1"); }
+  TRef<IAL1> AL1() override { return Patient<IAL1>("AL1", FAL1); }
+  std::int32_t AL1Count() override { return PatientCount("AL1"); }
+  std::int32_t AL1Index() override { return FAL1; }
+  void SetAL1Index(std::int32_t index) override { FAL1 = index; }
+  std::int32_t IN1Index() override { return FIN1; }
+  void SetIN1Index(std::int32_t index) override { FIN1 = index; }
+  TRef<ICTI> CTI() override { return Current().CTI.at(static_cast<std::size_t>(FCTI)); }
+  std::int32_t CTIIndex() override { return FCTI; }
+  void SetCTIIndex(std::int32_t index) override { FCTI = index; }
+  std::int32_t CTICount() override { return static_cast<std::int32_t>(Current().CTI.size()); }
+  TRef<IBLG> BLG() override { return Current().BLG.at(0); }
+  std::int32_t BLGCount() override { return static_cast<std::int32_t>(Current().BLG.size()); }
   bool HasImage() override { return ORMHasImage(*this); }
   bool IsScannedImageOrder() override { return ORMIsScannedImageOrder(*this); }
 
  private:
   TOrder& Current() { return FOrders.at(static_cast<std::size_t>(FIndex)); }
+  template <class I>
+  TRef<I> Patient(const std::string& name, std::int32_t index) {
+    return Supports<I>(FPatient.at(name).at(static_cast<std::size_t>(index)));
+  }
+  std::int32_t PatientCount(const std::string& name) {
+    const auto found = FPatient.find(name);
+    return found == FPatient.end() ? 0 : static_cast<std::int32_t>(found->second.size());
+  }
+  std::map<std::string, std::vector<TRef<IInterface>>> FPatient;
+  std::int32_t FAL1 = -1, FIN1 = -1, FCTI = -1;
   std::vector<TOrder> FOrders;
   TRef<IMSH> FMSH;
   TRef<IPID> FPID;

@@ -16,10 +16,10 @@ namespace {
 // Puts the order selection back on every way out of an order walk.
 class TORMOrderIndexKeeper {
  public:
-  explicit TORMOrderIndexKeeper(IMESSAGE_ORM& orm) : FORM(orm), FIndex(orm.OrderIndex()) {}
+  explicit TORMOrderIndexKeeper(IMESSAGE_ORM& orm) : FORM(orm), FIndex(orm.ORCIndex()) {}
   ~TORMOrderIndexKeeper() {
     try {
-      FORM.SetOrderIndex(FIndex);
+      FORM.SetORCIndex(FIndex);
     } catch (...) {
     }
   }
@@ -77,13 +77,13 @@ bool HasORMImageOBX(IMESSAGE_RXO& part) {
 bool ORMHasImage(IMESSAGE_ORM& orm) {
   TORMOrderIndexKeeper keeper(orm);
   for (std::int32_t order = 0; order < orm.ORCCount(); ++order) {
-    orm.SetOrderIndex(order);
-    const std::int32_t type = orm.OrderType();
-    if (type == kORMOrderOBR) {
-      TRef<IMESSAGE_OBR> part = orm.OBRPart();
+    orm.SetORCIndex(order);
+    const TORCType type = orm.ORCType();
+    if (type == TORCType::orctOBR) {
+      TRef<IMESSAGE_OBR> part = orm.OBR_Interface();
       if (part && HasORMImageOBX(*part)) return true;
-    } else if (type == kORMOrderRXO) {
-      TRef<IMESSAGE_RXO> part = orm.RXOPart();
+    } else if (type == TORCType::orctRXO) {
+      TRef<IMESSAGE_RXO> part = orm.RXO_Interface();
       if (part && HasORMImageOBX(*part)) return true;
     }
   }
@@ -93,10 +93,10 @@ bool ORMHasImage(IMESSAGE_ORM& orm) {
 bool ORMIsScannedImageOrder(IMESSAGE_ORM& orm) {
   if (orm.ORCCount() < 1) return false;
   TORMOrderIndexKeeper keeper(orm);
-  orm.SetOrderIndex(0);
+  orm.SetORCIndex(0);
   TRef<IORC> orc = orm.ORC();
-  if (!orc || orc->getOrder_Control() != "NW" || orm.OrderType() != kORMOrderOBR) return false;
-  TRef<IMESSAGE_OBR> part = orm.OBRPart();
+  if (!orc || orc->getOrder_Control() != "NW" || orm.ORCType() != TORCType::orctOBR) return false;
+  TRef<IMESSAGE_OBR> part = orm.OBR_Interface();
   TRef<IOBR> obr = part ? part->OBR() : TRef<IOBR>();
   TRef<IHL7CE> service = obr ? obr->GetUniversal_Service_ID() : TRef<IHL7CE>();
   return service && service->GetIdentifier() == "ScannedOrder" &&
@@ -118,7 +118,7 @@ void SetMessageKeyHashFunction(TMessageKeyHashFunction function) {
 
 std::string MessageKeyHash(const TRef<IMESSAGE_ORM>& orm) {
   if (!orm) return {};
-  if (orm->ORCCount() > 0) orm->SetOrderIndex(0);
+  if (orm->ORCCount() > 0) orm->SetORCIndex(0);
   const TMessageKeyHashFunction& function = InstalledMessageKeyHash();
   return function ? function(orm) : std::string();
 }

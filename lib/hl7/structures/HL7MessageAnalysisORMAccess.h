@@ -10,23 +10,38 @@
 
 namespace halyard {
 
+class IAL1;
+class IBLG;
+class ICTI;
+class IDG1;
+class IGT1;
+class IIN1;
+class IIN2;
+class IIN3;
 class IMSH;
 class IOBR;
 class IOBX;
 class IORC;
+class IPD1;
 class IPID;
 class IPV1;
+class IPV2;
 class IRXC;
 class IRXO;
 class IRXR;
 
-// The OBR of an order with its OBX segments, one selected at a time.
+// The OBR of an order with its DG1 and OBX segments, one of each selected at a time.
 class IMESSAGE_OBR : public virtual IInterface {
  public:
   virtual TRef<IOBR> OBR() = 0;
-  virtual std::int32_t OBXCount() = 0;
-  virtual void SetOBXIndex(std::int32_t index) = 0;
+  virtual std::int32_t DG1Count() = 0;
   virtual TRef<IOBX> OBX() = 0;
+  virtual std::int32_t OBXCount() = 0;
+  virtual std::int32_t OBXIndex() = 0;
+  virtual void SetOBXIndex(std::int32_t index) = 0;
+  virtual TRef<IDG1> DG1() = 0;
+  virtual std::int32_t DG1Index() = 0;
+  virtual void SetDG1Index(std::int32_t index) = 0;
 };
 
 // The RXO of a medication order with its ORC, RXR, RXC and OBX segments, one of each selected at
@@ -49,26 +64,52 @@ class IMESSAGE_RXO : public virtual IInterface {
   virtual void SetRXO_OBXIndex(std::int32_t value) = 0;
 };
 
-// The kinds of order.
-inline constexpr std::int32_t kORMOrderRXO = 1;
-inline constexpr std::int32_t kORMOrderOBR = 2;
+// The kind of an order group: a single OBR, a single RXO, or anything else.
+enum class TORCType { orctOBR, orctRXO, orctUnknown };
 
-// The orders of one order message, one selected at a time.
+// The orders of one order message, one order group selected at a time, with the patient block
+// above them.
 class IMESSAGE_ORM : public virtual IInterface {
  public:
-  virtual std::int32_t ORCCount() = 0;
-  // The selected order: -1 until one is selected.
-  virtual std::int32_t OrderIndex() = 0;
-  virtual void SetOrderIndex(std::int32_t index) = 0;
-  virtual TRef<IORC> ORC() = 0;
-  // kORMOrderRXO, kORMOrderOBR, or another number for an order of another kind.
-  virtual std::int32_t OrderType() = 0;
-  virtual TRef<IMESSAGE_OBR> OBRPart() = 0;
-  virtual TRef<IMESSAGE_RXO> RXOPart() = 0;
   virtual TRef<IMSH> MSH() = 0;
   virtual TRef<IPID> PID() = 0;
-  virtual std::int32_t PV1Count() = 0;
+  virtual std::int32_t PIDCount() = 0;
+  virtual TRef<IPD1> PD1() = 0;
+  virtual std::int32_t PD1Count() = 0;
+  // Null when the message has none.
   virtual TRef<IPV1> PV1() = 0;
+  virtual std::int32_t PV1Count() = 0;
+  virtual TRef<IPV2> PV2() = 0;
+  virtual std::int32_t PV2Count() = 0;
+  // IN1 and IN2 read the first insurance group; IN2Count, IN3 and IN3Count the group IN1Index.
+  virtual TRef<IIN1> IN1() = 0;
+  virtual std::int32_t IN1Count() = 0;
+  virtual TRef<IIN2> IN2() = 0;
+  virtual std::int32_t IN2Count() = 0;
+  virtual TRef<IIN3> IN3() = 0;
+  virtual std::int32_t IN3Count() = 0;
+  virtual TRef<IORC> ORC() = 0;
+  virtual std::int32_t ORCCount() = 0;
+  // The selected order group: -1 until one is selected.
+  virtual std::int32_t ORCIndex() = 0;
+  virtual void SetORCIndex(std::int32_t index) = 0;
+  virtual TORCType ORCType() = 0;
+  virtual TRef<ICTI> CTI() = 0;
+  virtual std::int32_t CTIIndex() = 0;
+  virtual void SetCTIIndex(std::int32_t index) = 0;
+  virtual std::int32_t CTICount() = 0;
+  virtual TRef<IBLG> BLG() = 0;
+  virtual std::int32_t BLGCount() = 0;
+  virtual TRef<IMESSAGE_RXO> RXO_Interface() = 0;
+  virtual TRef<IMESSAGE_OBR> OBR_Interface() = 0;
+  virtual TRef<IGT1> GT1() = 0;
+  virtual std::int32_t GT1Count() = 0;
+  virtual TRef<IAL1> AL1() = 0;
+  virtual std::int32_t AL1Count() = 0;
+  virtual std::int32_t AL1Index() = 0;
+  virtual void SetAL1Index(std::int32_t index) = 0;
+  virtual std::int32_t IN1Index() = 0;
+  virtual void SetIN1Index(std::int32_t index) = 0;
   // See ORMHasImage and ORMIsScannedImageOrder below.
   virtual bool HasImage() = 0;
   virtual bool IsScannedImageOrder() = 0;

@@ -60,14 +60,14 @@ TEST_F(ORMAccessTest, AnImageIsAPointerOrEncapsulatedDataOfAnImageTypeInAnyOBROr
 TEST_F(ORMAccessTest, TheQuestionsPutTheSelectedOrderBack) {
   TRef<IMESSAGE_ORM> orm = Load("ORC|NW\rOBR|1|||ScannedOrder^Scanned order^QD\r"
                                 "ORC|NW\rOBR|2\rOBX|1|RP|x||p^app^IM\r");
-  EXPECT_EQ(orm->OrderIndex(), -1);
+  EXPECT_EQ(orm->ORCIndex(), -1);
   EXPECT_TRUE(orm->HasImage());
   EXPECT_TRUE(orm->IsScannedImageOrder());
-  EXPECT_EQ(orm->OrderIndex(), -1);
-  orm->SetOrderIndex(1);
+  EXPECT_EQ(orm->ORCIndex(), -1);
+  orm->SetORCIndex(1);
   EXPECT_TRUE(orm->IsScannedImageOrder());
   EXPECT_TRUE(orm->HasImage());
-  EXPECT_EQ(orm->OrderIndex(), 1);
+  EXPECT_EQ(orm->ORCIndex(), 1);
 }
 
 TEST_F(ORMAccessTest, AScannedImageOrderIsANewFirstOrderForTheExactScannedOrderService) {
@@ -106,13 +106,13 @@ TEST_F(ORMAccessTest, TheHeaderPatientAndVisitsAreTheMessagesOwn) {
 
 TEST_F(ORMAccessTest, TheRetrievalKeyIsTheInstalledUnitsKeyOfTheFirstOrder) {
   TRef<IMESSAGE_ORM> orm = Load("ORC|NW|P1\rOBR|1\rORC|NW|P2\rOBR|2\r");
-  orm->SetOrderIndex(1);
+  orm->SetORCIndex(1);
   EXPECT_EQ(MessageKeyHash(orm), "");
-  EXPECT_EQ(orm->OrderIndex(), 0);
+  EXPECT_EQ(orm->ORCIndex(), 0);
   SetMessageKeyHashFunction([](const TRef<IMESSAGE_ORM>& message) {
     return "key of " + message->ORC()->getPlacer_Order_Number()->GetEntityIdentifier();
   });
-  orm->SetOrderIndex(1);
+  orm->SetORCIndex(1);
   EXPECT_EQ(MessageKeyHash(orm), "key of P1");
   SetMessageKeyHashFunction(nullptr);
   EXPECT_EQ(MessageKeyHash(nullptr), "");
