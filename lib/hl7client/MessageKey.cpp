@@ -52,7 +52,7 @@ std::string MessageKey(const TRef<IMESSAGE_ORM>& orm) {
   TRef<IMSH> msh = orm->MSH();
   std::string group = ":::";
   if (orm->ORCCount() > 0) {
-    orm->SetOrderIndex(0);
+    orm->SetORCIndex(0);
     TRef<IORC> orc = orm->ORC();
     TRef<IHL7EI> number = orc ? orc->getPlacer_Group_Number() : TRef<IHL7EI>();
     if (number) group = number->GetEntityIdentifier() + ":" + MessageKeyHDText(number);

@@ -68,9 +68,9 @@ TEST_F(MessageKeyTest, TheKeyJoinsControlFacilityFirstGroupAndNonce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TRef<IMESSAGE_ORM> orm = Order(c.Security, c.Handling);
-    orm->SetOrderIndex(1);
+    orm->SetORCIndex(1);
     EXPECT_EQ(MessageKey(orm), c.Expected);
-    EXPECT_EQ(orm->OrderIndex(), 0);
+    EXPECT_EQ(orm->ORCIndex(), 0);
   }
 }
 
@@ -104,9 +104,9 @@ TEST_F(MessageKeyTest, TheInstalledKeyIsTheDigestOfTheKeyText) {
   TRef<IMESSAGE_ORM> orm = Order("", "NONCE7^^QD_NONCE");
   EXPECT_EQ(MessageKeyHash(orm), "");
   InstallMessageKeyHash();
-  orm->SetOrderIndex(1);
+  orm->SetORCIndex(1);
   EXPECT_EQ(MessageKeyHash(orm), kFixedKey);
-  EXPECT_EQ(orm->OrderIndex(), 0);
+  EXPECT_EQ(orm->ORCIndex(), 0);
 }
 
 TEST_F(MessageKeyTest, RegisteringTheClientInstallsTheKeyAndUnregisteringTakesItOut) {
