@@ -110,9 +110,7 @@ void BM_Write200PagesAsPDF(benchmark::State& state) {
   for (auto _ : state) {
     // The engine's pages, then the link areas and document information put in.
     const THTMLPDFPages pages = WriteHTMLPagesAsPDF(document);
-    std::vector<TPDFLinkArea> links;
-    for (const THTMLPDFLink& link : pages.Links)
-      links.push_back({link.Page, link.Left, link.Top, link.Right, link.Bottom, link.Url});
+    const std::vector<TPDFLinkArea>& links = pages.Links;
     bytes = FinishResultPDF(pages.Pdf, links, {}).size();
   }
   state.counters["pages"] = document.PageCount();

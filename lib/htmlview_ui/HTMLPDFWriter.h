@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "html/HTMLPageRendererIntf.h"
+#include "html/PDFLinkArea.h"
 
 namespace halyard {
 
@@ -19,16 +20,6 @@ inline constexpr int kHTMLPDFPageWidth = 2480;
 inline constexpr int kHTMLPDFPageHeight = 3508;
 inline constexpr int kHTMLPDFPageInset = 150;
 
-// A link drawn on a PDF page, in PDF points from the page's top-left corner.
-struct THTMLPDFLink {
-  std::int32_t Page = 0;  // from 0
-  double Left = 0;
-  double Top = 0;
-  double Right = 0;
-  double Bottom = 0;
-  std::string Url;
-};
-
 struct THTMLPDFOptions {
   std::string Title = "Generated document";
   std::string Creator = "Quandrel";
@@ -38,7 +29,7 @@ struct THTMLPDFOptions {
 // The PDF and every link of its pages, in page order.
 struct THTMLPDFPages {
   std::string Pdf;
-  std::vector<THTMLPDFLink> Links;
+  std::vector<TPDFLinkArea> Links;
 };
 
 // The scale of a page `pageWidth` × `pageHeight` document pixels on a PDF page.

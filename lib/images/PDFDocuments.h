@@ -6,17 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace halyard {
+#include "html/PDFLinkArea.h"
 
-// A link on a PDF page, in PDF points from the page's top-left corner.
-struct TPDFLinkArea {
-  std::int32_t Page = 0;  // from 0
-  double Left = 0;
-  double Top = 0;
-  double Right = 0;
-  double Bottom = 0;
-  std::string Url;
-};
+namespace halyard {
 
 // The document information written into every generated PDF.
 struct TPDFDocumentInfo {

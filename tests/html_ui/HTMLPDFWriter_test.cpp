@@ -64,7 +64,7 @@ TEST(HTMLPDFWriter, EveryPageOnA4WithItsTextAndLinks) {
   EXPECT_GT(text.find("Analyte149"), text.rfind('\f', text.size() - 2));
   // Every link with its page, each within the A4 page (595 × 842 points) and inside the inset.
   std::vector<TShownLink> shown;
-  for (const THTMLPDFLink& link : pages.Links) {
+  for (const TPDFLinkArea& link : pages.Links) {
     shown.push_back({link.Page, link.Url});
     EXPECT_GE(link.Left, kHTMLPDFPageInset * 72.0 / 300);
     EXPECT_GE(link.Top, kHTMLPDFPageInset * 72.0 / 300);

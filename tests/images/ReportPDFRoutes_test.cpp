@@ -37,9 +37,7 @@ TEST(ReportPDFRoutes, EnginePagesFinishedWithTheirHttpsLinkAreas) {
   for (int row = 0; row < 200; ++row) html += "<p>Row " + std::to_string(row) + "</p>";
   html += "<p><a href='HTTPS://LAB.EXAMPLE/LAST'>last</a></p></body></html>";
   const THTMLPDFPages pages = WriteHTMLAsPDF(html, {});
-  std::vector<TPDFLinkArea> links;
-  for (const THTMLPDFLink& link : pages.Links)
-    links.push_back({link.Page, link.Left, link.Top, link.Right, link.Bottom, link.Url});
+  const std::vector<TPDFLinkArea>& links = pages.Links;
   ASSERT_EQ(links.size(), 3u);
   ScopedFolder folder;
   const std::string path = folder.File("report.pdf");
