@@ -8,6 +8,8 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7TypesAssign.h"
+#include "hl7/HL7DataTypesGen.h"
+#include "hl7/IOBXGen.h"
 #include "hl7/util/HL7UtilMessages.h"
 #include "util/ebBase64.h"
 
@@ -96,7 +98,9 @@ class TPlainComposedDocument : public TebInterfacedObject, public virtual ICompo
       obx->SetValue_Type("FT");
       obx->GetObservation_Identifier()->SetText(Title());
       if (options.ORUFixes) obx->SetObserv_Results_Status("F");
-      PutLastOBXValue(combo, FBodyFT);
+      // Written through the value's own escaping: separators in the letter stay text and its
+      // line breaks become the formatted text's breaks.
+      Supports<IHL7SimpleTypes>(obx->GetObservation_Value(0))->SetSimpleTypeValue(FBodyFT);
     }
     if (options.AddRTF && !FRTF.empty())
       AddDisplaySegment(combo, ++setID, "RTF", "Display format in RTF", "text", "rtf", FRTF);
