@@ -69,7 +69,8 @@ std::string BodyFTFromRTF(const std::string& rtf, const std::string& plainText) 
   try {
     rtf2hl7::TRTF2QD converter;
     return converter.Convert(rtf);
-  } catch (const Exception&) {
+  } catch (const std::exception&) {
+    // The letter still goes, as the text the editor shows.
     return plainText;
   }
 }
