@@ -63,6 +63,14 @@ TRef<IMSH> FirstMSH(THL7ComboBase& combo) {
 
 }  // namespace
 
+bool IsPKIFailure(const std::string& errorMessage) {
+  if (errorMessage.find("PKCS") != std::string::npos) return true;
+  // Our PKI's failures do not name PKCS; their class does.
+  std::string_view text = errorMessage;
+  if (text.rfind(kSentOKPrefix, 0) == 0) text.remove_prefix(std::string_view(kSentOKPrefix).size());
+  return text.rfind("EPKI", 0) == 0;
+}
+
 TSendRoadSettings ReadSendRoadSettings() {
   TSendRoadSettings settings;
   if (TRef<IPKIConfig> pki = GetPKIConfig()) {
@@ -262,7 +270,7 @@ void TReferralSend::HalyardThreadback(bool success, const std::string& errorMess
     return;
   }
   const bool sentOK = errorMessage.rfind(kSentOKPrefix, 0) == 0;
-  const bool pkcs = errorMessage.find("PKCS") != std::string::npos;
+  const bool pkcs = IsPKIFailure(errorMessage);
   bool report = false;
   std::string subject;
   if (sentOK && pkcs) {

@@ -49,6 +49,10 @@ inline constexpr const char* kBatchFileSuffix = ".oru";
 enum class TSendDialogKind { Information, Warning, Error, Confirmation };
 enum class TSendDialogButtons { OK, OKCancel, RetryCancel };
 
+// Whether a sending thread's failure text is a failure of the PKI: it names "PKCS", or its
+// exception class is of the PKI's family ("EPKI...", after the "SENTOK:" prefix).
+bool IsPKIFailure(const std::string& errorMessage);
+
 // The settings a send reads, each time.
 struct TSendRoadSettings {
   bool SignMessages = false;         // "PKI": a token before every send

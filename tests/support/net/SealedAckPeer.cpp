@@ -3,6 +3,8 @@
 
 #include <openssl/x509.h>
 
+#include <thread>
+
 #include "support/net/TestCms.h"
 
 namespace halyard::testnet {
@@ -47,6 +49,11 @@ void TSealedAckResponder::SetAnswer(TSealedAnswer answer, std::string errorText)
   FErrorText = std::move(errorText);
 }
 
+void TSealedAckResponder::SetDelay(std::chrono::milliseconds delay) {
+  std::lock_guard<std::mutex> guard(FLock);
+  FDelay = delay;
+}
+
 void TSealedAckResponder::ExpectPatient(std::string family) {
   std::lock_guard<std::mutex> guard(FLock);
   FPatient = std::move(family);
@@ -57,8 +64,14 @@ std::optional<std::string> TSealedAckResponder::Answer(const std::string& payloa
   request.Plain = CmsOpen(payload, FServer, request.Signer);
   request.Patient = ER7Field(request.Plain, "PID", 5);
   request.ControlID = ER7Field(request.Plain, "MSH", 10);
+  std::chrono::milliseconds delay;
+  {
+    std::lock_guard<std::mutex> guard(FLock);
+    FRequests.push_back(request);
+    delay = FDelay;
+  }
+  if (delay.count() > 0) std::this_thread::sleep_for(delay);
   std::lock_guard<std::mutex> guard(FLock);
-  FRequests.push_back(request);
   if (FAnswer == TSealedAnswer::Silent) return std::nullopt;
   std::string code = "AA";
   std::string text;

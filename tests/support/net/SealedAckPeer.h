@@ -5,6 +5,7 @@
 // sealed with a wrong key, or no reply at all.
 #pragma once
 
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -41,6 +42,8 @@ class TSealedAckResponder {
                       const TTestCert* wrongKey = nullptr);
 
   void SetAnswer(TSealedAnswer answer, std::string errorText = {});
+  // How long the peer waits before it answers (a peer slower than the client's time-out).
+  void SetDelay(std::chrono::milliseconds delay);
   // The family name the request's patient must have; empty: any.
   void ExpectPatient(std::string family);
 
@@ -58,6 +61,7 @@ class TSealedAckResponder {
   TSealedAnswer FAnswer = TSealedAnswer::Accept;
   std::string FErrorText;
   std::string FPatient;
+  std::chrono::milliseconds FDelay{0};
   std::vector<TSealedRequest> FRequests;
 };
 
