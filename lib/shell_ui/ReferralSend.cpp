@@ -123,7 +123,8 @@ std::vector<std::string> TReferralSend::ValidationErrors(IComposedDocument& docu
   if (!DateOfBirthValid(pid->GetDate_Of_Birth())) errors.push_back(kDOBInvalid);
   if (Trim(FSite.DocumentPlainText()).empty() && !FSite.PDFSending())
     errors.push_back(kNothingToSend);
-  if (!IsValidXCN(document.Addressee())) errors.push_back(kNoOneToSendTo);
+  TRef<IHL7XCN> addressee = document.Addressee();
+  if (!addressee || !IsValidXCN(addressee)) errors.push_back(kNoOneToSendTo);
   return errors;
 }
 

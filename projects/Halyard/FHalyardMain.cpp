@@ -78,6 +78,12 @@ namespace {
 
 QString MainText(const std::string& text) { return QString::fromStdString(text); }
 
+// Whether the text of the "Referral to" field names a valid provider.
+bool ReferToValid(const QString& text) {
+  TRef<IHL7XCN> provider = TextToXCN(text.toStdString());
+  return provider && IsValidXCN(provider);
+}
+
 void LogNotServedYet(const std::string& action) {
   if (TRef<IebLog> log = Framework()->Log())
     log->SendString(llInfo, "TfrmHalyard", "not served yet: %s", {action});
@@ -156,7 +162,7 @@ TfrmHalyard::TfrmHalyard(TMainWindowHost host, QWidget* parent)
   fields->addRow(QStringLiteral("Referral to:"), edReferTo);
   connect(edReferTo, &QLineEdit::editingFinished, this, [this] {
     // A provider that is not valid is not kept.
-    if (!IsValidXCN(TextToXCN(edReferTo->text().toStdString()))) edReferTo->clear();
+    if (!ReferToValid(edReferTo->text())) edReferTo->clear();
   });
   connect(edReferTo, &QLineEdit::textChanged, this, [this] { ReferToChanged(); });
   layout->addLayout(fields);
@@ -576,7 +582,7 @@ void TfrmHalyard::ReferToChanged() {
     ~TLeave() { Flag = false; }
   } leave{FInsideReferToChanged};
   TAutoSendState state;
-  state.ProviderValid = IsValidXCN(TextToXCN(edReferTo->text().toStdString()));
+  state.ProviderValid = ReferToValid(edReferTo->text());
   state.Sending = FSend->SendingReferral();
   state.Extracting = false;
   state.NamesAndDOBPresent = !edSurname->text().trimmed().isEmpty() &&

@@ -56,14 +56,16 @@ inline constexpr const char* kSendRoadHttpsServer = "TolvaneHttps";
 
 // One set of keys for the process: making them takes a moment.
 inline const TPKISendKeys& SendRoadKeys() {
-  static const TPKISendKeys* keys = new TPKISendKeys;
+  static const TPKISendKeys* keys = new TPKISendKeys(2048);
   return *keys;
 }
 
-class TSendRoadWorldTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!pkitest::TSoftHSMTokens::Available()) GTEST_SKIP() << "SoftHSM is not installed";
+// The world itself, for the tests' fixture and the send road's benchmark.
+class TSendRoadWorld {
+ public:
+  // False (nothing started) where SoftHSM is not installed.
+  bool Start() {
+    if (!pkitest::TSoftHSMTokens::Available()) return false;
     pkitest::MakeCard({SendRoadKeys().Practice.get()}, "Practice Card");
     RegisterJSON();
     RegisterHL7();
@@ -102,6 +104,9 @@ class TSendRoadWorldTest : public ::testing::Test {
     FRing->SetCardReaders(MakeRef<TPKCS11Readers>(pkitest::kSoftHSMModule));
     FRing->PollTokens();
     FStarted = true;
+    return StartPeers();
+  }
+  bool StartPeers() {
     SetMainThreadDispatcherFactory(
         [this] { return std::make_unique<TQueueDispatcher>(FMainThread); });
     SetEMailSenderAccessor([this] { return TRef<IEMailSender>(FMailer); });
@@ -127,8 +132,9 @@ class TSendRoadWorldTest : public ::testing::Test {
     FShared->Set(std::string("SERVERS\\") + kSendRoadMllpServer, "MLLP_REPLY_TIMEOUT", "1500");
     FManager = MakeRef<TConnectionManager>();
     SetConnectionManagerAccessor([this] { return TRef<IConnectionManager>(FManager); });
+    return true;
   }
-  void TearDown() override {
+  void Stop() {
     if (!FStarted) return;
     SetTokenWaitPrompt(nullptr);
     SetPassPhrasePrompt(nullptr);
@@ -148,6 +154,7 @@ class TSendRoadWorldTest : public ::testing::Test {
     StopTestFramework();
     SetKeyStoreFiles("", "");
     ForgetMachineSecretKeys();
+    FStarted = false;
   }
   // The "DEFAULT" server from now on.
   void UseServer(const std::string& name) {
@@ -178,6 +185,14 @@ class TSendRoadWorldTest : public ::testing::Test {
   std::unique_ptr<testnet::TFakeHttpServer> FHttps;
   std::unique_ptr<testnet::TMllpPeer> FMllp;
   TRef<TConnectionManager> FManager;
+};
+
+class TSendRoadWorldTest : public ::testing::Test, public TSendRoadWorld {
+ protected:
+  void SetUp() override {
+    if (!Start()) GTEST_SKIP() << "SoftHSM is not installed";
+  }
+  void TearDown() override { Stop(); }
 };
 
 }  // namespace halyard

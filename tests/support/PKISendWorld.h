@@ -31,11 +31,15 @@ inline TPKIBytes PKISendBytes(const std::string& text) {
 }
 
 struct TPKISendKeys {
+  // `practiceRsaBits`: the practice's key as RSA of that size (a smart card holds only RSA keys);
+  // 0: P-256.
+  explicit TPKISendKeys(int practiceRsaBits = 0)
+      : Practice(testnet::IssueKeyringCert(
+            {.CommonName = "Practice Key", .RsaBits = practiceRsaBits}, Root.get())) {}
+
   std::unique_ptr<testnet::TTestCert> Root = testnet::IssueKeyringCert(
       {.CommonName = "Send Road Root", .NotAfterDays = 3650, .IsCA = true}, nullptr);
-  // RSA, so that a smart card can hold it as well.
-  std::unique_ptr<testnet::TTestCert> Practice =
-      testnet::IssueKeyringCert({.CommonName = "Practice Key", .RsaBits = 2048}, Root.get());
+  std::unique_ptr<testnet::TTestCert> Practice;
   std::unique_ptr<testnet::TTestCert> Server =
       testnet::IssueKeyringCert({.CommonName = "Server Key"}, Root.get());
   std::unique_ptr<testnet::TTestCert> Stranger =
