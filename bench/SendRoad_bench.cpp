@@ -30,6 +30,9 @@ TSendRoadWorld& SendRoadBenchWorld() {
       delete made;
       return static_cast<TSendRoadWorld*>(nullptr);
     }
+    // The tests' short reply time suits their silent peer, not a 12 MiB exchange.
+    made->FShared->Set(std::string("SERVERS\\") + kSendRoadMllpServer, "MLLP_REPLY_TIMEOUT",
+                       "60000");
     return made;
   }();
   if (!world) std::abort();
@@ -97,8 +100,10 @@ void SendRoadStall(benchmark::State& state, const char* server, bool deliveryOnM
     ticking = false;
     ticker.join();
     world.FMainThread.PumpUntil([] { return false; }, std::chrono::milliseconds(5));
-    if (std::find(site.Events.begin(), site.Events.end(), "success page") == site.Events.end())
+    if (std::find(site.Events.begin(), site.Events.end(), "success page") == site.Events.end()) {
       state.SkipWithError("the send did not succeed");
+      break;
+    }
     longestMs = std::max(longestMs, stallMs);
   }
   state.counters["longest_stall_ms"] = longestMs;
