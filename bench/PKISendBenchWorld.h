@@ -1,8 +1,8 @@
 // The world of the enciphered-send benchmarks: a key ring of the bench's own with a practice key
 // and the server's certificate, the PKI engines, the HTTPS client pool, the fake messaging server
 // and an MLLP peer on the loopback (each opens the request with OpenSSL's CMS functions and seals
-// a signed acknowledgement, through tests/support/net/SealedAckPeer.h), the server definition "Bench" and a 3 KB message. One world per
-// process, made at first use.
+// a signed acknowledgement, through tests/support/net/SealedAckPeer.h), the server definition
+// "Bench" and a 3 KB message. One world per process, made at first use.
 #pragma once
 
 #include <cstdlib>

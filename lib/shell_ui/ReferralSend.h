@@ -29,7 +29,8 @@ inline constexpr const char* kUnableToCommunicateRetry =
 inline constexpr const char* kNoServerConnected = "No server connected. Unable to send message!";
 inline constexpr const char* kUsingPKIToken = "Using PKI Token: %s";
 inline constexpr const char* kMessageNotSent = "Message has not been sent!";
-inline constexpr const char* kMessageNotSentTryAgain = "Message has not been sent!\r\nPlease try again";
+inline constexpr const char* kMessageNotSentTryAgain =
+    "Message has not been sent!\r\nPlease try again";
 inline constexpr const char* kDigitallySigning = "Digitally signing referral";
 inline constexpr const char* kSignatureFailed = "Signature failed";
 inline constexpr const char* kCreatingServerConnection = "Creating Server Connection";

@@ -201,6 +201,8 @@ TfrmHalyard::TfrmHalyard(TMainWindowHost host, QWidget* parent)
   advanced->addRow(QStringLiteral("C&opies to:"), FraXCNList1);
   pnlAdvanced->hide();
   connect(cbxAdvanced, &QCheckBox::toggled, pnlAdvanced, &QWidget::setVisible);
+  // A click in the editor while the help page shows puts the user's document back.
+  WPRichText1->viewport()->installEventFilter(this);
   splitter->setStretchFactor(0, 3);
   splitter->setStretchFactor(1, 1);
   layout->addWidget(splitter, 1);
@@ -382,6 +384,8 @@ void TfrmHalyard::Execute(const std::string& action) {
     FSend->ActSendExecute();
   } else if (action == "actPDFMessage") {
     ChoosePDFMessage();
+  } else if (action == "actHelp") {
+    ShowHelp();
   } else if (action == "actCapture") {
     Capture();
   } else if (action == "actExit") {
@@ -484,6 +488,8 @@ void TfrmHalyard::StartMessageFromClipboard() {
     SetEditingBlocked(true);
   }
   if (TRef<IConnectionManager> manager = GetConnectionManager()) manager->ClearHistory(true);
+  // A captured letter may already be complete: the "Referral to" handler decides.
+  ReferToChanged();
 }
 
 void TfrmHalyard::SetEditingBlocked(bool blocked) {
@@ -533,7 +539,8 @@ void TfrmHalyard::ChoosePDFMessage() {
 }
 
 bool TfrmHalyard::AttachPDF(const std::string& path) {
-  const TPDFFile file = ReadPDFForSending(path, FrameworkConfig()->EditingConfig()->GetPDFMaximumSize());
+  const TPDFFile file =
+      ReadPDFForSending(path, FrameworkConfig()->EditingConfig()->GetPDFMaximumSize());
   if (!file.Error.empty()) {
     Dialog(TSendDialogKind::Error, file.Error, TSendDialogButtons::OK);
     return false;
@@ -726,7 +733,32 @@ bool TfrmHalyard::EnableTrayIcon() {
   return Tray->isVisible();
 }
 
+void TfrmHalyard::ShowHelp() {
+  if (!FShowingHelp) {
+    FHelpKeptHTML = WPRichText1->toHtml().toStdString();
+    FHelpKeptReadOnly = WPRichText1->isReadOnly();
+  }
+  FShowingHelp = true;
+  WPRichText1->setHtml(QString::fromLatin1(kHalyardHelpHTML));
+  WPRichText1->setReadOnly(true);
+  WPRichText1->moveCursor(QTextCursor::Start);
+  ShowWindow(false);
+}
+
+void TfrmHalyard::HideHelp() {
+  if (!FShowingHelp) return;
+  FShowingHelp = false;
+  WPRichText1->setHtml(MainText(FHelpKeptHTML));
+  WPRichText1->setReadOnly(FHelpKeptReadOnly);
+  FHelpKeptHTML.clear();
+}
+
 bool TfrmHalyard::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == WPRichText1->viewport() && event->type() == QEvent::MouseButtonPress &&
+      FShowingHelp) {
+    HideHelp();
+    return true;
+  }
   if (watched == RzGlyphStatus && event->type() == QEvent::MouseButtonRelease) {
     TfrmStatus::ShowStatus();
     return true;
@@ -794,6 +826,8 @@ void TfrmHalyard::closeEvent(QCloseEvent* event) {
 void TfrmHalyard::hideEvent(QHideEvent* event) {
   QMainWindow::hideEvent(event);
   if (event->spontaneous()) return;
+  // A PDF message ends when the window goes (a send under way keeps it until its outcome).
+  if (FPDFSending && !FSend->SendingReferral()) EndPDFMessage();
   if (FHost.ClearExtracting) FHost.ClearExtracting();
 }
 

@@ -37,6 +37,17 @@ class IPKIKeys;
 class TRzErrorHandler;
 class TStatusClient;
 
+// The help page the editor shows for "Help" (a click in the editor goes back to the document).
+inline constexpr const char* kHalyardHelpHTML =
+    "<h2>Sending a referral with Halyard</h2>"
+    "<ol><li>Copy the letter in your word processor, or choose <i>Create new message</i>.</li>"
+    "<li>Check the patient's surname, given name and date of birth.</li>"
+    "<li>Choose the provider in <i>Referral to</i>; under <i>Advanced</i> set the report "
+    "title and the copies.</li>"
+    "<li>Press <i>Send Referral</i>, check the preview and confirm it.</li></ol>"
+    "<p>The letter is signed with your PKI token, enciphered for the practice's server and "
+    "sent in the background. Click here to return to your document.</p>";
+
 // What the main window asks of the tray form and the program.
 struct TMainWindowHost {
   // The tray form's extracting flag is cleared when the window hides.
@@ -186,6 +197,9 @@ class TfrmHalyard : public QMainWindow,
   bool AttachPDF(const std::string& path);
   // The "Referral to" handler: the automatic send once the document is complete.
   void ReferToChanged();
+  // "Help": the help page in the editor until the next click in it.
+  void ShowHelp();
+  void HideHelp();
 
   TMainWindowHost FHost;
   THalyardMainPresenter FPresenter;
@@ -206,6 +220,9 @@ class TfrmHalyard : public QMainWindow,
   std::string FUserHTML;
   bool FUserHTMLKept = false;
   bool FUserEditingBlocked = false;
+  bool FShowingHelp = false;
+  std::string FHelpKeptHTML;
+  bool FHelpKeptReadOnly = false;
 };
 
 }  // namespace halyard

@@ -106,12 +106,14 @@ TEST_F(ReferralSendTest, ValidationNamesEachFailedRuleInOrder) {
          s.Document->Patient()->GetPatient_Name(0)->SetFamilyName("  ");
          s.Document->Patient()->GetPatient_Name(0)->SetGivenName("");
        }, {kSurnameRequired, kGivenNameRequired}},
-      {"no date of birth", [](TRecordingSendSite& s) { s.Document->Patient()->SetDate_Of_Birth(""); },
-       {kDOBInvalid}},
-      {"born tomorrow", [](TRecordingSendSite& s) { s.Document->Patient()->SetDate_Of_Birth("29991231"); },
+      {"no date of birth",
+       [](TRecordingSendSite& s) { s.Document->Patient()->SetDate_Of_Birth(""); }, {kDOBInvalid}},
+      {"born in the future",
+       [](TRecordingSendSite& s) { s.Document->Patient()->SetDate_Of_Birth("29991231"); },
        {kDOBInvalid}},
       {"unreadable date of birth",
-       [](TRecordingSendSite& s) { s.Document->Patient()->SetDate_Of_Birth("19xx"); }, {kDOBInvalid}},
+       [](TRecordingSendSite& s) { s.Document->Patient()->SetDate_Of_Birth("19xx"); },
+       {kDOBInvalid}},
       {"empty body", [](TRecordingSendSite& s) { s.Text = " \r\n "; }, {kNothingToSend}},
       {"empty body of a PDF message", [](TRecordingSendSite& s) {
          s.Text = "";
