@@ -110,6 +110,21 @@ void SendRoadStall(benchmark::State& state, const char* server, bool deliveryOnM
   state.counters["send_ms"] = totalMs / static_cast<double>(state.iterations());
 }
 
+// What of the stall is the batch itself: built from the document and written out as text, as the
+// road does on the main thread before it signs (the preview shows that text).
+void BM_SendRoad_BuildBatchOnly(benchmark::State& state) {
+  SendRoadBenchWorld();
+  TRecordingSendSite site;
+  FillReferralDocument(site);
+  site.Document->SetAttachedPDF({"scan.pdf", TwelveMiBPDF()});
+  for (auto _ : state) {
+    THL7ComboBase combo;
+    TReferralSend::BuildBatch(combo, *site.Document, site.User);
+    benchmark::DoNotOptimize(combo.AsString());
+  }
+}
+BENCHMARK(BM_SendRoad_BuildBatchOnly)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 void BM_SendRoad_MLLP_SendingThread(benchmark::State& state) {
   SendRoadStall(state, kSendRoadMllpServer, false);
 }

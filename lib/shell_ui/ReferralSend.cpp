@@ -107,7 +107,8 @@ bool TReferralSend::ActSendExecute() {
     if (!FSite.CanProceed(ValidationErrors(*document))) return false;
     const bool pdf = FSite.PDFSending();
     const bool started = ConstructHL7AndSend(*document);
-    if (started && pdf) FSite.EndPDFMessage();
+    // The PDF message ends once it is sent: a failed send gives it back to be sent again.
+    FPDFUnderWay = started && pdf;
     return started;
   } catch (const EAbort&) {
     return false;
@@ -264,7 +265,10 @@ bool TReferralSend::ConstructHL7AndSend(IComposedDocument& document) {
 
 void TReferralSend::HalyardThreadback(bool success, const std::string& errorMessage) {
   SetSendingReferral(false);
+  const bool pdf = FPDFUnderWay;
+  FPDFUnderWay = false;
   if (success) {
+    if (pdf) FSite.EndPDFMessage();
     FSite.ClearControls();
     FSite.ShowSuccessPage();
     FSite.StartCloseTimer();

@@ -108,7 +108,7 @@ class IReferralSendSite {
   virtual void ClearControls() = 0;
   // Hides the window 2000 ms later.
   virtual void StartCloseTimer() = 0;
-  // A PDF message was handed to the sending thread.
+  // A PDF message was sent: the window leaves PDF mode.
   virtual void EndPDFMessage() {}
 };
 
@@ -159,6 +159,8 @@ class TReferralSend {
   TSendingThreadStarter FStarter;
   TRef<TSendCompletionPort> FPort;
   bool FSendingReferral = false;
+  // A PDF message is under way: it ends when its send succeeds.
+  bool FPDFUnderWay = false;
   std::string FLastBatch;
 };
 

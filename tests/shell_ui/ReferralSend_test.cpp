@@ -4,6 +4,7 @@
 // user's document coming back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -385,15 +386,21 @@ TEST_F(ReferralSendTest, TheOutcomeChoosesItsDialogAndTheErrorReport) {
   EXPECT_TRUE(FSite.Dialogs.empty());
 }
 
-TEST_F(ReferralSendTest, APDFMessageLeavesPDFModeOnceItsSendStarted) {
+TEST_F(ReferralSendTest, APDFMessageEndsOnlyWhenItsSendSucceeds) {
   FSite.PDF = true;
   FSite.Text.clear();
   FSite.Document->SetBodyFT("");
   FSite.Document->SetAttachedPDF({"letter.pdf", "%PDF-1.4 tiny"});
   ASSERT_TRUE(FSend.ActSendExecute());
-  EXPECT_EQ(FSite.Events.back(), "end pdf");
-  const std::string batch = FStarted.at(0);
-  EXPECT_NE(batch.find("|ED|PDF^Display format in PDF^AUSPDI|"), std::string::npos) << batch;
+  EXPECT_NE(FStarted.at(0).find("|ED|PDF^Display format in PDF^AUSPDI|"), std::string::npos)
+      << FStarted.at(0);
+  FSite.DialogAnswers = {false};
+  FCallback(false, "EHL7CommunicationError:LLP not connected");
+  EXPECT_EQ(std::count(FSite.Events.begin(), FSite.Events.end(), "end pdf"), 0)
+      << "a failed send keeps the PDF to be sent again";
+  ASSERT_TRUE(FSend.ActSendExecute());
+  FCallback(true, "");
+  EXPECT_EQ(std::count(FSite.Events.begin(), FSite.Events.end(), "end pdf"), 1);
 }
 
 }  // namespace
