@@ -143,9 +143,10 @@ TEST_F(SendingThreadTest, FailuresReachTheCreatorWithTheirTexts) {
     EXPECT_FALSE(outcome.Success);
     EXPECT_EQ(outcome.Error.rfind(c.expectedStart, 0), 0u) << outcome.Error;
     EXPECT_NE(outcome.Error.find(c.expectedPart), std::string::npos) << outcome.Error;
-    if (!c.secondCheckFails)
+    if (!c.secondCheckFails) {
       EXPECT_EQ(outcome.Error.find("SENTOK:"), std::string::npos)
           << "the execution's own check raises first";
+    }
   }
 }
 
