@@ -67,6 +67,8 @@ std::optional<std::string> TSealedAckResponder::Answer(const std::string& payloa
   std::chrono::milliseconds delay;
   {
     std::lock_guard<std::mutex> guard(FLock);
+    // A benchmark sends thousands: the latest are kept.
+    if (FRequests.size() >= kSealedRequestsKept) FRequests.erase(FRequests.begin());
     FRequests.push_back(request);
     delay = FDelay;
   }

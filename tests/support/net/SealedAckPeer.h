@@ -51,7 +51,9 @@ class TSealedAckResponder {
   // signer or patient is not the expected one is rejected ("AR").
   std::optional<std::string> Answer(const std::string& payload);
 
+  // The requests in the order they came, at most the latest kSealedRequestsKept.
   std::vector<TSealedRequest> Requests() const;
+  static constexpr std::size_t kSealedRequestsKept = 1000;
 
  private:
   const TTestCert& FServer;
