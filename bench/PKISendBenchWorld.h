@@ -1,8 +1,8 @@
 // The world of the enciphered-send benchmarks: a key ring of the bench's own with a practice key
 // and the server's certificate, the PKI engines, the HTTPS client pool, the fake messaging server
 // and an MLLP peer on the loopback (each opens the request with OpenSSL's CMS functions and seals
-// a signed acknowledgement), the server definition "Bench" and a 3 KB message. One world per
-// process, made at first use.
+// a signed acknowledgement, through tests/support/net/SealedAckPeer.h), the server definition
+// "Bench" and a 3 KB message. One world per process, made at first use.
 #pragma once
 
 #include <cstdlib>
@@ -29,38 +29,28 @@
 #include "support/net/FakeHttpServer.h"
 #include "support/net/MllpPeer.h"
 #include "support/net/TestCms.h"
+#include "support/PKISendWorld.h"
+#include "support/net/SealedAckPeer.h"
 #include "support/net/TestPKIKeyring.h"
 
 namespace halyard {
 
-using testnet::IssueKeyringCert;
 using testnet::TTestCert;
 
 // A key ring the bench made; the process PKI's own open of the settings' ring leaves it alone.
-class TBenchRing : public TPKIService {
- public:
-  bool Ready = false;
-  void OpenKeyRing(const std::string& fileName, const std::string& password) override {
-    if (!Ready) TPKIService::OpenKeyRing(fileName, password);
-  }
-  void CreateKeyRing(const std::string& fileName, const std::string& password) override {
-    if (!Ready) TPKIService::CreateKeyRing(fileName, password);
-  }
-};
-
-inline TPKIBytes Bytes(const std::string& text) {
-  return TPKIBytes(text.begin(), text.end());
-}
+using TBenchRing = TPKISendRing;
 
 struct TSendBenchWorld {
-  std::unique_ptr<TTestCert> Root = IssueKeyringCert(
-      {.CommonName = "Send Bench Root", .NotAfterDays = 3650, .IsCA = true}, nullptr);
-  std::unique_ptr<TTestCert> Practice = IssueKeyringCert({.CommonName = "Practice Key"}, Root.get());
-  std::unique_ptr<TTestCert> Server = IssueKeyringCert({.CommonName = "Server Key"}, Root.get());
+  TPKISendKeys Keys;
+  const TTestCert* Root = Keys.Root.get();
+  const TTestCert* Practice = Keys.Practice.get();
+  const TTestCert* Server = Keys.Server.get();
   std::string Folder;
   TRef<TFakeStorage> Global = MakeRef<TFakeStorage>();
   TRef<TFakeSharedStorage> Shared = MakeRef<TFakeSharedStorage>();
   TRef<TBenchRing> Ring = MakeRef<TBenchRing>();
+  // The server's side of both peers: opens each request and seals an acknowledgement of it.
+  std::unique_ptr<testnet::TSealedAckResponder> Responder;
   std::unique_ptr<testnet::TFakeHttpServer> Fake;
   std::unique_ptr<testnet::TMllpPeer> Mllp;
   std::string Message;
@@ -87,32 +77,18 @@ struct TSendBenchWorld {
     StartEncryptionManager();
     RegisterPKIEnginesWithManager();
     CreateHTTPSClientPool();
-    Ring->CreateKeyRing(Folder + "/ring.pfx", "bench-ring-pass");
-    Ring->ImportCertificateintoStore(
-        Bytes(Root->Der()), PKISecurityOption(TPKI_KeyringSecurity_Option::pkiso_AllowRootCA));
-    const auto leaf = PKISecurityOption(TPKI_KeyringSecurity_Option::pkiso_allowExpired);
-    Ring->ImportP12IntoStore(Bytes(testnet::KeyringPkcs12({Practice.get()}, "p12", false)), "p12",
-                             leaf);
-    Ring->ImportCertificateintoStore(Bytes(Server->Der()), leaf);
-    Ring->SetDefaultKeyName("Practice Key");
-    Ring->Ready = true;
+    Keys.Load(*Ring, Folder + "/ring.pfx");
     SetPKIFactory([this]() -> TRef<IPKI> { return Ring; });
 
+    Responder = std::make_unique<testnet::TSealedAckResponder>(*Server, *Practice);
     Fake = std::make_unique<testnet::TFakeHttpServer>(testnet::TFamily::IPv4, nullptr,
                                                       std::chrono::milliseconds(30000));
     Fake->OnRequest("POST", "/hl7/", [this](const testnet::THttpRequest& request) {
-      std::string signer;
-      const std::string plain = testnet::CmsOpen(request.Body, *Server, signer);
-      return testnet::THttpReply::Text(
-          200, "OK", testnet::CmsSeal("MSH|^~\\&|Lab\rMSA|AA|" + plain.substr(0, 8) + "\r", *Practice, *Server),
-          "application/x-pki");
+      return testnet::THttpReply::Text(200, "OK", Responder->Answer(request.Body).value_or(""),
+                                       "application/x-pki");
     });
-    Mllp = std::make_unique<testnet::TMllpPeer>([this](const std::string& payload) {
-      std::string signer;
-      const std::string plain = testnet::CmsOpen(payload, *Server, signer);
-      return std::optional<std::string>(testnet::CmsSeal(
-          "MSH|^~\\&|Lab\rMSA|AA|" + plain.substr(0, 8) + "\r", *Practice, *Server));
-    });
+    Mllp = std::make_unique<testnet::TMllpPeer>(
+        [this](const std::string& payload) { return Responder->Answer(payload); });
     const std::string section = "SERVERS\\Bench";
     Shared->Set(section, "HOSTNAME", "127.0.0.1");
     Shared->Set(section, "PORT", std::to_string(Fake->Port()));

@@ -8,6 +8,8 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7TypesAssign.h"
+#include "hl7/HL7DataTypesGen.h"
+#include "hl7/IOBXGen.h"
 #include "hl7/util/HL7UtilMessages.h"
 #include "util/ebBase64.h"
 
@@ -31,10 +33,10 @@ TRef<I> EmptySegment(const char* name) {
   return segment;
 }
 
-// Writes `value` as the raw ER7 text of OBX-5 of the last segment of `combo`.
-void PutLastOBXValue(THL7ComboBase& combo, const std::string& value) {
+// Writes `value` as component `component` (1-based) of OBX-5 of the last segment of `combo`.
+void PutLastOBXComponent(THL7ComboBase& combo, std::int32_t component, const std::string& value) {
   PutHL7FieldText(*combo.HL7Message().InterfacedMessage(), combo.HL7Decoder().GetCount() - 1, 5,
-                  0, 0, value);
+                  component, 0, value);
 }
 
 // Copies `segment` to the end of `combo`'s translator.
@@ -96,7 +98,9 @@ class TPlainComposedDocument : public TebInterfacedObject, public virtual ICompo
       obx->SetValue_Type("FT");
       obx->GetObservation_Identifier()->SetText(Title());
       if (options.ORUFixes) obx->SetObserv_Results_Status("F");
-      PutLastOBXValue(combo, FBodyFT);
+      // Written through the value's own escaping: separators in the letter stay text and its
+      // line breaks become the formatted text's breaks.
+      Supports<IHL7SimpleTypes>(obx->GetObservation_Value(0))->SetSimpleTypeValue(FBodyFT);
     }
     if (options.AddRTF && !FRTF.empty())
       AddDisplaySegment(combo, ++setID, "RTF", "Display format in RTF", "text", "rtf", FRTF);
@@ -118,7 +122,11 @@ class TPlainComposedDocument : public TebInterfacedObject, public virtual ICompo
     id->SetNameOfCodingSystem(kDisplayCodingSystem);
     obx->SetObserv_Results_Status("F");
     const std::string data = Base64Encode(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-    PutLastOBXValue(combo, std::string("^") + type + "^" + subType + "^Base64^" + data);
+    // Source application empty, then type, subtype, encoding and the data.
+    PutLastOBXComponent(combo, 2, type);
+    PutLastOBXComponent(combo, 3, subType);
+    PutLastOBXComponent(combo, 4, "Base64");
+    PutLastOBXComponent(combo, 5, data);
   }
 
   TRef<IPID> FPID;

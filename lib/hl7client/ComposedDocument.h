@@ -52,7 +52,8 @@ class IComposedDocument : public virtual IInterface {
   virtual std::vector<TRef<IHL7XCN>> CopiesTo() = 0;
   virtual void SetCopiesTo(const std::vector<TRef<IHL7XCN>>& providers) = 0;
 
-  // The body as HL7 formatted text (paragraphs separated by "\.br\" or by CR LF lines).
+  // The body as formatted text: its lines separated by CR LF, unescaped (the message escapes
+  // it).
   virtual std::string BodyFT() = 0;
   virtual void SetBodyFT(const std::string& ft) = 0;
   // The rich text the body came from; empty when there is none.

@@ -27,6 +27,8 @@
 #include <QVBoxLayout>
 
 #include <QEventLoop>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QThread>
 
 #include <algorithm>
@@ -46,6 +48,17 @@
 #include "core/ebLogIntf.h"
 #include "ebobj/ebFrameUtil.h"
 #include "ebobj/ebTransportServices.h"
+#include "config/ConfigObjects.h"
+#include "config/EditingModelConfig.h"
+#include "config/HeartbeatConfig.h"
+#include "hl7/HL7AssignGen.h"
+#include "hl7/HL7DataTypesGen.h"
+#include "hl7/IOBRGen.h"
+#include "hl7/IPIDGen.h"
+#include "hl7/types/HL7DTTextConversions.h"
+#include "hl7/types/HL7Validators.h"
+#include "html_ui/MessagePreview.h"
+#include "ui/ClientErrHnd.h"
 #include "platform/Paths.h"
 #include "platform/SpecialFolders.h"
 #include "rtf_ui/RTFToTextDocument.h"
@@ -55,6 +68,7 @@
 #include "shell_ui/FAppStatus.h"
 #include "shell_ui/FHL7Monitor.h"
 #include "shell_ui/TokenSetup.h"
+#include "Halyard/HalyardEnvironment.h"
 #include "shell_ui/TrayFormPresenter.h"
 #include "shell_ui/UUserMessageThread.h"
 #include "ui/ebStatusClient.h"
@@ -63,6 +77,12 @@ namespace halyard {
 namespace {
 
 QString MainText(const std::string& text) { return QString::fromStdString(text); }
+
+// Whether the text of the "Referral to" field names a valid provider.
+bool ReferToValid(const QString& text) {
+  TRef<IHL7XCN> provider = TextToXCN(text.toStdString());
+  return provider && IsValidXCN(provider);
+}
 
 void LogNotServedYet(const std::string& action) {
   if (TRef<IebLog> log = Framework()->Log())
@@ -104,6 +124,18 @@ TfrmHalyard::TfrmHalyard(TMainWindowHost host, QWidget* parent)
   FPresenter.AttachServerChoiceSite(*this);
   FPresenter.ServerChoice().RegisterDefaultConnectionFactory();
   FPresenter.AttachKeyRing([this] { return &PKI(); });
+  FSend = std::make_unique<TReferralSend>(*this);
+  ErrorHandler = new TRzErrorHandler(this);
+  ErrorHandler->SetCaption(QStringLiteral("Validation Errors"));
+  ErrorHandler->SetOKCaption(QStringLiteral("OK"));
+  ErrorHandler->SetCancelCaption(QStringLiteral("Cancel"));
+  ErrorHandler->SetProceedCaption(QStringLiteral("Proceed"));
+  tmClose.setSingleShot(true);
+  tmClose.setInterval(2000);
+  connect(&tmClose, &QTimer::timeout, this, [this] {
+    WPRichText1->clear();
+    hide();
+  });
   setMinimumSize(640, 400);
   resize(820, 640);
   MakeActions();
@@ -128,6 +160,11 @@ TfrmHalyard::TfrmHalyard(TMainWindowHost host, QWidget* parent)
   edReferTo = new QLineEdit(central);
   edReferTo->setToolTip(QStringLiteral("Send Referral to this Provider (F2 to Lookup)"));
   fields->addRow(QStringLiteral("Referral to:"), edReferTo);
+  connect(edReferTo, &QLineEdit::editingFinished, this, [this] {
+    // A provider that is not valid is not kept.
+    if (!ReferToValid(edReferTo->text())) edReferTo->clear();
+  });
+  connect(edReferTo, &QLineEdit::textChanged, this, [this] { ReferToChanged(); });
   layout->addLayout(fields);
   auto* switches = new QHBoxLayout;
   cbxAdvanced = new QCheckBox(QStringLiteral("Advanced"), central);
@@ -164,6 +201,8 @@ TfrmHalyard::TfrmHalyard(TMainWindowHost host, QWidget* parent)
   advanced->addRow(QStringLiteral("C&opies to:"), FraXCNList1);
   pnlAdvanced->hide();
   connect(cbxAdvanced, &QCheckBox::toggled, pnlAdvanced, &QWidget::setVisible);
+  // A click in the editor while the help page shows puts the user's document back.
+  WPRichText1->viewport()->installEventFilter(this);
   splitter->setStretchFactor(0, 3);
   splitter->setStretchFactor(1, 1);
   layout->addWidget(splitter, 1);
@@ -341,7 +380,13 @@ void TfrmHalyard::RunAction(const std::string& action) {
 }
 
 void TfrmHalyard::Execute(const std::string& action) {
-  if (action == "actCapture") {
+  if (action == "ActSend") {
+    FSend->ActSendExecute();
+  } else if (action == "actPDFMessage") {
+    ChoosePDFMessage();
+  } else if (action == "actHelp") {
+    ShowHelp();
+  } else if (action == "actCapture") {
     Capture();
   } else if (action == "actExit") {
     ClearControls();
@@ -443,6 +488,8 @@ void TfrmHalyard::StartMessageFromClipboard() {
     SetEditingBlocked(true);
   }
   if (TRef<IConnectionManager> manager = GetConnectionManager()) manager->ClearHistory(true);
+  // A captured letter may already be complete: the "Referral to" handler decides.
+  ReferToChanged();
 }
 
 void TfrmHalyard::SetEditingBlocked(bool blocked) {
@@ -465,6 +512,9 @@ void TfrmHalyard::ClearControls() {
   FraXCNList1->clear();
   WPRichText1->clear();
   SetEditingBlocked(false);
+  FPDF = {};
+  FPDFSending = false;
+  FAutoSend.Reset();
 }
 
 void TfrmHalyard::ShowWindow(bool stayOnTop) {
@@ -475,9 +525,205 @@ void TfrmHalyard::ShowWindow(bool stayOnTop) {
 }
 
 void TfrmHalyard::SetupForPDFMessage(const std::string& fileName) {
-  ClearControls();
-  LogNotServedYet("SetupForPDFMessage " + fileName);
+  // A second copy's message without a path leaves the window as it is.
+  const std::optional<std::string> path = PDFPathFromCopyData(fileName);
+  if (!path) return;
+  if (AttachPDF(*path)) ShowWindow(false);
 }
+
+void TfrmHalyard::ChoosePDFMessage() {
+  const QString chosen = QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                      QStringLiteral("PDF Document (*.pdf)"));
+  if (chosen.isEmpty()) return;
+  if (AttachPDF(chosen.toStdString())) ShowWindow(false);
+}
+
+bool TfrmHalyard::AttachPDF(const std::string& path) {
+  const TPDFFile file =
+      ReadPDFForSending(path, FrameworkConfig()->EditingConfig()->GetPDFMaximumSize());
+  if (!file.Error.empty()) {
+    Dialog(TSendDialogKind::Error, file.Error, TSendDialogButtons::OK);
+    return false;
+  }
+  if (file.Warn &&
+      !Dialog(TSendDialogKind::Warning, kPDFLargeWarning, TSendDialogButtons::OKCancel))
+    return false;
+  cbxRequestAccept->setEnabled(false);
+  if (!FPresenter.PrepareServerAndToken(true)) {
+    cbxRequestAccept->setEnabled(true);
+    return false;
+  }
+  const std::string surname = edSurname->text().toStdString();
+  const std::string given = edGivenname->text().toStdString();
+  ClearControls();
+  FPDF = file.PDF;
+  FPDFSending = true;
+  WPRichText1->setPlainText(QStringLiteral("PDF document: %1 (%2 KB)")
+                                .arg(MainText(FPDF.FileName))
+                                .arg(FPDF.Bytes.size() / 1024));
+  SetEditingBlocked(true);
+  pnlBlockEditing->setVisible(false);
+  edSurname->setText(MainText(surname));
+  edGivenname->setText(MainText(given));
+  ReferToChanged();
+  return true;
+}
+
+void TfrmHalyard::EndPDFMessage() {
+  FPDFSending = false;
+  FPDF = {};
+  cbxRequestAccept->setEnabled(true);
+  SetEditingBlocked(true);
+  pnlBlockEditing->setVisible(false);
+}
+
+void TfrmHalyard::SetReferTo(const std::string& xcnText) {
+  edReferTo->setText(MainText(xcnText));
+}
+
+void TfrmHalyard::ReferToChanged() {
+  if (FInsideReferToChanged) return;
+  FInsideReferToChanged = true;
+  struct TLeave {
+    bool& Flag;
+    ~TLeave() { Flag = false; }
+  } leave{FInsideReferToChanged};
+  TAutoSendState state;
+  state.ProviderValid = ReferToValid(edReferTo->text());
+  state.Sending = FSend->SendingReferral();
+  state.Extracting = false;
+  state.NamesAndDOBPresent = !edSurname->text().trimmed().isEmpty() &&
+                             !edGivenname->text().trimmed().isEmpty() &&
+                             edDOB->date() != edDOB->minimumDate();
+  if (state.ProviderValid && !state.Sending) RefreshActions();
+  if (state.ProviderValid && state.NamesAndDOBPresent && FraXCNList1->count() > 0)
+    cbxAdvanced->setChecked(true);
+  QAction* send = ActionByName("ActSend");
+  state.SendEnabled = send && send->isEnabled();
+  state.DocumentEmpty = WPRichText1->toPlainText().trimmed().isEmpty();
+  state.PDFSending = FPDFSending;
+  if (FAutoSend.ProviderChanged(state)) RunAction("ActSend");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The send road's site
+
+void TfrmHalyard::SetupEnvironment() { SetupHalyardEnvironment(); }
+
+TRef<IComposedDocument> TfrmHalyard::ComposeDocument() {
+  TRef<IComposedDocument> document = CreateComposedDocument();
+  TRef<IPID> pid = document->Patient();
+  pid->SetSetID("1");
+  TRef<IHL7XPN> name = pid->GetPatient_Name(0);
+  name->SetFamilyName(edSurname->text().trimmed().toStdString());
+  name->SetGivenName(edGivenname->text().trimmed().toStdString());
+  name->SetNameTypeCode("L");
+  if (edDOB->date() != edDOB->minimumDate())
+    pid->SetDate_Of_Birth(edDOB->date().toString(QStringLiteral("yyyyMMdd")).toStdString());
+  if (TRef<IHL7XCN> provider = TextToXCN(edReferTo->text().toStdString()))
+    document->SetAddressee(provider);
+  document->SetTitle(UniversalServiceID->currentText().toStdString());
+  const QStringList code = UniversalServiceID->currentData().toString().split(QLatin1Char('^'));
+  TRef<IHL7CE> service = document->Order()->GetUniversal_Service_ID();
+  if (!code.isEmpty()) service->SetIdentifier(code.value(0).toStdString());
+  if (code.size() > 1) service->SetNameOfCodingSystem(code.value(1).toStdString());
+  std::vector<TRef<IHL7XCN>> copies;
+  for (int row = 0; row < FraXCNList1->count(); ++row)
+    if (TRef<IHL7XCN> copy = TextToXCN(FraXCNList1->item(row)->text().toStdString()))
+      copies.push_back(copy);
+  document->SetCopiesTo(copies);
+  if (FPDFSending) {
+    document->SetAttachedPDF(FPDF);
+  } else {
+    const std::string rtf = DocumentRTF();
+    document->SetOriginalRTF(rtf);
+    document->SetBodyFT(BodyFTFromRTF(rtf, WPRichText1->toPlainText().toStdString()));
+  }
+  return document;
+}
+
+std::string TfrmHalyard::DocumentPlainText() {
+  return WPRichText1->toPlainText().toStdString();
+}
+
+bool TfrmHalyard::EnsureLoggedIntoLocalTolvaneServer(bool requireUserSelection) {
+  return FPresenter.EnsureLoggedIntoLocalTolvaneServer(requireUserSelection);
+}
+
+bool TfrmHalyard::Dialog(TSendDialogKind kind, const std::string& text,
+                         TSendDialogButtons buttons) {
+  if (FDialogAnswerer) return FDialogAnswerer(kind, text, buttons);
+  QMessageBox box(this);
+  box.setWindowTitle(QString::fromLatin1(kMainWindowTitle));
+  box.setText(MainText(text));
+  switch (kind) {
+    case TSendDialogKind::Information: box.setIcon(QMessageBox::Information); break;
+    case TSendDialogKind::Warning: box.setIcon(QMessageBox::Warning); break;
+    case TSendDialogKind::Error: box.setIcon(QMessageBox::Critical); break;
+    case TSendDialogKind::Confirmation: box.setIcon(QMessageBox::Question); break;
+  }
+  QMessageBox::StandardButton yes = QMessageBox::Ok;
+  if (buttons == TSendDialogButtons::OK) {
+    box.setStandardButtons(QMessageBox::Ok);
+  } else if (buttons == TSendDialogButtons::OKCancel) {
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+  } else {
+    box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
+    yes = QMessageBox::Retry;
+  }
+  return box.exec() == yes;
+}
+
+bool TfrmHalyard::CanProceed(const std::vector<std::string>& errors) {
+  ErrorHandler->Clear();
+  for (const std::string& error : errors) ErrorHandler->Add(error, etValidation);
+  return ErrorHandler->CanProceed();
+}
+
+bool TfrmHalyard::Preview(const std::string& batch) {
+  if (FPreviewAnswerer) return FPreviewAnswerer(batch);
+  return TMessagePreviewDialog::Execute(this, batch);
+}
+
+void TfrmHalyard::Repaint() { repaint(); }
+
+void TfrmHalyard::SendingChanged(bool sending) {
+  FSendingReferral = sending;
+  RefreshActions();
+}
+
+void TfrmHalyard::BackupUserDocument() {
+  FUserHTMLKept = !WPRichText1->document()->isEmpty();
+  if (FUserHTMLKept) FUserHTML = WPRichText1->toHtml().toStdString();
+  FUserEditingBlocked = FPresenter.EditingBlocked();
+}
+
+void TfrmHalyard::ShowSendingPage() {
+  WPRichText1->setHtml(QStringLiteral(
+      "<div align=\"center\"><h2>Contacting Server...</h2><h2>Sending Referral...</h2></div>"));
+  WPRichText1->setReadOnly(true);
+  WPRichText1->moveCursor(QTextCursor::Start);
+}
+
+void TfrmHalyard::ShowSuccessPage() {
+  WPRichText1->setHtml(QStringLiteral(
+      "<div align=\"center\"><h2>Message has been sent</h2><h3>Waiting for next report</h3>"
+      "</div>"));
+  WPRichText1->moveCursor(QTextCursor::Start);
+}
+
+void TfrmHalyard::RestoreUserDocument() {
+  WPRichText1->clear();
+  if (FUserHTMLKept) WPRichText1->setHtml(MainText(FUserHTML));
+  // The restricted original stays the document: the editor shows its text again.
+  FPresenter.SetEditingBlocked(FUserEditingBlocked);
+  pnlBlockEditing->setVisible(FUserEditingBlocked && !FPDFSending);
+  WPRichText1->setReadOnly(FUserEditingBlocked);
+  FUserHTML.clear();
+  FUserHTMLKept = false;
+}
+
+void TfrmHalyard::StartCloseTimer() { tmClose.start(); }
 
 void TfrmHalyard::CloseWindow() { close(); }
 
@@ -487,7 +733,32 @@ bool TfrmHalyard::EnableTrayIcon() {
   return Tray->isVisible();
 }
 
+void TfrmHalyard::ShowHelp() {
+  if (!FShowingHelp) {
+    FHelpKeptHTML = WPRichText1->toHtml().toStdString();
+    FHelpKeptReadOnly = WPRichText1->isReadOnly();
+  }
+  FShowingHelp = true;
+  WPRichText1->setHtml(QString::fromLatin1(kHalyardHelpHTML));
+  WPRichText1->setReadOnly(true);
+  WPRichText1->moveCursor(QTextCursor::Start);
+  ShowWindow(false);
+}
+
+void TfrmHalyard::HideHelp() {
+  if (!FShowingHelp) return;
+  FShowingHelp = false;
+  WPRichText1->setHtml(MainText(FHelpKeptHTML));
+  WPRichText1->setReadOnly(FHelpKeptReadOnly);
+  FHelpKeptHTML.clear();
+}
+
 bool TfrmHalyard::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == WPRichText1->viewport() && event->type() == QEvent::MouseButtonPress &&
+      FShowingHelp) {
+    HideHelp();
+    return true;
+  }
   if (watched == RzGlyphStatus && event->type() == QEvent::MouseButtonRelease) {
     TfrmStatus::ShowStatus();
     return true;
@@ -555,6 +826,8 @@ void TfrmHalyard::closeEvent(QCloseEvent* event) {
 void TfrmHalyard::hideEvent(QHideEvent* event) {
   QMainWindow::hideEvent(event);
   if (event->spontaneous()) return;
+  // A PDF message ends when the window goes (a send under way keeps it until its outcome).
+  if (FPDFSending && !FSend->SendingReferral()) EndPDFMessage();
   if (FHost.ClearExtracting) FHost.ClearExtracting();
 }
 

@@ -12,6 +12,10 @@
 #include <string>
 
 #include "Halyard/FHalyardMainPresenter.h"
+#include "hl7/HL7DataTypesGen.h"
+#include "hl7client/ComposedDocument.h"
+#include "shell_ui/DocumentComposition.h"
+#include "shell_ui/ReferralSend.h"
 #include "shell_ui/frmLogo.h"
 
 class QAction;
@@ -30,7 +34,19 @@ class QWidget;
 namespace halyard {
 
 class IPKIKeys;
+class TRzErrorHandler;
 class TStatusClient;
+
+// The help page the editor shows for "Help" (a click in the editor goes back to the document).
+inline constexpr const char* kHalyardHelpHTML =
+    "<h2>Sending a referral with Halyard</h2>"
+    "<ol><li>Copy the letter in your word processor, or choose <i>Create new message</i>.</li>"
+    "<li>Check the patient's surname, given name and date of birth.</li>"
+    "<li>Choose the provider in <i>Referral to</i>; under <i>Advanced</i> set the report "
+    "title and the copies.</li>"
+    "<li>Press <i>Send Referral</i>, check the preview and confirm it.</li></ol>"
+    "<p>The letter is signed with your PKI token, enciphered for the practice's server and "
+    "sent in the background. Click here to return to your document.</p>";
 
 // What the main window asks of the tray form and the program.
 struct TMainWindowHost {
@@ -42,7 +58,10 @@ struct TMainWindowHost {
   bool TrayAvailable = true;
 };
 
-class TfrmHalyard : public QMainWindow, public ITrayMainWindow, public IServerChoiceSite {
+class TfrmHalyard : public QMainWindow,
+                    public ITrayMainWindow,
+                    public IServerChoiceSite,
+                    public IReferralSendSite {
   Q_OBJECT
  public:
   explicit TfrmHalyard(TMainWindowHost host, QWidget* parent = nullptr);
@@ -77,7 +96,50 @@ class TfrmHalyard : public QMainWindow, public ITrayMainWindow, public IServerCh
   // The document to send: the stored original while editing is restricted, else the editor's.
   std::string DocumentRTF() const;
   // Empties the editor and the patient and order fields.
-  void ClearControls();
+  void ClearControls() override;
+  // The send road ("Send Referral") and its outcome.
+  TReferralSend& Send() { return *FSend; }
+  // The dialogs of the send road and of the document composition; tests answer them instead of
+  // a user (the modal box when none is set).
+  using TDialogAnswerer = std::function<bool(TSendDialogKind kind, const std::string& text,
+                                             TSendDialogButtons buttons)>;
+  void SetDialogAnswerer(TDialogAnswerer answerer) { FDialogAnswerer = std::move(answerer); }
+  // The preview before sending; the message preview dialog when none is set.
+  void SetPreviewAnswerer(std::function<bool(const std::string& batch)> answerer) {
+    FPreviewAnswerer = std::move(answerer);
+  }
+  // The "Referral to" provider (an XCN in ER7 text, "ID^Family^Given").
+  void SetReferTo(const std::string& xcnText);
+  // The PDF attached to the message; empty while the document is text.
+  const TAttachedPDF& AttachedPDF() const { return FPDF; }
+  bool AutoSendOfferedAlready() const { return FAutoSend.OfferedAlready(); }
+
+  // IReferralSendSite
+  void SetupEnvironment() override;
+  TRef<IComposedDocument> ComposeDocument() override;
+  std::string DocumentPlainText() override;
+  bool PDFSending() override { return FPDFSending; }
+  bool EnsureLoggedIntoLocalTolvaneServer(bool requireUserSelection) override;
+  bool ServerSelected() override { return FPresenter.ServerChosen(); }
+  TRef<IHL7XCN> LoggedInUser() override { return FPresenter.LoggedInUser(); }
+  void SetupToken() override { FPresenter.SetupToken(); }
+  bool RemoteSigningActive() override { return FPresenter.UseRemotePKIService(); }
+  std::string SignMessageRemotely(THL7ComboBase& combo) override {
+    return FPresenter.SignMessageRemotely(combo);
+  }
+  bool Dialog(TSendDialogKind kind, const std::string& text,
+              TSendDialogButtons buttons) override;
+  bool CanProceed(const std::vector<std::string>& errors) override;
+  bool Preview(const std::string& batch) override;
+  void Repaint() override;
+  void SendingChanged(bool sending) override;
+  void BackupUserDocument() override;
+  void ShowSendingPage() override;
+  void ShowSuccessPage() override;
+  void RestoreUserDocument() override;
+  void StartCloseTimer() override;
+  void EndPDFMessage() override;
+
   // Shows the status bar's state again (the status client's events call it).
   void RefreshStatusBar();
   void RefreshActions();
@@ -101,6 +163,9 @@ class TfrmHalyard : public QMainWindow, public ITrayMainWindow, public IServerCh
   QMenu* trayMenu = nullptr;
   QSystemTrayIcon* Tray = nullptr;
   QTimer SocketTimer;
+  // Hides the window after a successful send.
+  QTimer tmClose;
+  TRzErrorHandler* ErrorHandler = nullptr;
 
  signals:
   // The window's own capture message, handled after the events already queued.
@@ -126,6 +191,15 @@ class TfrmHalyard : public QMainWindow, public ITrayMainWindow, public IServerCh
   void LoadSiteCertificate();
   void RequireServerOrToken(bool login, const char* failureText);
   void ProviderEntry(const std::string& action);
+  // "Create new message (PDF)": the file chosen, its checks, then the PDF message.
+  void ChoosePDFMessage();
+  // The checks of a PDF to attach with their dialogs; true when it is attached.
+  bool AttachPDF(const std::string& path);
+  // The "Referral to" handler: the automatic send once the document is complete.
+  void ReferToChanged();
+  // "Help": the help page in the editor until the next click in it.
+  void ShowHelp();
+  void HideHelp();
 
   TMainWindowHost FHost;
   THalyardMainPresenter FPresenter;
@@ -134,6 +208,21 @@ class TfrmHalyard : public QMainWindow, public ITrayMainWindow, public IServerCh
   std::unique_ptr<TStatusClient> FStatusClient;
   std::string FOriginalRTF;
   bool FSendingReferral = false;
+  std::unique_ptr<TReferralSend> FSend;
+  TDialogAnswerer FDialogAnswerer;
+  std::function<bool(const std::string&)> FPreviewAnswerer;
+  TAutoSendGate FAutoSend;
+  TAttachedPDF FPDF;
+  bool FPDFSending = false;
+  bool FInsideReferToChanged = false;
+  // The user's document while the editor shows the sending page: its rich text and whether
+  // editing was restricted.
+  std::string FUserHTML;
+  bool FUserHTMLKept = false;
+  bool FUserEditingBlocked = false;
+  bool FShowingHelp = false;
+  std::string FHelpKeptHTML;
+  bool FHelpKeptReadOnly = false;
 };
 
 }  // namespace halyard

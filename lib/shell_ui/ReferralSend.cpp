@@ -1,0 +1,304 @@
+// The send road: checks, the batch, signing, the sending thread and the outcome.
+#include "shell_ui/ReferralSend.h"
+
+#include "PKI/PKIConfig.h"
+#include "PKI/PKIGlobal.h"
+#include "PKI/PKISignORU.h"
+#include "config/ConfigObjects.h"
+#include "config/EditingModelConfig.h"
+#include "config/GeneralConfig.h"
+#include "config/HeartbeatConfig.h"
+#include "core/DateUtils.h"
+#include "core/Exception.h"
+#include "core/StrCase.h"
+#include "core/SysUtils.h"
+#include "core/ebFrame.h"
+#include "core/ebLogIntf.h"
+#include "core/ebStatusIntf.h"
+#include "ebobj/ebTransportServices.h"
+#include "hl7/HL7AssignGen.h"
+#include "hl7/HL7DataTypesGen.h"
+#include "hl7/IBHSGen.h"
+#include "hl7/IFHSGen.h"
+#include "hl7/IMSHGen.h"
+#include "hl7/IOBRGen.h"
+#include "hl7/IORCGen.h"
+#include "hl7/IPIDGen.h"
+#include "hl7/IPV1Gen.h"
+#include "hl7/model/HL7ComboBase.h"
+#include "hl7/model/HL7MsgTran.h"
+#include "hl7/types/HL7DateTime.h"
+#include "hl7/types/HL7Validators.h"
+#include "hl7/util/HL7RegistrarServicesIntf.h"
+#include "hl7client/ComposedDocument.h"
+#include "hl7client/ORUToREFConversion.h"
+#include "shell_ui/ShellUIExceptions.h"
+#include "util/UtilExceptions.h"
+#include "util/ebCommon.h"
+
+namespace halyard {
+namespace {
+
+void SendRoadStatus(const std::string& text) {
+  if (TRef<IStatusManager> status = Framework()->StatusManager()) status->SetStatusText(text, 1);
+}
+
+void SendRoadLog(const Exception& e, const std::string& location) {
+  if (TRef<IebLog> log = Framework()->Log()) log->SendException(e, location, true);
+}
+
+bool DateOfBirthValid(const std::string& text) {
+  if (Trim(text).empty()) return false;
+  TDateTime dob = 0;
+  if (!TryHL7TSToDateTime(Trim(text), dob)) return false;
+  return dob <= Now();
+}
+
+// The first message header of the batch (after the file and batch headers).
+TRef<IMSH> FirstMSH(THL7ComboBase& combo) {
+  TRef<IInterface> segment;
+  if (!combo.HL7Decoder().FirstOfSegmentType("MSH", segment)) return nullptr;
+  return Supports<IMSH>(segment);
+}
+
+}  // namespace
+
+bool IsPKIFailure(const std::string& errorMessage) {
+  if (errorMessage.find("PKCS") != std::string::npos) return true;
+  // Our PKI's failures do not name PKCS; their class does.
+  std::string_view text = errorMessage;
+  if (text.rfind(kSentOKPrefix, 0) == 0) text.remove_prefix(std::string_view(kSentOKPrefix).size());
+  return text.rfind("EPKI", 0) == 0;
+}
+
+TSendRoadSettings ReadSendRoadSettings() {
+  TSendRoadSettings settings;
+  if (TRef<IPKIConfig> pki = GetPKIConfig()) {
+    settings.SignMessages = pki->GetPKI_SignMessages();
+    settings.SignReferrals = pki->GetPKI_Sign_Referrals();
+    settings.SignatureType = pki->GetPKI_SignatureType();
+  }
+  TRef<IFrameworkConfig> config = FrameworkConfig();
+  settings.AllowPreview = config->CaptureMessage()->GetHalyardAllowPreviewBeforeSending();
+  settings.RemoteSigning = config->GeneralConfig()->GetHalyardRemotePKISigning();
+  settings.AllowUnsigned = config->GeneralConfig()->GetHalyardAllowUnsigned();
+  settings.CaptureAsREF = config->EditingConfig()->GetCaptureAsREF();
+  return settings;
+}
+
+TReferralSend::TReferralSend(IReferralSendSite& site)
+    : FSite(site), FSettings(ReadSendRoadSettings) {}
+
+TReferralSend::~TReferralSend() {
+  // Outcomes of sends still under way are dropped: the window they were for is going.
+  if (FPort) FPort->Close();
+}
+
+void TReferralSend::SetSendingReferral(bool value) {
+  FSendingReferral = value;
+  FSite.SendingChanged(value);
+}
+
+bool TReferralSend::ActSendExecute() {
+  try {
+    FSite.SetupEnvironment();
+    TRef<IComposedDocument> document = FSite.ComposeDocument();
+    if (!document) return false;
+    if (!FSite.CanProceed(ValidationErrors(*document))) return false;
+    const bool pdf = FSite.PDFSending();
+    const bool started = ConstructHL7AndSend(*document);
+    // The PDF message ends once it is sent: a failed send gives it back to be sent again.
+    FPDFUnderWay = started && pdf;
+    return started;
+  } catch (const EAbort&) {
+    return false;
+  }
+}
+
+std::vector<std::string> TReferralSend::ValidationErrors(IComposedDocument& document) {
+  std::vector<std::string> errors;
+  TRef<IPID> pid = document.Patient();
+  TRef<IHL7XPN> name = pid->GetPatient_Name(0);
+  if (Trim(name->GetFamilyName()).empty()) errors.push_back(kSurnameRequired);
+  if (Trim(name->GetGivenName()).empty()) errors.push_back(kGivenNameRequired);
+  if (!DateOfBirthValid(pid->GetDate_Of_Birth())) errors.push_back(kDOBInvalid);
+  if (Trim(FSite.DocumentPlainText()).empty() && !FSite.PDFSending())
+    errors.push_back(kNothingToSend);
+  TRef<IHL7XCN> addressee = document.Addressee();
+  if (!addressee || !IsValidXCN(addressee)) errors.push_back(kNoOneToSendTo);
+  return errors;
+}
+
+bool TReferralSend::NeedsToken(IComposedDocument& document, const TSendRoadSettings& settings) {
+  if (settings.SignMessages) return true;
+  if (!settings.SignReferrals) return false;
+  return LowerCase(document.Title()).find("referral") != std::string::npos;
+}
+
+bool TReferralSend::SetupTokenLoop() {
+  for (;;) {
+    try {
+      FSite.SetupToken();
+      return true;
+    } catch (const EHL7ConnectException&) {
+      if (!FSite.Dialog(TSendDialogKind::Confirmation, kUnableToCommunicateRetry,
+                        TSendDialogButtons::RetryCancel))
+        return false;
+    } catch (const EHL7NoTokenOrTolvaneError& e) {
+      FSite.Dialog(TSendDialogKind::Information, e.Message(), TSendDialogButtons::OK);
+      return false;
+    }
+  }
+}
+
+void TReferralSend::BuildBatch(THL7ComboBase& combo, IComposedDocument& document,
+                               const TRef<IHL7XCN>& author) {
+  combo.Clear();
+  TRef<IHL7RegistrarServices> registrar = HL7RegistrarServices();
+  TRef<IHL7HD> facility = registrar ? registrar->MyAssigningFacility() : nullptr;
+  TRef<IOBR> obr = document.Order();
+  TRef<IORC> orc = document.CommonOrder();
+  if (facility) {
+    AssignHD(facility, obr->GetFiller_Order_No(), THL7Version::hl7v_unknown);
+    TRef<IHL7EI> orcFiller = orc->getFiller_Order_Number();
+    if (!orcFiller->GetEntityIdentifier().empty())
+      AssignHD(facility, orcFiller, THL7Version::hl7v_unknown);
+  }
+  combo.HL7Decoder().SetIndividualMessages(false);
+  obr->SetResult_Status_Date(NowAsHL7TS(5, true));
+  TRef<IHL7XCN> interpreter = obr->GetPrincipal_Result_Interpreter()->GetName();
+  if (author) AssignXCN(author, interpreter, THL7Version::hl7v2_3_1);
+  TRef<IPV1> pv1 = document.Visit();
+  if (pv1->GetReferring_Doctor_Count() > 0)
+    AssignXCN(interpreter, pv1->GetReferring_Doctor(0), THL7Version::hl7v2_3_1);
+
+  TRef<IFHS> fhs = Supports<IFHS>(combo.AddSegment("FHS"));
+  if (fhs && registrar) fhs->SetName_ID(registrar->NextControlID() + kBatchFileSuffix);
+  combo.AddSegment("BHS");
+  document.ORUCreateMessage(combo, TComposeOptions{});
+  if (facility)
+    if (TRef<IMSH> msh = FirstMSH(combo))
+      AssignHD(facility, msh->GetSending_Facility(), THL7Version::hl7v_unknown);
+  combo.AddSegment("BTS");
+  combo.AddSegment("FTS");
+}
+
+std::string TReferralSend::Sign(THL7ComboBase& combo, const TSendRoadSettings& settings,
+                                bool& signedFlag) {
+  signedFlag = false;
+  if (!settings.SignReferrals) return combo.AsString();
+  if (settings.RemoteSigning && FSite.RemoteSigningActive()) {
+    std::string text = FSite.SignMessageRemotely(combo);
+    signedFlag = true;
+    return text;
+  }
+  std::string text = GetPKISigner()->SignORUMessage(combo, signedFlag, settings.SignatureType,
+                                                    nullptr);
+  return signedFlag ? text : combo.AsString();
+}
+
+bool TReferralSend::ConstructHL7AndSend(IComposedDocument& document) {
+  const TSendRoadSettings settings = FSettings();
+  FSite.EnsureLoggedIntoLocalTolvaneServer(true);
+  FSite.Repaint();
+  if (NeedsToken(document, settings) && !SetupTokenLoop()) return false;
+  if (!FSite.ServerSelected()) {
+    FSite.Dialog(TSendDialogKind::Information, kNoServerConnected, TSendDialogButtons::OK);
+    return false;
+  }
+  // A send that must go as a referral cannot go without the conversion: refused before anything
+  // is built.
+  if (settings.CaptureAsREF && !ORUToREFConversionAvailable()) {
+    FSite.Dialog(TSendDialogKind::Error, kReferralConversionNotAvailable, TSendDialogButtons::OK);
+    return false;
+  }
+  const std::string token = Framework()->CurrentPKITokenName();
+  if (!token.empty()) SendRoadStatus(Format(kUsingPKIToken, {token}));
+  SetSendingReferral(true);
+  try {
+    THL7ComboBase combo;
+    BuildBatch(combo, document, FSite.LoggedInUser());
+    if (settings.AllowPreview && !FSite.Preview(combo.AsString())) {
+      FSite.Dialog(TSendDialogKind::Warning, kMessageNotSent, TSendDialogButtons::OK);
+      SetSendingReferral(false);
+      return false;
+    }
+    SendRoadStatus(kDigitallySigning);
+    bool signedFlag = false;
+    std::string batch = Sign(combo, settings, signedFlag);
+    if (!signedFlag && !(FSite.ServerSelected() && settings.AllowUnsigned))
+      ExceptionFactory().RaiseException(nullptr, ExceptionClass<EHL7ValidationError>(),
+                                        kSignatureFailed);
+    FSite.Repaint();
+    if (settings.CaptureAsREF) {
+      if (TRef<IebLog> log = Framework()->Log()) log->SendString(4, "ConvertORUToREF", "");
+      batch = ORUToREFConversion()->ConvertMsg2Ref(batch, TReferralConversionOptions{});
+    }
+    SendRoadStatus(kCreatingServerConnection);
+    if (!FPort && !FStarter) FPort = MakeRef<TSendCompletionPort>();
+    TSendCompleteNotify callback = [this](bool success, const std::string& error) {
+      HalyardThreadback(success, error);
+    };
+    const bool started =
+        FStarter ? FStarter(batch, callback)
+                 : THalyardSendingThread::Create(callback, batch, "", -1, false, FPort);
+    if (!started)
+      ExceptionFactory().RaiseException(nullptr, ExceptionClass<EAbort>(),
+                                        "The sending thread could not be started");
+    FLastBatch = batch;
+    FSite.BackupUserDocument();
+    FSite.ShowSendingPage();
+    FSite.Repaint();
+    return true;
+  } catch (const Exception& e) {
+    SetSendingReferral(false);
+    FSite.Dialog(TSendDialogKind::Error, kMessageNotSentTryAgain, TSendDialogButtons::OK);
+    SendRoadLog(e, kConstructLocation);
+    return false;
+  } catch (const std::exception& e) {
+    SetSendingReferral(false);
+    FSite.Dialog(TSendDialogKind::Error, kMessageNotSentTryAgain, TSendDialogButtons::OK);
+    SendRoadLog(Exception(e.what()), kConstructLocation);
+    return false;
+  }
+}
+
+void TReferralSend::HalyardThreadback(bool success, const std::string& errorMessage) {
+  SetSendingReferral(false);
+  const bool pdf = FPDFUnderWay;
+  FPDFUnderWay = false;
+  if (success) {
+    if (pdf) FSite.EndPDFMessage();
+    FSite.ClearControls();
+    FSite.ShowSuccessPage();
+    FSite.StartCloseTimer();
+    return;
+  }
+  const bool sentOK = errorMessage.rfind(kSentOKPrefix, 0) == 0;
+  const bool pkcs = IsPKIFailure(errorMessage);
+  bool report = false;
+  std::string subject;
+  if (sentOK && pkcs) {
+    report = FSite.Dialog(TSendDialogKind::Information, kMostlyLikelySent,
+                          TSendDialogButtons::OKCancel);
+    subject = kErrorOnResponseSubject;
+  } else {
+    const std::string first = pkcs ? kPKILibraryError : kErrorSendingLater;
+    report = FSite.Dialog(TSendDialogKind::Error, first + "\r\n" + kOfferErrorReport,
+                          TSendDialogButtons::OKCancel);
+    subject = kErrorSubject;
+  }
+  if (report) {
+    try {
+      if (TRef<IEMailSender> mailer = EMailSender())
+        mailer->SendAdminMessage(Framework()->CurrentPKITokenName() + "\r\n" + errorMessage, "",
+                                 subject, nullptr, false, "");
+    } catch (const Exception& e) {
+      // The report is an offer: its failure must not keep the user's document from coming back.
+      SendRoadLog(e, "TfrmHalyard.HalyardThreadback");
+    }
+  }
+  FSite.RestoreUserDocument();
+}
+
+}  // namespace halyard

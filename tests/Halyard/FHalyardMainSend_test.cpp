@@ -1,0 +1,53 @@
+// The main window's composition offscreen: the help page over the user's document until a click
+// in the editor, and a second copy's message without a file leaving the window as it is.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+#include <QTextEdit>
+
+#include "Halyard/FHalyardMain.h"
+#include "ui/UiTestSupport.h"
+
+namespace halyard {
+namespace {
+
+class MainWindowCompositionTest : public ::testing::Test {
+ protected:
+  void SetUp() override { EnsureApplication(); }
+  TUiFramework FFramework;
+};
+
+// One window for both: the test framework of the window tests starts once per test program.
+TEST_F(MainWindowCompositionTest, HelpCoversTheDocumentAndAnEmptyForwardingChangesNothing) {
+  TMainWindowHost host;
+  host.TrayAvailable = false;
+  TfrmHalyard window(host);
+  window.WPRichText1->setPlainText(QStringLiteral("Dear Dr Smith, thank you."));
+  window.ActionByName("actHelp")->trigger();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_NE(window.WPRichText1->toPlainText().indexOf(QStringLiteral("Sending a referral")), -1);
+  EXPECT_TRUE(window.WPRichText1->isReadOnly());
+  window.ActionByName("actHelp")->trigger();  // twice keeps the user's document, not the help
+  QTest::mouseClick(window.WPRichText1->viewport(), Qt::LeftButton);
+  EXPECT_EQ(window.WPRichText1->toPlainText(), QStringLiteral("Dear Dr Smith, thank you."));
+  EXPECT_FALSE(window.WPRichText1->isReadOnly());
+
+  // A second copy's message without a file leaves the window as it is.
+  window.hide();
+  int dialogs = 0;
+  window.SetDialogAnswerer([&](TSendDialogKind, const std::string&, TSendDialogButtons) {
+    ++dialogs;
+    return true;
+  });
+  window.WPRichText1->setPlainText(QStringLiteral("Draft"));
+  window.SetupForPDFMessage("");
+  EXPECT_EQ(dialogs, 0);
+  EXPECT_FALSE(window.PDFSending());
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(window.WPRichText1->toPlainText(), QStringLiteral("Draft"));
+}
+
+}  // namespace
+}  // namespace halyard
