@@ -153,6 +153,21 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
   if (!file) throw EQDException("Unable to write %s", {path});
 }
 
+TRef<IHTMLPagedDocument> PrinterPagesOrRaise(const TLinkMetafilePrinter& printer) {
+  const TRef<IHTMLPagedDocument>& pages = printer.Pages();
+  if (!pages || pages->PageCount() == 0) throw Exception(kNoPagesToWrite);
+  return pages;
+}
+
+// Each page drawn `width` pixels wide into `page`, which holds the pixels until the next page.
+TTiffPageSource PageDrawer(const TRef<IHTMLPagedDocument>& pages, std::int32_t width,
+                           THTMLBitmap& page) {
+  return [pages, width, &page](std::int32_t index) {
+    page = pages->RenderPage(index, width);
+    return PixelsOf(page);
+  };
+}
+
 void PutLittleEndian(std::string& out, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
@@ -432,30 +447,17 @@ void TORUImageBuilder::BuildMetafilePagedPrinterORM(const TRef<IMESSAGE_ORM>& or
 // ---- TIFF
 
 void TORUImageBuilder::TiffGeneration(const TLinkMetafilePrinter& printer, TStream& stream) {
-  const TRef<IHTMLPagedDocument>& pages = printer.Pages();
-  if (!pages || pages->PageCount() == 0) throw Exception(kNoPagesToWrite);
-  const std::int32_t width = std::min(pages->Setup().PageWidth, kTiffMaxPageWidth);
+  const TRef<IHTMLPagedDocument> pages = PrinterPagesOrRaise(printer);
   THTMLBitmap page;
   halyard::BuildTiffStream(
       pages->PageCount(),
-      [&](std::int32_t index) {
-        page = pages->RenderPage(index, width);
-        return PixelsOf(page);
-      },
-      stream);
+      PageDrawer(pages, std::min(pages->Setup().PageWidth, kTiffMaxPageWidth), page), stream);
 }
 
 void TORUImageBuilder::FaxTiffGeneration(const TLinkMetafilePrinter& printer, TStream& stream) {
-  const TRef<IHTMLPagedDocument>& pages = printer.Pages();
-  if (!pages || pages->PageCount() == 0) throw Exception(kNoPagesToWrite);
+  const TRef<IHTMLPagedDocument> pages = PrinterPagesOrRaise(printer);
   THTMLBitmap page;
-  halyard::BuildFaxTIFFStream(
-      pages->PageCount(),
-      [&](std::int32_t index) {
-        page = pages->RenderPage(index, kFaxPageWidth);
-        return PixelsOf(page);
-      },
-      stream);
+  halyard::BuildFaxTIFFStream(pages->PageCount(), PageDrawer(pages, kFaxPageWidth, page), stream);
 }
 
 void TORUImageBuilder::BuildTiffStream(THL7ComboBase& combo, TStream& stream, std::int32_t,
@@ -592,8 +594,7 @@ void TORUImageBuilder::BuildPDFStreamORM(const TRef<IMESSAGE_ORM>& message, TStr
 void TORUImageBuilder::PDFGeneration(const TLinkMetafilePrinter& printer, TStream& stream,
                                      TPDFConformanceProfile profile) {
   const std::string engine = PDFEngineSetting();
-  const TRef<IHTMLPagedDocument>& pages = printer.Pages();
-  if (!pages || pages->PageCount() == 0) throw Exception(kNoPagesToWrite);
+  const TRef<IHTMLPagedDocument> pages = PrinterPagesOrRaise(printer);
   const TRef<IHTMLPDFWriter> writer = HTMLPDFWriter();
   if (!writer) throw Exception(kNoPDFPageWriter);
   const TPDFDocumentInfo info = PDFDocumentInfoFor(profile);
