@@ -4,6 +4,7 @@
 #include "images/HL7ORUImageBuilder.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "core/StrCase.h"
 #include "core/Streams.h"
 #include "core/StringList.h"
+#include "core/ebFrame.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IMSHGen.h"
 #include "hl7/IOBRGen.h"
@@ -33,12 +35,15 @@
 #include "html/ebhtmlORM.h"
 #include "images/ResultImageOutput.h"
 #include "images/ResultPDFOutput.h"
+#include "util/ebString.h"
 
 namespace halyard {
 
 namespace {
 
 constexpr std::size_t kBuilderCopyBlock = 1 << 20;
+constexpr const char* kPageLogFolder = "LOG";
+constexpr int kPageLogQuality = 90;
 
 TRef<IHTMLPageRenderer> RequirePageRenderer() {
   TRef<IHTMLPageRenderer> renderer = HTMLPageRenderer();
@@ -166,6 +171,19 @@ TTiffPageSource PageDrawer(const TRef<IHTMLPagedDocument>& pages, std::int32_t w
     page = pages->RenderPage(index, width);
     return PixelsOf(page);
   };
+}
+
+// Every page as a JPEG picture "<index from 0>.jpg" in the folder "LOG" of the base directory,
+// for looking at what went into a PDF.
+void LogPagePictures(IHTMLPagedDocument& pages) {
+  const std::string folder = JoinPath(Framework()->Base_Directory(), kPageLogFolder);
+  std::filesystem::create_directories(folder);
+  const std::int32_t width = std::min(pages.Setup().PageWidth, kTiffMaxPageWidth);
+  for (std::int32_t index = 0; index < pages.PageCount(); ++index) {
+    const THTMLBitmap page = pages.RenderPage(index, width);
+    WriteFileBytes(JoinPath(folder, std::to_string(index) + ".jpg"),
+                   EncodeJPEG(PixelsOf(page), kPageLogQuality, std::string()));
+  }
 }
 
 void PutLittleEndian(std::string& out, std::uint32_t value, int bytes) {
@@ -602,6 +620,7 @@ void TORUImageBuilder::PDFGeneration(const TLinkMetafilePrinter& printer, TStrea
   options.Title = info.Title;
   options.Creator = info.Creator;
   options.PDFA1b = info.PDFA1b;
+  if (PDFLogPagesSetting()) LogPagePictures(*pages);
   const THTMLPDFPages written = writer->WritePagesAsPDF(*pages, options);
   // The llPDF engine took only full "https://" addresses; every "https" one is taken otherwise.
   std::vector<TPDFLinkArea> links;

@@ -7,6 +7,9 @@
 #include <jpeglib.h>
 #include <tiffio.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,11 @@ constexpr const char* kOrubLabRows =
 
 std::string OrubStreamBytes(TMemoryStream& stream) {
   return std::string(stream.Memory(), static_cast<std::size_t>(stream.Size()));
+}
+
+std::string OrubFileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 // An RTF report as a Base64 ED display OBX (set ID `setID`).
@@ -82,6 +90,7 @@ class ORUImageBuilderTest : public ViewBuilderTest {
  protected:
   void SetUp() override {
     EnsureImagesQtApplication();
+    BaseDirectory = Folder.Path();
     ViewBuilderTest::SetUp();
     RegisterHTMLView();
   }
@@ -244,6 +253,69 @@ TEST_F(ORUImageBuilderTest, LinkAreasFollowTheEngineSetting) {
     Builder->BuildPDFStream(Result(observations), stream, TPDFConformanceProfile::pcpNone, 0, -1);
     EXPECT_EQ(PDFLinks(SavedPDF(stream)), c.Links);
   }
+}
+
+TEST_F(ORUImageBuilderTest, LoggedPagesGoIntoTheLogFolderBesideThePDF) {
+  Settings->WriteBool("PDFGeneration", "LogEMF", true);
+  TMemoryStream stream;
+  Builder->BuildPDFStream(Result(OrubManyRows(120)), stream, TPDFConformanceProfile::pcpNone, -1,
+                          -1);
+  const std::string pages = PDFInfoField(SavedPDF(stream), "Pages");
+  ASSERT_NE(pages, "1");
+  for (int page = 0; page < std::stoi(pages); ++page) {
+    SCOPED_TRACE(page);
+    EXPECT_EQ(ReadJPEG(OrubFileBytes(Folder.File("LOG/" + std::to_string(page) + ".jpg"))).Width,
+              872);
+  }
+  EXPECT_FALSE(std::filesystem::exists(Folder.File("LOG/" + pages + ".jpg")));
+}
+
+// A builder whose server images come from the test, the names asked kept.
+class TOrubServerImageBuilder : public TORUImageBuilder {
+ public:
+  using TORUImageBuilder::DrawingImages;
+  TStream* LoadServerImage(const std::string& src) override {
+    Asked.push_back(src);
+    return &Served;
+  }
+  std::vector<std::string> Asked;
+  TStringStream Served{"server bytes"};
+};
+
+TEST_F(ORUImageBuilderTest, DrawingFindsListImagesIgnoringCaseAndServerImagesInTheCache) {
+  const TRef<TOrubServerImageBuilder> builder = MakeRef<TOrubServerImageBuilder>();
+  TStringList images;
+  TImageListGuard freeImages(images);
+  images.AddObject("Logo.PNG", new TStringStream("logo bytes"));
+  images.AddObject("empty.png", nullptr);
+  const THTMLImageSource source = builder->DrawingImages(images);
+  struct TCase {
+    std::string Name;
+    bool Found;
+    std::string Bytes;
+  };
+  const std::vector<TCase> cases = {
+      {"logo.png", true, "logo bytes"},
+      {"missing.png", false, ""},  // no button image stands in while drawing
+      {"empty.png", false, ""},
+      {"hl7://a b.png", true, "server bytes"},
+      {"HL7://a b.png", false, ""},  // not a server link: looked up in the list
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string bytes;
+    EXPECT_EQ(source(c.Name, bytes), c.Found);
+    EXPECT_EQ(bytes, c.Bytes);
+  }
+  EXPECT_EQ(builder->Asked, std::vector<std::string>{"hl7://a b.png"});
+
+  // Through the engine: the page's escaped name reaches the cache decoded.
+  builder->Asked.clear();
+  TMemoryStream stream;
+  builder->BuildPDFStream(
+      Result(OrubHTMLOBX(1, "ED", "<html><body><img src='hl7://a%20b.png'/></body></html>")),
+      stream, TPDFConformanceProfile::pcpNone, 0, -1);
+  EXPECT_EQ(builder->Asked, std::vector<std::string>{"hl7://a b.png"});
 }
 
 TEST_F(ORUImageBuilderTest, LevelAProfileGivesPDFA1bAndSaysSo) {

@@ -79,6 +79,7 @@ class ViewBuilderTest : public ::testing::Test {
     services.GlobalStorage = Settings;
     services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
     services.Log = Log;
+    services.BaseDirectory = BaseDirectory;
     StartTestFramework(services);
   }
   void TearDown() override {
@@ -93,6 +94,8 @@ class ViewBuilderTest : public ::testing::Test {
     return access->ORX(0, 0, 0);
   }
 
+  // The framework's base directory; a fixture may point it elsewhere before SetUp.
+  std::string BaseDirectory = "/tmp/";
   TRef<TFakeStorage> Settings = MakeRef<TFakeStorage>();
   TRef<TLinesLog> Log = MakeRef<TLinesLog>();
   TRef<TRecordingBrannockConfig> Config = MakeRef<TRecordingBrannockConfig>();
