@@ -172,6 +172,37 @@ TEST_F(ORUImageBuilderTest, RTFRouteTakenOnlyForAnRTFThatCarriesItsRTF) {
   }
 }
 
+// A converter that keeps the RTF it was given and writes a fixed document, or fails.
+class TOrubRTFConverter : public TebInterfacedObject, public virtual IRTFToPDF {
+ public:
+  void RenderPDF(std::string_view rtf, TStream& stream) override {
+    Given = std::string(rtf);
+    if (Fail) throw Exception("conversion failed");
+    stream.WriteBuffer("%PDF-x", 6);
+  }
+  std::string Given;
+  bool Fail = false;
+};
+
+TEST_F(ORUImageBuilderTest, RTFToAPDFFileGoesAsWindows1252AndIsWrittenOnlyOnceConverted) {
+  const TRef<TOrubRTFConverter> converter = MakeRef<TOrubRTFConverter>();
+  SetRTFToPDF(converter);
+  const std::string path = Folder.File("letter.pdf");
+  Builder->RTF2PDF("{\\rtf1 Caf\xC3\xA9}", path, TPDFConformanceProfile::pcpNone);
+  EXPECT_EQ(converter->Given, "{\\rtf1 Caf\xE9}");
+  EXPECT_EQ(OrubFileBytes(path), "%PDF-x");
+
+  converter->Fail = true;
+  const std::string failed = Folder.File("failed.pdf");
+  ExpectRaises<Exception>(
+      [&] {
+        Builder->RTF2PDF(std::vector<std::uint8_t>{'{', '}'}, failed,
+                         TPDFConformanceProfile::pcpNone);
+      },
+      "conversion failed");
+  EXPECT_FALSE(std::filesystem::exists(failed));
+}
+
 TEST_F(ORUImageBuilderTest, PrecedenceChoosesTheRouteWhenNoDisplayIsActive) {
   RegisterRTFUI();
   const std::string rtfAndPDF = std::string(kOrubLabRows) + OrubRTFOBX(3, "ED", "Converted letter") +
