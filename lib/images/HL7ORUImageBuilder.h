@@ -52,6 +52,8 @@ struct TResultDisplayScan {
 TResultDisplayScan ScanResultDisplays(const TRef<IMESSAGE_ORX>& message,
                                       std::int32_t activeDisplay);
 
+// Document (MDM) messages are drawn from their message container, through the forms that take
+// one; the forms that take an IMESSAGE_MDM raise kMDMAccessNotAvailable and write nothing.
 class TORUImageBuilder : public THL7ViewBuilderBase, public virtual IORUMessageImage {
  public:
   TORUImageBuilder() = default;
