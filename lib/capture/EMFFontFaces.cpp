@@ -35,6 +35,8 @@ constexpr TFaceSubstitute kFaceSubstitutes[] = {
 };
 // A record without a face name (the stock device font) is measured in this face.
 constexpr const char* kDefaultFace = "Liberation Sans";
+// Face choices remembered by name, and faces kept open by each measuring context.
+constexpr std::size_t kMostRememberedFaces = 1024;
 // The pixel height of a font whose record leaves the height to the device.
 constexpr int kDefaultEmPixels = 16;
 // No page prints letters larger than this; a record asking for more is measured at this size.
@@ -72,6 +74,9 @@ TFontFaceChoice ChooseFontFace(const std::string& faceName, bool bold, bool ital
   std::lock_guard<std::mutex> guard(FaceChoiceLock());
   const TKey key{lower, bold, italic};
   if (auto found = chosen.find(key); found != chosen.end()) return found->second;
+  // A page may name any number of faces; the memory of the choices stays bounded.
+  if (chosen.size() >= kMostRememberedFaces) chosen.clear();
+  if (logged.size() >= kMostRememberedFaces) logged.clear();
 
   std::string family = faceName.empty() ? kDefaultFace : faceName;
   bool substituted = faceName.empty();
@@ -196,7 +201,9 @@ class TFreeTypeFace : public TMeasuringFace {
 
 struct TMeasuringDC::TImpl {
   FT_Library Library = nullptr;
-  std::map<std::tuple<std::string, bool, bool>, std::unique_ptr<TFreeTypeFace>> Faces;
+  // Many names come to the same face: faces are kept by file, names by their choice.
+  std::map<std::pair<std::string, int>, std::unique_ptr<TFreeTypeFace>> Faces;
+  std::map<std::tuple<std::string, bool, bool>, TFreeTypeFace*> Names;
 };
 
 TMeasuringDC::TMeasuringDC() : FImpl(std::make_unique<TImpl>()) {
@@ -211,15 +218,19 @@ TMeasuringDC::~TMeasuringDC() {
 TMeasuringFace& TMeasuringDC::Face(const std::string& faceName, int weight, bool italic) {
   const bool bold = weight >= 600;
   const std::tuple<std::string, bool, bool> key{LowerAscii(faceName), bold, italic};
-  auto& slot = FImpl->Faces[key];
+  if (auto found = FImpl->Names.find(key); found != FImpl->Names.end()) return *found->second;
+  const TFontFaceChoice choice = ChooseFontFace(faceName, bold, italic);
+  auto& slot = FImpl->Faces[{choice.File, choice.Index}];
   if (!slot) {
     try {
-      slot = std::make_unique<TFreeTypeFace>(FImpl->Library, ChooseFontFace(faceName, bold, italic));
+      slot = std::make_unique<TFreeTypeFace>(FImpl->Library, choice);
     } catch (...) {
-      FImpl->Faces.erase(key);
+      FImpl->Faces.erase({choice.File, choice.Index});
       throw;
     }
   }
+  if (FImpl->Names.size() >= kMostRememberedFaces) FImpl->Names.clear();
+  FImpl->Names.emplace(key, slot.get());
   return *slot;
 }
 

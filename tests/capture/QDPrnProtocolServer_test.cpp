@@ -193,7 +193,9 @@ TEST(PrintProtocol, DataIsHandedOnInPiecesOfTheReceiveBuffer) {
     sender.join();
     EXPECT_EQ(pieces, test.Pieces);
     EXPECT_TRUE(received == data);
-    if (test.Length == 0) EXPECT_TRUE(nullForEmpty);
+    if (test.Length == 0) {
+      EXPECT_TRUE(nullForEmpty);
+    }
   }
 }
 

@@ -196,8 +196,12 @@ TEST(EMFTextExtraction, SmallTextStandsByItsAlignment) {
     EXPECT_EQ(rect.Left, 200);
     EXPECT_GT(rect.Right, 200);
     EXPECT_GT(rect.Bottom - rect.Top, 30) << "the extent of 40-unit text";
-    if (test.Align == 0) EXPECT_EQ(rect.Top, 500);
-    if (test.Align == 8) EXPECT_EQ(rect.Bottom, 500);
+    if (test.Align == 0) {
+      EXPECT_EQ(rect.Top, 500);
+    }
+    if (test.Align == 8) {
+      EXPECT_EQ(rect.Bottom, 500);
+    }
     if (test.Align == 24) {
       EXPECT_LT(rect.Top, 500);
       EXPECT_GT(rect.Bottom, 500) << "the descent stands below the baseline";
@@ -309,6 +313,26 @@ TEST(EMFTextExtraction, DeletedSelectedFontFallsBackToTheStockFont) {
   ASSERT_EQ(pass.Pieces.size(), 1u);
   EXPECT_EQ(pass.Pieces[0].FontHeight, 0);
   EXPECT_EQ(pass.processor.LastFailure(), "");
+}
+
+// Heights and advances at the edges of their 32 bits are measured without overflow: the font is
+// taken at the largest size a page prints, and coordinates stay in their range.
+TEST(EMFTextExtraction, ExtremeHeightsAndAdvancesStayInRange) {
+  for (std::int32_t height : {-2000000000, 2000000000}) {
+    SCOPED_TRACE(height);
+    TEMFPageWriter page = TextTestPage(u"Arial", height);
+    page.ExtTextOutW({0, 0, 100, 50}, 0, 40, u"abc", 0, {2000000000, 2000000000, 5});
+    page.SetTextAlign(24);
+    page.SmallTextOut(2147483000, 10, ETO_NO_RECT, {'W', 'W'});
+    TTextTestPass pass(page.Finish(), {-2147483647, -2147483647, 2147483647, 2147483647});
+    EXPECT_EQ(pass.processor.LastFailure(), "");
+    ASSERT_EQ(pass.Pieces.size(), 2u);
+    // The third position lies past the range: "ab" is inside, with the gap after "a" held to
+    // 4096 spaces however far the advance reaches.
+    EXPECT_EQ(pass.Pieces[0].Interest, "a" + std::string(4096, ' ') + "b");
+    EXPECT_EQ(pass.Pieces[0].InsideRect.Right, 2147483647);
+    EXPECT_EQ(pass.Pieces[1].FullRect.Right, 2147483647);
+  }
 }
 
 TEST(EMFTextExtraction, PageWithoutSoundHeaderRaises) {

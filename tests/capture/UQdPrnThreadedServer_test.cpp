@@ -12,6 +12,8 @@
 #include "capture/CaptureTestPDF.h"
 #include "capture/EMFMetafile.h"
 #include "capture/QDPrnProtocolServer.h"
+#include "capture/QdPrnPassThroughPages.h"
+#include "capture/RegisterCapture.h"
 #include "capture/UNamedPipeCommon.h"
 #include "support/EMFPageWriter.h"
 #include "support/TestHelpers.h"
@@ -161,11 +163,11 @@ TEST(PrintReceiver, JobsThatEndEarlyAreDroppedAndTheReceiverGoesOn) {
       EXPECT_THROW(client->ProcessNextMessage(QDPRN_START_DOC), Exception);
       client->Client().Close();
     }
-    EXPECT_FALSE(WaitUntil([&] { return rig.Handler.DocStarted(); }, std::chrono::milliseconds(50)));
-    // The next client is served.
+    // The next client is served, with nothing of the dropped job in its reply.
     auto next = rig.Connect();
     next->SendJob(2, EMFSpoolOfPages({ReceiverTestPage(u"next")}));
-    EXPECT_EQ(next->ReceiveReplyJob(5000).substr(0, 4), EMFTestU32(0x00010000));
+    EXPECT_TRUE(next->ReceiveReplyJob(5000) == EMFSpoolOfPages({ReceiverTestPage(u"next")}));
+    EXPECT_EQ(next->ReplyJobId(), 2u);
     EXPECT_EQ(metafiles, 1);
   }
 }
@@ -230,6 +232,34 @@ TEST(PrintReceiver, StopEndsAConnectionWaitingForItsNextMessage) {
   rig.Stop();
   EXPECT_TRUE(rig.Thread.Finished());
   EXPECT_FALSE(rig.Handler.DocStarted()) << "the open job is dropped";
+}
+
+TEST(PrintReceiver, TrayStartsTheReceiverOfItsUserThroughTheSeam) {
+  RegisterCapture();
+  TRef<IPrintTargetServer> server = CreatePrintTargetServer();
+  ASSERT_TRUE(server);
+  std::vector<std::uint8_t> header = server->SpoolHeader(1);
+  EXPECT_EQ(std::string(header.begin(), header.end()),
+            EMFTestU32(0x00010000) + EMFTestU32(16) + EMFTestU32(0) + EMFTestU32(0));
+  int logged = 0;
+  TPrintTargetEvents events;
+  events.OnReceivedSpoolStreamEvent = [&](TStream&) { ++logged; };
+  server->SetEvents(events);
+  server->StartPrintReceiver("HALYARD");
+  const std::string target = "QD-HALYARD_s" + std::to_string(::getuid());
+  TQdPrnProtocolClient client(target, 65536);
+  ASSERT_TRUE(WaitUntil([&] {
+    try {
+      client.Connect(500, ReceiverTestAnyPeer);
+      return true;
+    } catch (const Exception&) {
+      return false;
+    }
+  }));
+  client.SendJob(1, EMFSpoolOfPages({ReceiverTestPage(u"tray")}));
+  EXPECT_EQ(client.ReceiveReplyJob(5000), EMFSpoolOfPages({ReceiverTestPage(u"tray")}));
+  EXPECT_EQ(logged, 1);
+  server->StopPrintReceiver();
 }
 
 }  // namespace
