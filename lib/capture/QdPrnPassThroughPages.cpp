@@ -37,7 +37,11 @@ void TQdPrnPassThroughPages::PDFPage(std::string&) {}
 TCapturePrintTargetServer::TCapturePrintTargetServer() = default;
 
 TCapturePrintTargetServer::~TCapturePrintTargetServer() {
-  Stop();
+  try {
+    Stop();
+  } catch (...) {
+    // A destructor never raises; the receiver's thread is gone either way.
+  }
 }
 
 void TCapturePrintTargetServer::SetEvents(const TPrintTargetEvents& events) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 
 #include "capture/EMFFontFaces.h"
 #include "capture/EMFMetafile.h"
@@ -108,6 +109,10 @@ void TEMFProcessor::Process(const TMetafile& metaFile, TMeasuringDC& dc, const T
       DispatchRecord(data + position, size);
     } catch (const Exception& e) {
       FLastFailure = e.Message();
+      break;
+    } catch (const std::exception& e) {
+      // A page handler of another kind raising ends the pass the same way.
+      FLastFailure = e.what();
       break;
     }
     position += size;

@@ -270,6 +270,24 @@ TEST(EMFTextExtraction, FailingRecordEndsThePassKeepingEarlierPieces) {
   }
 }
 
+TEST(EMFTextExtraction, RaisingPageHandlerEndsThePassQuietly) {
+  TEMFPageWriter page = TextTestPage();
+  page.ExtTextOutW({10, 10, 100, 50}, 10, 40, u"first");
+  page.ExtTextOutW({10, 60, 100, 90}, 10, 80, u"second");
+  page.ExtTextOutW({10, 100, 100, 130}, 10, 120, u"third");
+  TMeasuringDC dc;
+  TEMFProcessor processor;
+  std::vector<std::string> seen;
+  processor.OnStringFound = [&](TEMFProcessor&, const std::string& text, const TRect&,
+                                const std::string&, const TRect&, int, int) {
+    seen.push_back(text);
+    if (text == "second") throw std::runtime_error("form field failed");
+  };
+  EXPECT_NO_THROW(processor.Process(TMetafile(page.Finish()), dc, {0, 0, 1000, 1000}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(processor.LastFailure(), "form field failed");
+}
+
 TEST(EMFTextExtraction, ObjectTableAndSelection) {
   TEMFProcessor processor;
   EXPECT_EQ(processor.CurrentFontHeight(), 0);
