@@ -117,8 +117,7 @@ void TQdPrnProtocolBase::SendMessage(std::uint32_t id, const void* payload,
   std::uint8_t header[kQdPrnHeaderSize];
   PutUInt32(header, id);
   PutUInt32(header + 4, length);
-  Pipe().Send(header, kQdPrnHeaderSize);
-  Pipe().Send(payload, length);
+  Pipe().SendMessages({{header, kQdPrnHeaderSize}, {payload, length}});
 }
 
 void TQdPrnProtocolBase::ReceivePayload(void* buffer, std::uint32_t length) {
@@ -145,10 +144,13 @@ void TQdPrnProtocolBase::StartDoc2(std::uint32_t jobId) {
 
 std::uint32_t TQdPrnProtocolBase::SendData(const void* buffer, std::uint32_t length) {
   if (FStateChecks && !FDocStarted) throw Exception("Unable to send data. Doc not started");
+  std::uint8_t header[kQdPrnHeaderSize];
+  PutUInt32(header, QDPRN_WRITE_DATA);
+  PutUInt32(header + 4, 4);
   std::uint8_t payload[4];
   PutUInt32(payload, length);
-  SendMessage(QDPRN_WRITE_DATA, payload, sizeof(payload));
-  return Pipe().Send(buffer, length);
+  // The header, the payload and the data go in one write.
+  return Pipe().SendMessages({{header, kQdPrnHeaderSize}, {payload, 4}, {buffer, length}});
 }
 
 void TQdPrnProtocolBase::EndDoc() {

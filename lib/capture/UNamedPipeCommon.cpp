@@ -143,10 +143,10 @@ void TNamedPipeBase::ReadExactly(void* buffer, std::size_t count, int flags,
 
 bool TNamedPipeBase::ReadMessageLength(const std::string& operation) {
   std::uint8_t length[4];
-  ssize_t got = RetryOnEintr([&] { return ::recv(Handle(), length, 1, 0); });
+  const ssize_t got = RetryOnEintr([&] { return ::recv(Handle(), length, 4, 0); });
   if (got < 0) FailAndDisconnect(PipeErrorCode(errno), operation, true);
   if (got == 0) return false;
-  ReadExactly(length + 1, 3, 0, operation);
+  if (got < 4) ReadExactly(length + got, static_cast<std::size_t>(4 - got), 0, operation);
   FRemaining = LittleEndian32(length);
   return true;
 }
@@ -214,33 +214,48 @@ void TNamedPipeBase::SetReceiveTimeout(int milliseconds) {
 }
 
 std::uint32_t TNamedPipeBase::Send(const void* buffer, std::uint32_t count) {
-  if (count == 0 && !FZeroLengthMessages) return 0;
+  return SendMessages({{buffer, count}});
+}
+
+std::uint32_t TNamedPipeBase::SendMessages(std::initializer_list<TPipeMessage> messages) {
+  constexpr std::size_t kMostMessages = 4;
+  HALYARD_ASSERT(messages.size() <= kMostMessages, "Too many pipe messages at once");
+  std::uint8_t lengths[kMostMessages][4];
+  iovec parts[2 * kMostMessages];
+  std::size_t partCount = 0;
+  std::size_t left = 0;
+  std::uint32_t lastCount = 0;
+  for (const TPipeMessage& message : messages) {
+    lastCount = message.Count;
+    // Without zero-length messages an empty message is not written at all.
+    if (message.Count == 0 && !FZeroLengthMessages) continue;
+    std::uint8_t* length = lengths[partCount / 2];
+    for (int i = 0; i < 4; ++i) length[i] = static_cast<std::uint8_t>(message.Count >> (8 * i));
+    parts[partCount++] = {length, 4};
+    parts[partCount++] = {const_cast<void*>(message.Buffer), message.Count};
+    left += 4 + message.Count;
+  }
+  if (partCount == 0) return 0;
   if (!FPipeHandle) RaisePipeError(EBADF, ClassName() + ".Send");
-  std::uint8_t length[4] = {static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8),
-                            static_cast<std::uint8_t>(count >> 16),
-                            static_cast<std::uint8_t>(count >> 24)};
-  iovec parts[2] = {{length, sizeof(length)}, {const_cast<void*>(buffer), count}};
-  std::size_t left = sizeof(length) + count;
-  int partIndex = 0;
+  std::size_t partIndex = 0;
   while (left > 0) {
-    msghdr message{};
-    message.msg_iov = parts + partIndex;
-    message.msg_iovlen = static_cast<std::size_t>(2 - partIndex);
-    const ssize_t sent =
-        RetryOnEintr([&] { return ::sendmsg(Handle(), &message, MSG_NOSIGNAL); });
+    msghdr header{};
+    header.msg_iov = parts + partIndex;
+    header.msg_iovlen = partCount - partIndex;
+    const ssize_t sent = RetryOnEintr([&] { return ::sendmsg(Handle(), &header, MSG_NOSIGNAL); });
     if (sent < 0) FailAndDisconnect(PipeErrorCode(errno), ".Send", false);
     left -= static_cast<std::size_t>(sent);
     auto rest = static_cast<std::size_t>(sent);
-    while (partIndex < 2 && rest >= parts[partIndex].iov_len) {
+    while (partIndex < partCount && rest >= parts[partIndex].iov_len) {
       rest -= parts[partIndex].iov_len;
       ++partIndex;
     }
-    if (partIndex < 2) {
+    if (partIndex < partCount) {
       parts[partIndex].iov_base = static_cast<std::uint8_t*>(parts[partIndex].iov_base) + rest;
       parts[partIndex].iov_len -= rest;
     }
   }
-  return count;
+  return lastCount;
 }
 
 void TNamedPipeBase::Flush() {

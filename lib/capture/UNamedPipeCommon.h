@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -75,6 +76,13 @@ class TNamedPipeBase {
   // ReceiveBuffer does.
   std::string ReceiveBytes(std::uint32_t count);
   std::uint32_t Send(const void* buffer, std::uint32_t count);
+  // Several messages written at once, in order, each framed as Send frames it (one system call
+  // where the socket takes them all); returns the bytes of the last message written.
+  struct TPipeMessage {
+    const void* Buffer;
+    std::uint32_t Count;
+  };
+  std::uint32_t SendMessages(std::initializer_list<TPipeMessage> messages);
   // Reads wait at most this long (0: no limit); a read that times out raises EPipeError EAGAIN.
   void SetReceiveTimeout(int milliseconds);
   // Writes are never buffered here; kept for the protocol's callers.
