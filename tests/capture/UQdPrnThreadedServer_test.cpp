@@ -224,6 +224,24 @@ TEST(PrintReceiver, TakenNameIsReportedEveryThreeSecondsUntilTheStop) {
   for (const std::string& location : locations) EXPECT_EQ(location, "TQdPrnServerHandler Listen");
 }
 
+TEST(PrintReceiver, PauseHoldsTheNextMessagesUntilTheUserIsDone) {
+  TReceiverTestRig rig;
+  rig.Start();
+  auto client = rig.Connect();
+  const std::string job = EMFSpoolOfPages({ReceiverTestPage(u"paused")});
+  client->SendJob(1, job);
+  EXPECT_FALSE(client->ReceiveReplyJob(5000).empty());
+  // The receiver waits in its read for the next job's first message; the pause holds the rest.
+  rig.Handler.WaitForUserAction();
+  client->SendJob(2, job);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  char byte;
+  EXPECT_EQ(client->Client().Peek(&byte, 1), 0u) << "no reply while paused";
+  rig.Handler.SignalUserActionComplete();
+  EXPECT_TRUE(client->ReceiveReplyJob(5000) == job);
+  EXPECT_EQ(client->ReplyJobId(), 2u);
+}
+
 TEST(PrintReceiver, StopEndsAConnectionWaitingForItsNextMessage) {
   TReceiverTestRig rig;
   rig.Start();
