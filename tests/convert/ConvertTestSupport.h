@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/ConfigObjects.h"
+#include "PKI/RegisterPKI.h"
 #include "config/RegisterConfig.h"
 #include "convert/RegisterConvert.h"
 #include "core/Streams.h"
@@ -25,6 +26,8 @@ class TConvertTestFramework {
     RegisterConfig();
     RegisterHL7();
     RegisterHL7Client();
+    // Drawn results are signed by the PKI signer.
+    RegisterPKI();
     RegisterConvert();
     TTestServices services;
     services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
@@ -82,6 +85,9 @@ class TRecordingResultImageBuilder : public TebInterfacedObject,
   }
   void BuildTiffStream(THL7ComboBase&, TStream&, std::int32_t, TScanReportCDAStyleSheet,
                        std::int32_t) override {}
+  void BuildMetafilePagedPrinterForHTML(const std::string&, TLinkMetafilePrinter&) override {}
+  void BuildMetafilePagedPrinterORM(const TRef<IMESSAGE_ORM>&, TMetafilePrinterA4&) override {}
+  void PDFGeneration(const TLinkMetafilePrinter&, TStream&, TPDFConformanceProfile) override {}
   void RTF2PDF(const std::string&, const std::string&, TPDFConformanceProfile) override {}
   void RTF2PDF(const std::vector<std::uint8_t>&, const std::string&,
                TPDFConformanceProfile) override {}
