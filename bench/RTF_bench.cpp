@@ -191,6 +191,24 @@ void BM_RTFBinaryToHex5MB_ReferenceTokenize(benchmark::State& state) {
 }
 BENCHMARK(BM_RTFBinaryToHex5MB_ReferenceTokenize)->Unit(benchmark::kMillisecond);
 
+// The floor the tokenizer does not see (it steps over binary data whole): every byte of the
+// letter written as two hexadecimal digits into a buffer made once.
+void BM_RTFBinaryToHex5MB_ReferenceHexDigitsOnly(benchmark::State& state) {
+  const std::string& rtf = RTFBenchLetterWithPictures();
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex(rtf.size() * 2, '\0');
+  for (auto _ : state) {
+    char* out = hex.data();
+    for (unsigned char byte : rtf) {
+      *out++ = kDigits[byte >> 4];
+      *out++ = kDigits[byte & 15];
+    }
+    benchmark::DoNotOptimize(hex.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * rtf.size()));
+}
+BENCHMARK(BM_RTFBinaryToHex5MB_ReferenceHexDigitsOnly)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace halyard
 

@@ -2,10 +2,12 @@
 #include "convert/RegisterConvert.h"
 
 #include "convert/ConvertExceptions.h"
+#include "convert/DisplayImageBuilder.h"
 #include "convert/RTF2QD.h"
 #include "core/LibraryRegistration.h"
 #include "html/RTFToFTIntf.h"
 #include "html/RegisterHTML.h"
+#include "images/HL7ORUImageBuilder.h"
 #include "XML/RegisterXML.h"
 #include "rtf/RegisterRTF.h"
 #include "util/ebCommon.h"
@@ -37,6 +39,7 @@ void RegisterConvert() {
     RegisterHTML();
     RegisterExceptionTable();
     SetRTFToFT(MakeRef<TRTFToHL7FTConverter>());
+    SetDisplayImageBuilder(MakeRef<TORUImageBuilder>());
   });
 }
 

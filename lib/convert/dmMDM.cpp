@@ -27,6 +27,7 @@
 #include "hl7client/HL7Combo.h"
 #include "platform/AtomicFile.h"
 #include "util/UtilExceptions.h"
+#include "util/ebCommon.h"
 
 namespace halyard {
 
@@ -165,9 +166,9 @@ void CreateTargetExclusively(const std::string& target) {
 }  // namespace
 
 void CopyFileStreamed(const std::string& source, const std::string& target, bool failIfExists) {
-  TFileStream input(source, fmOpenRead | fmShareDenyWrite);
   if (failIfExists) CreateTargetExclusively(target);
   try {
+    TFileStream input(source, fmOpenRead | fmShareDenyWrite);
     TAtomicFileWriter output(target);
     CopyBlocks(input, output);
     output.Commit();

@@ -27,6 +27,7 @@
 #include "hl7/structures/HL7MessageAnalysisREFAccess.h"
 #include "hl7/util/HL7UtilMessages.h"
 #include "hl7client/DORXHandler.h"
+#include "hl7client/DREFHandler.h"
 #include "html/HTMLPDFWriterIntf.h"
 #include "html/UFrameworkHTMLLinkEvaluator.h"
 #include "html/UHTMLDisplayParams.h"

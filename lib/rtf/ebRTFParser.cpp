@@ -1,6 +1,9 @@
 // The RTF event reader and its converters.
 #include "rtf/ebRTFParser.h"
 
+#include <algorithm>
+#include <array>
+
 #include "core/Exception.h"
 #include "rtf/RTFExceptions.h"
 #include "rtf/RTFGroupState.h"
@@ -163,16 +166,17 @@ void TebRTFReader::HandleToken(const TRTFToken& token) {
       return;
     case TRTFTokenKind::ControlSymbol: {
       FCurrentControlSource = span;
-      const char symbol = token.Text.empty() ? '\0' : token.Text[0];
-      if (symbol == '*' || (symbol != '\0' && IsSymbolCharacter(symbol))) {
+      // A backslash at the very end has no symbol; any byte, NUL included, may follow one.
+      const bool hasSymbol = !token.Text.empty();
+      const char symbol = hasSymbol ? token.Text[0] : '\0';
+      if (hasSymbol && (symbol == '*' || IsSymbolCharacter(symbol))) {
         HandleControl(token.Text, "", false, {});
         return;
       }
       // Any other character after a backslash ends an empty control word and is handed on.
       FCurrentControlSource = span.substr(0, 1);
       HandleControl("", "", false, {});
-      if (symbol != '\0' && FParseState != State::sEnd &&
-          FParseState != State::sSkipUntilExitGroup)
+      if (hasSymbol && FParseState != State::sEnd && FParseState != State::sSkipUntilExitGroup)
         HandleCharacter(symbol);
       return;
     }
@@ -337,20 +341,40 @@ std::string TebRTFConverter::Convert(std::string_view rtf) {
 }
 
 void TebRTF_Bin2Ascii::HandleBinaryData(std::string_view data) {
+  // Two digits per byte from one table, written straight into the output: pictures are most of
+  // the bytes of a letter that has them.
   static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(data.size() * 2 + data.size() / (kRTFHexLineLength / 2) * 2);
-  std::size_t inLine = 0;
-  for (unsigned char byte : data) {
-    if (inLine == kRTFHexLineLength) {
-      hex.append("\r\n");
-      inLine = 0;
+  static const auto kPairs = [] {
+    std::array<char, 512> pairs{};
+    for (int byte = 0; byte < 256; ++byte) {
+      pairs[static_cast<std::size_t>(byte) * 2] = kDigits[byte >> 4];
+      pairs[static_cast<std::size_t>(byte) * 2 + 1] = kDigits[byte & 0x0F];
     }
-    hex.push_back(kDigits[byte >> 4]);
-    hex.push_back(kDigits[byte & 0x0F]);
-    inLine += 2;
+    return pairs;
+  }();
+  constexpr std::size_t kBytesPerLine = kRTFHexLineLength / 2;
+  if (data.empty()) return;
+  std::string& output = Output();
+  // Room once for everything still to come, as if all of it were pictures: no copying as the
+  // output grows.
+  const std::size_t needed = output.size() + data.size() * 3 + RemainingSourceBytes() * 3;
+  if (output.capacity() < needed) output.reserve(needed);
+  // Lines are made in a small buffer and appended, so the output is written once.
+  char line[kRTFHexLineLength + 2];
+  for (std::size_t start = 0; start < data.size(); start += kBytesPerLine) {
+    char* out = line;
+    if (start != 0) {
+      *out++ = '\r';
+      *out++ = '\n';
+    }
+    const std::size_t end = std::min(data.size(), start + kBytesPerLine);
+    for (std::size_t index = start; index < end; ++index) {
+      const char* pair = &kPairs[static_cast<unsigned char>(data[index]) * 2u];
+      *out++ = pair[0];
+      *out++ = pair[1];
+    }
+    output.append(line, static_cast<std::size_t>(out - line));
   }
-  Append(hex);
 }
 
 void TebRTF_Bin2Ascii::HandleCharacter(char ch) {

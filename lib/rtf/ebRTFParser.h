@@ -97,6 +97,8 @@ class TebRTFReader {
   // The bytes of the control being handled as they stand in the source, without the space
   // that ended it.
   std::string_view CurrentControlSource() const { return FCurrentControlSource; }
+  // The bytes of the source after the token being handled.
+  std::size_t RemainingSourceBytes() const { return FRTFString.size() - FNextPosition; }
 
  private:
   void HandleToken(const TRTFToken& token);
@@ -136,6 +138,7 @@ class TebRTFConverter : public TebRTFReader {
  protected:
   void OutputText(std::string_view text) override { FOutputBuffer.append(text); }
   void Append(std::string_view bytes) { FOutputBuffer.append(bytes); }
+  std::string& Output() { return FOutputBuffer; }
 
  private:
   std::string FOutputBuffer;

@@ -17,6 +17,7 @@
 #include "html/UHTMLDisplayParams.h"
 #include "support/TestHelpers.h"
 #include "util/ebBase64.h"
+#include "util/ebCommon.h"
 
 namespace halyard {
 namespace {
@@ -230,7 +231,7 @@ TEST_F(DisplaySegmentsTest, HTMLDisplayRefusesWhatItCannotDo) {
                                        "Individual Message Mode must be on");
   TDisplaySegmentsMessage hex(
       DisplaySegmentsText(kDisplaySegmentsORUHead, {"OBR|1", "OBX|1|ST|A||x"}));
-  ExpectRaises<Exception>(
+  ExpectRaises<EHL7Exception>(
       [&] { AddHTML(hex, TAddHTMLDisplaySegmentMode::addHTMLIfNotPresent, THL7ED_Encoding::enHex); },
       "Hex encoding not implemented");
 }

@@ -126,7 +126,7 @@ TEST_F(dmMDMCopyTest, CopiesWholeFilesAndReplacesOrRefusesExistingTargets) {
   EXPECT_EQ(Read(Path("target")), big);
 
   Write(Path("kept"), "kept");
-  ExpectRaises<EQDException>([&] { CopyFileStreamed(Path("empty"), Path("kept"), true); },
+  ExpectRaises<EQDException>([&] { CopyFileStreamed(Path("missing"), Path("kept"), true); },
                              "CopyFile failed. File \"" + Path("kept") + "\" exists");
   EXPECT_EQ(Read(Path("kept")), "kept");
   // A link to nothing is a name that exists too.

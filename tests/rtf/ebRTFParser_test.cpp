@@ -116,6 +116,9 @@ TEST(ebRTFParserTest, RewritingKeepsRTFWithoutBinaryDataByteForByte) {
   // Anything after the last top-level group goes.
   EXPECT_EQ(RewriteBin2Ascii(rtf + "\r\n\0trailing{"s.substr(0, 11)), rtf);
   EXPECT_EQ(RewriteBin2Ascii("lead {a} mid {b}"), "lead {a} mid {b}");
+  // Any byte may follow a backslash, NUL included; a backslash may end the text.
+  EXPECT_EQ(RewriteBin2Ascii("{a\\\0b\\\xfa}"s), "{a\\\0b\\\xfa}"s);
+  EXPECT_EQ(RewriteBin2Ascii("a\\"), "a\\");
 }
 
 TEST(ebRTFParserTest, RewritingStepsChangeTheirOneThing) {
