@@ -5,7 +5,6 @@
 
 #include "HandlerFuzzSupport.h"
 #include "config/RegisterConfig.h"
-#include "support/FakeStorage.h"
 #include "convert/HL7MDM2ORU.h"
 #include "convert/dmMDM.h"
 #include "core/Streams.h"
@@ -18,6 +17,7 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "images/HL7ImageBuilderIntf.h"
+#include "support/FakeStorage.h"
 
 using namespace halyard;
 

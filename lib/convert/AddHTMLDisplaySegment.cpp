@@ -210,8 +210,7 @@ void AddHTMLDisplayOBX(THL7MsgTranslator& translator, THL7ED_Encoding encoding,
   const std::string messageCode = CurrentMessageCode(translator);
   if (messageCode != "REF" && messageCode != "ORU")
     throw EQDException(kHTMLDisplayUnsupportedType, {messageCode});
-  const std::string html =
-      renderer(messageCode, translator.ExtractCurrentMessage(), displayParams);
+  const std::string html = renderer(messageCode, translator.ExtractCurrentMessage(), displayParams);
 
   const std::optional<std::string> encodingName = HL7CharsetToEncodingName(charset);
   if (!encodingName) {
@@ -221,8 +220,8 @@ void AddHTMLDisplayOBX(THL7MsgTranslator& translator, THL7ED_Encoding encoding,
     encoding = THL7ED_Encoding::enBase64;
   }
   const std::int32_t firstPV1 = translator.IndexOfFirst("PV1");
-  TRef<IOBX> obx = AppendDisplayOBX(translator, "HTML", "Display format in HTML",
-                                    NextOBXSetID(translator));
+  TRef<IOBX> obx =
+      AppendDisplayOBX(translator, "HTML", "Display format in HTML", NextOBXSetID(translator));
   const std::int32_t displayIndex = translator.GetCount() - 1;
   Supports<IHL7ED>(obx->GetObservation_Value(0))
       ->AddString(html, THL7ED_Type::edMimeText, THL7ED_SubType::stHTML, encoding);
@@ -233,8 +232,7 @@ void AddHTMLDisplayOBX(THL7MsgTranslator& translator, THL7ED_Encoding encoding,
 
 void AddHTMLDisplaySegments(THL7MsgTranslator& translator, THL7ED_Encoding encoding,
                             const TRef<IHTMLDisplayParams>& displayParams,
-                            TAddHTMLDisplaySegmentMode mode,
-                            const TDisplayPageRenderer& renderer) {
+                            TAddHTMLDisplaySegmentMode mode, const TDisplayPageRenderer& renderer) {
   RequireIndividualMessages(translator);
   switch (mode) {
     case TAddHTMLDisplaySegmentMode::addHTMLIfNotPresent:

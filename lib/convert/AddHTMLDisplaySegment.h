@@ -30,9 +30,9 @@ inline constexpr const char* kCharacterEncodingNoMSH =
     "CurrentMessageCharacterEncoding - MSH Expected but not found";
 
 // The page of a message: its MSH-9.1 ("REF" or "ORU"), its text and the display options.
-using TDisplayPageRenderer = std::function<std::string(
-    const std::string& messageCode, const std::string& messageText,
-    const TRef<IHTMLDisplayParams>& displayParams)>;
+using TDisplayPageRenderer =
+    std::function<std::string(const std::string& messageCode, const std::string& messageText,
+                              const TRef<IHTMLDisplayParams>& displayParams)>;
 // The referral page (TebREFhtmlGeneration) or the result page (CreateORXHTMLGenerator for Best
 // Practice, Medical Director or any system, as the options say); EQDException
 // kHTMLDisplayUnsupportedType for any other code.

@@ -52,8 +52,8 @@ TRef<IOBX> OBXAt(THL7MsgTranslator& translator, std::int32_t index) {
 // block, a referral's history groups; none for any other message.
 std::int32_t GroupCount(THL7MsgTranslator& translator) {
   const std::string code = CurrentMessageCode(translator);
-  if (code == "ORU") return CreateORXAccess(translator.ExtractCurrentMessage())->ORX(0, 0, 0)
-                                ->GetOBRCount();
+  if (code == "ORU")
+    return CreateORXAccess(translator.ExtractCurrentMessage())->ORX(0, 0, 0)->GetOBRCount();
   if (code == "REF") {
     TRef<IREFAccess> access = CreateREFAccess(translator.ExtractCurrentMessage());
     access->SetMessageIndex(0);

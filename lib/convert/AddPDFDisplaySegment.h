@@ -13,10 +13,7 @@ class IHTMLDisplayParams;
 class IORUMessageImage;
 class THL7MsgTranslator;
 
-enum class TAddPDFDisplaySegmentMode {
-  addPDFIfNotPresent,
-  addPDFIfNotPresentAndOBXRP_URIPresent
-};
+enum class TAddPDFDisplaySegmentMode { addPDFIfNotPresent, addPDFIfNotPresentAndOBXRP_URIPresent };
 
 inline constexpr const char* kPDFDisplayInvalidMode =
     "Invalid Paramaneter AMode: TAddPDFDisplaySegmentMode";

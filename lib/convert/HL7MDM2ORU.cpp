@@ -11,10 +11,10 @@
 #include "convert/dmMDM.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
-#include "core/ebLogIntf.h"
-#include "core/StringList.h"
 #include "core/Streams.h"
+#include "core/StringList.h"
 #include "core/SysUtils.h"
+#include "core/ebLogIntf.h"
 #include "hl7/HL7AssignGen.h"
 #include "hl7/IEVNGen.h"
 #include "hl7/IMSHGen.h"
@@ -121,10 +121,8 @@ class TConvertMDM_ORU : public TebInterfacedObject, public virtual IConvertMDM2O
     }
   }
 
-  void ConvertMDM2ORUWithAttachments(const TRef<IMESSAGE_MDM>& mdm,
-                                     THL7MsgTranslator& translator,
-                                     TCDAPackageFiles& attachments,
-                                     bool addOriginalOBX) override;
+  void ConvertMDM2ORUWithAttachments(const TRef<IMESSAGE_MDM>& mdm, THL7MsgTranslator& translator,
+                                     TCDAPackageFiles& attachments, bool addOriginalOBX) override;
 
  private:
   static bool HasFileHeader(THL7ComboBase& combo) {

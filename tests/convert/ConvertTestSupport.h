@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "config/ConfigObjects.h"
 #include "PKI/RegisterPKI.h"
+#include "config/ConfigObjects.h"
 #include "config/RegisterConfig.h"
 #include "convert/RegisterConvert.h"
 #include "core/Streams.h"
@@ -47,16 +47,14 @@ class TConvertTestFramework {
 
 // Records the PDF calls as "ORU a=<active> g=<group>", "REF ..." or "MDM" and writes "%PDF-n"
 // with n the call's number; with `Failure` set, raises it instead.
-class TRecordingResultImageBuilder : public TebInterfacedObject,
-                                     public virtual IORUMessageImage {
+class TRecordingResultImageBuilder : public TebInterfacedObject, public virtual IORUMessageImage {
  public:
   std::vector<std::string> Calls;
   std::string Failure;
 
   THTMLBitmap BuildBitMapImage(const std::string&) override { return {}; }
   THTMLBitmap BuildBitMapImage(const TRef<IMESSAGE_ORX>&, std::int32_t) override { return {}; }
-  THTMLBitmap BuildBitMapImageMDM(const TRef<IMESSAGE_MDM>&,
-                                  TScanReportCDAStyleSheet) override {
+  THTMLBitmap BuildBitMapImageMDM(const TRef<IMESSAGE_MDM>&, TScanReportCDAStyleSheet) override {
     return {};
   }
   void BuildBitMapStream(const std::string&, TStream&) override {}
@@ -68,8 +66,7 @@ class TRecordingResultImageBuilder : public TebInterfacedObject,
                        std::int32_t) override {}
   void BuildPDFStream(const TRef<IMESSAGE_ORX>&, TStream& stream, TPDFConformanceProfile,
                       std::int32_t activeDisplay, std::int32_t obrToRender) override {
-    Record("ORU a=" + std::to_string(activeDisplay) + " g=" + std::to_string(obrToRender),
-           stream);
+    Record("ORU a=" + std::to_string(activeDisplay) + " g=" + std::to_string(obrToRender), stream);
   }
   void BuildPDFStream(THL7ComboBase&, TStream&, TPDFConformanceProfile, TScanReportCDAStyleSheet,
                       std::int32_t, std::int32_t) override {}
@@ -80,8 +77,7 @@ class TRecordingResultImageBuilder : public TebInterfacedObject,
   void BuildPDFStreamORM(const TRef<IMESSAGE_ORM>&, TStream&, TPDFConformanceProfile) override {}
   void BuildPDFStreamREF(const TRef<IMESSAGE_REF>&, TStream& stream, TPDFConformanceProfile,
                          std::int32_t activeDisplay, std::int32_t obrToRender) override {
-    Record("REF a=" + std::to_string(activeDisplay) + " g=" + std::to_string(obrToRender),
-           stream);
+    Record("REF a=" + std::to_string(activeDisplay) + " g=" + std::to_string(obrToRender), stream);
   }
   void BuildTiffStream(THL7ComboBase&, TStream&, std::int32_t, TScanReportCDAStyleSheet,
                        std::int32_t) override {}

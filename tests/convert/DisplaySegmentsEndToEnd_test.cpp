@@ -52,8 +52,7 @@ TEST_F(DisplaySegmentsEndToEndTest, ResultGetsItsReportAsAPDFDisplay) {
   decoder.SetIndividualMessages(true);
   decoder.SetMessageIndex(0);
   AddPDFDisplaySegments(decoder, THL7ED_Encoding::enBase64, MakeRef<THtmlDisplayParams>(),
-                        TAddPDFDisplaySegmentMode::addPDFIfNotPresent,
-                        MakeRef<TORUImageBuilder>());
+                        TAddPDFDisplaySegmentMode::addPDFIfNotPresent, MakeRef<TORUImageBuilder>());
   const std::string text = combo.AsString();
   EXPECT_NE(text.find("\rOBX|3|ED|PDF^Display format in PDF^AUSPDI||HALYARD^application^pdf^"
                       "Base64^"),

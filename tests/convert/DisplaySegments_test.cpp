@@ -102,9 +102,8 @@ class DisplaySegmentsTest : public ::testing::Test {
 
 TEST_F(DisplaySegmentsTest, RenumbersOBXWithinEachOBR) {
   TDisplaySegmentsMessage message(DisplaySegmentsText(
-      kDisplaySegmentsORUHead,
-      {"OBX|9|ST|A", "OBR|1", "OBX|5|ST|B", "OBX|5|ST|C", "OBR|2", "OBX|1|ST|D", "NTE|1",
-       "OBX|x|ST|E"}));
+      kDisplaySegmentsORUHead, {"OBX|9|ST|A", "OBR|1", "OBX|5|ST|B", "OBX|5|ST|C", "OBR|2",
+                                "OBX|1|ST|D", "NTE|1", "OBX|x|ST|E"}));
   RenumberOBXsInCurrentMessage(message.Decoder());
   EXPECT_EQ(message.Lines("OBX", 1),
             (std::vector<std::string>{"OBX|1", "OBX|1", "OBX|2", "OBX|1", "OBX|2"}));
@@ -122,20 +121,34 @@ TEST_F(DisplaySegmentsTest, HTMLDisplayIsAddedOnlyWhereItIsMissingAndAsked) {
   };
   const std::string rpURI = "OBX|2|RP|IMG^Image^L||http://x/y.png^HOST&http://x&URI^IM^PNG";
   const Case cases[] = {
-      {"none yet", {"OBR|1", "OBX|1|ST|A||x"}, TAddHTMLDisplaySegmentMode::addHTMLIfNotPresent,
+      {"none yet",
+       {"OBR|1", "OBX|1|ST|A||x"},
+       TAddHTMLDisplaySegmentMode::addHTMLIfNotPresent,
        true},
-      {"present", {"OBR|1", "OBX|1|ED|HTML^Page^AUSPDI"},
-       TAddHTMLDisplaySegmentMode::addHTMLIfNotPresent, false},
-      {"present as the alternate code", {"OBR|1", "OBX|1|ED|X^Page^L^HTML^^AUSPDI"},
-       TAddHTMLDisplaySegmentMode::addHTMLIfNotPresent, false},
-      {"present, mode 1", {"OBR|1", "OBX|1|ED|HTML^Page^AUSPDI", rpURI},
-       TAddHTMLDisplaySegmentMode::addHTMLIfNotPresentAndOBXRP_URIPresent, false},
-      {"mode 1 without an RP", {"OBR|1", "OBX|1|ST|A||x"},
-       TAddHTMLDisplaySegmentMode::addHTMLIfNotPresentAndOBXRP_URIPresent, false},
-      {"mode 1, RP not a URI", {"OBR|1", "OBX|2|RP|IMG^Image^L||y.png^HOST&x.org&DNS^IM^PNG"},
-       TAddHTMLDisplaySegmentMode::addHTMLIfNotPresentAndOBXRP_URIPresent, false},
-      {"mode 1 with a URI", {"OBR|1", rpURI},
-       TAddHTMLDisplaySegmentMode::addHTMLIfNotPresentAndOBXRP_URIPresent, true},
+      {"present",
+       {"OBR|1", "OBX|1|ED|HTML^Page^AUSPDI"},
+       TAddHTMLDisplaySegmentMode::addHTMLIfNotPresent,
+       false},
+      {"present as the alternate code",
+       {"OBR|1", "OBX|1|ED|X^Page^L^HTML^^AUSPDI"},
+       TAddHTMLDisplaySegmentMode::addHTMLIfNotPresent,
+       false},
+      {"present, mode 1",
+       {"OBR|1", "OBX|1|ED|HTML^Page^AUSPDI", rpURI},
+       TAddHTMLDisplaySegmentMode::addHTMLIfNotPresentAndOBXRP_URIPresent,
+       false},
+      {"mode 1 without an RP",
+       {"OBR|1", "OBX|1|ST|A||x"},
+       TAddHTMLDisplaySegmentMode::addHTMLIfNotPresentAndOBXRP_URIPresent,
+       false},
+      {"mode 1, RP not a URI",
+       {"OBR|1", "OBX|2|RP|IMG^Image^L||y.png^HOST&x.org&DNS^IM^PNG"},
+       TAddHTMLDisplaySegmentMode::addHTMLIfNotPresentAndOBXRP_URIPresent,
+       false},
+      {"mode 1 with a URI",
+       {"OBR|1", rpURI},
+       TAddHTMLDisplaySegmentMode::addHTMLIfNotPresentAndOBXRP_URIPresent,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -148,9 +161,9 @@ TEST_F(DisplaySegmentsTest, HTMLDisplayIsAddedOnlyWhereItIsMissingAndAsked) {
 
 TEST_F(DisplaySegmentsTest, HTMLDisplayTakesTheNextSetIDTheStatusAndTheWholePage) {
   TDisplaySegmentsMessage message(DisplaySegmentsText(
-      kDisplaySegmentsORUHead, {"OBR|1" + std::string(24, '|') + "C ", "OBX|1|ST|A||x||||||F",
-                                "OBX|2|ST|B||y||||||F", "OBX|7|ST|C||z||||||F",
-                                "OBX|text|FT|D||\\H\\bold||||||F", "OBX|3|FT|RTF^R^L||\\H\\x"}));
+      kDisplaySegmentsORUHead,
+      {"OBR|1" + std::string(24, '|') + "C ", "OBX|1|ST|A||x||||||F", "OBX|2|ST|B||y||||||F",
+       "OBX|7|ST|C||z||||||F", "OBX|text|FT|D||\\H\\bold||||||F", "OBX|3|FT|RTF^R^L||\\H\\x"}));
   AddHTML(message);
   const std::vector<std::string> obx = message.Lines("OBX");
   ASSERT_EQ(obx.size(), 6u);
@@ -184,8 +197,8 @@ TEST_F(DisplaySegmentsTest, HTMLDisplayEncodingFollowsTheMessageCharacterSet) {
     SCOPED_TRACE(std::string(c.charset) + " / " + c.paramsEncoding);
     FParams->SetEncodingString(c.paramsEncoding);
     TDisplaySegmentsMessage message(
-        "MSH|^~\\&|LAB|LABFAC|GP|GPFAC|20240101||ORU^R01|M1|P|2.3.1||||||" + std::string(c.charset) +
-        "\rPID|1\rOBR|1\rOBX|1|ST|A||x\r");
+        "MSH|^~\\&|LAB|LABFAC|GP|GPFAC|20240101||ORU^R01|M1|P|2.3.1||||||" +
+        std::string(c.charset) + "\rPID|1\rOBR|1\rOBX|1|ST|A||x\r");
     AddHTML(message, TAddHTMLDisplaySegmentMode::addHTMLIfNotPresent, c.asked);
     const std::string value = message.Lines("OBX").back();
     EXPECT_NE(value.find(std::string("^text^html^") + c.encodingText + "^"), std::string::npos)
@@ -211,8 +224,7 @@ TEST_F(DisplaySegmentsTest, HTMLDisplayGoesBeforeAReferralsVisitElseLast) {
   TDisplaySegmentsMessage result(
       DisplaySegmentsText(kDisplaySegmentsORUHead, {"PV1|1|O", "OBR|1", "OBX|1|ST|A||x"}));
   AddHTML(result);
-  EXPECT_EQ(result.Names(),
-            (std::vector<std::string>{"MSH", "PID", "PV1", "OBR", "OBX", "OBX"}));
+  EXPECT_EQ(result.Names(), (std::vector<std::string>{"MSH", "PID", "PV1", "OBR", "OBX", "OBX"}));
 }
 
 TEST_F(DisplaySegmentsTest, HTMLDisplayRefusesWhatItCannotDo) {
@@ -232,21 +244,22 @@ TEST_F(DisplaySegmentsTest, HTMLDisplayRefusesWhatItCannotDo) {
   TDisplaySegmentsMessage hex(
       DisplaySegmentsText(kDisplaySegmentsORUHead, {"OBR|1", "OBX|1|ST|A||x"}));
   ExpectRaises<EHL7Exception>(
-      [&] { AddHTML(hex, TAddHTMLDisplaySegmentMode::addHTMLIfNotPresent, THL7ED_Encoding::enHex); },
+      [&] {
+        AddHTML(hex, TAddHTMLDisplaySegmentMode::addHTMLIfNotPresent, THL7ED_Encoding::enHex);
+      },
       "Hex encoding not implemented");
 }
 
 TEST_F(DisplaySegmentsTest, PDFDisplayIsAddedToEachOBRGroupThatLacksOne) {
   TDisplaySegmentsMessage message(DisplaySegmentsText(
       kDisplaySegmentsORUHead,
-      {"OBR|1|||A", "OBX|1|ED|PDF^Report^AUSPDI", "OBX|2|ST|A||x", "OBR|2|||B",
-       "OBX|3|ST|B||y", "OBX|9|FT|REPORT^Report^AUSPDI||text", "OBX|4|ST|C||z", "OBR|3|||C",
-       "NTE|1||note"}));
+      {"OBR|1|||A", "OBX|1|ED|PDF^Report^AUSPDI", "OBX|2|ST|A||x", "OBR|2|||B", "OBX|3|ST|B||y",
+       "OBX|9|FT|REPORT^Report^AUSPDI||text", "OBX|4|ST|C||z", "OBR|3|||C", "NTE|1||note"}));
   AddPDF(message);
   EXPECT_EQ(FBuilder->Calls, (std::vector<std::string>{"ORU a=1 g=1", "ORU a=-1 g=2"}));
   EXPECT_EQ(message.Names(),
-            (std::vector<std::string>{"MSH", "PID", "OBR", "OBX", "OBX", "OBR", "OBX", "OBX",
-                                      "OBX", "OBX", "OBR", "OBX", "NTE"}));
+            (std::vector<std::string>{"MSH", "PID", "OBR", "OBX", "OBX", "OBR", "OBX", "OBX", "OBX",
+                                      "OBX", "OBR", "OBX", "NTE"}));
   const std::vector<std::string> obx = message.Lines("OBX");
   EXPECT_EQ(obx[5], "OBX|10|ED|PDF^Display format in PDF^AUSPDI||HALYARD^application^pdf^Base64^" +
                         Base64EncodeAnsi("%PDF-1") + "||||||F");
@@ -257,8 +270,8 @@ TEST_F(DisplaySegmentsTest, PDFDisplayIsAddedToEachOBRGroupThatLacksOne) {
 }
 
 TEST_F(DisplaySegmentsTest, PDFDisplayForReferralsAndNothingForOtherMessages) {
-  TDisplaySegmentsMessage referral(DisplaySegmentsText(
-      kDisplaySegmentsREFHead, {"OBR|1", "OBX|1|ST|A||x", "PV1|1|O"}));
+  TDisplaySegmentsMessage referral(
+      DisplaySegmentsText(kDisplaySegmentsREFHead, {"OBR|1", "OBX|1|ST|A||x", "PV1|1|O"}));
   AddPDF(referral);
   EXPECT_EQ(FBuilder->Calls, (std::vector<std::string>{"REF a=-1 g=0"}));
   EXPECT_EQ(referral.Names(),

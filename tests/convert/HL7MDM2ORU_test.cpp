@@ -13,13 +13,13 @@
 #include "ConvertTestSupport.h"
 #include "convert/dmMDM.h"
 #include "core/Exception.h"
+#include "core/StrCase.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "support/TestHelpers.h"
+#include "util/UtilExceptions.h"
 #include "util/ebBase64.h"
 #include "util/ebCommon.h"
-#include "core/StrCase.h"
-#include "util/UtilExceptions.h"
 #include "util/ebString.h"
 
 namespace halyard {
@@ -68,7 +68,8 @@ std::string HL7MDM2ORUField(const std::string& text, const std::string& name, in
     std::size_t start = 0;
     for (;;) {
       const std::size_t bar = line.find('|', start);
-      parts.push_back(line.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+      parts.push_back(
+          line.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
       if (bar == std::string::npos) break;
       start = bar + 1;
     }
@@ -141,18 +142,32 @@ TEST_F(HL7MDM2ORUTest, FieldsFollowTheirSources) {
   };
   const Case cases[] = {
       {"no EVN-2: TXA-8", {{"EVN", "EVN|T02"}}, "OBR", 7, "20231231"},
-      {"no EVN-2, TXA-8: MSH-7", {{"EVN", "EVN|T02"}, {"TXA", "TXA|1|CN|TX"}}, "OBR", 22,
+      {"no EVN-2, TXA-8: MSH-7",
+       {{"EVN", "EVN|T02"}, {"TXA", "TXA|1|CN|TX"}},
+       "OBR",
+       22,
        "20240102030405"},
-      {"no dates: the quantity's start", {{"EVN", "EVN|T02"}, {"TXA", "TXA|1|CN|TX"}}, "OBR", 27,
+      {"no dates: the quantity's start",
+       {{"EVN", "EVN|T02"}, {"TXA", "TXA|1|CN|TX"}},
+       "OBR",
+       27,
        "^^^20240102030405"},
-      {"blank title", {{"OBX", "OBX|1|ED|X^   ^LN||^AP^ZIP^Base64^UEsD"}}, "OBR", 4,
+      {"blank title",
+       {{"OBX", "OBX|1|ED|X^   ^LN||^AP^ZIP^Base64^UEsD"}},
+       "OBR",
+       4,
        "MDMCONVERSION^CDA^L"},
-      {"no title", {{"OBX", "OBX|1|ED|X||^AP^ZIP^Base64^UEsD"}}, "OBR", 4,
-       "MDMCONVERSION^CDA^L"},
-      {"title kept untrimmed", {{"OBX", "OBX|1|ED|X^ Letter ^LN||^AP^ZIP^Base64^UEsD"}}, "OBR", 4,
+      {"no title", {{"OBX", "OBX|1|ED|X||^AP^ZIP^Base64^UEsD"}}, "OBR", 4, "MDMCONVERSION^CDA^L"},
+      {"title kept untrimmed",
+       {{"OBX", "OBX|1|ED|X^ Letter ^LN||^AP^ZIP^Base64^UEsD"}},
+       "OBR",
+       4,
        "MDMCONVERSION^ Letter ^L"},
-      {"structure named", {{"MSH", "MSH|^~\\&|A|LAB^1.2.3^ISO|B|C|2024||MDM^T02^MDM_T02|M|P|2.4"}},
-       "MSH", 9, "ORU^R01^ORU_R01"},
+      {"structure named",
+       {{"MSH", "MSH|^~\\&|A|LAB^1.2.3^ISO|B|C|2024||MDM^T02^MDM_T02|M|P|2.4"}},
+       "MSH",
+       9,
+       "ORU^R01^ORU_R01"},
       {"no facility", {{"MSH", "MSH|^~\\&|A||B|C|2024||MDM^T02|M|P|2.3.1"}}, "ORC", 3, "DOC-1"},
       {"no consulting doctor", {{"PV1", "PV1|1|O"}}, "ORC", 12, ""},
   };
@@ -172,7 +187,10 @@ TEST_F(HL7MDM2ORUTest, FieldsFollowTheirSources) {
 
 TEST_F(HL7MDM2ORUTest, OriginalOBXComesFirstWhenAskedFor) {
   SetHTML(false, false);
-  const std::string oru = Convert(HL7MDM2ORUMessage({{"OBX", "OBX|7|ED|18842-5^Discharge summary^LN||^AP^ZIP^Base64^UEsD||||||F"}}), true);
+  const std::string oru =
+      Convert(HL7MDM2ORUMessage(
+                  {{"OBX", "OBX|7|ED|18842-5^Discharge summary^LN||^AP^ZIP^Base64^UEsD||||||F"}}),
+              true);
   EXPECT_EQ(HL7MDM2ORUNames(oru),
             (std::vector<std::string>{"MSH", "PID", "PV1", "ORC", "OBR", "OBX", "OBX"}));
   const std::vector<std::string> lines = HL7MDM2ORUSegments(oru);
@@ -185,8 +203,8 @@ TEST_F(HL7MDM2ORUTest, EachFormWritesOneEnvelopeAtMost) {
   TRef<IConvertMDM2ORU> converter = CreateMDMToORUConverter(FRenderer, FBuilder);
   const std::string withHeaders = converter->ConvertMDM2ORU(HL7MDM2ORUMessage(), true, false);
   EXPECT_EQ(HL7MDM2ORUNames(withHeaders),
-            (std::vector<std::string>{"FHS", "BHS", "MSH", "PID", "PV1", "ORC", "OBR", "OBX",
-                                      "BTS", "FTS"}));
+            (std::vector<std::string>{"FHS", "BHS", "MSH", "PID", "PV1", "ORC", "OBR", "OBX", "BTS",
+                                      "FTS"}));
   THL7ComboBase combo;
   combo.LoadFromString(withHeaders);
   converter->ConvertMDM2ORU(HL7MDM2ORUMessage(), combo, true, false);

@@ -52,16 +52,16 @@ TEST_F(HL7RTFConvertBinaryToAsciiTest, RewritesQualifyingDocumentsOnly) {
     bool rewritten;
   };
   const Case cases[] = {
-      {"RTF code", RTFBinaryToHexOBX("RTF^Letter^L", "AP^OCTET-STREAM^Base64",
-                                     kRTFBinaryToHexPicture), true},
-      {"RTF as formatted text", RTFBinaryToHexOBX("LETTER^Letter^L", "FT^RTF^BASE64",
-                                                  kRTFBinaryToHexPicture), true},
-      {"RTF as machine-readable text", RTFBinaryToHexOBX("LETTER^Letter^L", "TEXT^RTF^Base64",
-                                                         kRTFBinaryToHexPicture), false},
-      {"another document", RTFBinaryToHexOBX("PDF^Letter^L", "AP^PDF^Base64",
-                                             kRTFBinaryToHexPicture), false},
-      {"RTF as application", RTFBinaryToHexOBX("LETTER^Letter^L", "AP^RTF^Base64",
-                                               kRTFBinaryToHexPicture), false},
+      {"RTF code",
+       RTFBinaryToHexOBX("RTF^Letter^L", "AP^OCTET-STREAM^Base64", kRTFBinaryToHexPicture), true},
+      {"RTF as formatted text",
+       RTFBinaryToHexOBX("LETTER^Letter^L", "FT^RTF^BASE64", kRTFBinaryToHexPicture), true},
+      {"RTF as machine-readable text",
+       RTFBinaryToHexOBX("LETTER^Letter^L", "TEXT^RTF^Base64", kRTFBinaryToHexPicture), false},
+      {"another document",
+       RTFBinaryToHexOBX("PDF^Letter^L", "AP^PDF^Base64", kRTFBinaryToHexPicture), false},
+      {"RTF as application",
+       RTFBinaryToHexOBX("LETTER^Letter^L", "AP^RTF^Base64", kRTFBinaryToHexPicture), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -70,7 +70,8 @@ TEST_F(HL7RTFConvertBinaryToAsciiTest, RewritesQualifyingDocumentsOnly) {
               c.rewritten ? kRTFBinaryToHexPictureAsHex : kRTFBinaryToHexPicture);
   }
   // Text in the message itself ("A") is not a Base64 document.
-  const std::string ascii = RTFBinaryToHexMessage("OBX|1|ED|RTF^Letter^L||^TEXT^RTF^A^{\\rtf1 x}\r");
+  const std::string ascii =
+      RTFBinaryToHexMessage("OBX|1|ED|RTF^Letter^L||^TEXT^RTF^A^{\\rtf1 x}\r");
   EXPECT_EQ(FConverter.ConvertHL7(ascii), ascii);
 }
 
@@ -83,8 +84,8 @@ TEST_F(HL7RTFConvertBinaryToAsciiTest, KeepsTheBytesOfADocumentWithoutBinaryData
 }
 
 TEST_F(HL7RTFConvertBinaryToAsciiTest, WalksEveryMessageOfABatchAndRestoresTheSelection) {
-  const std::string one =
-      RTFBinaryToHexMessage(RTFBinaryToHexOBX("RTF^L^L", "TEXT^RTF^Base64", kRTFBinaryToHexPicture));
+  const std::string one = RTFBinaryToHexMessage(
+      RTFBinaryToHexOBX("RTF^L^L", "TEXT^RTF^Base64", kRTFBinaryToHexPicture));
   THL7ComboBase combo;
   combo.LoadFromString("FHS|^~\\&|A\rBHS|^~\\&|A\r" + one + one + "BTS|2\rFTS|1\r");
   THL7MsgTranslator& decoder = combo.HL7Decoder();
@@ -114,8 +115,8 @@ TEST_F(HL7RTFConvertBinaryToAsciiTest, FailuresLeaveTheFailedDocumentAsItWas) {
   const std::string text = combo.AsString();
   EXPECT_EQ(RTFBinaryToHexDocument(text, 0), kRTFBinaryToHexPictureAsHex);
   EXPECT_EQ(RTFBinaryToHexDocument(text, 1), unbalanced);
-  EXPECT_THROW(FConverter.ConvertHL7(RTFBinaryToHexMessage(
-                   "OBX|3|ED|RTF^L^L||^TEXT^RTF^Base64^not*base64\r")),
+  EXPECT_THROW(FConverter.ConvertHL7(
+                   RTFBinaryToHexMessage("OBX|3|ED|RTF^L^L||^TEXT^RTF^Base64^not*base64\r")),
                Exception);
 }
 

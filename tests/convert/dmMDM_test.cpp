@@ -27,8 +27,11 @@ namespace {
 
 constexpr const char* kdmMDMSegments[] = {
     "MSH|^~\\&|CDAAPP|LAB^1.2.3^ISO|HALYARD|GP|20240102030405||MDM^T02|MSG1|P|2.3.1",
-    "EVN|T02|20240101120000", "PID|1||123^^^AUSHIC^MC||SMITH^JOHN", "PV1|1|O||||||||DRWHO^WHO",
-    "TXA|1|CN|TX|||||||||DOC-1^LAB", "OBX|1|ED|18842-5^Discharge summary^LN||^AP^ZIP^Base64^UEsD"};
+    "EVN|T02|20240101120000",
+    "PID|1||123^^^AUSHIC^MC||SMITH^JOHN",
+    "PV1|1|O||||||||DRWHO^WHO",
+    "TXA|1|CN|TX|||||||||DOC-1^LAB",
+    "OBX|1|ED|18842-5^Discharge summary^LN||^AP^ZIP^Base64^UEsD"};
 
 std::string dmMDMText(std::initializer_list<int> order) {
   std::string text;
@@ -79,8 +82,7 @@ TEST_F(dmMDMTest, RefusesTextsThatAreNotOneCheckedMDM) {
       {one + "NTE|1||note\r", "EHL7RoutingBadHL7Exception", "MDM Message structure invalid:"},
       {dmMDMText({0, 2, 1, 3, 4, 5}), "EHL7RoutingBadHL7Exception",
        "MDM Message structure invalid:"},
-      {dmMDMText({0, 1, 2, 4, 5}), "EHL7RoutingBadHL7Exception",
-       "MDM Message structure invalid:"},
+      {dmMDMText({0, 1, 2, 4, 5}), "EHL7RoutingBadHL7Exception", "MDM Message structure invalid:"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -106,8 +108,9 @@ class dmMDMCopyTest : public ::testing::Test {
   static std::string Read(const std::string& path) { return ReadFileToString(path); }
   // Entries of the folder, temporary files included.
   std::size_t EntryCount() {
-    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(FFolder.Path()),
-                                                  std::filesystem::directory_iterator()));
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator(FFolder.Path()),
+                      std::filesystem::directory_iterator()));
   }
   ScopedFolder FFolder;
 };

@@ -26,8 +26,7 @@ class TebRTFParserTestRecorder : public TebRTFConverter {
   void HandleBinaryData(std::string_view data) override {
     Events.push_back("bin:" + std::string(data));
   }
-  void CharStateChanged(const TebRTFCharState& oldState,
-                        const TebRTFCharState& newState) override {
+  void CharStateChanged(const TebRTFCharState& oldState, const TebRTFCharState& newState) override {
     Events.push_back(std::string("state:") + (oldState.Bold ? "B" : "-") +
                      (oldState.Italic ? "I" : "-") + ">" + (newState.Bold ? "B" : "-") +
                      (newState.Italic ? "I" : "-"));
@@ -81,9 +80,8 @@ TEST(ebRTFParserTest, TextReachesTheOutputInPiecesOfAtMost512Bytes) {
 TEST(ebRTFParserTest, BinaryDataAndCharacterStatesReachTheSubclass) {
   TebRTFParserTestRecorder reader;
   reader.Convert("{\\rtf1 {\\b x{\\i y}}\\bin4 \x01{}\x02 z\\plain}"s);
-  EXPECT_EQ(reader.Events,
-            (std::vector<std::string>{"state:-->B-", "state:B->BI", "state:BI>B-", "state:B->--",
-                                      "bin:\x01{}\x02"s}));
+  EXPECT_EQ(reader.Events, (std::vector<std::string>{"state:-->B-", "state:B->BI", "state:BI>B-",
+                                                     "state:B->--", "bin:\x01{}\x02"s}));
 }
 
 TEST(ebRTFParserTest, SurplusClosingBraceFailsAndDeepNestingIsRefused) {
@@ -133,8 +131,7 @@ TEST(ebRTFParserTest, RewritingStepsChangeTheirOneThing) {
       {"bin2ascii", "{\\bin0 x\\bin \\bin2 \x00\x10}"s, "{ x 0010 }"},
       {"nonshppict", "{\\rtf1 a{\\nonshppict{\\pict\\wmetafile8 0102}}b{\\*\\shppict{\\pict 03}}}",
        "{\\rtf1 a{{}}b{\\*\\shppict{\\pict 03}}}"},
-      {"nonshppict", "{\\rtf1{\\nonshppict{\\pict\\bin2 }{}}\\bin1 \x7f}"s,
-       "{\\rtf1{{}}7f }"},
+      {"nonshppict", "{\\rtf1{\\nonshppict{\\pict\\bin2 }{}}\\bin1 \x7f}"s, "{\\rtf1{{}}7f }"},
       {"branding", "{\\rtf1 Text}",
        "{\\rtf1 Text\\line\\line\\pard\\plain\\ql\\i\\fs18 Powered by Quandrel}"},
       {"branding", "{\\rtf1 {a}}{b}",
