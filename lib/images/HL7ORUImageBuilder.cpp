@@ -330,9 +330,13 @@ THTMLBitmap TORUImageBuilder::BuildBitMapImageREF(const TRef<IMESSAGE_REF>& mess
   return DrawBitmap(html, images);
 }
 
-THTMLBitmap TORUImageBuilder::BuildBitMapImageMDM(const TRef<IMESSAGE_MDM>&,
-                                                  TScanReportCDAStyleSheet) {
-  throw Exception(kMDMAccessNotAvailable);
+THTMLBitmap TORUImageBuilder::BuildBitMapImageMDM(const TRef<IMESSAGE_MDM>& message,
+                                                  TScanReportCDAStyleSheet styleSheet) {
+  RequireMessage(message != nullptr);
+  TStringList images;
+  TImageListGuard freeImages(images);
+  const std::string html = RenderDocumentOfMDM(message, styleSheet, images);
+  return DrawBitmap(html, images);
 }
 
 void TORUImageBuilder::BuildBitMapStream(const std::string& message, TStream& stream) {
@@ -348,9 +352,9 @@ void TORUImageBuilder::BuildBitMapStreamREF(const TRef<IMESSAGE_REF>& message, T
   WriteBytes(stream, EncodeWindowsBitmap(BuildBitMapImageREF(message, obrToRender)));
 }
 
-void TORUImageBuilder::BuildBitMapStreamMDM(const TRef<IMESSAGE_MDM>&, TStream&,
-                                            TScanReportCDAStyleSheet) {
-  throw Exception(kMDMAccessNotAvailable);
+void TORUImageBuilder::BuildBitMapStreamMDM(const TRef<IMESSAGE_MDM>& message, TStream& stream,
+                                            TScanReportCDAStyleSheet styleSheet) {
+  WriteBytes(stream, EncodeWindowsBitmap(BuildBitMapImageMDM(message, styleSheet)));
 }
 
 // ---- JPEG
@@ -487,15 +491,10 @@ void TORUImageBuilder::BuildTiffStream(THL7ComboBase& combo, TStream& stream, st
       BuildTiffStream(ReferralOf(combo), stream, obrToRender);
       return;
     case TViewMessageKind::vmkDocument: {
-      TMetafilePrinterA4 printer;
-      {
-        TStringList images;
-        TImageListGuard freeImages(images);
-        const std::string html = RenderDocumentOfCombo(combo, styleSheet, images);
-        if (ArePDFsPresent(ImageListNames(images))) throw Exception(kMDMWithPDFsToTiff);
-        BuildMetafilePagedPrinterMDM(html, printer, images);
-      }
-      TiffGeneration(printer, stream);
+      TStringList images;
+      TImageListGuard freeImages(images);
+      const std::string html = RenderDocumentOfCombo(combo, styleSheet, images);
+      WriteDocumentTiff(html, images, stream);
       return;
     }
     default:
@@ -518,9 +517,21 @@ void TORUImageBuilder::BuildTiffStream(const TRef<IMESSAGE_REF>& message, TStrea
   TiffGeneration(printer, stream);
 }
 
-void TORUImageBuilder::BuildTiffStreamMDM(const TRef<IMESSAGE_MDM>&, TStream&,
-                                          TScanReportCDAStyleSheet) {
-  throw Exception(kMDMAccessNotAvailable);
+void TORUImageBuilder::BuildTiffStreamMDM(const TRef<IMESSAGE_MDM>& message, TStream& stream,
+                                          TScanReportCDAStyleSheet styleSheet) {
+  RequireMessage(message != nullptr);
+  TStringList images;
+  TImageListGuard freeImages(images);
+  const std::string html = RenderDocumentOfMDM(message, styleSheet, images);
+  WriteDocumentTiff(html, images, stream);
+}
+
+void TORUImageBuilder::WriteDocumentTiff(const std::string& html, TStringList& images,
+                                         TStream& stream) {
+  if (ArePDFsPresent(ImageListNames(images))) throw Exception(kMDMWithPDFsToTiff);
+  TMetafilePrinterA4 printer;
+  BuildMetafilePagedPrinterMDM(html, printer, images);
+  TiffGeneration(printer, stream);
 }
 
 void TORUImageBuilder::BuildFaxTIFFStream(const TRef<IMESSAGE_ORX>& message, TStream& stream) {
@@ -598,9 +609,14 @@ void TORUImageBuilder::BuildPDFStreamREF(const TRef<IMESSAGE_REF>& message, TStr
   BuildPDFStream(Supports<IMESSAGE_ORX>(message), stream, profile, -1, -1);
 }
 
-void TORUImageBuilder::BuildPDFStreamMDM(const TRef<IMESSAGE_MDM>&, TStream&,
-                                         TPDFConformanceProfile, TScanReportCDAStyleSheet) {
-  throw Exception(kMDMAccessNotAvailable);
+void TORUImageBuilder::BuildPDFStreamMDM(const TRef<IMESSAGE_MDM>& message, TStream& stream,
+                                         TPDFConformanceProfile profile,
+                                         TScanReportCDAStyleSheet styleSheet) {
+  RequireMessage(message != nullptr);
+  TStringList images;
+  TImageListGuard freeImages(images);
+  const std::string html = RenderDocumentOfMDM(message, styleSheet, images);
+  WriteDocumentPDF(html, images, stream, profile);
 }
 
 void TORUImageBuilder::BuildPDFStreamORM(const TRef<IMESSAGE_ORM>& message, TStream& stream,

@@ -1,6 +1,6 @@
 // The display segments with the real renderers: a result's PDF display drawn by the image builder
 // through the engine and read back with poppler's tools, and a document message's CDA package
-// rendered into the HTML display of its result.
+// rendered into the HTML or the PDF display of its result.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -84,6 +84,33 @@ TEST_F(DisplaySegmentsEndToEndTest, DocumentPackageBecomesTheHTMLDisplayOfItsRes
   const std::string html = DisplaySegmentsEndToEndLastData(oru);
   EXPECT_NE(html.find("Discharge summary"), std::string::npos) << html;
   EXPECT_NE(html.find("Seen in clinic today"), std::string::npos) << html;
+}
+
+TEST_F(DisplaySegmentsEndToEndTest, DocumentPackageBecomesThePDFDisplayOfItsResult) {
+  FFramework.Storage->WriteBool("BRANNOCK", "CONVERT_MDM_HTML", false);
+  FFramework.Storage->WriteBool("BRANNOCK", "CONVERT_MDM_PDF", true);
+  ReleaseFrameworkConfig();
+  const std::string package =
+      ZipOf({{"IHE_XDM/SUBSET01/CDA_ROOT.XML",
+              SmallCDADocument("1.2.36.1.2001.1003.0.8003619900015717",
+                               "<text><paragraph>Reviewed by the surgeon</paragraph></text>")}});
+  const std::string mdm =
+      "MSH|^~\\&|CDAAPP|LAB^1.2.3^ISO|HALYARD|GP|20240102030405||MDM^T02|MSG2|P|2.3.1\r"
+      "EVN|T02|20240101120000\rPID|1||123||SMITH^JOHN\rPV1|1|O\rTXA|1|CN|TX\r"
+      "OBX|1|ED|18842-5^Discharge summary^LN||^application^zip^Base64^" +
+      Base64EncodeAnsi(package) + "||||||F\r";
+  const std::string oru =
+      CreateMDMToORUConverter(nullptr, MakeRef<TORUImageBuilder>())->ConvertMDM2ORU(mdm, false,
+                                                                                    false);
+  EXPECT_NE(oru.find("\rOBX|1|ED|PDF^Display in PDF Format^AUSPDI||HALYARD^AP^PDF^"
+                     "Base64^"),
+            std::string::npos)
+      << oru.substr(0, 400);
+  ScopedFolder folder;
+  const std::string path = folder.File("document.pdf");
+  testing::WriteBytesTo(path, DisplaySegmentsEndToEndLastData(oru));
+  const std::string pdfText = testing::PDFText(path);
+  EXPECT_NE(pdfText.find("Reviewed by the surgeon"), std::string::npos) << pdfText;
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include "core/Exception.h"
 #include "core/Streams.h"
 #include "hl7/model/HL7ComboBase.h"
+#include "hl7/model/HL7MsgTran.h"
+#include "hl7/structures/HL7MessageAnalysisMDMAccess.h"
 #include "hl7/structures/HL7MessageAnalysisREFAccess.h"
 #include "hl7client/ORMHandler.h"
 #include "html/HTMLPDFWriterIntf.h"
@@ -399,6 +401,68 @@ TEST_F(ORUImageBuilderTest, DocumentPDFHasTheReportThenEachAttachmentInOrder) {
       [&] { Builder->BuildTiffStream(combo, tiff, 0, TScanReportCDAStyleSheet::ssHL7Org, -1); },
       kMDMWithPDFsToTiff);
   EXPECT_EQ(tiff.Size(), 0);
+}
+
+// A document message as its access shows it: only the document OBX is read.
+class TOrubDocumentMDM : public TebInterfacedObject, public virtual IMESSAGE_MDM {
+ public:
+  explicit TOrubDocumentMDM(THL7ComboBase& combo) {
+    THL7MsgTranslator& decoder = combo.HL7Decoder();
+    for (std::int32_t index = 0; index < decoder.GetCount() && !FOBX; ++index)
+      if (decoder.GetSegmentName(index) == "OBX") decoder.RetrieveSegment<IOBX>(index, FOBX);
+  }
+  TRef<IEVN> EVN() override { return nullptr; }
+  TRef<ITXA> TXA() override { return nullptr; }
+  TRef<IMSH> MSH() override { return nullptr; }
+  TRef<IOBX> OBX() override { return FOBX; }
+  std::int32_t OBXIndex() override { return 0; }
+  TRef<IPID> PID() override { return nullptr; }
+  TRef<IPV1> PV1() override { return nullptr; }
+  std::int32_t PV1Count() override { return 0; }
+  std::int32_t OBXCount() override { return FOBX ? 1 : 0; }
+  void SetOBXIndex(std::int32_t) override {}
+
+ private:
+  TRef<IOBX> FOBX;
+};
+
+TEST_F(ORUImageBuilderTest, DocumentThroughItsAccessIsDrawnAsFromItsContainer) {
+  THL7ComboBase combo;
+  combo.LoadFromString(DocumentMessageWithFiles({{"first.pdf", HandMadePDF("Alpha", 2)}}));
+  const TRef<IMESSAGE_MDM> document = MakeRef<TOrubDocumentMDM>(combo);
+  ASSERT_NE(document->OBX(), nullptr);
+
+  TMemoryStream pdf;
+  Builder->BuildPDFStreamMDM(document, pdf, TPDFConformanceProfile::pcpNone,
+                             TScanReportCDAStyleSheet::ssHL7Org);
+  const std::string path = SavedPDF(pdf);
+  EXPECT_EQ(PDFInfoField(path, "Pages"), "3");
+  const std::string text = PDFText(path);
+  ASSERT_NE(text.find("Alpha 2"), std::string::npos) << text;
+  EXPECT_LT(text.find("Report"), text.find("Alpha 1"));
+
+  // A document holding PDFs is no TIFF, whichever way it comes.
+  TMemoryStream tiff;
+  ExpectRaises<Exception>(
+      [&] { Builder->BuildTiffStreamMDM(document, tiff, TScanReportCDAStyleSheet::ssHL7Org); },
+      kMDMWithPDFsToTiff);
+  EXPECT_EQ(tiff.Size(), 0);
+
+  THL7ComboBase plain;
+  plain.LoadFromString(DocumentMessageWithFiles({}));
+  const TRef<IMESSAGE_MDM> plainDocument = MakeRef<TOrubDocumentMDM>(plain);
+  TMemoryStream frames;
+  Builder->BuildTiffStreamMDM(plainDocument, frames, TScanReportCDAStyleSheet::ssHL7Org);
+  EXPECT_GT(frames.Size(), 0);
+  const THTMLBitmap bitmap =
+      Builder->BuildBitMapImageMDM(plainDocument, TScanReportCDAStyleSheet::ssHL7Org);
+  EXPECT_EQ(bitmap.Width, 600);
+  ExpectRaises<Exception>(
+      [&] {
+        Builder->BuildPDFStreamMDM(nullptr, pdf, TPDFConformanceProfile::pcpNone,
+                                   TScanReportCDAStyleSheet::ssHL7Org);
+      },
+      kNullMessageToDisplay);
 }
 
 TEST_F(ORUImageBuilderTest, OrderPDFIsTheRequestForm) {
