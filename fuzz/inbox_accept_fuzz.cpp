@@ -9,8 +9,8 @@
 #include "FuzzSupport.h"
 #include "html/PageTestFramework.h"
 #include "html/ResultsInboxTestSupport.h"
+#include "hl7client/ORMHandler.h"
 #include "html/UORXManager.h"
-#include "support/ComboMessageAccess.h"
 
 using namespace halyard;
 
@@ -18,7 +18,7 @@ namespace {
 
 void StartInboxFramework() {
   StartPageTestFramework();
-  InstallComboORMAccess(true);
+  RegisterORMAccess();
 }
 
 // A header of the kind, or none (the fuzzed text stands alone).

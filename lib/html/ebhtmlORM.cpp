@@ -300,6 +300,10 @@ void TebHTMLGenerationForORM::AddOrderDisplaySegments(const TRef<IHTMLDocumentAd
 // ---------------------------------------------------------------------------------------------
 // The order's groups
 
+TRef<IPID> TebHTMLGenerationForORM::OrderPID() {
+  return FORM && FORM->PIDCount() > 0 ? FORM->PID() : nullptr;
+}
+
 std::int32_t TebHTMLGenerationForORM::GroupCount() {
   return FORM ? FORM->ORCCount() : 0;
 }

@@ -8,6 +8,7 @@
 #include "core/Exception.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IPIDGen.h"
+#include "hl7/model/HL7MsgTran.h"
 #include "hl7/model/HL7RDTIntf.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7client/HL7LoopbackFixture.h"

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "ResultsInboxFixture.h"
+#include "hl7/IOBXGen.h"
+#include "hl7/IORCGen.h"
+#include "hl7/IPIDGen.h"
 #include "support/TestHelpers.h"
 #include "util/UtilExceptions.h"
 
