@@ -7,9 +7,13 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "hl7/HL7DataTypesGen.h"
+#include "hl7/IOBXGen.h"
+#include "hl7/IORCGen.h"
+#include "hl7/IPIDGen.h"
+#include "hl7client/ORMHandler.h"
 #include "html/PageTestFramework.h"
 #include "html/ResultsInboxTestSupport.h"
-#include "hl7client/ORMHandler.h"
 #include "html/UORXManager.h"
 
 using namespace halyard;

@@ -84,11 +84,16 @@ void WalkOrderMessage(TdmORMHandler& orm) {
     orm.SetORCIndex(group);
     WalkOrderGroup(orm);
   }
-  // The two questions put the cursors back, also when they raise.
+  // The two questions put the cursors back, also when they raise. The scanned-order question
+  // never raises: it reads the first group's ORC, and its OBR only when it has one.
   const std::int32_t order = orm.ORCIndex();
   const std::int32_t obx = orm.OBXIndex();
   fuzz::Guarded([&] { orm.HasImage(); });
-  fuzz::Guarded([&] { orm.IsScannedImageOrder(); });
+  try {
+    orm.IsScannedImageOrder();
+  } catch (...) {
+    __builtin_trap();
+  }
   if (orm.ORCIndex() != order || orm.OBXIndex() != obx) __builtin_trap();
 }
 

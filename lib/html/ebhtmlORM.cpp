@@ -14,6 +14,7 @@
 #include "hl7/IOBRGen.h"
 #include "hl7/IOBXGen.h"
 #include "hl7/IORCGen.h"
+#include "hl7/IPIDGen.h"
 #include "hl7/ISTFGen.h"
 #include "hl7/structures/HL7MessageAnalysisORMAccess.h"
 #include "hl7/types/HL7DTDecoder.h"
