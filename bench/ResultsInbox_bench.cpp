@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "core/StrCase.h"
+#include "hl7/IOBXGen.h"
+#include "hl7/IORCGen.h"
+#include "hl7/IPIDGen.h"
 #include "hl7/structures/HL7MessageAnalysisORMAccess.h"
 #include "hl7client/DORXHandler.h"
 #include "hl7client/DREFHandler.h"

@@ -102,7 +102,9 @@ TEST_F(OrderNumbersTest, EachQuerySendsItsFields) {
     EXPECT_EQ(OrderQueryField(sent, "MSH", 9), "MFQ^M01");
     EXPECT_EQ(OrderQueryField(sent, "QRD", 4), c.QRD4);
     EXPECT_EQ(OrderQueryField(sent, "QRD", 7).substr(0, c.QRD7.size()), c.QRD7);
-    if (c.QRD7.empty()) EXPECT_EQ(OrderQueryField(sent, "QRD", 7), "");
+    if (c.QRD7.empty()) {
+      EXPECT_EQ(OrderQueryField(sent, "QRD", 7), "");
+    }
     EXPECT_EQ(OrderQueryField(sent, "QRD", 8), c.QRD8);
     EXPECT_EQ(OrderQueryField(sent, "QRD", 9), c.QRD9);
     EXPECT_EQ(OrderQueryField(sent, "QRD", 10), c.QRD10);

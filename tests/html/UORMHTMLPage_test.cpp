@@ -66,7 +66,9 @@ TEST_F(ORMPageTest, ThePrintingParametersChooseTheStyleAndBarcodesAreEmbedded) {
     EXPECT_EQ(first.Count("/h:html/h:body/h:div[not(@id)]/h:table"), c.barTables);
     const std::string source = first.Text("//h:img[@id='id_QRCode']/@src");
     EXPECT_EQ(source.rfind("data:image/png;base64, ", 0) == 0, c.embedded) << source;
-    if (c.printing) EXPECT_EQ(page.PrintingParams(), c.printing);
+    if (c.printing) {
+      EXPECT_EQ(page.PrintingParams(), c.printing);
+    }
   }
 }
 

@@ -219,8 +219,9 @@ TEST_F(ResultTableTest, ResultListNewestFirstGroupsByTextItemsByDate) {
   const std::string body =
       InboxPID("A", "B", "19700101") + InboxOBR("F1", "GLU^Glucose^L", "20260103") +
       InboxOBR("F2", "FBC^Blood count^L", "20260102") + InboxOBR("F3", "GLU^Glucose^L", "20260101");
-  // The key given back is that of the patient's last order group.
-  EXPECT_EQ(Store.AcceptMessage(InboxORU(body), "ORU", false, false), KeyOf("F3"));
+  // The key given back is that of the patient's last order group (looked up once filed).
+  const std::int32_t key = Store.AcceptMessage(InboxORU(body), "ORU", false, false);
+  EXPECT_EQ(key, KeyOf("F3"));
   EXPECT_EQ(ListTexts(0),
             (std::vector<std::string>{"03.01.2026 : Glucose", "02.01.2026 : Blood count",
                                       "01.01.2026 : Glucose"}));
