@@ -6,7 +6,7 @@
 
 #include "FuzzSupport.h"
 #include "SecurityFuzzSupport.h"
-#include "editing/HL7EditingModel.h"
+#include "editing/HL7EditingModelBase.h"
 #include "hl7/model/HL7MsgTran.h"
 
 using namespace halyard;
@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static bool started = (fuzz::StartSecurityFuzzFramework(), true);
   (void)started;
   FuzzedDataProvider input(data, size);
-  THL7EditingModel model;
+  // The base holds the message and builds the result; the catalogues play no part here.
+  THL7EditingModelBase model;
   if (input.ConsumeBool()) fuzz::Guarded([&] { model.ORUSetupNewMessage(); });
   const int writes = input.ConsumeIntegralInRange<int>(1, 8);
   for (int write = 0; write < writes && input.remaining_bytes() > 0; ++write) {

@@ -141,8 +141,8 @@ TEST_F(OrderSetupTest, AFailureLeavesWhatWasAppended) {
   model.ORM_SetupNewOrder();
   RunningTestFramework().FSecurity = nullptr;
   THL7ComboBase combo;
-  ExpectRaises<Exception>([&] { model.ORM_CreateArchetypedOrder(combo); },
-                          "Nothing to implement Security with");
+  ExpectEditingFailure([&] { model.ORM_CreateArchetypedOrder(combo); },
+                       "Nothing to implement Security with");
   EXPECT_EQ(Names(combo), "MSH PID PV1 ORC OBR");
 }
 

@@ -230,7 +230,7 @@ TEST_F(FieldLinkTest, ProxiesReadAndWriteTheRealModelsFieldsAndHandler) {
   EXPECT_EQ(proxy.ErrorHandler(), handler.get());
   handler.reset();
   EXPECT_EQ(real.ErrorHandler(), nullptr);
-  ExpectRaises<Exception>(
+  ExpectEditingFailure(
       [] {
         THL7EditingModel lone;
         lone.RealModel();

@@ -81,7 +81,7 @@ TEST_F(ModelORXAdapterTest, OneOfEachAndNothingElse) {
   const std::function<void()> notImplemented[] = {
       [&] { oru->GetPD1(); },      [&] { oru->GetDSC(); },      [&] { oru->GetCTI(0); },
       [&] { oru->GetPID_NTE(0); }, [&] { oru->GetOBR_NTE(0); }, [&] { oru->GetOBX_NTE(0); }};
-  for (const auto& call : notImplemented) ExpectRaises<Exception>(call, kNotImplemented);
+  for (const auto& call : notImplemented) ExpectEditingFailure(call, kNotImplemented);
 
   // An index past the observations is taken; reading there raises.
   view->SetOBXIndex(5);
