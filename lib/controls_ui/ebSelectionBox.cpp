@@ -1,0 +1,13 @@
+#include "controls_ui/ebSelectionBox.h"
+
+#include "core/ebFrame.h"
+#include "core/ebStatusIntf.h"
+
+namespace halyard {
+
+void SendSelectionStatusText(const std::string& value) {
+  if (IsFrameworkStopped()) return;
+  Framework()->StatusManager()->SetStatusText(value, kSelectionStatusPanel);
+}
+
+}  // namespace halyard
