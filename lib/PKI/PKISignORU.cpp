@@ -302,10 +302,10 @@ class TPKISigner : public TebInterfacedObject, public virtual IPKISignature {
       }
       if (type == TORCType::orctRXO) {
         TRef<IMESSAGE_RXO> part = message->RXO_Interface();
-        count = part->GetRXO_OBXCount();
+        count = part->RXO_OBXCount();
         return [part](std::int32_t index) {
           part->SetRXO_OBXIndex(index);
-          return part->GetRXO_OBX();
+          return part->RXO_OBX();
         };
       }
       throw Exception(kUnhandledORMType);
@@ -329,14 +329,14 @@ class TPKISigner : public TebInterfacedObject, public virtual IPKISignature {
       AddOBRSigningData(message->OBR_Interface()->OBR(), buffer, FSeparatorChar);
     } else {
       TRef<IMESSAGE_RXO> part = message->RXO_Interface();
-      AddRXOSigningData(part->GetRXO(), buffer, FSignatureType, FSeparatorChar);
-      for (std::int32_t index = 0; index < part->GetRXRCount(); ++index) {
+      AddRXOSigningData(part->RXO(), buffer, FSignatureType, FSeparatorChar);
+      for (std::int32_t index = 0; index < part->RXRCount(); ++index) {
         part->SetRXRIndex(index);
-        AddRXRSigningData(part->GetRXR(), buffer, FSeparatorChar);
+        AddRXRSigningData(part->RXR(), buffer, FSeparatorChar);
       }
-      for (std::int32_t index = 0; index < part->GetRXCCount(); ++index) {
+      for (std::int32_t index = 0; index < part->RXCCount(); ++index) {
         part->SetRXCIndex(index);
-        AddRXCSigningData(part->GetRXC(), buffer, FSeparatorChar);
+        AddRXCSigningData(part->RXC(), buffer, FSeparatorChar);
       }
     }
     TRef<IOBX> header = obxAt(0);
@@ -375,9 +375,9 @@ class TPKISigner : public TebInterfacedObject, public virtual IPKISignature {
           });
       } else if (type == TORCType::orctRXO) {
         TRef<IMESSAGE_RXO> part = orm->RXO_Interface();
-        consider(part->GetRXO_OBXCount(), [&] {
+        consider(part->RXO_OBXCount(), [&] {
           part->SetRXO_OBXIndex(1);
-          return part->GetRXO_OBX();
+          return part->RXO_OBX();
         });
       } else {
         throw Exception(kNewORMTypeUnhandled);

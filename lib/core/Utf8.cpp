@@ -99,6 +99,19 @@ std::size_t Utf8Length(std::string_view text) {
   return count;
 }
 
+std::size_t Utf16Length(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (Byte(text, pos) < 0x80) {
+      ++pos;
+      ++count;
+    } else {
+      count += Utf8DecodeNext(text, pos) > 0xFFFF ? 2 : 1;
+    }
+  }
+  return count;
+}
+
 bool Utf8IsValid(std::string_view text) {
   bool valid = true;
   for (std::size_t pos = 0; pos < text.size();) {

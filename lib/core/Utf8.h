@@ -30,6 +30,10 @@ std::string Utf8Encode(char32_t codePoint);
 
 // Number of code points; each ill-formed sequence counts as one (the U+FFFD it decodes to).
 std::size_t Utf8Length(std::string_view text);
+// Number of UTF-16 code units the text takes: two for a code point above U+FFFF, one for any
+// other (an ill-formed sequence counts as the one U+FFFD it decodes to). Limits that other
+// programs count in UTF-16 characters are measured with it.
+std::size_t Utf16Length(std::string_view text);
 bool Utf8IsValid(std::string_view text);
 // The text with every ill-formed sequence replaced by U+FFFD.
 std::string Utf8Sanitize(std::string_view text);

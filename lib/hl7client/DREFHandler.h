@@ -130,7 +130,7 @@ class TdmREFHandler : public TebInterfacedObject,
   void ProcessMessage(const std::string& hl7Message) override;
   void SetMessageIndex(std::int32_t value) override;
 
-  // ---- IMESSAGE_REF (and the same reads for the result view and the medication order)
+  // ---- IMESSAGE_REF (and the same reads for the result view)
   TRef<IMSH> GetMSH() override;
   std::int32_t AL1Count() override { return CountAt("AL1"); }
   std::int32_t DG1Count() override { return CountAt("DG1"); }
@@ -179,6 +179,19 @@ class TdmREFHandler : public TebInterfacedObject,
   void SetRXCIndex(std::int32_t value) override { FRXCIndex = value; }
   void SetRXO_OBXIndex(std::int32_t value) override { FRXO_OBXIndex = value; }
   void SetRXRIndex(std::int32_t value) override { FRXRIndex = value; }
+
+  // ---- IMESSAGE_RXO: the current drug group, the same reads as the referral's own
+  TRef<IRXO> RXO() override { return GetRXO(); }
+  TRef<IRXR> RXR() override { return GetRXR(); }
+  std::int32_t RXRCount() override { return GetRXRCount(); }
+  std::int32_t RXRIndex() override { return GetRXRIndex(); }
+  TRef<IRXC> RXC() override { return GetRXC(); }
+  std::int32_t RXCCount() override { return GetRXCCount(); }
+  std::int32_t RXCIndex() override { return GetRXCIndex(); }
+  TRef<IOBX> RXO_OBX() override { return GetRXO_OBX(); }
+  std::int32_t RXO_OBXCount() override { return GetRXO_OBXCount(); }
+  std::int32_t RXO_OBXIndex() override { return GetRXO_OBXIndex(); }
+  TRef<IORC> RXO_ORC() override { return GetRXO_ORC(); }
 
   // ---- IMESSAGE_ORX: one patient, and the current history group as its one order
   std::string GetMessageType() override { return FMessageType; }

@@ -99,31 +99,20 @@ class TdmORMHandler : public TebInterfacedObject,
   void SetDG1Index(std::int32_t value) override { FDG1Index.Set(value); }
 
   // ---- IMESSAGE_RXO
-  TRef<IRXO> RXO();
-  TRef<IRXR> RXR();
-  std::int32_t RXRCount();
-  std::int32_t RXRIndex() { return FRXRIndex.Get(); }
+  TRef<IRXO> RXO() override;
+  TRef<IRXR> RXR() override;
+  std::int32_t RXRCount() override;
+  std::int32_t RXRIndex() override { return FRXRIndex.Get(); }
   void SetRXRIndex(std::int32_t value) override { FRXRIndex.Set(value); }
-  TRef<IRXC> RXC();
-  std::int32_t RXCCount();
-  std::int32_t RXCIndex() { return FRXCIndex.Get(); }
+  TRef<IRXC> RXC() override;
+  std::int32_t RXCCount() override;
+  std::int32_t RXCIndex() override { return FRXCIndex.Get(); }
   void SetRXCIndex(std::int32_t value) override { FRXCIndex.Set(value); }
-  TRef<IOBX> RXO_OBX() { return OBX(); }
-  std::int32_t RXO_OBXCount() { return OBXCount(); }
-  std::int32_t RXO_OBXIndex() { return OBXIndex(); }
+  TRef<IOBX> RXO_OBX() override { return OBX(); }
+  std::int32_t RXO_OBXCount() override { return OBXCount(); }
+  std::int32_t RXO_OBXIndex() override { return OBXIndex(); }
   void SetRXO_OBXIndex(std::int32_t value) override { SetOBXIndex(value); }
-  TRef<IORC> RXO_ORC() { return ORC(); }
-  TRef<IRXO> GetRXO() override { return RXO(); }
-  TRef<IRXR> GetRXR() override { return RXR(); }
-  std::int32_t GetRXRCount() override { return RXRCount(); }
-  std::int32_t GetRXRIndex() override { return RXRIndex(); }
-  TRef<IRXC> GetRXC() override { return RXC(); }
-  std::int32_t GetRXCCount() override { return RXCCount(); }
-  std::int32_t GetRXCIndex() override { return RXCIndex(); }
-  TRef<IOBX> GetRXO_OBX() override { return RXO_OBX(); }
-  std::int32_t GetRXO_OBXCount() override { return RXO_OBXCount(); }
-  std::int32_t GetRXO_OBXIndex() override { return RXO_OBXIndex(); }
-  TRef<IORC> GetRXO_ORC() override { return RXO_ORC(); }
+  TRef<IORC> RXO_ORC() override { return ORC(); }
 
   // ---- IDisplayData
   THL7DisplayType DisplayType() override { return THL7DisplayType::dtORM; }

@@ -26,6 +26,10 @@ inline constexpr std::int32_t kHTMLPrintWidth = 872;
 inline constexpr std::int32_t kHTMLPageProportionLong = 3412;
 inline constexpr std::int32_t kHTMLPageProportionShort = 2384;
 
+// The bytes of an image by the name the document uses (an "hl7://" name URL-decoded); false
+// when there is none, and the image stays empty.
+using THTMLImageSource = std::function<bool(const std::string& name, std::string& bytes)>;
+
 struct THTMLPageRect {
   std::int32_t Left = 0;
   std::int32_t Top = 0;
@@ -50,9 +54,8 @@ struct THTMLPageOptions {
   // page's width on every page; empty text for none. The band it takes is as tall as page 1's.
   std::function<std::string(std::int32_t page, std::int32_t pageCount)> Header;
   std::function<std::string(std::int32_t page, std::int32_t pageCount)> Footer;
-  // The bytes of an image by the name the document uses (an "hl7://" name URL-decoded); false
-  // when there is none, and the image stays empty.
-  std::function<bool(const std::string& name, std::string& bytes)> Images;
+  // The document's images; asked while the document and its bands are laid out.
+  THTMLImageSource Images;
 };
 
 // How a document lies on its pages, in document pixels.
@@ -91,6 +94,9 @@ class IHTMLPageRenderer : public virtual IInterface {
   // gives the same pixels on every thread.
   virtual THTMLBitmap RenderAsBitmap(const std::string& html, std::int32_t width,
                                      std::int32_t maxHeight) = 0;
+  // The same with the document's images from `images`.
+  virtual THTMLBitmap RenderAsBitmap(const std::string& html, std::int32_t width,
+                                     std::int32_t maxHeight, const THTMLImageSource& images) = 0;
   // Lays the document out at the print width for print media and cuts it into A4 pages: at
   // table rows, blocks or between lines, never through a word, an image or a float, honouring
   // `page-break-before`, `page-break-after` and `page-break-inside` and the "pagebreak" class.

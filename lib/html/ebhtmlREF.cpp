@@ -81,7 +81,7 @@ const char* REFAlternatingClass(std::int32_t index) { return index % 2 == 0 ? "e
 // ORC-7 of the current medication.
 TRef<IHL7TQ> REFMedicationTiming(const TRef<IMESSAGE_REF>& ref) {
   const TRef<IMESSAGE_RXO> medication = Supports<IMESSAGE_RXO>(ref);
-  const TRef<IORC> orc = medication ? medication->GetRXO_ORC() : nullptr;
+  const TRef<IORC> orc = medication ? medication->RXO_ORC() : nullptr;
   return orc ? orc->getQuantity() : nullptr;
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 // ORC-7 of the order.
 TRef<IHL7TQ> MedicationTiming(const TRef<IMESSAGE_RXO>& medication) {
-  TRef<IORC> orc = medication->GetRXO_ORC();
+  TRef<IORC> orc = medication->RXO_ORC();
   return orc ? orc->getQuantity() : nullptr;
 }
 
@@ -45,9 +45,9 @@ std::string MedicationDose(const TRef<IRXO>& rxo) {
 }
 
 std::string MedicationRoute(const TRef<IMESSAGE_RXO>& medication) {
-  if (medication->GetRXRCount() == 0) return "&nbsp;";
+  if (medication->RXRCount() == 0) return "&nbsp;";
   medication->SetRXRIndex(0);
-  TRef<IRXR> rxr = medication->GetRXR();
+  TRef<IRXR> rxr = medication->RXR();
   return MedicationCoded(rxr ? rxr->getRoute() : nullptr);
 }
 
@@ -86,7 +86,7 @@ void TebRXOhtmlGeneration::RenderCurrentMedicationHeaderFromMHR(TXMLNode* table)
 TRef<IRXO> TebRXOhtmlGeneration::TakeMedication(const TRef<IMESSAGE_RXO>& medication) {
   HALYARD_ASSERT(medication, "Medication row without a medication order");
   FMedication = medication;
-  TRef<IRXO> rxo = medication->GetRXO();
+  TRef<IRXO> rxo = medication->RXO();
   HALYARD_ASSERT(rxo, "Medication order without RXO");
   return rxo;
 }

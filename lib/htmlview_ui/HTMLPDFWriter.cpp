@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "core/Exception.h"
-#include "htmlview_ui/HTMLPageRenderer.h"
 #include "htmlview_ui/HTMLPagination.h"
 
 namespace halyard {
@@ -52,21 +51,12 @@ THTMLPDFPages WriteHTMLPagesAsPDF(THTMLPagedDocument& document, const THTMLPDFOp
     if (!painter.begin(&writer)) throw Exception("Unable to start the PDF document");
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const THTMLEngineDocument& engine = document.Document();
-    const auto& controls = engine.Controls();
     for (std::int32_t page = 0; page < document.PageCount(); ++page) {
       if (page > 0) writer.newPage();
-      const THTMLPageRect slice = document.PageSlice(page);
       painter.save();
       painter.translate(kHTMLPDFPageInset, kHTMLPDFPageInset);
       painter.scale(scale, scale);
-      painter.translate(0, setup.HeaderHeight - slice.Top);
-      const QRect area(0, slice.Top, setup.PageWidth, slice.Height);
-      painter.setClipRect(area);
-      engine.DisplayList().Replay(
-          painter, area, [&controls](QPainter& target, int index, const QRect& box) {
-            PaintHTMLPlainControl(target, controls[static_cast<std::size_t>(index)], box);
-          });
+      document.DrawPage(painter, page);
       painter.restore();
       for (const THTMLPageLink& link : document.PageLinks(page))
         pages.Links.push_back({page, HTMLPDFPoints(link.Box.Left, scale),
@@ -85,6 +75,13 @@ THTMLPDFPages WriteHTMLAsPDF(const std::string& html, const THTMLPageOptions& pa
                              const THTMLPDFOptions& options) {
   THTMLPagedDocument document(html, pageOptions, true);
   return WriteHTMLPagesAsPDF(document, options);
+}
+
+THTMLPDFPages THTMLPDFWriter::WritePagesAsPDF(IHTMLPagedDocument& pages,
+                                              const THTMLPDFOptions& options) {
+  auto* document = dynamic_cast<THTMLPagedDocument*>(&pages);
+  if (document == nullptr) throw Exception("Pages not made by the HTML engine");
+  return WriteHTMLPagesAsPDF(*document, options);
 }
 
 }  // namespace halyard

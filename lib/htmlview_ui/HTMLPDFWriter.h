@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "html/HTMLPDFWriterIntf.h"
 #include "html/HTMLPageRendererIntf.h"
-#include "html/PDFLinkArea.h"
 
 namespace halyard {
 
@@ -20,28 +20,23 @@ inline constexpr int kHTMLPDFPageWidth = 2480;
 inline constexpr int kHTMLPDFPageHeight = 3508;
 inline constexpr int kHTMLPDFPageInset = 150;
 
-struct THTMLPDFOptions {
-  std::string Title = "Generated document";
-  std::string Creator = "Quandrel";
-  bool PDFA1b = false;
-};
-
-// The PDF and every link of its pages, in page order.
-struct THTMLPDFPages {
-  std::string Pdf;
-  std::vector<TPDFLinkArea> Links;
-};
-
 // The scale of a page `pageWidth` × `pageHeight` document pixels on a PDF page.
 double HTMLPDFPageScale(int pageWidth, int pageHeight);
 
-// The document's pages as one PDF: A4, portrait (wide pages are scaled onto it), Flate-compressed
-// streams, PDF/A-1b when asked.
+// The document's pages as one PDF, each with its header and footer: A4, portrait (wide pages
+// are scaled onto it), Flate-compressed streams, PDF/A-1b when asked.
 THTMLPDFPages WriteHTMLPagesAsPDF(THTMLPagedDocument& document,
                                   const THTMLPDFOptions& options = {});
 
 // The HTML paginated with `pageOptions` and written as PDF.
 THTMLPDFPages WriteHTMLAsPDF(const std::string& html, const THTMLPageOptions& pageOptions,
                              const THTMLPDFOptions& options = {});
+
+// The writer installed for the layers below (RegisterHTMLView).
+class THTMLPDFWriter : public TebInterfacedObject, public virtual IHTMLPDFWriter {
+ public:
+  THTMLPDFPages WritePagesAsPDF(IHTMLPagedDocument& pages,
+                                const THTMLPDFOptions& options) override;
+};
 
 }  // namespace halyard

@@ -61,8 +61,10 @@ THTMLBitmap HTMLBitmapFromImage(const QImage& image) {
   return bitmap;
 }
 
-QImage RenderHTMLToImage(const std::string& html, std::int32_t width, std::int32_t maxHeight) {
+QImage RenderHTMLToImage(const std::string& html, std::int32_t width, std::int32_t maxHeight,
+                         const THTMLImageSource& images) {
   THTMLEngineDocument document(THTMLMedia::Print);
+  document.SetImageProvider(HTMLImageProviderFor(images));
   document.Load(html);
   document.Layout(width);
   document.Record();
@@ -86,6 +88,12 @@ QImage RenderHTMLToImage(const std::string& html, std::int32_t width, std::int32
 THTMLBitmap THTMLPageRenderer::RenderAsBitmap(const std::string& html, std::int32_t width,
                                               std::int32_t maxHeight) {
   return HTMLBitmapFromImage(RenderHTMLToImage(html, width, maxHeight));
+}
+
+THTMLBitmap THTMLPageRenderer::RenderAsBitmap(const std::string& html, std::int32_t width,
+                                              std::int32_t maxHeight,
+                                              const THTMLImageSource& images) {
+  return HTMLBitmapFromImage(RenderHTMLToImage(html, width, maxHeight, images));
 }
 
 TRef<IHTMLPagedDocument> THTMLPageRenderer::Paginate(const std::string& html,

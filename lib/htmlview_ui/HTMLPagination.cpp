@@ -48,21 +48,12 @@ int PagedCutAtOrAbove(const std::vector<TPagedInterval>& merged, int limit) {
   return holding.Bottom > limit ? holding.Top : limit;
 }
 
-THTMLEngineDocument::TImageProvider PagedImageProvider(const THTMLPageOptions& options) {
-  if (!options.Images) return {};
-  return [images = options.Images](const std::string& name) -> std::optional<QByteArray> {
-    std::string bytes;
-    if (!images(name, bytes)) return std::nullopt;
-    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  };
-}
-
 // A header or footer: a small print document at the page's width.
 std::unique_ptr<THTMLEngineDocument> PagedBand(const THTMLPageOptions& options,
                                                const std::string& html, int width) {
   if (html.empty()) return nullptr;
   auto band = std::make_unique<THTMLEngineDocument>(THTMLMedia::Print);
-  band->SetImageProvider(PagedImageProvider(options));
+  band->SetImageProvider(HTMLImageProviderFor(options.Images));
   band->Load(html);
   band->Layout(width);
   return band;
@@ -169,6 +160,15 @@ std::string PagedFreeTextBreakable(const std::string& html) {
 
 }  // namespace
 
+THTMLEngineDocument::TImageProvider HTMLImageProviderFor(const THTMLImageSource& images) {
+  if (!images) return {};
+  return [images](const std::string& name) -> std::optional<QByteArray> {
+    std::string bytes;
+    if (!images(name, bytes)) return std::nullopt;
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  };
+}
+
 THTMLPageSetup HTMLPageSetupFor(int documentWidth, int documentHeight, bool singlePage) {
   THTMLPageSetup setup;
   setup.DocumentWidth = std::max(documentWidth, kHTMLPrintWidth);
@@ -241,7 +241,7 @@ std::vector<int> HTMLPageCuts(const std::vector<THTMLBreakBox>& boxes, int docum
 THTMLPagedDocument::THTMLPagedDocument(const std::string& html, const THTMLPageOptions& options,
                                        bool record)
     : FDocument(std::make_unique<THTMLEngineDocument>(THTMLMedia::Print)), FOptions(options) {
-  FDocument->SetImageProvider(PagedImageProvider(options));
+  FDocument->SetImageProvider(HTMLImageProviderFor(options.Images));
   FDocument->Load(html);
   FDocument->Layout(kHTMLPrintWidth);
   // Free text held on one line by non-breaking spaces would make every page tiny.
@@ -300,7 +300,6 @@ std::vector<THTMLPageLink> THTMLPagedDocument::PageLinks(std::int32_t page) cons
 }
 
 THTMLBitmap THTMLPagedDocument::RenderPage(std::int32_t page, std::int32_t width) {
-  const THTMLPageRect slice = PageSlice(page);
   if (page < 0 || page >= PageCount() || width <= 0 || FSetup.PageWidth <= 0) return {};
   const double scale = static_cast<double>(width) / FSetup.PageWidth;
   const auto height = static_cast<int>(std::lround(FSetup.PageHeight * scale));
@@ -312,6 +311,15 @@ THTMLBitmap THTMLPagedDocument::RenderPage(std::int32_t page, std::int32_t width
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
   painter.scale(scale, scale);
+  DrawPage(painter, page);
+  painter.end();
+  return HTMLBitmapFromImage(image);
+}
+
+void THTMLPagedDocument::DrawPage(QPainter& painter, std::int32_t page) const {
+  if (page < 0 || page >= PageCount()) return;
+  const THTMLPageRect slice = PageSlice(page);
+  painter.save();
   PagedDrawBand(painter, FOptions, FOptions.Header, page + 1, PageCount(), 0, FSetup.PageWidth,
                 FSetup.HeaderHeight);
   painter.save();
@@ -322,8 +330,7 @@ THTMLBitmap THTMLPagedDocument::RenderPage(std::int32_t page, std::int32_t width
   painter.restore();
   PagedDrawBand(painter, FOptions, FOptions.Footer, page + 1, PageCount(),
                 FSetup.PageHeight - FSetup.FooterHeight, FSetup.PageWidth, FSetup.FooterHeight);
-  painter.end();
-  return HTMLBitmapFromImage(image);
+  painter.restore();
 }
 
 }  // namespace halyard

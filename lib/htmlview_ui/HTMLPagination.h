@@ -10,7 +10,12 @@
 #include "html/HTMLPageRendererIntf.h"
 #include "htmlview_ui/HTMLEngine.h"
 
+class QPainter;
+
 namespace halyard {
+
+// The engine's image provider over a source of image bytes (none without one).
+THTMLEngineDocument::TImageProvider HTMLImageProviderFor(const THTMLImageSource& images);
 
 // Orientation, print scale and page size for a document laid out at the print width; the header
 // and footer heights are left at 0 for the caller, whose bands take their share of the page.
@@ -36,6 +41,9 @@ class THTMLPagedDocument : public TebInterfacedObject, public virtual IHTMLPaged
   THTMLPageRect PageSlice(std::int32_t page) const override;
   std::vector<THTMLPageLink> PageLinks(std::int32_t page) const override;
   THTMLBitmap RenderPage(std::int32_t page, std::int32_t width) override;
+  // Page `page` (from 0) drawn in page pixels from the painter's origin: its header, its slice
+  // of the recording clipped to it, its footer. The painter's state is kept.
+  void DrawPage(QPainter& painter, std::int32_t page) const;
 
   const THTMLEngineDocument& Document() const { return *FDocument; }
 

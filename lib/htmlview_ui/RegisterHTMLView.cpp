@@ -1,8 +1,10 @@
 // Registration of the HTML engine's services with the layers below.
 #include "htmlview_ui/RegisterHTMLView.h"
 
+#include "html/HTMLPDFWriterIntf.h"
 #include "html/HTMLPageRendererIntf.h"
 #include "html/ebhtmlOBXCD.h"
+#include "htmlview_ui/HTMLPDFWriter.h"
 #include "htmlview_ui/HTMLPageRenderer.h"
 #include "htmlview_ui/SeriesGrapher.h"
 
@@ -10,11 +12,13 @@ namespace halyard {
 
 void RegisterHTMLView() {
   SetHTMLPageRenderer(MakeRef<THTMLPageRenderer>());
+  SetHTMLPDFWriter(MakeRef<THTMLPDFWriter>());
   SetSeriesGrapherFactory([] { return TRef<ISeriesGrapher>(MakeRef<TSeriesGrapher>()); });
 }
 
 void UnregisterHTMLView() {
   SetHTMLPageRenderer(nullptr);
+  SetHTMLPDFWriter(nullptr);
   SetSeriesGrapherFactory(nullptr);
 }
 

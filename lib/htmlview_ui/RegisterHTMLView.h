@@ -3,9 +3,10 @@
 
 namespace halyard {
 
-// Installs the page renderer and the series grapher; safe to call more than once.
+// Installs the page renderer, the PDF page writer and the series grapher; safe to call more
+// than once.
 void RegisterHTMLView();
-// Takes both out again.
+// Takes them out again.
 void UnregisterHTMLView();
 
 }  // namespace halyard

@@ -139,25 +139,11 @@ TRef<IMESSAGE_REF> ReferralOfCombo(THL7ComboBase& combo) {
   return CreateREFAccess(combo.AsString())->GetREF();
 }
 
-// The CDA package of a document message (its first ED OBX) rendered with the configured style
-// sheet; the package's images and PDFs go into `images`.
+// The CDA package of a document message rendered with the configured style sheet.
 std::string RenderMDMDocument(THL7ComboBase& combo, const TRef<IBrannockProcessConfig>& config,
                               TStringList& images) {
   if (!config) throw EAssertionFailed("Assertion failure");
-  THL7MsgTranslator& decoder = combo.HL7Decoder();
-  TRef<IOBX> document;
-  for (std::int32_t index = 0; index < decoder.GetCount() && !document; ++index) {
-    TRef<IOBX> obx;
-    if (decoder.GetSegmentName(index) == "OBX" && decoder.RetrieveSegment<IOBX>(index, obx) &&
-        obx && SameText(obx->GetValue_Type(), "ED"))
-      document = obx;
-  }
-  TCDAPackageFiles attachments;
-  const std::string html = CDAPackageOBXToHTML(
-      document, attachments, config->ScanReportsConfig()->GetCDAStyleSheet());
-  for (TCDAPackageFile& file : attachments)
-    images.AddObject(file.Name, static_cast<TStream*>(file.Content.release()));
-  return html;
+  return RenderDocumentOfCombo(combo, config->ScanReportsConfig()->GetCDAStyleSheet(), images);
 }
 
 // A document message rendered and handed to `write`, its list freed afterwards; false for a
@@ -197,39 +183,13 @@ void RewriteDocumentPanels(std::string& html, const std::string& name,
 std::string THL7HTMLBuilder::RenderResult(const TRef<IMESSAGE_ORX>& message, TStringList& images,
                                           std::int32_t activeOBXPosition,
                                           std::int32_t obrToRender) {
-  TdmHTMLORXReportAdapter adapter;
-  adapter.SetORX(message);
-  if (obrToRender != -1) message->SetOBRIndex(obrToRender);
-  if (activeOBXPosition >= 0) {
-    const TRef<IHTMLDisplayParams> params = adapter.GetDisplayParams();
-    const TRef<IDisplaySegmentTypeListContainer> container =
-        params->GetDisplaySegmentTypeListContainer();
-    container->Clear();
-    BuildDisplaySegmentTypes(Supports<IOBXSequence>(message), params, 0);
-    SelectDisplaySegmentType(container, activeOBXPosition);
-    container->SetRequiresBuilding(false);
-  }
-  return adapter.RenderHTML(&images, TMediaType::mtPrinter, true, false, false, std::string());
+  return RenderResultReport(message, images, {activeOBXPosition, obrToRender});
 }
 
 std::string THL7HTMLBuilder::RenderReferral(const TRef<IMESSAGE_REF>& message,
                                             TStringList& images, std::int32_t activeOBXPosition,
                                             std::int32_t obrToRender) {
-  TdmHTMLREFReportAdapter adapter;
-  const TRef<IHTMLDisplayParams> params = adapter.GetDisplayParams();
-  params->SetREFOBRToRender(obrToRender);
-  if (activeOBXPosition >= 0) {
-    const TRef<IDisplaySegmentTypeListContainer> container =
-        params->GetDisplaySegmentTypeListContainer();
-    container->Clear();
-    for (std::int32_t history = 0; history < message->HistoryCount(); ++history) {
-      message->SetHistoryIndex(history);
-      BuildDisplaySegmentTypes(Supports<IOBXSequence>(message), params, history);
-    }
-    SelectDisplaySegmentType(container, activeOBXPosition);
-    container->SetRequiresBuilding(false);
-  }
-  return adapter.RenderHTML(message, &images, TMediaType::mtPrinter, true);
+  return RenderReferralReport(message, images, {activeOBXPosition, obrToRender});
 }
 
 void THL7HTMLBuilder::BuildHTMLStream(const TRef<IMESSAGE_ORX>& message, TStream& stream,

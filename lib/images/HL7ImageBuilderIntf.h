@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/ConfigEnumsGen.h"
@@ -19,6 +20,29 @@ class IMESSAGE_ORX;
 class IMESSAGE_REF;
 class THL7ComboBase;
 class TStream;
+
+// A4 pages of a drawn document with the links drawn on each page, filled by the page operations
+// and read by the TIFF and PDF writers. Empty until filled.
+class TLinkMetafilePrinter {
+ public:
+  virtual ~TLinkMetafilePrinter() = default;
+
+  void SetPages(TRef<IHTMLPagedDocument> pages) { FPages = std::move(pages); }
+  const TRef<IHTMLPagedDocument>& Pages() const { return FPages; }
+  std::int32_t PageCount() const { return FPages ? FPages->PageCount() : 0; }
+  // The last page's index; -1 when empty.
+  std::int32_t LastAvailablePage() const { return PageCount() - 1; }
+  bool Portrait() const { return !FPages || !FPages->Setup().Landscape; }
+  std::vector<THTMLPageLink> Links(std::int32_t page) const {
+    return FPages ? FPages->PageLinks(page) : std::vector<THTMLPageLink>{};
+  }
+
+ private:
+  TRef<IHTMLPagedDocument> FPages;
+};
+
+// The A4 printer the operations make for themselves.
+class TMetafilePrinterA4 : public TLinkMetafilePrinter {};
 
 // Drawings come from the installed page renderer (IHTMLPageRenderer); streams are written at
 // their position. `obrToRender` -1 keeps the message's order group, 0 or more selects one;
@@ -58,6 +82,13 @@ class IORUMessageImage : public virtual IInterface {
   virtual void BuildTiffStream(THL7ComboBase& combo, TStream& stream, std::int32_t maxImageSize,
                                TScanReportCDAStyleSheet styleSheet,
                                std::int32_t obrToRender) = 0;
+  // Pages of a document, of an order's request form; the printer's pages as an A4 PDF.
+  virtual void BuildMetafilePagedPrinterForHTML(const std::string& html,
+                                                TLinkMetafilePrinter& printer) = 0;
+  virtual void BuildMetafilePagedPrinterORM(const TRef<IMESSAGE_ORM>& order,
+                                            TMetafilePrinterA4& printer) = 0;
+  virtual void PDFGeneration(const TLinkMetafilePrinter& printer, TStream& stream,
+                             TPDFConformanceProfile profile) = 0;
   // An RTF document as a PDF file `pdfName`.
   virtual void RTF2PDF(const std::string& rtfData, const std::string& pdfName,
                        TPDFConformanceProfile profile) = 0;

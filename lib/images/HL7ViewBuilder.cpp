@@ -8,7 +8,14 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/IMSHGen.h"
+#include "hl7/IOBXGen.h"
+#include "hl7/structures/HL7MessageAnalysisORXAccess.h"
+#include "hl7/structures/HL7MessageAnalysisREFAccess.h"
+#include "html/HL7CDAToHTML.h"
 #include "html/UDisplayImages.h"
+#include "html/UDisplaySegmentTypes.h"
+#include "html/ebHTMLORXAdapter.h"
+#include "html/ebHTMLREFAdapter.h"
 #include "images/HL7ImageList.h"
 
 namespace halyard {
@@ -22,7 +29,68 @@ int ViewBuilderHexValue(char c) {
   return -1;
 }
 
+void ApplyReportRenderChoice(const TRef<IHTMLDisplayParams>& params,
+                             const TReportRenderChoice& choice) {
+  params->SetShowRPLinkAsText(choice.ShowRPLinkAsText);
+  params->SetForPDFOutput(choice.ForPDFOutput);
+}
+
 }  // namespace
+
+std::string RenderResultReport(const TRef<IMESSAGE_ORX>& message, TStringList& images,
+                               const TReportRenderChoice& choice) {
+  TdmHTMLORXReportAdapter adapter;
+  adapter.SetORX(message);
+  if (choice.OBRToRender != -1) message->SetOBRIndex(choice.OBRToRender);
+  const TRef<IHTMLDisplayParams> params = adapter.GetDisplayParams();
+  ApplyReportRenderChoice(params, choice);
+  if (choice.ActiveOBXPosition >= 0) {
+    const TRef<IDisplaySegmentTypeListContainer> container =
+        params->GetDisplaySegmentTypeListContainer();
+    container->Clear();
+    BuildDisplaySegmentTypes(Supports<IOBXSequence>(message), params, 0);
+    SelectDisplaySegmentType(container, choice.ActiveOBXPosition);
+    container->SetRequiresBuilding(false);
+  }
+  return adapter.RenderHTML(&images, TMediaType::mtPrinter, true, false, false, std::string());
+}
+
+std::string RenderReferralReport(const TRef<IMESSAGE_REF>& message, TStringList& images,
+                                 const TReportRenderChoice& choice) {
+  TdmHTMLREFReportAdapter adapter;
+  const TRef<IHTMLDisplayParams> params = adapter.GetDisplayParams();
+  params->SetREFOBRToRender(choice.OBRToRender);
+  ApplyReportRenderChoice(params, choice);
+  if (choice.ActiveOBXPosition >= 0) {
+    const TRef<IDisplaySegmentTypeListContainer> container =
+        params->GetDisplaySegmentTypeListContainer();
+    container->Clear();
+    for (std::int32_t history = 0; history < message->HistoryCount(); ++history) {
+      message->SetHistoryIndex(history);
+      BuildDisplaySegmentTypes(Supports<IOBXSequence>(message), params, history);
+    }
+    SelectDisplaySegmentType(container, choice.ActiveOBXPosition);
+    container->SetRequiresBuilding(false);
+  }
+  return adapter.RenderHTML(message, &images, TMediaType::mtPrinter, true);
+}
+
+std::string RenderDocumentOfCombo(THL7ComboBase& combo, TScanReportCDAStyleSheet styleSheet,
+                                  TStringList& images) {
+  THL7MsgTranslator& decoder = combo.HL7Decoder();
+  TRef<IOBX> document;
+  for (std::int32_t index = 0; index < decoder.GetCount() && !document; ++index) {
+    TRef<IOBX> obx;
+    if (decoder.GetSegmentName(index) == "OBX" && decoder.RetrieveSegment<IOBX>(index, obx) &&
+        obx && SameText(obx->GetValue_Type(), "ED"))
+      document = obx;
+  }
+  TCDAPackageFiles attachments;
+  const std::string html = CDAPackageOBXToHTML(document, attachments, styleSheet);
+  for (TCDAPackageFile& file : attachments)
+    images.AddObject(file.Name, static_cast<TStream*>(file.Content.release()));
+  return html;
+}
 
 std::string DecodeURLText(const std::string& text) {
   std::string decoded;

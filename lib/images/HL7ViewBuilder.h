@@ -8,10 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "config/ConfigEnumsGen.h"
 #include "core/ebInterface.h"
 
 namespace halyard {
 
+class IMESSAGE_ORX;
+class IMESSAGE_REF;
 class IScanReportsConfig;
 class TStandaloneImagecache;
 class THL7ComboBase;
@@ -77,6 +80,28 @@ class TImageListGuard {
  private:
   TStringList& FImages;
 };
+
+// How a report is rendered for the printer: `ActiveOBXPosition` 0 or more builds the display
+// entries (of every history group, for a referral) and chooses that OBX's; `OBRToRender` -1
+// keeps the result's order group (every history group of a referral), 0 or more selects one.
+struct TReportRenderChoice {
+  std::int32_t ActiveOBXPosition = -1;
+  std::int32_t OBRToRender = -1;
+  bool ShowRPLinkAsText = false;
+  bool ForPDFOutput = false;
+};
+
+// The result page for the printer with headers, through a report adapter of its own; its
+// pictures and documents go into `images`.
+std::string RenderResultReport(const TRef<IMESSAGE_ORX>& message, TStringList& images,
+                               const TReportRenderChoice& choice);
+// The referral page for the printer with headers, through a referral adapter of its own.
+std::string RenderReferralReport(const TRef<IMESSAGE_REF>& message, TStringList& images,
+                                 const TReportRenderChoice& choice);
+// The CDA package of the container's document message (its first ED OBX) rendered with
+// `styleSheet`; the package's images and PDFs go into `images`.
+std::string RenderDocumentOfCombo(THL7ComboBase& combo, TScanReportCDAStyleSheet styleSheet,
+                                  TStringList& images);
 
 // "%XX" escapes decoded and "+" read as a blank; a "%" without two hex digits stays as it is.
 std::string DecodeURLText(const std::string& text);

@@ -172,18 +172,6 @@ void WriteTiffFrames(std::int32_t pageCount, const TTiffPageSource& pages, TStre
 
 std::string ResultImageDescription(const TRef<IMESSAGE_ORX>& message, TImageServiceSource source) {
   if (!message) return {};
-  std::string family;
-  std::string given;
-  std::string birth;
-  if (const TRef<IPID> pid = message->GetPID()) {
-    if (pid->GetPatient_Name_Count() > 0)
-      if (const TRef<IHL7XPN> name = pid->GetPatient_Name(0)) {
-        family = name->GetFamilyName();
-        given = name->GetGivenName();
-      }
-    if (!pid->GetDate_Of_Birth().empty())
-      birth = FormatHL7Date(pid->GetDate_Of_Birth(), "d?m?yyyy");
-  }
   std::string service;
   if (source == TImageServiceSource::OBR) {
     if (message->GetOBRCount() > 0)
@@ -193,7 +181,23 @@ std::string ResultImageDescription(const TRef<IMESSAGE_ORX>& message, TImageServ
     if (const TRef<IOBX> obx = message->GetOBX())
       if (const TRef<IHL7CE> code = obx->GetObservation_Identifier()) service = code->GetText();
   }
-  const TRef<IMSH> msh = message->GetMSH();
+  return ResultImageDescription(message->GetMSH(), message->GetPID(), service);
+}
+
+std::string ResultImageDescription(const TRef<IMSH>& msh, const TRef<IPID>& pid,
+                                   const std::string& service) {
+  std::string family;
+  std::string given;
+  std::string birth;
+  if (pid) {
+    if (pid->GetPatient_Name_Count() > 0)
+      if (const TRef<IHL7XPN> name = pid->GetPatient_Name(0)) {
+        family = name->GetFamilyName();
+        given = name->GetGivenName();
+      }
+    if (!pid->GetDate_Of_Birth().empty())
+      birth = FormatHL7Date(pid->GetDate_Of_Birth(), "d?m?yyyy");
+  }
   return (msh ? msh->GetMessage_Control_ID() : std::string()) + "=" + family + ", " + given + " " +
          birth + " - " + service;
 }

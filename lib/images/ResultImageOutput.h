@@ -14,6 +14,8 @@
 namespace halyard {
 
 class IMESSAGE_ORX;
+class IMSH;
+class IPID;
 class TStream;
 
 // Where the service text of a picture's description comes from: the current OBR's OBR-4 (results
@@ -24,6 +26,9 @@ enum class TImageServiceSource { OBR, OBX };
 // date of birth " - " service text; the names from the first PID-5, the date of birth PID-7 as
 // "d?m?yyyy" (empty when there is none), the service text component 2 of the field named.
 std::string ResultImageDescription(const TRef<IMESSAGE_ORX>& message, TImageServiceSource source);
+// The same text from the segments themselves (either may be null) and the service text.
+std::string ResultImageDescription(const TRef<IMSH>& msh, const TRef<IPID>& pid,
+                                   const std::string& service);
 
 // A drawn picture as the renderer hands it out: `Width` × `Height` pixels, each 0xAARRGGBB, row
 // after row from the top. Not owned.

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "Halyard/FHalyardMain.h"
+#include "PKI/PKIGlobal.h"
 #include "core/ebFrame.h"
 #include "core/ebStatusIntf.h"
 #include "logging/ebStatusManager.h"
@@ -35,6 +36,9 @@ const char kPastedLetter[] =
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override { EnsureApplication(); }
+  // The window reads the PKI configuration, which keeps this test's framework alive until the
+  // PKI globals are released; the next test could not start its own framework otherwise.
+  void TearDown() override { ReleasePKIGlobals(); }
   TMainWindowHost Host(bool trayAvailable) {
     TMainWindowHost host;
     host.TrayAvailable = trayAvailable;

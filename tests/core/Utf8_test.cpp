@@ -108,6 +108,24 @@ TEST(Utf8, TruncatesByCodePoints) {
   EXPECT_EQ(Utf8Length(mixed), 5u);
 }
 
+TEST(Utf8, CountsUTF16CodeUnits) {
+  struct Case {
+    std::string Text;
+    std::size_t Expected;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"abc", 3},
+      {"a\xC3\xA9\xE2\x82\xAC", 3},      // two- and three-byte sequences: one unit each
+      {"\xF0\x9F\x98\x80z", 3},           // above U+FFFF: a surrogate pair
+      {"\x80\xC3", 2},                     // ill-formed bytes: one U+FFFD each
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    EXPECT_EQ(Utf16Length(c.Text), c.Expected);
+  }
+}
+
 TEST(Utf8, TruncatesByBytesWithoutSplittingASequence) {
   struct Case {
     std::string Text;

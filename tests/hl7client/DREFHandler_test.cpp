@@ -105,18 +105,18 @@ TEST_F(DREFHandlerTest, MedicationGroupsReadThroughTheDrugCursor) {
   TRef<IMESSAGE_RXO> rxo = Supports<IMESSAGE_RXO>(access);
   ASSERT_TRUE(rxo);
   ref->SetMedicationIndex(1);
-  EXPECT_EQ(rxo->GetRXRCount(), 2);
-  EXPECT_EQ(rxo->GetRXCCount(), 1);
+  EXPECT_EQ(rxo->RXRCount(), 2);
+  EXPECT_EQ(rxo->RXCCount(), 1);
   rxo->SetRXRIndex(1);
   rxo->SetRXCIndex(0);
-  EXPECT_EQ(rxo->GetRXR()->getRoute()->GetIdentifier(), "SL");
-  EXPECT_EQ(rxo->GetRXC()->getComponent_Code()->GetIdentifier(), "ING");
-  EXPECT_EQ(rxo->GetRXO_ORC()->getPlacer_Order_Number()->GetEntityIdentifier(), "RX2");
-  EXPECT_EQ(rxo->GetRXO_OBXCount(), 1);
-  EXPECT_EQ(Identifier(rxo->GetRXO_OBX()), "DOSE");
+  EXPECT_EQ(rxo->RXR()->getRoute()->GetIdentifier(), "SL");
+  EXPECT_EQ(rxo->RXC()->getComponent_Code()->GetIdentifier(), "ING");
+  EXPECT_EQ(rxo->RXO_ORC()->getPlacer_Order_Number()->GetEntityIdentifier(), "RX2");
+  EXPECT_EQ(rxo->RXO_OBXCount(), 1);
+  EXPECT_EQ(Identifier(rxo->RXO_OBX()), "DOSE");
   rxo->SetRXO_OBXIndex(1);
-  ExpectRaises<EHL7ParameterError>([&] { rxo->GetRXO_OBX(); }, "InvalidOBX Index");
-  ExpectRaises<EHL7ParameterError>([&] { rxo->SetRXCIndex(1), rxo->GetRXC(); },
+  ExpectRaises<EHL7ParameterError>([&] { rxo->RXO_OBX(); }, "InvalidOBX Index");
+  ExpectRaises<EHL7ParameterError>([&] { rxo->SetRXCIndex(1), rxo->RXC(); },
                                    "Invalid RXC Index");
 }
 

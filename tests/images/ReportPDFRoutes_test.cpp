@@ -2,11 +2,11 @@
 // link areas, and the RTF route with the RTF layer registered as the program registers it.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <string>
 
 #include "core/Streams.h"
 #include "htmlview_ui/HTMLPDFWriter.h"
+#include "images/ImagesQtApplication.h"
 #include "images/PDFReadBack.h"
 #include "images/ResultPDFOutput.h"
 #include "rtf_ui/RTFLayout.h"
@@ -15,22 +15,8 @@
 using namespace halyard;
 using namespace halyard::testing;
 
-namespace {
-
-// The RTF layer lays text out with Qt's fonts: one application object for the process.
-void EnsureRTFApplication() {
-  if (QCoreApplication::instance()) return;
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "images_tests";
-  static char* argv[] = {name, nullptr};
-  new QGuiApplication(argc, argv);
-}
-
-}  // namespace
-
 TEST(ReportPDFRoutes, EnginePagesFinishedWithTheirHttpsLinkAreas) {
-  EnsureRTFApplication();
+  EnsureImagesQtApplication();
   std::string html =
       "<html><body><p><a href='https://lab.example/a'>first</a> "
       "<a href='http://lab.example/plain'>plain</a></p>";
@@ -51,7 +37,7 @@ TEST(ReportPDFRoutes, EnginePagesFinishedWithTheirHttpsLinkAreas) {
 }
 
 TEST(ReportPDFRoutes, TheRTFLayersEngineConvertsOnceRegistered) {
-  EnsureRTFApplication();
+  EnsureImagesQtApplication();
   RegisterRTFUI();
   SetRTFToPDF(nullptr);
   ASSERT_TRUE(RTFToPDF());

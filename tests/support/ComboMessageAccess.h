@@ -83,19 +83,19 @@ class TComboORM : public TebInterfacedObject, public virtual IMESSAGE_ORM {
     TRef<IDG1> DG1() override { return FOrder.DG1.at(static_cast<std::size_t>(FDG1)); }
     std::int32_t DG1Index() override { return FDG1; }
     void SetDG1Index(std::int32_t index) override { FDG1 = index; }
-    TRef<IRXO> GetRXO() override { return FOrder.RXO; }
-    TRef<IRXR> GetRXR() override { return FOrder.RXR.at(static_cast<std::size_t>(FRXR)); }
-    std::int32_t GetRXRCount() override { return static_cast<std::int32_t>(FOrder.RXR.size()); }
-    std::int32_t GetRXRIndex() override { return FRXR; }
+    TRef<IRXO> RXO() override { return FOrder.RXO; }
+    TRef<IRXR> RXR() override { return FOrder.RXR.at(static_cast<std::size_t>(FRXR)); }
+    std::int32_t RXRCount() override { return static_cast<std::int32_t>(FOrder.RXR.size()); }
+    std::int32_t RXRIndex() override { return FRXR; }
     void SetRXRIndex(std::int32_t index) override { FRXR = index; }
-    TRef<IRXC> GetRXC() override { return FOrder.RXC.at(static_cast<std::size_t>(FRXC)); }
-    std::int32_t GetRXCCount() override { return static_cast<std::int32_t>(FOrder.RXC.size()); }
-    std::int32_t GetRXCIndex() override { return FRXC; }
+    TRef<IRXC> RXC() override { return FOrder.RXC.at(static_cast<std::size_t>(FRXC)); }
+    std::int32_t RXCCount() override { return static_cast<std::int32_t>(FOrder.RXC.size()); }
+    std::int32_t RXCIndex() override { return FRXC; }
     void SetRXCIndex(std::int32_t index) override { FRXC = index; }
-    TRef<IOBX> GetRXO_OBX() override { return OBX(); }
-    std::int32_t GetRXO_OBXCount() override { return OBXCount(); }
-    std::int32_t GetRXO_OBXIndex() override { return FOBX; }
-    TRef<IORC> GetRXO_ORC() override { return FOrder.ORC; }
+    TRef<IOBX> RXO_OBX() override { return OBX(); }
+    std::int32_t RXO_OBXCount() override { return OBXCount(); }
+    std::int32_t RXO_OBXIndex() override { return FOBX; }
+    TRef<IORC> RXO_ORC() override { return FOrder.ORC; }
     void SetRXO_OBXIndex(std::int32_t index) override { FOBX = index; }
 
    private:

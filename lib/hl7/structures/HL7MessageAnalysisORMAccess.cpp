@@ -62,11 +62,11 @@ bool HasORMImageOBX(IMESSAGE_OBR& part) {
 }
 
 bool HasORMImageOBX(IMESSAGE_RXO& part) {
-  const std::int32_t selected = part.GetRXO_OBXIndex();
+  const std::int32_t selected = part.RXO_OBXIndex();
   bool found = false;
-  for (std::int32_t index = 0; index < part.GetRXO_OBXCount() && !found; ++index) {
+  for (std::int32_t index = 0; index < part.RXO_OBXCount() && !found; ++index) {
     part.SetRXO_OBXIndex(index);
-    found = IsORMImageOBX(part.GetRXO_OBX());
+    found = IsORMImageOBX(part.RXO_OBX());
   }
   part.SetRXO_OBXIndex(selected);
   return found;

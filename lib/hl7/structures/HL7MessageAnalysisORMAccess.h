@@ -48,19 +48,19 @@ class IMESSAGE_OBR : public virtual IInterface {
 // a time.
 class IMESSAGE_RXO : public virtual IInterface {
  public:
-  virtual TRef<IRXO> GetRXO() = 0;
-  virtual TRef<IRXR> GetRXR() = 0;
-  virtual std::int32_t GetRXRCount() = 0;
-  virtual std::int32_t GetRXRIndex() = 0;
+  virtual TRef<IRXO> RXO() = 0;
+  virtual TRef<IRXR> RXR() = 0;
+  virtual std::int32_t RXRCount() = 0;
+  virtual std::int32_t RXRIndex() = 0;
   virtual void SetRXRIndex(std::int32_t value) = 0;
-  virtual TRef<IRXC> GetRXC() = 0;
-  virtual std::int32_t GetRXCCount() = 0;
-  virtual std::int32_t GetRXCIndex() = 0;
+  virtual TRef<IRXC> RXC() = 0;
+  virtual std::int32_t RXCCount() = 0;
+  virtual std::int32_t RXCIndex() = 0;
   virtual void SetRXCIndex(std::int32_t value) = 0;
-  virtual TRef<IOBX> GetRXO_OBX() = 0;
-  virtual std::int32_t GetRXO_OBXCount() = 0;
-  virtual std::int32_t GetRXO_OBXIndex() = 0;
-  virtual TRef<IORC> GetRXO_ORC() = 0;
+  virtual TRef<IOBX> RXO_OBX() = 0;
+  virtual std::int32_t RXO_OBXCount() = 0;
+  virtual std::int32_t RXO_OBXIndex() = 0;
+  virtual TRef<IORC> RXO_ORC() = 0;
   virtual void SetRXO_OBXIndex(std::int32_t value) = 0;
 };
 

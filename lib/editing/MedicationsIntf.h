@@ -1,0 +1,17 @@
+// The medication list a document carries, as the editing model holds it: the list of the
+// document model and the writing of it into a message as medication segments.
+#pragma once
+
+#include "hl7/model/MedicationsIntf.h"
+
+namespace halyard {
+
+class THL7Translator;
+
+class IQDMedications : public virtual IMOMedications {
+ public:
+  // Appends the medication segments to the translator's message.
+  virtual void WriteToMessage(THL7Translator& translator) = 0;
+};
+
+}  // namespace halyard
