@@ -193,18 +193,21 @@ std::string MimeDataToHL7FT(const QMimeData& data) {
   throw EQDException(kNoCompatibleFormats);
 }
 
+std::string RichEditContentToHL7FT(const QTextEdit& richEdit) {
+  QMimeData data;
+  data.setData(QStringLiteral("text/rtf"),
+               QByteArray::fromStdString(TextDocumentToRTF(*richEdit.document())));
+  return MimeDataToHL7FT(data);
+}
+
 std::string RichEditToHL7FT(const QTextEdit& richEdit) {
   const QTextCursor cursor = richEdit.textCursor();
+  if (cursor.selectionEnd() - cursor.selectionStart() < 1) return RichEditContentToHL7FT(richEdit);
+  QTextDocument range;
+  range.setDefaultFont(richEdit.document()->defaultFont());
+  QTextCursor(&range).insertFragment(cursor.selection());
   QMimeData data;
-  if (cursor.selectionEnd() - cursor.selectionStart() < 1) {
-    data.setData(QStringLiteral("text/rtf"),
-                 QByteArray::fromStdString(TextDocumentToRTF(*richEdit.document())));
-  } else {
-    QTextDocument range;
-    range.setDefaultFont(richEdit.document()->defaultFont());
-    QTextCursor(&range).insertFragment(cursor.selection());
-    data.setData(QStringLiteral("text/rtf"), QByteArray::fromStdString(TextDocumentToRTF(range)));
-  }
+  data.setData(QStringLiteral("text/rtf"), QByteArray::fromStdString(TextDocumentToRTF(range)));
   return MimeDataToHL7FT(data);
 }
 

@@ -101,6 +101,8 @@ class THL7FTtoUIParser_ToRichEdit : public THL7FTtoUIParser {
 // The FT of the edit's selection, or of its whole content when nothing is selected: the range
 // as RTF through the RTF-to-FT conversion with paragraphs wrapped.
 std::string RichEditToHL7FT(const QTextEdit& richEdit);
+// The FT of the edit's whole content, whatever is selected.
+std::string RichEditContentToHL7FT(const QTextEdit& richEdit);
 // FT of clipboard or drag data: "text/rtf" through the conversion with paragraphs wrapped, plain
 // text as it is; raises EQDException "IDataObject contains no compatible formats" otherwise.
 std::string MimeDataToHL7FT(const QMimeData& data);

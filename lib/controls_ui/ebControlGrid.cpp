@@ -299,8 +299,9 @@ void TebControlGrid::DropPanel(TebControlPanel* dragged, TebControlPanel* target
 
 void TebControlGrid::mousePressEvent(QMouseEvent* event) {
   QScrollArea::mousePressEvent(event);
-  if (!IsFrameworkStopped())
-    Framework()->StatusManager()->TriggerStatusEvent(kClickStatusEvent, "", FTag, nullptr);
+  if (IsFrameworkStopped()) return;
+  if (TRef<IStatusManager> manager = Framework()->StatusManager())
+    manager->TriggerStatusEvent(kClickStatusEvent, "", FTag, nullptr);
 }
 
 void TebControlGrid::resizeEvent(QResizeEvent* event) {

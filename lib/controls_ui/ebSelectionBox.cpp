@@ -7,7 +7,8 @@ namespace halyard {
 
 void SendSelectionStatusText(const std::string& value) {
   if (IsFrameworkStopped()) return;
-  Framework()->StatusManager()->SetStatusText(value, kSelectionStatusPanel);
+  if (TRef<IStatusManager> manager = Framework()->StatusManager())
+    manager->SetStatusText(value, kSelectionStatusPanel);
 }
 
 }  // namespace halyard

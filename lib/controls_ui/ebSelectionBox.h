@@ -8,7 +8,7 @@ namespace halyard {
 
 inline constexpr int kSelectionStatusPanel = 26;
 
-// Sends the text to the framework's status manager; nothing when no framework runs.
+// Sends the text to the framework's status manager; nothing when no framework or manager runs.
 void SendSelectionStatusText(const std::string& value);
 
 class TebSelectionBox : public TqdSelectionBox {
