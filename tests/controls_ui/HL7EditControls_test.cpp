@@ -180,6 +180,10 @@ TEST_F(BoundControlsTest, EveryEdgeOfTheBindingHoldsItsValue) {
          app->SetHD(hd);
          EXPECT_EQ(app->text(), QStringLiteral("LAB"));
          EXPECT_EQ(t.Model->MSH_Text().substr(0, 21), "MSH|^~\\&|LAB^9.9^ISO");
+         // The same namespace under another universal ID is written too.
+         hd->SetUniversalID("7.7");
+         app->SetHD(hd);
+         EXPECT_EQ(t.Model->MSH_Text().substr(0, 21), "MSH|^~\\&|LAB^7.7^ISO");
        }},
       {"rich text carrying the report: an empty RTF loads empty, every SAVE rebuilds",
        [](BoundControlsTest& t) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QListView>
+#include <QScreen>
 #include <QTest>
 
 #include "controls_ui/ebSelectionBox.h"
@@ -193,6 +194,12 @@ TEST(qdSelectionBox, TheComboDropsItsBoxDownAndClearsTextNeverAccepted) {
   EXPECT_FALSE(popup->isVisible());
   combo->SetPopupWidthMaxExample(std::string(400, 'W'));
   EXPECT_GT(popup->width(), 120);
+  // Opened wider than the screen, the drop-down ends at the screen's right edge.
+  combo->SetCount(3);
+  combo->ShowPopup();
+  const QRect screen = combo->screen()->geometry();
+  EXPECT_EQ(popup->geometry().right() + 1, screen.width());
+  combo->HidePopup();
   combo->SetCount(0);
   combo->ShowPopup();
   EXPECT_FALSE(popup->isVisible());  // nothing to show
