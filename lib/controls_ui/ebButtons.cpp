@@ -8,6 +8,7 @@
 #include <QShortcut>
 
 #include "controls_ui/ebframeButton.h"
+#include "core/Exception.h"
 #include "ui/DPIUtil.h"
 
 namespace halyard {
@@ -92,8 +93,22 @@ QSize TebButtons::sizeHint() const {
       DPIUtil().ScaleInt(kPanelHeight)};
 }
 
+std::size_t TebButtons::Slot(int index) {
+  if (index < biCancel || index > biDelete)
+    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+  return static_cast<std::size_t>(index - 1);
+}
+
+bool TebButtons::ButtonShown(int index) const {
+  return FEnabled[Slot(index)];
+}
+
+void TebButtons::SetOnButtonClick(int index, TClickEvent event) {
+  FEventArray[Slot(index)] = std::move(event);
+}
+
 void TebButtons::SetButtonShown(int index, bool value) {
-  if (FEnabled.at(index - 1) == value) return;
+  if (FEnabled[Slot(index)] == value) return;
   FEnabled[index - 1] = value;
   TebButton* button = FButtons[index - 1];
   if (value) {
@@ -110,7 +125,7 @@ void TebButtons::SetButtonShown(int index, bool value) {
 }
 
 void TebButtons::SetButtonAction(int index, QAction* action) {
-  FActions.at(index - 1) = action;
+  FActions[Slot(index)] = action;
 }
 
 void TebButtons::Dispatch(int index) {

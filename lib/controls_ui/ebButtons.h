@@ -41,7 +41,8 @@ class TebButtons : public QWidget {
   explicit TebButtons(QWidget* parent = nullptr);
   ~TebButtons() override;
 
-  bool ButtonShown(int index) const { return FEnabled.at(index - 1); }
+  // An index outside 1 .. 4 raises EListError, here and in the calls below that take one.
+  bool ButtonShown(int index) const;
   // Shows or hides the button of an index (1 Cancel, 2 OK, 3 Add, 4 Delete) and lays out again.
   void SetButtonShown(int index, bool value);
   void SetCancelButton(bool value) { SetButtonShown(biCancel, value); }
@@ -50,9 +51,7 @@ class TebButtons : public QWidget {
   void SetDeleteButton(bool value) { SetButtonShown(biDelete, value); }
 
   // Click events; the sender is the panel.
-  void SetOnButtonClick(int index, TClickEvent event) {
-    FEventArray.at(index - 1) = std::move(event);
-  }
+  void SetOnButtonClick(int index, TClickEvent event);
   void SetOnCancelButtonClick(TClickEvent event) { SetOnButtonClick(biCancel, std::move(event)); }
   void SetOnOKButtonClick(TClickEvent event) { SetOnButtonClick(biOK, std::move(event)); }
   void SetOnAddButtonClick(TClickEvent event) { SetOnButtonClick(biAdd, std::move(event)); }
@@ -99,6 +98,7 @@ class TebButtons : public QWidget {
 
  private:
   void Dispatch(int index);
+  static std::size_t Slot(int index);
   void ComputeSizes();
   void LayoutButtons();
   void PlaceBevel();

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "controls_ui/ebframeButton.h"
+#include "core/Exception.h"
 #include "ui/DPIUtil.h"
 #include "ui/UiTestSupport.h"
 
@@ -84,6 +85,12 @@ TEST(ebButtons, ButtonsAreLaidOutFromTheRightInPanelOrder) {
   EXPECT_EQ(panel.btnCancel()->width(), 75);  // the last sizes stay
   panel.SetDivider(false);
   EXPECT_EQ(panel.Bevel(), nullptr);
+  for (int bad : {0, 5, -1}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(panel.SetButtonShown(bad, true), EListError);
+    EXPECT_THROW(panel.ButtonShown(bad), EListError);
+    EXPECT_THROW(panel.SetOnButtonClick(bad, nullptr), EListError);
+  }
 }
 
 TEST(ebButtons, ClicksReachTheEventsAndF6PressesOKOnlyWhileItIsEnabled) {
