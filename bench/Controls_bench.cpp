@@ -14,7 +14,9 @@
 #include "config/RegisterConfig.h"
 #include "controls_ui/HL7FTtoUIParser.h"
 #include "controls_ui/qdSelectionBox.h"
-#include "ui/UiTestSupport.h"
+#include "support/FakeStorage.h"
+#include "support/ScopedFolder.h"
+#include "support/TestFramework.h"
 
 namespace halyard {
 namespace {
@@ -117,12 +119,19 @@ BENCHMARK(BareModelResetReference)->Unit(benchmark::kMillisecond);
 }  // namespace halyard
 
 int main(int argc, char** argv) {
+  using namespace halyard;
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  halyard::RegisterConfig();
-  halyard::TUiFramework framework;
+  QApplication application(argc, argv);
+  ScopedFolder data("halyard-controls-bench");
+  RegisterConfig();
+  TTestServices services;
+  services.GlobalStorage = MakeRef<TFakeStorage>();
+  services.BaseDirectory = data.Path() + "/";
+  StartTestFramework(services);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  halyard::ReleaseFrameworkConfig();
+  ReleaseFrameworkConfig();
+  StopTestFramework();
   return 0;
 }
