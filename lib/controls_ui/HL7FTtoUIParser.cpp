@@ -15,44 +15,47 @@ namespace halyard {
 // ----------------------------------------------------------------------------
 // The walker
 
+namespace {
+
+bool IsFTControl(char16_t unit) {
+  return unit == 2 || unit == 3 || unit == 10 || unit == 13;
+}
+
+}  // namespace
+
 void THL7FTtoUIParser::Convert(std::string_view ft) {
   const QString text = QString::fromUtf8(ft.data(), static_cast<qsizetype>(ft.size()));
+  const QChar* data = text.constData();
+  const qsizetype size = text.size();
   FBuffer.clear();
   FBuffered = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text[i];
-    switch (c.unicode()) {
-      case 2:
-      case 3:
-      case 13:
-        Flush();
-        ControlCharacter(QString(c));
-        break;
-      case 10:
-        Flush();
-        break;
-      default:
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-          Append(text.mid(i, 2));
-          ++i;
-        } else {
-          Append(QString(c));
-        }
+  qsizetype i = 0;
+  while (i < size) {
+    const char16_t unit = data[i].unicode();
+    if (IsFTControl(unit)) {
+      Flush();
+      if (unit != 10) ControlCharacter(QString(data[i]));
+      ++i;
+      continue;
     }
+    // A run of ordinary characters goes into the buffer at once, up to the buffer's size.
+    if (FBuffered >= kBufferSize) Flush();
+    const qsizetype start = i;
+    while (i < size && FBuffered < kBufferSize && !IsFTControl(data[i].unicode())) {
+      const bool pair = data[i].isHighSurrogate() && i + 1 < size && data[i + 1].isLowSurrogate();
+      i += pair ? 2 : 1;
+      ++FBuffered;
+    }
+    FBuffer.append(data + start, i - start);
   }
   Flush();
 }
 
-void THL7FTtoUIParser::Append(const QString& text) {
-  if (FBuffered >= kBufferSize) Flush();
-  FBuffer += text;
-  ++FBuffered;
-}
-
 void THL7FTtoUIParser::Flush() {
   if (FBuffer.isEmpty()) return;
-  const QString run = FBuffer;
-  FBuffer.clear();
+  QString run;
+  run.swap(FBuffer);
+  FBuffer.reserve(kBufferSize);
   FBuffered = 0;
   TextOutput(run);
 }
@@ -99,20 +102,37 @@ TFTDocumentWriter::TFTDocumentWriter(QTextCursor& cursor)
       FHighlighted(FTFormat(cursor.charFormat(), fsBold)),
       FCurrent(&FPlain) {}
 
+void TFTDocumentWriter::Convert(std::string_view ft) {
+  THL7FTtoUIParser::Convert(ft);
+  Flush();
+}
+
+void TFTDocumentWriter::Flush() {
+  if (FPending.isEmpty()) return;
+  FCursor.insertText(FPending, *FCurrent);
+  FPending.clear();
+}
+
 void TFTDocumentWriter::TextOutput(const QString& text) {
   THL7FTtoUIParser::TextOutput(text);
-  FCursor.insertText(text, *FCurrent);
+  FPending += text;
 }
 
 bool TFTDocumentWriter::StyleChange(TFontStyles style) {
   const bool doDefault = THL7FTtoUIParser::StyleChange(style);
-  if (doDefault) FCurrent = (style & fsBold) ? &FHighlighted : &FPlain;
+  QTextCharFormat* next = (style & fsBold) ? &FHighlighted : &FPlain;
+  if (doDefault && next != FCurrent) {
+    Flush();
+    FCurrent = next;
+  }
   return doDefault;
 }
 
 void TFTDocumentWriter::NewParagraph() {
   THL7FTtoUIParser::NewParagraph();
-  FCursor.insertBlock();
+  // The cursor makes a paragraph of each separator: one insertion per run of one format,
+  // however many lines it spans.
+  FPending += QChar::ParagraphSeparator;
 }
 
 void WriteHL7FTToDocument(std::string_view ft, QTextDocument& document) {

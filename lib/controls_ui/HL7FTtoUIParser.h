@@ -51,7 +51,6 @@ class THL7FTtoUIParser {
   virtual void NewParagraph();
 
  private:
-  void Append(const QString& text);
   void Flush();
 
   QString FBuffer;
@@ -64,13 +63,18 @@ class TFTDocumentWriter : public THL7FTtoUIParser {
  public:
   explicit TFTDocumentWriter(QTextCursor& cursor);
 
+  void Convert(std::string_view ft) override;
+
  protected:
   void TextOutput(const QString& text) override;
   bool StyleChange(TFontStyles style) override;
   void NewParagraph() override;
 
  private:
+  void Flush();
+
   QTextCursor& FCursor;
+  QString FPending;  // text of the current format not yet inserted
   QTextCharFormat FPlain;
   QTextCharFormat FHighlighted;
   QTextCharFormat* FCurrent;
