@@ -113,7 +113,7 @@ void BareModelResetReference(benchmark::State& state) {
   int round = 0;
   for (auto _ : state) model.SetCount(kControlsBenchRows + (round++ & 1));
 }
-BENCHMARK(BareModelResetReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareModelResetReference)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace halyard
