@@ -41,6 +41,10 @@ void FTFuzzCheck(const std::string& ft) {
 
 }  // namespace
 
+// Fontconfig keeps what it matched for each family name for the life of the process; those
+// caches are not leaks of the conversion.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   EnsureFTFuzzApplication();
   const std::string_view ft(reinterpret_cast<const char*>(data), size);
