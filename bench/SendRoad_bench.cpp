@@ -1,8 +1,9 @@
 // The send road keeps the main thread free: the longest stall of the main thread's loop while a
 // referral with a 12 MiB PDF is built, signed on the practice's card, enciphered and sent to the
-// loopback peer over MLLP and HTTPS by the sending thread, beside the same send with the
-// delivery run on the main thread. A ticker posts to the main thread every millisecond; the
-// longest gap between two ticks run there is the stall. Needs SoftHSM (the card).
+// loopback peer over MLLP and HTTPS, the build and the signature on a thread of their own and
+// the delivery on the sending thread, beside the same send with all of it on the main thread. A
+// ticker posts to the main thread every millisecond; the longest gap between two ticks run there
+// is the stall. Needs SoftHSM (the card).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -57,7 +58,12 @@ void SendRoadStall(benchmark::State& state, const char* server, bool deliveryOnM
   double longestMs = 0;
   double totalMs = 0;
   for (auto _ : state) {
-    TRecordingSendSite site;
+    // The window runs the build and the signature on another thread while its loop goes on;
+    // the reference does all of it on the main thread.
+    TBackgroundSendSite backgroundSite(world.FMainThread);
+    TRecordingSendSite mainThreadSite;
+    TRecordingSendSite& site =
+        deliveryOnMainThread ? mainThreadSite : static_cast<TRecordingSendSite&>(backgroundSite);
     FillReferralDocument(site);
     site.Document->SetAttachedPDF({"scan.pdf", TwelveMiBPDF()});
     TSendRoadSettings settings;

@@ -1,6 +1,8 @@
 // The send road: checks, the batch, signing, the sending thread and the outcome.
 #include "shell_ui/ReferralSend.h"
 
+#include <utility>
+
 #include "PKI/PKIConfig.h"
 #include "PKI/PKIGlobal.h"
 #include "PKI/PKISignORU.h"
@@ -186,15 +188,19 @@ void TReferralSend::BuildBatch(THL7ComboBase& combo, IComposedDocument& document
 std::string TReferralSend::Sign(THL7ComboBase& combo, const TSendRoadSettings& settings,
                                 bool& signedFlag) {
   signedFlag = false;
-  if (!settings.SignReferrals) return combo.AsString();
-  if (settings.RemoteSigning && FSite.RemoteSigningActive()) {
+  if (settings.SignReferrals && settings.RemoteSigning && FSite.RemoteSigningActive()) {
+    // The remote signature is the site's own: on this thread.
     std::string text = FSite.SignMessageRemotely(combo);
     signedFlag = true;
     return text;
   }
-  std::string text = GetPKISigner()->SignORUMessage(combo, signedFlag, settings.SignatureType,
-                                                    nullptr);
-  return signedFlag ? text : combo.AsString();
+  std::string text;
+  FSite.RunInBackground([&] {
+    if (settings.SignReferrals)
+      text = GetPKISigner()->SignORUMessage(combo, signedFlag, settings.SignatureType, nullptr);
+    if (!signedFlag) text = combo.AsString();
+  });
+  return text;
 }
 
 bool TReferralSend::ConstructHL7AndSend(IComposedDocument& document) {
@@ -217,8 +223,13 @@ bool TReferralSend::ConstructHL7AndSend(IComposedDocument& document) {
   SetSendingReferral(true);
   try {
     THL7ComboBase combo;
-    BuildBatch(combo, document, FSite.LoggedInUser());
-    if (settings.AllowPreview && !FSite.Preview(combo.AsString())) {
+    const TRef<IHL7XCN> author = FSite.LoggedInUser();
+    std::string previewText;
+    FSite.RunInBackground([&] {
+      BuildBatch(combo, document, author);
+      if (settings.AllowPreview) previewText = combo.AsString();
+    });
+    if (settings.AllowPreview && !FSite.Preview(previewText)) {
       FSite.Dialog(TSendDialogKind::Warning, kMessageNotSent, TSendDialogButtons::OK);
       SetSendingReferral(false);
       return false;
@@ -245,7 +256,7 @@ bool TReferralSend::ConstructHL7AndSend(IComposedDocument& document) {
     if (!started)
       ExceptionFactory().RaiseException(nullptr, ExceptionClass<EAbort>(),
                                         "The sending thread could not be started");
-    FLastBatch = batch;
+    FLastBatch = std::move(batch);
     FSite.BackupUserDocument();
     FSite.ShowSendingPage();
     FSite.Repaint();

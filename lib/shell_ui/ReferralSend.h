@@ -2,7 +2,9 @@
 // built from the composed document (the practice's facility, report time, author, referring
 // doctor, file header and trailers), the optional preview, signing, the optional conversion to a
 // referral, the sending thread and the outcome's dialogs with the offer to e-mail an error
-// report. Everything here runs on the main thread; the window answers through its site.
+// report. Everything here runs on the main thread, but for building and signing the batch, which
+// the site may run on another thread while the main thread serves its loop; the window answers
+// through its site.
 #pragma once
 
 #include <functional>
@@ -87,6 +89,11 @@ class IReferralSendSite {
   virtual void SetupToken() = 0;
   virtual bool RemoteSigningActive() = 0;
   virtual std::string SignMessageRemotely(THL7ComboBase& combo) = 0;
+  // Runs `work` on another thread while the main thread goes on serving its loop (user input
+  // held back) and returns once it is done, with its exception, if any, raised here. The road
+  // builds and signs the batch through it; the work calls nothing of the site. The default runs
+  // it on the calling thread.
+  virtual void RunInBackground(const std::function<void()>& work) { work(); }
 
   // Dialogs: true for OK or Retry.
   virtual bool Dialog(TSendDialogKind kind, const std::string& text,

@@ -1,7 +1,9 @@
 // Halyard's entry point: registers the framework's services, starts the framework, serves the
 // command line and stops the framework again.
 #include <QApplication>
+#include <QMetaObject>
 #include <QSystemTrayIcon>
+#include <QThread>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -84,6 +86,7 @@
 #include "store/RegisterStore.h"
 #include "ui/RegisterUI.h"
 #include "ui/VCLUtilUI.h"
+#include "ui/ebDialogs.h"
 #include "ui/ebMainThreadDispatcher.h"
 #include "ui/ebHTMLHelp.h"
 #include "util/RegisterUtil.h"
@@ -183,8 +186,22 @@ void RegisterServices() {
   // main thread through Qt's event loop.
   InstallQtMainThreadDispatcher();
   // Offscreen nobody could answer a box: the texts go to stderr instead.
-  if (!PlatformShowsMessageBoxes(QGuiApplication::platformName().toStdString()))
+  if (!PlatformShowsMessageBoxes(QGuiApplication::platformName().toStdString())) {
     SetMessageBoxPresenter(nullptr);
+    return;
+  }
+  // Work that runs away from the main thread while it serves its loop (signing a batch) may ask
+  // for a box: it is shown on the main thread, the worker waiting until it is closed.
+  SetMessageBoxPresenter([](TMsgDlgType kind, const std::string& text) {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() == application->thread()) {
+      ShowModalMessageBox(kind, text);
+      return;
+    }
+    QMetaObject::invokeMethod(
+        application, [kind, &text] { ShowModalMessageBox(kind, text); },
+        Qt::BlockingQueuedConnection);
+  });
 }
 
 // Makes the process's application object on the session's display, or offscreen when there is

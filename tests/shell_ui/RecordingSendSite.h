@@ -2,8 +2,12 @@
 // it was asked.
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <exception>
 #include <functional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -13,6 +17,7 @@
 #include "hl7/types/HL7DTTextConversions.h"
 #include "hl7client/ComposedDocument.h"
 #include "shell_ui/ReferralSend.h"
+#include "support/MainThreadQueue.h"
 
 namespace halyard {
 
@@ -77,6 +82,60 @@ class TRecordingSendSite : public IReferralSendSite {
   void ClearControls() override { Events.push_back("clear"); }
   void StartCloseTimer() override { Events.push_back("close timer"); }
   void EndPDFMessage() override { Events.push_back("end pdf"); }
+};
+
+// The window as the program makes it: the road's background work runs on a thread of its own
+// while the main thread (a queue of posted work) goes on serving what is posted to it. Keeps the
+// threads the work ran on, and the site's calls that came from any thread but the main one.
+class TBackgroundSendSite : public TRecordingSendSite {
+ public:
+  explicit TBackgroundSendSite(TMainThreadQueue& mainThread) : FMainThread(mainThread) {}
+  std::thread::id MainThreadID = std::this_thread::get_id();
+  std::vector<std::thread::id> BackgroundThreads;
+  std::vector<std::string> OffMainCalls;
+
+  void RunInBackground(const std::function<void()>& work) override {
+    std::atomic<bool> finished{false};
+    std::exception_ptr failure;
+    std::thread::id ranOn;
+    std::thread worker([&] {
+      ranOn = std::this_thread::get_id();
+      try {
+        work();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      finished = true;
+      FMainThread.Post([] {});
+    });
+    FMainThread.PumpUntil([&] { return finished.load(); }, std::chrono::minutes(5));
+    worker.join();
+    BackgroundThreads.push_back(ranOn);
+    if (failure) std::rethrow_exception(failure);
+  }
+  std::string SignMessageRemotely(THL7ComboBase& combo) override {
+    Note("SignMessageRemotely");
+    return TRecordingSendSite::SignMessageRemotely(combo);
+  }
+  bool Preview(const std::string& batch) override {
+    Note("Preview");
+    return TRecordingSendSite::Preview(batch);
+  }
+  bool Dialog(TSendDialogKind kind, const std::string& text,
+              TSendDialogButtons buttons) override {
+    Note("Dialog");
+    return TRecordingSendSite::Dialog(kind, text, buttons);
+  }
+  TRef<IHL7XCN> LoggedInUser() override {
+    Note("LoggedInUser");
+    return TRecordingSendSite::LoggedInUser();
+  }
+
+ private:
+  void Note(const char* call) {
+    if (std::this_thread::get_id() != MainThreadID) OffMainCalls.push_back(call);
+  }
+  TMainThreadQueue& FMainThread;
 };
 
 // A complete referral: Jane Citizen, born 1970, to Sam Specialist, titled "Referral Letter",

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PKI/PKIObjects.h"
@@ -313,6 +314,63 @@ TEST_F(ReferralSendTest, AnUnsignedBatchGoesOnlyWhereUnsignedReferralsAreAllowed
   EXPECT_TRUE(FSite.Dialogs.empty());
   EXPECT_NE(FStarted.at(0).find("OBX|99|ED|SIGNATURE||remote"), std::string::npos)
       << "the signed text is what goes";
+}
+
+TEST_F(ReferralSendTest, BuildingAndSigningAwayFromTheMainThreadKeepTheOutcome) {
+  const std::vector<TRoadDialog> notSent = {
+      {TSendDialogKind::Error, kMessageNotSentTryAgain, TSendDialogButtons::OK}};
+  struct Case {
+    const char* name;
+    bool preview;
+    bool signReferrals;
+    bool remote;
+    bool started;
+    std::size_t backgroundRuns;
+    std::vector<TRoadDialog> dialogs;
+  };
+  const Case cases[] = {
+      {"unsigned, previewed", true, false, false, true, 2, {}},
+      // The remote signature is the window's: only the build runs away from it.
+      {"signed remotely", false, true, true, true, 1, {}},
+      // No signer is installed here: its failure in the background is the build's failure.
+      {"the signer fails", false, true, false, false, 2, notSent},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMainThreadQueue mainThread;
+    TRecordingSendSite inlineSite;
+    TBackgroundSendSite backgroundSite(mainThread);
+    TRecordingSendSite* const sites[] = {&inlineSite, &backgroundSite};
+    for (TRecordingSendSite* site : sites) {
+      FillReferralDocument(*site);
+      site->Remote = c.remote;
+      TSendRoadSettings settings;
+      settings.AllowPreview = c.preview;
+      settings.SignReferrals = c.signReferrals;
+      settings.RemoteSigning = c.remote;
+      std::vector<std::string> started;
+      TReferralSend send(*site);
+      send.SetSettingsReader([settings] { return settings; });
+      send.SetStarter([&started](const std::string& batch, TSendCompleteNotify) {
+        started.push_back(batch);
+        return true;
+      });
+      EXPECT_EQ(send.ConstructHL7AndSend(*site->Document), c.started);
+      EXPECT_EQ(site->Dialogs, c.dialogs);
+      EXPECT_EQ(started.size(), c.started ? 1u : 0u);
+      EXPECT_EQ(site->Previewed.size(), c.preview ? 1u : 0u);
+      if (c.preview && !started.empty()) EXPECT_EQ(site->Previewed[0], started[0]);
+      EXPECT_EQ(site->RemoteSigns, c.remote ? 1 : 0);
+      if (c.remote && !started.empty())
+        EXPECT_NE(started[0].find("OBX|99|ED|SIGNATURE||remote"), std::string::npos);
+      EXPECT_EQ(send.SendingReferral(), c.started);
+    }
+    EXPECT_EQ(inlineSite.Events, backgroundSite.Events);
+    EXPECT_EQ(backgroundSite.BackgroundThreads.size(), c.backgroundRuns);
+    for (std::thread::id id : backgroundSite.BackgroundThreads)
+      EXPECT_NE(id, backgroundSite.MainThreadID);
+    EXPECT_TRUE(backgroundSite.OffMainCalls.empty()) << backgroundSite.OffMainCalls.at(0);
+  }
 }
 
 TEST_F(ReferralSendTest, AReferralSendNeedsTheConversion) {

@@ -80,6 +80,32 @@ TEST_F(SendRoadEndToEndTest, ASignedEncipheredReferralIsAcknowledgedOverBothTran
   EXPECT_EQ(FThreads->Registered(), (std::vector<std::string>{"Send Referral", "Send Referral"}));
 }
 
+// As the program's window does it: the batch built and signed on the card on a thread of their
+// own while the main thread serves its queue.
+TEST_F(SendRoadEndToEndTest, BuiltAndSignedAwayFromTheMainThreadOverBothTransports) {
+  for (const char* server : {kSendRoadMllpServer, kSendRoadHttpsServer}) {
+    SCOPED_TRACE(server);
+    UseServer(server);
+    TBackgroundSendSite site(FMainThread);
+    FillReferralDocument(site);
+    site.Document->SetAttachedPDF({"knee.pdf", kSendRoadPDF});
+    const std::size_t before = FResponder.Requests().size();
+    TReferralSend send(site);
+    send.SetSettingsReader([this] { return FSettings; });
+    ASSERT_TRUE(SendAndWait(send));
+    ASSERT_EQ(FResponder.Requests().size(), before + 1);
+    EXPECT_EQ(FResponder.Requests().back().Signer, "Practice Key");
+    EXPECT_NE(FResponder.Requests().back().Plain.find("SIGNATURE"), std::string::npos);
+    EXPECT_EQ(site.Events, (std::vector<std::string>{"backup", "sending page", "clear",
+                                                     "success page", "close timer"}));
+    EXPECT_TRUE(site.Dialogs.empty());
+    ASSERT_EQ(site.Previewed.size(), 1u);
+    EXPECT_EQ(site.Previewed[0].rfind("FHS|", 0), 0u);
+    EXPECT_EQ(site.BackgroundThreads.size(), 2u) << "the build and the signature";
+    EXPECT_TRUE(site.OffMainCalls.empty());
+  }
+}
+
 TEST_F(SendRoadEndToEndTest, FailedSendsGiveTheDocumentBackAndOfferTheReport) {
   const int refused = testnet::RefusedPort();
   testnet::WriteLoopbackMllpServerSettings(*FShared, "RefusedMllp", refused);

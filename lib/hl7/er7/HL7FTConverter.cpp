@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "core/CharClass.h"
@@ -154,20 +156,58 @@ std::string TFTConverter::SingleDecode(std::string_view input) {
 // Encoding
 
 std::string TFTConverter::encodeFT(std::string_view input) const {
+  // Which bytes go out as they came: everything but line breaks, tabs, control characters, the
+  // highlight markers and this converter's separators. Long runs of them (a Base64 PDF of many
+  // megabytes, most prose) are found eight bytes at a time and copied a run at a time.
+  const char separators[] = {FEscChar, FComponentChar, FSubComponentChar, FFieldChar,
+                             FRepeatChar};
+  bool plain[256];
+  for (int byte = 0; byte < 256; ++byte) plain[byte] = byte >= 0x20;
+  for (char ch : separators) plain[static_cast<unsigned char>(ch)] = false;
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  std::uint64_t separatorWords[5];
+  for (int k = 0; k < 5; ++k)
+    separatorWords[k] = kOnes * static_cast<unsigned char>(separators[k]);
+  // Whether any of the eight bytes is not plain: a byte below 0x20, or a byte equal to a
+  // separator (a zero byte once the separator is taken away). Both tests are exact.
+  auto blockHasSpecial = [&](std::uint64_t word) {
+    std::uint64_t found = (word - kOnes * 0x20) & ~word;
+    for (std::uint64_t separatorWord : separatorWords) {
+      const std::uint64_t equal = word ^ separatorWord;
+      found |= (equal - kOnes) & ~equal;
+    }
+    return (found & kHighBits) != 0;
+  };
+
   std::string result;
   result.reserve(input.size() + input.size() / 4);
-  int linePosition = 0;
-  auto escaped = [&](const char* code) {
+  // Columns of the current line, for tab stops: one for each character (not each byte). The
+  // plain characters from `columnsFrom` on are counted only when a tab needs the column.
+  std::size_t linePosition = 0;
+  std::size_t columnsFrom = 0;
+  auto escaped = [&](std::string_view code) {
     result += FEscChar;
     result += code;
     result += FEscChar;
-    linePosition += static_cast<int>(std::char_traits<char>::length(code)) + 2;
+    linePosition += code.size() + 2;
   };
-  for (std::size_t i = 0; i < input.size(); ++i) {
-    char ch = input[i];
+  const std::size_t size = input.size();
+  std::size_t i = 0;
+  while (i < size) {
+    const std::size_t runStart = i;
+    for (std::uint64_t word; i + 8 <= size; i += 8) {
+      std::memcpy(&word, input.data() + i, 8);
+      if (blockHasSpecial(word)) break;
+    }
+    while (i < size && plain[static_cast<unsigned char>(input[i])]) ++i;
+    if (i > runStart) result.append(input.substr(runStart, i - runStart));
+    if (i == size) break;
+    const char ch = input[i];
     if (ch == '\r' || (ch == '\n' && (i == 0 || input[i - 1] != '\r'))) {
       escaped(".br");
       linePosition = 0;
+      columnsFrom = i + 1;
     } else if (ch == '\n') {
       // the line feed of a CR LF pair
     } else if (ch == kFTHighlightOn) {
@@ -185,19 +225,22 @@ std::string TFTConverter::encodeFT(std::string_view input) const {
     } else if (ch == FRepeatChar) {
       escaped("R");
     } else if (ch == '\t') {
-      int spaces = 8 - linePosition % 8;
-      result.append(static_cast<std::size_t>(spaces), ' ');
+      for (std::size_t k = columnsFrom; k < i; ++k)
+        if (plain[static_cast<unsigned char>(input[k])] && !Utf8IsContinuationByte(input[k]))
+          ++linePosition;
+      columnsFrom = i + 1;
+      const std::size_t spaces = 8 - linePosition % 8;
+      result.append(spaces, ' ');
       linePosition += spaces;
-    } else if (static_cast<unsigned char>(ch) < 0x20) {
-      // Any other control character as its code, so that it reads back whatever else the value
-      // holds (a decode drops raw control characters).
-      static constexpr char kHex[] = "0123456789ABCDEF";
-      const char code[] = {'X', kHex[(ch >> 4) & 0xF], kHex[ch & 0xF], '\0'};
-      escaped(code);
     } else {
-      result += ch;
-      if (!Utf8IsContinuationByte(ch)) ++linePosition;
+      // Any other control character as its code, so that it reads back whatever else the value
+      // holds (a decode drops raw control characters). Every other byte is plain or was escaped
+      // above.
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      const char code[] = {'X', kHex[(ch >> 4) & 0xF], kHex[ch & 0xF]};
+      escaped(std::string_view(code, 3));
     }
+    ++i;
   }
   return result;
 }

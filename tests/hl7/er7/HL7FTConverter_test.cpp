@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 #include "support/FakeStorage.h"
 #include "support/TestFramework.h"
 #include "support/TestHelpers.h"
@@ -39,6 +43,105 @@ TEST(HL7FTConverterTest, EncodesSeparatorsBreaksMarkersAndTabs) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
     EXPECT_EQ(converter.encodeFT(c.input), c.expected);
+  }
+}
+
+// The encoder as it was first written, one character at a time: the encoder that copies runs of
+// plain characters must give the same bytes for every input and every set of separators.
+std::string HL7FTConverterTestReferenceEncode(std::string_view input, std::string_view delims) {
+  const char field = delims[0], component = delims[1], repeat = delims[2], esc = delims[3],
+             subComponent = delims[4];
+  std::string result;
+  int linePosition = 0;
+  auto escaped = [&](const std::string& code) {
+    result += esc;
+    result += code;
+    result += esc;
+    linePosition += static_cast<int>(code.size()) + 2;
+  };
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    char ch = input[i];
+    if (ch == '\r' || (ch == '\n' && (i == 0 || input[i - 1] != '\r'))) {
+      escaped(".br");
+      linePosition = 0;
+    } else if (ch == '\n') {
+    } else if (ch == '\x02') {
+      escaped("H");
+    } else if (ch == '\x03') {
+      escaped("N");
+    } else if (ch == esc) {
+      escaped("E");
+    } else if (ch == component) {
+      escaped("S");
+    } else if (ch == subComponent) {
+      escaped("T");
+    } else if (ch == field) {
+      escaped("F");
+    } else if (ch == repeat) {
+      escaped("R");
+    } else if (ch == '\t') {
+      int spaces = 8 - linePosition % 8;
+      result.append(static_cast<std::size_t>(spaces), ' ');
+      linePosition += spaces;
+    } else if (static_cast<unsigned char>(ch) < 0x20) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      escaped(std::string{'X', kHex[(ch >> 4) & 0xF], kHex[ch & 0xF]});
+    } else {
+      result += ch;
+      if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++linePosition;
+    }
+  }
+  return result;
+}
+
+TEST(HL7FTConverterTest, EncodeMatchesTheCharacterAtATimeEncoder) {
+  const std::string longRun(100003, 'A');
+  const std::string inputs[] = {
+      "",
+      "plain text with nothing to escape",
+      "|^~\\&",
+      "\\.br\\ \\H\\bold\\N\\ \\E\\ \\X0D\\ \\",
+      "\\\\\\",
+      "a\r\nb\rc\nd\n\re\r\r\n\n",
+      "\n",
+      "\r",
+      "\x02\x03\x02",
+      std::string("\x00\x01\x1F\x7F", 4),
+      "\ttab\tstops\t\t",
+      "é\tü\t漢字\t😀\t",
+      "\x80\xBF\xC3\t\xE2\x82\t",
+      "#*@!%\t#",
+      "x" + longRun + "\t|" + longRun + "é\t",
+      longRun,
+  };
+  const std::string delimiterSets[] = {
+      "|^~\\&",
+      "#*@!%",
+      // Separators that are also control characters, line breaks or tabs: the earlier checks win.
+      "\t\r\n\x02\x03",
+      "\x01\x05\x06\x07\x08",
+      // A separator byte that is part of UTF-8.
+      "\xA9^~\\\xC3",
+  };
+  std::mt19937 random(118);
+  const char alphabet[] = "ab |^~\\&#*@!%\t\r\n\x02\x03\x01\x7F\xC3\xA9\xE2\x82\xAC";
+  std::vector<std::string> randomInputs;
+  for (int n = 0; n < 300; ++n) {
+    std::string text;
+    const std::size_t length = random() % 40;
+    for (std::size_t i = 0; i < length; ++i) text += alphabet[random() % (sizeof alphabet - 1)];
+    randomInputs.push_back(text);
+  }
+  for (const std::string& delims : delimiterSets) {
+    SCOPED_TRACE(::testing::PrintToString(delims));
+    TFTConverter converter(delims, true, 85);
+    for (const std::string& input : inputs) {
+      SCOPED_TRACE(::testing::PrintToString(input.substr(0, 60)));
+      EXPECT_EQ(converter.encodeFT(input), HL7FTConverterTestReferenceEncode(input, delims));
+    }
+    for (const std::string& input : randomInputs)
+      ASSERT_EQ(converter.encodeFT(input), HL7FTConverterTestReferenceEncode(input, delims))
+          << ::testing::PrintToString(input);
   }
 }
 
