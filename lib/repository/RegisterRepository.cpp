@@ -2,6 +2,7 @@
 #include "repository/RegisterRepository.h"
 
 #include "core/LibraryRegistration.h"
+#include "repository/DataRepositoryServices.h"
 #include "repository/RepositoryExceptions.h"
 
 namespace halyard {
@@ -19,6 +20,7 @@ void RegisterRepository() {
   gRepositoryRegistration.Register([] {
     RegisterExceptionTable();
     RegisterDataRepositoryPools();
+    InstallDataRepositoryServices();
   });
 }
 
