@@ -21,6 +21,7 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "json/RegisterJSON.h"
+#include "repository/DataRepositoryHL7Producer.h"
 #include "repository/DataRepositoryPool.h"
 #include "repository/DataRepositorySQLite.h"
 #include "repository/DataRepositoryTypes.h"
@@ -216,6 +217,49 @@ void BM_RepositoryBatchInsertReference(benchmark::State& state) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// A server batch of 5,000 rows stored from a canned reply (the walk, a look-up per key, the
+// batch insert and the pointer, in one batch) beside the batch insert of the same rows.
+
+constexpr int kSyncRows = 5000;
+
+void SyncBenchTable(const char* table) {
+  TRef<IDataRepositoryWriter> writer = DataRepositoryWriter();
+  if (!writer->Database().TableExists(table)) writer->Database().AddTable(table, kColumns, true, "");
+  writer->Database().Database().Execute("DELETE FROM \"" + std::string(table) + "\"");
+}
+
+void BM_RepositorySyncBatch(benchmark::State& state) {
+  World();
+  SyncBenchTable("Sync");
+  std::string reply = "MSH|^~\\&|SRV|FAC||C|20260101||SPR^Z22|R1|P|2.3.1\rMSA|AA\r"
+                      "QAK|R1$true$|OK\r";
+  for (int key = 1; key <= kSyncRows; ++key) reply += BenchRow(key) + "\r";
+  reply += "DSC|5000\r";
+  for (auto _ : state) {
+    TRef<IDataRepositoryWriter> writer = DataRepositoryWriter();
+    StoreDataRepositoryUpdateReply(*writer, "Sync", reply);
+    state.PauseTiming();
+    writer->Database().Database().Execute("DELETE FROM \"Sync\"");
+    state.ResumeTiming();
+  }
+}
+
+void BM_RepositorySyncBatchReference(benchmark::State& state) {
+  World();
+  SyncBenchTable("SyncPlain");
+  TRef<IDataRepositoryDataList> batch = NewDataRepositoryDataList();
+  for (int key = 1; key <= kSyncRows; ++key)
+    batch->Add(TDataRepositoryRowData::CreateValued(key, BenchRow(key)));
+  for (auto _ : state) {
+    TRef<IDataRepositoryWriter> writer = DataRepositoryWriter();
+    writer->Database().AddData("SyncPlain", batch);
+    state.PauseTiming();
+    writer->Database().Database().Execute("DELETE FROM \"SyncPlain\"");
+    state.ResumeTiming();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // A reader's latency (search of 50 rows through a fresh handle) while a writer commits batches
 // of 200 rows, beside the same reads with no writer.
 
@@ -266,6 +310,8 @@ BENCHMARK(BM_RepositoryReadTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepositoryReadTableReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepositoryBatchInsert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepositoryBatchInsertReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepositorySyncBatch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepositorySyncBatchReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepositoryReadWhileWriting)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 BENCHMARK(BM_RepositoryReadWhileWritingReference)
     ->Unit(benchmark::kMicrosecond)

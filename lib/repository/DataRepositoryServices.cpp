@@ -18,12 +18,14 @@
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7client/DataRepositoryFiles.h"
+#include "repository/DataRepositoryAdmin.h"
 #include "repository/DataRepositoryHL7Producer.h"
 #include "repository/DataRepositoryPool.h"
 #include "repository/DataRepositoryRDT.h"
 #include "repository/DataRepositorySQLite.h"
 #include "repository/DataRepositoryTableNameUtilities.h"
 #include "repository/DataRepositoryTypes.h"
+#include "repository/RDTAdapter.h"
 #include "repository/RepositoryExceptions.h"
 #include "repository/UserCodesSQLite.h"
 
@@ -130,6 +132,16 @@ bool DataRepositoryTableToRDT(const std::string& tableName, THL7MsgTranslator& t
   const std::string text =
       search.empty() ? kDefaultDataRepositorySearch : PrepareDataRepositorySearchString(search);
   return database.Search(tableName, text, translator) > 0;
+}
+
+TRef<IRDTAdapter> DataRepositoryRDTAdapter(const std::string& tableName,
+                                           const std::string& search) {
+  TRef<TRDTAdapterLite> adapter = MakeRef<TRDTAdapterLite>();
+  if (DataRepositoryEnabled()) {
+    adapter->GetHL7Combo().AddMSH();  // the held message is read and rewritten whole
+    DataRepositoryTableToRDT(tableName, adapter->HL7Translator(), search);
+  }
+  return adapter;
 }
 
 std::string PrepareDataRepositorySearchString(const std::string& search) {
@@ -290,6 +302,7 @@ int SendDataRepositoryUserCodesToMaster() {
 void InstallDataRepositoryServices() {
   SetDataRepositoryFiles(MakeRef<TRepositoryFiles>());
   SetDataRepositoryUpdater(MakeRef<TRepositoryUpdater>());
+  SetDataRepositoryAdmin(NewDataRepositoryAdmin());
 }
 
 }  // namespace halyard

@@ -6,9 +6,11 @@
 #include <string>
 
 #include "core/DateUtils.h"
+#include "core/ebInterface.h"
 
 namespace halyard {
 
+class IRDTAdapter;
 class THL7MsgTranslator;
 
 inline constexpr const char* kDefaultDataRepositorySearch = "RDT*";
@@ -26,6 +28,11 @@ bool RepositoryTableExists(const std::string& tableName);
 // that does not exist; false and nothing appended while switched off.
 bool DataRepositoryTableToRDT(const std::string& tableName, THL7MsgTranslator& translator,
                               const std::string& search);
+
+// The table's rows (as DataRepositoryTableToRDT) in a sortable adapter over a message of its
+// own; empty while switched off.
+TRef<IRDTAdapter> DataRepositoryRDTAdapter(const std::string& tableName,
+                                           const std::string& search);
 
 // A user's search text made safe for the full-text index, where a hyphen is an operator.
 std::string PrepareDataRepositorySearchString(const std::string& search);

@@ -252,3 +252,32 @@ TEST_F(ServicesTest, AFailedTableStopsTheUpdateAndKeepsItDue) {
 
 }  // namespace
 }  // namespace halyard
+
+namespace halyard {
+namespace {
+
+TEST_F(ServicesTest, TheConfigurationPagesAdministration) {
+  TRef<IDataRepositoryAdmin> admin = DataRepositoryAdmin();
+  ASSERT_TRUE(admin) << "installed by the registration";
+  admin->AddTable("Plain", "RDF|3|Key^ST~DeleteDate^TS~Name^ST", false, "G0");
+  EXPECT_THROW(admin->AddTable("sqlite_x", "RDF|1|Key^ST", false, ""), EDataRepository);
+  {
+    TRef<IDataRepositoryWriter> writer = DataRepositoryWriter();
+    writer->Database().AddData("Plain", 1, "RDT|1||one");
+  }
+  const std::vector<std::string> expected = {"RDF|3|Key^ST~DeleteDate^TS~Name^ST", "RDT|1||one"};
+  EXPECT_EQ(admin->TableToRDT("Plain", "RDT*"), expected) << "the default selects every row";
+  EXPECT_EQ(admin->TableToRDT("Plain", ""), expected);
+  const std::vector<TDataRepositoryTableMetaData> items = admin->TableMetaData(true);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].Name, "Plain");
+  EXPECT_EQ(items[0].RecordCount, 1);
+  EXPECT_FALSE(items[0].FullTextSearch);
+  EXPECT_EQ(admin->TableNameProblems(" x").size(), 1u);
+  std::string cleaned;
+  EXPECT_TRUE(admin->CleanTableName(" a/b ", cleaned));
+  EXPECT_EQ(cleaned, "ab");
+}
+
+}  // namespace
+}  // namespace halyard
