@@ -9,6 +9,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,15 +19,18 @@
 #include "BenchLatencies.h"
 #include "config/ConfigObjects.h"
 #include "config/RegisterConfig.h"
+#include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "json/RegisterJSON.h"
+#include "core/StrCase.h"
 #include "repository/DataRepositoryHL7Producer.h"
 #include "repository/DataRepositoryPool.h"
 #include "repository/DataRepositorySQLite.h"
 #include "repository/DataRepositoryTypes.h"
 #include "repository/RegisterRepository.h"
+#include "repository/ReportShortcuts.h"
 #include "support/FakeStore.h"
 #include "support/TestFramework.h"
 
@@ -81,6 +86,7 @@ struct TRepositoryBenchWorld {
     services.GlobalStorage = store->Global();
     services.Store = store;
     services.BaseDirectory = Root.string() + "/";
+    services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
     RegisterJSON();
     RegisterHL7();
     RegisterConfig();
@@ -260,6 +266,42 @@ void BM_RepositorySyncBatchReference(benchmark::State& state) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// A shortcut look-up among 2,000 shortcuts (typed in lower case) beside a plain map look-up of
+// the upper-cased word.
+
+constexpr int kShortcutCount = 2000;
+
+void BM_ReportShortcutLookup(benchmark::State& state) {
+  World();
+  std::string file = "MSH|^~\\&|A|B\r";
+  for (int i = 0; i < kShortcutCount; ++i)
+    file += "ZSC|||SC" + std::to_string(i) + "||Text " + std::to_string(i) + "||20260101\r";
+  {
+    std::ofstream out(World().Root.string() + "/" + kReportShortcutsFile, std::ios::binary);
+    out << file;
+  }
+  TRef<TReportShortcuts> shortcuts = MakeRef<TReportShortcuts>();
+  shortcuts->Load(false);
+  std::string text;
+  int i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        shortcuts->ReplaceShortcutText("sc" + std::to_string(i++ % kShortcutCount), text));
+  }
+}
+
+void BM_ReportShortcutLookupReference(benchmark::State& state) {
+  std::map<std::string, std::string> plain;
+  for (int i = 0; i < kShortcutCount; ++i)
+    plain["SC" + std::to_string(i)] = "Text " + std::to_string(i);
+  int i = 0;
+  for (auto _ : state) {
+    auto found = plain.find(UpperCase("sc" + std::to_string(i++ % kShortcutCount)));
+    benchmark::DoNotOptimize(found);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // A reader's latency (search of 50 rows through a fresh handle) while a writer commits batches
 // of 200 rows, beside the same reads with no writer.
 
@@ -312,6 +354,8 @@ BENCHMARK(BM_RepositoryBatchInsert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepositoryBatchInsertReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepositorySyncBatch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepositorySyncBatchReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportShortcutLookup)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReportShortcutLookupReference)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RepositoryReadWhileWriting)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 BENCHMARK(BM_RepositoryReadWhileWritingReference)
     ->Unit(benchmark::kMicrosecond)

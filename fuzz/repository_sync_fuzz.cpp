@@ -3,6 +3,7 @@
 // the reply carries in a scratch repository, into a table it holds or into a new one. Only the
 // program's exceptions may come out, and a refused reply leaves the rows and the continuation
 // pointer exactly as they were.
+#include <cstdlib>
 #include <string>
 
 #include "FuzzSupport.h"
@@ -60,6 +61,9 @@ TSyncFuzzServer& SyncFuzzServer() {
     database.AddData(kSyncFuzzHeld, 1, "RDT|1||one");
     database.AddData(kSyncFuzzHeld, 2, "RDT|2||two");
     database.UpdateContinuationPointerMetadata(kSyncFuzzHeld, "P0");
+    // The pools go before the repository's own statics, which their connections still use
+    // when they close (registered after those statics were made, so it runs first).
+    std::atexit(FreeDataRepositoryPools);
     return made;
   }();
   return *manager;

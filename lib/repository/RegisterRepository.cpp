@@ -3,6 +3,7 @@
 
 #include "core/LibraryRegistration.h"
 #include "repository/DataRepositoryServices.h"
+#include "repository/ReportShortcuts.h"
 #include "repository/RepositoryExceptions.h"
 
 namespace halyard {
@@ -21,6 +22,7 @@ void RegisterRepository() {
     RegisterExceptionTable();
     RegisterDataRepositoryPools();
     InstallDataRepositoryServices();
+    RegisterReportShortcuts();
   });
 }
 
