@@ -1,6 +1,8 @@
 // A report's pages as pictures and documents: 200 A4 pages replayed into images and into a PDF,
 // and a 20-page fax TIFF; beside each, Qt's own rich-text document doing the like work on the
-// same report in the same run (page-sized rectangles drawn, the document printed to PDF).
+// same report in the same run (page-sized rectangles drawn, the document printed to PDF). Then
+// the image builder on a received result of 20 pages: its PDF, fax TIFF and JPEG, each beside
+// the engine doing the drawing alone on the builder's own page.
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
@@ -10,12 +12,20 @@
 #include <QPdfWriter>
 #include <QTextDocument>
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "PKI/RegisterPKI.h"
 #include "QtBenchMain.h"
 #include "core/Streams.h"
+#include "hl7client/DORXHandler.h"
+#include "html/PageTestFramework.h"
+#include "htmlview_ui/HTMLPageRenderer.h"
+#include "htmlview_ui/RegisterHTMLView.h"
+#include "images/HL7ORUImageBuilder.h"
+#include "images/HL7ViewBuilder.h"
 #include "htmlview_ui/HTMLPDFWriter.h"
 #include "htmlview_ui/HTMLPagination.h"
 #include "images/ResultImageOutput.h"
@@ -159,6 +169,109 @@ void BM_FaxTIFF20Pages_ReferenceDrawingOnly(benchmark::State& state) {
       benchmark::DoNotOptimize(document.RenderPage(index, kBenchFaxWidth));
 }
 BENCHMARK(BM_FaxTIFF20Pages_ReferenceDrawingOnly)->Unit(benchmark::kMillisecond);
+
+// ---- the image builder on a received result
+
+constexpr int kBuilderBenchRows = 800;  // about 20 A4 pages of result rows
+
+struct TBuilderBenchWorld {
+  TRef<IORXAccess> Access;
+  TRef<IMESSAGE_ORX> Result;
+  std::string ReportHTML;  // the result page the builder draws, rendered once
+};
+
+TBuilderBenchWorld& BuilderBench() {
+  static TBuilderBenchWorld* world = [] {
+    StartPageTestFramework();
+    RegisterPKI();
+    RegisterHTMLView();
+    auto* made = new TBuilderBenchWorld;
+    std::string text =
+        "MSH|^~\\&|LAB|LABFAC|RCV|RCVFAC|20260101120000||ORU^R01|CTL0001|P|2.3.1\r"
+        "PID|1||P1^^^AUTH||CITIZEN^JANE||19800101|F\r"
+        "OBR|1||F11^LAB^1.2.3^ISO|CHEM^Chemistry^L|||20260101\r";
+    for (int row = 1; row <= kBuilderBenchRows; ++row)
+      text += "OBX|" + std::to_string(row) + "|NM|A" + std::to_string(row) + "^Analyte " +
+              std::to_string(row) + "||" + std::to_string(3 + row % 5) + "|mmol/L|3-6||||F\r";
+    made->Access = MakeRef<TdmORXHandler>();
+    made->Access->ProcessMessage(text);
+    made->Result = made->Access->ORX(0, 0, 0);
+    TStringList images;
+    TImageListGuard freeImages(images);
+    made->ReportHTML = RenderResultReport(made->Result, images, {-1, -1, true, true});
+    return made;
+  }();
+  return *world;
+}
+
+void BM_BuilderResultPDF(benchmark::State& state) {
+  TBuilderBenchWorld& world = BuilderBench();
+  const TRef<TORUImageBuilder> builder = MakeRef<TORUImageBuilder>();
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    TMemoryStream stream;
+    builder->BuildPDFStream(world.Result, stream, TPDFConformanceProfile::pcpNone, -1, -1);
+    bytes = stream.Size();
+  }
+  state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_BuilderResultPDF)->Unit(benchmark::kMillisecond);
+
+// The same page put on A4 pages and written as PDF by the engine alone: no report rendering,
+// no display scan, no link areas or document information.
+void BM_BuilderResultPDF_ReferenceEnginePagesOnly(benchmark::State& state) {
+  TBuilderBenchWorld& world = BuilderBench();
+  for (auto _ : state) benchmark::DoNotOptimize(WriteHTMLAsPDF(world.ReportHTML, {}).Pdf.size());
+  THTMLPagedDocument pages(world.ReportHTML, {}, false);
+  state.counters["pages"] = pages.PageCount();
+}
+BENCHMARK(BM_BuilderResultPDF_ReferenceEnginePagesOnly)->Unit(benchmark::kMillisecond);
+
+void BM_BuilderFaxTIFF(benchmark::State& state) {
+  TBuilderBenchWorld& world = BuilderBench();
+  const TRef<TORUImageBuilder> builder = MakeRef<TORUImageBuilder>();
+  for (auto _ : state) {
+    TMemoryStream stream;
+    builder->BuildFaxTIFFStream(world.Result, stream);
+    benchmark::DoNotOptimize(stream.Size());
+  }
+}
+BENCHMARK(BM_BuilderFaxTIFF)->Unit(benchmark::kMillisecond);
+
+// The builder's page laid out once and drawn at the fax width, without the report rendering or
+// the TIFF encoding.
+void BM_BuilderFaxTIFF_ReferenceDrawingOnly(benchmark::State& state) {
+  TBuilderBenchWorld& world = BuilderBench();
+  for (auto _ : state) {
+    THTMLPagedDocument pages(world.ReportHTML, {}, true);
+    for (int index = 0; index < pages.PageCount(); ++index)
+      benchmark::DoNotOptimize(pages.RenderPage(index, kBenchFaxWidth));
+  }
+}
+BENCHMARK(BM_BuilderFaxTIFF_ReferenceDrawingOnly)->Unit(benchmark::kMillisecond);
+
+void BM_BuilderJPEGWithin100KB(benchmark::State& state) {
+  TBuilderBenchWorld& world = BuilderBench();
+  const TRef<TORUImageBuilder> builder = MakeRef<TORUImageBuilder>();
+  for (auto _ : state) {
+    TMemoryStream stream;
+    builder->BuildJPEGStream(world.Result, stream, 100);
+    benchmark::DoNotOptimize(stream.Size());
+  }
+}
+BENCHMARK(BM_BuilderJPEGWithin100KB)->Unit(benchmark::kMillisecond);
+
+// The builder's page drawn 600 wide (at most 4000 tall) and encoded once at quality 100.
+void BM_BuilderJPEGWithin100KB_ReferenceOneDrawingOneEncoding(benchmark::State& state) {
+  TBuilderBenchWorld& world = BuilderBench();
+  for (auto _ : state) {
+    const THTMLBitmap bitmap = THTMLPageRenderer().RenderAsBitmap(world.ReportHTML, 600, 4000);
+    benchmark::DoNotOptimize(
+        EncodeJPEG({bitmap.Width, bitmap.Height, bitmap.Pixels.data()}, 100, {}).size());
+  }
+}
+BENCHMARK(BM_BuilderJPEGWithin100KB_ReferenceOneDrawingOneEncoding)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace halyard

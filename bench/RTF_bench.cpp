@@ -1,4 +1,5 @@
-// RTF speed: tokenizing 10 MB, the 1 MB letter into formatted text beside its tokens, importing
+// RTF speed: tokenizing 10 MB, the 1 MB letter into formatted text beside its tokens, a 5 MB
+// letter with binary pictures rewritten as hexadecimal beside its tokens, importing
 // the 1 MB, 50-page letter beside QTextDocument::setHtml of its HTML, exporting it beside toHtml,
 // and the height of a two-page letter at 700 pixels beside the same from its HTML.
 #include <benchmark/benchmark.h>
@@ -11,6 +12,7 @@
 
 #include "convert/RTF2QD.h"
 #include "rtf/RTFTokenizer.h"
+#include "rtf/ebRTFParser.h"
 #include "rtf_ui/RTFLayout.h"
 #include "rtf_ui/RTFToTextDocument.h"
 #include "rtf_ui/TextDocumentToRTF.h"
@@ -44,9 +46,8 @@ const std::string& RTFBenchText(std::size_t bytes) {
   return bytes >= (10 << 20) ? tenMegabytes : bytes >= (1 << 20) ? oneMegabyte : twoPages;
 }
 
-// Tokenizes the letter of `bytes` once per iteration.
-void RunRTFTokenizer(benchmark::State& state, std::size_t bytes) {
-  const std::string& rtf = RTFBenchText(bytes);
+// Tokenizes the text once per iteration.
+void RunRTFTokenizer(benchmark::State& state, const std::string& rtf) {
   for (auto _ : state) {
     TRTFTokenizer tokenizer(rtf);
     TRTFToken token;
@@ -57,7 +58,9 @@ void RunRTFTokenizer(benchmark::State& state, std::size_t bytes) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * rtf.size()));
 }
 
-void BM_RTFTokenize10MB(benchmark::State& state) { RunRTFTokenizer(state, 10 << 20); }
+void BM_RTFTokenize10MB(benchmark::State& state) {
+  RunRTFTokenizer(state, RTFBenchText(10 << 20));
+}
 BENCHMARK(BM_RTFTokenize10MB)->Unit(benchmark::kMillisecond);
 
 // Reference: one pass over the same bytes counting backslashes.
@@ -82,7 +85,7 @@ void BM_RTFToHL7FT1MB(benchmark::State& state) {
 BENCHMARK(BM_RTFToHL7FT1MB)->Unit(benchmark::kMillisecond);
 
 void BM_RTFToHL7FT1MB_ReferenceTokenize(benchmark::State& state) {
-  RunRTFTokenizer(state, 1 << 20);
+  RunRTFTokenizer(state, RTFBenchText(1 << 20));
 }
 BENCHMARK(BM_RTFToHL7FT1MB_ReferenceTokenize)->Unit(benchmark::kMillisecond);
 
@@ -153,6 +156,58 @@ void BM_RTFHeightTwoPages700_ReferenceHtml(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RTFHeightTwoPages700_ReferenceHtml)->Unit(benchmark::kMillisecond);
+
+// The letter with a 64 KB binary picture after each copy of its body, to about 5 MB.
+const std::string& RTFBenchLetterWithPictures() {
+  static const std::string document = [] {
+    const std::string letter = RTFBenchLetter(std::string::npos, 1);
+    const std::size_t bodyStart = letter.find("\\pard");
+    const std::string header = letter.substr(0, bodyStart);
+    const std::string body = letter.substr(bodyStart, letter.rfind('}') - bodyStart);
+    std::string picture = "{\\pict\\pngblip\\picw2000\\pich2000 \\bin65536 ";
+    for (int byte = 0; byte < 65536; ++byte) picture.push_back(static_cast<char>(byte * 7));
+    picture += "}";
+    std::string text = header;
+    while (text.size() < (5u << 20)) text += body + picture + "\\par\r\n";
+    return text + "}";
+  }();
+  return document;
+}
+
+// Binary pictures of the 5 MB letter rewritten as hexadecimal, beside the tokenizer alone over
+// the same bytes.
+void BM_RTFBinaryToHex5MB(benchmark::State& state) {
+  const std::string& rtf = RTFBenchLetterWithPictures();
+  for (auto _ : state) {
+    rtfevents::TebRTF_Bin2Ascii converter;
+    benchmark::DoNotOptimize(converter.Convert(rtf).size());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * rtf.size()));
+}
+BENCHMARK(BM_RTFBinaryToHex5MB)->Unit(benchmark::kMillisecond);
+
+void BM_RTFBinaryToHex5MB_ReferenceTokenize(benchmark::State& state) {
+  RunRTFTokenizer(state, RTFBenchLetterWithPictures());
+}
+BENCHMARK(BM_RTFBinaryToHex5MB_ReferenceTokenize)->Unit(benchmark::kMillisecond);
+
+// The floor the tokenizer does not see (it steps over binary data whole): every byte of the
+// letter written as two hexadecimal digits into a buffer made once.
+void BM_RTFBinaryToHex5MB_ReferenceHexDigitsOnly(benchmark::State& state) {
+  const std::string& rtf = RTFBenchLetterWithPictures();
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex(rtf.size() * 2, '\0');
+  for (auto _ : state) {
+    char* out = hex.data();
+    for (unsigned char byte : rtf) {
+      *out++ = kDigits[byte >> 4];
+      *out++ = kDigits[byte & 15];
+    }
+    benchmark::DoNotOptimize(hex.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * rtf.size()));
+}
+BENCHMARK(BM_RTFBinaryToHex5MB_ReferenceHexDigitsOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace halyard

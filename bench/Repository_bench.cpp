@@ -230,7 +230,8 @@ constexpr int kSyncRows = 5000;
 
 void SyncBenchTable(const char* table) {
   TRef<IDataRepositoryWriter> writer = DataRepositoryWriter();
-  if (!writer->Database().TableExists(table)) writer->Database().AddTable(table, kColumns, true, "");
+  if (!writer->Database().TableExists(table))
+    writer->Database().AddTable(table, kColumns, true, "");
   writer->Database().Database().Execute("DELETE FROM \"" + std::string(table) + "\"");
 }
 

@@ -9,13 +9,16 @@
 #include <vector>
 
 #include "core/StrCase.h"
+#include "hl7/IOBXGen.h"
+#include "hl7/IORCGen.h"
+#include "hl7/IPIDGen.h"
 #include "hl7/structures/HL7MessageAnalysisORMAccess.h"
 #include "hl7client/DORXHandler.h"
 #include "hl7client/DREFHandler.h"
+#include "hl7client/ORMHandler.h"
 #include "html/PageTestFramework.h"
 #include "html/ResultsInboxTestSupport.h"
 #include "html/UORXManager.h"
-#include "support/ComboMessageAccess.h"
 
 namespace halyard {
 namespace {
@@ -58,7 +61,7 @@ TInboxBenchItem InboxBenchItem(int item) {
 const std::vector<TInboxBenchItem>& InboxBenchItems() {
   static const std::vector<TInboxBenchItem> items = [] {
     StartPageTestFramework();
-    InstallComboORMAccess(true);
+    RegisterORMAccess();
     std::vector<TInboxBenchItem> made;
     for (int item = 0; item < kInboxBenchItems; ++item) made.push_back(InboxBenchItem(item));
     return made;

@@ -7,10 +7,14 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "hl7/HL7DataTypesGen.h"
+#include "hl7/IOBXGen.h"
+#include "hl7/IORCGen.h"
+#include "hl7/IPIDGen.h"
+#include "hl7client/ORMHandler.h"
 #include "html/PageTestFramework.h"
 #include "html/ResultsInboxTestSupport.h"
 #include "html/UORXManager.h"
-#include "support/ComboMessageAccess.h"
 
 using namespace halyard;
 
@@ -18,7 +22,7 @@ namespace {
 
 void StartInboxFramework() {
   StartPageTestFramework();
-  InstallComboORMAccess(true);
+  RegisterORMAccess();
 }
 
 // A header of the kind, or none (the fuzzed text stands alone).

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "HandlerFuzzSupport.h"
+#include "core/Exception.h"
 #include "hl7/IAL1Gen.h"
 #include "hl7/IBLGGen.h"
 #include "hl7/ICTIGen.h"
@@ -84,11 +85,19 @@ void WalkOrderMessage(TdmORMHandler& orm) {
     orm.SetORCIndex(group);
     WalkOrderGroup(orm);
   }
-  // The two questions put the cursors back, also when they raise.
+  // The two questions put the cursors back, also when they raise. The scanned-order question
+  // reads the first group's ORC, and its OBR only when it has one, so no index error comes out
+  // (a field it cannot decode still raises).
   const std::int32_t order = orm.ORCIndex();
   const std::int32_t obx = orm.OBXIndex();
   fuzz::Guarded([&] { orm.HasImage(); });
-  fuzz::Guarded([&] { orm.IsScannedImageOrder(); });
+  fuzz::Guarded([&] {
+    try {
+      orm.IsScannedImageOrder();
+    } catch (const EListError&) {
+      __builtin_trap();
+    }
+  });
   if (orm.ORCIndex() != order || orm.OBXIndex() != obx) __builtin_trap();
 }
 

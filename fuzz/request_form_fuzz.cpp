@@ -3,17 +3,19 @@
 // page that comes back is well-formed XHTML, and pages continued on stationery carry their count.
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "FuzzSupport.h"
 #include "PKI/RegisterPKI.h"
 #include "PageFuzzSupport.h"
 #include "XML/LibxmlDocument.h"
-#include "hl7/model/HL7ComboBase.h"
+#include "hl7/HL7DataTypesGen.h"
+#include "hl7/IOBXGen.h"
+#include "hl7/IORCGen.h"
+#include "hl7/IPIDGen.h"
+#include "hl7client/ORMHandler.h"
 #include "html/UCreateHTML.h"
 #include "html/ebhtmlORM.h"
-#include "support/ComboMessageAccess.h"
 
 using namespace halyard;
 
@@ -59,12 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   params->SetUsePrePrintMultiple(input.ConsumeBool());
   params->SetEmbedBarcodeImages(input.ConsumeBool());
   const std::string segments = input.ConsumeRemainingBytesAsString();
-  auto combo = std::make_unique<THL7ComboBase>();
   std::string html;
   fuzz::Guarded([&] {
-    combo->LoadFromString(kRequestFormFuzzMSH + segments);
+    TRef<IORMAccess> access = CreateORMHandlerAccess(kRequestFormFuzzMSH + segments);
     TRef<TebHTMLGenerationForORM> generator = MakeRef<TebHTMLGenerationForORM>();
-    generator->SetORM(MakeRef<TComboORM>(*combo));
+    generator->SetORM(access->ORM());
     html = generator->RenderHTML(params);
     if (generator->GetORM()) __builtin_trap();
   });

@@ -2,6 +2,7 @@
 // with side files, as result MHTML and as MDM MHTML into a scratch folder. Only the program's
 // exceptions may come out; every file written lies inside the target's folders and is reported,
 // and every MHTML part has exactly its three header lines, so no name starts a header or a part.
+// Then fuzzed observations through the PDF route's display scan, and a bitmap file of any size.
 #include <filesystem>
 #include <map>
 #include <string>
@@ -15,7 +16,9 @@
 #include "core/ebLogBase.h"
 #include "core/StringList.h"
 #include "hl7client/DORXHandler.h"
+#include "core/StrCase.h"
 #include "images/HL7HTMLBuilder.h"
+#include "images/HL7ORUImageBuilder.h"
 
 using namespace halyard;
 
@@ -204,5 +207,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 1; i <= 4; ++i) folders.push_back(canonical / ("R1_" + std::to_string(i)));
   TrapUnlessFilesContained(scratch, folders, config->Written);
   if (written) TrapUnlessPartsWellFormed(mdm.DataString());
+
+  // The display scan of the PDF route over fuzzed observations: one kind per OBX, unless an RTF
+  // display of a type without RTF ends the scan, and the RTF route only with RTF in hand.
+  const std::string observations = fuzz::TakeText(input, 512);
+  const std::int32_t active = input.ConsumeIntegralInRange<std::int32_t>(-1, 8);
+  fuzz::Guarded([&] {
+    TRef<IORXAccess> access = MakeRef<TdmORXHandler>();
+    access->ProcessMessage(std::string(kFuzzResultHead) + observations);
+    const TRef<IMESSAGE_ORX> fuzzed = access->ORX(0, 0, 0);
+    if (!fuzzed) return;
+    const auto count = static_cast<std::size_t>(fuzzed->GetOBXCount());
+    const TResultDisplayScan scan = ScanResultDisplays(fuzzed, active);
+    if (scan.Kinds.size() > count || (scan.UseRTF && !scan.HasRTF)) __builtin_trap();
+    if (scan.Kinds.size() < count && (scan.Kinds.empty() || !SameText(scan.Kinds.back(), "RTF")))
+      __builtin_trap();
+  });
+
+  // A Windows bitmap of any small size: the two headers and the padded rows, nothing more.
+  THTMLBitmap bitmap;
+  bitmap.Width = input.ConsumeIntegralInRange<std::int32_t>(0, 40);
+  bitmap.Height = input.ConsumeIntegralInRange<std::int32_t>(0, 40);
+  bitmap.Pixels.assign(static_cast<std::size_t>(bitmap.Width) * bitmap.Height,
+                       input.ConsumeIntegral<std::uint32_t>());
+  const std::string bmp = EncodeWindowsBitmap(bitmap);
+  const std::size_t rowBytes = (static_cast<std::size_t>(bitmap.Width) * 3 + 3) / 4 * 4;
+  if (bmp.size() != 54 + rowBytes * static_cast<std::size_t>(bitmap.Height) ||
+      bmp.compare(0, 2, "BM") != 0)
+    __builtin_trap();
   return 0;
 }

@@ -14,6 +14,8 @@ packages=(
   libp11-dev softhsm2 xmlsec1
   xvfb xauth dbus dbus-x11 desktop-file-utils
   libx11-dev libxtst-dev
+  libcups2-dev libfontconfig-dev libfreetype-dev
+  cups-daemon cups-client cups-filters ghostscript
 )
 
 # LibreOffice only makes RTF fixtures and runs one test that is skipped without it.

@@ -1,12 +1,21 @@
 // The message conversions library's one registration call.
 #include "convert/RegisterConvert.h"
 
+#include "convert/ConvertExceptions.h"
+#include "convert/DisplayImageBuilder.h"
 #include "convert/RTF2QD.h"
 #include "core/LibraryRegistration.h"
 #include "html/RTFToFTIntf.h"
+#include "html/RegisterHTML.h"
+#include "images/HL7ORUImageBuilder.h"
+#include "XML/RegisterXML.h"
 #include "rtf/RegisterRTF.h"
+#include "util/ebCommon.h"
 
 namespace halyard {
+
+#define HALYARD_EXCEPTION_TABLE "convert/ConvertExceptions.def"
+#include "util/ExceptionTableRegistration.inc"
 
 namespace {
 
@@ -25,7 +34,12 @@ class TRTFToHL7FTConverter : public TebInterfacedObject, public virtual IRTFToFT
 void RegisterConvert() {
   gConvertRegistration.Register([] {
     RegisterRTF();
+    // The display segments render pages and read CDA packages.
+    RegisterXML();
+    RegisterHTML();
+    RegisterExceptionTable();
     SetRTFToFT(MakeRef<TRTFToHL7FTConverter>());
+    SetDisplayImageBuilder(MakeRef<TORUImageBuilder>());
   });
 }
 

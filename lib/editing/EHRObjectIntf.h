@@ -8,11 +8,11 @@
 #include <string>
 
 #include "core/ebInterface.h"
+#include "util/ebTable.h"
 
 namespace halyard {
 
 class IPID;
-class ITextTable;
 
 class IEHRObject : public virtual IInterface {
  public:

@@ -15,6 +15,7 @@
 #include "core/ebSubNotify.h"
 #include "editing/MedicationsIntf.h"
 #include "hl7/model/HL7ComboBase.h"
+#include "hl7/structures/HL7MessageAnalysisORXAccess.h"
 #include "hl7client/OrderNumbers.h"
 #include "html/UCumulativeSpecification.h"
 #include "images/HL7ImageList.h"
@@ -30,7 +31,6 @@
 namespace halyard {
 
 class IHL7EditingConfig;
-class IMESSAGE_ORX;
 class IOBROrders;
 class IRequestList;
 class TSegmentFinder;

@@ -306,6 +306,22 @@ TRef<IOBX> TdmREFHandler::GetRXO_OBX() {
   return ReadAt<IOBX>(DrugPath() + "," + Step("OBX", FRXO_OBXIndex), kInvalidDrugOBXIndex);
 }
 
+TRef<IRXO> TdmREFHandler::RXO() {
+  return GetRXO();
+}
+
+TRef<IRXR> TdmREFHandler::RXR() {
+  return GetRXR();
+}
+
+TRef<IRXC> TdmREFHandler::RXC() {
+  return GetRXC();
+}
+
+TRef<IORC> TdmREFHandler::RXO_ORC() {
+  return GetRXO_ORC();
+}
+
 TRef<IInterface> TdmREFHandler::GetData() {
   return TRef<IInterface>(static_cast<IREFAccess*>(this));
 }

@@ -8,7 +8,11 @@
 
 #include "core/ebInterfaceBase.h"
 #include "hl7/IOBXGen.h"
+#include "hl7/IORCGen.h"
 #include "hl7/IROLGen.h"
+#include "hl7/IRXCGen.h"
+#include "hl7/IRXOGen.h"
+#include "hl7/IRXRGen.h"
 #include "hl7/IVARGen.h"
 #include "hl7/model/HL7SegmentViews.h"
 #include "hl7/structures/HL7MessageAnalysisORMAccess.h"
@@ -181,17 +185,17 @@ class TdmREFHandler : public TebInterfacedObject,
   void SetRXRIndex(std::int32_t value) override { FRXRIndex = value; }
 
   // ---- IMESSAGE_RXO: the current drug group, the same reads as the referral's own
-  TRef<IRXO> RXO() override { return GetRXO(); }
-  TRef<IRXR> RXR() override { return GetRXR(); }
+  TRef<IRXO> RXO() override;
+  TRef<IRXR> RXR() override;
   std::int32_t RXRCount() override { return GetRXRCount(); }
   std::int32_t RXRIndex() override { return GetRXRIndex(); }
-  TRef<IRXC> RXC() override { return GetRXC(); }
+  TRef<IRXC> RXC() override;
   std::int32_t RXCCount() override { return GetRXCCount(); }
   std::int32_t RXCIndex() override { return GetRXCIndex(); }
   TRef<IOBX> RXO_OBX() override { return GetRXO_OBX(); }
   std::int32_t RXO_OBXCount() override { return GetRXO_OBXCount(); }
   std::int32_t RXO_OBXIndex() override { return GetRXO_OBXIndex(); }
-  TRef<IORC> RXO_ORC() override { return GetRXO_ORC(); }
+  TRef<IORC> RXO_ORC() override;
 
   // ---- IMESSAGE_ORX: one patient, and the current history group as its one order
   std::string GetMessageType() override { return FMessageType; }

@@ -105,6 +105,9 @@ bool ORMHasRepositoryConsent(const TRef<IMESSAGE_ORM>& orm) {
   const std::int32_t orders = orm->ORCCount();
   for (std::int32_t order = 0; order < orders; ++order) {
     orm->SetORCIndex(order);
+    // A group with both an OBR and an RXO, or neither, has no OBX list of its own: its OBX
+    // reads raise, which would make the whole order unreadable for this one question.
+    if (orm->ORCType() == TORCType::orctUnknown) continue;
     TRef<IMESSAGE_OBR> group = orm->OBR_Interface();
     if (!group) continue;
     const std::int32_t count = group->OBXCount();

@@ -30,8 +30,8 @@ std::int32_t AddRepositoryConsentOBXs(THL7ComboBase& combo, std::int32_t& counte
 // withdrawal code (any case).
 bool IsConsentWithdrawnOBX(const TRef<IOBX>& obx);
 
-// True when some order's OBX satisfies IsConsentWithdrawnOBX. Every order is selected in turn, so
-// the last one stays selected.
+// True when some order's OBX (under its OBR or RXO) satisfies IsConsentWithdrawnOBX; a group of
+// neither kind is passed over. Every order is selected in turn, so the last one stays selected.
 bool ORMHasRepositoryConsent(const TRef<IMESSAGE_ORM>& orm);
 
 }  // namespace halyard

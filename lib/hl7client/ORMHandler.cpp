@@ -384,6 +384,9 @@ bool TdmORMHandler::IsScannedImageOrder() {
   TORMHandlerCursorKeeper keeper(*this);
   SetORCIndex(0);
   if (ORC()->getOrder_Control() != "NW") return false;
+  // A group without an OBR (a medication order) names no service, so it is no scanned order;
+  // reading its OBR would fail with an index error.
+  if (OBRCount() == 0) return false;
   TRef<IHL7CE> service = OBR()->GetUniversal_Service_ID();
   return service->GetIdentifier() == "ScannedOrder" && service->GetText() == "Scanned order" &&
          service->GetNameOfCodingSystem() == "QD";

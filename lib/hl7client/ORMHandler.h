@@ -31,19 +31,17 @@ class TdmORMHandler : public TebInterfacedObject,
   TdmORMHandler();
   ~TdmORMHandler() override;
 
-  TdmORMHandler& GetHandler() { return *this; }
-  THL7MsgTranslator& HL7Decoder();
-
   // ---- IORMAccess
-  void ProcessMessage(const std::string& hl7Message) override;
-  // "Empty Message" when the translator's view holds no message; the text of the first ERR.
+  TdmORMHandler& GetHandler() override { return *this; }
   void CheckMessageIsValid() override;
-  std::int32_t MessageCount() override;
+  THL7MsgTranslator& HL7Decoder() override;
   std::int32_t GetMessageIndex() override { return FMessageIndex; }
+  std::int32_t MessageCount() override;
+  void ProcessMessage(const std::string& hl7Message) override;
   void SetMessageIndex(std::int32_t value) override;
+  std::int32_t OBRCount() override;
+  std::int32_t RXOCount() override;
   TRef<IMESSAGE_ORM> ORM() override { return TRef<IMESSAGE_ORM>(this); }
-  std::int32_t OBRCount();
-  std::int32_t RXOCount();
 
   // ---- IMESSAGE_ORM
   TRef<IMSH> MSH() override;

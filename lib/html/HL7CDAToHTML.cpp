@@ -21,6 +21,7 @@
 #include "core/ebLogIntf.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IOBXGen.h"
+#include "hl7/structures/HL7MessageAnalysisMDMAccess.h"
 #include "html/HTMLExceptions.h"
 #include "html/UCreateHTML.h"
 #include "html/UHTMLToXHTML.h"
@@ -265,6 +266,13 @@ std::string ProcessCDARootXML(const std::string& entryName, TMemoryStream& packa
   return RenderCDADocument(
       ParseCDADocument(std::string_view(entry.Memory(), static_cast<std::size_t>(entry.Size()))),
       StyleSheetFileOf(styleSheet));
+}
+
+std::string CDAPackageMDMToHTML(const TRef<IMESSAGE_MDM>& message, TCDAPackageFiles& attachments,
+                                TScanReportCDAStyleSheet styleSheet,
+                                const TCDASignerCheck& signerCheck) {
+  if (!message) throw EAssertionFailed("CDAPackageMDMToHTML needs a message");
+  return CDAPackageOBXToHTML(message->OBX(), attachments, styleSheet, signerCheck);
 }
 
 std::string CDAPackageOBXToHTML(const TRef<IOBX>& obx, TCDAPackageFiles& attachments,

@@ -18,6 +18,7 @@
 namespace halyard {
 
 class IHL7ED;
+class IMESSAGE_MDM;
 class IOBX;
 
 // The published style sheets are not shipped: they are read from the sub-folder "CDA" of the
@@ -47,6 +48,10 @@ std::string CDAStyleSheetFolder();
 // (damaged, beyond the limits, "CDA_ROOT.XML not found in package") and ElibxmlError; nothing is
 // handed back then.
 std::string CDAPackageOBXToHTML(const TRef<IOBX>& obx, TCDAPackageFiles& attachments,
+                                TScanReportCDAStyleSheet styleSheet,
+                                const TCDASignerCheck& signerCheck = CheckSignerWithProcessPKI);
+// CDAPackageOBXToHTML of the document OBX of a document message (its OBX at OBXIndex).
+std::string CDAPackageMDMToHTML(const TRef<IMESSAGE_MDM>& message, TCDAPackageFiles& attachments,
                                 TScanReportCDAStyleSheet styleSheet,
                                 const TCDASignerCheck& signerCheck = CheckSignerWithProcessPKI);
 // The named entry rendered with the chosen style sheet and cleaned up. Raises EQDException

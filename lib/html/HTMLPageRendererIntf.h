@@ -26,8 +26,9 @@ inline constexpr std::int32_t kHTMLPrintWidth = 872;
 inline constexpr std::int32_t kHTMLPageProportionLong = 3412;
 inline constexpr std::int32_t kHTMLPageProportionShort = 2384;
 
-// The bytes of an image by the name the document uses (an "hl7://" name URL-decoded); false
-// when there is none, and the image stays empty.
+// The bytes of an image by the name the document uses (an "hl7://" name keeps its prefix and
+// has the rest URL-decoded: "hl7://a%20b.png" is asked as "hl7://a b.png"); false when there is
+// none, and the image stays empty.
 using THTMLImageSource = std::function<bool(const std::string& name, std::string& bytes)>;
 
 struct THTMLPageRect {

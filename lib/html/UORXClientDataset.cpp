@@ -293,7 +293,10 @@ std::int32_t TORXClientDataset::AddORM(IMESSAGE_ORM& view, std::int32_t patientI
     row.Key = NextResultKey();
     row.PatientIndex = patientIndex;
     row.ReportedDate = orc->getOrder_Effective_Date();
-    TRef<IMESSAGE_OBR> obrPart = view.OBR_Interface();
+    // Only an order group of the OBR kind has an OBR to read (a medication order has none, and
+    // reading it would fail): the others are filed without a service.
+    TRef<IMESSAGE_OBR> obrPart =
+        view.ORCType() == TORCType::orctOBR ? view.OBR_Interface() : nullptr;
     TRef<IOBR> obr = obrPart ? obrPart->OBR() : nullptr;
     TRef<IHL7CE> service = obr ? obr->GetUniversal_Service_ID() : nullptr;
     if (service) row.Identifier = service->GetIdentifier();

@@ -14,6 +14,7 @@
 #include "hl7/IOBRGen.h"
 #include "hl7/IOBXGen.h"
 #include "hl7/IORCGen.h"
+#include "hl7/IPIDGen.h"
 #include "hl7/ISTFGen.h"
 #include "hl7/structures/HL7MessageAnalysisORMAccess.h"
 #include "hl7/types/HL7DTDecoder.h"
@@ -299,6 +300,10 @@ void TebHTMLGenerationForORM::AddOrderDisplaySegments(const TRef<IHTMLDocumentAd
 
 // ---------------------------------------------------------------------------------------------
 // The order's groups
+
+TRef<IPID> TebHTMLGenerationForORM::OrderPID() {
+  return FORM && FORM->PIDCount() > 0 ? FORM->PID() : nullptr;
+}
 
 std::int32_t TebHTMLGenerationForORM::GroupCount() {
   return FORM ? FORM->ORCCount() : 0;

@@ -105,6 +105,8 @@ class TebHTMLGenerationForORM : public TebInterfacedObject, public virtual IHTML
   TRef<ISTF> ReferringDoctorSTF(const std::string& providerNumber);
   void UpdateRequestDate();
 
+  // The order's patient: null when the order has none (the order template's PID is optional).
+  TRef<IPID> OrderPID();
   // The order's groups as the form reads them: null when the order has none, or the selected
   // group none of that segment.
   std::int32_t GroupCount();

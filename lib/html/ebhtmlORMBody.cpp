@@ -241,7 +241,7 @@ void TebHTMLGenerationForORM::RenderRequestForm(TXMLNode* outline,
   }
   RequestFormBox(outline, "id_RequestFormTitle", "REQUEST FORM");
   TXMLNode* medicare = RequestFormBox(outline, "id_MedicareCardNumber", "MEDICARE CARD NUMBER");
-  const TRef<IPID> pid = FORM->PID();
+  const TRef<IPID> pid = OrderPID();
   RequestFormDiv(medicare, "id_DataMedicareCardNumber")
       ->SetValueDirect(RequestFormNonBlank(
           pid ? pid->GetInternal_ID_List()->GetSpecificItem(TCXType::cxMedicare)->GetIDNumber()
@@ -319,7 +319,7 @@ void TebHTMLGenerationForORM::RenderRequestForm(TXMLNode* outline,
 
 void TebHTMLGenerationForORM::RenderPatientBoxes(TXMLNode* outline) {
   // An order without a patient or without any order group shows the boxes empty.
-  const TRef<IPID> pid = GroupCount() > 0 ? FORM->PID() : nullptr;
+  const TRef<IPID> pid = GroupCount() > 0 ? OrderPID() : nullptr;
   const TRef<IHL7XPN> name =
       pid && pid->GetPatient_Name_Count() > 0 ? pid->GetPatient_Name(0) : nullptr;
   const TRef<IHL7XAD> address =
@@ -618,7 +618,7 @@ void TebHTMLGenerationForORM::RenderFinancialClass(TXMLNode* div) {
   const std::string code =
       pv1->GetFinancial_Class_Count() > 0 ? pv1->GetFinancial_Class(0)->GetFinancialClass() : "";
   div->AddTextNode(RequestFormText(code));
-  const TRef<IPID> pid = FORM->PID();
+  const TRef<IPID> pid = OrderPID();
   if (code != "DVA" || !pid) return;
   const std::string veteran = pid->GetVeterans_Military_Status()->GetIdentifier();
   if (veteran.empty()) return;

@@ -256,7 +256,7 @@ struct TEngineImageName {
   std::string Name;
 };
 
-TEngineImageName EngineResolveImageName(std::string_view source) {
+TEngineImageName EngineResolveImageName(std::string_view source, bool keepServerPrefix) {
   std::string_view name = source;
   const auto first = name.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return {};
@@ -266,7 +266,8 @@ TEngineImageName EngineResolveImageName(std::string_view source) {
     return {TEngineImageName::TKind::Data, std::string(name)};
   if (EngineStartsWithText(name, "hl7://")) {
     const QByteArray encoded(name.data() + 6, static_cast<qsizetype>(name.size() - 6));
-    return {TEngineImageName::TKind::Host, QByteArray::fromPercentEncoding(encoded).toStdString()};
+    const std::string decoded = QByteArray::fromPercentEncoding(encoded).toStdString();
+    return {TEngineImageName::TKind::Host, keepServerPrefix ? "hl7://" + decoded : decoded};
   }
   if (name.empty() || HTMLGateURLIsRemote(name)) return {};
   return {TEngineImageName::TKind::Host, std::string(name)};
@@ -307,6 +308,7 @@ class THTMLEngineContainer final : public litehtml::document_container {
   int ClientWidth = 800;
   std::string DefaultFamily = kEngineDefaultFamily;
   THTMLEngineDocument::TImageProvider Provider;
+  bool KeepServerPrefix = false;
   std::map<std::string, TImageEntry> Images;  // by source as the document writes it
   std::vector<std::string> Requested;
   // What the host answered, by name: each name is asked for once.
@@ -403,7 +405,7 @@ class THTMLEngineContainer final : public litehtml::document_container {
     auto [entry, added] = Images.try_emplace(src);
     if (!added) return;
     TImageEntry& image = entry->second;
-    image.Name = EngineResolveImageName(src);
+    image.Name = EngineResolveImageName(src, KeepServerPrefix);
     switch (image.Name.Kind) {
       case TEngineImageName::TKind::Refused:
         return;
@@ -842,6 +844,10 @@ void THTMLEngineDocument::SetDefaultFontFamily(std::string family) {
 
 void THTMLEngineDocument::SetImageProvider(TImageProvider provider) {
   FImpl->Container.Provider = std::move(provider);
+}
+
+void THTMLEngineDocument::SetServerImagePrefixKept(bool kept) {
+  FImpl->Container.KeepServerPrefix = kept;
 }
 
 void THTMLEngineDocument::Load(std::string_view html) {

@@ -87,6 +87,10 @@ class THTMLEngineDocument {
   THTMLEngineDocument& operator=(const THTMLEngineDocument&) = delete;
 
   void SetImageProvider(TImageProvider provider);
+  // With `kept`, an "hl7://" image reaches the provider as "hl7://" and its decoded name, so a
+  // host can tell server images from its own; without, as the decoded name alone. For documents
+  // loaded from then on.
+  void SetServerImagePrefixKept(bool kept);
   // The family of text without a font of its own (empty: Liberation Serif), for documents
   // loaded from then on; a family that is not installed falls back the same way.
   void SetDefaultFontFamily(std::string family);

@@ -64,7 +64,7 @@ THTMLBitmap HTMLBitmapFromImage(const QImage& image) {
 QImage RenderHTMLToImage(const std::string& html, std::int32_t width, std::int32_t maxHeight,
                          const THTMLImageSource& images) {
   THTMLEngineDocument document(THTMLMedia::Print);
-  document.SetImageProvider(HTMLImageProviderFor(images));
+  SetHTMLImageSource(document, images);
   document.Load(html);
   document.Layout(width);
   document.Record();

@@ -53,7 +53,7 @@ std::unique_ptr<THTMLEngineDocument> PagedBand(const THTMLPageOptions& options,
                                                const std::string& html, int width) {
   if (html.empty()) return nullptr;
   auto band = std::make_unique<THTMLEngineDocument>(THTMLMedia::Print);
-  band->SetImageProvider(HTMLImageProviderFor(options.Images));
+  SetHTMLImageSource(*band, options.Images);
   band->Load(html);
   band->Layout(width);
   return band;
@@ -160,13 +160,17 @@ std::string PagedFreeTextBreakable(const std::string& html) {
 
 }  // namespace
 
-THTMLEngineDocument::TImageProvider HTMLImageProviderFor(const THTMLImageSource& images) {
-  if (!images) return {};
-  return [images](const std::string& name) -> std::optional<QByteArray> {
+void SetHTMLImageSource(THTMLEngineDocument& document, const THTMLImageSource& images) {
+  document.SetServerImagePrefixKept(true);
+  if (!images) {
+    document.SetImageProvider({});
+    return;
+  }
+  document.SetImageProvider([images](const std::string& name) -> std::optional<QByteArray> {
     std::string bytes;
     if (!images(name, bytes)) return std::nullopt;
     return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  };
+  });
 }
 
 THTMLPageSetup HTMLPageSetupFor(int documentWidth, int documentHeight, bool singlePage) {
@@ -241,7 +245,7 @@ std::vector<int> HTMLPageCuts(const std::vector<THTMLBreakBox>& boxes, int docum
 THTMLPagedDocument::THTMLPagedDocument(const std::string& html, const THTMLPageOptions& options,
                                        bool record)
     : FDocument(std::make_unique<THTMLEngineDocument>(THTMLMedia::Print)), FOptions(options) {
-  FDocument->SetImageProvider(HTMLImageProviderFor(options.Images));
+  SetHTMLImageSource(*FDocument, options.Images);
   FDocument->Load(html);
   FDocument->Layout(kHTMLPrintWidth);
   // Free text held on one line by non-breaking spaces would make every page tiny.

@@ -14,8 +14,9 @@ class QPainter;
 
 namespace halyard {
 
-// The engine's image provider over a source of image bytes (none without one).
-THTMLEngineDocument::TImageProvider HTMLImageProviderFor(const THTMLImageSource& images);
+// The document's images from a source of image bytes (none without one), "hl7://" names asked
+// with their prefix, as the seam's callers expect.
+void SetHTMLImageSource(THTMLEngineDocument& document, const THTMLImageSource& images);
 
 // Orientation, print scale and page size for a document laid out at the print width; the header
 // and footer heights are left at 0 for the caller, whose bands take their share of the page.

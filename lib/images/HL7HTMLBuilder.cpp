@@ -24,12 +24,8 @@
 #include "hl7/util/HL7UtilFiles.h"
 #include "hl7client/DORXHandler.h"
 #include "hl7client/DREFHandler.h"
-#include "html/HL7CDAToHTML.h"
-#include "html/UDisplaySegmentTypes.h"
 #include "html/UHTMLHrefPayloadInjector.h"
 #include "html/UHTMLImageInjector.h"
-#include "html/ebHTMLORXAdapter.h"
-#include "html/ebHTMLREFAdapter.h"
 #include "images/MHTMLWriter.h"
 #include "util/ebString.h"
 

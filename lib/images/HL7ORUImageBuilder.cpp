@@ -4,6 +4,7 @@
 #include "images/HL7ORUImageBuilder.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "core/StrCase.h"
 #include "core/Streams.h"
 #include "core/StringList.h"
+#include "core/ebFrame.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IMSHGen.h"
 #include "hl7/IOBRGen.h"
@@ -27,18 +29,22 @@
 #include "hl7/structures/HL7MessageAnalysisREFAccess.h"
 #include "hl7/util/HL7UtilMessages.h"
 #include "hl7client/DORXHandler.h"
+#include "hl7client/DREFHandler.h"
 #include "html/HTMLPDFWriterIntf.h"
 #include "html/UFrameworkHTMLLinkEvaluator.h"
 #include "html/UHTMLDisplayParams.h"
 #include "html/ebhtmlORM.h"
 #include "images/ResultImageOutput.h"
 #include "images/ResultPDFOutput.h"
+#include "util/ebString.h"
 
 namespace halyard {
 
 namespace {
 
 constexpr std::size_t kBuilderCopyBlock = 1 << 20;
+constexpr const char* kPageLogFolder = "LOG";
+constexpr int kPageLogQuality = 90;
 
 TRef<IHTMLPageRenderer> RequirePageRenderer() {
   TRef<IHTMLPageRenderer> renderer = HTMLPageRenderer();
@@ -151,6 +157,34 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   file.close();
   if (!file) throw EQDException("Unable to write %s", {path});
+}
+
+TRef<IHTMLPagedDocument> PrinterPagesOrRaise(const TLinkMetafilePrinter& printer) {
+  const TRef<IHTMLPagedDocument>& pages = printer.Pages();
+  if (!pages || pages->PageCount() == 0) throw Exception(kNoPagesToWrite);
+  return pages;
+}
+
+// Each page drawn `width` pixels wide into `page`, which holds the pixels until the next page.
+TTiffPageSource PageDrawer(const TRef<IHTMLPagedDocument>& pages, std::int32_t width,
+                           THTMLBitmap& page) {
+  return [pages, width, &page](std::int32_t index) {
+    page = pages->RenderPage(index, width);
+    return PixelsOf(page);
+  };
+}
+
+// Every page as a JPEG picture "<index from 0>.jpg" in the folder "LOG" of the base directory,
+// for looking at what went into a PDF.
+void LogPagePictures(IHTMLPagedDocument& pages) {
+  const std::string folder = JoinPath(Framework()->Base_Directory(), kPageLogFolder);
+  std::filesystem::create_directories(folder);
+  const std::int32_t width = std::min(pages.Setup().PageWidth, kTiffMaxPageWidth);
+  for (std::int32_t index = 0; index < pages.PageCount(); ++index) {
+    const THTMLBitmap page = pages.RenderPage(index, width);
+    WriteFileBytes(JoinPath(folder, std::to_string(index) + ".jpg"),
+                   EncodeJPEG(PixelsOf(page), kPageLogQuality, std::string()));
+  }
 }
 
 void PutLittleEndian(std::string& out, std::uint32_t value, int bytes) {
@@ -296,9 +330,13 @@ THTMLBitmap TORUImageBuilder::BuildBitMapImageREF(const TRef<IMESSAGE_REF>& mess
   return DrawBitmap(html, images);
 }
 
-THTMLBitmap TORUImageBuilder::BuildBitMapImageMDM(const TRef<IMESSAGE_MDM>&,
-                                                  TScanReportCDAStyleSheet) {
-  throw Exception(kMDMAccessNotAvailable);
+THTMLBitmap TORUImageBuilder::BuildBitMapImageMDM(const TRef<IMESSAGE_MDM>& message,
+                                                  TScanReportCDAStyleSheet styleSheet) {
+  RequireMessage(message != nullptr);
+  TStringList images;
+  TImageListGuard freeImages(images);
+  const std::string html = RenderDocumentOfMDM(message, styleSheet, images);
+  return DrawBitmap(html, images);
 }
 
 void TORUImageBuilder::BuildBitMapStream(const std::string& message, TStream& stream) {
@@ -314,9 +352,9 @@ void TORUImageBuilder::BuildBitMapStreamREF(const TRef<IMESSAGE_REF>& message, T
   WriteBytes(stream, EncodeWindowsBitmap(BuildBitMapImageREF(message, obrToRender)));
 }
 
-void TORUImageBuilder::BuildBitMapStreamMDM(const TRef<IMESSAGE_MDM>&, TStream&,
-                                            TScanReportCDAStyleSheet) {
-  throw Exception(kMDMAccessNotAvailable);
+void TORUImageBuilder::BuildBitMapStreamMDM(const TRef<IMESSAGE_MDM>& message, TStream& stream,
+                                            TScanReportCDAStyleSheet styleSheet) {
+  WriteBytes(stream, EncodeWindowsBitmap(BuildBitMapImageMDM(message, styleSheet)));
 }
 
 // ---- JPEG
@@ -432,30 +470,17 @@ void TORUImageBuilder::BuildMetafilePagedPrinterORM(const TRef<IMESSAGE_ORM>& or
 // ---- TIFF
 
 void TORUImageBuilder::TiffGeneration(const TLinkMetafilePrinter& printer, TStream& stream) {
-  const TRef<IHTMLPagedDocument>& pages = printer.Pages();
-  if (!pages || pages->PageCount() == 0) throw Exception(kNoPagesToWrite);
-  const std::int32_t width = std::min(pages->Setup().PageWidth, kTiffMaxPageWidth);
+  const TRef<IHTMLPagedDocument> pages = PrinterPagesOrRaise(printer);
   THTMLBitmap page;
   halyard::BuildTiffStream(
       pages->PageCount(),
-      [&](std::int32_t index) {
-        page = pages->RenderPage(index, width);
-        return PixelsOf(page);
-      },
-      stream);
+      PageDrawer(pages, std::min(pages->Setup().PageWidth, kTiffMaxPageWidth), page), stream);
 }
 
 void TORUImageBuilder::FaxTiffGeneration(const TLinkMetafilePrinter& printer, TStream& stream) {
-  const TRef<IHTMLPagedDocument>& pages = printer.Pages();
-  if (!pages || pages->PageCount() == 0) throw Exception(kNoPagesToWrite);
+  const TRef<IHTMLPagedDocument> pages = PrinterPagesOrRaise(printer);
   THTMLBitmap page;
-  halyard::BuildFaxTIFFStream(
-      pages->PageCount(),
-      [&](std::int32_t index) {
-        page = pages->RenderPage(index, kFaxPageWidth);
-        return PixelsOf(page);
-      },
-      stream);
+  halyard::BuildFaxTIFFStream(pages->PageCount(), PageDrawer(pages, kFaxPageWidth, page), stream);
 }
 
 void TORUImageBuilder::BuildTiffStream(THL7ComboBase& combo, TStream& stream, std::int32_t,
@@ -466,15 +491,10 @@ void TORUImageBuilder::BuildTiffStream(THL7ComboBase& combo, TStream& stream, st
       BuildTiffStream(ReferralOf(combo), stream, obrToRender);
       return;
     case TViewMessageKind::vmkDocument: {
-      TMetafilePrinterA4 printer;
-      {
-        TStringList images;
-        TImageListGuard freeImages(images);
-        const std::string html = RenderDocumentOfCombo(combo, styleSheet, images);
-        if (ArePDFsPresent(ImageListNames(images))) throw Exception(kMDMWithPDFsToTiff);
-        BuildMetafilePagedPrinterMDM(html, printer, images);
-      }
-      TiffGeneration(printer, stream);
+      TStringList images;
+      TImageListGuard freeImages(images);
+      const std::string html = RenderDocumentOfCombo(combo, styleSheet, images);
+      WriteDocumentTiff(html, images, stream);
       return;
     }
     default:
@@ -497,9 +517,21 @@ void TORUImageBuilder::BuildTiffStream(const TRef<IMESSAGE_REF>& message, TStrea
   TiffGeneration(printer, stream);
 }
 
-void TORUImageBuilder::BuildTiffStreamMDM(const TRef<IMESSAGE_MDM>&, TStream&,
-                                          TScanReportCDAStyleSheet) {
-  throw Exception(kMDMAccessNotAvailable);
+void TORUImageBuilder::BuildTiffStreamMDM(const TRef<IMESSAGE_MDM>& message, TStream& stream,
+                                          TScanReportCDAStyleSheet styleSheet) {
+  RequireMessage(message != nullptr);
+  TStringList images;
+  TImageListGuard freeImages(images);
+  const std::string html = RenderDocumentOfMDM(message, styleSheet, images);
+  WriteDocumentTiff(html, images, stream);
+}
+
+void TORUImageBuilder::WriteDocumentTiff(const std::string& html, TStringList& images,
+                                         TStream& stream) {
+  if (ArePDFsPresent(ImageListNames(images))) throw Exception(kMDMWithPDFsToTiff);
+  TMetafilePrinterA4 printer;
+  BuildMetafilePagedPrinterMDM(html, printer, images);
+  TiffGeneration(printer, stream);
 }
 
 void TORUImageBuilder::BuildFaxTIFFStream(const TRef<IMESSAGE_ORX>& message, TStream& stream) {
@@ -577,9 +609,14 @@ void TORUImageBuilder::BuildPDFStreamREF(const TRef<IMESSAGE_REF>& message, TStr
   BuildPDFStream(Supports<IMESSAGE_ORX>(message), stream, profile, -1, -1);
 }
 
-void TORUImageBuilder::BuildPDFStreamMDM(const TRef<IMESSAGE_MDM>&, TStream&,
-                                         TPDFConformanceProfile, TScanReportCDAStyleSheet) {
-  throw Exception(kMDMAccessNotAvailable);
+void TORUImageBuilder::BuildPDFStreamMDM(const TRef<IMESSAGE_MDM>& message, TStream& stream,
+                                         TPDFConformanceProfile profile,
+                                         TScanReportCDAStyleSheet styleSheet) {
+  RequireMessage(message != nullptr);
+  TStringList images;
+  TImageListGuard freeImages(images);
+  const std::string html = RenderDocumentOfMDM(message, styleSheet, images);
+  WriteDocumentPDF(html, images, stream, profile);
 }
 
 void TORUImageBuilder::BuildPDFStreamORM(const TRef<IMESSAGE_ORM>& message, TStream& stream,
@@ -592,8 +629,7 @@ void TORUImageBuilder::BuildPDFStreamORM(const TRef<IMESSAGE_ORM>& message, TStr
 void TORUImageBuilder::PDFGeneration(const TLinkMetafilePrinter& printer, TStream& stream,
                                      TPDFConformanceProfile profile) {
   const std::string engine = PDFEngineSetting();
-  const TRef<IHTMLPagedDocument>& pages = printer.Pages();
-  if (!pages || pages->PageCount() == 0) throw Exception(kNoPagesToWrite);
+  const TRef<IHTMLPagedDocument> pages = PrinterPagesOrRaise(printer);
   const TRef<IHTMLPDFWriter> writer = HTMLPDFWriter();
   if (!writer) throw Exception(kNoPDFPageWriter);
   const TPDFDocumentInfo info = PDFDocumentInfoFor(profile);
@@ -601,6 +637,7 @@ void TORUImageBuilder::PDFGeneration(const TLinkMetafilePrinter& printer, TStrea
   options.Title = info.Title;
   options.Creator = info.Creator;
   options.PDFA1b = info.PDFA1b;
+  if (PDFLogPagesSetting()) LogPagePictures(*pages);
   const THTMLPDFPages written = writer->WritePagesAsPDF(*pages, options);
   // The llPDF engine took only full "https://" addresses; every "https" one is taken otherwise.
   std::vector<TPDFLinkArea> links;

@@ -26,8 +26,6 @@ inline constexpr const char* kNoPagesToWrite = "No pages to write";
 inline constexpr const char* kMDMWithPDFsToTiff =
     "Unable to convert MDM with PDF attachments to Tiff";
 inline constexpr const char* kNilPDFStream = "Nil PDF Stream";
-inline constexpr const char* kMDMAccessNotAvailable =
-    "MDM document access not available: pass the message container";
 // The display kind of an OBX that is not a display segment.
 inline constexpr const char* kAtomicDisplayKind = "ATOMIC";
 // The bitmap of a report: this wide, at most this tall.
@@ -52,6 +50,8 @@ struct TResultDisplayScan {
 TResultDisplayScan ScanResultDisplays(const TRef<IMESSAGE_ORX>& message,
                                       std::int32_t activeDisplay);
 
+// Document (MDM) messages are drawn from the CDA package of their document OBX, whether they come
+// in a message container or through their access.
 class TORUImageBuilder : public THL7ViewBuilderBase, public virtual IORUMessageImage {
  public:
   TORUImageBuilder() = default;
@@ -132,6 +132,7 @@ class TORUImageBuilder : public THL7ViewBuilderBase, public virtual IORUMessageI
                      TPDFConformanceProfile profile) override;
   // A rendered document as PDF: its pages, then each PDF of its image list (by name, in list
   // order) merged behind them; an attachment that cannot be read is skipped with a log line.
+  void WriteDocumentTiff(const std::string& html, TStringList& images, TStream& stream);
   void WriteDocumentPDF(const std::string& html, TStringList& images, TStream& stream,
                         TPDFConformanceProfile profile);
 

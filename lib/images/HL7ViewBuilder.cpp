@@ -75,6 +75,14 @@ std::string RenderReferralReport(const TRef<IMESSAGE_REF>& message, TStringList&
   return adapter.RenderHTML(message, &images, TMediaType::mtPrinter, true);
 }
 
+namespace {
+// The package's files handed to the image list, which owns their streams from here on.
+void MoveCDAPackageFilesToImages(TCDAPackageFiles& attachments, TStringList& images) {
+  for (TCDAPackageFile& file : attachments)
+    images.AddObject(file.Name, static_cast<TStream*>(file.Content.release()));
+}
+}  // namespace
+
 std::string RenderDocumentOfCombo(THL7ComboBase& combo, TScanReportCDAStyleSheet styleSheet,
                                   TStringList& images) {
   THL7MsgTranslator& decoder = combo.HL7Decoder();
@@ -87,8 +95,15 @@ std::string RenderDocumentOfCombo(THL7ComboBase& combo, TScanReportCDAStyleSheet
   }
   TCDAPackageFiles attachments;
   const std::string html = CDAPackageOBXToHTML(document, attachments, styleSheet);
-  for (TCDAPackageFile& file : attachments)
-    images.AddObject(file.Name, static_cast<TStream*>(file.Content.release()));
+  MoveCDAPackageFilesToImages(attachments, images);
+  return html;
+}
+
+std::string RenderDocumentOfMDM(const TRef<IMESSAGE_MDM>& message,
+                                TScanReportCDAStyleSheet styleSheet, TStringList& images) {
+  TCDAPackageFiles attachments;
+  const std::string html = CDAPackageMDMToHTML(message, attachments, styleSheet);
+  MoveCDAPackageFilesToImages(attachments, images);
   return html;
 }
 

@@ -13,6 +13,8 @@
 
 namespace halyard {
 
+class IMESSAGE_MDM;
+
 class IMESSAGE_ORX;
 class IMESSAGE_REF;
 class IScanReportsConfig;
@@ -102,6 +104,9 @@ std::string RenderReferralReport(const TRef<IMESSAGE_REF>& message, TStringList&
 // `styleSheet`; the package's images and PDFs go into `images`.
 std::string RenderDocumentOfCombo(THL7ComboBase& combo, TScanReportCDAStyleSheet styleSheet,
                                   TStringList& images);
+// The same for a document message read through its access (its OBX at OBXIndex).
+std::string RenderDocumentOfMDM(const TRef<IMESSAGE_MDM>& message,
+                                TScanReportCDAStyleSheet styleSheet, TStringList& images);
 
 // "%XX" escapes decoded and "+" read as a blank; a "%" without two hex digits stays as it is.
 std::string DecodeURLText(const std::string& text);

@@ -1,6 +1,7 @@
 // qpdf finishes and merges the PDF documents; the pages themselves are the engine's.
 #include "images/ResultPDFOutput.h"
 
+#include <functional>
 #include <mutex>
 #include <set>
 
@@ -17,6 +18,7 @@ namespace halyard {
 
 namespace {
 
+constexpr const char* kPDFGenerationSection = "PDFGeneration";
 constexpr const char* kPDFMergeLocation = "TORUImageBuilder.BuildPDFStreamMDM";
 constexpr const char* kPDFGenerationLocation = "TORUImageBuilder.PDFGeneration";
 
@@ -53,7 +55,28 @@ TRef<IRTFToPDF>& InstalledRTFToPDF() {
   return converter;
 }
 
+// `read` over the global settings (when there are any) under the storage lock.
+void ReadPDFGenerationSettings(const std::function<void(IebStorage&)>& read) {
+  const TRef<IFramework> framework = Framework();
+  const TRef<ISync> sync = framework->StorageSync();
+  if (sync) sync->BeginRead();
+  try {
+    if (const TRef<IebStorage> storage = framework->GlobalStorage()) read(*storage);
+  } catch (...) {
+    if (sync) sync->EndRead();
+    throw;
+  }
+  if (sync) sync->EndRead();
+}
+
 }  // namespace
+
+bool PDFLogPagesSetting() {
+  bool logPages = false;
+  ReadPDFGenerationSettings(
+      [&](IebStorage& storage) { logPages = storage.ReadBool(kPDFGenerationSection, "LogEMF", false); });
+  return logPages;
+}
 
 bool IsPDFLinkURL(std::string_view url) {
   return url.size() >= 5 && SameText(url.substr(0, 5), "https");
@@ -101,18 +124,9 @@ TPDFDocumentInfo PDFDocumentInfoFor(TPDFConformanceProfile profile, IebLog* log)
 }
 
 std::string PDFEngineSetting(IebLog* log) {
-  const TRef<IFramework> framework = Framework();
-  const TRef<ISync> sync = framework->StorageSync();
   std::string stored;
-  if (sync) sync->BeginRead();
-  try {
-    if (const TRef<IebStorage> storage = framework->GlobalStorage())
-      stored = storage->ReadString("PDFGeneration", "Engine", "");
-  } catch (...) {
-    if (sync) sync->EndRead();
-    throw;
-  }
-  if (sync) sync->EndRead();
+  ReadPDFGenerationSettings(
+      [&](IebStorage& storage) { stored = storage.ReadString(kPDFGenerationSection, "Engine", ""); });
   const std::string engine = SameText(stored, "llPDF") ? "llPDF" : "wPDF";
   static std::mutex noticeLock;
   static std::set<std::string> noticed;

@@ -44,6 +44,10 @@ TPDFDocumentInfo PDFDocumentInfoFor(TPDFConformanceProfile profile, IebLog* log 
 // llInfo in `log` (the framework's log when null).
 std::string PDFEngineSetting(IebLog* log = nullptr);
 
+// "LogEMF" of section "PDFGeneration" (false by default), read under the storage lock: every
+// page written as PDF is also saved as a picture in the log folder.
+bool PDFLogPagesSetting();
+
 // True when a name of the list, lower-cased, ends with ".pdf".
 bool ArePDFsPresent(const std::vector<std::string>& names);
 

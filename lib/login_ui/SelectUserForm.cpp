@@ -10,7 +10,7 @@
 #include "Ldap_ui/QtFormGeometry.h"
 #include "core/UserMessages.h"
 #include "core/ebFrame.h"
-#include "login_ui/DPIUtil.h"
+#include "ui/DPIUtil.h"
 #include "store/ebStorageBase.h"
 #include "ui/VCLUtilUI.h"
 

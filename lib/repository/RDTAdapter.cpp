@@ -192,7 +192,9 @@ void TRDTAdapterLite::SetHL7Translator(THL7ComboBase& source) {
   FHL7Combo->LoadFromString(source.AsString());
 }
 
-TRef<IRDTAdapter> TRDTAdapterLite::AsRDTAdapter() { return TRDTAdapter::CreateFromCombo(*FHL7Combo); }
+TRef<IRDTAdapter> TRDTAdapterLite::AsRDTAdapter() {
+  return TRDTAdapter::CreateFromCombo(*FHL7Combo);
+}
 
 void TRDTAdapterLite::WriteLine(std::int32_t index, const std::string& line, bool insert) {
   std::vector<std::string> lines = MessageLines(FHL7Combo->AsString());

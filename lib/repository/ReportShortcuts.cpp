@@ -81,7 +81,8 @@ int ReportShortcutsServerVersion() {
 }
 
 TReportShortcuts::TReportShortcuts()
-    : FFilePath(Framework()->Base_Directory() + kReportShortcutsFile), FCombo(std::make_unique<THL7ComboBase>()) {
+    : FFilePath(Framework()->Base_Directory() + kReportShortcutsFile),
+      FCombo(std::make_unique<THL7ComboBase>()) {
   NewMessage(*FCombo);
 }
 
@@ -299,7 +300,8 @@ void TReportShortcuts::Save() {
     if (zsc && ShortcutOwn(zsc)) target.DeleteSegment(number);
   }
   for (std::int32_t number = 1; number < SegmentCount(); ++number)
-    if (TRef<IZSC> zsc = Segment(number)) CopyZSCFields(zsc, Supports<IZSC>(merged.AddSegment("ZSC")));
+    if (TRef<IZSC> zsc = Segment(number))
+      CopyZSCFields(zsc, Supports<IZSC>(merged.AddSegment("ZSC")));
   WriteFile(merged);
   FLocalCacheUpdated = false;
 }

@@ -15,6 +15,7 @@
 #include "Halyard/HalyardSingleInstance.h"
 #include "Halyard/HalyardStartup.h"
 #include "Halyard/HalyardTrayApplication.h"
+#include "capture/RegisterCapture.h"
 #include "collections/RegisterCollections.h"
 #include "config/ConfigObjects.h"
 #include "config/EmailUpgradeConfig.h"
@@ -141,6 +142,8 @@ void RegisterServices() {
   RegisterHL7Client();
   // The virtual-file registry loads at start-up (procedure 90 "HL7VirtualFiles").
   RegisterVirtualFiles();
+  // The print receiver the tray form starts on its first tick (the print target server's maker).
+  RegisterCapture();
   // The shared null objects of server-side processing, released at shut-down.
   RegisterHL7Server();
   // Routing connections, their monitors' shut-down and the remote routing factory.

@@ -30,6 +30,7 @@
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/structures/HL7MessageAnalysisORMAccess.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
+#include "hl7client/ORMHandler.h"
 #include "support/ComboMessageAccess.h"
 #include "support/TestHelpers.h"
 #include "ScriptedCardReaders.h"
@@ -626,9 +627,7 @@ TEST_F(PKISignORUTest, OrdersAreSignedOneByOne) {
                             "OBX|2|"};
     for (std::size_t i = 0; i < std::size(starts); ++i)
       EXPECT_EQ(lines[i].substr(0, std::string(starts[i]).size()), starts[i]) << i;
-    THL7ComboBase combo;
-    combo.LoadFromString(signedText);
-    auto access = MakeRef<TComboORM>(combo);
+    TRef<IMESSAGE_ORM> access = CreateORMHandlerAccess(signedText)->ORM();
     for (int order = 0; order < 3; ++order) {
       std::string signer;
       EXPECT_TRUE(Signer->CheckORMPKISignature(access, order, signer)) << order << " " << signer;
@@ -636,9 +635,8 @@ TEST_F(PKISignORUTest, OrdersAreSignedOneByOne) {
     // A changed order fails alone; ProcessORM marks each order once.
     std::vector<std::string> changed = lines;
     changed[16].replace(changed[16].find("125"), 3, "875");
-    THL7ComboBase tampered;
-    tampered.LoadFromString(Join(changed));
-    auto tamperedAccess = MakeRef<TComboORM>(tampered);
+    TRef<IORMAccess> tampered = CreateORMHandlerAccess(Join(changed));
+    TRef<IMESSAGE_ORM> tamperedAccess = tampered->ORM();
     Signer->ProcessORM(tamperedAccess);
     const char* statuses[] = {"OK", "OK", "BAD"};
     for (int order = 0; order < 3; ++order) {
@@ -646,17 +644,17 @@ TEST_F(PKISignORUTest, OrdersAreSignedOneByOne) {
       EXPECT_TRUE(tamperedAccess->ORC()->GetPKIProcessed());
       EXPECT_EQ(tamperedAccess->ORC()->GetDigitalSignatureStatus(), statuses[order]) << order;
     }
-    const std::string after = tampered.AsString();
+    const std::string after = tampered->HL7Decoder().ExtractCurrentMessage();
     Signer->ProcessORM(tamperedAccess);
-    EXPECT_EQ(tampered.AsString(), after);
+    EXPECT_EQ(tampered->HL7Decoder().ExtractCurrentMessage(), after);
   }
 }
 
 TEST_F(PKISignORUTest, AnOrderOfAnotherKindIsRefused) {
-  const std::string orm = kORMMSH + "\rORC|NW|P1\rOBX|1|FT|SIGNATURE_HEADER^^L||x\rOBX|2|ST|AUSMD5HASH^^L||y\r";
-  THL7ComboBase combo;
-  combo.LoadFromString(orm);
-  auto access = MakeRef<TComboORM>(combo);
+  // One group with both a medication and an observation order.
+  const std::string orm = kORMMSH + "\rORC|NW|P1\rRXO|AMOX^Amoxicillin^L\rOBR|1|P1"
+                          "\rOBX|1|FT|SIGNATURE_HEADER^^L||x\rOBX|2|ST|AUSMD5HASH^^L||y\r";
+  TRef<IMESSAGE_ORM> access = CreateORMHandlerAccess(orm)->ORM();
   std::string signer;
   ExpectRaises<Exception>([&] { Signer->CheckORMPKISignature(access, 0, signer); }, "Unhandled ORM Type");
   ExpectRaises<Exception>([&] { Signer->ProcessORM(access); }, "New ORM type - unhandled");

@@ -6,7 +6,9 @@
 
 #include "config/ConfigObjects.h"
 #include "config/RegisterConfig.h"
+#include "convert/DisplayImageBuilder.h"
 #include "html/RTFToFTIntf.h"
+#include "images/HL7ORUImageBuilder.h"
 #include "support/FakeStorage.h"
 #include "support/TestFramework.h"
 
@@ -29,8 +31,9 @@ class RegisterConvertTest : public ::testing::Test {
   TRef<TFakeStorage> FStorage = MakeRef<TFakeStorage>();
 };
 
-TEST_F(RegisterConvertTest, InstallsTheRTFToFTConverter) {
+TEST_F(RegisterConvertTest, InstallsTheRTFToFTConverterAndTheResultImageBuilder) {
   RegisterConvert();
+  EXPECT_NE(dynamic_cast<TORUImageBuilder*>(DisplayImageBuilder().get()), nullptr);
   TRef<IRTFToFT> converter = RTFToFT();
   ASSERT_TRUE(converter);
   EXPECT_EQ(converter->ConvertRTFToFT("{\\rtf1 a \\b bold\\b0\\par}"), "a \x02" "bold\x03\r\n");

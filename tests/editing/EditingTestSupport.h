@@ -54,6 +54,16 @@ inline void ExpectEditingAssertion(const std::function<void()>& call, const std:
   }
 }
 
+// A failure of any class of the program's hierarchy with exactly `message`.
+inline void ExpectEditingFailure(const std::function<void()>& call, const std::string& message) {
+  try {
+    call();
+    ADD_FAILURE() << "nothing raised, expected \"" << message << "\"";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), message);
+  }
+}
+
 class TEditingTest : public ::testing::Test {
  protected:
   void SetUp() override {

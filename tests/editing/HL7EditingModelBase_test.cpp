@@ -117,7 +117,9 @@ TEST_F(EditingModelBaseTest, OBXCountOnlyShrinksTheList) {
     for (int index = 0; index < 3; ++index) model.AddOBX()->SetSet_ID(std::to_string(index + 1));
     model.SetOBX_Count(c.written);
     EXPECT_EQ(model.OBX_Count(), c.count);
-    if (c.count > 0) EXPECT_EQ(model.OBX(0)->GetSet_ID(), c.firstSetID);
+    if (c.count > 0) {
+      EXPECT_EQ(model.OBX(0)->GetSet_ID(), c.firstSetID);
+    }
   }
 }
 
@@ -307,7 +309,7 @@ TEST_F(EditingModelBaseTest, NestedAndFailingLoadsKeepTheFlagsRight) {
   model.SetBeforeSave([&](TObject&) {
     if (fail) throw Exception("before save failed");
   });
-  ExpectRaises<Exception>([&] { model.Save(); }, "before save failed");
+  ExpectEditingFailure([&] { model.Save(); }, "before save failed");
   fail = false;
   model.Save();  // the flag was cleared when the first raised
   EXPECT_EQ(control.Saves, 1);

@@ -174,6 +174,28 @@ TEST_F(FieldLinkTest, ModelPicksTheCatalogueEntryByTypeOrder) {
   EXPECT_FALSE(model.SegmentMetadata(THL7SegmentType::sNone));
 }
 
+TEST_F(FieldLinkTest, GenderWordsAndTitledValuesThroughTheModel) {
+  struct Case {
+    const char* sex;
+    const char* pronoun;
+    const char* titled;
+  };
+  // An empty value gives an empty titled text, not the heading alone.
+  const Case cases[] = {{"girl", "she", "Gender : Female"},
+                        {"Boy", "he", "Gender : Male"},
+                        {"X", "", ""},
+                        {"", "", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sex);
+    THL7EditingModel model;
+    model.SetPID_Text(std::string("PID|1||1||SMITH^Ann|||") + c.sex);
+    EXPECT_EQ(TextOf(model.GetFieldvalue(THL7SegmentType::sPID, {DT::dtHL7IS}, "He_or_She")),
+              c.pronoun);
+    EXPECT_EQ(TextOf(model.GetFieldvalue(THL7SegmentType::sPID, {DT::dtDisplay}, "Titled_Gender")),
+              c.titled);
+  }
+}
+
 TEST_F(FieldLinkTest, ASecondWriteSignalsTheDependentsOfBothWrites) {
   THL7EditingModel model;
   TEditingLinkControl writer(&model, THL7SegmentType::sSTF, "Phone_Work");
@@ -208,7 +230,7 @@ TEST_F(FieldLinkTest, ProxiesReadAndWriteTheRealModelsFieldsAndHandler) {
   EXPECT_EQ(proxy.ErrorHandler(), handler.get());
   handler.reset();
   EXPECT_EQ(real.ErrorHandler(), nullptr);
-  ExpectRaises<Exception>(
+  ExpectEditingFailure(
       [] {
         THL7EditingModel lone;
         lone.RealModel();

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "support/ComboMessageAccess.h"
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/er7/HL7DecoderComponent.h"
 #include "hl7/IOBXGen.h"
 #include "hl7client/HL7RepositoryConsent.h"
+#include "hl7client/ORMHandler.h"
 
 namespace halyard {
 namespace {
@@ -124,9 +124,29 @@ TEST_F(RepositoryConsentTest, OnlyAWithdrawalOfTheFirstGroupIsFoundInAnOrder) {
     combo.AddOBX(1);
     std::int32_t counter = c.Counter;
     AddRepositoryConsentOBXs(combo, counter, c.Withdrawn, 2, kHasEHealthRecord);
-    THL7ComboBase reread;
-    reread.LoadFromString(combo.AsString());
-    EXPECT_EQ(ORMHasRepositoryConsent(MakeRef<TComboORM>(reread)), c.Expected);
+    EXPECT_EQ(ORMHasRepositoryConsent(CreateORMHandlerAccess(combo.AsString())->ORM()),
+              c.Expected);
+  }
+}
+
+TEST_F(RepositoryConsentTest, GroupsOfNeitherKindArePassedOverAndMedicationsAreRead) {
+  const std::string header = "MSH|^~\\&|A|B|C|D|20240101||ORM^O01|1|P|2.3.1\rPID|1\r";
+  const std::string withdrawal = "OBX|1|CE|x|1.1|728311000168103\r";
+  struct Case {
+    const char* Name;
+    std::string Groups;
+    bool Expected;
+  } cases[] = {
+      {"after a group without OBR or RXO", "ORC|NW\rCTI|S1\rORC|NW\rOBR|1\r" + withdrawal, true},
+      {"after a group with both", "ORC|NW\rRXO|x\rOBR|1\rORC|NW\rOBR|2\r" + withdrawal, true},
+      {"under a medication", "ORC|NW\rRXO|x\r" + withdrawal, true},
+      {"only groups of neither kind", "ORC|NW\rCTI|S1\rORC|NW\rRXO|x\rOBR|1\r", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRef<IMESSAGE_ORM> orm = CreateORMHandlerAccess(header + c.Groups)->ORM();
+    EXPECT_EQ(ORMHasRepositoryConsent(orm), c.Expected);
+    EXPECT_EQ(orm->ORCIndex(), orm->ORCCount() - 1);
   }
 }
 
@@ -142,9 +162,7 @@ TEST_F(RepositoryConsentTest, AWithdrawalInTheFirstOrderStillLeavesTheLastOrderS
   combo.AddOBR();
   combo.AddORC();
   combo.AddOBR();
-  THL7ComboBase reread;
-  reread.LoadFromString(combo.AsString());
-  TRef<IMESSAGE_ORM> orm = MakeRef<TComboORM>(reread);
+  TRef<IMESSAGE_ORM> orm = CreateORMHandlerAccess(combo.AsString())->ORM();
   EXPECT_TRUE(ORMHasRepositoryConsent(orm));
   EXPECT_EQ(orm->ORCIndex(), 2);
 }

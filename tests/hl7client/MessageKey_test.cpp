@@ -5,12 +5,11 @@
 #include <set>
 #include <string>
 
-#include "support/ComboMessageAccess.h"
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
-#include "hl7/model/HL7ComboBase.h"
 #include "hl7/structures/HL7MessageAnalysisORMAccess.h"
 #include "hl7client/MessageKey.h"
+#include "hl7client/ORMHandler.h"
 #include "hl7client/StoredProcedureClient.h"
 
 namespace halyard {
@@ -31,14 +30,13 @@ class MessageKeyTest : public THL7RegistrarTest {
     THL7RegistrarTest::TearDown();
   }
   // An order message with the given MSH-8 and MSH-27 and two orders of their own groups.
-  TRef<IMESSAGE_ORM> Order(const std::string& security, const std::string& handling) {
-    FCombo.LoadFromString("MSH|^~\\&|APP|LAB^1.2.3^ISO|C|D|20240101|" + security +
-                          "|ORM^O01|CTRL1|P|2.3.1" + std::string(15, '|') + handling +
-                          "\rPID|1\rORC|NW|P1||G77^LAB^2.16^ISO\rOBR|1|P1\r"
-                          "ORC|NW|P2||G88^LAB^2.16^ISO\rOBR|2|P2\r");
-    return MakeRef<TComboORM>(FCombo);
+  static TRef<IMESSAGE_ORM> Order(const std::string& security, const std::string& handling) {
+    return CreateORMHandlerAccess("MSH|^~\\&|APP|LAB^1.2.3^ISO|C|D|20240101|" + security +
+                                  "|ORM^O01|CTRL1|P|2.3.1" + std::string(15, '|') + handling +
+                                  "\rPID|1\rORC|NW|P1||G77^LAB^2.16^ISO\rOBR|1|P1\r"
+                                  "ORC|NW|P2||G88^LAB^2.16^ISO\rOBR|2|P2\r")
+        ->ORM();
   }
-  THL7ComboBase FCombo;
 };
 
 TEST_F(MessageKeyTest, TheKeyJoinsControlFacilityFirstGroupAndNonce) {

@@ -8,6 +8,7 @@
 #include "core/Exception.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IPIDGen.h"
+#include "hl7/model/HL7MsgTran.h"
 #include "hl7/model/HL7RDTIntf.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7client/HL7LoopbackFixture.h"
@@ -101,7 +102,9 @@ TEST_F(OrderNumbersTest, EachQuerySendsItsFields) {
     EXPECT_EQ(OrderQueryField(sent, "MSH", 9), "MFQ^M01");
     EXPECT_EQ(OrderQueryField(sent, "QRD", 4), c.QRD4);
     EXPECT_EQ(OrderQueryField(sent, "QRD", 7).substr(0, c.QRD7.size()), c.QRD7);
-    if (c.QRD7.empty()) EXPECT_EQ(OrderQueryField(sent, "QRD", 7), "");
+    if (c.QRD7.empty()) {
+      EXPECT_EQ(OrderQueryField(sent, "QRD", 7), "");
+    }
     EXPECT_EQ(OrderQueryField(sent, "QRD", 8), c.QRD8);
     EXPECT_EQ(OrderQueryField(sent, "QRD", 9), c.QRD9);
     EXPECT_EQ(OrderQueryField(sent, "QRD", 10), c.QRD10);

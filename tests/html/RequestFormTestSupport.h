@@ -1,5 +1,5 @@
 // The request form tests' fixture: the page framework with the PKI signer, orders made from their
-// segments and read through the shared order access, a login whose rights a test chooses, and
+// segments and read through the order-message handler, a login whose rights a test chooses, and
 // the pages read back with libxml2.
 #pragma once
 
@@ -17,9 +17,9 @@
 #include "ebobj/ebUserLevel.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/structures/HL7MessageAnalysisORMAccess.h"
+#include "hl7client/ORMHandler.h"
 #include "html/ebhtmlORM.h"
 #include "security/HL7SecurityObj.h"
-#include "support/ComboMessageAccess.h"
 #include "support/FakeLogin.h"
 #include "util/ebString.h"
 
@@ -60,7 +60,6 @@ class RequestFormTest : public ReportPageTest {
     SetMessageKeyHashFunction(nullptr);
     RunningTestFramework().FSecurity = nullptr;
     FSecurity.reset();
-    FCombos.clear();
     ReportPageTest::TearDown();
   }
 
@@ -91,12 +90,11 @@ class RequestFormTest : public ReportPageTest {
     }
     return text;
   }
-  TRef<IMESSAGE_ORM> Order(const std::string& text) {
-    FCombos.push_back(std::make_unique<THL7ComboBase>());
-    FCombos.back()->LoadFromString(text);
-    return MakeRef<TComboORM>(*FCombos.back());
+  // The orders of the text's first message; the view keeps its handler.
+  static TRef<IMESSAGE_ORM> Order(const std::string& text) {
+    return CreateORMHandlerAccess(text)->ORM();
   }
-  TRef<IMESSAGE_ORM> Order(const std::vector<TFormGroup>& groups,
+  static TRef<IMESSAGE_ORM> Order(const std::vector<TFormGroup>& groups,
                            const std::string& header = kRequestFormPID) {
     return Order(OrderText(groups, header));
   }
@@ -139,7 +137,6 @@ class RequestFormTest : public ReportPageTest {
 
   std::function<TDateTime()> Clock;
   std::unique_ptr<THL7Security> FSecurity;
-  std::vector<std::unique_ptr<THL7ComboBase>> FCombos;
 };
 
 }  // namespace halyard

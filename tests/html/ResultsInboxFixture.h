@@ -1,5 +1,5 @@
 // The framework of the results-store tests: settings in memory, a log that keeps its lines, the
-// order-message holder of the tests installed, and a store.
+// order-message handler installed, and a store.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,7 +11,6 @@
 #include "config/ConfigObjects.h"
 #include "html/UORXManager.h"
 #include "hl7client/ORMHandler.h"
-#include "support/ComboMessageAccess.h"
 #include "support/LinesLog.h"
 
 namespace halyard {

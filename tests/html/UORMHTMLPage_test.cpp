@@ -8,9 +8,14 @@
 
 #include "RequestFormTestSupport.h"
 #include "core/Exception.h"
+#include "hl7/HL7Exceptions.h"
+#include "hl7/IMSHGen.h"
+#include "hl7client/ORMHandler.h"
 #include "html/UHTMLPageEvent.h"
 #include "html/ebBarcode.h"
 #include "support/TestHelpers.h"
+#include "util/UtilExceptions.h"
+#include "util/ebCommon.h"
 
 namespace halyard {
 namespace {
@@ -19,19 +24,15 @@ class ORMPageTest : public RequestFormTest {
  protected:
   void SetUp() override {
     RequestFormTest::SetUp();
-    InstallComboORMAccess(true);
+    RegisterORMAccess();
     SetMessageKeyHashFunction([](const TRef<IMESSAGE_ORM>&) { return std::string("KEY42"); });
   }
   void TearDown() override {
-    InstallComboORMAccess(false);
+    UnregisterORMAccess();
     RequestFormTest::TearDown();
   }
-  // A holder loaded with an order of the groups, message 0 selected.
-  static TRef<IORMAccess> Holder(const std::string& text) {
-    TRef<IORMAccess> holder = CreateORMAccess(text);
-    holder->SetMessageIndex(0);
-    return holder;
-  }
+  // A holder loaded with the text, its first message selected.
+  static TRef<IORMAccess> Holder(const std::string& text) { return CreateORMAccess(text); }
 };
 
 std::vector<TFormGroup> ManyTests(int count) {
@@ -65,7 +66,9 @@ TEST_F(ORMPageTest, ThePrintingParametersChooseTheStyleAndBarcodesAreEmbedded) {
     EXPECT_EQ(first.Count("/h:html/h:body/h:div[not(@id)]/h:table"), c.barTables);
     const std::string source = first.Text("//h:img[@id='id_QRCode']/@src");
     EXPECT_EQ(source.rfind("data:image/png;base64, ", 0) == 0, c.embedded) << source;
-    if (c.printing) EXPECT_EQ(page.PrintingParams(), c.printing);
+    if (c.printing) {
+      EXPECT_EQ(page.PrintingParams(), c.printing);
+    }
   }
 }
 
@@ -143,32 +146,57 @@ TEST_F(ORMPageTest, TheImageIsShownFirstOnlyForAStoredOrderWhenSet) {
 }
 
 TEST_F(ORMPageTest, CreationChecksTheOrderAndTheHolder) {
-  ExpectRaises<Exception>([] { TORMHTMLPage page(std::string(kReportPageMSH), 12); },
-                          "Not an order message");
+  // The handler's own refusals pass through: a result has no order template, an empty text no
+  // message.
+  ExpectRaises<EHL7MapException>([] { TORMHTMLPage page(std::string(kReportPageMSH), 12); },
+                                 "No Message map defined for \"ORU_R01\"");
+  ExpectRaises<EHL7ResponseException>([] { TORMHTMLPage page(std::string(), 12); },
+                                      "Empty Message");
   TRef<IDisplayData> notAHolder = TDisplayData::CreateForPage(nullptr, nullptr);
   ExpectRaises<EInvalidCast>([&] { TORMHTMLPage page(notAHolder, 12); }, "Invalid class typecast");
   TORMHTMLPage page(OrderText({FormTest("FBC")}), -25);
   EXPECT_EQ(page.GetORXKey(), 25);
 }
 
+// A page whose holder gives no orders.
+class TORMPageTestWithoutOrder : public TORMHTMLPage {
+ public:
+  using TORMHTMLPage::TORMHTMLPage;
+  TRef<IMESSAGE_ORM> GetORM() override { return nullptr; }
+};
+
 TEST_F(ORMPageTest, WithoutAnOrderThePageSaysSo) {
-  TRef<IORMAccess> holder = Holder(OrderText({FormTest("FBC")}));
-  holder->SetMessageIndex(-1);
-  TORMHTMLPage page(Supports<IDisplayData>(holder), 12);
+  TORMPageTestWithoutOrder page(Supports<IDisplayData>(Holder(OrderText({FormTest("FBC")}))), 12);
   EXPECT_EQ(page.GetHTML(0, 0), THTMLPage::SimpleHTML("Error", "No order to display."));
+  EXPECT_EQ(page.GetPrintHTML(kPrintQDPrint),
+            THTMLPage::SimpleHTML("Error", "No order to display."));
   EXPECT_EQ(page.GetImageStream("VAZ-QR.png"), nullptr);
+  EXPECT_EQ(page.GetImageStream("OrderNumberBarcode.png"), nullptr);
 }
 
 TEST_F(ORMPageTest, EveryReadSelectsThePagesMessageFirst) {
-  TRef<IORMAccess> holder = Holder(OrderText({FormTest("FBC")}));
+  // Two orders in one text; the page is made while the second is selected.
+  const std::string first = OrderText({FormTest("FBC")});
+  std::string second = OrderText({FormTest("TSH")});
+  second.replace(second.find("|CTL1|"), 6, "|CTL2|");
+  TRef<IORMAccess> holder = Holder(first + second);
+  ASSERT_EQ(holder->MessageCount(), 2);
+  holder->SetMessageIndex(1);
   TORMHTMLPage page(Supports<IDisplayData>(holder), 12);
-  holder->SetMessageIndex(-1);
-  EXPECT_TRUE(page.GetORM());
-  holder->SetMessageIndex(-1);
+  holder->SetMessageIndex(0);
+  const TRef<IMESSAGE_ORM> orm = page.GetORM();
+  EXPECT_EQ(holder->GetMessageIndex(), 1);
+  EXPECT_EQ(orm->MSH()->GetMessage_Control_ID(), "CTL2");
+  holder->SetMessageIndex(0);
   const TRef<IDisplayData> data = page.GetDisplayData();
-  EXPECT_EQ(holder->GetMessageIndex(), 0);
+  EXPECT_EQ(holder->GetMessageIndex(), 1);
   EXPECT_EQ(data->DisplayType(), THL7DisplayType::dtORM);
   EXPECT_EQ(Supports<IORMAccess>(data), holder);
+  holder->SetMessageIndex(0);
+  const std::string html = page.GetHTML(0, 0);
+  EXPECT_NE(html.find("TSH test"), std::string::npos);
+  EXPECT_EQ(html.find("FBC test"), std::string::npos);
+  EXPECT_EQ(holder->GetMessageIndex(), 1);
 }
 
 TEST_F(ORMPageTest, TheFormsDisplayLinksChangeWhatThePageShows) {

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "ResultsInboxFixture.h"
+#include "hl7/IOBXGen.h"
+#include "hl7/IORCGen.h"
+#include "hl7/IPIDGen.h"
 #include "support/TestHelpers.h"
 #include "util/UtilExceptions.h"
 
@@ -146,6 +149,27 @@ TEST_F(ResultTableTest, OrdersOfOnePlacerGroupShareOneRow) {
   EXPECT_EQ(labels, (std::vector<std::string>{"ABC12", "XYZ1"}));
 }
 
+TEST_F(ResultTableTest, OrderGroupsWithoutAnOBRAreFiledWithoutAService) {
+  // A medication order and a group of neither kind have no OBR to name the service.
+  const std::string orders = InboxORC("M1^CLINIC", "") + "RXO|AMOX^Amoxicillin^L\r" +
+                             InboxORC("N1^CLINIC", "") + "CTI|S1\r" +
+                             InboxORC("F1^CLINIC", "") + "OBR|1|||FBC^Blood count^L\r";
+  for (bool requiresPatients : {true, false}) {
+    SCOPED_TRACE(requiresPatients ? "under the patient" : "as scanned orders");
+    TORXManager store;
+    store.SetRequiresPatients(requiresPatients);
+    store.AcceptMessage(InboxORM(InboxPID("A", "B", "19700101"), orders), "ORM", false, false);
+    std::vector<std::string> labels;
+    std::vector<std::string> identifiers;
+    for (const auto& [key, row] : store.Patients().Table().Rows()) {
+      labels.push_back(row.LabNo);
+      identifiers.push_back(row.Identifier);
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{"M1", "N1", "F1"}));
+    EXPECT_EQ(identifiers, (std::vector<std::string>{"", "", "FBC"}));
+  }
+}
+
 TEST_F(ResultTableTest, ReplacedOrderOfAGroupIsMatchedByItsTransactionDate) {
   const std::string pid = InboxPID("A", "B", "19700101");
   const std::string group = "G1^CLINIC";
@@ -195,8 +219,9 @@ TEST_F(ResultTableTest, ResultListNewestFirstGroupsByTextItemsByDate) {
   const std::string body =
       InboxPID("A", "B", "19700101") + InboxOBR("F1", "GLU^Glucose^L", "20260103") +
       InboxOBR("F2", "FBC^Blood count^L", "20260102") + InboxOBR("F3", "GLU^Glucose^L", "20260101");
-  // The key given back is that of the patient's last order group.
-  EXPECT_EQ(Store.AcceptMessage(InboxORU(body), "ORU", false, false), KeyOf("F3"));
+  // The key given back is that of the patient's last order group (looked up once filed).
+  const std::int32_t key = Store.AcceptMessage(InboxORU(body), "ORU", false, false);
+  EXPECT_EQ(key, KeyOf("F3"));
   EXPECT_EQ(ListTexts(0),
             (std::vector<std::string>{"03.01.2026 : Glucose", "02.01.2026 : Blood count",
                                       "01.01.2026 : Glucose"}));

@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "ResultsInboxFixture.h"
+#include "hl7/HL7Exceptions.h"
+#include "hl7/IOBXGen.h"
+#include "hl7/IORCGen.h"
 #include "hl7/IPIDGen.h"
+#include "hl7/structures/HL7MessageAnalysisORXAccess.h"
 #include "hl7client/ORMHandler.h"
 #include "html/HTMLExceptions.h"
 #include "support/TestHelpers.h"
@@ -89,43 +93,16 @@ TEST_F(ResultsStoreTest, TextTheHandlerRefusesLeavesTheStoreAsItWas) {
   }
 }
 
-// Message 0 files its order; message 1 fails its check.
-class TFailingSecondORM : public TebInterfacedObject,
-                          public virtual IORMAccess,
-                          public virtual IDisplayData {
- public:
-  explicit TFailingSecondORM(const std::string& text) : FFirst(CreateORMAccess(text)) {}
-  void ProcessMessage(const std::string&) override {}
-  void CheckMessageIsValid() override {
-    if (FIndex == 1) throw Exception("Second message damaged");
-    FFirst->CheckMessageIsValid();
-  }
-  std::int32_t MessageCount() override { return 2; }
-  std::int32_t GetMessageIndex() override { return FIndex; }
-  void SetMessageIndex(std::int32_t value) override {
-    FIndex = value;
-    FFirst->SetMessageIndex(0);
-  }
-  TRef<IMESSAGE_ORM> ORM() override { return FFirst->ORM(); }
-  THL7DisplayType DisplayType() override { return THL7DisplayType::dtORM; }
-  TRef<IInterface> GetData() override { return nullptr; }
-  bool GetHavePID() override { return false; }
-  TRef<IPID> GetPID() override { return nullptr; }
-  bool HaveORXMessage() override { return false; }
-
- private:
-  TRef<IORMAccess> FFirst;
-  std::int32_t FIndex = -1;
-};
-
 TEST_F(ResultsStoreTest, FailureHalfWayTakesOutWhatTheTextAdded) {
   const std::int32_t kept = Store.AcceptMessage(
       InboxORM(kPatientA, InboxORC("P1", "") + "OBR|1|||FBC^FBC^L\r"), "ORM", false, false);
+  // Message 0 files its orders; message 1, a result, has no order template to be read by.
   const std::string second =
       InboxORM(InboxPID("BETA", "BEN", "1"), InboxORC("P2", "") + "OBR|1|||UEC^UEC^L\r" +
-                                                 InboxORC("P1", "") + "OBR|2|||TSH^TSH^L\r");
-  ExpectRaises<Exception>([&] { Store.ProcessORM(MakeRef<TFailingSecondORM>(second)); },
-                          "Second message damaged");
+                                                 InboxORC("P1", "") + "OBR|2|||TSH^TSH^L\r") +
+      InboxResult("GAMMA", "GUS", "1", "F7");
+  ExpectRaises<EHL7MapException>([&] { Store.ProcessORM(CreateORMAccess(second)); },
+                                 "No Message map defined for \"ORU_R01\"");
   EXPECT_EQ(Store.PatientNames(), std::vector<std::string>{"ALPHA, ANN"});
   EXPECT_EQ(Store.ResultCount(), 1);
   EXPECT_EQ(Store.MessageContainerCount(), 1);

@@ -350,7 +350,9 @@ TEST_F(OBXEDTest, ImagesWithoutADecoderAndDamagedDataAreBinaryRows) {
 
 TEST_F(OBXEDTest, BinaryDataNamesAndCaptions) {
   const std::string value = EDValue("AP", "Octet-stream", "bytes");
-  EXPECT_EQ(Rows(value, "BIN^^L"),
+  // The line exists once the rows are written.
+  const std::string rows = Rows(value, "BIN^^L");
+  EXPECT_EQ(rows,
             "<tr class=\"odd\"><td>No Filename</td><td colspan=\"2\" align=\"left\">Binary Data "
             "(AP : Octet-stream : Base64 : )</td><td align=\"right\" colspan=\"3\">&nbsp; "
             "&nbsp;<a href=\"action=SAVE_STREAM-" + ED().SRCValue() +

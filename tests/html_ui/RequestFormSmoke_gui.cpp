@@ -24,11 +24,11 @@ class RequestFormSmokeTest : public RequestFormTest {
   void SetUp() override {
     EnsureApplication();
     RequestFormTest::SetUp();
-    InstallComboORMAccess(true);
+    RegisterORMAccess();
     SetMessageKeyHashFunction([](const TRef<IMESSAGE_ORM>&) { return std::string("QD7K4M2P"); });
   }
   void TearDown() override {
-    InstallComboORMAccess(false);
+    UnregisterORMAccess();
     RequestFormTest::TearDown();
   }
 };

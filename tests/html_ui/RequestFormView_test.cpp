@@ -35,10 +35,10 @@ class RequestFormViewTest : public RequestFormTest {
   void SetUp() override {
     RequestFormTest::SetUp();
     EnsureApplication();
-    InstallComboORMAccess(true);
+    RegisterORMAccess();
   }
   void TearDown() override {
-    InstallComboORMAccess(false);
+    UnregisterORMAccess();
     RequestFormTest::TearDown();
   }
 };

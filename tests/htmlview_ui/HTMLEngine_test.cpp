@@ -266,7 +266,7 @@ TEST(HTMLEngineTest, MapsTheCommonFacesToTheLiberationFaces) {
 TEST(HTMLEngineTest, TextWithoutAFontOfItsOwnTakesTheDefaultFamily) {
   EnsureApplication();
   const std::string page = "<p style='font-size:20px'>Wide&nbsp;Measure&nbsp;iiiWWW</p>";
-  auto widthWith = [&page](const std::string& family, const std::string& html) {
+  auto widthWith = [](const std::string& family, const std::string& html) {
     THTMLEngineDocument document;
     document.SetDefaultFontFamily(family);
     document.Load(html);

@@ -526,16 +526,8 @@ TEST_F(MDMDocumentTest, HTMLSavesWhatThePageDoesNotCarryInline) {
 
 // A document message whose CDA package carries a picture and a PDF.
 std::string DocumentMessageWithAttachments() {
-  TRef<TCDAPackage> package = TCDAPackage::CreatePackageRoot(SmallCDADocument());
-  TStringStream picture(std::string("\x89PNG picture", 12));
-  TStringStream pdf("%PDF-1.4 attached");
-  package->AddFileAttachment("pic.png", picture, false);
-  package->AddFileAttachment("scan.pdf", pdf, false);
-  TMemoryStream zip;
-  package->Generate(nullptr, zip);
-  const std::string bytes(zip.Memory(), static_cast<std::size_t>(zip.Size()));
-  return "MSH|^~\\&|A|B|C|D|20260101||MDM^T02|7|P|2.3.1\rTXA|1|CN\r"
-         "OBX|1|ED|CDA^Document^L||^application^zip^Base64^" + Base64EncodeAnsi(bytes) + "\r";
+  return DocumentMessageWithFiles(
+      {{"pic.png", std::string("\x89PNG picture", 12)}, {"scan.pdf", "%PDF-1.4 attached"}});
 }
 
 TEST_F(HTMLBuilderTest, DocumentMessageThroughItsCDAPackage) {

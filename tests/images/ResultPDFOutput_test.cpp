@@ -170,7 +170,12 @@ TEST(PDFEngineSetting, LLPDFInAnyCaseElseTheDefaultEachTextLoggedOnce) {
     std::size_t lines = 0;
     for (const TLoggedCall& call : log->Calls())
       if (call.Value.find("PDF engine \"" + std::string(c.Stored) + "\"") == 0) ++lines;
-    EXPECT_EQ(lines, 1u);  // on the first read of the text, not on the second
+    // On the first read of the text, not on the second; the empty text (the default) is read
+    // by every PDF other tests of the process write, so its line may have come before.
+    if (*c.Stored == '\0')
+      EXPECT_LE(lines, 1u);
+    else
+      EXPECT_EQ(lines, 1u);
   }
   StopTestFramework();
 }

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PKI/RegisterPKI.h"
@@ -20,7 +21,9 @@
 #include "hl7/RegisterHL7.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
 #include "hl7client/DORXHandler.h"
+#include "html/CDATestSupport.h"
 #include "html/RegisterHTML.h"
+#include "html/UCDAPackage.h"
 #include "images/HL7ViewBuilder.h"
 #include "support/FakeStorage.h"
 #include "support/LinesLog.h"
@@ -33,6 +36,23 @@ inline constexpr const char* kViewBuilderMSH =
     "MSH|^~\\&|LAB|LABFAC|RCV|RCVFAC|20260101120000||ORU^R01|CTL0001|P|2.3.1\r"
     "PID|1||P1^^^AUTH||CITIZEN^JANE||19800101|F\r"
     "OBR|1||F11^LAB^1.2.3^ISO|ELEC^Electrolytes^L|||20260101\r";
+
+// A document message (MDM^T02, control ID "7") whose CDA package carries `files` (name, bytes)
+// in order.
+inline std::string DocumentMessageWithFiles(
+    const std::vector<std::pair<std::string, std::string>>& files) {
+  TRef<TCDAPackage> package = TCDAPackage::CreatePackageRoot(SmallCDADocument());
+  for (const auto& [name, bytes] : files) {
+    TStringStream content(bytes);
+    package->AddFileAttachment(name, content, false);
+  }
+  TMemoryStream zip;
+  package->Generate(nullptr, zip);
+  const std::string bytes(zip.Memory(), static_cast<std::size_t>(zip.Size()));
+  return "MSH|^~\\&|A|B|C|D|20260101||MDM^T02|7|P|2.3.1\rTXA|1|CN\r"
+         "OBX|1|ED|CDA^Document^L||^application^zip^Base64^" +
+         Base64EncodeAnsi(bytes) + "\r";
+}
 
 // The download client's configuration as a test sees it: the files reported are kept.
 class TRecordingBrannockConfig : public TebInterfacedObject, public IBrannockProcessConfig {
@@ -59,6 +79,7 @@ class ViewBuilderTest : public ::testing::Test {
     services.GlobalStorage = Settings;
     services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
     services.Log = Log;
+    services.BaseDirectory = BaseDirectory;
     StartTestFramework(services);
   }
   void TearDown() override {
@@ -73,6 +94,8 @@ class ViewBuilderTest : public ::testing::Test {
     return access->ORX(0, 0, 0);
   }
 
+  // The framework's base directory; a fixture may point it elsewhere before SetUp.
+  std::string BaseDirectory = "/tmp/";
   TRef<TFakeStorage> Settings = MakeRef<TFakeStorage>();
   TRef<TLinesLog> Log = MakeRef<TLinesLog>();
   TRef<TRecordingBrannockConfig> Config = MakeRef<TRecordingBrannockConfig>();

@@ -27,7 +27,7 @@
 #include "hl7/RegisterHL7.h"
 #include "hl7/types/HL7ContrnsLists.h"
 #include "login/LoginDialogs.h"
-#include "login_ui/DPIUtil.h"
+#include "ui/DPIUtil.h"
 #include "login_ui/RegisterLoginUI.h"
 #include "login_ui/SelectUserForm.h"
 

@@ -29,6 +29,8 @@ class IPV2;
 class IRXC;
 class IRXO;
 class IRXR;
+class TdmORMHandler;
+class THL7MsgTranslator;
 
 // The OBR of an order with its DG1 and OBX segments, one of each selected at a time.
 class IMESSAGE_OBR : public virtual IInterface {
@@ -110,20 +112,14 @@ class IMESSAGE_ORM : public virtual IInterface {
   virtual void SetAL1Index(std::int32_t index) = 0;
   virtual std::int32_t IN1Index() = 0;
   virtual void SetIN1Index(std::int32_t index) = 0;
-  // See ORMHasImage and ORMIsScannedImageOrder below.
+  // True when some OBX of some order group has value type "RP" or "ED" and its first value is
+  // of an image data type (IM, NS, SI or a MIME image), or is neither a pointer nor encapsulated
+  // data. The selected group and OBX are put back afterwards, also when a read raises.
   virtual bool HasImage() = 0;
+  // True when the first group's ORC-1 is "NW" and its OBR-4 is exactly
+  // "ScannedOrder^Scanned order^QD". The selected group is put back afterwards.
   virtual bool IsScannedImageOrder() = 0;
 };
-
-// True when some OBX of some OBR or RXO order has value type "RP" or "ED" and its first value is
-// of an image data type (IM, NS, SI or a MIME image), or is neither a pointer nor encapsulated
-// data. The selected order is put back afterwards, also when a read raises, and so is a
-// medication order's selected OBX.
-bool ORMHasImage(IMESSAGE_ORM& orm);
-
-// True when the first order's ORC-1 is "NW" and its OBR-4 is exactly
-// "ScannedOrder^Scanned order^QD". The selected order is put back afterwards.
-bool ORMIsScannedImageOrder(IMESSAGE_ORM& orm);
 
 // A loaded order text (one message or a batch) with one message selected at a time, which the
 // order-entry subsystem installs as "IORMAccess". The object also answers IMESSAGE_ORM (the
@@ -133,15 +129,23 @@ inline constexpr const char* kNoORMAccessInstalled = "No order-message access in
 
 class IORMAccess : public virtual IInterface {
  public:
-  // Replaces what the access reads by the parsed ER7 text.
-  virtual void ProcessMessage(const std::string& hl7Message) = 0;
-  // Raises when the loaded text is no order message.
+  // The handler object behind the access.
+  virtual TdmORMHandler& GetHandler() = 0;
+  // "Empty Message" when the translator's view holds no message; the text of the first ERR
+  // ("Unspecified Server Error" when its ERR-1 is empty).
   virtual void CheckMessageIsValid() = 0;
-  virtual std::int32_t MessageCount() = 0;
-  // -1 before the first selection.
+  // The translator that serves every segment read.
+  virtual THL7MsgTranslator& HL7Decoder() = 0;
+  // The selected message: 0 once a text is loaded.
   virtual std::int32_t GetMessageIndex() = 0;
+  virtual std::int32_t MessageCount() = 0;
+  // Replaces what the access reads by the parsed ER7 text and selects its first message.
+  virtual void ProcessMessage(const std::string& hl7Message) = 0;
   virtual void SetMessageIndex(std::int32_t value) = 0;
-  // The orders of the selected message; null when none is selected.
+  // The OBR and RXO segments of the selected order group.
+  virtual std::int32_t OBRCount() = 0;
+  virtual std::int32_t RXOCount() = 0;
+  // The orders of the selected message.
   virtual TRef<IMESSAGE_ORM> ORM() = 0;
 };
 

@@ -1,0 +1,122 @@
+// Print capture's figures: a 20 MB job through the capture pipe beside a plain write/read loop
+// over a socket pair in the same run, and the text of a page of 2,000 text records beside a walk
+// over 2,000 records that carry no text.
+#include <benchmark/benchmark.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "capture/EMFFontFaces.h"
+#include "capture/EMFMetafile.h"
+#include "capture/QDPrnProtocolServer.h"
+#include "capture/UEMFProcessor.h"
+#include "support/EMFPageWriter.h"
+
+namespace halyard {
+namespace {
+
+constexpr std::size_t kJobBytes = 20 << 20;
+constexpr std::size_t kPiece = 65536;
+constexpr int kTextRecords = 2000;
+
+// The reference: the same bytes in the same pieces through a socket pair, no framing.
+void BM_PlainSocketWriteRead(benchmark::State& state) {
+  const std::string piece(kPiece, 'j');
+  std::vector<char> buffer(kPiece);
+  for (auto _ : state) {
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) state.SkipWithError("pair");
+    std::thread writer([&] {
+      for (std::size_t done = 0; done < kJobBytes; done += kPiece)
+        if (::write(pair[0], piece.data(), kPiece) != static_cast<ssize_t>(kPiece)) break;
+      ::close(pair[0]);
+    });
+    std::size_t received = 0;
+    for (;;) {
+      const ssize_t got = ::read(pair[1], buffer.data(), buffer.size());
+      if (got <= 0) break;
+      received += static_cast<std::size_t>(got);
+    }
+    writer.join();
+    ::close(pair[1]);
+    if (received != kJobBytes) state.SkipWithError("short");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kJobBytes));
+}
+BENCHMARK(BM_PlainSocketWriteRead)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A job of 20 MB from the printer's half to the program's half: HELLO, START_DOC, WRITE_DATA
+// of 64 KiB pieces, END_DOC, each piece handed to the receiver's data event.
+void BM_CaptureJobThroughPipe(benchmark::State& state) {
+  const std::string target = "bench-" + std::to_string(::getpid());
+  TQdPrnProtocolServer server(target, static_cast<int>(kPiece), 1000);
+  server.Listen();
+  const std::string job(kJobBytes, 'j');
+  std::size_t received = 0;
+  server.OnWriteData = [&](TQdPrnProtocolBase&, const std::uint8_t*, std::uint32_t count) {
+    received += count;
+  };
+  for (auto _ : state) {
+    received = 0;
+    TQdPrnProtocolClient client(target, static_cast<int>(kPiece));
+    std::thread printer([&] {
+      client.Connect(2000, [](const TLocalPeer&) { return true; });
+      client.SendJob(1, job, kPiece);
+      client.Goodbye(false);
+    });
+    server.WaitForNewClient();
+    while (server.ProcessNextMessage() != QDPRN_GOODBYE) {
+    }
+    server.Disconnect();
+    printer.join();
+    if (received != kJobBytes) state.SkipWithError("short");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kJobBytes));
+}
+BENCHMARK(BM_CaptureJobThroughPipe)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+std::string BenchPage(bool text) {
+  TEMFPageWriter page;
+  page.CreateFont(1, -40, u"Arial");
+  page.SelectObject(1);
+  for (int record = 0; record < kTextRecords; ++record) {
+    const std::int32_t x = 100 + (record % 10) * 230;
+    const std::int32_t y = 100 + (record / 10) * 16;
+    if (text)
+      page.ExtTextOutW({x, y, x + 220, y + 40}, x, y + 30, u"Sample 123", 0,
+                       std::vector<std::int32_t>(10, 22));
+    else
+      page.SelectObject(1);
+  }
+  return page.Finish();
+}
+
+void RunPass(benchmark::State& state, bool text) {
+  const TMetafile page(BenchPage(text));
+  TMeasuringDC dc;
+  std::size_t pieces = 0;
+  for (auto _ : state) {
+    TEMFProcessor processor;
+    processor.OnStringFound = [&](TEMFProcessor&, const std::string&, const TRect&,
+                                  const std::string&, const TRect&, int, int) { ++pieces; };
+    // A field's rectangle over a quarter of the page, as form recognition asks.
+    processor.Process(page, dc, TRect{0, 0, 1240, 1754});
+  }
+  state.counters["pieces_per_pass"] = static_cast<double>(pieces) / state.iterations();
+}
+
+void BM_PageTextOf2000Records(benchmark::State& state) {
+  RunPass(state, true);
+}
+BENCHMARK(BM_PageTextOf2000Records)->Unit(benchmark::kMillisecond);
+
+void BM_PageWalkOf2000PlainRecords(benchmark::State& state) {
+  RunPass(state, false);
+}
+BENCHMARK(BM_PageWalkOf2000PlainRecords)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace halyard

@@ -1,0 +1,69 @@
+// Formatted text of any bytes into a rich-text document and back: no crash, runs never longer
+// than the walker's buffer, and what comes back holds no control character but the highlight
+// marks (2 and 3) and line ends (CR, or CR LF).
+#include <QApplication>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <string>
+
+#include "controls_ui/HL7FTtoUIParser.h"
+#include "convert/RTF2QD.h"
+#include "rtf_ui/TextDocumentToRTF.h"
+
+using namespace halyard;
+
+namespace {
+
+void EnsureFTFuzzApplication() {
+  static int argc = 1;
+  static char name[] = "fuzz_ft_richedit";
+  static char* argv[] = {name, nullptr};
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QApplication* application = new QApplication(argc, argv);
+  static_cast<void>(application);
+}
+
+// The way back as the editor goes it, with fixed reader settings instead of the framework's.
+std::string FTFuzzBack(const QTextDocument& document, bool wordWrap) {
+  rtf2hl7::TRTF2QD converter(rtf2hl7::TRTFReaderSettings{}, 85, rtf2hl7::TDataTableSettings{});
+  converter.SetWordWrapParagraphs(wordWrap);
+  return converter.Convert(TextDocumentToRTF(document));
+}
+
+void FTFuzzCheck(const std::string& ft) {
+  for (std::size_t i = 0; i < ft.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(ft[i]);
+    if (c == 2 || c == 3 || c == '\r' || c >= 0x20) continue;
+    if (c == '\n' && i > 0 && ft[i - 1] == '\r') continue;
+    __builtin_trap();
+  }
+}
+
+}  // namespace
+
+// Fontconfig keeps what it matched for each family name for the life of the process; those
+// caches are not leaks of the conversion.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  EnsureFTFuzzApplication();
+  const std::string_view ft(reinterpret_cast<const char*>(data), size);
+
+  THL7FTtoUIParser parser;
+  parser.OnTextOutput = [](THL7FTtoUIParser&, const QString& text) {
+    if (text.isEmpty() || text.toUcs4().size() > THL7FTtoUIParser::kBufferSize) __builtin_trap();
+  };
+  parser.Convert(ft);
+
+  QTextDocument document;
+  WriteHL7FTToDocument(ft, document);
+  FTFuzzCheck(FTFuzzBack(document, false));
+  FTFuzzCheck(FTFuzzBack(document, true));
+
+  QTextEdit edit;
+  edit.setPlainText(QStringLiteral("tail"));
+  THL7FTtoUIParser_ToRichEdit toEdit(&edit);
+  toEdit.Convert(ft);
+  if (!edit.toPlainText().endsWith(QStringLiteral("tail"))) __builtin_trap();
+  return 0;
+}

@@ -1,0 +1,98 @@
+#include "controls_ui/WPHL7RichEdit.h"
+
+#include <QMimeData>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextFrameFormat>
+
+#include "controls_ui/HL7FTtoUIParser.h"
+#include "core/StrCase.h"
+#include "rtf_ui/TextDocumentToRTF.h"
+
+namespace halyard {
+
+void SetupFTDocument(QTextDocument& document) {
+  QTextFrameFormat root = document.rootFrame()->frameFormat();
+  const double marginPixels = TWPHL7RichEdit::kDefaultMarginTwips * 96.0 / 1440.0;
+  root.setLeftMargin(marginPixels);
+  root.setRightMargin(marginPixels);
+  document.rootFrame()->setFrameFormat(root);
+}
+
+TWPHL7RichEdit::TWPHL7RichEdit(QWidget* parent) : QTextEdit(parent) {
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setAcceptRichText(true);
+  SetupFTDocument(*document());
+  FWritingFont = document()->defaultFont();
+}
+
+void TWPHL7RichEdit::SetWritingFont(const QFont& font) {
+  FWritingFont = font;
+  document()->setDefaultFont(font);
+  QTextCharFormat format;
+  format.setFont(font);
+  setCurrentCharFormat(format);
+}
+
+std::string TWPHL7RichEdit::HL7FreeText() const {
+  return TextDocumentToHL7FT(*document(), false);
+}
+
+void TWPHL7RichEdit::SetHL7FreeText(std::string_view ft) {
+  Clear();
+  WriteHL7FTToDocument(ft, *document());
+}
+
+std::string TWPHL7RichEdit::ConvertFTToRTF(std::string_view ft) {
+  QTextDocument document;
+  SetupFTDocument(document);
+  WriteHL7FTToDocument(ft, document);
+  return TextDocumentToRTF(document);
+}
+
+void TWPHL7RichEdit::Clear() {
+  const QFont remembered = FWritingFont;
+  clear();
+  SetupFTDocument(*document());
+  const QString family = document()->defaultFont().family();
+  if (family.isEmpty() || SameText(family.toStdString(), "Wingdings"))
+    document()->setDefaultFont(remembered);
+  QTextCharFormat format;
+  format.setFontFamilies({remembered.family()});
+  format.setFontPointSize(remembered.pointSizeF() > 0 ? remembered.pointSizeF() : 10);
+  setCurrentCharFormat(format);
+}
+
+bool TWPHL7RichEdit::canInsertFromMimeData(const QMimeData* source) const {
+  return source && (source->hasFormat(QStringLiteral("text/rtf")) || source->hasText());
+}
+
+void TWPHL7RichEdit::insertFromMimeData(const QMimeData* source) {
+  if (source && canInsertFromMimeData(source)) PasteFrom(*source);
+}
+
+void TWPHL7RichEdit::PasteFrom(const QMimeData& data) {
+  const QMimeData* source = &data;
+  std::string ft = MimeDataToHL7FT(*source);
+  // Plain text ends its lines with LF alone, which FT drops: each line break becomes a CR.
+  if (!source->hasFormat(QStringLiteral("text/rtf"))) {
+    std::string lines;
+    for (std::size_t i = 0; i < ft.size(); ++i) {
+      if (ft[i] == '\r' && i + 1 < ft.size() && ft[i + 1] == '\n') continue;
+      lines += ft[i] == '\n' ? '\r' : ft[i];
+    }
+    ft = std::move(lines);
+  }
+  QTextCursor cursor = textCursor();
+  cursor.beginEditBlock();
+  cursor.removeSelectedText();
+  TFTDocumentWriter writer(cursor);
+  writer.Convert(ft);
+  cursor.endEditBlock();
+  setTextCursor(cursor);
+}
+
+}  // namespace halyard

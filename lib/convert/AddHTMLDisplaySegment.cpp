@@ -1,0 +1,250 @@
+// The HTML display segment and the rules the display segments share.
+#include "convert/AddHTMLDisplaySegment.h"
+
+#include <vector>
+
+#include "convert/ConvertExceptions.h"
+#include "core/Exception.h"
+#include "core/StrCase.h"
+#include "core/SysUtils.h"
+#include "hl7/HL7DataTypesGen.h"
+#include "hl7/IMSHGen.h"
+#include "hl7/IOBRGen.h"
+#include "hl7/IOBXGen.h"
+#include "hl7/er7/HL7FTConverter.h"
+#include "hl7/model/HL7MsgTran.h"
+#include "hl7/structures/HL7MessageAnalysisORXAccess.h"
+#include "hl7/structures/HL7MessageAnalysisREFAccess.h"
+#include "hl7/util/HL7RegistrarServicesIntf.h"
+#include "hl7/util/HL7UtilCompare.h"
+#include "hl7/util/HL7UtilMessages.h"
+#include "hl7client/DREFHandler.h"
+#include "html/UHTMLDisplayParams.h"
+#include "html/ebhtmlORX.h"
+#include "html/ebhtmlREF.h"
+#include "util/UtilExceptions.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr const char* kAUSPDI = "AUSPDI";
+
+struct TCharsetName {
+  const char* Charset;
+  const char* Encoding;
+};
+
+constexpr TCharsetName kCharsetNames[] = {
+    {"", "US-ASCII"},
+    {"ASCII", "US-ASCII"},
+    {"UNICODE UTF-8", "UTF-8"},
+    {"UNICODE UTF-16", "UTF-16"},
+    {"UNICODE UTF-32", "UTF-32"},
+    {"8859/1", "ISO-8859-1"},
+    {"8859/2", "ISO-8859-2"},
+    {"8859/3", "ISO-8859-3"},
+    {"8859/4", "ISO-8859-4"},
+    {"8859/5", "ISO-8859-5"},
+    {"8859/6", "ISO-8859-6"},
+    {"8859/7", "ISO-8859-7"},
+    {"8859/8", "ISO-8859-8"},
+    {"8859/9", "ISO-8859-9"},
+    {"8859/15", "ISO-8859-15"},
+    {"WINDOWS-1250", "WINDOWS-1250"},
+    {"WINDOWS-1251", "WINDOWS-1251"},
+    {"WINDOWS-1252", "WINDOWS-1252"},
+    {"WINDOWS-1253", "WINDOWS-1253"},
+    {"WINDOWS-1254", "WINDOWS-1254"},
+    {"WINDOWS-1255", "WINDOWS-1255"},
+    {"WINDOWS-1256", "WINDOWS-1256"},
+    {"WINDOWS-1257", "WINDOWS-1257"},
+    {"WINDOWS-1258", "WINDOWS-1258"},
+};
+
+// The OBX segments of the current message, in order.
+std::vector<TRef<IOBX>> CurrentOBXs(THL7MsgTranslator& translator) {
+  std::vector<TRef<IOBX>> result;
+  const std::int32_t count = translator.GetCount();
+  for (std::int32_t index = 0; index < count; ++index) {
+    if (translator.GetSegmentName(index) != "OBX") continue;
+    if (TRef<IOBX> obx = Supports<IOBX>(translator.GetSegment(index))) result.push_back(obx);
+  }
+  return result;
+}
+
+}  // namespace
+
+void RequireIndividualMessages(THL7MsgTranslator& translator) {
+  HALYARD_ASSERT(translator.IndividualMessages(), kIndividualMessageModeMustBeOn);
+}
+
+std::string CurrentMessageCode(THL7MsgTranslator& translator) {
+  TRef<IMSH> msh;
+  if (!translator.FirstOfSegmentType<IMSH>("MSH", msh) || !msh) return {};
+  return msh->GetMessage_Type()->GetMessageType();
+}
+
+std::string RenderDisplayPage(const std::string& messageCode, const std::string& messageText,
+                              const TRef<IHTMLDisplayParams>& displayParams) {
+  if (messageCode == "REF") {
+    TRef<IREFAccess> access = CreateREFAccess(messageText);
+    access->SetMessageIndex(0);
+    TRef<TebREFhtmlGeneration> page = MakeRef<TebREFhtmlGeneration>();
+    page->SetREF(access->GetREF());
+    return page->RenderHTML(displayParams);
+  }
+  if (messageCode == "ORU") {
+    TRef<IORXAccess> access = CreateORXAccess(messageText);
+    TpmsApplication kind = TpmsApplication::pmsUnknown;
+    if (displayParams && displayParams->GetForBestPractice())
+      kind = TpmsApplication::pmsBP;
+    else if (displayParams && displayParams->GetForMedicalDirector())
+      kind = TpmsApplication::pmsMD;
+    TRef<IHTMLforORX> page = CreateORXHTMLGenerator(kind);
+    page->SetORX(access->ORX(0, 0, 0));
+    return page->RenderHTML(displayParams);
+  }
+  throw EQDException(kHTMLDisplayUnsupportedType, {messageCode});
+}
+
+bool HasHTMLDisplaySegment(THL7MsgTranslator& translator) {
+  RequireIndividualMessages(translator);
+  TRef<IHL7CE> code = NewCE("HTML", "", kAUSPDI);
+  for (const TRef<IOBX>& obx : CurrentOBXs(translator))
+    if (CECodesMatch(obx->GetObservation_Identifier(), code)) return true;
+  return false;
+}
+
+bool HasOBXRPURI(THL7MsgTranslator& translator) {
+  RequireIndividualMessages(translator);
+  for (const TRef<IOBX>& obx : CurrentOBXs(translator)) {
+    if (obx->GetValue_Type() != "RP" || obx->GetObservation_Value_Count() == 0) continue;
+    TRef<IHL7RP> rp = Supports<IHL7RP>(obx->GetObservation_Value(0));
+    if (rp && rp->GetApplicationID()->GetUniversalIDType() == "URI") return true;
+  }
+  return false;
+}
+
+std::int32_t NextOBXSetID(THL7MsgTranslator& translator) {
+  RequireIndividualMessages(translator);
+  std::int32_t highest = 0;
+  for (const TRef<IOBX>& obx : CurrentOBXs(translator)) {
+    const std::int32_t setID = StrToIntDef(obx->GetSet_ID(), 0);
+    if (setID > highest) highest = setID;
+  }
+  return highest + 1;
+}
+
+std::string OverallResultStatus(THL7MsgTranslator& translator) {
+  RequireIndividualMessages(translator);
+  const std::int32_t count = translator.GetCount();
+  for (std::int32_t index = 0; index < count; ++index) {
+    const std::string name = translator.GetSegmentName(index);
+    std::string status;
+    if (name == "OBR") {
+      if (TRef<IOBR> obr = Supports<IOBR>(translator.GetSegment(index)))
+        status = obr->GetResult_Status();
+    } else if (name == "OBX") {
+      if (TRef<IOBX> obx = Supports<IOBX>(translator.GetSegment(index)))
+        status = obx->GetObserv_Results_Status();
+    }
+    if (Trim(status) == "C") return "C";
+  }
+  return "F";
+}
+
+std::string CurrentMessageCharacterEncoding(THL7MsgTranslator& translator) {
+  RequireIndividualMessages(translator);
+  TRef<IMSH> msh;
+  if (!translator.FirstOfSegmentType<IMSH>("MSH", msh) || !msh)
+    throw EHL7Exception(kCharacterEncodingNoMSH);
+  const std::string charset = msh->Character_Set_count() > 0 ? msh->GetCharacter_Set(0) : "";
+  return charset.empty() ? std::string("ASCII") : charset;
+}
+
+std::optional<std::string> HL7CharsetToEncodingName(const std::string& charset) {
+  const std::string key = UpperCase(Trim(charset));
+  for (const TCharsetName& entry : kCharsetNames)
+    if (key == entry.Charset) return std::string(entry.Encoding);
+  return std::nullopt;
+}
+
+bool IsNonDisplayObservation(const TRef<IOBX>& obx) {
+  TRef<IHL7CE> code = obx->GetObservation_Identifier();
+  const std::string system = code->GetNameOfCodingSystem();
+  const std::string identifier = code->GetIdentifier();
+  for (const char* word : {"PIT", "RTF", "HTML"})
+    if (system == word || identifier == word) return false;
+  return true;
+}
+
+TRef<IOBX> AppendDisplayOBX(THL7MsgTranslator& translator, const std::string& identifier,
+                            const std::string& text, std::int32_t setID) {
+  TRef<IOBX> obx;
+  if (!translator.AddNewSegment<IOBX>("OBX", obx))
+    throw EAssertionFailed("The message does not make OBX segments");
+  obx->SetSet_ID(IntToStr(setID));
+  obx->SetValue_Type("ED");
+  TRef<IHL7CE> code = obx->GetObservation_Identifier();
+  code->SetIdentifier(identifier);
+  code->SetText(text);
+  code->SetNameOfCodingSystem(kAUSPDI);
+  Supports<IHL7ED>(obx->GetObservation_Value(0))
+      ->SetSourceApplication(HL7RegistrarServices()->MySendingApplication());
+  return obx;
+}
+
+void AddHTMLDisplayOBX(THL7MsgTranslator& translator, THL7ED_Encoding encoding,
+                       const TRef<IHTMLDisplayParams>& displayParams,
+                       const TDisplayPageRenderer& renderer) {
+  RequireIndividualMessages(translator);
+  const std::string charset = CurrentMessageCharacterEncoding(translator);
+  for (const TRef<IOBX>& obx : CurrentOBXs(translator)) {
+    if (obx->GetValue_Type() != "FT" || !IsNonDisplayObservation(obx) ||
+        obx->GetObservation_Value_Count() == 0)
+      continue;
+    TRef<IHL7SimpleTypes> value = Supports<IHL7SimpleTypes>(obx->GetObservation_Value(0));
+    if (value) value->SetSimpleTypeValue(BalanceBoldCodes(value->GetSimpleTypeValue(false)));
+  }
+  const std::string messageCode = CurrentMessageCode(translator);
+  if (messageCode != "REF" && messageCode != "ORU")
+    throw EQDException(kHTMLDisplayUnsupportedType, {messageCode});
+  const std::string html = renderer(messageCode, translator.ExtractCurrentMessage(), displayParams);
+
+  const std::optional<std::string> encodingName = HL7CharsetToEncodingName(charset);
+  if (!encodingName) {
+    encoding = THL7ED_Encoding::enBase64;
+  } else if (encoding == THL7ED_Encoding::enASCII &&
+             (!displayParams || !SameText(displayParams->GetEncodingString(), *encodingName))) {
+    encoding = THL7ED_Encoding::enBase64;
+  }
+  const std::int32_t firstPV1 = translator.IndexOfFirst("PV1");
+  TRef<IOBX> obx =
+      AppendDisplayOBX(translator, "HTML", "Display format in HTML", NextOBXSetID(translator));
+  const std::int32_t displayIndex = translator.GetCount() - 1;
+  Supports<IHL7ED>(obx->GetObservation_Value(0))
+      ->AddString(html, THL7ED_Type::edMimeText, THL7ED_SubType::stHTML, encoding);
+  obx->SetObserv_Results_Status(OverallResultStatus(translator));
+  if (messageCode == "REF" && firstPV1 >= 0 && firstPV1 < displayIndex)
+    translator.MoveSegment(displayIndex, firstPV1);
+}
+
+void AddHTMLDisplaySegments(THL7MsgTranslator& translator, THL7ED_Encoding encoding,
+                            const TRef<IHTMLDisplayParams>& displayParams,
+                            TAddHTMLDisplaySegmentMode mode, const TDisplayPageRenderer& renderer) {
+  RequireIndividualMessages(translator);
+  switch (mode) {
+    case TAddHTMLDisplaySegmentMode::addHTMLIfNotPresent:
+      if (!HasHTMLDisplaySegment(translator))
+        AddHTMLDisplayOBX(translator, encoding, displayParams, renderer);
+      return;
+    case TAddHTMLDisplaySegmentMode::addHTMLIfNotPresentAndOBXRP_URIPresent:
+      if (!HasHTMLDisplaySegment(translator) && HasOBXRPURI(translator))
+        AddHTMLDisplayOBX(translator, encoding, displayParams, renderer);
+      return;
+  }
+  throw EAddHTMLDisplaySegments_InvalidMode(kHTMLDisplayInvalidMode);
+}
+
+}  // namespace halyard

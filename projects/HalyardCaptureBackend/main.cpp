@@ -1,0 +1,40 @@
+// The capture printer's CUPS backend: "halyard-capture job user title copies options [file]",
+// or, without arguments, the line CUPS lists the device by.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "HalyardCaptureBackend/HalyardCaptureBackend.h"
+#include "capture/RegisterCapture.h"
+
+int main(int argc, char** argv) {
+  using namespace halyard;
+  if (argc == 1) {
+    std::printf("direct %s \"Unknown\" \"Halyard capture printer\"\n", kCaptureBackendScheme);
+    return kBackendOk;
+  }
+  if (argc < 6 || argc > 7) {
+    std::fprintf(stderr, "Usage: %s job-id user title copies options [file]\n", argv[0]);
+    return kBackendFailed;
+  }
+  RegisterCapture();
+  TCaptureJob job;
+  job.JobId = static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10));
+  job.User = argv[2];
+  job.Title = argv[3];
+  job.Copies = std::max(1, std::atoi(argv[4]));
+  job.Options = argv[5];
+  if (argc == 7)
+    job.File = argv[6];
+  else
+    job.Copies = 1;  // the filters before the backend made the copies already
+  const char* uri = std::getenv("DEVICE_URI");
+  job.ForwardQueue = ForwardQueueOfURI(uri ? uri : "");
+  // A test names its own receiver; the program's is that of the job's user.
+  if (const char* target = std::getenv("HALYARD_CAPTURE_TARGET")) job.TargetName = target;
+  return RunCaptureBackend(job, [](const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+  });
+}

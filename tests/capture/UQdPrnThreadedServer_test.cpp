@@ -1,0 +1,284 @@
+// The print receiver on its thread: the reply to each kind of job, jobs that end early, clients
+// that go, a reply sent in pieces, the name held by someone else, and jobs over the size limit.
+#include "capture/UQdPrnThreadedServer.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "capture/CapturePDFPages.h"
+#include "capture/CaptureTestPDF.h"
+#include "capture/EMFMetafile.h"
+#include "capture/QDPrnProtocolServer.h"
+#include "capture/QdPrnPassThroughPages.h"
+#include "capture/RegisterCapture.h"
+#include "capture/UNamedPipeCommon.h"
+#include "support/EMFPageWriter.h"
+#include "support/TestHelpers.h"
+
+namespace halyard {
+namespace {
+
+std::string ReceiverTestTarget() {
+  static std::atomic<int> counter{0};
+  return "receiver-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+}
+
+bool ReceiverTestAnyPeer(const TLocalPeer&) {
+  return true;
+}
+
+std::string ReceiverTestPage(const std::u16string& text, std::size_t padding = 0) {
+  TEMFPageWriter page;
+  page.CreateFont(1, -40, u"Arial");
+  page.SelectObject(1);
+  page.ExtTextOutW({10, 10, 300, 50}, 10, 40, text);
+  if (padding > 0) page.Raw(70, EMFTestU32(static_cast<std::uint32_t>(padding)) +
+                                    std::string(padding, '\x01'));
+  return page.Finish();
+}
+
+// A receiver running on its thread under a fresh name.
+struct TReceiverTestRig {
+  explicit TReceiverTestRig(const std::string& target = ReceiverTestTarget())
+      : Target(target), Server(Target, 65536, 1000) {
+    Handler.SetServer(&Server);
+    Thread.SetHandler(&Handler);
+  }
+  ~TReceiverTestRig() { Stop(); }
+  void Start() {
+    Thread.Start();
+    EXPECT_TRUE(WaitUntil([&] { return Server.Server().Listening(); }));
+  }
+  void Stop() {
+    if (Thread.Started() && !Thread.Finished()) {
+      Thread.Terminate();
+      Thread.WaitFor();
+    }
+  }
+  std::unique_ptr<TQdPrnProtocolClient> Connect() {
+    auto client = std::make_unique<TQdPrnProtocolClient>(Target, 65536);
+    client->Connect(2000, ReceiverTestAnyPeer);
+    return client;
+  }
+  std::string Target;
+  TQdPrnProtocolServer Server;
+  TQdPrnServerHandler Handler;
+  TQdPrnServerThread Thread;
+};
+
+TEST(PrintReceiver, ReplyOfASpoolJobIsItsFirstPageAlone) {
+  TReceiverTestRig rig;
+  std::vector<std::string> received;
+  rig.Handler.OnReceivedSpoolStream = [&](TQdPrnServerHandler&, TStream& stream) {
+    received.push_back(StreamText(dynamic_cast<TMemoryStream&>(stream)));
+    stream.Seek(0, soEnd);  // the receiver rewinds after the handler
+  };
+  const std::string first = ReceiverTestPage(u"first");
+  bool handed = false;
+  rig.Handler.OnReceivedMetafile = [&](TQdPrnServerHandler&, TMetafile& page) {
+    handed = page.Bytes() == first;
+  };
+  rig.Start();
+  auto client = rig.Connect();
+  // Colour page offset records in the job; the reply's is black-and-white.
+  const std::string job = EMFSpoolOfPages(
+      {first, ReceiverTestPage(u"second"), ReceiverTestPage(u"third")}, 13);
+  client->SendJob(42, job, 1000);
+  EXPECT_TRUE(client->ReceiveReplyJob(5000) == EMFSpoolOfPages({first}, 14));
+  EXPECT_EQ(client->ReplyJobId(), 42u);
+  EXPECT_TRUE(handed);
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_TRUE(received[0] == job);
+  client->Goodbye(false);
+}
+
+TEST(PrintReceiver, PageHandlerChangesWhatGoesBack) {
+  TReceiverTestRig rig;
+  const std::string changed = ReceiverTestPage(u"stamped");
+  rig.Handler.OnReceivedMetafile = [&](TQdPrnServerHandler&, TMetafile& page) {
+    page.SetBytes(changed);
+  };
+  rig.Start();
+  auto client = rig.Connect();
+  client->SendJob(0, EMFSpoolOfPages({ReceiverTestPage(u"form")}));
+  EXPECT_TRUE(client->ReceiveReplyJob(5000) == EMFSpoolOfPages({changed}));
+  EXPECT_EQ(client->ReplyJobId(), 0u);
+  // A job without a page offset record: the spool header alone.
+  client->SendJob(7, EMFTestU32(0x00010000) + EMFTestU32(16) + EMFTestU32(0) + EMFTestU32(0));
+  EXPECT_EQ(client->ReceiveReplyJob(5000).size(), 16u);
+}
+
+TEST(PrintReceiver, PDFJobIsAnsweredWithItsFirstPage) {
+  TReceiverTestRig rig;
+  int handedPages = 0;
+  rig.Handler.OnReceivedPDFPage = [&](TQdPrnServerHandler&, std::string& page) {
+    handedPages = CapturePDFPageCount(page);
+  };
+  rig.Start();
+  auto client = rig.Connect();
+  client->SendJob(5, CaptureTestPDF(3));
+  const std::string reply = client->ReceiveReplyJob(5000);
+  EXPECT_EQ(handedPages, 1);
+  EXPECT_EQ(CapturePDFPageCount(reply), 1);
+  EXPECT_EQ(CapturePDFPageCount(CaptureReplaceFirstPDFPage(CaptureTestPDF(3), reply)), 3);
+}
+
+TEST(PrintReceiver, JobsThatEndEarlyAreDroppedAndTheReceiverGoesOn) {
+  struct Case {
+    const char* Name;
+    std::function<void(TQdPrnProtocolClient&)> Job;
+  };
+  const std::vector<Case> cases = {
+      {"aborted",
+       [](TQdPrnProtocolClient& c) {
+         c.StartDoc2(1);
+         c.SendData("partial", 7);
+         c.AbortDoc();
+       }},
+      {"client gone",
+       [](TQdPrnProtocolClient& c) {
+         c.StartDoc2(1);
+         c.SendData("partial", 7);
+         c.Client().Close();
+       }},
+      {"not a spool or PDF", [](TQdPrnProtocolClient& c) { c.SendJob(1, "plain text job"); }},
+      {"larger than the limit",
+       [](TQdPrnProtocolClient& c) { c.SendJob(1, std::string(5000, 'x')); }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.Name);
+    TReceiverTestRig rig;
+    rig.Handler.SetMaxJobBytes(4096);
+    int metafiles = 0;
+    rig.Handler.OnReceivedMetafile = [&](TQdPrnServerHandler&, TMetafile&) { ++metafiles; };
+    rig.Start();
+    auto client = rig.Connect();
+    test.Job(*client);
+    if (client->Client().Handle() >= 0) {
+      // Nothing is replied: the next message is no START_DOC, or the pipe ends.
+      client->Client().SetReceiveTimeout(300);
+      EXPECT_THROW(client->ProcessNextMessage(QDPRN_START_DOC), Exception);
+      client->Client().Close();
+    }
+    // The next client is served, with nothing of the dropped job in its reply.
+    auto next = rig.Connect();
+    next->SendJob(2, EMFSpoolOfPages({ReceiverTestPage(u"next")}));
+    EXPECT_TRUE(next->ReceiveReplyJob(5000) == EMFSpoolOfPages({ReceiverTestPage(u"next")}));
+    EXPECT_EQ(next->ReplyJobId(), 2u);
+    EXPECT_EQ(metafiles, 1);
+  }
+}
+
+TEST(PrintReceiver, ReplyGoesInPiecesOfTheBuffer) {
+  TReceiverTestRig rig;
+  rig.Start();
+  // 16 (header) + 8 + page + 16 (page offset record) = 150000.
+  const std::size_t pageSize = 150000 - 40;
+  const std::string page = ReceiverTestPage(u"big", pageSize - ReceiverTestPage(u"big").size() - 12);
+  ASSERT_EQ(page.size(), pageSize);
+  auto client = rig.Connect();
+  client->SendJob(99, EMFSpoolOfPages({page}));
+  std::vector<std::uint32_t> pieces;
+  std::vector<std::uint32_t> order;
+  client->OnStartDoc2 = [&](TQdPrnProtocolBase&, std::uint32_t id) { order.push_back(id); };
+  client->OnWriteData = [&](TQdPrnProtocolBase&, const std::uint8_t*, std::uint32_t count) {
+    pieces.push_back(count);
+  };
+  client->OnEndDoc = [&](TQdPrnProtocolBase&) { order.push_back(0xE0D); };
+  client->Client().SetReceiveTimeout(5000);
+  while (order.size() < 2) client->ProcessNextMessage();
+  EXPECT_EQ(pieces, (std::vector<std::uint32_t>{65536, 65536, 18928}));
+  EXPECT_EQ(order, (std::vector<std::uint32_t>{99, 0xE0D}));
+}
+
+TEST(PrintReceiver, TakenNameIsReportedEveryThreeSecondsUntilTheStop) {
+  const std::string target = ReceiverTestTarget();
+  TNamedPipeServer squatter(std::string(kQdPrnPipePrefix) + target, "");
+  squatter.Listen();
+  TReceiverTestRig rig(target);
+  std::mutex lock;
+  std::vector<int> pauses;
+  std::vector<std::string> locations;
+  rig.Handler.Pause = [&](TQdPrnServerHandler&, int milliseconds) {
+    std::lock_guard<std::mutex> guard(lock);
+    pauses.push_back(milliseconds);
+  };
+  rig.Handler.OnNotifyException = [&](TQdPrnServerHandler&, const Exception& e,
+                                      const std::string& location) {
+    std::lock_guard<std::mutex> guard(lock);
+    locations.push_back(location);
+    EXPECT_NE(e.Message().find("TNamedPipeServer.Listen - CreateNamedPipe"), std::string::npos);
+  };
+  rig.Thread.Start();
+  EXPECT_TRUE(WaitUntil([&] {
+    std::lock_guard<std::mutex> guard(lock);
+    return pauses.size() >= 3;
+  }));
+  rig.Stop();
+  std::lock_guard<std::mutex> guard(lock);
+  EXPECT_EQ(locations.size(), pauses.size());
+  for (int pause : pauses) EXPECT_EQ(pause, 3000);
+  for (const std::string& location : locations) EXPECT_EQ(location, "TQdPrnServerHandler Listen");
+}
+
+TEST(PrintReceiver, PauseHoldsTheNextMessagesUntilTheUserIsDone) {
+  TReceiverTestRig rig;
+  rig.Start();
+  auto client = rig.Connect();
+  const std::string job = EMFSpoolOfPages({ReceiverTestPage(u"paused")});
+  client->SendJob(1, job);
+  EXPECT_FALSE(client->ReceiveReplyJob(5000).empty());
+  // The receiver waits in its read for the next job's first message; the pause holds the rest.
+  rig.Handler.WaitForUserAction();
+  client->SendJob(2, job);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  char byte;
+  EXPECT_EQ(client->Client().Peek(&byte, 1), 0u) << "no reply while paused";
+  rig.Handler.SignalUserActionComplete();
+  EXPECT_TRUE(client->ReceiveReplyJob(5000) == job);
+  EXPECT_EQ(client->ReplyJobId(), 2u);
+}
+
+TEST(PrintReceiver, StopEndsAConnectionWaitingForItsNextMessage) {
+  TReceiverTestRig rig;
+  rig.Start();
+  auto client = rig.Connect();
+  client->StartDoc2(3);
+  rig.Stop();
+  EXPECT_TRUE(rig.Thread.Finished());
+  EXPECT_FALSE(rig.Handler.DocStarted()) << "the open job is dropped";
+}
+
+TEST(PrintReceiver, TrayStartsTheReceiverOfItsUserThroughTheSeam) {
+  RegisterCapture();
+  TRef<IPrintTargetServer> server = CreatePrintTargetServer();
+  ASSERT_TRUE(server);
+  std::vector<std::uint8_t> header = server->SpoolHeader(1);
+  EXPECT_EQ(std::string(header.begin(), header.end()),
+            EMFTestU32(0x00010000) + EMFTestU32(16) + EMFTestU32(0) + EMFTestU32(0));
+  int logged = 0;
+  TPrintTargetEvents events;
+  events.OnReceivedSpoolStreamEvent = [&](TStream&) { ++logged; };
+  server->SetEvents(events);
+  server->StartPrintReceiver("HALYARD");
+  const std::string target = "QD-HALYARD_s" + std::to_string(::getuid());
+  TQdPrnProtocolClient client(target, 65536);
+  ASSERT_TRUE(WaitUntil([&] {
+    try {
+      client.Connect(500, ReceiverTestAnyPeer);
+      return true;
+    } catch (const Exception&) {
+      return false;
+    }
+  }));
+  client.SendJob(1, EMFSpoolOfPages({ReceiverTestPage(u"tray")}));
+  EXPECT_EQ(client.ReceiveReplyJob(5000), EMFSpoolOfPages({ReceiverTestPage(u"tray")}));
+  EXPECT_EQ(logged, 1);
+  server->StopPrintReceiver();
+}
+
+}  // namespace
+}  // namespace halyard

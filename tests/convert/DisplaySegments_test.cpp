@@ -1,0 +1,301 @@
+// Tests of the display segments: OBX renumbering per OBR, the HTML display OBX (when it is added,
+// its set ID, status, encoding and place) with a page renderer double, and the PDF display OBX
+// per OBR group with a result image builder double.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ConvertTestSupport.h"
+#include "convert/AddHTMLDisplaySegment.h"
+#include "convert/AddPDFDisplaySegment.h"
+#include "convert/ConvertExceptions.h"
+#include "convert/RenumberOBX.h"
+#include "core/Exception.h"
+#include "hl7/model/HL7ComboBase.h"
+#include "hl7/model/HL7MsgTran.h"
+#include "html/UHTMLDisplayParams.h"
+#include "support/TestHelpers.h"
+#include "util/ebBase64.h"
+#include "util/ebCommon.h"
+
+namespace halyard {
+namespace {
+
+constexpr const char* kDisplaySegmentsORUHead =
+    "MSH|^~\\&|LAB|LABFAC|GP|GPFAC|20240101||ORU^R01|M1|P|2.3.1\rPID|1||123||SMITH^JOHN\r";
+constexpr const char* kDisplaySegmentsREFHead =
+    "MSH|^~\\&|GP|GPFAC|SPEC|SPECFAC|20240101||REF^I12|R1|P|2.3.1\rRF1|A\r"
+    "PRD|RP|WHO^DOCTOR\rPID|1||123||SMITH^JOHN\r";
+
+std::string DisplaySegmentsText(const std::string& head, const std::vector<std::string>& tail) {
+  std::string text = head;
+  for (const std::string& segment : tail) text += segment + "\r";
+  return text;
+}
+
+// The message loaded with individual messages on and message 0 selected.
+class TDisplaySegmentsMessage {
+ public:
+  explicit TDisplaySegmentsMessage(const std::string& text) {
+    FCombo.LoadFromString(text);
+    Decoder().SetIndividualMessages(true);
+    Decoder().SetMessageIndex(0);
+  }
+  THL7MsgTranslator& Decoder() { return FCombo.HL7Decoder(); }
+  std::vector<std::string> Segments() {
+    std::vector<std::string> lines;
+    const std::string text = FCombo.AsString();
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = text.find('\r', start);
+      if (end == std::string::npos) end = text.size();
+      if (end > start) lines.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    return lines;
+  }
+  // The lines of the named segments only, each cut after `fields` fields.
+  std::vector<std::string> Lines(const std::string& name, int fields = 99) {
+    std::vector<std::string> result;
+    for (const std::string& line : Segments()) {
+      if (line.substr(0, 3) != name) continue;
+      std::size_t end = 0;
+      for (int k = 0; k <= fields && end != std::string::npos; ++k)
+        end = line.find('|', end + (k == 0 ? 0 : 1));
+      result.push_back(line.substr(0, end));
+    }
+    return result;
+  }
+  std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (const std::string& line : Segments()) names.push_back(line.substr(0, 3));
+    return names;
+  }
+
+ private:
+  THL7ComboBase FCombo;
+};
+
+class DisplaySegmentsTest : public ::testing::Test {
+ protected:
+  void AddHTML(TDisplaySegmentsMessage& message,
+               TAddHTMLDisplaySegmentMode mode = TAddHTMLDisplaySegmentMode::addHTMLIfNotPresent,
+               THL7ED_Encoding encoding = THL7ED_Encoding::enBase64) {
+    AddHTMLDisplaySegments(message.Decoder(), encoding, FParams, mode, FRenderer);
+  }
+  void AddPDF(TDisplaySegmentsMessage& message,
+              TAddPDFDisplaySegmentMode mode = TAddPDFDisplaySegmentMode::addPDFIfNotPresent) {
+    AddPDFDisplaySegments(message.Decoder(), THL7ED_Encoding::enASCII, FParams, mode, FBuilder);
+  }
+
+  TConvertTestFramework FFramework;
+  TRef<IHTMLDisplayParams> FParams = MakeRef<THtmlDisplayParams>();
+  std::vector<std::string> FRendered;
+  TDisplayPageRenderer FRenderer = [this](const std::string& code, const std::string& text,
+                                          const TRef<IHTMLDisplayParams>&) {
+    FRendered.push_back(code + ":" + std::to_string(text.size()));
+    return std::string("<p>page</p>");
+  };
+  TRef<TRecordingResultImageBuilder> FBuilder = MakeRef<TRecordingResultImageBuilder>();
+};
+
+TEST_F(DisplaySegmentsTest, RenumbersOBXWithinEachOBR) {
+  TDisplaySegmentsMessage message(DisplaySegmentsText(
+      kDisplaySegmentsORUHead, {"OBX|9|ST|A", "OBR|1", "OBX|5|ST|B", "OBX|5|ST|C", "OBR|2",
+                                "OBX|1|ST|D", "NTE|1", "OBX|x|ST|E"}));
+  RenumberOBXsInCurrentMessage(message.Decoder());
+  EXPECT_EQ(message.Lines("OBX", 1),
+            (std::vector<std::string>{"OBX|1", "OBX|1", "OBX|2", "OBX|1", "OBX|2"}));
+  message.Decoder().SetIndividualMessages(false);
+  ExpectRaisesPrefix<EAssertionFailed>([&] { RenumberOBXsInCurrentMessage(message.Decoder()); },
+                                       kRenumberNeedsIndividualMessages);
+}
+
+TEST_F(DisplaySegmentsTest, HTMLDisplayIsAddedOnlyWhereItIsMissingAndAsked) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> tail;
+    TAddHTMLDisplaySegmentMode mode;
+    bool added;
+  };
+  const std::string rpURI = "OBX|2|RP|IMG^Image^L||http://x/y.png^HOST&http://x&URI^IM^PNG";
+  const Case cases[] = {
+      {"none yet",
+       {"OBR|1", "OBX|1|ST|A||x"},
+       TAddHTMLDisplaySegmentMode::addHTMLIfNotPresent,
+       true},
+      {"present",
+       {"OBR|1", "OBX|1|ED|HTML^Page^AUSPDI"},
+       TAddHTMLDisplaySegmentMode::addHTMLIfNotPresent,
+       false},
+      {"present as the alternate code",
+       {"OBR|1", "OBX|1|ED|X^Page^L^HTML^^AUSPDI"},
+       TAddHTMLDisplaySegmentMode::addHTMLIfNotPresent,
+       false},
+      {"present, mode 1",
+       {"OBR|1", "OBX|1|ED|HTML^Page^AUSPDI", rpURI},
+       TAddHTMLDisplaySegmentMode::addHTMLIfNotPresentAndOBXRP_URIPresent,
+       false},
+      {"mode 1 without an RP",
+       {"OBR|1", "OBX|1|ST|A||x"},
+       TAddHTMLDisplaySegmentMode::addHTMLIfNotPresentAndOBXRP_URIPresent,
+       false},
+      {"mode 1, RP not a URI",
+       {"OBR|1", "OBX|2|RP|IMG^Image^L||y.png^HOST&x.org&DNS^IM^PNG"},
+       TAddHTMLDisplaySegmentMode::addHTMLIfNotPresentAndOBXRP_URIPresent,
+       false},
+      {"mode 1 with a URI",
+       {"OBR|1", rpURI},
+       TAddHTMLDisplaySegmentMode::addHTMLIfNotPresentAndOBXRP_URIPresent,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDisplaySegmentsMessage message(DisplaySegmentsText(kDisplaySegmentsORUHead, c.tail));
+    const std::size_t before = message.Segments().size();
+    AddHTML(message, c.mode);
+    EXPECT_EQ(message.Segments().size(), before + (c.added ? 1 : 0));
+  }
+}
+
+TEST_F(DisplaySegmentsTest, HTMLDisplayTakesTheNextSetIDTheStatusAndTheWholePage) {
+  TDisplaySegmentsMessage message(DisplaySegmentsText(
+      kDisplaySegmentsORUHead,
+      {"OBR|1" + std::string(24, '|') + "C ", "OBX|1|ST|A||x||||||F", "OBX|2|ST|B||y||||||F",
+       "OBX|7|ST|C||z||||||F", "OBX|text|FT|D||\\H\\bold||||||F", "OBX|3|FT|RTF^R^L||\\H\\x"}));
+  AddHTML(message);
+  const std::vector<std::string> obx = message.Lines("OBX");
+  ASSERT_EQ(obx.size(), 6u);
+  EXPECT_EQ(obx.back(), "OBX|8|ED|HTML^Display format in HTML^AUSPDI||HALYARD^text^html^Base64^" +
+                            Base64EncodeAnsi("<p>page</p>") + "||||||C");
+  // Highlights of displayed formatted text are closed; a report's own text is left alone.
+  EXPECT_EQ(obx[3], "OBX|text|FT|D||\\H\\bold\\N\\||||||F");
+  EXPECT_EQ(obx[4], "OBX|3|FT|RTF^R^L||\\H\\x");
+  ASSERT_EQ(FRendered.size(), 1u);
+  EXPECT_EQ(FRendered[0].substr(0, 4), "ORU:");
+}
+
+TEST_F(DisplaySegmentsTest, HTMLDisplayEncodingFollowsTheMessageCharacterSet) {
+  struct Case {
+    const char* charset;
+    THL7ED_Encoding asked;
+    const char* paramsEncoding;
+    const char* encodingText;
+  };
+  const Case cases[] = {
+      {"", THL7ED_Encoding::enASCII, "us-ascii", "A"},
+      {"ASCII", THL7ED_Encoding::enASCII, "US-ASCII", "A"},
+      {"UNICODE UTF-8", THL7ED_Encoding::enASCII, "US-ASCII", "Base64"},
+      {"UNICODE UTF-8", THL7ED_Encoding::enASCII, "utf-8", "A"},
+      {"8859/1 ", THL7ED_Encoding::enASCII, "ISO-8859-1", "A"},
+      {"unicode utf-8", THL7ED_Encoding::enASCII, "UTF-8", "A"},
+      {"KOI8-R", THL7ED_Encoding::enASCII, "KOI8-R", "Base64"},
+      {"", THL7ED_Encoding::enBase64, "US-ASCII", "Base64"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.charset) + " / " + c.paramsEncoding);
+    FParams->SetEncodingString(c.paramsEncoding);
+    TDisplaySegmentsMessage message(
+        "MSH|^~\\&|LAB|LABFAC|GP|GPFAC|20240101||ORU^R01|M1|P|2.3.1||||||" +
+        std::string(c.charset) + "\rPID|1\rOBR|1\rOBX|1|ST|A||x\r");
+    AddHTML(message, TAddHTMLDisplaySegmentMode::addHTMLIfNotPresent, c.asked);
+    const std::string value = message.Lines("OBX").back();
+    EXPECT_NE(value.find(std::string("^text^html^") + c.encodingText + "^"), std::string::npos)
+        << value;
+  }
+  EXPECT_EQ(HL7CharsetToEncodingName(" windows-1250 "), std::optional<std::string>("WINDOWS-1250"));
+  EXPECT_EQ(HL7CharsetToEncodingName("8859/10"), std::nullopt);
+}
+
+TEST_F(DisplaySegmentsTest, HTMLDisplayGoesBeforeAReferralsVisitElseLast) {
+  TDisplaySegmentsMessage referral(DisplaySegmentsText(
+      kDisplaySegmentsREFHead, {"OBR|1", "OBX|1|ST|A||x", "PV1|1|O", "NTE|1||note"}));
+  AddHTML(referral);
+  EXPECT_EQ(referral.Names(), (std::vector<std::string>{"MSH", "RF1", "PRD", "PID", "OBR", "OBX",
+                                                        "OBX", "PV1", "NTE"}));
+  EXPECT_EQ(referral.Lines("OBX", 3)[1], "OBX|2|ED|HTML^Display format in HTML^AUSPDI");
+  EXPECT_EQ(FRendered.back().substr(0, 4), "REF:");
+
+  TDisplaySegmentsMessage noVisit(
+      DisplaySegmentsText(kDisplaySegmentsREFHead, {"OBR|1", "OBX|1|ST|A||x"}));
+  AddHTML(noVisit);
+  EXPECT_EQ(noVisit.Names().back(), "OBX");
+  TDisplaySegmentsMessage result(
+      DisplaySegmentsText(kDisplaySegmentsORUHead, {"PV1|1|O", "OBR|1", "OBX|1|ST|A||x"}));
+  AddHTML(result);
+  EXPECT_EQ(result.Names(), (std::vector<std::string>{"MSH", "PID", "PV1", "OBR", "OBX", "OBX"}));
+}
+
+TEST_F(DisplaySegmentsTest, HTMLDisplayRefusesWhatItCannotDo) {
+  TDisplaySegmentsMessage document(
+      "MSH|^~\\&|A|B|C|D|2024||MDM^T02|M|P|2.3.1\rEVN|T02\rPID|1\rOBX|1|ST|A||x\r");
+  ExpectRaises<EQDException>([&] { AddHTML(document); },
+                             "AddHTMLDisplay segment does not support message type \"MDM\"");
+  EXPECT_EQ(document.Segments().size(), 4u);
+  ExpectRaises<EAddHTMLDisplaySegments_InvalidMode>(
+      [&] { AddHTML(document, static_cast<TAddHTMLDisplaySegmentMode>(2)); },
+      "Invalid Paramaneter AMode: TAddHTMLDisplaySegmentMode");
+  document.Decoder().SetIndividualMessages(false);
+  ExpectRaisesPrefix<EAssertionFailed>([&] { AddHTML(document); },
+                                       "Individual Message Mode must be on");
+  ExpectRaisesPrefix<EAssertionFailed>([&] { AddPDF(document); },
+                                       "Individual Message Mode must be on");
+  TDisplaySegmentsMessage hex(
+      DisplaySegmentsText(kDisplaySegmentsORUHead, {"OBR|1", "OBX|1|ST|A||x"}));
+  ExpectRaises<EHL7Exception>(
+      [&] {
+        AddHTML(hex, TAddHTMLDisplaySegmentMode::addHTMLIfNotPresent, THL7ED_Encoding::enHex);
+      },
+      "Hex encoding not implemented");
+}
+
+TEST_F(DisplaySegmentsTest, PDFDisplayIsAddedToEachOBRGroupThatLacksOne) {
+  TDisplaySegmentsMessage message(DisplaySegmentsText(
+      kDisplaySegmentsORUHead,
+      {"OBR|1|||A", "OBX|1|ED|PDF^Report^AUSPDI", "OBX|2|ST|A||x", "OBR|2|||B", "OBX|3|ST|B||y",
+       "OBX|9|FT|REPORT^Report^AUSPDI||text", "OBX|4|ST|C||z", "OBR|3|||C", "NTE|1||note"}));
+  AddPDF(message);
+  EXPECT_EQ(FBuilder->Calls, (std::vector<std::string>{"ORU a=1 g=1", "ORU a=-1 g=2"}));
+  EXPECT_EQ(message.Names(),
+            (std::vector<std::string>{"MSH", "PID", "OBR", "OBX", "OBX", "OBR", "OBX", "OBX", "OBX",
+                                      "OBX", "OBR", "OBX", "NTE"}));
+  const std::vector<std::string> obx = message.Lines("OBX");
+  EXPECT_EQ(obx[5], "OBX|10|ED|PDF^Display format in PDF^AUSPDI||HALYARD^application^pdf^Base64^" +
+                        Base64EncodeAnsi("%PDF-1") + "||||||F");
+  EXPECT_EQ(message.Lines("OBX", 3)[6], "OBX|1|ED|PDF^Display format in PDF^AUSPDI");
+  // A second run finds every group served.
+  AddPDF(message);
+  EXPECT_EQ(FBuilder->Calls.size(), 2u);
+}
+
+TEST_F(DisplaySegmentsTest, PDFDisplayForReferralsAndNothingForOtherMessages) {
+  TDisplaySegmentsMessage referral(
+      DisplaySegmentsText(kDisplaySegmentsREFHead, {"OBR|1", "OBX|1|ST|A||x", "PV1|1|O"}));
+  AddPDF(referral);
+  EXPECT_EQ(FBuilder->Calls, (std::vector<std::string>{"REF a=-1 g=0"}));
+  EXPECT_EQ(referral.Names(),
+            (std::vector<std::string>{"MSH", "RF1", "PRD", "PID", "OBR", "OBX", "OBX", "PV1"}));
+
+  const std::string others[] = {
+      "MSH|^~\\&|A|B|C|D|2024||MDM^T02|M|P|2.3.1\rEVN|T02\rPID|1\rOBX|1|ST|A||x\r",
+      "MSH|^~\\&|A|B|C|D|2024||ADT^A08|M|P|2.3.1\rEVN|A08\rPID|1\r"};
+  for (const std::string& text : others) {
+    TDisplaySegmentsMessage message(text);
+    const std::vector<std::string> before = message.Segments();
+    AddPDF(message);
+    EXPECT_EQ(message.Segments(), before);
+  }
+  EXPECT_EQ(FBuilder->Calls.size(), 1u);
+
+  TDisplaySegmentsMessage withoutURI(
+      DisplaySegmentsText(kDisplaySegmentsORUHead, {"OBR|1", "OBX|1|ST|A||x"}));
+  AddPDF(withoutURI, TAddPDFDisplaySegmentMode::addPDFIfNotPresentAndOBXRP_URIPresent);
+  EXPECT_EQ(withoutURI.Segments().size(), 4u);
+  ExpectRaises<EAddPDFDisplaySegments_InvalidMode>(
+      [&] { AddPDF(withoutURI, static_cast<TAddPDFDisplaySegmentMode>(7)); },
+      "Invalid Paramaneter AMode: TAddPDFDisplaySegmentMode");
+}
+
+}  // namespace
+}  // namespace halyard
