@@ -9,6 +9,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,14 +19,18 @@
 #include "BenchLatencies.h"
 #include "config/ConfigObjects.h"
 #include "config/RegisterConfig.h"
+#include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "json/RegisterJSON.h"
+#include "core/StrCase.h"
+#include "repository/DataRepositoryHL7Producer.h"
 #include "repository/DataRepositoryPool.h"
 #include "repository/DataRepositorySQLite.h"
 #include "repository/DataRepositoryTypes.h"
 #include "repository/RegisterRepository.h"
+#include "repository/ReportShortcuts.h"
 #include "support/FakeStore.h"
 #include "support/TestFramework.h"
 
@@ -80,6 +86,7 @@ struct TRepositoryBenchWorld {
     services.GlobalStorage = store->Global();
     services.Store = store;
     services.BaseDirectory = Root.string() + "/";
+    services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
     RegisterJSON();
     RegisterHL7();
     RegisterConfig();
@@ -216,6 +223,86 @@ void BM_RepositoryBatchInsertReference(benchmark::State& state) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// A server batch of 5,000 rows stored from a canned reply (the walk, a look-up per key, the
+// batch insert and the pointer, in one batch) beside the batch insert of the same rows.
+
+constexpr int kSyncRows = 5000;
+
+void SyncBenchTable(const char* table) {
+  TRef<IDataRepositoryWriter> writer = DataRepositoryWriter();
+  if (!writer->Database().TableExists(table))
+    writer->Database().AddTable(table, kColumns, true, "");
+  writer->Database().Database().Execute("DELETE FROM \"" + std::string(table) + "\"");
+}
+
+void BM_RepositorySyncBatch(benchmark::State& state) {
+  World();
+  SyncBenchTable("Sync");
+  std::string reply = "MSH|^~\\&|SRV|FAC||C|20260101||SPR^Z22|R1|P|2.3.1\rMSA|AA\r"
+                      "QAK|R1$true$|OK\r";
+  for (int key = 1; key <= kSyncRows; ++key) reply += BenchRow(key) + "\r";
+  reply += "DSC|5000\r";
+  for (auto _ : state) {
+    TRef<IDataRepositoryWriter> writer = DataRepositoryWriter();
+    StoreDataRepositoryUpdateReply(*writer, "Sync", reply);
+    state.PauseTiming();
+    writer->Database().Database().Execute("DELETE FROM \"Sync\"");
+    state.ResumeTiming();
+  }
+}
+
+void BM_RepositorySyncBatchReference(benchmark::State& state) {
+  World();
+  SyncBenchTable("SyncPlain");
+  TRef<IDataRepositoryDataList> batch = NewDataRepositoryDataList();
+  for (int key = 1; key <= kSyncRows; ++key)
+    batch->Add(TDataRepositoryRowData::CreateValued(key, BenchRow(key)));
+  for (auto _ : state) {
+    TRef<IDataRepositoryWriter> writer = DataRepositoryWriter();
+    writer->Database().AddData("SyncPlain", batch);
+    state.PauseTiming();
+    writer->Database().Database().Execute("DELETE FROM \"SyncPlain\"");
+    state.ResumeTiming();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A shortcut look-up among 2,000 shortcuts (typed in lower case) beside a plain map look-up of
+// the upper-cased word.
+
+constexpr int kShortcutCount = 2000;
+
+void BM_ReportShortcutLookup(benchmark::State& state) {
+  World();
+  std::string file = "MSH|^~\\&|A|B\r";
+  for (int i = 0; i < kShortcutCount; ++i)
+    file += "ZSC|||SC" + std::to_string(i) + "||Text " + std::to_string(i) + "||20260101\r";
+  {
+    std::ofstream out(World().Root.string() + "/" + kReportShortcutsFile, std::ios::binary);
+    out << file;
+  }
+  TRef<TReportShortcuts> shortcuts = MakeRef<TReportShortcuts>();
+  shortcuts->Load(false);
+  std::string text;
+  int i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        shortcuts->ReplaceShortcutText("sc" + std::to_string(i++ % kShortcutCount), text));
+  }
+}
+
+void BM_ReportShortcutLookupReference(benchmark::State& state) {
+  std::map<std::string, std::string> plain;
+  for (int i = 0; i < kShortcutCount; ++i)
+    plain["SC" + std::to_string(i)] = "Text " + std::to_string(i);
+  int i = 0;
+  for (auto _ : state) {
+    auto found = plain.find(UpperCase("sc" + std::to_string(i++ % kShortcutCount)));
+    benchmark::DoNotOptimize(found);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // A reader's latency (search of 50 rows through a fresh handle) while a writer commits batches
 // of 200 rows, beside the same reads with no writer.
 
@@ -266,6 +353,10 @@ BENCHMARK(BM_RepositoryReadTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepositoryReadTableReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepositoryBatchInsert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepositoryBatchInsertReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepositorySyncBatch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepositorySyncBatchReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportShortcutLookup)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReportShortcutLookupReference)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RepositoryReadWhileWriting)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 BENCHMARK(BM_RepositoryReadWhileWritingReference)
     ->Unit(benchmark::kMicrosecond)

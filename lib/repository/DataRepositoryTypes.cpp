@@ -80,10 +80,10 @@ class TDataRepositoryTableMetaDataItem : public TebInterfacedObject,
   std::string FUniqueIdentifier;
 };
 
-class TDataRepositoryTableMetaData : public TebInterfacedObject,
+class TDataRepositoryTableMetaDataSet : public TebInterfacedObject,
                                      public virtual IDataRepositoryTableMetaData {
  public:
-  explicit TDataRepositoryTableMetaData(std::string databaseIdentifier)
+  explicit TDataRepositoryTableMetaDataSet(std::string databaseIdentifier)
       : FDatabaseIdentifier(std::move(databaseIdentifier)) {}
   std::int32_t Count() override { return static_cast<std::int32_t>(FItems.size()); }
   TRef<IDataRepositoryTableMetaDataItem> GetItem(std::int32_t index) override {
@@ -203,7 +203,7 @@ std::string DataRepositorySearchTableName(const std::string& tableName) {
 
 TRef<IDataRepositoryTableMetaData> NewDataRepositoryTableMetaData(
     const std::string& databaseIdentifier) {
-  return MakeRef<TDataRepositoryTableMetaData>(databaseIdentifier);
+  return MakeRef<TDataRepositoryTableMetaDataSet>(databaseIdentifier);
 }
 
 TRef<IDataRepositoryRDF> NewDataRepositoryRDF() { return MakeRef<TDataRepositoryRDF>(); }

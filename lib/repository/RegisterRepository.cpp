@@ -2,6 +2,8 @@
 #include "repository/RegisterRepository.h"
 
 #include "core/LibraryRegistration.h"
+#include "repository/DataRepositoryServices.h"
+#include "repository/ReportShortcuts.h"
 #include "repository/RepositoryExceptions.h"
 
 namespace halyard {
@@ -19,6 +21,8 @@ void RegisterRepository() {
   gRepositoryRegistration.Register([] {
     RegisterExceptionTable();
     RegisterDataRepositoryPools();
+    InstallDataRepositoryServices();
+    RegisterReportShortcuts();
   });
 }
 

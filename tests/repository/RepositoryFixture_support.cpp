@@ -3,6 +3,7 @@
 
 #include "config/ConfigObjects.h"
 #include "config/RegisterConfig.h"
+#include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7db/ebSQLiteGenerator.h"
 #include "json/RegisterJSON.h"
@@ -23,6 +24,7 @@ void RepositoryTest::SetUp() {
   services.UserStorage = FStore->User();
   services.Store = FStore;
   services.BaseDirectory = Base();
+  services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
   RegisterJSON();
   RegisterHL7();
   RegisterConfig();

@@ -8,6 +8,7 @@
 #include "RepositoryFixture.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
+#include "hl7/types/HL7DateTime.h"
 #include "repository/DataRepositoryRDT.h"
 #include "repository/RepositoryExceptions.h"
 #include "support/TestHelpers.h"
