@@ -13,6 +13,7 @@
 #include "print/PrintExceptions.h"
 #include "print/PrintTestSupport.h"
 #include "print/ebPrinterManager.h"
+#include "print_ui/PrintCupsTestSupport.h"
 #include "support/Cupsd.h"
 #include "support/LinesLog.h"
 
@@ -22,22 +23,11 @@ namespace {
 constexpr const char* kCupsTestGenericPPD =
     "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
 
-// A backend that keeps each job's options beside the job's bytes: "<file>.options".
-constexpr const char* kCupsTestBackend =
-    "#!/bin/sh\n"
-    "if [ $# -eq 0 ]; then echo 'direct optfile \"Unknown\" \"Options file\"'; exit 0; fi\n"
-    "out=\"${DEVICE_URI#optfile:}\"\n"
-    "printf '%s\\n' \"$5\" > \"$out.options\"\n"
-    "if [ -n \"$6\" ]; then cat \"$6\" > \"$out\"; else cat > \"$out\"; fi\n";
-
 class CupsPrinterSystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TCupsd::Installed()) GTEST_SKIP() << "cupsd not installed";
-    const std::string backend = Folder.Path() + "optfile";
-    PrintTestWrite(backend, kCupsTestBackend);
-    ::chmod(backend.c_str(), 0755);
-    ::chmod(Folder.Path().c_str(), 0755);
+    const std::string backend = WriteOptionsFileBackend(Folder.Path());
     Cupsd = std::make_unique<TCupsd>(
         std::vector<std::pair<std::string, std::string>>{{"optfile", backend}});
     std::string output;
