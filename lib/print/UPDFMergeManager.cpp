@@ -20,12 +20,14 @@ namespace {
 TebCreationLock GPDFMergeManagerLock;
 TRef<IPDFMergeManager> GPDFMergeManager;
 
-// Everything inside `folder`, leaving the folder itself; failures are not checked.
-void EmptyFolder(const std::string& folder) {
+// The merge groups earlier runs left in `folder`, with everything in them; failures are not
+// checked. Files directly in the folder are the PDF view manager's (it clears its own left-overs
+// at its start), so a page showing one keeps it.
+void RemoveLeftOverGroups(const std::string& folder) {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
     std::error_code entryError;
-    std::filesystem::remove_all(entry.path(), entryError);
+    if (entry.is_directory(entryError)) std::filesystem::remove_all(entry.path(), entryError);
   }
 }
 
@@ -51,7 +53,7 @@ TPDFMergeManager::TPDFMergeManager(const std::string& baseDirectory)
     : FBaseDirectory(baseDirectory.empty() || baseDirectory.back() == '/' ? baseDirectory
                                                                           : baseDirectory + "/") {
   MakePrivateFolder(FBaseDirectory);
-  EmptyFolder(FBaseDirectory);
+  RemoveLeftOverGroups(FBaseDirectory);
 }
 
 TPDFMergeManager::~TPDFMergeManager() {

@@ -27,7 +27,8 @@ class IPDFMergeManager : public virtual IInterface {
 
 class TPDFMergeManager : public TebInterfacedObject, public virtual IPDFMergeManager {
  public:
-  // Makes the base folder (0700) and empties it.
+  // Makes the base folder (0700) and removes the groups earlier runs left in it; the PDF view
+  // manager's files there stay.
   explicit TPDFMergeManager(const std::string& baseDirectory);
   ~TPDFMergeManager() override;
 

@@ -6,7 +6,9 @@
 
 #include "core/Exception.h"
 #include "images/PDFReadBack.h"
+#include "images/ResultPDFOutput.h"
 #include "print/PrintTestSupport.h"
+#include "print/UPDFManager.h"
 
 namespace halyard::testing {
 namespace {
@@ -34,13 +36,18 @@ class PDFMergeManagerTest : public ::testing::Test {
   int FMerges = 0;
 };
 
-TEST_F(PDFMergeManagerTest, StartsOnAnEmptiedPrivateBaseFolder) {
-  std::filesystem::create_directories(Base() + "17");
-  PrintTestWrite(Base() + "17/old.pdf", "x");
-  PrintTestWrite(Base() + "left.pdf", "x");
+TEST_F(PDFMergeManagerTest, StartsWithoutOldGroupsAndKeepsTheViewManagersFiles) {
+  std::filesystem::create_directories(Base() + "17/inner");
+  PrintTestWrite(Base() + "17/inner/old.pdf", "x");
+  TMemoryStream shown;
+  shown.WriteBuffer("shown", 5);
+  shown.SetPosition(0);
+  const std::string page = PDFViewManager()->AddDocumentStream("shown.pdf", shown);
   TRef<TPDFMergeManager> manager = MakeRef<TPDFMergeManager>(Base());
-  EXPECT_TRUE(std::filesystem::is_empty(Base()));
+  EXPECT_FALSE(PrintTestExists(Base() + "17"));
+  EXPECT_EQ(PrintTestRead(page), "shown");  // a page still showing it keeps its document
   EXPECT_EQ(PrintTestMode(Base()), 0700u);
+  ReleasePDFViewManager();
 }
 
 TEST_F(PDFMergeManagerTest, GroupsAreSeparateFoldersRemovedWithEverythingInThem) {
@@ -127,6 +134,26 @@ TEST_F(PDFMergeManagerTest, AWorkerThreadMergesAndGetsItsOwnFailure) {
   EXPECT_EQ(PDFInfoField(Folder.Path() + "worker.pdf", "Pages"), "2");
   EXPECT_EQ(failure,
             "Unable to load " + Folder.Path() + "gone.pdf to merge with primary PDF report");
+}
+
+}  // namespace
+}  // namespace halyard::testing
+
+namespace halyard::testing {
+namespace {
+
+TEST_F(PDFMergeManagerTest, ReportsWithAttachmentsMergeThroughAGroupThatIsRemovedAfter) {
+  TMemoryStream out;
+  const std::vector<std::string> skipped = MergePDFAttachments(
+      HandMadePDF("Report", 2),
+      {{"../odd name.pdf", HandMadePDF("Sheet", 1)}, {"broken.pdf", "%PDF-1.4 no"}}, out);
+  EXPECT_EQ(skipped, std::vector<std::string>{"broken.pdf"});
+  out.SaveToFile(Folder.Path() + "merged.pdf");
+  EXPECT_EQ(PDFInfoField(Folder.Path() + "merged.pdf", "Pages"), "3");
+  EXPECT_NE(PDFText(Folder.Path() + "merged.pdf").find("Sheet 1"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_empty(Base()));  // the group went with the merge
+  EXPECT_FALSE(PrintTestExists(Folder.Path() + "odd name.pdf"));
+  ReleasePDFMergeManager();
 }
 
 }  // namespace
