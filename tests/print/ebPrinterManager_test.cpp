@@ -112,7 +112,13 @@ TEST_F(PrinterManagerTest, SetupsRoundTripThroughTheStoredPrintSet) {
     auto setup = std::make_unique<TPrintSetup>();
     setup->DisplayName = "Wide labels";
     manager->AddPrintSetup(std::move(setup));
+    Printers->Current = 0;  // a printer without driver bytes
+    auto plain = std::make_unique<TPrintSetup>();
+    plain->DisplayName = "Plain";
+    manager->AddPrintSetup(std::move(plain));
   }
+  EXPECT_EQ(Settings().ReadString("PRINTER_SETTINGS/Plain", "DriverExtraData", "x"), "");
+  EXPECT_EQ(Settings().ReadString("PRINTER_SETTINGS/Plain", "DriverExtraSize", ""), "0");
   const std::string section = "PRINTER_SETTINGS/Wide labels";
   EXPECT_EQ(Settings().ReadString(kPrinterSetupsSection, "Wide labels", ""), "Labels");
   EXPECT_EQ(Settings().ReadString(section, "DriverExtraData", ""), "00AB7F");
