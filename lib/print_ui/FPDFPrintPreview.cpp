@@ -133,6 +133,11 @@ bool TfrmPDFPrintPreview::Show(const std::string& pdfFileName, const std::string
   return form.exec() == QDialog::Accepted;
 }
 
+THL7PDFPreviewDlg& HL7PDFPreviewDlg() {
+  static THL7PDFPreviewDlg dialog;
+  return dialog;
+}
+
 bool THL7PDFPreviewDlg::Execute() {
   if (!PDFLoaded()) return false;
   TfrmPDFPrintPreview::Show(PDFSource, "");

@@ -61,4 +61,7 @@ class THL7PDFPreviewDlg {
   bool Execute();
 };
 
+// The process's dialog component, made on first use (the main thread's).
+THL7PDFPreviewDlg& HL7PDFPreviewDlg();
+
 }  // namespace halyard

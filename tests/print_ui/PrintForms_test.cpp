@@ -195,8 +195,9 @@ TEST_F(PrintFormsTest, PreviewShowsThePagesOrTheReasonItCannot) {
             std::string::npos);
   EXPECT_FALSE(broken.PrintButton()->isEnabled());
 
-  THL7PDFPreviewDlg dialog;
-  EXPECT_FALSE(dialog.Execute());
+  HL7PDFPreviewDlg().PDFSource.clear();
+  EXPECT_FALSE(HL7PDFPreviewDlg().PDFLoaded());
+  EXPECT_FALSE(HL7PDFPreviewDlg().Execute());
 }
 
 TEST_F(PrintFormsTest, ThePanelsViewerIsRegisteredAsWPTOOLS) {
