@@ -12,6 +12,7 @@
 #include "print/RegisterPrint.h"
 #include "print/ebPrinterManager.h"
 #include "support/FakeStorage.h"
+#include "support/LinesLog.h"
 #include "support/TestFramework.h"
 
 using namespace halyard;
@@ -47,6 +48,7 @@ class TFuzzPrinters : public TebInterfacedObject, public virtual IPrinterSystem 
 };
 
 TRef<TFakeStorage> gSettings;
+TRef<TLinesLog> gLog;
 TRef<TFuzzPrinters> gPrinters;
 
 }  // namespace
@@ -55,6 +57,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   TTestServices services;
   gSettings = MakeRef<TFakeStorage>();
   services.GlobalStorage = gSettings;
+  // The print set traces every read and write; the lines of one input are dropped before the
+  // next, so the log does not grow over a run.
+  gLog = MakeRef<TLinesLog>();
+  services.Log = gLog;
   services.BaseDirectory = fuzz::ScratchFolder("print_setup_section");
   RegisterConfig();
   RegisterPrint();
@@ -65,6 +71,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 8192) return 0;
   gSettings->Clear();
+  gLog->Clear();
   gPrinters = MakeRef<TFuzzPrinters>();
   SetPrinterSystem(gPrinters);
   const std::string text(reinterpret_cast<const char*>(data), size);
