@@ -148,6 +148,15 @@ void TfrmPrintSetup::EditSettings() {
   SelectPrinter(PrinterSystem()->CurrentSettings().PrinterName);
 }
 
+void TfrmPrintSetup::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F6) {
+    if (FOK->isEnabled()) FOK->click();
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
 void TfrmPrintSetup::SetPrintSetup(TPrintSetup* printSetup) {
   FPrintSetup = printSetup;
   if (FPrintSetup && !FPrintSetup->DisplayName.empty()) ReadSetup(*FPrintSetup);

@@ -43,6 +43,10 @@ class TfrmPrintSetup : public QDialog {
   QPushButton* EditButton() const { return FEdit; }
   QPushButton* CancelButton() const { return FCancel; }
 
+ protected:
+  // F6 presses OK when it is enabled, as on the program's other button bars.
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   void SelectPrinter(const std::string& name);
   void PrinterChosen();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPdfDocument>
@@ -78,7 +79,8 @@ TEST_F(PrintFormsTest, CreateSetupNeedsANameAndAnInstalledPrinter) {
     okStates[1] = form.OKButton()->isEnabled();
     form.edPrintername()->setCurrentIndex(1);  // opens the settings dialog at once
     okStates[2] = form.OKButton()->isEnabled();
-    form.OKButton()->click();
+    QKeyEvent f6(QEvent::KeyPress, Qt::Key_F6, Qt::NoModifier);
+    QApplication::sendEvent(&form, &f6);  // F6 is OK
   });
   EXPECT_TRUE(TfrmPrintSetup::CreateSetup());
   EXPECT_FALSE(okStates[0]);
