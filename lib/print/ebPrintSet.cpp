@@ -8,6 +8,7 @@
 #include "core/ebLogIntf.h"
 #include "core/ebStorageIntf.h"
 #include "print/PrintStorage.h"
+#include "store/ebIniFiles.h"
 
 namespace halyard {
 
@@ -190,6 +191,24 @@ void TebJclPrintSet::ReadFromFramework(const std::string& section) {
   });
   ApplyStoredForm(values);
   Dump("TebJclPrintSet.ReadFromFramework => ");
+}
+
+void TebJclPrintSet::SaveToIniFile(const std::string& iniFileName, const std::string& section) {
+  TSafeMemIniFile ini(iniFileName);
+  ini.EraseSection(section);
+  for (const auto& [key, value] : StoredForm()) ini.WriteString(section, key, value);
+  ini.UpdateFile();
+}
+
+bool TebJclPrintSet::ReadFromIniFile(const std::string& iniFileName, const std::string& section) {
+  TSafeMemIniFile ini(iniFileName);
+  TStringList keys;
+  ini.ReadSection(section, keys);
+  std::vector<std::pair<std::string, std::string>> values;
+  for (int i = 0; i < keys.Count(); ++i)
+    values.emplace_back(keys[i], ini.ReadString(section, keys[i], ""));
+  ApplyStoredForm(values);
+  return true;
 }
 
 std::string TebJclPrintSet::Dump(const std::string& prefix) {

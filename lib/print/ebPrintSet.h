@@ -24,6 +24,10 @@ class TebJclPrintSet {
   // installed, the integer values, and the driver bytes when driver name, version and length
   // match.
   void ReadFromFramework(const std::string& section);
+  // The same stored form in `section` of an ini file, which is saved; and applied from one
+  // (true).
+  void SaveToIniFile(const std::string& iniFileName, const std::string& section);
+  bool ReadFromIniFile(const std::string& iniFileName, const std::string& section);
   // The stored form of the current printer as name=value lines, in key order.
   std::vector<std::pair<std::string, std::string>> StoredForm();
   // Applies name=value pairs (missing keys keep the current values).

@@ -137,12 +137,20 @@ TEST_F(PrinterManagerTest, SetupsRoundTripThroughTheStoredPrintSet) {
   TRef<TPrinterManager> reloaded = MakeRef<TPrinterManager>();
   reloaded->ApplyPrinterSetup("Wide labels");
   const TPrinterDeviceSettings& restored = Printers->Printers[1];
+  TebJclPrintSet(Printers).SaveToIniFile(Folder.Path() + "printer.ini", "Saved");
   EXPECT_EQ(Printers->Current, 1);
   EXPECT_EQ(restored.Orientation, 2);
   EXPECT_EQ(restored.Copies, 3);
   EXPECT_EQ(restored.Duplex, 2);
   EXPECT_EQ(restored.PaperSize, 11);
   EXPECT_EQ(restored.DriverExtra, (std::vector<std::uint8_t>{0x00, 0xAB, 0x7F}));
+
+  // The same stored form through an ini file of its own.
+  Printers->Printers[1].Copies = 1;
+  Printers->Printers[1].DriverExtra.clear();
+  EXPECT_TRUE(TebJclPrintSet(Printers).ReadFromIniFile(Folder.Path() + "printer.ini", "Saved"));
+  EXPECT_EQ(Printers->Printers[1].Copies, 3);
+  EXPECT_EQ(Printers->Printers[1].DriverExtra, (std::vector<std::uint8_t>{0x00, 0xAB, 0x7F}));
 }
 
 TEST_F(PrinterManagerTest, DriverBytesOfAnotherDriverOrAWrongLengthAreIgnored) {
