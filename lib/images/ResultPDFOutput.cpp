@@ -69,7 +69,31 @@ void ReadPDFGenerationSettings(const std::function<void(IebStorage&)>& read) {
   if (sync) sync->EndRead();
 }
 
+std::mutex& PDFMergeRouteLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+TPDFMergeRoute& InstalledPDFMergeRoute() {
+  static TPDFMergeRoute route;
+  return route;
+}
+
+std::string MergeThroughRoute(const std::string& report, const std::vector<std::string>& others) {
+  TPDFMergeRoute route;
+  {
+    std::lock_guard<std::mutex> guard(PDFMergeRouteLock());
+    route = InstalledPDFMergeRoute();
+  }
+  return route ? route(report, others) : JoinPDFDocuments(report, others);
+}
+
 }  // namespace
+
+void SetPDFMergeRoute(TPDFMergeRoute route) {
+  std::lock_guard<std::mutex> guard(PDFMergeRouteLock());
+  InstalledPDFMergeRoute() = std::move(route);
+}
 
 bool PDFLogPagesSetting() {
   bool logPages = false;
@@ -107,7 +131,7 @@ std::vector<std::string> MergePDFAttachments(const std::string& report,
             "PDF attachment \"" + attachment.Name + "\" skipped, it cannot be read: " + e.what());
     }
   }
-  WriteStringToStream(stream, JoinPDFDocuments(report, sound));
+  WriteStringToStream(stream, MergeThroughRoute(report, sound));
   return skipped;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,13 @@ std::string FinishResultPDF(const std::string& pdf, const std::vector<TPDFLinkAr
 std::vector<std::string> MergePDFAttachments(const std::string& report,
                                              const std::vector<TPDFAttachment>& attachments,
                                              TStream& stream, IebLog* log = nullptr);
+
+// How merged documents are put together: the report's pages, then each attachment's, as one
+// document (every input already read in full). Null goes back to joining them in memory; the
+// print layer installs its merge groups.
+using TPDFMergeRoute =
+    std::function<std::string(const std::string& report, const std::vector<std::string>& others)>;
+void SetPDFMergeRoute(TPDFMergeRoute route);
 
 // The document information for a conformance profile. PDF/A level A needs tagged PDF, which the
 // page writer cannot write: that profile gives PDF/A-1b, says so in the keywords ("PDF/A-1b;

@@ -1,0 +1,147 @@
+// The PDF print preview and its dialog component.
+#include "print_ui/FPDFPrintPreview.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "config/ConfigObjects.h"
+#include "config/ConfigTextRoutines.h"
+#include "config/PrintingConfig.h"
+#include "print/PrintExceptions.h"
+#include "print/ebPrinterManager.h"
+#include "print_ui/CupsPrinterSystem.h"
+
+namespace halyard {
+
+namespace {
+
+QString LoadFailure(QPdfDocument::Error error) {
+  switch (error) {
+    case QPdfDocument::Error::FileNotFound:
+      return "the file was not found";
+    case QPdfDocument::Error::InvalidFileFormat:
+      return "it is not a PDF document";
+    case QPdfDocument::Error::IncorrectPassword:
+      return "it is protected by a password";
+    case QPdfDocument::Error::UnsupportedSecurityScheme:
+      return "its protection is not supported";
+    case QPdfDocument::Error::DataNotYetAvailable:
+      return "its data is not available";
+    default:
+      return "it could not be read";
+  }
+}
+
+}  // namespace
+
+TfrmPDFPrintPreview::TfrmPDFPrintPreview(QWidget* parent)
+    : QDialog(parent),
+      FDocument(std::make_unique<QPdfDocument>()),
+      FView(new QPdfView(this)),
+      FNotice(new QLabel(this)),
+      FPrint(new QPushButton("Print", this)),
+      FCancel(new QPushButton("Cancel", this)),
+      FProgress(new QProgressBar(this)) {
+  setWindowTitle("PDF Print Preview");
+  resize(760, 900);
+  FView->setPageMode(QPdfView::PageMode::MultiPage);
+  FView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+  FNotice->setWordWrap(true);
+  FNotice->hide();
+  FProgress->setRange(0, 100);
+  FProgress->setValue(0);
+  auto* bar = new QHBoxLayout;
+  bar->addWidget(FProgress, 1);
+  bar->addWidget(FPrint);
+  bar->addWidget(FCancel);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(FNotice);
+  layout->addWidget(FView, 1);
+  layout->addLayout(bar);
+  connect(FPrint, &QPushButton::clicked, this, [this] { Print(); });
+  connect(FCancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+}
+
+TfrmPDFPrintPreview::~TfrmPDFPrintPreview() {
+  FView->setDocument(nullptr);
+}
+
+bool TfrmPDFPrintPreview::LoadPDF(const std::string& fileName) {
+  FFileName = fileName;
+  FView->setDocument(nullptr);
+  const QPdfDocument::Error error = FDocument->load(QString::fromStdString(fileName));
+  if (error != QPdfDocument::Error::None || FDocument->pageCount() == 0) {
+    FNotice->setText(QString("The PDF document \"%1\" cannot be shown: %2")
+                         .arg(QString::fromStdString(fileName), LoadFailure(error)));
+    FNotice->show();
+    FPrint->setEnabled(false);
+    return false;
+  }
+  FNotice->hide();
+  FPrint->setEnabled(true);
+  FView->setDocument(FDocument.get());
+  return true;
+}
+
+int TfrmPDFPrintPreview::PageCount() const {
+  return FDocument->status() == QPdfDocument::Status::Ready ? FDocument->pageCount() : 0;
+}
+
+void TfrmPDFPrintPreview::ViewerMessage(int id, int param) {
+  if (id == 110) {
+    FPrint->setEnabled(false);
+    FProgress->setValue(0);
+    FPrintPageTotal = param;
+    repaint();
+  } else if (id == 116) {
+    if (FPrintPageTotal >= 1) FProgress->setValue(param * 100 / FPrintPageTotal);
+  } else if (id == 112) {
+    FProgress->setValue(100);
+    repaint();
+  }
+}
+
+void TfrmPDFPrintPreview::Print() {
+  const std::string printer = FrameworkConfig()->VirtualPrinters()->GetA4Portrait();
+  const bool placeholder = IsDefaultPrinterName(printer);
+  const TRef<IPrinterManager> manager = PrinterManager();
+  if (placeholder)
+    manager->ResetCurrentPrinterToSessionDefault();
+  else
+    manager->ApplyPrinterSetup(printer);
+  const TRef<IPrinterSystem> system = PrinterSystem();
+  auto cups = Supports<TCupsPrinterSystem>(system);
+  if (!cups) throw EQDPrinterException("No CUPS printer to print \"" + FFileName + "\" on");
+  ViewerMessage(110, PageCount());
+  cups->PrintFile(FFileName, FFileName.substr(FFileName.rfind('/') + 1));
+  ViewerMessage(116, PageCount());
+  ViewerMessage(112, 0);
+  FPrint->setEnabled(true);
+  if (placeholder) manager->SetLastSelectedPrinter(system->PrinterIndex());
+  done(QDialog::Accepted);
+}
+
+bool TfrmPDFPrintPreview::Show(const std::string& pdfFileName, const std::string& defaultPrinter) {
+  TfrmPDFPrintPreview form;
+  form.LoadPDF(pdfFileName);
+  form.DefaultPrinter = defaultPrinter;
+  return form.exec() == QDialog::Accepted;
+}
+
+THL7PDFPreviewDlg& HL7PDFPreviewDlg() {
+  static THL7PDFPreviewDlg dialog;
+  return dialog;
+}
+
+bool THL7PDFPreviewDlg::Execute() {
+  if (!PDFLoaded()) return false;
+  TfrmPDFPrintPreview::Show(PDFSource, "");
+  return true;
+}
+
+}  // namespace halyard
