@@ -47,6 +47,22 @@ void THL7ComboBox::DoHL7Validation() {
   Validate(currentText().toStdString());
 }
 
+void THL7ComboBox::LoadValue(bool& loading,
+                             const std::function<bool(const TRef<IInterface>&)>& select) {
+  loading = true;
+  try {
+    if (!select(FHL7FieldLink->GetModelValue())) {
+      setCurrentIndex(-1);
+      setPlaceholderText(QString::fromStdString(LoadedText(kHL7FieldUnassigned)));
+    }
+  } catch (...) {
+    loading = false;
+    throw;
+  }
+  loading = false;
+  FChanged = false;
+}
+
 void THL7ComboBox::UserChanged() {
   Changed(true);
 }
@@ -142,20 +158,11 @@ void THL7XPNComboBox::RefreshItems() {
 }
 
 void THL7XPNComboBox::DoHL7Load() {
-  FLoading = true;
-  try {
-    if (TRef<IHL7XPN> value = Supports<IHL7XPN>(FHL7FieldLink->GetModelValue())) {
-      SetXPN(value);
-    } else {
-      setCurrentIndex(-1);
-      setPlaceholderText(QString::fromStdString(LoadedText(kHL7FieldUnassigned)));
-    }
-  } catch (...) {
-    FLoading = false;
-    throw;
-  }
-  FLoading = false;
-  FChanged = false;
+  LoadValue(FLoading, [this](const TRef<IInterface>& value) {
+    TRef<IHL7XPN> typed = Supports<IHL7XPN>(value);
+    if (typed) SetXPN(typed);
+    return static_cast<bool>(typed);
+  });
 }
 
 void THL7XPNComboBox::DoHL7Save() {
@@ -298,20 +305,11 @@ void THL7HDComboBox::RefreshItems() {
 }
 
 void THL7HDComboBox::DoHL7Load() {
-  FLoading = true;
-  try {
-    if (TRef<IHL7HD> value = Supports<IHL7HD>(FHL7FieldLink->GetModelValue())) {
-      SetHD(value);
-    } else {
-      setCurrentIndex(-1);
-      setPlaceholderText(QString::fromStdString(LoadedText(kHL7FieldUnassigned)));
-    }
-  } catch (...) {
-    FLoading = false;
-    throw;
-  }
-  FLoading = false;
-  FChanged = false;
+  LoadValue(FLoading, [this](const TRef<IInterface>& value) {
+    TRef<IHL7HD> typed = Supports<IHL7HD>(value);
+    if (typed) SetHD(typed);
+    return static_cast<bool>(typed);
+  });
 }
 
 void THL7HDComboBox::DoHL7Save() {

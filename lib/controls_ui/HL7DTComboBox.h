@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "controls_ui/HL7EditControls.h"
@@ -43,6 +44,10 @@ class THL7ComboBox : public QComboBox, public THL7ControlBinding {
   THL7ComboBox(QWidget* parent, THL7DataTypes dataTypes);
   // A user's change (selection or typed text): saved before the change notice goes out.
   void UserChanged();
+  // Loading a value-list combo: `select` picks the field's value and says whether it was one;
+  // otherwise nothing is selected and "HL7 Field Unassigned" (or the load handler's text) shows.
+  // `loading` is set meanwhile so that selecting does not write back.
+  void LoadValue(bool& loading, const std::function<bool(const TRef<IInterface>&)>& select);
 
  private:
   bool FSorted = true;
