@@ -134,7 +134,8 @@ void TTBRViewer::AddRow(const TRef<IRDT>& rdt) {
   auto type = [&](int column) {
     return column < columns ? FRDF->GetColumn_Desc(column)->GetHL7DataType() : std::string();
   };
-  if (rdt->GetField_Count() > 1) {
+  // A value beyond the described columns has no column to show in.
+  if (rdt->GetField_Count() > 1 && columns > 1) {
     const std::string value = rdt->GetField_Value(1);
     const std::string kind = type(1);
     if (kind == "NM") {

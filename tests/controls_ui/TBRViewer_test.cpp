@@ -71,6 +71,9 @@ TEST_F(TBRViewerTest, RowsFollowTheColumnTypes) {
   EXPECT_EQ(Viewer.TBRtoListView(TBRReply("TAG1", std::string(kTBRColumns) + "RDT|again\r")),
             0);
   EXPECT_EQ(Default.topLevelItemCount(), 1);
+  // Values beyond the described columns make no cells.
+  Viewer.TBRtoListView(TBRReply("TAG1", "RDF|1|Name^ST^5\rRDT|a|3|x\r"));
+  EXPECT_EQ(Default.topLevelItem(0)->columnCount(), 1);
 }
 
 TEST_F(TBRViewerTest, EachQueryTagGetsItsOwnView) {
