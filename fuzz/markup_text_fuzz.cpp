@@ -1,22 +1,17 @@
 // Fuzzed marked-up text drawn into a small image through the layout pass: no crash, no hang,
 // and the position it returns stays within what the characters could have moved it.
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <string>
 
+#include "FuzzQtApplication.h"
 #include "FuzzSupport.h"
 #include "controls_ui/ebMarkupText.h"
 
 using namespace halyard;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static int argc = 1;
-  static char name[] = "fuzz_markup_text";
-  static char* argv[] = {name, nullptr};
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication* application = new QApplication(argc, argv);
-  static_cast<void>(application);
+  fuzz::EnsureQtApplication();
   return 0;
 }
 

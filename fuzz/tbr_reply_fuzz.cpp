@@ -1,10 +1,10 @@
 // Fuzzed tabular replies (any bytes, or RDF, RDT, QAK and ERR segments built from the input)
 // through the reply viewer into list views: no crash; a failure is the program's exception;
 // every row has at most as many cells as the view has columns.
-#include <QApplication>
 #include <QTreeWidget>
 #include <string>
 
+#include "FuzzQtApplication.h"
 #include "FuzzSupport.h"
 #include "controls_ui/TBRViewer.h"
 #include "hl7/RegisterHL7.h"
@@ -15,12 +15,7 @@
 using namespace halyard;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static int argc = 1;
-  static char name[] = "fuzz_tbr_reply";
-  static char* argv[] = {name, nullptr};
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication* application = new QApplication(argc, argv);
-  static_cast<void>(application);
+  fuzz::EnsureQtApplication();
   TTestServices services;
   services.GlobalStorage = MakeRef<TFakeStorage>();
   RegisterHL7DateTime();
