@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QListView>
+#include <algorithm>
 #include <set>
 
 #include "core/Exception.h"
@@ -93,20 +94,32 @@ void THL7LookupComboBox::FillList() {
   FilterList(FList);
   if (FAllowBlankItem) FList.Insert(0, " ");
   QStringList texts;
+  texts.reserve(FList.Count());
+  FEntryLines.clear();
+  FEntryLines.reserve(static_cast<std::size_t>(FList.Count()));
   std::set<QString> seen;
-  QString widest;
+  qsizetype widest = -1;
   for (int line = 0; line < FList.Count(); ++line) {
     QString text = QString::fromStdString(FList.ValueFromIndex(line));
     if (FDisplayHL7Code)
       text += QStringLiteral(" [") + QString::fromStdString(FList.Names(line)) +
               QStringLiteral("]");
     if (!FAllowDuplicates && !seen.insert(text).second) continue;
-    addItem(text, line);
-    if (text.size() > widest.size()) widest = text;
+    if (widest < 0 || text.size() > texts[widest].size()) widest = texts.size();
+    texts.push_back(std::move(text));
+    FEntryLines.push_back(line);
   }
+  // One insertion for the whole table: item by item costs a model update per row.
+  addItems(texts);
   setCurrentIndex(-1);
-  const int wanted = QFontMetrics(font()).horizontalAdvance(widest) + 24;
+  const int wanted =
+      widest < 0 ? 0 : QFontMetrics(font()).horizontalAdvance(texts[widest]) + 24;
   if (wanted > width()) view()->setMinimumWidth(wanted);
+}
+
+int THL7LookupComboBox::EntryOfLine(int line) const {
+  const auto found = std::find(FEntryLines.begin(), FEntryLines.end(), line);
+  return found == FEntryLines.end() ? -1 : static_cast<int>(found - FEntryLines.begin());
 }
 
 int THL7LookupComboBox::IndexOfHL7Code(const std::string& code) const {
@@ -121,7 +134,7 @@ void THL7LookupComboBox::SetHL7Code(const std::string& value) {
   if (FList.Count() != 0 && !value.empty()) {
     const int line = IndexOfHL7Code(value);
     if (line >= 0) {
-      setCurrentIndex(findData(line));
+      setCurrentIndex(EntryOfLine(line));
       return;
     }
     text = QString::fromStdString(value);
@@ -144,8 +157,9 @@ std::string THL7LookupComboBox::HL7Code() {
   if (isEditable() && (entry < 0 || itemText(entry) != currentText()))
     entry = findText(currentText(), Qt::MatchExactly);
   try {
-    const QVariant line = itemData(entry);
-    const int index = line.isValid() ? line.toInt() : -1;
+    const int index = entry >= 0 && entry < static_cast<int>(FEntryLines.size())
+                          ? FEntryLines[static_cast<std::size_t>(entry)]
+                          : -1;
     FList.Get(index);  // raises for no entry, which is what gets reported
     return FList.Names(index);
   } catch (const Exception& e) {

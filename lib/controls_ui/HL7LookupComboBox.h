@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "controls_ui/HL7EditControls.h"
 #include "core/StringList.h"
@@ -71,6 +72,8 @@ class THL7LookupComboBox : public QComboBox, public THL7ControlBinding {
 
  private:
   void FillList();
+  // The entry showing a line of the code list, -1 when none does.
+  int EntryOfLine(int line) const;
   void ReportUnknownText(const std::string& text, const Exception& failure);
 
   bool FAllowBlankItem = true;
@@ -79,6 +82,7 @@ class THL7LookupComboBox : public QComboBox, public THL7ControlBinding {
   bool FDisplayHL7Code = false;
   bool FSynchronousLoad = true;
   TStringList FList;
+  std::vector<int> FEntryLines;  // per entry, its line in FList
   std::string FHL7Code;
   TRef<ISubScribe> FSubscriber;
   bool FAskedInBackground = false;
