@@ -1,10 +1,12 @@
 // The shared controls' speed: a 1 MB formatted-text report into a rich-text document beside
 // QTextDocument::setPlainText of the same text, the way back to formatted text beside
 // toPlainText, and a selection box of 100,000 rows from a filter change to its first screen
-// painted beside a bare model reset.
+// painted beside a bare model reset; a 5,000-row code table into the code-table combo beside
+// QComboBox::addItems of the same texts.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QListView>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -13,6 +15,7 @@
 #include "config/ConfigObjects.h"
 #include "config/RegisterConfig.h"
 #include "controls_ui/HL7FTtoUIParser.h"
+#include "controls_ui/HL7LookupComboBox.h"
 #include "controls_ui/qdSelectionBox.h"
 #include "support/FakeStorage.h"
 #include "support/ScopedFolder.h"
@@ -114,6 +117,51 @@ void BareModelResetReference(benchmark::State& state) {
   for (auto _ : state) model.SetCount(kControlsBenchRows + (round++ & 1));
 }
 BENCHMARK(BareModelResetReference)->Unit(benchmark::kMicrosecond);
+
+constexpr int kControlsBenchTableRows = 5000;
+
+// The code table's lines, as the table service hands them.
+const TStringList& ControlsBenchTable() {
+  static const TStringList table = [] {
+    TStringList lines;
+    for (int row = 0; row < kControlsBenchTableRows; ++row)
+      lines.Add("C" + std::to_string(row) + "=Description of code number " +
+                std::to_string(row));
+    return lines;
+  }();
+  return table;
+}
+
+class TControlsBenchLookupCombo : public THL7LookupComboBox {
+ protected:
+  void ReadTable(TStringList& list) override {
+    for (int row = 0; row < ControlsBenchTable().Count(); ++row)
+      list.Add(ControlsBenchTable()[row]);
+  }
+};
+
+void CodeTableIntoLookupCombo(benchmark::State& state) {
+  for (auto _ : state) {
+    TControlsBenchLookupCombo combo;
+    combo.SetHL7Table(1);
+    benchmark::DoNotOptimize(combo.count());
+  }
+  state.SetItemsProcessed(state.iterations() * kControlsBenchTableRows);
+}
+BENCHMARK(CodeTableIntoLookupCombo)->Unit(benchmark::kMillisecond);
+
+void AddItemsReference(benchmark::State& state) {
+  QStringList texts;
+  for (int row = 0; row < ControlsBenchTable().Count(); ++row)
+    texts << QString::fromStdString(ControlsBenchTable().ValueFromIndex(row));
+  for (auto _ : state) {
+    QComboBox combo;
+    combo.addItems(texts);
+    benchmark::DoNotOptimize(combo.count());
+  }
+  state.SetItemsProcessed(state.iterations() * kControlsBenchTableRows);
+}
+BENCHMARK(AddItemsReference)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace halyard

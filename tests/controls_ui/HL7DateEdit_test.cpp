@@ -1,0 +1,149 @@
+// The free-form date edit over an editing model: typed text cut to the precision the field
+// allows and checked against it, the keys that step and fill the date, the characters it lets
+// through, and loaded values shown without their zone.
+#include "controls_ui/HL7DateEdit.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "core/DateUtils.h"
+#include "ebobj/ebFrameUtil.h"
+#include "editing/EditingTestSupport.h"
+#include "hl7/types/HL7DateTime.h"
+#include "parsers/RegisterParsers.h"
+#include "ui/ClientErrHnd.h"
+#include "ui/UiTestSupport.h"
+
+namespace halyard {
+namespace {
+
+constexpr const char* kDateEditPID = "PID|1||123||SMITH^John||19700102+1000|F";
+
+class DateEditTest : public TEditingTest {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    RegisterParsers();
+    TEditingTest::SetUp();
+    Model = std::make_unique<THL7EditingModel>();
+    Model->SetPID_Text(kDateEditPID);
+    Model->SetErrorHandler(&Errors);
+  }
+  void TearDown() override {
+    Model.reset();
+    TEditingTest::TearDown();
+  }
+  std::unique_ptr<THL7DateEdit> Bound() {
+    auto edit = std::make_unique<THL7DateEdit>();
+    edit->SetHL7Model(Model.get());
+    edit->SetHL7Segment(THL7SegmentType::sPID);
+    edit->SetHL7Fieldname("Date_Of_Birth");
+    return edit;
+  }
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> texts;
+    for (int i = 0; i < Errors.ErrorCount(); ++i) texts.push_back(Errors.GetError(i).ErrorText());
+    return texts;
+  }
+  std::unique_ptr<THL7EditingModel> Model;
+  TRzErrorHandler Errors;
+};
+
+}  // namespace
+
+TEST_F(DateEditTest, TypedTextIsCutToThePrecisionAndChecked) {
+  const struct {
+    const char* maximum;
+    const char* minimum;
+    const char* typed;
+    const char* value;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {"YYYYMMDD", "YYYYMMDD", "13/6/2021", "20210613", {}},
+      {"YYYYMMDD", "YYYYMMDD", "13/6/2021 9:05", "20210613", {kDateTooPrecise}},
+      {"YYYYMMDD", "YYYYMMDD", "6-2021", "202106", {kDateNotPrecise}},
+      {"YYYYMMDDHHMM", "YYYYMMDD", "13/6/2021 9:05", "202106130905", {}},
+      {"YYYYMMDD", "", "6-2021", "202106", {}},
+      {"YYYYMMDD", "YYYYMMDD", "", "", {}},
+      {"YYYYMMDD", "YYYYMMDD", "31/2/2021", "", {kInvalidDate, kDateNotPrecise}},
+      {"YYYYMMDD", "YYYYMMDD", "Jan 15 2021", "20210115", {}},
+  };
+  for (const auto& c : cases) {
+    auto edit = Bound();
+    edit->SetHL7MaximumMask(c.maximum);
+    edit->SetHL7MinimumMask(c.minimum);
+    edit->setText(QStringLiteral("1"));  // so that an empty text is a change too
+    edit->setText(QString::fromUtf8(c.typed));
+    EXPECT_EQ(edit->HL7DateTime(), c.value) << c.typed;
+    Errors.Clear();
+    edit->DoHL7Validation();
+    EXPECT_EQ(Entries(), c.entries) << c.typed << " " << c.maximum;
+    // What is saved is the cut value.
+    edit->DoHL7Save();
+    EXPECT_EQ(Model->PID()->GetDate_Of_Birth(), c.value) << c.typed;
+  }
+}
+
+TEST_F(DateEditTest, ALoadedValueIsShownWithoutItsZone) {
+  auto edit = Bound();
+  Model->Load();
+  EXPECT_EQ(edit->text(), QStringLiteral("2.1.1970"));
+  EXPECT_EQ(edit->HL7DateTime(), "19700102");
+  EXPECT_FALSE(edit->ValueAltered());
+  // The writer drops a trailing zone too, and a value it cannot show says so.
+  edit->SetHL7DateTime("202106130905+1000");
+  EXPECT_EQ(edit->text(), QStringLiteral("13.06.2021 09:05"));
+  edit->SetHL7DateTime("2021133");
+  EXPECT_EQ(edit->text(), QString::fromUtf8(kInvalidDate));
+}
+
+TEST_F(DateEditTest, KeysStepAndFillTheDate) {
+  auto edit = Bound();
+  const std::string today = DateTimeToHL7Date(Date());
+  edit->setText(QStringLiteral("13/6/2021"));
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* value;
+  } steps[] = {
+      {Qt::Key_Down, Qt::NoModifier, "20210614"},
+      {Qt::Key_Up, Qt::ControlModifier, "20210607"},
+      {Qt::Key_PageDown, Qt::NoModifier, "20210707"},
+      {Qt::Key_PageDown, Qt::ControlModifier, "20220707"},
+      {Qt::Key_PageUp, Qt::ControlModifier, "20210707"},
+      {Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier, "20210707"},  // not a listed key
+  };
+  for (const auto& s : steps) {
+    QTest::keyClick(edit.get(), s.key, s.modifiers);
+    EXPECT_EQ(edit->HL7DateTime(), s.value) << s.key;
+  }
+  // Ctrl+Page Down keeps a month-and-year value at its precision.
+  edit->setText(QStringLiteral("6-2021"));
+  QTest::keyClick(edit.get(), Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(edit->HL7DateTime(), "202206");
+  // Ctrl+Blank is today in the display format.
+  QTest::keyClick(edit.get(), Qt::Key_Space, Qt::ControlModifier);
+  EXPECT_EQ(edit->HL7DateTime(), today);
+  EXPECT_EQ(edit->text().toStdString(), FormatHL7Date(today, HTMLDateFormat()));
+  // Letters never reach the text; digits and separators do.
+  edit->clear();
+  QTest::keyClicks(edit.get(), QStringLiteral("1x3.0a6.2021"));
+  EXPECT_EQ(edit->text(), QStringLiteral("13.06.2021"));
+  // Pasted text is not filtered: month names are read by the grammar.
+  edit->clear();
+  edit->insert(QStringLiteral("March 3rd 2021"));
+  EXPECT_EQ(edit->HL7DateTime(), "20210303");
+}
+
+TEST_F(DateEditTest, AChangeIsWrittenWhenTheEditIsLeft) {
+  auto edit = Bound();
+  Model->Load();
+  edit->setText(QStringLiteral("5.6.2021"));
+  EXPECT_EQ(Model->PID()->GetDate_Of_Birth(), "19700102+1000");
+  QFocusEvent leave(QEvent::FocusOut);
+  QCoreApplication::sendEvent(edit.get(), &leave);
+  EXPECT_EQ(Model->PID()->GetDate_Of_Birth(), "20210605");
+}
+
+}  // namespace halyard
