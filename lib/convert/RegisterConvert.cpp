@@ -1,8 +1,10 @@
 // The message conversions library's one registration call.
 #include "convert/RegisterConvert.h"
 
+#include "convert/HL7ORU2REF.h"
 #include "convert/RTF2QD.h"
 #include "core/LibraryRegistration.h"
+#include "hl7client/ORUToREFConversion.h"
 #include "html/RTFToFTIntf.h"
 #include "rtf/RegisterRTF.h"
 
@@ -26,6 +28,7 @@ void RegisterConvert() {
   gConvertRegistration.Register([] {
     RegisterRTF();
     SetRTFToFT(MakeRef<TRTFToHL7FTConverter>());
+    SetORUToREFConversion(CreateORUToREFConversion());
   });
 }
 

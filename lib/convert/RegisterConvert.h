@@ -4,7 +4,8 @@
 namespace halyard {
 
 // Registers the libraries the conversions stand on and installs the RTF to formatted-text
-// converter of the observation display (SetRTFToFT); safe to call more than once.
+// converter of the observation display (SetRTFToFT) and the result-to-referral conversion of
+// the send road (SetORUToREFConversion); safe to call more than once.
 void RegisterConvert();
 
 }  // namespace halyard

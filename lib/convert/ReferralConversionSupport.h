@@ -1,0 +1,29 @@
+// What the referral and result conversions share: writing whole-segment copies and new segments
+// into a translator, and setting coded values.
+#pragma once
+
+#include <string>
+
+#include "core/ebInterface.h"
+#include "hl7/types/HL7TypesBase.h"
+
+namespace halyard {
+
+class IHL7CE;
+
+// Appends a copy of `source` (a segment of another message, or null for an empty segment) named
+// `name` at the end of `translator`, and returns it seen as I.
+TRef<IInterface> WriteConvertedSegment(THL7Translator& translator, const std::string& name,
+                                       const TRef<IInterface>& source);
+
+template <class I>
+TRef<I> WriteConvertedSegment(THL7Translator& translator, const std::string& name,
+                              const TRef<IInterface>& source) {
+  return Supports<I>(WriteConvertedSegment(translator, name, source));
+}
+
+// Identifier, text and coding system of `ce`; the other components are left as they are.
+void SetConvertedCode(const TRef<IHL7CE>& ce, const std::string& identifier,
+                      const std::string& text, const std::string& codingSystem);
+
+}  // namespace halyard
