@@ -8,7 +8,11 @@
 
 #include "core/ebInterfaceBase.h"
 #include "hl7/IOBXGen.h"
+#include "hl7/IORCGen.h"
 #include "hl7/IROLGen.h"
+#include "hl7/IRXCGen.h"
+#include "hl7/IRXOGen.h"
+#include "hl7/IRXRGen.h"
 #include "hl7/IVARGen.h"
 #include "hl7/model/HL7SegmentViews.h"
 #include "hl7/structures/HL7MessageAnalysisORMAccess.h"
