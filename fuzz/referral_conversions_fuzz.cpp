@@ -13,6 +13,7 @@
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
+#include "hl7/model/MedicationsIntf.h"
 #include "hl7client/DORXHandler.h"
 #include "hl7client/HL7Combo.h"
 #include "support/TestFramework.h"

@@ -8,6 +8,7 @@
 #include "core/Guid.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
+#include "hl7/HL7AssignGen.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IMSHGen.h"
 #include "hl7/IOBRGen.h"
@@ -281,6 +282,7 @@ void ConvertToReferral(const TRef<IMESSAGE_ORX>& oru, THL7Translator& out, bool 
 }
 
 TRef<IMESSAGE_ORX> FirstResult(const std::string& message) {
+  CheckConvertedDelimiters(message);
   return CreateORXAccess(message)->ORX(0, 0, 0);
 }
 

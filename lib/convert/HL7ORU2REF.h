@@ -5,12 +5,12 @@
 #include <string>
 
 #include "core/ebInterface.h"
+#include "hl7/model/MedicationsIntf.h"
 
 namespace halyard {
 
 class IMESSAGE_ORX;
 class IORUToREFConversion;
-class IQDAllergies;
 class THL7Translator;
 
 // The Australian profile. Only the first patient group of the first message is converted; a

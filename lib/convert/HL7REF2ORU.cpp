@@ -7,6 +7,7 @@
 #include "core/Exception.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
+#include "hl7/HL7AssignGen.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IAL1Gen.h"
 #include "hl7/IFHSGen.h"
@@ -335,6 +336,7 @@ void TConvertREF_ORU::ConvertREF2ORU(const std::string& refMessage, THL7ComboBas
                                      bool addHeaderSegments) {
   const bool envelope = addHeaderSegments && !outCombo.HL7Decoder().FHS();
   // Read first: a text that is not a referral leaves the container as it was.
+  CheckConvertedDelimiters(refMessage);
   const TRef<IREFAccess> access = CreateREFAccess(refMessage);
   if (envelope) {
     AddEnvelopeSegment(outCombo, "FHS");

@@ -9,6 +9,7 @@
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "ebobj/ebFrameUtil.h"
+#include "hl7/HL7AssignGen.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IMSHGen.h"
 #include "hl7/IOBRGen.h"
@@ -18,6 +19,7 @@
 #include "hl7/IRF1Gen.h"
 #include "hl7/IRXOGen.h"
 #include "hl7/IRXRGen.h"
+#include "hl7/er7/HL7DecoderComponent.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7Contrns.h"
@@ -59,6 +61,7 @@ constexpr TRoleText kRoleTexts[] = {
 };
 
 void LoadWorkCopy(THL7ComboBase& combo, const std::string& text) {
+  CheckConvertedDelimiters(text);
   combo.LoadFromString(text);
   combo.HL7Decoder().SetIndividualMessages(false);
 }
@@ -287,8 +290,28 @@ void MakeReferringProviderLead(THL7MsgTranslator& translator) {
   LeadWithRole(PRDAt(translator, author->segment), "RP", "Referring Provider");
 }
 
-std::int32_t LastPIDIndex(THL7MsgTranslator& translator) {
-  return translator.IndexOfLast("PID");
+// The last PID of the message that holds segment `within`; -1 when it has none.
+std::int32_t LastPIDIndex(THL7MsgTranslator& translator, std::int32_t within) {
+  std::int32_t lastPID = -1;
+  for (std::int32_t index = within; index >= 0; --index) {
+    const std::string name = translator.GetSegmentName(index);
+    if (name == "PID" && lastPID < 0) lastPID = index;
+    if (name == "MSH") break;
+  }
+  for (std::int32_t index = within + 1; index < translator.GetCount(); ++index) {
+    const std::string name = translator.GetSegmentName(index);
+    if (name == "MSH") break;
+    if (name == "PID") lastPID = index;
+  }
+  return lastPID;
+}
+
+// Moves the PRD at `place` to stand immediately before the last PID of its message (from
+// either side of it, and never out of its message); it stays where it is without a PID.
+void MoveBeforeLastPID(THL7MsgTranslator& translator, std::int32_t place) {
+  const std::int32_t lastPID = LastPIDIndex(translator, place);
+  if (lastPID < 0) return;
+  translator.MoveSegment(place, place < lastPID ? lastPID - 1 : lastPID);
 }
 
 // The other providers that are referred to give up that role: dropped where they also
@@ -333,8 +356,7 @@ void MakeAddresseeLead(THL7MsgTranslator& translator) {
   }
   if (rt >= 0) {
     SwapRoles(prd, 0, rt);
-    const std::int32_t lastPID = LastPIDIndex(translator);
-    if (lastPID >= 0) translator.MoveSegment(place, lastPID - 1);
+    MoveBeforeLastPID(translator, place);
     return;
   }
   if (cp >= 0) {

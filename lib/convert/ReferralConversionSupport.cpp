@@ -1,7 +1,10 @@
 // What the referral and result conversions share.
 #include "convert/ReferralConversionSupport.h"
 
+#include <string_view>
+
 #include "hl7/HL7DataTypesGen.h"
+#include "util/UtilExceptions.h"
 
 namespace halyard {
 
@@ -10,6 +13,38 @@ TRef<IInterface> WriteConvertedSegment(THL7Translator& translator, const std::st
   // Not every copy routine accepts a null source: a new segment is added empty instead.
   if (!source) return translator.GetSegment(translator.AddSegment(name, false));
   return translator.WriteSegment(name, source, false, THL7Version::hl7v2_3_1);
+}
+
+namespace {
+
+constexpr const char* kInvalidDelimiters = "Invalid delimilters in MSH/FHS Segment";
+
+bool DelimitersCollide(std::string_view line) {
+  if (line.size() < 8) return false;
+  const char field = line[3];
+  // A fourth character equal to the field separator means the header names only three.
+  const std::size_t count = line[7] == field ? 3 : 4;
+  for (std::size_t first = 4; first < 4 + count; ++first) {
+    if (line[first] == field) return true;
+    for (std::size_t second = first + 1; second < 4 + count; ++second)
+      if (line[first] == line[second]) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void CheckConvertedDelimiters(const std::string& text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", begin);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view line(text.data() + begin, end - begin);
+    const std::string_view name = line.substr(0, 3);
+    if ((name == "MSH" || name == "FHS" || name == "BHS") && DelimitersCollide(line))
+      throw EHl7ParserInvalidDelimitersInMSHFHSException(kInvalidDelimiters);
+    begin = end + 1;
+  }
 }
 
 void SetConvertedCode(const TRef<IHL7CE>& ce, const std::string& identifier,

@@ -230,9 +230,15 @@ TEST_F(ORU2REFTest, ProvidersFromInterpreterConsultantAndCopies) {
     letter.copies = c.copies;
     letter.withPV1 = c.withPV1;
     const std::string ref = ORU2REFAustralian(letter.Text());
-    if (c.names) EXPECT_EQ(ReferralTestNames(ref), c.names);
-    if (c.firstRoles) EXPECT_EQ(ReferralTestField(ref, "PRD", 0, 1), c.firstRoles);
-    if (c.firstIdentifier) EXPECT_EQ(ReferralTestField(ref, "PRD", 0, 7), c.firstIdentifier);
+    if (c.names) {
+      EXPECT_EQ(ReferralTestNames(ref), c.names);
+    }
+    if (c.firstRoles) {
+      EXPECT_EQ(ReferralTestField(ref, "PRD", 0, 1), c.firstRoles);
+    }
+    if (c.firstIdentifier) {
+      EXPECT_EQ(ReferralTestField(ref, "PRD", 0, 7), c.firstIdentifier);
+    }
   }
   TORU2REFLetter noVisit;
   noVisit.withPV1 = false;

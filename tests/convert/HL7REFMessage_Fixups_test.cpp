@@ -6,14 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "convert/HL7ORU2REF.h"
+#include "convert/HL7REF2ORU.h"
 #include "convert/ReferralTestSupport.h"
 #include "core/Exception.h"
 #include "hl7/HL7SegmentLine.h"
 #include "hl7/HL7TestIdentifiers.h"
 #include "hl7/model/HL7ComboBase.h"
+#include "hl7/model/HL7MsgTran.h"
+#include "hl7client/HL7Combo.h"
 #include "hl7/types/HL7Validators.h"
 #include "platform/KeyStore.h"
 #include "support/ScopedEnv.h"
@@ -272,6 +277,49 @@ TEST_F(REFFixupsTest, RolesAreRewrittenForOlderReceivers) {
   EXPECT_EQ(ReferralTestNames(moved.AsString()), "MSH RF1 PRD PRD PRD PID");
   EXPECT_EQ(ReferralTestField(moved.AsString(), "PRD", 2, 2), "Name1");
   EXPECT_EQ(ReferralTestField(moved.AsString(), "PRD", 0, 1), "RP");
+
+  // From after the PID it moves back to just before it, never before the header…
+  THL7ComboBase after;
+  THL7REFMessageFixer().PRDAddressingBackwardsCompatibility(
+      REFFixupsPRDs({"RP", "IR~RT"}, true), after);
+  EXPECT_EQ(ReferralTestNames(after.AsString()), "MSH RF1 PRD PID PRD");
+  EXPECT_EQ(ReferralTestField(after.AsString(), "PRD", 0, 1).substr(0, 2), "RT");
+  // …and never into the next message.
+  THL7ComboBase batch;
+  THL7REFMessageFixer().PRDAddressingBackwardsCompatibility(
+      kREFFixupsHeader + "RF1|A\rPRD|IR~RT|Addressee\r" + REFFixupsPRDs({"RP"}), batch);
+  EXPECT_EQ(ReferralTestNames(batch.AsString()), "MSH RF1 PRD MSH RF1 PRD PID");
+  EXPECT_EQ(ReferralTestField(batch.AsString(), "PRD", 0, 2), "Addressee");
+}
+
+// A header whose repetition separator is the field separator reads, but what is written back
+// from it does not: every text operation of the conversions refuses it before writing.
+TEST_F(REFFixupsTest, EveryTextConversionRefusesDelimitersThatRepeatTheFieldSeparator) {
+  const std::string bad =
+      "MSH|^|\\&|PMS|CLINIC|||20240301||REF^I12|R1|P|2.3.1\rRF1|A\rPRD|IR~RT\rPID|1\r"
+      "OBR|1||H1\rOBX|1|ST|N^N^L||x\r";
+  THL7REFMessageFixer fixer;
+  const std::function<void(THL7ComboBase&)> operations[] = {
+      [&](THL7ComboBase&) { fixer.FixREFMessage(bad); },
+      [&](THL7ComboBase& out) { fixer.FixMsgSegmentStructure(bad, out); },
+      [&](THL7ComboBase& out) { fixer.ConvertPRDRolesToSeparatePRDs(bad, out); },
+      [&](THL7ComboBase& out) { fixer.PRDAddressingBackwardsCompatibility(bad, out); },
+      [&](THL7ComboBase& out) { CreateREFToORUConverter()->ConvertREF2ORU(bad, out, true); },
+      [&](THL7ComboBase& out) {
+        THL7ConvertORU_REF::ConvertMsg2Ref(bad, out.HL7Decoder(), false, nullptr);
+      },
+      [&](THL7ComboBase& out) {
+        THL7ConvertNZORU_REF::ConvertMsg2Ref(bad, out.HL7Decoder(), false, nullptr);
+      },
+  };
+  int index = 0;
+  for (const auto& operation : operations) {
+    SCOPED_TRACE(index++);
+    THL7ComboBase out;
+    ExpectRaises<EHl7ParserInvalidDelimitersInMSHFHSException>(
+        [&] { operation(out); }, "Invalid delimilters in MSH/FHS Segment");
+    EXPECT_EQ(out.AsString(), "");
+  }
 }
 
 }  // namespace
