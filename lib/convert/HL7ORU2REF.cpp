@@ -282,7 +282,7 @@ void ConvertToReferral(const TRef<IMESSAGE_ORX>& oru, THL7Translator& out, bool 
 }
 
 TRef<IMESSAGE_ORX> FirstResult(const std::string& message) {
-  CheckConvertedDelimiters(message);
+  CheckConvertedHeaders(message);
   return CreateORXAccess(message)->ORX(0, 0, 0);
 }
 

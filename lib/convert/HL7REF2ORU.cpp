@@ -336,7 +336,7 @@ void TConvertREF_ORU::ConvertREF2ORU(const std::string& refMessage, THL7ComboBas
                                      bool addHeaderSegments) {
   const bool envelope = addHeaderSegments && !outCombo.HL7Decoder().FHS();
   // Read first: a text that is not a referral leaves the container as it was.
-  CheckConvertedDelimiters(refMessage);
+  CheckConvertedHeaders(refMessage);
   const TRef<IREFAccess> access = CreateREFAccess(refMessage);
   if (envelope) {
     AddEnvelopeSegment(outCombo, "FHS");

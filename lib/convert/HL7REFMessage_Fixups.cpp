@@ -61,7 +61,7 @@ constexpr TRoleText kRoleTexts[] = {
 };
 
 void LoadWorkCopy(THL7ComboBase& combo, const std::string& text) {
-  CheckConvertedDelimiters(text);
+  CheckConvertedHeaders(text);
   combo.LoadFromString(text);
   combo.HL7Decoder().SetIndividualMessages(false);
 }

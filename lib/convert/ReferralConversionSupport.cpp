@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "core/StrCase.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "util/UtilExceptions.h"
 
@@ -18,6 +19,7 @@ TRef<IInterface> WriteConvertedSegment(THL7Translator& translator, const std::st
 namespace {
 
 constexpr const char* kInvalidDelimiters = "Invalid delimilters in MSH/FHS Segment";
+constexpr const char* kInvalidHeaderName = "Invalid header segment name %s";
 
 bool DelimitersCollide(std::string_view line) {
   if (line.size() < 8) return false;
@@ -34,14 +36,17 @@ bool DelimitersCollide(std::string_view line) {
 
 }  // namespace
 
-void CheckConvertedDelimiters(const std::string& text) {
+void CheckConvertedHeaders(const std::string& text) {
   std::size_t begin = 0;
   while (begin < text.size()) {
     std::size_t end = text.find_first_of("\r\n", begin);
     if (end == std::string::npos) end = text.size();
     const std::string_view line(text.data() + begin, end - begin);
     const std::string_view name = line.substr(0, 3);
-    if ((name == "MSH" || name == "FHS" || name == "BHS") && DelimitersCollide(line))
+    const std::string upper = UpperCase(name);
+    const bool header = upper == "MSH" || upper == "FHS" || upper == "BHS";
+    if (header && upper != name) throw EHL7ParserException(kInvalidHeaderName, {std::string(name)});
+    if (header && DelimitersCollide(line))
       throw EHl7ParserInvalidDelimitersInMSHFHSException(kInvalidDelimiters);
     begin = end + 1;
   }

@@ -22,10 +22,11 @@ TRef<I> WriteConvertedSegment(THL7Translator& translator, const std::string& nam
   return Supports<I>(WriteConvertedSegment(translator, name, source));
 }
 
-// Refuses (EHl7ParserInvalidDelimitersInMSHFHSException, the text the parser gives) a text with a
-// header (MSH, FHS, BHS) whose encoding characters repeat the field separator or one another:
-// such a message reads, but the segments written back from it do not.
-void CheckConvertedDelimiters(const std::string& text);
+// Refuses what reads as HL7 but cannot be written back: a header (MSH, FHS, BHS) whose encoding
+// characters repeat the field separator or one another (EHl7ParserInvalidDelimitersInMSHFHS-
+// Exception, the parser's own text), and a segment named like a header in other letter case,
+// which a copy would turn into a header (EHL7ParserException "Invalid header segment name %s").
+void CheckConvertedHeaders(const std::string& text);
 
 // Identifier, text and coding system of `ce`; the other components are left as they are.
 void SetConvertedCode(const TRef<IHL7CE>& ce, const std::string& identifier,

@@ -232,7 +232,10 @@ TEST_F(REFFixupsTest, MultiRolePRDsAreSplitOnePerRole) {
       EXPECT_EQ(ReferralTestField(split, "PRD", index, field),
                 ReferralTestField(text, "PRD", 0, field));
   }
-  // A PRD at the end of the text is split too.
+  // Repeated roles give a PRD each; a PRD at the end of the text is split too.
+  THL7ComboBase repeated;
+  THL7REFMessageFixer().ConvertPRDRolesToSeparatePRDs(REFFixupsPRDs({"CP~CP", ""}), repeated);
+  EXPECT_EQ(REFFixupsRoles(repeated.AsString()), "CP|CP|");
   THL7ComboBase tail;
   THL7REFMessageFixer().ConvertPRDRolesToSeparatePRDs(REFFixupsPRDs({"RP~AP", "IR~CP"}, true),
                                                       tail);
@@ -260,8 +263,10 @@ TEST_F(REFFixupsTest, RolesAreRewrittenForOlderReceivers) {
       // No IR: only the referring provider is looked at.
       {{"AP", "RT~CP"}, "RP,AP|RT,CP"},
       {{"RP", "CP"}, "RP|CP"},
-      // Role-less PRDs are passed over.
+      // Role-less PRDs are passed over; repeated roles count once where they are looked for.
       {{"", "IR"}, "|RT,IR"},
+      {{"IR~IR"}, "RT,IR,IR"},
+      {{"RP", "RT~RT", "IR~CP"}, "RP|CP,RT|RT,IR"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.roles));
@@ -292,33 +297,50 @@ TEST_F(REFFixupsTest, RolesAreRewrittenForOlderReceivers) {
   EXPECT_EQ(ReferralTestField(batch.AsString(), "PRD", 0, 2), "Addressee");
 }
 
-// A header whose repetition separator is the field separator reads, but what is written back
-// from it does not: every text operation of the conversions refuses it before writing.
-TEST_F(REFFixupsTest, EveryTextConversionRefusesDelimitersThatRepeatTheFieldSeparator) {
-  const std::string bad =
-      "MSH|^|\\&|PMS|CLINIC|||20240301||REF^I12|R1|P|2.3.1\rRF1|A\rPRD|IR~RT\rPID|1\r"
-      "OBR|1||H1\rOBX|1|ST|N^N^L||x\r";
+// Texts that read as HL7 but whose copies would not: a header whose repetition separator is the
+// field separator, and a segment named like a header in lower case, which a copy turns into a
+// header. Every text operation of the conversions refuses them before writing.
+TEST_F(REFFixupsTest, EveryTextConversionRefusesHeadersThatCannotBeWrittenBack) {
+  const std::string body = "RF1|A\rPRD|IR~RT\rPID|1\rOBR|1||H1\rOBX|1|ST|N^N^L||x\r";
+  const struct {
+    std::string text;
+    const char* message;
+  } texts[] = {
+      {"MSH|^|\\&|PMS|CLINIC|||20240301||REF^I12|R1|P|2.3.1\r" + body,
+       "Invalid delimilters in MSH/FHS Segment"},
+      {kREFFixupsHeader + "mSH|^~\\&|PMS|CLINIC\r" + body, "Invalid header segment name mSH"},
+  };
   THL7REFMessageFixer fixer;
-  const std::function<void(THL7ComboBase&)> operations[] = {
-      [&](THL7ComboBase&) { fixer.FixREFMessage(bad); },
-      [&](THL7ComboBase& out) { fixer.FixMsgSegmentStructure(bad, out); },
-      [&](THL7ComboBase& out) { fixer.ConvertPRDRolesToSeparatePRDs(bad, out); },
-      [&](THL7ComboBase& out) { fixer.PRDAddressingBackwardsCompatibility(bad, out); },
-      [&](THL7ComboBase& out) { CreateREFToORUConverter()->ConvertREF2ORU(bad, out, true); },
-      [&](THL7ComboBase& out) {
-        THL7ConvertORU_REF::ConvertMsg2Ref(bad, out.HL7Decoder(), false, nullptr);
+  using TOperation = std::function<void(const std::string&, THL7ComboBase&)>;
+  const TOperation operations[] = {
+      [&](const std::string& text, THL7ComboBase&) { fixer.FixREFMessage(text); },
+      [&](const std::string& text, THL7ComboBase& out) {
+        fixer.FixMsgSegmentStructure(text, out);
       },
-      [&](THL7ComboBase& out) {
-        THL7ConvertNZORU_REF::ConvertMsg2Ref(bad, out.HL7Decoder(), false, nullptr);
+      [&](const std::string& text, THL7ComboBase& out) {
+        fixer.ConvertPRDRolesToSeparatePRDs(text, out);
+      },
+      [&](const std::string& text, THL7ComboBase& out) {
+        fixer.PRDAddressingBackwardsCompatibility(text, out);
+      },
+      [&](const std::string& text, THL7ComboBase& out) {
+        CreateREFToORUConverter()->ConvertREF2ORU(text, out, true);
+      },
+      [&](const std::string& text, THL7ComboBase& out) {
+        THL7ConvertORU_REF::ConvertMsg2Ref(text, out.HL7Decoder(), false, nullptr);
+      },
+      [&](const std::string& text, THL7ComboBase& out) {
+        THL7ConvertNZORU_REF::ConvertMsg2Ref(text, out.HL7Decoder(), false, nullptr);
       },
   };
-  int index = 0;
-  for (const auto& operation : operations) {
-    SCOPED_TRACE(index++);
-    THL7ComboBase out;
-    ExpectRaises<EHl7ParserInvalidDelimitersInMSHFHSException>(
-        [&] { operation(out); }, "Invalid delimilters in MSH/FHS Segment");
-    EXPECT_EQ(out.AsString(), "");
+  for (const auto& bad : texts) {
+    int index = 0;
+    for (const TOperation& operation : operations) {
+      SCOPED_TRACE(std::string(bad.message) + " / " + std::to_string(index++));
+      THL7ComboBase out;
+      ExpectRaises<EHL7ParserException>([&] { operation(bad.text, out); }, bad.message);
+      EXPECT_EQ(out.AsString(), "");
+    }
   }
 }
 
