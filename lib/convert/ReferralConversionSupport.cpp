@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "core/CharClass.h"
 #include "core/StrCase.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "util/UtilExceptions.h"
@@ -21,13 +22,16 @@ namespace {
 constexpr const char* kInvalidDelimiters = "Invalid delimilters in MSH/FHS Segment";
 constexpr const char* kInvalidHeaderName = "Invalid header segment name %s";
 
+// Delimiters that repeat one another, or letters and digits, which the writer cannot tell from
+// segment names and values.
 bool DelimitersCollide(std::string_view line) {
   if (line.size() < 8) return false;
   const char field = line[3];
+  if (IsAsciiAlnum(field)) return true;
   // A fourth character equal to the field separator means the header names only three.
   const std::size_t count = line[7] == field ? 3 : 4;
   for (std::size_t first = 4; first < 4 + count; ++first) {
-    if (line[first] == field) return true;
+    if (line[first] == field || IsAsciiAlnum(line[first])) return true;
     for (std::size_t second = first + 1; second < 4 + count; ++second)
       if (line[first] == line[second]) return true;
   }
