@@ -22,16 +22,23 @@ namespace {
 constexpr const char* kInvalidDelimiters = "Invalid delimilters in MSH/FHS Segment";
 constexpr const char* kInvalidHeaderName = "Invalid header segment name %s";
 
-// Delimiters that repeat one another, or letters and digits, which the writer cannot tell from
-// segment names and values.
+// A delimiter must be printable ASCII punctuation: letters and digits cannot be told from
+// segment names and values, and control or non-ASCII bytes from the text's own markers and
+// characters.
+bool UnfitDelimiter(char c) {
+  const unsigned char byte = static_cast<unsigned char>(c);
+  return byte <= 0x20 || byte >= 0x7F || IsAsciiAlnum(c);
+}
+
+// Delimiters that repeat one another or are unfit.
 bool DelimitersCollide(std::string_view line) {
   if (line.size() < 8) return false;
   const char field = line[3];
-  if (IsAsciiAlnum(field)) return true;
+  if (UnfitDelimiter(field)) return true;
   // A fourth character equal to the field separator means the header names only three.
   const std::size_t count = line[7] == field ? 3 : 4;
   for (std::size_t first = 4; first < 4 + count; ++first) {
-    if (line[first] == field || IsAsciiAlnum(line[first])) return true;
+    if (line[first] == field || UnfitDelimiter(line[first])) return true;
     for (std::size_t second = first + 1; second < 4 + count; ++second)
       if (line[first] == line[second]) return true;
   }

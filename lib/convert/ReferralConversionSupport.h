@@ -23,10 +23,10 @@ TRef<I> WriteConvertedSegment(THL7Translator& translator, const std::string& nam
 }
 
 // Refuses what reads as HL7 but cannot be written back: a header (MSH, FHS, BHS) whose encoding
-// characters repeat the field separator or one another or are letters or digits (the parser's
-// own EHl7ParserInvalidDelimitersInMSHFHSException and text), and a segment named like a header
-// in other letter case, which a copy would turn into a header (EHL7ParserException "Invalid
-// header segment name %s").
+// characters repeat the field separator or one another or are no printable punctuation (the
+// parser's own EHl7ParserInvalidDelimitersInMSHFHSException and text), and a segment named
+// like a header in other letter case, which a copy would turn into a header
+// (EHL7ParserException "Invalid header segment name %s").
 void CheckConvertedHeaders(const std::string& text);
 
 // Identifier, text and coding system of `ce`; the other components are left as they are.

@@ -298,9 +298,9 @@ TEST_F(REFFixupsTest, RolesAreRewrittenForOlderReceivers) {
 }
 
 // Texts that read as HL7 but whose copies would not: a header whose repetition separator is the
-// field separator or whose delimiters are letters, and a segment named like a header in lower
-// case, which a copy turns into a header. Every text operation of the conversions refuses them
-// before writing.
+// field separator or whose delimiters are letters or control bytes, and a segment named like a
+// header in lower case, which a copy turns into a header. Every text operation of the
+// conversions refuses them before writing.
 TEST_F(REFFixupsTest, EveryTextConversionRefusesHeadersThatCannotBeWrittenBack) {
   const std::string body = "RF1|A\rPRD|IR~RT\rPID|1\rOBR|1||H1\rOBX|1|ST|N^N^L||x\r";
   const struct {
@@ -311,6 +311,9 @@ TEST_F(REFFixupsTest, EveryTextConversionRefusesHeadersThatCannotBeWrittenBack) 
        "Invalid delimilters in MSH/FHS Segment"},
       // Letters as delimiters.
       {"MSH|^~SH|PMS|CLINIC|||20240301||REF^I12|R1|P|2.3.1\r" + body,
+       "Invalid delimilters in MSH/FHS Segment"},
+      // A control character (the bold marker) and a non-ASCII byte as delimiters.
+      {"MSH|^~\xff\x02|PMS|CLINIC|||20240301||REF^I12|R1|P|2.3.1\r" + body,
        "Invalid delimilters in MSH/FHS Segment"},
       {kREFFixupsHeader + "mSH|^~\\&|PMS|CLINIC\r" + body, "Invalid header segment name mSH"},
   };
