@@ -21,6 +21,7 @@ namespace {
 
 constexpr const char* kInvalidDelimiters = "Invalid delimilters in MSH/FHS Segment";
 constexpr const char* kInvalidHeaderName = "Invalid header segment name %s";
+constexpr const char* kHeaderTooShort = "Invalid %s - too short";
 
 // A delimiter must be printable ASCII punctuation: letters and digits cannot be told from
 // segment names and values, and control or non-ASCII bytes from the text's own markers and
@@ -57,6 +58,10 @@ void CheckConvertedHeaders(const std::string& text) {
     const std::string upper = UpperCase(name);
     const bool header = upper == "MSH" || upper == "FHS" || upper == "BHS";
     if (header && upper != name) throw EHL7ParserException(kInvalidHeaderName, {std::string(name)});
+    // Nothing after the encoding characters: a copy drops the last separator, and the parser
+    // refuses what is left.
+    if (header && line.size() <= 9)
+      throw EHl7ParserInvalidSegmentTooShortException(kHeaderTooShort, {std::string(name)});
     if (header && DelimitersCollide(line))
       throw EHl7ParserInvalidDelimitersInMSHFHSException(kInvalidDelimiters);
     begin = end + 1;

@@ -316,6 +316,8 @@ TEST_F(REFFixupsTest, EveryTextConversionRefusesHeadersThatCannotBeWrittenBack) 
       {"MSH|^~\xff\x02|PMS|CLINIC|||20240301||REF^I12|R1|P|2.3.1\r" + body,
        "Invalid delimilters in MSH/FHS Segment"},
       {kREFFixupsHeader + "mSH|^~\\&|PMS|CLINIC\r" + body, "Invalid header segment name mSH"},
+      // A header with no field after its encoding characters is written back too short.
+      {"MSH|^~\\&|\r" + body, "Invalid MSH - too short"},
   };
   THL7REFMessageFixer fixer;
   using TOperation = std::function<void(const std::string&, THL7ComboBase&)>;
