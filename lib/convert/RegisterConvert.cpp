@@ -3,8 +3,10 @@
 
 #include "convert/ConvertExceptions.h"
 #include "convert/DisplayImageBuilder.h"
+#include "convert/HL7ORU2REF.h"
 #include "convert/RTF2QD.h"
 #include "core/LibraryRegistration.h"
+#include "hl7client/ORUToREFConversion.h"
 #include "html/RTFToFTIntf.h"
 #include "html/RegisterHTML.h"
 #include "images/HL7ORUImageBuilder.h"
@@ -40,6 +42,7 @@ void RegisterConvert() {
     RegisterExceptionTable();
     SetRTFToFT(MakeRef<TRTFToHL7FTConverter>());
     SetDisplayImageBuilder(MakeRef<TORUImageBuilder>());
+    SetORUToREFConversion(CreateORUToREFConversion());
   });
 }
 

@@ -11,7 +11,10 @@
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
+#include "hl7/model/HL7ComboBase.h"
+#include "hl7/model/HL7MsgTran.h"
 #include "support/TestFramework.h"
+#include "support/TestHelpers.h"
 
 namespace halyard {
 namespace {
@@ -58,6 +61,11 @@ TEST_F(IntendedRecipientTest, PrefersTheLastIRThenTheLastRTThenTheLastCP) {
       {{"RP", "CP"}, false, "Name2", true},
       {{"RT", "CP"}, true, "", true},
       {{"RP"}, false, "", true},
+      // Roles compare exactly: "ir" is no IR, "rt" no RT.
+      {{"ir", "CP"}, false, "Name2", true},
+      {{"rt", "ir"}, false, "", true},
+      // A provider without roles is passed over.
+      {{"", "CP"}, false, "Name2", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.prds) + (c.intendedOnly ? " IR only" : ""));
@@ -89,10 +97,59 @@ TEST_F(IntendedRecipientTest, TheGenieSenderNamesTheRecipientInMSH6FromTheProvid
   }
 }
 
+TEST_F(IntendedRecipientTest, TheGenieSenderIsNoIntendedRecipientAndIsNoticed) {
+  Log->Clear();
+  const TRef<IHL7XCN> found =
+      FindIntendedRecipientInText(Referral("Genie 9", "0001234W", {"IR"}), false);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->GetIDNumber(), "0001234W");
+  EXPECT_EQ(Log->CallsWith(2, "No IR present in PRDs from ").size(), 1u);
+  EXPECT_EQ(Status->Texts().back(), "0: No IR present in PRDs from Clinic A");
+}
+
+// A provider cache that fails: the failure is logged and the bare identifier kept.
+class IntendedRecipientFailingCache : public TFakeHL7Registrar {
+ public:
+  bool CompleteXCN(const TRef<IHL7XCN>&, bool) override { throw Exception("cache down"); }
+};
+
+TEST_F(IntendedRecipientTest, AProviderCacheFailureIsLoggedAndTheBareIdentifierKept) {
+  StopTestFramework();
+  TTestServices services;
+  services.HL7Registrar = MakeRef<IntendedRecipientFailingCache>();
+  services.Log = Log;
+  services.StatusManager = Status;
+  StartTestFramework(services);
+  Log->Clear();
+  const TRef<IHL7XCN> found =
+      FindIntendedRecipientInText(Referral("Genie 9", "0001234W", {"IR"}), false);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->GetIDNumber(), "0001234W");
+  EXPECT_EQ(found->GetFamilyName(), "");
+  EXPECT_EQ(Log->LinesWith("Tolvane Router Unable to resolve names for ID from STFCache").size(),
+            1u);
+}
+
 TEST_F(IntendedRecipientTest, OnlyTheFirstReferralOfATextCounts) {
   const std::string text = Referral("PMS", "Dest", {"RP"}) + Referral("PMS", "Dest", {"IR"});
   EXPECT_FALSE(FindIntendedRecipientInText(text, false));
-  EXPECT_THROW(FindIntendedRecipientInText("", false), Exception);
+}
+
+TEST_F(IntendedRecipientTest, CallersErrorsFailTheirAssertions) {
+  // An envelope without messages.
+  ExpectRaisesPrefix<Exception>(
+      [] {
+        FindIntendedRecipientInText(
+            "FHS|^~\\&|PMS|CLINIC|||20240301||||F1\rBHS|^~\\&|PMS|CLINIC|||20240301||||B1\r"
+            "BTS|0\rFTS|1\r",
+            false);
+      },
+      "Expecting at least 1 ref message");
+  // A position that holds no header is no referral.
+  THL7ComboBase combo;
+  combo.LoadFromString(Referral("PMS", "Dest", {"IR"}));
+  ExpectRaisesPrefix<Exception>(
+      [&] { FindIntendedRecipient(combo.HL7Decoder(), 1, false); }, "Assertion failure");
 }
 
 }  // namespace
