@@ -140,3 +140,44 @@ bool IsMessageAlreadyTunneled(THL7ComboBase& combo, TRef<ITunnellParams>& params
 std::string WrapMIMEMessage(const std::string& mimeMessage);
 
 }  // namespace halyard
+
+namespace halyard {
+
+class IProvideEncryptionInfo;
+
+inline constexpr const char* kTunnelNeedsMSH = "Need a MSH as first segment of message to tunnell";
+inline constexpr const char* kTunnelNoCertificates = "Unable to obtain PKI certificates for %s";
+inline constexpr const char* kTunnelLostCharacters =
+    "%d characters not representable in tunnelled message %s";
+inline constexpr const char* kTunnelWithoutEncryption = "Tunnelled without encryption for %s";
+
+// Enciphers whole messages for one destination and wraps each in an envelope.
+class IMessageTunneller : public virtual IInterface {
+ public:
+  // Enciphers the current message of `combo`, appends its envelope to `outCombo` and returns the
+  // enciphered text. The key is the practice's (MSH-6) with `usePracticeEncryptionInfo`, else
+  // the provider's: of the ORU's PV1-9 or MSH-5.2, of the MDM's PV1-9 or MSH-6, or
+  // `nonORUProviderID` for other messages.
+  virtual std::string EncryptCurrentMessage(THL7ComboBase& combo, THL7ComboBase& outCombo,
+                                            const TRef<IProvideEncryptionInfo>& encryptionInfo,
+                                            const std::string& nonORUProviderID,
+                                            bool usePracticeEncryptionInfo) = 0;
+  // Tunnels every message of `inCombo` into `outCombo`; a batch gets its frame when `outCombo`
+  // has none yet. A message that already is an envelope is copied as it is. On a failure the
+  // envelopes written stay and the rest are not processed.
+  virtual void TunnellMessage(THL7ComboBase& inCombo, THL7ComboBase& outCombo,
+                              const TRef<IProvideEncryptionInfo>& encryptionInfo,
+                              const std::string& nonORUProviderID, bool preserveIDs,
+                              bool usePracticeEncryptionInfo) = 0;
+  virtual std::string TunnellMessage(const std::string& message,
+                                     const TRef<IProvideEncryptionInfo>& encryptionInfo,
+                                     const std::string& nonORUProviderID, bool preserveIDs,
+                                     bool usePracticeEncryptionInfo) = 0;
+  // The first form with no provider for other messages, IDs preserved, providers' keys.
+  virtual std::string ServerToServerTunnel(const std::string& message,
+                                           const TRef<IProvideEncryptionInfo>& encryptionInfo) = 0;
+};
+
+TRef<IMessageTunneller> CreateMessageTunneller();
+
+}  // namespace halyard

@@ -152,8 +152,9 @@ TEST_F(TunnelEncryptionInfoTest, PKIKeyMustValidateOnTheKeyRing) {
   TEncryptionType type = etNone;
   std::string key;
   std::string signer;
-  ExpectRaisesPrefix<Exception>([&] { query->EncryptionForProvider("2540617F", type, key, signer); },
-                                "");
+  ExpectRaisesPrefix<EHL7RoutingException>(
+      [&] { query->EncryptionForProvider("2540617F", type, key, signer); },
+      "No usable key Dr Nobody on the key ring");
   EXPECT_EQ(query->Cache().Count(), 0);
 }
 
