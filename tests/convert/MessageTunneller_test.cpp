@@ -86,6 +86,16 @@ std::vector<std::string> TunnellerFields(const std::string& text, const std::str
   return fields;
 }
 
+// ED-5 of the first envelope's OBX.
+std::string TunnellerCarried(const std::string& envelope) {
+  THL7ComboBase combo;
+  combo.LoadFromString(envelope);
+  combo.HL7Decoder().SetIndividualMessages(true);
+  combo.HL7Decoder().SetMessageIndex(0);
+  TRef<IOBX> obx = Supports<IOBX>(combo.HL7Decoder().GetSegment(5));
+  return obx ? Supports<IHL7ED>(obx->GetObservation_Value(0))->GetData() : "<no OBX>";
+}
+
 class MessageTunnellerTest : public ::testing::Test {
  protected:
   MessageTunnellerTest() {
@@ -145,13 +155,7 @@ TEST_F(MessageTunnellerTest, EnvelopeCarriesTheEncipheredMessageForItsDestinatio
   EXPECT_EQ(TunnellerFields(out, "OBX", 3), std::vector<std::string>{"STANDARD^^L"});
   EXPECT_EQ(TunnellerFields(out, "PID", 5), std::vector<std::string>{"ORU^Encrypted"});
 
-  THL7ComboBase combo;
-  combo.LoadFromString(out);
-  combo.HL7Decoder().SetIndividualMessages(true);
-  combo.HL7Decoder().SetMessageIndex(0);
-  TRef<IOBX> obx = Supports<IOBX>(combo.HL7Decoder().GetSegment(5));
-  ASSERT_TRUE(obx);
-  const std::string carried = Supports<IHL7ED>(obx->GetObservation_Value(0))->GetData();
+  const std::string carried = TunnellerCarried(out);
   EXPECT_EQ(carried.rfind("ENC(key-2540617F,me)MSH|", 0), 0u) << carried;
   EXPECT_NE(carried.find("OBX|1|ST|A||x"), std::string::npos) << carried;
 
@@ -205,15 +209,9 @@ TEST_F(MessageTunnellerTest, NoEncryptionWrapsThePlainMessage) {
   EXPECT_EQ(TunnellerFields(out, "OBX", 3), std::vector<std::string>{"WRAPPED_MESSAGE^^L"});
   EXPECT_EQ(TunnellerFields(out, "OBR", 4),
             std::vector<std::string>{"QD_TUNNELLED^Encrypted Tunnelled Message^etNone"});
-  THL7ComboBase combo;
-  combo.LoadFromString(out);
-  combo.HL7Decoder().SetIndividualMessages(true);
-  combo.HL7Decoder().SetMessageIndex(0);
-  TRef<IOBX> obx = Supports<IOBX>(combo.HL7Decoder().GetSegment(5));
-  ASSERT_TRUE(obx);
   // The 8-bit code page keeps é and € (the envelope's text shows them as UTF-8 again), and has
   // "?" for the character it lacks.
-  const std::string carried = Supports<IHL7ED>(obx->GetObservation_Value(0))->GetData();
+  const std::string carried = TunnellerCarried(out);
   EXPECT_NE(carried.find("NTE|1||caf\xc3\xa9 \xe2\x82\xac ??"), std::string::npos) << carried;
   EXPECT_EQ(carried.find("\xe4\xb8\xad"), std::string::npos);
 }
