@@ -90,19 +90,23 @@ TTunnelDetails MDMTunnelDetails(THL7MsgTranslator& translator) {
   return details;
 }
 
+// The certificates of `commonName` fit for `usage` on the key ring, or, after loading them from
+// the directory, there; raises when there are none.
 TRef<IPKICertificates> PKICertificates(IPKI& pki, const std::string& commonName,
                                        TCertificateType usage) {
-  TRef<IPKICertificateList> certificates;
-  if (pki.FindCertificates(commonName, usage, certificates) && certificates &&
-      certificates->Count() > 0)
-    return certificates;
+  // The key ring fills a list made here.
+  auto find = [&]() -> TRef<IPKICertificates> {
+    TRef<IPKICertificateList> certificates = MakeRef<TPKIFreeCertificates>();
+    if (pki.FindCertificates(commonName, usage, certificates) && certificates->Count() > 0)
+      return certificates;
+    return nullptr;
+  };
+  if (TRef<IPKICertificates> found = find()) return found;
   {
     TPKI directory;
     directory.LoadCertificatesFromLDAP(commonName);
   }
-  if (pki.FindCertificates(commonName, usage, certificates) && certificates &&
-      certificates->Count() > 0)
-    return certificates;
+  if (TRef<IPKICertificates> found = find()) return found;
   throw EHL7EncryptionError(Format(kTunnelNoCertificates, {commonName}));
 }
 
