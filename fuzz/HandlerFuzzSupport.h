@@ -7,8 +7,21 @@
 
 #include "FuzzSupport.h"
 #include "SecurityFuzzSupport.h"
+#include "config/RegisterConfig.h"
+#include "support/FakeStorage.h"
 
 namespace halyard::fuzz {
+
+// Starts the framework once with the fake registrar and `storage` as the settings, for the
+// conversion targets.
+inline void StartConversionFuzzFramework(const TRef<TFakeStorage>& storage) {
+  TTestServices services;
+  services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
+  services.GlobalStorage = storage;
+  StartTestFramework(services);
+  RegisterHL7();
+  RegisterConfig();
+}
 
 // A count cut to the first 16, so that a large fuzzed text is walked in bounded time.
 inline std::int32_t Bounded(std::int32_t count) {

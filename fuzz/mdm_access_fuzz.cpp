@@ -4,7 +4,6 @@
 #include <string>
 
 #include "HandlerFuzzSupport.h"
-#include "config/RegisterConfig.h"
 #include "convert/HL7MDM2ORU.h"
 #include "convert/dmMDM.h"
 #include "core/Streams.h"
@@ -17,7 +16,6 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "images/HL7ImageBuilderIntf.h"
-#include "support/FakeStorage.h"
 
 using namespace halyard;
 
@@ -26,12 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The HTML form, so that the stand-in renderer and the injectors run.
     TRef<TFakeStorage> storage = MakeRef<TFakeStorage>();
     storage->WriteBool("BRANNOCK", "CONVERT_MDM_HTML", true);
-    TTestServices services;
-    services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
-    services.GlobalStorage = storage;
-    StartTestFramework(services);
-    RegisterHL7();
-    RegisterConfig();
+    fuzz::StartConversionFuzzFramework(storage);
     return true;
   }();
   (void)started;

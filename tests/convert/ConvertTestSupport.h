@@ -19,6 +19,33 @@
 
 namespace halyard {
 
+// The segments of ER7 `text` (CR ends), empty lines left out.
+inline std::vector<std::string> ConvertSegmentLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\r', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Those of `lines` that begin with `name`, each cut after `fields` fields.
+inline std::vector<std::string> ConvertSegmentsNamed(const std::vector<std::string>& lines,
+                                                     const std::string& name, int fields = 99) {
+  std::vector<std::string> result;
+  for (const std::string& line : lines) {
+    if (line.rfind(name, 0) != 0) continue;
+    std::size_t end = 0;
+    for (int k = 0; k <= fields && end != std::string::npos; ++k)
+      end = line.find('|', end + (k == 0 ? 0 : 1));
+    result.push_back(line.substr(0, end));
+  }
+  return result;
+}
+
 // Starts the framework with the fake registrar and `Storage` as the settings.
 class TConvertTestFramework {
  public:
@@ -30,7 +57,7 @@ class TConvertTestFramework {
     RegisterPKI();
     RegisterConvert();
     TTestServices services;
-    services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
+    services.HL7Registrar = Registrar;
     services.GlobalStorage = Storage;
     StartTestFramework(services);
     ReleaseFrameworkConfig();
@@ -43,6 +70,7 @@ class TConvertTestFramework {
   TConvertTestFramework& operator=(const TConvertTestFramework&) = delete;
 
   TRef<TFakeStorage> Storage = MakeRef<TFakeStorage>();
+  TRef<TFakeHL7Registrar> Registrar = MakeRef<TFakeHL7Registrar>();
 };
 
 // Records the PDF calls as "ORU a=<active> g=<group>", "REF ..." or "MDM" and writes "%PDF-n"

@@ -43,29 +43,10 @@ class TDisplaySegmentsMessage {
     Decoder().SetMessageIndex(0);
   }
   THL7MsgTranslator& Decoder() { return FCombo.HL7Decoder(); }
-  std::vector<std::string> Segments() {
-    std::vector<std::string> lines;
-    const std::string text = FCombo.AsString();
-    std::size_t start = 0;
-    while (start < text.size()) {
-      std::size_t end = text.find('\r', start);
-      if (end == std::string::npos) end = text.size();
-      if (end > start) lines.push_back(text.substr(start, end - start));
-      start = end + 1;
-    }
-    return lines;
-  }
+  std::vector<std::string> Segments() { return ConvertSegmentLines(FCombo.AsString()); }
   // The lines of the named segments only, each cut after `fields` fields.
   std::vector<std::string> Lines(const std::string& name, int fields = 99) {
-    std::vector<std::string> result;
-    for (const std::string& line : Segments()) {
-      if (line.substr(0, 3) != name) continue;
-      std::size_t end = 0;
-      for (int k = 0; k <= fields && end != std::string::npos; ++k)
-        end = line.find('|', end + (k == 0 ? 0 : 1));
-      result.push_back(line.substr(0, end));
-    }
-    return result;
+    return ConvertSegmentsNamed(Segments(), name, fields);
   }
   std::vector<std::string> Names() {
     std::vector<std::string> names;

@@ -43,15 +43,7 @@ std::string HL7MDM2ORUMessage(const std::map<std::string, std::string>& replaced
 }
 
 std::vector<std::string> HL7MDM2ORUSegments(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\r', start);
-    if (end == std::string::npos) end = text.size();
-    if (end > start) lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
+  return ConvertSegmentLines(text);
 }
 
 std::vector<std::string> HL7MDM2ORUNames(const std::string& text) {

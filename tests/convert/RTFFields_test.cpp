@@ -136,7 +136,9 @@ TEST_F(RTFFields, DropDownFieldsAskOnlyWhenTheyHaveNoValue) {
     popup->Answer = c.answer;
     TRef<TRTFField> field = DropDownField(c.index, popup);
     // A valid choice stands.
-    if (c.index == 1) EXPECT_FALSE(field->HandleControl("fftypetxt", "0"));
+    if (c.index == 1) {
+      EXPECT_FALSE(field->HandleControl("fftypetxt", "0"));
+    }
     EXPECT_EQ(field->GetFieldName(), "FORMDROPDOWN");
     EXPECT_EQ(field->GetHelpText(), "Smoker?");
     EXPECT_EQ(field->GetValue(), c.value);
