@@ -19,6 +19,7 @@
 #include "hl7/model/HL7MsgTran.h"
 #include "modifiers/DecoratedMessage.h"
 #include "modifiers/DecoratorClasses.h"
+#include "modifiers/DisplayDecorators.h"
 #include "modifiers/HeaderDecorators.h"
 #include "modifiers/ModifierPresets.h"
 #include "modifiers/ModifiersExceptions.h"
@@ -296,6 +297,7 @@ void RegisterModifiers() {
     RegisterExceptionTable();
     RegisterDecoratorClass<TNullDecorator>("TNullDecorator");
     RegisterHeaderDecorators();
+    RegisterDisplayDecorators();
     FrameworkReg().RegisterStartupShutDownProcedure(kModifierStartupPriority, kModifierUnitName,
                                                     StartModifierFactory, StopModifierFactory);
   });
