@@ -17,6 +17,7 @@
 #include "hl7/IMSHGen.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
+#include "modifiers/AttachmentDecorators.h"
 #include "modifiers/DecoratedMessage.h"
 #include "modifiers/DecoratorClasses.h"
 #include "modifiers/DisplayDecorators.h"
@@ -298,6 +299,7 @@ void RegisterModifiers() {
     RegisterDecoratorClass<TNullDecorator>("TNullDecorator");
     RegisterHeaderDecorators();
     RegisterDisplayDecorators();
+    RegisterAttachmentDecorators();
     FrameworkReg().RegisterStartupShutDownProcedure(kModifierStartupPriority, kModifierUnitName,
                                                     StartModifierFactory, StopModifierFactory);
   });

@@ -72,7 +72,7 @@ TEST_F(ModifierFactoryTest, MSH12DecidesWhichPresetFamilyIsSearched) {
   EXPECT_GT(general.size(), 1u);
   ExpectRaises<EClassNotFound>(
       [&] { Factory()->CreateModifier(TestMessage("M1", "2.3.1"), "VIP.net NZ", false); },
-      "Class " + general.back() + " not found");
+      "Class " + FirstUnbuiltClass(general) + " not found");
 }
 
 TEST_F(ModifierFactoryTest, EmptyTextTakesTheBareHeaderAndTheCallersVersionFlag) {
@@ -82,8 +82,10 @@ TEST_F(ModifierFactoryTest, EmptyTextTakesTheBareHeaderAndTheCallersVersionFlag)
   EXPECT_EQ(modifier->HL7Response(false), "MSH|^~\\&|\r");
   // Without the flag the general preset of that name is used, whose innermost class is made
   // first and is not built yet.
+  const std::string unbuilt =
+      FirstUnbuiltClass(*Factory()->DecoratorListForName("VIP.net NZ", false));
   ExpectRaises<EClassNotFound>([&] { Factory()->CreateModifier("", "VIP.net NZ", false); },
-                               "Class TReplaceInsecureOBXRPLinks not found");
+                               "Class " + unbuilt + " not found");
 }
 
 TEST_F(ModifierFactoryTest, TextOrTranslatorWithoutLeadingMSHMakesNoModifier) {

@@ -241,7 +241,7 @@ TEST_F(ModifierPresetsTest, ClassesNamedOnlyInPresetsWorkOnceRegistered) {
                                "Class TPRDSegmentPerRole not found");
   ExpectRaises<EClassNotFound>(
       [&] { FFactory->CreateModifier(TestMessage("M1"), "Tolvane Modifier", false); },
-      "Class TReplaceInsecureOBXRPLinks not found");
+      "Class " + FirstUnbuiltClass(List("Tolvane Modifier")) + " not found");
   TStandInClasses standIns({"TPRDSegmentPerRole"});
   EXPECT_EQ(FFactory->CreateModifier(TestMessage("M1"), "Roles", false)->HL7Response(false),
             TestMessage("M1"));

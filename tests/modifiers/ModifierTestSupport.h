@@ -81,6 +81,14 @@ class TTestDecoratorClasses {
   TTestDecoratorClasses& operator=(const TTestDecoratorClasses&) = delete;
 };
 
+// The class a chain built from `list` first fails on: chains are made from the last name to the
+// first, so the last name not registered.
+inline std::string FirstUnbuiltClass(const std::vector<std::string>& list) {
+  for (auto name = list.rbegin(); name != list.rend(); ++name)
+    if (!FindDecoratorClass(*name)) return *name;
+  return {};
+}
+
 // One message of a batch: its MSH (control ID `id`) and an OBR.
 inline std::string TestMessage(const std::string& id, const std::string& version = "2.3.1") {
   return "MSH|^~\\&|Lab|LabFac^1.2.3^ISO|PMS|Clinic|20240301||ORU^R01|" + id + "|P|" + version +
