@@ -15,9 +15,12 @@ namespace {
 
 // The classes that need no framework settings (the PIT converter is not installed, so
 // TAddPITDisplay takes its logged failure path), rebuilding and in place mixed.
-const char* const kDisplayDecorators[] = {
-    "TSelectOnlyHTMLDisplaySegmentIfPresent", "TAddPITDisplay", "TReplaceInsecureOBXRPLinks",
-    "TResequence_HTML_OBX_ToFirst", "TConvertOBX_RP_URLToFT", "TSetRTFEDSubtypeTXToAP"};
+const char* const kDisplayDecorators[] = {"TSelectOnlyHTMLDisplaySegmentIfPresent",
+                                          "TAddPITDisplay",
+                                          "TReplaceInsecureOBXRPLinks",
+                                          "TResequence_HTML_OBX_ToFirst",
+                                          "TConvertOBX_RP_URLToFT",
+                                          "TSetRTFEDSubtypeTXToAP"};
 
 }  // namespace
 

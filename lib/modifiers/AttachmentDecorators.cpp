@@ -2,6 +2,8 @@
 // the insecure-link replacement, which rebuilds.
 #include "modifiers/AttachmentDecorators.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -13,9 +15,11 @@
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7DTTextConversions.h"
 #include "hl7/util/HL7UtilCompare.h"
+#include "hl7/util/HL7UtilDisplay.h"
 #include "hl7client/HL7Combo.h"
 #include "html/ebhtmlOBXRP.h"
 #include "modifiers/DecoratorClasses.h"
+#include "util/ebBase64.h"
 
 namespace halyard {
 
@@ -55,7 +59,83 @@ void SetOBXText(const TRef<IOBX>& obx, const std::string& type, const std::strin
     value->SetSimpleTypeValue(text);
 }
 
+// A report text OBX: FT, and no AUSPDI or PIT display.
+bool IsReportText(const TRef<IOBX>& obx) {
+  if (obx->GetValue_Type() != "FT") return false;
+  const std::string system = obx->GetObservation_Identifier()->GetNameOfCodingSystem();
+  return system != "AUSPDI" && system != "PIT";
+}
+
+std::string SimpleValue(const TRef<IOBX>& obx) {
+  if (obx->GetObservation_Value_Count() == 0) return {};
+  TRef<IHL7SimpleTypes> value = Supports<IHL7SimpleTypes>(obx->GetObservation_Value(0));
+  return value ? value->GetSimpleTypeValue(false) : std::string();
+}
+
 }  // namespace
+
+std::string TSetEDSubtypeToPDFIfEDPDFdetected::ModifyMessage(THL7MsgTranslator*& translator, bool) {
+  for (const auto& [index, obx] : AttachmentOBXs(*translator)) {
+    try {
+      TRef<IHL7CE> code = obx->GetObservation_Identifier();
+      if (code->GetIdentifier() != "PDF" || code->GetNameOfCodingSystem() != "AUSPDI") continue;
+      TRef<IHL7ED> ed = OBXED(obx);
+      if (!ed || SameText(ed->GetDataSubType(), "PDF") || !SameText(ed->GetEncoding(), "Base64"))
+        continue;
+      const std::vector<std::uint8_t> bytes = Base64DecodeToBytes(ed->GetData());
+      if (bytes.size() > 4 && std::equal(bytes.begin(), bytes.begin() + 4, "%PDF"))
+        ed->SetDataSubType("PDF");
+    } catch (const Exception&) {
+      // Data that does not decode is no PDF: the segment stays as it is.
+    }
+  }
+  return {};
+}
+
+std::string TAppendOBX_RP_URLToReportFT::ModifyMessage(THL7MsgTranslator*& translator, bool) {
+  THL7MsgTranslator& source = *translator;
+  TRef<IOBX> reportText;
+  const std::int32_t count = source.GetCount();
+  for (std::int32_t index = 0; index < count; ++index) {
+    const std::string name = source.GetSegmentName(index);
+    if (name == "OBR") {
+      reportText = nullptr;
+      continue;
+    }
+    if (name != "OBX") continue;
+    TRef<IOBX> obx = Supports<IOBX>(source.GetSegment(index));
+    if (!obx) continue;
+    if (!reportText) {
+      if (IsReportText(obx)) reportText = obx;
+      continue;
+    }
+    std::optional<std::string> url = URILinkURL(obx);
+    if (!url) continue;
+    const std::string label = CEToDisplayText(obx->GetObservation_Identifier(), false, false);
+    std::string text = SimpleValue(reportText) + "\r\n\r\n";
+    if (IsHTTPSLink(*url))
+      text += "(Copy and paste the link below into your browser)\r\n\r\n" + label + ": " + *url;
+    else
+      text += label + ": " + kInsecureLinkNotice;
+    SetOBXText(reportText, "FT", text);
+  }
+  return {};
+}
+
+void TRemoveURIRPLinkSegment::DoProcessIndividualMessage(THL7MsgTranslator*& translator) {
+  THL7MsgTranslator& source = *translator;
+  bool afterReportText = false;
+  const std::int32_t count = source.GetCount();
+  for (std::int32_t index = 0; index < count; ++index) {
+    if (source.GetSegmentName(index) == "OBX") {
+      if (TRef<IOBX> obx = Supports<IOBX>(source.GetSegment(index))) {
+        if (afterReportText && URILinkURL(obx)) continue;
+        afterReportText = afterReportText || IsReportText(obx);
+      }
+    }
+    CopySegmentAt(source, index);
+  }
+}
 
 std::string TBase64EncodeOBXED::ModifyMessage(THL7MsgTranslator*& translator, bool) {
   for (const auto& [index, obx] : AttachmentOBXs(*translator))
@@ -120,6 +200,9 @@ void RegisterAttachmentDecorators() {
   RegisterDecoratorClass<TConvertOBX_RP_URLToFT>("TConvertOBX_RP_URLToFT");
   RegisterDecoratorClass<TResequence_HTML_OBX_ToFirst>("TResequence_HTML_OBX_ToFirst");
   RegisterDecoratorClass<TReplaceInsecureOBXRPLinks>("TReplaceInsecureOBXRPLinks");
+  RegisterDecoratorClass<TSetEDSubtypeToPDFIfEDPDFdetected>("TSetEDSubtypeToPDFIfEDPDFdetected");
+  RegisterDecoratorClass<TAppendOBX_RP_URLToReportFT>("TAppendOBX_RP_URLToReportFT");
+  RegisterDecoratorClass<TRemoveURIRPLinkSegment>("TRemoveURIRPLinkSegment");
 }
 
 }  // namespace halyard

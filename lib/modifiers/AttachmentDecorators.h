@@ -65,6 +65,43 @@ class TReplaceInsecureOBXRPLinks
   void DoProcessIndividualMessage(THL7MsgTranslator*& translator) override;
 };
 
+// A PDF display ("PDF^^AUSPDI") in Base64 whose data starts "%PDF" (and has more than those
+// four bytes) gets the ED subtype "PDF". Data that does not decode is left as it is.
+class TSetEDSubtypeToPDFIfEDPDFdetected : public TDecoratorOf<TSetEDSubtypeToPDFIfEDPDFdetected> {
+ public:
+  using TDecoratorOf::TDecoratorOf;
+  static std::string DisplayName() { return "Set ED Subtype to PDF if ED PDF detected"; }
+
+ protected:
+  std::string ModifyMessage(THL7MsgTranslator*& translator, bool singleMessageOnly) override;
+};
+
+// Each URI link is also written, with its label, at the end of its report's text OBX (the first
+// FT OBX after the OBR that is no AUSPDI or PIT display); an insecure one as the notice. Links
+// before the report text, and reports without one, are left alone.
+class TAppendOBX_RP_URLToReportFT : public TDecoratorOf<TAppendOBX_RP_URLToReportFT> {
+ public:
+  using TDecoratorOf::TDecoratorOf;
+  static std::string DisplayName() { return "Append OBX RP URL links to Report OBX FT"; }
+
+ protected:
+  std::string ModifyMessage(THL7MsgTranslator*& translator, bool singleMessageOnly) override;
+};
+
+inline constexpr const char* kNoRPLinkDataSource = "No data source to remove the RP Link Segment";
+
+// Drops every URI link after the first report text OBX of its message; links before it stay.
+class TRemoveURIRPLinkSegment
+    : public TDecoratorOf<TRemoveURIRPLinkSegment, TIndividualMessageDecorator> {
+ public:
+  explicit TRemoveURIRPLinkSegment(std::unique_ptr<TDecoratorModifier> decorated)
+      : TDecoratorOf(std::move(decorated), kNoRPLinkDataSource) {}
+  static std::string DisplayName() { return "Remove RP Link Segment"; }
+
+ protected:
+  void DoProcessIndividualMessage(THL7MsgTranslator*& translator) override;
+};
+
 void RegisterAttachmentDecorators();
 
 }  // namespace halyard

@@ -9,9 +9,9 @@
 #include "config/ServerParameters.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
-#include "core/ebLogIntf.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
+#include "core/ebLogIntf.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IMSHGen.h"
 #include "hl7/IOBXGen.h"
@@ -44,8 +44,10 @@ bool ObservationMatches(const TRef<IInterface>& segment, const TRef<IHL7CE>& cod
 }  // namespace
 
 TIndividualMessageDecorator::TIndividualMessageDecorator(
-    std::unique_ptr<TDecoratorModifier> decorated)
-    : TDecoratorModifier(std::move(decorated)), FOutPut(std::make_unique<THL7Combo>()) {}
+    std::unique_ptr<TDecoratorModifier> decorated, std::string noSourceText)
+    : TDecoratorModifier(std::move(decorated)),
+      FOutPut(std::make_unique<THL7Combo>()),
+      FNoSourceText(std::move(noSourceText)) {}
 
 TIndividualMessageDecorator::~TIndividualMessageDecorator() = default;
 
@@ -63,7 +65,7 @@ void TIndividualMessageDecorator::CopyCurrentMessage(THL7MsgTranslator& source) 
 std::string TIndividualMessageDecorator::ModifyMessage(THL7MsgTranslator*& translator,
                                                        bool singleMessageOnly) {
   FOutPut->Clear();
-  if (!translator) throw EAssertionFailed(kNoIndividualDataSource);
+  if (!translator) throw EAssertionFailed(FNoSourceText);
   THL7MsgTranslator& source = *translator;
   THL7MsgTranslator& output = FOutPut->HL7Decoder();
   const auto copyEnvelope = [&](const TRef<IInterface>& segment, const char* name) {
@@ -210,8 +212,8 @@ void TSelectOnlyHTMLDisplaySegmentIfPresent::DoProcessIndividualMessage(
   const std::int32_t count = source.GetCount();
   bool hasHTML = false;
   for (std::int32_t index = 0; index < count && !hasHTML; ++index)
-    hasHTML = source.GetSegmentName(index) == "OBX" &&
-              ObservationMatches(source.GetSegment(index), html);
+    hasHTML =
+        source.GetSegmentName(index) == "OBX" && ObservationMatches(source.GetSegment(index), html);
   for (std::int32_t index = 0; index < count; ++index) {
     if (hasHTML && source.GetSegmentName(index) == "OBX" &&
         !ObservationMatches(source.GetSegment(index), html))

@@ -6,9 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "convert/AddHTMLDisplaySegment.h"
 // Before the PDF adder: its default builder argument needs the complete interface.
 #include "images/HL7ImageBuilderIntf.h"
+
+#include "convert/AddHTMLDisplaySegment.h"
 #include "convert/AddPDFDisplaySegment.h"
 #include "modifiers/DecoratorModifier.h"
 
@@ -28,7 +29,8 @@ inline constexpr const char* kPITLaboratoryName = "Quandrel";
 // its list of segment errors and the run goes on.
 class TIndividualMessageDecorator : public TDecoratorModifier {
  public:
-  explicit TIndividualMessageDecorator(std::unique_ptr<TDecoratorModifier> decorated);
+  explicit TIndividualMessageDecorator(std::unique_ptr<TDecoratorModifier> decorated,
+                                       std::string noSourceText = kNoIndividualDataSource);
   ~TIndividualMessageDecorator() override;
 
   THL7Combo& Output() const { return *FOutPut; }
@@ -46,6 +48,8 @@ class TIndividualMessageDecorator : public TDecoratorModifier {
 
  private:
   std::unique_ptr<THL7Combo> FOutPut;
+  // The assertion text of a run without a translator.
+  std::string FNoSourceText;
 };
 
 // Adds a PIT text display OBX (OBX-3 "^^PIT") at the end of each ORU^R01 and RSD^R01 message,
@@ -64,9 +68,9 @@ class TAddPITDisplay : public TDecoratorOf<TAddPITDisplay, TIndividualMessageDec
 // has none, in the configured encoding.
 class TAddXHTMLDisplay : public TDecoratorOf<TAddXHTMLDisplay, TIndividualMessageDecorator> {
  public:
-  explicit TAddXHTMLDisplay(std::unique_ptr<TDecoratorModifier> decorated,
-                            TAddHTMLDisplaySegmentMode mode =
-                                TAddHTMLDisplaySegmentMode::addHTMLIfNotPresent);
+  explicit TAddXHTMLDisplay(
+      std::unique_ptr<TDecoratorModifier> decorated,
+      TAddHTMLDisplaySegmentMode mode = TAddHTMLDisplaySegmentMode::addHTMLIfNotPresent);
   static std::string DisplayName() { return "Add XHTML Display Segment"; }
 
  protected:
@@ -92,9 +96,9 @@ class TAddXHTMLDisplayForOBX_RP_URI
 // Adds the PDF display segment (always Base64) to each message that needs one.
 class TAddPDFDisplay : public TDecoratorOf<TAddPDFDisplay, TIndividualMessageDecorator> {
  public:
-  explicit TAddPDFDisplay(std::unique_ptr<TDecoratorModifier> decorated,
-                          TAddPDFDisplaySegmentMode mode =
-                              TAddPDFDisplaySegmentMode::addPDFIfNotPresent);
+  explicit TAddPDFDisplay(
+      std::unique_ptr<TDecoratorModifier> decorated,
+      TAddPDFDisplaySegmentMode mode = TAddPDFDisplaySegmentMode::addPDFIfNotPresent);
   static std::string DisplayName() { return "Add PDF Display Segment"; }
 
  protected:
@@ -111,7 +115,9 @@ class TAddPDFDisplayForOBX_RP_URI
   explicit TAddPDFDisplayForOBX_RP_URI(std::unique_ptr<TDecoratorModifier> decorated)
       : TDecoratorOf(std::move(decorated),
                      TAddPDFDisplaySegmentMode::addPDFIfNotPresentAndOBXRP_URIPresent) {}
-  static std::string DisplayName() { return "Add PDF Display Segment for Messages with OBX RP URI"; }
+  static std::string DisplayName() {
+    return "Add PDF Display Segment for Messages with OBX RP URI";
+  }
 };
 
 // Adds the PDF display only to a message none of whose OBX is a display segment of any kind.
@@ -119,7 +125,9 @@ class TNoAUSPDIAddPDFDisplay : public TDecoratorOf<TNoAUSPDIAddPDFDisplay, TAddP
  public:
   explicit TNoAUSPDIAddPDFDisplay(std::unique_ptr<TDecoratorModifier> decorated)
       : TDecoratorOf(std::move(decorated)) {}
-  static std::string DisplayName() { return "Add PDF Display Segment if no other OBX AUSPDI exist"; }
+  static std::string DisplayName() {
+    return "Add PDF Display Segment if no other OBX AUSPDI exist";
+  }
 
  protected:
   void DoProcessIndividualMessage(THL7MsgTranslator*& translator) override;

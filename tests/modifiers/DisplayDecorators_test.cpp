@@ -39,9 +39,8 @@ class DisplayDecoratorsTest : public TModifierFrameworkTest {
   void SetUp() override {
     RegisterModifiers();
     TModifierFrameworkTest::SetUp();
-    SetHL72PITMaker([](const std::string&, int) -> TRef<IHL72PIT> {
-      return MakeRef<TDisplayTestPIT>();
-    });
+    SetHL72PITMaker(
+        [](const std::string&, int) -> TRef<IHL72PIT> { return MakeRef<TDisplayTestPIT>(); });
   }
   void TearDown() override {
     SetHL72PITMaker(nullptr);
@@ -77,8 +76,8 @@ TEST_F(DisplayDecoratorsTest, RebuildingKeepsTheBatchEnvelope) {
   const std::string bts = "BTS|2\r";
   const std::string fts = "FTS|1\r";
   const std::string text = DisplayTestOBX(1, "FT", "GLU^Glucose^LN", "5.1");
-  const std::string html = DisplayTestOBX(2, "ED", "HTML^Display format in HTML^AUSPDI",
-                                          "Lab^text^html^A^<p>x</p>");
+  const std::string html =
+      DisplayTestOBX(2, "ED", "HTML^Display format in HTML^AUSPDI", "Lab^text^html^A^<p>x</p>");
   const std::string first = DisplayTestMSH("ORU^R01", "M1") + kDisplayTestOBR + text + html;
   const std::string second = DisplayTestMSH("ORU^R01", "M2") + kDisplayTestOBR + text;
   const std::string firstSelected = DisplayTestMSH("ORU^R01", "M1") + kDisplayTestOBR + html;
@@ -96,8 +95,8 @@ TEST_F(DisplayDecoratorsTest, RebuildingKeepsTheBatchEnvelope) {
 
 TEST_F(DisplayDecoratorsTest, SelectsOnlyTheHTMLDisplay) {
   const std::string pit = DisplayTestOBX(1, "FT", "^^PIT", "report");
-  const std::string html = DisplayTestOBX(2, "ED", "HTML^Display format in HTML^AUSPDI",
-                                          "Lab^text^html^A^<p>x</p>");
+  const std::string html =
+      DisplayTestOBX(2, "ED", "HTML^Display format in HTML^AUSPDI", "Lab^text^html^A^<p>x</p>");
   const std::string pdf = DisplayTestOBX(3, "ED", "PDF^Display format in PDF^AUSPDI",
                                          "Lab^application^pdf^Base64^JVBERi0=");
   const std::string nte = "NTE|1||note\r";
@@ -129,9 +128,8 @@ TEST_F(DisplayDecoratorsTest, AddsThePITDisplayToResults) {
   const std::string order = DisplayTestMSH("ORM^O01", "O1") + kDisplayTestPID + kDisplayTestOBR;
   const std::string second = DisplayTestMSH("ORU^R01", "M2") + kDisplayTestOBR + glucose;
   ExpectDisplayCases({
-      {"three atomic OBX: PIT gets set ID 4", "TAddPITDisplay",
-       head + glucose + sodium + potassium, false,
-       head + glucose + sodium + potassium + pitOBX(4, "M1")},
+      {"three atomic OBX: PIT gets set ID 4", "TAddPITDisplay", head + glucose + sodium + potassium,
+       false, head + glucose + sodium + potassium + pitOBX(4, "M1")},
       {"later display OBX dropped: PIT gets set ID 2", "TAddPITDisplay",
        head + glucose + html + pdf, false, head + glucose + pitOBX(2, "M1")},
       {"an only OBX already PIT, lower case", "TAddPITDisplay",
