@@ -23,6 +23,7 @@
 #include "hl7server/HL7MessageModifier.h"
 #include "html/UHTMLDisplayParams.h"
 #include "modifiers/DecoratorClasses.h"
+#include "modifiers/ModifierRunSettings.h"
 #include "routing/EMailConnections.h"
 
 namespace halyard {
@@ -153,7 +154,9 @@ void TAddXHTMLDisplay::DoProcessIndividualMessage(THL7MsgTranslator*& translator
 void TAddXHTMLDisplay::AddDisplaySegment(THL7MsgTranslator*& translator) {
   TRef<IServerParameters> server = FrameworkConfig()->ServerParameters();
   TRef<IGeneralConfig> general = FrameworkConfig()->GeneralConfig();
-  const THL7ED_Encoding encoding = server->GetXHTMLDisplayEncoding();
+  // Through the run's settings: a switch earlier in the same run steers it.
+  const auto encoding = static_cast<THL7ED_Encoding>(
+      TModifierRunSettings::Read(TRunSetting::XHTMLDisplayEncoding));
   TRef<IHTMLDisplayParams> params = MakeRef<THtmlDisplayParams>();
   params->SetForAUSPDIDisplaySegment(true);
   params->SetEmbedImgSrcData(true);

@@ -23,6 +23,7 @@
 #include "modifiers/DisplayDecorators.h"
 #include "modifiers/HeaderDecorators.h"
 #include "modifiers/ModifierPresets.h"
+#include "modifiers/SettingSwitchDecorators.h"
 #include "modifiers/ModifiersExceptions.h"
 #include "util/ebCommon.h"
 
@@ -300,6 +301,7 @@ void RegisterModifiers() {
     RegisterHeaderDecorators();
     RegisterDisplayDecorators();
     RegisterAttachmentDecorators();
+    RegisterSettingSwitchDecorators();
     FrameworkReg().RegisterStartupShutDownProcedure(kModifierStartupPriority, kModifierUnitName,
                                                     StartModifierFactory, StopModifierFactory);
   });

@@ -138,12 +138,15 @@ class TModifierFrameworkTest : public ::testing::Test {
     TTestServices services;
     services.GlobalStorage = FGlobal;
     services.Log = FLog;
+    services.HL7Registrar = FRegistrar;
     StartTestFramework(services);
   }
   void TearDown() override { StopTestFramework(); }
 
   TRef<TFakeGlobalStorage> FGlobal = MakeRef<TFakeGlobalStorage>();
   TRef<TLinesLog> FLog = MakeRef<TLinesLog>();
+  // Set before SetUp by fixtures whose decorators make display segments.
+  TRef<IHL7Registrar> FRegistrar;
 };
 
 }  // namespace halyard
