@@ -252,11 +252,10 @@ TEST_F(ModifierFactoryTest, OffersRegisteredClassesOnlyAndLogsTheOthers) {
   for (const char* line : {"TRemoveBatchNumbers=Remove batch Numbers",
                            "TSetMSHIDToQuandrel=Set MSH Sending facility to Quandrel"})
     EXPECT_NE(std::find(offered.begin(), offered.end(), line), offered.end()) << line;
-  EXPECT_EQ(FLog->CallsWith(2,
-                            "Decorator class TSetMSHAcceptAckTypeToAlwaysIfUnvalued is not "
-                            "registered")
-                .size(),
-            1u);
+  // An offered class not built yet is logged once.
+  const std::string unbuilt = FirstUnbuiltClass(OfferedModifierClasses());
+  ASSERT_FALSE(unbuilt.empty());
+  EXPECT_EQ(FLog->CallsWith(2, "Decorator class " + unbuilt + " is not registered").size(), 1u);
   EXPECT_TRUE(FLog->CallsWith(2, "Decorator class TRemoveBatchNumbers ").empty());
 }
 
