@@ -52,24 +52,6 @@ class DisplayDecoratorsTest : public TModifierFrameworkTest {
   }
 };
 
-struct TDisplayCase {
-  const char* Label;
-  const char* Decorator;
-  std::string Before;
-  bool SingleMessageOnly;
-  std::string After;
-};
-
-void ExpectDisplayCases(const std::vector<TDisplayCase>& cases) {
-  for (const TDisplayCase& c : cases) {
-    SCOPED_TRACE(c.Label);
-    EXPECT_EQ(MessageModifierFactory()
-                  ->CreateSingleDecorator(c.Before, c.Decorator)
-                  ->HL7Response(c.SingleMessageOnly),
-              c.After);
-  }
-}
-
 TEST_F(DisplayDecoratorsTest, RebuildingKeepsTheBatchEnvelope) {
   const std::string fhs = "FHS|^~\\&|Lab|LabFac|||||||F1\r";
   const std::string bhs = "BHS|^~\\&|Lab|LabFac|||||||B1\r";
@@ -81,7 +63,7 @@ TEST_F(DisplayDecoratorsTest, RebuildingKeepsTheBatchEnvelope) {
   const std::string first = DisplayTestMSH("ORU^R01", "M1") + kDisplayTestOBR + text + html;
   const std::string second = DisplayTestMSH("ORU^R01", "M2") + kDisplayTestOBR + text;
   const std::string firstSelected = DisplayTestMSH("ORU^R01", "M1") + kDisplayTestOBR + html;
-  ExpectDisplayCases({
+  ExpectDecoratorCases({
       {"FHS, BHS, two messages, BTS, FTS", "TSelectOnlyHTMLDisplaySegmentIfPresent",
        fhs + bhs + first + second + bts + fts, false,
        fhs + bhs + firstSelected + second + bts + fts},
@@ -101,7 +83,7 @@ TEST_F(DisplayDecoratorsTest, SelectsOnlyTheHTMLDisplay) {
                                          "Lab^application^pdf^Base64^JVBERi0=");
   const std::string nte = "NTE|1||note\r";
   const std::string head = DisplayTestMSH("ORU^R01", "M1") + kDisplayTestPID + kDisplayTestOBR;
-  ExpectDisplayCases({
+  ExpectDecoratorCases({
       {"PIT, HTML, PDF: the HTML alone", "TSelectOnlyHTMLDisplaySegmentIfPresent",
        head + pit + nte + html + pdf, false, head + nte + html},
       {"no HTML display: every OBX kept", "TSelectOnlyHTMLDisplaySegmentIfPresent",
@@ -127,7 +109,7 @@ TEST_F(DisplayDecoratorsTest, AddsThePITDisplayToResults) {
   };
   const std::string order = DisplayTestMSH("ORM^O01", "O1") + kDisplayTestPID + kDisplayTestOBR;
   const std::string second = DisplayTestMSH("ORU^R01", "M2") + kDisplayTestOBR + glucose;
-  ExpectDisplayCases({
+  ExpectDecoratorCases({
       {"three atomic OBX: PIT gets set ID 4", "TAddPITDisplay", head + glucose + sodium + potassium,
        false, head + glucose + sodium + potassium + pitOBX(4, "M1")},
       {"later display OBX dropped: PIT gets set ID 2", "TAddPITDisplay",

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ModifierTestSupport.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "modifiers/DecoratedMessage.h"
@@ -56,14 +58,7 @@ TEST_F(HeaderDecoratorsTest, RewritesTheHeaderFieldsOfEachMessageTheChainShows) 
   const std::string quandrel = "Quandrel^Quandrel^L";
   const std::string batch = kFHS + BHS("B1") + MSH("LabFac^1.2^ISO", "1", "71") + OBR("F^Path") +
                             MSH("Other", "2", "72") + OBR("G^Rad^2.4^DNS") + BTS(2) + kFTS;
-  struct Case {
-    const char* Label;
-    const char* Decorator;
-    std::string Before;
-    bool SingleMessageOnly;
-    std::string After;
-  };
-  const Case cases[] = {
+  ExpectDecoratorCases({
       {"batch numbers, two batches of three", "TRemoveBatchNumbers", twoBatches, false,
        twoBatchesCleared},
       {"batch numbers, first message only", "TRemoveBatchNumbers", twoBatches, true,
@@ -85,14 +80,7 @@ TEST_F(HeaderDecoratorsTest, RewritesTheHeaderFieldsOfEachMessageTheChainShows) 
            OBR("G^Rad^2.4^DNS") + BTS(2) + kFTS},
       {"producer: first message only", "TSetMSHSendingFacilityToOBRValue", batch, true,
        MSH("Path", "1", "71") + OBR("F^Path")},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Label);
-    EXPECT_EQ(MessageModifierFactory()
-                  ->CreateSingleDecorator(c.Before, c.Decorator)
-                  ->HL7Response(c.SingleMessageOnly),
-              c.After);
-  }
+  });
 }
 
 // An MSH with the fields the fix-ups read: MSH-3 to MSH-6, MSH-8, MSH-9, MSH-12, MSH-15, MSH-16.
@@ -109,15 +97,7 @@ std::string FixupOBR(const std::string& filler, const std::string& service) {
 TEST_F(HeaderDecoratorsTest, FixesUpHeaderFieldsAndReportTitles) {
   const std::string oru = "ORU^R01";
   const std::string letter = FixupOBR("L1^Clinic^1.2^ISO", "CL^Consult");
-  const std::string pathology = FixupOBR("P1^Path^1.3^ISO", "GLU^Glucose") + "OBX|1|NM|x\r";
-  struct Case {
-    const char* Label;
-    const char* Decorator;
-    std::string Before;
-    bool SingleMessageOnly;
-    std::string After;
-  };
-  const Case cases[] = {
+  ExpectDecoratorCases({
       {"ack types: a code kept, two spaces are blank", "TSetMSHAcceptAckTypeToNeverIfUnvalued",
        FixupMSH("Fac", oru, "2.3.1", "ER|  ") + FixupMSH("Fac", oru, "2.3.1", " |"), false,
        FixupMSH("Fac", oru, "2.3.1", "ER|  ") + FixupMSH("Fac", oru, "2.3.1", "NE")},
@@ -183,14 +163,7 @@ TEST_F(HeaderDecoratorsTest, FixesUpHeaderFieldsAndReportTitles) {
       {"Genie titles off: nothing", "TSetGenieClinicalToLetter",
        FixupMSH("Fac", oru, "2.3.1") + FixupOBR("F^Rad", "X^Scan"), false,
        FixupMSH("Fac", oru, "2.3.1") + FixupOBR("F^Rad", "X^Scan")},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Label);
-    EXPECT_EQ(MessageModifierFactory()
-                  ->CreateSingleDecorator(c.Before, c.Decorator)
-                  ->HL7Response(c.SingleMessageOnly),
-              c.After);
-  }
+  });
 }
 
 TEST_F(HeaderDecoratorsTest, FixupsChangeOnlyTheFirstOfThreeInSingleMessageMode) {

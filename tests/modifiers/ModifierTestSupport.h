@@ -11,6 +11,7 @@
 #include "core/StringList.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7MsgTran.h"
+#include "hl7server/HL7MessageModifier.h"
 #include "modifiers/DecoratorClasses.h"
 #include "support/FakeStore.h"
 #include "support/LinesLog.h"
@@ -87,6 +88,25 @@ inline std::string FirstUnbuiltClass(const std::vector<std::string>& list) {
   for (auto name = list.rbegin(); name != list.rend(); ++name)
     if (!FindDecoratorClass(*name)) return *name;
   return {};
+}
+
+// One decorator over one message before, and the reply expected.
+struct TDecoratorCase {
+  const char* Label;
+  const char* Decorator;
+  std::string Before;
+  bool SingleMessageOnly;
+  std::string After;
+};
+// Runs each case through the program's factory (the test starts it).
+inline void ExpectDecoratorCases(const std::vector<TDecoratorCase>& cases) {
+  for (const TDecoratorCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    EXPECT_EQ(MessageModifierFactory()
+                  ->CreateSingleDecorator(c.Before, c.Decorator)
+                  ->HL7Response(c.SingleMessageOnly),
+              c.After);
+  }
 }
 
 // One message of a batch: its MSH (control ID `id`) and an OBR.
