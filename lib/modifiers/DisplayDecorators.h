@@ -34,6 +34,8 @@ class TIndividualMessageDecorator : public TDecoratorModifier {
   ~TIndividualMessageDecorator() override;
 
   THL7Combo& Output() const { return *FOutPut; }
+  // Copies every segment of the source's current message to the end of the output.
+  void CopyCurrentMessage(THL7MsgTranslator& source);
 
  protected:
   std::string ModifyMessage(THL7MsgTranslator*& translator, bool singleMessageOnly) override;
@@ -43,8 +45,6 @@ class TIndividualMessageDecorator : public TDecoratorModifier {
   // Copies segment `index` of `source` to the end of the output; the copy, or null when the
   // output could not take it.
   TRef<IInterface> CopySegmentAt(THL7MsgTranslator& source, std::int32_t index);
-  // Copies every segment of the source's current message.
-  void CopyCurrentMessage(THL7MsgTranslator& source);
 
  private:
   std::unique_ptr<THL7Combo> FOutPut;

@@ -22,6 +22,7 @@
 #include "modifiers/DecoratorClasses.h"
 #include "modifiers/DisplayDecorators.h"
 #include "modifiers/HeaderDecorators.h"
+#include "modifiers/MSH18Decorators.h"
 #include "modifiers/ModifierPresets.h"
 #include "modifiers/SettingSwitchDecorators.h"
 #include "modifiers/ModifiersExceptions.h"
@@ -302,6 +303,7 @@ void RegisterModifiers() {
     RegisterDisplayDecorators();
     RegisterAttachmentDecorators();
     RegisterSettingSwitchDecorators();
+    RegisterMSH18Decorators();
     FrameworkReg().RegisterStartupShutDownProcedure(kModifierStartupPriority, kModifierUnitName,
                                                     StartModifierFactory, StopModifierFactory);
   });
