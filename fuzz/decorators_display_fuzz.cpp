@@ -1,6 +1,7 @@
-// Fuzzed ER7 batches through the display and link decorators, whole and single-message: only
-// the program's exceptions; a second reply is the first; a single-message reply is one message;
-// a whole batch that opened with FHS still opens with it after the run.
+// Fuzzed ER7 batches through the display, link, header and charset decorators, whole and
+// single-message: only the program's exceptions; a second reply is the first; a single-message
+// reply is one message; a whole batch that opened with FHS still opens with it after the run.
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,17 @@ const char* const kDisplayDecorators[] = {"TSelectOnlyHTMLDisplaySegmentIfPresen
                                           "TReplaceInsecureOBXRPLinks",
                                           "TResequence_HTML_OBX_ToFirst",
                                           "TConvertOBX_RP_URLToFT",
-                                          "TSetRTFEDSubtypeTXToAP"};
+                                          "TSetRTFEDSubtypeTXToAP",
+                                          "TRemoveURIRPLinkSegment",
+                                          "TAppendOBX_RP_URLToReportFT",
+                                          "TSetEDSubtypeToPDFIfEDPDFdetected",
+                                          "TSetMSH18CharsetToUnicodeUTF8",
+                                          "TSetMSH18CharsetLeaveAsIs",
+                                          "TMSHVersionID",
+                                          "TSetORU_MSH12_2_4To2_3_1",
+                                          "TSetMSHIDSendingFacilityToOBRNameSpaceID",
+                                          "TUpperCaseMSH4",
+                                          "TSetClinicalToResults"};
 
 }  // namespace
 
@@ -35,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> chain;
   const int length = input.ConsumeIntegralInRange<int>(1, 3);
   for (int index = 0; index < length; ++index)
-    chain.push_back(kDisplayDecorators[input.ConsumeIntegralInRange<int>(0, 5)]);
+    chain.push_back(kDisplayDecorators[input.ConsumeIntegralInRange<int>(
+        0, static_cast<int>(std::size(kDisplayDecorators)) - 1)]);
   const bool singleMessageOnly = input.ConsumeBool();
   const std::string text = input.ConsumeRemainingBytesAsString();
   fuzz::Guarded([&] {

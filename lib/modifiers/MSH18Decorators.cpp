@@ -7,6 +7,7 @@
 #include "core/FrameworkLog.h"
 #include "core/ebLogIntf.h"
 #include "hl7/IMSHGen.h"
+#include "hl7/er7/HL7DecoderComponent.h"
 #include "hl7/er7/HL7MsgEncodings.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
