@@ -9,6 +9,7 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "modifiers/DecoratorClasses.h"
+#include "modifiers/ModifierRunSettings.h"
 #include "wlt/wltHL7.h"
 
 namespace halyard {
@@ -79,7 +80,10 @@ std::string TDecoratedMessage::HL7Response(bool singleMessageOnly) {
     return FResponse;
   }
   FRunStarted = true;
-  FDecorators->ProcessMessage(FTranslator, singleMessageOnly);
+  {
+    TModifierRunSettings::TScope settings(FDecorators->ChainWritesSettings());
+    FDecorators->ProcessMessage(FTranslator, singleMessageOnly);
+  }
   FResponse = FDecorators->ModifiedMessage();
   FRunSingleMessage = singleMessageOnly;
   if (HL7LogFlag())

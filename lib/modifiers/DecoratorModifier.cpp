@@ -75,6 +75,12 @@ void TDecoratorModifier::ProcessMessage(THL7MsgTranslator*& translator, bool sin
                     {InstanceClassName(), InstanceDisplayName()}, ModifiedMessage());
 }
 
+bool TDecoratorModifier::ChainWritesSettings() const {
+  for (const TDecoratorModifier* decorator = this; decorator; decorator = decorator->Decorated())
+    if (decorator->InstanceWritesSettings()) return true;
+  return false;
+}
+
 std::string TDecoratorModifier::ModifiedMessage() {
   if (!FTranslator) throw EAssertionFailed(kDecoratorAssertionFailure);
   if (!FSingleMessage) return FTranslator->GetHL7Message()->GetHL7MessageString();

@@ -23,8 +23,13 @@ class TDecoratorModifier {
 
   // The class's human-readable name; each class gives its own static DisplayName().
   static std::string DisplayName() { return "Undefined"; }
+  // Whether the class writes installation settings when it runs (the setting switches).
+  static bool WritesSettings() { return false; }
   // The display name of this object's class.
   virtual std::string InstanceDisplayName() const = 0;
+  virtual bool InstanceWritesSettings() const = 0;
+  // Whether this decorator or one it wraps writes settings.
+  bool ChainWritesSettings() const;
   // The name the decorator was made under by the class registry ("TRemoveBatchNumbers"), else
   // its C++ class name.
   std::string InstanceClassName() const;
@@ -63,6 +68,7 @@ class TDecoratorOf : public Base {
  public:
   using Base::Base;
   std::string InstanceDisplayName() const override { return Derived::DisplayName(); }
+  bool InstanceWritesSettings() const override { return Derived::WritesSettings(); }
 };
 
 // The decorator that changes nothing: the chain when no decorator is named.

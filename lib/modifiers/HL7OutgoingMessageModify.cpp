@@ -17,10 +17,14 @@
 #include "hl7/IMSHGen.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
+#include "modifiers/AttachmentDecorators.h"
 #include "modifiers/DecoratedMessage.h"
 #include "modifiers/DecoratorClasses.h"
+#include "modifiers/DisplayDecorators.h"
 #include "modifiers/HeaderDecorators.h"
+#include "modifiers/MSH18Decorators.h"
 #include "modifiers/ModifierPresets.h"
+#include "modifiers/SettingSwitchDecorators.h"
 #include "modifiers/ModifiersExceptions.h"
 #include "util/ebCommon.h"
 
@@ -296,6 +300,10 @@ void RegisterModifiers() {
     RegisterExceptionTable();
     RegisterDecoratorClass<TNullDecorator>("TNullDecorator");
     RegisterHeaderDecorators();
+    RegisterDisplayDecorators();
+    RegisterAttachmentDecorators();
+    RegisterSettingSwitchDecorators();
+    RegisterMSH18Decorators();
     FrameworkReg().RegisterStartupShutDownProcedure(kModifierStartupPriority, kModifierUnitName,
                                                     StartModifierFactory, StopModifierFactory);
   });

@@ -6,14 +6,21 @@
 #include <vector>
 
 #include "collections/HDValue.h"
+#include "config/ConfigObjects.h"
+#include "config/FrameworkConfigIntf.h"
+#include "config/ServerParameters.h"
 #include "core/Exception.h"
+#include "core/StrCase.h"
 #include "core/SysUtils.h"
+#include "hl7/HL7DataTypesGen.h"
 #include "hl7/IBHSGen.h"
 #include "hl7/IFHSGen.h"
 #include "hl7/IMSHGen.h"
 #include "hl7/IOBRGen.h"
 #include "hl7/er7/HL7Decoder.h"
 #include "hl7/model/HL7MsgTran.h"
+#include "hl7/util/HL7RegistrarServicesIntf.h"
+#include "hl7/util/HL7UtilSegments.h"
 #include "modifiers/DecoratorClasses.h"
 
 namespace halyard {
@@ -143,10 +150,294 @@ std::string TSetMSHSendingFacilityToOBRValue::ModifyMessage(THL7MsgTranslator*& 
   return {};
 }
 
+namespace {
+
+// Runs `change` on each MSH the translator shows; with `single`, stops after the first one for
+// which it answers true.
+template <class F>
+void ForEachMSH(THL7MsgTranslator& translator, bool single, F change) {
+  for (const THeaderSegmentAt& segment : HeaderSegmentsNamed(translator, {"MSH"})) {
+    TRef<IMSH> msh;
+    if (!translator.RetrieveSegment<IMSH>(segment.Index, msh)) continue;
+    if (change(msh) && single) break;
+  }
+}
+
+// Runs `change` on each OBR with the last MSH before it (null before any).
+template <class F>
+void ForEachOBR(THL7MsgTranslator& translator, bool single, F change) {
+  TRef<IMSH> header;
+  for (const THeaderSegmentAt& segment : HeaderSegmentsNamed(translator, {"MSH", "OBR"})) {
+    if (segment.Name == kMSHName) {
+      translator.RetrieveSegment<IMSH>(segment.Index, header);
+      continue;
+    }
+    TRef<IOBR> obr;
+    if (!translator.RetrieveSegment<IOBR>(segment.Index, obr)) continue;
+    if (change(header, obr) && single) break;
+  }
+}
+
+bool IsBlank(const std::string& text) {
+  return Trim(text).empty();
+}
+
+bool IsClinicalDocument(const TRef<IOBR>& obr) {
+  return !obr->GetFiller_Order_No()->GetUniversalID().empty() && !IsPathologyOBR(obr) &&
+         !IsImagingOBR(obr);
+}
+
+// Each component written only when it differs: a write re-renders the field, and an unchanged
+// header keeps its text exactly.
+void SetHD(const TRef<IHL7HD>& hd, const std::string& nameSpaceID, const std::string& universalID,
+           const std::string& universalIDType) {
+  if (hd->GetNameSpaceID() != nameSpaceID) hd->SetNameSpaceID(nameSpaceID);
+  if (hd->GetUniversalID() != universalID) hd->SetUniversalID(universalID);
+  if (hd->GetUniversalIDType() != universalIDType) hd->SetUniversalIDType(universalIDType);
+}
+
+void EmptyCE(const TRef<IHL7CE>& ce) {
+  if (!ce) return;
+  ce->SetIdentifier({});
+  ce->SetText({});
+  ce->SetNameOfCodingSystem({});
+}
+
+void Set24To231(THL7MsgTranslator& translator, bool single, const char* messageCode) {
+  ForEachMSH(translator, single, [&](const TRef<IMSH>& msh) {
+    TRef<IHL7VID> version = msh->GetVersionID();
+    if (!SameText(msh->GetMessage_Type()->GetMessageType(), messageCode) ||
+        !SameText(version->GetVersionID(), "2.4"))
+      return false;
+    version->SetVersionID("2.3.1");
+    EmptyCE(version->GetInternationalization_Code());
+    EmptyCE(version->GetInternational_VersionID());
+    return true;
+  });
+}
+
+void SetAckIfBlank(THL7MsgTranslator& translator, bool single, bool accept, const char* code) {
+  ForEachMSH(translator, single, [&](const TRef<IMSH>& msh) {
+    const std::string value =
+        accept ? msh->GetAccept_Acknowledgement_Type() : msh->GetApplication_Acknowledgement_Type();
+    if (IsBlank(value)) {
+      if (accept)
+        msh->SetAccept_Acknowledgement_Type(code);
+      else
+        msh->SetApplication_Acknowledgement_Type(code);
+    }
+    return true;
+  });
+}
+
+void SetReportTitle(const TRef<IOBR>& obr, const std::string& title) {
+  obr->GetUniversal_Service_ID()->SetText(title);
+}
+
+}  // namespace
+
+std::string TSetMSHSendingFacilityToOBRValueNonClinical::ModifyMessage(
+    THL7MsgTranslator*& translator, bool) {
+  ForEachOBR(*translator, false, [](const TRef<IMSH>& header, const TRef<IOBR>& obr) {
+    if (IsClinicalDocument(obr)) return false;
+    if (!header) throw EAssertionFailed(kNoMSHToAssignNonClinical);
+    TRef<IHL7EI> filler = obr->GetFiller_Order_No();
+    SetHD(header->GetSending_Facility(), filler->GetNameSpaceID(), filler->GetUniversalID(),
+          filler->GetUniversalIDType());
+    return true;
+  });
+  return {};
+}
+
+std::string TSetMSHIDUniversalIDToNameSpaceID::ModifyMessage(THL7MsgTranslator*& translator,
+                                                             bool single) {
+  ForEachMSH(*translator, single, [](const TRef<IMSH>& msh) {
+    TRef<IHL7HD> facility = msh->GetSending_Facility();
+    if (!SameText(facility->GetNameSpaceID(), "NATA")) {
+      facility->SetUniversalID(facility->GetNameSpaceID());
+      facility->SetUniversalIDType("L");
+    }
+    return true;
+  });
+  return {};
+}
+
+std::string TSetMSHIDSendingFacilityToOBRNameSpaceID::ModifyMessage(THL7MsgTranslator*& translator,
+                                                                    bool single) {
+  TRef<IMSH> lastHeader;
+  TRef<IOBR> lastOBR;
+  ForEachOBR(*translator, single, [&](const TRef<IMSH>& header, const TRef<IOBR>& obr) {
+    lastHeader = header;
+    lastOBR = obr;
+    return true;
+  });
+  // Without the flag the last MSH of the text, which may come after the last OBR.
+  if (!single)
+    ForEachMSH(*translator, false, [&](const TRef<IMSH>& msh) {
+      lastHeader = msh;
+      return false;
+    });
+  if (!lastHeader || !lastOBR) return {};
+  const std::string nameSpaceID = lastOBR->GetFiller_Order_No()->GetNameSpaceID();
+  if (nameSpaceID == "NATA" || IsBlank(nameSpaceID)) return {};
+  SetHD(lastHeader->GetSending_Facility(), nameSpaceID, {}, {});
+  return {};
+}
+
+std::string TBlankMSHSendingFacilityUniversalID::ModifyMessage(THL7MsgTranslator*& translator,
+                                                               bool single) {
+  ForEachOBR(*translator, single, [](const TRef<IMSH>& header, const TRef<IOBR>& obr) {
+    if (obr->GetFiller_Order_No()->GetNameSpaceID() == "NATA" || !header) return true;
+    TRef<IHL7HD> facility = header->GetSending_Facility();
+    facility->SetUniversalID({});
+    facility->SetUniversalIDType({});
+    return true;
+  });
+  return {};
+}
+
+std::string TUpperCaseMSH4::ModifyMessage(THL7MsgTranslator*& translator, bool single) {
+  ForEachMSH(*translator, single, [](const TRef<IMSH>& msh) {
+    TRef<IHL7HD> facility = msh->GetSending_Facility();
+    SetHD(facility, UpperCase(facility->GetNameSpaceID()), UpperCase(facility->GetUniversalID()),
+          UpperCase(facility->GetUniversalIDType()));
+    return true;
+  });
+  return {};
+}
+
+std::string TSetMSHApplicationToQuandrel::ModifyMessage(THL7MsgTranslator*& translator,
+                                                        bool single) {
+  ForEachMSH(*translator, single, [](const TRef<IMSH>& msh) {
+    SetHD(msh->GetSending_Application(), kQuandrelFacility, kQuandrelFacility,
+          kQuandrelFacilityType);
+    return true;
+  });
+  return {};
+}
+
+std::string TClearMSH5::ModifyMessage(THL7MsgTranslator*& translator, bool) {
+  ForEachMSH(*translator, false, [](const TRef<IMSH>& msh) {
+    SetHD(msh->GetReceiving_Application(), {}, {}, {});
+    return false;
+  });
+  return {};
+}
+
+std::string TSetMSHReceivingFacility::ModifyMessage(THL7MsgTranslator*& translator, bool) {
+  const TRef<IHL7HD> own = HL7RegistrarServices()->MyAssigningFacility();
+  ForEachMSH(*translator, false, [&](const TRef<IMSH>& msh) {
+    if (own)
+      SetHD(msh->GetReceiving_Facility(), own->GetNameSpaceID(), own->GetUniversalID(),
+            own->GetUniversalIDType());
+    return false;
+  });
+  return {};
+}
+
+std::string TSetSecurityFieldToQuandrel::ModifyMessage(THL7MsgTranslator*& translator,
+                                                       bool single) {
+  ForEachMSH(*translator, single, [](const TRef<IMSH>& msh) {
+    msh->SetSecurity(kQuandrelFacility);
+    return true;
+  });
+  return {};
+}
+
+std::string TMSHVersionID::ModifyMessage(THL7MsgTranslator*& translator, bool) {
+  ForEachMSH(*translator, false, [](const TRef<IMSH>& msh) {
+    TRef<IHL7VID> version = msh->GetVersionID();
+    const std::string id = version->GetVersionID();
+    if (id != "2.3.1" && id != "2.4") version->SetVersionID("2.3.1");
+    return false;
+  });
+  return {};
+}
+
+std::string TSetREF_MSH12_2_4To2_3_1::ModifyMessage(THL7MsgTranslator*& translator, bool single) {
+  Set24To231(*translator, single, "REF");
+  return {};
+}
+
+std::string TSetORU_MSH12_2_4To2_3_1::ModifyMessage(THL7MsgTranslator*& translator, bool single) {
+  Set24To231(*translator, single, "ORU");
+  return {};
+}
+
+std::string TSetMSHAcceptAckTypeToNeverIfUnvalued::ModifyMessage(THL7MsgTranslator*& translator,
+                                                                 bool single) {
+  SetAckIfBlank(*translator, single, true, "NE");
+  return {};
+}
+
+std::string TSetMSHAcceptAckTypeToAlwaysIfUnvalued::ModifyMessage(THL7MsgTranslator*& translator,
+                                                                  bool single) {
+  SetAckIfBlank(*translator, single, true, "AL");
+  return {};
+}
+
+std::string TSetMSHApplicationAckTypeAlwaysIfUnvalued::ModifyMessage(THL7MsgTranslator*& translator,
+                                                                     bool single) {
+  SetAckIfBlank(*translator, single, false, "AL");
+  return {};
+}
+
+std::string TSetClinicalToLetter::ModifyMessage(THL7MsgTranslator*& translator, bool) {
+  ForEachOBR(*translator, false, [](const TRef<IMSH>&, const TRef<IOBR>& obr) {
+    if (IsClinicalDocument(obr)) SetReportTitle(obr, "Letter");
+    return false;
+  });
+  return {};
+}
+
+std::string TSetGenieClinicalToLetter::ModifyMessage(THL7MsgTranslator*& translator, bool) {
+  if (!FrameworkConfig()->ServerParameters()->GetTolvaneGenieReportTitleToLetters()) return {};
+  ForEachOBR(*translator, false, [](const TRef<IMSH>&, const TRef<IOBR>& obr) {
+    if (!IsPathologyOBR(obr) && !IsImagingOBR(obr)) SetReportTitle(obr, "Letter");
+    return false;
+  });
+  return {};
+}
+
+std::string TSetClinicalToResults::ModifyMessage(THL7MsgTranslator*& translator, bool) {
+  ForEachOBR(*translator, false, [](const TRef<IMSH>&, const TRef<IOBR>& obr) {
+    if (!SameText(obr->GetUniversal_Service_ID()->GetText(), "Letter")) return false;
+    SetReportTitle(obr, SameText(obr->GetFiller_Order_No()->GetNameSpaceID(), "Buderim GE Centre")
+                            ? "Buderim GE Letter"
+                            : "Clinical Letter");
+    return false;
+  });
+  return {};
+}
+
 void RegisterHeaderDecorators() {
   RegisterDecoratorClass<TRemoveBatchNumbers>("TRemoveBatchNumbers");
   RegisterDecoratorClass<TSetMSHIDToQuandrel>("TSetMSHIDToQuandrel");
   RegisterDecoratorClass<TSetMSHSendingFacilityToOBRValue>("TSetMSHSendingFacilityToOBRValue");
+  RegisterDecoratorClass<TSetMSHSendingFacilityToOBRValueNonClinical>(
+      "TSetMSHSendingFacilityToOBRValueNonClinical");
+  RegisterDecoratorClass<TSetMSHIDUniversalIDToNameSpaceID>("TSetMSHIDUniversalIDToNameSpaceID");
+  RegisterDecoratorClass<TSetMSHIDSendingFacilityToOBRNameSpaceID>(
+      "TSetMSHIDSendingFacilityToOBRNameSpaceID");
+  RegisterDecoratorClass<TBlankMSHSendingFacilityUniversalID>(
+      "TBlankMSHSendingFacilityUniversalID");
+  RegisterDecoratorClass<TUpperCaseMSH4>("TUpperCaseMSH4");
+  RegisterDecoratorClass<TSetMSHApplicationToQuandrel>("TSetMSHApplicationToQuandrel");
+  RegisterDecoratorClass<TClearMSH5>("TClearMSH5");
+  RegisterDecoratorClass<TSetMSHReceivingFacility>("TSetMSHReceivingFacility");
+  RegisterDecoratorClass<TSetSecurityFieldToQuandrel>("TSetSecurityFieldToQuandrel");
+  RegisterDecoratorClass<TMSHVersionID>("TMSHVersionID");
+  RegisterDecoratorClass<TSetREF_MSH12_2_4To2_3_1>("TSetREF_MSH12_2_4To2_3_1");
+  RegisterDecoratorClass<TSetORU_MSH12_2_4To2_3_1>("TSetORU_MSH12_2_4To2_3_1");
+  RegisterDecoratorClass<TSetMSHAcceptAckTypeToNeverIfUnvalued>(
+      "TSetMSHAcceptAckTypeToNeverIfUnvalued");
+  RegisterDecoratorClass<TSetMSHAcceptAckTypeToAlwaysIfUnvalued>(
+      "TSetMSHAcceptAckTypeToAlwaysIfUnvalued");
+  RegisterDecoratorClass<TSetMSHApplicationAckTypeAlwaysIfUnvalued>(
+      "TSetMSHApplicationAckTypeAlwaysIfUnvalued");
+  RegisterDecoratorClass<TSetClinicalToLetter>("TSetClinicalToLetter");
+  RegisterDecoratorClass<TSetGenieClinicalToLetter>("TSetGenieClinicalToLetter");
+  RegisterDecoratorClass<TSetClinicalToResults>("TSetClinicalToResults");
 }
 
 }  // namespace halyard

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -71,7 +72,7 @@ TEST_F(ModifierFactoryTest, MSH12DecidesWhichPresetFamilyIsSearched) {
   EXPECT_GT(general.size(), 1u);
   ExpectRaises<EClassNotFound>(
       [&] { Factory()->CreateModifier(TestMessage("M1", "2.3.1"), "VIP.net NZ", false); },
-      "Class " + general.back() + " not found");
+      "Class " + FirstUnbuiltClass(general) + " not found");
 }
 
 TEST_F(ModifierFactoryTest, EmptyTextTakesTheBareHeaderAndTheCallersVersionFlag) {
@@ -81,8 +82,10 @@ TEST_F(ModifierFactoryTest, EmptyTextTakesTheBareHeaderAndTheCallersVersionFlag)
   EXPECT_EQ(modifier->HL7Response(false), "MSH|^~\\&|\r");
   // Without the flag the general preset of that name is used, whose innermost class is made
   // first and is not built yet.
+  const std::string unbuilt =
+      FirstUnbuiltClass(*Factory()->DecoratorListForName("VIP.net NZ", false));
   ExpectRaises<EClassNotFound>([&] { Factory()->CreateModifier("", "VIP.net NZ", false); },
-                               "Class TReplaceInsecureOBXRPLinks not found");
+                               "Class " + unbuilt + " not found");
 }
 
 TEST_F(ModifierFactoryTest, TextOrTranslatorWithoutLeadingMSHMakesNoModifier) {
@@ -238,16 +241,21 @@ TEST_F(ModifierFactoryTest, OffersRegisteredClassesOnlyAndLogsTheOthers) {
   FLog->Clear();
   TStringList classes;
   Factory()->AvailableModifierClasses(classes);
-  EXPECT_EQ(ListLines(classes), (std::vector<std::string>{
-                                    "TRemoveBatchNumbers=Remove batch Numbers",
-                                    "TSetMSHIDToQuandrel=Set MSH Sending facility to Quandrel",
-                                    "TSetMSHSendingFacilityToOBRValue=Set MSH Sending facility to "
-                                    "Producer of Result"}));
-  EXPECT_EQ(FLog->CallsWith(2,
-                            "Decorator class TSetMSHAcceptAckTypeToAlwaysIfUnvalued is not "
-                            "registered")
-                .size(),
-            1u);
+  // Every line offered is a registered class with its display name; the header ones are there.
+  const std::vector<std::string> offered = ListLines(classes);
+  for (const std::string& line : offered) {
+    SCOPED_TRACE(line);
+    const std::string name = line.substr(0, line.find('='));
+    ASSERT_TRUE(FindDecoratorClass(name));
+    EXPECT_EQ(line.substr(name.size() + 1), FindDecoratorClass(name)->DisplayName());
+  }
+  for (const char* line : {"TRemoveBatchNumbers=Remove batch Numbers",
+                           "TSetMSHIDToQuandrel=Set MSH Sending facility to Quandrel"})
+    EXPECT_NE(std::find(offered.begin(), offered.end(), line), offered.end()) << line;
+  // An offered class not built yet is logged once.
+  const std::string unbuilt = FirstUnbuiltClass(OfferedModifierClasses());
+  ASSERT_FALSE(unbuilt.empty());
+  EXPECT_EQ(FLog->CallsWith(2, "Decorator class " + unbuilt + " is not registered").size(), 1u);
   EXPECT_TRUE(FLog->CallsWith(2, "Decorator class TRemoveBatchNumbers ").empty());
 }
 

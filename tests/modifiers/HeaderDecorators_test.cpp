@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ModifierTestSupport.h"
+#include "hl7/model/HL7ComboBase.h"
 #include "modifiers/DecoratedMessage.h"
 #include "modifiers/HL7OutgoingMessageModify.h"
 #include "support/TestHelpers.h"
@@ -55,14 +58,7 @@ TEST_F(HeaderDecoratorsTest, RewritesTheHeaderFieldsOfEachMessageTheChainShows) 
   const std::string quandrel = "Quandrel^Quandrel^L";
   const std::string batch = kFHS + BHS("B1") + MSH("LabFac^1.2^ISO", "1", "71") + OBR("F^Path") +
                             MSH("Other", "2", "72") + OBR("G^Rad^2.4^DNS") + BTS(2) + kFTS;
-  struct Case {
-    const char* Label;
-    const char* Decorator;
-    std::string Before;
-    bool SingleMessageOnly;
-    std::string After;
-  };
-  const Case cases[] = {
+  ExpectDecoratorCases({
       {"batch numbers, two batches of three", "TRemoveBatchNumbers", twoBatches, false,
        twoBatchesCleared},
       {"batch numbers, first message only", "TRemoveBatchNumbers", twoBatches, true,
@@ -84,14 +80,130 @@ TEST_F(HeaderDecoratorsTest, RewritesTheHeaderFieldsOfEachMessageTheChainShows) 
            OBR("G^Rad^2.4^DNS") + BTS(2) + kFTS},
       {"producer: first message only", "TSetMSHSendingFacilityToOBRValue", batch, true,
        MSH("Path", "1", "71") + OBR("F^Path")},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Label);
-    EXPECT_EQ(MessageModifierFactory()
-                  ->CreateSingleDecorator(c.Before, c.Decorator)
-                  ->HL7Response(c.SingleMessageOnly),
-              c.After);
+  });
+}
+
+// An MSH with the fields the fix-ups read: MSH-3 to MSH-6, MSH-8, MSH-9, MSH-12, MSH-15, MSH-16.
+std::string FixupMSH(const std::string& facility, const std::string& type,
+                     const std::string& version, const std::string& acks = "",
+                     const std::string& security = "") {
+  return "MSH|^~\\&|Lab|" + facility + "|PMS|Clinic|20240301|" + security + "|" + type + "|C1|P|" +
+         version + (acks.empty() ? "" : "|||" + acks) + "\r";
+}
+std::string FixupOBR(const std::string& filler, const std::string& service) {
+  return "OBR|1||" + filler + "|" + service + "\r";
+}
+
+TEST_F(HeaderDecoratorsTest, FixesUpHeaderFieldsAndReportTitles) {
+  const std::string oru = "ORU^R01";
+  const std::string letter = FixupOBR("L1^Clinic^1.2^ISO", "CL^Consult");
+  ExpectDecoratorCases({
+      {"ack types: a code kept, two spaces are blank", "TSetMSHAcceptAckTypeToNeverIfUnvalued",
+       FixupMSH("Fac", oru, "2.3.1", "ER|  ") + FixupMSH("Fac", oru, "2.3.1", " |"), false,
+       FixupMSH("Fac", oru, "2.3.1", "ER|  ") + FixupMSH("Fac", oru, "2.3.1", "NE")},
+      {"application ack to AL", "TSetMSHApplicationAckTypeAlwaysIfUnvalued",
+       FixupMSH("Fac", oru, "2.3.1", "ER|  "), false, FixupMSH("Fac", oru, "2.3.1", "ER|AL")},
+      {"accept ack to AL", "TSetMSHAcceptAckTypeToAlwaysIfUnvalued", FixupMSH("Fac", oru, "2.3.1"),
+       false, FixupMSH("Fac", oru, "2.3.1", "AL")},
+      {"version: 2.4 and 2.3.1 kept, others rewritten", "TMSHVersionID",
+       FixupMSH("Fac", oru, "2.4") + FixupMSH("Fac", oru, "2.3.1 ") + FixupMSH("Fac", oru, "") +
+           FixupMSH("Fac", oru, "2.5^AUS"),
+       false,
+       FixupMSH("Fac", oru, "2.4") + FixupMSH("Fac", oru, "2.3.1") + FixupMSH("Fac", oru, "2.3.1") +
+           FixupMSH("Fac", oru, "2.3.1^AUS")},
+      {"ORU 2.4 to 2.3.1, REF and 2.5 kept", "TSetORU_MSH12_2_4To2_3_1",
+       FixupMSH("Fac", oru, "2.4^AUS&Australia&ISO^V1&Ver&L") + FixupMSH("Fac", "REF^I12", "2.4") +
+           FixupMSH("Fac", oru, "2.5"),
+       false,
+       FixupMSH("Fac", oru, "2.3.1") + FixupMSH("Fac", "REF^I12", "2.4") +
+           FixupMSH("Fac", oru, "2.5")},
+      {"REF 2.4 to 2.3.1", "TSetREF_MSH12_2_4To2_3_1", FixupMSH("Fac", "ref^I12", "2.4"), false,
+       FixupMSH("Fac", "ref^I12", "2.3.1")},
+      {"universal ID from namespace, nata kept", "TSetMSHIDUniversalIDToNameSpaceID",
+       FixupMSH("Lab^9^ISO", oru, "2.3.1") + FixupMSH("nata^1^ISO", oru, "2.3.1"), false,
+       FixupMSH("Lab^Lab^L", oru, "2.3.1") + FixupMSH("nata^1^ISO", oru, "2.3.1")},
+      {"blank universal ID: lower-case nata is not NATA", "TBlankMSHSendingFacilityUniversalID",
+       FixupMSH("Lab^9^ISO", oru, "2.3.1") + FixupOBR("F^nata^2^ISO", "X") +
+           FixupMSH("Lab^9^ISO", oru, "2.3.1") + FixupOBR("F^NATA^2^ISO", "X"),
+       false,
+       FixupMSH("Lab", oru, "2.3.1") + FixupOBR("F^nata^2^ISO", "X") +
+           FixupMSH("Lab^9^ISO", oru, "2.3.1") + FixupOBR("F^NATA^2^ISO", "X")},
+      {"OBR namespace to MSH-4, spaces kept", "TSetMSHIDSendingFacilityToOBRNameSpaceID",
+       FixupMSH("Lab^9^ISO", oru, "2.3.1") + FixupOBR("F^ Rad ^2^ISO", "X"), false,
+       FixupMSH(" Rad ", oru, "2.3.1") + FixupOBR("F^ Rad ^2^ISO", "X")},
+      {"OBR namespace of spaces changes nothing", "TSetMSHIDSendingFacilityToOBRNameSpaceID",
+       FixupMSH("Lab^9^ISO", oru, "2.3.1") + FixupOBR("F^  ^2^ISO", "X"), false,
+       FixupMSH("Lab^9^ISO", oru, "2.3.1") + FixupOBR("F^  ^2^ISO", "X")},
+      {"non-clinical: a letter keeps MSH-4", "TSetMSHSendingFacilityToOBRValueNonClinical",
+       FixupMSH("Lab^9^ISO", oru, "2.3.1") + letter, false,
+       FixupMSH("Lab^9^ISO", oru, "2.3.1") + letter},
+      {"non-clinical: no universal ID is the producer",
+       "TSetMSHSendingFacilityToOBRValueNonClinical",
+       FixupMSH("Lab^9^ISO", oru, "2.3.1") + FixupOBR("F^Rad", "X"), false,
+       FixupMSH("Rad", oru, "2.3.1") + FixupOBR("F^Rad", "X")},
+      {"upper-case MSH-4", "TUpperCaseMSH4", FixupMSH("lab^abc^iso", oru, "2.3.1"), false,
+       FixupMSH("LAB^ABC^ISO", oru, "2.3.1")},
+      {"sending application and security", "TSetMSHApplicationToQuandrel",
+       FixupMSH("Fac", oru, "2.3.1"), false,
+       "MSH|^~\\&|Quandrel^Quandrel^L|Fac|PMS|Clinic|20240301||ORU^R01|C1|P|2.3.1\r"},
+      {"security field", "TSetSecurityFieldToQuandrel", FixupMSH("Fac", oru, "2.3.1"), false,
+       FixupMSH("Fac", oru, "2.3.1", "", "Quandrel")},
+      {"MSH-5 cleared", "TClearMSH5", FixupMSH("Fac", oru, "2.3.1"), false,
+       "MSH|^~\\&|Lab|Fac||Clinic|20240301||ORU^R01|C1|P|2.3.1\r"},
+      {"clinical to letter", "TSetClinicalToLetter",
+       FixupMSH("Fac", oru, "2.3.1") + letter + FixupOBR("F^Rad", "X^Scan"), false,
+       FixupMSH("Fac", oru, "2.3.1") + FixupOBR("L1^Clinic^1.2^ISO", "CL^Letter") +
+           FixupOBR("F^Rad", "X^Scan")},
+      {"letters to results, Buderim in any case", "TSetClinicalToResults",
+       FixupMSH("Fac", oru, "2.3.1") + FixupOBR("F^buderim ge CENTRE", "X^letter") +
+           FixupOBR("F^Other", "X^LETTER") + FixupOBR("F^Other", "X^Letters"),
+       false,
+       FixupMSH("Fac", oru, "2.3.1") + FixupOBR("F^buderim ge CENTRE", "X^Buderim GE Letter") +
+           FixupOBR("F^Other", "X^Clinical Letter") + FixupOBR("F^Other", "X^Letters")},
+      {"Genie titles off: nothing", "TSetGenieClinicalToLetter",
+       FixupMSH("Fac", oru, "2.3.1") + FixupOBR("F^Rad", "X^Scan"), false,
+       FixupMSH("Fac", oru, "2.3.1") + FixupOBR("F^Rad", "X^Scan")},
+  });
+}
+
+TEST_F(HeaderDecoratorsTest, FixupsChangeOnlyTheFirstOfThreeInSingleMessageMode) {
+  std::string batch = kFHS + BHS("B1");
+  for (const std::string id : {"1", "2", "3"})
+    batch += FixupMSH("lab^1^ISO", "ORU^R01", "2.5") + FixupOBR("F" + id + "^rad", "X^Letter");
+  batch += BTS(3) + kFTS;
+  for (const char* decorator :
+       {"TUpperCaseMSH4", "TMSHVersionID", "TSetMSHAcceptAckTypeToNeverIfUnvalued", "TClearMSH5",
+        "TSetSecurityFieldToQuandrel", "TSetClinicalToResults", "TSetMSHIDUniversalIDToNameSpaceID",
+        "TBlankMSHSendingFacilityUniversalID"}) {
+    SCOPED_TRACE(decorator);
+    THL7ComboBase combo;
+    combo.LoadFromString(batch);
+    MessageModifierFactory()
+        ->CreateSingleDecorator(combo.HL7Decoder(), decorator)
+        ->HL7Response(true);
+    const std::string after = combo.HL7Message().HL7MessageString();
+    // The first message changed, the other two exactly as they were.
+    const std::string rest =
+        FixupMSH("lab^1^ISO", "ORU^R01", "2.5") + FixupOBR("F2^rad", "X^Letter") +
+        FixupMSH("lab^1^ISO", "ORU^R01", "2.5") + FixupOBR("F3^rad", "X^Letter");
+    EXPECT_NE(after.find(rest), std::string::npos);
+    EXPECT_EQ(after.find(FixupMSH("lab^1^ISO", "ORU^R01", "2.5") + FixupOBR("F1^rad", "X^Letter")),
+              std::string::npos);
   }
+}
+
+TEST_F(HeaderDecoratorsTest, NonClinicalProducerBeforeAnyHeaderIsAnAssertion) {
+  THL7ComboBase combo;
+  combo.LoadFromString(kFHS + BHS("B1") + FixupOBR("F^Rad", "X") +
+                       FixupMSH("Lab", "ORU^R01", "2.3.1") + BTS(1) + kFTS);
+  ExpectRaises<EAssertionFailed>(
+      [&] {
+        MessageModifierFactory()
+            ->CreateSingleDecorator(combo.HL7Decoder(),
+                                    "TSetMSHSendingFacilityToOBRValueNonClinical")
+            ->HL7Response(false);
+      },
+      kNoMSHToAssignNonClinical);
 }
 
 TEST_F(HeaderDecoratorsTest, ProducerBeforeAnyHeaderIsAnAssertionWithItsPosition) {

@@ -11,6 +11,7 @@
 #include "core/StringList.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7MsgTran.h"
+#include "hl7server/HL7MessageModifier.h"
 #include "modifiers/DecoratorClasses.h"
 #include "support/FakeStore.h"
 #include "support/LinesLog.h"
@@ -81,6 +82,33 @@ class TTestDecoratorClasses {
   TTestDecoratorClasses& operator=(const TTestDecoratorClasses&) = delete;
 };
 
+// The class a chain built from `list` first fails on: chains are made from the last name to the
+// first, so the last name not registered.
+inline std::string FirstUnbuiltClass(const std::vector<std::string>& list) {
+  for (auto name = list.rbegin(); name != list.rend(); ++name)
+    if (!FindDecoratorClass(*name)) return *name;
+  return {};
+}
+
+// One decorator over one message before, and the reply expected.
+struct TDecoratorCase {
+  const char* Label;
+  const char* Decorator;
+  std::string Before;
+  bool SingleMessageOnly;
+  std::string After;
+};
+// Runs each case through the program's factory (the test starts it).
+inline void ExpectDecoratorCases(const std::vector<TDecoratorCase>& cases) {
+  for (const TDecoratorCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    EXPECT_EQ(MessageModifierFactory()
+                  ->CreateSingleDecorator(c.Before, c.Decorator)
+                  ->HL7Response(c.SingleMessageOnly),
+              c.After);
+  }
+}
+
 // One message of a batch: its MSH (control ID `id`) and an OBR.
 inline std::string TestMessage(const std::string& id, const std::string& version = "2.3.1") {
   return "MSH|^~\\&|Lab|LabFac^1.2.3^ISO|PMS|Clinic|20240301||ORU^R01|" + id + "|P|" + version +
@@ -130,12 +158,15 @@ class TModifierFrameworkTest : public ::testing::Test {
     TTestServices services;
     services.GlobalStorage = FGlobal;
     services.Log = FLog;
+    services.HL7Registrar = FRegistrar;
     StartTestFramework(services);
   }
   void TearDown() override { StopTestFramework(); }
 
   TRef<TFakeGlobalStorage> FGlobal = MakeRef<TFakeGlobalStorage>();
   TRef<TLinesLog> FLog = MakeRef<TLinesLog>();
+  // Set before SetUp by fixtures whose decorators make display segments.
+  TRef<IHL7Registrar> FRegistrar;
 };
 
 }  // namespace halyard

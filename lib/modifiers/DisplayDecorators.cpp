@@ -1,0 +1,239 @@
+// The rebuilding base and the display-segment decorators.
+#include "modifiers/DisplayDecorators.h"
+
+#include <vector>
+
+#include "config/ConfigObjects.h"
+#include "config/FrameworkConfigIntf.h"
+#include "config/GeneralConfig.h"
+#include "config/ServerParameters.h"
+#include "core/Exception.h"
+#include "core/FrameworkLog.h"
+#include "core/StrCase.h"
+#include "core/SysUtils.h"
+#include "core/ebLogIntf.h"
+#include "hl7/HL7DataTypesGen.h"
+#include "hl7/IMSHGen.h"
+#include "hl7/IOBXGen.h"
+#include "hl7/model/HL7MsgTran.h"
+#include "hl7/types/HL7DTTextConversions.h"
+#include "hl7/util/HL7UtilCompare.h"
+#include "hl7/util/HL7UtilMessages.h"
+#include "hl7client/HL7Combo.h"
+#include "hl7server/HL7MessageModifier.h"
+#include "html/UHTMLDisplayParams.h"
+#include "modifiers/DecoratorClasses.h"
+#include "modifiers/ModifierRunSettings.h"
+#include "routing/EMailConnections.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr THL7Version kDisplayCopyVersion = THL7Version::hl7v2_3_1;
+
+// The HTML display template: identifier "HTML" in coding system "AUSPDI".
+TRef<IHL7CE> DisplayHTMLTemplate() {
+  return TextToCE("HTML^^AUSPDI");
+}
+
+bool ObservationMatches(const TRef<IInterface>& segment, const TRef<IHL7CE>& code) {
+  TRef<IOBX> obx = Supports<IOBX>(segment);
+  return obx && CECodesMatch(obx->GetObservation_Identifier(), code);
+}
+
+}  // namespace
+
+TIndividualMessageDecorator::TIndividualMessageDecorator(
+    std::unique_ptr<TDecoratorModifier> decorated, std::string noSourceText)
+    : TDecoratorModifier(std::move(decorated)),
+      FOutPut(std::make_unique<THL7Combo>()),
+      FNoSourceText(std::move(noSourceText)) {}
+
+TIndividualMessageDecorator::~TIndividualMessageDecorator() = default;
+
+TRef<IInterface> TIndividualMessageDecorator::CopySegmentAt(THL7MsgTranslator& source,
+                                                            std::int32_t index) {
+  return FOutPut->HL7Decoder().WriteSegment(source.GetSegmentName(index), source.GetSegment(index),
+                                            false, kDisplayCopyVersion);
+}
+
+void TIndividualMessageDecorator::CopyCurrentMessage(THL7MsgTranslator& source) {
+  const std::int32_t count = source.GetCount();
+  for (std::int32_t index = 0; index < count; ++index) CopySegmentAt(source, index);
+}
+
+std::string TIndividualMessageDecorator::ModifyMessage(THL7MsgTranslator*& translator,
+                                                       bool singleMessageOnly) {
+  FOutPut->Clear();
+  if (!translator) throw EAssertionFailed(FNoSourceText);
+  THL7MsgTranslator& source = *translator;
+  THL7MsgTranslator& output = FOutPut->HL7Decoder();
+  const auto copyEnvelope = [&](const TRef<IInterface>& segment, const char* name) {
+    if (segment) output.WriteSegment(name, segment, false, kDisplayCopyVersion);
+  };
+  if (TRef<IInterface> fhs = source.FHSSegment()) {
+    copyEnvelope(fhs, "FHS");
+    copyEnvelope(source.BHSSegment(), "BHS");
+  }
+  if (singleMessageOnly) {
+    DoProcessIndividualMessage(translator);
+  } else {
+    source.SetIndividualMessages(true);
+    const std::int32_t count = source.MessageCount();
+    for (std::int32_t index = 0; index < count; ++index) {
+      source.SetMessageIndex(index);
+      THL7MsgTranslator* current = &source;
+      DoProcessIndividualMessage(current);
+    }
+  }
+  copyEnvelope(source.BTSSegment(), "BTS");
+  copyEnvelope(source.FTSSegment(), "FTS");
+  translator = &output;
+  return {};
+}
+
+void TAddPITDisplay::DoProcessIndividualMessage(THL7MsgTranslator*& translator) {
+  THL7MsgTranslator& source = *translator;
+  bool addPIT = false;
+  std::int32_t obxCount = 0;
+  const std::int32_t count = source.GetCount();
+  std::int32_t messageOBXCount = 0;
+  for (std::int32_t index = 0; index < count; ++index)
+    if (source.GetSegmentName(index) == "OBX") ++messageOBXCount;
+  for (std::int32_t index = 0; index < count; ++index) {
+    const std::string name = source.GetSegmentName(index);
+    if (name == "MSH") {
+      TRef<IMSH> msh = Supports<IMSH>(source.GetSegment(index));
+      const std::string type = msh ? msh->GetMessage_Type()->GetMessageType() + "^" +
+                                         msh->GetMessage_Type()->GetTriggerEvent()
+                                   : std::string();
+      addPIT = type == "ORU^R01" || type == "RSD^R01";
+    }
+    if (!addPIT || name != "OBX") {
+      CopySegmentAt(source, index);
+      continue;
+    }
+    TRef<IOBX> obx = Supports<IOBX>(source.GetSegment(index));
+    if (!obx) {
+      CopySegmentAt(source, index);
+      continue;
+    }
+    TRef<IHL7CE> code = obx->GetObservation_Identifier();
+    if (obxCount > 0 && IsDisplayObservationCode(code, nullptr)) continue;
+    CopySegmentAt(source, index);
+    if (obxCount == 0 && messageOBXCount == 1 && SameText(code->GetIdentifier(), "PIT"))
+      addPIT = false;
+    ++obxCount;
+  }
+  if (!addPIT) return;
+  try {
+    const std::string message = source.ExtractCurrentMessage();
+    std::string fileName;
+    const std::string pit =
+        CreateHL72PIT(kPITLaboratoryName, -1)->Convert(message, fileName, std::string());
+    TRef<IOBX> obx = Output().AddOBX(obxCount + 1);
+    obx->SetValue_Type("FT");
+    obx->GetObservation_Identifier()->SetNameOfCodingSystem("PIT");
+    obx->SetObserv_Results_Status("F");
+    if (TRef<IHL7SimpleTypes> value = Supports<IHL7SimpleTypes>(obx->GetObservation_Value(0)))
+      value->SetSimpleTypeValue(pit);
+  } catch (const Exception& e) {
+    if (TRef<IebLog> log = FrameworkLog()) log->SendException(e, kAddPITSegmentContext, {}, true);
+  }
+}
+
+TAddXHTMLDisplay::TAddXHTMLDisplay(std::unique_ptr<TDecoratorModifier> decorated,
+                                   TAddHTMLDisplaySegmentMode mode)
+    : TDecoratorOf(std::move(decorated)), FAddMode(mode) {}
+
+void TAddXHTMLDisplay::DoProcessIndividualMessage(THL7MsgTranslator*& translator) {
+  AddDisplaySegment(translator);
+}
+
+void TAddXHTMLDisplay::AddDisplaySegment(THL7MsgTranslator*& translator) {
+  TRef<IServerParameters> server = FrameworkConfig()->ServerParameters();
+  TRef<IGeneralConfig> general = FrameworkConfig()->GeneralConfig();
+  // Through the run's settings: a switch earlier in the same run steers it.
+  const auto encoding = static_cast<THL7ED_Encoding>(
+      TModifierRunSettings::Read(TRunSetting::XHTMLDisplayEncoding));
+  TRef<IHTMLDisplayParams> params = MakeRef<THtmlDisplayParams>();
+  params->SetForAUSPDIDisplaySegment(true);
+  params->SetEmbedImgSrcData(true);
+  params->SetDisplaySendingImageBanner(server->GetXHTMLDisplaySendingImageBanner());
+  params->SetDisplayReceivingApplication(server->GetXHTMLDisplayReceivingApplication());
+  params->SetForBestPracticeSummit(general->GetRPLinksForBPSummit());
+  params->SetForTxTextControl(true);
+  const TpmsApplication application = MessageModifierFactory()->ConfiguredApplication();
+  params->SetForPractix(application == TpmsApplication::pmsPractix);
+  params->SetForBestPractice(application == TpmsApplication::pmsBP);
+  params->SetForMedicalDirector(application == TpmsApplication::pmsMD);
+  params->SetAddHTMLPatientHeader(!general->GetDisableHTMLPatientHeader());
+  AddHTMLDisplaySegments(*translator, encoding, params, FAddMode);
+  CopyCurrentMessage(*translator);
+}
+
+TAddPDFDisplay::TAddPDFDisplay(std::unique_ptr<TDecoratorModifier> decorated,
+                               TAddPDFDisplaySegmentMode mode)
+    : TDecoratorOf(std::move(decorated)), FAddMode(mode) {}
+
+void TAddPDFDisplay::DoProcessIndividualMessage(THL7MsgTranslator*& translator) {
+  AddDisplaySegment(translator);
+}
+
+void TAddPDFDisplay::AddDisplaySegment(THL7MsgTranslator*& translator) {
+  TRef<IHTMLDisplayParams> params = MakeRef<THtmlDisplayParams>();
+  params->SetForTxTextControl(true);
+  AddPDFDisplaySegments(*translator, THL7ED_Encoding::enBase64, params, FAddMode);
+  CopyCurrentMessage(*translator);
+}
+
+void TNoAUSPDIAddPDFDisplay::DoProcessIndividualMessage(THL7MsgTranslator*& translator) {
+  THL7MsgTranslator& source = *translator;
+  TRef<IHL7HD> facility;
+  const std::int32_t count = source.GetCount();
+  for (std::int32_t index = 0; index < count; ++index) {
+    const std::string name = source.GetSegmentName(index);
+    if (name == "MSH") {
+      if (TRef<IMSH> msh = Supports<IMSH>(source.GetSegment(index)))
+        facility = msh->GetSending_Facility();
+    } else if (name == "OBX") {
+      TRef<IOBX> obx = Supports<IOBX>(source.GetSegment(index));
+      if (obx && IsDisplayObservationCode(obx->GetObservation_Identifier(), facility)) {
+        CopyCurrentMessage(source);
+        return;
+      }
+    }
+  }
+  AddDisplaySegment(translator);
+}
+
+void TSelectOnlyHTMLDisplaySegmentIfPresent::DoProcessIndividualMessage(
+    THL7MsgTranslator*& translator) {
+  THL7MsgTranslator& source = *translator;
+  const TRef<IHL7CE> html = DisplayHTMLTemplate();
+  const std::int32_t count = source.GetCount();
+  bool hasHTML = false;
+  for (std::int32_t index = 0; index < count && !hasHTML; ++index)
+    hasHTML =
+        source.GetSegmentName(index) == "OBX" && ObservationMatches(source.GetSegment(index), html);
+  for (std::int32_t index = 0; index < count; ++index) {
+    if (hasHTML && source.GetSegmentName(index) == "OBX" &&
+        !ObservationMatches(source.GetSegment(index), html))
+      continue;
+    CopySegmentAt(source, index);
+  }
+}
+
+void RegisterDisplayDecorators() {
+  RegisterDecoratorClass<TAddPITDisplay>("TAddPITDisplay");
+  RegisterDecoratorClass<TAddXHTMLDisplay>("TAddXHTMLDisplay");
+  RegisterDecoratorClass<TAddXHTMLDisplayForOBX_RP_URI>("TAddXHTMLDisplayForOBX_RP_URI");
+  RegisterDecoratorClass<TAddPDFDisplay>("TAddPDFDisplay");
+  RegisterDecoratorClass<TAddPDFDisplayForOBX_RP_URI>("TAddPDFDisplayForOBX_RP_URI");
+  RegisterDecoratorClass<TNoAUSPDIAddPDFDisplay>("TNoAUSPDIAddPDFDisplay");
+  RegisterDecoratorClass<TSelectOnlyHTMLDisplaySegmentIfPresent>(
+      "TSelectOnlyHTMLDisplaySegmentIfPresent");
+}
+
+}  // namespace halyard

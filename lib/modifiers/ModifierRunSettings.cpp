@@ -1,0 +1,134 @@
+// The run's copy of the switch settings and the lock of runs that write them.
+#include "modifiers/ModifierRunSettings.h"
+
+#include "config/ConfigObjects.h"
+#include "config/FrameworkConfigIntf.h"
+#include "config/GeneralConfig.h"
+#include "config/ServerParameters.h"
+#include "core/Exception.h"
+
+namespace halyard {
+
+namespace {
+
+std::mutex gSwitchRunLock;
+thread_local TModifierRunSettings* tCurrentRun = nullptr;
+thread_local bool tHoldsSwitchLock = false;
+
+int StoredValue(TRunSetting setting) {
+  TRef<IFrameworkConfig> config = FrameworkConfig();
+  switch (setting) {
+    case TRunSetting::AddPITDisplayAlways:
+      return config->ServerParameters()->GetAddPITDisplayAlways();
+    case TRunSetting::AddXHTMLDisplayAlways:
+      return config->ServerParameters()->GetAddXHTMLDisplayAlways();
+    case TRunSetting::XHTMLDisplayEncoding:
+      return static_cast<int>(config->ServerParameters()->GetXHTMLDisplayEncoding());
+    case TRunSetting::UseShortURLsForLinks:
+      return config->GeneralConfig()->GetUseShortURLsForLinks();
+    case TRunSetting::DetachAUSPDIFromFilesOverConfigLimit:
+      return config->GeneralConfig()->GetDetachAUSPDIFromFilesOverConfigLimit();
+    case TRunSetting::Base64Tobase64:
+      return config->GeneralConfig()->GetBase64Tobase64();
+    case TRunSetting::PreferenceTXTAUSPDIDisplaySegmentOverAtomicForPIT:
+      return config->ServerParameters()->GetPreferenceTXTAUSPDIDisplaySegmentOverAtomicForPIT();
+  }
+  return 0;
+}
+
+void StoreValue(TRunSetting setting, int value) {
+  TRef<IFrameworkConfig> config = FrameworkConfig();
+  switch (setting) {
+    case TRunSetting::AddPITDisplayAlways:
+      return config->ServerParameters()->SetAddPITDisplayAlways(value != 0);
+    case TRunSetting::AddXHTMLDisplayAlways:
+      return config->ServerParameters()->SetAddXHTMLDisplayAlways(value != 0);
+    case TRunSetting::XHTMLDisplayEncoding:
+      return config->ServerParameters()->SetXHTMLDisplayEncoding(
+          static_cast<THL7ED_Encoding>(value));
+    case TRunSetting::UseShortURLsForLinks:
+      return config->GeneralConfig()->SetUseShortURLsForLinks(value != 0);
+    case TRunSetting::DetachAUSPDIFromFilesOverConfigLimit:
+      return config->GeneralConfig()->SetDetachAUSPDIFromFilesOverConfigLimit(value != 0);
+    case TRunSetting::Base64Tobase64:
+      return config->GeneralConfig()->SetBase64Tobase64(value != 0);
+    case TRunSetting::PreferenceTXTAUSPDIDisplaySegmentOverAtomicForPIT:
+      return config->ServerParameters()->SetPreferenceTXTAUSPDIDisplaySegmentOverAtomicForPIT(
+          value != 0);
+  }
+}
+
+void WriteIfDifferent(TRunSetting setting, int value) {
+  if (StoredValue(setting) != value) StoreValue(setting, value);
+}
+
+}  // namespace
+
+TModifierRunSettings::TModifierRunSettings() {
+  try {
+    Load();
+  } catch (const Exception&) {
+    // Read when first asked for, where the failure then reaches the decorator that asked.
+  }
+}
+
+void TModifierRunSettings::Load() {
+  for (std::size_t index = 0; index < kRunSettingCount; ++index)
+    FValues[index] = StoredValue(static_cast<TRunSetting>(index));
+  FLoaded = true;
+}
+
+int TModifierRunSettings::Get(TRunSetting setting) {
+  if (!FLoaded) Load();
+  return FValues[Index(setting)];
+}
+
+TModifierRunSettings::TScope::TScope(bool writesSettings) : FOuter(tCurrentRun) {
+  if (writesSettings && !tHoldsSwitchLock) {
+    FLock = std::unique_lock<std::mutex>(gSwitchRunLock);
+    tHoldsSwitchLock = true;
+  }
+  try {
+    // A run inside another keeps the outer copy; one that takes the lock reads afresh, since
+    // the outer copy was read before it.
+    if (!FOuter || FLock.owns_lock()) {
+      FOwned.reset(new TModifierRunSettings());
+      tCurrentRun = FOwned.get();
+    }
+  } catch (...) {
+    if (FLock.owns_lock()) tHoldsSwitchLock = false;
+    throw;
+  }
+}
+
+TModifierRunSettings::TScope::~TScope() {
+  // What an inner run read and wrote is what the outer one goes on with.
+  if (FOuter && FOwned && FOwned->FLoaded) {
+    FOuter->FValues = FOwned->FValues;
+    FOuter->FLoaded = true;
+  }
+  tCurrentRun = FOuter;
+  if (FLock.owns_lock()) tHoldsSwitchLock = false;
+}
+
+TModifierRunSettings* TModifierRunSettings::Current() {
+  return tCurrentRun;
+}
+
+void TModifierRunSettings::Set(TRunSetting setting, int value) {
+  if (!FLoaded) Load();
+  FValues[Index(setting)] = value;
+  WriteIfDifferent(setting, value);
+}
+
+int TModifierRunSettings::Read(TRunSetting setting) {
+  if (TModifierRunSettings* run = Current()) return run->Get(setting);
+  return StoredValue(setting);
+}
+
+void TModifierRunSettings::Write(TRunSetting setting, int value) {
+  if (TModifierRunSettings* run = Current()) return run->Set(setting, value);
+  WriteIfDifferent(setting, value);
+}
+
+}  // namespace halyard
