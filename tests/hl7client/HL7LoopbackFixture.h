@@ -26,6 +26,7 @@
 #include "hl7client/HL7Registrar.h"
 #include "support/net/FakeHttpServer.h"
 #include "support/net/LoopbackServerSettings.h"
+#include "support/net/SealedAckPeer.h"
 
 namespace halyard {
 
@@ -35,16 +36,7 @@ inline constexpr const char* kLoopbackReplyHeader =
 // Component 1 of field `field` of the first `segment` line of an ER7 text; "" when absent.
 inline std::string LoopbackFieldOf(const std::string& message, const std::string& segment,
                                    int field) {
-  std::size_t at = message.rfind(segment + "|", 0) == 0 ? 0 : message.find("\r" + segment + "|");
-  if (at == std::string::npos) return {};
-  if (message[at] == '\r') ++at;
-  // MSH-1 is the separator itself, so MSH-9 is the eighth bar's field.
-  const int bars = segment == "MSH" ? field - 1 : field;
-  for (int count = 0; count < bars && at != std::string::npos; ++count)
-    at = message.find('|', at + 1);
-  if (at == std::string::npos) return {};
-  const std::size_t end = message.find_first_of("^|\r", at + 1);
-  return message.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+  return testnet::ER7Field(message, segment, field);
 }
 
 // The script key of a request: the SPR's procedure, else MSH-9's message type.
