@@ -28,7 +28,8 @@ void BM_PlainSocketWriteRead(benchmark::State& state) {
   std::vector<char> buffer(kPiece);
   for (auto _ : state) {
     int pair[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) state.SkipWithError("pair");
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+      state.SkipWithError("pair");
     std::thread writer([&] {
       for (std::size_t done = 0; done < kJobBytes; done += kPiece)
         if (::write(pair[0], piece.data(), kPiece) != static_cast<ssize_t>(kPiece)) break;

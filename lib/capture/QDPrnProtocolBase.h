@@ -17,8 +17,8 @@ class TQdPrnProtocolBase;
 using TQdPrnNotifyEvent = std::function<void(TQdPrnProtocolBase& sender)>;
 using TStartDoc2Event = std::function<void(TQdPrnProtocolBase& sender, std::uint32_t jobId)>;
 // `buffer` is null when `count` is 0.
-using TNotifyWriteDataEvent =
-    std::function<void(TQdPrnProtocolBase& sender, const std::uint8_t* buffer, std::uint32_t count)>;
+using TNotifyWriteDataEvent = std::function<void(TQdPrnProtocolBase& sender,
+                                                 const std::uint8_t* buffer, std::uint32_t count)>;
 using TGoodbyeEvent = std::function<void(TQdPrnProtocolBase& sender, bool shutdown)>;
 using TPhaseRequestEvent = std::function<void(TQdPrnProtocolBase& sender, std::uint32_t phaseId)>;
 using TPrintStatusEvent =
@@ -32,11 +32,10 @@ using TQueryInfoBytesEvent =
                        std::vector<std::uint8_t>& value)>;
 using TReplyInfoDWORDEvent =
     std::function<void(TQdPrnProtocolBase& sender, std::uint32_t identifier, std::uint32_t value)>;
-using TReplyInfoStringEvent = std::function<void(TQdPrnProtocolBase& sender,
-                                                 std::uint32_t identifier, const std::string& value)>;
-using TReplyInfoBytesEvent =
-    std::function<void(TQdPrnProtocolBase& sender, std::uint32_t identifier,
-                       const std::vector<std::uint8_t>& value)>;
+using TReplyInfoStringEvent = std::function<void(
+    TQdPrnProtocolBase& sender, std::uint32_t identifier, const std::string& value)>;
+using TReplyInfoBytesEvent = std::function<void(
+    TQdPrnProtocolBase& sender, std::uint32_t identifier, const std::vector<std::uint8_t>& value)>;
 
 class TQdPrnProtocolBase {
  public:

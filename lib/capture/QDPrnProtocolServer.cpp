@@ -81,7 +81,8 @@ void TQdPrnProtocolClient::SendJob(std::uint32_t jobId, const std::string& data,
                                    std::uint32_t pieceSize) {
   StartDoc2(jobId);
   for (std::size_t done = 0; done < data.size(); done += pieceSize) {
-    const auto piece = static_cast<std::uint32_t>(std::min<std::size_t>(pieceSize, data.size() - done));
+    const auto piece =
+        static_cast<std::uint32_t>(std::min<std::size_t>(pieceSize, data.size() - done));
     SendData(data.data() + done, piece);
   }
   EndDoc();
@@ -101,7 +102,8 @@ std::string TQdPrnProtocolClient::ReceiveReplyJob(int timeoutMs) {
   FClient->SetReceiveTimeout(timeoutMs);
   try {
     ProcessNextMessage(QDPRN_START_DOC);
-    while (!ended && !aborted) ProcessNextMessage({QDPRN_WRITE_DATA, QDPRN_END_DOC, QDPRN_ABORT_DOC});
+    while (!ended && !aborted)
+      ProcessNextMessage({QDPRN_WRITE_DATA, QDPRN_END_DOC, QDPRN_ABORT_DOC});
   } catch (...) {
     OnWriteData = nullptr;
     OnEndDoc = OnAbortDoc = nullptr;

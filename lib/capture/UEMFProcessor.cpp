@@ -101,8 +101,8 @@ void TEMFProcessor::Process(const TMetafile& metaFile, TMeasuringDC& dc, const T
     std::memcpy(&type, data + position, 4);
     std::memcpy(&size, data + position + 4, 4);
     if (size < 8 || size % 4 != 0 || size > end - position) {
-      FLastFailure = "Damaged record size " + std::to_string(size) + " at " +
-                     std::to_string(position);
+      FLastFailure =
+          "Damaged record size " + std::to_string(size) + " at " + std::to_string(position);
       break;
     }
     try {
@@ -193,25 +193,25 @@ void TEMFProcessor::DispatchRecord(const std::uint8_t* record, std::uint32_t siz
 
 std::u16string TEMFProcessor::CorrectForGaps(const std::u16string& text,
                                              const std::vector<std::int32_t>& actual) {
-  HALYARD_ASSERT(text.size() == actual.size(),
-                 Format("Length(text %d) = Length(ActualCharSpacing %d)",
-                        {text.size(), actual.size()})
-                     .c_str());
+  HALYARD_ASSERT(
+      text.size() == actual.size(),
+      Format("Length(text %d) = Length(ActualCharSpacing %d)", {text.size(), actual.size()})
+          .c_str());
   const std::vector<int> extents = SelectedFont().CumulativeExtents(*FDC, text);
   std::vector<std::int64_t> expected(text.size(), 0);
   for (std::size_t i = 0; i + 1 < text.size(); ++i)
     expected[i] = static_cast<std::int64_t>(extents[i]) - (i == 0 ? 0 : extents[i - 1]);
-  HALYARD_ASSERT(text.size() == expected.size(),
-                 Format("Length(text %d) = Length(ExpectedCharSpacing %d)",
-                        {text.size(), expected.size()})
-                     .c_str());
+  HALYARD_ASSERT(
+      text.size() == expected.size(),
+      Format("Length(text %d) = Length(ExpectedCharSpacing %d)", {text.size(), expected.size()})
+          .c_str());
   std::u16string corrected;
   corrected.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     corrected += text[i];
     if (expected[i] > 0 && actual[i] > static_cast<std::int64_t>(1.5 * expected[i]))
-      corrected.append(static_cast<std::size_t>(std::min<std::int64_t>(actual[i] / expected[i],
-                                                                        kMostSpacesPerGap)),
+      corrected.append(static_cast<std::size_t>(
+                           std::min<std::int64_t>(actual[i] / expected[i], kMostSpacesPerGap)),
                        u' ');
   }
   return corrected;
@@ -282,7 +282,8 @@ void TEMFProcessor::ProcessExtTextOutW(const std::uint8_t* record, std::uint32_t
   if (start >= 0 && !rightSet) interestRight = xs[count];
   if (interestText.empty()) return;
   const std::vector<std::int32_t> interestAdvances(
-      advances.begin() + start, advances.begin() + start + static_cast<std::int64_t>(interestText.size()));
+      advances.begin() + start,
+      advances.begin() + start + static_cast<std::int64_t>(interestText.size()));
   const std::u16string corrected = CorrectForGaps(interestText, interestAdvances);
   const TRect interestRect{ClampedCoordinate(interestLeft), bounds.Top,
                            ClampedCoordinate(interestRight), bounds.Bottom};

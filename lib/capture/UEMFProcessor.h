@@ -29,10 +29,10 @@ class TEMFProcessor;
 
 using TLogMessageEvent = std::function<void(TEMFProcessor& sender, const std::string& message)>;
 // Texts are UTF-8.
-using TStringIdentifiedEvent = std::function<void(
-    TEMFProcessor& sender, const std::string& fullTextString, const TRect& fullTextRect,
-    const std::string& interestTextString, const TRect& interestTextRect, int fontHeight,
-    int spaceWidth)>;
+using TStringIdentifiedEvent =
+    std::function<void(TEMFProcessor& sender, const std::string& fullTextString,
+                       const TRect& fullTextRect, const std::string& interestTextString,
+                       const TRect& interestTextRect, int fontHeight, int spaceWidth)>;
 
 class TEMFProcessor : public TEMFProcessorBase {
  public:
@@ -55,7 +55,8 @@ class TEMFProcessor : public TEMFProcessorBase {
   void ProcessExtTextOutA(const std::uint8_t* record, std::uint32_t size);
   void ProcessSmallTextOut(const std::uint8_t* record, std::uint32_t size);
   // The text with spaces added after each character whose advance is well beyond its natural one.
-  std::u16string CorrectForGaps(const std::u16string& text, const std::vector<std::int32_t>& actual);
+  std::u16string CorrectForGaps(const std::u16string& text,
+                                const std::vector<std::int32_t>& actual);
   void Log(const std::string& message);
   void Report(const std::u16string& fullText, const TRect& fullRect,
               const std::u16string& interestText, const TRect& interestRect, int spaceWidth);

@@ -201,7 +201,8 @@ void TQdPrnServerHandler::SendReplyJob(TStream& reply) {
   FServer->StartDoc2(FJobId);
   try {
     for (;;) {
-      const std::int64_t read = reply.Read(FBuffer.data(), static_cast<std::int64_t>(FBuffer.size()));
+      const std::int64_t read =
+          reply.Read(FBuffer.data(), static_cast<std::int64_t>(FBuffer.size()));
       if (read <= 0) break;
       const std::uint32_t written =
           FServer->SendData(FBuffer.data(), static_cast<std::uint32_t>(read));

@@ -97,8 +97,9 @@ void SetPDFMergeRoute(TPDFMergeRoute route) {
 
 bool PDFLogPagesSetting() {
   bool logPages = false;
-  ReadPDFGenerationSettings(
-      [&](IebStorage& storage) { logPages = storage.ReadBool(kPDFGenerationSection, "LogEMF", false); });
+  ReadPDFGenerationSettings([&](IebStorage& storage) {
+    logPages = storage.ReadBool(kPDFGenerationSection, "LogEMF", false);
+  });
   return logPages;
 }
 
@@ -149,8 +150,9 @@ TPDFDocumentInfo PDFDocumentInfoFor(TPDFConformanceProfile profile, IebLog* log)
 
 std::string PDFEngineSetting(IebLog* log) {
   std::string stored;
-  ReadPDFGenerationSettings(
-      [&](IebStorage& storage) { stored = storage.ReadString(kPDFGenerationSection, "Engine", ""); });
+  ReadPDFGenerationSettings([&](IebStorage& storage) {
+    stored = storage.ReadString(kPDFGenerationSection, "Engine", "");
+  });
   const std::string engine = SameText(stored, "llPDF") ? "llPDF" : "wPDF";
   static std::mutex noticeLock;
   static std::set<std::string> noticed;

@@ -35,8 +35,8 @@ std::string ReceiverTestPage(const std::u16string& text, std::size_t padding = 0
   page.CreateFont(1, -40, u"Arial");
   page.SelectObject(1);
   page.ExtTextOutW({10, 10, 300, 50}, 10, 40, text);
-  if (padding > 0) page.Raw(70, EMFTestU32(static_cast<std::uint32_t>(padding)) +
-                                    std::string(padding, '\x01'));
+  if (padding > 0)
+    page.Raw(70, EMFTestU32(static_cast<std::uint32_t>(padding)) + std::string(padding, '\x01'));
   return page.Finish();
 }
 
@@ -84,8 +84,8 @@ TEST(PrintReceiver, ReplyOfASpoolJobIsItsFirstPageAlone) {
   rig.Start();
   auto client = rig.Connect();
   // Colour page offset records in the job; the reply's is black-and-white.
-  const std::string job = EMFSpoolOfPages(
-      {first, ReceiverTestPage(u"second"), ReceiverTestPage(u"third")}, 13);
+  const std::string job =
+      EMFSpoolOfPages({first, ReceiverTestPage(u"second"), ReceiverTestPage(u"third")}, 13);
   client->SendJob(42, job, 1000);
   EXPECT_TRUE(client->ReceiveReplyJob(5000) == EMFSpoolOfPages({first}, 14));
   EXPECT_EQ(client->ReplyJobId(), 42u);
@@ -177,7 +177,8 @@ TEST(PrintReceiver, ReplyGoesInPiecesOfTheBuffer) {
   rig.Start();
   // 16 (header) + 8 + page + 16 (page offset record) = 150000.
   const std::size_t pageSize = 150000 - 40;
-  const std::string page = ReceiverTestPage(u"big", pageSize - ReceiverTestPage(u"big").size() - 12);
+  const std::string page =
+      ReceiverTestPage(u"big", pageSize - ReceiverTestPage(u"big").size() - 12);
   ASSERT_EQ(page.size(), pageSize);
   auto client = rig.Connect();
   client->SendJob(99, EMFSpoolOfPages({page}));

@@ -21,12 +21,12 @@
 #include "hl7/structures/HL7MessageAnalysisMDMAccess.h"
 #include "hl7/structures/HL7MessageAnalysisREFAccess.h"
 #include "hl7client/ORMHandler.h"
+#include "html/CDATestSupport.h"
 #include "html/HTMLPDFWriterIntf.h"
 #include "html/UCDAPackage.h"
 #include "htmlview_ui/RegisterHTMLView.h"
-#include "html/CDATestSupport.h"
-#include "images/ImagesQtApplication.h"
 #include "images/ImageReadBack.h"
+#include "images/ImagesQtApplication.h"
 #include "images/PDFReadBack.h"
 #include "images/ResultPDFOutput.h"
 #include "images/ViewBuilderTestSupport.h"
@@ -57,8 +57,7 @@ std::string OrubRTFOBX(int setID, const std::string& type, const std::string& te
   const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 " + text + "\\par}";
   const std::string value =
       type == "ED" ? "^TEXT^RTF^Base64^" + Base64EncodeAnsi(rtf) : std::string("plain words");
-  return "OBX|" + std::to_string(setID) + "|" + type + "|RTF^Report^AUSPDI||" + value +
-         "||||||F\r";
+  return "OBX|" + std::to_string(setID) + "|" + type + "|RTF^Report^AUSPDI||" + value + "||||||F\r";
 }
 
 constexpr const char* kOrubReferral =
@@ -158,10 +157,8 @@ TEST_F(ORUImageBuilderTest, RTFRouteTakenOnlyForAnRTFThatCarriesItsRTF) {
       // The report shows the text value; there is no RTF to convert.
       {OrubRTFOBX(1, "TX", ""), -1, "plain words", "Converted letter"},
       // Beside other OBX only the active display chooses the RTF.
-      {kOrubLabRows + OrubRTFOBX(3, "ED", "Converted letter"), 2, "Converted letter",
-       "Potassium"},
-      {kOrubLabRows + OrubRTFOBX(3, "ED", "Converted letter"), -1, "Potassium",
-       "Converted letter"},
+      {kOrubLabRows + OrubRTFOBX(3, "ED", "Converted letter"), 2, "Converted letter", "Potassium"},
+      {kOrubLabRows + OrubRTFOBX(3, "ED", "Converted letter"), -1, "Potassium", "Converted letter"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Observations + " active " + std::to_string(c.ActiveDisplay));
@@ -207,7 +204,8 @@ TEST_F(ORUImageBuilderTest, RTFToAPDFFileGoesAsWindows1252AndIsWrittenOnlyOnceCo
 
 TEST_F(ORUImageBuilderTest, PrecedenceChoosesTheRouteWhenNoDisplayIsActive) {
   RegisterRTFUI();
-  const std::string rtfAndPDF = std::string(kOrubLabRows) + OrubRTFOBX(3, "ED", "Converted letter") +
+  const std::string rtfAndPDF = std::string(kOrubLabRows) +
+                                OrubRTFOBX(3, "ED", "Converted letter") +
                                 "OBX|4|ED|PDF^Report^AUSPDI||^application^pdf^Base64^" +
                                 Base64EncodeAnsi(HandMadePDF("Scan", 1)) + "||||||F\r";
   struct TCase {
@@ -353,8 +351,8 @@ TEST_F(ORUImageBuilderTest, DrawingFindsListImagesIgnoringCaseAndServerImagesInT
 
 TEST_F(ORUImageBuilderTest, LevelAProfileGivesPDFA1bAndSaysSo) {
   TMemoryStream stream;
-  Builder->BuildPDFStream(Result(kOrubLabRows), stream, TPDFConformanceProfile::pcpPDFALevelA,
-                          -1, -1);
+  Builder->BuildPDFStream(Result(kOrubLabRows), stream, TPDFConformanceProfile::pcpPDFALevelA, -1,
+                          -1);
   const std::string path = SavedPDF(stream);
   EXPECT_EQ(PDFInfoField(path, "Keywords"), "PDF/A-1b; level A asked, tagged PDF not written");
   EXPECT_NE(PDFText(path).find("Potassium"), std::string::npos);
@@ -507,8 +505,8 @@ TEST_F(ORUImageBuilderTest, BitmapIsTheReportSixHundredWideAtMostFourThousandTal
   TMemoryStream none;
   ExpectRaises<EAssertionFailed>([&] { Builder->BuildBitMapStream(std::string(), none); },
                                  kNullMessageToDisplay);
-  ExpectRaises<EAssertionFailed>(
-      [&] { Builder->BuildBitMapStream(TRef<IMESSAGE_ORX>(), none); }, kNullMessageToDisplay);
+  ExpectRaises<EAssertionFailed>([&] { Builder->BuildBitMapStream(TRef<IMESSAGE_ORX>(), none); },
+                                 kNullMessageToDisplay);
   EXPECT_EQ(none.Size(), 0);
 }
 
@@ -611,8 +609,8 @@ TEST_F(ORUImageBuilderTest, WithoutTheEngineNothingIsDrawn) {
   TMemoryStream stream;
   ExpectRaises<Exception>(
       [&] {
-        Builder->BuildPDFStream(Result(kOrubLabRows), stream, TPDFConformanceProfile::pcpNone,
-                                -1, -1);
+        Builder->BuildPDFStream(Result(kOrubLabRows), stream, TPDFConformanceProfile::pcpNone, -1,
+                                -1);
       },
       kNoPageRenderer);
   EXPECT_EQ(stream.Size(), 0);

@@ -51,8 +51,8 @@ TCupsd::TCupsd(const std::vector<std::pair<std::string, std::string>>& backends,
   const std::string root = FFolder.Path();
   // Filters and backends of another user ("lp") must reach the folder.
   ::chmod(root.c_str(), 0755);
-  for (const char* folder : {"conf", "spool", "spool/tmp", "cache", "state", "log", "bin",
-                             "bin/backend"})
+  for (const char* folder :
+       {"conf", "spool", "spool/tmp", "cache", "state", "log", "bin", "bin/backend"})
     fs::create_directories(FFolder.File(folder));
   ::chmod(FFolder.File("spool/tmp").c_str(), 01777);
   // The server's own program folder: the system's filters and helpers, and the test's backends
@@ -61,25 +61,46 @@ TCupsd::TCupsd(const std::vector<std::pair<std::string, std::string>>& backends,
     const std::string name = entry.path().filename().string();
     if (name != "backend") fs::create_directory_symlink(entry.path(), FFolder.File("bin/" + name));
   }
-  for (const fs::directory_entry& entry : fs::directory_iterator(std::string(kSystemServerBin) +
-                                                                 "/backend"))
-    fs::create_symlink(entry.path(), FFolder.File("bin/backend/" + entry.path().filename().string()));
+  for (const fs::directory_entry& entry :
+       fs::directory_iterator(std::string(kSystemServerBin) + "/backend"))
+    fs::create_symlink(entry.path(),
+                       FFolder.File("bin/backend/" + entry.path().filename().string()));
   for (const auto& [scheme, program] : backends)
     fs::create_symlink(program, FFolder.File("bin/backend/" + scheme));
 
   const bool asRoot = ::geteuid() == 0;
-  std::string files = "FileDevice Yes\n"
-                      "ServerBin " + FFolder.File("bin") + "\n"
-                      "DataDir /usr/share/cups\n"
-                      "CacheDir " + FFolder.File("cache") + "\n"
-                      "StateDir " + FFolder.File("state") + "\n"
-                      "RequestRoot " + FFolder.File("spool") + "\n"
-                      "TempDir " + FFolder.File("spool/tmp") + "\n"
-                      "ErrorLog " + FFolder.File("log/error_log") + "\n"
-                      "AccessLog " + FFolder.File("log/access_log") + "\n"
-                      "PageLog " + FFolder.File("log/page_log") + "\n"
-                      "Printcap " + FFolder.File("printcap") + "\n"
-                      "ServerKeychain " + FFolder.File("state/ssl") + "\n";
+  std::string files =
+      "FileDevice Yes\n"
+      "ServerBin " +
+      FFolder.File("bin") +
+      "\n"
+      "DataDir /usr/share/cups\n"
+      "CacheDir " +
+      FFolder.File("cache") +
+      "\n"
+      "StateDir " +
+      FFolder.File("state") +
+      "\n"
+      "RequestRoot " +
+      FFolder.File("spool") +
+      "\n"
+      "TempDir " +
+      FFolder.File("spool/tmp") +
+      "\n"
+      "ErrorLog " +
+      FFolder.File("log/error_log") +
+      "\n"
+      "AccessLog " +
+      FFolder.File("log/access_log") +
+      "\n"
+      "PageLog " +
+      FFolder.File("log/page_log") +
+      "\n"
+      "Printcap " +
+      FFolder.File("printcap") +
+      "\n"
+      "ServerKeychain " +
+      FFolder.File("state/ssl") + "\n";
   files += asRoot ? "User lp\nGroup lp\nSystemGroup root\n" : "";
   for (const std::string& entry : jobEnvironment) {
     const std::size_t equals = entry.find('=');
@@ -90,13 +111,18 @@ TCupsd::TCupsd(const std::vector<std::pair<std::string, std::string>>& backends,
   const std::string log = FFolder.File("log/start.log");
   for (int attempt = 0; attempt < 3 && FPid < 0; ++attempt) {
     FPort = FreeLoopbackPort();
-    std::string conf = "LogLevel debug\n"
-                       "Listen " + Socket() + "\n"
-                       "Listen 127.0.0.1:" + std::to_string(FPort) + "\n"
-                       "Browsing No\nBrowseLocalProtocols none\nWebInterface No\n"
-                       "DefaultAuthType None\nDefaultShared No\nJobRetryInterval 1\n"
-                       "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
-                       "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n";
+    std::string conf =
+        "LogLevel debug\n"
+        "Listen " +
+        Socket() +
+        "\n"
+        "Listen 127.0.0.1:" +
+        std::to_string(FPort) +
+        "\n"
+        "Browsing No\nBrowseLocalProtocols none\nWebInterface No\n"
+        "DefaultAuthType None\nDefaultShared No\nJobRetryInterval 1\n"
+        "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
+        "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n";
     WriteTextFile(FFolder.File("conf/cupsd.conf"), conf);
     FPid = SpawnTestProcess({kCupsd, "-f", "-c", FFolder.File("conf/cupsd.conf"), "-s",
                              FFolder.File("conf/cups-files.conf")},
@@ -110,8 +136,7 @@ TCupsd::TCupsd(const std::vector<std::pair<std::string, std::string>>& backends,
       }
       if (std::chrono::steady_clock::now() > deadline) {
         Stop();
-        throw std::runtime_error("cupsd not ready within 10 s: " + ReadTestFile(log) +
-                                 ErrorLog());
+        throw std::runtime_error("cupsd not ready within 10 s: " + ReadTestFile(log) + ErrorLog());
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

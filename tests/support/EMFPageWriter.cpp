@@ -86,8 +86,8 @@ void TEMFPageWriter::ExtTextOutW(const TEMFTestRect& bounds, std::int32_t x, std
   ExtTextOutWValues(bounds, x, y, values, options, verticals.empty() ? advances : pairs);
 }
 
-void TEMFPageWriter::ExtTextOutWValues(const TEMFTestRect& bounds, std::int32_t x,
-                                       std::int32_t y, const std::vector<std::uint16_t>& values,
+void TEMFPageWriter::ExtTextOutWValues(const TEMFTestRect& bounds, std::int32_t x, std::int32_t y,
+                                       const std::vector<std::uint16_t>& values,
                                        std::uint32_t options,
                                        const std::vector<std::int32_t>& advances) {
   // Fixed part: bounds, graphics mode, scales, then the text record up to its advance offset.
@@ -109,8 +109,8 @@ void TEMFPageWriter::ExtTextOutWValues(const TEMFTestRect& bounds, std::int32_t 
 void TEMFPageWriter::ExtTextOutA(const TEMFTestRect& bounds, std::int32_t x, std::int32_t y,
                                  const std::string& ansi) {
   std::string body = Rect(bounds) + EMFTestU32(1) + EMFTestU32(0) + EMFTestU32(0);
-  body += I32(x) + I32(y) + EMFTestU32(static_cast<std::uint32_t>(ansi.size())) +
-          EMFTestU32(76) + EMFTestU32(0) + Rect(bounds) + EMFTestU32(0);
+  body += I32(x) + I32(y) + EMFTestU32(static_cast<std::uint32_t>(ansi.size())) + EMFTestU32(76) +
+          EMFTestU32(0) + Rect(bounds) + EMFTestU32(0);
   body += ansi;
   Raw(83, body);
 }
@@ -140,14 +140,14 @@ void TEMFPageWriter::GdiComment(const std::string& data) {
 
 std::string TEMFPageWriter::Finish() const {
   constexpr std::uint32_t kHeaderSize = 108;
-  const std::string eof = EMFTestU32(14) + EMFTestU32(20) + EMFTestU32(0) + EMFTestU32(16) +
-                          EMFTestU32(20);
+  const std::string eof =
+      EMFTestU32(14) + EMFTestU32(20) + EMFTestU32(0) + EMFTestU32(16) + EMFTestU32(20);
   const auto total = static_cast<std::uint32_t>(kHeaderSize + FBody.size() + eof.size());
   std::string header = EMFTestU32(1) + EMFTestU32(kHeaderSize);
   header += Rect({0, 0, FWidth, FHeight});
   header += Rect({0, 0, FWidth * 10, FHeight * 10});
-  header += EMFTestU32(0x464D4520) + EMFTestU32(0x10000) + EMFTestU32(total) +
-            EMFTestU32(FRecords + 2);
+  header +=
+      EMFTestU32(0x464D4520) + EMFTestU32(0x10000) + EMFTestU32(total) + EMFTestU32(FRecords + 2);
   header += EMFTestU16(1) + EMFTestU16(0) + EMFTestU32(0) + EMFTestU32(0) + EMFTestU32(0);
   header += I32(FWidth) + I32(FHeight) + I32(210) + I32(297);
   header += EMFTestU32(0) + EMFTestU32(0) + EMFTestU32(0) + I32(210000) + I32(297000);
@@ -160,7 +160,8 @@ std::string EMFSpoolOfPages(const std::vector<std::string>& pages, std::uint32_t
     const std::size_t contentStart = spool.size();
     spool += EMFTestU32(12) + EMFTestU32(static_cast<std::uint32_t>(page.size())) + page;
     const std::uint64_t offset = spool.size() - contentStart;
-    spool += EMFTestU32(offsetType) + EMFTestU32(8) + EMFTestU32(static_cast<std::uint32_t>(offset)) +
+    spool += EMFTestU32(offsetType) + EMFTestU32(8) +
+             EMFTestU32(static_cast<std::uint32_t>(offset)) +
              EMFTestU32(static_cast<std::uint32_t>(offset >> 32));
   }
   return spool;

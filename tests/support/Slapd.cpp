@@ -18,7 +18,9 @@ namespace halyard {
 
 using namespace std::chrono_literals;
 
-bool TSlapd::Installed() { return access(kSlapd, X_OK) == 0; }
+bool TSlapd::Installed() {
+  return access(kSlapd, X_OK) == 0;
+}
 
 TSlapd::TSlapd(const std::string& ldif, const std::vector<std::string>& extraConfig) {
   const std::string dir = FFolder.Path();
@@ -44,10 +46,11 @@ TSlapd::TSlapd(const std::string& ldif, const std::vector<std::string>& extraCon
     data << "dn: " << kSuffix << "\nobjectClass: organization\no: Test\n\n" << ldif;
   }
   const std::string log = FFolder.File("slapd.log");
-  const int added = WaitForTestProcess(SpawnTestProcess({"/usr/sbin/slapadd", "-f", FFolder.File("slapd.conf"), "-l",
-                                   FFolder.File("data.ldif")},
-                                  log),
-                            30s);
+  const int added = WaitForTestProcess(
+      SpawnTestProcess(
+          {"/usr/sbin/slapadd", "-f", FFolder.File("slapd.conf"), "-l", FFolder.File("data.ldif")},
+          log),
+      30s);
   if (added != 0) throw std::runtime_error("slapadd failed: " + ReadTestFile(log));
   for (int attempt = 0; attempt < 3 && FPid < 0; ++attempt) {
     FPort = FreeLoopbackPort();
@@ -70,9 +73,13 @@ TSlapd::TSlapd(const std::string& ldif, const std::vector<std::string>& extraCon
   if (FPid < 0) throw std::runtime_error("slapd did not start: " + ReadTestFile(log));
 }
 
-TSlapd::~TSlapd() { Stop(); }
+TSlapd::~TSlapd() {
+  Stop();
+}
 
-std::string TSlapd::Address() const { return "127.0.0.1:" + std::to_string(FPort); }
+std::string TSlapd::Address() const {
+  return "127.0.0.1:" + std::to_string(FPort);
+}
 
 void TSlapd::Stop() {
   if (FPid < 0) return;
