@@ -12,6 +12,7 @@
 #include "encrypt/EncryptionEngineIntf.h"
 #include "encrypt/ebEncrypt.h"
 #include "hl7/IZDLGen.h"
+#include "hl7/model/HL7MsgTran.h"
 #include "hl7client/DMFQCreate.h"
 #include "util/UtilExceptions.h"
 

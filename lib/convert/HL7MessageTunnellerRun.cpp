@@ -18,6 +18,7 @@
 #include "core/ebLogIntf.h"
 #include "encrypt/EncryptionEngineIntf.h"
 #include "encrypt/ebEncrypt.h"
+#include "hl7/HL7AssignGen.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IMSHGen.h"
 #include "hl7/IOBRGen.h"
