@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "core/ebInterface.h"
+#include "html/PDFDocumentStoreIntf.h"
 #include "htmlview_ui/HTMLView.h"
 
 namespace halyard {
-
-class IPDFDocumentStore;
 
 // A PDF document shown page under page at the width of the view. The view owns the document and
 // lets go of it before its own parts go, so the document's last signals reach no dead view.
