@@ -166,6 +166,11 @@ inline constexpr const char* kTunnelLostCharacters =
     "%d characters not representable in tunnelled message %s";
 inline constexpr const char* kTunnelWithoutEncryption = "Tunnelled without encryption for %s";
 
+// A document message's destination (MSH-6, overridden by PV1-9 ID number), sender (MSH-4, or
+// "0000000Y" when empty) and control ID.
+void GetMDMAccessTunnelDetails(const TRef<IMESSAGE_MDM>& mdm, std::string& providerID,
+                               std::string& senderID, std::string& controlID);
+
 // Enciphers whole messages for one destination and wraps each in an envelope.
 class IMessageTunneller : public virtual IInterface {
  public:
@@ -193,6 +198,17 @@ class IMessageTunneller : public virtual IInterface {
                               THL7Translator& outTranslator, bool localTunnel) {
     halyard::CreateTunnelledFileORU(rawFile, fileName, targetXCN, senderID, outTranslator,
                                     localTunnel);
+  }
+  // The current message of `combo` enciphered as EncryptCurrentMessage does, without an
+  // envelope. S/MIME goes to `destinationEmailAddress`; an ORU's provider and sender are its
+  // own, other messages take `nonORUProviderID` and `nonORUSenderID`.
+  virtual std::string ExtractCurrentMessageEncrypted(
+      THL7ComboBase& combo, const TRef<IProvideEncryptionInfo>& encryptionInfo,
+      const std::string& destinationEmailAddress, const std::string& nonORUProviderID,
+      const std::string& nonORUSenderID, bool usePracticeEncryptionInfo) = 0;
+  void GetMDMAccessTunnelDetails(const TRef<IMESSAGE_MDM>& mdm, std::string& providerID,
+                                 std::string& senderID, std::string& controlID) {
+    halyard::GetMDMAccessTunnelDetails(mdm, providerID, senderID, controlID);
   }
   // Tunnels every message of `inCombo` into `outCombo`; a batch gets its frame when `outCombo`
   // has none yet. A message that already is an envelope is copied as it is. On a failure the
