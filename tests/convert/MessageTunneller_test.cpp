@@ -77,16 +77,8 @@ std::vector<std::string> TunnellerNames(const std::string& text) {
 std::vector<std::string> TunnellerFields(const std::string& text, const std::string& name,
                                          int number) {
   std::vector<std::string> fields;
-  for (const std::string& line : ConvertSegmentsNamed(ConvertSegmentLines(text), name)) {
-    std::size_t start = 0;
-    for (int k = name == "MSH" ? 1 : 0; k < number && start != std::string::npos; ++k) {
-      start = line.find('|', start);
-      if (start != std::string::npos) ++start;
-    }
-    fields.push_back(start == std::string::npos
-                         ? ""
-                         : line.substr(start, line.find('|', start) - start));
-  }
+  for (const std::string& line : ConvertSegmentsNamed(ConvertSegmentLines(text), name))
+    fields.push_back(ConvertLineField(line, name, number));
   return fields;
 }
 

@@ -17,18 +17,10 @@
 namespace halyard {
 namespace {
 
-// Field `number` of the first `name` line ("" when it is shorter, "<no X>" when absent).
+// Field `number` of the first `name` line ("<no X>" when absent).
 std::string TunnelFileField(const std::string& text, const std::string& name, int number) {
-  for (const std::string& line : ConvertSegmentLines(text)) {
-    if (line.rfind(name + "|", 0) != 0) continue;
-    std::size_t start = 0;
-    for (int k = name == "MSH" ? 1 : 0; k < number; ++k) {
-      start = line.find('|', start);
-      if (start == std::string::npos) return "";
-      ++start;
-    }
-    return line.substr(start, line.find('|', start) - start);
-  }
+  for (const std::string& line : ConvertSegmentLines(text))
+    if (line.rfind(name + "|", 0) == 0) return ConvertLineField(line, name, number);
   return "<no " + name + ">";
 }
 
