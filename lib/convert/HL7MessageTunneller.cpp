@@ -7,10 +7,12 @@
 #include "config/ConfigObjects.h"
 #include "config/EmailUpgradeConfig.h"
 #include "config/FrameworkConfigIntf.h"
+#include "core/Encoding.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "hl7/HL7AssignGen.h"
+#include "hl7/HL7ClassesAssignGen.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IMSHGen.h"
 #include "hl7/IOBRGen.h"
@@ -18,6 +20,7 @@
 #include "hl7/IORCGen.h"
 #include "hl7/IPIDGen.h"
 #include "hl7/IPV1Gen.h"
+#include "hl7/ITXAGen.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/structures/HL7Fixers.h"
@@ -26,7 +29,9 @@
 #include "hl7/types/HL7Validators.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "util/UtilExceptions.h"
+#include "util/ebBase64.h"
 #include "util/ebGUIDText.h"
+#include "util/ebString.h"
 
 namespace halyard {
 
@@ -241,6 +246,136 @@ bool IsMessageAlreadyTunneled(THL7ComboBase& combo, TRef<ITunnellParams>& params
     }
   }
   return tunnelled;
+}
+
+// ---- File transfers
+
+namespace {
+
+void DefaultFilePID(const TRef<IPID>& pid) {
+  pid->SetSetID("1");
+  TRef<IHL7XPN> name = pid->GetPatient_Name(0);
+  name->SetFamilyName("TRANSFER");
+  name->SetGivenName("FILE");
+  pid->SetDate_Of_Birth(NowAsHL7TS(2, true));
+}
+
+// What a locally transferred message gives its file ORU, read up to its first OBX.
+struct TFileCarried {
+  TRef<IMSH> MSH;
+  TRef<ITXA> TXA;
+  TRef<IOBX> OBX;
+  bool CopiedPID = false;
+};
+
+TFileCarried ReadCarriedMessage(THL7ComboBase& carried, const TRef<IPID>& pid) {
+  TFileCarried found;
+  THL7MsgTranslator& translator = carried.HL7Decoder();
+  translator.SetIndividualMessages(true);
+  translator.SetMessageIndex(0);
+  const std::int32_t count = translator.GetCount();
+  for (std::int32_t index = 0; index < count; ++index) {
+    const std::string name = translator.GetSegmentName(index);
+    TRef<IInterface> segment = translator.GetSegment(index);
+    if (name == "MSH") {
+      found.MSH = Supports<IMSH>(segment);
+    } else if (name == "PID") {
+      if (TRef<IPID> source = Supports<IPID>(segment)) {
+        AssignPID(source, pid, false, kTunnelCopyVersion);
+        found.CopiedPID = true;
+      }
+    } else if (name == "TXA") {
+      found.TXA = Supports<ITXA>(segment);
+    } else if (name == "OBX") {
+      found.OBX = Supports<IOBX>(segment);
+      break;
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+void CreateTunnelledFileORU(const std::string& rawFile, const std::string& fileName,
+                            const TRef<IHL7XCN>& targetXCN, const std::string& senderID,
+                            THL7Translator& outTranslator, bool localTunnel) {
+  if (targetXCN) HL7STFCache()->CompleteXCN(targetXCN, false);
+  TRef<IHL7XCN> sender = CompletedXCN(senderID);
+
+  TRef<IMSH> msh = AppendTunnelSegment<IMSH>(outTranslator, "MSH");
+  msh->GetMessage_Type()->SetMessageType("ORU");
+  msh->GetMessage_Type()->SetTriggerEvent("R01");
+  TRef<IPID> pid = AppendTunnelSegment<IPID>(outTranslator, "PID");
+  TFileCarried carried;
+  // Kept alive while its segments are read below.
+  THL7ComboBase carriedCombo;
+  if (localTunnel) {
+    carriedCombo.LoadFromString(DecodeText(rawFile, teANSI));
+    carried = ReadCarriedMessage(carriedCombo, pid);
+  }
+  if (!carried.CopiedPID) DefaultFilePID(pid);
+
+  TRef<IPV1> pv1 = AppendTunnelSegment<IPV1>(outTranslator, "PV1");
+  if (targetXCN) pv1->SetConsulting_Doctor(0, targetXCN);
+  pv1->SetSet_ID("1");
+  TRef<IORC> orc = AppendTunnelSegment<IORC>(outTranslator, "ORC");
+  TRef<IOBR> obr = AppendTunnelSegment<IOBR>(outTranslator, "OBR");
+  obr->SetSet_ID("1");
+
+  TRef<IHL7EI> filler = obr->GetFiller_Order_No();
+  filler->SetEntityIdentifier(carried.TXA
+                                  ? carried.TXA->GetUnique_Document_Number()->GetEntityIdentifier()
+                                  : NewGUIDText());
+  // A carried message without MSH has no facility of its own to name: the envelope keeps ours.
+  if (carried.MSH) {
+    AssignHD(carried.MSH->GetSending_Facility(), msh->GetSending_Facility(),
+             THL7Version::hl7v_unknown);
+    AssignHD(carried.MSH->GetSending_Facility(), filler, THL7Version::hl7v_unknown);
+  } else {
+    AssignFacility(filler);
+  }
+  orc->setFiller_Order_Number(obr->GetFiller_Order_No());
+  TRef<IHL7CE> service = obr->GetUniversal_Service_ID();
+  service->SetIdentifier(kFileTransferID);
+  service->SetText(carried.OBX ? carried.OBX->GetObservation_Identifier()->GetText()
+                               : std::string("File transfer"));
+  service->SetNameOfCodingSystem("L");
+  if (targetXCN) {
+    obr->SetOrdering_Provider(0, targetXCN);
+    orc->setOrdering_Provider(targetXCN);
+  }
+  obr->SetObservation_Date(NowAsHL7TS(5, true));
+  AssignXCN(sender, obr->GetPrincipal_Result_Interpreter()->GetName(),
+            THL7Version::hl7v_unknown);
+
+  TRef<IOBX> obx = AppendTunnelSegment<IOBX>(outTranslator, "OBX");
+  obx->SetValue_Type("ED");
+  TRef<IHL7CE> code = obx->GetObservation_Identifier();
+  code->SetIdentifier(localTunnel ? "INTERNAL_WRAPPED_MESSAGE" : "WRAPPED_MESSAGE");
+  code->SetText(ExtractFileName(fileName));
+  code->SetNameOfCodingSystem("L");
+  TRef<IHL7ED> value = Supports<IHL7ED>(obx->GetObservation_Value(0));
+  value->SetMainTypeData("TX");
+  value->SetDataSubType("Octet-stream");
+  value->SetEncoding("Base64");
+  value->SetData(Base64Encode(rawFile.data(), static_cast<std::int64_t>(rawFile.size())));
+  obx->SetSet_ID("1");
+  obx->SetObserv_Results_Status("F");
+}
+
+std::string CreateTunnelledFileORU(const std::string& rawFile, const std::string& fileName,
+                                   const TRef<IHL7XCN>& targetXCN, const std::string& senderID) {
+  THL7ComboBase combo;
+  CreateTunnelledFileORU(rawFile, fileName, targetXCN, senderID, combo.HL7Decoder(), false);
+  return combo.AsString();
+}
+
+std::string CreateLocallyTunnelledFileORU(const std::string& rawFile, const std::string& fileName,
+                                          const TRef<IHL7XCN>& targetXCN,
+                                          const std::string& senderID) {
+  THL7ComboBase combo;
+  CreateTunnelledFileORU(rawFile, fileName, targetXCN, senderID, combo.HL7Decoder(), true);
+  return combo.AsString();
 }
 
 std::string WrapMIMEMessage(const std::string& mimeMessage) {

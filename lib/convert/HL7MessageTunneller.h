@@ -11,6 +11,8 @@
 
 namespace halyard {
 
+class IHL7XCN;
+class IMESSAGE_MDM;
 class THL7ComboBase;
 class THL7Translator;
 
@@ -134,6 +136,19 @@ std::string TunnellMessageAsORU(const std::string& message, const std::string& m
 // as far as the message allows (also for a message that is none).
 bool IsMessageAlreadyTunneled(THL7ComboBase& combo, TRef<ITunnellParams>& params);
 
+// Appends a file-transfer ORU carrying `rawFile` in base64 to `outTranslator`. `targetXCN` (may be
+// nil) is completed in place from the provider cache and names the recipient. A local transfer
+// carries an HL7 message: its MSH-4, PID, TXA-12 and first OBX title are taken over.
+void CreateTunnelledFileORU(const std::string& rawFile, const std::string& fileName,
+                            const TRef<IHL7XCN>& targetXCN, const std::string& senderID,
+                            THL7Translator& outTranslator, bool localTunnel);
+// The file-transfer ORU alone as ER7 text: not local, and local.
+std::string CreateTunnelledFileORU(const std::string& rawFile, const std::string& fileName,
+                                   const TRef<IHL7XCN>& targetXCN, const std::string& senderID);
+std::string CreateLocallyTunnelledFileORU(const std::string& rawFile, const std::string& fileName,
+                                          const TRef<IHL7XCN>& targetXCN,
+                                          const std::string& senderID);
+
 // The envelope of an S/MIME mail as ER7 text: destination from To (or the configured special
 // mailbox), sender from Reply-To. Raises EHL7ParameterError "No Message ID" and
 // EHL7RoutingException "ProviderID is invalid".
@@ -151,6 +166,11 @@ inline constexpr const char* kTunnelLostCharacters =
     "%d characters not representable in tunnelled message %s";
 inline constexpr const char* kTunnelWithoutEncryption = "Tunnelled without encryption for %s";
 
+// A document message's destination (MSH-6, overridden by PV1-9 ID number), sender (MSH-4, or
+// "0000000Y" when empty) and control ID.
+void GetMDMAccessTunnelDetails(const TRef<IMESSAGE_MDM>& mdm, std::string& providerID,
+                               std::string& senderID, std::string& controlID);
+
 // Enciphers whole messages for one destination and wraps each in an envelope.
 class IMessageTunneller : public virtual IInterface {
  public:
@@ -162,6 +182,34 @@ class IMessageTunneller : public virtual IInterface {
                                             const TRef<IProvideEncryptionInfo>& encryptionInfo,
                                             const std::string& nonORUProviderID,
                                             bool usePracticeEncryptionInfo) = 0;
+  std::string CreateLocallyTunnelledFileORU(const std::string& rawFile,
+                                            const std::string& fileName,
+                                            const TRef<IHL7XCN>& targetXCN,
+                                            const std::string& senderID) {
+    return halyard::CreateLocallyTunnelledFileORU(rawFile, fileName, targetXCN, senderID);
+  }
+  std::string CreateTunnelledFileORU(const std::string& rawFile, const std::string& fileName,
+                                     const TRef<IHL7XCN>& targetXCN,
+                                     const std::string& senderID) {
+    return halyard::CreateTunnelledFileORU(rawFile, fileName, targetXCN, senderID);
+  }
+  void CreateTunnelledFileORU(const std::string& rawFile, const std::string& fileName,
+                              const TRef<IHL7XCN>& targetXCN, const std::string& senderID,
+                              THL7Translator& outTranslator, bool localTunnel) {
+    halyard::CreateTunnelledFileORU(rawFile, fileName, targetXCN, senderID, outTranslator,
+                                    localTunnel);
+  }
+  // The current message of `combo` enciphered as EncryptCurrentMessage does, without an
+  // envelope. S/MIME goes to `destinationEmailAddress`; an ORU's provider and sender are its
+  // own, other messages take `nonORUProviderID` and `nonORUSenderID`.
+  virtual std::string ExtractCurrentMessageEncrypted(
+      THL7ComboBase& combo, const TRef<IProvideEncryptionInfo>& encryptionInfo,
+      const std::string& destinationEmailAddress, const std::string& nonORUProviderID,
+      const std::string& nonORUSenderID, bool usePracticeEncryptionInfo) = 0;
+  void GetMDMAccessTunnelDetails(const TRef<IMESSAGE_MDM>& mdm, std::string& providerID,
+                                 std::string& senderID, std::string& controlID) {
+    halyard::GetMDMAccessTunnelDetails(mdm, providerID, senderID, controlID);
+  }
   // Tunnels every message of `inCombo` into `outCombo`; a batch gets its frame when `outCombo`
   // has none yet. A message that already is an envelope is copied as it is. On a failure the
   // envelopes written stay and the rest are not processed.

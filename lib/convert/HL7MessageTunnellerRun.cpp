@@ -27,6 +27,7 @@
 #include "hl7/ITXAGen.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
+#include "hl7/structures/HL7MessageAnalysisMDMAccess.h"
 #include "hl7/types/HL7DTTextConversions.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "util/UtilExceptions.h"
@@ -90,6 +91,24 @@ TTunnelDetails MDMTunnelDetails(THL7MsgTranslator& translator) {
   if (details.SenderID.empty()) details.SenderID = kTunnelDefaultSender;
   return details;
 }
+
+}  // namespace
+
+void GetMDMAccessTunnelDetails(const TRef<IMESSAGE_MDM>& mdm, std::string& providerID,
+                               std::string& senderID, std::string& controlID) {
+  providerID.clear();
+  senderID.clear();
+  controlID.clear();
+  if (TRef<IMSH> msh = mdm ? mdm->MSH() : nullptr) {
+    providerID = HDToText(msh->GetReceiving_Facility());
+    senderID = HDToText(msh->GetSending_Facility());
+    controlID = msh->GetMessage_Control_ID();
+  }
+  if (mdm) ProviderFromPV1(mdm->PV1(), providerID);
+  if (senderID.empty()) senderID = kTunnelDefaultSender;
+}
+
+namespace {
 
 // The certificates of `commonName` fit for `usage` on the key ring, or, after loading them from
 // the directory, there; raises when there are none.
@@ -230,6 +249,12 @@ class THL7MessageTunneller : public TebInterfacedObject, public virtual IMessage
                                     const TRef<IProvideEncryptionInfo>& encryptionInfo,
                                     const std::string& nonORUProviderID,
                                     bool usePracticeEncryptionInfo) override;
+  std::string ExtractCurrentMessageEncrypted(THL7ComboBase& combo,
+                                             const TRef<IProvideEncryptionInfo>& encryptionInfo,
+                                             const std::string& destinationEmailAddress,
+                                             const std::string& nonORUProviderID,
+                                             const std::string& nonORUSenderID,
+                                             bool usePracticeEncryptionInfo) override;
   void TunnellMessage(THL7ComboBase& inCombo, THL7ComboBase& outCombo,
                       const TRef<IProvideEncryptionInfo>& encryptionInfo,
                       const std::string& nonORUProviderID, bool preserveIDs,
@@ -251,17 +276,73 @@ class THL7MessageTunneller : public TebInterfacedObject, public virtual IMessage
   }
 };
 
+// The current message's text and MSH; raises when the message does not begin with MSH.
+TRef<IMSH> TunnelledMSH(THL7MsgTranslator& translator, std::string& message) {
+  message = translator.ExtractCurrentMessage();
+  TRef<IMSH> msh;
+  HALYARD_ASSERT(translator.GetCount() > 0 && translator.GetSegmentName(0) == "MSH" &&
+                     (msh = Supports<IMSH>(translator.GetSegment(0))),
+                 kTunnelNeedsMSH);
+  return msh;
+}
+
+struct TTunnelKey {
+  TEncryptionType Type = etNone;
+  std::string KeyName;
+  std::string Signer;
+};
+
+// The practice's key (MSH-6) or the provider's.
+TTunnelKey LookUpTunnelKey(const TRef<IProvideEncryptionInfo>& encryptionInfo,
+                           const TRef<IMSH>& msh, const std::string& providerID,
+                           bool usePracticeEncryptionInfo) {
+  TTunnelKey key;
+  if (usePracticeEncryptionInfo)
+    encryptionInfo->EncryptionForPractice(msh->GetReceiving_Facility(), key.Type, key.KeyName,
+                                          key.Signer);
+  else
+    encryptionInfo->EncryptionForProvider(providerID, key.Type, key.KeyName, key.Signer);
+  return key;
+}
+
+// Enciphers `message` with `key`: S/MIME to `address` for etPKI, else the type's engine. A
+// failure drops the cached answer, since the key may have been replaced or revoked.
+std::string EncipherTunnelled(const std::string& message, const TTunnelKey& key,
+                              const std::string& address, const std::string& subject,
+                              const std::string& senderID, const std::string& destination,
+                              const TRef<IProvideEncryptionInfo>& encryptionInfo,
+                              const TRef<IMSH>& msh, const std::string& keyProvider,
+                              bool usePracticeEncryptionInfo) {
+  std::string encrypted;
+  try {
+    if (key.Type == etPKI) {
+      encrypted = SMIMEEncryptMessage(message, key.KeyName, key.Signer, address, subject,
+                                      senderID);
+    } else {
+      TRef<IEncryptionEngine> engine = GetEncryptionManager()->GetEncryptionEngine(key.Type);
+      encrypted = engine->EncryptString(EightBitText(message, subject), key.KeyName, key.Signer);
+    }
+  } catch (...) {
+    if (usePracticeEncryptionInfo)
+      encryptionInfo->ForgetPractice(msh->GetReceiving_Facility());
+    else
+      encryptionInfo->ForgetProvider(keyProvider);
+    throw;
+  }
+  if (key.Type == etNone)
+    if (TRef<IebLog> log = FrameworkLog())
+      log->SendFmtMsg(2, mtWarning, kTunnelWithoutEncryption, {destination});
+  return encrypted;
+}
+
 std::string THL7MessageTunneller::EncryptCurrentMessage(
     THL7ComboBase& combo, THL7ComboBase& outCombo,
     const TRef<IProvideEncryptionInfo>& encryptionInfo, const std::string& nonORUProviderID,
     bool usePracticeEncryptionInfo) {
   HALYARD_ASSERT(encryptionInfo != nullptr, "Assertion failure");
   THL7MsgTranslator& translator = combo.HL7Decoder();
-  const std::string message = translator.ExtractCurrentMessage();
-  TRef<IMSH> msh;
-  HALYARD_ASSERT(translator.GetCount() > 0 && translator.GetSegmentName(0) == "MSH" &&
-                     (msh = Supports<IMSH>(translator.GetSegment(0))),
-                 kTunnelNeedsMSH);
+  std::string message;
+  TRef<IMSH> msh = TunnelledMSH(translator, message);
   const std::string messageType = msh->GetMessage_Type()->GetMessageType();
   const std::string controlID = msh->GetMessage_Control_ID();
   TTunnelDetails details;
@@ -277,40 +358,41 @@ std::string THL7MessageTunneller::EncryptCurrentMessage(
     keyProvider = nonORUProviderID;
     details.ProviderID = nonORUProviderID;
   }
-  TEncryptionType type = etNone;
-  std::string keyName;
-  std::string signer;
-  if (usePracticeEncryptionInfo)
-    encryptionInfo->EncryptionForPractice(msh->GetReceiving_Facility(), type, keyName, signer);
-  else
-    encryptionInfo->EncryptionForProvider(keyProvider, type, keyName, signer);
-
-  std::string encrypted;
-  try {
-    if (type == etPKI) {
-      const std::string address =
-          details.ProviderID + "@" + FrameworkConfig()->EmailConfig()->GetPKIMailDomain();
-      encrypted = SMIMEEncryptMessage(message, keyName, signer, address, controlID,
-                                      details.SenderID);
-    } else {
-      TRef<IEncryptionEngine> engine = GetEncryptionManager()->GetEncryptionEngine(type);
-      encrypted = engine->EncryptString(EightBitText(message, controlID), keyName, signer);
-    }
-  } catch (...) {
-    // The key may have been replaced or revoked: ask the server again next time.
-    if (usePracticeEncryptionInfo)
-      encryptionInfo->ForgetPractice(msh->GetReceiving_Facility());
-    else
-      encryptionInfo->ForgetProvider(keyProvider);
-    throw;
-  }
-  if (type == etNone)
-    if (TRef<IebLog> log = FrameworkLog())
-      log->SendFmtMsg(2, mtWarning, kTunnelWithoutEncryption, {details.ProviderID});
+  const TTunnelKey key =
+      LookUpTunnelKey(encryptionInfo, msh, keyProvider, usePracticeEncryptionInfo);
+  const std::string address =
+      key.Type == etPKI
+          ? details.ProviderID + "@" + FrameworkConfig()->EmailConfig()->GetPKIMailDomain()
+          : std::string();
+  const std::string encrypted =
+      EncipherTunnelled(message, key, address, controlID, details.SenderID, details.ProviderID,
+                        encryptionInfo, msh, keyProvider, usePracticeEncryptionInfo);
   TunnellEnvelopeEncryptedMessage(outCombo.HL7Decoder(), encrypted, details.ProviderID,
-                                  details.SenderID, type, true, messageType, "Encrypted",
+                                  details.SenderID, key.Type, true, messageType, "Encrypted",
                                   kTunnelledTitle);
   return encrypted;
+}
+
+std::string THL7MessageTunneller::ExtractCurrentMessageEncrypted(
+    THL7ComboBase& combo, const TRef<IProvideEncryptionInfo>& encryptionInfo,
+    const std::string& destinationEmailAddress, const std::string& nonORUProviderID,
+    const std::string& nonORUSenderID, bool usePracticeEncryptionInfo) {
+  HALYARD_ASSERT(encryptionInfo != nullptr, "Assertion failure");
+  THL7MsgTranslator& translator = combo.HL7Decoder();
+  std::string message;
+  TRef<IMSH> msh = TunnelledMSH(translator, message);
+  TTunnelDetails details;
+  if (msh->GetMessage_Type()->GetMessageType() == "ORU") {
+    details = ORUTunnelDetails(translator);
+  } else {
+    details.ProviderID = nonORUProviderID;
+    details.SenderID = nonORUSenderID;
+  }
+  const TTunnelKey key =
+      LookUpTunnelKey(encryptionInfo, msh, details.ProviderID, usePracticeEncryptionInfo);
+  return EncipherTunnelled(message, key, destinationEmailAddress, msh->GetMessage_Control_ID(),
+                           details.SenderID, details.ProviderID, encryptionInfo, msh,
+                           details.ProviderID, usePracticeEncryptionInfo);
 }
 
 void THL7MessageTunneller::TunnellMessage(THL7ComboBase& inCombo, THL7ComboBase& outCombo,

@@ -32,6 +32,20 @@ inline std::vector<std::string> ConvertSegmentLines(const std::string& text) {
   return lines;
 }
 
+// Field `number` of segment `line` named `name` (MSH counts its field separator as MSH-1); ""
+// when the line is shorter.
+inline std::string ConvertLineField(const std::string& line, const std::string& name,
+                                    int number) {
+  if (name == "MSH" && number == 1) return "|";
+  std::size_t start = 0;
+  for (int k = name == "MSH" ? 1 : 0; k < number; ++k) {
+    start = line.find('|', start);
+    if (start == std::string::npos) return "";
+    ++start;
+  }
+  return line.substr(start, line.find('|', start) - start);
+}
+
 // Those of `lines` that begin with `name`, each cut after `fields` fields.
 inline std::vector<std::string> ConvertSegmentsNamed(const std::vector<std::string>& lines,
                                                      const std::string& name, int fields = 99) {

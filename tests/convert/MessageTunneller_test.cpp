@@ -8,12 +8,16 @@
 
 #include "collections/HDValue.h"
 #include "convert/ConvertTestSupport.h"
+#include "convert/dmMDM.h"
+#include "core/Exception.h"
+#include "core/FrameworkLog.h"
 #include "convert/HL7EncryptionInfo.h"
 #include "convert/HL7MessageTunneller.h"
 #include "encrypt/NullEncryptionEngine.h"
 #include "encrypt/ebEncrypt.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
+#include "support/LinesLog.h"
 #include "support/TestHelpers.h"
 #include "util/UtilExceptions.h"
 
@@ -73,16 +77,8 @@ std::vector<std::string> TunnellerNames(const std::string& text) {
 std::vector<std::string> TunnellerFields(const std::string& text, const std::string& name,
                                          int number) {
   std::vector<std::string> fields;
-  for (const std::string& line : ConvertSegmentsNamed(ConvertSegmentLines(text), name)) {
-    std::size_t start = 0;
-    for (int k = name == "MSH" ? 1 : 0; k < number && start != std::string::npos; ++k) {
-      start = line.find('|', start);
-      if (start != std::string::npos) ++start;
-    }
-    fields.push_back(start == std::string::npos
-                         ? ""
-                         : line.substr(start, line.find('|', start) - start));
-  }
+  for (const std::string& line : ConvertSegmentsNamed(ConvertSegmentLines(text), name))
+    fields.push_back(ConvertLineField(line, name, number));
   return fields;
 }
 
@@ -227,6 +223,137 @@ TEST_F(MessageTunnellerTest, AFailureKeepsWhatWasWrittenAndStops) {
             (std::vector<std::string>{"MSH", "PID", "PV1", "ORC", "OBR", "OBX"}));
   EXPECT_EQ(FKeys->Asked.size(), 2u);
   EXPECT_EQ(FKeys->Forgotten, std::vector<std::string>{"1234567Z"});
+}
+
+TEST_F(MessageTunnellerTest, MessageWithoutLeadingMSHIsRefused) {
+  // The model reads no such text: the segments are added one by one.
+  THL7ComboBase in;
+  in.HL7Decoder().AddSegment("PID", false);
+  in.HL7Decoder().AddSegment("OBX", false);
+  THL7ComboBase out;
+  ExpectRaisesPrefix<EAssertionFailed>(
+      [&] { FTunneller->EncryptCurrentMessage(in, out, FKeys, "2540617F", false); },
+      kTunnelNeedsMSH);
+  ExpectRaisesPrefix<EAssertionFailed>(
+      [&] {
+        FTunneller->ExtractCurrentMessageEncrypted(in, FKeys, "a@b", "2540617F", "S", false);
+      },
+      kTunnelNeedsMSH);
+  EXPECT_TRUE(FKeys->Asked.empty());
+  EXPECT_EQ(out.AsString(), "");
+}
+
+TEST_F(MessageTunnellerTest, ExtractedMessageIsEncipheredWithoutEnvelope) {
+  struct Case {
+    const char* name;
+    std::string message;
+    bool practice;
+    const char* asked;
+  };
+  const std::string adt = "MSH|^~\\&|A|B|C|GPFAC^1.2^ISO|20240101||ADT^A08|A1|P|2.3.1\r"
+                          "PID|1||123\rPV1|1||||||||1234567Z\r";
+  const Case cases[] = {
+      {"result to its own provider", TunnellerORU("M1"), false, "provider 2540617F"},
+      {"result without PV1-9", TunnellerORU("M2", ""), false, "provider RCV1"},
+      {"other message to the given provider", adt, false, "provider 0001234W"},
+      {"practice", adt, true, "practice GPFAC^1.2^ISO"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    THL7ComboBase in;
+    in.LoadFromString(c.message);
+    in.HL7Decoder().SetIndividualMessages(true);
+    in.HL7Decoder().SetMessageIndex(0);
+    const std::string text =
+        FTunneller->ExtractCurrentMessageEncrypted(in, FKeys, "x@y", "0001234W", "S", c.practice);
+    EXPECT_EQ(FKeys->Asked.back(), c.asked);
+    EXPECT_EQ(text.find("ENC("), 0u) << text;
+    EXPECT_NE(text.find(")MSH|^~\\&|"), std::string::npos) << text;
+    EXPECT_EQ(text.find("QD_TUNNELLED"), std::string::npos) << text;
+  }
+}
+
+TEST_F(MessageTunnellerTest, LostCharactersAndPlainWrappingAreLogged) {
+  TLinesLog* log = dynamic_cast<TLinesLog*>(FrameworkLog().get());
+  ASSERT_NE(log, nullptr);
+  struct Case {
+    TEncryptionType type;
+    std::string extra;
+    bool lost;
+    bool plain;
+  };
+  const Case cases[] = {
+      // A "?" already in the message is no loss.
+      {etGNUPG, "NTE|1||\xe4\xb8\xad \xe6\x96\x87 ? caf\xc3\xa9\r", true, false},
+      {etNone, "NTE|1||\xe4\xb8\xad\xe6\x96\x87?\r", true, true},
+      {etNone, "NTE|1||caf\xc3\xa9 \xe2\x82\xac?\r", false, true},
+      {etGNUPG, "NTE|1||plain\r", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + " " + c.extra);
+    log->Clear();
+    FKeys->Type = c.type;
+    Tunnel(TunnellerORU("M1") + c.extra);
+    EXPECT_EQ(log->LinesWith("not representable").size(), c.lost ? 1u : 0u);
+    EXPECT_EQ(log->LinesWith("2 characters not representable in tunnelled message M1").size(),
+              c.lost ? 1u : 0u);
+    EXPECT_EQ(log->LinesWith("Tunnelled without encryption").size(), c.plain ? 1u : 0u);
+    EXPECT_EQ(log->LinesWith("Tunnelled without encryption for 2540617F").size(),
+              c.plain ? 1u : 0u);
+  }
+}
+
+TEST_F(MessageTunnellerTest, UnregisteredEngineFailsAndDropsTheAnswer) {
+  FKeys->Type = etUnknown;
+  THL7ComboBase out;
+  THL7ComboBase in;
+  in.LoadFromString(TunnellerORU("M1"));
+  try {
+    FTunneller->TunnellMessage(in, out, FKeys, "", false, false);
+    ADD_FAILURE() << "no engine, yet enciphered";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find(" Encryption not available"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(FKeys->Forgotten, std::vector<std::string>{"2540617F"});
+  EXPECT_EQ(out.AsString(), "");
+}
+
+TEST(MessageTunnellerMDMAccess, DetailsFromHeaderAndVisit) {
+  struct Case {
+    const char* name;
+    std::string message;
+    const char* provider;
+    const char* sender;
+  };
+  const std::string tail = "EVN|T02\rPID|1||123\r";
+  const std::string txa = "TXA|1|CN|TX|||||||||DOC1\rOBX|1|ED|DOC||^TX^^^x\r";
+  const Case cases[] = {
+      {"visit names the provider",
+       "MSH|^~\\&|APP|SENDFAC^2.3^ISO|GP|GPFAC^1.2^ISO|20240101||MDM^T02|D1|P|2.3.1\r" + tail +
+           "PV1|1||||||||1234567Z\r" + txa,
+       "1234567Z", "SENDFAC^2.3^ISO"},
+      {"visit without a provider",
+       "MSH|^~\\&|APP|SENDFAC|GP|GPFAC^1.2^ISO|20240101||MDM^T02|D1|P|2.3.1\r" + tail +
+           "PV1|1\r" + txa,
+       "GPFAC^1.2^ISO", "SENDFAC"},
+      {"no sender",
+       "MSH|^~\\&|APP||GP|GPFAC|20240101||MDM^T02|D1|P|2.3.1\r" + tail + "PV1|1\r" + txa,
+       "GPFAC", kTunnelDefaultSender},
+  };
+  TConvertTestFramework framework;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRef<IMDMAccess> access = CreateMDMAccess(c.message);
+    std::string provider = "stale";
+    std::string sender = "stale";
+    std::string controlID = "stale";
+    CreateMessageTunneller()->GetMDMAccessTunnelDetails(access->MDM(), provider, sender,
+                                                         controlID);
+    EXPECT_EQ(provider, c.provider);
+    EXPECT_EQ(sender, c.sender);
+    EXPECT_EQ(controlID, "D1");
+  }
 }
 
 }  // namespace

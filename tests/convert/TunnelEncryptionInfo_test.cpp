@@ -200,5 +200,27 @@ TEST_F(TunnelEncryptionInfoTest, PracticesKeptByTheirWholeHD) {
       "Cound not find key for server: NONE^^");
 }
 
+TEST_F(TunnelEncryptionInfoTest, TypeWithoutAnEngineIsRefusedAndNotKept) {
+  TEncryptionInfoSources sources = FSources;
+  sources.KeyUsable = nullptr;
+  sources.DefaultSigner = nullptr;
+  FUserKeys["2540617F"] = {"held-key", etUnknown};
+  TRef<TRoutingEncryptionQuery> query = MakeRef<TRoutingEncryptionQuery>(sources);
+  TEncryptionType type = etNone;
+  std::string key;
+  std::string signer;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      query->EncryptionForProvider("2540617F", type, key, signer);
+      ADD_FAILURE() << "no engine, yet an answer";
+    } catch (const Exception& e) {
+      EXPECT_NE(std::string(e.what()).find(" Encryption not available"), std::string::npos)
+          << e.what();
+    }
+  }
+  EXPECT_EQ(FAsked.size(), 2u);  // asked again: nothing was kept
+  EXPECT_EQ(query->Cache().Count(), 0);
+}
+
 }  // namespace
 }  // namespace halyard

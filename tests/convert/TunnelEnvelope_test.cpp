@@ -23,20 +23,8 @@ constexpr const char* kTunnelEnvelopeInner =
 // Field `number` (1 for the first after the name) of the first `name` line of `lines`.
 std::string TunnelEnvelopeField(const std::vector<std::string>& lines, const std::string& name,
                                 int number) {
-  for (const std::string& line : lines) {
-    if (line.rfind(name + "|", 0) != 0) continue;
-    // MSH counts its field separator as MSH-1.
-    int field = name == "MSH" ? 1 : 0;
-    std::size_t start = 0;
-    while (field < number) {
-      start = line.find('|', start);
-      if (start == std::string::npos) return "";
-      ++start;
-      ++field;
-    }
-    if (name == "MSH" && number == 1) return "|";
-    return line.substr(start, line.find('|', start) - start);
-  }
+  for (const std::string& line : lines)
+    if (line.rfind(name + "|", 0) == 0) return ConvertLineField(line, name, number);
   return "<no " + name + ">";
 }
 
