@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileInfo>
+#include <QLayout>
+#include <QPushButton>
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -14,8 +16,8 @@
 #include "config_ui/frmSingleConfigEdit.h"
 #include "core/CharClass.h"
 #include "core/Exception.h"
-#include "core/StringList.h"
 #include "core/StrCase.h"
+#include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "core/ebCommon.h"
 #include "core/ebFrame.h"
@@ -154,7 +156,9 @@ TConfigItem::TConfigItem(std::string frameClassName, std::string tabName, TRef<I
       FFramework(std::move(framework)),
       FMinSecurityLevelMask(EmptyUserLevel()) {}
 
-TConfigItem::~TConfigItem() { ReleaseFrame(); }
+TConfigItem::~TConfigItem() {
+  ReleaseFrame();
+}
 
 void TConfigItem::Setup(QWidget* parent, TConfigController* controller) {
   FParent = parent;
@@ -233,8 +237,7 @@ bool UserMaySeeConfigItem(const TConfigItem& item, const TRef<IFramework>& frame
   TRef<IebLogin> security = framework ? framework->Security() : nullptr;
   if (security && security->GetActive()) level = security->UserLevel();
   const TUserLevel& mask = item.MinSecurityLevelMask();
-  return UserLevelHasNoCapabilities(mask) ||
-         UserLevelIsNotEmpty(IntersectUserLevels(mask, level));
+  return UserLevelHasNoCapabilities(mask) || UserLevelIsNotEmpty(IntersectUserLevels(mask, level));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -248,7 +251,9 @@ TRef<IFramework> TConfigItemList::Framework() const {
   return FFramework ? FFramework : halyard::Framework();
 }
 
-TConfigItemList::~TConfigItemList() { Clear(); }
+TConfigItemList::~TConfigItemList() {
+  Clear();
+}
 
 void TConfigItemList::SetOffset(int left, int top) {
   FOffsetForm = true;
@@ -430,8 +435,7 @@ void RegisterConfigItemList() {
 
 void UnregisterConfigItemList() {
   SetEditConfigListFactory(nullptr);
-  Registrar().UnRegisterObject("IEditConfig", kConfigItemListClass, "ANY",
-                               TBaseClass::bcebObject);
+  Registrar().UnRegisterObject("IEditConfig", kConfigItemListClass, "ANY", TBaseClass::bcebObject);
 }
 
 }  // namespace halyard

@@ -1,5 +1,6 @@
 #include "config_ui/frmConfigEdit.h"
 
+#include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -8,8 +9,7 @@
 
 namespace halyard {
 
-TConfigEditForm::TConfigEditForm(QWidget* parent)
-    : TConfigEditorWindow(parent) {
+TConfigEditForm::TConfigEditForm(QWidget* parent) : TConfigEditorWindow(parent) {
   HelpKey = false;
   btnOK->setDefault(true);
   TabControl = new QTabWidget(this);

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -93,9 +94,9 @@ QColor TOskelConfigEditForm::StandardFrameColour() const {
 
 void TOskelConfigEditForm::SetSearchFrame(const QColor& colour) {
   FSearchFrameColour = colour;
-  edtSearch->setStyleSheet(QString("QLineEdit { border: 2px solid %1; padding: 2px; color: %2; }")
-                               .arg(colour.name(),
-                                    edtSearch->palette().color(QPalette::Text).name()));
+  edtSearch->setStyleSheet(
+      QString("QLineEdit { border: 2px solid %1; padding: 2px; color: %2; }")
+          .arg(colour.name(), edtSearch->palette().color(QPalette::Text).name()));
 }
 
 void TOskelConfigEditForm::SetSearchText(const QString& text, const QColor& textColour) {

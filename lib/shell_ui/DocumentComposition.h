@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/ebInterface.h"
+#include "hl7/HL7DataTypesGen.h"
 #include "hl7client/ComposedDocument.h"
 
 namespace halyard {
