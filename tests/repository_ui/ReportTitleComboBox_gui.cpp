@@ -1,0 +1,75 @@
+// The report title drop-down in a real window: typing a filter over a scratch repository opens
+// the titles, a click picks one; the screenshot report_titles.png (with the drop-down open) is
+// saved in the build folder.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QListView>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+
+#include "RepositoryFixture.h"
+#include "repository/DataRepositoryPool.h"
+#include "repository/DataRepositorySQLite.h"
+#include "repository_ui/ReportTitleComboBox.h"
+#include "ui/UiTestSupport.h"
+
+namespace halyard {
+namespace {
+
+class ReportTitleComboGuiTest : public RepositoryTest {
+ protected:
+  void TearDown() override {
+    FreeDataRepositoryPools();
+    RepositoryTest::TearDown();
+  }
+};
+
+TEST_F(ReportTitleComboGuiTest, TypeAFilterAndPickATitle) {
+  EnsureApplication();
+  {
+    TRef<IDataRepositoryWriter> writer = DataRepositoryWriter();
+    TDataRepositorySQLiteTable& database = writer->Database();
+    database.AddTable(kReportTitlesTable,
+                      "RDF|7|Key^ST~DeleteDate^TS~Title^ST~Type^ST~Note^ST~Kind^ST~Alt^ST~"
+                      "SCT^ST",
+                      true, "G0");
+    const char* titles[] = {"Chest X-ray", "Chest CT", "Chest ultrasound", "Abdomen CT"};
+    std::int32_t key = 1;
+    for (const char* title : titles) {
+      database.AddData(kReportTitlesTable, key,
+                       RowText(key, std::string(title) + "|XR||SCT||" + std::to_string(100 + key)));
+      ++key;
+    }
+  }
+  QWidget window;
+  window.setWindowTitle("Report title");
+  auto* layout = new QFormLayout(&window);
+  auto* combo = new TReportTitleComboBox(&window);
+  layout->addRow("Report title:", combo);
+  window.resize(420, 80);
+  window.move(40, 40);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  combo->setFocus();
+  QTest::keyClicks(combo, "Chest");
+  QTest::qWait(100);
+  ASSERT_TRUE(combo->PopupShowing());
+  ASSERT_EQ(combo->Count(), 3);
+  QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 520, 360);
+  EXPECT_TRUE(shot.save(QString(HALYARD_SCREENSHOT_DIR) + "/report_titles.png"));
+
+  QListView* list = combo->VST();
+  const QRect second = list->visualRect(list->model()->index(1, 0));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+  QTest::qWait(50);
+  EXPECT_EQ(combo->text().toStdString(), "Chest X-ray");
+  EXPECT_EQ(combo->SelectedCE()->GetIdentifier(), "101");
+}
+
+}  // namespace
+}  // namespace halyard
