@@ -22,6 +22,7 @@
 #include "hl7/er7/HL7Decoder.h"
 #include "hl7/model/HL7MessageObjects.h"
 #include "support/TestFramework.h"
+#include "support/PKISendWorld.h"
 #include "support/TestHelpers.h"
 #include "support/net/TestCms.h"
 #include "support/net/TestPKIKeyring.h"
@@ -75,18 +76,8 @@ TRef<IZDL> MailDestination(const std::string& key, const std::string& asAttachme
   return ZDL(fields);
 }
 
-// A key ring made by the test: the process PKI's own open and create of the settings' ring
-// leave it as it is.
-class TTestRing : public TPKIService {
- public:
-  bool Ready = false;
-  void OpenKeyRing(const std::string& fileName, const std::string& password) override {
-    if (!Ready) TPKIService::OpenKeyRing(fileName, password);
-  }
-  void CreateKeyRing(const std::string& fileName, const std::string& password) override {
-    if (!Ready) TPKIService::CreateKeyRing(fileName, password);
-  }
-};
+// A key ring made by the test, which the process PKI's own open and create leave as it is.
+using TTestRing = TPKISendRing;
 
 class TRecordingEditor : public TebInterfacedObject, public virtual IEditConfig {
  public:

@@ -26,6 +26,7 @@ class RepositoryTest : public ::testing::Test {
 };
 
 class TDataRepositorySQLiteBase;
+class TDataRepositorySQLiteTable;
 
 // The first value of the first row of `sql` on the database's own connection, "" when none.
 std::string Scalar(TDataRepositorySQLiteBase& database, const std::string& sql);
@@ -33,5 +34,8 @@ int Count(TDataRepositorySQLiteBase& database, const std::string& sql);
 
 // An RDT text of one row: key, empty delete date, the values.
 std::string RowText(std::int32_t key, const std::string& values);
+
+// Makes the report-titles table (title, type, note, code kind, alternate, SNOMED code), empty.
+void AddReportTitlesTable(TDataRepositorySQLiteTable& database);
 
 }  // namespace halyard

@@ -9,6 +9,7 @@
 #include "json/RegisterJSON.h"
 #include "repository/DataRepositorySQLite.h"
 #include "repository/RegisterRepository.h"
+#include "repository/ReportTitles.h"
 #include "support/ScopedFolder.h"
 #include "support/TestFramework.h"
 
@@ -56,6 +57,12 @@ int Count(TDataRepositorySQLiteBase& database, const std::string& sql) {
 
 std::string RowText(std::int32_t key, const std::string& values) {
   return "RDT|" + std::to_string(key) + "||" + values;
+}
+
+void AddReportTitlesTable(TDataRepositorySQLiteTable& database) {
+  database.AddTable(kReportTitlesTable,
+                    "RDF|7|Key^ST~DeleteDate^TS~Title^ST~Type^ST~Note^ST~Kind^ST~Alt^ST~SCT^ST",
+                    true, "G0");
 }
 
 }  // namespace halyard

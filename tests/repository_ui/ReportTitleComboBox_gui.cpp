@@ -34,10 +34,7 @@ TEST_F(ReportTitleComboGuiTest, TypeAFilterAndPickATitle) {
   {
     TRef<IDataRepositoryWriter> writer = DataRepositoryWriter();
     TDataRepositorySQLiteTable& database = writer->Database();
-    database.AddTable(kReportTitlesTable,
-                      "RDF|7|Key^ST~DeleteDate^TS~Title^ST~Type^ST~Note^ST~Kind^ST~Alt^ST~"
-                      "SCT^ST",
-                      true, "G0");
+    AddReportTitlesTable(database);
     const char* titles[] = {"Chest X-ray", "Chest CT", "Chest ultrasound", "Abdomen CT"};
     std::int32_t key = 1;
     for (const char* title : titles) {

@@ -24,10 +24,7 @@ class ReportTitleComboTest : public RepositoryTest {
     EnsureApplication();
     TRef<IDataRepositoryWriter> writer = DataRepositoryWriter();
     TDataRepositorySQLiteTable& database = writer->Database();
-    database.AddTable(kReportTitlesTable,
-                      "RDF|7|Key^ST~DeleteDate^TS~Title^ST~Type^ST~Note^ST~Kind^ST~Alt^ST~"
-                      "SCT^ST",
-                      true, "G0");
+    AddReportTitlesTable(database);
     database.AddData(kReportTitlesTable, 1, "RDT|1||Chest X-ray|XR||SCT||111");
     database.AddData(kReportTitlesTable, 2, "RDT|2||Chest CT|CT||SCT||222");
     database.AddData(kReportTitlesTable, 3, "RDT|3||Abdomen CT|CT||SCT||222");
