@@ -24,6 +24,7 @@
 #include "config/RegisterConfig.h"
 #include "config_ui/ClientConfigFrames.h"
 #include "config_ui/RegisterConfigUI.h"
+#include "dialogs_ui/RegisterDialogsUI.h"
 #include "connection/ClientObj.h"
 #include "convert/RegisterConvert.h"
 #include "connection/ConnectionManager.h"
@@ -180,6 +181,8 @@ void RegisterServices() {
   // The configuration editor is the framework's "IEditConfig"; the PKI's pages are made by class
   // name when its key set-up opens them.
   RegisterConfigUI();
+  // The editors and look-up dialogs behind the controls' and pages' seams.
+  RegisterDialogsUI();
   RegisterPKIConfigFrames();
   RegisterClientFrameClasses();
   // Status reports, a second copy's commands and the look-ups' replies reach the windows on the
