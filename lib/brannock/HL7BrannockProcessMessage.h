@@ -10,11 +10,13 @@
 #include "core/ebInterfaceBase.h"
 #include "hl7/er7/HL7DecoderIntf.h"
 #include "images/HL7ViewBuilder.h"
+#include "util/ebEncryptionTypes.h"
 
 namespace halyard {
 
 class IHL7HD;
 class IMSH;
+class IOBX;
 class IProvideEncryptionInfo;
 class IZDL;
 class IZME;
@@ -28,6 +30,12 @@ inline constexpr const char* kBrannockOriginalSenderNoMSH =
 inline constexpr const char* kBrannockConfigNil = "Brannock Config is nil";
 inline constexpr const char* kBrannockNoMSHToProcess = "No MSH in message to process";
 inline constexpr const char* kBrannockOutsideFolder = "Output file name outside its folder: %s";
+inline constexpr const char* kBrannockPITNotReloaded = "Did not reload PIT file successfully";
+inline constexpr const char* kBrannockXMLNotReloaded = "Did not reload XML file successfully";
+inline constexpr const char* kBrannockSaveFailed = "Save incoming message FAILED: '%s'";
+inline constexpr const char* kBrannockSaved = "Saved incoming message: '%s'";
+inline constexpr const char* kBrannockDisplayInFile = "Display version of Document in file ";
+inline constexpr const char* kBrannockMDMOBRNeedsMSH = "MSH required for MDM OBR checking";
 inline constexpr const char* kBrannockBase64Changed =
     "Modified Message %s.Base64Tobase64 - Change Base64 to base64";
 // The longest file name made from a patient's name, before its extension.
@@ -114,12 +122,84 @@ class TBrannockProcess : public TebInterfacedObject, public virtual IBrannockPro
   // A file name (no folder) for a clinical image of the current message, from the patient.
   std::string FilenameFromPatientName(THL7ComboBase& combo, const std::string& extension);
 
+  // ---- Display data written beside the message
+  // Writes the detachable display segments of the current message into `folder` and rewrites
+  // their OBX as the configured practice system reads a link; true when one was.
+  bool ProcessDisplaySegments(THL7ComboBase& combo, const std::string& folder);
+  // Whether `obx` is a display segment this practice system wants as a file; its format
+  // ("PDF", "HTML", "RTF", "XFDF") in `format`.
+  bool IsDetachableDisplaySegment(const TRef<IOBX>& obx, std::string& format);
+  // The OBX's display data into a new file named after `fileName` in `folder`; `obxCount` is
+  // the OBX's place among the message's OBX. The segment form reads the OBX at `segmentIndex`
+  // of the current message, so images of other OBX can be put into HTML, and writes bytes.
+  void ExtractOBXDisplaydataToFile(const TRef<IOBX>& obx, const std::string& folder,
+                                   const std::string& fileName, std::int32_t obxCount);
+  void ExtractOBXDisplaydataToFile(THL7ComboBase& combo, const std::string& folder,
+                                   const std::string& fileName, std::int32_t segmentIndex,
+                                   std::int32_t obxCount);
+  static void SetOBXToDocumentLink(const std::string& path, const TRef<IOBX>& obx);
+  // The installation's modifier as the status line names it ("… Modifier").
+  static std::string ModifierInUseText();
+  // The Tidy-cleaned XHTML of `html` into `fileName`.
+  void SaveTidyHTMLToFile(const std::string& fileName, const std::string& html, bool& done);
+
+  // ---- Oversized messages
+  // Every ED document of a message above the size limit moved into a file of its own in the
+  // report-scanning folder, the OBX left as a link to it.
+  void DetachLargeDocuments(THL7ComboBase& combo);
+  // Family, given name, birth date and test of the current message, "_" between.
+  static std::string DocumentFileBaseName(THL7ComboBase& combo);
+  // "MD3_REVISED_FILE_SIZE_LIMIT" megabytes.
+  static std::int64_t MaxMessageSizeBytes();
+
+  // ---- Normal output: the current message written as PIT, XML or HL7, read back,
+  // acknowledged and registered with the acknowledgement manager.
+  void ProcessNormalMessage(THL7ComboBase& combo, THL7ComboBase& ack, bool addACKS,
+                            const std::string& folder, bool convertToPIT,
+                            const std::string& pitSurgeryID, bool convertToXML);
+  // Writes `buffer` to `fileName` (replaced whole) and gives back what the file then holds.
+  std::string SaveMessageAndReRead(const std::string& buffer, const std::string& fileName);
+  // The current message's only OBX is "RTF".
+  static bool IsRTFOnlyMessage(THL7ComboBase& combo);
+
+  // ---- Small members
+  // Appends to `combo` an envelope returning `encryptedMessage` to its sender with the error.
+  void ReturnToSender(THL7ComboBase& combo, const std::string& encryptedMessage,
+                      const std::string& messageType, const std::string& destinationID,
+                      TEncryptionType encryptionType, bool isSMIME, const std::string& errorText);
+  static bool IsErrorAck(THL7ComboBase& ack);
+  // The text of a link to a detached file (the text as it is).
+  std::string HyperlinkToFile(const std::string& fileName, const std::string& text, bool flag);
+  // The private PKI keys as a diagnostic text; a failure becomes the text.
+  std::string SecretKeyList();
+  // The string form: `message` loaded into a container of its own.
+  void SaveOriginalSenderForMessage(const std::string& message,
+                                    const TRef<IBrannockProcessConfig>& config);
+  void SetOriginalTriggerEvent(const std::string& value);
+  void SetOriginalMessageType(const std::string& value) { FOriginalMessageType = value; }
+  // The run's configuration (null outside a run).
+  void SetBrannockConfig(const TRef<IBrannockProcessConfig>& config) { FBrannockConfig = config; }
+  void SetSaveRTFToPIT(bool value) { FSaveRTFToPIT = value; }
+  bool FilepathCreated() const { return FFilepathCreated; }
+  // Cleared before each message.
+  void ClearMessageState();
+
  private:
   void AddAckMessage(THL7ComboBase& ack, const TRef<IMSH>& originalMSH,
                      const std::string& messageID, const std::string& messageType,
                      const std::string& triggerEvent, const std::string& ackCode,
                      const std::string* errorText);
   TRef<IInterface> Trace(const char* method);
+  // Writes `data` into a new file named after `fileName` in `folder`; its path.
+  std::string WriteDisplayFile(const std::string& folder, const std::string& fileName,
+                               const std::string& data);
+  void RewriteDetachedOBX(const TRef<IOBX>& obx, const std::string& path, std::int32_t obxCount);
+  // The practice name a PIT report's header carries.
+  std::string PITPracticeName(THL7ComboBase& combo);
+  void AnswerSavedFile(THL7ComboBase& ack, const TRef<IMSH>& msh, const std::string& written,
+                       const std::string& readBack, const std::string& fileName,
+                       const char* notReloaded);
+  void ShowStatus(const std::string& format, const std::string& value);
 
   TRef<IProvideEncryptionInfo> FEncryptionInfo;
   TRef<IProvideEncryptionInfo> FACKEncryptionInfo;
@@ -128,6 +208,9 @@ class TBrannockProcess : public TebInterfacedObject, public virtual IBrannockPro
   TRef<IHL7HD> FServerHD;
   TRef<IZDL> FServerZDL;
   TRef<IebLog> FLog;
+  bool FFilepathCreated = false;
+  bool FSaveRTFToPIT = false;
+  bool FAddedRawRTF = false;
   std::string FOriginalMessageType;
   std::string FOriginalTriggerEvent;
 };
