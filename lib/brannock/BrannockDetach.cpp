@@ -80,7 +80,7 @@ void TBrannockProcess::DetachLargeDocuments(THL7ComboBase& combo) {
     ForceDirectories(folder);
     const std::string path = MakeOutputFileName(name, folder);
     const std::vector<std::uint8_t> bytes = ed->LoadDataTBytes();
-    WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()),
+    BrannockWriteFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()),
                                                bytes.size()));
     const std::string fileName = ExtractFileName(path);
     TRef<IHL7CE> code = obx->GetObservation_Identifier();

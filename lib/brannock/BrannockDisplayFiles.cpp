@@ -126,7 +126,7 @@ std::string TBrannockProcess::WriteDisplayFile(const std::string& folder,
                                                const std::string& fileName,
                                                const std::string& data) {
   const std::string path = MakeOutputFileName(fileName, folder);
-  WriteFileAtomically(path, data);
+  BrannockWriteFile(path, data);
   if (FBrannockConfig) FBrannockConfig->WrittenFiles().Add(path);
   return path;
 }
@@ -269,7 +269,7 @@ void TBrannockProcess::RewriteDetachedOBX(const TRef<IOBX>& obx, const std::stri
 
 void TBrannockProcess::SaveTidyHTMLToFile(const std::string& fileName, const std::string& html,
                                           bool& done) {
-  WriteFileAtomically(fileName, TidyHTMLToXHTML(html));
+  BrannockWriteFile(fileName, TidyHTMLToXHTML(html));
   done = true;
 }
 

@@ -2,6 +2,7 @@
 // XML or HL7, read back to prove the write, acknowledged and handed to the acknowledgement
 // manager.
 #include <cstdint>
+#include <vector>
 
 #include "brannock/BrannockSupport.h"
 #include "brannock/HL7BrannockProcessMessage.h"
@@ -63,8 +64,10 @@ std::string TBrannockProcess::SaveMessageAndReRead(const std::string& buffer,
                                                    const std::string& fileName) {
   const TRef<IInterface> trace = Trace("SaveMessageAndReRead");
   // Replaced whole: the practice system never reads half a message.
-  WriteFileAtomically(fileName, buffer);
-  const std::string readBack = LoadFileToString(fileName, std::nullopt);
+  BrannockWriteFile(fileName, buffer);
+  // Read back as bytes: a message in a single-byte character set must compare as written.
+  const std::vector<std::uint8_t> bytes = LoadFileToBytes(fileName);
+  const std::string readBack(bytes.begin(), bytes.end());
   if (FBrannockConfig) FBrannockConfig->WrittenFiles().Add(fileName);
   if (TRef<IFramework> framework = Framework())
     if (TRef<IStatusManager> status = framework->StatusManager())

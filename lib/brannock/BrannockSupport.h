@@ -2,6 +2,8 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
+#include <string_view>
 
 #include "config/PmsApplications.h"
 #include "core/ebInterface.h"
@@ -26,6 +28,10 @@ class TBrannockRawTextOff {
  private:
   TRef<IHL7Message> FMessage;
 };
+
+// Replaces `path` whole with `data`. The output names are reserved as empty files; a write that
+// fails removes the reservation, so the practice system never finds an empty message file.
+void BrannockWriteFile(const std::string& path, std::string_view data);
 
 inline bool BrannockAppIn(TpmsApplication application,
                           std::initializer_list<TpmsApplication> set) {

@@ -2,13 +2,21 @@
 // the encryption answers it keeps.
 #include "brannock/HL7BrannockProcessMessage.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "brannock/BrannockSupport.h"
+
 #include "collections/HDValue.h"
 #include "convert/HL7EncryptionInfo.h"
 #include "core/FrameworkLog.h"
 #include "core/ebLogIntf.h"
 #include "hl7/HL7AssignGen.h"
+#include "hl7/IZDLGen.h"
+#include "hl7/IZMEGen.h"
 #include "hl7/util/HL7RegistrarCallsIntf.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
+#include "platform/AtomicFile.h"
 
 namespace halyard {
 
@@ -38,6 +46,18 @@ void TBrannockProcess::SetEncryptionInfo(const TRef<IProvideEncryptionInfo>& val
 void TBrannockProcess::ClearSuccessCounter() {
   const TRef<IInterface> trace = Trace("clear");
   FSuccessCounter = 0;
+}
+
+void BrannockWriteFile(const std::string& path, std::string_view data) {
+  try {
+    WriteFileAtomically(path, data);
+  } catch (...) {
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(path, ignored) &&
+        std::filesystem::file_size(path, ignored) == 0)
+      std::filesystem::remove(path, ignored);
+    throw;
+  }
 }
 
 TRef<IBrannockProcess> NewBrannockProcess() { return MakeRef<TBrannockProcess>(); }

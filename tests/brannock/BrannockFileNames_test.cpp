@@ -25,11 +25,6 @@ class BrannockFileNamesTest : public BrannockTest {
     BrannockTest::SetUp();
     Config->Folder = Out.Path();
   }
-  void Load(THL7ComboBase& combo, const std::string& text) {
-    combo.LoadFromString(text);
-    combo.HL7Decoder().SetIndividualMessages(true);
-    combo.HL7Decoder().SetMessageIndex(0);
-  }
   // A rule for messages from LABFAC.
   void Rule(const std::string& path, const std::string& prefix) {
     MsgSrcExceptions()->AddRule(Supports<IZME>(THL7ComboBase::SegmentFromString(

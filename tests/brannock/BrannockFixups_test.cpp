@@ -32,17 +32,6 @@ class TBrannockFakePIT : public TebInterfacedObject, public virtual IHL72PIT {
 
 class BrannockFixupsTest : public BrannockTest {
  protected:
-  void TearDown() override {
-    SetHL72PITMaker(nullptr);
-    SetMessageModifierFactory(nullptr);
-    BrannockTest::TearDown();
-  }
-  // `text` loaded in individual-message mode with its first message current.
-  void Load(THL7ComboBase& combo, const std::string& text) {
-    combo.LoadFromString(text);
-    combo.HL7Decoder().SetIndividualMessages(true);
-    combo.HL7Decoder().SetMessageIndex(0);
-  }
 };
 
 TEST_F(BrannockFixupsTest, AMessageIsFramedAsAFileAndBatchOnce) {

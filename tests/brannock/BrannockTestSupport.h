@@ -12,8 +12,13 @@
 #include "hl7/RegisterHL7.h"
 #include "hl7client/HL7MessageSourceExceptions.h"
 #include "hl7client/StoredProcedureClient.h"
+#include "hl7/model/HL7ComboBase.h"
+#include "hl7/model/HL7MsgTran.h"
+#include "hl7server/HL7MessageModifier.h"
+#include "routing/EMailConnections.h"
 #include "routing/TolvaneACKManager.h"
 #include "routing/TolvaneArchiver.h"
+#include "routing/ebRunNumber.h"
 #include "support/FakeBrannockConfig.h"
 #include "support/FakeStorage.h"
 #include "support/LinesLog.h"
@@ -52,11 +57,20 @@ class BrannockTest : public ::testing::Test {
   }
   void TearDown() override {
     Process = nullptr;
+    SetHL72PITMaker(nullptr);
+    SetMessageModifierFactory(nullptr);
     ReleaseACKManager();
     ReleaseTolvaneArchiver();
+    ReleaseRunNumberManager();
     ReleaseMsgSrcExceptions();
     ReleaseFrameworkConfig();
     StopTestFramework();
+  }
+  // `text` loaded in individual-message mode with its first message current.
+  static void Load(THL7ComboBase& combo, const std::string& text) {
+    combo.LoadFromString(text);
+    combo.HL7Decoder().SetIndividualMessages(true);
+    combo.HL7Decoder().SetMessageIndex(0);
   }
   void Set(const std::string& section, const std::string& key, const std::string& value) {
     Storage->Set(section, key, value);
