@@ -154,6 +154,22 @@ TEST_F(BrannockNormalOutputTest, HL7IsWrittenByTypeReadBackAcknowledgedAndMonito
   EXPECT_TRUE(fs::exists(Out.File("C-QUIET.ORU")));
 }
 
+TEST_F(BrannockNormalOutputTest, ResultsGetThePITDisplayWhenTheRunAddsIt) {
+  Set("BRANNOCK", "USE_HL7_HEADER_SEGMENTS", "0");
+  Config->PITDisplay = true;
+  std::vector<std::string> decorated;
+  Factory->TextReply = [&](const std::string& text, const std::string& decorator, bool) {
+    decorated.push_back(decorator);
+    return text + "OBX|9|FT|^^PIT||pit display\r";
+  };
+  THL7ComboBase ack;
+  Output(BrannockMessage("ORU^R01", "C-PD"), ack);
+  Output(BrannockMessage("ORM^O01", "C-ORDER"), ack);
+  EXPECT_EQ(decorated, std::vector<std::string>{"TAddPITDisplay"});
+  EXPECT_NE(BrannockFileBytes(Out.File("C-PD.ORU")).find("pit display"), std::string::npos);
+  EXPECT_EQ(BrannockFileBytes(Out.File("C-ORDER.HL7")).find("pit display"), std::string::npos);
+}
+
 TEST_F(BrannockNormalOutputTest, HL7KeepsItsCharacterSetAndItsFrameWhenAsked) {
   // "é" in a message declared ISO 8859-1 is one byte on disk.
   const std::string text = "MSH|^~\\&|LAB|LABFAC|APP|HOME|||ORU^R01|C-LATIN|P|2.3.1||||||"
