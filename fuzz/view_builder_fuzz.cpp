@@ -19,6 +19,7 @@
 #include "core/StrCase.h"
 #include "images/HL7HTMLBuilder.h"
 #include "images/HL7ORUImageBuilder.h"
+#include "support/FakeBrannockConfig.h"
 
 using namespace halyard;
 
@@ -26,14 +27,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TFuzzConfig : public TebInterfacedObject, public IBrannockProcessConfig {
+class TFuzzConfig : public TFakeBrannockConfig {
  public:
-  TStringList& WrittenFiles() override { return Written; }
-  TRef<IScanReportsConfig> ScanReportsConfig() override {
-    return FrameworkConfig()->ScanReportsConfig();
-  }
-  std::string DisplayModifierSet() override { return std::string(); }
-  TStringList Written;
+  TStringList& Written = SavedFiles;
 };
 
 // Renders nothing itself: the page and list come from the input, server images from a map.

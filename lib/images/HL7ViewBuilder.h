@@ -13,6 +13,7 @@
 
 namespace halyard {
 
+class IHL7HD;
 class IMESSAGE_MDM;
 
 class IMESSAGE_ORX;
@@ -28,16 +29,50 @@ inline constexpr const char* kNullMessageToDisplay = "Null message to display";
 // The prefix of images held by the messaging server.
 inline constexpr const char* kServerImagePrefix = "hl7://";
 
-// The download client's processing configuration as the builders see it; the download client
-// implements it.
+// The download client's processing configuration: the host that drives a run supplies it, the
+// builders and the download client's process read it and report to it.
 class IBrannockProcessConfig : public virtual IInterface {
  public:
-  // The full path of every side file written for the current message is appended here.
+  // The full path of every file a run writes is appended here (the builders' side files among
+  // them); its last entry names the file of a message for the acknowledgement manager.
   virtual TStringList& WrittenFiles() = 0;
-  // The scan-report settings in force (the CDA style sheet among them).
+  // The scan-report settings in force (the CDA style sheet and the report-scanning type).
   virtual TRef<IScanReportsConfig> ScanReportsConfig() = 0;
   // The name of the modifier set run over the display after it is added to a message.
   virtual std::string DisplayModifierSet() = 0;
+
+  // Output forms of clinical results.
+  virtual bool ConvertToPIT() = 0;
+  virtual bool AddPITDisplay() = 0;
+  virtual bool SaveRTFToPIT() = 0;
+  virtual bool ConvertToXML() = 0;
+  virtual std::string PITSurgeryID() = 0;
+  virtual bool PreferenceTXTAUSPDIDisplaySegmentOverAtomicForPIT() = 0;
+  // Display segments written to files beside the message rather than left in it.
+  virtual bool DetachHTMLDisplay() = 0;
+  virtual bool DetachPDFDisplay() = 0;
+  virtual bool DetachRTFDisplay() = 0;
+  // Images put into HTML display data.
+  virtual bool InlineHTMLImages() = 0;
+  // Inner acknowledgements tunnelled back enciphered rather than in the plain envelope.
+  virtual bool EncryptTunnelledACKs() = 0;
+  // The modifier applied to messages taken out of envelopes.
+  virtual std::string IncomingModifier() = 0;
+  // Output folders.
+  virtual std::string SaveFolder() = 0;
+  virtual void SetSaveFolder(const std::string& value) = 0;
+  virtual std::string PathologyFolder() = 0;
+  virtual std::string RadiologyFolder() = 0;
+  virtual std::string REF24Folder() = 0;
+  virtual bool ClinicalToRadiologyFolder() = 0;
+  virtual bool ConvertClinicalToRSD() = 0;
+  // The original sender of the message being processed (null outside one).
+  virtual TRef<IHL7HD> OriginalMessageSourceHD() = 0;
+  virtual void SetOriginalMessageSourceHD(const TRef<IHL7HD>& value) = 0;
+  // What the last run answered: its acknowledgement batch and how many messages it accepted.
+  virtual std::string ACKMessage() = 0;
+  virtual void SetACKMessage(const std::string& value) = 0;
+  virtual void SetSuccessCount(int value) = 0;
 };
 
 // The kinds of message the builders render differently, by MSH-9.

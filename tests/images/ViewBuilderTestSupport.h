@@ -25,6 +25,7 @@
 #include "html/RegisterHTML.h"
 #include "html/UCDAPackage.h"
 #include "images/HL7ViewBuilder.h"
+#include "support/FakeBrannockConfig.h"
 #include "support/FakeStorage.h"
 #include "support/LinesLog.h"
 #include "support/TestFramework.h"
@@ -55,16 +56,9 @@ inline std::string DocumentMessageWithFiles(
 }
 
 // The download client's configuration as a test sees it: the files reported are kept.
-class TRecordingBrannockConfig : public TebInterfacedObject, public IBrannockProcessConfig {
+class TRecordingBrannockConfig : public TFakeBrannockConfig {
  public:
-  TStringList& WrittenFiles() override { return Written; }
-  TRef<IScanReportsConfig> ScanReportsConfig() override {
-    return FrameworkConfig()->ScanReportsConfig();
-  }
-  std::string DisplayModifierSet() override { return ModifierSet; }
-
-  TStringList Written;
-  std::string ModifierSet;
+  TStringList& Written = SavedFiles;
 };
 
 class ViewBuilderTest : public ::testing::Test {

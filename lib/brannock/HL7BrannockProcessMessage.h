@@ -1,0 +1,224 @@
+// The download client's message processing: a process object takes a received batch apart
+// message by message, writes each message where the practice system reads it and answers the
+// batch with one acknowledgement batch. The configuration of a run comes from its host.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/ebInterface.h"
+#include "core/ebInterfaceBase.h"
+#include "hl7/er7/HL7DecoderIntf.h"
+#include "images/HL7ViewBuilder.h"
+#include "util/ebEncryptionTypes.h"
+
+namespace halyard {
+
+class IHL7HD;
+class IMSH;
+class IOBX;
+class IProvideEncryptionInfo;
+class IZDL;
+class IZME;
+class IebLog;
+class THL7ComboBase;
+class THL7MsgTranslator;
+
+inline constexpr const char* kBrannockMSHNotReloaded = "MSH not found in reloaded message";
+inline constexpr const char* kBrannockOriginalSenderNoMSH =
+    "TBrannockProcess.SaveOriginalSenderForMessage MSH is nil";
+inline constexpr const char* kBrannockConfigNil = "Brannock Config is nil";
+inline constexpr const char* kBrannockNoMSHToProcess = "No MSH in message to process";
+inline constexpr const char* kBrannockOutsideFolder = "Output file name outside its folder: %s";
+inline constexpr const char* kBrannockPITNotReloaded = "Did not reload PIT file successfully";
+inline constexpr const char* kBrannockXMLNotReloaded = "Did not reload XML file successfully";
+inline constexpr const char* kBrannockSaveFailed = "Save incoming message FAILED: '%s'";
+inline constexpr const char* kBrannockSaved = "Saved incoming message: '%s'";
+inline constexpr const char* kBrannockDisplayInFile = "Display version of Document in file ";
+inline constexpr const char* kBrannockMDMOBRNeedsMSH = "MSH required for MDM OBR checking";
+inline constexpr const char* kBrannockBase64Changed =
+    "Modified Message %s.Base64Tobase64 - Change Base64 to base64";
+// The longest file name made from a patient's name, before its extension.
+inline constexpr std::size_t kBrannockMaxNameLength = 230;
+
+class IBrannockProcess : public virtual IInterface {
+ public:
+  // Encryption answers for tunnelling acknowledgements back to senders: the routing query,
+  // made on first use, unless one was set.
+  virtual TRef<IProvideEncryptionInfo> GetEncryptionInfo() = 0;
+  virtual void SetEncryptionInfo(const TRef<IProvideEncryptionInfo>& value) = 0;
+  // Sets the configuration's original message source for the translator's current message.
+  virtual void SaveOriginalSenderForMessage(THL7MsgTranslator& inTranslator,
+                                            const TRef<IBrannockProcessConfig>& config) = 0;
+};
+
+// The process object. One run at a time on the caller's thread; nothing in it is locked.
+class TBrannockProcess : public TebInterfacedObject, public virtual IBrannockProcess {
+ public:
+  // Takes the home facility and server directory entry from the HL7 registrar and the
+  // framework's log.
+  TBrannockProcess();
+  ~TBrannockProcess() override;
+
+  TRef<IProvideEncryptionInfo> GetEncryptionInfo() override;
+  void SetEncryptionInfo(const TRef<IProvideEncryptionInfo>& value) override;
+  void SaveOriginalSenderForMessage(THL7MsgTranslator& inTranslator,
+                                    const TRef<IBrannockProcessConfig>& config) override;
+
+  // ---- Acknowledgements: one ACK message per processed message, appended to `ack`
+  // (`originalMSH` may be null). The accept forms count towards the run's successes.
+  void AddAcceptAck(THL7ComboBase& ack, const std::string& messageID,
+                    const std::string& triggerEvent, const TRef<IMSH>& originalMSH);
+  void AddMDMAcceptAck(THL7ComboBase& ack, const std::string& messageID,
+                       const TRef<IMSH>& originalMSH);
+  void AddErrorAck(THL7ComboBase& ack, const std::string& messageID,
+                   const std::string& errorMessage, const TRef<IMSH>& originalMSH);
+  void AddMDMErrorAck(THL7ComboBase& ack, const std::string& messageID,
+                      const std::string& errorMessage, const TRef<IMSH>& originalMSH);
+  // The batch frame: FHS and BHS before the first acknowledgement; BTS and FTS after the last,
+  // with the home facility put into the header and first OBR-3 of every ORU among them.
+  void InitialiseACK(THL7ComboBase& ack);
+  void FinaliseACK(THL7ComboBase& ack);
+  // Accepts the message saved in `data` (nothing when it holds none).
+  void GenerateAcceptACKFromSavedFile(THL7ComboBase& ack, const THL7EncodedData& data);
+  // HL7 content carried by a file transfer: every message registered with the
+  // acknowledgement manager and archived as received from `sender`; anything else is left.
+  // Failures are logged, never raised.
+  void AddEncapsulatedDataToACKManagerAndArchive(const std::string& data,
+                                                 const std::string& fileName,
+                                                 const TRef<IHL7HD>& sender);
+  int SuccessCounter() const { return FSuccessCounter; }
+  void ClearSuccessCounter();
+
+  // ---- Fix-ups before a message is written
+  // FHS and BHS (sent by "Quandrel", from MSH-4's namespace) around a message text, with BTS
+  // and FTS; a text that already starts with FHS comes back re-assembled.
+  std::string AddHL7HeaderSegments(const std::string& hl7Message);
+  // A PIT rendering appended as an FT OBX to a result (ORU^R01, RSD^R01) that is not PIT
+  // already. Failures are logged; the message keeps what was added.
+  void AddPITSegment(THL7ComboBase& combo);
+  // Messages sent by "MEDREFER" lose their "FHIR Bundle" OBX.
+  std::string StripMEDreferFHIRSegments(const std::string& hl7Message);
+  // ED values declaring "Base64" declare "base64"; the input itself when none does.
+  std::string Base64Tobase64(const std::string& hl7Message);
+  // An HTML display segment for the practice systems that show one (Medical Director, Best
+  // Practice, Practix), post-processed by the configured modifiers.
+  void AddXHTMLDisplaySegment(THL7ComboBase& combo);
+  // OBX segments of the current message, -1 when it has none.
+  static std::int32_t CountOBXSegments(THL7ComboBase& combo);
+  static bool IsMEDREFERMessage(THL7MsgTranslator& translator);
+
+  // ---- Output folders and file names
+  // The message-source exception rule for the configuration's original message source.
+  TRef<IZME> SourceExceptionRule(const TRef<IBrannockProcessConfig>& config);
+  // `defaultFolder`, or the folder the source's rule names.
+  std::string FolderPathForMessage(const TRef<IBrannockProcessConfig>& config,
+                                   const std::string& defaultFolder);
+  // The full path of a new file for the current message in `folder`: its control ID made safe,
+  // else a sequence number; the rule's prefix before it; the next free name when it exists.
+  std::string GetFilenameForCurrentMessage(THL7ComboBase& combo, const std::string& extension,
+                                           const std::string& folder,
+                                           const TRef<IBrannockProcessConfig>& config);
+  // A file name (no folder) for a clinical image of the current message, from the patient.
+  std::string FilenameFromPatientName(THL7ComboBase& combo, const std::string& extension);
+
+  // ---- Display data written beside the message
+  // Writes the detachable display segments of the current message into `folder` and rewrites
+  // their OBX as the configured practice system reads a link; true when one was.
+  bool ProcessDisplaySegments(THL7ComboBase& combo, const std::string& folder);
+  // Whether `obx` is a display segment this practice system wants as a file; its format
+  // ("PDF", "HTML", "RTF", "XFDF") in `format`.
+  bool IsDetachableDisplaySegment(const TRef<IOBX>& obx, std::string& format);
+  // The OBX's display data into a new file named after `fileName` in `folder`; `obxCount` is
+  // the OBX's place among the message's OBX. The segment form reads the OBX at `segmentIndex`
+  // of the current message, so images of other OBX can be put into HTML, and writes bytes.
+  void ExtractOBXDisplaydataToFile(const TRef<IOBX>& obx, const std::string& folder,
+                                   const std::string& fileName, std::int32_t obxCount);
+  void ExtractOBXDisplaydataToFile(THL7ComboBase& combo, const std::string& folder,
+                                   const std::string& fileName, std::int32_t segmentIndex,
+                                   std::int32_t obxCount);
+  static void SetOBXToDocumentLink(const std::string& path, const TRef<IOBX>& obx);
+  // The installation's modifier as the status line names it ("… Modifier").
+  static std::string ModifierInUseText();
+  // The Tidy-cleaned XHTML of `html` into `fileName`.
+  void SaveTidyHTMLToFile(const std::string& fileName, const std::string& html, bool& done);
+
+  // ---- Oversized messages
+  // Every ED document of a message above the size limit moved into a file of its own in the
+  // report-scanning folder, the OBX left as a link to it.
+  void DetachLargeDocuments(THL7ComboBase& combo);
+  // Family, given name, birth date and test of the current message, "_" between.
+  static std::string DocumentFileBaseName(THL7ComboBase& combo);
+  // "MD3_REVISED_FILE_SIZE_LIMIT" megabytes.
+  static std::int64_t MaxMessageSizeBytes();
+
+  // ---- Normal output: the current message written as PIT, XML or HL7, read back,
+  // acknowledged and registered with the acknowledgement manager.
+  void ProcessNormalMessage(THL7ComboBase& combo, THL7ComboBase& ack, bool addACKS,
+                            const std::string& folder, bool convertToPIT,
+                            const std::string& pitSurgeryID, bool convertToXML);
+  // Writes `buffer` to `fileName` (replaced whole) and gives back what the file then holds.
+  std::string SaveMessageAndReRead(const std::string& buffer, const std::string& fileName);
+  // The current message's only OBX is "RTF".
+  static bool IsRTFOnlyMessage(THL7ComboBase& combo);
+
+  // ---- Small members
+  // Appends to `combo` an envelope returning `encryptedMessage` to its sender with the error.
+  void ReturnToSender(THL7ComboBase& combo, const std::string& encryptedMessage,
+                      const std::string& messageType, const std::string& destinationID,
+                      TEncryptionType encryptionType, bool isSMIME, const std::string& errorText);
+  static bool IsErrorAck(THL7ComboBase& ack);
+  // The text of a link to a detached file (the text as it is).
+  std::string HyperlinkToFile(const std::string& fileName, const std::string& text, bool flag);
+  // The private PKI keys as a diagnostic text; a failure becomes the text.
+  std::string SecretKeyList();
+  // The string form: `message` loaded into a container of its own.
+  void SaveOriginalSenderForMessage(const std::string& message,
+                                    const TRef<IBrannockProcessConfig>& config);
+  void SetOriginalTriggerEvent(const std::string& value);
+  void SetOriginalMessageType(const std::string& value) { FOriginalMessageType = value; }
+  // The run's configuration (null outside a run).
+  void SetBrannockConfig(const TRef<IBrannockProcessConfig>& config) { FBrannockConfig = config; }
+  void SetSaveRTFToPIT(bool value) { FSaveRTFToPIT = value; }
+  bool FilepathCreated() const { return FFilepathCreated; }
+  // Cleared before each message.
+  void ClearMessageState();
+
+ private:
+  void AddAckMessage(THL7ComboBase& ack, const TRef<IMSH>& originalMSH,
+                     const std::string& messageID, const std::string& messageType,
+                     const std::string& triggerEvent, const std::string& ackCode,
+                     const std::string* errorText);
+  TRef<IInterface> Trace(const char* method);
+  // Writes `data` into a new file named after `fileName` in `folder`; its path.
+  std::string WriteDisplayFile(const std::string& folder, const std::string& fileName,
+                               const std::string& data);
+  void RewriteDetachedOBX(const TRef<IOBX>& obx, const std::string& path, std::int32_t obxCount);
+  // The practice name a PIT report's header carries.
+  std::string PITPracticeName(THL7ComboBase& combo);
+  void AnswerSavedFile(THL7ComboBase& ack, const TRef<IMSH>& msh, const std::string& written,
+                       const std::string& readBack, const std::string& fileName,
+                       const char* notReloaded);
+  void ShowStatus(const std::string& format, const std::string& value);
+
+  TRef<IProvideEncryptionInfo> FEncryptionInfo;
+  TRef<IProvideEncryptionInfo> FACKEncryptionInfo;
+  TRef<IBrannockProcessConfig> FBrannockConfig;
+  int FSuccessCounter = 0;
+  TRef<IHL7HD> FServerHD;
+  TRef<IZDL> FServerZDL;
+  TRef<IebLog> FLog;
+  bool FFilepathCreated = false;
+  bool FSaveRTFToPIT = false;
+  bool FAddedRawRTF = false;
+  std::string FOriginalMessageType;
+  std::string FOriginalTriggerEvent;
+};
+
+TRef<IBrannockProcess> NewBrannockProcess();
+
+// A path built from `folder` and `name` that stays inside `folder`: `name` reduced to its last
+// component, "." and ".." refused (EHL7FailedMethod "Output file name outside its folder: %s").
+std::string BrannockPathInFolder(const std::string& folder, const std::string& name);
+
+}  // namespace halyard
