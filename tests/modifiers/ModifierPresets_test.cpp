@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "ModifierTestSupport.h"
+#include "modifiers/DecoratedMessage.h"
 #include "modifiers/HL7OutgoingMessageModify.h"
 #include "modifiers/ModifiersExceptions.h"
 #include "support/TestHelpers.h"
