@@ -217,7 +217,7 @@ void TUseRTFDisplaySegment::AddRTFDisplay(const std::string& rtf) {
   code->SetNameOfCodingSystem("AUSPDI");
   obx->SetValue_Type("FT");
   obx->SetObserv_Results_Status("F");
-  TRef<IHL7SimpleTypes> value = OBXSimpleValue(obx);
+  TRef<IHL7SimpleTypes> value = Supports<IHL7SimpleTypes>(obx->GetObservation_Value(0));
   if (!value) return;
   if (!FBadlyEscaped) {
     value->SetSimpleTypeValue(rtf);
