@@ -91,9 +91,8 @@ void WalkXHTMLElements(TXMLDoc& doc,
   const auto pushChildren = [&pending](TXMLNode& parent) {
     TXMLNodeList* nodes = parent.Nodes();
     if (!nodes) return;
-    for (int index = 0; index < nodes->Count(); ++index)
-      if (TXMLNode* child = nodes->Items(index); child && child->IsElement())
-        pending.emplace_back(&parent, child);
+    for (int index = 0; index < nodes->ElementCount(); ++index)
+      pending.emplace_back(&parent, nodes->GetElement(index));
   };
   pushChildren(*doc.Root());
   while (!pending.empty()) {
