@@ -27,12 +27,17 @@ namespace {
 
 constexpr const char* kHeaderPreset = "Header fix-ups";
 constexpr const char* kFivePreset = "Five decorators";
-const char* const kBenchDecorators[] = {
-    "TSelectOnlyHTMLDisplaySegmentIfPresent", "TReplaceInsecureOBXRPLinks",
-    "TRemoveURIRPLinkSegment", "TSetMSH18CharsetToUnicodeUTF8", "TResequence_HTML_OBX_ToFirst",
-    "TMSHVersionID", "TUseRTFDisplaySegment", "TRemoveRTFDisplaySegment",
-    "TXHTMLReplacePatientHeader", "TConvertTXTAUSPDItoREPORTLN",
-    "TFixMDEncapsulatedPITBlankLines"};
+const char* const kBenchDecorators[] = {"TSelectOnlyHTMLDisplaySegmentIfPresent",
+                                        "TReplaceInsecureOBXRPLinks",
+                                        "TRemoveURIRPLinkSegment",
+                                        "TSetMSH18CharsetToUnicodeUTF8",
+                                        "TResequence_HTML_OBX_ToFirst",
+                                        "TMSHVersionID",
+                                        "TUseRTFDisplaySegment",
+                                        "TRemoveRTFDisplaySegment",
+                                        "TXHTMLReplacePatientHeader",
+                                        "TConvertTXTAUSPDItoREPORTLN",
+                                        "TFixMDEncapsulatedPITBlankLines"};
 
 std::string ResultOf3KB() {
   std::mt19937 random(7);
@@ -141,8 +146,8 @@ std::string LoadAndCopy(const std::string& text) {
   THL7MsgTranslator& source = combo.HL7Decoder();
   const std::int32_t count = source.GetCount();
   for (std::int32_t index = 0; index < count; ++index)
-    copy.HL7Decoder().WriteSegment(source.GetSegmentName(index), source.GetSegment(index),
-                                   false, THL7Version::hl7v2_3_1);
+    copy.HL7Decoder().WriteSegment(source.GetSegmentName(index), source.GetSegment(index), false,
+                                   THL7Version::hl7v2_3_1);
   return copy.AsString();
 }
 
@@ -181,10 +186,12 @@ const std::string& LargeDisplayResult() {
   return text;
 }
 
-const char* const kLargeDisplayDecorators[] = {
-    "TXHTMLStripPatientHeader", "TXHTMLRemoveHyperlinkTarget", "TXHTMLToHTML",
-    "TConvertHTMLDisplayEDToFT", "TConvertHTMLUnicodeCharsToDecimalEntities",
-    "TXHTMLReplacePatientHeader"};
+const char* const kLargeDisplayDecorators[] = {"TXHTMLStripPatientHeader",
+                                               "TXHTMLRemoveHyperlinkTarget",
+                                               "TXHTMLToHTML",
+                                               "TConvertHTMLDisplayEDToFT",
+                                               "TConvertHTMLUnicodeCharsToDecimalEntities",
+                                               "TXHTMLReplacePatientHeader"};
 
 void BM_LargeDisplayDecorator(benchmark::State& state) {
   TMessageModifierFactory& factory = BenchFactory();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "collections/HDValue.h"
 #include "config/ConfigObjects.h"
 #include "config/FrameworkConfigIntf.h"
 #include "config/GeneralConfig.h"
@@ -14,14 +15,13 @@
 #include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
 #include "hl7/HL7DataTypesGen.h"
-#include "collections/HDValue.h"
 #include "hl7/IMSHGen.h"
 #include "hl7/IOBRGen.h"
-#include "hl7/IZDLGen.h"
-#include "hl7/types/HL7Validators.h"
 #include "hl7/IOBXGen.h"
+#include "hl7/IZDLGen.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7DTTextConversions.h"
+#include "hl7/types/HL7Validators.h"
 #include "hl7/util/HL7UtilCompare.h"
 #include "hl7/util/HL7UtilMessages.h"
 #include "hl7client/HL7Combo.h"
@@ -77,9 +77,8 @@ void ApplyDirectoryStyling(IHTMLDisplayParams& params, const TRef<IZDL>& zdl,
   if (const std::string font = zdl->GetPreferredProportionalFontOrder(); !font.empty())
     params.SetPreferredProportionalFont(font);
   const std::int32_t sheet = ChosenResource(
-      zdl->HTML_CSS_Template_count(), [&](std::int32_t i) -> TRef<IHL7HD> {
-        return zdl->GetHTML_CSS_Template(i);
-      }, practice);
+      zdl->HTML_CSS_Template_count(),
+      [&](std::int32_t i) -> TRef<IHL7HD> { return zdl->GetHTML_CSS_Template(i); }, practice);
   if (sheet >= 0)
     params.SetStylesheetOverride(
         Base64DecodeToString(zdl->GetHTML_CSS_Template(sheet)->GetEntityIdentifier()));
@@ -92,9 +91,8 @@ void ApplyDirectoryStyling(IHTMLDisplayParams& params, const TRef<IZDL>& zdl,
                                  LowerCase(ed->GetEncoding()) + "," + ed->GetData());
   }
   const std::int32_t site = ChosenResource(
-      zdl->HTML_Site_Address_count(), [&](std::int32_t i) -> TRef<IHL7HD> {
-        return zdl->GetHTML_Site_Address(i);
-      }, practice);
+      zdl->HTML_Site_Address_count(),
+      [&](std::int32_t i) -> TRef<IHL7HD> { return zdl->GetHTML_Site_Address(i); }, practice);
   if (site >= 0)
     params.SetInjectableHTMLSiteAddress(
         Base64DecodeToString(zdl->GetHTML_Site_Address(site)->GetEntityIdentifier()));
@@ -216,8 +214,8 @@ void TAddXHTMLDisplay::DoProcessIndividualMessage(THL7MsgTranslator*& translator
   AddDisplaySegment(translator, nullptr, nullptr);
 }
 
-void TAddXHTMLDisplay::AddDisplaySegment(THL7MsgTranslator*& translator,
-                                         const TRef<IHL7HD>& sender, const TRef<IZDL>& zdl) {
+void TAddXHTMLDisplay::AddDisplaySegment(THL7MsgTranslator*& translator, const TRef<IHL7HD>& sender,
+                                         const TRef<IZDL>& zdl) {
   TRef<IServerParameters> server = FrameworkConfig()->ServerParameters();
   TRef<IGeneralConfig> general = FrameworkConfig()->GeneralConfig();
   // Through the run's settings: a switch earlier in the same run steers it.

@@ -104,8 +104,7 @@ inline constexpr const char* kDefaultDisplayResource = "Default Resource";
 // As TAddXHTMLDisplay, for the messages whose sender (OBR-3's assigning authority, else MSH-4)
 // has a directory record that styles the display (fonts, logo, style sheet or site address);
 // other messages, and every MDM, are copied as they are.
-class TZDLDrivenAddXHTMLDisplay
-    : public TDecoratorOf<TZDLDrivenAddXHTMLDisplay, TAddXHTMLDisplay> {
+class TZDLDrivenAddXHTMLDisplay : public TDecoratorOf<TZDLDrivenAddXHTMLDisplay, TAddXHTMLDisplay> {
  public:
   explicit TZDLDrivenAddXHTMLDisplay(std::unique_ptr<TDecoratorModifier> decorated)
       : TDecoratorOf(std::move(decorated)) {}

@@ -26,9 +26,9 @@
 #include "modifiers/HeaderDecorators.h"
 #include "modifiers/MSH18Decorators.h"
 #include "modifiers/ModifierPresets.h"
+#include "modifiers/ModifiersExceptions.h"
 #include "modifiers/PITRTFDisplayDecorators.h"
 #include "modifiers/SettingSwitchDecorators.h"
-#include "modifiers/ModifiersExceptions.h"
 #include "util/ebCommon.h"
 
 namespace halyard {

@@ -161,8 +161,7 @@ void TConvertHTMLDisplayFTToED::ProcessHTMLDisplaySegment(const TRef<IOBX>& obx)
                   THL7ED_Encoding::enBase64);
 }
 
-void THTMLDisplaySegmentDeleteOBR3TextComponent::ProcessHTMLDisplaySegment(
-    const TRef<IOBX>& obx) {
+void THTMLDisplaySegmentDeleteOBR3TextComponent::ProcessHTMLDisplaySegment(const TRef<IOBX>& obx) {
   obx->GetObservation_Identifier()->SetText("");
 }
 
@@ -207,8 +206,8 @@ std::string TConvertHTMLUnicodeCharsToHexEntities::EncodeHTMLText(const std::str
       while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80) ++end;
       out.append(text, at, end - at);
     } else {
-      for (char ch : EncodeNonASCIIAsHTMLEntities(std::string_view(text).substr(at, end - at),
-                                                  true))
+      for (char ch :
+           EncodeNonASCIIAsHTMLEntities(std::string_view(text).substr(at, end - at), true))
         out += ch >= 'a' && ch <= 'f' ? static_cast<char>(ch - 'a' + 'A') : ch;
     }
     at = end;
@@ -216,8 +215,7 @@ std::string TConvertHTMLUnicodeCharsToHexEntities::EncodeHTMLText(const std::str
   return out;
 }
 
-void TConvertHTMLUnicodeCharsToDecimalEntities::ProcessHTMLDisplaySegment(
-    const TRef<IOBX>& obx) {
+void TConvertHTMLUnicodeCharsToDecimalEntities::ProcessHTMLDisplaySegment(const TRef<IOBX>& obx) {
   const std::string type = obx->GetValue_Type();
   if (type == "ED") {
     TRef<IHL7ED> ed = DisplayED(obx);

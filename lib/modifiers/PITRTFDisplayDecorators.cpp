@@ -12,11 +12,11 @@
 #include "config/ServerParameters.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
+#include "hl7/HL7AssignGen.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IMSHGen.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7DTTextConversions.h"
-#include "hl7/HL7AssignGen.h"
 #include "hl7/util/HL7UtilCompare.h"
 #include "hl7/util/HL7UtilDisplay.h"
 #include "hl7/util/HL7UtilValues.h"
@@ -70,8 +70,7 @@ TRef<IHL7SimpleTypes> OBXSimpleValue(const TRef<IOBX>& obx) {
 std::string MSHMessageType(const TRef<IInterface>& segment) {
   TRef<IMSH> msh = Supports<IMSH>(segment);
   if (!msh) return {};
-  return msh->GetMessage_Type()->GetMessageType() + "^" +
-         msh->GetMessage_Type()->GetTriggerEvent();
+  return msh->GetMessage_Type()->GetMessageType() + "^" + msh->GetMessage_Type()->GetTriggerEvent();
 }
 
 // An RTF display: identifier "RTF" in coding system "AUSPDI" (ignoring case). Narrower than the
@@ -121,8 +120,7 @@ std::string TFixMDEncapsulatedPITBlankLines::ModifyMessage(THL7MsgTranslator*& t
   return {};
 }
 
-std::string TPITDisplayEdit::ModifyMessage(THL7MsgTranslator*& translator,
-                                           bool singleMessageOnly) {
+std::string TPITDisplayEdit::ModifyMessage(THL7MsgTranslator*& translator, bool singleMessageOnly) {
   if (!translator) throw EAssertionFailed(FNoSourceText);
   THL7MsgTranslator& source = *translator;
   const auto editCurrent = [&] {
@@ -152,8 +150,9 @@ void TExpandPITDisplayToFullPIT::EditPITDisplay(THL7MsgTranslator& translator, c
   TRef<IMSH> msh = Supports<IMSH>(translator.GetSegment(0));
   const std::string laboratory = HDToDisplayText(msh->GetSending_Facility());
   std::string fileName;
-  const std::string pit = CreateHL72PIT(laboratory, -1)
-                              ->Convert(translator.ExtractCurrentMessage(), fileName, std::string());
+  const std::string pit =
+      CreateHL72PIT(laboratory, -1)
+          ->Convert(translator.ExtractCurrentMessage(), fileName, std::string());
   value->SetSimpleTypeValue(pit);
 }
 
@@ -262,7 +261,8 @@ void TUseRTFDisplaySegment::DoProcessIndividualMessage(THL7MsgTranslator*& trans
     CopySegmentAt(source, index);
     // The report runs to the next OBR or TXA: each OBX belongs to one report only.
     std::int32_t end = index + 1;
-    while (end < count && source.GetSegmentName(end) != "OBR" && source.GetSegmentName(end) != "TXA")
+    while (end < count && source.GetSegmentName(end) != "OBR" &&
+           source.GetSegmentName(end) != "TXA")
       ++end;
     std::optional<std::string> rtf;
     for (std::int32_t scan = index + 1; scan < end && !rtf; ++scan) {

@@ -15,14 +15,14 @@
 #include "htmlview_ui/RegisterHTMLView.h"
 #include "images/ImagesQtApplication.h"
 #include "images/PDFReadBack.h"
-#include "support/FakeHL7Connection.h"
-#include "support/ScopedFolder.h"
-#include "util/ebBase64.h"
 #include "modifiers/DecoratedMessage.h"
 #include "modifiers/HL7OutgoingMessageModify.h"
 #include "routing/EMailConnections.h"
 #include "routing/RemoteConnectionFactory.h"
+#include "support/FakeHL7Connection.h"
+#include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
+#include "util/ebBase64.h"
 
 namespace halyard {
 namespace {
@@ -195,8 +195,7 @@ class DisplayDecoratorsDirectoryTest : public TModifierFrameworkTest {
       zdl += "|" + (found == fields.end() ? std::string() : found->second);
     }
     FServers->Server->DefaultReply =
-        "MSH|^~\\&|SRV|REMOTEFAC^1.2.3^ISO||C|20240601||MFR^M02|R1|P|2.3.1\rMSA|AA\r" + zdl +
-        "\r";
+        "MSH|^~\\&|SRV|REMOTEFAC^1.2.3^ISO||C|20240601||MFR^M02|R1|P|2.3.1\rMSA|AA\r" + zdl + "\r";
   }
   static std::string Run(const std::string& decorator, const std::string& before) {
     return MessageModifierFactory()->CreateSingleDecorator(before, decorator)->HL7Response(false);
@@ -218,28 +217,28 @@ TEST_F(DisplayDecoratorsDirectoryTest, TheSendersRecordStylesTheDisplay) {
     const char* Chosen;
   };
   const Case cases[] = {
-      {"[default, other, this]: this", sheet("p{c:default}", byDefault) + "~" +
-                                           sheet("p{c:other}", other) + "~" +
-                                           sheet("p{c:this}", ours),
+      {"[default, other, this]: this",
+       sheet("p{c:default}", byDefault) + "~" + sheet("p{c:other}", other) + "~" +
+           sheet("p{c:this}", ours),
        "p{c:this}"},
       {"[this, default]: this", sheet("p{c:this}", ours) + "~" + sheet("p{c:default}", byDefault),
        "p{c:this}"},
-      {"[default, other]: the default", sheet("p{c:default}", byDefault) + "~" +
-                                            sheet("p{c:other}", other),
-       "p{c:default}"},
-      {"a default not first is no default", sheet("p{c:other}", other) + "~" +
-                                                sheet("p{c:default}", byDefault),
-       nullptr},
+      {"[default, other]: the default",
+       sheet("p{c:default}", byDefault) + "~" + sheet("p{c:other}", other), "p{c:default}"},
+      {"a default not first is no default",
+       sheet("p{c:other}", other) + "~" + sheet("p{c:default}", byDefault), nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Label);
-    AnswerZDL({{1, "Lab"}, {2, ours}, {47, c.Sheets},
-               {48, "Default Resource^IMAGE^PNG^Base64^AAAA"}});
-    const std::string xhtml = DisplayTestXHTML(Run("TZDLDrivenAddXHTMLDisplay", kDisplayTestResult));
+    AnswerZDL(
+        {{1, "Lab"}, {2, ours}, {47, c.Sheets}, {48, "Default Resource^IMAGE^PNG^Base64^AAAA"}});
+    const std::string xhtml =
+        DisplayTestXHTML(Run("TZDLDrivenAddXHTMLDisplay", kDisplayTestResult));
     ASSERT_FALSE(xhtml.empty());
     for (const char* css : {"p{c:default}", "p{c:other}", "p{c:this}"})
       EXPECT_EQ(xhtml.find(css) != std::string::npos, c.Chosen && std::string(css) == c.Chosen)
-          << css << "\n" << xhtml;
+          << css << "\n"
+          << xhtml;
     EXPECT_NE(xhtml.find("data:image/png;base64,AAAA"), std::string::npos) << xhtml;
   }
 }
@@ -253,9 +252,9 @@ TEST_F(DisplayDecoratorsDirectoryTest, OnlyAStylingRecordAddsTheDisplay) {
   std::string document = kDisplayTestResult;
   document.replace(document.find("ORU^R01"), 7, "MDM^T02");
   EXPECT_EQ(Run("TZDLDrivenAddXHTMLDisplay", document), document);
-  EXPECT_NE(DisplayTestXHTML(Run("TZDLDrivenAddXHTMLDisplay", kDisplayTestResult))
-                .find("Courier New"),
-            std::string::npos);
+  EXPECT_NE(
+      DisplayTestXHTML(Run("TZDLDrivenAddXHTMLDisplay", kDisplayTestResult)).find("Courier New"),
+      std::string::npos);
   AnswerZDL({});
   EXPECT_EQ(Run("TZDLDrivenAddXHTMLDisplay", kDisplayTestResult), kDisplayTestResult);
 }

@@ -99,16 +99,16 @@ TEST_F(HTMLDisplayDecoratorsTest, ChangesTheDisplaySegment) {
                              "<div class=\"sendingAuthorityHeader wide\">c</div><p>d</p>")))},
       {"headers deep in the page, FT", "TXHTMLStripPatientHeader",
        HTMLTestOBX("FT", FTLines(HTMLTestPage("<div><span><div class=\"sendingAuthorityHeader\">"
-                                      "x</div></span></div><p>y</p>"))),
+                                              "x</div></span></div><p>y</p>"))),
        HTMLTestOBX("FT", FTLines(HTMLTestPage("<div><span></span></div><p>y</p>")))},
       {"results header stripped", "TXHTMLStripResultsHeader",
        HTMLTestOBX("ED", HTMLTestED(HTMLTestPage(
                              "<div class=\"resultsHeaderContainer\"><p>a</p></div><p>b</p>"))),
        HTMLTestOBX("ED", HTMLTestED(HTMLTestPage("<p>b</p>")))},
       {"link targets removed, other attributes kept", "TXHTMLRemoveHyperlinkTarget",
-       HTMLTestOBX("ED", HTMLTestED(HTMLTestPage(
-                             "<p><a href=\"https://x.example/\" target=\"_blank\">x</a>"
-                             "<A target=\"t\">y</A></p>"))),
+       HTMLTestOBX(
+           "ED", HTMLTestED(HTMLTestPage("<p><a href=\"https://x.example/\" target=\"_blank\">x</a>"
+                                         "<A target=\"t\">y</A></p>"))),
        HTMLTestOBX("ED", HTMLTestED(HTMLTestPage(
                              "<p><a href=\"https://x.example/\">x</a><A target=\"t\">y</A></p>")))},
       {"root attributes removed", "TXHTMLRemoveHTMLParentNodeAttributes",
@@ -138,9 +138,9 @@ TEST_F(HTMLDisplayDecoratorsTest, ChangesTheDisplaySegment) {
 
 TEST_F(HTMLDisplayDecoratorsTest, LowerCaseDisplayCodesAreLeftAloneByEveryDecorator) {
   const std::string display =
-      HTMLTestOBX("ED", HTMLTestED(HTMLTestPage(
-                            "<div class=\"sendingAuthorityHeader\"><a target=\"t\">"
-                            "caf\xC3\xA9</a></div><div class=\"patientHeader\"/>")),
+      HTMLTestOBX("ED",
+                  HTMLTestED(HTMLTestPage("<div class=\"sendingAuthorityHeader\"><a target=\"t\">"
+                                          "caf\xC3\xA9</a></div><div class=\"patientHeader\"/>")),
                   "html^Display format in HTML^auspdi");
   const std::string message = kHTMLTestHead + kHTMLTestText + display;
   for (const char* decorator :
@@ -156,9 +156,9 @@ TEST_F(HTMLDisplayDecoratorsTest, LowerCaseDisplayCodesAreLeftAloneByEveryDecora
 
 TEST_F(HTMLDisplayDecoratorsTest, XHTMLIsReadWithoutDTDOrEntityExpansion) {
   // The five XML entities and numeric references travel as they were written.
-  const std::string kept = HTMLTestOBX(
-      "ED", HTMLTestED(kHTMLTestDeclaration +
-                       "<html><body><p>&lt;&amp;&quot;&#65;&#x42;</p></body></html>"));
+  const std::string kept =
+      HTMLTestOBX("ED", HTMLTestED(kHTMLTestDeclaration +
+                                   "<html><body><p>&lt;&amp;&quot;&#65;&#x42;</p></body></html>"));
   EXPECT_EQ(Run("TXHTMLStripPatientHeader", kHTMLTestHead + kept), kHTMLTestHead + kept);
   // No DTD is read: an entity declared in the document (here naming a local file), or one of
   // XHTML's own, is never expanded; the text is refused or passed on with the reference.
