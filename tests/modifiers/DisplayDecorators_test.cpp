@@ -187,15 +187,17 @@ class DisplayDecoratorsDirectoryTest : public TModifierFrameworkTest {
     TModifierFrameworkTest::TearDown();
   }
   // The directory's answer to every look-up: a ZDL whose fields are given by position.
+  // No fields: no record at all.
   void AnswerZDL(const std::map<int, std::string>& fields) {
-    std::string zdl = "ZDL";
+    std::string zdl = fields.empty() ? "" : "ZDL";
     const int last = fields.empty() ? 0 : fields.rbegin()->first;
     for (int field = 1; field <= last; ++field) {
       auto found = fields.find(field);
       zdl += "|" + (found == fields.end() ? std::string() : found->second);
     }
     FServers->Server->DefaultReply =
-        "MSH|^~\\&|SRV|REMOTEFAC^1.2.3^ISO||C|20240601||MFR^M02|R1|P|2.3.1\rMSA|AA\r" + zdl + "\r";
+        "MSH|^~\\&|SRV|REMOTEFAC^1.2.3^ISO||C|20240601||MFR^M02|R1|P|2.3.1\rMSA|AA\r" +
+        (zdl.empty() ? zdl : zdl + "\r");
   }
   static std::string Run(const std::string& decorator, const std::string& before) {
     return MessageModifierFactory()->CreateSingleDecorator(before, decorator)->HL7Response(false);
@@ -241,6 +243,20 @@ TEST_F(DisplayDecoratorsDirectoryTest, TheSendersRecordStylesTheDisplay) {
           << xhtml;
     EXPECT_NE(xhtml.find("data:image/png;base64,AAAA"), std::string::npos) << xhtml;
   }
+  // The sender is OBR-3's assigning authority when it is a valid HD: its record is asked for
+  // first, and its entries are the practice's.
+  AnswerZDL({{1, "Lab"}, {2, ours}, {47, sheet("p{c:lab}", ours) + "~" +
+                                          sheet("p{c:path}", "Path^2.9^ISO")}});
+  std::string fromPath = kDisplayTestResult;
+  fromPath.replace(fromPath.find("|F1|"), 4, "|F1^Path^2.9^ISO|");
+  const std::size_t asked = FServers->Server->Requests().size();
+  const std::string xhtml = DisplayTestXHTML(Run("TZDLDrivenAddXHTMLDisplay", fromPath));
+  EXPECT_NE(xhtml.find("p{c:path}"), std::string::npos) << xhtml;
+  EXPECT_EQ(xhtml.find("p{c:lab}"), std::string::npos) << xhtml;
+  ASSERT_GT(FServers->Server->Requests().size(), asked);
+  // The query names the practice as a CE: universal ID, namespace, type.
+  EXPECT_NE(FServers->Server->Requests()[asked].Body.find("|2.9^Path^ISO|"), std::string::npos)
+      << FServers->Server->Requests()[asked].Body;
 }
 
 TEST_F(DisplayDecoratorsDirectoryTest, OnlyAStylingRecordAddsTheDisplay) {
