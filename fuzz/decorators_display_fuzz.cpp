@@ -14,6 +14,7 @@
 #include "modifiers/HL7OutgoingMessageModify.h"
 #include "routing/EMailConnections.h"
 #include "support/FakeStore.h"
+#include "support/LinesLog.h"
 #include "support/TestFramework.h"
 
 using namespace halyard;
@@ -85,6 +86,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   TTestServices services;
   services.GlobalStorage = DisplayFuzzStore();
   services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
+  // A log that keeps nothing: the runs' lines would pile up over the session.
+  services.Log = MakeRef<TLinesLog>(llNone);
   StartTestFramework(services);
   SetHL72PITMaker([](const std::string&, int runNumber) -> TRef<IHL72PIT> {
     if (runNumber != -1) return nullptr;
