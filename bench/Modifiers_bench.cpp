@@ -3,29 +3,41 @@
 // text into a message container (the load the modifier makes first) in the same run. Then each
 // rebuilding decorator, two in-place ones and a chain of five, beside loading the text and
 // copying every segment once through WriteSegment (what a rebuilding decorator does at least).
+// Then the XHTML display decorators over a result whose display is a 5 MB XHTML document, beside
+// the same load and copy, and the character-reference conversion beside decoding the display.
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <string>
 
 #include "HL7BenchMessages.h"
+#include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "modifiers/HL7OutgoingMessageModify.h"
+#include "modifiers/HTMLDisplayDecorators.h"
 #include "support/FakeStore.h"
 #include "support/LinesLog.h"
 #include "support/TestFramework.h"
+#include "util/ebBase64.h"
 
 namespace halyard {
 namespace {
 
 constexpr const char* kHeaderPreset = "Header fix-ups";
 constexpr const char* kFivePreset = "Five decorators";
-const char* const kBenchDecorators[] = {
-    "TSelectOnlyHTMLDisplaySegmentIfPresent", "TReplaceInsecureOBXRPLinks",
-    "TRemoveURIRPLinkSegment", "TSetMSH18CharsetToUnicodeUTF8", "TResequence_HTML_OBX_ToFirst",
-    "TMSHVersionID"};
+const char* const kBenchDecorators[] = {"TSelectOnlyHTMLDisplaySegmentIfPresent",
+                                        "TReplaceInsecureOBXRPLinks",
+                                        "TRemoveURIRPLinkSegment",
+                                        "TSetMSH18CharsetToUnicodeUTF8",
+                                        "TResequence_HTML_OBX_ToFirst",
+                                        "TMSHVersionID",
+                                        "TUseRTFDisplaySegment",
+                                        "TRemoveRTFDisplaySegment",
+                                        "TXHTMLReplacePatientHeader",
+                                        "TConvertTXTAUSPDItoREPORTLN",
+                                        "TFixMDEncapsulatedPITBlankLines"};
 
 std::string ResultOf3KB() {
   std::mt19937 random(7);
@@ -48,12 +60,17 @@ void Label(benchmark::State& state, const std::string& text) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+TRef<TFakeGlobalStorage>& BenchStore() {
+  static TRef<TFakeGlobalStorage> store = MakeRef<TFakeGlobalStorage>();
+  return store;
+}
+
 // The framework the factory reads its presets from, started once for the program.
 TMessageModifierFactory& BenchFactory() {
   static TRef<TMessageModifierFactory> factory = [] {
     RegisterHL7();
     RegisterModifiers();
-    TRef<TFakeGlobalStorage> global = MakeRef<TFakeGlobalStorage>();
+    TRef<TFakeGlobalStorage> global = BenchStore();
     global->Set("CUSTOM_MODIFIERS", kHeaderPreset,
                 "TRemoveBatchNumbers,TSetMSHIDToQuandrel,TSetMSHSendingFacilityToOBRValue");
     global->Set("CUSTOM_MODIFIERS", kFivePreset,
@@ -61,6 +78,8 @@ TMessageModifierFactory& BenchFactory() {
                 "TRemoveURIRPLinkSegment,TResequence_HTML_OBX_ToFirst,TMSHVersionID");
     TTestServices services;
     services.GlobalStorage = global;
+    // The patient header renders names through the registrar.
+    services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
     // A log that keeps nothing, as the program's log does below its level.
     services.Log = MakeRef<TLinesLog>(llNone);
     StartTestFramework(services);
@@ -99,12 +118,16 @@ void BM_DecoratorResponse(benchmark::State& state) {
   TMessageModifierFactory& factory = BenchFactory();
   const std::string& text = BenchText(static_cast<int>(state.range(0)));
   const char* decorator = kBenchDecorators[state.range(1)];
+  // RTF displays are stripped for the decorator that strips them; otherwise they are used (the
+  // two settings exclude each other), so that each of the two rebuilds.
+  BenchStore()->Set("BRANNOCK", "STRIP_RTF_DISPLAY",
+                    std::string(decorator) == "TRemoveRTFDisplaySegment" ? "1" : "0");
   for (auto _ : state)
     benchmark::DoNotOptimize(factory.CreateSingleDecorator(text, decorator)->HL7Response(false));
   Label(state, text);
   state.SetLabel(std::string(state.range(0) == 0 ? "ORU 3 KB " : "batch of 50 ") + decorator);
 }
-BENCHMARK(BM_DecoratorResponse)->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4, 5}});
+BENCHMARK(BM_DecoratorResponse)->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}});
 
 void BM_FiveDecoratorChain(benchmark::State& state) {
   TMessageModifierFactory& factory = BenchFactory();
@@ -115,24 +138,103 @@ void BM_FiveDecoratorChain(benchmark::State& state) {
 }
 BENCHMARK(BM_FiveDecoratorChain)->Arg(0)->Arg(1);
 
+// The text loaded and every segment copied once into a second container.
+std::string LoadAndCopy(const std::string& text) {
+  THL7ComboBase combo;
+  combo.LoadFromString(text);
+  THL7ComboBase copy;
+  THL7MsgTranslator& source = combo.HL7Decoder();
+  const std::int32_t count = source.GetCount();
+  for (std::int32_t index = 0; index < count; ++index)
+    copy.HL7Decoder().WriteSegment(source.GetSegmentName(index), source.GetSegment(index), false,
+                                   THL7Version::hl7v2_3_1);
+  return copy.AsString();
+}
+
 // Reference: the text loaded and every segment copied once into a second container.
 void BM_DecoratorResponse_ReferenceLoadAndCopy(benchmark::State& state) {
   BenchFactory();
   const std::string& text = BenchText(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    THL7ComboBase combo;
-    combo.LoadFromString(text);
-    THL7ComboBase copy;
-    THL7MsgTranslator& source = combo.HL7Decoder();
-    const std::int32_t count = source.GetCount();
-    for (std::int32_t index = 0; index < count; ++index)
-      copy.HL7Decoder().WriteSegment(source.GetSegmentName(index), source.GetSegment(index),
-                                     false, THL7Version::hl7v2_3_1);
-    benchmark::DoNotOptimize(copy.AsString());
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(LoadAndCopy(text));
   Label(state, text);
 }
 BENCHMARK(BM_DecoratorResponse_ReferenceLoadAndCopy)->Arg(0)->Arg(1);
+
+// A display page of about 5 MB: the headers the decorators strip or replace, links with
+// targets, and report text with some non-ASCII characters in every row.
+const std::string& LargeXHTML() {
+  static const std::string page = [] {
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<html xmlns=\"http://www.w3.org/1999/"
+        "xhtml\" lang=\"en\"><body><div class=\"sendingAuthorityHeader\">Lab</div>"
+        "<div class=\"patientHeader\">Citizen</div><div class=\"reportDisplay\"><table>";
+    for (int row = 0; text.size() < 5 * 1024 * 1024; ++row)
+      text += "<tr><td>Caf\xC3\xA9 row " + std::to_string(row) +
+              "</td><td>5.1 \xC2\xB5mol/L</td><td><a href=\"https://lab.example/r/" +
+              std::to_string(row) + "\" target=\"_blank\">view</a></td></tr>";
+    return text + "</table></div></body></html>";
+  }();
+  return page;
+}
+
+// The 3 KB result with the large page as its XHTML display, in Base64.
+const std::string& LargeDisplayResult() {
+  static const std::string text = BenchText(0) +
+                                  "OBX|99|ED|HTML^Display format in HTML^AUSPDI||HALYARD^TEXT^"
+                                  "HTML^Base64^" +
+                                  Base64EncodeString(LargeXHTML()) + "||||||F\r";
+  return text;
+}
+
+const char* const kLargeDisplayDecorators[] = {"TXHTMLStripPatientHeader",
+                                               "TXHTMLRemoveHyperlinkTarget",
+                                               "TXHTMLToHTML",
+                                               "TConvertHTMLDisplayEDToFT",
+                                               "TConvertHTMLUnicodeCharsToDecimalEntities",
+                                               "TXHTMLReplacePatientHeader"};
+
+void BM_LargeDisplayDecorator(benchmark::State& state) {
+  TMessageModifierFactory& factory = BenchFactory();
+  const std::string& text = LargeDisplayResult();
+  const char* decorator = kLargeDisplayDecorators[state.range(0)];
+  for (auto _ : state)
+    benchmark::DoNotOptimize(factory.CreateSingleDecorator(text, decorator)->HL7Response(false));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetLabel(std::string("5 MB XHTML ") + decorator);
+}
+BENCHMARK(BM_LargeDisplayDecorator)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+// Reference: the large result loaded and every segment copied once.
+void BM_LargeDisplay_ReferenceLoadAndCopy(benchmark::State& state) {
+  BenchFactory();
+  const std::string& text = LargeDisplayResult();
+  for (auto _ : state) benchmark::DoNotOptimize(LoadAndCopy(text));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_LargeDisplay_ReferenceLoadAndCopy)->Unit(benchmark::kMillisecond);
+
+// The character references of the 5 MB page alone; range(0): 0 decimal, 1 hexadecimal.
+void BM_CharacterReferences(benchmark::State& state) {
+  BenchFactory();
+  const std::string& page = LargeXHTML();
+  TConvertHTMLUnicodeCharsToDecimalEntities decimal(nullptr);
+  TConvertHTMLUnicodeCharsToHexEntities hex(nullptr);
+  TConvertHTMLUnicodeCharsToDecimalEntities& encoder =
+      state.range(0) == 0 ? decimal : static_cast<TConvertHTMLUnicodeCharsToDecimalEntities&>(hex);
+  for (auto _ : state) benchmark::DoNotOptimize(encoder.EncodeHTMLText(page));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+  state.SetLabel(state.range(0) == 0 ? "decimal" : "hexadecimal");
+}
+BENCHMARK(BM_CharacterReferences)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Reference: the same page decoded from its Base64 display data (what every edit of the display
+// does first).
+void BM_CharacterReferences_ReferenceBase64Decode(benchmark::State& state) {
+  const std::string encoded = Base64EncodeString(LargeXHTML());
+  for (auto _ : state) benchmark::DoNotOptimize(Base64DecodeToString(encoded));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * LargeXHTML().size()));
+}
+BENCHMARK(BM_CharacterReferences_ReferenceBase64Decode)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace halyard

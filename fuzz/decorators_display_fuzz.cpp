@@ -1,21 +1,48 @@
 // Fuzzed ER7 batches through the display, link, header and charset decorators, whole and
-// single-message: only the program's exceptions; a second reply is the first; a single-message
-// reply is one message; a whole batch that opened with FHS still opens with it after the run.
+// single-message, under fuzzed display settings: only the program's exceptions; a second reply
+// is the first; a single-message reply is one message; a whole batch that opened with FHS still
+// opens with it after the run.
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "core/ebInterfaceBase.h"
+#include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
 #include "modifiers/DecoratedMessage.h"
 #include "modifiers/HL7OutgoingMessageModify.h"
+#include "routing/EMailConnections.h"
+#include "support/FakeStore.h"
+#include "support/LinesLog.h"
+#include "support/TestFramework.h"
 
 using namespace halyard;
 
 namespace {
 
-// The classes that need no framework settings (the PIT converter is not installed, so
-// TAddPITDisplay takes its logged failure path), rebuilding and in place mixed.
+// The PIT text of any message: TExpandPITDisplayToFullPIT gets on with its edit, while
+// TAddPITDisplay, made for the laboratory name "Quandrel", takes its logged failure path.
+class TDisplayFuzzPIT : public TebInterfacedObject, public virtual IHL72PIT {
+ public:
+  std::string Convert(const std::string& message, std::string&, const std::string&) override {
+    return "001 " + message.substr(0, 16) + "\r\n200 x";
+  }
+};
+
+// The settings the display decorators read, set from the input for each run.
+const char* const kDisplaySettings[][2] = {{"BRANNOCK", "STRIP_RTF_DISPLAY"},
+                                           {"BRANNOCK", "USE_RTF_DISPLAY"},
+                                           {"BRANNOCK", "BADRTF"},
+                                           {"SERVER", "CONVERT_TO_PIT"}};
+
+TRef<TFakeGlobalStorage>& DisplayFuzzStore() {
+  static TRef<TFakeGlobalStorage> store = MakeRef<TFakeGlobalStorage>();
+  return store;
+}
+
+// Rebuilding and in place mixed; the directory-driven and PDF adders are left out (they ask a
+// server and draw through the engine).
 const char* const kDisplayDecorators[] = {"TSelectOnlyHTMLDisplaySegmentIfPresent",
                                           "TAddPITDisplay",
                                           "TReplaceInsecureOBXRPLinks",
@@ -31,13 +58,41 @@ const char* const kDisplayDecorators[] = {"TSelectOnlyHTMLDisplaySegmentIfPresen
                                           "TSetORU_MSH12_2_4To2_3_1",
                                           "TSetMSHIDSendingFacilityToOBRNameSpaceID",
                                           "TUpperCaseMSH4",
-                                          "TSetClinicalToResults"};
+                                          "TSetClinicalToResults",
+                                          "TConvertHTMLDisplayEDToFT",
+                                          "TConvertHTMLDisplayFTToED",
+                                          "THTMLDisplaySegmentDeleteOBR3TextComponent",
+                                          "TXHTMLToHTML",
+                                          "TXHTMLStripPatientHeader",
+                                          "TXHTMLStripResultsHeader",
+                                          "TXHTMLRemoveHyperlinkTarget",
+                                          "TXHTMLRemoveHTMLParentNodeAttributes",
+                                          "TConvertHTMLUnicodeCharsToDecimalEntities",
+                                          "TConvertHTMLUnicodeCharsToHexEntities",
+                                          "TXHTMLReplacePatientHeader",
+                                          "TFixMDEncapsulatedPITBlankLines",
+                                          "TExpandPITDisplayToFullPIT",
+                                          "TAddLine110ToPIT",
+                                          "TRemoveRTFDisplaySegment",
+                                          "TUseRTFDisplaySegment",
+                                          "TConvertTXTAUSPDItoREPORTLN",
+                                          "TIfHTMLDisplaySegmentIfPresentDontUseREPORTLN_InOBX3"};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   RegisterHL7();
   RegisterModifiers();
+  TTestServices services;
+  services.GlobalStorage = DisplayFuzzStore();
+  services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
+  // A log that keeps nothing: the runs' lines would pile up over the session.
+  services.Log = MakeRef<TLinesLog>(llNone);
+  StartTestFramework(services);
+  SetHL72PITMaker([](const std::string&, int runNumber) -> TRef<IHL72PIT> {
+    if (runNumber != -1) return nullptr;
+    return MakeRef<TDisplayFuzzPIT>();
+  });
   return 0;
 }
 
@@ -49,6 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     chain.push_back(kDisplayDecorators[input.ConsumeIntegralInRange<int>(
         0, static_cast<int>(std::size(kDisplayDecorators)) - 1)]);
   const bool singleMessageOnly = input.ConsumeBool();
+  for (const auto& [section, key] : kDisplaySettings)
+    DisplayFuzzStore()->Set(section, key, input.ConsumeBool() ? "1" : "0");
   const std::string text = input.ConsumeRemainingBytesAsString();
   fuzz::Guarded([&] {
     TRef<TDecoratedMessage> decorated =

@@ -1,8 +1,10 @@
 // The rebuilding base and the display-segment decorators.
 #include "modifiers/DisplayDecorators.h"
 
+#include <functional>
 #include <vector>
 
+#include "collections/HDValue.h"
 #include "config/ConfigObjects.h"
 #include "config/FrameworkConfigIntf.h"
 #include "config/GeneralConfig.h"
@@ -14,9 +16,12 @@
 #include "core/ebLogIntf.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IMSHGen.h"
+#include "hl7/IOBRGen.h"
 #include "hl7/IOBXGen.h"
+#include "hl7/IZDLGen.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7DTTextConversions.h"
+#include "hl7/types/HL7Validators.h"
 #include "hl7/util/HL7UtilCompare.h"
 #include "hl7/util/HL7UtilMessages.h"
 #include "hl7client/HL7Combo.h"
@@ -25,6 +30,8 @@
 #include "modifiers/DecoratorClasses.h"
 #include "modifiers/ModifierRunSettings.h"
 #include "routing/EMailConnections.h"
+#include "routing/RemoteConnectionFactory.h"
+#include "util/ebBase64.h"
 
 namespace halyard {
 
@@ -40,6 +47,62 @@ TRef<IHL7CE> DisplayHTMLTemplate() {
 bool ObservationMatches(const TRef<IInterface>& segment, const TRef<IHL7CE>& code) {
   TRef<IOBX> obx = Supports<IOBX>(segment);
   return obx && CECodesMatch(obx->GetObservation_Identifier(), code);
+}
+
+// The entry of a directory record's resource list (style sheets, logos, site addresses) for
+// `practice`: the first whose HD is the practice's; else the first entry when it is the default
+// resource (namespace "Default Resource", no universal ID); else none (-1).
+std::int32_t ChosenResource(std::int32_t count, const std::function<TRef<IHL7HD>(std::int32_t)>& hd,
+                            const TRef<IHL7HD>& practice) {
+  std::int32_t chosen = -1;
+  for (std::int32_t index = 0; index < count; ++index) {
+    TRef<IHL7HD> entry = hd(index);
+    if (!entry) continue;
+    if (index == 0 && entry->GetNameSpaceID() == kDefaultDisplayResource &&
+        entry->GetUniversalID().empty() && entry->GetUniversalIDType().empty()) {
+      chosen = 0;
+      continue;
+    }
+    if (SameHD(entry, practice)) return index;
+  }
+  return chosen;
+}
+
+// The display options a directory record sets: its fonts, and its style sheet, logo and site
+// address for the practice.
+void ApplyDirectoryStyling(IHTMLDisplayParams& params, const TRef<IZDL>& zdl,
+                           const TRef<IHL7HD>& practice) {
+  if (const std::string font = zdl->GetPreferredMonospacedFontOrder(); !font.empty())
+    params.SetPreferredMonospacedFont(font);
+  if (const std::string font = zdl->GetPreferredProportionalFontOrder(); !font.empty())
+    params.SetPreferredProportionalFont(font);
+  const std::int32_t sheet = ChosenResource(
+      zdl->HTML_CSS_Template_count(),
+      [&](std::int32_t i) -> TRef<IHL7HD> { return zdl->GetHTML_CSS_Template(i); }, practice);
+  if (sheet >= 0)
+    params.SetStylesheetOverride(
+        Base64DecodeToString(zdl->GetHTML_CSS_Template(sheet)->GetEntityIdentifier()));
+  const std::int32_t logo = ChosenResource(
+      zdl->HTML_Logo_count(),
+      [&](std::int32_t i) { return zdl->GetHTML_Logo(i)->GetSourceApplication(); }, practice);
+  if (logo >= 0) {
+    TRef<IHL7ED> ed = zdl->GetHTML_Logo(logo);
+    params.SetInjectableHTMLLogo("data:image/" + LowerCase(ed->GetDataSubType()) + ";" +
+                                 LowerCase(ed->GetEncoding()) + "," + ed->GetData());
+  }
+  const std::int32_t site = ChosenResource(
+      zdl->HTML_Site_Address_count(),
+      [&](std::int32_t i) -> TRef<IHL7HD> { return zdl->GetHTML_Site_Address(i); }, practice);
+  if (site >= 0)
+    params.SetInjectableHTMLSiteAddress(
+        Base64DecodeToString(zdl->GetHTML_Site_Address(site)->GetEntityIdentifier()));
+}
+
+// Whether a directory record styles the XHTML display at all.
+bool StylesDisplay(const TRef<IZDL>& zdl) {
+  return !zdl->GetPreferredMonospacedFontOrder().empty() ||
+         !zdl->GetPreferredProportionalFontOrder().empty() || zdl->HTML_Logo_count() > 0 ||
+         zdl->HTML_CSS_Template_count() > 0 || zdl->HTML_Site_Address_count() > 0;
 }
 
 }  // namespace
@@ -148,10 +211,11 @@ TAddXHTMLDisplay::TAddXHTMLDisplay(std::unique_ptr<TDecoratorModifier> decorated
     : TDecoratorOf(std::move(decorated)), FAddMode(mode) {}
 
 void TAddXHTMLDisplay::DoProcessIndividualMessage(THL7MsgTranslator*& translator) {
-  AddDisplaySegment(translator);
+  AddDisplaySegment(translator, nullptr, nullptr);
 }
 
-void TAddXHTMLDisplay::AddDisplaySegment(THL7MsgTranslator*& translator) {
+void TAddXHTMLDisplay::AddDisplaySegment(THL7MsgTranslator*& translator, const TRef<IHL7HD>& sender,
+                                         const TRef<IZDL>& zdl) {
   TRef<IServerParameters> server = FrameworkConfig()->ServerParameters();
   TRef<IGeneralConfig> general = FrameworkConfig()->GeneralConfig();
   // Through the run's settings: a switch earlier in the same run steers it.
@@ -169,8 +233,38 @@ void TAddXHTMLDisplay::AddDisplaySegment(THL7MsgTranslator*& translator) {
   params->SetForBestPractice(application == TpmsApplication::pmsBP);
   params->SetForMedicalDirector(application == TpmsApplication::pmsMD);
   params->SetAddHTMLPatientHeader(!general->GetDisableHTMLPatientHeader());
+  const TRef<IZDL> record =
+      zdl || !sender ? zdl : SharedRemoteConnectionFactory()->SpecificZDL(sender, false, false);
+  if (record) ApplyDirectoryStyling(*params, record, sender ? sender : record->GetPractice_ID());
   AddHTMLDisplaySegments(*translator, encoding, params, FAddMode);
   CopyCurrentMessage(*translator);
+}
+
+void TZDLDrivenAddXHTMLDisplay::DoProcessIndividualMessage(THL7MsgTranslator*& translator) {
+  THL7MsgTranslator& source = *translator;
+  TRef<IMSH> msh;
+  source.FirstOfSegmentType<IMSH>("MSH", msh);
+  if (msh && msh->GetMessage_Type()->GetMessageType() != "MDM") {
+    TRef<IHL7HD> sender;
+    TRef<IZDL> zdl;
+    const auto lookUp = [&](const TRef<IHL7HD>& hd) {
+      if (zdl || !IsValidHD(hd)) return;
+      zdl = SharedRemoteConnectionFactory()->SpecificZDL(hd, false, false);
+      if (zdl) sender = hd;
+    };
+    TRef<IOBR> obr;
+    if (source.FirstOfSegmentType<IOBR>("OBR", obr)) {
+      TRef<IHL7EI> filler = obr->GetFiller_Order_No();
+      lookUp(MakeRef<TDefaultHD>(filler->GetNameSpaceID(), filler->GetUniversalID(),
+                                 filler->GetUniversalIDType()));
+    }
+    lookUp(msh->GetSending_Facility());
+    if (zdl && StylesDisplay(zdl)) {
+      AddDisplaySegment(translator, sender, zdl);
+      return;
+    }
+  }
+  CopyCurrentMessage(source);
 }
 
 TAddPDFDisplay::TAddPDFDisplay(std::unique_ptr<TDecoratorModifier> decorated,
@@ -229,6 +323,7 @@ void RegisterDisplayDecorators() {
   RegisterDecoratorClass<TAddPITDisplay>("TAddPITDisplay");
   RegisterDecoratorClass<TAddXHTMLDisplay>("TAddXHTMLDisplay");
   RegisterDecoratorClass<TAddXHTMLDisplayForOBX_RP_URI>("TAddXHTMLDisplayForOBX_RP_URI");
+  RegisterDecoratorClass<TZDLDrivenAddXHTMLDisplay>("TZDLDrivenAddXHTMLDisplay");
   RegisterDecoratorClass<TAddPDFDisplay>("TAddPDFDisplay");
   RegisterDecoratorClass<TAddPDFDisplayForOBX_RP_URI>("TAddPDFDisplayForOBX_RP_URI");
   RegisterDecoratorClass<TNoAUSPDIAddPDFDisplay>("TNoAUSPDIAddPDFDisplay");

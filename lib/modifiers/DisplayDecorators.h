@@ -15,6 +15,8 @@
 
 namespace halyard {
 
+class IHL7HD;
+class IZDL;
 class THL7Combo;
 
 inline constexpr const char* kNoIndividualDataSource =
@@ -75,7 +77,11 @@ class TAddXHTMLDisplay : public TDecoratorOf<TAddXHTMLDisplay, TIndividualMessag
 
  protected:
   void DoProcessIndividualMessage(THL7MsgTranslator*& translator) override;
-  virtual void AddDisplaySegment(THL7MsgTranslator*& translator);
+  // With a directory record (given, or looked up for `sender` when only that is given), the
+  // display takes the record's fonts and the style sheet, logo and site address it holds for
+  // the practice (`sender`, else the record's own practice), else its default ones.
+  virtual void AddDisplaySegment(THL7MsgTranslator*& translator, const TRef<IHL7HD>& sender,
+                                 const TRef<IZDL>& zdl);
 
  private:
   TAddHTMLDisplaySegmentMode FAddMode;
@@ -91,6 +97,23 @@ class TAddXHTMLDisplayForOBX_RP_URI
   static std::string DisplayName() {
     return "Add XHTML Display Segment for Messages with OBX RP URI";
   }
+};
+
+inline constexpr const char* kDefaultDisplayResource = "Default Resource";
+
+// As TAddXHTMLDisplay, for the messages whose sender (OBR-3's assigning authority, else MSH-4)
+// has a directory record that styles the display (fonts, logo, style sheet or site address);
+// other messages, and every MDM, are copied as they are.
+class TZDLDrivenAddXHTMLDisplay : public TDecoratorOf<TZDLDrivenAddXHTMLDisplay, TAddXHTMLDisplay> {
+ public:
+  explicit TZDLDrivenAddXHTMLDisplay(std::unique_ptr<TDecoratorModifier> decorated)
+      : TDecoratorOf(std::move(decorated)) {}
+  static std::string DisplayName() {
+    return "Add XHTML Display Segment if sender ZDL is configured to enhance HTML";
+  }
+
+ protected:
+  void DoProcessIndividualMessage(THL7MsgTranslator*& translator) override;
 };
 
 // Adds the PDF display segment (always Base64) to each message that needs one.

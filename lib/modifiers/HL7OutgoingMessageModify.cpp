@@ -5,6 +5,7 @@
 #include "config/FrameworkConfigIntf.h"
 #include "config/ModifierConfig.h"
 #include "config/ServerParameters.h"
+#include "convert/RegisterConvert.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
 #include "core/LibraryRegistration.h"
@@ -21,11 +22,13 @@
 #include "modifiers/DecoratedMessage.h"
 #include "modifiers/DecoratorClasses.h"
 #include "modifiers/DisplayDecorators.h"
+#include "modifiers/HTMLDisplayDecorators.h"
 #include "modifiers/HeaderDecorators.h"
 #include "modifiers/MSH18Decorators.h"
 #include "modifiers/ModifierPresets.h"
-#include "modifiers/SettingSwitchDecorators.h"
 #include "modifiers/ModifiersExceptions.h"
+#include "modifiers/PITRTFDisplayDecorators.h"
+#include "modifiers/SettingSwitchDecorators.h"
 #include "util/ebCommon.h"
 
 namespace halyard {
@@ -297,6 +300,8 @@ void StopModifierFactory() {
 
 void RegisterModifiers() {
   gModifiersRegistration.Register([] {
+    // The display decorators render, convert and read XHTML.
+    RegisterConvert();
     RegisterExceptionTable();
     RegisterDecoratorClass<TNullDecorator>("TNullDecorator");
     RegisterHeaderDecorators();
@@ -304,6 +309,8 @@ void RegisterModifiers() {
     RegisterAttachmentDecorators();
     RegisterSettingSwitchDecorators();
     RegisterMSH18Decorators();
+    RegisterHTMLDisplayDecorators();
+    RegisterPITRTFDisplayDecorators();
     FrameworkReg().RegisterStartupShutDownProcedure(kModifierStartupPriority, kModifierUnitName,
                                                     StartModifierFactory, StopModifierFactory);
   });

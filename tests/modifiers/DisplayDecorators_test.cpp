@@ -4,12 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "ModifierTestSupport.h"
+#include "PKI/RegisterPKI.h"
 #include "core/ebInterfaceBase.h"
+#include "ebobj/ebTransportServices.h"
+#include "hl7/HL7RegistrarFake.h"
+#include "hl7client/DORXHandler.h"
+#include "htmlview_ui/RegisterHTMLView.h"
+#include "images/ImagesQtApplication.h"
+#include "images/PDFReadBack.h"
 #include "modifiers/DecoratedMessage.h"
 #include "modifiers/HL7OutgoingMessageModify.h"
 #include "routing/EMailConnections.h"
+#include "routing/RemoteConnectionFactory.h"
+#include "support/FakeHL7Connection.h"
+#include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
+#include "util/ebBase64.h"
 
 namespace halyard {
 namespace {
@@ -132,6 +145,151 @@ TEST_F(DisplayDecoratorsTest, FailedPITConversionIsLoggedAndTheMessageKept) {
                               DisplayTestOBX(1, "NM", "GLU^Glucose^LN", "5.1");
   EXPECT_EQ(Run("TAddPITDisplay", message, false), message);
   EXPECT_FALSE(FLog->LinesWith(kAddPITSegmentContext).empty());
+}
+
+// Every server name answers with the one fake connection.
+class TDisplayTestServers : public TStubConnectionManager {
+ public:
+  TRef<IHL7Connect> ServerConnection(const std::string&) override { return Server; }
+  TRef<TFakeHL7Connection> Server = MakeRef<TFakeHL7Connection>("DEFAULT");
+};
+
+// A result from LabFac^1.2.3^ISO in UTF-8, the display's own encoding.
+const std::string kDisplayTestResult =
+    "MSH|^~\\&|Lab|LabFac^1.2.3^ISO|PMS|Clinic|20240301||ORU^R01|M1|P|2.3.1||||||UNICODE "
+    "UTF-8\rPID|1||123||Citizen^Jane\rOBR|1||F1|GLU^Glucose^LN|||20240301\r"
+    "OBX|1|NM|GLU^Glucose^LN||5.1|mmol/L||||F\r";
+
+// The XHTML of a reply's HTML display (stored in Base64), "" without one.
+std::string DisplayTestXHTML(const std::string& reply) {
+  const std::size_t obx = reply.find("|HTML^Display format in HTML^AUSPDI||");
+  if (obx == std::string::npos) return {};
+  const std::size_t end = reply.find_first_of("|\r", obx + 38);
+  const std::size_t data = reply.rfind('^', end) + 1;
+  return Base64DecodeToString(reply.substr(data, end - data));
+}
+
+class DisplayDecoratorsDirectoryTest : public TModifierFrameworkTest {
+ protected:
+  DisplayDecoratorsDirectoryTest() { FRegistrar = MakeRef<TFakeHL7Registrar>(); }
+  void SetUp() override {
+    RegisterModifiers();
+    RegisterORXAccess();
+    // Drawn results are signed.
+    RegisterPKI();
+    TModifierFrameworkTest::SetUp();
+    SetConnectionManagerAccessor([this] { return TRef<IConnectionManager>(FServers); });
+    FGlobal->Set("SERVER", "XHTMLDisplayEncoding", "2");
+  }
+  void TearDown() override {
+    SetConnectionManagerAccessor(nullptr);
+    ReleaseRemoteConnectionFactory();
+    TModifierFrameworkTest::TearDown();
+  }
+  // The directory's answer to every look-up: a ZDL whose fields are given by position.
+  // No fields: no record at all.
+  void AnswerZDL(const std::map<int, std::string>& fields) {
+    std::string zdl = fields.empty() ? "" : "ZDL";
+    const int last = fields.empty() ? 0 : fields.rbegin()->first;
+    for (int field = 1; field <= last; ++field) {
+      auto found = fields.find(field);
+      zdl += "|" + (found == fields.end() ? std::string() : found->second);
+    }
+    FServers->Server->DefaultReply =
+        "MSH|^~\\&|SRV|REMOTEFAC^1.2.3^ISO||C|20240601||MFR^M02|R1|P|2.3.1\rMSA|AA\r" +
+        (zdl.empty() ? zdl : zdl + "\r");
+  }
+  static std::string Run(const std::string& decorator, const std::string& before) {
+    return MessageModifierFactory()->CreateSingleDecorator(before, decorator)->HL7Response(false);
+  }
+
+  TRef<TDisplayTestServers> FServers = MakeRef<TDisplayTestServers>();
+};
+
+TEST_F(DisplayDecoratorsDirectoryTest, TheSendersRecordStylesTheDisplay) {
+  const auto sheet = [](const std::string& css, const std::string& hd) {
+    return Base64EncodeString(css) + "^" + hd;
+  };
+  const std::string ours = "LabFac^1.2.3^ISO";
+  const std::string other = "Other^9.9^ISO";
+  const std::string byDefault = "Default Resource";
+  struct Case {
+    const char* Label;
+    std::string Sheets;
+    const char* Chosen;
+  };
+  const Case cases[] = {
+      {"[default, other, this]: this",
+       sheet("p{c:default}", byDefault) + "~" + sheet("p{c:other}", other) + "~" +
+           sheet("p{c:this}", ours),
+       "p{c:this}"},
+      {"[this, default]: this", sheet("p{c:this}", ours) + "~" + sheet("p{c:default}", byDefault),
+       "p{c:this}"},
+      {"[default, other]: the default",
+       sheet("p{c:default}", byDefault) + "~" + sheet("p{c:other}", other), "p{c:default}"},
+      {"a default not first is no default",
+       sheet("p{c:other}", other) + "~" + sheet("p{c:default}", byDefault), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Label);
+    AnswerZDL(
+        {{1, "Lab"}, {2, ours}, {47, c.Sheets}, {48, "Default Resource^IMAGE^PNG^Base64^AAAA"}});
+    const std::string xhtml =
+        DisplayTestXHTML(Run("TZDLDrivenAddXHTMLDisplay", kDisplayTestResult));
+    ASSERT_FALSE(xhtml.empty());
+    for (const char* css : {"p{c:default}", "p{c:other}", "p{c:this}"})
+      EXPECT_EQ(xhtml.find(css) != std::string::npos, c.Chosen && std::string(css) == c.Chosen)
+          << css << "\n"
+          << xhtml;
+    EXPECT_NE(xhtml.find("data:image/png;base64,AAAA"), std::string::npos) << xhtml;
+  }
+  // The sender is OBR-3's assigning authority when it is a valid HD: its record is asked for
+  // first, and its entries are the practice's.
+  AnswerZDL({{1, "Lab"}, {2, ours}, {47, sheet("p{c:lab}", ours) + "~" +
+                                          sheet("p{c:path}", "Path^2.9^ISO")}});
+  std::string fromPath = kDisplayTestResult;
+  fromPath.replace(fromPath.find("|F1|"), 4, "|F1^Path^2.9^ISO|");
+  const std::size_t asked = FServers->Server->Requests().size();
+  const std::string xhtml = DisplayTestXHTML(Run("TZDLDrivenAddXHTMLDisplay", fromPath));
+  EXPECT_NE(xhtml.find("p{c:path}"), std::string::npos) << xhtml;
+  EXPECT_EQ(xhtml.find("p{c:lab}"), std::string::npos) << xhtml;
+  ASSERT_GT(FServers->Server->Requests().size(), asked);
+  // The query names the practice as a CE: universal ID, namespace, type.
+  EXPECT_NE(FServers->Server->Requests()[asked].Body.find("|2.9^Path^ISO|"), std::string::npos)
+      << FServers->Server->Requests()[asked].Body;
+}
+
+TEST_F(DisplayDecoratorsDirectoryTest, OnlyAStylingRecordAddsTheDisplay) {
+  // A record that styles nothing, and an MDM whatever its sender's record holds, pass as they
+  // are; so does a message from a sender without a record.
+  AnswerZDL({{1, "Lab"}, {2, "LabFac^1.2.3^ISO"}});
+  EXPECT_EQ(Run("TZDLDrivenAddXHTMLDisplay", kDisplayTestResult), kDisplayTestResult);
+  AnswerZDL({{1, "Lab"}, {2, "LabFac^1.2.3^ISO"}, {46, "Courier New"}});
+  std::string document = kDisplayTestResult;
+  document.replace(document.find("ORU^R01"), 7, "MDM^T02");
+  EXPECT_EQ(Run("TZDLDrivenAddXHTMLDisplay", document), document);
+  EXPECT_NE(
+      DisplayTestXHTML(Run("TZDLDrivenAddXHTMLDisplay", kDisplayTestResult)).find("Courier New"),
+      std::string::npos);
+  AnswerZDL({});
+  EXPECT_EQ(Run("TZDLDrivenAddXHTMLDisplay", kDisplayTestResult), kDisplayTestResult);
+}
+
+TEST_F(DisplayDecoratorsDirectoryTest, ThePDFDisplayIsARealRendering) {
+  testing::EnsureImagesQtApplication();
+  RegisterHTMLView();
+  const std::string reply = Run("TAddPDFDisplay", kDisplayTestResult);
+  UnregisterHTMLView();
+  const std::size_t obx = reply.find("|PDF^Display format in PDF^AUSPDI||");
+  ASSERT_NE(obx, std::string::npos) << reply;
+  const std::size_t end = reply.find_first_of("|\r", obx + 36);
+  const std::size_t data = reply.rfind('^', end) + 1;
+  ScopedFolder folder;
+  const std::string path = folder.File("display.pdf");
+  testing::WriteBytesTo(path, Base64DecodeAnsi(reply.substr(data, end - data)));
+  const std::string text = testing::PDFText(path);
+  EXPECT_NE(text.find("Glucose"), std::string::npos) << text;
+  EXPECT_NE(text.find("Citizen"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "ModifierTestSupport.h"
+#include "modifiers/DecoratedMessage.h"
 #include "modifiers/HL7OutgoingMessageModify.h"
 #include "modifiers/ModifiersExceptions.h"
 #include "support/TestHelpers.h"
@@ -155,7 +156,9 @@ TEST_F(ModifierPresetsTest, BuiltInPresetsMatchTheirTable) {
       EXPECT_EQ(charsets, std::vector<std::string>{kCharsetPrefix + std::string(row.Charset)});
     else
       EXPECT_TRUE(charsets.empty());
-    if (row.SameAs) EXPECT_EQ(loaded, List(kPresetRows[row.SameAs - 1].Name));
+    if (row.SameAs) {
+      EXPECT_EQ(loaded, List(kPresetRows[row.SameAs - 1].Name));
+    }
   }
   TStringList v21;
   FFactory->AvailableModifiersForApp(v21, TQDApplication::qaAny, true);
@@ -180,10 +183,11 @@ TEST_F(ModifierPresetsTest, ListsKeepTheirRegularities) {
                         [](const std::string& name) { return name.rfind(kCharsetPrefix, 0) == 0; }),
           1);
     }
-    if (members.front() == substitute)
+    if (members.front() == substitute) {
       ++substituteFirst;
-    else if (has(substitute))
+    } else if (has(substitute)) {
       EXPECT_EQ(std::string(row.Name), "Profile");
+    }
     withZDL += has("TZDLDrivenAddXHTMLDisplay") > 0;
     withMDM += has("TConvertMDM2ORU") > 0;
     withSignature += has("TReplaceSignatureWithEvaluation") > 0;
