@@ -11,6 +11,7 @@
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IOBRGen.h"
 #include "hl7/IPIDGen.h"
+#include "hl7/ISTFGen.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
 #include "hl7/types/HL7CXTypes.h"
 #include "hl7/types/HL7Contrns.h"
@@ -19,7 +20,9 @@
 #include "hl7/util/HL7UtilMessages.h"
 #include "hl7/util/HL7UtilValues.h"
 #include "hl7client/UHL7TypeDisplay.h"
+#include "hl7client/USTFCache.h"
 #include "html/UHTMLText.h"
+#include "print/PrintStorage.h"
 #include "util/UDateTimeUtils.h"
 
 namespace halyard {
@@ -533,6 +536,24 @@ TContentHandlerProc TReportPageTemplates::HandlerFor(std::string_view tagName) {
   if (found == table.end()) return nullptr;
   TReportTagWriter writer = found->second;
   return [this, writer](TTagItem&, TTagEventData& e) { writer(FState, *this, e); };
+}
+
+std::string ProviderCacheAddress(const std::string& providerNumber) {
+  TRef<ISTF> stf;
+  try {
+    const TRef<ISTFCache> cache = GetSTFCache();
+    if (cache) stf = Supports<ISTF>(cache->STFFromProviderNo(providerNumber, "UPIN", false, true));
+  } catch (const std::exception& error) {
+    PrintLog(2, "ProviderCacheAddress", error.what());
+  }
+  if (!stf) return {};
+  std::string block = FullForm(stf->GetAsXCN()) + "<br>";
+  const TRef<IHL7XAD> address =
+      stf->Office_Home_Address_count() > 0 ? stf->getOffice_Home_Address(0) : nullptr;
+  if (address)
+    block += address->GetOtherDesignation() + "<br>" + address->GetStreetAddress() + "<br>" +
+             address->GetCity() + "&nbsp;" + address->GetPostCode() + "<br>";
+  return block;
 }
 
 bool SplitXCNID(const std::string& id, std::string& printOrFax, std::string& printQueue,

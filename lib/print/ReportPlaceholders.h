@@ -67,6 +67,11 @@ class TReportPageTemplates {
   THL7ContentProducer FProducers[kReportTemplateCount];
 };
 
+// The name and address block of a provider from the provider cache (looked up by ID number as
+// "UPIN", without the master): full name, "<br>", the office address's other designation, street,
+// then city "&nbsp;" postcode, each ended by "<br>". Empty when the cache does not know it.
+std::string ProviderCacheAddress(const std::string& providerNumber);
+
 // "PrintOrFax:PrintQueue:PaperSize:ProviderID" split at its first three colons; false when there
 // are fewer than three.
 bool SplitXCNID(const std::string& id, std::string& printOrFax, std::string& printQueue,

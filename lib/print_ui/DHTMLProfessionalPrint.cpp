@@ -76,6 +76,7 @@ void SetReportPrintOutput(TReportPrintOutput output) {
 
 TdmProfessionalPrint::TdmProfessionalPrint() {
   PageLayout.PrintScale = kProfessionalPrintScale;
+  FState.ProviderAddress = ProviderCacheAddress;
 }
 
 TdmProfessionalPrint::~TdmProfessionalPrint() {

@@ -9,7 +9,9 @@
 
 #include "core/StringList.h"
 #include "core/ebInterface.h"
+#include "hl7/HL7DataTypesGen.h"
 #include "print/ReportPlaceholders.h"
+#include "print/ebPrinterManager.h"
 #include "print_ui/ReportPages.h"
 
 class QWidget;
@@ -20,7 +22,6 @@ class IHL7XCN;
 class IHL7XCNList;
 class IMESSAGE_ORX;
 class IMESSAGE_REF;
-class TReportSetup;
 
 // Where a finished copy goes: a PDF file of its pages and a job title. The default sends it to
 // the current CUPS printer; raises when it cannot be printed.
@@ -30,20 +31,21 @@ void SetReportPrintOutput(TReportPrintOutput output);
 
 inline constexpr double kProfessionalPrintScale = 1.25;
 
-class TdmProfessionalPrint {
+class TdmProfessionalPrint : public IReportProducer {
  public:
   TdmProfessionalPrint();
-  ~TdmProfessionalPrint();
+  ~TdmProfessionalPrint() override;
   TdmProfessionalPrint(const TdmProfessionalPrint&) = delete;
   TdmProfessionalPrint& operator=(const TdmProfessionalPrint&) = delete;
 
   // A different message clears the print state first.
-  void SetORX(const TRef<IMESSAGE_ORX>& orx);
+  void SetORX(const TRef<IMESSAGE_ORX>& orx) override;
   const TRef<IMESSAGE_ORX>& ORX() const { return FState.ORX; }
   // Stored with its ID number cleaned (FixXCNID); raises "XCN is not assigned" for null.
-  void SetCurrentXCN(const TRef<IHL7XCN>& xcn);
+  void SetCurrentXCN(const TRef<IHL7XCN>& xcn) override;
   const TRef<IHL7XCN>& CurrentXCN() const { return FState.CurrentXCN; }
-  void SetXCNList(const TRef<IHL7XCNList>& list) { FState.XCNList = list; }
+  void SetXCNList(const TRef<IHL7XCNList>& list) override { FState.XCNList = list; }
+  void SetIsREF(bool value) override { IsREF = value; }
   void Clear();
 
   bool IsREF = false;
@@ -60,21 +62,21 @@ class TdmProfessionalPrint {
 
   // Pushed template files replace the local ones (each old one kept as ".BAK"), then the local
   // files are loaded.
-  void AcceptPushedFiles();
-  void LoadTemplatesFromFiles();
-  void LoadTemplatesFromVirtualFiles();
-  void SaveTemplatesToFiles();
-  void DeleteLocalTemplateFiles();
+  void AcceptPushedFiles() override;
+  void LoadTemplatesFromFiles() override;
+  void LoadTemplatesFromVirtualFiles() override;
+  void SaveTemplatesToFiles() override;
+  void DeleteLocalTemplateFiles() override;
 
   std::string GenerateBody();
   std::string GenerateHeader();
   std::string GenerateFooter();
 
   // The ordering provider's copy and, with `printAll`, one per copies-to entry with an ID number.
-  void PrintReport(TReportSetup& setup, QWidget* parent, bool printAll);
+  void PrintReport(TReportSetup& setup, QWidget* parent, bool printAll) override;
   // One copy for the current provider: printed, or shown in the preview.
   void PrintForSelectedXCN(TReportSetup& setup, QWidget* parent, bool setPaperUsingReport,
-                           bool preview);
+                           bool preview) override;
   void PrintPreview(QWidget* parent);
 
   // The laid-out pages of the held message's body at the current layout, the bands bound to
