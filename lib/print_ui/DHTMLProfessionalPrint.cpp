@@ -300,9 +300,20 @@ void TdmProfessionalPrint::PrintForSelectedXCN(TReportSetup& setup, QWidget* par
     PrintPreview(parent);
     return;
   }
-  // The pages are counted at the scale they are printed at, so exactly the laid-out pages go out.
+  // The pages are counted at the scale they are printed at, so exactly the laid-out pages go out;
+  // a count at the scale an earlier preview left would cut pages off or add blank ones.
+  const double earlierScale = PageLayout.PrintScale;
   PageLayout.PrintScale = kProfessionalPrintScale;
   const std::unique_ptr<TReportPages> pages = BuildPages();
+  if (earlierScale != kProfessionalPrintScale) {
+    TReportPageLayout earlier = PageLayout;
+    earlier.PrintScale = earlierScale;
+    const int earlierCount = TReportPages(GenerateBody(), earlier, BodyImages()).PageCount();
+    if (earlierCount != pages->PageCount())
+      PrintLog(3, "TdmProfessionalPrint.PrintForSelectedXCN",
+               "Pages at the earlier print scale: " + std::to_string(earlierCount) +
+                   ", printed: " + std::to_string(pages->PageCount()));
+  }
   PrintPages(*pages, 1, pages->PageCount());
 }
 

@@ -1,8 +1,11 @@
 // The letter-style report print: one copy per provider, each page naming its provider, pages
 // counted at the scale they print at, templates from files, pushed files and built-in texts,
 // the paper per provider, and the per-provider output on send.
+#include <cups/cups.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "config/PrintingConfig.h"
@@ -11,8 +14,10 @@
 #include "hl7/IOBRGen.h"
 #include "hl7/types/HL7ContrnsLists.h"
 #include "print/PrintExceptions.h"
+#include "print_ui/CupsPrinterSystem.h"
 #include "print_ui/ReportPrintTestSupport.h"
 #include "print_ui/ebProviderPrint.h"
+#include "support/Cupsd.h"
 
 namespace halyard::testing {
 namespace {
@@ -54,6 +59,7 @@ TEST_F(ReportPrintTest, PrintedPagesAreExactlyThePagesLaidOutAtThePrintScale) {
   EXPECT_EQ(PDFInfoField(Copies[0].PDF, "Pages"), std::to_string(pages->PageCount()));
   EXPECT_EQ(Copies[0].Pages.size(), static_cast<std::size_t>(pages->PageCount()));
   EXPECT_NE(Copies[0].Pages.back().find("Analyte 200"), std::string::npos);
+  EXPECT_EQ(Log->CallsWith(3, "TdmProfessionalPrint.PrintForSelectedXCN").size(), 1u);
 }
 
 TEST_F(ReportPrintTest, ProviderIdentifierWithPrintQueuePartsShowsItsProviderNumber) {
@@ -236,6 +242,85 @@ TEST_F(ReportPrintTest, ProviderOutputFlagsAndLists) {
   EXPECT_EQ(provider.loadStyleSheetsList(), 0);
   provider.loadStyleSheetsList();
   EXPECT_EQ(sheets.Count(), 2);  // listed twice
+}
+
+}  // namespace
+}  // namespace halyard::testing
+
+namespace halyard::testing {
+namespace {
+
+// Each job's bytes to "<path>.<job id>" and its options to "<path>.<job id>.options".
+constexpr const char* kReportJobsBackend =
+    "#!/bin/sh\n"
+    "if [ $# -eq 0 ]; then echo 'direct reportjobs \"Unknown\" \"Report jobs\"'; exit 0; fi\n"
+    "out=\"${DEVICE_URI#reportjobs:}.$1\"\n"
+    "printf '%s\\n' \"$5\" > \"$out.options\"\n"
+    "if [ -n \"$6\" ]; then cat \"$6\" > \"$out\"; else cat > \"$out\"; fi\n";
+
+class ReportPrintCupsTest : public ReportPrintTest {
+ protected:
+  void SetUp() override {
+    if (!TCupsd::Installed()) GTEST_SKIP() << "cupsd not installed";
+    const std::string backend = Folder.Path() + "reportjobs";
+    PrintTestWrite(backend, kReportJobsBackend);
+    ::chmod(backend.c_str(), 0755);
+    ::chmod(Folder.Path().c_str(), 0755);
+    Cupsd = std::make_unique<TCupsd>(
+        std::vector<std::pair<std::string, std::string>>{{"reportjobs", backend}});
+    std::string output;
+    ASSERT_EQ(Cupsd->RunTool({"/usr/sbin/lpadmin", "-p", "Reports", "-E", "-v",
+                              "reportjobs:" + Cupsd->File("spool/tmp/job"), "-m", "raw"},
+                             output),
+              0)
+        << output;
+    cupsSetServer(Cupsd->Socket().c_str());
+    SetPrinterSystem(MakeRef<TCupsPrinterSystem>());
+    SetReportPrintOutput(nullptr);  // the current CUPS printer
+    Settings->Set("PRINTER_SETUPS", "Plain", "Reports");
+    Settings->Set("PRINTER_SETTINGS/Plain", "PrinterName", "Reports");
+    Settings->Set("PRINTER_SETTINGS/Plain", "Copies", "1");
+    Settings->Set("REPORT_SETUP\\Letters", "A4PRINTER", "Plain");
+    ReleasePrinterManager();
+  }
+  void TearDown() override {
+    SetPrinterSystem(nullptr);
+    cupsSetServer(nullptr);
+  }
+  // The jobs' files, in job order.
+  std::vector<std::string> Jobs() const {
+    std::vector<std::pair<int, std::string>> jobs;
+    for (const auto& entry : std::filesystem::directory_iterator(Cupsd->File("spool/tmp"))) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("job.", 0) != 0 || name.find(".options") != std::string::npos) continue;
+      jobs.emplace_back(std::stoi(name.substr(4)), entry.path().string());
+    }
+    std::sort(jobs.begin(), jobs.end());
+    std::vector<std::string> files;
+    for (const auto& job : jobs) files.push_back(job.second);
+    return files;
+  }
+  std::unique_ptr<TCupsd> Cupsd;
+};
+
+TEST_F(ReportPrintCupsTest, EachProvidersCopyArrivesAsAJobWithItsPages) {
+  const TRef<IPrinterManager> manager = PrinterManager();
+  TReportSetup& setup = manager->GetReportSetups(manager->ReportSetupIndex("Letters"));
+  setup.PrintORX(Result(ReportPrintResult(120)), nullptr);
+  ASSERT_TRUE(Cupsd->WaitForJobsDone(std::chrono::seconds(60))) << Cupsd->ErrorLog();
+  const std::vector<std::string> jobs = Jobs();
+  ASSERT_EQ(jobs.size(), 3u) << Cupsd->ErrorLog();
+  const char* forWhom[] = {"(2540617F)", "(A1)", "(B2)"};
+  for (std::size_t job = 0; job < jobs.size(); ++job) {
+    const std::vector<std::string> pages = ReportPrintPageTexts(jobs[job]);
+    ASSERT_GE(pages.size(), 2u);
+    EXPECT_EQ(PDFInfoField(jobs[job], "Pages"), std::to_string(pages.size()));
+    EXPECT_NE(PDFInfoField(jobs[job], "Page size").find("595"), std::string::npos);
+    for (const std::string& page : pages)
+      EXPECT_NE(page.find(forWhom[job]), std::string::npos) << job;
+    EXPECT_NE(PrintTestRead(jobs[job] + ".options").find("media=iso_a4"), std::string::npos)
+        << PrintTestRead(jobs[job] + ".options");
+  }
 }
 
 }  // namespace
