@@ -52,7 +52,7 @@ constexpr const char* kReportBaseStyle = R"(body { font: 8px Arial; color: black
 #Patient_Address { position: absolute; left: 8.0cm; top: 0.4cm; }
 #Sex { position: absolute; left: 0.2cm; top: 1.3cm; }
 #Age { position: absolute; left: 3.0cm; top: 1.3cm; }
-#DOB { position: absolute; left: 5.0cm; top: 1.3cm; }
+#DOB { position: absolute; left: 5.8cm; top: 1.3cm; }
 #RequestingDoctor { position: absolute; left: 0.2cm; top: 1.8cm; }
 #CopiesToHorizontal { position: absolute; left: 0.2cm; top: 2.3cm; width: 12.0cm;
   font: 14px Arial; }

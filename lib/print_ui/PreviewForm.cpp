@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "print/PrinterSystemIntf.h"
 #include "print_ui/DHTMLProfessionalPrint.h"
 #include "print_ui/Gopage.h"
 #include "print_ui/PrintStatusForm.h"
@@ -323,6 +324,11 @@ void TPreviewForm::resizeEvent(QResizeEvent* event) {
   LayOut();
 }
 
+void TPreviewForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  LayOut();
+}
+
 void TPreviewForm::ZoomIn() {
   if (FZoom < 20) FZoom *= 1.5;
   FZoomBox->setCurrentIndex(2);
@@ -399,6 +405,10 @@ void TPreviewForm::PrintWithDialog() {
     from = printer.fromPage();
     to = printer.toPage();
   }
+  // The printer picked in the dialog takes the job.
+  const TRef<IPrinterSystem> system = PrinterSystem();
+  const int picked = InstalledPrinterIndex(*system, printer.printerName().toStdString());
+  if (picked >= 0) system->SetPrinterIndex(picked);
   bool abort = false;
   TPrnStatusForm status(this);
   status.DoPrint([this, from, to](const TPrintPageEvent&) { PrintRange(from, to); }, abort);

@@ -96,6 +96,7 @@ class TPreviewForm : public QDialog {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   friend class TPreviewPage;

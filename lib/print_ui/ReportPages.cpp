@@ -43,7 +43,14 @@ TReportPages::TReportPages(const std::string& bodyHTML, const TReportPageLayout&
   SetHTMLImageSource(*FBody, FImages);
   FBody->Load(bodyHTML);
   FBody->Layout(FBodyWidth);
-  FCuts = HTMLPageCuts(FBody->BreakBoxes(), FBody->Height(), FBodyHeight);
+  // Space below the last thing drawn (a body's bottom margin) makes no page of its own.
+  const std::vector<THTMLBreakBox> boxes = FBody->BreakBoxes();
+  int contentBottom = 0;
+  for (const THTMLBreakBox& box : boxes)
+    if (box.Kind != THTMLBreakBox::TKind::Before && box.Kind != THTMLBreakBox::TKind::After)
+      contentBottom = std::max(contentBottom, box.Bottom);
+  const int used = contentBottom > 0 ? std::min(FBody->Height(), contentBottom) : FBody->Height();
+  FCuts = HTMLPageCuts(boxes, used, FBodyHeight);
   FBody->Record();
 }
 
