@@ -49,7 +49,7 @@ TReportPrintOutput& ReportPrintOutputSlot() {
 
 void PrintToCurrentCupsPrinter(const std::string& pdfFile, const std::string& title) {
   const TRef<IPrinterSystem> system = PrinterSystem();
-  auto* cups = dynamic_cast<TCupsPrinterSystem*>(system.get());
+  auto cups = Supports<TCupsPrinterSystem>(system);
   if (!cups) throw EQDPrinterException("No printer to print the report on");
   cups->PrintFile(pdfFile, title);
 }
