@@ -324,6 +324,15 @@ void TPreviewForm::resizeEvent(QResizeEvent* event) {
   LayOut();
 }
 
+bool TPreviewForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Enter) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget && widget->window() == this && !widget->toolTip().isEmpty())
+      FHintLabel->setText(widget->toolTip());
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
 void TPreviewForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   LayOut();

@@ -97,6 +97,8 @@ class TPreviewForm : public QDialog {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // The hint of the control beneath the mouse goes to the hint pane.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   friend class TPreviewPage;
