@@ -208,7 +208,18 @@ std::string TdmProfessionalPrint::GenerateBody() {
 }
 
 std::string TdmProfessionalPrint::GenerateHeader() {
-  return FTemplates.Content(TReportTemplate::Header);
+  std::string header = FTemplates.Content(TReportTemplate::Header);
+  if (PrintHeaderColour) return header;
+  // Header backgrounds print only when the report set-up asks for them.
+  constexpr const char* kNoBackgrounds =
+      "<style type=\"text/css\">* { background-color: transparent !important;"
+      " background-image: none !important; }</style>";
+  const std::size_t headEnd = LowerCase(header).find("</head>");
+  if (headEnd != std::string::npos)
+    header.insert(headEnd, kNoBackgrounds);
+  else
+    header.insert(0, kNoBackgrounds);
+  return header;
 }
 
 std::string TdmProfessionalPrint::GenerateFooter() {

@@ -69,6 +69,7 @@ class TdmProfessionalPrint : public IReportProducer {
   void DeleteLocalTemplateFiles() override;
 
   std::string GenerateBody();
+  // The expanded header; without PrintHeaderColour its backgrounds are left out.
   std::string GenerateHeader();
   std::string GenerateFooter();
 

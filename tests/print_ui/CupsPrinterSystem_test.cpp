@@ -185,7 +185,9 @@ TEST(CupsQPrinterSettings, DialogChoicesReadBack) {
     EXPECT_EQ(read.Copies, wanted.Copies);
     EXPECT_EQ(read.Color, wanted.Color);
     // A PDF printer has no duplex; where the printer keeps it, it is read back.
-    if (printer.duplex() != QPrinter::DuplexNone) EXPECT_EQ(read.Duplex, wanted.Duplex);
+    if (printer.duplex() != QPrinter::DuplexNone) {
+      EXPECT_EQ(read.Duplex, wanted.Duplex);
+    }
   }
 }
 

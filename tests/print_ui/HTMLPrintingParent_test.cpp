@@ -56,6 +56,22 @@ TEST_F(HTMLPrintingParentTest, PrinterHoldsExactlyThePagesOfTheLastRender) {
   EXPECT_EQ(printer.PageCount(), 1);
 }
 
+TEST_F(HTMLPrintingParentTest, WideLowDocumentsGoLandscapeWithTheirWidthRatioAsScale) {
+  const struct {
+    int Width;
+    bool Portrait;
+    double Scale;
+  } cases[] = {{900, false, 1.04}, {800, true, 1}, {1076, false, 1.24}};
+  for (const auto& c : cases) {
+    TMetafilePrinterA4 printer;
+    const std::string html = "<html><body style='margin:0'><div style='width:" +
+                             std::to_string(c.Width) + "px; height:500px'>wide</div></body></html>";
+    TRenderHTMLAsMetaFileInMainThread::GenerateInMainThread(html, printer, nullptr, false);
+    EXPECT_EQ(printer.Portrait(), c.Portrait) << c.Width;
+    EXPECT_DOUBLE_EQ(printer.Pages()->Setup().PrintScale, c.Scale) << c.Width;
+  }
+}
+
 TEST_F(HTMLPrintingParentTest, ImagesComeFromTheAttachmentsAndAMissingOneIsNoError) {
   TStringList attachments;
   TMemoryStream picture;

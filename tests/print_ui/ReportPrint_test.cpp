@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <QImage>
+
 #include "config/PrintingConfig.h"
 #include "core/Exception.h"
 #include "hl7/HL7DataTypesGen.h"
@@ -105,6 +107,7 @@ TEST_F(ReportPrintTest, TemplatesComeFromFilesPushedFilesOrTheBuiltInTexts) {
   const std::string pushed = TdmProfessionalPrint::TargetFolderForPushedFiles();
   EXPECT_EQ(templates, Folder.Path() + "CSS_TEMPLATES/");
   TdmProfessionalPrint print;
+  print.PrintHeaderColour = true;  // the header as the template gives it
   print.SetORX(Result(ReportPrintResult(1)));
   print.LoadTemplatesFromFiles();  // no files: the built-in texts stay
   EXPECT_NE(print.GenerateHeader().find("Kestle Pathology Report"), std::string::npos);
@@ -132,6 +135,28 @@ TEST_F(ReportPrintTest, TemplatesComeFromFilesPushedFilesOrTheBuiltInTexts) {
   LettersSetup().SaveTemplatesToDisk();
   EXPECT_NE(PrintTestRead(templates + "Path1_Header.html").find("<#TargetDoctorFullAddress>"),
             std::string::npos);
+}
+
+TEST_F(ReportPrintTest, HeaderBackgroundsPrintOnlyWhenTheSetupAsks) {
+  TdmProfessionalPrint print;
+  print.SetORX(Result(ReportPrintResult(3)));
+  TReportSetup& setup = LettersSetup();
+  // Inside the patient block of the built-in header, left of its texts: the highlight colour
+  // (#FFFACD for this laboratory) or white.
+  const auto headerPixel = [&] {
+    const std::unique_ptr<TReportPages> pages = print.BuildPages();
+    const QImage page = pages->RenderPage(0, static_cast<int>(kReportPageWidth));
+    return page.pixelColor(static_cast<int>(0.1 * 96 / 2.54) + 2,
+                           static_cast<int>(6.2 * 96 / 2.54));
+  };
+  for (const bool colour : {false, true}) {
+    setup.PrintBackgroundHeader = colour;
+    print.PrintHeaderColour = setup.PrintBackgroundHeader;
+    EXPECT_EQ(headerPixel(), colour ? QColor(0xFF, 0xFA, 0xCD) : QColor(Qt::white)) << colour;
+  }
+  setup.PrintBackgroundHeader = true;
+  print.PrintForSelectedXCN(setup, nullptr, true, false);  // the set-up's choice is taken
+  EXPECT_TRUE(print.PrintHeaderColour);
 }
 
 TEST_F(ReportPrintTest, ATemplateEndingInsideATagPrintsNoCopyAndSaysWhy) {
