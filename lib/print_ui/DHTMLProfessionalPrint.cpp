@@ -68,6 +68,22 @@ bool ReportFileExists(const std::string& path) {
   return std::filesystem::is_regular_file(path, error);
 }
 
+// The body's default font size (points): what the page's own style sheets leave unset, and
+// what their relative sizes are taken from.
+std::string WithDefaultFontSize(std::string html, int points) {
+  if (points <= 0) return html;
+  const std::string style = "<style type=\"text/css\">html { font-size: " +
+                            std::to_string(points) + "pt; }</style>";
+  const std::string lowered = LowerCase(html);
+  const std::size_t head = lowered.find("<head");
+  const std::size_t headEnd = head == std::string::npos ? head : lowered.find('>', head);
+  if (headEnd != std::string::npos)
+    html.insert(headEnd + 1, style);
+  else
+    html.insert(0, style);
+  return html;
+}
+
 }  // namespace
 
 void SetReportPrintOutput(TReportPrintOutput output) {
@@ -250,7 +266,7 @@ THTMLImageSource TdmProfessionalPrint::BodyImages() {
 std::unique_ptr<TReportPages> TdmProfessionalPrint::BuildPages() {
   RequireMessage();
   UseDefaultProvider();
-  const std::string body = GenerateBody();
+  const std::string body = WithDefaultFontSize(GenerateBody(), DefaultFontSize);
   auto pages = std::make_unique<TReportPages>(body, PageLayout, BodyImages());
   FState.PageCount = pages->PageCount();
   pages->Header = [this](std::int32_t page, std::int32_t count) {
@@ -319,7 +335,9 @@ void TdmProfessionalPrint::PrintForSelectedXCN(TReportSetup& setup, QWidget* par
   if (earlierScale != kProfessionalPrintScale) {
     TReportPageLayout earlier = PageLayout;
     earlier.PrintScale = earlierScale;
-    const int earlierCount = TReportPages(GenerateBody(), earlier, BodyImages()).PageCount();
+    const int earlierCount =
+        TReportPages(WithDefaultFontSize(GenerateBody(), DefaultFontSize), earlier, BodyImages())
+            .PageCount();
     if (earlierCount != pages->PageCount())
       PrintLog(3, "TdmProfessionalPrint.PrintForSelectedXCN",
                "Pages at the earlier print scale: " + std::to_string(earlierCount) +

@@ -49,6 +49,7 @@ class TdmProfessionalPrint : public IReportProducer {
   void Clear();
 
   bool IsREF = false;
+  // Points; the body's size where its style sheets set none, and the base of their relative ones.
   int DefaultFontSize = 8;
   bool PrintHeaderColour = false;
   TReportPageLayout PageLayout;

@@ -159,6 +159,21 @@ TEST_F(ReportPrintTest, HeaderBackgroundsPrintOnlyWhenTheSetupAsks) {
   EXPECT_TRUE(print.PrintHeaderColour);
 }
 
+TEST_F(ReportPrintTest, TheSetupsBodyFontSizeSetsTheBodysSize) {
+  TdmProfessionalPrint print;
+  print.SetORX(Result(ReportPrintResult(150)));
+  TReportSetup& setup = LettersSetup();
+  int pages[2] = {};
+  const int sizes[2] = {8, 14};
+  for (int i = 0; i < 2; ++i) {
+    setup.BodyFontSize = sizes[i];
+    print.PrintForSelectedXCN(setup, nullptr, true, false);
+    EXPECT_EQ(print.DefaultFontSize, sizes[i]);
+    pages[i] = print.BuildPages()->PageCount();
+  }
+  EXPECT_LT(pages[0], pages[1]);
+}
+
 TEST_F(ReportPrintTest, ATemplateEndingInsideATagPrintsNoCopyAndSaysWhy) {
   TdmProfessionalPrint print;
   print.SetORX(Result(ReportPrintResult(1)));
