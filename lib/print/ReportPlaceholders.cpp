@@ -2,6 +2,7 @@
 
 #include <array>
 #include <map>
+#include <vector>
 
 #include "core/DateUtils.h"
 #include "core/Exception.h"
@@ -264,9 +265,8 @@ std::string CopiesToHorizontal(const TRef<IOBR>& obr) {
 
 std::string CopiesToVertical(const TRef<IOBR>& obr) {
   std::string text;
-  ForEachCopyTo(obr, IDOf(OrderingProvider(obr)), [&](const TRef<IHL7XCN>& entry) {
-    text += Escaped(InitialForm(entry)) + "<br>";
-  });
+  ForEachCopyTo(obr, IDOf(OrderingProvider(obr)),
+                [&](const TRef<IHL7XCN>& entry) { text += Escaped(InitialForm(entry)) + "<br>"; });
   return text;
 }
 
@@ -303,8 +303,8 @@ std::string ReportedBy(const TRef<IOBR>& obr) {
   const TRef<IHL7XCN> interpreter = principal ? principal->GetName() : nullptr;
   if (!interpreter) return {};
   std::uint8_t kind = 0;
-  if (XCNHasContent(interpreter) &&
-      ClassifyProviderIdentifier(interpreter->GetIDNumber(), kind) && kind >= 1 && kind <= 3)
+  if (XCNHasContent(interpreter) && ClassifyProviderIdentifier(interpreter->GetIDNumber(), kind) &&
+      kind >= 1 && kind <= 3)
     return Escaped(InitialForm(interpreter));
   if (interpreter->GetIDNumber().empty() || !interpreter->GetFamilyName().empty())
     return Escaped(TXCNDisplay(interpreter).DisplayName());
@@ -320,7 +320,8 @@ std::string HighlightColour(const TRef<IOBR>& obr) {
   return "#F0FFFF";
 }
 
-using TReportTagWriter = std::function<void(TReportPrintState&, TReportPageTemplates&, TTagEventData&)>;
+using TReportTagWriter =
+    std::function<void(TReportPrintState&, TReportPageTemplates&, TTagEventData&)>;
 
 // The tag table: upper-cased names to writers.
 const std::map<std::string, TReportTagWriter>& ReportTagTable() {
@@ -342,9 +343,8 @@ const std::map<std::string, TReportTagWriter>& ReportTagTable() {
       return p->GetPatient_Name_Count() > 0 ? TXPNDisplay(p->GetPatient_Name(0)).DisplayName()
                                             : std::string();
     });
-    t["REQUESTEDBY"] = obrText([](const TRef<IOBR>& o) {
-      return InitialForm(OrderingProvider(o));
-    });
+    t["REQUESTEDBY"] =
+        obrText([](const TRef<IOBR>& o) { return InitialForm(OrderingProvider(o)); });
     t["REQUESTED"] = obrText(RequestDate);
     t["TESTDATE"] = obrText([](const TRef<IOBR>& o) {
       return ReportDate(o ? o->GetObservation_Date() : std::string());
@@ -353,9 +353,8 @@ const std::map<std::string, TReportTagWriter>& ReportTagTable() {
       return ReportDate(o ? o->GetResult_Status_Date() : std::string());
     });
     t["PRINTED"] = [](TReportPrintState&, TReportPageTemplates&, TTagEventData& e) {
-      e.Write(Escaped(FormatDateTime(FormatSettings().ShortDateFormat + " " +
-                                         FormatSettings().LongTimeFormat,
-                                     Now())));
+      e.Write(Escaped(FormatDateTime(
+          FormatSettings().ShortDateFormat + " " + FormatSettings().LongTimeFormat, Now())));
     };
     t["PATIENTHOMEPHONE"] =
         pidText([](const TRef<IPID>& p) { return PhoneOfKind(p, TXTNType::xtHomePhone); });
@@ -374,8 +373,8 @@ const std::map<std::string, TReportTagWriter>& ReportTagTable() {
       });
     };
     t["PATIENTMEDICARENO"] = cxTag({TCXType::cxMedicare});
-    t["PATIENTDVANO"] = cxTag(
-        {TCXType::cxDVA, TCXType::cxDVAGold, TCXType::cxDVAOrange, TCXType::cxDVAWhite});
+    t["PATIENTDVANO"] =
+        cxTag({TCXType::cxDVA, TCXType::cxDVAGold, TCXType::cxDVAOrange, TCXType::cxDVAWhite});
     t["PATIENTIHI"] = cxTag({TCXType::cxAUNationalUniqueIndividualIdentifier});
     t["PATIENTMEDICALRECORDNO"] =
         cxTag({TCXType::cxHomeMedicalRecordNumber, TCXType::cxOtherMedicalRecordNumber});
@@ -390,8 +389,8 @@ const std::map<std::string, TReportTagWriter>& ReportTagTable() {
     });
     t["PATIENTADDRESSWITHHTMLBREAK"] = pidText([](const TRef<IPID>& p) {
       const TRef<IHL7XAD> a = FirstAddress(p);
-      return a ? JoinBlanks({a->GetStreetAddress(), "<BR>", a->GetOtherDesignation(),
-                             a->GetCity(), a->GetPostCode()})
+      return a ? JoinBlanks({a->GetStreetAddress(), "<BR>", a->GetOtherDesignation(), a->GetCity(),
+                             a->GetPostCode()})
                : std::string();
     });
     t["PATIENTADDRESSFULL"] = pidText([](const TRef<IPID>& p) {
@@ -418,14 +417,14 @@ const std::map<std::string, TReportTagWriter>& ReportTagTable() {
       return ordering ? Escaped(InitialForm(ordering)) : std::string();
     });
     t["COPIESTOHORIZONTAL"] = obrText(CopiesToHorizontal);
-    t["COPIESTOHORIZONTALWITHOUTCURRENTXCN"] =
-        [](TReportPrintState& s, TReportPageTemplates&, TTagEventData& e) {
-          e.Write(CopiesToWithoutCurrent(StateOBR(s), s.CurrentXCN));
-        };
-    t["SELECTEDXCNLISTWITHOUTCURRENTXCN"] =
-        [](TReportPrintState& s, TReportPageTemplates&, TTagEventData& e) {
-          e.Write(SelectedWithoutCurrent(s.XCNList, s.CurrentXCN));
-        };
+    t["COPIESTOHORIZONTALWITHOUTCURRENTXCN"] = [](TReportPrintState& s, TReportPageTemplates&,
+                                                  TTagEventData& e) {
+      e.Write(CopiesToWithoutCurrent(StateOBR(s), s.CurrentXCN));
+    };
+    t["SELECTEDXCNLISTWITHOUTCURRENTXCN"] = [](TReportPrintState& s, TReportPageTemplates&,
+                                               TTagEventData& e) {
+      e.Write(SelectedWithoutCurrent(s.XCNList, s.CurrentXCN));
+    };
     t["COPIESTOVERTICLE"] = obrText(CopiesToVertical);
     t["STYLESHEETQDPRINT"] = [](TReportPrintState&, TReportPageTemplates& r, TTagEventData& e) {
       e.Writeln(r.Content(TReportTemplate::BaseStyle));
@@ -440,10 +439,10 @@ const std::map<std::string, TReportTagWriter>& ReportTagTable() {
     };
     t["TARGETDOCTORFULLADDRESS"] = targetDoctor;
     t["TARGETDOCTORFULLADDRESSWITHPROVIDERID"] = targetDoctor;
-    t["TARGETDOCTORFULLADDRESSCAPCASE"] =
-        [](TReportPrintState& s, TReportPageTemplates&, TTagEventData& e) {
-          e.Write(CapCase(TargetDoctorBlock(s)));
-        };
+    t["TARGETDOCTORFULLADDRESSCAPCASE"] = [](TReportPrintState& s, TReportPageTemplates&,
+                                             TTagEventData& e) {
+      e.Write(CapCase(TargetDoctorBlock(s)));
+    };
     t["TARGETDOCTORSCCLIST"] = obrText([](const TRef<IOBR>& o) {
       if (!o || o->Result_Copies_To_Count() == 0) return std::string();
       std::string text = "Copies To:<BR>";

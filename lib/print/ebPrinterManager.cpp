@@ -19,9 +19,9 @@
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
 #include "hl7/util/HL7UtilValues.h"
 #include "hl7client/HL7SPQConnection.h"
+#include "html/DHTMLORXStyleSheet.h"
 #include "print/PrintExceptions.h"
 #include "print/PrintStorage.h"
-#include "html/DHTMLORXStyleSheet.h"
 
 namespace halyard {
 

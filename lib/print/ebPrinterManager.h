@@ -71,8 +71,8 @@ class IReportProducer {
   virtual void SetCurrentXCN(const TRef<IHL7XCN>& xcn) = 0;
   virtual void SetXCNList(const TRef<IHL7XCNList>& list) = 0;
   virtual void PrintReport(TReportSetup& setup, QWidget* parent, bool printAll) = 0;
-  virtual void PrintForSelectedXCN(TReportSetup& setup, QWidget* parent,
-                                   bool setPaperUsingReport, bool preview) = 0;
+  virtual void PrintForSelectedXCN(TReportSetup& setup, QWidget* parent, bool setPaperUsingReport,
+                                   bool preview) = 0;
 };
 
 // The copies of one print for a list of providers: each provider's copy is tried, a failure is
@@ -166,8 +166,7 @@ class IPrinterManager : public virtual IInterface {
   // Prints one copy per provider through the default report set-up, else the first; false when
   // there is no report set-up. `showDialog` has no effect.
   virtual bool PrintORXManual(const TRef<IMESSAGE_ORX>& orx, QWidget* parent,
-                              const TRef<IHL7XCNList>& xcnList, bool showDialog,
-                              bool preview) = 0;
+                              const TRef<IHL7XCNList>& xcnList, bool showDialog, bool preview) = 0;
 };
 
 // The providers' paper rows: (provider identifier, paper) per row of the server's reply.

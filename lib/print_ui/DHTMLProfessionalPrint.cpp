@@ -10,8 +10,8 @@
 
 #include "core/Encoding.h"
 #include "core/Exception.h"
-#include "core/Streams.h"
 #include "core/StrCase.h"
+#include "core/Streams.h"
 #include "core/ebFrame.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/HL7Exceptions.h"
@@ -72,8 +72,8 @@ bool ReportFileExists(const std::string& path) {
 // what their relative sizes are taken from.
 std::string WithDefaultFontSize(std::string html, int points) {
   if (points <= 0) return html;
-  const std::string style = "<style type=\"text/css\">html { font-size: " +
-                            std::to_string(points) + "pt; }</style>";
+  const std::string style =
+      "<style type=\"text/css\">html { font-size: " + std::to_string(points) + "pt; }</style>";
   const std::string lowered = LowerCase(html);
   const std::size_t head = lowered.find("<head");
   const std::size_t headEnd = head == std::string::npos ? head : lowered.find('>', head);
@@ -135,8 +135,7 @@ void TdmProfessionalPrint::AcceptPushedFiles() {
     // takes its name: a failure leaves the old template in place.
     try {
       const std::string incoming = ReadFileToString(source);
-      if (ReportFileExists(target))
-        WriteFileAtomically(target + ".BAK", ReadFileToString(target));
+      if (ReportFileExists(target)) WriteFileAtomically(target + ".BAK", ReadFileToString(target));
       WriteFileAtomically(target, incoming);
       std::error_code error;
       std::filesystem::remove(source, error);
@@ -247,11 +246,9 @@ THTMLImageSource TdmProfessionalPrint::BodyImages() {
   for (int i = 0; i < FImages.Count(); ++i)
     if (auto* stream = static_cast<TStream*>(FImages.Objects(i))) {
       const std::int64_t position = stream->Position();
-      std::string bytes(static_cast<std::size_t>(std::max<std::int64_t>(stream->Size(), 0)),
-                        '\0');
+      std::string bytes(static_cast<std::size_t>(std::max<std::int64_t>(stream->Size(), 0)), '\0');
       stream->SetPosition(0);
-      if (!bytes.empty())
-        stream->ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+      if (!bytes.empty()) stream->ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
       stream->SetPosition(position);
       bytesByName->emplace(LowerCase(FImages[i]), std::move(bytes));
     }

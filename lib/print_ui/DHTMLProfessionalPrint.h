@@ -25,7 +25,8 @@ class IMESSAGE_REF;
 
 // Where a finished copy goes: a PDF file of its pages and a job title. The default sends it to
 // the current CUPS printer; raises when it cannot be printed.
-using TReportPrintOutput = std::function<void(const std::string& pdfFile, const std::string& title)>;
+using TReportPrintOutput =
+    std::function<void(const std::string& pdfFile, const std::string& title)>;
 // Null goes back to the current CUPS printer.
 void SetReportPrintOutput(TReportPrintOutput output);
 

@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "XML/XMLLiteNode.h"
 #include "core/Exception.h"
@@ -47,8 +49,7 @@ TRef<IHTMLPageRenderer> PrintingRenderer() {
 
 std::string WithoutTrailingNbsp(std::string line) {
   while (line.size() >= kPrintingNbsp.size() &&
-         line.compare(line.size() - kPrintingNbsp.size(), kPrintingNbsp.size(), kPrintingNbsp) ==
-             0)
+         line.compare(line.size() - kPrintingNbsp.size(), kPrintingNbsp.size(), kPrintingNbsp) == 0)
     line.erase(line.size() - kPrintingNbsp.size());
   return line;
 }

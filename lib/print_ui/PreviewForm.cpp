@@ -124,8 +124,8 @@ TPreviewForm::TPreviewForm(QWidget* parent, TdmProfessionalPrint& print)
   FLast = PreviewButton(this, ">|", "Go to Last Page in Document");
   FPageNum = PreviewButton(this, "Page...", "Go to Page by Page Number");
   FZoomBox = new QComboBox(this);
-  FZoomBox->addItems({"Fit To Page", "Fit To Width", "Custom", "25%", "50%", "75%", "100%",
-                      "125%", "150%", "200%", "300%", "400%"});
+  FZoomBox->addItems({"Fit To Page", "Fit To Width", "Custom", "25%", "50%", "75%", "100%", "125%",
+                      "150%", "200%", "300%", "400%"});
   FUnitsBox = new QComboBox(this);
   FUnitsBox->addItems({"Inches", "Centimeters"});
   FCurPageLabel = new QLabel(this);
@@ -143,10 +143,10 @@ TPreviewForm::TPreviewForm(QWidget* parent, TdmProfessionalPrint& print)
   FPB2 = new TPreviewPage(*this, 1);
 
   auto* tools = new QHBoxLayout;
-  for (QWidget* w : std::initializer_list<QWidget*>{
-           FGridBut, FFitPage, FFitWidth, FTwoPage, FOnePage, FZoomBox, FUnitsBox, FZoomTool,
-           FHandToolBut, FSmaller, FBigger, FFirst, FPrev, FNext, FLast, FPageNum, FPrintBut,
-           FClose})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{FGridBut, FFitPage, FFitWidth, FTwoPage, FOnePage, FZoomBox,
+                                       FUnitsBox, FZoomTool, FHandToolBut, FSmaller, FBigger,
+                                       FFirst, FPrev, FNext, FLast, FPageNum, FPrintBut, FClose})
     tools->addWidget(w);
   tools->addStretch();
   auto* status = new QHBoxLayout;
@@ -305,12 +305,10 @@ void TPreviewForm::LayOut() {
   const int contentHeight = pageHeight + 20;
   FContainer->resize(std::max(contentWidth, client.width() - 1),
                      std::max(contentHeight, client.height() - 1));
-  const int top = pageHeight + 20 < FContainer->height()
-                      ? FContainer->height() / 2 - pageHeight / 2
-                      : 10;
-  const int left = contentWidth < FContainer->width()
-                       ? FContainer->width() / 2 - (contentWidth - 20) / 2
-                       : 10;
+  const int top =
+      pageHeight + 20 < FContainer->height() ? FContainer->height() / 2 - pageHeight / 2 : 10;
+  const int left =
+      contentWidth < FContainer->width() ? FContainer->width() / 2 - (contentWidth - 20) / 2 : 10;
   FPB1->move(left, top);
   FPB2->move(left + pageWidth + 20, top);
   FZoom = zoom;
@@ -355,8 +353,8 @@ void TPreviewForm::ClickZoom(QMouseEvent* event, QWidget* box) {
   const double ry = event->position().y() / std::max(1, box->height());
   if (event->button() == Qt::LeftButton) ZoomIn();
   if (event->button() == Qt::RightButton) ZoomOut();
-  FScroll->horizontalScrollBar()->setValue(
-      static_cast<int>(rx * FPB1->width()) - FScroll->width() / 2);
+  FScroll->horizontalScrollBar()->setValue(static_cast<int>(rx * FPB1->width()) -
+                                           FScroll->width() / 2);
   FScroll->verticalScrollBar()->setValue(static_cast<int>(ry * FPB1->height()) -
                                          FScroll->height() / 2);
 }

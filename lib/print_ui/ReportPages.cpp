@@ -74,14 +74,14 @@ std::vector<THTMLPageLink> TReportPages::PageLinks(std::int32_t page) const {
   for (const THTMLLinkBox& link : FBody->Links()) {
     const QRect shown = link.Box.intersected(area);
     if (shown.isEmpty()) continue;
-    links.push_back({link.Href,
-                     link.Target,
-                     {static_cast<std::int32_t>(std::lround(left + shown.left() * factor)),
-                      static_cast<std::int32_t>(
-                          std::lround(top + (shown.top() - slice.Top) * factor)),
-                      static_cast<std::int32_t>(std::lround(shown.width() * factor)),
-                      static_cast<std::int32_t>(std::lround(shown.height() * factor))},
-                     page});
+    links.push_back(
+        {link.Href,
+         link.Target,
+         {static_cast<std::int32_t>(std::lround(left + shown.left() * factor)),
+          static_cast<std::int32_t>(std::lround(top + (shown.top() - slice.Top) * factor)),
+          static_cast<std::int32_t>(std::lround(shown.width() * factor)),
+          static_cast<std::int32_t>(std::lround(shown.height() * factor))},
+         page});
   }
   return links;
 }
@@ -122,9 +122,8 @@ void TReportPages::DrawPage(QPainter& painter, std::int32_t page) const {
   painter.setClipRect(area, Qt::IntersectClip);
   ReportReplay(painter, *FBody, area);
   painter.restore();
-  DrawBand(painter, Footer, page, marginLeft,
-           kReportPageHeight - marginBottom + kReportBandInset, bodyWidth,
-           marginBottom - kReportBandInset);
+  DrawBand(painter, Footer, page, marginLeft, kReportPageHeight - marginBottom + kReportBandInset,
+           bodyWidth, marginBottom - kReportBandInset);
 }
 
 QImage TReportPages::RenderPage(std::int32_t page, int width) const {

@@ -66,8 +66,8 @@ class TReportPages {
              const std::function<bool(std::int32_t page)>& pageEvent = nullptr) const;
 
  private:
-  void DrawBand(QPainter& painter, const TReportBandSource& source, std::int32_t page,
-                double left, double top, double width, double height) const;
+  void DrawBand(QPainter& painter, const TReportBandSource& source, std::int32_t page, double left,
+                double top, double width, double height) const;
 
   TReportPageLayout FLayout;
   THTMLImageSource FImages;

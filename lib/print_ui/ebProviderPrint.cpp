@@ -29,14 +29,24 @@ bool ProviderPrintEdit(const std::string& className) {
 
 }  // namespace
 
-bool TebProviderPrint::OutputPrint() { return ProviderPrintConfig()->GetPrint(ID); }
-void TebProviderPrint::SetOutputPrint(bool value) { ProviderPrintConfig()->SetPrint(ID, value); }
-bool TebProviderPrint::OutputLabels() { return ProviderPrintConfig()->GetLabelPrint(ID); }
+bool TebProviderPrint::OutputPrint() {
+  return ProviderPrintConfig()->GetPrint(ID);
+}
+void TebProviderPrint::SetOutputPrint(bool value) {
+  ProviderPrintConfig()->SetPrint(ID, value);
+}
+bool TebProviderPrint::OutputLabels() {
+  return ProviderPrintConfig()->GetLabelPrint(ID);
+}
 void TebProviderPrint::SetOutputLabels(bool value) {
   ProviderPrintConfig()->SetLabelPrint(ID, value);
 }
-bool TebProviderPrint::OutputFax() { return ProviderPrintConfig()->GetFax(ID); }
-void TebProviderPrint::SetOutputFax(bool value) { ProviderPrintConfig()->SetFax(ID, value); }
+bool TebProviderPrint::OutputFax() {
+  return ProviderPrintConfig()->GetFax(ID);
+}
+void TebProviderPrint::SetOutputFax(bool value) {
+  ProviderPrintConfig()->SetFax(ID, value);
+}
 std::string TebProviderPrint::LabelPrintSetup() {
   return ProviderPrintConfig()->GetLabelPrintSetup(ID);
 }

@@ -172,8 +172,7 @@ TEST(CupsQPrinterSettings, DialogChoicesReadBack) {
                                   : c.PaperSize == 1 ? QPageSize::Letter
                                   : c.PaperSize == 8 ? QPageSize::A3
                                                      : QPageSize::A5));
-    printer.setPageOrientation(c.Orientation == 2 ? QPageLayout::Landscape
-                                                  : QPageLayout::Portrait);
+    printer.setPageOrientation(c.Orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setCopyCount(c.Copies);
     printer.setColorMode(c.Color == 1 ? QPrinter::GrayScale : QPrinter::Color);
     printer.setDuplex(c.Duplex == 2   ? QPrinter::DuplexLongSide

@@ -29,8 +29,7 @@ class HTMLPrintingParentTest : public ReportPrintTest {
 
 std::string PrintingRows(int rows) {
   std::string html = "<html><body><table>";
-  for (int row = 0; row < rows; ++row)
-    html += "<tr><td>Row " + std::to_string(row) + "</td></tr>";
+  for (int row = 0; row < rows; ++row) html += "<tr><td>Row " + std::to_string(row) + "</td></tr>";
   return html + "</table></body></html>";
 }
 
@@ -51,8 +50,7 @@ TEST_F(HTMLPrintingParentTest, PrinterHoldsExactlyThePagesOfTheLastRender) {
   const int many = printer.PageCount();
   EXPECT_GT(many, 2);
   EXPECT_TRUE(printer.Portrait());
-  TRenderHTMLAsMetaFileInMainThread::GenerateInMainThread(PrintingRows(2), printer, nullptr,
-                                                          false);
+  TRenderHTMLAsMetaFileInMainThread::GenerateInMainThread(PrintingRows(2), printer, nullptr, false);
   EXPECT_EQ(printer.PageCount(), 1);
 }
 
@@ -64,8 +62,9 @@ TEST_F(HTMLPrintingParentTest, WideLowDocumentsGoLandscapeWithTheirWidthRatioAsS
   } cases[] = {{900, false, 1.04}, {800, true, 1}, {1076, false, 1.24}};
   for (const auto& c : cases) {
     TMetafilePrinterA4 printer;
-    const std::string html = "<html><body style='margin:0'><div style='width:" +
-                             std::to_string(c.Width) + "px; height:500px'>wide</div></body></html>";
+    const std::string html =
+        "<html><body style='margin:0'><div style='width:" + std::to_string(c.Width) +
+        "px; height:500px'>wide</div></body></html>";
     TRenderHTMLAsMetaFileInMainThread::GenerateInMainThread(html, printer, nullptr, false);
     EXPECT_EQ(printer.Portrait(), c.Portrait) << c.Width;
     EXPECT_DOUBLE_EQ(printer.Pages()->Setup().PrintScale, c.Scale) << c.Width;
@@ -109,9 +108,9 @@ TEST_F(HTMLPrintingParentTest, FreeTextLinesLoseTheirTrailingNonBreakingSpaces) 
     EXPECT_NE(trimmed.find(std::string(">") + c.Trimmed + "</p>"), std::string::npos)
         << c.Inner << " -> " << trimmed;
   }
-  EXPECT_NE(TrimFreeTextLines("<html><body><p>a&nbsp;<br />b</p></body></html>")
-                .find("a&nbsp;<br />b"),
-            std::string::npos);
+  EXPECT_NE(
+      TrimFreeTextLines("<html><body><p>a&nbsp;<br />b</p></body></html>").find("a&nbsp;<br />b"),
+      std::string::npos);
   EXPECT_THROW(TrimFreeTextLines("<html><body><p>unclosed</body></html>"), std::exception);
 }
 
@@ -119,8 +118,7 @@ TEST_F(HTMLPrintingParentTest, FreeTextLinesLoseTheirTrailingNonBreakingSpaces) 
 class TPrintingQueuedDispatcher : public IMainThreadDispatcher {
  public:
   void Post(std::function<void()> work) override {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work),
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
   }
 };
 

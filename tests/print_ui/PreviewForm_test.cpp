@@ -33,8 +33,8 @@ class PreviewFormTest : public ReportPrintTest {
 TEST_F(PreviewFormTest, OnePageDisablesNavigation) {
   const auto form = Preview(2);
   ASSERT_EQ(form->PageCount(), 1);
-  for (QPushButton* button : {form->FirstPageSpeed(), form->PrevPageSpeed(),
-                              form->NextPageSpeed(), form->LastPageSpeed(), form->PageNumSpeed()})
+  for (QPushButton* button : {form->FirstPageSpeed(), form->PrevPageSpeed(), form->NextPageSpeed(),
+                              form->LastPageSpeed(), form->PageNumSpeed()})
     EXPECT_FALSE(button->isEnabled()) << button->toolTip().toStdString();
   EXPECT_EQ(form->CurPageLabel()->text(), "Page 1 of 1");
 }

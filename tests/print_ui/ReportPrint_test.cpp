@@ -35,8 +35,7 @@ TEST_F(ReportPrintTest, EveryCopiesToProviderWithAnIDGetsACopyNamingThemOnEveryP
     for (std::size_t page = 0; page < Copies[copy].Pages.size(); ++page) {
       const std::string& text = Copies[copy].Pages[page];
       EXPECT_NE(text.find(forWhom[copy]), std::string::npos) << copy << "/" << page << text;
-      EXPECT_NE(text.find("Page " + std::to_string(page + 1) + " of " + pages),
-                std::string::npos)
+      EXPECT_NE(text.find("Page " + std::to_string(page + 1) + " of " + pages), std::string::npos)
           << text;
     }
     EXPECT_EQ(PDFInfoField(Copies[copy].PDF, "Pages"), pages);
@@ -202,8 +201,8 @@ TEST_F(ReportPrintTest, ManualPrintTriesEveryProviderAndNamesThoseNotPrinted) {
   LettersSetup();
   FailCopy = 2;
   try {
-    PrinterManager()->PrintORXManual(Result(ReportPrintResult(2)), nullptr,
-                                     ReportPrintProviders(), false, false);
+    PrinterManager()->PrintORXManual(Result(ReportPrintResult(2)), nullptr, ReportPrintProviders(),
+                                     false, false);
     FAIL() << "no error";
   } catch (const EQDPrinterException& error) {
     EXPECT_STREQ(error.what(), "Report not printed for: Bob BRAVO (B2)");
