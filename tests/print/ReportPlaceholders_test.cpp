@@ -129,6 +129,25 @@ TEST_F(ReportPlaceholdersTest, HighlightColourFollowsTheFiller) {
   EXPECT_EQ(Expand("<#LABDISPLAY>"), "inline");
 }
 
+TEST_F(ReportPlaceholdersTest, ReportedByNamesThePrincipalInterpreter) {
+  const struct {
+    const char* Interpreter;
+    const char* Expected;
+  } cases[] = {
+      {"2540617F&INTERP&IAN&&&DR", "Dr I INTERP"},  // a provider number: initial form
+      {"&INTERP&IAN", "IAN INTERP"},                // no ID number: the display name
+      {"NOTANUMBER", ""},                           // an ID without a family name
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    Load(kPlaceholderPID,
+         "OBR|1|PL1^GP|F11^Lab^9|ELEC^Electrolytes^L|||20100228||||||||||||||||||"
+         "F|||||||" +
+             std::string(c.Interpreter) + "\r");
+    EXPECT_EQ(Expand("<#REPORTEDBY>"), c.Expected) << c.Interpreter;
+  }
+}
+
 TEST_F(ReportPlaceholdersTest, StyleSheetTagsPullInTheLayoutOfThePaper) {
   Load(kPlaceholderPID);
   TReportPageTemplates templates(State);
