@@ -23,6 +23,7 @@
 #include "hl7client/HL7Combo.h"
 #include "hl7client/HL7QRYI12.h"
 #include "hl7client/HL7VirtualFiles.h"
+#include "images/HL7ImageBuilderIntf.h"
 #include "images/HL7ViewBuilder.h"
 #include "platform/AtomicFile.h"
 #include "print/PrintExceptions.h"
@@ -356,6 +357,20 @@ void TdmProfessionalPrint::PrintReport(TReportSetup& setup, QWidget* parent, boo
     SetCurrentXCN(entry);
     PrintForSelectedXCN(setup, parent, true, false);
   }
+}
+
+void TdmProfessionalPrint::BuildMetafilePagedPrinter(TLinkMetafilePrinter& printer,
+                                                     QWidget* /*parent*/) {
+  RequireMessage();
+  FState.PaperSize = TPaperSize::ppA4;
+  PageLayout.MarginTop = 7.6;
+  PageLayout.MarginLeft = 0.1;
+  PageLayout.MarginRight = 0.1;
+  PageLayout.MarginBottom = 1.7;
+  PageLayout.PrintScale = kProfessionalPrintScale;
+  DefaultFontSize = 8;
+  PrintHeaderColour = false;
+  printer.SetPages(MakeRef<TReportPagedDocument>(BuildPages()));
 }
 
 void TdmProfessionalPrint::PrintPreview(QWidget* parent) {

@@ -22,6 +22,7 @@ class IHL7XCN;
 class IHL7XCNList;
 class IMESSAGE_ORX;
 class IMESSAGE_REF;
+class TLinkMetafilePrinter;
 
 // Where a finished copy goes: a PDF file of its pages and a job title. The default sends it to
 // the current CUPS printer; raises when it cannot be printed.
@@ -81,6 +82,10 @@ class TdmProfessionalPrint : public IReportProducer {
   void PrintForSelectedXCN(TReportSetup& setup, QWidget* parent, bool setPaperUsingReport,
                            bool preview) override;
   void PrintPreview(QWidget* parent);
+  // The copy's pages for a document builder: A4 with the report's own margins for documents
+  // (top 7.6, sides 0.1, bottom 1.7 cm), body font size 8, no header backgrounds, print scale
+  // 1.25, the ordering provider's copy unless a provider is set.
+  void BuildMetafilePagedPrinter(TLinkMetafilePrinter& printer, QWidget* parent);
 
   // The laid-out pages of the held message's body at the current layout, the bands bound to
   // this print's templates. Raises "Nothing to print" without a message.

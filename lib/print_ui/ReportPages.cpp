@@ -167,4 +167,28 @@ bool TReportPages::Print(QPagedPaintDevice& device, std::int32_t fromPage, std::
   return finished;
 }
 
+TReportPagedDocument::TReportPagedDocument(std::unique_ptr<TReportPages> pages)
+    : FPages(std::move(pages)) {}
+
+THTMLPageSetup TReportPagedDocument::Setup() const {
+  const TReportPageLayout& layout = FPages->Layout();
+  THTMLPageSetup setup;
+  const THTMLPageRect last = FPages->PageSlice(FPages->PageCount() - 1);
+  setup.DocumentWidth = FPages->PageSlice(0).Width;
+  setup.DocumentHeight = last.Top + last.Height;
+  setup.PrintScale = layout.PrintScale;
+  setup.PageWidth = static_cast<std::int32_t>(std::lround(kReportPageWidth));
+  setup.PageHeight = static_cast<std::int32_t>(std::lround(kReportPageHeight));
+  setup.HeaderHeight =
+      static_cast<std::int32_t>(std::lround(layout.MarginTop * kReportPixelsPerCm));
+  setup.FooterHeight =
+      static_cast<std::int32_t>(std::lround(layout.MarginBottom * kReportPixelsPerCm));
+  return setup;
+}
+
+THTMLBitmap TReportPagedDocument::RenderPage(std::int32_t page, std::int32_t width) {
+  const QImage image = FPages->RenderPage(page, width);
+  return image.isNull() ? THTMLBitmap{} : HTMLBitmapFromImage(image);
+}
+
 }  // namespace halyard

@@ -77,4 +77,24 @@ class TReportPages {
   int FBodyHeight = 0;  // document pixels a page holds
 };
 
+// The pages as the page seam's paged document, for the TIFF and picture writers of the
+// document builders (a TLinkMetafilePrinter holds it); the engine's own PDF writer takes only
+// pages the engine paginated.
+class TReportPagedDocument : public TebInterfacedObject, public virtual IHTMLPagedDocument {
+ public:
+  explicit TReportPagedDocument(std::unique_ptr<TReportPages> pages);
+
+  THTMLPageSetup Setup() const override;
+  std::int32_t PageCount() const override { return FPages->PageCount(); }
+  THTMLPageRect PageSlice(std::int32_t page) const override { return FPages->PageSlice(page); }
+  std::vector<THTMLPageLink> PageLinks(std::int32_t page) const override {
+    return FPages->PageLinks(page);
+  }
+  THTMLBitmap RenderPage(std::int32_t page, std::int32_t width) override;
+  const TReportPages& Pages() const { return *FPages; }
+
+ private:
+  std::unique_ptr<TReportPages> FPages;
+};
+
 }  // namespace halyard

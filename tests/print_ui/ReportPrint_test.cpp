@@ -15,6 +15,7 @@
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IOBRGen.h"
 #include "hl7/types/HL7ContrnsLists.h"
+#include "images/HL7ImageBuilderIntf.h"
 #include "print/PrintExceptions.h"
 #include "print_ui/CupsPrinterSystem.h"
 #include "print_ui/ReportPrintTestSupport.h"
@@ -171,6 +172,29 @@ TEST_F(ReportPrintTest, TheSetupsBodyFontSizeSetsTheBodysSize) {
     pages[i] = print.BuildPages()->PageCount();
   }
   EXPECT_LT(pages[0], pages[1]);
+}
+
+TEST_F(ReportPrintTest, PagesForADocumentBuilderCarryTheirLinksPerPage) {
+  TdmProfessionalPrint print;
+  print.SetORX(Result(ReportPrintResult(150)));
+  TMetafilePrinterA4 printer;
+  print.BuildMetafilePagedPrinter(printer, nullptr);
+  ASSERT_GE(printer.PageCount(), 2);
+  EXPECT_DOUBLE_EQ(print.PageLayout.MarginLeft, 0.1);
+  EXPECT_TRUE(printer.Portrait());
+  const THTMLPageSetup setup = printer.Pages()->Setup();
+  for (int page = 0; page < printer.PageCount(); ++page) {
+    const std::vector<THTMLPageLink> links = printer.Links(page);
+    EXPECT_FALSE(links.empty()) << page;
+    for (const THTMLPageLink& link : links) {
+      EXPECT_EQ(link.Page, page);
+      EXPECT_GE(link.Box.Top, setup.HeaderHeight);
+      EXPECT_LE(link.Box.Top + link.Box.Height, setup.PageHeight - setup.FooterHeight);
+    }
+  }
+  const THTMLBitmap picture = printer.Pages()->RenderPage(0, 2480);
+  EXPECT_EQ(picture.Width, 2480);
+  EXPECT_NEAR(picture.Height, 3508, 1);  // A4 at 300 dots per inch
 }
 
 TEST_F(ReportPrintTest, ATemplateEndingInsideATagPrintsNoCopyAndSaysWhy) {
