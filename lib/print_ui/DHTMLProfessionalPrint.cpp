@@ -69,21 +69,27 @@ bool ReportFileExists(const std::string& path) {
   return std::filesystem::is_regular_file(path, error);
 }
 
-// The body's default font size (points): what the page's own style sheets leave unset, and
-// what their relative sizes are taken from.
-std::string WithDefaultFontSize(std::string html, int points) {
-  if (points <= 0) return html;
-  const std::string style =
-      "<style type=\"text/css\">html { font-size: " + std::to_string(points) + "pt; }</style>";
+// `css` as a style element of the document's head: first, so that the document's own style
+// sheets win (a default), or last (marked important, it wins over them).
+std::string WithStyle(std::string html, const std::string& css, bool first) {
+  const std::string style = "<style type=\"text/css\">" + css + "</style>";
   const std::string lowered = LowerCase(html);
-  const std::size_t head = lowered.find("<head");
-  const std::size_t headEnd = head == std::string::npos ? head : lowered.find('>', head);
-  if (headEnd != std::string::npos)
-    html.insert(headEnd + 1, style);
-  else
-    html.insert(0, style);
+  std::size_t at = std::string::npos;
+  if (first) {
+    const std::size_t head = lowered.find("<head");
+    if (head != std::string::npos) at = lowered.find('>', head);
+    if (at != std::string::npos) ++at;
+  } else {
+    at = lowered.find("</head>");
+  }
+  html.insert(at == std::string::npos ? 0 : at, style);
   return html;
 }
+
+constexpr const char* kNoBackgroundsStyle =
+    "* { background-color: transparent !important; background-image: none !important; }";
+constexpr const char* kMonochromeBlackStyle = "* { color: black !important; }";
+constexpr const char* kNoLinkUnderlineStyle = "a { text-decoration: none !important; }";
 
 }  // namespace
 
@@ -223,19 +229,20 @@ std::string TdmProfessionalPrint::GenerateBody() {
   return RenderResultReport(FState.ORX, FImages, choice);
 }
 
+std::string TdmProfessionalPrint::PrintedBody() {
+  std::string body = GenerateBody();
+  if (DefaultFontSize > 0)
+    body = WithStyle(body, "html { font-size: " + std::to_string(DefaultFontSize) + "pt; }", true);
+  body = WithStyle(body, kNoLinkUnderlineStyle, false);
+  if (!PrintBodyBackgrounds) body = WithStyle(body, kNoBackgroundsStyle, false);
+  if (PrintMonochromeBlack) body = WithStyle(body, kMonochromeBlackStyle, false);
+  return body;
+}
+
 std::string TdmProfessionalPrint::GenerateHeader() {
-  std::string header = FTemplates.Content(TReportTemplate::Header);
-  if (PrintHeaderColour) return header;
+  const std::string header = FTemplates.Content(TReportTemplate::Header);
   // Header backgrounds print only when the report set-up asks for them.
-  constexpr const char* kNoBackgrounds =
-      "<style type=\"text/css\">* { background-color: transparent !important;"
-      " background-image: none !important; }</style>";
-  const std::size_t headEnd = LowerCase(header).find("</head>");
-  if (headEnd != std::string::npos)
-    header.insert(headEnd, kNoBackgrounds);
-  else
-    header.insert(0, kNoBackgrounds);
-  return header;
+  return PrintHeaderColour ? header : WithStyle(header, kNoBackgroundsStyle, false);
 }
 
 std::string TdmProfessionalPrint::GenerateFooter() {
@@ -264,8 +271,7 @@ THTMLImageSource TdmProfessionalPrint::BodyImages() {
 std::unique_ptr<TReportPages> TdmProfessionalPrint::BuildPages() {
   RequireMessage();
   UseDefaultProvider();
-  const std::string body = WithDefaultFontSize(GenerateBody(), DefaultFontSize);
-  auto pages = std::make_unique<TReportPages>(body, PageLayout, BodyImages());
+  auto pages = std::make_unique<TReportPages>(PrintedBody(), PageLayout, BodyImages());
   FState.PageCount = pages->PageCount();
   pages->Header = [this](std::int32_t page, std::int32_t count) {
     FState.PageNumber = page;
@@ -317,8 +323,16 @@ void TdmProfessionalPrint::PrintForSelectedXCN(TReportSetup& setup, QWidget* par
   const std::string printerSetup = custom ? setup.PrinterCustom : setup.Printer_A4;
   PageLayout.MarginTop = custom ? setup.MarginTopCustom : setup.MarginTopA4;
   FState.PaperSize = custom ? TPaperSize::ppPathology : TPaperSize::ppA4;
-  // A set-up that is not there leaves the current printer.
-  if (manager->PrinterSetupIndex(printerSetup) != -1) manager->ApplyPrinterSetup(printerSetup);
+  // A set-up that is not there leaves the current printer and prints no backgrounds; a colour
+  // printer's set-up prints them, a monochrome one prints the text black.
+  const int setupIndex = manager->PrinterSetupIndex(printerSetup);
+  PrintBodyBackgrounds = false;
+  PrintMonochromeBlack = false;
+  if (setupIndex != -1) {
+    manager->ApplyPrinterSetup(printerSetup);
+    PrintBodyBackgrounds = manager->GetPrinterSetups(setupIndex).Color() == 2;
+    PrintMonochromeBlack = !PrintBodyBackgrounds;
+  }
   DefaultFontSize = setup.BodyFontSize;
   PrintHeaderColour = setup.PrintBackgroundHeader;
   if (preview) {
@@ -333,9 +347,7 @@ void TdmProfessionalPrint::PrintForSelectedXCN(TReportSetup& setup, QWidget* par
   if (earlierScale != kProfessionalPrintScale) {
     TReportPageLayout earlier = PageLayout;
     earlier.PrintScale = earlierScale;
-    const int earlierCount =
-        TReportPages(WithDefaultFontSize(GenerateBody(), DefaultFontSize), earlier, BodyImages())
-            .PageCount();
+    const int earlierCount = TReportPages(PrintedBody(), earlier, BodyImages()).PageCount();
     if (earlierCount != pages->PageCount())
       PrintLog(3, "TdmProfessionalPrint.PrintForSelectedXCN",
                "Pages at the earlier print scale: " + std::to_string(earlierCount) +
@@ -370,6 +382,8 @@ void TdmProfessionalPrint::BuildMetafilePagedPrinter(TLinkMetafilePrinter& print
   PageLayout.PrintScale = kProfessionalPrintScale;
   DefaultFontSize = 8;
   PrintHeaderColour = false;
+  PrintBodyBackgrounds = true;
+  PrintMonochromeBlack = false;
   printer.SetPages(MakeRef<TReportPagedDocument>(BuildPages()));
 }
 

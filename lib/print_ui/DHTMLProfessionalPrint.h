@@ -54,6 +54,9 @@ class TdmProfessionalPrint : public IReportProducer {
   // Points; the body's size where its style sheets set none, and the base of their relative ones.
   int DefaultFontSize = 8;
   bool PrintHeaderColour = false;
+  // The body's backgrounds are printed; its text is printed black (a monochrome printer).
+  bool PrintBodyBackgrounds = true;
+  bool PrintMonochromeBlack = false;
   TReportPageLayout PageLayout;
   TPaperSize PaperSize() const { return FState.PaperSize; }
   TReportPrintState& State() { return FState; }
@@ -72,6 +75,9 @@ class TdmProfessionalPrint : public IReportProducer {
   void DeleteLocalTemplateFiles() override;
 
   std::string GenerateBody();
+  // The body as it is laid out for print: the default font size, links without underline, and
+  // the backgrounds and text colour the printer's colour mode allows.
+  std::string PrintedBody();
   // The expanded header; without PrintHeaderColour its backgrounds are left out.
   std::string GenerateHeader();
   std::string GenerateFooter();

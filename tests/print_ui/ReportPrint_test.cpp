@@ -197,6 +197,40 @@ TEST_F(ReportPrintTest, PagesForADocumentBuilderCarryTheirLinksPerPage) {
   EXPECT_NEAR(picture.Height, 3508, 1);  // A4 at 300 dots per inch
 }
 
+// Blue pixels in the result page's patient band (the body's first block).
+int ReportPrintBandBluePixels(TReportPages& pages) {
+  const QImage page = pages.RenderPage(0, static_cast<int>(kReportPageWidth));
+  int blue = 0;
+  for (int y = 280; y < 320; ++y)
+    for (int x = 60; x < 600; x += 4) {
+      const QColor colour = page.pixelColor(x, y);
+      if (colour.blue() > colour.red() + 60) ++blue;
+    }
+  return blue;
+}
+
+TEST_F(ReportPrintTest, BodyBackgroundsFollowThePrinterSetupsColourMode) {
+  TReportSetup& setup = LettersSetup();
+  TdmProfessionalPrint print;
+  print.SetORX(Result(ReportPrintResult(3)));
+  const struct {
+    const char* A4Setup;
+    const char* Colour;
+    bool Backgrounds;
+    bool Black;
+  } cases[] = {
+      {"Plain", "2", true, false}, {"Plain", "1", false, true}, {"Gone", "2", false, false}};
+  for (const auto& c : cases) {
+    setup.Printer_A4 = c.A4Setup;
+    Settings->Set("PRINTER_SETTINGS/Plain", "Color", c.Colour);
+    print.PrintForSelectedXCN(setup, nullptr, true, false);
+    EXPECT_EQ(print.PrintBodyBackgrounds, c.Backgrounds) << c.A4Setup << c.Colour;
+    EXPECT_EQ(print.PrintMonochromeBlack, c.Black) << c.A4Setup << c.Colour;
+    const std::unique_ptr<TReportPages> pages = print.BuildPages();
+    EXPECT_EQ(ReportPrintBandBluePixels(*pages) > 0, c.Backgrounds) << c.A4Setup << c.Colour;
+  }
+}
+
 TEST_F(ReportPrintTest, ATemplateEndingInsideATagPrintsNoCopyAndSaysWhy) {
   TdmProfessionalPrint print;
   print.SetORX(Result(ReportPrintResult(1)));
