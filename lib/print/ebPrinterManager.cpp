@@ -172,6 +172,12 @@ TReportSetup::TReportSetup(std::string setupName) : ReportName(std::move(setupNa
 
 TReportSetup::~TReportSetup() = default;
 
+void TReportSetup::SetLoadFromFiles(bool value) {
+  if (value == LoadFromFiles) return;
+  LoadFromFiles = value;
+  FReportProducer.reset();
+}
+
 IReportProducer& TReportSetup::ReportProducer() {
   if (!FReportProducer) {
     if (!ReportProducerFactorySlot()) throw EQDPrinterException("Report printing not available");
@@ -247,7 +253,7 @@ void TReportSetup::LoadFromFramework() {
     PrinterCustom = s.ReadString(section, "CUSTOMPRINTER", "");
     Printer_A4 = s.ReadString(section, "A4PRINTER", "");
     AcceptPushedFiles = s.ReadBool(section, "AcceptPushedFiles", true);
-    LoadFromFiles = s.ReadBool(section, "LOADFROMFILES", false);
+    SetLoadFromFiles(s.ReadBool(section, "LOADFROMFILES", false));
     MarginTopA4 = s.ReadFloat(section, "MARGIN_TOP_A4", 7.6);
     MarginTopCustom = s.ReadFloat(section, "MARGIN_TOP_CUSTOM", 11.5);
     MarginLeft = s.ReadFloat(section, "MARGIN_LEFT", 1.0);

@@ -117,6 +117,8 @@ class TReportSetup {
   void SaveToFramework();
   void DeleteFromFramework();
 
+  // A change drops the producer, so the next print starts again from the built-in templates.
+  void SetLoadFromFiles(bool value);
   // The set-up's producer, made on first use.
   IReportProducer& ReportProducer();
   void DeleteLocalTemplates();

@@ -239,6 +239,28 @@ TEST_F(ReportPrintTest, ATemplateEndingInsideATagPrintsNoCopyAndSaysWhy) {
   EXPECT_TRUE(Copies.empty());
 }
 
+TEST_F(ReportPrintTest, AReferralLinkThatCannotBeFetchedPrintsNoCopy) {
+  TdmProfessionalPrint print;
+  print.SetORX(Result(
+      "MSH|^~\\&|LAB|LABFAC|RCV|RCVFAC|20260101120000||ORU^R01|CTL0001|P|2.3.1\r"
+      "PID|1||P1^^^AUTH||CITIZEN^JANE||19800101|F\r"
+      "OBR|1||F11^LAB|REF_MESSAGE_LINK^Referral^L|||20260101||||||||"
+      "|2540617F^ORDERING^OLIVE\r"
+      "OBX|1|EI|REF^Referral||REF0009^GP||||||F\r"));
+  print.IsREF = true;  // no server here: the referral cannot be fetched
+  EXPECT_THROW(print.PrintForSelectedXCN(LettersSetup(), nullptr, true, false), std::exception);
+  EXPECT_TRUE(Copies.empty());
+  TdmProfessionalPrint withoutObservations;
+  withoutObservations.SetORX(Result(ReportPrintResult(0)));
+  withoutObservations.IsREF = true;
+  try {
+    withoutObservations.GenerateBody();
+    FAIL() << "no error";
+  } catch (const std::exception& error) {
+    EXPECT_NE(std::string(error.what()).find("Assertion failure"), std::string::npos);
+  }
+}
+
 TEST_F(ReportPrintTest, NothingToPrintWithoutAMessage) {
   TdmProfessionalPrint print;
   try {
