@@ -23,7 +23,7 @@
 namespace halyard {
 namespace {
 
-constexpr int kReportBenchRows = 1000;
+constexpr int kReportBenchRows = 1200;
 constexpr int kReportBenchPreviewWidth = 794;  // A4 at 100% on a 96 dots-per-inch screen
 
 struct TReportBenchWorld {

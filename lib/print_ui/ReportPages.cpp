@@ -17,6 +17,8 @@ namespace {
 constexpr double kReportPixelsPerCm = 96 / 2.54;
 // The bands keep this much of the page edge clear.
 constexpr double kReportBandInset = 0.1 * kReportPixelsPerCm;
+// Band layouts kept: a header and the footers of the pages drawn last.
+constexpr std::size_t kReportBandCacheSize = 8;
 
 void ReportReplay(QPainter& painter, const THTMLEngineDocument& document, const QRect& area) {
   const auto& controls = document.Controls();
@@ -86,17 +88,29 @@ std::vector<THTMLPageLink> TReportPages::PageLinks(std::int32_t page) const {
   return links;
 }
 
+const THTMLEngineDocument& TReportPages::Band(const std::string& html, int width) const {
+  // A header is usually the same on every page: it is laid out once.
+  const std::string key = std::to_string(width) + '\n' + html;
+  auto found = FBands.find(key);
+  if (found == FBands.end()) {
+    if (FBands.size() >= kReportBandCacheSize) FBands.clear();
+    auto band = std::make_unique<THTMLEngineDocument>(THTMLMedia::Print);
+    SetHTMLImageSource(*band, FImages);
+    band->Load(html);
+    band->Layout(width);
+    band->Record();
+    found = FBands.emplace(key, std::move(band)).first;
+  }
+  return *found->second;
+}
+
 void TReportPages::DrawBand(QPainter& painter, const TReportBandSource& source, std::int32_t page,
                             double left, double top, double width, double height) const {
   if (!source || width <= 0 || height <= 0) return;
   const std::string html = source(page + 1, PageCount());
   if (html.empty()) return;
-  THTMLEngineDocument band(THTMLMedia::Print);
-  SetHTMLImageSource(band, FImages);
-  band.Load(html);
   const int bandWidth = static_cast<int>(std::lround(width));
-  band.Layout(bandWidth);
-  band.Record();
+  const THTMLEngineDocument& band = Band(html, bandWidth);
   const QRect area(0, 0, bandWidth, static_cast<int>(std::lround(height)));
   painter.save();
   painter.translate(left, top);

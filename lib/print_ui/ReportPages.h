@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,7 @@ class TReportPages {
  private:
   void DrawBand(QPainter& painter, const TReportBandSource& source, std::int32_t page, double left,
                 double top, double width, double height) const;
+  const THTMLEngineDocument& Band(const std::string& html, int width) const;
 
   TReportPageLayout FLayout;
   THTMLImageSource FImages;
@@ -75,6 +77,8 @@ class TReportPages {
   std::vector<int> FCuts;
   int FBodyWidth = 0;   // document pixels
   int FBodyHeight = 0;  // document pixels a page holds
+  // Band documents by width and text, laid out and recorded.
+  mutable std::map<std::string, std::unique_ptr<THTMLEngineDocument>> FBands;
 };
 
 // The pages as the page seam's paged document, for the TIFF and picture writers of the
