@@ -290,18 +290,22 @@ std::unique_ptr<TReportPages> TdmProfessionalPrint::BuildPages() {
   return pages;
 }
 
-void TdmProfessionalPrint::PrintPages(const TReportPages& pages, std::int32_t fromPage,
-                                      std::int32_t toPage) {
+bool TdmProfessionalPrint::PrintPages(const TReportPages& pages, std::int32_t fromPage,
+                                      std::int32_t toPage,
+                                      const std::function<bool(std::int32_t page)>& pageEvent) {
   QTemporaryFile file(QDir::tempPath() + "/halyard_report_XXXXXX.pdf");
   if (!file.open()) throw EQDPrinterException("Unable to write the report for printing");
+  bool finished = false;
   {
     QPdfWriter writer(&file);
     writer.setResolution(300);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
     writer.setTitle("Result report");
     writer.setCreator("Quandrel");
-    pages.Print(writer, fromPage, toPage);
+    finished = pages.Print(writer, fromPage, toPage, pageEvent);
   }
+  // A stopped print sends nothing: no half report reaches the printer.
+  if (!finished) return false;
   file.flush();
   const std::string path = file.fileName().toStdString();
   const std::string title = "Result report";
@@ -309,6 +313,7 @@ void TdmProfessionalPrint::PrintPages(const TReportPages& pages, std::int32_t fr
     ReportPrintOutputSlot()(path, title);
   else
     PrintToCurrentCupsPrinter(path, title);
+  return true;
 }
 
 void TdmProfessionalPrint::PrintForSelectedXCN(TReportSetup& setup, QWidget* parent,

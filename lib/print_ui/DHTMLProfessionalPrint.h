@@ -99,8 +99,10 @@ class TdmProfessionalPrint : public IReportProducer {
   // The referral a referral-link result points at; raises EHL7FailedMethod "Failed to Retrieve
   // REF Message" when the server does not give it.
   TRef<IMESSAGE_REF> RetrieveREFMessage(const TRef<IMESSAGE_ORX>& orx);
-  // Pages `fromPage` to `toPage` (from 1) as one job on the print output.
-  void PrintPages(const TReportPages& pages, std::int32_t fromPage, std::int32_t toPage);
+  // Pages `fromPage` to `toPage` (from 1) as one job on the print output; `pageEvent` is asked
+  // before each page (0 first) and true stops the print, which then sends nothing (false).
+  bool PrintPages(const TReportPages& pages, std::int32_t fromPage, std::int32_t toPage,
+                  const std::function<bool(std::int32_t page)>& pageEvent = nullptr);
 
  private:
   void RequireMessage() const;

@@ -394,9 +394,10 @@ QImage TPreviewForm::PageImage(int page, QSize size) {
   return FCache[slot];
 }
 
-void TPreviewForm::PrintRange(int fromPage, int toPage) {
-  if (!FPages) return;
-  FReport.PrintPages(*FPages, fromPage, toPage);
+bool TPreviewForm::PrintRange(int fromPage, int toPage,
+                              const std::function<bool(std::int32_t page)>& pageEvent) {
+  if (!FPages) return false;
+  return FReport.PrintPages(*FPages, fromPage, toPage, pageEvent);
 }
 
 void TPreviewForm::PrintWithDialog() {
@@ -418,7 +419,9 @@ void TPreviewForm::PrintWithDialog() {
   if (picked >= 0) system->SetPrinterIndex(picked);
   bool abort = false;
   TPrnStatusForm status(this);
-  status.DoPrint([this, from, to](const TPrintPageEvent&) { PrintRange(from, to); }, abort);
+  status.DoPrint(
+      [this, from, to](const TPrintPageEvent& pageEvent) { PrintRange(from, to, pageEvent); },
+      abort);
 }
 
 }  // namespace halyard

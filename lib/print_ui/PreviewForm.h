@@ -3,6 +3,8 @@
 // printing a page range, and a bigger/smaller control that lays the pages out again.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 #include <QDialog>
@@ -75,8 +77,10 @@ class TPreviewForm : public QDialog {
   int PrintSize() const { return FPrintSize; }
   void Smaller();
   void Bigger();
-  // Prints pages `fromPage` to `toPage` (from 1) through the report's print output.
-  void PrintRange(int fromPage, int toPage);
+  // Prints pages `fromPage` to `toPage` (from 1) through the report's print output; false, and
+  // nothing sent, when `pageEvent` stopped it.
+  bool PrintRange(int fromPage, int toPage,
+                  const std::function<bool(std::int32_t page)>& pageEvent = nullptr);
   // The print dialog over the pages, then the range chosen.
   void PrintWithDialog();
 

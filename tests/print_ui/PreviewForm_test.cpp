@@ -122,7 +122,15 @@ TEST_F(PreviewFormTest, GoToPageIsBoundByThePageCount) {
 TEST_F(PreviewFormTest, PrintsTheRangeAsked) {
   const auto form = Preview(150);
   ASSERT_GE(form->PageCount(), 3);
-  form->PrintRange(2, 3);
+  // Cancelled at its second page: nothing goes to the printer.
+  EXPECT_FALSE(form->PrintRange(2, 3, [](std::int32_t page) { return page == 3; }));
+  EXPECT_TRUE(Copies.empty());
+  std::vector<std::int32_t> asked;
+  EXPECT_TRUE(form->PrintRange(2, 3, [&](std::int32_t page) {
+    asked.push_back(page);
+    return false;
+  }));
+  EXPECT_EQ(asked, (std::vector<std::int32_t>{0, 2, 3}));
   ASSERT_EQ(Copies.size(), 1u);
   ASSERT_EQ(Copies[0].Pages.size(), 2u);
   EXPECT_NE(Copies[0].Pages[0].find("Page 2 of"), std::string::npos);
