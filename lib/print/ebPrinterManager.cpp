@@ -13,8 +13,13 @@
 #include "core/ebLogIntf.h"
 #include "core/ebStatusIntf.h"
 #include "core/ebStorageIntf.h"
+#include "hl7/HL7DataTypesGen.h"
+#include "hl7/IOBRGen.h"
 #include "hl7/model/HL7RDTIntf.h"
+#include "hl7/structures/HL7MessageAnalysisORXAccess.h"
+#include "hl7/util/HL7UtilValues.h"
 #include "hl7client/HL7SPQConnection.h"
+#include "html/DHTMLORXStyleSheet.h"
 #include "print/PrintExceptions.h"
 #include "print/PrintStorage.h"
 
@@ -150,7 +155,97 @@ void TPrintSetup::SaveCurrentPrinterSetup() {
 
 // ---- TReportSetup
 
+namespace {
+
+TReportProducerFactory& ReportProducerFactorySlot() {
+  static TReportProducerFactory factory;
+  return factory;
+}
+
+}  // namespace
+
+void SetReportProducerFactory(TReportProducerFactory factory) {
+  ReportProducerFactorySlot() = std::move(factory);
+}
+
 TReportSetup::TReportSetup(std::string setupName) : ReportName(std::move(setupName)) {}
+
+TReportSetup::~TReportSetup() = default;
+
+void TReportSetup::SetLoadFromFiles(bool value) {
+  if (value == LoadFromFiles) return;
+  LoadFromFiles = value;
+  FReportProducer.reset();
+}
+
+IReportProducer& TReportSetup::ReportProducer() {
+  if (!FReportProducer) {
+    if (!ReportProducerFactorySlot()) throw EQDPrinterException("Report printing not available");
+    FReportProducer = ReportProducerFactorySlot()();
+  }
+  return *FReportProducer;
+}
+
+IReportProducer& TReportSetup::PrepareProducer() {
+  IReportProducer& producer = ReportProducer();
+  if (AcceptPushedFiles)
+    producer.AcceptPushedFiles();
+  else if (LoadFromFiles)
+    producer.LoadTemplatesFromFiles();
+  else
+    producer.LoadTemplatesFromVirtualFiles();
+  return producer;
+}
+
+void TReportSetup::DeleteLocalTemplates() {
+  ReportProducer().DeleteLocalTemplateFiles();
+}
+
+void TReportSetup::SaveTemplatesToDisk() {
+  FReportProducer.reset();
+  ReportProducer().SaveTemplatesToFiles();
+  TdmHTMLORXStyleSheet::SaveTemplates();
+}
+
+void TReportSetup::PrintORX(const TRef<IMESSAGE_ORX>& orx, QWidget* parent) {
+  IReportProducer& producer = PrepareProducer();
+  producer.SetORX(orx);
+  producer.PrintReport(*this, parent, true);
+}
+
+void TReportSetup::PrintORXManual(const TRef<IMESSAGE_ORX>& orx, QWidget* parent,
+                                  const TRef<IHL7XCNList>& xcnList, bool preview) {
+  IReportProducer& producer = PrepareProducer();
+  producer.SetORX(orx);
+  const TRef<IOBR> obr = orx ? orx->GetOBR() : nullptr;
+  const TRef<IHL7CE> service = obr ? obr->GetUniversal_Service_ID() : nullptr;
+  producer.SetIsREF(service && service->GetIdentifier() == "REF_MESSAGE_LINK");
+  TProviderCopies copies("TReportSetup.PrintORXManual");
+  for (std::int32_t i = 0; xcnList && i < xcnList->GetCount(); ++i) {
+    const TRef<IHL7XCN> provider = xcnList->GetItem(i);
+    copies.Print(provider, [&] {
+      producer.SetCurrentXCN(provider);
+      producer.SetXCNList(xcnList);
+      producer.PrintForSelectedXCN(*this, parent, true, preview);
+    });
+  }
+  copies.RaiseForFailures();
+}
+
+void TProviderCopies::Print(const TRef<IHL7XCN>& provider, const std::function<void()>& print) {
+  const std::string name = XCNToDisplayText(provider, false, true, false, false, false);
+  try {
+    print();
+  } catch (const std::exception& error) {
+    PrintLog(1, FLocation, name + ": " + error.what());
+    FNotPrinted += (FNotPrinted.empty() ? "" : ", ") + name;
+  }
+}
+
+void TProviderCopies::RaiseForFailures() const {
+  if (!FNotPrinted.empty())
+    throw EQDPrinterException(Format("Report not printed for: %s", {FNotPrinted}));
+}
 
 void TReportSetup::LoadFromFramework() {
   const std::string section = Section();
@@ -158,7 +253,7 @@ void TReportSetup::LoadFromFramework() {
     PrinterCustom = s.ReadString(section, "CUSTOMPRINTER", "");
     Printer_A4 = s.ReadString(section, "A4PRINTER", "");
     AcceptPushedFiles = s.ReadBool(section, "AcceptPushedFiles", true);
-    LoadFromFiles = s.ReadBool(section, "LOADFROMFILES", false);
+    SetLoadFromFiles(s.ReadBool(section, "LOADFROMFILES", false));
     MarginTopA4 = s.ReadFloat(section, "MARGIN_TOP_A4", 7.6);
     MarginTopCustom = s.ReadFloat(section, "MARGIN_TOP_CUSTOM", 11.5);
     MarginLeft = s.ReadFloat(section, "MARGIN_LEFT", 1.0);
@@ -301,6 +396,16 @@ void TPrinterManager::SetCustomPaperSize(const std::string& xcnID, bool value) {
   }
   auto found = std::find(FCustomPaperSize.begin(), FCustomPaperSize.end(), id);
   if (found != FCustomPaperSize.end()) FCustomPaperSize.erase(found);
+}
+
+bool TPrinterManager::PrintORXManual(const TRef<IMESSAGE_ORX>& orx, QWidget* parent,
+                                     const TRef<IHL7XCNList>& xcnList, bool /*showDialog*/,
+                                     bool preview) {
+  if (FReportSetups.empty()) return false;
+  int index = ReportSetupIndex(GetDefaultReport());
+  if (index < 0) index = 0;
+  FReportSetups[static_cast<std::size_t>(index)]->PrintORXManual(orx, parent, xcnList, preview);
+  return true;
 }
 
 std::string TPrinterManager::GetDefaultReport() {

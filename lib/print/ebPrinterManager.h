@@ -13,8 +13,14 @@
 #include "print/PrinterSystemIntf.h"
 #include "print/ebPrintSet.h"
 
+class QWidget;
+
 namespace halyard {
 
+class IHL7XCN;
+class IHL7XCNList;
+class IMESSAGE_ORX;
+class TReportSetup;
 class TStringList;
 
 inline constexpr const char* kPrinterSetupsSection = "PRINTER_SETUPS";
@@ -50,9 +56,47 @@ class TPrintSetup {
   TebJclPrintSet FPrintSet;
 };
 
+// The letter-style report print a report set-up prints with; the windowed layer installs its
+// maker (SetReportProducerFactory). `parent` is the window the print or preview belongs to.
+class IReportProducer {
+ public:
+  virtual ~IReportProducer() = default;
+  virtual void AcceptPushedFiles() = 0;
+  virtual void LoadTemplatesFromFiles() = 0;
+  virtual void LoadTemplatesFromVirtualFiles() = 0;
+  virtual void SaveTemplatesToFiles() = 0;
+  virtual void DeleteLocalTemplateFiles() = 0;
+  virtual void SetORX(const TRef<IMESSAGE_ORX>& orx) = 0;
+  virtual void SetIsREF(bool value) = 0;
+  virtual void SetCurrentXCN(const TRef<IHL7XCN>& xcn) = 0;
+  virtual void SetXCNList(const TRef<IHL7XCNList>& list) = 0;
+  virtual void PrintReport(TReportSetup& setup, QWidget* parent, bool printAll) = 0;
+  virtual void PrintForSelectedXCN(TReportSetup& setup, QWidget* parent, bool setPaperUsingReport,
+                                   bool preview) = 0;
+};
+
+// The copies of one print for a list of providers: each provider's copy is tried, a failure is
+// logged under `location` and the provider remembered; RaiseForFailures then names them all in
+// one EQDPrinterException "Report not printed for: %s".
+class TProviderCopies {
+ public:
+  explicit TProviderCopies(std::string location) : FLocation(std::move(location)) {}
+  void Print(const TRef<IHL7XCN>& provider, const std::function<void()>& print);
+  void RaiseForFailures() const;
+
+ private:
+  std::string FLocation;
+  std::string FNotPrinted;
+};
+
+using TReportProducerFactory = std::function<std::unique_ptr<IReportProducer>()>;
+// Null removes it: printing then raises "Report printing not available".
+void SetReportProducerFactory(TReportProducerFactory factory);
+
 class TReportSetup {
  public:
   explicit TReportSetup(std::string setupName);
+  ~TReportSetup();
 
   bool AcceptPushedFiles = false;
   int BodyFontSize = 0;
@@ -72,6 +116,26 @@ class TReportSetup {
   void LoadFromFramework();
   void SaveToFramework();
   void DeleteFromFramework();
+
+  // A change drops the producer, so the next print starts again from the built-in templates.
+  void SetLoadFromFiles(bool value);
+  // The set-up's producer, made on first use.
+  IReportProducer& ReportProducer();
+  void DeleteLocalTemplates();
+  // A fresh producer (built-in templates) writes its templates to the template folder, and the
+  // result page's style sheets are written beside them.
+  void SaveTemplatesToDisk();
+  // Every copy of the result: the ordering provider's and each copies-to provider's.
+  void PrintORX(const TRef<IMESSAGE_ORX>& orx, QWidget* parent);
+  // One copy per provider of the list. Each provider's copy is tried; the providers not printed
+  // are named at the end in one EQDPrinterException "Report not printed for: %s".
+  void PrintORXManual(const TRef<IMESSAGE_ORX>& orx, QWidget* parent,
+                      const TRef<IHL7XCNList>& xcnList, bool preview);
+
+ private:
+  // Makes the producer when there is none and loads its templates as the set-up says.
+  IReportProducer& PrepareProducer();
+  std::unique_ptr<IReportProducer> FReportProducer;
 };
 
 class IPrinterManager : public virtual IInterface {
@@ -101,6 +165,10 @@ class IPrinterManager : public virtual IInterface {
   virtual void SetLastSelectedPrinter(int value) = 0;
   // Asks the server which of the providers (their ID numbers) print on custom paper.
   virtual void SetupPrintPropertiesForProviderList(const std::vector<std::string>& xcnIDs) = 0;
+  // Prints one copy per provider through the default report set-up, else the first; false when
+  // there is no report set-up. `showDialog` has no effect.
+  virtual bool PrintORXManual(const TRef<IMESSAGE_ORX>& orx, QWidget* parent,
+                              const TRef<IHL7XCNList>& xcnList, bool showDialog, bool preview) = 0;
 };
 
 // The providers' paper rows: (provider identifier, paper) per row of the server's reply.
@@ -140,6 +208,8 @@ class TPrinterManager : public TebInterfacedObject, public virtual IPrinterManag
   void SetDefaultReport(const std::string& value) override;
   void SetLastSelectedPrinter(int value) override { FLastSelectedPrinter = value; }
   void SetupPrintPropertiesForProviderList(const std::vector<std::string>& xcnIDs) override;
+  bool PrintORXManual(const TRef<IMESSAGE_ORX>& orx, QWidget* parent,
+                      const TRef<IHL7XCNList>& xcnList, bool showDialog, bool preview) override;
 
  private:
   void Load();

@@ -212,9 +212,11 @@ TCupsOptions TCupsPrinterSystem::JobOptions() {
   return CupsOptionsFor(CurrentSettings());
 }
 
-int TCupsPrinterSystem::PrintFile(const std::string& fileName, const std::string& title) {
+int TCupsPrinterSystem::PrintFile(const std::string& fileName, const std::string& title,
+                                  const TCupsOptions& extra) {
   const std::string name = CurrentPrinter();
-  const TCupsOptions options = JobOptions();
+  TCupsOptions options = JobOptions();
+  options.insert(options.end(), extra.begin(), extra.end());
   cups_option_t* list = nullptr;
   int count = 0;
   for (const auto& [option, value] : options)
@@ -240,6 +242,18 @@ void TCupsPrinterSystem::ConfigureQPrinter(QPrinter& printer) {
   printer.setDuplex(settings.Duplex == 2   ? QPrinter::DuplexLongSide
                     : settings.Duplex == 3 ? QPrinter::DuplexShortSide
                                            : QPrinter::DuplexNone);
+}
+
+void ReadQPrinterSettings(const QPrinter& printer, TPrinterDeviceSettings& settings) {
+  settings.Orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
+  const QPageSize::PageSizeId id = printer.pageLayout().pageSize().id();
+  for (const TCupsPaper& paper : kCupsPapers)
+    if (paper.Qt == id) settings.PaperSize = paper.Code;
+  settings.Copies = std::max(1, printer.copyCount());
+  settings.Color = printer.colorMode() == QPrinter::GrayScale ? 1 : 2;
+  settings.Duplex = printer.duplex() == QPrinter::DuplexLongSide    ? 2
+                    : printer.duplex() == QPrinter::DuplexShortSide ? 3
+                                                                    : 1;
 }
 
 void RegisterCupsPrinterSystem() {

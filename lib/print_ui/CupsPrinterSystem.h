@@ -34,9 +34,11 @@ class TCupsPrinterSystem : public TebInterfacedObject, public virtual IPrinterSy
   std::string CurrentPrinter();
   // The CUPS job options of the current printer's settings.
   TCupsOptions JobOptions();
-  // Sends the file to the current printer as it is; returns the job id. Raises
-  // EQDPrinterException with CUPS's reason when the job is refused.
-  int PrintFile(const std::string& fileName, const std::string& title);
+  // Sends the file to the current printer as it is, with `extra` options after the settings'
+  // own ("page-ranges", ...); returns the job id. Raises EQDPrinterException with CUPS's reason
+  // when the job is refused.
+  int PrintFile(const std::string& fileName, const std::string& title,
+                const TCupsOptions& extra = {});
   // Sets page size, orientation, copies, colour and duplex of `printer` from the settings.
   void ConfigureQPrinter(QPrinter& printer);
 
@@ -54,6 +56,10 @@ TCupsOptions CupsOptionsFor(const TPrinterDeviceSettings& settings);
 // text that is not such lines).
 std::vector<std::uint8_t> SerialiseCupsOptions(const TCupsOptions& options);
 bool ParseCupsOptions(const std::vector<std::uint8_t>& bytes, TCupsOptions& options);
+
+// The other way: the page size, orientation, copies, colour and duplex a dialog left on
+// `printer` written into `settings`.
+void ReadQPrinterSettings(const QPrinter& printer, TPrinterDeviceSettings& settings);
 
 // Installs a TCupsPrinterSystem as the process's printer system.
 void RegisterCupsPrinterSystem();

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPdfDocument>
 #include <QPdfView>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -63,7 +65,7 @@ TfrmPDFPrintPreview::TfrmPDFPrintPreview(QWidget* parent)
   layout->addWidget(FNotice);
   layout->addWidget(FView, 1);
   layout->addLayout(bar);
-  connect(FPrint, &QPushButton::clicked, this, [this] { Print(); });
+  connect(FPrint, &QPushButton::clicked, this, [this] { PrintWithDialog(); });
   connect(FCancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
 }
 
@@ -106,7 +108,10 @@ void TfrmPDFPrintPreview::ViewerMessage(int id, int param) {
   }
 }
 
-void TfrmPDFPrintPreview::Print() {
+namespace {
+
+// Makes the preview's printer current: the "A4Portrait" set-up, else the session's default.
+bool PreviewSelectPrinter() {
   const std::string printer = FrameworkConfig()->VirtualPrinters()->GetA4Portrait();
   const bool placeholder = IsDefaultPrinterName(printer);
   const TRef<IPrinterManager> manager = PrinterManager();
@@ -114,11 +119,48 @@ void TfrmPDFPrintPreview::Print() {
     manager->ResetCurrentPrinterToSessionDefault();
   else
     manager->ApplyPrinterSetup(printer);
+  return placeholder;
+}
+
+}  // namespace
+
+void TfrmPDFPrintPreview::PrintWithDialog() {
+  const bool placeholder = PreviewSelectPrinter();
   const TRef<IPrinterSystem> system = PrinterSystem();
   auto cups = Supports<TCupsPrinterSystem>(system);
   if (!cups) throw EQDPrinterException("No CUPS printer to print \"" + FFileName + "\" on");
+  QPrinter printer;
+  cups->ConfigureQPrinter(printer);
+  QPrintDialog dialog(&printer, this);
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange);
+  dialog.setMinMax(1, std::max(1, PageCount()));
+  if (dialog.exec() != QDialog::Accepted) return;
+  // The dialog's printer and choices become the current printer's for this print.
+  const int picked = InstalledPrinterIndex(*system, printer.printerName().toStdString());
+  if (picked >= 0) system->SetPrinterIndex(picked);
+  TPrinterDeviceSettings settings = system->CurrentSettings();
+  ReadQPrinterSettings(printer, settings);
+  system->ApplySettings(settings);
+  if (printer.printRange() == QPrinter::PageRange)
+    PrintOnCurrent(printer.fromPage(), printer.toPage(), placeholder);
+  else
+    PrintOnCurrent(0, 0, placeholder);
+}
+
+void TfrmPDFPrintPreview::Print(int fromPage, int toPage) {
+  PrintOnCurrent(fromPage, toPage, PreviewSelectPrinter());
+}
+
+void TfrmPDFPrintPreview::PrintOnCurrent(int fromPage, int toPage, bool placeholder) {
+  const TRef<IPrinterManager> manager = PrinterManager();
+  const TRef<IPrinterSystem> system = PrinterSystem();
+  auto cups = Supports<TCupsPrinterSystem>(system);
+  if (!cups) throw EQDPrinterException("No CUPS printer to print \"" + FFileName + "\" on");
+  TCupsOptions extra;
+  if (fromPage > 0 && toPage >= fromPage)
+    extra.emplace_back("page-ranges", std::to_string(fromPage) + "-" + std::to_string(toPage));
   ViewerMessage(110, PageCount());
-  cups->PrintFile(FFileName, FFileName.substr(FFileName.rfind('/') + 1));
+  cups->PrintFile(FFileName, FFileName.substr(FFileName.rfind('/') + 1), extra);
   ViewerMessage(116, PageCount());
   ViewerMessage(112, 0);
   FPrint->setEnabled(true);

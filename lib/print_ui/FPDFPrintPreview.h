@@ -34,8 +34,12 @@ class TfrmPDFPrintPreview : public QDialog {
   // its number), 112 finished; others are ignored.
   void ViewerMessage(int id, int param);
   // Prints on the printer of the "VIRTUALPRINTER"/"A4Portrait" set-up (the session's default
-  // for a placeholder name) and closes with OK.
-  void Print();
+  // for a placeholder name) and closes with OK; pages `fromPage` to `toPage` (from 1) when
+  // given, else all.
+  void Print(int fromPage = 0, int toPage = 0);
+  // The print button: the system's print dialog on that printer (printer, copies, duplex,
+  // colour, page range), then Print with its choices; nothing when it is cancelled.
+  void PrintWithDialog();
 
   QPushButton* PrintButton() const { return FPrint; }
   QPushButton* CancelButton() const { return FCancel; }
@@ -43,6 +47,10 @@ class TfrmPDFPrintPreview : public QDialog {
   QLabel* Notice() const { return FNotice; }
 
  private:
+  // Prints on the current printer; `placeholder`: the session's default printer was used, and
+  // the printer now current is remembered as the session's choice.
+  void PrintOnCurrent(int fromPage, int toPage, bool placeholder);
+
   std::unique_ptr<QPdfDocument> FDocument;
   QPdfView* FView;
   QLabel* FNotice;

@@ -40,13 +40,7 @@ bool SystemPageSetupDialog(QWidget* parent) {
   QPageSetupDialog dialog(&printer, parent);
   if (dialog.exec() != QDialog::Accepted) return false;
   TPrinterDeviceSettings settings = system->CurrentSettings();
-  settings.Orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
-  const QPageSize::PageSizeId id = printer.pageLayout().pageSize().id();
-  if (id == QPageSize::A4) settings.PaperSize = 9;
-  if (id == QPageSize::Letter) settings.PaperSize = 1;
-  if (id == QPageSize::A3) settings.PaperSize = 8;
-  if (id == QPageSize::A5) settings.PaperSize = 11;
-  if (id == QPageSize::Legal) settings.PaperSize = 5;
+  ReadQPrinterSettings(printer, settings);
   system->ApplySettings(settings);
   return true;
 }

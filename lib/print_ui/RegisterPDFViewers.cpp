@@ -9,7 +9,9 @@
 
 #include "core/LibraryRegistration.h"
 #include "print/UPDFManager.h"
+#include "print/ebPrinterManager.h"
 #include "print_ui/CupsPrinterSystem.h"
+#include "print_ui/DHTMLProfessionalPrint.h"
 #include "print_ui/FPrinterSetup.h"
 
 namespace halyard {
@@ -53,6 +55,7 @@ void RegisterPDFViewers() {
     PDFViewManager()->RegisterViewer(kDefaultPDFViewer, MakeRef<TQtPdfViewer>());
     RegisterCupsPrinterSystem();
     RegisterPrintSetupDialog();
+    SetReportProducerFactory([] { return std::make_unique<TdmProfessionalPrint>(); });
   });
 }
 

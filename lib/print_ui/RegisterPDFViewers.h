@@ -4,7 +4,8 @@
 
 namespace halyard {
 
-// Registers the viewer, the CUPS printer system and the set-up dialog; idempotent.
+// Registers the viewer, the CUPS printer system, the set-up dialog and the letter-style report
+// print of the report set-ups; idempotent.
 void RegisterPDFViewers();
 
 }  // namespace halyard

@@ -266,5 +266,60 @@ TEST_F(PrinterManagerTest, SessionDefaultPrinterAndOptions) {
   EXPECT_EQ(reinterpret_cast<std::intptr_t>(options.Objects(3)), 3);
 }
 
+// A producer that records which template load each print asked for.
+class TPrinterManagerRecordingProducer : public IReportProducer {
+ public:
+  explicit TPrinterManagerRecordingProducer(std::vector<std::string>& calls) : FCalls(calls) {}
+  void AcceptPushedFiles() override { FCalls.push_back("pushed"); }
+  void LoadTemplatesFromFiles() override { FCalls.push_back("files"); }
+  void LoadTemplatesFromVirtualFiles() override { FCalls.push_back("virtual"); }
+  void SaveTemplatesToFiles() override { FCalls.push_back("save"); }
+  void DeleteLocalTemplateFiles() override { FCalls.push_back("delete"); }
+  void SetORX(const TRef<IMESSAGE_ORX>&) override {}
+  void SetIsREF(bool) override {}
+  void SetCurrentXCN(const TRef<IHL7XCN>&) override {}
+  void SetXCNList(const TRef<IHL7XCNList>&) override {}
+  void PrintReport(TReportSetup&, QWidget*, bool printAll) override {
+    FCalls.push_back(printAll ? "print all" : "print");
+  }
+  void PrintForSelectedXCN(TReportSetup&, QWidget*, bool, bool) override {}
+
+ private:
+  std::vector<std::string>& FCalls;
+};
+
+TEST_F(PrinterManagerTest, ReportSetupsLoadTheirTemplatesAsSetAndKeepTheirProducer) {
+  std::vector<std::string> calls;
+  int made = 0;
+  SetReportProducerFactory([&] {
+    ++made;
+    return std::make_unique<TPrinterManagerRecordingProducer>(calls);
+  });
+  TReportSetup setup("Letters");
+  const struct {
+    bool Pushed;
+    bool Files;
+    const char* Load;
+  } cases[] = {{true, true, "pushed"}, {false, true, "files"}, {false, false, "virtual"}};
+  for (const auto& c : cases) {
+    calls.clear();
+    setup.AcceptPushedFiles = c.Pushed;
+    setup.LoadFromFiles = c.Files;
+    setup.PrintORX(nullptr, nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{c.Load, "print all"}));
+  }
+  EXPECT_EQ(made, 1);
+  setup.SetLoadFromFiles(false);  // unchanged: the producer stays
+  EXPECT_EQ((setup.ReportProducer(), made), 1);
+  setup.SetLoadFromFiles(true);
+  EXPECT_EQ((setup.ReportProducer(), made), 2);
+  setup.SaveTemplatesToDisk();  // a fresh producer writes the built-in templates
+  EXPECT_EQ(made, 3);
+  EXPECT_EQ(calls.back(), "save");
+  SetReportProducerFactory(nullptr);
+  TReportSetup without("Other");
+  EXPECT_THROW(without.DeleteLocalTemplates(), EQDPrinterException);
+}
+
 }  // namespace
 }  // namespace halyard::testing

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QPrinter>
+
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "print/PrintTestSupport.h"
 #include "print/ebPrinterManager.h"
 #include "print_ui/PrintCupsTestSupport.h"
+#include "print_ui/ReportPrintTestSupport.h"
 #include "support/Cupsd.h"
 #include "support/LinesLog.h"
 
@@ -144,6 +147,47 @@ TEST_F(CupsPrinterSystemTest, AJobPrintedWithASetupCarriesItsOptionsAndPageSize)
   EXPECT_NE(PDFInfoField(Output("plain.pdf"), "Pages").find("2"), std::string::npos);
   EXPECT_NE(PDFInfoField(Output("plain.pdf"), "Page size").find("595 x 842"), std::string::npos);
   EXPECT_THROW(MakeRef<TPrinterManager>()->ApplyPrinterSetup("No such queue"), EQDPrinterException);
+}
+
+// What a print or page set-up dialog leaves on its QPrinter comes back as device settings, and
+// settings put on a QPrinter come back unchanged.
+TEST(CupsQPrinterSettings, DialogChoicesReadBack) {
+  const struct {
+    int PaperSize, Orientation, Copies, Color, Duplex;
+  } cases[] = {{9, 1, 1, 2, 1}, {1, 2, 3, 1, 2}, {8, 1, 2, 2, 3}, {11, 2, 1, 1, 1}};
+  ReportPrintApplication();
+  for (const auto& c : cases) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    TPrinterDeviceSettings wanted;
+    wanted.PaperSize = c.PaperSize;
+    wanted.Orientation = c.Orientation;
+    wanted.Copies = c.Copies;
+    wanted.Color = c.Color;
+    wanted.Duplex = c.Duplex;
+    TPrinterDeviceSettings read;
+    read.Copies = 9;
+    // The dialog's side: the QPrinter as a dialog would leave it.
+    printer.setPageSize(QPageSize(c.PaperSize == 9   ? QPageSize::A4
+                                  : c.PaperSize == 1 ? QPageSize::Letter
+                                  : c.PaperSize == 8 ? QPageSize::A3
+                                                     : QPageSize::A5));
+    printer.setPageOrientation(c.Orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setCopyCount(c.Copies);
+    printer.setColorMode(c.Color == 1 ? QPrinter::GrayScale : QPrinter::Color);
+    printer.setDuplex(c.Duplex == 2   ? QPrinter::DuplexLongSide
+                      : c.Duplex == 3 ? QPrinter::DuplexShortSide
+                                      : QPrinter::DuplexNone);
+    ReadQPrinterSettings(printer, read);
+    EXPECT_EQ(read.PaperSize, wanted.PaperSize);
+    EXPECT_EQ(read.Orientation, wanted.Orientation);
+    EXPECT_EQ(read.Copies, wanted.Copies);
+    EXPECT_EQ(read.Color, wanted.Color);
+    // A PDF printer has no duplex; where the printer keeps it, it is read back.
+    if (printer.duplex() != QPrinter::DuplexNone) {
+      EXPECT_EQ(read.Duplex, wanted.Duplex);
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Smoke test in real windows (Xvfb, CTest label gui): a printer set-up made in the set-up dialog
 // on a private cupsd queue (the page set-up dialog opens on picking it and is confirmed), then
-// the PDF print preview of a two-page PDF printed to that queue; screenshots in the build folder.
+// the PDF print preview of a two-page PDF printed to that queue through the print dialog (two
+// copies chosen there and kept); screenshots in the build folder.
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +10,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -86,14 +89,26 @@ TEST(PrintSmoke, SetupOnACupsQueueThenPreviewAndPrint) {
   scope.Settings->Set("VIRTUALPRINTER", "A4Portrait", "Smoke set-up");
   const std::string pdf = folder.Path() + "two.pdf";
   PrintTestWrite(pdf, HandMadePDF("Smoke page", 2));
+  bool printDialogShown = false;
   PrintSmokeAnswer<TfrmPDFPrintPreview>([&](TfrmPDFPrintPreview& form) {
     EXPECT_EQ(form.PageCount(), 2);
     PrintSmokeShot(form, "pdf_print_preview.png");
+    // The print button opens the print dialog; two copies chosen there reach the job.
+    PrintSmokeAnswer<QPrintDialog>([&](QPrintDialog& dialog) {
+      printDialogShown = true;
+      for (QSpinBox* copies : dialog.findChildren<QSpinBox*>())
+        if (copies->objectName() == "copies") copies->setValue(2);
+      PrintSmokeShot(dialog, "pdf_print_dialog.png");
+      dialog.accept();
+    });
     form.PrintButton()->click();
   });
   EXPECT_TRUE(TfrmPDFPrintPreview::Show(pdf, ""));
+  EXPECT_TRUE(printDialogShown);
   ASSERT_TRUE(cupsd.WaitForJobsDone(std::chrono::seconds(30))) << cupsd.ErrorLog();
   EXPECT_EQ(PDFInfoField(jobFile, "Pages"), "2") << cupsd.ErrorLog();
+  // CUPS hands the copies to the backend apart from the options; the printer keeps them.
+  EXPECT_EQ(PrinterSystem()->CurrentSettings().Copies, 2);
   SetPrinterSystem(nullptr);
   cupsSetServer(nullptr);
   ReleasePrinterManager();
