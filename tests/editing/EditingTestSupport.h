@@ -28,6 +28,8 @@ class TEditingRegistrar : public TFakeHL7Registrar {
     if (FailOrderIDs) throw EHL7Exception("No GUID could be made");
     return "ORDER" + std::to_string(++FOrderIDs);
   }
+  // The referral conversion completes its providers from the cache; nothing to add here.
+  void CompletePRD(const TRef<IPRD>&) override {}
   bool FailOrderIDs = false;
   int FOrderIDs = 0;
 };
