@@ -39,7 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TRef<TXADExtract> addresses = MakeRef<TXADExtract>();
   addresses->Execute(letter);
 
-  THL7EditingModel model;
+  // One model (its field catalogues cost more than the extraction), emptied before each input.
+  static THL7EditingModel model;
+  model.ClearAll();
   model.ORUWordParseDemographics(letter);
   return 0;
 }

@@ -19,7 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool threaded = input.ConsumeBool();
   const std::string rtf = input.ConsumeRemainingBytesAsString();
 
-  THL7EditingModel model;
+  // Making a model builds its field catalogues, which costs more than the import: one model,
+  // emptied before each input.
+  static THL7EditingModel model;
+  model.ClearAll();
   fuzz::Guarded([&] { model.RTF2ORU(rtf, extractTables, parseVariables, threaded); });
   if (model.HL7Combo().HL7Decoder().GetCount() != 16) __builtin_trap();
   THL7ComboBase combo;
