@@ -192,6 +192,8 @@ class THL7EditingModelBase : public TSigServer {
 
   // ---- Content and settings
   std::string RTF();
+  // The same without a copy (a letter's RTF runs to megabytes); valid until the RTF changes.
+  const std::string& RTFText() const;
   void SetRTF(const std::string& value);
   std::string HTML();
   void SetHTML(const std::string& value);

@@ -167,7 +167,7 @@ bool THL7EditingModel::ORUCreateMessage(THL7ComboBase& combo, bool addRTF, bool 
     written = true;
   }
 
-  const std::string rtf = RTF();
+  const std::string& rtf = RTFText();
   const bool ownDisplay = AddPITDisplay() || (addRTF && !rtf.empty());
   const std::int32_t count = OBX_Count();
   for (std::int32_t index = 0; index < count; ++index) {
@@ -198,7 +198,8 @@ bool THL7EditingModel::ORUCreateMessage(THL7ComboBase& combo, bool addRTF, bool 
   }
 
   const std::size_t limit = static_cast<std::size_t>(std::max(0, settings.RTFMaximumSize()));
-  const std::size_t rtfLength = Utf16Length(rtf);
+  // A text never has more UTF-16 units than UTF-8 bytes: most letters are counted by their size.
+  const std::size_t rtfLength = rtf.size() < limit ? rtf.size() : Utf16Length(rtf);
   if (addRTF && !rtf.empty() && rtfLength < limit) {
     TRef<IOBX> obx = FillDisplayOBX(NewOBX(combo), "RTF", "Display format in RTF", rtf,
                                     THL7ED_Type::edMachineReadableText, THL7ED_SubType::stRTF,
