@@ -30,7 +30,7 @@ namespace {
 constexpr const char* kPatientModifiers = "imsr";
 
 #define HALYARD_TITLES "(Mrs|Miss|Mr|Ms|Prof|Dr|Fr|Mst|Master|Mast|Pr)"
-#define HALYARD_MONTHS                                                                         \
+#define HALYARD_MONTHS                                                                          \
   "Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec|January|February|March|April|May|June|July|" \
   "August|September|October|November|December"
 #define HALYARD_NAMES_PART "\\.?[\\x20\\x09]+)*([A-Z-()'\":\\x20\\x09\\.]*)"
@@ -39,10 +39,10 @@ constexpr const char* kPatientModifiers = "imsr";
 // names 8 (9 with REPORT).
 constexpr const char* kNameLabelRegEx =
     "(((\\s|^)(RE|Name|Patient)[\\s]*[:-][\\s]*)|(MEDICAL ASSESSMENT\\s*))(" HALYARD_TITLES
-    HALYARD_NAMES_PART;
+        HALYARD_NAMES_PART;
 constexpr const char* kNameLabelReportRegEx =
-    "(((\\s|^)(RE|Name|REPORT|Patient)[\\s]*[:-][\\s]*)|(REPORT\\s*)|(MEDICAL ASSESSMENT\\s*))("
-    HALYARD_TITLES HALYARD_NAMES_PART;
+    "(((\\s|^)(RE|Name|REPORT|Patient)[\\s]*[:-][\\s]*)|(REPORT\\s*)|(MEDICAL "
+    "ASSESSMENT\\s*))(" HALYARD_TITLES HALYARD_NAMES_PART;
 // Numeric form: day 5, month 6, year 7; written month: day 9, month 12, year 13.
 constexpr const char* kDOBRegEx =
     "(dob|d\\.?\\s*o\\.\\s*?b\\.?|birth|\\()\\s*(:)*\\s*(((\\d{1,2})[/.-](\\d{1,2}|" HALYARD_MONTHS
@@ -50,7 +50,8 @@ constexpr const char* kDOBRegEx =
     ")[A-Z]{0,6})\\s+((\\d{2,4})))";
 // Where a name ends. The hyphen in the first class is a plain hyphen.
 constexpr const char* kNameTerminatorsRegEx =
-    "([^A-Z\\'\"()\\-\\s]+|[^A-Z\\']*dob($|[^a-z]))|((\\s*[^A-Z\\'])+\\s*$)|d\\.?\\s*o\\.\\s*?b\\.?|"
+    "([^A-Z\\'\"()\\-\\s]+|[^A-Z\\']*dob($|[^a-z]))|((\\s*[^A-Z\\'])+\\s*$)|d\\.?\\s*o\\.\\s*?b\\.?"
+    "|"
     "birth|parent";
 constexpr const char* kTitlePrefixRegEx = HALYARD_TITLES "[ .]";
 constexpr const char* kReferenceRegEx = "(Ref)\\.?:\\s*(\\d+)";
@@ -63,8 +64,8 @@ constexpr const char* kProviderRegEx =
 constexpr const char* kReLineRegEx = "[\\s\\t]*Re:";
 
 #define HALYARD_WORDS "([^\\n\\r\\s\\t]+([\\s\\t]+[^\\n\\r\\s\\t]+)*)"
-#define HALYARD_STATES                                                                        \
-  "(N\\.?S\\.?W\\.?|New South Wales|VIC|Victoria|QLD|Queensland|S\\.?A\\.?|South Australia|"  \
+#define HALYARD_STATES                                                                       \
+  "(N\\.?S\\.?W\\.?|New South Wales|VIC|Victoria|QLD|Queensland|S\\.?A\\.?|South Australia|" \
   "W\\.?A\\.?|Western Australia|TAS|Tasmania|N\\.?T\\.?|Northern Territory|A\\.?C\\.?T\\.?|" \
   "Australian Capital Territory)"
 #define HALYARD_TOKENS "([A-Z0-9\\-/]+(\\.?\\s[A-Z0-9\\-/]+)*)"
@@ -83,24 +84,29 @@ struct TAddressPattern {
 };
 
 constexpr TAddressPattern kAddressPatterns[] = {
-    {HALYARD_RE_NAME_DOB "[\\s\\t]*\\r?\\n[\\s\\t]*" HALYARD_WORDS "[\\s\\t]*\\r?\\n[\\s\\t]*"
-     HALYARD_WORDS "[,\\.\\s\\t][\\s\\t]*" HALYARD_STATES "[,\\.\\s\\t][\\s\\t]*([0-9]{4})\\.?"
+    {HALYARD_RE_NAME_DOB
+     "[\\s\\t]*\\r?\\n[\\s\\t]*" HALYARD_WORDS "[\\s\\t]*\\r?\\n[\\s\\t]*" HALYARD_WORDS
+     "[,\\.\\s\\t][\\s\\t]*" HALYARD_STATES "[,\\.\\s\\t][\\s\\t]*([0-9]{4})\\.?"
      "[\\s\\t]*" HALYARD_TEL "[\\s\\t]*\\r?\\n",
      5, 7, 9, 10, 12},
-    {HALYARD_RE_NAME_DOB HALYARD_OUR_REF "[\\s\\t]*\\r?\\n[\\s\\t]*" HALYARD_WORDS
-     "[,\\.\\s\\t][\\s\\t\\n\\r]+" HALYARD_TOKENS "[,\\.\\s\\t][\\s\\t\\n\\r]*" HALYARD_STATES
+    {HALYARD_RE_NAME_DOB HALYARD_OUR_REF
+     "[\\s\\t]*\\r?\\n[\\s\\t]*" HALYARD_WORDS "[,\\.\\s\\t][\\s\\t\\n\\r]+" HALYARD_TOKENS
+     "[,\\.\\s\\t][\\s\\t\\n\\r]*" HALYARD_STATES
      "[,\\.\\s\\t][\\s\\t\\n\\r]*([0-9]{4})\\.?[\\s\\t]*" HALYARD_TEL "[\\s\\t]*\\r?\\n",
      8, 10, 12, 13, 15},
     {HALYARD_RE_NAME_DOB HALYARD_OUR_REF "[\\s\\t]*\\r?\\n[\\s\\t]*" HALYARD_TOKENS
-     "[,\\.\\s\\t][\\s\\t\\n\\r]+" HALYARD_TOKENS "[,\\.\\s\\t][\\s\\t\\n\\r]*([0-9]{4})\\.?"
-     "[\\s\\t]*" HALYARD_TEL "[\\s\\t]*\\r?\\n",
+                                         "[,\\.\\s\\t][\\s\\t\\n\\r]+" HALYARD_TOKENS
+                                         "[,\\.\\s\\t][\\s\\t\\n\\r]*([0-9]{4})\\.?"
+                                         "[\\s\\t]*" HALYARD_TEL "[\\s\\t]*\\r?\\n",
      8, 10, 0, 12, 14},
-    {"[\\s\\t]*Re:[\\s\\t]*([A-Z0-9\\-/]+(\\s[A-Z0-9\\-/]+)*)\\,\\s+" HALYARD_WORDS "\\,\\s+"
-     HALYARD_TOKENS "\\s+([0-9]{4})\\.[\\s\\t]*DOB:?[\\s\\t]*" HALYARD_WORDS "[\\s\\t]*\\r?\\n",
+    {"[\\s\\t]*Re:[\\s\\t]*([A-Z0-9\\-/]+(\\s[A-Z0-9\\-/]+)*)\\,\\s+" HALYARD_WORDS
+     "\\,\\s+" HALYARD_TOKENS "\\s+([0-9]{4})\\.[\\s\\t]*DOB:?[\\s\\t]*" HALYARD_WORDS
+     "[\\s\\t]*\\r?\\n",
      3, 5, 0, 7, 0},
     {HALYARD_RE_NAME_DOB "[\\s\\t]*(Our Ref:[\\s\\t]*[0-9\\-]+[\\s\\t]+)?[\\s\\t]*" HALYARD_TOKENS
-     "[,\\.\\s\\t][\\s\\t]+" HALYARD_TOKENS "[,\\.\\s\\t][\\s\\t]+" HALYARD_STATES
-     "[,\\.\\s\\t][\\s\\t]*([0-9]{4})\\.?[\\s\\t]*" HALYARD_TEL,
+                         "[,\\.\\s\\t][\\s\\t]+" HALYARD_TOKENS
+                         "[,\\.\\s\\t][\\s\\t]+" HALYARD_STATES
+                         "[,\\.\\s\\t][\\s\\t]*([0-9]{4})\\.?[\\s\\t]*" HALYARD_TEL,
      6, 8, 10, 11, 12},
 };
 
@@ -139,9 +145,9 @@ const TRegEx& PatientDetailsRegEx() {
 // The name-word expression for each combination of the two Allow properties.
 const TRegEx& NameWordRegEx(bool numbers, bool brackets) {
   auto make = [](bool n, bool b) {
-    return std::make_unique<TRegEx>(std::string("[A-Z") + (n ? "0-9" : "") +
-                                        (b ? "\\(\\)\\[\\]{}" : "") + "\\'\\\"-]+",
-                                    TRegExModifiers(kPatientModifiers));
+    return std::make_unique<TRegEx>(
+        std::string("[A-Z") + (n ? "0-9" : "") + (b ? "\\(\\)\\[\\]{}" : "") + "\\'\\\"-]+",
+        TRegExModifiers(kPatientModifiers));
   };
   static const std::unique_ptr<TRegEx> words[4] = {make(false, false), make(false, true),
                                                    make(true, false), make(true, true)};
@@ -253,7 +259,8 @@ std::string ExpandTwoDigitYear(const std::string& year) {
 
 std::string StateFromPostcode(const std::string& postcode) {
   static const char* const kStates[] = {"ACT", "NSW", "VIC", "QLD", "SA", "WA", "TAS", "NT"};
-  if (!postcode.empty() && postcode[0] >= '1' && postcode[0] <= '8') return kStates[postcode[0] - '1'];
+  if (!postcode.empty() && postcode[0] >= '1' && postcode[0] <= '8')
+    return kStates[postcode[0] - '1'];
   return "UNKNOWN";
 }
 
@@ -312,8 +319,7 @@ void TPIDExtractGeneric::ExtractDOB(const std::string& text) {
   if (dayNumber < 1 || dayNumber > 31) throw Exception(kInvalidDayOfMonth);
   const int monthNumber = StrToIntDef(month, 0);
   if (monthNumber < 1 || monthNumber > 12) throw Exception(kInvalidMonthNumber);
-  PID()->SetDate_Of_Birth(ExpandTwoDigitYear(year) + PadLeftZeros(month, 2) +
-                          PadLeftZeros(day, 2));
+  PID()->SetDate_Of_Birth(ExpandTwoDigitYear(year) + PadLeftZeros(month, 2) + PadLeftZeros(day, 2));
 }
 
 std::string TPIDExtractGeneric::FindDOBLine(const std::string& text) {

@@ -101,6 +101,9 @@ bool THL7EditingModel::ORUCreateMessage(THL7ComboBase& combo, bool addRTF, bool 
   THL7MsgTranslator& out = combo.HL7Decoder();
   out.WriteSegment(kMSH, MSH(), false, kCopyVersion);
   TRef<IPID> pid = Supports<IPID>(out.WriteSegment(kPID, PID(), false, kCopyVersion));
+  // Typed reads of the bound controls leave marker-only phones ("^PRN^PH"): not for sending.
+  pid->GetPhone_Number_Home_List()->Delete_Invalid_Items();
+  pid->GetPhone_Number_Business_List()->Delete_Invalid_Items();
   out.WriteSegment(kPV1, PV1(), false, kCopyVersion);
   if (HasPV2()) out.WriteSegment(kPV2, PV2(), false, kCopyVersion);
   TRef<IORC> orc = Supports<IORC>(out.WriteSegment(kORC, ORC(), false, kCopyVersion));

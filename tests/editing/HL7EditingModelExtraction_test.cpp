@@ -68,14 +68,14 @@ TEST_F(HL7EditingModelExtractionTest, DemographicsGoIntoThePatientOnlyWithBothNa
     bool searched;
   };
   const Case cases[] = {
-      {"no lines to read", "0", "RE: Mr John SMITH DOB: 12/03/1975\r\nOur Ref: 42", "OLD^^^^MR||KEEP^Me",
-       false},
+      {"no lines to read", "0", "RE: Mr John SMITH DOB: 12/03/1975\r\nOur Ref: 42",
+       "OLD^^^^MR||KEEP^Me", false},
       {"a family name alone", "50", "RE: SMITH\r\n", "OLD^^^^MR||KEEP^Me", false},
-      {"the whole patient, the reference as a surgery reference",
-       "50", "RE: Mr John Paul SMITH DOB: 12/03/1975\r\nOur Ref: 42",
+      {"the whole patient, the reference as a surgery reference", "50",
+       "RE: Mr John Paul SMITH DOB: 12/03/1975\r\nOur Ref: 42",
        "42^^^^SR^REFSITE||SMITH^John^Paul^^Mr||19750312", true},
-      {"no reference keeps the model's identifier", "50", "RE: Jane DOE\r\n",
-       "OLD^^^^MR||DOE^Jane", true},
+      {"no reference keeps the model's identifier", "50", "RE: Jane DOE\r\n", "OLD^^^^MR||DOE^Jane",
+       true},
       {"the name past the lines read", "1", "Dear Doctor,\r\nRE: Jane DOE\r\n",
        "OLD^^^^MR||KEEP^Me", false},
   };
@@ -116,16 +116,33 @@ TEST_F(HL7EditingModelExtractionTest, ProvidersFillInterpreterOrderingProviderAn
   };
   const Case cases[] = {
       {"the practice doctor interprets, the other orders and is not copied again",
-       "From Dr Jane CITIZEN 123456AF\r\nReferred by Dr BROWN 234567BL\r\n", "",
-       "123456AF CITIZEN", "234567BL BROWN", {}, {"234567BL"}},
+       "From Dr Jane CITIZEN 123456AF\r\nReferred by Dr BROWN 234567BL\r\n",
+       "",
+       "123456AF CITIZEN",
+       "234567BL BROWN",
+       {},
+       {"234567BL"}},
       {"a provider named twice is sent once",
-       "Dr BROWN 234567BL, Dr GREEN 3456781Y, again 234567BL\r\n", "", " ", "234567BL BROWN",
-       {"3456781Y GREEN"}, {"234567BL", "3456781Y"}},
+       "Dr BROWN 234567BL, Dr GREEN 3456781Y, again 234567BL\r\n",
+       "",
+       " ",
+       "234567BL BROWN",
+       {"3456781Y GREEN"},
+       {"234567BL", "3456781Y"}},
       {"with the ordering provider filled every other one is a copy",
-       "Dr BROWN 234567BL, Dr GREEN 3456781Y\r\n", "0499999A", " ", "0499999A ",
-       {"234567BL BROWN", "3456781Y GREEN"}, {"234567BL", "3456781Y"}},
+       "Dr BROWN 234567BL, Dr GREEN 3456781Y\r\n",
+       "0499999A",
+       " ",
+       "0499999A ",
+       {"234567BL BROWN", "3456781Y GREEN"},
+       {"234567BL", "3456781Y"}},
       {"a practice doctor's ID in another case is not copied as interpreter",
-       "From 1234W\r\n", "", " ", " ", {}, {}},
+       "From 1234W\r\n",
+       "",
+       " ",
+       " ",
+       {},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -161,7 +178,7 @@ TEST_F(HL7EditingModelExtractionTest, FailuresLogTheLengthNeverTheLetter) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].Value, std::to_string(letter.size()) + " characters");
     EXPECT_EQ(Log().CallsWith(llError, "Invalid day of month").size() +
-                  Log().LinesWith("Invalid day of month").size() >
+                      Log().LinesWith("Invalid day of month").size() >
                   0,
               true);
     for (const std::string& line : Log().Lines())

@@ -139,8 +139,8 @@ TEST_F(HL7EditingModelMessagesTest, EachKindOfContentAddsItsObservationsInOrder)
                                                      false, THL7Version::hl7v2_3_1);
        },
        true, "1:REF^L", false},
-      {"a blank letter adds no text",
-       [](THL7EditingModel& m) { m.SetSimpleOBXString("   "); }, true, "", false},
+      {"a blank letter adds no text", [](THL7EditingModel& m) { m.SetSimpleOBXString("   "); },
+       true, "", false},
       {"text, model observations and the RTF display in place of the model's",
        [&](THL7EditingModel& m) {
          m.SetSimpleOBXString("Dear Doctor");
@@ -262,10 +262,24 @@ TEST_F(HL7EditingModelMessagesTest, OrderNumbersGoIntoTheOrderAndThePatient) {
     const char* pid3;
   };
   const Case cases[] = {
-      {"one of two selected", {{"P1", "L1"}, {"P2", ""}}, 1, "", "P1^LAB", "P1^LAB", "L1",
-       "LN=L1", "~P1"},
-      {"all selected, a base number", {{"P1", "L1"}}, 1, "B9", "P1^LAB", "P1^LAB", "L1",
-       "LN=B9,RC=Y", "~P1"},
+      {"one of two selected",
+       {{"P1", "L1"}, {"P2", ""}},
+       1,
+       "",
+       "P1^LAB",
+       "P1^LAB",
+       "L1",
+       "LN=L1",
+       "~P1"},
+      {"all selected, a base number",
+       {{"P1", "L1"}},
+       1,
+       "B9",
+       "P1^LAB",
+       "P1^LAB",
+       "L1",
+       "LN=B9,RC=Y",
+       "~P1"},
       {"none selected, a base number", {{"P1", "L1"}}, 0, "B9", "", "", "F0", "LN=B9", ""},
       {"an order without a placer number", {{"", ""}}, 1, "", "", "", "F0", "RC=Y", "~"},
   };
@@ -311,8 +325,7 @@ TEST_F(HL7EditingModelMessagesTest, NativeReferralHasItsSegmentsInOrderWithPV1La
   EXPECT_EQ(Names(combo), "MSH RF1 PRD PID NK1 ORC OBR OBX ZXT PV1");
   const std::string text = Text(combo);
   EXPECT_NE(text.find("|REF^I12^REF_I12|"), std::string::npos) << text;
-  EXPECT_NE(text.find("|2.4^AUS&Australia&ISO3166_1^draft-HL7AU-REF-201706&&L|"),
-            std::string::npos)
+  EXPECT_NE(text.find("|2.4^AUS&Australia&ISO3166_1^draft-HL7AU-REF-201706&&L|"), std::string::npos)
       << text;
   TRef<IRF1> rf1 = model.RF1();
   EXPECT_EQ(rf1->getReferral_Priority()->GetIdentifier(), "R");
@@ -351,16 +364,25 @@ TEST_F(HL7EditingModelMessagesTest, ARichModelGivesItsMessage) {
   model.SetRTF("{\\rtf1 x}");
   THL7ComboBase combo;
   EXPECT_TRUE(model.ORUCreateMessage(combo, true, false, true));
-  EXPECT_EQ(Text(combo),
-            "MSH|^~\\&|APP|FAC|||20260101120000+1000||ORU^R01^ORU_R01|C1|P|2.4\r"
-            "PID|1||123^^^FAC^MR||SMITH^John^^^Mr||19750312|M\r"
-            "PV1|1|O\r"
-            "ORC|RE\r"
-            "OBR|1||F0^FAC|11488-4^Consultation Note^LN|||20260101\r"
-            "OBX|1|FT|||Dear Doctor,\\.br\\Thank you.\r"
-            "OBX|2|NM|2951-2^Sodium^LN||140|mmol/L|||||F\r"
-            "OBX|3|ED|RTF^Display format in RTF^AUSPDI||HALYARD^TEXT^RTF^Base64^e1xydGYxIHh9||||||F\r");
+  EXPECT_EQ(
+      Text(combo),
+      "MSH|^~\\&|APP|FAC|||20260101120000+1000||ORU^R01^ORU_R01|C1|P|2.4\r"
+      "PID|1||123^^^FAC^MR||SMITH^John^^^Mr||19750312|M\r"
+      "PV1|1|O\r"
+      "ORC|RE\r"
+      "OBR|1||F0^FAC|11488-4^Consultation Note^LN|||20260101\r"
+      "OBX|1|FT|||Dear Doctor,\\.br\\Thank you.\r"
+      "OBX|2|NM|2951-2^Sodium^LN||140|mmol/L|||||F\r"
+      "OBX|3|ED|RTF^Display format in RTF^AUSPDI||HALYARD^TEXT^RTF^Base64^e1xydGYxIHh9||||||F\r");
   EXPECT_EQ(model.ORUasString().substr(0, 4), "MSH|");
+
+  // A phone the controls left as its markers only is not sent; the model keeps it.
+  model.SetPID_Text(
+      "PID|1||123^^^FAC^MR||SMITH^John||19750312|M|||||^PRN^PH~^PRN^PH^^^03^99991234");
+  THL7ComboBase phones;
+  model.ORUCreateMessage(phones, false, false, false);
+  EXPECT_NE(Text(phones).find("|M|||||^PRN^PH^^^03^99991234\r"), std::string::npos) << Text(phones);
+  EXPECT_EQ(model.PID()->GetPhone_Number_Home_Count(), 2);
 }
 
 TEST_F(HL7EditingModelMessagesTest, SetUpsForTheMainWindow) {
@@ -401,22 +423,24 @@ TEST_F(HL7EditingModelMessagesTest, DisplaySegmentsAddedAtOnce) {
   EXPECT_EQ(model.PDFAttachmentFilename(), pdf);
   ASSERT_EQ(model.OBX_Count(), 2);
   const std::string first = Supports<IHL7Segment>(model.OBX(0))->GetSegmentString();
-  EXPECT_NE(first.find("|ED|PDF^Display in PDF Format^AUSPDI||HALYARD^AP^PDF^Base64^JVBERi0xLjQgeA=="),
-            std::string::npos)
+  EXPECT_NE(
+      first.find("|ED|PDF^Display in PDF Format^AUSPDI||HALYARD^AP^PDF^Base64^JVBERi0xLjQgeA=="),
+      std::string::npos)
       << first;
   const std::string second = Supports<IHL7Segment>(model.OBX(1))->GetSegmentString();
   EXPECT_NE(second.find("XFDF^XML Forms Data Format^AUSPDI||HALYARD^AP^XFDF^Base64^PHhmZGYvPg=="),
             std::string::npos)
       << second;
-  ExpectEditingFailure([&] { model.AddPDFDisplaySegmentNow(Folder.Path() + "/none.pdf"); },
-                       "Cannot open file \"" + Folder.Path() + "/none.pdf\". No such file or directory");
+  ExpectEditingFailure(
+      [&] { model.AddPDFDisplaySegmentNow(Folder.Path() + "/none.pdf"); },
+      "Cannot open file \"" + Folder.Path() + "/none.pdf\". No such file or directory");
 }
 
 TEST_F(HL7EditingModelMessagesTest, ValidationGoesThroughTheLinkedControls) {
   THL7EditingModel model;
   int validated = 0;
-  TRef<ISubScribe> control = TSubscriber::CreateForEvent(
-      [&](const std::string& key, ISignalServer&) {
+  TRef<ISubScribe> control =
+      TSubscriber::CreateForEvent([&](const std::string& key, ISignalServer&) {
         if (key != kValidateSignal) return;
         ++validated;
         model.ErrorHandler()->Add("Patient family name missing", etWarning);

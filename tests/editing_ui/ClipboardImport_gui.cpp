@@ -32,12 +32,16 @@ TEST_F(ClipboardImportTest, RichTextOnTheClipboardBecomesTheLetterAndTheClipboar
 
   THL7EditingModel model;
   model.ClipboardtoORU(false, false, false);
-  EXPECT_EQ(model.SimpleOBXString().rfind("Dear Doctor,\r\nPotassium \x02" "6.1\x03", 0), 0u)
+  EXPECT_EQ(model.SimpleOBXString().rfind("Dear Doctor,\r\nPotassium \x02"
+                                          "6.1\x03",
+                                          0),
+            0u)
       << model.SimpleOBXString();
   EXPECT_NE(model.RTF().find("Potassium"), std::string::npos);
   QTest::qWait(50);
   const QMimeData* left = clipboard->mimeData();
-  EXPECT_TRUE(left == nullptr || left->formats().isEmpty()) << left->formats().join(',').toStdString();
+  EXPECT_TRUE(left == nullptr || left->formats().isEmpty())
+      << left->formats().join(',').toStdString();
 
   // Text only: the letter is the text.
   clipboard->setText(QStringLiteral("Plain letter"));

@@ -105,7 +105,8 @@ TEST(TRegEx, SearchGivesEveryGroupWithPlacesAndContinuesAfterEachMatch) {
   EXPECT_FALSE(regex.Search("12", 3, match));
   // "^" does not match at a later offset: a consumed character is gone for the next match.
   std::vector<std::string> found;
-  for (const TRegExMatch& each : TRegEx("(^|,)(\\d)(,|$)").SearchAll("1,2,3")) found.push_back(each.Group(2));
+  for (const TRegExMatch& each : TRegEx("(^|,)(\\d)(,|$)").SearchAll("1,2,3"))
+    found.push_back(each.Group(2));
   EXPECT_EQ(found, (std::vector<std::string>{"1", "3"}));
   // Empty matches move on by a whole character, never into a UTF-8 sequence.
   EXPECT_EQ(TRegEx("x*", roUTF).SearchAll("\xc3\xa9\xc3\xa9").size(), 3u);
