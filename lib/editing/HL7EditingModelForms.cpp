@@ -7,6 +7,10 @@
 #include "editing/EditingHook.h"
 #include "editing/HL7EditingModel.h"
 #include "editing/ModelPrinterIntf.h"
+#include "editing/RegisterEditing.h"
+#include "hl7/HL7ClassesAssignGen.h"
+#include "hl7/model/HL7ComboBase.h"
+#include "html/UPersonHTMLPages.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/util/HL7UtilDisplay.h"
 #include "hl7/util/HL7UtilValues.h"
@@ -40,7 +44,29 @@ std::string LoggedInUserName() {
   return user ? XCNToDisplayText(user, false, false, false, false, false) : std::string();
 }
 
+// A staff record opened in a model of its own: shown by the viewer, or edited and handed back.
+class TModelSTFRecordEditor : public TebInterfacedObject, public virtual IEditSTFRecord {
+ public:
+  bool Edit(TRef<ISTF>& stf, bool readOnly) override {
+    THL7EditingModel model;
+    model.SetSTF(stf);
+    if (readOnly) {
+      model.ViewSTF();
+      return false;
+    }
+    if (!model.EditSTF()) return false;
+    TRef<ISTF> edited = Supports<ISTF>(THL7ComboBase::NewSegment("STF"));
+    AssignSTF(model.STF(), edited, false, THL7EditingModelBase::kSegmentCopyVersion);
+    stf = edited;
+    return true;
+  }
+};
+
 }  // namespace
+
+void RegisterEditing() {
+  SetEditSTFRecord(MakeRef<TModelSTFRecordEditor>());
+}
 
 void SetEditingModelDialogs(TRef<IEditingModelDialogs> dialogs) {
   DialogsHook().Set(std::move(dialogs));

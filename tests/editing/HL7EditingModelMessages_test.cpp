@@ -11,6 +11,9 @@
 #include "editing/HL7EditingModel.h"
 #include "editing/MedicationsIntf.h"
 #include "editing/ModelPrinterIntf.h"
+#include "editing/RegisterEditing.h"
+#include "html/UPersonHTMLPages.h"
+#include "hl7client/HL7Combo.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7client/DORXHandler.h"
@@ -103,6 +106,54 @@ class TMessagesPrinter : public TebInterfacedObject, public virtual IModelPrinte
   std::vector<TModelPrintJob> FJobs;
 };
 
+// Forms that record what they were asked and answer as told; the provider editor renames.
+class TMessagesDialogs : public TebInterfacedObject, public virtual IEditingModelDialogs {
+ public:
+  bool ShowORUSetupForWord(THL7EditingModel&, TORUSetupMode, const std::string&, bool,
+                           std::uintptr_t, std::string& importFileName) override {
+    importFileName = "dropped.rtf";
+    return Called("word");
+  }
+  bool EditSimpleORUMessageModal(THL7EditingModel&, TORUSetupMode, bool) override {
+    return Called("simple");
+  }
+  bool EditRTFORUMessageModalNoFreeText(THL7EditingModel&, TORUSetupMode, bool) override {
+    return Called("rtf");
+  }
+  bool ShowORUFromClipboard(THL7EditingModel&, TORUSetupMode) override {
+    return Called("clipboard");
+  }
+  bool ShowORUFromRTF(THL7EditingModel&, const std::string&, TORUSetupMode) override {
+    return Called("fromrtf");
+  }
+  bool ShowORUFromRTFNoFT(THL7EditingModel&, const std::string&, TORUSetupMode) override {
+    return Called("fromrtfnoft");
+  }
+  bool ShowORUSetup(THL7EditingModel&, TORUSetupMode mode, bool&, bool&, bool) override {
+    return Called(mode == smSend ? "setup-send" : "setup");
+  }
+  bool EditSTF(THL7EditingModel& model, bool newRecord, THL7MessageType kind) override {
+    model.STF()->GetStaff_Name()->SetFamilyName("EDITED");
+    return Called(std::string(newRecord ? "new" : "edit") +
+                  (kind == THL7MessageType::mtPKISTF ? "-pki" : "-oru"));
+  }
+  bool ViewSTF(THL7EditingModel&) override { return Called("view"); }
+  bool EditPID(THL7EditingModel&, bool newRecord, bool) override {
+    return Called(newRecord ? "newpid" : "pid");
+  }
+  bool ExecutePIDSelection(const TRef<IHL7Connect>&, THL7Combo&, TRef<IPID>&) override {
+    return Called("pick");
+  }
+  bool SelectOrderNumbers(THL7EditingModel&) override { return Called("orders"); }
+
+  bool Called(const std::string& what) {
+    FCalls.push_back(what);
+    return FAnswer;
+  }
+  std::vector<std::string> FCalls;
+  bool FAnswer = true;
+};
+
 class HL7EditingModelMessagesTest : public TEditingTest {
  protected:
   void SetUp() override {
@@ -112,6 +163,8 @@ class HL7EditingModelMessagesTest : public TEditingTest {
   void TearDown() override {
     SetHL72PITMaker(nullptr);
     SetModelPrinter(nullptr);
+    SetEditingModelDialogs(nullptr);
+    SetEditSTFRecord(nullptr);
     TEditingTest::TearDown();
   }
   TLinesLog& Log() { return dynamic_cast<TLinesLog&>(*RunningTestFramework().Log()); }
@@ -492,6 +545,43 @@ TEST_F(HL7EditingModelMessagesTest, ThePrintJobAsksForEveryPage) {
   EXPECT_EQ(job.PrintedFooter.Text.rfind("Printed: ", 0), 0u);
   EXPECT_EQ(job.PageFooter.Text, "Page ");
   EXPECT_EQ(job.Scale, 1.25);
+}
+
+TEST_F(HL7EditingModelMessagesTest, FormsReloadTheModelOnlyWhenTheyAccept) {
+  THL7EditingModel model;
+  int loads = 0;
+  model.SetAfterLoad([&](TObject&) { ++loads; });
+  // Nothing installed: no form, false.
+  EXPECT_FALSE(model.ORUEditSimpleMessage(smSend));
+  TRef<TMessagesDialogs> dialogs = MakeRef<TMessagesDialogs>();
+  SetEditingModelDialogs(dialogs);
+  bool approval = false;
+  bool abnormal = false;
+  std::string file = "stale";
+  EXPECT_TRUE(model.ORUSetup());
+  EXPECT_TRUE(model.ORUSetupVantry(true, approval, abnormal, true));
+  EXPECT_EQ(loads, 2);
+  EXPECT_TRUE(model.WordShowSetup(smSetup, "text", false, 0, file));
+  EXPECT_EQ(file, "dropped.rtf");
+  EXPECT_TRUE(model.AddSTF());
+  EXPECT_TRUE(model.EditUsersSTFRecord());
+  EXPECT_EQ(loads, 2);  // the editors do not reload
+  dialogs->FAnswer = false;
+  EXPECT_FALSE(model.ORUFromRFT("{\\rtf1 x}", smSend));
+  EXPECT_EQ(loads, 2);
+  EXPECT_EQ(dialogs->FCalls, (std::vector<std::string>{"word", "setup-send", "word", "new-oru",
+                                                       "edit-pki", "fromrtf"}));
+
+  // The inbox's provider pages edit a record through the model's editor.
+  RegisterEditing();
+  dialogs->FAnswer = true;
+  TRef<ISTF> stf = Supports<ISTF>(THL7ComboBase::SegmentFromString("STF", "STF||1|OLD^Ann"));
+  TRef<ISTF> original = stf;
+  ASSERT_TRUE(EditSTFRecord()->Edit(stf, false));
+  EXPECT_EQ(stf->GetStaff_Name()->GetFamilyName(), "EDITED");
+  EXPECT_EQ(original->GetStaff_Name()->GetFamilyName(), "OLD");
+  EXPECT_FALSE(EditSTFRecord()->Edit(original, true));
+  EXPECT_EQ(dialogs->FCalls.back(), "view");
 }
 
 }  // namespace halyard
