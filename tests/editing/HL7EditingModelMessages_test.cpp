@@ -582,6 +582,38 @@ TEST_F(HL7EditingModelMessagesTest, FormsReloadTheModelOnlyWhenTheyAccept) {
   EXPECT_EQ(original->GetStaff_Name()->GetFamilyName(), "OLD");
   EXPECT_FALSE(EditSTFRecord()->Edit(original, true));
   EXPECT_EQ(dialogs->FCalls.back(), "view");
+
+  // The order-number dialog: the first selected order becomes OBR-2; none empties it.
+  model.SetOrderNumberManager(MakeRef<TMessagesOrders>(
+      std::vector<std::pair<std::string, std::string>>{{"P7", "L7"}}, 1, ""));
+  model.OBR()->GetPlacer_Order_No()->SetEntityIdentifier("OLD");
+  model.LookupPossibleOrderNumbers();
+  EXPECT_EQ(model.OBR()->GetPlacer_Order_No()->GetEntityIdentifier(), "P7");
+  model.SetOrderNumberManager(MakeRef<TMessagesOrders>(
+      std::vector<std::pair<std::string, std::string>>{{"P7", "L7"}}, 0, ""));
+  model.LookupPossibleOrderNumbers();
+  EXPECT_EQ(model.OBR()->GetPlacer_Order_No()->GetEntityIdentifier(), "");
+  dialogs->FAnswer = false;  // cancelled: nothing changes
+  model.OBR()->GetPlacer_Order_No()->SetEntityIdentifier("KEPT");
+  model.LookupPossibleOrderNumbers();
+  EXPECT_EQ(model.OBR()->GetPlacer_Order_No()->GetEntityIdentifier(), "KEPT");
+}
+
+TEST_F(HL7EditingModelMessagesTest, ImagesMoveIntoTheObservations) {
+  THL7EditingModel model;
+  TRef<IHL7ImageList> other = MakeRef<THL7ImageList>();
+  TRef<IHL7Image> image = other->NewImage();
+  image->SetImage({1, 2, 3});
+  image->SetImage_Type(THL7ED_Type::edImage);
+  image->SetImage_SubType(THL7ED_SubType::stJPEG);
+  other->AddImage(image);
+  model.CopyImagedata(other);
+  model.CopyImagedata(model.HL7ImageList());  // its own list: nothing happens
+  ASSERT_EQ(model.HL7ImageList()->Count(), 1);
+  model.TransferImageData();
+  EXPECT_EQ(model.HL7ImageList()->Count(), 0);
+  ASSERT_GE(model.OBX_Count(), 1);
+  EXPECT_EQ(model.OBX(0)->GetValue_Type(), "ED");
 }
 
 }  // namespace halyard
