@@ -499,8 +499,10 @@ void THL7RichText::DoHL7Save() {
   if (!model) return;
   FUpdating = true;
   try {
+    // The whole report is rebuilt from the editor's RTF: the letter's text, its display and
+    // the providers it names.
     if (FMasterRTF)
-      model->SetRTF(TextDocumentToRTF(*document()));
+      model->RTF2ORU(TextDocumentToRTF(*document()), false, false, true);
     else
       StoreText(HL7FreeText());
   } catch (...) {

@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 
+// kNoCompatibleFormats, the text of a paste that offers nothing readable, is the editing
+// model's import's.
+#include "editing/DataSourceIntf.h"
+
 class QMimeData;
 class QTextCursor;
 class QTextDocument;
@@ -19,9 +23,6 @@ namespace halyard {
 // The font styles a style change carries; highlighting is bold.
 using TFontStyles = unsigned;
 inline constexpr TFontStyles fsBold = 1;
-
-// The texts of the conversion's failures.
-inline constexpr const char* kNoCompatibleFormats = "IDataObject contains no compatible formats";
 
 // Walks FT text and reports runs of text and style changes. Runs are cut at 1024 characters (a
 // character and its surrogate stay together); character 10 ends a run and is dropped; bytes

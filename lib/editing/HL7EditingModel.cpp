@@ -11,6 +11,7 @@
 #include "hl7/metadata/HL7SegmentMetadataSet.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7Contrns.h"
+#include "hl7client/HL7Finders.h"
 #include "ui/ClientErrHnd.h"
 #include "util/ebTable.h"
 
@@ -49,9 +50,17 @@ THL7EditingModel::THL7EditingModel(TComponent* owner)
     : THL7EditingModelBase(owner),
       FMetadataAccess(MakeRef<TMetadataAccess>(*this)),
       FMetadataHolder(std::make_unique<THL7SegmentMetadataSet>(FMetadataAccess.get())),
-      FErrorHandler(std::make_unique<TErrorHandlerRef>()) {}
+      FErrorHandler(std::make_unique<TErrorHandlerRef>()),
+      FReferenceList(std::make_unique<THL7ComboBase>()) {}
 
-THL7EditingModel::~THL7EditingModel() = default;
+THL7EditingModel::~THL7EditingModel() {
+  // An answer arriving while the model goes has nowhere to land.
+  if (FHL7PatientFinder) {
+    FHL7PatientFinder->OnHaveFoundPatient = nullptr;
+    FHL7PatientFinder->OnHaveFoundMultiplePatients = nullptr;
+  }
+  if (FHL7ProviderFinder) FHL7ProviderFinder->OnHaveFoundProvider = nullptr;
+}
 
 THL7EditingModel* THL7EditingModel::RealEditingModel() const {
   return dynamic_cast<THL7EditingModel*>(RealModelBase());
@@ -177,9 +186,40 @@ void THL7EditingModel::AcceptModel(THL7EditingModelBase* model) {
 void THL7EditingModel::ClearAll() {
   THL7EditingModelBase::ClearAll();
   if (isProxy()) return;
+  if (FHL7PatientFinder) FHL7PatientFinder->Clear();
+  if (FHL7ProviderFinder) FHL7ProviderFinder->Clear();
+  FFieldvalues.Clear();
   FEHRObject = nullptr;
   SetMedication(nullptr);
+  FAllergies = nullptr;
   FasGelloModel = nullptr;
+  FPDFAttachmentFilename.clear();
+  FReferenceList->Clear();
+  if (FOtherData) FOtherData->Clear();
+}
+
+bool THL7EditingModel::HaveValidDocument() {
+  return THL7EditingModelBase::HaveValidDocument() ||
+         (HL7ImageList() && HL7ImageList()->Count() > 0);
+}
+
+TRef<IQDMedications> THL7EditingModel::Medication() {
+  if (!HasMedication() && !isProxy()) SetMedication(MakeRef<TQDMedicationList>());
+  return THL7EditingModelBase::Medication();
+}
+
+TRef<IOBX> THL7EditingModel::FirstOBX() {
+  return OBX_Count() > 0 ? OBX(0) : nullptr;
+}
+
+THL7ComboBase& THL7EditingModel::OtherData() {
+  if (!FOtherData) FOtherData = new THL7ComboBase(this);
+  return *FOtherData;
+}
+
+TRef<IQDAllergies> THL7EditingModel::Allergies() {
+  if (!FAllergies) FAllergies = MakeRef<TQDAllergyList>();
+  return FAllergies;
 }
 
 TRef<IOBX> THL7EditingModel::AddOBX() {

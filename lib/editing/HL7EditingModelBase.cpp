@@ -453,7 +453,11 @@ void THL7EditingModelBase::ClearAll() {
 // Content
 
 std::string THL7EditingModelBase::RTF() {
-  return FRealModel ? FRealModel->RTF() : FRTF;
+  return RTFText();
+}
+
+const std::string& THL7EditingModelBase::RTFText() const {
+  return FRealModel ? FRealModel->RTFText() : FRTF;
 }
 
 void THL7EditingModelBase::SetRTF(const std::string& value) {

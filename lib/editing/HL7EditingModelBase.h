@@ -192,6 +192,8 @@ class THL7EditingModelBase : public TSigServer {
 
   // ---- Content and settings
   std::string RTF();
+  // The same without a copy (a letter's RTF runs to megabytes); valid until the RTF changes.
+  const std::string& RTFText() const;
   void SetRTF(const std::string& value);
   std::string HTML();
   void SetHTML(const std::string& value);
@@ -242,6 +244,9 @@ class THL7EditingModelBase : public TSigServer {
   static constexpr THL7Version kSegmentCopyVersion = THL7Version::hl7v2_3_1;
 
  protected:
+  // PV1, OBR and the simple OBX of a new result: visit class, a new filler number, status "F",
+  // today's dates (the requested date too when asked), the default title, the clinical area.
+  void SetupNewResultSegments(bool withRequestedDate);
   virtual void DoBeforeSave();
   virtual void DoBeforeLoad();
   virtual void DoAfterSave();

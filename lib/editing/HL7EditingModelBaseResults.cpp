@@ -8,6 +8,7 @@
 #include "editing/EditingSettings.h"
 #include "editing/HL7EditingModelBase.h"
 #include "editing/ReportTitleCatalogue.h"
+#include "editing/ResultSegments.h"
 #include "hl7/HL7ClassesAssignGen.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/model/HL7MsgTran.h"
@@ -30,14 +31,6 @@ namespace halyard {
 namespace {
 
 constexpr const char* kPITExcludedTrace = "PIT Excluded";
-constexpr const char* kLineBreak = "\r\n";
-
-void SetCE(const TRef<IHL7CE>& ce, const std::string& identifier, const std::string& text,
-           const std::string& codingSystem) {
-  ce->SetIdentifier(identifier);
-  ce->SetText(text);
-  ce->SetNameOfCodingSystem(codingSystem);
-}
 
 // Appends the local zone to a date that has none; an empty date stays empty.
 template <class Get, class Set>
@@ -47,46 +40,8 @@ void ZoneDate(Get get, Set set) {
   if (zoned != value) set(zoned);
 }
 
-std::string FirstValueText(const TRef<IOBX>& obx) {
-  TRef<IHL7SimpleTypes> value = Supports<IHL7SimpleTypes>(obx->GetObservation_Value(0));
-  if (!value) throw EInvalidCast("Interface not supported");
-  return value->GetSimpleTypeValue(false);
-}
-
 void Trace(const char* text) {
   if (TRef<IebLog> log = FrameworkLog()) log->SendString(4, text, std::string());
-}
-
-// The sender's name, provider number, address and phone after the letter's text.
-std::string WithSenderDetails(const std::string& text, const TRef<IHL7XCN>& interpreter) {
-  const std::string idNumber = interpreter ? interpreter->GetIDNumber() : std::string();
-  TRef<ISTF> stf = Supports<ISTF>(HL7STFCache()->STFFromProviderNo(idNumber, "UPIN", false, true));
-  std::string result = text + kLineBreak + kLineBreak + "Sender:  ";
-  if (!stf)
-    return result + XCNToDisplayText(interpreter, false, false, false, false, false) + " (" +
-           idNumber + ")";
-  TRef<IHL7CX> providerNumber =
-      stf->GetStaff_ID_Code_List()->GetSpecificItem(TCXType::cxProviderNumber);
-  TRef<IHL7XAD> office = stf->GetOffice_Home_Address_List()->GetSpecificItem(TXADType::xadOffice);
-  TRef<IHL7XTN> phone = stf->GetPhone_List()->GetSpecificItem(TXTNType::xtWorkPhone);
-  return result + XPNToDisplayText(stf->GetStaff_Name()) + " (" + providerNumber->GetIDNumber() +
-         ")" + kLineBreak + "Address: " + XADToDisplayText(office, true) + kLineBreak +
-         "Phone:   " + XTNToDisplayText(phone);
-}
-
-// A display OBX: the document as encapsulated data under an "AUSPDI" code.
-void AppendDisplayOBX(THL7ComboBase& combo, const char* identifier, const char* text,
-                      const std::string& data, THL7ED_SubType subType, THL7ED_Encoding encoding,
-                      std::int32_t setID) {
-  TRef<IOBX> obx = Supports<IOBX>(combo.AddSegment("OBX"));
-  SetCE(obx->GetObservation_Identifier(), identifier, text, "AUSPDI");
-  obx->SetValue_Type("ED");
-  obx->SetObserv_Results_Status("F");
-  TRef<IHL7ED> ed = Supports<IHL7ED>(obx->GetObservation_Value(0));
-  if (!ed) throw EInvalidCast("Interface not supported");
-  ed->SetSourceApplication(HL7RegistrarServices()->MySendingApplication());
-  ed->AddString(data, THL7ED_Type::edMachineReadableText, subType, encoding);
-  obx->SetSet_ID(std::to_string(setID));
 }
 
 }  // namespace
@@ -96,13 +51,20 @@ void THL7EditingModelBase::ORUSetupNewMessage() {
   TEditingSettings settings(EditingConfig());
   TRef<IMSH> msh = MSH();
   msh->GetVersionID()->SetVersionID("2.4");
-  SetCE(msh->GetVersionID()->GetInternationalization_Code(), "AUS", "Australia", "ISO3166_1");
-  SetCE(msh->GetVersionID()->GetInternational_VersionID(), "HL7AU-OO-ORU-201701", "", "L");
+  SetModelCE(msh->GetVersionID()->GetInternationalization_Code(), "AUS", "Australia", "ISO3166_1");
+  SetModelCE(msh->GetVersionID()->GetInternational_VersionID(), "HL7AU-OO-ORU-201701", "", "L");
   msh->GetMessage_Profile_Identifier(0)->SetEntityIdentifier("HL7AUSD-STD-OO-ADRM-2021.1");
   msh->SetAccept_Acknowledgement_Type("AL");
   msh->SetApplication_Acknowledgement_Type("AL");
-  SetCE(msh->GetPrincipal_Language_of_Message(), "en", "English", "ISO639");
+  SetModelCE(msh->GetPrincipal_Language_of_Message(), "en", "English", "ISO639");
 
+  SetupNewResultSegments(true);
+  const std::string area = settings.ClinicalArea();
+  OBR()->SetDiagnostic_Serv_Sect_ID(area.empty() ? kDefaultClinicalArea : area);
+}
+
+void THL7EditingModelBase::SetupNewResultSegments(bool withRequestedDate) {
+  TEditingSettings settings(EditingConfig());
   TRef<IPV1> pv1 = PV1();
   pv1->SetSet_ID("1");
   pv1->SetPatient_Class(settings.PatientClass());
@@ -116,12 +78,11 @@ void THL7EditingModelBase::ORUSetupNewMessage() {
   obr->SetResult_Status("F");
   const std::string today = NowAsHL7TS(2, true);
   obr->GetQuantityTiming(0)->SetStartDate(today);
-  obr->SetRequested_Date(today);
+  if (withRequestedDate) obr->SetRequested_Date(today);
   obr->SetObservation_Date(today);
   obr->SetResult_Status_Date(NowAsHL7TS(4, true));
   SetDefaultReportTitle();
-  const std::string area = settings.ClinicalArea();
-  obr->SetDiagnostic_Serv_Sect_ID(area.empty() ? kDefaultClinicalArea : area);
+  obr->SetDiagnostic_Serv_Sect_ID(settings.ClinicalArea());
 
   TRef<IOBX> simple = OBX_Simple();
   simple->SetValue_Type("FT");
@@ -263,7 +224,7 @@ bool THL7EditingModelBase::ORUCreateMessage(THL7ComboBase& combo, bool addRTF, b
   bool written = false;
   std::int32_t setID = 1;
   TRef<IOBX> simple = OBX_Simple();
-  const std::string text = FirstValueText(simple);
+  const std::string text = ModelOBXValueText(simple);
   if (!Trim(text).empty()) {
     TRef<IOBX> obx = Supports<IOBX>(out.WriteSegment(kOBX, simple, false, kSegmentCopyVersion));
     if (TEditingSettings(EditingConfig()).AppendSenderAddress()) {
@@ -294,14 +255,18 @@ bool THL7EditingModelBase::ORUCreateMessage(THL7ComboBase& combo, bool addRTF, b
   const auto maximum =
       static_cast<std::size_t>(std::max(0, TEditingSettings(EditingConfig()).RTFMaximumSize()));
   if (withRTF && Utf16Length(rtf) < maximum) {
-    AppendDisplayOBX(combo, "RTF", "Display format in RTF", rtf, THL7ED_SubType::stRTF,
-                     THL7ED_Encoding::enBase64, setID++);
+    FillDisplayOBX(Supports<IOBX>(combo.AddSegment(kOBX)), "RTF", "Display format in RTF", rtf,
+                   THL7ED_Type::edMachineReadableText, THL7ED_SubType::stRTF,
+                   THL7ED_Encoding::enBase64)
+        ->SetSet_ID(std::to_string(setID++));
     written = true;
   }
   const std::string html = HTML();
   if (AddHTML() && !html.empty()) {
-    AppendDisplayOBX(combo, "HTML", "Display format in HTML", html, THL7ED_SubType::stHTML,
-                     THL7ED_Encoding::enASCII, setID++);
+    FillDisplayOBX(Supports<IOBX>(combo.AddSegment(kOBX)), "HTML", "Display format in HTML",
+                   html, THL7ED_Type::edMachineReadableText, THL7ED_SubType::stHTML,
+                   THL7ED_Encoding::enASCII)
+        ->SetSet_ID(std::to_string(setID++));
     written = true;
   }
   return written;

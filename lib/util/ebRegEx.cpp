@@ -25,6 +25,9 @@ pcre2_code* CompilePattern(std::string_view pattern, unsigned options, std::stri
   if (options & roCaseless) flags |= PCRE2_CASELESS;
   if (options & roMultiLine) flags |= PCRE2_MULTILINE;
   if (options & roUTF) flags |= PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
+  if (options & roDotAll) flags |= PCRE2_DOTALL;
+  if (options & roUngreedy) flags |= PCRE2_UNGREEDY;
+  if (options & roDollarEndOnly) flags |= PCRE2_DOLLAR_ENDONLY;
   int errorCode = 0;
   PCRE2_SIZE errorOffset = 0;
   pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
@@ -39,7 +42,45 @@ pcre2_code* CompilePattern(std::string_view pattern, unsigned options, std::stri
   return code;
 }
 
+const std::string kNoGroup;
+
 }  // namespace
+
+unsigned TRegExModifiers(std::string_view modifiers) {
+  bool caseless = false;
+  bool multiLine = false;
+  bool dotAll = true;
+  bool greedy = true;
+  bool on = true;
+  for (const char c : modifiers) {
+    switch (c) {
+      case '-': on = false; break;
+      case 'i': case 'I': caseless = on; break;
+      case 'm': case 'M': multiLine = on; break;
+      case 's': case 'S': dotAll = on; break;
+      case 'g': case 'G': greedy = on; break;
+      default: break;
+    }
+  }
+  unsigned options = roUTF | roDollarEndOnly;
+  if (caseless) options |= roCaseless;
+  if (multiLine) options |= roMultiLine | roNewlineAnyCRLF;
+  if (dotAll) options |= roDotAll;
+  if (!greedy) options |= roUngreedy;
+  return options;
+}
+
+const std::string& TRegExMatch::Group(std::size_t index) const {
+  return index < Groups.size() ? Groups[index] : kNoGroup;
+}
+
+std::size_t TRegExMatch::Start(std::size_t index) const {
+  return index < Starts.size() ? Starts[index] : std::string::npos;
+}
+
+std::size_t TRegExMatch::End(std::size_t index) const {
+  return index < Ends.size() ? Ends[index] : std::string::npos;
+}
 
 TRegEx::TRegEx(std::string_view pattern, unsigned options) {
   std::string error;
@@ -64,6 +105,59 @@ bool TRegEx::IsMatch(std::string_view subject) const {
 bool TRegEx::Match(std::string_view subject, std::vector<std::string>& groups,
                    bool notEmpty) const {
   return Run(subject, notEmpty, &groups) > 0;
+}
+
+bool TRegEx::Search(std::string_view subject, std::size_t offset, TRegExMatch& match) const {
+  match = TRegExMatch();
+  if (offset > subject.size()) return false;
+  struct TMatchData {
+    pcre2_match_data* Data;
+    pcre2_match_context* Context;
+    ~TMatchData() {
+      pcre2_match_data_free(Data);
+      pcre2_match_context_free(Context);
+    }
+  } data{pcre2_match_data_create_from_pattern(FCode, nullptr),
+         pcre2_match_context_create(nullptr)};
+  if (!data.Data || !data.Context) return false;
+  pcre2_set_match_limit(data.Context, kMatchLimit);
+  pcre2_set_depth_limit(data.Context, kDepthLimit);
+  const int rc = pcre2_match(FCode, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
+                             offset, 0, data.Data, data.Context);
+  if (rc <= 0) return false;
+  std::uint32_t captures = 0;
+  pcre2_pattern_info(FCode, PCRE2_INFO_CAPTURECOUNT, &captures);
+  const PCRE2_SIZE* offsets = pcre2_get_ovector_pointer(data.Data);
+  for (std::uint32_t group = 0; group <= captures; ++group) {
+    const PCRE2_SIZE start = group < static_cast<std::uint32_t>(rc) ? offsets[2 * group]
+                                                                    : PCRE2_UNSET;
+    const PCRE2_SIZE end = group < static_cast<std::uint32_t>(rc) ? offsets[2 * group + 1]
+                                                                  : PCRE2_UNSET;
+    if (start == PCRE2_UNSET || end < start) {
+      match.Groups.emplace_back();
+      match.Starts.push_back(std::string::npos);
+      match.Ends.push_back(std::string::npos);
+    } else {
+      match.Groups.emplace_back(subject.substr(start, end - start));
+      match.Starts.push_back(start);
+      match.Ends.push_back(end);
+    }
+  }
+  return true;
+}
+
+std::vector<TRegExMatch> TRegEx::SearchAll(std::string_view subject) const {
+  std::vector<TRegExMatch> matches;
+  std::size_t offset = 0;
+  TRegExMatch match;
+  while (offset <= subject.size() && Search(subject, offset, match)) {
+    offset = match.End() > match.Start() ? match.End() : match.End() + 1;
+    // Never restart inside a UTF-8 sequence.
+    while (offset < subject.size() && (static_cast<unsigned char>(subject[offset]) & 0xC0) == 0x80)
+      ++offset;
+    matches.push_back(std::move(match));
+  }
+  return matches;
 }
 
 int TRegEx::Run(std::string_view subject, bool notEmpty, std::vector<std::string>* groups) const {

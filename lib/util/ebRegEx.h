@@ -20,6 +20,30 @@ enum TRegExOption : unsigned {
   roUTF = 4,
   // CR, LF and CR LF all end a line.
   roNewlineAnyCRLF = 8,
+  // "." also matches line breaks.
+  roDotAll = 16,
+  // Every quantifier is lazy unless followed by "?".
+  roUngreedy = 32,
+  // "$" without roMultiLine matches only at the very end, not before a final line break.
+  roDollarEndOnly = 64,
+};
+
+// The options of a modifier text in the classic Perl-like letters: i (caseless), m (multi-line),
+// s (dot matches line breaks), g (greedy), r (Russian ranges, nothing to do here). A text starts
+// from s, g and r on, i and m off; a letter switches its modifier on, "-" before letters
+// switches the following ones off ("i-g"). Always adds roUTF and roDollarEndOnly, and
+// roNewlineAnyCRLF with m. Unknown letters are ignored.
+unsigned TRegExModifiers(std::string_view modifiers);
+
+// One match of TRegEx::Search: group 0 is the whole match; a group that took no part is "" at
+// position npos.
+struct TRegExMatch {
+  std::vector<std::string> Groups;
+  std::vector<std::size_t> Starts;
+  std::vector<std::size_t> Ends;
+  const std::string& Group(std::size_t index) const;
+  std::size_t Start(std::size_t index = 0) const;
+  std::size_t End(std::size_t index = 0) const;
 };
 
 // A compiled pattern. Matching keeps no state in the object, so one pattern may be used by
@@ -41,6 +65,12 @@ class TRegEx {
   // is ""); false when there is no match. `notEmpty` refuses an empty match.
   bool Match(std::string_view subject, std::vector<std::string>& groups,
              bool notEmpty = false) const;
+  // The first match at or after byte `offset`, with every group of the pattern (lookbehind and
+  // "^" see the text before `offset`). False when there is none or a limit was reached.
+  bool Search(std::string_view subject, std::size_t offset, TRegExMatch& match) const;
+  // Every match from the start, each search continuing after the previous match's end (one
+  // character further after an empty match).
+  std::vector<TRegExMatch> SearchAll(std::string_view subject) const;
 
  private:
   explicit TRegEx(pcre2_real_code_8* code) : FCode(code) {}

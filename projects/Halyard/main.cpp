@@ -25,6 +25,8 @@
 #include "config_ui/ClientConfigFrames.h"
 #include "config_ui/RegisterConfigUI.h"
 #include "dialogs_ui/RegisterDialogsUI.h"
+#include "editing/RegisterEditing.h"
+#include "editing_ui/QtMimeDataSource.h"
 #include "connection/ClientObj.h"
 #include "convert/RegisterConvert.h"
 #include "connection/ConnectionManager.h"
@@ -183,6 +185,9 @@ void RegisterServices() {
   RegisterConfigUI();
   // The editors and look-up dialogs behind the controls' and pages' seams.
   RegisterDialogsUI();
+  // The clipboard the editing model imports letters from, and its staff-record editor.
+  RegisterEditingUI();
+  RegisterEditing();
   RegisterPKIConfigFrames();
   RegisterClientFrameClasses();
   // Status reports, a second copy's commands and the look-ups' replies reach the windows on the

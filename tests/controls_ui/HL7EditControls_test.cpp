@@ -194,8 +194,12 @@ TEST_F(BoundControlsTest, EveryEdgeOfTheBindingHoldsItsValue) {
          EXPECT_TRUE(report->toPlainText().isEmpty());
          report->setPlainText(QStringLiteral("Dear colleague"));
          t.Model->SetRTF("");
+         t.Model->SetSimpleOBXString("old letter");
          t.Model->Save();
          EXPECT_NE(t.Model->RTF().find("Dear colleague"), std::string::npos);
+         // The report is rebuilt from it: the letter's text is the editor's.
+         EXPECT_EQ(t.Model->SimpleOBXString().rfind("Dear colleague", 0), 0u)
+             << t.Model->SimpleOBXString();
          t.Model->SetRTF("");
          t.Model->Save();  // nothing typed since
          EXPECT_NE(t.Model->RTF().find("Dear colleague"), std::string::npos);
@@ -248,8 +252,9 @@ TEST_F(BoundControlsTest, AControlThatFailsDuringABroadcastCostsTheOthersNothing
   Model->Save();
   EXPECT_EQ(Model->PID_Text().substr(0, 22), "PID|1||123||JONES^Mary");
   EXPECT_TRUE(failing->Changed());
-  Errors.Clear();
-  Model->Getsignalserver()->TriggerEvent(kValidateSignal, nullptr);
+  // The model's check clears the handler, asks every control and, being critical, refuses.
+  Errors.Add("stale", etWarning);
+  EXPECT_FALSE(Model->ValidateNonVisual(true, false));
   ASSERT_EQ(Errors.ErrorCount(), 1);
   EXPECT_EQ(Errors.GetError(0).ErrorText(),
             "Could not store the value of : the form's store is read-only");

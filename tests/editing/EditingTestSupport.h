@@ -14,6 +14,7 @@
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/types/HL7Contrns.h"
+#include "hl7client/HL7RegistrarDirectory.h"
 #include "support/FakeLogin.h"
 #include "support/FakeStorage.h"
 #include "support/TestFramework.h"
@@ -21,13 +22,27 @@
 
 namespace halyard {
 
-// Order identifiers "ORDER1", "ORDER2" ... or, with FailOrderIDs, the registrar's failure.
-class TEditingRegistrar : public TFakeHL7Registrar {
+// Order identifiers "ORDER1", "ORDER2" ... or, with FailOrderIDs, the registrar's failure. The
+// providers of FProviders count as cached; the practice's doctors are FPracticeDoctors.
+class TEditingRegistrar : public TFakeHL7Registrar, public virtual IHL7RegistrarDirectory {
  public:
+  bool HaveProviderinCache(const std::string& idNumber) override {
+    return FProviders.count(idNumber) > 0;
+  }
+  void ForceMyServerZDL(const TRef<IZDL>&) override {}
+  TRef<IZDL> GetServerZDL(const TRef<IHL7HD>&) override { return nullptr; }
+  TRef<IHL7HDList> KnownServers() override { return nullptr; }
+  std::string UniversalServiceID_Name(const std::string& id) override { return id; }
+  TRef<IHL7XCNList> PracticeDoctors() override { return FPracticeDoctors; }
+  TRef<IHL7XCNList> PracticeDoctorsAbbreviated() override { return FPracticeDoctors; }
+  TRef<IHL7XCN> UserXCN() override { return nullptr; }
+  TRef<IHL7XCNList> FPracticeDoctors;
   std::string NewOrderID() override {
     if (FailOrderIDs) throw EHL7Exception("No GUID could be made");
     return "ORDER" + std::to_string(++FOrderIDs);
   }
+  // The referral conversion completes its providers from the cache; nothing to add here.
+  void CompletePRD(const TRef<IPRD>&) override {}
   bool FailOrderIDs = false;
   int FOrderIDs = 0;
 };

@@ -205,7 +205,7 @@ TEST_F(ResultSetupTest, DatesWithoutAZoneGetTheLocalOne) {
 }
 
 TEST_F(ResultSetupTest, CreatedMessageCarriesOnlyWhatTheModelHolds) {
-  THL7EditingModel model;
+  THL7EditingModelBase model;
   model.ORUSetupNewMessage();
   THL7ComboBase empty;
   EXPECT_FALSE(model.ORUCreateMessage(empty, false, true, false));
@@ -244,7 +244,7 @@ TEST_F(ResultSetupTest, RichTextIsAddedBelowItsLimitInUTF16Units) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    THL7EditingModel model;
+    THL7EditingModelBase model;
     model.SetSimpleOBXString("letter");
     model.SetRTF(c.rtf);
     THL7ComboBase combo;
@@ -280,7 +280,7 @@ TEST_F(ResultSetupTest, DisplaySegmentsGiveWayToTheRichText) {
 
 TEST_F(ResultSetupTest, SenderDetailsFollowTheLetterWhenAsked) {
   Storage->Set("COMSERVER", "APPEND_SENDER_ADDRESS", "1");
-  THL7EditingModel model;
+  THL7EditingModelBase model;
   model.SetOBR_Text("OBR|1" + std::string(31, '|') + "0499999A&CITIZEN&Jane&&&Dr");
   model.SetSimpleOBXString("letter");
   THL7ComboBase combo;

@@ -67,5 +67,50 @@ TEST(TRegEx, ToleratesInvalidUTF8InUTFMode) {
   EXPECT_FALSE(regex.IsMatch("\xff\xfe cafe"));
 }
 
+
+TEST(TRegEx, ModifierTextsGiveTheirOptions) {
+  struct Case {
+    const char* modifiers;
+    unsigned expected;
+  };
+  const unsigned base = roUTF | roDollarEndOnly;
+  const Case cases[] = {
+      {"", base | roDotAll},
+      {"imsr", base | roCaseless | roMultiLine | roNewlineAnyCRLF | roDotAll},
+      {"i-g", base | roCaseless | roDotAll | roUngreedy},
+      {"-s", base},
+      {"ig", base | roCaseless | roDotAll},
+      {"xyz", base | roDotAll},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TRegExModifiers(c.modifiers), c.expected) << c.modifiers;
+  // Lazy quantifiers without g; "$" at the very end only without m.
+  TRegExMatch match;
+  ASSERT_TRUE(TRegEx("a.*b", TRegExModifiers("-g")).Search("a1b2b", 0, match));
+  EXPECT_EQ(match.Group(0), "a1b");
+  EXPECT_FALSE(TRegEx("b$", TRegExModifiers("")).IsMatch("ab\n"));
+  EXPECT_TRUE(TRegEx("b$", TRegExModifiers("m")).IsMatch("ab\r\nc"));
+  EXPECT_TRUE(TRegEx("a.b", TRegExModifiers("")).IsMatch("a\nb"));
+  EXPECT_FALSE(TRegEx("a.b", TRegExModifiers("-s")).IsMatch("a\nb"));
+}
+
+TEST(TRegEx, SearchGivesEveryGroupWithPlacesAndContinuesAfterEachMatch) {
+  TRegEx regex("(x)?(\\d+)");
+  TRegExMatch match;
+  ASSERT_TRUE(regex.Search("ab 12 x34", 3, match));
+  EXPECT_EQ(match.Groups, (std::vector<std::string>{"12", "", "12"}));
+  EXPECT_EQ(match.Start(1), std::string::npos);
+  EXPECT_EQ(match.Start(), 3u);
+  EXPECT_EQ(match.End(), 5u);
+  EXPECT_EQ(match.Group(7), "");
+  EXPECT_FALSE(regex.Search("12", 3, match));
+  // "^" does not match at a later offset: a consumed character is gone for the next match.
+  std::vector<std::string> found;
+  for (const TRegExMatch& each : TRegEx("(^|,)(\\d)(,|$)").SearchAll("1,2,3"))
+    found.push_back(each.Group(2));
+  EXPECT_EQ(found, (std::vector<std::string>{"1", "3"}));
+  // Empty matches move on by a whole character, never into a UTF-8 sequence.
+  EXPECT_EQ(TRegEx("x*", roUTF).SearchAll("\xc3\xa9\xc3\xa9").size(), 3u);
+}
+
 }  // namespace
 }  // namespace halyard
