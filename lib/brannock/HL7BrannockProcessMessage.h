@@ -9,6 +9,8 @@
 #include "core/ebInterface.h"
 #include "core/ebInterfaceBase.h"
 #include "hl7/er7/HL7DecoderIntf.h"
+#include "config/PmsApplications.h"
+#include "hl7/structures/HL7MessageAnalysis.h"
 #include "images/HL7ViewBuilder.h"
 #include "util/ebEncryptionTypes.h"
 
@@ -36,6 +38,12 @@ inline constexpr const char* kBrannockSaveFailed = "Save incoming message FAILED
 inline constexpr const char* kBrannockSaved = "Saved incoming message: '%s'";
 inline constexpr const char* kBrannockDisplayInFile = "Display version of Document in file ";
 inline constexpr const char* kBrannockMDMOBRNeedsMSH = "MSH required for MDM OBR checking";
+inline constexpr const char* kBrannockUnknownResultType = "Unknown Result type";
+inline constexpr const char* kBrannockCommandDisallowed = "ProcessCommandOBX is disallowed";
+inline constexpr const char* kBrannockNestedTooDeeply = "Messages nested too deeply";
+inline constexpr const char* kBrannockNotProcessedYet = "%s: not processed by this version";
+// How often handlers may unwrap a message inside another.
+inline constexpr int kBrannockMaxNesting = 8;
 inline constexpr const char* kBrannockBase64Changed =
     "Modified Message %s.Base64Tobase64 - Change Base64 to base64";
 // The longest file name made from a patient's name, before its extension.
@@ -43,6 +51,14 @@ inline constexpr std::size_t kBrannockMaxNameLength = 230;
 
 class IBrannockProcess : public virtual IInterface {
  public:
+  // Processes every message of a received batch and answers it with one acknowledgement batch,
+  // handed back with the number of accepted messages through `config`. `msh`, when given, is
+  // the header of the message that carried the batch. The text form strips characters its
+  // MSH-18 cannot carry first.
+  virtual bool Execute(const std::string& hl7Message, const TRef<IBrannockProcessConfig>& config,
+                       const TRef<IMSH>& msh) = 0;
+  virtual bool Execute(THL7ComboBase* combo, const TRef<IBrannockProcessConfig>& config,
+                       const TRef<IMSH>& msh) = 0;
   // Encryption answers for tunnelling acknowledgements back to senders: the routing query,
   // made on first use, unless one was set.
   virtual TRef<IProvideEncryptionInfo> GetEncryptionInfo() = 0;
@@ -60,8 +76,41 @@ class TBrannockProcess : public TebInterfacedObject, public virtual IBrannockPro
   TBrannockProcess();
   ~TBrannockProcess() override;
 
+  bool Execute(const std::string& hl7Message, const TRef<IBrannockProcessConfig>& config,
+               const TRef<IMSH>& msh) override;
+  bool Execute(THL7ComboBase* combo, const TRef<IBrannockProcessConfig>& config,
+               const TRef<IMSH>& msh) override;
   TRef<IProvideEncryptionInfo> GetEncryptionInfo() override;
   void SetEncryptionInfo(const TRef<IProvideEncryptionInfo>& value) override;
+
+  // Classifies the current message of `combo` (outside `excluded`) and hands it to the handler
+  // of its kind; a failure becomes an error acknowledgement in `ack`. The handlers that unwrap
+  // a message re-enter it; past kBrannockMaxNesting the message is answered and not unwrapped.
+  virtual void ProcessIndividualMessage(THL7ComboBase& combo, THL7ComboBase& ack,
+                                        std::int32_t index,
+                                        const TRef<IBrannockProcessConfig>& config, bool addACKS,
+                                        THL7ResultTypes excluded, const TRef<IMSH>& msh);
+
+  // ---- The handlers by kind of message
+  void ProcessClinicalMessage(THL7ComboBase& combo, THL7ComboBase& ack,
+                              const TRef<IBrannockProcessConfig>& config, bool addACKS);
+  void ProcessClinicalREFMessage(THL7ComboBase& combo, THL7ComboBase& ack,
+                                 const TRef<IBrannockProcessConfig>& config, bool addACKS);
+  void ProcessInvestigationMessage(THL7ComboBase& combo, THL7ComboBase& ack,
+                                   const TRef<IBrannockProcessConfig>& config, bool addACKS);
+  void ProcessRadiologyMessage(THL7ComboBase& combo, THL7ComboBase& ack,
+                               const TRef<IBrannockProcessConfig>& config, bool addACKS);
+  void ProcessSignatureMessage(THL7ComboBase& combo, THL7ComboBase& ack,
+                               const TRef<IBrannockProcessConfig>& config, bool addACKS);
+  void ProcessCommandMessage(THL7ComboBase& combo, THL7ComboBase& ack,
+                             const TRef<IBrannockProcessConfig>& config);
+  void ProcessREF24Message(THL7ComboBase& combo, THL7ComboBase& ack,
+                           const TRef<IBrannockProcessConfig>& config, bool addACKS);
+  // A result made a discharge summary: MSH-9.1 "RSD", the first OBR-4 text "DISCHARGE SUMMARY".
+  static void ConvertToRSD(THL7ComboBase& combo);
+  // The practice systems the settings name as taking MDM documents.
+  static TpmsApplications ConfiguredMDMCompatiblePMS();
+  static bool IsReportScanning(const TRef<IBrannockProcessConfig>& config);
   void SaveOriginalSenderForMessage(THL7MsgTranslator& inTranslator,
                                     const TRef<IBrannockProcessConfig>& config) override;
 
@@ -200,6 +249,10 @@ class TBrannockProcess : public TebInterfacedObject, public virtual IBrannockPro
                        const std::string& readBack, const std::string& fileName,
                        const char* notReloaded);
   void ShowStatus(const std::string& format, const std::string& value);
+  // Report scanning of the current message; the kinds still to come answer as not processed.
+  void SaveImageForScanning(THL7ComboBase& combo, THL7ComboBase& ack,
+                            const TRef<IBrannockProcessConfig>& config);
+  [[noreturn]] static void NotProcessedYet(const char* kind);
 
   TRef<IProvideEncryptionInfo> FEncryptionInfo;
   TRef<IProvideEncryptionInfo> FACKEncryptionInfo;
@@ -211,6 +264,7 @@ class TBrannockProcess : public TebInterfacedObject, public virtual IBrannockPro
   bool FFilepathCreated = false;
   bool FSaveRTFToPIT = false;
   bool FAddedRawRTF = false;
+  int FDepth = 0;
   std::string FOriginalMessageType;
   std::string FOriginalTriggerEvent;
 };

@@ -1,0 +1,104 @@
+// The download client's run: Execute over a batch of 1,000 results into a scratch folder on the
+// HL7 path, every file written whole and durable (fsync, rename), beside loading the batch and
+// taking each message out of it alone in the same run.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "HL7BenchMessages.h"
+#include "brannock/HL7BrannockProcessMessage.h"
+#include "config/RegisterConfig.h"
+#include "hl7/HL7RegistrarFake.h"
+#include "hl7/RegisterHL7.h"
+#include "hl7/model/HL7ComboBase.h"
+#include "hl7/model/HL7MsgTran.h"
+#include "hl7client/StoredProcedureClient.h"
+#include "hl7server/HL7MessageModifier.h"
+#include "routing/TolvaneACKManager.h"
+#include "support/FakeBrannockConfig.h"
+#include "support/FakeModifierFactory.h"
+#include "support/FakeStorage.h"
+#include "support/LinesLog.h"
+#include "support/ScopedFolder.h"
+#include "support/TestFramework.h"
+
+namespace halyard {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kBenchMessages = 1000;
+
+struct TBrannockBenchWorld {
+  ScopedFolder Base{"brannock-bench"};
+  TRef<TFakeStorage> Storage = MakeRef<TFakeStorage>();
+  TRef<TFakeModifierFactory> Factory = MakeRef<TFakeModifierFactory>();
+  std::string Text = Batch(kBenchMessages);
+
+  TBrannockBenchWorld() {
+    RegisterConfig();
+    RegisterHL7();
+    RegisterHL7Client();
+    Storage->Set("SCAN_SECTION", "SCAN_REPORT_TYPES", "srtNone");
+    Storage->Set("BRANNOCK", "USE_HL7_HEADER_SEGMENTS", "0");
+    TTestServices services;
+    services.GlobalStorage = Storage;
+    services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
+    services.Log = MakeRef<TLinesLog>(0);
+    services.BaseDirectory = Base.Path() + "/";
+    StartTestFramework(services);
+    SetMessageModifierFactory(Factory);
+  }
+};
+
+TBrannockBenchWorld& World() {
+  static TBrannockBenchWorld world;
+  return world;
+}
+
+void BM_BrannockExecute1000Results(benchmark::State& state) {
+  TBrannockBenchWorld& world = World();
+  const std::string out = world.Base.Path() + "/out";
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove_all(out);
+    fs::create_directories(out);
+    ReleaseACKManager();
+    TRef<TFakeBrannockConfig> config = MakeRef<TFakeBrannockConfig>();
+    config->Folder = out;
+    TRef<TBrannockProcess> process = MakeRef<TBrannockProcess>();
+    state.ResumeTiming();
+    process->Execute(world.Text, TRef<IBrannockProcessConfig>(config), nullptr);
+    if (config->SuccessCount != kBenchMessages) state.SkipWithError("not every message accepted");
+  }
+  state.SetItemsProcessed(state.iterations() * kBenchMessages);
+  state.counters["messages/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * kBenchMessages),
+                         benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BrannockExecute1000Results)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reference: the batch loaded and each message taken out of it, nothing written.
+void BM_BrannockExecute1000Results_ReferenceLoadAndSplit(benchmark::State& state) {
+  TBrannockBenchWorld& world = World();
+  for (auto _ : state) {
+    THL7ComboBase combo;
+    combo.LoadFromString(world.Text);
+    THL7MsgTranslator& translator = combo.HL7Decoder();
+    translator.SetIndividualMessages(true);
+    std::size_t bytes = 0;
+    for (std::int32_t message = 0; message < translator.MessageCount(); ++message) {
+      translator.SetMessageIndex(message);
+      bytes += translator.ExtractCurrentMessage().size();
+    }
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetItemsProcessed(state.iterations() * kBenchMessages);
+}
+BENCHMARK(BM_BrannockExecute1000Results_ReferenceLoadAndSplit)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+}  // namespace halyard
