@@ -50,7 +50,7 @@ void TBrannockProcess::ClearSuccessCounter() {
 
 void BrannockWriteFile(const std::string& path, std::string_view data) {
   try {
-    WriteFileAtomically(path, data);
+    WriteFileAtomically(path, data, std::nullopt, nullptr, TAtomicTarget::NameUsedOnce);
   } catch (...) {
     std::error_code ignored;
     if (std::filesystem::is_regular_file(path, ignored) &&

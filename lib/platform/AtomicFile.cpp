@@ -78,7 +78,7 @@ bool FaultFires() {
 }  // namespace
 
 TAtomicFileWriter::TAtomicFileWriter(const std::string& fileName, std::optional<unsigned> mode,
-                                     TAtomicFileErrorRaiser raiser)
+                                     TAtomicFileErrorRaiser raiser, TAtomicTarget target)
     : FFileName(fileName), FRaiser(raiser) {
   struct stat existing {};
   if (mode)
@@ -87,9 +87,13 @@ TAtomicFileWriter::TAtomicFileWriter(const std::string& fileName, std::optional<
     FMode = existing.st_mode & 07777;
   else
     FMode = 0666 & ~CurrentUmask();
-  const std::string name = NameOf(fileName);
-  RemoveUnheldTemporaryFiles(FolderOfFile(fileName),
-                             [&](std::string_view entry) { return IsTempNameOf(entry, name); });
+  if (target == TAtomicTarget::Replaced) {
+    const std::string name = NameOf(fileName);
+    RemoveUnheldTemporaryFiles(FolderOfFile(fileName),
+                               [&](std::string_view entry) { return IsTempNameOf(entry, name); });
+  } else {
+    SweepWriterTemporariesOnce(FolderOfFile(fileName));
+  }
   // The temporary file is its owner's alone while the content is written (a kill may leave it
   // behind); Commit gives it the target's mode right before the rename.
   for (int attempt = 0; attempt < kNameAttempts && !FFile; ++attempt) {
@@ -234,8 +238,9 @@ void RemoveUnheldTemporaryFiles(const std::string& folder,
 }
 
 void WriteFileAtomically(const std::string& fileName, std::string_view bytes,
-                         std::optional<unsigned> mode, TAtomicFileErrorRaiser raiser) {
-  TAtomicFileWriter writer(fileName, mode, raiser);
+                         std::optional<unsigned> mode, TAtomicFileErrorRaiser raiser,
+                         TAtomicTarget target) {
+  TAtomicFileWriter writer(fileName, mode, raiser, target);
   writer.Write(bytes.data(), static_cast<std::int64_t>(bytes.size()));
   writer.Commit();
 }

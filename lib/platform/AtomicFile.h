@@ -31,11 +31,19 @@ using TAtomicFileErrorRaiser = void (*)(const std::string& fileName, int error);
 // create file "<target>". <system message>" or EWriteError "Cannot write file "<target>".
 // <system message>" unless the writer has its own raiser. A failed Write (of TStream) raises the
 // same way, and Commit then refuses.
+// What a writer knows of its target. A target that is replaced again and again looks for a
+// killed writer's temporary of the same name each time (a listing of the folder). A name used
+// once (a saved or archived message) is never written again, so nothing would find such a
+// temporary: its writers skip the look, and the folder is swept once per process instead
+// (SweepWriterTemporariesOnce), which keeps a folder of thousands of files cheap to write into.
+enum class TAtomicTarget { Replaced, NameUsedOnce };
+
 class TAtomicFileWriter : public TStream {
  public:
   explicit TAtomicFileWriter(const std::string& fileName,
                              std::optional<unsigned> mode = std::nullopt,
-                             TAtomicFileErrorRaiser raiser = nullptr);
+                             TAtomicFileErrorRaiser raiser = nullptr,
+                             TAtomicTarget target = TAtomicTarget::Replaced);
   ~TAtomicFileWriter() override;
 
   std::int64_t Read(void* buffer, std::int64_t count) override;
@@ -69,7 +77,8 @@ class TAtomicFileWriter : public TStream {
 // Replaces the file with `bytes` through a TAtomicFileWriter.
 void WriteFileAtomically(const std::string& fileName, std::string_view bytes,
                          std::optional<unsigned> mode = std::nullopt,
-                         TAtomicFileErrorRaiser raiser = nullptr);
+                         TAtomicFileErrorRaiser raiser = nullptr,
+                         TAtomicTarget target = TAtomicTarget::Replaced);
 
 // ---------------------------------------------------------------------------------------------
 // Temporary files beside their target

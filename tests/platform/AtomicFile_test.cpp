@@ -137,6 +137,14 @@ TEST_F(AtomicFileTest, TemporariesOfNamesWrittenOnceAreSweptTheFirstTimeAFolderI
   SweepWriterTemporariesOnce(FFolder.Path());
   EXPECT_TRUE(std::filesystem::exists(FFolder.File(".20260101_5.HL7.0123456789ab.tmp")));
   live.Commit();
+  // A writer of a name used once leaves the folder unread; one that replaces its target looks
+  // for its own killed predecessor.
+  WriteFileAtomically(FFolder.File("20260101_6.HL7"), "six", std::nullopt, nullptr,
+                      TAtomicTarget::NameUsedOnce);
+  EXPECT_EQ(ReadFileToString(FFolder.File("20260101_6.HL7")), "six");
+  EXPECT_TRUE(std::filesystem::exists(FFolder.File(".20260101_5.HL7.0123456789ab.tmp")));
+  WriteFileAtomically(FFolder.File("20260101_5.HL7"), "five");
+  EXPECT_FALSE(std::filesystem::exists(FFolder.File(".20260101_5.HL7.0123456789ab.tmp")));
 }
 
 TEST_F(AtomicFileTest, StreamPositionAndSizeWorkOnTheTemporaryFile) {
