@@ -123,6 +123,37 @@ TEST_F(ReportShortcutsTest, AddingSavingAndSorting) {
   EXPECT_EQ(Text(*shortcuts, "abc"), "<none>");
 }
 
+TEST_F(ReportShortcutsTest, TextsOutsideASCIISurviveSavingAndLoading) {
+  const std::string own = Own();
+  struct Case {
+    const char* Text;
+    const char* FileBytes;  // as the file holds the text
+  };
+  const Case cases[] = {
+      {"caf\xc3\xa9", "caf\xe9"},                    // the 8-bit code page, as it always was
+      {"M\xc4\x81ori \xe4\xb8\xad", "M\xc4\x81ori \xe4\xb8\xad"},  // beyond it: UTF-8
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    std::filesystem::remove(File());
+    {
+      TRef<TReportShortcuts> shortcuts = MakeRef<TReportShortcuts>();
+      shortcuts->Load(false);
+      TRef<IZSC> added = Supports<IZSC>(THL7ComboBase::NewSegment("ZSC"));
+      added->setShortcut("txt");
+      added->setShortcut_Text(c.Text);
+      added->setUpdate_Date("20260101");
+      added->setAssigning_Facility(FrameworkConfig()->Identity()->GetMyAssigningFacility());
+      shortcuts->Add(added);
+      shortcuts->Save();
+    }
+    EXPECT_NE(ReadFile().find(c.FileBytes), std::string::npos) << ReadFile();
+    TRef<TReportShortcuts> again = MakeRef<TReportShortcuts>();
+    again->Load(false);
+    EXPECT_EQ(Text(*again, "txt"), c.Text);
+  }
+}
+
 TEST_F(ReportShortcutsTest, AnUnreadableFileIsKeptAside) {
   {
     std::ofstream(File(), std::ios::binary) << "not an hl7 message";
