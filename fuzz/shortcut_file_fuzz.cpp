@@ -2,7 +2,7 @@
 // look-up of a partial load, the full load with its clean-up, look-ups, sorting and saving.
 // Only the program's exceptions may come out; a file that cannot be read is never lost (kept
 // aside byte for byte), and after a full load every shortcut found is valid and the saved file
-// loads again with the same shortcuts.
+// loads again with the same shortcuts (ill-formed UTF-8 of a damaged file filed as U+FFFD).
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +11,7 @@
 #include "config/ConfigObjects.h"
 #include "config/FrameworkConfigIntf.h"
 #include "config/HL7Identity.h"
+#include "core/Encoding.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "hl7/IZSCGen.h"
@@ -83,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TRef<TReportShortcuts> again = MakeRef<TReportShortcuts>();
     again->Load(false);
     again->Sort();
-    if (ShortcutFuzzListing(*again) != listing) __builtin_trap();
+    // Ill-formed text of a damaged file is filed as U+FFFD; everything else reads back as it was.
+    if (ShortcutFuzzListing(*again) != EncodeText(listing, teUTF8)) __builtin_trap();
   });
   world.Log->Clear();
   return 0;

@@ -29,6 +29,7 @@
 #include "hl7/types/HL7Validators.h"
 #include "hl7/util/HL7RegistrarCallsIntf.h"
 #include "hl7client/HL7ClientDataSet.h"
+#include "platform/AtomicFile.h"
 #include "repository/RepositoryExceptions.h"
 
 namespace halyard {
@@ -402,14 +403,19 @@ void TReportShortcuts::RemoveDuplicates() {
 void TReportShortcuts::WriteFile(THL7ComboBase& message) {
   // The message names no character set, which would write it as ASCII and turn every other
   // character into "?". The file is written in the 8-bit code page instead, or in UTF-8 when a
-  // shortcut holds a character that code page lacks; the loader recognises both.
-  THL7Encoding encoding = teANSI;
+  // shortcut holds a character that code page lacks; the loader recognises both. Ill-formed
+  // text read from a damaged file is written as U+FFFD, so the file reads back as written.
+  const std::string text = message.AsString();
+  bool eightBit = true;
   try {
-    (void)EncodeTextStrict(message.AsString(), teANSI);
+    (void)EncodeTextStrict(text, teANSI);
   } catch (const EEncodingError&) {
-    encoding = teUTF8;
+    eightBit = false;
   }
-  message.SaveToFile(FFilePath, encoding);
+  if (eightBit)
+    message.SaveToFile(FFilePath, teANSI);
+  else
+    WriteFileAtomically(FFilePath, EncodeText(text, teUTF8));
   FPartiallyLoaded = false;
 }
 

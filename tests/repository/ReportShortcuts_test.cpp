@@ -154,6 +154,26 @@ TEST_F(ReportShortcutsTest, TextsOutsideASCIISurviveSavingAndLoading) {
   }
 }
 
+TEST_F(ReportShortcutsTest, IllFormedTextOfADamagedFileIsFiledSoItReadsBackAsWritten) {
+  {
+    // Marked as UTF-8, with a byte that is not.
+    std::ofstream(File(), std::ios::binary)
+        << "\xef\xbb\xbfMSH|^~\\&|A|B\r" << Zsc("bad", "x\x94y", "20260101", Own());
+  }
+  {
+    TRef<TReportShortcuts> shortcuts = MakeRef<TReportShortcuts>();
+    shortcuts->Load(false);
+    shortcuts->Save();
+  }
+  EXPECT_NE(ReadFile().find("x\xef\xbf\xbdy"), std::string::npos) << ReadFile();
+  for (int round = 0; round < 2; ++round) {
+    TRef<TReportShortcuts> again = MakeRef<TReportShortcuts>();
+    again->Load(false);
+    EXPECT_EQ(Text(*again, "bad"), "x\xef\xbf\xbdy") << round;
+    again->Save();
+  }
+}
+
 TEST_F(ReportShortcutsTest, AnUnreadableFileIsKeptAside) {
   {
     std::ofstream(File(), std::ios::binary) << "not an hl7 message";
