@@ -1,8 +1,9 @@
 // A fuzzed "RPT-Shortcuts.hl7" in a scratch base directory through the report shortcuts: the
 // look-up of a partial load, the full load with its clean-up, look-ups, sorting and saving.
 // Only the program's exceptions may come out; a file that cannot be read is never lost (kept
-// aside byte for byte), and after a full load every shortcut found is valid and the saved file
-// loads again with the same shortcuts (ill-formed UTF-8 of a damaged file filed as U+FFFD).
+// aside byte for byte), after a full load every shortcut found is valid, the saved file loads
+// again with the same shortcuts (ill-formed UTF-8 of a damaged file filed as U+FFFD; a damaged
+// header may change them once), and a file the program wrote reads back as written.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -81,11 +82,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     shortcuts->Sort();
     const std::string listing = ShortcutFuzzListing(*shortcuts);
     shortcuts->Save();
-    TRef<TReportShortcuts> again = MakeRef<TReportShortcuts>();
-    again->Load(false);
-    again->Sort();
-    // Ill-formed text of a damaged file is filed as U+FFFD; everything else reads back as it was.
-    if (ShortcutFuzzListing(*again) != EncodeText(listing, teUTF8)) __builtin_trap();
+    auto reloaded = [] {
+      TRef<TReportShortcuts> again = MakeRef<TReportShortcuts>();
+      again->Load(false);
+      again->Sort();
+      const std::string result = ShortcutFuzzListing(*again);
+      again->Save();
+      return result;
+    };
+    const std::string second = reloaded();
+    // With the usual separators, ill-formed text of a damaged file is filed as U+FFFD and
+    // everything else reads back as it was; a file the program wrote reads back as written.
+    const bool usualHeader = content.find("MSH|^~\\&|") <= 3;
+    if (usualHeader && second != EncodeText(listing, teUTF8)) __builtin_trap();
+    if (reloaded() != second) __builtin_trap();
   });
   world.Log->Clear();
   return 0;

@@ -291,16 +291,18 @@ void TReportShortcuts::Upload() {
     const std::string segment = FCombo->HL7Message().GetHL7SegmentString(number);
     const std::string update = zsc->getUpdate_Date();
     const std::int32_t record = ServerRow(zsc->getShortcut());
+    if (record >= 0 && !(LocalShortcutDate(update) > RowDate(data, record, updateField)))
+      continue;
+    // Converted before the row is touched: a date that is no timestamp raises and stages nothing.
+    const TDateTime date = HL7TSToDateTime(update, 0);
     if (record >= 0) {
-      if (!(LocalShortcutDate(update) > RowDate(data, record, updateField))) continue;
       data.SetRecNo(record);
       data.Edit();
       data.SetValue(segmentField, TextValue(segment));
-      data.SetValue(updateField, DateValue(HL7TSToDateTime(update, 0)));
+      data.SetValue(updateField, DateValue(date));
       data.Post();
       continue;
     }
-    const TDateTime date = HL7TSToDateTime(update, 0);
     data.Append();
     data.SetAsString(keyField, IntToStr(--lowest));
     data.SetValue(shortcutField, TextValue(zsc->getShortcut()));

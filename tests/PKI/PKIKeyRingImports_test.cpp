@@ -205,7 +205,9 @@ TEST_F(PKIKeyRingImportTest, APublicOnlyCertificateIsFoundByItsUsageAlsoAfterReo
       auto list = MakeRef<TPKIFreeCertificates>();
       EXPECT_EQ(service->FindCertificates(c.Name, c.Type, list), c.Found);
       ASSERT_EQ(list->Count(), c.Found ? 1 : 0);
-      if (c.Found) EXPECT_FALSE(list->GetCertificate(0)->IsPrivateKeyAvailable());
+      if (c.Found) {
+        EXPECT_FALSE(list->GetCertificate(0)->IsPrivateKeyAvailable());
+      }
     }
   }
 }

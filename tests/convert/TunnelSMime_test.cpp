@@ -115,6 +115,8 @@ class TunnelSMimeTest : public ::testing::Test {
     FFramework.Storage->Set("LDAP", "HIC_DIRECTORY_ADDRESS", "127.0.0.1");
     StartEncryptionManager();
     TunnelSMimeKeys().Load(*FRing, FFolder.File("ring.pfx"));
+    // An instance an earlier test left would be answered instead of this ring.
+    ReleasePKIGlobals();
     SetPKIFactory([ring = FRing]() -> TRef<IPKI> { return ring; });
   }
   ~TunnelSMimeTest() override {

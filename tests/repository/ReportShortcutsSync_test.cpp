@@ -24,6 +24,7 @@
 #include "hl7/IZSCGen.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7client/HL7ClientDataSet.h"
+#include "util/UtilExceptions.h"
 #include "util/ebBase64.h"
 
 namespace halyard {
@@ -409,6 +410,18 @@ TEST_F(ReportShortcutsSyncTest, AFirstStartTakesTheServersShortcutsInOneQuery) {
   const std::string file = ReadFile();
   EXPECT_NE(file.find("Alpha"), std::string::npos) << file;
   EXPECT_NE(file.find("Delta"), std::string::npos);
+}
+
+TEST_F(ReportShortcutsSyncTest, ALocalDateThatIsNoTimestampRaisesWhenSentAndStagesNothing) {
+  WriteFile({ShortcutSyncZsc("bad", "Bad date", "2026x"),
+             ShortcutSyncZsc("god", "Good date", "20260101120000")});
+  TRef<TReportShortcuts> shortcuts = MakeRef<TReportShortcuts>();
+  EXPECT_THROW(shortcuts->Load(false), EHL7DateTimeConversion);
+  ASSERT_NE(shortcuts->ServerDataSet(), nullptr);
+  EXPECT_EQ(shortcuts->ServerDataSet()->State(), TClientTableState::dsBrowse)
+      << "no row left half made";
+  EXPECT_EQ(Text(*shortcuts, "bad"), "Bad date") << "the local shortcuts stay usable";
+  EXPECT_TRUE(Table->Updates().empty());
 }
 
 TEST_F(ReportShortcutsSyncTest, AddingAndSavingSendsTheNewShortcutWithANewKey) {
