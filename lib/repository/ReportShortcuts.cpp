@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
-#include <set>
 
 #include "config/ConfigObjects.h"
 #include "config/FrameworkConfigIntf.h"
@@ -404,20 +403,16 @@ void TReportShortcuts::RemoveDuplicates() {
 
 void TReportShortcuts::WriteFile(THL7ComboBase& message) {
   // The message names no character set, which would write it as ASCII and turn every other
-  // character into "?". The file is written in the 8-bit code page instead, or in UTF-8 when a
-  // shortcut holds a character that code page lacks; the loader recognises both. Ill-formed
-  // text read from a damaged file is written as U+FFFD, so the file reads back as written.
+  // character into "?". A file of other characters is written in UTF-8 behind a byte-order
+  // mark: the loader takes the mark at its word, where unmarked 8-bit text could be read back
+  // in another code page. Ill-formed text read from a damaged file is written as U+FFFD.
   const std::string text = message.AsString();
-  bool eightBit = true;
-  try {
-    (void)EncodeTextStrict(text, teANSI);
-  } catch (const EEncodingError&) {
-    eightBit = false;
-  }
-  if (eightBit)
-    message.SaveToFile(FFilePath, teANSI);
+  bool ascii = true;
+  for (unsigned char c : text) ascii = ascii && c < 0x80;
+  if (ascii)
+    WriteFileAtomically(FFilePath, text);
   else
-    WriteFileAtomically(FFilePath, EncodeText(text, teUTF8));
+    WriteFileAtomically(FFilePath, "\xEF\xBB\xBF" + EncodeText(text, teUTF8));
   FPartiallyLoaded = false;
 }
 

@@ -127,11 +127,14 @@ TEST_F(ReportShortcutsTest, TextsOutsideASCIISurviveSavingAndLoading) {
   const std::string own = Own();
   struct Case {
     const char* Text;
-    const char* FileBytes;  // as the file holds the text
+    bool Marked;  // the file is UTF-8 behind a byte-order mark
   };
   const Case cases[] = {
-      {"caf\xc3\xa9", "caf\xe9"},                    // the 8-bit code page, as it always was
-      {"M\xc4\x81ori \xe4\xb8\xad", "M\xc4\x81ori \xe4\xb8\xad"},  // beyond it: UTF-8
+      {"plain", false},
+      {"caf\xc3\xa9", true},
+      // 8-bit text that would also read as UTF-8 ("\xc3\xa9" in the code page).
+      {"\xc3\x83\xc2\xa9", true},
+      {"M\xc4\x81ori \xe4\xb8\xad", true},  // beyond the 8-bit code page
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
@@ -147,7 +150,9 @@ TEST_F(ReportShortcutsTest, TextsOutsideASCIISurviveSavingAndLoading) {
       shortcuts->Add(added);
       shortcuts->Save();
     }
-    EXPECT_NE(ReadFile().find(c.FileBytes), std::string::npos) << ReadFile();
+    const std::string file = ReadFile();
+    EXPECT_EQ(file.rfind("\xef\xbb\xbfMSH|", 0) == 0, c.Marked) << file;
+    EXPECT_NE(file.find(c.Text), std::string::npos) << file;
     TRef<TReportShortcuts> again = MakeRef<TReportShortcuts>();
     again->Load(false);
     EXPECT_EQ(Text(*again, "txt"), c.Text);
