@@ -65,7 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::filesystem::create_directories(world.Base, error);
   const std::string file = world.Base + kReportShortcutsFile;
   {
-    std::ofstream(file, std::ios::binary) << content;
+    std::ofstream out(file, std::ios::binary);
+    out << content;
+    // A machine out of disk space says nothing about the program.
+    if (error || !out.flush()) return 0;
   }
   fuzz::Guarded([&] {
     TRef<TReportShortcuts> shortcuts = MakeRef<TReportShortcuts>();
@@ -75,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A file that could not be read stays beside the new one, as it was.
     if (!std::filesystem::exists(file)) {
       bool kept = false;
-      for (const auto& entry : std::filesystem::directory_iterator(world.Base))
+      for (const auto& entry : std::filesystem::directory_iterator(world.Base, error))
         kept = kept || ShortcutFuzzRead(entry.path()) == content;
       if (!kept) __builtin_trap();
     }
@@ -91,10 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       return result;
     };
     const std::string second = reloaded();
-    // With the usual separators, ill-formed text of a damaged file is filed as U+FFFD and
-    // everything else reads back as it was; a file the program wrote reads back as written.
-    const bool usualHeader = content.find("MSH|^~\\&|") <= 3;
-    if (usualHeader && second != EncodeText(listing, teUTF8)) __builtin_trap();
+    // With the usual separators and no NUL (which the message library drops from values it
+    // sets), ill-formed text of a damaged file is filed as U+FFFD and everything else reads back
+    // as it was; a file the program wrote reads back as written.
+    const bool usual =
+        content.find("MSH|^~\\&|") <= 3 && content.find('\0') == std::string::npos;
+    if (usual && second != EncodeText(listing, teUTF8)) __builtin_trap();
     if (reloaded() != second) __builtin_trap();
   });
   world.Log->Clear();
