@@ -583,8 +583,16 @@ void TReportShortcuts::WriteMergedFile() {
 }
 
 void TReportShortcuts::Save() {
-  PrepareServerDataSet();
-  if (FClientDataSet) Synchronise(false);
+  // The user's changes reach the file even when the server cannot be reached or its version
+  // cannot be read; that failure is reported after the file is written.
+  try {
+    PrepareServerDataSet();
+    if (FClientDataSet) Synchronise(false);
+  } catch (...) {
+    WriteMergedFile();
+    FLocalCacheUpdated = false;
+    throw;
+  }
   WriteMergedFile();
   FLocalCacheUpdated = false;
   ApplyServerChanges();

@@ -88,6 +88,8 @@ class TShortcutTableServer : public TFakeHL7Connection {
     std::lock_guard<std::mutex> guard(FLock);
     return FUpdates;
   }
+  // Every request fails while set.
+  bool Down = false;
   void ClearLog() {
     std::lock_guard<std::mutex> guard(FLock);
     FQueries.clear();
@@ -97,6 +99,7 @@ class TShortcutTableServer : public TFakeHL7Connection {
  private:
   std::string Handle(const std::string& message, THL7MessageType) {
     std::lock_guard<std::mutex> guard(FLock);
+    if (Down) throw EQDException("The server cannot be reached");
     std::vector<std::vector<std::string>> lines;
     for (const std::string& line : ShortcutSyncSplit(message, '\r'))
       if (!line.empty()) lines.push_back(ShortcutSyncSplit(line, '|'));
@@ -269,15 +272,34 @@ TEST_F(ReportShortcutsSyncTest, TheServerTableIsUsedFromDatabaseVersion52On) {
   EXPECT_EQ(ServerRow("loc").substr(4), "Local") << "uploaded once the table was used";
 }
 
-TEST_F(ReportShortcutsSyncTest, ADatabaseVersionThatIsNoIntegerRaisesAndTheLocalOnesStay) {
-  WriteFile({ShortcutSyncZsc("loc", "Local", "20260101120000")});
-  SetServerVersion("5x");
-  TRef<TReportShortcuts> shortcuts = MakeRef<TReportShortcuts>();
-  EXPECT_THROW(shortcuts->Load(false), EConvertError);
-  EXPECT_THROW(shortcuts->Save(), EConvertError);
-  EXPECT_EQ(Text(*shortcuts, "loc"), "Local") << "the local shortcuts stay usable";
-  EXPECT_TRUE(Table->Queries().empty());
-  EXPECT_NE(ReadFile().find("Local"), std::string::npos) << "the file is kept";
+// A server whose version cannot be read, or that cannot be reached: the failure is reported, the
+// local shortcuts stay usable and a shortcut added here still reaches the file on Save.
+TEST_F(ReportShortcutsSyncTest, WithoutAUsableServerTheLocalShortcutsStayAndAreSaved) {
+  for (const bool unreachable : {false, true}) {
+    SCOPED_TRACE(unreachable ? "unreachable" : "version \"5x\"");
+    WriteFile({ShortcutSyncZsc("loc", "Local", "20260101120000")});
+    SetServerVersion(unreachable ? "52" : "5x");
+    Table->Down = unreachable;
+    TRef<TReportShortcuts> shortcuts = MakeRef<TReportShortcuts>();
+    if (unreachable)
+      EXPECT_THROW(shortcuts->Load(false), EQDException);
+    else
+      EXPECT_THROW(shortcuts->Load(false), EConvertError);
+    EXPECT_EQ(Text(*shortcuts, "loc"), "Local");
+    TRef<IZSC> added = Supports<IZSC>(THL7ComboBase::NewSegment("ZSC"));
+    added->setShortcut("new");
+    added->setShortcut_Text("Added here");
+    added->setUpdate_Date("20260201120000");
+    added->setAssigning_Facility(FrameworkConfig()->Identity()->GetMyAssigningFacility());
+    EXPECT_ANY_THROW(shortcuts->Add(added)) << "added, then the synchronisation fails";
+    EXPECT_EQ(Text(*shortcuts, "new"), "Added here");
+    EXPECT_ANY_THROW(shortcuts->Save());
+    const std::string file = ReadFile();
+    EXPECT_NE(file.find("Local"), std::string::npos) << file;
+    EXPECT_NE(file.find("Added here"), std::string::npos) << "the change is not lost";
+    EXPECT_TRUE(Table->Updates().empty());
+  }
+  EXPECT_TRUE(Table->Queries().empty()) << "neither asked the server anything";
 }
 
 TEST_F(ReportShortcutsSyncTest, ALoadTakesNewerAndUnknownRowsAndSendsWhatTheServerLacks) {
