@@ -20,6 +20,7 @@
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
+#include "core/ebStorageIntf.h"
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/IZSCGen.h"
 #include "hl7/types/HL7Contrns.h"
@@ -444,6 +445,23 @@ TEST_F(ReportShortcutsSyncTest, ALocalDateThatIsNoTimestampRaisesWhenSentAndStag
       << "no row left half made";
   EXPECT_EQ(Text(*shortcuts, "bad"), "Bad date") << "the local shortcuts stay usable";
   EXPECT_TRUE(Table->Updates().empty());
+}
+
+TEST_F(ReportShortcutsSyncTest, WithAutomaticSynchronisationALookUpRunsTheFullLoad) {
+  Table->Add(1, "srv", ShortcutSyncZsc("srv", "Only there", "20260201120000"),
+             "20260201120000");
+  WriteFile({ShortcutSyncZsc("loc", "Local", "20260101120000")});
+  for (const bool automatic : {false, true}) {
+    SCOPED_TRACE(automatic ? "automatic" : "by hand");
+    Framework()->GlobalStorage()->WriteBool(kReportShortcutsSection, kReportShortcutsAutoSynch,
+                                            automatic);
+    Table->ClearLog();
+    TRef<TReportShortcuts> shortcuts = MakeRef<TReportShortcuts>();
+    EXPECT_EQ(shortcuts->ServerDataSet() != nullptr, automatic) << "prepared at creation";
+    EXPECT_EQ(Text(*shortcuts, "srv"), automatic ? "Only there" : "<none>");
+    EXPECT_EQ(Text(*shortcuts, "loc"), "Local");
+    EXPECT_EQ(Table->Queries().empty(), !automatic);
+  }
 }
 
 TEST_F(ReportShortcutsSyncTest, AddingAndSavingSendsTheNewShortcutWithANewKey) {
